@@ -1,0 +1,24 @@
+# Compiler launcher, linker and flags shared by every target.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+find_program(LLD_PROGRAM ld.lld)
+if(LLD_PROGRAM)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Optimised with assertions on, whatever the build type says.
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE Tessivo)
+endif()
+set(CMAKE_CXX_FLAGS_TESSIVO "-O2")
+set(CMAKE_C_FLAGS_TESSIVO "-O2")
+add_compile_options(-Wall -Wextra)
+
+if(TESSIVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g -O1)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,5 @@
+#include "tests/support/TestSupport.h"
+
+namespace tests {
+std::vector<std::span<const platform::StartupUnit>> TestStartupUnits() { return {}; }
+}  // namespace tests

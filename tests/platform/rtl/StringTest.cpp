@@ -1,0 +1,52 @@
+#include "platform/rtl/String.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Exception.h"
+
+using platform::String;
+
+TEST(Utf8, RoundTripsEveryPlane) {
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a é € 😀 z
+  String wide = platform::Utf8ToString(text);
+  EXPECT_EQ(wide, String(u"a\u00E9\u20AC\U0001F600z"));
+  EXPECT_EQ(platform::StringToUtf8(wide), text);
+}
+
+TEST(Utf8, BadBytesBecomeReplacementCharacters) {
+  struct Case {
+    std::string in;
+    String out;
+  } cases[] = {
+      {"\xFF", u"\uFFFD"},
+      {"a\xC3", u"a\uFFFD"},                    // cut sequence at the end
+      {"\xE2\x82" "b", u"\uFFFD" "b"},          // cut sequence, maximal subpart
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::Utf8ToString(c.in), c.out) << c.in;
+}
+
+TEST(Utf8, LoneSurrogatesBecomeReplacementCharacters) {
+  String bad = u"x";
+  bad.push_back(char16_t(0xD800));
+  bad.push_back(u'y');
+  EXPECT_EQ(platform::StringToUtf8(bad), "x\xEF\xBF\xBDy");
+}
+
+TEST(FormatString, FillsPlaceholdersInOrder) {
+  EXPECT_EQ(platform::FormatString(u"%s, ClassID: %s", {u"Class not registered", u"{1}"}),
+            u"Class not registered, ClassID: {1}");
+  EXPECT_EQ(platform::FormatString(u"100%% %s %s", {u"a"}), u"100% a ");
+}
+
+TEST(Exception, CarriesMessageInBothForms) {
+  try {
+    throw platform::EInOutError(String(u"caf\u00E9"), 5);
+  } catch (const platform::Exception& e) {
+    EXPECT_EQ(e.Message(), u"caf\u00E9");
+    EXPECT_STREQ(e.what(), "caf\xC3\xA9");
+    EXPECT_EQ(dynamic_cast<const platform::EInOutError&>(e).ErrorCode, 5);
+  }
+}

@@ -1,0 +1,28 @@
+// Test main: runs the start-up list of the modules under test around all tests,
+// as the program does around its dialog.
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Startup.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class StartupEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    for (auto units : tests::TestStartupUnits()) FList.Add(units);
+    FList.Initialize();
+  }
+  void TearDown() override { FList.Finalize(); }
+
+ private:
+  platform::StartupList FList;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new StartupEnvironment);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,9 @@
+#include "vyk/Units.h"
+
+namespace vyk {
+
+std::span<const platform::StartupUnit> StartupUnits() {
+  return {};
+}
+
+}  // namespace vyk

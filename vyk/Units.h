@@ -1,0 +1,10 @@
+// Start-up units of this folder's modules.
+#pragma once
+
+#include <span>
+
+#include "platform/rtl/Startup.h"
+
+namespace vyk {
+std::span<const platform::StartupUnit> StartupUnits();
+}
