@@ -12,6 +12,8 @@ packages=(
   libicu-dev zlib1g-dev libssl-dev libzip-dev
   # widget toolkit (the offscreen platform plugin lives in qt6-qpa-plugins)
   qt6-base-dev qt6-qpa-plugins
+  # metric-compatible stand-ins for the Windows font families
+  fonts-liberation2 fonts-dejavu-core
   # markup core comparisons in bench/
   libxml2-dev
 )

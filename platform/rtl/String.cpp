@@ -1,5 +1,8 @@
 #include "platform/rtl/String.h"
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
 namespace platform {
 
 namespace {
@@ -116,6 +119,13 @@ std::string StringToUtf8(std::u16string_view text) {
 
 String AsciiToString(std::string_view text) {
   return String(text.begin(), text.end());
+}
+
+bool SameText(std::u16string_view a, std::u16string_view b) {
+  UErrorCode status = U_ZERO_ERROR;
+  int result = u_strCaseCompare(a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()),
+                                U_FOLD_CASE_DEFAULT, &status);
+  return U_SUCCESS(status) && result == 0;
 }
 
 String FormatString(std::u16string_view format, std::initializer_list<std::u16string_view> args) {

@@ -16,6 +16,9 @@ std::string StringToUtf8(std::u16string_view text);
 // Plain ASCII text (literals, numbers) widened code unit by code unit.
 String AsciiToString(std::string_view text);
 
+// Case-insensitive comparison by Unicode simple case folding.
+bool SameText(std::u16string_view a, std::u16string_view b);
+
 // "%s" placeholders filled in order; "%%" is a literal percent sign. Missing
 // arguments leave the placeholder empty, extra ones are ignored.
 String FormatString(std::u16string_view format, std::initializer_list<std::u16string_view> args);
