@@ -30,11 +30,7 @@ function(tessivo_tests name folder)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  set(env "QT_QPA_PLATFORM=offscreen;TESSIVO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
-  if(TESSIVO_SANITIZE)
-    list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${env}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -21,6 +21,11 @@ class StartupEnvironment : public ::testing::Environment {
 
 }  // namespace
 
+// Sanitizer runs: leaks inside system libraries are not ours to fix.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\n";
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new StartupEnvironment);
