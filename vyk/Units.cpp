@@ -1,9 +1,25 @@
 #include "vyk/Units.h"
 
+#include <array>
+
+#include "vyk/htmlpars/MarkupModule.h"
+#include "vyk/htutils/HtUtilsModule.h"
+#include "vyk/htutils/HtZip.h"
+
 namespace vyk {
 
+namespace {
+
+constexpr std::array kUnits = {
+    platform::StartupUnit{platform::StartupRank::LibraryUtilities, "htutils", InitializeHtUtils, FinalizeHtUtils},
+    platform::StartupUnit{platform::StartupRank::LibraryUtilities, "htutils.zip", InitializeHtZip, FinalizeHtZip},
+    platform::StartupUnit{platform::StartupRank::Markup, "htmlpars", InitializeMarkup, FinalizeMarkup},
+};
+
+}  // namespace
+
 std::span<const platform::StartupUnit> StartupUnits() {
-  return {};
+  return kUnits;
 }
 
 }  // namespace vyk

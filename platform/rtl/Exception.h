@@ -30,4 +30,23 @@ class EInOutError : public Exception {
   int ErrorCode;
 };
 
+// File streams that cannot be opened or created ("Cannot open file "x". reason").
+class EFileStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EFOpenError : public EFileStreamError {
+ public:
+  using EFileStreamError::EFileStreamError;
+};
+class EFCreateError : public EFileStreamError {
+ public:
+  using EFileStreamError::EFileStreamError;
+};
+
+// The messages the runtime gives for a file it cannot open or create; reason is
+// the system's text for errno.
+[[noreturn]] void RaiseFileOpenError(std::string_view fileName, int error);
+[[noreturn]] void RaiseFileCreateError(std::string_view fileName, int error);
+
 }  // namespace platform

@@ -1,0 +1,31 @@
+// Code-page conversions. The system's "ANSI" code page is Windows-1252; its five
+// unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same
+// value and back, so any byte string survives a decode and encode unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/String.h"
+
+namespace platform {
+
+constexpr int kAnsiCodePage = 1252;
+
+String AnsiToString(std::string_view bytes);
+// Characters the code page cannot hold become "?".
+std::string StringToAnsi(std::u16string_view text);
+
+// Equality of two ANSI strings ignoring letter case (the code page's own letters
+// included, e.g. 0xC9 and 0xE9), as a fixed English locale compares them.
+bool AnsiSameText(std::string_view a, std::string_view b);
+// Lower-case form of an ANSI string under the same rule.
+std::string AnsiLowerCase(std::string_view text);
+
+// General conversions by Windows code-page number (1252, 1251, 932, 65001 = UTF-8,
+// 1200/1201 = UTF-16 LE/BE, 28591 ...). Unknown code pages raise EInOutError;
+// undecodable bytes become U+FFFD, unencodable characters "?".
+String DecodeCodePage(int codePage, std::string_view bytes);
+std::string EncodeCodePage(int codePage, std::u16string_view text);
+
+}  // namespace platform

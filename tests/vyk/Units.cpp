@@ -1,0 +1,6 @@
+#include "tests/support/TestSupport.h"
+#include "vyk/Units.h"
+
+namespace tests {
+std::vector<std::span<const platform::StartupUnit>> TestStartupUnits() { return {vyk::StartupUnits()}; }
+}  // namespace tests

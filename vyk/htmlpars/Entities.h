@@ -1,0 +1,45 @@
+// The named character references of HTML, by name and by code point.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "vyk/htdictionary.h"
+
+namespace vyk {
+
+struct THtmlEntity {
+  std::u16string_view Name;  // without '&' and ';'
+  uint32_t Value;            // the first code point of the reference
+};
+
+constexpr int32_t HtEntityCount = 2125;
+// WHATWG HTML's named references ending in ';', in the standard's order (generated).
+extern const THtmlEntity HtEntityTable[HtEntityCount];
+
+// Name to row, case-sensitive.
+class THtEntityDictionary : public THtPointerDictionary {
+ public:
+  THtEntityDictionary();
+  // The code point of the name in the buffer, 0 when it is not a name.
+  uint32_t FindEntity(const char16_t* P, int32_t Count) const;
+  uint32_t FindEntity(std::u16string_view Name) const {
+    return FindEntity(Name.data(), static_cast<int32_t>(Name.size()));
+  }
+};
+
+// Code point to row, for encoding; the first name in table order wins.
+class THtEntityReverseDictionary : public THtIdPointerDictionary {
+ public:
+  THtEntityReverseDictionary();
+  const THtmlEntity* FindEntity(uint32_t CodePoint) const;
+};
+
+// Built by the markup module's start-up; none before it.
+extern THtEntityDictionary* HtEntities;
+extern THtEntityReverseDictionary* HtEntitiesReverse;
+
+void HtCreateEntityTables();
+void HtFreeEntityTables();
+
+}  // namespace vyk

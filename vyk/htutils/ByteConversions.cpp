@@ -1,0 +1,102 @@
+#include "vyk/htutils/ByteConversions.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vyk {
+
+uint32_t HtUtf8Bytes[65536];
+uint8_t HtUtf8Length[65536];
+
+void HtBuildUtf8Tables() {
+  for (uint32_t c = 0; c < 65536; ++c) {
+    if (c < 0x80) {
+      HtUtf8Bytes[c] = c;
+      HtUtf8Length[c] = 1;
+    } else if (c < 0x800) {
+      HtUtf8Bytes[c] = (0xC0 | (c >> 6)) | ((0x80 | (c & 0x3F)) << 8);
+      HtUtf8Length[c] = 2;
+    } else {
+      HtUtf8Bytes[c] = (0xE0 | (c >> 12)) | ((0x80 | ((c >> 6) & 0x3F)) << 8) | ((0x80 | (c & 0x3F)) << 16);
+      HtUtf8Length[c] = 3;
+    }
+  }
+}
+
+void HtBytesToStrInto(const THtBytes& Bytes, String& S, int32_t First, int32_t Count) {
+  const auto size = static_cast<int64_t>(Bytes.size());
+  if (First < 0) First = 0;
+  int64_t n = Count < 0 ? size - First : Count;
+  if (First + n > size) n = size - First;
+  if (n <= 0) {
+    S.clear();
+    return;
+  }
+  S.resize(static_cast<size_t>(n));
+  const uint8_t* src = Bytes.data() + First;
+  char16_t* dst = S.data();
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(bytes, zero));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = src[i];
+}
+
+String HtBytesToStr(const THtBytes& Bytes, int32_t First, int32_t Count) {
+  String s;
+  HtBytesToStrInto(Bytes, s, First, Count);
+  return s;
+}
+
+THtBytes HtStrToBytes(std::u16string_view S) {
+  THtBytes bytes(S.size());
+  for (size_t i = 0; i < S.size(); ++i) bytes[i] = static_cast<uint8_t>(S[i]);
+  return bytes;
+}
+
+namespace {
+
+// Surrogate-aware fallback, used only when the text may hold surrogates.
+THtBytes Utf8WithSurrogates(std::u16string_view S) {
+  const std::string utf8 = platform::StringToUtf8(S);
+  return THtBytes(utf8.begin(), utf8.end());
+}
+
+}  // namespace
+
+THtBytes HtStrToUTF8Bytes(std::u16string_view S) {
+  THtBytes out;
+  if (S.empty()) return out;
+  out.resize(S.size() * 3 + 1);  // one spare byte: every unit is stored as a 4-byte word
+  uint8_t* dst = out.data();
+  const char16_t* p = S.data();
+  const size_t n = S.size();
+  size_t i = 0;
+  while (i + 1 < n && p[i] < 0x80 && p[i + 1] < 0x80) {
+    dst[0] = static_cast<uint8_t>(p[i]);
+    dst[1] = static_cast<uint8_t>(p[i + 1]);
+    dst += 2;
+    i += 2;
+  }
+  unsigned highBits = 0;
+  for (; i < n; ++i) {
+    const char16_t c = p[i];
+    highBits |= c >> 8;
+    const uint32_t packed = HtUtf8Bytes[c];
+    std::memcpy(dst, &packed, 4);
+    dst += HtUtf8Length[c];
+  }
+  // All bits of 0xD8 in the OR of the high bytes: a surrogate may have been seen.
+  if ((highBits & 0xD8) == 0xD8) return Utf8WithSurrogates(S);
+  out.resize(static_cast<size_t>(dst - out.data()));
+  return out;
+}
+
+}  // namespace vyk

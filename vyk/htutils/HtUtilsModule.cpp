@@ -1,0 +1,17 @@
+#include "vyk/htutils/HtUtilsModule.h"
+
+#include "vyk/htutils/ByteConversions.h"
+#include "vyk/htutils/Cpu.h"
+#include "vyk/htutils/StringUtils.h"
+
+namespace vyk {
+
+void InitializeHtUtils() {
+  HtDetectCPU();
+  HtCharSearch = HtCPU.SSE42 ? HtCharSearchVector : HtCharSearchPlain;
+  HtBuildUtf8Tables();
+}
+
+void FinalizeHtUtils() { HtCharSearch = HtCharSearchPlain; }
+
+}  // namespace vyk

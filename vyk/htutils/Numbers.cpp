@@ -1,0 +1,371 @@
+#include "vyk/htutils/Numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/NumberFormat.h"
+#include "vyk/htutils/DigitWriter.h"
+
+namespace vyk {
+
+namespace {
+
+inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                             1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+// Beyond this a double no longer fits a 64-bit integer.
+constexpr double kInt64Limit = 9.2e18;
+
+int64_t ToInt64Clamped(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= kInt64Limit) return static_cast<int64_t>(kInt64Limit);
+  if (v <= -kInt64Limit) return -static_cast<int64_t>(kInt64Limit);
+  return static_cast<int64_t>(v);
+}
+
+// Shared by the builders and HtFloatToStr: whole numbers (and values within half a
+// unit of the last decimal) are written without a point.
+template <class Char>
+int FormatScaled(Char* Out, double Value, double Scale, int Digits, bool Zero) {
+  const double r = HtRoundHalfEven(Value);
+  if (Digits <= 0 || std::isnan(Value) || std::fabs(Value - r) * Scale < 0.5)
+    return detail::WriteInt(Out, ToInt64Clamped(r));
+  int64_t n = ToInt64Clamped(HtRoundHalfEven(Value * Scale));
+  int len = 0;
+  uint64_t magnitude = static_cast<uint64_t>(n);
+  if (n < 0) {
+    Out[len++] = static_cast<Char>('-');
+    magnitude = 0 - magnitude;
+  }
+  Char scratch[20];
+  Char* end = scratch + 20;
+  Char* first = detail::WriteDigitsBackward(end, magnitude);
+  const int count = static_cast<int>(end - first);
+  if (count <= Digits) {
+    if (Zero) Out[len++] = static_cast<Char>('0');
+    Out[len++] = static_cast<Char>('.');
+    for (int i = count; i < Digits; ++i) Out[len++] = static_cast<Char>('0');
+    while (first < end) Out[len++] = *first++;
+  } else {
+    for (int i = 0; i < count - Digits; ++i) Out[len++] = *first++;
+    Out[len++] = static_cast<Char>('.');
+    while (first < end) Out[len++] = *first++;
+  }
+  while (Out[len - 1] == static_cast<Char>('0')) --len;
+  // Deliberately also drop a bare point: a value just at half a unit can round to a
+  // whole number here.
+  if (Out[len - 1] == static_cast<Char>('.')) --len;
+  if (len == 0 || (len == 1 && Out[0] == static_cast<Char>('-'))) Out[len++] = static_cast<Char>('0');
+  return len;
+}
+
+template <class Char>
+int FormatFixedImpl(Char* Out, double Value, int64_t Digits, bool Zero) {
+  const int digits = Digits >= 0 && Digits <= 7 ? static_cast<int>(Digits) : 8;
+  return FormatScaled(Out, Value, kPow10[digits], digits, Zero);
+}
+
+[[noreturn]] void RaiseInvalidNumber(std::u16string_view S) {
+  throw platform::Exception(platform::FormatString(u"Invalid number %s", {S}));
+}
+
+// The common body of both float parsers. Lenient mode answers 0 where strict raises.
+template <bool Strict>
+double ParseFloat(std::u16string_view S, char16_t DecimalSep, char16_t ThousandSep) {
+  const char16_t* p = S.data();
+  const char16_t* end = p + S.size();
+  if (p == end) return 0;
+  while (p < end && *p == u' ') ++p;
+  auto fail = [&]() -> double {
+    if constexpr (Strict) RaiseInvalidNumber(S);
+    return 0;
+  };
+  if (p == end) return fail();
+  const char16_t first = *p;
+  if (!(first == u'+' || first == u'-' || first == u'.' || first == u',' || IsDigit(first) ||
+        (Strict && first == DecimalSep)))
+    return fail();
+  bool negative = false;
+  if (first == u'+' || first == u'-') {
+    negative = first == u'-';
+    ++p;
+  }
+  double value = 0;
+  while (p < end) {
+    if (IsDigit(*p)) {
+      value = value * 10 + (*p - u'0');
+      ++p;
+    } else if (Strict && *p == ThousandSep && ThousandSep != DecimalSep) {
+      ++p;
+    } else {
+      break;
+    }
+  }
+  const bool fractionStart = Strict ? (p < end && *p == DecimalSep) : (p < end && (*p == u'.' || *p == u','));
+  if (fractionStart) {
+    ++p;
+    int64_t fraction = 0;
+    int counted = 0;
+    while (p < end && IsDigit(*p)) {
+      if (counted < 7) {
+        fraction = fraction * 10 + (*p - u'0');
+        ++counted;
+      }
+      ++p;
+    }
+    value += static_cast<double>(fraction) / kPow10[counted];
+  }
+  if (p < end && (*p == u'E' || *p == u'e')) {
+    ++p;
+    bool negativeExponent = false;
+    if (p < end && *p == u'-') {
+      negativeExponent = true;
+      ++p;
+    }
+    int exponent = 0;
+    int counted = 0;
+    while (p < end && IsDigit(*p)) {
+      if (counted < 7) {
+        exponent = exponent * 10 + (*p - u'0');
+        ++counted;
+      }
+      ++p;
+    }
+    if (exponent > 16) {
+      if constexpr (Strict) RaiseInvalidNumber(S);
+      value = 0;
+    } else {
+      // Deliberately single precision: "1e16" reads as 10000000272564224.
+      const float power = std::pow(10.0f, static_cast<float>(negativeExponent ? -exponent : exponent));
+      value *= power;
+    }
+  }
+  if (p != end) return fail();
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+double HtRoundHalfEven(double X) { return std::nearbyint(X); }
+
+int HtFormatFixed(char16_t* Out, double Value, int64_t Digits, bool Zero) {
+  return FormatFixedImpl(Out, Value, Digits, Zero);
+}
+
+int HtFormatFixed(char* Out, double Value, int64_t Digits, bool Zero) {
+  return FormatFixedImpl(Out, Value, Digits, Zero);
+}
+
+double HtStrToFloat(std::u16string_view S) { return ParseFloat<false>(S, u'.', 0); }
+
+double HtStrToFloatStrict(std::u16string_view S, char16_t DecimalSep, char16_t ThousandSep) {
+  return ParseFloat<true>(S, DecimalSep, ThousandSep);
+}
+
+int32_t HtHexToInt(std::u16string_view S) {
+  if (S.size() >= 2 && S[0] == u'0' && S[1] == u'x') S.remove_prefix(2);
+  if (!S.empty() && (S.back() == u'h' || S.back() == u'H')) S.remove_suffix(1);
+  uint32_t sum = 0;
+  uint32_t place = 1;
+  for (size_t i = S.size(); i-- > 0;) {
+    char16_t c = S[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    int32_t digit = -1;
+    if (c >= u'0' && c <= u'9') digit = c - u'0';
+    else if (c >= u'a' && c <= u'z') digit = c - u'a' + 10;
+    sum += static_cast<uint32_t>(digit) * place;
+    place *= 16;
+  }
+  return static_cast<int32_t>(sum);
+}
+
+int64_t HtRound(double X) { return ToInt64Clamped(X < 0 ? std::trunc(X - 0.5) : std::trunc(X + 0.5)); }
+
+String HtFloatToStr(double X, int32_t Digits) {
+  if (Digits < 0) Digits = 0;
+  if (Digits > 18) Digits = 18;
+  char16_t buffer[48];
+  const int n = FormatScaled(buffer, X, kPow10[Digits], Digits, false);
+  return String(buffer, n);
+}
+
+namespace {
+
+struct PictureSection {
+  std::u16string_view Text;
+  int IntZeros = 0;      // '0' placeholders before the point
+  int FracZeros = 0;     // '0' placeholders after the point
+  int FracDigits = 0;    // all placeholders after the point
+  bool Thousands = false;
+};
+
+PictureSection ScanSection(std::u16string_view text) {
+  PictureSection s;
+  s.Text = text;
+  bool afterPoint = false;
+  char16_t quote = 0;
+  for (char16_t c : text) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == u'"' || c == u'\'') quote = c;
+    else if (c == u'.') afterPoint = true;
+    else if (c == u',' && !afterPoint) s.Thousands = true;
+    else if (c == u'0' || c == u'#') {
+      if (afterPoint) {
+        ++s.FracDigits;
+        if (c == u'0') s.FracZeros = s.FracDigits;
+      } else if (c == u'0') {
+        ++s.IntZeros;
+      }
+    }
+  }
+  return s;
+}
+
+// Rounds the shortest decimal text of |X| to Frac places, halves away from zero.
+void DecimalDigits(double X, int Frac, std::string& intPart, std::string& fracPart) {
+  char buffer[400];
+  auto res = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(X), std::chars_format::fixed);
+  std::string text(buffer, res.ptr);
+  const size_t point = text.find('.');
+  intPart = text.substr(0, point);
+  fracPart = point == std::string::npos ? std::string() : text.substr(point + 1);
+  if (static_cast<int>(fracPart.size()) > Frac) {
+    const bool up = fracPart[Frac] >= '5';
+    fracPart.resize(Frac);
+    if (up) {
+      std::string all = intPart + fracPart;
+      int i = static_cast<int>(all.size()) - 1;
+      for (; i >= 0; --i) {
+        if (all[i] == '9') {
+          all[i] = '0';
+        } else {
+          ++all[i];
+          break;
+        }
+      }
+      if (i < 0) all.insert(all.begin(), '1');
+      intPart = all.substr(0, all.size() - Frac);
+      fracPart = all.substr(all.size() - Frac);
+    }
+  }
+  fracPart.resize(Frac, '0');
+  while (intPart.size() > 1 && intPart[0] == '0') intPart.erase(0, 1);
+}
+
+}  // namespace
+
+String HtFormatFloat(std::u16string_view Format, double X) {
+  if (Format.empty() || std::isnan(X) || std::isinf(X))
+    return platform::AsciiToString(platform::FormatFloatInvariant(X));
+  std::vector<std::u16string_view> sections;
+  {
+    size_t from = 0;
+    char16_t quote = 0;
+    for (size_t i = 0; i < Format.size(); ++i) {
+      const char16_t c = Format[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == u'"' || c == u'\'') {
+        quote = c;
+      } else if (c == u';' && sections.size() < 2) {
+        sections.push_back(Format.substr(from, i - from));
+        from = i + 1;
+      }
+    }
+    sections.push_back(Format.substr(from));
+  }
+  PictureSection section = ScanSection(sections[0]);
+  bool writeSign = X < 0;
+  if (X < 0 && sections.size() > 1 && !sections[1].empty()) {
+    section = ScanSection(sections[1]);
+    writeSign = false;
+  }
+  std::string intPart, fracPart;
+  DecimalDigits(X, section.FracDigits, intPart, fracPart);
+  const bool isZero = intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
+  if (isZero) {
+    writeSign = false;
+    if (sections.size() > 2 && !sections[2].empty()) {
+      section = ScanSection(sections[2]);
+      DecimalDigits(0, section.FracDigits, intPart, fracPart);
+    }
+  }
+  if (intPart == "0" && section.IntZeros == 0) intPart.clear();
+  while (static_cast<int>(intPart.size()) < section.IntZeros) intPart.insert(intPart.begin(), '0');
+  while (static_cast<int>(fracPart.size()) > section.FracZeros && !fracPart.empty() && fracPart.back() == '0')
+    fracPart.pop_back();
+  if (section.Thousands) {
+    std::string grouped;
+    for (size_t i = 0; i < intPart.size(); ++i) {
+      if (i > 0 && (intPart.size() - i) % 3 == 0) grouped.push_back(' ');
+      grouped.push_back(intPart[i]);
+    }
+    intPart = grouped;
+  }
+  String out;
+  if (writeSign) out.push_back(u'-');
+  bool intWritten = false, afterPoint = false;
+  size_t fracIndex = 0;
+  char16_t quote = 0;
+  for (char16_t c : section.Text) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      else out.push_back(c);
+      continue;
+    }
+    if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'0' || c == u'#') {
+      if (!afterPoint) {
+        if (!intWritten) out.append(intPart.begin(), intPart.end());
+        intWritten = true;
+      } else if (fracIndex < fracPart.size()) {
+        out.push_back(static_cast<char16_t>(fracPart[fracIndex++]));
+      }
+    } else if (c == u'.') {
+      if (!afterPoint) {
+        if (!intWritten) out.append(intPart.begin(), intPart.end());
+        intWritten = true;
+        afterPoint = true;
+        if (!fracPart.empty()) out.push_back(u'.');
+      }
+    } else if (c != u',') {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+bool HtStrToEnum(std::u16string_view Prefix, std::u16string_view Keyword, std::span<const std::u16string_view> Names,
+                 int32_t& Value) {
+  String name(Prefix);
+  for (char16_t c : Keyword)
+    if (c != u'-') name.push_back(c);
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  for (size_t i = 0; i < Names.size(); ++i) {
+    const auto candidate = Names[i];
+    if (candidate.size() != name.size()) continue;
+    size_t k = 0;
+    while (k < name.size() && lower(candidate[k]) == lower(name[k])) ++k;
+    if (k == name.size()) {
+      Value = static_cast<int32_t>(i);
+      return true;
+    }
+  }
+  Value = -1;
+  return false;
+}
+
+void HtFillDWord(uint32_t Value, uint32_t* P, int32_t Count) {
+  // A plain loop: the compiler emits the wide stores.
+  for (int32_t i = 0; i < Count; ++i) P[i] = Value;
+}
+
+}  // namespace vyk

@@ -1,0 +1,81 @@
+// The chunk chain under both text builders: a first chunk held in the builder, then
+// separately allocated chunks, so that appending never moves text already written.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace vyk {
+
+template <class Char>
+struct TTextChunk {
+  Char* Buffer = nullptr;  // none while Capacity is 0
+  int32_t Capacity = 0;
+  int32_t Used = 0;
+  TTextChunk* Next = nullptr;
+};
+
+namespace detail {
+
+template <class Char>
+class TChunkChain {
+ public:
+  using Chunk = TTextChunk<Char>;
+
+  explicit TChunkChain(int32_t ADelta) : FDelta(ADelta) {}
+  TChunkChain(const TChunkChain&) = delete;
+  TChunkChain& operator=(const TChunkChain&) = delete;
+  ~TChunkChain() { Clear(); }
+
+  // Frees every chunk; the first chunk is left empty without a buffer.
+  void Clear();
+  // Frees every chunk after the first; the first keeps its buffer, emptied.
+  void ClearandLeaveSpace();
+
+  int32_t TotalLength() const { return FTotal + FTail->Used; }
+  int32_t Delta() const { return FDelta; }
+  // For inspection (tests, writers that walk the chunks).
+  const Chunk* FirstChunk() const { return &FFirst; }
+  const Chunk* TailChunk() const { return FTail; }
+
+ protected:
+  // Where n units can be written in one piece, opening a new chunk when they do not fit.
+  Char* Reserve(int32_t n) {
+    if (n <= FTail->Capacity - FTail->Used) return FTail->Buffer + FTail->Used;
+    return NewChunk(n);
+  }
+  void Commit(int32_t n) { FTail->Used += n; }
+  void Append(const Char* src, int32_t n) {
+    if (n > 4) return AppendBlock(src, n);
+    // Short pieces (tags, quotes, separators) are stored directly.
+    Char* d = Reserve(n);
+    for (int32_t i = 0; i < n; ++i) d[i] = src[i];
+    FTail->Used += n;
+  }
+  void AppendBlock(const Char* src, int32_t n);
+  // Opens a chunk of max(n, Delta) units and answers its start.
+  Char* NewChunk(int32_t n);
+  // All units, chunk after chunk, into Dest (TotalLength units).
+  void CopyTo(Char* Dest) const;
+  // The units from the 0-based Offset to the end.
+  void CopyFrom(Char* Dest, int32_t Offset) const;
+  bool StartsWithUnits(const Char* s, int32_t n) const;
+  bool EndsWithUnits(const Char* s, int32_t n) const;
+  // 1-based position of the first occurrence, 0 when absent; found across any
+  // number of chunks.
+  int32_t PosOfUnits(const Char* s, int32_t n) const;
+  Char LastUnit() const;
+  // Replaces the whole text by its first NewLength units, as one piece.
+  void Rebuild(int32_t NewLength);
+
+  Chunk FFirst;
+  Chunk* FTail = &FFirst;
+  int32_t FTotal = 0;  // units in the chunks before the tail
+  int32_t FDelta;
+};
+
+extern template class TChunkChain<char16_t>;
+extern template class TChunkChain<char>;
+
+}  // namespace detail
+}  // namespace vyk

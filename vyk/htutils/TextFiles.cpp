@@ -1,0 +1,97 @@
+#include "vyk/htutils/TextFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/Exception.h"
+
+namespace vyk {
+
+namespace {
+
+String DecodeUtf16(std::string_view bytes, bool bigEndian) {
+  String out(bytes.size() / 2, u'\0');  // an odd last byte is dropped
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto lo = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 1 : 0)]);
+    const auto hi = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
+    out[i] = static_cast<char16_t>(lo | hi << 8);
+  }
+  return out;
+}
+
+void WriteWhole(std::u16string_view fileName, std::string_view prefix, std::string_view data) {
+  const std::string name = platform::StringToUtf8(fileName);
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) platform::RaiseFileCreateError(name, errno);
+  for (std::string_view part : {prefix, data}) {
+    while (!part.empty()) {
+      ssize_t written = ::write(fd, part.data(), part.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        int error = errno;
+        ::close(fd);
+        throw platform::EInOutError("Cannot write file \"" + name + "\"", error);
+      }
+      part.remove_prefix(static_cast<size_t>(written));
+    }
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+String HtDecodeTextBytes(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  // A one-byte file has no second byte to test: it is ANSI text.
+  if (bytes.size() < 2) return platform::AnsiToString(bytes);
+  const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+  const unsigned word = b0 | b1 << 8;
+  if (word == 0xFEFF) return DecodeUtf16(bytes.substr(2), false);
+  if (word == 0xFFFE) return DecodeUtf16(bytes.substr(2), true);
+  if (word < 256) return DecodeUtf16(bytes, false);
+  if (word == 0xBBEF) return platform::Utf8ToString(bytes.substr(std::min<size_t>(3, bytes.size())));
+  return platform::AnsiToString(bytes);
+}
+
+std::string HtFileToRaw(std::u16string_view FileName) {
+  const std::string name = platform::StringToUtf8(FileName);
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) platform::RaiseFileOpenError(name, errno);
+  std::string data;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(fd);
+      throw platform::EInOutError("Cannot read file \"" + name + "\"", error);
+    }
+    if (got == 0) break;
+    data.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return data;
+}
+
+String HtLoadTextFile(std::u16string_view FileName) { return HtDecodeTextBytes(HtFileToRaw(FileName)); }
+
+void HtSaveTextFileUTF16(std::u16string_view Text, std::u16string_view FileName) {
+  std::string bytes(Text.size() * 2, '\0');
+  for (size_t i = 0; i < Text.size(); ++i) {
+    bytes[2 * i] = static_cast<char>(Text[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<char>(Text[i] >> 8);
+  }
+  WriteWhole(FileName, "\xFF\xFE", bytes);
+}
+
+void HtSaveBytesToFile(const std::vector<uint8_t>& Bytes, std::u16string_view FileName) {
+  WriteWhole(FileName, {}, std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+}
+
+void HtSaveRawToFile(std::string_view Raw, std::u16string_view FileName) { WriteWhole(FileName, {}, Raw); }
+
+}  // namespace vyk
