@@ -82,7 +82,12 @@ TForm1::TForm1(std::u16string_view programFolder)
   c.edDest.OnButtonClick = [this] { edDestSubEditButton0Click(); };
   c.bnTest.OnClick = [this] { bnTestClick(); };
   c.ElURLLabel1.OnClick = [this] { ElURLLabel1Click(); };
-  FormCreate();
+  // An error while the form is created is shown, and the form still comes up.
+  try {
+    FormCreate();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
 }
 
 TForm1::~TForm1() = default;

@@ -34,7 +34,8 @@ String RunConversion(std::u16string_view programFolder, std::u16string_view sour
 class TForm1 {
  public:
   // programFolder holds the settings file and the converter's library; the
-  // program passes its own folder. Builds the controls and fires FormCreate.
+  // program passes its own folder. Builds the controls and fires FormCreate
+  // (an error there is shown in the message box).
   explicit TForm1(std::u16string_view programFolder);
   ~TForm1();
   TForm1(const TForm1&) = delete;

@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "platform/rtl/Exception.h"
+
 namespace platform::ui {
 
 namespace {
@@ -32,13 +34,23 @@ void CenterWidget(QWidget* widget) {
   }
 }
 
+// Runs an event handler; what escapes it is shown, as the application does.
+void Dispatch(const std::function<void()>& handler) {
+  if (!handler) return;
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
 class ClickLabel : public QLabel {
  public:
   explicit ClickLabel(QWidget* parent, std::function<void()>& onClick) : QLabel(parent), FOnClick(onClick) {}
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && FOnClick) FOnClick();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Dispatch(FOnClick);
     QLabel::mouseReleaseEvent(event);
   }
 
@@ -160,18 +172,14 @@ ButtonEdit::ButtonEdit(Form& parent, std::u16string_view name, std::u16string_vi
   edit->setCursor(Qt::IBeamCursor);
   edit->Button()->setObjectName(ToQ(name) + QStringLiteral("Button"));
   edit->Button()->setText(ToQ(buttonCaption));
-  QObject::connect(edit->Button(), &QToolButton::clicked, [this] {
-    if (OnButtonClick) OnButtonClick();
-  });
+  QObject::connect(edit->Button(), &QToolButton::clicked, [this] { Dispatch(OnButtonClick); });
   FWidget = edit;
 }
 
 Button::Button(Form& parent, std::u16string_view name, std::u16string_view caption) {
   auto* button = new QPushButton(ToQ(caption), parent.Widget());
   button->setObjectName(ToQ(name));
-  QObject::connect(button, &QPushButton::clicked, [this] {
-    if (OnClick) OnClick();
-  });
+  QObject::connect(button, &QPushButton::clicked, [this] { Dispatch(OnClick); });
   FWidget = button;
 }
 
@@ -184,6 +192,14 @@ void ShowMessage(std::u16string_view text) {
   box.adjustSize();
   CenterWidget(&box);
   box.exec();
+}
+
+void ShowException(const std::exception& error) {
+  if (const auto* exception = dynamic_cast<const Exception*>(&error)) {
+    ShowMessage(exception->Message());
+  } else {
+    ShowMessage(Utf8ToString(error.what()));
+  }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // Each control's object name is its design name, so tests can find the real widget.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -88,6 +89,10 @@ class Button : public Control {
 
 // A modal message with one OK button, centred on the screen.
 void ShowMessage(std::u16string_view text);
+
+// The application's display of an error that escaped an event handler: its
+// message in the message box. Every control's event runs under this.
+void ShowException(const std::exception& error);
 
 // Modal file dialogs; on confirmation fileName receives the choice and true is
 // answered, on cancel fileName is left as it was.

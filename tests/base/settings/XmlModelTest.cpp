@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include "base/xXML.h"
+#include "platform/rtl/CodePage.h"
+#include "tests/support/TestSupport.h"
+
+using namespace base;
+
+namespace {
+
+const std::string kHeader = "<?xml version=\"1.0\"?>\r\n<!-- created by Brindlewick XML package -->\r\n";
+
+std::unique_ptr<TxmlNode> Parse(std::string_view text) {
+  auto root = std::make_unique<TxmlNode>();
+  root->SetName("Root");
+  TxmlParser parser(root.get());
+  parser.LoadFromText(text);
+  return root;
+}
+
+}  // namespace
+
+TEST(XmlModel, WritesTheSettingsFileOfOneConversion) {
+  TxmlNode root;
+  root.SetName("Root");
+  TxmlNode* key = root.GetNode("ConvertFile", true);
+  key->SetValues("Source", u"c:\\Source.PDF");
+  key->SetValues("Dest", u"c:\\Dest.jpg");
+  key->SetValues("Param", u"-cjpg");
+  const std::string expected = tests::ReadFileText(tests::DataDir() / "settings" / "Tessivo.xml");
+  EXPECT_EQ(root.SaveToText(), expected);
+  EXPECT_EQ(key->Path(), "Root\\ConvertFile");
+  EXPECT_EQ(key->LineNumber(), 2);
+}
+
+TEST(XmlModel, KeysWithSubkeysOpenAndCloseOnTheirOwnLines) {
+  TxmlNode root;
+  TxmlNode* a = root.GetNode("A", true);
+  a->SetValues("x", u"1");
+  a->GetNode("B\\C", true);
+  root.GetNode("D", true)->GetNode("E", true);
+  EXPECT_EQ(root.SaveToText(), kHeader +
+                                   "  <A x=\"1\" >\r\n"
+                                   "    <B>\r\n"
+                                   "      <C />\r\n"
+                                   "    </B>\r\n"
+                                   "  </A>\r\n"
+                                   "  <D>\r\n"
+                                   "    <E />\r\n"
+                                   "  </D>\r\n");
+}
+
+TEST(XmlModel, EscapingAndEmptyValues) {
+  TxmlNode root;
+  TxmlNode* key = root.GetNode("K", true);
+  key->SetValues("v", u"a\"b&c<d>e'f");
+  key->SetValues("empty", u"");
+  key->SetValues("w", u"line1\r\nline2");
+  const std::string text = root.SaveToText();
+  EXPECT_EQ(text, kHeader + "  <K v=\"a&quot;b&amp;c&lt;d&gt;e'f\" w=\"line1\r\nline2\" />\r\n");
+  auto back = Parse(text);
+  TxmlNode* k = back->Find("K");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->GetValues("v"), u"a\"b&c<d>e'f");
+  EXPECT_FALSE(k->ValueExists("empty"));
+  EXPECT_EQ(k->GetValues("w"), u"line1  line2");  // a line break inside a value reads back as a space
+}
+
+TEST(XmlModel, DecodeEntities) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"&#65;", "A"},          {"&#200;", "&#200;"},   {"&apos;", "&apos;"},    {"a&nbsp;b", "a b"},
+      {"x&", "x&"},            {"&amp;&quot;", "&\""}, {"&lt;&gt;", "<>"},      {"&ltxyz;b", "<b"},
+      {"&#65", "A"},           {"&#;", "&#;"},         {"&#x41;", "&#x41;"},    {"&amx", "&amx"},
+      {"&#0065;", "A"},        {"&#99999999999;x", "&#99999999999;x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XmlDecodeEntities(c.in), c.out) << c.in;
+  EXPECT_EQ(XmlEscapeText("\"&<>'\t"), "&quot;&amp;&lt;&gt;'\t");
+}
+
+TEST(XmlModel, PrepareTrimsAndDecodesInADifferentOrderForElementsAndAttributes) {
+  auto root = Parse("<K a=\"&nbsp;x \">&nbsp;y </K>");
+  TxmlNode* k = root->Find("K");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->GetValues("a"), u" x");  // trimmed, then decoded: the space stays
+  EXPECT_EQ(k->GetValue(), "y");        // decoded, then trimmed: the space goes
+}
+
+TEST(XmlModel, CommentsAreWrittenTrimmedExceptOurOwn) {
+  auto root = Parse(kHeader + "<!--  note  -->\r\n<A/>");
+  ASSERT_EQ(root->Count(), 3);
+  EXPECT_EQ(root->SaveToText(), kHeader + "  <!--note-->\r\n  <A />\r\n");
+}
+
+TEST(XmlModel, WriteListWritesExactlyTheList) {
+  TxmlNode node;
+  const std::vector<std::string> lines = {"a", "b", "c", "d", "e"};
+  node.WriteList(lines, 2);
+  EXPECT_EQ(node.Count(), 2);
+  node.WriteList(lines, 0);
+  EXPECT_EQ(node.Count(), 5);
+  node.WriteList(lines, 9);
+  EXPECT_EQ(node.Count(), 5);
+  node.WriteList({" &amp; x"}, 0);
+  std::vector<std::string> back;
+  node.ReadList(back);
+  EXPECT_EQ(back, std::vector<std::string>{" &amp; x"});  // our own text is not decoded
+}
+
+TEST(XmlModel, TypedValues) {
+  TxmlNode node;
+  node.SetValueBool("b", true);
+  EXPECT_EQ(node.GetValues("b"), u"1");
+  EXPECT_TRUE(node.GetValueBool("b"));
+  node.SetValues("b", u"TRUE");
+  EXPECT_TRUE(node.GetValueBool("b"));
+  node.SetValues("b", u"-2");
+  EXPECT_TRUE(node.GetValueBool("b"));
+  node.SetValues("b", u"yes");
+  EXPECT_FALSE(node.GetValueBool("b"));
+
+  node.SetValueInt("i", -2147483647 - 1);
+  EXPECT_EQ(node.GetValueInt("i"), -2147483647 - 1);
+  node.SetValues("i", u"12x");
+  EXPECT_EQ(node.GetValueInt("i"), 0);
+
+  node.SetValueDouble("d", 0.1);
+  EXPECT_EQ(node.GetValues("d"), u"0.1");
+  EXPECT_EQ(node.GetValueDouble("d"), 0.1);
+  node.SetValueDouble("d", -1234.5);
+  EXPECT_EQ(node.GetValueDouble("d"), -1234.5);
+}
+
+TEST(XmlModel, Dates) {
+  TxmlNode node;
+  const double dateTime = 45000.5;  // 2023-03-15 12:00:00
+  node.SetValueDate("t", dateTime);
+  EXPECT_EQ(node.GetValues("t"), u"031523 12:00:00");
+  EXPECT_DOUBLE_EQ(node.GetValueDate("t"), dateTime);
+  node.SetValueDate("t", 45000);
+  EXPECT_EQ(node.GetValues("t"), u"031523");
+  EXPECT_DOUBLE_EQ(node.GetValueDate("t"), 45000);
+  node.SetValueDate("t", 0.75);
+  EXPECT_EQ(node.GetValues("t"), u"18:00:00");
+  EXPECT_DOUBLE_EQ(node.GetValueDate("t"), 0.75);
+}
+
+TEST(XmlModel, Enumerations) {
+  TxmlNode node;
+  node.SetEnumValue("e", "alpha,beta;gamma", 0b101);
+  EXPECT_EQ(node.GetValues("e"), u"[alpha,gamma]");
+  EXPECT_EQ(node.GetEnumValue("e", "alpha,beta;gamma", 99), 0b101u);
+  node.SetValues("e", u"(Beta; GAMMA unknown)");
+  EXPECT_EQ(node.GetEnumValue("e", "alpha,beta;gamma", 99), 0b110u);
+  EXPECT_EQ(node.GetEnumValue("missing", "alpha", 99), 99u);
+
+  node.SetOrdValue("o", "red,green,blue", 2);
+  EXPECT_EQ(node.GetValues("o"), u"blue");
+  EXPECT_EQ(node.GetOrdValue("o", "red,green,blue", 7), 2u);
+  node.SetOrdValue("o", "red,green,blue", 5);
+  EXPECT_EQ(node.GetValues("o"), u"");
+  EXPECT_EQ(node.GetOrdValue("o", "red,green,blue", 7), 7u);
+}
+
+TEST(XmlModel, Lookups) {
+  auto root = Parse(
+      "<a Name=\"x\"/><b Name=\"One\" k=\"1\"/><b Name=\"T&amp;wo\" k=\"2\"/>"
+      "<c><d><e id=\"deep\"/></d></c>");
+  EXPECT_EQ(root->FindNode("", fnNone), root.get());
+  EXPECT_EQ(root->FindNode("e", fnNone), nullptr);
+  ASSERT_NE(root->FindNode("E", fnRecursive), nullptr);
+  int index = -1;
+  EXPECT_EQ(root->FindNode("b", index)->GetValues("k"), u"1");
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(root->FindNode("b", index)->GetValues("k"), u"2");
+  EXPECT_EQ(root->FindNode("b", index), nullptr);
+  EXPECT_EQ(root->FindNodeByAttr("b", "Name", "TWO")->GetValues("k"), u"2");
+  EXPECT_EQ(root->FindNodeByAttr("", "Name", "x")->Name(), "a");
+  EXPECT_EQ(root->FindNodeByAttrLines("b", "Name=one\r\nk=1")->GetValues("k"), u"1");
+  EXPECT_EQ(root->FindNodeByAttrLines("b", "Name=one\r\nk=2"), nullptr);
+  EXPECT_NE(root->FindNodeByAttrRecursive("e", "id", "DEEP"), nullptr);
+  EXPECT_EQ(root->GetNodeAttr("b", "k", "2")->Index(), 2);
+  EXPECT_EQ(root->GetNodeAttr("c\\d\\e", "id", "deep")->Name(), "e");
+  EXPECT_EQ(root->GetNodeAttr("", "Name", "x")->Name(), "a");  // any child when the last step is empty
+  EXPECT_EQ(root->GetNodeAttr("x\\y", "id", "deep"), nullptr);
+  TxmlNode* b2 = root->GetNodes(2);
+  EXPECT_EQ(b2->Index(true), 1);
+  EXPECT_EQ(b2->GetPrevSibling(), root->GetNodes(1));
+  EXPECT_EQ(b2->GetNextSibling()->Name(), "c");
+  EXPECT_EQ(root->GetNodes(3)->GetNextSibling(), nullptr);
+  EXPECT_EQ(root->GetNode("c\\d\\e", false)->Path(), "Root\\c\\d\\e");
+  EXPECT_EQ(root->GetNode("c\\x", false), nullptr);
+}
+
+TEST(XmlModel, StructureEditing) {
+  TxmlNode root;
+  TxmlNode* a = root.Add("a");
+  EXPECT_FALSE(a->Valid());
+  EXPECT_TRUE(root.Add()->Valid());
+  TxmlNode* first = root.Insert(0);
+  EXPECT_EQ(root.GetNodes(0), first);
+  root.Move(0, 2);
+  EXPECT_EQ(root.GetNodes(2), first);
+  EXPECT_EQ(root.OpenNode("a"), a);
+  root.Delete("a");
+  EXPECT_EQ(root.Count(), 2);
+  TxmlNode other;
+  TxmlNode* moved = other.Add("m");
+  moved->SetParent(&root);
+  EXPECT_EQ(other.Count(), 0);
+  EXPECT_EQ(root.GetNodes(2), moved);
+  moved->Remove();
+  EXPECT_EQ(root.Count(), 2);
+  EXPECT_TRUE(root.Check());
+  EXPECT_EQ(StripAmpersands("a&b&&c&&&d"), "ab&c&d");
+  EXPECT_TRUE(IsBlankText("   "));
+  EXPECT_FALSE(IsBlankText(" \r\n"));
+}
+
+TEST(XmlModel, CopyAssignAndMerge) {
+  auto source = Parse("<k Name=\"n\" v=\"1\"><!--c--><s x=\"2\"/></k>");
+  TxmlNode target;
+  target.CopyNode(source.get(), false);
+  target.CopyNode(source.get(), false);  // the second copy finds the first by its "Name"
+  EXPECT_EQ(target.Count(), 1);
+  EXPECT_EQ(target.SaveToText(), source->SaveToText());
+
+  TxmlNode assigned;
+  assigned.Assign(source->GetNodes(0));
+  EXPECT_EQ(assigned.Name(), "k");
+  EXPECT_EQ(assigned.Count(), 2);
+  EXPECT_EQ(assigned.GetNodes(0)->NodeType(), TxmlNodeType::xnComment);
+
+  auto mine = Parse("<k Name=\"n\"><a/></k><only/>");
+  auto theirs = Parse("<k Name=\"n\"><b/></k><extra/>");
+  mine->Merge(theirs.get(), "Name");
+  EXPECT_EQ(mine->SaveToText(), kHeader + "  <k Name=\"n\" >\r\n    <a />\r\n    <b />\r\n  </k>\r\n  <only />\r\n"
+                                          "  <extra />\r\n");
+}
+
+TEST(XmlModel, ListsAndEnumerators) {
+  auto root = Parse("<i/><x><i/></x><i/>");
+  EXPECT_EQ(root->List("i")->Count(), 2);
+  auto all = root->List("i", true);
+  EXPECT_EQ(all->Count(), 3);
+  EXPECT_EQ(all->GetNode(1)->Parent()->Name(), "x");
+  TxmlNodeList::TxmlNodeListEnumerator it(all);
+  int n = 0;
+  while (it.MoveNext()) ++n;
+  EXPECT_EQ(n, 3);
+  TxmlNodeEnumerator children = root->GetEnumerator();
+  n = 0;
+  while (children.MoveNext()) {
+    EXPECT_NE(children.GetCurrent(), nullptr);
+    ++n;
+  }
+  EXPECT_EQ(n, 3);
+}
+
+TEST(XmlModel, OutDentValue) {
+  TxmlNode node;
+  node.GetValue();
+  node.SetValue("\r\n    a\r\n      b\r\n    c\r\n");
+  EXPECT_EQ(node.OutDentValue(), "a\r\n  b\r\nc\r\n");
+}
+
+TEST(XmlModel, SaveToStringsIndentsByFourAndWritesEmptyValues) {
+  TxmlNode root;
+  TxmlNode* k = root.GetNode("K", true);
+  k->SetValues("e", u"");
+  k->GetNode("S", true);
+  std::vector<std::string> lines;
+  root.SaveToStrings(lines, 1, 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"    <K e=\"\" >", "        <S />", "    </K>"}));
+}
+
+TEST(XmlModel, SaveToFileFailsForAMissingFolder) {
+  TxmlNode root;
+  tests::TempDir dir;
+  EXPECT_THROW(root.SaveToFile(platform::Utf8ToString((dir / "no" / "such.xml").string())), platform::EInOutError);
+}

@@ -1,0 +1,89 @@
+// A small program the process-runner tests start as a child:
+//   argv ARGS...          prints each argument as [arg], one a line
+//   env NAMES...          prints NAME=value (or NAME unset) for each name
+//   switch NAME ARGS...   prints "yes" when CmdSwitchPresent(NAME), else "no"
+//   fds                   prints the number of open descriptors above 2
+//   out                   writes a line to standard output and one to standard error, exits 3
+//   orphan MODE WAITED DETACHED
+//                         starts a waited-for child and a detached child (each writes
+//                         its pid to the named file and sleeps), then ends by MODE:
+//                         exit, throw (uncaught exception), signal (SIGTERM) or
+//                         sigkill (SIGKILL, no exit handlers at all)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "base/xFileUtil.h"
+#include "base/xWinExec.h"
+
+namespace {
+
+bool HasPid(const std::string& file) {
+  std::ifstream in(file);
+  long pid = 0;
+  return static_cast<bool>(in >> pid) && pid > 0;
+}
+
+int Orphan(const std::string& mode, const std::string& waitedFile, const std::string& detachedFile) {
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  base::InitializeFileUtil();
+  auto script = [](const std::string& file) {
+    return platform::Utf8ToString("-c \"echo $$ > " + file + "; exec sleep 30\"");
+  };
+  std::thread([&] { base::xWinExec(u"sh", script(waitedFile), u"", 0, true, 0); }).detach();
+  base::xWinExec(u"sh", script(detachedFile), u"", 0, false, 0);
+  for (int i = 0; i < 500 && !(HasPid(waitedFile) && HasPid(detachedFile)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (mode == "throw") throw std::runtime_error("uncaught on purpose");
+  if (mode == "signal") raise(SIGTERM);
+  if (mode == "sigkill") raise(SIGKILL);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 64;
+  std::string command = argv[1];
+  if (command == "argv") {
+    for (int i = 2; i < argc; ++i) std::printf("[%s]\n", argv[i]);
+    return 0;
+  }
+  if (command == "env") {
+    for (int i = 2; i < argc; ++i) {
+      const char* value = std::getenv(argv[i]);
+      if (value != nullptr) std::printf("%s=%s\n", argv[i], value);
+      else std::printf("%s unset\n", argv[i]);
+    }
+    return 0;
+  }
+  if (command == "switch" && argc >= 3) {
+    std::puts(base::CmdSwitchPresent(platform::Utf8ToString(argv[2])) ? "yes" : "no");
+    return 0;
+  }
+  if (command == "fds") {
+    int open = 0;
+    for (int fd = 3; fd < 1024; ++fd) open += fcntl(fd, F_GETFD) != -1;
+    std::printf("%d\n", open);
+    return 0;
+  }
+  if (command == "out") {
+    std::fputs("to stdout\n", stdout);
+    std::fflush(stdout);
+    std::fputs("to stderr\n", stderr);
+    return 3;
+  }
+  if (command == "orphan" && argc == 5) return Orphan(argv[2], argv[3], argv[4]);
+  return 64;
+}
