@@ -13,12 +13,9 @@ namespace conversion {
 
 using platform::String;
 
-// A part of a range text that is not a whole number: "'<text>' is not a valid
-// integer value".
-class EConvertError : public platform::Exception {
- public:
-  using platform::Exception::Exception;
-};
+// A part of a range text that is not a whole number raises EConvertError
+// "'<text>' is not a valid integer value".
+using platform::EConvertError;
 
 class TRangeSplit {
  public:

@@ -30,6 +30,18 @@ class EInOutError : public Exception {
   int ErrorCode;
 };
 
+// A text that does not read as the number or date asked for.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A broken internal precondition ("Assertion failure").
+class EAssertionFailed : public Exception {
+ public:
+  EAssertionFailed() : Exception(std::string_view("Assertion failure")) {}
+};
+
 // File streams that cannot be opened or created ("Cannot open file "x". reason").
 class EFileStreamError : public Exception {
  public:

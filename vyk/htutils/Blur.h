@@ -7,11 +7,7 @@
 
 namespace vyk {
 
-// A broken precondition of a routine ("Assertion failure").
-class EAssertionFailed : public platform::Exception {
- public:
-  EAssertionFailed() : platform::Exception(std::string_view("Assertion failure")) {}
-};
+using platform::EAssertionFailed;
 
 inline constexpr int32_t HtGaussMaxRadius = 30;
 

@@ -18,10 +18,7 @@ class EListError : public platform::Exception {
   using platform::Exception::Exception;
 };
 
-// A malformed number met by a strict reader.
-class EConvertError : public platform::Exception {
- public:
-  using platform::Exception::Exception;
-};
+// A malformed number or date met by a strict reader.
+using platform::EConvertError;
 
 }  // namespace vyk

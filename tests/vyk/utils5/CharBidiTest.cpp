@@ -91,16 +91,16 @@ TEST(CharBidiTest, CodePointsAcrossSurrogates) {
   int32_t len = 0;
   EXPECT_EQ(HtCodePointAt(p + 1, end, len), U'\U0001F600');
   EXPECT_EQ(len, 2);
-  EXPECT_EQ(HtCodePointAt(p + 3, end, len), char32_t(0xD83D));
+  EXPECT_EQ(uint32_t(HtCodePointAt(p + 3, end, len)), uint32_t(0xD83D));
   EXPECT_EQ(len, 1);
-  EXPECT_EQ(HtCodePointAt(p + 1, p + 2, len), char32_t(0xD83D));  // the pair is cut by the end
+  EXPECT_EQ(uint32_t(HtCodePointAt(p + 1, p + 2, len)), uint32_t(0xD83D));  // the pair is cut by the end
   EXPECT_EQ(len, 1);
   const char16_t* start = nullptr;
   EXPECT_EQ(HtCodePointBefore(p, p + 3, start), U'\U0001F600');
   EXPECT_EQ(start, p + 1);
-  EXPECT_EQ(HtCodePointBefore(p + 2, p + 3, start), char32_t(0xDE00));  // the high half lies before Start
+  EXPECT_EQ(uint32_t(HtCodePointBefore(p + 2, p + 3, start)), uint32_t(0xDE00));  // the high half lies before Start
   EXPECT_EQ(start, p + 2);
-  EXPECT_EQ(HtCodePointBefore(p, p, start), char32_t(0));
+  EXPECT_EQ(uint32_t(HtCodePointBefore(p, p, start)), uint32_t(0));
 }
 
 TEST(CharBidiTest, Extenders) {
@@ -117,11 +117,11 @@ TEST(CharBidiTest, Extenders) {
 
 TEST(CharBidiTest, BaseBeforeStepsOverMarks) {
   const std::u16string s = u"e\u0301\u0302";
-  EXPECT_EQ(HtBaseBefore(s.data(), s.data() + s.size()), char32_t(u'e'));
+  EXPECT_EQ(uint32_t(HtBaseBefore(s.data(), s.data() + s.size())), uint32_t(u'e'));
   const std::u16string marks = u"e" + std::u16string(33, 0x0301);
-  EXPECT_EQ(HtBaseBefore(marks.data(), marks.data() + marks.size()), char32_t(0));  // beyond 32 steps
+  EXPECT_EQ(uint32_t(HtBaseBefore(marks.data(), marks.data() + marks.size())), uint32_t(0));  // beyond 32 steps
   const std::u16string onlyMarks(3, 0x0301);
-  EXPECT_EQ(HtBaseBefore(onlyMarks.data(), onlyMarks.data() + 3), char32_t(0));
+  EXPECT_EQ(uint32_t(HtBaseBefore(onlyMarks.data(), onlyMarks.data() + 3)), uint32_t(0));
 }
 
 TEST(CharBidiTest, ClusterContinuation) {
