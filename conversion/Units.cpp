@@ -2,12 +2,14 @@
 
 #include <array>
 
+#include "conversion/xPDF7.h"
 #include "conversion/xWebNotices.h"
 
 namespace conversion {
 
 std::span<const platform::StartupUnit> StartupUnits() {
   static const std::array units = {
+      platform::StartupUnit{platform::StartupRank::PdfEngineBridge, "xPDF7", InitializePdf7, FinalizePdf7},
       platform::StartupUnit{platform::StartupRank::ConversionFallbacks, "xWebNotices", nullptr,
                             FinalizeWebNotices},
   };

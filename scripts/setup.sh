@@ -16,6 +16,10 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   # markup core comparisons in bench/
   libxml2-dev
+  # PDF pack and image pack stand-ins (poppler renders, qpdf edits, cairo writes); poppler-utils and qpdf check results
+  libpoppler-glib-dev libqpdf-dev libcairo2-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev poppler-utils qpdf
+  # fallback image converters (ImageMagick, ffmpeg) and the tools that check placeholder files
+  imagemagick ffmpeg unzip libxml2-utils
 )
 
 missing=()

@@ -1,0 +1,222 @@
+#include "platform/pdf/PdfPackDoc.h"
+
+#include <cairo-ps.h>
+#include <cairo.h>
+#include <poppler.h>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/imaging/ImagePack.h"
+#include "platform/rtl/NumberFormat.h"
+
+namespace platform::pdf {
+
+namespace {
+// Named limit: rendering refuses pages above this many pixels.
+constexpr int64_t kMaxRenderPixels = int64_t{1} << 28;
+}  // namespace
+
+TPdfPack::Doc::Doc() = default;
+
+TPdfPack::Doc::~Doc() { DropPoppler(); }
+
+int TPdfPack::Doc::PageCount() {
+  try {
+    return static_cast<int>(QPDFPageDocumentHelper(holder->qpdf).getAllPages().size());
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+QPDFPageObjectHelper TPdfPack::Doc::Page(int page) {
+  return QPDFPageDocumentHelper(holder->qpdf).getAllPages().at(static_cast<size_t>(page - 1));
+}
+
+bool TPdfPack::Doc::PageBox(int page, bool crop, double box[4]) {
+  if (page < 1 || page > PageCount()) return false;
+  try {
+    QPDFPageObjectHelper p = Page(page);
+    QPDFObjectHandle b = crop ? p.getCropBox() : p.getMediaBox();
+    if (!b.isArray() || b.getArrayNItems() != 4) return false;
+    for (int i = 0; i < 4; ++i) {
+      QPDFObjectHandle n = b.getArrayItem(i);
+      if (!n.isNumber()) return false;
+      box[i] = n.getNumericValue();
+    }
+    if (box[0] > box[2]) std::swap(box[0], box[2]);
+    if (box[1] > box[3]) std::swap(box[1], box[3]);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TPdfPack::Doc::AddBlankPage(double width, double height) {
+  QPDF& q = holder->qpdf;
+  QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+  page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, width, height)));
+  page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, std::string()));
+  QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(q.makeIndirectObject(page)), false);
+  Changed();
+}
+
+bool TPdfPack::Doc::Overlay(int page, const std::vector<uint8_t>& pdf) {
+  double box[4];
+  if (!PageBox(page, false, box)) return false;
+  try {
+    auto source = std::make_shared<Holder>();
+    source->bytes.assign(pdf.begin(), pdf.end());
+    source->qpdf.setSuppressWarnings(true);
+    source->qpdf.processMemoryFile("overlay", source->bytes.data(), source->bytes.size());
+    source->qpdf.setImmediateCopyFrom(true);
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(source->qpdf).getAllPages();
+    if (pages.empty()) return false;
+    QPDF& q = holder->qpdf;
+    QPDFObjectHandle form = q.copyForeignObject(pages[0].getFormXObjectForPage());
+    keepAlive.push_back(source);
+    QPDFPageObjectHelper target = Page(page);
+    QPDFObjectHandle pageObj = target.getObjectHandle();
+    QPDFObjectHandle resources = target.getAttribute("/Resources", true);
+    if (!resources.isDictionary()) {
+      resources = QPDFObjectHandle::newDictionary();
+      pageObj.replaceKey("/Resources", resources);
+    }
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    if (!xobjects.isDictionary()) {
+      xobjects = QPDFObjectHandle::newDictionary();
+      resources.replaceKey("/XObject", xobjects);
+    } else if (xobjects.isIndirect()) {
+      xobjects = xobjects.shallowCopy();
+      resources.replaceKey("/XObject", xobjects);
+    }
+    std::string name;
+    do name = "/TsOverlay" + std::to_string(++FOverlayCount);
+    while (xobjects.hasKey(name));
+    xobjects.replaceKey(name, form);
+    // The page's own content keeps its graphics state to itself.
+    target.addPageContents(QPDFObjectHandle::newStream(&q, "q\n"), true);
+    target.addPageContents(QPDFObjectHandle::newStream(&q, "\nQ\nq 1 0 0 1 " + FormatFloatInvariant(box[0], 4) +
+                                                               " " + FormatFloatInvariant(box[1], 4) + " cm " +
+                                                               name + " Do Q\n"),
+                           false);
+  } catch (const std::exception&) {
+    return false;
+  }
+  Changed();
+  return true;
+}
+
+std::string TPdfPack::Doc::Version() {
+  if (!versionOverride.empty()) return versionOverride;
+  try {
+    return holder->qpdf.getPDFVersion();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+void TPdfPack::Doc::ReloadFormData() {
+  ++formReloads;
+  Changed();
+}
+
+void TPdfPack::Doc::Changed() {
+  FModified = true;
+  DropPoppler();
+}
+
+bool TPdfPack::Doc::Serialize(std::vector<uint8_t>& bytes) {
+  try {
+    QPDFWriter w(holder->qpdf);
+    w.setOutputMemory();
+    if (!versionOverride.empty()) w.forcePDFVersion(versionOverride);
+    w.write();
+    std::shared_ptr<Buffer> buffer = w.getBufferSharedPointer();
+    bytes.assign(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TPdfPack::Doc::DropPoppler() {
+  if (FPoppler != nullptr) g_object_unref(FPoppler);
+  FPoppler = nullptr;
+  FPopplerBytes.clear();
+}
+
+PopplerDocument* TPdfPack::Doc::Poppler() {
+  if (FPoppler != nullptr) return FPoppler;
+  // A loaded, unchanged document renders from the bytes it came from.
+  if (!FModified && !holder->bytes.empty()) {
+    FPopplerBytes.assign(holder->bytes.begin(), holder->bytes.end());
+  } else if (!Serialize(FPopplerBytes)) {
+    return nullptr;
+  }
+  GBytes* bytes = g_bytes_new_static(FPopplerBytes.data(), FPopplerBytes.size());
+  FPoppler = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
+  g_bytes_unref(bytes);
+  return FPoppler;
+}
+
+bool TPdfPack::Doc::RenderPage(int page, double dpi, imaging::TBitmap24& bmp) {
+  PopplerDocument* doc = Poppler();
+  if (doc == nullptr || page < 1 || page > poppler_document_get_n_pages(doc) || !(dpi > 0)) return false;
+  PopplerPage* p = poppler_document_get_page(doc, page - 1);
+  if (p == nullptr) return false;
+  double w = 0, h = 0;
+  poppler_page_get_size(p, &w, &h);
+  const int64_t pw = std::llround(w * dpi / 72.0), ph = std::llround(h * dpi / 72.0);
+  bool ok = false;
+  if (pw >= 1 && ph >= 1 && pw * ph <= kMaxRenderPixels) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(pw), static_cast<int>(ph));
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+      cairo_t* cr = cairo_create(surface);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      cairo_scale(cr, static_cast<double>(pw) / w, static_cast<double>(ph) / h);
+      poppler_page_render(p, cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+      const unsigned char* data = cairo_image_surface_get_data(surface);
+      const int stride = cairo_image_surface_get_stride(surface);
+      bmp.SetSize(static_cast<int>(pw), static_cast<int>(ph));
+      for (int y = 0; y < bmp.Height(); ++y) {
+        const unsigned char* src = data + static_cast<size_t>(y) * static_cast<size_t>(stride);
+        uint8_t* dst = bmp.ScanLine(y);
+        for (int x = 0; x < bmp.Width(); ++x) std::memcpy(dst + x * 3, src + x * 4, 3);
+      }
+      ok = true;
+    }
+    cairo_surface_destroy(surface);
+  }
+  g_object_unref(p);
+  return ok;
+}
+
+bool TPdfPack::Doc::RenderPageToEps(int page, const std::string& fileName) {
+  PopplerDocument* doc = Poppler();
+  if (doc == nullptr || page < 1 || page > poppler_document_get_n_pages(doc)) return false;
+  PopplerPage* p = poppler_document_get_page(doc, page - 1);
+  if (p == nullptr) return false;
+  double w = 0, h = 0;
+  poppler_page_get_size(p, &w, &h);
+  cairo_surface_t* surface = cairo_ps_surface_create(fileName.c_str(), w, h);
+  cairo_ps_surface_set_eps(surface, 1);
+  cairo_t* cr = cairo_create(surface);
+  poppler_page_render_for_printing(p, cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  g_object_unref(p);
+  return ok;
+}
+
+}  // namespace platform::pdf

@@ -1,0 +1,77 @@
+// One document of the PDF pack: a qpdf document, with a poppler copy for rendering
+// that is rebuilt after each change. Private to the pack and its annotation helpers.
+#pragma once
+
+#ifndef POINTERHOLDER_TRANSITION
+#define POINTERHOLDER_TRANSITION 4  // qpdf: no PointerHolder compatibility
+#endif
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pdf/PdfPack.h"
+
+typedef struct _PopplerDocument PopplerDocument;
+
+namespace platform::imaging {
+class TBitmap24;
+}
+
+namespace platform::pdf {
+
+struct TPdfPack::Doc {
+  // The bytes a loaded document was parsed from live as long as the document.
+  struct Holder {
+    std::string bytes;
+    QPDF qpdf;
+  };
+
+  Doc();
+  ~Doc();
+  Doc(const Doc&) = delete;
+  Doc& operator=(const Doc&) = delete;
+
+  int id = 0;
+  int selectedPage = 0;
+  std::shared_ptr<Holder> holder;
+  std::vector<std::shared_ptr<Holder>> keepAlive;  // sources of copied pages and overlays
+  std::vector<std::shared_ptr<imaging::TBitmap24>> images;
+  std::string versionOverride;
+  double scaleFactor = 1;  // pack units per PDF unit
+  int formReloads = 0;
+
+  // Form fields are read again from the document (after widgets moved).
+  void ReloadFormData();
+
+  int PageCount();
+  QPDFPageObjectHelper Page(int page);
+  // Crop box (falling back to the media box) or media box, normalised.
+  bool PageBox(int page, bool crop, double box[4]);
+  void AddBlankPage(double width, double height);
+  bool Overlay(int page, const std::vector<uint8_t>& pdf);
+  std::string Version();
+  void Changed();
+  bool Serialize(std::vector<uint8_t>& bytes);
+  bool RenderPage(int page, double dpi, imaging::TBitmap24& bmp);
+  bool RenderPageToEps(int page, const std::string& fileName);
+
+  // Outline items by id (index + 1), handed out as they are met.
+  std::vector<QPDFObjectHandle> outlines;
+  int OutlineId(QPDFObjectHandle item);
+  QPDFObjectHandle OutlineItem(int id);
+  int PageNumberOf(QPDFObjectHandle pageRef);
+
+ private:
+  PopplerDocument* Poppler();
+  void DropPoppler();
+
+  PopplerDocument* FPoppler = nullptr;
+  std::vector<uint8_t> FPopplerBytes;
+  int FOverlayCount = 0;
+  bool FModified = false;
+};
+
+}  // namespace platform::pdf

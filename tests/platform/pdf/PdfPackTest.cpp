@@ -1,0 +1,158 @@
+#include "platform/pdf/PdfPack.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/imaging/ImagePack.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace platform::pdf;
+using platform::imaging::TBitmap24;
+using platform::imaging::TImageFormat;
+using platform::imaging::TImageIO;
+namespace fs = std::filesystem;
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+std::vector<uint8_t> GreenBmp(int w, int h) {
+  TBitmap24 bmp(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) bmp.ScanLine(y)[x * 3 + 1] = 255;
+  std::vector<uint8_t> bytes;
+  TImageIO(&bmp).SaveToStreamBMP(bytes);
+  return bytes;
+}
+
+uint32_t Rgb(TBitmap24& bmp, int x, int y) {
+  const uint8_t* p = bmp.ScanLine(y) + x * 3;
+  return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+}
+
+class PdfPackTest : public ::testing::Test {
+ protected:
+  tests::TempDir dir;
+};
+
+TEST_F(PdfPackTest, NewDocumentWithImageAndText) {
+  TPdfPack pack;
+  const int doc = pack.NewDocument();
+  EXPECT_GT(doc, 0);
+  EXPECT_EQ(pack.PageCount(), 1);
+  EXPECT_EQ(pack.PageWidth(), 612);
+  EXPECT_EQ(pack.PageHeight(), 792);
+  const int image = pack.AddImageFromStream(GreenBmp(4, 2), 0);
+  ASSERT_GT(image, 0);
+  EXPECT_EQ(pack.ImageWidth(), 4);
+  EXPECT_EQ(pack.ImageHeight(), 2);
+  // 144 x 72 pt box whose top edge is 72 pt below the page's top.
+  EXPECT_EQ(pack.DrawImage(72, 720, 144, 72), 1);
+  pack.AddStandardFont(4);
+  pack.SetTextSize(20);
+  EXPECT_EQ(pack.DrawText(72, 400, "Hello pack"), 1);
+  EXPECT_EQ(pack.NewPage(), 2);
+  EXPECT_EQ(pack.DrawWrappedText(72, 700, 100, "one two three four five six"), 1);
+  const std::string file = (dir / "new.pdf").string();
+  ASSERT_EQ(pack.SaveToFile(file), 1);
+  EXPECT_EQ(RunCommand("qpdf --check " + file + " >/dev/null 2>&1; echo $?"), "0\n");
+  EXPECT_NE(RunCommand("pdftotext -f 1 -l 1 " + file + " -").find("Hello pack"), std::string::npos);
+  EXPECT_NE(RunCommand("pdftotext -f 2 -l 2 " + file + " -").find("five"), std::string::npos);
+
+  TPdfPack again;
+  ASSERT_EQ(again.LoadFromFile(file, ""), 1);
+  EXPECT_EQ(again.PageCount(), 2);
+  std::vector<uint8_t> stream;
+  ASSERT_EQ(again.RenderPageToStream(72, 1, rtBmp, stream), 1);
+  TImageIO io;
+  io.LoadFromStream(stream);
+  ASSERT_FALSE(io.Aborted);
+  EXPECT_EQ(io.Bitmap().Width(), 612);
+  EXPECT_EQ(Rgb(io.Bitmap(), 144, 108), 0x00FF00u);  // inside the image
+  EXPECT_EQ(Rgb(io.Bitmap(), 144, 160), 0xFFFFFFu);  // below it
+}
+
+TEST_F(PdfPackTest, PageOperations) {
+  TPdfPack pack;
+  const int source = pack.NewDocument();
+  pack.NewPage();
+  pack.SetPageDimensions(300, 400);
+  pack.NewPage();  // takes the selected page's size
+  EXPECT_EQ(pack.PageWidth(), 300);
+  EXPECT_EQ(pack.PageCount(), 3);
+  const int target = pack.NewDocument();
+  EXPECT_EQ(pack.CopyPageRanges(source, "2-3,1"), 1);
+  EXPECT_EQ(pack.PageCount(), 4);
+  EXPECT_EQ(pack.DeletePages(1, 1), 3);
+  pack.SelectPage(1);
+  EXPECT_EQ(pack.PageWidth(), 300);
+  pack.SelectPage(3);
+  EXPECT_EQ(pack.PageWidth(), 612);
+  EXPECT_EQ(pack.CopyPageRanges(source, "2-9"), 0);
+  EXPECT_EQ(pack.LastErrorCode(), 412);
+  EXPECT_EQ(pack.RemoveDocument(source), 1);
+  EXPECT_EQ(pack.SelectedDocument(), target);
+  const std::string file = (dir / "copied.pdf").string();
+  ASSERT_EQ(pack.SaveToFile(file), 1);  // the pages outlive their source document
+  EXPECT_EQ(RunCommand("qpdf --show-npages " + file), "3\n");
+}
+
+TEST_F(PdfPackTest, InformationEntries) {
+  TPdfPack pack;
+  pack.NewDocument();
+  EXPECT_EQ(pack.SetInformation(6, "Producer \xc3\xa9"), 1);
+  EXPECT_EQ(pack.SetInformation(2, "Title"), 1);
+  EXPECT_EQ(pack.SetInformation(0, "1.6"), 1);
+  const std::string file = (dir / "info.pdf").string();
+  ASSERT_EQ(pack.SaveToFile(file), 1);
+  TPdfPack again;
+  ASSERT_EQ(again.LoadFromFile(file, ""), 1);
+  EXPECT_EQ(again.GetInformation(6), "Producer \xc3\xa9");
+  EXPECT_EQ(again.GetInformation(2), "Title");
+  EXPECT_EQ(again.GetInformation(0), "1.6");
+  EXPECT_EQ(again.GetInformation(4), "");
+}
+
+TEST_F(PdfPackTest, RenderResultsAndPageNames) {
+  TPdfPack pack;
+  pack.NewDocument();
+  pack.NewPage();
+  pack.NewPage();
+  EXPECT_EQ(pack.RenderPageToFile(10, 1, rtPng, (dir / "missing" / "x.png").string()), 2);
+  EXPECT_EQ(pack.RenderPageToFile(10, 4, rtPng, (dir / "x.png").string()), 0);
+  EXPECT_EQ(pack.RenderPageToFile(10, 1, rtEmf, (dir / "x.emf").string()), 0);
+  EXPECT_EQ(pack.RenderPageToFile(10, 1, rtWmf, (dir / "x.wmf").string()), 0);
+  EXPECT_EQ(pack.RenderDocumentToFile(10, 1, 2, rtJpeg, (dir / "a%p.b.jpg").string()), 1);
+  EXPECT_TRUE(fs::exists(dir / "a1.b.jpg"));
+  EXPECT_TRUE(fs::exists(dir / "a2.b.jpg"));
+  // Without "%p" the number goes before the first occurrence of the extension.
+  EXPECT_EQ(pack.RenderDocumentToFile(10, 3, 2, rtGif, (dir / "c.gif").string()), 1);
+  EXPECT_EQ(platform::imaging::DetectFileFormat((dir / "c2.gif").string()), TImageFormat::Gif);
+  EXPECT_EQ(platform::imaging::DetectFileFormat((dir / "c3.gif").string()), TImageFormat::Gif);
+  EXPECT_EQ(pack.RenderAsMultipageTIFFToFile(10, "1-3", 1, 0, (dir / "all.tif").string()), 1);
+  EXPECT_EQ(platform::imaging::TiffPageCount((dir / "all.tif").string()), 3);
+  EXPECT_EQ(pack.RenderPageToFile(10, 1, rtEps, (dir / "p.eps").string()), 1);
+  EXPECT_EQ(tests::ReadFileText(dir / "p.eps").substr(0, 10), "%!PS-Adobe");
+}
+
+TEST_F(PdfPackTest, WhatThisPlatformCannotDo) {
+  TPdfPack pack;
+  pack.NewDocument();
+  EXPECT_EQ(pack.ImportEMFFromStream({1, 2, 3}, 1, 1), 0);
+  EXPECT_EQ(pack.SetPDFAMode(201), 0);
+  EXPECT_EQ(pack.LoadFromStream({'%', 'P', 'D', 'F'}, ""), 0);
+  EXPECT_EQ(pack.LastErrorCode(), 409);
+}
+
+}  // namespace
