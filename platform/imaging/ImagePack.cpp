@@ -6,6 +6,7 @@
 #include <tiffio.h>
 
 #include <csetjmp>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -518,10 +519,32 @@ void Threshold(TBitmap24& bitmap, int level) {
   }
 }
 
-TImageFormat FormatFromExtension(std::string_view extension) {
+namespace {
+
+std::string ExtensionKey(std::string_view extension) {
   std::string e;
   for (char c : extension) e += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   if (!e.empty() && e[0] == '.') e.erase(0, 1);
+  return e;
+}
+
+std::mutex gExtraExtensionsLock;
+std::vector<std::pair<std::string, TImageFormat>> gExtraExtensions;
+
+}  // namespace
+
+void AddFormatExtension(TImageFormat format, std::string_view extension) {
+  std::lock_guard guard(gExtraExtensionsLock);
+  gExtraExtensions.emplace_back(ExtensionKey(extension), format);
+}
+
+TImageFormat FormatFromExtension(std::string_view extension) {
+  const std::string e = ExtensionKey(extension);
+  {
+    std::lock_guard guard(gExtraExtensionsLock);
+    for (const auto& [name, format] : gExtraExtensions)
+      if (name == e) return format;
+  }
   if (e == "bmp" || e == "dib") return TImageFormat::Bmp;
   if (e == "jpg" || e == "jpeg" || e == "jpe" || e == "jfif" || e == "jif") return TImageFormat::Jpeg;
   if (e == "png") return TImageFormat::Png;

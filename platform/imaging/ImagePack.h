@@ -77,6 +77,8 @@ void Threshold(TBitmap24& bitmap, int level);
 
 // The format written for an extension (with or without its point, any case).
 TImageFormat FormatFromExtension(std::string_view extension);
+// Adds an extension (without the dot, any case) to a format's list.
+void AddFormatExtension(TImageFormat format, std::string_view extension);
 bool FormatHasWriter(TImageFormat format);
 TImageFormat DetectFormat(const std::vector<uint8_t>& head);
 TImageFormat DetectFileFormat(const std::string& fileName);
