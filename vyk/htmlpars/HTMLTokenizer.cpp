@@ -1,0 +1,452 @@
+#include "vyk/htmlpars/HTMLTokenizer.h"
+
+#include <string>
+#include <string_view>
+
+#include "vyk/htdictionary.h"
+#include "vyk/htmlpars/Entities.h"
+#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htmlpars/StringRec.h"
+#include "vyk/htutils/StringUtils.h"
+
+namespace vyk {
+
+uint8_t HtCharClassTable[2][256];
+
+namespace {
+
+enum : uint8_t { ccOther, ccName, ccBlank, ccQuote, ccLess, ccGreater, ccSlash, ccEq };
+
+// WHATWG HTML, "numeric character reference end state": code points 0x80..0x9F
+// read as Windows-1252; 0 marks the five that stay as they are.
+constexpr char16_t kC1Replacements[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The longest reference name looked at: offsets 0..25 after the '&'.
+constexpr int32_t kEntityScanLimit = 26;
+
+uint8_t ClassOf(char16_t C, bool AInTag) {
+  return C < 256 ? HtCharClassTable[AInTag ? 1 : 0][C] : uint8_t(ccOther);
+}
+
+bool IsAsciiUpper(char16_t C) { return C >= u'A' && C <= u'Z'; }
+
+char16_t AsciiLower(char16_t C) { return IsAsciiUpper(C) ? char16_t(C + 32) : C; }
+
+// Whether the text begins with Lower, reading ASCII capitals as lower case.
+bool StartsWithNoCase(std::u16string_view Text, std::u16string_view Lower) {
+  if (Text.size() < Lower.size()) return false;
+  for (size_t i = 0; i < Lower.size(); ++i)
+    if (AsciiLower(Text[i]) != Lower[i]) return false;
+  return true;
+}
+
+void AppendCodePoint(String& S, int64_t Cp) {
+  if (Cp < 0 || Cp > 0x10FFFF) {
+    S += u"  ";
+  } else if (Cp > 0xFFFF) {
+    const uint32_t v = static_cast<uint32_t>(Cp) - 0x10000;
+    S += static_cast<char16_t>(0xD800 + (v >> 10));
+    S += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+  } else {
+    // U+0000 and lone surrogates are kept as written in the reference.
+    S += static_cast<char16_t>(Cp);
+  }
+}
+
+}  // namespace
+
+void HtFillCharClassTable() {
+  for (auto& row : HtCharClassTable)
+    for (auto& c : row) c = ccOther;
+  uint8_t* in = HtCharClassTable[1];
+  for (unsigned char c : {'#', '%', '-', '.', ':', '@', '_'}) in[c] = ccName;
+  for (unsigned c = '0'; c <= '9'; ++c) in[c] = ccName;
+  for (unsigned c = 'A'; c <= 'Z'; ++c) in[c] = ccName;
+  for (unsigned c = 'a'; c <= 'z'; ++c) in[c] = ccName;
+  for (unsigned char c : {'\t', '\n', '\r', ' '}) in[c] = ccBlank;
+  in[u8'"'] = ccQuote;
+  in[u8'\''] = ccQuote;
+  in[u8'<'] = ccLess;
+  in[u8'>'] = ccGreater;
+  in[u8'/'] = ccSlash;
+  in[u8'='] = ccEq;
+  HtCharClassTable[0][u8'<'] = ccLess;
+}
+
+THTMLTokenizer::THTMLTokenizer(const String& AText, bool ACaseSensitive)
+    : CaseSensitive(ACaseSensitive), FParser(std::make_unique<TStringParser>(AText)) {
+  FParser->SkipBlanks();
+}
+
+THTMLTokenizer::~THTMLTokenizer() = default;
+
+int32_t THTMLTokenizer::Offset() const { return FParser->Pos() - 1; }
+
+char16_t THTMLTokenizer::Peek(int32_t I) const {
+  const int64_t at = int64_t(Offset()) + I;
+  return at < static_cast<int64_t>(FParser->Text().size()) ? FParser->Text()[static_cast<size_t>(at)] : u'\0';
+}
+
+bool THTMLTokenizer::NextToken(bool AllowString) {
+  TStringParser& sp = *FParser;
+  if (sp.Empty()) {
+    AtEnd = true;
+    return false;
+  }
+  Token.StartPos = Offset();
+  Token.Name.clear();
+  bool answer = true;
+
+  if (!AllowString && InTag)
+    while (sp.Current() == u'"' || sp.Current() == u'\'') sp.Next();
+  const char16_t c = sp.Current();
+
+  if (sp.Empty()) {
+    // Only quotes were left: they count as a blank run that reaches the end.
+    Token.CType = htSpace;
+    answer = false;
+  } else {
+    switch (ClassOf(c, InTag)) {
+      case ccOther:
+        if (InTag) ReadIdent();
+        else ReadText(false);
+        break;
+      case ccName:
+        if (Token.CType == htTagStart) ReadTagName();
+        else ReadIdent();
+        break;
+      case ccBlank:
+        Token.CType = htSpace;
+        sp.SkipBlanks();
+        answer = !sp.Empty();
+        break;
+      case ccQuote:
+        ReadString();
+        break;
+      case ccLess: {
+        const char16_t n = Peek(1);
+        if (n == u'!' && Peek(2) == u'-') {
+          ReadComment();
+        } else if (n == u'!' && Peek(2) == u'[' && Peek(3) == u'C' && Peek(4) == u'D' && Peek(5) == u'A') {
+          ReadCData();
+        } else if (n == u'!') {
+          ReadDeclaration();
+        } else if (n == u'?') {
+          ReadProcessingInstruction();
+        } else if (n < 0x80 && !(n == u'-' || n == u'.' || n == u'/' || n == u':' || n == u'_' ||
+                                 IsAsciiUpper(n) || (n >= u'a' && n <= u'z'))) {
+          if (XMLMode) {
+            // At the end of the text there is no code unit to show.
+            const String shown = Offset() + 1 < static_cast<int32_t>(sp.Text().size()) ? String(1, n) : String();
+            throw EHtmlParserException(platform::FormatString(
+                u"Invalid tag name %s. Line %s position %s",
+                {shown, platform::AsciiToString(std::to_string(sp.Line())),
+                 platform::AsciiToString(std::to_string(sp.Pos()))}));
+          }
+          // Not a tag: the '<' stays character data.
+          sp.Skip(1);
+          ReadText(true);
+        } else {
+          Token.CType = htTagStart;
+          sp.Skip(1);
+          InTag = true;
+        }
+        break;
+      }
+      case ccGreater:
+        Token.CType = htTagEnd;
+        sp.Skip(1);
+        InTag = false;
+        if (!XMLMode) {
+          if (LastTag.size() == 6 && StartsWithNoCase(LastTag, u"script"))
+            ReadRaw(htScript, u"</script>");
+          else if (LastTag.size() == 5 && StartsWithNoCase(LastTag, u"style"))
+            ReadRaw(htStyle, u"</style>");
+        }
+        break;
+      case ccSlash:
+        Token.CType = htTagClose;
+        sp.Skip(1);
+        LastTag.clear();
+        break;
+      case ccEq:
+        Token.CType = htEq;
+        sp.Skip(1);
+        break;
+    }
+  }
+  Token.EndPos = Offset();
+  return answer;
+}
+
+void THTMLTokenizer::ReadIdent() {
+  TStringParser& sp = *FParser;
+  const char16_t* start = sp.PTail();
+  sp.Skip(1);
+  while (!sp.Empty()) {
+    const char16_t c = sp.Current();
+    if (c == u'/') {
+      if (Peek(1) == u'>') break;
+    } else if (c == 0 || (c < 256 && ClassOf(c, true) > ccName)) {
+      break;
+    }
+    sp.Skip(1);
+  }
+  Token.CType = htIdent;
+  Token.Name.assign(start, sp.PTail());
+}
+
+void THTMLTokenizer::ReadTagName() {
+  TStringParser& sp = *FParser;
+  const char16_t* start = sp.PTail();
+  sp.Skip(1);
+  while (!sp.Empty()) {
+    const char16_t c = sp.Current();
+    const bool more = c >= u'A' || (c >= u'0' && c <= u'9') || c == u'#' || c == u'%' || c == u'-' ||
+                      c == u'.' || c == u':' || c == u'@' || (c == u'/' && Peek(1) != u'>');
+    if (!more) break;
+    sp.Skip(1);
+  }
+  Token.CType = htIdent;
+  std::u16string_view name(start, static_cast<size_t>(sp.PTail() - start));
+  String lowered;
+  if (!CaseSensitive) {
+    for (char16_t c : name)
+      if (IsAsciiUpper(c)) {
+        lowered.assign(name);
+        for (char16_t& l : lowered) l = AsciiLower(l);
+        name = lowered;
+        break;
+      }
+  }
+  if (TagList) {
+    TObject* hit = nullptr;
+    if (TagList->TryGetValue(name, hit)) {
+      Token.Name = static_cast<THtStringRec*>(hit)->Value;
+    } else {
+      auto* rec = new THtStringRec(String(name));
+      TagList->AddObject(rec);
+      Token.Name = rec->Value;
+    }
+  } else {
+    Token.Name.assign(name);
+  }
+  LastTag = Token.Name;
+}
+
+void THTMLTokenizer::ReadString() {
+  TStringParser& sp = *FParser;
+  const char16_t quote = sp.Current();
+  sp.Skip(1);
+  Token.CType = htString;
+  while (!sp.Empty()) {
+    const char16_t c = sp.Current();
+    if (c == quote) {
+      sp.Skip(1);
+      break;
+    }
+    sp.Skip(1);
+    if (c == u'&') AppendEntity(Token.Name);
+    else Token.Name += c;
+  }
+}
+
+void THTMLTokenizer::ReadText(bool LeadingLess) {
+  TStringParser& sp = *FParser;
+  Token.CType = htString;
+  if (LeadingLess) Token.Name += u'<';
+  while (!sp.Empty()) {
+    const char16_t c = sp.Current();
+    if (c == u'<') break;
+    sp.Skip(1);
+    if (c == u'&') AppendEntity(Token.Name);
+    else Token.Name += c;
+  }
+  if (!XMLMode) {
+    HtReplaceChar(Token.Name, u'\u2028', u' ');
+    HtReplaceChar(Token.Name, u'\u2029', u' ');
+  }
+}
+
+void THTMLTokenizer::AppendEntity(String& S) { AppendCodePoint(S, ReadEntity()); }
+
+int64_t THTMLTokenizer::ReadEntity() {
+  TStringParser& sp = *FParser;
+  const char16_t first = Peek(0);
+  if (first != u'#') {
+    // Short forms for the common references; they accept a missing ';' as browsers do.
+    if (first == u'l' && Peek(1) == u't' && Peek(2) == u';') {
+      sp.Skip(3);
+      return u'<';
+    }
+    if (first == u'g' && Peek(1) == u't' && Peek(2) == u';') {
+      sp.Skip(3);
+      return u'>';
+    }
+    if (first == u'q' && Peek(1) == u'u' && Peek(2) == u'o') {
+      sp.Skip(5);
+      return u'"';
+    }
+    if (first == u'a' && Peek(1) == u'm' && Peek(2) == u'p') {
+      sp.Skip(4);
+      return u'&';
+    }
+    if (first == u'n' && Peek(1) == u'b' && Peek(2) == u's') {
+      sp.Skip(Peek(4) == u';' ? 5 : 4);
+      return 0xA0;
+    }
+  }
+  int32_t semicolon = -1;
+  for (int32_t i = 0; i < kEntityScanLimit; ++i) {
+    const char16_t c = Peek(i);
+    if (c == 0 || c == u' ') break;
+    if (c == u';') {
+      semicolon = i;
+      break;
+    }
+  }
+  if (semicolon < 0 && first != u'#') return u'&';
+
+  if (first == u'#') {
+    const int32_t start = Offset();
+    sp.Skip(1);
+    int64_t value;
+    const char16_t x = sp.Current();
+    if (!sp.Empty() && (x == u'x' || (BrowserMode && x == u'X'))) {
+      sp.Skip(1);
+      value = sp.ReadHex();
+    } else {
+      value = sp.ReadInt();
+    }
+    if (BrowserMode && value >= 0x80 && value <= 0x9F && kC1Replacements[value - 0x80])
+      value = kC1Replacements[value - 0x80];
+    // Whatever stood between the digits and the ';' is dropped.
+    if (semicolon >= 0) {
+      const int32_t after = start + semicolon + 1;
+      if (after > Offset()) sp.Skip(after - Offset());
+    }
+    return value;
+  }
+
+  const uint32_t cp = HtEntities ? HtEntities->FindEntity(sp.PTail(), semicolon) : 0;
+  if (cp == 0) return u'&';
+  sp.Skip(semicolon + 1);
+  return cp;
+}
+
+void THTMLTokenizer::ReadComment() {
+  TStringParser& sp = *FParser;
+  Token.CType = htComment;
+  sp.Skip(4);
+  const String& text = sp.Text();
+  const size_t start = static_cast<size_t>(Offset());
+  // The closing "--" may share its dashes with the opening, so "<!-->" is empty.
+  for (size_t q = start; q < text.size(); ++q) {
+    if (text[q] == u'>' && text[q - 1] == u'-' && text[q - 2] == u'-') {
+      if (q - 2 > start) Token.Name.assign(text, start, q - 2 - start);
+      sp.Skip(static_cast<int32_t>(q + 1 - start));
+      return;
+    }
+  }
+  Token.Name.assign(text, start);
+  sp.Skip(static_cast<int32_t>(text.size() - start));
+}
+
+void THTMLTokenizer::ReadCData() {
+  TStringParser& sp = *FParser;
+  Token.CType = htCData;
+  sp.Skip(9);
+  const String& text = sp.Text();
+  const size_t start = static_cast<size_t>(Offset());
+  const size_t close = text.find(u"]]>", start);
+  if (close == String::npos) {
+    Token.Name.assign(text, start);
+    sp.Skip(static_cast<int32_t>(text.size() - start));
+  } else {
+    Token.Name.assign(text, start, close - start);
+    sp.Skip(static_cast<int32_t>(close + 3 - start));
+  }
+}
+
+void THTMLTokenizer::ReadDeclaration() {
+  TStringParser& sp = *FParser;
+  Token.CType = htCustom;
+  sp.Skip(2);
+  const String& text = sp.Text();
+  const size_t start = static_cast<size_t>(Offset());
+  bool quoted = false;
+  bool bracketed = false;
+  for (size_t q = start; q < text.size(); ++q) {
+    const char16_t c = text[q];
+    if (c == u'"') {
+      quoted = !quoted;
+    } else if (!quoted && c == u'[') {
+      bracketed = true;
+    } else if (!quoted && c == u']') {
+      bracketed = false;
+    } else if (c == u'>' && !bracketed) {
+      // Deliberately unprotected by quotes, as in the old DOCTYPE readers.
+      Token.Name.assign(text, start, q - start);
+      sp.Skip(static_cast<int32_t>(q + 1 - start));
+      return;
+    }
+  }
+  Token.Name.assign(text, start);
+  sp.Skip(static_cast<int32_t>(text.size() - start));
+}
+
+void THTMLTokenizer::ReadProcessingInstruction() {
+  TStringParser& sp = *FParser;
+  Token.CType = htDirective;
+  sp.Skip(2);
+  const String& text = sp.Text();
+  const size_t start = static_cast<size_t>(Offset());
+  for (size_t q = start; q < text.size(); ++q) {
+    if (text[q] == u'>') {
+      const size_t nameEnd = q > start && text[q - 1] == u'?' ? q - 1 : q;
+      Token.Name.assign(text, start, nameEnd - start);
+      sp.Skip(static_cast<int32_t>(q + 1 - start));
+      return;
+    }
+  }
+  Token.Name.assign(text, start);
+  sp.Skip(static_cast<int32_t>(text.size() - start));
+}
+
+void THTMLTokenizer::ReadRaw(THTMLTokenType AType, std::u16string_view EndTag) {
+  TStringParser& sp = *FParser;
+  Token.CType = AType;
+  const String& text = sp.Text();
+  const size_t start = static_cast<size_t>(Offset());
+  size_t q = start;
+  for (;;) {
+    q = text.find(u'<', q);
+    // No end tag: nothing is raw, the rest reads as ordinary tokens.
+    if (q == String::npos) return;
+    if (StartsWithNoCase(std::u16string_view(text).substr(q), EndTag)) break;
+    ++q;
+  }
+  String raw(text, start, q - start);
+  sp.Skip(static_cast<int32_t>(q - start));
+  if (AType == htScript) {
+    size_t b = 0, e = raw.size();
+    while (b < e && raw[b] <= u' ') ++b;
+    while (e > b && raw[e - 1] <= u' ') --e;
+    raw = raw.substr(b, e - b);
+    // A script hidden from old browsers in a comment.
+    if (raw.starts_with(u"<!--")) raw = raw.size() >= 7 ? raw.substr(4, raw.size() - 7) : String();
+  } else {
+    for (size_t open; (open = raw.find(u"<!--")) != String::npos;) {
+      raw.erase(open, 4);
+      const size_t close = raw.find(u"-->");
+      if (close != String::npos) raw.erase(close, 3);
+    }
+  }
+  Token.Name = std::move(raw);
+}
+
+}  // namespace vyk

@@ -1,0 +1,80 @@
+// THTMLTokenizer: cuts HTML or XML text into tokens for the pull parser. It never
+// builds nodes; it only knows whether it stands inside a tag and the last tag name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/String.h"
+#include "vyk/htmlpars/TokenType.h"
+
+namespace vyk {
+
+using platform::String;
+
+class TStringParser;
+class THtObjectDictionary;
+
+// Raised by the tokenizer and the parser when reading XML.
+class EHtmlParserException : public platform::Exception {
+ public:
+  using platform::Exception::Exception;
+};
+
+// Character classes of the tokenizer: [0] is the row used outside a tag, [1] the row
+// used inside one. Code units above 255 have class 0. Filled at markup start-up.
+extern uint8_t HtCharClassTable[2][256];
+void HtFillCharClassTable();
+
+struct THTMLToken {
+  THTMLTokenType CType = htUnknown;
+  String Name;
+  int32_t StartPos = 0;  // 0-based offsets of the cursor before and after the token
+  int32_t EndPos = 0;
+};
+
+class THTMLTokenizer {
+ public:
+  THTMLTokenizer(const String& AText, bool ACaseSensitive);
+  ~THTMLTokenizer();
+  THTMLTokenizer(const THTMLTokenizer&) = delete;
+  THTMLTokenizer& operator=(const THTMLTokenizer&) = delete;
+
+  // Reads one token into Token. False at the end of the text, and also when a run of
+  // blanks reaches the end. AllowString false steps over quotes met inside a tag.
+  bool NextToken(bool AllowString);
+
+  TStringParser& Parser() { return *FParser; }
+
+  String LastTag;
+  bool InTag = false;
+  bool CaseSensitive = false;
+  THTMLToken Token;
+  bool AtEnd = false;
+  bool XMLMode = false;
+  bool BrowserMode = false;
+  // The parser's tag-name dictionary of THtStringRec objects; not owned, may be null.
+  THtObjectDictionary* TagList = nullptr;
+
+ private:
+  // The code unit I places after the cursor, 0 at and past the end.
+  char16_t Peek(int32_t I) const;
+  int32_t Offset() const;
+  void ReadIdent();
+  void ReadTagName();
+  void ReadString();
+  void ReadText(bool LeadingLess);
+  // The code point of the reference after a '&' (the cursor stands after it).
+  int64_t ReadEntity();
+  void AppendEntity(String& S);
+  void ReadComment();
+  void ReadCData();
+  void ReadDeclaration();
+  void ReadProcessingInstruction();
+  void ReadRaw(THTMLTokenType AType, std::u16string_view EndTag);
+
+  std::unique_ptr<TStringParser> FParser;
+};
+
+}  // namespace vyk
