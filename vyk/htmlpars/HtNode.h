@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/TokenType.h"
@@ -19,6 +20,35 @@ using platform::String;
 class THtNode;
 class THtNodeList;
 class THtAttributes;
+class IHtNodeList;
+
+}  // namespace vyk
+
+namespace platform::com {
+template <class T>
+class ComPtr;
+}  // namespace platform::com
+
+namespace vyk {
+
+// --- path queries (bodies in XPath.cpp) ---
+// A borrowed procedure for the callback form of THtNode::XPath: Proc(Node, ContinueFlag),
+// valid for the duration of the call; setting ContinueFlag to false ends the walk.
+class THtNodeProcRef {
+ public:
+  template <class F>
+    requires std::is_invocable_v<F&, THtNode*, bool&> && (!std::is_same_v<std::remove_cvref_t<F>, THtNodeProcRef>)
+  THtNodeProcRef(F&& Proc)  // NOLINT(google-explicit-constructor)
+      : FObject(const_cast<void*>(static_cast<const void*>(&Proc))),
+        FCall([](void* Object, THtNode* Node, bool& ContinueFlag) {
+          (*static_cast<std::remove_reference_t<F>*>(Object))(Node, ContinueFlag);
+        }) {}
+  void operator()(THtNode* Node, bool& ContinueFlag) const { FCall(FObject, Node, ContinueFlag); }
+
+ private:
+  void* FObject;
+  void (*FCall)(void*, THtNode*, bool&);
+};
 
 // A class reference for node classes: its name, its base, and the argument-less
 // virtual constructor. Declared with HT_NODE_CLASS in the class and defined with
@@ -151,6 +181,21 @@ class THtNode : public TObject {
   THtNode* NodebyNameAttr(std::u16string_view NodeName, std::u16string_view AttrName,
                           std::u16string_view AttrValue) const;
   THtNode* NodebyNameIndex(std::u16string_view AName, int32_t Index) const;
+
+  // --- path queries (bodies in XPath.cpp) ---
+
+  // The matches, walked from this node (a leading "/" does not move to the root here).
+  platform::com::ComPtr<IHtNodeList> XPath(const String& Path, bool FirstOnly = false, THtNode* Current = nullptr);
+  // Each match in turn; a leading "/" starts at the root.
+  void XPath(const String& Path, THtNodeProcRef Proc);
+  // Takes any callable; a captureless lambda would otherwise also convert to bool.
+  template <class F>
+    requires std::is_invocable_v<F&, THtNode*, bool&> && (!std::is_same_v<std::remove_cvref_t<F>, THtNodeProcRef>)
+  void XPath(const String& Path, F&& Proc) {
+    XPath(Path, THtNodeProcRef(Proc));
+  }
+  // The text of the first match; a leading "/" starts at the root.
+  String XPathValue(const String& Path, THtNode* Current = nullptr);
 
   // --- attributes ---
 

@@ -6,6 +6,8 @@
 #include "vyk/htmlpars/Attributes.h"
 // HTML tokenizer character classes
 #include "vyk/htmlpars/HTMLTokenizer.h"
+// HTML node: default node class and node-list HTML operations
+#include "vyk/htmlpars/HtmlNode.h"
 
 namespace vyk {
 
@@ -68,9 +70,13 @@ void InitializeMarkup() {
   FillEscapeLengthTables();
   HtCreateEntityTables();
   HtCreateColorTables();
+  // HTML node: default node class and node-list HTML operations
+  HtInitializeHtmlNode();
 }
 
 void FinalizeMarkup() {
+  // HTML node: default node class and node-list HTML operations
+  HtFinalizeHtmlNode();
   HtFreeColorTables();
   HtFreeEntityTables();
 }

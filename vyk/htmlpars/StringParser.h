@@ -75,6 +75,11 @@ class TStringParser final : public IStringParser {
     if (p < pend) ++p;
     return *p;
   }
+  // Moves the cursor back one code unit, never before the start (the HTML parser
+  // reads a '<' again that ended a tag).
+  void Back() {
+    if (p > Start()) --p;
+  }
   int32_t Pos() const override { return static_cast<int32_t>(p - Start()) + 1; }
   int32_t Line() const;
   const char16_t* PTail() const override { return p; }

@@ -1,0 +1,232 @@
+// Charset detection: charset names, UTF-8 guesses, meta sniffing in bytes, file
+// encodings, and the re-decoding a "meta" tag starts while parsing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/Exception.h"
+#include "tests/support/TestSupport.h"
+#include "tests/vyk/htmlparser/TreeDump.h"
+#include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htutils/TextFiles.h"
+
+namespace vyk {
+namespace {
+
+using testing::Dump;
+using testing::U8;
+
+TEST(HtmlCharset, CharsetNamesGiveCodePages) {
+  const struct {
+    const char16_t* Name;
+    uint32_t CodePage;
+  } cases[] = {
+      {u"iso-8859-1", 1252},     {u"iso-8859-15", 1252}, {u"iso-8859-2", 28592}, {u"iso-8859-5", 28595},
+      {u"iso-8859-6", 28596},    {u"iso-8859-7", 28597}, {u"iso-8859-9", 1254},  {u"iso-8859-8-i", 1255},
+      {u"koi8-r", 20866},        {u"windows-1251", 1251}, {u"windows-1252", 1252}, {u"windows-874", 874},
+      {u"windows-874x", 0},      {u"windows-", 0},       {u"gb2312", 936},       {u"utf-8", 65001},
+      {u"big5", 950},            {u"x-mac", 0},          {u"", 0},
+      {u"text/html; charset=windows-1250", 1250},
+  };
+  for (const auto& c : cases) EXPECT_EQ(THtmlParser::CharsettoCodepage(c.Name), c.CodePage) << U8(c.Name);
+}
+
+TEST(HtmlCharset, LooksLikeUtf8) {
+  const struct {
+    std::string Bytes;
+    bool Expected;
+  } cases[] = {
+      {"", false},
+      {"plain ascii", false},
+      {"caf\xC3\xA9", true},
+      {"\xC3", false},                  // cut pair
+      {"\xC3\x28", false},              // bad continuation
+      {"\xC0\x80", false},              // overlong lead
+      {"\xC3\xA9 \xC1\x80", false},     // C0/C1 answer false whatever came before
+      {"\xC3\xA9\xFF", true},           // a stray byte ends with the answer so far
+      {"\x80\xC3\xA9", false},          // a stray byte first
+      {"\xE2\x82\xAC", true},           // euro sign
+      {"\xE0\x80\x80", false},          // overlong three-byte
+      {"\xED\xA0\x80", false},          // surrogate
+      {"\xEF\xBB\xBF", true},           // byte order mark
+      {"\xF0\x9F\x98\x80", false},      // four-byte lead ends the scan
+      {"\xE2\x82", false},              // cut three-byte
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HtLooksLikeUTF8(reinterpret_cast<const uint8_t*>(c.Bytes.data()), static_cast<int32_t>(c.Bytes.size())),
+              c.Expected)
+        << c.Bytes;
+  // The text form reads the string as ANSI bytes and stops at a zero.
+  EXPECT_TRUE(HtLooksLikeUTF8Text(platform::AnsiToString("caf\xC3\xA9")));
+  EXPECT_FALSE(HtLooksLikeUTF8Text(platform::AnsiToString(std::string("caf\0\xC3\xA9", 6))));
+  EXPECT_FALSE(HtLooksLikeUTF8Text(u"\u0422\u0435\u0441\u0442"));
+}
+
+TEST(HtmlCharset, SniffsMetaCharsetInBytes) {
+  const std::string pad(40, ' ');
+  const struct {
+    std::string Bytes;
+    uint32_t Expected;
+  } cases[] = {
+      {"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">" + pad, 1251},
+      {"<META charset='KOI8-R'>" + pad, 20866},
+      // "char" is looked for in lower case only.
+      {"<META CHARSET='KOI8-R'>" + pad, 0},
+      {"<meta charset = \"big5\">" + pad, 950},
+      // Only "<met" and "<MET" are looked for.
+      {"<Meta charset=\"big5\">" + pad, 0},
+      // A meta tag without "char" lets the scan go on.
+      {"<meta name=\"x\"><meta charset=\"gb2312\">" + pad, 936},
+      {"<meta charset=\"big5\">", 0},  // shorter than 20 bytes of margin
+      {std::string(1000, ' ') + "<meta charset=\"big5\">" + pad, 0},
+      {"<p>no meta here</p>" + pad, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HtSniffMetaCharset(reinterpret_cast<const uint8_t*>(c.Bytes.data()), static_cast<int32_t>(c.Bytes.size())),
+              c.Expected)
+        << c.Bytes;
+}
+
+TEST(HtmlCharset, FileEncodingFromTheFirstBytes) {
+  tests::TempDir dir;
+  const struct {
+    std::string Bytes;
+    THtmlEncoding Encoding;
+    uint32_t CodePage;
+  } cases[] = {
+      {"", heDefault, 0},
+      {"\xEF\xBB\xBF<p>", heUTF8, 0},
+      {std::string("\xFF\xFE<\0p\0", 6), heUTF16, 0},
+      // FE FF is no mark here; the zero before '<' decides.
+      {std::string("\xFE\xFF\0<\0p", 6), heUTF16, 0},
+      {"<p>caf\xC3\xA9</p>", heUTF8, 0},
+      {"<meta charset=\"windows-1251\"><p>\xCF\xF0\xE8</p>", heDefault, 1251},
+      {"<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=KOI8-R\">", heDefault, 20866},
+      {"<p>x</p>", heDefault, 0},
+      // Only the first 4096 bytes are read.
+      {std::string(5000, ' ') + "<meta charset=\"windows-1251\">", heDefault, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const auto file = dir / ("f" + std::to_string(n++) + ".html");
+    tests::WriteFileText(file, c.Bytes);
+    uint32_t codePage = 77;
+    EXPECT_EQ(THtmlParser::GetFileEncoding(platform::Utf8ToString(file.string()), codePage), c.Encoding) << c.Bytes;
+    EXPECT_EQ(codePage, c.CodePage) << c.Bytes;
+  }
+  uint32_t codePage = 0;
+  EXPECT_EQ(THtmlParser::GetFileEncoding(
+                platform::Utf8ToString((tests::DataDir() / "html" / "cp1251-meta.html").string()), codePage),
+            heDefault);
+  EXPECT_EQ(codePage, 1251u);
+  EXPECT_THROW(THtmlParser::GetFileEncoding(platform::Utf8ToString((dir / "missing.html").string()), codePage),
+               platform::Exception);
+}
+
+// A file in Windows-1251 that says so in a meta tag, read as ANSI text as the loaders
+// do without a byte order mark, decodes correctly.
+TEST(HtmlCharset, MetaCharsetRedecodesTheRest) {
+  const String text = HtLoadTextFile(platform::Utf8ToString((tests::DataDir() / "html" / "cp1251-meta.html").string()));
+  auto root = std::make_unique<THtmlNode>();
+  root->Parse(text, false);
+  EXPECT_EQ(Dump(root.get()),
+            "html\n"
+            "  head\n"
+            "    meta content=text/html; charset=windows-1251 http-equiv=Content-Type\n"
+            "    title\n"
+            "      \"Привет — «мир»\"\n"
+            "  \"\n\"\n"
+            "  body\n"
+            "    p title=Заголовок №1\n"
+            "      \"Съешь же ещё этих мягких французских булок, да выпей чаю.\"\n"
+            "    \"\n\"\n"
+            "    p\n"
+            "      \"Ёлка “в кавычках” – тире… Ѓ Ќ Џ ђ ќ\"\n"
+            "\"\n\"\n");
+  // The same with meta charsets ignored stays as read.
+  root->Parse(text, true);
+  EXPECT_EQ(root->FindNode(u"title")->GetNode(0)->Content(), platform::AnsiToString("\xCF\xF0\xE8\xE2\xE5\xF2 \x97 \xAB\xEC\xE8\xF0\xBB"));
+}
+
+// Parses Bytes read as ANSI text with the root as the parser's Root, as a document
+// loader does; answers the tree.
+std::unique_ptr<THtmlNode> ParseAnsi(const std::string& Bytes, THtmlEncoding* Encoding = nullptr,
+                                     uint32_t* CodePage = nullptr) {
+  auto root = std::make_unique<THtmlNode>();
+  THtmlParser hp(platform::AnsiToString(Bytes));
+  hp.Root = root.get();
+  hp.GlobalRoot = root.get();
+  root->InternalParse(&hp);
+  if (Encoding) *Encoding = hp.Encoding;
+  if (CodePage) *CodePage = hp.Codepage;
+  return root;
+}
+
+TEST(HtmlCharset, TextBeforeTheMetaIsRecodedThroughTheRoot) {
+  const std::string word = platform::EncodeCodePage(1251, u"Тест");
+  THtmlEncoding encoding;
+  uint32_t codePage;
+  auto root = ParseAnsi("<title a=\"" + word + "\">" + word + "</title><meta charset=\"windows-1251\"><p>" + word +
+                            "</p><meta charset=\"koi8-r\"><p>" + word + "</p>",
+                        &encoding, &codePage);
+  EXPECT_EQ(encoding, heANSI);
+  // The second meta changes nothing.
+  EXPECT_EQ(codePage, 1251u);
+  EXPECT_EQ(Dump(root.get()),
+            "title a=Тест\n"
+            "  \"Тест\"\n"
+            "meta charset=windows-1251\n"
+            "p\n"
+            "  \"Тест\"\n"
+            "meta charset=koi8-r\n"
+            "p\n"
+            "  \"Тест\"\n");
+}
+
+TEST(HtmlCharset, MetaUtf8RedecodesTextReadAsAnsi) {
+  THtmlEncoding encoding;
+  auto root = ParseAnsi(platform::StringToUtf8(u"<title>Grüße</title><meta charset=utf-8></head><p>naïve café €</p>"),
+                        &encoding);
+  EXPECT_EQ(encoding, heUTF8);
+  EXPECT_EQ(Dump(root.get()),
+            "title\n"
+            "  \"Grüße\"\n"
+            "meta charset=utf-8\n"
+            "p\n"
+            "  \"naïve café €\"\n");
+
+  // After "</head>" only the body is looked at: a head in UTF-8 does not make a
+  // body in another code page UTF-8.
+  root = ParseAnsi("<meta charset=utf-8><title>" + platform::StringToUtf8(u"Grüße") + "</title></head><p>caf\xE9 x</p>",
+                   &encoding);
+  EXPECT_EQ(encoding, heUTF8);
+  EXPECT_EQ(root->FindNode(u"p")->GetNode(0)->Content(), u"café x");
+
+  // Text that did not come from 8-bit bytes is left alone.
+  auto unicode = std::make_unique<THtmlNode>();
+  THtmlParser hp(u"<meta charset=\"UTF-8\"><p>Тест Ã©</p>");
+  hp.Root = unicode.get();
+  unicode->InternalParse(&hp);
+  EXPECT_EQ(hp.Encoding, heUTF8);
+  EXPECT_EQ(Dump(unicode.get()), "meta charset=UTF-8\np\n  \"Тест Ã©\"\n");
+}
+
+TEST(HtmlCharset, UnknownCodePagesAndIgnoredMetasChangeNothing) {
+  THtmlEncoding encoding;
+  uint32_t codePage;
+  auto root = ParseAnsi("<meta charset=\"windows-9999\"><p>\xE9</p>", &encoding, &codePage);
+  EXPECT_EQ(encoding, heDefault);
+  EXPECT_EQ(Dump(root.get()), "meta charset=windows-9999\np\n  \"é\"\n");
+
+  THtmlParser hp(platform::AnsiToString("<meta charset=\"windows-1251\"><p>\xE9</p>"));
+  hp.IgnoreMetaEncoding = true;
+  while (hp.NextItem()) {
+  }
+  EXPECT_EQ(hp.Encoding, heDefault);
+  EXPECT_FALSE(hp.FEncodingProcessed);
+}
+
+}  // namespace
+}  // namespace vyk

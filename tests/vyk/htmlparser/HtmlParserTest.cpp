@@ -1,0 +1,101 @@
+// The pull parser's items: tags with their attributes, end tags, text, raw script and
+// style, comments and declarations, and its XML-mode error.
+#include <gtest/gtest.h>
+
+#include "platform/rtl/String.h"
+#include "tests/vyk/htmlparser/TreeDump.h"
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/HtmlParser.h"
+
+namespace vyk {
+namespace {
+
+using testing::DumpItems;
+
+struct ItemCase {
+  const char16_t* Text;
+  const char* Expected;
+};
+
+class HtmlParserItems : public ::testing::TestWithParam<ItemCase> {};
+
+TEST_P(HtmlParserItems, GivesTheItems) {
+  EXPECT_EQ(DumpItems(GetParam().Text), GetParam().Expected) << testing::U8(GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HtmlParserItems,
+    ::testing::Values(
+        // The first occurrence of an attribute wins; a valueless repeat overwrites.
+        ItemCase{u"<p a=1 a=2>", "<p a=1>\n"}, ItemCase{u"<p a=1 a>", "<p a(valueless)>\n"},
+        // Unquoted values glue on what follows up to a blank or the tag's end.
+        ItemCase{u"<p x=a=b>", "<p x=a=b>\n"}, ItemCase{u"<p x=a<b>c", "<p x=a<b>\ntext \"c\"\n"},
+        ItemCase{u"<p x=/path>", "<p x=/path>\n"}, ItemCase{u"<p x=/>", "<p>\n"}, ItemCase{u"<p x=>", "<p>\n"},
+        ItemCase{u"<a href=a/b/c/>", "<a href=a/b/c/>\n"},
+        // A '<' after a quoted value ends the tag; it starts the next item.
+        ItemCase{u"<a title=\"x\"<b>", "<a title=x>\n<b>\n"},
+        ItemCase{u"<P CLASS=Big Id = 'k' data-X=\"a &amp; b\">", "<p class=Big data-x=a & b id=k>\n"},
+        ItemCase{u"<input disabled value=\"\">", "<input disabled(valueless) value=>\n"},
+        ItemCase{u"<p title='a \"b\"'>", "<p title=a \"b\">\n"},
+        // End tags keep no attributes; names are lower-cased.
+        ItemCase{u"</P foo=1>", "</p>\n"}, ItemCase{u"<br/><br />", "<br />\n<br />\n"},
+        ItemCase{u"a &amp; b<i>c</i>", "text \"a & b\"\n<i>\ntext \"c\"\n</i>\n"},
+        ItemCase{u"<script type=x>if(a<b)x();</script>", "script type=x \"if(a<b)x();\"\n</script>\n"},
+        ItemCase{u"<style>a{}</style>", "style \"a{}\"\n</style>\n"},
+        // A script without its end tag: empty raw text, the rest reads as usual.
+        ItemCase{u"<script>x", "script \"\"\ntext \"x\"\n"},
+        // A '/' in the tag hid it from the tokenizer: the parser reads its text up to the end tag.
+        ItemCase{u"<script x=/y>a<![CDATA[b]]><c></script >d", "script x=/y \"ab\"\ntext \"d\"\n"},
+        ItemCase{u"<!DOCTYPE html><!-- c --><?xml v?><![CDATA[d]]>",
+                 "custom \"DOCTYPE html\"\ncomment \" c \"\ndirective \"xml v\"\ncdata \"d\"\n"},
+        // A '<' '/' without a name is skipped and does not make the text an end tag.
+        ItemCase{u"</>x", "text \"x\"\n"},
+        // An unfinished tag at the end is no item.
+        ItemCase{u"a<p title=x", "text \"a\"\n"}));
+
+TEST(HtmlParser, XmlModeKeepsCaseAndRaisesOnUnquotedValues) {
+  EXPECT_EQ(DumpItems(u"<A B=\"x\"/>", true), "<A B=x />\n");
+  try {
+    DumpItems(u"<a\nb=c/>", true);
+    FAIL() << "no exception";
+  } catch (const EHtmlParserException& e) {
+    EXPECT_STREQ(e.what(), "Attribute b value expected but c found. Line 1 position 7");
+  }
+}
+
+TEST(HtmlParser, RepeatCurrentAnswersTheSameItem) {
+  THtmlParser hp(u"<p a=1>x");
+  ASSERT_TRUE(hp.NextItem());
+  hp.RepeatCurrent = true;
+  ASSERT_TRUE(hp.NextItem());
+  EXPECT_EQ(testing::DumpItem(hp), "<p a=1>");
+  ASSERT_TRUE(hp.NextItem());
+  EXPECT_EQ(testing::DumpItem(hp), "text \"x\"");
+  EXPECT_FALSE(hp.NextItem());
+}
+
+TEST(HtmlParser, NamesShareOneString) {
+  THtmlParser hp(u"<p class=a><P CLASS=b>");
+  ASSERT_TRUE(hp.NextItem());
+  auto first = std::move(hp.Attributes);
+  ASSERT_TRUE(hp.NextItem());
+  EXPECT_EQ(hp.Tag, u"p");
+  ASSERT_TRUE(hp.Attributes);
+  EXPECT_EQ(hp.Attributes->GetName(0), first->GetName(0));
+  // Both names came from the dictionaries; "*" is entered outside XML mode.
+  TObject* rec = nullptr;
+  EXPECT_TRUE(hp.TagList->TryGetValue(u"p", rec));
+  EXPECT_TRUE(hp.TagList->TryGetValue(u"*", rec));
+  EXPECT_TRUE(hp.AttrList->TryGetValue(u"class", rec));
+}
+
+TEST(HtmlParser, LeadingMarksAreSkipped) {
+  EXPECT_EQ(DumpItems(u"\uFEFF<p>"), "<p>\n");
+  THtmlParser hp(String(u"\u043F\u00BB\u0457<p>"));
+  EXPECT_EQ(hp.Encoding, heUTF8);
+  ASSERT_TRUE(hp.NextItem());
+  EXPECT_EQ(hp.Tag, u"p");
+}
+
+}  // namespace
+}  // namespace vyk

@@ -1,0 +1,116 @@
+// THtmlNode: the entry points that parse text into the tree (the tree building itself,
+// InternalParse and ImplyParent, lives with the tree builder).
+#include <memory>
+
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/HTMLTokenizer.h"
+#include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htmlpars/NodeList.h"
+#include "vyk/htutils/StringUtils.h"
+
+namespace vyk {
+
+namespace {
+
+THtmlNode* HtmlRootOf(THtNode* Node) {
+  THtNode* root = Node->Root();
+  return HtIsHtmlNode(root) ? static_cast<THtmlNode*>(root) : nullptr;
+}
+
+// A temporary child that holds parsed content: the tree's class for "div", or the
+// plain HTML node when the tree answers a class that cannot parse.
+THtmlNode* AddTemporaryChild(THtmlNode* Node) {
+  THtNodeClass nodeClass = Node->GetElementClass(u"div", nullptr);
+  if (!nodeClass || !nodeClass->InheritsFrom(&THtmlNode::ClassInfo)) nodeClass = &THtmlNode::ClassInfo;
+  return static_cast<THtmlNode*>(Node->AddChild(nodeClass));
+}
+
+}  // namespace
+
+void THtmlNode::Parse(const String& HTML, bool AIgnoreMetaEncoding) {
+  DeleteAllChildren();
+  {
+    THtmlParser HP(HTML);
+    HP.IgnoreMetaEncoding = AIgnoreMetaEncoding;
+    HP.GlobalRoot = HtmlRootOf(this);
+    InternalParse(&HP);
+  }
+  if (!FParent && !NodebyName(u"body") && !NodebyName(u"html")) SetTag(u"body");
+}
+
+void THtmlNode::ParseBrowserText(const String& HTML) {
+  DeleteAllChildren();
+  {
+    THtmlParser HP(HTML);
+    HP.IgnoreMetaEncoding = true;
+    HP.Tokenizer->BrowserMode = true;
+    HP.GlobalRoot = HtmlRootOf(this);
+    InternalParse(&HP);
+  }
+  if (!FParent && !NodebyName(u"body") && !NodebyName(u"html")) SetTag(u"body");
+}
+
+void THtmlNode::ParseAttributes(THtmlParser* HP) {
+  if (!HP || !HP->Attributes) return;
+  HtBumpIdsOf(FAttributes.get());
+  FAttributes = std::move(HP->Attributes);
+}
+
+void THtmlNode::ParseAttributes(const String& s) {
+  // Deliberately a space before "/>": an unquoted last value would take the '/' in.
+  THtmlParser HP(u"<x " + s + u" />");
+  if (HP.NextItem()) ParseAttributes(&HP);
+}
+
+void THtmlNode::SetInnerHTML(const String& s) {
+  DeleteAllChildren();
+  const String wrapper = FTag == u"table" ? u"tbody" : u"div";
+  THtmlNode* temporary = AddTemporaryChild(this);
+  {
+    THtmlParser HP(u"<" + wrapper + u">" + s + u"</" + wrapper + u">");
+    HP.Root = temporary;
+    HP.GlobalRoot = HtmlRootOf(this);
+    HP.SetCaseSensitive(false);
+    if (HP.NextItem()) temporary->InternalParse(&HP);
+  }
+  temporary->MoveChildrentoParent(true);
+  DeleteChild(temporary);
+}
+
+void THtmlNode::SetOuterHTML(const String& s) {
+  if (FNodes) FNodes = std::make_unique<THtNodeList>(true, false);
+  HtBumpIdsOf(FAttributes.get());
+  FAttributes.reset();
+
+  THtmlParser HP(s);
+  HP.Root = this;
+  HP.GlobalRoot = HtmlRootOf(this);
+  if (!HP.NextItem()) return;
+  // Declarations (a DOCTYPE) and the blank text after them come before the element.
+  while (HP.TagType == htCustom) {
+    // Deliberately stops at the end of the text: nothing but declarations leaves the
+    // node empty with its tag instead of reading on forever.
+    if (!HP.NextItem()) return;
+    if ((HP.TagType == htSpace || HP.TagType == htString) && HtIsBlank(HP.Value) && !HP.NextItem()) return;
+  }
+  SetTag(u"");
+  InternalParse(&HP);
+}
+
+THtmlNode* THtmlNode::AddHTML(const String& HTML) {
+  THtmlNode* temporary = AddTemporaryChild(this);
+  temporary->Parse(HTML, false);
+  THtmlNode* first = temporary->Count() > 0 ? temporary->GetNode(0) : nullptr;
+  temporary->MoveChildrentoParent(true);
+  DeleteChild(temporary);
+  return first;
+}
+
+String THtmlNode::HTMLtoText(const String& HTML) {
+  std::unique_ptr<THtmlNode> node = std::make_unique<THtmlNode>();
+  node->Parse(HTML, false);
+  return node->GetInnerText();
+}
+
+}  // namespace vyk

@@ -1,0 +1,244 @@
+#include "vyk/htmlpars/HtmlParser.h"
+
+#include <string>
+
+#include "vyk/htdictionary.h"
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htmlpars/StringRec.h"
+#include "vyk/htutils/ObjectList.h"
+
+namespace vyk {
+
+namespace {
+
+// Names shorter than this share one string through the parser's dictionaries.
+constexpr size_t kSharedNameLimit = 16;
+constexpr int64_t kTagListCapacity = 255;
+constexpr int64_t kAttrListCapacity = 511;
+
+char16_t AsciiLower(char16_t C) { return C >= u'A' && C <= u'Z' ? char16_t(C + 32) : C; }
+
+bool SameTextAscii(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (AsciiLower(A[i]) != AsciiLower(B[i])) return false;
+  return true;
+}
+
+// The string kept for Name in a dictionary of THtStringRec, added when new.
+const String& SharedName(THtObjectDictionary& List, const String& Name) {
+  TObject* hit = nullptr;
+  if (List.TryGetValue(Name, hit)) return static_cast<THtStringRec*>(hit)->Value;
+  return static_cast<THtStringRec*>(List.AddObject(new THtStringRec(Name)))->Value;
+}
+
+String IntText(int64_t Value) { return platform::AsciiToString(std::to_string(Value)); }
+
+}  // namespace
+
+THtmlParser::THtmlParser(const String& s, bool AXMLMode)
+    : Tokenizer(std::make_unique<THTMLTokenizer>(s, AXMLMode)),
+      FXMLMode(AXMLMode),
+      FCaseSensitive(AXMLMode),
+      IncorrectStack(std::make_unique<THtObjectList>(false)) {
+  // A UTF-8 byte order mark that was read as Windows-1251 text.
+  if (s.size() > 3 && s[0] == 0x043F && s[1] == 0x00BB && s[2] == 0x0457) {
+    Tokenizer->Parser().Skip(3);
+    ChangeEncoding(heUTF8, 0);
+  }
+  if (s.size() > 1 && s[0] == 0xFEFF) Tokenizer->Parser().Skip(1);
+  Tokenizer->XMLMode = AXMLMode;
+  TagList = std::make_unique<THtObjectDictionary>(kTagListCapacity, true, THtStringRec::KeyOf);
+  AttrList = std::make_unique<THtObjectDictionary>(kAttrListCapacity, true, THtStringRec::KeyOf);
+  if (!AXMLMode) TagList->AddObject(new THtStringRec(u"*"));
+  Tokenizer->TagList = TagList.get();
+}
+
+THtmlParser::~THtmlParser() = default;
+
+void THtmlParser::SetCaseSensitive(bool Value) {
+  FCaseSensitive = Value;
+  Tokenizer->CaseSensitive = Value;
+}
+
+String THtmlParser::LowerName(std::u16string_view Name) const {
+  String result(Name);
+  if (!FCaseSensitive)
+    for (char16_t& c : result) c = AsciiLower(c);
+  return result;
+}
+
+void THtmlParser::ReplaceRest(const String& Text) { Tokenizer->Parser().Init(Text); }
+
+bool THtmlParser::NextItem() {
+  if (RepeatCurrent) {
+    RepeatCurrent = false;
+    return true;
+  }
+  THTMLTokenizer& t = *Tokenizer;
+  t.NextToken(true);
+  if (Attributes && Attributes->Count() > 0) Attributes->Clear();
+  Tag.clear();
+  Value.clear();
+  TagClosed = false;
+  IsCloseTag = false;
+
+  bool complete = false;
+  while (!t.AtEnd && !complete) {
+    switch (t.Token.CType) {
+      case htString:
+      case htScript:
+      case htStyle:
+      case htComment:
+      case htDirective:
+      case htCData:
+      case htCustom:
+        TagType = t.Token.CType;
+        Value = t.Token.Name;
+        TagClosed = true;
+        // A '<' '/' that led to no name must not make this item an end tag.
+        IsCloseTag = false;
+        complete = true;
+        break;
+      case htTagStart:
+        // Deliberately reset: in "</<p>" only the second '<' starts the tag.
+        IsCloseTag = false;
+        if (!t.NextToken(false) || t.AtEnd) return false;
+        if (t.Token.CType == htTagClose) {
+          IsCloseTag = true;
+          if (!t.NextToken(false) || t.AtEnd) return false;
+        }
+        if (t.Token.CType == htIdent) {
+          Tag = LowerName(t.Token.Name);
+          TagType = htIdent;
+          ReadAttributes();
+          if (!FXMLMode && !IsCloseTag) {
+            if (!TagClosed && (Tag == u"style" || Tag == u"script")) ReadRawElement();
+            if (!IgnoreMetaEncoding && Tag == u"meta") MetaCharset();
+          }
+          complete = true;
+        }
+        // Otherwise the token is looked at again.
+        break;
+      default:
+        t.NextToken(true);
+        break;
+    }
+  }
+  StartPos = t.Token.StartPos;
+  return !t.AtEnd;
+}
+
+void THtmlParser::ReadAttributes() {
+  THTMLTokenizer& t = *Tokenizer;
+  t.NextToken(false);
+  while (!t.AtEnd) {
+    switch (t.Token.CType) {
+      case htIdent: {
+        if (IsCloseTag) {
+          t.NextToken(false);
+          break;
+        }
+        FAttrname = t.Token.Name;
+        if (!FCaseSensitive && FAttrname.find(u'{') == String::npos)
+          for (char16_t& c : FAttrname) c = AsciiLower(c);
+        if (FAttrname.size() < kSharedNameLimit) FAttrname = SharedName(*AttrList, FAttrname);
+        do {
+          t.NextToken(false);
+        } while (!t.AtEnd && (t.Token.CType == htSpace || t.Token.CType == htComment || t.Token.CType == htDirective));
+        if (!t.AtEnd && t.Token.CType == htEq) {
+          ReadAttributeValue();
+        } else {
+          if (!Attributes) Attributes = std::make_unique<THtAttributes>(FCaseSensitive);
+          Attributes->SetAttribute(FAttrname, FAttrname);
+          int32_t index;
+          if (Attributes->Find(FAttrname, index)) Attributes->GetItem(index)->Valueless = true;
+        }
+        break;
+      }
+      case htTagStart:
+        // A '<' inside a tag ends it; it is read again as the next item's start.
+        t.Parser().Back();
+        return;
+      case htTagEnd:
+        return;
+      case htTagClose:
+        TagClosed = true;
+        t.NextToken(false);
+        break;
+      case htScript:
+      case htStyle:
+        // The tokenizer read the element's raw text after its '>'.
+        Value = t.Token.Name;
+        TagType = t.Token.CType;
+        TagClosed = true;
+        return;
+      default:
+        t.NextToken(false);
+        break;
+    }
+  }
+}
+
+// The cursor token is the '=' after FAttrname.
+void THtmlParser::ReadAttributeValue() {
+  THTMLTokenizer& t = *Tokenizer;
+  auto skipping = [&](auto&& Skip) {
+    while (!t.AtEnd && Skip(t.Token.CType)) t.NextToken(true);
+  };
+  t.NextToken(true);
+  skipping([](THTMLTokenType c) { return c == htSpace || c == htComment; });
+  if (FXMLMode && (t.AtEnd || t.Token.CType != htString)) {
+    TStringParser& sp = t.Parser();
+    throw EHtmlParserException(platform::FormatString(u"Attribute %s value expected but %s found. Line %s position %s",
+                                                      {FAttrname, t.AtEnd ? String() : t.Token.Name,
+                                                       IntText(sp.Line()), IntText(sp.Pos())}));
+  }
+  if (!t.AtEnd && t.Token.CType == htTagClose) {
+    FAttrvalue.assign(1, u'/');
+    t.NextToken(false);
+  } else {
+    FAttrvalue.clear();
+    skipping([](THTMLTokenType c) { return c == htSpace || c == htComment || c == htDirective; });
+  }
+  if (t.AtEnd || (t.Token.CType != htIdent && t.Token.CType != htString)) return;
+  FAttrvalue += t.Token.Name;
+  if (t.Token.CType == htString) {
+    t.NextToken(false);
+  } else {
+    // An unquoted value: glue on what follows up to a blank or the tag's end.
+    for (;;) {
+      t.NextToken(false);
+      if (t.AtEnd) break;
+      const THTMLTokenType c = t.Token.CType;
+      if (c == htSpace || c == htTagEnd || c == htScript || c == htStyle) break;
+      if (c == htTagClose) FAttrvalue += u'/';
+      else if (c == htEq) FAttrvalue += u'=';
+      else if (c == htTagStart) FAttrvalue += u'<';
+      else FAttrvalue += t.Token.Name;
+    }
+  }
+  if (!Attributes) Attributes = std::make_unique<THtAttributes>(FCaseSensitive);
+  // The first occurrence of a name wins.
+  if (Attributes->Indexof(FAttrname) < 0) Attributes->Add(FAttrname, FAttrvalue);
+}
+
+// A script or style start tag whose raw text the tokenizer did not capture: the
+// text runs up to the element's end tag.
+void THtmlParser::ReadRawElement() {
+  THTMLTokenizer& t = *Tokenizer;
+  TagClosed = true;
+  // Deliberately typed as the raw element it now is, so the tree keeps its text.
+  TagType = Tag == u"script" ? htScript : htStyle;
+  for (;;) {
+    t.NextToken(true);
+    if (t.AtEnd) break;
+    if (SameTextAscii(t.Token.Name, Tag)) break;
+    const THTMLTokenType c = t.Token.CType;
+    if (c == htString || c == htStyle || c == htCData) Value += t.Token.Name;
+  }
+  while (!t.AtEnd && t.Token.CType != htTagEnd) t.NextToken(true);
+}
+
+}  // namespace vyk

@@ -1,0 +1,111 @@
+// THtmlParser: the pull parser between the HTML tokenizer and the tree builder. It
+// turns tokens into items (a start tag with its attributes, an end tag, a run of
+// text, a comment, a raw script or style element ...), notices a charset declared
+// in a "meta" tag and re-decodes the rest of the text, and guesses the encoding of
+// files and byte buffers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/rtl/String.h"
+#include "vyk/htmlpars/HTMLTokenizer.h"
+#include "vyk/htmlpars/TokenType.h"
+
+namespace vyk {
+
+using platform::String;
+
+class THtAttributes;
+class THtObjectDictionary;
+class THtObjectList;
+class THtmlNode;
+
+// The encoding the parser switched to; heANSI is an 8-bit code page.
+enum THtmlEncoding : uint8_t { heDefault, heUTF8, heUTF16, heANSI };
+
+class THtmlParser {
+ public:
+  // Reads s as XML when AXMLMode (names keep their case, errors raise).
+  explicit THtmlParser(const String& s, bool AXMLMode = false);
+  virtual ~THtmlParser();
+  THtmlParser(const THtmlParser&) = delete;
+  THtmlParser& operator=(const THtmlParser&) = delete;
+
+  bool CaseSensitive() const { return FCaseSensitive; }
+  void SetCaseSensitive(bool Value);
+
+  // Advances to the next item; false at the end of the text. With RepeatCurrent set
+  // the current item is answered again.
+  bool NextItem();
+  // Switches to UTF-8 when the rest of the text looks like UTF-8 read as 8-bit
+  // text; NewCodePage is not used.
+  void ChangeEncoding(THtmlEncoding NewEncoding, uint32_t NewCodePage);
+
+  // Looks at the first 4096 bytes of a file: byte order marks, UTF-16 markup,
+  // UTF-8 sequences, else a "charset=" (its code page goes to ACodePage).
+  static THtmlEncoding GetFileEncoding(std::u16string_view AFileName, uint32_t& ACodePage);
+  // The Windows code page for a lower-case charset name; 0 when unknown.
+  static uint32_t CharsettoCodepage(std::u16string_view ACharset);
+
+  // A name with ASCII capitals lower-cased, unless case-sensitive.
+  String LowerName(std::u16string_view Name) const;
+
+  // The attribute being read.
+  String FAttrname, FAttrvalue;
+  std::unique_ptr<THTMLTokenizer> Tokenizer;
+  bool FXMLMode = false;
+  // A "meta" charset was acted on; later ones are ignored.
+  bool FEncodingProcessed = false;
+  // Nesting depth of the tree builder.
+  int32_t FStackLevel = 0;
+  bool FCaseSensitive = false;
+
+  // --- the current item ---
+  THTMLTokenType TagType = htUnknown;
+  String Tag;
+  String Value;
+  bool TagClosed = false;
+  bool IsCloseTag = false;
+  // Set by the tree builder to have the next NextItem answer the same item.
+  bool RepeatCurrent = false;
+  // The current start tag's attributes; the node that takes them moves them out.
+  std::unique_ptr<THtAttributes> Attributes;
+
+  // Set by the caller: Root bounds the tree builder's ancestor searches and
+  // re-decodes its text when the encoding changes; GlobalRoot answers element classes.
+  THtmlNode* Root = nullptr;
+  THtmlNode* GlobalRoot = nullptr;
+  THtmlEncoding Encoding = heDefault;
+  uint32_t Codepage = 0;
+  // Token.StartPos of the last token of the current item.
+  int32_t StartPos = 0;
+  // Shared strings of tag names and attribute names (THtStringRec objects).
+  std::unique_ptr<THtObjectDictionary> TagList;
+  std::unique_ptr<THtObjectDictionary> AttrList;
+  // Misnested formatting elements waiting to be re-opened (not owning).
+  std::unique_ptr<THtObjectList> IncorrectStack;
+  // Set by the caller to leave "meta" charsets alone.
+  bool IgnoreMetaEncoding = false;
+  // The node on which tree building started.
+  THtmlNode* ParseStart = nullptr;
+
+ private:
+  void ReadAttributes();
+  void ReadAttributeValue();
+  void ReadRawElement();
+  void MetaCharset();
+  // Replaces the text behind the cursor; the cursor restarts at its start.
+  void ReplaceRest(const String& Text);
+};
+
+// The code page of a charset declared in a "meta" tag within the first 1000 bytes
+// of an HTML file; 0 when none.
+uint32_t HtSniffMetaCharset(const uint8_t* Bytes, int32_t Count);
+// Whether the bytes hold a well-formed UTF-8 sequence before anything that is not.
+bool HtLooksLikeUTF8(const uint8_t* Bytes, int32_t Count);
+// The same test on a string taken as 8-bit text, up to its first zero byte.
+bool HtLooksLikeUTF8Text(std::u16string_view Text);
+
+}  // namespace vyk

@@ -1,0 +1,393 @@
+// The HTML tree builder: THtmlNode::InternalParse pulls items from THtmlParser and
+// builds the node's subtree, repairing real-world markup on the way (void elements,
+// implied parents and cells, content moved out of tables, misnested formatting
+// re-opened, repeated body and html merged, SVG-only tags outside SVG, a depth limit).
+#include <array>
+#include <string_view>
+
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/HTMLTokenizer.h"
+#include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htmlpars/NodeList.h"
+#include "vyk/htutils/ObjectList.h"
+
+namespace vyk {
+
+namespace {
+
+using Tags = std::initializer_list<std::u16string_view>;
+
+// Deeper nesting is not opened: a start tag met below this level closes the node
+// and its parent (the node on which parsing started is level 1).
+constexpr int32_t kMaxNestingLevel = 256;
+
+// A tag name that is never registered, so the element-class table answers its class
+// for unregistered tags.
+constexpr std::u16string_view kUnregisteredTag = u"vyk-unregistered-tag-sentinel-4b6f2b";
+
+constexpr std::array<std::u16string_view, 9> kVoidTags = {u"br",    u"img",  u"link", u"col", u"hr",
+                                                          u"frame", u"input", u"meta", u"wbr"};
+// Void only in browser mode.
+constexpr std::array<std::u16string_view, 10> kBrowserVoidTags = {
+    u"base", u"basefont", u"bgsound", u"embed", u"param", u"source", u"track", u"area", u"keygen", u"isindex"};
+constexpr std::array<std::u16string_view, 14> kFormatTags = {u"a",    u"b",     u"big",    u"code",   u"em",
+                                                             u"font", u"i",     u"nobr",   u"s",      u"small",
+                                                             u"strike", u"strong", u"tt", u"u"};
+constexpr std::array<std::u16string_view, 21> kSvgOnlyTags = {
+    u"text",     u"tspan",   u"image",          u"g",              u"switch", u"rect",     u"line",
+    u"path",     u"polygon", u"polyline",       u"ellipse",        u"circle", u"use",      u"foreignobject",
+    u"radialgradient", u"lineargradient", u"defs", u"clippath", u"symbol", u"radialelement", u"stop"};
+constexpr std::array<std::u16string_view, 9> kHeadContentTags = {u"base",  u"basefont", u"bgsound", u"link",    u"meta",
+                                                                 u"script", u"style",   u"title",   u"noscript"};
+constexpr std::array<std::u16string_view, 29> kClosesParagraphTags = {
+    u"address", u"article", u"aside",  u"blockquote", u"center",  u"details", u"dir",     u"div",
+    u"dl",      u"fieldset", u"figcaption", u"figure", u"footer", u"header",  u"hgroup",  u"menu",
+    u"nav",     u"ol",      u"p",      u"pre",        u"section", u"summary", u"ul",      u"h1",
+    u"h2",      u"h3",      u"h4",     u"h5",         u"h6"};
+constexpr std::array<std::u16string_view, 9> kRawContainerTags = {u"template", u"textarea", u"title",
+                                                                  u"noscript", u"xmp",      u"iframe",
+                                                                  u"noembed",  u"noframes", u"plaintext"};
+// Children of a table that stay in it when they end.
+constexpr std::array<std::u16string_view, 9> kTablePartTags = {u"tbody", u"thead", u"tfoot", u"tr",     u"td",
+                                                               u"th",    u"colgroup", u"col", u"caption"};
+
+template <size_t N>
+bool In(std::u16string_view Tag, const std::array<std::u16string_view, N>& List) {
+  for (std::u16string_view t : List)
+    if (t == Tag) return true;
+  return false;
+}
+
+bool In(std::u16string_view Tag, Tags List) {
+  for (std::u16string_view t : List)
+    if (t == Tag) return true;
+  return false;
+}
+
+THtmlNode* AsHtml(THtNode* Node) { return static_cast<THtmlNode*>(Node); }
+
+bool IsVoidTag(std::u16string_view Tag, const THtmlParser& HP) {
+  return In(Tag, kVoidTags) || (HP.Tokenizer->BrowserMode && In(Tag, kBrowserVoidTags));
+}
+
+// An end tag that may close a repeated body or html on its way up.
+bool HtEndTagPassesRoot(std::u16string_view EndTag, THtmlNode* Node) {
+  if (EndTag == u"body" || EndTag == u"html" || !Node->Parent() || In(EndTag, kFormatTags)) return false;
+  return Node->IsRepeatedRoot();
+}
+
+}  // namespace
+
+THtmlNode* THtmlNode::ImplyParent(std::u16string_view T, THtmlNode* Stop) {
+  const String& n = FTag;
+  auto ancestor = [&](Tags List, bool AcrossTables) {
+    return AsHtml(AncestorWithTag(TagList(List.begin(), List.size()), Stop, AcrossTables));
+  };
+  auto childOf = [&](Tags List) { return AsHtml(ChildOfAncestor(TagList(List.begin(), List.size()), Stop)); };
+
+  if (n == u"head" && !In(T, kHeadContentTags)) return ancestor({u"head"}, false);
+  if (In(T, {u"html", u"head", u"body"}) && In(n, {u"table", u"tbody", u"thead", u"tfoot", u"tr"}))
+    return ancestor({u"table"}, true);
+  if (n == u"tr" && !In(T, {u"tr", u"tbody", u"thead", u"tfoot", u"caption", u"td", u"th", u"font"}))
+    return ancestor({u"table"}, true);
+  if (T == u"thead" || T == u"tbody") return childOf({u"table"});
+  if (T == u"tr") {
+    if (THtmlNode* node = childOf({u"thead", u"tbody", u"tfoot", u"table"})) return node;
+    if (In(n, {u"thead", u"tbody", u"tfoot", u"table"})) return nullptr;
+    return ancestor({u"tr"}, true);
+  }
+  if (T == u"td" || T == u"th") return childOf({u"tr"});
+  if (T == u"table") {
+    if (n == u"table") return this;
+    if (In(n, {u"tbody", u"thead", u"tfoot"})) return ancestor({u"table"}, true);
+    return nullptr;
+  }
+  if (T.starts_with(u't')) return nullptr;
+  if (T == u"li") {
+    THtmlNode* list = childOf({u"ul", u"ol"});
+    if (!list) return nullptr;
+    THtNode* item = nullptr;
+    if (ListItemInCell(item)) {
+      if (list->Parent()) list->Parent()->HasCellItems = true;
+      return AsHtml(item);
+    }
+    return list;
+  }
+  if (T == u"dt") return childOf({u"dl"});
+  if (T == u"dd") {
+    if (THtmlNode* node = childOf({u"dl"})) return node;
+    return ancestor({u"dd"}, false);
+  }
+  if (T == u"body") return ancestor({u"head"}, false);
+  if (T == u"a") return ancestor({u"a"}, false);
+  if (In(T, kClosesParagraphTags)) return ancestor({u"p"}, false);
+  return nullptr;
+}
+
+bool THtmlNode::IsRepeatedRoot() {
+  if (!FParent) return false;
+  if (FTag == u"body") {
+    if (FParent->Tag() == u"foreignobject") return false;
+    return HasParentTag(u"body") || Root()->Tag() == u"body";
+  }
+  if (FTag == u"html") return HasParentTag(u"html") || HasParentTag(u"body");
+  return false;
+}
+
+bool THtmlNode::InsideSvg() { return FTag == u"svg" || HasParentTag(u"svg"); }
+
+bool THtmlNode::InRawContainer() {
+  for (THtNode* node = this; node; node = node->Parent())
+    if (In(node->Tag(), kRawContainerTags)) return true;
+  return false;
+}
+
+void THtmlNode::MergeRepeatedRoot(THtmlParser* HP) {
+  if (!HP->ParseStart || !IsRepeatedRoot() || InRawContainer()) return;
+  THtNode* target = nullptr;
+  for (THtNode* node = FParent; node; node = node->Parent())
+    if (node->Tag() == FTag) target = node;
+  if (!target) return;
+  THtNode* start = HP->ParseStart;
+  if (start != target && !target->HasAsParent(start)) return;
+  if (const THtAttributes* attributes = HP->Attributes.get()) {
+    for (int32_t i = 0; i < attributes->Count(); ++i) {
+      const THtAttribute* entry = attributes->GetItem(i);
+      if (target->HasAttribute(entry->Name)) continue;
+      if (!target->Attributes()) target->CreateAttributes();
+      target->SetAttribute(entry->Name, entry->Value);
+      int32_t index;
+      if (target->Attributes()->Find(entry->Name, index)) target->Attributes()->GetItem(index)->Valueless = entry->Valueless;
+    }
+  }
+  HP->Attributes.reset();
+}
+
+THtmlNode* THtmlNode::ReopenMisnested(THtmlParser* HP) {
+  THtObjectList& stack = *HP->IncorrectStack;
+  THtNode* entry = static_cast<THtNode*>(stack.Last());
+  THtNode* child = CreateChild(entry->ClassType());
+  child->SetTag(entry->Tag());
+  child->TagType = entry->TagType;
+  child->CopyAttributesFrom(entry);
+  stack.Delete(stack.Count() - 1);
+  return AsHtml(child);
+}
+
+THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
+  THtmlParser& hp = *HP;
+  ++hp.FStackLevel;
+  if (!hp.ParseStart) hp.ParseStart = this;
+  if (!hp.RepeatCurrent) {
+    // This node is opened by the current start tag.
+    if (!hp.Tag.empty() && FTag.empty()) SetTag(hp.Tag);
+    TagType = hp.TagType;
+    if (FTag == u"body" || FTag == u"html") MergeRepeatedRoot(HP);
+    ParseAttributes(HP);
+    if (hp.TagClosed) return nullptr;
+  }
+
+  THtObjectList& stack = *hp.IncorrectStack;
+  THtmlNode* answer = nullptr;
+
+  // Runs a nested parse; true when its answer closes this node too.
+  auto nested = [&](THtmlNode* child) {
+    THtmlNode* r = child->InternalParse(HP);
+    --hp.FStackLevel;
+    if (r && r->Parent() != this) {
+      answer = r;
+      return true;
+    }
+    return false;
+  };
+  auto classFor = [&](std::u16string_view Tag) { return GetElementClass(Tag, hp.GlobalRoot); };
+  // A child of the tree's class for Tag, tagged and of the item's type.
+  auto makeChild = [&](THtNode* parent, std::u16string_view ClassTag, const String& Tag, THTMLTokenType Type) {
+    THtNodeClass cls = classFor(ClassTag);
+    if (!cls) return static_cast<THtmlNode*>(nullptr);
+    THtNode* child = parent->CreateChild(cls);
+    if (!Tag.empty()) child->SetTag(Tag);
+    child->TagType = Type;
+    return AsHtml(child);
+  };
+
+  while (hp.NextItem()) {
+    // --- end tags ---
+    if (hp.IsCloseTag && hp.TagType == htIdent) {
+      const String& tag = hp.Tag;
+      if (tag == FTag) {
+        for (int32_t i = stack.Count() - 1; i >= 0; --i)
+          if (static_cast<THtNode*>(stack[i])->HasAsParent(this)) stack.Delete(i);
+        THtNode* parent = FParent;
+        THtNode* table = nullptr;
+        if (parent && parent->Tag() == u"table" && parent->Parent() && !In(FTag, kTablePartTags)) {
+          table = parent;
+        } else if (parent && parent->Tag() == u"tr" && FTag != u"td" && FTag != u"th") {
+          table = UpTo(u"table");
+          if (table && !table->Parent()) table = nullptr;
+        }
+        if (table) {
+          // Content that may not stand in a table goes after it.
+          parent->GetNodes()->RemoveItem(this);
+          table->Parent()->AddNode(this);
+        }
+        break;
+      }
+      for (int32_t i = stack.Count() - 1; i >= 0; --i)
+        if (static_cast<THtNode*>(stack[i])->Tag() == tag) stack.Delete(i);
+      const int32_t noted = stack.Count();
+      const bool rowTag = In(tag, {u"tr", u"td", u"th"});
+      THtNode* found = nullptr;
+      for (THtNode* node = this; node;) {
+        const String& t = node->Tag();
+        if ((rowTag || tag == u"p") && t == u"table") break;
+        if (!rowTag && tag != u"table" && In(t, {u"table", u"tr", u"td", u"th"})) break;
+        if (tag == u"span" && t == u"div") break;
+        if ((t == u"body" || t == u"html") && !HtEndTagPassesRoot(tag, AsHtml(node))) break;
+        if (t == tag) {
+          found = node;
+          break;
+        }
+        if (In(t, kFormatTags)) stack.Add(node);
+        // The parse's Root bounds the walk: an end tag never closes what lies above it.
+        if (node == hp.Root) break;
+        node = node->Parent();
+      }
+      if (found) {
+        answer = AsHtml(found);
+        break;
+      }
+      while (stack.Count() > noted) stack.Delete(stack.Count() - 1);
+      continue;
+    }
+
+    // --- misnested formatting waiting to be re-opened ---
+    if (stack.Count() > 0) {
+      THtmlNode* child = ReopenMisnested(HP);
+      hp.RepeatCurrent = true;
+      if (nested(child)) break;
+      continue;
+    }
+
+    switch (hp.TagType) {
+      case htIdent:
+      case htString:
+        break;
+      case htScript:
+      case htStyle:
+        if (THtmlNode* child = makeChild(this, hp.Tag, hp.Tag, hp.TagType)) {
+          child->SetContent(hp.Value);
+          child->ParseAttributes(HP);
+        }
+        continue;
+      case htComment:
+      case htDirective: {
+        const String tag = hp.TagType == htComment ? u"!" : u"?";
+        if (THtmlNode* child = makeChild(this, tag, tag, hp.TagType)) {
+          child->SetContent(hp.Value);
+          child->ParseAttributes(HP);
+        }
+        continue;
+      }
+      case htCData:
+        if (THtmlNode* child = makeChild(this, u"", String(), htCData)) child->SetContent(hp.Value);
+        continue;
+      default:
+        // Declarations such as DOCTYPE are dropped.
+        continue;
+    }
+
+    // --- start tags and text ---
+    const String& tag = hp.Tag;
+    if (!tag.empty()) {
+      if (IsVoidTag(tag, hp)) {
+        hp.TagClosed = true;
+      } else {
+        const bool tableLike = FTag == u"table" || FTag == u"thead" || FTag == u"tbody";
+        if (tableLike && (tag == u"td" || tag == u"th")) {
+          THtmlNode* row = makeChild(this, u"tr", u"tr", htIdent);
+          if (row) {
+            hp.RepeatCurrent = true;
+            if (nested(row)) break;
+            continue;
+          }
+        } else if (tableLike && tag == u"p") {
+          THtmlNode* row = makeChild(this, u"tr", u"tr", htIdent);
+          THtmlNode* cell = row ? makeChild(row, u"td", u"td", htIdent) : nullptr;
+          if (cell) {
+            hp.RepeatCurrent = true;
+            if (nested(cell)) break;
+            continue;
+          }
+        }
+        THtmlNode* close = nullptr;
+        if (hp.Tokenizer->BrowserMode &&
+            ((FTag == u"option" && (tag == u"option" || tag == u"optgroup")) ||
+             (FTag == u"optgroup" && tag == u"optgroup"))) {
+          close = this;
+        } else if (tag == u"td") {
+          static constexpr std::array<std::u16string_view, 1> kRow = {u"tr"};
+          close = AsHtml(ChildOfAncestor(kRow, hp.Root));
+        } else if (tag == u"tr" && FTag == u"tr") {
+          close = this;
+        } else if (FTag == u"tr" && In(tag, {u"p", u"span", u"ul", u"div"})) {
+          // Block content in a row goes into its last cell.
+          THtmlNode* cell = nullptr;
+          for (int32_t i = Count() - 1; i >= 0 && !cell; --i) {
+            THtNode* c = GetNode(i);
+            if (c->Tag() == u"td" || c->Tag() == u"th") cell = AsHtml(c);
+          }
+          if (cell) {
+            hp.RepeatCurrent = true;
+            if (nested(cell)) break;
+            continue;
+          }
+        } else {
+          close = ImplyParent(tag, hp.Root);
+        }
+        if (!close && hp.FStackLevel > kMaxNestingLevel) close = Parent();
+        if (close) {
+          // The parent that stays open sees this start tag again; this node is closed
+          // without its finish.
+          hp.RepeatCurrent = true;
+          return close;
+        }
+      }
+    }
+
+    // --- the child ---
+    if (tag.empty()) {
+      if (THtmlNode* child = makeChild(this, u"", String(), hp.TagType)) child->SetContent(hp.Value);
+      continue;
+    }
+    THtNode* holder = this;
+    THtNode* table = nullptr;
+    if (hp.TagClosed && tag != u"tr" && FTag == u"tbody" && FParent && FParent->Tag() == u"table" &&
+        FParent->Parent()) {
+      // A void element met directly in a table body stands just before the table.
+      table = FParent;
+      holder = table->Parent();
+    }
+    std::u16string_view classTag = tag;
+    if (In(tag, kSvgOnlyTags) && !InsideSvg()) classTag = kUnregisteredTag;
+    THtmlNode* child = makeChild(holder, classTag, tag, htIdent);
+    if (!child) continue;
+    if (table) {
+      THtNodeList* nodes = holder->GetNodes();
+      nodes->Move(nodes->Count() - 1, nodes->IndexOf(table));
+    }
+    if (!HtIsHtmlNode(child)) {
+      // A class that cannot parse gets the tag alone.
+      if (THtAttributes* a = hp.Attributes.get()) a->Clear();
+      continue;
+    }
+    if (nested(child)) break;
+  }
+
+  FixTableContent();
+  AfterParse();
+  return answer;
+}
+
+}  // namespace vyk
