@@ -83,10 +83,11 @@ TXMLIni::~TXMLIni() = default;
 void TXMLIni::DoSetFileName(const String& value) {
   if (!FFileName.empty() || FStream) DoFlush();
   if (value == FFileName && FRoot) return;
+  // Read before letting the old tree go: a failed read leaves the store as it was,
+  // its tree still tied to its old file (a later Flush must not put it in the new one).
+  std::unique_ptr<TxmlNode> tree = LoadXmlRoot(value);
   FStream = nullptr;
   FFileName = value;
-  // Read before letting the old tree go, so a failed read leaves a usable store.
-  std::unique_ptr<TxmlNode> tree = LoadXmlRoot(value);
   FOwnedRoot = std::move(tree);
   FRoot = FNode = FOwnedRoot.get();
 }
@@ -94,6 +95,7 @@ void TXMLIni::DoSetFileName(const String& value) {
 bool TXMLIni::DoFlush() {
   if (FReadOnly) return false;
   try {
+    if (!FRoot) return false;  // a null top node was set: nothing to write
     if (FStream) {
       FStream->clear();
       // One position for reading and writing, as the stream had when it was read.
@@ -201,7 +203,13 @@ void TXMLIni::RequireAnyKey() const {
   if (!FNode) throw IniException(String(kOpenKeyMessage));
 }
 
+void TXMLIni::RequireTree() const {
+  // Without a tree (a null top node was set) there is nothing to walk.
+  if (!FRoot) throw IniException(String(u"No settings tree"));
+}
+
 bool TXMLIni::DoOpenKey(const String& key, bool canCreate, int32_t index) {
+  RequireTree();
   // A relative path with no key open continues from the top.
   if (key.empty() || key[0] != u'\\' || !FNode) FNode = FRoot;
   const std::string path = StringToAnsi(key);
@@ -236,6 +244,7 @@ HRESULT TXMLIni::OpenKey(const String& key, bool canCreate, int32_t index, bool&
 
 HRESULT TXMLIni::OpenKey(const String& key, const String& attrs, bool canCreate, bool& result) {
   return Boundary([&] {
+    RequireTree();
     if (key.empty() || key[0] != u'\\' || !FNode) FNode = FRoot;
     TxmlNode* start = FNode;
     const std::string path = StringToAnsi(key);
@@ -279,6 +288,7 @@ HRESULT TXMLIni::OpenKey(const String& key, const String& attrs, bool canCreate,
 
 HRESULT TXMLIni::FindKey(const String& key, bool& result) {
   return Boundary([&] {
+    RequireTree();
     if (key.empty() || key[0] != u'\\' || !FNode) FNode = FRoot;
     const std::string path = StringToAnsi(key);
     const int count = TokenCount(path, kKeyDelims);

@@ -78,6 +78,7 @@ class TXMLIni : public IXMLIni {
   void DoSetFileName(const String& value);
   bool DoFlush();
   bool DoOpenKey(const String& key, bool canCreate, int32_t index);
+  void RequireTree() const;    // a top node to work on
   void RequireKey() const;     // an open key other than the top node
   void RequireAnyKey() const;  // any open key, the top node included
   String DoReadString(const String& name, const String& defaultValue);
