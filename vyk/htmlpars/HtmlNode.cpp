@@ -127,13 +127,18 @@ int32_t THtmlNode::AbsoluteTagIndex() {
 // --- re-decoding ---
 
 String HtRecodeString(const String& s, THtmlEncoding Encoding, uint32_t Codepage) {
+  if (Encoding != heUTF8 && Encoding != heANSI) return s;
+  const std::string bytes = platform::StringToAnsi(s);
+  // Deliberately left as it is when it does not turn back into the same 8-bit text:
+  // it did not come from 8-bit bytes, and re-decoding would turn it into "?".
+  if (platform::AnsiToString(bytes) != s) return s;
   switch (Encoding) {
     case heUTF8:
-      return platform::Utf8ToString(platform::StringToAnsi(s));
+      return platform::Utf8ToString(bytes);
     case heANSI: {
-      if (Codepage == 0) return platform::AnsiToString(platform::StringToAnsi(s));
+      if (Codepage == 0) return platform::AnsiToString(bytes);
       try {
-        return platform::DecodeCodePage(static_cast<int>(Codepage), platform::StringToAnsi(s));
+        return platform::DecodeCodePage(static_cast<int>(Codepage), bytes);
       } catch (const platform::EInOutError&) {
         // A code page the platform cannot decode leaves the text as it was read.
         return s;

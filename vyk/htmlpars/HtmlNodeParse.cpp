@@ -33,6 +33,9 @@ void THtmlNode::Parse(const String& HTML, bool AIgnoreMetaEncoding) {
   {
     THtmlParser HP(HTML);
     HP.IgnoreMetaEncoding = AIgnoreMetaEncoding;
+    // The node bounds the parse: a node in a tree (AddHTML's holder, too) never has
+    // its ancestors closed by the text, which would end the parse and lose the rest.
+    HP.Root = this;
     HP.GlobalRoot = HtmlRootOf(this);
     InternalParse(&HP);
   }
@@ -45,6 +48,7 @@ void THtmlNode::ParseBrowserText(const String& HTML) {
     THtmlParser HP(HTML);
     HP.IgnoreMetaEncoding = true;
     HP.Tokenizer->BrowserMode = true;
+    HP.Root = this;
     HP.GlobalRoot = HtmlRootOf(this);
     InternalParse(&HP);
   }
