@@ -72,6 +72,13 @@ int PrepareImage(const SpawnRequest& request, ExecImage& image) {
   const std::string& name = request.Argv[0];
   image.Path = name.find('/') != std::string::npos ? name : FindProgram(name);
   if (image.Path.empty()) return ENOENT;
+  // A relative program path means the caller's folder, not the child's WorkDir
+  // (the child changes folder before exec).
+  if (image.Path[0] != '/' && !request.WorkDir.empty()) {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return errno;
+    image.Path = std::string(cwd) + "/" + image.Path;
+  }
   for (const std::string& arg : request.Argv) image.Argv.push_back(const_cast<char*>(arg.c_str()));
   image.Argv.push_back(nullptr);
   if (request.Environment != nullptr) {
@@ -230,6 +237,10 @@ std::unique_ptr<ChildProcess> Spawn(const SpawnRequest& request, int& error) {
   if (pid == 0) {
     close(pipeFds[0]);
     setpgid(0, 0);
+    // Its own group makes the child a background job on our terminal, which would
+    // stop it for reading from or setting up the terminal it shares with us.
+    signal(SIGTTIN, SIG_IGN);
+    signal(SIGTTOU, SIG_IGN);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the parent is already gone
     RunChild(image, request, old, pipeFds[1]);
@@ -367,6 +378,10 @@ bool ChildProcess::ExitCode(int32_t& code) const {
 
 bool ChildProcess::Terminate() {
   if (FReaped) return false;
+  // The whole group goes: helpers the child started would otherwise be orphaned and
+  // outlive the program, since the group leaves the job once the child is reaped.
+  // The unreaped leader keeps the group's number from being reused.
+  if (kill(-FPid, SIGKILL) == 0) return true;
   return kill(FPid, SIGKILL) == 0;
 }
 

@@ -56,7 +56,7 @@ class ChildProcess {
   // The exit status once the child was reaped: the exit code, or 128 + signal for
   // a child ended by a signal. False while it runs or when it could not be read.
   bool ExitCode(int32_t& code) const;
-  // Ends the child at once (SIGKILL).
+  // Ends the child at once (SIGKILL), with whatever else still runs in its group.
   bool Terminate();
   // Kernel plus user time in 100-nanosecond units, -1 when unreadable.
   int64_t CpuTime() const;
