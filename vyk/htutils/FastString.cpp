@@ -26,7 +26,7 @@ TFastString& TFastString::Add(int64_t Value) {
 }
 
 TFastString& TFastString::Add(double Value, int64_t Digits, bool Zero) {
-  char16_t buffer[48];
+  char16_t buffer[HtFormatFixedRoom];
   const int n = HtFormatFixed(buffer, Value, Digits, Zero);
   Append(buffer, n);
   return *this;

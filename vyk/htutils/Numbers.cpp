@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -27,33 +28,71 @@ int64_t ToInt64Clamped(double v) {
   return static_cast<int64_t>(v);
 }
 
+// Writes the digits of a whole, non-negative magnitude so that they end just before
+// End; answers the first. Beyond the 64-bit range the double's exact digits are
+// written rather than a clamped value.
+char* MagnitudeDigits(char* End, double Magnitude) {
+  if (Magnitude < kInt64Limit) return detail::WriteDigitsBackward(End, static_cast<uint64_t>(Magnitude));
+  char text[HtFormatFixedRoom];
+  const auto res = std::to_chars(text, text + sizeof text, Magnitude, std::chars_format::fixed, 0);
+  const auto n = res.ptr - text;
+  std::memcpy(End - n, text, static_cast<size_t>(n));
+  return End - n;
+}
+
+// Beyond 2^53 a double no longer holds every integer.
+constexpr double kExactProduct = 9007199254740992.0;
+
+// The digits of Magnitude with Digits decimals (halves to even on its exact binary
+// value), without the point or leading zeros, ending just before End.
+char* ExactScaledDigits(char* End, double Magnitude, int Digits) {
+  char text[HtFormatFixedRoom];
+  const auto res = std::to_chars(text, text + sizeof text, Magnitude, std::chars_format::fixed, Digits);
+  char* p = End;
+  for (const char* q = res.ptr; q-- > text;)
+    if (*q != '.') *--p = *q;
+  while (End - p > 1 && *p == '0') ++p;
+  return p;
+}
+
 // Shared by the builders and HtFloatToStr: whole numbers (and values within half a
 // unit of the last decimal) are written without a point.
 template <class Char>
 int FormatScaled(Char* Out, double Value, double Scale, int Digits, bool Zero) {
+  if (!std::isfinite(Value)) return detail::WriteInt(Out, ToInt64Clamped(Value));
   const double r = HtRoundHalfEven(Value);
-  if (Digits <= 0 || std::isnan(Value) || std::fabs(Value - r) * Scale < 0.5)
-    return detail::WriteInt(Out, ToInt64Clamped(r));
-  int64_t n = ToInt64Clamped(HtRoundHalfEven(Value * Scale));
+  const bool whole = Digits <= 0 || std::fabs(Value - r) * Scale < 0.5;
+  const double product = Value * Scale;
+  char scratch[HtFormatFixedRoom];
+  char* end = scratch + sizeof scratch;
+  const char* first;
   int len = 0;
-  uint64_t magnitude = static_cast<uint64_t>(n);
-  if (n < 0) {
-    Out[len++] = static_cast<Char>('-');
-    magnitude = 0 - magnitude;
+  if (whole || std::fabs(product) < kExactProduct) {
+    // Halves to even on the scaled value.
+    const double scaled = whole ? r : HtRoundHalfEven(product);
+    // No sign for a value that rounds to zero.
+    if (scaled < 0) Out[len++] = static_cast<Char>('-');
+    first = MagnitudeDigits(end, std::fabs(scaled));
+  } else {
+    // The product has lost units of the last decimal: the value's own digits, rounded
+    // once. Such a value is far from zero, so it keeps its sign.
+    if (Value < 0) Out[len++] = static_cast<Char>('-');
+    first = ExactScaledDigits(end, std::fabs(Value), Digits);
   }
-  Char scratch[20];
-  Char* end = scratch + 20;
-  Char* first = detail::WriteDigitsBackward(end, magnitude);
   const int count = static_cast<int>(end - first);
+  if (whole) {
+    while (first < end) Out[len++] = static_cast<Char>(*first++);
+    return len;
+  }
   if (count <= Digits) {
     if (Zero) Out[len++] = static_cast<Char>('0');
     Out[len++] = static_cast<Char>('.');
     for (int i = count; i < Digits; ++i) Out[len++] = static_cast<Char>('0');
-    while (first < end) Out[len++] = *first++;
+    while (first < end) Out[len++] = static_cast<Char>(*first++);
   } else {
-    for (int i = 0; i < count - Digits; ++i) Out[len++] = *first++;
+    for (int i = 0; i < count - Digits; ++i) Out[len++] = static_cast<Char>(*first++);
     Out[len++] = static_cast<Char>('.');
-    while (first < end) Out[len++] = *first++;
+    while (first < end) Out[len++] = static_cast<Char>(*first++);
   }
   while (Out[len - 1] == static_cast<Char>('0')) --len;
   // Deliberately also drop a bare point: a value just at half a unit can round to a
@@ -188,7 +227,7 @@ int64_t HtRound(double X) { return ToInt64Clamped(X < 0 ? std::trunc(X - 0.5) : 
 String HtFloatToStr(double X, int32_t Digits) {
   if (Digits < 0) Digits = 0;
   if (Digits > 18) Digits = 18;
-  char16_t buffer[48];
+  char16_t buffer[HtFormatFixedRoom];
   const int n = FormatScaled(buffer, X, kPow10[Digits], Digits, false);
   return String(buffer, n);
 }

@@ -35,7 +35,9 @@ double HtRoundHalfEven(double X);
 
 // The builders' fixed-point writer: Value with at most Digits decimals (scale 10^Digits,
 // 10^8 beyond 7), no exponent, trailing zeros cut, "0" before the point only with Zero.
-// Out needs room for 48 units; answers the length written.
+// Out needs room for HtFormatFixedRoom units (every digit of the largest double);
+// answers the length written.
+constexpr int HtFormatFixedRoom = 340;
 int HtFormatFixed(char16_t* Out, double Value, int64_t Digits, bool Zero);
 int HtFormatFixed(char* Out, double Value, int64_t Digits, bool Zero);
 
