@@ -271,6 +271,13 @@ bool WriteZipEntries(std::u16string_view FileName, const std::vector<TZipEntry>&
   };
   if (path.empty()) return fail("No file name");
   unlink(path.c_str());
+  if (Entries.empty()) {
+    // libzip writes no file for an archive without entries; an empty archive is
+    // its end-of-central-directory record alone (APPNOTE 4.3.16).
+    const std::string record = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+    if (!WriteBytes(path, record)) return fail("Cannot write the file");
+    return FileExists(FileName);
+  }
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (archive == nullptr) {

@@ -312,7 +312,7 @@ String MagickOrientation(std::u16string_view MagickPath, std::u16string_view Src
   std::vector<String> lines;
   RunProgram(program, args, kOrientationLimitMs, &lines, MagickTmpDirEnvEntry());
   for (const String& line : lines) {
-    const String trimmed = base::TrimCharArray(line, u" \t\r\n");
+    const std::u16string_view trimmed = detail::TrimBlanks(std::u16string_view(line));
     for (std::u16string_view name : kOrientations)
       if (base::TextEquals(trimmed, name)) return String(name);
   }
@@ -332,7 +332,7 @@ bool EpsBoxDegenerate(std::u16string_view FileName) {
   if (at == std::string_view::npos) return false;
   std::string_view box = text.substr(at + kKey.size());
   box = box.substr(0, box.find_first_of("\r\n"));
-  const std::string trimmed = base::TrimCharArray(box, " \t\v\f");
+  const std::string trimmed(detail::TrimBlanks(box));
   if (trimmed.empty() || trimmed[0] == '(') return false;
   double values[4];
   int count = 0;
@@ -387,7 +387,9 @@ void ForwardNoteFile(std::u16string_view Intermediate, std::u16string_view Src) 
       bytes = base::ReadFileBytes(info);
     } catch (...) {
     }
-    const String text = Utf8ToString(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);  // a byte-order mark is no part of the first line
+    const String text = Utf8ToString(raw);
     std::vector<String> lines;
     size_t start = 0;
     while (start <= text.size()) {
@@ -399,7 +401,7 @@ void ForwardNoteFile(std::u16string_view Intermediate, std::u16string_view Src) 
     }
     if (!lines.empty() && lines.back().empty()) lines.pop_back();
     for (size_t i = 0; i < lines.size(); ++i) {
-      const String trimmed = base::TrimCharArray(lines[i], u" \t");
+      const std::u16string_view trimmed = detail::TrimBlanks(std::u16string_view(lines[i]));
       if (i == 0 && base::TextEquals(trimmed, u"Try Image Magick")) continue;
       if (!trimmed.empty()) DeliverAppInfo(lines[i], Src);
     }

@@ -81,7 +81,7 @@ String JsonEscape(std::u16string_view text) {
   return out;
 }
 
-bool IsBlank(std::u16string_view line) { return base::TrimCharArray(line, u" \t").empty(); }
+bool IsBlank(std::u16string_view line) { return detail::TrimBlanks(line).empty(); }
 
 constexpr std::u16string_view kOdfNamespaces =
     u"xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "

@@ -115,8 +115,9 @@ bool ProfileStillLocked(std::u16string_view Folder) {
   if (fd >= 0) {
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     if (!held) {
+      // A write-lock probe: any lock another process holds, shared or not, conflicts.
       struct flock probe{};
-      probe.l_type = F_RDLCK;
+      probe.l_type = F_WRLCK;
       probe.l_whence = SEEK_SET;
       held = fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     }
