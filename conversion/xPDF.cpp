@@ -289,7 +289,10 @@ void UnbindPdfium() {
 
 namespace detail {
 int32_t PixelsForPoints(double points, int32_t dpi) {
-  return static_cast<int32_t>(std::nearbyint(points * dpi / 72.0));  // default rounding: halves to even
+  const double pixels = std::nearbyint(points * dpi / 72.0);  // default rounding: halves to even
+  // A size past 32 bits cannot be a bitmap: 0 makes the page answer false.
+  if (!(pixels >= 0 && pixels <= static_cast<double>(INT32_MAX))) return 0;
+  return static_cast<int32_t>(pixels);
 }
 }  // namespace detail
 

@@ -154,7 +154,9 @@ int TxPDF::NormalizePage(int NormalizeOptions) {
 
 int TxPDF::RenderAsMultipageTIFFToFile(double DPI, const String& PageRanges, int ImageOptions, int OutputOptions,
                                        const String& FileName) {
-  const int32_t dpi = static_cast<int32_t>(std::nearbyint(DPI));
+  // Rounded halves to even; a value past 32 bits (or not a number) does not count as above 0.
+  const double rounded = std::nearbyint(DPI);
+  const int32_t dpi = rounded > 0 && rounded <= INT32_MAX ? static_cast<int32_t>(rounded) : 0;
   if (!ShadingTiffPdf.empty() && OutputOptions == 0 && (ImageOptions == 0 || ImageOptions == 1) && dpi > 0) {
     String ranges = PageRanges;
     base::TrimCharSet(ranges, base::TCharSet{' ', '\t', '\r', '\n'});

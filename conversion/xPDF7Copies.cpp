@@ -77,11 +77,12 @@ void TxPDF::MakeNonSearchable() {
           id = AddImageFromStream(stream, 0);
         }
       }
-      SelectImage(id);
       SelectPage(i);
       // The page takes its size first, so that the image lands inside it.
       SetPageDimensions(w, h);
-      DrawImage(0, h, w, h);
+      // Deliberately a page that could not be rendered stays blank: drawing the image
+      // still selected would repeat an earlier page in its place.
+      if (id != 0 && SelectImage(id) == 1) DrawImage(0, h, w, h);
     }
     SelectDocument(target);
     RemoveDocument(source);

@@ -346,7 +346,19 @@ bool Convert_PDF_to_Image(const String& Source, const String& Target, bool Delet
   bool rendered = false;
   std::vector<std::pair<String, int64_t>> stamps;
   const TPdfFileWrittenProc& sink = detail::ThreadPdfFileWritten();
-  {
+  // Finish in every case, also when an error leaves the conversion.
+  auto finish = [&] {
+    run.pdfium.reset();
+    if (run.pdf->ShadingTiffPdfiumPages > 0 || run.pdf->ShadingTiffRefusedPage > 0) {
+      run.pdfiumPages = run.pdf->ShadingTiffPdfiumPages;
+      run.refused = run.pdf->ShadingTiffRefusedPage;
+    }
+    run.pdf.reset();
+    if (DeleteSource) detail::RemoveFile(Source);
+    LogEngineDecision(u"Convert_PDF_to_Image", Target, run.verdict, run.first, run.last, run.pdfiumPages,
+                      run.refused, TickMs() - run.start);
+  };
+  try {
     TxPDF& pdf = *run.pdf;
     pdf.LoadFromFile(Source, String());  // a source that does not load has no pages
     DPI = pdf.LimitDpi(DPI, kPixelLimit);
@@ -407,17 +419,11 @@ bool Convert_PDF_to_Image(const String& Source, const String& Target, bool Delet
         rendered = true;
       }
     }
+  } catch (...) {
+    finish();
+    throw;
   }
-  // Finish in every case.
-  run.pdfium.reset();
-  if (run.pdf->ShadingTiffPdfiumPages > 0 || run.pdf->ShadingTiffRefusedPage > 0) {
-    run.pdfiumPages = run.pdf->ShadingTiffPdfiumPages;
-    run.refused = run.pdf->ShadingTiffRefusedPage;
-  }
-  run.pdf.reset();
-  if (DeleteSource) detail::RemoveFile(Source);
-  LogEngineDecision(u"Convert_PDF_to_Image", Target, run.verdict, run.first, run.last, run.pdfiumPages, run.refused,
-                    TickMs() - run.start);
+  finish();
   if (rendered && sink.IsSet())
     for (const auto& [file, before] : stamps) {
       const int64_t now = FileWriteStamp(file);

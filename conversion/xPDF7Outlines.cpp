@@ -72,6 +72,8 @@ int32_t TOutlineStore::Count() const { return FTree->Count(); }
 
 void TOutlineStore::Restore() {
   FPDF->SelectPage(1);
+  // Positions count from the bottom left.
+  FPDF->SetOrigin(0);
   const double height = FPDF->PageHeight();
   std::map<void*, int> ids;  // item -> new outline id
   for (void* item = FTree->PFirstItem(); item != nullptr; item = TIcTree::PNextItem(item)) {

@@ -288,9 +288,8 @@ String EngineDecisionLine(TPdfEngineVerdict verdict, int32_t firstPage, int32_t 
     default:
       return {};
   }
-  // The format's %d takes a 32-bit value.
-  const int32_t ms = static_cast<int32_t>(elapsedMs);
-  return platform::AsciiToString(reason + " pages=" + pages + " ms=" + std::to_string(ms));
+  // The elapsed time is written in full, 64 bits.
+  return platform::AsciiToString(reason + " pages=" + pages + " ms=" + std::to_string(elapsedMs));
 }
 
 void LogEngineDecision(const String& context, const String& target, TPdfEngineVerdict verdict, int32_t firstPage,
