@@ -146,14 +146,20 @@ size_t TFixedZDecompressionStream::Read(void* Buffer, size_t Count) {
   size_t produced = 0;
   while (produced < Count) {
     if (FLastResult == Z_STREAM_END || FLastResult == Z_NEED_DICT || FLastResult == Z_BUF_ERROR) break;
+    bool sourceDry = false;
     if (z.avail_in == 0) {
       // Someone else may have moved the source since the last block.
       if (FSource->Position() != FReadPos) FSource->Seek(FReadPos, platform::SeekOrigin::Beginning);
       const size_t got = FSource->Read(FInput.data(), FInput.size());
-      if (got == 0) break;  // the data was cut short
-      FReadPos += static_cast<int64_t>(got);
-      z.next_in = FInput.data();
-      z.avail_in = static_cast<uInt>(got);
+      if (got == 0) {
+        // Deliberately not stopping yet: zlib may still hold output of input it has
+        // already taken (the rest of a long match), which a small read left behind.
+        sourceDry = true;
+      } else {
+        FReadPos += static_cast<int64_t>(got);
+        z.next_in = FInput.data();
+        z.avail_in = static_cast<uInt>(got);
+      }
     }
     // One byte past the limit is let through so that reaching it exactly is not an error.
     const uint64_t allowed = static_cast<uint64_t>(std::max<int64_t>(FMaxOutput - FPosition, 0)) + 1;
@@ -165,6 +171,7 @@ size_t TFixedZDecompressionStream::Read(void* Buffer, size_t Count) {
     produced += made;
     FPosition += static_cast<int64_t>(made);
     if (result < 0 && result != Z_BUF_ERROR) throw EZDecompressionError(std::string_view(zError(result)));
+    if (sourceDry && made == 0 && result != Z_STREAM_END) break;  // the data was cut short
     FLastResult = result;
     if (FPosition > FMaxOutput)
       throw EZDecompressionError("Inflated data exceeds the limit of " + std::to_string(FMaxOutput) + " bytes");
