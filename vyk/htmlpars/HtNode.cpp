@@ -271,34 +271,41 @@ double THtNode::GetAttrF(std::u16string_view Name) const { return HtStrToFloat(G
 void THtNode::SetAttrF(std::u16string_view Name, double Value) { SetAttr(Name, HtFormatFloat(u"0.##", Value)); }
 
 void THtNode::SetFloat(std::u16string_view Name, double Value) {
-  // The general form with 15 significant digits: plain below 1e15 and from 1e-5 on,
-  // else "1.5E-7" / "1E20".
-  char buffer[64];
-  const double magnitude = std::fabs(Value);
+  // The general form with 15 significant digits: plain from 1e-5 on while at most 15
+  // digits stand before the point, else "1.5E-7" / "1E20". The digits are rounded
+  // first, so 999999999999999.9 becomes "1E15" rather than a 21-digit text.
   std::string text;
-  if (Value == 0 || (magnitude >= 1e-5 && magnitude < 1e15)) {
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::general, 15);
-    text.assign(buffer, r.ptr);
-    if (text.find('e') != std::string::npos) {
-      // to_chars may still pick the exponent form near the limits; write it plainly.
-      const auto f = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::fixed, 14);
-      text.assign(buffer, f.ptr);
-      if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
-      }
-    }
+  if (std::isnan(Value)) {
+    text = "NAN";
+  } else if (std::isinf(Value)) {
+    text = Value < 0 ? "-INF" : "INF";
+  } else if (Value == 0) {
+    text = "0";
   } else {
+    char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific, 14);
-    std::string s(buffer, r.ptr);
+    const std::string s(buffer, r.ptr);
     const size_t e = s.find('e');
-    std::string mantissa = s.substr(0, e);
-    if (mantissa.find('.') != std::string::npos) {
-      while (mantissa.back() == '0') mantissa.pop_back();
-      if (mantissa.back() == '.') mantissa.pop_back();
+    const int exponent = std::stoi(s.substr(e + 1));
+    std::string digits;
+    for (size_t i = 0; i < e; ++i)
+      if (s[i] >= '0' && s[i] <= '9') digits += s[i];
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    if (Value < 0) text = "-";
+    if (exponent < 15 && std::fabs(Value) >= 1e-5) {
+      if (exponent >= 0) {
+        const size_t whole = static_cast<size_t>(exponent) + 1;
+        text += digits.substr(0, whole);
+        if (digits.size() < whole) text.append(whole - digits.size(), '0');
+        else if (digits.size() > whole) text += "." + digits.substr(whole);
+      } else {
+        text += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+      }
+    } else {
+      text += digits[0];
+      if (digits.size() > 1) text += "." + digits.substr(1);
+      text += "E" + std::to_string(exponent);
     }
-    int exponent = std::stoi(s.substr(e + 1));
-    text = mantissa + "E" + std::to_string(exponent);
   }
   SetAttr(Name, AsciiText(text));
 }
