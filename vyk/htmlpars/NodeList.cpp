@@ -8,6 +8,7 @@
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htmlpars/HtNodeIds.h"
 #include "vyk/htutils/DateTime.h"
+#include "vyk/htutils/Errors.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -216,7 +217,19 @@ THtNodeList* THtNodeList::Last() {
 
 THtNode* THtNodeList::FirstNode() const { return Count() > 0 ? GetNode(0) : nullptr; }
 
+namespace {
+
+// Parent and Children swap the listed nodes for others: on a list that owns its
+// nodes that would free nodes still in a tree, or hand a tree's nodes a second owner.
+void RequireResultList(const THtNodeList& list, const char* operation) {
+  if (list.OwnsObjects())
+    throw EListError(std::string(operation) + " works on result lists only, not on a list that owns its nodes");
+}
+
+}  // namespace
+
 THtNodeList* THtNodeList::Parent() {
+  RequireResultList(*this, "Parent");
   for (int32_t i = 0; i < Count(); ++i) {
     THtNode* node = GetNode(i);
     Put(i, node ? node->Parent() : nullptr);
@@ -225,6 +238,7 @@ THtNodeList* THtNodeList::Parent() {
 }
 
 THtNodeList* THtNodeList::Children() {
+  RequireResultList(*this, "Children");
   std::vector<THtNode*> children;
   for (int32_t i = 0; i < Count(); ++i) {
     const THtNode* node = GetNode(i);
