@@ -11,7 +11,7 @@ using namespace platform::com;
 namespace {
 
 [[noreturn]] void RaiseCreateError(HRESULT hr, const GUID& clsid) {
-  throw EOleSysError(platform::FormatString(u"%s, ClassID: %s", {HResultText(hr), GUIDToString(clsid)}), hr);
+  throw EOleSysError(platform::FormatString(u"%s, ClassID: %s", {HResultMessage(hr), GUIDToString(clsid)}), hr);
 }
 
 }  // namespace

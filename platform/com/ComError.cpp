@@ -1,7 +1,5 @@
 #include "platform/com/ComError.h"
 
-#include <cstring>
-
 #include "platform/com/ComObject.h"
 #include "platform/com/ComString.h"
 
@@ -62,6 +60,10 @@ const StatusText kStatusTexts[] = {
     {TYPE_E_CANTLOADLIBRARY, u"Error loading type library/DLL."},
     {TYPE_E_ELEMENTNOTFOUND, u"Element not found."},
     {RPC_S_SERVER_UNAVAILABLE_HR, u"The RPC server is unavailable."},
+    {static_cast<HRESULT>(0x80070002), u"The system cannot find the file specified."},
+    {static_cast<HRESULT>(0x80070003), u"The system cannot find the path specified."},
+    {static_cast<HRESULT>(0x80070005), u"Access is denied."},
+    {static_cast<HRESULT>(0x8007007E), u"The specified module could not be found."},
 };
 
 }  // namespace
@@ -87,15 +89,21 @@ ComPtr<IErrorInfo> CreateErrorInfo(std::u16string_view description, std::u16stri
 String HResultText(HRESULT hr) {
   for (const StatusText& entry : kStatusTexts)
     if (entry.hr == hr) return entry.text;
-  // Statuses that wrap an operating-system error code.
-  if ((static_cast<uint32_t>(hr) & 0xFFFF0000u) == 0x80070000u) {
-    if (const char* text = strerrordesc_np(hr & 0xFFFF)) return Utf8ToString(text);
-  }
   return {};
 }
 
+String HResultMessage(HRESULT hr) {
+  String text = HResultText(hr);
+  if (!text.empty()) return text;
+  // The runtime's wording for a status without a system text.
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  String code;
+  for (int shift = 28; shift >= 0; shift -= 4) code.push_back(kHex[(static_cast<uint32_t>(hr) >> shift) & 0xF]);
+  return u"OLE error " + code;
+}
+
 void OleCheck(HRESULT hr) {
-  if (Failed(hr)) throw EOleSysError(HResultText(hr), hr);
+  if (Failed(hr)) throw EOleSysError(HResultMessage(hr), hr);
 }
 
 void CheckCallStatus(HRESULT hr, IUnknown* object, const GUID& iid) {
@@ -109,12 +117,12 @@ void CheckCallStatus(HRESULT hr, IUnknown* object, const GUID& iid) {
         info->GetDescription(description.OutArg());
         info->GetSource(source.OutArg());
         String text = description.Value();
-        if (text.empty()) text = HResultText(hr);
+        if (text.empty()) text = HResultMessage(hr);
         throw EOleException(text, hr, source.Value());
       }
     }
   }
-  throw EOleSysError(HResultText(hr), hr);
+  throw EOleSysError(HResultMessage(hr), hr);
 }
 
 }  // namespace platform::com

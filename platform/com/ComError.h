@@ -16,6 +16,9 @@ ComPtr<IErrorInfo> CreateErrorInfo(std::u16string_view description, std::u16stri
 
 // The system's text for a status; empty for a status it does not know.
 String HResultText(HRESULT hr);
+// The message an error for the status carries: the system's text, else
+// "OLE error XXXXXXXX" (the status in hexadecimal).
+String HResultMessage(HRESULT hr);
 
 class EOleError : public Exception {
  public:

@@ -209,9 +209,8 @@ bool ExecuteFileDialog(std::u16string_view title, String& fileName, QFileDialog:
   dialog.setObjectName(QStringLiteral("FileDialog"));
   // Our own dialog, so that it behaves the same everywhere (and offscreen).
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  // Otherwise the toolkit's defaults: the open dialog also takes a name that does not exist yet.
   dialog.setAcceptMode(mode);
-  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  if (mode == QFileDialog::AcceptSave) dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   dialog.selectFile(ToQ(fileName));
   if (dialog.exec() != QDialog::Accepted) return false;
   const QStringList files = dialog.selectedFiles();

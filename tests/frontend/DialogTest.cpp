@@ -116,7 +116,7 @@ TEST_F(DialogTest, ConfirmingASaveDialogFillsTheEdit) {
                      ASSERT_NE(dialog, nullptr);
                      EXPECT_EQ(dialog->windowTitle(), "Save converted file as");
                      dialog->selectFile(chosen);
-                     static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+                     static_cast<QDialog*>(dialog)->accept();  // public in QDialog; runs QFileDialog's override
                    });
   EXPECT_EQ(Find<QLineEdit>("edDest")->text(), chosen);
 }

@@ -4,6 +4,8 @@
 //   "-fail"       Convert fails with error information "The converter failed on purpose"
 //   "-failbare"   Convert fails with E_FAIL and no error information
 //   "-counting"   every GetLastErrorText answers "error text <n>", n counting the calls
+// Build variants (CMakeLists.txt) change the type library, the export, the factory
+// or the interfaces the object answers.
 #include <atomic>
 #include <filesystem>
 
@@ -15,11 +17,18 @@
 #ifndef PLUGIN_CLASS_NAME
 #define PLUGIN_CLASS_NAME "KestrovaX"
 #endif
+// Type-library lines placed before the converter's coclass.
+#ifdef PLUGIN_TWO_CLASSES
+#define PLUGIN_EARLIER_TYPES "coclass kestrovax {11111111-2222-3333-4444-555555555555}\n"
+#else
+#define PLUGIN_EARLIER_TYPES ""
+#endif
 
 TESSIVO_EMBED_TYPELIB(
     "tessivo-typelib 1\n"
     "library Kestrova {77A873DB-781D-4A7C-B175-4B987D12E16C}\n"
     "dispatch IKestrovaX {713D0E8F-4853-4D50-9AB2-8D8DDD1719B2}\n"
+    PLUGIN_EARLIER_TYPES
     "coclass " PLUGIN_CLASS_NAME " {07D6CA34-07F9-4C4A-A55D-D832E3DCF861}\n");
 
 using namespace platform::com;
@@ -32,7 +41,12 @@ class TKestrovaX final : public IKestrovaX, public ISupportErrorInfo {
  public:
   HRESULT QueryInterface(const GUID& iid, void** object) override {
     if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == frontend::IID_IKestrovaX) {
+#ifdef PLUGIN_NO_INTERFACE
+    const bool kestrova = false;  // an object of some other kind
+#else
+    const bool kestrova = iid == frontend::IID_IKestrovaX;
+#endif
+    if (iid == IID_IUnknown || iid == IID_IDispatch || kestrova) {
       *object = static_cast<IKestrovaX*>(this);
     } else if (iid == IID_ISupportErrorInfo) {
       *object = static_cast<ISupportErrorInfo*>(this);
@@ -139,6 +153,9 @@ class TFactory final : public IClassFactory {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
+#ifdef PLUGIN_REFUSE_INSTANCE
+    return E_OUTOFMEMORY;
+#endif
     auto* converter = new TKestrovaX;
     converter->AddRef();
     HRESULT hr = converter->QueryInterface(iid, object);
