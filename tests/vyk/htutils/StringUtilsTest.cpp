@@ -4,7 +4,7 @@
 
 #include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/Cpu.h"
-#include "vyk/htutils/FontSpec.h"
+#include "vyk/htutils/FontStyles.h"
 
 namespace vyk {
 namespace {

@@ -1,4 +1,4 @@
-#include "vyk/htutils/FontSpec.h"
+#include "vyk/htutils/FontStyles.h"
 
 #include <charconv>
 
