@@ -108,7 +108,7 @@ bool SameTextAscii(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-// Delphi-style Trim: characters up to the blank go at both ends.
+// Trimming as the runtime does it: characters up to the blank go at both ends.
 std::u16string_view TrimControls(std::u16string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && text[b] <= u' ') ++b;
