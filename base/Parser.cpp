@@ -44,8 +44,9 @@ int32_t StrToIntDef(std::u16string_view text, int32_t fallback) {
     return negative ? static_cast<int32_t>(-static_cast<int64_t>(value)) : static_cast<int32_t>(value);
   }
   if (value > 0xFFFFFFFFull) return fallback;
-  int32_t result = static_cast<int32_t>(static_cast<uint32_t>(value));
-  return negative ? -result : result;
+  // Negated in unsigned arithmetic: "-$80000000" wraps to itself instead of overflowing.
+  const uint32_t bits = static_cast<uint32_t>(value);
+  return static_cast<int32_t>(negative ? 0u - bits : bits);
 }
 
 bool StrToBoolText(std::u16string_view text) { return text == u"1" || TextEquals(text, u"true"); }
@@ -69,7 +70,11 @@ TRect StrToRect(std::u16string_view text, const TRect& fallback) {
     } else {
       field = text;
     }
-    field = TrimBlanks(field).substr(0, 10);
+    field = TrimBlanks(field);
+    // Ten characters hold any digits of a 32-bit value; a sign comes on top, or
+    // "[-2147483648,...]" as written by RectToStr would not read back.
+    const bool hasSign = !field.empty() && (field.front() == u'-' || field.front() == u'+');
+    field = field.substr(0, hasSign ? 11 : 10);
     fields[i] = StrToIntDef(field, fields[i]);
   }
   return TRect{fields[0], fields[1], fields[2], fields[3]};

@@ -28,7 +28,7 @@ bool StrToBoolText(std::u16string_view text);
 // "[left,top,right,bottom]".
 platform::String RectToStr(const TRect& rect);
 // Brackets are dropped only when both are there; each field is trimmed and cut to
-// 10 characters; a field that is not an integer, and every field after a missing
+// 10 characters (a leading sign does not count); a field that is not an integer, and every field after a missing
 // comma, keeps fallback's value.
 TRect StrToRect(std::u16string_view text, const TRect& fallback);
 

@@ -59,8 +59,9 @@ bool ParseInt32(std::string_view s, int32_t& out) {
     out = negative ? static_cast<int32_t>(-static_cast<int64_t>(value)) : static_cast<int32_t>(value);
   } else {
     if (value > 0xFFFFFFFFull) return false;
-    out = static_cast<int32_t>(static_cast<uint32_t>(value));
-    if (negative) out = -out;
+    // Negated in unsigned arithmetic: "-$80000000" wraps to itself instead of overflowing.
+    const uint32_t bits = static_cast<uint32_t>(value);
+    out = static_cast<int32_t>(negative ? 0u - bits : bits);
   }
   return true;
 }

@@ -139,6 +139,8 @@ int64_t MonotonicMs() {
 // a run of quotes counts modulo 3, and the third quote of a run is a literal one.
 std::vector<String> SplitCommandLine(std::u16string_view s) {
   std::vector<String> args;
+  // The system reads a command line as a NUL-terminated string: it ends at a NUL.
+  s = s.substr(0, s.find(u'\0'));
   const size_t n = s.size();
   if (n == 0) return args;
   size_t i = 0;

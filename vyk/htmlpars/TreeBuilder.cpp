@@ -305,6 +305,12 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
         hp.TagClosed = true;
       } else {
         const bool tableLike = FTag == u"table" || FTag == u"thead" || FTag == u"tbody";
+        // An implied row and cell open only with room for the cell to take the p: a
+        // cell past the limit would hand its row back here, which makes another, and so on.
+        if (tableLike && tag == u"p" && hp.FStackLevel + 2 > kMaxNestingLevel && FParent) {
+          hp.RepeatCurrent = true;
+          return Parent();
+        }
         if (tableLike && (tag == u"td" || tag == u"th")) {
           THtmlNode* row = makeChild(this, u"tr", u"tr", htIdent);
           if (row) {
@@ -317,7 +323,18 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           THtmlNode* cell = row ? makeChild(row, u"td", u"td", htIdent) : nullptr;
           if (cell) {
             hp.RepeatCurrent = true;
-            if (nested(cell)) break;
+            // The implied row is a level of its own: uncounted, each such row would
+            // let the tree grow one level past the depth limit.
+            ++hp.FStackLevel;
+            const bool closes = nested(cell);
+            --hp.FStackLevel;
+            // The implied row is not on the call chain, so an answer closing the cell or
+            // the row ends here; passed on, it would close everything up to the root.
+            if (closes && (answer == cell || answer == row)) {
+              answer = nullptr;
+              continue;
+            }
+            if (closes) break;
             continue;
           }
         }

@@ -1,0 +1,22 @@
+// libFuzzer target for the JSON tokenizer, reader and writer: any input tokenizes and reads into a tree or raises the JSON error.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/MarkupFuzzEntry.h"
+#include "vyk/htmlpars/MarkupModule.h"
+#include "vyk/htutils/HtUtilsModule.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vyk::InitializeHtUtils();
+  vyk::InitializeMarkup();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string fault = fuzz::JsonForFuzzing(Data, Size);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "invariant broken: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}
