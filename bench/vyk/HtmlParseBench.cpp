@@ -8,22 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/rtl/Startup.h"
+#include "bench/vyk/LibraryStartup.h"
 #include "platform/rtl/String.h"
-#include "vyk/Units.h"
 #include "vyk/htmlpars/HtmlNode.h"
 
 namespace {
 
-void EnsureStarted() {
-  static platform::StartupList* list = [] {
-    auto* l = new platform::StartupList();
-    l->Add(vyk::StartupUnits());
-    l->Initialize();
-    return l;
-  }();
-  (void)list;
-}
+void EnsureStarted() { bench::StartLibrary(); }
 
 // A manual-like document: a head with style and script, then sections of headings,
 // paragraphs with inline markup, links and references, lists, tables and preformatted

@@ -9,17 +9,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/vyk/LibraryStartup.h"
 #include "vyk/htdictionary.h"
 #include "vyk/htmlpars/StringParser.h"
 #include "vyk/htutils/FastString.h"
-#include "vyk/htutils/HtUtilsModule.h"
 
 namespace {
 
-void EnsureStarted() {
-  static const bool started = (vyk::InitializeHtUtils(), true);
-  (void)started;
-}
+void EnsureStarted() { bench::StartLibrary(); }
 
 constexpr int kAppends = 10000;
 const std::u16string_view kPieces[] = {u"<p>", u"class", u"=\"", u"text", u"\">", u"Hello", u" ", u"</p>\n"};

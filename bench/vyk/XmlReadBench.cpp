@@ -8,23 +8,14 @@
 
 #include <string>
 
+#include "bench/vyk/LibraryStartup.h"
 #include "platform/rtl/BinaryStream.h"
-#include "platform/rtl/Startup.h"
 #include "platform/rtl/String.h"
-#include "vyk/Units.h"
 #include "vyk/htxml/XMLNode.h"
 
 namespace {
 
-void EnsureStarted() {
-  static platform::StartupList* list = [] {
-    auto* l = new platform::StartupList();
-    l->Add(vyk::StartupUnits());
-    l->Initialize();
-    return l;
-  }();
-  (void)list;
-}
+void EnsureStarted() { bench::StartLibrary(); }
 
 const std::string& Document() {
   static const std::string doc = [] {

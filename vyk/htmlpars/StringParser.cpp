@@ -40,6 +40,14 @@ void TStringParser::Init(const String& A) {
   }
 }
 
+bool TStringParser::TakeSign() {
+  // "+" first, then "-": "+-5" reads as -5, as the number readers always did.
+  if (*p == u'+') ++p;
+  if (*p != u'-') return false;
+  ++p;
+  return true;
+}
+
 void TStringParser::Fail() const { throw EConvertError("Incorrect number"); }
 
 int32_t TStringParser::Line() const {
@@ -240,12 +248,7 @@ int32_t TStringParser::ReadInt1() {
 int64_t TStringParser::ReadHex() {
   SkipListSeparator();
   if (p >= pend) return 0;
-  if (*p == u'+') ++p;
-  bool negative = false;
-  if (*p == u'-') {
-    negative = true;
-    ++p;
-  }
+  const bool negative = TakeSign();
   uint64_t value = 0;
   for (;; ++p) {
     const char16_t c = *p;
@@ -262,12 +265,7 @@ int64_t TStringParser::ReadHex() {
 int64_t TStringParser::ReadBin() {
   SkipBlanks();
   if (p >= pend) return 0;
-  if (*p == u'+') ++p;
-  bool negative = false;
-  if (*p == u'-') {
-    negative = true;
-    ++p;
-  }
+  const bool negative = TakeSign();
   uint64_t value = 0;
   while (*p == u'0' || *p == u'1') value = value * 2 + (*p++ - u'0');
   return static_cast<int64_t>(negative ? 0 - value : value);
@@ -290,12 +288,7 @@ double TStringParser::ReadFraction() {
 double TStringParser::ReadNum() {
   SkipListSeparator();
   if (p >= pend) return 0;
-  if (*p == u'+') ++p;
-  bool negative = false;
-  if (*p == u'-') {
-    negative = true;
-    ++p;
-  }
+  const bool negative = TakeSign();
   int64_t whole = 0;
   while (IsDigit(*p) && whole <= 214748364) whole = whole * 10 + (*p++ - u'0');
   double value = static_cast<double>(whole);
@@ -309,12 +302,7 @@ double TStringParser::ReadNumEx() {
     if (RaiseException) Fail();
     return 0;
   }
-  if (*p == u'+') ++p;
-  bool negative = false;
-  if (*p == u'-') {
-    negative = true;
-    ++p;
-  }
+  const bool negative = TakeSign();
   if (RaiseException && (!IsDigit(*p) || (*p == u'0' && IsDigit(p[1])))) Fail();
   double value = 0;
   while (IsDigit(*p)) value = value * 10 + (*p++ - u'0');

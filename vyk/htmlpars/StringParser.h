@@ -117,6 +117,9 @@ class TStringParser final : public IStringParser {
   // Steps over blanks, then one ',' and the blanks after it.
   void SkipListSeparator();
   [[noreturn]] void Fail() const;
+  // Steps over an optional "+" and then an optional "-"; true after a "-". Reads
+  // the terminating zero at the end at most.
+  bool TakeSign();
   // A '.' fraction at the cursor (first seven digits count).
   double ReadFraction();
 
