@@ -20,6 +20,26 @@ packages=(
   libpoppler-glib-dev libqpdf-dev libcairo2-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev poppler-utils qpdf
   # fallback image converters (ImageMagick, ffmpeg) and the tools that check placeholder files
   imagemagick ffmpeg unzip libxml2-utils
+  # the dialog's link opens the browser through xdg-open
+  xdg-utils
+  # real style sheets for the CSS engine's tests and benchmarks; litehtml is the benchmarks' peer
+  libjs-bootstrap5 liblitehtml-dev
+  # fonts and text: fontconfig, FreeType, HarfBuzz (shaping and subsetting), pixman under cairo,
+  # and installed families that stand in for the Windows ones (Carlito for Calibri, Caladea for
+  # Cambria, Noto for the scripts and emoji the Liberation faces lack, URW for Type 1 and CFF)
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev libpixman-1-dev
+  fonts-crosextra-carlito fonts-crosextra-caladea fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
+  fonts-urw-base35
+  # Unicode tables (scripts, joining types) and the predefined CMaps the font toolkit generates resources from
+  unicode-data poppler-data
+  # SVG output is checked by rendering it; metafiles are written through libuemf
+  librsvg2-bin libuemf-dev
+  # printing through CUPS
+  libcups2-dev
+  # image writers (WebP, JPEG 2000) and fast page-image compression
+  libwebp-dev libopenjp2-7-dev libdeflate-dev libspng-dev
+  # PDF/A through Ghostscript with a free sRGB profile; mutool is a benchmark peer
+  ghostscript icc-profiles-free mupdf-tools
 )
 
 missing=()
@@ -32,6 +52,9 @@ if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   sudo=""
   [[ $(id -u) -eq 0 ]] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # One installer at a time: parallel builds may run this script at once.
+  exec 9>"${TMPDIR:-/tmp}/tessivo-setup.lock"
+  flock 9
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
