@@ -60,7 +60,8 @@ class THtmlNode : public THtNode {
   virtual void SetInnerText(const String& Value);
   // 26: the text the layout engine's text and image elements supply; empty here.
   virtual String GetRawInnerText();
-  // 27: class selectors match without regard to letter case.
+  // 27: class selectors match without regard to letter case: the quirks-mode flag of
+  // the node's document (true here; the element classes answer their document's).
   virtual bool ClassNamesIgnoreCase();
   // 28: replaces the children by the tree parsed from HTML.
   virtual void Parse(const String& HTML, bool AIgnoreMetaEncoding);
@@ -114,6 +115,11 @@ class THtmlNode : public THtNode {
   String ClassName() const { return GetAttribute(u"class"); }
   void SetClassName(const String& Value) { SetStyleClass(Value); }
   String SelfStyle() const { return GetAttribute(u"style"); }
+
+  // Whether the node's document is in quirks mode (class matching, font sizing).
+  // Deliberately slot 27 under a second name, not a slot of its own, so that the one
+  // override the element classes give answers both.
+  bool IsQuirks() { return ClassNamesIgnoreCase(); }
 
   // RemoveClass when HasClass answers true, else AddClass.
   void ToggleClass(std::u16string_view CSSClass);

@@ -1,21 +1,184 @@
 #include "vyk/htutils/FastStringList.h"
 
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+
+#include <algorithm>
+
 #include "vyk/htutils/Errors.h"
 
 namespace vyk {
+
+namespace {
+
+[[noreturn]] void ListError(const char* name) { throw EStringListError(name); }
+
+// One collator per strength, opened on first use and only read afterwards (a collator
+// that is not changed may be shared between threads).
+struct LocaleCollators {
+  UCollator* withCase = nullptr;
+  UCollator* withoutCase = nullptr;
+
+  LocaleCollators() {
+    UErrorCode status = U_ZERO_ERROR;
+    withCase = ucol_open("en", &status);
+    if (U_FAILURE(status)) withCase = nullptr;
+    status = U_ZERO_ERROR;
+    withoutCase = ucol_open("en", &status);
+    if (U_FAILURE(status)) {
+      withoutCase = nullptr;
+    } else {
+      // Secondary strength: accents count, letter case does not.
+      ucol_setStrength(withoutCase, UCOL_SECONDARY);
+    }
+  }
+  ~LocaleCollators() {
+    if (withCase) ucol_close(withCase);
+    if (withoutCase) ucol_close(withoutCase);
+  }
+};
+
+const LocaleCollators& Collators() {
+  static const LocaleCollators collators;
+  return collators;
+}
+
+// Without collation data: code units, case folded when case does not count.
+int CompareUnitsFolded(std::u16string_view a, std::u16string_view b, bool caseSensitive) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char16_t x = a[i], y = b[i];
+    if (!caseSensitive) {
+      x = static_cast<char16_t>(u_foldCase(x, U_FOLD_CASE_DEFAULT));
+      y = static_cast<char16_t>(u_foldCase(y, U_FOLD_CASE_DEFAULT));
+    }
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
+
+int HtCompareStringsLocale(std::u16string_view A, std::u16string_view B, bool CaseSensitive) {
+  const LocaleCollators& c = Collators();
+  UCollator* coll = CaseSensitive ? c.withCase : c.withoutCase;
+  if (!coll) return CompareUnitsFolded(A, B, CaseSensitive);
+  switch (ucol_strcoll(coll, reinterpret_cast<const UChar*>(A.data()), static_cast<int32_t>(A.size()),
+                       reinterpret_cast<const UChar*>(B.data()), static_cast<int32_t>(B.size()))) {
+    case UCOL_LESS: return -1;
+    case UCOL_GREATER: return 1;
+    default: return 0;
+  }
+}
 
 TFastStringList::~TFastStringList() {
   if (OwnsObjects) FreeListObjects();
 }
 
+int TFastStringList::CompareStrings(std::u16string_view S1, std::u16string_view S2) const {
+  return HtCompareStringsLocale(S1, S2, FCaseSensitive);
+}
+
+void TFastStringList::CheckIndex(int32_t Index) const {
+  if (Index < 0 || Index >= Count()) ListError("SListIndexError");
+}
+
 int32_t TFastStringList::AddObject(std::u16string_view S, TObject* AObject) {
-  FList.push_back(TStringItem{platform::String(S), AObject});
-  return Count() - 1;
+  int32_t index = Count();
+  if (FSorted && Find(S, index)) {
+    if (Duplicates == TDuplicates::dupIgnore) return index;
+    if (Duplicates == TDuplicates::dupError) ListError("SDuplicateString");
+  }
+  FList.insert(FList.begin() + index, TStringItem{platform::String(S), AObject});
+  return index;
+}
+
+void TFastStringList::InsertObject(int32_t Index, std::u16string_view S, TObject* AObject) {
+  if (FSorted) ListError("SSortedListError");
+  if (Index < 0 || Index > Count()) ListError("SListIndexError");
+  FList.insert(FList.begin() + Index, TStringItem{platform::String(S), AObject});
+}
+
+const platform::String& TFastStringList::Get(int32_t Index) const {
+  CheckIndex(Index);
+  return FList[static_cast<size_t>(Index)].FString;
+}
+
+void TFastStringList::Put(int32_t Index, std::u16string_view S) {
+  if (FSorted) ListError("SSortedListError");
+  CheckIndex(Index);
+  FList[static_cast<size_t>(Index)].FString = platform::String(S);
+}
+
+TObject* TFastStringList::GetObject(int32_t Index) const {
+  CheckIndex(Index);
+  return FList[static_cast<size_t>(Index)].FObject;
+}
+
+void TFastStringList::PutObject(int32_t Index, TObject* AObject) {
+  CheckIndex(Index);
+  FList[static_cast<size_t>(Index)].FObject = AObject;
 }
 
 void TFastStringList::Delete(int32_t Index) {
-  if (Index < 0 || Index >= Count()) throw EStringListError("SListIndexError");
+  CheckIndex(Index);
   FList.erase(FList.begin() + Index);
+}
+
+void TFastStringList::SetSorted(bool Value) {
+  if (Value == FSorted) return;
+  if (Value) Sort();
+  FSorted = Value;
+}
+
+void TFastStringList::SetCaseSensitive(bool Value) {
+  if (Value == FCaseSensitive) return;
+  FCaseSensitive = Value;
+  if (FSorted) {
+    FSorted = false;
+    SetSorted(true);
+  }
+}
+
+void TFastStringList::Sort() {
+  if (FSorted || Count() < 2) return;
+  std::stable_sort(FList.begin(), FList.end(), [this](const TStringItem& a, const TStringItem& b) {
+    return CompareStrings(a.FString, b.FString) < 0;
+  });
+}
+
+bool TFastStringList::Find(std::u16string_view S, int32_t& Index) const {
+  // Lower bound: with equal lines the first of them is answered.
+  int32_t lo = 0, hi = Count() - 1;
+  bool found = false;
+  while (lo <= hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    const int c = CompareStrings(FList[static_cast<size_t>(mid)].FString, S);
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) found = true;
+    }
+  }
+  Index = lo;
+  return found;
+}
+
+int32_t TFastStringList::IndexOf(std::u16string_view S) const {
+  if (FSorted) {
+    int32_t index;
+    return Find(S, index) ? index : -1;
+  }
+  for (int32_t i = 0; i < Count(); ++i)
+    if (CompareStrings(FList[static_cast<size_t>(i)].FString, S) == 0) return i;
+  return -1;
+}
+
+int32_t TFastStringList::IndexOfObject(const TObject* AObject) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (FList[static_cast<size_t>(i)].FObject == AObject) return i;
+  return -1;
 }
 
 void TFastStringList::FreeListObjects() {
@@ -57,7 +220,7 @@ bool TFastStringList::FindPChar(const char16_t* p, int32_t Len, int32_t& Index) 
 
 void HtFreeStringsObjects(TFastStringList& List) {
   for (int32_t i = 0; i < List.Count(); ++i) {
-    delete List.Objects(i);
+    delete List.GetObject(i);
     List.PutObject(i, nullptr);
   }
 }

@@ -158,6 +158,17 @@ bool TIDList::FindCardinal(uint32_t ID, int32_t& Index) const {
   return false;
 }
 
+bool TIDList::FindFirstCardinal(uint32_t ID, int32_t& Index) const {
+  int32_t lo = 0, hi = FCount;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (static_cast<uint32_t>(FItems[mid].FID) < ID) lo = mid + 1;
+    else hi = mid;
+  }
+  Index = lo;
+  return lo < FCount && static_cast<uint32_t>(FItems[lo].FID) == ID;
+}
+
 int32_t TIDList::IndexOf(int32_t ID) const {
   int32_t index;
   return Find(ID, index) ? index : -1;

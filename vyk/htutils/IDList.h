@@ -48,6 +48,9 @@ class TIDList {
   bool Find(int32_t ID, int32_t& Index) const;
   // The same by unsigned id.
   bool FindCardinal(uint32_t ID, int32_t& Index) const;
+  // Lower bound by unsigned id: true with Index at the first item of that id; false
+  // with Index at the insertion point (the count of items with smaller ids).
+  bool FindFirstCardinal(uint32_t ID, int32_t& Index) const;
   int32_t IndexOf(int32_t ID) const;
   int32_t IndexOfObject(const void* AObject) const;
   // Count 0; the capacity stays.
@@ -57,10 +60,15 @@ class TIDList {
   // Quicksort by unsigned id when unsorted.
   void Sort();
 
- private:
+ protected:
+  // For lists that keep their own order on top of the id order (a second key in
+  // FTag): growth, insertion at a chosen index and writable items.
   void Grow();
-  void CheckIndex(int32_t Index) const;
   void InsertItem(int32_t Index, int32_t ID);
+  TIDItem& Item(int32_t Index) { return FItems[Index]; }
+
+ private:
+  void CheckIndex(int32_t Index) const;
   void QuickSort(int32_t L, int32_t R);
 
   std::unique_ptr<TIDItem[]> FItems;

@@ -33,6 +33,14 @@ class TClassNode : public THtmlNode {
 };
 HT_NODE_CLASS_IMPL(TClassNode, THtmlNode);
 
+// A node of a document in standards mode, as the element classes answer it.
+class TStandardsNode : public THtmlNode {
+  HT_NODE_CLASS(TStandardsNode)
+ public:
+  bool ClassNamesIgnoreCase() override { return false; }
+};
+HT_NODE_CLASS_IMPL(TStandardsNode, THtmlNode);
+
 TEST(HtmlNode, CreateWithTag) {
   std::unique_ptr<THtmlNode> p(THtmlNode::Create(u"p"));
   EXPECT_EQ(p->ClassType(), &THtmlNode::ClassInfo);
@@ -56,6 +64,16 @@ TEST(HtmlNode, StartupMakesItTheDefaultClass) {
   THtmlNode node;
   EXPECT_TRUE(node.ClassNamesIgnoreCase());
   EXPECT_FALSE(node.HasClass(u"a"));
+}
+
+TEST(HtmlNode, IsQuirksFollowsTheClassCaseOverride) {
+  THtmlNode plain;
+  EXPECT_TRUE(plain.IsQuirks());
+  std::unique_ptr<THtmlNode> standards(THtmlNode::Create(u"p", &TStandardsNode::ClassInfo));
+  EXPECT_FALSE(standards->IsQuirks());
+  // Asked through the base class, as the style code asks any node of the tree.
+  THtmlNode* asBase = standards.get();
+  EXPECT_FALSE(asBase->IsQuirks());
 }
 
 TEST(HtmlNodeText, SetInnerTextKeepsALeadingTextNode) {

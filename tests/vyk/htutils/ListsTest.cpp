@@ -138,6 +138,70 @@ TEST(TIDList, UnsortedListSortsByUnsignedIdWhenSortedIsSet) {
   EXPECT_EQ(index, 5);
 }
 
+TEST(TIDList, FindFirstCardinalAnswersTheFirstOfEqualIds) {
+  // Runs of equal ids of every length around every midpoint the halving can meet.
+  for (int32_t before = 0; before < 6; ++before) {
+    for (int32_t run = 1; run < 9; ++run) {
+      TIDList list;
+      for (int32_t i = 0; i < before; ++i) list.Add(1);
+      for (int32_t i = 0; i < run; ++i) list.Add(7);
+      list.Add(9);
+      int32_t index = -1;
+      EXPECT_TRUE(list.FindFirstCardinal(7, index)) << before << " " << run;
+      EXPECT_EQ(index, before) << before << " " << run;
+      EXPECT_FALSE(list.FindFirstCardinal(8, index));
+      EXPECT_EQ(index, before + run);
+      EXPECT_FALSE(list.FindFirstCardinal(0, index));
+      EXPECT_EQ(index, 0);
+      EXPECT_FALSE(list.FindFirstCardinal(10, index));
+      EXPECT_EQ(index, list.Count());
+    }
+  }
+  TIDList empty;
+  int32_t index = -1;
+  EXPECT_FALSE(empty.FindFirstCardinal(3, index));
+  EXPECT_EQ(index, 0);
+}
+
+TEST(TIDList, FindFirstCardinalComparesUnsigned) {
+  TIDList list;
+  list.SetSorted(false);
+  for (int32_t id : {-1, 5, -1, 0x7FFFFFFF, -2}) list.Add(id);
+  list.SetSorted(true);  // sorted by unsigned id: negative ids last
+  EXPECT_EQ(Ids(list), (std::vector<int32_t>{5, 0x7FFFFFFF, -2, -1, -1}));
+  int32_t index = -1;
+  EXPECT_TRUE(list.FindFirstCardinal(0xFFFFFFFFu, index));
+  EXPECT_EQ(index, 3);
+  EXPECT_FALSE(list.FindFirstCardinal(0x80000000u, index));
+  EXPECT_EQ(index, 2);
+}
+
+// A list that keeps items of one id in the order of a second key in FTag, as a
+// weight list of the cascade does.
+class TTaggedList : public TIDList {
+ public:
+  void AddTagged(uint32_t ID, uint32_t ATag) {
+    int32_t index;
+    FindFirstCardinal(ID, index);
+    while (index < Count() && static_cast<uint32_t>(List()[index].FID) == ID && List()[index].FTag <= ATag)
+      ++index;
+    InsertItem(index, static_cast<int32_t>(ID));
+    Item(index).FTag = ATag;
+  }
+};
+
+TEST(TIDList, DerivedListsInsertAtTheirOwnPlace) {
+  TTaggedList list;
+  const std::pair<uint32_t, uint32_t> items[] = {{5, 30}, {5, 10}, {0xFF000000u, 1}, {5, 20}, {2, 7}, {5, 10}};
+  for (const auto& [id, tag] : items) list.AddTagged(id, tag);
+  std::vector<std::pair<uint32_t, uint32_t>> got;
+  for (int32_t i = 0; i < list.Count(); ++i)
+    got.emplace_back(static_cast<uint32_t>(list.List()[i].FID), list.List()[i].FTag);
+  EXPECT_EQ(got, (std::vector<std::pair<uint32_t, uint32_t>>{
+                     {2, 7}, {5, 10}, {5, 10}, {5, 20}, {5, 30}, {0xFF000000u, 1}}));
+  EXPECT_GE(list.Capacity(), list.Count());
+}
+
 TEST(TIDList, GrowsAndClearKeepsCapacity) {
   TIDList list;
   std::vector<int32_t> capacities;
@@ -179,6 +243,116 @@ TEST(TFastStringList, FindPCharSearchesCodeUnitOrder) {
   const std::u16string absent = u"abcd";
   EXPECT_FALSE(list.FindPChar(absent.data(), 4, index));
   EXPECT_EQ(index, 42);
+}
+
+std::vector<std::u16string> Lines(const TFastStringList& list) {
+  std::vector<std::u16string> lines;
+  for (int32_t i = 0; i < list.Count(); ++i) lines.push_back(list.Get(i));
+  return lines;
+}
+
+TEST(TFastStringList, SortedModeKeepsLinesInLocaleOrderWithoutCase) {
+  TFastStringList list;
+  EXPECT_FALSE(list.Sorted());
+  list.SetSorted(true);
+  int marker[5];
+  list.AddObject(u"banana", reinterpret_cast<TObject*>(&marker[0]));
+  list.AddObject(u"Apple", reinterpret_cast<TObject*>(&marker[1]));
+  list.AddObject(u"cherry", reinterpret_cast<TObject*>(&marker[2]));
+  list.AddObject(u"apricot", reinterpret_cast<TObject*>(&marker[3]));
+  // Locale order puts letters of either case together, unlike code-unit order.
+  EXPECT_EQ(Lines(list), (std::vector<std::u16string>{u"Apple", u"apricot", u"banana", u"cherry"}));
+  // dupIgnore: an equal line (any case) answers the existing index.
+  EXPECT_EQ(list.AddObject(u"BANANA", reinterpret_cast<TObject*>(&marker[4])), 2);
+  EXPECT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.GetObject(2), reinterpret_cast<TObject*>(&marker[0]));
+
+  int32_t index = -1;
+  EXPECT_TRUE(list.Find(u"APRICOT", index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(list.Find(u"blueberry", index));
+  EXPECT_EQ(index, 3);
+  EXPECT_FALSE(list.Find(u"aardvark", index));
+  EXPECT_EQ(index, 0);
+  EXPECT_FALSE(list.Find(u"zucchini", index));
+  EXPECT_EQ(index, 4);
+  EXPECT_EQ(list.IndexOf(u"Cherry"), 3);
+  EXPECT_EQ(list.IndexOf(u"date"), -1);
+  EXPECT_EQ(list.IndexOfObject(reinterpret_cast<TObject*>(&marker[2])), 3);
+  list.PutObject(3, nullptr);
+  EXPECT_EQ(list.GetObject(3), nullptr);
+}
+
+TEST(TFastStringList, DuplicatesSettingDecidesWhatAnEqualLineDoes) {
+  TFastStringList accept;
+  accept.SetSorted(true);
+  accept.Duplicates = TDuplicates::dupAccept;
+  int first = 0, second = 0;
+  accept.AddObject(u"b", nullptr);
+  accept.AddObject(u"a", reinterpret_cast<TObject*>(&first));
+  // The new equal line goes in front of the old one; Find answers the first.
+  EXPECT_EQ(accept.AddObject(u"A", reinterpret_cast<TObject*>(&second)), 0);
+  EXPECT_EQ(Lines(accept), (std::vector<std::u16string>{u"A", u"a", u"b"}));
+  int32_t index = -1;
+  EXPECT_TRUE(accept.Find(u"a", index));
+  EXPECT_EQ(index, 0);
+
+  TFastStringList strict;
+  strict.SetSorted(true);
+  strict.Duplicates = TDuplicates::dupError;
+  strict.Add(u"x");
+  EXPECT_EQ(ErrorOf([&] { strict.Add(u"X"); }), "SDuplicateString");
+  EXPECT_EQ(ErrorOf([&] { strict.Insert(0, u"a"); }), "SSortedListError");
+  EXPECT_EQ(ErrorOf([&] { strict.Put(0, u"a"); }), "SSortedListError");
+  EXPECT_EQ(ErrorOf([&] { strict.Get(1); }), "SListIndexError");
+  EXPECT_EQ(ErrorOf([&] { strict.GetObject(-1); }), "SListIndexError");
+  EXPECT_EQ(ErrorOf([&] { strict.Delete(1); }), "SListIndexError");
+  EXPECT_EQ(Lines(strict), (std::vector<std::u16string>{u"x"}));
+}
+
+TEST(TFastStringList, UnsortedListSearchesInOrderAndSortsWhenSortedIsSet) {
+  TFastStringList list;
+  for (const char16_t* s : {u"pear", u"Fig", u"apple", u"fig"}) list.Add(s);
+  list.Insert(1, u"kiwi");
+  EXPECT_EQ(ErrorOf([&] { list.Insert(7, u"x"); }), "SListIndexError");
+  list.Put(0, u"Pear");
+  EXPECT_EQ(list.IndexOf(u"FIG"), 2);  // the first equal line, without case
+  EXPECT_EQ(list.IndexOf(u"plum"), -1);
+  list.SetSorted(true);
+  EXPECT_EQ(Lines(list), (std::vector<std::u16string>{u"apple", u"Fig", u"fig", u"kiwi", u"Pear"}));
+  int32_t index = -1;
+  EXPECT_TRUE(list.Find(u"fig", index));
+  EXPECT_EQ(index, 1);
+}
+
+TEST(TFastStringList, CaseSensitiveListSortsAgainAndTellsCaseApart) {
+  TFastStringList list;
+  list.SetSorted(true);
+  list.Duplicates = TDuplicates::dupAccept;
+  for (const char16_t* s : {u"B", u"a", u"b", u"A"}) list.Add(s);
+  list.SetCaseSensitive(true);
+  EXPECT_TRUE(list.Sorted());
+  // Lower case before upper case within one letter.
+  EXPECT_EQ(Lines(list), (std::vector<std::u16string>{u"a", u"A", u"b", u"B"}));
+  int32_t index = -1;
+  EXPECT_TRUE(list.Find(u"B", index));
+  EXPECT_EQ(index, 3);
+  EXPECT_EQ(list.IndexOf(u"A"), 1);
+  list.Duplicates = TDuplicates::dupIgnore;
+  EXPECT_EQ(list.Add(u"b"), 2);
+  EXPECT_EQ(list.Count(), 4);
+}
+
+TEST(TFastStringList, LocaleComparisonIsFixedAndKeepsAccents) {
+  EXPECT_EQ(HtCompareStringsLocale(u"abc", u"ABC", false), 0);
+  EXPECT_LT(HtCompareStringsLocale(u"abc", u"ABC", true), 0);
+  EXPECT_NE(HtCompareStringsLocale(u"resume", u"r\u00E9sum\u00E9", false), 0);
+  EXPECT_LT(HtCompareStringsLocale(u"r\u00E9sum\u00E9", u"rose", false), 0);
+  EXPECT_LT(HtCompareStringsLocale(u"a", u"ab", false), 0);
+  EXPECT_LT(HtCompareStringsLocale(u"", u"a", false), 0);
+  // Code-unit order would put every upper-case letter first.
+  EXPECT_GT(HtCompareStringsLocale(u"Zebra", u"apple", false), 0);
+  EXPECT_GT(HtCompareStringsLocale(u"Zebra", u"apple", true), 0);
 }
 
 TEST(TFastStringList, OwningListFreesObjectsOnDestroy) {
