@@ -236,35 +236,74 @@ namespace {
 
 struct PictureSection {
   std::u16string_view Text;
+  int IntDigits = 0;     // all placeholders before the point
   int IntZeros = 0;      // '0' placeholders before the point
   int FracZeros = 0;     // '0' placeholders after the point
   int FracDigits = 0;    // all placeholders after the point
   bool Thousands = false;
+  bool Scientific = false;  // "E+", "E-", "e+" or "e-" outside quotes
+  int ExpDigits = 0;        // the '0's after the exponent sign: its least digit count (at most 4)
 };
+
+// An exponent marker at i: 'E' or 'e' directly followed by '+' or '-'.
+bool IsExponentAt(std::u16string_view text, size_t i) {
+  return (text[i] == u'E' || text[i] == u'e') && i + 1 < text.size() && (text[i + 1] == u'+' || text[i + 1] == u'-');
+}
 
 PictureSection ScanSection(std::u16string_view text) {
   PictureSection s;
   s.Text = text;
   bool afterPoint = false;
   char16_t quote = 0;
-  for (char16_t c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
     if (quote) {
       if (c == quote) quote = 0;
       continue;
     }
-    if (c == u'"' || c == u'\'') quote = c;
-    else if (c == u'.') afterPoint = true;
-    else if (c == u',' && !afterPoint) s.Thousands = true;
-    else if (c == u'0' || c == u'#') {
+    if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (IsExponentAt(text, i)) {
+      // Only the first marker counts; placeholders after it are no mantissa digits.
+      s.Scientific = true;
+      i += 2;
+      while (i < text.size() && text[i] == u'0') {
+        ++s.ExpDigits;
+        ++i;
+      }
+      if (s.ExpDigits > 4) s.ExpDigits = 4;
+      break;
+    } else if (c == u'.') {
+      afterPoint = true;
+    } else if (c == u',' && !afterPoint) {
+      s.Thousands = true;
+    } else if (c == u'0' || c == u'#') {
       if (afterPoint) {
         ++s.FracDigits;
         if (c == u'0') s.FracZeros = s.FracDigits;
-      } else if (c == u'0') {
-        ++s.IntZeros;
+      } else {
+        ++s.IntDigits;
+        if (c == u'0') ++s.IntZeros;
       }
     }
   }
+  // Scientific numbers are not grouped.
+  if (s.Scientific) s.Thousands = false;
   return s;
+}
+
+// Adds one to a string of decimal digits; answers true when it grew by a digit.
+bool IncrementDigits(std::string& digits) {
+  for (size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] == '9') {
+      digits[i] = '0';
+    } else {
+      ++digits[i];
+      return false;
+    }
+  }
+  digits.insert(digits.begin(), '1');
+  return true;
 }
 
 // Rounds the shortest decimal text of |X| to Frac places, halves away from zero.
@@ -280,21 +319,49 @@ void DecimalDigits(double X, int Frac, std::string& intPart, std::string& fracPa
     fracPart.resize(Frac);
     if (up) {
       std::string all = intPart + fracPart;
-      int i = static_cast<int>(all.size()) - 1;
-      for (; i >= 0; --i) {
-        if (all[i] == '9') {
-          all[i] = '0';
-        } else {
-          ++all[i];
-          break;
-        }
-      }
-      if (i < 0) all.insert(all.begin(), '1');
+      IncrementDigits(all);
       intPart = all.substr(0, all.size() - Frac);
       fracPart = all.substr(all.size() - Frac);
     }
   }
   fracPart.resize(Frac, '0');
+  while (intPart.size() > 1 && intPart[0] == '0') intPart.erase(0, 1);
+}
+
+// The mantissa of |X| for a scientific picture: the shortest decimal digits rounded
+// (halves away from zero) to as many significant digits as the picture has
+// placeholders, IntDigits of them before the point; Exponent is the power of ten
+// that goes with them. Zero has all-zero digits and exponent 0.
+void ScientificDigits(double X, int IntDigits, int FracDigits, std::string& intPart, std::string& fracPart,
+                      int& Exponent) {
+  const int precision = IntDigits + FracDigits;
+  std::string digits;
+  int pointAt = 0;  // |X| = 0.digits * 10^pointAt
+  if (X != 0) {
+    char buffer[64];
+    auto res = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(X), std::chars_format::scientific);
+    const std::string text(buffer, res.ptr);
+    const size_t e = text.find('e');
+    for (size_t i = 0; i < e; ++i)
+      if (text[i] != '.') digits.push_back(text[i]);
+    int exponent10 = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent10);
+    pointAt = exponent10 + 1;
+    const int keep = precision > 0 ? precision : 1;
+    if (static_cast<int>(digits.size()) > keep) {
+      const bool up = digits[static_cast<size_t>(keep)] >= '5';
+      digits.resize(static_cast<size_t>(keep));
+      if (up && IncrementDigits(digits)) {
+        digits.pop_back();
+        ++pointAt;
+      }
+    }
+  }
+  digits.resize(static_cast<size_t>(precision), '0');
+  Exponent = X != 0 ? pointAt - IntDigits : 0;
+  intPart = digits.substr(0, static_cast<size_t>(IntDigits));
+  fracPart = digits.substr(static_cast<size_t>(IntDigits));
+  // Only zero has leading zeros here; it keeps one digit.
   while (intPart.size() > 1 && intPart[0] == '0') intPart.erase(0, 1);
 }
 
@@ -327,16 +394,22 @@ String HtFormatFloat(std::u16string_view Format, double X) {
     writeSign = false;
   }
   std::string intPart, fracPart;
-  DecimalDigits(X, section.FracDigits, intPart, fracPart);
-  const bool isZero = intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
+  int exponent = 0;
+  auto digitsFor = [&](double value) {
+    if (section.Scientific) ScientificDigits(value, section.IntDigits, section.FracDigits, intPart, fracPart, exponent);
+    else DecimalDigits(value, section.FracDigits, intPart, fracPart);
+  };
+  digitsFor(X);
+  const bool isZero = section.Scientific ? X == 0
+                                         : intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
   if (isZero) {
     writeSign = false;
     if (sections.size() > 2 && !sections[2].empty()) {
       section = ScanSection(sections[2]);
-      DecimalDigits(0, section.FracDigits, intPart, fracPart);
+      digitsFor(0);
     }
   }
-  if (intPart == "0" && section.IntZeros == 0) intPart.clear();
+  if (!section.Scientific && intPart == "0" && section.IntZeros == 0) intPart.clear();
   while (static_cast<int>(intPart.size()) < section.IntZeros) intPart.insert(intPart.begin(), '0');
   while (static_cast<int>(fracPart.size()) > section.FracZeros && !fracPart.empty() && fracPart.back() == '0')
     fracPart.pop_back();
@@ -350,10 +423,12 @@ String HtFormatFloat(std::u16string_view Format, double X) {
   }
   String out;
   if (writeSign) out.push_back(u'-');
-  bool intWritten = false, afterPoint = false;
+  bool intWritten = false, afterPoint = false, exponentWritten = false;
   size_t fracIndex = 0;
   char16_t quote = 0;
-  for (char16_t c : section.Text) {
+  const std::u16string_view text = section.Text;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
     if (quote) {
       if (c == quote) quote = 0;
       else out.push_back(c);
@@ -361,7 +436,22 @@ String HtFormatFloat(std::u16string_view Format, double X) {
     }
     if (c == u'"' || c == u'\'') {
       quote = c;
+    } else if (section.Scientific && !exponentWritten && IsExponentAt(text, i)) {
+      if (!intWritten) out.append(intPart.begin(), intPart.end());
+      intWritten = true;
+      exponentWritten = true;
+      out.push_back(c);
+      if (exponent < 0) out.push_back(u'-');
+      else if (text[i + 1] == u'+') out.push_back(u'+');
+      i += 2;
+      while (i < text.size() && text[i] == u'0') ++i;
+      --i;
+      char digits[16];
+      const auto res = std::to_chars(digits, digits + sizeof digits, exponent < 0 ? -exponent : exponent);
+      for (auto n = res.ptr - digits; n < section.ExpDigits; ++n) out.push_back(u'0');
+      out.append(digits, res.ptr);
     } else if (c == u'0' || c == u'#') {
+      if (exponentWritten) continue;
       if (!afterPoint) {
         if (!intWritten) out.append(intPart.begin(), intPart.end());
         intWritten = true;
@@ -369,7 +459,7 @@ String HtFormatFloat(std::u16string_view Format, double X) {
         out.push_back(static_cast<char16_t>(fracPart[fracIndex++]));
       }
     } else if (c == u'.') {
-      if (!afterPoint) {
+      if (!afterPoint && !exponentWritten) {
         if (!intWritten) out.append(intPart.begin(), intPart.end());
         intWritten = true;
         afterPoint = true;

@@ -91,6 +91,54 @@ TEST(HtFormatFloat, AppliesPicturesWithPointAndSpace) {
   EXPECT_EQ(HtFormatFloat(u"0 'px'", 12), u"12 px");
 }
 
+TEST(HtFormatFloat, WritesExponentPictures) {
+  struct Case {
+    const char16_t* Format;
+    double Value;
+    const char16_t* Expected;
+  };
+  const Case cases[] = {
+      // Significant digits: every placeholder before the exponent; the placeholders
+      // before the point say how many stand there.
+      {u"0.000E+00", 12345, u"1.235E+04"},
+      {u"0.000E+00", -12345, u"-1.235E+04"},
+      {u"0.000E+00", 0.00012345, u"1.235E-04"},
+      {u"0.000E+00", 0, u"0.000E+00"},
+      {u"0.00E+00", 1234, u"1.23E+03"},
+      {u"0.00E+00", 0.5, u"5.00E-01"},
+      {u"0.00E+00", 1, u"1.00E+00"},
+      // "E-" and "e-" write a sign only for negative exponents.
+      {u"0.00e-00", 12345, u"1.23e04"},
+      {u"0.00e-00", 0.00012345, u"1.23e-04"},
+      {u"0.00E-0", 1.5e-7, u"1.50E-7"},
+      {u"0.0e+0", 2500, u"2.5e+3"},
+      {u"#.###E-0", 1234, u"1.234E3"},
+      {u"#.###E-0", -1234, u"-1.234E3"},
+      {u"#.###E-0", 0.5, u"5E-1"},
+      {u"#.###E-0", 0, u"0E0"},
+      {u"##0.0E+0", 12345, u"123.5E+2"},
+      {u"##0.0E+0", 1.5, u"150.0E-2"},
+      // Rounding that carries into a new digit moves the exponent.
+      {u"0.00E+00", 9.999, u"1.00E+01"},
+      {u"0.00E+00", 99999, u"1.00E+05"},
+      // At most four exponent digits are required; more are written when needed.
+      {u"0.0E+0000", 1.5e100, u"1.5E+0100"},
+      {u"0.0E+000000", 1.5e100, u"1.5E+0100"},
+      {u"0.0E+0", 1.5e-300, u"1.5E-300"},
+      {u"0E+0", 5, u"5E+0"},
+      {u".00E+00", 12345, u".12E+05"},
+      // No grouping in scientific form; sections and literals still apply.
+      {u"#,##0.0E+0", 12345, u"1234.5E+1"},
+      {u"0.0E+0;(0.0E+0)", -250, u"(2.5E+2)"},
+      {u"0.0E+0;;'none'", 0, u"none"},
+      {u"0.0E+0 'm'", 4e3, u"4.0E+3 m"},
+      // Without a sign after it, E is a literal; quoted "E+" is text.
+      {u"0.0E", 4, u"4.0E"},
+      {u"0.0 'E+0'", 4, u"4.0 E+0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HtFormatFloat(c.Format, c.Value), c.Expected) << platform::StringToUtf8(c.Format) << " " << c.Value;
+}
+
 TEST(HtStrToEnum, FindsKeywordsWithoutDashesIgnoringCase) {
   const std::u16string_view names[] = {u"tdNone", u"tdUnderline", u"tdLineThrough"};
   int32_t value = 99;
