@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "vyk/htdictionary.h"
@@ -267,6 +268,53 @@ int32_t THtNode::GetAttrI(std::u16string_view Name) const {
 void THtNode::SetAttrI(std::u16string_view Name, int32_t Value) { SetAttr(Name, AsciiText(std::to_string(Value))); }
 
 double THtNode::GetAttrF(std::u16string_view Name) const { return HtStrToFloat(GetAttribute(Name)); }
+
+namespace {
+
+// The general form SetFloat writes: [-]digits[.digits][E[-]digits], or NAN, INF, -INF.
+bool ReadGeneralFloat(std::u16string_view text, double& value) {
+  if (text == u"NAN") {
+    value = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  if (text == u"INF" || text == u"-INF") {
+    value = text[0] == u'-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return true;
+  }
+  // Longer texts are not SetFloat's (at most 15 digits, a point, a sign and an exponent).
+  if (text.empty() || text.size() > 40) return false;
+  std::string ascii;
+  size_t i = 0;
+  auto digits = [&] {
+    const size_t from = i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') ascii += static_cast<char>(text[i++]);
+    return i > from;
+  };
+  if (text[i] == u'-') ascii += static_cast<char>(text[i++]);
+  if (!digits()) return false;
+  if (i < text.size() && text[i] == u'.') {
+    ascii += static_cast<char>(text[i++]);
+    if (!digits()) return false;
+  }
+  if (i < text.size() && text[i] == u'E') {
+    ascii += static_cast<char>(text[i++]);
+    if (i < text.size() && text[i] == u'-') ascii += static_cast<char>(text[i++]);
+    if (!digits()) return false;
+  }
+  if (i != text.size()) return false;
+  const auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+  // Out of range ("1E999") is not a text SetFloat writes either.
+  return ec == std::errc() && ptr == ascii.data() + ascii.size();
+}
+
+}  // namespace
+
+double THtNode::GetFloat(std::u16string_view Name) const {
+  const String value = GetAttribute(Name);
+  double result;
+  if (ReadGeneralFloat(value, result)) return result;
+  return HtStrToFloat(value);
+}
 
 void THtNode::SetAttrF(std::u16string_view Name, double Value) { SetAttr(Name, HtFormatFloat(u"0.##", Value)); }
 

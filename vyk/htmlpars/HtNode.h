@@ -210,7 +210,9 @@ class THtNode : public TObject {
   void SetAttrI(std::u16string_view Name, int32_t Value);
   double GetAttrF(std::u16string_view Name) const;
   void SetAttrF(std::u16string_view Name, double Value);
-  double GetFloat(std::u16string_view Name) const { return GetAttrF(Name); }
+  // Reads the general form SetFloat writes exactly (exponent and non-finite texts
+  // included); any other text goes through the lenient HtStrToFloat.
+  double GetFloat(std::u16string_view Name) const;
   void SetFloat(std::u16string_view Name, double Value);
   bool GetAttrB(std::u16string_view Name) const;
   void SetAttrB(std::u16string_view Name, bool Value);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -41,6 +42,40 @@ TEST(HtNodeReview, SetFloatKeepsFifteenSignificantDigits) {
     node.SetFloat(u"g", value);
     EXPECT_EQ(U8(node.GetAttribute(u"g")), text) << value;
   }
+}
+
+TEST(HtNodeReview, GetFloatReadsBackEveryGeneralFormExactly) {
+  THtNode node;
+  // Values with at most 15 significant digits come back as the same double.
+  for (double value : {1e20, 1.5e-7, -1.5e-7, 0.1, 0.12345678, 123456789012345.0, 1.5e15, 1e-300, 1.7e308,
+                       0.0000125, -2.25, 0.0}) {
+    node.SetFloat(u"g", value);
+    EXPECT_EQ(node.GetFloat(u"g"), value) << U8(node.GetAttribute(u"g"));
+  }
+  // Longer values come back as the double nearest to the 15 digits written.
+  for (double value : {1.0 / 3, 2.0 / 3 * 1e-9, 1e20 / 7}) {
+    node.SetFloat(u"g", value);
+    const std::string text = U8(node.GetAttribute(u"g"));
+    EXPECT_EQ(node.GetFloat(u"g"), std::strtod(text.c_str(), nullptr)) << text;
+    EXPECT_NEAR(node.GetFloat(u"g"), value, std::fabs(value) * 1e-14) << text;
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  node.SetFloat(u"g", inf);
+  EXPECT_EQ(node.GetFloat(u"g"), inf);
+  node.SetFloat(u"g", -inf);
+  EXPECT_EQ(node.GetFloat(u"g"), -inf);
+  node.SetFloat(u"g", std::nan(""));
+  EXPECT_TRUE(std::isnan(node.GetFloat(u"g")));
+  // Other texts keep the lenient reading.
+  const std::pair<const char16_t*, double> lenient[] = {
+      {u"1,5", 1.5}, {u" 2.5", 2.5}, {u"12px", 0}, {u"", 0}, {u"1e+3", 0}, {u"nan", 0}, {u"1E999", 0}};
+  for (const auto& [text, value] : lenient) {
+    node.SetAttr(u"g", text);
+    EXPECT_EQ(node.GetFloat(u"g"), value) << U8(text);
+  }
+  // The plain float reader stays lenient too.
+  node.SetAttr(u"g", u"0.12345678");
+  EXPECT_DOUBLE_EQ(node.GetAttrF(u"g"), 0.1234567);
 }
 
 TEST(HtNodeReview, EveryEditKeepsTheSiblingChain) {
