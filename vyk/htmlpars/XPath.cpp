@@ -1,5 +1,7 @@
 #include "vyk/htmlpars/XPath.h"
 
+#include <vector>
+
 #include "platform/com/ComPtr.h"
 #include "vyk/htmlpars/NodeList.h"
 #include "vyk/htmlpars/StringParser.h"
@@ -222,8 +224,71 @@ bool TXPathProcessor::Matches(THtNode* X, const TXPathNode& S, bool AsTag) {
   return S.Conditions.empty() || MatchConditions(X, S);
 }
 
+namespace {
+
+// Whether A comes before B in document order (an ancestor before its descendants).
+// Nodes of different trees are not ordered: false.
+bool PrecedesInDocument(THtNode* A, THtNode* B) {
+  if (A == B) return false;
+  std::vector<THtNode*> up, bUp;
+  for (THtNode* n = A; n; n = n->Parent() == n ? nullptr : n->Parent()) up.push_back(n);
+  for (THtNode* n = B; n; n = n->Parent() == n ? nullptr : n->Parent()) bUp.push_back(n);
+  if (up.back() != bUp.back()) return false;
+  size_t i = up.size(), j = bUp.size();
+  while (i > 0 && j > 0 && up[i - 1] == bUp[j - 1]) {
+    --i;
+    --j;
+  }
+  if (i == 0) return true;   // A is an ancestor of B
+  if (j == 0) return false;  // B is an ancestor of A
+  return up[i - 1]->NodeIndex() < bUp[j - 1]->NodeIndex();
+}
+
+bool HasJumpSteps(const TXPathNode* S) {
+  for (; S; S = S->Next)
+    if (S->Kind == xkParent || S->Kind == xkCurrent) return true;
+  return false;
+}
+
+}  // namespace
+
 void TXPathProcessor::NodeListWalk(THtNode* N, const TXPathNode* S, THtNodeList* Lst, bool FirstOnly) {
-  Walk(N, S, Lst, FirstOnly);
+  if (!FirstOnly) {
+    Walk(N, S, Lst, false);
+    return;
+  }
+  // The plain walk meets a match below an earlier match's sibling before a deeper
+  // one that comes first in the document; the first match is looked for on its own.
+  THtNode* first = nullptr;
+  if (HasJumpSteps(S)) {
+    // ".." and "current" lead out of the subtree being walked: every match is a
+    // candidate.
+    THtNodeList all(false, false);
+    Walk(N, S, &all, false);
+    for (int32_t i = 0; i < all.Count(); ++i)
+      if (!first || PrecedesInDocument(all.GetNode(i), first)) first = all.GetNode(i);
+  } else {
+    first = FirstWalk(N, S);
+  }
+  if (first) Lst->Add(first);
+}
+
+THtNode* TXPathProcessor::FirstWalk(THtNode* N, const TXPathNode* S) {
+  if (S->Kind == xkAttr) return N->HasAttribute(S->Tag) ? N : nullptr;
+  // Without ".." and "current" steps, every match found from a child X lies in X's
+  // subtree, so the first child that gives one decides.
+  for (int32_t i = 0; i < N->Count(); ++i) {
+    THtNode* X = N->GetNode(i);
+    THtNode* found = nullptr;
+    if (Matches(X, *S, true)) found = S->Next ? FirstWalk(X, S->Next) : X;
+    if (found == X) return X;
+    if (S->All) {
+      THtNode* deeper = FirstWalk(X, S);
+      if (deeper && (!found || PrecedesInDocument(deeper, found))) found = deeper;
+    }
+    if (found) return found;
+  }
+  return nullptr;
 }
 
 void TXPathProcessor::ValueWalk(THtNode* N, const TXPathNode* S) { Walk(N, S, nullptr, false); }

@@ -83,6 +83,9 @@ class TXPathProcessor : public TObject {
   bool Matches(THtNode* X, const TXPathNode& S, bool AsTag);
   // Shared by the list and value walks (Lst none for the value walk).
   void Walk(THtNode* N, const TXPathNode* S, THtNodeList* Lst, bool FirstOnly);
+  // The list walk's first match in document order, stopping as early as the order
+  // allows; none when nothing matches.
+  THtNode* FirstWalk(THtNode* N, const TXPathNode* S);
 };
 
 }  // namespace vyk

@@ -221,6 +221,41 @@ TEST(XPath, FirstOnlyAndCurrent) {
   EXPECT_EQ(DumpList(s.Body->XPath(u"q[@c=current/@c]", false, s.Deep).Get()), "q b=2 c=0\nq a=1 c=0\n");
 }
 
+TEST(XPath, FirstOnlyAnswersTheFirstMatchInDocumentOrder) {
+  // <div id=o><div id=i><p>2</p></div><p>1</p><span><p>3</p></span></div>
+  THtNode root;
+  THtNode* outer = El(&root, u"div");
+  outer->SetAttr(u"id", u"o");
+  THtNode* inner = El(outer, u"div");
+  inner->SetAttr(u"id", u"i");
+  Text(El(inner, u"p"), u"2");
+  Text(El(outer, u"p"), u"1");
+  Text(El(El(outer, u"span"), u"p"), u"3");
+  struct Case {
+    const char16_t* Path;
+    const char* All;
+    const char* First;
+  };
+  const Case cases[] = {
+      // The outer div's own p is met first, the inner div's p stands first.
+      {u"//div/p", "p\np\n", "p\n"},
+      {u"//div/p[text()='1']", "p\n", "p\n"},
+      {u"//div[p]", "div id=o\ndiv id=i\n", "div id=o\n"},
+      {u"//p/..", "div id=i\ndiv id=o\nspan\n", "div id=o\n"},
+      {u"//div/@id", "div id=o\ndiv id=i\n", "div id=o\n"},
+      {u"//span/p", "p\n", "p\n"},
+      {u"//table", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DumpList(root.XPath(c.Path).Get()), c.All) << U8(c.Path);
+    IHtNodeListPtr first = root.XPath(c.Path, true);
+    EXPECT_EQ(DumpList(first.Get()), c.First) << U8(c.Path);
+  }
+  EXPECT_EQ(U8(root.XPath(u"//div/p", true)->GetNode(0)->TextContent()), "2");
+  EXPECT_EQ(U8(root.XPath(u"//div/p[text()='1']", true)->GetNode(0)->TextContent()), "1");
+  EXPECT_EQ(U8(root.XPath(u"//p", true)->GetNode(0)->TextContent()), "2");
+}
+
 TEST(XPath, ResultListIsCountedAndNonOwning) {
   Sample s;
   IHtNodeListPtr list = s.Root->XPath(u"//p");
