@@ -39,6 +39,17 @@ void AppendCodePoint(String& s, uint32_t cp) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+bool IsDocumentTypeName(std::string_view name) {
+  constexpr std::string_view kDoctype = "!DOCTYPE";
+  if (name.size() != kDoctype.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != kDoctype[i]) return false;
+  }
+  return true;
+}
+
 String TagWithoutPrefix(const String& tag) {
   const size_t colon = tag.find(u':');
   return colon == String::npos ? tag : tag.substr(colon + 1);
@@ -225,7 +236,9 @@ uint32_t THtSAXXMLParser::ReadEntity() {
     name.reserve(static_cast<size_t>(end));
     for (int32_t i = 0; i < end; ++i) name.push_back(p[i]);
     value = HtEntities ? HtEntities->FindEntity(name) : 0;
-    if (value == 0) value = u'&';
+    // Deliberately an unknown name stays as written (read on as text) rather than
+    // being dropped: a document's own entities are not expanded, but not lost either.
+    if (value == 0) return u'&';
   }
   consume(end + 1);
   return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
@@ -357,6 +370,53 @@ void THtSAXXMLParser::TextStep(TFastString& FS, bool InHead) {
   if (!InHead) FS.Add(text);
 }
 
+void THtSAXXMLParser::SkipDocumentType() {
+  // Up to the '>' outside quotes and outside the bracketed subset; comments and
+  // processing instructions inside the subset may hold quotes and brackets of their own.
+  uint8_t quote = 0;
+  int32_t depth = 0;
+  auto skipPast = [this](std::string_view close) {
+    while (HasByte(static_cast<int32_t>(close.size()) - 1)) {
+      bool at = true;
+      for (size_t i = 0; i < close.size() && at; ++i) at = ByteAt(static_cast<int32_t>(i)) == close[i];
+      if (at) {
+        FBufStart += static_cast<int32_t>(close.size());
+        return;
+      }
+      ++FBufStart;
+    }
+    FBufStart = FBufEnd;  // cut by the end of the data
+  };
+  while (HasByte()) {
+    const uint8_t c = ByteAt();
+    if (quote) {
+      ++FBufStart;
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (depth > 0 && c == '<' && HasByte(3) && ByteAt(1) == '!' && ByteAt(2) == '-' && ByteAt(3) == '-') {
+      FBufStart += 4;
+      skipPast("-->");
+      continue;
+    }
+    if (depth > 0 && c == '<' && HasByte(1) && ByteAt(1) == '?') {
+      FBufStart += 2;
+      skipPast("?>");
+      continue;
+    }
+    ++FBufStart;
+    if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      if (depth > 0) --depth;
+    } else if (c == '>' && depth == 0) {
+      return;
+    }
+  }
+}
+
 void THtSAXXMLParser::ExtractText(TFastString& FS, const THtTextCallback& AOnText) {
   bool inHead = false;
   auto breakLine = [&](const std::string& name) {
@@ -388,6 +448,12 @@ void THtSAXXMLParser::ExtractText(TFastString& FS, const THtTextCallback& AOnTex
       breakLine(name);
       if (StartsWith(name, "head")) inHead = true;
       ++Level;
+      if (IsDocumentTypeName(name)) {
+        // Its internal subset is markup, not text.
+        SkipDocumentType();
+        FLastEvent = seTagStart;
+        continue;
+      }
       // Deliberately the declaration met here is applied too, so that a document read
       // only through this call is still decoded by its declared encoding.
       const bool declaration = !FEncodingProcessed && name == "?xml";

@@ -85,6 +85,8 @@ class THtSAXXMLParser : public TObject {
   void ApplyDeclaration();
   void Decode(std::string_view Bytes, String& Out) const;
   void TextStep(TFastString& FS, bool InHead);
+  // The rest of a document type declaration, its internal subset included.
+  void SkipDocumentType();
 
   String FAttrname;
   String FAttrvalue;

@@ -4,6 +4,10 @@
 #include "tests/vyk/htmlnode/HtmlTree.h"
 #include "platform/rtl/CodePage.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htutils/FastString.h"
+
+#include <string>
+#include <vector>
 
 namespace vyk {
 namespace {
@@ -68,6 +72,46 @@ TEST(HtmlNodeReview, RecodeKeepsTextThatDidNotComeFromBytes) {
                                    "<meta charset=windows-1251><p>x</p>"),
             false);
   EXPECT_EQ(U8(doc.FindNode(u"title")->GetNode(0)->Content()), "\u0422\u0435\u0441\u0442");
+}
+
+// A processing instruction starts its own line in the formatted output: the spaces
+// written before it (indentation, text) are trimmed first, also when they fill a
+// chunk of their own, while other blanks stay.
+TEST(HtmlNodeReview, FormattedDirectiveTrimsTheSpacesBeforeIt) {
+  const struct {
+    std::vector<const char16_t*> Before;  // appended one by one to a builder of 4-unit chunks
+    const char* Expected;
+  } cases[] = {
+      {{u"x   "}, "x\r\n<?d?>\r\n"},
+      {{u"x\t", u"   "}, "x\t\r\n<?d?>\r\n"},
+      {{u"ab", u"  ", u"  "}, "ab\r\n<?d?>\r\n"},
+      {{u"a\r\n", u"    "}, "a\r\n<?d?>\r\n"},
+      {{u"   "}, "\r\n<?d?>\r\n"},
+      {{}, "\r\n<?d?>\r\n"},
+  };
+  for (const auto& c : cases) {
+    THtmlNode root;
+    THtmlNode* d = Directive(&root, u"d");
+    TFastString fs(4);
+    std::string before;
+    for (const char16_t* part : c.Before) {
+      fs.Add(part);
+      before += U8(part);
+    }
+    bool afterBlock = false;
+    d->FastFormattedHTML(fs, 1, 2, afterBlock);
+    EXPECT_EQ(U8(fs.AsString()), c.Expected) << before;
+    EXPECT_TRUE(afterBlock);
+  }
+  // In a whole document: the text's own trailing space goes too.
+  THtmlNode root;
+  Text(El(&root, u"p"), u"a");
+  Text(&root, u"b ");
+  Directive(&root, u"d");
+  TFastString fs;
+  bool afterBlock = true;
+  root.FastFormattedHTML(fs, 0, 2, afterBlock);
+  EXPECT_EQ(U8(fs.AsString()), "\r\n  <p>a</p>\r\n  b\r\n<?d?>\r\n");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(SAXParser, Events) {
       {"<b />", "start b @1\nend b @0\n"},
       {"<r><b x=\"1\"/>t</r>", "start r @1\nstart b x=1 @2\nend b @1\ntext \"t\" @1\nend r @0\n"},
       {"<!-- c --><a/>", "start !-- @1\nstart a @2\nend a @1\n"},
-      {"<a>&#65;&amp;&foo;x&#x1F600;</a>", "start a @1\ntext \"A&&x\xF0\x9F\x98\x80\" @1\nend a @0\n"},
+      {"<a>&#65;&amp;&foo;x&#x1F600;</a>", "start a @1\ntext \"A&&foo;x\xF0\x9F\x98\x80\" @1\nend a @0\n"},
       {"<a>&lt;&gt;&quot;&nbsp;&nbspX&eacute;&#169;&#x110000;|</a>",
        "start a @1\ntext \"<>\"\xC2\xA0\xC2\xA0X\xC3\xA9\xC2\xA9  |\" @1\nend a @0\n"},
       {"<a>x & y &unknown z</a>", "start a @1\ntext \"x & y &unknown z\" @1\nend a @0\n"},
