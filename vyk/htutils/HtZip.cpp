@@ -113,16 +113,34 @@ void TDefZipImplementation::ZCompress(const THtBytes& Src, THtBytes& Dest, bool 
 }
 
 void TDefZipImplementation::ZDecompress(const THtBytes& Src, THtBytes& Dest) {
-  Dest.clear();
+  Dest = THtBytes();
   TBytesReadStream source(Src);
   TFixedZDecompressionStream stream(&source, 15, false, FMaxInflated);
+  // Deliberately blocks joined once at the end rather than one growing array: every
+  // regrowth copies the array while the old one is still held, so the peak would be
+  // twice the output (and twice the limit when the limit is then refused).
+  struct Block {
+    std::unique_ptr<uint8_t[]> Data;
+    size_t Size;
+  };
+  std::vector<Block> blocks;
+  size_t total = 0;
   for (;;) {
-    const size_t old = Dest.size();
-    Dest.resize(old + ZDecompressBlockSize);
-    const size_t got = stream.Read(Dest.data() + old, ZDecompressBlockSize);
-    Dest.resize(old + got);
-    if (got < ZDecompressBlockSize) break;
+    Block block{std::make_unique_for_overwrite<uint8_t[]>(ZDecompressBlockSize), 0};
+    block.Size = stream.Read(block.Data.get(), ZDecompressBlockSize);
+    total += block.Size;
+    const bool last = block.Size < ZDecompressBlockSize;
+    if (block.Size > 0) blocks.push_back(std::move(block));
+    if (last) break;
   }
+  // Each block is freed as soon as it is copied: the output and one block at most.
+  THtBytes out;
+  out.reserve(total);
+  for (Block& block : blocks) {
+    out.insert(out.end(), block.Data.get(), block.Data.get() + block.Size);
+    block.Data.reset();
+  }
+  Dest = std::move(out);
 }
 
 // --- TFixedZDecompressionStream ---

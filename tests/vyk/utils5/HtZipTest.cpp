@@ -41,6 +41,18 @@ TEST(HtZipTest, ZCompressRoundTrips) {
   }
 }
 
+TEST(HtZipTest, ZDecompressJoinsItsBlocksIntoAnExactArray) {
+  // Sizes around the 1 MiB read block; the result holds no spare room, which an
+  // array grown by doubling would.
+  for (size_t n : {size_t{0}, size_t{1048575}, size_t{1048576}, size_t{2 * 1048576 + 1}}) {
+    const THtBytes data = Sample(n);
+    THtBytes unpacked(17, 1);
+    THtZIP::ZDecompress(ZCompressed(data), unpacked);
+    EXPECT_TRUE(unpacked == data) << n;
+    EXPECT_EQ(unpacked.capacity(), unpacked.size()) << n;
+  }
+}
+
 TEST(HtZipTest, CompressThenDecompressIntoAPresizedArray) {
   const THtBytes data = Sample(5000);
   THtBytes packed;
@@ -102,7 +114,7 @@ TEST(HtZipTest, RefusesOutputPastTheLimit) {
   } catch (const EZDecompressionError& e) {
     EXPECT_STREQ(e.what(), "Inflated data exceeds the limit of 1048576 bytes");
   }
-  EXPECT_LE(out.size(), 2u * 1048576u);
+  EXPECT_TRUE(out.empty());
   TDefZipImplementation exact(2 * 1048576);
   exact.ZDecompress(packed, out);
   EXPECT_EQ(out, zeros);
