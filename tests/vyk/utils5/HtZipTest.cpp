@@ -46,8 +46,9 @@ TEST(HtZipTest, ZDecompressJoinsItsBlocksIntoAnExactArray) {
   // array grown by doubling would.
   for (size_t n : {size_t{0}, size_t{1048575}, size_t{1048576}, size_t{2 * 1048576 + 1}}) {
     const THtBytes data = Sample(n);
-    THtBytes unpacked(17, 1);
-    THtZIP::ZDecompress(ZCompressed(data), unpacked);
+    THtBytes packed, unpacked(17, 1);
+    THtZIP::ZCompress(data, packed, true);
+    THtZIP::ZDecompress(packed, unpacked);
     EXPECT_TRUE(unpacked == data) << n;
     EXPECT_EQ(unpacked.capacity(), unpacked.size()) << n;
   }
