@@ -96,7 +96,25 @@ int64_t StartResidentPeak() {
 
 int64_t ResidentPeakSince(int64_t baseKiB) { return (StatusKiB("VmHWM:") - baseKiB) * 1024; }
 
-void ReportPeak(benchmark::State& state, int64_t peak, int64_t resident, size_t output) {
+// Runs Inflate (answering the array it filled) once per iteration and reports the
+// peaks of the last call and the output size.
+template <class Work>
+void MeasureInflate(benchmark::State& state, Work&& Inflate) {
+  MapLargeBlocks();
+  int64_t peak = 0, resident = 0;
+  size_t output = 0;
+  for (auto _ : state) {
+    const int64_t residentBase = StartResidentPeak();
+    const int64_t base = gLive.load();
+    gPeak.store(base);
+    {
+      const std::vector<uint8_t> out = Inflate();
+      peak = gPeak.load() - base;
+      resident = ResidentPeakSince(residentBase);
+      output = out.size();
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
   state.counters["resident_peak_MiB"] = static_cast<double>(resident) / (1 << 20);
   state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
   state.counters["output_MiB"] = static_cast<double>(output) / (1 << 20);
@@ -106,34 +124,18 @@ void ReportPeak(benchmark::State& state, int64_t peak, int64_t resident, size_t 
 void BM_HtZipZDecompress(benchmark::State& state) {
   bench::StartLibrary();
   const vyk::THtBytes& packed = Packed();
-  MapLargeBlocks();
-  int64_t peak = 0, resident = 0;
-  size_t output = 0;
-  for (auto _ : state) {
-    const int64_t residentBase = StartResidentPeak();
-    const int64_t base = gLive.load();
-    gPeak.store(base);
+  MeasureInflate(state, [&] {
     vyk::THtBytes out;
     vyk::THtZIP::ZDecompress(packed, out);
-    peak = gPeak.load() - base;
-    resident = ResidentPeakSince(residentBase);
-    output = out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
-  ReportPeak(state, peak, resident, output);
+    return out;
+  });
 }
 BENCHMARK(BM_HtZipZDecompress)->Unit(benchmark::kMillisecond);
 
 // The peer: zlib's inflate into a std::vector grown by resize as the output arrives.
 void BM_ZlibInflateGrowingVector(benchmark::State& state) {
   const vyk::THtBytes& packed = Packed();
-  MapLargeBlocks();
-  int64_t peak = 0, resident = 0;
-  size_t output = 0;
-  for (auto _ : state) {
-    const int64_t residentBase = StartResidentPeak();
-    const int64_t base = gLive.load();
-    gPeak.store(base);
+  MeasureInflate(state, [&] {
     std::vector<uint8_t> out;
     z_stream z{};
     inflateInit(&z);
@@ -149,12 +151,8 @@ void BM_ZlibInflateGrowingVector(benchmark::State& state) {
       out.resize(old + (1u << 20) - z.avail_out);
     }
     inflateEnd(&z);
-    peak = gPeak.load() - base;
-    resident = ResidentPeakSince(residentBase);
-    output = out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
-  ReportPeak(state, peak, resident, output);
+    return out;
+  });
 }
 BENCHMARK(BM_ZlibInflateGrowingVector)->Unit(benchmark::kMillisecond);
 
