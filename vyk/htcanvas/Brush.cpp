@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "vyk/htcanvas/NearlyEqual.h"
+#include "vyk/htcanvas/CanvasMath.h"
 
 namespace vyk {
 

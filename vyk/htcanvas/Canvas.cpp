@@ -7,7 +7,7 @@
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htcanvas/FontService.h"
-#include "vyk/htcanvas/NearlyEqual.h"
+#include "vyk/htcanvas/CanvasMath.h"
 #include "vyk/htcanvas/Page.h"
 #include "vyk/htcanvas/Path.h"
 #include "vyk/htcanvas/Pen.h"
@@ -61,19 +61,19 @@ void THtCanvas::BeginScene(const THtCanvasScene& AScene) {
   RootMatrix.Translate(static_cast<float>(Scene.ViewPort.Left) + Scene.OffsetX,
                        static_cast<float>(Scene.ViewPort.Top) + Scene.OffsetY);
   if (!HtNearlyEqual(Scene.Scale, 1)) RootMatrix.Scale(Scene.Scale, Scene.Scale);
-  const int32_t dx = -static_cast<int32_t>(std::nearbyint(Scene.ScrollX));
-  const int32_t dy = -static_cast<int32_t>(std::nearbyint(Scene.ScrollY));
+  const int64_t dx = -int64_t{HtRoundToInt(Scene.ScrollX)};
+  const int64_t dy = -int64_t{HtRoundToInt(Scene.ScrollY)};
   if (dx == 0 && dy == 0) return;
   // Each update rectangle stretches over the strip the scroll uncovers.
   for (TRect& u : Scene.UpdateRects) {
     if (dx > 0)
-      u.Right = std::min(Scene.ViewPort.Right, u.Right + dx);
+      u.Right = static_cast<int32_t>(std::min<int64_t>(Scene.ViewPort.Right, u.Right + dx));
     else
-      u.Left = std::max(0, u.Left + dx);
+      u.Left = static_cast<int32_t>(std::max<int64_t>(0, u.Left + dx));
     if (dy > 0)
-      u.Bottom = std::min(Scene.ViewPort.Bottom, u.Bottom + dy);
+      u.Bottom = static_cast<int32_t>(std::min<int64_t>(Scene.ViewPort.Bottom, u.Bottom + dy));
     else
-      u.Top = std::max(0, u.Top + dy);
+      u.Top = static_cast<int32_t>(std::max<int64_t>(0, u.Top + dy));
   }
 }
 
@@ -358,9 +358,7 @@ void THtCanvas::FillRectangle(THtBrush* Brush, const TRectF& R) {
   FillRectangle(Brush, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
 }
 
-int32_t THtCanvas::Scale(float X) const {
-  return static_cast<int32_t>(std::nearbyint(static_cast<double>(X) * Scene.Scale));
-}
+int32_t THtCanvas::Scale(float X) const { return HtRoundToInt(static_cast<double>(X) * Scene.Scale); }
 
 void THtCanvas::SnaptoPixels(TRectF& R) const {
   const TRectF device = FCurrentMatrix.TransformRect(R);

@@ -1,7 +1,7 @@
 #include "vyk/htcanvas/CustomMatrix.h"
 
 #include "platform/rtl/Exception.h"
-#include "vyk/htcanvas/NearlyEqual.h"
+#include "vyk/htcanvas/CanvasMath.h"
 
 namespace vyk {
 

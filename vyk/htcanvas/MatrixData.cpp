@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "vyk/htcanvas/NearlyEqual.h"
+#include "vyk/htcanvas/CanvasMath.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -16,8 +16,6 @@ constexpr double kRadToDeg = 57.29577951308232;
 
 // Below this relative size the determinant is rounding noise of its two products.
 constexpr double kSingularRatio = 1e-6;
-
-float RoundHalfEvenToInt(float V) { return static_cast<float>(std::nearbyint(V)); }
 
 }  // namespace
 
@@ -185,7 +183,7 @@ TPointF THtMatrixData::TransformPoint(const TPointF& P) const {
 
 TPoint THtMatrixData::TransformPoint(const TPoint& P) const {
   const TPointF f = TransformPoint(TPointF{static_cast<float>(P.X), static_cast<float>(P.Y)});
-  return {static_cast<int32_t>(RoundHalfEvenToInt(f.X)), static_cast<int32_t>(RoundHalfEvenToInt(f.Y))};
+  return {HtRoundToInt(f.X), HtRoundToInt(f.Y)};
 }
 
 TRectF THtMatrixData::TransformRect(const TRectF& R) const {

@@ -1,10 +1,7 @@
 #include "vyk/htcanvas/Page.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 #include "platform/rtl/Exception.h"
+#include "vyk/htcanvas/CanvasMath.h"
 
 namespace vyk {
 
@@ -20,11 +17,7 @@ constinit const THtPageClassOf<THtPage> THtPage::ClassInfo{"THtPage", nullptr};
 
 int32_t HtPagePixels(float MM, int32_t DPI) {
   const float product = static_cast<float>(DPI) * MM;
-  const double pixels = std::nearbyint(product / 25.4);
-  // Sizes out of the integer range (hostile page set-ups) are clamped, not wrapped.
-  if (std::isnan(pixels)) return 0;
-  return static_cast<int32_t>(std::clamp(pixels, static_cast<double>(std::numeric_limits<int32_t>::min()),
-                                         static_cast<double>(std::numeric_limits<int32_t>::max())));
+  return HtRoundToInt(product / 25.4);
 }
 
 THtPage::THtPage(float AWidthMM, float AHeightMM, int32_t ANumber, int32_t ADPI)

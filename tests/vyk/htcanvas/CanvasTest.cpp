@@ -239,6 +239,7 @@ TEST(THtCanvas, BeginSceneStretchesUpdateRectsOverTheScroll) {
       {10.4f, 0, "(0,10,20,30) (65,5,95,20)"},     // dx -10: left edges, held at 0
       {0, -6.5f, "(10,10,20,36) (75,5,95,26)"},    // dy 6 (halves to even): bottoms
       {0.4f, 0.4f, "(10,10,20,30) (75,5,95,20)"},  // rounds to no scroll
+      {-1e20f, 1e20f, "(10,0,100,30) (75,0,100,20)"},  // far beyond the integer range
   };
   for (const Case& c : cases) {
     TTestCanvas canvas;

@@ -201,6 +201,9 @@ TEST(THtMatrixData, TransformPoint) {
   const TPoint p = m.TransformPoint(TPoint{2, 2});  // (2.5, 3.5): halves go to even
   EXPECT_EQ(p.X, 2);
   EXPECT_EQ(p.Y, 4);
+  const TPoint far = M(1e30f, 0, 0, -1e30f, 0, 0).TransformPoint(TPoint{1, 1});
+  EXPECT_EQ(far.X, INT32_MAX);  // held at the ends of the range
+  EXPECT_EQ(far.Y, INT32_MIN);
   // The point form ignores the kind: a stale kind still maps with every coefficient.
   THtMatrixData stale = HtIdentityMatrix();
   stale.Data[4] = 7;
