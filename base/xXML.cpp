@@ -524,7 +524,7 @@ void TxmlNode::Prepare() {
   if (FAttr) {
     for (int i = 0; i < FAttr->Count(); ++i) {
       TAttrRec& rec = FAttr->GetItem(i);
-      rec.Value = platform::AnsiToString(XmlDecodeEntities(platform::StringToAnsi(TrimBlanks(rec.Value))));
+      rec.Value = XmlDecodeValue(platform::StringToAnsi(TrimBlanks(rec.Value)));
     }
   }
 }
@@ -554,7 +554,7 @@ std::string TxmlNode::AttrText() {
   for (int i = 0; i < FAttr->Count(); ++i) {
     const TAttrRec& rec = FAttr->GetItem(i);
     if (i > 0) text += ' ';
-    text += rec.Name + "=\"" + XmlEscapeText(platform::StringToAnsi(rec.Value)) + "\"";
+    text += rec.Name + "=\"" + XmlEscapeValue(rec.Value) + "\"";
   }
   return text;
 }

@@ -320,6 +320,14 @@ class TxmlParser {
 
 std::string XmlEscapeText(std::string_view text);
 std::string XmlDecodeEntities(std::string_view text);
+// An attribute value as a file holds it: escaped, in the ANSI code page, with each
+// character the code page lacks written as a hexadecimal character reference
+// ("&#x41F;"; one reference for a surrogate pair). A value of code-page characters
+// only is written as XmlEscapeText writes its bytes.
+std::string XmlEscapeValue(std::u16string_view value);
+// The reverse: XmlDecodeEntities, and hexadecimal character references as the
+// characters they name.
+String XmlDecodeValue(std::string_view text);
 // Reads a file into a new "Root" (empty for a missing file); the caller owns it.
 std::unique_ptr<TxmlNode> LoadXmlRoot(const String& fileName);
 std::string StripAmpersands(std::string_view text);

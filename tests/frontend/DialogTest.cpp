@@ -1,7 +1,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -31,12 +30,7 @@ class DialogTest : public ::testing::Test {
   QString Convert() {
     QString text;
     tests::WithModal([&] { Find<QPushButton>("bnTest")->click(); },
-                     [&](QWidget* modal) {
-                       auto* box = qobject_cast<QMessageBox*>(modal);
-                       ASSERT_NE(box, nullptr);
-                       text = box->text();
-                       box->accept();
-                     });
+                     [&](QWidget* modal) { text = tests::TakeMessage(modal); });
     return text;
   }
 

@@ -4,12 +4,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/TestSupport.h"
 
@@ -68,6 +73,22 @@ inline void WithModal(const std::function<void()>& action, const std::function<v
   poll.start();
   action();
   poll.stop();
+}
+
+// The text of the program's message box, closed then with its OK button. Any other
+// modal window is a failure, and is closed too so that the test goes on.
+inline QString TakeMessage(QWidget* modal) {
+  auto* text = modal->objectName() == "MessageBox" ? modal->findChild<QTextEdit*>("MessageText") : nullptr;
+  auto* buttons = modal->findChild<QDialogButtonBox*>();
+  QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+  if (!text || !ok) {
+    ADD_FAILURE() << "not the message box: " << modal->metaObject()->className();
+    modal->close();
+    return {};
+  }
+  const QString message = text->toPlainText();
+  ok->click();
+  return message;
 }
 
 }  // namespace tests

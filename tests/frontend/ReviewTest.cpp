@@ -81,15 +81,16 @@ TEST_F(DialogDesignTest, EveryControlHasItsPlaceAndText) {
 }
 
 TEST_F(DialogDesignTest, FontsCursorsAndLabelLooks) {
+  // "MS Sans Serif" at 11 pixels is drawn by its stand-in: Liberation Sans at 10.
   const QFont formFont = FForm->Form().Widget()->font();
-  EXPECT_EQ(formFont.family(), "MS Sans Serif");
-  EXPECT_EQ(formFont.pixelSize(), 11);
+  EXPECT_EQ(formFont.family(), "Liberation Sans");
+  EXPECT_EQ(formFont.pixelSize(), 10);
   for (const char* name : {"edParams", "edSrc", "bnTest", "Label2", "Label10"})
-    EXPECT_EQ(Find(name)->font().pixelSize(), 11) << name;
+    EXPECT_EQ(Find(name)->font(), formFont) << name;
   // The link reads as part of the sentence: the form's face and height, underlined, blue.
   QWidget* link = Find("ElURLLabel1");
   EXPECT_EQ(link->font().family(), formFont.family());
-  EXPECT_EQ(link->font().pixelSize(), 11);
+  EXPECT_EQ(link->font().pixelSize(), formFont.pixelSize());
   EXPECT_TRUE(link->font().underline());
   EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
   for (const char* name : {"Label10", "Label11", "Label12"})

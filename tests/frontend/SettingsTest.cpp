@@ -1,6 +1,5 @@
 // The dialog's remembered values, through the real widgets (offscreen).
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -31,12 +30,7 @@ class SettingsTest : public ::testing::Test {
   static QString Convert(frontend::TForm1& form) {
     QString text;
     tests::WithModal([&] { form.Form().Widget()->findChild<QPushButton*>("bnTest")->click(); },
-                     [&](QWidget* modal) {
-                       auto* box = qobject_cast<QMessageBox*>(modal);
-                       ASSERT_NE(box, nullptr);
-                       text = box->text();
-                       box->accept();
-                     });
+                     [&](QWidget* modal) { text = tests::TakeMessage(modal); });
     return text;
   }
   std::filesystem::path SettingsFile() const { return FFolder.Path() / "Tessivo.xml"; }
@@ -103,13 +97,7 @@ TEST_F(SettingsTest, ASettingsFileThatExistsButCannotBeOpenedGivesCatastrophicFa
   // At creation: the application shows the message and the form comes up with its design texts.
   QString created;
   std::unique_ptr<frontend::TForm1> form;
-  tests::WithModal([&] { form = MakeForm(); },
-                   [&](QWidget* modal) {
-                     auto* box = qobject_cast<QMessageBox*>(modal);
-                     ASSERT_NE(box, nullptr);
-                     created = box->text();
-                     box->accept();
-                   });
+  tests::WithModal([&] { form = MakeForm(); }, [&](QWidget* modal) { created = tests::TakeMessage(modal); });
   EXPECT_EQ(created, "Catastrophic failure");
   ASSERT_TRUE(form);
   EXPECT_EQ(Edit(*form, "edSrc")->text(), "c:\\Source.PDF");
@@ -123,4 +111,27 @@ TEST_F(SettingsTest, ASettingsFileThatExistsButCannotBeOpenedGivesCatastrophicFa
   }
   // ...and through the button, the one message shown is the settings error, not a conversion result.
   EXPECT_EQ(Convert(*form), "Catastrophic failure");
+}
+
+TEST_F(SettingsTest, NamesOutsideTheCodePageComeBackWhole) {
+  // Cyrillic, CJK and an emoji (a surrogate pair), beside characters the code page holds.
+  const QString source = QString::fromUtf8("/data/Привет мир.pdf");
+  const QString dest = QString::fromUtf8("/data/文件 résumé.png");
+  const QString params = QString::fromUtf8("-cpng 😀");
+  auto form = MakeForm();
+  Edit(*form, "edSrc")->setText(source);
+  Edit(*form, "edDest")->setText(dest);
+  Edit(*form, "edParams")->setText(params);
+  Convert(*form);
+  form.reset();
+  EXPECT_EQ(tests::ReadFileText(SettingsFile()),
+            "<?xml version=\"1.0\"?>\r\n"
+            "<!-- created by Brindlewick XML package -->\r\n"
+            "  <ConvertFile Source=\"/data/&#x41F;&#x440;&#x438;&#x432;&#x435;&#x442; &#x43C;&#x438;&#x440;.pdf\" "
+            "Dest=\"/data/&#x6587;&#x4EF6; r\xE9sum\xE9.png\" Param=\"-cpng &#x1F600;\" />\r\n");
+
+  auto next = MakeForm();
+  EXPECT_EQ(Edit(*next, "edSrc")->text(), source);
+  EXPECT_EQ(Edit(*next, "edDest")->text(), dest);
+  EXPECT_EQ(Edit(*next, "edParams")->text(), params);
 }

@@ -281,3 +281,75 @@ TEST(XmlModel, SaveToFileFailsForAMissingFolder) {
   tests::TempDir dir;
   EXPECT_THROW(root.SaveToFile(platform::Utf8ToString((dir / "no" / "such.xml").string())), platform::EInOutError);
 }
+
+// Values with characters the code page lacks: written as character references,
+// read back as the characters.
+TEST(XmlCharRef, CodePageCharactersAreWrittenAsBefore) {
+  // Every character of the code page, the five C1 stand-ins for its unassigned bytes included.
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string bytes(1, static_cast<char>(byte));
+    EXPECT_EQ(XmlEscapeValue(platform::AnsiToString(bytes)), XmlEscapeText(bytes)) << byte;
+  }
+  EXPECT_EQ(XmlEscapeValue(u"caf\u00E9 \u20AC5 a\"b&c<d>e'f ?"), "caf\xE9 \x80" "5 a&quot;b&amp;c&lt;d&gt;e'f ?");
+}
+
+TEST(XmlCharRef, OtherCharactersBecomeOneReferenceEach) {
+  struct Case {
+    std::u16string value;
+    std::string written;
+  } cases[] = {
+      {u"\u041F\u0440\u0438\u0432\u0435\u0442.pdf", "&#x41F;&#x440;&#x438;&#x432;&#x435;&#x442;.pdf"},
+      {u"\u6587\u4EF6 \u00E9", "&#x6587;&#x4EF6; \xE9"},
+      {u"\U0001F600!", "&#x1F600;!"},                    // one reference for the pair, not two surrogates
+      {u"a\xD83D" u"b\xDE00", "a?b?"},                    // halves of a pair name no character
+      {u"&#x41F;", "&amp;#x41F;"},                        // a typed reference stays text
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(XmlEscapeValue(c.value), c.written);
+    if (c.written.find('?') == std::string::npos) {
+      EXPECT_EQ(XmlDecodeValue(c.written), c.value) << c.written;
+    }
+  }
+}
+
+TEST(XmlCharRef, OnlyWellFormedHexadecimalReferencesAreRead) {
+  struct Case {
+    const char* text;
+    std::u16string value;
+  } cases[] = {
+      {"&#x41F;&#x1f600;", u"\u041F\U0001F600"},
+      {"&#x41;", u"A"},
+      {"&#x41F", u"&#x41F"},        // no semicolon
+      {"&#x;", u"&#x;"},
+      {"&#X41F;", u"&#X41F;"},      // XML writes a small x
+      {"&#xD800;", u"&#xD800;"},    // a surrogate is no character
+      {"&#x110000;", u"&#x110000;"},
+      {"&#x0;", u"&#x0;"},
+      {"&#x0000041F;", u"&#x0000041F;"},  // longer than any code point needs
+      {"&#xG1;", u"&#xG1;"},
+      {"&#65;&#200;&amp;#x41F;\xE9", u"A&#200;&#x41F;\u00E9"},  // the rest as before
+  };
+  for (const Case& c : cases) EXPECT_EQ(XmlDecodeValue(c.text), c.value) << c.text;
+}
+
+TEST(XmlCharRef, AttributeValuesRoundTripThroughTheFileText) {
+  TxmlNode root;
+  root.SetName("Root");
+  TxmlNode* key = root.GetNode("ConvertFile", true);
+  const platform::String source = u"/home/\u0418\u0432\u0430\u043D/\u6587\u4EF6 \U0001F4C4.pdf";
+  key->SetValues("Source", source);
+  key->SetValues("Dest", u"c:\\Dest.jpg");
+  const std::string text = root.SaveToText({}, TWriteXMLOptions(11));
+  EXPECT_NE(text.find("Source=\"/home/&#x418;&#x432;&#x430;&#x43D;/&#x6587;&#x4EF6; &#x1F4C4;.pdf\""),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find('?', text.find("?>") + 2), std::string::npos);  // nothing lost to "?"
+  auto back = Parse(text);
+  TxmlNode* read = back->Find("ConvertFile");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetValues("Source"), source);
+  EXPECT_EQ(read->GetValues("Dest"), u"c:\\Dest.jpg");
+  EXPECT_EQ(back->SaveToText({}, TWriteXMLOptions(11)), text);  // saving again gives the same bytes
+  EXPECT_EQ(read->AttrText(), "Source=\"/home/&#x418;&#x432;&#x430;&#x43D;/&#x6587;&#x4EF6; &#x1F4C4;.pdf\" "
+                              "Dest=\"c:\\Dest.jpg\"");
+}
