@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "vyk/htgif/GIFExtensions.h"
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htutils/HtUtilsModule.h"
 #include "vyk/htutils/HtZip.h"
@@ -14,6 +15,8 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::LibraryUtilities, "htutils", InitializeHtUtils, FinalizeHtUtils},
     platform::StartupUnit{platform::StartupRank::LibraryUtilities, "htutils.zip", InitializeHtZip, FinalizeHtZip},
     platform::StartupUnit{platform::StartupRank::Markup, "htmlpars", InitializeMarkup, FinalizeMarkup},
+    // The GIF codec sets itself up on first use; its extension registries go at shut-down.
+    platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htgif", nullptr, FinalizeHtGif},
 };
 
 }  // namespace
