@@ -44,6 +44,9 @@ class TDIBWriter : public TDIB {
   TDIBWriter(TGifBitmap& ABitmap, THtGIFPixelFormat APixelFormat, int32_t AWidth, int32_t AHeight,
              const TGIFPalette& APalette);
 
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+
  private:
   TGIFPalette FPalette;
   int32_t FHeight;

@@ -32,7 +32,7 @@ struct TGIFExtensionClassInfo {
   static const ::vyk::TGIFExtensionClassInfo ClassInfo;    \
   ::vyk::TGIFExtensionClass ClassType() const override { return &ClassInfo; }
 
-enum TFrameDisposalMethod { fdmUnspecified = 0, fdmNoDisposal = 1, fdmBackground = 2, fdmPreviousFrame = 3 };
+enum TFrameDisposalMethod : uint8_t { fdmUnspecified = 0, fdmNoDisposal = 1, fdmBackground = 2, fdmPreviousFrame = 3 };
 
 struct TGIFGCERec {
   uint8_t BlockSize = 4;

@@ -138,6 +138,8 @@ void TGIFBitReader::SkipData() {
 void DecodeGIFImageData(platform::TStream& Stream, THtGIFFrame& Frame) {
   uint8_t initialSize = 0;
   if (!ReadGIFByte(Stream, initialSize) || initialSize > kMaxCodeSize) return;
+  CheckGIFPixelCount(Frame.Width(), Frame.Height());
+  Frame.Image()->ReservePixels(static_cast<int64_t>(Frame.Width()) * Frame.Height());
   Frame.NewImage();
   Frame.ClearImage();
   uint8_t* data = Frame.Data();

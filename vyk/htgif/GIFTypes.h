@@ -74,6 +74,9 @@ constexpr uint8_t bsTrailer = 0x3B;
 // allows 65535 x 65535; pictures past 8192 x 8192 are refused with "Invalid image
 // size" rather than allocated from a few hostile header bytes.
 constexpr int64_t kGIFMaxPixels = int64_t{1} << 26;
+// The most frame pixels one image may load: many frames of a few bytes each could
+// otherwise ask for any amount of memory.
+constexpr int64_t kGIFMaxImagePixels = int64_t{1} << 30;
 // Raises "Invalid image size" when Width x Height is negative or above the limit.
 void CheckGIFPixelCount(int64_t Width, int64_t Height);
 

@@ -32,6 +32,12 @@ void THtGifImage::Clear() {
   FGlobalPalette.clear();
   FFrameIndex = -1;
   FRestore.clear();
+  FLoadedPixels = 0;
+}
+
+void THtGifImage::ReservePixels(int64_t Count) {
+  if (Count > MaxPixels - FLoadedPixels) GIFError("Invalid image size");
+  FLoadedPixels += Count;
 }
 
 void THtGifImage::FreeComposed() {

@@ -114,6 +114,10 @@ class THtGifImage : public TObject {
   void FreeComposed();
 
   bool Modified = false;
+  // The frame pixels loading may make ("Invalid image size" past it).
+  int64_t MaxPixels = kGIFMaxImagePixels;
+  // Counts pixels a frame being loaded is about to take.
+  void ReservePixels(int64_t Count);
 
  private:
   void ComposeFrame(int32_t Index);
@@ -130,6 +134,7 @@ class THtGifImage : public TObject {
   TDitherMode FDitherMode = dmFloydSteinberg;
   bool FTransparent = true;
   int32_t FFrameIndex = -1;
+  int64_t FLoadedPixels = 0;
   // What a frame disposed "to the previous picture" covered before it was drawn.
   std::vector<uint32_t> FRestore;
   TGIFRect FRestoreRect;
