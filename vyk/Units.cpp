@@ -3,6 +3,7 @@
 #include <array>
 
 #include "vyk/htcanvas/CanvasModule.h"
+#include "vyk/htgif/GIFExtensions.h"
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htutils/HtUtilsModule.h"
 #include "vyk/htutils/HtZip.h"
@@ -16,6 +17,8 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::LibraryUtilities, "htutils.zip", InitializeHtZip, FinalizeHtZip},
     platform::StartupUnit{platform::StartupRank::Markup, "htmlpars", InitializeMarkup, FinalizeMarkup},
     platform::StartupUnit{platform::StartupRank::Canvas, "htcanvas", nullptr, FinalizeCanvas},
+    // The GIF codec sets itself up on first use; its extension registries go at shut-down.
+    platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htgif", nullptr, FinalizeHtGif},
 };
 
 }  // namespace
