@@ -11,7 +11,6 @@ inline bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A'
 inline bool IsAlnum(char16_t c) { return IsDigit(c) || IsLetter(c); }
 inline bool IsHex(char16_t c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 inline char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-inline bool IsWhite(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
 // Characters U+0080 to U+00FF do not belong to names; everything above does.
 inline bool IsNameChar(char16_t c) { return IsAlnum(c) || c == u'-' || c == u'_' || c == u'\\' || c > 0xFF; }
 

@@ -38,12 +38,16 @@ void AddHexEscape(String& Out, char16_t c) {
   Out.push_back(u' ');
 }
 
+enum class TNameStart { Word, AfterMark };
+
 // A name written so that the tokenizer reads it back as the same name: characters that
-// cannot stand in a name, and a digit that would start a number, are escaped.
-void AddName(String& Out, std::u16string_view Name) {
+// cannot stand in a name, and a digit that would start a number, are escaped. After
+// "#" and "@" a name may begin with anything a name holds.
+void AddName(String& Out, std::u16string_view Name, TNameStart Start = TNameStart::Word) {
   for (size_t i = 0; i < Name.size(); ++i) {
     const char16_t c = Name[i];
-    const bool startsNumber = IsDigit(c) && (i == 0 || (i == 1 && Name[0] == u'-'));
+    const bool startsNumber =
+        Start == TNameStart::Word && IsDigit(c) && (i == 0 || (i == 1 && Name[0] == u'-'));
     if (IsNameChar(c) && !startsNumber)
       Out.push_back(c);
     else
@@ -68,16 +72,21 @@ void AddQuoted(String& Out, std::u16string_view Text) {
   Out.push_back(u'"');
 }
 
-// url() addresses have no escapes: the quote is one the address does not hold.
+// url() addresses have no escapes: the quote is one the address does not hold. An
+// address holding both quotes came from the unquoted form, so it holds no ")" and is
+// written unquoted again.
 void AddURL(String& Out, std::u16string_view Address) {
-  const char16_t quote = Address.find(u'\'') != std::u16string_view::npos &&
-                                 Address.find(u'"') == std::u16string_view::npos
-                             ? u'"'
-                             : u'\'';
+  const bool single = Address.find(u'\'') != std::u16string_view::npos;
+  const bool dbl = Address.find(u'"') != std::u16string_view::npos;
   Out += u"url(";
-  Out += quote;
-  Out += Address;
-  Out += quote;
+  if (single && dbl) {
+    Out += Address;
+  } else {
+    const char16_t quote = single ? u'"' : u'\'';
+    Out += quote;
+    Out += Address;
+    Out += quote;
+  }
   Out += u')';
 }
 
@@ -132,7 +141,10 @@ String CSSValueToString(const TCSSValue& V) {
   String text = V.NameToken.Name;
   text += u':';
   bool first = true;
+  TCSSTokenType last = ctUnknown;
   for (const TCSSToken& t : V.Tokens) {
+    // A name right before "(" would read back as a function name.
+    if (t.CType == ctOpenPar && (last == ctIdent || last == ctAtKeyword || last == ctHash)) text.push_back(u' ');
     switch (t.CType) {
       case ctBlockStart:
       case ctBlockEnd:
@@ -147,7 +159,7 @@ String CSSValueToString(const TCSSValue& V) {
         break;
       case ctHash:
         text.append(u" #");
-        AddName(text, t.Name);
+        AddName(text, t.Name, TNameStart::AfterMark);
         break;
       case ctURI:
         if (!first) text.push_back(u' ');
@@ -157,7 +169,13 @@ String CSSValueToString(const TCSSValue& V) {
         text.push_back(u' ');
         break;
       default:
-        if (!first) text.push_back(u' ');
+        if (t.CType == ctDelimiter && !t.Name.empty() && t.Name[0] < u' ') {
+          // A control character after a space would join the white space.
+        } else if (!first) {
+          text.push_back(u' ');
+          // One character between a number and "%" would make it a percentage.
+          if (last == ctNumber && t.CType == ctDelimiter && t.Name == u"%") text.push_back(u' ');
+        }
         switch (t.CType) {
           case ctString:
             AddQuoted(text, t.Name);
@@ -168,7 +186,7 @@ String CSSValueToString(const TCSSValue& V) {
             break;
           case ctAtKeyword:
             text.push_back(u'@');
-            AddName(text, std::u16string_view(t.Name).substr(t.Name.empty() ? 0 : 1));
+            AddName(text, std::u16string_view(t.Name).substr(t.Name.empty() ? 0 : 1), TNameStart::AfterMark);
             break;
           case ctComment:
             text += u"/*";
@@ -182,11 +200,13 @@ String CSSValueToString(const TCSSValue& V) {
         break;
     }
     first = false;
+    last = t.CType;
   }
   if (V.Important) {
     text += u"!important;";
   } else {
-    while (!text.empty() && text.back() <= u' ') text.pop_back();
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\n' || text.back() == u'\r'))
+      text.pop_back();
     text += u';';
   }
   return text;

@@ -136,6 +136,11 @@ const TextCase kTextCases[] = {
     {u"grid-area", u"a\\ b", false, u"grid-area:a\\20 b;"},
     {u"font-family", u"\\31 23", false, u"font-family:\\31 23;"},
     {u"width", u"", false, u"width:;"},
+    {u"x", u"a (b)", false, u"x:a ( b);"},
+    {u"x", u"@a (b) #c (d)", false, u"x:@a ( b) #c ( d);"},
+    {u"x", u"5  %", false, u"x:5  %;"},
+    {u"x", u"url(a\"b'c)", false, u"x:url(a\"b'c);"},
+    {u"x", u"a\x01", false, u"x:a\x01;"},
 };
 
 TEST(CSSValueToString, WritesTextThatReadsBack) {
