@@ -5,20 +5,12 @@
 #include <vector>
 
 #include "platform/rtl/Exception.h"
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
 namespace {
-
-inline char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-bool KeywordIs(std::u16string_view S, std::u16string_view LowerKeyword) {
-  if (S.size() != LowerKeyword.size()) return false;
-  for (size_t i = 0; i < S.size(); ++i)
-    if (Lower(S[i]) != LowerKeyword[i]) return false;
-  return true;
-}
 
 bool NameIs(const TCSSToken& T, char16_t C) { return T.Name.size() == 1 && T.Name[0] == C; }
 
@@ -76,7 +68,7 @@ size_t FunctionExtentEnd(const TCSSTokens& L, size_t At) {
 }
 
 bool IsMinMaxClamp(const TCSSToken& T) {
-  return T.CType == ctFunction && (KeywordIs(T.Name, u"min") || KeywordIs(T.Name, u"max") || KeywordIs(T.Name, u"clamp"));
+  return T.CType == ctFunction && (CSSKeywordIs(T.Name, u"min") || CSSKeywordIs(T.Name, u"max") || CSSKeywordIs(T.Name, u"clamp"));
 }
 
 // calc() by operator precedence over the tokens from index 2 (after the function and
@@ -132,7 +124,7 @@ void EvaluateCalc(TMeasure& M, const TCSSTokens& L) {
         }
         continue;
       }
-      if (t.CType == ctFunction && KeywordIs(t.Name, u"calc")) continue;  // its "(" groups
+      if (t.CType == ctFunction && CSSKeywordIs(t.Name, u"calc")) continue;  // its "(" groups
       if (t.CType == ctFunction) {
         const size_t end = FunctionExtentEnd(L, i);
         if (IsMinMaxClamp(t)) {
@@ -209,7 +201,7 @@ float MathFunctionValue(TMeasure& M, const TCSSTokens& Tokens) {
   }
   if (!current.empty() || !args.empty()) args.push_back(std::move(current));
   const TCSSToken& fn = Tokens[0];
-  const bool isClamp = KeywordIs(fn.Name, u"clamp");
+  const bool isClamp = CSSKeywordIs(fn.Name, u"clamp");
   if (args.empty() || (isClamp && args.size() != 3)) return 0;
 
   const PCSSTokens savedCalc = M.Calc;
@@ -237,7 +229,7 @@ float MathFunctionValue(TMeasure& M, const TCSSTokens& Tokens) {
     if (values[0] > r) r = values[0];
     return r;
   }
-  const bool isMin = KeywordIs(fn.Name, u"min");
+  const bool isMin = CSSKeywordIs(fn.Name, u"min");
   float r = values[0];
   for (size_t i = 1; i < values.size(); ++i)
     if (isMin ? values[i] < r : values[i] > r) r = values[i];
@@ -363,7 +355,7 @@ bool THtAlphaCalc::ReadMathFunction(THtAlphaValue& Out) {
   const TCSSToken& fn = Tokens[static_cast<size_t>(Pos)];
   if (fn.CType != ctFunction || !IsMathFunctionName(fn.Name)) return false;
   String name = fn.Name;
-  for (char16_t& c : name) c = Lower(c);
+  for (char16_t& c : name) c = CSSLower(c);
   ++Pos;
   if (Pos >= n || Tokens[static_cast<size_t>(Pos)].CType != ctOpenPar || Depth >= kMaxAlphaDepth) return false;
   ++Depth;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlpars/Colors.h"
 
@@ -9,12 +10,9 @@ namespace vyk {
 
 namespace {
 
-inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-inline char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
 String Lowered(std::u16string_view S) {
   String s(S);
-  for (char16_t& c : s) c = Lower(c);
+  for (char16_t& c : s) c = CSSLower(c);
   return s;
 }
 
@@ -50,7 +48,7 @@ constexpr std::u16string_view kColorFunctions =
 bool IsWholeNumberText(const TCSSToken& T) {
   if (T.CType != ctNumber) return false;
   for (char16_t c : T.Name)
-    if (c == u'.' || Lower(c) == u'e') return false;
+    if (c == u'.' || CSSLower(c) == u'e') return false;
   return std::floor(T.AsFloat) == T.AsFloat;
 }
 
@@ -141,24 +139,24 @@ bool IsNoneOrPositiveInteger(const TCSSTokens& Tokens) {
 bool IsHexDigits(std::u16string_view S) {
   if (S.empty()) return false;
   for (char16_t c : S)
-    if (!IsDigit(c) && !(Lower(c) >= u'a' && Lower(c) <= u'f')) return false;
+    if (!CSSIsDigit(c) && !(CSSLower(c) >= u'a' && CSSLower(c) <= u'f')) return false;
   return true;
 }
 
 String DimensionUnit(std::u16string_view S) {
   size_t i = 0;
   if (i < S.size() && (S[i] == u'+' || S[i] == u'-')) ++i;
-  while (i < S.size() && IsDigit(S[i])) ++i;
+  while (i < S.size() && CSSIsDigit(S[i])) ++i;
   if (i < S.size() && S[i] == u'.') {
     ++i;
-    while (i < S.size() && IsDigit(S[i])) ++i;
+    while (i < S.size() && CSSIsDigit(S[i])) ++i;
   }
   if (i < S.size() && (S[i] == u'e' || S[i] == u'E')) {
     size_t k = i + 1;
     if (k < S.size() && (S[k] == u'+' || S[k] == u'-')) ++k;
-    if (k < S.size() && IsDigit(S[k])) {
+    if (k < S.size() && CSSIsDigit(S[k])) {
       i = k;
-      while (i < S.size() && IsDigit(S[i])) ++i;
+      while (i < S.size() && CSSIsDigit(S[i])) ++i;
     }
   }
   return Lowered(S.substr(i));

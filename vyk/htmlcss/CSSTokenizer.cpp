@@ -2,21 +2,19 @@
 
 #include <cmath>
 
+#include "vyk/htmlcss/CSSChars.h"
+
 namespace vyk {
 
 namespace {
 
-inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-inline bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-inline bool IsAlnum(char16_t c) { return IsDigit(c) || IsLetter(c); }
-inline bool IsHex(char16_t c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-inline char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-// Characters U+0080 to U+00FF do not belong to names; everything above does.
-inline bool IsNameChar(char16_t c) { return IsAlnum(c) || c == u'-' || c == u'_' || c == u'\\' || c > 0xFF; }
+inline bool IsAlnum(char16_t c) { return CSSIsDigit(c) || CSSIsLetter(c); }
+// A backslash belongs to a name too: it starts an escape.
+inline bool IsNameChar(char16_t c) { return CSSIsNameChar(c) || c == u'\\'; }
 
 int HexValue(char16_t c) {
-  if (IsDigit(c)) return c - u'0';
-  return Lower(c) - u'a' + 10;
+  if (CSSIsDigit(c)) return c - u'0';
+  return CSSLower(c) - u'a' + 10;
 }
 
 void AppendCodePoint(String& s, uint32_t cp) {
@@ -39,7 +37,7 @@ TMeasureUnit CSSViewportUnit(std::u16string_view Letters) {
   if (Letters.size() < 2 || Letters.size() > 5) return muNone;
   char16_t buf[5];
   size_t n = Letters.size();
-  for (size_t i = 0; i < n; ++i) buf[i] = Lower(Letters[i]);
+  for (size_t i = 0; i < n; ++i) buf[i] = CSSLower(Letters[i]);
   std::u16string_view u(buf, n);
   // dvh, lvw, svmin ...: the prefix names a viewport state this engine does not tell apart.
   if ((n == 3 || n == 5) && (u[0] == u'd' || u[0] == u'l' || u[0] == u's') && u[1] == u'v') u = u.substr(1);
@@ -53,7 +51,7 @@ TMeasureUnit CSSViewportUnit(std::u16string_view Letters) {
 TMeasureUnit CSSContainerUnit(std::u16string_view Letters) {
   if (Letters.size() < 3 || Letters.size() > 5) return muNone;
   char16_t buf[5];
-  for (size_t i = 0; i < Letters.size(); ++i) buf[i] = Lower(Letters[i]);
+  for (size_t i = 0; i < Letters.size(); ++i) buf[i] = CSSLower(Letters[i]);
   const std::u16string_view u(buf, Letters.size());
   if (u == u"cqw" || u == u"cqi") return muCQW;
   if (u == u"cqh" || u == u"cqb") return muCQH;
@@ -127,7 +125,7 @@ bool TCSSTokenizer::Next() {
       break;
     case u'-': {
       const char16_t n = At(p + 1);
-      if (IsDigit(n) || n == u'.') {
+      if (CSSIsDigit(n) || n == u'.') {
         ReadNumber(p);
       } else if (n == u'-' && At(p + 2) == u'>') {
         t.CType = ctCDC;
@@ -139,7 +137,7 @@ bool TCSSTokenizer::Next() {
       break;
     }
     case u'.':
-      if (IsDigit(At(p + 1)))
+      if (CSSIsDigit(At(p + 1)))
         ReadNumber(p);
       else
         single(ctDelimiter);
@@ -166,9 +164,9 @@ bool TCSSTokenizer::Next() {
       t.Name.insert(t.Name.begin(), u'@');
       break;
     default:
-      if (IsDigit(c))
+      if (CSSIsDigit(c))
         ReadNumber(p);
-      else if (IsLetter(c) || c == u'_' || c == u'\\' || c > 0xFF)
+      else if (CSSIsLetter(c) || c == u'_' || c == u'\\' || c > 0xFF)
         ReadName(p);
       else
         single(ctDelimiter);
@@ -201,13 +199,13 @@ void TCSSTokenizer::ReadName(const char16_t*& p) {
     ++p;
     if (n == 0) {
       t.Name.push_back(0xFFFD);
-    } else if (!IsHex(n)) {
+    } else if (!CSSIsHexDigit(n)) {
       t.Name.push_back(n);
       ++p;
     } else {
       // https://www.w3.org/TR/css-syntax-3/#consume-escaped-code-point
       uint32_t cp = 0;
-      for (int i = 0; i < 6 && IsHex(At(p)); ++i) cp = cp * 16 + static_cast<uint32_t>(HexValue(*p++));
+      for (int i = 0; i < 6 && CSSIsHexDigit(At(p)); ++i) cp = cp * 16 + static_cast<uint32_t>(HexValue(*p++));
       const char16_t w = At(p);
       if (w == u'\t' || w == u'\n' || w == u'\f' || w == u' ') {
         ++p;
@@ -224,12 +222,12 @@ void TCSSTokenizer::ReadName(const char16_t*& p) {
   t.CType = t.Name.empty() ? ctSpace : ctIdent;
   if (At(p) != u'(') return;
   const String& name = t.Name;
-  if (name.size() == 3 && Lower(name[0]) == u'u' && Lower(name[1]) == u'r' && Lower(name[2]) == u'l') {
+  if (name.size() == 3 && CSSLower(name[0]) == u'u' && CSSLower(name[1]) == u'r' && CSSLower(name[2]) == u'l') {
     ReadURL(p);
     t.CType = ctURI;
   } else {
     t.CType = ctFunction;
-    for (char16_t& ch : t.Name) ch = Lower(ch);
+    for (char16_t& ch : t.Name) ch = CSSLower(ch);
   }
 }
 
@@ -279,9 +277,9 @@ void TCSSTokenizer::ReadString(const char16_t*& p, char16_t Quote) {
     p += 2;
     if (n == u'\r') {
       if (At(p) == u'\n') ++p;  // a line continuation
-    } else if (IsHex(n)) {
+    } else if (CSSIsHexDigit(n)) {
       uint32_t cp = static_cast<uint32_t>(HexValue(n));
-      for (int i = 1; i < 6 && IsHex(At(p)); ++i) cp = cp * 16 + static_cast<uint32_t>(HexValue(*p++));
+      for (int i = 1; i < 6 && CSSIsHexDigit(At(p)); ++i) cp = cp * 16 + static_cast<uint32_t>(HexValue(*p++));
       if (At(p) == u' ') ++p;
       // Zero and surrogate values stay as written; only what UTF-16 cannot hold is replaced.
       if (cp > 0x10FFFF) cp = 0xFFFD;
@@ -307,7 +305,7 @@ void TCSSTokenizer::ReadNumber(const char16_t*& p) {
     t.AsFloat = std::fabs(v) < kMaxNumber ? static_cast<float>(v) : 0.0f;
   } else {
     ++p;
-    for (char16_t c = At(p); IsDigit(c) || c == u'+' || c == u'-' || c == u'.'; c = At(p)) ++p;
+    for (char16_t c = At(p); CSSIsDigit(c) || c == u'+' || c == u'-' || c == u'.'; c = At(p)) ++p;
   }
   if (At(p) == u'%') {
     t.CType = ctPercentage;
@@ -317,7 +315,7 @@ void TCSSTokenizer::ReadNumber(const char16_t*& p) {
     t.CType = ctPercentage;
     t.MUnit = muPercent;
     p += 2;
-  } else if (IsLetter(At(p))) {
+  } else if (CSSIsLetter(At(p))) {
     t.CType = ctDimension;
     ReadUnit(start, p);
   }
@@ -326,11 +324,11 @@ void TCSSTokenizer::ReadNumber(const char16_t*& p) {
 
 void TCSSTokenizer::ReadUnit(const char16_t* Start, const char16_t*& p) {
   TCSSToken& t = Token;
-  const char16_t u1 = Lower(At(p));
-  const char16_t u2 = Lower(At(p + 1));
+  const char16_t u1 = CSSLower(At(p));
+  const char16_t u2 = CSSLower(At(p + 1));
   const char16_t u3 = At(p + 2);
   const char16_t* runEnd = p;
-  while (IsLetter(At(runEnd))) ++runEnd;
+  while (CSSIsLetter(At(runEnd))) ++runEnd;
   const std::u16string_view letters(p, static_cast<size_t>(runEnd - p));
   TMeasureUnit unit = muNone;
   if (u1 == u'd' || u1 == u'l' || u1 == u's' || u1 == u'v') {
@@ -385,14 +383,14 @@ void TCSSTokenizer::ReadUnit(const char16_t* Start, const char16_t*& p) {
   // A number with an unknown unit that reads as a hexadecimal colour (123abc, 00ff00)
   // is a word.
   const char16_t* h = Start;
-  while (IsHex(At(h))) ++h;
+  while (CSSIsHexDigit(At(h))) ++h;
   const auto hexDigits = h - Start;
   const bool colourLike =
       (hexDigits == 3 || hexDigits == 4 || hexDigits == 6 || hexDigits == 8) && !IsAlnum(At(h));
   if (colourLike || FSwitches.NoUnitDrop) {
     t.CType = ctIdent;
     t.AsFloat = 0;
-    while (IsHex(At(p))) ++p;
+    while (CSSIsHexDigit(At(p))) ++p;
   } else {
     p = runEnd;
   }

@@ -1,5 +1,6 @@
 #include "vyk/htmlcss/CSSValue.h"
 
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htutils/Digests.h"
 
 namespace vyk {
@@ -9,20 +10,6 @@ std::atomic<bool> LogicalBoxPropsUsed{false};
 std::atomic<bool> LogicalSizesUsed{false};
 
 namespace {
-
-inline char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-bool KeywordIs(std::u16string_view S, std::u16string_view LowerKeyword) {
-  if (S.size() != LowerKeyword.size()) return false;
-  for (size_t i = 0; i < S.size(); ++i)
-    if (Lower(S[i]) != LowerKeyword[i]) return false;
-  return true;
-}
-
-inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-inline bool IsNameChar(char16_t c) {
-  return IsDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' || c == u'_' || c > 0xFF;
-}
 
 void AddHexEscape(String& Out, char16_t c) {
   constexpr char kHex[] = "0123456789abcdef";
@@ -47,8 +34,8 @@ void AddName(String& Out, std::u16string_view Name, TNameStart Start = TNameStar
   for (size_t i = 0; i < Name.size(); ++i) {
     const char16_t c = Name[i];
     const bool startsNumber =
-        Start == TNameStart::Word && IsDigit(c) && (i == 0 || (i == 1 && Name[0] == u'-'));
-    if (IsNameChar(c) && !startsNumber)
+        Start == TNameStart::Word && CSSIsDigit(c) && (i == 0 || (i == 1 && Name[0] == u'-'));
+    if (CSSIsNameChar(c) && !startsNumber)
       Out.push_back(c);
     else
       AddHexEscape(Out, c);
@@ -100,7 +87,7 @@ uint32_t TCSSValue::Hash() const {
 
 bool IsCSSWideKeyword(std::u16string_view S) {
   for (std::u16string_view k : {u"inherit", u"initial", u"unset", u"revert", u"revert-layer", u"default"})
-    if (KeywordIs(S, k)) return true;
+    if (CSSKeywordIs(S, k)) return true;
   return false;
 }
 
@@ -128,7 +115,7 @@ int32_t ColorFunctionKind(std::u16string_view Name) {
       {u"hsl", 1},   {u"hsla", 1},  {u"hwb", 2},       {u"lab", 3},        {u"lch", 4},
       {u"oklab", 5}, {u"oklch", 6}, {u"color", 7}, {u"color-mix", 8}, {u"light-dark", 9}};
   for (const auto& [name, kind] : kKinds)
-    if (KeywordIs(Name, name)) return kind;
+    if (CSSKeywordIs(Name, name)) return kind;
   return 0;
 }
 

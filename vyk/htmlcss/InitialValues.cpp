@@ -1,5 +1,6 @@
 #include "vyk/htmlcss/InitialValues.h"
 
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSTokenizer.h"
 #include "vyk/htmlcss/CSSValue.h"
 
@@ -62,12 +63,10 @@ size_t FindEntry(std::u16string_view Text, std::u16string_view Name, char16_t Cl
   return at == std::u16string_view::npos ? at : at + key.size();
 }
 
-inline char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
 bool IsKeyword(const TCSSToken& T, std::u16string_view LowerKeyword) {
   if (T.CType != ctIdent || T.Name.size() != LowerKeyword.size()) return false;
   for (size_t i = 0; i < LowerKeyword.size(); ++i)
-    if (Lower(T.Name[i]) != LowerKeyword[i]) return false;
+    if (CSSLower(T.Name[i]) != LowerKeyword[i]) return false;
   return true;
 }
 

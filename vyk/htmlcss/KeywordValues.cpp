@@ -1,5 +1,6 @@
 #include "vyk/htmlcss/KeywordValues.h"
 
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSSwitches.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/Measure.h"
@@ -9,8 +10,6 @@ namespace vyk {
 std::atomic<bool> BackgroundClipTextUsed{false};
 
 namespace {
-
-inline char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 constexpr std::u16string_view kFontSizeKeywords[] = {u"xx-small", u"x-small",  u"small",    u"medium",
                                                      u"large",    u"x-large",  u"xx-large", u"xxx-large"};
@@ -38,7 +37,7 @@ bool IdentIs(const TCSSToken& T, std::u16string_view Keyword) {
 bool KeywordEquals(std::u16string_view A, std::u16string_view B) {
   if (A.size() != B.size()) return false;
   for (size_t i = 0; i < A.size(); ++i)
-    if (Lower(A[i]) != Lower(B[i])) return false;
+    if (CSSLower(A[i]) != CSSLower(B[i])) return false;
   return true;
 }
 

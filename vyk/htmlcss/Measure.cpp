@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmlcss/CSSTokenizer.h"
 #include "vyk/htmlcss/CSSValue.h"
@@ -25,20 +26,9 @@ constexpr float kRootFontWithoutParent = 13;
 // Values a single cannot hold are not kept (as the tokenizer does).
 constexpr double kMaxMeasure = 1e38;
 
-inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-inline bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-inline char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-bool KeywordIs(std::u16string_view S, std::u16string_view LowerKeyword) {
-  if (S.size() != LowerKeyword.size()) return false;
-  for (size_t i = 0; i < S.size(); ++i)
-    if (Lower(S[i]) != LowerKeyword[i]) return false;
-  return true;
-}
-
 std::u16string_view LetterRun(std::u16string_view S) {
   size_t n = 0;
-  while (n < S.size() && IsLetter(S[n])) ++n;
+  while (n < S.size() && CSSIsLetter(S[n])) ++n;
   return S.substr(0, n);
 }
 
@@ -113,7 +103,7 @@ float ScaledByExponent(float Value, std::u16string_view Digits) {
   const std::u16string_view magnitude = Digits.substr(negative ? 1 : 0);
   int64_t e = 0;
   for (char16_t c : magnitude) {
-    if (!IsDigit(c)) return Value;
+    if (!CSSIsDigit(c)) return Value;
     if (e < 100000) e = e * 10 + (c - u'0');
   }
   if (magnitude.empty()) return Value;
@@ -155,8 +145,8 @@ std::u16string_view MeasureUnitText(TMeasureUnit Unit) {
 }
 
 bool IsMathFunctionName(std::u16string_view Name) {
-  return KeywordIs(Name, u"calc") || KeywordIs(Name, u"clamp") || KeywordIs(Name, u"min") ||
-         KeywordIs(Name, u"max");
+  return CSSKeywordIs(Name, u"calc") || CSSKeywordIs(Name, u"clamp") || CSSKeywordIs(Name, u"min") ||
+         CSSKeywordIs(Name, u"max");
 }
 
 float StyleExHeight(TBaseElementStyle* Style) {
@@ -270,26 +260,26 @@ void TMeasure::Parse(std::u16string_view s) {
   }
   Flags.Exclude(mfInherit);
   size_t n = 0;
-  while (n < s.size() && (s[n] == u'-' || s[n] == u'.' || IsDigit(s[n]))) ++n;
+  while (n < s.size() && (s[n] == u'-' || s[n] == u'.' || CSSIsDigit(s[n]))) ++n;
   if (n == 0) {
     if (wasAuto) SetAuto(true);
     else FValue = oldValue;
     return;
   }
-  if (n + 1 < s.size() && (s[n] == u'e' || s[n] == u'E') && IsDigit(s[n + 1])) {
+  if (n + 1 < s.size() && (s[n] == u'e' || s[n] == u'E') && CSSIsDigit(s[n + 1])) {
     ++n;
-    while (n < s.size() && (s[n] == u'-' || IsDigit(s[n]))) ++n;
+    while (n < s.size() && (s[n] == u'-' || CSSIsDigit(s[n]))) ++n;
   }
   FMUnit = muNone;
   SetValue(static_cast<float>(HtStrToFloat(s.substr(0, n))));
   const std::u16string_view rest = s.substr(n);
   if (rest.empty()) return;
   const char16_t c = rest[0];
-  const char16_t lc = Lower(c);
+  const char16_t lc = CSSLower(c);
   if (lc == u'd' || lc == u'l' || lc == u's' || lc == u'v') {
     FMUnit = CSSViewportUnit(LetterRun(rest));
     if (FMUnit != muNone) return;
-  } else if (lc == u'c' && rest.size() > 1 && Lower(rest[1]) == u'q') {
+  } else if (lc == u'c' && rest.size() > 1 && CSSLower(rest[1]) == u'q') {
     FMUnit = CSSContainerUnit(LetterRun(rest));
     if (FMUnit != muNone) return;
   }
@@ -305,10 +295,10 @@ void TMeasure::Parse(std::u16string_view s) {
         FMUnit = muEM;
       } else if (c2 == u'x') {
         FMUnit = muEX;
-      } else if (c2 == u'-' || IsDigit(c2)) {
+      } else if (c2 == u'-' || CSSIsDigit(c2)) {
         // A second exponent form: "1e-3" scales the number; whatever follows is ignored.
         size_t k = 1;
-        while (k < rest.size() && (rest[k] == u'-' || IsDigit(rest[k]))) ++k;
+        while (k < rest.size() && (rest[k] == u'-' || CSSIsDigit(rest[k]))) ++k;
         SetValue(ScaledByExponent(FValue, rest.substr(1, k - 1)));
       }
       break;
@@ -369,52 +359,52 @@ void TMeasure::Decode(const TCSSTokenSequence& TS) {
         FMUnit = muPX;
         SetValue(v);
       };
-      if (KeywordIs(k, u"auto") || KeywordIs(k, u"fit-content") || KeywordIs(k, u"min-content") ||
-          KeywordIs(k, u"max-content")) {
+      if (CSSKeywordIs(k, u"auto") || CSSKeywordIs(k, u"fit-content") || CSSKeywordIs(k, u"min-content") ||
+          CSSKeywordIs(k, u"max-content")) {
         FValue = 0;
         SetAuto(true);
-      } else if (KeywordIs(k, u"inherit")) {
+      } else if (CSSKeywordIs(k, u"inherit")) {
         Flags.Include(mfInherit);
-      } else if (KeywordIs(k, u"initial")) {
+      } else if (CSSKeywordIs(k, u"initial")) {
         Flags.Include(mfInitial);
         Flags.Exclude(mfNotAuto);
-      } else if (KeywordIs(k, u"normal")) {
+      } else if (CSSKeywordIs(k, u"normal")) {
         Flags = {mfNotAuto, mfInitial};
         FMUnit = muNone;
         FValue = 0;
       } else if (k == u"none") {  // exact: only the lower-case keyword
         Flags = {};
-      } else if (KeywordIs(k, u"left")) {
+      } else if (CSSKeywordIs(k, u"left")) {
         percent(0, mfLeft, true);
-      } else if (KeywordIs(k, u"top")) {
+      } else if (CSSKeywordIs(k, u"top")) {
         percent(0, mfTop, true);
-      } else if (KeywordIs(k, u"center")) {
+      } else if (CSSKeywordIs(k, u"center")) {
         percent(50, mfCenter, true);
-      } else if (KeywordIs(k, u"right")) {
+      } else if (CSSKeywordIs(k, u"right")) {
         percent(100, mfRight, true);
-      } else if (KeywordIs(k, u"bottom")) {
+      } else if (CSSKeywordIs(k, u"bottom")) {
         percent(100, mfBottom, true);
-      } else if (KeywordIs(k, u"larger")) {
+      } else if (CSSKeywordIs(k, u"larger")) {
         percent(120, mfNotAuto, false);
-      } else if (KeywordIs(k, u"smaller")) {
+      } else if (CSSKeywordIs(k, u"smaller")) {
         percent(80, mfNotAuto, false);
-      } else if (KeywordIs(k, u"thin")) {
+      } else if (CSSKeywordIs(k, u"thin")) {
         px(1);
-      } else if (KeywordIs(k, u"medium")) {
+      } else if (CSSKeywordIs(k, u"medium")) {
         px(2);
-      } else if (KeywordIs(k, u"thick")) {
+      } else if (CSSKeywordIs(k, u"thick")) {
         px(3);
-      } else if (KeywordIs(k, u"xx-small")) {
+      } else if (CSSKeywordIs(k, u"xx-small")) {
         px(9);
-      } else if (KeywordIs(k, u"x-small")) {
+      } else if (CSSKeywordIs(k, u"x-small")) {
         px(10);
-      } else if (KeywordIs(k, u"small")) {
+      } else if (CSSKeywordIs(k, u"small")) {
         px(14);
-      } else if (KeywordIs(k, u"large")) {
+      } else if (CSSKeywordIs(k, u"large")) {
         px(22);
-      } else if (KeywordIs(k, u"x-large")) {
+      } else if (CSSKeywordIs(k, u"x-large")) {
         px(24);
-      } else if (KeywordIs(k, u"xx-large")) {
+      } else if (CSSKeywordIs(k, u"xx-large")) {
         px(26);
       }
       break;
