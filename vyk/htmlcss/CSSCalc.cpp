@@ -102,8 +102,9 @@ void EvaluateCalc(TMeasure& M, const TCSSTokens& L) {
         ops.Push(u'(');
         continue;
       }
-      if (t.Name.size() == 1 && std::u16string_view(u"+-*/()").find(t.Name[0]) != std::u16string_view::npos) {
-        const char16_t ch = t.Name[0];
+      if (t.Name.size() == 1 && std::u16string_view(u"+-*/()]").find(t.Name[0]) != std::u16string_view::npos) {
+        // "]" closes what "[" opened, as ")" does.
+        const char16_t ch = t.Name[0] == u']' ? u')' : t.Name[0];
         if (ch == u'-' && expectOperand) {
           // Deliberately pushed without popping: a sign binds to what follows, so
           // 2 * -(3px) keeps its product.

@@ -30,6 +30,7 @@ const CalcCase kCalcCases[] = {
     {u"CALC(1in - 6px)", 90, muPX},
     {u"calc(min(10px, 20px) * 2)", 20, muPX},
     {u"calc(10px * )", 10, muPX},
+    {u"calc([1px + 2px] * 3)", 9, muPX},
     {u"calc()", 0, muNone},
     {u"min(10px, 2em)", 10, muPX},
     {u"max(10px, 2em)", 32, muPX},

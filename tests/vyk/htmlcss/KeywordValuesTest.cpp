@@ -142,7 +142,9 @@ TEST(KeywordValues, SizeKeywords) {
     TMeasure m;
     m.SetPx(5);
     EXPECT_EQ(SizeKeyword(c.Id, CSSValueTokens(c.Text), m), c.Answer) << CSSDumpText(c.Text);
-    if (c.Answer == 2) EXPECT_EQ(platform::StringToUtf8(m.AsString()), c.Measure) << CSSDumpText(c.Text);
+    if (c.Answer == 2) {
+      EXPECT_EQ(platform::StringToUtf8(m.AsString()), c.Measure) << CSSDumpText(c.Text);
+    }
   }
   EXPECT_TRUE(IsBadSizeKeyword(CSSValueTokens(u"stretch")));
   EXPECT_FALSE(IsBadSizeKeyword(CSSValueTokens(u"initial")));

@@ -42,7 +42,9 @@ TEST(PropertyRegistry, CountsArePinned) {
     shorthands += !r->Members.empty();
     bound += r->EnumType != nullptr;
     EXPECT_EQ(r->Reserved, 0);
-    if (r->EnumType) EXPECT_EQ(r->PropType, cptEnum) << platform::StringToUtf8(r->Name);
+    if (r->EnumType) {
+      EXPECT_EQ(r->PropType, cptEnum) << platform::StringToUtf8(r->Name);
+    }
   }
   EXPECT_EQ(ids.size(), 215u);
   EXPECT_EQ(shorthands, 28);
