@@ -4,6 +4,7 @@
 
 #include "vyk/htcanvas/CanvasModule.h"
 #include "vyk/htgif/GIFExtensions.h"
+#include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htutils/HtUtilsModule.h"
 #include "vyk/htutils/HtZip.h"
@@ -19,6 +20,7 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::Canvas, "htcanvas", nullptr, FinalizeCanvas},
     // The GIF codec sets itself up on first use; its extension registries go at shut-down.
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htgif", nullptr, FinalizeHtGif},
+    platform::StartupUnit{platform::StartupRank::Css, "htmlcss", InitializeCSS, FinalizeCSS},
 };
 
 }  // namespace

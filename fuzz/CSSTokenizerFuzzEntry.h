@@ -1,0 +1,128 @@
+// The CSS tokenizer's fuzz entry, shared by the libFuzzer target and the test that
+// replays the corpus. Header-only so both can compile it without a library of its own.
+// Beyond the tokenizer it runs the readers of token arrays (calc() and alpha values)
+// and checks that a declaration's text form reads back to the same tokens.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/BaseFuzzInput.h"
+#include "vyk/htmlcss/CSSCalc.h"
+#include "vyk/htmlcss/CSSTokenizer.h"
+#include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/Measure.h"
+
+namespace fuzz {
+
+// One pass; answers the first broken invariant, empty when none. Tokens gets the
+// tokens without white space.
+inline std::string CSSTokenizePass(const platform::String& Text, bool ReadValues, vyk::TCSSTokens& Tokens) {
+  using namespace vyk;
+  TCSSTokenizer t(Text, ReadValues);
+  const int64_t size = static_cast<int64_t>(Text.size());
+  int64_t count = 0;
+  int32_t lastEnd = t.Parser.Pos() - 1;
+  for (;;) {
+    const bool more = t.Next();
+    if (t.Eof) {
+      if (more) return "end of text answered true";
+      break;
+    }
+    const TCSSToken& k = t.Token;
+    if (k.StartPos != lastEnd + 1) return "token does not start where the last one ended";
+    if (k.EndPos < k.StartPos) return "token without progress";
+    if (k.EndPos > size) return "token ends past the text";
+    if (t.Parser.Pos() - 1 != k.EndPos) return "cursor is not at the token's end";
+    if (++count > size) return "more tokens than code units";
+    if (t.BlockDepth < 0) return "block depth below zero";
+    const std::u16string_view source =
+        std::u16string_view(Text).substr(static_cast<size_t>(k.StartPos - 1), static_cast<size_t>(k.EndPos - k.StartPos + 1));
+    switch (k.CType) {
+      case ctNumber:
+      case ctPercentage:
+      case ctDimension:
+      case ctSpace:
+        if (k.Name != source) return "number or space text differs from its source";
+        if (!std::isfinite(k.AsFloat) || std::fabs(k.AsFloat) > 1.0001e38f) return "number out of range";
+        break;
+      case ctFunction:
+        for (char16_t c : k.Name)
+          if (c >= u'A' && c <= u'Z') return "function name not lower case";
+        break;
+      case ctAtKeyword:
+        if (k.Name.empty() || k.Name[0] != u'@') return "at-keyword without @";
+        break;
+      case ctUnknown:
+        return "a token of no kind";
+      default:
+        break;
+    }
+    if (k.CType != ctSpace) Tokens.push_back(k);
+    lastEnd = k.EndPos;
+    if (!more) {
+      if (t.Next() || !t.Eof) return "a false answer left text behind";
+      break;
+    }
+  }
+  if (t.Next() || !t.Eof) return "tokenizer does not stay at the end";
+  return {};
+}
+
+// The text form of a declaration with these tokens reads back to the same kinds and
+// texts. Left out: values holding a NUL, which no text can carry, and values with an
+// unknown unit, which the declaration check drops before anything is written (such a
+// unit can read as a colour-like word once its neighbour is gone: 00ff0 gives 00ff, 0).
+inline std::string CSSRoundTrip(const vyk::TCSSTokens& Tokens) {
+  using namespace vyk;
+  if (HasUnknownUnit(&Tokens)) return {};
+  for (const TCSSToken& k : Tokens)
+    if (k.Name.find(u'\0') != String::npos) return {};
+  TCSSValue v;
+  v.NameToken.Name = u"x";
+  v.Tokens = Tokens;
+  // The whole declaration is read back: its name, ":", the value and ";".
+  const String text = CSSValueToString(v);
+  TCSSTokens again;
+  const std::string fault = CSSTokenizePass(text, true, again);
+  if (!fault.empty()) return "written text: " + fault;
+  if (again.size() != Tokens.size() + 3) return "written text reads back to another number of tokens";
+  for (size_t i = 0; i < Tokens.size(); ++i)
+    if (again[i + 2].CType != Tokens[i].CType || again[i + 2].Name != Tokens[i].Name)
+      return "written text reads back to another token";
+  return {};
+}
+
+inline std::string CSSTokenizeForFuzzing(const uint8_t* Data, size_t Size) {
+  using namespace vyk;
+  const platform::String text = BaseFuzzText(Data, Size);
+  TCSSTokens tokens, raw;
+  std::string fault = CSSTokenizePass(text, true, tokens);
+  if (fault.empty()) fault = CSSTokenizePass(text, false, raw);
+  if (fault.empty()) fault = CSSRoundTrip(tokens);
+  if (!fault.empty()) return fault;
+  // The readers of token arrays: the first math function as a length, and the whole
+  // array as an alpha value.
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].CType != ctFunction || !IsMathFunctionName(tokens[i].Name)) continue;
+    const TCSSTokens expression(tokens.begin() + static_cast<ptrdiff_t>(i), tokens.end());
+    const float parent = 100;
+    TMeasure m;
+    m.Parent = &parent;
+    TCSSTokenSequence ts;
+    ts.Init(&expression);
+    m.Decode(ts);
+    m.PxF();
+    m.Px();
+    break;
+  }
+  float alpha = 0;
+  if (ReadAlphaValue(tokens, alpha) && !(alpha >= 0 && alpha <= 1)) return "alpha value outside 0..1";
+  TCSSTokens normalized = tokens;
+  NormalizeAlphaValue(normalized);
+  return {};
+}
+
+}  // namespace fuzz

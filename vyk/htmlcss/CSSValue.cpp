@@ -1,0 +1,202 @@
+#include "vyk/htmlcss/CSSValue.h"
+
+#include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htutils/Digests.h"
+
+namespace vyk {
+
+std::atomic<bool> LogicalInsetsUsed{false};
+std::atomic<bool> LogicalBoxPropsUsed{false};
+std::atomic<bool> LogicalSizesUsed{false};
+
+namespace {
+
+void AddHexEscape(String& Out, char16_t c) {
+  constexpr char kHex[] = "0123456789abcdef";
+  Out.push_back(u'\\');
+  bool started = false;
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    const unsigned d = (c >> shift) & 15;
+    if (d || started || shift == 0) {
+      Out.push_back(static_cast<char16_t>(kHex[d]));
+      started = true;
+    }
+  }
+  Out.push_back(u' ');
+}
+
+enum class TNameStart { Word, AfterMark };
+
+// A name written so that the tokenizer reads it back as the same name: characters that
+// cannot stand in a name, and a digit that would start a number, are escaped. After
+// "#" and "@" a name may begin with anything a name holds.
+void AddName(String& Out, std::u16string_view Name, TNameStart Start = TNameStart::Word) {
+  for (size_t i = 0; i < Name.size(); ++i) {
+    const char16_t c = Name[i];
+    const bool startsNumber =
+        Start == TNameStart::Word && CSSIsDigit(c) && (i == 0 || (i == 1 && Name[0] == u'-'));
+    if (CSSIsNameChar(c) && !startsNumber)
+      Out.push_back(c);
+    else
+      AddHexEscape(Out, c);
+  }
+}
+
+// A string in double quotes; the quote, the backslash and the characters that would end
+// or cut the string are escaped.
+void AddQuoted(String& Out, std::u16string_view Text) {
+  Out.push_back(u'"');
+  for (char16_t c : Text) {
+    if (c == u'"' || c == u'\\') {
+      Out += u'\\';
+      Out += c;
+    } else if (c == u'\r' || c == u'\n' || c == 0) {
+      AddHexEscape(Out, c);
+    } else {
+      Out.push_back(c);
+    }
+  }
+  Out.push_back(u'"');
+}
+
+// url() addresses have no escapes: the quote is one the address does not hold. An
+// address holding both quotes came from the unquoted form, so it holds no ")" and is
+// written unquoted again.
+void AddURL(String& Out, std::u16string_view Address) {
+  const bool single = Address.find(u'\'') != std::u16string_view::npos;
+  const bool dbl = Address.find(u'"') != std::u16string_view::npos;
+  Out += u"url(";
+  if (single && dbl) {
+    Out += Address;
+  } else {
+    const char16_t quote = single ? u'"' : u'\'';
+    Out += quote;
+    Out += Address;
+    Out += quote;
+  }
+  Out += u')';
+}
+
+}  // namespace
+
+uint32_t TCSSValue::Hash() const {
+  uint32_t h = 0;
+  for (const TCSSToken& t : Tokens) h ^= HtStrCRC32(t.Name.c_str());
+  return h;
+}
+
+bool IsCSSWideKeyword(std::u16string_view S) {
+  for (std::u16string_view k : {u"inherit", u"initial", u"unset", u"revert", u"revert-layer", u"default"})
+    if (CSSKeywordIs(S, k)) return true;
+  return false;
+}
+
+bool VarRefsWellFormed(const TCSSTokens& Tokens) {
+  const size_t n = Tokens.size();
+  for (size_t i = 0; i < n; ++i) {
+    const TCSSToken& t = Tokens[i];
+    if (t.CType != ctFunction || t.Name != u"var") continue;
+    if (i + 2 >= n || Tokens[i + 1].CType != ctOpenPar) return false;
+    const TCSSToken& name = Tokens[i + 2];
+    if (name.CType != ctIdent || name.Name.size() < 3 || name.Name.compare(0, 2, u"--") != 0) return false;
+    int depth = 0;
+    size_t k = i + 1;
+    for (; k < n; ++k) {
+      if (Tokens[k].CType == ctOpenPar) ++depth;
+      else if (Tokens[k].CType == ctClosePar && --depth == 0) break;
+    }
+    if (k >= n) return false;
+  }
+  return true;
+}
+
+int32_t ColorFunctionKind(std::u16string_view Name) {
+  static constexpr std::pair<std::u16string_view, int32_t> kKinds[] = {
+      {u"hsl", 1},   {u"hsla", 1},  {u"hwb", 2},       {u"lab", 3},        {u"lch", 4},
+      {u"oklab", 5}, {u"oklch", 6}, {u"color", 7}, {u"color-mix", 8}, {u"light-dark", 9}};
+  for (const auto& [name, kind] : kKinds)
+    if (CSSKeywordIs(Name, name)) return kind;
+  return 0;
+}
+
+bool IsColorFunction(std::u16string_view Name) { return ColorFunctionKind(Name) >= 1; }
+
+String CSSValueToString(const TCSSValue& V) {
+  // Deliberately unlike a plain join of token texts: strings keep their quotes and
+  // escapes, and the value is never wrapped whole in quotes, so that
+  // font-family: "Times New Roman", serif still reads back as two families.
+  String text = V.NameToken.Name;
+  text += u':';
+  bool first = true;
+  TCSSTokenType last = ctUnknown;
+  for (const TCSSToken& t : V.Tokens) {
+    // A name right before "(" would read back as a function name.
+    if (t.CType == ctOpenPar && (last == ctIdent || last == ctAtKeyword || last == ctHash)) text.push_back(u' ');
+    switch (t.CType) {
+      case ctBlockStart:
+      case ctBlockEnd:
+      case ctColon:
+      case ctSemicolon:
+      case ctComma:
+      case ctOpenPar:
+      case ctClosePar:
+      case ctOpenBr:
+      case ctCloseBr:
+        text.append(t.Name);
+        break;
+      case ctHash:
+        text.append(u" #");
+        AddName(text, t.Name, TNameStart::AfterMark);
+        break;
+      case ctURI:
+        if (!first) text.push_back(u' ');
+        AddURL(text, t.Name);
+        break;
+      case ctSpace:
+        text.push_back(u' ');
+        break;
+      default:
+        if (t.CType == ctDelimiter && !t.Name.empty() && t.Name[0] < u' ') {
+          // A control character after a space would join the white space.
+        } else if (!first) {
+          text.push_back(u' ');
+          // One character between a number and "%" would make it a percentage.
+          if (last == ctNumber && t.CType == ctDelimiter && t.Name == u"%") text.push_back(u' ');
+        }
+        switch (t.CType) {
+          case ctString:
+            AddQuoted(text, t.Name);
+            break;
+          case ctIdent:
+          case ctFunction:
+            AddName(text, t.Name);
+            break;
+          case ctAtKeyword:
+            text.push_back(u'@');
+            AddName(text, std::u16string_view(t.Name).substr(t.Name.empty() ? 0 : 1), TNameStart::AfterMark);
+            break;
+          case ctComment:
+            text += u"/*";
+            text += t.Name;
+            text += u"*/";
+            break;
+          default:
+            text.append(t.Name);
+            break;
+        }
+        break;
+    }
+    first = false;
+    last = t.CType;
+  }
+  if (V.Important) {
+    text += u"!important;";
+  } else {
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\n' || text.back() == u'\r'))
+      text.pop_back();
+    text += u';';
+  }
+  return text;
+}
+
+}  // namespace vyk

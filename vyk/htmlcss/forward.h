@@ -1,0 +1,21 @@
+// Forward declarations of the CSS engine's types, for headers that only refer to them.
+#pragma once
+
+#include <vector>
+
+namespace vyk {
+
+struct TCSSToken;
+struct TCSSTokenSequence;
+class TCSSTokenizer;
+struct TMeasure;
+class TCSSPropRec;
+struct TCSSValue;
+using PCSSValue = TCSSValue*;
+using TCSSValuePtrs = std::vector<PCSSValue>;
+class TCSSCalcValueObject;
+class TCSSSection;
+class TBaseElementStyle;
+class TStyledHTMLNode;
+
+}  // namespace vyk
