@@ -9,6 +9,9 @@
 //                         its pid to the named file and sleeps), then ends by MODE:
 //                         exit, throw (uncaught exception), signal (SIGTERM) or
 //                         sigkill (SIGKILL, no exit handlers at all)
+//   grandchild FILE       waits for a child that starts a helper of its own (the
+//                         helper writes its pid to FILE and sleeps); the test then
+//                         kills this program
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -51,6 +54,12 @@ int Orphan(const std::string& mode, const std::string& waitedFile, const std::st
   return 0;
 }
 
+int Grandchild(const std::string& file) {
+  base::InitializeFileUtil();
+  return base::xWinExec(u"sh", platform::Utf8ToString("-c \"sleep 30 & echo $! > " + file + "; wait\""), u"", 0, true,
+                        0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,5 +94,6 @@ int main(int argc, char** argv) {
     return 3;
   }
   if (command == "orphan" && argc == 5) return Orphan(argv[2], argv[3], argv[4]);
+  if (command == "grandchild" && argc == 3) return Grandchild(argv[2]);
   return 64;
 }

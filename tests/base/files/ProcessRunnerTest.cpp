@@ -317,6 +317,26 @@ INSTANTIATE_TEST_SUITE_P(Ends, ChildrenAtProgramEnd,
                                            std::make_pair("sigkill", 128 + SIGKILL)),
                          [](const auto& info) { return std::string(info.param.first); });
 
+// Killed outright, the program runs no handler at all: its helpers of helpers
+// must still go.
+TEST(ProcessRunner, GrandchildrenDieWhenTheProgramIsKilled) {
+  tests::TempDir dir;
+  const fs::path helperFile = dir / "helper";
+  platform::process::SpawnRequest request;
+  request.Argv = {StringToUtf8(kHelper), "grandchild", helperFile.string()};
+  int error = 0;
+  std::unique_ptr<platform::process::ChildProcess> program = platform::process::Spawn(request, error);
+  ASSERT_NE(program, nullptr) << error;
+  for (int i = 0; i < 500 && ReadPid(helperFile) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const pid_t helper = ReadPid(helperFile);
+  ASSERT_GT(helper, 0);
+  ASSERT_TRUE(ProcessRuns(helper));
+  ASSERT_EQ(kill(program->Pid(), SIGKILL), 0);
+  program->Wait(5000);
+  EXPECT_TRUE(GoneWithin(helper, 1000));
+  if (ProcessRuns(helper)) kill(helper, SIGKILL);
+}
+
 TEST(ProcessCpuTime, CountsThisProcess) {
   const int64_t before = platform::process::ProcessCpuTime(getpid());
   ASSERT_GE(before, 0);
