@@ -306,28 +306,30 @@ String ExpandedName(std::u16string_view fileName) {
   return Utf8ToString(p.lexically_normal().string());
 }
 
-void WriteAll(int fd, const char* data, size_t size, std::u16string_view fileName) {
+// Writes all bytes; 0 or the errno code.
+int WriteFully(int fd, std::string_view bytes) {
   size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, data + done, size - done);
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      close(fd);
-      throw platform::EInOutError(SysErrorText(e) + u" [" + String(fileName) + u"]", e);
-    }
+    if (n < 0) return errno;
     done += static_cast<size_t>(n);
   }
+  return 0;
 }
 
-int CreateForWriting(std::u16string_view fileName) {
-  int fd = open(U8(fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    int e = errno;
-    platform::RaiseFileCreateError(U8(ExpandedName(fileName)), e);
-  }
-  return fd;
+// The old way, for targets that cannot be replaced: create or truncate, then write.
+int WriteInPlace(const std::string& path, std::string_view bytes, TFileWriteStep& failedStep) {
+  failedStep = TFileWriteStep::Create;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  failedStep = TFileWriteStep::Write;
+  int error = WriteFully(fd, bytes);
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
 }
+
+std::atomic<uint32_t> gReplaceCounter{0};
 
 }  // namespace
 
@@ -573,31 +575,87 @@ std::vector<uint8_t> ReadFileBytes(std::u16string_view fileName, int64_t MaxCoun
   return bytes;
 }
 
+int WriteWholeFile(std::u16string_view fileName, std::string_view bytes, TFileWriteStep& failedStep) {
+  failedStep = TFileWriteStep::Create;
+  std::string target = U8(fileName);
+  if (target.empty()) return ENOENT;
+  // A link is followed: the file it names gets the new content, the link stays.
+  struct stat st;
+  bool exists = lstat(target.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    char* real = realpath(target.c_str(), nullptr);
+    if (real == nullptr) return WriteInPlace(target, bytes, failedStep);  // dangling: created as before
+    target = real;
+    free(real);
+    exists = stat(target.c_str(), &st) == 0;
+  }
+  if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(target, bytes, failedStep);
+
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = (slash == std::string::npos ? std::string() : folder) + ".tessivo-" + std::to_string(getpid()) + "-" +
+           std::to_string(gReplaceCounter.fetch_add(1)) + ".tmp";
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    // A folder that takes no new files may still hold a file we may write.
+    if (exists && (error == EACCES || error == EPERM) && access(target.c_str(), W_OK) == 0)
+      return WriteInPlace(target, bytes, failedStep);
+    return error;
+  }
+  auto drop = [&](int error) {
+    close(fd);
+    unlink(temp.c_str());
+    return error;
+  };
+  if (exists) {
+    fchmod(fd, st.st_mode & 07777);
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not ours to give away: the file becomes the writer's, as a new one would.
+    }
+  }
+  failedStep = TFileWriteStep::Write;
+  if (int error = WriteFully(fd, bytes)) return drop(error);
+  // On disk before the name moves, so that a crash leaves the old or the new file.
+  if (fsync(fd) != 0 && errno != EINVAL) return drop(errno);
+  if (close(fd) != 0) {
+    const int error = errno;
+    unlink(temp.c_str());
+    return error;
+  }
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    unlink(temp.c_str());
+    failedStep = TFileWriteStep::Create;
+    return error;
+  }
+  return 0;
+}
+
 void WriteFileBytes(const std::vector<uint8_t>& bytes, std::u16string_view fileName) {
-  int fd = CreateForWriting(fileName);
-  WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size(), fileName);
-  close(fd);
+  TFileWriteStep step;
+  const int error = WriteWholeFile(
+      fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), step);
+  if (error == 0) return;
+  if (step == TFileWriteStep::Create) platform::RaiseFileCreateError(U8(ExpandedName(fileName)), error);
+  throw platform::EInOutError(SysErrorText(error) + u" [" + String(fileName) + u"]", error);
 }
 
 void SaveTextFile(std::u16string_view text, std::u16string_view fileName, bool AsUTF8) {
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(U8(fileName)).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (AsUTF8) {
-    std::string bytes = "\xEF\xBB\xBF" + StringToUtf8(text);
-    int fd = CreateForWriting(fileName);
-    WriteAll(fd, bytes.data(), bytes.size(), fileName);
-    close(fd);
-    return;
-  }
-  int fd = open(U8(fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    int e = errno;
-    throw platform::EInOutError(SysErrorText(e) + u" [" + String(fileName) + u"]", e);
-  }
-  std::string bytes = ToCp1252(text);
-  WriteAll(fd, bytes.data(), bytes.size(), fileName);
-  close(fd);
+  const std::string bytes = AsUTF8 ? "\xEF\xBB\xBF" + StringToUtf8(text) : ToCp1252(text);
+  TFileWriteStep step;
+  const int error = WriteWholeFile(fileName, bytes, step);
+  if (error == 0) return;
+  if (AsUTF8 && step == TFileWriteStep::Create) platform::RaiseFileCreateError(U8(ExpandedName(fileName)), error);
+  throw platform::EInOutError(SysErrorText(error) + u" [" + String(fileName) + u"]", error);
 }
 
 bool DeleteDirTree(std::u16string_view folder, bool RemoveSelf, bool Recurse) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -92,11 +93,21 @@ int64_t FileSizeByName(std::u16string_view path);
 // The whole file, or its first MaxCount bytes (negative: all). Empty for an empty
 // name or a missing file; EFOpenError for a file that cannot be opened.
 std::vector<uint8_t> ReadFileBytes(std::u16string_view fileName, int64_t MaxCount = -1);
-// Creates or truncates the file and writes the bytes; EFCreateError when it cannot.
+// The step at which WriteWholeFile failed.
+enum class TFileWriteStep { Create, Write };
+// Writes the bytes as the file's whole content. They go to a new file in the same
+// folder that takes the target's name only once it is complete, so a write that
+// fails half way (a full disk) leaves the old file as it was and nothing cut short
+// under the name. An existing target keeps its permission bits (and owner where
+// allowed). A target that is no regular file, or one whose folder takes no new
+// files, is written in place. Answers 0, or the errno code with the failed step.
+int WriteWholeFile(std::u16string_view fileName, std::string_view bytes, TFileWriteStep& failedStep);
+// The file's whole content becomes the bytes (WriteWholeFile); EFCreateError when
+// it cannot be created, EInOutError (" [<file name>]" at the end) when writing fails.
 void WriteFileBytes(const std::vector<uint8_t>& bytes, std::u16string_view fileName);
-// Creates the file's folders, then writes the text: UTF-8 with byte-order mark, or
-// Windows-1252 (unmappable characters become "?"). An open failure of the latter
-// raises EInOutError whose message ends in " [<file name>]".
+// Creates the file's folders, then writes the text (WriteWholeFile): UTF-8 with
+// byte-order mark, or Windows-1252 (unmappable characters become "?"). An open
+// failure of the latter raises EInOutError whose message ends in " [<file name>]".
 void SaveTextFile(std::u16string_view text, std::u16string_view fileName, bool AsUTF8);
 // Deletes the folder's files (and with Recurse its subfolders, but never through
 // symbolic links), then with RemoveSelf the folder. Stops at the first failure.
