@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <set>
@@ -337,7 +338,15 @@ EOSError::EOSError(int errorCode)
     : Exception(u"System Error.  Code: " + Decimal(static_cast<uint32_t>(errorCode)) + u".\n" + SysErrorText(errorCode)),
       ErrorCode(errorCode) {}
 
-void InitializeFileUtil() { InitializeProcessRunner(); }
+void InitializeFileUtil() {
+  InitializeProcessRunner();
+  // Reservations of runs that were killed, or of test programs that ended without
+  // their shut-down, would otherwise pile up.
+  try {
+    detail::SweepStaleReservations(TempDir());
+  } catch (const platform::Exception&) {
+  }
+}
 
 void FinalizeFileUtil() {
   TempState& t = Temp();
@@ -352,6 +361,39 @@ void FinalizeFileUtil() {
   }
 }
 
+namespace {
+
+// "<random>_<pid>_<tick>", decimal fields: the shape of a TempBaseName. False
+// leaves pid 0.
+bool ParseReservationName(std::string_view name, pid_t& pid) {
+  pid = 0;
+  constexpr size_t kMaxDigits[3] = {10, 10, 20};
+  uint64_t fields[3] = {};
+  size_t pos = 0;
+  for (int f = 0; f < 3; ++f) {
+    if (f > 0) {
+      if (pos >= name.size() || name[pos] != '_') return false;
+      ++pos;
+    }
+    const size_t start = pos;
+    while (pos < name.size() && name[pos] >= '0' && name[pos] <= '9' && pos - start < kMaxDigits[f])
+      fields[f] = fields[f] * 10 + static_cast<uint64_t>(name[pos++] - '0');
+    if (pos == start) return false;
+  }
+  if (pos != name.size() || fields[1] < 1 || fields[1] > static_cast<uint64_t>(std::numeric_limits<pid_t>::max()))
+    return false;
+  pid = static_cast<pid_t>(fields[1]);
+  return true;
+}
+
+int64_t ToUnits(const statx_timestamp& t) { return static_cast<int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100; }
+
+}  // namespace
+
+void ReleaseTempBaseName(std::u16string_view name) {
+  if (!name.empty()) detail::DeleteTempFile(name);
+}
+
 namespace detail {
 void DeleteTempFile(std::u16string_view fileName) {
   std::string path = U8(fileName);
@@ -359,6 +401,35 @@ void DeleteTempFile(std::u16string_view fileName) {
   TempState& t = Temp();
   std::lock_guard<std::mutex> guard(t.Lock);
   t.Files.erase(path);
+}
+
+size_t SweepStaleReservations(std::u16string_view folder) {
+  const std::string path = U8(folder);
+  int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) return 0;
+  DIR* dir = fdopendir(dirFd);
+  if (dir == nullptr) {
+    close(dirFd);
+    return 0;
+  }
+  size_t looked = 0, deleted = 0;
+  while (dirent* entry = readdir(dir)) {
+    if (++looked > kMaxSweptReservations) break;
+    pid_t pid = 0;
+    if (!ParseReservationName(entry->d_name, pid)) continue;
+    struct statx sx {};
+    if (statx(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_UID | STATX_BTIME | STATX_CTIME,
+              &sx) != 0)
+      continue;
+    // Only what a reservation is: an empty file of ours.
+    if (!S_ISREG(sx.stx_mode) || sx.stx_size != 0 || sx.stx_uid != geteuid()) continue;
+    // Without a birth time the change time stands in: never earlier than creation.
+    const int64_t created = (sx.stx_mask & STATX_BTIME) != 0 ? ToUnits(sx.stx_btime) : ToUnits(sx.stx_ctime);
+    if (platform::process::ProcessRunsSince(pid, created)) continue;
+    if (unlinkat(dirFd, entry->d_name, 0) == 0) ++deleted;
+  }
+  closedir(dir);
+  return deleted;
 }
 }  // namespace detail
 

@@ -45,8 +45,9 @@ String SysErrorText(int code = 0);
 int ShellOpen(std::u16string_view file, std::u16string_view parameters = {}, std::u16string_view folder = {},
               int showCommand = 1);
 
-// Start-up unit of the module: creates the job of the process runner. Shut-down
-// deletes the temporary files and folders the module created.
+// Start-up unit of the module: creates the job of the process runner and sweeps
+// the reservations that ended processes left in TempDir. Shut-down deletes the
+// temporary files and folders the module created.
 void InitializeFileUtil();
 void FinalizeFileUtil();
 
@@ -64,9 +65,25 @@ String ExtractFileNameAny(std::u16string_view path);
 // can be had.
 String TempDir();
 // A fresh base name in TempDir: random number, "_", process id, "_", tick count.
-// The name is reserved by creating an empty file exclusively; the file is deleted
-// at shut-down. Callers derive their own names from it by adding suffixes.
+// The name is reserved by creating an empty file exclusively. Callers derive their
+// own names from it by adding suffixes and hand it to ReleaseTempBaseName when they
+// are done; reservations still held are deleted at shut-down, and those of
+// processes that no longer run by the start-up sweep of a later process.
 String TempBaseName();
+// Deletes the reservation of a TempBaseName (not the names derived from it).
+void ReleaseTempBaseName(std::u16string_view name);
+// A TempBaseName reserved for the life of the object.
+class ScopedTempBaseName {
+ public:
+  ScopedTempBaseName() : FName(TempBaseName()) {}
+  ~ScopedTempBaseName() { ReleaseTempBaseName(FName); }
+  ScopedTempBaseName(const ScopedTempBaseName&) = delete;
+  ScopedTempBaseName& operator=(const ScopedTempBaseName&) = delete;
+  const String& Name() const { return FName; }
+
+ private:
+  String FName;
+};
 // UniqueTempName in TempDir.
 String TempFileWithExt(std::u16string_view extension);
 // Folder + random number + "_" + tick count + "_" + three digits + extension. The
@@ -155,6 +172,11 @@ extern std::atomic<bool> VerboseLog;
 namespace detail {
 // Deletes a file made by TempFileWithExt now and drops it from the shut-down list.
 void DeleteTempFile(std::u16string_view fileName);
+// Deletes the TempBaseName reservations in the folder whose process no longer runs
+// (or was started after the reservation was made); answers how many went. At most
+// kMaxSweptReservations entries are looked at.
+constexpr size_t kMaxSweptReservations = 4096;
+size_t SweepStaleReservations(std::u16string_view folder);
 }  // namespace detail
 
 }  // namespace base

@@ -338,8 +338,15 @@ String TxPDF::ShadingCopyName() {
   static std::mutex lock;
   static String last;
   std::lock_guard<std::mutex> guard(lock);
-  last = base::TempBaseName() + u"_shading.pdf";
+  last = base::TempBaseName() + String(kShadingCopySuffix);
   return last;
+}
+
+void TxPDF::DeleteShadingCopy(const String& CopyName) {
+  if (CopyName.empty()) return;
+  detail::RemoveFile(CopyName);
+  if (CopyName.ends_with(kShadingCopySuffix))
+    base::ReleaseTempBaseName(std::u16string_view(CopyName).substr(0, CopyName.size() - kShadingCopySuffix.size()));
 }
 
 String TxPDF::GetVersion() { return Utf8ToString(GetInformation(0)); }

@@ -275,7 +275,8 @@ bool MagickHasNoEncoder(std::u16string_view MagickPath, std::u16string_view Ext)
       if (it != gEncoderCache->end()) return it->second == 0;
     }
   }
-  const String folder = base::TempBaseName() + u"_probe";
+  const base::ScopedTempBaseName reserved;
+  const String folder = reserved.Name() + u"_probe";
   int value = -1;  // inconclusive
   if (mkdir(StringToUtf8(folder).c_str(), 0700) == 0) {
     try {

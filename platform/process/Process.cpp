@@ -556,6 +556,51 @@ int64_t ProcessCpuTime(pid_t pid) {
   return static_cast<int64_t>((utime + stime) * (10000000ULL / static_cast<unsigned long long>(ticks)));
 }
 
+bool ProcessRunsSince(pid_t pid, int64_t since) {
+  if (pid <= 0) return false;
+  std::string file = "/proc/" + std::to_string(pid) + "/stat";
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[1024];
+  ssize_t got = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  if (got <= 0) return false;
+  buffer[got] = 0;
+  // "pid (comm) state ppid ...": comm may hold anything, so fields count from the
+  // last ")".
+  const char* p = strrchr(buffer, ')');
+  if (p == nullptr) return true;
+  ++p;
+  // The state is field 3, the start time (clock ticks after boot) field 22.
+  int field = 2;
+  char state = 0;
+  unsigned long long startTicks = 0;
+  bool haveStart = false;
+  while (*p != 0 && field < 22) {
+    while (*p == ' ') ++p;
+    if (*p == 0) break;
+    ++field;
+    if (field == 3) state = *p;
+    if (field == 22) {
+      char* end;
+      errno = 0;
+      startTicks = strtoull(p, &end, 10);
+      haveStart = end != p && errno == 0;
+    }
+    while (*p != 0 && *p != ' ') ++p;
+  }
+  if (state == 'Z' || state == 'X') return false;  // ended, waiting to be reaped
+  const long hz = sysconf(_SC_CLK_TCK);
+  timespec real{}, boot{};
+  if (!haveStart || hz <= 0 || clock_gettime(CLOCK_REALTIME, &real) != 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
+    return true;
+  constexpr int64_t kUnitsPerSecond = 10000000;
+  const int64_t bootedAt = (static_cast<int64_t>(real.tv_sec) - boot.tv_sec) * kUnitsPerSecond +
+                           (static_cast<int64_t>(real.tv_nsec) - boot.tv_nsec) / 100;
+  const int64_t started = bootedAt + static_cast<int64_t>(startTicks) * kUnitsPerSecond / hz;
+  return started <= since;
+}
+
 // ---- Job -----------------------------------------------------------------
 
 Job* Job::Create() {

@@ -89,6 +89,12 @@ uint64_t TickCount64();
 // Kernel plus user time of any process in 100-nanosecond units, -1 when unreadable.
 int64_t ProcessCpuTime(pid_t pid);
 
+// True while the process runs and was started no later than the given time (100-ns
+// units since 1970-01-01 UTC): a process started later merely reuses the id. A
+// missing or ended process (a zombie) does not run; details that cannot be read
+// count as running.
+bool ProcessRunsSince(pid_t pid, int64_t since);
+
 // The kill-on-close job: process groups of waited-for children, killed when the
 // program ends, however it ends. Exit and signal handlers cover the endings the
 // program sees; a watcher process that outlives it covers the others (SIGKILL, the
