@@ -201,6 +201,8 @@ void EndMagickStage(std::u16string_view Saved) {
   if (!taken.empty() && !platform::SameText(taken, Saved)) RemoveMagickStageDir(taken);
 }
 
+String CurrentMagickStageDir() { return tCurrentStage; }
+
 String MagickTmpDirEnvEntry() {
   if (tCurrentStage.empty()) return {};
   return u"MAGICK_TMPDIR=" + base::DelPathDelim(tCurrentStage);
