@@ -71,12 +71,15 @@ int ShellOpen(std::u16string_view file, std::u16string_view parameters, std::u16
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  // The runner's search: PATH's folders only, never the current folder.
+  const std::string program = platform::process::FindProgram("xdg-open");
+  if (program.empty()) return 2;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   std::string dir = platform::StringToUtf8(folder);
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return 2;  // the handler is missing: "file not found" in the shell's codes
   // The opener exits on its own; reap it without holding up the caller.

@@ -251,8 +251,11 @@ TEST(ProcessRunner, ChildSeesTheMergedEnvironment) {
   Lines out;
   base::xWinExec(kHelper, u"env TESSIVO_INHERITED TESSIVO_REPLACED tessivo_replaced TESSIVO_NEW", u"", 0, true, 5000,
                  nullptr, &out, 0, u"tessivo_replaced=new value");
-  EXPECT_EQ(out, (Lines{u"TESSIVO_INHERITED=yes", u"TESSIVO_REPLACED unset", u"tessivo_replaced=new value",
+  EXPECT_EQ(out, (Lines{u"TESSIVO_INHERITED=yes", u"TESSIVO_REPLACED=old", u"tessivo_replaced=new value",
                         u"TESSIVO_NEW unset"}));
+  out.clear();
+  base::xWinExec(kHelper, u"env TESSIVO_REPLACED", u"", 0, true, 5000, nullptr, &out, 0, u"TESSIVO_REPLACED=new");
+  EXPECT_EQ(out, (Lines{u"TESSIVO_REPLACED=new"}));
   for (const String& invalid : {String(u"NOEQUALS"), String(u"=x")}) {
     out.clear();
     base::xWinExec(kHelper, u"env TESSIVO_INHERITED TESSIVO_REPLACED", u"", 0, true, 5000, nullptr, &out, 0, invalid);
@@ -272,7 +275,8 @@ TEST(MergeEnvironmentBlock, ReplacesByNameAndInsertsInOrder) {
   const String bad[] = {u"AAA=0", u"NOEQUALS"};
   String invalid = base::MergeEnvironmentBlock(bad);
   environ = saved;
-  EXPECT_EQ(block, u"=C:=C:\\x\0AAA=0\0ALPHA=1\0beta=2\0PATH=/usr/bin\0ZETA=9\0\0"s);
+  // Path and PATH are two names; ordering is by code unit, upper case first.
+  EXPECT_EQ(block, u"=C:=C:\\x\0AAA=0\0ALPHA=1\0PATH=/usr/bin\0Path=/bin\0ZETA=9\0beta=2\0\0"s);
   EXPECT_EQ(invalid, u"");
 }
 
