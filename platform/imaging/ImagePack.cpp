@@ -50,14 +50,8 @@ bool WriteAll(const std::string& fileName, const std::vector<uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
+using detail::PutLE16;
+using detail::PutLE32;
 uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
 
@@ -70,21 +64,21 @@ void EncodeBmp(const TBitmap24& bmp, const TImageParams& params, std::vector<uin
   out.reserve(54 + imageSize);
   out.push_back('B');
   out.push_back('M');
-  Put32(out, 54 + imageSize);
-  Put32(out, 0);
-  Put32(out, 54);
-  Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(bmp.Width()));
-  Put32(out, static_cast<uint32_t>(bmp.Height()));
-  Put16(out, 1);
-  Put16(out, 24);
-  Put32(out, 0);
-  Put32(out, imageSize);
+  PutLE32(out, 54 + imageSize);
+  PutLE32(out, 0);
+  PutLE32(out, 54);
+  PutLE32(out, 40);
+  PutLE32(out, static_cast<uint32_t>(bmp.Width()));
+  PutLE32(out, static_cast<uint32_t>(bmp.Height()));
+  PutLE16(out, 1);
+  PutLE16(out, 24);
+  PutLE32(out, 0);
+  PutLE32(out, imageSize);
   // pixels per metre, rounded
-  Put32(out, static_cast<uint32_t>(params.DpiX * 10000 / 254.0 + 0.5));
-  Put32(out, static_cast<uint32_t>(params.DpiY * 10000 / 254.0 + 0.5));
-  Put32(out, 0);
-  Put32(out, 0);
+  PutLE32(out, static_cast<uint32_t>(params.DpiX * 10000 / 254.0 + 0.5));
+  PutLE32(out, static_cast<uint32_t>(params.DpiY * 10000 / 254.0 + 0.5));
+  PutLE32(out, 0);
+  PutLE32(out, 0);
   for (int y = bmp.Height() - 1; y >= 0; --y) {
     const uint8_t* row = bmp.ScanLine(y);
     out.insert(out.end(), row, row + bmp.Width() * 3);

@@ -12,14 +12,6 @@ namespace platform::imaging::detail {
 
 namespace {
 
-void PutLE16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void PutLE32(std::vector<uint8_t>& v, uint32_t x) {
-  PutLE16(v, x & 0xFFFF);
-  PutLE16(v, x >> 16);
-}
 void PutBE16(std::vector<uint8_t>& v, uint32_t x) {
   v.push_back(static_cast<uint8_t>(x >> 8));
   v.push_back(static_cast<uint8_t>(x));

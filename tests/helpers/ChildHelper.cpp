@@ -44,7 +44,8 @@ int Orphan(const std::string& mode, const std::string& waitedFile, const std::st
   auto script = [](const std::string& file) {
     return platform::Utf8ToString("-c \"echo $$ > " + file + "; exec sleep 30\"");
   };
-  std::thread([&] { base::xWinExec(u"sh", script(waitedFile), u"", 0, true, 0); }).detach();
+  // The thread outlives this frame: it gets its own copy of the command.
+  std::thread([command = script(waitedFile)] { base::xWinExec(u"sh", command, u"", 0, true, 0); }).detach();
   base::xWinExec(u"sh", script(detachedFile), u"", 0, false, 0);
   for (int i = 0; i < 500 && !(HasPid(waitedFile) && HasPid(detachedFile)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -306,7 +306,9 @@ TEST_P(ChildrenAtProgramEnd, WaitedChildrenDieDetachedOnesLive) {
   const int code = base::xWinExec(
       kHelper, Utf8ToString(std::string("orphan ") + GetParam().first + " " + waited.string() + " " + detached.string()),
       u"", 0, true, 10000, nullptr, &output);
-  EXPECT_EQ(code, GetParam().second);
+  std::string said;
+  for (const String& line : output) said += StringToUtf8(line) + "\n";
+  EXPECT_EQ(code, GetParam().second) << said;
   const pid_t waitedPid = ReadPid(waited), detachedPid = ReadPid(detached);
   ASSERT_GT(waitedPid, 0);
   ASSERT_GT(detachedPid, 0);
