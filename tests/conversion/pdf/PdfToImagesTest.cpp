@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -140,8 +142,16 @@ TEST_F(PdfToImagesTest, TiffFallsBackToThePackWhenAPageIsRefused) {
 // run leaves nothing in the temporary folder.
 TEST_F(PdfToImagesTest, FurtherFormatsGoThroughBmpPages) {
   tests::pdf::MakePdf(dir / "in.pdf", 2, false);
+  // Names in the shared temporary folder that this process reserved or made from a
+  // reservation: "<random>_<pid>_<tick>...". Other test programs share the folder.
   const fs::path temp = platform::StringToUtf8(base::TempDir());
-  const auto tempEntries = [&] { return std::distance(fs::directory_iterator(temp), fs::directory_iterator()); };
+  const std::string mine = "_" + std::to_string(getpid()) + "_";
+  const auto tempEntries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(temp))
+      if (e.path().filename().string().find(mine) != std::string::npos) names.push_back(e.path().filename().string());
+    return names;
+  };
   const auto before = tempEntries();
   for (const char* ext : {"webp", "ico", "tga", "pcx", "ppm", "pgm", "pbm", "wbmp", "psd", "jp2", "j2k"}) {
     const std::string target = std::string("out.") + ext;
