@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <set>
@@ -70,12 +71,15 @@ int ShellOpen(std::u16string_view file, std::u16string_view parameters, std::u16
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  // The runner's search: PATH's folders only, never the current folder.
+  const std::string program = platform::process::FindProgram("xdg-open");
+  if (program.empty()) return 2;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   std::string dir = platform::StringToUtf8(folder);
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return 2;  // the handler is missing: "file not found" in the shell's codes
   // The opener exits on its own; reap it without holding up the caller.
@@ -306,28 +310,30 @@ String ExpandedName(std::u16string_view fileName) {
   return Utf8ToString(p.lexically_normal().string());
 }
 
-void WriteAll(int fd, const char* data, size_t size, std::u16string_view fileName) {
+// Writes all bytes; 0 or the errno code.
+int WriteFully(int fd, std::string_view bytes) {
   size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, data + done, size - done);
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      close(fd);
-      throw platform::EInOutError(SysErrorText(e) + u" [" + String(fileName) + u"]", e);
-    }
+    if (n < 0) return errno;
     done += static_cast<size_t>(n);
   }
+  return 0;
 }
 
-int CreateForWriting(std::u16string_view fileName) {
-  int fd = open(U8(fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    int e = errno;
-    platform::RaiseFileCreateError(U8(ExpandedName(fileName)), e);
-  }
-  return fd;
+// The old way, for targets that cannot be replaced: create or truncate, then write.
+int WriteInPlace(const std::string& path, std::string_view bytes, TFileWriteStep& failedStep) {
+  failedStep = TFileWriteStep::Create;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  failedStep = TFileWriteStep::Write;
+  int error = WriteFully(fd, bytes);
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
 }
+
+std::atomic<uint32_t> gReplaceCounter{0};
 
 }  // namespace
 
@@ -335,7 +341,15 @@ EOSError::EOSError(int errorCode)
     : Exception(u"System Error.  Code: " + Decimal(static_cast<uint32_t>(errorCode)) + u".\n" + SysErrorText(errorCode)),
       ErrorCode(errorCode) {}
 
-void InitializeFileUtil() { InitializeProcessRunner(); }
+void InitializeFileUtil() {
+  InitializeProcessRunner();
+  // Reservations of runs that were killed, or of test programs that ended without
+  // their shut-down, would otherwise pile up.
+  try {
+    detail::SweepStaleReservations(TempDir());
+  } catch (const platform::Exception&) {
+  }
+}
 
 void FinalizeFileUtil() {
   TempState& t = Temp();
@@ -350,6 +364,39 @@ void FinalizeFileUtil() {
   }
 }
 
+namespace {
+
+// "<random>_<pid>_<tick>", decimal fields: the shape of a TempBaseName. False
+// leaves pid 0.
+bool ParseReservationName(std::string_view name, pid_t& pid) {
+  pid = 0;
+  constexpr size_t kMaxDigits[3] = {10, 10, 20};
+  uint64_t fields[3] = {};
+  size_t pos = 0;
+  for (int f = 0; f < 3; ++f) {
+    if (f > 0) {
+      if (pos >= name.size() || name[pos] != '_') return false;
+      ++pos;
+    }
+    const size_t start = pos;
+    while (pos < name.size() && name[pos] >= '0' && name[pos] <= '9' && pos - start < kMaxDigits[f])
+      fields[f] = fields[f] * 10 + static_cast<uint64_t>(name[pos++] - '0');
+    if (pos == start) return false;
+  }
+  if (pos != name.size() || fields[1] < 1 || fields[1] > static_cast<uint64_t>(std::numeric_limits<pid_t>::max()))
+    return false;
+  pid = static_cast<pid_t>(fields[1]);
+  return true;
+}
+
+int64_t ToUnits(const statx_timestamp& t) { return static_cast<int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100; }
+
+}  // namespace
+
+void ReleaseTempBaseName(std::u16string_view name) {
+  if (!name.empty()) detail::DeleteTempFile(name);
+}
+
 namespace detail {
 void DeleteTempFile(std::u16string_view fileName) {
   std::string path = U8(fileName);
@@ -357,6 +404,35 @@ void DeleteTempFile(std::u16string_view fileName) {
   TempState& t = Temp();
   std::lock_guard<std::mutex> guard(t.Lock);
   t.Files.erase(path);
+}
+
+size_t SweepStaleReservations(std::u16string_view folder) {
+  const std::string path = U8(folder);
+  int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) return 0;
+  DIR* dir = fdopendir(dirFd);
+  if (dir == nullptr) {
+    close(dirFd);
+    return 0;
+  }
+  size_t looked = 0, deleted = 0;
+  while (dirent* entry = readdir(dir)) {
+    if (++looked > kMaxSweptReservations) break;
+    pid_t pid = 0;
+    if (!ParseReservationName(entry->d_name, pid)) continue;
+    struct statx sx {};
+    if (statx(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_UID | STATX_BTIME | STATX_CTIME,
+              &sx) != 0)
+      continue;
+    // Only what a reservation is: an empty file of ours.
+    if (!S_ISREG(sx.stx_mode) || sx.stx_size != 0 || sx.stx_uid != geteuid()) continue;
+    // Without a birth time the change time stands in: never earlier than creation.
+    const int64_t created = (sx.stx_mask & STATX_BTIME) != 0 ? ToUnits(sx.stx_btime) : ToUnits(sx.stx_ctime);
+    if (platform::process::ProcessRunsSince(pid, created)) continue;
+    if (unlinkat(dirFd, entry->d_name, 0) == 0) ++deleted;
+  }
+  closedir(dir);
+  return deleted;
 }
 }  // namespace detail
 
@@ -573,31 +649,87 @@ std::vector<uint8_t> ReadFileBytes(std::u16string_view fileName, int64_t MaxCoun
   return bytes;
 }
 
+int WriteWholeFile(std::u16string_view fileName, std::string_view bytes, TFileWriteStep& failedStep) {
+  failedStep = TFileWriteStep::Create;
+  std::string target = U8(fileName);
+  if (target.empty()) return ENOENT;
+  // A link is followed: the file it names gets the new content, the link stays.
+  struct stat st;
+  bool exists = lstat(target.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    char* real = realpath(target.c_str(), nullptr);
+    if (real == nullptr) return WriteInPlace(target, bytes, failedStep);  // dangling: created as before
+    target = real;
+    free(real);
+    exists = stat(target.c_str(), &st) == 0;
+  }
+  if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(target, bytes, failedStep);
+
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = (slash == std::string::npos ? std::string() : folder) + ".tessivo-" + std::to_string(getpid()) + "-" +
+           std::to_string(gReplaceCounter.fetch_add(1)) + ".tmp";
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    // A folder that takes no new files may still hold a file we may write.
+    if (exists && (error == EACCES || error == EPERM) && access(target.c_str(), W_OK) == 0)
+      return WriteInPlace(target, bytes, failedStep);
+    return error;
+  }
+  auto drop = [&](int error) {
+    close(fd);
+    unlink(temp.c_str());
+    return error;
+  };
+  if (exists) {
+    fchmod(fd, st.st_mode & 07777);
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not ours to give away: the file becomes the writer's, as a new one would.
+    }
+  }
+  failedStep = TFileWriteStep::Write;
+  if (int error = WriteFully(fd, bytes)) return drop(error);
+  // On disk before the name moves, so that a crash leaves the old or the new file.
+  if (fsync(fd) != 0 && errno != EINVAL) return drop(errno);
+  if (close(fd) != 0) {
+    const int error = errno;
+    unlink(temp.c_str());
+    return error;
+  }
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    unlink(temp.c_str());
+    failedStep = TFileWriteStep::Create;
+    return error;
+  }
+  return 0;
+}
+
 void WriteFileBytes(const std::vector<uint8_t>& bytes, std::u16string_view fileName) {
-  int fd = CreateForWriting(fileName);
-  WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size(), fileName);
-  close(fd);
+  TFileWriteStep step;
+  const int error = WriteWholeFile(
+      fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), step);
+  if (error == 0) return;
+  if (step == TFileWriteStep::Create) platform::RaiseFileCreateError(U8(ExpandedName(fileName)), error);
+  throw platform::EInOutError(SysErrorText(error) + u" [" + String(fileName) + u"]", error);
 }
 
 void SaveTextFile(std::u16string_view text, std::u16string_view fileName, bool AsUTF8) {
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(U8(fileName)).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (AsUTF8) {
-    std::string bytes = "\xEF\xBB\xBF" + StringToUtf8(text);
-    int fd = CreateForWriting(fileName);
-    WriteAll(fd, bytes.data(), bytes.size(), fileName);
-    close(fd);
-    return;
-  }
-  int fd = open(U8(fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    int e = errno;
-    throw platform::EInOutError(SysErrorText(e) + u" [" + String(fileName) + u"]", e);
-  }
-  std::string bytes = ToCp1252(text);
-  WriteAll(fd, bytes.data(), bytes.size(), fileName);
-  close(fd);
+  const std::string bytes = AsUTF8 ? "\xEF\xBB\xBF" + StringToUtf8(text) : ToCp1252(text);
+  TFileWriteStep step;
+  const int error = WriteWholeFile(fileName, bytes, step);
+  if (error == 0) return;
+  if (AsUTF8 && step == TFileWriteStep::Create) platform::RaiseFileCreateError(U8(ExpandedName(fileName)), error);
+  throw platform::EInOutError(SysErrorText(error) + u" [" + String(fileName) + u"]", error);
 }
 
 bool DeleteDirTree(std::u16string_view folder, bool RemoveSelf, bool Recurse) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -44,8 +45,9 @@ String SysErrorText(int code = 0);
 int ShellOpen(std::u16string_view file, std::u16string_view parameters = {}, std::u16string_view folder = {},
               int showCommand = 1);
 
-// Start-up unit of the module: creates the job of the process runner. Shut-down
-// deletes the temporary files and folders the module created.
+// Start-up unit of the module: creates the job of the process runner and sweeps
+// the reservations that ended processes left in TempDir. Shut-down deletes the
+// temporary files and folders the module created.
 void InitializeFileUtil();
 void FinalizeFileUtil();
 
@@ -63,9 +65,25 @@ String ExtractFileNameAny(std::u16string_view path);
 // can be had.
 String TempDir();
 // A fresh base name in TempDir: random number, "_", process id, "_", tick count.
-// The name is reserved by creating an empty file exclusively; the file is deleted
-// at shut-down. Callers derive their own names from it by adding suffixes.
+// The name is reserved by creating an empty file exclusively. Callers derive their
+// own names from it by adding suffixes and hand it to ReleaseTempBaseName when they
+// are done; reservations still held are deleted at shut-down, and those of
+// processes that no longer run by the start-up sweep of a later process.
 String TempBaseName();
+// Deletes the reservation of a TempBaseName (not the names derived from it).
+void ReleaseTempBaseName(std::u16string_view name);
+// A TempBaseName reserved for the life of the object.
+class ScopedTempBaseName {
+ public:
+  ScopedTempBaseName() : FName(TempBaseName()) {}
+  ~ScopedTempBaseName() { ReleaseTempBaseName(FName); }
+  ScopedTempBaseName(const ScopedTempBaseName&) = delete;
+  ScopedTempBaseName& operator=(const ScopedTempBaseName&) = delete;
+  const String& Name() const { return FName; }
+
+ private:
+  String FName;
+};
 // UniqueTempName in TempDir.
 String TempFileWithExt(std::u16string_view extension);
 // Folder + random number + "_" + tick count + "_" + three digits + extension. The
@@ -92,11 +110,21 @@ int64_t FileSizeByName(std::u16string_view path);
 // The whole file, or its first MaxCount bytes (negative: all). Empty for an empty
 // name or a missing file; EFOpenError for a file that cannot be opened.
 std::vector<uint8_t> ReadFileBytes(std::u16string_view fileName, int64_t MaxCount = -1);
-// Creates or truncates the file and writes the bytes; EFCreateError when it cannot.
+// The step at which WriteWholeFile failed.
+enum class TFileWriteStep { Create, Write };
+// Writes the bytes as the file's whole content. They go to a new file in the same
+// folder that takes the target's name only once it is complete, so a write that
+// fails half way (a full disk) leaves the old file as it was and nothing cut short
+// under the name. An existing target keeps its permission bits (and owner where
+// allowed). A target that is no regular file, or one whose folder takes no new
+// files, is written in place. Answers 0, or the errno code with the failed step.
+int WriteWholeFile(std::u16string_view fileName, std::string_view bytes, TFileWriteStep& failedStep);
+// The file's whole content becomes the bytes (WriteWholeFile); EFCreateError when
+// it cannot be created, EInOutError (" [<file name>]" at the end) when writing fails.
 void WriteFileBytes(const std::vector<uint8_t>& bytes, std::u16string_view fileName);
-// Creates the file's folders, then writes the text: UTF-8 with byte-order mark, or
-// Windows-1252 (unmappable characters become "?"). An open failure of the latter
-// raises EInOutError whose message ends in " [<file name>]".
+// Creates the file's folders, then writes the text (WriteWholeFile): UTF-8 with
+// byte-order mark, or Windows-1252 (unmappable characters become "?"). An open
+// failure of the latter raises EInOutError whose message ends in " [<file name>]".
 void SaveTextFile(std::u16string_view text, std::u16string_view fileName, bool AsUTF8);
 // Deletes the folder's files (and with Recurse its subfolders, but never through
 // symbolic links), then with RemoveSelf the folder. Stops at the first failure.
@@ -144,6 +172,11 @@ extern std::atomic<bool> VerboseLog;
 namespace detail {
 // Deletes a file made by TempFileWithExt now and drops it from the shut-down list.
 void DeleteTempFile(std::u16string_view fileName);
+// Deletes the TempBaseName reservations in the folder whose process no longer runs
+// (or was started after the reservation was made); answers how many went. At most
+// kMaxSweptReservations entries are looked at.
+constexpr size_t kMaxSweptReservations = 4096;
+size_t SweepStaleReservations(std::u16string_view folder);
 }  // namespace detail
 
 }  // namespace base

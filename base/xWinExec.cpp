@@ -24,18 +24,9 @@ platform::process::Job* gJob = nullptr;
 
 constexpr size_t kMaxCommandLine = 32767;
 
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
-// Ordinal comparison with ASCII case folding to upper case, as the system sorts
-// environment names.
-int CompareNames(std::u16string_view a, std::u16string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    char16_t x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+// Unlike Windows, this system tells environment names apart by case ("Path" and
+// "PATH" are two variables): names compare exactly, code unit by code unit.
+int CompareNames(std::u16string_view a, std::u16string_view b) { return a.compare(b) < 0 ? -1 : a == b ? 0 : 1; }
 
 std::u16string_view TrimControls(std::u16string_view text) {
   size_t b = 0, e = text.size();

@@ -32,8 +32,8 @@ constexpr int32_t kExitCodeUnknown = 2147483647;
 //    wait (time limit, AbortFlag turned non-zero, or no CPU progress for StallMs)
 //    is killed and kStillActive comes back. StderrList, when given, receives what
 //    the child wrote to standard output and error, one string per line.
-//  - EnvEntry "NAME=value" adds to or replaces (ASCII case folded) one entry of the
-//    child's environment; an invalid entry leaves it inherited.
+//  - EnvEntry "NAME=value" adds to or replaces (same name, same case) one entry of
+//    the child's environment; an invalid entry leaves it inherited.
 // Raises platform::Exception for a command line over 32767 characters, EOSError
 // when the program cannot be started. ShowCmd has no meaning here and is ignored.
 int32_t xWinExec(std::u16string_view App, std::u16string_view Params, std::u16string_view Dir, int ShowCmd,
@@ -46,10 +46,10 @@ platform::process::Job* CreateKillOnCloseJob();
 void AssignToJob(const platform::process::ChildProcess& process);
 // Kernel plus user time in 100-nanosecond units, -1 when unreadable.
 int64_t ProcessCpuTime(const platform::process::ChildProcess& process);
-// The current environment with the overrides (NAME=value) put in: same names
-// (ASCII case folded) replaced, new ones inserted in name order. Entries are
-// followed by one NUL each, the block by one more. Empty when an override has no
-// name.
+// The current environment with the overrides (NAME=value) put in: entries of the
+// same name (compared exactly: names differ by case here) replaced, new ones
+// inserted in name order. Entries are followed by one NUL each, the block by one
+// more. Empty when an override has no name.
 String MergeEnvironmentBlock(std::span<const String> overrides);
 
 // Called by the module's start-up: creates the job.

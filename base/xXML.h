@@ -278,6 +278,9 @@ class TxmlParser {
  public:
   // Elements nested deeper than this end the reading, as the end of input would.
   static constexpr int kMaxDepth = 256;
+  // Files larger than this are refused as unreadable: the tree takes some forty
+  // times a file's size in memory, and no settings file comes near it.
+  static constexpr int64_t kMaxFileBytes = 4 * 1024 * 1024;
 
   // Parses into root when given (not owned); otherwise into a new closed "Root"
   // node that the caller takes with ReleaseRoot (or that dies with the parser).
@@ -286,8 +289,8 @@ class TxmlParser {
 
   void LoadFromStream(std::istream& stream);
   void LoadFromText(std::string_view text);
-  // A missing file leaves the tree unchanged; one that exists but cannot be opened
-  // raises EInOutError.
+  // A missing file leaves the tree unchanged; one that exists but cannot be opened,
+  // or is larger than kMaxFileBytes, raises EInOutError.
   void LoadFromFile(const String& fileName);
   void SaveToFile(const String& fileName);
 

@@ -348,6 +348,11 @@ void TxmlParser::LoadFromFile(const String& fileName) {
   while (in) {
     in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     data.append(chunk.data(), static_cast<size_t>(in.gcount()));
+    // Counted while reading, so a file that grows or lies about its size is caught too.
+    if (data.size() > static_cast<size_t>(kMaxFileBytes))
+      throw platform::EInOutError(u"Cannot read file \"" + fileName + u"\". The file is larger than " +
+                                      platform::AsciiToString(std::to_string(kMaxFileBytes)) + u" bytes.",
+                                  EFBIG);
   }
   if (in.bad()) {
     int err = errno;

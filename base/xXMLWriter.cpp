@@ -16,10 +16,6 @@ namespace base {
 
 namespace {
 
-std::filesystem::path ToPath(const String& fileName) {
-  return std::filesystem::path(platform::StringToUtf8(fileName));
-}
-
 bool IsTrimmedEmptyTag(std::string_view line) {
   size_t start = 0, end = line.size();
   while (start < end && static_cast<unsigned char>(line[start]) <= ' ') ++start;
@@ -275,16 +271,11 @@ void TxmlNode::SaveToStream(std::ostream& stream, std::string_view encoding, TWr
 
 void TxmlNode::SaveToFile(const String& fileName, std::string_view encoding, TWriteXMLOptions options) {
   const std::string text = SaveToText(encoding, options);
-  std::ofstream out(ToPath(fileName), std::ios::binary | std::ios::trunc);
-  if (!out) {
-    int err = errno;
-    throw platform::EInOutError(u"Cannot create file \"" + fileName + u"\". " + SysErrorText(err), err);
-  }
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) {
-    int err = errno;
-    throw platform::EInOutError(u"Cannot write file \"" + fileName + u"\". " + SysErrorText(err), err);
+  // Replaced only when complete: a failed save keeps the old file.
+  TFileWriteStep step;
+  if (const int err = WriteWholeFile(fileName, text, step)) {
+    const char16_t* what = step == TFileWriteStep::Create ? u"Cannot create file \"" : u"Cannot write file \"";
+    throw platform::EInOutError(what + fileName + u"\". " + SysErrorText(err), err);
   }
 }
 

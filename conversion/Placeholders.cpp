@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "base/xFileUtil.h"
 #include "platform/rtl/CodePage.h"
 
 namespace conversion {
@@ -32,22 +33,10 @@ String Decimal(int64_t value) {
   return platform::AsciiToString(std::string_view(buffer, static_cast<size_t>(end - buffer)));
 }
 
+// Nothing cut short is left under the name: a failed write keeps what was there.
 bool WriteBytes(const std::string& path, std::string_view bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) ok = false;
-  return ok;
+  base::TFileWriteStep step;
+  return base::WriteWholeFile(platform::Utf8ToString(path), bytes, step) == 0;
 }
 
 std::string Encode(std::u16string_view text, TTextEncoding encoding) {
@@ -323,8 +312,7 @@ bool WriteZipParts(std::u16string_view FileName, const std::vector<String>& Name
 }
 
 bool WriteEmptyHtml(std::u16string_view Target, std::u16string_view Msg) {
-  WriteEncodedTextFile(Target, EmptyHtmlText(Msg), TTextEncoding::Utf8);
-  return FileExists(Target);
+  return WriteEncodedTextFile(Target, EmptyHtmlText(Msg), TTextEncoding::Utf8) && FileExists(Target);
 }
 
 bool WriteEmptyXhtml(std::u16string_view Target, std::u16string_view Msg) {
@@ -338,8 +326,7 @@ bool WriteEmptyXhtml(std::u16string_view Target, std::u16string_view Msg) {
                 br;
   for (const String& line : EmptyTextLines(Msg)) text += XmlEscapeLine(line) + u"<br />" + br;
   text += u"</body></html>" + br;
-  WriteEncodedTextFile(Target, text, TTextEncoding::Utf8);
-  return FileExists(Target);
+  return WriteEncodedTextFile(Target, text, TTextEncoding::Utf8) && FileExists(Target);
 }
 
 bool WriteEmptyRtf(std::u16string_view Target, std::u16string_view Msg) {
@@ -352,15 +339,13 @@ bool WriteEmptyRtf(std::u16string_view Target, std::u16string_view Msg) {
     text += RtfEscapeLine(lines[i]);
   }
   text += u"\\par" + br + u"}";
-  WriteEncodedTextFile(Target, text, TTextEncoding::Ansi);
-  return FileExists(Target);
+  return WriteEncodedTextFile(Target, text, TTextEncoding::Ansi) && FileExists(Target);
 }
 
 bool WriteEmptySql(std::u16string_view Target, std::u16string_view Msg) {
   String text;
   for (const String& line : EmptyTextLines(Msg)) text += u"-- " + SqlCommentLine(line) + String(kCrLf);
-  WriteEncodedTextFile(Target, text, TTextEncoding::Utf8);
-  return FileExists(Target);
+  return WriteEncodedTextFile(Target, text, TTextEncoding::Utf8) && FileExists(Target);
 }
 
 bool WriteEmptyLatex(std::u16string_view Target, std::u16string_view Msg) {
@@ -369,8 +354,7 @@ bool WriteEmptyLatex(std::u16string_view Target, std::u16string_view Msg) {
                 u"\\setlength{\\parindent}{0pt}" + br + u"\\begin{document}" + br;
   for (const String& line : EmptyTextLines(Msg)) text += br + LatexEscapeLine(line) + br;
   text += br + u"\\end{document}" + br;
-  WriteEncodedTextFile(Target, text, TTextEncoding::Utf8);
-  return FileExists(Target);
+  return WriteEncodedTextFile(Target, text, TTextEncoding::Utf8) && FileExists(Target);
 }
 
 bool WriteEmptyMht(std::u16string_view Target, std::u16string_view Msg) {
@@ -393,8 +377,7 @@ bool WriteEmptyMht(std::u16string_view Target, std::u16string_view Msg) {
   line("");
   text += QuotedPrintable(EmptyHtmlText(Msg));
   text += "\r\n--" + std::string(kQpBoundary) + "--\r\n";
-  WriteEncodedTextFile(Target, platform::AsciiToString(text), TTextEncoding::Ascii);
-  return FileExists(Target);
+  return WriteEncodedTextFile(Target, platform::AsciiToString(text), TTextEncoding::Ascii) && FileExists(Target);
 }
 
 bool WriteEmptyDocx(std::u16string_view Target, std::u16string_view Msg) {
@@ -420,8 +403,7 @@ bool WriteEmptyDocx(std::u16string_view Target, std::u16string_view Msg) {
              u"Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
              u"Target=\"word/document.xml\"/></Relationships>",
       document};
-  WriteZipParts(Target, names, texts);
-  return FileExists(Target);
+  return WriteZipParts(Target, names, texts) && FileExists(Target);
 }
 
 bool WriteEmptyXlsx(std::u16string_view Target, std::u16string_view Msg) {
@@ -468,8 +450,7 @@ bool WriteEmptyXlsx(std::u16string_view Target, std::u16string_view Msg) {
           u"<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
           u"<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
           u"</styleSheet>"};
-  WriteZipParts(Target, names, texts);
-  return FileExists(Target);
+  return WriteZipParts(Target, names, texts) && FileExists(Target);
 }
 
 }  // namespace conversion

@@ -32,7 +32,8 @@ std::string QuotedPrintable(std::u16string_view Text);
 // The HTML placeholder text.
 String EmptyHtmlText(std::u16string_view Msg);
 
-// Creates or truncates the file and writes the text; false on any error.
+// Writes the text as the file's whole content; false on any error, which leaves
+// nothing cut short under the name.
 bool WriteEncodedTextFile(std::u16string_view FileName, std::u16string_view Text, TTextEncoding Encoding);
 
 struct TZipEntry {
@@ -46,7 +47,7 @@ bool WriteZipEntries(std::u16string_view FileName, const std::vector<TZipEntry>&
 // Texts stored as UTF-8 under their names, Deflate; only for lists of equal length.
 bool WriteZipParts(std::u16string_view FileName, const std::vector<String>& Names, const std::vector<String>& Texts);
 
-// Each answers true when the file exists afterwards.
+// Each answers true when the file was written completely and exists afterwards.
 bool WriteEmptyHtml(std::u16string_view Target, std::u16string_view Msg);
 bool WriteEmptyXhtml(std::u16string_view Target, std::u16string_view Msg);
 bool WriteEmptyRtf(std::u16string_view Target, std::u16string_view Msg);

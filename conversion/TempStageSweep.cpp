@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -137,17 +138,6 @@ void RemoveAllStageDirs() {
   }
 }
 
-bool ReadAll(const std::string& path, std::string& text) {
-  FILE* f = fopen(path.c_str(), "re");
-  if (f == nullptr) return false;
-  char buffer[1024];
-  size_t n;
-  text.clear();
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  fclose(f);
-  return true;
-}
-
 }  // namespace
 
 bool MagickStagingDisabled() { return platform::SwitchIsSet("MAGICKTEMPDIR"); }
@@ -210,6 +200,8 @@ void EndMagickStage(std::u16string_view Saved) {
   tCurrentStage = String(Saved);
   if (!taken.empty() && !platform::SameText(taken, Saved)) RemoveMagickStageDir(taken);
 }
+
+String CurrentMagickStageDir() { return tCurrentStage; }
 
 String MagickTmpDirEnvEntry() {
   if (tCurrentStage.empty()) return {};
@@ -336,37 +328,8 @@ bool ParseStageDirName(std::u16string_view Name, TStageDirName& Parsed) {
 }
 
 bool StageOwnerAlive(int64_t Pid, int64_t FolderCreated) {
-  if (Pid <= 0) return false;
-  std::string stat;
-  if (!ReadAll("/proc/" + std::to_string(Pid) + "/stat", stat)) return false;
-  // "pid (comm) state ppid ..." — comm may hold anything, so fields count from the
-  // last ")".
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos) return true;  // unreadable details: still there
-  std::vector<std::string_view> fields;
-  std::string_view rest = std::string_view(stat).substr(close + 1);
-  while (!rest.empty()) {
-    size_t b = rest.find_first_not_of(' ');
-    if (b == std::string_view::npos) break;
-    rest.remove_prefix(b);
-    size_t e = rest.find(' ');
-    fields.push_back(rest.substr(0, e));
-    if (e == std::string_view::npos) break;
-    rest.remove_prefix(e);
-  }
-  // fields[0] is the state (field 3), fields[19] the start time (field 22).
-  if (!fields.empty() && (fields[0] == "Z" || fields[0] == "X")) return false;  // ended, exit code readable
-  if (fields.size() < 20) return true;
-  uint64_t startTicks = 0;
-  auto [p, ec] = std::from_chars(fields[19].data(), fields[19].data() + fields[19].size(), startTicks);
-  const long hz = sysconf(_SC_CLK_TCK);
-  if (ec != std::errc() || hz <= 0) return true;
-  timespec real{}, boot{};
-  if (clock_gettime(CLOCK_REALTIME, &real) != 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return true;
-  const int64_t bootedAt = (static_cast<int64_t>(real.tv_sec) - boot.tv_sec) * kUnitsPerSecond +
-                           (static_cast<int64_t>(real.tv_nsec) - boot.tv_nsec) / 100;
-  const int64_t started = bootedAt + static_cast<int64_t>(startTicks) * kUnitsPerSecond / hz;
-  return started <= FolderCreated;  // a process started later reuses the id
+  if (Pid <= 0 || Pid > std::numeric_limits<pid_t>::max()) return false;
+  return platform::process::ProcessRunsSince(static_cast<pid_t>(Pid), FolderCreated);
 }
 
 int64_t FileCreationTime(std::u16string_view Path) {

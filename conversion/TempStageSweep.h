@@ -26,6 +26,8 @@ void RemoveMagickStageDir(std::u16string_view Folder);
 String BeginMagickStage();
 // Restores the saved folder and removes the one it replaces.
 void EndMagickStage(std::u16string_view Saved);
+// The calling thread's staging folder with its trailing delimiter, or empty.
+String CurrentMagickStageDir();
 // "MAGICK_TMPDIR=<folder>" for the calling thread's folder, or empty.
 String MagickTmpDirEnvEntry();
 // The rate-limited sweep of stale folders; true when a sweep ran.

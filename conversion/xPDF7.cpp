@@ -15,6 +15,7 @@
 #include "conversion/PdfAnnotShift.h"
 #include "conversion/xPDF.h"
 #include "conversion/xPdfEngine.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/NumberFormat.h"
 
 namespace conversion {
@@ -248,7 +249,14 @@ void TxPDF::FixProducer() {
 }
 
 String TxPDF::GetFontName() {
+  // The pack's name, taken as ANSI bytes and read as UTF-8: a name whose UTF-8
+  // bytes were read as ANSI characters comes back whole. Deliberately a name that
+  // is no such misreading (it holds characters outside the code page, or its bytes
+  // are no UTF-8) stays as it is instead of turning into "?" or U+FFFD.
   String name = Utf8ToString(FontName());
+  const std::string ansi = platform::StringToAnsi(name);
+  const String decoded = Utf8ToString(ansi);
+  if (platform::AnsiToString(ansi) == name && StringToUtf8(decoded) == ansi) name = decoded;
   if (name.find(u'+') != String::npos) name = base::GetToken(name, 2, base::TCharSet{'+'});
   if (name.find(u',') != String::npos) name = base::GetToken(name, 1, base::TCharSet{','});
   return name;
@@ -338,8 +346,15 @@ String TxPDF::ShadingCopyName() {
   static std::mutex lock;
   static String last;
   std::lock_guard<std::mutex> guard(lock);
-  last = base::TempBaseName() + u"_shading.pdf";
+  last = base::TempBaseName() + String(kShadingCopySuffix);
   return last;
+}
+
+void TxPDF::DeleteShadingCopy(const String& CopyName) {
+  if (CopyName.empty()) return;
+  detail::RemoveFile(CopyName);
+  if (CopyName.ends_with(kShadingCopySuffix))
+    base::ReleaseTempBaseName(std::u16string_view(CopyName).substr(0, CopyName.size() - kShadingCopySuffix.size()));
 }
 
 String TxPDF::GetVersion() { return Utf8ToString(GetInformation(0)); }

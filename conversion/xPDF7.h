@@ -94,6 +94,9 @@ class TxPDF : public platform::pdf::TPdfPack {
   String LastErrorStr();
   static String PageName(double Width, double Height, TPageUnits Units);
   static String ShadingCopyName();
+  // Deletes a copy named by ShadingCopyName, and the name's reservation.
+  static void DeleteShadingCopy(const String& CopyName);
+  static constexpr std::u16string_view kShadingCopySuffix = u"_shading.pdf";
 
   String GetVersion();
   void SetVersion(const String& Value);

@@ -88,12 +88,12 @@ void TxPDF::MakeNonSearchable() {
     RemoveDocument(source);
   } catch (...) {
     pdfium.reset();
-    detail::RemoveFile(copyName);
+    DeleteShadingCopy(copyName);
     LogEngineDecision(u"MakeNonSearchable", u"", verdict, 1, count, pdfiumPages, refused, TickMs() - start);
     throw;
   }
   pdfium.reset();
-  detail::RemoveFile(copyName);
+  DeleteShadingCopy(copyName);
   LogEngineDecision(u"MakeNonSearchable", u"", verdict, 1, count, pdfiumPages, refused, TickMs() - start);
 }
 

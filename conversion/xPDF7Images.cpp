@@ -226,7 +226,8 @@ int ConvertViaBmp(int32_t First, int32_t Last, const String& BaseName, const Str
                   int32_t& FailedPage, const RenderBmp& renderBmp) {
   FailedPage = 0;
   if (Last < First) return 1;
-  const String tempBase = base::TempBaseName() + u"_p";
+  const base::ScopedTempBaseName reserved;
+  const String tempBase = reserved.Name() + u"_p";
   const String stem = base::FileNameNoExt(BaseName, true);
   const String ext = ExtractFileExt(BaseName);
   std::vector<String> written;

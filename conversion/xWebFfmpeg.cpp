@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/xFileUtil.h"
+#include "conversion/NeutralNameFolder.h"
 #include "conversion/xWeb.h"
 #include "conversion/xWebCommandLine.h"
 #include "conversion/xWebInternal.h"
@@ -147,10 +148,14 @@ std::vector<uint8_t> PpmToBmp(const std::vector<uint8_t>& Ppm) {
 bool FfmpegToBmp(std::u16string_view Src, std::u16string_view BmpFile, int32_t TimeLimitMs) {
   const String ffmpeg = FindFfmpegExe();
   if (ffmpeg.empty()) return false;
+  // ffmpeg reads "%d" in an input name as a numbered sequence: it gets a name of ours.
+  NeutralNameFolder work(u"");
+  const String input = work.Bring(Src, u"source");
+  if (input.empty()) return false;
   const String ppm = base::TempFileWithExt(u"ppm");
   try {
     RunProgram(ffmpeg,
-               {u"-v", u"error", u"-y", u"-i", FfmpegFileArg(Src), u"-frames:v", u"1", u"-pix_fmt", u"rgb48be",
+               {u"-v", u"error", u"-y", u"-i", FfmpegFileArg(input), u"-frames:v", u"1", u"-pix_fmt", u"rgb48be",
                 FfmpegFileArg(ppm)},
                TimeLimitMs, nullptr, u"");
     const std::vector<uint8_t> bmp = PpmToBmp(base::ReadFileBytes(ppm));

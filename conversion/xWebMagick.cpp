@@ -16,6 +16,7 @@
 #include "base/Tokens.h"
 #include "base/xFileUtil.h"
 #include "base/xWinExec.h"
+#include "conversion/NeutralNameFolder.h"
 #include "conversion/TempStageSweep.h"
 #include "conversion/xWeb.h"
 #include "conversion/xWebCommandLine.h"
@@ -267,6 +268,9 @@ String FindMagickExe() {
 }
 
 bool MagickHasNoEncoder(std::u16string_view MagickPath, std::u16string_view Ext) {
+  // Deliberately no probe for an extension of other characters: it names no format,
+  // and the tool would read a pattern or a frame selector in the probe's name.
+  if (!Ext.empty() && !IsNeutralExtension(Ext)) return true;
   const String key = AsciiLower(String(MagickPath) + u"|" + String(Ext));
   {
     std::lock_guard guard(EncoderLock());
@@ -275,7 +279,8 @@ bool MagickHasNoEncoder(std::u16string_view MagickPath, std::u16string_view Ext)
       if (it != gEncoderCache->end()) return it->second == 0;
     }
   }
-  const String folder = base::TempBaseName() + u"_probe";
+  const base::ScopedTempBaseName reserved;
+  const String folder = reserved.Name() + u"_probe";
   int value = -1;  // inconclusive
   if (mkdir(StringToUtf8(folder).c_str(), 0700) == 0) {
     try {
@@ -417,12 +422,11 @@ bool Try_ImageMagik(std::u16string_view Src, std::u16string_view Dst, bool Flag,
   const String magick = ResolveMagick();
   if (magick.empty()) return false;
 
-  // 2. Output spec. The "JPEG:" coder is ours to choose; every other target is a
-  // plain file name that cannot select a coder.
+  // 2. Output spec. The "JPEG:" coder is ours to choose; the tool writes a name of
+  // ours (below), which moves onto Dst afterwards.
   const String dstExt = base::FileExtLower(Dst);
   const bool jfif = dstExt == u"jfif" || dstExt == u"jif";
   const String probeExt = jfif ? String(u"jpg") : dstExt;
-  const String outputSpec = jfif ? u"JPEG:" + MagickFileArg(Dst) : MagickFileArg(Dst);
 
   // 3. Encoder check.
   if (MagickHasNoEncoder(magick, probeExt)) {
@@ -434,6 +438,18 @@ bool Try_ImageMagik(std::u16string_view Src, std::u16string_view Dst, bool Flag,
   // 4. Source type.
   const String srcType = SrcType.empty() ? base::FileExtLower(Src) : AsciiLower(SrcType);
 
+  // The tool sees neither Src nor Dst: the source comes in under a fixed name in the
+  // run's staging folder (a private one when there is none), the result goes out
+  // under another.
+  NeutralNameFolder work(CurrentMagickStageDir());
+  const String input = work.Bring(Src, u"source");
+  if (input.empty()) {
+    detail::WebLog(u"Try_ImageMagik: the source cannot be staged for the run - " + String(Src));
+    return false;
+  }
+  const String output = work.Name(u"result", dstExt);
+  const String outputSpec = jfif ? u"JPEG:" + MagickFileArg(output) : MagickFileArg(output);
+
   // 5. Camera RAW orientation.
   std::vector<String> orientation;
   if (InList(srcType, kRawTypes)) {
@@ -443,7 +459,7 @@ bool Try_ImageMagik(std::u16string_view Src, std::u16string_view Dst, bool Flag,
       detail::WebLog(u"Try_ImageMagik: camera RAW ." + srcType + u" - rotation was ordered by the caller, no " +
                      u"-auto-orient" + u" - " + String(Src));
     } else {
-      String turn = MagickOrientation(magick, Src);
+      String turn = MagickOrientation(magick, input);
       if (turn == u"Undefined" || turn == u"TopLeft") {
         orientation.clear();
         detail::WebLog(u"Try_ImageMagik: camera RAW ." + srcType + u" has no turn to apply (" + turn + u") - " +
@@ -467,18 +483,18 @@ bool Try_ImageMagik(std::u16string_view Src, std::u16string_view Dst, bool Flag,
   std::vector<String> lead;
   if (srcType == u"emf" && detail::FileBytes(Src) > kEmfDensityThreshold) lead = {u"-density", u"300"};
   Append(lead, SplitCallerArgs(PreArgs));
-  String input = MagickFileArg(Src);
-  if (srcType == u"heif" || srcType == u"hif") input += u"[0]";
+  String inputSpec = MagickFileArg(input);
+  if (srcType == u"heif" || srcType == u"hif") inputSpec += u"[0]";
   const std::vector<String> middle = SplitCallerArgs(MiddleArgs);
   std::vector<String> args;
   if (srcType == u"webp" || srcType == u"heic") {
-    args = {MagickFileArg(Src) + u"[0]"};
+    args = {MagickFileArg(input) + u"[0]"};
     Append(args, middle);
     if (tiff) Append(args, {u"-compress", u"LZW"});
     Append(args, orientation);
   } else {
     args = lead;
-    args.push_back(input);
+    args.push_back(inputSpec);
     Append(args, middle);
     Append(args, orientation);
     if (tiff) Append(args, {u"-compress", u"LZW"});
@@ -488,7 +504,7 @@ bool Try_ImageMagik(std::u16string_view Src, std::u16string_view Dst, bool Flag,
   // 8. Animated JPEG XL writes numbered frames; know the ones already there.
   const bool listFrames = srcType == u"jxl";
   std::vector<String> framesBefore;
-  if (listFrames) framesBefore = ListFrameFiles(Dst);
+  if (listFrames) framesBefore = ListFrameFiles(output);
 
   // 9. Run.
   const int32_t overrideMs = gRunLimitOverride.load();
@@ -497,9 +513,9 @@ bool Try_ImageMagik(std::u16string_view Src, std::u16string_view Dst, bool Flag,
   if (srcType == u"pcd") {
     code = 0;
     for (int image = 5; image >= 1; --image) {
-      code = RunProgram(magick, {MagickFileArg(Src) + u"[" + Decimal(image) + u"]", outputSpec}, limit, nullptr,
+      code = RunProgram(magick, {MagickFileArg(input) + u"[" + Decimal(image) + u"]", outputSpec}, limit, nullptr,
                         MagickTmpDirEnvEntry());
-      if (detail::FileBytes(Dst) >= kPhotoCdMinSize) break;
+      if (detail::FileBytes(output) >= kPhotoCdMinSize) break;
     }
   } else {
     code = RunProgram(magick, args, limit, nullptr, MagickTmpDirEnvEntry());
@@ -507,7 +523,7 @@ bool Try_ImageMagik(std::u16string_view Src, std::u16string_view Dst, bool Flag,
 
   // 10. Measure.
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  bool result = detail::FileBytes(Dst) > MinSize;
+  bool result = detail::FileBytes(output) > MinSize;
 
   // 11. A run killed at the time limit leaves no partial result.
   if (result && code == base::kStillActive) {
@@ -515,13 +531,20 @@ bool Try_ImageMagik(std::u16string_view Src, std::u16string_view Dst, bool Flag,
                         u" s limit and was terminated - partial output discarded: " + String(Dst);
     detail::WebLog(text);
     detail::WebNote(text);
-    unlink(StringToUtf8(Dst).c_str());
+    unlink(StringToUtf8(output).c_str());
     result = false;
   }
 
   // 12. Animated source: the first frame stands for the picture.
-  if (listFrames && !result && code != base::kStillActive && AdoptFirstFrame(Dst, framesBefore, MinSize)) {
-    result = true;
+  bool adopted = false;
+  if (listFrames && !result && code != base::kStillActive && AdoptFirstFrame(output, framesBefore, MinSize)) {
+    result = adopted = true;
+  }
+
+  // What the tool wrote goes onto Dst, also when it is too small to count.
+  if (detail::FileBytes(output) >= 0 && !MoveFileOnto(output, Dst)) result = false;
+  if (result) result = detail::FileBytes(Dst) > MinSize;
+  if (adopted && result) {
     const String text = u"Animated source: the first frame was converted (" + AsciiUpper(dstExt) +
                         u" holds a single picture)";
     detail::WebLog(u"Try_ImageMagik: " + text + u" - " + String(Dst));

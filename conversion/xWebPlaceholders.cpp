@@ -197,8 +197,7 @@ bool MakeEmptySVG(std::u16string_view Target, std::u16string_view Msg) {
     text += u"<text x=\"18\" y=\"" + Decimal(32 + 22 * static_cast<int64_t>(k)) +
             u"\" font-family=\"Verdana\" font-size=\"16\">" + XmlEscapeBasic(display[k]) + u"</text>" + br;
   text += u"</svg>" + br;
-  WriteEncodedTextFile(Target, text, TTextEncoding::Utf8Bom);
-  return detail::FileBytes(Target) >= 0;
+  return WriteEncodedTextFile(Target, text, TTextEncoding::Utf8Bom) && detail::FileBytes(Target) >= 0;
 }
 
 bool MakeEmptyODF(std::u16string_view Target, std::u16string_view MediaType, std::u16string_view OfficeBody) {

@@ -66,7 +66,7 @@ ComPtr<IUnknown> CreateComObjectFromDll(std::u16string_view Folder, std::u16stri
   // Stays loaded for the life of the process.
   void* module = LoadLibrary(platform::StringToUtf8(library));
   if (!module) {
-    ErrorText = base::SysErrorText(0);
+    ErrorText = platform::com::LoadLibraryErrorText();
     return {};
   }
   auto getClassObject = reinterpret_cast<DllGetClassObjectFunc>(GetProcAddress(module, kDllGetClassObject));

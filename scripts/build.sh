@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds the project. Usage: scripts/build.sh [--sanitize] [ninja targets...]
+# Configures and builds the project. Usage: scripts/build.sh [--sanitize|--tsan] [ninja targets...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -9,6 +9,10 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   shift
   build_dir="$root/build-sanitize"
   extra+=(-DTESSIVO_SANITIZE=ON)
+elif [[ "${1:-}" == "--tsan" ]]; then
+  shift
+  build_dir="$root/build-tsan"
+  extra+=(-DTESSIVO_TSAN=ON)
 fi
 build_dir="${TESSIVO_BUILD_DIR:-$build_dir}"
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/com/ComPtr.h"
 #include "platform/registry/Registry.h"
@@ -13,22 +14,33 @@ namespace {
 
 String InprocKey(const GUID& clsid) { return u"CLSID\\" + GUIDToString(clsid) + u"\\InprocServer32"; }
 
+thread_local String tLoadError;
+
+void* Refuse(int error) {
+  const char* text = strerrordesc_np(error);
+  tLoadError = text != nullptr ? Utf8ToString(text) : String();
+  errno = error;
+  return nullptr;
+}
+
 }  // namespace
 
 void* LoadLibrary(const std::filesystem::path& file) {
-  if (!file.is_absolute()) {
-    errno = EINVAL;
-    return nullptr;
-  }
+  tLoadError.clear();
+  if (!file.is_absolute()) return Refuse(EINVAL);
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    errno = ENOENT;
-    return nullptr;
-  }
+  if (!std::filesystem::exists(file, ec)) return Refuse(ENOENT);
   void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) errno = ENOEXEC;
+  if (!module) {
+    // The loader knows why (a wrong format, a missing dependency, an unresolved name).
+    const char* why = dlerror();
+    Refuse(ENOEXEC);
+    if (why != nullptr) tLoadError = Utf8ToString(why);
+  }
   return module;
 }
+
+String LoadLibraryErrorText() { return tLoadError; }
 
 void* GetProcAddress(void* module, const char* name) {
   return module ? dlsym(module, name) : nullptr;

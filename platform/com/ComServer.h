@@ -17,6 +17,9 @@ namespace platform::com {
 // keeps it for the life of the process. Null on failure, with errno set: ENOENT
 // for a missing file, EINVAL for a relative path, ENOEXEC when it does not load.
 void* LoadLibrary(const std::filesystem::path& file);
+// Why the calling thread's last LoadLibrary failed: the dynamic loader's own text
+// for a file that does not load, the system's text otherwise; empty after success.
+String LoadLibraryErrorText();
 void* GetProcAddress(void* module, const char* name);
 
 // Creates an object of a registered class. Only in-process servers exist here: a

@@ -1,5 +1,7 @@
 #include "platform/imaging/ImagePack.h"
 
+#include "platform/imaging/ImageWriters.h"
+
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -48,14 +50,8 @@ bool WriteAll(const std::string& fileName, const std::vector<uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
+using detail::PutLE16;
+using detail::PutLE32;
 uint32_t Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
 
@@ -68,21 +64,21 @@ void EncodeBmp(const TBitmap24& bmp, const TImageParams& params, std::vector<uin
   out.reserve(54 + imageSize);
   out.push_back('B');
   out.push_back('M');
-  Put32(out, 54 + imageSize);
-  Put32(out, 0);
-  Put32(out, 54);
-  Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(bmp.Width()));
-  Put32(out, static_cast<uint32_t>(bmp.Height()));
-  Put16(out, 1);
-  Put16(out, 24);
-  Put32(out, 0);
-  Put32(out, imageSize);
+  PutLE32(out, 54 + imageSize);
+  PutLE32(out, 0);
+  PutLE32(out, 54);
+  PutLE32(out, 40);
+  PutLE32(out, static_cast<uint32_t>(bmp.Width()));
+  PutLE32(out, static_cast<uint32_t>(bmp.Height()));
+  PutLE16(out, 1);
+  PutLE16(out, 24);
+  PutLE32(out, 0);
+  PutLE32(out, imageSize);
   // pixels per metre, rounded
-  Put32(out, static_cast<uint32_t>(params.DpiX * 10000 / 254.0 + 0.5));
-  Put32(out, static_cast<uint32_t>(params.DpiY * 10000 / 254.0 + 0.5));
-  Put32(out, 0);
-  Put32(out, 0);
+  PutLE32(out, static_cast<uint32_t>(params.DpiX * 10000 / 254.0 + 0.5));
+  PutLE32(out, static_cast<uint32_t>(params.DpiY * 10000 / 254.0 + 0.5));
+  PutLE32(out, 0);
+  PutLE32(out, 0);
   for (int y = bmp.Height() - 1; y >= 0; --y) {
     const uint8_t* row = bmp.ScanLine(y);
     out.insert(out.end(), row, row + bmp.Width() * 3);
@@ -113,17 +109,23 @@ bool DecodeBmp(const std::vector<uint8_t>& in, TBitmap24& bmp) {
   return true;
 }
 
+}  // namespace
+
 // ---- PNG ----
 
-bool EncodePng(const TBitmap24& bmp, const TImageParams& params, const std::string& fileName) {
-  FILE* f = std::fopen(fileName.c_str(), "wb");
-  if (f == nullptr) return false;
+bool detail::EncodePngBytes(const TBitmap24& bmp, const TImageParams& params, std::vector<uint8_t>& out) {
+  out.clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   bool ok = false;
-  std::vector<uint8_t> row(static_cast<size_t>(bmp.Width()) * 3);
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+          auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+          bytes->insert(bytes->end(), data, data + n);
+        },
+        nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(bmp.Width()), static_cast<png_uint_32>(bmp.Height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (params.DpiX > 0 && params.DpiY > 0)
@@ -136,8 +138,10 @@ bool EncodePng(const TBitmap24& bmp, const TImageParams& params, const std::stri
     ok = true;
   }
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  return std::fclose(f) == 0 && ok;
+  return ok;
 }
+
+namespace {
 
 struct PngReadState {
   const std::vector<uint8_t>* data;
@@ -436,9 +440,11 @@ void TImageIO::SaveToFile(const std::string& fileName, TImageFormat format) {
       ok = WriteAll(fileName, bytes);
       break;
     }
-    case TImageFormat::Png:
-      ok = EncodePng(bmp, Params, fileName);
+    case TImageFormat::Png: {
+      std::vector<uint8_t> bytes;
+      ok = detail::EncodePngBytes(bmp, Params, bytes) && WriteAll(fileName, bytes);
       break;
+    }
     case TImageFormat::Jpeg:
       ok = EncodeJpeg(bmp, Params, fileName);
       break;
@@ -454,8 +460,17 @@ void TImageIO::SaveToFile(const std::string& fileName, TImageFormat format) {
       }
       break;
     }
+    case TImageFormat::Jp2:
+    case TImageFormat::J2k:
+      ok = detail::WriteJpeg2000File(bmp, fileName, format == TImageFormat::J2k);
+      break;
     case TImageFormat::Unknown:
       break;
+    default: {
+      std::vector<uint8_t> bytes;
+      ok = detail::EncodeSimpleFormat(bmp, Params, format, bytes) && WriteAll(fileName, bytes);
+      break;
+    }
   }
   Aborted = !ok;
 }
@@ -550,6 +565,14 @@ TImageFormat FormatFromExtension(std::string_view extension) {
   if (e == "png") return TImageFormat::Png;
   if (e == "gif") return TImageFormat::Gif;
   if (e == "tif" || e == "tiff") return TImageFormat::Tiff;
+  static const std::pair<const char*, TImageFormat> kWritten[] = {
+      {"webp", TImageFormat::Webp}, {"ico", TImageFormat::Ico},   {"tga", TImageFormat::Tga},
+      {"pcx", TImageFormat::Pcx},   {"ppm", TImageFormat::Ppm},   {"pgm", TImageFormat::Pgm},
+      {"pbm", TImageFormat::Pbm},   {"wbmp", TImageFormat::Wbmp}, {"psd", TImageFormat::Psd},
+      {"jp2", TImageFormat::Jp2},   {"j2k", TImageFormat::J2k},
+  };
+  for (const auto& [name, format] : kWritten)
+    if (e == name) return format;
   return TImageFormat::Unknown;
 }
 
@@ -564,6 +587,18 @@ TImageFormat DetectFormat(const std::vector<uint8_t>& head) {
     return TImageFormat::Gif;
   if (n >= 4 && (std::memcmp(head.data(), "II*\0", 4) == 0 || std::memcmp(head.data(), "MM\0*", 4) == 0))
     return TImageFormat::Tiff;
+  if (n >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 && std::memcmp(head.data() + 8, "WEBP", 4) == 0)
+    return TImageFormat::Webp;
+  if (n >= 12 && std::memcmp(head.data(), "\0\0\0\x0CjP  \r\n\x87\n", 12) == 0) return TImageFormat::Jp2;
+  if (n >= 4 && std::memcmp(head.data(), "\xFF\x4F\xFF\x51", 4) == 0) return TImageFormat::J2k;
+  if (n >= 4 && std::memcmp(head.data(), "8BPS", 4) == 0) return TImageFormat::Psd;
+  if (n >= 6 && std::memcmp(head.data(), "\0\0\1\0", 4) == 0 && (head[4] | head[5]) != 0) return TImageFormat::Ico;
+  if (n >= 3 && head[0] == 'P' && (head[2] == ' ' || head[2] == '\t' || head[2] == '\r' || head[2] == '\n')) {
+    if (head[1] == '4') return TImageFormat::Pbm;
+    if (head[1] == '5') return TImageFormat::Pgm;
+    if (head[1] == '6') return TImageFormat::Ppm;
+  }
+  if (n >= 3 && head[0] == 0x0A && head[1] <= 5 && head[2] == 1) return TImageFormat::Pcx;
   return TImageFormat::Unknown;
 }
 

@@ -1,6 +1,7 @@
 // The image pack: a 24-bit bitmap, saving and loading BMP, JPEG, PNG, GIF and TIFF
-// (with resolution and page index, multi-page TIFF), a two-colour threshold, format
-// lookup by extension and format detection from content.
+// (with resolution and page index, multi-page TIFF), saving WebP, ICO, TGA, PCX,
+// PPM/PGM/PBM, WBMP, PSD and JPEG 2000 (JP2 file or J2K code stream), a two-colour
+// threshold, format lookup by extension and format detection from content.
 #pragma once
 
 #include <cstdint>
@@ -32,14 +33,14 @@ class TBitmap24 {
   std::vector<uint8_t> FPixels;
 };
 
-enum class TImageFormat { Unknown, Bmp, Jpeg, Png, Gif, Tiff };
+enum class TImageFormat { Unknown, Bmp, Jpeg, Png, Gif, Tiff, Webp, Ico, Tga, Pcx, Ppm, Pgm, Pbm, Wbmp, Psd, Jp2, J2k };
 
 enum class TTiffCompression { Lzw, G4Fax };
 
 struct TImageParams {
   int DpiX = 0;  // 0: not written
   int DpiY = 0;
-  int JpegQuality = 75;
+  int JpegQuality = 75;  // also the WebP quality
   // TIFF: 1 bit and 1 sample (black and white) or 8 bits and 3 samples.
   int BitsPerSample = 8;
   int SamplesPerPixel = 3;

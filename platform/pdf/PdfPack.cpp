@@ -433,7 +433,10 @@ bool TPdfPack::RenderToBitmapFile(Doc& doc, double dpi, int page, int options, c
                                   int& result) {
   result = 0;
   TBitmap24 bmp;
-  if (!doc.RenderPage(page, dpi, bmp)) return false;
+  if (!doc.RenderPage(page, dpi, bmp)) {
+    Fail(kErrorDamaged);  // a page too large to draw, or one the document only claims
+    return false;
+  }
   TImageIO io(&bmp);
   io.Params.DpiX = io.Params.DpiY = static_cast<int>(std::lround(dpi));
   TImageFormat format = TImageFormat::Bmp;
@@ -447,24 +450,31 @@ bool TPdfPack::RenderToBitmapFile(Doc& doc, double dpi, int page, int options, c
   {
     std::ofstream probe(fileName, std::ios::binary | std::ios::app);
     if (!probe) {
+      Fail(kErrorOutput);
       result = 2;
       return false;
     }
   }
   io.SaveToFile(fileName, format);
-  if (io.Aborted) std::remove(fileName.c_str());  // no half-written page stays behind
+  if (io.Aborted) {
+    std::remove(fileName.c_str());  // no half-written page stays behind
+    Fail(kErrorOutput);
+  }
   result = io.Aborted ? 0 : 1;
   return !io.Aborted;
 }
 
 int TPdfPack::RenderPageToFile(double dpi, int page, int options, const std::string& fileName) {
   Doc* d = Selected();
-  if (d == nullptr || page < 1 || page > d->PageCount()) return 0;
+  if (d == nullptr || page < 1 || page > d->PageCount()) return Fail(kErrorPageRange);
   if (options == rtEps) {
     std::ofstream probe(fileName, std::ios::binary | std::ios::trunc);
-    if (!probe) return 2;
+    if (!probe) {
+      Fail(kErrorOutput);
+      return 2;
+    }
     probe.close();
-    return d->RenderPageToEps(page, fileName) ? 1 : 0;
+    return d->RenderPageToEps(page, fileName) ? 1 : Fail(kErrorDamaged);
   }
   if (options == rtWmf || options == rtEmf || options == rtEmfPlus) return 0;  // no metafile writer here
   int result = 0;

@@ -3,7 +3,8 @@
 // drawing of images and text onto pages (cairo's PDF surface, laid over the page).
 //
 // Result codes: 1 is success; failures answer 0 and set LastErrorCode (401 cannot
-// open the input, 402/403 output, 404 wrong password, 409 damaged file).
+// open the input, 402/403 output, 404 wrong password, 409 damaged file, a page that
+// cannot be drawn included, 412 a page outside the document).
 // Coordinates are points with the origin at the bottom left of the page.
 #pragma once
 
@@ -35,6 +36,9 @@ class TPdfPack {
   TPdfPack& operator=(const TPdfPack&) = delete;
 
   int LastErrorCode() const { return FLastError; }
+  static constexpr int kErrorOutput = 403;
+  static constexpr int kErrorDamaged = 409;
+  static constexpr int kErrorPageRange = 412;
 
   // ---- documents ----
   // The pack opens files denying writers: a file open for writing anywhere is refused

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -43,6 +44,107 @@ void KillMembers() {
     pid_t group = slot.load(std::memory_order_acquire);
     if (group > 0) kill(-group, SIGKILL);
   }
+}
+
+// ---- the watcher ----
+// Exit handlers and signal handlers do not run when the program is killed outright
+// (SIGKILL, the out-of-memory killer). A small process of its own therefore holds
+// the other end of a socket and keeps its own copy of the job's groups; when the
+// socket closes, however the program ended, it kills every group still listed.
+
+// Our end of the socket; -1 without a watcher.
+std::atomic<int> gWatcherFd{-1};
+
+struct WatchMessage {
+  int32_t Op;  // kWatchAdd or kWatchRemove
+  int32_t Group;
+};
+constexpr int32_t kWatchAdd = 1;
+constexpr int32_t kWatchRemove = 2;
+
+void TellWatcher(int32_t op, pid_t group) {
+  const int fd = gWatcherFd.load(std::memory_order_acquire);
+  if (fd < 0) return;
+  const WatchMessage message{op, group};
+  // A datagram socket keeps each message whole; a watcher that died cannot
+  // raise SIGPIPE here.
+  while (send(fd, &message, sizeof message, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  }
+}
+
+// In the watcher after fork: only async-signal-safe calls.
+[[noreturn]] void RunWatcher(int fd) {
+  setsid();  // no terminal signals, no group of ours
+  for (int sig = 1; sig < 65; ++sig) {
+    if (sig == SIGKILL || sig == SIGSTOP) continue;
+    signal(sig, sig == SIGINT || sig == SIGQUIT || sig == SIGHUP || sig == SIGPIPE ? SIG_IGN : SIG_DFL);
+  }
+  prctl(PR_SET_NAME, "tessivo-watch");
+  // Hold nothing of the program's: a pipe kept open here would keep its reader
+  // waiting for the watcher.
+  if (fd > 3) close_range(3, static_cast<unsigned>(fd) - 1, 0);
+  close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
+  int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    if (null > STDERR_FILENO && null != fd) close(null);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  // The groups at the time of the fork, then what the program tells us.
+  pid_t groups[kJobSlots];
+  for (size_t i = 0; i < kJobSlots; ++i) groups[i] = gJobSlots[i].load(std::memory_order_relaxed);
+  for (;;) {
+    WatchMessage message;
+    ssize_t got = recv(fd, &message, sizeof message, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // the program is gone
+    if (got != static_cast<ssize_t>(sizeof message) || message.Group <= 0) continue;
+    if (message.Op == kWatchAdd) {
+      bool listed = false;
+      for (pid_t g : groups) listed = listed || g == message.Group;
+      for (size_t i = 0; !listed && i < kJobSlots; ++i) {
+        if (groups[i] == 0) {
+          groups[i] = message.Group;
+          listed = true;
+        }
+      }
+    } else if (message.Op == kWatchRemove) {
+      for (pid_t& g : groups) {
+        if (g == message.Group) g = 0;
+      }
+    }
+  }
+  for (pid_t g : groups) {
+    if (g > 0) kill(-g, SIGKILL);
+  }
+  _exit(0);
+}
+
+// Starts the watcher; without one the job still ends its groups on every ending
+// the program itself sees.
+void StartWatcher() {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) return;
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    RunWatcher(fds[1]);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return;
+  }
+  gWatcherFd.store(fds[0], std::memory_order_release);
 }
 
 void OnExit() { KillMembers(); }
@@ -230,6 +332,15 @@ std::unique_ptr<ChildProcess> Spawn(const SpawnRequest& request, int& error) {
     error = errno;
     return nullptr;
   }
+  // A child that joins the job waits for our word before it runs the program, so
+  // that it can start nothing the job does not know of yet.
+  int goFds[2] = {-1, -1};
+  if (request.InJob != nullptr && pipe2(goFds, O_CLOEXEC) != 0) {
+    error = errno;
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return nullptr;
+  }
   // No signal handler of ours may run in the child before exec.
   sigset_t all, old;
   sigfillset(&all);
@@ -238,6 +349,8 @@ std::unique_ptr<ChildProcess> Spawn(const SpawnRequest& request, int& error) {
   pid_t pid = fork();
   if (pid == 0) {
     close(pipeFds[0]);
+    const int watcher = gWatcherFd.load(std::memory_order_relaxed);
+    if (watcher >= 0) close(watcher);
     setpgid(0, 0);
     // Its own group makes the child a background job on our terminal, which would
     // stop it for reading from or setting up the terminal it shares with us.
@@ -245,6 +358,15 @@ std::unique_ptr<ChildProcess> Spawn(const SpawnRequest& request, int& error) {
     signal(SIGTTOU, SIG_IGN);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the parent is already gone
+    if (goFds[0] >= 0) {
+      close(goFds[1]);
+      char go = 0;
+      ssize_t got;
+      do got = read(goFds[0], &go, 1);
+      while (got < 0 && errno == EINTR);
+      if (got != 1) _exit(127);  // the parent went before the child was in the job
+      close(goFds[0]);
+    }
     RunChild(image, request, old, pipeFds[1]);
   }
   int forkError = errno;
@@ -254,6 +376,15 @@ std::unique_ptr<ChildProcess> Spawn(const SpawnRequest& request, int& error) {
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   close(pipeFds[1]);
+  if (goFds[0] >= 0) {
+    close(goFds[0]);
+    if (pid > 0) {
+      const char go = 1;
+      while (write(goFds[1], &go, 1) < 0 && errno == EINTR) {
+      }
+    }
+    close(goFds[1]);
+  }
   if (pid < 0) {
     close(pipeFds[0]);
     error = forkError;
@@ -425,6 +556,51 @@ int64_t ProcessCpuTime(pid_t pid) {
   return static_cast<int64_t>((utime + stime) * (10000000ULL / static_cast<unsigned long long>(ticks)));
 }
 
+bool ProcessRunsSince(pid_t pid, int64_t since) {
+  if (pid <= 0) return false;
+  std::string file = "/proc/" + std::to_string(pid) + "/stat";
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[1024];
+  ssize_t got = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  if (got <= 0) return false;
+  buffer[got] = 0;
+  // "pid (comm) state ppid ...": comm may hold anything, so fields count from the
+  // last ")".
+  const char* p = strrchr(buffer, ')');
+  if (p == nullptr) return true;
+  ++p;
+  // The state is field 3, the start time (clock ticks after boot) field 22.
+  int field = 2;
+  char state = 0;
+  unsigned long long startTicks = 0;
+  bool haveStart = false;
+  while (*p != 0 && field < 22) {
+    while (*p == ' ') ++p;
+    if (*p == 0) break;
+    ++field;
+    if (field == 3) state = *p;
+    if (field == 22) {
+      char* end;
+      errno = 0;
+      startTicks = strtoull(p, &end, 10);
+      haveStart = end != p && errno == 0;
+    }
+    while (*p != 0 && *p != ' ') ++p;
+  }
+  if (state == 'Z' || state == 'X') return false;  // ended, waiting to be reaped
+  const long hz = sysconf(_SC_CLK_TCK);
+  timespec real{}, boot{};
+  if (!haveStart || hz <= 0 || clock_gettime(CLOCK_REALTIME, &real) != 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
+    return true;
+  constexpr int64_t kUnitsPerSecond = 10000000;
+  const int64_t bootedAt = (static_cast<int64_t>(real.tv_sec) - boot.tv_sec) * kUnitsPerSecond +
+                           (static_cast<int64_t>(real.tv_nsec) - boot.tv_nsec) / 100;
+  const int64_t started = bootedAt + static_cast<int64_t>(startTicks) * kUnitsPerSecond / hz;
+  return started <= since;
+}
+
 // ---- Job -----------------------------------------------------------------
 
 Job* Job::Create() {
@@ -433,6 +609,7 @@ Job* Job::Create() {
   static bool ready = false;
   std::call_once(once, [] {
     if (atexit(OnExit) != 0) return;
+    StartWatcher();
     for (int sig : kEndingSignals) {
       struct sigaction current;
       if (sigaction(sig, nullptr, &current) != 0) continue;
@@ -456,7 +633,10 @@ bool Job::Assign(pid_t processGroup) {
   }
   for (std::atomic<pid_t>& slot : gJobSlots) {
     pid_t expected = 0;
-    if (slot.compare_exchange_strong(expected, processGroup, std::memory_order_acq_rel)) return true;
+    if (slot.compare_exchange_strong(expected, processGroup, std::memory_order_acq_rel)) {
+      TellWatcher(kWatchAdd, processGroup);
+      return true;
+    }
   }
   return false;
 }
@@ -464,7 +644,10 @@ bool Job::Assign(pid_t processGroup) {
 void Job::Remove(pid_t processGroup) {
   for (std::atomic<pid_t>& slot : gJobSlots) {
     pid_t expected = processGroup;
-    if (slot.compare_exchange_strong(expected, 0, std::memory_order_acq_rel)) return;
+    if (slot.compare_exchange_strong(expected, 0, std::memory_order_acq_rel)) {
+      TellWatcher(kWatchRemove, processGroup);
+      return;
+    }
   }
 }
 

@@ -36,7 +36,8 @@ struct SpawnRequest {
   // The child's whole environment as NAME=value entries; null: inherit the caller's.
   const std::vector<std::string>* Environment = nullptr;
   int OutputFd = -1;  // when >= 0, becomes the child's standard output and error
-  // When given, the child's group joins this job before the program starts running.
+  // When given, the child's group joins this job before the program starts running:
+  // the child waits for that before it runs the program.
   Job* InJob = nullptr;
 };
 
@@ -88,12 +89,20 @@ uint64_t TickCount64();
 // Kernel plus user time of any process in 100-nanosecond units, -1 when unreadable.
 int64_t ProcessCpuTime(pid_t pid);
 
+// True while the process runs and was started no later than the given time (100-ns
+// units since 1970-01-01 UTC): a process started later merely reuses the id. A
+// missing or ended process (a zombie) does not run; details that cannot be read
+// count as running.
+bool ProcessRunsSince(pid_t pid, int64_t since);
+
 // The kill-on-close job: process groups of waited-for children, killed when the
-// program ends (normal exit, uncaught exception or a terminating signal).
+// program ends, however it ends. Exit and signal handlers cover the endings the
+// program sees; a watcher process that outlives it covers the others (SIGKILL, the
+// out-of-memory killer).
 class Job {
  public:
-  // The process-wide job; the first call installs the exit and signal handlers.
-  // Null when they cannot be installed.
+  // The process-wide job; the first call installs the exit and signal handlers and
+  // starts the watcher. Null when the handlers cannot be installed.
   static Job* Create();
   // Puts the child's process group in the job; false when the job is full.
   bool Assign(pid_t processGroup);

@@ -189,7 +189,8 @@ TEST(CreateComObjectFromDll, UnloadableLibraryGivesTheSystemText) {
                        "tessivo-typelib 1\ncoclass KestrovaX {07D6CA34-07F9-4C4A-A55D-D832E3DCF861}\n");
   String error;
   EXPECT_FALSE(CreateComObjectFromDll(folder.Text(), kKestrovaProgID, error, kConverterDllName));
-  EXPECT_EQ(error, u"Exec format error");
+  // The loader's own words, naming the file.
+  EXPECT_NE(error.find(u"Kestrova.64.dll"), String::npos) << platform::StringToUtf8(error);
 }
 
 TEST(CoKestrovaX, UnregisteredClassRaisesTheCreationMessage) {

@@ -9,6 +9,9 @@
 //                         its pid to the named file and sleeps), then ends by MODE:
 //                         exit, throw (uncaught exception), signal (SIGTERM) or
 //                         sigkill (SIGKILL, no exit handlers at all)
+//   grandchild FILE       waits for a child that starts a helper of its own (the
+//                         helper writes its pid to FILE and sleeps); the test then
+//                         kills this program
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -41,7 +44,8 @@ int Orphan(const std::string& mode, const std::string& waitedFile, const std::st
   auto script = [](const std::string& file) {
     return platform::Utf8ToString("-c \"echo $$ > " + file + "; exec sleep 30\"");
   };
-  std::thread([&] { base::xWinExec(u"sh", script(waitedFile), u"", 0, true, 0); }).detach();
+  // The thread outlives this frame: it gets its own copy of the command.
+  std::thread([command = script(waitedFile)] { base::xWinExec(u"sh", command, u"", 0, true, 0); }).detach();
   base::xWinExec(u"sh", script(detachedFile), u"", 0, false, 0);
   for (int i = 0; i < 500 && !(HasPid(waitedFile) && HasPid(detachedFile)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -49,6 +53,12 @@ int Orphan(const std::string& mode, const std::string& waitedFile, const std::st
   if (mode == "signal") raise(SIGTERM);
   if (mode == "sigkill") raise(SIGKILL);
   return 0;
+}
+
+int Grandchild(const std::string& file) {
+  base::InitializeFileUtil();
+  return base::xWinExec(u"sh", platform::Utf8ToString("-c \"sleep 30 & echo $! > " + file + "; wait\""), u"", 0, true,
+                        0);
 }
 
 }  // namespace
@@ -85,5 +95,6 @@ int main(int argc, char** argv) {
     return 3;
   }
   if (command == "orphan" && argc == 5) return Orphan(argv[2], argv[3], argv[4]);
+  if (command == "grandchild" && argc == 3) return Grandchild(argv[2]);
   return 64;
 }

@@ -1,7 +1,13 @@
 #include "tests/support/TestSupport.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -34,6 +40,80 @@ std::string ReadFileText(const std::filesystem::path& file) {
 void WriteFileText(const std::filesystem::path& file, std::string_view text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+namespace {
+
+bool WriteProcFile(const char* path, const std::string& text) {
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+// In the child: a mount namespace of its own (and a user namespace when we are not
+// root), then the tmpfs over the folder.
+bool MountSmallFileSystem(const std::filesystem::path& folder, size_t bytes) {
+  const uid_t uid = geteuid();
+  const gid_t gid = getegid();
+  if (uid != 0) {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    WriteProcFile("/proc/self/setgroups", "deny");
+    if (!WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return false;
+  } else if (unshare(CLONE_NEWNS) != 0) {
+    return false;
+  }
+  // Nothing mounted here may travel back to the system's own mounts.
+  if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+  return mount("tessivo-test", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> RunOnSmallFileSystem(size_t bytes,
+                                                const std::function<std::string(const std::filesystem::path&)>& check) {
+  TempDir folder;
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    constexpr int kNoFileSystem = 77;
+    if (!MountSmallFileSystem(folder.Path(), bytes)) _exit(kNoFileSystem);
+    std::string answer;
+    try {
+      answer = check(folder.Path());
+    } catch (const std::exception& e) {
+      answer = std::string("exception: ") + e.what();
+    }
+    (void)!write(pipeFds[1], answer.data(), answer.size());
+    // No exit handlers: they belong to the test program, not to this copy of it.
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  if (pid < 0) {
+    close(pipeFds[0]);
+    return std::nullopt;
+  }
+  std::string answer;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    answer.append(buffer, static_cast<size_t>(n));
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status)) return "the check's process ended by signal " + std::to_string(WTERMSIG(status));
+  if (WEXITSTATUS(status) != 0) return std::nullopt;
+  return answer;
 }
 
 }  // namespace tests

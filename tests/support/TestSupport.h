@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,5 +35,12 @@ class TempDir {
 
 std::string ReadFileText(const std::filesystem::path& file);
 void WriteFileText(const std::filesystem::path& file, std::string_view text);
+
+// Runs the check in a child process that sees a fresh file system of the given
+// size (a tmpfs in a mount namespace of its own, so nothing outside sees it) at
+// the folder it is handed. Answers what the check answers (empty: all well), or
+// nothing when no such file system can be had here.
+std::optional<std::string> RunOnSmallFileSystem(size_t bytes,
+                                                const std::function<std::string(const std::filesystem::path&)>& check);
 
 }  // namespace tests

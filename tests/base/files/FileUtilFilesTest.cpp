@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "base/SrcShareRead.h"
 #include "base/xFileUtil.h"
@@ -274,4 +276,27 @@ TEST(ConsoleLog, AFailedWriteSilencesTheLog) {
         _exit(st.st_size == 0 ? 0 : 11);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// The opener is looked for as the runner looks for programs: in PATH's folders, and
+// never in the current folder, which an empty PATH entry would otherwise mean.
+TEST(ShellOpen, FindsTheOpenerOnlyInPathFolders) {
+  KeepCurrentDir keep;
+  tests::TempDir dir;
+  const fs::path marker = dir / "opened";
+  tests::WriteFileText(dir / "xdg-open", "#!/bin/sh\necho \"$@\" > '" + marker.string() + "'\n");
+  ASSERT_EQ(chmod((dir / "xdg-open").c_str(), 0755), 0);
+  const char* oldPath = getenv("PATH");
+  const std::string saved = oldPath != nullptr ? oldPath : "";
+  fs::current_path(dir.Path());
+  setenv("PATH", ":/nonexistent", 1);
+  const int fromCurrentFolder = base::ShellOpen(u"doc.pdf");
+  setenv("PATH", dir.Path().c_str(), 1);
+  const int fromPath = base::ShellOpen(u"doc.pdf");
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(fromCurrentFolder, 2);
+  EXPECT_GT(fromPath, 32);
+  for (int i = 0; i < 300 && tests::ReadFileText(marker).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(tests::ReadFileText(marker), "doc.pdf\n");
 }

@@ -251,8 +251,11 @@ TEST(ProcessRunner, ChildSeesTheMergedEnvironment) {
   Lines out;
   base::xWinExec(kHelper, u"env TESSIVO_INHERITED TESSIVO_REPLACED tessivo_replaced TESSIVO_NEW", u"", 0, true, 5000,
                  nullptr, &out, 0, u"tessivo_replaced=new value");
-  EXPECT_EQ(out, (Lines{u"TESSIVO_INHERITED=yes", u"TESSIVO_REPLACED unset", u"tessivo_replaced=new value",
+  EXPECT_EQ(out, (Lines{u"TESSIVO_INHERITED=yes", u"TESSIVO_REPLACED=old", u"tessivo_replaced=new value",
                         u"TESSIVO_NEW unset"}));
+  out.clear();
+  base::xWinExec(kHelper, u"env TESSIVO_REPLACED", u"", 0, true, 5000, nullptr, &out, 0, u"TESSIVO_REPLACED=new");
+  EXPECT_EQ(out, (Lines{u"TESSIVO_REPLACED=new"}));
   for (const String& invalid : {String(u"NOEQUALS"), String(u"=x")}) {
     out.clear();
     base::xWinExec(kHelper, u"env TESSIVO_INHERITED TESSIVO_REPLACED", u"", 0, true, 5000, nullptr, &out, 0, invalid);
@@ -272,7 +275,8 @@ TEST(MergeEnvironmentBlock, ReplacesByNameAndInsertsInOrder) {
   const String bad[] = {u"AAA=0", u"NOEQUALS"};
   String invalid = base::MergeEnvironmentBlock(bad);
   environ = saved;
-  EXPECT_EQ(block, u"=C:=C:\\x\0AAA=0\0ALPHA=1\0beta=2\0PATH=/usr/bin\0ZETA=9\0\0"s);
+  // Path and PATH are two names; ordering is by code unit, upper case first.
+  EXPECT_EQ(block, u"=C:=C:\\x\0AAA=0\0ALPHA=1\0PATH=/usr/bin\0Path=/bin\0ZETA=9\0beta=2\0\0"s);
   EXPECT_EQ(invalid, u"");
 }
 
@@ -302,7 +306,9 @@ TEST_P(ChildrenAtProgramEnd, WaitedChildrenDieDetachedOnesLive) {
   const int code = base::xWinExec(
       kHelper, Utf8ToString(std::string("orphan ") + GetParam().first + " " + waited.string() + " " + detached.string()),
       u"", 0, true, 10000, nullptr, &output);
-  EXPECT_EQ(code, GetParam().second);
+  std::string said;
+  for (const String& line : output) said += StringToUtf8(line) + "\n";
+  EXPECT_EQ(code, GetParam().second) << said;
   const pid_t waitedPid = ReadPid(waited), detachedPid = ReadPid(detached);
   ASSERT_GT(waitedPid, 0);
   ASSERT_GT(detachedPid, 0);
@@ -316,6 +322,26 @@ INSTANTIATE_TEST_SUITE_P(Ends, ChildrenAtProgramEnd,
                                            std::make_pair("signal", 128 + SIGTERM),
                                            std::make_pair("sigkill", 128 + SIGKILL)),
                          [](const auto& info) { return std::string(info.param.first); });
+
+// Killed outright, the program runs no handler at all: its helpers of helpers
+// must still go.
+TEST(ProcessRunner, GrandchildrenDieWhenTheProgramIsKilled) {
+  tests::TempDir dir;
+  const fs::path helperFile = dir / "helper";
+  platform::process::SpawnRequest request;
+  request.Argv = {StringToUtf8(kHelper), "grandchild", helperFile.string()};
+  int error = 0;
+  std::unique_ptr<platform::process::ChildProcess> program = platform::process::Spawn(request, error);
+  ASSERT_NE(program, nullptr) << error;
+  for (int i = 0; i < 500 && ReadPid(helperFile) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const pid_t helper = ReadPid(helperFile);
+  ASSERT_GT(helper, 0);
+  ASSERT_TRUE(ProcessRuns(helper));
+  ASSERT_EQ(kill(program->Pid(), SIGKILL), 0);
+  program->Wait(5000);
+  EXPECT_TRUE(GoneWithin(helper, 1000));
+  if (ProcessRuns(helper)) kill(helper, SIGKILL);
+}
 
 TEST(ProcessCpuTime, CountsThisProcess) {
   const int64_t before = platform::process::ProcessCpuTime(getpid());

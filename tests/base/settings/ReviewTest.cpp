@@ -115,3 +115,25 @@ TEST(ReviewStore, AFileThatCannotBeReadLeavesTheStoreOnItsOldFile) {
   EXPECT_TRUE(written);
   EXPECT_NE(tests::ReadFileText(dir / "old.xml").find("<K v=\"2\" />"), std::string::npos);
 }
+
+// A settings file past the size limit is refused as one that cannot be read: the
+// store stays on its old file instead of taking gigabytes of memory.
+TEST(ReviewStore, OversizedSettingsFileIsUnreadable) {
+  tests::TempDir dir;
+  const std::string head = "<ConvertFile Source=\"big\" />\r\n";
+  for (int64_t size : {TxmlParser::kMaxFileBytes, TxmlParser::kMaxFileBytes + 1}) {
+    const std::filesystem::path file = dir / ("size" + std::to_string(size) + ".xml");
+    tests::WriteFileText(file, head + std::string(static_cast<size_t>(size) - head.size(), ' '));
+    const bool tooLarge = size > TxmlParser::kMaxFileBytes;
+    if (tooLarge) {
+      EXPECT_THROW(LoadXmlRoot(PathText(file)), platform::EInOutError);
+    } else {
+      EXPECT_EQ(LoadXmlRoot(PathText(file))->Count(), 1);
+    }
+    TXMLIni ini(PathText(dir / "old.xml"));
+    EXPECT_EQ(ini.SetFileName(PathText(file)), tooLarge ? E_UNEXPECTED : S_OK) << size;
+    String name;
+    OleCheck(ini.GetFileName(name));
+    EXPECT_EQ(name, PathText(tooLarge ? dir / "old.xml" : file));
+  }
+}

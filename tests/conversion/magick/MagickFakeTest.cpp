@@ -119,6 +119,12 @@ class MagickFake : public ::testing::Test {
     }
     return result;
   }
+  // The staging folder the call ran in (from its MAGICK_TMPDIR).
+  static std::string StageOf(const Args& call) {
+    for (const std::string& a : call)
+      if (a.starts_with("ENV=")) return a.substr(4);
+    return {};
+  }
   static Args ArgsOnly(const Args& call) {
     Args result;
     for (const std::string& a : call)
@@ -143,36 +149,38 @@ struct ArgCase {
   const char* dst;
   const char16_t* middle;
   const char16_t* pre;
-  Args expected;  // "{src}" and "{dst}" stand for the paths
+  Args expected;  // "{in}" and "{out}" stand for the names the tool gets
 };
 
 TEST_F(MagickFake, ArgumentListsFollowSourceAndTargetTypes) {
   const std::vector<ArgCase> cases = {
-      {"a.png", 100, "a.jpg", u"-resize 50%", u"", {"{src}", "-resize", "50%", "{dst}"}},
-      {"b.png", 100, "b.tif", u"", u"", {"{src}", "-compress", "LZW", "{dst}"}},
-      {"c.webp", 100, "c.tiff", u"-strip", u"-density 99", {"{src}[0]", "-strip", "-compress", "LZW", "{dst}"}},
-      {"d.heic", 100, "d.png", u"", u"", {"{src}[0]", "{dst}"}},
-      {"e.heif", 100, "e.png", u"", u"-density 150", {"-density", "150", "{src}[0]", "{dst}"}},
-      {"f.emf", 1048577, "f.png", u"", u"", {"-density", "300", "{src}", "{dst}"}},
-      {"g.emf", 1048576, "g.png", u"", u"", {"{src}", "{dst}"}},
-      {"h.png", 100, "h.jfif", u"", u"", {"{src}", "JPEG:{dst}"}},
-      {"i.png", 100, "i.png", u"-annotate 0 \"two words\"", u"", {"{src}", "-annotate", "0", "two words", "{dst}"}},
-      {"j\" -write \"evil.png", 100, "j.png", u"", u"", {"{src}", "{dst}"}},
+      {"a.png", 100, "a.jpg", u"-resize 50%", u"", {"{in}", "-resize", "50%", "{out}"}},
+      {"b.png", 100, "b.tif", u"", u"", {"{in}", "-compress", "LZW", "{out}"}},
+      {"c.webp", 100, "c.tiff", u"-strip", u"-density 99", {"{in}[0]", "-strip", "-compress", "LZW", "{out}"}},
+      {"d.heic", 100, "d.png", u"", u"", {"{in}[0]", "{out}"}},
+      {"e.heif", 100, "e.png", u"", u"-density 150", {"-density", "150", "{in}[0]", "{out}"}},
+      {"f.emf", 1048577, "f.png", u"", u"", {"-density", "300", "{in}", "{out}"}},
+      {"g.emf", 1048576, "g.png", u"", u"", {"{in}", "{out}"}},
+      {"h.png", 100, "h.jfif", u"", u"", {"{in}", "JPEG:{out}"}},
+      {"i.png", 100, "i.png", u"-annotate 0 \"two words\"", u"", {"{in}", "-annotate", "0", "two words", "{out}"}},
+      {"j\" -write \"evil.png", 100, "j.png", u"", u"", {"{in}", "{out}"}},
   };
   for (const ArgCase& c : cases) {
     fs::remove(Bin / "calls.log");
     const fs::path src = Source(c.src, c.srcSize);
     const fs::path dst = Temp.Path() / c.dst;
     EXPECT_TRUE(conversion::ImageMagickConvert(U(src), U(dst), false, c.middle, 255, u"", u"", false, c.pre)) << c.src;
-    Args expected;
-    for (std::string a : c.expected) {
-      if (auto at = a.find("{src}"); at != std::string::npos) a.replace(at, 5, src.string());
-      if (auto at = a.find("{dst}"); at != std::string::npos) a.replace(at, 5, dst.string());
-      expected.push_back(a);
-    }
     const std::vector<Args> calls = Conversions();
     ASSERT_EQ(calls.size(), 1u) << c.src;
+    const std::string stage = StageOf(calls[0]);
+    Args expected;
+    for (std::string a : c.expected) {
+      if (auto at = a.find("{in}"); at != std::string::npos) a.replace(at, 4, stage + "/source" + src.extension().string());
+      if (auto at = a.find("{out}"); at != std::string::npos) a.replace(at, 5, stage + "/result" + dst.extension().string());
+      expected.push_back(a);
+    }
     EXPECT_EQ(ArgsOnly(calls[0]), expected) << c.src;
+    EXPECT_EQ(fs::file_size(dst), 1000u) << c.dst;
   }
   EXPECT_FALSE(fs::exists(Temp.Path() / "evil.png"));
 }
@@ -199,6 +207,28 @@ TEST_F(MagickFake, EachRunHasItsStagingFolderWhichIsGoneAfterwards) {
     EXPECT_FALSE(fs::exists(env.substr(4)));
   }
   EXPECT_EQ(conversion::MagickTmpDirEnvEntry(), u"");
+}
+
+// The tool never sees the caller's names; without staging the fixed names live in
+// a private folder that goes with the run.
+TEST_F(MagickFake, ToolSeesOnlyNamesOfItsRun) {
+  for (bool staging : {true, false}) {
+    if (!staging) setenv("ZV_NO_MAGICKTEMPDIR", "1", 1);
+    fs::remove(Bin / "calls.log");
+    const fs::path src = Source("-x[0] %d*?.png"), dst = Temp.Path() / "{a,b} %d:.jpg";
+    EXPECT_TRUE(conversion::ImageMagickEntry(U(src), U(dst), false));
+    unsetenv("ZV_NO_MAGICKTEMPDIR");
+    const std::vector<Args> calls = Conversions();
+    ASSERT_EQ(calls.size(), 1u);
+    const Args args = ArgsOnly(calls[0]);
+    ASSERT_EQ(args.size(), 2u);
+    const std::string folder = fs::path(args[0]).parent_path().string();
+    EXPECT_EQ(args, (Args{folder + "/source.png", folder + "/result.jpg"})) << staging;
+    EXPECT_EQ(StageOf(calls[0]) == folder, staging);
+    EXPECT_FALSE(fs::exists(folder)) << folder;
+    EXPECT_EQ(fs::file_size(dst), 1000u);
+    fs::remove(dst);
+  }
 }
 
 TEST_F(MagickFake, CameraRawOrientationDecidesAutoOrient) {
@@ -234,7 +264,7 @@ TEST_F(MagickFake, CameraRawOrientationDecidesAutoOrient) {
       EXPECT_TRUE(probes.empty());
     } else {
       ASSERT_EQ(probes.size(), 1u);
-      EXPECT_EQ(probes[0], (Args{"-ping", "-format", "%[orientation]\\n", src.string() + "[0]"}));
+      EXPECT_EQ(probes[0], (Args{"-ping", "-format", "%[orientation]\\n", StageOf(calls[0]) + "/source.nef[0]"}));
     }
     bool found = false;
     std::lock_guard guard(gLogLock);
@@ -284,9 +314,11 @@ TEST_F(MagickFake, PhotoCdStopsAtTheFirstImageThatGivesATarget) {
   EXPECT_TRUE(conversion::ImageMagickConvert(U(src), U(dst), false, u"", 255, u"", u"", false, u""));
   const std::vector<Args> calls = Conversions();
   ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(ArgsOnly(calls[0]), (Args{src.string() + "[5]", dst.string()}));
-  EXPECT_EQ(ArgsOnly(calls[1]), (Args{src.string() + "[4]", dst.string()}));
-  EXPECT_EQ(ArgsOnly(calls[2]), (Args{src.string() + "[3]", dst.string()}));
+  const std::string in = StageOf(calls[0]) + "/source.pcd", out = StageOf(calls[0]) + "/result.png";
+  EXPECT_EQ(ArgsOnly(calls[0]), (Args{in + "[5]", out}));
+  EXPECT_EQ(ArgsOnly(calls[1]), (Args{in + "[4]", out}));
+  EXPECT_EQ(ArgsOnly(calls[2]), (Args{in + "[3]", out}));
+  EXPECT_EQ(fs::file_size(dst), 300u);
 }
 
 TEST_F(MagickFake, AnimatedJpegXlAdoptsItsFirstFrame) {

@@ -255,6 +255,54 @@ TEST_F(MagickReal, FfmpegDecodesIntoTheStatedBmp) {
   EXPECT_FALSE(fs::exists(Temp / "junk.bmp"));
 }
 
+// Names the tool would read as lists, patterns, frame selectors or options: each
+// is only a name, as source and as target. Decoys beside each source are what a
+// pattern would have picked instead.
+TEST_F(MagickReal, FileNamesAreOnlyNames) {
+  const char* const stems[] = {"a[1]", "br[0]", "st*r", "q?m", "{a,b}", "pct%d", "pp%%", "with space",
+                               "-lead", "co:lon", "na\u00efve \u00fc"};
+  const char* const decoys[] = {"a1.png", "br.png", "stXr.png", "qXm.png", "a.png", "b.png", "pct0.png", "pp%.png"};
+  for (const char* stem : stems) {
+    tests::TempDir dir;
+    for (const char* decoy : decoys) WritePicture(dir / decoy, TImageFormat::Png, 5, 5);
+    const fs::path src = dir / (std::string(stem) + ".png"), dst = dir / (std::string(stem) + ".gif");
+    WritePicture(src, TImageFormat::Png, 12, 7);
+    const size_t before = std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
+    EXPECT_TRUE(conversion::ImageMagickEntry(U(src), U(dst), false)) << stem;
+    TImageIO io;
+    io.LoadFromFile(dst.string());
+    ASSERT_FALSE(io.Aborted) << stem;
+    EXPECT_EQ(io.Bitmap().Width(), 12) << stem;
+    EXPECT_EQ(io.Bitmap().Height(), 7) << stem;
+    // The target and nothing else is new: no "pct0.gif" beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), before + 1) << stem;
+  }
+}
+
+// A source whose name holds glob characters and whose text is another picture's
+// path is not a picture: nothing is converted.
+TEST_F(MagickReal, SourceTextIsNeverAListOfNames) {
+  const fs::path other = Temp / "other.png";
+  WritePicture(other, TImageFormat::Png, 9, 9);
+  const fs::path list = Temp / "a[1].png";
+  tests::WriteFileText(list, other.string() + "\n");
+  const fs::path dst = Temp / "a.jpg";
+  EXPECT_FALSE(conversion::ImageMagickEntry(U(list), U(dst), false));
+  EXPECT_FALSE(fs::exists(dst));
+}
+
+TEST_F(MagickReal, FfmpegReadsOnlyTheNamedFile) {
+  if (conversion::FindFfmpegExe().empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  const fs::path twelve = MakeTwelveBitJpeg(Temp.Path());
+  ASSERT_FALSE(twelve.empty());
+  // "%d" would make a sequence of pct0.jpg, pct1.jpg ... of it.
+  fs::copy_file(twelve, Temp / "pct0.jpg");
+  tests::WriteFileText(Temp / "pct%d.jpg", "not a picture at all");
+  EXPECT_FALSE(conversion::FfmpegToBmp(U(Temp / "pct%d.jpg"), U(Temp / "pct.bmp"), 20000));
+  fs::rename(twelve, Temp / "tw%d.jpg");
+  EXPECT_TRUE(conversion::FfmpegToBmp(U(Temp / "tw%d.jpg"), U(Temp / "tw.bmp"), 20000));
+}
+
 TEST_F(MagickReal, MissingFfmpegSettingAnswersFalse) {
   tests::WriteFileText(Temp / "tessivo.ini", "[Ffmpeg]\nApp=/nonexistent/ffmpeg\n");
   EXPECT_TRUE(conversion::FindFfmpegExe().empty());

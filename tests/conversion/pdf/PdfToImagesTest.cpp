@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/xFileUtil.h"
 #include "conversion/xPDF7.h"
 #include "conversion/xPdfEngine.h"
 #include "platform/imaging/ImagePack.h"
@@ -135,6 +138,37 @@ TEST_F(PdfToImagesTest, TiffFallsBackToThePackWhenAPageIsRefused) {
   EXPECT_EQ(LastLine(), u"Convert_PDF_to_Image: engine=debenu reason=pdfium-refused page=3 pages=1-3");
 }
 
+// Formats the image pack writes beside the direct ones go through BMP pages; the
+// run leaves nothing in the temporary folder.
+TEST_F(PdfToImagesTest, FurtherFormatsGoThroughBmpPages) {
+  tests::pdf::MakePdf(dir / "in.pdf", 2, false);
+  // Names in the shared temporary folder that this process reserved or made from a
+  // reservation: "<random>_<pid>_<tick>...". Other test programs share the folder.
+  const fs::path temp = platform::StringToUtf8(base::TempDir());
+  const std::string mine = "_" + std::to_string(getpid()) + "_";
+  const auto tempEntries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(temp))
+      if (e.path().filename().string().find(mine) != std::string::npos) names.push_back(e.path().filename().string());
+    return names;
+  };
+  const auto before = tempEntries();
+  for (const char* ext : {"webp", "ico", "tga", "pcx", "ppm", "pgm", "pbm", "wbmp", "psd", "jp2", "j2k"}) {
+    const std::string target = std::string("out.") + ext;
+    ASSERT_TRUE(Convert_PDF_to_Image(U16(dir / "in.pdf"), U16(dir / target), false, 0, 36)) << target;
+    const TImageFormat format = platform::imaging::FormatFromExtension(ext);
+    for (int p = 1; p <= 2; ++p) {
+      const fs::path page = dir / ("out_" + std::to_string(p) + "." + ext);
+      ASSERT_TRUE(fs::exists(page)) << page;
+      const TImageFormat detected = platform::imaging::DetectFileFormat(page.string());
+      EXPECT_TRUE(detected == format || detected == TImageFormat::Unknown) << page;
+      fs::remove(page);
+    }
+    EXPECT_EQ(Files(), std::vector<std::string>{}) << target;
+  }
+  EXPECT_EQ(tempEntries(), before);
+}
+
 TEST_F(PdfToImagesTest, FormatsWithoutAWriterFail) {
   tests::pdf::MakePdf(dir / "in.pdf", 2, false);
   for (const char* target : {"x.xyz", "x.emf", "x.wmf"}) {
@@ -156,7 +190,11 @@ TEST(PdfToImagesHelpers, ExtensionsAndStamps) {
   EXPECT_FALSE(IsDirectImageExt(u".dib"));
   EXPECT_TRUE(CanWriteImageExt(u"dib"));
   EXPECT_TRUE(CanWriteImageExt(u"."));
-  EXPECT_FALSE(CanWriteImageExt(u".webp"));
+  for (const char16_t* ext : {u".webp", u"ico", u".TGA", u".pcx", u".ppm", u".pgm", u".pbm", u".wbmp", u".psd",
+                              u".jp2", u".j2k"})
+    EXPECT_TRUE(CanWriteImageExt(ext)) << platform::StringToUtf8(ext);
+  EXPECT_FALSE(CanWriteImageExt(u".dicom"));
+  EXPECT_FALSE(CanWriteImageExt(u".heic"));
   EXPECT_EQ(ResolveImageExt(u"/t/x", u"."), u".");
   SetThreadPdfTarget(u"/t/X");
   SetThreadPdfRequestedFormat(u"PNG");

@@ -136,6 +136,17 @@ TEST(TxPDFNames, FontsByName) {
   EXPECT_EQ(pdf.GetFontName(), u"Courier");
   pdf.AddFont(u"ABCDEF+Liberation Serif,Bold");
   EXPECT_EQ(pdf.GetFontName(), u"Liberation Serif");
+  // UTF-8 bytes that were read as ANSI characters are decoded; real names stay.
+  const std::pair<const char16_t*, const char16_t*> names[] = {
+      {u"Caf\u00C3\u00A9 Sans", u"Caf\u00E9 Sans"},
+      {u"XYZABC+Mincho\u00E2\u20AC\u2122s,Italic", u"Mincho\u2019s"},
+      {u"Caf\u00E9 Sans", u"Caf\u00E9 Sans"},
+      {u"\u5B8B\u4F53", u"\u5B8B\u4F53"},
+  };
+  for (const auto& [added, read] : names) {
+    pdf.AddFont(added);
+    EXPECT_EQ(pdf.GetFontName(), read) << platform::StringToUtf8(added);
+  }
 }
 
 TEST(TxPDFNames, NoPdfAOnThisPlatform) {
@@ -161,6 +172,38 @@ TEST_F(TxPDFTest, NumberedPageNames) {
   EXPECT_EQ(pdf.RenderDocumentToPageNames(10, 1, 2, 5, U16(dir / "noext")), 1);
   EXPECT_TRUE(fs::exists(dir / "noext1"));
   EXPECT_THROW(pdf.RenderDocumentToPageNames(10, 1, 1, 5, U16(dir / "missing" / "q%p.png")), base::EFCreateError);
+}
+
+// A page that cannot be drawn says why: a box of a billion points, a page the
+// document counts but does not hold, a name that cannot be written.
+TEST_F(TxPDFTest, UnrenderablePagesSayWhatFailed) {
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> >>";
+  tests::pdf::WriteRawPdf(dir / "huge.pdf", {"<< /Type /Catalog /Pages 2 0 R >>",
+                                             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1000000000 1000000000] >>"});
+  tests::pdf::WriteRawPdf(dir / "lies.pdf", {"<< /Type /Catalog /Pages 2 0 R >>",
+                                             "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 1 >>", page, page, page});
+  struct Case {
+    const char* source;
+    const char* target;
+    int first, last;
+    const char16_t* error;
+  } cases[] = {
+      {"huge.pdf", "h.png", 1, 1, u"Invalid file structure, file is damaged"},
+      {"huge.pdf", "h%p.png", 1, 1, u"Invalid file structure, file is damaged"},
+      {"lies.pdf", "l.png", 1, 3, u"Invalid file structure, file is damaged"},
+      {"lies.pdf", "l%p.bmp", 1, 3, u"Invalid file structure, file is damaged"},
+  };
+  for (const Case& c : cases) {
+    TxPDF pdf;
+    ASSERT_EQ(pdf.LoadFromFile(U16(dir / c.source), u""), 1) << c.source;
+    EXPECT_EQ(pdf.RenderDocumentToPageNames(10, c.first, c.last, 5, U16(dir / c.target)), 0) << c.target;
+    EXPECT_EQ(pdf.LastErrorStr(), c.error) << c.target;
+  }
+  TxPDF pdf;
+  ASSERT_EQ(pdf.LoadFromFile(U16(dir / "lies.pdf"), u""), 1);
+  EXPECT_EQ(pdf.RenderDocumentToPageNames(10, 1, 1, 5, U16(dir / "missing" / "m.png")), 2);
+  EXPECT_EQ(pdf.LastErrorStr(), u"Could not open output file");
 }
 
 TEST_F(TxPDFTest, TiffOptionsOtherThanZeroNeverUseTheSecondEngine) {

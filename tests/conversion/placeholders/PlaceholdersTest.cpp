@@ -255,3 +255,47 @@ TEST_F(PlaceholderFiles, DispatcherWritesNothingInThisProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Letters that compress poorly, so that zipped writers overflow a small disk too.
+String NoisyMessage(size_t length) {
+  String text;
+  uint32_t state = 12345;
+  for (size_t i = 0; i < length; ++i) {
+    state = state * 1103515245u + 12345u;
+    text.push_back(static_cast<char16_t>(u'!' + (state >> 16) % 90));
+  }
+  return text;
+}
+
+}  // namespace
+
+// A writer that cannot finish its file answers false and leaves nothing cut short
+// under the name: the old file, or none.
+TEST(PlaceholderFullDisk, WritersThatCannotFinishAnswerFalse) {
+  using Writer = bool (*)(std::u16string_view, std::u16string_view);
+  const std::pair<const char*, Writer> writers[] = {
+      {"html", WriteEmptyHtml},   {"xhtml", WriteEmptyXhtml}, {"rtf", WriteEmptyRtf},   {"sql", WriteEmptySql},
+      {"tex", WriteEmptyLatex},   {"mht", WriteEmptyMht},     {"svg", MakeEmptySVG},    {"json", MakeEmptyJSON},
+      {"docx", WriteEmptyDocx},   {"xlsx", WriteEmptyXlsx},   {"odt", MakeEmptyODT},    {"ods", MakeEmptyODS},
+  };
+  const String message = NoisyMessage(200 * 1024);
+  for (const auto& [ext, writer] : writers) {
+    std::optional<std::string> problems = tests::RunOnSmallFileSystem(64 * 1024, [&](const fs::path& folder) {
+      std::string result;
+      const fs::path target = folder / (std::string("target.") + ext);
+      for (bool old : {false, true}) {
+        if (old) tests::WriteFileText(target, "old");
+        if (writer(U(target), message)) result += old ? " true over an old file;" : " true;";
+        if (fs::exists(target) && tests::ReadFileText(target) != "old")
+          result += " a cut-short file of " + std::to_string(fs::file_size(target)) + " bytes;";
+        for (const auto& entry : fs::directory_iterator(folder))
+          if (entry.path() != target) result += " left " + entry.path().filename().string() + ";";
+      }
+      return result;
+    });
+    if (!problems) GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(*problems, "") << ext;
+  }
+}

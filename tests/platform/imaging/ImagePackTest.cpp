@@ -4,8 +4,13 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 
+#include "platform/process/Process.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -135,6 +140,93 @@ TEST_F(ImagePackTest, MultiPageTiffInColourAndInBlackAndWhite) {
   EXPECT_TRUE(io.Aborted);
 }
 
+// What ImageMagick reads from a file: "<format> <width> <height> <r left> <r right>
+// <b right>" with the channels of the top-left and bottom-right pixels in 0..255;
+// empty when ImageMagick is missing.
+std::string ReadBackWithImageMagick(const std::filesystem::path& file, int w, int h) {
+  const std::string convert = platform::process::FindProgram("convert");
+  if (convert.empty()) return {};
+  tests::TempDir out;
+  const std::string outFile = (out / "answer").string();
+  const int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const std::string last = "p{" + std::to_string(w - 1) + "," + std::to_string(h - 1) + "}";
+  platform::process::SpawnRequest request;
+  request.Argv = {convert, file.string(), "-format",
+                  "%m %w %h %[fx:int(255*p{0,0}.r+0.5)] %[fx:int(255*" + last + ".r+0.5)] %[fx:int(255*" + last +
+                      ".b+0.5)]",
+                  "info:"};
+  request.OutputFd = fd;
+  int error = 0;
+  auto child = platform::process::Spawn(request, error);
+  close(fd);
+  if (child == nullptr) return "cannot start convert";
+  child->Wait(20000);
+  std::string text = tests::ReadFileText(outFile);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// Each further writer, read back by ImageMagick at the right size and colours: left
+// half yellow, right half dark blue (black and white formats: white and black).
+TEST_F(ImagePackTest, FurtherWritersAreReadBackByImageMagick) {
+  struct Case {
+    const char* name;
+    TImageFormat format;
+    const char* magick;
+    int w, h;
+    const char* colours;  // top-left red, bottom-right red and blue; "lossy" for a tolerance
+  };
+  const Case cases[] = {
+      {"a.webp", TImageFormat::Webp, "WEBP", 17, 5, "lossy"},
+      {"a.ico", TImageFormat::Ico, "ICO", 17, 5, "255 0 128"},
+      {"big.ico", TImageFormat::Ico, "PNG", 300, 20, "255 0 128"},  // past 256 pixels the icon holds a PNG
+      {"a.tga", TImageFormat::Tga, "TGA", 17, 5, "255 0 128"},
+      {"a.pcx", TImageFormat::Pcx, "PCX", 17, 5, "255 0 128"},
+      {"a.ppm", TImageFormat::Ppm, "PPM", 17, 5, "255 0 128"},
+      {"a.pgm", TImageFormat::Pgm, "PGM", 17, 5, "225 14 14"},
+      {"a.pbm", TImageFormat::Pbm, "PBM", 17, 5, "255 0 0"},
+      {"a.wbmp", TImageFormat::Wbmp, "WBMP", 17, 5, "255 0 0"},
+      {"a.psd", TImageFormat::Psd, "PSD", 17, 5, "255 0 128"},
+      {"a.jp2", TImageFormat::Jp2, "JP2", 17, 5, "lossy"},
+      {"a.j2k", TImageFormat::J2k, "J2K", 17, 5, "lossy"},
+      {"one.j2k", TImageFormat::J2k, "J2K", 1, 1, ""},
+  };
+  for (const Case& c : cases) {
+    TBitmap24 bmp(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        uint8_t* p = bmp.ScanLine(y) + x * 3;
+        const bool left = x < (c.w + 1) / 2;
+        p[0] = left ? 0 : 128;
+        p[1] = left ? 255 : 0;
+        p[2] = left ? 255 : 0;
+      }
+    TImageIO out(&bmp);
+    const std::filesystem::path file = dir / c.name;
+    const TImageFormat format = FormatFromExtension(file.extension().string());
+    EXPECT_EQ(format, c.format) << c.name;
+    EXPECT_TRUE(FormatHasWriter(format));
+    out.SaveToFile(file.string(), format);
+    ASSERT_FALSE(out.Aborted) << c.name;
+    const TImageFormat detected = DetectFileFormat(file.string());
+    EXPECT_TRUE(detected == c.format || detected == TImageFormat::Unknown) << c.name;
+    const std::string answer = ReadBackWithImageMagick(file, c.w, c.h);
+    if (answer.empty()) GTEST_SKIP() << "ImageMagick is not installed (scripts/setup.sh installs it)";
+    const std::string size = std::string(c.magick) + " " + std::to_string(c.w) + " " + std::to_string(c.h);
+    ASSERT_EQ(answer.substr(0, size.size()), size) << c.name << ": " << answer;
+    const std::string colours = answer.size() > size.size() ? answer.substr(size.size() + 1) : "";
+    if (std::string(c.colours) == "lossy") {
+      int leftRed = 0, rightRed = 0, rightBlue = 0;
+      ASSERT_EQ(std::sscanf(colours.c_str(), "%d %d %d", &leftRed, &rightRed, &rightBlue), 3) << c.name;
+      EXPECT_GT(leftRed, 200) << c.name;
+      EXPECT_LT(rightRed, 50) << c.name;
+      EXPECT_NEAR(rightBlue, 128, 40) << c.name;
+    } else if (c.colours[0] != 0) {
+      EXPECT_EQ(colours, c.colours) << c.name;
+    }
+  }
+}
+
 TEST(ImagePackPure, ThresholdSplitsAtTheLevel) {
   TBitmap24 bmp(3, 1);
   const uint8_t grey[3] = {127, 128, 255};
@@ -150,7 +242,9 @@ TEST(ImagePackPure, FormatsByExtensionAndContent) {
   EXPECT_EQ(FormatFromExtension("jfif"), TImageFormat::Jpeg);
   EXPECT_EQ(FormatFromExtension(".tiff"), TImageFormat::Tiff);
   EXPECT_EQ(FormatFromExtension(".dib"), TImageFormat::Bmp);
-  EXPECT_EQ(FormatFromExtension(".webp"), TImageFormat::Unknown);
+  EXPECT_EQ(FormatFromExtension(".webp"), TImageFormat::Webp);
+  EXPECT_EQ(FormatFromExtension("J2K"), TImageFormat::J2k);
+  EXPECT_EQ(FormatFromExtension(".dicom"), TImageFormat::Unknown);
   EXPECT_FALSE(FormatHasWriter(TImageFormat::Unknown));
   EXPECT_EQ(DetectFormat({'G', 'I', 'F', '8', '9', 'a'}), TImageFormat::Gif);
   EXPECT_EQ(DetectFormat({'I', 'I', '*', 0}), TImageFormat::Tiff);
