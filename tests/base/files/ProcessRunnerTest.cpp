@@ -346,9 +346,15 @@ TEST(ProcessRunner, GrandchildrenDieWhenTheProgramIsKilled) {
 TEST(ProcessCpuTime, CountsThisProcess) {
   const int64_t before = platform::process::ProcessCpuTime(getpid());
   ASSERT_GE(before, 0);
+  // Spin until the counter moves: on a loaded machine 60 ms of wall time can hold
+  // less than one accounting tick of CPU time.
   const auto start = std::chrono::steady_clock::now();
   volatile uint64_t spin = 0;
-  while (ElapsedMs(start) < 60) spin = spin + 1;
-  EXPECT_GT(platform::process::ProcessCpuTime(getpid()), before);
+  int64_t after = before;
+  while (after <= before && ElapsedMs(start) < 10000) {
+    for (int i = 0; i < 1000000; ++i) spin = spin + 1;
+    after = platform::process::ProcessCpuTime(getpid());
+  }
+  EXPECT_GT(after, before);
   EXPECT_EQ(platform::process::ProcessCpuTime(0), -1);
 }
