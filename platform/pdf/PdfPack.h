@@ -77,11 +77,12 @@ class TPdfPack {
   int CopyPageRanges(int sourceDocumentId, const std::string& ranges);
 
   // ---- rendering ----
-  // 1 written, 2 the file cannot be created, 0 other failures (formats without a
-  // writer on this platform among them: WMF, EMF, EMF Plus).
+  // 1 written, 2 the file cannot be created, 0 other failures. WMF, EMF and EMF Plus
+  // pages hold the page as one bitmap at dpi (a WMF at most 32767 pixels a side).
   int RenderPageToFile(double dpi, int page, int options, const std::string& fileName);
   // Pages go where "%p" stands, else before the first occurrence of the extension.
   int RenderDocumentToFile(double dpi, int startPage, int endPage, int options, const std::string& fileName);
+  // BMP, WMF, EMF and EMF Plus.
   int RenderPageToStream(double dpi, int page, int options, std::vector<uint8_t>& stream);
   // ImageOptions 0 colour (24-bit LZW), 1 black and white (1-bit Group 4).
   int RenderAsMultipageTIFFToFile(double dpi, const std::string& pageRanges, int imageOptions, int outputOptions,
@@ -123,8 +124,9 @@ class TPdfPack {
   int SetOutlineDestinationXYZ(int outlineId, bool leftIsNull, bool topIsNull, double left, double top);
   int OutlineCount();
 
-  // ---- what this platform has no library for ----
+  // No metafile player here yet: answers 0.
   int ImportEMFFromStream(const std::vector<uint8_t>& stream, int fontOptions, int paintOptions);
+  // No PDF/A writer here: answers 0.
   int SetPDFAMode(int mode);
 
   // ---- page boxes ----

@@ -165,7 +165,7 @@ PopplerDocument* TPdfPack::Doc::Poppler() {
   return FPoppler;
 }
 
-bool TPdfPack::Doc::RenderPage(int page, double dpi, imaging::TBitmap24& bmp) {
+bool TPdfPack::Doc::RenderPage(int page, double dpi, imaging::TBitmap24& bmp, double* sizePt) {
   PopplerDocument* doc = Poppler();
   if (doc == nullptr || page < 1 || page > poppler_document_get_n_pages(doc) || !(dpi > 0)) return false;
   PopplerPage* p = poppler_document_get_page(doc, page - 1);
@@ -193,6 +193,10 @@ bool TPdfPack::Doc::RenderPage(int page, double dpi, imaging::TBitmap24& bmp) {
         for (int x = 0; x < bmp.Width(); ++x) std::memcpy(dst + x * 3, src + x * 4, 3);
       }
       ok = true;
+      if (sizePt != nullptr) {
+        sizePt[0] = w;
+        sizePt[1] = h;
+      }
     }
     cairo_surface_destroy(surface);
   }
