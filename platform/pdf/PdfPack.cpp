@@ -28,6 +28,7 @@
 #include "platform/imaging/ImagePack.h"
 #include "platform/pdf/PdfPackDoc.h"
 #include "platform/pdf/PdfPackMetafile.h"
+#include "platform/pdf/PdfPackPdfA.h"
 #include "platform/rtl/NumberFormat.h"
 
 namespace platform::pdf {
@@ -278,6 +279,12 @@ int TPdfPack::SaveToFile(const std::string& fileName) {
   if (d == nullptr) return 0;
   std::vector<uint8_t> bytes;
   if (!d->Serialize(bytes)) return Fail(409);
+  TPdfAMode mode;
+  if (PdfAModeFromNumber(FPdfAMode, mode)) {
+    std::vector<uint8_t> pdfa;
+    if (!ConvertToPdfA(bytes, mode, GetInformation(6), pdfa)) return Fail(403);
+    bytes.swap(pdfa);
+  }
   std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
   if (!out) return Fail(403);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -836,6 +843,11 @@ int TPdfPack::DrawWrappedText(double x, double y, double width, const std::strin
 
 int TPdfPack::ImportEMFFromStream(const std::vector<uint8_t>&, int, int) { return 0; }
 
-int TPdfPack::SetPDFAMode(int) { return 0; }
+int TPdfPack::SetPDFAMode(int mode) {
+  TPdfAMode parsed;
+  if (!PdfAModeFromNumber(mode, parsed) || !PdfAConverterAvailable()) return 0;
+  FPdfAMode = mode;
+  return 1;
+}
 
 }  // namespace platform::pdf

@@ -126,7 +126,9 @@ class TPdfPack {
 
   // No metafile player here yet: answers 0.
   int ImportEMFFromStream(const std::vector<uint8_t>& stream, int fontOptions, int paintOptions);
-  // No PDF/A writer here: answers 0.
+  // From then on every document is saved as PDF/A: 2 (PDF/A-1b), 201 (2b), 202 (2u),
+  // 301 and 302 (3b), 303 (3u). 0 for other modes and when Ghostscript or the sRGB
+  // profile is missing. A save that cannot make the PDF/A file answers 0 (403).
   int SetPDFAMode(int mode);
 
   // ---- page boxes ----
@@ -162,6 +164,7 @@ class TPdfPack {
   int FNextId = 1;
   int FLastError = 0;
   int FOrigin = 0;
+  int FPdfAMode = 0;
   double FTextSize = 12;
   int FTextAlign = 0;
   int FSelectedFont = 0;

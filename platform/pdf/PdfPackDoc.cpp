@@ -79,6 +79,9 @@ bool TPdfPack::Doc::Overlay(int page, const std::vector<uint8_t>& pdf) {
     if (pages.empty()) return false;
     QPDF& q = holder->qpdf;
     QPDFObjectHandle form = q.copyForeignObject(pages[0].getFormXObjectForPage());
+    // Deliberately without cairo's transparency group: overlays are drawn opaque, and
+    // a group would keep the page out of PDF/A-1 (which has no transparency).
+    form.getDict().removeKey("/Group");
     keepAlive.push_back(source);
     QPDFPageObjectHelper target = Page(page);
     QPDFObjectHandle pageObj = target.getObjectHandle();
