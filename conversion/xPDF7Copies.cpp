@@ -1,8 +1,8 @@
 // Image-only copies of documents: the selected document made non-searchable, and
 // chosen pages extracted as images.
 //
-// Unlike the metafile road of the original platform, pages the pack renders travel
-// as 24-bit bitmaps: this platform has no EMF writer or importer.
+// Deliberately the pages the pack renders travel as 24-bit bitmaps, not as metafiles:
+// the pack cannot import a metafile onto a page yet (ImportEMFFromStream answers 0).
 #include <chrono>
 
 #include "conversion/RangeSplit.h"

@@ -40,6 +40,8 @@ packages=(
   libwebp-dev libopenjp2-7-dev libdeflate-dev libspng-dev
   # PDF/A through Ghostscript with a free sRGB profile; mutool is a benchmark peer
   ghostscript icc-profiles-free mupdf-tools
+  # an outside WMF reader (wmf2gd) that checks the PDF pack's WMF pages
+  libwmf-bin
 )
 
 missing=()

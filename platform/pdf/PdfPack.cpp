@@ -27,6 +27,8 @@
 
 #include "platform/imaging/ImagePack.h"
 #include "platform/pdf/PdfPackDoc.h"
+#include "platform/pdf/PdfPackMetafile.h"
+#include "platform/pdf/PdfPackPdfA.h"
 #include "platform/rtl/NumberFormat.h"
 
 namespace platform::pdf {
@@ -68,6 +70,14 @@ bool ReadFileDenyingWriters(const std::string& fileName, std::string& bytes, boo
   bytes.resize(got);
   close(fd);  // drops the lock
   return true;
+}
+
+bool IsMetafileType(int options) { return options == rtWmf || options == rtEmf || options == rtEmfPlus; }
+
+bool RenderMetafile(TPdfPack::Doc& doc, double dpi, int page, int options, std::vector<uint8_t>& bytes) {
+  TBitmap24 bmp;
+  double sizePt[2] = {0, 0};
+  return doc.RenderPage(page, dpi, bmp, sizePt) && WritePageMetafile(bmp, dpi, sizePt[0], sizePt[1], options, bytes);
 }
 
 std::string ExtensionOf(const std::string& fileName) {
@@ -269,6 +279,12 @@ int TPdfPack::SaveToFile(const std::string& fileName) {
   if (d == nullptr) return 0;
   std::vector<uint8_t> bytes;
   if (!d->Serialize(bytes)) return Fail(409);
+  TPdfAMode mode;
+  if (PdfAModeFromNumber(FPdfAMode, mode)) {
+    std::vector<uint8_t> pdfa;
+    if (!ConvertToPdfA(bytes, mode, GetInformation(6), pdfa)) return Fail(403);
+    bytes.swap(pdfa);
+  }
   std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
   if (!out) return Fail(403);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -476,7 +492,17 @@ int TPdfPack::RenderPageToFile(double dpi, int page, int options, const std::str
     probe.close();
     return d->RenderPageToEps(page, fileName) ? 1 : Fail(kErrorDamaged);
   }
-  if (options == rtWmf || options == rtEmf || options == rtEmfPlus) return 0;  // no metafile writer here
+  if (IsMetafileType(options)) {
+    std::vector<uint8_t> bytes;
+    if (!RenderMetafile(*d, dpi, page, options, bytes)) return 0;
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    if (!out) return 2;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (out) return 1;
+    std::remove(fileName.c_str());  // no half-written page stays behind
+    return 0;
+  }
   int result = 0;
   RenderToBitmapFile(*d, dpi, page, options, fileName, result);
   return result;
@@ -510,7 +536,8 @@ int TPdfPack::RenderPageToStream(double dpi, int page, int options, std::vector<
   stream.clear();
   Doc* d = Selected();
   if (d == nullptr || page < 1 || page > d->PageCount()) return 0;
-  if (options != rtBmp) return 0;  // only bitmaps travel through streams here
+  if (IsMetafileType(options)) return RenderMetafile(*d, dpi, page, options, stream) ? 1 : 0;
+  if (options != rtBmp) return 0;
   TBitmap24 bmp;
   if (!d->RenderPage(page, dpi, bmp)) return 0;
   TImageIO io(&bmp);
@@ -826,6 +853,11 @@ int TPdfPack::DrawWrappedText(double x, double y, double width, const std::strin
 
 int TPdfPack::ImportEMFFromStream(const std::vector<uint8_t>&, int, int) { return 0; }
 
-int TPdfPack::SetPDFAMode(int) { return 0; }
+int TPdfPack::SetPDFAMode(int mode) {
+  TPdfAMode parsed;
+  if (!PdfAModeFromNumber(mode, parsed) || !PdfAConverterAvailable()) return 0;
+  FPdfAMode = mode;
+  return 1;
+}
 
 }  // namespace platform::pdf

@@ -81,11 +81,12 @@ class TPdfPack {
   int CopyPageRanges(int sourceDocumentId, const std::string& ranges);
 
   // ---- rendering ----
-  // 1 written, 2 the file cannot be created, 0 other failures (formats without a
-  // writer on this platform among them: WMF, EMF, EMF Plus).
+  // 1 written, 2 the file cannot be created, 0 other failures. WMF, EMF and EMF Plus
+  // pages hold the page as one bitmap at dpi (a WMF at most 32767 pixels a side).
   int RenderPageToFile(double dpi, int page, int options, const std::string& fileName);
   // Pages go where "%p" stands, else before the first occurrence of the extension.
   int RenderDocumentToFile(double dpi, int startPage, int endPage, int options, const std::string& fileName);
+  // BMP, WMF, EMF and EMF Plus.
   int RenderPageToStream(double dpi, int page, int options, std::vector<uint8_t>& stream);
   // ImageOptions 0 colour (24-bit LZW), 1 black and white (1-bit Group 4).
   int RenderAsMultipageTIFFToFile(double dpi, const std::string& pageRanges, int imageOptions, int outputOptions,
@@ -127,8 +128,11 @@ class TPdfPack {
   int SetOutlineDestinationXYZ(int outlineId, bool leftIsNull, bool topIsNull, double left, double top);
   int OutlineCount();
 
-  // ---- what this platform has no library for ----
+  // No metafile player here yet: answers 0.
   int ImportEMFFromStream(const std::vector<uint8_t>& stream, int fontOptions, int paintOptions);
+  // From then on every document is saved as PDF/A: 2 (PDF/A-1b), 201 (2b), 202 (2u),
+  // 301 and 302 (3b), 303 (3u). 0 for other modes and when Ghostscript or the sRGB
+  // profile is missing. A save that cannot make the PDF/A file answers 0 (403).
   int SetPDFAMode(int mode);
 
   // ---- page boxes ----
@@ -164,6 +168,7 @@ class TPdfPack {
   int FNextId = 1;
   int FLastError = 0;
   int FOrigin = 0;
+  int FPdfAMode = 0;
   double FTextSize = 12;
   int FTextAlign = 0;
   int FSelectedFont = 0;

@@ -79,6 +79,9 @@ bool TPdfPack::Doc::Overlay(int page, const std::vector<uint8_t>& pdf) {
     if (pages.empty()) return false;
     QPDF& q = holder->qpdf;
     QPDFObjectHandle form = q.copyForeignObject(pages[0].getFormXObjectForPage());
+    // Deliberately without cairo's transparency group: overlays are drawn opaque, and
+    // a group would keep the page out of PDF/A-1 (which has no transparency).
+    form.getDict().removeKey("/Group");
     keepAlive.push_back(source);
     QPDFPageObjectHelper target = Page(page);
     QPDFObjectHandle pageObj = target.getObjectHandle();
@@ -165,7 +168,7 @@ PopplerDocument* TPdfPack::Doc::Poppler() {
   return FPoppler;
 }
 
-bool TPdfPack::Doc::RenderPage(int page, double dpi, imaging::TBitmap24& bmp) {
+bool TPdfPack::Doc::RenderPage(int page, double dpi, imaging::TBitmap24& bmp, double* sizePt) {
   PopplerDocument* doc = Poppler();
   if (doc == nullptr || page < 1 || page > poppler_document_get_n_pages(doc) || !(dpi > 0)) return false;
   PopplerPage* p = poppler_document_get_page(doc, page - 1);
@@ -193,6 +196,10 @@ bool TPdfPack::Doc::RenderPage(int page, double dpi, imaging::TBitmap24& bmp) {
         for (int x = 0; x < bmp.Width(); ++x) std::memcpy(dst + x * 3, src + x * 4, 3);
       }
       ok = true;
+      if (sizePt != nullptr) {
+        sizePt[0] = w;
+        sizePt[1] = h;
+      }
     }
     cairo_surface_destroy(surface);
   }

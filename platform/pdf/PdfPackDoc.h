@@ -55,7 +55,8 @@ struct TPdfPack::Doc {
   std::string Version();
   void Changed();
   bool Serialize(std::vector<uint8_t>& bytes);
-  bool RenderPage(int page, double dpi, imaging::TBitmap24& bmp);
+  // sizePt, when given, receives the rendered page's width and height in points.
+  bool RenderPage(int page, double dpi, imaging::TBitmap24& bmp, double* sizePt = nullptr);
   bool RenderPageToEps(int page, const std::string& fileName);
 
   // Outline items by id (index + 1), handed out as they are met.

@@ -171,10 +171,8 @@ TEST_F(PdfToImagesTest, FurtherFormatsGoThroughBmpPages) {
 
 TEST_F(PdfToImagesTest, FormatsWithoutAWriterFail) {
   tests::pdf::MakePdf(dir / "in.pdf", 2, false);
-  for (const char* target : {"x.xyz", "x.emf", "x.wmf"}) {
-    EXPECT_FALSE(Convert_PDF_to_Image(U16(dir / "in.pdf"), U16(dir / target), false, 0, 20)) << target;
-    EXPECT_EQ(Files(), std::vector<std::string>{}) << target;
-  }
+  EXPECT_FALSE(Convert_PDF_to_Image(U16(dir / "in.pdf"), U16(dir / "x.xyz"), false, 0, 20));
+  EXPECT_EQ(Files(), std::vector<std::string>{});
 }
 
 TEST_F(PdfToImagesTest, EpsPagesAndSourceDeletion) {

@@ -21,17 +21,7 @@ using namespace conversion;
 using tests::pdf::U16;
 namespace fs = std::filesystem;
 
-// Runs a command and answers its standard output.
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using tests::pdf::RunCommand;
 
 // Another process that holds a file open for writing until destroyed.
 class WriterProcess {
@@ -149,10 +139,9 @@ TEST(TxPDFNames, FontsByName) {
   }
 }
 
-TEST(TxPDFNames, NoPdfAOnThisPlatform) {
+TEST(TxPDFNames, NoXpsPrinterOnThisPlatform) {
   TxPDF pdf;
   pdf.NewDocument();
-  EXPECT_FALSE(pdf.SetPDFAModeEx(TPDFA_Ver::pdfa_2b, true));
   EXPECT_FALSE(pdf.SaveToXPS(u"/nonexistent/x.xps"));
 }
 

@@ -131,8 +131,6 @@ TEST_F(PdfPackTest, RenderResultsAndPageNames) {
   pack.NewPage();
   EXPECT_EQ(pack.RenderPageToFile(10, 1, rtPng, (dir / "missing" / "x.png").string()), 2);
   EXPECT_EQ(pack.RenderPageToFile(10, 4, rtPng, (dir / "x.png").string()), 0);
-  EXPECT_EQ(pack.RenderPageToFile(10, 1, rtEmf, (dir / "x.emf").string()), 0);
-  EXPECT_EQ(pack.RenderPageToFile(10, 1, rtWmf, (dir / "x.wmf").string()), 0);
   EXPECT_EQ(pack.RenderDocumentToFile(10, 1, 2, rtJpeg, (dir / "a%p.b.jpg").string()), 1);
   EXPECT_TRUE(fs::exists(dir / "a1.b.jpg"));
   EXPECT_TRUE(fs::exists(dir / "a2.b.jpg"));
@@ -146,11 +144,29 @@ TEST_F(PdfPackTest, RenderResultsAndPageNames) {
   EXPECT_EQ(tests::ReadFileText(dir / "p.eps").substr(0, 10), "%!PS-Adobe");
 }
 
+TEST_F(PdfPackTest, MetafilePages) {
+  TPdfPack pack;
+  pack.NewDocument();
+  for (int type : {rtWmf, rtEmf, rtEmfPlus}) {
+    SCOPED_TRACE(type);
+    const std::string file = (dir / ("p" + std::to_string(type))).string();
+    EXPECT_EQ(pack.RenderPageToFile(10, 1, type, (dir / "missing" / "x").string()), 2);
+    ASSERT_EQ(pack.RenderPageToFile(10, 1, type, file), 1);
+    std::vector<uint8_t> stream;
+    ASSERT_EQ(pack.RenderPageToStream(10, 1, type, stream), 1);
+    EXPECT_EQ(tests::ReadFileText(file), std::string(stream.begin(), stream.end()));
+    ASSERT_GT(stream.size(), 4u);
+    EXPECT_EQ(stream[0], type == rtWmf ? 0xD7 : 0x01);  // the placeable key, or the EMF header's type
+    EXPECT_EQ(pack.RenderPageToFile(10, 2, type, file + "2"), 0);
+    EXPECT_FALSE(fs::exists(file + "2"));
+  }
+}
+
 TEST_F(PdfPackTest, WhatThisPlatformCannotDo) {
   TPdfPack pack;
   pack.NewDocument();
   EXPECT_EQ(pack.ImportEMFFromStream({1, 2, 3}, 1, 1), 0);
-  EXPECT_EQ(pack.SetPDFAMode(201), 0);
+  EXPECT_EQ(pack.SetPDFAMode(1), 0);
   EXPECT_EQ(pack.LoadFromStream({'%', 'P', 'D', 'F'}, ""), 0);
   EXPECT_EQ(pack.LastErrorCode(), 409);
 }
