@@ -217,6 +217,17 @@ void TOTFFont::LoadTables(const std::vector<uint8_t>& Bytes) {
     if (d.tag == kTagCFF) hasCFF = true;
     Tables.push_back(std::move(table));
   }
+  auto require = [this](const char (&tag)[5]) {
+    if (!FindTable(OTFTag(tag))) throw EHtFontException("Required table " + std::string(tag) + " not found in font file");
+  };
+  if (!hasCFF) {
+    require("maxp");
+    require("head");
+    require("hhea");
+  }
+  // Deliberately asks for loca only where there are TrueType outlines to place: a font
+  // with bitmap glyphs only has neither glyf nor loca.
+  if (Header.sfntVersion != kTagOTTO && FindTable(OTFTag("glyf"))) require("loca");
   auto load = [&](TOTFTable* t) {
     if (!t || t->Loaded || t->Length == 0) return;
     TOTFReader r(Bytes.data() + t->Offset, static_cast<size_t>(t->Length), t->Tag);
@@ -245,17 +256,6 @@ void TOTFFont::LoadTables(const std::vector<uint8_t>& Bytes) {
   take(CFF, "CFF ");
   take(COLR, "COLR");
   take(CPAL, "CPAL");
-  auto require = [](const void* ref, const char* tag) {
-    if (!ref) throw EHtFontException("Required table " + std::string(tag) + " not found in font file");
-  };
-  if (!hasCFF) {
-    require(maxp, "maxp");
-    require(head, "head");
-    require(hhea, "hhea");
-  }
-  // Deliberately asks for loca only where there are TrueType outlines to place: a font
-  // with bitmap glyphs only has neither glyf nor loca.
-  if (Header.sfntVersion != kTagOTTO && glyf) require(loca, "loca");
   for (const auto& t : Tables) load(t.get());
 }
 

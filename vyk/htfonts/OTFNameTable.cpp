@@ -59,8 +59,12 @@ void TOTFNameTable::LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_t
 }
 
 void TOTFNameTable::SaveToStream(platform::TStream& Stream) {
+  // Deliberately refuses instead of letting 16-bit counts and offsets wrap onto other data.
+  const size_t headerSize = 6 + 12 * Records.size() + (format == 1 ? 2 + 4 * LangTags.size() : 0);
+  if (Records.size() > 0xFFFF || headerSize > 0xFFFF)
+    throw EHtFontException(std::string_view("The name table has too many records"));
   count = static_cast<uint16_t>(Records.size());
-  stringOffset = static_cast<uint16_t>(6 + 12 * Records.size() + (format == 1 ? 2 + 4 * LangTags.size() : 0));
+  stringOffset = static_cast<uint16_t>(headerSize);
   std::vector<size_t> order(Records.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -76,7 +80,6 @@ void TOTFNameTable::SaveToStream(platform::TStream& Stream) {
   }
   Records = std::move(records);
   Strings = std::move(strings);
-  // Deliberately refuses instead of letting 16-bit offsets wrap onto other strings.
   size_t offset = 0;
   for (size_t i = 0; i < Records.size(); ++i) {
     if (offset > 0xFFFF || Strings[i].size() > 0xFFFF)
