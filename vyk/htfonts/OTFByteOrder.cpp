@@ -23,15 +23,17 @@ void SwapLongs(uint32_t* Values, size_t Count) {
 
 // --- TOTFReader ---
 
-void TOTFReader::Fail(std::string_view What) const {
+void TOTFReader::FailAt(size_t Pos, std::string_view What) const {
   std::string message = FTag ? "Font table '" + OTFTagText(FTag) + "': " : std::string("Font file: ");
   message += What;
-  message += " at offset " + std::to_string(FPos);
+  message += " at offset " + std::to_string(FBase + Pos);
   throw EHtFontException(message);
 }
 
-void TOTFReader::Require(size_t Count, std::string_view What) const {
-  if (!Has(Count)) Fail(std::string(What) + " runs past the end of its data");
+void TOTFReader::Fail(std::string_view What) const { FailAt(FPos, What); }
+
+void TOTFReader::FailRoom(size_t Count, std::string_view What) const {
+  FailAt(FPos, "no room for " + std::string(What) + " (" + std::to_string(Count) + " bytes)");
 }
 
 void TOTFReader::Seek(size_t Pos) {
@@ -44,30 +46,10 @@ void TOTFReader::Skip(size_t Count) {
   FPos += Count;
 }
 
-uint8_t TOTFReader::U8() {
-  Require(1, "a value");
-  return FData[FPos++];
-}
-
-uint16_t TOTFReader::U16() {
-  Require(2, "a value");
-  const uint16_t v = static_cast<uint16_t>((FData[FPos] << 8) | FData[FPos + 1]);
-  FPos += 2;
-  return v;
-}
-
 uint32_t TOTFReader::U24() {
   Require(3, "a value");
   const uint32_t v = (uint32_t(FData[FPos]) << 16) | (uint32_t(FData[FPos + 1]) << 8) | FData[FPos + 2];
   FPos += 3;
-  return v;
-}
-
-uint32_t TOTFReader::U32() {
-  Require(4, "a value");
-  const uint32_t v = (uint32_t(FData[FPos]) << 24) | (uint32_t(FData[FPos + 1]) << 16) |
-                     (uint32_t(FData[FPos + 2]) << 8) | FData[FPos + 3];
-  FPos += 4;
   return v;
 }
 
@@ -92,12 +74,11 @@ size_t TOTFReader::ReadPadded(void* Dest, size_t Count) {
 }
 
 TOTFReader TOTFReader::Sub(size_t Offset, size_t Length, std::string_view What) const {
-  if (Offset > FSize || Length > FSize - Offset) {
-    TOTFReader at(*this);
-    at.FPos = Offset > FSize ? FSize : Offset;
-    at.Fail(std::string(What) + " of " + std::to_string(Length) + " bytes lies outside its data");
-  }
-  return TOTFReader(FData + Offset, Length, FTag);
+  if (Offset > FSize || Length > FSize - Offset)
+    FailAt(Offset, std::string(What) + " of " + std::to_string(Length) + " bytes lies outside its data");
+  TOTFReader sub(FData + Offset, Length, FTag);
+  sub.FBase = FBase + Offset;
+  return sub;
 }
 
 void ReadWords(TOTFReader& Reader, std::vector<uint16_t>& Values, int64_t Count) {

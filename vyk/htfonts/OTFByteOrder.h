@@ -59,11 +59,25 @@ class TOTFReader {
 
   void Seek(size_t Pos);
   void Skip(size_t Count);
-  uint8_t U8();
-  uint16_t U16();
+  uint8_t U8() {
+    Require(1, "a value");
+    return FData[FPos++];
+  }
+  uint16_t U16() {
+    Require(2, "a value");
+    const uint16_t v = static_cast<uint16_t>((FData[FPos] << 8) | FData[FPos + 1]);
+    FPos += 2;
+    return v;
+  }
   int16_t I16() { return static_cast<int16_t>(U16()); }
   uint32_t U24();
-  uint32_t U32();
+  uint32_t U32() {
+    Require(4, "a value");
+    const uint32_t v = (uint32_t(FData[FPos]) << 24) | (uint32_t(FData[FPos + 1]) << 16) |
+                       (uint32_t(FData[FPos + 2]) << 8) | FData[FPos + 3];
+    FPos += 4;
+    return v;
+  }
   // Exactly Count bytes.
   void Read(void* Dest, size_t Count);
   void ReadBytes(std::vector<uint8_t>& Dest, size_t Count);
@@ -72,18 +86,26 @@ class TOTFReader {
   size_t ReadPadded(void* Dest, size_t Count);
   // True when Count more bytes are there.
   bool Has(size_t Count) const { return Count <= FSize - FPos; }
-  // Raises unless Count bytes remain; What names the structure in the message.
-  void Require(size_t Count, std::string_view What) const;
+  // Raises unless Count bytes remain; What names the structure in the message ("the
+  // name records").
+  void Require(size_t Count, std::string_view What) const {
+    if (!Has(Count)) FailRoom(Count, What);
+  }
   // A reader over Length bytes from Offset of this block.
   TOTFReader Sub(size_t Offset, size_t Length, std::string_view What) const;
 
+  // "Font table 'tag': What at offset N", the offset counted from the table's start.
   [[noreturn]] void Fail(std::string_view What) const;
 
  private:
+  [[noreturn]] void FailAt(size_t Pos, std::string_view What) const;
+  [[noreturn]] void FailRoom(size_t Count, std::string_view What) const;
+
   const uint8_t* FData;
   size_t FSize;
   size_t FPos = 0;
   uint32_t FTag;
+  size_t FBase = 0;  // where the block starts in its table, for messages
 };
 
 // Count big-endian words. Nothing for a count of 0 or less.

@@ -194,6 +194,9 @@ void TOTFFont::LoadFromBytes(const std::vector<uint8_t>& Bytes, uint32_t FaceInd
   }
   file.Seek(start);
   Header.sfntVersion = file.U32();
+  // A container's tag where a font's version belongs cannot be written back as a font.
+  if (Header.sfntVersion == kTagTtcf || Header.sfntVersion == kTagWOFF || Header.sfntVersion == OTFTag("wOF2"))
+    throw EHtFontException("Font file: '" + OTFTagText(Header.sfntVersion) + "' is not the version of a font");
   Header.numTables = file.U16();
   Header.searchRange = file.U16();
   Header.entrySelector = file.U16();

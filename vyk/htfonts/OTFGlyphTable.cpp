@@ -122,23 +122,22 @@ void TOTFGlyphTable::LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_
   const TOTFLocaTable* loca = Font ? Font->loca : nullptr;
   if (count && (!loca || loca->Count() < count + 1)) Stream.Fail("the glyph offsets of loca are missing");
   Glyphs.assign(count, TOTFGlyph{});
+  const uint8_t* data = Stream.Data();
+  const size_t size = Stream.Size();
   for (size_t i = 0; i < count; ++i) {
     const uint32_t start = loca->GetOffset(i), end = loca->GetOffset(i + 1);
     if (start == end) continue;
     if (end < start) Stream.Fail("the offsets of glyph " + std::to_string(i) + " are out of order");
-    TOTFGlyph& g = Glyphs[i];
-    TOTFReader r = Stream.Sub(start, end - start, "glyph " + std::to_string(i));
     // The header is read even when the glyph claims fewer bytes; it must lie in the table.
-    TOTFReader header = Stream.Sub(start, 10, "the header of glyph " + std::to_string(i));
-    g.numberOfContours = header.I16();
-    g.xMin = header.I16();
-    g.yMin = header.I16();
-    g.xMax = header.I16();
-    g.yMax = header.I16();
-    if (r.Size() > 10) {
-      r.Seek(10);
-      r.ReadBytes(g.Data, r.Size() - 10);
-    }
+    if (end > size || size - start < 10) Stream.Sub(start, std::max<size_t>(end - start, 10), "glyph " + std::to_string(i));
+    TOTFGlyph& g = Glyphs[i];
+    const uint8_t* p = data + start;
+    g.numberOfContours = static_cast<int16_t>((p[0] << 8) | p[1]);
+    g.xMin = static_cast<int16_t>((p[2] << 8) | p[3]);
+    g.yMin = static_cast<int16_t>((p[4] << 8) | p[5]);
+    g.xMax = static_cast<int16_t>((p[6] << 8) | p[7]);
+    g.yMax = static_cast<int16_t>((p[8] << 8) | p[9]);
+    if (end - start > 10) g.Data.assign(p + 10, data + end);
     g.Empty = false;
   }
   if (Font && Font->DecodeOutlines) DecodeAll();

@@ -193,7 +193,7 @@ TEST(GlyphTable, BadOffsetsAreRefused) {
   EXPECT_EQ(LoadError(font(backwards)), "Font table 'glyf': the offsets of glyph 1 are out of order at offset 0");
   EXPECT_NE(LoadError(font(past)), "");
   EXPECT_EQ(LoadError(font(shortLoca)),
-            "Font table 'loca': the glyph offsets runs past the end of its data at offset 0");
+            "Font table 'loca': no room for the glyph offsets (12 bytes) at offset 0");
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST(OTFFont, HostileDirectoriesAreRefused) {
   manyTables[4] = 0x10;  // 4,099 directory entries
   EXPECT_EQ(ErrorOf(outside), "Font table 'head' lies outside the font file");
   EXPECT_EQ(ErrorOf(longTable), "Font table 'head' lies outside the font file");
-  EXPECT_EQ(ErrorOf(manyTables), "Font file: the table directory runs past the end of its data at offset 12");
+  EXPECT_EQ(ErrorOf(manyTables), "Font file: no room for the table directory (65584 bytes) at offset 12");
   EXPECT_NE(ErrorOf(TBytes(good.begin(), good.begin() + 10)), "");
   EXPECT_NE(ErrorOf({}), "");
 }
