@@ -9,7 +9,9 @@
 #include "vyk/htfonts/OTFCMAPTable.h"
 #include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/OTFFontHeaderTable.h"
+#include "vyk/htfonts/OTFGlyphTable.h"
 #include "vyk/htfonts/OTFHHeaderTable.h"
+#include "vyk/htfonts/OTFLocaTable.h"
 #include "vyk/htfonts/OTFMaxProfileTable.h"
 #include "vyk/htfonts/OTFNameTable.h"
 #include "vyk/htfonts/OTFOS2Table.h"
@@ -142,6 +144,8 @@ void TOTFFont::CompleteTables(const TOTFSourceMetrics& Source, const std::vector
     maxp = NewTable<TOTFMaxProfileTable>();
     maxp->version = 0x00010000;
   }
+  // Now a TrueType font, outlines in glyf need their offsets: glyf fills a new loca.
+  if (glyf && !loca) loca = NewTable<TOTFLocaTable>();
 
   if (CFF) {
     RemoveTable(CFF);

@@ -95,7 +95,7 @@ TEST(FontCompletion, CodeMapsChooseTheirSubtables) {
   EXPECT_EQ(font.cmap->Format4Table->CharToGlyph(0x1F601), 0);
   EXPECT_EQ(font.cmap->Format12Table->CharToGlyph(0x1F601), 501);
   EXPECT_EQ(font.cmap->Format4Table->LastCode(), 0x20u + 2 * 98);
-  EXPECT_EQ(font.OS2->usLastCharIndex, 0x20 + 2 * 98);
+  EXPECT_EQ(Val(font.OS2->usLastCharIndex), 0x20 + 2 * 98);
 }
 
 TEST(FontCompletion, ABareFontGetsEveryTableItNeeds) {
@@ -108,24 +108,24 @@ TEST(FontCompletion, ABareFontGetsEveryTableItNeeds) {
   EXPECT_EQ(font.FindTable(OTFTag("CFF ")), nullptr);
   EXPECT_EQ(font.CFF, nullptr);
   ASSERT_TRUE(font.head && font.hhea && font.maxp && font.OS2 && font.post && font.name && font.cmap);
-  EXPECT_EQ(font.head->unitsPerEm, 2048);
-  EXPECT_EQ(font.head->magicNumber, 0x5F0F3CF5u);
-  EXPECT_EQ(font.head->flags, 11);
-  EXPECT_EQ(font.hhea->ascender, 1853);    // 905 × 2048 / 1000, truncated
-  EXPECT_EQ(font.hhea->descender, -434);   // toward zero
-  EXPECT_EQ(font.hhea->caretSlopeRise, 1);
-  EXPECT_EQ(font.OS2->version, 4);
-  EXPECT_EQ(font.OS2->sTypoAscender, 1853);
-  EXPECT_EQ(font.OS2->usWinAscent, 1853);
-  EXPECT_EQ(font.OS2->usWinDescent, 434);
-  EXPECT_EQ(font.OS2->sxHeight, 452);
-  EXPECT_EQ(font.OS2->usWeightClass, 400);
-  EXPECT_EQ(font.OS2->ulUnicodeRange1, 0x80000001u);
-  EXPECT_EQ(font.OS2->usLastCharIndex, 0x24);
-  EXPECT_EQ(font.post->version, 0x00030000u);
-  EXPECT_EQ(font.post->italicAngle, int32_t(0xFFF40000));
-  EXPECT_EQ(font.post->underlinePosition, -100);
-  EXPECT_EQ(font.maxp->version, 0x00010000u);
+  EXPECT_EQ(Val(font.head->unitsPerEm), 2048);
+  EXPECT_EQ(Val(font.head->magicNumber), 0x5F0F3CF5u);
+  EXPECT_EQ(Val(font.head->flags), 11);
+  EXPECT_EQ(Val(font.hhea->ascender), 1853);    // 905 × 2048 / 1000, truncated
+  EXPECT_EQ(Val(font.hhea->descender), -434);   // toward zero
+  EXPECT_EQ(Val(font.hhea->caretSlopeRise), 1);
+  EXPECT_EQ(Val(font.OS2->version), 4);
+  EXPECT_EQ(Val(font.OS2->sTypoAscender), 1853);
+  EXPECT_EQ(Val(font.OS2->usWinAscent), 1853);
+  EXPECT_EQ(Val(font.OS2->usWinDescent), 434);
+  EXPECT_EQ(Val(font.OS2->sxHeight), 452);
+  EXPECT_EQ(Val(font.OS2->usWeightClass), 400);
+  EXPECT_EQ(Val(font.OS2->ulUnicodeRange1), 0x80000001u);
+  EXPECT_EQ(Val(font.OS2->usLastCharIndex), 0x24);
+  EXPECT_EQ(Val(font.post->version), 0x00030000u);
+  EXPECT_EQ(Val(font.post->italicAngle), int32_t(0xFFF40000));
+  EXPECT_EQ(Val(font.post->underlinePosition), -100);
+  EXPECT_EQ(Val(font.maxp->version), 0x00010000u);
   EXPECT_EQ(NamesText(*font.name),
             "1,0,0,0 (c)\n1,0,0,1 Embedded\n1,0,0,2 Regular\n1,0,0,3 Vyk\n1,0,0,4 Embedded\n1,0,0,5 1.0\n"
             "1,0,0,6 Embedded\n3,1,1033,0 (c)\n3,1,1033,1 Embedded\n3,1,1033,2 Regular\n3,1,1033,3 Vyk\n"
@@ -135,6 +135,17 @@ TEST(FontCompletion, ABareFontGetsEveryTableItNeeds) {
   again.LoadFromBytes(SavedSfnt(font));
   EXPECT_EQ(again.cmap->CharToGlyph(0x22), 2);
   EXPECT_EQ(again.name->Count(), 14u);
+}
+
+TEST(FontCompletion, GlyfWithoutLocaGetsOneWhenTheFontBecomesTrueType) {
+  TOTFFont font;
+  font.LoadFromBytes(MakeSfnt(CFFTables({{"glyf", {}}}), OTFTag("OTTO")));
+  ASSERT_NE(font.glyf, nullptr);
+  font.CompleteTables(Source(), nullptr);
+  ASSERT_NE(font.loca, nullptr);
+  TOTFFont again;
+  EXPECT_NO_THROW(again.LoadFromBytes(SavedSfnt(font)));
+  EXPECT_NE(again.loca, nullptr);
 }
 
 TEST(FontCompletion, OldOS2TablesBecomeVersion4) {
@@ -174,7 +185,7 @@ TEST(FontCompletion, OS2AndPostAreWrittenByVersion) {
   post.U16(2).U16(3).U16(258).U8(4).Tag("Aacu");
   TOTFFont font;
   font.LoadFromBytes(TrueTypeFont({Triangle(5), Triangle(6)}, {{"post", post.B}}));
-  EXPECT_EQ(font.post->ExtraNames, (std::vector<std::string>{"Aacu"}));
+  EXPECT_EQ(Val(font.post->ExtraNames), (std::vector<std::string>{"Aacu"}));
   const TBytes saved = TableBytes(SavedSfnt(font), "post");
   TBytes expected(post.B.begin(), post.B.begin() + 32);
   expected[1] = 3;

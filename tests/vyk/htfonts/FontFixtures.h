@@ -16,6 +16,13 @@ namespace vyk::tests {
 
 using TBytes = std::vector<uint8_t>;
 
+// A copy of a field, so that a check never binds a reference to a packed record's
+// unaligned member.
+template <class T>
+T Val(T Value) {
+  return Value;
+}
+
 struct TBytesBuilder {
   TBytes B;
   TBytesBuilder& U8(uint32_t V) {
@@ -168,6 +175,13 @@ inline TBytes TrueTypeFont(const std::vector<TBytes>& Glyphs, const TTableList& 
                        {"glyf", glyf}};
   tables.insert(tables.end(), Extra.begin(), Extra.end());
   return MakeSfnt(tables);
+}
+
+// A CFF-flavoured font's tables (head, hhea, maxp 0.5 and a stub CFF program) and More.
+inline TTableList CFFTables(const TTableList& More = {}) {
+  TTableList t = {{"head", HeadTable()}, {"hhea", HheaTable(0)}, {"maxp", MaxpTable(0, false)}, {"CFF ", {1, 0, 4, 1}}};
+  t.insert(t.end(), More.begin(), More.end());
+  return t;
 }
 
 inline TBytes SavedSfnt(TOTFFont& Font) {

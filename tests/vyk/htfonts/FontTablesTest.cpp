@@ -23,10 +23,10 @@ TEST_F(FontTables, MaxpHalfVersionReadsAndWritesSixBytes) {
   TOTFFont font;
   font.LoadFromBytes(MakeSfnt({{"maxp", MaxpTable(7, false)}, {"CFF ", {1, 0, 4, 1}}}, OTFTag("OTTO")));
   ASSERT_NE(font.maxp, nullptr);
-  EXPECT_EQ(font.maxp->version, 0x00005000u);
-  EXPECT_EQ(font.maxp->numGlyphs, 7);
-  EXPECT_EQ(font.maxp->maxPoints, 0);
-  EXPECT_EQ(font.maxp->maxComponentDepth, 0);
+  EXPECT_EQ(Val(font.maxp->version), 0x00005000u);
+  EXPECT_EQ(Val(font.maxp->numGlyphs), 7);
+  EXPECT_EQ(Val(font.maxp->maxPoints), 0);
+  EXPECT_EQ(Val(font.maxp->maxComponentDepth), 0);
   const TBytes saved = TableBytes(SavedSfnt(font), "maxp");
   EXPECT_EQ(saved, (TBytes{0, 0, 0x50, 0, 0, 7}));
 }
@@ -138,9 +138,9 @@ TEST_F(FontTables, HeadRecordRoundTripsFieldByField) {
   TOTFFont font;
   font.LoadFromBytes(MakeSfnt({{"head", head}, {"hhea", HheaTable(0)}, {"maxp", MaxpTable(0)}, {"CFF ", {1}}},
                               OTFTag("OTTO")));
-  EXPECT_EQ(font.head->unitsPerEm, 2048);
-  EXPECT_EQ(font.head->macStyle, 0x1234);
-  EXPECT_EQ(font.head->fontRevision, 0x00010000u);
+  EXPECT_EQ(Val(font.head->unitsPerEm), 2048);
+  EXPECT_EQ(Val(font.head->macStyle), 0x1234);
+  EXPECT_EQ(Val(font.head->fontRevision), 0x00010000u);
   const TBytes saved = TableBytes(SavedSfnt(font), "head");
   TBytes expected = head;
   for (int i = 0; i < 8; ++i) expected[20 + i] = expected[28 + i] = uint8_t(FixedClock() >> (56 - 8 * i));

@@ -25,12 +25,6 @@ std::string ErrorOf(const TBytes& Bytes, uint32_t Face = 0) {
   return "";
 }
 
-TTableList CFFTables(const TTableList& More = {}) {
-  TTableList t = {{"head", HeadTable()}, {"hhea", HheaTable(0)}, {"maxp", MaxpTable(0, false)}, {"CFF ", {1, 0, 4, 1}}};
-  t.insert(t.end(), More.begin(), More.end());
-  return t;
-}
-
 // Pseudo-random bytes that do not compress.
 TBytes Noise(size_t N, uint32_t Seed = 12345) {
   TBytes b(N);
@@ -88,7 +82,7 @@ TEST(OTFFont, CollectionsGiveTheFaceAskedFor) {
   for (uint32_t face = 0; face < 3; ++face) {
     TOTFFont font;
     font.LoadFromBytes(ttc, face);
-    EXPECT_EQ(font.head->unitsPerEm, 1000 * (face + 1));
+    EXPECT_EQ(Val(font.head->unitsPerEm), 1000 * (face + 1));
   }
   EXPECT_EQ(ErrorOf(ttc, 3), "Font collection holds 3 fonts; font 3 was asked for");
   EXPECT_EQ(ErrorOf(MakeSfnt(faces[0]), 1), "Font file holds one font; font 1 was asked for");
@@ -105,7 +99,7 @@ TEST(OTFFont, OffsetsCountFromWhereTheStreamStood) {
   in.Seek(100, platform::SeekOrigin::Beginning);
   TOTFFont f;
   f.LoadFromStream(in);
-  EXPECT_EQ(f.head->unitsPerEm, 1234);
+  EXPECT_EQ(Val(f.head->unitsPerEm), 1234);
 }
 
 TEST(OTFFont, RequiredTables) {
