@@ -3,7 +3,8 @@
 //   Ours: reads the whole font (layout tables kept as bytes), marks the glyphs the text
 //   maps to (with glyph 0 and the components of composites), drops every other outline
 //   and writes an sfnt with glyph ids unchanged; every other table is written whole, as
-//   the PDF writer embeds it.
+//   the PDF writer embeds it. CFF outlines (the URW fonts) are written whole: only glyf
+//   outlines are pruned.
 //   HarfBuzz: hb_subset_or_fail with its default flags (glyphs renumbered, every table
 //   it knows subset, hinting kept) and the output blob made.
 // Both report the output size (out_bytes) beside the input size (in_bytes).
