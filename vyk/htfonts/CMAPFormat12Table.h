@@ -1,0 +1,37 @@
+// cmap formats 12 (segmented coverage) and 13 (many-to-one range mappings), for the
+// whole code space.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vyk/htfonts/CMAPFormatTable.h"
+
+namespace vyk {
+
+class TCMAPFormat12Table : public TCMAPFormatTable {
+ public:
+  // A new subtable is format 12 under platform 0, encoding 4.
+  TCMAPFormat12Table() {
+    Format = 12;
+    EncodingID = 4;
+  }
+
+  void LoadFromStream(TOTFReader& Stream) override;
+  void SaveToStream(platform::TStream& Stream) override;
+  uint16_t CharToGlyph(uint32_t Code) const override;
+  uint32_t GlyphToChar(uint16_t Glyph) const override;
+  // Nothing when a group already holds the whole range; else a new group.
+  void AddRange(uint32_t First, uint32_t Last, int32_t Glyph) override;
+  void Sort() override;
+
+  uint32_t numGroups() const { return static_cast<uint32_t>(Groups.size()); }
+
+  uint16_t reserved = 0;
+  uint32_t length = 0;
+  uint32_t language = 0;
+  std::vector<TCMAPSequentialMapGroup> Groups;
+  uint32_t MaxCode = 0;  // the largest end code added so far
+};
+
+}  // namespace vyk

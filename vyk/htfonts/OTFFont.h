@@ -1,0 +1,163 @@
+// TOTFFont: an OpenType or TrueType font as a list of table objects, read from sfnt
+// files, collections and WOFF 1.0, and written as sfnt, WOFF 1.0 or an @font-face rule.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "vyk/htfonts/forward.h"
+
+namespace platform {
+class TStream;
+}
+
+namespace vyk {
+
+class TFastString;
+using platform::String;
+
+// Font files (and the sfnt inside a WOFF file) larger than this are refused (512 MiB).
+inline constexpr uint64_t kOTFMaxFontSize = uint64_t{512} << 20;
+
+// The sfnt offset table, in machine order.
+struct TOTFOffsetTable {
+  uint32_t sfntVersion;
+  uint16_t numTables;
+  uint16_t searchRange;
+  uint16_t entrySelector;
+  uint16_t rangeShift;
+};
+
+// numTables with searchRange, entrySelector and rangeShift for it.
+void OTFSetSearchFields(TOTFOffsetTable& Header, uint16_t NumTables);
+
+// A table directory entry, in machine order.
+struct TOTFTableRec {
+  uint32_t tag;
+  uint32_t checkSum;
+  uint32_t offset;
+  uint32_t length;
+};
+
+// What completing a font takes from the font's description: names and metrics in
+// 1/1000 em, the angle in degrees.
+struct TOTFSourceMetrics {
+  String FontName;
+  int32_t Ascent = 0;
+  int32_t Descent = 0;
+  int32_t UnderlinePosition = 0;
+  int32_t UnderlineThickness = 0;
+  int32_t ItalicAngle = 0;
+};
+
+// One range of a code map: codes First..Last to glyphs from Glyph on.
+struct TOTFCodeRange {
+  uint32_t First;
+  uint32_t Last;
+  uint32_t Glyph;
+};
+
+class TOTFFont {
+ public:
+  TOTFFont();
+  ~TOTFFont();
+  TOTFFont(const TOTFFont&) = delete;
+  TOTFFont& operator=(const TOTFFont&) = delete;
+
+  // --- tables ---
+  size_t TableCount() const { return Tables.size(); }
+  TOTFTable* GetTable(size_t Index) const { return Tables[Index].get(); }
+  TOTFTable* AddTable(std::unique_ptr<TOTFTable> Table);
+  // A new table of class T appended to the list; the caller sets its reference.
+  template <class T>
+  T* NewTable() {
+    auto table = std::make_unique<T>(this);
+    T* t = table.get();
+    AddTable(std::move(table));
+    return t;
+  }
+  // The first table with the tag, or null.
+  TOTFTable* FindTable(uint32_t Tag) const;
+  // Frees the first table with the tag; nothing when there is none.
+  void DeleteTable(uint32_t Tag);
+  // Raises EHtFontException "Table not found" when the table is not in the list.
+  void RemoveTable(TOTFTable* Table);
+  // Takes the table out of the list; the caller owns it.
+  std::unique_ptr<TOTFTable> ExtractTable(TOTFTable* Table);
+
+  bool IsTrueType() const { return Header.sfntVersion == 0x00010000; }
+  void SetTrueType(bool Value);
+  bool IsGlyphUsed(uint32_t Gid) const;
+  void SetGlyphUsed(uint32_t Gid, bool Used);
+  static String TagToString(uint32_t Tag);
+  // Glyphs of the font: maxp's count, or glyf's without maxp.
+  uint32_t GlyphCount() const;
+  // Advance width of a glyph in font units.
+  uint16_t GetAdvance(uint32_t Gid) const;
+
+  // --- reading ---
+  // An sfnt file or one face of a collection (FaceIndex counts from 0), from the
+  // stream's position to its end; offsets count from that position.
+  void LoadFromStream(platform::TStream& Stream, uint32_t FaceIndex = 0);
+  void LoadFromBytes(const std::vector<uint8_t>& Bytes, uint32_t FaceIndex = 0);
+  // A WOFF 1.0 file, or what LoadFromStream reads when the stream holds no WOFF header.
+  void LoadFromStreamOrWOFF(platform::TStream& Stream, uint32_t FaceIndex = 0);
+  // Faces in a font file: the collection's count, else 1.
+  static uint32_t FaceCount(const std::vector<uint8_t>& Bytes);
+
+  // --- writing ---
+  // Runs every table's Update (glyf drops the glyphs not in use).
+  void UpdateTables();
+  void SaveToStream(platform::TStream& Stream);
+  void SaveToWOFF(platform::TStream& Stream);
+  String AsWOFFFontFace(std::u16string_view FamilyName);
+  void AddWOFFFontFace(std::u16string_view FamilyName, TFastString& Builder);
+
+  // --- completion ---
+  // Makes an embedded font usable on its own: the tables it lacks are made from Source,
+  // and a cmap from Map when given.
+  void CompleteTables(const TOTFSourceMetrics& Source, const std::vector<TOTFCodeRange>* Map);
+  // sfnt bytes completed and written as WOFF.
+  static std::vector<uint8_t> CompleteFontData(const std::vector<uint8_t>& Bytes, const TOTFSourceMetrics& Source,
+                                               const std::vector<TOTFCodeRange>* Map);
+  // sfnt bytes renamed (when FamilyName is not empty and the font has names), as WOFF.
+  static std::vector<uint8_t> RenameFontData(const std::vector<uint8_t>& Bytes, std::u16string_view FamilyName);
+  // sfnt or WOFF bytes, renamed like RenameFontData, as a plain sfnt file.
+  static std::vector<uint8_t> ConvertToSfnt(const std::vector<uint8_t>& Bytes, std::u16string_view FamilyName);
+
+  bool DecodeOutlines = false;   // glyf decodes every outline as it loads
+  bool RawLayoutTables = false;  // kern, GPOS and GSUB stay bytes
+  std::vector<std::unique_ptr<TOTFTable>> Tables;
+  TOTFOffsetTable Header{};
+  TOTFCMAPTable* cmap = nullptr;
+  TOTFFontHeaderTable* head = nullptr;
+  TOTFHHeaderTable* hhea = nullptr;
+  TOTFMaxProfileTable* maxp = nullptr;
+  TOTFNameTable* name = nullptr;
+  TOTFHMetricsTable* hmtx = nullptr;
+  TOTFOS2Table* OS2 = nullptr;
+  TOTFPostScriptTable* post = nullptr;
+  TOTFLocaTable* loca = nullptr;
+  TOTFGlyphTable* glyf = nullptr;
+  TOTFGPOSTable* GPOS = nullptr;
+  TOTFGSUBTable* GSUB = nullptr;
+  TOTFKerningTable* kern = nullptr;
+  TOTFUnknownTable* CFF = nullptr;
+  TOTFCPALTable* CPAL = nullptr;
+  TOTFCOLRTable* COLR = nullptr;
+  std::vector<TOTFTableRec> Directory;
+  String FontName;
+  // Bit gid mod 8 of byte gid div 8; empty means every glyph is used.
+  std::vector<uint8_t> UsedGlyphs;
+
+ private:
+  void ClearReferences(const TOTFTable* Table);
+  // The tables in writing order, one per tag.
+  std::vector<TOTFTable*> WritingOrder() const;
+  void LoadTables(const std::vector<uint8_t>& Bytes);
+};
+
+}  // namespace vyk

@@ -1,0 +1,80 @@
+// The glyf table: TrueType outlines kept as their bytes, decoded into points on request,
+// and pruned to the glyphs in use before an embedded font is written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "vyk/htfonts/OTFTable.h"
+
+namespace vyk {
+
+// Components nest at most this deep below a used composite glyph.
+inline constexpr int32_t kOTFMaxComponentDepth = 64;
+
+struct TOTFGlyphPoint {
+  int16_t x;  // delta from the previous point, as stored
+  int16_t y;
+  uint8_t OnCurve;
+  uint8_t EndOfContour;
+};
+
+// Composite glyph record flags.
+inline constexpr uint16_t kArg1And2AreWords = 0x0001;
+inline constexpr uint16_t kWeHaveAScale = 0x0008;
+inline constexpr uint16_t kMoreComponents = 0x0020;
+inline constexpr uint16_t kWeHaveAnXAndYScale = 0x0040;
+inline constexpr uint16_t kWeHaveATwoByTwo = 0x0080;
+
+struct TOTFGlyph {
+  int16_t numberOfContours = 0;  // -1 for a composite glyph
+  int16_t xMin = 0;
+  int16_t yMin = 0;
+  int16_t xMax = 0;
+  int16_t yMax = 0;
+  std::vector<uint16_t> EndPoints;   // filled by Decode
+  std::vector<uint8_t> Instructions;  // filled by Decode
+  std::vector<uint8_t> Flags;         // as stored, repeats included; filled by Decode
+  std::vector<TOTFGlyphPoint> Points;  // filled by Decode
+  std::vector<uint8_t> Data;          // the bytes after the 10-byte header
+  bool Empty = true;
+  bool Used = false;
+  int32_t Advance = 0;  // what a charstring gave
+  int32_t LeftSideBearing = 0;
+  bool Decoded = false;
+
+  // Decodes a simple glyph once. Raises EHtFontException when the contour end points
+  // do not fit the data; coordinates missing at the end of the data stay 0.
+  void Decode();
+  // The glyph ids of a composite glyph's components, in record order.
+  std::vector<uint16_t> ComponentGlyphs() const;
+  // The last contour end point, read from the data; -1 when it is not there.
+  int32_t LastEndPoint() const;
+};
+
+class TOTFGlyphTable : public TOTFTable {
+ public:
+  explicit TOTFGlyphTable(TOTFFont* AFont);
+
+  // One record per glyph of maxp, placed by loca; loca and maxp load first.
+  void LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_t ATag) override;
+  // Writes the used, non-empty glyphs and fills loca in the format head chose.
+  void SaveToStream(platform::TStream& Stream) override;
+  // Marks the components of used glyphs, then empties every glyph not used.
+  void Update() override;
+
+  size_t GetCount() const { return Glyphs.size(); }
+  // The glyph data, headers included, stays below 65,000 bytes.
+  bool FitsShortLoca() const;
+  void DecodeAll();
+  // Marks the components of every used composite glyph used, through every level of
+  // nesting. Raises EHtFontException for a component past the last glyph or nesting
+  // deeper than kOTFMaxComponentDepth.
+  void MarkComponentsUsed();
+
+  std::vector<TOTFGlyph> Glyphs;
+  bool AllDecoded = false;
+};
+
+}  // namespace vyk
