@@ -15,7 +15,7 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::LibraryUtilities, "htutils", InitializeHtUtils, FinalizeHtUtils},
     platform::StartupUnit{platform::StartupRank::LibraryUtilities, "htutils.zip", InitializeHtZip, FinalizeHtZip},
     platform::StartupUnit{platform::StartupRank::Markup, "htmlpars", InitializeMarkup, FinalizeMarkup},
-    platform::StartupUnit{platform::StartupRank::Canvas, "htcanvas", nullptr, FinalizeCanvas},
+    platform::StartupUnit{platform::StartupRank::Canvas, "htcanvas", InitializeCanvas, FinalizeCanvas},
 };
 
 }  // namespace

@@ -12,4 +12,10 @@ enum TCSSOrientation : uint8_t {
   coDefault,
 };
 
+enum TCSSTextOverflow : uint8_t { toClip, toEllipsis };
+enum TCSSTextDecorationStyle : uint8_t { tsSolid, tsDouble, tsDotted, tsDashed, tsWavy };
+enum TCSSWritingMode : uint8_t { wmHorizontalTB, wmVerticalRL, wmVerticalLR, wmSidewaysRL, wmSidewaysLR };
+enum TCSSUnicodeBidi : uint8_t { ubNormal, ubEmbed, ubIsolate, ubBidiOverride, ubIsolateOverride, ubPlainText };
+enum THAlign : uint8_t { thInherit, thStart, thEnd, thLeft, thRight, thCenter, thJustify, thXCenter };
+
 }  // namespace vyk
