@@ -30,7 +30,9 @@ constexpr std::array kStandIns = std::to_array<TFamilyStandIn>({
     {u"Segoe UI Emoji", "Noto Color Emoji", LookAlike},
     {u"Tahoma", "DejaVu Sans Condensed", LookAlike},
     {u"Verdana", "DejaVu Sans", LookAlike},
+    // The canvas's cursive and fantasy families.
     {u"Lucida Calligraphy", "Z003", LookAlike},
+    {u"Harrington", "URW Bookman", LookAlike},
     // Chinese, simplified and traditional.
     {u"Microsoft YaHei", "Noto Sans CJK SC", LookAlike},
     {u"SimHei", "Noto Sans CJK SC", LookAlike},
