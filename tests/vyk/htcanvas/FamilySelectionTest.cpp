@@ -2,7 +2,10 @@
 // generic families resolved to the faces installed on this machine.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/text/FontMatch.h"
 #include "tests/vyk/htcanvas/FaceCanvas.h"
@@ -41,6 +44,16 @@ class TListCanvas : public THtCanvas {
   HT_CANVAS_CLASS(TListCanvas, TListCanvasClass)
 };
 HT_CANVAS_CLASS_IMPL(TListCanvas, THtCanvas, TListCanvasClass);
+
+// The same families in a list of its own.
+class TFreshCanvasClass : public TListCanvasClass {
+ public:
+  using TListCanvasClass::TListCanvasClass;
+  THtStringList* AllFonts() const override {
+    static THtStringList fonts(16, false);
+    return &fonts;
+  }
+};
 
 const THtCanvasClassInfo& Installed() { return tests::TFaceCanvas::ClassInfo; }
 
@@ -110,6 +123,28 @@ TEST(THasFont, ReducesWeightAndStyleWords) {
   EXPECT_EQ(c.MonoFace(), u"Consolas");
   EXPECT_EQ(Installed().MonoFace(), u"Courier New");
 }
+
+// A class that nobody asked yet, asked from several threads at once: the families
+// are listed once and every answer is right.
+class TFreshCanvas : public TListCanvas {
+  HT_CANVAS_CLASS(TFreshCanvas, TFreshCanvasClass)
+};
+
+TEST(THasFont, FromSeveralThreads) {
+  const int before = TListCanvasClass::Listings();
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i)
+        if (!TFreshCanvas::ClassInfo.HasFont(u"Arial Bold") || TFreshCanvas::ClassInfo.HasFont(u"Times")) ++wrong;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(TListCanvasClass::Listings() - before, 1);
+}
+
+HT_CANVAS_CLASS_IMPL(TFreshCanvas, TListCanvas, TFreshCanvasClass);
 
 // Each generic family decodes to a family installed here, whose face is the file of
 // the Debian package standing in for it.

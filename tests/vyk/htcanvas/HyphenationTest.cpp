@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htcanvas/Hyphenation.h"
@@ -43,6 +45,18 @@ TEST(THtLanguage, LanguagesByExactCode) {
   EXPECT_EQ(upper->Name, u"RU");
   EXPECT_TRUE(upper->GetHyphenationPositions(u"МОЛОКО").empty());  // no rule for "RU"
   EXPECT_TRUE(THtLanguage::GetLanguage(u"en")->GetHyphenationPositions(u"hyphenation").empty());
+}
+
+TEST(THtLanguage, AskedFromSeveralThreads) {
+  std::vector<std::thread> threads;
+  std::vector<THtLanguage*> found(6);
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 100; ++i) THtLanguage::GetLanguage(u"x" + String(1, static_cast<char16_t>(u'a' + i % 20)));
+      found[static_cast<size_t>(t)] = THtLanguage::GetLanguage(u"de");
+    });
+  for (auto& t : threads) t.join();
+  for (THtLanguage* language : found) EXPECT_EQ(language, found[0]);
 }
 
 TEST(THtLanguage, DictionaryBeforeRule) {
