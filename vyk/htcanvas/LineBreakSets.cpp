@@ -14,7 +14,23 @@ int32_t Lb(char32_t c) { return u_getIntPropertyValue(static_cast<UChar32>(c), U
 int32_t Ea(char32_t c) { return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH); }
 int8_t Gc(char32_t c) { return u_charType(static_cast<UChar32>(c)); }
 
-bool In(std::u16string_view Set, char32_t c) { return c < 0x10000 && Set.find(static_cast<char16_t>(c)) != Set.npos; }
+// A set of ASCII characters as 128 bits, for the membership tests on the hot path.
+class TAsciiSet {
+ public:
+  constexpr explicit TAsciiSet(std::u16string_view Chars) {
+    for (char16_t c : Chars) FBits[c >> 6] |= uint64_t{1} << (c & 63);
+  }
+  constexpr bool Has(char32_t c) const { return c < 128 && (FBits[c >> 6] >> (c & 63)) & 1; }
+
+ private:
+  uint64_t FBits[2] = {};
+};
+
+constexpr TAsciiSet kWordSeparators(u"\t\n\r !\"#$%&()*+,-./:;<=>?");
+constexpr TAsciiSet kNoBreakBefore(u"!\"%'),-./:;?]|}");
+constexpr TAsciiSet kNoBreakAfter(u"\"$'(+[\\{");
+constexpr TAsciiSet kNoBreak(u"!\"'),-./:;?]|}\u007F");
+constexpr TAsciiSet kOpeningForDash(u"\"'([{");
 
 bool IsPunctOrSymbol(char32_t c) {
   switch (Gc(c)) {
@@ -39,7 +55,7 @@ bool IsClosingClass(int32_t lb) { return lb == U_LB_CLOSE_PUNCTUATION || lb == U
 
 }  // namespace
 
-bool IsWordSeparator(char32_t c) { return In(u"\t\n\r !\"#$%&()*+,-./:;<=>?\u00A0", c); }
+bool IsWordSeparator(char32_t c) { return c < 128 ? kWordSeparators.Has(c) : c == 0xA0; }
 
 bool IsWordJoiner(char32_t c) { return c == u'\'' || c == u'-' || IsAsciiDigit(c) || c == u'_' || c == u'`'; }
 
@@ -56,7 +72,7 @@ bool IsWideSymbol(char32_t c) {
   return (lb == U_LB_IDEOGRAPHIC || lb == U_LB_E_BASE || lb == U_LB_E_MODIFIER) && Gc(c) == U_OTHER_SYMBOL;
 }
 
-bool IsDash(char32_t c) { return Lb(c) == U_LB_BREAK_BOTH; }
+bool IsDash(char32_t c) { return c >= 0x2000 && Lb(c) == U_LB_BREAK_BOTH; }
 
 bool IsGlue(char32_t c) {
   switch (c) {
@@ -118,7 +134,7 @@ bool IsInitialQuote(char32_t c) { return Gc(c) == U_INITIAL_PUNCTUATION; }
 bool IsFinalQuote(char32_t c) { return Gc(c) == U_FINAL_PUNCTUATION; }
 
 bool IsNoBreakBefore(char32_t c) {
-  if (c < 0x80) return In(u"!\"%'),-./:;?]|}", c);
+  if (c < 0x80) return kNoBreakBefore.Has(c);
   const int32_t lb = Lb(c);
   return IsClosingClass(lb) || lb == U_LB_EXCLAMATION || lb == U_LB_INFIX_NUMERIC || lb == U_LB_NONSTARTER ||
          lb == U_LB_POSTFIX_NUMERIC || lb == U_LB_GLUE || (lb == U_LB_QUOTATION && IsFinalQuote(c));
@@ -160,14 +176,14 @@ bool IsCJKOpenBracket(char32_t c) {
 }
 
 bool IsNoBreakAfterChar(char32_t c) {
-  if (c < 0x80) return In(u"\"$'(+[\\{", c);
+  if (c < 0x80) return kNoBreakAfter.Has(c);
   const int32_t lb = Lb(c);
   return lb == U_LB_OPEN_PUNCTUATION || lb == U_LB_PREFIX_NUMERIC || lb == U_LB_GLUE ||
          (lb == U_LB_QUOTATION && !IsFinalQuote(c));
 }
 
 bool IsNoBreakChar(char32_t c) {
-  if (c < 0x80) return In(u"!\"'),-./:;?]|}\u007F", c);
+  if (c < 0x80) return kNoBreak.Has(c);
   if (c >= 0x80 && c <= 0xA0) return true;
   if (c > 0x589 && IsNonLatinBreakPunct(c)) return true;
   if (c == 0x00AD) return true;
@@ -216,7 +232,7 @@ bool IsGlueOrNumber(char32_t c) {
 }
 
 bool IsOpeningForDash(char32_t c) {
-  if (c < 0x80) return In(u"\"'([{", c);
+  if (c < 0x80) return kOpeningForDash.Has(c);
   const int32_t lb = Lb(c);
   return c == 0x00AD || lb == U_LB_OPEN_PUNCTUATION || lb == U_LB_QUOTATION || lb == U_LB_GLUE ||
          lb == U_LB_BREAK_BEFORE;

@@ -431,6 +431,13 @@ class TSplitter {
     while (j < n) {
       const char16_t c = At(j);
       const char16_t p = At(j - 1);
+      // The common case first: an ASCII letter after an ASCII character in a
+      // left-to-right word, where none of the rules below can apply.
+      if (bidi == bdLTR && p < 0x80 && p != u'|' && IsAsciiLetter(c)) {
+        ++j;
+        neutral = false;
+        continue;
+      }
       // a. before a quotation mark or an opening bracket
       if ((c > 0xAA && QuotationRule(j)) || ((c == u'[' || c == u'{') && OpeningRule(j))) {
         Run.Flags.Include(trfBreakAfter);
