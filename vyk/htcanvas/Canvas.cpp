@@ -8,6 +8,8 @@
 #include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htcanvas/FontService.h"
 #include "vyk/htcanvas/CanvasMath.h"
+#include "vyk/htcanvas/Font.h"
+#include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Page.h"
 #include "vyk/htcanvas/Path.h"
 #include "vyk/htcanvas/Pen.h"
@@ -407,7 +409,7 @@ THtBrushClass THtCanvasClassInfo::BrushClass() const { return &THtBrush::ClassIn
 
 THtPenClass THtCanvasClassInfo::PenClass() const { return &THtPen::ClassInfo; }
 
-THtFontClass THtCanvasClassInfo::FontClass() const { return nullptr; }
+THtFontClass THtCanvasClassInfo::FontClass() const { return &THtFont::ClassInfo; }
 
 THtImageClass THtCanvasClassInfo::ImageClass() const { return nullptr; }
 
@@ -421,7 +423,7 @@ THtBitmapClass THtCanvasClassInfo::BitmapClass() const { return nullptr; }
 
 THtFontCollection* THtCanvasClassInfo::SharedFontCollection() const { return nullptr; }
 
-THtFontCollection* THtCanvasClassInfo::CreateFontCollection() const { return nullptr; }
+THtFontCollection* THtCanvasClassInfo::CreateFontCollection() const { return new THtFontCollection(this, false); }
 
 THtCanvasFlags THtCanvasClassInfo::GetFlags() const {
   return {hcfNeedBuffer, hcfCacheTextWidth, hcfScaleCanvasDrawing};
@@ -429,18 +431,12 @@ THtCanvasFlags THtCanvasClassInfo::GetFlags() const {
 
 void THtCanvasClassInfo::GetFonts(TFastStringList&) const {}
 
-bool THtCanvasClassInfo::HasFont(std::u16string_view) const { return false; }
-
 THtBytes THtCanvasClassInfo::ImageListItemtoBytes(TObject*, int32_t) const { return {}; }
 
 float THtCanvasClassInfo::MeasureString(const String&, THtFont*, const THtTextStyle&, float, int32_t,
                                         int32_t) const {
   throw EAbstractError();
 }
-
-void THtCanvasClassInfo::SplitString(const String&, THtTextRuns*, THtTextRunClass, bool) const {}
-
-void THtCanvasClassInfo::DecodeFontFamily(String&) const {}
 
 void THtCanvasClassInfo::DecodeFontFamilyInChain(String& Family, bool) const { DecodeFontFamily(Family); }
 

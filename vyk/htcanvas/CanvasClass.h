@@ -59,7 +59,7 @@ class THtCanvasClassInfo : public THtClassInfo {
   virtual THtCanvas* Create() const = 0;
   virtual THtBrushClass BrushClass() const;
   virtual THtPenClass PenClass() const;
-  // None until the font classes exist.
+  // THtFont.
   virtual THtFontClass FontClass() const;
   // None until the image classes exist.
   virtual THtImageClass ImageClass() const;
@@ -71,24 +71,29 @@ class THtCanvasClassInfo : public THtClassInfo {
   // None until the bitmap classes exist.
   virtual THtBitmapClass BitmapClass() const;
   virtual THtFontCollection* SharedFontCollection() const;
-  // None until font collections exist.
+  // A new collection of this class, owned by the caller.
   virtual THtFontCollection* CreateFontCollection() const;
   virtual THtCanvasFlags GetFlags() const;
   virtual void GetFonts(TFastStringList& List) const;
-  // False until the installed-family lookup exists.
+  // Whether AllFonts (filled from GetFonts on first use) holds the family, also
+  // after weight and style words are cut off its name. Under the canvas lock.
   virtual bool HasFont(std::u16string_view FontName) const;
   virtual THtBytes ImageListItemtoBytes(TObject* ImageList, int32_t Index) const;
   // The advance of ALength characters of s from AFirstChar (1-based). Abstract.
   virtual float MeasureString(const String& s, THtFont* Font, const THtTextStyle& TextStyle, float Scale,
                               int32_t AFirstChar, int32_t ALength) const;
-  // Leaves Runs alone until text splitting exists.
+  // Appends the runs of s (words, spaces, breaks, tabs, punctuation, East Asian
+  // clusters) with their break hints and direction classes.
   virtual void SplitString(const String& s, THtTextRuns* Runs, THtTextRunClass RunClass, bool AHangulBreak) const;
-  // Leaves Family alone until family selection exists.
+  // The generic families and a few aliases become the families they stand for.
   virtual void DecodeFontFamily(String& Family) const;
   // DecodeFontFamily; ALast is for back ends.
   virtual void DecodeFontFamilyInChain(String& Family, bool ALast) const;
   virtual bool PointInPath(float X, float Y, THtPath* Path) const;
   virtual bool PointOnPath(float X, float Y, THtPath* Path, float w) const;
+
+  // "Consolas" when the class has it, else "Courier New".
+  String MonoFace() const;
 };
 
 template <class T, class TInfo = THtCanvasClassInfo>

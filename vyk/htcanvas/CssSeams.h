@@ -1,8 +1,10 @@
-// The style engine's values that pages and canvases carry. Declared here until the
-// style engine declares them itself; then this header includes that one instead.
+// The style engine's values that pages and canvases carry. The orientation is declared
+// here until the style engine declares it itself.
 #pragma once
 
 #include <cstdint>
+
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 
 namespace vyk {
 

@@ -38,6 +38,7 @@ class THtBitmap;
 class THtBitmapClassInfo;
 using THtBitmapClass = const THtBitmapClassInfo*;
 class THtFontCollection;
+class THtTextRun;
 class THtTextRuns;
 class THtTextRunClassInfo;
 using THtTextRunClass = const THtTextRunClassInfo*;

@@ -366,7 +366,7 @@ TEST(THtCanvas, ClassReferences) {
   EXPECT_EQ(family, u"decoded serif");
   family = u"serif";
   base->DecodeFontFamilyInChain(family, false);
-  EXPECT_EQ(family, u"serif");
+  EXPECT_EQ(family, u"Times New Roman");
 }
 
 TEST(THtCanvas, AbstractOperationsRaise) {

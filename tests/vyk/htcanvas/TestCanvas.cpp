@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "vyk/htcanvas/Page.h"
+#include "vyk/htcanvas/TextRun.h"
 #include "vyk/htdictionary.h"
 #include "vyk/htutils/Numbers.h"
 
@@ -123,7 +124,10 @@ alignas(std::max_align_t) const unsigned char kUnreadRecord[256] = {};
 
 }  // namespace
 
-const THtTextStyle& UnreadTextStyle() { return *reinterpret_cast<const THtTextStyle*>(kUnreadRecord); }
+const THtTextStyle& UnreadTextStyle() {
+  static const THtTextStyle style;
+  return style;
+}
 
 const THtShadowProps& UnreadShadowProps() { return *reinterpret_cast<const THtShadowProps*>(kUnreadRecord); }
 

@@ -156,8 +156,8 @@ class TTestCanvas : public vyk::THtCanvas {
   int FDepth = 0;
 };
 
-// Records for calls whose base does not read them: text styles come with text layout
-// and shadow properties with shadows.
+// Records for calls whose base does not read them: a reset text style, and shadow
+// properties (they come with shadows).
 const vyk::THtTextStyle& UnreadTextStyle();
 const vyk::THtShadowProps& UnreadShadowProps();
 

@@ -1,0 +1,86 @@
+#include "platform/text/Coverage.h"
+
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+#include "platform/text/FontFace.h"
+
+namespace platform::text {
+
+namespace {
+
+char32_t CodePointAt(std::u16string_view Text, size_t& i) {
+  char32_t c = Text[i++];
+  if (U16_IS_LEAD(c) && i < Text.size() && U16_IS_TRAIL(Text[i])) c = U16_GET_SUPPLEMENTARY(c, Text[i++]);
+  return c;
+}
+
+// Drawn in emoji presentation: an emoji-presentation base not asked for as text, or
+// an emoji selector or skin-tone modifier in the cluster.
+bool EmojiCluster(std::u16string_view Cluster) {
+  size_t i = 0;
+  const char32_t base = CodePointAt(Cluster, i);
+  bool emoji = u_hasBinaryProperty(base, UCHAR_EMOJI_PRESENTATION);
+  while (i < Cluster.size()) {
+    const char32_t c = CodePointAt(Cluster, i);
+    if (c == 0xFE0E) return false;
+    if (c == 0xFE0F || u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER)) emoji = true;
+  }
+  return emoji;
+}
+
+bool Suits(const TFontFace& Face, std::u16string_view Cluster, bool Emoji) {
+  return (!Emoji || Face.Color()) && FaceHoldsText(Face, Cluster);
+}
+
+}  // namespace
+
+bool FaceHoldsText(const TFontFace& Face, std::u16string_view Text) {
+  for (size_t i = 0; i < Text.size();) {
+    const char32_t c = CodePointAt(Text, i);
+    if (!u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) && !Face.HasChar(c)) return false;
+  }
+  return true;
+}
+
+std::vector<TCoverRun> SplitByCoverage(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
+                                       const TFaceRequest& Request) {
+  std::vector<TCoverRun> runs;
+  if (Text.empty() || !Primary) return runs;
+  UErrorCode status = U_ZERO_ERROR;
+  UBreakIterator* clusters = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(Text.data()),
+                                       static_cast<int32_t>(Text.size()), &status);
+  if (U_FAILURE(status)) return {{0, static_cast<int32_t>(Text.size()), Primary, false}};
+  // Fallback faces already chosen for this text are tried before asking fontconfig.
+  std::vector<std::shared_ptr<const TFontFace>> used;
+  int32_t start = ubrk_first(clusters);
+  for (int32_t end = ubrk_next(clusters); end != UBRK_DONE; start = end, end = ubrk_next(clusters)) {
+    const std::u16string_view cluster = Text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+    const bool emoji = EmojiCluster(cluster);
+    std::shared_ptr<const TFontFace> face;
+    if (Suits(*Primary, cluster, emoji)) face = Primary;
+    for (size_t k = 0; !face && k < used.size(); ++k)
+      if (Suits(*used[k], cluster, emoji)) face = used[k];
+    if (!face) {
+      size_t i = 0;
+      const char32_t base = CodePointAt(cluster, i);
+      if (auto location = FindFallbackFace(base, Request, emoji)) {
+        auto candidate = TFontFace::OpenInstalled(*location);
+        if (candidate && candidate.get() != Primary.get() && candidate->HasChar(base)) {
+          used.push_back(candidate);
+          face = candidate;
+        }
+      }
+    }
+    if (!face) face = Primary;
+    if (!runs.empty() && runs.back().Face == face)
+      runs.back().Count += end - start;
+    else
+      runs.push_back({start, end - start, face, face != Primary});
+  }
+  ubrk_close(clusters);
+  return runs;
+}
+
+}  // namespace platform::text

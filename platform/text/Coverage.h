@@ -1,0 +1,35 @@
+// Splitting a text into runs by the face that can draw them: the primary face where
+// it holds every character of a cluster, otherwise an installed face that does.
+// Emoji in emoji presentation go to a colour face even when the primary face has a
+// plain glyph for them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/text/FontMatch.h"
+
+namespace platform::text {
+
+class TFontFace;
+
+struct TCoverRun {
+  int32_t Offset = 0;  // UTF-16 code units into the text
+  int32_t Count = 0;
+  // The face that draws the run; the primary face also for characters no face holds.
+  std::shared_ptr<const TFontFace> Face;
+  bool Fallback = false;  // Face is not the primary face
+};
+
+// Clusters (user-perceived characters) are never split between runs; neighbouring
+// clusters of one face form one run.
+std::vector<TCoverRun> SplitByCoverage(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
+                                       const TFaceRequest& Request);
+
+// Whether Face draws every character of Text that is not a default-ignorable code
+// point (joiners, variation selectors).
+bool FaceHoldsText(const TFontFace& Face, std::u16string_view Text);
+
+}  // namespace platform::text

@@ -1,0 +1,266 @@
+#include "platform/text/FontMatch.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+#include "platform/rtl/String.h"
+#include "platform/text/FamilyStandIns.h"
+
+namespace platform::text {
+
+namespace {
+
+// Bounds of the per-process answer caches; a full cache starts over.
+constexpr size_t kMaxCachedFaces = 4096;
+constexpr size_t kMaxCachedFallbacks = 16384;
+
+const FcChar8* Fc(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
+
+std::string AsciiLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+// TrueType and CFF outlines only: bitmap strikes and Type 1 files are left to other
+// programs.
+bool UsableFace(FcPattern* p) {
+  FcBool scalable = FcFalse;
+  if (FcPatternGetBool(p, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) return false;
+  FcChar8* format = nullptr;
+  if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) != FcResultMatch) return false;
+  const std::string_view f(reinterpret_cast<const char*>(format));
+  return f == "TrueType" || f == "CFF";
+}
+
+double FirstNumber(FcPattern* p, const char* object, double fallback) {
+  FcValue v;
+  if (FcPatternGet(p, object, 0, &v) != FcResultMatch) return fallback;
+  switch (v.type) {
+    case FcTypeInteger:
+      return v.u.i;
+    case FcTypeDouble:
+      return v.u.d;
+    case FcTypeRange: {
+      double begin = fallback, end = fallback;
+      FcRangeGetDouble(v.u.r, &begin, &end);
+      return begin;
+    }
+    default:
+      return fallback;
+  }
+}
+
+bool HasFamily(FcPattern* p, const std::string& family) {
+  FcChar8* name = nullptr;
+  for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &name) == FcResultMatch; ++n)
+    if (FcStrCmpIgnoreCase(name, Fc(family)) == 0) return true;
+  return false;
+}
+
+TFaceLocation LocationOf(FcPattern* p, const std::string& family) {
+  TFaceLocation loc;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(p, FC_FILE, 0, &file) == FcResultMatch) loc.File = reinterpret_cast<const char*>(file);
+  int index = 0;
+  if (FcPatternGetInteger(p, FC_INDEX, 0, &index) == FcResultMatch) loc.Index = index;
+  loc.Family = family;
+  if (loc.Family.empty()) {
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(p, FC_FAMILY, 0, &name) == FcResultMatch) loc.Family = reinterpret_cast<const char*>(name);
+  }
+  loc.Weight = static_cast<int>(FcWeightToOpenTypeDouble(FirstNumber(p, FC_WEIGHT, FC_WEIGHT_REGULAR)) + 0.5);
+  loc.Italic = FirstNumber(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
+  FcBool color = FcFalse;
+  loc.Color = FcPatternGetBool(p, FC_COLOR, 0, &color) == FcResultMatch && color;
+  FcCharSet* set = nullptr;
+  if (FcPatternGetCharSet(p, FC_CHARSET, 0, &set) == FcResultMatch)
+    loc.Coverage = std::make_shared<const TCharCoverage>(set);
+  return loc;
+}
+
+// A pattern for the request; the caller adds what it looks for.
+FcPattern* RequestPattern(const TFaceRequest& Request) {
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddDouble(p, FC_WEIGHT, FcWeightFromOpenTypeDouble(std::clamp(Request.Weight, 1, 1000)));
+  FcPatternAddInteger(p, FC_SLANT, Request.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddInteger(p, FC_WIDTH, std::clamp(Request.Width, 50, 200));
+  if (!Request.Lang.empty()) {
+    FcLangSet* langs = FcLangSetCreate();
+    FcLangSetAdd(langs, Fc(Request.Lang));
+    FcPatternAddLangSet(p, FC_LANG, langs);
+    FcLangSetDestroy(langs);
+  }
+  return p;
+}
+
+using TRequestKey = std::tuple<std::string, int, bool, int, std::string>;
+
+TRequestKey KeyOf(std::string_view What, const TFaceRequest& Request) {
+  return {std::string(What), Request.Weight, Request.Italic, Request.Width, Request.Lang};
+}
+
+// fontconfig's state behind one lock: the installed set is read once, answers are
+// cached.
+class TFontconfig {
+ public:
+  static TFontconfig& Get() {
+    static TFontconfig instance;
+    return instance;
+  }
+
+  std::mutex Lock;
+
+  // Under Lock.
+  void EnsureLoaded() {
+    if (FLoaded) return;
+    FLoaded = true;
+    FcInit();
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_SCALABLE, FC_WEIGHT,
+                                            FC_SLANT, FC_COLOR, FC_CHARSET, nullptr);
+    FSet = FcFontList(nullptr, all, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(all);
+    std::set<std::u16string> names;
+    for (int i = 0; FSet && i < FSet->nfont; ++i) {
+      FcPattern* p = FSet->fonts[i];
+      if (!UsableFace(p)) continue;
+      FcChar8* name = nullptr;
+      for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+        const std::string family(reinterpret_cast<const char*>(name));
+        FLowerFamilies.insert(AsciiLower(family));
+        names.insert(Utf8ToString(family));
+      }
+    }
+    for (const TFamilyStandIn& entry : FamilyStandIns())
+      if (FLowerFamilies.count(AsciiLower(entry.Installed))) names.insert(std::u16string(entry.Family));
+    FFamilies.assign(names.begin(), names.end());
+  }
+
+  bool Installed(const std::string& Family) const { return FLowerFamilies.count(AsciiLower(Family)) != 0; }
+
+  const std::vector<std::u16string>& Families() const { return FFamilies; }
+
+  FcFontSet* Set() const { return FSet; }
+
+  std::map<TRequestKey, std::optional<TFaceLocation>> Faces;
+  std::map<TRequestKey, std::optional<TFaceLocation>> Fallbacks;
+
+ private:
+  TFontconfig() = default;
+
+  bool FLoaded = false;
+  FcFontSet* FSet = nullptr;
+  std::set<std::string> FLowerFamilies;
+  std::vector<std::u16string> FFamilies;
+};
+
+// The first usable face of fontconfig's ranking that Accept takes.
+template <class TAccept>
+std::optional<TFaceLocation> FirstRanked(FcPattern* Pattern, const std::string& Family, TAccept&& Accept) {
+  FcDefaultSubstitute(Pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(nullptr, Pattern, FcFalse, nullptr, &result);
+  std::optional<TFaceLocation> found;
+  for (int i = 0; sorted && i < sorted->nfont && !found; ++i) {
+    FcPattern* p = sorted->fonts[i];
+    if (UsableFace(p) && Accept(p)) found = LocationOf(p, Family);
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  return found;
+}
+
+}  // namespace
+
+TCharCoverage::TCharCoverage(_FcCharSet* ASet) : FSet(FcCharSetCopy(ASet)) {}
+
+TCharCoverage::~TCharCoverage() { FcCharSetDestroy(FSet); }
+
+bool TCharCoverage::Has(char32_t CodePoint) const { return FcCharSetHasChar(FSet, CodePoint); }
+
+const std::vector<std::u16string>& InstalledFamilies() {
+  TFontconfig& fc = TFontconfig::Get();
+  std::lock_guard guard(fc.Lock);
+  fc.EnsureLoaded();
+  return fc.Families();
+}
+
+bool FamilyInstalled(std::u16string_view Family) {
+  TFontconfig& fc = TFontconfig::Get();
+  std::lock_guard guard(fc.Lock);
+  fc.EnsureLoaded();
+  if (fc.Installed(StringToUtf8(Family))) return true;
+  const TFamilyStandIn* entry = FindStandIn(Family);
+  return entry && fc.Installed(std::string(entry->Installed));
+}
+
+std::optional<TFaceLocation> FindFace(std::u16string_view Family, const TFaceRequest& Request) {
+  TFontconfig& fc = TFontconfig::Get();
+  std::lock_guard guard(fc.Lock);
+  fc.EnsureLoaded();
+  // A family installed under its own name wins over the table.
+  std::string family = StringToUtf8(Family);
+  if (!fc.Installed(family)) {
+    const TFamilyStandIn* entry = FindStandIn(Family);
+    if (!entry || !fc.Installed(std::string(entry->Installed))) return std::nullopt;
+    family = entry->Installed;
+  }
+  const TRequestKey key = KeyOf(AsciiLower(family), Request);
+  if (auto hit = fc.Faces.find(key); hit != fc.Faces.end()) return hit->second;
+  FcPattern* pattern = RequestPattern(Request);
+  FcPatternAddString(pattern, FC_FAMILY, Fc(family));
+  std::optional<TFaceLocation> found = FirstRanked(pattern, family, [&](FcPattern* p) { return HasFamily(p, family); });
+  FcPatternDestroy(pattern);
+  if (fc.Faces.size() >= kMaxCachedFaces) fc.Faces.clear();
+  fc.Faces.emplace(key, found);
+  return found;
+}
+
+std::optional<TFaceLocation> FindFallbackFace(char32_t CodePoint, const TFaceRequest& Request, bool PreferColor) {
+  TFontconfig& fc = TFontconfig::Get();
+  std::lock_guard guard(fc.Lock);
+  fc.EnsureLoaded();
+  const TRequestKey key = KeyOf(std::to_string(static_cast<uint32_t>(CodePoint)) + (PreferColor ? "c" : ""), Request);
+  if (auto hit = fc.Fallbacks.find(key); hit != fc.Fallbacks.end()) return hit->second;
+  FcPattern* pattern = RequestPattern(Request);
+  FcCharSet* chars = FcCharSetCreate();
+  FcCharSetAddChar(chars, CodePoint);
+  FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+  FcCharSetDestroy(chars);
+  if (PreferColor) FcPatternAddBool(pattern, FC_COLOR, FcTrue);
+  const auto holds = [&](FcPattern* p) {
+    FcCharSet* set = nullptr;
+    return FcPatternGetCharSet(p, FC_CHARSET, 0, &set) == FcResultMatch && FcCharSetHasChar(set, CodePoint);
+  };
+  std::optional<TFaceLocation> found = FirstRanked(pattern, std::string(), holds);
+  FcPatternDestroy(pattern);
+  if (fc.Fallbacks.size() >= kMaxCachedFallbacks) fc.Fallbacks.clear();
+  fc.Fallbacks.emplace(key, found);
+  return found;
+}
+
+std::optional<TFaceLocation> LocateInstalledFile(std::string_view File, int Index) {
+  TFontconfig& fc = TFontconfig::Get();
+  std::lock_guard guard(fc.Lock);
+  fc.EnsureLoaded();
+  FcFontSet* set = fc.Set();
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcPattern* p = set->fonts[i];
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
+    FcPatternGetInteger(p, FC_INDEX, 0, &index);
+    if (index == Index && File == reinterpret_cast<const char*>(file) && UsableFace(p))
+      return LocationOf(p, std::string());
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform::text

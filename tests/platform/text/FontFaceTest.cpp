@@ -1,0 +1,152 @@
+// Faces of installed files and of font bytes, their sharing, metrics, shaped advances
+// and coverage runs. The faces are pinned by the Debian package files they come from.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "platform/text/Coverage.h"
+#include "platform/text/FontFace.h"
+
+namespace platform::text {
+namespace {
+
+const std::string kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const std::string kSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+
+std::shared_ptr<const TFontFace> Installed(const std::string& File, int Index = 0) {
+  const auto location = LocateInstalledFile(File, Index);
+  return location ? TFontFace::OpenInstalled(*location) : nullptr;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& File) {
+  std::ifstream in(File, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TFontFace, InstalledFaceMetricsAndAdvances) {
+  const auto face = Installed(kSans);
+  ASSERT_TRUE(face);
+  EXPECT_EQ(face->FamilyName(), "Liberation Sans");
+  EXPECT_TRUE(face->Installed());
+  EXPECT_FALSE(face->Color());
+  const TFaceMetrics& m = face->Metrics();
+  EXPECT_EQ(m.UnitsPerEm, 2048);
+  EXPECT_EQ(m.Ascent, 1854);
+  EXPECT_EQ(m.Descent, 434);
+  EXPECT_EQ(m.LineGap, 67);
+  // "A" is 1366 units; the pair A V kerns.
+  EXPECT_DOUBLE_EQ(face->Advance(u"A", 2048), 1366);
+  EXPECT_LT(face->Advance(u"AV", 16), face->Advance(u"A", 16) + face->Advance(u"V", 16));
+  EXPECT_DOUBLE_EQ(face->Advance(u"", 16), 0);
+  EXPECT_TRUE(face->HasChar(U'A'));
+  EXPECT_TRUE(face->HasChar(0x0416));
+  EXPECT_FALSE(face->HasChar(0x4E2D));
+}
+
+TEST(TFontFace, OpensOnlyListedFiles) {
+  TFaceLocation forged;
+  forged.File = "/etc/passwd";
+  EXPECT_EQ(TFontFace::OpenInstalled(forged), nullptr);
+  forged.File = "/usr/share/fonts/truetype/liberation2/../liberation2/LiberationSans-Regular.ttf";
+  EXPECT_EQ(TFontFace::OpenInstalled(forged), nullptr);
+}
+
+TEST(TFontFace, SharesFacesUntilTheLastUserLetsGo) {
+  auto a = Installed(kSans);
+  auto b = Installed(kSans);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, Installed(kSerif));
+  const std::vector<uint8_t> bytes = FileBytes(kSerif);
+  auto m1 = TFontFace::FromMemory(bytes);
+  auto m2 = TFontFace::FromMemory(bytes);
+  ASSERT_TRUE(m1);
+  EXPECT_EQ(m1, m2);
+  EXPECT_FALSE(m1->Installed());
+  EXPECT_EQ(m1->FamilyName(), "Liberation Serif");
+  std::weak_ptr<const TFontFace> watch = m1;
+  m1.reset();
+  EXPECT_FALSE(watch.expired());
+  m2.reset();
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST(TFontFace, RefusesBytesWithoutAFace) {
+  const std::vector<uint8_t> junk(1000, 0x41);
+  EXPECT_EQ(TFontFace::FromMemory(junk), nullptr);
+  EXPECT_EQ(TFontFace::FromMemory({}), nullptr);
+  std::vector<uint8_t> cut = FileBytes(kSans);
+  cut.resize(200);
+  EXPECT_EQ(TFontFace::FromMemory(cut), nullptr);
+  EXPECT_EQ(TFontFace::FromMemory(FileBytes(kSans), 3), nullptr);
+}
+
+TEST(TFontFace, FreeTypeFaceOfTheSameBytes) {
+  const auto face = TFontFace::FromMemory(FileBytes(kSans));
+  ASSERT_TRUE(face);
+  TFreeTypeFace ft = face->NewFreeTypeFace();
+  ASSERT_TRUE(ft);
+  EXPECT_EQ(ft.Handle()->units_per_EM, 2048);
+  EXPECT_NE(FT_Get_Char_Index(ft.Handle(), 'A'), 0u);
+  TFreeTypeFace moved = std::move(ft);
+  EXPECT_FALSE(ft);
+  EXPECT_TRUE(moved);
+}
+
+TEST(TSplitByCoverage, FallbackFacesHoldTheirCharacters) {
+  const auto primary = Installed(kSans);
+  ASSERT_TRUE(primary);
+  const std::u16string text = u"Hi Жж Ωω שלום مرحبا 中文 😀 e\u0301!";
+  const auto runs = SplitByCoverage(text, primary, {});
+  ASSERT_FALSE(runs.empty());
+  int32_t next = 0;
+  bool arabicFallback = false, cjkFallback = false, emojiColour = false;
+  for (const TCoverRun& run : runs) {
+    EXPECT_EQ(run.Offset, next);
+    next = run.Offset + run.Count;
+    const std::u16string_view piece(text.data() + run.Offset, static_cast<size_t>(run.Count));
+    EXPECT_TRUE(FaceHoldsText(*run.Face, piece)) << run.Face->FamilyName();
+    EXPECT_EQ(run.Fallback, run.Face != primary);
+    if (piece.find(u'م') != piece.npos) arabicFallback = run.Fallback;
+    if (piece.find(u'中') != piece.npos) cjkFallback = run.Fallback;
+    if (piece.find(u"😀") != piece.npos) emojiColour = run.Face->Color();
+  }
+  EXPECT_EQ(next, static_cast<int32_t>(text.size()));
+  EXPECT_TRUE(arabicFallback);
+  EXPECT_TRUE(cjkFallback);
+  EXPECT_TRUE(emojiColour);
+  // Latin, Cyrillic, Greek and Hebrew are Liberation's own.
+  EXPECT_EQ(runs.front().Face, primary);
+  EXPECT_GE(runs.front().Count, 14);
+  EXPECT_TRUE(SplitByCoverage(u"", primary, {}).empty());
+}
+
+// Threads open, share, shape and drop the same faces at once.
+TEST(TFontFace, SharedAcrossThreads) {
+  const std::vector<uint8_t> bytes = FileBytes(kSerif);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 40; ++i) {
+        auto face = (i + t) % 2 ? TFontFace::FromMemory(bytes) : Installed(kSans);
+        if (!face || face->Advance(u"Wave AV", 12) <= 0) ++failures;
+        if (!face->HasChar(U'W')) ++failures;
+        TFreeTypeFace ft = face->NewFreeTypeFace();
+        if (!ft || FT_Get_Char_Index(ft.Handle(), 'W') == 0) ++failures;
+        const auto runs = SplitByCoverage(u"a中b", face, {});
+        if (runs.size() != 3) ++failures;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
+}  // namespace platform::text

@@ -1,0 +1,120 @@
+// The installed fonts through fontconfig and the stand-in table. The expected files
+// are those of the Debian font packages that scripts/setup.sh installs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/rtl/String.h"
+#include "platform/text/FamilyStandIns.h"
+#include "platform/text/FontMatch.h"
+
+namespace platform::text {
+namespace {
+
+constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation2/";
+constexpr const char* kCrosextra = "/usr/share/fonts/truetype/crosextra/";
+constexpr const char* kNotoCJK = "/usr/share/fonts/opentype/noto/";
+
+struct TFaceCase {
+  std::u16string_view Family;
+  int Weight;
+  bool Italic;
+  std::string File;
+  int Index;
+};
+
+class TFindFace : public ::testing::TestWithParam<TFaceCase> {};
+
+TEST_P(TFindFace, ResolvesToTheInstalledFile) {
+  const TFaceCase& c = GetParam();
+  TFaceRequest request;
+  request.Weight = c.Weight;
+  request.Italic = c.Italic;
+  const auto face = FindFace(c.Family, request);
+  ASSERT_TRUE(face) << StringToUtf8(c.Family);
+  EXPECT_EQ(face->File, c.File);
+  EXPECT_EQ(face->Index, c.Index);
+  EXPECT_EQ(face->Italic, c.Italic);
+  ASSERT_TRUE(face->Coverage);
+  EXPECT_TRUE(face->Coverage->Has(U'A') || face->Coverage->Has(0x4E00));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIns, TFindFace,
+    ::testing::Values(TFaceCase{u"Arial", 400, false, std::string(kLiberation) + "LiberationSans-Regular.ttf", 0},
+                      TFaceCase{u"ARIAL", 700, false, std::string(kLiberation) + "LiberationSans-Bold.ttf", 0},
+                      TFaceCase{u"Arial", 400, true, std::string(kLiberation) + "LiberationSans-Italic.ttf", 0},
+                      TFaceCase{u"Times New Roman", 700, true,
+                                std::string(kLiberation) + "LiberationSerif-BoldItalic.ttf", 0},
+                      TFaceCase{u"Courier New", 400, false, std::string(kLiberation) + "LiberationMono-Regular.ttf", 0},
+                      TFaceCase{u"Calibri", 400, false, std::string(kCrosextra) + "Carlito-Regular.ttf", 0},
+                      TFaceCase{u"Cambria", 700, false, std::string(kCrosextra) + "Caladea-Bold.ttf", 0},
+                      // A family installed under its own name needs no table.
+                      TFaceCase{u"Liberation Sans", 400, false, std::string(kLiberation) + "LiberationSans-Regular.ttf",
+                                0},
+                      // Collections: the face index picks the language's face.
+                      TFaceCase{u"SimSun", 400, false, std::string(kNotoCJK) + "NotoSerifCJK-Regular.ttc", 2},
+                      TFaceCase{u"Microsoft JhengHei", 400, false, std::string(kNotoCJK) + "NotoSansCJK-Regular.ttc",
+                                3},
+                      TFaceCase{u"MS Gothic", 400, false, std::string(kNotoCJK) + "NotoSansCJK-Regular.ttc", 5}));
+
+TEST(TFamilyStandIns, EveryStandInIsInstalled) {
+  // The packages of the setup script install every family the table names.
+  for (const TFamilyStandIn& entry : FamilyStandIns()) {
+    EXPECT_TRUE(FamilyInstalled(Utf8ToString(entry.Installed))) << entry.Installed;
+    EXPECT_TRUE(FamilyInstalled(entry.Family)) << StringToUtf8(entry.Family);
+    const auto face = FindFace(entry.Family, {});
+    ASSERT_TRUE(face) << StringToUtf8(entry.Family);
+    EXPECT_EQ(face->Family, entry.Installed);
+  }
+  EXPECT_EQ(FindStandIn(u"times new roman")->Installed, "Liberation Serif");
+  EXPECT_EQ(FindStandIn(u"Wingdings"), nullptr);
+}
+
+TEST(TInstalledFamilies, ListsInstalledAndTableFamiliesOnce) {
+  const auto& families = InstalledFamilies();
+  EXPECT_TRUE(std::is_sorted(families.begin(), families.end()));
+  EXPECT_EQ(std::adjacent_find(families.begin(), families.end()), families.end());
+  for (std::u16string_view name : {u"Arial", u"Calibri", u"Liberation Sans", u"DejaVu Sans", u"Noto Sans CJK JP"})
+    EXPECT_TRUE(std::binary_search(families.begin(), families.end(), std::u16string(name))) << StringToUtf8(name);
+  // Type 1 files take no part, so no family comes only from them.
+  EXPECT_FALSE(FamilyInstalled(u"Wingdings"));
+  EXPECT_FALSE(FamilyInstalled(u""));
+  EXPECT_FALSE(FindFace(u"No Such Family", {}));
+}
+
+TEST(TFindFallbackFace, FindsAFaceHoldingTheCharacter) {
+  for (char32_t c : {U'\u05D0', U'\u0628', U'\u4E2D', U'\uD55C', U'\u03A9', U'\u0416'}) {
+    const auto face = FindFallbackFace(c, {}, false);
+    ASSERT_TRUE(face) << static_cast<uint32_t>(c);
+    EXPECT_TRUE(face->Coverage->Has(c)) << face->File;
+  }
+  const auto emoji = FindFallbackFace(0x1F600, {}, true);
+  ASSERT_TRUE(emoji);
+  EXPECT_TRUE(emoji->Color);
+  EXPECT_EQ(emoji->File, "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+  // Japanese text asks for the Japanese face of the collection.
+  TFaceRequest japanese;
+  japanese.Lang = "ja";
+  const auto kanji = FindFallbackFace(0x6F22, japanese, false);
+  ASSERT_TRUE(kanji);
+  EXPECT_NE(kanji->Family.find("JP"), std::string::npos) << kanji->Family;
+  // An unassigned code point is held by nothing.
+  EXPECT_FALSE(FindFallbackFace(0x10FFFD, {}, false));
+}
+
+TEST(TLocateInstalledFile, OnlyListedFiles) {
+  const auto face = LocateInstalledFile(std::string(kLiberation) + "LiberationSans-Regular.ttf");
+  ASSERT_TRUE(face);
+  EXPECT_EQ(face->Family, "Liberation Sans");
+  EXPECT_EQ(face->Weight, 400);
+  EXPECT_FALSE(LocateInstalledFile("/etc/passwd"));
+  EXPECT_FALSE(LocateInstalledFile(std::string(kLiberation) + "LiberationSans-Regular.ttf", 1));
+  EXPECT_FALSE(LocateInstalledFile(std::string(kLiberation) + "../liberation2/LiberationSans-Regular.ttf"));
+  // Type 1 outlines are not offered.
+  EXPECT_FALSE(LocateInstalledFile("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"));
+}
+
+}  // namespace
+}  // namespace platform::text

@@ -1,0 +1,11 @@
+#include "vyk/htcanvas/FontHooks.h"
+
+namespace vyk {
+
+THtGenericFamilyStandInProc HtGenericFamilyStandIn = nullptr;
+THtFamilyStandInProc HtFamilyStandIn = nullptr;
+THtFamilyKnownProc HtFamilyKnown = nullptr;
+THtLocaleFamilyFaceProc HtLocaleFamilyFace = nullptr;
+THtLocaleFamiliesProc HtLocaleFamiliesHook = nullptr;
+
+}  // namespace vyk

@@ -1,0 +1,159 @@
+// The runs a text splits into before it is laid out (words, numbers, spaces, tabs,
+// line breaks, punctuation, single East Asian or emoji clusters) with their break
+// hints and direction classes, and the small text records every canvas shares.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/rtl/String.h"
+#include "vyk/htcanvas/ClassInfo.h"
+#include "vyk/htcanvas/CssSeams.h"
+#include "vyk/htcanvas/forward.h"
+#include "vyk/htutils/CharBidi.h"
+#include "vyk/htutils/FontStyles.h"
+#include "vyk/htutils/Object.h"
+#include "vyk/htutils/ObjectList.h"
+
+namespace vyk {
+
+using platform::String;
+
+enum THtTextRunFlag : uint8_t {
+  trfSpace,
+  trfBlank,
+  trfRTL,
+  trfBreakBefore,
+  trfBreakAfter,
+  trfLineBreak,
+  trfProhibitRightBreak,
+  trfProhibitLeftBreak,
+  trfHidden,
+  trfProcessed,
+  trfBlock,
+  trfOutofFlow,
+  trfInlineStart,
+  trfInlineEnd,
+  trfCollapsible,
+  trfText,
+  trfSpellIncorrect,
+  trfHyphen,
+  trfTab,
+};
+
+// A set of THtTextRunFlag, one bit per member.
+class THtTextRunFlags {
+ public:
+  constexpr THtTextRunFlags() = default;
+  constexpr THtTextRunFlags(std::initializer_list<THtTextRunFlag> flags) {
+    for (auto f : flags) FBits |= 1u << f;
+  }
+  constexpr bool Contains(THtTextRunFlag f) const { return (FBits >> f) & 1; }
+  constexpr void Include(THtTextRunFlag f) { FBits |= 1u << f; }
+  constexpr void Exclude(THtTextRunFlag f) { FBits &= ~(1u << f); }
+  constexpr void Set(THtTextRunFlag f, bool On) { On ? Include(f) : Exclude(f); }
+  constexpr uint32_t Bits() const { return FBits; }
+  constexpr bool operator==(const THtTextRunFlags&) const = default;
+
+ private:
+  uint32_t FBits = 0;
+};
+
+// The text run family's class reference: its virtual constructor.
+class THtTextRunClassInfo : public THtClassInfo {
+ public:
+  using THtClassInfo::THtClassInfo;
+
+  virtual THtTextRun* Create() const = 0;
+};
+
+template <class T>
+class THtTextRunClassOf final : public THtTextRunClassInfo {
+ public:
+  using THtTextRunClassInfo::THtTextRunClassInfo;
+
+  THtTextRun* Create() const override { return new T(); }
+};
+
+// In a run class derived from THtTextRun (layout's line blocks).
+#define HT_TEXT_RUN_CLASS(TName)                                \
+ public:                                                        \
+  static const ::vyk::THtTextRunClassOf<TName> ClassInfo;       \
+  ::vyk::THtTextRunClass ClassType() const override { return &ClassInfo; }
+
+#define HT_TEXT_RUN_CLASS_IMPL(TName, TParentName) \
+  constinit const ::vyk::THtTextRunClassOf<TName> TName::ClassInfo{#TName, &TParentName::ClassInfo}
+
+class THtTextRun : public TObject {
+ public:
+  static const THtTextRunClassOf<THtTextRun> ClassInfo;
+  virtual THtTextRunClass ClassType() const { return &ClassInfo; }
+
+  int32_t Start = 0;  // 1-based
+  int32_t Count = 0;  // UTF-16 code units
+  int32_t Line = 0;
+  float LogicalWidth = 0;
+  THtTextRunFlags Flags;
+  THtTextRunBidi Bidi = bdNeutral;
+};
+
+// Owns its runs.
+class THtTextRuns : public THtObjectList {
+ public:
+  THtTextRuns() : THtObjectList(true) {}
+
+  float FontScale = 1;
+  THtTextRun* GetRun(int32_t Index) const { return static_cast<THtTextRun*>(Get(Index)); }
+};
+
+struct THtTextStyle {
+  float WordSpacing = 0;
+  float LetterSpacing = 0;
+  float Opacity = 1;
+  TCSSTextOverflow Overflow = toClip;
+  bool Shadow = false;
+  bool RTL = false;
+  bool EditorMode = false;
+  uint32_t Color = 0;
+  uint32_t ShadowColor = 0;
+  uint32_t DecorationColor = 0;
+  TCSSTextDecorationStyle DecorationStyle = tsSolid;
+  float ShadowX = 0;
+  float ShadowY = 0;
+  float ShadowBlur = 0;
+  TCSSWritingMode WritingMode = wmHorizontalTB;
+  TCSSUnicodeBidi UnicodeBidi = ubNormal;
+  String FontFeatures;
+
+  // Every field zero, Opacity 1.
+  void Reset() { *this = THtTextStyle{}; }
+  static THtTextStyle Default() { return THtTextStyle{}; }
+  void Assign(const THtTextStyle& Source) { *this = Source; }
+};
+
+// The process-wide reset style for measurements that need no style; it exists from
+// start-up to shut-down.
+const THtTextStyle& HtDefaultTextStyle();
+void ResetDefaultTextStyle();
+void FinalizeDefaultTextStyle();
+
+// A prepared text layout of back ends that make them.
+class THtTextObject : public TObject {
+ public:
+  virtual void SetColor(uint32_t Color, int32_t FirstChar, int32_t Length) = 0;
+  virtual void SetStyle(THtFontStyles Style, int32_t FirstChar, int32_t Length, uint32_t AUnderlineColor,
+                        TCSSTextDecorationStyle AUnderlineStyle) = 0;
+  virtual void SetAlignment(THAlign Align) = 0;
+
+  bool Ellipsis = false;
+  bool Shadow = false;
+  float ShadowX = 0;
+  float ShadowY = 0;
+  uint32_t ShadowColor = 0;
+};
+
+// Every value with an index in [First, First + Count - 1], clipped to the array, is
+// exactly 0; an empty range is.
+bool SinglesAllZero(std::span<const float> Values, int32_t First, int32_t Count);
+
+}  // namespace vyk
