@@ -631,7 +631,7 @@ String THtCustomPath::AsString() const {
     // Path data must begin with a move: a figure that starts without one starts at
     // the origin, where the record path takes it to start.
     if (w.Empty() && !pen.Valid && r.Kind != prMoveTo && r.Kind != prArc && r.Kind != prStartFigure &&
-        r.Kind != prCloseFigure && r.Kind != prEllipse)
+        r.Kind != prEllipse)
       w.Move(0, 0);
     switch (r.Kind) {
       case prMoveTo:

@@ -328,6 +328,9 @@ TEST(CustomPath, PathTextWritesShortestCommands) {
       {"a path that starts without a move starts at the origin",
        [](THtCustomPath& p) { p.AddBeziers(std::vector<TPointF>{{1, 0}, {2, 0}, {3, 3}}); },
        u"M0 0C1 0,2 0,3 3 "},
+      {"a close without a figure before it",
+       [](THtCustomPath& p) { p.Parse(u"z z"); },
+       u"M0 0z "},
       {"ellipses and starts of figures write nothing",
        [](THtCustomPath& p) {
          p.StartFigure();
