@@ -51,15 +51,19 @@ bool IsPlainAttributeName(std::u16string_view Name) {
   });
 }
 
-bool SameNameIgnoringCase(std::u16string_view A, std::u16string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i) {
-    char16_t a = A[i], b = B[i];
-    if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a + 32);
-    if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b + 32);
-    if (a != b) return false;
-  }
-  return true;
+// x, y, width and height; the ellipse's centre and radii.
+void AddBox(THtSVGWriter& W, float X, float Y, float Width, float Height) {
+  W.AddCoordAttr(u"x", X);
+  W.AddCoordAttr(u"y", Y);
+  W.AddCoordAttr(u"width", Width);
+  W.AddCoordAttr(u"height", Height);
+}
+
+void AddEllipseBox(THtSVGWriter& W, float X, float Y, float Width, float Height) {
+  W.AddCoordAttr(u"cx", X + Width / 2);
+  W.AddCoordAttr(u"cy", Y + Height / 2);
+  W.AddCoordAttr(u"rx", Width / 2);
+  W.AddCoordAttr(u"ry", Height / 2);
 }
 
 // The line of a name=value list that holds Name; -1 when none does.
@@ -67,7 +71,7 @@ int32_t FindAttribute(const TFastStringList& List, std::u16string_view Name) {
   for (int32_t i = 0; i < List.Count(); ++i) {
     const String& line = List.Get(i);
     const size_t eq = line.find(u'=');
-    if (eq != String::npos && SameNameIgnoringCase(std::u16string_view(line).substr(0, eq), Name)) return i;
+    if (eq != String::npos && platform::SameText(std::u16string_view(line).substr(0, eq), Name)) return i;
   }
   return -1;
 }
@@ -264,15 +268,11 @@ void THtSVGCanvas::FillPath(THtBrush* Brush, THtPath* Path) {
 
 void THtSVGCanvas::DrawLine(THtPen* Pen, float x1, float y1, float x2, float y2) {
   THtSVGWriter& w = *FWriter;
-  w.Add(u"<line x1=\"");
-  w.AddCoord(x1);
-  w.Add(u"\" y1=\"");
-  w.AddCoord(y1);
-  w.Add(u"\" x2=\"");
-  w.AddCoord(x2);
-  w.Add(u"\" y2=\"");
-  w.AddCoord(y2);
-  w.AddChar(u'"');
+  w.Add(u"<line");
+  w.AddCoordAttr(u"x1", x1);
+  w.AddCoordAttr(u"y1", y1);
+  w.AddCoordAttr(u"x2", x2);
+  w.AddCoordAttr(u"y2", y2);
   w.Stroke(Pen);
   w.Add(u"/>");
 }
@@ -280,15 +280,8 @@ void THtSVGCanvas::DrawLine(THtPen* Pen, float x1, float y1, float x2, float y2)
 void THtSVGCanvas::FillEllipse(THtBrush* Brush, float X, float Y, float w, float h) {
   const bool gradient = WriteGradient(Brush);
   THtSVGWriter& out = *FWriter;
-  out.Add(u"<ellipse cx=\"");
-  out.AddCoord(X + w / 2);
-  out.Add(u"\" cy=\"");
-  out.AddCoord(Y + h / 2);
-  out.Add(u"\" rx=\"");
-  out.AddCoord(w / 2);
-  out.Add(u"\" ry=\"");
-  out.AddCoord(h / 2);
-  out.AddChar(u'"');
+  out.Add(u"<ellipse");
+  AddEllipseBox(out, X, Y, w, h);
   if (gradient)
     out.Add(u" style=\"fill:url(#").Add(FLastGradient).Add(u")\"");
   else
@@ -298,15 +291,9 @@ void THtSVGCanvas::FillEllipse(THtBrush* Brush, float X, float Y, float w, float
 
 void THtSVGCanvas::DrawEllipse(THtPen* Pen, float X, float Y, float w, float h) {
   THtSVGWriter& out = *FWriter;
-  out.Add(u"<ellipse cx=\"");
-  out.AddCoord(X + w / 2);
-  out.Add(u"\" cy=\"");
-  out.AddCoord(Y + h / 2);
-  out.Add(u"\" rx=\"");
-  out.AddCoord(w / 2);
-  out.Add(u"\" ry=\"");
-  out.AddCoord(h / 2);
-  out.Add(u"\" fill=\"none\"");
+  out.Add(u"<ellipse");
+  AddEllipseBox(out, X, Y, w, h);
+  out.Add(u" fill=\"none\"");
   out.Stroke(Pen);
   out.Add(u"/>");
 }
@@ -317,15 +304,8 @@ void THtSVGCanvas::FillRectangle(THtBrush* Brush, float X, float Y, float w, flo
                          (!image.Ref.empty() || image.HasData);
   const bool gradient = !imageFill && WriteGradient(Brush);
   THtSVGWriter& out = *FWriter;
-  out.Add(u"<rect x=\"");
-  out.AddCoord(X);
-  out.Add(u"\" y=\"");
-  out.AddCoord(Y);
-  out.Add(u"\" width=\"");
-  out.AddCoord(w);
-  out.Add(u"\" height=\"");
-  out.AddCoord(h);
-  out.AddChar(u'"');
+  out.Add(u"<rect");
+  AddBox(out, X, Y, w, h);
   if (imageFill) {
     // The address sits in a CSS string inside an attribute: escaped for both.
     const String url = image.Ref.empty() ? u"data:image/bitmap;base64," + HtBase64Encode(image.Bytes) : image.Ref;
@@ -342,34 +322,18 @@ void THtSVGCanvas::FillRectangle(THtBrush* Brush, float X, float Y, float w, flo
 
 void THtSVGCanvas::DrawRectangle(THtPen* Pen, float X, float Y, float w, float h) {
   THtSVGWriter& out = *FWriter;
-  out.Add(u"<rect fill=\"none\" x=\"");
-  out.AddCoord(X);
-  out.Add(u"\" y=\"");
-  out.AddCoord(Y);
-  out.Add(u"\" width=\"");
-  out.AddCoord(w);
-  out.Add(u"\" height=\"");
-  out.AddCoord(h);
-  out.AddChar(u'"');
+  out.Add(u"<rect fill=\"none\"");
+  AddBox(out, X, Y, w, h);
   out.Stroke(Pen);
   out.Add(u"/>");
 }
 
 void THtSVGCanvas::RoundRect(THtPen* Pen, const TRectF& R, float RadiusX, float RadiusY) {
   THtSVGWriter& out = *FWriter;
-  out.Add(u"<rect fill=\"none\" x=\"");
-  out.AddCoord(R.Left);
-  out.Add(u"\" y=\"");
-  out.AddCoord(R.Top);
-  out.Add(u"\" width=\"");
-  out.AddCoord(R.Right - R.Left);
-  out.Add(u"\" height=\"");
-  out.AddCoord(R.Bottom - R.Top);
-  out.Add(u"\" rx=\"");
-  out.AddCoord(RadiusX);
-  out.Add(u"\" ry=\"");
-  out.AddCoord(RadiusY);
-  out.AddChar(u'"');
+  out.Add(u"<rect fill=\"none\"");
+  AddBox(out, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
+  out.AddCoordAttr(u"rx", RadiusX);
+  out.AddCoordAttr(u"ry", RadiusY);
   out.Stroke(Pen);
   out.Add(u"/>");
 }
@@ -378,21 +342,12 @@ void THtSVGCanvas::FillRoundRect(THtBrush* Brush, const TRectF& R, float RadiusX
   const bool gradient = WriteGradient(Brush);
   THtSVGWriter& out = *FWriter;
   if (gradient)
-    out.Add(u"<rect style=\"fill:url(#").Add(FLastGradient).Add(u")\" stroke=\"none\" x=\"");
+    out.Add(u"<rect style=\"fill:url(#").Add(FLastGradient).Add(u")\" stroke=\"none\"");
   else
-    out.Add(u"<rect  x=\"");
-  out.AddCoord(R.Left);
-  out.Add(u"\" y=\"");
-  out.AddCoord(R.Top);
-  out.Add(u"\" width=\"");
-  out.AddCoord(R.Right - R.Left);
-  out.Add(u"\" height=\"");
-  out.AddCoord(R.Bottom - R.Top);
-  out.Add(u"\" rx=\"");
-  out.AddCoord(RadiusX);
-  out.Add(u"\" ry=\"");
-  out.AddCoord(RadiusY);
-  out.AddChar(u'"');
+    out.Add(u"<rect ");
+  AddBox(out, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
+  out.AddCoordAttr(u"rx", RadiusX);
+  out.AddCoordAttr(u"ry", RadiusY);
   if (gradient) {
     out.Add(u"/>");
   } else {
@@ -423,11 +378,9 @@ void THtSVGCanvas::WriteText(const String& s, const TRectF& R, const THtSVGTextF
   if (Facts.FontStyle.Contains(hfsItalic)) set.SetValue(u"font-style", u"italic");
 
   THtSVGWriter& out = *FWriter;
-  out.Add(u"<text x=\"");
-  out.AddCoord(R.Left);
-  out.Add(u"\" y=\"");
-  out.AddCoord(R.Top + Facts.Ascent);
-  out.AddChar(u'"');
+  out.Add(u"<text");
+  out.AddCoordAttr(u"x", R.Left);
+  out.AddCoordAttr(u"y", R.Top + Facts.Ascent);
   for (const TStringItem& item : FCustomAttributes->List()) {
     const size_t eq = item.FString.find(u'=');
     if (eq == String::npos) continue;
@@ -503,21 +456,11 @@ void THtSVGCanvas::DrawImage(THtImage* Image, const TRectF& R, float) {
 void THtSVGCanvas::WriteImage(const TRectF& R, const THtSVGImageFacts& Facts) {
   if (Facts.Ref.empty() && !Facts.HasData) return;
   THtSVGWriter& out = *FWriter;
-  out.Add(u"<image x=\"");
-  out.AddCoord(R.Left);
-  out.Add(u"\" y=\"");
-  out.AddCoord(R.Top);
-  out.AddChar(u'"');
-  if (R.Right != R.Left) {
-    out.Add(u" width=\"");
-    out.AddCoord(R.Right - R.Left);
-    out.AddChar(u'"');
-  }
-  if (R.Bottom != R.Top) {
-    out.Add(u" height=\"");
-    out.AddCoord(R.Bottom - R.Top);
-    out.AddChar(u'"');
-  }
+  out.Add(u"<image");
+  out.AddCoordAttr(u"x", R.Left);
+  out.AddCoordAttr(u"y", R.Top);
+  if (R.Right != R.Left) out.AddCoordAttr(u"width", R.Right - R.Left);
+  if (R.Bottom != R.Top) out.AddCoordAttr(u"height", R.Bottom - R.Top);
   out.Add(u" xlink:href=\"");
   if (!Facts.Ref.empty()) {
     out.AddEscaped(Facts.Ref);

@@ -137,6 +137,12 @@ String HtCssFamilyName(std::u16string_view Family) {
 
 void THtSVGWriter::AddEscaped(std::u16string_view Value) { Add(HtSvgEscape(Value)); }
 
+void THtSVGWriter::AddCoordAttr(std::u16string_view Name, float Value) {
+  AddChar(u' ').Add(Name).Add(u"=\"");
+  AddCoord(Value);
+  AddChar(u'"');
+}
+
 // --- path commands ---
 
 THtSVGWriter& THtSVGWriter::Com(char16_t ACommand) {
@@ -264,67 +270,44 @@ void THtSVGWriter::AddFillStroke(uint32_t Fill, uint32_t Stroke, float StrokeWid
 }
 
 void THtSVGWriter::Line(float x1, float y1, float x2, float y2, uint32_t Stroke, float StrokeWidth) {
-  Add(u"<line x1=\"");
-  AddCoord(x1);
-  Add(u"\" y1=\"");
-  AddCoord(y1);
-  Add(u"\" x2=\"");
-  AddCoord(x2);
-  Add(u"\" y2=\"");
-  AddCoord(y2);
-  AddChar(u'"');
+  Add(u"<line");
+  AddCoordAttr(u"x1", x1);
+  AddCoordAttr(u"y1", y1);
+  AddCoordAttr(u"x2", x2);
+  AddCoordAttr(u"y2", y2);
   AddFillStroke(0, Stroke, StrokeWidth);
   Add(u"/>");
 }
 
 void THtSVGWriter::Circle(float CX, float CY, float R, uint32_t Fill, uint32_t Stroke, float StrokeWidth) {
-  Add(u"<circle r=\"");
-  AddCoord(R);
-  Add(u"\" cx=\"");
-  AddCoord(CX);
-  Add(u"\" cy=\"");
-  AddCoord(CY);
-  AddChar(u'"');
+  Add(u"<circle");
+  AddCoordAttr(u"r", R);
+  AddCoordAttr(u"cx", CX);
+  AddCoordAttr(u"cy", CY);
   AddFillStroke(Fill, Stroke, StrokeWidth);
   Add(u"/>");
 }
 
 void THtSVGWriter::Ellipse(float CX, float CY, float RX, float RY, uint32_t Fill, uint32_t Stroke,
                            float StrokeWidth) {
-  Add(u"<ellipse rx=\"");
-  AddCoord(RX);
-  Add(u"\" ry=\"");
-  AddCoord(RY);
-  Add(u"\" cx=\"");
-  AddCoord(CX);
-  Add(u"\" cy=\"");
-  AddCoord(CY);
-  AddChar(u'"');
+  Add(u"<ellipse");
+  AddCoordAttr(u"rx", RX);
+  AddCoordAttr(u"ry", RY);
+  AddCoordAttr(u"cx", CX);
+  AddCoordAttr(u"cy", CY);
   AddFillStroke(Fill, Stroke, StrokeWidth);
   Add(u"/>");
 }
 
 void THtSVGWriter::Rect(float X, float Y, float W, float H, uint32_t Fill, uint32_t Stroke, float StrokeWidth,
                         std::u16string_view Style, float RX, float RY, std::u16string_view Attr) {
-  Add(u"<rect x=\"");
-  AddCoord(X);
-  Add(u"\" y=\"");
-  AddCoord(Y);
-  Add(u"\" width=\"");
-  AddCoord(W);
-  Add(u"\" height=\"");
-  AddCoord(H);
-  AddChar(u'"');
-  if (RX != 0) {
-    Add(u" rx=\"");
-    AddCoord(RX);
-    AddChar(u'"');
-  }
-  if (RY != 0) {
-    Add(u" ry=\"");
-    AddCoord(RY);
-    AddChar(u'"');
-  }
+  Add(u"<rect");
+  AddCoordAttr(u"x", X);
+  AddCoordAttr(u"y", Y);
+  AddCoordAttr(u"width", W);
+  AddCoordAttr(u"height", H);
+  if (RX != 0) AddCoordAttr(u"rx", RX);
+  if (RY != 0) AddCoordAttr(u"ry", RY);
   AddFillStroke(Fill, Stroke, StrokeWidth);
   if (!Style.empty()) {
     Add(u" style=\"");

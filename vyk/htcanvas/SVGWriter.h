@@ -74,6 +74,8 @@ class THtSVGWriter : public TFastString {
   void AddTwoDecimals(float Value) { Add(static_cast<double>(Value), 2, false); }
   // Text escaped as an attribute value or element content.
   void AddEscaped(std::u16string_view Value);
+  // An attribute: a blank, Name, and the value in coordinate form in quotes.
+  void AddCoordAttr(std::u16string_view Name, float Value);
 
  private:
   void AddDash(THtPenStyle AStyle);
