@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvas/TestCanvas.h"
 #include "vyk/htcanvas/CanvasErrors.h"
+#include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htcanvas/FontService.h"
 #include "vyk/htcanvas/Page.h"
 
@@ -335,7 +336,7 @@ TEST(THtCanvas, ClassReferences) {
   EXPECT_EQ(base->BrushClass(), &THtBrush::ClassInfo);
   EXPECT_EQ(base->PenClass(), &THtPen::ClassInfo);
   EXPECT_EQ(base->PageClass(), &THtPage::ClassInfo);
-  EXPECT_EQ(base->PathClass(), &THtPath::ClassInfo);
+  EXPECT_EQ(base->PathClass(), &vyk::THtCustomPath::ClassInfo);
   EXPECT_EQ(base->PrintCanvasClass(), base);
   EXPECT_EQ(base->SharedFontCollection(), nullptr);
   EXPECT_TRUE(base->ImageListItemtoBytes(nullptr, 0).empty());
