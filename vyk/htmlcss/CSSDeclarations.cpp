@@ -252,7 +252,8 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
         first.Color = static_cast<uint32_t>(ordinal);
         return true;
       }
-      if (id == cspDisplay && (CSSKeywordIs(first.Name, u"table-header-group") || CSSKeywordIs(first.Name, u"table-footer-group"))) {
+      if (id == cspDisplay &&
+          (CSSKeywordIs(first.Name, u"table-header-group") || CSSKeywordIs(first.Name, u"table-footer-group"))) {
         first.Color = CSSCachedTableGroup;
         return true;
       }

@@ -43,6 +43,8 @@ bool NamesMember(std::u16string_view Prefix, const TCSSEnumInfo& Info, std::u16s
   return found;
 }
 
+bool IsWidthKeyword(const TCSSToken& T) { return IsIdent(T, u"thin") || IsIdent(T, u"medium") || IsIdent(T, u"thick"); }
+
 // The five keywords that make some shorthands give nothing ("default" is not one here).
 bool IsWideKeywordOfFive(const TCSSToken& T) {
   for (std::u16string_view k : {u"inherit", u"initial", u"unset", u"revert", u"revert-layer"})
@@ -132,9 +134,13 @@ class TShorthandCompiler {
   // ---- appending operations
   bool Append(std::u16string_view Name, TCSSTokens Tokens, TRejected Rule);
   void CopyValue();
-  bool AddTokens(std::u16string_view Name, TCSSTokens Tokens) { return Append(Name, std::move(Tokens), TRejected::Remove); }
+  bool AddTokens(std::u16string_view Name, TCSSTokens Tokens) {
+    return Append(Name, std::move(Tokens), TRejected::Remove);
+  }
   bool AddToken(std::u16string_view Name, const TCSSToken& T) { return AddTokens(Name, TCSSTokens{T}); }
-  bool AddKeyword(std::u16string_view Name, std::u16string_view Text) { return AddToken(Name, NewToken(ctIdent, Text)); }
+  bool AddKeyword(std::u16string_view Name, std::u16string_view Text) {
+    return AddToken(Name, NewToken(ctIdent, Text));
+  }
   void AddRange(std::u16string_view Name, const TCSSTokens& From, size_t A, size_t B) {
     Append(Name, Slice(From, A, B), TRejected::KeepUnlessUnknownKeyword);
   }
@@ -160,6 +166,15 @@ class TShorthandCompiler {
   void Container();
   void ExpandRevert(std::u16string_view Name, int32_t Depth);
   void ExpandAllUnset();
+
+  // Reads the colour at source token I into that token; answers the sequence after it.
+  TCSSTokenSequence ReadColorAt(size_t I) {
+    TCSSTokenSequence ts;
+    ts.Init(&FSrc);
+    ts.Next(static_cast<int32_t>(I));
+    ts.ReadColor(FSrc[I].Color);
+    return ts;
+  }
 
   std::u16string_view Member(size_t I) const {
     const auto& members = FPV.Prop->Members;
@@ -483,7 +498,7 @@ void TShorthandCompiler::Border() {
       case ctIdent:
         if (NamesMember(u"ls", TLineStyleInfo, t.Name)) {
           for (std::u16string_view side : kSides) AddToken(u"border-" + String(side) + u"-style", t);
-        } else if (IsIdent(t, u"thin") || IsIdent(t, u"medium") || IsIdent(t, u"thick")) {
+        } else if (IsWidthKeyword(t)) {
           AddToken(u"border-width", t);
         } else {
           AddToken(u"border-color", t);
@@ -506,10 +521,7 @@ void TShorthandCompiler::Border() {
           i = end + 1;
         } else {
           // The function token alone carries the colour read here.
-          TCSSTokenSequence ts;
-          ts.Init(&FSrc);
-          ts.Next(static_cast<int32_t>(i));
-          ts.ReadColor(FSrc[i].Color);
+          const TCSSTokenSequence ts = ReadColorAt(i);
           AddToken(u"border-color", FSrc[i]);
           if (HtStartsWith(FSrc[i].Name, u"rgb")) i = ts.Eof ? FSrc.size() : static_cast<size_t>(ts.Index) + 1;
           else ++i;
@@ -528,7 +540,7 @@ void TShorthandCompiler::Outline() {
     switch (t.CType) {
       case ctIdent:
         if (NamesMember(u"ls", TLineStyleInfo, t.Name)) AddToken(u"outline-style", t);
-        else if (IsIdent(t, u"thin") || IsIdent(t, u"medium") || IsIdent(t, u"thick")) AddToken(u"outline-width", t);
+        else if (IsWidthKeyword(t)) AddToken(u"outline-width", t);
         else if (!IsWideKeywordOfFive(t)) AddToken(u"outline-color", t);
         ++i;
         break;
@@ -549,10 +561,7 @@ void TShorthandCompiler::Outline() {
         if (IsColorFunction(t.Name)) {
           AddTokens(u"outline-color", Slice(FSrc, i, end));
         } else if (HtStartsWith(t.Name, u"rgb")) {
-          TCSSTokenSequence ts;
-          ts.Init(&FSrc);
-          ts.Next(static_cast<int32_t>(i));
-          ts.ReadColor(FSrc[i].Color);
+          ReadColorAt(i);
           AddToken(u"outline-color", FSrc[i]);
         } else if (IsMathFunctionName(t.Name)) {
           AddTokens(u"outline-width", Slice(FSrc, i, end));
@@ -916,7 +925,6 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
       }
       afterSlash = false;
     }
-    int32_t ordinal = -1;
     switch (t.CType) {
       case ctIdent:
         if (t.Name == u"none") {
@@ -925,11 +933,11 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
           imageSet = true;
         } else if (t.Color != 0) {
           AddToken(u"background-color", t);  // a leading inherit, marked by the preparation
-        } else if (NamesMember(u"br", TBackgroundRepeatInfo, t.Name, &ordinal)) {
+        } else if (NamesMember(u"br", TBackgroundRepeatInfo, t.Name)) {
           AddToken(u"background-repeat", t);
-        } else if (NamesMember(u"bo", TBackgroundOriginInfo, t.Name, &ordinal)) {
+        } else if (NamesMember(u"bo", TBackgroundOriginInfo, t.Name)) {
           AddToken(u"background-origin", t);
-        } else if (NamesMember(u"ba", TBackgroundAttachmentInfo, t.Name, &ordinal)) {
+        } else if (NamesMember(u"ba", TBackgroundAttachmentInfo, t.Name)) {
           AddToken(u"background-attachment", t);
         } else if (t.Name == u"left" || t.Name == u"right" || (t.Name == u"center" && !xGiven)) {
           AddToken(u"background-position-x", t);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include <cstdio>
 #include <string>
 
 #include "tests/vyk/htmlcss/CSSDump.h"
@@ -16,21 +15,12 @@
 namespace vyk::tests {
 namespace {
 
-std::string Hex(uint32_t Color) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08X", Color);
-  return buf;
-}
-
 // "color: Text" prepared as a style sheet would: the colour cached in the first token,
 // or "refused".
 std::string ReadAsColorDeclaration(const String& Text) {
-  TCSSValue v;
-  v.NameToken.CType = ctIdent;
-  v.NameToken.Name = u"color";
-  v.Tokens = CSSValueTokens(Text);
+  TCSSValue v = CSSDeclaration(u"color", Text);
   if (!PrepareValue(v, nullptr)) return "refused";
-  return Hex(v.Tokens[0].Color);
+  return CSSHexColor(v.Tokens[0].Color);
 }
 
 struct ColorCase {
@@ -183,12 +173,12 @@ TEST(ColorFunctions, TokenKindsAndCaches) {
   TCSSTokens number = CSSValueTokens(u"123456");
   ts.Init(&number);
   EXPECT_FALSE(ts.ReadColor(color));
-  EXPECT_EQ(Hex(color), "FF123456");
+  EXPECT_EQ(CSSHexColor(color), "FF123456");
   // An identifier caches its colour; inherit is no colour.
   TCSSTokens words = CSSValueTokens(u"olive inherit");
   ts.Init(&words);
   EXPECT_TRUE(ts.ReadColor(color));
-  EXPECT_EQ(Hex(words[0].Color), "FF808000");
+  EXPECT_EQ(CSSHexColor(words[0].Color), "FF808000");
   ts.Next();
   EXPECT_FALSE(ts.ReadColor(color));
   // var() is taken, its colour unknown yet.
@@ -205,7 +195,7 @@ TEST(ColorFunctions, TokenKindsAndCaches) {
   alone[0].Color = 0xFF010203;
   ts.Init(&alone);
   EXPECT_TRUE(ts.ReadColor(color));
-  EXPECT_EQ(Hex(color), "FF010203");
+  EXPECT_EQ(CSSHexColor(color), "FF010203");
 }
 
 // Resets the theme hook however the test ends.
@@ -221,18 +211,18 @@ TEST(ColorFunctions, SystemColoursFollowTheTheme) {
   ts.Init(&tokens);
   uint32_t color = 0;
   EXPECT_TRUE(ts.ReadColor(color));
-  EXPECT_EQ(Hex(color), "FFFFFFFF");
+  EXPECT_EQ(CSSHexColor(color), "FFFFFFFF");
   EXPECT_EQ(tokens[0].Flags, 1);
   HtThemeColorHook = [](int32_t) { return 0xFF202020u; };
   EXPECT_TRUE(ts.ReadColor(color));
-  EXPECT_EQ(Hex(color), "FF202020");
+  EXPECT_EQ(CSSHexColor(color), "FF202020");
   // A named colour is looked up once.
   TCSSTokens named = CSSValueTokens(u"red");
   ts.Init(&named);
   ts.ReadColor(color);
   named[0].Color = 0xFF00FF00;
   EXPECT_TRUE(ts.ReadColor(color));
-  EXPECT_EQ(Hex(color), "FF00FF00");
+  EXPECT_EQ(CSSHexColor(color), "FF00FF00");
 }
 
 TEST(ColorFunctions, UnknownWordsKeptWhenTheSwitchIsSet) {

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
+
+#include "tests/vyk/htmlcss/CSSDump.h"
 
 namespace vyk::tests {
 namespace {
@@ -24,17 +25,12 @@ TCSSColorValue Value(const char* Name, double A, double B, double C, double Alph
   return v;
 }
 
-std::string Hex(uint32_t Color) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08X", Color);
-  return buf;
-}
-
 // Within one unit of 255 per channel.
 ::testing::AssertionResult NearARGB(uint32_t Actual, uint32_t Expected) {
   for (int shift = 0; shift < 32; shift += 8) {
     const int a = static_cast<int>((Actual >> shift) & 0xFF), e = static_cast<int>((Expected >> shift) & 0xFF);
-    if (std::abs(a - e) > 1) return ::testing::AssertionFailure() << Hex(Actual) << " is not near " << Hex(Expected);
+    if (std::abs(a - e) > 1)
+      return ::testing::AssertionFailure() << CSSHexColor(Actual) << " is not near " << CSSHexColor(Expected);
   }
   return ::testing::AssertionSuccess();
 }
@@ -109,12 +105,12 @@ TEST(ColorSpace, MixInEverySpace) {
 
 TEST(ColorSpace, MixesPremultiplyAndScaleAlpha) {
   const TCSSColorValue red = ColorFromARGB(0xFFFF0000), blue = ColorFromARGB(0xFF0000FF);
-  EXPECT_EQ(Hex(ColorToARGB(MixColors(red, blue, csSRGB, hmShorter, 0.5, 1))), "FF800080");
-  EXPECT_EQ(Hex(ColorToARGB(MixColors(red, blue, csSRGB, hmShorter, 0.5, 0.4))), "66800080");
+  EXPECT_EQ(CSSHexColor(ColorToARGB(MixColors(red, blue, csSRGB, hmShorter, 0.5, 1))), "FF800080");
+  EXPECT_EQ(CSSHexColor(ColorToARGB(MixColors(red, blue, csSRGB, hmShorter, 0.5, 0.4))), "66800080");
   // A transparent colour takes no part in the colour, only in the alpha.
   const TCSSColorValue clear = ColorFromARGB(0x000000FF);
-  EXPECT_EQ(Hex(ColorToARGB(MixColors(red, clear, csSRGB, hmShorter, 0.5, 1))), "80FF0000");
-  EXPECT_EQ(Hex(ColorToARGB(MixColors(clear, clear, csSRGB, hmShorter, 0.5, 1))), "00000000");
+  EXPECT_EQ(CSSHexColor(ColorToARGB(MixColors(red, clear, csSRGB, hmShorter, 0.5, 1))), "80FF0000");
+  EXPECT_EQ(CSSHexColor(ColorToARGB(MixColors(clear, clear, csSRGB, hmShorter, 0.5, 1))), "00000000");
 }
 
 TEST(ColorSpace, HueMethods) {
@@ -139,7 +135,7 @@ TEST(ColorSpace, MissingHues) {
   EXPECT_NEAR(grey.C[2], 50, 1e-9);
   const TCSSColorValue mixed = MixColors(grey, ColorFromARGB(0xFFFF0000), csHSL, hmShorter, 0.5, 1);
   EXPECT_NEAR(mixed.C[0], 0, 1e-9);
-  EXPECT_EQ(Hex(ColorToARGB(grey)), "FF808080");  // packing a hue-less hsl keeps the grey
+  EXPECT_EQ(CSSHexColor(ColorToARGB(grey)), "FF808080");  // packing a hue-less hsl keeps the grey
   // Two greys: both hues become 0.
   EXPECT_EQ(MixColors(grey, grey, csOklch, hmShorter, 0.5, 1).C[2], 0);
   // Small chroma: no hue.
@@ -152,12 +148,12 @@ TEST(ColorSpace, MissingHues) {
 }
 
 TEST(ColorSpace, PackingClipsChannels) {
-  EXPECT_EQ(Hex(ColorToARGB(Value("srgb", 1.5, -0.2, std::nan(""), 2))), "FFFF0000");
-  EXPECT_EQ(Hex(ColorToARGB(Value("srgb", 0.5, 0.5, 0.5, 0.5))), "80808080");
+  EXPECT_EQ(CSSHexColor(ColorToARGB(Value("srgb", 1.5, -0.2, std::nan(""), 2))), "FFFF0000");
+  EXPECT_EQ(CSSHexColor(ColorToARGB(Value("srgb", 0.5, 0.5, 0.5, 0.5))), "80808080");
   const TLinearRGB p3Red = ColorToLinearSRGB(Value("display-p3", 1, 0, 0));
   EXPECT_GT(p3Red[0], 1);
   EXPECT_LT(p3Red[1], 0);
-  EXPECT_EQ(Hex(ColorToARGB(Value("display-p3", 1, 0, 0))), "FFFF0000");
+  EXPECT_EQ(CSSHexColor(ColorToARGB(Value("display-p3", 1, 0, 0))), "FFFF0000");
   const TCSSColorValue back = ColorFromARGB(0x80FF8000);
   EXPECT_EQ(back.Space, csSRGB);
   EXPECT_NEAR(back.Alpha, 128 / 255.0, 1e-12);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "tests/vyk/htmlcss/CSSDump.h"
@@ -11,12 +10,6 @@
 
 namespace vyk::tests {
 namespace {
-
-std::string Hex(uint32_t Color) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08X", Color);
-  return buf;
-}
 
 TEST(LightToDark, HSLPair) {
   const struct {
@@ -27,10 +20,10 @@ TEST(LightToDark, HSLPair) {
       {0, 0, 0.95f, 0xF2F2F2}, {0.5f, 0.5f, 0.75f, 0x9FDFDF}, {0.9f, 0.7f, 0.2f, 0x570F3A},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Hex(HSLToRGB(c.H, c.S, c.L)), Hex(c.RGB)) << c.H << " " << c.S << " " << c.L;
+    EXPECT_EQ(CSSHexColor(HSLToRGB(c.H, c.S, c.L)), CSSHexColor(c.RGB)) << c.H << " " << c.S << " " << c.L;
     float h, s, l;
     RGBToHSL(c.RGB, h, s, l);
-    EXPECT_EQ(Hex(HSLToRGB(h, s, l)), Hex(c.RGB));
+    EXPECT_EQ(CSSHexColor(HSLToRGB(h, s, l)), CSSHexColor(c.RGB));
   }
   float h, s, l;
   RGBToHSL(0xFF808080, h, s, l);
@@ -45,17 +38,14 @@ TEST(LightToDark, HSLPair) {
 
 // One declaration prepared, rewritten for a dark background, as "kind text colour".
 std::string Converted(std::u16string_view Name, const String& Value) {
-  TCSSValue v;
-  v.NameToken.CType = ctIdent;
-  v.NameToken.Name = String(Name);
-  v.Tokens = CSSValueTokens(Value);
+  TCSSValue v = CSSDeclaration(Name, Value);
   if (!PrepareValue(v, nullptr)) return "refused";
   ConvertValueLighttoDark(v);
   std::string out;
   for (const TCSSToken& t : v.Tokens) {
     if (!out.empty()) out += ", ";
     out += platform::StringToUtf8(TCSSTokenTypeInfo.MemberName(t.CType).substr(2)) + " " + CSSDumpText(t.Name);
-    if (t.CType == ctHash || t.CType == ctIdent) out += " " + Hex(t.Color);
+    if (t.CType == ctHash || t.CType == ctIdent) out += " " + CSSHexColor(t.Color);
   }
   return out;
 }

@@ -64,16 +64,8 @@ std::string Dump(const TCSSValue& V, bool Accepted) {
   return s + " [" + tokens + "]";
 }
 
-TCSSValue Declared(std::u16string_view Name, const String& Value) {
-  TCSSValue v;
-  v.NameToken.CType = ctIdent;
-  v.NameToken.Name = String(Name);
-  v.Tokens = CSSValueTokens(Value);
-  return v;
-}
-
 std::string Prepared(std::u16string_view Name, const String& Value, TCSSSection* Owner = nullptr) {
-  TCSSValue v = Declared(Name, Value);
+  TCSSValue v = CSSDeclaration(Name, Value);
   const bool ok = PrepareValue(v, Owner);
   return Dump(v, ok);
 }
@@ -152,7 +144,8 @@ const DeclarationCase kDeclarationCases[] = {
     {u"quotes", u"foo", "refused quotes apply=- slot=0 [foo]"},
     {u"quotes", u"'a' 'b'", "ok quotes apply=- slot=0 [a b]"},
     {u"-webkit-text-fill-color", u"red", "ok -webkit-text-fill-color apply=- slot=FFFF0000 [red]"},
-    {u"background-color", u"hsl(120 100% 50%)", "ok background-color apply=general slot=FF00FF00 [hsl ( 120 100% 50% )]"},
+    {u"background-color", u"hsl(120 100% 50%)",
+     "ok background-color apply=general slot=FF00FF00 [hsl ( 120 100% 50% )]"},
     {u"width", u"", "ok width apply=- []"},
 };
 
@@ -167,12 +160,12 @@ TEST(CSSDeclarations, FontSizeWordsKeptWhenTheSwitchIsSet) {
 }
 
 TEST(CSSDeclarations, HashTokensAreDecodedEverywhere) {
-  TCSSValue v = Declared(u"border", u"1px solid #f00 #zz");
+  TCSSValue v = CSSDeclaration(u"border", u"1px solid #f00 #zz");
   ASSERT_TRUE(PrepareValue(v, nullptr));
   EXPECT_EQ(v.Tokens[2].Color, 0xFFFF0000u);
   EXPECT_EQ(v.Tokens[3].Color, 0u);
   // A colour already cached stays.
-  v = Declared(u"border", u"#f00");
+  v = CSSDeclaration(u"border", u"#f00");
   v.Tokens[0].Color = 0xFF00FF00;
   ASSERT_TRUE(PrepareValue(v, nullptr));
   EXPECT_EQ(v.Tokens[0].Color, 0xFF00FF00u);
@@ -180,7 +173,7 @@ TEST(CSSDeclarations, HashTokensAreDecodedEverywhere) {
 
 TEST(CSSDeclarations, CalcTokensBelongToTheSection) {
   TCSSSection section;
-  TCSSValue inSheet = Declared(u"width", u"calc(100% - 10px)");
+  TCSSValue inSheet = CSSDeclaration(u"width", u"calc(100% - 10px)");
   ASSERT_TRUE(PrepareValue(inSheet, &section));
   ASSERT_TRUE(section.FCalcValues);
   ASSERT_EQ(section.FCalcValues->Count(), 1);
@@ -194,20 +187,21 @@ TEST(CSSDeclarations, CalcTokensBelongToTheSection) {
   copy.Measure.Parent = &parent;
   EXPECT_FLOAT_EQ(copy.Measure.PxF(), 190);
 
-  TCSSValue alone = Declared(u"width", u"calc(100% - 10px)");
+  TCSSValue alone = CSSDeclaration(u"width", u"calc(100% - 10px)");
   ASSERT_TRUE(PrepareValue(alone, nullptr));
   EXPECT_EQ(alone.Measure.Calc, &alone.Tokens);
   // Other lengths make no copies.
-  TCSSValue plain = Declared(u"width", u"10px");
+  TCSSValue plain = CSSDeclaration(u"width", u"10px");
   ASSERT_TRUE(PrepareValue(plain, &section));
   EXPECT_EQ(section.FCalcValues->Count(), 1);
 }
 
 TEST(CSSDeclarations, ProcessWideFlags) {
-  PrepareValue(*std::make_unique<TCSSValue>(Declared(u"inset-block-start", u"1px")), nullptr);
-  PrepareValue(*std::make_unique<TCSSValue>(Declared(u"margin-inline-end", u"1px")), nullptr);
-  PrepareValue(*std::make_unique<TCSSValue>(Declared(u"max-block-size", u"bogus")), nullptr);  // refused, still set
-  PrepareValue(*std::make_unique<TCSSValue>(Declared(u"-webkit-background-clip", u"text")), nullptr);
+  PrepareValue(*std::make_unique<TCSSValue>(CSSDeclaration(u"inset-block-start", u"1px")), nullptr);
+  PrepareValue(*std::make_unique<TCSSValue>(CSSDeclaration(u"margin-inline-end", u"1px")), nullptr);
+  PrepareValue(*std::make_unique<TCSSValue>(CSSDeclaration(u"max-block-size", u"bogus")),
+               nullptr);  // refused, still set
+  PrepareValue(*std::make_unique<TCSSValue>(CSSDeclaration(u"-webkit-background-clip", u"text")), nullptr);
   EXPECT_TRUE(LogicalInsetsUsed);
   EXPECT_TRUE(LogicalBoxPropsUsed);
   EXPECT_TRUE(LogicalSizesUsed);

@@ -11,19 +11,10 @@
 namespace vyk::tests {
 namespace {
 
-TCSSValue Declared(std::u16string_view Name, const String& Value, bool Important = false) {
-  TCSSValue v;
-  v.NameToken.CType = ctIdent;
-  v.NameToken.Name = String(Name);
-  v.Tokens = CSSValueTokens(Value);
-  v.Important = Important;
-  return v;
-}
-
 // The compiled values of one declaration as a sheet compiles it, one "name:value;" per
 // line; "refused" when the preparation drops the declaration itself.
 std::string Compiled(TCSSSection* Section, std::u16string_view Name, const String& Value, bool Important = false) {
-  TCSSValue v = Declared(Name, Value, Important);
+  TCSSValue v = CSSDeclaration(Name, Value, Important);
   if (!PrepareValue(v, Section)) return "refused";
   TCSSValues out;
   TCSSSection::CompileValueInto(v, out, Section);
@@ -201,7 +192,7 @@ TEST(CSSShorthands, BorderRevertGivesTheTwelveLonghandsOnly) {
 
 TEST(CSSShorthands, ComponentsRunToTheirOwnClosingParenthesis) {
   TCSSSection section;
-  TCSSValue v = Declared(u"margin", u"calc(10px + (5px * 2))");
+  TCSSValue v = CSSDeclaration(u"margin", u"calc(10px + (5px * 2))");
   ASSERT_TRUE(PrepareValue(v, &section));
   TCSSValues out;
   TCSSSection::CompileValueInto(v, out, &section);
@@ -214,7 +205,7 @@ TEST(CSSShorthands, ComponentsRunToTheirOwnClosingParenthesis) {
 
 TEST(CSSShorthands, WithoutASectionMeasuresFollowTheirOwnTokens) {
   // The cascade's case: var() already substituted, no section to keep calc() tokens.
-  TCSSValue v = Declared(u"padding", u"calc(1px + 2px) max(4px, 5px)");
+  TCSSValue v = CSSDeclaration(u"padding", u"calc(1px + 2px) max(4px, 5px)");
   ASSERT_TRUE(PrepareValue(v, nullptr));
   TCSSValues out;
   TCSSSection::CompileValueInto(v, out, nullptr);
@@ -225,7 +216,7 @@ TEST(CSSShorthands, WithoutASectionMeasuresFollowTheirOwnTokens) {
     EXPECT_FLOAT_EQ(out[i].Measure.PxF(), expected[i]);
   }
   // A value with var() is not copied whole here: it is expanded.
-  TCSSValue withVar = Declared(u"margin", u"var(--m) 2px");
+  TCSSValue withVar = CSSDeclaration(u"margin", u"var(--m) 2px");
   ASSERT_TRUE(PrepareValue(withVar, nullptr));
   out.clear();
   TCSSSection::CompileValueInto(withVar, out, nullptr);
@@ -234,7 +225,7 @@ TEST(CSSShorthands, WithoutASectionMeasuresFollowTheirOwnTokens) {
 
 TEST(CSSShorthands, ColoursReadDuringExpansionAreKept) {
   TCSSSection section;
-  TCSSValue v = Declared(u"border", u"2px rgb(1, 2, 3) double");
+  TCSSValue v = CSSDeclaration(u"border", u"2px rgb(1, 2, 3) double");
   ASSERT_TRUE(PrepareValue(v, &section));
   TCSSValues out;
   TCSSSection::CompileValueInto(v, out, &section);
@@ -245,7 +236,7 @@ TEST(CSSShorthands, ColoursReadDuringExpansionAreKept) {
 
 TEST(CSSShorthands, AllUnsetSpreadsOverEveryProperty) {
   TCSSSection section;
-  TCSSValue v = Declared(u"all", u"unset", true);
+  TCSSValue v = CSSDeclaration(u"all", u"unset", true);
   ASSERT_TRUE(PrepareValue(v, &section));
   TCSSValues out;
   TCSSSection::CompileValueInto(v, out, &section);

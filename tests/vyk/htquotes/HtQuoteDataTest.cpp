@@ -51,7 +51,8 @@ TEST(HtQuotes, NestingReusesTheInnermostPair) {
   const THtQuotePairs pairs{u"\u00AB", u"\u00BB", u"<", u">"};
   int32_t depth = 0;
   std::string text;
-  for (THtQuoteKind k : {qkOpen, qkOpen, qkOpen, qkClose, qkClose, qkClose}) text += CSSDumpText(QuoteText(k, pairs, depth));
+  for (THtQuoteKind k : {qkOpen, qkOpen, qkOpen, qkClose, qkClose, qkClose})
+    text += CSSDumpText(QuoteText(k, pairs, depth));
   EXPECT_EQ(text, "\\u00AB<<>>\\u00BB");
   EXPECT_EQ(depth, 0);
   // At depth 0 a close-quote renders nothing and leaves the depth.
