@@ -340,17 +340,21 @@ void TOTFGPOSTable::Apply(THtLayout& Layout) {
   std::sort(work.begin(), work.end());
   work.erase(std::unique(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
              work.end());
+  // Per script row, whether its language system lists each lookup.
+  std::array<std::vector<char>, kUnicodeScriptCount> listed;
+  for (size_t row = 0; row < kUnicodeScriptCount; ++row) {
+    if (!langs[row]) continue;
+    listed[row].assign(Lookups.size(), 0);
+    for (uint16_t fi : langs[row]->Features)
+      if (fi < Features.size())
+        for (uint16_t l : Features[fi].Lookups)
+          if (l < Lookups.size()) listed[row][l] = 1;
+  }
   for (auto [lookup, feature] : work) {
     (void)feature;
     for (size_t i = 0; i < Layout.Glyphs.size(); ++i) {
-      const TOTFLang* lang = langs[Layout.Glyphs[i].ScriptRow];
-      if (!lang) continue;
-      bool listed = false;
-      for (uint16_t fi : lang->Features)
-        if (fi < Features.size() &&
-            std::find(Features[fi].Lookups.begin(), Features[fi].Lookups.end(), lookup) != Features[fi].Lookups.end())
-          listed = true;
-      if (listed) ApplyLookup(lookup, Layout, i, 0);
+      const uint8_t row = Layout.Glyphs[i].ScriptRow;
+      if (langs[row] && lookup < listed[row].size() && listed[row][lookup]) ApplyLookup(lookup, Layout, i, 0);
     }
   }
 }
@@ -399,16 +403,19 @@ void TOTFGSUBTable::Apply(THtLayout& Layout) {
     const uint16_t lookup = work[w].first;
     size_t end = w;
     while (end < work.size() && work[end].first == lookup) ++end;
+    // Per script row, the features of this lookup its language system lists.
+    std::array<std::vector<uint16_t>, kUnicodeScriptCount> rowFeatures;
+    for (size_t row = 0; row < kUnicodeScriptCount; ++row)
+      if (langs[row])
+        for (size_t k = w; k < end; ++k)
+          if (std::find(langs[row]->Features.begin(), langs[row]->Features.end(), work[k].second) !=
+              langs[row]->Features.end())
+            rowFeatures[row].push_back(work[k].second);
     for (size_t i = 0; i < Layout.Glyphs.size(); ++i) {
       const THtLayoutGlyph& g = Layout.Glyphs[i];
-      const TOTFLang* lang = langs[g.ScriptRow];
-      if (!lang) continue;
       bool applies = false;
-      for (size_t k = w; k < end && !applies; ++k) {
-        const uint16_t fi = work[k].second;
-        if (std::find(lang->Features.begin(), lang->Features.end(), fi) != lang->Features.end())
-          applies = featureApplies(Features[fi], g);
-      }
+      for (uint16_t fi : rowFeatures[g.ScriptRow])
+        if ((applies = featureApplies(Features[fi], g))) break;
       if (applies) ApplyLookup(lookup, Layout, i, 0);
     }
     w = end;
