@@ -121,7 +121,7 @@ TEST(LayoutTables, ChainedLookupNamingItselfEnds) {
 
 TEST(LayoutTables, PairAdjustmentFormat2ChangesNothing) {
   TBytesBuilder sub;
-  sub.U16(2).U16(18).U16(4).U16(0).U16(24).U16(24).U16(1).U16(1).U16(100).U16(0).Bytes(Coverage({1}));
+  sub.U16(2).U16(18).U16(4).U16(0).U16(24).U16(24).U16(1).U16(1).U16(100).Bytes(Coverage({1}));
   sub.U16(1).U16(1).U16(1).U16(0);  // class definition: glyph 1 in class 0
   TOTFFont font;
   font.LoadFromBytes(FontWith({{"GPOS", LayoutTable(2, sub.B, "kern")}}));
