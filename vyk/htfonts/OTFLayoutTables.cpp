@@ -214,6 +214,10 @@ void TOTFGPOSTable::ReadModel(TOTFReader& R) {
   const uint16_t scriptList = R.U16(), featureList = R.U16(), lookupList = R.U16();
   if (minor == 1) R.U32();  // feature variations
   uint64_t budget = kMaxLayoutModelEntries;
+  // A list at offset 0 or at the table's end (fonts without lookups write them so)
+  // is empty.
+  auto absent = [&R](uint16_t Offset) { return Offset == 0 || size_t{Offset} + 2 > R.Size(); };
+  if (absent(scriptList) || absent(featureList) || absent(lookupList)) return;
 
   TOTFReader scripts = R.Sub(scriptList, R.Size() - std::min<size_t>(scriptList, R.Size()), "the script list");
   const uint16_t scriptCount = scripts.U16();

@@ -6,6 +6,9 @@
 #include <fstream>
 
 #include "tests/vyk/htfonts/FontFixtures.h"
+#include "vyk/htcanvas/CMap.h"
+#include "vyk/htcanvas/Canvas.h"
+#include "vyk/htfonts/FontService.h"
 #include "vyk/htfonts/FontManager.h"
 #include "vyk/htfonts/HtLayout.h"
 #include "vyk/htfonts/OTFHHeaderTable.h"
@@ -111,6 +114,32 @@ TEST(InstalledFonts, FamiliesAndFiles) {
   ASSERT_GE(cjk.size(), 12u);
   EXPECT_EQ(std::string(cjk.begin(), cjk.begin() + 4), "ttcf");
   EXPECT_GT(TOTFFont::FaceCount(cjk), 1u);
+}
+
+}  // namespace
+}  // namespace vyk::tests
+
+namespace vyk::tests {
+namespace {
+
+TEST(FontService, RegisteredAtStartUpAndConvertsFonts) {
+  auto service = THtCanvas::FontService();
+  ASSERT_NE(dynamic_cast<THtFontService*>(service.get()), nullptr);
+  const TBytes sfnt = TrueTypeFont({Triangle(10), Triangle(20)});
+  TOTFFont font;
+  font.LoadFromBytes(sfnt);
+  const TBytes woff = SavedWOFF(font);
+  const TBytes back = service->ConvertToSfnt(woff, u"Renamed");
+  EXPECT_EQ(std::string(back.begin(), back.begin() + 4), std::string("\0\1\0\0", 4));
+  TOTFFont again;
+  again.LoadFromBytes(back);
+  EXPECT_EQ(again.GlyphCount(), 2u);
+  THtBaseFont base;
+  base.FontName = u"Embedded";
+  base.Ascent = 800;
+  base.Descent = -200;
+  const TBytes completed = service->CompleteFontData(sfnt, &base);
+  EXPECT_EQ(std::string(completed.begin(), completed.begin() + 4), "wOFF");
 }
 
 }  // namespace
