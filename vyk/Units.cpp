@@ -3,6 +3,7 @@
 #include <array>
 
 #include "vyk/htcanvas/CanvasModule.h"
+#include "vyk/htfonts/FontModule.h"
 #include "vyk/htgif/GIFExtensions.h"
 #include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmlpars/MarkupModule.h"
@@ -21,6 +22,7 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::Css, "htmlcss", InitializeCSS, FinalizeCSS},
     // The GIF codec sets itself up on first use; its extension registries go at shut-down.
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htgif", nullptr, FinalizeHtGif},
+    platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},
 };
 
 }  // namespace
