@@ -1,0 +1,94 @@
+#include "vyk/htpdf/PDFFontCollection.h"
+
+#include <string>
+
+#include "vyk/htcanvas/CanvasClass.h"
+#include "vyk/htcanvas/TextCase.h"
+#include "vyk/htfonts/FontManager.h"
+#include "vyk/htfonts/OTFFont.h"
+#include "vyk/htfonts/OTFOS2Table.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+HT_FONT_CLASS_IMPL(THtFontPDF, THtFont, THtFontClassInfo);
+
+namespace {
+
+// Names longer than this are cut for the font object; the keys keep the whole name.
+constexpr size_t kMaxFontNameLength = 31;
+// Underline and strike-out do not make another font.
+constexpr uint32_t kFaceStyleMask = 0xFFF3;
+
+String Decimal(uint64_t Value) { return platform::AsciiToString(std::to_string(Value)); }
+
+}  // namespace
+
+THtPDFFontCollection::THtPDFFontCollection(THtCanvasClass ACanvasClass, bool AShared)
+    : THtFontCollection(ACanvasClass, AShared), FontFileSource(&THtFontManager::GetFont) {}
+
+THtPDFFontCollection::~THtPDFFontCollection() = default;
+
+THtFont* THtPDFFontCollection::GetFont(const String& AName, float ASize, THtFontStyles AStyle,
+                                       std::span<const String>) {
+  THtFontStyles style;
+  for (uint32_t bits = AStyle.Bits() & kFaceStyleMask, b = 0; bits; bits >>= 1, ++b)
+    if (bits & 1) style.Include(static_cast<THtFontStyle>(b));
+  const String lowerName = AnsiLowerCase(AName);
+  const String styleText = Decimal(style.Bits());
+  const String key = lowerName + u"|" + HtFloatToStr(ASize, 2) + u"|" + styleText;
+
+  TObject* hit = nullptr;
+  THtFont* font;
+  if (TryGetValue(key, hit)) {
+    font = static_cast<THtFont*>(hit);
+  } else {
+    THtFontClass fontClass = CanvasClass ? CanvasClass->FontClass() : nullptr;
+    if (!fontClass) fontClass = &THtFontPDF::ClassInfo;
+    font = fontClass->Create(this, AName.substr(0, kMaxFontNameLength), ASize, style);
+    font->SetFontKey(key);
+    AddObject(font);
+    if (auto* pdf = dynamic_cast<THtFontPDF*>(font)) {
+      const String faceKey = lowerName + u"|" + styleText;
+      int32_t n;
+      auto found = FFaceIndex.find(faceKey);
+      if (found == FFaceIndex.end()) {
+        auto face = std::make_unique<TFace>();
+        face->Key = faceKey;
+        face->Name = AName;
+        face->Style = style;
+        std::vector<uint8_t> bytes = FontFileSource ? FontFileSource(AName, AStyle) : std::vector<uint8_t>{};
+        if (bytes.empty()) {
+          face->Name = u"Arial";
+          pdf->SetFamily(u"Arial");
+          if (FontFileSource) bytes = FontFileSource(u"Arial", AStyle);
+        }
+        face->FontFile = std::make_unique<TOTFFont>();
+        // Kern, GPOS and GSUB are parsed: the canvas shapes with them.
+        face->FontFile->RawLayoutTables = false;
+        face->Data = std::make_unique<TPDFFontData>();
+        face->Data->OTFFont = face->FontFile.get();
+        pdf->FOwnsData = true;
+        pdf->FontData = face->Data.get();
+        n = static_cast<int32_t>(FFaces.size());
+        FFaceIndex.emplace(faceKey, n);
+        FFaces.push_back(std::move(face));
+        FFaces.back()->FontFile->LoadFromBytes(bytes);
+      } else {
+        n = found->second;
+        pdf->FontData = FFaces[static_cast<size_t>(n)]->Data.get();
+      }
+      const TOTFFont& file = *pdf->FontData->OTFFont;
+      const float height = pdf->Height();
+      pdf->Ascent = file.Ascent(height);
+      pdf->Descent = file.Descent(height);
+      const float gap = file.OS2 ? file.OS2->sTypoLineGap * height / static_cast<float>(file.UnitsPerEm()) : 0;
+      pdf->LineHeight = pdf->Ascent + pdf->Descent + gap;
+      pdf->ID = u"F" + Decimal(static_cast<uint64_t>(n));
+    }
+  }
+  font->SetStyle(AStyle);
+  return font;
+}
+
+}  // namespace vyk
