@@ -36,9 +36,8 @@ int32_t PageHeightPoints(const THtCanvasScene& Scene) {
 // Shaping offers no other font: characters without a glyph stay glyph 0.
 TOTFFont* NoFallbackFont(uint32_t, uint16_t, void*) { return nullptr; }
 
-bool IsIdentity(const THtMatrixData& M) {
-  return M.Flags == mfIdentity && M.a11() == 1 && M.a22() == 1;
-}
+// A fresh, all-zero record is of the identity's kind too.
+bool IsIdentity(const THtMatrixData& M) { return M.Flags == mfIdentity; }
 
 }  // namespace
 

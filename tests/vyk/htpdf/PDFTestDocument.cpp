@@ -1,0 +1,335 @@
+#include "tests/vyk/htpdf/PDFTestDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "platform/rtl/BinaryStream.h"
+#include "vyk/htcanvas/Brush.h"
+#include "vyk/htcanvas/CanvasScene.h"
+#include "vyk/htfonts/OTFByteOrder.h"
+#include "vyk/htfonts/OTFCMAPTable.h"
+#include "vyk/htfonts/OTFFont.h"
+#include "vyk/htfonts/OTFFontHeaderTable.h"
+#include "vyk/htfonts/OTFGlyphTable.h"
+#include "vyk/htpdf/PDFAnnotation.h"
+#include "vyk/htpdf/PDFWriter.h"
+#include "vyk/htutils/HtZip.h"
+
+namespace vyk::tests {
+
+namespace {
+
+// The tables a CIDFontType2 program needs (ISO 32000-1, 9.9): the rest stays out.
+const uint32_t kKeptTables[] = {OTFTag("head"), OTFTag("hhea"), OTFTag("maxp"), OTFTag("hmtx"), OTFTag("loca"),
+                                OTFTag("glyf"), OTFTag("cvt "), OTFTag("fpgm"), OTFTag("prep")};
+
+std::string Hex4(uint32_t V) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s(4, '0');
+  for (int i = 3; i >= 0; --i, V >>= 4) s[static_cast<size_t>(i)] = kHex[V & 15];
+  return s;
+}
+
+// The UTF-16 units of a code point as hex.
+std::string Utf16Hex(uint32_t Code) {
+  if (Code < 0x10000) return Hex4(Code);
+  Code -= 0x10000;
+  return Hex4(0xD800 + (Code >> 10)) + Hex4(0xDC00 + (Code & 0x3FF));
+}
+
+struct TFontObjects {
+  int32_t Face = 0;
+  int32_t Type0 = 0, CIDFont = 0, Descriptor = 0, File = 0, ToUnicode = 0;
+};
+
+struct TPageObjects {
+  int32_t Page = 0, Content = 0;
+  std::vector<int32_t> Annots;
+};
+
+class TFileWriter {
+ public:
+  explicit TFileWriter(bool ACompress) : W(Stream), Compress(ACompress) {}
+
+  THtPDFWriter& Begin(int32_t Id) {
+    W.AddXRef(Id, 0, Stream.Position());
+    return W.Int(Id).Int(0).Name("obj ");
+  }
+  void End() { W.Name("endobj\n"); }
+  // A stream object; Dict holds the extra keys.
+  void StreamObject(int32_t Id, const std::string& Dict, const std::vector<uint8_t>& Data, bool Deflate) {
+    std::vector<uint8_t> packed;
+    const bool z = Deflate && Compress && !Data.empty();
+    if (z) THtZIP::Compress(Data, packed, false);
+    const std::vector<uint8_t>& body = z ? packed : Data;
+    Begin(Id).Name("<<").Name(Dict).Name(z ? " /Filter /FlateDecode" : "").Name(" /Length ");
+    W.Int(static_cast<int64_t>(body.size())).Name(">>\nstream\n");
+    Stream.WriteBuffer(body.data(), body.size());
+    W.Name("\nendstream\n");
+    End();
+  }
+
+  platform::TMemoryStream Stream;
+  THtPDFWriter W;
+  bool Compress;
+};
+
+std::vector<uint8_t> Bytes(const std::string& S) { return std::vector<uint8_t>(S.begin(), S.end()); }
+
+// The glyphs a face drew: those marked in its glyph table.
+std::vector<uint16_t> UsedGlyphs(const TOTFFont& Font) {
+  std::vector<uint16_t> used;
+  if (!Font.glyf) return used;
+  for (size_t g = 0; g < Font.glyf->Glyphs.size() && g < 0x10000; ++g)
+    if (Font.glyf->Glyphs[g].Used) used.push_back(static_cast<uint16_t>(g));
+  return used;
+}
+
+// Glyph to code point: the codes drawn first, then any other the font maps to the
+// glyph (contextual forms are reached only through their presentation forms).
+std::map<uint16_t, uint32_t> GlyphCodes(const TOTFFont& Font, const TPDFFontData& Data,
+                                        const std::vector<uint16_t>& Used) {
+  std::map<uint16_t, uint32_t> codes;
+  if (!Font.cmap) return codes;
+  std::vector<bool> wanted(0x10000, false);
+  for (uint16_t g : Used) wanted[g] = true;
+  auto take = [&](uint32_t c) {
+    const uint16_t g = Font.cmap->CharToGlyph(c);
+    if (g && wanted[g] && !codes.count(g)) codes[g] = c;
+  };
+  for (int32_t c = Data.CIDMin; c <= Data.CIDMax; ++c) take(static_cast<uint32_t>(c));
+  for (uint32_t c = 0x20; c < 0x10000 && codes.size() < Used.size(); ++c) take(c);
+  return codes;
+}
+
+std::string ToUnicodeProgram(const std::map<uint16_t, uint32_t>& Codes) {
+  std::string s =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  auto it = Codes.begin();
+  while (it != Codes.end()) {
+    std::string block;
+    int n = 0;
+    for (; it != Codes.end() && n < 100; ++it, ++n) block += "<" + Hex4(it->first) + "> <" + Utf16Hex(it->second) + ">\n";
+    s += std::to_string(n) + " beginbfchar\n" + block + "endbfchar\n";
+  }
+  s += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return s;
+}
+
+// A subset tag of six capital letters from the glyphs kept and the face number.
+std::string SubsetTag(const std::vector<uint16_t>& Used, int32_t Face) {
+  uint32_t h = 2166136261u ^ static_cast<uint32_t>(Face);
+  for (uint16_t g : Used) h = (h ^ g) * 16777619u;
+  std::string tag(6, 'A');
+  for (char& c : tag) {
+    c = static_cast<char>('A' + h % 26);
+    h /= 26;
+  }
+  return tag;
+}
+
+std::string PdfName(std::u16string_view Name) {
+  std::string s;
+  for (char16_t c : Name)
+    if (c > 32 && c < 127 && c != '/' && c != '(' && c != ')' && c != '[' && c != ']' && c != '<' && c != '>' &&
+        c != '{' && c != '}' && c != '%' && c != '#')
+      s += static_cast<char>(c);
+  return s.empty() ? "Font" : s;
+}
+
+void WriteFunction(THtPDFWriter& W, uint32_t C0, uint32_t C1) {
+  W.Name("<</FunctionType 2 /Domain [0 1] /N 1 /C0 [").Color(C0).Name("] /C1 [").Color(C1).Name("]>>");
+}
+
+void WriteShading(THtPDFWriter& W, const THtBrush& B) {
+  std::vector<uint32_t> colors(B.GradientColors.begin(), B.GradientColors.end());
+  std::vector<float> stops(B.GradientPositions.begin(), B.GradientPositions.end());
+  if (colors.empty() || stops.size() != colors.size()) {
+    colors = {B.Color(), B.Color()};
+    stops = {0, 1};
+  }
+  if (colors.size() == 1) {
+    colors.push_back(colors[0]);
+    stops = {0, 1};
+  }
+  if (B.Kind == hbRadial) {
+    W.Name("<</ShadingType 3 /ColorSpace /DeviceRGB /Extend [true true] /Coords [");
+    W.Float(B.FX).Float(B.FY).Float(0).Float(B.CX).Float(B.CY).Float(B.Radius).Name("] /Function ");
+  } else {
+    const TRectF axis = B.CalcGradientRect();
+    W.Name("<</ShadingType 2 /ColorSpace /DeviceRGB /Extend [true true] /Coords [");
+    W.Float(axis.Left).Float(axis.Top).Float(axis.Right).Float(axis.Bottom).Name("] /Function ");
+  }
+  if (colors.size() == 2) {
+    WriteFunction(W, colors[0], colors[1]);
+  } else {
+    // A stitching function of one exponential piece per pair of stops.
+    W.Name("<</FunctionType 3 /Domain [0 1] /Functions [");
+    for (size_t i = 0; i + 1 < colors.size(); ++i) WriteFunction(W, colors[i], colors[i + 1]);
+    W.Name("] /Bounds [");
+    for (size_t i = 1; i + 1 < stops.size(); ++i) W.Float(std::clamp(stops[i], 0.0f, 1.0f));
+    W.Name("] /Encode [");
+    for (size_t i = 0; i + 1 < colors.size(); ++i) W.Name("0 1 ");
+    W.Name("]>>");
+  }
+  W.Name(">>");
+}
+
+}  // namespace
+
+TPDFTestDocument::TPDFTestDocument() : Fonts(&THtPDFCanvas::ClassInfo, false) {}
+
+TPDFTestDocument::~TPDFTestDocument() = default;
+
+THtPDFCanvas& TPDFTestDocument::AddPage(int32_t Width, int32_t Height) {
+  FPages.push_back(TPage{Width, Height, std::make_unique<THtPDFCanvas>(&Fonts, &Images)});
+  THtCanvasScene scene;
+  scene.Init(TRect{0, 0, Width, Height}, nullptr);
+  scene.Scale = 1;
+  FPages.back().Canvas->BeginScene(scene);
+  return *FPages.back().Canvas;
+}
+
+std::vector<uint8_t> TPDFTestDocument::Save() {
+  TFileWriter f(Compress);
+  THtPDFWriter& w = f.W;
+  int32_t next = 3;
+  std::vector<TFontObjects> fonts;
+  for (int32_t i = 0; i < Fonts.FaceCount(); ++i) {
+    if (Fonts.Face(i).Data->CIDMin == 0) continue;  // never drawn
+    TFontObjects o;
+    o.Face = i;
+    o.Type0 = next++;
+    o.CIDFont = next++;
+    o.Descriptor = next++;
+    o.File = next++;
+    o.ToUnicode = next++;
+    fonts.push_back(o);
+  }
+  const int32_t fontDict = next++;
+  std::vector<TPageObjects> pages(FPages.size());
+  for (size_t p = 0; p < FPages.size(); ++p) {
+    pages[p].Page = next++;
+    pages[p].Content = next++;
+    for (int32_t a = 0; a < FPages[p].Canvas->Annotations.Count(); ++a) pages[p].Annots.push_back(next++);
+  }
+
+  w.WriteHeader();
+  f.Begin(1).Name("<</Type /Catalog /Pages 2 0 R>>\n");
+  f.End();
+  f.Begin(2).Name("<</Type /Pages /Count ").Int(static_cast<int64_t>(FPages.size())).Name("/Kids [");
+  for (const TPageObjects& p : pages) w.Int(p.Page).Int(0).Name("R ");
+  w.Name("]>>\n");
+  f.End();
+
+  for (const TFontObjects& o : fonts) {
+    const auto& face = Fonts.Face(o.Face);
+    TOTFFont& font = *face.FontFile;
+    if (font.glyf && !font.glyf->Glyphs.empty()) font.glyf->Glyphs[0].Used = true;  // .notdef
+    const std::vector<uint16_t> used = UsedGlyphs(font);
+    const std::map<uint16_t, uint32_t> codes = GlyphCodes(font, *face.Data, used);
+    std::string name = SubsetTag(used, o.Face) + "+" + PdfName(face.Name);
+    if (face.Style.Contains(hfsBold) && face.Style.Contains(hfsItalic))
+      name += ",BoldItalic";
+    else if (face.Style.Contains(hfsItalic))
+      name += ",Italic";
+    else if (face.Style.Contains(hfsBold))
+      name += ",Bold";
+    const float unit = 1000.0f / static_cast<float>(font.UnitsPerEm());
+
+    f.Begin(o.Type0).Name("<</Type /Font /Subtype /Type0 /BaseFont /").Name(name);
+    w.Name(" /Encoding /Identity-H /DescendantFonts [").Int(o.CIDFont).Int(0).Name("R] /ToUnicode ");
+    w.Int(o.ToUnicode).Int(0).Name("R>>\n");
+    f.End();
+
+    f.Begin(o.CIDFont).Name("<</Type /Font /Subtype /CIDFontType2 /BaseFont /").Name(name);
+    w.Name(" /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor ");
+    w.Int(o.Descriptor).Int(0).Name("R /CIDToGIDMap /Identity /W [");
+    for (size_t k = 0; k < used.size();) {
+      size_t e = k + 1;
+      while (e < used.size() && used[e] == used[e - 1] + 1) ++e;
+      w.Int(used[k]).Name("[");
+      for (size_t m = k; m < e; ++m) w.Float(font.GetAdvance(used[m]) * unit);
+      w.Name("] ");
+      k = e;
+    }
+    w.Name("]>>\n");
+    f.End();
+
+    const float ascent = font.Ascent(1000), descent = font.Descent(1000);
+    f.Begin(o.Descriptor).Name("<</Type /FontDescriptor /FontName /").Name(name).Name(" /Flags 4 /FontBBox [");
+    if (font.head)
+      w.Float(font.head->xMin * unit).Float(font.head->yMin * unit).Float(font.head->xMax * unit).Float(font.head->yMax * unit);
+    else
+      w.Name("0 0 1000 1000 ");
+    w.Name("] /ItalicAngle 0 /Ascent ").Float(ascent).Name("/Descent ").Float(-descent);
+    w.Name("/CapHeight ").Float(ascent).Name("/StemV 80 /FontFile2 ").Int(o.File).Int(0).Name("R>>\n");
+    f.End();
+
+    // The program, pruned to the glyphs drawn and to the tables a PDF font needs.
+    std::vector<uint32_t> drop;
+    for (size_t t = 0; t < font.TableCount(); ++t) {
+      const uint32_t tag = font.GetTable(t)->Tag;
+      if (std::find(std::begin(kKeptTables), std::end(kKeptTables), tag) == std::end(kKeptTables)) drop.push_back(tag);
+    }
+    for (uint32_t tag : drop) font.DeleteTable(tag);
+    font.UpdateTables();
+    platform::TMemoryStream program;
+    font.SaveToStream(program);
+    f.StreamObject(o.File, " /Length1 " + std::to_string(program.Bytes().size()), program.Bytes(), true);
+    f.StreamObject(o.ToUnicode, "", Bytes(ToUnicodeProgram(codes)), true);
+  }
+
+  f.Begin(fontDict).Name("<<");
+  for (const TFontObjects& o : fonts) w.Name("/F").Int(o.Face).Int(o.Type0).Int(0).Name("R ");
+  w.Name(">>\n");
+  f.End();
+
+  for (size_t p = 0; p < FPages.size(); ++p) {
+    THtPDFCanvas& canvas = *FPages[p].Canvas;
+    const TPageObjects& o = pages[p];
+    f.Begin(o.Page).Name("<</Type /Page /Parent 2 0 R /MediaBox [0 0 ");
+    w.Int(std::lround(FPages[p].Width * 0.75)).Int(std::lround(FPages[p].Height * 0.75)).Name("] /Resources <</Font ");
+    w.Int(fontDict).Int(0).Name("R ");
+    if (canvas.Brushes.Count()) {
+      w.Name("/Shading <<");
+      for (int32_t b = 0; b < canvas.Brushes.Count(); ++b) {
+        w.Name("/B").Int(b);
+        WriteShading(w, *static_cast<THtBrush*>(canvas.Brushes[b]));
+        w.Name(" ");
+      }
+      w.Name(">> ");
+    }
+    w.Name(">> /Contents ").Int(o.Content).Int(0).Name("R ");
+    if (!o.Annots.empty()) {
+      w.Name("/Annots [");
+      for (int32_t a : o.Annots) w.Int(a).Int(0).Name("R ");
+      w.Name("]");
+    }
+    w.Name(">>\n");
+    f.End();
+    f.StreamObject(o.Content, "", canvas.Data(), true);
+    for (size_t a = 0; a < o.Annots.size(); ++a) {
+      const auto* link = static_cast<const THtPDFAnnotaion*>(canvas.Annotations[static_cast<int32_t>(a)]);
+      const TRectF& r = link->R;
+      f.Begin(o.Annots[a]).Name("<</Type /Annot /Subtype /Link /Border [0 0 0] /Rect [");
+      w.Float(std::min(r.Left, r.Right)).Float(std::min(r.Top, r.Bottom));
+      w.Float(std::max(r.Left, r.Right)).Float(std::max(r.Top, r.Bottom)).Name("] ");
+      if (link->Action() != plaNone) {
+        w.Name("/A ");
+        link->WriteAction(w);
+      }
+      w.Name(">>\n");
+      f.End();
+    }
+  }
+  w.WriteTrailer(1);
+  return f.Stream.Bytes();
+}
+
+}  // namespace vyk::tests

@@ -1,0 +1,40 @@
+// Installed Debian font files the PDF canvas's tests pin by path, and a font source
+// that answers them by family name.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "vyk/htcanvas/TextCase.h"
+#include "vyk/htpdf/PDFFontCollection.h"
+
+namespace vyk::tests {
+
+inline const char* const kLatinFont = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+inline const char* const kLatinBoldFont = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
+inline const char* const kSerifFont = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+inline const char* const kDejaVuFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const char* const kCJKFont = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+
+inline std::vector<uint8_t> ReadFontFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// "Arial" (and any unknown family) is Liberation Sans; "Times New Roman" Liberation
+// Serif; "DejaVu Sans" and "Droid Sans Fallback" themselves. "Missing" has no file.
+inline std::vector<uint8_t> PinnedFontFile(std::u16string_view Family, THtFontStyles Style) {
+  const platform::String f = AnsiLowerCase(Family);
+  if (f == u"missing") return {};
+  if (f == u"times new roman") return ReadFontFile(kSerifFont);
+  if (f == u"dejavu sans") return ReadFontFile(kDejaVuFont);
+  if (f == u"droid sans fallback") return ReadFontFile(kCJKFont);
+  return ReadFontFile(Style.Contains(hfsBold) ? kLatinBoldFont : kLatinFont);
+}
+
+}  // namespace vyk::tests
