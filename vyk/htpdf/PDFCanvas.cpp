@@ -25,8 +25,6 @@ namespace {
 
 // CSS pixels to PDF points.
 constexpr float kPointsPerPixel = 72.0f / 96.0f;
-// Text-position moves smaller than this (thousandths of an em) are not written.
-constexpr float kMinGlyphShift = 0.01f;
 
 // The page height in points, as the page transform places the origin.
 int32_t PageHeightPoints(const THtCanvasScene& Scene) {
@@ -330,13 +328,16 @@ void THtPDFCanvas::WriteGlyphs(const TPDFFontData& Data, const THtLayout& Layout
       open = true;
     }
     const float target = pen + g.XOffset;
-    const float shift = (target - placed) * 1000 / Size;
-    if (std::fabs(shift) >= kMinGlyphShift) {
+    // Whole thousandths of an em are plenty; the text position follows the move as
+    // written, so rounding never adds up along the line.
+    const int64_t shift = std::llround((target - placed) * 1000 / Size);
+    if (shift != 0) {
       flush();
-      w.Float(-shift);
+      w.Int(-shift);
+      placed += static_cast<float>(shift) * Size / 1000;
     }
     run.push_back(g.Glyph);
-    placed = target + font.GetAdvance(g.Glyph) * scale;
+    placed += font.GetAdvance(g.Glyph) * scale;
     pen += g.Advance;
   }
   flush();

@@ -3,6 +3,7 @@
 // with their glyphs and positions, links, and the font collection behind them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -247,7 +248,9 @@ TEST_F(PDFCanvas, KerningMovesGlyphs) {
   const float own = file.GetAdvance(layout.Glyphs[0].Glyph) * 100.0f / file.UnitsPerEm();
   const float moved = layout.Glyphs[0].Advance + layout.Glyphs[1].XOffset - own;
   ASSERT_GT(std::abs(moved), 1) << "Liberation Sans kerns A and V";
-  EXPECT_NE(c.find("[<" + GlyphHex(font, u"A").substr(1, 4) + ">" + Num(-moved * 10)), std::string::npos) << c;
+  EXPECT_NE(c.find("[<" + GlyphHex(font, u"A").substr(1, 4) + ">" + std::to_string(-std::lround(moved * 10)) + " "),
+            std::string::npos)
+      << c;
   EXPECT_NE(c.find("] TJ "), std::string::npos);
 }
 

@@ -13,6 +13,7 @@
 #include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/OTFFontHeaderTable.h"
 #include "vyk/htfonts/OTFGlyphTable.h"
+#include "vyk/htfonts/OTFHMetricsTable.h"
 #include "vyk/htpdf/PDFAnnotation.h"
 #include "vyk/htpdf/PDFWriter.h"
 #include "vyk/htutils/HtZip.h"
@@ -230,7 +231,10 @@ std::vector<uint8_t> TPDFTestDocument::Save() {
   for (const TFontObjects& o : fonts) {
     const auto& face = Fonts.Face(o.Face);
     TOTFFont& font = *face.FontFile;
-    if (font.glyf && !font.glyf->Glyphs.empty()) font.glyf->Glyphs[0].Used = true;  // .notdef
+    if (font.glyf && !font.glyf->Glyphs.empty()) {
+      font.glyf->Glyphs[0].Used = true;  // .notdef
+      font.glyf->MarkComponentsUsed();
+    }
     const std::vector<uint16_t> used = UsedGlyphs(font);
     const std::map<uint16_t, uint32_t> codes = GlyphCodes(font, *face.Data, used);
     std::string name = SubsetTag(used, o.Face) + "+" + PdfName(face.Name);
@@ -278,6 +282,14 @@ std::vector<uint8_t> TPDFTestDocument::Save() {
       if (std::find(std::begin(kKeptTables), std::end(kKeptTables), tag) == std::end(kKeptTables)) drop.push_back(tag);
     }
     for (uint32_t tag : drop) font.DeleteTable(tag);
+    // Glyph ids stay (the CIDs are glyph ids), but nothing past the last one used.
+    if (font.glyf && font.hmtx && !used.empty()) {
+      const size_t count = size_t{used.back()} + 1;
+      font.glyf->Glyphs.resize(std::min(font.glyf->Glyphs.size(), count));
+      const size_t metrics = std::min(font.hmtx->Metrics.size(), count);
+      font.hmtx->Metrics.resize(metrics);
+      font.hmtx->LeftSideBearings.resize(std::min(font.hmtx->LeftSideBearings.size(), count - metrics));
+    }
     font.UpdateTables();
     platform::TMemoryStream program;
     font.SaveToStream(program);
