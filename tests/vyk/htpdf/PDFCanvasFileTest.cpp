@@ -10,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -108,7 +109,7 @@ TOp Link(TRectF R, const char16_t* Href) {
 
 const char16_t* const kCyrillic = u"\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440";
 const char16_t* const kChinese = u"\u4E2D\u6587\u5B57\u4F53";
-const char16_t* const kArabic = u"\u0645\u0631\u062D\u0628\u0627";
+const char16_t* const kArabic = u"\u0645\u064E\u0631\u062D\u0628\u0627";  // with a mark
 
 const TScene kScenes[] = {
     {"scripts",
@@ -329,12 +330,20 @@ std::vector<uint8_t> PpmPixels(const fs::path& File, int Width, int Height) {
 
 std::string Utf8(std::u16string_view S) { return platform::StringToUtf8(S); }
 
-// Compatibility forms (the Arabic presentation forms a viewer may give back) folded,
-// white space dropped.
+// Compatibility forms (the Arabic presentation forms a viewer may give back) folded;
+// white space, bidi controls and marks dropped (where a viewer puts a mark it draws
+// apart is its own guess; the pixels show where it went).
 std::string Folded(const std::string& Utf8Text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
   icu::UnicodeString u = nfkc->normalize(icu::UnicodeString::fromUTF8(Utf8Text), status);
+  icu::UnicodeString kept;
+  for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
+    const UChar32 c = u.char32At(i);
+    const int8_t type = u_charType(c);
+    if (type != U_NON_SPACING_MARK && type != U_FORMAT_CHAR) kept.append(c);
+  }
+  u = kept;
   std::string out;
   u.toUTF8String(out);
   out.erase(std::remove_if(out.begin(), out.end(), [](char c) { return c == ' ' || c == '\n' || c == '\f'; }),

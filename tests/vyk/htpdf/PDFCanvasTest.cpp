@@ -369,3 +369,24 @@ TEST_F(PDFCanvas, WriteOnlySurface) {
 
 }  // namespace
 }  // namespace vyk::tests
+
+namespace vyk::tests {
+namespace {
+
+TEST_F(PDFCanvas, MarksRiseAndMissingGlyphsStayGlyphZero) {
+  Begin();
+  Content();
+  THtTextStyle style;
+  // A mark placed above its base: the text rise carries its vertical offset.
+  Canvas.DrawString(u"\u0628\u064E", TRectF{0, 0, 100, 40}, Font(u"DejaVu Sans", 32), style, 1, -1);
+  const std::string marks = Content();
+  EXPECT_NE(marks.find(" Ts "), std::string::npos) << marks;
+  EXPECT_NE(marks.find("0 Ts "), std::string::npos) << marks;
+  // A character the face lacks: no other font is offered, glyph 0 is written.
+  Canvas.DrawString(u"a\u4E2D", TRectF{0, 50, 100, 90}, Font(u"Arial", 16), style, 1, -1);
+  const std::string missing = Content();
+  EXPECT_NE(missing.find("0000>Tj "), std::string::npos) << missing;
+}
+
+}  // namespace
+}  // namespace vyk::tests
