@@ -1,5 +1,7 @@
 #include "vyk/htmlpars/Attributes.h"
 
+#include <algorithm>
+
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htmlpars/HtNodeIds.h"
 #include "vyk/htmlpars/NodeList.h"
@@ -108,6 +110,48 @@ void THtAttributes::ClearAttr(std::u16string_view Name) {
   if (!Find(Name, index)) return;
   for (int32_t i = index; i < FCount - 1; ++i) FList[static_cast<size_t>(i)] = std::move(FList[static_cast<size_t>(i + 1)]);
   --FCount;
+}
+
+void THtAttributes::AssignRead(std::vector<THtAttribute>& Read, THtRepeatedNames Rule) {
+  FCount = 0;
+  bool hasId = false;
+  for (THtAttribute& entry : Read) {
+    if (!FCaseSensitive)
+      for (char16_t& c : entry.Name) c = LowerAscii(c);
+    hasId = hasId || HtIsIdName(entry.Name);
+  }
+  // With names stored lower-cased (or exact), the set's order is the plain order of
+  // the code units; the stable sort keeps the reading order among equal names.
+  std::stable_sort(Read.begin(), Read.end(),
+                   [](const THtAttribute& a, const THtAttribute& b) { return a.Name < b.Name; });
+  if (FList.size() < Read.size()) FList.resize(Read.size());
+  for (size_t i = 0; i < Read.size();) {
+    size_t end = i + 1;
+    while (end < Read.size() && Read[end].Name == Read[i].Name) ++end;
+    if (Rule == THtRepeatedNames::KeepAll) {
+      for (size_t k = end; k > i; --k) FList[static_cast<size_t>(FCount++)] = std::move(Read[k - 1]);
+    } else {
+      THtAttribute& out = FList[static_cast<size_t>(FCount++)];
+      bool present = false;
+      for (size_t k = i; k < end; ++k) {
+        THtAttribute& entry = Read[k];
+        if (entry.Valueless) {
+          out.Value = std::move(entry.Value);
+          out.Valueless = true;
+        } else if (!present) {
+          out.Value = std::move(entry.Value);
+          out.Valueless = false;
+        } else {
+          continue;
+        }
+        present = true;
+      }
+      out.Name = std::move(Read[i].Name);
+    }
+    i = end;
+  }
+  Read.clear();
+  if (hasId) HtBumpIdGeneration();
 }
 
 void THtAttributes::Clear() {

@@ -33,6 +33,16 @@ const String& SharedName(THtObjectDictionary& List, const String& Name) {
   return static_cast<THtStringRec*>(List.AddObject(new THtStringRec(Name)))->Value;
 }
 
+// An attribute name as it can be written back: code units up to the space that lead
+// it would be read as blanks, and slashes at either end as a self-closing mark. Empty
+// when nothing is left; such an attribute is dropped.
+String ValidAttributeName(std::u16string_view Name) {
+  size_t b = 0, e = Name.size();
+  while (b < e && (Name[b] <= u' ' || Name[b] == u'/')) ++b;
+  while (e > b && Name[e - 1] == u'/') --e;
+  return String(Name.substr(b, e - b));
+}
+
 String IntText(int64_t Value) { return platform::AsciiToString(std::to_string(Value)); }
 
 }  // namespace
@@ -131,6 +141,14 @@ bool THtmlParser::NextItem() {
 }
 
 void THtmlParser::ReadAttributes() {
+  FReadAttributes.clear();
+  ReadAttributeTokens();
+  if (FReadAttributes.empty()) return;
+  if (!Attributes) Attributes = std::make_unique<THtAttributes>(FCaseSensitive);
+  Attributes->AssignRead(FReadAttributes, THtRepeatedNames::FirstValueWins);
+}
+
+void THtmlParser::ReadAttributeTokens() {
   THTMLTokenizer& t = *Tokenizer;
   t.NextToken(false);
   while (!t.AtEnd) {
@@ -140,20 +158,17 @@ void THtmlParser::ReadAttributes() {
           t.NextToken(false);
           break;
         }
-        FAttrname = t.Token.Name;
+        FAttrname = ValidAttributeName(t.Token.Name);
         if (!FCaseSensitive && FAttrname.find(u'{') == String::npos)
           for (char16_t& c : FAttrname) c = AsciiLower(c);
-        if (FAttrname.size() < kSharedNameLimit) FAttrname = SharedName(*AttrList, FAttrname);
+        if (!FAttrname.empty() && FAttrname.size() < kSharedNameLimit) FAttrname = SharedName(*AttrList, FAttrname);
         do {
           t.NextToken(false);
         } while (!t.AtEnd && (t.Token.CType == htSpace || t.Token.CType == htComment || t.Token.CType == htDirective));
         if (!t.AtEnd && t.Token.CType == htEq) {
           ReadAttributeValue();
-        } else {
-          if (!Attributes) Attributes = std::make_unique<THtAttributes>(FCaseSensitive);
-          Attributes->SetAttribute(FAttrname, FAttrname);
-          int32_t index;
-          if (Attributes->Find(FAttrname, index)) Attributes->GetItem(index)->Valueless = true;
+        } else if (!FAttrname.empty()) {
+          FReadAttributes.push_back({FAttrname, FAttrname, true});
         }
         break;
       }
@@ -219,9 +234,8 @@ void THtmlParser::ReadAttributeValue() {
       else FAttrvalue += t.Token.Name;
     }
   }
-  if (!Attributes) Attributes = std::make_unique<THtAttributes>(FCaseSensitive);
-  // The first occurrence of a name wins.
-  if (Attributes->Indexof(FAttrname) < 0) Attributes->Add(FAttrname, FAttrvalue);
+  // The first occurrence of a name wins (THtRepeatedNames::FirstValueWins).
+  if (!FAttrname.empty()) FReadAttributes.push_back({FAttrname, FAttrvalue, false});
 }
 
 // A script or style start tag whose raw text the tokenizer did not capture: the

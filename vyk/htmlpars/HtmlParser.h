@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/HTMLTokenizer.h"
@@ -18,6 +19,7 @@ namespace vyk {
 using platform::String;
 
 class THtAttributes;
+struct THtAttribute;
 class THtObjectDictionary;
 class THtObjectList;
 class THtmlNode;
@@ -93,11 +95,15 @@ class THtmlParser {
 
  private:
   void ReadAttributes();
+  void ReadAttributeTokens();
   void ReadAttributeValue();
   void ReadRawElement();
   void MetaCharset();
   // Replaces the text behind the cursor; the cursor restarts at its start.
   void ReplaceRest(const String& Text);
+
+  // The current tag's attributes in reading order, sorted into Attributes at its end.
+  std::vector<THtAttribute> FReadAttributes;
 };
 
 // The code page of a charset declared in a "meta" tag within the first 1000 bytes

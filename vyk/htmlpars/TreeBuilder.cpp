@@ -4,6 +4,7 @@
 // re-opened, repeated body and html merged, SVG-only tags outside SVG, a depth limit).
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HTMLTokenizer.h"
@@ -48,9 +49,6 @@ constexpr std::array<std::u16string_view, 29> kClosesParagraphTags = {
 constexpr std::array<std::u16string_view, 9> kRawContainerTags = {u"template", u"textarea", u"title",
                                                                   u"noscript", u"xmp",      u"iframe",
                                                                   u"noembed",  u"noframes", u"plaintext"};
-// Children of a table that stay in it when they end.
-constexpr std::array<std::u16string_view, 9> kTablePartTags = {u"tbody", u"thead", u"tfoot", u"tr",     u"td",
-                                                               u"th",    u"colgroup", u"col", u"caption"};
 
 template <size_t N>
 bool In(std::u16string_view Tag, const std::array<std::u16string_view, N>& List) {
@@ -75,6 +73,71 @@ bool IsVoidTag(std::u16string_view Tag, const THtmlParser& HP) {
 bool HtEndTagPassesRoot(std::u16string_view EndTag, THtmlNode* Node) {
   if (EndTag == u"body" || EndTag == u"html" || !Node->Parent() || In(EndTag, kFormatTags)) return false;
   return Node->IsRepeatedRoot();
+}
+
+constexpr std::array<std::u16string_view, 7> kTableScopeTags = {u"td",    u"th",    u"tr",      u"table",
+                                                                 u"tbody", u"thead", u"colgroup"};
+
+// Whether Node's subtree holds, outside nested tables, a start tag that looks for an
+// ancestor Target without crossing tables (a block looks for a "p" to close, an "a"
+// for an "a") and meets no Target of its own on the way up to Node.
+template <size_t N>
+bool SeesPastTable(THtNode* Node, const std::array<std::u16string_view, N>& Closers, std::u16string_view Target) {
+  if (Node->Tag() == Target) return false;
+  std::vector<THtNode*> stack;
+  for (int32_t i = 0; i < Node->Count(); ++i) stack.push_back(Node->GetNode(i));
+  while (!stack.empty()) {
+    THtNode* d = stack.back();
+    stack.pop_back();
+    const String& t = d->Tag();
+    if (In(t, Closers)) return true;
+    if (t == Target || In(t, kTableScopeTags)) continue;
+    for (int32_t i = 0; i < d->Count(); ++i) stack.push_back(d->GetNode(i));
+  }
+  return false;
+}
+
+// Where a node moved out of a table goes, starting with the table's parent: past
+// every node that its start tag, or one inside it that the table kept apart, would
+// close there (an "a" in an "a", a block in a "p"), so that reading the written tree
+// puts everything in the same place.
+THtNode* HolderAfterTable(THtNode* Moved, THtNode* Holder, const THtmlParser& HP) {
+  static constexpr std::array<std::u16string_view, 1> kP = {u"p"};
+  static constexpr std::array<std::u16string_view, 1> kA = {u"a"};
+  const String& tag = Moved->Tag();
+  const bool closesP = SeesPastTable(Moved, kClosesParagraphTags, u"p");
+  const bool closesA = SeesPastTable(Moved, kA, u"a");
+  static constexpr std::array<std::u16string_view, 1> kDd = {u"dd"};
+  static constexpr std::array<std::u16string_view, 1> kDl = {u"dl"};
+  const bool closesDd = SeesPastTable(Moved, kDd, u"dd");
+  for (;;) {
+    if (!HtIsHtmlNode(Holder) || Holder == HP.Root) return Holder;
+    THtNode* close = AsHtml(Holder)->ImplyParent(tag, HP.Root);
+    if (!close && closesP) close = Holder->AncestorWithTag(kP, HP.Root, false);
+    if (!close && closesA) close = Holder->AncestorWithTag(kA, HP.Root, false);
+    // A "dd" outside a "dl" closes the "dd" it stands in.
+    if (!close && closesDd && !Holder->ChildOfAncestor(kDl, HP.Root))
+      close = Holder->AncestorWithTag(kDd, HP.Root, false);
+    if (!close && HP.Tokenizer->BrowserMode &&
+        ((Holder->Tag() == u"option" && (tag == u"option" || tag == u"optgroup")) ||
+         (Holder->Tag() == u"optgroup" && tag == u"optgroup")))
+      close = Holder;
+    if (!close || close == HP.Root || !close->Parent()) return Holder;
+    Holder = close->Parent();
+  }
+}
+
+// Content the table's finish moved to the end of its parent (from index First on)
+// goes on to where HolderAfterTable places it.
+void PlaceMovedContent(THtNode* Parent, int32_t First, const THtmlParser& HP) {
+  std::vector<THtNode*> moved;
+  for (int32_t i = First; i < Parent->Count(); ++i) moved.push_back(Parent->GetNode(i));
+  for (THtNode* node : moved) {
+    THtNode* holder = HolderAfterTable(node, Parent, HP);
+    if (holder == Parent) continue;
+    Parent->GetNodes()->RemoveItem(node);
+    holder->AddNode(node);
+  }
 }
 
 }  // namespace
@@ -221,16 +284,18 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           if (static_cast<THtNode*>(stack[i])->HasAsParent(this)) stack.Delete(i);
         THtNode* parent = FParent;
         THtNode* table = nullptr;
-        if (parent && parent->Tag() == u"table" && parent->Parent() && !In(FTag, kTablePartTags)) {
+        // Deliberately what the table's finish would keep stays here too: the tree must
+        // not depend on whether an element ended with its end tag.
+        if (parent && parent->Tag() == u"table" && parent->Parent() && !StaysInTable()) {
           table = parent;
-        } else if (parent && parent->Tag() == u"tr" && FTag != u"td" && FTag != u"th") {
+        } else if (parent && parent->Tag() == u"tr" && !StaysInTableSection()) {
           table = UpTo(u"table");
           if (table && !table->Parent()) table = nullptr;
         }
         if (table) {
           // Content that may not stand in a table goes after it.
           parent->GetNodes()->RemoveItem(this);
-          table->Parent()->AddNode(this);
+          HolderAfterTable(this, table->Parent(), hp)->AddNode(this);
         }
         break;
       }
@@ -255,6 +320,10 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
         node = node->Parent();
       }
       if (found) {
+        // Formatting does not leak out of a cell or a table: re-opened in the row or
+        // beside the table it would stand where no start tag can put it.
+        if (In(found->Tag(), kTableScopeTags) || found->Tag() == u"tfoot" || found->Tag() == u"caption")
+          while (stack.Count() > noted) stack.Delete(stack.Count() - 1);
         answer = AsHtml(found);
         break;
       }
@@ -309,6 +378,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
         // cell past the limit would hand its row back here, which makes another, and so on.
         if (tableLike && tag == u"p" && hp.FStackLevel + 2 > kMaxNestingLevel && FParent) {
           hp.RepeatCurrent = true;
+          FixTableOnClose(hp);
           return Parent();
         }
         if (tableLike && (tag == u"td" || tag == u"th")) {
@@ -368,6 +438,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           // The parent that stays open sees this start tag again; this node is closed
           // without its finish.
           hp.RepeatCurrent = true;
+          FixTableOnClose(hp);
           return close;
         }
       }
@@ -402,9 +473,18 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     if (nested(child)) break;
   }
 
-  FixTableContent();
+  FixTableOnClose(hp);
   AfterParse();
   return answer;
+}
+
+// Deliberately also for a table that a later start tag closes: the tree must not
+// depend on whether the table ended with its end tag.
+void THtmlNode::FixTableOnClose(THtmlParser& HP) {
+  THtNode* tableParent = FTag == u"table" ? FParent : nullptr;
+  const int32_t firstMoved = tableParent ? tableParent->Count() : 0;
+  FixTableContent();
+  if (tableParent) PlaceMovedContent(tableParent, firstMoved, HP);
 }
 
 }  // namespace vyk
