@@ -26,8 +26,8 @@ struct THtAttribute {
 
 // How a batch of attributes read from one tag treats a repeated name:
 // FirstValueWins keeps the first value given with '=' and lets a later valueless
-// repeat overwrite it (the HTML reader); KeepAll keeps every entry, a later one
-// before an earlier one, as Add does one by one (the SAX reader).
+// repeat overwrite it (the HTML reader); KeepAll keeps every entry, later ones
+// first, as Add puts a second equal name before the first (the SAX reader).
 enum class THtRepeatedNames : uint8_t { FirstValueWins, KeepAll };
 
 // A sorted array of name/value pairs. Without CaseSensitive the stored names are in
