@@ -109,7 +109,9 @@ TEST_P(WrittenTree, ReadsBackAsTheSameTree) {
   for (const bool browser : {false, true}) {
     SCOPED_TRACE(browser ? "browser mode" : "plain mode");
     const auto first = ParseTree(c.Html, browser);
-    if (*c.Tree && !browser) EXPECT_EQ(Dump(first.get()), c.Tree);
+    if (*c.Tree && !browser) {
+      EXPECT_EQ(Dump(first.get()), c.Tree);
+    }
     const String written = first->GetInnerHTML();
     const auto second = ParseTree(written, browser);
     EXPECT_EQ(JoinedDump(second.get()), JoinedDump(first.get())) << U8(written);

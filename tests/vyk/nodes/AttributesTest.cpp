@@ -108,7 +108,9 @@ TEST(HtAttributes, AssignReadMatchesAddingOneByOne) {
           EXPECT_EQ(batch.GetItem(i)->Valueless, single.GetItem(i)->Valueless);
           // Among three or more equal names one at a time puts each new one where the
           // binary search meets an equal entry; the batch keeps them latest first.
-          if (rule == THtRepeatedNames::FirstValueWins) EXPECT_EQ(U8(batch.GetValue(i)), U8(single.GetValue(i)));
+          if (rule == THtRepeatedNames::FirstValueWins) {
+            EXPECT_EQ(U8(batch.GetValue(i)), U8(single.GetValue(i)));
+          }
         }
         if (rule == THtRepeatedNames::KeepAll) {
           std::multiset<std::string> a, b;
