@@ -1,13 +1,23 @@
 #include "vyk/htmlpars/Charsets.h"
 
+#include <climits>
+
 #include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "platform/rtl/CodePage.h"
+#include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htutils/TextFiles.h"
+
 namespace vyk {
 
 namespace {
+
+// How far into the bytes a meta element may start, as HTML's prescan may stop after
+// 1024 bytes.
+constexpr size_t kMetaPrescanReach = 1024;
 
 // ICU counts in 32-bit units, and the result may be twice the bytes.
 constexpr size_t kMaxDecodeBytes = 0x3FFFFFF0;
@@ -256,6 +266,22 @@ bool HtDecodeCodePage(uint32_t CodePage, std::string_view Bytes, String& Text) {
   }
   Text.resize(static_cast<size_t>(n));
   return true;
+}
+
+String HtDecodeHtmlBytes(std::string_view Bytes) {
+  const auto* b = reinterpret_cast<const uint8_t*>(Bytes.data());
+  const size_t n = Bytes.size();
+  const bool utf8Mark = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+  // Marks and UTF-16 are the text loader's: it decodes them alike.
+  if (utf8Mark || (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF) || b[1] == 0)))
+    return HtDecodeTextBytes(Bytes);
+  const std::string label = HtPrescanMetaCharset(b, n, kMetaPrescanReach);
+  const THtCharsetEncoding* declared = label.empty() ? nullptr : HtMetaEncoding(BytesAsText(label));
+  String text;
+  if (declared && declared->CodePage != 65001 && HtDecodeCodePage(declared->CodePage, Bytes, text)) return text;
+  const int32_t count = static_cast<int32_t>(std::min<size_t>(n, INT32_MAX));
+  if (HtLooksLikeUTF8(b, count)) return platform::Utf8ToString(Bytes);
+  return platform::AnsiToString(Bytes);
 }
 
 bool HtCanDecodeCodePage(uint32_t CodePage) {

@@ -54,4 +54,11 @@ std::string HtPrescanMetaCharset(const uint8_t* Bytes, size_t Count, size_t Reac
 bool HtDecodeCodePage(uint32_t CodePage, std::string_view Bytes, String& Text);
 bool HtCanDecodeCodePage(uint32_t CodePage);
 
+// The bytes of an HTML file decoded once, by what they say of themselves: a byte order
+// mark (or UTF-16 without one), else a meta charset the prescan finds in them, else
+// UTF-8 when they read as UTF-8, else the ANSI code page. A meta that says UTF-8 is
+// believed only when the bytes read as UTF-8. Text decoded so is parsed with meta
+// charsets ignored.
+String HtDecodeHtmlBytes(std::string_view Bytes);
+
 }  // namespace vyk

@@ -103,8 +103,8 @@ THTMLTokenizer::~THTMLTokenizer() = default;
 int32_t THTMLTokenizer::Offset() const { return FParser->Pos() - 1; }
 
 char16_t THTMLTokenizer::Peek(int32_t I) const {
-  const int64_t at = int64_t(Offset()) + I;
-  return at < static_cast<int64_t>(FParser->Text().size()) ? FParser->Text()[static_cast<size_t>(at)] : u'\0';
+  const char16_t* at = FParser->PTail() + I;
+  return at < FParser->PEnd() ? *at : u'\0';
 }
 
 bool THTMLTokenizer::NextToken(bool AllowString) {
@@ -202,33 +202,35 @@ bool THTMLTokenizer::NextToken(bool AllowString) {
 void THTMLTokenizer::ReadIdent() {
   TStringParser& sp = *FParser;
   const char16_t* start = sp.PTail();
-  sp.Skip(1);
-  while (!sp.Empty()) {
-    const char16_t c = sp.Current();
+  const char16_t* end = sp.PEnd();
+  const char16_t* q = start + 1;
+  for (; q < end; ++q) {
+    const char16_t c = *q;
     if (c == u'/') {
-      if (Peek(1) == u'>') break;
+      if (q + 1 < end && q[1] == u'>') break;
     } else if (c == 0 || (c < 256 && ClassOf(c, true) > ccName)) {
       break;
     }
-    sp.Skip(1);
   }
+  sp.MoveTo(q);
   Token.CType = htIdent;
-  Token.Name.assign(start, sp.PTail());
+  Token.Name.assign(start, q);
 }
 
 void THTMLTokenizer::ReadTagName() {
   TStringParser& sp = *FParser;
   const char16_t* start = sp.PTail();
-  sp.Skip(1);
-  while (!sp.Empty()) {
-    const char16_t c = sp.Current();
+  const char16_t* end = sp.PEnd();
+  const char16_t* q = start + 1;
+  for (; q < end; ++q) {
+    const char16_t c = *q;
     const bool more = c >= u'A' || (c >= u'0' && c <= u'9') || c == u'#' || c == u'%' || c == u'-' ||
-                      c == u'.' || c == u':' || c == u'@' || (c == u'/' && Peek(1) != u'>');
+                      c == u'.' || c == u':' || c == u'@' || (c == u'/' && !(q + 1 < end && q[1] == u'>'));
     if (!more) break;
-    sp.Skip(1);
   }
+  sp.MoveTo(q);
   Token.CType = htIdent;
-  std::u16string_view name(start, static_cast<size_t>(sp.PTail() - start));
+  std::u16string_view name(start, static_cast<size_t>(q - start));
   // Slashes at the end of a name ("<a/ >") are stepped over, not kept: written back
   // before a '>' they would read as a self-closing mark.
   while (name.size() > 1 && name.back() == u'/') name.remove_suffix(1);
@@ -262,33 +264,50 @@ void THTMLTokenizer::ReadString() {
   const char16_t quote = sp.Current();
   sp.Skip(1);
   Token.CType = htString;
-  while (!sp.Empty()) {
-    const char16_t c = sp.Current();
-    if (c == quote) {
-      sp.Skip(1);
-      break;
+  String& out = Token.Name;
+  for (;;) {
+    const char16_t* run = sp.PTail();
+    const char16_t* end = sp.PEnd();
+    const char16_t* q = run;
+    while (q < end && *q != quote && *q != u'&') ++q;
+    out.append(run, q);
+    if (q >= end) {
+      sp.MoveTo(q);
+      return;
     }
-    sp.Skip(1);
-    if (c == u'&') AppendEntity(Token.Name);
-    else Token.Name += c;
+    sp.MoveTo(q + 1);
+    if (*q == quote) return;
+    AppendEntity(out);
   }
 }
 
 void THTMLTokenizer::ReadText(bool LeadingLess) {
   TStringParser& sp = *FParser;
   Token.CType = htString;
-  if (LeadingLess) Token.Name += u'<';
-  while (!sp.Empty()) {
-    const char16_t c = sp.Current();
-    if (c == u'<') break;
+  String& out = Token.Name;
+  if (LeadingLess) out += u'<';
+  bool separators = false;
+  for (;;) {
+    const char16_t* run = sp.PTail();
+    const char16_t* end = sp.PEnd();
+    const char16_t* q = run;
+    for (; q < end; ++q) {
+      const char16_t c = *q;
+      if (c == u'<' || c == u'&') break;
+      // U+2028 and U+2029.
+      if ((c | 1) == 0x2029) separators = true;
+    }
+    out.append(run, q);
+    sp.MoveTo(q);
+    if (q >= end || *q == u'<') break;
     sp.Skip(1);
-    if (c == u'&') AppendEntity(Token.Name);
-    else Token.Name += c;
+    const size_t before = out.size();
+    AppendEntity(out);
+    if (out.size() == before + 1 && (out.back() | 1) == 0x2029) separators = true;
   }
-  if (!XMLMode) {
-    HtReplaceChar(Token.Name, u'\u2028', u' ');
-    HtReplaceChar(Token.Name, u'\u2029', u' ');
-  }
+  if (!XMLMode && separators)
+    for (char16_t& c : out)
+      if ((c | 1) == 0x2029) c = u' ';
 }
 
 void THTMLTokenizer::AppendEntity(String& S) { AppendCodePoint(S, ReadEntity()); }

@@ -105,7 +105,8 @@ bool THtmlParser::NextItem() {
       case htCData:
       case htCustom:
         TagType = t.Token.CType;
-        Value = t.Token.Name;
+        // Swapped, not copied: the token's text is read anew by the next token.
+        Value.swap(t.Token.Name);
         TagClosed = true;
         // A '<' '/' that led to no name must not make this item an end tag.
         IsCloseTag = false;
@@ -120,7 +121,9 @@ bool THtmlParser::NextItem() {
           if (!t.NextToken(false) || t.AtEnd) return false;
         }
         if (t.Token.CType == htIdent) {
-          Tag = LowerName(t.Token.Name);
+          Tag.assign(t.Token.Name);
+          if (!FCaseSensitive)
+            for (char16_t& c : Tag) c = AsciiLower(c);
           TagType = htIdent;
           ReadAttributes();
           if (!FXMLMode && !IsCloseTag) {
@@ -185,7 +188,7 @@ void THtmlParser::ReadAttributeTokens() {
       case htScript:
       case htStyle:
         // The tokenizer read the element's raw text after its '>'.
-        Value = t.Token.Name;
+        Value.swap(t.Token.Name);
         TagType = t.Token.CType;
         TagClosed = true;
         return;
@@ -218,7 +221,8 @@ void THtmlParser::ReadAttributeValue() {
     skipping([](THTMLTokenType c) { return c == htSpace || c == htComment || c == htDirective; });
   }
   if (t.AtEnd || (t.Token.CType != htIdent && t.Token.CType != htString)) return;
-  FAttrvalue += t.Token.Name;
+  if (FAttrvalue.empty()) FAttrvalue.swap(t.Token.Name);
+  else FAttrvalue += t.Token.Name;
   if (t.Token.CType == htString) {
     t.NextToken(false);
   } else {
@@ -235,7 +239,7 @@ void THtmlParser::ReadAttributeValue() {
     }
   }
   // The first occurrence of a name wins (THtRepeatedNames::FirstValueWins).
-  if (!FAttrname.empty()) FReadAttributes.push_back({FAttrname, FAttrvalue, false});
+  if (!FAttrname.empty()) FReadAttributes.push_back({FAttrname, std::move(FAttrvalue), false});
 }
 
 // A script or style start tag whose raw text the tokenizer did not capture: the
