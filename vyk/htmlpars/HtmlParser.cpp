@@ -67,6 +67,17 @@ THtmlParser::THtmlParser(const String& s, bool AXMLMode)
 
 THtmlParser::~THtmlParser() = default;
 
+int32_t* THtOpenTags::Counter(std::u16string_view Tag) {
+  auto hit = FCounts.find(Tag);
+  if (hit == FCounts.end()) hit = FCounts.emplace(String(Tag), 0).first;
+  return &hit->second;
+}
+
+bool THtOpenTags::MayBeOpen(std::u16string_view Tag) const {
+  const auto hit = FCounts.find(Tag);
+  return hit != FCounts.end() && hit->second > 0;
+}
+
 void THtmlParser::SetCaseSensitive(bool Value) {
   FCaseSensitive = Value;
   Tokenizer->CaseSensitive = Value;

@@ -200,6 +200,27 @@ bool THtmlNode::IsRepeatedRoot() {
 
 bool THtmlNode::InsideSvg() { return FTag == u"svg" || HasParentTag(u"svg"); }
 
+// InsideSvg without the walk when no svg element is open below the parse's root and
+// none holds the root.
+bool THtmlNode::InsideSvgDuringParse(THtmlParser& HP) {
+  if (HP.OpenTags.MayBeOpen(u"svg")) return InsideSvg();
+  return HP.Root && HP.Root->InsideSvg();
+}
+
+// False when ImplyParent's rules can find nothing to close for T because none of the
+// elements they look for is open (only rules 9 to 14 look up the tree unbounded).
+bool THtmlNode::MayImplyParent(std::u16string_view T, const THtmlParser& HP) const {
+  const THtOpenTags& open = HP.OpenTags;
+  if (FTag == u"head" || FTag == u"tr" || T.starts_with(u't') || In(T, {u"html", u"head", u"body"}))
+    return true;
+  if (T == u"li") return open.MayBeOpen(u"ul") || open.MayBeOpen(u"ol");
+  if (T == u"dt") return open.MayBeOpen(u"dl");
+  if (T == u"dd") return open.MayBeOpen(u"dl") || open.MayBeOpen(u"dd");
+  if (T == u"a") return open.MayBeOpen(u"a");
+  if (In(T, kClosesParagraphTags)) return open.MayBeOpen(u"p");
+  return false;
+}
+
 bool THtmlNode::InRawContainer() {
   for (THtNode* node = this; node; node = node->Parent())
     if (In(node->Tag(), kRawContainerTags)) return true;
@@ -250,6 +271,12 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     ParseAttributes(HP);
     if (hp.TagClosed) return nullptr;
   }
+  // This node stays open until this call returns.
+  struct TOpenCount {
+    int32_t* Counter;
+    explicit TOpenCount(int32_t* C) : Counter(C) { ++*Counter; }
+    ~TOpenCount() { --*Counter; }
+  } openCount(hp.OpenTags.Counter(FTag));
 
   THtObjectList& stack = *hp.IncorrectStack;
   THtmlNode* answer = nullptr;
@@ -304,7 +331,8 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
       const int32_t noted = stack.Count();
       const bool rowTag = In(tag, {u"tr", u"td", u"th"});
       THtNode* found = nullptr;
-      for (THtNode* node = this; node;) {
+      // No open element has the tag: the walk could find nothing.
+      for (THtNode* node = hp.OpenTags.MayBeOpen(tag) ? this : nullptr; node;) {
         const String& t = node->Tag();
         if ((rowTag || tag == u"p") && t == u"table") break;
         if (!rowTag && tag != u"table" && In(t, {u"table", u"tr", u"td", u"th"})) break;
@@ -396,7 +424,11 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
             // The implied row is a level of its own: uncounted, each such row would
             // let the tree grow one level past the depth limit.
             ++hp.FStackLevel;
-            const bool closes = nested(cell);
+            bool closes;
+            {
+              const TOpenCount rowOpen(hp.OpenTags.Counter(u"tr"));
+              closes = nested(cell);
+            }
             --hp.FStackLevel;
             // The implied row is not on the call chain, so an answer closing the cell or
             // the row ends here; passed on, it would close everything up to the root.
@@ -415,7 +447,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           close = this;
         } else if (tag == u"td") {
           static constexpr std::array<std::u16string_view, 1> kRow = {u"tr"};
-          close = AsHtml(ChildOfAncestor(kRow, hp.Root));
+          if (hp.OpenTags.MayBeOpen(u"tr")) close = AsHtml(ChildOfAncestor(kRow, hp.Root));
         } else if (tag == u"tr" && FTag == u"tr") {
           close = this;
         } else if (FTag == u"tr" && In(tag, {u"p", u"span", u"ul", u"div"})) {
@@ -430,7 +462,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
             if (nested(cell)) break;
             continue;
           }
-        } else {
+        } else if (MayImplyParent(tag, hp)) {
           close = ImplyParent(tag, hp.Root);
         }
         if (!close && hp.FStackLevel > kMaxNestingLevel) close = Parent();
@@ -458,7 +490,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
       holder = table->Parent();
     }
     std::u16string_view classTag = tag;
-    if (In(tag, kSvgOnlyTags) && !InsideSvg()) classTag = kUnregisteredTag;
+    if (In(tag, kSvgOnlyTags) && !InsideSvgDuringParse(hp)) classTag = kUnregisteredTag;
     THtmlNode* child = makeChild(holder, classTag, tag, htIdent);
     if (!child) continue;
     if (table) {
