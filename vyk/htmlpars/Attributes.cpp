@@ -12,6 +12,9 @@ namespace vyk {
 
 namespace {
 
+// AssignRead sorts up to this many attributes in place.
+constexpr size_t kInsertionSortLimit = 16;
+
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 String LowerAsciiCopy(std::u16string_view s) {
@@ -122,9 +125,18 @@ void THtAttributes::AssignRead(std::vector<THtAttribute>& Read, THtRepeatedNames
   }
   // With names stored lower-cased (or exact), the set's order is the plain order of
   // the code units; the stable sort keeps the reading order among equal names.
-  std::stable_sort(Read.begin(), Read.end(),
-                   [](const THtAttribute& a, const THtAttribute& b) { return a.Name < b.Name; });
-  if (FList.size() < Read.size()) FList.resize(Read.size());
+  const auto less = [](const THtAttribute& a, const THtAttribute& b) { return a.Name < b.Name; };
+  // Most tags have a few attributes: an insertion sort needs no buffer.
+  if (Read.size() <= kInsertionSortLimit) {
+    for (size_t i = 1; i < Read.size(); ++i)
+      for (size_t k = i; k > 0 && less(Read[k], Read[k - 1]); --k) std::swap(Read[k], Read[k - 1]);
+  } else {
+    std::stable_sort(Read.begin(), Read.end(), less);
+  }
+  if (FList.size() < Read.size()) {
+    FList.reserve(Read.size());
+    FList.resize(Read.size());
+  }
   for (size_t i = 0; i < Read.size();) {
     size_t end = i + 1;
     while (end < Read.size() && Read[end].Name == Read[i].Name) ++end;

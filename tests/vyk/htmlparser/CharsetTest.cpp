@@ -105,6 +105,31 @@ TEST(HtmlCharset, MetaUtf16MeansUtf8) {
   }
 }
 
+// HTML bytes decoded once by what they declare.
+TEST(HtmlCharset, HtmlBytesDecodedOnce) {
+  const std::string utf8 = platform::StringToUtf8(u"<p>caf\u00e9 \u20ac \u65e5\u672c \u0416</p>");
+  const struct {
+    std::string Bytes;
+    String Expected;
+  } cases[] = {
+      {"", u""},
+      {"<p>plain</p>", u"<p>plain</p>"},
+      {utf8, platform::Utf8ToString(utf8)},
+      // Four-byte sequences and malformed bytes go the general way.
+      {"<p>\xF0\x9F\x98\x80 caf\xC3\xA9</p>", u"<p>\U0001F600 caf\u00e9</p>"},
+      {"<p>caf\xC3\xA9 \xFF</p>", platform::Utf8ToString("<p>caf\xC3\xA9 \xFF</p>")},
+      // Not UTF-8: the ANSI code page.
+      {"<p>caf\xE9 \x80</p>", u"<p>caf\u00e9 \u20ac</p>"},
+      {"<p>\xC0\x80</p>", platform::AnsiToString("<p>\xC0\x80</p>")},
+      // A meta charset decides; one that says UTF-8 is believed only for UTF-8 bytes.
+      {"<meta charset=koi8-r><p>\xF4\xC5\xD3\xD4</p>", u"<meta charset=koi8-r><p>\u0422\u0435\u0441\u0442</p>"},
+      {"<meta charset=utf-8><p>caf\xE9</p>", u"<meta charset=utf-8><p>caf\u00e9</p>"},
+      {"\xEF\xBB\xBF<p>\xC3\xA9</p>", u"<p>\u00e9</p>"},
+      {std::string("\xFF\xFE<\0p\0>\0", 8), u"<p>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(U8(HtDecodeHtmlBytes(c.Bytes)), U8(c.Expected)) << c.Bytes;
+}
+
 TEST(HtmlCharset, LooksLikeUtf8) {
   const struct {
     std::string Bytes;
