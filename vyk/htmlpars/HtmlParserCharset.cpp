@@ -161,8 +161,11 @@ THtmlEncoding THtmlParser::GetFileEncoding(std::u16string_view AFileName, uint32
   const String text = platform::AnsiToString(bytes);
   if (text.find(std::u16string_view(u"\0<", 2)) != String::npos) return heUTF16;
   if (HtLooksLikeUTF8(b, static_cast<int32_t>(got))) return heUTF8;
-  // The charset a meta element declares, found as HTML's prescan finds it.
-  ACodePage = HtSniffMetaCharset(b, static_cast<int32_t>(got));
+  // The charset a meta element anywhere in the bytes read declares, found as HTML's
+  // prescan finds it.
+  const std::string label = HtPrescanMetaCharset(b, got, got);
+  const THtCharsetEncoding* encoding = label.empty() ? nullptr : HtMetaEncoding(String(label.begin(), label.end()));
+  ACodePage = encoding ? encoding->CodePage : 0;
   return heDefault;
 }
 

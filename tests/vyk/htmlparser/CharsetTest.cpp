@@ -216,6 +216,9 @@ TEST(HtmlCharset, FileEncodingFromTheFirstBytes) {
       {"<meta charset=\"windows-1251\"><p>\xCF\xF0\xE8</p>", heDefault, 1251},
       {"<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=KOI8-R\">", heDefault, 20866},
       {"<p>x</p>", heDefault, 0},
+      // A meta anywhere in the bytes read counts; a charset elsewhere does not.
+      {std::string(2000, ' ') + "<meta charset=\"windows-1251\">", heDefault, 1251},
+      {"<!-- charset=windows-1251 --><p>x</p>", heDefault, 0},
       // Only the first 4096 bytes are read.
       {std::string(5000, ' ') + "<meta charset=\"windows-1251\">", heDefault, 0},
   };
