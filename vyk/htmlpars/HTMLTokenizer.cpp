@@ -75,6 +75,16 @@ std::u16string_view HtTrimScriptText(std::u16string_view Raw) {
   return trim(Raw);
 }
 
+String HtTrimStyleText(std::u16string_view Raw) {
+  String text(Raw);
+  for (size_t open; (open = text.find(u"<!--")) != String::npos;) {
+    text.erase(open, 4);
+    const size_t close = text.find(u"-->");
+    if (close != String::npos) text.erase(close, 3);
+  }
+  return text;
+}
+
 void HtFillCharClassTable() {
   for (auto& row : HtCharClassTable)
     for (auto& c : row) c = ccOther;
@@ -396,10 +406,10 @@ void THTMLTokenizer::ReadComment() {
   TStringParser& sp = *FParser;
   Token.CType = htComment;
   // "<!-" followed by anything but '-' opens a comment too, without losing that code
-  // unit; "<!->" is empty, as "<!-->" is.
+  // unit; "<!->" and "<!-!>" are empty, as "<!-->" and "<!--!>" are.
   const char16_t fourth = Peek(3);
-  if (fourth == u'>') {
-    sp.Skip(4);
+  if (fourth == u'>' || (fourth == u'!' && Peek(4) == u'>')) {
+    sp.Skip(fourth == u'>' ? 4 : 5);
     return;
   }
   sp.Skip(fourth == u'-' ? 4 : 3);
@@ -500,11 +510,7 @@ void THTMLTokenizer::ReadRaw(THTMLTokenType AType, std::u16string_view EndTag) {
   if (AType == htScript) {
     raw = String(HtTrimScriptText(raw));
   } else {
-    for (size_t open; (open = raw.find(u"<!--")) != String::npos;) {
-      raw.erase(open, 4);
-      const size_t close = raw.find(u"-->");
-      if (close != String::npos) raw.erase(close, 3);
-    }
+    raw = HtTrimStyleText(raw);
   }
   Token.Name = std::move(raw);
 }

@@ -30,6 +30,8 @@ void HtFillCharClassTable();
 // The body of a raw script as the tokenizer keeps it: trimmed, and without the
 // "<!--" ... "-->" that hid it from old browsers.
 std::u16string_view HtTrimScriptText(std::u16string_view Raw);
+// The body of a raw style as the tokenizer keeps it: without its "<!--" and "-->".
+String HtTrimStyleText(std::u16string_view Raw);
 
 struct THTMLToken {
   THTMLTokenType CType = htUnknown;

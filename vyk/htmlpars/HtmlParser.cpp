@@ -135,6 +135,8 @@ bool THtmlParser::NextItem() {
           Tag.assign(t.Token.Name);
           if (!FCaseSensitive)
             for (char16_t& c : Tag) c = AsciiLower(c);
+          // Slashes that end a name would read back as a self-closing mark.
+          while (Tag.size() > 1 && Tag.back() == u'/') Tag.pop_back();
           TagType = htIdent;
           ReadAttributes();
           if (!FXMLMode && !IsCloseTag) {
@@ -198,6 +200,9 @@ void THtmlParser::ReadAttributeTokens() {
         break;
       case htScript:
       case htStyle:
+        // A '>' after a value that only named the element ("<a b=c<style>") ends the
+        // tag; the text after it reads on normally.
+        if (Tag != (t.Token.CType == htScript ? u"script" : u"style")) return;
         // The tokenizer read the element's raw text after its '>'.
         Value.swap(t.Token.Name);
         TagType = t.Token.CType;
@@ -268,6 +273,8 @@ void THtmlParser::ReadRawElement() {
     if (c == htString || c == htStyle || c == htCData) Value += t.Token.Name;
   }
   while (!t.AtEnd && t.Token.CType != htTagEnd) t.NextToken(true);
+  // The body as the tokenizer keeps a raw one, so that it reads back the same.
+  Value = String(TagType == htScript ? HtTrimScriptText(Value) : HtTrimStyleText(Value));
 }
 
 }  // namespace vyk

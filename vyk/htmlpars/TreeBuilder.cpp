@@ -318,6 +318,11 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
         } else if (parent && parent->Tag() == u"tr" && !StaysInTableSection()) {
           table = UpTo(u"table");
           if (table && !table->Parent()) table = nullptr;
+          // Only from a row that the table's finish cleans: its own or its sections'.
+          THtNode* rowHolder = parent->Parent();
+          const bool cleaned = rowHolder == table || (rowHolder && rowHolder->Parent() == table &&
+                                                      In(rowHolder->Tag(), {u"tbody", u"thead", u"tfoot"}));
+          if (!cleaned) table = nullptr;
         }
         if (table) {
           // Content that may not stand in a table goes after it.

@@ -74,6 +74,11 @@ const TRoundTripCase kRoundTrips[] = {
     {"LeadingByteOrderMark", u"&#xFEFF;x", "\"\xEF\xBB\xBFx\"\n"},
     {"ScriptBodyLikeAComment", u"<script><!--<!--x--></script>", "script\"<!--x\"\n"},
     {"CommentOpenedByOneDashBeforeGreater", u"<!-e>", "!\"e>\"\n"},
+    {"CommentOpenedByOneDashClosedAtOnce", u"<!-!>x", "!\n\"x\"\n"},
+    {"ValueNamingARawElement", u"<a<a b=c<style>x", "a\na b=c<style\n  \"x\"\n"},
+    {"ScriptTagCutByALessThan", u"<script<a> </script>", "script\n"},
+    {"TagNameOfNonAsciiAndSlash", u"<\u20AC/<r>", "\u20AC\n  r\n"},
+    {"BlockInARowOfANestedSection", u"<table><td><tfoot><tr><div>", "table\n  tr\n    td\n      tfoot\n        tr\n          div\n"},
 };
 
 // The tree with adjacent texts joined: writing cannot keep them apart.
