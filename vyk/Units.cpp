@@ -3,6 +3,7 @@
 #include <array>
 
 #include "vyk/htcanvas/CanvasModule.h"
+#include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htgif/GIFExtensions.h"
 #include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmlpars/MarkupModule.h"
@@ -21,6 +22,8 @@ constexpr std::array kUnits = {
     // The GIF codec sets itself up on first use; its extension registries go at shut-down.
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htgif", nullptr, FinalizeHtGif},
     platform::StartupUnit{platform::StartupRank::Css, "htmlcss", InitializeCSS, FinalizeCSS},
+    // The converter registry fills at start-up and empties at shut-down, before the canvas module.
+    platform::StartupUnit{platform::StartupRank::Canvas, "htcanvas.converters", nullptr, FinalizeDocumentConverter},
 };
 
 }  // namespace
