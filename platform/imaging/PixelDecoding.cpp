@@ -197,10 +197,15 @@ bool DecodeTiffPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
         uint8_t* dst = Row(Out, static_cast<int>(y));
         const uint32_t* src = raster.data() + static_cast<size_t>(y) * w;
         for (uint32_t x = 0; x < w; ++x) {
-          dst[x * 4] = static_cast<uint8_t>(TIFFGetB(src[x]));
-          dst[x * 4 + 1] = static_cast<uint8_t>(TIFFGetG(src[x]));
-          dst[x * 4 + 2] = static_cast<uint8_t>(TIFFGetR(src[x]));
-          dst[x * 4 + 3] = static_cast<uint8_t>(TIFFGetA(src[x]));
+          // The RGBA reader premultiplies; the rows here are straight.
+          const uint32_t a = TIFFGetA(src[x]);
+          const auto straight = [a](uint32_t C) {
+            return static_cast<uint8_t>(a == 0 || a == 255 ? C : std::min<uint32_t>(255, (C * 255 + a / 2) / a));
+          };
+          dst[x * 4] = straight(TIFFGetB(src[x]));
+          dst[x * 4 + 1] = straight(TIFFGetG(src[x]));
+          dst[x * 4 + 2] = straight(TIFFGetR(src[x]));
+          dst[x * 4 + 3] = static_cast<uint8_t>(a);
         }
       }
       ok = true;

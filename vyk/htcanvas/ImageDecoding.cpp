@@ -24,15 +24,22 @@ bool FromPixels(platform::imaging::TDecodedPixels&& P, THtBitmapData& Res) {
   return true;
 }
 
+uint32_t ReadLE32(const uint8_t* P) { return P[0] | (P[1] << 8) | (P[2] << 16) | (uint32_t{P[3]} << 24); }
+
 bool DecodeBmp(const THtBytes& Data, THtBitmapData& Res) {
-  if (Data.size() < kBmpFileHeaderSize + 12) return false;
-  // Rows are stored bottom-up unless the height is negative.
-  const uint8_t* h = Data.data() + kBmpFileHeaderSize + 8;
-  const bool bottomUp = Data.size() >= kBmpFileHeaderSize + 12 &&
-                        static_cast<int32_t>(h[0] | (h[1] << 8) | (h[2] << 16) | (uint32_t{h[3]} << 24)) > 0;
+  const uint8_t* header = Data.data() + kBmpFileHeaderSize;
+  if (Data.size() < kBmpFileHeaderSize + 16) return false;
+  // Rows are stored bottom-up unless the height is negative; the old core header
+  // has 16-bit fields.
+  const bool core = ReadLE32(header) == 12;
+  const bool bottomUp = core ? static_cast<int16_t>(header[6] | (header[7] << 8)) > 0
+                             : static_cast<int32_t>(ReadLE32(header + 8)) > 0;
+  const uint32_t bitCount = core ? header[10] | (header[11] << 8) : header[14] | (header[15] << 8);
   platform::TMemoryStream stream(Data);
   stream.Seek(kBmpFileHeaderSize, platform::SeekOrigin::Beginning);
   Res.LoadfromDIB(stream, nullptr, 24, bottomUp);
+  // Palette pictures come out red first; every other 24-bit buffer is blue first.
+  if (bitCount <= 8) Res.BGRtoRGB();
   return true;
 }
 
