@@ -93,7 +93,8 @@ void THtBitmapData::SetHeight(int32_t Value) {
 }
 
 void THtBitmapData::SetData(THtBytes AData, int32_t AWidth, int32_t AHeight, int32_t ABits) {
-  if (ABits <= 0 || AHeight <= 0) Assertion();
+  // Depths beyond 48 bits have no stride rule: no later operation could use them.
+  if (ABits <= 0 || ABits > 48 || AHeight <= 0) Assertion();
   CheckSize(AWidth, AHeight);
   int64_t rowLength = static_cast<int64_t>(AData.size()) / AHeight;
   if (rowLength > int64_t{4} * AWidth) rowLength = (int64_t{AWidth} * ABits + 7) / 8;
@@ -155,6 +156,9 @@ void THtBitmapData::LoadfromDIB(platform::TStream& ST, const THtBytes* AData, in
     imageSize = ReadLE32(header + 20);
     colorsUsed = ReadLE32(header + 32);
   }
+  if (bitCount != 1 && bitCount != 2 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+      bitCount != 32)
+    throw platform::Exception(std::string_view("Bitmap bit count " + std::to_string(bitCount) + " not supported"));
   width = std::abs(width);
   height = std::abs(height);
   CheckSize(width, height);
@@ -187,13 +191,21 @@ void THtBitmapData::LoadfromDIB(platform::TStream& ST, const THtBytes* AData, in
     ST.ReadBuffer(bytes.data(), bytes.size());
   } else if (AData) {
     bytes = *AData;
-  } else if (bitCount >= 1 && bitCount <= 48) {
+  } else {
     const int64_t needed = height * CalcStride(static_cast<int32_t>(width), bitCount);
     if (left >= needed) {
       bytes.resize(static_cast<size_t>(needed));
       ST.ReadBuffer(bytes.data(), bytes.size());
     }
   }
+  // Deliberately refused: rows the data cannot fill would only allocate zeros, up to a
+  // gigabyte for a few bytes of header.
+  const int64_t packedRows = height * ((width * bitCount + 7) / 8);
+  if (static_cast<int64_t>(bytes.size()) < packedRows)
+    throw platform::Exception(std::string_view("Bitmap pixel data of " + std::to_string(bytes.size()) +
+                                               " bytes is too short for " + std::to_string(width) + " x " +
+                                               std::to_string(height) + " pixels of " + std::to_string(bitCount) +
+                                               " bits"));
   if (bitCount == 32)
     for (size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 255;
   SetData(std::move(bytes), static_cast<int32_t>(width), static_cast<int32_t>(height), bitCount);
@@ -320,7 +332,7 @@ void THtBitmapData::Crop(const TRect& CropRect) {
   const int32_t width = right - left, height = bottom - top;
   const int32_t stride = CalcStride(width, FBits);
   THtBytes out(BufferBytes(stride, height), 0);
-  for (int32_t y = 0; y < height; ++y) {
+  for (int32_t y = 0; y < height && width > 0; ++y) {
     const uint8_t* src = Row(top + y);
     uint8_t* dst = out.data() + BufferBytes(stride, y);
     if (FBits >= 8) {
@@ -360,7 +372,8 @@ void THtBitmapData::Resize(int32_t NewWidth, int32_t NewHeight) {
         for (int32_t x = 0; x < NewWidth; ++x) dst[x] = src[columns[x]];
       }
     }
-  } else {
+  } else if (FWidth > 0 && FHeight > 0) {
+    // An empty buffer has no pixels to sample: the new one stays zero.
     for (int32_t y = 0; y < NewHeight; ++y) {
       const uint8_t* src = Row(static_cast<int32_t>(int64_t{y} * FHeight / NewHeight));
       uint8_t* dst = out.data() + BufferBytes(stride, y);

@@ -475,9 +475,17 @@ TEST(BitmapData, RefusesDIBsTheBytesCannotHold) {
   sized[23] = 0x7F;
   platform::TMemoryStream sizedStream(sized);
   EXPECT_THROW(b->LoadfromDIB(sizedStream, nullptr, 24, false), platform::EStreamError);
-  // Too few rows and no image size: no data, and SetData's precondition fails.
+  // Too few rows, read from the stream or given apart.
   auto shortRows = Dib(4, 4, 24, {}, {1, 2, 3});
-  EXPECT_THROW(b->LoadfromDIB(shortRows, nullptr, 24, false), platform::EAssertionFailed);
+  EXPECT_EQ(MessageOf([&] { b->LoadfromDIB(shortRows, nullptr, 24, false); }),
+            "Bitmap pixel data of 0 bytes is too short for 4 x 4 pixels of 24 bits");
+  auto wide = Dib(1 << 20, 1, 24, {}, {});
+  const THtBytes few(100, 0);
+  EXPECT_EQ(MessageOf([&] { b->LoadfromDIB(wide, &few, 24, false); }),
+            "Bitmap pixel data of 100 bytes is too short for 1048576 x 1 pixels of 24 bits");
+  // Depths a DIB cannot have.
+  auto odd = Dib(1, 1, 48, {}, {1, 2, 3, 4, 5, 6, 7, 8});
+  EXPECT_EQ(MessageOf([&] { b->LoadfromDIB(odd, nullptr, 24, false); }), "Bitmap bit count 48 not supported");
   // A size whose pixel count would overflow.
   auto huge = Dib(0x7FFFFFFF, 0x7FFFFFFF, 24, {}, {1, 2, 3, 4});
   EXPECT_THROW(b->LoadfromDIB(huge, nullptr, 24, false), platform::Exception);
