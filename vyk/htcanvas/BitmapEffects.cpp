@@ -60,13 +60,29 @@ void BlurBitmapRect(platform::TBitmap& Bitmap, const THtGaussKernel& Kernel, con
     uint32_t* row = Pixel(Bitmap, 0, y);
     if (!AllEqual(row, width)) HtBlurRow(row, width - 1, Kernel, scratch.data(), c0, c1, Skip.Left, Skip.Right);
   }
-  std::vector<uint32_t> line(static_cast<size_t>(height));
-  for (int32_t x = c0; x <= c1; ++x) {
-    if (x >= Skip.Left && x <= Skip.Right) continue;
-    for (int32_t y = r0; y <= r1; ++y) line[y] = *Pixel(Bitmap, x, y);
-    if (AllEqual(line.data() + r0, r1 - r0 + 1)) continue;
-    HtBlurRow(line.data(), height - 1, Kernel, scratch.data(), r0, r1, Skip.Top, Skip.Bottom);
-    for (int32_t y = r0; y <= r1; ++y) *Pixel(Bitmap, x, y) = line[y];
+  // Columns go through line buffers a block at a time, so that each row is read and
+  // written in one piece.
+  constexpr int32_t kBlock = 16;
+  std::vector<uint32_t> lines(static_cast<size_t>(height) * kBlock);
+  for (int32_t x0 = c0; x0 <= c1; x0 += kBlock) {
+    const int32_t count = std::min(kBlock, c1 - x0 + 1);
+    for (int32_t y = r0; y <= r1; ++y) {
+      const uint32_t* row = Pixel(Bitmap, x0, y);
+      for (int32_t j = 0; j < count; ++j) lines[static_cast<size_t>(j) * height + y] = row[j];
+    }
+    bool changed = false;
+    for (int32_t j = 0; j < count; ++j) {
+      const int32_t x = x0 + j;
+      uint32_t* line = lines.data() + static_cast<size_t>(j) * height;
+      if ((x >= Skip.Left && x <= Skip.Right) || AllEqual(line + r0, r1 - r0 + 1)) continue;
+      HtBlurRow(line, height - 1, Kernel, scratch.data(), r0, r1, Skip.Top, Skip.Bottom);
+      changed = true;
+    }
+    if (!changed) continue;
+    for (int32_t y = r0; y <= r1; ++y) {
+      uint32_t* row = Pixel(Bitmap, x0, y);
+      for (int32_t j = 0; j < count; ++j) row[j] = lines[static_cast<size_t>(j) * height + y];
+    }
   }
 }
 
