@@ -77,6 +77,19 @@ TEST(BitmapData, SetDataTakesRowsOfStrideLengthWithoutACopy) {
   EXPECT_EQ(c->Data()[9], 0);
 }
 
+TEST(BitmapData, WritingTheSizeKeepsTheBytesInPlace) {
+  auto b = Make({1, 2, 3, 4, 5, 6, 7, 8}, 2, 1, 32);
+  b->SetWidth(3);
+  EXPECT_EQ(b->Stride(), 12);
+  ASSERT_EQ(b->Data().size(), 12u);
+  EXPECT_EQ(Dump32(*b), "04030201 08070605 00000000");
+  b->SetHeight(2);
+  EXPECT_EQ(b->Data().size(), 24u);
+  b->SetWidth(1);
+  EXPECT_EQ(b->Data().size(), 8u);
+  EXPECT_EQ(Dump32(*b), "04030201 / 08070605");
+}
+
 TEST(BitmapData, SetDataOf48BitsKeepsHighBytesOpaque) {
   // Two pixels of three little-endian 16-bit samples.
   auto b = Make({0x11, 0xA0, 0x22, 0xB0, 0x33, 0xC0, 0x00, 0x01, 0x00, 0x02, 0x00, 0x03}, 2, 1, 48);
