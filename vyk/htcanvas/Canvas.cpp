@@ -18,6 +18,7 @@
 #include "vyk/htcanvas/Bitmap.h"
 #include "vyk/htcanvas/Image.h"
 #include "vyk/htcanvas/Shadows.h"
+#include "vyk/htcanvas/TextRun.h"
 
 namespace vyk {
 
@@ -236,8 +237,16 @@ void THtCanvas::SetCurrentMatrix(const THtMatrixData& M) {
 
 // --- shadows, images and bitmaps ---
 
-void THtCanvas::DrawTextShadow(const String&, const TRectF&, const THtTextStyle&, THtFont*, float, float, float,
-                               uint32_t) {}
+// Blur is for back ends with native shadows; the base draws a sharp copy under the text.
+void THtCanvas::DrawTextShadow(const String& s, const TRectF& R, const THtTextStyle& TextStyle, THtFont* Font,
+                               float HOffset, float VOffset, float /*Blur*/, uint32_t ShadowColor) {
+  const int32_t length = static_cast<int32_t>(s.size());
+  THtTextStyle shadow = TextStyle;
+  shadow.Color = ShadowColor;
+  const TRectF moved{R.Left + HOffset, R.Top + VOffset, R.Right + HOffset, R.Bottom + VOffset};
+  DrawString(s, moved, Font, shadow, 1, length);
+  DrawString(s, R, Font, TextStyle, 1, length);
+}
 
 void THtCanvas::BlurRect(const TRectF&, THtPath*, float) {}
 

@@ -4,9 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/vyk/htcanvas/TestCanvas.h"
 #include "vyk/htcanvas/Page.h"
+#include "vyk/htcanvas/TextRun.h"
 
 namespace vyk {
 namespace {
@@ -158,6 +161,8 @@ BeginLink("https://example.org/", "Example")
 DrawLink((0,0,10,10), "#top", true)
 EndLink
 DrawTextShadow("Hi", (0,0,10,10), none, 1 1 2, #80000000)
+  DrawString("Hi", (1,1,11,11), none, 1 2)
+  DrawString("Hi", (0,0,10,10), none, 1 2)
 DrawShadow(none)
 BlurRect((0,0,10,10), none, 3)
 DrawImage(none, (0,0,10,10), .5)
@@ -226,5 +231,27 @@ Print(none, "Job")
   EXPECT_EQ(C.PageCount(), 1);
 }
 
+// The base text shadow is a copy in the shadow colour under the text in its own colour.
+TEST(CanvasTextShadow, DrawsAShadowColouredCopyThenTheText) {
+  struct TColourCanvas : THtCanvas {
+    std::vector<std::pair<uint32_t, TRectF>> Drawn;
+    void DrawString(const String&, const TRectF& R, THtFont*, const THtTextStyle& TextStyle, int32_t,
+                    int32_t) override {
+      Drawn.emplace_back(TextStyle.Color, R);
+    }
+  } canvas;
+  THtTextStyle style = tests::UnreadTextStyle();
+  style.Color = 0xFF112233;
+  canvas.DrawTextShadow(u"Hi", TRectF{0, 0, 10, 10}, style, nullptr, 2, 3, 4, 0x80000000);
+  ASSERT_EQ(canvas.Drawn.size(), 2u);
+  EXPECT_EQ(canvas.Drawn[0].first, 0x80000000u);
+  EXPECT_EQ(canvas.Drawn[0].second.Left, 2);
+  EXPECT_EQ(canvas.Drawn[0].second.Top, 3);
+  EXPECT_EQ(canvas.Drawn[0].second.Bottom, 13);
+  EXPECT_EQ(canvas.Drawn[1].first, 0xFF112233u);
+  EXPECT_EQ(canvas.Drawn[1].second.Right, 10);
+}
+
 }  // namespace
 }  // namespace vyk
+
