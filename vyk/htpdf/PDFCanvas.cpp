@@ -8,6 +8,7 @@
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/CanvasMath.h"
 #include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htcanvas/Image.h"
 #include "vyk/htcanvas/Pen.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htfonts/HtLayout.h"
@@ -15,6 +16,7 @@
 #include "vyk/htfonts/OTFGlyphTable.h"
 #include "vyk/htpdf/PDFAnnotation.h"
 #include "vyk/htpdf/PDFFontCollection.h"
+#include "vyk/htpdf/PDFImage.h"
 #include "vyk/htpdf/PDFWriter.h"
 
 namespace vyk {
@@ -46,6 +48,8 @@ THtStringList* THtPDFCanvasClassInfo::AllFonts() const {
 }
 
 THtFontClass THtPDFCanvasClassInfo::FontClass() const { return &THtFontPDF::ClassInfo; }
+
+THtImageClass THtPDFCanvasClassInfo::ImageClass() const { return &THtImagePDF::ClassInfo; }
 
 THtPathClass THtPDFCanvasClassInfo::PathClass() const { return &THtCustomPath::ClassInfo; }
 
@@ -231,6 +235,11 @@ void THtPDFCanvas::WritePath(THtPath* Path) {
   }
 }
 
+void THtPDFCanvas::IntersectClip(const TRectF& R) {
+  EndText();
+  FOut->Float(R.Left).Float(R.Top).Float(R.Right - R.Left).Float(R.Bottom - R.Top).Name("re W n ");
+}
+
 void THtPDFCanvas::IntersectClip(THtPath* ClipPath) {
   WritePath(ClipPath);
   FOut->Name("W n ");
@@ -405,6 +414,37 @@ void THtPDFCanvas::DrawString(const String& s, const TRectF& R, THtFont* Font, c
     EndText();
     DrawLine(GetPen(TextStyle.DecorationColor, 1), R.Left, R.Bottom, R.Right, R.Bottom);
   }
+}
+
+// --- images ---
+
+void THtPDFCanvas::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
+  EndText();
+  if (!Image || !FImageList) return;
+  // Vector pictures replay their drawing onto the page.
+  if (Image->IsVector && Image->Recording) return THtCanvas::DrawImage(Image, R, Opacity);
+  int32_t index = FImageList->IndexOf(Image);
+  if (index < 0) {
+    // Unlike adding an entry per call, a picture drawn again (through the same object
+    // or another with the same bytes) is stored once.
+    const THtBytes bytes = Image->AsBytes();
+    const THtMD5Digest digest = HtMD5(bytes);
+    for (int32_t i = 0; i < FImageList->Count() && index < 0; ++i) {
+      const auto* entry = dynamic_cast<const THtImagePDF*>(FImageList->Get(i));
+      if (entry && entry->SourceSize == bytes.size() && entry->SourceDigest == digest) index = i;
+    }
+    if (index < 0) {
+      auto entry = std::unique_ptr<THtImagePDF>(
+          static_cast<THtImagePDF*>(THtImagePDF::ClassInfo.CreateFromData(bytes)));
+      entry->Width = Image->Width;
+      entry->Height = Image->Height;
+      entry->SourceSize = bytes.size();
+      entry->SourceDigest = digest;
+      index = FImageList->Add(entry.release());
+    }
+  }
+  FOut->Name("q ").Float(R.Right - R.Left).Name("0 0 ").Float(R.Top - R.Bottom).Float(R.Left).Float(R.Bottom);
+  FOut->Name("cm /Im").Int(index).Name(" Do Q\r");
 }
 
 // --- links ---

@@ -35,6 +35,7 @@ class THtPDFCanvasClassInfo : public THtCanvasClassInfo {
   // Raises: a PDF page has no installed fonts to list.
   THtStringList* AllFonts() const override;
   THtFontClass FontClass() const override;
+  THtImageClass ImageClass() const override;
   THtPathClass PathClass() const override;
   // 0: the canvas is write-only.
   float MeasureString(const String& s, THtFont* Font, const THtTextStyle& TextStyle, float Scale, int32_t AFirstChar,
@@ -55,6 +56,8 @@ class THtPDFCanvas : public THtCanvas {
   void EndScene() override;
   void SaveState() override;
   void RestoreState() override;
+  // Unlike the base, which ignores it, a clip rectangle clips the page too.
+  void IntersectClip(const TRectF& R) override;
   void IntersectClip(THtPath* ClipPath) override;
   void DrawPath(THtPen* Pen, THtPath* Path) override;
   void FillPath(THtBrush* Brush, THtPath* Path) override;
@@ -68,10 +71,11 @@ class THtPDFCanvas : public THtCanvas {
   void DrawLink(const TRectF& R, const String& Href, bool IsAnchor) override;
   void MatrixTransform(const THtMatrixData& M, bool Add) override;
   void DrawShadow(THtPath*, const THtShadowProps&) override {}
+  // The picture is stored once in the document's image list and placed as /Im<index>.
+  void DrawImage(THtImage* Image, const TRectF& R, float Opacity) override;
 
   using THtCanvas::DrawRectangle;
   using THtCanvas::FillRectangle;
-  using THtCanvas::IntersectClip;
 
   // The content stream's bytes.
   std::vector<uint8_t> Data() const { return FStream->Bytes(); }

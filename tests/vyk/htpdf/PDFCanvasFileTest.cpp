@@ -26,6 +26,10 @@
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htpdf/PDFTestDocument.h"
 #include "tests/vyk/htpdf/PDFTestFonts.h"
+#include "tests/vyk/htpdf/PDFTestImageConverter.h"
+#include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/ImageDecoding.h"
+#include "vyk/htpdf/PDFImage.h"
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/Pen.h"
 #include "vyk/htcanvas/TextRun.h"
@@ -66,11 +70,12 @@ std::string RunTool(const std::string& Command) {
 
 // What one scene draws, in CSS pixels.
 struct TOp {
-  enum TKind { Fill, Stroke, Ellipse, Line, Linear, Radial, Text, Link } Kind;
+  enum TKind { Fill, Stroke, Ellipse, Line, Linear, Radial, Text, Link, Picture, Clip, Unclip } Kind;
   TRectF R;
   uint32_t Color = 0xFF000000;
   float Width = 0;
-  // Text: the family the collection pins, its file, the size and the text.
+  // Text: the family the collection pins, its file, the size and the text. Pictures:
+  // the fixture's name in FontFile.
   const char16_t* Family = nullptr;
   const char* FontFile = nullptr;
   float Size = 0;
@@ -107,6 +112,11 @@ TOp Link(TRectF R, const char16_t* Href) {
   return op;
 }
 
+TOp Picture(const char* Name, TRectF R) {
+  TOp op{TOp::Picture, R, 0, 0, nullptr, Name, 0, nullptr, {}, {}};
+  return op;
+}
+
 const char16_t* const kCyrillic = u"\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440";
 const char16_t* const kChinese = u"\u4E2D\u6587\u5B57\u4F53";
 const char16_t* const kArabic = u"\u0645\u064E\u0631\u062D\u0628\u0627";  // with a mark
@@ -126,6 +136,15 @@ const TScene kScenes[] = {
       Gradient(TOp::Radial, {240, 160, 360, 280}, {0, 1}, {0xFFFFFFFF, 0xFF203080}),
       Link({20, 20, 140, 100}, u"https://example.org/shapes"), Link({160, 20, 300, 120}, u"javascript:alert(1)")},
      {}},
+    // Pictures at their own size: a PNG with alpha over a stripe, a JPEG twice, a GIF;
+    // and a clip rectangle cutting a disc and a picture.
+    {"pictures",
+     {Shape(TOp::Fill, {0, 40, 400, 60}, 0xFF000000), Picture("alpha.png", {20, 20, 84, 68}),
+      Picture("photo.jpg", {120, 20, 184, 68}), Picture("photo.jpg", {220, 20, 284, 68}),
+      Picture("logo.gif", {320, 20, 384, 68}), Shape(TOp::Clip, {40, 120, 200, 200}, 0),
+      Shape(TOp::Ellipse, {20, 100, 220, 260}, 0xFF8020C0), Picture("photo.jpg", {150, 150, 214, 198}),
+      Shape(TOp::Unclip, {}, 0), Text(u"Arial", kLatinFont, 20, {240, 200, 390, 230}, 0xFF000000, u"Pictures")},
+     {u"Pictures"}},
 };
 
 void PrintTo(const TScene& S, std::ostream* Out) { *Out << S.Name; }
@@ -144,6 +163,14 @@ std::unique_ptr<THtBrush> GradientBrush(const TOp& Op) {
   b->SetGradientColors(Op.Stops, Op.Colors);
   return b;
 }
+
+THtBytes Fixture(const char* Name) {
+  const std::string s = ReadFileText(::tests::DataDir() / "pdfcanvas" / Name);
+  return THtBytes(s.begin(), s.end());
+}
+
+// The pictures handed to the canvas, alive until the file is written.
+std::vector<std::unique_ptr<THtImage>> Pictures;
 
 void DrawOnPdf(THtPDFCanvas& C, THtPDFFontCollection& Fonts, const TScene& S) {
   for (const TOp& op : S.Ops) {
@@ -187,6 +214,21 @@ void DrawOnPdf(THtPDFCanvas& C, THtPDFFontCollection& Fonts, const TScene& S) {
       }
       case TOp::Link:
         C.DrawLink(r, op.Chars, false);
+        break;
+      case TOp::Picture: {
+        // A picture as a page would hand it over: its own bytes and its size.
+        Pictures.emplace_back(THtImagePDF::ClassInfo.CreateFromData(Fixture(op.FontFile)));
+        Pictures.back()->Width = static_cast<int32_t>(w);
+        Pictures.back()->Height = static_cast<int32_t>(h);
+        C.DrawImage(Pictures.back().get(), r, 1);
+        break;
+      }
+      case TOp::Clip:
+        C.SaveState();
+        C.IntersectClip(r);
+        break;
+      case TOp::Unclip:
+        C.RestoreState();
         break;
     }
   }
@@ -302,6 +344,38 @@ std::vector<uint8_t> CairoPixels(const TScene& S, THtPDFFontCollection& Fonts) {
         break;
       case TOp::Link:
         break;
+      case TOp::Picture: {
+        std::unique_ptr<THtBitmapData> bitmap = DecodeBitmapData(Fixture(op.FontFile));
+        if (!bitmap) break;
+        bitmap->Convertto32(nullptr);
+        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap->Width(), bitmap->Height());
+        uint8_t* dest = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        for (int32_t y = 0; y < bitmap->Height(); ++y)
+          for (int32_t x = 0; x < bitmap->Width(); ++x) {
+            const uint32_t c = bitmap->GetPixel(x, y), a = c >> 24;
+            const uint32_t premultiplied = (a << 24) | ((((c >> 16) & 255) * a / 255) << 16) |
+                                           ((((c >> 8) & 255) * a / 255) << 8) | ((c & 255) * a / 255);
+            *reinterpret_cast<uint32_t*>(dest + y * stride + 4 * x) = premultiplied;
+          }
+        cairo_surface_mark_dirty(picture);
+        cairo_save(cr);
+        cairo_translate(cr, r.Left, r.Top);
+        cairo_scale(cr, (r.Right - r.Left) / bitmap->Width(), (r.Bottom - r.Top) / bitmap->Height());
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(picture);
+        break;
+      }
+      case TOp::Clip:
+        cairo_save(cr);
+        cairo_rectangle(cr, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        cairo_clip(cr);
+        break;
+      case TOp::Unclip:
+        cairo_restore(cr);
+        break;
     }
   }
   cairo_surface_flush(surface);
@@ -361,12 +435,14 @@ TEST_P(PDFCanvasFile, ChecksRendersAndGivesBackItsText) {
   const TScene& scene = GetParam();
   TempDir temp;
   const fs::path pdf = temp / "page.pdf";
+  TPDFTestImageConverter::TScope converter;
   TPDFTestDocument doc;
   doc.Fonts.FontFileSource = PinnedFontFile;
   DrawOnPdf(doc.AddPage(kWidth, kHeight), doc.Fonts, scene);
   // The reference lays text out before saving prunes the font programs.
   const std::vector<uint8_t> expected = CairoPixels(scene, doc.Fonts);
   const std::vector<uint8_t> bytes = doc.Save();
+  Pictures.clear();
   WriteFileText(pdf, PdfText(bytes));
 
   const std::string check = RunTool("qpdf --check " + Quoted(pdf));

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "platform/rtl/BinaryStream.h"
+#include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/Brush.h"
+#include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htcanvas/Image.h"
 #include "vyk/htcanvas/CanvasScene.h"
 #include "vyk/htfonts/OTFByteOrder.h"
 #include "vyk/htfonts/OTFCMAPTable.h"
@@ -15,6 +18,7 @@
 #include "vyk/htfonts/OTFGlyphTable.h"
 #include "vyk/htfonts/OTFHMetricsTable.h"
 #include "vyk/htpdf/PDFAnnotation.h"
+#include "vyk/htpdf/PDFImage.h"
 #include "vyk/htpdf/PDFWriter.h"
 #include "vyk/htutils/HtZip.h"
 
@@ -181,6 +185,89 @@ void WriteShading(THtPDFWriter& W, const THtBrush& B) {
   W.Name(">>");
 }
 
+// JPEG facts from the first frame header (ITU T.81, B.2.2): components and size.
+struct TJpegFrame {
+  int32_t Components = 0, Width = 0, Height = 0;
+};
+
+TJpegFrame JpegFrame(const std::vector<uint8_t>& B) {
+  TJpegFrame f;
+  size_t i = 2;
+  while (i + 9 < B.size()) {
+    if (B[i] != 0xFF) return f;
+    const uint8_t marker = B[i + 1];
+    const size_t length = (size_t{B[i + 2]} << 8) | B[i + 3];
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      f.Height = (B[i + 5] << 8) | B[i + 6];
+      f.Width = (B[i + 7] << 8) | B[i + 8];
+      f.Components = B[i + 9];
+      return f;
+    }
+    i += 2 + length;
+  }
+  return f;
+}
+
+// One picture of the shared list as it goes into the file: JPEG data kept (DCTDecode);
+// other pictures decoded and written as JPEG with their alpha as a soft mask; what
+// cannot be shown becomes one transparent pixel, so that the page's reference holds.
+struct TImageData {
+  std::string Dict;
+  THtBytes Data;
+  bool DCT = false;
+  int32_t Width = 1, Height = 1;
+  THtBytes Mask;
+  int32_t Id = 0, MaskId = 0;
+};
+
+TImageData ImageData(THtImagePDF& Image) {
+  TImageData d;
+  THtBytes data = Image.AsBytes();
+  std::string space = "/DeviceRGB";
+  std::shared_ptr<IHtImageConverter> converter = THtDocumentConverter::ImageConverter();
+  if (THtImage::IsJPEG(data)) {
+    const TJpegFrame frame = JpegFrame(data);
+    d.DCT = (frame.Components == 1 || frame.Components == 3 || frame.Components == 4) && frame.Width > 0 &&
+            frame.Height > 0;
+    if (frame.Components == 1) space = "/DeviceGray";
+    if (frame.Components == 4) space = "/DeviceCMYK /Decode [1 0 1 0 1 0 1 0]";
+    d.Width = frame.Width;
+    d.Height = frame.Height;
+    d.Data = std::move(data);
+  } else if (converter) {
+    std::unique_ptr<THtBitmapData> bitmap;
+    THtBytes jpeg;
+    if (converter->DecodePNG(data, bitmap) && bitmap && bitmap->Width() > 0 && bitmap->Height() > 0 &&
+        converter->EncodeJPEG(*bitmap, jpeg)) {
+      d.Width = bitmap->Width();
+      d.Height = bitmap->Height();
+      if (bitmap->PixelBits() == 32) {
+        bool opaque = true;
+        d.Mask.reserve(static_cast<size_t>(d.Width) * static_cast<size_t>(d.Height));
+        for (int32_t y = 0; y < d.Height; ++y)
+          for (int32_t x = 0; x < d.Width; ++x) {
+            const uint8_t a = static_cast<uint8_t>(bitmap->GetPixel(x, y) >> 24);
+            opaque &= a == 255;
+            d.Mask.push_back(a);
+          }
+        if (opaque) d.Mask.clear();
+      }
+      d.Data = std::move(jpeg);
+      d.DCT = true;
+    }
+  }
+  if (!d.DCT) {
+    d.Width = d.Height = 1;
+    d.Data = {255, 255, 255};
+    d.Mask = {0};
+    space = "/DeviceRGB";
+  }
+  d.Dict = " /Type /XObject /Subtype /Image /Width " + std::to_string(d.Width) + " /Height " +
+           std::to_string(d.Height) + " /ColorSpace " + space + " /BitsPerComponent 8" +
+           (d.DCT ? " /Filter /DCTDecode" : "");
+  return d;
+}
+
 }  // namespace
 
 TPDFTestDocument::TPDFTestDocument() : Fonts(&THtPDFCanvas::ClassInfo, false) {}
@@ -213,6 +300,13 @@ std::vector<uint8_t> TPDFTestDocument::Save() {
     fonts.push_back(o);
   }
   const int32_t fontDict = next++;
+  std::vector<TImageData> images;
+  for (int32_t i = 0; i < Images.Count(); ++i) {
+    images.push_back(ImageData(*static_cast<THtImagePDF*>(Images[i])));
+    images.back().Id = next++;
+    if (!images.back().Mask.empty()) images.back().MaskId = next++;
+  }
+  const int32_t xobjects = images.empty() ? 0 : next++;
   std::vector<TPageObjects> pages(FPages.size());
   for (size_t p = 0; p < FPages.size(); ++p) {
     pages[p].Page = next++;
@@ -302,12 +396,30 @@ std::vector<uint8_t> TPDFTestDocument::Save() {
   w.Name(">>\n");
   f.End();
 
+  for (const TImageData& image : images) {
+    std::string dict = image.Dict;
+    if (image.MaskId) dict += " /SMask " + std::to_string(image.MaskId) + " 0 R";
+    f.StreamObject(image.Id, dict, image.Data, !image.DCT);
+    if (image.MaskId)
+      f.StreamObject(image.MaskId,
+                     " /Type /XObject /Subtype /Image /Width " + std::to_string(image.Width) + " /Height " +
+                         std::to_string(image.Height) + " /ColorSpace /DeviceGray /BitsPerComponent 8",
+                     image.Mask, true);
+  }
+  if (xobjects) {
+    f.Begin(xobjects).Name("<<");
+    for (size_t i = 0; i < images.size(); ++i) w.Name("/Im").Int(static_cast<int64_t>(i)).Int(images[i].Id).Int(0).Name("R ");
+    w.Name(">>\n");
+    f.End();
+  }
+
   for (size_t p = 0; p < FPages.size(); ++p) {
     THtPDFCanvas& canvas = *FPages[p].Canvas;
     const TPageObjects& o = pages[p];
     f.Begin(o.Page).Name("<</Type /Page /Parent 2 0 R /MediaBox [0 0 ");
     w.Int(std::lround(FPages[p].Width * 0.75)).Int(std::lround(FPages[p].Height * 0.75)).Name("] /Resources <</Font ");
     w.Int(fontDict).Int(0).Name("R ");
+    if (xobjects) w.Name("/XObject ").Int(xobjects).Int(0).Name("R ");
     if (canvas.Brushes.Count()) {
       w.Name("/Shading <<");
       for (int32_t b = 0; b < canvas.Brushes.Count(); ++b) {
