@@ -1,13 +1,17 @@
 // A 100-page text-and-image document written to PDF in memory: through our PDF canvas
 // and through cairo's PDF surface, on the same pages.
+// Every page has a heading, 40 lines of text, a photo (JPEG) and a picture with alpha
+// (PNG), each picture drawn four times its size.
 //   Ours: each page drawn on a THtPDFCanvas (text shaped by our font toolkit, glyphs
-//   and their moves written into the content stream), then the file written by the
-//   tests' small PDF file writer: Type 0 fonts with the TrueType programs pruned to
-//   the glyphs drawn, ToUnicode maps, the picture once as an image XObject, streams
-//   deflated.
+//   and their moves written into the content stream, pictures placed by reference),
+//   then the file written by the tests' small PDF file writer: Type 0 fonts with the
+//   TrueType programs pruned to the glyphs drawn, ToUnicode maps, each picture once
+//   as an image XObject (the JPEG as it is, the PNG as JPEG with a deflated soft
+//   mask), streams deflated.
 //   cairo: the same lines shaped by the same font toolkit (so that both sides shape),
-//   shown as glyph runs of a FreeType face on a PDF surface, the picture painted from
-//   an image surface on every page; cairo subsets and deflates as it always does.
+//   shown as glyph runs of a FreeType face on a PDF surface; the pictures decoded once
+//   into image surfaces (the photo carrying its JPEG bytes, which cairo embeds as they
+//   are) and painted on every page; cairo subsets and deflates as it always does.
 // Both report the file size (bytes) and the pages per second. With PDF_CANVAS_BENCH_OUT
 // set to a folder, the two files are left there to look at.
 #include <benchmark/benchmark.h>
@@ -21,11 +25,18 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/vyk/LibraryStartup.h"
 #include "tests/vyk/htpdf/PDFTestDocument.h"
+#include "tests/vyk/htpdf/PDFTestImageConverter.h"
+#include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/ImageDecoding.h"
+#include "vyk/htpdf/PDFImage.h"
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htfonts/HtLayout.h"
@@ -47,6 +58,13 @@ std::vector<uint8_t> ReadFile(const char* Path) {
   std::ifstream in(Path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
+
+std::vector<uint8_t> Picture(const char* Name) {
+  return ReadFile((std::string(TESSIVO_SOURCE_DIR) + "/tests/data/pdfcanvas/" + Name).c_str());
+}
+
+constexpr float kPictureScale = 4;
+constexpr float kPhotoX = 48, kPhotoY = 90, kAlphaX = 400, kAlphaY = 90;
 
 const std::vector<uint8_t>& FontBytes(bool Bold) {
   static const std::vector<uint8_t> regular = ReadFile(kRegularFont), bold = ReadFile(kBoldFont);
@@ -90,8 +108,16 @@ void KeepFile(const char* Name, const std::vector<uint8_t>& File) {
 void BM_OurPDFCanvas(benchmark::State& State) {
   bench::StartLibrary();
   size_t size = 0;
+  vyk::tests::TPDFTestImageConverter::TScope converter;
+  const std::vector<uint8_t> photoBytes = Picture("photo.jpg"), alphaBytes = Picture("alpha.png");
   for (auto _ : State) {
     vyk::tests::TPDFTestDocument doc;
+    std::unique_ptr<THtImage> photo(THtImagePDF::ClassInfo.CreateFromData(photoBytes));
+    std::unique_ptr<THtImage> alpha(THtImagePDF::ClassInfo.CreateFromData(alphaBytes));
+    for (THtImage* image : {photo.get(), alpha.get()}) {
+      image->Width = 64;
+      image->Height = 48;
+    }
     doc.Fonts.FontFileSource = [](std::u16string_view, THtFontStyles Style) {
       return FontBytes(Style.Contains(hfsBold));
     };
@@ -99,6 +125,8 @@ void BM_OurPDFCanvas(benchmark::State& State) {
     for (int p = 0; p < kPages; ++p) {
       THtPDFCanvas& c = doc.AddPage(kPageWidth, kPageHeight);
       c.FillRectangle(&band, 40, 30, kPageWidth - 80, 36);
+      c.DrawImage(photo.get(), TRectF{kPhotoX, kPhotoY, kPhotoX + 64 * kPictureScale, kPhotoY + 48 * kPictureScale}, 1);
+      c.DrawImage(alpha.get(), TRectF{kAlphaX, kAlphaY, kAlphaX + 64 * kPictureScale, kAlphaY + 48 * kPictureScale}, 1);
       for (const TLine& line : PageLines(p)) {
         THtTextStyle style;
         style.Color = line.Heading ? 0xFF203060 : 0xFF000000;
@@ -118,6 +146,23 @@ void BM_OurPDFCanvas(benchmark::State& State) {
   State.counters["pages_per_second"] = benchmark::Counter(double(kPages), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A picture decoded into a premultiplied image surface.
+cairo_surface_t* ImageSurface(const std::vector<uint8_t>& Bytes) {
+  std::unique_ptr<THtBitmapData> bitmap = DecodeBitmapData(Bytes);
+  bitmap->Convertto32(nullptr);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap->Width(), bitmap->Height());
+  uint8_t* dest = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int32_t y = 0; y < bitmap->Height(); ++y)
+    for (int32_t x = 0; x < bitmap->Width(); ++x) {
+      const uint32_t c = bitmap->GetPixel(x, y), a = c >> 24;
+      *reinterpret_cast<uint32_t*>(dest + y * stride + 4 * x) =
+          (a << 24) | ((((c >> 16) & 255) * a / 255) << 16) | ((((c >> 8) & 255) * a / 255) << 8) | ((c & 255) * a / 255);
+    }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
 cairo_status_t AppendBytes(void* Closure, const unsigned char* Data, unsigned int Length) {
   auto* out = static_cast<std::vector<uint8_t>*>(Closure);
   out->insert(out->end(), Data, Data + Length);
@@ -129,8 +174,15 @@ void BM_CairoPDFSurface(benchmark::State& State) {
   FT_Library library;
   FT_Init_FreeType(&library);
   size_t size = 0;
+  const std::vector<uint8_t> photoBytes = Picture("photo.jpg"), alphaBytes = Picture("alpha.png");
   for (auto _ : State) {
     std::vector<uint8_t> file;
+    cairo_surface_t* photo = ImageSurface(photoBytes);
+    // cairo embeds the JPEG bytes themselves when the surface carries them.
+    auto* jpeg = new std::vector<uint8_t>(photoBytes);
+    cairo_surface_set_mime_data(photo, CAIRO_MIME_TYPE_JPEG, jpeg->data(), jpeg->size(),
+                                [](void* Data) { delete static_cast<std::vector<uint8_t>*>(Data); }, jpeg);
+    cairo_surface_t* alpha = ImageSurface(alphaBytes);
     // The same shaping as ours: the font toolkit lays each line out.
     TOTFFont regular, bold;
     regular.LoadFromBytes(FontBytes(false));
@@ -151,6 +203,14 @@ void BM_CairoPDFSurface(benchmark::State& State) {
       cairo_set_source_rgb(cr, 0xE8 / 255.0, 0xEE / 255.0, 0xF8 / 255.0);
       cairo_rectangle(cr, 40, 30, kPageWidth - 80, 36);
       cairo_fill(cr);
+      for (auto [picture, x, y] : {std::tuple{photo, kPhotoX, kPhotoY}, std::tuple{alpha, kAlphaX, kAlphaY}}) {
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, kPictureScale, kPictureScale);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+      }
       for (const TLine& line : PageLines(p)) {
         TOTFFont& font = line.Heading ? bold : regular;
         const float size = line.Heading ? kHeadingSize : kTextSize;
@@ -177,6 +237,8 @@ void BM_CairoPDFSurface(benchmark::State& State) {
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
+    cairo_surface_destroy(photo);
+    cairo_surface_destroy(alpha);
     cairo_font_face_destroy(regularCairo);
     cairo_font_face_destroy(boldCairo);
     FT_Done_Face(regularFace);

@@ -307,6 +307,18 @@ std::vector<uint8_t> TPDFTestDocument::Save() {
     if (!images.back().Mask.empty()) images.back().MaskId = next++;
   }
   const int32_t xobjects = images.empty() ? 0 : next++;
+  // Pages without shadings share one resource dictionary; a size all pages have goes
+  // on the page tree node once.
+  const int32_t resources = next++;
+  bool oneSize = true;
+  for (const TPage& p : FPages) oneSize &= p.Width == FPages[0].Width && p.Height == FPages[0].Height;
+  auto mediaBox = [&](const TPage& P) {
+    w.Name("/MediaBox [0 0 ").Int(std::lround(P.Width * 0.75)).Int(std::lround(P.Height * 0.75)).Name("] ");
+  };
+  auto resourceEntries = [&] {
+    w.Name("/Font ").Int(fontDict).Int(0).Name("R ");
+    if (xobjects) w.Name("/XObject ").Int(xobjects).Int(0).Name("R ");
+  };
   std::vector<TPageObjects> pages(FPages.size());
   for (size_t p = 0; p < FPages.size(); ++p) {
     pages[p].Page = next++;
@@ -317,7 +329,9 @@ std::vector<uint8_t> TPDFTestDocument::Save() {
   w.WriteHeader();
   f.Begin(1).Name("<</Type /Catalog /Pages 2 0 R>>\n");
   f.End();
-  f.Begin(2).Name("<</Type /Pages /Count ").Int(static_cast<int64_t>(FPages.size())).Name("/Kids [");
+  f.Begin(2).Name("<</Type /Pages ");
+  if (oneSize && !FPages.empty()) mediaBox(FPages[0]);
+  w.Name("/Count ").Int(static_cast<int64_t>(FPages.size())).Name("/Kids [");
   for (const TPageObjects& p : pages) w.Int(p.Page).Int(0).Name("R ");
   w.Name("]>>\n");
   f.End();
@@ -352,7 +366,8 @@ std::vector<uint8_t> TPDFTestDocument::Save() {
       size_t e = k + 1;
       while (e < used.size() && used[e] == used[e - 1] + 1) ++e;
       w.Int(used[k]).Name("[");
-      for (size_t m = k; m < e; ++m) w.Float(font.GetAdvance(used[m]) * unit);
+      // Hundredths: a glyph's width is then off by less than 1/200,000 em.
+      for (size_t m = k; m < e; ++m) w.Float(std::round(font.GetAdvance(used[m]) * unit * 100) / 100 + 1e-9);
       w.Name("] ");
       k = e;
     }
@@ -413,23 +428,30 @@ std::vector<uint8_t> TPDFTestDocument::Save() {
     f.End();
   }
 
+  f.Begin(resources).Name("<<");
+  resourceEntries();
+  w.Name(">>\n");
+  f.End();
+
   for (size_t p = 0; p < FPages.size(); ++p) {
     THtPDFCanvas& canvas = *FPages[p].Canvas;
     const TPageObjects& o = pages[p];
-    f.Begin(o.Page).Name("<</Type /Page /Parent 2 0 R /MediaBox [0 0 ");
-    w.Int(std::lround(FPages[p].Width * 0.75)).Int(std::lround(FPages[p].Height * 0.75)).Name("] /Resources <</Font ");
-    w.Int(fontDict).Int(0).Name("R ");
-    if (xobjects) w.Name("/XObject ").Int(xobjects).Int(0).Name("R ");
-    if (canvas.Brushes.Count()) {
+    f.Begin(o.Page).Name("<</Type /Page /Parent 2 0 R ");
+    if (!oneSize) mediaBox(FPages[p]);
+    if (!canvas.Brushes.Count()) {
+      w.Name("/Resources ").Int(resources).Int(0).Name("R ");
+    } else {
+      w.Name("/Resources <<");
+      resourceEntries();
       w.Name("/Shading <<");
       for (int32_t b = 0; b < canvas.Brushes.Count(); ++b) {
         w.Name("/B").Int(b);
         WriteShading(w, *static_cast<THtBrush*>(canvas.Brushes[b]));
         w.Name(" ");
       }
-      w.Name(">> ");
+      w.Name(">> >> ");
     }
-    w.Name(">> /Contents ").Int(o.Content).Int(0).Name("R ");
+    w.Name("/Contents ").Int(o.Content).Int(0).Name("R ");
     if (!o.Annots.empty()) {
       w.Name("/Annots [");
       for (int32_t a : o.Annots) w.Int(a).Int(0).Name("R ");
