@@ -40,6 +40,8 @@ packages=(
   libwebp-dev libopenjp2-7-dev libdeflate-dev libspng-dev
   # PDF/A through Ghostscript with a free sRGB profile; mutool is a benchmark peer
   ghostscript icc-profiles-free mupdf-tools
+  # the page-image benchmark: real PDF manuals it renders, and GNU time for the peers' peak memory
+  fontconfig shared-mime-info zlib1g-dev libtasn1-doc bzip2-doc time
 )
 
 missing=()
