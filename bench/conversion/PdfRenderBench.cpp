@@ -40,6 +40,7 @@
 #include <cairo.h>
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <malloc.h>
 #include <png.h>
 #include <poppler.h>
 #include <spawn.h>
@@ -148,8 +149,13 @@ int64_t StatusKiB(const char* field) {
   return 0;
 }
 
-// Resets the resident high-water mark; answers the resident size now.
+// Resets the resident high-water mark; answers the resident size now. Large blocks
+// go straight to and from the kernel and freed memory is handed back first, so that
+// memory a case frees does not hide what the next one needs.
 int64_t StartResidentPeak() {
+  static const bool largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+  (void)largeBlocksMapped;
+  malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
   return StatusKiB("VmRSS:");
 }
