@@ -3,7 +3,9 @@
 //
 //   Ours_Png            Convert_PDF_to_Image to "page.png" in this process: the pack
 //                       renders each page with poppler onto a cairo surface and the
-//                       image pack writes it (RGB, 8 bits, pHYs 150 dpi).
+//                       image pack writes it straight from the surface (RGB, 8 bits,
+//                       pHYs 150 dpi, rows unfiltered or Paeth for continuous tone,
+//                       deflate level 6 through libdeflate).
 //   PopplerLibpng_Png   in this process, poppler-glib renders each page onto a cairo
 //                       surface of the same size and libpng writes it straight from
 //                       the surface: RGB, 8 bits, pHYs, filters None and Paeth chosen
@@ -15,13 +17,15 @@
 //                       compression settings).
 //   Pdftoppm_Ppm        `pdftoppm -r 150`, a whole process writing raw PPM: render
 //                       time with next to no encoding, for reference.
-//   Ours_Tiff           Convert_PDF_to_Image to "all.tif": one multi-page TIFF, LZW,
-//                       RGB, 150 dpi (the fixed resolution of that target).
+//   Ours_Tiff           Convert_PDF_to_Image to "all.tif": one multi-page TIFF, LZW
+//                       without predictor, strips of 16 rows, RGB, 150 dpi (the fixed
+//                       resolution of that target).
 //   Pdftoppm_TiffLzw    `pdftoppm -r 150 -tiff -tiffcompression lzw`, a whole process:
 //                       one LZW TIFF per page.
-//   Ours_Gif            Convert_PDF_to_Image to "page.gif".
+//   Ours_Gif            Convert_PDF_to_Image to "page.gif": the page's own colours
+//                       when it has at most 256, else giflib's median-cut palette.
 //   PopplerGiflib_Gif   in this process, poppler-glib renders and giflib writes each
-//                       page: 256 colours from giflib's median-cut quantizer.
+//                       page: always giflib's median-cut palette of 256 colours.
 //
 // Counters: pages, kB_per_page (the output files' size), peak_MB (whole processes:
 // the child's maximum resident size, as GNU time reports it) or peak_added_MB (in this process: the resident

@@ -412,7 +412,7 @@ void MapRow(const TPixelView& pixels, int y, const TExactPalette& palette, GifBy
   }
 }
 
-bool EncodeGif(const TPixelView& pixels, const std::string& fileName) {
+bool EncodeGif(const TPixelView& pixels, TPixelUse use, const std::string& fileName) {
   const int w = pixels.Width, h = pixels.Height, bpp = pixels.BytesPerPixel;
   auto exact = std::make_unique<TExactPalette>();
   const bool fits = bpp == 4 ? CollectColours<4>(pixels, *exact) : CollectColours<3>(pixels, *exact);
@@ -426,9 +426,18 @@ bool EncodeGif(const TPixelView& pixels, const std::string& fileName) {
       return line.data();
     });
   }
-  // Others get giflib's median-cut palette, which works on whole colour planes.
+  // Others get giflib's median-cut palette, which works on whole colour planes. Its
+  // indexes go into the pixels' memory when the caller hands that over: the planes
+  // hold what is needed of the pixels by then.
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-  std::vector<GifByteType> r(n), g(n), b(n), indexes(n);
+  std::vector<GifByteType> r(n), g(n), b(n), ownIndexes;
+  GifByteType* indexes = nullptr;
+  if (use == TPixelUse::Consume && pixels.Stride >= w)
+    indexes = const_cast<GifByteType*>(pixels.First);
+  else {
+    ownIndexes.resize(n);
+    indexes = ownIndexes.data();
+  }
   for (int y = 0; y < h; ++y) {
     const uint8_t* px = pixels.Row(y);
     const size_t at = static_cast<size_t>(y) * static_cast<size_t>(w);
@@ -441,10 +450,13 @@ bool EncodeGif(const TPixelView& pixels, const std::string& fileName) {
   int colours = 256;
   GifColorType palette[256] = {};
   if (GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &colours, r.data(), g.data(), b.data(),
-                        indexes.data(), palette) == GIF_ERROR)
+                        indexes, palette) == GIF_ERROR)
     return false;
+  r = std::vector<GifByteType>();
+  g = std::vector<GifByteType>();
+  b = std::vector<GifByteType>();
   return WriteGifFile(fileName, w, h, palette,
-                      [&](int y) { return indexes.data() + static_cast<size_t>(y) * static_cast<size_t>(w); });
+                      [&](int y) { return indexes + static_cast<size_t>(y) * static_cast<size_t>(w); });
 }
 
 struct GifReadState {
@@ -597,7 +609,7 @@ void TImageIO::SaveToFile(const std::string& fileName, TImageFormat format) {
       ok = EncodeJpeg(pixels, Params, fileName);
       break;
     case TImageFormat::Gif:
-      ok = EncodeGif(pixels, fileName);
+      ok = EncodeGif(pixels, FUse, fileName);
       break;
     case TImageFormat::Tiff: {
       TIFFSetWarningHandler(nullptr);

@@ -121,13 +121,14 @@ TEST_F(PageWritersTest, WritersReadPixelsWhereTheyLie) {
       // The pixels were only read.
       EXPECT_EQ(four.bytes, FourBytePixels(source).bytes) << what;
 
-      if (c.format == TImageFormat::Png) {
-        // A writer handed the rows may pack its work into them: the same file.
+      {
+        // A writer handed the rows may do its work in their memory: the same file.
         TImageIO consuming(four.view, TPixelUse::Consume);
         consuming.Params.DpiX = consuming.Params.DpiY = 150;
-        consuming.SaveToFile((dir / "consumed.png").string(), c.format);
+        consuming.SaveToFile((dir / ("consumed" + std::string(c.ext))).string(), c.format);
         ASSERT_FALSE(consuming.Aborted) << what;
-        EXPECT_EQ(FileBytes(dir / "consumed.png"), FileBytes(dir / "bitmap.png")) << what;
+        EXPECT_EQ(FileBytes(dir / ("consumed" + std::string(c.ext))), FileBytes(dir / ("bitmap" + std::string(c.ext))))
+            << what;
       }
 
       const bool lossless = c.format != TImageFormat::Jpeg &&
