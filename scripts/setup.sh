@@ -32,6 +32,8 @@ packages=(
   fonts-urw-base35
   # Unicode tables (scripts, joining types) and the predefined CMaps the font toolkit generates resources from
   unicode-data poppler-data
+  # the Adobe Glyph List the font toolkit's glyph-name table is generated from
+  aglfn
   # SVG output is checked by rendering it; metafiles are written through libuemf
   librsvg2-bin libuemf-dev
   # printing through CUPS

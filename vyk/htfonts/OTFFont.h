@@ -108,6 +108,14 @@ class TOTFFont {
   // Faces in a font file: the collection's count, else 1.
   static uint32_t FaceCount(const std::vector<uint8_t>& Bytes);
 
+  // --- building from CFF and Type 1 programs ---
+  // Builds glyf, loca, hmtx, head, hhea, maxp, OS/2, name, post and cmap from a parsed
+  // CFF or Type 1 program; Options has no effect.
+  void BuildFromType1(const TCFFFont& Source, int32_t Options = 0);
+  // The cmap from Source's code map; a cmap the font already holds is kept when Source
+  // has none.
+  void BuildCMapFromSource(const TCFFFont& Source);
+
   // --- writing ---
   // Runs every table's Update (glyf drops the glyphs not in use).
   void UpdateTables();
