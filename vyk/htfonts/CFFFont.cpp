@@ -235,7 +235,8 @@ void TCFFFont::AddNamedGlyph(uint16_t Code, std::string Name) {
   int32_t unicode = 0;
   std::u16string text;
   TAdobeGlyphList::DecodeGlyphName(Name, unicode, text);
-  AddGlyph(text.empty() ? uint16_t(unicode) : 0, Code, std::move(Name), std::move(text));
+  const uint16_t single = text.empty() ? uint16_t(unicode) : 0;
+  AddGlyph(single, Code, std::move(Name), std::move(text));
 }
 
 int32_t TCFFFont::AverageWidth() const {
