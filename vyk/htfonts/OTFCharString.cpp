@@ -622,7 +622,7 @@ void TOTFGlyph::RunCharString(const std::vector<uint8_t>& CharString, const std:
       if (!name) return -1;
       const uint32_t unicode = TAdobeGlyphList::GlyphToUnicode(name);
       if (unicode == 0) return -1;
-      for (size_t i = 0; i < Source.Glyphs.size(); ++i)
+      for (size_t i = 0; i < Source.Glyphs.size() && i < Source.CharStrings.size(); ++i)
         if (Source.Glyphs[i].Unicode == unicode) return int32_t(i);
       return -1;
     };

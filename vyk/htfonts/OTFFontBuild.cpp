@@ -126,8 +126,10 @@ void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
       if (g.numberOfContours >= 0 || g.Data.size() < 16) continue;
       const uint16_t base = uint16_t((g.Data[2] << 8) | g.Data[3]);
       const uint16_t accent = uint16_t((g.Data[10] << 8) | g.Data[11]);
-      const TOTFGlyph& b = glyphs[base];
-      const TOTFGlyph& a = glyphs[accent];
+      // Components name glyph records; one past the charstrings has no outline.
+      static const TOTFGlyph kNone{};
+      const TOTFGlyph& b = base < glyphs.size() ? glyphs[base] : kNone;
+      const TOTFGlyph& a = accent < glyphs.size() ? glyphs[accent] : kNone;
       if (b.numberOfContours < 1) {
         g.Data.clear();
         g.numberOfContours = 0;

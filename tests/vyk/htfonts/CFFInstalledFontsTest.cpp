@@ -85,6 +85,9 @@ void CheckOpenType(const fs::path& File, uint32_t Face) {
   ASSERT_NO_THROW(font.LoadFromBytes(bytes, Face)) << label;
   ASSERT_TRUE(font.IsTrueType()) << label;
   ASSERT_NE(font.glyf, nullptr) << label;
+  ASSERT_NE(font.CFF, nullptr) << label;
+  TCFFFont program;
+  program.LoadCFF(font.CFF->Data);
   // Written without the CFF program, the font is TrueType only.
   font.DeleteTable(OTFTag("CFF "));
   const std::vector<uint8_t> copyBytes = Saved(font);
@@ -97,6 +100,20 @@ void CheckOpenType(const fs::path& File, uint32_t Face) {
   EXPECT_TRUE(FT_IS_SFNT(copy.Face()) && !(copy.Face()->face_flags & FT_FACE_FLAG_CID_KEYED)) << label;
   ASSERT_EQ(copy.Face()->num_glyphs, source.Face()->num_glyphs) << label;
   EXPECT_EQ(copy.Face()->units_per_EM, source.Face()->units_per_EM) << label;
+
+  // Glyph names from the charset and the standard strings, as FreeType reads them.
+  if (!program.IsCID) {
+    ASSERT_EQ(program.Glyphs.size(), size_t(source.Face()->num_glyphs)) << label;
+    int nameMismatches = 0;
+    for (FT_Long gid = 0; gid < source.Face()->num_glyphs; ++gid) {
+      char name[64] = {};
+      FT_Get_Glyph_Name(source.Face(), FT_UInt(gid), name, sizeof name);
+      if (program.Glyphs[size_t(gid)].Name != name && ++nameMismatches <= 3)
+        ADD_FAILURE() << label << " glyph " << gid << ": " << program.Glyphs[size_t(gid)].Name << ", FreeType " << name;
+    }
+  } else {
+    EXPECT_FALSE(program.FDSelect.empty()) << label;
+  }
 
   const auto chars = MappedCharacters(source.Face());
   ASSERT_FALSE(chars.empty()) << label;

@@ -204,11 +204,16 @@ TEST(CharString, EndcharWithAnAccentMakesAComposite) {
   source.AddGlyph(0, 0, ".notdef", {});
   source.AddGlyph(0x41, 0, "A", {});
   source.AddGlyph(0x60, 0, "grave", {});
+  source.CharStrings.resize(3);
   TOTFGlyph g = RunGlyph(TCS().N(200).N(150).N(65).N(193).Op(14).B, true, source);
   ASSERT_EQ(g.numberOfContours, -1);
   EXPECT_EQ(g.Data, (TB1{0, 0x23, 0, 1, 0, 0, 0, 0, 0, 0x03, 0, 2, 0, 200, 0, 150}));
   // A code without a glyph: nothing drawn.
   g = RunGlyph(TCS().N(200).N(150).N(65).N(66).Op(14).B, true, source);
+  EXPECT_TRUE(g.Empty);
+  // A glyph record past the charstrings is no component.
+  source.CharStrings.resize(2);
+  g = RunGlyph(TCS().N(200).N(150).N(65).N(193).Op(14).B, true, source);
   EXPECT_TRUE(g.Empty);
 }
 
