@@ -16,6 +16,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
 #include "vyk/htfonts/CFFFont.h"
+#include "vyk/htfonts/HtFontException.h"
 #include "vyk/htfonts/OTFFont.h"
 
 namespace fuzz {
@@ -40,7 +41,11 @@ inline std::string BuildAndReload(vyk::TCFFFont& Program) {
     return {};  // a charstring the machine refuses, with its error
   }
   platform::TMemoryStream out;
-  font.SaveToStream(out);
+  try {
+    font.SaveToStream(out);
+  } catch (const vyk::EHtFontException&) {
+    return {};  // the writer refuses it with the font error (names past 64 KB, say)
+  }
   try {
     vyk::TOTFFont again;
     again.LoadFromBytes(out.Bytes());

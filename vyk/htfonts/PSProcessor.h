@@ -32,7 +32,7 @@ inline constexpr size_t kPSMaxDictStackDepth = 256;
 // Nesting of procedures, operators that run procedures, and eexec sections.
 inline constexpr int32_t kPSMaxCallDepth = 100;
 // Items run (and elements copied) by one call of Execute, ExecuteArray or LoadFont.
-inline constexpr int64_t kPSMaxSteps = 10'000'000;
+inline constexpr int64_t kPSMaxSteps = 5'000'000;
 // Elements of one array, bytes of one string.
 inline constexpr int64_t kPSMaxObjectLength = 1 << 22;
 // Bytes the arrays, strings and dictionaries of one processor may take together.

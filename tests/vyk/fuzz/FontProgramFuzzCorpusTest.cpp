@@ -66,7 +66,7 @@ TEST(FontProgramFuzzCorpus, SeedsLoadAndHostileOnesAreRefused) {
       {"eexec-crlf.t1", "glyphs 8"},
       {"eexec-lf-no-trailer.t1", "glyphs 8"},
       {"recursion.ps", "PS procedures nest deeper than 100"},
-      {"long-loop.ps", "PS program runs past 10000000 steps"},
+      {"long-loop.ps", "PS program runs past 5000000 steps"},
       {"stack-flood.ps", "PS stack holds more than 65536 items"},
       {"huge-array.ps", "PS array size 2000000000 is past the limit"},
       {"memory.ps", "PS program needs more than 256 MiB"},
