@@ -422,6 +422,7 @@ void TPSProcessor::ExecuteEexec() {
     r = uint16_t((c + r) * kCipherC1 + kCipherC2);
   }
   source.Cursor = at;
+  Charge(int64_t(plain.size()));
   plain.erase(plain.begin(), plain.begin() + std::ptrdiff_t(std::min<size_t>(4, plain.size())));
   Step(static_cast<int64_t>(plain.size() / 16));
 
