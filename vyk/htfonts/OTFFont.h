@@ -163,6 +163,11 @@ class TOTFFont {
 
  private:
   void ClearReferences(const TOTFTable* Table);
+  // Empties the cmap and fills it from the code map: format 4, or format 12 (with a
+  // format 4 companion below Format4MaxRecords records) for codes past 0xFFFF or more
+  // records than Format4MaxRecords; the closing range 0xFFFF goes to the format 4.
+  static void BuildCMapFromRanges(TOTFCMAPTable& Cmap, const std::vector<TOTFCodeRange>& Map,
+                                  size_t Format4MaxRecords, bool SortMain);
   // The tables in writing order, one per tag.
   std::vector<TOTFTable*> WritingOrder() const;
   void LoadTables(const std::vector<uint8_t>& Bytes);

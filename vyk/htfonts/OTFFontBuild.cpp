@@ -2,12 +2,11 @@
 // outline, and the tables a TrueType font needs are made from the program's values.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "vyk/htfonts/CFFFont.h"
-#include "vyk/htfonts/CMAPFormat12Table.h"
-#include "vyk/htfonts/CMAPFormat4Table.h"
 #include "vyk/htfonts/GlyphList.h"
 #include "vyk/htfonts/HtFontException.h"
 #include "vyk/htfonts/OTFCMAPTable.h"
@@ -48,23 +47,7 @@ void TOTFFont::BuildCMapFromSource(const TCFFFont& Source) {
   // that cmap stays when the program comes without a code map.
   if (Source.CodeMap.empty() && cmap && cmap->GetCount() > 0) return;
   if (!cmap) cmap = NewTable<TOTFCMAPTable>();
-  cmap->KeepFormat(100);  // no subtable has format 100: this empties the table
-  const auto& map = Source.CodeMap;
-  const bool high = std::any_of(map.begin(), map.end(), [](const TOTFCodeRange& r) { return r.Last > 0xFFFF; });
-  TCMAPFormatTable* companion = nullptr;
-  TCMAPFormatTable* main = nullptr;
-  if (high) {
-    companion = cmap->AddTable(std::make_unique<TCMAPFormat4Table>());
-    main = cmap->AddTable(std::make_unique<TCMAPFormat12Table>());
-  } else {
-    main = cmap->AddTable(std::make_unique<TCMAPFormat4Table>());
-  }
-  for (const TOTFCodeRange& r : map) {
-    main->AddRange(r.First, r.Last, int32_t(r.Glyph));
-    if (companion && r.Last < 0xFFFF) companion->AddRange(r.First, r.Last, int32_t(r.Glyph));
-  }
-  (companion ? companion : main)->AddRange(0xFFFF, 0xFFFF, 0x10000);
-  main->Sort();
+  BuildCMapFromRanges(*cmap, Source.CodeMap, SIZE_MAX, true);
 }
 
 void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {

@@ -197,7 +197,9 @@ TEST_P(InstalledType1, BecomesTrueTypeWithTheSameGlyphs) {
   FreeTypeLibrary ft;
   FreeTypeFace original(ft.Get(), bytes, 0);
   ASSERT_EQ(original.Error(), 0) << label;
-  if (symbolic) ASSERT_EQ(FT_Select_Charmap(original.Face(), FT_ENCODING_ADOBE_CUSTOM), 0) << label;
+  if (symbolic) {
+    ASSERT_EQ(FT_Select_Charmap(original.Face(), FT_ENCODING_ADOBE_CUSTOM), 0) << label;
+  }
   FreeTypeFace copy(ft.Get(), copyBytes, 0);
   ASSERT_EQ(copy.Error(), 0) << label << ": FreeType cannot open the TrueType font";
   ASSERT_EQ(copy.Face()->num_glyphs, FT_Long(source.CharStrings.size())) << label;
