@@ -101,6 +101,10 @@ TEST(PSTokenizer, Strings) {
       {"<ABC>", "2:(\\xAB\\xC0)"},
       {"<4 1>", "2:(A)"},
       {"<>", "2:()"},
+      // ASCII85 is no string syntax of these programs: <~ reads as a hexadecimal string
+      // whose characters that are not hex digits are skipped.
+      {"<~9jqo^~>", "2:(\\x90)"},
+      {"<~FCfN8~> x", "2:(\\xFC\\xF8) 19:x"},
       {">", "1:()"},
   };
   for (const TCase& c : cases) EXPECT_EQ(Tokens(c.Text), c.Expected) << c.Text;
