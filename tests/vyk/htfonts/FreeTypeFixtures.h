@@ -184,15 +184,18 @@ inline double OutlineDistance(const std::vector<std::pair<double, double>>& A,
     double worst = 0;
     for (const auto& p : From) {
       const int64_t cx = int64_t(std::floor(p.first / kCell)), cy = int64_t(std::floor(p.second / kCell));
-      double best = 1e18;
-      for (int r = 1; best > (r - 1) * kCell && r < 64; ++r)
+      double best = 1e36;  // squared
+      for (int r = 1; best > (r - 1) * kCell * (r - 1) * kCell && r < 64; ++r)
         for (int64_t x = cx - r; x <= cx + r; ++x)
           for (int64_t y = cy - r; y <= cy + r; ++y) {
             const auto it = grid.find(key(x, y));
             if (it == grid.end()) continue;
-            for (const auto& q : it->second) best = std::min(best, std::hypot(p.first - q.first, p.second - q.second));
+            for (const auto& q : it->second) {
+              const double dx = p.first - q.first, dy = p.second - q.second;
+              best = std::min(best, dx * dx + dy * dy);
+            }
           }
-      worst = std::max(worst, best);
+      worst = std::max(worst, std::sqrt(best));
     }
     return worst;
   };
