@@ -270,7 +270,15 @@ void TOTFFont::LoadTables(const std::vector<uint8_t>& Bytes) {
     source.LoadCFF(CFF->Data);
     BuildFromType1(source);
     if (DecodeOutlines && glyf) glyf->DecodeAll();
+    TOTFMaxProfileTable* built = maxp;
     maxp = static_cast<TOTFMaxProfileTable*>(FindTable(OTFTag("maxp")));
+    // Unlike keeping the file's version 0.5 maxp, a font with TrueType outlines gets the
+    // version 1.0 fields TrueType rasterizers read.
+    if (maxp && built && maxp != built && maxp->version < 0x00010000) {
+      const uint16_t numGlyphs = maxp->numGlyphs;
+      static_cast<TOTFMaxProfileRecord&>(*maxp) = static_cast<const TOTFMaxProfileRecord&>(*built);
+      maxp->numGlyphs = numGlyphs;
+    }
     head = static_cast<TOTFFontHeaderTable*>(FindTable(OTFTag("head")));
     hhea = static_cast<TOTFHHeaderTable*>(FindTable(OTFTag("hhea")));
     OS2 = static_cast<TOTFOS2Table*>(FindTable(OTFTag("OS/2")));

@@ -336,8 +336,14 @@ TEST(BuildFromType1, AnOpenTypeFontKeepsItsCmap) {
   ASSERT_EQ(font.glyf->Glyphs.size(), 2u);
   EXPECT_EQ(Outline(font.glyf->Glyphs[1]), "0,0 100,0 100,100 0,100 | ");
   EXPECT_EQ(font.cmap->CharToGlyph('A'), 1);
-  // The file's head, hhea and maxp are the ones referred to again.
-  EXPECT_EQ(Val(font.maxp->version), 0x00005000u);
+  // The file's head, hhea and maxp are the ones referred to again; maxp takes version 1.0.
+  EXPECT_EQ(font.maxp, font.FindTable(OTFTag("maxp")));
+  EXPECT_EQ(font.head, font.FindTable(OTFTag("head")));
+  EXPECT_EQ(Val(font.maxp->version), 0x00010000u);
+  EXPECT_EQ(Val(font.maxp->maxZones), 2);
+  EXPECT_EQ(Val(font.maxp->numGlyphs), 2);
+  const TB saved = TableBytes(SavedSfnt(font), "maxp");
+  EXPECT_EQ(saved.size(), 32u);
   EXPECT_EQ(font.hmtx->Metrics[1].advanceWidth, 600);
 }
 
