@@ -36,7 +36,7 @@ inline constexpr int64_t kPSMaxSteps = 5'000'000;
 // Elements of one array, bytes of one string.
 inline constexpr int64_t kPSMaxObjectLength = 1 << 22;
 // Bytes the arrays, strings and dictionaries of one processor may take together.
-inline constexpr int64_t kPSMaxMemory = int64_t{256} << 20;
+inline constexpr int64_t kPSMaxMemory = int64_t{128} << 20;
 
 enum TPSItemKind : uint8_t {
   pkNumber = 0,

@@ -69,7 +69,7 @@ TEST(FontProgramFuzzCorpus, SeedsLoadAndHostileOnesAreRefused) {
       {"long-loop.ps", "PS program runs past 5000000 steps"},
       {"stack-flood.ps", "PS stack holds more than 65536 items"},
       {"huge-array.ps", "PS array size 2000000000 is past the limit"},
-      {"memory.ps", "PS program needs more than 256 MiB"},
+      {"memory.ps", "PS program needs more than 128 MiB"},
       {"unbalanced.ps", "Array end without start"},
       {"type1-deep-subrs.t1", "Charstring: subroutines nest deeper than 16"},
       {"operators.ps", "glyphs 0"},

@@ -212,7 +212,7 @@ TEST(PSProcessor, HostileProgramsEndWithinTheirBudgets) {
       {"100000000 array", "error: PS array size 100000000 is past the limit"},
       {"1 array 100000000 0 put", "error: PS array index 100000000 is past the limit"},
       {"100000000 string", "error: string: size is past the limit"},
-      {"0 1 1000 {pop 4000000 string pop} for", "error: PS program needs more than 256 MiB"},
+      {"0 1 1000 {pop 4000000 string pop} for", "error: PS program needs more than 128 MiB"},
       {"0 1 1000 {pop 1 dict begin} for", "error: PS dictionary stack holds more than 256 dictionaries"},
       {"/x {[1 2 3 4 5 6 7 8 9 10]} def 0 1 10000000 {pop x pop} for", "error: PS program runs past 5000000 steps"},
   });
