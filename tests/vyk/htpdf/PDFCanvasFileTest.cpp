@@ -45,11 +45,11 @@ using ::tests::TempDir;
 using ::tests::WriteFileText;
 
 constexpr int kWidth = 400, kHeight = 300;
-// A pixel differs when one of its channels is off by more than this ...
+// A pixel differs when one of its channels is off by more than this from every pixel
+// next to it in the other picture ...
 constexpr int kChannelTolerance = 64;
-// ... and a page matches while no more than this share of its pixels differ (glyph
-// and shape edges are antialiased a little differently by the two rasterisers).
-constexpr double kDifferingShare = 0.01;
+// ... and a page matches while no more than this share of its pixels differ.
+constexpr double kDifferingShare = 0.003;
 
 #define REQUIRE_TOOL(name)                          \
   if (platform::process::FindProgram(name).empty()) \
@@ -119,6 +119,7 @@ TOp Picture(const char* Name, TRectF R) {
 
 const char16_t* const kCyrillic = u"\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440";
 const char16_t* const kChinese = u"\u4E2D\u6587\u5B57\u4F53";
+const char16_t* const kJapanese = u"\u65E5\u672C\u8A9E\u306E\u6587\u5B57";
 const char16_t* const kArabic = u"\u0645\u064E\u0631\u062D\u0628\u0627";  // with a mark
 
 const TScene kScenes[] = {
@@ -127,8 +128,9 @@ const TScene kScenes[] = {
       Text(u"Times New Roman", kSerifFont, 24, {10, 60, 390, 90}, 0xFF1F3F8F, kCyrillic),
       Text(u"Droid Sans Fallback", kCJKFont, 24, {10, 110, 390, 140}, 0xFF8F1F1F, kChinese),
       Text(u"DejaVu Sans", kDejaVuFont, 24, {10, 160, 390, 190}, 0xFF006000, kArabic),
-      Text(u"Arial", kLatinFont, 30, {10, 210, 390, 240}, 0xFF000000, u"AVATAR Wo")},
-     {u"Hello, PDF canvas!", kCyrillic, kChinese, kArabic, u"AVATAR Wo"}},
+      Text(u"Arial", kLatinFont, 30, {10, 210, 390, 240}, 0xFF000000, u"AVATAR Wo"),
+      Text(u"Noto Sans CJK", kCJKCFFFont, 24, {10, 255, 390, 290}, 0xFF404040, kJapanese)},
+     {u"Hello, PDF canvas!", kCyrillic, kChinese, kArabic, u"AVATAR Wo", kJapanese}},
     {"shapes",
      {Shape(TOp::Fill, {20, 20, 140, 100}, 0xFFFF0000), Shape(TOp::Stroke, {160, 20, 300, 120}, 0xFF0000FF, 4),
       Shape(TOp::Ellipse, {40, 140, 200, 260}, 0xFF20A020), Shape(TOp::Line, {220, 150, 380, 280}, 0xFF000000, 3),
@@ -270,6 +272,10 @@ void CairoText(cairo_t* Cr, const TOp& Op, THtFontPDF& Font) {
   cairo_font_face_set_user_data(cf, &faceKey, face, [](void* F) { FT_Done_Face(static_cast<FT_Face>(F)); });
   cairo_set_font_face(Cr, cf);
   cairo_set_font_size(Cr, Op.Size);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(Cr, options);
+  cairo_font_options_destroy(options);
   std::vector<cairo_glyph_t> glyphs;
   float pen = 0;
   const size_t n = layout.Glyphs.size();
@@ -402,6 +408,30 @@ std::vector<uint8_t> PpmPixels(const fs::path& File, int Width, int Height) {
   return std::vector<uint8_t>(s.begin() + static_cast<std::ptrdiff_t>(header.size()), s.end());
 }
 
+// Pixels of A that no pixel of B next to them (or at the same place) matches within
+// the channel tolerance: the two rasterisers may put an antialiased glyph edge one
+// pixel apart, but a shape or glyph out of place, missing or of another colour counts.
+size_t DifferingPixels(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B) {
+  auto close = [&](size_t i, size_t j) {
+    for (size_t c = 0; c < 3; ++c)
+      if (std::abs(int(A[i + c]) - int(B[j + c])) > kChannelTolerance) return false;
+    return true;
+  };
+  size_t differing = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const size_t i = (size_t(y) * kWidth + x) * 3;
+      bool matched = false;
+      for (int dy = -1; dy <= 1 && !matched; ++dy)
+        for (int dx = -1; dx <= 1 && !matched; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx >= 0 && ny >= 0 && nx < kWidth && ny < kHeight) matched = close(i, (size_t(ny) * kWidth + nx) * 3);
+        }
+      differing += !matched;
+    }
+  return differing;
+}
+
 std::string Utf8(std::u16string_view S) { return platform::StringToUtf8(S); }
 
 // Compatibility forms (the Arabic presentation forms a viewer may give back) folded;
@@ -482,12 +512,7 @@ TEST_P(PDFCanvasFile, ChecksRendersAndGivesBackItsText) {
   for (const auto& entry : fs::directory_iterator(temp.Path()))
     if (entry.path().extension() == ".ppm") actual = PpmPixels(entry.path(), kWidth, kHeight);
   ASSERT_EQ(actual.size(), expected.size()) << "pdftoppm gave no page of " << kWidth << " x " << kHeight;
-  size_t differing = 0;
-  for (size_t i = 0; i < actual.size(); i += 3) {
-    bool off = false;
-    for (size_t c = 0; c < 3; ++c) off |= std::abs(int(actual[i + c]) - int(expected[i + c])) > kChannelTolerance;
-    differing += off;
-  }
+  const size_t differing = DifferingPixels(actual, expected);
   const double share = double(differing) / (kWidth * kHeight);
   if (const char* keep = std::getenv("PDF_CANVAS_TEST_KEEP")) {
     // Both pictures for a look when a page does not match.

@@ -20,6 +20,8 @@ inline const char* const kLatinBoldFont = "/usr/share/fonts/truetype/liberation2
 inline const char* const kSerifFont = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 inline const char* const kDejaVuFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const char* const kCJKFont = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+// CFF outlines, built into TrueType as the font loads; the collection's first face.
+inline const char* const kCJKCFFFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
 inline std::vector<uint8_t> ReadFontFile(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
@@ -27,13 +29,15 @@ inline std::vector<uint8_t> ReadFontFile(const std::string& Path) {
 }
 
 // "Arial" (and any unknown family) is Liberation Sans; "Times New Roman" Liberation
-// Serif; "DejaVu Sans" and "Droid Sans Fallback" themselves. "Missing" has no file.
+// Serif; "DejaVu Sans", "Droid Sans Fallback" and "Noto Sans CJK" themselves.
+// "Missing" has no file.
 inline std::vector<uint8_t> PinnedFontFile(std::u16string_view Family, THtFontStyles Style) {
   const platform::String f = AnsiLowerCase(Family);
   if (f == u"missing") return {};
   if (f == u"times new roman") return ReadFontFile(kSerifFont);
   if (f == u"dejavu sans") return ReadFontFile(kDejaVuFont);
   if (f == u"droid sans fallback") return ReadFontFile(kCJKFont);
+  if (f == u"noto sans cjk") return ReadFontFile(kCJKCFFFont);
   return ReadFontFile(Style.Contains(hfsBold) ? kLatinBoldFont : kLatinFont);
 }
 
