@@ -3,6 +3,8 @@
 #include <array>
 
 #include "vyk/htcanvas/CanvasModule.h"
+#include "vyk/htcanvasGDIP/CanvasGPModule.h"
+#include "vyk/htdirect2d.h"
 #include "vyk/htgif/GIFExtensions.h"
 #include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmlpars/MarkupModule.h"
@@ -21,6 +23,9 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::Css, "htmlcss", InitializeCSS, FinalizeCSS},
     // The GIF codec sets itself up on first use; its extension registries go at shut-down.
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htgif", nullptr, FinalizeHtGif},
+    platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htdirect2d", InitializeDirect2D, FinalizeDirect2D},
+    platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htcanvasGDIP", InitializeCanvasGDIP,
+                          FinalizeCanvasGDIP},
 };
 
 }  // namespace

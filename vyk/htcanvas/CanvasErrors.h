@@ -12,4 +12,10 @@ class EAbstractError : public platform::Exception {
   EAbstractError() : platform::Exception(std::string_view("Abstract Error")) {}
 };
 
+// An object of another class where an operation needs a particular one.
+class EInvalidCast : public platform::Exception {
+ public:
+  EInvalidCast() : platform::Exception(std::string_view("Invalid class typecast")) {}
+};
+
 }  // namespace vyk

@@ -1,0 +1,8 @@
+#include "vyk/htcanvas/DefaultCanvasClass.h"
+
+namespace vyk {
+
+THtCanvasClass HtDefaultCanvasClass = nullptr;
+THtCanvasClass HtRefCanvasClass = nullptr;
+
+}  // namespace vyk
