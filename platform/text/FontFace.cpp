@@ -201,7 +201,7 @@ TFontFace::TFontFace(TPrivate, hb_blob_t* ABlob, int AIndex) : FBlob(ABlob), FIn
   FFamily = NameOf(FHbFace, HB_OT_NAME_ID_TYPOGRAPHIC_FAMILY);
   if (FFamily.empty()) FFamily = NameOf(FHbFace, HB_OT_NAME_ID_FONT_FAMILY);
   ReadDesktopMetrics(FHbFace, FMetrics);
-  FHbFont1000 = hb_font_create_sub_font(FHbFont);
+  FHbFont1000 = hb_font_create(FHbFace);
   hb_font_set_scale(FHbFont1000, 1000, 1000);
   hb_font_make_immutable(FHbFont1000);
 }
