@@ -34,6 +34,8 @@ packages=(
   unicode-data poppler-data
   # SVG output is checked by rendering it; metafiles are written through libuemf
   librsvg2-bin libuemf-dev
+  # reference pictures of the SVG canvas's test scenes are drawn with cairo from Python
+  python3-cairo
   # printing through CUPS
   libcups2-dev
   # image writers (WebP, JPEG 2000) and fast page-image compression

@@ -5,6 +5,7 @@
 #include "vyk/htcanvas/CanvasModule.h"
 #include "vyk/htcanvasGDIP/CanvasGPModule.h"
 #include "vyk/htdirect2d.h"
+#include "vyk/htfonts/FontModule.h"
 #include "vyk/htgif/GIFExtensions.h"
 #include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmlpars/MarkupModule.h"
@@ -26,6 +27,7 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htdirect2d", InitializeDirect2D, FinalizeDirect2D},
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htcanvasGDIP", InitializeCanvasGDIP,
                           FinalizeCanvasGDIP},
+    platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},
 };
 
 }  // namespace

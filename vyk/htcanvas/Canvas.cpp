@@ -6,6 +6,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/CanvasErrors.h"
+#include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htcanvas/FontService.h"
 #include "vyk/htcanvas/CanvasMath.h"
 #include "vyk/htcanvas/Font.h"
@@ -42,6 +43,9 @@ bool OverlapsF(const TRectF& A, const TRectF& B) {
 }  // namespace
 
 constinit const THtCanvasClassOf<THtCanvas> THtCanvas::ClassInfo{"THtCanvas", nullptr};
+
+constinit THtCanvasClass HtDefaultCanvasClass = nullptr;
+constinit THtCanvasClass HtRefCanvasClass = nullptr;
 
 THtCanvas::THtCanvas() { Scene.Scale = 1; }
 
@@ -413,7 +417,7 @@ THtFontClass THtCanvasClassInfo::FontClass() const { return &THtFont::ClassInfo;
 
 THtImageClass THtCanvasClassInfo::ImageClass() const { return nullptr; }
 
-THtPathClass THtCanvasClassInfo::PathClass() const { return &THtPath::ClassInfo; }
+THtPathClass THtCanvasClassInfo::PathClass() const { return &THtCustomPath::ClassInfo; }
 
 THtPageClass THtCanvasClassInfo::PageClass() const { return &THtPage::ClassInfo; }
 

@@ -261,4 +261,10 @@ class THtCanvas : public TObject {
   float FScreenScale = 1;
 };
 
+// The canvas class new documents draw with, stored by the default back end at start-up;
+// none until one does.
+extern THtCanvasClass HtDefaultCanvasClass;
+// An optional override of the reference canvas class of the recording and SVG canvases.
+extern THtCanvasClass HtRefCanvasClass;
+
 }  // namespace vyk

@@ -63,7 +63,7 @@ class THtCanvasClassInfo : public THtClassInfo {
   virtual THtFontClass FontClass() const;
   // None until the image classes exist.
   virtual THtImageClass ImageClass() const;
-  // The abstract path until the record path exists.
+  // The record path.
   virtual THtPathClass PathClass() const;
   virtual THtPageClass PageClass() const;
   // The class itself.

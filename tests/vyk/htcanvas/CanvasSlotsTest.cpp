@@ -121,7 +121,7 @@ FillRoundRect(brush #ff00ff00, (0,0,20,10), 0 0)
   FillRectangle(brush #ff00ff00, 0 0 20 10)
     FillPath(brush #ff00ff00, [M 0 0 L 20 0 L 20 10 L 0 10 L 0 0])
 FillRoundRect(brush #ff00ff00, (0,0,20,10), 15 2)
-  FillPath(brush #ff00ff00, [M 15 0 L 5 0 A 0 0 20 4 270 90 L 20 8 A 0 6 20 4 360 90 L 15 10 A 0 6 20 4 90 90 L 0 8 A 0 0 20 4 180 90])
+  FillPath(brush #ff00ff00, [M 10 0 L 10 0 A 0 0 20 4 270 90 L 20 8 A 0 6 20 4 360 90 L 10 10 A 0 6 20 4 90 90 L 0 8 A 0 0 20 4 180 90])
 StrokePath(pen #ffff0000 w2, brush #ff00ff00, [M 0 0 L 9 9])
   DrawPath(pen #ffff0000 w2, [M 0 0 L 9 9])
 )");

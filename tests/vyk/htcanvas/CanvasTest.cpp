@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvas/TestCanvas.h"
 #include "vyk/htcanvas/CanvasErrors.h"
+#include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htcanvas/FontService.h"
 #include "vyk/htcanvas/Page.h"
 
@@ -335,7 +336,7 @@ TEST(THtCanvas, ClassReferences) {
   EXPECT_EQ(base->BrushClass(), &THtBrush::ClassInfo);
   EXPECT_EQ(base->PenClass(), &THtPen::ClassInfo);
   EXPECT_EQ(base->PageClass(), &THtPage::ClassInfo);
-  EXPECT_EQ(base->PathClass(), &THtPath::ClassInfo);
+  EXPECT_EQ(base->PathClass(), &vyk::THtCustomPath::ClassInfo);
   EXPECT_EQ(base->PrintCanvasClass(), base);
   EXPECT_EQ(base->SharedFontCollection(), nullptr);
   EXPECT_TRUE(base->ImageListItemtoBytes(nullptr, 0).empty());
@@ -399,6 +400,9 @@ class TRecordingService : public IHtFontService {
 };
 
 TEST(THtCanvas, FontServiceIsKeptUntilReleased) {
+  // The font unit registers its service at start-up; it comes back afterwards.
+  const std::shared_ptr<IHtFontService> started = THtCanvas::FontService();
+  THtCanvas::RegisterFontService(nullptr);
   EXPECT_EQ(THtCanvas::FontService(), nullptr);
   auto service = std::make_shared<TRecordingService>();
   THtCanvas::RegisterFontService(service);
@@ -408,6 +412,7 @@ TEST(THtCanvas, FontServiceIsKeptUntilReleased) {
   THtCanvas::RegisterFontService(nullptr);
   EXPECT_EQ(service.use_count(), 1);
   EXPECT_EQ(THtCanvas::FontService(), nullptr);
+  THtCanvas::RegisterFontService(started);
 }
 
 TEST(THtCanvas, SavetoPDFCreatesTheFile) {

@@ -1,0 +1,288 @@
+// The SVG canvas's documents, checked with real tools: every document is well-formed
+// XML (xmllint), and scenes drawn through the canvas and rendered by rsvg-convert
+// match the same scenes drawn straight with cairo (tests/data/svgcanvas, made by
+// scripts/generate/svg_canvas_references.py) within a small pixel tolerance.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/process/Process.h"
+#include "tests/support/TestSupport.h"
+#include "tests/vyk/htcanvas/TestCanvas.h"
+#include "vyk/htcanvas/Brush.h"
+#include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htcanvas/Pen.h"
+#include "vyk/htcanvas/SVGCanvas.h"
+#include "vyk/htcanvas/SVGWriter.h"
+#include "vyk/htutils/FastStringList.h"
+
+namespace tests {
+namespace {
+
+using namespace vyk;
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 120, kHeight = 80;
+// A pixel differs when one of its channels is off by more than this ...
+constexpr int kChannelTolerance = 48;
+// ... and a scene matches while no more than this share of its pixels differ (edges
+// antialiased a little differently).
+constexpr double kDifferingShare = 0.004;
+
+#define REQUIRE_TOOL(name)                                  \
+  if (platform::process::FindProgram(name).empty())         \
+  GTEST_SKIP() << name << " is not installed (scripts/setup.sh installs it)"
+
+// Runs a command; its exit status.
+int RunTool(const std::string& Command) { return std::system((Command + " >/dev/null 2>&1").c_str()); }
+
+std::string Quoted(const fs::path& P) { return "'" + P.string() + "'"; }
+
+// The picture as 8-bit RGBA rows, through ImageMagick.
+std::vector<uint8_t> Pixels(const fs::path& Png) {
+  std::vector<uint8_t> out;
+  const std::string command = "convert " + Quoted(Png) + " -depth 8 rgba:- 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.insert(out.end(), buffer, buffer + n);
+  return out;
+}
+
+std::unique_ptr<THtCustomPath> PathOf(const char16_t* Data) {
+  auto path = std::make_unique<THtCustomPath>(false);
+  path->Parse(Data);
+  return path;
+}
+
+THtCanvasScene Scene(float Scale = 1, int32_t Left = 0, int32_t Top = 0) {
+  THtCanvasScene scene;
+  scene.Init(TRect{Left, Top, Left + kWidth, Top + kHeight}, nullptr);
+  scene.Scale = Scale;
+  return scene;
+}
+
+// The scenes of the reference script, drawn through the canvas.
+struct TRenderScene {
+  const char* Name;
+  THtCanvasScene (*MakeScene)();
+  void (*Draw)(THtSVGCanvas&);
+};
+
+const TRenderScene kScenes[] = {
+    {"shapes", [] { return Scene(); },
+     [](THtSVGCanvas& c) {
+       THtBrush red(0xFFFF0000), blue(0x800000FF);
+       THtPen green(0xFF008000, 2), black(0xFF000000, 3), purple(0xFF800080, 1.5f);
+       c.FillRectangle(&red, 10, 10, 40, 30);
+       c.FillEllipse(&blue, 40, 20, 50, 40);
+       c.DrawRectangle(&green, 60, 5, 50, 20);
+       c.DrawLine(&black, 5, 70, 115, 60);
+       c.DrawEllipse(&purple, 5, 45, 30, 25);
+     }},
+    {"roundrects", [] { return Scene(); },
+     [](THtSVGCanvas& c) {
+       THtBrush orange(0xFFFFA500), green(0xFF2E8B57);
+       THtPen dark(0xFF333333, 2);
+       c.FillRoundRect(&orange, TRectF{10, 10, 80, 60}, 12, 8);
+       c.RoundRect(&dark, TRectF{10, 10, 80, 60}, 12, 8);
+       THtCustomPath path(false);
+       path.AddRoundRect(85, 10, 30, 60, 20, 40);
+       c.FillPath(&green, &path);
+     }},
+    {"paths", [] { return Scene(); },
+     [](THtSVGCanvas& c) {
+       const struct {
+         const char16_t* Data;
+         uint32_t Color;
+       } stroked[] = {{u"M10 40 C10 10 50 10 50 40 S90 70 90 40", 0xFF000080},
+                      {u"M10 70 Q30 55 50 70 T90 70", 0xFFB22222},
+                      {u"M70 15 A25 10 30 0 1 112 35", 0xFF006400},
+                      {u"M58 75 A22 11 0 0 0 100 66", 0xFF8B4513}};
+       for (const auto& s : stroked) {
+         THtPen pen(s.Color, 2);
+         c.DrawPath(&pen, PathOf(s.Data).get());
+       }
+       THtBrush orange(0x80FF8C00), steel(0xFF4682B4);
+       c.FillPath(&orange, PathOf(u"M20 20 a12 12 0 1 0 24 0 Z").get());
+       c.FillPath(&steel, PathOf(u"M95 50 h15 v20 h-15 z").get());
+     }},
+    {"gradients", [] { return Scene(); },
+     [](THtSVGCanvas& c) {
+       std::unique_ptr<THtBrush> linear(
+           THtBrush::ClassInfo.CreateGradient(TRectF{10, 10, 60, 10}, 0, 0, 0, TRectF{10, 10, 60, 70}));
+       linear->SetGradientColors({0, 0.5f, 1}, {0xFFFF0000, 0xFF00FF00, 0x800000FF});
+       c.FillRectangle(linear.get(), 10, 10, 50, 60);
+       std::unique_ptr<THtBrush> radial(
+           THtBrush::ClassInfo.CreateRadialGradient(0, 0, 90, 40, 85, 35, 25, HtIdentityMatrix()));
+       radial->SetGradientColors({0, 1}, {0xFFFFFFFF, 0xFF000000});
+       c.FillEllipse(radial.get(), 65, 15, 50, 50);
+     }},
+    {"transforms", [] { return Scene(); },
+     [](THtSVGCanvas& c) {
+       THtBrush red(0xFFFF0000), blue(0xFF0000FF), green(0xFF008000), orange(0xFFFFA500);
+       c.SaveState();
+       c.TranslateTransform(30, 10);
+       c.RotateTransform(30);
+       c.FillRectangle(&red, 0, 0, 40, 20);
+       c.RestoreState();
+       c.SaveState();
+       c.IntersectClip(TRectF{60, 10, 115, 50});
+       c.FillEllipse(&blue, 50, 0, 60, 60);
+       c.RestoreState();
+       c.SaveState();
+       std::unique_ptr<THtCustomPath> triangle = PathOf(u"M10 75 L50 45 L60 75 Z");
+       c.IntersectClip(triangle.get());
+       c.FillRectangle(&green, 0, 40, 120, 40);
+       c.RestoreState();
+       c.SaveState();
+       c.ScaleTransform(2, 0.5f);
+       c.FillRectangle(&orange, 55, 120, 5, 30);
+       c.RestoreState();
+     }},
+    {"scaled", [] { return Scene(2, 5, 5); },
+     [](THtSVGCanvas& c) {
+       THtBrush blue(0xFF1E90FF);
+       THtPen crimson(0xFFDC143C, 1);
+       c.FillRectangle(&blue, 5, 5, 20, 10);
+       c.DrawPath(&crimson, PathOf(u"M30 5 l15 10 -15 10 z").get());
+     }},
+    {"dashes", [] { return Scene(); },
+     [](THtSVGCanvas& c) {
+       const struct {
+         float Y;
+         THtPenStyle Style;
+       } lines[] = {{10, hpsDash}, {22, hpsDot}, {34, hpsDashDot}, {46, hpsDashDotDot}};
+       for (const auto& l : lines) {
+         THtPen pen(0xFF000000, 2);
+         pen.SetStyle(l.Style);
+         c.DrawLine(&pen, 10, l.Y, 110, l.Y);
+       }
+       THtPen blue(0xFF0000CD, 2);
+       blue.SetStyle(hpsDash);
+       THtCustomPath rect(false);
+       rect.AddRectangle(10, 56, 100, 18);
+       c.DrawPath(&blue, &rect);
+     }},
+};
+
+void PrintTo(const TRenderScene& S, std::ostream* Out) { *Out << S.Name; }
+
+// The document of one page of the scene.
+std::string Document(const TRenderScene& S) {
+  THtSVGCanvas canvas;
+  // 120 x 80 pixels at 96 dots an inch.
+  canvas.BeginPaging(kWidth * 25.4f / 96, kHeight * 25.4f / 96, 96, coDefault);
+  canvas.BeginScene(S.MakeScene());
+  S.Draw(canvas);
+  canvas.EndScene();
+  canvas.EndPaging();
+  return platform::StringToUtf8(static_cast<THtPageSVG*>(canvas.GetPage(0))->SVG);
+}
+
+class SVGCanvasRender : public ::testing::TestWithParam<TRenderScene> {};
+
+TEST_P(SVGCanvasRender, MatchesTheSceneDrawnWithCairo) {
+  REQUIRE_TOOL("rsvg-convert");
+  REQUIRE_TOOL("xmllint");
+  REQUIRE_TOOL("convert");
+  const TRenderScene& scene = GetParam();
+  TempDir temp;
+  const fs::path svg = temp / (std::string(scene.Name) + ".svg");
+  const fs::path png = temp / (std::string(scene.Name) + ".png");
+  WriteFileText(svg, Document(scene));
+  ASSERT_EQ(RunTool("xmllint --noout --nonet " + Quoted(svg)), 0) << ReadFileText(svg);
+  ASSERT_EQ(RunTool("rsvg-convert --background-color=white -o " + Quoted(png) + " " + Quoted(svg)), 0);
+
+  const std::vector<uint8_t> got = Pixels(png);
+  const std::vector<uint8_t> want = Pixels(DataDir() / "svgcanvas" / (std::string(scene.Name) + ".png"));
+  ASSERT_EQ(got.size(), static_cast<size_t>(kWidth * kHeight * 4));
+  ASSERT_EQ(want.size(), got.size());
+  int differing = 0;
+  for (size_t i = 0; i < got.size(); i += 4) {
+    bool differs = false;
+    for (size_t k = 0; k < 4; ++k) differs = differs || std::abs(got[i + k] - want[i + k]) > kChannelTolerance;
+    differing += differs;
+  }
+  EXPECT_LE(differing, static_cast<int>(kDifferingShare * kWidth * kHeight))
+      << differing << " pixels differ; the document:\n"
+      << ReadFileText(svg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SVGCanvasRender, ::testing::ValuesIn(kScenes),
+                         [](const ::testing::TestParamInfo<TRenderScene>& info) { return info.param.Name; });
+
+// An SVG canvas whose fonts and images answer with fixed facts, so that text and
+// images reach the document.
+class TTextSVGCanvas : public THtSVGCanvas {
+ protected:
+  bool GetTextFacts(THtFont*, const THtTextStyle&, THtSVGTextFacts& Facts) override {
+    Facts.FontName = FontName;
+    Facts.FontHeight = 12;
+    Facts.Ascent = 10;
+    Facts.TextColor = 0xFF000000;
+    Facts.FontStyle = {hfsBold, hfsUnderline};
+    return true;
+  }
+  bool GetImageFacts(THtImage*, THtSVGImageFacts& Facts) override {
+    Facts.Ref = ImageRef;
+    return true;
+  }
+
+ public:
+  String FontName;
+  String ImageRef;
+};
+
+TEST(SVGCanvasDocuments, StayWellFormedWhateverTheDocumentText) {
+  REQUIRE_TOOL("xmllint");
+  const String hostile = u"\"'<>&\x01\t\r\n\u00A0\uFFFE\xD800 ]]> <!-- --> &amp; \U0001F600 \u00E9";
+  TTextSVGCanvas canvas;
+  canvas.FontName = hostile;
+  canvas.ImageRef = hostile;
+  canvas.BeginPaging(20, 20, 96, coDefault);
+  canvas.BeginScene(Scene());
+  canvas.DrawLink(TRectF{}, hostile, true);
+  canvas.DrawLink(TRectF{}, hostile, true);
+  canvas.CustomAttributes().Add(u"data-x=" + hostile);
+  canvas.CustomAttributes().Add(hostile + u"=1");
+  canvas.BeginLink(hostile, hostile);
+  canvas.DrawString(hostile, TRectF{0, 0, 10, 10}, nullptr, UnreadTextStyle(), 1, -1);
+  canvas.EndLink();
+  static int storage;
+  THtImage* image = reinterpret_cast<THtImage*>(&storage);
+  canvas.DrawImage(image, TRectF{0, 0, 5, 5}, 1);
+  THtBrush brush(0xFF000000);
+  brush.Kind = hbImage;
+  brush.Image = image;
+  canvas.FillRectangle(&brush, 0, 0, 5, 5);
+  std::unique_ptr<THtCustomPath> path = PathOf(u"M0 0 C1 2 3 4 5 6 A3 4 10 1 1 9 9 Q1 1 2 2 Z");
+  THtPen pen(0x80FF0000, 1.5f);
+  pen.SetStyle(hpsDashDotDot);
+  canvas.IntersectClip(path.get());
+  canvas.DrawPath(&pen, path.get());
+  canvas.EndScene();
+  canvas.EndPaging();
+
+  TempDir temp;
+  const fs::path svg = temp / "hostile.svg";
+  const std::string document = platform::StringToUtf8(static_cast<THtPageSVG*>(canvas.GetPage(0))->SVG);
+  WriteFileText(svg, document);
+  EXPECT_EQ(RunTool("xmllint --noout --nonet " + Quoted(svg)), 0) << document;
+  // The class sheet goes into a style element of its own: framed as CSS it is
+  // well-formed too and cannot close that element.
+  const fs::path sheet = temp / "sheet.svg";
+  WriteFileText(sheet, "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>" + platform::StringToUtf8(canvas.Style()) +
+                           "</style></svg>");
+  EXPECT_EQ(RunTool("xmllint --noout --nonet " + Quoted(sheet)), 0) << ReadFileText(sheet);
+}
+
+}  // namespace
+}  // namespace tests

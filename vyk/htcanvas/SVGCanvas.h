@@ -1,0 +1,165 @@
+// THtSVGCanvas: the canvas that turns drawing calls into SVG markup. Shapes, paths,
+// text and images become elements; transforms and clips open groups that close again
+// when the state is restored or the scene ends. It draws nothing itself and asks its
+// reference canvas class for fonts, measurements, paths and images, so a document lays
+// out on it exactly as on a screen canvas. Each scene's markup becomes the SVG document
+// of the last page, or stays in `Writer` for the caller.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "vyk/htcanvas/Canvas.h"
+#include "vyk/htcanvas/Page.h"
+#include "vyk/htutils/ByteConversions.h"
+#include "vyk/htutils/FontStyles.h"
+
+namespace vyk {
+
+class THtSVGWriter;
+class TStyleIndexer;
+
+// One page of an SVG canvas with its finished document.
+class THtPageSVG : public THtPage {
+  HT_PAGE_CLASS(THtPageSVG)
+ public:
+  using THtPage::THtPage;
+
+  String SVG;
+};
+
+// What a text element needs of the font and the text style.
+struct THtSVGTextFacts {
+  String FontName;
+  float FontHeight = 0;
+  THtFontStyles FontStyle;
+  float Ascent = 0;
+  uint32_t TextColor = 0;
+  // The writing mode's ordinal: horizontal-tb, vertical-rl, vertical-lr, sideways-rl,
+  // sideways-lr.
+  uint8_t WritingMode = 0;
+};
+
+// What an image element needs of the image: its address, or its encoded bytes.
+struct THtSVGImageFacts {
+  String Ref;
+  bool HasData = false;
+  THtBytes Bytes;
+};
+
+// The class-level operations: everything but the page class is the reference canvas
+// class's answer.
+class THtSVGCanvasClassInfo : public THtCanvasClassInfo {
+ public:
+  using THtCanvasClassInfo::THtCanvasClassInfo;
+
+  // HtRefCanvasClass when set, else HtDefaultCanvasClass, else the base canvas; never
+  // an SVG canvas class, which would ask itself.
+  virtual THtCanvasClass RefCanvas() const;
+
+  THtBrushClass BrushClass() const override { return RefCanvas()->BrushClass(); }
+  THtPenClass PenClass() const override { return RefCanvas()->PenClass(); }
+  THtFontClass FontClass() const override { return RefCanvas()->FontClass(); }
+  THtImageClass ImageClass() const override { return RefCanvas()->ImageClass(); }
+  THtPathClass PathClass() const override { return RefCanvas()->PathClass(); }
+  THtPageClass PageClass() const override;
+  THtBitmapClass BitmapClass() const override { return RefCanvas()->BitmapClass(); }
+  THtFontCollection* SharedFontCollection() const override { return RefCanvas()->SharedFontCollection(); }
+  THtFontCollection* CreateFontCollection() const override { return RefCanvas()->CreateFontCollection(); }
+  // The reference class's flags without text layouts, with image references.
+  THtCanvasFlags GetFlags() const override;
+  void GetFonts(TFastStringList& List) const override { RefCanvas()->GetFonts(List); }
+  bool HasFont(std::u16string_view FontName) const override { return RefCanvas()->HasFont(FontName); }
+  THtBytes ImageListItemtoBytes(TObject* ImageList, int32_t Index) const override {
+    return RefCanvas()->ImageListItemtoBytes(ImageList, Index);
+  }
+  float MeasureString(const String& s, THtFont* Font, const THtTextStyle& TextStyle, float Scale, int32_t AFirstChar,
+                      int32_t ALength) const override {
+    return RefCanvas()->MeasureString(s, Font, TextStyle, Scale, AFirstChar, ALength);
+  }
+  bool PointInPath(float X, float Y, THtPath* Path) const override { return RefCanvas()->PointInPath(X, Y, Path); }
+  bool PointOnPath(float X, float Y, THtPath* Path, float w) const override {
+    return RefCanvas()->PointOnPath(X, Y, Path, w);
+  }
+};
+
+class THtSVGCanvas : public THtCanvas {
+  HT_CANVAS_CLASS(THtSVGCanvas, THtSVGCanvasClassInfo)
+ public:
+  THtSVGCanvas();
+  ~THtSVGCanvas() override;
+
+  void BeginScene(const THtCanvasScene& AScene) override;
+  void EndScene() override;
+  void SaveState() override;
+  void RestoreState() override;
+  void IntersectClip(const TRectF& R) override;
+  void IntersectClip(THtPath* ClipPath) override;
+  void DrawPath(THtPen* Pen, THtPath* Path) override;
+  void FillPath(THtBrush* Brush, THtPath* Path) override;
+  void DrawLine(THtPen* Pen, float x1, float y1, float x2, float y2) override;
+  void FillEllipse(THtBrush* Brush, float X, float Y, float w, float h) override;
+  void DrawEllipse(THtPen* Pen, float X, float Y, float w, float h) override;
+  void FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) override;
+  void DrawRectangle(THtPen* Pen, float X, float Y, float w, float h) override;
+  void RoundRect(THtPen* Pen, const TRectF& R, float RadiusX, float RadiusY) override;
+  void FillRoundRect(THtBrush* Brush, const TRectF& R, float RadiusX, float RadiusY) override;
+  void DrawString(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle, int32_t AFirstChar,
+                  int32_t ALength) override;
+  // Only anchors: the id goes on the next text element.
+  void DrawLink(const TRectF& R, const String& Href, bool IsAnchor) override;
+  void BeginLink(const String& Href, const String& Title) override;
+  void EndLink() override;
+  // The group holds M itself, also when it replaces the current transform.
+  void MatrixTransform(const THtMatrixData& M, bool Add) override;
+  void DrawShadow(THtPath*, const THtShadowProps&) override {}
+  void DrawImage(THtImage* Image, const TRectF& R, float Opacity) override;
+  void FillImage(const TRectF& R, THtImage* Image, float OriginDeltaX, float OriginDeltaY,
+                 TElementBackground* Background, float Opacity, float Radius) override;
+  // Puts the page count in place of "$$|$#" in every page's document.
+  void EndPaging() override;
+
+  using THtCanvas::DrawRectangle;
+  using THtCanvas::FillRectangle;
+
+  // The markup of the current scene.
+  THtSVGWriter* Writer() const { return FWriter.get(); }
+  // name=value lines written as attributes on the next text element, then cleared.
+  TFastStringList& CustomAttributes() { return *FCustomAttributes; }
+  // The class sheet of the text written so far.
+  String Style() const;
+  // The text element of ALength characters of s from AFirstChar (1-based; a negative
+  // length runs to the end).
+  void WriteText(const String& s, const TRectF& R, const THtSVGTextFacts& Facts, int32_t AFirstChar,
+                 int32_t ALength);
+  void WriteImage(const TRectF& R, const THtSVGImageFacts& Facts);
+
+ protected:
+  // What the font and text style give a text element; false (nothing is written)
+  // until the font classes can answer.
+  virtual bool GetTextFacts(THtFont* Font, const THtTextStyle& TextStyle, THtSVGTextFacts& Facts);
+  // What the image gives an image element or fill; false (an image writes nothing, an
+  // image brush fills with its colour) until the image classes can answer.
+  virtual bool GetImageFacts(THtImage* Image, THtSVGImageFacts& Facts);
+
+ private:
+  void OpenGroup();
+  void CloseGroups(int32_t Count);
+  void WriteRectClip(const TRectF& R);
+  // Writes the brush's gradient element; false for a brush that fills with its colour.
+  bool WriteGradient(const THtBrush* Brush);
+  void AddSolidFill(uint32_t Color);
+
+  std::unique_ptr<THtSVGWriter> FWriter;
+  // Groups opened and not yet closed, one counter per state level.
+  std::vector<int32_t> FGCounts;
+  std::unique_ptr<TStyleIndexer> FIndexer;
+  std::unique_ptr<TFastStringList> FCustomAttributes;
+  int32_t FIds = 0;
+  int32_t FLastGradientID = 0;
+  String FLastGradient;
+};
+
+}  // namespace vyk
