@@ -11,6 +11,7 @@
 #include "platform/graphics/Surface.h"
 #include "platform/text/FontMatch.h"
 #include "vyk/htcanvas/CanvasMath.h"
+#include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htdictionary.h"
 #include "vyk/htutils/FastStringList.h"
 #include "vyk/htutils/Numbers.h"
@@ -63,31 +64,26 @@ TRectD GPRect(float X, float Y, float W, float H) { return {X, Y, W, H}; }
 
 float Round(float X) { return static_cast<float>(HtRound(X)); }
 
-// The path's figures when it is one of this canvas's paths.
-const TGraphicsPath* GPPathOf(THtPath* Path) {
-  auto* gp = dynamic_cast<THtPathGP*>(Path);
-  return gp ? &gp->Path : nullptr;
-}
-
-// One closed figure of four lines along the axes.
-bool PlainRectangle(THtPath* Path) {
-  const TGraphicsPath* p = GPPathOf(Path);
-  if (!p) return false;
-  const auto& figures = p->Figures();
-  if (figures.size() != 1) return false;
-  const auto& f = figures[0];
-  size_t n = f.Points.size();
-  if (n == 5 && f.Points[4].X == f.Points[0].X && f.Points[4].Y == f.Points[0].Y) n = 4;
-  if (n != 4 || !(f.Closed || f.Points.size() == 5)) return false;
-  for (size_t i = 1; i < f.Kinds.size(); ++i)
-    if (f.Kinds[i] != TGraphicsPath::TPointKind::Line) return false;
-  for (size_t i = 0; i < 4; ++i) {
-    const auto& a = f.Points[i];
-    const auto& b = f.Points[(i + 1) % 4];
-    if (a.X != b.X && a.Y != b.Y) return false;
+// The figures of a path: its own for this canvas's paths, else those of its record
+// form.
+class TPathFigures {
+ public:
+  explicit TPathFigures(THtPath* Path) {
+    if (auto* gp = dynamic_cast<THtPathGP*>(Path)) {
+      FPath = &gp->Path;
+    } else if (Path && Path->CustomPath()) {
+      FOwned = HtGraphicsPathOf(*Path->CustomPath());
+      FPath = &FOwned;
+    }
   }
-  return true;
-}
+  const TGraphicsPath* operator->() const { return FPath; }
+  const TGraphicsPath& operator*() const { return *FPath; }
+  explicit operator bool() const { return FPath != nullptr; }
+
+ private:
+  const TGraphicsPath* FPath = nullptr;
+  TGraphicsPath FOwned;
+};
 
 }  // namespace
 
@@ -256,11 +252,15 @@ void THtCanvasGP::IntersectClip(THtPath* ClipPath) {
   if (!G || !ClipPath) return;
   TRectF bounds;
   ClipPath->GetBounds(bounds, nullptr);
-  const TGraphicsPath* path = GPPathOf(ClipPath);
-  if (path && !PlainRectangle(ClipPath) && DocumentRectInView(bounds))
-    G->IntersectClip(*path);
-  else
-    G->IntersectClip(GPRect(bounds));
+  const THtCustomPath* record = ClipPath->CustomPath();
+  const bool plainRect = record && record->IsRect() && !record->HasCurves();
+  if (!plainRect && DocumentRectInView(bounds)) {
+    if (const TPathFigures path(ClipPath); path) {
+      G->IntersectClip(*path);
+      return;
+    }
+  }
+  G->IntersectClip(GPRect(bounds));
 }
 
 void THtCanvasGP::SetSmoothingMode(bool Smooth) {
@@ -294,12 +294,12 @@ void THtCanvasGP::StrokeWith(THtPen* Pen, const TGraphicsPath& Path, TAdjust&& A
 }
 
 void THtCanvasGP::DrawPath(THtPen* Pen, THtPath* Path) {
-  const TGraphicsPath* path = GPPathOf(Path);
+  const TPathFigures path(Path);
   if (G && Pen && path) G->StrokePath(HtStrokeOf(Pen), *path);
 }
 
 void THtCanvasGP::FillPath(THtBrush* Brush, THtPath* Path) {
-  const TGraphicsPath* path = GPPathOf(Path);
+  const TPathFigures path(Path);
   if (!G || !Brush || !path) return;
   if (Brush->Kind != hbRadial) {
     G->FillPath(HtPaintOf(Brush), *path);

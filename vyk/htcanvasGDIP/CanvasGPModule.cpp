@@ -1,6 +1,6 @@
 #include "vyk/htcanvasGDIP/CanvasGPModule.h"
 
-#include "vyk/htcanvas/DefaultCanvasClass.h"
+#include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 
 namespace vyk {

@@ -1,7 +1,8 @@
 // THtPathGP: the raster canvas's path. Figures go into a graphics path with the
 // desktop path's joining rules: a move is kept pending until the next line, an open
 // figure takes the next line or arc as its continuation, rectangles are figures of
-// their own placed on pixel edges.
+// their own placed on pixel edges. Every operation also goes to the record path
+// (CustomPath), so the path can still be recorded and written as path text.
 #pragma once
 
 #include <memory>
@@ -60,5 +61,8 @@ class THtPathGP : public THtPath {
 };
 
 platform::graphics::TAffine HtAffine(const THtMatrixData& M);
+
+// The figures of a record path as a graphics path, for paths of other classes.
+platform::graphics::TGraphicsPath HtGraphicsPathOf(const THtCustomPath& Path);
 
 }  // namespace vyk

@@ -10,7 +10,8 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Paint.h"
 #include "vyk/htcanvas/CanvasErrors.h"
-#include "vyk/htcanvas/DefaultCanvasClass.h"
+#include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvasGDIP/BrushGP.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htcanvasGDIP/FontGP.h"
@@ -187,6 +188,42 @@ TEST(THtPathGP, RectanglesSitOnPixelEdgesWhileTheirBoundsMove) {
   path->GetBounds(b, nullptr);
   EXPECT_FLOAT_EQ(b.Left, 9.5f);
   EXPECT_FLOAT_EQ(b.Right, 14.5f);
+  // The record path keeps the rectangle as asked.
+  THtCustomPath record(false);
+  record.AddRectangle(10, 10, 5, 5);
+  EXPECT_EQ(path->AsString(), record.AsString());
+  EXPECT_TRUE(path->CustomPath()->IsRect());
+}
+
+// The record path follows every operation, so the path text is the one a record path
+// built the same way writes.
+TEST(THtPathGP, RecordPathInStep) {
+  THtPathGP gp(false);
+  THtCustomPath record(false);
+  for (THtPath* p : {static_cast<THtPath*>(&gp), static_cast<THtPath*>(&record)}) {
+    p->Parse(u"M10 10 L40 10 Q50 20 40 30 C30 40 20 40 10 30 Z M60 60 h10 v10");
+    p->AddArc(0, 0, 20, 10, 0, 90, 1);
+  }
+  EXPECT_EQ(gp.AsString(), record.AsString());
+  std::unique_ptr<THtPath> clone(gp.Clone());
+  EXPECT_EQ(clone->AsString(), gp.AsString());
+  THtMatrixData m;
+  m.Init(2, 0, 0, 2, 5, 5);
+  gp.Transform(m);
+  record.Transform(m);
+  EXPECT_EQ(gp.AsString(), record.AsString());
+  gp.Clear();
+  EXPECT_TRUE(gp.CustomPath()->Empty());
+}
+
+// Paths of other classes draw through their record form.
+TEST(THtCanvasGP, DrawsRecordPathsOfOtherClasses) {
+  TGPScene s(20, 4);
+  THtCustomPath record(false);
+  record.AddRectangle(2.5f, -0.5f, 4, 4);
+  s.Canvas.FillPath(s.Canvas.GetBrush(kRed), &record);
+  s.End();
+  EXPECT_EQ(AlphaRow(s.Surface, 1), "...####.............");
 }
 
 TEST(THtPathGP, FiguresJoinAndMovesWait) {
