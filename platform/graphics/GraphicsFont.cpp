@@ -56,12 +56,14 @@ _cairo_font_face* TGraphicsFont::FontFace() const {
 void AddGlyphOutlines(TGraphicsPath& Path, const TGraphicsFont& Font, std::span<const uint32_t> Glyphs,
                       std::span<const TPointD> Origins) {
   if (Glyphs.empty() || !Font.FontFace()) return;
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  // Unbounded: glyph paths are made only for glyphs that land on a bounded surface.
+  cairo_surface_t* scratch = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
   cairo_t* cr = cairo_create(scratch);
   SelectFont(cr, Font);
   const std::vector<cairo_glyph_t> glyphs = CairoGlyphs(Glyphs, Origins);
   cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
   cairo_path_t* path = cairo_copy_path(cr);
+
   Path.AddCairoPath(path);
   cairo_path_destroy(path);
   cairo_destroy(cr);

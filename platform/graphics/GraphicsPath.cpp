@@ -13,13 +13,12 @@ namespace {
 constexpr double kDegToRad = M_PI / 180;
 
 // The parametric angle of the point of the ellipse that lies at the geometric angle
-// Angle (radians) from its centre, on the same turn.
+// Angle (radians) from its centre, on the same turn: both angles lie in the same
+// quadrant, so the nearest value to Angle is the one.
 double ParametricAngle(double Angle, double Rx, double Ry) {
   if (Rx <= 0 || Ry <= 0) return Angle;
-  const double turns = std::floor(Angle / (2 * M_PI));
-  double t = std::atan2(std::sin(Angle) * Rx, std::cos(Angle) * Ry);
-  if (t < 0) t += 2 * M_PI;
-  return t + turns * 2 * M_PI;
+  const double t = std::atan2(std::sin(Angle) * Rx, std::cos(Angle) * Ry);
+  return t + 2 * M_PI * std::nearbyint((Angle - t) / (2 * M_PI));
 }
 
 bool SamePoint(TPointD A, TPointD B) { return A.X == B.X && A.Y == B.Y; }
@@ -215,7 +214,7 @@ TPointD TGraphicsPath::LastPoint() const {
 
 bool TGraphicsPath::Contains(TPointD P) const {
   if (Empty()) return false;
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_surface_t* scratch = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
   cairo_t* cr = cairo_create(scratch);
   Emit(cr);
   const bool inside = cairo_in_fill(cr, P.X, P.Y) != 0;

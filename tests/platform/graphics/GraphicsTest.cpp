@@ -3,6 +3,7 @@
 // glyph runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "platform/graphics/Graphics.h"
@@ -218,6 +219,56 @@ TEST(TGraphics, GlyphRunsAndTheirOutlines) {
   const TRectD b = outline.Bounds();
   EXPECT_NEAR(b.Bottom(), 20, 0.01);                   // the baseline
   EXPECT_NEAR(b.Height, 20 * 1409 / 2048.0, 0.05);    // the cap height
+  // Far from the origin every glyph still has its outline.
+  const TPointD far[] = {{5000, 20}, {5000 + placed.Advances[0] * 20 / 1000.0, 20}};
+  TGraphicsPath distant;
+  AddGlyphOutlines(distant, font, placed.Glyphs, far);
+  EXPECT_NEAR(distant.Bounds().Width, b.Width, 1e-6);
+}
+
+}  // namespace
+}  // namespace platform::graphics
+
+namespace platform::graphics {
+namespace {
+
+// Arcs follow the desktop angles: degrees clockwise from the x axis, taken at the
+// ellipse's own points, the sweep never more than a turn.
+TEST(TGraphicsPath, ArcsEndWhereTheirAnglesPoint) {
+  struct TCase {
+    double Start, Sweep;
+    TPointD First, Last;
+  };
+  const TCase cases[] = {
+      {0, 90, {20, 5}, {10, 10}},      {270, 90, {10, 0}, {20, 5}},   {90, -90, {10, 10}, {20, 5}},
+      {180, 180, {0, 5}, {20, 5}},     {0, 360, {20, 5}, {20, 5}},    {0, 720, {20, 5}, {20, 5}},
+      {360, 90, {20, 5}, {10, 10}},    {-90, 45, {10, 0}, {10 + 10 / std::sqrt(5.0), 5 - 10 / std::sqrt(5.0)}},
+  };
+  for (const TCase& c : cases) {
+    TGraphicsPath p;
+    p.AddArc({0, 0, 20, 10}, c.Start, c.Sweep);
+    ASSERT_EQ(p.Figures().size(), 1u);
+    const auto& f = p.Figures()[0];
+    EXPECT_NEAR(f.Points.front().X, c.First.X, 1e-9) << c.Start << " " << c.Sweep;
+    EXPECT_NEAR(f.Points.front().Y, c.First.Y, 1e-9) << c.Start << " " << c.Sweep;
+    EXPECT_NEAR(f.Points.back().X, c.Last.X, 1e-9) << c.Start << " " << c.Sweep;
+    EXPECT_NEAR(f.Points.back().Y, c.Last.Y, 1e-9) << c.Start << " " << c.Sweep;
+    // One cubic curve per quarter turn at most.
+    EXPECT_LE(f.Points.size(), 1 + 3 * static_cast<size_t>(std::ceil(std::min(360.0, std::fabs(c.Sweep)) / 90)));
+  }
+  // An arc added to an open figure joins it with a line; a rectangle stands alone.
+  TGraphicsPath p;
+  p.AddLine({0, 0}, {5, 0});
+  p.AddArc({0, 0, 20, 10}, 0, 90);
+  p.AddRectangle({1, 1, 2, 2});
+  ASSERT_EQ(p.Figures().size(), 2u);
+  EXPECT_EQ(p.Figures()[0].Kinds[2], TGraphicsPath::TPointKind::Line);
+  EXPECT_TRUE(p.Figures()[1].Closed);
+  const TRectD b = p.Bounds();
+  EXPECT_EQ(b.X, 0);
+  EXPECT_EQ(b.Right(), 20);
+  EXPECT_TRUE(p.Contains({2, 2}));
+  EXPECT_FALSE(p.Contains({30, 2}));
 }
 
 }  // namespace
