@@ -246,16 +246,17 @@ std::shared_ptr<const TFontFace> TFontFace::Share(std::string Key, std::vector<u
 }
 
 std::shared_ptr<const TFontFace> TFontFace::OpenInstalled(const TFaceLocation& Location) {
-  // Deliberately re-checked: a location may come from anywhere, and only files that
-  // fontconfig lists are opened by path.
-  if (!LocateInstalledFile(Location.File, Location.Index)) return nullptr;
   const std::string key = "file:" + std::to_string(Location.Index) + ":" + Location.File;
   {
+    // A face open under this key was opened from a listed file.
     TFaceRegistry& registry = TFaceRegistry::Get();
     std::lock_guard guard(registry.Lock);
     if (auto hit = registry.Faces.find(key); hit != registry.Faces.end())
       if (auto face = hit->second.lock()) return face;
   }
+  // Deliberately re-checked: a location may come from anywhere, and only files that
+  // fontconfig lists are opened by path.
+  if (!LocateInstalledFile(Location.File, Location.Index)) return nullptr;
   hb_blob_t* blob = hb_blob_create_from_file_or_fail(Location.File.c_str());
   if (!blob) return nullptr;
   return Share(key, {}, blob, &Location, Location.Index);

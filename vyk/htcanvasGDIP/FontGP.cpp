@@ -95,6 +95,15 @@ const TGraphicsFont& THtFontGP::FaceFont(const std::shared_ptr<const TFontFace>&
   return *slot;
 }
 
+const TGraphicsFont& THtFontGP::OutlineFont(bool Bold, bool Italic) {
+  auto& slot = FOutlineFonts[(Bold ? 2 : 0) + (Italic ? 1 : 0)];
+  if (!slot) {
+    const auto& face = Font->Face();
+    slot = std::make_unique<TGraphicsFont>(face, FHeight, Bold && !FaceIsBold(*face), Italic && !face->Metrics().Italic);
+  }
+  return *slot;
+}
+
 void THtFontGP::UpdateFont() {
   UnderlinePosition = 0;
   StrikeoutPosition = 0;
@@ -168,6 +177,7 @@ void THtFontGP::UpdateFont() {
   GDIFontItalic = italic;
   FGlyphRunFont.reset();
   FFaceFonts.clear();
+  for (auto& outline : FOutlineFonts) outline.reset();
 
   if (UnderlinePosition == 0) UnderlinePosition = Descent / 2 - std::trunc(std::fabs(FHeight) / 18) / 2;
   if (StrikeoutPosition == 0) StrikeoutPosition = Ascent * 0.7f - Ascent;

@@ -44,6 +44,9 @@ class THtFontGP : public THtFont {
 
   // The glyph font at the font's height: what the glyph font placed is drawn with it.
   const platform::graphics::TGraphicsFont& GlyphRunFont();
+  // The drawing font's face made bold or slanted as asked, at the font's height: the
+  // face outlined text is drawn with.
+  const platform::graphics::TGraphicsFont& OutlineFont(bool Bold, bool Italic);
   // Face at the font's height, kept for this font: the string path's fallback faces.
   const platform::graphics::TGraphicsFont& FaceFont(const std::shared_ptr<const platform::text::TFontFace>& Face);
 
@@ -64,6 +67,7 @@ class THtFontGP : public THtFont {
  private:
   std::unique_ptr<platform::graphics::TGraphicsFont> FGlyphRunFont;
   std::map<const platform::text::TFontFace*, std::unique_ptr<platform::graphics::TGraphicsFont>> FFaceFonts;
+  std::unique_ptr<platform::graphics::TGraphicsFont> FOutlineFonts[4];
 };
 
 // Bold and italic of the glyph font (bold also for extra bold and black).

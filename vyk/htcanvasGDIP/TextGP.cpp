@@ -272,8 +272,7 @@ void THtCanvasGP::DrawTextOutline(const String& s, const TRectF& R, THtFont* Fon
   if (!G || !font || text.empty()) return;
   const bool bold = font->Style().Contains(hfsBold), italic = font->Style().Contains(hfsItalic);
   const auto& face = font->Font->Face();
-  TGraphicsFont outlineFont(face, font->Height(), bold && !platform::graphics::FaceIsBold(*face),
-                            italic && !face->Metrics().Italic);
+  const TGraphicsFont& outlineFont = font->OutlineFont(bold, italic);
   platform::text::TGlyphPlacement placed;
   face->PlaceText(text, TextStyle.RTL, TShapeFeatures::KerningAndLigatures, placed);
   // The layout box's top at R's top: the baseline one cell ascent below it.
