@@ -287,8 +287,9 @@ TCairoFace* FaceOf(const char16_t* Family, bool Bold, bool Italic) {
   return &f;
 }
 
-// Shapes the string and shows it as one glyph run with its baseline at Y.
-double ShowText(cairo_t* cr, TCairoFace* F, double Size, std::u16string_view S, double X, double Y, double Spacing = 0) {
+// The string shaped as one glyph run with its baseline at Y; X advances past it.
+std::vector<cairo_glyph_t> Shape(TCairoFace* F, double Size, std::u16string_view S, double& X, double Y,
+                                 double Spacing = 0) {
   hb_buffer_t* buffer = hb_buffer_create();
   hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(S.data()), static_cast<int>(S.size()), 0, -1);
   hb_buffer_guess_segment_properties(buffer);
@@ -297,16 +298,21 @@ double ShowText(cairo_t* cr, TCairoFace* F, double Size, std::u16string_view S, 
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &n);
   std::vector<cairo_glyph_t> glyphs(n);
-  double x = X;
   for (unsigned int i = 0; i < n; ++i) {
-    glyphs[i] = {info[i].codepoint, x + pos[i].x_offset * Size / 1000, Y - pos[i].y_offset * Size / 1000};
-    x += pos[i].x_advance * Size / 1000 + Spacing;
+    glyphs[i] = {info[i].codepoint, X + pos[i].x_offset * Size / 1000, Y - pos[i].y_offset * Size / 1000};
+    X += pos[i].x_advance * Size / 1000 + Spacing;
   }
   hb_buffer_destroy(buffer);
+  return glyphs;
+}
+
+double ShowText(cairo_t* cr, TCairoFace* F, double Size, std::u16string_view S, double X, double Y, double Spacing = 0) {
+  double end = X;
+  const std::vector<cairo_glyph_t> glyphs = Shape(F, Size, S, end, Y, Spacing);
   cairo_set_font_face(cr, F->Cairo);
   cairo_set_font_size(cr, Size);
-  cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(n));
-  return x - X;
+  cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  return end - X;
 }
 
 void CairoText(cairo_t* cr) {
@@ -337,28 +343,14 @@ void CairoText(cairo_t* cr) {
   cairo_set_source(cr, p);
   ShowText(cr, FaceOf(u"Arial", true, false), 28, u"Gradient", 10.5, 178.5 + 25.3);
   cairo_pattern_destroy(p);
-  cairo_new_path(cr);
-  cairo_move_to(cr, 220.5, 178.5 + 25.3);
   // The outline: glyph paths filled white and stroked.
   TCairoFace* bold = FaceOf(u"Arial", true, false);
-  hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(u"Outline"), 7, 0, -1);
-  hb_buffer_guess_segment_properties(buffer);
-  hb_shape(bold->Hb, buffer, nullptr, 0);
-  unsigned int n = 0;
-  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
-  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &n);
-  std::vector<cairo_glyph_t> glyphs(n);
   double x = 220.5;
-  for (unsigned int i = 0; i < n; ++i) {
-    glyphs[i] = {info[i].codepoint, x, 178.5 + 25.3};
-    x += pos[i].x_advance * 28 / 1000.0;
-  }
-  hb_buffer_destroy(buffer);
+  const std::vector<cairo_glyph_t> glyphs = Shape(bold, 28, u"Outline", x, 178.5 + 25.3);
   cairo_set_font_face(cr, bold->Cairo);
   cairo_set_font_size(cr, 28);
   cairo_new_path(cr);
-  cairo_glyph_path(cr, glyphs.data(), static_cast<int>(n));
+  cairo_glyph_path(cr, glyphs.data(), static_cast<int>(glyphs.size()));
   Rgba(cr, 0xFFFFFFFF);
   cairo_fill_preserve(cr);
   Stroke(cr, 0xFF2C3E50, 1);

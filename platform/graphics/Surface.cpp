@@ -15,27 +15,22 @@ bool SizeAllowed(int32_t Width, int32_t Height) {
 }  // namespace
 
 TSurface::TSurface(int32_t Width, int32_t Height) {
-  if (!SizeAllowed(Width, Height)) return;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return;
-  }
-  FSurface = s;
-  FWidth = Width;
-  FHeight = Height;
+  if (SizeAllowed(Width, Height)) Adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height));
 }
 
 TSurface::TSurface(uint8_t* Rows, int32_t Width, int32_t Height, int32_t Stride) {
-  if (!Rows || !SizeAllowed(Width, Height)) return;
-  cairo_surface_t* s = cairo_image_surface_create_for_data(Rows, CAIRO_FORMAT_ARGB32, Width, Height, Stride);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
+  if (Rows && SizeAllowed(Width, Height))
+    Adopt(cairo_image_surface_create_for_data(Rows, CAIRO_FORMAT_ARGB32, Width, Height, Stride));
+}
+
+void TSurface::Adopt(_cairo_surface* Surface) {
+  if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(Surface);
     return;
   }
-  FSurface = s;
-  FWidth = Width;
-  FHeight = Height;
+  FSurface = Surface;
+  FWidth = cairo_image_surface_get_width(Surface);
+  FHeight = cairo_image_surface_get_height(Surface);
 }
 
 TSurface::~TSurface() {

@@ -49,6 +49,9 @@ class TSurface : public TPaintTarget {
   _cairo_surface* Handle() const { return FSurface; }
 
  private:
+  // Takes the surface when cairo made it, frees it otherwise.
+  void Adopt(_cairo_surface* Surface);
+
   _cairo_surface* FSurface = nullptr;
   int32_t FWidth = 0;
   int32_t FHeight = 0;

@@ -4,7 +4,6 @@
 #include FT_FREETYPE_H
 #include <hb-ot.h>
 #include <hb.h>
-#include <unicode/ubidi.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/text/DisplayOrder.h"
 
 namespace platform::text {
 
@@ -121,40 +122,6 @@ char32_t NextCodePoint(std::u16string_view Text, size_t& i) {
   char32_t c = Text[i++];
   if (U16_IS_LEAD(c) && i < Text.size() && U16_IS_TRAIL(Text[i])) c = U16_GET_SUPPLEMENTARY(c, Text[i++]);
   return c;
-}
-
-// Below the Hebrew block nothing reorders, so a left-to-right paragraph of such text
-// is one run without asking the bidirectional algorithm.
-bool NeedsBidi(std::u16string_view Text) {
-  for (char16_t c : Text)
-    if (c >= 0x0590) return true;
-  return false;
-}
-
-struct TVisualRun {
-  int32_t Start;
-  int32_t Length;
-  bool RTL;
-};
-
-// The runs of Text in display order (Unicode Standard Annex #9, through ICU).
-std::vector<TVisualRun> VisualRuns(std::u16string_view Text, bool RTL) {
-  const int32_t length = static_cast<int32_t>(Text.size());
-  if (!RTL && !NeedsBidi(Text)) return {{0, length, false}};
-  UErrorCode status = U_ZERO_ERROR;
-  UBiDi* bidi = ubidi_openSized(length, 0, &status);
-  std::vector<TVisualRun> runs;
-  if (U_SUCCESS(status))
-    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(Text.data()), length, RTL ? 1 : 0, nullptr, &status);
-  const int32_t count = U_SUCCESS(status) ? ubidi_countRuns(bidi, &status) : 0;
-  for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
-    int32_t start = 0, runLength = 0;
-    const UBiDiDirection direction = ubidi_getVisualRun(bidi, i, &start, &runLength);
-    runs.push_back({start, runLength, direction == UBIDI_RTL});
-  }
-  if (bidi) ubidi_close(bidi);
-  if (U_FAILURE(status) || runs.empty()) return {{0, length, RTL}};
-  return runs;
 }
 
 }  // namespace
@@ -315,7 +282,7 @@ void TFontFace::PlaceText(std::u16string_view Text, bool RTL, TShapeFeatures Fea
   const bool reorderOnly = Features == TShapeFeatures::ReorderOnly;
   hb_buffer_t* buffer = hb_buffer_create();
   const int length = static_cast<int>(Text.size());
-  for (const TVisualRun& run : VisualRuns(Text, RTL)) {
+  for (const TDisplayRun& run : DisplayRuns(Text, RTL)) {
     hb_buffer_clear_contents(buffer);
     // The whole text goes in as context, so that shaping at the run's edges sees its
     // neighbours.
