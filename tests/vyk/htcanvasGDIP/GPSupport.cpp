@@ -1,23 +1,7 @@
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 
-#include "platform/graphics/PaintTarget.h"
 
 namespace tests {
-
-TGPScene::TGPScene(int32_t Width, int32_t Height, float Scale) : Surface(Width, Height) {
-  vyk::THtCanvasScene scene;
-  scene.Init({0, 0, Width, Height}, static_cast<platform::graphics::TPaintTarget*>(&Surface));
-  scene.Scale = Scale;
-  Canvas.BeginScene(scene);
-}
-
-TGPScene::~TGPScene() { End(); }
-
-void TGPScene::End() {
-  if (!FOpen) return;
-  FOpen = false;
-  Canvas.EndScene();
-}
 
 std::string AlphaRow(const platform::graphics::TSurface& S, int32_t Y, uint8_t Level) {
   std::string out;

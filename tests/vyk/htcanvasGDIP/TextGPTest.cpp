@@ -204,8 +204,8 @@ TEST(THtCanvasGP, PlacementWithAndWithoutKerningAndLigatures) {
 TEST(THtCanvasGP, MeasuredWidthIncludesTheDrawnLetterSpacing) {
   TFonts fonts;
   THtFontGP* font = fonts.Get(u"Arial", 20);
-  tests::TGPScene scene(200, 40);
-  auto* canvas = static_cast<TProbeCanvas*>(&scene.Canvas);
+  tests::TGPSceneOf<TProbeCanvas> scene(200, 40);
+  auto* canvas = &scene.Canvas;
   THtTextStyle style;
   style.LetterSpacing = 2;
   style.Color = 0xFF000000;
@@ -254,8 +254,8 @@ TEST(THtCanvasGP, TextTheGlyphFontLacksTakesTheStringPath) {
 TEST(THtCanvasGP, DottedUnderlineAndTheReusablePen) {
   TFonts fonts;
   THtFontGP* font = fonts.Get(u"Arial", 40, Styles({hfsUnderline}));
-  tests::TGPScene scene(300, 60);
-  auto* canvas = static_cast<TProbeCanvas*>(&scene.Canvas);
+  tests::TGPSceneOf<TProbeCanvas> scene(300, 60);
+  auto* canvas = &scene.Canvas;
   THtTextStyle style;
   style.Color = 0xFF000000;
   style.DecorationColor = 0xFFFF0000;
