@@ -127,7 +127,7 @@ void AddUnicodeRecord(THtCMap& Map, uint32_t Start, uint32_t End, const TUnicode
 void MergeParent(THtCMap& Child, const THtCMap& Parent) {
   // The child's codes as sorted, disjoint intervals.
   std::vector<std::pair<uint64_t, uint64_t>> own;
-  for (const THtCMapRec& r : Child.FList) own.emplace_back(r.CStart, r.CEnd);
+  for (const THtCMapRec& r : Child.Records()) own.emplace_back(r.CStart, r.CEnd);
   std::sort(own.begin(), own.end());
   std::vector<std::pair<uint64_t, uint64_t>> covered;
   for (const auto& iv : own) {
@@ -142,7 +142,7 @@ void MergeParent(THtCMap& Child, const THtCMap& Parent) {
     piece.CBase = r.CBase + static_cast<uint32_t>(from - r.CStart);
     inherited.push_back(std::move(piece));
   };
-  for (const THtCMapRec& r : Parent.FList) {
+  for (const THtCMapRec& r : Parent.List()) {
     uint64_t from = r.CStart;
     const uint64_t to = r.CEnd;
     auto it = std::lower_bound(covered.begin(), covered.end(), from,
@@ -157,7 +157,7 @@ void MergeParent(THtCMap& Child, const THtCMap& Parent) {
       ++it;
     }
   }
-  for (THtCMapRec& r : inherited) Child.FList.push_back(std::move(r));
+  for (THtCMapRec& r : inherited) Child.Records().push_back(std::move(r));
   Child.CodeSpaceBytes = std::max(Child.CodeSpaceBytes, Parent.CodeSpaceBytes);
 }
 
@@ -210,14 +210,14 @@ std::unique_ptr<THtCMap> GBToUnicode(const THtCMap& Map) {
   const std::vector<uint32_t>& table = GB2312CIDTable();
   auto out = std::make_unique<THtCMap>();
   uint64_t work = 0;
-  for (const THtCMapRec& r : Map.FList) {
+  for (const THtCMapRec& r : Map.List()) {
     for (uint64_t code = r.CStart; code <= r.CEnd; ++code) {
       if (++work > kMaxCMapExpandedCodes) throw platform::Exception(std::string_view("CMap too large to convert"));
       const uint64_t cid = uint64_t{r.CBase} + (code - r.CStart);
       if (cid >= table.size() || table[cid] == 0) continue;
       const uint32_t value = table[cid];
-      if (!out->FList.empty()) {
-        THtCMapRec& last = out->FList.back();
+      if (!out->Records().empty()) {
+        THtCMapRec& last = out->Records().back();
         if (uint64_t{last.CEnd} + 1 == code && uint64_t{last.CBase} + (last.CEnd - last.CStart) + 1 == value) {
           last.CEnd = static_cast<uint32_t>(code);
           continue;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "vyk/htcanvas/BaseFont.h"
 #include "vyk/htcanvas/CMap.h"
 #include "vyk/htfonts/OTFFont.h"
 
@@ -20,8 +21,8 @@ THtBytes THtFontService::CompleteFontData(const THtBytes& Bytes, THtBaseFont* Fo
     source.ItalicAngle = Font->ItalicAngle;
     // The map's records give a first code, a last code and the glyph of the first.
     if (const THtCMap* cmap = Font->ToUnicode()) {
-      ranges.reserve(cmap->FList.size());
-      for (const THtCMapRec& r : cmap->FList) ranges.push_back({r.CStart, r.CEnd, r.CBase});
+      ranges.reserve(cmap->List().size());
+      for (const THtCMapRec& r : cmap->List()) ranges.push_back({r.CStart, r.CEnd, r.CBase});
       map = &ranges;
     }
   }

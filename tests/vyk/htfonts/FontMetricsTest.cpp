@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/vyk/htfonts/FontFixtures.h"
+#include "vyk/htcanvas/BaseFont.h"
 #include "vyk/htcanvas/CMap.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htfonts/FontService.h"

@@ -45,7 +45,7 @@ TEST(PdfEncoding, Symbol) {
   EXPECT_EQ(sym.Decode(0xA0), 0x20ACu);
   EXPECT_EQ(sym.Decode(0xF0), 0u);  // the apple glyph has no code here
   int privateUse = 0;
-  for (const THtCMapRec& r : sym.FList) privateUse += r.CBase >= 0xF6D9 && r.CBase <= 0xF8FE;
+  for (const THtCMapRec& r : sym.List()) privateUse += r.CBase >= 0xF6D9 && r.CBase <= 0xF8FE;
   EXPECT_EQ(privateUse, 29);
   EXPECT_EQ(sym.Decode(0xE6), 0xF8EBu);  // parenlefttp
 }
@@ -84,7 +84,7 @@ TEST(BinaryCMap, VerticalTakesParentRecords) {
   EXPECT_EQ(v->Decode(u'A'), h->Decode(u'A'));
   EXPECT_GT(v->Count(), h->Count() / 2);
   // No record overlaps another, so bisection finds every code.
-  for (size_t i = 1; i < v->FList.size(); ++i) ASSERT_LT(v->FList[i - 1].CEnd, v->FList[i].CStart);
+  for (size_t i = 1; i < v->List().size(); ++i) ASSERT_LT(v->List()[i - 1].CEnd, v->List()[i].CStart);
 }
 
 TEST(BinaryCMap, GBMapsGiveUnicode) {
