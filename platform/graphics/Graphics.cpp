@@ -124,7 +124,7 @@ std::vector<cairo_glyph_t> CairoGlyphs(std::span<const uint32_t> Glyphs, std::sp
 }
 
 TGraphics::TGraphics(TSurface& Target) : FTarget(Target), FContext(cairo_create(Target.Handle())) {
-  ApplyMatrix(false);
+  PrepareDrawing();
   cairo_set_antialias(FContext, CairoAntialias(FState.Smoothing));
 }
 
@@ -135,10 +135,10 @@ TGraphics::~TGraphics() {
 
 // --- state ---
 
-void TGraphics::ApplyMatrix(bool PixelEdges) {
+void TGraphics::ApplyMatrix(bool Centred) {
   const TAffine& m = FState.Transform;
-  // Whole coordinates on pixel centres: half a pixel on from cairo's pixel edges.
-  const double shift = PixelEdges ? 0 : 0.5;
+  // Centres on whole coordinates: half a pixel on from cairo's pixel edges.
+  const double shift = Centred ? 0.5 : 0;
   cairo_matrix_t cm;
   cairo_matrix_init(&cm, m.A11, m.A12, m.A21, m.A22, m.Dx + shift, m.Dy + shift);
   if (m.Invertible())
@@ -146,6 +146,8 @@ void TGraphics::ApplyMatrix(bool PixelEdges) {
   else
     cairo_identity_matrix(FContext);
 }
+
+void TGraphics::PrepareDrawing() { ApplyMatrix(FState.Smoothing == TSmoothing::None); }
 
 uint32_t TGraphics::Save() {
   cairo_save(FContext);
@@ -160,11 +162,12 @@ void TGraphics::Restore(uint32_t Token) {
     FState = FSaved.back();
     FSaved.pop_back();
   }
+  PrepareDrawing();
 }
 
 void TGraphics::SetTransform(const TAffine& M) {
   FState.Transform = M;
-  ApplyMatrix(false);
+  PrepareDrawing();
 }
 
 void TGraphics::ClipToDeviceRects(std::span<const TRectI> Rects) {
@@ -191,18 +194,22 @@ void TGraphics::SetClip(const TRectD& R) {
 }
 
 void TGraphics::IntersectClip(const TRectD& R) {
+  ApplyMatrix(true);
   cairo_new_path(FContext);
   cairo_rectangle(FContext, R.X, R.Y, R.Width, R.Height);
   cairo_set_antialias(FContext, CAIRO_ANTIALIAS_NONE);
   cairo_clip(FContext);
   cairo_set_antialias(FContext, CairoAntialias(FState.Smoothing));
+  PrepareDrawing();
 }
 
 void TGraphics::IntersectClip(const TGraphicsPath& Path) {
+  ApplyMatrix(true);
   Path.Emit(FContext);
   cairo_set_antialias(FContext, CAIRO_ANTIALIAS_NONE);
   cairo_clip(FContext);
   cairo_set_antialias(FContext, CairoAntialias(FState.Smoothing));
+  PrepareDrawing();
 }
 
 void TGraphics::IntersectDeviceClip(std::span<const TRectI> Rects, bool Keep) {
@@ -216,6 +223,7 @@ void TGraphics::IntersectDeviceClip(std::span<const TRectI> Rects, bool Keep) {
 void TGraphics::SetSmoothing(TSmoothing Value) {
   FState.Smoothing = Value;
   cairo_set_antialias(FContext, CairoAntialias(Value));
+  PrepareDrawing();
 }
 
 void TGraphics::SetCompositing(TCompositing Value) {
@@ -273,7 +281,7 @@ void TGraphics::ApplyStroke(const TStrokeStyle& Style) {
 }
 
 void TGraphics::StrokePath(const TStrokeStyle& Style, const TGraphicsPath& Path) {
-  if (!Style.Inset || !(Style.Width > 1)) {
+  if (!Style.Inset || !(Style.Width > 0)) {
     Path.Emit(FContext);
     ApplyStroke(Style);
     cairo_stroke(FContext);
@@ -307,7 +315,7 @@ void TGraphics::DrawImage(const TSurface& Picture, const TRectD& Source, const T
   else if (Colors)
     recoloured = RecolouredCopy(Picture, src, *Colors);
   cairo_save(FContext);
-  ApplyMatrix(true);
+  ApplyMatrix(false);
   cairo_new_path(FContext);
   cairo_rectangle(FContext, Dest.X, Dest.Y, Dest.Width, Dest.Height);
   cairo_clip(FContext);

@@ -3,12 +3,13 @@
 // all saved and restored together by tokens, and fills, strokes, pictures and glyph
 // runs through cairo.
 //
-// Coordinates follow the desktop convention the canvas's geometry is written for:
-// whole coordinates fall on pixel centres, so a one-unit line at x = 10 covers the
-// pixel column 10 exactly and a filled rectangle needs half-unit edges to cover whole
-// pixels. Pictures are the exception: their edges map to pixel edges, so a picture
-// drawn at whole coordinates at its own size lands on pixels unchanged. Clipping is
-// by whole pixels: a pixel is inside when its centre is.
+// Pixels cover whole units: pixel (i, j) spans i to i + 1 and j to j + 1. Anti-aliased
+// drawing covers what the geometry covers, so a filled rectangle on whole coordinates
+// covers whole pixels and a one-unit line needs half-unit coordinates to cover one
+// column. Aliased drawing (smoothing off) and clipping take a pixel when its centre
+// falls inside, the centres counted on whole coordinates as the desktop's aliased
+// drawing counts them: a line on x = 10 is column 10, a clip from 9.5 to 14.5 keeps
+// columns 10 to 14. Pictures map their edges onto pixel edges.
 #pragma once
 
 #include <cstdint>
@@ -97,7 +98,10 @@ class TGraphics : public TPaintTarget {
     TInterpolation Interpolation = TInterpolation::Default;
   };
 
-  void ApplyMatrix(bool PixelEdges);
+  // The transform with pixel centres counted on whole coordinates (Centred) or not.
+  void ApplyMatrix(bool Centred);
+  // The transform for drawing at the current smoothing.
+  void PrepareDrawing();
   void ClipToDeviceRects(std::span<const TRectI> Rects);
   void ApplyStroke(const TStrokeStyle& Style);
 

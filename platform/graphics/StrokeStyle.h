@@ -30,8 +30,7 @@ struct TStrokeStyle {
   // Used by TDashStyle::Custom: dash and gap lengths in widths.
   std::vector<double> DashPattern;
   double DashOffset = 0;
-  // A stroke wider than one unit lies inside a closed figure instead of centred on
-  // its outline; thinner strokes stay centred.
+  // The stroke lies inside a closed figure instead of centred on its outline.
   bool Inset = false;
 
   // The dash and gap lengths in widths that the style draws; empty for a solid line.

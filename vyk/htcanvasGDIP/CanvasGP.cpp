@@ -15,7 +15,11 @@
 #include "vyk/htdictionary.h"
 #include "vyk/htutils/FastStringList.h"
 #include "vyk/htutils/Numbers.h"
+#include "vyk/htcanvas/Blur.h"
+#include "vyk/htcanvas/Bitmap.h"
+#include "vyk/htcanvasGDIP/BitmapGP.h"
 #include "vyk/htcanvasGDIP/BrushGP.h"
+#include "vyk/htcanvasGDIP/ImageGP.h"
 #include "vyk/htcanvasGDIP/FontGP.h"
 #include "vyk/htcanvasGDIP/GPFontCollection.h"
 #include "vyk/htcanvasGDIP/GPMeasure.h"
@@ -25,7 +29,9 @@
 namespace vyk {
 
 using platform::graphics::TAffine;
+using platform::graphics::TColorMatrix;
 using platform::graphics::TCompositing;
+using platform::graphics::TInterpolation;
 using platform::graphics::TDashStyle;
 using platform::graphics::TGraphics;
 using platform::graphics::TGraphicsPath;
@@ -133,6 +139,10 @@ THtFontClass THtCanvasGPClass::FontClass() const { return &THtFontGP::ClassInfo;
 
 THtPathClass THtCanvasGPClass::PathClass() const { return &THtPathGP::ClassInfo; }
 
+THtImageClass THtCanvasGPClass::ImageClass() const { return &THtImageGP::ClassInfo; }
+
+THtBitmapClass THtCanvasGPClass::BitmapClass() const { return &THtBitmapGP::ClassInfo; }
+
 THtFontCollection* THtCanvasGPClass::SharedFontCollection() const {
   TShared& shared = TShared::Get();
   std::lock_guard lock(shared.Lock);
@@ -183,11 +193,29 @@ float THtCanvasGP::SnapPenWidth(float W) const {
   return W;
 }
 
+THtBitmapGP* THtCanvasGP::BackBuffer() const {
+  return Scene.Bitmap ? dynamic_cast<THtBitmapGP*>(static_cast<THtBitmap*>(Scene.Bitmap)) : nullptr;
+}
+
 void THtCanvasGP::BeginScene(const THtCanvasScene& AScene) {
   THtCanvas::BeginScene(AScene);
+  const int32_t dx = -HtRoundToInt(Scene.ScrollX), dy = -HtRoundToInt(Scene.ScrollY);
+  if (THtBitmapGP* buffer = BackBuffer(); buffer && buffer->Valid && (dx != 0 || dy != 0) && buffer->Handle()) {
+    // The pixels move over themselves; the strips they leave are painted again.
+    TSurface& pixels = *buffer->Handle();
+    const std::unique_ptr<TSurface> before = pixels.Copy();
+    {
+      TGraphics copy(pixels);
+      copy.SetCompositing(TCompositing::SourceCopy);
+      const TRectD all{0, 0, static_cast<double>(pixels.Width()), static_cast<double>(pixels.Height())};
+      copy.DrawImage(*before, all, {static_cast<double>(dx), static_cast<double>(dy), all.Width, all.Height});
+    }
+    Scene.AddScrollUpdateRects(dx, dy, pixels.Width(), pixels.Height(), 0, nullptr, nullptr);
+  }
   if (Scene.Canvas) Canvas = static_cast<platform::graphics::TPaintTarget*>(Scene.Canvas);
   auto* external = dynamic_cast<TGraphics*>(Canvas);
-  auto* surface = dynamic_cast<TSurface*>(Canvas);
+  TSurface* surface = dynamic_cast<TSurface*>(Canvas);
+  if (auto* bitmap = dynamic_cast<THtBitmapGP*>(Canvas)) surface = bitmap->Handle();
   if (!external && !surface) throw platform::Exception(std::string_view("No canvas handle provided"));
   FExternalG = external != nullptr;
   std::vector<TRectI> updates;
@@ -210,6 +238,8 @@ void THtCanvasGP::BeginScene(const THtCanvasScene& AScene) {
   TranslateTransform(static_cast<float>(Scene.ViewPort.Left) + Scene.OffsetX * Scene.Scale,
                      static_cast<float>(Scene.ViewPort.Top) + Scene.OffsetY * Scene.Scale);
   if (!HtNearlyEqual(Scene.Scale, 1)) ScaleTransform(Scene.Scale, Scene.Scale);
+  if (Scene.Bitmap)
+    if (THtBitmapGP* buffer = BackBuffer()) buffer->Valid = true;
 }
 
 void THtCanvasGP::EndScene() {
@@ -409,7 +439,135 @@ void THtCanvasGP::SetImageColorMatrix(const THtColorMatrix& CM) {
 }
 
 void THtCanvasGP::Clear(uint32_t AColor) {
+  if (THtBitmapGP* buffer = BackBuffer()) {
+    if (Scene.UpdateRects.empty())
+      buffer->FillRect(Scene.ClipRect, AColor);
+    else
+      for (const TRect& u : Scene.UpdateRects) buffer->FillRect(u, AColor);
+    return;
+  }
   if (G) G->Clear(AColor);
+}
+
+bool THtCanvasGP::FastScale(const THtCanvasScene& AScene, const TRectF& NewRect) {
+  THtBitmapGP* buffer = BackBuffer();
+  if (!buffer) return false;
+  const TRect& v = AScene.ViewPort;
+  buffer->SetSize(v.Right - v.Left, v.Bottom - v.Top);
+  buffer->ScaleIntoRect(NewRect);
+  if (NewRect.Right - NewRect.Left > static_cast<float>(v.Right - v.Left) && AScene.Canvas)
+    buffer->DrawOnCanvas(AScene.Canvas, HtRectToRectF(v), 255, false);
+  return true;
+}
+
+// --- pictures ---
+
+void THtCanvasGP::TileImage(THtImage* Image, float TileWidth, float TileHeight, const TRectF& R, const TPointF& Origin,
+                            bool RepeatX, bool RepeatY, float Opacity, float Radius) {
+  if (Image && Image->IsVector) {
+    THtCanvas::TileImage(Image, TileWidth, TileHeight, R, Origin, RepeatX, RepeatY, Opacity, Radius);
+    return;
+  }
+  auto* image = dynamic_cast<THtImageGP*>(Image);
+  if (!G || !image || !image->GPImage) return;
+  TPaint tiles = TPaint::Tiles(image->GPImage, Opacity);
+  // Tiles land on whole pixels: the picture's edges, not its pixel centres, at the
+  // moved origin.
+  tiles.SetTransform(TAffine::Translation(static_cast<double>(R.Left) - Origin.X - 0.5,
+                                          static_cast<double>(R.Top) - Origin.Y - 0.5));
+  TRectD area = GPRect(R);
+  if (!RepeatY) area.Height = std::min(area.Height, static_cast<double>(image->GPImage->Height() - 1));
+  if (!RepeatX) area.Width = std::min(area.Width, static_cast<double>(image->GPImage->Width() - 1));
+  G->FillRectangle(tiles, area);
+}
+
+void THtCanvasGP::DrawImage(THtImage* Image, const TRectF& DestR, float Opacity) {
+  if (Image && Image->IsVector) {
+    THtCanvas::DrawImage(Image, DestR, Opacity);
+    return;
+  }
+  auto* image = dynamic_cast<THtImageGP*>(Image);
+  if (!G || !image || !image->GPImage) return;
+  const THtMatrixFlag kind = FCurrentMatrix.Flags;
+  if (kind != mfIdentity && kind != mfTranslation) G->SetInterpolation(TInterpolation::Bilinear);
+  const TSurface& picture = *image->GPImage;
+  const TRectD source{0, 0, static_cast<double>(picture.Width()), static_cast<double>(picture.Height())};
+  if (Opacity == 1 && !HasImageColorMatrix() && !FPrinting) {
+    G->DrawImage(picture, source, GPRect(DestR));
+  } else {
+    TColorMatrix colors;
+    if (HasImageColorMatrix())
+      for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) colors.M[r][c] = FImageMatrix.M[r][c];
+    colors.M[3][3] = Opacity;
+    G->DrawImage(picture, source, GPRect(DestR), &colors);
+  }
+  if (!HtNearlyEqual(std::fabs(FCurrentMatrix.a11()) + std::fabs(FCurrentMatrix.a12()), 1))
+    G->SetInterpolation(TInterpolation::Default);
+}
+
+void THtCanvasGP::DrawBitmap(THtBitmap* B, const TRectF& DestR, const TRect& SrcR, float Opacity) {
+  auto* bitmap = dynamic_cast<THtBitmapGP*>(B);
+  if (!G || !bitmap || !bitmap->Handle() || SrcR.Left >= SrcR.Right || SrcR.Top >= SrcR.Bottom || FPrinting) return;
+  bitmap->Handle()->Flush();
+  TColorMatrix alpha;
+  alpha.M[3][3] = Opacity;
+  const TRectD source{static_cast<double>(SrcR.Left), static_cast<double>(SrcR.Top),
+                      static_cast<double>(SrcR.Right - SrcR.Left), static_cast<double>(SrcR.Bottom - SrcR.Top)};
+  const THtMatrixFlag kind = FCurrentMatrix.Flags;
+  if (kind == mfNegativeScale || kind == mfRotation) {
+    const TInterpolation previous = G->Interpolation();
+    G->SetInterpolation(TInterpolation::Default);
+    G->DrawImage(*bitmap->Handle(), source, GPRect(DestR), &alpha);
+    G->SetInterpolation(previous);
+    return;
+  }
+  // In whole device pixels; deliberately inside the scene's clip like every other drawing.
+  const TRect d = HtRectFToRect(FCurrentMatrix.TransformRect(DestR));
+  alpha.M[3][3] = static_cast<float>(HtRoundToInt(static_cast<double>(Opacity) * 255)) / 255;
+  const uint32_t saved = G->Save();
+  G->SetTransform({});
+  G->DrawImage(*bitmap->Handle(), source,
+               {static_cast<double>(d.Left), static_cast<double>(d.Top), static_cast<double>(d.Right - d.Left),
+                static_cast<double>(d.Bottom - d.Top)},
+               &alpha);
+  G->Restore(saved);
+}
+
+void THtCanvasGP::BlurRect(const TRectF& R, THtPath* BorderPath, float BlurRadius) {
+  if (!G) return;
+  const TRect d = HtRectFToRect(FCurrentMatrix.TransformRect(R));
+  const int32_t radius = HtRoundToInt(BlurRadius);
+  THtBitmapGP* buffer = BackBuffer();
+  if (buffer && !BorderPath && buffer->Handle()) {
+    TSurface& pixels = *buffer->Handle();
+    pixels.Flush();
+    const int32_t h = buffer->Height();
+    // The buffer's rows run bottom-up.
+    BlurPixels32(static_cast<uint8_t*>(buffer->GetBuffer()), buffer->Width(), h, buffer->Width() * 4,
+                 {d.Left, h - d.Bottom, d.Right, h - d.Top}, radius);
+    pixels.MarkDirty();
+    return;
+  }
+  TSurface* device = FExternalG ? &G->Target() : FCanvasHandle;
+  if (!device || d.Right <= d.Left || d.Bottom <= d.Top) return;
+  std::unique_ptr<THtBitmap> copy(ClassType()->BitmapClass()->Create(d.Right - d.Left, d.Bottom - d.Top, true));
+  auto* gp = static_cast<THtBitmapGP*>(copy.get());
+  device->Flush();
+  gp->CopyFromCanvas(static_cast<platform::graphics::TPaintTarget*>(device), d);
+  gp->Handle()->Flush();
+  BlurPixels32(static_cast<uint8_t*>(gp->GetBuffer()), gp->Width(), gp->Height(), gp->Width() * 4,
+               {0, 0, gp->Width(), gp->Height()}, radius);
+  gp->Handle()->MarkDirty();
+  if (BorderPath) {
+    // Only the element's own area takes the blurred pixels.
+    SaveState();
+    IntersectClip(BorderPath);
+    DrawBitmap(copy.get(), R, {0, 0, gp->Width(), gp->Height()}, 1);
+    RestoreState();
+    return;
+  }
+  DrawBitmap(copy.get(), R, {0, 0, gp->Width(), gp->Height()}, 1);
 }
 
 }  // namespace vyk

@@ -29,6 +29,7 @@ class TPaint;
 namespace vyk {
 
 class THtFontGP;
+class THtBitmapGP;
 class THtGPFontCollection;
 
 // The buffers of one glyph placement; they grow and are never shrunk.
@@ -55,6 +56,8 @@ class THtCanvasGPClass : public THtCanvasClassInfo {
   THtPenClass PenClass() const override;
   THtFontClass FontClass() const override;
   THtPathClass PathClass() const override;
+  THtImageClass ImageClass() const override;
+  THtBitmapClass BitmapClass() const override;
   // Process-wide, made on first use.
   THtFontCollection* SharedFontCollection() const override;
   THtFontCollection* CreateFontCollection() const override;
@@ -79,8 +82,13 @@ class THtCanvasGP : public THtCanvas {
   ~THtCanvasGP() override;
 
   // --- overridden operations ---
+  // The picture as a tile at its own pixel size, moved to R's corner less Origin;
+  // without repeat the area is one pixel short of the picture.
+  void TileImage(THtImage* Image, float TileWidth, float TileHeight, const TRectF& R, const TPointF& Origin,
+                 bool RepeatX, bool RepeatY, float Opacity, float Radius) override;
   // Raises platform::Exception "No canvas handle provided" when the scene names no
-  // target and none was used before.
+  // target and none was used before. A back buffer (Scene.Bitmap) moves its pixels
+  // by the scroll distance.
   void BeginScene(const THtCanvasScene& AScene) override;
   void EndScene() override;
   void SaveState() override;
@@ -107,8 +115,17 @@ class THtCanvasGP : public THtCanvas {
                     std::span<const float> ASpacing, THtBrush* AFill, THtPen* AStroke, int32_t AFirstChar,
                     int32_t ALength) override;
   void MatrixTransform(const THtMatrixData& M, bool Add) override;
+  // R in device pixels blurred in place (a back buffer) or through a copy.
+  void BlurRect(const TRectF& R, THtPath* BorderPath, float BlurRadius) override;
+  // The whole picture into R at Opacity, through the image colour matrix when set.
+  void DrawImage(THtImage* Image, const TRectF& DestR, float Opacity) override;
+  // SrcR of the bitmap into DestR at Opacity; nothing while printing.
+  void DrawBitmap(THtBitmap* B, const TRectF& DestR, const TRect& SrcR, float Opacity) override;
   void SetImageColorMatrix(const THtColorMatrix& CM) override;
   void Clear(uint32_t AColor) override;
+  // With a back buffer: resized to the scene's viewport and its content rescaled into
+  // NewRect; false without one.
+  bool FastScale(const THtCanvasScene& AScene, const TRectF& NewRect) override;
 
   using THtCanvas::DrawRectangle;
   using THtCanvas::FillRectangle;
@@ -153,6 +170,8 @@ class THtCanvasGP : public THtCanvas {
   bool FBitmapValid = false;
 
  private:
+  // The scene's back buffer when it is one of this canvas's bitmaps.
+  THtBitmapGP* BackBuffer() const;
   // Strokes Path with a copy of the pen's style changed by Adjust.
   template <class TAdjust>
   void StrokeWith(THtPen* Pen, const platform::graphics::TGraphicsPath& Path, TAdjust&& Adjust);

@@ -1,7 +1,7 @@
 // THtPathGP: the raster canvas's path. Figures go into a graphics path with the
 // desktop path's joining rules: a move is kept pending until the next line, an open
 // figure takes the next line or arc as its continuation, rectangles are figures of
-// their own placed on pixel edges. Every operation also goes to the record path
+// their own half a unit up and left, so that their one-unit outlines cover whole pixels. Every operation also goes to the record path
 // (CustomPath), so the path can still be recorded and written as path text.
 #pragma once
 
@@ -29,7 +29,7 @@ class THtPathGP : public THtPath {
   // Equal ends are a move to the second one.
   void AddLine(float x1, float y1, float x2, float y2) override;
   void AddArc(float X, float Y, float w, float h, float StartAngle, float SweepAngle, float Width) override;
-  // Half a unit up and left: the rectangle's edges fall on pixel edges.
+  // Half a unit up and left: a one-unit outline of it covers whole pixels.
   void AddRectangle(float X, float Y, float w, float h) override;
   // The outline, then the figure closed.
   void AddRoundRect(float X, float Y, float w, float h, float RadiusX, float RadiusY) override;

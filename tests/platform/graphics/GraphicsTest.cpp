@@ -29,28 +29,35 @@ std::string Row(const TSurface& S, int Y, uint8_t Level = 255) {
   return out;
 }
 
-TEST(TGraphics, WholeCoordinatesFallOnPixelCentres) {
+TEST(TGraphics, PixelsCoverWholeUnits) {
   TSurface s(20, 20);
   {
     TGraphics g(s);
-    // Half-unit edges cover whole pixels: columns 10 to 14.
-    g.FillRectangle(TPaint(kRed), {9.5, 9.5, 5, 5});
+    // Whole edges cover whole pixels: columns 10 to 14.
+    g.FillRectangle(TPaint(kRed), {10, 10, 5, 5});
+    // Half-unit edges half cover the pixels at either end.
+    g.FillRectangle(TPaint(kBlue), {9.5, 16.5, 5, 2});
   }
   EXPECT_EQ(Row(s, 12, 1), "..........#####.....");
   EXPECT_EQ(Row(s, 12, 255), "..........#####.....");
-  EXPECT_EQ(s.Pixel(10, 10), kRed);
+  EXPECT_EQ(Row(s, 17, 1), ".........######.....");
+  EXPECT_EQ(Row(s, 17, 255), "..........####......");
   TSurface line(20, 20);
   {
     TGraphics g(line);
-    TGraphicsPath p;
-    p.AddLine({10, 2}, {10, 18});
     TStrokeStyle pen;
     pen.Paint = TPaint(kBlue);
-    g.StrokePath(pen, p);
+    TGraphicsPath half, whole;
+    half.AddLine({10.5, 2}, {10.5, 18});
+    g.StrokePath(pen, half);
+    // Aliased, a line on a whole coordinate is that column.
+    whole.AddLine({4, 2}, {4, 18});
+    g.SetSmoothing(TSmoothing::None);
+    g.StrokePath(pen, whole);
   }
-  // A one-unit line on x = 10 is the pixel column 10, nothing beside it.
-  EXPECT_EQ(Row(line, 9, 1), "..........#.........");
+  EXPECT_EQ(Row(line, 9, 1), "....#.....#.........");
   EXPECT_EQ(line.Pixel(10, 9), kBlue);
+  EXPECT_EQ(line.Pixel(4, 9), kBlue);
 }
 
 TEST(TGraphics, ClipsByWholePixelsAndRestoresByToken) {
@@ -58,13 +65,13 @@ TEST(TGraphics, ClipsByWholePixelsAndRestoresByToken) {
   TGraphics g(s);
   const uint32_t outer = g.Save();
   g.SetTransform(TAffine::Translation(2, 0));
-  g.IntersectClip(TRectD{3.2, 0, 4.6, 4});  // centres 5.2 .. 9.8 after the shift: pixels 6 to 9
+  g.IntersectClip(TRectD{3.5, 0, 5, 4});  // 5.5 to 10.5 after the shift: pixels 6 to 10
   const uint32_t inner = g.Save();
   g.SetTransform(TAffine::Scaling(3, 3));
   g.Restore(inner);
   EXPECT_DOUBLE_EQ(g.Transform().Dx, 2);
   g.Clear(kRed);
-  EXPECT_EQ(Row(s, 1), "......####..........");
+  EXPECT_EQ(Row(s, 1), "......#####.........");
   g.Restore(outer);
   EXPECT_TRUE(g.Transform().IsIdentity());
   g.Restore(outer);  // already gone: nothing happens
@@ -88,7 +95,7 @@ TEST(TGraphics, CopyModeReplacesAlpha) {
   TGraphics g(s);
   g.Clear(kRed);
   g.SetCompositing(TCompositing::SourceCopy);
-  g.FillRectangle(TPaint(0x80000000), {-0.5, -0.5, 2, 1});
+  g.FillRectangle(TPaint(0x80000000), {0, 0, 2, 1});
   g.SetCompositing(TCompositing::SourceOver);
   EXPECT_EQ(AlphaAt(s, 0, 0), 0x80);
   EXPECT_EQ(s.Pixel(2, 0), kRed);
@@ -100,7 +107,7 @@ TEST(TGraphics, DashesInWidthsAndInsetStrokes) {
     TGraphics g(s);
     g.SetSmoothing(TSmoothing::None);
     TGraphicsPath p;
-    p.AddLine({-0.5, 1}, {23.5, 1});
+    p.AddLine({0, 1}, {24, 1});
     TStrokeStyle pen;
     pen.Width = 1;
     pen.DashStyle = TDashStyle::Custom;
@@ -112,7 +119,7 @@ TEST(TGraphics, DashesInWidthsAndInsetStrokes) {
   {
     TGraphics g(box);
     TGraphicsPath p;
-    p.AddRectangle({1.5, 1.5, 8, 8});
+    p.AddRectangle({2, 2, 8, 8});
     TStrokeStyle pen;
     pen.Width = 2;
     pen.Inset = true;
@@ -125,10 +132,10 @@ TEST(TGraphics, DashesInWidthsAndInsetStrokes) {
 
 TEST(TGraphics, LinearGradientSpansTheRectangleAtItsAngle) {
   TSurface s(101, 11);
-  TPaint horizontal = TPaint::LinearInRect({-0.5, -0.5, 101, 11}, 0, kRed, kBlue);
+  TPaint horizontal = TPaint::LinearInRect({0, 0, 101, 11}, 0, kRed, kBlue);
   {
     TGraphics g(s);
-    g.FillRectangle(horizontal, {-0.5, -0.5, 101, 11});
+    g.FillRectangle(horizontal, {0, 0, 101, 11});
   }
   EXPECT_GT((s.Pixel(0, 5) >> 16) & 0xFF, 250u);
   EXPECT_GT(s.Pixel(100, 5) & 0xFF, 250u);
@@ -139,7 +146,7 @@ TEST(TGraphics, LinearGradientSpansTheRectangleAtItsAngle) {
   TSurface v(10, 100);
   {
     TGraphics g(v);
-    g.FillRectangle(TPaint::LinearInRect({-0.5, -0.5, 10, 100}, 90, kRed, kBlue), {-0.5, -0.5, 10, 100});
+    g.FillRectangle(TPaint::LinearInRect({0, 0, 10, 100}, 90, kRed, kBlue), {0, 0, 10, 100});
   }
   EXPECT_EQ(v.Pixel(0, 30), v.Pixel(9, 30));
   EXPECT_NE(v.Pixel(0, 30), v.Pixel(0, 60));
@@ -147,21 +154,21 @@ TEST(TGraphics, LinearGradientSpansTheRectangleAtItsAngle) {
 
 TEST(TGraphics, EllipseGradientRunsFromTheCentrePointOut) {
   TSurface s(41, 41);
-  TPaint radial = TPaint::EllipseGradient({0, 0, 40, 40}, {20, 20}, TAffine{});
+  TPaint radial = TPaint::EllipseGradient({0.5, 0.5, 40, 40}, {20.5, 20.5}, TAffine{});
   radial.SetStops({{0, kRed}, {1, kBlue}});
   {
     TGraphics g(s);
-    g.FillRectangle(radial, {-0.5, -0.5, 41, 41});
+    g.FillRectangle(radial, {0, 0, 41, 41});
   }
   EXPECT_GT((s.Pixel(20, 20) >> 16) & 0xFF, 240u);
   EXPECT_EQ(s.Pixel(0, 0), kBlue);  // beyond the ellipse: the last colour
   // A centre point off the middle moves the first colour with it.
   TSurface f(41, 41);
-  TPaint focal = TPaint::EllipseGradient({0, 0, 40, 40}, {10, 20}, TAffine{});
+  TPaint focal = TPaint::EllipseGradient({0.5, 0.5, 40, 40}, {10.5, 20.5}, TAffine{});
   focal.SetStops({{0, kRed}, {1, kBlue}});
   {
     TGraphics g(f);
-    g.FillRectangle(focal, {-0.5, -0.5, 41, 41});
+    g.FillRectangle(focal, {0, 0, 41, 41});
   }
   EXPECT_GT((f.Pixel(10, 20) >> 16) & 0xFF, 240u);
   EXPECT_LT((f.Pixel(20, 20) >> 16) & 0xFF, 240u);
@@ -171,8 +178,8 @@ TEST(TGraphics, PicturesLandOnPixelsAndTakeColourMatrices) {
   TSurface picture(2, 2);
   {
     TGraphics g(picture);
-    g.FillRectangle(TPaint(kRed), {-0.5, -0.5, 1, 2});
-    g.FillRectangle(TPaint(kBlue), {0.5, -0.5, 1, 2});
+    g.FillRectangle(TPaint(kRed), {0, 0, 1, 2});
+    g.FillRectangle(TPaint(kBlue), {1, 0, 1, 2});
   }
   TSurface s(6, 4);
   {
@@ -211,9 +218,9 @@ TEST(TGraphics, GlyphRunsAndTheirOutlines) {
     TGraphics g(s);
     g.DrawGlyphs(font, placed.Glyphs, origins, TPaint(kRed));
   }
-  // The H's stem starts 1.6 units in from its origin: partly in pixel 4, then whole.
-  EXPECT_EQ(Row(s, 12, 1).find('#'), 4u);
-  EXPECT_EQ(Row(s, 12, 255).find('#'), 5u);
+  // The H's stem starts 1.6 units in from its origin: partly in pixel 3, then whole.
+  EXPECT_EQ(Row(s, 12, 1).find('#'), 3u);
+  EXPECT_EQ(Row(s, 12, 255).find('#'), 4u);
   TGraphicsPath outline;
   AddGlyphOutlines(outline, font, placed.Glyphs, origins);
   const TRectD b = outline.Bounds();

@@ -176,14 +176,19 @@ TEST(THtCanvasGP, UpdateRectanglesLimitPainting) {
   EXPECT_EQ(other.Pixel(0, 0), 0xFF00FF00u);
 }
 
-TEST(THtPathGP, RectanglesSitOnPixelEdgesWhileTheirBoundsMove) {
+TEST(THtPathGP, RectanglesMoveHalfAUnitSoTheirOutlinesCoverWholePixels) {
   TGPScene s(20, 20);
   std::unique_ptr<THtPath> path(THtCanvasGP::ClassInfo.PathClass()->Create(false));
   path->AddRectangle(10, 10, 5, 5);
+  s.Canvas.DrawPath(s.Canvas.GetPen(kBlue, 1), path.get());
+  s.Canvas.TranslateTransform(0, 6);
   s.Canvas.FillPath(s.Canvas.GetBrush(kRed), path.get());
   s.End();
-  EXPECT_EQ(AlphaRow(s.Surface, 12, 1), "..........#####.....");
-  EXPECT_EQ(AlphaRow(s.Surface, 12, 255), "..........#####.....");
+  // The outline of 9.5 to 14.5: whole columns 9 and 14.
+  EXPECT_EQ(AlphaRow(s.Surface, 12, 255), ".........#....#.....");
+  // Filled, the half units half cover the pixels at the ends.
+  EXPECT_EQ(AlphaRow(s.Surface, 18, 1), ".........######.....");
+  EXPECT_EQ(AlphaRow(s.Surface, 18, 255), "..........####......");
   TRectF b;
   path->GetBounds(b, nullptr);
   EXPECT_FLOAT_EQ(b.Left, 9.5f);
@@ -220,7 +225,7 @@ TEST(THtPathGP, RecordPathInStep) {
 TEST(THtCanvasGP, DrawsRecordPathsOfOtherClasses) {
   TGPScene s(20, 4);
   THtCustomPath record(false);
-  record.AddRectangle(2.5f, -0.5f, 4, 4);
+  record.AddRectangle(3, 0, 4, 4);
   s.Canvas.FillPath(s.Canvas.GetBrush(kRed), &record);
   s.End();
   EXPECT_EQ(AlphaRow(s.Surface, 1), "...####.............");

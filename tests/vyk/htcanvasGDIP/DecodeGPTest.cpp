@@ -1,11 +1,15 @@
-// TIFF decoding: the CMYK formula and the count of unread pictures.
+// TIFF decoding: the size limit and the count of unread pictures, CMYK through the
+// second reader with its formula, alpha straight or premultiplied. The pictures are
+// written by the test with libtiff.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvasGDIP/DecodeGP.h"
+#include "tests/support/TiffWriter.h"
 
 namespace vyk {
 namespace {
@@ -62,6 +66,65 @@ TEST(TOversizeImageCount, CountedAtomicallyAndTaken) {
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(TakeOversizeImageCount(), 4000);
+}
+
+using tests::TTiffSpec;
+using tests::WriteTiff;
+
+// A one-bit picture of that size, all white: small on disk whatever its size.
+THtBytes BlankTiff(uint32_t Width, uint32_t Height) {
+  const TTiffSpec spec{Width, Height, PHOTOMETRIC_MINISWHITE, 1, 1, 0, COMPRESSION_CCITTFAX4};
+  return WriteTiff(spec, [&](uint32_t) { return std::vector<uint8_t>((Width + 7) / 8, 0); });
+}
+
+TEST(DecodeImageGP, SizeLimitAndCount) {
+  TakeOversizeImageCount();
+  bool opaque = true;
+  // 67,117,056 pixels: refused before any pixel is decoded, and counted.
+  EXPECT_EQ(DecodeImageGP(BlankTiff(8192, 8193), true, opaque), nullptr);
+  EXPECT_FALSE(opaque);
+  EXPECT_EQ(OversizeImageCount(), 1);
+  // 2^26 pixels exactly: decoded.
+  auto big = DecodeImageGP(BlankTiff(8192, 8192), true, opaque);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->Width(), 8192);
+  EXPECT_EQ(big->Height(), 8192);
+  EXPECT_EQ(big->PixelBits(), 32);
+  EXPECT_TRUE(opaque);
+  EXPECT_EQ(big->GetPixel(8191, 8191), 0xFFFFFFFFu);
+  big.reset();
+  EXPECT_EQ(TakeOversizeImageCount(), 1);
+  // TIFF bytes that no reader takes count; 15 bytes and other formats do not.
+  const THtBytes junk = {0x49, 0x49, 0x2A, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  EXPECT_EQ(DecodeImageGP(junk, true, opaque), nullptr);
+  EXPECT_EQ(DecodeImageGP(THtBytes(junk.begin(), junk.begin() + 15), true, opaque), nullptr);
+  const THtBytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0};
+  EXPECT_EQ(DecodeImageGP(png, true, opaque), nullptr);
+  EXPECT_EQ(TakeOversizeImageCount(), 1);
+}
+
+TEST(DecodeImageGP, CmykGoesThroughTheSecondReader) {
+  // 2 x 1 CMYK with alpha: white at alpha 128, then full black opaque.
+  TTiffSpec spec{2, 1, PHOTOMETRIC_SEPARATED, 5, 8, EXTRASAMPLE_UNASSALPHA};
+  const THtBytes bytes = WriteTiff(spec, [](uint32_t) { return std::vector<uint8_t>{0, 0, 0, 0, 128, 255, 255, 255, 255, 255}; });
+  bool opaque = true;
+  auto straight = DecodeImageGP(bytes, false, opaque);
+  ASSERT_NE(straight, nullptr);
+  EXPECT_FALSE(opaque);
+  EXPECT_EQ(straight->GetPixel(0, 0), 0x80FFFFFFu);
+  EXPECT_EQ(straight->GetPixel(1, 0), 0xFF000000u);
+  auto premultiplied = DecodeImageGP(bytes, true, opaque);
+  ASSERT_NE(premultiplied, nullptr);
+  EXPECT_EQ(premultiplied->GetPixel(0, 0), 0x80808080u);
+  // The second reader alone takes only CMYK and 16-bit RGBA when asked to.
+  TTiffSpec rgb{1, 1, PHOTOMETRIC_RGB, 3, 8};
+  const THtBytes plain = WriteTiff(rgb, [](uint32_t) { return std::vector<uint8_t>{10, 20, 30}; });
+  EXPECT_EQ(DecodeImageWIC(plain, false, HtMaxTiffPixels, true, opaque), nullptr);
+  auto taken = DecodeImageWIC(plain, false, HtMaxTiffPixels, false, opaque);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_TRUE(opaque);
+  EXPECT_EQ(taken->GetPixel(0, 0), 0xFF0A141Eu);
+  EXPECT_EQ(DecodeImageWIC(plain, false, 0, false, opaque), nullptr);
 }
 
 }  // namespace

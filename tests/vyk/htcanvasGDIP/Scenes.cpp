@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "vyk/htcanvas/Brush.h"
+#include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/Shadows.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/FontCollection.h"
@@ -184,10 +186,101 @@ void Text(THtCanvas& C, THtFontCollection& Fonts) {
   C.DrawStringEx(u"Outline", {220, 178, 390, 215}, big, style, {}, white.get(), outline.get(), 1, -1);
 }
 
+// A 24-bit BMP of a colour ramp with a dark frame and a diagonal, Width x Height.
+THtBytes RampBmp(int32_t Width, int32_t Height) {
+  const int32_t stride = (Width * 3 + 3) / 4 * 4;
+  const uint32_t size = 54 + static_cast<uint32_t>(stride * Height);
+  THtBytes b(size, 0);
+  const auto put32 = [&](size_t At, uint32_t V) {
+    for (int i = 0; i < 4; ++i) b[At + i] = static_cast<uint8_t>(V >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(Width));
+  put32(22, static_cast<uint32_t>(Height));
+  b[26] = 1;
+  b[28] = 24;
+  for (int32_t y = 0; y < Height; ++y) {
+    uint8_t* row = b.data() + 54 + static_cast<size_t>(Height - 1 - y) * stride;
+    for (int32_t x = 0; x < Width; ++x) {
+      const bool edge = x == 0 || y == 0 || x == Width - 1 || y == Height - 1 || x * Height == y * Width;
+      row[3 * x] = edge ? 40 : static_cast<uint8_t>(255 * y / Height);                  // blue
+      row[3 * x + 1] = edge ? 40 : static_cast<uint8_t>(160);                           // green
+      row[3 * x + 2] = edge ? 40 : static_cast<uint8_t>(255 * x / Width);                // red
+    }
+  }
+  return b;
+}
+
+void Pictures(THtCanvas& C, THtFontCollection&) {
+  std::unique_ptr<THtImage> ramp(C.ClassType()->ImageClass()->CreateFromData(RampBmp(48, 32)));
+  C.DrawImage(ramp.get(), {10, 10, 58, 42}, 1);
+  C.DrawImage(ramp.get(), {70, 10, 166, 74}, 1);   // twice the size
+  C.DrawImage(ramp.get(), {180, 10, 228, 42}, 0.4f);
+  C.TileImage(ramp.get(), 48, 32, {10, 90, 170, 170}, {12, 8}, true, true, 1, 0);
+  C.TileImage(ramp.get(), 48, 32, {180, 90, 390, 170}, {0, 0}, true, false, 0.6f, 0);
+  THtColorMatrix grey{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) grey.M[r][c] = 1.0f / 3;
+  grey.M[3][3] = grey.M[4][4] = 1;
+  C.SaveState();
+  C.SetImageColorMatrix(grey);
+  C.TranslateTransform(300, 40);
+  C.RotateTransform(-20);
+  C.DrawImage(ramp.get(), {-40, -25, 56, 39}, 1);
+  C.RestoreState();
+}
+
+void Shadows(THtCanvas& C, THtFontCollection& Fonts) {
+  THtShadowProps props;
+  const auto box = [&](const TRectF& R, float Radius, float Blur, uint32_t Color) {
+    MakeShadowProps(props, R, Radius, true, 6, 6, Blur, Color, 200, false);
+    C.DrawShadow(nullptr, props);
+    C.FillRoundRect(C.GetBrush(0xFFFFFFFF), R, Radius, Radius);
+    C.RoundRect(C.GetPen(0xFF7F8C8D, 1), R, Radius, Radius);
+  };
+  box({20, 20, 100, 80}, 0, 4, 0xFF000000);                // small: drawn whole
+  box({130, 20, 380, 200}, 12, 6, 0xFF2C3E50);             // large: nine slices of a tile
+  box({20, 110, 100, 190}, 20, 3, 0xFFC0392B);
+  THtTextStyle style;
+  style.Color = 0xFF2980B9;
+  THtFont* font = Fonts.GetFont(u"Arial", 24, {});
+  C.DrawTextShadow(u"Shadowed", {150, 90, 370, 130}, style, font, 2, 2, 0, 0x80000000);
+  // A blurred patch of stripes.
+  for (int i = 0; i < 8; ++i) C.FillRectangle(C.GetBrush(i % 2 ? 0xFF16A085 : 0xFFF1C40F), 150 + 25.0f * i, 140, 25, 40);
+  C.BlurRect({150, 140, 350, 180}, nullptr, 4);
+}
+
+void Widgets(THtCanvas& C, THtFontCollection& Fonts) {
+  for (int i = 0; i < 4; ++i) {
+    const float x = 20 + 30.0f * i;
+    C.DrawCheck({x, 20, x + 16, 36}, 96, i % 2 == 1, false, i == 2, i == 3);
+    C.DrawRadio({x, 50, x + 16, 66}, 96, i % 2 == 1, false, i == 2, i == 3);
+  }
+  C.DrawButton({160, 20, 260, 48}, 96, false, false, false, false);
+  C.DrawButton({270, 20, 370, 48}, 96, false, true, false, false);
+  C.DrawButton({160, 56, 260, 84}, 96, false, false, true, false);
+  C.DrawWavyLine(20, 100, 370, 100, C.GetPen(0xFFC0392B, 1));
+  THtTextStyle style;
+  style.Color = 0xFF000000;
+  style.DecorationColor = 0xFF27AE60;
+  style.DecorationStyle = tsWavy;
+  THtFontStyles underline;
+  underline.Include(hfsUnderline);
+  C.DrawString(u"wavy underline", {20, 110, 220, 140}, Fonts.GetFont(u"Arial", 18, underline), style, 1, -1);
+  style.DecorationStyle = tsDashed;
+  C.DrawString(u"dashed underline", {200, 110, 390, 140}, Fonts.GetFont(u"Arial", 18, underline), style, 1, -1);
+}
+
 constexpr std::array kScenes = {
     TDrawingScene{"shapes", 320, 180, Shapes},       TDrawingScene{"strokes", 380, 200, Strokes},
     TDrawingScene{"dashes", 400, 180, Dashes},       TDrawingScene{"gradients", 400, 210, Gradients},
     TDrawingScene{"clips", 400, 200, Clips},         TDrawingScene{"text", 400, 220, Text},
+    TDrawingScene{"pictures", 400, 180, Pictures},   TDrawingScene{"shadows", 400, 220, Shadows},
+    TDrawingScene{"widgets", 400, 150, Widgets},
 };
 
 }  // namespace
