@@ -23,6 +23,7 @@
 #include "platform/text/FontFace.h"
 #include "platform/text/FontMatch.h"
 #include "tests/vyk/htcanvasGDIP/Scenes.h"
+#include "vyk/htcanvas/Blur.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 
@@ -356,6 +357,181 @@ void CairoText(cairo_t* cr) {
   Stroke(cr, 0xFF2C3E50, 1);
 }
 
+// The scenes' picture: a colour ramp with a dark frame, made once.
+cairo_surface_t* Ramp() {
+  static cairo_surface_t* ramp = [] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 48, 32);
+    uint8_t* p = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x) {
+        const bool edge = x == 0 || y == 0 || x == 47 || y == 31 || x * 32 == y * 48;
+        uint8_t* d = p + y * stride + 4 * x;
+        d[0] = edge ? 40 : static_cast<uint8_t>(255 * y / 32);
+        d[1] = edge ? 40 : 160;
+        d[2] = edge ? 40 : static_cast<uint8_t>(255 * x / 48);
+      }
+    cairo_surface_mark_dirty(s);
+    return s;
+  }();
+  return ramp;
+}
+
+void Picture(cairo_t* cr, double X, double Y, double W, double H, double Alpha) {
+  cairo_save(cr);
+  cairo_rectangle(cr, X, Y, W, H);
+  cairo_clip(cr);
+  cairo_translate(cr, X, Y);
+  cairo_scale(cr, W / 48, H / 32);
+  cairo_set_source_surface(cr, Ramp(), 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint_with_alpha(cr, Alpha);
+  cairo_restore(cr);
+}
+
+void Tiles(cairo_t* cr, double X, double Y, double W, double H, double Ox, double Oy, double Alpha) {
+  cairo_save(cr);
+  cairo_rectangle(cr, X, Y, W, H);
+  cairo_clip(cr);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(Ramp());
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, Ox - X, Oy - Y);
+  cairo_pattern_set_matrix(p, &m);
+  cairo_set_source(cr, p);
+  cairo_paint_with_alpha(cr, Alpha);
+  cairo_pattern_destroy(p);
+  cairo_restore(cr);
+}
+
+void CairoPictures(cairo_t* cr) {
+  Picture(cr, 10, 10, 48, 32, 1);
+  Picture(cr, 70, 10, 96, 64, 1);
+  Picture(cr, 180, 10, 48, 32, 0.4);
+  Tiles(cr, 10, 90, 160, 80, 12, 8, 1);
+  Tiles(cr, 180, 90, 210, 31, 0, 0, 0.6);
+  // The rotated copy in grey: the picture's channels averaged into a surface first.
+  cairo_surface_t* grey = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 48, 32);
+  const uint8_t* src = cairo_image_surface_get_data(Ramp());
+  uint8_t* dst = cairo_image_surface_get_data(grey);
+  for (int i = 0; i < 48 * 32; ++i) {
+    const uint8_t v = static_cast<uint8_t>((src[4 * i] + src[4 * i + 1] + src[4 * i + 2]) / 3);
+    dst[4 * i] = dst[4 * i + 1] = dst[4 * i + 2] = v;
+  }
+  cairo_surface_mark_dirty(grey);
+  cairo_save(cr);
+  cairo_translate(cr, 300, 40);
+  cairo_rotate(cr, -20 * M_PI / 180);
+  cairo_translate(cr, -40, -25);
+  cairo_scale(cr, 2, 2);
+  cairo_set_source_surface(cr, grey, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(grey);
+}
+
+// The shape's shadow: drawn into a mask, blurred by the same box blur the canvas
+// uses (cairo has none), painted in the colour through the mask.
+void Shadow(cairo_t* cr, double X, double Y, double W, double H, double Radius, double Blur, uint32_t Color) {
+  const int pad = static_cast<int>(std::ceil(Blur * 3));
+  const int w = static_cast<int>(W) + 2 * pad, h = static_cast<int>(H) + 2 * pad;
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* m = cairo_create(mask);
+  if (Radius > 0)
+    RoundRect(m, pad, pad, W, H, Radius, Radius);
+  else
+    cairo_rectangle(m, pad, pad, W, H);
+  cairo_fill(m);
+  cairo_destroy(m);
+  cairo_surface_flush(mask);
+  vyk::BlurPixels32(cairo_image_surface_get_data(mask), w, h, cairo_image_surface_get_stride(mask), {0, 0, w, h},
+                    static_cast<int32_t>(std::lround(Blur / 2)));
+  cairo_surface_mark_dirty(mask);
+  Rgba(cr, Color);
+  cairo_mask_surface(cr, mask, X + 6 - pad, Y + 6 - pad);
+  cairo_surface_destroy(mask);
+}
+
+void CairoShadows(cairo_t* cr) {
+  const auto box = [&](double x, double y, double w, double h, double r, double blur, uint32_t c) {
+    Shadow(cr, x, y, w, h, r, blur, (c & 0xFFFFFF) | 0xC8000000);
+    if (r > 0)
+      RoundRect(cr, x, y, w, h, r, r);
+    else
+      cairo_rectangle(cr, x, y, w, h);
+    Rgba(cr, 0xFFFFFFFF);
+    cairo_fill_preserve(cr);
+    Stroke(cr, 0xFF7F8C8D, 1);
+  };
+  box(20, 20, 80, 60, 0, 4, 0xFF000000);
+  box(130, 20, 250, 180, 12, 6, 0xFF2C3E50);
+  box(20, 110, 80, 80, 20, 3, 0xFFC0392B);
+  Rgba(cr, 0x80000000);
+  ShowText(cr, FaceOf(u"Arial", false, false), 24, u"Shadowed", 152, 90 + 21.7);
+  Rgba(cr, 0xFF2980B9);
+  ShowText(cr, FaceOf(u"Arial", false, false), 24, u"Shadowed", 150, 90 + 21.7);
+  for (int i = 0; i < 8; ++i) {
+    cairo_rectangle(cr, 150 + 25 * i, 140, 25, 40);
+    Fill(cr, i % 2 ? 0xFF16A085 : 0xFFF1C40F);
+  }
+  Shadow(cr, 144, 134, 200, 40, 0, 4, 0x00000000);  // the blur's work, painted clear
+}
+
+void CairoWidgets(cairo_t* cr) {
+  for (int i = 0; i < 4; ++i) {
+    const double x = 20 + 30 * i;
+    cairo_rectangle(cr, x + 1, 21, 14, 14);
+    Stroke(cr, i == 3 ? 0xFFAAAAAA : 0xFF000000, 1);
+    if (i % 2) {
+      cairo_move_to(cr, x + 4, 28);
+      cairo_line_to(cr, x + 6, 31);
+      cairo_line_to(cr, x + 11, 23);
+      Stroke(cr, 0xFF000000, 2);
+    }
+    Ellipse(cr, x + 1, 51, 13, 13);
+    Stroke(cr, 0xFF000000, 1);
+    if (i % 2) {
+      Ellipse(cr, x + 4, 54, 7, 7);
+      Fill(cr, 0xFF000000);
+    }
+  }
+  const double buttons[3][2] = {{160, 20}, {270, 20}, {160, 56}};
+  for (const auto& b : buttons) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, b[1], 0, b[1] + 28);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0.93, 0.93, 0.93, 1);
+    cairo_pattern_add_color_stop_rgba(p, 0.5, 0.93, 0.93, 0.93, 1);
+    cairo_pattern_add_color_stop_rgba(p, 0.5, 0.87, 0.87, 0.87, 1);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0.87, 0.87, 0.87, 1);
+    RoundRect(cr, b[0], b[1], 100, 28, 5, 5);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    Stroke(cr, 0xFF909090, 1);
+  }
+  cairo_move_to(cr, 20, 101);
+  for (double x = 20; x < 370; x += 6) {
+    cairo_line_to(cr, std::min(x + 3, 370.0), 99);
+    cairo_line_to(cr, std::min(x + 6, 370.0), 101);
+  }
+  Stroke(cr, 0xFFC0392B, 1);
+  Rgba(cr, 0xFF000000);
+  const double w = ShowText(cr, FaceOf(u"Arial", false, false), 18, u"wavy underline", 20, 110 + 16.3);
+  cairo_move_to(cr, 20, 127.5);
+  for (double x = 20; x < 20 + w; x += 6) {
+    cairo_line_to(cr, x + 3, 126.5);
+    cairo_line_to(cr, x + 6, 128.5);
+  }
+  Stroke(cr, 0xFF27AE60, 1);
+  Rgba(cr, 0xFF000000);
+  const double w2 = ShowText(cr, FaceOf(u"Arial", false, false), 18, u"dashed underline", 200, 110 + 16.3);
+  const double dash[] = {3, 1};
+  cairo_set_dash(cr, dash, 2, 0);
+  cairo_move_to(cr, 200, 128);
+  cairo_line_to(cr, 200 + w2, 128);
+  Stroke(cr, 0xFF27AE60, 1);
+  cairo_set_dash(cr, nullptr, 0, 0);
+}
+
 using TCairoDraw = void (*)(cairo_t*);
 
 void CairoScene(benchmark::State& State, const tests::TDrawingScene& Scene, TCairoDraw Draw) {
@@ -378,6 +554,7 @@ void CairoScene(benchmark::State& State, const tests::TDrawingScene& Scene, TCai
 const std::map<std::string, TCairoDraw> kCairoScenes = {
     {"shapes", CairoShapes}, {"strokes", CairoStrokes}, {"dashes", CairoDashes},
     {"gradients", CairoGradients}, {"clips", CairoClips}, {"text", CairoText},
+    {"pictures", CairoPictures}, {"shadows", CairoShadows}, {"widgets", CairoWidgets},
 };
 
 const bool kRegistered = [] {

@@ -63,7 +63,7 @@ bool UsableDashes(const std::vector<double>& Dashes) {
   return sum > 0;
 }
 
-uint8_t ClampByte(double V) { return static_cast<uint8_t>(std::clamp(std::nearbyint(V * 255), 0.0, 255.0)); }
+uint8_t ClampByte(float V) { return static_cast<uint8_t>(std::clamp(V * 255 + 0.5f, 0.0f, 255.0f)); }
 
 // The Source part of Picture with the colour matrix applied, as a surface of its own.
 cairo_surface_t* RecolouredCopy(const TSurface& Picture, const TRectI& Source, const TColorMatrix& C) {
@@ -75,20 +75,24 @@ cairo_surface_t* RecolouredCopy(const TSurface& Picture, const TRectI& Source, c
   uint8_t* dst = cairo_image_surface_get_data(out);
   const int32_t dstStride = cairo_image_surface_get_stride(out);
   const uint8_t* src = Picture.Rows();
+  // Straight channels from premultiplied bytes: one factor per alpha.
+  float unpremultiply[256];
+  unpremultiply[0] = 0;
+  for (int a = 1; a < 256; ++a) unpremultiply[a] = 1.0f / static_cast<float>(a);
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* s = src + static_cast<ptrdiff_t>(Source.Top + y) * Picture.Stride() + Source.Left * 4;
     uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
     for (int32_t x = 0; x < w; ++x, s += 4, d += 4) {
-      const double a = s[3] / 255.0;
       // Straight colours in, straight colours out, premultiplied again for the surface.
-      double v[4] = {a > 0 ? s[2] / 255.0 / a : 0, a > 0 ? s[1] / 255.0 / a : 0, a > 0 ? s[0] / 255.0 / a : 0, a};
-      double o[4];
-      for (int k = 0; k < 4; ++k)
-        o[k] = v[0] * C.M[0][k] + v[1] * C.M[1][k] + v[2] * C.M[2][k] + v[3] * C.M[3][k] + C.M[4][k];
-      const double oa = std::clamp(o[3], 0.0, 1.0);
-      d[0] = ClampByte(std::clamp(o[2], 0.0, 1.0) * oa);
-      d[1] = ClampByte(std::clamp(o[1], 0.0, 1.0) * oa);
-      d[2] = ClampByte(std::clamp(o[0], 0.0, 1.0) * oa);
+      const float k = unpremultiply[s[3]];
+      const float v[4] = {s[2] * k, s[1] * k, s[0] * k, s[3] / 255.0f};
+      float o[4];
+      for (int c = 0; c < 4; ++c)
+        o[c] = v[0] * C.M[0][c] + v[1] * C.M[1][c] + v[2] * C.M[2][c] + v[3] * C.M[3][c] + C.M[4][c];
+      const float oa = std::clamp(o[3], 0.0f, 1.0f);
+      d[0] = ClampByte(std::clamp(o[2], 0.0f, 1.0f) * oa);
+      d[1] = ClampByte(std::clamp(o[1], 0.0f, 1.0f) * oa);
+      d[2] = ClampByte(std::clamp(o[0], 0.0f, 1.0f) * oa);
       d[3] = ClampByte(oa);
     }
   }
@@ -316,9 +320,18 @@ void TGraphics::DrawImage(const TSurface& Picture, const TRectD& Source, const T
     recoloured = RecolouredCopy(Picture, src, *Colors);
   cairo_save(FContext);
   ApplyMatrix(false);
+  const TAffine& m = FState.Transform;
+  const bool turned = m.A12 != 0 || m.A21 != 0;
+  const bool whole = src.Left == 0 && src.Top == 0 && src.Right == Picture.Width() && src.Bottom == Picture.Height() &&
+                     Source.X == 0 && Source.Y == 0 && Source.Width == src.Right && Source.Height == src.Bottom;
   cairo_new_path(FContext);
-  cairo_rectangle(FContext, Dest.X, Dest.Y, Dest.Width, Dest.Height);
-  cairo_clip(FContext);
+  // A whole picture under a turn ends at its own edges; anything else is bounded by
+  // the rectangle, its edge pixels kept out to the rectangle's edge.
+  const bool bounded = !(turned && whole);
+  if (bounded) {
+    cairo_rectangle(FContext, Dest.X, Dest.Y, Dest.Width, Dest.Height);
+    if (alpha < 1) cairo_clip(FContext);
+  }
   cairo_translate(FContext, Dest.X, Dest.Y);
   cairo_scale(FContext, Dest.Width / Source.Width, Dest.Height / Source.Height);
   if (recoloured)
@@ -327,8 +340,11 @@ void TGraphics::DrawImage(const TSurface& Picture, const TRectD& Source, const T
     cairo_set_source_surface(FContext, Picture.Handle(), -Source.X, -Source.Y);
   cairo_pattern_t* pattern = cairo_get_source(FContext);
   cairo_pattern_set_filter(pattern, CairoFilter(FState.Interpolation));
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  cairo_paint_with_alpha(FContext, alpha);
+  cairo_pattern_set_extend(pattern, bounded ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+  if (alpha < 1 || !bounded)
+    cairo_paint_with_alpha(FContext, alpha);
+  else
+    cairo_fill(FContext);
   cairo_restore(FContext);
   if (recoloured) cairo_surface_destroy(recoloured);
 }

@@ -3,6 +3,7 @@
 // written by the test with libtiff.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -101,6 +102,26 @@ TEST(DecodeImageGP, SizeLimitAndCount) {
   const THtBytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0};
   EXPECT_EQ(DecodeImageGP(png, true, opaque), nullptr);
   EXPECT_EQ(TakeOversizeImageCount(), 1);
+}
+
+// The image loader and a conversion decode at the same time: every failure counts.
+TEST(DecodeImageGP, ThreadsDecodingAtOnceCountEveryFailure) {
+  TakeOversizeImageCount();
+  const THtBytes junk = {0x49, 0x49, 0x2A, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const THtBytes good = BlankTiff(64, 64);
+  std::vector<std::thread> threads;
+  std::atomic<int> decoded{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      bool opaque = false;
+      for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(DecodeImageGP(junk, false, opaque), nullptr);
+        if (DecodeImageGP(good, false, opaque)) ++decoded;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(decoded.load(), 100);
+  EXPECT_EQ(TakeOversizeImageCount(), 100);
 }
 
 TEST(DecodeImageGP, CmykGoesThroughTheSecondReader) {

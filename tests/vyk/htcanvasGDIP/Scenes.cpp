@@ -216,12 +216,14 @@ THtBytes RampBmp(int32_t Width, int32_t Height) {
 }
 
 void Pictures(THtCanvas& C, THtFontCollection&) {
-  std::unique_ptr<THtImage> ramp(C.ClassType()->ImageClass()->CreateFromData(RampBmp(48, 32)));
-  C.DrawImage(ramp.get(), {10, 10, 58, 42}, 1);
-  C.DrawImage(ramp.get(), {70, 10, 166, 74}, 1);   // twice the size
-  C.DrawImage(ramp.get(), {180, 10, 228, 42}, 0.4f);
-  C.TileImage(ramp.get(), 48, 32, {10, 90, 170, 170}, {12, 8}, true, true, 1, 0);
-  C.TileImage(ramp.get(), 48, 32, {180, 90, 390, 170}, {0, 0}, true, false, 0.6f, 0);
+  // Decoded once, as a document decodes its pictures once.
+  static const std::unique_ptr<THtImage> picture(C.ClassType()->ImageClass()->CreateFromData(RampBmp(48, 32)));
+  THtImage* ramp = picture.get();
+  C.DrawImage(ramp, {10, 10, 58, 42}, 1);
+  C.DrawImage(ramp, {70, 10, 166, 74}, 1);   // twice the size
+  C.DrawImage(ramp, {180, 10, 228, 42}, 0.4f);
+  C.TileImage(ramp, 48, 32, {10, 90, 170, 170}, {12, 8}, true, true, 1, 0);
+  C.TileImage(ramp, 48, 32, {180, 90, 390, 170}, {0, 0}, true, false, 0.6f, 0);
   THtColorMatrix grey{};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) grey.M[r][c] = 1.0f / 3;
@@ -230,7 +232,7 @@ void Pictures(THtCanvas& C, THtFontCollection&) {
   C.SetImageColorMatrix(grey);
   C.TranslateTransform(300, 40);
   C.RotateTransform(-20);
-  C.DrawImage(ramp.get(), {-40, -25, 56, 39}, 1);
+  C.DrawImage(ramp, {-40, -25, 56, 39}, 1);
   C.RestoreState();
 }
 
