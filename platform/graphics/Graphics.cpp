@@ -349,6 +349,22 @@ void TGraphics::DrawImage(const TSurface& Picture, const TRectD& Source, const T
   if (recoloured) cairo_surface_destroy(recoloured);
 }
 
+void TGraphics::AddGlyphOutlines(TGraphicsPath& Path, const TGraphicsFont& Font, std::span<const uint32_t> Glyphs,
+                                 std::span<const TPointD> Origins) {
+  if (Glyphs.empty() || !Font.FontFace()) return;
+  // The context's own scaled fonts and glyph cache serve, unlike a scratch surface's.
+  cairo_save(FContext);
+  SelectFont(FContext, Font);
+  const std::vector<cairo_glyph_t> glyphs = CairoGlyphs(Glyphs, Origins);
+  cairo_new_path(FContext);
+  cairo_glyph_path(FContext, glyphs.data(), static_cast<int>(glyphs.size()));
+  cairo_path_t* path = cairo_copy_path(FContext);
+  cairo_new_path(FContext);
+  cairo_restore(FContext);
+  Path.AddCairoPath(path);
+  cairo_path_destroy(path);
+}
+
 void TGraphics::DrawGlyphs(const TGraphicsFont& Font, std::span<const uint32_t> Glyphs,
                            std::span<const TPointD> Origins, const TPaint& Paint) {
   if (Glyphs.empty() || !Font.FontFace()) return;

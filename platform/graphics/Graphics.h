@@ -88,6 +88,11 @@ class TGraphics : public TPaintTarget {
   void DrawGlyphs(const TGraphicsFont& Font, std::span<const uint32_t> Glyphs, std::span<const TPointD> Origins,
                   const TPaint& Paint);
 
+  // Adds the outlines of the glyphs, each at its origin on the baseline, to Path, in
+  // the current user space. Glyphs far outside the surface may be left out.
+  void AddGlyphOutlines(TGraphicsPath& Path, const TGraphicsFont& Font, std::span<const uint32_t> Glyphs,
+                        std::span<const TPointD> Origins);
+
   _cairo* Handle() const { return FContext; }
 
  private:

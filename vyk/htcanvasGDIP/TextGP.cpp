@@ -286,7 +286,7 @@ void THtCanvasGP::DrawTextOutline(const String& s, const TRectF& R, THtFont* Fon
     pen += placed.Advances[g] * unit;
   }
   TGraphicsPath outline;
-  platform::graphics::AddGlyphOutlines(outline, outlineFont, placed.Glyphs, origins);
+  G->AddGlyphOutlines(outline, outlineFont, placed.Glyphs, origins);
   if (AFill) G->FillPath(HtPaintOf(AFill), outline);
   if (APen) G->StrokePath(HtStrokeOf(APen), outline);
 }
