@@ -21,6 +21,7 @@
 #include "vyk/htcanvasGDIP/GPFontCollection.h"
 #include "vyk/htcanvasGDIP/GPPrivateFonts.h"
 #include "vyk/htcanvasGDIP/PenGP.h"
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 
 namespace vyk {
@@ -325,6 +326,29 @@ TEST(TGPPrivateFonts, RegistrationNamesMustMatchTheFamily) {
   TFonts other;
   other.Collection->ImportFonts(fonts.Collection.get());
   EXPECT_EQ(other.GP().PrivateFonts, nullptr);
+}
+
+TEST(TGPPrivateFonts, FontsFromFiles) {
+  tests::TempDir dir;
+  const auto file = dir / "renamed.ttf";
+  const std::vector<uint8_t> bytes = RenamedFamily(kSans);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  TGPPrivateFonts fonts;
+  TGPPrivateFontData* data = fonts.AddFont(u"Xiberation Sans", {}, platform::Utf8ToString(file.string()));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->FFontFile, platform::Utf8ToString(file.string()));
+  EXPECT_EQ(data->FFontDataSize, static_cast<int64_t>(bytes.size()));
+  EXPECT_NE(fonts.GetFont(u"Xiberation Sans", {}), nullptr);
+  EXPECT_EQ(fonts.AddFont(u"missing", {}, platform::Utf8ToString((dir / "none.ttf").string())), nullptr);
+  const auto text = dir / "text.ttf";
+  std::ofstream(text) << "not a font";
+  EXPECT_EQ(fonts.AddFont(u"text", {}, platform::Utf8ToString(text.string())), nullptr);
+  EXPECT_EQ(fonts.FontNames.size(), 1u);
+  // Through a collection: the base reads the file and hands its bytes on.
+  TFonts collection;
+  collection.Collection->AddFontFile(u"Xiberation Sans", platform::Utf8ToString(file.string()), {});
+  EXPECT_TRUE(collection.Get(u"Xiberation Sans", 12)->Custom);
 }
 
 // Two threads measure through the string path's shared measuring object at once.
