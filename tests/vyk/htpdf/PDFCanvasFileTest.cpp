@@ -1,8 +1,9 @@
 // Whole PDF files written through the PDF canvas, checked with real tools: qpdf finds
 // no damage, pdffonts lists every face embedded as a subset, pdftotext gives back the
 // text of every script, pdfinfo the links, and pdftoppm renders each page to pixels
-// that match the same page drawn straight with cairo (glyphs placed by the same
-// layout, shapes and gradients by cairo's own primitives) within a small tolerance.
+// that match, within a small tolerance, both the same page drawn straight with cairo
+// (glyphs placed by the same layout, shapes and gradients by cairo's own primitives)
+// and the same page drawn by the library's raster canvas.
 #include <gtest/gtest.h>
 
 #include <cairo-ft.h>
@@ -24,6 +25,7 @@
 
 #include "platform/process/Process.h"
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htcanvasGDIP/GPSupport.h"
 #include "tests/vyk/htpdf/PDFTestDocument.h"
 #include "tests/vyk/htpdf/PDFTestFonts.h"
 #include "tests/vyk/htpdf/PDFTestImageConverter.h"
@@ -33,6 +35,7 @@
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/Pen.h"
 #include "vyk/htcanvas/TextRun.h"
+#include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htfonts/HtLayout.h"
 #include "vyk/htfonts/OTFFont.h"
 
@@ -90,6 +93,9 @@ struct TScene {
   std::vector<TOp> Ops;
   // The text pdftotext should give back, in order; empty entries are skipped.
   std::vector<const char16_t*> Texts;
+  // The share of pixels that may differ from the raster canvas's drawing, which
+  // shapes and places text itself.
+  double RasterShare = kDifferingShare;
 };
 
 TOp Shape(TOp::TKind Kind, TRectF R, uint32_t Color, float Width = 0) {
@@ -130,7 +136,10 @@ const TScene kScenes[] = {
       Text(u"DejaVu Sans", kDejaVuFont, 24, {10, 160, 390, 190}, 0xFF006000, kArabic),
       Text(u"Arial", kLatinFont, 30, {10, 210, 390, 240}, 0xFF000000, u"AVATAR Wo"),
       Text(u"Noto Sans CJK", kCJKCFFFont, 24, {10, 255, 390, 290}, 0xFF404040, kJapanese)},
-     {u"Hello, PDF canvas!", kCyrillic, kChinese, kArabic, u"AVATAR Wo", kJapanese}},
+     {u"Hello, PDF canvas!", kCyrillic, kChinese, kArabic, u"AVATAR Wo", kJapanese},
+     // The raster canvas shapes with its own engine (the kerning of "AVATAR Wo" comes
+     // out a little apart) and places the CFF face's baseline by its own metrics.
+     0.008},
     {"shapes",
      {Shape(TOp::Fill, {20, 20, 140, 100}, 0xFFFF0000), Shape(TOp::Stroke, {160, 20, 300, 120}, 0xFF0000FF, 4),
       Shape(TOp::Ellipse, {40, 140, 200, 260}, 0xFF20A020), Shape(TOp::Line, {220, 150, 380, 280}, 0xFF000000, 3),
@@ -151,16 +160,15 @@ const TScene kScenes[] = {
 
 void PrintTo(const TScene& S, std::ostream* Out) { *Out << S.Name; }
 
-std::unique_ptr<THtBrush> GradientBrush(const TOp& Op) {
+std::unique_ptr<THtBrush> GradientBrush(const TOp& Op, THtBrushClass Class = &THtBrush::ClassInfo) {
   const TRectF& r = Op.R;
   std::unique_ptr<THtBrush> b;
   if (Op.Kind == TOp::Linear) {
-    b.reset(THtBrush::ClassInfo.CreateGradient(TRectF{r.Left, r.Top, r.Right, r.Top}, 0, 0, 0, r));
-    b->ExactGeometry = true;
+    // At 90 degrees the gradient runs from the left edge to the right.
+    b.reset(Class->CreateGradient(r, 0, 0, 90, r));
   } else {
     const float cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
-    b.reset(THtBrush::ClassInfo.CreateRadialGradient(0, 0, cx, cy, cx - 20, cy - 20, (r.Right - r.Left) / 2,
-                                                     HtIdentityMatrix()));
+    b.reset(Class->CreateRadialGradient(0, 0, cx, cy, cx - 20, cy - 20, (r.Right - r.Left) / 2, HtIdentityMatrix()));
   }
   b->SetGradientColors(Op.Stops, Op.Colors);
   return b;
@@ -171,37 +179,33 @@ THtBytes Fixture(const char* Name) {
   return THtBytes(s.begin(), s.end());
 }
 
-// The pictures handed to the canvas, alive until the file is written.
-std::vector<std::unique_ptr<THtImage>> Pictures;
+using TPictures = std::vector<std::unique_ptr<THtImage>>;
 
-void DrawOnPdf(THtPDFCanvas& C, THtPDFFontCollection& Fonts, const TScene& S) {
+// The scene on any canvas, with brushes, pens and pictures of the canvas's classes;
+// the pictures live in Pictures until the caller is done with them.
+void DrawScene(THtCanvas& C, THtFontCollection& Fonts, const TScene& S, TPictures& Pictures) {
+  const THtCanvasClassInfo& cls = *C.ClassType();
+  auto brush = [&](uint32_t Color) { return std::unique_ptr<THtBrush>(cls.BrushClass()->Create(Color)); };
+  auto pen = [&](uint32_t Color, float Width) { return std::unique_ptr<THtPen>(cls.PenClass()->Create(Color, Width)); };
   for (const TOp& op : S.Ops) {
     const TRectF& r = op.R;
     const float w = r.Right - r.Left, h = r.Bottom - r.Top;
     switch (op.Kind) {
-      case TOp::Fill: {
-        THtBrush b(op.Color);
-        C.FillRectangle(&b, r.Left, r.Top, w, h);
+      case TOp::Fill:
+        C.FillRectangle(brush(op.Color).get(), r.Left, r.Top, w, h);
         break;
-      }
-      case TOp::Stroke: {
-        THtPen p(op.Color, op.Width);
-        C.DrawRectangle(&p, r.Left, r.Top, w, h);
+      case TOp::Stroke:
+        C.DrawRectangle(pen(op.Color, op.Width).get(), r.Left, r.Top, w, h);
         break;
-      }
-      case TOp::Ellipse: {
-        THtBrush b(op.Color);
-        C.FillEllipse(&b, r.Left, r.Top, w, h);
+      case TOp::Ellipse:
+        C.FillEllipse(brush(op.Color).get(), r.Left, r.Top, w, h);
         break;
-      }
-      case TOp::Line: {
-        THtPen p(op.Color, op.Width);
-        C.DrawLine(&p, r.Left, r.Top, r.Right, r.Bottom);
+      case TOp::Line:
+        C.DrawLine(pen(op.Color, op.Width).get(), r.Left, r.Top, r.Right, r.Bottom);
         break;
-      }
       case TOp::Linear:
       case TOp::Radial: {
-        std::unique_ptr<THtBrush> b = GradientBrush(op);
+        std::unique_ptr<THtBrush> b = GradientBrush(op, cls.BrushClass());
         if (op.Kind == TOp::Linear)
           C.FillRectangle(b.get(), r.Left, r.Top, w, h);
         else
@@ -218,10 +222,10 @@ void DrawOnPdf(THtPDFCanvas& C, THtPDFFontCollection& Fonts, const TScene& S) {
         C.DrawLink(r, op.Chars, false);
         break;
       case TOp::Picture: {
-        // A picture as a page would hand it over: its own bytes and its size.
-        Pictures.emplace_back(THtImagePDF::ClassInfo.CreateFromData(Fixture(op.FontFile)));
-        Pictures.back()->Width = static_cast<int32_t>(w);
-        Pictures.back()->Height = static_cast<int32_t>(h);
+        // A picture of the canvas's class, as a page would hand it over, with its size.
+        Pictures.emplace_back(cls.ImageClass()->CreateFromData(Fixture(op.FontFile)));
+        if (Pictures.back()->Width == 0) Pictures.back()->Width = static_cast<int32_t>(w);
+        if (Pictures.back()->Height == 0) Pictures.back()->Height = static_cast<int32_t>(h);
         C.DrawImage(Pictures.back().get(), r, 1);
         break;
       }
@@ -234,7 +238,6 @@ void DrawOnPdf(THtPDFCanvas& C, THtPDFFontCollection& Fonts, const TScene& S) {
         break;
     }
   }
-  C.EndScene();
 }
 
 void SetColor(cairo_t* Cr, uint32_t C) {
@@ -328,7 +331,8 @@ std::vector<uint8_t> CairoPixels(const TScene& S, THtPDFFontCollection& Fonts) {
         std::unique_ptr<THtBrush> b = GradientBrush(op);
         cairo_pattern_t* p =
             op.Kind == TOp::Linear
-                ? cairo_pattern_create_linear(r.Left, r.Top, r.Right, r.Top)
+                ? cairo_pattern_create_linear(b->CalcGradientRect().Left, b->CalcGradientRect().Top,
+                                              b->CalcGradientRect().Right, b->CalcGradientRect().Bottom)
                 : cairo_pattern_create_radial(b->FX, b->FY, 0, b->CX, b->CY, b->Radius);
         for (size_t i = 0; i < op.Stops.size(); ++i) {
           const uint32_t c = op.Colors[i];
@@ -400,6 +404,26 @@ std::vector<uint8_t> CairoPixels(const TScene& S, THtPDFFontCollection& Fonts) {
   return rgb;
 }
 
+// The scene drawn by the library's raster canvas on white, with the canvas's own fonts
+// (the installed families that stand for the names), as RGB bytes.
+std::vector<uint8_t> RasterPixels(const TScene& S) {
+  std::unique_ptr<THtFontCollection> fonts(THtCanvasGP::ClassInfo.CreateFontCollection());
+  TPictures pictures;
+  ::tests::TGPScene g(kWidth, kHeight);
+  g.Canvas.Clear(0xFFFFFFFF);
+  DrawScene(g.Canvas, *fonts, S, pictures);
+  g.End();
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t px = g.Surface.Pixel(x, y);
+      rgb.push_back(static_cast<uint8_t>(px >> 16));
+      rgb.push_back(static_cast<uint8_t>(px >> 8));
+      rgb.push_back(static_cast<uint8_t>(px));
+    }
+  return rgb;
+}
+
 // A binary PPM's pixels; empty when it is not one of Width x Height.
 std::vector<uint8_t> PpmPixels(const fs::path& File, int Width, int Height) {
   const std::string s = ReadFileText(File);
@@ -468,11 +492,14 @@ TEST_P(PDFCanvasFile, ChecksRendersAndGivesBackItsText) {
   TPDFTestImageConverter::TScope converter;
   TPDFTestDocument doc;
   doc.Fonts.FontFileSource = PinnedFontFile;
-  DrawOnPdf(doc.AddPage(kWidth, kHeight), doc.Fonts, scene);
+  TPictures pictures;
+  THtPDFCanvas& page = doc.AddPage(kWidth, kHeight);
+  DrawScene(page, doc.Fonts, scene, pictures);
+  page.EndScene();
   // The reference lays text out before saving prunes the font programs.
   const std::vector<uint8_t> expected = CairoPixels(scene, doc.Fonts);
   const std::vector<uint8_t> bytes = doc.Save();
-  Pictures.clear();
+  pictures.clear();
   WriteFileText(pdf, PdfText(bytes));
 
   const std::string check = RunTool("qpdf --check " + Quoted(pdf));
@@ -514,14 +541,19 @@ TEST_P(PDFCanvasFile, ChecksRendersAndGivesBackItsText) {
   ASSERT_EQ(actual.size(), expected.size()) << "pdftoppm gave no page of " << kWidth << " x " << kHeight;
   const size_t differing = DifferingPixels(actual, expected);
   const double share = double(differing) / (kWidth * kHeight);
+  const std::vector<uint8_t> raster = RasterPixels(scene);
+  const size_t rasterDiffering = DifferingPixels(actual, raster);
   if (const char* keep = std::getenv("PDF_CANVAS_TEST_KEEP")) {
     // Both pictures for a look when a page does not match.
     const std::string head = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
     WriteFileText(fs::path(keep) / (std::string(scene.Name) + "-pdf.ppm"), head + std::string(actual.begin(), actual.end()));
     WriteFileText(fs::path(keep) / (std::string(scene.Name) + "-cairo.ppm"), head + std::string(expected.begin(), expected.end()));
+    WriteFileText(fs::path(keep) / (std::string(scene.Name) + "-raster.ppm"), head + std::string(raster.begin(), raster.end()));
     fs::copy_file(pdf, fs::path(keep) / (std::string(scene.Name) + ".pdf"), fs::copy_options::overwrite_existing);
   }
-  EXPECT_LE(share, kDifferingShare) << differing << " pixels differ";
+  EXPECT_LE(share, kDifferingShare) << differing << " pixels differ from cairo's";
+  EXPECT_LE(double(rasterDiffering) / (kWidth * kHeight), scene.RasterShare)
+      << rasterDiffering << " pixels differ from the raster canvas's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PDFCanvasFile, ::testing::ValuesIn(kScenes),
