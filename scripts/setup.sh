@@ -36,6 +36,8 @@ packages=(
   librsvg2-bin libuemf-dev
   # reference pictures of the SVG canvas's test scenes are drawn with cairo from Python
   python3-cairo
+  # ... and their text shaped and outlined by HarfBuzz from the pinned font files
+  python3-gi gir1.2-harfbuzz-0.0
   # printing through CUPS
   libcups2-dev
   # image writers (WebP, JPEG 2000) and fast page-image compression
