@@ -38,6 +38,8 @@ packages=(
   python3-cairo
   # a TrueType CJK face (the Noto CJK faces are CFF) for the PDF canvas's embedded-font tests
   fonts-droid-fallback
+  # ... and their text shaped and outlined by HarfBuzz from the pinned font files
+  python3-gi gir1.2-harfbuzz-0.0
   # printing through CUPS
   libcups2-dev
   # image writers (WebP, JPEG 2000) and fast page-image compression

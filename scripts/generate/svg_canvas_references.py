@@ -3,25 +3,47 @@
 
   tests/data/svgcanvas/<scene>.png   120 x 80 pixels on white, one per scene
 
+and the pictures the "pictures" scene draws through the canvas:
+
+  tests/data/svgcanvas/sources/picture.png   24 x 16, straight and half-transparent colours
+  tests/data/svgcanvas/sources/picture.bmp   16 x 12, 24 bits, four colour blocks
+
 The scenes are the ones tests/vyk/htcanvas/SVGCanvasRenderTest.cpp draws through the
 SVG canvas; the test renders the canvas's SVG with rsvg-convert and compares it with
 these pictures within a small tolerance. Here every scene is drawn straight with
 cairo's own primitives, so the pictures do not depend on the canvas or its SVG.
 Path data is read by a small interpreter of its own below, with elliptic arcs
-converted as in SVG 1.1, Implementation notes, F.6.5 and F.6.6.
+converted as in SVG 1.1, Implementation notes, F.6.5 and F.6.6. Text is shaped by
+HarfBuzz from the same font files the test pins, and its glyph outlines are filled
+unhinted, the baseline lying the font's cell ascent (OS/2 usWinAscent) below the top
+of the text's box.
 
-Needs Debian's python3-cairo (scripts/setup.sh installs it), hence /usr/bin/python3.
+Needs Debian's python3-cairo, python3-gi and gir1.2-harfbuzz-0.0 (scripts/setup.sh
+installs them), hence /usr/bin/python3.
 Run from anywhere: /usr/bin/python3 scripts/generate/svg_canvas_references.py
 """
 import math
 import os
 import re
+import struct
 
 import cairo
+import gi
+
+gi.require_version("HarfBuzz", "0.0")
+from gi.repository import GLib, HarfBuzz as hb  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 OUT = os.path.join(ROOT, "tests", "data", "svgcanvas")
+SOURCES = os.path.join(OUT, "sources")
 WIDTH, HEIGHT = 120, 80
+
+# The font files tests/vyk/htcanvas/SVGCanvasFonts.h pins.
+FONTS = "/usr/share/fonts/truetype/"
+SANS = FONTS + "liberation2/LiberationSans-Regular.ttf"
+SANS_BOLD = FONTS + "liberation2/LiberationSans-Bold.ttf"
+SERIF_ITALIC = FONTS + "liberation2/LiberationSerif-Italic.ttf"
+DEJAVU = FONTS + "dejavu/DejaVuSans.ttf"
 
 
 def argb(ctx, color):
@@ -201,6 +223,140 @@ def path_data(ctx, data):
         last_cmd = c
 
 
+# --- text from a font file ---
+
+class Face:
+    """A font file opened by HarfBuzz at its own units."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.face = hb.face_create(hb.glib_blob_create(GLib.Bytes.new(f.read())), 0)
+        self.upem = hb.face_get_upem(self.face)
+        self.font = hb.font_create(self.face)
+        hb.font_set_scale(self.font, self.upem, self.upem)
+        ok, self.cell_ascent = hb.ot_metrics_get_position(self.font, hb.ot_metrics_tag_t.HORIZONTAL_CLIPPING_ASCENT)
+        assert ok
+
+
+def text(ctx, path, string, left, top, size, color):
+    """The string shaped with the font's default features, its baseline at the box's
+    top plus the cell ascent, filled with the colour."""
+    face = Face(path)
+    buf = hb.buffer_create()
+    hb.buffer_add_utf8(buf, string.encode(), 0, -1)
+    hb.buffer_guess_segment_properties(buf)
+    hb.shape(face.font, buf, [])
+    k = size / face.upem
+    baseline = top + face.cell_ascent * k
+    origin = [left]
+
+    def at(x, y):
+        return origin[0] + x * k, baseline - y * k
+
+    def move_to(_funcs, _data, _state, x, y, *_):
+        ctx.move_to(*at(x, y))
+
+    def line_to(_funcs, _data, _state, x, y, *_):
+        ctx.line_to(*at(x, y))
+
+    def quadratic_to(_funcs, _data, _state, cx, cy, x, y, *_):
+        x0, y0 = ctx.get_current_point()
+        qx, qy = at(cx, cy)
+        ex, ey = at(x, y)
+        ctx.curve_to(x0 + 2 / 3 * (qx - x0), y0 + 2 / 3 * (qy - y0), ex + 2 / 3 * (qx - ex), ey + 2 / 3 * (qy - ey),
+                     ex, ey)
+
+    def cubic_to(_funcs, _data, _state, ax, ay, bx, by, x, y, *_):
+        ctx.curve_to(*at(ax, ay), *at(bx, by), *at(x, y))
+
+    def close_path(_funcs, _data, _state, *_):
+        ctx.close_path()
+
+    funcs = hb.draw_funcs_create()
+    hb.draw_funcs_set_move_to_func(funcs, move_to, None)
+    hb.draw_funcs_set_line_to_func(funcs, line_to, None)
+    hb.draw_funcs_set_quadratic_to_func(funcs, quadratic_to, None)
+    hb.draw_funcs_set_cubic_to_func(funcs, cubic_to, None)
+    hb.draw_funcs_set_close_path_func(funcs, close_path, None)
+    pen = left
+    for info, pos in zip(hb.buffer_get_glyph_infos(buf), hb.buffer_get_glyph_positions(buf)):
+        origin[0] = pen + pos.x_offset * k
+        hb.font_get_glyph_shape(face.font, info.codepoint, funcs, None)
+        pen += pos.x_advance * k
+    fill(ctx, color)
+
+
+# --- the source pictures ---
+
+PNG_SIZE = (24, 16)
+BMP_SIZE = (16, 12)
+
+
+def png_pixel(x, y):
+    """Straight ARGB: red and green halves over a half-transparent blue band."""
+    if y >= 8:
+        return 0x800000FF
+    return 0xFFFF0000 if x < 12 else 0xFF008000
+
+
+def bmp_pixel(x, y):
+    """Opaque RGB in four blocks."""
+    left, upper = x < 8, y < 6
+    if upper:
+        return 0xFFA500 if left else 0x1E90FF
+    return 0x2E8B57 if left else 0x800080
+
+
+def surface_of(size, pixel, alpha):
+    w, h = size
+    fmt = cairo.FORMAT_ARGB32 if alpha else cairo.FORMAT_RGB24
+    stride = cairo.ImageSurface.format_stride_for_width(fmt, w)
+    data = bytearray(stride * h)
+    for y in range(h):
+        for x in range(w):
+            c = pixel(x, y)
+            a = (c >> 24) & 255 if alpha else 255
+            r, g, b = [((c >> s) & 255) * a // 255 for s in (16, 8, 0)]  # cairo keeps premultiplied pixels
+            struct.pack_into("=I", data, y * stride + 4 * x, a << 24 | r << 16 | g << 8 | b)
+    return cairo.ImageSurface.create_for_data(data, fmt, w, h, stride)
+
+
+def write_bmp(path, size, pixel):
+    """A bottom-up 24-bit BMP with a BITMAPINFOHEADER."""
+    w, h = size
+    row = (w * 3 + 3) // 4 * 4
+    pixels = bytearray()
+    for y in reversed(range(h)):
+        line = bytearray()
+        for x in range(w):
+            c = pixel(x, y)
+            line += bytes((c & 255, (c >> 8) & 255, (c >> 16) & 255))
+        pixels += line + bytes(row - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + pixels)
+
+
+def write_sources():
+    os.makedirs(SOURCES, exist_ok=True)
+    surface_of(PNG_SIZE, png_pixel, True).write_to_png(os.path.join(SOURCES, "picture.png"))
+    write_bmp(os.path.join(SOURCES, "picture.bmp"), BMP_SIZE, bmp_pixel)
+
+
+def picture(ctx, surface, x, y, w, h):
+    """The picture stretched over the box, its edge pixels repeated outwards as an SVG
+    image element samples them."""
+    ctx.save()
+    ctx.translate(x, y)
+    ctx.scale(w / surface.get_width(), h / surface.get_height())
+    ctx.set_source_surface(surface, 0, 0)
+    ctx.get_source().set_extend(cairo.EXTEND_PAD)
+    ctx.rectangle(0, 0, surface.get_width(), surface.get_height())
+    ctx.fill()
+    ctx.restore()
+
+
 # --- the scenes, as SVGCanvasRenderTest.cpp draws them ---
 
 def shapes(ctx):
@@ -306,6 +462,23 @@ def dashes(ctx):
     stroke(ctx, 0xFF0000CD, 2, [8])
 
 
+def texts(ctx):
+    text(ctx, SANS, "Wave office", 5, 4, 20, 0xFF000080)
+    text(ctx, SANS_BOLD, "Bold 42", 8, 30, 14, 0xFFB22222)
+    # Characters 2 to 7 of "(italic)".
+    text(ctx, SERIF_ITALIC, "italic", 62, 28, 16, 0xFF006400)
+    text(ctx, DEJAVU, "DejaVu 11px", 5, 56, 11, 0xFF000000)
+
+
+def pictures(ctx):
+    png = surface_of(PNG_SIZE, png_pixel, True)
+    bmp = surface_of(BMP_SIZE, bmp_pixel, False)
+    picture(ctx, png, 10, 10, 24, 16)
+    picture(ctx, png, 40, 8, 48, 32)
+    picture(ctx, bmp, 10, 50, 16, 12)
+    picture(ctx, bmp, 60, 46, 32, 24)
+
+
 SCENES = {
     "shapes": shapes,
     "roundrects": round_rects,
@@ -314,11 +487,14 @@ SCENES = {
     "transforms": transforms,
     "scaled": scaled,
     "dashes": dashes,
+    "text": texts,
+    "pictures": pictures,
 }
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    write_sources()
     for name, draw in SCENES.items():
         surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, WIDTH, HEIGHT)
         ctx = cairo.Context(surface)

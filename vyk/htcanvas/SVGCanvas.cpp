@@ -5,9 +5,12 @@
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/CanvasMath.h"
 #include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htcanvas/Font.h"
+#include "vyk/htcanvas/Image.h"
 #include "vyk/htcanvas/Pen.h"
 #include "vyk/htcanvas/SVGWriter.h"
 #include "vyk/htcanvas/StyleIndexer.h"
+#include "vyk/htcanvas/TextRun.h"
 #include "vyk/htmlpars/Colors.h"
 #include "vyk/htutils/Digests.h"
 #include "vyk/htutils/FastStringList.h"
@@ -79,6 +82,34 @@ int32_t FindAttribute(const TFastStringList& List, std::u16string_view Name) {
 String AttributeValue(const TFastStringList& List, int32_t Index) {
   const String& line = List.Get(Index);
   return line.substr(line.find(u'=') + 1);
+}
+
+// The media type of encoded picture bytes, read from their leading bytes: a reader
+// only shows a data address whose type names the picture's format.
+std::u16string_view MediaType(const THtBytes& Bytes) {
+  if (THtImage::IsWEBP(Bytes)) return u"image/webp";
+  THtImage probe;
+  probe.DetectFormat(Bytes);
+  switch (probe.ImageFormat) {
+    case ifJPEG: return u"image/jpeg";
+    case ifPNG: return u"image/png";
+    case ifGIF: return u"image/gif";
+    case ifBMP: return u"image/bmp";
+    case ifSVG: return u"image/svg+xml";
+    case ifICO: return u"image/vnd.microsoft.icon";
+    case ifTIFF: return u"image/tiff";
+    // An enhanced metafile's header carries its signature at 40; the format test made
+    // sure there are 45 bytes.
+    case ifMetafile: {
+      const bool enhanced = Bytes[40] == ' ' && Bytes[41] == 'E' && Bytes[42] == 'M' && Bytes[43] == 'F';
+      return enhanced ? u"image/emf" : u"image/wmf";
+    }
+    default: return u"application/octet-stream";
+  }
+}
+
+String DataAddress(const THtBytes& Bytes, const String& Base64) {
+  return u"data:" + String(MediaType(Bytes)) + u";base64," + Base64;
 }
 
 }  // namespace
@@ -308,7 +339,7 @@ void THtSVGCanvas::FillRectangle(THtBrush* Brush, float X, float Y, float w, flo
   AddBox(out, X, Y, w, h);
   if (imageFill) {
     // The address sits in a CSS string inside an attribute: escaped for both.
-    const String url = image.Ref.empty() ? u"data:image/bitmap;base64," + HtBase64Encode(image.Bytes) : image.Ref;
+    const String url = image.Ref.empty() ? DataAddress(image.Bytes, HtBase64Encode(image.Bytes)) : image.Ref;
     out.Add(u" style=\"fill:url('");
     out.AddEscaped(HtCssStringEscape(url));
     out.Add(u"')\"/>");
@@ -358,9 +389,24 @@ void THtSVGCanvas::FillRoundRect(THtBrush* Brush, const TRectF& R, float RadiusX
 
 // --- text and links ---
 
-bool THtSVGCanvas::GetTextFacts(THtFont*, const THtTextStyle&, THtSVGTextFacts&) { return false; }
+bool THtSVGCanvas::GetTextFacts(THtFont* Font, const THtTextStyle& TextStyle, THtSVGTextFacts& Facts) {
+  if (!Font) return false;
+  Facts.FontName = Font->Name();
+  Facts.FontHeight = Font->Height();
+  Facts.FontStyle = Font->Style();
+  // The text element's y is the baseline: the run's top plus the font's ascent.
+  Facts.Ascent = Font->Ascent;
+  Facts.TextColor = TextStyle.Color;
+  Facts.WritingMode = static_cast<uint8_t>(TextStyle.WritingMode);
+  return true;
+}
 
-bool THtSVGCanvas::GetImageFacts(THtImage*, THtSVGImageFacts&) { return false; }
+bool THtSVGCanvas::GetImageFacts(THtImage* Image, THtSVGImageFacts& Facts) {
+  if (!Image) return false;
+  Facts.HasData = Image->GetStream() != nullptr;
+  if (Facts.HasData) Facts.Bytes = Image->AsBytes();
+  return true;
+}
 
 void THtSVGCanvas::DrawString(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
                               int32_t AFirstChar, int32_t ALength) {
@@ -465,8 +511,7 @@ void THtSVGCanvas::WriteImage(const TRectF& R, const THtSVGImageFacts& Facts) {
   if (!Facts.Ref.empty()) {
     out.AddEscaped(Facts.Ref);
   } else {
-    out.Add(u"data:image/bitmap;base64,");
-    out.AddEscaped(HtBase64EncodeBytesNet(Facts.Bytes));
+    out.AddEscaped(DataAddress(Facts.Bytes, HtBase64EncodeBytesNet(Facts.Bytes)));
   }
   out.Add(u"\"/>");
 }

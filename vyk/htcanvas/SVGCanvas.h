@@ -42,7 +42,8 @@ struct THtSVGTextFacts {
   uint8_t WritingMode = 0;
 };
 
-// What an image element needs of the image: its address, or its encoded bytes.
+// What an image element needs of the image: its address, or its encoded bytes (their
+// media type is read from the bytes themselves).
 struct THtSVGImageFacts {
   String Ref;
   bool HasData = false;
@@ -137,11 +138,13 @@ class THtSVGCanvas : public THtCanvas {
   void WriteImage(const TRectF& R, const THtSVGImageFacts& Facts);
 
  protected:
-  // What the font and text style give a text element; false (nothing is written)
-  // until the font classes can answer.
+  // What the font and text style give a text element: the font's name, height, style
+  // and ascent, the text colour and writing mode; false (nothing is written) without
+  // a font.
   virtual bool GetTextFacts(THtFont* Font, const THtTextStyle& TextStyle, THtSVGTextFacts& Facts);
-  // What the image gives an image element or fill; false (an image writes nothing, an
-  // image brush fills with its colour) until the image classes can answer.
+  // What the image gives an image element or fill: its encoded bytes when it has a
+  // stream of them. Images carry no address here; a canvas whose images know theirs
+  // fills Ref. False without an image.
   virtual bool GetImageFacts(THtImage* Image, THtSVGImageFacts& Facts);
 
  private:

@@ -1,12 +1,15 @@
 // The SVG canvas's documents, checked with real tools: every document is well-formed
 // XML (xmllint), and scenes drawn through the canvas and rendered by rsvg-convert
 // match the same scenes drawn straight with cairo (tests/data/svgcanvas, made by
-// scripts/generate/svg_canvas_references.py) within a small pixel tolerance.
+// scripts/generate/svg_canvas_references.py) within a small pixel tolerance. Text is
+// drawn in fonts of pinned files, which are also the only fonts rsvg-convert sees.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -14,12 +17,17 @@
 
 #include "platform/process/Process.h"
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htcanvas/SVGCanvasFonts.h"
 #include "tests/vyk/htcanvas/TestCanvas.h"
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htcanvas/Font.h"
+#include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htcanvas/Image.h"
 #include "vyk/htcanvas/Pen.h"
 #include "vyk/htcanvas/SVGCanvas.h"
 #include "vyk/htcanvas/SVGWriter.h"
+#include "vyk/htcanvas/TextRun.h"
 #include "vyk/htutils/FastStringList.h"
 
 namespace tests {
@@ -60,6 +68,19 @@ std::unique_ptr<THtCustomPath> PathOf(const char16_t* Data) {
   auto path = std::make_unique<THtCustomPath>(false);
   path->Parse(Data);
   return path;
+}
+
+// A picture of the canvas class's image class, from a file of the generator's.
+std::unique_ptr<THtImage> SourcePicture(const char* Name) {
+  std::ifstream in(DataDir() / "svgcanvas" / "sources" / Name, std::ios::binary);
+  const THtBytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return std::unique_ptr<THtImage>(THtSVGCanvas::ClassInfo.ImageClass()->CreateFromData(bytes));
+}
+
+THtTextStyle TextColor(uint32_t Color) {
+  THtTextStyle style;
+  style.Color = Color;
+  return style;
 }
 
 THtCanvasScene Scene(float Scale = 1, int32_t Left = 0, int32_t Top = 0) {
@@ -171,11 +192,32 @@ const TRenderScene kScenes[] = {
        rect.AddRectangle(10, 56, 100, 18);
        c.DrawPath(&blue, &rect);
      }},
+    {"text", [] { return Scene(); },
+     [](THtSVGCanvas& c) {
+       std::unique_ptr<THtFontCollection> fonts = PinnedFontCollection();
+       c.DrawString(u"Wave office", TRectF{5, 4, 115, 30}, fonts->GetFont(u"Liberation Sans", 20, {}),
+                    TextColor(0xFF000080), 1, -1);
+       c.DrawString(u"Bold 42", TRectF{8, 30, 60, 50}, fonts->GetFont(u"Liberation Sans", 14, {hfsBold}),
+                    TextColor(0xFFB22222), 1, -1);
+       c.DrawStringEx(u"(italic)", TRectF{62, 28, 115, 50}, fonts->GetFont(u"Liberation Serif", 16, {hfsItalic}),
+                      TextColor(0xFF006400), {}, nullptr, nullptr, 2, 6);
+       c.DrawString(u"DejaVu 11px", TRectF{5, 56, 115, 75}, fonts->GetFont(u"DejaVu Sans", 11, {}),
+                    TextColor(0xFF000000), 1, -1);
+     }},
+    {"pictures", [] { return Scene(); },
+     [](THtSVGCanvas& c) {
+       std::unique_ptr<THtImage> png = SourcePicture("picture.png"), bmp = SourcePicture("picture.bmp");
+       c.DrawImage(png.get(), TRectF{10, 10, 34, 26}, 1);
+       c.FillImage(TRectF{40, 8, 88, 40}, png.get(), 0, 0, nullptr, 1, 0);
+       c.DrawImage(bmp.get(), TRectF{10, 50, 26, 62}, 1);
+       c.DrawImage(bmp.get(), TRectF{60, 46, 92, 70}, 1);
+     }},
 };
 
 void PrintTo(const TRenderScene& S, std::ostream* Out) { *Out << S.Name; }
 
-// The document of one page of the scene.
+// The document of one page of the scene, with the canvas's class sheet as its first
+// element, as the documents made for callers carry it.
 std::string Document(const TRenderScene& S) {
   THtSVGCanvas canvas;
   // 120 x 80 pixels at 96 dots an inch.
@@ -184,7 +226,27 @@ std::string Document(const TRenderScene& S) {
   S.Draw(canvas);
   canvas.EndScene();
   canvas.EndPaging();
-  return platform::StringToUtf8(static_cast<THtPageSVG*>(canvas.GetPage(0))->SVG);
+  std::string svg = platform::StringToUtf8(static_cast<THtPageSVG*>(canvas.GetPage(0))->SVG);
+  const std::string sheet = platform::StringToUtf8(canvas.Style());
+  if (!sheet.empty()) svg.insert(svg.find('>') + 1, "<style>" + sheet + "</style>");
+  return svg;
+}
+
+// A fontconfig set-up in Dir that knows the pinned font files only, unhinted as the
+// reference pictures are drawn; its path.
+fs::path PinnedFontConfig(const TempDir& Dir) {
+  const fs::path fonts = Dir / "fonts";
+  fs::create_directories(fonts);
+  for (const TPinnedFont& f : kPinnedFonts) fs::create_symlink(f.File, fonts / fs::path(f.File).filename());
+  const fs::path config = Dir / "fonts.conf";
+  WriteFileText(config, "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" + fonts.string() + "</dir>\n  <cachedir>" +
+                            (Dir / "fontcache").string() +
+                            "</cachedir>\n"
+                            "  <match target=\"font\">\n"
+                            "    <edit name=\"hinting\" mode=\"assign\"><bool>false</bool></edit>\n"
+                            "    <edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit>\n"
+                            "  </match>\n</fontconfig>\n");
+  return config;
 }
 
 class SVGCanvasRender : public ::testing::TestWithParam<TRenderScene> {};
@@ -199,7 +261,10 @@ TEST_P(SVGCanvasRender, MatchesTheSceneDrawnWithCairo) {
   const fs::path png = temp / (std::string(scene.Name) + ".png");
   WriteFileText(svg, Document(scene));
   ASSERT_EQ(RunTool("xmllint --noout --nonet " + Quoted(svg)), 0) << ReadFileText(svg);
-  ASSERT_EQ(RunTool("rsvg-convert --background-color=white -o " + Quoted(png) + " " + Quoted(svg)), 0);
+  const fs::path config = PinnedFontConfig(temp);
+  ASSERT_EQ(RunTool("FONTCONFIG_FILE=" + Quoted(config) + " rsvg-convert --background-color=white -o " +
+                    Quoted(png) + " " + Quoted(svg)),
+            0);
 
   const std::vector<uint8_t> got = Pixels(png);
   const std::vector<uint8_t> want = Pixels(DataDir() / "svgcanvas" / (std::string(scene.Name) + ".png"));

@@ -1,17 +1,29 @@
 // The SVG canvas: what each drawing call writes, groups of transforms and clips, pages,
-// the reference canvas class, and markup that document text cannot break out of.
+// the reference canvas class, markup that document text cannot break out of, and the
+// text and image elements that real fonts (pinned font files) and pictures give.
 #include "vyk/htcanvas/SVGCanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "tests/support/TestSupport.h"
+#include "tests/vyk/htcanvas/SVGCanvasFonts.h"
 #include "tests/vyk/htcanvas/TestCanvas.h"
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htcanvas/Font.h"
+#include "vyk/htcanvas/Image.h"
 #include "vyk/htcanvas/Pen.h"
 #include "vyk/htcanvas/SVGWriter.h"
+#include "vyk/htcanvas/TextRun.h"
+#include "vyk/htutils/Digests.h"
 #include "vyk/htutils/FastStringList.h"
 
 namespace tests {
@@ -257,10 +269,14 @@ TEST_F(SVGCanvas, ImagesByReferenceOrData) {
   C.DrawImage(SomeImage(), TRectF{1, 2, 11, 12}, 0.5f);
   C.ImageFacts.Ref.clear();
   C.ImageFacts.HasData = true;
-  C.ImageFacts.Bytes = {'a', 'b', 'c'};
+  C.ImageFacts.Bytes = {'G', 'I', 'F', '8', '9', 'a'};
   C.FillImage(TRectF{0, 0, 0, 5}, SomeImage(), 0, 0, nullptr, 1, 0);
+  C.ImageFacts.Bytes = {'a', 'b', 'c'};  // no format known: no picture type is claimed
+  C.DrawImage(SomeImage(), TRectF{0, 0, 1, 1}, 1);
   EXPECT_EQ(Out(), "<image x=\"1\" y=\"2\" width=\"10\" height=\"10\" xlink:href=\"images/a.png\"/>"
-                   "<image x=\"0\" y=\"0\" height=\"5\" xlink:href=\"data:image/bitmap;base64,YWJj\"/>");
+                   "<image x=\"0\" y=\"0\" height=\"5\" xlink:href=\"data:image/gif;base64,R0lGODlh\"/>"
+                   "<image x=\"0\" y=\"0\" width=\"1\" height=\"1\" "
+                   "xlink:href=\"data:application/octet-stream;base64,YWJj\"/>");
 
   C.BeginScene(SceneOf({0, 0, 100, 50}));
   THtBrush image(0xFF00FF00);
@@ -271,9 +287,40 @@ TEST_F(SVGCanvas, ImagesByReferenceOrData) {
   C.FillRectangle(&image, 0, 0, 2, 2);
   C.HasImageFacts = false;
   C.FillRectangle(&image, 0, 0, 2, 2);  // nothing to refer to: the brush's colour
-  EXPECT_EQ(Out(), "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" style=\"fill:url('data:image/bitmap;base64,YWJj')\"/>"
+  EXPECT_EQ(Out(), "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" "
+                   "style=\"fill:url('data:application/octet-stream;base64,YWJj')\"/>"
                    "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" style=\"fill:url('a.png')\"/>"
                    "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" fill=\"#00ff00\" fill-opacity=\"1\"/>");
+}
+
+TEST_F(SVGCanvas, DataAddressesNameThePictureFormat) {
+  auto padded = [](std::initializer_list<uint8_t> Head, size_t Size) {
+    THtBytes bytes(Head);
+    bytes.resize(Size);
+    return bytes;
+  };
+  THtBytes emf = padded({1, 0, 0, 0}, 45);
+  std::copy_n(" EMF", 4, emf.begin() + 40);
+  const struct {
+    THtBytes Bytes;
+    const char* Type;
+  } cases[] = {
+      {padded({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, 16), "image/webp"},
+      {padded({0, 0, 1, 0}, 6), "image/vnd.microsoft.icon"},
+      {emf, "image/emf"},
+      {padded({0xD7, 0xCD, 0xC6, 0x9A}, 45), "image/wmf"},
+      {padded({1, 0, 9, 0}, 45), "image/wmf"},  // a Windows metafile starts with 1 too
+      {padded({1, 0, 0, 0}, 45), "application/octet-stream"},
+  };
+  C.ImageFacts.HasData = true;
+  C.HasImageFacts = true;
+  for (const auto& c : cases) {
+    C.BeginScene(SceneOf({0, 0, 100, 50}));
+    C.ImageFacts.Bytes = c.Bytes;
+    C.DrawImage(SomeImage(), TRectF{0, 0, 1, 1}, 1);
+    EXPECT_EQ(Out().substr(0, Out().find(";base64,")),
+              std::string("<image x=\"0\" y=\"0\" width=\"1\" height=\"1\" xlink:href=\"data:") + c.Type);
+  }
 }
 
 TEST_F(SVGCanvas, DocumentTextCannotAddMarkupOrStyle) {
@@ -362,6 +409,164 @@ TEST(SVGCanvasClass, DrawingBeforeAnySceneIsKept) {
   EXPECT_EQ(Utf8(canvas.Writer()->AsString()),
             "<rect x=\"0\" y=\"0\" width=\"1\" height=\"1\" fill=\"#000000\" fill-opacity=\"1\"/>"
             "<g transform=\"translate(1,1)\"></g>");
+}
+
+// --- real fonts and pictures ---
+
+THtBytes FileBytes(const std::filesystem::path& File) {
+  std::ifstream in(File, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An SVG canvas drawing text in fonts of pinned files and pictures of the canvas
+// class's own image class.
+class SVGCanvasReal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Start-up stores a canvas class that makes real fonts and pictures.
+    ASSERT_NE(THtSVGCanvas::ClassInfo.RefCanvas(), &THtCanvas::ClassInfo);
+    C.BeginScene(SceneOf({0, 0, 120, 80}));
+  }
+
+  std::string Out() const { return Utf8(C.Writer()->AsString()); }
+  THtFont* Font(const char16_t* Family, float Height, THtFontStyles Style) {
+    THtFont* font = Fonts->GetFont(Family, Height, Style);
+    EXPECT_TRUE(font->Custom) << "not the font of its pinned file";
+    return font;
+  }
+  std::unique_ptr<THtImage> Picture(const THtBytes& Bytes) {
+    return std::unique_ptr<THtImage>(THtSVGCanvas::ClassInfo.ImageClass()->CreateFromData(Bytes));
+  }
+
+  std::unique_ptr<THtFontCollection> Fonts = PinnedFontCollection();
+  THtSVGCanvas C;
+};
+
+struct TTextCase {
+  const char16_t* Family;
+  float Height;
+  THtFontStyles Style;
+  int CellAscent;  // of the font's file, in units of 2048 to the em
+  uint32_t Color;
+  TCSSWritingMode WritingMode;
+  TRectF R;
+  const char16_t* Text;
+  int32_t First, Length;
+  bool Ex;  // through DrawStringEx
+  const char* Element;
+  const char* Rule;  // the rule of a class new with this element
+};
+
+const TTextCase kTextCases[] = {
+    {u"Liberation Sans", 20, {}, 1854, 0xFF000080, wmHorizontalTB, {5, 4, 115, 30}, u"Wave office", 1, -1, false,
+     "<text x=\"5\" y=\"22.1055\" class=\"f0\">Wave office</text>\r\n",
+     ".f0{font-family: Liberation Sans;font-size:20px;fill:#000080;}"},
+    {u"Liberation Sans", 14, {hfsBold, hfsUnderline}, 1854, 0xFFB22222, wmHorizontalTB, {8, 30.5f, 60, 50},
+     u"Bold 42", 1, -1, true,
+     "<text x=\"8\" y=\"43.1738\" class=\"f1\" style=\"text-decoration:underline;\">Bold 42</text>\r\n",
+     ".f1{font-family: Liberation Sans;font-size:14px;fill:#b22222;font-weight:bold;}"},
+    {u"Liberation Serif", 16.5f, {hfsItalic, hfsStrikeOut}, 1825, 0x80006400, wmVerticalRL, {62.25f, 28, 115, 50},
+     u"(italic)", 2, 6, true,
+     "<text x=\"62.25\" y=\"42.7034\" class=\"f2\" style=\"text-decoration:line-through;writing-mode:vertical-rl;\">"
+     "italic</text>\r\n",
+     ".f2{font-family: Liberation Serif;font-size:16.5px;fill:#00640080;font-style:italic;}"},
+    {u"DejaVu Sans", 11, {}, 1901, 0xFF000000, wmHorizontalTB, {5, 56, 115, 75}, u"a<b & c\u00A0d", 1, -1, false,
+     "<text x=\"5\" y=\"66.2104\" class=\"f3\">a&lt;b &amp; c d</text>\r\n",
+     ".f3{font-family: DejaVu Sans;font-size:11px;fill:#000000;}"},
+    // The first font again shares its class.
+    {u"Liberation Sans", 20, {}, 1854, 0xFF000080, wmHorizontalTB, {0, 0, 50, 20}, u"again", 1, -1, false,
+     "<text x=\"0\" y=\"18.1055\" class=\"f0\">again</text>\r\n", ""},
+};
+
+TEST_F(SVGCanvasReal, TextTakesTheFontAndItsAscent) {
+  std::string rules;
+  for (const TTextCase& t : kTextCases) {
+    SCOPED_TRACE(t.Element);
+    THtFont* font = Font(t.Family, t.Height, t.Style);
+    // The baseline lies the font's cell ascent below the top of the box.
+    EXPECT_NEAR(font->Ascent, t.CellAscent * t.Height / 2048, 1e-4);
+    THtTextStyle style;
+    style.Color = t.Color;
+    style.WritingMode = t.WritingMode;
+    C.BeginScene(SceneOf({0, 0, 120, 80}));
+    if (t.Ex)
+      C.DrawStringEx(t.Text, t.R, font, style, {}, nullptr, nullptr, t.First, t.Length);
+    else
+      C.DrawString(t.Text, t.R, font, style, t.First, t.Length);
+    EXPECT_EQ(Out(), t.Element);
+    if (*t.Rule) rules += std::string(t.Rule) + "\r\n";
+  }
+  EXPECT_EQ(Utf8(C.Style()), rules);
+  // Without a font there is nothing to write.
+  C.BeginScene(SceneOf({0, 0, 120, 80}));
+  C.DrawString(u"x", TRectF{0, 0, 10, 10}, nullptr, UnreadTextStyle(), 1, -1);
+  EXPECT_EQ(Out(), "");
+}
+
+// The bytes a data address carries between Prefix and Suffix, its line breaks left
+// out; fails when the address does not have both.
+::testing::AssertionResult CarriesBytes(const std::string& Out, const std::string& Prefix, const std::string& Suffix,
+                                        const THtBytes& Bytes) {
+  if (Out.size() < Prefix.size() + Suffix.size() || Out.compare(0, Prefix.size(), Prefix) != 0 ||
+      Out.compare(Out.size() - Suffix.size(), Suffix.size(), Suffix) != 0)
+    return ::testing::AssertionFailure() << "not framed by " << Prefix << " ... " << Suffix << ": "
+                                         << Out.substr(0, 200);
+  std::string data = Out.substr(Prefix.size(), Out.size() - Prefix.size() - Suffix.size());
+  for (size_t at; (at = data.find("&#13;&#10;")) != std::string::npos;) data.erase(at, 10);
+  if (data.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") != std::string::npos)
+    return ::testing::AssertionFailure() << "not Base64: " << data.substr(0, 200);
+  if (HtBase64Decode(platform::Utf8ToString(data)) != Bytes) return ::testing::AssertionFailure() << "other bytes";
+  return ::testing::AssertionSuccess();
+}
+
+struct TImageCase {
+  const char* File;  // under tests/data; none: Text is the picture
+  const char* Text;
+  const char* MediaType;
+};
+
+const TImageCase kImageCases[] = {
+    {"images/rgb.png", nullptr, "image/png"},
+    {"images/rgb24.bmp", nullptr, "image/bmp"},
+    {"svgcanvas/sources/picture.bmp", nullptr, "image/bmp"},
+    {"images/rgb.jpg", nullptr, "image/jpeg"},
+    {"images/rgba.gif", nullptr, "image/gif"},
+    {"images/rgba.tif", nullptr, "image/tiff"},
+    {nullptr, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>", "image/svg+xml"},
+};
+
+TEST_F(SVGCanvasReal, PicturesAreWrittenAsDataOfTheirType) {
+  for (const TImageCase& c : kImageCases) {
+    SCOPED_TRACE(c.MediaType);
+    const THtBytes bytes = c.File ? FileBytes(DataDir() / c.File) : THtBytes(c.Text, c.Text + std::strlen(c.Text));
+    ASSERT_GT(bytes.size(), 16u);
+    std::unique_ptr<THtImage> picture = Picture(bytes);
+    C.BeginScene(SceneOf({0, 0, 120, 80}));
+    C.DrawImage(picture.get(), TRectF{1, 2, 11, 12}, 0.5f);
+    EXPECT_TRUE(CarriesBytes(Out(),
+                             std::string("<image x=\"1\" y=\"2\" width=\"10\" height=\"10\" xlink:href=\"data:") +
+                                 c.MediaType + ";base64,",
+                             "\"/>", bytes));
+    THtBrush brush(0xFF00FF00);
+    brush.Kind = hbImage;
+    brush.Image = picture.get();
+    C.BeginScene(SceneOf({0, 0, 120, 80}));
+    C.FillRectangle(&brush, 0, 0, 4, 4);
+    EXPECT_TRUE(CarriesBytes(Out(),
+                             std::string("<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" style=\"fill:url('data:") +
+                                 c.MediaType + ";base64,",
+                             "')\"/>", bytes));
+  }
+  // A picture never loaded has no bytes: nothing is drawn, and its brush fills with
+  // its colour.
+  std::unique_ptr<THtImage> empty(THtSVGCanvas::ClassInfo.ImageClass()->Create());
+  C.BeginScene(SceneOf({0, 0, 120, 80}));
+  C.DrawImage(empty.get(), TRectF{1, 2, 11, 12}, 1);
+  THtBrush brush(0xFF00FF00);
+  brush.Kind = hbImage;
+  brush.Image = empty.get();
+  C.FillRectangle(&brush, 0, 0, 4, 4);
+  EXPECT_EQ(Out(), "<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"#00ff00\" fill-opacity=\"1\"/>");
 }
 
 }  // namespace
