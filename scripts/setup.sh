@@ -36,10 +36,10 @@ packages=(
   librsvg2-bin libuemf-dev
   # reference pictures of the SVG canvas's test scenes are drawn with cairo from Python
   python3-cairo
-  # a TrueType CJK face (the Noto CJK faces are CFF) for the PDF canvas's embedded-font tests
-  fonts-droid-fallback
   # ... and their text shaped and outlined by HarfBuzz from the pinned font files
   python3-gi gir1.2-harfbuzz-0.0
+  # a TrueType CJK face (the Noto CJK faces are CFF) for the PDF canvas's embedded-font tests
+  fonts-droid-fallback
   # printing through CUPS
   libcups2-dev
   # image writers (WebP, JPEG 2000) and fast page-image compression
