@@ -1,9 +1,9 @@
 #include "vyk/htcanvas/PagedExporter.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
-#include "platform/process/Process.h"
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htdictionary.h"
@@ -43,7 +43,10 @@ constinit const THtPagedExporterClassOf<THtPagedExporter> THtPagedExporter::Clas
 constinit uint32_t PagedExportStartTick = 0;
 constinit uint32_t PagedExportBudgetMS = 0;
 
-uint32_t HtExportTickCount() { return static_cast<uint32_t>(platform::process::TickCount64()); }
+uint32_t HtExportTickCount() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
 
 bool HtExportBudgetSpent(uint32_t Now) {
   return PagedExportBudgetMS != 0 && Now - PagedExportStartTick > PagedExportBudgetMS;

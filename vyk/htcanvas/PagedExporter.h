@@ -104,7 +104,7 @@ class THtPagedExporter : public TObject {
 extern uint32_t PagedExportStartTick;
 extern uint32_t PagedExportBudgetMS;
 
-// The system's millisecond tick, as 32 bits that wrap.
+// A monotonic millisecond tick, as 32 bits that wrap.
 uint32_t HtExportTickCount();
 // The budget is set and more than it has passed between the start tick and Now, counted
 // in 32-bit arithmetic so that a wrap of the tick between them does not matter.
