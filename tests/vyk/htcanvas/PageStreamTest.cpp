@@ -455,6 +455,24 @@ TEST_F(PageStream, PathsTakeTheirFlagsAndBoundsFromTheStream) {
   EXPECT_EQ(RectText(path->Bounds), "(0,0,4,3)");
 }
 
+TEST_F(PageStream, FieldsLargerThanTheReadBufferReadWhole) {
+  THtMetaList list(true);
+  String text(40000, u'x');
+  text[39999] = u'y';
+  list.Add(new THtMetaTextRec(text, {0, 0, 1, 1}, Fonts.GetFont(u"Arial", 10, {}), Style()));
+  auto* picture = new THtMetaImageRec(nullptr, {}, {}, 1);
+  picture->ImageData.resize(150000);
+  for (size_t i = 0; i < picture->ImageData.size(); ++i) picture->ImageData[i] = static_cast<uint8_t>(i * 7);
+  list.Add(picture);
+  list.Add(new THtMetaStateRec(true));
+  const std::vector<uint8_t> bytes = Written(list);
+  auto back = Read(bytes);
+  ASSERT_EQ(back->Count(), 3);
+  EXPECT_EQ(static_cast<THtMetaTextRec*>(back->GetRec(0))->Text, text);
+  EXPECT_EQ(static_cast<THtMetaImageRec*>(back->GetRec(1))->ImageData, picture->ImageData);
+  EXPECT_EQ(Written(*back), bytes);
+}
+
 TEST_F(PageStream, LinksAreLeftOutWhenRead) {
   THtMetaList list(true);
   list.Add(new THtMetaLinkRec({0, 0, 80, 16}, u"#Intro", false));
