@@ -1,16 +1,21 @@
 // The CSS tokenizer's fuzz entry, shared by the libFuzzer target and the test that
 // replays the corpus. Header-only so both can compile it without a library of its own.
-// Beyond the tokenizer it runs the readers of token arrays (calc() and alpha values)
-// and checks that a declaration's text form reads back to the same tokens.
+// Beyond the tokenizer it runs the readers of token arrays (calc() and alpha values,
+// colours at every token), checks that a declaration's text form reads back to the same
+// tokens, and prepares and compiles the tokens as the value of a few properties.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/BaseFuzzInput.h"
+#include "vyk/htcsscolor/ColorSpace.h"
 #include "vyk/htmlcss/CSSCalc.h"
+#include "vyk/htmlcss/CSSDeclarations.h"
+#include "vyk/htmlcss/CSSSection.h"
 #include "vyk/htmlcss/CSSTokenizer.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/Measure.h"
@@ -38,8 +43,8 @@ inline std::string CSSTokenizePass(const platform::String& Text, bool ReadValues
     if (t.Parser.Pos() - 1 != k.EndPos) return "cursor is not at the token's end";
     if (++count > size) return "more tokens than code units";
     if (t.BlockDepth < 0) return "block depth below zero";
-    const std::u16string_view source =
-        std::u16string_view(Text).substr(static_cast<size_t>(k.StartPos - 1), static_cast<size_t>(k.EndPos - k.StartPos + 1));
+    const std::u16string_view source = std::u16string_view(Text).substr(static_cast<size_t>(k.StartPos - 1),
+                                                                        static_cast<size_t>(k.EndPos - k.StartPos + 1));
     switch (k.CType) {
       case ctNumber:
       case ctPercentage:
@@ -95,6 +100,64 @@ inline std::string CSSRoundTrip(const vyk::TCSSTokens& Tokens) {
   return {};
 }
 
+// The colour reader at every token: the sequence stays inside the array and never goes
+// back before where it started.
+inline std::string CSSColorPass(const vyk::TCSSTokens& Tokens) {
+  using namespace vyk;
+  constexpr size_t kMaxColorTokens = 4000;
+  TCSSTokens work(Tokens.begin(), Tokens.begin() + static_cast<ptrdiff_t>(std::min(Tokens.size(), kMaxColorTokens)));
+  for (int32_t i = 0; i < static_cast<int32_t>(work.size()); ++i) {
+    TCSSTokenSequence ts;
+    ts.Init(&work);
+    ts.Next(i);
+    uint32_t color = 0;
+    ts.ReadColor(color);
+    if (ts.Index < i || ts.Index > ts.Count) return "colour reader left its array or went back";
+    TCSSTokenSequence again;
+    again.Init(&work);
+    again.Next(i);
+    TCSSColorValue value;
+    if (again.ReadColorValue(value, 0) && !(value.Alpha >= 0 && value.Alpha <= 1))
+      return "colour value with alpha outside 0..1";
+  }
+  return {};
+}
+
+// The tokens (at most a few hundred) as the value of properties of every rule family:
+// prepared with and without a section, compiled, and every compiled length evaluated.
+inline std::string CSSDeclarationPass(const vyk::TCSSTokens& Tokens) {
+  using namespace vyk;
+  constexpr size_t kMaxDeclarationTokens = 300;
+  const TCSSTokens value(Tokens.begin(),
+                         Tokens.begin() + static_cast<ptrdiff_t>(std::min(Tokens.size(), kMaxDeclarationTokens)));
+  static constexpr std::u16string_view kNames[] = {
+      u"color",        u"margin",    u"border-radius", u"margin-inline", u"inset",      u"font",
+      u"border",       u"outline",   u"background",    u"background-position", u"flex", u"flex-flow",
+      u"list-style",   u"text-decoration", u"container", u"border-block", u"width",    u"line-height",
+      u"font-size",    u"opacity",   u"quotes",        u"display",       u"font-family", u"all"};
+  for (std::u16string_view name : kNames) {
+    for (bool inSheet : {true, false}) {
+      TCSSSection section;
+      TCSSSection* owner = inSheet ? &section : nullptr;
+      TCSSValue v;
+      v.NameToken.CType = ctIdent;
+      v.NameToken.Name = String(name);
+      v.Tokens = value;
+      if (!PrepareValue(v, owner)) continue;
+      TCSSValues out;
+      TCSSSection::CompileValueInto(v, out, owner);
+      if (out.size() > 4096) return "a declaration compiled to too many values";
+      const float parent = 100;
+      for (TCSSValue& o : out) {
+        if (!o.Prop) return "a compiled value without a registry record";
+        o.Measure.Parent = &parent;
+        o.Measure.PxF();
+      }
+    }
+  }
+  return {};
+}
+
 inline std::string CSSTokenizeForFuzzing(const uint8_t* Data, size_t Size) {
   using namespace vyk;
   const platform::String text = BaseFuzzText(Data, Size);
@@ -122,7 +185,9 @@ inline std::string CSSTokenizeForFuzzing(const uint8_t* Data, size_t Size) {
   if (ReadAlphaValue(tokens, alpha) && !(alpha >= 0 && alpha <= 1)) return "alpha value outside 0..1";
   TCSSTokens normalized = tokens;
   NormalizeAlphaValue(normalized);
-  return {};
+  fault = CSSColorPass(tokens);
+  if (fault.empty()) fault = CSSDeclarationPass(tokens);
+  return fault;
 }
 
 }  // namespace fuzz

@@ -61,6 +61,23 @@ inline std::string CheckTree(const vyk::THtNode* Root, int32_t MaxDepth) {
 
 // --- HTML trees ---
 
+// How far below the depth limit a tree must stay for its written form to read back
+// as the same tree.
+inline constexpr int32_t kRoundTripDepthMargin = 8;
+
+// The depth of the deepest node below Root (its children are 1).
+inline int32_t TreeDepth(const vyk::THtNode* Root) {
+  int32_t deepest = 0;
+  std::vector<std::pair<const vyk::THtNode*, int32_t>> stack{{Root, 0}};
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (depth > deepest) deepest = depth;
+    for (int32_t i = 0; i < node->Count(); ++i) stack.emplace_back(node->GetNode(i), depth + 1);
+  }
+  return deepest;
+}
+
 inline std::string HtmlPass(const platform::String& Text, bool Browser) {
   try {
     vyk::THtmlNode root;
@@ -76,9 +93,16 @@ inline std::string HtmlPass(const platform::String& Text, bool Browser) {
     root.FastFormattedHTML(fs, 0, 2, afterBlock);
     (void)root.InnerText();
     vyk::THtmlNode again;
-    again.Parse(html, true);
+    if (Browser)
+      again.ParseBrowserText(html);
+    else
+      again.Parse(html, true);
     fault = CheckTree(&again, kHtmlMaxTreeDepth);
     if (!fault.empty()) return "written and parsed again: " + fault;
+    // The written tree reads back as the same tree, so it writes the same text. Near
+    // the depth limit the limit itself reshapes what is read, so those trees are left out.
+    if (TreeDepth(&root) < kHtmlMaxTreeDepth - kRoundTripDepthMargin && again.InnerHTML() != html)
+      return "written, parsed again and written: the text changed";
     vyk::THtmlNode formatted;
     formatted.Parse(fs.AsString(), true);
     fault = CheckTree(&formatted, kHtmlMaxTreeDepth);

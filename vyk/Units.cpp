@@ -3,6 +3,8 @@
 #include <array>
 
 #include "vyk/htcanvas/CanvasModule.h"
+#include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htfonts/FontModule.h"
 #include "vyk/htgif/GIFExtensions.h"
 #include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmlpars/MarkupModule.h"
@@ -18,9 +20,12 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::LibraryUtilities, "htutils.zip", InitializeHtZip, FinalizeHtZip},
     platform::StartupUnit{platform::StartupRank::Markup, "htmlpars", InitializeMarkup, FinalizeMarkup},
     platform::StartupUnit{platform::StartupRank::Canvas, "htcanvas", InitializeCanvas, FinalizeCanvas},
+    // The converter registry fills at start-up and empties at shut-down, before the canvas module.
+    platform::StartupUnit{platform::StartupRank::Canvas, "htcanvas.converters", nullptr, FinalizeDocumentConverter},
     platform::StartupUnit{platform::StartupRank::Css, "htmlcss", InitializeCSS, FinalizeCSS},
     // The GIF codec sets itself up on first use; its extension registries go at shut-down.
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htgif", nullptr, FinalizeHtGif},
+    platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},
 };
 
 }  // namespace

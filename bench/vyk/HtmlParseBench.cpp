@@ -1,6 +1,8 @@
 // HTML text to a tree: our parser and tree builder beside libxml2's HTML parser on the
 // same generated document of several megabytes. Both report bytes of the UTF-8 text
-// per second.
+// per second. Two hostile shapes besides: misnested markup at the nesting limit (to
+// set beside the ordinary document; both sides read it) and one element with 1e5
+// attributes.
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
@@ -87,5 +89,83 @@ void BM_Libxml2HtmlParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
 }
 BENCHMARK(BM_Libxml2HtmlParse)->Unit(benchmark::kMillisecond);
+
+// Formatting and blocks misnested at the depth limit: every start and end tag stands
+// below 250 open elements.
+const std::string& DeepDocument() {
+  static const std::string doc = [] {
+    std::string s = "<html><body>";
+    constexpr size_t kTarget = 4 * 1024 * 1024;
+    while (s.size() < kTarget) {
+      for (int i = 0; i < 250; ++i) s += i % 2 ? "<div>" : "<span>";
+      for (int k = 0; k < 400; ++k)
+        s += "<b><i>text " + std::to_string(k) + "</b> more</i><span>x</span><p>para<a href=\"#\">l</a></em>\n";
+      for (int i = 0; i < 250; ++i) s += i % 2 ? "</span>" : "</div>";
+    }
+    return s + "</body></html>";
+  }();
+  return doc;
+}
+
+void BM_VykParseDeepMisnested(benchmark::State& state) {
+  EnsureStarted();
+  const std::string& doc = DeepDocument();
+  const platform::String text = platform::Utf8ToString(doc);
+  for (auto _ : state) {
+    auto root = std::make_unique<vyk::THtmlNode>();
+    root->Parse(text, false);
+    benchmark::DoNotOptimize(root->Count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_VykParseDeepMisnested)->Unit(benchmark::kMillisecond);
+
+void BM_Libxml2HtmlParseDeepMisnested(benchmark::State& state) {
+  const std::string& doc = DeepDocument();
+  for (auto _ : state) {
+    htmlDocPtr tree = htmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, "UTF-8",
+                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    benchmark::DoNotOptimize(tree);
+    xmlFreeDoc(tree);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_Libxml2HtmlParseDeepMisnested)->Unit(benchmark::kMillisecond);
+
+// One element with state.range(0) attributes in random order.
+std::string ManyAttributes(int64_t Count) {
+  std::string s = "<p";
+  uint32_t x = 12345;
+  for (int64_t i = 0; i < Count; ++i) {
+    x = x * 1103515245u + 12345u;
+    s += " a" + std::to_string(x % 1000000007u) + "=\"" + std::to_string(i) + "\"";
+  }
+  return s + ">x</p>";
+}
+
+void BM_VykParseManyAttributes(benchmark::State& state) {
+  EnsureStarted();
+  const std::string doc = ManyAttributes(state.range(0));
+  const platform::String text = platform::Utf8ToString(doc);
+  for (auto _ : state) {
+    auto root = std::make_unique<vyk::THtmlNode>();
+    root->Parse(text, false);
+    benchmark::DoNotOptimize(root->Count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_VykParseManyAttributes)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Libxml2HtmlParseManyAttributes(benchmark::State& state) {
+  const std::string doc = ManyAttributes(state.range(0));
+  for (auto _ : state) {
+    htmlDocPtr tree = htmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, "UTF-8",
+                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    benchmark::DoNotOptimize(tree);
+    xmlFreeDoc(tree);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_Libxml2HtmlParseManyAttributes)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "bench/vyk/LibraryStartup.h"
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/String.h"
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htxml/SAXParser.h"
 #include "vyk/htxml/XMLNode.h"
 
 namespace {
@@ -78,5 +80,56 @@ void BM_LibXml2Read(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
 }
 BENCHMARK(BM_LibXml2Read)->Unit(benchmark::kMillisecond);
+
+// One element with state.range(0) attributes in random order: the XML node, the SAX
+// reader and libxml2 on the same text.
+std::string ManyAttributes(int64_t Count) {
+  std::string s = "<?xml version=\"1.0\"?><p";
+  uint32_t x = 12345;
+  for (int64_t i = 0; i < Count; ++i) {
+    x = x * 1103515245u + 12345u;
+    s += " a" + std::to_string(i) + "_" + std::to_string(x % 1000000007u) + "=\"" + std::to_string(i) + "\"";
+  }
+  return s + ">x</p>";
+}
+
+void BM_VykXmlManyAttributes(benchmark::State& state) {
+  EnsureStarted();
+  const std::string doc = ManyAttributes(state.range(0));
+  const platform::String text = platform::Utf8ToString(doc);
+  for (auto _ : state) {
+    const auto root = vyk::THtXMLNode::Create(text);
+    benchmark::DoNotOptimize(root->Count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_VykXmlManyAttributes)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_VykSaxManyAttributes(benchmark::State& state) {
+  EnsureStarted();
+  const std::string doc = ManyAttributes(state.range(0));
+  for (auto _ : state) {
+    platform::TMemoryStream stream(std::vector<uint8_t>(doc.begin(), doc.end()));
+    vyk::THtSAXXMLParser sax(&stream, vyk::heDefault);
+    int64_t attributes = 0;
+    while (sax.Next())
+      if (sax.EventType() == vyk::seTagStart && sax.Attributes()) attributes += sax.Attributes()->Count();
+    benchmark::DoNotOptimize(attributes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_VykSaxManyAttributes)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_LibXml2ManyAttributes(benchmark::State& state) {
+  const std::string doc = ManyAttributes(state.range(0));
+  for (auto _ : state) {
+    xmlDocPtr tree = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), "bench.xml", nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    benchmark::DoNotOptimize(tree);
+    xmlFreeDoc(tree);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_LibXml2ManyAttributes)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

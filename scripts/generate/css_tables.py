@@ -6,6 +6,7 @@
   vyk/htmlcss/CSSKeywordEnums.generated.h   the enumerations that keyword properties map to
   vyk/htmlcss/PropertyTable.generated.cpp   one record per registered property name, the
                                             shorthands' members and the keyword bindings
+  vyk/htquotes/HtQuoteLangs.generated.cpp   the default quotation marks by language
 
 Every enumeration gets a constexpr table of its member names, in ordinal order, so that
 keywords can be looked up as "prefix + keyword without hyphens" (HtStrToEnum) and dumps can
@@ -422,6 +423,34 @@ def build_records():
     return records
 
 
+# ---------------------------------------------------------------- quotation marks by language
+
+# Language tag (lower case), then the opening and closing mark of the outer and of the
+# inner level, as code points. Looked up by exact tag; a tag not found is cut at its last
+# "-" and tried again.
+QUOTE_LANGS = [
+    ("am", 0x00AB, 0x00BB, 0x2039, 0x203A), ("ar", 0x201D, 0x201C, 0x2019, 0x2018),
+    ("az-cyrl", 0x00AB, 0x00BB, 0x2039, 0x203A), ("bg", 0x201E, 0x201C, 0x201E, 0x201C),
+    ("bs-cyrl", 0x201E, 0x201C, 0x201A, 0x2018), ("ca", 0x00AB, 0x00BB, 0x201C, 0x201D),
+    ("cs", 0x201E, 0x201C, 0x201A, 0x2018), ("de", 0x201E, 0x201C, 0x201A, 0x2018),
+    ("el", 0x00AB, 0x00BB, 0x201C, 0x201D), ("es-us", 0x00AB, 0x00BB, 0x201C, 0x201D),
+    ("et", 0x201E, 0x201C, 0x201A, 0x2018), ("fa", 0x00AB, 0x00BB, 0x2039, 0x203A),
+    ("fi", 0x201D, 0x201D, 0x2019, 0x2019), ("fr", 0x00AB, 0x00BB, 0x00AB, 0x00BB),
+    ("fr-ca", 0x00AB, 0x00BB, 0x201D, 0x201C), ("fr-ch", 0x00AB, 0x00BB, 0x2039, 0x203A),
+    ("he", 0x201D, 0x201D, 0x2019, 0x2019), ("hr", 0x201E, 0x201C, 0x201A, 0x2018),
+    ("hu", 0x201E, 0x201D, 0x00BB, 0x00AB), ("it", 0x00AB, 0x00BB, 0x201C, 0x201D),
+    ("ja", 0x300C, 0x300D, 0x300E, 0x300F), ("lt", 0x201E, 0x201C, 0x201E, 0x201C),
+    ("nb", 0x00AB, 0x00BB, 0x2018, 0x2019), ("nl", 0x2018, 0x2019, 0x2018, 0x2019),
+    ("nn", 0x00AB, 0x00BB, 0x2018, 0x2019), ("no", 0x00AB, 0x00BB, 0x2018, 0x2019),
+    ("pl", 0x201E, 0x201D, 0x00AB, 0x00BB), ("pt-ao", 0x00AB, 0x00BB, 0x201C, 0x201D),
+    ("pt-mz", 0x00AB, 0x00BB, 0x201C, 0x201D), ("pt-pt", 0x00AB, 0x00BB, 0x201C, 0x201D),
+    ("ro", 0x201E, 0x201D, 0x00AB, 0x00BB), ("ru", 0x00AB, 0x00BB, 0x201E, 0x201C),
+    ("sk", 0x201E, 0x201C, 0x201A, 0x2018), ("sl", 0x201E, 0x201C, 0x201A, 0x2018),
+    ("sr", 0x201E, 0x201D, 0x2019, 0x2019), ("sv", 0x201D, 0x201D, 0x2019, 0x2019),
+    ("uk", 0x00AB, 0x00BB, 0x201E, 0x201C), ("ur", 0x201D, 0x201C, 0x2019, 0x2018),
+    ("zh-hant", 0x300C, 0x300D, 0x300E, 0x300F),
+]
+
 # ---------------------------------------------------------------- writers
 
 def cpp_float(x):
@@ -449,9 +478,9 @@ def enum_block(name, underlying, members, comment):
     return out
 
 
-def write(path, lines):
+def write(path, lines, folder=OUT):
     text = "\n".join(lines) + "\n"
-    full = os.path.join(OUT, path)
+    full = os.path.join(folder, path)
     with open(full, "w", encoding="utf-8") as f:
         f.write(text)
     print("wrote", os.path.relpath(full, ROOT))
@@ -509,11 +538,24 @@ def write_table(records):
     write("PropertyTable.generated.cpp", lines)
 
 
+def write_quote_langs():
+    tags = [row[0] for row in QUOTE_LANGS]
+    if len(tags) != len(set(tags)) or any(t != t.lower() for t in tags):
+        fail("quote language tags must be unique and lower case")
+    lines = [HEADER.rstrip(), '#include "vyk/htquotes/HtQuoteData.h"', "", "namespace vyk {", "",
+             "const THtQuoteLang HtQuoteLangs[HtQuoteLangCount] = {"]
+    for tag, o0, c0, o1, c1 in QUOTE_LANGS:
+        lines.append('    {u"%s", u\'\\x%04X\', u\'\\x%04X\', u\'\\x%04X\', u\'\\x%04X\'},' % (tag, o0, c0, o1, c1))
+    lines += ["};", "", "}  // namespace vyk"]
+    write("HtQuoteLangs.generated.cpp", lines, os.path.join(ROOT, "vyk", "htquotes"))
+
+
 def main():
     records = build_records()
     write_types(records)
     write_keyword_enums()
     write_table(records)
+    write_quote_langs()
 
 
 if __name__ == "__main__":

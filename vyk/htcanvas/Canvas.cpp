@@ -15,6 +15,10 @@
 #include "vyk/htcanvas/Path.h"
 #include "vyk/htcanvas/Pen.h"
 #include "vyk/htdictionary.h"
+#include "vyk/htcanvas/Bitmap.h"
+#include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/Shadows.h"
+#include "vyk/htcanvas/TextRun.h"
 
 namespace vyk {
 
@@ -54,8 +58,6 @@ THtCanvas::~THtCanvas() = default;
 // --- scenes and state ---
 
 THtPage* THtCanvas::GetPage(int32_t Index) { return fPages.at(static_cast<size_t>(Index)).get(); }
-
-void THtCanvas::TileImage(THtImage*, float, float, const TRectF&, const TPointF&, bool, bool, float, float) {}
 
 void THtCanvas::BeginScene(const THtCanvasScene& AScene) {
   Scene = AScene;
@@ -172,14 +174,6 @@ void THtCanvas::FillRoundRect(THtBrush* Brush, const TRectF& R, float RadiusX, f
   FillPath(Brush, path.get());
 }
 
-void THtCanvas::DrawCheck(const TRectF&, int32_t, bool, bool, bool, bool) {}
-
-void THtCanvas::DrawRadio(const TRectF&, int32_t, bool, bool, bool, bool) {}
-
-void THtCanvas::DrawButton(const TRectF&, int32_t, bool, bool, bool, bool) {}
-
-void THtCanvas::DrawWavyLine(float, float, float, float, THtPen*) {}
-
 // --- text and links ---
 
 void THtCanvas::DrawString(const String&, const TRectF&, THtFont*, const THtTextStyle&, int32_t, int32_t) {
@@ -243,16 +237,18 @@ void THtCanvas::SetCurrentMatrix(const THtMatrixData& M) {
 
 // --- shadows, images and bitmaps ---
 
-void THtCanvas::DrawShadow(THtPath*, const THtShadowProps&) {}
-
-void THtCanvas::DrawTextShadow(const String&, const TRectF&, const THtTextStyle&, THtFont*, float, float, float,
-                               uint32_t) {}
+// Blur is for back ends with native shadows; the base draws a sharp copy under the text.
+void THtCanvas::DrawTextShadow(const String& s, const TRectF& R, const THtTextStyle& TextStyle, THtFont* Font,
+                               float HOffset, float VOffset, float /*Blur*/, uint32_t ShadowColor) {
+  const int32_t length = static_cast<int32_t>(s.size());
+  THtTextStyle shadow = TextStyle;
+  shadow.Color = ShadowColor;
+  const TRectF moved{R.Left + HOffset, R.Top + VOffset, R.Right + HOffset, R.Bottom + VOffset};
+  DrawString(s, moved, Font, shadow, 1, length);
+  DrawString(s, R, Font, TextStyle, 1, length);
+}
 
 void THtCanvas::BlurRect(const TRectF&, THtPath*, float) {}
-
-void THtCanvas::DrawImage(THtImage*, const TRectF&, float) {}
-
-void THtCanvas::FillImage(const TRectF&, THtImage*, float, float, TElementBackground*, float, float) {}
 
 void THtCanvas::DrawBitmap(THtBitmap*, const TRectF&, const TRect&, float) {}
 
@@ -415,7 +411,7 @@ THtPenClass THtCanvasClassInfo::PenClass() const { return &THtPen::ClassInfo; }
 
 THtFontClass THtCanvasClassInfo::FontClass() const { return &THtFont::ClassInfo; }
 
-THtImageClass THtCanvasClassInfo::ImageClass() const { return nullptr; }
+THtImageClass THtCanvasClassInfo::ImageClass() const { return &THtImage::ClassInfo; }
 
 THtPathClass THtCanvasClassInfo::PathClass() const { return &THtCustomPath::ClassInfo; }
 
@@ -423,7 +419,7 @@ THtPageClass THtCanvasClassInfo::PageClass() const { return &THtPage::ClassInfo;
 
 THtCanvasClass THtCanvasClassInfo::PrintCanvasClass() const { return this; }
 
-THtBitmapClass THtCanvasClassInfo::BitmapClass() const { return nullptr; }
+THtBitmapClass THtCanvasClassInfo::BitmapClass() const { return &THtBitmap::ClassInfo; }
 
 THtFontCollection* THtCanvasClassInfo::SharedFontCollection() const { return nullptr; }
 

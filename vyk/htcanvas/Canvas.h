@@ -252,6 +252,8 @@ class THtCanvas : public TObject {
   // Font cache of back ends; none until a back end makes one.
   std::unique_ptr<THtStringList> FFontDictionary;
   bool FPrintAsBitmap = false;
+  // The last shadow tile, made by the first sliced shadow.
+  std::unique_ptr<THtShadowCache> FShadowCache;
 
  private:
   TCSSOrientation FMultipageOrientation = coDefault;

@@ -50,6 +50,7 @@ using THtTextRunClass = const THtTextRunClassInfo*;
 struct THtTextStyle;
 class THtTextObject;
 struct THtShadowProps;
+class THtShadowCache;
 class THtBaseFont;
 
 // Of the style engine.

@@ -1,13 +1,18 @@
 // A glyph run made from text: the characters, the glyphs the font gives them, and
-// their placement.
+// their placement. A glyph is drawn at the pen position plus its offsets; the pen then
+// moves by its advance. Offsets and advances are in pixels at the layout's size.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
 #include "vyk/htfonts/forward.h"
 
 namespace vyk {
+
+// A set of feature numbers (see OTFLayoutTables.h).
+using TFeatureSet = std::bitset<128>;
 
 struct THtLayoutGlyph {
   TOTFFont* Font = nullptr;  // the font that draws the glyph
@@ -16,12 +21,37 @@ struct THtLayoutGlyph {
   float XOffset = 0;
   float YOffset = 0;
   float Advance = 0;
+  // Set while substitutions run: the joining form of the character (one of
+  // TJoiningForm) and its script row.
+  uint8_t JoiningForm = 0;
+  uint8_t ScriptRow = 0;
 };
+
+enum TJoiningForm : uint8_t { jfNone, jfIsolated, jfInitial, jfMedial, jfFinal };
+
+// Flags bits.
+inline constexpr uint8_t kLayoutRightToLeft = 1;
+inline constexpr uint8_t kLayoutKerning = 2;
+inline constexpr uint8_t kLayoutSubstitution = 4;
+inline constexpr uint8_t kLayoutPositioning = 8;
+// Options bits.
+inline constexpr uint16_t kLayoutItalic = 2;
 
 struct THtLayout {
   TOTFFont* Font = nullptr;
   float Size = 0;  // pixels
   std::vector<THtLayoutGlyph> Glyphs;
+  uint8_t Flags = kLayoutKerning | kLayoutSubstitution | kLayoutPositioning;
+  // Bit n enables the stylistic sets whose tag ends in the digit n + 1.
+  uint32_t StylisticSets = 0;
+  TFeatureSet Features;
+  uint16_t Options = 0;
+
+  bool RightToLeft() const { return Flags & kLayoutRightToLeft; }
+  // Font units to pixels: Size / units per em of the layout's font.
+  float ScaleFactor() const;
+  // Empties the layout for a font and size, with the default flags and features.
+  void Reset(TOTFFont* AFont, float ASize);
 };
 
 }  // namespace vyk

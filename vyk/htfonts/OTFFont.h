@@ -98,6 +98,20 @@ class TOTFFont {
   // Advance width of a glyph in font units.
   uint16_t GetAdvance(uint32_t Gid) const;
 
+  // --- metrics and layout (OTFFontMetrics.cpp) ---
+  // head's unitsPerEm, or 2048 without head.
+  uint32_t UnitsPerEm() const;
+  // At a text size; the descent positive downward.
+  float Ascent(float Size) const;
+  float Descent(float Size) const;
+  // Fills Layout for Text at Size; true when every character got a glyph.
+  bool Layout(std::u16string_view Text, float Size, THtLayout& ALayout);
+  // Substitution, advances, kerning and positioning, as the layout's flags allow.
+  void ApplyFeatures(THtLayout& ALayout);
+  // Another font for a character without a glyph: code and the caller's value in.
+  using TFindFontFunc = TOTFFont* (*)(uint32_t Code, uint16_t Value, void* UserData);
+  void ApplyFallback(THtLayout& ALayout, TFindFontFunc FindFont, void* UserData);
+
   // --- reading ---
   // An sfnt file or one face of a collection (FaceIndex counts from 0), from the
   // stream's position to its end; offsets count from that position.

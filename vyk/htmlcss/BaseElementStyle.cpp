@@ -8,6 +8,8 @@ namespace vyk {
 
 float TBaseElementStyle::ExHeightRatio() { return 0.5f; }
 
+void TBaseElementStyle::ApplyValue(TCSSValue*, TCSSTokenSequence&) {}
+
 PCSSValue TBaseElementStyle::LocalProp(TCSSProperty PropID) const {
   for (PCSSValue v : FProps)
     if (v && v->Prop && v->Prop->ID == PropID) return v;

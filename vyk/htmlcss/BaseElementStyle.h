@@ -39,6 +39,9 @@ class TBaseElementStyle : public TObject {
 
   // The x-height to font-size ratio; element styles answer their real font's.
   virtual float ExHeightRatio();
+  // The per-property effects of one applied value, reached through the general apply
+  // procedure; the ground floor has none.
+  virtual void ApplyValue(TCSSValue* Value, TCSSTokenSequence& TS);
 
   // This style's own declared value of PropID (no set test, no ancestors).
   PCSSValue LocalProp(TCSSProperty PropID) const;

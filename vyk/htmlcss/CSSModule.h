@@ -3,7 +3,8 @@
 
 namespace vyk {
 
-// Builds the property registry (first of the module's process-wide state).
+// Builds the property registry (first of the module's process-wide state), then the
+// colour-space matrices.
 void InitializeCSS();
 // Frees the registry and every record in it.
 void FinalizeCSS();

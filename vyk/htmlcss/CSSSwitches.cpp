@@ -11,6 +11,7 @@ TCSSSwitches ReadSwitches() {
   s.NoDVHUnits = platform::SwitchIsSet("DVHUNITS");
   s.NoUnitDrop = platform::SwitchIsSet("UNITDROP");
   s.NoFontSizeIdentDrop = platform::SwitchIsSet("FONTSIZEIDENTDROP");
+  s.NoColorIdentDrop = platform::SwitchIsSet("COLORIDENTDROP");
   return s;
 }
 

@@ -12,6 +12,8 @@ struct TCSSSwitches {
   bool NoUnitDrop = false;
   // ZV_NO_FONTSIZEIDENTDROP: font-size keeps a value that is an unknown word.
   bool NoFontSizeIdentDrop = false;
+  // ZV_NO_COLORIDENTDROP: a colour that is an unknown word is kept (its colour unchanged).
+  bool NoColorIdentDrop = false;
 };
 
 const TCSSSwitches& CSSSwitches();

@@ -10,6 +10,8 @@
 namespace vyk {
 
 using platform::String;
+struct TCSSColorValue;
+struct TCSSColorArgs;
 
 struct TCSSToken {
   TCSSTokenType CType = ctUnknown;
@@ -61,8 +63,36 @@ struct TCSSTokenSequence {
   // Next, then past comments and white space.
   bool NextNonSpace();
 
+  // ---- colours (vyk/htcsscolor/ColorFunctions.cpp)
+
+  // Reads the colour at the current token into Color (written only on success, and by
+  // a number token, which always answers false). Identifiers cache their colour in the
+  // token. After a function the current token is its closing parenthesis.
+  bool ReadColor(uint32_t& Color);
+  // One colour as an exact value; false deeper than the nesting limit.
+  bool ReadColorValue(TCSSColorValue& Value, int32_t Depth);
+  // hsl() .. light-dark() at the current function token. Success or failure, the current
+  // token is afterwards the function's closing parenthesis (or nothing at the end).
+  bool ReadColorFunction(TCSSColorValue& Value, int32_t Depth);
+  // The arguments of the function at the current token, up to its closing parenthesis;
+  // SpaceName: a color() space name may come first.
+  bool ReadColorComponents(TCSSColorArgs& Args, bool SpaceName);
+  // The function of ColorFunctionKind Kind (1 to 7) at the current token; Clamp is set
+  // for a colour read at the top level.
+  bool ReadColorArguments(int32_t Kind, bool Clamp, TCSSColorValue& Value);
+  bool ReadLightDark(TCSSColorValue& Value, int32_t Depth);
+  bool ReadColorMix(TCSSColorValue& Value, int32_t Depth);
+  // One colour of color-mix() with its optional percentage (-1 when none).
+  bool ReadMixComponent(TCSSColorValue& Value, double& Percent, int32_t Depth);
+  // Back to Start (a function token) and on to the parenthesis that closes it.
+  void SkipFunction(int32_t Start);
+
  private:
   void Point();
+  bool ReadLegacyRGB(uint32_t& Color);
+  // The current token, writable: the colour reader caches decoded colours in the tokens
+  // of the value it walks, which the value owns.
+  TCSSToken* MutableT() const { return const_cast<TCSSToken*>(T); }
 };
 
 // Queries over a whole token array; nil answers false.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSToken.h"
@@ -55,6 +56,8 @@ struct TCSSValue {
   // XOR of the tokens' text CRCs; 0 without tokens.
   uint32_t Hash() const;
 };
+
+using TCSSValues = std::vector<TCSSValue>;
 
 // A private copy of the tokens of a math-function length, kept by the section that owns
 // the value so that the measure's Calc stays valid while values are copied as records.

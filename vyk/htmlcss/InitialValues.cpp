@@ -119,6 +119,34 @@ void ResolveInitialUnset(TCSSValue& V) {
   }
 }
 
+std::vector<std::u16string_view> InheritedPropertyNames() {
+  std::vector<std::u16string_view> names;
+  for (std::u16string_view list : kInheritedLists) {
+    for (size_t at = 1; at < list.size();) {
+      const size_t end = list.find(u'|', at);
+      if (end == std::u16string_view::npos) break;
+      names.push_back(list.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  return names;
+}
+
+std::vector<std::u16string_view> InitialValueNames(int32_t Count) {
+  std::vector<std::u16string_view> names;
+  for (int32_t i = 0; i < Count && i < static_cast<int32_t>(std::size(kInitialTexts)); ++i) {
+    const std::u16string_view text = kInitialTexts[i];
+    for (size_t at = 1; at < text.size();) {
+      const size_t equals = text.find(u'=', at);
+      const size_t end = text.find(u'|', at);
+      if (equals == std::u16string_view::npos || end == std::u16string_view::npos) break;
+      names.push_back(text.substr(at, equals - at));
+      at = end + 1;
+    }
+  }
+  return names;
+}
+
 bool HasKeywordDefault(std::u16string_view Name) {
   return Name == u"font-family" || IsInheritedProperty(Name) || HasInitialValue(Name);
 }

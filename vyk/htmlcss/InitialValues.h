@@ -2,7 +2,9 @@
 // substitution of "initial" and "unset" in one declaration.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSToken.h"
@@ -23,6 +25,10 @@ TCSSTokens InitialValueTokens(std::u16string_view Name);
 // A value of exactly one identifier "initial" or "unset" becomes the initial value's
 // tokens ("unset" of an inherited property becomes "inherit"); others stay as they are.
 void ResolveInitialUnset(TCSSValue& V);
+// The names of the inherited-property lists, in list order.
+std::vector<std::u16string_view> InheritedPropertyNames();
+// The names of the first Count initial-value texts (of five), in text order.
+std::vector<std::u16string_view> InitialValueNames(int32_t Count);
 // "font-family", an inherited property, or one with an initial value.
 bool HasKeywordDefault(std::u16string_view Name);
 

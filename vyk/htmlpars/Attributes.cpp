@@ -1,5 +1,7 @@
 #include "vyk/htmlpars/Attributes.h"
 
+#include <algorithm>
+
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htmlpars/HtNodeIds.h"
 #include "vyk/htmlpars/NodeList.h"
@@ -9,6 +11,9 @@
 namespace vyk {
 
 namespace {
+
+// AssignRead sorts up to this many attributes in place.
+constexpr size_t kInsertionSortLimit = 16;
 
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
@@ -108,6 +113,57 @@ void THtAttributes::ClearAttr(std::u16string_view Name) {
   if (!Find(Name, index)) return;
   for (int32_t i = index; i < FCount - 1; ++i) FList[static_cast<size_t>(i)] = std::move(FList[static_cast<size_t>(i + 1)]);
   --FCount;
+}
+
+void THtAttributes::AssignRead(std::vector<THtAttribute>& Read, THtRepeatedNames Rule) {
+  FCount = 0;
+  bool hasId = false;
+  for (THtAttribute& entry : Read) {
+    if (!FCaseSensitive)
+      for (char16_t& c : entry.Name) c = LowerAscii(c);
+    hasId = hasId || HtIsIdName(entry.Name);
+  }
+  // With names stored lower-cased (or exact), the set's order is the plain order of
+  // the code units; the stable sort keeps the reading order among equal names.
+  const auto less = [](const THtAttribute& a, const THtAttribute& b) { return a.Name < b.Name; };
+  // Most tags have a few attributes: an insertion sort needs no buffer.
+  if (Read.size() <= kInsertionSortLimit) {
+    for (size_t i = 1; i < Read.size(); ++i)
+      for (size_t k = i; k > 0 && less(Read[k], Read[k - 1]); --k) std::swap(Read[k], Read[k - 1]);
+  } else {
+    std::stable_sort(Read.begin(), Read.end(), less);
+  }
+  if (FList.size() < Read.size()) {
+    FList.reserve(Read.size());
+    FList.resize(Read.size());
+  }
+  for (size_t i = 0; i < Read.size();) {
+    size_t end = i + 1;
+    while (end < Read.size() && Read[end].Name == Read[i].Name) ++end;
+    if (Rule == THtRepeatedNames::KeepAll) {
+      for (size_t k = end; k > i; --k) FList[static_cast<size_t>(FCount++)] = std::move(Read[k - 1]);
+    } else {
+      THtAttribute& out = FList[static_cast<size_t>(FCount++)];
+      bool present = false;
+      for (size_t k = i; k < end; ++k) {
+        THtAttribute& entry = Read[k];
+        if (entry.Valueless) {
+          out.Value = std::move(entry.Value);
+          out.Valueless = true;
+        } else if (!present) {
+          out.Value = std::move(entry.Value);
+          out.Valueless = false;
+        } else {
+          continue;
+        }
+        present = true;
+      }
+      out.Name = std::move(Read[i].Name);
+    }
+    i = end;
+  }
+  Read.clear();
+  if (hasId) HtBumpIdGeneration();
 }
 
 void THtAttributes::Clear() {

@@ -24,6 +24,12 @@ struct THtAttribute {
   bool Valueless = false;
 };
 
+// How a batch of attributes read from one tag treats a repeated name:
+// FirstValueWins keeps the first value given with '=' and lets a later valueless
+// repeat overwrite it (the HTML reader); KeepAll keeps every entry, later ones
+// first, as Add puts a second equal name before the first (the SAX reader).
+enum class THtRepeatedNames : uint8_t { FirstValueWins, KeepAll };
+
 // A sorted array of name/value pairs. Without CaseSensitive the stored names are in
 // ASCII lower case, lookups fold ASCII case and values are written with the HTML
 // rules; with it names are exact and values are written with the XML rules.
@@ -48,6 +54,11 @@ class THtAttributes : public TObject {
   // Inserts at Index (from Find) without touching the id generation.
   void Insert(int32_t Index, std::u16string_view Name, std::u16string_view Value) { InsertAt(Index, Name, Value); }
   void ClearAttr(std::u16string_view Name);
+  // Replaces the entries by Read, the attributes of one tag in reading order (a
+  // Valueless entry, its name as its value, stands for a name met without '='), giving the set that adding
+  // them one at a time gives, with one sort: O(n log n) where single sorted
+  // insertions cost O(n^2). Read's strings are moved from; it is left empty.
+  void AssignRead(std::vector<THtAttribute>& Read, THtRepeatedNames Rule);
   void Clear();
 
   // Direct access; the index is not checked.

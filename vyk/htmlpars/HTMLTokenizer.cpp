@@ -59,6 +59,32 @@ void AppendCodePoint(String& S, int64_t Cp) {
 
 }  // namespace
 
+std::u16string_view HtTrimScriptText(std::u16string_view Raw) {
+  auto trim = [](std::u16string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] <= u' ') ++b;
+    while (e > b && s[e - 1] <= u' ') --e;
+    return s.substr(b, e - b);
+  };
+  Raw = trim(Raw);
+  // A script hidden from old browsers in a comment; a body that only begins like one
+  // keeps the rest of its text.
+  if (!Raw.starts_with(u"<!--")) return Raw;
+  Raw.remove_prefix(4);
+  if (Raw.ends_with(u"-->")) Raw.remove_suffix(3);
+  return trim(Raw);
+}
+
+String HtTrimStyleText(std::u16string_view Raw) {
+  String text(Raw);
+  for (size_t open; (open = text.find(u"<!--")) != String::npos;) {
+    text.erase(open, 4);
+    const size_t close = text.find(u"-->");
+    if (close != String::npos) text.erase(close, 3);
+  }
+  return text;
+}
+
 void HtFillCharClassTable() {
   for (auto& row : HtCharClassTable)
     for (auto& c : row) c = ccOther;
@@ -87,8 +113,8 @@ THTMLTokenizer::~THTMLTokenizer() = default;
 int32_t THTMLTokenizer::Offset() const { return FParser->Pos() - 1; }
 
 char16_t THTMLTokenizer::Peek(int32_t I) const {
-  const int64_t at = int64_t(Offset()) + I;
-  return at < static_cast<int64_t>(FParser->Text().size()) ? FParser->Text()[static_cast<size_t>(at)] : u'\0';
+  const char16_t* at = FParser->PTail() + I;
+  return at < FParser->PEnd() ? *at : u'\0';
 }
 
 bool THTMLTokenizer::NextToken(bool AllowString) {
@@ -186,33 +212,38 @@ bool THTMLTokenizer::NextToken(bool AllowString) {
 void THTMLTokenizer::ReadIdent() {
   TStringParser& sp = *FParser;
   const char16_t* start = sp.PTail();
-  sp.Skip(1);
-  while (!sp.Empty()) {
-    const char16_t c = sp.Current();
+  const char16_t* end = sp.PEnd();
+  const char16_t* q = start + 1;
+  for (; q < end; ++q) {
+    const char16_t c = *q;
     if (c == u'/') {
-      if (Peek(1) == u'>') break;
+      if (q + 1 < end && q[1] == u'>') break;
     } else if (c == 0 || (c < 256 && ClassOf(c, true) > ccName)) {
       break;
     }
-    sp.Skip(1);
   }
+  sp.MoveTo(q);
   Token.CType = htIdent;
-  Token.Name.assign(start, sp.PTail());
+  Token.Name.assign(start, q);
 }
 
 void THTMLTokenizer::ReadTagName() {
   TStringParser& sp = *FParser;
   const char16_t* start = sp.PTail();
-  sp.Skip(1);
-  while (!sp.Empty()) {
-    const char16_t c = sp.Current();
+  const char16_t* end = sp.PEnd();
+  const char16_t* q = start + 1;
+  for (; q < end; ++q) {
+    const char16_t c = *q;
     const bool more = c >= u'A' || (c >= u'0' && c <= u'9') || c == u'#' || c == u'%' || c == u'-' ||
-                      c == u'.' || c == u':' || c == u'@' || (c == u'/' && Peek(1) != u'>');
+                      c == u'.' || c == u':' || c == u'@' || (c == u'/' && !(q + 1 < end && q[1] == u'>'));
     if (!more) break;
-    sp.Skip(1);
   }
+  sp.MoveTo(q);
   Token.CType = htIdent;
-  std::u16string_view name(start, static_cast<size_t>(sp.PTail() - start));
+  std::u16string_view name(start, static_cast<size_t>(q - start));
+  // Slashes at the end of a name ("<a/ >") are stepped over, not kept: written back
+  // before a '>' they would read as a self-closing mark.
+  while (name.size() > 1 && name.back() == u'/') name.remove_suffix(1);
   String lowered;
   if (!CaseSensitive) {
     for (char16_t c : name)
@@ -243,33 +274,50 @@ void THTMLTokenizer::ReadString() {
   const char16_t quote = sp.Current();
   sp.Skip(1);
   Token.CType = htString;
-  while (!sp.Empty()) {
-    const char16_t c = sp.Current();
-    if (c == quote) {
-      sp.Skip(1);
-      break;
+  String& out = Token.Name;
+  for (;;) {
+    const char16_t* run = sp.PTail();
+    const char16_t* end = sp.PEnd();
+    const char16_t* q = run;
+    while (q < end && *q != quote && *q != u'&') ++q;
+    out.append(run, q);
+    if (q >= end) {
+      sp.MoveTo(q);
+      return;
     }
-    sp.Skip(1);
-    if (c == u'&') AppendEntity(Token.Name);
-    else Token.Name += c;
+    sp.MoveTo(q + 1);
+    if (*q == quote) return;
+    AppendEntity(out);
   }
 }
 
 void THTMLTokenizer::ReadText(bool LeadingLess) {
   TStringParser& sp = *FParser;
   Token.CType = htString;
-  if (LeadingLess) Token.Name += u'<';
-  while (!sp.Empty()) {
-    const char16_t c = sp.Current();
-    if (c == u'<') break;
+  String& out = Token.Name;
+  if (LeadingLess) out += u'<';
+  bool separators = false;
+  for (;;) {
+    const char16_t* run = sp.PTail();
+    const char16_t* end = sp.PEnd();
+    const char16_t* q = run;
+    for (; q < end; ++q) {
+      const char16_t c = *q;
+      if (c == u'<' || c == u'&') break;
+      // U+2028 and U+2029.
+      if ((c | 1) == 0x2029) separators = true;
+    }
+    out.append(run, q);
+    sp.MoveTo(q);
+    if (q >= end || *q == u'<') break;
     sp.Skip(1);
-    if (c == u'&') AppendEntity(Token.Name);
-    else Token.Name += c;
+    const size_t before = out.size();
+    AppendEntity(out);
+    if (out.size() == before + 1 && (out.back() | 1) == 0x2029) separators = true;
   }
-  if (!XMLMode) {
-    HtReplaceChar(Token.Name, u'\u2028', u' ');
-    HtReplaceChar(Token.Name, u'\u2029', u' ');
-  }
+  if (!XMLMode && separators)
+    for (char16_t& c : out)
+      if ((c | 1) == 0x2029) c = u' ';
 }
 
 void THTMLTokenizer::AppendEntity(String& S) { AppendCodePoint(S, ReadEntity()); }
@@ -277,28 +325,29 @@ void THTMLTokenizer::AppendEntity(String& S) { AppendCodePoint(S, ReadEntity());
 int64_t THTMLTokenizer::ReadEntity() {
   TStringParser& sp = *FParser;
   const char16_t first = Peek(0);
-  if (first != u'#') {
-    // Short forms for the common references; they accept a missing ';' as browsers do.
-    if (first == u'l' && Peek(1) == u't' && Peek(2) == u';') {
-      sp.Skip(3);
-      return u'<';
-    }
-    if (first == u'g' && Peek(1) == u't' && Peek(2) == u';') {
-      sp.Skip(3);
-      return u'>';
-    }
-    if (first == u'q' && Peek(1) == u'u' && Peek(2) == u'o') {
-      sp.Skip(5);
-      return u'"';
-    }
-    if (first == u'a' && Peek(1) == u'm' && Peek(2) == u'p') {
-      sp.Skip(4);
-      return u'&';
-    }
-    if (first == u'n' && Peek(1) == u'b' && Peek(2) == u's') {
-      sp.Skip(Peek(4) == u';' ? 5 : 4);
-      return 0xA0;
-    }
+  if (first == u'#') return ReadNumericEntity();
+  // Short forms for the common references; quot, amp and nbsp may go without their
+  // ';', as the standard's table allows for them, but only as whole names.
+  if (first == u'l' && Peek(1) == u't' && Peek(2) == u';') {
+    sp.Skip(3);
+    return u'<';
+  }
+  if (first == u'g' && Peek(1) == u't' && Peek(2) == u';') {
+    sp.Skip(3);
+    return u'>';
+  }
+  struct TShortForm {
+    std::u16string_view Name;
+    char16_t Value;
+  };
+  static constexpr TShortForm kShortForms[] = {{u"quot", u'"'}, {u"amp", u'&'}, {u"nbsp", 0xA0}};
+  for (const TShortForm& f : kShortForms) {
+    if (first != f.Name[0]) continue;
+    int32_t n = 1;
+    while (n < static_cast<int32_t>(f.Name.size()) && Peek(n) == f.Name[static_cast<size_t>(n)]) ++n;
+    if (n < static_cast<int32_t>(f.Name.size())) break;
+    sp.Skip(Peek(n) == u';' ? n + 1 : n);
+    return f.Value;
   }
   int32_t semicolon = -1;
   for (int32_t i = 0; i < kEntityScanLimit; ++i) {
@@ -309,48 +358,74 @@ int64_t THTMLTokenizer::ReadEntity() {
       break;
     }
   }
-  if (semicolon < 0 && first != u'#') return u'&';
-
-  if (first == u'#') {
-    const int32_t start = Offset();
-    sp.Skip(1);
-    int64_t value;
-    const char16_t x = sp.Current();
-    if (!sp.Empty() && (x == u'x' || (BrowserMode && x == u'X'))) {
-      sp.Skip(1);
-      value = sp.ReadHex();
-    } else {
-      value = sp.ReadInt();
-    }
-    if (BrowserMode && value >= 0x80 && value <= 0x9F && kC1Replacements[value - 0x80])
-      value = kC1Replacements[value - 0x80];
-    // Whatever stood between the digits and the ';' is dropped.
-    if (semicolon >= 0) {
-      const int32_t after = start + semicolon + 1;
-      if (after > Offset()) sp.Skip(after - Offset());
-    }
-    return value;
-  }
-
+  // Not a reference: the '&' stays and the rest reads as text.
+  if (semicolon < 0) return u'&';
   const uint32_t cp = HtEntities ? HtEntities->FindEntity(sp.PTail(), semicolon) : 0;
   if (cp == 0) return u'&';
   sp.Skip(semicolon + 1);
   return cp;
 }
 
+// WHATWG HTML, "numeric character reference" states: the digits run to the first
+// code unit that is not one, and a ';' right after them belongs to the reference.
+int64_t THTMLTokenizer::ReadNumericEntity() {
+  int32_t i = 1;
+  uint32_t base = 10;
+  const char16_t x = Peek(1);
+  if (x == u'x' || (BrowserMode && x == u'X')) {
+    base = 16;
+    i = 2;
+  }
+  const int32_t digitsStart = i;
+  uint32_t value = 0;
+  bool overflow = false;
+  for (;; ++i) {
+    const char16_t c = Peek(i);
+    uint32_t d;
+    if (c >= u'0' && c <= u'9') d = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f') d = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F') d = c - u'A' + 10;
+    else break;
+    // Every digit is consumed; past the last code point the value no longer matters.
+    if (!overflow) {
+      value = value * base + d;
+      overflow = value > 0x10FFFF;
+    }
+  }
+  // "&#", "&#x" and "&#;" are no references: the text stays as written.
+  if (i == digitsStart) return u'&';
+  if (Peek(i) == u';') ++i;
+  FParser->Skip(i);
+  if (overflow || (value >= 0xD800 && value <= 0xDFFF)) return 0xFFFD;
+  if (BrowserMode && value >= 0x80 && value <= 0x9F && kC1Replacements[value - 0x80])
+    return kC1Replacements[value - 0x80];
+  return value;
+}
+
 void THTMLTokenizer::ReadComment() {
   TStringParser& sp = *FParser;
   Token.CType = htComment;
-  sp.Skip(4);
+  // "<!-" followed by anything but '-' opens a comment too, without losing that code
+  // unit; "<!->" and "<!-!>" are empty, as "<!-->" and "<!--!>" are.
+  const char16_t fourth = Peek(3);
+  if (fourth == u'>' || (fourth == u'!' && Peek(4) == u'>')) {
+    sp.Skip(fourth == u'>' ? 4 : 5);
+    return;
+  }
+  sp.Skip(fourth == u'-' ? 4 : 3);
   const String& text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
-  // The closing "--" may share its dashes with the opening, so "<!-->" is empty.
+  // The closing "--" may share its dashes with the opening, so "<!-->" is empty; as in
+  // browsers, "--!>" closes a comment too.
   for (size_t q = start; q < text.size(); ++q) {
-    if (text[q] == u'>' && text[q - 1] == u'-' && text[q - 2] == u'-') {
-      if (q - 2 > start) Token.Name.assign(text, start, q - 2 - start);
-      sp.Skip(static_cast<int32_t>(q + 1 - start));
-      return;
-    }
+    if (text[q] != u'>') continue;
+    size_t close = q;
+    if (text[q - 1] == u'-' && text[q - 2] == u'-') close = q - 2;
+    else if (text[q - 1] == u'!' && text[q - 2] == u'-' && text[q - 3] == u'-') close = q - 3;
+    if (close == q) continue;
+    if (close > start) Token.Name.assign(text, start, close - start);
+    sp.Skip(static_cast<int32_t>(q + 1 - start));
+    return;
   }
   Token.Name.assign(text, start);
   sp.Skip(static_cast<int32_t>(text.size() - start));
@@ -433,18 +508,9 @@ void THTMLTokenizer::ReadRaw(THTMLTokenType AType, std::u16string_view EndTag) {
   String raw(text, start, q - start);
   sp.Skip(static_cast<int32_t>(q - start));
   if (AType == htScript) {
-    size_t b = 0, e = raw.size();
-    while (b < e && raw[b] <= u' ') ++b;
-    while (e > b && raw[e - 1] <= u' ') --e;
-    raw = raw.substr(b, e - b);
-    // A script hidden from old browsers in a comment.
-    if (raw.starts_with(u"<!--")) raw = raw.size() >= 7 ? raw.substr(4, raw.size() - 7) : String();
+    raw = String(HtTrimScriptText(raw));
   } else {
-    for (size_t open; (open = raw.find(u"<!--")) != String::npos;) {
-      raw.erase(open, 4);
-      const size_t close = raw.find(u"-->");
-      if (close != String::npos) raw.erase(close, 3);
-    }
+    raw = HtTrimStyleText(raw);
   }
   Token.Name = std::move(raw);
 }

@@ -27,6 +27,12 @@ class EHtmlParserException : public platform::Exception {
 extern uint8_t HtCharClassTable[2][256];
 void HtFillCharClassTable();
 
+// The body of a raw script as the tokenizer keeps it: trimmed, and without the
+// "<!--" ... "-->" that hid it from old browsers.
+std::u16string_view HtTrimScriptText(std::u16string_view Raw);
+// The body of a raw style as the tokenizer keeps it: without its "<!--" and "-->".
+String HtTrimStyleText(std::u16string_view Raw);
+
 struct THTMLToken {
   THTMLTokenType CType = htUnknown;
   String Name;
@@ -67,6 +73,7 @@ class THTMLTokenizer {
   void ReadText(bool LeadingLess);
   // The code point of the reference after a '&' (the cursor stands after it).
   int64_t ReadEntity();
+  int64_t ReadNumericEntity();
   void AppendEntity(String& S);
   void ReadComment();
   void ReadCData();

@@ -32,10 +32,14 @@ THtNode::~THtNode() {
 
 void THtNode::SetTag(const String& Value) {
   FTag = Value;
-  String folded = Value;
-  for (auto& c : folded)
+  // HtRSHash of the tag with A to Z lower-cased, without a lower-cased copy.
+  uint32_t h = 0, a = 63689;
+  for (char16_t c : Value) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  FTagHash = static_cast<int32_t>(HtRSHash(folded));
+    h = h * a + c;
+    a *= 378551u;
+  }
+  FTagHash = static_cast<int32_t>(h);
 }
 
 int32_t THtNode::Count() const { return FNodes ? FNodes->Count() : 0; }

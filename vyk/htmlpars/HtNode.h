@@ -230,6 +230,10 @@ class THtNode : public TObject {
   bool IsEmptyInline() const;
   void FixTableContent();
   void FixTableSection(THtNode* Section);
+  // Whether FixTableContent keeps the node as a child of a table, and FixTableSection
+  // as a child of a row section.
+  bool StaysInTable() const;
+  bool StaysInTableSection() const;
   bool ListItemInCell(THtNode*& Item);
 
  protected:

@@ -73,11 +73,17 @@ bool THtNode::IsEmptyInline() const {
   return true;
 }
 
+bool THtNode::StaysInTable() const { return FTag.empty() || TagIn(FTag, kTableContentTags); }
+
+bool THtNode::StaysInTableSection() const {
+  return FTag.empty() || TagIn(FTag, kSectionContentTags) || IsEmptyInline();
+}
+
 void THtNode::FixTableContent() {
   if (FTag != u"table" || !FParent || !FNodes) return;
   for (int32_t i = 0; i < FNodes->Count();) {
     THtNode* child = FNodes->GetNode(i);
-    if (child->FTag.empty() || TagIn(child->FTag, kTableContentTags)) {
+    if (child->StaysInTable()) {
       if (TagIn(child->FTag, kSectionTags)) FixTableSection(child);
       ++i;
     } else {
@@ -92,7 +98,7 @@ void THtNode::FixTableSection(THtNode* Section) {
   THtNodeList* nodes = Section->FNodes.get();
   for (int32_t i = 0; i < nodes->Count();) {
     THtNode* child = nodes->GetNode(i);
-    if (child->FTag.empty() || TagIn(child->FTag, kSectionContentTags) || child->IsEmptyInline()) {
+    if (child->StaysInTableSection()) {
       if (child->FTag == u"tr" && Section->FTag != u"tr") FixTableSection(child);
       ++i;
     } else {

@@ -150,6 +150,10 @@ class THtmlNode : public THtNode {
   bool InRawContainer();
   // Creates the child for the top entry of the parser's misnest stack and pops it.
   THtmlNode* ReopenMisnested(THtmlParser* HP);
+  // FixTableContent at a table's close, and the moved content placed as it reads back.
+  void FixTableOnClose(THtmlParser& HP);
+  bool InsideSvgDuringParse(THtmlParser& HP);
+  bool MayImplyParent(std::u16string_view T, const THtmlParser& HP) const;
 };
 
 // s re-decoded: for heUTF8 its 8-bit form read as UTF-8, for heANSI its 8-bit form

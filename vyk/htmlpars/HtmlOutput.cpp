@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/Entities.h"
@@ -220,6 +221,26 @@ void AddAttributes(TFastString& FS, const String& Tag, const THtAttributes* Attr
   Attributes->FastAsString(FS);
 }
 
+// A raw body as it is read back: a script body that begins like a comment would lose
+// its "<!--" when read, so it is written inside one more.
+void AddRawBody(TFastString& FS, const String& Tag, std::u16string_view Body) {
+  if (Tag == u"script" && TrimLeftBlanks(Body).starts_with(u"<!--"))
+    FS.Add(u"<!--").Add(Body).Add(u"-->");
+  else
+    FS.Add(Body);
+}
+
+// The reader steps over the blanks and control characters that begin a document, and
+// over a byte order mark (also one read as Windows-1251, U+043F U+00BB U+0457); the
+// first code unit is written as a reference so that they stay.
+String KeepLeadingBlanks(String Text) {
+  if (Text.empty()) return Text;
+  const bool stepped = Text[0] <= 0x20 || Text[0] == 0xFEFF || Text.starts_with(u"\u043F\u00BB\u0457");
+  if (!stepped) return Text;
+  const String first = u"&#" + platform::AsciiToString(std::to_string(static_cast<int>(Text[0]))) + u";";
+  return Text.replace(0, 1, first);
+}
+
 void AddNewLine(TFastString& FS, int32_t Depth, int32_t Spaces) {
   FS.Add(u"\r\n");
   FS.AddSpaces(Depth * Spaces);
@@ -243,7 +264,9 @@ void THtmlNode::FastInnerHTML(TFastString& FS) {
   if (FTag == u"style" || FTag == u"script") {
     FS.AddChar(u'<').Add(tag);
     if (FAttributes && FAttributes->Count() > 0) FS.AddChar(u' ').Add(FAttributes->AsString());
-    FS.AddChar(u'>').Add(FContent).Add(u"</").Add(tag).AddChar(u'>');
+    FS.AddChar(u'>');
+    AddRawBody(FS, FTag, FContent);
+    FS.Add(u"</").Add(tag).AddChar(u'>');
     return;
   }
   if (IsCommentLike(this)) {
@@ -275,13 +298,14 @@ String THtmlNode::GetInnerHTML() {
   TFastString FS(65500);
   for (int32_t i = 0; i < Count(); ++i)
     if (THtmlNode* child = AsHtml(THtNode::GetNode(i))) child->FastInnerHTML(FS);
-  return FS.AsString();
+  // The content of a document root is a document of its own.
+  return FParent ? FS.AsString() : KeepLeadingBlanks(FS.AsString());
 }
 
 String THtmlNode::GetOuterHTML() {
   TFastString FS(65500);
   FastInnerHTML(FS);
-  return FS.AsString();
+  return FParent || !FTag.empty() ? FS.AsString() : KeepLeadingBlanks(FS.AsString());
 }
 
 // --- indented markup ---
@@ -324,7 +348,8 @@ void THtmlNode::FastFormattedHTML(TFastString& FS, int32_t Level, int32_t Spaces
     FS.AddSpaces(Level * Spaces);
     FS.AddChar(u'<').Add(FTag);
     if (FAttributes && FAttributes->Count() > 0) FS.AddChar(u' ').Add(FAttributes->AsString());
-    FS.Add(u">\r\n").Add(TrimLeftBlanks(FContent));
+    FS.Add(u">\r\n");
+    AddRawBody(FS, FTag, TrimLeftBlanks(FContent));
     AddCRLFUnlessThere(FS);
     FS.AddSpaces(Level * Spaces);
     FS.Add(u"</").Add(FTag).AddChar(u'>');

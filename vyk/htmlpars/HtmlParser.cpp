@@ -33,6 +33,16 @@ const String& SharedName(THtObjectDictionary& List, const String& Name) {
   return static_cast<THtStringRec*>(List.AddObject(new THtStringRec(Name)))->Value;
 }
 
+// An attribute name as it can be written back: code units up to the space that lead
+// it would be read as blanks, and slashes at either end as a self-closing mark. Empty
+// when nothing is left; such an attribute is dropped.
+String ValidAttributeName(std::u16string_view Name) {
+  size_t b = 0, e = Name.size();
+  while (b < e && (Name[b] <= u' ' || Name[b] == u'/')) ++b;
+  while (e > b && Name[e - 1] == u'/') --e;
+  return String(Name.substr(b, e - b));
+}
+
 String IntText(int64_t Value) { return platform::AsciiToString(std::to_string(Value)); }
 
 }  // namespace
@@ -56,6 +66,17 @@ THtmlParser::THtmlParser(const String& s, bool AXMLMode)
 }
 
 THtmlParser::~THtmlParser() = default;
+
+int32_t* THtOpenTags::Counter(std::u16string_view Tag) {
+  auto hit = FCounts.find(Tag);
+  if (hit == FCounts.end()) hit = FCounts.emplace(String(Tag), 0).first;
+  return &hit->second;
+}
+
+bool THtOpenTags::MayBeOpen(std::u16string_view Tag) const {
+  const auto hit = FCounts.find(Tag);
+  return hit != FCounts.end() && hit->second > 0;
+}
 
 void THtmlParser::SetCaseSensitive(bool Value) {
   FCaseSensitive = Value;
@@ -95,7 +116,8 @@ bool THtmlParser::NextItem() {
       case htCData:
       case htCustom:
         TagType = t.Token.CType;
-        Value = t.Token.Name;
+        // Swapped, not copied: the token's text is read anew by the next token.
+        Value.swap(t.Token.Name);
         TagClosed = true;
         // A '<' '/' that led to no name must not make this item an end tag.
         IsCloseTag = false;
@@ -110,7 +132,11 @@ bool THtmlParser::NextItem() {
           if (!t.NextToken(false) || t.AtEnd) return false;
         }
         if (t.Token.CType == htIdent) {
-          Tag = LowerName(t.Token.Name);
+          Tag.assign(t.Token.Name);
+          if (!FCaseSensitive)
+            for (char16_t& c : Tag) c = AsciiLower(c);
+          // Slashes that end a name would read back as a self-closing mark.
+          while (Tag.size() > 1 && Tag.back() == u'/') Tag.pop_back();
           TagType = htIdent;
           ReadAttributes();
           if (!FXMLMode && !IsCloseTag) {
@@ -131,6 +157,14 @@ bool THtmlParser::NextItem() {
 }
 
 void THtmlParser::ReadAttributes() {
+  FReadAttributes.clear();
+  ReadAttributeTokens();
+  if (FReadAttributes.empty()) return;
+  if (!Attributes) Attributes = std::make_unique<THtAttributes>(FCaseSensitive);
+  Attributes->AssignRead(FReadAttributes, THtRepeatedNames::FirstValueWins);
+}
+
+void THtmlParser::ReadAttributeTokens() {
   THTMLTokenizer& t = *Tokenizer;
   t.NextToken(false);
   while (!t.AtEnd) {
@@ -140,20 +174,17 @@ void THtmlParser::ReadAttributes() {
           t.NextToken(false);
           break;
         }
-        FAttrname = t.Token.Name;
+        FAttrname = ValidAttributeName(t.Token.Name);
         if (!FCaseSensitive && FAttrname.find(u'{') == String::npos)
           for (char16_t& c : FAttrname) c = AsciiLower(c);
-        if (FAttrname.size() < kSharedNameLimit) FAttrname = SharedName(*AttrList, FAttrname);
+        if (!FAttrname.empty() && FAttrname.size() < kSharedNameLimit) FAttrname = SharedName(*AttrList, FAttrname);
         do {
           t.NextToken(false);
         } while (!t.AtEnd && (t.Token.CType == htSpace || t.Token.CType == htComment || t.Token.CType == htDirective));
         if (!t.AtEnd && t.Token.CType == htEq) {
           ReadAttributeValue();
-        } else {
-          if (!Attributes) Attributes = std::make_unique<THtAttributes>(FCaseSensitive);
-          Attributes->SetAttribute(FAttrname, FAttrname);
-          int32_t index;
-          if (Attributes->Find(FAttrname, index)) Attributes->GetItem(index)->Valueless = true;
+        } else if (!FAttrname.empty()) {
+          FReadAttributes.push_back({FAttrname, FAttrname, true});
         }
         break;
       }
@@ -169,8 +200,11 @@ void THtmlParser::ReadAttributes() {
         break;
       case htScript:
       case htStyle:
+        // A '>' after a value that only named the element ("<a b=c<style>") ends the
+        // tag; the text after it reads on normally.
+        if (Tag != (t.Token.CType == htScript ? u"script" : u"style")) return;
         // The tokenizer read the element's raw text after its '>'.
-        Value = t.Token.Name;
+        Value.swap(t.Token.Name);
         TagType = t.Token.CType;
         TagClosed = true;
         return;
@@ -203,7 +237,8 @@ void THtmlParser::ReadAttributeValue() {
     skipping([](THTMLTokenType c) { return c == htSpace || c == htComment || c == htDirective; });
   }
   if (t.AtEnd || (t.Token.CType != htIdent && t.Token.CType != htString)) return;
-  FAttrvalue += t.Token.Name;
+  if (FAttrvalue.empty()) FAttrvalue.swap(t.Token.Name);
+  else FAttrvalue += t.Token.Name;
   if (t.Token.CType == htString) {
     t.NextToken(false);
   } else {
@@ -219,9 +254,8 @@ void THtmlParser::ReadAttributeValue() {
       else FAttrvalue += t.Token.Name;
     }
   }
-  if (!Attributes) Attributes = std::make_unique<THtAttributes>(FCaseSensitive);
-  // The first occurrence of a name wins.
-  if (Attributes->Indexof(FAttrname) < 0) Attributes->Add(FAttrname, FAttrvalue);
+  // The first occurrence of a name wins (THtRepeatedNames::FirstValueWins).
+  if (!FAttrname.empty()) FReadAttributes.push_back({FAttrname, std::move(FAttrvalue), false});
 }
 
 // A script or style start tag whose raw text the tokenizer did not capture: the
@@ -239,6 +273,8 @@ void THtmlParser::ReadRawElement() {
     if (c == htString || c == htStyle || c == htCData) Value += t.Token.Name;
   }
   while (!t.AtEnd && t.Token.CType != htTagEnd) t.NextToken(true);
+  // The body as the tokenizer keeps a raw one, so that it reads back the same.
+  Value = String(TagType == htScript ? HtTrimScriptText(Value) : HtTrimStyleText(Value));
 }
 
 }  // namespace vyk

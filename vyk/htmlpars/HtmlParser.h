@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/HTMLTokenizer.h"
@@ -18,12 +21,31 @@ namespace vyk {
 using platform::String;
 
 class THtAttributes;
+struct THtAttribute;
 class THtObjectDictionary;
 class THtObjectList;
 class THtmlNode;
 
 // The encoding the parser switched to; heANSI is an 8-bit code page.
 enum THtmlEncoding : uint8_t { heDefault, heUTF8, heUTF16, heANSI };
+
+// How many elements of each tag the tree builder has open: an ancestor search for a
+// tag none of them has is answered without walking up (deep documents would
+// otherwise walk their whole depth for every tag).
+class THtOpenTags {
+ public:
+  // The counter of Tag, created at 0; stable while the parser lives.
+  int32_t* Counter(std::u16string_view Tag);
+  // Whether an element with Tag may be open (none is when this answers false).
+  bool MayBeOpen(std::u16string_view Tag) const;
+
+ private:
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view S) const { return std::hash<std::u16string_view>()(S); }
+  };
+  std::unordered_map<String, int32_t, THash, std::equal_to<>> FCounts;
+};
 
 class THtmlParser {
  public:
@@ -90,14 +112,20 @@ class THtmlParser {
   bool IgnoreMetaEncoding = false;
   // The node on which tree building started.
   THtmlNode* ParseStart = nullptr;
+  // The tags of the elements the tree builder has open.
+  THtOpenTags OpenTags;
 
  private:
   void ReadAttributes();
+  void ReadAttributeTokens();
   void ReadAttributeValue();
   void ReadRawElement();
   void MetaCharset();
   // Replaces the text behind the cursor; the cursor restarts at its start.
   void ReplaceRest(const String& Text);
+
+  // The current tag's attributes in reading order, sorted into Attributes at its end.
+  std::vector<THtAttribute> FReadAttributes;
 };
 
 // The code page of a charset declared in a "meta" tag within the first 1000 bytes

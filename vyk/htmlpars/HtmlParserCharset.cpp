@@ -12,6 +12,7 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlParser.h"
@@ -23,9 +24,9 @@ namespace {
 
 // How much of a file GetFileEncoding looks at.
 constexpr size_t kEncodingProbeBytes = 4096;
-// HtSniffMetaCharset: the margin kept at the end of the buffer and the reach.
-constexpr int32_t kSniffMargin = 20;
-constexpr int32_t kSniffReach = 1000;
+// HtSniffMetaCharset: a meta element must start within this many bytes, as HTML's
+// prescan may stop after 1024 bytes.
+constexpr size_t kSniffReach = 1024;
 
 char16_t AsciiLower(char16_t C) { return C >= u'A' && C <= u'Z' ? char16_t(C + 32) : C; }
 
@@ -76,25 +77,6 @@ bool AnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
   return true;
 }
 
-// Bytes decoded in a code page; empty when the code page is not known here.
-String DecodeOrEmpty(uint32_t CodePage, std::string_view Bytes) {
-  try {
-    return platform::DecodeCodePage(static_cast<int>(CodePage), Bytes);
-  } catch (const platform::Exception&) {
-    return String();
-  }
-}
-
-bool CodePageKnown(uint32_t CodePage) {
-  if (CodePage == 0 || CodePage > 65535) return false;
-  try {
-    platform::DecodeCodePage(static_cast<int>(CodePage), "a");
-    return true;
-  } catch (const platform::Exception&) {
-    return false;
-  }
-}
-
 bool IsContinuation(uint8_t B) { return B >= 0x80 && B <= 0xBF; }
 
 }  // namespace
@@ -128,22 +110,27 @@ void THtmlParser::MetaCharset() {
   if (charset.empty()) charset = AsciiLowerCase(Attributes->GetAttribute(u"charset"));
   if (charset.empty()) return;
   FEncodingProcessed = true;
-  if (charset.find(u"utf-8") != String::npos) {
+  // The charset labels of the web; a content value gives the charset it names.
+  std::u16string_view label = charset;
+  if (const std::u16string_view named = HtCharsetFromContentType(charset); !named.empty()) label = named;
+  const THtCharsetEncoding* encoding = HtMetaEncoding(label);
+  if (!encoding) return;
+  if (encoding->CodePage == 65001) {
     ChangeEncoding(heUTF8, 0);
     return;
   }
-  const uint32_t codePage = CharsettoCodepage(charset);
-  // A code page the platform cannot decode is treated as no code page: re-decoding
-  // with it would wipe the text.
-  if (!CodePageKnown(codePage) || Encoding != heDefault) return;
+  const uint32_t codePage = encoding->CodePage;
+  // A code page without a converter is treated as no code page: re-decoding with it
+  // would wipe the text.
+  if (!HtCanDecodeCodePage(codePage) || Encoding != heDefault) return;
   TStringParser& sp = Tokenizer->Parser();
   const std::u16string_view rest(sp.PTail(), sp.Text().size() - static_cast<size_t>(sp.Pos() - 1));
   std::string bytes;
   // Deliberately "has an ANSI byte" rather than "below 256": the text came from the
   // ANSI code page, whose bytes 0x80..0x9F are mostly characters above U+00FF.
   if (AnsiBytesOf(rest, bytes)) {
-    const String decoded = DecodeOrEmpty(codePage, bytes);
-    if (!decoded.empty()) ReplaceRest(decoded);
+    String decoded;
+    if (HtDecodeCodePage(codePage, bytes, decoded) && !decoded.empty()) ReplaceRest(decoded);
   }
   Encoding = heANSI;
   Codepage = codePage;
@@ -174,75 +161,27 @@ THtmlEncoding THtmlParser::GetFileEncoding(std::u16string_view AFileName, uint32
   const String text = platform::AnsiToString(bytes);
   if (text.find(std::u16string_view(u"\0<", 2)) != String::npos) return heUTF16;
   if (HtLooksLikeUTF8(b, static_cast<int32_t>(got))) return heUTF8;
-  const String lower = AsciiLowerCase(text);
-  const size_t charset = lower.find(u"charset");
-  if (charset == String::npos) return heDefault;
-  size_t at = lower.find(u'=', charset);
-  if (at == String::npos) return heDefault;
-  ++at;
-  while (at < lower.size() && (lower[at] == u' ' || lower[at] == u'"')) ++at;
-  if (at >= lower.size()) return heDefault;
-  size_t end = at + 1;
-  while (end < lower.size() && lower[end] != 0 && lower[end] != u'"' && lower[end] != u'>') ++end;
-  ACodePage = CharsettoCodepage(std::u16string_view(lower).substr(at, end - at));
+  // The charset a meta element anywhere in the bytes read declares, found as HTML's
+  // prescan finds it.
+  const std::string label = HtPrescanMetaCharset(b, got, got);
+  const THtCharsetEncoding* encoding = label.empty() ? nullptr : HtMetaEncoding(String(label.begin(), label.end()));
+  ACodePage = encoding ? encoding->CodePage : 0;
   return heDefault;
 }
 
 uint32_t THtmlParser::CharsettoCodepage(std::u16string_view ACharset) {
-  struct Entry {
-    std::u16string_view Name;
-    uint32_t CodePage;
-  };
-  static constexpr Entry kBefore[] = {
-      {u"iso-8859-1", 1252},  {u"iso-8859-2", 28592}, {u"iso-8859-5", 28595}, {u"iso-8859-6", 28596},
-      {u"iso-8859-7", 28597}, {u"iso-8859-9", 1254},  {u"iso-8859-8", 1255},  {u"koi8", 20866},
-  };
-  static constexpr Entry kAfter[] = {{u"gb2312", 936}, {u"utf-8", 65001}, {u"big5", 950}};
-  for (const Entry& e : kBefore)
-    if (ACharset.find(e.Name) != std::u16string_view::npos) return e.CodePage;
-  if (const size_t w = ACharset.find(u"windows-"); w != std::u16string_view::npos) {
-    int32_t value = 0;
-    const std::u16string_view digits = ACharset.substr(w + 8, 4);
-    return HtTryStrToInt(digits, value) && value > 0 ? static_cast<uint32_t>(value) : 0;
-  }
-  for (const Entry& e : kAfter)
-    if (ACharset.find(e.Name) != std::u16string_view::npos) return e.CodePage;
-  return 0;
+  // A content-type value names its charset after "charset="; anything else is a label.
+  if (const std::u16string_view named = HtCharsetFromContentType(ACharset); !named.empty()) ACharset = named;
+  const THtCharsetEncoding* encoding = HtEncodingForLabel(ACharset);
+  return encoding ? encoding->CodePage : 0;
 }
 
 uint32_t HtSniffMetaCharset(const uint8_t* Bytes, int32_t Count) {
-  if (!Bytes || Count < kSniffMargin) return 0;
-  const int32_t limit = std::min(Count - kSniffMargin, kSniffReach);
-  auto at = [&](int32_t i, const char* s) {
-    for (int32_t k = 0; s[k]; ++k)
-      if (i + k >= Count || Bytes[i + k] != static_cast<uint8_t>(s[k])) return false;
-    return true;
-  };
-  for (int32_t i = 0; i < limit; ++i) {
-    if (!at(i, "<met") && !at(i, "<MET")) continue;
-    int32_t j = i + 5;
-    // Look for "char" up to the tag's end.
-    while (j < limit && Bytes[j] != '>' && !at(j, "char")) ++j;
-    if (j >= limit) return 0;
-    if (Bytes[j] == '>') {
-      i = j;
-      continue;
-    }
-    j += 7;
-    while (j < limit && Bytes[j] != '=') ++j;
-    if (j >= limit) return 0;
-    ++j;
-    while (j < limit && Bytes[j] == ' ') ++j;
-    if (j < limit && (Bytes[j] == '"' || Bytes[j] == '\'')) ++j;
-    String name;
-    for (; j < limit; ++j) {
-      const uint8_t c = Bytes[j];
-      if (c == ' ' || c == '"' || c == '\'' || c == '>') break;
-      name += AsciiLower(static_cast<char16_t>(c));
-    }
-    return THtmlParser::CharsettoCodepage(name);
-  }
-  return 0;
+  if (!Bytes || Count <= 0) return 0;
+  const std::string label = HtPrescanMetaCharset(Bytes, static_cast<size_t>(Count), kSniffReach);
+  if (label.empty()) return 0;
+  const THtCharsetEncoding* encoding = HtMetaEncoding(String(label.begin(), label.end()));
+  return encoding ? encoding->CodePage : 0;
 }
 
 namespace {

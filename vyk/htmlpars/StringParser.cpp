@@ -60,10 +60,6 @@ int32_t TStringParser::CharPos(char16_t c) const {
   return HtCharSearch(p, static_cast<int32_t>(pend - p), c);
 }
 
-void TStringParser::Skip(int32_t n) {
-  if (n <= 0) return;
-  p = n < pend - p ? p + n : pend;
-}
 
 void TStringParser::Skipto(char16_t c) {
   const int32_t hit = CharPos(c);

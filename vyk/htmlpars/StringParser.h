@@ -83,9 +83,15 @@ class TStringParser final : public IStringParser {
   int32_t Pos() const override { return static_cast<int32_t>(p - Start()) + 1; }
   int32_t Line() const;
   const char16_t* PTail() const override { return p; }
+  // The end of the text, and a cursor set from a pointer into it (clamped to the end).
+  const char16_t* PEnd() const { return pend; }
+  void MoveTo(const char16_t* Q) { p = Q < pend ? Q : pend; }
   String Tail() const override { return String(p, pend); }
   int32_t CharPos(char16_t c) const override;
-  void Skip(int32_t n) override;
+  void Skip(int32_t n) override {
+    if (n <= 0) return;
+    p = n < pend - p ? p + n : pend;
+  }
   void Skipto(char16_t c) override;
   void SkipBlanks() override {
     while (p < pend && *p <= u' ') ++p;

@@ -4,6 +4,7 @@
 // re-opened, repeated body and html merged, SVG-only tags outside SVG, a depth limit).
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HTMLTokenizer.h"
@@ -48,9 +49,6 @@ constexpr std::array<std::u16string_view, 29> kClosesParagraphTags = {
 constexpr std::array<std::u16string_view, 9> kRawContainerTags = {u"template", u"textarea", u"title",
                                                                   u"noscript", u"xmp",      u"iframe",
                                                                   u"noembed",  u"noframes", u"plaintext"};
-// Children of a table that stay in it when they end.
-constexpr std::array<std::u16string_view, 9> kTablePartTags = {u"tbody", u"thead", u"tfoot", u"tr",     u"td",
-                                                               u"th",    u"colgroup", u"col", u"caption"};
 
 template <size_t N>
 bool In(std::u16string_view Tag, const std::array<std::u16string_view, N>& List) {
@@ -75,6 +73,71 @@ bool IsVoidTag(std::u16string_view Tag, const THtmlParser& HP) {
 bool HtEndTagPassesRoot(std::u16string_view EndTag, THtmlNode* Node) {
   if (EndTag == u"body" || EndTag == u"html" || !Node->Parent() || In(EndTag, kFormatTags)) return false;
   return Node->IsRepeatedRoot();
+}
+
+constexpr std::array<std::u16string_view, 7> kTableScopeTags = {u"td",    u"th",    u"tr",      u"table",
+                                                                 u"tbody", u"thead", u"colgroup"};
+
+// Whether Node's subtree holds, outside nested tables, a start tag that looks for an
+// ancestor Target without crossing tables (a block looks for a "p" to close, an "a"
+// for an "a") and meets no Target of its own on the way up to Node.
+template <size_t N>
+bool SeesPastTable(THtNode* Node, const std::array<std::u16string_view, N>& Closers, std::u16string_view Target) {
+  if (Node->Tag() == Target) return false;
+  std::vector<THtNode*> stack;
+  for (int32_t i = 0; i < Node->Count(); ++i) stack.push_back(Node->GetNode(i));
+  while (!stack.empty()) {
+    THtNode* d = stack.back();
+    stack.pop_back();
+    const String& t = d->Tag();
+    if (In(t, Closers)) return true;
+    if (t == Target || In(t, kTableScopeTags)) continue;
+    for (int32_t i = 0; i < d->Count(); ++i) stack.push_back(d->GetNode(i));
+  }
+  return false;
+}
+
+// Where a node moved out of a table goes, starting with the table's parent: past
+// every node that its start tag, or one inside it that the table kept apart, would
+// close there (an "a" in an "a", a block in a "p"), so that reading the written tree
+// puts everything in the same place.
+THtNode* HolderAfterTable(THtNode* Moved, THtNode* Holder, const THtmlParser& HP) {
+  static constexpr std::array<std::u16string_view, 1> kP = {u"p"};
+  static constexpr std::array<std::u16string_view, 1> kA = {u"a"};
+  const String& tag = Moved->Tag();
+  const bool closesP = SeesPastTable(Moved, kClosesParagraphTags, u"p");
+  const bool closesA = SeesPastTable(Moved, kA, u"a");
+  static constexpr std::array<std::u16string_view, 1> kDd = {u"dd"};
+  static constexpr std::array<std::u16string_view, 1> kDl = {u"dl"};
+  const bool closesDd = SeesPastTable(Moved, kDd, u"dd");
+  for (;;) {
+    if (!HtIsHtmlNode(Holder) || Holder == HP.Root) return Holder;
+    THtNode* close = AsHtml(Holder)->ImplyParent(tag, HP.Root);
+    if (!close && closesP) close = Holder->AncestorWithTag(kP, HP.Root, false);
+    if (!close && closesA) close = Holder->AncestorWithTag(kA, HP.Root, false);
+    // A "dd" outside a "dl" closes the "dd" it stands in.
+    if (!close && closesDd && !Holder->ChildOfAncestor(kDl, HP.Root))
+      close = Holder->AncestorWithTag(kDd, HP.Root, false);
+    if (!close && HP.Tokenizer->BrowserMode &&
+        ((Holder->Tag() == u"option" && (tag == u"option" || tag == u"optgroup")) ||
+         (Holder->Tag() == u"optgroup" && tag == u"optgroup")))
+      close = Holder;
+    if (!close || close == HP.Root || !close->Parent()) return Holder;
+    Holder = close->Parent();
+  }
+}
+
+// Content the table's finish moved to the end of its parent (from index First on)
+// goes on to where HolderAfterTable places it.
+void PlaceMovedContent(THtNode* Parent, int32_t First, const THtmlParser& HP) {
+  std::vector<THtNode*> moved;
+  for (int32_t i = First; i < Parent->Count(); ++i) moved.push_back(Parent->GetNode(i));
+  for (THtNode* node : moved) {
+    THtNode* holder = HolderAfterTable(node, Parent, HP);
+    if (holder == Parent) continue;
+    Parent->GetNodes()->RemoveItem(node);
+    holder->AddNode(node);
+  }
 }
 
 }  // namespace
@@ -137,6 +200,27 @@ bool THtmlNode::IsRepeatedRoot() {
 
 bool THtmlNode::InsideSvg() { return FTag == u"svg" || HasParentTag(u"svg"); }
 
+// InsideSvg without the walk when no svg element is open below the parse's root and
+// none holds the root.
+bool THtmlNode::InsideSvgDuringParse(THtmlParser& HP) {
+  if (HP.OpenTags.MayBeOpen(u"svg")) return InsideSvg();
+  return HP.Root && HP.Root->InsideSvg();
+}
+
+// False when ImplyParent's rules can find nothing to close for T because none of the
+// elements they look for is open (only rules 9 to 14 look up the tree unbounded).
+bool THtmlNode::MayImplyParent(std::u16string_view T, const THtmlParser& HP) const {
+  const THtOpenTags& open = HP.OpenTags;
+  if (FTag == u"head" || FTag == u"tr" || T.starts_with(u't') || In(T, {u"html", u"head", u"body"}))
+    return true;
+  if (T == u"li") return open.MayBeOpen(u"ul") || open.MayBeOpen(u"ol");
+  if (T == u"dt") return open.MayBeOpen(u"dl");
+  if (T == u"dd") return open.MayBeOpen(u"dl") || open.MayBeOpen(u"dd");
+  if (T == u"a") return open.MayBeOpen(u"a");
+  if (In(T, kClosesParagraphTags)) return open.MayBeOpen(u"p");
+  return false;
+}
+
 bool THtmlNode::InRawContainer() {
   for (THtNode* node = this; node; node = node->Parent())
     if (In(node->Tag(), kRawContainerTags)) return true;
@@ -187,6 +271,12 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     ParseAttributes(HP);
     if (hp.TagClosed) return nullptr;
   }
+  // This node stays open until this call returns.
+  struct TOpenCount {
+    int32_t* Counter;
+    explicit TOpenCount(int32_t* C) : Counter(C) { ++*Counter; }
+    ~TOpenCount() { --*Counter; }
+  } openCount(hp.OpenTags.Counter(FTag));
 
   THtObjectList& stack = *hp.IncorrectStack;
   THtmlNode* answer = nullptr;
@@ -221,16 +311,23 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           if (static_cast<THtNode*>(stack[i])->HasAsParent(this)) stack.Delete(i);
         THtNode* parent = FParent;
         THtNode* table = nullptr;
-        if (parent && parent->Tag() == u"table" && parent->Parent() && !In(FTag, kTablePartTags)) {
+        // Deliberately what the table's finish would keep stays here too: the tree must
+        // not depend on whether an element ended with its end tag.
+        if (parent && parent->Tag() == u"table" && parent->Parent() && !StaysInTable()) {
           table = parent;
-        } else if (parent && parent->Tag() == u"tr" && FTag != u"td" && FTag != u"th") {
+        } else if (parent && parent->Tag() == u"tr" && !StaysInTableSection()) {
           table = UpTo(u"table");
           if (table && !table->Parent()) table = nullptr;
+          // Only from a row that the table's finish cleans: its own or its sections'.
+          THtNode* rowHolder = parent->Parent();
+          const bool cleaned = rowHolder == table || (rowHolder && rowHolder->Parent() == table &&
+                                                      In(rowHolder->Tag(), {u"tbody", u"thead", u"tfoot"}));
+          if (!cleaned) table = nullptr;
         }
         if (table) {
           // Content that may not stand in a table goes after it.
           parent->GetNodes()->RemoveItem(this);
-          table->Parent()->AddNode(this);
+          HolderAfterTable(this, table->Parent(), hp)->AddNode(this);
         }
         break;
       }
@@ -239,7 +336,8 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
       const int32_t noted = stack.Count();
       const bool rowTag = In(tag, {u"tr", u"td", u"th"});
       THtNode* found = nullptr;
-      for (THtNode* node = this; node;) {
+      // No open element has the tag: the walk could find nothing.
+      for (THtNode* node = hp.OpenTags.MayBeOpen(tag) ? this : nullptr; node;) {
         const String& t = node->Tag();
         if ((rowTag || tag == u"p") && t == u"table") break;
         if (!rowTag && tag != u"table" && In(t, {u"table", u"tr", u"td", u"th"})) break;
@@ -255,6 +353,10 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
         node = node->Parent();
       }
       if (found) {
+        // Formatting does not leak out of a cell or a table: re-opened in the row or
+        // beside the table it would stand where no start tag can put it.
+        if (In(found->Tag(), kTableScopeTags) || found->Tag() == u"tfoot" || found->Tag() == u"caption")
+          while (stack.Count() > noted) stack.Delete(stack.Count() - 1);
         answer = AsHtml(found);
         break;
       }
@@ -309,6 +411,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
         // cell past the limit would hand its row back here, which makes another, and so on.
         if (tableLike && tag == u"p" && hp.FStackLevel + 2 > kMaxNestingLevel && FParent) {
           hp.RepeatCurrent = true;
+          FixTableOnClose(hp);
           return Parent();
         }
         if (tableLike && (tag == u"td" || tag == u"th")) {
@@ -326,7 +429,11 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
             // The implied row is a level of its own: uncounted, each such row would
             // let the tree grow one level past the depth limit.
             ++hp.FStackLevel;
-            const bool closes = nested(cell);
+            bool closes;
+            {
+              const TOpenCount rowOpen(hp.OpenTags.Counter(u"tr"));
+              closes = nested(cell);
+            }
             --hp.FStackLevel;
             // The implied row is not on the call chain, so an answer closing the cell or
             // the row ends here; passed on, it would close everything up to the root.
@@ -345,7 +452,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           close = this;
         } else if (tag == u"td") {
           static constexpr std::array<std::u16string_view, 1> kRow = {u"tr"};
-          close = AsHtml(ChildOfAncestor(kRow, hp.Root));
+          if (hp.OpenTags.MayBeOpen(u"tr")) close = AsHtml(ChildOfAncestor(kRow, hp.Root));
         } else if (tag == u"tr" && FTag == u"tr") {
           close = this;
         } else if (FTag == u"tr" && In(tag, {u"p", u"span", u"ul", u"div"})) {
@@ -360,7 +467,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
             if (nested(cell)) break;
             continue;
           }
-        } else {
+        } else if (MayImplyParent(tag, hp)) {
           close = ImplyParent(tag, hp.Root);
         }
         if (!close && hp.FStackLevel > kMaxNestingLevel) close = Parent();
@@ -368,6 +475,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           // The parent that stays open sees this start tag again; this node is closed
           // without its finish.
           hp.RepeatCurrent = true;
+          FixTableOnClose(hp);
           return close;
         }
       }
@@ -387,7 +495,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
       holder = table->Parent();
     }
     std::u16string_view classTag = tag;
-    if (In(tag, kSvgOnlyTags) && !InsideSvg()) classTag = kUnregisteredTag;
+    if (In(tag, kSvgOnlyTags) && !InsideSvgDuringParse(hp)) classTag = kUnregisteredTag;
     THtmlNode* child = makeChild(holder, classTag, tag, htIdent);
     if (!child) continue;
     if (table) {
@@ -402,9 +510,18 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     if (nested(child)) break;
   }
 
-  FixTableContent();
+  FixTableOnClose(hp);
   AfterParse();
   return answer;
+}
+
+// Deliberately also for a table that a later start tag closes: the tree must not
+// depend on whether the table ended with its end tag.
+void THtmlNode::FixTableOnClose(THtmlParser& HP) {
+  THtNode* tableParent = FTag == u"table" ? FParent : nullptr;
+  const int32_t firstMoved = tableParent ? tableParent->Count() : 0;
+  FixTableContent();
+  if (tableParent) PlaceMovedContent(tableParent, firstMoved, HP);
 }
 
 }  // namespace vyk

@@ -262,7 +262,7 @@ void THtSAXXMLParser::ReadAttribute(bool AStore) {
   } else {
     ReadDecoded(FAttrvalue, [](uint8_t b) { return (b >= 0x08 && b <= 0x20) || b == '"' || b == '>'; });
   }
-  if (AStore && !name.empty()) FAttributes->Add(FAttrname, FAttrvalue);
+  if (AStore && !name.empty()) FReadAttributes.push_back({FAttrname, FAttrvalue, false});
 }
 
 void THtSAXXMLParser::ApplyDeclaration() {
@@ -309,6 +309,7 @@ bool THtSAXXMLParser::Next() {
     FTagNS = TagWithoutPrefix(FTag);
     ++Level;
     FAttributes->Clear();
+    FReadAttributes.clear();
     for (;;) {
       SkipBlanks();
       if (!HasByte()) break;
@@ -316,6 +317,7 @@ bool THtSAXXMLParser::Next() {
       if (c == '/' || c == '>' || c == '?') break;
       ReadAttribute(true);
     }
+    FAttributes->AssignRead(FReadAttributes, THtRepeatedNames::KeepAll);
     // A '/' or '?' stays to make the end event of the next call.
     if (HasByte() && ByteAt() == '>') ++FBufStart;
     if (!FEncodingProcessed && FTag == u"?xml") ApplyDeclaration();
@@ -458,6 +460,7 @@ void THtSAXXMLParser::ExtractText(TFastString& FS, const THtTextCallback& AOnTex
       // only through this call is still decoded by its declared encoding.
       const bool declaration = !FEncodingProcessed && name == "?xml";
       if (declaration) FAttributes->Clear();
+      FReadAttributes.clear();
       for (;;) {
         SkipBlanks();
         if (!HasByte()) break;
@@ -465,6 +468,7 @@ void THtSAXXMLParser::ExtractText(TFastString& FS, const THtTextCallback& AOnTex
         if (c == '/' || c == '>' || c == '?') break;
         ReadAttribute(declaration);
       }
+      if (declaration) FAttributes->AssignRead(FReadAttributes, THtRepeatedNames::KeepAll);
       if (HasByte() && ByteAt() == '>') ++FBufStart;
       if (declaration) ApplyDeclaration();
       FLastEvent = seTagStart;

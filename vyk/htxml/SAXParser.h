@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/HtmlParser.h"
@@ -97,6 +98,8 @@ class THtSAXXMLParser : public TObject {
   String FTag;
   String FTagNS;
   std::unique_ptr<THtAttributes> FAttributes;
+  // The current tag's attributes in reading order, sorted into FAttributes at its end.
+  std::vector<THtAttribute> FReadAttributes;
   String FText;
   std::unique_ptr<uint8_t[]> FBuf;
   int32_t FBufStart = 0;

@@ -353,12 +353,7 @@ void THtXMLNode::LowerAttributes() {
   }
   // The set is kept sorted by name, so it is filled again under the new names.
   FAttributes->Clear();
-  for (const THtAttribute& entry : attributes) {
-    int32_t index;
-    FAttributes->Find(entry.Name, index);
-    FAttributes->Insert(index, entry.Name, entry.Value);
-    FAttributes->GetItem(index)->Valueless = entry.Valueless;
-  }
+  FAttributes->AssignRead(attributes, THtRepeatedNames::KeepAll);
 }
 
 void THtXMLNode::RemoveNamespaces() {

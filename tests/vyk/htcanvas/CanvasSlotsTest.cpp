@@ -4,9 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/vyk/htcanvas/TestCanvas.h"
 #include "vyk/htcanvas/Page.h"
+#include "vyk/htcanvas/TextRun.h"
 
 namespace vyk {
 namespace {
@@ -158,16 +161,32 @@ BeginLink("https://example.org/", "Example")
 DrawLink((0,0,10,10), "#top", true)
 EndLink
 DrawTextShadow("Hi", (0,0,10,10), none, 1 1 2, #80000000)
+  DrawString("Hi", (1,1,11,11), none, 1 2)
+  DrawString("Hi", (0,0,10,10), none, 1 2)
 DrawShadow(none)
 BlurRect((0,0,10,10), none, 3)
 DrawImage(none, (0,0,10,10), .5)
 FillImage((0,0,10,10), none, 1 2, none, 1 0)
 TileImage(none, 4 4, (0,0,10,10), 1 1, true false, 1 0)
+  DrawImage(none, (-1,-1,3,3), 1)
+  DrawImage(none, (3,-1,7,3), 1)
+  DrawImage(none, (7,-1,11,3), 1)
 DrawBitmap(none, (0,0,10,10), (0,0,5,5), 1)
 DrawCheck((0,0,13,13), 96, true false false false)
+  DrawRectangle(pen #ff000000 w1, 1 1 11 11)
+    DrawPath(pen #ff000000 w1, [M 1 1 L 12 1 L 12 12 L 1 12 L 1 1])
+  DrawPath(pen #ff000000 w2, [M 4 5 L 6 8 L 11 3])
 DrawRadio((0,0,13,13), 96, false true false false)
+  DrawEllipse(pen #ff000000 w1, 1 1 10 10)
+    DrawPath(pen #ff000000 w1, [A 1 1 10 10 0 360 Z])
 DrawButton((0,0,60,20), 96, false false true false)
+  FillRoundRect(gradient 1 over (0,0,60,20) stops [0 #ffe3f9ff, .5 #ffe3f9ff, .5 #ffbadff0, 1 #ffbadff0], (0,0,60,20), 5 5)
+    FillPath(gradient 1 over (0,0,60,20) stops [0 #ffe3f9ff, .5 #ffe3f9ff, .5 #ffbadff0, 1 #ffbadff0], [M 5 0 L 55 0 A 50 0 10 10 270 90 L 60 15 A 50 10 10 10 360 90 L 5 20 A 0 10 10 10 90 90 L 0 15 A 0 0 10 10 180 90])
+  RoundRect(pen #ff909090 w1, (0,0,60,20), 5 5)
+    SetSmoothingMode(true)
+    DrawPath(pen #ff909090 w1, [M 5 0 L 55 0 A 50 0 10 10 270 90 L 60 15 A 50 10 10 10 360 90 L 5 20 A 0 10 10 10 90 90 L 0 15 A 0 0 10 10 180 90])
 DrawWavyLine(0 10 50 10, pen #ffff0000 w2)
+  DrawPath(pen #ffff0000 w2, [M 0 11 L 3 9 L 6 11 L 9 9 L 12 11 L 15 9 L 18 11 L 21 9 L 24 11 L 27 9 L 30 11 L 33 9 L 36 11 L 39 9 L 42 11 L 45 9 L 48 11 L 50 9])
 SetImageColorMatrix(diagonal 1 1 1 1 1)
 )");
   EXPECT_TRUE(C.HasImageColorMatrix());
@@ -212,5 +231,27 @@ Print(none, "Job")
   EXPECT_EQ(C.PageCount(), 1);
 }
 
+// The base text shadow is a copy in the shadow colour under the text in its own colour.
+TEST(CanvasTextShadow, DrawsAShadowColouredCopyThenTheText) {
+  struct TColourCanvas : THtCanvas {
+    std::vector<std::pair<uint32_t, TRectF>> Drawn;
+    void DrawString(const String&, const TRectF& R, THtFont*, const THtTextStyle& TextStyle, int32_t,
+                    int32_t) override {
+      Drawn.emplace_back(TextStyle.Color, R);
+    }
+  } canvas;
+  THtTextStyle style = tests::UnreadTextStyle();
+  style.Color = 0xFF112233;
+  canvas.DrawTextShadow(u"Hi", TRectF{0, 0, 10, 10}, style, nullptr, 2, 3, 4, 0x80000000);
+  ASSERT_EQ(canvas.Drawn.size(), 2u);
+  EXPECT_EQ(canvas.Drawn[0].first, 0x80000000u);
+  EXPECT_EQ(canvas.Drawn[0].second.Left, 2);
+  EXPECT_EQ(canvas.Drawn[0].second.Top, 3);
+  EXPECT_EQ(canvas.Drawn[0].second.Bottom, 13);
+  EXPECT_EQ(canvas.Drawn[1].first, 0xFF112233u);
+  EXPECT_EQ(canvas.Drawn[1].second.Right, 10);
+}
+
 }  // namespace
 }  // namespace vyk
+

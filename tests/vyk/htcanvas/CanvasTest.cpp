@@ -400,6 +400,9 @@ class TRecordingService : public IHtFontService {
 };
 
 TEST(THtCanvas, FontServiceIsKeptUntilReleased) {
+  // The font unit registers its service at start-up; it comes back afterwards.
+  const std::shared_ptr<IHtFontService> started = THtCanvas::FontService();
+  THtCanvas::RegisterFontService(nullptr);
   EXPECT_EQ(THtCanvas::FontService(), nullptr);
   auto service = std::make_shared<TRecordingService>();
   THtCanvas::RegisterFontService(service);
@@ -409,6 +412,7 @@ TEST(THtCanvas, FontServiceIsKeptUntilReleased) {
   THtCanvas::RegisterFontService(nullptr);
   EXPECT_EQ(service.use_count(), 1);
   EXPECT_EQ(THtCanvas::FontService(), nullptr);
+  THtCanvas::RegisterFontService(started);
 }
 
 TEST(THtCanvas, SavetoPDFCreatesTheFile) {

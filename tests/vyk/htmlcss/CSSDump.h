@@ -1,11 +1,13 @@
 // Readable dumps of CSS tokens and measures for the CSS engine's tests.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSToken.h"
 #include "vyk/htmlcss/CSSTokenizer.h"
+#include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk::tests {
@@ -64,6 +66,24 @@ inline TCSSTokens CSSValueTokens(const String& Text) {
   while (tokenizer.Next())
     if (tokenizer.Token.CType != ctSpace) tokens.push_back(tokenizer.Token);
   return tokens;
+}
+
+// A declaration as the parser hands it over: the name token as written and the value's
+// tokens without white space, not prepared yet.
+inline TCSSValue CSSDeclaration(std::u16string_view Name, const String& Value, bool Important = false) {
+  TCSSValue v;
+  v.NameToken.CType = ctIdent;
+  v.NameToken.Name = String(Name);
+  v.Tokens = CSSValueTokens(Value);
+  v.Important = Important;
+  return v;
+}
+
+// An ARGB colour as eight hexadecimal digits.
+inline std::string CSSHexColor(uint32_t Color) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08X", Color);
+  return buf;
 }
 
 }  // namespace vyk::tests

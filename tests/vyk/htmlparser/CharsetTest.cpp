@@ -1,6 +1,7 @@
 // Charset detection: charset names, UTF-8 guesses, meta sniffing in bytes, file
 // encodings, and the re-decoding a "meta" tag starts while parsing.
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htmlparser/TreeDump.h"
 #include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htutils/TextFiles.h"
 
@@ -18,19 +20,114 @@ namespace {
 using testing::Dump;
 using testing::U8;
 
+std::unique_ptr<THtmlNode> ParseAnsi(const std::string& Bytes, THtmlEncoding* Encoding = nullptr,
+                                     uint32_t* CodePage = nullptr);
+
 TEST(HtmlCharset, CharsetNamesGiveCodePages) {
   const struct {
     const char16_t* Name;
     uint32_t CodePage;
   } cases[] = {
-      {u"iso-8859-1", 1252},     {u"iso-8859-15", 1252}, {u"iso-8859-2", 28592}, {u"iso-8859-5", 28595},
-      {u"iso-8859-6", 28596},    {u"iso-8859-7", 28597}, {u"iso-8859-9", 1254},  {u"iso-8859-8-i", 1255},
+      {u"iso-8859-1", 1252},     {u"iso-8859-15", 28605}, {u"iso-8859-2", 28592}, {u"iso-8859-5", 28595},
+      {u"iso-8859-6", 28596},    {u"iso-8859-7", 28597}, {u"iso-8859-9", 1254},  {u"iso-8859-8-i", 38598},
       {u"koi8-r", 20866},        {u"windows-1251", 1251}, {u"windows-1252", 1252}, {u"windows-874", 874},
       {u"windows-874x", 0},      {u"windows-", 0},       {u"gb2312", 936},       {u"utf-8", 65001},
       {u"big5", 950},            {u"x-mac", 0},          {u"", 0},
       {u"text/html; charset=windows-1250", 1250},
   };
   for (const auto& c : cases) EXPECT_EQ(THtmlParser::CharsettoCodepage(c.Name), c.CodePage) << U8(c.Name);
+}
+
+// The labels of the web's encodings, as the encoding standard lists them.
+TEST(HtmlCharset, StandardLabelsGiveTheirEncodings) {
+  const struct {
+    const char16_t* Label;
+    uint32_t CodePage;
+  } cases[] = {
+      {u"iso8859-2", 28592}, {u"latin2", 28592},     {u"l2", 28592},        {u"csisolatin2", 28592},
+      {u" ISO_8859-2:1987\n", 28592},                {u"euc-jp", 51932},    {u"x-euc-jp", 51932},
+      {u"shift_jis", 932},   {u"sjis", 932},         {u"windows-31j", 932}, {u"gb18030", 54936},
+      {u"gb2312", 936},      {u"x-gbk", 936},        {u"koi8-u", 21866},    {u"koi", 20866},
+      {u"big5-hkscs", 950},  {u"ks_c_5601-1987", 949}, {u"iso-2022-jp", 50220}, {u"ibm866", 866},
+      {u"latin1", 1252},     {u"us-ascii", 1252},    {u"tis-620", 874},     {u"x-mac-ukrainian", 10007},
+      {u"utf8", 65001},      {u"unicode-1-1-utf-8", 65001}, {u"utf-16", 1200}, {u"utf-16be", 1201},
+      {u"iso-2022-kr", 0},   {u"latin 2", 0},        {u"iso-8859-2x", 0},   {u"windows-932", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(THtmlParser::CharsettoCodepage(c.Label), c.CodePage) << U8(c.Label);
+  // Every encoding with a converter decodes.
+  String text;
+  for (const uint32_t codePage : {28592u, 28593u, 28598u, 38598u, 28600u, 28604u, 51932u, 50220u, 932u, 54936u, 21866u})
+    EXPECT_TRUE(HtDecodeCodePage(codePage, "abc", text) && text == u"abc") << codePage;
+}
+
+// A meta charset re-decodes the rest with the encoding it names, through ICU.
+TEST(HtmlCharset, MetaLabelsRedecodeThroughTheirEncodings) {
+  const struct {
+    std::string Meta;
+    std::u16string_view Text;
+    const char* IcuName;
+    uint32_t CodePage;
+  } cases[] = {
+      {"<meta charset=\"latin2\">", u"Zażółć gęślą jaźń", "ISO-8859-2", 28592},
+      {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-jp\">", u"日本語のテキスト", "EUC-JP", 51932},
+      {"<meta charset=\"Shift_JIS\">", u"日本語のテキスト", "Shift_JIS", 932},
+      {"<meta charset=\"gb18030\">", u"中文文本", "GB18030", 54936},
+      {"<meta charset=\"koi8-u\">", u"Ґанок і їжак", "KOI8-U", 21866},
+  };
+  for (const auto& c : cases) {
+    std::string bytes;
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(c.IcuName, &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << c.IcuName;
+    bytes.resize(c.Text.size() * 4 + 8);
+    const int32_t n = ucnv_fromUChars(conv, bytes.data(), static_cast<int32_t>(bytes.size()), c.Text.data(),
+                                      static_cast<int32_t>(c.Text.size()), &status);
+    ucnv_close(conv);
+    bytes.resize(static_cast<size_t>(n));
+    THtmlEncoding encoding;
+    uint32_t codePage;
+    auto root = ParseAnsi(c.Meta + "<p>" + bytes + "</p>", &encoding, &codePage);
+    EXPECT_EQ(encoding, heANSI) << c.Meta;
+    EXPECT_EQ(codePage, c.CodePage) << c.Meta;
+    ASSERT_NE(root->FindNode(u"p"), nullptr);
+    EXPECT_EQ(U8(root->FindNode(u"p")->GetNode(0)->Content()), U8(c.Text)) << c.Meta;
+  }
+}
+
+// Bytes read as 8-bit text cannot be UTF-16: a meta that says so means UTF-8.
+TEST(HtmlCharset, MetaUtf16MeansUtf8) {
+  for (const char* meta : {"<meta charset=\"utf-16\">", "<meta charset=UTF-16BE>",
+                           "<meta http-equiv=content-type content=\"text/html; charset=utf-16le\">"}) {
+    THtmlEncoding encoding;
+    auto root = ParseAnsi(std::string(meta) + "</head><p>" + platform::StringToUtf8(u"naïve €") + "</p>", &encoding);
+    EXPECT_EQ(encoding, heUTF8) << meta;
+    EXPECT_EQ(root->FindNode(u"p")->GetNode(0)->Content(), u"naïve €") << meta;
+  }
+}
+
+// HTML bytes decoded once by what they declare.
+TEST(HtmlCharset, HtmlBytesDecodedOnce) {
+  const std::string utf8 = platform::StringToUtf8(u"<p>caf\u00e9 \u20ac \u65e5\u672c \u0416</p>");
+  const struct {
+    std::string Bytes;
+    String Expected;
+  } cases[] = {
+      {"", u""},
+      {"<p>plain</p>", u"<p>plain</p>"},
+      {utf8, platform::Utf8ToString(utf8)},
+      // Four-byte sequences and malformed bytes go the general way.
+      {"<p>\xF0\x9F\x98\x80 caf\xC3\xA9</p>", u"<p>\U0001F600 caf\u00e9</p>"},
+      {"<p>caf\xC3\xA9 \xFF</p>", platform::Utf8ToString("<p>caf\xC3\xA9 \xFF</p>")},
+      // Not UTF-8: the ANSI code page.
+      {"<p>caf\xE9 \x80</p>", u"<p>caf\u00e9 \u20ac</p>"},
+      {"<p>\xC0\x80</p>", platform::AnsiToString("<p>\xC0\x80</p>")},
+      // A meta charset decides; one that says UTF-8 is believed only for UTF-8 bytes.
+      {"<meta charset=koi8-r><p>\xF4\xC5\xD3\xD4</p>", u"<meta charset=koi8-r><p>\u0422\u0435\u0441\u0442</p>"},
+      {"<meta charset=utf-8><p>caf\xE9</p>", u"<meta charset=utf-8><p>caf\u00e9</p>"},
+      {"\xEF\xBB\xBF<p>\xC3\xA9</p>", u"<p>\u00e9</p>"},
+      {std::string("\xFF\xFE<\0p\0>\0", 8), u"<p>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(U8(HtDecodeHtmlBytes(c.Bytes)), U8(c.Expected)) << c.Bytes;
 }
 
 TEST(HtmlCharset, LooksLikeUtf8) {
@@ -72,16 +169,30 @@ TEST(HtmlCharset, SniffsMetaCharsetInBytes) {
   } cases[] = {
       {"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">" + pad, 1251},
       {"<META charset='KOI8-R'>" + pad, 20866},
-      // "char" is looked for in lower case only.
-      {"<META CHARSET='KOI8-R'>" + pad, 0},
+      {"<META CHARSET='KOI8-R'>" + pad, 20866},
       {"<meta charset = \"big5\">" + pad, 950},
-      // Only "<met" and "<MET" are looked for.
-      {"<Meta charset=\"big5\">" + pad, 0},
-      // A meta tag without "char" lets the scan go on.
+      {"<Meta charset=\"big5\">" + pad, 950},
+      // A meta tag without a charset lets the scan go on.
       {"<meta name=\"x\"><meta charset=\"gb2312\">" + pad, 936},
-      {"<meta charset=\"big5\">", 0},  // shorter than 20 bytes of margin
-      {std::string(1000, ' ') + "<meta charset=\"big5\">" + pad, 0},
+      // The whole buffer counts, its last bytes too.
+      {"<meta charset=\"big5\">", 950},
+      {"<meta charset=big5>", 950},
+      // A meta must start within the first 1024 bytes.
+      {std::string(1000, ' ') + "<meta charset=\"big5\">" + pad, 950},
+      {std::string(1100, ' ') + "<meta charset=\"big5\">" + pad, 0},
       {"<p>no meta here</p>" + pad, 0},
+      // Only a meta's charset, or its content with http-equiv="Content-Type", counts.
+      {"<!-- <meta charset=\"big5\"> --><p>x</p>", 0},
+      {"<!-- charset=koi8-r --><meta charset=\"big5\">", 950},
+      {"<meta name=\"description\" content=\"text/html; charset=koi8-r\">", 0},
+      {"<meta content=\"text/html; charset=koi8-r\">", 0},
+      {"<meta content=\"text/html; charset=koi8-r\" http-equiv=\"Content-Type\">", 20866},
+      {"<metacharset=\"big5\"><p>charset=koi8-r</p>", 0},
+      {"<p title=\"<meta charset=big5>\">x</p>", 0},
+      {"<title>charset=koi8-r</title><meta charset=\"latin2\">", 28592},
+      // An unknown label lets the scan go on; UTF-16 is UTF-8.
+      {"<meta charset=\"klingon\"><meta charset=\"big5\">", 950},
+      {"<meta charset=\"utf-16\">", 65001},
   };
   for (const auto& c : cases)
     EXPECT_EQ(HtSniffMetaCharset(reinterpret_cast<const uint8_t*>(c.Bytes.data()), static_cast<int32_t>(c.Bytes.size())),
@@ -105,6 +216,9 @@ TEST(HtmlCharset, FileEncodingFromTheFirstBytes) {
       {"<meta charset=\"windows-1251\"><p>\xCF\xF0\xE8</p>", heDefault, 1251},
       {"<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=KOI8-R\">", heDefault, 20866},
       {"<p>x</p>", heDefault, 0},
+      // A meta anywhere in the bytes read counts; a charset elsewhere does not.
+      {std::string(2000, ' ') + "<meta charset=\"windows-1251\">", heDefault, 1251},
+      {"<!-- charset=windows-1251 --><p>x</p>", heDefault, 0},
       // Only the first 4096 bytes are read.
       {std::string(5000, ' ') + "<meta charset=\"windows-1251\">", heDefault, 0},
   };
@@ -152,8 +266,7 @@ TEST(HtmlCharset, MetaCharsetRedecodesTheRest) {
 
 // Parses Bytes read as ANSI text with the root as the parser's Root, as a document
 // loader does; answers the tree.
-std::unique_ptr<THtmlNode> ParseAnsi(const std::string& Bytes, THtmlEncoding* Encoding = nullptr,
-                                     uint32_t* CodePage = nullptr) {
+std::unique_ptr<THtmlNode> ParseAnsi(const std::string& Bytes, THtmlEncoding* Encoding, uint32_t* CodePage) {
   auto root = std::make_unique<THtmlNode>();
   THtmlParser hp(platform::AnsiToString(Bytes));
   hp.Root = root.get();

@@ -43,13 +43,7 @@ void Normalised(const THtNode* node, int depth, std::vector<std::string>& out) {
       continue;
     }
     flush();
-    // A script's text is trimmed when read, and once more after its comment markers
-    // are taken off.
-    std::string content = U8(c->Content());
-    if (c->TagType == htScript) {
-      const size_t b = content.find_first_not_of(" \t\r\n");
-      content = b == std::string::npos ? std::string() : content.substr(b, content.find_last_not_of(" \t\r\n") - b + 1);
-    }
+    const std::string content = U8(c->Content());
     std::string line = std::string(static_cast<size_t>(depth) * 2, ' ') + U8(c->Tag()) + " [" +
                        std::to_string(c->TagType) + "] \"" + content + "\"";
     // The writer states a content-type meta in its own words.
@@ -69,8 +63,6 @@ void Normalised(const THtNode* node, int depth, std::vector<std::string>& out) {
 std::vector<std::string> Lines(const THtNode* root) {
   std::vector<std::string> out;
   Normalised(root, 0, out);
-  // Blanks at the start of a text are skipped when it is read.
-  if (!out.empty() && out[0].find_first_not_of(" \t\r\n\"") == std::string::npos) out.erase(out.begin());
   return out;
 }
 
@@ -111,6 +103,8 @@ void CheckRoundTrip(const fs::path& file) {
   THtmlNode second;
   // The text is decoded already: a meta charset in it must not act again.
   ASSERT_NO_THROW(second.Parse(written, true));
+  // Read back as the same tree, the text writes the same again.
+  EXPECT_TRUE(second.GetInnerHTML() == written) << "the written text changed on a second write";
   const auto a = Lines(&first), b = Lines(&second);
   if (a == b) return;
   size_t at = 0;

@@ -33,10 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
         RecoveryCase{u"<div><b>x</div>y", "div\n  b\n    \"x\"\nb\n  \"y\"\n"},
         // Only formatting elements are re-opened.
         RecoveryCase{u"<i>a<p>b</i>c</p>d", "i\n  \"a\"\n  p\n    \"b\"\n\"c\"\n\"d\"\n"},
-        // A cell's end tag leaves its formatting pending: it is re-opened in the row,
-        // closed by the next cell and, being empty, stays in the row.
+        // A cell's end tag drops the formatting left open inside it: re-opened in the
+        // row it would stand where no start tag can put it.
         RecoveryCase{u"<table><tr><td>a<b>x</td><td>y</b>z</td></tr></table>",
-                     "table\n  tr\n    td\n      \"a\"\n      b\n        \"x\"\n    b\n    td\n      \"y\"\n      \"z\"\n"},
+                     "table\n  tr\n    td\n      \"a\"\n      b\n        \"x\"\n    td\n      \"y\"\n      \"z\"\n"},
         // A row without cells: block content is not a cell's and goes after the table.
         RecoveryCase{u"<table><tr><p>x</p></tr></table>", "table\n  tr\np\n  \"x\"\n"},
         // Cells and paragraphs in a table section get their implied row (and cell).

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "tests/vyk/nodes/NodeDump.h"
 #include "vyk/htmlpars/HtNodeIds.h"
@@ -67,6 +70,70 @@ TEST(HtAttributes, DuplicateAddsAndSetAttribute) {
   EXPECT_EQ(Entries(a), "class=changed lang=en");
   a.ClearAttr(u"absent");
   EXPECT_EQ(a.Count(), 2);
+}
+
+// A tag's attributes sorted in one go give the set that adding them one at a time
+// gives, for both rules on repeated names and both kinds of set.
+TEST(HtAttributes, AssignReadMatchesAddingOneByOne) {
+  const std::u16string_view names[] = {u"a", u"A", u"b", u"id", u"Id", u"z{Q}", u"\u00e9", u"aa", u"B"};
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 300; ++round) {
+    for (const bool caseSensitive : {false, true}) {
+      for (const THtRepeatedNames rule : {THtRepeatedNames::FirstValueWins, THtRepeatedNames::KeepAll}) {
+        THtAttributes single(caseSensitive), batch(caseSensitive);
+        std::vector<THtAttribute> read;
+        const int count = static_cast<int>(next() % 12);
+        for (int k = 0; k < count; ++k) {
+          const String name(names[next() % std::size(names)]);
+          const bool valueless = rule == THtRepeatedNames::FirstValueWins && next() % 3 == 0;
+          const String value = valueless ? name : u"v" + platform::AsciiToString(std::to_string(k));
+          read.push_back({name, value, valueless});
+          if (rule == THtRepeatedNames::KeepAll) {
+            single.Add(name, value);
+          } else if (valueless) {
+            single.SetAttribute(name, name);
+            int32_t index;
+            ASSERT_TRUE(single.Find(name, index));
+            single.GetItem(index)->Valueless = true;
+          } else if (single.Indexof(name) < 0) {
+            single.Add(name, value);
+          }
+        }
+        batch.AssignRead(read, rule);
+        EXPECT_TRUE(read.empty());
+        ASSERT_EQ(batch.Count(), single.Count());
+        for (int32_t i = 0; i < single.Count(); ++i) {
+          EXPECT_EQ(U8(batch.GetName(i)), U8(single.GetName(i)));
+          EXPECT_EQ(batch.GetItem(i)->Valueless, single.GetItem(i)->Valueless);
+          // Among three or more equal names one at a time puts each new one where the
+          // binary search meets an equal entry; the batch keeps them latest first.
+          if (rule == THtRepeatedNames::FirstValueWins) {
+            EXPECT_EQ(U8(batch.GetValue(i)), U8(single.GetValue(i)));
+          }
+        }
+        if (rule == THtRepeatedNames::KeepAll) {
+          std::multiset<std::string> a, b;
+          for (int32_t i = 0; i < single.Count(); ++i) {
+            a.insert(U8(single.GetName(i)) + "=" + U8(single.GetValue(i)));
+            b.insert(U8(batch.GetName(i)) + "=" + U8(batch.GetValue(i)));
+          }
+          EXPECT_EQ(a, b);
+        }
+      }
+    }
+  }
+}
+
+TEST(HtAttributes, AssignReadKeepsRepeatedNamesLatestFirst) {
+  THtAttributes set(true);
+  std::vector<THtAttribute> read = {{u"b", u"1"}, {u"a", u"2"}, {u"b", u"3"}, {u"b", u"4"}};
+  set.AssignRead(read, THtRepeatedNames::KeepAll);
+  EXPECT_EQ(Entries(set), "a=2 b=4 b=3 b=1");
+  read = {{u"b", u"1"}, {u"B", u"2"}, {u"b", u"b", true}, {u"c", u"c", true}, {u"c", u"3"}};
+  THtAttributes html(false);
+  html.AssignRead(read, THtRepeatedNames::FirstValueWins);
+  EXPECT_EQ(Entries(html), "b=b c=c");
 }
 
 TEST(HtAttributes, ClearReusesEntries) {

@@ -15,19 +15,19 @@ struct TCase {
 
 TEST(HTMLTokenizerReview, EdgeStreams) {
   const TCase cases[] = {
-      {u"&nbs", "String \"\\u00A0\""},
-      {u"&quo", "String \"\\\"\""},
+      {u"&nbs", "String \"&nbs\""},
+      {u"&quo", "String \"&quo\""},
       {u"&lt", "String \"&lt\""},
-      {u"&#x;y", "String \"\\u0000y\""},
-      {u"&#;65", "String \"\\u000065\""},
-      {u"&# 65;", "String \"A;\""},
-      {u"&#65x;&#X41;", "String \"AA\"", {.Browser = true}},
-      {u"<a b=\"&amp\">c", "TagStart \"<\"\nIdent \"a\"\nSpace \" \"\nIdent \"b\"\nEq \"=\"\nString \"&>c\""},
+      {u"&#x;y", "String \"&#x;y\""},
+      {u"&#;65", "String \"&#;65\""},
+      {u"&# 65;", "String \"&# 65;\""},
+      {u"&#65x;&#X41;", "String \"Ax;A\"", {.Browser = true}},
+      {u"<a b=\"&amp\">c", "TagStart \"<\"\nIdent \"a\"\nSpace \" \"\nIdent \"b\"\nEq \"=\"\nString \"&\"\nTagEnd \">\"\nString \"c\""},
       {u"<style>a<!--b-->c<!--d</style>",
        "TagStart \"<\"\nIdent \"style\"\nStyle \"abcd\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
        "\"style\"\nTagEnd \">\""},
       {u"<script><!--x</script>",
-       "TagStart \"<\"\nIdent \"script\"\nScript \"\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
+       "TagStart \"<\"\nIdent \"script\"\nScript \"x\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
        "\"script\"\nTagEnd \">\""},
       {u"<script>a</script >b", "TagStart \"<\"\nIdent \"script\"\nScript \"\"\nString \"a\"\nTagStart "
                                 "\"<\"\nTagClose \"/\"\nIdent \"script\"\nSpace \" \"\nTagEnd \">\"\nString \"b\""},

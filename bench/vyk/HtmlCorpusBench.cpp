@@ -1,0 +1,180 @@
+// Real HTML: the manuals Debian packages install under /usr/share/doc, read document
+// by document by our parser and tree builder and by libxml2's HTML parser. Both start
+// from the file's bytes and decode them once by what they declare (ours through
+// HtDecodeHtmlBytes, libxml2 by its own sniffing), build the whole tree and free it. Reported: bytes
+// of input per second, and the heap's peak while a document is read and its tree is
+// alive, per byte of input (summed over the corpus), counted by wrapping malloc for
+// both sides alike.
+#include <benchmark/benchmark.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "bench/vyk/LibraryStartup.h"
+#include "platform/rtl/String.h"
+#include "vyk/htmlpars/Charsets.h"
+#include "vyk/htmlpars/HtmlNode.h"
+
+// --- heap accounting: every allocation of the program goes through these ---
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+void* __libc_memalign(size_t, size_t);
+}
+
+namespace {
+
+std::atomic<int64_t> gInUse{0};
+std::atomic<int64_t> gPeak{0};
+
+void Count(void* P, int64_t Sign) {
+  if (!P) return;
+  const int64_t now = gInUse.fetch_add(Sign * static_cast<int64_t>(malloc_usable_size(P))) +
+                      Sign * static_cast<int64_t>(malloc_usable_size(P));
+  int64_t peak = gPeak.load(std::memory_order_relaxed);
+  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+  }
+}
+
+}  // namespace
+
+extern "C" {
+void* malloc(size_t Size) {
+  void* p = __libc_malloc(Size);
+  Count(p, 1);
+  return p;
+}
+void* calloc(size_t N, size_t Size) {
+  void* p = __libc_calloc(N, Size);
+  Count(p, 1);
+  return p;
+}
+void* realloc(void* P, size_t Size) {
+  Count(P, -1);
+  void* q = __libc_realloc(P, Size);
+  Count(q ? q : (Size ? P : nullptr), 1);
+  return q;
+}
+void free(void* P) {
+  Count(P, -1);
+  __libc_free(P);
+}
+void* memalign(size_t Align, size_t Size) {
+  void* p = __libc_memalign(Align, Size);
+  Count(p, 1);
+  return p;
+}
+void* aligned_alloc(size_t Align, size_t Size) { return memalign(Align, Size); }
+int posix_memalign(void** Out, size_t Align, size_t Size) {
+  *Out = memalign(Align, Size);
+  return *Out ? 0 : ENOMEM;
+}
+}
+
+namespace {
+
+// Keeps a run to seconds.
+constexpr uintmax_t kMaxFileBytes = 4 * 1024 * 1024;
+constexpr uintmax_t kMaxCorpusBytes = 96 * 1024 * 1024;
+
+struct TDocument {
+  std::string Bytes;
+};
+
+const std::vector<TDocument>& Corpus() {
+  static const std::vector<TDocument> corpus = [] {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator("/usr/share/doc", fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      const fs::path& p = it->path();
+      if (it->is_regular_file(ec) && (p.extension() == ".html" || p.extension() == ".htm")) files.push_back(p);
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<TDocument> docs;
+    uintmax_t total = 0;
+    for (const fs::path& p : files) {
+      const uintmax_t size = fs::file_size(p, ec);
+      if (ec || size == 0 || size > kMaxFileBytes || total + size > kMaxCorpusBytes) continue;
+      std::ifstream in(p, std::ios::binary);
+      std::ostringstream s;
+      s << in.rdbuf();
+      docs.push_back({s.str()});
+      total += size;
+    }
+    return docs;
+  }();
+  return corpus;
+}
+
+int64_t CorpusBytes() {
+  int64_t total = 0;
+  for (const TDocument& d : Corpus()) total += static_cast<int64_t>(d.Bytes.size());
+  return total;
+}
+
+// Runs Read over every document; answers the summed heap peaks above the level
+// before each document.
+template <class ReadFn>
+int64_t ReadCorpus(ReadFn&& Read) {
+  int64_t peaks = 0;
+  for (const TDocument& d : Corpus()) {
+    const int64_t before = gInUse.load();
+    gPeak.store(before);
+    Read(d.Bytes);
+    peaks += gPeak.load() - before;
+  }
+  return peaks;
+}
+
+template <class ReadFn>
+void RunCorpus(benchmark::State& state, ReadFn&& Read) {
+  if (Corpus().empty()) {
+    state.SkipWithError("no HTML manuals under /usr/share/doc");
+    return;
+  }
+  int64_t peaks = 0;
+  for (auto _ : state) peaks = ReadCorpus(Read);
+  const int64_t bytes = CorpusBytes();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+  state.counters["corpus_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  state.counters["documents"] = static_cast<double>(Corpus().size());
+  state.counters["peak_MB_per_MB"] = static_cast<double>(peaks) / static_cast<double>(bytes);
+}
+
+void BM_VykHtmlCorpus(benchmark::State& state) {
+  bench::StartLibrary();
+  RunCorpus(state, [](const std::string& Bytes) {
+    auto root = std::make_unique<vyk::THtmlNode>();
+    root->Parse(vyk::HtDecodeHtmlBytes(Bytes), true);
+    benchmark::DoNotOptimize(root->Count());
+  });
+}
+BENCHMARK(BM_VykHtmlCorpus)->Unit(benchmark::kMillisecond);
+
+void BM_Libxml2HtmlCorpus(benchmark::State& state) {
+  RunCorpus(state, [](const std::string& Bytes) {
+    htmlDocPtr tree = htmlReadMemory(Bytes.data(), static_cast<int>(Bytes.size()), nullptr, nullptr,
+                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    benchmark::DoNotOptimize(tree);
+    xmlFreeDoc(tree);
+  });
+}
+BENCHMARK(BM_Libxml2HtmlCorpus)->Unit(benchmark::kMillisecond);
+
+}  // namespace

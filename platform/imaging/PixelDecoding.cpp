@@ -1,0 +1,218 @@
+#include "platform/imaging/PixelDecoding.h"
+
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+
+namespace platform::imaging {
+
+namespace {
+
+bool SizeAcceptable(int64_t W, int64_t H) { return W > 0 && H > 0 && W * H <= kMaxDecodedPixels; }
+
+void Allocate(TDecodedPixels& Out, int Width, int Height, TPixelLayout Layout) {
+  const int bytes = Layout == TPixelLayout::Bgr ? 3 : 4;
+  Out.Width = Width;
+  Out.Height = Height;
+  Out.Layout = Layout;
+  Out.Stride = (Width * bytes + 3) & ~3;
+  Out.Pixels.assign(static_cast<size_t>(Out.Stride) * static_cast<size_t>(Height), 0);
+}
+
+uint8_t* Row(TDecodedPixels& Out, int Y) { return Out.Pixels.data() + static_cast<size_t>(Out.Stride) * Y; }
+
+// ---- PNG ----
+
+struct PngSource {
+  const uint8_t* Data;
+  size_t Size;
+  size_t Pos;
+};
+
+void PngRead(png_structp Png, png_bytep Out, png_size_t Count) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(Png));
+  if (Count > source->Size - source->Pos) png_error(Png, "truncated");
+  std::memcpy(Out, source->Data + source->Pos, Count);
+  source->Pos += Count;
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+// libpng jumps out of errors: nothing with a destructor may live in this frame.
+bool ReadPng(png_structp Png, png_infop Info, PngSource* Source, TDecodedPixels* Out) {
+  if (setjmp(png_jmpbuf(Png)) != 0) return false;
+  png_set_read_fn(Png, Source, PngRead);
+  png_read_info(Png, Info);
+  const png_uint_32 w = png_get_image_width(Png, Info), h = png_get_image_height(Png, Info);
+  if (!SizeAcceptable(w, h)) return false;
+  const int colorType = png_get_color_type(Png, Info);
+  const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(Png, Info, PNG_INFO_tRNS) != 0;
+  png_set_expand(Png);
+  png_set_strip_16(Png);
+  png_set_gray_to_rgb(Png);
+  png_set_bgr(Png);
+  const int passes = png_set_interlace_handling(Png);
+  png_read_update_info(Png, Info);
+  if (png_get_rowbytes(Png, Info) > static_cast<size_t>(w) * (alpha ? 4 : 3)) return false;
+  Allocate(*Out, static_cast<int>(w), static_cast<int>(h), alpha ? TPixelLayout::Bgra : TPixelLayout::Bgr);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < h; ++y) png_read_row(Png, Row(*Out, static_cast<int>(y)), nullptr);
+  png_read_end(Png, nullptr);
+  return true;
+}
+
+// ---- JPEG ----
+
+struct JpegError {
+  jpeg_error_mgr Manager;
+  jmp_buf Jump;
+};
+
+void JpegFail(j_common_ptr Info) { longjmp(reinterpret_cast<JpegError*>(Info->err)->Jump, 1); }
+void JpegMessage(j_common_ptr) {}
+
+bool ReadJpeg(jpeg_decompress_struct* Info, const uint8_t* Data, size_t Size, TDecodedPixels* Out,
+              std::vector<uint8_t>* Line) {
+  JpegError* error = reinterpret_cast<JpegError*>(Info->err);
+  if (setjmp(error->Jump) != 0) return false;
+  jpeg_mem_src(Info, Data, static_cast<unsigned long>(Size));
+  jpeg_read_header(Info, TRUE);
+  const bool cmyk = Info->jpeg_color_space == JCS_CMYK || Info->jpeg_color_space == JCS_YCCK;
+  Info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  if (!SizeAcceptable(Info->image_width, Info->image_height)) return false;
+  jpeg_start_decompress(Info);
+  const int w = static_cast<int>(Info->output_width), h = static_cast<int>(Info->output_height);
+  if (!SizeAcceptable(w, h)) return false;
+  Allocate(*Out, w, h, cmyk ? TPixelLayout::Cmyk : TPixelLayout::Bgr);
+  Line->resize(static_cast<size_t>(w) * 4);
+  // Adobe's writers store CMYK inverted (0 is full ink).
+  const bool inverted = cmyk && Info->saw_Adobe_marker;
+  while (Info->output_scanline < Info->output_height) {
+    uint8_t* dst = Row(*Out, static_cast<int>(Info->output_scanline));
+    JSAMPROW line = Line->data();
+    jpeg_read_scanlines(Info, &line, 1);
+    for (int x = 0; x < w; ++x) {
+      if (cmyk) {
+        for (int c = 0; c < 4; ++c) dst[x * 4 + c] = inverted ? static_cast<uint8_t>(255 - line[x * 4 + c]) : line[x * 4 + c];
+      } else {
+        dst[x * 3] = line[x * 3 + 2];
+        dst[x * 3 + 1] = line[x * 3 + 1];
+        dst[x * 3 + 2] = line[x * 3];
+      }
+    }
+  }
+  jpeg_finish_decompress(Info);
+  return true;
+}
+
+// ---- TIFF ----
+
+struct TiffSource {
+  const uint8_t* Data;
+  toff_t Size;
+  toff_t Pos;
+};
+
+tmsize_t TiffRead(thandle_t Handle, void* Buffer, tmsize_t Count) {
+  auto* source = static_cast<TiffSource*>(Handle);
+  if (Count <= 0 || source->Pos >= source->Size) return 0;
+  const toff_t take = std::min<toff_t>(static_cast<toff_t>(Count), source->Size - source->Pos);
+  std::memcpy(Buffer, source->Data + source->Pos, take);
+  source->Pos += take;
+  return static_cast<tmsize_t>(take);
+}
+
+tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t TiffSeek(thandle_t Handle, toff_t Offset, int Whence) {
+  auto* source = static_cast<TiffSource*>(Handle);
+  int64_t base = 0;
+  if (Whence == SEEK_CUR) base = static_cast<int64_t>(source->Pos);
+  if (Whence == SEEK_END) base = static_cast<int64_t>(source->Size);
+  const int64_t target = base + static_cast<int64_t>(Offset);
+  if (target < 0) return static_cast<toff_t>(-1);
+  source->Pos = static_cast<toff_t>(target);
+  return source->Pos;
+}
+
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t Handle) { return static_cast<TiffSource*>(Handle)->Size; }
+int TiffMap(thandle_t, void**, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, void*, toff_t) {}
+int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+}  // namespace
+
+bool DecodePngPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
+  if (Size < 8 || png_sig_cmp(Data, 0, 8) != 0) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  PngSource source{Data, Size, 0};
+  const bool ok = info != nullptr && ReadPng(png, info, &source, &Out);
+  png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+  if (!ok) Out = TDecodedPixels();
+  return ok;
+}
+
+bool DecodeJpegPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
+  if (Size < 3 || Data[0] != 0xFF || Data[1] != 0xD8) return false;
+  jpeg_decompress_struct info{};
+  JpegError error{};
+  info.err = jpeg_std_error(&error.Manager);
+  error.Manager.error_exit = JpegFail;
+  error.Manager.output_message = JpegMessage;
+  jpeg_create_decompress(&info);
+  std::vector<uint8_t> line;
+  const bool ok = ReadJpeg(&info, Data, Size, &Out, &line);
+  jpeg_destroy_decompress(&info);
+  if (!ok) Out = TDecodedPixels();
+  return ok;
+}
+
+bool DecodeTiffPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
+  TiffSource source{Data, static_cast<toff_t>(Size), 0};
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, TiffQuiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, TiffQuiet, nullptr);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxDecodedPixels * 4));
+  TIFF* tif = TIFFClientOpenExt("memory", "r", &source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                                TiffUnmap, options);
+  TIFFOpenOptionsFree(options);
+  if (tif == nullptr) return false;
+  uint32_t w = 0, h = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+  bool ok = false;
+  if (SizeAcceptable(w, h)) {
+    std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
+    if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) != 0) {
+      Allocate(Out, static_cast<int>(w), static_cast<int>(h), TPixelLayout::Bgra);
+      for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* dst = Row(Out, static_cast<int>(y));
+        const uint32_t* src = raster.data() + static_cast<size_t>(y) * w;
+        for (uint32_t x = 0; x < w; ++x) {
+          // The RGBA reader premultiplies; the rows here are straight.
+          const uint32_t a = TIFFGetA(src[x]);
+          const auto straight = [a](uint32_t C) {
+            return static_cast<uint8_t>(a == 0 || a == 255 ? C : std::min<uint32_t>(255, (C * 255 + a / 2) / a));
+          };
+          dst[x * 4] = straight(TIFFGetB(src[x]));
+          dst[x * 4 + 1] = straight(TIFFGetG(src[x]));
+          dst[x * 4 + 2] = straight(TIFFGetR(src[x]));
+          dst[x * 4 + 3] = static_cast<uint8_t>(a);
+        }
+      }
+      ok = true;
+    }
+  }
+  TIFFClose(tif);
+  return ok;
+}
+
+}  // namespace platform::imaging

@@ -1,0 +1,136 @@
+// Glyph runs of our layout compared with HarfBuzz's for the features the layout
+// applies, on installed Noto fonts pinned by path. HarfBuzz is told to leave out what
+// our layout does not do (isolated forms, cursive attachment, mark-to-mark, class-based
+// pair kerning where a case says so).
+#include <gtest/gtest.h>
+
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "vyk/htfonts/HtLayout.h"
+#include "vyk/htfonts/OTFFont.h"
+
+namespace vyk::tests {
+namespace {
+
+const std::string kNoto = "/usr/share/fonts/truetype/noto/";
+
+std::vector<uint8_t> ReadFontFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+struct TGlyphPos {
+  uint32_t Glyph;
+  int32_t Advance;  // font units
+  bool operator==(const TGlyphPos&) const = default;
+};
+
+std::string Dump(const std::vector<TGlyphPos>& Run) {
+  std::string s;
+  for (const auto& g : Run) s += std::to_string(g.Glyph) + "+" + std::to_string(g.Advance) + " ";
+  return s;
+}
+
+// One font loaded for both sides.
+struct TFontPair {
+  explicit TFontPair(const std::string& Path) : Bytes(ReadFontFile(Path)) {
+    Ours.LoadFromBytes(Bytes);
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(Bytes.data()), static_cast<unsigned>(Bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    Hb = hb_font_create(face);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+  }
+  ~TFontPair() { hb_font_destroy(Hb); }
+
+  std::vector<uint8_t> Bytes;
+  TOTFFont Ours;
+  hb_font_t* Hb;
+};
+
+TFontPair& Font(const std::string& Name) {
+  static std::map<std::string, std::unique_ptr<TFontPair>> fonts;
+  auto& f = fonts[Name];
+  if (!f) f = std::make_unique<TFontPair>(kNoto + Name);
+  return *f;
+}
+
+// Our run at a size of one unit per pixel.
+std::vector<TGlyphPos> OurRun(TOTFFont& F, const std::u16string& Text) {
+  THtLayout layout;
+  F.Layout(Text, static_cast<float>(F.UnitsPerEm()), layout);
+  F.ApplyFeatures(layout);
+  std::vector<TGlyphPos> run;
+  for (const auto& g : layout.Glyphs) run.push_back({g.Glyph, static_cast<int32_t>(std::lround(g.Advance))});
+  return run;
+}
+
+// HarfBuzz's run in logical order.
+std::vector<TGlyphPos> HbRun(hb_font_t* F, const std::u16string& Text, const std::string& Features) {
+  hb_buffer_t* buf = hb_buffer_create();
+  hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(Text.data()), static_cast<int>(Text.size()), 0, -1);
+  hb_buffer_guess_segment_properties(buf);
+  std::vector<hb_feature_t> features;
+  size_t at = 0;
+  while (at < Features.size()) {
+    size_t end = Features.find(',', at);
+    if (end == std::string::npos) end = Features.size();
+    hb_feature_t f;
+    if (hb_feature_from_string(Features.c_str() + at, static_cast<int>(end - at), &f)) features.push_back(f);
+    at = end + 1;
+  }
+  hb_shape(F, buf, features.data(), static_cast<unsigned>(features.size()));
+  unsigned n = 0;
+  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+  hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+  std::vector<TGlyphPos> run;
+  for (unsigned i = 0; i < n; ++i) run.push_back({info[i].codepoint, pos[i].x_advance});
+  if (HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buf))) std::reverse(run.begin(), run.end());
+  hb_buffer_destroy(buf);
+  return run;
+}
+
+struct TShapeCase {
+  const char* Name;
+  const char* FontFile;
+  const char16_t* Text;
+  const char* HbFeatures;  // HarfBuzz features off (or on) to match what the layout applies
+};
+
+class Shaping : public ::testing::TestWithParam<TShapeCase> {};
+
+TEST_P(Shaping, SameGlyphsAndAdvancesAsHarfBuzz) {
+  const TShapeCase& c = GetParam();
+  TFontPair& f = Font(c.FontFile);
+  const std::vector<TGlyphPos> ours = OurRun(f.Ours, c.Text);
+  const std::vector<TGlyphPos> theirs = HbRun(f.Hb, c.Text, c.HbFeatures);
+  EXPECT_EQ(Dump(ours), Dump(theirs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Noto, Shaping,
+    ::testing::Values(
+        TShapeCase{"LatinWords", "NotoSans-Regular.ttf", u"Hello world", ""},
+        TShapeCase{"LatinLigatures", "NotoSerif-Regular.ttf", u"office flow fifty", ""},
+        TShapeCase{"LatinKerning", "NotoSans-Regular.ttf", u"FA OX EJ DX", ""},
+        TShapeCase{"LatinKerningSerif", "NotoSerif-Regular.ttf", u"Av Lv Rv", ""},
+        TShapeCase{"ArabicForms", "NotoNaskhArabic-Regular.ttf", u"\u0628\u064A\u062A \u0643\u062A\u0628", "-isol,-curs,-mkmk"},
+        TShapeCase{"ArabicLamAlef", "NotoNaskhArabic-Regular.ttf", u"\u0644\u0627 \u0633\u0644\u0627\u0645", "-isol,-curs,-mkmk"},
+        TShapeCase{"ArabicSans", "NotoSansArabic-Regular.ttf", u"\u0628\u0643\u0645 \u0646\u0639\u0645 \u0641\u064A", "-isol,-curs,-mkmk,+dlig"},
+        TShapeCase{"Hebrew", "NotoSansHebrew-Regular.ttf", u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", ""},
+        TShapeCase{"Devanagari", "NotoSansDevanagari-Regular.ttf", u"\u0928\u092E\u0938\u094D\u0924\u0947", ""}),
+    [](const ::testing::TestParamInfo<TShapeCase>& i) { return std::string(i.param.Name); });
+
+}  // namespace
+}  // namespace vyk::tests

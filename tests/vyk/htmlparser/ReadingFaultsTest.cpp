@@ -1,0 +1,138 @@
+// Text that reading must not lose, and trees whose written form must read back as the
+// same tree: one case per fault found on hostile and real-world documents.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vyk/htmlparser/TreeDump.h"
+#include "vyk/htmlpars/HtmlNode.h"
+
+namespace vyk::testing {
+namespace {
+
+struct TReadCase {
+  const char* Label;
+  std::u16string_view Html;
+  const char* Tree;
+};
+
+// What the parser keeps of the text.
+const TReadCase kKeptText[] = {
+    {"ScriptThatOnlyBeginsLikeAComment", u"<script type=\"data\"><!-- foo-<</script>",
+     "script\"foo-<\" type=data\n"},
+    {"ScriptHiddenInAComment", u"<script>\n<!--\n a();\n//-->\n</script>", "script\"a();\n//\"\n"},
+    {"NumericReferenceEndsAtItsDigits", u"a&#38<b>x</b>;c", "\"a&\"\nb\n  \"x\"\n\";c\"\n"},
+    {"NumericReferenceKeepsTrailingLetters", u"&#65abc;|&#x41;x", "\"Aabc;|Ax\"\n"},
+    {"HashWithoutDigitsStays", u"&#|&#x|&#xZOO|&#;", "\"&#|&#x|&#xZOO|&#;\"\n"},
+    {"UpperCaseXOutsideBrowserModeStays", u"&#X41;", "\"&#X41;\"\n"},
+    {"BeyondUnicodeIsReplacement", u"&#1114112;x", "\"\xEF\xBF\xBDx\"\n"},
+    {"OverflowingDigitsAreConsumed", u"&#99999999999999999999;x", "\"\xEF\xBF\xBDx\"\n"},
+    {"SurrogateIsReplacement", u"&#xD800;&#xDFFF;", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"\n"},
+    {"PartialNameIsNoReference", u"&nbsx &quo &am;", "\"&nbsx &quo &am;\"\n"},
+    {"WholeNamesWithoutSemicolon", u"&nbspx &quot; &ampy", "\"\xC2\xA0x \" &y\"\n"},
+    {"AmpWithoutSemicolonKeepsTheQuote", u"<a title=\"&amp\">x</a>", "a title=&\n  \"x\"\n"},
+    {"CommentClosedByDashDashBang", u"FOO<!-- BAR --!>BAZ", "\"FOO\"\n!\" BAR \"\n\"BAZ\"\n"},
+    {"CommentOpenedByOneDash", u"a<!-b-->c", "\"a\"\n!\"b\"\n\"c\"\n"},
+};
+
+class KeptText : public ::testing::TestWithParam<TReadCase> {};
+
+TEST_P(KeptText, GivesTheTree) {
+  const TReadCase& c = GetParam();
+  EXPECT_EQ(Dump(ParseTree(c.Html).get()), c.Tree) << U8(c.Html);
+}
+
+INSTANTIATE_TEST_SUITE_P(HtmlReading, KeptText, ::testing::ValuesIn(kKeptText),
+                         [](const auto& info) { return std::string(info.param.Label); });
+
+struct TRoundTripCase {
+  const char* Label;
+  std::u16string_view Html;
+  // The tree first read, "" when only the round trip is checked.
+  const char* Tree = "";
+};
+
+// Trees the builder makes from damaged markup, each of which must survive a write.
+const TRoundTripCase kRoundTrips[] = {
+    {"NulAttributeName", std::u16string_view(u"<a\0>x", 5), "a\n  \"x\"\n"},
+    {"AttributeNameAfterFormFeed", u"<a b=''\x0c" u"c=''>x", "a b= c=\n  \"x\"\n"},
+    {"AttributeNameOfControlsAndSlashes", u"<p\x01/->x", "p -(valueless)\n  \"x\"\n"},
+    {"AttributeNameEndingInSlash", u"<x a/ b/=1>y", "x a(valueless) b=1\n  \"y\"\n"},
+    {"TagNameEndingInSlash", u"<a/ >x", "a\n  \"x\"\n"},
+    {"CaptionInARow", u"<table><tr><caption>x", "table\n  tr\n    caption\n      \"x\"\n"},
+    {"FootInARow", u"<!doctype html><table><tr></tbody><tfoot>", "table\n  tr\n    tfoot\n"},
+    {"LinkInATableInALink", u"<a>1<table><a>2", "a\n  \"1\"\n  table\na\n  \"2\"\n"},
+    {"BlockInATableInAParagraph", u"<p>1<table><div>x</div></table>", "p\n  \"1\"\n  table\ndiv\n  \"x\"\n"},
+    {"ParagraphInsideContentMovedOutOfATable", u"<p><table><e><p>", ""},
+    {"DefinitionInsideContentMovedOutOfATable", u"<dd><table><c><dd>", ""},
+    {"FormInATable", u"<table><form><tr><td>x</form>y", "table\n  form\n  tr\n    td\n      \"x\"\n      \"y\"\n"},
+    {"FormAroundRows", u"<table><form><tr><td>x</td></tr></form></table>", "table\n  form\n  tr\n    td\n      \"x\"\n"},
+    {"TableClosedByAStartTag", u"<ul><table><img><li>", "ul\n  table\n  img\n  li\n"},
+    {"FormattingDoesNotLeaveItsCell", u"<table><td><i></td><th>", "table\n  tr\n    td\n      i\n    th\n"},
+    {"LeadingLineFeed", u"&#10;<p>x", "\"\n\"\np\n  \"x\"\n"},
+    {"LeadingControlsAndBlanks", u"&#1;&#32; x", "\"\x01  x\"\n"},
+    {"LeadingByteOrderMark", u"&#xFEFF;x", "\"\xEF\xBB\xBFx\"\n"},
+    {"ScriptBodyLikeAComment", u"<script><!--<!--x--></script>", "script\"<!--x\"\n"},
+    {"CommentOpenedByOneDashBeforeGreater", u"<!-e>", "!\"e>\"\n"},
+    {"CommentOpenedByOneDashClosedAtOnce", u"<!-!>x", "!\n\"x\"\n"},
+    {"ValueNamingARawElement", u"<a<a b=c<style>x", "a\na b=c<style\n  \"x\"\n"},
+    {"ScriptTagCutByALessThan", u"<script<a> </script>", "script\n"},
+    {"TagNameOfNonAsciiAndSlash", u"<\u20AC/<r>", "\u20AC\n  r\n"},
+    {"BlockInARowOfANestedSection", u"<table><td><tfoot><tr><div>", "table\n  tr\n    td\n      tfoot\n        tr\n          div\n"},
+};
+
+// The tree with adjacent texts joined: writing cannot keep them apart.
+std::string JoinedDump(const THtNode* Root) {
+  std::string out;
+  const std::string dump = Dump(Root);
+  size_t at = 0;
+  bool lastWasText = false;
+  std::string lastIndent;
+  while (at < dump.size()) {
+    const size_t end = dump.find('\n', at);
+    std::string line = dump.substr(at, end - at);
+    at = end + 1;
+    const size_t indent = line.find_first_not_of(' ');
+    const bool text = indent != std::string::npos && line[indent] == '"';
+    if (text && lastWasText && line.substr(0, indent) == lastIndent) {
+      out.erase(out.size() - 2);  // the closing quote and line feed
+      out += line.substr(indent + 1) + "\n";
+      continue;
+    }
+    lastWasText = text;
+    lastIndent = line.substr(0, indent == std::string::npos ? 0 : indent);
+    out += line + "\n";
+  }
+  return out;
+}
+
+class WrittenTree : public ::testing::TestWithParam<TRoundTripCase> {};
+
+// Read, write, read and write again: the same tree and the same text, in both modes.
+TEST_P(WrittenTree, ReadsBackAsTheSameTree) {
+  const TRoundTripCase& c = GetParam();
+  for (const bool browser : {false, true}) {
+    SCOPED_TRACE(browser ? "browser mode" : "plain mode");
+    const auto first = ParseTree(c.Html, browser);
+    if (*c.Tree && !browser) {
+      EXPECT_EQ(Dump(first.get()), c.Tree);
+    }
+    const String written = first->GetInnerHTML();
+    const auto second = ParseTree(written, browser);
+    EXPECT_EQ(JoinedDump(second.get()), JoinedDump(first.get())) << U8(written);
+    EXPECT_EQ(U8(second->GetInnerHTML()), U8(written));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HtmlReading, WrittenTree, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return std::string(info.param.Label); });
+
+TEST(HtmlWriting, OnlyADocumentKeepsItsLeadingBlanksAsReferences) {
+  const auto root = ParseTree(u"<div>&#10;<p>x</p></div>&#10;");
+  EXPECT_EQ(U8(root->GetNode(0)->GetInnerHTML()), "\n<p>x</p>");
+  const auto text = ParseTree(u"&#10;x");
+  EXPECT_EQ(U8(text->GetInnerHTML()), "&#10;x");
+}
+
+}  // namespace
+}  // namespace vyk::testing

@@ -1,0 +1,30 @@
+// The predefined CJK CMaps, read on demand from the program's packed resources
+// ("C" + upper-case name) and cached for the life of the process.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vyk {
+
+class THtCMap;
+
+// Parent CMaps followed when a CMap names one (a vertical CMap names its horizontal one).
+inline constexpr int kMaxCMapParents = 4;
+// Codes a CMap may expand to while its CIDs are turned into Unicode values.
+inline constexpr uint64_t kMaxCMapExpandedCodes = uint64_t{1} << 20;
+// Widest Unicode value of a packed record, in bytes (UTF-16BE text).
+inline constexpr int kMaxCMapValueBytes = 16;
+
+// Fills Map from one packed CMap; the name of the parent CMap goes to Parent when it is
+// given. Raises platform::Exception on records of an unknown type or width.
+void ReadBinaryCMap(std::span<const uint8_t> Data, THtCMap& Map, std::string* Parent = nullptr);
+
+// The CMap of that name (any case) with its parent's records, or null when the program
+// holds none or its data is damaged. The map belongs to the cache.
+THtCMap* LoadCMapResource(std::u16string_view Name);
+void FreeCMapCache();
+
+}  // namespace vyk

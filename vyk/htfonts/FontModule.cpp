@@ -1,0 +1,36 @@
+#include "vyk/htfonts/FontModule.h"
+
+#include <memory>
+
+#include "vyk/htcanvas/Canvas.h"
+#include "vyk/htfonts/BinaryCMap.h"
+#include "vyk/htfonts/FontService.h"
+#include "vyk/htfonts/GlyphNames.h"
+#include "vyk/htfonts/OTFLayoutTables.h"
+#include "vyk/htfonts/PdfEncoding.h"
+#include "vyk/htfonts/UnicodeTables.h"
+
+namespace vyk {
+
+std::shared_mutex& FontTablesLock() {
+  static std::shared_mutex lock;
+  return lock;
+}
+
+void InitializeFonts() {
+  FontTablesLock();
+  BuildPdfEncodings();
+  LoadUnicodeTables();
+  THtCanvas::RegisterFontService(std::make_shared<THtFontService>());
+}
+
+void FinalizeFonts() {
+  if (THtCanvas::FontService() && dynamic_cast<THtFontService*>(THtCanvas::FontService().get()))
+    THtCanvas::RegisterFontService(nullptr);
+  FreeGlyphTables();
+  FreeFeatureNumbers();
+  FreePdfEncodings();
+  FreeCMapCache();
+}
+
+}  // namespace vyk

@@ -1,0 +1,67 @@
+#include "vyk/htfonts/PdfEncoding.h"
+
+#include <memory>
+
+#include "platform/rtl/String.h"
+#include "vyk/htcanvas/CMap.h"
+#include "vyk/htfonts/PdfEncodingTables.h"
+
+namespace vyk {
+
+namespace {
+
+std::unique_ptr<THtCMap> gStandard, gWinAnsi, gMacRoman, gPDFDoc, gSymbol;
+
+}  // namespace
+
+THtCMap* TPDFEncoding::StandardEncoding() { return gStandard.get(); }
+THtCMap* TPDFEncoding::WinAnsiEncoding() { return gWinAnsi.get(); }
+THtCMap* TPDFEncoding::MacRomanEncoding() { return gMacRoman.get(); }
+THtCMap* TPDFEncoding::PDFDocEncoding() { return gPDFDoc.get(); }
+THtCMap* TPDFEncoding::SymbolEncoding() { return gSymbol.get(); }
+
+// ISO 32000-1, Annex D.2 (Latin character set and encodings) and D.5 (Symbol).
+void BuildPdfEncodings() {
+  gStandard = std::make_unique<THtCMap>();
+  gWinAnsi = std::make_unique<THtCMap>();
+  gMacRoman = std::make_unique<THtCMap>();
+  gPDFDoc = std::make_unique<THtCMap>();
+  gSymbol = std::make_unique<THtCMap>();
+  for (const TPdfLatinGlyph& g : kPdfLatinGlyphs) {
+    const String name = platform::AsciiToString(g.Name);
+    auto add = [&](THtCMap& map, uint8_t code) {
+      if (code) map.AddRec(code, code, g.Unicode, {}, name);
+    };
+    add(*gStandard, g.Std);
+    add(*gWinAnsi, g.Win);
+    add(*gMacRoman, g.Mac);
+    add(*gPDFDoc, g.Pdf);
+  }
+  // Unlike filling every gap from 127 to 160 with bullets, codes 160 and 173 keep the
+  // space and hyphen the standard gives them in WinAnsiEncoding (Annex D.2, notes 5
+  // and 6); the remaining unused codes show as bullets.
+  gWinAnsi->AddRec(160, 160, 0x0020, {}, u"space");
+  gWinAnsi->AddRec(173, 173, 0x002D, {}, u"hyphen");
+  gStandard->Sort();
+  gMacRoman->Sort();
+  gPDFDoc->Sort();
+  gWinAnsi->Sort();
+  for (uint32_t code = 127; code <= 160; ++code)
+    if (!gWinAnsi->Find(code)) {
+      gWinAnsi->AddRec(code, code, 0x2022, {}, u"bullet");
+      gWinAnsi->Sort();
+    }
+  for (const TPdfSymbolGlyph& g : kPdfSymbolGlyphs)
+    gSymbol->AddRec(g.Code, g.Code, g.Unicode, {}, platform::AsciiToString(g.Name));
+  gSymbol->Sort();
+}
+
+void FreePdfEncodings() {
+  gStandard.reset();
+  gWinAnsi.reset();
+  gMacRoman.reset();
+  gPDFDoc.reset();
+  gSymbol.reset();
+}
+
+}  // namespace vyk

@@ -1,0 +1,269 @@
+#include "vyk/htmlcss/CSSDeclarations.h"
+
+#include "vyk/htmlcss/ApplyProcs.h"
+#include "vyk/htmlcss/CSSCalc.h"
+#include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSProperties.h"
+#include "vyk/htmlcss/CSSSection.h"
+#include "vyk/htmlcss/CSSSyntax.h"
+#include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/InitialValues.h"
+#include "vyk/htmlcss/KeywordValues.h"
+#include "vyk/htmlcss/PropertyRegistry.h"
+#include "vyk/htmlpars/Colors.h"
+#include "vyk/htquotes/HtQuoteData.h"
+#include "vyk/htutils/StringUtils.h"
+
+namespace vyk {
+
+namespace {
+
+// The properties whose values the general procedure applies; every other one that got
+// it keeps no procedure and is read on demand.
+constexpr TCSSproperties kGeneralApplyProps = {
+    cspPosition,         cspTransition,           cspTextDecorationLine,     cspTextDecoration,
+    cspFontStyle,        cspBackgroundColor,      cspBackgroundImage,        cspBackgroundPositionX,
+    cspbackgroundPositionY, cspBackgroundPosition, cspBackgroundAttachment,  cspBackgroundSize,
+    cspVisibility,       cspZIndex,               cspDirection,              cspWordWrap,
+    cspWordBreak,        cspClipPath,             cspDominantBaseline,       cspFill,
+    cspFillRule,         cspStroke,               cspStrokeWidth,            cspStopColor,
+    cspStopOpacity,      cspStrokeDasharray,      cspStrokeDashoffset,       cspStrokeLinejoin,
+    cspStrokeLinecap,    cspShapeRendering,       cspTextAnchor,             cspZoom,
+    cspHyphens,          cspAnimation,            cspAnimationName,          cspAnimationDuration,
+    cspAnimationTimingFunction, cspClear,         cspCounterReset,           cspCounterIncrement,
+    cspTransitionDuration, cspMarkerStart,        cspMarkerEnd};
+
+// Shorthands for which "unset" among other tokens drops the declaration.
+constexpr std::u16string_view kMixedUnsetNames =
+    u"|border-radius|background-position|background|text-decoration|margin-block|margin-inline|padding-block|"
+    u"padding-inline|border-block-width|border-inline-width|border-block-style|border-inline-style|"
+    u"border-block-color|border-inline-color|border-block|border-inline|";
+
+bool IsIdent(const TCSSToken& T, std::u16string_view LowerKeyword) {
+  return T.CType == ctIdent && CSSKeywordIs(T.Name, LowerKeyword);
+}
+
+bool IsExactIdent(const TCSSToken& T, std::u16string_view Keyword) { return T.CType == ctIdent && T.Name == Keyword; }
+
+bool HasVarFunction(const TCSSTokens& Tokens) {
+  for (const TCSSToken& t : Tokens)
+    if (t.CType == ctFunction && t.Name == u"var") return true;
+  return false;
+}
+
+bool InNameList(std::u16string_view List, std::u16string_view Name) {
+  String key;
+  key.reserve(Name.size() + 2);
+  key += u'|';
+  key += Name;
+  key += u'|';
+  return List.find(key) != std::u16string_view::npos;
+}
+
+void Bind(TCSSValue& V) {
+  V.Prop = FindPropRec(V.Name);
+  if (!V.Prop) V.Prop = FindPropRec(u"unknown");
+}
+
+// The line bits of text-decoration, as the font style set numbers them (4 underline,
+// 8 strike-out), from the first token's text as written.
+uint32_t DecorationBits(std::u16string_view Text) {
+  if (Text == u"underline") return 4;
+  if (Text == u"line-through") return 8;
+  if (Text == u"underline line-through" || Text == u"line-through underline ") return 12;
+  return 0;
+}
+
+// font-family: an entry that is one CSS-wide keyword drops the whole list.
+bool FamilyListHasWideKeyword(const TCSSTokens& Tokens) {
+  size_t start = 0;
+  for (size_t i = 0; i <= Tokens.size(); ++i) {
+    if (i < Tokens.size() && Tokens[i].CType != ctComma) continue;
+    if (i - start == 1 && Tokens[start].CType == ctIdent && IsCSSWideKeyword(Tokens[start].Name)) return true;
+    start = i + 1;
+  }
+  return false;
+}
+
+bool IsMathStart(const TCSSToken& T) {
+  return T.CType == ctFunction &&
+         (T.Name == u"calc" || T.Name == u"clamp" || T.Name == u"min" || T.Name == u"max");
+}
+
+// The length rules; true to accept.
+bool PrepareLength(TCSSValue& V, TCSSSection* Owner) {
+  const TCSSProperty id = V.Prop->ID;
+  if (HasUnknownUnit(&V.Tokens)) return false;
+  const TCSSToken& first = V.Tokens[0];
+  if (first.CType == ctString || first.CType == ctHash) return false;
+  if (id == cspFontSize && HasTopLevelComma(V.Tokens)) return false;
+
+  TCSSTokenSequence ts;
+  if (IsMathStart(first) && Owner) {
+    // The section keeps the tokens the measure's calc reference points into, so that
+    // copies of the value record stay valid.
+    auto* calc = new TCSSCalcValueObject();
+    calc->Tokens = V.Tokens;
+    if (!Owner->FCalcValues) Owner->FCalcValues = std::make_unique<THtObjectList>(true);
+    Owner->FCalcValues->Add(calc);
+    ts.Init(&calc->Tokens);
+  } else {
+    ts.Init(&V.Tokens);
+  }
+  V.Measure.Decode(ts);
+
+  // A second length after "/": the decoder does not move, so this is a leading "/".
+  if (!ts.Eof && ts.T->Name == u"/") {
+    ts.Next();
+    if (ts.Eof && (id == cspLineHeight || id == cspFontSize)) return false;
+    V.Measure2.Decode(ts);
+  } else {
+    V.Measure2.Flags = {mfInitial};
+  }
+
+  if (id == cspLineHeight && (ts.Eof || (ts.T->CType != ctPercentage && ts.T->CType != ctDimension)))
+    V.Measure.FMUnit = muNone;  // a multiplier of the font size
+
+  if (id == cspFontSize) {
+    if (first.CType == ctIdent && FontSizeKeywordMeasure(first.Name, V.Measure)) return true;
+    if (FontSizeIdentDrop(V.Tokens)) return false;
+  }
+
+  if (IsPhysicalSizeProperty(id)) {
+    const int32_t keyword = SizeKeyword(id, V.Tokens, V.Measure);
+    if (keyword == 1) return false;
+    if (keyword == 2) return true;
+  }
+  if (IsLogicalSizeProperty(id) && IsBadSizeKeyword(V.Tokens)) return false;
+  if (IsBorderWidthProperty(id) && first.CType == ctIdent) BorderWidthKeyword(first.Name, V.Measure);
+  return true;
+}
+
+}  // namespace
+
+bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
+  // 1 to 2: the name, and the empty declaration.
+  V.Name = V.NameToken.Name;
+  for (char16_t& c : V.Name) c = CSSLower(c);
+  V.Apply = nullptr;
+  if (V.Name.empty() || V.Tokens.empty()) return true;
+
+  // 3 to 7: the CSS-wide keywords.
+  ResolveInitialUnset(V);
+  const size_t count = V.Tokens.size();
+  if (count >= 2 && !HasVarFunction(V.Tokens)) {
+    bool initial = false, unset = false;
+    for (const TCSSToken& t : V.Tokens) {
+      initial = initial || IsIdent(t, u"initial");
+      unset = unset || IsIdent(t, u"unset");
+    }
+    if ((initial && HasInitialValue(V.Name)) || (unset && InNameList(kMixedUnsetNames, V.Name))) {
+      Bind(V);
+      return false;
+    }
+  }
+  V.IsRevert = false;
+  if (count == 1 && IsIdent(V.Tokens[0], u"revert")) {
+    V.IsRevert = true;
+    V.IsInherit = false;
+    V.Prefixed = HtStartsWith(V.Name, u"-");
+    Bind(V);
+    return true;
+  }
+  if (V.Name == u"all" && count == 1 && IsIdent(V.Tokens[0], u"unset")) {
+    V.IsInherit = false;
+    Bind(V);
+    return true;
+  }
+
+  // 8 to 10: hash colours, var(), the dedicated procedures.
+  V.Apply = ApplyGeneral;
+  V.HasVar = false;
+  for (TCSSToken& t : V.Tokens) {
+    if (t.CType == ctHash && t.Color == 0) {
+      const uint32_t color = HtParseColor(u"#" + t.Name);
+      if (color != 1) t.Color = color;
+    } else if (t.CType == ctFunction && t.Name == u"var") {
+      V.HasVar = true;
+    }
+  }
+  if (V.Name == u"background") V.Apply = ApplyBackground;
+  else if (V.Name == u"display") V.Apply = ApplyDisplay;
+  else if (V.Name == u"font-weight") V.Apply = ApplyFontWeight;
+  else if (V.Name == u"white-space") V.Apply = ApplyWhiteSpace;
+  else if (V.Name == u"text-decoration" || V.Name == u"text-decoration-line")
+    V.Tokens[0].Color = DecorationBits(V.Tokens[0].Name);
+  V.Prefixed = HtStartsWith(V.Name, u"-");
+
+  // 11 to 13: font-family lists, inherit, stray wide keywords.
+  if (V.Name == u"font-family") {
+    if (count == 1 && IsIdent(V.Tokens[0], u"unset")) V.Tokens[0].Name = u"inherit";
+    else if (count >= 2 && FamilyListHasWideKeyword(V.Tokens)) return false;
+  }
+  V.IsInherit = IsExactIdent(V.Tokens[0], u"inherit");
+  if (!V.IsInherit && (IsExactIdent(V.Tokens[0], u"revert") || IsExactIdent(V.Tokens[0], u"revert-layer") ||
+                       IsExactIdent(V.Tokens[0], u"unset")))
+    return false;
+
+  // 14 to 18: the record, the process-wide flags, the properties that lose their prefix.
+  Bind(V);
+  const TCSSProperty id = V.Prop->ID;
+  if (id >= cspInsetBlock && id <= cspInsetInlineEnd) LogicalInsetsUsed = true;
+  if (IsLogicalBoxProperty(id)) LogicalBoxPropsUsed = true;
+  if (IsLogicalSizeProperty(id)) LogicalSizesUsed = true;
+  if (id == cspVykLineClamp || id == cspVykBoxOrient) {
+    V.Prefixed = false;
+    if (id == cspVykLineClamp && !V.IsInherit && !V.HasVar && !IsNoneOrPositiveInteger(V.Tokens)) return false;
+  }
+  if (id == cspVykBgClip || id == cspVykTextFill) {
+    V.Prefixed = false;
+    if (id == cspVykBgClip && IsIdent(V.Tokens[0], u"text")) BackgroundClipTextUsed = true;
+  }
+  if (V.Apply == ApplyGeneral && !kGeneralApplyProps.Contains(id)) V.Apply = nullptr;
+
+  // 19 to 21: decode once.
+  if (V.IsInherit) {
+    V.Tokens[0].Color = CSSCachedInherit;
+    return true;
+  }
+  if (V.HasVar) return true;  // decoded after substitution
+  switch (V.Prop->PropType) {
+    case cptLength:
+      return PrepareLength(V, Owner);
+    case cptNumber:
+      if (id == cspOpacity || id == cspFillOpacity || id == cspStrokeOpacity || id == cspStopOpacity)
+        return NormalizeAlphaValue(V.Tokens);
+      return true;
+    case cptColor: {
+      TCSSTokenSequence ts;
+      ts.Init(&V.Tokens);
+      return ts.ReadColor(V.Tokens[0].Color);
+    }
+    case cptString:
+      return id != cspQuotes || IsValidQuotesValue(V.Tokens);
+    case cptEnum: {
+      TCSSToken& first = V.Tokens[0];
+      if (!V.Prop->EnumType) {
+        first.Color = 0;
+        return true;
+      }
+      int32_t ordinal = -1;
+      if (CSSKeywordToEnum(*V.Prop, first.Name, ordinal)) {
+        first.Color = static_cast<uint32_t>(ordinal);
+        return true;
+      }
+      if (id == cspDisplay &&
+          (CSSKeywordIs(first.Name, u"table-header-group") || CSSKeywordIs(first.Name, u"table-footer-group"))) {
+        first.Color = CSSCachedTableGroup;
+        return true;
+      }
+      first.Color = CSSCachedUnknownKeyword;
+      return id == cspFontWeight;  // numeric weights are read when applied
+    }
+    case cptComplex:
+      return true;
+  }
+  return true;
+}
+
+}  // namespace vyk

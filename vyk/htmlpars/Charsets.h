@@ -1,0 +1,64 @@
+// Charset labels of the web and decoding by them: the WHATWG label table, the charset
+// of a content-type value, the prescan of a document's first bytes for a meta charset,
+// and decoding by code page through ICU.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/String.h"
+
+namespace vyk {
+
+using platform::String;
+
+struct THtCharsetEncoding {
+  std::u16string_view Name;
+  // The Windows code page; 0 for an encoding that has none ("replacement").
+  uint32_t CodePage;
+  // The ICU converter that decodes it; empty when none.
+  const char* IcuName;
+};
+
+struct THtCharsetLabel {
+  std::u16string_view Label;
+  uint16_t Encoding;  // index into HtCharsetEncodings
+};
+
+// Generated from the standard's table (scripts/generate/charset_labels.py).
+extern const THtCharsetEncoding HtCharsetEncodings[];
+extern const THtCharsetLabel HtCharsetLabels[];
+extern const size_t HtCharsetEncodingCount;
+extern const size_t HtCharsetLabelCount;
+
+// The encoding a label names, after trimming ASCII whitespace and folding ASCII case;
+// null when it names none.
+const THtCharsetEncoding* HtEncodingForLabel(std::u16string_view Label);
+// The encoding a meta element declares, as HTML takes it: a document read as bytes
+// that says UTF-16 is UTF-8, and x-user-defined is windows-1252. Null when none.
+const THtCharsetEncoding* HtMetaEncoding(std::u16string_view Label);
+// The charset a content-type value gives ("text/html; charset=koi8-r" gives
+// "koi8-r"); empty when it has none.
+std::u16string_view HtCharsetFromContentType(std::u16string_view Value);
+// The label of the charset a meta element in the bytes declares, found as HTML's
+// prescan finds it: only in a meta element's charset attribute or in the content
+// attribute of a meta element with http-equiv="Content-Type"; comments and other
+// tags are stepped over. The meta element must start within Reach bytes; its
+// attributes are read to the end of the buffer. Empty when none.
+std::string HtPrescanMetaCharset(const uint8_t* Bytes, size_t Count, size_t Reach);
+
+// Bytes decoded in the encoding of a code page through ICU; false when no converter
+// is known for it.
+bool HtDecodeCodePage(uint32_t CodePage, std::string_view Bytes, String& Text);
+bool HtCanDecodeCodePage(uint32_t CodePage);
+
+// The bytes of an HTML file decoded once, by what they say of themselves: a byte order
+// mark (or UTF-16 without one), else a meta charset the prescan finds in them, else
+// UTF-8 when they read as UTF-8, else the ANSI code page. A meta that says UTF-8 is
+// believed only when the bytes read as UTF-8. Text decoded so is parsed with meta
+// charsets ignored.
+String HtDecodeHtmlBytes(std::string_view Bytes);
+
+}  // namespace vyk
