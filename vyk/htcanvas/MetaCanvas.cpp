@@ -7,6 +7,8 @@
 #include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htcanvas/CanvasMath.h"
+#include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/MetaImageRecords.h"
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/PagedExporter.h"
 #include "vyk/htutils/StringUtils.h"
@@ -43,8 +45,17 @@ THtPageMeta::THtPageMeta(float AWidthMM, float AHeightMM, int32_t ANumber, int32
 
 THtPageMeta::~THtPageMeta() = default;
 
-// IMAGE SEAM: a picture that plays the page needs the image classes; none until then.
-THtImage* THtPageMeta::AsImage(int32_t, int32_t) { return nullptr; }
+THtImage* THtPageMeta::AsImage(int32_t, int32_t DPI) {
+  if (DPI == 0) DPI = 96;
+  auto* image = new THtImage();
+  image->Width = HtPagePixels(WidthMM, DPI);
+  image->Height = HtPagePixels(HeightMM, DPI);
+  image->Loaded = true;
+  image->Recording = Meta.get();
+  image->RecordingShared = true;
+  image->IsVector = true;
+  return image;
+}
 
 THtBytes THtPageMeta::AsMetaFileBytes() { return {}; }
 
@@ -194,6 +205,20 @@ void THtMetaCanvas::DrawStringEx(const String& s, const TRectF& R, THtFont* Font
 
 void THtMetaCanvas::DrawLink(const TRectF& R, const String& Href, bool IsAnchor) {
   AddRec(new THtMetaLinkRec(R, Href, IsAnchor));
+}
+
+void THtMetaCanvas::DrawShadow(THtPath* Path, const THtShadowProps& Props) {
+  AddRec(new THtMetaShadowRec(Path, Props));
+}
+
+void THtMetaCanvas::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
+  const TRectF source{0, 0, Image ? static_cast<float>(Image->Width) : 0, Image ? static_cast<float>(Image->Height) : 0};
+  AddRec(new THtMetaImageRec(Image, source, R, Opacity));
+}
+
+void THtMetaCanvas::FillImage(const TRectF& R, THtImage* Image, float OriginDeltaX, float OriginDeltaY,
+                              TElementBackground* Background, float Opacity, float Radius) {
+  AddRec(new THtMetaFillImageRec(R, Image, OriginDeltaX, OriginDeltaY, Background, Opacity, Radius));
 }
 
 void THtMetaCanvas::MatrixTransform(const THtMatrixData& M, bool Add) {

@@ -109,6 +109,11 @@ class THtMetaCanvas : public THtCanvas {
                     std::span<const float> ASpacing, THtBrush* AFill, THtPen* AStroke, int32_t AFirstChar,
                     int32_t ALength) override;
   void DrawLink(const TRectF& R, const String& Href, bool IsAnchor) override;
+  void DrawShadow(THtPath* Path, const THtShadowProps& Props) override;
+  // The image is borrowed by the record, not copied.
+  void DrawImage(THtImage* Image, const TRectF& R, float Opacity) override;
+  void FillImage(const TRectF& R, THtImage* Image, float OriginDeltaX, float OriginDeltaY,
+                 TElementBackground* Background, float Opacity, float Radius) override;
   // Records M (whether it adds or replaces), then applies it.
   void MatrixTransform(const THtMatrixData& M, bool Add) override;
   void BeginPaging(float APageWidthMM, float APageHeightMM, int32_t ADPI, TCSSOrientation AOrientation) override;

@@ -29,6 +29,10 @@ void THtMetaList::Play(THtCanvas* ACanvas, float AOpacity) {
   }
 }
 
+void HtPlayMetaRecording(THtCanvas* Canvas, TObject* Recording, float Opacity) {
+  if (auto* list = dynamic_cast<THtMetaList*>(Recording)) list->Play(Canvas, Opacity);
+}
+
 void THtMetaList::Unify() {
   for (int32_t i = 0; i < Count(); ++i) GetRec(i)->Unify();
 }

@@ -34,13 +34,12 @@ class THtMetaCanvasRec : public TObject {
   virtual void SavetoStream(THtPageStreamWriter& ST);
 };
 
-class THtMetaList {
+// An object, so that a picture can hold one as its recording.
+class THtMetaList : public TObject {
  public:
   // With AOwnsObjects the records are freed with the list.
   explicit THtMetaList(bool AOwnsObjects);
-  ~THtMetaList();
-  THtMetaList(const THtMetaList&) = delete;
-  THtMetaList& operator=(const THtMetaList&) = delete;
+  ~THtMetaList() override;
 
   THtMetaCanvasRec* Add(THtMetaCanvasRec* ARec);
   int32_t Count() const { return FRecs.Count(); }
@@ -69,5 +68,9 @@ class THtMetaList {
   THtMetaRecDrawEvent FOnDrawRec;
   THtObjectList FRecs;
 };
+
+// Plays a picture's recording when it is a page list; the canvas's image drawing calls
+// it for vector pictures.
+void HtPlayMetaRecording(THtCanvas* Canvas, TObject* Recording, float Opacity);
 
 }  // namespace vyk

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vyk/htcanvas/CanvasModule.h"
+#include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/Hyphenation.h"
 #include "vyk/htcanvas/KernGap.h"
@@ -18,6 +19,8 @@ TEST(TCanvasModule, StartsOnceAndShutsDownInOrder) {
   KernGap(&tests::TTestCanvas::ClassInfo, &font, u'A', u'V', 1, u"");
   ASSERT_GT(KernGapCacheCount(), 0);
   THtLanguage* ru = THtLanguage::GetLanguage(u"ru");
+  // The font module registered its service at start-up; the tests that follow need it.
+  const auto service = THtCanvas::FontService();
   InitializeCanvas();  // counted: the shut-down after it frees nothing
   FinalizeCanvas();
   EXPECT_GT(KernGapCacheCount(), 0);
@@ -27,6 +30,7 @@ TEST(TCanvasModule, StartsOnceAndShutsDownInOrder) {
   EXPECT_EQ(KernGapCacheCount(), 0);
   EXPECT_EQ(HtDefaultTextStyle().Opacity, 1);
   InitializeCanvas();
+  THtCanvas::RegisterFontService(service);
   EXPECT_EQ(KernGapCacheCount(), 0);
   EXPECT_TRUE(THtLanguage::GetLanguage(u"ru")->Name == u"ru");
 }

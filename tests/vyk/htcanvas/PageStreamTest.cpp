@@ -359,7 +359,7 @@ TEST_F(PageStream, WriteReadWriteGivesTheSameBytes) {
             "ellipse 5 5 10 10 pen #ff00ff00 w1.5\n"
             "rect 0 0 10 10 fill #ffff0000\n"
             "rect 0 0 10 10 stroke pen #ff000000 w2 dashes [3 1]\n"
-            "image (0,0,2,2) (10,10,20,20) opacity 1 5 bytes\n"
+            "image (0,0,2,2) (10,10,20,20) opacity 1 image 5 bytes\n"
             "restore\n");
 }
 
