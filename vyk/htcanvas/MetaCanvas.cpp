@@ -32,6 +32,17 @@ String SubText(const String& s, int32_t AFirstChar, int32_t ALength) {
   return s.substr(start, static_cast<size_t>(ALength));
 }
 
+// The last record is exactly a TRec (not a subclass) with the same text, the same font
+// object and nearly the same box: the call repeats it.
+template <class TRec>
+bool RepeatsLast(const THtMetaList* List, const String& Text, const THtFont* Font, const TRectF& R) {
+  if (!List || List->Count() == 0) return false;
+  const THtMetaCanvasRec* last = List->GetRec(List->Count() - 1);
+  if (typeid(*last) != typeid(TRec)) return false;
+  const auto* prev = static_cast<const TRec*>(last);
+  return prev->Font == Font && prev->Text == Text && SameBox(prev->R, R);
+}
+
 }  // namespace
 
 // --- pages ---
@@ -61,11 +72,7 @@ THtBytes THtPageMeta::AsMetaFileBytes() { return {}; }
 
 // --- class-level operations ---
 
-THtCanvasClass THtMetaCanvasClassInfo::RefCanvas() const {
-  THtCanvasClass c = HtRefCanvasClass ? HtRefCanvasClass : HtDefaultCanvasClass;
-  if (!c || c->InheritsFrom(&THtMetaCanvas::ClassInfo)) return &THtCanvas::ClassInfo;
-  return c;
-}
+THtCanvasClass THtMetaCanvasClassInfo::RefCanvas() const { return HtReferenceCanvasClass(&THtMetaCanvas::ClassInfo); }
 
 THtPageClass THtMetaCanvasClassInfo::PageClass() const { return &THtPageMeta::ClassInfo; }
 
@@ -175,14 +182,7 @@ void THtMetaCanvas::DrawString(const String& s, const TRectF& R, THtFont* Font, 
   if (ALength <= 0) return;
   if (TextStyle.Opacity == 0 || (TextStyle.Color >> 24) == 0) return;
   const String text = SubText(s, AFirstChar, ALength);
-  // The same text, font and box as the record before: the call repeats it.
-  if (FList && FList->Count() > 0) {
-    THtMetaCanvasRec* last = FList->GetRec(FList->Count() - 1);
-    if (typeid(*last) == typeid(THtMetaTextRec)) {
-      auto* prev = static_cast<THtMetaTextRec*>(last);
-      if (prev->Font == Font && prev->Text == text && SameBox(prev->R, R)) return;
-    }
-  }
+  if (RepeatsLast<THtMetaTextRec>(FList, text, Font, R)) return;
   AddRec(new THtMetaTextRec(text, R, Font, TextStyle));
 }
 
@@ -193,13 +193,7 @@ void THtMetaCanvas::DrawStringEx(const String& s, const TRectF& R, THtFont* Font
   if (ALength <= 0) return;
   if (TextStyle.Opacity == 0) return;
   const String text = SubText(s, AFirstChar, ALength);
-  if (FList && FList->Count() > 0) {
-    THtMetaCanvasRec* last = FList->GetRec(FList->Count() - 1);
-    if (typeid(*last) == typeid(THtMetaTextExRec)) {
-      auto* prev = static_cast<THtMetaTextExRec*>(last);
-      if (prev->Font == Font && prev->Text == text && SameBox(prev->R, R)) return;
-    }
-  }
+  if (RepeatsLast<THtMetaTextExRec>(FList, text, Font, R)) return;
   AddRec(new THtMetaTextExRec(text, R, Font, TextStyle, ASpacing, AFill, AStroke));
 }
 

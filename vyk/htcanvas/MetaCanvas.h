@@ -12,6 +12,7 @@
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/Page.h"
+#include "vyk/htcanvas/RefCanvasClass.h"
 
 namespace vyk {
 
@@ -37,38 +38,16 @@ class THtPageMeta : public THtPage {
 
 // The class-level operations: the reference canvas class's answers, except the page
 // class and the flags.
-class THtMetaCanvasClassInfo : public THtCanvasClassInfo {
+class THtMetaCanvasClassInfo : public THtRefCanvasClassInfo {
  public:
-  using THtCanvasClassInfo::THtCanvasClassInfo;
+  using THtRefCanvasClassInfo::THtRefCanvasClassInfo;
 
   // HtRefCanvasClass when set, else HtDefaultCanvasClass, else the base canvas; never
   // a recording canvas class, which would ask itself. Looked up on every call.
-  virtual THtCanvasClass RefCanvas() const;
-
-  THtBrushClass BrushClass() const override { return RefCanvas()->BrushClass(); }
-  THtPenClass PenClass() const override { return RefCanvas()->PenClass(); }
-  THtFontClass FontClass() const override { return RefCanvas()->FontClass(); }
-  THtImageClass ImageClass() const override { return RefCanvas()->ImageClass(); }
-  THtPathClass PathClass() const override { return RefCanvas()->PathClass(); }
+  THtCanvasClass RefCanvas() const override;
   THtPageClass PageClass() const override;
-  THtBitmapClass BitmapClass() const override { return RefCanvas()->BitmapClass(); }
-  THtFontCollection* SharedFontCollection() const override { return RefCanvas()->SharedFontCollection(); }
-  THtFontCollection* CreateFontCollection() const override { return RefCanvas()->CreateFontCollection(); }
   // The reference class's flags without hcfNeedBuffer and hcfSupportsTextLayouts.
   THtCanvasFlags GetFlags() const override;
-  void GetFonts(TFastStringList& List) const override { RefCanvas()->GetFonts(List); }
-  bool HasFont(std::u16string_view FontName) const override { return RefCanvas()->HasFont(FontName); }
-  THtBytes ImageListItemtoBytes(TObject* ImageList, int32_t Index) const override {
-    return RefCanvas()->ImageListItemtoBytes(ImageList, Index);
-  }
-  float MeasureString(const String& s, THtFont* Font, const THtTextStyle& TextStyle, float Scale, int32_t AFirstChar,
-                      int32_t ALength) const override {
-    return RefCanvas()->MeasureString(s, Font, TextStyle, Scale, AFirstChar, ALength);
-  }
-  bool PointInPath(float X, float Y, THtPath* Path) const override { return RefCanvas()->PointInPath(X, Y, Path); }
-  bool PointOnPath(float X, float Y, THtPath* Path, float w) const override {
-    return RefCanvas()->PointOnPath(X, Y, Path, w);
-  }
 };
 
 // How an export ended.

@@ -85,11 +85,7 @@ String AttributeValue(const TFastStringList& List, int32_t Index) {
 
 // --- class-level operations ---
 
-THtCanvasClass THtSVGCanvasClassInfo::RefCanvas() const {
-  THtCanvasClass c = HtRefCanvasClass ? HtRefCanvasClass : HtDefaultCanvasClass;
-  if (!c || c->InheritsFrom(&THtSVGCanvas::ClassInfo)) return &THtCanvas::ClassInfo;
-  return c;
-}
+THtCanvasClass THtSVGCanvasClassInfo::RefCanvas() const { return HtReferenceCanvasClass(&THtSVGCanvas::ClassInfo); }
 
 THtPageClass THtSVGCanvasClassInfo::PageClass() const { return &THtPageSVG::ClassInfo; }
 

@@ -26,11 +26,7 @@ using namespace vyk;
 // Measures and makes its objects like the test canvas.
 class MetaCanvasFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FSavedRef = HtRefCanvasClass;
-    HtRefCanvasClass = &TTestCanvas::ClassInfo;
-  }
-  void TearDown() override { HtRefCanvasClass = FSavedRef; }
+  TRefCanvasScope Ref{&TTestCanvas::ClassInfo};
 
   THtTextStyle Black() const {
     THtTextStyle style;
@@ -39,9 +35,6 @@ class MetaCanvasFixture : public ::testing::Test {
   }
 
   THtFontCollection Fonts{&TTestCanvas::ClassInfo, false};
-
- private:
-  THtCanvasClass FSavedRef = nullptr;
 };
 
 using MetaCanvas = MetaCanvasFixture;

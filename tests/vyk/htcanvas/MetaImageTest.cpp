@@ -289,14 +289,7 @@ TEST(MetaImage, ShadowsKeepTheirPathTextAndAreNotStored) {
 
 class MetaImageCanvas : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FSavedRef = HtRefCanvasClass;
-    HtRefCanvasClass = &TImageCanvas::ClassInfo;
-  }
-  void TearDown() override { HtRefCanvasClass = FSavedRef; }
-
- private:
-  THtCanvasClass FSavedRef = nullptr;
+  TRefCanvasScope Ref{&TImageCanvas::ClassInfo};
 };
 
 TEST_F(MetaImageCanvas, PictureAndShadowSlotsRecord) {

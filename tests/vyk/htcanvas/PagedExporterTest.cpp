@@ -13,7 +13,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvas/MetaDump.h"
-#include "tests/vyk/htcanvas/TestCanvas.h"
+#include "tests/vyk/htcanvas/ReplayCanvases.h"
 #include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvas/MetaRecords.h"
 
@@ -66,13 +66,10 @@ class PagedExport : public ::testing::Test {
   void SetUp() override {
     FreePagedExporters();
     TLogExporter::Log.clear();
-    FSavedRef = HtRefCanvasClass;
-    HtRefCanvasClass = &TTestCanvas::ClassInfo;
   }
   void TearDown() override {
     FreePagedExporters();
     PagedExportBudgetMS = 0;
-    HtRefCanvasClass = FSavedRef;
   }
 
   // Count portrait A4 pages at 96 dpi (794 x 1123), each holding a line whose start
@@ -85,8 +82,7 @@ class PagedExport : public ::testing::Test {
     }
   }
 
- private:
-  THtCanvasClass FSavedRef = nullptr;
+  TRefCanvasScope Ref{&TTestCanvas::ClassInfo};
 };
 
 TEST_F(PagedExport, LastRegistrationUnderANameWins) {

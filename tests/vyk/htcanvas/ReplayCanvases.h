@@ -57,6 +57,20 @@ class TForeignCanvas : public TTestCanvas {
                     int32_t ALength) override;
 };
 
+// Makes AClass the reference canvas class while it lives, then puts the old one back.
+class TRefCanvasScope {
+ public:
+  explicit TRefCanvasScope(vyk::THtCanvasClass AClass) : FSaved(vyk::HtRefCanvasClass) {
+    vyk::HtRefCanvasClass = AClass;
+  }
+  ~TRefCanvasScope() { vyk::HtRefCanvasClass = FSaved; }
+  TRefCanvasScope(const TRefCanvasScope&) = delete;
+  TRefCanvasScope& operator=(const TRefCanvasScope&) = delete;
+
+ private:
+  vyk::THtCanvasClass FSaved;
+};
+
 // A scene covering (0, 0, 200, 200) at scale 1.
 vyk::THtCanvasScene ReplayScene();
 
