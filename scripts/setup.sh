@@ -44,6 +44,8 @@ packages=(
   ghostscript icc-profiles-free mupdf-tools
   # an outside WMF reader (wmf2gd) that checks the PDF pack's WMF pages
   libwmf-bin
+  # the page-image benchmark: real PDF manuals it renders, and GNU time for the peers' peak memory
+  fontconfig shared-mime-info zlib1g-dev libtasn1-doc bzip2-doc time
 )
 
 missing=()

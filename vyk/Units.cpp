@@ -4,6 +4,8 @@
 
 #include "vyk/htcanvas/CanvasModule.h"
 #include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htcanvasGDIP/CanvasGPModule.h"
+#include "vyk/htdirect2d.h"
 #include "vyk/htfonts/FontModule.h"
 #include "vyk/htgif/GIFExtensions.h"
 #include "vyk/htmlcss/CSSModule.h"
@@ -25,6 +27,9 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::Css, "htmlcss", InitializeCSS, FinalizeCSS},
     // The GIF codec sets itself up on first use; its extension registries go at shut-down.
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htgif", nullptr, FinalizeHtGif},
+    platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htdirect2d", InitializeDirect2D, FinalizeDirect2D},
+    platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htcanvasGDIP", InitializeCanvasGDIP,
+                          FinalizeCanvasGDIP},
     platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},
 };
 

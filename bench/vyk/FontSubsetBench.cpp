@@ -3,8 +3,9 @@
 //   Ours: reads the whole font (layout tables kept as bytes), marks the glyphs the text
 //   maps to (with glyph 0 and the components of composites), drops every other outline
 //   and writes an sfnt with glyph ids unchanged; every other table is written whole, as
-//   the PDF writer embeds it. CFF outlines (the URW fonts) are written whole: only glyf
-//   outlines are pruned.
+//   the PDF writer embeds it. Fonts with CFF outlines (the URW fonts) become TrueType as
+//   they load (every charstring run and turned into quadratic glyf outlines, which is
+//   most of their time); the CFF program is then dropped and the glyf outlines pruned.
 //   HarfBuzz: hb_subset_or_fail with its default flags (glyphs renumbered, every table
 //   it knows subset, hinting kept) and the output blob made.
 // Both report the output size (out_bytes) beside the input size (in_bytes).
@@ -20,6 +21,7 @@
 
 #include "bench/vyk/LibraryStartup.h"
 #include "platform/rtl/BinaryStream.h"
+#include "vyk/htfonts/OTFByteOrder.h"
 #include "vyk/htfonts/OTFCMAPTable.h"
 #include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/OTFGlyphTable.h"
@@ -67,6 +69,7 @@ size_t SubsetOurs(const std::vector<uint8_t>& Bytes) {
   vyk::TOTFFont font;
   font.RawLayoutTables = true;
   font.LoadFromBytes(Bytes);
+  if (font.glyf) font.DeleteTable(vyk::OTFTag("CFF "));
   if (font.glyf && font.cmap) {
     auto& glyphs = font.glyf->Glyphs;
     glyphs[0].Used = true;

@@ -1,11 +1,13 @@
 // Hot paths of the markup core beside the standard library doing the same work:
 // text builders against std::u16string appends, the dictionaries against
-// std::unordered_map, and the string parser's number readers against std::from_chars.
+// std::unordered_map (keyed by string views of the stored names, looked up by equal
+// copies on both sides), and the string parser's number readers against std::from_chars.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -160,15 +162,26 @@ std::vector<Named*> MakeNames(int n) {
   return names;
 }
 
+// Lookups and deletes on both sides go by equal copies of the names, not by the
+// stored strings themselves, as a caller holding its own text would.
+std::vector<std::u16string> NameCopies(const std::vector<Named*>& names) {
+  std::vector<std::u16string> copies;
+  copies.reserve(names.size());
+  for (const Named* n : names) copies.emplace_back(n->Name.data(), n->Name.size());
+  return copies;
+}
+
+// Ours: the dictionary holds the objects and reads each key from its object.
 void BM_ObjectDictByName(benchmark::State& state) {
   const auto names = MakeNames(static_cast<int>(state.range(0)));
+  const auto copies = NameCopies(names);
   int64_t found = 0;
   for (auto _ : state) {
     vyk::THtObjectDictionary d(0, false, NamedKey);
     for (Named* n : names) d.AddObject(n);
     vyk::TObject* o;
-    for (Named* n : names) found += d.TryGetValue(n->Name, o);
-    for (Named* n : names) d.Delete(n->Name);
+    for (const std::u16string& key : copies) found += d.TryGetValue(key, o);
+    for (const std::u16string& key : copies) d.Delete(key);
     benchmark::DoNotOptimize(found);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()) * 3);
@@ -176,14 +189,17 @@ void BM_ObjectDictByName(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectDictByName)->Arg(1000)->Arg(100000);
 
+// The peer: std::unordered_map keyed by views of the objects' names (no key copies
+// made), with the same inserts, lookups and deletes.
 void BM_UnorderedMapByName(benchmark::State& state) {
   const auto names = MakeNames(static_cast<int>(state.range(0)));
+  const auto copies = NameCopies(names);
   int64_t found = 0;
   for (auto _ : state) {
-    std::unordered_map<std::u16string, Named*> d;
-    for (Named* n : names) d[n->Name] = n;
-    for (Named* n : names) found += d.count(n->Name);
-    for (Named* n : names) d.erase(n->Name);
+    std::unordered_map<std::u16string_view, Named*> d;
+    for (Named* n : names) d.emplace(n->Name, n);
+    for (const std::u16string& key : copies) found += d.count(key);
+    for (const std::u16string& key : copies) d.erase(key);
     benchmark::DoNotOptimize(found);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()) * 3);

@@ -1,12 +1,15 @@
 #include "platform/imaging/ImagePack.h"
 
 #include "platform/imaging/ImageWriters.h"
+#include "platform/imaging/LzwEncoder.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <mutex>
 #include <cstdio>
@@ -30,7 +33,69 @@ void TBitmap24::SetSize(int width, int height) {
   FPixels.assign(static_cast<size_t>(FStride) * static_cast<size_t>(height), 0);
 }
 
+namespace detail {
+
+bool TVectorSink::Write(const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  FOut.insert(FOut.end(), bytes, bytes + size);
+  return true;
+}
+
+TFileSink::TFileSink(const std::string& fileName) : FName(fileName), FFile(std::fopen(fileName.c_str(), "wb")) {}
+
+TFileSink::~TFileSink() {
+  if (FFile != nullptr) Finish(false);
+}
+
+bool TFileSink::Write(const void* data, size_t size) {
+  return FFile != nullptr && std::fwrite(data, 1, size, FFile) == size;
+}
+
+bool TFileSink::Finish(bool ok) {
+  if (FFile == nullptr) return false;
+  ok = std::fclose(FFile) == 0 && ok;
+  FFile = nullptr;
+  if (!ok) std::remove(FName.c_str());
+  return ok;
+}
+
+// Four-byte pixels are read as one little-endian word, 0xXXRRGGBB.
+static_assert(std::endian::native == std::endian::little, "pixel rows are read as little-endian words");
+
+void RowToRgb(const TPixelView& pixels, int y, uint8_t* rgb) {
+  const uint8_t* src = pixels.Row(y);
+  const int w = pixels.Width;
+  if (pixels.BytesPerPixel == 4) {
+    for (int x = 0; x < w; ++x) {
+      uint32_t v;
+      std::memcpy(&v, src + 4 * x, 4);
+      v = __builtin_bswap32(v) >> 8;  // red, green, blue, then a scratch byte
+      std::memcpy(rgb + 3 * x, &v, 4);
+    }
+    return;
+  }
+  for (int x = 0; x < w; ++x) {
+    rgb[3 * x] = src[3 * x + 2];
+    rgb[3 * x + 1] = src[3 * x + 1];
+    rgb[3 * x + 2] = src[3 * x];
+  }
+}
+
+void RowToBgr(const TPixelView& pixels, int y, uint8_t* bgr) {
+  const uint8_t* src = pixels.Row(y);
+  if (pixels.BytesPerPixel == 3) {
+    std::memcpy(bgr, src, static_cast<size_t>(pixels.Width) * 3);
+    return;
+  }
+  for (int x = 0; x < pixels.Width; ++x) std::memcpy(bgr + 3 * x, src + 4 * x, 4);  // the fourth byte is scratch
+}
+
+}  // namespace detail
+
 namespace {
+
+using detail::RowToBgr;
+using detail::RowToRgb;
 
 // Named limit: decoders refuse images beyond this many pixels.
 constexpr int64_t kMaxPixels = int64_t{1} << 28;
@@ -57,33 +122,37 @@ uint32_t Get32(const uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
 
 // ---- BMP (24-bit, bottom-up) ----
 
-void EncodeBmp(const TBitmap24& bmp, const TImageParams& params, std::vector<uint8_t>& out) {
-  const uint32_t rowSize = (static_cast<uint32_t>(bmp.Width()) * 3 + 3) & ~3u;
-  const uint32_t imageSize = rowSize * static_cast<uint32_t>(bmp.Height());
-  out.clear();
-  out.reserve(54 + imageSize);
-  out.push_back('B');
-  out.push_back('M');
-  PutLE32(out, 54 + imageSize);
-  PutLE32(out, 0);
-  PutLE32(out, 54);
-  PutLE32(out, 40);
-  PutLE32(out, static_cast<uint32_t>(bmp.Width()));
-  PutLE32(out, static_cast<uint32_t>(bmp.Height()));
-  PutLE16(out, 1);
-  PutLE16(out, 24);
-  PutLE32(out, 0);
-  PutLE32(out, imageSize);
+bool WriteBmp(const TPixelView& pixels, const TImageParams& params, detail::TByteSink& sink) {
+  const uint32_t rowBytes = static_cast<uint32_t>(pixels.Width) * 3;
+  const uint32_t rowSize = (rowBytes + 3) & ~3u;
+  const uint32_t imageSize = rowSize * static_cast<uint32_t>(pixels.Height);
+  std::vector<uint8_t> head;
+  head.reserve(54);
+  head.push_back('B');
+  head.push_back('M');
+  PutLE32(head, 54 + imageSize);
+  PutLE32(head, 0);
+  PutLE32(head, 54);
+  PutLE32(head, 40);
+  PutLE32(head, static_cast<uint32_t>(pixels.Width));
+  PutLE32(head, static_cast<uint32_t>(pixels.Height));
+  PutLE16(head, 1);
+  PutLE16(head, 24);
+  PutLE32(head, 0);
+  PutLE32(head, imageSize);
   // pixels per metre, rounded
-  PutLE32(out, static_cast<uint32_t>(params.DpiX * 10000 / 254.0 + 0.5));
-  PutLE32(out, static_cast<uint32_t>(params.DpiY * 10000 / 254.0 + 0.5));
-  PutLE32(out, 0);
-  PutLE32(out, 0);
-  for (int y = bmp.Height() - 1; y >= 0; --y) {
-    const uint8_t* row = bmp.ScanLine(y);
-    out.insert(out.end(), row, row + bmp.Width() * 3);
-    for (uint32_t pad = static_cast<uint32_t>(bmp.Width()) * 3; pad < rowSize; ++pad) out.push_back(0);
+  PutLE32(head, static_cast<uint32_t>(params.DpiX * 10000 / 254.0 + 0.5));
+  PutLE32(head, static_cast<uint32_t>(params.DpiY * 10000 / 254.0 + 0.5));
+  PutLE32(head, 0);
+  PutLE32(head, 0);
+  if (!sink.Write(head.data(), head.size())) return false;
+  std::vector<uint8_t> row(rowSize + 1);
+  for (int y = pixels.Height - 1; y >= 0; --y) {
+    RowToBgr(pixels, y, row.data());
+    std::fill(row.begin() + rowBytes, row.end(), 0);
+    if (!sink.Write(row.data(), rowSize)) return false;
   }
+  return true;
 }
 
 bool DecodeBmp(const std::vector<uint8_t>& in, TBitmap24& bmp) {
@@ -109,39 +178,7 @@ bool DecodeBmp(const std::vector<uint8_t>& in, TBitmap24& bmp) {
   return true;
 }
 
-}  // namespace
-
-// ---- PNG ----
-
-bool detail::EncodePngBytes(const TBitmap24& bmp, const TImageParams& params, std::vector<uint8_t>& out) {
-  out.clear();
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t n) {
-          auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-          bytes->insert(bytes->end(), data, data + n);
-        },
-        nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(bmp.Width()), static_cast<png_uint_32>(bmp.Height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (params.DpiX > 0 && params.DpiY > 0)
-      png_set_pHYs(png, info, static_cast<png_uint_32>(params.DpiX / 0.0254 + 0.5),
-                   static_cast<png_uint_32>(params.DpiY / 0.0254 + 0.5), PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    for (int y = 0; y < bmp.Height(); ++y) png_write_row(png, bmp.ScanLine(y));
-    png_write_end(png, info);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  return ok;
-}
-
-namespace {
+// ---- PNG (the writer is PngWriter.cpp) ----
 
 struct PngReadState {
   const std::vector<uint8_t>* data;
@@ -191,7 +228,7 @@ struct JpegError {
 
 void JpegFail(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
 
-bool EncodeJpeg(const TBitmap24& bmp, const TImageParams& params, const std::string& fileName) {
+bool EncodeJpeg(const TPixelView& pixels, const TImageParams& params, const std::string& fileName) {
   FILE* f = std::fopen(fileName.c_str(), "wb");
   if (f == nullptr) return false;
   jpeg_compress_struct cinfo{};
@@ -199,14 +236,14 @@ bool EncodeJpeg(const TBitmap24& bmp, const TImageParams& params, const std::str
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegFail;
   bool ok = false;
-  std::vector<uint8_t> row(static_cast<size_t>(bmp.Width()) * 3);
   if (setjmp(err.jump) == 0) {
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, f);
-    cinfo.image_width = static_cast<JDIMENSION>(bmp.Width());
-    cinfo.image_height = static_cast<JDIMENSION>(bmp.Height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.image_width = static_cast<JDIMENSION>(pixels.Width);
+    cinfo.image_height = static_cast<JDIMENSION>(pixels.Height);
+    // libjpeg-turbo reads the rows as they lie.
+    cinfo.input_components = pixels.BytesPerPixel;
+    cinfo.in_color_space = pixels.BytesPerPixel == 4 ? JCS_EXT_BGRX : JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, params.JpegQuality, TRUE);
     if (params.DpiX > 0 && params.DpiY > 0) {
@@ -216,13 +253,7 @@ bool EncodeJpeg(const TBitmap24& bmp, const TImageParams& params, const std::str
     }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-      const uint8_t* src = bmp.ScanLine(static_cast<int>(cinfo.next_scanline));
-      for (int x = 0; x < bmp.Width(); ++x) {
-        row[x * 3] = src[x * 3 + 2];
-        row[x * 3 + 1] = src[x * 3 + 1];
-        row[x * 3 + 2] = src[x * 3];
-      }
-      JSAMPROW r = row.data();
+      JSAMPROW r = const_cast<JSAMPROW>(pixels.Row(static_cast<int>(cinfo.next_scanline)));
       jpeg_write_scanlines(&cinfo, &r, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -269,49 +300,163 @@ bool DecodeJpeg(const std::vector<uint8_t>& in, TBitmap24& bmp) {
 
 // ---- GIF (256 colours, median-cut palette) ----
 
-bool EncodeGif(const TBitmap24& bmp, const std::string& fileName) {
-  const size_t n = static_cast<size_t>(bmp.Width()) * static_cast<size_t>(bmp.Height());
-  std::vector<GifByteType> r(n), g(n), b(n), indexes(n);
-  for (int y = 0; y < bmp.Height(); ++y) {
-    const uint8_t* src = bmp.ScanLine(y);
-    for (int x = 0; x < bmp.Width(); ++x) {
-      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(bmp.Width()) + static_cast<size_t>(x);
-      b[i] = src[x * 3];
-      g[i] = src[x * 3 + 1];
-      r[i] = src[x * 3 + 2];
+// A pixel as 0xRRGGBB; four-byte pixels are read as one little-endian word.
+template <int BytesPerPixel>
+uint32_t PixelKey(const uint8_t* p) {
+  if constexpr (BytesPerPixel == 4) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v & 0xFFFFFF;
+  } else {
+    return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+  }
+}
+
+// The colours of a picture that has at most 256, indexed by first appearance.
+class TExactPalette {
+ public:
+  // False once a 257th colour turns up.
+  bool Add(uint32_t rgb) {
+    const size_t slot = Find(rgb);
+    if (FKeys[slot] != 0) return true;
+    if (FCount == 256) return false;
+    FKeys[slot] = rgb + 1;
+    FIndex[slot] = static_cast<uint8_t>(FCount);
+    Colours[FCount] = GifColorType{static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
+                                   static_cast<GifByteType>(rgb)};
+    ++FCount;
+    return true;
+  }
+  uint8_t IndexOf(uint32_t rgb) const { return FIndex[Find(rgb)]; }
+
+  GifColorType Colours[256] = {};
+
+ private:
+  static constexpr size_t kSlots = 1024;  // a power of two, well above 256
+  size_t Find(uint32_t rgb) const {
+    size_t slot = (rgb * 2654435761u) >> 22;
+    while (FKeys[slot] != 0 && FKeys[slot] != rgb + 1) slot = (slot + 1) & (kSlots - 1);
+    return slot;
+  }
+  uint32_t FKeys[kSlots] = {};  // colour + 1; 0 marks an empty slot
+  uint8_t FIndex[kSlots] = {};
+  int FCount = 0;
+};
+
+// GIF87a: one picture with a global table of 256 colours, its indexes compressed
+// with our LZW encoder row by row.
+template <class RowIndexes>
+bool WriteGifFile(const std::string& fileName, int w, int h, const GifColorType* palette, RowIndexes&& rowIndexes) {
+  if (w > 65535 || h > 65535) return false;
+  std::vector<uint8_t> head;
+  const char* signature = "GIF87a";
+  head.insert(head.end(), signature, signature + 6);
+  PutLE16(head, static_cast<uint32_t>(w));
+  PutLE16(head, static_cast<uint32_t>(h));
+  head.push_back(0xF7);  // a global table of 2^8 colours, 8 bits of colour resolution
+  head.push_back(0);     // background colour
+  head.push_back(0);     // no aspect ratio
+  for (int i = 0; i < 256; ++i) {
+    head.push_back(palette[i].Red);
+    head.push_back(palette[i].Green);
+    head.push_back(palette[i].Blue);
+  }
+  head.push_back(0x2C);  // image descriptor: the whole screen, no local table, not interlaced
+  PutLE16(head, 0);
+  PutLE16(head, 0);
+  PutLE16(head, static_cast<uint32_t>(w));
+  PutLE16(head, static_cast<uint32_t>(h));
+  head.push_back(0);
+  head.push_back(8);  // LZW minimum code size
+  std::vector<uint8_t> codes;
+  detail::TLzwEncoder lzw(detail::TLzwDialect::Gif, 8);
+  lzw.Start(codes);
+  for (int y = 0; y < h; ++y) lzw.Add(rowIndexes(y), static_cast<size_t>(w));
+  lzw.Finish();
+  detail::TFileSink file(fileName);
+  bool ok = file.Write(head.data(), head.size());
+  for (size_t at = 0; ok && at < codes.size(); at += 255) {  // data sub-blocks
+    const auto n = static_cast<uint8_t>(std::min<size_t>(255, codes.size() - at));
+    ok = file.Write(&n, 1) && file.Write(codes.data() + at, n);
+  }
+  static const uint8_t kEnd[2] = {0, 0x3B};  // block terminator, trailer
+  ok = ok && file.Write(kEnd, sizeof kEnd);
+  return file.Finish(ok);
+}
+
+// Pictures of up to 256 colours keep them exactly: collects them, or answers false.
+template <int BytesPerPixel>
+bool CollectColours(const TPixelView& pixels, TExactPalette& palette) {
+  for (int y = 0; y < pixels.Height; ++y) {
+    const uint8_t* px = pixels.Row(y);
+    uint32_t last = ~0u;
+    for (int x = 0; x < pixels.Width; ++x, px += BytesPerPixel) {
+      const uint32_t key = PixelKey<BytesPerPixel>(px);
+      if (key != last && !palette.Add(key)) return false;
+      last = key;
+    }
+  }
+  return true;
+}
+
+template <int BytesPerPixel>
+void MapRow(const TPixelView& pixels, int y, const TExactPalette& palette, GifByteType* line) {
+  const uint8_t* px = pixels.Row(y);
+  uint32_t last = ~0u;
+  uint8_t index = 0;
+  for (int x = 0; x < pixels.Width; ++x, px += BytesPerPixel) {
+    const uint32_t key = PixelKey<BytesPerPixel>(px);
+    if (key != last) index = palette.IndexOf(key);
+    last = key;
+    line[x] = index;
+  }
+}
+
+bool EncodeGif(const TPixelView& pixels, TPixelUse use, const std::string& fileName) {
+  const int w = pixels.Width, h = pixels.Height, bpp = pixels.BytesPerPixel;
+  auto exact = std::make_unique<TExactPalette>();
+  const bool fits = bpp == 4 ? CollectColours<4>(pixels, *exact) : CollectColours<3>(pixels, *exact);
+  if (fits) {
+    std::vector<GifByteType> line(static_cast<size_t>(w));
+    return WriteGifFile(fileName, w, h, exact->Colours, [&](int y) {
+      if (bpp == 4)
+        MapRow<4>(pixels, y, *exact, line.data());
+      else
+        MapRow<3>(pixels, y, *exact, line.data());
+      return line.data();
+    });
+  }
+  // Others get giflib's median-cut palette, which works on whole colour planes. Its
+  // indexes go into the pixels' memory when the caller hands that over: the planes
+  // hold what is needed of the pixels by then.
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  std::vector<GifByteType> r(n), g(n), b(n), ownIndexes;
+  GifByteType* indexes = nullptr;
+  if (use == TPixelUse::Consume && pixels.Stride >= w)
+    indexes = const_cast<GifByteType*>(pixels.First);
+  else {
+    ownIndexes.resize(n);
+    indexes = ownIndexes.data();
+  }
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* px = pixels.Row(y);
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int x = 0; x < w; ++x, px += bpp) {
+      b[at + x] = px[0];
+      g[at + x] = px[1];
+      r[at + x] = px[2];
     }
   }
   int colours = 256;
   GifColorType palette[256] = {};
-  // Images of up to 256 colours keep them exactly; others get a median-cut palette.
-  std::unordered_map<uint32_t, uint8_t> exact;
-  for (size_t i = 0; i < n && exact.size() <= 256; ++i) {
-    const uint32_t key = (uint32_t{r[i]} << 16) | (uint32_t{g[i]} << 8) | b[i];
-    if (exact.find(key) != exact.end()) continue;
-    if (exact.size() < 256) {
-      palette[exact.size()] = GifColorType{r[i], g[i], b[i]};
-      exact.emplace(key, static_cast<uint8_t>(exact.size()));
-    } else {
-      exact.emplace(key, 0);  // one too many
-    }
-  }
-  if (exact.size() <= 256) {
-    for (size_t i = 0; i < n; ++i) indexes[i] = exact[(uint32_t{r[i]} << 16) | (uint32_t{g[i]} << 8) | b[i]];
-  } else if (GifQuantizeBuffer(static_cast<unsigned>(bmp.Width()), static_cast<unsigned>(bmp.Height()), &colours,
-                               r.data(), g.data(), b.data(), indexes.data(), palette) == GIF_ERROR) {
+  if (GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &colours, r.data(), g.data(), b.data(),
+                        indexes, palette) == GIF_ERROR)
     return false;
-  }
-  int error = 0;
-  GifFileType* gif = EGifOpenFileName(fileName.c_str(), false, &error);
-  if (gif == nullptr) return false;
-  ColorMapObject* map = GifMakeMapObject(256, palette);
-  bool ok = map != nullptr && EGifPutScreenDesc(gif, bmp.Width(), bmp.Height(), 8, 0, map) != GIF_ERROR &&
-            EGifPutImageDesc(gif, 0, 0, bmp.Width(), bmp.Height(), false, nullptr) != GIF_ERROR;
-  for (int y = 0; ok && y < bmp.Height(); ++y)
-    ok = EGifPutLine(gif, indexes.data() + static_cast<size_t>(y) * static_cast<size_t>(bmp.Width()), bmp.Width()) !=
-         GIF_ERROR;
-  GifFreeMapObject(map);
-  return EGifCloseFile(gif, &error) != GIF_ERROR && ok;
+  r = std::vector<GifByteType>();
+  g = std::vector<GifByteType>();
+  b = std::vector<GifByteType>();
+  return WriteGifFile(fileName, w, h, palette,
+                      [&](int y) { return indexes + static_cast<size_t>(y) * static_cast<size_t>(w); });
 }
 
 struct GifReadState {
@@ -361,17 +506,20 @@ bool DecodeGif(const std::vector<uint8_t>& in, TBitmap24& bmp) {
 
 // ---- TIFF ----
 
-bool WriteTiffPage(TIFF* tif, const TBitmap24& bmp, const TImageParams& params, int pageIndex) {
+constexpr int kTiffRowsPerStrip = 16;
+
+bool WriteTiffPage(TIFF* tif, const TPixelView& pixels, const TImageParams& params, int pageIndex) {
   const bool mono = params.BitsPerSample == 1;
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(bmp.Width()));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(bmp.Height()));
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(pixels.Width));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(pixels.Height));
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(mono ? 1 : 8));
   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(mono ? 1 : 3));
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, mono ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB);
   TIFFSetField(tif, TIFFTAG_COMPRESSION,
                params.Compression == TTiffCompression::G4Fax && mono ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, mono ? static_cast<uint32_t>(bmp.Height()) : 16u);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+               static_cast<uint32_t>(mono ? pixels.Height : std::min(pixels.Height, kTiffRowsPerStrip)));
   TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
   TIFFSetField(tif, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(pageIndex), static_cast<uint16_t>(0));
   if (params.DpiX > 0 && params.DpiY > 0) {
@@ -379,21 +527,33 @@ bool WriteTiffPage(TIFF* tif, const TBitmap24& bmp, const TImageParams& params, 
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(params.DpiX));
     TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(params.DpiY));
   }
-  std::vector<uint8_t> row(mono ? (static_cast<size_t>(bmp.Width()) + 7) / 8 : static_cast<size_t>(bmp.Width()) * 3);
-  for (int y = 0; y < bmp.Height(); ++y) {
-    const uint8_t* src = bmp.ScanLine(y);
-    if (mono) {
+  if (mono) {
+    // Pixels darker than the middle are black (1), as the pack's threshold makes them.
+    const int bpp = pixels.BytesPerPixel;
+    std::vector<uint8_t> row((static_cast<size_t>(pixels.Width) + 7) / 8);
+    for (int y = 0; y < pixels.Height; ++y) {
       std::fill(row.begin(), row.end(), 0);
-      for (int x = 0; x < bmp.Width(); ++x)
-        if (src[x * 3] < 128) row[static_cast<size_t>(x) / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));  // 1 = black
-    } else {
-      for (int x = 0; x < bmp.Width(); ++x) {
-        row[x * 3] = src[x * 3 + 2];
-        row[x * 3 + 1] = src[x * 3 + 1];
-        row[x * 3 + 2] = src[x * 3];
-      }
+      const uint8_t* px = pixels.Row(y);
+      for (int x = 0; x < pixels.Width; ++x, px += bpp)
+        if (detail::Luma(px) < 128) row[static_cast<size_t>(x) / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0) return false;
     }
-    if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0) return false;
+    return TIFFWriteDirectory(tif) != 0;
+  }
+  // Colour strips are compressed here (libtiff's own LZW is several times slower on
+  // page images) and handed to libtiff as they are.
+  const size_t rowBytes = static_cast<size_t>(pixels.Width) * 3;
+  std::vector<uint8_t> strip(rowBytes * kTiffRowsPerStrip + 1), codes;
+  detail::TLzwEncoder lzw(detail::TLzwDialect::Tiff, 8);
+  for (int first = 0, index = 0; first < pixels.Height; first += kTiffRowsPerStrip, ++index) {
+    const int rows = std::min(kTiffRowsPerStrip, pixels.Height - first);
+    for (int y = 0; y < rows; ++y) RowToRgb(pixels, first + y, strip.data() + static_cast<size_t>(y) * rowBytes);
+    codes.clear();
+    lzw.Start(codes);
+    lzw.Add(strip.data(), rowBytes * static_cast<size_t>(rows));
+    lzw.Finish();
+    if (TIFFWriteRawStrip(tif, static_cast<uint32_t>(index), codes.data(), static_cast<tmsize_t>(codes.size())) < 0)
+      return false;
   }
   return TIFFWriteDirectory(tif) != 0;
 }
@@ -428,70 +588,89 @@ bool DecodeTiffFile(const std::string& fileName, TBitmap24& bmp) {
 
 }  // namespace
 
+TPixelView TImageIO::Pixels() { return FView.Empty() ? Bitmap().View() : FView; }
+
 void TImageIO::SaveToFile(const std::string& fileName, TImageFormat format) {
-  TBitmap24& bmp = Bitmap();
+  const TPixelView pixels = Pixels();
   Aborted = true;
-  if (bmp.Empty()) return;
+  if (pixels.Empty()) return;
   bool ok = false;
   switch (format) {
-    case TImageFormat::Bmp: {
-      std::vector<uint8_t> bytes;
-      EncodeBmp(bmp, Params, bytes);
-      ok = WriteAll(fileName, bytes);
-      break;
-    }
+    case TImageFormat::Bmp:
     case TImageFormat::Png: {
-      std::vector<uint8_t> bytes;
-      ok = detail::EncodePngBytes(bmp, Params, bytes) && WriteAll(fileName, bytes);
+      detail::TFileSink file(fileName);
+      const bool written = file.IsOpen() && (format == TImageFormat::Bmp
+                                                 ? WriteBmp(pixels, Params, file)
+                                                 : detail::WritePng(pixels, Params, FUse, file));
+      ok = file.Finish(written);
       break;
     }
     case TImageFormat::Jpeg:
-      ok = EncodeJpeg(bmp, Params, fileName);
+      ok = EncodeJpeg(pixels, Params, fileName);
       break;
     case TImageFormat::Gif:
-      ok = EncodeGif(bmp, fileName);
+      ok = EncodeGif(pixels, FUse, fileName);
       break;
     case TImageFormat::Tiff: {
       TIFFSetWarningHandler(nullptr);
       TIFF* tif = TIFFOpen(fileName.c_str(), "w");
       if (tif != nullptr) {
-        ok = WriteTiffPage(tif, bmp, Params, Params.ImageIndex);
+        ok = WriteTiffPage(tif, pixels, Params, Params.ImageIndex);
         TIFFClose(tif);
       }
       break;
     }
-    case TImageFormat::Jp2:
-    case TImageFormat::J2k:
-      ok = detail::WriteJpeg2000File(bmp, fileName, format == TImageFormat::J2k);
-      break;
     case TImageFormat::Unknown:
       break;
-    default: {
-      std::vector<uint8_t> bytes;
-      ok = detail::EncodeSimpleFormat(bmp, Params, format, bytes) && WriteAll(fileName, bytes);
+    default:
+      ok = SaveAsOtherFormat(fileName, format);
       break;
-    }
   }
   Aborted = !ok;
 }
 
+// These writers work on a bitmap: pixels held elsewhere are copied into one first.
+bool TImageIO::SaveAsOtherFormat(const std::string& fileName, TImageFormat format) {
+  TBitmap24 copy;
+  if (!FView.Empty()) {
+    copy.SetSize(FView.Width, FView.Height);
+    std::vector<uint8_t> row(static_cast<size_t>(FView.Width) * 3 + 1);
+    for (int y = 0; y < FView.Height; ++y) {
+      RowToBgr(FView, y, row.data());
+      std::memcpy(copy.ScanLine(y), row.data(), static_cast<size_t>(copy.Stride()));
+    }
+  }
+  const TBitmap24& bmp = FView.Empty() ? Bitmap() : copy;
+  if (format == TImageFormat::Jp2 || format == TImageFormat::J2k)
+    return detail::WriteJpeg2000File(bmp, fileName, format == TImageFormat::J2k);
+  std::vector<uint8_t> bytes;
+  return detail::EncodeSimpleFormat(bmp, Params, format, bytes) && WriteAll(fileName, bytes);
+}
+
 void TImageIO::InsertToFileTIFF(const std::string& fileName) {
   Aborted = true;
-  if (Bitmap().Empty() || TiffPageCount(fileName) != Params.ImageIndex) return;
+  const TPixelView pixels = Pixels();
+  if (pixels.Empty() || TiffPageCount(fileName) != Params.ImageIndex) return;
   TIFFSetWarningHandler(nullptr);
   TIFF* tif = TIFFOpen(fileName.c_str(), "a");
   if (tif == nullptr) return;
-  const bool ok = WriteTiffPage(tif, Bitmap(), Params, Params.ImageIndex);
+  const bool ok = WriteTiffPage(tif, pixels, Params, Params.ImageIndex);
   TIFFClose(tif);
   Aborted = !ok;
 }
 
 void TImageIO::SaveToStreamBMP(std::vector<uint8_t>& stream) {
-  Aborted = Bitmap().Empty();
-  if (!Aborted) EncodeBmp(Bitmap(), Params, stream);
+  const TPixelView pixels = Pixels();
+  stream.clear();
+  Aborted = pixels.Empty();
+  if (Aborted) return;
+  stream.reserve(54 + ((static_cast<size_t>(pixels.Width) * 3 + 3) & ~size_t{3}) * static_cast<size_t>(pixels.Height));
+  detail::TVectorSink sink(stream);
+  Aborted = !WriteBmp(pixels, Params, sink);
 }
 
 void TImageIO::LoadFromStream(const std::vector<uint8_t>& bytes) {
+  FView = TPixelView{};
   TBitmap24& bmp = Bitmap();
   bool ok = false;
   switch (DetectFormat(bytes)) {
@@ -515,6 +694,7 @@ void TImageIO::LoadFromStream(const std::vector<uint8_t>& bytes) {
 
 void TImageIO::LoadFromFile(const std::string& fileName) {
   const std::vector<uint8_t> bytes = ReadAll(fileName);
+  FView = TPixelView{};
   if (DetectFormat(bytes) == TImageFormat::Tiff) {
     Aborted = !DecodeTiffFile(fileName, Bitmap());
     return;
@@ -526,9 +706,7 @@ void Threshold(TBitmap24& bitmap, int level) {
   for (int y = 0; y < bitmap.Height(); ++y) {
     uint8_t* px = bitmap.ScanLine(y);
     for (int x = 0; x < bitmap.Width(); ++x, px += 3) {
-      // ITU-R BT.601 luma weights, in integers
-      const int luma = (px[2] * 299 + px[1] * 587 + px[0] * 114) / 1000;
-      const uint8_t v = luma < level ? 0 : 255;
+      const uint8_t v = detail::Luma(px) < level ? 0 : 255;
       px[0] = px[1] = px[2] = v;
     }
   }

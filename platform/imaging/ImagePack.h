@@ -4,12 +4,28 @@
 // threshold, format lookup by extension and format detection from content.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform::imaging {
+
+// Pixels read where they lie: Height rows of Width pixels, Stride bytes from one row
+// to the next, 3 bytes a pixel (blue, green, red) or 4 (blue, green, red, unused).
+struct TPixelView {
+  const uint8_t* First = nullptr;
+  ptrdiff_t Stride = 0;
+  int Width = 0;
+  int Height = 0;
+  int BytesPerPixel = 3;
+  const uint8_t* Row(int y) const { return First + y * Stride; }
+  bool Empty() const { return First == nullptr || Width <= 0 || Height <= 0; }
+};
+
+// Whether a writer may use the pixels' memory as its work space while it saves.
+enum class TPixelUse { Keep, Consume };
 
 // Rows top-down, 3 bytes a pixel in the order blue, green, red.
 class TBitmap24 {
@@ -25,6 +41,7 @@ class TBitmap24 {
     return FPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(FStride);
   }
   bool Empty() const { return FWidth <= 0 || FHeight <= 0; }
+  TPixelView View() const { return TPixelView{FPixels.data(), FStride, FWidth, FHeight, 3}; }
 
  private:
   int FWidth = 0;
@@ -54,10 +71,15 @@ class TImageIO {
  public:
   TImageIO() = default;
   explicit TImageIO(TBitmap24* bitmap) : FAttached(bitmap) {}
+  // Saves pixels the caller holds (a rendered surface) without copying the picture
+  // first. With TPixelUse::Consume the pixels are undefined after a save. Loading
+  // replaces them by a bitmap of its own.
+  TImageIO(const TPixelView& pixels, TPixelUse use) : FView(pixels), FUse(use) {}
 
   TImageParams Params;
   bool Aborted = false;
 
+  // For an object made on pixels, an empty bitmap until something is loaded.
   TBitmap24& Bitmap() { return FAttached != nullptr ? *FAttached : FOwned; }
 
   void SaveToFile(const std::string& fileName, TImageFormat format);
@@ -69,8 +91,13 @@ class TImageIO {
   void LoadFromStream(const std::vector<uint8_t>& bytes);
 
  private:
+  TPixelView Pixels();
+  bool SaveAsOtherFormat(const std::string& fileName, TImageFormat format);
+
   TBitmap24* FAttached = nullptr;
   TBitmap24 FOwned;
+  TPixelView FView;
+  TPixelUse FUse = TPixelUse::Keep;
 };
 
 // Pixels whose luminance is below the level become black, all others white.

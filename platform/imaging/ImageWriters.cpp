@@ -22,9 +22,6 @@ void PutBE32(std::vector<uint8_t>& v, uint32_t x) {
 }
 void PutText(std::vector<uint8_t>& v, const std::string& text) { v.insert(v.end(), text.begin(), text.end()); }
 
-// ITU-R BT.601 luma weights, as the pack's threshold uses them.
-uint8_t Luma(const uint8_t* bgr) { return static_cast<uint8_t>((bgr[2] * 299 + bgr[1] * 587 + bgr[0] * 114) / 1000); }
-
 // ---- WebP (libwebp), lossy at the pack's quality ----
 
 bool EncodeWebp(const TBitmap24& bmp, const TImageParams& params, std::vector<uint8_t>& out) {

@@ -448,12 +448,13 @@ int TPdfPack::CopyPageRanges(int sourceDocumentId, const std::string& ranges) {
 bool TPdfPack::RenderToBitmapFile(Doc& doc, double dpi, int page, int options, const std::string& fileName,
                                   int& result) {
   result = 0;
-  TBitmap24 bmp;
-  if (!doc.RenderPage(page, dpi, bmp)) {
+  const std::unique_ptr<TPageRaster> raster = doc.RenderPageRaster(page, dpi);
+  if (!raster) {
     Fail(kErrorDamaged);  // a page too large to draw, or one the document only claims
     return false;
   }
-  TImageIO io(&bmp);
+  // Written straight from the rendered surface, which is dropped after the save.
+  TImageIO io(raster->View(), imaging::TPixelUse::Consume);
   io.Params.DpiX = io.Params.DpiY = static_cast<int>(std::lround(dpi));
   TImageFormat format = TImageFormat::Bmp;
   switch (options) {
@@ -538,9 +539,9 @@ int TPdfPack::RenderPageToStream(double dpi, int page, int options, std::vector<
   if (d == nullptr || page < 1 || page > d->PageCount()) return 0;
   if (IsMetafileType(options)) return RenderMetafile(*d, dpi, page, options, stream) ? 1 : 0;
   if (options != rtBmp) return 0;
-  TBitmap24 bmp;
-  if (!d->RenderPage(page, dpi, bmp)) return 0;
-  TImageIO io(&bmp);
+  const std::unique_ptr<TPageRaster> raster = d->RenderPageRaster(page, dpi);
+  if (!raster) return 0;
+  TImageIO io(raster->View(), imaging::TPixelUse::Keep);
   io.Params.DpiX = io.Params.DpiY = static_cast<int>(std::lround(dpi));
   io.SaveToStreamBMP(stream);
   return io.Aborted ? 0 : 1;
@@ -573,16 +574,16 @@ int TPdfPack::RenderAsMultipageTIFFToFile(double dpi, const std::string& pageRan
   std::remove(work.c_str());
   int index = 0;
   for (int p : pages) {
-    TBitmap24 bmp;
-    if (!d->RenderPage(p, dpi, bmp)) {
+    const std::unique_ptr<TPageRaster> raster = d->RenderPageRaster(p, dpi);
+    if (!raster) {
       std::remove(work.c_str());
       return 0;
     }
-    TImageIO io(&bmp);
+    TImageIO io(raster->View(), imaging::TPixelUse::Keep);
     io.Params.DpiX = io.Params.DpiY = static_cast<int>(std::lround(dpi));
     io.Params.ImageIndex = index;
     if (imageOptions == 1) {
-      imaging::Threshold(bmp, 128);
+      // The 1-bit writer thresholds at the middle as it goes.
       io.Params.BitsPerSample = 1;
       io.Params.SamplesPerPixel = 1;
       io.Params.Compression = imaging::TTiffCompression::G4Fax;

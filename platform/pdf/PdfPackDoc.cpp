@@ -18,6 +18,15 @@ namespace platform::pdf {
 namespace {
 // Named limit: rendering refuses pages above this many pixels.
 constexpr int64_t kMaxRenderPixels = int64_t{1} << 28;
+
+// Rounded up, as PDF renderers size their pages; a thousandth of a pixel over a
+// whole number is rounding noise, not a further column. Past the limit (or not a
+// number at all) the answer is over the limit.
+int64_t PagePixels(double points, double dpi) {
+  const double pixels = std::ceil(points * dpi / 72.0 - 0.001);
+  return pixels >= 0 && pixels <= static_cast<double>(kMaxRenderPixels) ? static_cast<int64_t>(pixels)
+                                                                         : kMaxRenderPixels + 1;
+}
 }  // namespace
 
 TPdfPack::Doc::Doc() = default;
@@ -156,55 +165,76 @@ void TPdfPack::Doc::DropPoppler() {
 
 PopplerDocument* TPdfPack::Doc::Poppler() {
   if (FPoppler != nullptr) return FPoppler;
-  // A loaded, unchanged document renders from the bytes it came from.
+  GBytes* bytes = nullptr;
   if (!FModified && !holder->bytes.empty()) {
-    FPopplerBytes.assign(holder->bytes.begin(), holder->bytes.end());
-  } else if (!Serialize(FPopplerBytes)) {
+    // A loaded, unchanged document renders from the bytes it came from, without a
+    // copy: the bytes object keeps their holder alive.
+    bytes = g_bytes_new_with_free_func(holder->bytes.data(), holder->bytes.size(),
+                                       [](gpointer keep) { delete static_cast<std::shared_ptr<Holder>*>(keep); },
+                                       new std::shared_ptr<Holder>(holder));
+  } else if (Serialize(FPopplerBytes)) {
+    bytes = g_bytes_new_static(FPopplerBytes.data(), FPopplerBytes.size());
+  } else {
     return nullptr;
   }
-  GBytes* bytes = g_bytes_new_static(FPopplerBytes.data(), FPopplerBytes.size());
   FPoppler = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
   g_bytes_unref(bytes);
   return FPoppler;
 }
 
-bool TPdfPack::Doc::RenderPage(int page, double dpi, imaging::TBitmap24& bmp, double* sizePt) {
+TPageRaster::~TPageRaster() { cairo_surface_destroy(FSurface); }
+
+imaging::TPixelView TPageRaster::View() const {
+  return imaging::TPixelView{cairo_image_surface_get_data(FSurface), cairo_image_surface_get_stride(FSurface),
+                             cairo_image_surface_get_width(FSurface), cairo_image_surface_get_height(FSurface), 4};
+}
+
+std::unique_ptr<TPageRaster> TPdfPack::Doc::RenderPageRaster(int page, double dpi) {
   PopplerDocument* doc = Poppler();
-  if (doc == nullptr || page < 1 || page > poppler_document_get_n_pages(doc) || !(dpi > 0)) return false;
+  if (doc == nullptr || page < 1 || page > poppler_document_get_n_pages(doc) || !(dpi > 0)) return nullptr;
   PopplerPage* p = poppler_document_get_page(doc, page - 1);
-  if (p == nullptr) return false;
+  if (p == nullptr) return nullptr;
   double w = 0, h = 0;
   poppler_page_get_size(p, &w, &h);
-  const int64_t pw = std::llround(w * dpi / 72.0), ph = std::llround(h * dpi / 72.0);
-  bool ok = false;
+  const int64_t pw = PagePixels(w, dpi), ph = PagePixels(h, dpi);
+  std::unique_ptr<TPageRaster> raster;
   if (pw >= 1 && ph >= 1 && pw * ph <= kMaxRenderPixels) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(pw), static_cast<int>(ph));
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(pw), static_cast<int>(ph));
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
       cairo_t* cr = cairo_create(surface);
       cairo_set_source_rgb(cr, 1, 1, 1);
       cairo_paint(cr);
-      cairo_scale(cr, static_cast<double>(pw) / w, static_cast<double>(ph) / h);
+      cairo_scale(cr, dpi / 72.0, dpi / 72.0);
       poppler_page_render(p, cr);
       cairo_destroy(cr);
       cairo_surface_flush(surface);
-      const unsigned char* data = cairo_image_surface_get_data(surface);
-      const int stride = cairo_image_surface_get_stride(surface);
-      bmp.SetSize(static_cast<int>(pw), static_cast<int>(ph));
-      for (int y = 0; y < bmp.Height(); ++y) {
-        const unsigned char* src = data + static_cast<size_t>(y) * static_cast<size_t>(stride);
-        uint8_t* dst = bmp.ScanLine(y);
-        for (int x = 0; x < bmp.Width(); ++x) std::memcpy(dst + x * 3, src + x * 4, 3);
-      }
-      ok = true;
-      if (sizePt != nullptr) {
-        sizePt[0] = w;
-        sizePt[1] = h;
-      }
+      raster = std::make_unique<TPageRaster>(surface);
+      raster->WidthPt = w;
+      raster->HeightPt = h;
+    } else {
+      cairo_surface_destroy(surface);
     }
-    cairo_surface_destroy(surface);
   }
   g_object_unref(p);
-  return ok;
+  return raster;
+}
+
+bool TPdfPack::Doc::RenderPage(int page, double dpi, imaging::TBitmap24& bmp, double* sizePt) {
+  const std::unique_ptr<TPageRaster> raster = RenderPageRaster(page, dpi);
+  if (!raster) return false;
+  if (sizePt != nullptr) {
+    sizePt[0] = raster->WidthPt;
+    sizePt[1] = raster->HeightPt;
+  }
+  const imaging::TPixelView view = raster->View();
+  bmp.SetSize(view.Width, view.Height);
+  for (int y = 0; y < view.Height; ++y) {
+    const uint8_t* src = view.Row(y);
+    uint8_t* dst = bmp.ScanLine(y);
+    for (int x = 0; x < view.Width; ++x) std::memcpy(dst + x * 3, src + x * 4, 3);
+  }
+  return true;
 }
 
 bool TPdfPack::Doc::RenderPageToEps(int page, const std::string& fileName) {

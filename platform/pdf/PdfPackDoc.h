@@ -15,12 +15,30 @@
 #include "platform/pdf/PdfPack.h"
 
 typedef struct _PopplerDocument PopplerDocument;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform::imaging {
 class TBitmap24;
+struct TPixelView;
 }
 
 namespace platform::pdf {
+
+// A rendered page: a cairo image surface, 4 bytes a pixel (blue, green, red, unused).
+class TPageRaster {
+ public:
+  explicit TPageRaster(cairo_surface_t* surface) : FSurface(surface) {}
+  ~TPageRaster();
+  TPageRaster(const TPageRaster&) = delete;
+  TPageRaster& operator=(const TPageRaster&) = delete;
+  imaging::TPixelView View() const;
+  // The page's size in points.
+  double WidthPt = 0;
+  double HeightPt = 0;
+
+ private:
+  cairo_surface_t* FSurface;
+};
 
 struct TPdfPack::Doc {
   // The bytes a loaded document was parsed from live as long as the document.
@@ -55,6 +73,9 @@ struct TPdfPack::Doc {
   std::string Version();
   void Changed();
   bool Serialize(std::vector<uint8_t>& bytes);
+  // The page on white at dpi, its size rounded up to whole pixels; none when it
+  // cannot be drawn.
+  std::unique_ptr<TPageRaster> RenderPageRaster(int page, double dpi);
   // sizePt, when given, receives the rendered page's width and height in points.
   bool RenderPage(int page, double dpi, imaging::TBitmap24& bmp, double* sizePt = nullptr);
   bool RenderPageToEps(int page, const std::string& fileName);

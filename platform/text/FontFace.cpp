@@ -4,12 +4,16 @@
 #include FT_FREETYPE_H
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/text/DisplayOrder.h"
 
 namespace platform::text {
 
@@ -62,6 +66,64 @@ int32_t MetricOf(hb_font_t* Font, hb_ot_metrics_tag_t Tag, int32_t Fallback) {
   return hb_ot_metrics_get_position(Font, Tag, &value) ? value : Fallback;
 }
 
+// Big-endian fields of a font table; a field beyond the table reads as absent.
+class TTableBytes {
+ public:
+  TTableBytes(hb_face_t* Face, const char* Tag) : FBlob(hb_face_reference_table(Face, hb_tag_from_string(Tag, 4))) {
+    unsigned int length = 0;
+    FData = reinterpret_cast<const uint8_t*>(hb_blob_get_data(FBlob, &length));
+    FLength = length;
+  }
+  ~TTableBytes() { hb_blob_destroy(FBlob); }
+  TTableBytes(const TTableBytes&) = delete;
+  TTableBytes& operator=(const TTableBytes&) = delete;
+
+  bool Has(size_t Offset, size_t Size) const { return FData && Offset + Size <= FLength; }
+  std::optional<uint16_t> U16(size_t Offset) const {
+    if (!Has(Offset, 2)) return std::nullopt;
+    return static_cast<uint16_t>(FData[Offset] << 8 | FData[Offset + 1]);
+  }
+  std::optional<int16_t> S16(size_t Offset) const {
+    const auto v = U16(Offset);
+    return v ? std::optional<int16_t>(static_cast<int16_t>(*v)) : std::nullopt;
+  }
+  std::optional<uint32_t> U32(size_t Offset) const {
+    const auto hi = U16(Offset), lo = U16(Offset + 2);
+    return hi && lo ? std::optional<uint32_t>(uint32_t{*hi} << 16 | *lo) : std::nullopt;
+  }
+
+ private:
+  hb_blob_t* FBlob;
+  const uint8_t* FData = nullptr;
+  size_t FLength = 0;
+};
+
+// The desktop cell, line spacing, decoration lines, pitch and style, read from the
+// OS/2, hhea, post and head tables (OpenType 1.9, "OS/2", "hhea", "post", "head").
+void ReadDesktopMetrics(hb_face_t* Face, TFaceMetrics& M) {
+  const TTableBytes os2(Face, "OS/2"), hhea(Face, "hhea"), post(Face, "post"), head(Face, "head");
+  const int32_t hheaAscent = hhea.S16(4).value_or(static_cast<int16_t>(M.Ascent));
+  const int32_t hheaDescent = -hhea.S16(6).value_or(static_cast<int16_t>(-M.Descent));
+  const int32_t hheaGap = hhea.S16(8).value_or(0);
+  M.CellAscent = os2.Has(74, 4) ? *os2.U16(74) : hheaAscent;
+  M.CellDescent = os2.Has(74, 4) ? *os2.U16(76) : hheaDescent;
+  const int32_t cell = M.CellAscent + M.CellDescent;
+  M.LineSpacing = cell + std::max(0, hheaGap - (cell - (hheaAscent + hheaDescent)));
+  M.UnderlinePosition = post.S16(8).value_or(0);
+  M.UnderlineThickness = post.S16(10).value_or(0);
+  M.FixedPitch = post.U32(12).value_or(0) != 0;
+  M.StrikeoutSize = os2.S16(26).value_or(0);
+  M.StrikeoutPosition = os2.S16(28).value_or(0);
+  M.Weight = os2.U16(4).value_or(400);
+  M.Italic = (os2.U16(62).value_or(0) & 1) != 0 || (head.U16(44).value_or(0) & 2) != 0;
+}
+
+char32_t NextCodePoint(std::u16string_view Text, size_t& i) {
+  char32_t c = Text[i++];
+  if (U16_IS_LEAD(c) && i < Text.size() && U16_IS_TRAIL(Text[i])) c = U16_GET_SUPPLEMENTARY(c, Text[i++]);
+  return c;
+}
+
 }  // namespace
 
 // --- the FreeType face ---
@@ -105,9 +167,14 @@ TFontFace::TFontFace(TPrivate, hb_blob_t* ABlob, int AIndex) : FBlob(ABlob), FIn
   FColor = hb_ot_color_has_layers(FHbFace) || hb_ot_color_has_png(FHbFace) || hb_ot_color_has_svg(FHbFace);
   FFamily = NameOf(FHbFace, HB_OT_NAME_ID_TYPOGRAPHIC_FAMILY);
   if (FFamily.empty()) FFamily = NameOf(FHbFace, HB_OT_NAME_ID_FONT_FAMILY);
+  ReadDesktopMetrics(FHbFace, FMetrics);
+  FHbFont1000 = hb_font_create(FHbFace);
+  hb_font_set_scale(FHbFont1000, 1000, 1000);
+  hb_font_make_immutable(FHbFont1000);
 }
 
 TFontFace::~TFontFace() {
+  hb_font_destroy(FHbFont1000);
   hb_font_destroy(FHbFont);
   hb_face_destroy(FHbFace);
   hb_blob_destroy(FBlob);
@@ -146,16 +213,17 @@ std::shared_ptr<const TFontFace> TFontFace::Share(std::string Key, std::vector<u
 }
 
 std::shared_ptr<const TFontFace> TFontFace::OpenInstalled(const TFaceLocation& Location) {
-  // Deliberately re-checked: a location may come from anywhere, and only files that
-  // fontconfig lists are opened by path.
-  if (!LocateInstalledFile(Location.File, Location.Index)) return nullptr;
   const std::string key = "file:" + std::to_string(Location.Index) + ":" + Location.File;
   {
+    // A face open under this key was opened from a listed file.
     TFaceRegistry& registry = TFaceRegistry::Get();
     std::lock_guard guard(registry.Lock);
     if (auto hit = registry.Faces.find(key); hit != registry.Faces.end())
       if (auto face = hit->second.lock()) return face;
   }
+  // Deliberately re-checked: a location may come from anywhere, and only files that
+  // fontconfig lists are opened by path.
+  if (!LocateInstalledFile(Location.File, Location.Index)) return nullptr;
   hb_blob_t* blob = hb_blob_create_from_file_or_fail(Location.File.c_str());
   if (!blob) return nullptr;
   return Share(key, {}, blob, &Location, Location.Index);
@@ -187,6 +255,54 @@ double TFontFace::Advance(std::u16string_view Text, double SizePx) const {
   for (unsigned int i = 0; i < count; ++i) units += positions[i].x_advance;
   hb_buffer_destroy(buffer);
   return static_cast<double>(units) * SizePx / FMetrics.UnitsPerEm;
+}
+
+bool TFontFace::HasGlyphsFor(std::u16string_view Text) const {
+  for (size_t i = 0; i < Text.size();)
+    if (!HasChar(NextCodePoint(Text, i))) return false;
+  return true;
+}
+
+void TGlyphPlacement::Clear() {
+  Glyphs.clear();
+  Advances.clear();
+  OffsetsX.clear();
+  OffsetsY.clear();
+  Clusters.clear();
+}
+
+void TFontFace::PlaceText(std::u16string_view Text, bool RTL, TShapeFeatures Features, TGlyphPlacement& Out) const {
+  Out.Clear();
+  if (Text.empty()) return;
+  static constexpr hb_feature_t kReorderOnly[] = {
+      {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+      {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+      {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+  };
+  const bool reorderOnly = Features == TShapeFeatures::ReorderOnly;
+  hb_buffer_t* buffer = hb_buffer_create();
+  const int length = static_cast<int>(Text.size());
+  for (const TDisplayRun& run : DisplayRuns(Text, RTL)) {
+    hb_buffer_clear_contents(buffer);
+    // The whole text goes in as context, so that shaping at the run's edges sees its
+    // neighbours.
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(Text.data()), length,
+                        static_cast<unsigned int>(run.Start), run.Length);
+    hb_buffer_set_direction(buffer, run.RTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(FHbFont1000, buffer, reorderOnly ? kReorderOnly : nullptr, reorderOnly ? 3 : 0);
+    unsigned int count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    for (unsigned int g = 0; g < count; ++g) {
+      Out.Glyphs.push_back(infos[g].codepoint);
+      Out.Advances.push_back(positions[g].x_advance);
+      Out.OffsetsX.push_back(positions[g].x_offset);
+      Out.OffsetsY.push_back(positions[g].y_offset);
+      Out.Clusters.push_back(static_cast<int32_t>(infos[g].cluster));
+    }
+  }
+  hb_buffer_destroy(buffer);
 }
 
 TFreeTypeFace TFontFace::NewFreeTypeFace() const {

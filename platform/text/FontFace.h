@@ -30,6 +30,43 @@ struct TFaceMetrics {
   int32_t Ascent = 0;   // above the baseline, positive
   int32_t Descent = 0;  // below the baseline, positive
   int32_t LineGap = 0;
+  // The cell that desktop text engines fit a line into: the OS/2 table's Windows
+  // ascent and descent (the horizontal header's when the face has no OS/2 table).
+  int32_t CellAscent = 0;
+  int32_t CellDescent = 0;
+  // The cell plus the external leading: the part of the horizontal header's line gap
+  // that its ascender and descender leave beyond the cell.
+  int32_t LineSpacing = 0;
+  // From the post table: the underline's position (above the baseline positive, so
+  // usually negative) and thickness; from OS/2 the strike-out's position (above the
+  // baseline) and size.
+  int32_t UnderlinePosition = 0;
+  int32_t UnderlineThickness = 0;
+  int32_t StrikeoutPosition = 0;
+  int32_t StrikeoutSize = 0;
+  // Every glyph has the same advance (post table).
+  bool FixedPitch = false;
+  // OS/2 weight class and the italic bit of OS/2 or head.
+  int32_t Weight = 400;
+  bool Italic = false;
+};
+
+// Shaping with the font's kerning and ligatures, or reordering only (the characters'
+// own glyphs, no kerning, no ligatures).
+enum class TShapeFeatures { KerningAndLigatures, ReorderOnly };
+
+// A text placed as glyphs at an em of 1000 units, in display order (left to right).
+struct TGlyphPlacement {
+  std::vector<uint32_t> Glyphs;
+  // Per glyph: the advance, and the offset from the pen position (y up), in 1/1000 em.
+  std::vector<int32_t> Advances;
+  std::vector<int32_t> OffsetsX;
+  std::vector<int32_t> OffsetsY;
+  // Per glyph: the UTF-16 index of the first character it stands for.
+  std::vector<int32_t> Clusters;
+
+  size_t Count() const { return Glyphs.size(); }
+  void Clear();
 };
 
 // A FreeType face over the bytes of a TFontFace, which it keeps alive.
@@ -80,6 +117,11 @@ class TFontFace : public std::enable_shared_from_this<TFontFace> {
   bool HasChar(char32_t CodePoint) const;
   // The shaped advance of Text at SizePx pixels to the em, pair kerning included.
   double Advance(std::u16string_view Text, double SizePx) const;
+  // Whether the character map holds a glyph for every code point of Text.
+  bool HasGlyphsFor(std::u16string_view Text) const;
+  // Text reordered for display (right-to-left runs turned round, the paragraph
+  // right-to-left with RTL) and shaped at an em of 1000 units. Out is replaced.
+  void PlaceText(std::u16string_view Text, bool RTL, TShapeFeatures Features, TGlyphPlacement& Out) const;
   // A FreeType face of the same bytes for one user; empty when FreeType refuses it.
   TFreeTypeFace NewFreeTypeFace() const;
 
@@ -98,6 +140,8 @@ class TFontFace : public std::enable_shared_from_this<TFontFace> {
   hb_blob_t* FBlob = nullptr;
   hb_face_t* FHbFace = nullptr;
   hb_font_t* FHbFont = nullptr;
+  // The same font scaled to an em of 1000 units.
+  hb_font_t* FHbFont1000 = nullptr;
   std::string FFamily;
   std::string FFile;
   int FIndex = 0;

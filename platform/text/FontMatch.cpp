@@ -201,6 +201,22 @@ bool FamilyInstalled(std::u16string_view Family) {
   return entry && fc.Installed(std::string(entry->Installed));
 }
 
+std::u16string InstalledFamilyName(std::u16string_view Family) {
+  const auto same = [&](const std::u16string& Name) {
+    if (Name.size() != Family.size()) return false;
+    for (size_t i = 0; i < Name.size(); ++i) {
+      char16_t a = Name[i], b = Family[i];
+      if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a + 32);
+      if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b + 32);
+      if (a != b) return false;
+    }
+    return true;
+  };
+  for (const std::u16string& name : InstalledFamilies())
+    if (same(name)) return name;
+  return {};
+}
+
 std::optional<TFaceLocation> FindFace(std::u16string_view Family, const TFaceRequest& Request) {
   TFontconfig& fc = TFontconfig::Get();
   std::lock_guard guard(fc.Lock);

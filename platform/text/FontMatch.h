@@ -55,6 +55,11 @@ const std::vector<std::u16string>& InstalledFamilies();
 // Family is installed itself, or through its stand-in (letter case ignored).
 bool FamilyInstalled(std::u16string_view Family);
 
+// Family as the installed fonts spell it (letter case ignored): the installed family
+// of that name, else the table's own spelling when its stand-in is installed; empty
+// when neither.
+std::u16string InstalledFamilyName(std::u16string_view Family);
+
 // The face of Family nearest to the request: the installed family of that name,
 // else its stand-in. None when neither is installed.
 std::optional<TFaceLocation> FindFace(std::u16string_view Family, const TFaceRequest& Request);

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "platform/rtl/BinaryStream.h"
+#include "vyk/htfonts/CFFFont.h"
 #include "vyk/htfonts/HtFontException.h"
 #include "vyk/htfonts/OTFByteOrder.h"
 #include "vyk/htfonts/OTFCMAPTable.h"
@@ -260,6 +261,28 @@ void TOTFFont::LoadTables(const std::vector<uint8_t>& Bytes) {
   take(COLR, "COLR");
   take(CPAL, "CPAL");
   for (const auto& t : Tables) load(t.get());
+
+  // An OpenType font with CFF outlines becomes a TrueType font. The file's maxp, head,
+  // hhea and OS/2 come first in the list, so they are the ones referred to again; the
+  // tables built in their place stay in the list.
+  if (Header.sfntVersion != 0x00010000 && CFF) {
+    TCFFFont source;
+    source.LoadCFF(CFF->Data);
+    BuildFromType1(source);
+    if (DecodeOutlines && glyf) glyf->DecodeAll();
+    TOTFMaxProfileTable* built = maxp;
+    maxp = static_cast<TOTFMaxProfileTable*>(FindTable(OTFTag("maxp")));
+    // Unlike keeping the file's version 0.5 maxp, a font with TrueType outlines gets the
+    // version 1.0 fields TrueType rasterizers read.
+    if (maxp && built && maxp != built && maxp->version < 0x00010000) {
+      const uint16_t numGlyphs = maxp->numGlyphs;
+      static_cast<TOTFMaxProfileRecord&>(*maxp) = static_cast<const TOTFMaxProfileRecord&>(*built);
+      maxp->numGlyphs = numGlyphs;
+    }
+    head = static_cast<TOTFFontHeaderTable*>(FindTable(OTFTag("head")));
+    hhea = static_cast<TOTFHHeaderTable*>(FindTable(OTFTag("hhea")));
+    OS2 = static_cast<TOTFOS2Table*>(FindTable(OTFTag("OS/2")));
+  }
 }
 
 void TOTFFont::LoadFromStreamOrWOFF(platform::TStream& Stream, uint32_t FaceIndex) {

@@ -122,6 +122,14 @@ class TOTFFont {
   // Faces in a font file: the collection's count, else 1.
   static uint32_t FaceCount(const std::vector<uint8_t>& Bytes);
 
+  // --- building from CFF and Type 1 programs ---
+  // Builds glyf, loca, hmtx, head, hhea, maxp, OS/2, name, post and cmap from a parsed
+  // CFF or Type 1 program; Options has no effect.
+  void BuildFromType1(const TCFFFont& Source, int32_t Options = 0);
+  // The cmap from Source's code map; a cmap the font already holds is kept when Source
+  // has none.
+  void BuildCMapFromSource(const TCFFFont& Source);
+
   // --- writing ---
   // Runs every table's Update (glyf drops the glyphs not in use).
   void UpdateTables();
@@ -169,6 +177,11 @@ class TOTFFont {
 
  private:
   void ClearReferences(const TOTFTable* Table);
+  // Empties the cmap and fills it from the code map: format 4, or format 12 (with a
+  // format 4 companion below Format4MaxRecords records) for codes past 0xFFFF or more
+  // records than Format4MaxRecords; the closing range 0xFFFF goes to the format 4.
+  static void BuildCMapFromRanges(TOTFCMAPTable& Cmap, const std::vector<TOTFCodeRange>& Map,
+                                  size_t Format4MaxRecords, bool SortMain);
   // The tables in writing order, one per tag.
   std::vector<TOTFTable*> WritingOrder() const;
   void LoadTables(const std::vector<uint8_t>& Bytes);

@@ -31,13 +31,21 @@ void SetDefaultPanose(TOTFOS2Table& OS2) {
   OS2.panose[3] = 3;
 }
 
-void BuildCMap(TOTFCMAPTable& Cmap, const std::vector<TOTFCodeRange>& Map) {
+int16_t Scaled(int32_t Value, int32_t UnitsPerEm) {
+  // Truncates toward zero, as integer division does.
+  return static_cast<int16_t>(int64_t{Value} * UnitsPerEm / 1000);
+}
+
+}  // namespace
+
+void TOTFFont::BuildCMapFromRanges(TOTFCMAPTable& Cmap, const std::vector<TOTFCodeRange>& Map,
+                                   size_t Format4MaxRecords, bool SortMain) {
   Cmap.KeepFormat(100);  // no subtable has format 100: this empties the table
   const bool high = std::any_of(Map.begin(), Map.end(), [](const TOTFCodeRange& r) { return r.Last > 0xFFFF; });
   TCMAPFormatTable* main = nullptr;
   TCMAPFormatTable* companion = nullptr;
-  if (high || Map.size() > kFormat4MaxRecords) {
-    if (Map.size() < kFormat4MaxRecords) companion = Cmap.AddTable(std::make_unique<TCMAPFormat4Table>());
+  if (high || Map.size() > Format4MaxRecords) {
+    if (Map.size() < Format4MaxRecords) companion = Cmap.AddTable(std::make_unique<TCMAPFormat4Table>());
     main = Cmap.AddTable(std::make_unique<TCMAPFormat12Table>());
   } else {
     main = Cmap.AddTable(std::make_unique<TCMAPFormat4Table>());
@@ -47,21 +55,15 @@ void BuildCMap(TOTFCMAPTable& Cmap, const std::vector<TOTFCodeRange>& Map) {
     if (companion && r.Last < 0xFFFF) companion->AddRange(r.First, r.Last, static_cast<int32_t>(r.Glyph));
   }
   if (TCMAPFormatTable* f4 = main->Format == 4 ? main : companion) f4->AddRange(0xFFFF, 0xFFFF, 0x10000);
+  if (SortMain) main->Sort();
 }
-
-int16_t Scaled(int32_t Value, int32_t UnitsPerEm) {
-  // Truncates toward zero, as integer division does.
-  return static_cast<int16_t>(int64_t{Value} * UnitsPerEm / 1000);
-}
-
-}  // namespace
 
 void TOTFFont::CompleteTables(const TOTFSourceMetrics& Source, const std::vector<TOTFCodeRange>* Map) {
   Header.sfntVersion = 0x00010000;
   DeleteTable(OTFTag("DSIG"));
 
   if (!cmap) cmap = NewTable<TOTFCMAPTable>();
-  if (Map) BuildCMap(*cmap, *Map);
+  if (Map) BuildCMapFromRanges(*cmap, *Map, kFormat4MaxRecords, false);
 
   if (!head) {
     head = NewTable<TOTFFontHeaderTable>();

@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "vyk/htfonts/OTFTable.h"
+#include "vyk/htfonts/forward.h"
 
 namespace vyk {
 
 // Components nest at most this deep below a used composite glyph.
 inline constexpr int32_t kOTFMaxComponentDepth = 64;
+
+// A glyph's charstring gave no advance.
+inline constexpr int32_t kOTFNoAdvance = INT32_MAX;
 
 struct TOTFGlyphPoint {
   int16_t x;  // delta from the previous point, as stored
@@ -27,6 +31,16 @@ inline constexpr uint16_t kMoreComponents = 0x0020;
 inline constexpr uint16_t kWeHaveAnXAndYScale = 0x0040;
 inline constexpr uint16_t kWeHaveATwoByTwo = 0x0080;
 
+// One record of a glyph outline being built: a move, a line, a cubic curve (two control
+// points and the end point) or a close, in absolute font units.
+enum class TOTFPathKind : uint8_t { Move, Line, Curve, Close };
+struct TOTFPathRecord {
+  TOTFPathKind Kind;
+  double X[3];
+  double Y[3];
+};
+using TOTFPath = std::vector<TOTFPathRecord>;
+
 struct TOTFGlyph {
   int16_t numberOfContours = 0;  // -1 for a composite glyph
   int16_t xMin = 0;
@@ -40,7 +54,7 @@ struct TOTFGlyph {
   std::vector<uint8_t> Data;          // the bytes after the 10-byte header
   bool Empty = true;
   bool Used = false;
-  int32_t Advance = 0;  // what a charstring gave
+  int32_t Advance = 0;  // what a charstring gave; kOTFNoAdvance when it gave none
   int32_t LeftSideBearing = 0;
   bool Decoded = false;
 
@@ -51,6 +65,13 @@ struct TOTFGlyph {
   std::vector<uint16_t> ComponentGlyphs() const;
   // The last contour end point, read from the data; -1 when it is not there.
   int32_t LastEndPoint() const;
+  // Runs one Type 1 or Type 2 charstring into this glyph: its outline, or a composite of
+  // base and accent for endchar with an accent; the advance and left side bearing.
+  void RunCharString(const std::vector<uint8_t>& CharString, const std::vector<std::vector<uint8_t>>* GlobalSubrs,
+                     const std::vector<std::vector<uint8_t>>* LocalSubrs, bool IsType2, const TCFFFont& Source);
+  // Encodes moves, lines, cubic curves and closes as a simple glyph, each cubic split
+  // once and replaced by two quadratics.
+  void SetOutline(const TOTFPath& Path);
 };
 
 class TOTFGlyphTable : public TOTFTable {

@@ -23,6 +23,9 @@ class TOTFCOLRTable;
 class TOTFCPALTable;
 class TCMAPFormatTable;
 class TOTFReader;
+class TCFFFont;
+class TPSProcessor;
+class TPSTokenizer;
 struct THtLayout;
 struct THtLayoutGlyph;
 

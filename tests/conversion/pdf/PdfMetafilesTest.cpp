@@ -57,6 +57,7 @@ class PdfMetafilesTest : public ::testing::TestWithParam<MetafileCase> {
 
 // Page 1 is A4 (595 x 842 pt), page 2 300 x 200 pt; at 30 dpi they are 248 x 351 and
 // 125 x 83 pixels; frames are in hundredths of a millimetre.
+// Page 2 is 300 x 200 pt: at 30 dpi 125 x 83.3 pixels, a part pixel counting whole.
 const MetafileCase kCases[] = {
     {"m.emf",
      {"m_1.emf", "m_2.emf"},
@@ -69,12 +70,12 @@ const MetafileCase kCases[] = {
       "U_EMR_COMMENT EMF+\n"
       "  U_PMR_EndOfFile\n"
       "U_EMR_EOF\n",
-      "U_EMR_HEADER bounds=0,0,124,82 frame=0,0,10582,7055 device=300x300px/254x254mm\n"
+      "U_EMR_HEADER bounds=0,0,124,83 frame=0,0,10582,7055 device=300x300px/254x254mm\n"
       "U_EMR_COMMENT EMF+\n"
       "  U_PMR_Header dual dpi=30,30\n"
       "U_EMR_COMMENT EMF+\n"
       "  U_PMR_GetDC\n"
-      "U_EMR_STRETCHDIBITS dest=0,0 125x83 src=0,0 125x83 bounds=0,0,124,82 dib=125x83x24\n"
+      "U_EMR_STRETCHDIBITS dest=0,0 125x84 src=0,0 125x84 bounds=0,0,124,83 dib=125x84x24\n"
       "U_EMR_COMMENT EMF+\n"
       "  U_PMR_EndOfFile\n"
       "U_EMR_EOF\n"}},
@@ -85,10 +86,10 @@ const MetafileCase kCases[] = {
       "U_WMR_SETWINDOWEXT 248,351\n"
       "U_WMR_STRETCHDIB dest=0,0 248x351 src=0,0 248x351 dib=248x351x24\n"
       "U_WMR_EOF\n",
-      "placeable dst=0,0,125,83 inch=30\n"
+      "placeable dst=0,0,125,84 inch=30\n"
       "U_WMR_SETWINDOWORG 0,0\n"
-      "U_WMR_SETWINDOWEXT 125,83\n"
-      "U_WMR_STRETCHDIB dest=0,0 125x83 src=0,0 125x83 dib=125x83x24\n"
+      "U_WMR_SETWINDOWEXT 125,84\n"
+      "U_WMR_STRETCHDIB dest=0,0 125x84 src=0,0 125x84 dib=125x84x24\n"
       "U_WMR_EOF\n"}},
 };
 

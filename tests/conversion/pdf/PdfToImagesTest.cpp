@@ -1,9 +1,16 @@
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "base/xFileUtil.h"
 #include "conversion/xPDF7.h"
@@ -181,6 +188,91 @@ TEST_F(PdfToImagesTest, EpsPagesAndSourceDeletion) {
   EXPECT_EQ(tests::ReadFileText(dir / "x.eps").substr(0, 10), "%!PS-Adobe");
   EXPECT_FALSE(fs::exists(dir / "in.pdf"));
   EXPECT_FALSE(Convert_PDF_to_Image(U16(dir / "in.pdf"), U16(dir / "y.png"), true, 0, 20));
+}
+
+// Pages the way documents look and then some: text in a pinned face, hairlines, an
+// axial shading filled as a rectangle (which the scan for type 2 patterns leaves to
+// the pack), a small picture scaled up; sizes that are no whole number of pixels.
+void MakeRichPdf(const fs::path& file) {
+  static const char* const kFont = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  ASSERT_EQ(FT_New_Face(library, kFont, 0, &face), 0) << kFont;
+  cairo_font_face_t* font = cairo_ft_font_face_create_for_ft_face(face, 0);
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 48, 32);
+  std::mt19937 random(5);
+  for (int y = 0; y < 32; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(picture) +
+                                            y * cairo_image_surface_get_stride(picture));
+    for (int x = 0; x < 48; ++x) row[x] = (uint32_t(x * 5) << 16) | (uint32_t(y * 7) << 8) | (random() & 0xFF);
+  }
+  cairo_surface_mark_dirty(picture);
+  cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 600.5, 400.3);
+  cairo_t* cr = cairo_create(surface);
+  for (int page = 1; page <= 2; ++page) {
+    if (page == 2) cairo_pdf_surface_set_size(surface, 595, 842);
+    cairo_set_font_face(cr, font);
+    cairo_set_font_size(cr, 11.5);
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.3);
+    for (int line = 0; line < 12; ++line) {
+      cairo_move_to(cr, 40.3, 60 + line * 14.2);
+      cairo_show_text(cr, "Sphinx of black quartz, judge my vow: 0123456789 (page images).");
+    }
+    cairo_set_line_width(cr, 0.3);
+    cairo_move_to(cr, 30, 250.5);
+    cairo_line_to(cr, 570, 262.25);
+    cairo_stroke(cr);
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(40, 0, 300, 0);
+    cairo_pattern_add_color_stop_rgb(gradient, 0, 0.9, 0.2, 0.1);
+    cairo_pattern_add_color_stop_rgb(gradient, 1, 0.1, 0.3, 0.9);
+    cairo_set_source(cr, gradient);
+    cairo_rectangle(cr, 40, 280, 260, 60);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gradient);
+    cairo_save(cr);
+    cairo_translate(cr, 330.7, 280.2);
+    cairo_scale(cr, 3.3, 3.3);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(surface);
+  cairo_surface_destroy(picture);
+  cairo_font_face_destroy(font);
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+// The pack draws pages with poppler on cairo, as pdftocairo does: the PNG pages we
+// write hold exactly the pixels pdftocairo gives for the same pages.
+TEST_F(PdfToImagesTest, PngPagesMatchPopplersRenderingPixelForPixel) {
+  MakeRichPdf(dir / "rich.pdf");
+  ASSERT_EQ(ChoosePdfEngine(U16(dir / "rich.pdf")), pevPlain);
+  ASSERT_TRUE(Convert_PDF_to_Image(U16(dir / "rich.pdf"), U16(dir / "ours.png"), false, 0, 150));
+  for (int page = 1; page <= 2; ++page) {
+    const std::string p = std::to_string(page);
+    const std::string command = "pdftocairo -png -r 150 -f " + p + " -l " + p + " -singlefile '" +
+                                (dir / "rich.pdf").string() + "' '" + (dir / ("poppler" + p)).string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    platform::imaging::TImageIO ours, poppler;
+    ours.LoadFromFile((dir / ("ours_" + p + ".png")).string());
+    poppler.LoadFromFile((dir / ("poppler" + p + ".png")).string());
+    ASSERT_FALSE(ours.Aborted || poppler.Aborted) << page;
+    const platform::imaging::TBitmap24& a = ours.Bitmap();
+    const platform::imaging::TBitmap24& b = poppler.Bitmap();
+    ASSERT_EQ(a.Width(), b.Width()) << page;
+    ASSERT_EQ(a.Height(), b.Height()) << page;
+    EXPECT_EQ(a.Width(), page == 1 ? 1252 : 1240) << page;  // 600.5 pt: 1251.04 pixels
+    int differing = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) differing += std::memcmp(a.ScanLine(y) + x * 3, b.ScanLine(y) + x * 3, 3) != 0;
+    EXPECT_EQ(differing, 0) << "page " << page;
+  }
 }
 
 TEST(PdfToImagesHelpers, ExtensionsAndStamps) {

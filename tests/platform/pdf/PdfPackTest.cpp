@@ -162,6 +162,33 @@ TEST_F(PdfPackTest, MetafilePages) {
   }
 }
 
+// Page images are as many pixels as the page covers, a part pixel counting whole,
+// as PDF renderers size them; a whole number stays whole.
+TEST_F(PdfPackTest, PageImagesRoundTheirSizeUp) {
+  const struct {
+    double width, height, dpi;
+    int pixelsWide, pixelsHigh;
+  } cases[] = {
+      {100.0004, 100.4, 72, 100, 101},  // noise above a whole number is no further column
+      {595, 842, 36, 298, 421},         // 297.5 x 421
+      {595, 842, 150, 1240, 1755},      // 1239.58 x 1754.17
+      {612, 792, 150, 1275, 1650},      // exactly whole
+  };
+  for (const auto& c : cases) {
+    TPdfPack pack;
+    pack.NewDocument();
+    ASSERT_EQ(pack.SetPageDimensions(c.width, c.height), 1);
+    const std::string file = (dir / "size.png").string();
+    ASSERT_EQ(pack.RenderPageToFile(c.dpi, 1, rtPng, file), 1) << c.width;
+    TImageIO in;
+    in.LoadFromFile(file);
+    ASSERT_FALSE(in.Aborted);
+    EXPECT_EQ(in.Bitmap().Width(), c.pixelsWide) << c.width << " at " << c.dpi;
+    EXPECT_EQ(in.Bitmap().Height(), c.pixelsHigh) << c.height << " at " << c.dpi;
+    EXPECT_EQ(Rgb(in.Bitmap(), c.pixelsWide - 1, c.pixelsHigh - 1), 0xFFFFFFu);  // blank paper is white
+  }
+}
+
 TEST_F(PdfPackTest, WhatThisPlatformCannotDo) {
   TPdfPack pack;
   pack.NewDocument();

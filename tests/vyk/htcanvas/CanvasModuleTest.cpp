@@ -2,8 +2,8 @@
 // last shut-down frees the kern-gap cache while its lock still exists.
 #include <gtest/gtest.h>
 
-#include "vyk/htcanvas/CanvasModule.h"
 #include "vyk/htcanvas/Canvas.h"
+#include "vyk/htcanvas/CanvasModule.h"
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/Hyphenation.h"
 #include "vyk/htcanvas/KernGap.h"
@@ -19,8 +19,8 @@ TEST(TCanvasModule, StartsOnceAndShutsDownInOrder) {
   KernGap(&tests::TTestCanvas::ClassInfo, &font, u'A', u'V', 1, u"");
   ASSERT_GT(KernGapCacheCount(), 0);
   THtLanguage* ru = THtLanguage::GetLanguage(u"ru");
-  // The font module registered its service at start-up; the tests that follow need it.
-  const auto service = THtCanvas::FontService();
+  // The last shut-down lets the font unit's service go; it comes back afterwards.
+  const std::shared_ptr<IHtFontService> service = THtCanvas::FontService();
   InitializeCanvas();  // counted: the shut-down after it frees nothing
   FinalizeCanvas();
   EXPECT_GT(KernGapCacheCount(), 0);
@@ -29,6 +29,7 @@ TEST(TCanvasModule, StartsOnceAndShutsDownInOrder) {
   FinalizeCanvas();
   EXPECT_EQ(KernGapCacheCount(), 0);
   EXPECT_EQ(HtDefaultTextStyle().Opacity, 1);
+  EXPECT_EQ(THtCanvas::FontService(), nullptr);
   InitializeCanvas();
   THtCanvas::RegisterFontService(service);
   EXPECT_EQ(KernGapCacheCount(), 0);

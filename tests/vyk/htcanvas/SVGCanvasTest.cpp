@@ -326,14 +326,16 @@ TEST_F(SVGCanvas, PagesGetFramedDocumentsAndThePageCount) {
 TEST(SVGCanvasClass, AsksTheReferenceCanvasClass) {
   const THtSVGCanvasClassInfo& svg = THtSVGCanvas::ClassInfo;
   ASSERT_EQ(HtRefCanvasClass, nullptr);
-  // Without any canvas class set, the base canvas answers.
+  // Without any canvas class set, the base canvas answers (start-up stores the raster
+  // canvas as the default; it goes back afterwards).
+  const THtCanvasClass startupDefault = HtDefaultCanvasClass;
+  HtDefaultCanvasClass = nullptr;
   EXPECT_EQ(svg.RefCanvas(), &THtCanvas::ClassInfo);
   EXPECT_EQ(svg.PathClass(), &THtCustomPath::ClassInfo);
   EXPECT_EQ(svg.PageClass(), &THtPageSVG::ClassInfo);
   EXPECT_EQ(svg.GetFlags(), (THtCanvasFlags{hcfNeedBuffer, hcfCacheTextWidth, hcfScaleCanvasDrawing,
                                             hcfSupportsImageRef}));
 
-  const THtCanvasClass savedDefault = HtDefaultCanvasClass;
   HtDefaultCanvasClass = &TTestCanvas::ClassInfo;
   EXPECT_EQ(svg.RefCanvas(), &TTestCanvas::ClassInfo);
   EXPECT_EQ(svg.PathClass(), &TTestPath::ClassInfo);
@@ -342,7 +344,7 @@ TEST(SVGCanvasClass, AsksTheReferenceCanvasClass) {
   HtRefCanvasClass = &THtSVGCanvas::ClassInfo;
   EXPECT_EQ(svg.RefCanvas(), &THtCanvas::ClassInfo);
   HtRefCanvasClass = nullptr;
-  HtDefaultCanvasClass = savedDefault;
+  HtDefaultCanvasClass = startupDefault;
 
   // The canvas builds its pages of its own class.
   std::unique_ptr<THtCanvas> canvas(svg.Create());

@@ -2,6 +2,7 @@
 // name, OS/2, post and hhea.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -12,6 +13,7 @@
 #include "vyk/htfonts/OTFFontHeaderTable.h"
 #include "vyk/htfonts/OTFHHeaderTable.h"
 #include "vyk/htfonts/OTFMaxProfileTable.h"
+#include "vyk/htfonts/OTFTable.h"
 #include "vyk/htfonts/OTFNameTable.h"
 #include "vyk/htfonts/OTFOS2Table.h"
 #include "vyk/htfonts/OTFPostScriptTable.h"
@@ -99,8 +101,13 @@ TEST(FontCompletion, CodeMapsChooseTheirSubtables) {
 }
 
 TEST(FontCompletion, ABareFontGetsEveryTableItNeeds) {
+  // A font of a CFF program and a signature only, as made in memory (loading would
+  // build TrueType tables from the program first).
   TOTFFont font;
-  font.LoadFromBytes(MakeSfnt({{"CFF ", {1, 0, 4, 1}}, {"DSIG", {0, 0, 0, 1, 0, 0, 0, 0}}}, OTFTag("OTTO")));
+  font.Header.sfntVersion = OTFTag("OTTO");
+  font.CFF = static_cast<TOTFUnknownTable*>(font.AddTable(std::make_unique<TOTFUnknownTable>(&font, OTFTag("CFF "))));
+  font.CFF->Data = {1, 0, 4, 1};
+  font.AddTable(std::make_unique<TOTFUnknownTable>(&font, OTFTag("DSIG")));
   const auto map = Codes(3);
   font.CompleteTables(Source(), &map);
   EXPECT_TRUE(font.IsTrueType());

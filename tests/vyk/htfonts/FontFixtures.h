@@ -177,6 +177,13 @@ inline TBytes TrueTypeFont(const std::vector<TBytes>& Glyphs, const TTableList& 
   return MakeSfnt(tables);
 }
 
+// An OpenType font's header tables (head, hhea, maxp 0.5) and More, without outlines.
+inline TTableList OpenTypeTables(const TTableList& More = {}) {
+  TTableList t = {{"head", HeadTable()}, {"hhea", HheaTable(0)}, {"maxp", MaxpTable(0, false)}};
+  t.insert(t.end(), More.begin(), More.end());
+  return t;
+}
+
 // A CFF-flavoured font's tables (head, hhea, maxp 0.5 and a stub CFF program) and More.
 inline TTableList CFFTables(const TTableList& More = {}) {
   TTableList t = {{"head", HeadTable()}, {"hhea", HheaTable(0)}, {"maxp", MaxpTable(0, false)}, {"CFF ", {1, 0, 4, 1}}};

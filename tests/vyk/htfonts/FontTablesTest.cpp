@@ -21,7 +21,8 @@ class FontTables : public ::testing::Test {
 
 TEST_F(FontTables, MaxpHalfVersionReadsAndWritesSixBytes) {
   TOTFFont font;
-  font.LoadFromBytes(MakeSfnt({{"maxp", MaxpTable(7, false)}, {"CFF ", {1, 0, 4, 1}}}, OTFTag("OTTO")));
+  font.LoadFromBytes(
+      MakeSfnt({{"maxp", MaxpTable(7, false)}, {"head", HeadTable()}, {"hhea", HheaTable(0)}}, OTFTag("OTTO")));
   ASSERT_NE(font.maxp, nullptr);
   EXPECT_EQ(Val(font.maxp->version), 0x00005000u);
   EXPECT_EQ(Val(font.maxp->numGlyphs), 7);
@@ -90,7 +91,7 @@ TEST_F(FontTables, HmtxReadsLongMetricsThenBearings) {
   for (int i = 0; i < 7; ++i) hmtx.U16(uint32_t(-i));
   TOTFFont font;
   font.LoadFromBytes(MakeSfnt({{"head", HeadTable()}, {"hhea", HheaTable(3)}, {"maxp", MaxpTable(10)},
-                               {"hmtx", hmtx.B}, {"CFF ", {1}}},
+                               {"hmtx", hmtx.B}},
                               OTFTag("OTTO")));
   ASSERT_NE(font.hmtx, nullptr);
   ASSERT_EQ(font.hmtx->Metrics.size(), 3u);
@@ -136,8 +137,7 @@ TEST_F(FontTables, HeadRecordRoundTripsFieldByField) {
   TBytes head = HeadTable(2048, 0);
   head[44] = 0x12, head[45] = 0x34;  // macStyle
   TOTFFont font;
-  font.LoadFromBytes(MakeSfnt({{"head", head}, {"hhea", HheaTable(0)}, {"maxp", MaxpTable(0)}, {"CFF ", {1}}},
-                              OTFTag("OTTO")));
+  font.LoadFromBytes(MakeSfnt({{"head", head}, {"hhea", HheaTable(0)}, {"maxp", MaxpTable(0)}}, OTFTag("OTTO")));
   EXPECT_EQ(Val(font.head->unitsPerEm), 2048);
   EXPECT_EQ(Val(font.head->macStyle), 0x1234);
   EXPECT_EQ(Val(font.head->fontRevision), 0x00010000u);

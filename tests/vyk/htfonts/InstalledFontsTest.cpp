@@ -1,11 +1,7 @@
-// Every sfnt, collection and WOFF file installed under /usr/share/fonts loads; written
-// again as sfnt and as WOFF it gives FreeType the same glyphs, outlines and advances; and
-// pruned to a sample text it still draws that text.
+// Every sfnt, collection and WOFF file with TrueType outlines installed under
+// /usr/share/fonts loads; written again as sfnt and as WOFF it gives FreeType the same
+// glyphs, outlines and advances; and pruned to a sample text it still draws that text.
 #include <gtest/gtest.h>
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +12,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/OTFGlyphTable.h"
+#include "tests/vyk/htfonts/FreeTypeFixtures.h"
 
 namespace vyk::tests {
 namespace {
@@ -31,17 +28,23 @@ constexpr size_t kPruneSample = 40;
 // Collections: WOFF (compressing every table) is written for this many faces.
 constexpr uint32_t kWOFFFacesPerCollection = 2;
 
-std::vector<uint8_t> ReadBytes(const fs::path& File) {
-  std::ifstream in(File, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
+// sfnt, collection and WOFF files with TrueType (or no) outlines. Fonts with CFF
+// outlines become TrueType fonts as they load; CFFInstalledFontsTest covers them.
 bool IsSfntFile(const fs::path& File) {
   std::ifstream in(File, std::ios::binary);
-  char magic[4] = {};
-  if (!in.read(magic, 4)) return false;
-  const std::string m(magic, 4);
-  return m == std::string("\0\1\0\0", 4) || m == "true" || m == "OTTO" || m == "ttcf" || m == "wOFF";
+  char head[16] = {};
+  if (!in.read(head, 16)) return false;
+  std::string m(head, 4);
+  if (m == "ttcf") {
+    const uint32_t first = (uint32_t(uint8_t(head[12])) << 24) | (uint32_t(uint8_t(head[13])) << 16) |
+                           (uint32_t(uint8_t(head[14])) << 8) | uint8_t(head[15]);
+    in.seekg(first);
+    char face[4] = {};
+    if (!in.read(face, 4)) return false;
+    return std::string(face, 4) != "OTTO";
+  }
+  if (m == "wOFF") m = std::string(head + 4, 4);
+  return m == std::string("\0\1\0\0", 4) || m == "true";
 }
 
 std::vector<fs::path> InstalledFontFiles() {
@@ -62,68 +65,6 @@ std::vector<uint8_t> Saved(TOTFFont& Font, bool WOFF) {
     Font.SaveToStream(out);
   return out.Bytes();
 }
-
-class FreeTypeFace {
- public:
-  FreeTypeFace(FT_Library Library, const std::vector<uint8_t>& Bytes, int Index) : FBytes(Bytes) {
-    FError = FT_New_Memory_Face(Library, FBytes.data(), static_cast<FT_Long>(FBytes.size()), Index, &FFace);
-    if (!FError && !FFace->charmap) FT_Select_Charmap(FFace, FT_ENCODING_UNICODE);
-  }
-  ~FreeTypeFace() {
-    if (!FError) FT_Done_Face(FFace);
-  }
-  FT_Error Error() const { return FError; }
-  FT_Face Face() const { return FFace; }
-
-  // The glyph's outline and advance in font units, as text; the error when it fails.
-  std::string Glyph(FT_UInt Gid) const {
-    FT_Fixed advance = 0;
-    const FT_Error advanceError = FT_Get_Advance(FFace, Gid, FT_LOAD_NO_SCALE, &advance);
-    std::string s = "advance " + (advanceError ? "error " + std::to_string(advanceError) : std::to_string(advance));
-    const FT_Error e = FT_Load_Glyph(FFace, Gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
-    if (e) return s + " outline error " + std::to_string(e);
-    const FT_Outline& o = FFace->glyph->outline;
-    s += " contours";
-    for (int i = 0; i < o.n_contours; ++i) s += " " + std::to_string(o.contours[i]);
-    s += " points";
-    for (int i = 0; i < o.n_points; ++i)
-      s += " " + std::to_string(o.points[i].x) + "," + std::to_string(o.points[i].y) + (o.tags[i] & 1 ? "" : "~");
-    return s;
-  }
-
- private:
-  std::vector<uint8_t> FBytes;
-  FT_Face FFace = nullptr;
-  FT_Error FError = 0;
-};
-
-// Every character the face maps, with its glyph.
-std::vector<std::pair<FT_ULong, FT_UInt>> MappedCharacters(FT_Face Face) {
-  std::vector<std::pair<FT_ULong, FT_UInt>> chars;
-  if (!Face->charmap) return chars;
-  FT_UInt gid = 0;
-  for (FT_ULong c = FT_Get_First_Char(Face, &gid); gid != 0; c = FT_Get_Next_Char(Face, c, &gid))
-    chars.emplace_back(c, gid);
-  return chars;
-}
-
-template <class T>
-std::vector<T> Spread(const std::vector<T>& All, size_t Count) {
-  if (All.size() <= Count) return All;
-  std::vector<T> some;
-  for (size_t i = 0; i < Count; ++i) some.push_back(All[i * (All.size() - 1) / (Count - 1)]);
-  return some;
-}
-
-class FreeTypeLibrary {
- public:
-  FreeTypeLibrary() { FT_Init_FreeType(&FLibrary); }
-  ~FreeTypeLibrary() { FT_Done_FreeType(FLibrary); }
-  FT_Library Get() const { return FLibrary; }
-
- private:
-  FT_Library FLibrary = nullptr;
-};
 
 // The glyphs of the original face and of a written copy, character by character.
 void ExpectSameGlyphs(const FreeTypeFace& Original, const FreeTypeFace& Copy,

@@ -59,18 +59,17 @@ TEST(OTFFont, SearchFieldsFollowTheTableCount) {
 
 TEST(OTFFont, DirectoryIsSortedByTagWhileDataKeepsTheWritingOrder) {
   TOTFFont font;
-  font.LoadFromBytes(MakeSfnt(CFFTables({{"name", {0, 0, 0, 0, 0, 6}}, {"OS/2", TBytes(78, 0)}, {"Zzzz", {9}}}),
+  font.LoadFromBytes(MakeSfnt(OpenTypeTables({{"name", {0, 0, 0, 0, 0, 6}}, {"OS/2", TBytes(78, 0)}, {"Zzzz", {9}}}),
                               OTFTag("OTTO")));
   const TBytes file = SavedSfnt(font);
   // OS/2 first in the data, then name (written after maxp), then the rest.
   EXPECT_EQ(DirectoryText(file),
-            "CFF  328 4\n"
-            "OS/2 124 96\n"
-            "Zzzz 332 1\n"
-            "head 220 54\n"
-            "hhea 276 36\n"
-            "maxp 312 6\n"
-            "name 320 6\n");
+            "OS/2 108 96\n"
+            "Zzzz 312 1\n"
+            "head 204 54\n"
+            "hhea 260 36\n"
+            "maxp 296 6\n"
+            "name 304 6\n");
 }
 
 TEST(OTFFont, CollectionsGiveTheFaceAskedFor) {
@@ -141,24 +140,23 @@ TEST(OTFFont, HostileDirectoriesAreRefused) {
 
 TEST(OTFFont, TimeStampTablesAreDroppedAndOneTablePerTagIsWritten) {
   TOTFFont font;
-  font.LoadFromBytes(MakeSfnt(CFFTables({{"FFTM", TBytes(28, 1)}, {"Zzzz", {1}}, {"Zzzz", {2}}}), OTFTag("OTTO")));
+  font.LoadFromBytes(MakeSfnt(OpenTypeTables({{"FFTM", TBytes(28, 1)}, {"Zzzz", {1}}, {"Zzzz", {2}}}), OTFTag("OTTO")));
   EXPECT_EQ(font.FindTable(OTFTag("FFTM")), nullptr);
   // A second head made in place of the file's: the one the font refers to is written.
   auto* built = font.NewTable<TOTFFontHeaderTable>();
   built->unitsPerEm = 4321;
   const TBytes file = SavedSfnt(font);
   EXPECT_EQ(DirectoryText(file),
-            "CFF  192 4\n"
-            "Zzzz 196 1\n"
-            "head 92 54\n"
-            "hhea 148 36\n"
-            "maxp 184 6\n");
+            "Zzzz 176 1\n"
+            "head 76 54\n"
+            "hhea 132 36\n"
+            "maxp 168 6\n");
   EXPECT_EQ(U16At(TableBytes(file, "head"), 18), 1000);
 }
 
 TEST(OTFFont, TableListOperations) {
   TOTFFont font;
-  font.LoadFromBytes(MakeSfnt(CFFTables({{"name", {0, 0, 0, 0, 0, 6}}}), OTFTag("OTTO")));
+  font.LoadFromBytes(MakeSfnt(OpenTypeTables({{"name", {0, 0, 0, 0, 0, 6}}}), OTFTag("OTTO")));
   ASSERT_NE(font.name, nullptr);
   const size_t count = font.TableCount();
   font.DeleteTable(OTFTag("name"));
@@ -205,27 +203,27 @@ TEST(OTFFont, GlyphUseSet) {
 
 TEST(OTFFont, WOFFStoresSmallAndIncompressibleTablesRaw) {
   TOTFFont font;
-  font.LoadFromBytes(MakeSfnt(CFFTables({{"aaaa", Noise(255)}, {"bbbb", Noise(256)}, {"cccc", TBytes(4000, 7)}}),
+  font.LoadFromBytes(MakeSfnt(OpenTypeTables({{"aaaa", Noise(255)}, {"bbbb", Noise(256)}, {"cccc", TBytes(4000, 7)}}),
                               OTFTag("OTTO")));
   const TBytes woff = SavedWOFF(font);
   EXPECT_EQ(U32At(woff, 0), OTFTag("wOFF"));
   EXPECT_EQ(U32At(woff, 4), OTFTag("OTTO"));      // flavor
   EXPECT_EQ(U32At(woff, 8), woff.size());         // length
-  EXPECT_EQ(U16At(woff, 12), 7);                  // numTables
+  EXPECT_EQ(U16At(woff, 12), 6);                  // numTables
   EXPECT_EQ(U16At(woff, 20), 1);                  // majorVersion
   EXPECT_EQ(U16At(woff, 22), 0);
   EXPECT_EQ(woff.size() % 4, 0u);
   // The sfnt it stands for: header, directory and every table padded to four bytes.
-  EXPECT_EQ(U32At(woff, 16), 12 + 16 * 7 + 256 + 256 + 4000 + 4 + 56 + 36 + 8);
+  EXPECT_EQ(U32At(woff, 16), 12 + 16 * 6 + 256 + 256 + 4000 + 56 + 36 + 8);
   std::string entries;
-  for (size_t i = 0; i < 7; ++i) {
+  for (size_t i = 0; i < 6; ++i) {
     const size_t at = 44 + 20 * i;
     entries += std::string(woff.begin() + at, woff.begin() + at + 4) + " " + std::to_string(U32At(woff, at + 8)) +
                "/" + std::to_string(U32At(woff, at + 12)) + (U32At(woff, at + 16) ? " checksum" : "") + "\n";
   }
-  const uint32_t packed = U32At(woff, 44 + 20 * 3 + 8);
+  const uint32_t packed = U32At(woff, 44 + 20 * 2 + 8);
   EXPECT_LT(packed, 100u);
-  EXPECT_EQ(entries, "CFF  4/4\naaaa 255/255\nbbbb 256/256\ncccc " + std::to_string(packed) +
+  EXPECT_EQ(entries, "aaaa 255/255\nbbbb 256/256\ncccc " + std::to_string(packed) +
                          "/4000\nhead 54/54\nhhea 36/36\nmaxp 6/6\n");
   // And it reads back to the same tables.
   TOTFFont again;
@@ -237,9 +235,9 @@ TEST(OTFFont, WOFFStoresSmallAndIncompressibleTablesRaw) {
 
 TEST(OTFFont, BrokenWOFFFilesAreRefused) {
   TOTFFont font;
-  font.LoadFromBytes(MakeSfnt(CFFTables({{"cccc", TBytes(4000, 7)}}), OTFTag("OTTO")));
+  font.LoadFromBytes(MakeSfnt(OpenTypeTables({{"cccc", TBytes(4000, 7)}}), OTFTag("OTTO")));
   const TBytes woff = SavedWOFF(font);
-  const size_t cccc = 44 + 20 * 1;  // second entry, after CFF
+  const size_t cccc = 44;  // the first entry
   ASSERT_EQ(std::string(woff.begin() + cccc, woff.begin() + cccc + 4), "cccc");
   auto error = [](TBytes Bytes) {
     try {

@@ -1,0 +1,121 @@
+// TGraphics: a drawing context on a surface, standing in for a desktop graphics
+// object: a world transform, a clip, smoothing, compositing and interpolation modes,
+// all saved and restored together by tokens, and fills, strokes, pictures and glyph
+// runs through cairo.
+//
+// Pixels cover whole units: pixel (i, j) spans i to i + 1 and j to j + 1. Anti-aliased
+// drawing covers what the geometry covers, so a filled rectangle on whole coordinates
+// covers whole pixels and a one-unit line needs half-unit coordinates to cover one
+// column. Aliased drawing (smoothing off) and clipping take a pixel when its centre
+// falls inside, the centres counted on whole coordinates as the desktop's aliased
+// drawing counts them: a line on x = 10 is column 10, a clip from 9.5 to 14.5 keeps
+// columns 10 to 14. Pictures map their edges onto pixel edges.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/graphics/GraphicsTypes.h"
+#include "platform/graphics/PaintTarget.h"
+
+struct _cairo;
+
+namespace platform::graphics {
+
+class TSurface;
+class TPaint;
+class TGraphicsPath;
+class TGraphicsFont;
+struct TStrokeStyle;
+
+enum class TSmoothing : uint8_t { None, AntiAlias, AntiAlias8x8 };
+enum class TCompositing : uint8_t { SourceOver, SourceCopy };
+enum class TInterpolation : uint8_t { Default, Bilinear, HighQuality, NearestNeighbor };
+
+// A 5 x 5 matrix applied to a picture's straight colours (row vector r, g, b, a, 1,
+// values 0 to 1) while it is drawn.
+struct TColorMatrix {
+  float M[5][5] = {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}};
+
+  // The identity except, at most, the alpha scale M[3][3].
+  bool OnlyScalesAlpha() const;
+};
+
+class TGraphics : public TPaintTarget {
+ public:
+  // Draws on Target, which outlives it; no clip, the identity transform, smoothing on.
+  explicit TGraphics(TSurface& Target);
+  ~TGraphics() override;
+  TGraphics(const TGraphics&) = delete;
+  TGraphics& operator=(const TGraphics&) = delete;
+
+  TSurface& Target() const { return FTarget; }
+
+  // --- state ---
+  // A token for Restore; the state comprises transform, clip and modes.
+  uint32_t Save();
+  // Returns to the state saved under Token, dropping every state saved after it; an
+  // unknown token changes nothing.
+  void Restore(uint32_t Token);
+  void SetTransform(const TAffine& M);
+  const TAffine& Transform() const { return FState.Transform; }
+  // Removes the clip, except device rectangles kept by SetDeviceClip.
+  void ResetClip();
+  void SetClip(const TRectD& R);
+  void IntersectClip(const TRectD& R);
+  void IntersectClip(const TGraphicsPath& Path);
+  // Limits drawing to the union of device rectangles; with Keep the limit stays
+  // through ResetClip and SetClip, as a device's own clip region does.
+  void IntersectDeviceClip(std::span<const TRectI> Rects, bool Keep);
+  void SetSmoothing(TSmoothing Value);
+  TSmoothing Smoothing() const { return FState.Smoothing; }
+  void SetCompositing(TCompositing Value);
+  TCompositing Compositing() const { return FState.Compositing; }
+  void SetInterpolation(TInterpolation Value);
+  TInterpolation Interpolation() const { return FState.Interpolation; }
+
+  // --- drawing ---
+  // Replaces every pixel inside the clip with Color.
+  void Clear(uint32_t Color);
+  void FillPath(const TPaint& Paint, const TGraphicsPath& Path);
+  void StrokePath(const TStrokeStyle& Style, const TGraphicsPath& Path);
+  void FillRectangle(const TPaint& Paint, const TRectD& R);
+  // Source (in the picture's pixels) into Dest, through Colors when given.
+  void DrawImage(const TSurface& Picture, const TRectD& Source, const TRectD& Dest,
+                 const TColorMatrix* Colors = nullptr);
+  // Glyphs with their origins on the baseline.
+  void DrawGlyphs(const TGraphicsFont& Font, std::span<const uint32_t> Glyphs, std::span<const TPointD> Origins,
+                  const TPaint& Paint);
+
+  // Adds the outlines of the glyphs, each at its origin on the baseline, to Path, in
+  // the current user space. Glyphs far outside the surface may be left out.
+  void AddGlyphOutlines(TGraphicsPath& Path, const TGraphicsFont& Font, std::span<const uint32_t> Glyphs,
+                        std::span<const TPointD> Origins);
+
+  _cairo* Handle() const { return FContext; }
+
+ private:
+  struct TState {
+    TAffine Transform;
+    TSmoothing Smoothing = TSmoothing::AntiAlias;
+    TCompositing Compositing = TCompositing::SourceOver;
+    TInterpolation Interpolation = TInterpolation::Default;
+  };
+
+  // The transform with pixel centres counted on whole coordinates (Centred) or not.
+  void ApplyMatrix(bool Centred);
+  // The transform for drawing at the current smoothing.
+  void PrepareDrawing();
+  void ClipToDeviceRects(std::span<const TRectI> Rects);
+  void ApplyStroke(const TStrokeStyle& Style);
+
+  TSurface& FTarget;
+  _cairo* FContext;
+  TState FState;
+  std::vector<TState> FSaved;
+  std::vector<TRectI> FDeviceClip;
+  bool FHasDeviceClip = false;
+};
+
+}  // namespace platform::graphics

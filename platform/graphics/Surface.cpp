@@ -1,0 +1,96 @@
+#include "platform/graphics/Surface.h"
+
+#include <cairo.h>
+
+#include <cstring>
+
+namespace platform::graphics {
+
+namespace {
+
+bool SizeAllowed(int32_t Width, int32_t Height) {
+  return Width > 0 && Height > 0 && int64_t{Width} * Height <= TSurface::kMaxPixels;
+}
+
+}  // namespace
+
+TSurface::TSurface(int32_t Width, int32_t Height) {
+  if (SizeAllowed(Width, Height)) Adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height));
+}
+
+TSurface::TSurface(uint8_t* Rows, int32_t Width, int32_t Height, int32_t Stride) {
+  if (Rows && SizeAllowed(Width, Height))
+    Adopt(cairo_image_surface_create_for_data(Rows, CAIRO_FORMAT_ARGB32, Width, Height, Stride));
+}
+
+void TSurface::Adopt(_cairo_surface* Surface) {
+  if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(Surface);
+    return;
+  }
+  FSurface = Surface;
+  FWidth = cairo_image_surface_get_width(Surface);
+  FHeight = cairo_image_surface_get_height(Surface);
+}
+
+TSurface::~TSurface() {
+  if (FSurface) cairo_surface_destroy(FSurface);
+}
+
+std::unique_ptr<TSurface> TSurface::ReadPng(const std::string& FileName) {
+  cairo_surface_t* png = cairo_image_surface_create_from_png(FileName.c_str());
+  std::unique_ptr<TSurface> out;
+  if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
+    const int32_t w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+    out = std::make_unique<TSurface>(w, h);
+    if (!out->Empty()) {
+      cairo_t* cr = cairo_create(out->FSurface);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(cr, png, 0, 0);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+    } else {
+      out.reset();
+    }
+  }
+  cairo_surface_destroy(png);
+  return out;
+}
+
+bool TSurface::WritePng(const std::string& FileName) {
+  return FSurface && cairo_surface_write_to_png(FSurface, FileName.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+int32_t TSurface::Stride() const { return FSurface ? cairo_image_surface_get_stride(FSurface) : 0; }
+
+uint8_t* TSurface::Rows() { return FSurface ? cairo_image_surface_get_data(FSurface) : nullptr; }
+
+const uint8_t* TSurface::Rows() const { return FSurface ? cairo_image_surface_get_data(FSurface) : nullptr; }
+
+uint32_t TSurface::Pixel(int32_t X, int32_t Y) const {
+  if (!FSurface || X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return 0;
+  uint32_t v;
+  std::memcpy(&v, Rows() + static_cast<ptrdiff_t>(Y) * Stride() + X * 4, 4);
+  return v;
+}
+
+void TSurface::Flush() {
+  if (FSurface) cairo_surface_flush(FSurface);
+}
+
+void TSurface::MarkDirty() {
+  if (FSurface) cairo_surface_mark_dirty(FSurface);
+}
+
+std::unique_ptr<TSurface> TSurface::Copy() const {
+  auto out = std::make_unique<TSurface>(FWidth, FHeight);
+  if (out->Empty()) return out;
+  cairo_surface_flush(FSurface);
+  for (int32_t y = 0; y < FHeight; ++y)
+    std::memcpy(out->Rows() + static_cast<ptrdiff_t>(y) * out->Stride(),
+                Rows() + static_cast<ptrdiff_t>(y) * Stride(), static_cast<size_t>(FWidth) * 4);
+  out->MarkDirty();
+  return out;
+}
+
+}  // namespace platform::graphics

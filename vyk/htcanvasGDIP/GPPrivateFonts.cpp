@@ -1,0 +1,159 @@
+#include "vyk/htcanvasGDIP/GPPrivateFonts.h"
+
+#include <filesystem>
+
+#include "platform/rtl/BinaryStream.h"
+#include "platform/text/FontFace.h"
+#include "vyk/htcanvas/TextCase.h"
+
+namespace vyk {
+
+using platform::graphics::TFontFamily;
+using platform::graphics::TPrivateFontCollection;
+
+namespace {
+
+constexpr size_t kMatchLength = 31;
+
+}  // namespace
+
+bool HtGPBold(THtFontStyles AStyle) {
+  return AStyle.Contains(hfsBold) || AStyle.Contains(hfsSemibold) || AStyle.Contains(hfsBlack);
+}
+
+// --- one font ---
+
+TGPPrivateFontData::TGPPrivateFontData(TGPPrivateFonts* AOwner) : FOwner(AOwner) { Release(); }
+
+TGPPrivateFontData::TGPPrivateFontData(TGPPrivateFonts* AOwner, const void* AData, int64_t ADataSize)
+    : TGPPrivateFontData(AOwner) {
+  LoadData(AData, ADataSize);
+}
+
+TGPPrivateFontData::TGPPrivateFontData(TGPPrivateFonts* AOwner, const String& AFontUrl) : TGPPrivateFontData(AOwner) {
+  const std::filesystem::path path(platform::StringToUtf8(AFontUrl));
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error || size == 0 || size > platform::text::TFontFace::kMaxFontBytes) return;
+  std::vector<uint8_t> bytes(size);
+  try {
+    platform::TFileStream stream(path, platform::FileMode::OpenRead);
+    bytes.resize(stream.Read(bytes.data(), bytes.size()));
+  } catch (const platform::Exception&) {
+    return;
+  }
+  LoadData(bytes.data(), static_cast<int64_t>(bytes.size()));
+  if (FFontHandle) FFontFile = AFontUrl;
+}
+
+TGPPrivateFontData::~TGPPrivateFontData() { Release(); }
+
+void TGPPrivateFontData::Release() {
+  FFontHandle.reset();
+  FFontData.clear();
+  FFontData.shrink_to_fit();
+  FFontDataSize = 0;
+  FFontFile.clear();
+}
+
+void TGPPrivateFontData::LoadData(const void* Source, int64_t Len) {
+  if (!FOwner || !Source || Len <= 0) return;
+  if (static_cast<uint64_t>(Len) > platform::text::TFontFace::kMaxFontBytes) return;
+  const auto* bytes = static_cast<const uint8_t*>(Source);
+  FFontData.assign(bytes, bytes + Len);
+  FFontDataSize = Len;
+  FFontHandle = platform::text::TFontFace::FromMemory(FFontData);
+  if (!FFontHandle) return;
+  if (!FOwner->Fonts->AddFace(FFontHandle)) Release();
+}
+
+// --- the name lists ---
+
+TGPFonts::~TGPFonts() = default;
+
+bool TGPFonts::HasName(const String& ALowerName) const {
+  for (const auto& entry : FontNames)
+    if (entry.first == ALowerName) return true;
+  return false;
+}
+
+std::unique_ptr<TFontFamily> TGPFonts::GetFont(const String& AFontName, THtFontStyles AStyle) {
+  if (!Fonts || !HasName(AnsiLowerCase(AFontName))) return nullptr;
+  const String n = AFontName.substr(0, kMatchLength);
+  const String lowerN = AnsiLowerCase(n);
+  for (const TFontFamily& family : Fonts->Families()) {
+    const String name(family.Name());
+    const bool matches = AnsiLowerCase(name) == lowerN || AnsiLowerCase(name).find(n) != String::npos;
+    if (matches && family.IsStyleAvailable(HtGPBold(AStyle), AStyle.Contains(hfsItalic)))
+      return std::make_unique<TFontFamily>(family);
+  }
+  return nullptr;
+}
+
+bool TGPFonts::GetFontFamily(const String& AFontName, std::unique_ptr<TFontFamily>& FontFamily) {
+  FontFamily.reset();
+  const String lower = AnsiLowerCase(AFontName);
+  if (!Fonts || !HasName(lower)) return false;
+  for (const TFontFamily& family : Fonts->Families())
+    if (AnsiLowerCase(String(family.Name())) == lower) {
+      FontFamily = std::make_unique<TFontFamily>(family);
+      return true;
+    }
+  return false;
+}
+
+std::vector<String> TGPFonts::GetFamilyNames() {
+  std::vector<String> names;
+  if (Fonts)
+    for (const TFontFamily& family : Fonts->Families()) names.emplace_back(family.Name());
+  return names;
+}
+
+// --- private fonts ---
+
+TGPPrivateFonts::TGPPrivateFonts() { Fonts = CreateCollection(); }
+
+TGPPrivateFonts::~TGPPrivateFonts() {
+  // The fonts go before the collection they were added to.
+  FontNames.clear();
+  Fonts = nullptr;
+}
+
+TPrivateFontCollection* TGPPrivateFonts::CreateCollection() {
+  if (!FCollection) FCollection = std::make_unique<TPrivateFontCollection>();
+  return FCollection.get();
+}
+
+TGPPrivateFontData* TGPPrivateFonts::AddFont(const String& FontName, THtFontStyles, const String& FontUrl) {
+  auto data = std::make_unique<TGPPrivateFontData>(this, FontUrl);
+  if (data->FFontFile.empty()) return nullptr;
+  FontNames.emplace_back(AnsiLowerCase(FontName), std::move(data));
+  return FontNames.back().second.get();
+}
+
+TGPPrivateFontData* TGPPrivateFonts::AddFontData(const String& FontName, THtFontStyles, platform::TStream& FontData) {
+  try {
+    std::vector<uint8_t> copy;
+    const std::vector<uint8_t>* bytes = nullptr;
+    if (auto* memory = dynamic_cast<platform::TMemoryStream*>(&FontData)) {
+      bytes = &memory->Bytes();
+    } else {
+      const int64_t size = FontData.Size();
+      if (size <= 0 || static_cast<uint64_t>(size) > platform::text::TFontFace::kMaxFontBytes) return nullptr;
+      copy.resize(static_cast<size_t>(size));
+      FontData.Seek(0, platform::SeekOrigin::Beginning);
+      copy.resize(FontData.Read(copy.data(), copy.size()));
+      bytes = &copy;
+    }
+    if (bytes->empty()) return nullptr;
+    auto data = std::make_unique<TGPPrivateFontData>(this, bytes->data(), static_cast<int64_t>(bytes->size()));
+    if (!data->FFontHandle) return nullptr;
+    FontNames.emplace_back(AnsiLowerCase(FontName), std::move(data));
+    return FontNames.back().second.get();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+}  // namespace vyk

@@ -1,0 +1,156 @@
+#include "vyk/htcanvasGDIP/ImageGP.h"
+
+#include <cstring>
+#include <exception>
+
+#include "platform/graphics/Surface.h"
+#include "platform/rtl/BinaryStream.h"
+#include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/ImageDecoding.h"
+#include "vyk/htgif/GIFFrame.h"
+#include "vyk/htgif/GIFExtensions.h"
+#include "vyk/htgif/GIFParts.h"
+#include "vyk/htgif/GifBitmap.h"
+#include "vyk/htgif/GifImage.h"
+
+namespace vyk {
+
+using platform::graphics::TSurface;
+
+HT_IMAGE_CLASS_IMPL(THtImageGP, THtImage);
+
+namespace {
+
+// Pictures of more pixels than this are not animated frame by frame.
+constexpr int64_t kMaxImagePixels = int64_t{1} << 28;
+
+uint8_t Premultiplied(uint32_t Channel, uint32_t Alpha) { return static_cast<uint8_t>((Channel * Alpha + 127) / 255); }
+
+}  // namespace
+
+std::unique_ptr<TSurface> HtSurfaceFromBitmapData(const THtBitmapData& Data) {
+  const int32_t bits = Data.PixelBits();
+  if ((bits != 24 && bits != 32) || Data.Width() <= 0 || Data.Height() <= 0) return nullptr;
+  auto surface = std::make_unique<TSurface>(Data.Width(), Data.Height());
+  if (surface->Empty()) return nullptr;
+  surface->Flush();
+  for (int32_t y = 0; y < Data.Height(); ++y) {
+    const uint8_t* s = Data.Data().data() + static_cast<size_t>(y) * static_cast<size_t>(Data.Stride());
+    uint8_t* d = surface->Rows() + static_cast<ptrdiff_t>(y) * surface->Stride();
+    for (int32_t x = 0; x < Data.Width(); ++x, d += 4) {
+      if (bits == 24) {
+        d[0] = s[3 * x];
+        d[1] = s[3 * x + 1];
+        d[2] = s[3 * x + 2];
+        d[3] = 255;
+      } else {
+        const uint32_t a = s[4 * x + 3];
+        d[0] = Premultiplied(s[4 * x], a);
+        d[1] = Premultiplied(s[4 * x + 1], a);
+        d[2] = Premultiplied(s[4 * x + 2], a);
+        d[3] = static_cast<uint8_t>(a);
+      }
+    }
+  }
+  surface->MarkDirty();
+  return surface;
+}
+
+THtImageGP::THtImageGP() = default;
+
+THtImageGP::~THtImageGP() = default;
+
+platform::TStream* THtImageGP::GetStream() { return SourceStream.get(); }
+
+void THtImageGP::LoadFromBytes(const THtBytes& ABytes) {
+  THtImage::LoadFromBytes(ABytes);
+  if (ImageFormat == ifSVG) {
+    SourceStream = std::make_unique<platform::TMemoryStream>(ABytes);
+    return;
+  }
+  if (ABytes.empty()) return;
+  SourceStream = std::make_unique<platform::TMemoryStream>(ABytes);
+  if (ImageFormat == ifGIF) {
+    try {
+      auto gif = std::make_unique<THtGifImage>();
+      gif->MaxPixels = kMaxImagePixels;
+      platform::TMemoryStream stream(ABytes);
+      gif->LoadFromStream(stream);
+      std::vector<int32_t> frames;
+      for (int32_t i = 0; i < gif->Frames()->Count(); ++i)
+        if (!gif->Frames()->Frames(i)->Empty()) frames.push_back(i);
+      if (frames.size() > 1 && int64_t{gif->Width()} * gif->Height() <= kMaxImagePixels) {
+        FrameCount = static_cast<int32_t>(frames.size());
+        TotalDelay = 0;
+        for (int32_t i : frames) {
+          const TGIFGraphicControlExtension* gce = gif->Frames()->Frames(i)->GraphicControlExtension();
+          int32_t delay = gce ? gce->Delay() : 0;
+          if (delay == 0) delay = 100 / FrameCount;
+          FrameDelays.push_back(delay);
+          TotalDelay += delay;
+        }
+        Animated = true;
+        Width = gif->Width();
+        Height = gif->Height();
+        FGif = std::move(gif);
+        FGifFrames = std::move(frames);
+        CurrentFrame = 0;
+        ShownFrame = -1;
+        SelectFrame();
+        Loaded = GPImage != nullptr;
+        return;
+      }
+    } catch (const std::exception&) {
+      // Read as any other picture below.
+    }
+  }
+  std::unique_ptr<THtBitmapData> data = DecodeBitmapData(ABytes);
+  if (!data) return;
+  GPImage = HtSurfaceFromBitmapData(*data);
+  if (!GPImage) return;
+  Width = GPImage->Width();
+  Height = GPImage->Height();
+  FrameCount = 1;
+  ShownFrame = CurrentFrame = 0;
+  Loaded = true;
+}
+
+bool THtImageGP::AdvanceFrame(int32_t Elapsed) {
+  if (FrameDelays.empty()) return false;
+  FrameElapsed += Elapsed;
+  if (FrameElapsed < FrameDelays[static_cast<size_t>(CurrentFrame)] * 10) return false;
+  FrameElapsed = 0;
+  CurrentFrame = (CurrentFrame + 1) % static_cast<int32_t>(FrameDelays.size());
+  return true;
+}
+
+void THtImageGP::SelectFrame() {
+  if (!FGif || CurrentFrame == ShownFrame || CurrentFrame < 0 || CurrentFrame >= FrameCount) return;
+  try {
+    FGif->SetFrameIndex(FGifFrames[static_cast<size_t>(CurrentFrame)]);
+    const TGifBitmap* composed = FGif->Bitmap();
+    if (!composed || composed->Width() <= 0 || composed->Height() <= 0) return;
+    if (!GPImage || GPImage->Width() != composed->Width() || GPImage->Height() != composed->Height())
+      GPImage = std::make_shared<TSurface>(composed->Width(), composed->Height());
+    if (GPImage->Empty()) return;
+    GPImage->Flush();
+    // The composed picture holds 0xAABBGGRR.
+    const auto* p = reinterpret_cast<const uint32_t*>(composed->Bits().data());
+    for (int32_t y = 0; y < composed->Height(); ++y) {
+      uint8_t* d = GPImage->Rows() + static_cast<ptrdiff_t>(y) * GPImage->Stride();
+      for (int32_t x = 0; x < composed->Width(); ++x, ++p, d += 4) {
+        const uint32_t v = *p, a = v >> 24;
+        d[0] = Premultiplied((v >> 16) & 0xFF, a);
+        d[1] = Premultiplied((v >> 8) & 0xFF, a);
+        d[2] = Premultiplied(v & 0xFF, a);
+        d[3] = static_cast<uint8_t>(a);
+      }
+    }
+    GPImage->MarkDirty();
+    ShownFrame = CurrentFrame;
+  } catch (const std::exception&) {
+    // A frame that cannot be composed leaves the one shown.
+  }
+}
+
+}  // namespace vyk

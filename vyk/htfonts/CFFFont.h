@@ -1,0 +1,131 @@
+// TCFFFont: a font program in the Compact Font Format (a bare CFF file, the CFF table of
+// an OpenType font, an embedded PDF font program) or in the Type 1 format, with what the
+// TrueType builder needs: charstrings, subroutines, glyph names with their Unicode
+// values, codes, metrics and names.
+// https://adobe-type-tools.github.io/font-tech-notes/pdfs/5176.CFF.pdf
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "vyk/htfonts/OTFFont.h"
+
+namespace vyk {
+
+using TCFFIndex = std::vector<std::vector<uint8_t>>;
+using TPSSubroutines = std::vector<std::vector<uint8_t>>;
+
+struct TCFFDictValue {
+  int32_t Operator;  // two-byte operators as 12 * 256 + the second byte
+  std::vector<double> Operands;
+};
+using TCFFDict = std::vector<TCFFDictValue>;
+
+struct TCFFGlyph {
+  uint16_t Unicode = 0;
+  uint16_t Code = 0;  // the SID or CID of a CFF glyph, the encoding code of a Type 1 glyph
+  std::string Name;
+  std::u16string Text;  // the characters a ligature glyph stands for
+};
+
+struct TCFFFDSelect {
+  uint16_t FirstGlyph;
+  uint8_t FontDict;
+};
+
+// The charstring widths of a Private DICT.
+struct TCFFWidths {
+  int16_t DefaultWidthX = 0;
+  int16_t NominalWidthX = 0;
+};
+
+// The 391 standard strings of the format (SIDs 0 to 390).
+inline constexpr int32_t kCFFStandardStrings = 391;
+const char* CFFStandardString(int32_t SID);
+
+// DICT operators used by the reader.
+inline constexpr int32_t CFFOp(int32_t Escaped) { return 12 * 256 + Escaped; }
+
+class TCFFFont {
+ public:
+  // A CFF program; Data starts at its header.
+  void LoadCFF(const uint8_t* Data, size_t Size);
+  void LoadCFF(const std::vector<uint8_t>& Data) { LoadCFF(Data.data(), Data.size()); }
+  // A Type 1 program, run through the PostScript interpreter.
+  void LoadType1(const std::vector<uint8_t>& Data);
+
+  // The glyph index of a glyph name, -1 when unknown.
+  int32_t GlyphIndex(std::string_view Name) const;
+  std::string SIDString(int32_t SID) const;
+  // The Font DICT of a glyph by FDSelect; -1 without a match.
+  int32_t FontDictFor(int32_t Gid) const;
+  // The local subroutines of a glyph; null when there are none.
+  const TPSSubroutines* LocalSubrsFor(int32_t Gid) const;
+  // The widths of the Private DICT that serves a glyph.
+  TCFFWidths WidthsFor(int32_t Gid) const;
+  int32_t AverageWidth() const;
+  void AddGlyph(uint16_t Unicode, uint16_t Code, std::string Name, std::u16string Text);
+  void AddCode(uint16_t Code) { Codes.push_back(Code); }
+
+  // The last entry of an operator, null when absent.
+  static const TCFFDictValue* FindEntry(const TCFFDict& Dict, int32_t Operator);
+  // Its first operand rounded (0 without operands), or Default when absent.
+  static int32_t DictInteger(const TCFFDict& Dict, int32_t Operator, int32_t Default);
+  static TCFFDict ParseDict(const uint8_t* Data, size_t Size);
+
+  std::unordered_map<std::string, int32_t> GlyphNames;
+  TCFFIndex NameIndex;
+  TCFFIndex TopDictIndex;
+  TCFFIndex StringIndex;
+  TPSSubroutines GlobalSubrs;
+  TPSSubroutines CharStrings;
+  TCFFIndex FDArray;
+  std::vector<TPSSubroutines> LocalSubrs;
+  TCFFDict TopDict;
+  std::vector<TCFFDict> PrivateDicts;
+  std::vector<TCFFDict> FDDicts;
+  int32_t CharsetOffset = 0;
+  std::vector<TCFFGlyph> Glyphs;
+  std::vector<uint16_t> Codes;
+
+  // Set by a caller before building; not read from the program.
+  int32_t Ascent = 0;
+  int32_t Descent = 0;
+  int32_t XHeight = 0;
+  int32_t CapHeight = 0;
+  std::vector<uint16_t> Widths;       // per glyph, in 1/1000 em
+  std::vector<TOTFCodeRange> CodeMap;  // Unicode ranges to glyph ids
+
+  int32_t UnderlinePosition = -100;
+  int32_t UnderlineThickness = 50;
+  int32_t ItalicAngle = 0;
+  int32_t CharstringType = 2;
+  int16_t DefaultWidthX = 0;
+  int16_t NominalWidthX = 0;
+  // Per Font DICT (index 0 also for the Top DICT's Private DICT), like LocalSubrs.
+  std::vector<TCFFWidths> FontDictWidths;
+  bool IsType2 = false;
+  bool IsCID = false;
+  std::vector<TCFFFDSelect> FDSelect;
+  std::string EncodingName;
+  float FontMatrix[6] = {0.001f, 0, 0, 0.001f, 0, 0};
+  std::string FontName;
+  std::string Version;
+  std::string Notice;
+  std::string Copyright;
+  std::string FullName;
+  std::string FamilyName;
+  std::string Weight;
+  bool IsFixedPitch = false;
+
+ private:
+  void ReadCharset(const uint8_t* Data, size_t Size, int32_t Offset);
+  void AddNamedGlyph(uint16_t Code, std::string Name);
+  bool FFDSelectSorted = true;
+};
+
+}  // namespace vyk
