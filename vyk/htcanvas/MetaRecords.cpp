@@ -166,12 +166,14 @@ THtPen* HtReadPenBlock(THtPageStreamReader& ST, THtCanvasClass CanvasClass) {
   for (float& d : dashes) d = ST.ReadF32() * width;
 
   std::unique_ptr<THtPen> pen(CanvasClass->PenClass()->Create(color, width));
-  if (!dashes.empty()) pen->SetDashes(dashes);
   pen->SetStyle(style);
   pen->SetLineJoin(join);
   pen->SetLineCap(cap);
   pen->SetDashOffset(dashOffset);
   pen->Mode = mode;
+  // Deliberately the dashes last, as a pen's clone sets them: a back-end pen that
+  // turns its dashes into a device pattern would lose them to a later style or cap.
+  if (!dashes.empty()) pen->SetDashes(dashes);
   return pen.release();
 }
 
