@@ -100,6 +100,10 @@ class TCountingCanvas : public THtCanvas {
   int64_t Calls = 0;
 };
 
+// The recording keeps objects of the base classes, which the counting canvas uses too:
+// replay takes the route of a canvas of the recorded classes.
+void UseBaseClasses() { HtRefCanvasClass = &THtCanvas::ClassInfo; }
+
 struct TOurPages {
   THtFontCollection Fonts{&THtCanvas::ClassInfo, false};
   std::unique_ptr<THtMetaCanvas> Canvas = std::make_unique<THtMetaCanvas>();
@@ -108,6 +112,7 @@ struct TOurPages {
 };
 
 void Record(TOurPages& Pages) {
+  UseBaseClasses();
   THtFont* font = Pages.Fonts.GetFont(u"Arial", 13, {});
   Pages.Canvas->BeginPaging(210, 297, 96, coPortrait);
   for (int p = 0; p < kPages; ++p) {
