@@ -23,6 +23,16 @@ class TElementBackground : public TObject {
   // Keyword positions carry mfLeft, mfRight, mfCenter (x) and mfTop, mfBottom, mfCenter (y).
   TMeasure PositionX;
   TMeasure PositionY;
+
+  // Copies everything the canvas reads: modes and measures, styles included.
+  void Assign(const TElementBackground& Source) {
+    Repeat = Source.Repeat;
+    Size = Source.Size;
+    SizeX = Source.SizeX;
+    SizeY = Source.SizeY;
+    PositionX = Source.PositionX;
+    PositionY = Source.PositionY;
+  }
 };
 
 }  // namespace vyk

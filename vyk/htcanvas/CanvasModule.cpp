@@ -5,6 +5,7 @@
 #include "vyk/htcanvas/FontService.h"
 #include "vyk/htcanvas/Hyphenation.h"
 #include "vyk/htcanvas/KernGap.h"
+#include "vyk/htcanvas/PagedExporter.h"
 #include "vyk/htcanvas/TextRun.h"
 
 namespace vyk {
@@ -38,6 +39,7 @@ void FinalizeCanvas() {
   THtCanvas::RegisterFontService(nullptr);
   // Deliberately before the lock: emptying the cache takes the lock.
   FreeKernGapCache();
+  FreePagedExporters();
   delete ModuleLock;
   ModuleLock = nullptr;
   FinalizeDefaultTextStyle();

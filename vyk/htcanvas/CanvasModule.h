@@ -8,7 +8,8 @@ namespace vyk {
 // Start-up: creates the canvas module lock (once, however often it is called).
 void InitializeCanvas();
 // Shut-down, when the last start-up is undone: releases the hyphenation languages,
-// the font service, the kern-gap cache, then the lock, then the default text style.
+// the font service, the kern-gap cache, the exporter registry, then the lock, then
+// the default text style.
 void FinalizeCanvas();
 
 // The canvas module lock: it guards the process-wide caches of the canvas classes

@@ -1,6 +1,7 @@
 #include "vyk/htcanvas/Image.h"
 
 #include <exception>
+#include <memory>
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/CodePage.h"
@@ -24,16 +25,17 @@ uint8_t AsciiLower(uint8_t C) { return C >= 'A' && C <= 'Z' ? static_cast<uint8_
 
 // --- class reference ---
 
+// An image whose loading raises is freed, as a constructor that fails frees its object.
 THtImage* THtImageClassInfo::CreateFromString(const String& S) const {
-  THtImage* image = Create();
+  std::unique_ptr<THtImage> image(Create());
   if (!S.empty()) image->LoadFromString(S);
-  return image;
+  return image.release();
 }
 
 THtImage* THtImageClassInfo::CreateFromData(const THtBytes& ABytes) const {
-  THtImage* image = Create();
+  std::unique_ptr<THtImage> image(Create());
   if (!ABytes.empty()) image->LoadFromBytes(ABytes);
-  return image;
+  return image.release();
 }
 
 constinit const THtImageClassOf<THtImage> THtImage::ClassInfo{"THtImage", nullptr};

@@ -9,10 +9,11 @@
 #include "vyk/htcanvas/BackgroundSeam.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/MetaList.h"
 
 namespace vyk {
 
-THtPlayRecordingProc HtPlayRecording = nullptr;
+constinit THtPlayRecordingProc HtPlayRecording = HtPlayMetaRecording;
 
 namespace {
 

@@ -15,8 +15,8 @@ namespace vyk {
 using platform::String;
 class THtCanvas;
 
-// Plays a picture's recorded page onto Canvas at Opacity; set by the record replay
-// module, none until then (recordings then draw nothing).
+// Plays a picture's recorded page onto Canvas at Opacity: HtPlayMetaRecording, which
+// plays page lists; tests may put another in its place.
 using THtPlayRecordingProc = void (*)(THtCanvas* Canvas, TObject* Recording, float Opacity);
 extern THtPlayRecordingProc HtPlayRecording;
 

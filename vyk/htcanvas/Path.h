@@ -119,6 +119,8 @@ class THtPath : public TObject {
   }
 
   bool ForClip() const { return FForClip; }
+  // A path read back from a page stream takes the flag it was written with.
+  void SetForClip(bool Value) { FForClip = Value; }
   bool FillModeWinding() const { return GetFillModeWinding(); }
   bool EvenOdd() const { return FEvenOdd; }
   // The record form the back end keeps in step; the record path itself for a record path.

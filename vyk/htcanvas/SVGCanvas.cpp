@@ -116,11 +116,7 @@ String DataAddress(const THtBytes& Bytes, const String& Base64) {
 
 // --- class-level operations ---
 
-THtCanvasClass THtSVGCanvasClassInfo::RefCanvas() const {
-  THtCanvasClass c = HtRefCanvasClass ? HtRefCanvasClass : HtDefaultCanvasClass;
-  if (!c || c->InheritsFrom(&THtSVGCanvas::ClassInfo)) return &THtCanvas::ClassInfo;
-  return c;
-}
+THtCanvasClass THtSVGCanvasClassInfo::RefCanvas() const { return HtReferenceCanvasClass(&THtSVGCanvas::ClassInfo); }
 
 THtPageClass THtSVGCanvasClassInfo::PageClass() const { return &THtPageSVG::ClassInfo; }
 

@@ -13,6 +13,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/Page.h"
+#include "vyk/htcanvas/RefCanvasClass.h"
 #include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/FontStyles.h"
 
@@ -52,38 +53,16 @@ struct THtSVGImageFacts {
 
 // The class-level operations: everything but the page class is the reference canvas
 // class's answer.
-class THtSVGCanvasClassInfo : public THtCanvasClassInfo {
+class THtSVGCanvasClassInfo : public THtRefCanvasClassInfo {
  public:
-  using THtCanvasClassInfo::THtCanvasClassInfo;
+  using THtRefCanvasClassInfo::THtRefCanvasClassInfo;
 
   // HtRefCanvasClass when set, else HtDefaultCanvasClass, else the base canvas; never
   // an SVG canvas class, which would ask itself.
-  virtual THtCanvasClass RefCanvas() const;
-
-  THtBrushClass BrushClass() const override { return RefCanvas()->BrushClass(); }
-  THtPenClass PenClass() const override { return RefCanvas()->PenClass(); }
-  THtFontClass FontClass() const override { return RefCanvas()->FontClass(); }
-  THtImageClass ImageClass() const override { return RefCanvas()->ImageClass(); }
-  THtPathClass PathClass() const override { return RefCanvas()->PathClass(); }
+  THtCanvasClass RefCanvas() const override;
   THtPageClass PageClass() const override;
-  THtBitmapClass BitmapClass() const override { return RefCanvas()->BitmapClass(); }
-  THtFontCollection* SharedFontCollection() const override { return RefCanvas()->SharedFontCollection(); }
-  THtFontCollection* CreateFontCollection() const override { return RefCanvas()->CreateFontCollection(); }
   // The reference class's flags without text layouts, with image references.
   THtCanvasFlags GetFlags() const override;
-  void GetFonts(TFastStringList& List) const override { RefCanvas()->GetFonts(List); }
-  bool HasFont(std::u16string_view FontName) const override { return RefCanvas()->HasFont(FontName); }
-  THtBytes ImageListItemtoBytes(TObject* ImageList, int32_t Index) const override {
-    return RefCanvas()->ImageListItemtoBytes(ImageList, Index);
-  }
-  float MeasureString(const String& s, THtFont* Font, const THtTextStyle& TextStyle, float Scale, int32_t AFirstChar,
-                      int32_t ALength) const override {
-    return RefCanvas()->MeasureString(s, Font, TextStyle, Scale, AFirstChar, ALength);
-  }
-  bool PointInPath(float X, float Y, THtPath* Path) const override { return RefCanvas()->PointInPath(X, Y, Path); }
-  bool PointOnPath(float X, float Y, THtPath* Path, float w) const override {
-    return RefCanvas()->PointOnPath(X, Y, Path, w);
-  }
 };
 
 class THtSVGCanvas : public THtCanvas {

@@ -25,6 +25,11 @@ class THtPathClassInfo;
 using THtPathClass = const THtPathClassInfo*;
 struct THtMatrixData;
 class IHtFontService;
+class THtMetaList;
+class THtMetaCanvasRec;
+class THtMetaCanvas;
+class THtPageMeta;
+class THtPagedExporter;
 
 // Classes whose modules come with the text, image and shadow parts of the layer;
 // the canvas only passes them along.

@@ -161,6 +161,7 @@ void PlayForTest(THtCanvas*, TObject* Recording, float Opacity) {
 }
 
 TEST_F(TDrawing, VectorPicturesPlayTheirRecording) {
+  const THtPlayRecordingProc saved = HtPlayRecording;
   HtPlayRecording = PlayForTest;
   THtImage picture;
   picture.Width = 100;
@@ -192,7 +193,7 @@ TEST_F(TDrawing, VectorPicturesPlayTheirRecording) {
     MatrixTransform((.5,0,0,.5,0,0), add)
   RestoreState
 )");
-  HtPlayRecording = nullptr;
+  HtPlayRecording = saved;
 }
 
 TEST(SvgSizing, ReadsViewBoxAndAspect) {

@@ -114,6 +114,8 @@ std::string BrushText(const THtBrush* Brush) {
 std::string PathText(const THtPath* Path) {
   if (!Path) return "none";
   if (Path->ClassType() == &TTestPath::ClassInfo) return "[" + static_cast<const TTestPath*>(Path)->Text + "]";
+  // Other classes by their record form's path text, when they keep one.
+  if (Path->CustomPath()) return "{" + Utf8(Path->AsString()) + "}";
   return std::string("path ") + Path->ClassType()->ClassName;
 }
 

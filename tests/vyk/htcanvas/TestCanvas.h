@@ -164,7 +164,8 @@ const vyk::THtShadowProps& UnreadShadowProps();
 // A matrix record made with Init.
 THtMatrixData M(float a11, float a12, float a21, float a22, float a31, float a32);
 
-// Short text of drawing values, as the test canvas writes them.
+// Short text of drawing values, as the test canvas writes them. A path of another
+// class than the test path shows as {its path text}.
 std::string Num(float Value);
 std::string RectText(const TRectF& R);
 std::string RectText(const TRect& R);

@@ -1,0 +1,137 @@
+// The road of a page on the default raster canvas: each drawing scene recorded on a
+// recording canvas, written to the page stream and read back, and replayed onto the
+// raster canvas gives the pixels the scene gives when drawn directly; a fill replayed
+// at half opacity comes out at half alpha.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/graphics/Surface.h"
+#include "platform/rtl/BinaryStream.h"
+#include "tests/vyk/htcanvas/ReplayCanvases.h"
+#include "tests/vyk/htcanvasGDIP/GPSupport.h"
+#include "tests/vyk/htcanvasGDIP/Scenes.h"
+#include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htcanvas/MetaCanvas.h"
+#include "vyk/htcanvasGDIP/CanvasGP.h"
+
+namespace tests {
+namespace {
+
+using namespace vyk;
+using platform::graphics::TSurface;
+
+// Pixels may differ by this much in a channel (edges anti-aliased a little apart) ...
+constexpr int kChannelTolerance = 24;
+// ... and this share of pixels by more.
+constexpr double kOutlierShare = 0.002;
+
+int64_t Outliers(const TSurface& A, const TSurface& B) {
+  int64_t out = 0;
+  for (int y = 0; y < A.Height(); ++y)
+    for (int x = 0; x < A.Width(); ++x) {
+      const uint32_t p = A.Pixel(x, y), q = B.Pixel(x, y);
+      for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) >
+            kChannelTolerance) {
+          ++out;
+          break;
+        }
+    }
+  return out;
+}
+
+// Scenes whose pixels a recording cannot give back, and why; they still run the road.
+struct TKnownDifference {
+  const char* Scene;
+  // The in-memory replay differs too; else only the page stream's copy does.
+  bool Replay;
+  const char* Why;
+};
+constexpr TKnownDifference kKnownDifferences[] = {
+    {"strokes", true, "the raster canvas draws arcs itself, half a pen width off the arc path the base makes"},
+    {"clips", true, "SetClip leaves no record"},
+    {"pictures", true, "the image colour matrix leaves no record, and the base's tiling draws whole tiles"},
+    {"shadows", true, "BlurRect leaves no record, and the page stream keeps no shadows"},
+    {"text", false, "the page stream keeps no fill, stroke or spacing of text"},
+};
+
+const TKnownDifference* KnownDifference(const char* Scene) {
+  for (const TKnownDifference& k : kKnownDifferences)
+    if (std::string(k.Scene) == Scene) return &k;
+  return nullptr;
+}
+
+std::unique_ptr<TSurface> Direct(const TDrawingScene& Scene, THtFontCollection& Fonts) {
+  TGPScene s(Scene.Width, Scene.Height);
+  s.Canvas.Clear(0xFFFFFFFF);
+  Scene.Draw(s.Canvas, Fonts);
+  s.End();
+  return s.Surface.Copy();
+}
+
+std::unique_ptr<TSurface> Replayed(const TDrawingScene& Scene, THtMetaList& List) {
+  TGPScene s(Scene.Width, Scene.Height);
+  List.Play(&s.Canvas, 1);
+  s.End();
+  return s.Surface.Copy();
+}
+
+class TMetaRasterRoad : public testing::TestWithParam<TDrawingScene> {};
+
+TEST_P(TMetaRasterRoad, RecordedAndStreamedPagesReplayToTheSamePixels) {
+  const TDrawingScene& scene = GetParam();
+  TRefCanvasScope ref(&THtCanvasGP::ClassInfo);
+  std::unique_ptr<THtFontCollection> fonts(THtCanvasGP::ClassInfo.CreateFontCollection());
+  const auto direct = Direct(scene, *fonts);
+
+  THtMetaCanvas meta;
+  THtCanvasScene metaScene;
+  metaScene.Init({0, 0, scene.Width, scene.Height}, nullptr);
+  meta.BeginScene(metaScene);
+  meta.Clear(0xFFFFFFFF);
+  scene.Draw(meta, *fonts);
+  const int64_t allowed = static_cast<int64_t>(kOutlierShare * scene.Width * scene.Height);
+  const TKnownDifference* known = KnownDifference(scene.Name);
+  const int64_t replayed = Outliers(*Replayed(scene, *meta.Meta()), *direct);
+
+  platform::TMemoryStream stream;
+  meta.Meta()->SavetoStream(stream);
+  stream.Seek(0, platform::SeekOrigin::Beginning);
+  THtMetaList back(true);
+  back.LoadfromStream(stream, &THtCanvasGP::ClassInfo, fonts.get());
+  const int64_t streamed = Outliers(*Replayed(scene, back), *direct);
+
+  if (!known || !known->Replay) {
+    EXPECT_LE(replayed, allowed) << "replayed";
+  }
+  if (known) GTEST_SKIP() << "pixels differ by design: " << known->Why;
+  EXPECT_LE(streamed, allowed) << "streamed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, TMetaRasterRoad, testing::ValuesIn(DrawingScenes().begin(), DrawingScenes().end()),
+                         [](const testing::TestParamInfo<TDrawingScene>& Info) { return std::string(Info.param.Name); });
+
+TEST(MetaRasterRoad, HalfOpacityGivesHalfAlpha) {
+  TRefCanvasScope ref(&THtCanvasGP::ClassInfo);
+  THtMetaCanvas meta;
+  THtCanvasScene scene;
+  scene.Init({0, 0, 20, 20}, nullptr);
+  meta.BeginScene(scene);
+  meta.FillRectangle(meta.GetBrush(0xFFFF0000), 0, 0, 10, 10);
+  std::unique_ptr<THtPath> path(meta.ClassType()->PathClass()->Create(false));
+  path->AddRectangle(10, 10, 10, 10);
+  meta.FillPath(meta.GetBrush(0xFF0000FF), path.get());
+  TGPScene s(20, 20);
+  meta.Meta()->Play(&s.Canvas, 0.5f);
+  s.End();
+  EXPECT_EQ(StraightPixel(s.Surface, 5, 5), 0x80FF0000u);
+  EXPECT_EQ(StraightPixel(s.Surface, 15, 15), 0x800000FFu);
+  EXPECT_EQ(StraightPixel(s.Surface, 15, 5), 0u);
+}
+
+}  // namespace
+}  // namespace tests

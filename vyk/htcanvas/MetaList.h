@@ -1,0 +1,76 @@
+// THtMetaList: a recorded page, the drawing calls made on a recording canvas kept as
+// records in drawing order. A list replays onto any canvas (`Play`), lets go of the
+// objects its records borrow (`Unify`), and is written to and read from the binary
+// page stream: an int32 record count, then per record a uint16 kind and its fields.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "vyk/htcanvas/forward.h"
+#include "vyk/htutils/ObjectList.h"
+
+namespace platform {
+class TStream;
+}  // namespace platform
+
+namespace vyk {
+
+class THtPageStreamWriter;
+class THtMetaCanvasRec;
+
+// Called before each record is drawn by Play; it cannot skip the record.
+using THtMetaRecDrawEvent =
+    std::function<void(THtMetaCanvasRec* Sender, THtCanvas* Canvas, float AOpacity, int32_t APage)>;
+
+// One recorded drawing call.
+class THtMetaCanvasRec : public TObject {
+ public:
+  // Performs the call again on Canvas, faded by AOpacity (MetaReplay.cpp).
+  virtual void Draw(THtCanvas* Canvas, float AOpacity) = 0;
+  // Trades borrowed objects for data of its own; nothing here.
+  virtual void Unify() {}
+  // The kind tag and the body; here the tag 0 alone, which reading skips.
+  virtual void SavetoStream(THtPageStreamWriter& ST);
+};
+
+// An object, so that a picture can hold one as its recording.
+class THtMetaList : public TObject {
+ public:
+  // With AOwnsObjects the records are freed with the list.
+  explicit THtMetaList(bool AOwnsObjects);
+  ~THtMetaList() override;
+
+  THtMetaCanvasRec* Add(THtMetaCanvasRec* ARec);
+  int32_t Count() const { return FRecs.Count(); }
+  // 0-based.
+  THtMetaCanvasRec* GetRec(int32_t Index) const { return static_cast<THtMetaCanvasRec*>(FRecs.Get(Index)); }
+  bool OwnsObjects() const { return FRecs.OwnsObjects(); }
+
+  // Draws the records that were there when it began, in order.
+  void Play(THtCanvas* ACanvas, float AOpacity);
+  void Unify();
+  void SavetoStream(platform::TStream& ST);
+  // Appends the records read; a count below 1 reads nothing more. ACanvasClass makes
+  // the brushes, pens, paths and images, AFontCollection (may be none) the fonts.
+  // Raises EHtPageStreamError on a stream that ends early, an unknown kind, a value
+  // out of range or a count larger than the bytes left; the records read before the
+  // fault stay in the list.
+  void LoadfromStream(platform::TStream& ST, THtCanvasClass ACanvasClass, THtFontCollection* AFontCollection);
+
+  const THtMetaRecDrawEvent& OnDrawRecord() const { return FOnDrawRec; }
+  void SetOnDrawRecord(THtMetaRecDrawEvent Value) { FOnDrawRec = std::move(Value); }
+
+  // The page the list belongs to (0-based), handed to OnDrawRecord.
+  int32_t Page = 0;
+
+ private:
+  THtMetaRecDrawEvent FOnDrawRec;
+  THtObjectList FRecs;
+};
+
+// Plays a picture's recording when it is a page list; the canvas's image drawing calls
+// it for vector pictures.
+void HtPlayMetaRecording(THtCanvas* Canvas, TObject* Recording, float Opacity);
+
+}  // namespace vyk
