@@ -393,9 +393,10 @@ void THtCanvasGP::DrawEllipse(THtPen* Pen, float X, float Y, float w, float h) {
 
 void THtCanvasGP::DrawArc(THtPen* Pen, float X, float Y, float w, float h, float StartAngle, float SweepAngle) {
   if (!G || !Pen) return;
-  const float half = Pen->Width() / 2;
+  // On the ellipse (X, Y, w, h) itself, where the base's arc path lies: a dashed
+  // ellipse drawn as an arc must cover the solid one.
   TGraphicsPath arc;
-  arc.AddArc(GPRect(X + half, Y + half, w, h), StartAngle, SweepAngle);
+  arc.AddArc(GPRect(X, Y, w, h), StartAngle, SweepAngle);
   G->StrokePath(HtStrokeOf(Pen), arc);
 }
 

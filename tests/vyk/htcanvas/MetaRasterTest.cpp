@@ -52,7 +52,6 @@ struct TKnownDifference {
   const char* Why;
 };
 constexpr TKnownDifference kKnownDifferences[] = {
-    {"strokes", true, "the raster canvas draws arcs itself, half a pen width off the arc path the base makes"},
     {"clips", true, "SetClip leaves no record"},
     {"pictures", true, "the image colour matrix leaves no record, and the base's tiling draws whole tiles"},
     {"shadows", true, "BlurRect leaves no record, and the page stream keeps no shadows"},
@@ -80,6 +79,19 @@ std::unique_ptr<TSurface> Replayed(const TDrawingScene& Scene, THtMetaList& List
   return s.Surface.Copy();
 }
 
+// The scene recorded on white.
+void Record(THtMetaCanvas& Meta, const TDrawingScene& Scene, THtFontCollection& Fonts) {
+  THtCanvasScene metaScene;
+  metaScene.Init({0, 0, Scene.Width, Scene.Height}, nullptr);
+  Meta.BeginScene(metaScene);
+  Meta.Clear(0xFFFFFFFF);
+  Scene.Draw(Meta, Fonts);
+}
+
+int64_t Allowed(const TDrawingScene& Scene) {
+  return static_cast<int64_t>(kOutlierShare * Scene.Width * Scene.Height);
+}
+
 class TMetaRasterRoad : public testing::TestWithParam<TDrawingScene> {};
 
 TEST_P(TMetaRasterRoad, RecordedAndStreamedPagesReplayToTheSamePixels) {
@@ -89,12 +101,8 @@ TEST_P(TMetaRasterRoad, RecordedAndStreamedPagesReplayToTheSamePixels) {
   const auto direct = Direct(scene, *fonts);
 
   THtMetaCanvas meta;
-  THtCanvasScene metaScene;
-  metaScene.Init({0, 0, scene.Width, scene.Height}, nullptr);
-  meta.BeginScene(metaScene);
-  meta.Clear(0xFFFFFFFF);
-  scene.Draw(meta, *fonts);
-  const int64_t allowed = static_cast<int64_t>(kOutlierShare * scene.Width * scene.Height);
+  Record(meta, scene, *fonts);
+  const int64_t allowed = Allowed(scene);
   const TKnownDifference* known = KnownDifference(scene.Name);
   const int64_t replayed = Outliers(*Replayed(scene, *meta.Meta()), *direct);
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "platform/com/ComError.h"
 #include "platform/graphics/Graphics.h"
@@ -298,6 +299,33 @@ TEST(THtPenGP, DashesAreCopiedOneWidthLonger) {
   EXPECT_EQ(pen.Pen.EndCap, platform::graphics::TLineCap::Round);
   EXPECT_EQ(pen.Pen.DashCap, platform::graphics::TLineCap::Flat);
   EXPECT_EQ(pen.Pen.MiterLimit, 5);
+}
+
+// An arc lies on its ellipse, where the base's arc path puts it, whatever the pen width.
+TEST(THtCanvasGP, ArcsLieOnTheBasesArcPath) {
+  struct TCase {
+    float Width, Start, Sweep;
+  };
+  for (const TCase& c : {TCase{1, 0, 360}, TCase{3, 30, 240}, TCase{6, -45, 135}}) {
+    SCOPED_TRACE(c.Width);
+    TGPScene own(60, 40), base(60, 40);
+    THtPenGP pen(kRed, c.Width);
+    own.Canvas.DrawArc(&pen, 10, 8, 40, 24, c.Start, c.Sweep);
+    base.Canvas.THtCanvas::DrawArc(&pen, 10, 8, 40, 24, c.Start, c.Sweep);
+    own.End();
+    base.End();
+    for (int y = 0; y < 40; ++y) EXPECT_EQ(AlphaRow(own.Surface, y, 1), AlphaRow(base.Surface, y, 1)) << y;
+  }
+  // The full ellipse's stroke is centred on its box: 9 to 11 across at the left, 7 to
+  // 9 down at the top.
+  TGPScene s(60, 40);
+  THtPenGP pen(kRed, 2);
+  s.Canvas.DrawArc(&pen, 10, 8, 40, 24, 0, 360);
+  s.End();
+  EXPECT_EQ(AlphaRow(s.Surface, 20, 128).substr(8, 4), ".##.");
+  EXPECT_EQ(AlphaRow(s.Surface, 20, 32).substr(8, 4), ".##.");
+  for (const auto& [y, opaque] : {std::pair{6, false}, {7, true}, {8, true}, {9, false}})
+    EXPECT_EQ(StraightPixel(s.Surface, 30, y) >> 24 > 128, opaque) << y;
 }
 
 TEST(THtCanvasGP, LinesKeepTheCallersPen) {
