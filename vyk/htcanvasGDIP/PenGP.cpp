@@ -67,6 +67,15 @@ void THtPenGP::SetDashOffset(float Value) {
 
 void THtPenGP::SetDashes(std::span<const float> ADashes) {
   THtPen::SetDashes(ADashes);
+  DashesChanged();
+}
+
+void THtPenGP::AssignDashes(std::span<const float> ADashes) {
+  THtPen::AssignDashes(ADashes);
+  DashesChanged();
+}
+
+void THtPenGP::DashesChanged() {
   if (Dashes.empty()) {
     // Deliberately back to the style's own pattern: a pen whose dashes were taken away
     // must not go on drawing the old ones.

@@ -25,8 +25,14 @@ class THtPenGP : public THtPen {
   // The stroke style dashes with the stored pattern, each dash one width longer, and
   // takes square line ends; the pen's own pattern stays as stored.
   void SetDashes(std::span<const float> ADashes) override;
+  // Relative lengths, as a replayed recording hands them over; stroked as above.
+  void AssignDashes(std::span<const float> ADashes) override;
 
   platform::graphics::TStrokeStyle Pen;
+
+ private:
+  // Makes the stroke style dash with the pen's stored pattern, or draw its style.
+  void DashesChanged();
 };
 
 }  // namespace vyk

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/graphics/Surface.h"
@@ -92,6 +93,12 @@ int64_t Allowed(const TDrawingScene& Scene) {
   return static_cast<int64_t>(kOutlierShare * Scene.Width * Scene.Height);
 }
 
+const TDrawingScene& SceneNamed(const std::string& Name) {
+  for (const TDrawingScene& s : DrawingScenes())
+    if (Name == s.Name) return s;
+  throw std::out_of_range(Name);
+}
+
 class TMetaRasterRoad : public testing::TestWithParam<TDrawingScene> {};
 
 TEST_P(TMetaRasterRoad, RecordedAndStreamedPagesReplayToTheSamePixels) {
@@ -122,6 +129,20 @@ TEST_P(TMetaRasterRoad, RecordedAndStreamedPagesReplayToTheSamePixels) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TMetaRasterRoad, testing::ValuesIn(DrawingScenes().begin(), DrawingScenes().end()),
                          [](const testing::TestParamInfo<TDrawingScene>& Info) { return std::string(Info.param.Name); });
+
+// Pens recorded with the base classes reach the raster canvas as its own reusable pen
+// given their relative dashes: dashed lines, paths and ellipses stay dashed.
+TEST(MetaRasterRoad, DashesOfPensOfAnotherClassReplayDashed) {
+  const TDrawingScene& scene = SceneNamed("dashes");
+  std::unique_ptr<THtFontCollection> fonts(THtCanvasGP::ClassInfo.CreateFontCollection());
+  const auto direct = Direct(scene, *fonts);
+  THtMetaCanvas meta;
+  {
+    TRefCanvasScope ref(&TSameCanvas::ClassInfo);
+    Record(meta, scene, *fonts);
+  }
+  EXPECT_LE(Outliers(*Replayed(scene, *meta.Meta()), *direct), Allowed(scene));
+}
 
 TEST(MetaRasterRoad, HalfOpacityGivesHalfAlpha) {
   TRefCanvasScope ref(&THtCanvasGP::ClassInfo);

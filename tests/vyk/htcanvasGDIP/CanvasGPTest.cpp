@@ -301,6 +301,25 @@ TEST(THtPenGP, DashesAreCopiedOneWidthLonger) {
   EXPECT_EQ(pen.Pen.MiterLimit, 5);
 }
 
+// Dashes handed over relative to the width, as a replayed page gives them, dash the
+// stroke style as absolute ones do.
+TEST(THtPenGP, RelativeDashesDashTheStrokeToo) {
+  THtPenGP given(kRed, 2), assigned(kRed, 2);
+  const float absolute[] = {6, 4}, relative[] = {3, 2};
+  given.SetDashes(absolute);
+  assigned.AssignDashes(relative);
+  for (const THtPenGP* pen : {&given, &assigned}) {
+    EXPECT_EQ(pen->Dashes, (TSingleArray{3, 2}));
+    EXPECT_EQ(pen->Pen.DashPattern, (std::vector<double>{4, 2}));
+    EXPECT_EQ(pen->Pen.DashStyle, platform::graphics::TDashStyle::Custom);
+    EXPECT_EQ(pen->Pen.EndCap, platform::graphics::TLineCap::Square);
+  }
+  assigned.SetStyle(hpsDash);
+  assigned.AssignDashes({});
+  EXPECT_EQ(assigned.Pen.DashStyle, platform::graphics::TDashStyle::Dash);
+  EXPECT_TRUE(assigned.Pen.DashPattern.empty());
+}
+
 // An arc lies on its ellipse, where the base's arc path puts it, whatever the pen width.
 TEST(THtCanvasGP, ArcsLieOnTheBasesArcPath) {
   struct TCase {
