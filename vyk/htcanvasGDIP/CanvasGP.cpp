@@ -472,10 +472,11 @@ void THtCanvasGP::TileImage(THtImage* Image, float TileWidth, float TileHeight, 
   auto* image = dynamic_cast<THtImageGP*>(Image);
   if (!G || !image || !image->GPImage) return;
   TPaint tiles = TPaint::Tiles(image->GPImage, Opacity);
-  // Tiles land on whole pixels: the picture's edges, not its pixel centres, at the
-  // moved origin.
-  tiles.SetTransform(TAffine::Translation(static_cast<double>(R.Left) - Origin.X - 0.5,
-                                          static_cast<double>(R.Top) - Origin.Y - 0.5));
+  // The picture's edges, not its pixel centres, at the moved origin, as a picture drawn
+  // there lies; only aliased drawing counts pixel centres on whole coordinates.
+  const double centring = G->Smoothing() == TSmoothing::None ? 0.5 : 0;
+  tiles.SetTransform(TAffine::Translation(static_cast<double>(R.Left) - Origin.X - centring,
+                                          static_cast<double>(R.Top) - Origin.Y - centring));
   TRectD area = GPRect(R);
   if (!RepeatY) area.Height = std::min(area.Height, static_cast<double>(image->GPImage->Height() - 1));
   if (!RepeatX) area.Width = std::min(area.Width, static_cast<double>(image->GPImage->Width() - 1));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/graphics/Surface.h"
 #include "platform/rtl/BinaryStream.h"
@@ -16,6 +17,7 @@
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 #include "tests/vyk/htcanvasGDIP/Scenes.h"
 #include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htcanvas/Image.h"
 #include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 
@@ -54,7 +56,9 @@ struct TKnownDifference {
 };
 constexpr TKnownDifference kKnownDifferences[] = {
     {"clips", true, "SetClip leaves no record"},
-    {"pictures", true, "the image colour matrix leaves no record, and the base's tiling draws whole tiles"},
+    {"pictures", true,
+     "the image colour matrix leaves no record, and the base tiles with whole pictures where the raster canvas "
+     "fills only the area"},
     {"shadows", true, "BlurRect leaves no record, and the page stream keeps no shadows"},
     {"text", false, "the page stream keeps no fill, stroke or spacing of text"},
 };
@@ -142,6 +146,50 @@ TEST(MetaRasterRoad, DashesOfPensOfAnotherClassReplayDashed) {
     Record(meta, scene, *fonts);
   }
   EXPECT_LE(Outliers(*Replayed(scene, *meta.Meta()), *direct), Allowed(scene));
+}
+
+// The base tiles with whole pictures while the raster canvas fills just the area, so a
+// recording keeps tiles running past the area's edges; under the clip a background's
+// painter sets first, the replay gives the raster canvas's pixels up to those edges.
+TEST(MetaRasterRoad, TilesAtTheAreasEdgesReplayUnderTheCallersClip) {
+  TRefCanvasScope ref(&THtCanvasGP::ClassInfo);
+  std::unique_ptr<THtImage> picture(THtCanvasGP::ClassInfo.ImageClass()->CreateFromData(RampBmp(24, 16)));
+  const TDrawingScene scene{"tiles", 160, 100, nullptr};
+  // Neither edge on the tile grid: the first tiles start 7 and 5 units before the area.
+  const TRectF area{20, 20, 130, 70};
+  const auto tile = [&](THtCanvas& C, bool Clip) {
+    if (Clip) {
+      C.SaveState();
+      C.IntersectClip(area);
+    }
+    C.TileImage(picture.get(), 24, 16, area, {7, 5}, true, true, 1, 0);
+    if (Clip) C.RestoreState();
+  };
+  for (const bool clip : {true, false}) {
+    SCOPED_TRACE(clip ? "clipped" : "unclipped");
+    TGPScene direct(scene.Width, scene.Height);
+    direct.Canvas.Clear(0xFFFFFFFF);
+    tile(direct.Canvas, clip);
+    direct.End();
+    THtMetaCanvas meta;
+    THtCanvasScene metaScene;
+    metaScene.Init({0, 0, scene.Width, scene.Height}, nullptr);
+    meta.BeginScene(metaScene);
+    meta.Clear(0xFFFFFFFF);
+    tile(meta, clip);
+    const auto replayed = Replayed(scene, *meta.Meta());
+    // Inside the area both agree either way.
+    for (const auto& [x, y] : {std::pair{20, 20}, {21, 45}, {129, 69}, {75, 20}, {75, 69}})
+      EXPECT_EQ(replayed->Pixel(x, y), direct.Surface.Pixel(x, y)) << x << ',' << y;
+    // Just outside: white on the raster canvas; whole tiles reach there unless clipped.
+    for (const auto& [x, y] : {std::pair{19, 45}, {130, 45}, {75, 19}, {75, 70}}) {
+      EXPECT_EQ(direct.Surface.Pixel(x, y), 0xFFFFFFFFu) << x << ',' << y;
+      EXPECT_EQ(replayed->Pixel(x, y) == 0xFFFFFFFFu, clip) << x << ',' << y;
+    }
+    if (clip) {
+      EXPECT_EQ(Outliers(*replayed, direct.Surface), 0);
+    }
+  }
 }
 
 TEST(MetaRasterRoad, HalfOpacityGivesHalfAlpha) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/Surface.h"
 #include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/BitmapData.h"
@@ -21,6 +22,7 @@ namespace vyk {
 namespace {
 
 using platform::graphics::TPaintTarget;
+using platform::graphics::TSmoothing;
 using platform::graphics::TSurface;
 using tests::AlphaRow;
 using tests::TGPScene;
@@ -235,6 +237,16 @@ TEST(THtCanvasGP, PicturesWithOpacityMatricesAndTiles) {
   int covered = 0;
   for (int x = 0; x < 40; ++x) covered += (t.Surface.Pixel(x, 1) >> 24) == 255;
   EXPECT_EQ(covered, w - 1);
+  // Tiles land on whole pixels, smoothed or not: each is the picture's own pixel.
+  for (const TSmoothing smoothing : {TSmoothing::AntiAlias, TSmoothing::None}) {
+    TGPScene u(40, 20);
+    u.Canvas.GPGraphics()->SetSmoothing(smoothing);
+    u.Canvas.TileImage(picture.get(), 0, 0, {3, 2, 37, 18}, {1, 1}, true, true, 1, 0);
+    u.End();
+    for (int y = 3; y < 17; ++y)
+      for (int x = 4; x < 36; ++x)
+        ASSERT_EQ(u.Surface.Pixel(x, y), picture->GPImage->Pixel((x - 2) % w, (y - 1) % h)) << x << ',' << y;
+  }
   // Printing: bitmaps are not drawn.
   THtBitmapGP bitmap(4, 4, true);
   bitmap.FillRect({0, 0, 4, 4}, kRed);

@@ -186,7 +186,8 @@ void Text(THtCanvas& C, THtFontCollection& Fonts) {
   C.DrawStringEx(u"Outline", {220, 178, 390, 215}, big, style, {}, white.get(), outline.get(), 1, -1);
 }
 
-// A 24-bit BMP of a colour ramp with a dark frame and a diagonal, Width x Height.
+}  // namespace
+
 THtBytes RampBmp(int32_t Width, int32_t Height) {
   const int32_t stride = (Width * 3 + 3) / 4 * 4;
   const uint32_t size = 54 + static_cast<uint32_t>(stride * Height);
@@ -214,6 +215,8 @@ THtBytes RampBmp(int32_t Width, int32_t Height) {
   }
   return b;
 }
+
+namespace {
 
 void Pictures(THtCanvas& C, THtFontCollection&) {
   // Decoded once, as a document decodes its pictures once.

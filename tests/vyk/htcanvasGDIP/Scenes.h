@@ -3,7 +3,9 @@
 // reference pictures are drawn from them, and the benchmark draws them too.
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <vector>
 
 namespace vyk {
 class THtCanvas;
@@ -21,5 +23,8 @@ struct TDrawingScene {
 };
 
 std::span<const TDrawingScene> DrawingScenes();
+
+// A 24-bit BMP of a colour ramp with a dark frame and a diagonal, Width x Height.
+std::vector<uint8_t> RampBmp(int32_t Width, int32_t Height);
 
 }  // namespace tests
