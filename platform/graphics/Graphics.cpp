@@ -188,6 +188,7 @@ void TGraphics::ClipToDeviceRects(std::span<const TRectI> Rects) {
 }
 
 void TGraphics::ResetClip() {
+  FState.Clipped = false;
   cairo_reset_clip(FContext);
   if (FHasDeviceClip) ClipToDeviceRects(FDeviceClip);
 }
@@ -198,6 +199,7 @@ void TGraphics::SetClip(const TRectD& R) {
 }
 
 void TGraphics::IntersectClip(const TRectD& R) {
+  FState.Clipped = true;
   ApplyMatrix(true);
   cairo_new_path(FContext);
   cairo_rectangle(FContext, R.X, R.Y, R.Width, R.Height);
@@ -208,6 +210,7 @@ void TGraphics::IntersectClip(const TRectD& R) {
 }
 
 void TGraphics::IntersectClip(const TGraphicsPath& Path) {
+  FState.Clipped = true;
   ApplyMatrix(true);
   Path.Emit(FContext);
   cairo_set_antialias(FContext, CAIRO_ANTIALIAS_NONE);
@@ -220,8 +223,49 @@ void TGraphics::IntersectDeviceClip(std::span<const TRectI> Rects, bool Keep) {
   if (Keep) {
     FDeviceClip.assign(Rects.begin(), Rects.end());
     FHasDeviceClip = true;
+  } else {
+    FState.Clipped = true;
   }
   ClipToDeviceRects(Rects);
+}
+
+void TGraphics::ExcludeDeviceClip(const TRectI& R) {
+  if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+  FState.Clipped = true;
+  cairo_save(FContext);
+  cairo_identity_matrix(FContext);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(FContext, &x1, &y1, &x2, &y2);
+  cairo_new_path(FContext);
+  // Everything the clip may hold, less the rectangle, by the even-odd rule.
+  const double left = std::min<double>(std::floor(x1), R.Left) - 1, top = std::min<double>(std::floor(y1), R.Top) - 1;
+  const double right = std::max<double>(std::ceil(x2), R.Right) + 1, bottom = std::max<double>(std::ceil(y2), R.Bottom) + 1;
+  cairo_rectangle(FContext, left, top, right - left, bottom - top);
+  cairo_rectangle(FContext, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
+  cairo_restore(FContext);
+  cairo_set_fill_rule(FContext, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_clip(FContext);
+  cairo_set_fill_rule(FContext, CAIRO_FILL_RULE_WINDING);
+}
+
+TRectD TGraphics::ClipExtents() const {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_save(FContext);
+  cairo_identity_matrix(FContext);
+  cairo_clip_extents(FContext, &x1, &y1, &x2, &y2);
+  cairo_restore(FContext);
+  if (!(x2 > x1) || !(y2 > y1)) return {};
+  // The device box mapped back through the transform.
+  const TAffine back = FState.Transform.Inverted();
+  const TPointD corners[4] = {back.Map({x1, y1}), back.Map({x2, y1}), back.Map({x2, y2}), back.Map({x1, y2})};
+  double l = corners[0].X, t = corners[0].Y, r = l, b = t;
+  for (const TPointD& p : corners) {
+    l = std::min(l, p.X);
+    t = std::min(t, p.Y);
+    r = std::max(r, p.X);
+    b = std::max(b, p.Y);
+  }
+  return {l, t, r - l, b - t};
 }
 
 void TGraphics::SetSmoothing(TSmoothing Value) {
@@ -347,6 +391,73 @@ void TGraphics::DrawImage(const TSurface& Picture, const TRectD& Source, const T
     cairo_fill(FContext);
   cairo_restore(FContext);
   if (recoloured) cairo_surface_destroy(recoloured);
+}
+
+void TGraphics::GradientFillRect(const TRectD& R, uint32_t From, uint32_t To, bool Vertical) {
+  if (!(R.Width > 0) || !(R.Height > 0)) return;
+  cairo_save(FContext);
+  ApplyMatrix(true);
+  cairo_set_antialias(FContext, CAIRO_ANTIALIAS_NONE);
+  cairo_pattern_t* pattern = Vertical ? cairo_pattern_create_linear(0, R.Y, 0, R.Bottom())
+                                      : cairo_pattern_create_linear(R.X, 0, R.Right(), 0);
+  cairo_pattern_add_color_stop_rgb(pattern, 0, Red(From), Green(From), Blue(From));
+  cairo_pattern_add_color_stop_rgb(pattern, 1, Red(To), Green(To), Blue(To));
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_new_path(FContext);
+  cairo_rectangle(FContext, R.X, R.Y, R.Width, R.Height);
+  cairo_set_source(FContext, pattern);
+  cairo_fill(FContext);
+  cairo_pattern_destroy(pattern);
+  cairo_restore(FContext);
+  PrepareDrawing();
+}
+
+void TGraphics::GradientFillTriangles(std::span<const TMeshVertex> Vertices, std::span<const TMeshTriangle> Triangles) {
+  if (Triangles.empty()) return;
+  const auto channel = [](uint16_t V) { return std::min(1.0, V / 65280.0); };
+  cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+  int32_t patches = 0;
+  for (const TMeshTriangle& t : Triangles) {
+    if (t.A >= Vertices.size() || t.B >= Vertices.size() || t.C >= Vertices.size()) continue;
+    const TMeshVertex* corners[3] = {&Vertices[t.A], &Vertices[t.B], &Vertices[t.C]};
+    cairo_mesh_pattern_begin_patch(mesh);
+    cairo_mesh_pattern_move_to(mesh, corners[0]->X, corners[0]->Y);
+    cairo_mesh_pattern_line_to(mesh, corners[1]->X, corners[1]->Y);
+    cairo_mesh_pattern_line_to(mesh, corners[2]->X, corners[2]->Y);
+    for (unsigned int k = 0; k < 3; ++k)
+      cairo_mesh_pattern_set_corner_color_rgb(mesh, k, channel(corners[k]->Red), channel(corners[k]->Green),
+                                              channel(corners[k]->Blue));
+    cairo_mesh_pattern_end_patch(mesh);
+    ++patches;
+  }
+  if (patches > 0) {
+    cairo_save(FContext);
+    ApplyMatrix(true);
+    cairo_set_source(FContext, mesh);
+    cairo_paint(FContext);
+    cairo_restore(FContext);
+    PrepareDrawing();
+  }
+  cairo_pattern_destroy(mesh);
+}
+
+void TGraphics::PushLayer() {
+  ++FLayers;
+  cairo_push_group(FContext);
+}
+
+void TGraphics::PopLayerThroughStroke(const TStrokeStyle& Style, const TGraphicsPath& Path) {
+  if (FLayers <= 0) return;
+  --FLayers;
+  cairo_pattern_t* layer = cairo_pop_group(FContext);
+  cairo_set_antialias(FContext, CairoAntialias(FState.Smoothing));
+  PrepareDrawing();
+  Path.Emit(FContext);
+  TStrokeStyle geometry = Style;
+  ApplyStroke(geometry);
+  cairo_set_source(FContext, layer);
+  cairo_stroke(FContext);
+  cairo_pattern_destroy(layer);
 }
 
 void TGraphics::AddGlyphOutlines(TGraphicsPath& Path, const TGraphicsFont& Font, std::span<const uint32_t> Glyphs,

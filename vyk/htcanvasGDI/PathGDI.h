@@ -1,0 +1,54 @@
+// THtPathGDI: the reference canvas's path. Its figures follow the desktop path's
+// joining rules (it is the raster canvas's path, less the half-unit shift that one
+// gives rectangles); ending it collects the figures as whole points with their
+// poly-draw kinds, which the canvas tests against the clip and draws two-point paths
+// with. The record path is kept in step as in every path class.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vyk/htcanvasGDIP/PathGP.h"
+#include "vyk/htutils/Geometry.h"
+
+namespace vyk {
+
+class THtPathGDI : public THtPathGP {
+  HT_PATH_CLASS(THtPathGDI)
+ public:
+  // The kinds of a collected point, as a poly-draw call takes them.
+  static constexpr uint8_t kCloseFigure = 0x01;
+  static constexpr uint8_t kLineTo = 0x02;
+  static constexpr uint8_t kBezierTo = 0x04;
+  static constexpr uint8_t kMoveTo = 0x06;
+
+  explicit THtPathGDI(bool AForClip);
+
+  THtPath* Clone() const override;
+  // Exactly the rectangle: aliased fills count pixel centres, so none is lost.
+  void AddRectangle(float X, float Y, float w, float h) override;
+  // Collects the figures into Points and PointTypes.
+  void EndPath() override;
+
+  // Ended, and nothing added since.
+  bool Ended() const;
+  // The non-zero winding rule: the fill mode asks for it and the even-odd flag is off.
+  bool FillsWinding() const { return FFillModeWindings && !FEvenOdd; }
+  // The figures as the desktop fills them: Path with the fill mode of FillsWinding.
+  const platform::graphics::TGraphicsPath& GPath();
+  // Whether the point (rounded to whole units) lies in the path's region.
+  bool RegionContains(float X, float Y);
+
+  std::vector<TPoint> Points;
+  std::vector<uint8_t> PointTypes;
+  int32_t PointCount = 0;
+  bool fHasCurves = false;
+  bool fSealedClone = false;
+
+ private:
+  // Figure and point counts when the path was ended.
+  size_t Signature() const;
+  size_t FEndedAt = SIZE_MAX;
+};
+
+}  // namespace vyk
