@@ -288,6 +288,26 @@ void THtCanvasGDI::DCStrokePath(const TGraphicsPath& Path) {
   if (FDC.Pen && FCanvasHandle) FCanvasHandle->StrokePath(*FDC.Pen, Path);
 }
 
+void THtCanvasGDI::DCLine(const TPoint& A, const TPoint& B) {
+  if (!FDC.Pen || !FCanvasHandle) return;
+  TPointD a{static_cast<double>(A.X), static_cast<double>(A.Y)}, b{static_cast<double>(B.X), static_cast<double>(B.Y)};
+  const TAffine& m = FCanvasHandle->Transform();
+  const double scale = std::fabs(m.A11) + std::fabs(m.A12);
+  if (!(FDC.Pen->Width * scale > 1)) {
+    // A line one device pixel wide: half a pixel back along it, so that the first
+    // pixel's centre comes inside the stroke and the last one's leaves it.
+    const double dx = b.X - a.X, dy = b.Y - a.Y, len = std::hypot(dx, dy);
+    if (len > 0 && scale > 0) {
+      const double k = 0.5 / scale / len;
+      a = {a.X - dx * k, a.Y - dy * k};
+      b = {b.X - dx * k, b.Y - dy * k};
+    }
+  }
+  TGraphicsPath line;
+  line.AddLine(a, b);
+  FCanvasHandle->StrokePath(*FDC.Pen, line);
+}
+
 void THtCanvasGDI::DCRectangle(int32_t L, int32_t T, int32_t R, int32_t B) {
   TGraphicsPath rect;
   rect.AddRectangle(RectD(std::min(L, R), std::min(T, B), std::abs(R - L), std::abs(B - T)));
@@ -399,9 +419,7 @@ void THtCanvasGDI::DrawLine(THtPen* Pen, float x1, float y1, float x2, float y2)
     a = {SnapStart(x1), SnapStart(y1)};
     b = {SnapStart(x2), SnapStart(y2)};
   }
-  TGraphicsPath line;
-  line.AddLine({static_cast<double>(a.X), static_cast<double>(a.Y)}, {static_cast<double>(b.X), static_cast<double>(b.Y)});
-  DCStrokePath(line);
+  DCLine(a, b);
 }
 
 void THtCanvasGDI::DrawArc(THtPen* Pen, float X, float Y, float w, float h, float StartAngle, float SweepAngle) {
@@ -482,10 +500,7 @@ void THtCanvasGDI::PolyDrawPath(THtPen* Pen, THtPathGDI& Path) {
   if (!Path.Ended()) Path.EndPath();
   if (Path.PointCount == 0) return;
   if (Path.PointCount == 2 && (Path.PointTypes[1] & ~THtPathGDI::kCloseFigure) == THtPathGDI::kLineTo) {
-    TGraphicsPath line;
-    line.AddLine({static_cast<double>(Path.Points[0].X), static_cast<double>(Path.Points[0].Y)},
-                 {static_cast<double>(Path.Points[1].X), static_cast<double>(Path.Points[1].Y)});
-    DCStrokePath(line);
+    DCLine(Path.Points[0], Path.Points[1]);
     return;
   }
   DCStrokePath(PolyDrawFigures(Path));

@@ -148,6 +148,9 @@ class THtCanvasGDI : public THtCanvas {
   // The path's figures with the brush by the fill mode, then outlined with the pen.
   void DCFillPath(const platform::graphics::TGraphicsPath& Path);
   void DCStrokePath(const platform::graphics::TGraphicsPath& Path);
+  // A line from A to B with the pen; a pen one device pixel wide takes the pixel at A
+  // and leaves the one at B, as desktop lines do.
+  void DCLine(const TPoint& A, const TPoint& B);
   // The clip box in logical units, swapped pairs put in order and then widened by
   // Margin; rkError never happens on this device.
   THtRegionKind GetNormalClipBox(TRect& Box, int32_t Margin) const;
