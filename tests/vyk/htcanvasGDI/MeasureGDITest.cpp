@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         TMeasureCase{"CombiningMark", u"Arial", u"e\u0301te\u0301", 1390, kLiberationSans},
         TMeasureCase{"Precomposed", u"Arial", u"été", 1390, kLiberationSans},
         // Ignorables measure nothing, alone or inside a text.
-        TMeasureCase{"OnlyIgnorables", u"Arial", u"\u200B\u200D\u2060", 0, ""},
+        TMeasureCase{"OnlyIgnorables", u"Arial", u"\u200B\u2060\uFEFF", 0, ""},
         TMeasureCase{"Ignorables", u"Arial", u"A\u200BB\u00AD", 1334, ""},
         // No-break space, carriage return and line feed measure as spaces.
         TMeasureCase{"NoBreakSpace", u"Arial", u"a\u00A0b", 1390, ""},
