@@ -83,4 +83,27 @@ std::vector<TCoverRun> SplitByCoverage(std::u16string_view Text, const std::shar
   return runs;
 }
 
+std::vector<TCoverRun> SplitByFaces(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
+                                    const TFacePicker& Pick) {
+  std::vector<TCoverRun> runs;
+  if (Text.empty() || !Primary) return runs;
+  UErrorCode status = U_ZERO_ERROR;
+  UBreakIterator* clusters = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(Text.data()),
+                                       static_cast<int32_t>(Text.size()), &status);
+  if (U_FAILURE(status)) return {{0, static_cast<int32_t>(Text.size()), Primary, false}};
+  int32_t start = ubrk_first(clusters);
+  for (int32_t end = ubrk_next(clusters); end != UBRK_DONE; start = end, end = ubrk_next(clusters)) {
+    const std::u16string_view cluster = Text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+    std::shared_ptr<const TFontFace> face = FaceHoldsText(*Primary, cluster) ? Primary : nullptr;
+    if (!face && Pick) face = Pick(cluster);
+    if (!face) face = Primary;
+    if (!runs.empty() && runs.back().Face == face)
+      runs.back().Count += end - start;
+    else
+      runs.push_back({start, end - start, face, face != Primary});
+  }
+  ubrk_close(clusters);
+  return runs;
+}
+
 }  // namespace platform::text

@@ -69,7 +69,7 @@ std::optional<TFaceLocation> FindFace(std::u16string_view Family, const TFaceReq
 std::optional<TFaceLocation> FindFallbackFace(char32_t CodePoint, const TFaceRequest& Request, bool PreferColor);
 
 // At most this many families in a link list.
-constexpr size_t kMaxFontLinks = 64;
+constexpr size_t kMaxFontLinks = 1024;
 
 // The families fontconfig falls back to from Family, in its order: the link list a
 // desktop keeps per face, for the characters the face lacks. Family itself and its

@@ -1,11 +1,13 @@
 #include "platform/text/TextDevice.h"
 
+#include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/rtl/String.h"
+#include "platform/text/Coverage.h"
 #include "platform/text/FallbackLayout.h"
 #include "platform/text/FontFace.h"
 
@@ -28,14 +30,24 @@ TFaceRequest RequestOf(const TLogFont& L) {
   return request;
 }
 
-// The advance of one code point in whole pixels at the font's em: the font's own face,
-// else the first linked face that holds it, else the face's missing glyph.
-int32_t LinkedAdvance(const TDeviceFont& Font, char32_t C) {
-  const TFontFace& face = *Font.Face();
-  if (const uint32_t glyph = face.GlyphIndex(C)) return RoundHalfAway(face.GlyphAdvance(glyph, Font.Em()));
-  for (const auto& linked : Font.LinkFaces())
-    if (const uint32_t glyph = linked->GlyphIndex(C)) return RoundHalfAway(linked->GlyphAdvance(glyph, Font.Em()));
-  return RoundHalfAway(face.GlyphAdvance(0, Font.Em()));
+// The advance of every code unit of Text in whole pixels at the font's em, as the
+// desktop's extents give them: the text split by the font and its link list, each run
+// shaped without kerning or ligatures beyond the script's own, a cluster's advance on
+// its first code unit.
+void LinkedAdvances(const TDeviceFont& Font, std::u16string_view Text, std::vector<int32_t>& Out) {
+  Out.assign(Text.size(), 0);
+  const double k = Font.Em() / 1000;
+  TGlyphPlacement placed;
+  const auto pick = [&](std::u16string_view Cluster) { return Font.LinkFaceFor(Cluster); };
+  for (const TCoverRun& run : SplitByFaces(Text, Font.Face(), pick)) {
+    const std::u16string_view piece = Text.substr(static_cast<size_t>(run.Offset), static_cast<size_t>(run.Count));
+    run.Face->PlaceText(piece, false, TShapeFeatures::ReorderOnly, placed);
+    for (size_t g = 0; g < placed.Count(); ++g) {
+      const int32_t at = std::clamp(placed.Clusters[g], 0, run.Count - 1) + run.Offset;
+      Out[static_cast<size_t>(at)] += placed.Advances[g];
+    }
+  }
+  for (int32_t& a : Out) a = RoundHalfAway(a * k);
 }
 
 }  // namespace
@@ -73,16 +85,25 @@ TDeviceFont::TDeviceFont(const TLogFont& LogFont, std::shared_ptr<const TFontFac
   FMetrics.FixedPitch = m.FixedPitch;
 }
 
-const std::vector<std::shared_ptr<const TFontFace>>& TDeviceFont::LinkFaces() const {
-  if (FLinksRead) return FLinkFaces;
-  FLinksRead = true;
-  const TFaceRequest request = RequestOf(FLogFont);
-  for (const std::u16string& family : FontLinks(FFaceName, request)) {
-    const auto location = FindFace(family, request);
-    if (!location) continue;
-    if (auto face = TFontFace::OpenInstalled(*location); face && face != FFace) FLinkFaces.push_back(std::move(face));
+std::shared_ptr<const TFontFace> TDeviceFont::LinkFaceFor(std::u16string_view Text) const {
+  if (!FLinksRead) {
+    FLinksRead = true;
+    const TFaceRequest request = RequestOf(FLogFont);
+    for (const std::u16string& family : FontLinks(FFaceName, request))
+      if (auto location = FindFace(family, request); location && location->Coverage) FLinks.push_back({*location, nullptr});
   }
-  return FLinkFaces;
+  for (TLink& link : FLinks) {
+    bool holds = true;
+    for (size_t i = 0; holds && i < Text.size();) {
+      const char32_t c = NextCodePoint(Text, i);
+      holds = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+              link.Location.Coverage->Has(c);
+    }
+    if (!holds) continue;
+    if (!link.Face) link.Face = TFontFace::OpenInstalled(link.Location);
+    if (link.Face && link.Face != FFace && FaceHoldsText(*link.Face, Text)) return link.Face;
+  }
+  return nullptr;
 }
 
 // --- the device ---
@@ -114,20 +135,22 @@ bool TTextDevice::GlyphIndices(std::u16string_view Text, std::vector<uint16_t>& 
 bool TTextDevice::TextExtent(std::u16string_view Text, int32_t& Width) const {
   Width = 0;
   if (!FFont) return false;
+  std::vector<int32_t> advances;
+  LinkedAdvances(*FFont, Text, advances);
   int64_t sum = 0;
-  for (size_t i = 0; i < Text.size();) sum += LinkedAdvance(*FFont, NextCodePoint(Text, i));
+  for (int32_t a : advances) sum += a;
   Width = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
   return true;
 }
 
 bool TTextDevice::TextExtentEx(std::u16string_view Text, std::vector<int32_t>& Partial) const {
-  Partial.assign(Text.size(), 0);
+  Partial.clear();
   if (!FFont) return false;
+  LinkedAdvances(*FFont, Text, Partial);
   int64_t sum = 0;
-  for (size_t i = 0; i < Text.size();) {
-    const size_t first = i;
-    sum += LinkedAdvance(*FFont, NextCodePoint(Text, i));
-    for (size_t k = first; k < i; ++k) Partial[k] = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+  for (int32_t& p : Partial) {
+    sum += p;
+    p = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
   }
   return true;
 }

@@ -5,11 +5,11 @@
 // pixels and widths whole pixels, so a font with an em of 1000 pixels measures in
 // thousandths of the em.
 //
-// Extents follow the desktop's font linking: a character the face lacks takes the
-// advance of the first face of the face's link list (FontLinks, fontconfig's fallback
-// order) that holds it, and nothing is kerned. The string-drawing call lays text out
-// as a desktop's does (FallbackLayout): shaped without kerning or ligatures beyond the
-// script's own, each cluster in a face that holds it.
+// Extents follow the desktop's font linking: a cluster the face lacks is measured in
+// the first face of the face's link list (FontLinks, fontconfig's fallback order) that
+// holds it, each run shaped by its script but not kerned. The string-drawing call lays
+// text out as a desktop's does (FallbackLayout): shaped the same way, each cluster in
+// the face fontconfig ranks first for it.
 #pragma once
 
 #include <cstdint>
@@ -63,8 +63,9 @@ class TDeviceFont {
   bool MakeOblique() const { return FMakeOblique; }
   const TTextMetrics& Metrics() const { return FMetrics; }
 
-  // The faces of the link list, opened on first use (uninstalled ones left out).
-  const std::vector<std::shared_ptr<const TFontFace>>& LinkFaces() const;
+  // The first face of the link list that holds every character of Text (default
+  // ignorables aside); none when no link does. Faces are opened as they are needed.
+  std::shared_ptr<const TFontFace> LinkFaceFor(std::u16string_view Text) const;
 
  private:
   TLogFont FLogFont;
@@ -74,8 +75,12 @@ class TDeviceFont {
   bool FMakeBold = false;
   bool FMakeOblique = false;
   TTextMetrics FMetrics;
+  struct TLink {
+    TFaceLocation Location;
+    std::shared_ptr<const TFontFace> Face;  // opened on first need
+  };
   mutable bool FLinksRead = false;
-  mutable std::vector<std::shared_ptr<const TFontFace>> FLinkFaces;
+  mutable std::vector<TLink> FLinks;
 };
 
 // Glyph index of a character the font lacks (and of every surrogate: glyph indices

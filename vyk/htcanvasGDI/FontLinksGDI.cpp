@@ -250,7 +250,19 @@ void BuildLinkPieces(THtFontGDI& Font, const TLogFont& L, bool Main, std::u16str
     }
     if (!linksRead) {
       linksRead = true;
-      links = ReadFontLinks(L.FaceName);
+      // Links that hold none of the missing characters can take no cluster: they are
+      // left out before any face is made for them.
+      std::vector<char16_t> wanted;
+      for (const TCluster& cl : clusters)
+        for (int32_t k = cl.Start; cl.Missing && k < cl.End; ++k)
+          if (!mask[static_cast<size_t>(k)] && !IsSurrogate(range[static_cast<size_t>(k)]))
+            wanted.push_back(range[static_cast<size_t>(k)]);
+      for (THtGdiLink& link : ReadFontLinks(L.FaceName)) {
+        const auto location = platform::text::FindFace(link.Face, {});
+        if (!location || !location->Coverage) continue;
+        if (std::none_of(wanted.begin(), wanted.end(), [&](char16_t c) { return location->Coverage->Has(c); })) continue;
+        links.push_back(std::move(link));
+      }
       for (const THtGdiLink& link : links) {
         int32_t index = FindOrAddMapFace(Font, link.Face, 1);
         if (index >= 0) {

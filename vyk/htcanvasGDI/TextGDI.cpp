@@ -397,7 +397,16 @@ void THtCanvasGDI::ExtTextOutGlyphs(int32_t X, int32_t Y, std::span<const uint32
     origins[i] = {pen + ox, baseline - oy};
     pen += i < Advances.size() ? Advances[i] : 0;
   }
-  FCanvasHandle->DrawGlyphs(tGlyphFonts.For(*FDC.TextFont), Glyphs, origins, TPaint(FDC.TextColor));
+  const TPaint paint(FDC.TextColor);
+  FCanvasHandle->DrawGlyphs(tGlyphFonts.For(*FDC.TextFont), Glyphs, origins, paint);
+  if (FDC.TextFont->LogFont().StrikeOut) {
+    // A struck-out font strikes its own text, across the advances it drew.
+    const platform::text::TFaceMetrics& m = FDC.TextFont->Face()->Metrics();
+    const double k = FDC.TextFont->Em() / std::max(1, m.UnitsPerEm);
+    const double size = std::max(1.0, std::round(m.StrikeoutSize * k));
+    const double top = std::round(baseline - m.StrikeoutPosition * k - size / 2);
+    FCanvasHandle->FillRectangle(paint, {static_cast<double>(X), top, pen - X, size});
+  }
 }
 
 void THtCanvasGDI::ReplayTextRecord(const TTextOutRecord& Record, int32_t X, int32_t Y) {

@@ -142,17 +142,18 @@ TEST(THtCanvasGDIMeasure, RangesScaleAndControls) {
   EXPECT_GT(Measure(font, u"A\u0001"), Measure(font, u"A"));
 }
 
-TEST(THtCanvasGDIMeasure, VisibleSelectorsAreDropped) {
+TEST(THtCanvasGDIMeasure, SelectorsWithoutWidthStay) {
   TGdiFonts fonts;
-  // No installed face has U+E0100: it would show as a box, so it goes.
+  // A selector the face lacks is shaped away as the system draws text: it has no
+  // width, so it is not visible and stays in the text.
   THtFontGDI* sans = fonts.Get(u"Arial", 20);
   EXPECT_FLOAT_EQ(Measure(sans, u"A\U000E0100B"), Measure(sans, u"AB"));
   String text = u"A\U000E0100B";
   std::vector<int32_t> map;
   vyk::StripVisibleSelectors(*sans, text, map);
-  EXPECT_EQ(text, u"AB");
-  EXPECT_EQ(map, (std::vector<int32_t>{0, 3}));
-  // DejaVu Sans has U+FE0F without width: it stays.
+  EXPECT_EQ(text, u"A\U000E0100B");
+  EXPECT_EQ(map, (std::vector<int32_t>{0, 1, 2, 3}));
+  // DejaVu Sans maps U+FE0F to a glyph without width.
   THtFontGDI* dejavu = fonts.Get(u"DejaVu Sans", 20);
   text = u"A\uFE0FB";
   vyk::StripVisibleSelectors(*dejavu, text, map);
@@ -161,9 +162,11 @@ TEST(THtCanvasGDIMeasure, VisibleSelectorsAreDropped) {
   String out;
   EXPECT_FALSE(vyk::StripSelectors(*sans, u"plain", 5, out, map));
   EXPECT_EQ(out, u"plain");
+  EXPECT_TRUE(map.empty());
   EXPECT_EQ(vyk::VariationSelectorLen(u"a\U000E0100", 1), 2);
   EXPECT_EQ(vyk::VariationSelectorLen(u"a\uFE00", 1), 1);
   EXPECT_EQ(vyk::VariationSelectorLen(u"ab", 1), 0);
+  EXPECT_EQ(vyk::SelectorMask(u"a\uFE0F\U000E0100b"), (std::vector<bool>{false, true, true, true, false}));
 }
 
 TEST(THtCanvasGDIMeasure, SpreadShareNeverDrifts) {

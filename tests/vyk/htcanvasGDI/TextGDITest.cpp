@@ -142,6 +142,23 @@ TEST(THtCanvasGDIText, RangesIgnorablesAndUnderline) {
   EXPECT_EQ(s.Surface.Pixel(100, y), 0u);
 }
 
+TEST(THtCanvasGDIText, StruckOutFontsStrikeTheirText) {
+  TGdiFonts fonts;
+  THtFontStyles struck;
+  struck.Include(hfsStrikeOut);
+  THtFontGDI* font = fonts.Get(u"Arial", 40, struck);
+  EXPECT_TRUE(font->Font->LogFont().StrikeOut);
+  TRecordingScene s(200, 60);
+  s.Canvas.DrawString(u"- -", {10, 5, 190, 55}, font, Style(), 1, -1);
+  s.End();
+  // Liberation Sans strikes at 530 of 2048 units above the baseline, 102 units thick:
+  // a line through the gap between the two hyphens too.
+  const int baseline = 5 + static_cast<int>(std::lround(font->Ascent));
+  const int y = baseline - static_cast<int>(std::lround(530 * 40 / 2048.0));
+  const float space = THtCanvasGDI::ClassInfo.MeasureString(u"-", font, Style(), 1, 1, -1);
+  EXPECT_GT(s.Surface.Pixel(10 + static_cast<int>(space) + 3, y) >> 24, 200u);
+}
+
 TEST(THtCanvasGDIText, LetterAndCharacterSpacing) {
   TGdiFonts fonts;
   THtFontGDI* font = fonts.Get(u"Arial", 20);
