@@ -93,29 +93,6 @@ class TPenOf {
   std::unique_ptr<THtPenGDI> FOwned;
 };
 
-// A path of this canvas's class for a path of any class: the path itself, or one
-// parsed from its record form.
-class TGdiPathOf {
- public:
-  explicit TGdiPathOf(THtPath* Path) {
-    FPath = dynamic_cast<THtPathGDI*>(Path);
-    if (!FPath && Path && Path->CustomPath()) {
-      FOwned = std::make_unique<THtPathGDI>(Path->ForClip());
-      FOwned->Parse(Path->CustomPath()->AsString());
-      FOwned->SetFillModeWinding(Path->FillModeWinding());
-      FOwned->SetEvenOdd(Path->EvenOdd());
-      FPath = FOwned.get();
-    }
-  }
-  THtPathGDI* operator->() const { return FPath; }
-  THtPathGDI* get() const { return FPath; }
-  explicit operator bool() const { return FPath != nullptr; }
-
- private:
-  THtPathGDI* FPath = nullptr;
-  std::unique_ptr<THtPathGDI> FOwned;
-};
-
 // The collected points of a path as figures of whole points.
 TGraphicsPath PolyDrawFigures(const THtPathGDI& Path) {
   TGraphicsPath out;
@@ -507,7 +484,7 @@ void THtCanvasGDI::PolyDrawPath(THtPen* Pen, THtPathGDI& Path) {
 }
 
 void THtCanvasGDI::DrawPath(THtPen* Pen, THtPath* Path) {
-  const TGdiPathOf path(Path);
+  const THtPathGDIOf path(Path);
   if (!FCanvasHandle || !Pen || !path) return;
   if (!path->Ended()) path->EndPath();
   if (!FPaged && path->fHasCurves && FAllowGDIP) {
@@ -681,7 +658,7 @@ void THtCanvasGDI::BlurRect(const TRectF& R, THtPath* BorderPath, float BlurRadi
   }
   SaveState();
   if (border) {
-    if (const TGdiPathOf path(border.get()); path) ClipToPath(*path.get());
+    if (const THtPathGDIOf path(border.get()); path) ClipToPath(*path.get());
   }
   DrawBitmap(copy.get(), R, {0, 0, gp->Width(), gp->Height()}, 1);
   RestoreState();

@@ -61,28 +61,6 @@ TRectD RectD(const TRect& R) {
           static_cast<double>(R.Bottom) - R.Top};
 }
 
-// A path of this canvas's class for a path of any class.
-class TPathArg {
- public:
-  explicit TPathArg(THtPath* Path) {
-    FPath = dynamic_cast<THtPathGDI*>(Path);
-    if (!FPath && Path && Path->CustomPath()) {
-      FOwned = std::make_unique<THtPathGDI>(Path->ForClip());
-      FOwned->Parse(Path->CustomPath()->AsString());
-      FOwned->SetFillModeWinding(Path->FillModeWinding());
-      FOwned->SetEvenOdd(Path->EvenOdd());
-      FOwned->SetClipTransferLossy(Path->ClipTransferLossy());
-      FPath = FOwned.get();
-    }
-  }
-  THtPathGDI* get() const { return FPath; }
-  THtPathGDI* operator->() const { return FPath; }
-
- private:
-  THtPathGDI* FPath = nullptr;
-  std::unique_ptr<THtPathGDI> FOwned;
-};
-
 bool NoGradientAlpha() {
   static const bool value = platform::SwitchIsSet("VYKGRADALPHA");
   return value;
@@ -145,7 +123,7 @@ void THtCanvasGDIClass::GetFonts(TFastStringList& List) const {
 }
 
 bool THtCanvasGDIClass::PointInPath(float X, float Y, THtPath* Path) const {
-  const TPathArg path(Path);
+  const THtPathGDIOf path(Path);
   return path.get() && path->RegionContains(X, Y);
 }
 
@@ -211,7 +189,7 @@ void THtCanvasGDI::IntersectClip(THtPath* ClipPath) {
     IntersectClip(bounds);
     return;
   }
-  const TPathArg path(ClipPath);
+  const THtPathGDIOf path(ClipPath);
   if (!path.get()) return;
   OpenStateForClip(*this);
   if (!path->Ended()) {
@@ -275,7 +253,7 @@ void THtCanvasGDI::DrawShadow(THtPath* Path, const THtShadowProps& Props) {
 
 void THtCanvasGDI::FillPath(THtBrush* Brush, THtPath* Path) {
   if (!FCanvasHandle || !Brush || !Path) return;
-  const TPathArg path(Path);
+  const THtPathGDIOf path(Path);
   if (!path.get()) return;
   if (!path->Ended()) path->EndPath();
   if (FPaged || !path->fHasCurves || !FAllowGDIP || Brush->ExactGeometry || Brush->Kind == hbImage) {
@@ -320,7 +298,7 @@ void THtCanvasGDI::FillPath(THtBrush* Brush, THtPath* Path) {
 
 void THtCanvasGDI::FillPathGDI(THtBrush* Brush, THtPath* Path) {
   SelectNullPen();
-  const TPathArg arg(Path);
+  const THtPathGDIOf arg(Path);
   THtPathGDI* path = arg.get();
   if (!path || !Brush || !FCanvasHandle) return;
   if (!path->Ended()) path->EndPath();

@@ -77,4 +77,15 @@ bool THtPathGDI::RegionContains(float X, float Y) {
   return GPath().Contains({std::nearbyint(static_cast<double>(X)), std::nearbyint(static_cast<double>(Y))});
 }
 
+THtPathGDIOf::THtPathGDIOf(THtPath* Path) {
+  FPath = dynamic_cast<THtPathGDI*>(Path);
+  if (FPath || !Path || !Path->CustomPath()) return;
+  FOwned = std::make_unique<THtPathGDI>(Path->ForClip());
+  FOwned->Parse(Path->CustomPath()->AsString());
+  FOwned->SetFillModeWinding(Path->FillModeWinding());
+  FOwned->SetEvenOdd(Path->EvenOdd());
+  FOwned->SetClipTransferLossy(Path->ClipTransferLossy());
+  FPath = FOwned.get();
+}
+
 }  // namespace vyk

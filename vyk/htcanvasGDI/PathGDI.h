@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "vyk/htcanvasGDIP/PathGP.h"
@@ -49,6 +50,20 @@ class THtPathGDI : public THtPathGP {
   // Figure and point counts when the path was ended.
   size_t Signature() const;
   size_t FEndedAt = SIZE_MAX;
+};
+
+// A path of the reference canvas for a path of any class: the path itself, or one
+// parsed from its record form with the same fill rules and transfer flag.
+class THtPathGDIOf {
+ public:
+  explicit THtPathGDIOf(THtPath* Path);
+  THtPathGDI* get() const { return FPath; }
+  THtPathGDI* operator->() const { return FPath; }
+  explicit operator bool() const { return FPath != nullptr; }
+
+ private:
+  THtPathGDI* FPath = nullptr;
+  std::unique_ptr<THtPathGDI> FOwned;
 };
 
 }  // namespace vyk

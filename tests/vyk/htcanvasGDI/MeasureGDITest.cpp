@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "tests/vyk/htcanvasGDI/GDISupport.h"
+#include "tests/vyk/htcanvasGDIP/GPSupport.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htcanvasGDI/TextGDI.h"
 
@@ -20,27 +21,6 @@ using vyk::THtFontGDI;
 using vyk::THtTextStyle;
 using platform::String;
 using vyk::THtCanvasGP;
-
-// Widths of Text shaped by HarfBuzz itself at an em of 1000 units, default features.
-int64_t HarfBuzzUnits(const std::string& File, std::u16string_view Text, unsigned Index = 0) {
-  hb_blob_t* blob = hb_blob_create_from_file(File.c_str());
-  hb_face_t* face = hb_face_create(blob, Index);
-  hb_font_t* font = hb_font_create(face);
-  hb_font_set_scale(font, 1000, 1000);
-  hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(Text.data()), static_cast<int>(Text.size()), 0, -1);
-  hb_buffer_guess_segment_properties(buffer);
-  hb_shape(font, buffer, nullptr, 0);
-  unsigned int count = 0;
-  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-  int64_t units = 0;
-  for (unsigned int i = 0; i < count; ++i) units += pos[i].x_advance;
-  hb_buffer_destroy(buffer);
-  hb_font_destroy(font);
-  hb_face_destroy(face);
-  hb_blob_destroy(blob);
-  return units;
-}
 
 float Measure(THtFontGDI* Font, std::u16string_view Text, const THtTextStyle& Style = THtTextStyle{}) {
   return THtCanvasGDI::ClassInfo.MeasureString(String(Text), Font, Style, 1, 1, -1);
