@@ -31,36 +31,27 @@ std::unique_ptr<THtPen> Pen(THtCanvas& C, uint32_t Color, float Width) {
 
 std::unique_ptr<THtPath> Path(THtCanvas& C) { return std::unique_ptr<THtPath>(C.ClassType()->PathClass()->Create(false)); }
 
-// The columns of row Y whose alpha is at least half, as "first-last" ranges.
-std::string Covered(const platform::graphics::TSurface& S, int32_t Y) {
+// The pixels of a row (or of a column, Down) whose alpha is at least half, as
+// "first-last" ranges.
+std::string CoveredLine(const platform::graphics::TSurface& S, int32_t At, bool Down) {
+  const int32_t n = Down ? S.Height() : S.Width();
+  const auto on = [&](int32_t i) { return (Down ? S.Pixel(At, i) : S.Pixel(i, At)) >> 24 >= 128; };
   std::string out;
-  for (int32_t x = 0; x < S.Width();) {
-    if ((S.Pixel(x, Y) >> 24) < 128) {
-      ++x;
+  for (int32_t i = 0; i < n;) {
+    if (!on(i)) {
+      ++i;
       continue;
     }
-    const int32_t first = x;
-    while (x < S.Width() && (S.Pixel(x, Y) >> 24) >= 128) ++x;
+    const int32_t first = i;
+    while (i < n && on(i)) ++i;
     if (!out.empty()) out += ' ';
-    out += std::to_string(first) + "-" + std::to_string(x - 1);
+    out += std::to_string(first) + "-" + std::to_string(i - 1);
   }
   return out;
 }
 
-std::string CoveredColumn(const platform::graphics::TSurface& S, int32_t X) {
-  std::string out;
-  for (int32_t y = 0; y < S.Height();) {
-    if ((S.Pixel(X, y) >> 24) < 128) {
-      ++y;
-      continue;
-    }
-    const int32_t first = y;
-    while (y < S.Height() && (S.Pixel(X, y) >> 24) >= 128) ++y;
-    if (!out.empty()) out += ' ';
-    out += std::to_string(first) + "-" + std::to_string(y - 1);
-  }
-  return out;
-}
+std::string Covered(const platform::graphics::TSurface& S, int32_t Y) { return CoveredLine(S, Y, false); }
+std::string CoveredColumn(const platform::graphics::TSurface& S, int32_t X) { return CoveredLine(S, X, true); }
 
 TEST(THtCanvasGDIDraw, SnapsLinesToWholePixels) {
   TGDIScene s(40, 40);
