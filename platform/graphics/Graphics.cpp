@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/graphics/GraphicsFont.h"
@@ -413,32 +414,92 @@ void TGraphics::GradientFillRect(const TRectD& R, uint32_t From, uint32_t To, bo
 }
 
 void TGraphics::GradientFillTriangles(std::span<const TMeshVertex> Vertices, std::span<const TMeshTriangle> Triangles) {
-  if (Triangles.empty()) return;
-  const auto channel = [](uint16_t V) { return std::min(1.0, V / 65280.0); };
-  cairo_pattern_t* mesh = cairo_pattern_create_mesh();
-  int32_t patches = 0;
+  // Rasterised here, one pixel per centre inside a triangle (edges included), the
+  // colour interpolated across it: cairo's own mesh patterns cost far more per pixel.
+  // Pixel centres lie on whole device coordinates, as for all aliased drawing.
+  const TAffine& m = FState.Transform;
+  struct TCorner {
+    double X, Y, R, G, B;
+  };
+  std::vector<std::array<TCorner, 3>> device;
+  double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+  const auto channel = [](uint16_t V) { return std::min(255.0, V / 256.0); };
   for (const TMeshTriangle& t : Triangles) {
     if (t.A >= Vertices.size() || t.B >= Vertices.size() || t.C >= Vertices.size()) continue;
-    const TMeshVertex* corners[3] = {&Vertices[t.A], &Vertices[t.B], &Vertices[t.C]};
-    cairo_mesh_pattern_begin_patch(mesh);
-    cairo_mesh_pattern_move_to(mesh, corners[0]->X, corners[0]->Y);
-    cairo_mesh_pattern_line_to(mesh, corners[1]->X, corners[1]->Y);
-    cairo_mesh_pattern_line_to(mesh, corners[2]->X, corners[2]->Y);
-    for (unsigned int k = 0; k < 3; ++k)
-      cairo_mesh_pattern_set_corner_color_rgb(mesh, k, channel(corners[k]->Red), channel(corners[k]->Green),
-                                              channel(corners[k]->Blue));
-    cairo_mesh_pattern_end_patch(mesh);
-    ++patches;
+    std::array<TCorner, 3> tri{};
+    const uint32_t index[3] = {t.A, t.B, t.C};
+    for (int k = 0; k < 3; ++k) {
+      const TMeshVertex& v = Vertices[index[k]];
+      const TPointD p = m.Map({v.X, v.Y});
+      tri[static_cast<size_t>(k)] = {p.X, p.Y, channel(v.Red), channel(v.Green), channel(v.Blue)};
+      left = std::min(left, p.X);
+      top = std::min(top, p.Y);
+      right = std::max(right, p.X);
+      bottom = std::max(bottom, p.Y);
+    }
+    device.push_back(tri);
   }
-  if (patches > 0) {
-    cairo_save(FContext);
-    ApplyMatrix(true);
-    cairo_set_source(FContext, mesh);
-    cairo_paint(FContext);
-    cairo_restore(FContext);
-    PrepareDrawing();
+  if (device.empty()) return;
+  // Only what the surface and the clip let through is rasterised.
+  double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+  cairo_save(FContext);
+  cairo_identity_matrix(FContext);
+  cairo_clip_extents(FContext, &cx1, &cy1, &cx2, &cy2);
+  cairo_restore(FContext);
+  const int32_t x0 = static_cast<int32_t>(std::max(std::ceil(left), std::floor(cx1)));
+  const int32_t y0 = static_cast<int32_t>(std::max(std::ceil(top), std::floor(cy1)));
+  const int32_t x1 = static_cast<int32_t>(std::min(std::floor(right), std::ceil(cx2) - 1));
+  const int32_t y1 = static_cast<int32_t>(std::min(std::floor(bottom), std::ceil(cy2) - 1));
+  if (x1 < x0 || y1 < y0) return;
+  TSurface pixels(x1 - x0 + 1, y1 - y0 + 1);
+  if (pixels.Empty()) return;
+  pixels.Flush();
+  uint8_t* rows = pixels.Rows();
+  const int32_t stride = pixels.Stride();
+  for (const auto& tri : device) {
+    const TCorner &a = tri[0], &b = tri[1], &c = tri[2];
+    const double area = (b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y);
+    if (area == 0) continue;
+    const int32_t tx0 = std::max(x0, static_cast<int32_t>(std::ceil(std::min({a.X, b.X, c.X}))));
+    const int32_t tx1 = std::min(x1, static_cast<int32_t>(std::floor(std::max({a.X, b.X, c.X}))));
+    const int32_t ty0 = std::max(y0, static_cast<int32_t>(std::ceil(std::min({a.Y, b.Y, c.Y}))));
+    const int32_t ty1 = std::min(y1, static_cast<int32_t>(std::floor(std::max({a.Y, b.Y, c.Y}))));
+    const TCorner* corners[3] = {&a, &b, &c};
+    for (int32_t y = ty0; y <= ty1; ++y) {
+      // The triangle's span on this row, from the edges that cross it.
+      double sl = 1e300, sr = -1e300;
+      for (int k = 0; k < 3; ++k) {
+        const TCorner& p = *corners[k];
+        const TCorner& q = *corners[(k + 1) % 3];
+        if ((p.Y <= y && y <= q.Y) || (q.Y <= y && y <= p.Y)) {
+          const double x = p.Y == q.Y ? std::min(p.X, q.X) : p.X + (q.X - p.X) * (y - p.Y) / (q.Y - p.Y);
+          const double xe = p.Y == q.Y ? std::max(p.X, q.X) : x;
+          sl = std::min(sl, x);
+          sr = std::max(sr, xe);
+        }
+      }
+      const int32_t sx0 = std::max(tx0, static_cast<int32_t>(std::ceil(sl - 1e-9)));
+      const int32_t sx1 = std::min(tx1, static_cast<int32_t>(std::floor(sr + 1e-9)));
+      auto* row = reinterpret_cast<uint32_t*>(rows + static_cast<ptrdiff_t>(y - y0) * stride);
+      for (int32_t x = sx0; x <= sx1; ++x) {
+        // Barycentric weights of the pixel centre; all of one sign inside.
+        const double wa = ((b.X - x) * (c.Y - y) - (c.X - x) * (b.Y - y)) / area;
+        const double wb = ((c.X - x) * (a.Y - y) - (a.X - x) * (c.Y - y)) / area;
+        const double wc = 1 - wa - wb;
+        if (wa < -1e-9 || wb < -1e-9 || wc < -1e-9) continue;
+        const auto mix = [&](double A, double B, double C) {
+          return static_cast<uint32_t>(std::clamp(A * wa + B * wb + C * wc + 0.5, 0.0, 255.0));
+        };
+        row[x - x0] = 0xFF000000 | mix(a.R, b.R, c.R) << 16 | mix(a.G, b.G, c.G) << 8 | mix(a.B, b.B, c.B);
+      }
+    }
   }
-  cairo_pattern_destroy(mesh);
+  pixels.MarkDirty();
+  cairo_save(FContext);
+  cairo_identity_matrix(FContext);
+  cairo_set_source_surface(FContext, pixels.Handle(), x0, y0);
+  cairo_paint(FContext);
+  cairo_restore(FContext);
 }
 
 void TGraphics::PushLayer() {

@@ -257,6 +257,24 @@ TEST(THtCanvasGDIText, TallCellFontsSubstituteOnTheirBaseline) {
   EXPECT_FALSE(font->CreateMeter(u"abc", meter));
 }
 
+TEST(THtCanvasGDIText, SupplementaryRangesFromTheCmap) {
+  TGdiFonts fonts;
+  // Noto Color Emoji maps its emoji through a format-12 subtable.
+  THtFontGDI* emoji = fonts.Get(u"Noto Color Emoji", 20);
+  EXPECT_TRUE(HasAstralGlyph(*emoji, 0x1F600));
+  EXPECT_TRUE(emoji->FTallAstralRead);
+  EXPECT_FALSE(emoji->FTallAstral.empty());
+  for (size_t i = 0; i < emoji->FTallAstral.size(); i += 2) {
+    EXPECT_GE(emoji->FTallAstral[i], 0x10000u);
+    EXPECT_LE(emoji->FTallAstral[i], emoji->FTallAstral[i + 1]);
+  }
+  EXPECT_FALSE(HasAstralGlyph(*emoji, 0x10FFFF));
+  // Liberation Sans maps nothing beyond the basic plane.
+  THtFontGDI* sans = fonts.Get(u"Arial", 20);
+  EXPECT_FALSE(HasAstralGlyph(*sans, 0x1F600));
+  EXPECT_TRUE(sans->FTallAstral.empty());
+}
+
 TEST(THtCanvasGDIText, TextPreparationHelpers) {
   String controls = u"a\u0001\t\n\r\u000C\u007F";
   EXPECT_TRUE(MarkControlChars(controls));
