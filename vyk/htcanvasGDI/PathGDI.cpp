@@ -1,5 +1,6 @@
 #include "vyk/htcanvasGDI/PathGDI.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vyk/htcanvas/CustomPath.h"
@@ -16,10 +17,10 @@ int32_t RoundToEven(double V) { return static_cast<int32_t>(std::nearbyint(V)); 
 
 }  // namespace
 
-THtPathGDI::THtPathGDI(bool AForClip) : THtPathGP(AForClip) {}
+THtPathGDI::THtPathGDI(bool AForClip) : THtPathGP(AForClip), fCD(AForClip ? 1 : 0) {}
 
 THtPath* THtPathGDI::Clone() const {
-  auto* copy = new THtPathGDI(false);
+  auto* copy = new THtPathGDI(FForClip);
   copy->Path = Path;
   delete copy->FCustomPath;
   copy->FCustomPath = static_cast<THtCustomPath*>(FCustomPath->Clone());
@@ -32,10 +33,75 @@ THtPath* THtPathGDI::Clone() const {
   return copy;
 }
 
+void THtPathGDI::Clear() {
+  THtPathGP::Clear();
+  Points.clear();
+  PointTypes.clear();
+  PointCount = 0;
+  fHasCurves = false;
+  NotAShape();
+  FEndedAt = SIZE_MAX;
+}
+
+void THtPathGDI::AddLine(float x1, float y1, float x2, float y2) {
+  NotAShape();
+  THtPathGP::AddLine(x1, y1, x2, y2);
+}
+
+void THtPathGDI::LineTo(float X, float Y) {
+  NotAShape();
+  THtPathGP::LineTo(X, Y);
+}
+
+void THtPathGDI::AddArc(float X, float Y, float w, float h, float StartAngle, float SweepAngle, float Width) {
+  NotAShape();
+  THtPathGP::AddArc(X, Y, w, h, StartAngle, SweepAngle, Width);
+}
+
+void THtPathGDI::AddBeziers(std::span<const TPointF> APoints) {
+  NotAShape();
+  THtPathGP::AddBeziers(APoints);
+}
+
+void THtPathGDI::AddPath(THtPath* APath) {
+  THtPathGP::AddPath(APath);
+  if (const auto* other = dynamic_cast<const THtPathGDI*>(APath)) {
+    fIsRect = other->fIsRect;
+    fIsRoundRect = other->fIsRoundRect;
+    fRect = other->fRect;
+    fRadiusX = other->fRadiusX;
+    fRadiusY = other->fRadiusY;
+  }
+}
+
 void THtPathGDI::AddRectangle(float X, float Y, float w, float h) {
   Path.AddRectangle({X, Y, w, h});
   FCustomPath->AddRectangle(X, Y, w, h);
   Added();
+  if (IsShape()) return;
+  fIsRect = true;
+  fRect = {RoundToEven(X), RoundToEven(Y), RoundToEven(double{X} + w), RoundToEven(double{Y} + h)};
+}
+
+void THtPathGDI::AddRoundRect(float X, float Y, float w, float h, float RadiusX, float RadiusY) {
+  const bool shape = IsShape();
+  const float dx = 2 * std::min(RadiusX, w / 2), dy = 2 * std::min(RadiusY, h / 2);
+  if (dx == w && dy == h) {
+    Path.AddEllipse({X, Y, w, h});
+    FCustomPath->AddRoundRect(X, Y, w, h, RadiusX, RadiusY);
+    Added();
+  } else {
+    THtPathGP::AddRoundRect(X, Y, w, h, RadiusX, RadiusY);
+  }
+  if (shape) return;
+  // Nudged off the half so that a box on whole units stays there.
+  constexpr double kNudge = 0.01;
+  fIsRoundRect = true;
+  fIsRect = false;
+  fRect = {RoundToEven(X - kNudge), RoundToEven(Y - kNudge), RoundToEven(double{X} + w - kNudge),
+           RoundToEven(double{Y} + h - kNudge)};
+  fRadiusX = RoundToEven(2.0 * RadiusX);
+  fRadiusY = RoundToEven(2.0 * RadiusY);
 }
 
 size_t THtPathGDI::Signature() const {

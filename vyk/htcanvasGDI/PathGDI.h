@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "vyk/htcanvasGDIP/PathGP.h"
@@ -25,9 +26,18 @@ class THtPathGDI : public THtPathGP {
 
   explicit THtPathGDI(bool AForClip);
 
+  // A path of the same use (clip or not) with the same figures.
   THtPath* Clone() const override;
+  void Clear() override;
+  void AddLine(float x1, float y1, float x2, float y2) override;
+  void LineTo(float X, float Y) override;
+  void AddArc(float X, float Y, float w, float h, float StartAngle, float SweepAngle, float Width) override;
+  void AddBeziers(std::span<const TPointF> Points) override;
+  void AddPath(THtPath* APath) override;
   // Exactly the rectangle: aliased fills count pixel centres, so none is lost.
   void AddRectangle(float X, float Y, float w, float h) override;
+  // Radii reaching half the box on both axes make an ellipse.
+  void AddRoundRect(float X, float Y, float w, float h, float RadiusX, float RadiusY) override;
   // Collects the figures into Points and PointTypes.
   void EndPath() override;
 
@@ -40,13 +50,29 @@ class THtPathGDI : public THtPathGP {
   // Whether the point (rounded to whole units) lies in the path's region.
   bool RegionContains(float X, float Y);
 
+  // The first shape when it is a rectangle or rounded rectangle, so a device can draw
+  // the path as that one shape: the edges as rounded, and the rectangle the device
+  // records, whose right and bottom edges a clip path pushes one unit out (fCD).
+  bool IsShape() const { return fIsRect || fIsRoundRect; }
+  TRect DeviceRect() const { return {fRect.Left, fRect.Top, fRect.Right + fCD, fRect.Bottom + fCD}; }
+
   std::vector<TPoint> Points;
   std::vector<uint8_t> PointTypes;
   int32_t PointCount = 0;
   bool fHasCurves = false;
   bool fSealedClone = false;
+  int32_t fCD = 0;
+  bool fIsRect = false;
+  bool fIsRoundRect = false;
+  TRect fRect{};
+  // Corner diameters of the rounded rectangle.
+  int32_t fRadiusX = 0;
+  int32_t fRadiusY = 0;
 
  private:
+  // A figure other than the first shape was added.
+  void NotAShape() { fIsRect = fIsRoundRect = false; }
+
   // Figure and point counts when the path was ended.
   size_t Signature() const;
   size_t FEndedAt = SIZE_MAX;
