@@ -157,6 +157,17 @@ void THtFontGDI::UpdateFont() {
   FixedCharWidth = SpaceWidth;
 }
 
+float THtFontGDI::XHeightRatio() const {
+  if (!Font) return 0;
+  const std::span<const uint8_t> os2 = Font->Face()->TableData("OS/2");
+  const std::span<const uint8_t> head = Font->Face()->TableData("head");
+  if (os2.size() < 88 || head.size() < 20) return 0;
+  const int16_t version = BigEndianS16(os2, 0), xHeight = BigEndianS16(os2, 86);
+  const auto unitsPerEm = static_cast<uint16_t>(BigEndianS16(head, 18));
+  if (version <= 1 || xHeight <= 0 || unitsPerEm == 0) return 0;
+  return static_cast<float>(xHeight) / unitsPerEm;
+}
+
 bool THtFontGDI::CreateMeter(const String& s, TObject*& Meter) {
   Meter = nullptr;
   if (s.empty() || !(FHeight > 0) || FTallCellAscent != 0) return false;

@@ -75,6 +75,8 @@ class THtFontGDI : public THtFont {
   THtRunFaces FallbackRunFaces(const String& s, int32_t Start, int32_t Count, TObject* Meter) override;
   bool CachesMeterRuns() const override { return true; }
   float FaceUnitScale() const override { return FHeight / 1000; }
+  // sxHeight over the em from the face's OS/2 table (version 2 on); 0 without.
+  float XHeightRatio() const override;
 
   // Makes the device font and the metrics.
   void UpdateFont();
