@@ -1,0 +1,168 @@
+// Enhanced metafiles written record by record: every record passes libuemf's own
+// parser, the header agrees with the records, and shapes, text and pictures read back
+// as they were drawn.
+#include <gtest/gtest.h>
+
+#include <uemf.h>
+#include <uemf_safe.h>
+
+#include <cstddef>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/EmfWriter.h"
+#include "platform/graphics/Surface.h"
+
+namespace platform::graphics {
+namespace {
+
+template <typename T>
+T Get(const uint8_t* At) {
+  T v;
+  std::memcpy(&v, At, sizeof v);
+  return v;
+}
+
+std::string Rect(const U_RECTL& r) {
+  std::ostringstream s;
+  s << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom;
+  return s.str();
+}
+
+// The records as text, one a line, with what the checks found wrong in Error.
+struct TReadBack {
+  std::string Dump;
+  std::string Error;
+  U_EMRHEADER Header{};
+};
+
+TReadBack ReadBack(const std::vector<uint8_t>& Bytes) {
+  TReadBack r;
+  size_t off = 0;
+  uint32_t count = 0, last = 0;
+  while (off < Bytes.size()) {
+    if (Bytes.size() - off < sizeof(U_EMR)) {
+      r.Error += "cut short; ";
+      break;
+    }
+    const auto emr = Get<U_EMR>(Bytes.data() + off);
+    if (emr.nSize < sizeof(U_EMR) || emr.nSize % 4 != 0 || emr.nSize > Bytes.size() - off) {
+      r.Error += "size out of range; ";
+      break;
+    }
+    std::vector<uint32_t> aligned(emr.nSize / 4);
+    std::memcpy(aligned.data(), Bytes.data() + off, emr.nSize);
+    const auto* rec = reinterpret_cast<const char*>(aligned.data());
+    const auto* at = reinterpret_cast<const uint8_t*>(aligned.data());
+    if (!U_emf_record_safe(rec)) r.Error += std::string(U_emr_names(emr.iType)) + " refused; ";
+    std::ostringstream line;
+    line << U_emr_names(emr.iType);
+    if (count == 0) {
+      if (emr.iType != U_EMR_HEADER) r.Error += "no header first; ";
+      r.Header = Get<U_EMRHEADER>(at);
+    } else if (emr.iType == U_EMR_RECTANGLE || emr.iType == U_EMR_ELLIPSE) {
+      line << ' ' << Rect(Get<U_EMRRECTANGLE>(at).rclBox);
+    } else if (emr.iType == U_EMR_CREATEBRUSHINDIRECT) {
+      const auto b = Get<U_EMRCREATEBRUSHINDIRECT>(at);
+      line << " #" << std::hex << int(b.lb.lbColor.Red) * 65536 + int(b.lb.lbColor.Green) * 256 + b.lb.lbColor.Blue;
+    } else if (emr.iType == U_EMR_EXTTEXTOUTW) {
+      const auto t = Get<U_EMREXTTEXTOUTW>(at);
+      std::u16string text;
+      for (uint32_t i = 0; i < t.emrtext.nChars; ++i) text += static_cast<char16_t>(Get<uint16_t>(at + t.emrtext.offString + 2 * i));
+      line << " at=" << t.emrtext.ptlReference.x << ',' << t.emrtext.ptlReference.y << " text=" << std::string(text.begin(), text.end());
+      // The text's bounding rectangle, then the offset of the advances.
+      constexpr size_t kOffDx = offsetof(U_EMREXTTEXTOUTW, emrtext) + sizeof(U_EMRTEXT) + sizeof(U_RECTL);
+      const auto dxOff = Get<uint32_t>(at + kOffDx);
+      line << " dx0=" << Get<uint32_t>(at + dxOff);
+    } else if (emr.iType == U_EMR_EXTCREATEFONTINDIRECTW) {
+      const auto f = Get<U_EMREXTCREATEFONTINDIRECTW>(at);
+      std::string face;
+      for (int i = 0; i < 32 && f.elfw.elfLogFont.lfFaceName[i]; ++i) face += static_cast<char>(f.elfw.elfLogFont.lfFaceName[i]);
+      line << ' ' << face << ' ' << f.elfw.elfLogFont.lfHeight << ' ' << f.elfw.elfLogFont.lfWeight;
+    } else if (emr.iType == U_EMR_STRETCHDIBITS) {
+      const auto s = Get<U_EMRSTRETCHDIBITS>(at);
+      const auto h = Get<U_BITMAPINFOHEADER>(at + s.offBmiSrc);
+      line << " dest=" << s.Dest.x << ',' << s.Dest.y << ' ' << s.cDest.x << 'x' << s.cDest.y << " dib=" << h.biWidth
+           << 'x' << h.biHeight << 'x' << h.biBitCount << " first=" << std::hex << Get<uint32_t>(at + s.offBitsSrc);
+    } else if (emr.iType == U_EMR_POLYBEZIERTO) {
+      line << ' ' << Get<U_EMRPOLYBEZIERTO>(at).cptl;
+    }
+    r.Dump += line.str() + "\n";
+    last = emr.iType;
+    off += emr.nSize;
+    ++count;
+  }
+  if (last != U_EMR_EOF) r.Error += "no end record; ";
+  if (r.Header.nBytes != Bytes.size()) r.Error += "header bytes differ; ";
+  if (r.Header.nRecords != count) r.Error += "header record count differs; ";
+  return r;
+}
+
+bool Has(const std::string& Dump, const std::string& Line) { return Dump.find(Line + "\n") != std::string::npos; }
+
+TEST(TEmfWriter, ShapesTextAndPicturesReadBack) {
+  // A4 at 96 dpi.
+  TEmfWriter emf(794, 1123, 96);
+  emf.SaveDC();
+  emf.IntersectClip({10, 10, 700, 1000});
+  emf.FillRectangle({20, 30, 120, 80}, 0xFF336699);
+  emf.FillEllipse({200, 200, 260, 240}, 0xFFFF0000);
+  TGraphicsPath path;
+  path.AddLines(std::vector<TPointD>{{300, 300}, {400, 300}, {350, 380.4}});
+  path.CloseFigure();
+  path.AddBeziers(std::vector<TPointD>{{500, 500}, {520, 480}, {560, 480}, {580, 500}});
+  emf.FillPath(path, 0xFF00FF00);
+  emf.StrokePath(path, 0xFF000000, 2);
+  emf.Line(10, 900, 300, 900, 0xFF000000, 1);
+  const int32_t advances[] = {11, 12, 6, 6, 12};
+  emf.Text(40, 600, u"Hello", {u"Liberation Sans", 20, 700}, 0xFF000000, advances);
+  emf.RestoreDC();
+  TSurface picture(4, 3);
+  picture.Flush();
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) std::memcpy(picture.Rows() + y * picture.Stride() + x * 4, "\x10\x20\x30\xFF", 4);
+  picture.MarkDirty();
+  emf.Picture({600, 700, 640, 730}, picture);
+  ASSERT_TRUE(emf.Ok());
+  const std::vector<uint8_t> bytes = emf.Finish();
+  const TReadBack r = ReadBack(bytes);
+  EXPECT_EQ(r.Error, "");
+  // The frame is the page in hundredths of a millimetre, the bounds what was drawn.
+  EXPECT_EQ(Rect(r.Header.rclFrame), "0,0,21007,29712");
+  EXPECT_EQ(Rect(r.Header.rclBounds), "9,30,639,901");
+  EXPECT_EQ(r.Header.nHandles, 4u);
+  EXPECT_TRUE(Has(r.Dump, "U_EMR_CREATEBRUSHINDIRECT #336699")) << r.Dump;
+  EXPECT_TRUE(Has(r.Dump, "U_EMR_RECTANGLE 20,30,121,81")) << r.Dump;
+  EXPECT_TRUE(Has(r.Dump, "U_EMR_ELLIPSE 200,200,261,241")) << r.Dump;
+  EXPECT_TRUE(Has(r.Dump, "U_EMR_POLYBEZIERTO 3")) << r.Dump;
+  EXPECT_TRUE(Has(r.Dump, "U_EMR_EXTCREATEFONTINDIRECTW Liberation Sans -20 700")) << r.Dump;
+  EXPECT_TRUE(Has(r.Dump, "U_EMR_EXTTEXTOUTW at=40,600 text=Hello dx0=11")) << r.Dump;
+  EXPECT_TRUE(Has(r.Dump, "U_EMR_STRETCHDIBITS dest=600,700 40x30 dib=4x3x32 first=ff302010")) << r.Dump;
+  EXPECT_NE(r.Dump.find("U_EMR_FILLPATH"), std::string::npos);
+  EXPECT_NE(r.Dump.find("U_EMR_STROKEPATH"), std::string::npos);
+  // The writer is spent.
+  EXPECT_FALSE(emf.Ok());
+  EXPECT_TRUE(emf.Finish().empty());
+}
+
+TEST(TEmfWriter, RefusesWhatItCannotHold) {
+  EXPECT_FALSE(TEmfWriter(0, 10, 96).Ok());
+  EXPECT_FALSE(TEmfWriter(10, kMaxEmfSide + 1, 96).Ok());
+  EXPECT_FALSE(TEmfWriter(10, 10, 0).Ok());
+  EXPECT_TRUE(TEmfWriter(10, 10, 96).Finish().empty() == false);
+  TEmfWriter emf(10, 10, 96);
+  const int32_t two[] = {1, 2};
+  emf.Text(0, 5, u"abc", {u"X", 10}, 0xFF000000, two);
+  EXPECT_FALSE(emf.Ok());
+  // An empty page: header, modes and end only; no bounds.
+  TEmfWriter blank(10, 10, 96);
+  const TReadBack r = ReadBack(blank.Finish());
+  EXPECT_EQ(r.Error, "");
+  EXPECT_EQ(r.Header.nRecords, 4u);
+  EXPECT_EQ(Rect(r.Header.rclBounds), "0,0,-1,-1");
+}
+
+}  // namespace
+}  // namespace platform::graphics
