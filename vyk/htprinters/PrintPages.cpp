@@ -79,6 +79,9 @@ bool HtPrintMeta(THtPrintDialog* Dialog, THtPrintSource& Source, const String& T
   std::unique_ptr<THtFontCollection> fonts;
   std::unique_ptr<THtCanvas> canvas = PrinterCanvas(CanvasClass, Source.FontCollection(), fonts);
   bool printedInJob = false;
+  // Deliberately only pages a printer took count: a document without pages, or whose
+  // jobs were refused, has not been printed.
+  bool sent = false;
   try {
     for (int32_t i = std::max(from, 1) - 1; i <= to - 1; ++i) {
       const int32_t index = order.empty() ? i : order[static_cast<size_t>(i)];
@@ -88,11 +91,11 @@ bool HtPrintMeta(THtPrintDialog* Dialog, THtPrintSource& Source, const String& T
       if (page->Orientation != coDefault && printer.DeviceMode().Orientation != wanted) {
         // A new job in the page's orientation, which begins with this page.
         if (printedInJob)
-          printer.EndDoc();
+          sent = printer.EndDoc() || sent;
         else
           printer.Abort();
         THtPrinter::SetOrientation(page->Orientation == coLandscape ? poLandscape : poPortrait);
-        if (!printer.BeginDoc()) return true;
+        if (!printer.BeginDoc()) return sent;
         printedInJob = false;
       } else if (printedInJob) {
         printer.NewPage();
@@ -116,10 +119,10 @@ bool HtPrintMeta(THtPrintDialog* Dialog, THtPrintSource& Source, const String& T
     throw;
   }
   if (printedInJob)
-    printer.EndDoc();
+    sent = printer.EndDoc() || sent;
   else
     printer.Abort();
-  return true;
+  return sent;
 }
 
 }  // namespace vyk

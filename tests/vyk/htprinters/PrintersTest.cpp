@@ -252,6 +252,28 @@ TEST(HtPrintMeta, DisabledPagesAndOrientationChanges) {
   EXPECT_EQ(PageTexts(sink.Jobs[1]), (std::vector<std::string>{"Page 2", "Page 3"}));
 }
 
+TEST(HtPrintMeta, NothingPrintedIsNoSuccess) {
+  UseOfficePrinter();
+  TSink sink;
+  TTestSource none(0, 210, 297);
+  EXPECT_FALSE(HtPrintMeta(nullptr, none, u"Empty", &THtCanvasGDI::ClassInfo));
+  EXPECT_TRUE(sink.Jobs.empty());
+  // Every page disabled prints nothing either.
+  TTestSource disabled(2, 210, 297);
+  disabled.Page(0)->Disabled = disabled.Page(1)->Disabled = true;
+  EXPECT_FALSE(HtPrintMeta(nullptr, disabled, u"Off", &THtCanvasGDI::ClassInfo));
+  EXPECT_TRUE(sink.Jobs.empty());
+}
+
+TEST(HtPrintMeta, RefusedJobsAreNoSuccess) {
+  UseOfficePrinter();
+  platform::print::SetJobSink([](const platform::print::TPrintJob&) { return 0; });
+  TTestSource source(2, 210, 297);
+  EXPECT_FALSE(HtPrintMeta(nullptr, source, u"Refused", &THtCanvasGDI::ClassInfo));
+  EXPECT_EQ(source.Played, (std::vector<int32_t>{0, 1}));
+  platform::print::SetJobSink(nullptr);
+}
+
 TEST(HtPrintMeta, CancelledDialog) {
   UseOfficePrinter();
   TSink sink;
