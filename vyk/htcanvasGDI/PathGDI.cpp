@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
@@ -29,12 +30,14 @@ THtPath* THtPathGDI::Clone() const {
   copy->LastMoveTo = LastMoveTo;
   copy->LastIsMoveTo = LastIsMoveTo;
   copy->InFigure = InFigure;
+  copy->FSnaps = FSnaps;
   copy->fSealedClone = true;
   return copy;
 }
 
 void THtPathGDI::Clear() {
   THtPathGP::Clear();
+  FSnaps.clear();
   Points.clear();
   PointTypes.clear();
   PointCount = 0;
@@ -46,6 +49,22 @@ void THtPathGDI::Clear() {
 void THtPathGDI::AddLine(float x1, float y1, float x2, float y2) {
   NotAShape();
   THtPathGP::AddLine(x1, y1, x2, y2);
+  if ((x1 != x2 && y1 != y2) || Path.Figures().empty()) return;
+  // Half a unit back, then half away from zero: (0.5, 2.5) is the pixel at (0, 2).
+  const auto pixel = [](float X, float Y) {
+    return TPoint{static_cast<int32_t>(HtRound(double{X} - 0.5)), static_cast<int32_t>(HtRound(double{Y} - 0.5))};
+  };
+  const size_t figure = Path.Figures().size() - 1;
+  const TGraphicsPath::TFigure& f = Path.Figures().back();
+  const size_t n = f.Points.size();
+  if (n >= 1 && f.Points[n - 1].X == x2 && f.Points[n - 1].Y == y2) FSnaps.push_back({figure, n - 1, pixel(x2, y2)});
+  if (n >= 2 && f.Points[n - 2].X == x1 && f.Points[n - 2].Y == y1) FSnaps.push_back({figure, n - 2, pixel(x1, y1)});
+}
+
+void THtPathGDI::Transform(const THtMatrixData& M) {
+  THtPathGP::Transform(M);
+  // The snapped ends were for the old places.
+  FSnaps.clear();
 }
 
 void THtPathGDI::LineTo(float X, float Y) {
@@ -116,7 +135,9 @@ void THtPathGDI::EndPath() {
   Points.clear();
   PointTypes.clear();
   fHasCurves = false;
+  std::vector<size_t> firsts;
   for (const TGraphicsPath::TFigure& f : Path.Figures()) {
+    firsts.push_back(Points.size());
     for (size_t i = 0; i < f.Points.size(); ++i) {
       const auto kind = f.Kinds[i];
       uint8_t type = kLineTo;
@@ -130,6 +151,9 @@ void THtPathGDI::EndPath() {
     }
     if (f.Closed && !PointTypes.empty()) PointTypes.back() |= kCloseFigure;
   }
+  for (const TSnap& snap : FSnaps)
+    if (snap.Figure < firsts.size() && firsts[snap.Figure] + snap.Index < Points.size())
+      Points[firsts[snap.Figure] + snap.Index] = snap.To;
   PointCount = static_cast<int32_t>(Points.size());
   FEndedAt = Signature();
 }

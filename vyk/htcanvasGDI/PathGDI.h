@@ -29,11 +29,13 @@ class THtPathGDI : public THtPathGP {
   // A path of the same use (clip or not) with the same figures.
   THtPath* Clone() const override;
   void Clear() override;
+  // Horizontal and vertical lines end on the pixels their ends lie in the middle of.
   void AddLine(float x1, float y1, float x2, float y2) override;
   void LineTo(float X, float Y) override;
   void AddArc(float X, float Y, float w, float h, float StartAngle, float SweepAngle, float Width) override;
   void AddBeziers(std::span<const TPointF> Points) override;
   void AddPath(THtPath* APath) override;
+  void Transform(const THtMatrixData& M) override;
   // Exactly the rectangle: aliased fills count pixel centres, so none is lost.
   void AddRectangle(float X, float Y, float w, float h) override;
   // Radii reaching half the box on both axes make an ellipse.
@@ -72,6 +74,14 @@ class THtPathGDI : public THtPathGP {
  private:
   // A figure other than the first shape was added.
   void NotAShape() { fIsRect = fIsRoundRect = false; }
+
+  // A point of a figure that ends up elsewhere than its rounding: the ends of
+  // horizontal and vertical lines go to the pixel whose centre they name.
+  struct TSnap {
+    size_t Figure = 0, Index = 0;
+    TPoint To;
+  };
+  std::vector<TSnap> FSnaps;
 
   // Figure and point counts when the path was ended.
   size_t Signature() const;

@@ -102,12 +102,25 @@ TEST(THtPathGDI, BoundsAtNegativeCoordinates) {
 }
 
 TEST(THtPathGDI, HalfUnitLinesLandOnWholeUnits) {
-  THtPathGDI path(false);
-  path.AddLine(0.5f, 2.5f, 10.5f, 2.5f);
-  path.EndPath();
-  ASSERT_EQ(path.PointCount, 2);
-  EXPECT_EQ(Str(path.Points[0]), "0,2");
-  EXPECT_EQ(Str(path.Points[1]), "10,2");
+  // Horizontal and vertical lines: each end on the pixel it names the centre of.
+  // Slanted lines round their ends.
+  struct TCase {
+    float X1, Y1, X2, Y2;
+    const char* Points;
+  };
+  for (const TCase& c : {TCase{0.5f, 2.5f, 10.5f, 2.5f, "0,2 10,2 "}, TCase{1.5f, 3.5f, 11.5f, 3.5f, "1,3 11,3 "},
+                         TCase{4.5f, 0.5f, 4.5f, 7.5f, "4,0 4,7 "}, TCase{-1.5f, 2, 3, 2, "-2,2 3,2 "},
+                         TCase{1.4f, 3.5f, 6.6f, 8.5f, "1,4 7,8 "}}) {
+    THtPathGDI path(false);
+    path.AddLine(c.X1, c.Y1, c.X2, c.Y2);
+    path.EndPath();
+    EXPECT_EQ(Str(path.Points), c.Points) << c.X1 << "," << c.Y1;
+    // A clone draws the same.
+    std::unique_ptr<vyk::THtPath> copy(path.Clone());
+    auto* clone = static_cast<THtPathGDI*>(copy.get());
+    clone->EndPath();
+    EXPECT_EQ(Str(clone->Points), c.Points);
+  }
 }
 
 TEST(THtPenGDI, ZeroDashesStillDash) {
