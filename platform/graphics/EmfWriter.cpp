@@ -76,8 +76,19 @@ void TEmfWriter::SaveDC() {
   if (FOk) Add(U_EMRSAVEDC_set());
 }
 
-void TEmfWriter::RestoreDC() {
-  if (FOk) Add(U_EMRRESTOREDC_set(-1));
+void TEmfWriter::RestoreDC(int32_t Levels) {
+  if (FOk) Add(U_EMRRESTOREDC_set(-std::max(Levels, 1)));
+}
+
+void TEmfWriter::IntersectClip(const TGraphicsPath& Path) {
+  if (!FOk) return;
+  TEmfRect box;
+  AddFigures(Path, box);
+  Add(U_EMRSELECTCLIPPATH_set(U_RGN_AND));
+}
+
+void TEmfWriter::ResetClip() {
+  if (FOk) Add(U_EMREXTSELECTCLIPRGN_set(U_RGN_COPY, nullptr));
 }
 
 void TEmfWriter::IntersectClip(const TEmfRect& R) {
@@ -207,6 +218,24 @@ void TEmfWriter::Text(int32_t X, int32_t Y, std::u16string_view Text, const TEmf
     FOk = false;
     return;
   }
+  TextRecord(X, Y, std::vector<uint16_t>(Text.begin(), Text.end()), Advances, Font, Argb, U_ETO_NONE);
+}
+
+void TEmfWriter::Glyphs(int32_t X, int32_t Y, std::span<const uint32_t> AGlyphs, std::span<const int32_t> Advances,
+                        const TEmfFont& Font, uint32_t Argb) {
+  if (!FOk || AGlyphs.empty() || Font.Em <= 0) return;
+  if (AGlyphs.size() > kMaxEmfTextLength || Advances.size() != AGlyphs.size()) {
+    FOk = false;
+    return;
+  }
+  std::vector<uint16_t> units;
+  units.reserve(AGlyphs.size());
+  for (uint32_t g : AGlyphs) units.push_back(static_cast<uint16_t>(std::min<uint32_t>(g, 0xFFFF)));
+  TextRecord(X, Y, units, Advances, Font, Argb, U_ETO_GLYPH_INDEX);
+}
+
+void TEmfWriter::TextRecord(int32_t X, int32_t Y, const std::vector<uint16_t>& Units,
+                            std::span<const int32_t> Advances, const TEmfFont& Font, uint32_t Argb, uint32_t Options) {
   std::vector<uint16_t> face(32, 0);
   for (size_t i = 0; i < std::min(Font.Face.size(), kMaxFaceName); ++i) face[i] = Font.Face[i];
   const U_LOGFONT lf = logfont_set(-Font.Em, 0, 0, 0, Font.Weight, Font.Italic ? 1 : 0, Font.Underline ? 1 : 0,
@@ -214,8 +243,8 @@ void TEmfWriter::Text(int32_t X, int32_t Y, std::u16string_view Text, const TEmf
   Add(U_EMREXTCREATEFONTINDIRECTW_set(kFontSlot, reinterpret_cast<const char*>(&lf), nullptr));
   Add(U_EMRSELECTOBJECT_set(kFontSlot));
   Add(U_EMRSETTEXTCOLOR_set(ColorOf(Argb)));
-  std::vector<uint16_t> units(Text.begin(), Text.end());
-  std::vector<uint32_t> dx(Text.size());
+  std::vector<uint16_t> units = Units;
+  std::vector<uint32_t> dx(units.size());
   int64_t width = 0;
   for (size_t i = 0; i < dx.size(); ++i) {
     const int32_t a = Advances.empty() ? Font.Em / 2 : std::max(Advances[i], 0);
@@ -223,7 +252,7 @@ void TEmfWriter::Text(int32_t X, int32_t Y, std::u16string_view Text, const TEmf
     width += a;
   }
   const TEmfRect box{X, Y - Font.Em, static_cast<int32_t>(std::min<int64_t>(X + width, INT32_MAX)), Y + Font.Em / 2};
-  char* text = emrtext_set(point32_set(X, Y), static_cast<U_NUM_STR>(units.size()), 2, units.data(), U_ETO_NONE,
+  char* text = emrtext_set(point32_set(X, Y), static_cast<U_NUM_STR>(units.size()), 2, units.data(), Options,
                            U_RCL_DEF, dx.data());
   if (!text) {
     FOk = false;
@@ -236,19 +265,33 @@ void TEmfWriter::Text(int32_t X, int32_t Y, std::u16string_view Text, const TEmf
   Add(U_EMRDELETEOBJECT_set(kFontSlot));
 }
 
-void TEmfWriter::Picture(const TEmfRect& Dest, TSurface& Pixels) {
+void TEmfWriter::Picture(const TEmfRect& Dest, TSurface& Pixels, TEmfRect Source, bool OverWhite) {
   if (!FOk || Pixels.Empty() || Dest.Right <= Dest.Left || Dest.Bottom <= Dest.Top) return;
+  if (Source.Right <= Source.Left || Source.Bottom <= Source.Top) Source = {0, 0, Pixels.Width(), Pixels.Height()};
+  Source = {std::max(Source.Left, 0), std::max(Source.Top, 0), std::min(Source.Right, Pixels.Width()),
+            std::min(Source.Bottom, Pixels.Height())};
+  if (Source.Right <= Source.Left || Source.Bottom <= Source.Top) return;
   Pixels.Flush();
-  const int32_t w = Pixels.Width(), h = Pixels.Height();
+  const int32_t w = Source.Right - Source.Left, h = Source.Bottom - Source.Top;
   if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 > kMaxEmfBytes) {
     FOk = false;
     return;
   }
   // Bottom-up rows of blue, green, red and alpha, as the surface holds them.
   std::vector<char> bits(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  for (int32_t y = 0; y < h; ++y)
-    std::memcpy(bits.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4,
-                Pixels.Rows() + static_cast<ptrdiff_t>(y) * Pixels.Stride(), static_cast<size_t>(w) * 4);
+  for (int32_t y = 0; y < h; ++y) {
+    char* row = bits.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4;
+    std::memcpy(row, Pixels.Rows() + static_cast<ptrdiff_t>(Source.Top + y) * Pixels.Stride() + Source.Left * 4,
+                static_cast<size_t>(w) * 4);
+    if (!OverWhite) continue;
+    // Premultiplied: over white each channel gains what the alpha leaves.
+    for (int32_t x = 0; x < w; ++x) {
+      auto* p = reinterpret_cast<uint8_t*>(row) + x * 4;
+      const int rest = 255 - p[3];
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::min(255, p[c] + rest));
+      p[3] = 255;
+    }
+  }
   const auto perMetre = static_cast<int32_t>(std::lround(FDpi / 0.0254));
   U_BITMAPINFO info{};
   info.bmiHeader = bitmapinfoheader_set(w, h, 1, U_BCBM_COLOR32, U_BI_RGB, static_cast<uint32_t>(bits.size()),

@@ -49,8 +49,13 @@ class TEmfWriter {
   bool Ok() const { return FOk; }
 
   void SaveDC();
-  void RestoreDC();
+  // Back Levels saved states (at least one).
+  void RestoreDC(int32_t Levels = 1);
   void IntersectClip(const TEmfRect& R);
+  // The path's figures (whole pixels) taken into the clip.
+  void IntersectClip(const TGraphicsPath& Path);
+  // No clip but the page.
+  void ResetClip();
   // Colours are 0xAARRGGBB; the alpha is dropped.
   void FillRectangle(const TEmfRect& R, uint32_t Argb);
   void FillEllipse(const TEmfRect& R, uint32_t Argb);
@@ -63,8 +68,14 @@ class TEmfWriter {
   // place the characters.
   void Text(int32_t X, int32_t Y, std::u16string_view Text, const TEmfFont& Font, uint32_t Argb,
             std::span<const int32_t> Advances = {});
-  // The surface's pixels stretched over Dest, as a 32-bit bitmap with its alpha.
-  void Picture(const TEmfRect& Dest, TSurface& Pixels);
+  // Glyph indices of a face with their baseline's start at (X, Y); Advances (one per
+  // glyph) place them.
+  void Glyphs(int32_t X, int32_t Y, std::span<const uint32_t> Glyphs, std::span<const int32_t> Advances,
+              const TEmfFont& Font, uint32_t Argb);
+  // The surface's pixels (Source of them; all when Source is empty) stretched over
+  // Dest as a 32-bit bitmap. OverWhite: the pixels are laid over white first, for
+  // players that copy bitmaps without their alpha.
+  void Picture(const TEmfRect& Dest, TSurface& Pixels, TEmfRect Source = {}, bool OverWhite = false);
 
   // The metafile: header, records, end. The writer is spent afterwards.
   std::vector<uint8_t> Finish();
@@ -83,6 +94,8 @@ class TEmfWriter {
   void SelectPen(uint32_t Argb, int32_t Width);
   void DropObjects();
   bool AddFigures(const TGraphicsPath& Path, TEmfRect& Box);
+  void TextRecord(int32_t X, int32_t Y, const std::vector<uint16_t>& Units, std::span<const int32_t> Advances,
+                  const TEmfFont& Font, uint32_t Argb, uint32_t Options);
 
   int32_t FWidth = 0, FHeight = 0;
   double FDpi = 96;

@@ -157,11 +157,13 @@ void TGraphics::PrepareDrawing() { ApplyMatrix(FState.Smoothing == TSmoothing::N
 uint32_t TGraphics::Save() {
   cairo_save(FContext);
   FSaved.push_back(FState);
+  if (FListener) FListener->StateSaved();
   return static_cast<uint32_t>(FSaved.size());
 }
 
 void TGraphics::Restore(uint32_t Token) {
   if (Token == 0 || Token > FSaved.size()) return;
+  if (FListener) FListener->StateRestored(FSaved.size() - Token + 1);
   while (FSaved.size() >= Token) {
     cairo_restore(FContext);
     FState = FSaved.back();
@@ -192,6 +194,7 @@ void TGraphics::ResetClip() {
   FState.Clipped = false;
   cairo_reset_clip(FContext);
   if (FHasDeviceClip) ClipToDeviceRects(FDeviceClip);
+  if (FListener) FListener->ClipReset();
 }
 
 void TGraphics::SetClip(const TRectD& R) {
@@ -208,6 +211,7 @@ void TGraphics::IntersectClip(const TRectD& R) {
   cairo_clip(FContext);
   cairo_set_antialias(FContext, CairoAntialias(FState.Smoothing));
   PrepareDrawing();
+  if (FListener) FListener->ClipIntersected(R, FState.Transform);
 }
 
 void TGraphics::IntersectClip(const TGraphicsPath& Path) {
@@ -218,6 +222,7 @@ void TGraphics::IntersectClip(const TGraphicsPath& Path) {
   cairo_clip(FContext);
   cairo_set_antialias(FContext, CairoAntialias(FState.Smoothing));
   PrepareDrawing();
+  if (FListener) FListener->ClipIntersected(Path, FState.Transform);
 }
 
 void TGraphics::IntersectDeviceClip(std::span<const TRectI> Rects, bool Keep) {
@@ -290,12 +295,15 @@ void TGraphics::Clear(uint32_t Color) {
   cairo_set_source_rgba(FContext, Red(Color), Green(Color), Blue(Color), Alpha(Color));
   cairo_paint(FContext);
   cairo_restore(FContext);
+  if (FListener)
+    FListener->PixelsChanged({0, 0, static_cast<double>(FTarget.Width()), static_cast<double>(FTarget.Height())});
 }
 
 void TGraphics::FillPath(const TPaint& Paint, const TGraphicsPath& Path) {
   Path.Emit(FContext);
   cairo_set_source(FContext, Paint.Pattern());
   cairo_fill(FContext);
+  if (FListener) FListener->PathFilled(Paint, Path, FState.Transform);
 }
 
 void TGraphics::FillRectangle(const TPaint& Paint, const TRectD& R) {
@@ -303,6 +311,25 @@ void TGraphics::FillRectangle(const TPaint& Paint, const TRectD& R) {
   cairo_rectangle(FContext, R.X, R.Y, R.Width, R.Height);
   cairo_set_source(FContext, Paint.Pattern());
   cairo_fill(FContext);
+  if (FListener) {
+    TGraphicsPath rect;
+    rect.AddRectangle(R);
+    FListener->PathFilled(Paint, rect, FState.Transform);
+  }
+}
+
+TRectD TGraphics::DeviceBox(const TRectD& R) const {
+  const TAffine& m = FState.Transform;
+  const TPointD corners[] = {m.Map({R.X, R.Y}), m.Map({R.Right(), R.Y}), m.Map({R.X, R.Bottom()}),
+                             m.Map({R.Right(), R.Bottom()})};
+  double l = corners[0].X, t = corners[0].Y, r = l, b = t;
+  for (const TPointD& c : corners) {
+    l = std::min(l, c.X);
+    t = std::min(t, c.Y);
+    r = std::max(r, c.X);
+    b = std::max(b, c.Y);
+  }
+  return {l, t, r - l, b - t};
 }
 
 void TGraphics::ApplyStroke(const TStrokeStyle& Style) {
@@ -334,6 +361,7 @@ void TGraphics::StrokePath(const TStrokeStyle& Style, const TGraphicsPath& Path)
     Path.Emit(FContext);
     ApplyStroke(Style);
     cairo_stroke(FContext);
+    if (FListener) FListener->PathStroked(Style, Path, FState.Transform);
     return;
   }
   // Inside the figure: a stroke twice as wide, clipped to the figure.
@@ -346,6 +374,7 @@ void TGraphics::StrokePath(const TStrokeStyle& Style, const TGraphicsPath& Path)
   ApplyStroke(wide);
   cairo_stroke(FContext);
   cairo_restore(FContext);
+  if (FListener) FListener->PixelsChanged(DeviceBox(Path.Bounds()));
 }
 
 void TGraphics::DrawImage(const TSurface& Picture, const TRectD& Source, const TRectD& Dest,
@@ -392,6 +421,7 @@ void TGraphics::DrawImage(const TSurface& Picture, const TRectD& Source, const T
     cairo_fill(FContext);
   cairo_restore(FContext);
   if (recoloured) cairo_surface_destroy(recoloured);
+  if (FListener) FListener->PixelsChanged(DeviceBox(Dest));
 }
 
 void TGraphics::GradientFillRect(const TRectD& R, uint32_t From, uint32_t To, bool Vertical) {
@@ -411,6 +441,7 @@ void TGraphics::GradientFillRect(const TRectD& R, uint32_t From, uint32_t To, bo
   cairo_pattern_destroy(pattern);
   cairo_restore(FContext);
   PrepareDrawing();
+  if (FListener) FListener->PixelsChanged(DeviceBox(R));
 }
 
 void TGraphics::GradientFillTriangles(std::span<const TMeshVertex> Vertices, std::span<const TMeshTriangle> Triangles) {
@@ -500,6 +531,8 @@ void TGraphics::GradientFillTriangles(std::span<const TMeshVertex> Vertices, std
   cairo_set_source_surface(FContext, pixels.Handle(), x0, y0);
   cairo_paint(FContext);
   cairo_restore(FContext);
+  if (FListener) FListener->PixelsChanged({static_cast<double>(x0), static_cast<double>(y0),
+                                           static_cast<double>(pixels.Width()), static_cast<double>(pixels.Height())});
 }
 
 void TGraphics::PushLayer() {
@@ -519,6 +552,11 @@ void TGraphics::PopLayerThroughStroke(const TStrokeStyle& Style, const TGraphics
   cairo_set_source(FContext, layer);
   cairo_stroke(FContext);
   cairo_pattern_destroy(layer);
+  if (FListener) {
+    TRectD box = DeviceBox(Path.Bounds());
+    const double k = Style.Width * (std::fabs(FState.Transform.A11) + std::fabs(FState.Transform.A12)) + 1;
+    FListener->PixelsChanged({box.X - k, box.Y - k, box.Width + 2 * k, box.Height + 2 * k});
+  }
 }
 
 void TGraphics::AddGlyphOutlines(TGraphicsPath& Path, const TGraphicsFont& Font, std::span<const uint32_t> Glyphs,
@@ -544,6 +582,7 @@ void TGraphics::DrawGlyphs(const TGraphicsFont& Font, std::span<const uint32_t> 
   const std::vector<cairo_glyph_t> glyphs = CairoGlyphs(Glyphs, Origins);
   cairo_set_source(FContext, Paint.Pattern());
   cairo_show_glyphs(FContext, glyphs.data(), static_cast<int>(glyphs.size()));
+  if (FListener) FListener->GlyphsDrawn(Font, Glyphs, Origins, Paint, FState.Transform);
 }
 
 }  // namespace platform::graphics

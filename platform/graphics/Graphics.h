@@ -54,6 +54,25 @@ struct TColorMatrix {
   bool OnlyScalesAlpha() const;
 };
 
+// Told of what a graphics object draws, after it drew it, in its own terms with the
+// transform that applied: a metafile writer follows a drawing so.
+class TGraphicsListener {
+ public:
+  virtual ~TGraphicsListener() = default;
+  virtual void StateSaved() = 0;
+  // Levels saved states were dropped.
+  virtual void StateRestored(size_t Levels) = 0;
+  virtual void ClipReset() = 0;
+  virtual void ClipIntersected(const TRectD& R, const TAffine& M) = 0;
+  virtual void ClipIntersected(const TGraphicsPath& Path, const TAffine& M) = 0;
+  virtual void PathFilled(const TPaint& Paint, const TGraphicsPath& Path, const TAffine& M) = 0;
+  virtual void PathStroked(const TStrokeStyle& Style, const TGraphicsPath& Path, const TAffine& M) = 0;
+  virtual void GlyphsDrawn(const TGraphicsFont& Font, std::span<const uint32_t> Glyphs,
+                           std::span<const TPointD> Origins, const TPaint& Paint, const TAffine& M) = 0;
+  // Any other drawing: the device box whose pixels it may have changed.
+  virtual void PixelsChanged(const TRectD& DeviceBox) = 0;
+};
+
 class TGraphics : public TPaintTarget {
  public:
   // Draws on Target, which outlives it; no clip, the identity transform, smoothing on.
@@ -125,7 +144,13 @@ class TGraphics : public TPaintTarget {
 
   _cairo* Handle() const { return FContext; }
 
+  // Told of everything drawn from now on; none to stop. It must outlive the drawing.
+  void SetListener(TGraphicsListener* Listener) { FListener = Listener; }
+
  private:
+  // The device box of R under the transform.
+  TRectD DeviceBox(const TRectD& R) const;
+
   struct TState {
     TAffine Transform;
     TSmoothing Smoothing = TSmoothing::AntiAlias;
@@ -148,6 +173,7 @@ class TGraphics : public TPaintTarget {
   std::vector<TRectI> FDeviceClip;
   bool FHasDeviceClip = false;
   int32_t FLayers = 0;
+  TGraphicsListener* FListener = nullptr;
 };
 
 }  // namespace platform::graphics
