@@ -89,6 +89,12 @@ const TStrokeStyle* THtPenGDI::PenHandle() {
   return FPen ? &*FPen : nullptr;
 }
 
+void THtPenGDI::ReleaseHandle() {
+  if (!FPen) return;
+  FPen.reset();
+  FPenStale = true;
+}
+
 void THtPenGDI::RebuildPen() {
   FPenStale = false;
   FPen.reset();

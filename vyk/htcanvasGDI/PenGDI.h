@@ -31,6 +31,8 @@ class THtPenGDI : public THtPen {
   // which strokes with the device's own one-pixel pen.
   const platform::graphics::TStrokeStyle* PenHandle();
   void RebuildPen();
+  // Drops the device pen; it is rebuilt when next asked for.
+  void ReleaseHandle();
 
   // The device scale (|m11| + |m12|) the dash lengths were built for.
   float FScale = 1;

@@ -16,6 +16,8 @@
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htcanvasGDI/ImageGDI.h"
+#include "vyk/htcanvasGDI/PageMetafileGDI.h"
+#include "vyk/htcanvasGDI/PenGDI.h"
 
 namespace tests {
 namespace {
@@ -83,6 +85,49 @@ TEST(THtCanvasGDIMetafile, APageOfBoxesTextAndAPicture) {
   EXPECT_NE(r.Dump.find("U_EMR_STRETCHDIBITS dest=100,90 50x40 dib=50x40x32 first=ffff7f7f"), std::string::npos)
       << r.Dump;
   EXPECT_EQ(emf::Rect(r.Header.rclFrame), "0,0,5291,3968");
+}
+
+TEST(HtPlayToMetafile, PageSizes) {
+  struct TCase {
+    float W, H;
+    int32_t DPI;
+    int32_t X, Y;
+  };
+  // A4 at 96 dpi; Letter at 72; A5 landscape at 300; no size.
+  for (const TCase& c : {TCase{210, 297, 96, 794, 1123}, TCase{215.9f, 279.4f, 72, 612, 792},
+                         TCase{210, 148, 300, 2480, 1748}, TCase{0, 297, 96, 0, 1123}}) {
+    const vyk::TPoint size = vyk::HtMetafileSize(c.W, c.H, c.DPI);
+    EXPECT_EQ(size.X, c.X) << c.W;
+    EXPECT_EQ(size.Y, c.Y) << c.H;
+  }
+  EXPECT_TRUE(vyk::HtPlayToMetafile(0, 297, 96, 0, 1123, nullptr).empty());
+}
+
+TEST(HtPlayToMetafile, APagePlayedOnTheReferenceCanvas) {
+  int played = 0;
+  const std::vector<uint8_t> bytes = vyk::HtPlayToMetafile(210, 297, 96, 794, 1123, [&](vyk::THtCanvas& Canvas) {
+    ++played;
+    EXPECT_NE(dynamic_cast<vyk::THtCanvasGDI*>(&Canvas), nullptr);
+    Canvas.FillRectangle(Canvas.GetBrush(0xFF00A000), 100, 100, 200, 50);
+    vyk::THtPen* pen = Canvas.GetPen(0xFF0000FF, 3);
+    Canvas.DrawLine(pen, 100, 300, 400, 300);
+    auto* gdi = static_cast<vyk::THtPenGDI*>(pen);
+    // A released device pen is made again when next used.
+    ASSERT_TRUE(gdi->PenHandle());
+    gdi->ReleaseHandle();
+    EXPECT_TRUE(gdi->FPenStale);
+    EXPECT_TRUE(gdi->PenHandle());
+  });
+  EXPECT_EQ(played, 1);
+  const emf::TReadBack r = emf::ReadBack(bytes);
+  EXPECT_EQ(r.Error, "");
+  EXPECT_EQ(emf::Rect(r.Header.rclFrame), "0,0,21007,29712");
+  EXPECT_TRUE(emf::Has(r.Dump, "U_EMR_CREATEBRUSHINDIRECT #a000")) << r.Dump;
+  EXPECT_NE(r.Dump.find("U_EMR_STROKEPATH"), std::string::npos) << r.Dump;
+  // The bounds hold the box and the line.
+  EXPECT_LE(r.Header.rclBounds.left, 100);
+  EXPECT_GE(r.Header.rclBounds.right, 399);
+  EXPECT_GE(r.Header.rclBounds.bottom, 300);
 }
 
 }  // namespace
