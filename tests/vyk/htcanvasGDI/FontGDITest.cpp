@@ -46,6 +46,23 @@ TEST(THtFontGDI, WeightsThatMakeABoldFont) {
   EXPECT_TRUE(fonts.Get(u"Arial", 20, Styles({vyk::hfsBold}))->Font->Face()->File().ends_with("-Bold.ttf"));
 }
 
+TEST(THtFontGDI, TallCellsFitTheEm) {
+  TGdiFonts fonts;
+  // Noto Sans Myanmar: a cell of 1324 + 860 thousandths, no typographic-metrics flag.
+  THtFontGDI* font = fonts.Get(u"Noto Sans Myanmar", 20);
+  ASSERT_TRUE(font->Font->Face()->File().ends_with("NotoSansMyanmar-Regular.ttf"));
+  EXPECT_FLOAT_EQ(font->Ascent, 20.0f * 1324 / 2184);
+  EXPECT_FLOAT_EQ(font->Descent, 20.0f * 860 / 2184);
+  EXPECT_FLOAT_EQ(font->LineHeight, 20);
+  EXPECT_FLOAT_EQ(font->Ascent + font->Descent, 20);
+  EXPECT_EQ(font->FTallCellAscent, 1324);
+  EXPECT_FLOAT_EQ(font->FDrawShift, font->Ascent - 1324 * 0.02f);
+  vyk::TObject* meter = nullptr;
+  EXPECT_FALSE(font->CreateMeter(u"abc", meter));
+  // An ordinary cell keeps its own metrics.
+  EXPECT_EQ(fonts.Get(u"Arial", 20)->FTallCellAscent, 0);
+}
+
 TEST(THtFontGDI, MetersTurnOffForRightToLeftText) {
   TGdiFonts fonts;
   THtFontGDI* font = fonts.Get(u"Arial", 20);
