@@ -88,7 +88,18 @@ void TEmfWriter::IntersectClip(const TGraphicsPath& Path) {
 }
 
 void TEmfWriter::ResetClip() {
-  if (FOk) Add(U_EMREXTSELECTCLIPRGN_set(U_RGN_COPY, nullptr));
+  if (!FOk) return;
+  // A region copy without region data: the clip goes back to the whole page. The
+  // record library makes no such record, so it is put together here.
+  constexpr uint32_t kSize = 16;
+  auto* record = static_cast<uint32_t*>(std::calloc(kSize / 4, 4));
+  if (record) {
+    record[0] = U_EMR_EXTSELECTCLIPRGN;
+    record[1] = kSize;
+    record[2] = 0;  // region data bytes
+    record[3] = U_RGN_COPY;
+  }
+  Add(reinterpret_cast<char*>(record));
 }
 
 void TEmfWriter::IntersectClip(const TEmfRect& R) {

@@ -38,6 +38,8 @@ TEST(TEmfWriter, ShapesTextAndPicturesReadBack) {
   emf.FillPath(path, 0xFF00FF00);
   emf.StrokePath(path, 0xFF000000, 2);
   emf.Line(10, 900, 300, 900, 0xFF000000, 1);
+  emf.ResetClip();
+  emf.IntersectClip(path);
   const int32_t advances[] = {11, 12, 6, 6, 12};
   emf.Text(40, 600, u"Hello", {u"Liberation Sans", 20, 700}, 0xFF000000, advances);
   emf.RestoreDC();
@@ -64,6 +66,8 @@ TEST(TEmfWriter, ShapesTextAndPicturesReadBack) {
   EXPECT_TRUE(Has(r.Dump, "U_EMR_STRETCHDIBITS dest=600,700 40x30 dib=4x3x32 first=ff302010")) << r.Dump;
   EXPECT_NE(r.Dump.find("U_EMR_FILLPATH"), std::string::npos);
   EXPECT_NE(r.Dump.find("U_EMR_STROKEPATH"), std::string::npos);
+  EXPECT_NE(r.Dump.find("U_EMR_EXTSELECTCLIPRGN\n"), std::string::npos);
+  EXPECT_NE(r.Dump.find("U_EMR_SELECTCLIPPATH\n"), std::string::npos);
   // The writer is spent.
   EXPECT_FALSE(emf.Ok());
   EXPECT_TRUE(emf.Finish().empty());

@@ -108,6 +108,8 @@ TEST(HtPlayToMetafile, APagePlayedOnTheReferenceCanvas) {
   const std::vector<uint8_t> bytes = vyk::HtPlayToMetafile(210, 297, 96, 794, 1123, [&](vyk::THtCanvas& Canvas) {
     ++played;
     EXPECT_NE(dynamic_cast<vyk::THtCanvasGDI*>(&Canvas), nullptr);
+    // A clip set anew goes back to the page first.
+    Canvas.SetClip({50, 50, 700, 1000});
     Canvas.FillRectangle(Canvas.GetBrush(0xFF00A000), 100, 100, 200, 50);
     vyk::THtPen* pen = Canvas.GetPen(0xFF0000FF, 3);
     Canvas.DrawLine(pen, 100, 300, 400, 300);
@@ -124,6 +126,7 @@ TEST(HtPlayToMetafile, APagePlayedOnTheReferenceCanvas) {
   EXPECT_EQ(emf::Rect(r.Header.rclFrame), "0,0,21007,29712");
   EXPECT_TRUE(emf::Has(r.Dump, "U_EMR_CREATEBRUSHINDIRECT #a000")) << r.Dump;
   EXPECT_NE(r.Dump.find("U_EMR_STROKEPATH"), std::string::npos) << r.Dump;
+  EXPECT_NE(r.Dump.find("U_EMR_EXTSELECTCLIPRGN\nU_EMR_INTERSECTCLIPRECT"), std::string::npos) << r.Dump;
   // The bounds hold the box and the line.
   EXPECT_LE(r.Header.rclBounds.left, 100);
   EXPECT_GE(r.Header.rclBounds.right, 399);
