@@ -295,7 +295,7 @@ void TGraphics::Clear(uint32_t Color) {
   cairo_set_source_rgba(FContext, Red(Color), Green(Color), Blue(Color), Alpha(Color));
   cairo_paint(FContext);
   cairo_restore(FContext);
-  if (FListener)
+  if (Drawing())
     FListener->PixelsChanged({0, 0, static_cast<double>(FTarget.Width()), static_cast<double>(FTarget.Height())});
 }
 
@@ -303,7 +303,7 @@ void TGraphics::FillPath(const TPaint& Paint, const TGraphicsPath& Path) {
   Path.Emit(FContext);
   cairo_set_source(FContext, Paint.Pattern());
   cairo_fill(FContext);
-  if (FListener) FListener->PathFilled(Paint, Path, FState.Transform);
+  if (Drawing()) FListener->PathFilled(Paint, Path, FState.Transform);
 }
 
 void TGraphics::FillRectangle(const TPaint& Paint, const TRectD& R) {
@@ -311,7 +311,7 @@ void TGraphics::FillRectangle(const TPaint& Paint, const TRectD& R) {
   cairo_rectangle(FContext, R.X, R.Y, R.Width, R.Height);
   cairo_set_source(FContext, Paint.Pattern());
   cairo_fill(FContext);
-  if (FListener) {
+  if (Drawing()) {
     TGraphicsPath rect;
     rect.AddRectangle(R);
     FListener->PathFilled(Paint, rect, FState.Transform);
@@ -361,7 +361,7 @@ void TGraphics::StrokePath(const TStrokeStyle& Style, const TGraphicsPath& Path)
     Path.Emit(FContext);
     ApplyStroke(Style);
     cairo_stroke(FContext);
-    if (FListener) FListener->PathStroked(Style, Path, FState.Transform);
+    if (Drawing()) FListener->PathStroked(Style, Path, FState.Transform);
     return;
   }
   // Inside the figure: a stroke twice as wide, clipped to the figure.
@@ -374,7 +374,7 @@ void TGraphics::StrokePath(const TStrokeStyle& Style, const TGraphicsPath& Path)
   ApplyStroke(wide);
   cairo_stroke(FContext);
   cairo_restore(FContext);
-  if (FListener) FListener->PixelsChanged(DeviceBox(Path.Bounds()));
+  if (Drawing()) FListener->PixelsChanged(DeviceBox(Path.Bounds()));
 }
 
 void TGraphics::DrawImage(const TSurface& Picture, const TRectD& Source, const TRectD& Dest,
@@ -421,7 +421,7 @@ void TGraphics::DrawImage(const TSurface& Picture, const TRectD& Source, const T
     cairo_fill(FContext);
   cairo_restore(FContext);
   if (recoloured) cairo_surface_destroy(recoloured);
-  if (FListener) FListener->PixelsChanged(DeviceBox(Dest));
+  if (Drawing()) FListener->PixelsChanged(DeviceBox(Dest));
 }
 
 void TGraphics::GradientFillRect(const TRectD& R, uint32_t From, uint32_t To, bool Vertical) {
@@ -441,7 +441,7 @@ void TGraphics::GradientFillRect(const TRectD& R, uint32_t From, uint32_t To, bo
   cairo_pattern_destroy(pattern);
   cairo_restore(FContext);
   PrepareDrawing();
-  if (FListener) FListener->PixelsChanged(DeviceBox(R));
+  if (Drawing()) FListener->PixelsChanged(DeviceBox(R));
 }
 
 void TGraphics::GradientFillTriangles(std::span<const TMeshVertex> Vertices, std::span<const TMeshTriangle> Triangles) {
@@ -531,7 +531,7 @@ void TGraphics::GradientFillTriangles(std::span<const TMeshVertex> Vertices, std
   cairo_set_source_surface(FContext, pixels.Handle(), x0, y0);
   cairo_paint(FContext);
   cairo_restore(FContext);
-  if (FListener) FListener->PixelsChanged({static_cast<double>(x0), static_cast<double>(y0),
+  if (Drawing()) FListener->PixelsChanged({static_cast<double>(x0), static_cast<double>(y0),
                                            static_cast<double>(pixels.Width()), static_cast<double>(pixels.Height())});
 }
 
@@ -552,7 +552,7 @@ void TGraphics::PopLayerThroughStroke(const TStrokeStyle& Style, const TGraphics
   cairo_set_source(FContext, layer);
   cairo_stroke(FContext);
   cairo_pattern_destroy(layer);
-  if (FListener) {
+  if (Drawing()) {
     TRectD box = DeviceBox(Path.Bounds());
     const double k = Style.Width * (std::fabs(FState.Transform.A11) + std::fabs(FState.Transform.A12)) + 1;
     FListener->PixelsChanged({box.X - k, box.Y - k, box.Width + 2 * k, box.Height + 2 * k});
@@ -582,7 +582,7 @@ void TGraphics::DrawGlyphs(const TGraphicsFont& Font, std::span<const uint32_t> 
   const std::vector<cairo_glyph_t> glyphs = CairoGlyphs(Glyphs, Origins);
   cairo_set_source(FContext, Paint.Pattern());
   cairo_show_glyphs(FContext, glyphs.data(), static_cast<int>(glyphs.size()));
-  if (FListener) FListener->GlyphsDrawn(Font, Glyphs, Origins, Paint, FState.Transform);
+  if (Drawing()) FListener->GlyphsDrawn(Font, Glyphs, Origins, Paint, FState.Transform);
 }
 
 }  // namespace platform::graphics

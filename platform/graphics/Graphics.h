@@ -148,6 +148,9 @@ class TGraphics : public TPaintTarget {
   void SetListener(TGraphicsListener* Listener) { FListener = Listener; }
 
  private:
+  // The listener to tell of drawing: none inside a layer, whose drawing reaches the
+  // target only when the layer is put down.
+  bool Drawing() const { return FListener && FLayers == 0; }
   // The device box of R under the transform.
   TRectD DeviceBox(const TRectD& R) const;
 

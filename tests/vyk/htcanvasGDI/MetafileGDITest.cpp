@@ -14,6 +14,7 @@
 #include "tests/platform/graphics/EmfReadBack.h"
 #include "tests/vyk/htcanvasGDI/GDISupport.h"
 #include "vyk/htcanvas/Brush.h"
+#include "vyk/htcanvas/Path.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htcanvasGDI/ImageGDI.h"
 #include "vyk/htcanvasGDI/PageMetafileGDI.h"
@@ -119,6 +120,12 @@ TEST(HtPlayToMetafile, APagePlayedOnTheReferenceCanvas) {
     gdi->ReleaseHandle();
     EXPECT_TRUE(gdi->FPenStale);
     EXPECT_TRUE(gdi->PenHandle());
+    // A stroke painted with a brush: its area is filled in a layer that reaches the
+    // page only through the stroke, so the metafile gets the stroke's pixels only.
+    std::unique_ptr<vyk::THtPath> curve(Canvas.ClassType()->PathClass()->Create(false));
+    curve->MoveTo(500, 500);
+    curve->AddBeziers(std::vector<vyk::TPointF>{{550, 450}, {600, 550}, {650, 500}});
+    Canvas.StrokePath(Canvas.GetPen(0xFF000000, 4), Canvas.GetBrush(0xFFC00000), curve.get());
   });
   EXPECT_EQ(played, 1);
   const emf::TReadBack r = emf::ReadBack(bytes);
@@ -127,6 +134,8 @@ TEST(HtPlayToMetafile, APagePlayedOnTheReferenceCanvas) {
   EXPECT_TRUE(emf::Has(r.Dump, "U_EMR_CREATEBRUSHINDIRECT #a000")) << r.Dump;
   EXPECT_NE(r.Dump.find("U_EMR_STROKEPATH"), std::string::npos) << r.Dump;
   EXPECT_NE(r.Dump.find("U_EMR_EXTSELECTCLIPRGN\nU_EMR_INTERSECTCLIPRECT"), std::string::npos) << r.Dump;
+  EXPECT_EQ(r.Dump.find("#c00000"), std::string::npos) << r.Dump;
+  EXPECT_NE(r.Dump.find("U_EMR_STRETCHDIBITS"), std::string::npos) << r.Dump;
   // The bounds hold the box and the line.
   EXPECT_LE(r.Header.rclBounds.left, 100);
   EXPECT_GE(r.Header.rclBounds.right, 399);
