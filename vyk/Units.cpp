@@ -4,6 +4,7 @@
 
 #include "vyk/htcanvas/CanvasModule.h"
 #include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htcanvasGDI/CanvasGDIModule.h"
 #include "vyk/htcanvasGDIP/CanvasGPModule.h"
 #include "vyk/htdirect2d.h"
 #include "vyk/htfonts/FontModule.h"
@@ -30,6 +31,7 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htdirect2d", InitializeDirect2D, FinalizeDirect2D},
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htcanvasGDIP", InitializeCanvasGDIP,
                           FinalizeCanvasGDIP},
+    platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htcanvasGDI", InitializeCanvasGDI, FinalizeCanvasGDI},
     platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},
 };
 

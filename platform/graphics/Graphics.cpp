@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/graphics/GraphicsFont.h"
@@ -156,11 +157,13 @@ void TGraphics::PrepareDrawing() { ApplyMatrix(FState.Smoothing == TSmoothing::N
 uint32_t TGraphics::Save() {
   cairo_save(FContext);
   FSaved.push_back(FState);
+  if (FListener) FListener->StateSaved();
   return static_cast<uint32_t>(FSaved.size());
 }
 
 void TGraphics::Restore(uint32_t Token) {
   if (Token == 0 || Token > FSaved.size()) return;
+  if (FListener) FListener->StateRestored(FSaved.size() - Token + 1);
   while (FSaved.size() >= Token) {
     cairo_restore(FContext);
     FState = FSaved.back();
@@ -188,8 +191,10 @@ void TGraphics::ClipToDeviceRects(std::span<const TRectI> Rects) {
 }
 
 void TGraphics::ResetClip() {
+  FState.Clipped = false;
   cairo_reset_clip(FContext);
   if (FHasDeviceClip) ClipToDeviceRects(FDeviceClip);
+  if (FListener) FListener->ClipReset();
 }
 
 void TGraphics::SetClip(const TRectD& R) {
@@ -198,6 +203,7 @@ void TGraphics::SetClip(const TRectD& R) {
 }
 
 void TGraphics::IntersectClip(const TRectD& R) {
+  FState.Clipped = true;
   ApplyMatrix(true);
   cairo_new_path(FContext);
   cairo_rectangle(FContext, R.X, R.Y, R.Width, R.Height);
@@ -205,23 +211,67 @@ void TGraphics::IntersectClip(const TRectD& R) {
   cairo_clip(FContext);
   cairo_set_antialias(FContext, CairoAntialias(FState.Smoothing));
   PrepareDrawing();
+  if (FListener) FListener->ClipIntersected(R, FState.Transform);
 }
 
 void TGraphics::IntersectClip(const TGraphicsPath& Path) {
+  FState.Clipped = true;
   ApplyMatrix(true);
   Path.Emit(FContext);
   cairo_set_antialias(FContext, CAIRO_ANTIALIAS_NONE);
   cairo_clip(FContext);
   cairo_set_antialias(FContext, CairoAntialias(FState.Smoothing));
   PrepareDrawing();
+  if (FListener) FListener->ClipIntersected(Path, FState.Transform);
 }
 
 void TGraphics::IntersectDeviceClip(std::span<const TRectI> Rects, bool Keep) {
   if (Keep) {
     FDeviceClip.assign(Rects.begin(), Rects.end());
     FHasDeviceClip = true;
+  } else {
+    FState.Clipped = true;
   }
   ClipToDeviceRects(Rects);
+}
+
+void TGraphics::ExcludeDeviceClip(const TRectI& R) {
+  if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+  FState.Clipped = true;
+  cairo_save(FContext);
+  cairo_identity_matrix(FContext);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(FContext, &x1, &y1, &x2, &y2);
+  cairo_new_path(FContext);
+  // Everything the clip may hold, less the rectangle, by the even-odd rule.
+  const double left = std::min<double>(std::floor(x1), R.Left) - 1, top = std::min<double>(std::floor(y1), R.Top) - 1;
+  const double right = std::max<double>(std::ceil(x2), R.Right) + 1, bottom = std::max<double>(std::ceil(y2), R.Bottom) + 1;
+  cairo_rectangle(FContext, left, top, right - left, bottom - top);
+  cairo_rectangle(FContext, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
+  cairo_restore(FContext);
+  cairo_set_fill_rule(FContext, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_clip(FContext);
+  cairo_set_fill_rule(FContext, CAIRO_FILL_RULE_WINDING);
+}
+
+TRectD TGraphics::ClipExtents() const {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_save(FContext);
+  cairo_identity_matrix(FContext);
+  cairo_clip_extents(FContext, &x1, &y1, &x2, &y2);
+  cairo_restore(FContext);
+  if (!(x2 > x1) || !(y2 > y1)) return {};
+  // The device box mapped back through the transform.
+  const TAffine back = FState.Transform.Inverted();
+  const TPointD corners[4] = {back.Map({x1, y1}), back.Map({x2, y1}), back.Map({x2, y2}), back.Map({x1, y2})};
+  double l = corners[0].X, t = corners[0].Y, r = l, b = t;
+  for (const TPointD& p : corners) {
+    l = std::min(l, p.X);
+    t = std::min(t, p.Y);
+    r = std::max(r, p.X);
+    b = std::max(b, p.Y);
+  }
+  return {l, t, r - l, b - t};
 }
 
 void TGraphics::SetSmoothing(TSmoothing Value) {
@@ -245,12 +295,15 @@ void TGraphics::Clear(uint32_t Color) {
   cairo_set_source_rgba(FContext, Red(Color), Green(Color), Blue(Color), Alpha(Color));
   cairo_paint(FContext);
   cairo_restore(FContext);
+  if (Drawing())
+    FListener->PixelsChanged({0, 0, static_cast<double>(FTarget.Width()), static_cast<double>(FTarget.Height())});
 }
 
 void TGraphics::FillPath(const TPaint& Paint, const TGraphicsPath& Path) {
   Path.Emit(FContext);
   cairo_set_source(FContext, Paint.Pattern());
   cairo_fill(FContext);
+  if (Drawing()) FListener->PathFilled(Paint, Path, FState.Transform);
 }
 
 void TGraphics::FillRectangle(const TPaint& Paint, const TRectD& R) {
@@ -258,6 +311,25 @@ void TGraphics::FillRectangle(const TPaint& Paint, const TRectD& R) {
   cairo_rectangle(FContext, R.X, R.Y, R.Width, R.Height);
   cairo_set_source(FContext, Paint.Pattern());
   cairo_fill(FContext);
+  if (Drawing()) {
+    TGraphicsPath rect;
+    rect.AddRectangle(R);
+    FListener->PathFilled(Paint, rect, FState.Transform);
+  }
+}
+
+TRectD TGraphics::DeviceBox(const TRectD& R) const {
+  const TAffine& m = FState.Transform;
+  const TPointD corners[] = {m.Map({R.X, R.Y}), m.Map({R.Right(), R.Y}), m.Map({R.X, R.Bottom()}),
+                             m.Map({R.Right(), R.Bottom()})};
+  double l = corners[0].X, t = corners[0].Y, r = l, b = t;
+  for (const TPointD& c : corners) {
+    l = std::min(l, c.X);
+    t = std::min(t, c.Y);
+    r = std::max(r, c.X);
+    b = std::max(b, c.Y);
+  }
+  return {l, t, r - l, b - t};
 }
 
 void TGraphics::ApplyStroke(const TStrokeStyle& Style) {
@@ -289,6 +361,7 @@ void TGraphics::StrokePath(const TStrokeStyle& Style, const TGraphicsPath& Path)
     Path.Emit(FContext);
     ApplyStroke(Style);
     cairo_stroke(FContext);
+    if (Drawing()) FListener->PathStroked(Style, Path, FState.Transform);
     return;
   }
   // Inside the figure: a stroke twice as wide, clipped to the figure.
@@ -301,6 +374,7 @@ void TGraphics::StrokePath(const TStrokeStyle& Style, const TGraphicsPath& Path)
   ApplyStroke(wide);
   cairo_stroke(FContext);
   cairo_restore(FContext);
+  if (Drawing()) FListener->PixelsChanged(DeviceBox(Path.Bounds()));
 }
 
 void TGraphics::DrawImage(const TSurface& Picture, const TRectD& Source, const TRectD& Dest,
@@ -347,6 +421,142 @@ void TGraphics::DrawImage(const TSurface& Picture, const TRectD& Source, const T
     cairo_fill(FContext);
   cairo_restore(FContext);
   if (recoloured) cairo_surface_destroy(recoloured);
+  if (Drawing()) FListener->PixelsChanged(DeviceBox(Dest));
+}
+
+void TGraphics::GradientFillRect(const TRectD& R, uint32_t From, uint32_t To, bool Vertical) {
+  if (!(R.Width > 0) || !(R.Height > 0)) return;
+  cairo_save(FContext);
+  ApplyMatrix(true);
+  cairo_set_antialias(FContext, CAIRO_ANTIALIAS_NONE);
+  cairo_pattern_t* pattern = Vertical ? cairo_pattern_create_linear(0, R.Y, 0, R.Bottom())
+                                      : cairo_pattern_create_linear(R.X, 0, R.Right(), 0);
+  cairo_pattern_add_color_stop_rgb(pattern, 0, Red(From), Green(From), Blue(From));
+  cairo_pattern_add_color_stop_rgb(pattern, 1, Red(To), Green(To), Blue(To));
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_new_path(FContext);
+  cairo_rectangle(FContext, R.X, R.Y, R.Width, R.Height);
+  cairo_set_source(FContext, pattern);
+  cairo_fill(FContext);
+  cairo_pattern_destroy(pattern);
+  cairo_restore(FContext);
+  PrepareDrawing();
+  if (Drawing()) FListener->PixelsChanged(DeviceBox(R));
+}
+
+void TGraphics::GradientFillTriangles(std::span<const TMeshVertex> Vertices, std::span<const TMeshTriangle> Triangles) {
+  // Rasterised here, one pixel per centre inside a triangle (edges included), the
+  // colour interpolated across it: cairo's own mesh patterns cost far more per pixel.
+  // Pixel centres lie on whole device coordinates, as for all aliased drawing.
+  const TAffine& m = FState.Transform;
+  struct TCorner {
+    double X, Y, R, G, B;
+  };
+  std::vector<std::array<TCorner, 3>> device;
+  double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+  const auto channel = [](uint16_t V) { return std::min(255.0, V / 256.0); };
+  for (const TMeshTriangle& t : Triangles) {
+    if (t.A >= Vertices.size() || t.B >= Vertices.size() || t.C >= Vertices.size()) continue;
+    std::array<TCorner, 3> tri{};
+    const uint32_t index[3] = {t.A, t.B, t.C};
+    for (int k = 0; k < 3; ++k) {
+      const TMeshVertex& v = Vertices[index[k]];
+      const TPointD p = m.Map({v.X, v.Y});
+      tri[static_cast<size_t>(k)] = {p.X, p.Y, channel(v.Red), channel(v.Green), channel(v.Blue)};
+      left = std::min(left, p.X);
+      top = std::min(top, p.Y);
+      right = std::max(right, p.X);
+      bottom = std::max(bottom, p.Y);
+    }
+    device.push_back(tri);
+  }
+  if (device.empty()) return;
+  // Only what the surface and the clip let through is rasterised.
+  double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+  cairo_save(FContext);
+  cairo_identity_matrix(FContext);
+  cairo_clip_extents(FContext, &cx1, &cy1, &cx2, &cy2);
+  cairo_restore(FContext);
+  const int32_t x0 = static_cast<int32_t>(std::max(std::ceil(left), std::floor(cx1)));
+  const int32_t y0 = static_cast<int32_t>(std::max(std::ceil(top), std::floor(cy1)));
+  const int32_t x1 = static_cast<int32_t>(std::min(std::floor(right), std::ceil(cx2) - 1));
+  const int32_t y1 = static_cast<int32_t>(std::min(std::floor(bottom), std::ceil(cy2) - 1));
+  if (x1 < x0 || y1 < y0) return;
+  TSurface pixels(x1 - x0 + 1, y1 - y0 + 1);
+  if (pixels.Empty()) return;
+  pixels.Flush();
+  uint8_t* rows = pixels.Rows();
+  const int32_t stride = pixels.Stride();
+  for (const auto& tri : device) {
+    const TCorner &a = tri[0], &b = tri[1], &c = tri[2];
+    const double area = (b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y);
+    if (area == 0) continue;
+    const int32_t tx0 = std::max(x0, static_cast<int32_t>(std::ceil(std::min({a.X, b.X, c.X}))));
+    const int32_t tx1 = std::min(x1, static_cast<int32_t>(std::floor(std::max({a.X, b.X, c.X}))));
+    const int32_t ty0 = std::max(y0, static_cast<int32_t>(std::ceil(std::min({a.Y, b.Y, c.Y}))));
+    const int32_t ty1 = std::min(y1, static_cast<int32_t>(std::floor(std::max({a.Y, b.Y, c.Y}))));
+    const TCorner* corners[3] = {&a, &b, &c};
+    for (int32_t y = ty0; y <= ty1; ++y) {
+      // The triangle's span on this row, from the edges that cross it.
+      double sl = 1e300, sr = -1e300;
+      for (int k = 0; k < 3; ++k) {
+        const TCorner& p = *corners[k];
+        const TCorner& q = *corners[(k + 1) % 3];
+        if ((p.Y <= y && y <= q.Y) || (q.Y <= y && y <= p.Y)) {
+          const double x = p.Y == q.Y ? std::min(p.X, q.X) : p.X + (q.X - p.X) * (y - p.Y) / (q.Y - p.Y);
+          const double xe = p.Y == q.Y ? std::max(p.X, q.X) : x;
+          sl = std::min(sl, x);
+          sr = std::max(sr, xe);
+        }
+      }
+      const int32_t sx0 = std::max(tx0, static_cast<int32_t>(std::ceil(sl - 1e-9)));
+      const int32_t sx1 = std::min(tx1, static_cast<int32_t>(std::floor(sr + 1e-9)));
+      auto* row = reinterpret_cast<uint32_t*>(rows + static_cast<ptrdiff_t>(y - y0) * stride);
+      for (int32_t x = sx0; x <= sx1; ++x) {
+        // Barycentric weights of the pixel centre; all of one sign inside.
+        const double wa = ((b.X - x) * (c.Y - y) - (c.X - x) * (b.Y - y)) / area;
+        const double wb = ((c.X - x) * (a.Y - y) - (a.X - x) * (c.Y - y)) / area;
+        const double wc = 1 - wa - wb;
+        if (wa < -1e-9 || wb < -1e-9 || wc < -1e-9) continue;
+        const auto mix = [&](double A, double B, double C) {
+          return static_cast<uint32_t>(std::clamp(A * wa + B * wb + C * wc + 0.5, 0.0, 255.0));
+        };
+        row[x - x0] = 0xFF000000 | mix(a.R, b.R, c.R) << 16 | mix(a.G, b.G, c.G) << 8 | mix(a.B, b.B, c.B);
+      }
+    }
+  }
+  pixels.MarkDirty();
+  cairo_save(FContext);
+  cairo_identity_matrix(FContext);
+  cairo_set_source_surface(FContext, pixels.Handle(), x0, y0);
+  cairo_paint(FContext);
+  cairo_restore(FContext);
+  if (Drawing()) FListener->PixelsChanged({static_cast<double>(x0), static_cast<double>(y0),
+                                           static_cast<double>(pixels.Width()), static_cast<double>(pixels.Height())});
+}
+
+void TGraphics::PushLayer() {
+  ++FLayers;
+  cairo_push_group(FContext);
+}
+
+void TGraphics::PopLayerThroughStroke(const TStrokeStyle& Style, const TGraphicsPath& Path) {
+  if (FLayers <= 0) return;
+  --FLayers;
+  cairo_pattern_t* layer = cairo_pop_group(FContext);
+  cairo_set_antialias(FContext, CairoAntialias(FState.Smoothing));
+  PrepareDrawing();
+  Path.Emit(FContext);
+  TStrokeStyle geometry = Style;
+  ApplyStroke(geometry);
+  cairo_set_source(FContext, layer);
+  cairo_stroke(FContext);
+  cairo_pattern_destroy(layer);
+  if (Drawing()) {
+    TRectD box = DeviceBox(Path.Bounds());
+    const double k = Style.Width * (std::fabs(FState.Transform.A11) + std::fabs(FState.Transform.A12)) + 1;
+    FListener->PixelsChanged({box.X - k, box.Y - k, box.Width + 2 * k, box.Height + 2 * k});
+  }
 }
 
 void TGraphics::AddGlyphOutlines(TGraphicsPath& Path, const TGraphicsFont& Font, std::span<const uint32_t> Glyphs,
@@ -372,6 +582,7 @@ void TGraphics::DrawGlyphs(const TGraphicsFont& Font, std::span<const uint32_t> 
   const std::vector<cairo_glyph_t> glyphs = CairoGlyphs(Glyphs, Origins);
   cairo_set_source(FContext, Paint.Pattern());
   cairo_show_glyphs(FContext, glyphs.data(), static_cast<int>(glyphs.size()));
+  if (Drawing()) FListener->GlyphsDrawn(Font, Glyphs, Origins, Paint, FState.Transform);
 }
 
 }  // namespace platform::graphics

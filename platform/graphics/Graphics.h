@@ -30,6 +30,18 @@ class TGraphicsFont;
 struct TStrokeStyle;
 
 enum class TSmoothing : uint8_t { None, AntiAlias, AntiAlias8x8 };
+
+// A corner of a shaded triangle: its place in user space and its colour, each channel
+// 0 to 0xFF00 as a desktop's gradient vertices carry them.
+struct TMeshVertex {
+  double X = 0, Y = 0;
+  uint16_t Red = 0, Green = 0, Blue = 0;
+};
+
+// Three indexes into the vertices.
+struct TMeshTriangle {
+  uint32_t A = 0, B = 0, C = 0;
+};
 enum class TCompositing : uint8_t { SourceOver, SourceCopy };
 enum class TInterpolation : uint8_t { Default, Bilinear, HighQuality, NearestNeighbor };
 
@@ -40,6 +52,25 @@ struct TColorMatrix {
 
   // The identity except, at most, the alpha scale M[3][3].
   bool OnlyScalesAlpha() const;
+};
+
+// Told of what a graphics object draws, after it drew it, in its own terms with the
+// transform that applied: a metafile writer follows a drawing so.
+class TGraphicsListener {
+ public:
+  virtual ~TGraphicsListener() = default;
+  virtual void StateSaved() = 0;
+  // Levels saved states were dropped.
+  virtual void StateRestored(size_t Levels) = 0;
+  virtual void ClipReset() = 0;
+  virtual void ClipIntersected(const TRectD& R, const TAffine& M) = 0;
+  virtual void ClipIntersected(const TGraphicsPath& Path, const TAffine& M) = 0;
+  virtual void PathFilled(const TPaint& Paint, const TGraphicsPath& Path, const TAffine& M) = 0;
+  virtual void PathStroked(const TStrokeStyle& Style, const TGraphicsPath& Path, const TAffine& M) = 0;
+  virtual void GlyphsDrawn(const TGraphicsFont& Font, std::span<const uint32_t> Glyphs,
+                           std::span<const TPointD> Origins, const TPaint& Paint, const TAffine& M) = 0;
+  // Any other drawing: the device box whose pixels it may have changed.
+  virtual void PixelsChanged(const TRectD& DeviceBox) = 0;
 };
 
 class TGraphics : public TPaintTarget {
@@ -68,6 +99,14 @@ class TGraphics : public TPaintTarget {
   // Limits drawing to the union of device rectangles; with Keep the limit stays
   // through ResetClip and SetClip, as a device's own clip region does.
   void IntersectDeviceClip(std::span<const TRectI> Rects, bool Keep);
+  // Leaves the device rectangle R out of the clip from now on.
+  void ExcludeDeviceClip(const TRectI& R);
+  // Whether a clip is set (device rectangles kept by IntersectDeviceClip do not
+  // count).
+  bool HasClip() const { return FState.Clipped; }
+  // The box of what the clip and the surface let through, in user space; empty when
+  // nothing can be drawn.
+  TRectD ClipExtents() const;
   void SetSmoothing(TSmoothing Value);
   TSmoothing Smoothing() const { return FState.Smoothing; }
   void SetCompositing(TCompositing Value);
@@ -84,6 +123,16 @@ class TGraphics : public TPaintTarget {
   // Source (in the picture's pixels) into Dest, through Colors when given.
   void DrawImage(const TSurface& Picture, const TRectD& Source, const TRectD& Dest,
                  const TColorMatrix* Colors = nullptr);
+  // R shaded from From at its left (top when Vertical) to To at its right (bottom),
+  // opaque, with aliased edges.
+  void GradientFillRect(const TRectD& R, uint32_t From, uint32_t To, bool Vertical);
+  // Each triangle shaded between the colours of its corners, opaque, with aliased
+  // edges; an index beyond the vertices leaves its triangle out.
+  void GradientFillTriangles(std::span<const TMeshVertex> Vertices, std::span<const TMeshTriangle> Triangles);
+  // Drawing goes into a layer of its own until PopLayerThroughStroke ...
+  void PushLayer();
+  // ... which puts the layer's drawing where Style strokes Path, and nowhere else.
+  void PopLayerThroughStroke(const TStrokeStyle& Style, const TGraphicsPath& Path);
   // Glyphs with their origins on the baseline.
   void DrawGlyphs(const TGraphicsFont& Font, std::span<const uint32_t> Glyphs, std::span<const TPointD> Origins,
                   const TPaint& Paint);
@@ -95,12 +144,22 @@ class TGraphics : public TPaintTarget {
 
   _cairo* Handle() const { return FContext; }
 
+  // Told of everything drawn from now on; none to stop. It must outlive the drawing.
+  void SetListener(TGraphicsListener* Listener) { FListener = Listener; }
+
  private:
+  // The listener to tell of drawing: none inside a layer, whose drawing reaches the
+  // target only when the layer is put down.
+  bool Drawing() const { return FListener && FLayers == 0; }
+  // The device box of R under the transform.
+  TRectD DeviceBox(const TRectD& R) const;
+
   struct TState {
     TAffine Transform;
     TSmoothing Smoothing = TSmoothing::AntiAlias;
     TCompositing Compositing = TCompositing::SourceOver;
     TInterpolation Interpolation = TInterpolation::Default;
+    bool Clipped = false;
   };
 
   // The transform with pixel centres counted on whole coordinates (Centred) or not.
@@ -116,6 +175,8 @@ class TGraphics : public TPaintTarget {
   std::vector<TState> FSaved;
   std::vector<TRectI> FDeviceClip;
   bool FHasDeviceClip = false;
+  int32_t FLayers = 0;
+  TGraphicsListener* FListener = nullptr;
 };
 
 }  // namespace platform::graphics

@@ -33,6 +33,16 @@ void TSurface::Adopt(_cairo_surface* Surface) {
   FHeight = cairo_image_surface_get_height(Surface);
 }
 
+std::unique_ptr<TSurface> TSurface::OverVectorSurface(_cairo_surface* Surface, int32_t Width, int32_t Height) {
+  auto out = std::unique_ptr<TSurface>(new TSurface(0, 0));
+  if (!Surface || cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS || Width <= 0 || Height <= 0) return out;
+  out->FSurface = cairo_surface_reference(Surface);
+  out->FWidth = Width;
+  out->FHeight = Height;
+  out->FVector = true;
+  return out;
+}
+
 TSurface::~TSurface() {
   if (FSurface) cairo_surface_destroy(FSurface);
 }
@@ -58,17 +68,17 @@ std::unique_ptr<TSurface> TSurface::ReadPng(const std::string& FileName) {
 }
 
 bool TSurface::WritePng(const std::string& FileName) {
-  return FSurface && cairo_surface_write_to_png(FSurface, FileName.c_str()) == CAIRO_STATUS_SUCCESS;
+  return FSurface && !FVector && cairo_surface_write_to_png(FSurface, FileName.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
-int32_t TSurface::Stride() const { return FSurface ? cairo_image_surface_get_stride(FSurface) : 0; }
+int32_t TSurface::Stride() const { return FSurface && !FVector ? cairo_image_surface_get_stride(FSurface) : 0; }
 
-uint8_t* TSurface::Rows() { return FSurface ? cairo_image_surface_get_data(FSurface) : nullptr; }
+uint8_t* TSurface::Rows() { return FSurface && !FVector ? cairo_image_surface_get_data(FSurface) : nullptr; }
 
-const uint8_t* TSurface::Rows() const { return FSurface ? cairo_image_surface_get_data(FSurface) : nullptr; }
+const uint8_t* TSurface::Rows() const { return FSurface && !FVector ? cairo_image_surface_get_data(FSurface) : nullptr; }
 
 uint32_t TSurface::Pixel(int32_t X, int32_t Y) const {
-  if (!FSurface || X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return 0;
+  if (!FSurface || FVector || X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return 0;
   uint32_t v;
   std::memcpy(&v, Rows() + static_cast<ptrdiff_t>(Y) * Stride() + X * 4, 4);
   return v;
@@ -83,6 +93,7 @@ void TSurface::MarkDirty() {
 }
 
 std::unique_ptr<TSurface> TSurface::Copy() const {
+  if (FVector) return std::make_unique<TSurface>(0, 0);
   auto out = std::make_unique<TSurface>(FWidth, FHeight);
   if (out->Empty()) return out;
   cairo_surface_flush(FSurface);

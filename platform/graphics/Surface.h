@@ -28,6 +28,10 @@ class TSurface : public TPaintTarget {
   TSurface(const TSurface&) = delete;
   TSurface& operator=(const TSurface&) = delete;
 
+  // A surface over a vector surface of cairo (a PDF page) that draws Width x Height
+  // device units and keeps no pixels: rows read as none. Takes a reference of its own.
+  static std::unique_ptr<TSurface> OverVectorSurface(_cairo_surface* Surface, int32_t Width, int32_t Height);
+
   // A PNG file as a surface; none when it cannot be read.
   static std::unique_ptr<TSurface> ReadPng(const std::string& FileName);
   bool WritePng(const std::string& FileName);
@@ -43,7 +47,7 @@ class TSurface : public TPaintTarget {
   uint32_t Pixel(int32_t X, int32_t Y) const;
   void Flush();
   void MarkDirty();
-  // A surface of its own with the same pixels.
+  // A surface of its own with the same pixels (an empty one for a vector surface).
   std::unique_ptr<TSurface> Copy() const;
 
   _cairo_surface* Handle() const { return FSurface; }
@@ -55,6 +59,7 @@ class TSurface : public TPaintTarget {
   _cairo_surface* FSurface = nullptr;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
+  bool FVector = false;
 };
 
 }  // namespace platform::graphics

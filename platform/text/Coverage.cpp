@@ -44,35 +44,23 @@ bool FaceHoldsText(const TFontFace& Face, std::u16string_view Text) {
   return true;
 }
 
-std::vector<TCoverRun> SplitByCoverage(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
-                                       const TFaceRequest& Request) {
+namespace {
+
+// Runs of the faces Choose gives each cluster (none: the primary face), neighbouring
+// clusters of one face joined.
+template <class TChoose>
+std::vector<TCoverRun> SplitClusters(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
+                                     TChoose&& Choose) {
   std::vector<TCoverRun> runs;
   if (Text.empty() || !Primary) return runs;
   UErrorCode status = U_ZERO_ERROR;
   UBreakIterator* clusters = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(Text.data()),
                                        static_cast<int32_t>(Text.size()), &status);
   if (U_FAILURE(status)) return {{0, static_cast<int32_t>(Text.size()), Primary, false}};
-  // Fallback faces already chosen for this text are tried before asking fontconfig.
-  std::vector<std::shared_ptr<const TFontFace>> used;
   int32_t start = ubrk_first(clusters);
   for (int32_t end = ubrk_next(clusters); end != UBRK_DONE; start = end, end = ubrk_next(clusters)) {
-    const std::u16string_view cluster = Text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-    const bool emoji = EmojiCluster(cluster);
-    std::shared_ptr<const TFontFace> face;
-    if (Suits(*Primary, cluster, emoji)) face = Primary;
-    for (size_t k = 0; !face && k < used.size(); ++k)
-      if (Suits(*used[k], cluster, emoji)) face = used[k];
-    if (!face) {
-      size_t i = 0;
-      const char32_t base = CodePointAt(cluster, i);
-      if (auto location = FindFallbackFace(base, Request, emoji)) {
-        auto candidate = TFontFace::OpenInstalled(*location);
-        if (candidate && candidate.get() != Primary.get() && candidate->HasChar(base)) {
-          used.push_back(candidate);
-          face = candidate;
-        }
-      }
-    }
+    std::shared_ptr<const TFontFace> face =
+        Choose(Text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
     if (!face) face = Primary;
     if (!runs.empty() && runs.back().Face == face)
       runs.back().Count += end - start;
@@ -81,6 +69,38 @@ std::vector<TCoverRun> SplitByCoverage(std::u16string_view Text, const std::shar
   }
   ubrk_close(clusters);
   return runs;
+}
+
+}  // namespace
+
+std::vector<TCoverRun> SplitByCoverage(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
+                                       const TFaceRequest& Request) {
+  // Fallback faces already chosen for this text are tried before asking fontconfig.
+  std::vector<std::shared_ptr<const TFontFace>> used;
+  return SplitClusters(Text, Primary, [&](std::u16string_view Cluster) -> std::shared_ptr<const TFontFace> {
+    const bool emoji = EmojiCluster(Cluster);
+    if (Suits(*Primary, Cluster, emoji)) return Primary;
+    for (const auto& face : used)
+      if (Suits(*face, Cluster, emoji)) return face;
+    size_t i = 0;
+    const char32_t base = CodePointAt(Cluster, i);
+    if (auto location = FindFallbackFace(base, Request, emoji)) {
+      auto candidate = TFontFace::OpenInstalled(*location);
+      if (candidate && candidate.get() != Primary.get() && candidate->HasChar(base)) {
+        used.push_back(candidate);
+        return candidate;
+      }
+    }
+    return nullptr;
+  });
+}
+
+std::vector<TCoverRun> SplitByFaces(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
+                                    const TFacePicker& Pick) {
+  return SplitClusters(Text, Primary, [&](std::u16string_view Cluster) -> std::shared_ptr<const TFontFace> {
+    if (FaceHoldsText(*Primary, Cluster)) return Primary;
+    return Pick ? Pick(Cluster) : nullptr;
+  });
 }
 
 }  // namespace platform::text

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,13 @@ struct TCoverRun {
 // clusters of one face form one run.
 std::vector<TCoverRun> SplitByCoverage(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
                                        const TFaceRequest& Request);
+
+// The same split with the caller choosing the fallback: each cluster goes to the
+// primary face when it holds it, else to the face Pick gives for it, else (none) to
+// the primary face.
+using TFacePicker = std::function<std::shared_ptr<const TFontFace>(std::u16string_view Cluster)>;
+std::vector<TCoverRun> SplitByFaces(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
+                                    const TFacePicker& Pick);
 
 // Whether Face draws every character of Text that is not a default-ignorable code
 // point (joiners, variation selectors).

@@ -8,7 +8,7 @@
 namespace platform::text {
 
 std::vector<TPlacedRun> LayOutWithFallback(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
-                                           const TFaceRequest& Request, bool RTL) {
+                                           const TFaceRequest& Request, bool RTL, TShapeFeatures Features) {
   std::vector<TPlacedRun> out;
   if (Text.empty() || !Primary) return out;
   int64_t x = 0;
@@ -20,8 +20,8 @@ std::vector<TPlacedRun> LayOutWithFallback(std::u16string_view Text, const std::
     for (const TCoverRun& c : covered) {
       TPlacedRun run;
       run.Face = c.Face;
-      run.Face->PlaceText(piece.substr(static_cast<size_t>(c.Offset), static_cast<size_t>(c.Count)), level.RTL,
-                          TShapeFeatures::KerningAndLigatures, run.Glyphs);
+      run.Face->PlaceText(piece.substr(static_cast<size_t>(c.Offset), static_cast<size_t>(c.Count)), level.RTL, Features,
+                          run.Glyphs);
       for (int32_t& cluster : run.Glyphs.Clusters) cluster += level.Start + c.Offset;
       run.X = x;
       for (int32_t advance : run.Glyphs.Advances) run.Width += advance;

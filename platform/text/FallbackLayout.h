@@ -21,9 +21,11 @@ struct TPlacedRun {
   int64_t Width = 0;
 };
 
-// The runs of Text from left to right with their positions.
+// The runs of Text from left to right with their positions; each run shaped with
+// Features.
 std::vector<TPlacedRun> LayOutWithFallback(std::u16string_view Text, const std::shared_ptr<const TFontFace>& Primary,
-                                           const TFaceRequest& Request, bool RTL);
+                                           const TFaceRequest& Request, bool RTL,
+                                           TShapeFeatures Features = TShapeFeatures::KerningAndLigatures);
 
 // The width of those runs, in 1/1000 em.
 int64_t LineWidth(const std::vector<TPlacedRun>& Runs);

@@ -263,6 +263,27 @@ bool TFontFace::HasGlyphsFor(std::u16string_view Text) const {
   return true;
 }
 
+uint32_t TFontFace::GlyphIndex(char32_t CodePoint) const {
+  hb_codepoint_t glyph = 0;
+  return hb_font_get_nominal_glyph(FHbFont, CodePoint, &glyph) ? glyph : 0;
+}
+
+double TFontFace::GlyphAdvance(uint32_t Glyph, double SizePx) const {
+  if (FMetrics.UnitsPerEm <= 0) return 0;
+  return static_cast<double>(hb_font_get_glyph_h_advance(FHbFont, Glyph)) * SizePx / FMetrics.UnitsPerEm;
+}
+
+std::span<const uint8_t> TFontFace::TableData(std::string_view Tag) const {
+  if (Tag.size() != 4) return {};
+  // The table's blob is a view into the face's own bytes, which outlive it.
+  hb_blob_t* table = hb_face_reference_table(FHbFace, hb_tag_from_string(Tag.data(), 4));
+  unsigned int length = 0;
+  const char* data = hb_blob_get_data(table, &length);
+  hb_blob_destroy(table);
+  if (!data || length == 0) return {};
+  return {reinterpret_cast<const uint8_t*>(data), length};
+}
+
 void TGlyphPlacement::Clear() {
   Glyphs.clear();
   Advances.clear();

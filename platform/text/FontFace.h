@@ -119,6 +119,13 @@ class TFontFace : public std::enable_shared_from_this<TFontFace> {
   double Advance(std::u16string_view Text, double SizePx) const;
   // Whether the character map holds a glyph for every code point of Text.
   bool HasGlyphsFor(std::u16string_view Text) const;
+  // The character map's glyph for a code point, 0 when it has none.
+  uint32_t GlyphIndex(char32_t CodePoint) const;
+  // A glyph's own advance (no shaping) at SizePx pixels to the em.
+  double GlyphAdvance(uint32_t Glyph, double SizePx) const;
+  // The bytes of a table ("cmap", "COLR" ...) of the face; empty when it has none.
+  // They live as long as the face.
+  std::span<const uint8_t> TableData(std::string_view Tag) const;
   // Text reordered for display (right-to-left runs turned round, the paragraph
   // right-to-left with RTL) and shaped at an em of 1000 units. Out is replaced.
   void PlaceText(std::u16string_view Text, bool RTL, TShapeFeatures Features, TGlyphPlacement& Out) const;

@@ -18,6 +18,7 @@ namespace {
 // Bounds of the per-process answer caches; a full cache starts over.
 constexpr size_t kMaxCachedFaces = 4096;
 constexpr size_t kMaxCachedFallbacks = 16384;
+constexpr size_t kMaxCachedLinkLists = 256;
 
 const FcChar8* Fc(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
 
@@ -152,6 +153,7 @@ class TFontconfig {
 
   std::map<TRequestKey, std::optional<TFaceLocation>> Faces;
   std::map<TRequestKey, std::optional<TFaceLocation>> Fallbacks;
+  std::map<TRequestKey, std::vector<std::u16string>> LinkLists;
 
  private:
   TFontconfig() = default;
@@ -260,6 +262,41 @@ std::optional<TFaceLocation> FindFallbackFace(char32_t CodePoint, const TFaceReq
   if (fc.Fallbacks.size() >= kMaxCachedFallbacks) fc.Fallbacks.clear();
   fc.Fallbacks.emplace(key, found);
   return found;
+}
+
+std::vector<std::u16string> FontLinks(std::u16string_view Family, const TFaceRequest& Request) {
+  TFontconfig& fc = TFontconfig::Get();
+  std::lock_guard guard(fc.Lock);
+  fc.EnsureLoaded();
+  std::string family = StringToUtf8(Family);
+  std::set<std::string> own{AsciiLower(family)};
+  if (const TFamilyStandIn* entry = FindStandIn(Family)) {
+    own.insert(AsciiLower(entry->Installed));
+    if (!fc.Installed(family)) family = entry->Installed;
+  }
+  TFaceRequest request = Request;
+  if (request.Lang.empty()) request.Lang = "en";
+  const TRequestKey key = KeyOf(AsciiLower(family), request);
+  if (auto hit = fc.LinkLists.find(key); hit != fc.LinkLists.end()) return hit->second;
+  FcPattern* pattern = RequestPattern(request);
+  FcPatternAddString(pattern, FC_FAMILY, Fc(family));
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  std::vector<std::u16string> links;
+  std::set<std::string> seen = own;
+  for (int i = 0; sorted && i < sorted->nfont && links.size() < kMaxFontLinks; ++i) {
+    FcPattern* p = sorted->fonts[i];
+    FcChar8* name = nullptr;
+    if (!UsableFace(p) || FcPatternGetString(p, FC_FAMILY, 0, &name) != FcResultMatch) continue;
+    const std::string linked(reinterpret_cast<const char*>(name));
+    if (seen.insert(AsciiLower(linked)).second) links.push_back(Utf8ToString(linked));
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  FcPatternDestroy(pattern);
+  if (fc.LinkLists.size() >= kMaxCachedLinkLists) fc.LinkLists.clear();
+  fc.LinkLists.emplace(key, links);
+  return links;
 }
 
 std::optional<TFaceLocation> LocateInstalledFile(std::string_view File, int Index) {

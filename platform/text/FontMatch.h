@@ -68,6 +68,15 @@ std::optional<TFaceLocation> FindFace(std::u16string_view Family, const TFaceReq
 // with PreferColor a colour face when one holds it. None when no face holds it.
 std::optional<TFaceLocation> FindFallbackFace(char32_t CodePoint, const TFaceRequest& Request, bool PreferColor);
 
+// At most this many families in a link list.
+constexpr size_t kMaxFontLinks = 1024;
+
+// The families fontconfig falls back to from Family, in its order: the link list a
+// desktop keeps per face, for the characters the face lacks. Family itself and its
+// stand-in are left out, each family comes once. Without a language in the request
+// the order is the one for English, whatever the machine's locale.
+std::vector<std::u16string> FontLinks(std::u16string_view Family, const TFaceRequest& Request);
+
 // The face at Index of File when fontconfig lists that file; none for any other path.
 std::optional<TFaceLocation> LocateInstalledFile(std::string_view File, int Index = 0);
 

@@ -54,8 +54,11 @@ class THtPathGP : public THtPath {
   bool LastIsMoveTo = false;
   bool InFigure = false;
 
- private:
+ protected:
+  // A figure operation added something.
   void Added();
+
+ private:
 
   std::unique_ptr<platform::graphics::TGraphicsPath> fVisRegion;
 };

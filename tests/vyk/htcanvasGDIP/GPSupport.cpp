@@ -1,7 +1,51 @@
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 
+#include <hb.h>
+
+#include <cstdlib>
+
 
 namespace tests {
+
+bool WritingReferences() {
+  const char* v = std::getenv("TESSIVO_WRITE_REFERENCES");
+  return v && std::string(v) == "1";
+}
+
+int64_t Outliers(const platform::graphics::TSurface& A, const platform::graphics::TSurface& B, int Tolerance) {
+  if (A.Width() != B.Width() || A.Height() != B.Height()) return int64_t{A.Width()} * A.Height() + 1;
+  int64_t out = 0;
+  for (int y = 0; y < A.Height(); ++y)
+    for (int x = 0; x < A.Width(); ++x) {
+      const uint32_t p = A.Pixel(x, y), q = B.Pixel(x, y);
+      for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > Tolerance) {
+          ++out;
+          break;
+        }
+    }
+  return out;
+}
+
+int64_t HarfBuzzUnits(const std::string& File, std::u16string_view Text, unsigned Index) {
+  hb_blob_t* blob = hb_blob_create_from_file(File.c_str());
+  hb_face_t* face = hb_face_create(blob, Index);
+  hb_font_t* font = hb_font_create(face);
+  hb_font_set_scale(font, 1000, 1000);
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(Text.data()), static_cast<int>(Text.size()), 0, -1);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(font, buffer, nullptr, 0);
+  unsigned int count = 0;
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+  int64_t units = 0;
+  for (unsigned int i = 0; i < count; ++i) units += pos[i].x_advance;
+  hb_buffer_destroy(buffer);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return units;
+}
 
 std::string AlphaRow(const platform::graphics::TSurface& S, int32_t Y, uint8_t Level) {
   std::string out;

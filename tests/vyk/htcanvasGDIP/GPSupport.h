@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/graphics/PaintTarget.h"
 #include "platform/graphics/Surface.h"
@@ -39,6 +41,15 @@ class TGPSceneOf {
 };
 
 using TGPScene = TGPSceneOf<>;
+
+// TESSIVO_WRITE_REFERENCES=1: reference pictures are written, not compared.
+bool WritingReferences();
+// The number of pixels with a channel differing by more than Tolerance; a size
+// difference counts every pixel.
+int64_t Outliers(const platform::graphics::TSurface& A, const platform::graphics::TSurface& B, int Tolerance);
+// The width of Text shaped by HarfBuzz itself at an em of 1000 units, default
+// features, in face Index of File.
+int64_t HarfBuzzUnits(const std::string& File, std::u16string_view Text, unsigned Index = 0);
 
 // Row Y as '#' for pixels whose alpha is at least Level, '.' for the others.
 std::string AlphaRow(const platform::graphics::TSurface& S, int32_t Y, uint8_t Level = 255);

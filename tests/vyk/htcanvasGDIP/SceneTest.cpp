@@ -29,11 +29,6 @@ std::filesystem::path ReferenceFile(const TDrawingScene& Scene) {
   return DataDir() / "canvasgp" / (std::string(Scene.Name) + ".png");
 }
 
-bool WritingReferences() {
-  const char* v = std::getenv("TESSIVO_WRITE_REFERENCES");
-  return v && std::string(v) == "1";
-}
-
 // The scene drawn by the raster canvas on white.
 std::unique_ptr<TSurface> Draw(const TDrawingScene& Scene) {
   auto fonts = std::unique_ptr<vyk::THtFontCollection>(vyk::THtCanvasGP::ClassInfo.CreateFontCollection());
@@ -42,23 +37,6 @@ std::unique_ptr<TSurface> Draw(const TDrawingScene& Scene) {
   Scene.Draw(s.Canvas, *fonts);
   s.End();
   return s.Surface.Copy();
-}
-
-// The number of pixels whose channels differ by more than the tolerance; a size
-// difference counts every pixel.
-int64_t Outliers(const TSurface& A, const TSurface& B) {
-  if (A.Width() != B.Width() || A.Height() != B.Height()) return int64_t{A.Width()} * A.Height() + 1;
-  int64_t out = 0;
-  for (int y = 0; y < A.Height(); ++y)
-    for (int x = 0; x < A.Width(); ++x) {
-      const uint32_t p = A.Pixel(x, y), q = B.Pixel(x, y);
-      for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > kChannelTolerance) {
-          ++out;
-          break;
-        }
-    }
-  return out;
 }
 
 class TSceneReference : public testing::TestWithParam<TDrawingScene> {};
@@ -73,10 +51,10 @@ TEST_P(TSceneReference, MatchesItsPicture) {
   }
   auto reference = TSurface::ReadPng(ReferenceFile(scene).string());
   ASSERT_TRUE(reference) << ReferenceFile(scene);
-  const int64_t outliers = Outliers(*drawn, *reference);
+  const int64_t outliers = Outliers(*drawn, *reference, kChannelTolerance);
   EXPECT_LE(outliers, static_cast<int64_t>(kOutlierShare * drawn->Width() * drawn->Height())) << scene.Name;
   // Drawing twice gives the same pixels.
-  EXPECT_EQ(Outliers(*drawn, *Draw(scene)), 0);
+  EXPECT_EQ(Outliers(*drawn, *Draw(scene), kChannelTolerance), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TSceneReference, testing::ValuesIn(DrawingScenes().begin(), DrawingScenes().end()),

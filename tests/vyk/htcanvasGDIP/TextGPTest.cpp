@@ -27,6 +27,8 @@
 namespace vyk {
 namespace {
 
+using tests::HarfBuzzUnits;
+
 const std::string kFonts = "/usr/share/fonts/truetype/";
 const std::string kSans = kFonts + "liberation2/LiberationSans-Regular.ttf";
 const std::string kSerif = kFonts + "liberation2/LiberationSerif-Regular.ttf";
@@ -53,27 +55,6 @@ std::vector<uint8_t> RenamedFamily(const std::string& File) {
       it = std::copy(to.begin(), to.end(), it);
   }
   return bytes;
-}
-
-// Widths of Text shaped by HarfBuzz itself at an em of 1000 units, default features.
-int64_t HarfBuzzUnits(const std::string& File, std::u16string_view Text) {
-  hb_blob_t* blob = hb_blob_create_from_file(File.c_str());
-  hb_face_t* face = hb_face_create(blob, 0);
-  hb_font_t* font = hb_font_create(face);
-  hb_font_set_scale(font, 1000, 1000);
-  hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(Text.data()), static_cast<int>(Text.size()), 0, -1);
-  hb_buffer_guess_segment_properties(buffer);
-  hb_shape(font, buffer, nullptr, 0);
-  unsigned int count = 0;
-  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-  int64_t units = 0;
-  for (unsigned int i = 0; i < count; ++i) units += pos[i].x_advance;
-  hb_buffer_destroy(buffer);
-  hb_font_destroy(font);
-  hb_face_destroy(face);
-  hb_blob_destroy(blob);
-  return units;
 }
 
 // A canvas that shows the buffers of its last glyph run.
