@@ -108,9 +108,21 @@ THTMLTokenizer::THTMLTokenizer(const String& AText, bool ACaseSensitive)
   FParser->SkipBlanks();
 }
 
+THTMLTokenizer::THTMLTokenizer(String&& AText, bool ACaseSensitive)
+    : CaseSensitive(ACaseSensitive), FParser(std::make_unique<TStringParser>()) {
+  FParser->Adopt(std::move(AText));
+  FParser->SkipBlanks();
+}
+
+THTMLTokenizer::THTMLTokenizer(THtBorrowedText AText, bool ACaseSensitive)
+    : CaseSensitive(ACaseSensitive), FParser(std::make_unique<TStringParser>()) {
+  FParser->Borrow(AText.Text);
+  FParser->SkipBlanks();
+}
+
 THTMLTokenizer::~THTMLTokenizer() = default;
 
-int32_t THTMLTokenizer::Offset() const { return FParser->Pos() - 1; }
+inline int32_t THTMLTokenizer::Offset() const { return FParser->Pos() - 1; }
 
 char16_t THTMLTokenizer::Peek(int32_t I) const {
   const char16_t* at = FParser->PTail() + I;
@@ -413,7 +425,7 @@ void THTMLTokenizer::ReadComment() {
     return;
   }
   sp.Skip(fourth == u'-' ? 4 : 3);
-  const String& text = sp.Text();
+  const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
   // The closing "--" may share its dashes with the opening, so "<!-->" is empty; as in
   // browsers, "--!>" closes a comment too.
@@ -423,11 +435,11 @@ void THTMLTokenizer::ReadComment() {
     if (text[q - 1] == u'-' && text[q - 2] == u'-') close = q - 2;
     else if (text[q - 1] == u'!' && text[q - 2] == u'-' && text[q - 3] == u'-') close = q - 3;
     if (close == q) continue;
-    if (close > start) Token.Name.assign(text, start, close - start);
+    if (close > start) Token.Name.assign(text.substr(start, close - start));
     sp.Skip(static_cast<int32_t>(q + 1 - start));
     return;
   }
-  Token.Name.assign(text, start);
+  Token.Name.assign(text.substr(start));
   sp.Skip(static_cast<int32_t>(text.size() - start));
 }
 
@@ -435,14 +447,14 @@ void THTMLTokenizer::ReadCData() {
   TStringParser& sp = *FParser;
   Token.CType = htCData;
   sp.Skip(9);
-  const String& text = sp.Text();
+  const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
   const size_t close = text.find(u"]]>", start);
-  if (close == String::npos) {
-    Token.Name.assign(text, start);
+  if (close == std::u16string_view::npos) {
+    Token.Name.assign(text.substr(start));
     sp.Skip(static_cast<int32_t>(text.size() - start));
   } else {
-    Token.Name.assign(text, start, close - start);
+    Token.Name.assign(text.substr(start, close - start));
     sp.Skip(static_cast<int32_t>(close + 3 - start));
   }
 }
@@ -451,7 +463,7 @@ void THTMLTokenizer::ReadDeclaration() {
   TStringParser& sp = *FParser;
   Token.CType = htCustom;
   sp.Skip(2);
-  const String& text = sp.Text();
+  const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
   bool quoted = false;
   bool bracketed = false;
@@ -465,12 +477,12 @@ void THTMLTokenizer::ReadDeclaration() {
       bracketed = false;
     } else if (c == u'>' && !bracketed) {
       // Deliberately unprotected by quotes, as in the old DOCTYPE readers.
-      Token.Name.assign(text, start, q - start);
+      Token.Name.assign(text.substr(start, q - start));
       sp.Skip(static_cast<int32_t>(q + 1 - start));
       return;
     }
   }
-  Token.Name.assign(text, start);
+  Token.Name.assign(text.substr(start));
   sp.Skip(static_cast<int32_t>(text.size() - start));
 }
 
@@ -478,34 +490,34 @@ void THTMLTokenizer::ReadProcessingInstruction() {
   TStringParser& sp = *FParser;
   Token.CType = htDirective;
   sp.Skip(2);
-  const String& text = sp.Text();
+  const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
   for (size_t q = start; q < text.size(); ++q) {
     if (text[q] == u'>') {
       const size_t nameEnd = q > start && text[q - 1] == u'?' ? q - 1 : q;
-      Token.Name.assign(text, start, nameEnd - start);
+      Token.Name.assign(text.substr(start, nameEnd - start));
       sp.Skip(static_cast<int32_t>(q + 1 - start));
       return;
     }
   }
-  Token.Name.assign(text, start);
+  Token.Name.assign(text.substr(start));
   sp.Skip(static_cast<int32_t>(text.size() - start));
 }
 
 void THTMLTokenizer::ReadRaw(THTMLTokenType AType, std::u16string_view EndTag) {
   TStringParser& sp = *FParser;
   Token.CType = AType;
-  const String& text = sp.Text();
+  const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
   size_t q = start;
   for (;;) {
     q = text.find(u'<', q);
     // No end tag: nothing is raw, the rest reads as ordinary tokens.
-    if (q == String::npos) return;
-    if (StartsWithNoCase(std::u16string_view(text).substr(q), EndTag)) break;
+    if (q == std::u16string_view::npos) return;
+    if (StartsWithNoCase(text.substr(q), EndTag)) break;
     ++q;
   }
-  String raw(text, start, q - start);
+  String raw(text.substr(start, q - start));
   sp.Skip(static_cast<int32_t>(q - start));
   if (AType == htScript) {
     raw = String(HtTrimScriptText(raw));

@@ -40,9 +40,16 @@ struct THTMLToken {
   int32_t EndPos = 0;
 };
 
+// A text read in place: the String must outlive the reader and stay unchanged.
+struct THtBorrowedText {
+  const String& Text;
+};
+
 class THTMLTokenizer {
  public:
   THTMLTokenizer(const String& AText, bool ACaseSensitive);
+  THTMLTokenizer(String&& AText, bool ACaseSensitive);
+  THTMLTokenizer(THtBorrowedText AText, bool ACaseSensitive);
   ~THTMLTokenizer();
   THTMLTokenizer(const THTMLTokenizer&) = delete;
   THTMLTokenizer& operator=(const THTMLTokenizer&) = delete;

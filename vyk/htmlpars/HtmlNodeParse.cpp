@@ -31,7 +31,7 @@ THtmlNode* AddTemporaryChild(THtmlNode* Node) {
 void THtmlNode::Parse(const String& HTML, bool AIgnoreMetaEncoding) {
   DeleteAllChildren();
   {
-    THtmlParser HP(HTML);
+    THtmlParser HP(THtBorrowedText{HTML});
     HP.IgnoreMetaEncoding = AIgnoreMetaEncoding;
     // The node bounds the parse: a node in a tree (AddHTML's holder, too) never has
     // its ancestors closed by the text, which would end the parse and lose the rest.
@@ -45,7 +45,7 @@ void THtmlNode::Parse(const String& HTML, bool AIgnoreMetaEncoding) {
 void THtmlNode::ParseBrowserText(const String& HTML) {
   DeleteAllChildren();
   {
-    THtmlParser HP(HTML);
+    THtmlParser HP(THtBorrowedText{HTML});
     HP.IgnoreMetaEncoding = true;
     HP.Tokenizer->BrowserMode = true;
     HP.Root = this;
@@ -87,7 +87,7 @@ void THtmlNode::SetOuterHTML(const String& s) {
   HtBumpIdsOf(FAttributes.get());
   FAttributes.reset();
 
-  THtmlParser HP(s);
+  THtmlParser HP(THtBorrowedText{s});
   HP.Root = this;
   HP.GlobalRoot = HtmlRootOf(this);
   if (!HP.NextItem()) return;

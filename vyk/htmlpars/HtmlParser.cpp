@@ -52,6 +52,26 @@ THtmlParser::THtmlParser(const String& s, bool AXMLMode)
       FXMLMode(AXMLMode),
       FCaseSensitive(AXMLMode),
       IncorrectStack(std::make_unique<THtObjectList>(false)) {
+  Start(s, AXMLMode);
+}
+
+THtmlParser::THtmlParser(String&& s, bool AXMLMode)
+    : Tokenizer(std::make_unique<THTMLTokenizer>(std::move(s), AXMLMode)),
+      FXMLMode(AXMLMode),
+      FCaseSensitive(AXMLMode),
+      IncorrectStack(std::make_unique<THtObjectList>(false)) {
+  Start(Tokenizer->Parser().Text(), AXMLMode);
+}
+
+THtmlParser::THtmlParser(THtBorrowedText s, bool AXMLMode)
+    : Tokenizer(std::make_unique<THTMLTokenizer>(s, AXMLMode)),
+      FXMLMode(AXMLMode),
+      FCaseSensitive(AXMLMode),
+      IncorrectStack(std::make_unique<THtObjectList>(false)) {
+  Start(s.Text, AXMLMode);
+}
+
+void THtmlParser::Start(std::u16string_view s, bool AXMLMode) {
   // A UTF-8 byte order mark that was read as Windows-1251 text.
   if (s.size() > 3 && s[0] == 0x043F && s[1] == 0x00BB && s[2] == 0x0457) {
     Tokenizer->Parser().Skip(3);
@@ -90,7 +110,7 @@ String THtmlParser::LowerName(std::u16string_view Name) const {
   return result;
 }
 
-void THtmlParser::ReplaceRest(const String& Text) { Tokenizer->Parser().Init(Text); }
+void THtmlParser::ReplaceRest(String&& Text) { Tokenizer->Parser().Adopt(std::move(Text)); }
 
 bool THtmlParser::NextItem() {
   if (RepeatCurrent) {

@@ -51,6 +51,9 @@ class THtmlParser {
  public:
   // Reads s as XML when AXMLMode (names keep their case, errors raise).
   explicit THtmlParser(const String& s, bool AXMLMode = false);
+  explicit THtmlParser(String&& s, bool AXMLMode = false);
+  // Reads the text in place, without a copy; it must outlive the parser.
+  explicit THtmlParser(THtBorrowedText s, bool AXMLMode = false);
   virtual ~THtmlParser();
   THtmlParser(const THtmlParser&) = delete;
   THtmlParser& operator=(const THtmlParser&) = delete;
@@ -116,13 +119,15 @@ class THtmlParser {
   THtOpenTags OpenTags;
 
  private:
+  // The rest of the constructors' work, once the tokenizer reads the text.
+  void Start(std::u16string_view s, bool AXMLMode);
   void ReadAttributes();
   void ReadAttributeTokens();
   void ReadAttributeValue();
   void ReadRawElement();
   void MetaCharset();
   // Replaces the text behind the cursor; the cursor restarts at its start.
-  void ReplaceRest(const String& Text);
+  void ReplaceRest(String&& Text);
 
   // The current tag's attributes in reading order, sorted into Attributes at its end.
   std::vector<THtAttribute> FReadAttributes;

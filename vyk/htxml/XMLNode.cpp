@@ -99,7 +99,7 @@ void THtXMLNode::CreateAttributes() { FAttributes = std::make_unique<THtAttribut
 void THtXMLNode::LoadXML(const String& XML) { ReadDocument(XML, false); }
 
 void THtXMLNode::ReadDocument(const String& XML, bool PassParseErrors) {
-  THtmlParser parser(XML, true);
+  THtmlParser parser(THtBorrowedText{XML}, true);
   parser.SetCaseSensitive(true);
   while (parser.NextItem()) {
     // End tags before the root element are not its start.
