@@ -132,9 +132,6 @@ class THtNode : public TObject {
   int32_t Count() const;
   THtNode* ChildNodes(int32_t Index) const { return GetNode(Index); }
 
-  THTMLTokenType TagType = htUnknown;
-  // ul/ol: list items were opened inside table cells nested in this list.
-  bool HasCellItems = false;
   // Free for users; never freed by the node.
   TObject* TagObject = nullptr;
 
@@ -241,12 +238,19 @@ class THtNode : public TObject {
   bool SetAttributeValue(std::u16string_view Name, std::u16string_view Value);
 
   String FTag;
-  int32_t FTagHash = 0;
   std::unique_ptr<THtNodeList> FNodes;
   std::unique_ptr<THtAttributes> FAttributes;
   String FContent;
   THtNode* FNextSibling = nullptr;
   THtNode* FParent = nullptr;
+  // The small fields last, packed together: a tree holds many nodes, and a derived
+  // class's own flags fit in the space they leave.
+  int32_t FTagHash = 0;
+
+ public:
+  THTMLTokenType TagType = htUnknown;
+  // ul/ol: list items were opened inside table cells nested in this list.
+  bool HasCellItems = false;
 
  private:
   friend class THtNodeList;

@@ -14,6 +14,8 @@ namespace vyk {
 
 HT_NODE_CLASS_IMPL(THtXMLNode, THtNode);
 
+static_assert(sizeof(void*) != 8 || sizeof(THtXMLNode) <= 128, "THtXMLNode grew");
+
 namespace {
 
 // Counts the elements Parse has open on one parser; the root element is level 1.
