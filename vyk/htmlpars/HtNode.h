@@ -11,6 +11,7 @@
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/TokenType.h"
+#include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/Object.h"
 
 namespace vyk {
@@ -85,6 +86,10 @@ class THtNode : public TObject {
   // Bumps the id generation when the node may hold ids, calls HtNodeFreeHook for a
   // node without parent, then frees the subtree. Does not leave the parent's list.
   ~THtNode() override;
+
+  // Nodes of every class come from the tree heap: a tree is many small objects.
+  static void* operator new(size_t Size) { return HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { HtTreeObjectDelete(P, Size); }
 
   // --- virtual operations, in slot order; node classes extend them from 15 on ---
 

@@ -14,8 +14,10 @@ namespace {
 
 // Names shorter than this share one string through the parser's dictionaries.
 constexpr size_t kSharedNameLimit = 16;
-constexpr int64_t kTagListCapacity = 255;
-constexpr int64_t kAttrListCapacity = 511;
+// Deliberately small at first: most documents use a few dozen names, the tables grow
+// for more, and a parse of a short text should not cost kilobytes of empty slots.
+constexpr int64_t kTagListCapacity = 32;
+constexpr int64_t kAttrListCapacity = 32;
 
 char16_t AsciiLower(char16_t C) { return C >= u'A' && C <= u'Z' ? char16_t(C + 32) : C; }
 
