@@ -15,8 +15,6 @@ uint8_t HtCharClassTable[2][256];
 
 namespace {
 
-enum : uint8_t { ccOther, ccName, ccBlank, ccQuote, ccLess, ccGreater, ccSlash, ccEq };
-
 // WHATWG HTML, "numeric character reference end state": code points 0x80..0x9F
 // read as Windows-1252; 0 marks the five that stay as they are.
 constexpr char16_t kC1Replacements[32] = {
@@ -282,25 +280,33 @@ void THTMLTokenizer::ReadTagName() {
 }
 
 void THTMLTokenizer::ReadString() {
+  Token.CType = htString;
+  ReadQuotedTo(Token.Name);
+}
+
+void THTMLTokenizer::ReadQuotedTo(String& Out) {
   TStringParser& sp = *FParser;
   const char16_t quote = sp.Current();
   sp.Skip(1);
-  Token.CType = htString;
-  String& out = Token.Name;
   for (;;) {
     const char16_t* run = sp.PTail();
     const char16_t* end = sp.PEnd();
     const char16_t* q = run;
     while (q < end && *q != quote && *q != u'&') ++q;
-    out.append(run, q);
+    Out.append(run, q);
     if (q >= end) {
       sp.MoveTo(q);
       return;
     }
     sp.MoveTo(q + 1);
     if (*q == quote) return;
-    AppendEntity(out);
+    AppendEntity(Out);
   }
+}
+
+bool THTMLTokenizer::RawTextFollows() const {
+  return !XMLMode && ((LastTag.size() == 6 && StartsWithNoCase(LastTag, u"script")) ||
+                      (LastTag.size() == 5 && StartsWithNoCase(LastTag, u"style")));
 }
 
 void THTMLTokenizer::ReadText(bool LeadingLess) {

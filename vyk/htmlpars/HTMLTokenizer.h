@@ -24,6 +24,7 @@ class EHtmlParserException : public platform::Exception {
 
 // Character classes of the tokenizer: [0] is the row used outside a tag, [1] the row
 // used inside one. Code units above 255 have class 0. Filled at markup start-up.
+enum THtCharClass : uint8_t { ccOther, ccName, ccBlank, ccQuote, ccLess, ccGreater, ccSlash, ccEq };
 extern uint8_t HtCharClassTable[2][256];
 void HtFillCharClassTable();
 
@@ -59,6 +60,11 @@ class THTMLTokenizer {
   bool NextToken(bool AllowString);
 
   TStringParser& Parser() { return *FParser; }
+  // Reads the quoted string at the cursor into Out, references decoded, as a string
+  // token's text is read; the cursor ends after the closing quote (or at the end).
+  void ReadQuotedTo(String& Out);
+  // Whether the last tag name read makes the next '>' start a raw script or style.
+  bool RawTextFollows() const;
 
   String LastTag;
   bool InTag = false;

@@ -28,21 +28,21 @@ bool SameTextAscii(std::u16string_view A, std::u16string_view B) {
   return true;
 }
 
-// The string kept for Name in a dictionary of THtStringRec, added when new.
-const String& SharedName(THtObjectDictionary& List, const String& Name) {
-  TObject* hit = nullptr;
-  if (List.TryGetValue(Name, hit)) return static_cast<THtStringRec*>(hit)->Value;
-  return static_cast<THtStringRec*>(List.AddObject(new THtStringRec(Name)))->Value;
-}
 
 // An attribute name as it can be written back: code units up to the space that lead
 // it would be read as blanks, and slashes at either end as a self-closing mark. Empty
 // when nothing is left; such an attribute is dropped.
-String ValidAttributeName(std::u16string_view Name) {
+std::u16string_view ValidAttributeName(std::u16string_view Name) {
   size_t b = 0, e = Name.size();
   while (b < e && (Name[b] <= u' ' || Name[b] == u'/')) ++b;
   while (e > b && Name[e - 1] == u'/') --e;
-  return String(Name.substr(b, e - b));
+  return Name.substr(b, e - b);
+}
+
+bool HasAsciiCapital(std::u16string_view S) {
+  for (char16_t c : S)
+    if (c >= u'A' && c <= u'Z') return true;
+  return false;
 }
 
 String IntText(int64_t Value) { return platform::AsciiToString(std::to_string(Value)); }
@@ -186,8 +186,148 @@ void THtmlParser::ReadAttributes() {
   Attributes->AssignRead(FReadAttributes, THtRepeatedNames::FirstValueWins);
 }
 
+const String& THtmlParser::AttributeName(std::u16string_view Raw) {
+  std::u16string_view name = ValidAttributeName(Raw);
+  if (!FCaseSensitive && HasAsciiCapital(name) && name.find(u'{') == std::u16string_view::npos) {
+    FAttrname.assign(name);
+    for (char16_t& c : FAttrname) c = AsciiLower(c);
+    name = FAttrname;
+  }
+  if (name.empty() || name.size() >= kSharedNameLimit) {
+    if (name.data() != FAttrname.data()) FAttrname.assign(name);
+    return FAttrname;
+  }
+  TObject* hit = nullptr;
+  if (AttrList->TryGetValue(name, hit)) return static_cast<THtStringRec*>(hit)->Value;
+  return static_cast<THtStringRec*>(AttrList->AddObject(new THtStringRec(String(name))))->Value;
+}
+
+// Mirrors the token loop below token by token for names, '=', quoted and plain values,
+// blanks, '/' and '>'; anything else (a '<', a value glued to more tokens, the end of
+// the text, a raw script or style after the '>') is left to the token loop from the
+// start of the token or attribute where it was met.
+bool THtmlParser::ScanPlainAttributes() {
+  THTMLTokenizer& t = *Tokenizer;
+  TStringParser& sp = t.Parser();
+  const char16_t* const end = sp.PEnd();
+  const uint8_t* const inTag = HtCharClassTable[1];
+  const auto classOf = [inTag](char16_t c) { return c < 256 ? inTag[c] : uint8_t(ccOther); };
+  const auto handOver = [&sp](const char16_t* At) {
+    sp.MoveTo(At);
+    return false;
+  };
+  // Inside a tag a token read without strings steps over the quotes before it.
+  const auto skipQuotes = [end](const char16_t* p) {
+    while (p < end && (*p == u'"' || *p == u'\'')) ++p;
+    return p;
+  };
+  const auto skipBlankTokens = [&](const char16_t* p) {
+    while (p < end && classOf(*p) == ccBlank)
+      while (p < end && *p <= u' ') ++p;
+    return p;
+  };
+  // The end of an identifier token from its first code unit on.
+  const auto identEnd = [end, inTag](const char16_t* p) {
+    for (++p; p < end; ++p) {
+      const char16_t c = *p;
+      if (c == u'/') {
+        if (p + 1 < end && p[1] == u'>') break;
+      } else if (c == 0 || (c < 256 && inTag[c] > ccName)) {
+        break;
+      }
+    }
+    return p;
+  };
+  const char16_t* q = sp.PTail();
+  for (;;) {
+    const char16_t* const tokenStart = q;
+    q = skipQuotes(q);
+    if (q >= end) return handOver(tokenStart);
+    switch (classOf(*q)) {
+      case ccBlank:
+        while (q < end && *q <= u' ') ++q;
+        continue;
+      case ccSlash:
+        TagClosed = true;
+        t.LastTag.clear();
+        ++q;
+        continue;
+      case ccEq:
+        ++q;
+        continue;
+      case ccGreater:
+        if (t.RawTextFollows()) return handOver(tokenStart);
+        // The token starts where its quotes start.
+        sp.MoveTo(tokenStart);
+        t.Token.StartPos = sp.Pos() - 1;
+        sp.MoveTo(q + 1);
+        t.Token.EndPos = sp.Pos() - 1;
+        t.Token.CType = htTagEnd;
+        t.Token.Name.clear();
+        t.InTag = false;
+        return true;
+      case ccLess:
+      case ccQuote:
+        return handOver(tokenStart);
+      default:
+        break;
+    }
+    const char16_t* const nameEnd = identEnd(q);
+    if (IsCloseTag) {
+      q = nameEnd;
+      continue;
+    }
+    // The tokens after the name up to '=', or the one looked at next (at, its quotes
+    // included).
+    const char16_t* p = nameEnd;
+    const char16_t* at;
+    for (;;) {
+      at = p;
+      p = skipQuotes(p);
+      if (p >= end) return handOver(tokenStart);
+      if (classOf(*p) != ccBlank) break;
+      while (p < end && *p <= u' ') ++p;
+    }
+    if (*p == u'<') return handOver(tokenStart);
+    const String& name = AttributeName(std::u16string_view(q, static_cast<size_t>(nameEnd - q)));
+    if (*p != u'=') {
+      if (!name.empty()) FReadAttributes.emplace_back(name, name, true);
+      q = at;
+      continue;
+    }
+    const char16_t* v = skipBlankTokens(p + 1);
+    if (v >= end || *v == u'<') return handOver(tokenStart);
+    const uint8_t valueClass = classOf(*v);
+    // The token loop raises here in XML mode.
+    if ((FXMLMode && valueClass != ccQuote) || valueClass == ccSlash) return handOver(tokenStart);
+    if (valueClass == ccQuote) {
+      sp.MoveTo(v);
+      String value;
+      t.ReadQuotedTo(value);
+      q = sp.PTail();
+      if (q >= end) return handOver(tokenStart);
+      if (!name.empty()) FReadAttributes.emplace_back(name, std::move(value), false);
+      continue;
+    }
+    if (valueClass == ccEq || valueClass == ccGreater) {
+      // No value: nothing is stored, and that token is looked at next.
+      q = v;
+      continue;
+    }
+    const char16_t* const valueEnd = identEnd(v);
+    const char16_t* const after = skipQuotes(valueEnd);
+    if (after >= end) return handOver(tokenStart);
+    const uint8_t afterClass = classOf(*after);
+    // Anything but a blank or '>' is glued to the value.
+    if (afterClass != ccBlank && afterClass != ccGreater) return handOver(tokenStart);
+    if (!name.empty()) FReadAttributes.emplace_back(name, String(v, valueEnd), false);
+    q = valueEnd;
+  }
+}
+
 void THtmlParser::ReadAttributeTokens() {
   THTMLTokenizer& t = *Tokenizer;
+  if (PlainAttributeScan && ScanPlainAttributes()) return;
   t.NextToken(false);
   while (!t.AtEnd) {
     switch (t.Token.CType) {
@@ -196,10 +336,7 @@ void THtmlParser::ReadAttributeTokens() {
           t.NextToken(false);
           break;
         }
-        FAttrname = ValidAttributeName(t.Token.Name);
-        if (!FCaseSensitive && FAttrname.find(u'{') == String::npos)
-          for (char16_t& c : FAttrname) c = AsciiLower(c);
-        if (!FAttrname.empty() && FAttrname.size() < kSharedNameLimit) FAttrname = SharedName(*AttrList, FAttrname);
+        FAttrname = AttributeName(t.Token.Name);
         do {
           t.NextToken(false);
         } while (!t.AtEnd && (t.Token.CType == htSpace || t.Token.CType == htComment || t.Token.CType == htDirective));

@@ -117,12 +117,21 @@ class THtmlParser {
   THtmlNode* ParseStart = nullptr;
   // The tags of the elements the tree builder has open.
   THtOpenTags OpenTags;
+  // Plain attributes are read straight from the text; false leaves every tag to the
+  // token loop. Both read the same (the tests compare them).
+  bool PlainAttributeScan = true;
 
  private:
   // The rest of the constructors' work, once the tokenizer reads the text.
   void Start(std::u16string_view s, bool AXMLMode);
   void ReadAttributes();
+  // The attributes read straight from the text while they take the plain forms; false
+  // when it stopped at a token the token loop must read (the cursor stands there).
+  bool ScanPlainAttributes();
   void ReadAttributeTokens();
+  // The attribute name Raw stands for: cleaned, lower-cased unless case-sensitive, and
+  // the shared string when it is short.
+  const String& AttributeName(std::u16string_view Raw);
   void ReadAttributeValue();
   void ReadRawElement();
   void MetaCharset();
