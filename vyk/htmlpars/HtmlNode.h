@@ -17,6 +17,7 @@ using platform::String;
 
 class TFastString;
 class THtmlParser;
+struct THtTagInfo;
 // Defined with the parser driver (HtmlParser.h): heDefault, heUTF8, heUTF16, heANSI.
 enum THtmlEncoding : uint8_t;
 
@@ -154,6 +155,7 @@ class THtmlNode : public THtNode {
   void FixTableOnClose(THtmlParser& HP);
   bool InsideSvgDuringParse(THtmlParser& HP);
   bool MayImplyParent(std::u16string_view T, const THtmlParser& HP) const;
+  bool MayImplyParent(THtTagInfo Own, THtTagInfo TInfo, std::u16string_view T, const THtmlParser& HP) const;
 };
 
 // s re-decoded: for heUTF8 its 8-bit form read as UTF-8, for heANSI its 8-bit form

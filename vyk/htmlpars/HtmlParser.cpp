@@ -89,13 +89,15 @@ void THtmlParser::Start(std::u16string_view s, bool AXMLMode) {
 
 THtmlParser::~THtmlParser() = default;
 
-int32_t* THtOpenTags::Counter(std::u16string_view Tag) {
+int32_t* THtOpenTags::Counter(THtTagInfo Info, std::u16string_view Tag) {
+  if (Info.Id != tagUnknown) return &FKnown[Info.Id];
   auto hit = FCounts.find(Tag);
   if (hit == FCounts.end()) hit = FCounts.emplace(String(Tag), 0).first;
   return &hit->second;
 }
 
-bool THtOpenTags::MayBeOpen(std::u16string_view Tag) const {
+bool THtOpenTags::MayBeOpen(THtTagInfo Info, std::u16string_view Tag) const {
+  if (Info.Id != tagUnknown) return FKnown[Info.Id] > 0;
   const auto hit = FCounts.find(Tag);
   return hit != FCounts.end() && hit->second > 0;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/HTMLTokenizer.h"
+#include "vyk/htmlpars/HtmlTagTable.h"
 #include "vyk/htmlpars/TokenType.h"
 
 namespace vyk {
@@ -35,15 +36,20 @@ enum THtmlEncoding : uint8_t { heDefault, heUTF8, heUTF16, heANSI };
 class THtOpenTags {
  public:
   // The counter of Tag, created at 0; stable while the parser lives.
-  int32_t* Counter(std::u16string_view Tag);
+  int32_t* Counter(std::u16string_view Tag) { return Counter(HtTagInfo(Tag), Tag); }
+  int32_t* Counter(THtTagInfo Info, std::u16string_view Tag);
   // Whether an element with Tag may be open (none is when this answers false).
-  bool MayBeOpen(std::u16string_view Tag) const;
+  bool MayBeOpen(std::u16string_view Tag) const { return MayBeOpen(HtTagInfo(Tag), Tag); }
+  bool MayBeOpen(THtTagInfo Info, std::u16string_view Tag) const;
+  bool MayBeOpen(THtTagId Id) const { return FKnown[Id] > 0; }
 
  private:
   struct THash {
     using is_transparent = void;
     size_t operator()(std::u16string_view S) const { return std::hash<std::u16string_view>()(S); }
   };
+  // The tags of the table by id, any other in the map.
+  int32_t FKnown[tagCount] = {};
   std::unordered_map<String, int32_t, THash, std::equal_to<>> FCounts;
 };
 
