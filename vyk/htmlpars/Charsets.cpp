@@ -9,6 +9,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/TextFiles.h"
 
 namespace vyk {
@@ -39,42 +40,36 @@ const THtCharsetEncoding* EncodingForCodePage(uint32_t CodePage) {
   return nullptr;
 }
 
-// Bytes below 0x80 as the same code units; labels are ASCII.
-// Bytes that are well-formed UTF-8 throughout, with at least one sequence longer than
-// a byte, decoded in one pass (the first Ascii bytes are known to be ASCII); false for anything else, which the general path (the
-// UTF-8 guess, else the ANSI code page) then decodes.
-bool DecodeWellFormedUtf8(const uint8_t* B, size_t N, size_t Ascii, String& Text) {
+// Bytes that are well-formed UTF-8 throughout decoded in one pass into Text (sized
+// for them); false at the first ill-formed sequence, which the general path (the UTF-8
+// guess, else the ANSI code page) then decodes.
+bool DecodeWellFormedUtf8(const uint8_t* B, size_t N, String& Text) {
   Text.resize(N);
   char16_t* out = Text.data();
-  for (size_t i = 0; i < Ascii; ++i) *out++ = B[i];
-  bool multiByte = false;
   auto cont = [B](size_t i) { return (B[i] & 0xC0) == 0x80; };
-  for (size_t i = Ascii; i < N;) {
+  for (size_t i = 0; i < N;) {
+    const size_t ascii = HtWidenAscii(B + i, N - i, out);
+    i += ascii;
+    out += ascii;
+    if (i >= N) break;
     const uint8_t b = B[i];
-    if (b < 0x80) {
-      *out++ = b;
-      ++i;
-    } else if (b >= 0xC2 && b <= 0xDF && i + 1 < N && cont(i + 1)) {
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < N && cont(i + 1)) {
       *out++ = static_cast<char16_t>(((b & 0x1F) << 6) | (B[i + 1] & 0x3F));
       i += 2;
-      multiByte = true;
     } else if (b >= 0xE0 && b <= 0xEF && i + 2 < N && cont(i + 1) && cont(i + 2) &&
                !(b == 0xE0 && B[i + 1] < 0xA0) && !(b == 0xED && B[i + 1] > 0x9F)) {
       *out++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((B[i + 1] & 0x3F) << 6) | (B[i + 2] & 0x3F));
       i += 3;
-      multiByte = true;
     } else if (b >= 0xF0 && b <= 0xF4 && i + 3 < N && cont(i + 1) && cont(i + 2) && cont(i + 3) &&
                !(b == 0xF0 && B[i + 1] < 0x90) && !(b == 0xF4 && B[i + 1] > 0x8F)) {
       const uint32_t cp = ((b & 0x07u) << 18) | ((B[i + 1] & 0x3Fu) << 12) | ((B[i + 2] & 0x3Fu) << 6) | (B[i + 3] & 0x3Fu);
       *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
       *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
       i += 4;
-      multiByte = true;
     } else {
       return false;
     }
   }
-  if (!multiByte) return false;
   Text.resize(static_cast<size_t>(out - Text.data()));
   return true;
 }
@@ -318,16 +313,11 @@ String HtDecodeHtmlBytes(std::string_view Bytes) {
   const THtCharsetEncoding* declared = label.empty() ? nullptr : HtMetaEncoding(BytesAsText(label));
   String text;
   if (declared && declared->CodePage != 65001 && HtDecodeCodePage(declared->CodePage, Bytes, text)) return text;
-  // ASCII reads the same in either decoding: only what follows the first byte from
-  // 0x80 up decides, and the ASCII before it is widened as it is.
+  // ASCII reads the same in either decoding, and well-formed UTF-8 is UTF-8: only
+  // other bytes need the guess.
+  if (DecodeWellFormedUtf8(b, n, text)) return text;
   size_t ascii = 0;
   while (ascii < n && b[ascii] < 0x80) ++ascii;
-  if (ascii == n) {
-    text.resize(n);
-    for (size_t i = 0; i < n; ++i) text[i] = b[i];
-    return text;
-  }
-  if (DecodeWellFormedUtf8(b, n, ascii, text)) return text;
   const int32_t count = static_cast<int32_t>(std::min<size_t>(n - ascii, INT32_MAX));
   const std::string_view rest = Bytes.substr(ascii);
   String decoded = HtLooksLikeUTF8(b + ascii, count) ? platform::Utf8ToString(rest) : platform::AnsiToString(rest);

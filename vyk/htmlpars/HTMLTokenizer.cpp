@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "vyk/htdictionary.h"
 #include "vyk/htmlpars/Entities.h"
 #include "vyk/htmlpars/StringParser.h"
@@ -40,6 +44,36 @@ bool StartsWithNoCase(std::u16string_view Text, std::u16string_view Lower) {
   for (size_t i = 0; i < Lower.size(); ++i)
     if (AsciiLower(Text[i]) != Lower[i]) return false;
   return true;
+}
+
+bool IsLineOrParagraphSeparator(char16_t C) { return (C | 1) == 0x2029; }
+
+// The end of a run of text: the first '<' or '&' from Q on (End when none), noting
+// whether the run holds U+2028 or U+2029.
+const char16_t* TextRunEnd(const char16_t* Q, const char16_t* End, bool& Separators) {
+#if defined(__SSE2__)
+  const __m128i less = _mm_set1_epi16(u'<');
+  const __m128i amp = _mm_set1_epi16(u'&');
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i separator = _mm_set1_epi16(static_cast<short>(0x2029));
+  for (; End - Q >= 8; Q += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q));
+    const int stop = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, less), _mm_cmpeq_epi16(v, amp)));
+    const int separators = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(v, one), separator));
+    if (stop != 0) {
+      const int at = __builtin_ctz(static_cast<unsigned>(stop));
+      if (separators & ((1 << at) - 1)) Separators = true;
+      return Q + at / 2;
+    }
+    if (separators != 0) Separators = true;
+  }
+#endif
+  for (; Q < End; ++Q) {
+    const char16_t c = *Q;
+    if (c == u'<' || c == u'&') break;
+    if (IsLineOrParagraphSeparator(c)) Separators = true;
+  }
+  return Q;
 }
 
 void AppendCodePoint(String& S, int64_t Cp) {
@@ -318,13 +352,7 @@ void THTMLTokenizer::ReadText(bool LeadingLess) {
   for (;;) {
     const char16_t* run = sp.PTail();
     const char16_t* end = sp.PEnd();
-    const char16_t* q = run;
-    for (; q < end; ++q) {
-      const char16_t c = *q;
-      if (c == u'<' || c == u'&') break;
-      // U+2028 and U+2029.
-      if ((c | 1) == 0x2029) separators = true;
-    }
+    const char16_t* q = TextRunEnd(run, end, separators);
     out.append(run, q);
     sp.MoveTo(q);
     if (q >= end || *q == u'<') break;

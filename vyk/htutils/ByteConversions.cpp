@@ -49,6 +49,21 @@ void HtBytesToStrInto(const THtBytes& Bytes, String& S, int32_t First, int32_t C
   for (; i < n; ++i) dst[i] = src[i];
 }
 
+size_t HtWidenAscii(const uint8_t* Src, size_t Count, char16_t* Dst) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= Count; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#endif
+  for (; i < Count && Src[i] < 0x80; ++i) Dst[i] = Src[i];
+  return i;
+}
+
 String HtBytesToStr(const THtBytes& Bytes, int32_t First, int32_t Count) {
   String s;
   HtBytesToStrInto(Bytes, s, First, Count);
