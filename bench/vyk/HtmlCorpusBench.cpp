@@ -1,10 +1,11 @@
 // Real HTML: the manuals Debian packages install under /usr/share/doc, read document
-// by document by our parser and tree builder and by libxml2's HTML parser. Both start
-// from the file's bytes and decode them once by what they declare (ours through
-// HtDecodeHtmlBytes, libxml2 by its own sniffing), build the whole tree and free it. Reported: bytes
-// of input per second, and the heap's peak while a document is read and its tree is
-// alive, per byte of input (summed over the corpus), counted by wrapping malloc for
-// both sides alike.
+// by document by our HTML loader and by libxml2's HTML parser. Both start from the
+// file's bytes in memory and decode them once by what they declare (ours through
+// THtmlNode::LoadFromBytes: byte order mark, meta prescan, UTF-8, else the ANSI code
+// page, with meta charsets heeded while parsing; libxml2 by its own sniffing), build the
+// whole tree and free it. Reported: bytes of input per second, the heap's peak while a
+// document is read and its tree is alive, per byte of input (summed over the corpus),
+// and the allocations per MB, counted by wrapping malloc for both sides alike.
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
@@ -22,7 +23,6 @@
 #include "bench/vyk/HeapAccounting.h"
 #include "bench/vyk/LibraryStartup.h"
 #include "platform/rtl/String.h"
-#include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtmlNode.h"
 
 namespace {
@@ -102,7 +102,8 @@ void BM_VykHtmlCorpus(benchmark::State& state) {
   bench::StartLibrary();
   RunCorpus(state, [](const std::string& Bytes) {
     auto root = std::make_unique<vyk::THtmlNode>();
-    root->Parse(vyk::HtDecodeHtmlBytes(Bytes), true);
+    uint32_t codePage = 0;
+    benchmark::DoNotOptimize(root->LoadFromBytes(Bytes, codePage));
     benchmark::DoNotOptimize(root->Count());
   });
 }

@@ -303,24 +303,44 @@ bool HtDecodeCodePage(uint32_t CodePage, std::string_view Bytes, String& Text) {
 }
 
 String HtDecodeHtmlBytes(std::string_view Bytes) {
+  THtmlEncoding encoding;
+  uint32_t codePage;
+  return HtDecodeHtmlBytes(Bytes, encoding, codePage);
+}
+
+String HtDecodeHtmlBytes(std::string_view Bytes, THtmlEncoding& Encoding, uint32_t& Codepage) {
   const auto* b = reinterpret_cast<const uint8_t*>(Bytes.data());
   const size_t n = Bytes.size();
+  Encoding = heDefault;
+  Codepage = 0;
   const bool utf8Mark = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
   // Marks and UTF-16 are the text loader's: it decodes them alike.
-  if (utf8Mark || (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF) || b[1] == 0)))
+  if (utf8Mark || (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF) || b[1] == 0))) {
+    Encoding = utf8Mark ? heUTF8 : heUTF16;
     return HtDecodeTextBytes(Bytes);
+  }
   const std::string label = HtPrescanMetaCharset(b, n, kMetaPrescanReach);
   const THtCharsetEncoding* declared = label.empty() ? nullptr : HtMetaEncoding(BytesAsText(label));
   String text;
-  if (declared && declared->CodePage != 65001 && HtDecodeCodePage(declared->CodePage, Bytes, text)) return text;
+  if (declared && declared->CodePage != 65001 && HtDecodeCodePage(declared->CodePage, Bytes, text)) {
+    Encoding = heANSI;
+    Codepage = declared->CodePage;
+    return text;
+  }
   // ASCII reads the same in either decoding, and well-formed UTF-8 is UTF-8: only
   // other bytes need the guess.
-  if (DecodeWellFormedUtf8(b, n, text)) return text;
+  if (DecodeWellFormedUtf8(b, n, text)) {
+    // ASCII alone settles nothing unless the meta said UTF-8.
+    if (text.size() < n || (declared && declared->CodePage == 65001)) Encoding = heUTF8;
+    return text;
+  }
   size_t ascii = 0;
   while (ascii < n && b[ascii] < 0x80) ++ascii;
   const int32_t count = static_cast<int32_t>(std::min<size_t>(n - ascii, INT32_MAX));
   const std::string_view rest = Bytes.substr(ascii);
-  String decoded = HtLooksLikeUTF8(b + ascii, count) ? platform::Utf8ToString(rest) : platform::AnsiToString(rest);
+  const bool utf8 = HtLooksLikeUTF8(b + ascii, count);
+  String decoded = utf8 ? platform::Utf8ToString(rest) : platform::AnsiToString(rest);
+  if (utf8) Encoding = heUTF8;
   text.resize(ascii + decoded.size());
   for (size_t i = 0; i < ascii; ++i) text[i] = b[i];
   std::copy(decoded.begin(), decoded.end(), text.begin() + static_cast<ptrdiff_t>(ascii));

@@ -95,6 +95,12 @@ class THtmlNode : public THtNode {
 
   // As Parse, with the meta encoding ignored and the tokenizer's browser mode on.
   void ParseBrowserText(const String& HTML);
+  // Reads the bytes of an HTML file into the node's children: decoded once, by what
+  // they say of themselves (HtDecodeHtmlBytes), and parsed as Parse does with meta
+  // charsets heeded, the parser told the encoding the bytes settled, so that a meta
+  // charset naming it re-decodes nothing. Answers the encoding the parser ended with,
+  // and its code page in Codepage.
+  THtmlEncoding LoadFromBytes(std::string_view Bytes, uint32_t& Codepage);
   // Replaces the attributes by those written in s (as inside a start tag).
   void ParseAttributes(const String& s);
 

@@ -92,12 +92,13 @@ std::vector<fs::path> CorpusFiles() {
   return chosen;
 }
 
-// Parses the file as a document loader does, writes the tree and parses the text again.
+// Loads the file as the HTML loader does, writes the tree and parses the text again.
 void CheckRoundTrip(const fs::path& file) {
   SCOPED_TRACE(file.string());
-  const String text = HtLoadTextFile(platform::Utf8ToString(file.string()));
+  const std::string bytes = HtFileToRaw(platform::Utf8ToString(file.string()));
   THtmlNode first;
-  ASSERT_NO_THROW(first.Parse(text, false));
+  uint32_t codePage = 0;
+  ASSERT_NO_THROW(first.LoadFromBytes(bytes, codePage));
   EXPECT_GT(first.Count(), 0);
   const String written = first.GetInnerHTML();
   THtmlNode second;
