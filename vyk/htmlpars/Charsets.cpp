@@ -40,40 +40,6 @@ const THtCharsetEncoding* EncodingForCodePage(uint32_t CodePage) {
   return nullptr;
 }
 
-// Bytes that are well-formed UTF-8 throughout decoded in one pass into Text (sized
-// for them); false at the first ill-formed sequence, which the general path (the UTF-8
-// guess, else the ANSI code page) then decodes.
-bool DecodeWellFormedUtf8(const uint8_t* B, size_t N, String& Text) {
-  Text.resize(N);
-  char16_t* out = Text.data();
-  auto cont = [B](size_t i) { return (B[i] & 0xC0) == 0x80; };
-  for (size_t i = 0; i < N;) {
-    const size_t ascii = HtWidenAscii(B + i, N - i, out);
-    i += ascii;
-    out += ascii;
-    if (i >= N) break;
-    const uint8_t b = B[i];
-    if (b >= 0xC2 && b <= 0xDF && i + 1 < N && cont(i + 1)) {
-      *out++ = static_cast<char16_t>(((b & 0x1F) << 6) | (B[i + 1] & 0x3F));
-      i += 2;
-    } else if (b >= 0xE0 && b <= 0xEF && i + 2 < N && cont(i + 1) && cont(i + 2) &&
-               !(b == 0xE0 && B[i + 1] < 0xA0) && !(b == 0xED && B[i + 1] > 0x9F)) {
-      *out++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((B[i + 1] & 0x3F) << 6) | (B[i + 2] & 0x3F));
-      i += 3;
-    } else if (b >= 0xF0 && b <= 0xF4 && i + 3 < N && cont(i + 1) && cont(i + 2) && cont(i + 3) &&
-               !(b == 0xF0 && B[i + 1] < 0x90) && !(b == 0xF4 && B[i + 1] > 0x8F)) {
-      const uint32_t cp = ((b & 0x07u) << 18) | ((B[i + 1] & 0x3Fu) << 12) | ((B[i + 2] & 0x3Fu) << 6) | (B[i + 3] & 0x3Fu);
-      *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-      i += 4;
-    } else {
-      return false;
-    }
-  }
-  Text.resize(static_cast<size_t>(out - Text.data()));
-  return true;
-}
-
 String BytesAsText(std::string_view Bytes) {
   String text(Bytes.size(), u'\0');
   for (size_t i = 0; i < Bytes.size(); ++i) text[i] = static_cast<uint8_t>(Bytes[i]);
@@ -329,7 +295,7 @@ String HtDecodeHtmlBytes(std::string_view Bytes, THtmlEncoding& Encoding, uint32
   }
   // ASCII reads the same in either decoding, and well-formed UTF-8 is UTF-8: only
   // other bytes need the guess.
-  if (DecodeWellFormedUtf8(b, n, text)) {
+  if (HtDecodeWellFormedUtf8(b, n, text)) {
     // ASCII alone settles nothing unless the meta said UTF-8.
     if (text.size() < n || (declared && declared->CodePage == 65001)) Encoding = heUTF8;
     return text;
