@@ -120,7 +120,11 @@ void THtAttributes::AssignRead(std::vector<THtAttribute>& Read, THtRepeatedNames
   bool hasId = false;
   for (THtAttribute& entry : Read) {
     if (!FCaseSensitive)
-      for (char16_t& c : entry.Name) c = LowerAscii(c);
+      for (char16_t c : entry.Name)
+        if (c >= u'A' && c <= u'Z') {
+          for (char16_t& l : entry.Name) l = LowerAscii(l);
+          break;
+        }
     hasId = hasId || HtIsIdName(entry.Name);
   }
   // With names stored lower-cased (or exact), the set's order is the plain order of
@@ -133,35 +137,27 @@ void THtAttributes::AssignRead(std::vector<THtAttribute>& Read, THtRepeatedNames
   } else {
     std::stable_sort(Read.begin(), Read.end(), less);
   }
-  if (FList.size() < Read.size()) {
-    FList.reserve(Read.size());
-    FList.resize(Read.size());
-  }
+  // The entries are moved in, not assigned over defaults.
+  FList.clear();
+  FList.reserve(Read.size());
   for (size_t i = 0; i < Read.size();) {
     size_t end = i + 1;
     while (end < Read.size() && Read[end].Name == Read[i].Name) ++end;
     if (Rule == THtRepeatedNames::KeepAll) {
-      for (size_t k = end; k > i; --k) FList[static_cast<size_t>(FCount++)] = std::move(Read[k - 1]);
+      for (size_t k = end; k > i; --k) FList.push_back(std::move(Read[k - 1]));
     } else {
-      THtAttribute& out = FList[static_cast<size_t>(FCount++)];
+      // The first value given with '=' wins, and a later valueless repeat overwrites it.
+      size_t winner = i;
       bool present = false;
       for (size_t k = i; k < end; ++k) {
-        THtAttribute& entry = Read[k];
-        if (entry.Valueless) {
-          out.Value = std::move(entry.Value);
-          out.Valueless = true;
-        } else if (!present) {
-          out.Value = std::move(entry.Value);
-          out.Valueless = false;
-        } else {
-          continue;
-        }
+        if (Read[k].Valueless || !present) winner = k;
         present = true;
       }
-      out.Name = std::move(Read[i].Name);
+      FList.push_back({std::move(Read[i].Name), std::move(Read[winner].Value), Read[winner].Valueless});
     }
     i = end;
   }
+  FCount = static_cast<int32_t>(FList.size());
   Read.clear();
   if (hasId) HtBumpIdGeneration();
 }
