@@ -125,6 +125,7 @@ bool THtmlParser::NextItem() {
   t.NextToken(true);
   if (Attributes && Attributes->Count() > 0) Attributes->Clear();
   Tag.clear();
+  TagInfo = {};
   Value.clear();
   TagClosed = false;
   IsCloseTag = false;
@@ -161,6 +162,7 @@ bool THtmlParser::NextItem() {
             for (char16_t& c : Tag) c = AsciiLower(c);
           // Slashes that end a name would read back as a self-closing mark.
           while (Tag.size() > 1 && Tag.back() == u'/') Tag.pop_back();
+          TagInfo = HtTagInfo(Tag);
           TagType = htIdent;
           ReadAttributes();
           if (!FXMLMode && !IsCloseTag) {

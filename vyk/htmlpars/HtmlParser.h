@@ -101,6 +101,8 @@ class THtmlParser {
   bool IsCloseTag = false;
   // Set by the tree builder to have the next NextItem answer the same item.
   bool RepeatCurrent = false;
+  // The tree builder's lists for Tag (start and end tags).
+  THtTagInfo TagInfo;
   // The current start tag's attributes; the node that takes them moves them out.
   std::unique_ptr<THtAttributes> Attributes;
 

@@ -1,6 +1,7 @@
 #include "vyk/htmlpars/HtmlTagTable.h"
 
 #include <array>
+#include <cstring>
 
 namespace vyk {
 
@@ -133,10 +134,11 @@ static_assert(std::size(kEntries) == tagCount - 1);
 
 constexpr size_t kSlots = 512;
 
+// The length and three code units tell the names of the table apart well enough.
 constexpr uint32_t Hash(std::u16string_view S) {
-  uint32_t h = 2166136261u;
-  for (char16_t c : S) h = (h ^ c) * 16777619u;
-  return h;
+  const size_t n = S.size();
+  return static_cast<uint32_t>(n * 0x9E3779B1u) ^ (S[0] * 0x85EBCA77u) ^ (S[n - 1] * 0xC2B2AE3Du) ^
+         (S[n / 2] * 0x27D4EB2Fu);
 }
 
 // Open addressing over the entries: a slot holds an entry's index plus one, 0 when free.
@@ -145,7 +147,7 @@ struct TTable {
 
   constexpr TTable() {
     for (size_t i = 0; i < std::size(kEntries); ++i) {
-      size_t s = Hash(kEntries[i].Name) % kSlots;
+      size_t s = (Hash(kEntries[i].Name) >> 7) % kSlots;
       while (Slots[s] != 0) s = (s + 1) % kSlots;
       Slots[s] = static_cast<uint8_t>(i + 1);
     }
@@ -166,11 +168,12 @@ static_assert(IdsInOrder());
 THtTagInfo HtTagInfo(std::u16string_view Tag) {
   // No name of the table is longer than this.
   if (Tag.empty() || Tag.size() > 14) return {};
-  for (size_t s = Hash(Tag) % kSlots;; s = (s + 1) % kSlots) {
+  for (size_t s = (Hash(Tag) >> 7) % kSlots;; s = (s + 1) % kSlots) {
     const uint8_t slot = kTable.Slots[s];
     if (slot == 0) return {};
     const TEntry& e = kEntries[slot - 1];
-    if (e.Name == Tag) return {e.Id, e.Flags};
+    if (e.Name.size() == Tag.size() && std::memcmp(e.Name.data(), Tag.data(), Tag.size() * sizeof(char16_t)) == 0)
+      return {e.Id, e.Flags};
   }
 }
 

@@ -259,7 +259,8 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     ParseAttributes(HP);
     if (hp.TagClosed) return nullptr;
   }
-  const THtTagInfo own = HtTagInfo(FTag);
+  // Mostly the node the current start tag opens: its lists are known already.
+  const THtTagInfo own = FTag == hp.Tag ? hp.TagInfo : HtTagInfo(FTag);
   // This node stays open until this call returns.
   struct TOpenCount {
     int32_t* Counter;
@@ -323,7 +324,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
       for (int32_t i = stack.Count() - 1; i >= 0; --i)
         if (static_cast<THtNode*>(stack[i])->Tag() == tag) stack.Delete(i);
       const int32_t noted = stack.Count();
-      const THtTagInfo endTag = HtTagInfo(tag);
+      const THtTagInfo endTag = hp.TagInfo;
       const bool rowTag = IsOneOf(endTag.Id, tagTr, tagTd, tagTh);
       THtNode* found = nullptr;
       // No open element has the tag: the walk could find nothing.
@@ -394,7 +395,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
 
     // --- start tags and text ---
     const String& tag = hp.Tag;
-    const THtTagInfo ti = HtTagInfo(tag);
+    const THtTagInfo ti = hp.TagInfo;
     if (!tag.empty()) {
       if (IsVoidTag(ti, hp)) {
         hp.TagClosed = true;
