@@ -76,6 +76,21 @@ const char16_t* TextRunEnd(const char16_t* Q, const char16_t* End, bool& Separat
   return Q;
 }
 
+// The first Quote or '&' from Q on; End when none.
+const char16_t* QuotedRunEnd(const char16_t* Q, const char16_t* End, char16_t Quote) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi16(static_cast<short>(Quote));
+  const __m128i amp = _mm_set1_epi16(u'&');
+  for (; End - Q >= 8; Q += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q));
+    const int stop = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, amp)));
+    if (stop != 0) return Q + __builtin_ctz(static_cast<unsigned>(stop)) / 2;
+  }
+#endif
+  while (Q < End && *Q != Quote && *Q != u'&') ++Q;
+  return Q;
+}
+
 void AppendCodePoint(String& S, int64_t Cp) {
   if (Cp < 0 || Cp > 0x10FFFF) {
     S += u"  ";
@@ -325,8 +340,7 @@ void THTMLTokenizer::ReadQuotedTo(String& Out) {
   for (;;) {
     const char16_t* run = sp.PTail();
     const char16_t* end = sp.PEnd();
-    const char16_t* q = run;
-    while (q < end && *q != quote && *q != u'&') ++q;
+    const char16_t* q = QuotedRunEnd(run, end, quote);
     Out.append(run, q);
     if (q >= end) {
       sp.MoveTo(q);
