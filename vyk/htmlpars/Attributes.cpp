@@ -313,9 +313,10 @@ String HtEscapeXMLText(const String& Source, int32_t ExtraLength) {
 // --- id generation ---
 
 bool HtMayHoldIds(const THtNode* Node) {
-  if (Node->Count() > 0) return true;
+  const THtNodeList* children = Node->ChildNodeList();
+  if (children && children->Count() > 0) return true;
   const THtAttributes* attributes = Node->Attributes();
-  return attributes && attributes->Indexof(u"id") >= 0;
+  return attributes && attributes->Count() > 0 && attributes->Indexof(u"id") >= 0;
 }
 
 void HtBumpIdsOf(const THtAttributes* Attributes) {

@@ -9,6 +9,7 @@
 
 #include "vyk/htdictionary.h"
 #include "vyk/htmlpars/Entities.h"
+#include "vyk/htmlpars/NameCache.h"
 #include "vyk/htmlpars/StringParser.h"
 #include "vyk/htmlpars/StringRec.h"
 #include "vyk/htutils/StringUtils.h"
@@ -151,18 +152,20 @@ void HtFillCharClassTable() {
 }
 
 THTMLTokenizer::THTMLTokenizer(const String& AText, bool ACaseSensitive)
-    : CaseSensitive(ACaseSensitive), FParser(std::make_unique<TStringParser>(AText)) {
+    : CaseSensitive(ACaseSensitive),
+      FParser(std::make_unique<TStringParser>(AText)),
+      FTagNames(std::make_unique<THtNameCache>()) {
   FParser->SkipBlanks();
 }
 
 THTMLTokenizer::THTMLTokenizer(String&& AText, bool ACaseSensitive)
-    : CaseSensitive(ACaseSensitive), FParser(std::make_unique<TStringParser>()) {
+    : CaseSensitive(ACaseSensitive), FParser(std::make_unique<TStringParser>()), FTagNames(std::make_unique<THtNameCache>()) {
   FParser->Adopt(std::move(AText));
   FParser->SkipBlanks();
 }
 
 THTMLTokenizer::THTMLTokenizer(THtBorrowedText AText, bool ACaseSensitive)
-    : CaseSensitive(ACaseSensitive), FParser(std::make_unique<TStringParser>()) {
+    : CaseSensitive(ACaseSensitive), FParser(std::make_unique<TStringParser>()), FTagNames(std::make_unique<THtNameCache>()) {
   FParser->Borrow(AText.Text);
   FParser->SkipBlanks();
 }
@@ -314,14 +317,7 @@ void THTMLTokenizer::ReadTagName() {
       }
   }
   if (TagList) {
-    TObject* hit = nullptr;
-    if (TagList->TryGetValue(name, hit)) {
-      Token.Name = static_cast<THtStringRec*>(hit)->Value;
-    } else {
-      auto* rec = new THtStringRec(String(name));
-      TagList->AddObject(rec);
-      Token.Name = rec->Value;
-    }
+    Token.Name = FTagNames->Intern(*TagList, name);
   } else {
     Token.Name.assign(name);
   }

@@ -15,6 +15,7 @@ using platform::String;
 
 class TStringParser;
 class THtObjectDictionary;
+class THtNameCache;
 
 // Raised by the tokenizer and the parser when reading XML.
 class EHtmlParserException : public platform::Exception {
@@ -95,6 +96,8 @@ class THTMLTokenizer {
   void ReadRaw(THTMLTokenType AType, std::u16string_view EndTag);
 
   std::unique_ptr<TStringParser> FParser;
+  // The tag names met last, in front of TagList.
+  std::unique_ptr<THtNameCache> FTagNames;
 };
 
 }  // namespace vyk

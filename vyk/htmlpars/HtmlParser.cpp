@@ -4,6 +4,7 @@
 
 #include "vyk/htdictionary.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/NameCache.h"
 #include "vyk/htmlpars/StringParser.h"
 #include "vyk/htmlpars/StringRec.h"
 #include "vyk/htutils/ObjectList.h"
@@ -53,7 +54,8 @@ THtmlParser::THtmlParser(const String& s, bool AXMLMode)
     : Tokenizer(std::make_unique<THTMLTokenizer>(s, AXMLMode)),
       FXMLMode(AXMLMode),
       FCaseSensitive(AXMLMode),
-      IncorrectStack(std::make_unique<THtObjectList>(false)) {
+      IncorrectStack(std::make_unique<THtObjectList>(false)),
+      FAttrNames(std::make_unique<THtNameCache>()) {
   Start(s, AXMLMode);
 }
 
@@ -61,7 +63,8 @@ THtmlParser::THtmlParser(String&& s, bool AXMLMode)
     : Tokenizer(std::make_unique<THTMLTokenizer>(std::move(s), AXMLMode)),
       FXMLMode(AXMLMode),
       FCaseSensitive(AXMLMode),
-      IncorrectStack(std::make_unique<THtObjectList>(false)) {
+      IncorrectStack(std::make_unique<THtObjectList>(false)),
+      FAttrNames(std::make_unique<THtNameCache>()) {
   Start(Tokenizer->Parser().Text(), AXMLMode);
 }
 
@@ -69,7 +72,8 @@ THtmlParser::THtmlParser(THtBorrowedText s, bool AXMLMode)
     : Tokenizer(std::make_unique<THTMLTokenizer>(s, AXMLMode)),
       FXMLMode(AXMLMode),
       FCaseSensitive(AXMLMode),
-      IncorrectStack(std::make_unique<THtObjectList>(false)) {
+      IncorrectStack(std::make_unique<THtObjectList>(false)),
+      FAttrNames(std::make_unique<THtNameCache>()) {
   Start(s.Text, AXMLMode);
 }
 
@@ -201,9 +205,7 @@ const String& THtmlParser::AttributeName(std::u16string_view Raw) {
     if (name.data() != FAttrname.data()) FAttrname.assign(name);
     return FAttrname;
   }
-  TObject* hit = nullptr;
-  if (AttrList->TryGetValue(name, hit)) return static_cast<THtStringRec*>(hit)->Value;
-  return static_cast<THtStringRec*>(AttrList->AddObject(new THtStringRec(String(name))))->Value;
+  return FAttrNames->Intern(*AttrList, name);
 }
 
 // Mirrors the token loop below token by token for names, '=', quoted and plain values,

@@ -25,6 +25,7 @@ class THtAttributes;
 struct THtAttribute;
 class THtObjectDictionary;
 class THtObjectList;
+class THtNameCache;
 class THtmlNode;
 
 // The encoding the parser switched to; heANSI is an 8-bit code page.
@@ -148,6 +149,8 @@ class THtmlParser {
 
   // The current tag's attributes in reading order, sorted into Attributes at its end.
   std::vector<THtAttribute> FReadAttributes;
+  // The attribute names met last, in front of AttrList.
+  std::unique_ptr<THtNameCache> FAttrNames;
 };
 
 // The code page of a charset declared in a "meta" tag within the first 1000 bytes

@@ -66,9 +66,11 @@ THtNode* THtNodeList::GetNode(int32_t Index) const { return static_cast<THtNode*
 
 // Points the item before Index at the item now at Index (none past the end).
 void THtNodeList::Link(int32_t Index) {
-  if (Index <= 0 || Index > Count()) return;
-  THtNode* before = GetNode(Index - 1);
-  if (before) before->FNextSibling = Index < Count() ? GetNode(Index) : nullptr;
+  const auto items = List();
+  const auto count = static_cast<int32_t>(items.size());
+  if (Index <= 0 || Index > count) return;
+  auto* before = static_cast<THtNode*>(items[static_cast<size_t>(Index - 1)]);
+  if (before) before->FNextSibling = Index < count ? static_cast<THtNode*>(items[static_cast<size_t>(Index)]) : nullptr;
 }
 
 void THtNodeList::RebuildChain() {
