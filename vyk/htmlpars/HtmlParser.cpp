@@ -162,7 +162,8 @@ bool THtmlParser::NextItem() {
         }
         if (t.Token.CType == htIdent) {
           Tag.assign(t.Token.Name);
-          if (!FCaseSensitive)
+          // Names the tokenizer took from its tag list are lower-cased already.
+          if (!FCaseSensitive && HasAsciiCapital(Tag))
             for (char16_t& c : Tag) c = AsciiLower(c);
           // Slashes that end a name would read back as a self-closing mark.
           while (Tag.size() > 1 && Tag.back() == u'/') Tag.pop_back();
@@ -170,8 +171,8 @@ bool THtmlParser::NextItem() {
           TagType = htIdent;
           ReadAttributes();
           if (!FXMLMode && !IsCloseTag) {
-            if (!TagClosed && (Tag == u"style" || Tag == u"script")) ReadRawElement();
-            if (!IgnoreMetaEncoding && Tag == u"meta") MetaCharset();
+            if (!TagClosed && (TagInfo.Id == tagStyle || TagInfo.Id == tagScript)) ReadRawElement();
+            if (!IgnoreMetaEncoding && TagInfo.Id == tagMeta) MetaCharset();
           }
           complete = true;
         }
