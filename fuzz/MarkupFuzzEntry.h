@@ -64,13 +64,13 @@ inline std::string CheckTree(const vyk::THtNode* Root, int32_t MaxDepth) {
 // --- HTML trees ---
 
 // The parser's items as text, one a line, or the error that ended them.
-inline std::string ParserItems(const platform::String& Text, bool XMLMode, bool Browser, bool PlainAttributeScan) {
+inline std::string ParserItems(const platform::String& Text, bool XMLMode, bool Browser, bool PlainTagScan) {
   std::string out;
   try {
     vyk::THtmlParser hp(vyk::THtBorrowedText{Text}, XMLMode);
     hp.Tokenizer->BrowserMode = Browser;
     hp.IgnoreMetaEncoding = true;
-    hp.PlainAttributeScan = PlainAttributeScan;
+    hp.PlainTagScan = PlainTagScan;
     int64_t items = 0;
     while (hp.NextItem()) {
       if (++items > static_cast<int64_t>(Text.size()) + 1) return out + "more items than code units\n";
@@ -88,10 +88,10 @@ inline std::string ParserItems(const platform::String& Text, bool XMLMode, bool 
   return out;
 }
 
-// Attributes read straight from the text are those the token loop reads.
-inline std::string PlainAttributeScanAgrees(const platform::String& Text, bool XMLMode, bool Browser) {
+// Tags and attributes read straight from the text are those the token loop reads.
+inline std::string PlainTagScanAgrees(const platform::String& Text, bool XMLMode, bool Browser) {
   if (ParserItems(Text, XMLMode, Browser, true) != ParserItems(Text, XMLMode, Browser, false))
-    return "the plain attribute scan reads other items than the token loop";
+    return "the plain tag scan reads other items than the token loop";
   return {};
 }
 
@@ -151,8 +151,8 @@ inline std::string HtmlTreeForFuzzing(const uint8_t* Data, size_t Size) {
   const platform::String text = FuzzInputText(Data, Size);
   std::string fault = HtmlPass(text, false);
   if (fault.empty()) fault = HtmlPass(text, true);
-  if (fault.empty()) fault = PlainAttributeScanAgrees(text, false, false);
-  if (fault.empty()) fault = PlainAttributeScanAgrees(text, false, true);
+  if (fault.empty()) fault = PlainTagScanAgrees(text, false, false);
+  if (fault.empty()) fault = PlainTagScanAgrees(text, false, true);
   return fault;
 }
 
@@ -178,7 +178,7 @@ inline std::string XmlWriteBack(vyk::THtXMLNode& Node) {
 }
 
 inline std::string XmlTreeForFuzzing(const uint8_t* Data, size_t Size) {
-  if (std::string fault = PlainAttributeScanAgrees(FuzzInputText(Data, Size), true, false); !fault.empty())
+  if (std::string fault = PlainTagScanAgrees(FuzzInputText(Data, Size), true, false); !fault.empty())
     return fault;
   try {
     // The text as the fuzz input decodes it.

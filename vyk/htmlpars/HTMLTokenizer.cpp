@@ -348,6 +348,28 @@ void THTMLTokenizer::ReadQuotedTo(String& Out) {
   }
 }
 
+bool THTMLTokenizer::ReadPlainTagStart(bool& EndTag) {
+  TStringParser& sp = *FParser;
+  const char16_t* p = sp.PTail();
+  const char16_t* end = sp.PEnd();
+  if (InTag || end - p < 2 || p[0] != u'<') return false;
+  EndTag = p[1] == u'/';
+  const char16_t* name = p + (EndTag ? 2 : 1);
+  if (name >= end || !((*name >= u'a' && *name <= u'z') || IsAsciiUpper(*name))) return false;
+  InTag = true;
+  // After a '/' the name is an identifier; right after the '<' it is a tag name.
+  if (EndTag) LastTag.clear();
+  sp.MoveTo(name);
+  Token.StartPos = Offset();
+  Token.Name.clear();
+  if (EndTag)
+    ReadIdent();
+  else
+    ReadTagName();
+  Token.EndPos = Offset();
+  return true;
+}
+
 bool THTMLTokenizer::RawTextFollows() const {
   return !XMLMode && ((LastTag.size() == 6 && StartsWithNoCase(LastTag, u"script")) ||
                       (LastTag.size() == 5 && StartsWithNoCase(LastTag, u"style")));

@@ -66,6 +66,10 @@ class THTMLTokenizer {
   void ReadQuotedTo(String& Out);
   // Whether the last tag name read makes the next '>' start a raw script or style.
   bool RawTextFollows() const;
+  // Outside a tag, on '<' or "</" followed by an ASCII letter: reads the tokens
+  // NextToken reads there ('<', '/' and the name), leaving the name as the current
+  // token, and tells whether it was an end tag. False, with nothing read, otherwise.
+  bool ReadPlainTagStart(bool& EndTag);
 
   String LastTag;
   bool InTag = false;

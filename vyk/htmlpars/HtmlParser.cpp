@@ -126,7 +126,9 @@ bool THtmlParser::NextItem() {
     return true;
   }
   THTMLTokenizer& t = *Tokenizer;
-  t.NextToken(true);
+  bool endTag = false;
+  const bool plainTag = PlainTagScan && t.ReadPlainTagStart(endTag);
+  if (!plainTag) t.NextToken(true);
   if (Attributes && Attributes->Count() > 0) Attributes->Clear();
   Tag.clear();
   TagInfo = {};
@@ -134,57 +136,67 @@ bool THtmlParser::NextItem() {
   TagClosed = false;
   IsCloseTag = false;
 
-  bool complete = false;
-  while (!t.AtEnd && !complete) {
-    switch (t.Token.CType) {
-      case htString:
-      case htScript:
-      case htStyle:
-      case htComment:
-      case htDirective:
-      case htCData:
-      case htCustom:
-        TagType = t.Token.CType;
-        // Swapped, not copied: the token's text is read anew by the next token.
-        Value.swap(t.Token.Name);
-        TagClosed = true;
-        // A '<' '/' that led to no name must not make this item an end tag.
-        IsCloseTag = false;
-        complete = true;
-        break;
-      case htTagStart:
-        // Deliberately reset: in "</<p>" only the second '<' starts the tag.
-        IsCloseTag = false;
-        if (!t.NextToken(false) || t.AtEnd) return false;
-        if (t.Token.CType == htTagClose) {
-          IsCloseTag = true;
-          if (!t.NextToken(false) || t.AtEnd) return false;
-        }
-        if (t.Token.CType == htIdent) {
-          Tag.assign(t.Token.Name);
-          // Names the tokenizer took from its tag list are lower-cased already.
-          if (!FCaseSensitive && HasAsciiCapital(Tag))
-            for (char16_t& c : Tag) c = AsciiLower(c);
-          // Slashes that end a name would read back as a self-closing mark.
-          while (Tag.size() > 1 && Tag.back() == u'/') Tag.pop_back();
-          TagInfo = HtTagInfo(Tag);
-          TagType = htIdent;
-          ReadAttributes();
-          if (!FXMLMode && !IsCloseTag) {
-            if (!TagClosed && (TagInfo.Id == tagStyle || TagInfo.Id == tagScript)) ReadRawElement();
-            if (!IgnoreMetaEncoding && TagInfo.Id == tagMeta) MetaCharset();
-          }
+  if (plainTag) {
+    IsCloseTag = endTag;
+    TakeTag();
+  } else {
+    bool complete = false;
+    while (!t.AtEnd && !complete) {
+      switch (t.Token.CType) {
+        case htString:
+        case htScript:
+        case htStyle:
+        case htComment:
+        case htDirective:
+        case htCData:
+        case htCustom:
+          TagType = t.Token.CType;
+          // Swapped, not copied: the token's text is read anew by the next token.
+          Value.swap(t.Token.Name);
+          TagClosed = true;
+          // A '<' '/' that led to no name must not make this item an end tag.
+          IsCloseTag = false;
           complete = true;
-        }
-        // Otherwise the token is looked at again.
-        break;
-      default:
-        t.NextToken(true);
-        break;
+          break;
+        case htTagStart:
+          // Deliberately reset: in "</<p>" only the second '<' starts the tag.
+          IsCloseTag = false;
+          if (!t.NextToken(false) || t.AtEnd) return false;
+          if (t.Token.CType == htTagClose) {
+            IsCloseTag = true;
+            if (!t.NextToken(false) || t.AtEnd) return false;
+          }
+          if (t.Token.CType == htIdent) {
+            TakeTag();
+            complete = true;
+          }
+          // Otherwise the token is looked at again.
+          break;
+        default:
+          t.NextToken(true);
+          break;
+      }
     }
   }
   StartPos = t.Token.StartPos;
   return !t.AtEnd;
+}
+
+void THtmlParser::TakeTag() {
+  THTMLTokenizer& t = *Tokenizer;
+  Tag.assign(t.Token.Name);
+  // Names the tokenizer took from its tag list are lower-cased already.
+  if (!FCaseSensitive && HasAsciiCapital(Tag))
+    for (char16_t& c : Tag) c = AsciiLower(c);
+  // Slashes that end a name would read back as a self-closing mark.
+  while (Tag.size() > 1 && Tag.back() == u'/') Tag.pop_back();
+  TagInfo = HtTagInfo(Tag);
+  TagType = htIdent;
+  ReadAttributes();
+  if (!FXMLMode && !IsCloseTag) {
+    if (!TagClosed && (TagInfo.Id == tagStyle || TagInfo.Id == tagScript)) ReadRawElement();
+    if (!IgnoreMetaEncoding && TagInfo.Id == tagMeta) MetaCharset();
+  }
 }
 
 void THtmlParser::ReadAttributes() {
@@ -334,7 +346,7 @@ bool THtmlParser::ScanPlainAttributes() {
 
 void THtmlParser::ReadAttributeTokens() {
   THTMLTokenizer& t = *Tokenizer;
-  if (PlainAttributeScan && ScanPlainAttributes()) return;
+  if (PlainTagScan && ScanPlainAttributes()) return;
   t.NextToken(false);
   while (!t.AtEnd) {
     switch (t.Token.CType) {

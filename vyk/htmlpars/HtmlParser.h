@@ -126,13 +126,16 @@ class THtmlParser {
   THtmlNode* ParseStart = nullptr;
   // The tags of the elements the tree builder has open.
   THtOpenTags OpenTags;
-  // Plain attributes are read straight from the text; false leaves every tag to the
-  // token loop. Both read the same (the tests compare them).
-  bool PlainAttributeScan = true;
+  // Plain tag openings and attributes are read straight from the text; false leaves
+  // every tag to the token loop. Both read the same (the tests compare them).
+  bool PlainTagScan = true;
 
  private:
   // The rest of the constructors' work, once the tokenizer reads the text.
   void Start(std::u16string_view s, bool AXMLMode);
+  // The current name token is a tag's name: the tag, its attributes and, for script
+  // and style, its raw text.
+  void TakeTag();
   void ReadAttributes();
   // The attributes read straight from the text while they take the plain forms; false
   // when it stopped at a token the token loop must read (the cursor stands there).

@@ -67,9 +67,9 @@ TEST(HtmlParser, XmlModeKeepsCaseAndRaisesOnUnquotedValues) {
   }
 }
 
-// Attributes read straight from the text must be those the token loop reads: tags
-// built at random from the code units that make the tokenizer change course.
-TEST(HtmlParser, PlainAttributeScanReadsWhatTheTokenLoopReads) {
+// Tags and attributes read straight from the text must be those the token loop reads:
+// tags built at random from the code units that make the tokenizer change course.
+TEST(HtmlParser, PlainTagScanReadsWhatTheTokenLoopReads) {
   static constexpr std::u16string_view kPieces[] = {
       u"a",  u"B",  u"=",    u"\"",   u"'",  u" ",     u"\t", u"\n",  u"/",     u">",  u"<",   u"&amp;", u"&#65",
       u"&",  u"x",  u"{",    u"\f",   u"-",  u"!",     u"?",  u"\u00E9", u"<!--", u"-->", u"\0", u"script", u"style",
@@ -80,8 +80,9 @@ TEST(HtmlParser, PlainAttributeScanReadsWhatTheTokenLoopReads) {
     return (x >> 8) % n;
   };
   for (int round = 0; round < 6000; ++round) {
-    String text = round % 2 ? u"<p " : u"<SCRIPT ";
-    if (round % 7 == 0) text = u"</a ";
+    static constexpr std::u16string_view kStarts[] = {u"<p ",  u"<SCRIPT ", u"</a ", u"",     u"x<",  u"</",
+                                                      u"<<b ", u"a</B",     u"< p",  u"<p<a", u"</ b", u"<style"};
+    String text(kStarts[next(std::size(kStarts))]);
     const uint32_t pieces = 1 + next(14);
     for (uint32_t i = 0; i < pieces; ++i) text += kPieces[next(std::size(kPieces))];
     if (next(4) != 0) text += u">tail<i>";
