@@ -23,11 +23,12 @@ bool THtNodeListEnumerator::MoveNext() {
 
 THtNode* THtNodeListEnumerator::GetCurrent() const { return FList->GetNode(FIndex); }
 
-// The count starts at 1 and drops to 0 once constructed, so that references taken
-// while constructing cannot free the list.
+// The count starts at 1 and drops by one once constructed, so that references taken
+// while constructing cannot free the list. No other thread sees the list yet: the
+// drop needs no atomic read-modify-write.
 THtNodeList::THtNodeList(bool AOwnsObjects, bool AIsRefCounted)
     : THtObjectList(AOwnsObjects), FRefCount(1), FIsRefCounted(AIsRefCounted) {
-  FRefCount.fetch_sub(1, std::memory_order_release);
+  FRefCount.store(FRefCount.load(std::memory_order_relaxed) - 1, std::memory_order_release);
 }
 
 THtNodeList::~THtNodeList() = default;

@@ -405,7 +405,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
         // cell past the limit would hand its row back here, which makes another, and so on.
         if (tableLike && ti.Id == tagP && hp.FStackLevel + 2 > kMaxNestingLevel && FParent) {
           hp.RepeatCurrent = true;
-          FixTableOnClose(hp);
+          if (own.Id == tagTable) FixTableOnClose(hp);
           return Parent();
         }
         if (tableLike && (ti.Id == tagTd || ti.Id == tagTh)) {
@@ -468,7 +468,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           // The parent that stays open sees this start tag again; this node is closed
           // without its finish.
           hp.RepeatCurrent = true;
-          FixTableOnClose(hp);
+          if (own.Id == tagTable) FixTableOnClose(hp);
           return close;
         }
       }
@@ -503,7 +503,8 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     if (nested(child)) break;
   }
 
-  FixTableOnClose(hp);
+  // Only a table has anything to fix.
+  if (own.Id == tagTable) FixTableOnClose(hp);
   AfterParse();
   return answer;
 }
