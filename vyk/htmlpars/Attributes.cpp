@@ -140,6 +140,14 @@ void THtAttributes::AssignRead(std::vector<THtAttribute>& Read, THtRepeatedNames
   // The entries are moved in, not assigned over defaults.
   FList.clear();
   FList.reserve(Read.size());
+  // Most tags have one attribute.
+  if (Read.size() == 1) {
+    FList.push_back(std::move(Read[0]));
+    FCount = 1;
+    Read.clear();
+    if (hasId) HtBumpIdGeneration();
+    return;
+  }
   for (size_t i = 0; i < Read.size();) {
     size_t end = i + 1;
     while (end < Read.size() && Read[end].Name == Read[i].Name) ++end;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "platform/rtl/String.h"
@@ -21,7 +22,9 @@ class THtNameCache {
       FList = &List;
     }
     const THtStringRec*& slot = FSlots[(Name.size() * 31 + Name.front() * 7 + Name.back()) % kSlots];
-    if (slot && std::u16string_view(slot->Value) == Name) return slot->Value;
+    if (slot && slot->Value.size() == Name.size() &&
+        std::memcmp(slot->Value.data(), Name.data(), Name.size() * sizeof(char16_t)) == 0)
+      return slot->Value;
     TObject* hit = nullptr;
     if (!List.TryGetValue(Name, hit)) hit = List.AddObject(new THtStringRec(platform::String(Name)));
     slot = static_cast<const THtStringRec*>(hit);
