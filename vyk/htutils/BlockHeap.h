@@ -20,10 +20,18 @@ void HtBlockFree(void* P, size_t Size) noexcept;
 // The number of blocks allocated and not yet returned, over all threads.
 size_t HtBlockCount();
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VYK_TREE_OBJECTS_ON_GENERAL_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VYK_TREE_OBJECTS_ON_GENERAL_HEAP 1
+#endif
+#endif
+
 // The class operators of the tree objects. Under AddressSanitizer every object comes
 // from the general heap, so that the sanitizer sees each one's life on its own.
 inline void* HtTreeObjectNew(size_t Size) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VYK_TREE_OBJECTS_ON_GENERAL_HEAP)
   return ::operator new(Size);
 #else
   return HtBlockAllocate(Size);
@@ -31,7 +39,7 @@ inline void* HtTreeObjectNew(size_t Size) {
 }
 
 inline void HtTreeObjectDelete(void* P, size_t Size) noexcept {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VYK_TREE_OBJECTS_ON_GENERAL_HEAP)
   ::operator delete(P, Size);
 #else
   HtBlockFree(P, Size);
