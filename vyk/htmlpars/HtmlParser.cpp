@@ -310,7 +310,7 @@ bool THtmlParser::ScanPlainAttributes() {
     if (*p == u'<') return handOver(tokenStart);
     const String& name = AttributeName(std::u16string_view(q, static_cast<size_t>(nameEnd - q)));
     if (*p != u'=') {
-      if (!name.empty()) FReadAttributes.emplace_back(name, name, true);
+      if (!name.empty()) FReadAttributes.push_back(THtAttribute{name, name, true});
       q = at;
       continue;
     }
@@ -325,7 +325,7 @@ bool THtmlParser::ScanPlainAttributes() {
       t.ReadQuotedTo(value);
       q = sp.PTail();
       if (q >= end) return handOver(tokenStart);
-      if (!name.empty()) FReadAttributes.emplace_back(name, std::move(value), false);
+      if (!name.empty()) FReadAttributes.push_back(THtAttribute{name, std::move(value), false});
       continue;
     }
     if (valueClass == ccEq || valueClass == ccGreater) {
@@ -339,7 +339,7 @@ bool THtmlParser::ScanPlainAttributes() {
     const uint8_t afterClass = classOf(*after);
     // Anything but a blank or '>' is glued to the value.
     if (afterClass != ccBlank && afterClass != ccGreater) return handOver(tokenStart);
-    if (!name.empty()) FReadAttributes.emplace_back(name, String(v, valueEnd), false);
+    if (!name.empty()) FReadAttributes.push_back(THtAttribute{name, String(v, valueEnd), false});
     q = valueEnd;
   }
 }

@@ -90,7 +90,7 @@ void HtBlockFree(void* P, size_t Size) noexcept {
   if (!P) return;
   Size = Rounded(Size);
   if (Size > kHtBlockObjectLimit) {
-    ::operator delete(P, Size);
+    ::operator delete(P);
     return;
   }
   auto* block = reinterpret_cast<TBlock*>(reinterpret_cast<uintptr_t>(P) & ~uintptr_t(kBlockSize - 1));

@@ -40,7 +40,8 @@ inline void* HtTreeObjectNew(size_t Size) {
 
 inline void HtTreeObjectDelete(void* P, size_t Size) noexcept {
 #if defined(VYK_TREE_OBJECTS_ON_GENERAL_HEAP)
-  ::operator delete(P, Size);
+  (void)Size;
+  ::operator delete(P);
 #else
   HtBlockFree(P, Size);
 #endif
