@@ -10,6 +10,9 @@
 
 namespace vyk {
 
+// Attribute sets come from the tree heap.
+static_assert(alignof(THtAttributes) <= kHtBlockObjectAlign);
+
 namespace {
 
 // AssignRead sorts up to this many attributes in place.

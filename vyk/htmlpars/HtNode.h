@@ -72,8 +72,11 @@ using THtNodeClass = const THtNodeClassInfo*;
   static const ::vyk::THtNodeClassInfo ClassInfo;  \
   ::vyk::THtNodeClass ClassType() const override { return &ClassInfo; }
 
-#define HT_NODE_CLASS_IMPL(TName, TParentName)                                            \
-  const ::vyk::THtNodeClassInfo TName::ClassInfo = {#TName, &TParentName::ClassInfo,     \
+// Nodes come from the tree heap, which aligns to kHtBlockObjectAlign.
+#define HT_NODE_CLASS_IMPL(TName, TParentName)                                           \
+  static_assert(alignof(TName) <= ::vyk::kHtBlockObjectAlign,                           \
+                #TName " needs a stricter alignment than the tree heap gives");          \
+  const ::vyk::THtNodeClassInfo TName::ClassInfo = {#TName, &TParentName::ClassInfo,    \
                                                     []() -> ::vyk::THtNode* { return new TName(); }}
 
 using TagList = std::span<const std::u16string_view>;

@@ -15,6 +15,9 @@ namespace vyk {
 
 THtNodeListHtmlOps HtNodeListHtmlOps;
 
+// Child lists come from the tree heap.
+static_assert(alignof(THtNodeList) <= kHtBlockObjectAlign);
+
 bool THtNodeListEnumerator::MoveNext() {
   if (!FList || FIndex >= FList->Count() - 1) return false;
   ++FIndex;

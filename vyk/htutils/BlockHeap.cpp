@@ -11,7 +11,7 @@ namespace {
 // Small enough that an object kept alive alone holds little, big enough that a block
 // is made only every few hundred objects.
 constexpr size_t kBlockSize = 32 * 1024;
-constexpr size_t kObjectAlign = 8;
+constexpr size_t kObjectAlign = kHtBlockObjectAlign;
 // Stands for the objects the owning thread may still carve: no block is returned
 // while it is some thread's current block.
 constexpr int64_t kCarvingBias = int64_t(1) << 40;

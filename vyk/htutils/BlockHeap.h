@@ -12,6 +12,8 @@ namespace vyk {
 
 // The largest object carved from a block; bigger ones come from the general heap.
 inline constexpr size_t kHtBlockObjectLimit = 1024;
+// The alignment of every object carved (no class of tree objects needs more).
+inline constexpr size_t kHtBlockObjectAlign = 8;
 
 // Size bytes from the calling thread's current block (aligned to 8).
 void* HtBlockAllocate(size_t Size);
