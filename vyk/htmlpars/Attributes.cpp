@@ -130,16 +130,6 @@ void THtAttributes::AssignRead(std::vector<THtAttribute>& Read, THtRepeatedNames
         }
     hasId = hasId || HtIsIdName(entry.Name);
   }
-  // With names stored lower-cased (or exact), the set's order is the plain order of
-  // the code units; the stable sort keeps the reading order among equal names.
-  const auto less = [](const THtAttribute& a, const THtAttribute& b) { return a.Name < b.Name; };
-  // Most tags have a few attributes: an insertion sort needs no buffer.
-  if (Read.size() <= kInsertionSortLimit) {
-    for (size_t i = 1; i < Read.size(); ++i)
-      for (size_t k = i; k > 0 && less(Read[k], Read[k - 1]); --k) std::swap(Read[k], Read[k - 1]);
-  } else {
-    std::stable_sort(Read.begin(), Read.end(), less);
-  }
   // The entries are moved in, not assigned over defaults.
   FList.clear();
   FList.reserve(Read.size());
@@ -151,20 +141,42 @@ void THtAttributes::AssignRead(std::vector<THtAttribute>& Read, THtRepeatedNames
     if (hasId) HtBumpIdGeneration();
     return;
   }
-  for (size_t i = 0; i < Read.size();) {
+  // With names stored lower-cased (or exact), the set's order is the plain order of
+  // the code units. Positions are sorted rather than entries, so each entry's strings
+  // move once, into the set; the stable order keeps the reading order among equal names.
+  const auto less = [&Read](uint32_t a, uint32_t b) { return Read[a].Name < Read[b].Name; };
+  uint32_t few[kInsertionSortLimit];
+  std::vector<uint32_t> many;
+  uint32_t* order = few;
+  const size_t n = Read.size();
+  if (n > kInsertionSortLimit) {
+    many.resize(n);
+    order = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  // Most tags have a few attributes: an insertion sort needs no buffer.
+  if (n <= kInsertionSortLimit) {
+    for (size_t i = 1; i < n; ++i)
+      for (size_t k = i; k > 0 && less(order[k], order[k - 1]); --k) std::swap(order[k], order[k - 1]);
+  } else {
+    std::stable_sort(order, order + n, less);
+  }
+  for (size_t i = 0; i < n;) {
+    THtAttribute& first = Read[order[i]];
     size_t end = i + 1;
-    while (end < Read.size() && Read[end].Name == Read[i].Name) ++end;
+    while (end < n && Read[order[end]].Name == first.Name) ++end;
     if (Rule == THtRepeatedNames::KeepAll) {
-      for (size_t k = end; k > i; --k) FList.push_back(std::move(Read[k - 1]));
+      for (size_t k = end; k > i; --k) FList.push_back(std::move(Read[order[k - 1]]));
     } else {
       // The first value given with '=' wins, and a later valueless repeat overwrites it.
       size_t winner = i;
       bool present = false;
       for (size_t k = i; k < end; ++k) {
-        if (Read[k].Valueless || !present) winner = k;
+        if (Read[order[k]].Valueless || !present) winner = k;
         present = true;
       }
-      FList.push_back({std::move(Read[i].Name), std::move(Read[winner].Value), Read[winner].Valueless});
+      THtAttribute& won = Read[order[winner]];
+      FList.push_back({std::move(first.Name), std::move(won.Value), won.Valueless});
     }
     i = end;
   }
