@@ -17,8 +17,10 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
+#include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HTMLTokenizer.h"
 #include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htmlpars/JSON.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htxml/SAXParser.h"
@@ -60,6 +62,38 @@ inline std::string CheckTree(const vyk::THtNode* Root, int32_t MaxDepth) {
 }
 
 // --- HTML trees ---
+
+// The parser's items as text, one a line, or the error that ended them.
+inline std::string ParserItems(const platform::String& Text, bool XMLMode, bool Browser, bool PlainTagScan) {
+  std::string out;
+  try {
+    vyk::THtmlParser hp(vyk::THtBorrowedText{Text}, XMLMode);
+    hp.Tokenizer->BrowserMode = Browser;
+    hp.IgnoreMetaEncoding = true;
+    hp.PlainTagScan = PlainTagScan;
+    int64_t items = 0;
+    while (hp.NextItem()) {
+      if (++items > static_cast<int64_t>(Text.size()) + 1) return out + "more items than code units\n";
+      out += std::to_string(hp.TagType) + (hp.IsCloseTag ? " /" : " ") + platform::StringToUtf8(hp.Tag) +
+             (hp.TagClosed ? " closed " : " ") + std::to_string(hp.StartPos) + " [" + platform::StringToUtf8(hp.Value) + "]";
+      if (const vyk::THtAttributes* a = hp.Attributes.get())
+        for (int32_t i = 0; i < a->Count(); ++i)
+          out += " " + platform::StringToUtf8(a->GetName(i)) + (a->GetItem(i)->Valueless ? "~" : "=") +
+                 platform::StringToUtf8(a->GetValue(i));
+      out += "\n";
+    }
+  } catch (const std::exception& e) {
+    out += "raised: " + ExceptionText(e) + "\n";
+  }
+  return out;
+}
+
+// Tags and attributes read straight from the text are those the token loop reads.
+inline std::string PlainTagScanAgrees(const platform::String& Text, bool XMLMode, bool Browser) {
+  if (ParserItems(Text, XMLMode, Browser, true) != ParserItems(Text, XMLMode, Browser, false))
+    return "the plain tag scan reads other items than the token loop";
+  return {};
+}
 
 // How far below the depth limit a tree must stay for its written form to read back
 // as the same tree.
@@ -117,6 +151,8 @@ inline std::string HtmlTreeForFuzzing(const uint8_t* Data, size_t Size) {
   const platform::String text = FuzzInputText(Data, Size);
   std::string fault = HtmlPass(text, false);
   if (fault.empty()) fault = HtmlPass(text, true);
+  if (fault.empty()) fault = PlainTagScanAgrees(text, false, false);
+  if (fault.empty()) fault = PlainTagScanAgrees(text, false, true);
   return fault;
 }
 
@@ -142,6 +178,8 @@ inline std::string XmlWriteBack(vyk::THtXMLNode& Node) {
 }
 
 inline std::string XmlTreeForFuzzing(const uint8_t* Data, size_t Size) {
+  if (std::string fault = PlainTagScanAgrees(FuzzInputText(Data, Size), true, false); !fault.empty())
+    return fault;
   try {
     // The text as the fuzz input decodes it.
     try {

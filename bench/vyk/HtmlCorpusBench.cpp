@@ -1,17 +1,16 @@
 // Real HTML: the manuals Debian packages install under /usr/share/doc, read document
-// by document by our parser and tree builder and by libxml2's HTML parser. Both start
-// from the file's bytes and decode them once by what they declare (ours through
-// HtDecodeHtmlBytes, libxml2 by its own sniffing), build the whole tree and free it. Reported: bytes
-// of input per second, and the heap's peak while a document is read and its tree is
-// alive, per byte of input (summed over the corpus), counted by wrapping malloc for
-// both sides alike.
+// by document by our HTML loader and by libxml2's HTML parser. Both start from the
+// file's bytes in memory and decode them once by what they declare (ours through
+// THtmlNode::LoadFromBytes: byte order mark, meta prescan, UTF-8, else the ANSI code
+// page, with meta charsets heeded while parsing; libxml2 by its own sniffing), build the
+// whole tree and free it. Reported: bytes of input per second, the heap's peak while a
+// document is read and its tree is alive, per byte of input (summed over the corpus),
+// and the allocations per MB, counted by wrapping malloc for both sides alike.
 #include <benchmark/benchmark.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,69 +20,10 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/vyk/HeapAccounting.h"
 #include "bench/vyk/LibraryStartup.h"
 #include "platform/rtl/String.h"
-#include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtmlNode.h"
-
-// --- heap accounting: every allocation of the program goes through these ---
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-void* __libc_memalign(size_t, size_t);
-}
-
-namespace {
-
-std::atomic<int64_t> gInUse{0};
-std::atomic<int64_t> gPeak{0};
-
-void Count(void* P, int64_t Sign) {
-  if (!P) return;
-  const int64_t now = gInUse.fetch_add(Sign * static_cast<int64_t>(malloc_usable_size(P))) +
-                      Sign * static_cast<int64_t>(malloc_usable_size(P));
-  int64_t peak = gPeak.load(std::memory_order_relaxed);
-  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-  }
-}
-
-}  // namespace
-
-extern "C" {
-void* malloc(size_t Size) {
-  void* p = __libc_malloc(Size);
-  Count(p, 1);
-  return p;
-}
-void* calloc(size_t N, size_t Size) {
-  void* p = __libc_calloc(N, Size);
-  Count(p, 1);
-  return p;
-}
-void* realloc(void* P, size_t Size) {
-  Count(P, -1);
-  void* q = __libc_realloc(P, Size);
-  Count(q ? q : (Size ? P : nullptr), 1);
-  return q;
-}
-void free(void* P) {
-  Count(P, -1);
-  __libc_free(P);
-}
-void* memalign(size_t Align, size_t Size) {
-  void* p = __libc_memalign(Align, Size);
-  Count(p, 1);
-  return p;
-}
-void* aligned_alloc(size_t Align, size_t Size) { return memalign(Align, Size); }
-int posix_memalign(void** Out, size_t Align, size_t Size) {
-  *Out = memalign(Align, Size);
-  return *Out ? 0 : ENOMEM;
-}
-}
 
 namespace {
 
@@ -129,17 +69,16 @@ int64_t CorpusBytes() {
 }
 
 // Runs Read over every document; answers the summed heap peaks above the level
-// before each document.
+// before each document and the allocations made.
 template <class ReadFn>
-int64_t ReadCorpus(ReadFn&& Read) {
-  int64_t peaks = 0;
+bench::THeapUse ReadCorpus(ReadFn&& Read) {
+  bench::THeapUse total;
   for (const TDocument& d : Corpus()) {
-    const int64_t before = gInUse.load();
-    gPeak.store(before);
-    Read(d.Bytes);
-    peaks += gPeak.load() - before;
+    const bench::THeapUse use = bench::MeasureHeap([&] { Read(d.Bytes); });
+    total.Peak += use.Peak;
+    total.Allocations += use.Allocations;
   }
-  return peaks;
+  return total;
 }
 
 template <class ReadFn>
@@ -148,20 +87,23 @@ void RunCorpus(benchmark::State& state, ReadFn&& Read) {
     state.SkipWithError("no HTML manuals under /usr/share/doc");
     return;
   }
-  int64_t peaks = 0;
-  for (auto _ : state) peaks = ReadCorpus(Read);
+  bench::THeapUse use;
+  for (auto _ : state) use = ReadCorpus(Read);
   const int64_t bytes = CorpusBytes();
+  const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
-  state.counters["corpus_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  state.counters["corpus_MB"] = mb;
   state.counters["documents"] = static_cast<double>(Corpus().size());
-  state.counters["peak_MB_per_MB"] = static_cast<double>(peaks) / static_cast<double>(bytes);
+  state.counters["peak_MB_per_MB"] = static_cast<double>(use.Peak) / static_cast<double>(bytes);
+  state.counters["allocs_per_MB"] = static_cast<double>(use.Allocations) / mb;
 }
 
 void BM_VykHtmlCorpus(benchmark::State& state) {
   bench::StartLibrary();
   RunCorpus(state, [](const std::string& Bytes) {
     auto root = std::make_unique<vyk::THtmlNode>();
-    root->Parse(vyk::HtDecodeHtmlBytes(Bytes), true);
+    uint32_t codePage = 0;
+    benchmark::DoNotOptimize(root->LoadFromBytes(Bytes, codePage));
     benchmark::DoNotOptimize(root->Count());
   });
 }

@@ -10,6 +10,9 @@
 
 namespace vyk {
 
+// Attribute sets come from the tree heap.
+static_assert(alignof(THtAttributes) <= kHtBlockObjectAlign);
+
 namespace {
 
 // AssignRead sorts up to this many attributes in place.
@@ -120,48 +123,64 @@ void THtAttributes::AssignRead(std::vector<THtAttribute>& Read, THtRepeatedNames
   bool hasId = false;
   for (THtAttribute& entry : Read) {
     if (!FCaseSensitive)
-      for (char16_t& c : entry.Name) c = LowerAscii(c);
+      for (char16_t c : entry.Name)
+        if (c >= u'A' && c <= u'Z') {
+          for (char16_t& l : entry.Name) l = LowerAscii(l);
+          break;
+        }
     hasId = hasId || HtIsIdName(entry.Name);
   }
+  // The entries are moved in, not assigned over defaults.
+  FList.clear();
+  FList.reserve(Read.size());
+  // Most tags have one attribute.
+  if (Read.size() == 1) {
+    FList.push_back(std::move(Read[0]));
+    FCount = 1;
+    Read.clear();
+    if (hasId) HtBumpIdGeneration();
+    return;
+  }
   // With names stored lower-cased (or exact), the set's order is the plain order of
-  // the code units; the stable sort keeps the reading order among equal names.
-  const auto less = [](const THtAttribute& a, const THtAttribute& b) { return a.Name < b.Name; };
+  // the code units. Positions are sorted rather than entries, so each entry's strings
+  // move once, into the set; the stable order keeps the reading order among equal names.
+  const auto less = [&Read](uint32_t a, uint32_t b) { return Read[a].Name < Read[b].Name; };
+  uint32_t few[kInsertionSortLimit];
+  std::vector<uint32_t> many;
+  uint32_t* order = few;
+  const size_t n = Read.size();
+  if (n > kInsertionSortLimit) {
+    many.resize(n);
+    order = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
   // Most tags have a few attributes: an insertion sort needs no buffer.
-  if (Read.size() <= kInsertionSortLimit) {
-    for (size_t i = 1; i < Read.size(); ++i)
-      for (size_t k = i; k > 0 && less(Read[k], Read[k - 1]); --k) std::swap(Read[k], Read[k - 1]);
+  if (n <= kInsertionSortLimit) {
+    for (size_t i = 1; i < n; ++i)
+      for (size_t k = i; k > 0 && less(order[k], order[k - 1]); --k) std::swap(order[k], order[k - 1]);
   } else {
-    std::stable_sort(Read.begin(), Read.end(), less);
+    std::stable_sort(order, order + n, less);
   }
-  if (FList.size() < Read.size()) {
-    FList.reserve(Read.size());
-    FList.resize(Read.size());
-  }
-  for (size_t i = 0; i < Read.size();) {
+  for (size_t i = 0; i < n;) {
+    THtAttribute& first = Read[order[i]];
     size_t end = i + 1;
-    while (end < Read.size() && Read[end].Name == Read[i].Name) ++end;
+    while (end < n && Read[order[end]].Name == first.Name) ++end;
     if (Rule == THtRepeatedNames::KeepAll) {
-      for (size_t k = end; k > i; --k) FList[static_cast<size_t>(FCount++)] = std::move(Read[k - 1]);
+      for (size_t k = end; k > i; --k) FList.push_back(std::move(Read[order[k - 1]]));
     } else {
-      THtAttribute& out = FList[static_cast<size_t>(FCount++)];
+      // The first value given with '=' wins, and a later valueless repeat overwrites it.
+      size_t winner = i;
       bool present = false;
       for (size_t k = i; k < end; ++k) {
-        THtAttribute& entry = Read[k];
-        if (entry.Valueless) {
-          out.Value = std::move(entry.Value);
-          out.Valueless = true;
-        } else if (!present) {
-          out.Value = std::move(entry.Value);
-          out.Valueless = false;
-        } else {
-          continue;
-        }
+        if (Read[order[k]].Valueless || !present) winner = k;
         present = true;
       }
-      out.Name = std::move(Read[i].Name);
+      THtAttribute& won = Read[order[winner]];
+      FList.push_back({std::move(first.Name), std::move(won.Value), won.Valueless});
     }
     i = end;
   }
+  FCount = static_cast<int32_t>(FList.size());
   Read.clear();
   if (hasId) HtBumpIdGeneration();
 }
@@ -317,9 +336,10 @@ String HtEscapeXMLText(const String& Source, int32_t ExtraLength) {
 // --- id generation ---
 
 bool HtMayHoldIds(const THtNode* Node) {
-  if (Node->Count() > 0) return true;
+  const THtNodeList* children = Node->ChildNodeList();
+  if (children && children->Count() > 0) return true;
   const THtAttributes* attributes = Node->Attributes();
-  return attributes && attributes->Indexof(u"id") >= 0;
+  return attributes && attributes->Count() > 0 && attributes->Indexof(u"id") >= 0;
 }
 
 void HtBumpIdsOf(const THtAttributes* Attributes) {

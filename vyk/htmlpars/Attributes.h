@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/Object.h"
 
 namespace vyk {
@@ -36,6 +37,10 @@ enum class THtRepeatedNames : uint8_t { FirstValueWins, KeepAll };
 class THtAttributes : public TObject {
  public:
   explicit THtAttributes(bool ACaseSensitive = false) : FCaseSensitive(ACaseSensitive) {}
+
+  // Attribute sets come from the tree heap, as the nodes do.
+  static void* operator new(size_t Size) { return HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { HtTreeObjectDelete(P, Size); }
 
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }

@@ -9,6 +9,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/TextFiles.h"
 
 namespace vyk {
@@ -37,46 +38,6 @@ const THtCharsetEncoding* EncodingForCodePage(uint32_t CodePage) {
   for (size_t i = 0; i < HtCharsetEncodingCount; ++i)
     if (HtCharsetEncodings[i].CodePage == CodePage && *HtCharsetEncodings[i].IcuName) return &HtCharsetEncodings[i];
   return nullptr;
-}
-
-// Bytes below 0x80 as the same code units; labels are ASCII.
-// Bytes that are well-formed UTF-8 throughout, with at least one sequence longer than
-// a byte, decoded in one pass (the first Ascii bytes are known to be ASCII); false for anything else, which the general path (the
-// UTF-8 guess, else the ANSI code page) then decodes.
-bool DecodeWellFormedUtf8(const uint8_t* B, size_t N, size_t Ascii, String& Text) {
-  Text.resize(N);
-  char16_t* out = Text.data();
-  for (size_t i = 0; i < Ascii; ++i) *out++ = B[i];
-  bool multiByte = false;
-  auto cont = [B](size_t i) { return (B[i] & 0xC0) == 0x80; };
-  for (size_t i = Ascii; i < N;) {
-    const uint8_t b = B[i];
-    if (b < 0x80) {
-      *out++ = b;
-      ++i;
-    } else if (b >= 0xC2 && b <= 0xDF && i + 1 < N && cont(i + 1)) {
-      *out++ = static_cast<char16_t>(((b & 0x1F) << 6) | (B[i + 1] & 0x3F));
-      i += 2;
-      multiByte = true;
-    } else if (b >= 0xE0 && b <= 0xEF && i + 2 < N && cont(i + 1) && cont(i + 2) &&
-               !(b == 0xE0 && B[i + 1] < 0xA0) && !(b == 0xED && B[i + 1] > 0x9F)) {
-      *out++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((B[i + 1] & 0x3F) << 6) | (B[i + 2] & 0x3F));
-      i += 3;
-      multiByte = true;
-    } else if (b >= 0xF0 && b <= 0xF4 && i + 3 < N && cont(i + 1) && cont(i + 2) && cont(i + 3) &&
-               !(b == 0xF0 && B[i + 1] < 0x90) && !(b == 0xF4 && B[i + 1] > 0x8F)) {
-      const uint32_t cp = ((b & 0x07u) << 18) | ((B[i + 1] & 0x3Fu) << 12) | ((B[i + 2] & 0x3Fu) << 6) | (B[i + 3] & 0x3Fu);
-      *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-      i += 4;
-      multiByte = true;
-    } else {
-      return false;
-    }
-  }
-  if (!multiByte) return false;
-  Text.resize(static_cast<size_t>(out - Text.data()));
-  return true;
 }
 
 String BytesAsText(std::string_view Bytes) {
@@ -308,29 +269,44 @@ bool HtDecodeCodePage(uint32_t CodePage, std::string_view Bytes, String& Text) {
 }
 
 String HtDecodeHtmlBytes(std::string_view Bytes) {
+  THtmlEncoding encoding;
+  uint32_t codePage;
+  return HtDecodeHtmlBytes(Bytes, encoding, codePage);
+}
+
+String HtDecodeHtmlBytes(std::string_view Bytes, THtmlEncoding& Encoding, uint32_t& Codepage) {
   const auto* b = reinterpret_cast<const uint8_t*>(Bytes.data());
   const size_t n = Bytes.size();
+  Encoding = heDefault;
+  Codepage = 0;
   const bool utf8Mark = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
   // Marks and UTF-16 are the text loader's: it decodes them alike.
-  if (utf8Mark || (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF) || b[1] == 0)))
+  if (utf8Mark || (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF) || b[1] == 0))) {
+    Encoding = utf8Mark ? heUTF8 : heUTF16;
     return HtDecodeTextBytes(Bytes);
+  }
   const std::string label = HtPrescanMetaCharset(b, n, kMetaPrescanReach);
   const THtCharsetEncoding* declared = label.empty() ? nullptr : HtMetaEncoding(BytesAsText(label));
   String text;
-  if (declared && declared->CodePage != 65001 && HtDecodeCodePage(declared->CodePage, Bytes, text)) return text;
-  // ASCII reads the same in either decoding: only what follows the first byte from
-  // 0x80 up decides, and the ASCII before it is widened as it is.
-  size_t ascii = 0;
-  while (ascii < n && b[ascii] < 0x80) ++ascii;
-  if (ascii == n) {
-    text.resize(n);
-    for (size_t i = 0; i < n; ++i) text[i] = b[i];
+  if (declared && declared->CodePage != 65001 && HtDecodeCodePage(declared->CodePage, Bytes, text)) {
+    Encoding = heANSI;
+    Codepage = declared->CodePage;
     return text;
   }
-  if (DecodeWellFormedUtf8(b, n, ascii, text)) return text;
+  // ASCII reads the same in either decoding, and well-formed UTF-8 is UTF-8: only
+  // other bytes need the guess.
+  if (HtDecodeWellFormedUtf8(b, n, text)) {
+    // ASCII alone settles nothing unless the meta said UTF-8.
+    if (text.size() < n || (declared && declared->CodePage == 65001)) Encoding = heUTF8;
+    return text;
+  }
+  size_t ascii = 0;
+  while (ascii < n && b[ascii] < 0x80) ++ascii;
   const int32_t count = static_cast<int32_t>(std::min<size_t>(n - ascii, INT32_MAX));
   const std::string_view rest = Bytes.substr(ascii);
-  String decoded = HtLooksLikeUTF8(b + ascii, count) ? platform::Utf8ToString(rest) : platform::AnsiToString(rest);
+  const bool utf8 = HtLooksLikeUTF8(b + ascii, count);
+  String decoded = utf8 ? platform::Utf8ToString(rest) : platform::AnsiToString(rest);
+  if (utf8) Encoding = heUTF8;
   text.resize(ascii + decoded.size());
   for (size_t i = 0; i < ascii; ++i) text[i] = b[i];
   std::copy(decoded.begin(), decoded.end(), text.begin() + static_cast<ptrdiff_t>(ascii));

@@ -14,6 +14,9 @@ namespace vyk {
 
 using platform::String;
 
+// Defined with the parser driver (HtmlParser.h): heDefault, heUTF8, heUTF16, heANSI.
+enum THtmlEncoding : uint8_t;
+
 struct THtCharsetEncoding {
   std::u16string_view Name;
   // The Windows code page; 0 for an encoding that has none ("replacement").
@@ -57,8 +60,14 @@ bool HtCanDecodeCodePage(uint32_t CodePage);
 // The bytes of an HTML file decoded once, by what they say of themselves: a byte order
 // mark (or UTF-16 without one), else a meta charset the prescan finds in them, else
 // UTF-8 when they read as UTF-8, else the ANSI code page. A meta that says UTF-8 is
-// believed only when the bytes read as UTF-8. Text decoded so is parsed with meta
-// charsets ignored.
+// believed only when the bytes read as UTF-8.
 String HtDecodeHtmlBytes(std::string_view Bytes);
+// The same, with what the bytes settled for the parser that reads the text (its
+// Encoding and Codepage before reading): heUTF8 for a UTF-8 mark or text that is
+// UTF-8, heUTF16 for UTF-16, heANSI and the code page for a meta charset the prescan
+// found, and heDefault with code page 0 when nothing settled it (text guessed to be in
+// the ANSI code page, or ASCII alone that declares nothing), so that a meta charset
+// met later still acts as the parser's rules say.
+String HtDecodeHtmlBytes(std::string_view Bytes, THtmlEncoding& Encoding, uint32_t& Codepage);
 
 }  // namespace vyk

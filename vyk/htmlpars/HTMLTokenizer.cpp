@@ -3,8 +3,13 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "vyk/htdictionary.h"
 #include "vyk/htmlpars/Entities.h"
+#include "vyk/htmlpars/NameCache.h"
 #include "vyk/htmlpars/StringParser.h"
 #include "vyk/htmlpars/StringRec.h"
 #include "vyk/htutils/StringUtils.h"
@@ -14,8 +19,6 @@ namespace vyk {
 uint8_t HtCharClassTable[2][256];
 
 namespace {
-
-enum : uint8_t { ccOther, ccName, ccBlank, ccQuote, ccLess, ccGreater, ccSlash, ccEq };
 
 // WHATWG HTML, "numeric character reference end state": code points 0x80..0x9F
 // read as Windows-1252; 0 marks the five that stay as they are.
@@ -42,6 +45,51 @@ bool StartsWithNoCase(std::u16string_view Text, std::u16string_view Lower) {
   for (size_t i = 0; i < Lower.size(); ++i)
     if (AsciiLower(Text[i]) != Lower[i]) return false;
   return true;
+}
+
+bool IsLineOrParagraphSeparator(char16_t C) { return (C | 1) == 0x2029; }
+
+// The end of a run of text: the first '<' or '&' from Q on (End when none), noting
+// whether the run holds U+2028 or U+2029.
+const char16_t* TextRunEnd(const char16_t* Q, const char16_t* End, bool& Separators) {
+#if defined(__SSE2__)
+  const __m128i less = _mm_set1_epi16(u'<');
+  const __m128i amp = _mm_set1_epi16(u'&');
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i separator = _mm_set1_epi16(static_cast<short>(0x2029));
+  for (; End - Q >= 8; Q += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q));
+    const int stop = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, less), _mm_cmpeq_epi16(v, amp)));
+    const int separators = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(v, one), separator));
+    if (stop != 0) {
+      const int at = __builtin_ctz(static_cast<unsigned>(stop));
+      if (separators & ((1 << at) - 1)) Separators = true;
+      return Q + at / 2;
+    }
+    if (separators != 0) Separators = true;
+  }
+#endif
+  for (; Q < End; ++Q) {
+    const char16_t c = *Q;
+    if (c == u'<' || c == u'&') break;
+    if (IsLineOrParagraphSeparator(c)) Separators = true;
+  }
+  return Q;
+}
+
+// The first Quote or '&' from Q on; End when none.
+const char16_t* QuotedRunEnd(const char16_t* Q, const char16_t* End, char16_t Quote) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi16(static_cast<short>(Quote));
+  const __m128i amp = _mm_set1_epi16(u'&');
+  for (; End - Q >= 8; Q += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q));
+    const int stop = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, amp)));
+    if (stop != 0) return Q + __builtin_ctz(static_cast<unsigned>(stop)) / 2;
+  }
+#endif
+  while (Q < End && *Q != Quote && *Q != u'&') ++Q;
+  return Q;
 }
 
 void AppendCodePoint(String& S, int64_t Cp) {
@@ -104,13 +152,27 @@ void HtFillCharClassTable() {
 }
 
 THTMLTokenizer::THTMLTokenizer(const String& AText, bool ACaseSensitive)
-    : CaseSensitive(ACaseSensitive), FParser(std::make_unique<TStringParser>(AText)) {
+    : CaseSensitive(ACaseSensitive),
+      FParser(std::make_unique<TStringParser>(AText)),
+      FTagNames(std::make_unique<THtNameCache>()) {
+  FParser->SkipBlanks();
+}
+
+THTMLTokenizer::THTMLTokenizer(String&& AText, bool ACaseSensitive)
+    : CaseSensitive(ACaseSensitive), FParser(std::make_unique<TStringParser>()), FTagNames(std::make_unique<THtNameCache>()) {
+  FParser->Adopt(std::move(AText));
+  FParser->SkipBlanks();
+}
+
+THTMLTokenizer::THTMLTokenizer(THtBorrowedText AText, bool ACaseSensitive)
+    : CaseSensitive(ACaseSensitive), FParser(std::make_unique<TStringParser>()), FTagNames(std::make_unique<THtNameCache>()) {
+  FParser->Borrow(AText.Text);
   FParser->SkipBlanks();
 }
 
 THTMLTokenizer::~THTMLTokenizer() = default;
 
-int32_t THTMLTokenizer::Offset() const { return FParser->Pos() - 1; }
+inline int32_t THTMLTokenizer::Offset() const { return FParser->Pos() - 1; }
 
 char16_t THTMLTokenizer::Peek(int32_t I) const {
   const char16_t* at = FParser->PTail() + I;
@@ -255,14 +317,7 @@ void THTMLTokenizer::ReadTagName() {
       }
   }
   if (TagList) {
-    TObject* hit = nullptr;
-    if (TagList->TryGetValue(name, hit)) {
-      Token.Name = static_cast<THtStringRec*>(hit)->Value;
-    } else {
-      auto* rec = new THtStringRec(String(name));
-      TagList->AddObject(rec);
-      Token.Name = rec->Value;
-    }
+    Token.Name = FTagNames->Intern(*TagList, name);
   } else {
     Token.Name.assign(name);
   }
@@ -270,25 +325,54 @@ void THTMLTokenizer::ReadTagName() {
 }
 
 void THTMLTokenizer::ReadString() {
+  Token.CType = htString;
+  ReadQuotedTo(Token.Name);
+}
+
+void THTMLTokenizer::ReadQuotedTo(String& Out) {
   TStringParser& sp = *FParser;
   const char16_t quote = sp.Current();
   sp.Skip(1);
-  Token.CType = htString;
-  String& out = Token.Name;
   for (;;) {
     const char16_t* run = sp.PTail();
     const char16_t* end = sp.PEnd();
-    const char16_t* q = run;
-    while (q < end && *q != quote && *q != u'&') ++q;
-    out.append(run, q);
+    const char16_t* q = QuotedRunEnd(run, end, quote);
+    Out.append(run, q);
     if (q >= end) {
       sp.MoveTo(q);
       return;
     }
     sp.MoveTo(q + 1);
     if (*q == quote) return;
-    AppendEntity(out);
+    AppendEntity(Out);
   }
+}
+
+bool THTMLTokenizer::ReadPlainTagStart(bool& EndTag) {
+  TStringParser& sp = *FParser;
+  const char16_t* p = sp.PTail();
+  const char16_t* end = sp.PEnd();
+  if (InTag || end - p < 2 || p[0] != u'<') return false;
+  EndTag = p[1] == u'/';
+  const char16_t* name = p + (EndTag ? 2 : 1);
+  if (name >= end || !((*name >= u'a' && *name <= u'z') || IsAsciiUpper(*name))) return false;
+  InTag = true;
+  // After a '/' the name is an identifier; right after the '<' it is a tag name.
+  if (EndTag) LastTag.clear();
+  sp.MoveTo(name);
+  Token.StartPos = Offset();
+  Token.Name.clear();
+  if (EndTag)
+    ReadIdent();
+  else
+    ReadTagName();
+  Token.EndPos = Offset();
+  return true;
+}
+
+bool THTMLTokenizer::RawTextFollows() const {
+  return !XMLMode && ((LastTag.size() == 6 && StartsWithNoCase(LastTag, u"script")) ||
+                      (LastTag.size() == 5 && StartsWithNoCase(LastTag, u"style")));
 }
 
 void THTMLTokenizer::ReadText(bool LeadingLess) {
@@ -300,13 +384,7 @@ void THTMLTokenizer::ReadText(bool LeadingLess) {
   for (;;) {
     const char16_t* run = sp.PTail();
     const char16_t* end = sp.PEnd();
-    const char16_t* q = run;
-    for (; q < end; ++q) {
-      const char16_t c = *q;
-      if (c == u'<' || c == u'&') break;
-      // U+2028 and U+2029.
-      if ((c | 1) == 0x2029) separators = true;
-    }
+    const char16_t* q = TextRunEnd(run, end, separators);
     out.append(run, q);
     sp.MoveTo(q);
     if (q >= end || *q == u'<') break;
@@ -413,7 +491,7 @@ void THTMLTokenizer::ReadComment() {
     return;
   }
   sp.Skip(fourth == u'-' ? 4 : 3);
-  const String& text = sp.Text();
+  const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
   // The closing "--" may share its dashes with the opening, so "<!-->" is empty; as in
   // browsers, "--!>" closes a comment too.
@@ -423,11 +501,11 @@ void THTMLTokenizer::ReadComment() {
     if (text[q - 1] == u'-' && text[q - 2] == u'-') close = q - 2;
     else if (text[q - 1] == u'!' && text[q - 2] == u'-' && text[q - 3] == u'-') close = q - 3;
     if (close == q) continue;
-    if (close > start) Token.Name.assign(text, start, close - start);
+    if (close > start) Token.Name.assign(text.substr(start, close - start));
     sp.Skip(static_cast<int32_t>(q + 1 - start));
     return;
   }
-  Token.Name.assign(text, start);
+  Token.Name.assign(text.substr(start));
   sp.Skip(static_cast<int32_t>(text.size() - start));
 }
 
@@ -435,14 +513,14 @@ void THTMLTokenizer::ReadCData() {
   TStringParser& sp = *FParser;
   Token.CType = htCData;
   sp.Skip(9);
-  const String& text = sp.Text();
+  const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
   const size_t close = text.find(u"]]>", start);
-  if (close == String::npos) {
-    Token.Name.assign(text, start);
+  if (close == std::u16string_view::npos) {
+    Token.Name.assign(text.substr(start));
     sp.Skip(static_cast<int32_t>(text.size() - start));
   } else {
-    Token.Name.assign(text, start, close - start);
+    Token.Name.assign(text.substr(start, close - start));
     sp.Skip(static_cast<int32_t>(close + 3 - start));
   }
 }
@@ -451,7 +529,7 @@ void THTMLTokenizer::ReadDeclaration() {
   TStringParser& sp = *FParser;
   Token.CType = htCustom;
   sp.Skip(2);
-  const String& text = sp.Text();
+  const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
   bool quoted = false;
   bool bracketed = false;
@@ -465,12 +543,12 @@ void THTMLTokenizer::ReadDeclaration() {
       bracketed = false;
     } else if (c == u'>' && !bracketed) {
       // Deliberately unprotected by quotes, as in the old DOCTYPE readers.
-      Token.Name.assign(text, start, q - start);
+      Token.Name.assign(text.substr(start, q - start));
       sp.Skip(static_cast<int32_t>(q + 1 - start));
       return;
     }
   }
-  Token.Name.assign(text, start);
+  Token.Name.assign(text.substr(start));
   sp.Skip(static_cast<int32_t>(text.size() - start));
 }
 
@@ -478,34 +556,34 @@ void THTMLTokenizer::ReadProcessingInstruction() {
   TStringParser& sp = *FParser;
   Token.CType = htDirective;
   sp.Skip(2);
-  const String& text = sp.Text();
+  const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
   for (size_t q = start; q < text.size(); ++q) {
     if (text[q] == u'>') {
       const size_t nameEnd = q > start && text[q - 1] == u'?' ? q - 1 : q;
-      Token.Name.assign(text, start, nameEnd - start);
+      Token.Name.assign(text.substr(start, nameEnd - start));
       sp.Skip(static_cast<int32_t>(q + 1 - start));
       return;
     }
   }
-  Token.Name.assign(text, start);
+  Token.Name.assign(text.substr(start));
   sp.Skip(static_cast<int32_t>(text.size() - start));
 }
 
 void THTMLTokenizer::ReadRaw(THTMLTokenType AType, std::u16string_view EndTag) {
   TStringParser& sp = *FParser;
   Token.CType = AType;
-  const String& text = sp.Text();
+  const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
   size_t q = start;
   for (;;) {
     q = text.find(u'<', q);
     // No end tag: nothing is raw, the rest reads as ordinary tokens.
-    if (q == String::npos) return;
-    if (StartsWithNoCase(std::u16string_view(text).substr(q), EndTag)) break;
+    if (q == std::u16string_view::npos) return;
+    if (StartsWithNoCase(text.substr(q), EndTag)) break;
     ++q;
   }
-  String raw(text, start, q - start);
+  String raw(text.substr(start, q - start));
   sp.Skip(static_cast<int32_t>(q - start));
   if (AType == htScript) {
     raw = String(HtTrimScriptText(raw));

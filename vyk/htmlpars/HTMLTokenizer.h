@@ -15,6 +15,7 @@ using platform::String;
 
 class TStringParser;
 class THtObjectDictionary;
+class THtNameCache;
 
 // Raised by the tokenizer and the parser when reading XML.
 class EHtmlParserException : public platform::Exception {
@@ -24,6 +25,7 @@ class EHtmlParserException : public platform::Exception {
 
 // Character classes of the tokenizer: [0] is the row used outside a tag, [1] the row
 // used inside one. Code units above 255 have class 0. Filled at markup start-up.
+enum THtCharClass : uint8_t { ccOther, ccName, ccBlank, ccQuote, ccLess, ccGreater, ccSlash, ccEq };
 extern uint8_t HtCharClassTable[2][256];
 void HtFillCharClassTable();
 
@@ -40,9 +42,16 @@ struct THTMLToken {
   int32_t EndPos = 0;
 };
 
+// A text read in place: the String must outlive the reader and stay unchanged.
+struct THtBorrowedText {
+  const String& Text;
+};
+
 class THTMLTokenizer {
  public:
   THTMLTokenizer(const String& AText, bool ACaseSensitive);
+  THTMLTokenizer(String&& AText, bool ACaseSensitive);
+  THTMLTokenizer(THtBorrowedText AText, bool ACaseSensitive);
   ~THTMLTokenizer();
   THTMLTokenizer(const THTMLTokenizer&) = delete;
   THTMLTokenizer& operator=(const THTMLTokenizer&) = delete;
@@ -52,6 +61,15 @@ class THTMLTokenizer {
   bool NextToken(bool AllowString);
 
   TStringParser& Parser() { return *FParser; }
+  // Reads the quoted string at the cursor into Out, references decoded, as a string
+  // token's text is read; the cursor ends after the closing quote (or at the end).
+  void ReadQuotedTo(String& Out);
+  // Whether the last tag name read makes the next '>' start a raw script or style.
+  bool RawTextFollows() const;
+  // Outside a tag, on '<' or "</" followed by an ASCII letter: reads the tokens
+  // NextToken reads there ('<', '/' and the name), leaving the name as the current
+  // token, and tells whether it was an end tag. False, with nothing read, otherwise.
+  bool ReadPlainTagStart(bool& EndTag);
 
   String LastTag;
   bool InTag = false;
@@ -82,6 +100,8 @@ class THTMLTokenizer {
   void ReadRaw(THTMLTokenType AType, std::u16string_view EndTag);
 
   std::unique_ptr<TStringParser> FParser;
+  // The tag names met last, in front of TagList.
+  std::unique_ptr<THtNameCache> FTagNames;
 };
 
 }  // namespace vyk

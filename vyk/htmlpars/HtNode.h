@@ -11,6 +11,7 @@
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/TokenType.h"
+#include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/Object.h"
 
 namespace vyk {
@@ -71,8 +72,11 @@ using THtNodeClass = const THtNodeClassInfo*;
   static const ::vyk::THtNodeClassInfo ClassInfo;  \
   ::vyk::THtNodeClass ClassType() const override { return &ClassInfo; }
 
-#define HT_NODE_CLASS_IMPL(TName, TParentName)                                            \
-  const ::vyk::THtNodeClassInfo TName::ClassInfo = {#TName, &TParentName::ClassInfo,     \
+// Nodes come from the tree heap, which aligns to kHtBlockObjectAlign.
+#define HT_NODE_CLASS_IMPL(TName, TParentName)                                           \
+  static_assert(alignof(TName) <= ::vyk::kHtBlockObjectAlign,                           \
+                #TName " needs a stricter alignment than the tree heap gives");          \
+  const ::vyk::THtNodeClassInfo TName::ClassInfo = {#TName, &TParentName::ClassInfo,    \
                                                     []() -> ::vyk::THtNode* { return new TName(); }}
 
 using TagList = std::span<const std::u16string_view>;
@@ -85,6 +89,10 @@ class THtNode : public TObject {
   // Bumps the id generation when the node may hold ids, calls HtNodeFreeHook for a
   // node without parent, then frees the subtree. Does not leave the parent's list.
   ~THtNode() override;
+
+  // Nodes of every class come from the tree heap: a tree is many small objects.
+  static void* operator new(size_t Size) { return HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { HtTreeObjectDelete(P, Size); }
 
   // --- virtual operations, in slot order; node classes extend them from 15 on ---
 
@@ -132,9 +140,6 @@ class THtNode : public TObject {
   int32_t Count() const;
   THtNode* ChildNodes(int32_t Index) const { return GetNode(Index); }
 
-  THTMLTokenType TagType = htUnknown;
-  // ul/ol: list items were opened inside table cells nested in this list.
-  bool HasCellItems = false;
   // Free for users; never freed by the node.
   TObject* TagObject = nullptr;
 
@@ -241,12 +246,19 @@ class THtNode : public TObject {
   bool SetAttributeValue(std::u16string_view Name, std::u16string_view Value);
 
   String FTag;
-  int32_t FTagHash = 0;
   std::unique_ptr<THtNodeList> FNodes;
   std::unique_ptr<THtAttributes> FAttributes;
   String FContent;
   THtNode* FNextSibling = nullptr;
   THtNode* FParent = nullptr;
+  // The small fields last, packed together: a tree holds many nodes, and a derived
+  // class's own flags fit in the space they leave.
+  int32_t FTagHash = 0;
+
+ public:
+  THTMLTokenType TagType = htUnknown;
+  // ul/ol: list items were opened inside table cells nested in this list.
+  bool HasCellItems = false;
 
  private:
   friend class THtNodeList;

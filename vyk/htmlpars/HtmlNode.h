@@ -17,6 +17,7 @@ using platform::String;
 
 class TFastString;
 class THtmlParser;
+struct THtTagInfo;
 // Defined with the parser driver (HtmlParser.h): heDefault, heUTF8, heUTF16, heANSI.
 enum THtmlEncoding : uint8_t;
 
@@ -94,6 +95,12 @@ class THtmlNode : public THtNode {
 
   // As Parse, with the meta encoding ignored and the tokenizer's browser mode on.
   void ParseBrowserText(const String& HTML);
+  // Reads the bytes of an HTML file into the node's children: decoded once, by what
+  // they say of themselves (HtDecodeHtmlBytes), and parsed as Parse does with meta
+  // charsets heeded, the parser told the encoding the bytes settled, so that a meta
+  // charset naming it re-decodes nothing. Answers the encoding the parser ended with,
+  // and its code page in Codepage.
+  THtmlEncoding LoadFromBytes(std::string_view Bytes, uint32_t& Codepage);
   // Replaces the attributes by those written in s (as inside a start tag).
   void ParseAttributes(const String& s);
 
@@ -154,6 +161,7 @@ class THtmlNode : public THtNode {
   void FixTableOnClose(THtmlParser& HP);
   bool InsideSvgDuringParse(THtmlParser& HP);
   bool MayImplyParent(std::u16string_view T, const THtmlParser& HP) const;
+  bool MayImplyParent(THtTagInfo Own, THtTagInfo TInfo, std::u16string_view T, const THtmlParser& HP) const;
 };
 
 // s re-decoded: for heUTF8 its 8-bit form read as UTF-8, for heANSI its 8-bit form

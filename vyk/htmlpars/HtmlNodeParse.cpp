@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HTMLTokenizer.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlParser.h"
@@ -28,31 +29,59 @@ THtmlNode* AddTemporaryChild(THtmlNode* Node) {
 
 }  // namespace
 
+namespace {
+
+// Parses a whole text into Node. The node bounds the parse: a node in a tree (AddHTML's
+// holder, too) never has its ancestors closed by the text, which would end the parse
+// and lose the rest.
+void ParseWhole(THtmlNode* Node, THtmlParser& HP) {
+  HP.Root = Node;
+  HP.GlobalRoot = HtmlRootOf(Node);
+  Node->InternalParse(&HP);
+}
+
+// A parentless node that received neither a body nor an html is the body.
+void NameTheBody(THtmlNode* Node) {
+  if (!Node->Parent() && !Node->NodebyName(u"body") && !Node->NodebyName(u"html")) Node->SetTag(u"body");
+}
+
+}  // namespace
+
 void THtmlNode::Parse(const String& HTML, bool AIgnoreMetaEncoding) {
   DeleteAllChildren();
   {
-    THtmlParser HP(HTML);
+    THtmlParser HP(THtBorrowedText{HTML});
     HP.IgnoreMetaEncoding = AIgnoreMetaEncoding;
-    // The node bounds the parse: a node in a tree (AddHTML's holder, too) never has
-    // its ancestors closed by the text, which would end the parse and lose the rest.
-    HP.Root = this;
-    HP.GlobalRoot = HtmlRootOf(this);
-    InternalParse(&HP);
+    ParseWhole(this, HP);
   }
-  if (!FParent && !NodebyName(u"body") && !NodebyName(u"html")) SetTag(u"body");
+  NameTheBody(this);
 }
 
 void THtmlNode::ParseBrowserText(const String& HTML) {
   DeleteAllChildren();
   {
-    THtmlParser HP(HTML);
+    THtmlParser HP(THtBorrowedText{HTML});
     HP.IgnoreMetaEncoding = true;
     HP.Tokenizer->BrowserMode = true;
-    HP.Root = this;
-    HP.GlobalRoot = HtmlRootOf(this);
-    InternalParse(&HP);
+    ParseWhole(this, HP);
   }
-  if (!FParent && !NodebyName(u"body") && !NodebyName(u"html")) SetTag(u"body");
+  NameTheBody(this);
+}
+
+THtmlEncoding THtmlNode::LoadFromBytes(std::string_view Bytes, uint32_t& Codepage) {
+  THtmlEncoding encoding;
+  const String text = HtDecodeHtmlBytes(Bytes, encoding, Codepage);
+  DeleteAllChildren();
+  {
+    THtmlParser HP(THtBorrowedText{text});
+    HP.Encoding = encoding;
+    HP.Codepage = Codepage;
+    ParseWhole(this, HP);
+    encoding = HP.Encoding;
+    Codepage = HP.Codepage;
+  }
+  NameTheBody(this);
+  return encoding;
 }
 
 void THtmlNode::ParseAttributes(THtmlParser* HP) {
@@ -87,7 +116,7 @@ void THtmlNode::SetOuterHTML(const String& s) {
   HtBumpIdsOf(FAttributes.get());
   FAttributes.reset();
 
-  THtmlParser HP(s);
+  THtmlParser HP(THtBorrowedText{s});
   HP.Root = this;
   HP.GlobalRoot = HtmlRootOf(this);
   if (!HP.NextItem()) return;

@@ -4,6 +4,7 @@
 
 #include "vyk/htdictionary.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/NameCache.h"
 #include "vyk/htmlpars/StringParser.h"
 #include "vyk/htmlpars/StringRec.h"
 #include "vyk/htutils/ObjectList.h"
@@ -14,8 +15,10 @@ namespace {
 
 // Names shorter than this share one string through the parser's dictionaries.
 constexpr size_t kSharedNameLimit = 16;
-constexpr int64_t kTagListCapacity = 255;
-constexpr int64_t kAttrListCapacity = 511;
+// Deliberately small at first: most documents use a few dozen names, the tables grow
+// for more, and a parse of a short text should not cost kilobytes of empty slots.
+constexpr int64_t kTagListCapacity = 32;
+constexpr int64_t kAttrListCapacity = 32;
 
 char16_t AsciiLower(char16_t C) { return C >= u'A' && C <= u'Z' ? char16_t(C + 32) : C; }
 
@@ -26,21 +29,21 @@ bool SameTextAscii(std::u16string_view A, std::u16string_view B) {
   return true;
 }
 
-// The string kept for Name in a dictionary of THtStringRec, added when new.
-const String& SharedName(THtObjectDictionary& List, const String& Name) {
-  TObject* hit = nullptr;
-  if (List.TryGetValue(Name, hit)) return static_cast<THtStringRec*>(hit)->Value;
-  return static_cast<THtStringRec*>(List.AddObject(new THtStringRec(Name)))->Value;
-}
 
 // An attribute name as it can be written back: code units up to the space that lead
 // it would be read as blanks, and slashes at either end as a self-closing mark. Empty
 // when nothing is left; such an attribute is dropped.
-String ValidAttributeName(std::u16string_view Name) {
+std::u16string_view ValidAttributeName(std::u16string_view Name) {
   size_t b = 0, e = Name.size();
   while (b < e && (Name[b] <= u' ' || Name[b] == u'/')) ++b;
   while (e > b && Name[e - 1] == u'/') --e;
-  return String(Name.substr(b, e - b));
+  return Name.substr(b, e - b);
+}
+
+bool HasAsciiCapital(std::u16string_view S) {
+  for (char16_t c : S)
+    if (c >= u'A' && c <= u'Z') return true;
+  return false;
 }
 
 String IntText(int64_t Value) { return platform::AsciiToString(std::to_string(Value)); }
@@ -51,7 +54,30 @@ THtmlParser::THtmlParser(const String& s, bool AXMLMode)
     : Tokenizer(std::make_unique<THTMLTokenizer>(s, AXMLMode)),
       FXMLMode(AXMLMode),
       FCaseSensitive(AXMLMode),
-      IncorrectStack(std::make_unique<THtObjectList>(false)) {
+      IncorrectStack(std::make_unique<THtObjectList>(false)),
+      FAttrNames(std::make_unique<THtNameCache>()) {
+  Start(s, AXMLMode);
+}
+
+THtmlParser::THtmlParser(String&& s, bool AXMLMode)
+    : Tokenizer(std::make_unique<THTMLTokenizer>(std::move(s), AXMLMode)),
+      FXMLMode(AXMLMode),
+      FCaseSensitive(AXMLMode),
+      IncorrectStack(std::make_unique<THtObjectList>(false)),
+      FAttrNames(std::make_unique<THtNameCache>()) {
+  Start(Tokenizer->Parser().Text(), AXMLMode);
+}
+
+THtmlParser::THtmlParser(THtBorrowedText s, bool AXMLMode)
+    : Tokenizer(std::make_unique<THTMLTokenizer>(s, AXMLMode)),
+      FXMLMode(AXMLMode),
+      FCaseSensitive(AXMLMode),
+      IncorrectStack(std::make_unique<THtObjectList>(false)),
+      FAttrNames(std::make_unique<THtNameCache>()) {
+  Start(s.Text, AXMLMode);
+}
+
+void THtmlParser::Start(std::u16string_view s, bool AXMLMode) {
   // A UTF-8 byte order mark that was read as Windows-1251 text.
   if (s.size() > 3 && s[0] == 0x043F && s[1] == 0x00BB && s[2] == 0x0457) {
     Tokenizer->Parser().Skip(3);
@@ -67,13 +93,15 @@ THtmlParser::THtmlParser(const String& s, bool AXMLMode)
 
 THtmlParser::~THtmlParser() = default;
 
-int32_t* THtOpenTags::Counter(std::u16string_view Tag) {
+int32_t* THtOpenTags::Counter(THtTagInfo Info, std::u16string_view Tag) {
+  if (Info.Id != tagUnknown) return &FKnown[Info.Id];
   auto hit = FCounts.find(Tag);
   if (hit == FCounts.end()) hit = FCounts.emplace(String(Tag), 0).first;
   return &hit->second;
 }
 
-bool THtOpenTags::MayBeOpen(std::u16string_view Tag) const {
+bool THtOpenTags::MayBeOpen(THtTagInfo Info, std::u16string_view Tag) const {
+  if (Info.Id != tagUnknown) return FKnown[Info.Id] > 0;
   const auto hit = FCounts.find(Tag);
   return hit != FCounts.end() && hit->second > 0;
 }
@@ -90,7 +118,7 @@ String THtmlParser::LowerName(std::u16string_view Name) const {
   return result;
 }
 
-void THtmlParser::ReplaceRest(const String& Text) { Tokenizer->Parser().Init(Text); }
+void THtmlParser::ReplaceRest(String&& Text) { Tokenizer->Parser().Adopt(std::move(Text)); }
 
 bool THtmlParser::NextItem() {
   if (RepeatCurrent) {
@@ -98,62 +126,77 @@ bool THtmlParser::NextItem() {
     return true;
   }
   THTMLTokenizer& t = *Tokenizer;
-  t.NextToken(true);
+  bool endTag = false;
+  const bool plainTag = PlainTagScan && t.ReadPlainTagStart(endTag);
+  if (!plainTag) t.NextToken(true);
   if (Attributes && Attributes->Count() > 0) Attributes->Clear();
   Tag.clear();
+  TagInfo = {};
   Value.clear();
   TagClosed = false;
   IsCloseTag = false;
 
-  bool complete = false;
-  while (!t.AtEnd && !complete) {
-    switch (t.Token.CType) {
-      case htString:
-      case htScript:
-      case htStyle:
-      case htComment:
-      case htDirective:
-      case htCData:
-      case htCustom:
-        TagType = t.Token.CType;
-        // Swapped, not copied: the token's text is read anew by the next token.
-        Value.swap(t.Token.Name);
-        TagClosed = true;
-        // A '<' '/' that led to no name must not make this item an end tag.
-        IsCloseTag = false;
-        complete = true;
-        break;
-      case htTagStart:
-        // Deliberately reset: in "</<p>" only the second '<' starts the tag.
-        IsCloseTag = false;
-        if (!t.NextToken(false) || t.AtEnd) return false;
-        if (t.Token.CType == htTagClose) {
-          IsCloseTag = true;
-          if (!t.NextToken(false) || t.AtEnd) return false;
-        }
-        if (t.Token.CType == htIdent) {
-          Tag.assign(t.Token.Name);
-          if (!FCaseSensitive)
-            for (char16_t& c : Tag) c = AsciiLower(c);
-          // Slashes that end a name would read back as a self-closing mark.
-          while (Tag.size() > 1 && Tag.back() == u'/') Tag.pop_back();
-          TagType = htIdent;
-          ReadAttributes();
-          if (!FXMLMode && !IsCloseTag) {
-            if (!TagClosed && (Tag == u"style" || Tag == u"script")) ReadRawElement();
-            if (!IgnoreMetaEncoding && Tag == u"meta") MetaCharset();
-          }
+  if (plainTag) {
+    IsCloseTag = endTag;
+    TakeTag();
+  } else {
+    bool complete = false;
+    while (!t.AtEnd && !complete) {
+      switch (t.Token.CType) {
+        case htString:
+        case htScript:
+        case htStyle:
+        case htComment:
+        case htDirective:
+        case htCData:
+        case htCustom:
+          TagType = t.Token.CType;
+          // Swapped, not copied: the token's text is read anew by the next token.
+          Value.swap(t.Token.Name);
+          TagClosed = true;
+          // A '<' '/' that led to no name must not make this item an end tag.
+          IsCloseTag = false;
           complete = true;
-        }
-        // Otherwise the token is looked at again.
-        break;
-      default:
-        t.NextToken(true);
-        break;
+          break;
+        case htTagStart:
+          // Deliberately reset: in "</<p>" only the second '<' starts the tag.
+          IsCloseTag = false;
+          if (!t.NextToken(false) || t.AtEnd) return false;
+          if (t.Token.CType == htTagClose) {
+            IsCloseTag = true;
+            if (!t.NextToken(false) || t.AtEnd) return false;
+          }
+          if (t.Token.CType == htIdent) {
+            TakeTag();
+            complete = true;
+          }
+          // Otherwise the token is looked at again.
+          break;
+        default:
+          t.NextToken(true);
+          break;
+      }
     }
   }
   StartPos = t.Token.StartPos;
   return !t.AtEnd;
+}
+
+void THtmlParser::TakeTag() {
+  THTMLTokenizer& t = *Tokenizer;
+  Tag.assign(t.Token.Name);
+  // Names the tokenizer took from its tag list are lower-cased already.
+  if (!FCaseSensitive && HasAsciiCapital(Tag))
+    for (char16_t& c : Tag) c = AsciiLower(c);
+  // Slashes that end a name would read back as a self-closing mark.
+  while (Tag.size() > 1 && Tag.back() == u'/') Tag.pop_back();
+  TagInfo = HtTagInfo(Tag);
+  TagType = htIdent;
+  ReadAttributes();
+  if (!FXMLMode && !IsCloseTag) {
+    if (!TagClosed && (TagInfo.Id == tagStyle || TagInfo.Id == tagScript)) ReadRawElement();
+    if (!IgnoreMetaEncoding && TagInfo.Id == tagMeta) MetaCharset();
+  }
 }
 
 void THtmlParser::ReadAttributes() {
@@ -164,8 +207,146 @@ void THtmlParser::ReadAttributes() {
   Attributes->AssignRead(FReadAttributes, THtRepeatedNames::FirstValueWins);
 }
 
+const String& THtmlParser::AttributeName(std::u16string_view Raw) {
+  std::u16string_view name = ValidAttributeName(Raw);
+  if (!FCaseSensitive && HasAsciiCapital(name) && name.find(u'{') == std::u16string_view::npos) {
+    FAttrname.assign(name);
+    for (char16_t& c : FAttrname) c = AsciiLower(c);
+    name = FAttrname;
+  }
+  if (name.empty() || name.size() >= kSharedNameLimit) {
+    if (name.data() != FAttrname.data()) FAttrname.assign(name);
+    return FAttrname;
+  }
+  return FAttrNames->Intern(*AttrList, name);
+}
+
+// Mirrors the token loop below token by token for names, '=', quoted and plain values,
+// blanks, '/' and '>'; anything else (a '<', a value glued to more tokens, the end of
+// the text, a raw script or style after the '>') is left to the token loop from the
+// start of the token or attribute where it was met.
+bool THtmlParser::ScanPlainAttributes() {
+  THTMLTokenizer& t = *Tokenizer;
+  TStringParser& sp = t.Parser();
+  const char16_t* const end = sp.PEnd();
+  const uint8_t* const inTag = HtCharClassTable[1];
+  const auto classOf = [inTag](char16_t c) { return c < 256 ? inTag[c] : uint8_t(ccOther); };
+  const auto handOver = [&sp](const char16_t* At) {
+    sp.MoveTo(At);
+    return false;
+  };
+  // Inside a tag a token read without strings steps over the quotes before it.
+  const auto skipQuotes = [end](const char16_t* p) {
+    while (p < end && (*p == u'"' || *p == u'\'')) ++p;
+    return p;
+  };
+  const auto skipBlankTokens = [&](const char16_t* p) {
+    while (p < end && classOf(*p) == ccBlank)
+      while (p < end && *p <= u' ') ++p;
+    return p;
+  };
+  // The end of an identifier token from its first code unit on.
+  const auto identEnd = [end, inTag](const char16_t* p) {
+    for (++p; p < end; ++p) {
+      const char16_t c = *p;
+      if (c == u'/') {
+        if (p + 1 < end && p[1] == u'>') break;
+      } else if (c == 0 || (c < 256 && inTag[c] > ccName)) {
+        break;
+      }
+    }
+    return p;
+  };
+  const char16_t* q = sp.PTail();
+  for (;;) {
+    const char16_t* const tokenStart = q;
+    q = skipQuotes(q);
+    if (q >= end) return handOver(tokenStart);
+    switch (classOf(*q)) {
+      case ccBlank:
+        while (q < end && *q <= u' ') ++q;
+        continue;
+      case ccSlash:
+        TagClosed = true;
+        t.LastTag.clear();
+        ++q;
+        continue;
+      case ccEq:
+        ++q;
+        continue;
+      case ccGreater:
+        if (t.RawTextFollows()) return handOver(tokenStart);
+        // The token starts where its quotes start.
+        sp.MoveTo(tokenStart);
+        t.Token.StartPos = sp.Pos() - 1;
+        sp.MoveTo(q + 1);
+        t.Token.EndPos = sp.Pos() - 1;
+        t.Token.CType = htTagEnd;
+        t.Token.Name.clear();
+        t.InTag = false;
+        return true;
+      case ccLess:
+      case ccQuote:
+        return handOver(tokenStart);
+      default:
+        break;
+    }
+    const char16_t* const nameEnd = identEnd(q);
+    if (IsCloseTag) {
+      q = nameEnd;
+      continue;
+    }
+    // The tokens after the name up to '=', or the one looked at next (at, its quotes
+    // included).
+    const char16_t* p = nameEnd;
+    const char16_t* at;
+    for (;;) {
+      at = p;
+      p = skipQuotes(p);
+      if (p >= end) return handOver(tokenStart);
+      if (classOf(*p) != ccBlank) break;
+      while (p < end && *p <= u' ') ++p;
+    }
+    if (*p == u'<') return handOver(tokenStart);
+    const String& name = AttributeName(std::u16string_view(q, static_cast<size_t>(nameEnd - q)));
+    if (*p != u'=') {
+      if (!name.empty()) FReadAttributes.push_back(THtAttribute{name, name, true});
+      q = at;
+      continue;
+    }
+    const char16_t* v = skipBlankTokens(p + 1);
+    if (v >= end || *v == u'<') return handOver(tokenStart);
+    const uint8_t valueClass = classOf(*v);
+    // The token loop raises here in XML mode.
+    if ((FXMLMode && valueClass != ccQuote) || valueClass == ccSlash) return handOver(tokenStart);
+    if (valueClass == ccQuote) {
+      sp.MoveTo(v);
+      String value;
+      t.ReadQuotedTo(value);
+      q = sp.PTail();
+      if (q >= end) return handOver(tokenStart);
+      if (!name.empty()) FReadAttributes.push_back(THtAttribute{name, std::move(value), false});
+      continue;
+    }
+    if (valueClass == ccEq || valueClass == ccGreater) {
+      // No value: nothing is stored, and that token is looked at next.
+      q = v;
+      continue;
+    }
+    const char16_t* const valueEnd = identEnd(v);
+    const char16_t* const after = skipQuotes(valueEnd);
+    if (after >= end) return handOver(tokenStart);
+    const uint8_t afterClass = classOf(*after);
+    // Anything but a blank or '>' is glued to the value.
+    if (afterClass != ccBlank && afterClass != ccGreater) return handOver(tokenStart);
+    if (!name.empty()) FReadAttributes.push_back(THtAttribute{name, String(v, valueEnd), false});
+    q = valueEnd;
+  }
+}
+
 void THtmlParser::ReadAttributeTokens() {
   THTMLTokenizer& t = *Tokenizer;
+  if (PlainTagScan && ScanPlainAttributes()) return;
   t.NextToken(false);
   while (!t.AtEnd) {
     switch (t.Token.CType) {
@@ -174,10 +355,7 @@ void THtmlParser::ReadAttributeTokens() {
           t.NextToken(false);
           break;
         }
-        FAttrname = ValidAttributeName(t.Token.Name);
-        if (!FCaseSensitive && FAttrname.find(u'{') == String::npos)
-          for (char16_t& c : FAttrname) c = AsciiLower(c);
-        if (!FAttrname.empty() && FAttrname.size() < kSharedNameLimit) FAttrname = SharedName(*AttrList, FAttrname);
+        FAttrname = AttributeName(t.Token.Name);
         do {
           t.NextToken(false);
         } while (!t.AtEnd && (t.Token.CType == htSpace || t.Token.CType == htComment || t.Token.CType == htDirective));

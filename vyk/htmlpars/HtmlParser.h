@@ -14,6 +14,7 @@
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/HTMLTokenizer.h"
+#include "vyk/htmlpars/HtmlTagTable.h"
 #include "vyk/htmlpars/TokenType.h"
 
 namespace vyk {
@@ -24,6 +25,7 @@ class THtAttributes;
 struct THtAttribute;
 class THtObjectDictionary;
 class THtObjectList;
+class THtNameCache;
 class THtmlNode;
 
 // The encoding the parser switched to; heANSI is an 8-bit code page.
@@ -35,15 +37,20 @@ enum THtmlEncoding : uint8_t { heDefault, heUTF8, heUTF16, heANSI };
 class THtOpenTags {
  public:
   // The counter of Tag, created at 0; stable while the parser lives.
-  int32_t* Counter(std::u16string_view Tag);
+  int32_t* Counter(std::u16string_view Tag) { return Counter(HtTagInfo(Tag), Tag); }
+  int32_t* Counter(THtTagInfo Info, std::u16string_view Tag);
   // Whether an element with Tag may be open (none is when this answers false).
-  bool MayBeOpen(std::u16string_view Tag) const;
+  bool MayBeOpen(std::u16string_view Tag) const { return MayBeOpen(HtTagInfo(Tag), Tag); }
+  bool MayBeOpen(THtTagInfo Info, std::u16string_view Tag) const;
+  bool MayBeOpen(THtTagId Id) const { return FKnown[Id] > 0; }
 
  private:
   struct THash {
     using is_transparent = void;
     size_t operator()(std::u16string_view S) const { return std::hash<std::u16string_view>()(S); }
   };
+  // The tags of the table by id, any other in the map.
+  int32_t FKnown[tagCount] = {};
   std::unordered_map<String, int32_t, THash, std::equal_to<>> FCounts;
 };
 
@@ -51,6 +58,9 @@ class THtmlParser {
  public:
   // Reads s as XML when AXMLMode (names keep their case, errors raise).
   explicit THtmlParser(const String& s, bool AXMLMode = false);
+  explicit THtmlParser(String&& s, bool AXMLMode = false);
+  // Reads the text in place, without a copy; it must outlive the parser.
+  explicit THtmlParser(THtBorrowedText s, bool AXMLMode = false);
   virtual ~THtmlParser();
   THtmlParser(const THtmlParser&) = delete;
   THtmlParser& operator=(const THtmlParser&) = delete;
@@ -92,6 +102,8 @@ class THtmlParser {
   bool IsCloseTag = false;
   // Set by the tree builder to have the next NextItem answer the same item.
   bool RepeatCurrent = false;
+  // The tree builder's lists for Tag (start and end tags).
+  THtTagInfo TagInfo;
   // The current start tag's attributes; the node that takes them moves them out.
   std::unique_ptr<THtAttributes> Attributes;
 
@@ -114,18 +126,34 @@ class THtmlParser {
   THtmlNode* ParseStart = nullptr;
   // The tags of the elements the tree builder has open.
   THtOpenTags OpenTags;
+  // Plain tag openings and attributes are read straight from the text; false leaves
+  // every tag to the token loop. Both read the same (the tests compare them).
+  bool PlainTagScan = true;
 
  private:
+  // The rest of the constructors' work, once the tokenizer reads the text.
+  void Start(std::u16string_view s, bool AXMLMode);
+  // The current name token is a tag's name: the tag, its attributes and, for script
+  // and style, its raw text.
+  void TakeTag();
   void ReadAttributes();
+  // The attributes read straight from the text while they take the plain forms; false
+  // when it stopped at a token the token loop must read (the cursor stands there).
+  bool ScanPlainAttributes();
   void ReadAttributeTokens();
+  // The attribute name Raw stands for: cleaned, lower-cased unless case-sensitive, and
+  // the shared string when it is short.
+  const String& AttributeName(std::u16string_view Raw);
   void ReadAttributeValue();
   void ReadRawElement();
   void MetaCharset();
   // Replaces the text behind the cursor; the cursor restarts at its start.
-  void ReplaceRest(const String& Text);
+  void ReplaceRest(String&& Text);
 
   // The current tag's attributes in reading order, sorted into Attributes at its end.
   std::vector<THtAttribute> FReadAttributes;
+  // The attribute names met last, in front of AttrList.
+  std::unique_ptr<THtNameCache> FAttrNames;
 };
 
 // The code page of a charset declared in a "meta" tag within the first 1000 bytes

@@ -130,7 +130,7 @@ void THtmlParser::MetaCharset() {
   // ANSI code page, whose bytes 0x80..0x9F are mostly characters above U+00FF.
   if (AnsiBytesOf(rest, bytes)) {
     String decoded;
-    if (HtDecodeCodePage(codePage, bytes, decoded) && !decoded.empty()) ReplaceRest(decoded);
+    if (HtDecodeCodePage(codePage, bytes, decoded) && !decoded.empty()) ReplaceRest(std::move(decoded));
   }
   Encoding = heANSI;
   Codepage = codePage;

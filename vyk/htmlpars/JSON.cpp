@@ -143,7 +143,7 @@ void THtJSONTokenizer::ReadEscape() {
   const auto badEscape = [this] {
     throw EHtJSONParserException(u"Incorrect unicode escape at line " + Decimal(Parser->Line()));
   };
-  char16_t decoded;
+  char16_t decoded = 0;
   switch (c) {
     case u'"':
     case u'/':

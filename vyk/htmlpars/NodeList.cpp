@@ -15,6 +15,9 @@ namespace vyk {
 
 THtNodeListHtmlOps HtNodeListHtmlOps;
 
+// Child lists come from the tree heap.
+static_assert(alignof(THtNodeList) <= kHtBlockObjectAlign);
+
 bool THtNodeListEnumerator::MoveNext() {
   if (!FList || FIndex >= FList->Count() - 1) return false;
   ++FIndex;
@@ -23,11 +26,12 @@ bool THtNodeListEnumerator::MoveNext() {
 
 THtNode* THtNodeListEnumerator::GetCurrent() const { return FList->GetNode(FIndex); }
 
-// The count starts at 1 and drops to 0 once constructed, so that references taken
-// while constructing cannot free the list.
+// The count starts at 1 and drops by one once constructed, so that references taken
+// while constructing cannot free the list. No other thread sees the list yet: the
+// drop needs no atomic read-modify-write.
 THtNodeList::THtNodeList(bool AOwnsObjects, bool AIsRefCounted)
     : THtObjectList(AOwnsObjects), FRefCount(1), FIsRefCounted(AIsRefCounted) {
-  FRefCount.fetch_sub(1, std::memory_order_release);
+  FRefCount.store(FRefCount.load(std::memory_order_relaxed) - 1, std::memory_order_release);
 }
 
 THtNodeList::~THtNodeList() = default;
@@ -66,9 +70,11 @@ THtNode* THtNodeList::GetNode(int32_t Index) const { return static_cast<THtNode*
 
 // Points the item before Index at the item now at Index (none past the end).
 void THtNodeList::Link(int32_t Index) {
-  if (Index <= 0 || Index > Count()) return;
-  THtNode* before = GetNode(Index - 1);
-  if (before) before->FNextSibling = Index < Count() ? GetNode(Index) : nullptr;
+  const auto items = List();
+  const auto count = static_cast<int32_t>(items.size());
+  if (Index <= 0 || Index > count) return;
+  auto* before = static_cast<THtNode*>(items[static_cast<size_t>(Index - 1)]);
+  if (before) before->FNextSibling = Index < count ? static_cast<THtNode*>(items[static_cast<size_t>(Index)]) : nullptr;
 }
 
 void THtNodeList::RebuildChain() {

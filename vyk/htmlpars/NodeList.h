@@ -11,6 +11,7 @@
 #include "platform/com/ComTypes.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
+#include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/ObjectList.h"
 
 namespace vyk {
@@ -86,6 +87,10 @@ class THtNodeList : public THtObjectList, public IHtNodeList {
  public:
   explicit THtNodeList(bool AOwnsObjects = true, bool AIsRefCounted = false);
   ~THtNodeList() override;
+
+  // Child lists come from the tree heap, as the nodes do.
+  static void* operator new(size_t Size) { return HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { HtTreeObjectDelete(P, Size); }
 
   // Frees the list; raises EInvalidPointer (message "THtNodeList") instead while
   // interface references remain.

@@ -29,15 +29,29 @@ double Scale10(double value, int32_t n) {
 
 }  // namespace
 
+void TStringParser::Reset(const String& Text) {
+  fNull = 0;
+  if (Text.empty()) {
+    FStart = p = pend = &fNull;
+  } else {
+    FStart = p = Text.data();
+    pend = p + Text.size();
+  }
+}
+
 void TStringParser::Init(const String& A) {
   s = A;
-  fNull = 0;
-  if (s.empty()) {
-    p = pend = &fNull;
-  } else {
-    p = s.data();
-    pend = p + s.size();
-  }
+  Reset(s);
+}
+
+void TStringParser::Borrow(const String& A) {
+  String().swap(s);
+  Reset(A);
+}
+
+void TStringParser::Adopt(String&& A) {
+  s = std::move(A);
+  Reset(s);
 }
 
 bool TStringParser::TakeSign() {
@@ -68,10 +82,18 @@ void TStringParser::Skipto(char16_t c) {
 
 void TStringParser::SkipEndBlanks() {
   if (p >= pend) return;
+  // A borrowed text is copied before it is cut.
+  if (FStart != s.data()) {
+    const auto at = p - FStart;
+    s.assign(FStart, pend);
+    Reset(s);
+    p = FStart + at;
+  }
   const auto offset = p - s.data();
   size_t n = s.size();
   while (n > 1 && (s[n - 1] == u'\n' || s[n - 1] == u'\r' || s[n - 1] == u' ')) --n;
   s.resize(n);
+  FStart = s.data();
   p = s.data() + (offset < static_cast<ptrdiff_t>(n) ? offset : static_cast<ptrdiff_t>(n));
   pend = s.data() + n;
 }

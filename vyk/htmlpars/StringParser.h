@@ -64,9 +64,14 @@ class TStringParser final : public IStringParser {
   // Strict number reading: malformed numbers raise EConvertError "Incorrect number".
   bool RaiseException = false;
 
-  const String& Text() const { return s; }
+  // The whole text, borrowed or owned.
+  std::u16string_view Text() const { return std::u16string_view(FStart, static_cast<size_t>(pend - FStart)); }
 
   void Init(const String& A) override;
+  // Reads A without a copy: A must outlive the reading (and is never changed by it).
+  void Borrow(const String& A);
+  // Reads A, taking its buffer over.
+  void Adopt(String&& A);
   char16_t GetCurrent() const override { return *p; }
   char16_t Current() const { return *p; }
   bool Empty() const override { return p >= pend; }
@@ -119,7 +124,9 @@ class TStringParser final : public IStringParser {
   bool ReadIntOrFloat(int64_t& IntValue, double& ExtValue);
 
  private:
-  const char16_t* Start() const { return s.empty() ? &fNull : s.data(); }
+  const char16_t* Start() const { return FStart; }
+  // Points the cursor at the start of Text (a String, so that a zero follows its end).
+  void Reset(const String& Text);
   // Steps over blanks, then one ',' and the blanks after it.
   void SkipListSeparator();
   [[noreturn]] void Fail() const;
@@ -129,8 +136,10 @@ class TStringParser final : public IStringParser {
   // A '.' fraction at the cursor (first seven digits count).
   double ReadFraction();
 
+  // The owned text; empty while a borrowed one is read.
   String s;
   char16_t fNull = 0;
+  const char16_t* FStart = &fNull;
   const char16_t* p = &fNull;
   const char16_t* pend = &fNull;
 };

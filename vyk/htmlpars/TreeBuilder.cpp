@@ -10,6 +10,7 @@
 #include "vyk/htmlpars/HTMLTokenizer.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htmlpars/HtmlTagTable.h"
 #include "vyk/htmlpars/NodeList.h"
 #include "vyk/htutils/ObjectList.h"
 
@@ -27,29 +28,11 @@ constexpr int32_t kMaxNestingLevel = 256;
 // for unregistered tags.
 constexpr std::u16string_view kUnregisteredTag = u"vyk-unregistered-tag-sentinel-4b6f2b";
 
-constexpr std::array<std::u16string_view, 9> kVoidTags = {u"br",    u"img",  u"link", u"col", u"hr",
-                                                          u"frame", u"input", u"meta", u"wbr"};
-// Void only in browser mode.
-constexpr std::array<std::u16string_view, 10> kBrowserVoidTags = {
-    u"base", u"basefont", u"bgsound", u"embed", u"param", u"source", u"track", u"area", u"keygen", u"isindex"};
-constexpr std::array<std::u16string_view, 14> kFormatTags = {u"a",    u"b",     u"big",    u"code",   u"em",
-                                                             u"font", u"i",     u"nobr",   u"s",      u"small",
-                                                             u"strike", u"strong", u"tt", u"u"};
-constexpr std::array<std::u16string_view, 21> kSvgOnlyTags = {
-    u"text",     u"tspan",   u"image",          u"g",              u"switch", u"rect",     u"line",
-    u"path",     u"polygon", u"polyline",       u"ellipse",        u"circle", u"use",      u"foreignobject",
-    u"radialgradient", u"lineargradient", u"defs", u"clippath", u"symbol", u"radialelement", u"stop"};
-constexpr std::array<std::u16string_view, 9> kHeadContentTags = {u"base",  u"basefont", u"bgsound", u"link",    u"meta",
-                                                                 u"script", u"style",   u"title",   u"noscript"};
 constexpr std::array<std::u16string_view, 29> kClosesParagraphTags = {
     u"address", u"article", u"aside",  u"blockquote", u"center",  u"details", u"dir",     u"div",
     u"dl",      u"fieldset", u"figcaption", u"figure", u"footer", u"header",  u"hgroup",  u"menu",
     u"nav",     u"ol",      u"p",      u"pre",        u"section", u"summary", u"ul",      u"h1",
     u"h2",      u"h3",      u"h4",     u"h5",         u"h6"};
-constexpr std::array<std::u16string_view, 9> kRawContainerTags = {u"template", u"textarea", u"title",
-                                                                  u"noscript", u"xmp",      u"iframe",
-                                                                  u"noembed",  u"noframes", u"plaintext"};
-
 template <size_t N>
 bool In(std::u16string_view Tag, const std::array<std::u16string_view, N>& List) {
   for (std::u16string_view t : List)
@@ -57,22 +40,21 @@ bool In(std::u16string_view Tag, const std::array<std::u16string_view, N>& List)
   return false;
 }
 
-bool In(std::u16string_view Tag, Tags List) {
-  for (std::u16string_view t : List)
-    if (t == Tag) return true;
-  return false;
-}
-
 THtmlNode* AsHtml(THtNode* Node) { return static_cast<THtmlNode*>(Node); }
 
-bool IsVoidTag(std::u16string_view Tag, const THtmlParser& HP) {
-  return In(Tag, kVoidTags) || (HP.Tokenizer->BrowserMode && In(Tag, kBrowserVoidTags));
+bool IsVoidTag(THtTagInfo Tag, const THtmlParser& HP) {
+  return Tag.Has(tfVoid) || (HP.Tokenizer->BrowserMode && Tag.Has(tfBrowserVoid));
 }
 
 // An end tag that may close a repeated body or html on its way up.
-bool HtEndTagPassesRoot(std::u16string_view EndTag, THtmlNode* Node) {
-  if (EndTag == u"body" || EndTag == u"html" || !Node->Parent() || In(EndTag, kFormatTags)) return false;
+bool HtEndTagPassesRoot(THtTagInfo EndTag, THtmlNode* Node) {
+  if (EndTag.Id == tagBody || EndTag.Id == tagHtml || !Node->Parent() || EndTag.Has(tfFormat)) return false;
   return Node->IsRepeatedRoot();
+}
+
+template <class... Ids>
+bool IsOneOf(THtTagId Id, Ids... Of) {
+  return ((Id == Of) || ...);
 }
 
 constexpr std::array<std::u16string_view, 7> kTableScopeTags = {u"td",    u"th",    u"tr",      u"table",
@@ -143,31 +125,32 @@ void PlaceMovedContent(THtNode* Parent, int32_t First, const THtmlParser& HP) {
 }  // namespace
 
 THtmlNode* THtmlNode::ImplyParent(std::u16string_view T, THtmlNode* Stop) {
-  const String& n = FTag;
+  const THtTagId n = HtTagInfo(FTag).Id;
+  const THtTagInfo t = HtTagInfo(T);
   auto ancestor = [&](Tags List, bool AcrossTables) {
     return AsHtml(AncestorWithTag(TagList(List.begin(), List.size()), Stop, AcrossTables));
   };
   auto childOf = [&](Tags List) { return AsHtml(ChildOfAncestor(TagList(List.begin(), List.size()), Stop)); };
 
-  if (n == u"head" && !In(T, kHeadContentTags)) return ancestor({u"head"}, false);
-  if (In(T, {u"html", u"head", u"body"}) && In(n, {u"table", u"tbody", u"thead", u"tfoot", u"tr"}))
+  if (n == tagHead && !t.Has(tfHeadContent)) return ancestor({u"head"}, false);
+  if (IsOneOf(t.Id, tagHtml, tagHead, tagBody) && IsOneOf(n, tagTable, tagTbody, tagThead, tagTfoot, tagTr))
     return ancestor({u"table"}, true);
-  if (n == u"tr" && !In(T, {u"tr", u"tbody", u"thead", u"tfoot", u"caption", u"td", u"th", u"font"}))
+  if (n == tagTr && !IsOneOf(t.Id, tagTr, tagTbody, tagThead, tagTfoot, tagCaption, tagTd, tagTh, tagFont))
     return ancestor({u"table"}, true);
-  if (T == u"thead" || T == u"tbody") return childOf({u"table"});
-  if (T == u"tr") {
+  if (t.Id == tagThead || t.Id == tagTbody) return childOf({u"table"});
+  if (t.Id == tagTr) {
     if (THtmlNode* node = childOf({u"thead", u"tbody", u"tfoot", u"table"})) return node;
-    if (In(n, {u"thead", u"tbody", u"tfoot", u"table"})) return nullptr;
+    if (IsOneOf(n, tagThead, tagTbody, tagTfoot, tagTable)) return nullptr;
     return ancestor({u"tr"}, true);
   }
-  if (T == u"td" || T == u"th") return childOf({u"tr"});
-  if (T == u"table") {
-    if (n == u"table") return this;
-    if (In(n, {u"tbody", u"thead", u"tfoot"})) return ancestor({u"table"}, true);
+  if (t.Id == tagTd || t.Id == tagTh) return childOf({u"tr"});
+  if (t.Id == tagTable) {
+    if (n == tagTable) return this;
+    if (IsOneOf(n, tagTbody, tagThead, tagTfoot)) return ancestor({u"table"}, true);
     return nullptr;
   }
   if (T.starts_with(u't')) return nullptr;
-  if (T == u"li") {
+  if (t.Id == tagLi) {
     THtmlNode* list = childOf({u"ul", u"ol"});
     if (!list) return nullptr;
     THtNode* item = nullptr;
@@ -177,14 +160,14 @@ THtmlNode* THtmlNode::ImplyParent(std::u16string_view T, THtmlNode* Stop) {
     }
     return list;
   }
-  if (T == u"dt") return childOf({u"dl"});
-  if (T == u"dd") {
+  if (t.Id == tagDt) return childOf({u"dl"});
+  if (t.Id == tagDd) {
     if (THtmlNode* node = childOf({u"dl"})) return node;
     return ancestor({u"dd"}, false);
   }
-  if (T == u"body") return ancestor({u"head"}, false);
-  if (T == u"a") return ancestor({u"a"}, false);
-  if (In(T, kClosesParagraphTags)) return ancestor({u"p"}, false);
+  if (t.Id == tagBody) return ancestor({u"head"}, false);
+  if (t.Id == tagA) return ancestor({u"a"}, false);
+  if (t.Has(tfClosesP)) return ancestor({u"p"}, false);
   return nullptr;
 }
 
@@ -203,27 +186,32 @@ bool THtmlNode::InsideSvg() { return FTag == u"svg" || HasParentTag(u"svg"); }
 // InsideSvg without the walk when no svg element is open below the parse's root and
 // none holds the root.
 bool THtmlNode::InsideSvgDuringParse(THtmlParser& HP) {
-  if (HP.OpenTags.MayBeOpen(u"svg")) return InsideSvg();
+  if (HP.OpenTags.MayBeOpen(tagSvg)) return InsideSvg();
   return HP.Root && HP.Root->InsideSvg();
 }
 
 // False when ImplyParent's rules can find nothing to close for T because none of the
 // elements they look for is open (only rules 9 to 14 look up the tree unbounded).
 bool THtmlNode::MayImplyParent(std::u16string_view T, const THtmlParser& HP) const {
+  return MayImplyParent(HtTagInfo(FTag), HtTagInfo(T), T, HP);
+}
+
+bool THtmlNode::MayImplyParent(THtTagInfo Own, THtTagInfo TInfo, std::u16string_view T, const THtmlParser& HP) const {
   const THtOpenTags& open = HP.OpenTags;
-  if (FTag == u"head" || FTag == u"tr" || T.starts_with(u't') || In(T, {u"html", u"head", u"body"}))
+  if (Own.Id == tagHead || Own.Id == tagTr || T.starts_with(u't') || IsOneOf(TInfo.Id, tagHtml, tagHead, tagBody))
     return true;
-  if (T == u"li") return open.MayBeOpen(u"ul") || open.MayBeOpen(u"ol");
-  if (T == u"dt") return open.MayBeOpen(u"dl");
-  if (T == u"dd") return open.MayBeOpen(u"dl") || open.MayBeOpen(u"dd");
-  if (T == u"a") return open.MayBeOpen(u"a");
-  if (In(T, kClosesParagraphTags)) return open.MayBeOpen(u"p");
-  return false;
+  switch (TInfo.Id) {
+    case tagLi: return open.MayBeOpen(tagUl) || open.MayBeOpen(tagOl);
+    case tagDt: return open.MayBeOpen(tagDl);
+    case tagDd: return open.MayBeOpen(tagDl) || open.MayBeOpen(tagDd);
+    case tagA: return open.MayBeOpen(tagA);
+    default: return TInfo.Has(tfClosesP) && open.MayBeOpen(tagP);
+  }
 }
 
 bool THtmlNode::InRawContainer() {
   for (THtNode* node = this; node; node = node->Parent())
-    if (In(node->Tag(), kRawContainerTags)) return true;
+    if (HtTagInfo(node->Tag()).Has(tfRawContainer)) return true;
   return false;
 }
 
@@ -271,12 +259,14 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     ParseAttributes(HP);
     if (hp.TagClosed) return nullptr;
   }
+  // Mostly the node the current start tag opens: its lists are known already.
+  const THtTagInfo own = FTag == hp.Tag ? hp.TagInfo : HtTagInfo(FTag);
   // This node stays open until this call returns.
   struct TOpenCount {
     int32_t* Counter;
     explicit TOpenCount(int32_t* C) : Counter(C) { ++*Counter; }
     ~TOpenCount() { --*Counter; }
-  } openCount(hp.OpenTags.Counter(FTag));
+  } openCount(hp.OpenTags.Counter(own, FTag));
 
   THtObjectList& stack = *hp.IncorrectStack;
   THtmlNode* answer = nullptr;
@@ -321,7 +311,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           // Only from a row that the table's finish cleans: its own or its sections'.
           THtNode* rowHolder = parent->Parent();
           const bool cleaned = rowHolder == table || (rowHolder && rowHolder->Parent() == table &&
-                                                      In(rowHolder->Tag(), {u"tbody", u"thead", u"tfoot"}));
+                                                      IsOneOf(HtTagInfo(rowHolder->Tag()).Id, tagTbody, tagThead, tagTfoot));
           if (!cleaned) table = nullptr;
         }
         if (table) {
@@ -334,20 +324,22 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
       for (int32_t i = stack.Count() - 1; i >= 0; --i)
         if (static_cast<THtNode*>(stack[i])->Tag() == tag) stack.Delete(i);
       const int32_t noted = stack.Count();
-      const bool rowTag = In(tag, {u"tr", u"td", u"th"});
+      const THtTagInfo endTag = hp.TagInfo;
+      const bool rowTag = IsOneOf(endTag.Id, tagTr, tagTd, tagTh);
       THtNode* found = nullptr;
       // No open element has the tag: the walk could find nothing.
-      for (THtNode* node = hp.OpenTags.MayBeOpen(tag) ? this : nullptr; node;) {
+      for (THtNode* node = hp.OpenTags.MayBeOpen(endTag, tag) ? this : nullptr; node;) {
         const String& t = node->Tag();
-        if ((rowTag || tag == u"p") && t == u"table") break;
-        if (!rowTag && tag != u"table" && In(t, {u"table", u"tr", u"td", u"th"})) break;
-        if (tag == u"span" && t == u"div") break;
-        if ((t == u"body" || t == u"html") && !HtEndTagPassesRoot(tag, AsHtml(node))) break;
+        const THtTagInfo info = HtTagInfo(t);
+        if ((rowTag || endTag.Id == tagP) && info.Id == tagTable) break;
+        if (!rowTag && endTag.Id != tagTable && IsOneOf(info.Id, tagTable, tagTr, tagTd, tagTh)) break;
+        if (endTag.Id == tagSpan && info.Id == tagDiv) break;
+        if ((info.Id == tagBody || info.Id == tagHtml) && !HtEndTagPassesRoot(endTag, AsHtml(node))) break;
         if (t == tag) {
           found = node;
           break;
         }
-        if (In(t, kFormatTags)) stack.Add(node);
+        if (info.Has(tfFormat)) stack.Add(node);
         // The parse's Root bounds the walk: an end tag never closes what lies above it.
         if (node == hp.Root) break;
         node = node->Parent();
@@ -355,7 +347,8 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
       if (found) {
         // Formatting does not leak out of a cell or a table: re-opened in the row or
         // beside the table it would stand where no start tag can put it.
-        if (In(found->Tag(), kTableScopeTags) || found->Tag() == u"tfoot" || found->Tag() == u"caption")
+        const THtTagInfo foundTag = HtTagInfo(found->Tag());
+        if (foundTag.Has(tfTableBarrier) || foundTag.Id == tagTfoot || foundTag.Id == tagCaption)
           while (stack.Count() > noted) stack.Delete(stack.Count() - 1);
         answer = AsHtml(found);
         break;
@@ -402,26 +395,27 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
 
     // --- start tags and text ---
     const String& tag = hp.Tag;
+    const THtTagInfo ti = hp.TagInfo;
     if (!tag.empty()) {
-      if (IsVoidTag(tag, hp)) {
+      if (IsVoidTag(ti, hp)) {
         hp.TagClosed = true;
       } else {
-        const bool tableLike = FTag == u"table" || FTag == u"thead" || FTag == u"tbody";
+        const bool tableLike = IsOneOf(own.Id, tagTable, tagThead, tagTbody);
         // An implied row and cell open only with room for the cell to take the p: a
         // cell past the limit would hand its row back here, which makes another, and so on.
-        if (tableLike && tag == u"p" && hp.FStackLevel + 2 > kMaxNestingLevel && FParent) {
+        if (tableLike && ti.Id == tagP && hp.FStackLevel + 2 > kMaxNestingLevel && FParent) {
           hp.RepeatCurrent = true;
-          FixTableOnClose(hp);
+          if (own.Id == tagTable) FixTableOnClose(hp);
           return Parent();
         }
-        if (tableLike && (tag == u"td" || tag == u"th")) {
+        if (tableLike && (ti.Id == tagTd || ti.Id == tagTh)) {
           THtmlNode* row = makeChild(this, u"tr", u"tr", htIdent);
           if (row) {
             hp.RepeatCurrent = true;
             if (nested(row)) break;
             continue;
           }
-        } else if (tableLike && tag == u"p") {
+        } else if (tableLike && ti.Id == tagP) {
           THtmlNode* row = makeChild(this, u"tr", u"tr", htIdent);
           THtmlNode* cell = row ? makeChild(row, u"td", u"td", htIdent) : nullptr;
           if (cell) {
@@ -431,7 +425,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
             ++hp.FStackLevel;
             bool closes;
             {
-              const TOpenCount rowOpen(hp.OpenTags.Counter(u"tr"));
+              const TOpenCount rowOpen(hp.OpenTags.Counter(HtTagInfo(u"tr"), u"tr"));
               closes = nested(cell);
             }
             --hp.FStackLevel;
@@ -446,16 +440,15 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           }
         }
         THtmlNode* close = nullptr;
-        if (hp.Tokenizer->BrowserMode &&
-            ((FTag == u"option" && (tag == u"option" || tag == u"optgroup")) ||
-             (FTag == u"optgroup" && tag == u"optgroup"))) {
+        if (hp.Tokenizer->BrowserMode && ((own.Id == tagOption && (ti.Id == tagOption || ti.Id == tagOptgroup)) ||
+                                          (own.Id == tagOptgroup && ti.Id == tagOptgroup))) {
           close = this;
-        } else if (tag == u"td") {
+        } else if (ti.Id == tagTd) {
           static constexpr std::array<std::u16string_view, 1> kRow = {u"tr"};
-          if (hp.OpenTags.MayBeOpen(u"tr")) close = AsHtml(ChildOfAncestor(kRow, hp.Root));
-        } else if (tag == u"tr" && FTag == u"tr") {
+          if (hp.OpenTags.MayBeOpen(tagTr)) close = AsHtml(ChildOfAncestor(kRow, hp.Root));
+        } else if (ti.Id == tagTr && own.Id == tagTr) {
           close = this;
-        } else if (FTag == u"tr" && In(tag, {u"p", u"span", u"ul", u"div"})) {
+        } else if (own.Id == tagTr && IsOneOf(ti.Id, tagP, tagSpan, tagUl, tagDiv)) {
           // Block content in a row goes into its last cell.
           THtmlNode* cell = nullptr;
           for (int32_t i = Count() - 1; i >= 0 && !cell; --i) {
@@ -467,7 +460,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
             if (nested(cell)) break;
             continue;
           }
-        } else if (MayImplyParent(tag, hp)) {
+        } else if (MayImplyParent(own, ti, tag, hp)) {
           close = ImplyParent(tag, hp.Root);
         }
         if (!close && hp.FStackLevel > kMaxNestingLevel) close = Parent();
@@ -475,7 +468,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           // The parent that stays open sees this start tag again; this node is closed
           // without its finish.
           hp.RepeatCurrent = true;
-          FixTableOnClose(hp);
+          if (own.Id == tagTable) FixTableOnClose(hp);
           return close;
         }
       }
@@ -488,14 +481,14 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     }
     THtNode* holder = this;
     THtNode* table = nullptr;
-    if (hp.TagClosed && tag != u"tr" && FTag == u"tbody" && FParent && FParent->Tag() == u"table" &&
+    if (hp.TagClosed && ti.Id != tagTr && own.Id == tagTbody && FParent && FParent->Tag() == u"table" &&
         FParent->Parent()) {
       // A void element met directly in a table body stands just before the table.
       table = FParent;
       holder = table->Parent();
     }
     std::u16string_view classTag = tag;
-    if (In(tag, kSvgOnlyTags) && !InsideSvgDuringParse(hp)) classTag = kUnregisteredTag;
+    if (ti.Has(tfSvgOnly) && !InsideSvgDuringParse(hp)) classTag = kUnregisteredTag;
     THtmlNode* child = makeChild(holder, classTag, tag, htIdent);
     if (!child) continue;
     if (table) {
@@ -510,7 +503,8 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     if (nested(child)) break;
   }
 
-  FixTableOnClose(hp);
+  // Only a table has anything to fix.
+  if (own.Id == tagTable) FixTableOnClose(hp);
   AfterParse();
   return answer;
 }

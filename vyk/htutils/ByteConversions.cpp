@@ -49,6 +49,52 @@ void HtBytesToStrInto(const THtBytes& Bytes, String& S, int32_t First, int32_t C
   for (; i < n; ++i) dst[i] = src[i];
 }
 
+size_t HtWidenAscii(const uint8_t* Src, size_t Count, char16_t* Dst) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= Count; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#endif
+  for (; i < Count && Src[i] < 0x80; ++i) Dst[i] = Src[i];
+  return i;
+}
+
+bool HtDecodeWellFormedUtf8(const uint8_t* B, size_t N, String& Text) {
+  Text.resize(N);
+  char16_t* out = Text.data();
+  auto cont = [B](size_t i) { return (B[i] & 0xC0) == 0x80; };
+  for (size_t i = 0; i < N;) {
+    const size_t ascii = HtWidenAscii(B + i, N - i, out);
+    i += ascii;
+    out += ascii;
+    if (i >= N) break;
+    const uint8_t b = B[i];
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < N && cont(i + 1)) {
+      *out++ = static_cast<char16_t>(((b & 0x1F) << 6) | (B[i + 1] & 0x3F));
+      i += 2;
+    } else if (b >= 0xE0 && b <= 0xEF && i + 2 < N && cont(i + 1) && cont(i + 2) &&
+               !(b == 0xE0 && B[i + 1] < 0xA0) && !(b == 0xED && B[i + 1] > 0x9F)) {
+      *out++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((B[i + 1] & 0x3F) << 6) | (B[i + 2] & 0x3F));
+      i += 3;
+    } else if (b >= 0xF0 && b <= 0xF4 && i + 3 < N && cont(i + 1) && cont(i + 2) && cont(i + 3) &&
+               !(b == 0xF0 && B[i + 1] < 0x90) && !(b == 0xF4 && B[i + 1] > 0x8F)) {
+      const uint32_t cp = ((b & 0x07u) << 18) | ((B[i + 1] & 0x3Fu) << 12) | ((B[i + 2] & 0x3Fu) << 6) | (B[i + 3] & 0x3Fu);
+      *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  Text.resize(static_cast<size_t>(out - Text.data()));
+  return true;
+}
+
 String HtBytesToStr(const THtBytes& Bytes, int32_t First, int32_t Count) {
   String s;
   HtBytesToStrInto(Bytes, s, First, Count);

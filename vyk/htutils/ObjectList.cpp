@@ -1,6 +1,8 @@
 #include "vyk/htutils/ObjectList.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "vyk/htutils/Errors.h"
 
@@ -8,53 +10,58 @@ namespace vyk {
 
 THtObjectList::~THtObjectList() { Clear(); }
 
-void THtObjectList::CheckIndex(int32_t Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError(platform::FormatString(u"List index out of bounds (%s)",
-                                            {platform::AsciiToString(std::to_string(Index))}));
+void THtObjectList::RaiseIndexError(int32_t Index) {
+  throw EListError(
+      platform::FormatString(u"List index out of bounds (%s)", {platform::AsciiToString(std::to_string(Index))}));
 }
 
 void THtObjectList::SetCapacity(int32_t NewCapacity) {
   if (NewCapacity < Count()) throw EListError("List capacity out of bounds");
-  if (NewCapacity == Capacity()) return;
-  std::vector<TObject*> items;
-  items.reserve(static_cast<size_t>(NewCapacity));
-  items.assign(FItems.begin(), FItems.end());
-  FItems.swap(items);
+  if (NewCapacity == FCapacity) return;
+  TObject** old = Items();
+  const bool wasInline = IsInline();
+  TStore store;
+  TObject** items = store.Inline;
+  if (NewCapacity > kInlineItems) {
+    store.Heap = new TObject*[static_cast<size_t>(NewCapacity)];
+    items = store.Heap;
+  }
+  if (FCount > 0) std::memcpy(items, old, sizeof(TObject*) * static_cast<size_t>(FCount));
+  if (!wasInline) delete[] old;
+  FStore = store;
+  FCapacity = NewCapacity;
 }
 
 void THtObjectList::Grow() { SetCapacity(Capacity() + HtListGrowth(Capacity())); }
 
-TObject* THtObjectList::Get(int32_t Index) const {
-  CheckIndex(Index);
-  return FItems[static_cast<size_t>(Index)];
-}
-
 void THtObjectList::Put(int32_t Index, TObject* Item) {
   CheckIndex(Index);
-  FItems[static_cast<size_t>(Index)] = Item;
+  Items()[Index] = Item;
 }
 
 int32_t THtObjectList::Add(TObject* Item) {
-  if (Count() == Capacity()) Grow();
-  FItems.push_back(Item);
+  MakeRoom();
+  Items()[FCount++] = Item;
   Notify(Item, TListNotification::lnAdded);
-  return Count() - 1;
+  return FCount - 1;
 }
 
 void THtObjectList::Insert(int32_t Index, TObject* Item) {
-  if (Index < 0 || Index > Count())
-    throw EListError(platform::FormatString(u"List index out of bounds (%s)",
-                                            {platform::AsciiToString(std::to_string(Index))}));
-  if (Count() == Capacity()) Grow();
-  FItems.insert(FItems.begin() + Index, Item);
+  if (Index < 0 || Index > Count()) RaiseIndexError(Index);
+  MakeRoom();
+  TObject** items = Items();
+  std::memmove(items + Index + 1, items + Index, sizeof(TObject*) * static_cast<size_t>(FCount - Index));
+  items[Index] = Item;
+  ++FCount;
   Notify(Item, TListNotification::lnAdded);
 }
 
 void THtObjectList::Delete(int32_t Index) {
   CheckIndex(Index);
-  TObject* item = FItems[static_cast<size_t>(Index)];
-  FItems.erase(FItems.begin() + Index);
+  TObject** items = Items();
+  TObject* item = items[Index];
+  std::memmove(items + Index, items + Index + 1, sizeof(TObject*) * static_cast<size_t>(FCount - Index - 1));
+  --FCount;
   if (item) Notify(item, TListNotification::lnDeleted);
 }
 
@@ -67,40 +74,53 @@ int32_t THtObjectList::Remove(TObject* Item) {
 TObject* THtObjectList::Extract(TObject* Item) {
   const int32_t index = IndexOf(Item);
   if (index < 0) return nullptr;
-  FItems.erase(FItems.begin() + index);
+  TObject** items = Items();
+  std::memmove(items + index, items + index + 1, sizeof(TObject*) * static_cast<size_t>(FCount - index - 1));
+  --FCount;
   Notify(Item, TListNotification::lnExtracted);
   return Item;
 }
 
 int32_t THtObjectList::IndexOf(const TObject* Item) const {
-  auto it = std::find(FItems.begin(), FItems.end(), Item);
-  return it == FItems.end() ? -1 : static_cast<int32_t>(it - FItems.begin());
+  TObject* const* items = Items();
+  for (int32_t i = 0; i < FCount; ++i)
+    if (items[i] == Item) return i;
+  return -1;
 }
 
 void THtObjectList::Exchange(int32_t Index1, int32_t Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
-  std::swap(FItems[static_cast<size_t>(Index1)], FItems[static_cast<size_t>(Index2)]);
+  std::swap(Items()[Index1], Items()[Index2]);
 }
 
 void THtObjectList::Move(int32_t CurIndex, int32_t NewIndex) {
   if (CurIndex == NewIndex) return;
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
-  TObject* item = FItems[static_cast<size_t>(CurIndex)];
-  FItems.erase(FItems.begin() + CurIndex);
-  FItems.insert(FItems.begin() + NewIndex, item);
+  TObject** items = Items();
+  TObject* item = items[CurIndex];
+  if (CurIndex < NewIndex)
+    std::memmove(items + CurIndex, items + CurIndex + 1, sizeof(TObject*) * static_cast<size_t>(NewIndex - CurIndex));
+  else
+    std::memmove(items + NewIndex + 1, items + NewIndex, sizeof(TObject*) * static_cast<size_t>(CurIndex - NewIndex));
+  items[NewIndex] = item;
 }
 
 void THtObjectList::Clear() {
   if (FOwnsObjects) {
-    for (auto& item : FItems) {
-      TObject* owned = item;
-      item = nullptr;
+    // Each entry is emptied before its item is freed: an item's destructor may look
+    // at the list.
+    TObject** items = Items();
+    for (int32_t i = 0; i < FCount; ++i) {
+      TObject* owned = items[i];
+      items[i] = nullptr;
       delete owned;
     }
   }
-  std::vector<TObject*>().swap(FItems);
+  if (!IsInline()) delete[] FStore.Heap;
+  FCount = 0;
+  FCapacity = 0;
 }
 
 void THtObjectList::Notify(TObject* Item, TListNotification Action) {

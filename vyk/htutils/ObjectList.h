@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "vyk/htutils/Object.h"
 
@@ -21,16 +21,19 @@ class THtObjectList {
   bool OwnsObjects() const { return FOwnsObjects; }
   void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
 
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  int32_t Capacity() const { return static_cast<int32_t>(FItems.capacity()); }
+  int32_t Count() const { return FCount; }
+  int32_t Capacity() const { return FCapacity; }
   void SetCapacity(int32_t NewCapacity);
-  TObject* Get(int32_t Index) const;
+  TObject* Get(int32_t Index) const {
+    CheckIndex(Index);
+    return Items()[Index];
+  }
   TObject* operator[](int32_t Index) const { return Get(Index); }
   // Replaces the item (the old one is not freed).
   void Put(int32_t Index, TObject* Item);
   TObject* First() const { return Get(0); }
   TObject* Last() const { return Get(Count() - 1); }
-  const std::vector<TObject*>& List() const { return FItems; }
+  std::span<TObject* const> List() const { return {Items(), static_cast<size_t>(FCount)}; }
 
   int32_t Add(TObject* Item);
   void Insert(int32_t Index, TObject* Item);
@@ -50,10 +53,30 @@ class THtObjectList {
   virtual void Notify(TObject* Item, TListNotification Action);
 
  private:
-  void Grow();
-  void CheckIndex(int32_t Index) const;
+  // Most lists (a node's children above all) hold a few items: up to this many live
+  // in the list object itself, and a list needs no second allocation.
+  static constexpr int32_t kInlineItems = 4;
 
-  std::vector<TObject*> FItems;
+  void Grow();
+  void CheckIndex(int32_t Index) const {
+    if (Index < 0 || Index >= FCount) RaiseIndexError(Index);
+  }
+  [[noreturn]] static void RaiseIndexError(int32_t Index);
+  bool IsInline() const { return FCapacity <= kInlineItems; }
+  TObject** Items() { return IsInline() ? FStore.Inline : FStore.Heap; }
+  TObject* const* Items() const { return IsInline() ? FStore.Inline : FStore.Heap; }
+  // Room for one more item, growing by the runtime list's steps.
+  void MakeRoom() {
+    if (FCount == FCapacity) Grow();
+  }
+
+  union TStore {
+    TObject* Inline[kInlineItems];
+    TObject** Heap;
+  } FStore;
+  int32_t FCount = 0;
+  // The capacity the growth steps give; the items are inline up to kInlineItems.
+  int32_t FCapacity = 0;
   bool FOwnsObjects;
 };
 

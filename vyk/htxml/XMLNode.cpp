@@ -8,11 +8,14 @@
 #include "platform/rtl/CodePage.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/NodeList.h"
+#include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
 HT_NODE_CLASS_IMPL(THtXMLNode, THtNode);
+
+static_assert(sizeof(void*) != 8 || sizeof(THtXMLNode) <= 128, "THtXMLNode grew");
 
 namespace {
 
@@ -99,7 +102,7 @@ void THtXMLNode::CreateAttributes() { FAttributes = std::make_unique<THtAttribut
 void THtXMLNode::LoadXML(const String& XML) { ReadDocument(XML, false); }
 
 void THtXMLNode::ReadDocument(const String& XML, bool PassParseErrors) {
-  THtmlParser parser(XML, true);
+  THtmlParser parser(THtBorrowedText{XML}, true);
   parser.SetCaseSensitive(true);
   while (parser.NextItem()) {
     // End tags before the root element are not its start.
@@ -396,6 +399,18 @@ String THtXMLNode::GetPIAttribute(std::u16string_view PIName, std::u16string_vie
   return String();
 }
 
+namespace {
+
+// UTF-8 bytes as text: decoded in one validating pass when well-formed, else with
+// replacement characters as the platform's conversion gives them.
+String Utf8Text(const uint8_t* Bytes, size_t Count) {
+  String text;
+  if (HtDecodeWellFormedUtf8(Bytes, Count, text)) return text;
+  return platform::Utf8ToString(std::string_view(reinterpret_cast<const char*>(Bytes), Count));
+}
+
+}  // namespace
+
 String THtXMLNode::StreamtoText(platform::TStream& AStream, THtmlEncoding AEncoding) {
   AStream.Seek(0, platform::SeekOrigin::Beginning);
   std::vector<uint8_t> bytes;
@@ -410,11 +425,18 @@ String THtXMLNode::StreamtoText(platform::TStream& AStream, THtmlEncoding AEncod
     return std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start);
   };
   const bool utf8Mark = bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
-  if (AEncoding == heUTF8 || utf8Mark) return platform::Utf8ToString(text8(utf8Mark ? 3 : 0));
+  if (AEncoding == heUTF8 || utf8Mark) {
+    const size_t start = utf8Mark ? 3 : 0;
+    return Utf8Text(bytes.data() + start, bytes.size() - start);
+  }
   if (bytes[0] == 0xFF && bytes[1] == 0xFE) return DecodeUTF16(bytes, 2, false);
   if (bytes[0] == 0xFE && bytes[1] == 0xFF) return DecodeUTF16(bytes, 2, true);
   if (AEncoding == heUTF16) return DecodeUTF16(bytes, 0, false);
   if (bytes[0] != 0) {
+    // Decoding validates: well-formed UTF-8 (ASCII alone included, which reads the
+    // same in the ANSI code page) needs no separate look at the bytes first.
+    String text;
+    if (HtDecodeWellFormedUtf8(bytes.data(), bytes.size(), text)) return text;
     if (HtLooksLikeUTF8(bytes.data(), static_cast<int32_t>(bytes.size()))) return platform::Utf8ToString(text8(0));
     return platform::AnsiToString(text8(0));
   }

@@ -210,9 +210,10 @@ class THtXMLNode : public THtNode {
  private:
   bool XPathSetStep(TXPathProcessor& Processor, const TXPathNode* S, const String& AValue);
 
+  // The flags first: they fit in the space the node's own small fields leave.
   bool FIsArray = false;
-  std::unique_ptr<std::vector<String>> FProcessingInstructions;
   bool FPreserveSpace = false;
+  std::unique_ptr<std::vector<String>> FProcessingInstructions;
 };
 
 }  // namespace vyk

@@ -65,6 +65,24 @@ TEST(TStringParser, SkipEndBlanksTrimsTheText) {
   EXPECT_EQ(middle.Tail(), u"bc");
 }
 
+TEST(TStringParser, BorrowedTextIsReadInPlaceAndCopiedBeforeItIsCut) {
+  const String text(u"abc  ");
+  TStringParser p;
+  p.Borrow(text);
+  EXPECT_EQ(p.PTail(), text.data());
+  p.Skip(1);
+  p.SkipEndBlanks();
+  EXPECT_EQ(p.Tail(), u"bc");
+  EXPECT_EQ(text, u"abc  ");
+  EXPECT_NE(p.PTail(), text.data() + 1);
+  p.Adopt(String(u"xy"));
+  EXPECT_EQ(p.Current(), u'x');
+  EXPECT_EQ(p.Text(), u"xy");
+  p.Skip(2);
+  EXPECT_TRUE(p.Empty());
+  EXPECT_EQ(p.Current(), u'\0');
+}
+
 TEST(TStringParser, ReadWordStopsAtDelimiters) {
   TStringParser p{String(u"  rgb(1,2) x\ty")};
   String s;

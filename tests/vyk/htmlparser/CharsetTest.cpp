@@ -11,7 +11,9 @@
 #include "tests/vyk/htmlparser/TreeDump.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/Charsets.h"
+#include "vyk/htmlpars/HtNodeIds.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htmlpars/StringParser.h"
 #include "vyk/htutils/TextFiles.h"
 
 namespace vyk {
@@ -105,29 +107,126 @@ TEST(HtmlCharset, MetaUtf16MeansUtf8) {
   }
 }
 
-// HTML bytes decoded once by what they declare.
+// HTML bytes decoded once by what they declare, and what that settles for the parser.
 TEST(HtmlCharset, HtmlBytesDecodedOnce) {
   const std::string utf8 = platform::StringToUtf8(u"<p>caf\u00e9 \u20ac \u65e5\u672c \u0416</p>");
   const struct {
     std::string Bytes;
     String Expected;
+    THtmlEncoding Encoding;
+    uint32_t CodePage;
   } cases[] = {
-      {"", u""},
-      {"<p>plain</p>", u"<p>plain</p>"},
-      {utf8, platform::Utf8ToString(utf8)},
+      {"", u"", heDefault, 0},
+      {"<p>plain</p>", u"<p>plain</p>", heDefault, 0},
+      {utf8, platform::Utf8ToString(utf8), heUTF8, 0},
       // Four-byte sequences and malformed bytes go the general way.
-      {"<p>\xF0\x9F\x98\x80 caf\xC3\xA9</p>", u"<p>\U0001F600 caf\u00e9</p>"},
-      {"<p>caf\xC3\xA9 \xFF</p>", platform::Utf8ToString("<p>caf\xC3\xA9 \xFF</p>")},
-      // Not UTF-8: the ANSI code page.
-      {"<p>caf\xE9 \x80</p>", u"<p>caf\u00e9 \u20ac</p>"},
-      {"<p>\xC0\x80</p>", platform::AnsiToString("<p>\xC0\x80</p>")},
+      {"<p>\xF0\x9F\x98\x80 caf\xC3\xA9</p>", u"<p>\U0001F600 caf\u00e9</p>", heUTF8, 0},
+      {"<p>caf\xC3\xA9 \xFF</p>", platform::Utf8ToString("<p>caf\xC3\xA9 \xFF</p>"), heUTF8, 0},
+      // Not UTF-8: the ANSI code page, which settles nothing.
+      {"<p>caf\xE9 \x80</p>", u"<p>caf\u00e9 \u20ac</p>", heDefault, 0},
+      {"<p>\xC0\x80</p>", platform::AnsiToString("<p>\xC0\x80</p>"), heDefault, 0},
       // A meta charset decides; one that says UTF-8 is believed only for UTF-8 bytes.
-      {"<meta charset=koi8-r><p>\xF4\xC5\xD3\xD4</p>", u"<meta charset=koi8-r><p>\u0422\u0435\u0441\u0442</p>"},
-      {"<meta charset=utf-8><p>caf\xE9</p>", u"<meta charset=utf-8><p>caf\u00e9</p>"},
-      {"\xEF\xBB\xBF<p>\xC3\xA9</p>", u"<p>\u00e9</p>"},
-      {std::string("\xFF\xFE<\0p\0>\0", 8), u"<p>"},
+      {"<meta charset=koi8-r><p>\xF4\xC5\xD3\xD4</p>", u"<meta charset=koi8-r><p>\u0422\u0435\u0441\u0442</p>", heANSI,
+       20866},
+      {"<meta charset=utf-8><p>caf\xE9</p>", u"<meta charset=utf-8><p>caf\u00e9</p>", heDefault, 0},
+      {"<meta charset=utf-8><p>cafe</p>", u"<meta charset=utf-8><p>cafe</p>", heUTF8, 0},
+      {"\xEF\xBB\xBF<p>\xC3\xA9</p>", u"<p>\u00e9</p>", heUTF8, 0},
+      {std::string("\xFF\xFE<\0p\0>\0", 8), u"<p>", heUTF16, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(U8(HtDecodeHtmlBytes(c.Bytes)), U8(c.Expected)) << c.Bytes;
+  for (const auto& c : cases) {
+    EXPECT_EQ(U8(HtDecodeHtmlBytes(c.Bytes)), U8(c.Expected)) << c.Bytes;
+    THtmlEncoding encoding;
+    uint32_t codePage = 99;
+    EXPECT_EQ(U8(HtDecodeHtmlBytes(c.Bytes, encoding, codePage)), U8(c.Expected)) << c.Bytes;
+    EXPECT_EQ(encoding, c.Encoding) << c.Bytes;
+    EXPECT_EQ(codePage, c.CodePage) << c.Bytes;
+  }
+}
+
+std::string Utf16LeWithMark(std::u16string_view Text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : Text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+// The loader decodes a file's bytes once: the parser is told what the bytes settled, so
+// a meta naming it neither re-decodes the rest nor re-decodes the tree built so far.
+TEST(HtmlCharset, LoaderDecodesEachFileOnce) {
+  // Enough before the late meta that the prescan of the first bytes does not see it.
+  const std::string padding = "<!-- " + std::string(1100, '-') + " -->";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    THtmlEncoding Encoding;
+    uint32_t CodePage;
+    const char16_t* Title;
+    const char16_t* Paragraph;
+  } cases[] = {
+      {"UTF-8 with a late meta",
+       platform::StringToUtf8(u"<html><head><title>Grüße</title>") + padding +
+           platform::StringToUtf8(u"<meta charset=utf-8></head><body><p>naïve café €</p>"),
+       heUTF8, 0, u"Grüße", u"naïve café €"},
+      {"windows-1251",
+       "<meta charset=windows-1251><title>" + platform::EncodeCodePage(1251, u"Тест") + "</title></head><p>" +
+           platform::EncodeCodePage(1251, u"Съешь же ещё") + "</p>",
+       heANSI, 1251, u"Тест", u"Съешь же ещё"},
+      // The mark is what the bytes are, whatever a meta says.
+      {"UTF-8 mark", "\xEF\xBB\xBF<meta charset=windows-1251><title>" + platform::StringToUtf8(u"Grüße €") +
+                        "</title></head><p>" + platform::StringToUtf8(u"Тест") + "</p>",
+       heUTF8, 0, u"Grüße €", u"Тест"},
+      {"UTF-16 mark", Utf16LeWithMark(u"<title>Ж</title><p>€</p>"), heUTF16, 0, u"Ж", u"€"},
+  };
+  for (const auto& c : cases) {
+    THtmlNode root;
+    uint32_t codePage = 99;
+    const uint32_t generation = HtIdGeneration.load();
+    EXPECT_EQ(root.LoadFromBytes(c.Bytes, codePage), c.Encoding) << c.Name;
+    EXPECT_EQ(codePage, c.CodePage) << c.Name;
+    EXPECT_EQ(U8(root.FindNode(u"title")->GetNode(0)->Content()), U8(c.Title)) << c.Name;
+    EXPECT_EQ(U8(root.FindNode(u"p")->GetNode(0)->Content()), U8(c.Paragraph)) << c.Name;
+    // Re-decoding the tree built so far would have renewed every node's ids.
+    EXPECT_EQ(HtIdGeneration.load(), generation) << c.Name;
+
+    // What the loader gives the parser: the parser reads that text to its end, in place.
+    THtmlEncoding encoding;
+    const String text = HtDecodeHtmlBytes(c.Bytes, encoding, codePage);
+    THtmlParser hp(THtBorrowedText{text});
+    hp.Encoding = encoding;
+    hp.Codepage = codePage;
+    while (hp.NextItem()) {
+    }
+    EXPECT_EQ(hp.Tokenizer->Parser().Text().data(), text.data()) << c.Name << ": the text was decoded again";
+    EXPECT_EQ(hp.Encoding, c.Encoding) << c.Name;
+  }
+
+  // Read as the ANSI code page first, as the text loader does, the same UTF-8 file is
+  // decoded twice: once as ANSI, then again from the meta on.
+  THtmlParser twice(HtDecodeTextBytes(cases[0].Bytes));
+  const char16_t* before = twice.Tokenizer->Parser().Text().data();
+  while (twice.NextItem()) {
+  }
+  EXPECT_NE(twice.Tokenizer->Parser().Text().data(), before);
+}
+
+// A charset the bytes did not settle is still acted on as the parser's rules say: a
+// late meta re-decodes what follows it and the text before it.
+TEST(HtmlCharset, LoaderKeepsTheMetaRulesForUnsettledBytes) {
+  const std::string padding = "<!-- " + std::string(1100, '-') + " -->";
+  const std::string word = platform::EncodeCodePage(1251, u"Тест");
+  THtmlNode root;
+  uint32_t codePage = 0;
+  EXPECT_EQ(root.LoadFromBytes("<title>" + word + "</title>" + padding + "<meta charset=windows-1251><p>" + word + "</p>",
+                               codePage),
+            heANSI);
+  EXPECT_EQ(codePage, 1251u);
+  EXPECT_EQ(root.FindNode(u"title")->GetNode(0)->Content(), u"Тест");
+  EXPECT_EQ(root.FindNode(u"p")->GetNode(0)->Content(), u"Тест");
+  // ASCII alone settles nothing: the parser ends with what the meta says.
+  EXPECT_EQ(root.LoadFromBytes("<meta charset=utf-8><p>x</p>", codePage), heUTF8);
+  EXPECT_EQ(root.LoadFromBytes("<p>x</p>", codePage), heDefault);
 }
 
 TEST(HtmlCharset, LooksLikeUtf8) {

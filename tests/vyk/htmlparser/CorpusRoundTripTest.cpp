@@ -9,8 +9,10 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzz/MarkupFuzzEntry.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htmlparser/TreeDump.h"
+#include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htutils/TextFiles.h"
 
@@ -66,15 +68,22 @@ std::vector<std::string> Lines(const THtNode* root) {
   return out;
 }
 
-std::vector<fs::path> CorpusFiles() {
+// The plain tag scan is checked on a smaller share of the corpus: it reads each file
+// four times.
+constexpr uintmax_t kMaxScanCorpusBytes = 3 * 1024 * 1024;
+
+std::vector<fs::path> CorpusFiles(std::initializer_list<const char*> dirs = {"/usr/share/doc"},
+                                  std::initializer_list<const char*> extensions = {".html", ".htm"},
+                                  uintmax_t maxBytes = kMaxCorpusBytes) {
   std::vector<fs::path> files;
-  for (const char* dir : {"/usr/share/doc"}) {
+  for (const char* dir : dirs) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) continue;
     for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       const fs::path& p = it->path();
-      if (it->is_regular_file(ec) && (p.extension() == ".html" || p.extension() == ".htm")) files.push_back(p);
+      if (it->is_regular_file(ec) && std::find(extensions.begin(), extensions.end(), p.extension()) != extensions.end())
+        files.push_back(p);
     }
   }
   // The same files on every run of the same machine.
@@ -84,7 +93,7 @@ std::vector<fs::path> CorpusFiles() {
   for (const fs::path& p : files) {
     std::error_code ec;
     const uintmax_t size = fs::file_size(p, ec);
-    if (ec || size > kMaxFileBytes || total + size > kMaxCorpusBytes) continue;
+    if (ec || size > kMaxFileBytes || total + size > maxBytes) continue;
     chosen.push_back(p);
     total += size;
     if (chosen.size() >= kMaxCorpusFiles) break;
@@ -92,12 +101,13 @@ std::vector<fs::path> CorpusFiles() {
   return chosen;
 }
 
-// Parses the file as a document loader does, writes the tree and parses the text again.
+// Loads the file as the HTML loader does, writes the tree and parses the text again.
 void CheckRoundTrip(const fs::path& file) {
   SCOPED_TRACE(file.string());
-  const String text = HtLoadTextFile(platform::Utf8ToString(file.string()));
+  const std::string bytes = HtFileToRaw(platform::Utf8ToString(file.string()));
   THtmlNode first;
-  ASSERT_NO_THROW(first.Parse(text, false));
+  uint32_t codePage = 0;
+  ASSERT_NO_THROW(first.LoadFromBytes(bytes, codePage));
   EXPECT_GT(first.Count(), 0);
   const String written = first.GetInnerHTML();
   THtmlNode second;
@@ -128,6 +138,28 @@ TEST(HtmlCorpus, InstalledManualsRoundTrip) {
   const std::vector<fs::path> files = CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no HTML manuals installed under /usr/share/doc";
   for (const fs::path& file : files) CheckRoundTrip(file);
+}
+
+// Tags and attributes read straight from the text are those the token loop reads, on
+// real manuals (both modes) and real XML files.
+TEST(HtmlCorpus, InstalledFilesPlainTagScanAgrees) {
+  struct TSet {
+    std::initializer_list<const char*> Dirs, Extensions;
+    bool XMLMode;
+  };
+  int count = 0;
+  for (const TSet& set : {TSet{{"/usr/share/doc"}, {".html", ".htm"}, false},
+                          TSet{{"/usr/share/xml", "/usr/share/mime"}, {".xml"}, true}})
+    for (const fs::path& file : CorpusFiles(set.Dirs, set.Extensions, kMaxScanCorpusBytes)) {
+      SCOPED_TRACE(file.string());
+      const String text = HtDecodeHtmlBytes(HtFileToRaw(platform::Utf8ToString(file.string())));
+      EXPECT_EQ(fuzz::PlainTagScanAgrees(text, set.XMLMode, false), "");
+      if (!set.XMLMode) {
+        EXPECT_EQ(fuzz::PlainTagScanAgrees(text, false, true), "");
+      }
+      ++count;
+    }
+  if (count == 0) GTEST_SKIP() << "no HTML or XML files installed";
 }
 
 }  // namespace

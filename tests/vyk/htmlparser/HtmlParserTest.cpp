@@ -2,6 +2,10 @@
 // style, comments and declarations, and its XML-mode error.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
+#include "fuzz/MarkupFuzzEntry.h"
 #include "platform/rtl/String.h"
 #include "tests/vyk/htmlparser/TreeDump.h"
 #include "vyk/htmlpars/Attributes.h"
@@ -60,6 +64,32 @@ TEST(HtmlParser, XmlModeKeepsCaseAndRaisesOnUnquotedValues) {
     FAIL() << "no exception";
   } catch (const EHtmlParserException& e) {
     EXPECT_STREQ(e.what(), "Attribute b value expected but c found. Line 1 position 7");
+  }
+}
+
+// Tags and attributes read straight from the text must be those the token loop reads:
+// tags built at random from the code units that make the tokenizer change course.
+TEST(HtmlParser, PlainTagScanReadsWhatTheTokenLoopReads) {
+  static constexpr std::u16string_view kPieces[] = {
+      u"a",  u"B",  u"=",    u"\"",   u"'",  u" ",     u"\t", u"\n",  u"/",     u">",  u"<",   u"&amp;", u"&#65",
+      u"&",  u"x",  u"{",    u"\f",   u"-",  u"!",     u"?",  u"\u00E9", u"<!--", u"-->", u"\0", u"script", u"style",
+      u"id", u"ID", u"href", u"class", u"/>", u"data-x", u"=\"v\"", u"='w'"};
+  uint32_t x = 2024;
+  auto next = [&x](uint32_t n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 8) % n;
+  };
+  for (int round = 0; round < 6000; ++round) {
+    static constexpr std::u16string_view kStarts[] = {u"<p ",  u"<SCRIPT ", u"</a ", u"",     u"x<",  u"</",
+                                                      u"<<b ", u"a</B",     u"< p",  u"<p<a", u"</ b", u"<style"};
+    String text(kStarts[next(std::size(kStarts))]);
+    const uint32_t pieces = 1 + next(14);
+    for (uint32_t i = 0; i < pieces; ++i) text += kPieces[next(std::size(kPieces))];
+    if (next(4) != 0) text += u">tail<i>";
+    for (const bool xml : {false, true})
+      for (const bool browser : {false, true})
+        ASSERT_EQ(fuzz::ParserItems(text, xml, browser, true), fuzz::ParserItems(text, xml, browser, false))
+            << testing::U8(text) << (xml ? " (XML)" : "");
   }
 }
 

@@ -82,6 +82,66 @@ TEST(THtObjectList, GrowsLikeTheRuntimeListAndChecksIndexes) {
   EXPECT_THROW(list.Delete(-1), EListError);
 }
 
+// The first items live in the list object itself: every operation must give the same
+// items across the change to separate storage and back, as a plain vector does.
+TEST(THtObjectList, KeepsItsItemsAcrossTheChangeOfStorage) {
+  std::vector<TObject*> model;
+  THtObjectList list(false);
+  TObject* pool[12];
+  for (auto& p : pool) p = reinterpret_cast<TObject*>(&p);
+  uint32_t x = 7;
+  auto next = [&x](uint32_t n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 8) % n;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const int32_t n = list.Count();
+    switch (next(n < 8 ? 4 : 6)) {
+      case 0:
+      case 1: {
+        TObject* item = pool[next(12)];
+        list.Add(item);
+        model.push_back(item);
+        break;
+      }
+      case 2: {
+        const auto at = static_cast<int32_t>(next(static_cast<uint32_t>(n) + 1));
+        list.Insert(at, pool[at % 12]);
+        model.insert(model.begin() + at, pool[at % 12]);
+        break;
+      }
+      case 3:
+        if (n > 1) {
+          const auto a = static_cast<int32_t>(next(static_cast<uint32_t>(n)));
+          const auto b = static_cast<int32_t>(next(static_cast<uint32_t>(n)));
+          list.Move(a, b);
+          TObject* item = model[static_cast<size_t>(a)];
+          model.erase(model.begin() + a);
+          model.insert(model.begin() + b, item);
+          list.Exchange(0, n - 1);
+          std::swap(model.front(), model.back());
+        }
+        break;
+      default:
+        if (n > 0) {
+          const auto at = static_cast<int32_t>(next(static_cast<uint32_t>(n)));
+          list.Delete(at);
+          model.erase(model.begin() + at);
+        }
+        break;
+    }
+    if (step % 500 == 499) {
+      list.Clear();
+      model.clear();
+    }
+    ASSERT_EQ(std::vector<TObject*>(list.List().begin(), list.List().end()), model) << "step " << step;
+  }
+  list.SetCapacity(20);
+  EXPECT_EQ(list.Capacity(), 20);
+  list.SetCapacity(list.Count());
+  EXPECT_EQ(std::vector<TObject*>(list.List().begin(), list.List().end()), model);
+}
+
 TEST(TIDList, KeepsIdsSortedWithDuplicatesAfterEqualOnes) {
   TIDList list;
   int marker[4];

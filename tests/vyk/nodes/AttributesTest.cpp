@@ -83,7 +83,8 @@ TEST(HtAttributes, AssignReadMatchesAddingOneByOne) {
       for (const THtRepeatedNames rule : {THtRepeatedNames::FirstValueWins, THtRepeatedNames::KeepAll}) {
         THtAttributes single(caseSensitive), batch(caseSensitive);
         std::vector<THtAttribute> read;
-        const int count = static_cast<int>(next() % 12);
+        // Up to 40: past the insertion sort's limit too.
+        const int count = static_cast<int>(next() % 40);
         for (int k = 0; k < count; ++k) {
           const String name(names[next() % std::size(names)]);
           const bool valueless = rule == THtRepeatedNames::FirstValueWins && next() % 3 == 0;

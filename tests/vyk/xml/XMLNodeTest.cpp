@@ -159,6 +159,9 @@ TEST(XmlStreamtoText, DecodesByMarkEncodingOrGuess) {
       {{0xFF, 0xFE, 0x41, 0x00, 0x42}, heDefault, u"A"},  // odd last byte dropped
       {{0xEF, 0xBB, 0xBF, 0xC3, 0xA9}, heDefault, u"\u00e9"},
       {{'a', 0xC3, 0xA9}, heDefault, u"a\u00e9"},            // looks like UTF-8
+      // Well-formed UTF-8 is UTF-8 even when its first sequence is four bytes long.
+      {{'a', 0xF0, 0x9F, 0x98, 0x80, 0xC3, 0xA9}, heDefault, u"a\U0001F600\u00e9"},
+      {{'a', 0xC3, 0xA9, 0xFF}, heDefault, u"a\u00e9\uFFFD"},  // looks like UTF-8 up to a bad byte
       {{'a', 'b', 0xE9}, heDefault, u"ab\u00e9"},            // ANSI
       {{'a', 'b', 0xE9}, heUTF8, u"ab\uFFFD"},               // told UTF-8
       {{'a', 0x00, 'b', 0x00}, heUTF16, u"ab"},              // told UTF-16

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "vyk/htutils/BlockHeap.h"
+
+namespace vyk {
+namespace {
+
+struct TCarved {
+  void* P;
+  size_t Size;
+};
+
+// Fills each object with its own byte, so that two objects sharing memory show.
+std::vector<TCarved> CarveMany(size_t Count, uint32_t Seed) {
+  std::mt19937 random(Seed);
+  std::vector<TCarved> carved;
+  for (size_t i = 0; i < Count; ++i) {
+    const size_t size = 1 + random() % 300;
+    void* p = HtBlockAllocate(size);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
+    std::memset(p, static_cast<int>(i & 0xFF), size);
+    carved.push_back({p, size});
+  }
+  return carved;
+}
+
+void CheckAndFree(std::vector<TCarved>& Carved, uint32_t Seed) {
+  for (size_t i = 0; i < Carved.size(); ++i) {
+    const auto* bytes = static_cast<const unsigned char*>(Carved[i].P);
+    for (size_t k = 0; k < Carved[i].Size; ++k) ASSERT_EQ(bytes[k], i & 0xFF) << "object " << i;
+  }
+  std::shuffle(Carved.begin(), Carved.end(), std::mt19937(Seed));
+  for (const TCarved& c : Carved) HtBlockFree(c.P, c.Size);
+  Carved.clear();
+}
+
+TEST(BlockHeap, ReturnsEveryBlockWhenItsObjectsAreFreed) {
+  const size_t before = HtBlockCount();
+  auto carved = CarveMany(5000, 1);
+  // Several blocks were needed; only the thread's current one stays once all are freed.
+  EXPECT_GT(HtBlockCount(), before + 2);
+  CheckAndFree(carved, 2);
+  EXPECT_LE(HtBlockCount(), before + 1);
+}
+
+TEST(BlockHeap, BigObjectsComeFromTheGeneralHeap) {
+  const size_t before = HtBlockCount();
+  void* big = HtBlockAllocate(kHtBlockObjectLimit + 1);
+  std::memset(big, 1, kHtBlockObjectLimit + 1);
+  HtBlockFree(big, kHtBlockObjectLimit + 1);
+  EXPECT_LE(HtBlockCount(), before + 1);
+}
+
+// Objects made on one thread and freed on another: the blocks go back once the
+// making thread has ended and the last object is freed.
+TEST(BlockHeap, ObjectsMayBeFreedByAnotherThread) {
+  const size_t before = HtBlockCount();
+  std::vector<TCarved> carved;
+  std::thread maker([&carved] { carved = CarveMany(3000, 3); });
+  maker.join();
+  EXPECT_GT(HtBlockCount(), before);
+  std::thread freer([&carved] { CheckAndFree(carved, 4); });
+  freer.join();
+  EXPECT_EQ(HtBlockCount(), before);
+}
+
+}  // namespace
+}  // namespace vyk
