@@ -1,6 +1,7 @@
 #include "vyk/htmlcss/CSSValue.h"
 
 #include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSSerialize.h"
 #include "vyk/htutils/Digests.h"
 
 namespace vyk {
@@ -10,54 +11,6 @@ std::atomic<bool> LogicalBoxPropsUsed{false};
 std::atomic<bool> LogicalSizesUsed{false};
 
 namespace {
-
-void AddHexEscape(String& Out, char16_t c) {
-  constexpr char kHex[] = "0123456789abcdef";
-  Out.push_back(u'\\');
-  bool started = false;
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    const unsigned d = (c >> shift) & 15;
-    if (d || started || shift == 0) {
-      Out.push_back(static_cast<char16_t>(kHex[d]));
-      started = true;
-    }
-  }
-  Out.push_back(u' ');
-}
-
-enum class TNameStart { Word, AfterMark };
-
-// A name written so that the tokenizer reads it back as the same name: characters that
-// cannot stand in a name, and a digit that would start a number, are escaped. After
-// "#" and "@" a name may begin with anything a name holds.
-void AddName(String& Out, std::u16string_view Name, TNameStart Start = TNameStart::Word) {
-  for (size_t i = 0; i < Name.size(); ++i) {
-    const char16_t c = Name[i];
-    const bool startsNumber =
-        Start == TNameStart::Word && CSSIsDigit(c) && (i == 0 || (i == 1 && Name[0] == u'-'));
-    if (CSSIsNameChar(c) && !startsNumber)
-      Out.push_back(c);
-    else
-      AddHexEscape(Out, c);
-  }
-}
-
-// A string in double quotes; the quote, the backslash and the characters that would end
-// or cut the string are escaped.
-void AddQuoted(String& Out, std::u16string_view Text) {
-  Out.push_back(u'"');
-  for (char16_t c : Text) {
-    if (c == u'"' || c == u'\\') {
-      Out += u'\\';
-      Out += c;
-    } else if (c == u'\r' || c == u'\n' || c == 0) {
-      AddHexEscape(Out, c);
-    } else {
-      Out.push_back(c);
-    }
-  }
-  Out.push_back(u'"');
-}
 
 // url() addresses have no escapes: the quote is one the address does not hold. An
 // address holding both quotes came from the unquoted form, so it holds no ")" and is
@@ -146,7 +99,7 @@ String CSSValueToString(const TCSSValue& V) {
         break;
       case ctHash:
         text.append(u" #");
-        AddName(text, t.Name, TNameStart::AfterMark);
+        CSSAppendName(text, t.Name, TCSSNameStart::AfterMark);
         break;
       case ctURI:
         if (!first) text.push_back(u' ');
@@ -165,15 +118,15 @@ String CSSValueToString(const TCSSValue& V) {
         }
         switch (t.CType) {
           case ctString:
-            AddQuoted(text, t.Name);
+            CSSAppendQuoted(text, t.Name);
             break;
           case ctIdent:
           case ctFunction:
-            AddName(text, t.Name);
+            CSSAppendName(text, t.Name);
             break;
           case ctAtKeyword:
             text.push_back(u'@');
-            AddName(text, std::u16string_view(t.Name).substr(t.Name.empty() ? 0 : 1), TNameStart::AfterMark);
+            CSSAppendName(text, std::u16string_view(t.Name).substr(t.Name.empty() ? 0 : 1), TCSSNameStart::AfterMark);
             break;
           case ctComment:
             text += u"/*";
