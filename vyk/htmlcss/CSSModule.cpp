@@ -1,15 +1,20 @@
 #include "vyk/htmlcss/CSSModule.h"
 
 #include "vyk/htcsscolor/ColorSpace.h"
+#include "vyk/htmlcss/CSSMediaSet.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 
 namespace vyk {
 
 void InitializeCSS() {
   RegisterCSSProperties();
+  CreateCSSDefaultMediaSet();
   InitColorMatrices();
 }
 
-void FinalizeCSS() { FreeCSSProperties(); }
+void FinalizeCSS() {
+  FreeCSSDefaultMediaSet();
+  FreeCSSProperties();
+}
 
 }  // namespace vyk
