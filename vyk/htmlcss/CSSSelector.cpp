@@ -95,9 +95,6 @@ void AppendTag(String& Out, const String& Tag, bool BeforeClass) {
   if (single && kindReadsBack && t.Name == Tag) {
     // Read back lower-cased, as the tag was.
     Out += Tag;
-  } else if (Tag.find(u'\0') != String::npos) {
-    // Names cannot hold U+0000; a tag read from a string can, and is written as one.
-    CSSAppendQuoted(Out, Tag);
   } else if (Tag[0] == 0xFEFF) {
     // A byte-order mark at the start of a text is skipped when it is read.
     CSSAppendHexEscape(Out, Tag[0]);
@@ -155,7 +152,11 @@ void AppendCompound(String& Out, const TCSSSelector* C) {
   }
   for (const TCSSClassRec& c : C->Classes) {
     Out += u'.';
-    CSSAppendName(Out, c.o);
+    // A class trimmed to nothing (an escaped blank) reads back from an escaped space.
+    if (c.o.empty())
+      CSSAppendHexEscape(Out, u' ');
+    else
+      CSSAppendName(Out, c.o);
   }
   if (!C->AttrText.empty()) {
     if (C->Conditions.empty()) {

@@ -56,6 +56,15 @@ String TokensText(TTokenSpan Tokens) {
   return out;
 }
 
+// A type or id as the tokenizer gave it, U+0000 replaced as CSS Syntax's input
+// preprocessing does (a string, or an unquoted url() after "#" or "@", can carry it).
+String NameOf(const TCSSToken& T) {
+  String name = T.Name;
+  for (char16_t& c : name)
+    if (c == 0) c = 0xFFFD;
+  return name;
+}
+
 bool IsAttrNameDelimiter(const TCSSToken& T) {
   return T.CType == ctDelimiter && T.Name.size() == 1 && T.Name[0] >= 0x80 && T.Name[0] <= 0xFF;
 }
@@ -202,7 +211,7 @@ std::unique_ptr<TCSSSelector> ReadNegationPiece(TTokenSpan Tokens, bool UserAgen
         if (i >= piece.size() || (piece[i].CType != ctIdent && piece[i].CType != ctFunction)) return nullptr;
         ReadPseudo(c, piece, i);
       } else if (t.CType == ctHash) {
-        c->Id = t.Name;
+        c->Id = NameOf(t);
         ++i;
       } else if (IsDelim(t, u'.') && i + 1 < piece.size() && piece[i + 1].CType == ctIdent) {
         c->AddClass(piece[i + 1].Name);
@@ -359,7 +368,7 @@ bool TCSSParser::ReadSelector() {
         case ctNumber:
         case ctPercentage:
         case ctDimension:
-          c->Tag = LowerAscii(tokens[i++].Name);
+          c->Tag = LowerAscii(NameOf(tokens[i++]));
           break;
         case ctDelimiter:
           if (IsDelim(tokens[i], u'*')) c->Tag = tokens[i++].Name;
@@ -387,7 +396,7 @@ bool TCSSParser::ReadSelector() {
           }
           break;
         case ctHash:
-          c->Id = t.Name;
+          c->Id = NameOf(t);
           ++i;
           break;
         case ctDelimiter:

@@ -60,6 +60,7 @@ const TSelectorCase kSelectorCases[] = {
     {u"p foo(x)", 17, "p [foo\\28 x\\29 ]"},
     {u"1e3 + .5e", 2, "1e3 +.5e"},
     {u"\\31 .a", 17, "\\31 .a"},
+    {u"p.\\9 ", 17, "p.\\20 "},
 };
 
 TEST(CSSSelector, ReadsWeighsAndWritesTheTable) {
@@ -344,6 +345,72 @@ TEST(CSSSelectorMatch, PseudoElementsMatchOnlyWhileStyled) {
   EXPECT_FALSE(doc.Matches(u"p::before", u"p1"));
   EXPECT_FALSE(doc.Matches(u"p", u"p1", CSSPseudoBit(pcBefore)));
   EXPECT_FALSE(doc.Matches(u"p::after", u"p1", CSSPseudoBit(pcBefore)));
+}
+
+// The walk over combinators tried every way, without cutting the search short: each
+// candidate node of each compound is tried in turn.
+bool WalkEveryWay(const TCSSSelector* C, TStyledHTMLNode* N, bool WalkUp, TCSSPseudo Pseudo);
+
+TStyledHTMLNode* PreviousElement(THtNode* N) {
+  for (THtNode* s = N->PreviousSibling(); s; s = s->PreviousSibling())
+    if (!s->Tag().empty() && s->Tag()[0] != u'!' && s->Tag()[0] != u'?') return HtAsStyledNode(s);
+  return nullptr;
+}
+
+bool AcceptsEveryWay(const TCSSSelector* C, TStyledHTMLNode* N, TCSSPseudo Pseudo) {
+  const TCSSPseudo state = CSSNodePseudoState(N) | Pseudo;
+  if (!C->Matcher(C, N, state)) return false;
+  for (const auto& n : C->Negations)
+    if (n->Next ? WalkEveryWay(n.get(), N, false, 0) : n->Matcher(n.get(), N, state)) return false;
+  return true;
+}
+
+bool WalkEveryWay(const TCSSSelector* C, TStyledHTMLNode* N, bool WalkUp, TCSSPseudo Pseudo) {
+  for (TStyledHTMLNode* node = N; node; node = WalkUp ? node->StyledParent() : nullptr) {
+    if (!AcceptsEveryWay(C, node, Pseudo)) continue;
+    const TCSSSelector* next = C->Next.get();
+    if (!next) return true;
+    switch (C->Combinator) {
+      case CSSDescendant:
+        if (node->StyledParent() && WalkEveryWay(next, node->StyledParent(), true, Pseudo)) return true;
+        break;
+      case CSSChild:
+        if (node->StyledParent() && WalkEveryWay(next, node->StyledParent(), false, Pseudo)) return true;
+        break;
+      case CSSNextSibling:
+        if (TStyledHTMLNode* s = PreviousElement(node); s && WalkEveryWay(next, s, false, Pseudo)) return true;
+        break;
+      default:
+        for (TStyledHTMLNode* s = PreviousElement(node); s; s = PreviousElement(s))
+          if (WalkEveryWay(next, s, false, Pseudo)) return true;
+        break;
+    }
+  }
+  return false;
+}
+
+TEST(CSSSelectorMatch, TheWalkAnswersAsTryingEveryWay) {
+  TStyledDocument doc(kDocument);
+  doc.SetState(u"top", CSSPseudoBit(pcHover));
+  const char16_t* selectors[] = {
+      u"div p",         u"body p",          u"html div p",        u"div > p",          u"body > p",
+      u"div section p", u"p + p",           u"p ~ p",             u"p + span ~ p",     u"div p ~ p",
+      u"body * p",      u"li + li ~ li",    u"ul > li + li",      u"div:hover p",      u"div:hover > p + p",
+      u"* + *",         u"html > body > *", u"p:not(div p) ~ ul", u"div p + p ~ span", u"span ~ section",
+      u"div ~ p",       u"div ~ * li",      u"body > * > * > p",  u"input ~ input + input",
+  };
+  for (const char16_t* text : selectors) {
+    TReadSelectors read(text);
+    const TCSSSelector* s = read.First();
+    int matched = 0;
+    for (THtNode* n = &doc.Root; n; n = n->NextNode()) {
+      TStyledHTMLNode* node = HtAsStyledNode(n);
+      const bool expected = WalkEveryWay(s, node, false, 0);
+      EXPECT_EQ(CSSTestElement(node, s, 0), expected) << U8(text) << " at " << U8(node->GetAttribute(u"id"));
+      matched += expected;
+    }
+    EXPECT_GT(matched, 0) << U8(text);
+  }
 }
 
 TEST(CSSSelectorMatch, SpecialisedTestsAnswerAsTheGeneralOne) {
