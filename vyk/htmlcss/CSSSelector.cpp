@@ -67,18 +67,29 @@ void AppendAnPlusB(String& Out, int32_t A, int32_t B) {
   }
 }
 
+// Written, followed by a class when BeforeClass, reads back as the identifier Name.
+bool ReadsBackAsName(const String& Written, const String& Name, bool BeforeClass) {
+  const String probe = BeforeClass ? Written + u".x" : Written;
+  TCSSTokenizer tokenizer(probe, true);
+  tokenizer.Next();
+  const TCSSToken& t = tokenizer.Token;
+  return !tokenizer.Eof && t.CType == ctIdent && t.StartPos == 1 &&
+         t.EndPos == static_cast<int32_t>(Written.size()) && t.Name == Name;
+}
+
 // The tag as written when it reads back as itself (a name, an at-keyword, a number or a
-// percentage), else escaped as a name. A number before a class is escaped too: it would
-// take the class's "." as its decimal point.
+// percentage), else escaped as a name. It is read together with what follows it: a
+// number or a lone "-" would take a class's "." into itself.
 void AppendTag(String& Out, const String& Tag, bool BeforeClass) {
   if (Tag == u"*") {
     Out += Tag;
     return;
   }
-  TCSSTokenizer tokenizer(Tag, true);
+  const String probe = BeforeClass ? Tag + u".x" : Tag;
+  TCSSTokenizer tokenizer(probe, true);
   tokenizer.Next();
   const TCSSToken& t = tokenizer.Token;
-  const bool single = !tokenizer.Eof && t.StartPos == 1 && t.EndPos == static_cast<int32_t>(Tag.size());
+  const bool whole = !tokenizer.Eof && t.StartPos == 1 && t.EndPos == static_cast<int32_t>(Tag.size());
   bool kindReadsBack = false;
   switch (t.CType) {
     case ctIdent:
@@ -91,17 +102,21 @@ void AppendTag(String& Out, const String& Tag, bool BeforeClass) {
     default:
       break;
   }
-  if (BeforeClass && (t.CType == ctNumber || t.CType == ctPercentage || t.CType == ctDimension)) kindReadsBack = false;
-  if (single && kindReadsBack && t.Name == Tag) {
+  if (whole && kindReadsBack && t.Name == Tag) {
     // Read back lower-cased, as the tag was.
     Out += Tag;
-  } else if (Tag[0] == 0xFEFF) {
-    // A byte-order mark at the start of a text is skipped when it is read.
-    CSSAppendHexEscape(Out, Tag[0]);
-    CSSAppendName(Out, std::u16string_view(Tag).substr(1), TCSSNameStart::AfterMark);
-  } else {
-    CSSAppendName(Out, Tag);
+    return;
   }
+  String name;
+  CSSAppendName(name, Tag);
+  if (!ReadsBackAsName(name, Tag, BeforeClass)) {
+    // A byte-order mark at the start is skipped when the text is read; a lone "-" would
+    // start a number with the class's ".". An escaped first character is neither.
+    name.clear();
+    CSSAppendHexEscape(name, Tag[0]);
+    CSSAppendName(name, std::u16string_view(Tag).substr(1), TCSSNameStart::AfterMark);
+  }
+  Out += name;
 }
 
 void AppendCondition(String& Out, const TCSSCondition& C) {
@@ -152,9 +167,12 @@ void AppendCompound(String& Out, const TCSSSelector* C) {
   }
   for (const TCSSClassRec& c : C->Classes) {
     Out += u'.';
-    // A class trimmed to nothing (an escaped blank) reads back from an escaped space.
+    // A class trimmed to nothing (an escaped blank) reads back from an escaped space; a
+    // lone "-" would start a number with the "." of a class after it.
     if (c.o.empty())
       CSSAppendHexEscape(Out, u' ');
+    else if (c.o == u"-")
+      CSSAppendHexEscape(Out, u'-');
     else
       CSSAppendName(Out, c.o);
   }

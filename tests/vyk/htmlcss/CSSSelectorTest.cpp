@@ -61,6 +61,10 @@ const TSelectorCase kSelectorCases[] = {
     {u"1e3 + .5e", 2, "1e3 +.5e"},
     {u"\\31 .a", 17, "\\31 .a"},
     {u"p.\\9 ", 17, "p.\\20 "},
+    {u"\\-.png", 17, "\\2d .png"},
+    {u".\\-.a", 32, ".\\2d .a"},
+    {u"- ~ .5", 2, "- ~.5"},
+    {u"\\feff  a", 2, "\\feff  a"},
 };
 
 TEST(CSSSelector, ReadsWeighsAndWritesTheTable) {
