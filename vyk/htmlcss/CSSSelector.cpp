@@ -78,9 +78,9 @@ bool ReadsBackAsName(const String& Written, const String& Name, bool BeforeClass
 }
 
 // The tag as written when it reads back as itself (a name, an at-keyword, a number or a
-// percentage), else escaped as a name. It is read together with what follows it: a
-// number or a lone "-" would take a class's "." into itself.
-void AppendTag(String& Out, const String& Tag, bool BeforeClass) {
+// percentage; inside :not() only a name), else escaped as a name. It is read together
+// with what follows it: a number or a lone "-" would take a class's "." into itself.
+void AppendTag(String& Out, const String& Tag, bool BeforeClass, bool InNegation) {
   if (Tag == u"*") {
     Out += Tag;
     return;
@@ -93,11 +93,13 @@ void AppendTag(String& Out, const String& Tag, bool BeforeClass) {
   bool kindReadsBack = false;
   switch (t.CType) {
     case ctIdent:
+      kindReadsBack = true;
+      break;
     case ctAtKeyword:
     case ctNumber:
     case ctPercentage:
     case ctDimension:
-      kindReadsBack = true;
+      kindReadsBack = !InNegation;
       break;
     default:
       break;
@@ -154,13 +156,15 @@ bool CompoundIsEmpty(const TCSSSelector* C) {
          C->Negations.empty();
 }
 
-void AppendCompound(String& Out, const TCSSSelector* C) {
+String ChainText(const TCSSSelector* S, bool InNegation);
+
+void AppendCompound(String& Out, const TCSSSelector* C, bool InNegation) {
   // An empty compound accepts every node, as "*" does.
   if (CompoundIsEmpty(C)) {
     Out += u'*';
     return;
   }
-  if (!C->Tag.empty()) AppendTag(Out, C->Tag, !C->Classes.empty());
+  if (!C->Tag.empty()) AppendTag(Out, C->Tag, !C->Classes.empty(), InNegation);
   if (!C->Id.empty()) {
     Out += u'#';
     CSSAppendName(Out, C->Id, TCSSNameStart::AfterMark);
@@ -199,7 +203,7 @@ void AppendCompound(String& Out, const TCSSSelector* C) {
   }
   for (const auto& n : C->Negations) {
     Out += u":not(";
-    Out += SelectorToText(n.get());
+    Out += ChainText(n.get(), true);
     Out += u')';
   }
 }
@@ -367,7 +371,11 @@ int32_t TCSSSelector::CalcWeight() const {
   return static_cast<int32_t>(total);
 }
 
-String SelectorToText(const TCSSSelector* S) {
+String SelectorToText(const TCSSSelector* S) { return ChainText(S, false); }
+
+namespace {
+
+String ChainText(const TCSSSelector* S, bool InNegation) {
   // Compounds from left to right: the chain holds them rightmost first.
   std::vector<const TCSSSelector*> chain;
   for (const TCSSSelector* c = S; c; c = c->Next.get()) chain.push_back(c);
@@ -381,9 +389,11 @@ String SelectorToText(const TCSSSelector* S) {
       if (combinator != u' ' && EndsWithNumberTag(*(it - 1))) out += u' ';
       out += combinator;
     }
-    AppendCompound(out, c);
+    AppendCompound(out, c, InNegation);
   }
   return out;
 }
+
+}  // namespace
 
 }  // namespace vyk

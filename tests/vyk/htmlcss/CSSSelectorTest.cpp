@@ -63,6 +63,8 @@ const TSelectorCase kSelectorCases[] = {
     {u"p.\\9 ", 17, "p.\\20 "},
     {u"\\-.png", 17, "\\2d .png"},
     {u".\\-.a", 32, ".\\2d .a"},
+    {u"p:not(\\31 .a)", 1, "p:not(\\31 .a)"},
+    {u"p:not(\\32x)", 1, "p:not(\\32 x)"},
     {u"- ~ .5", 2, "- ~.5"},
     {u"\\feff  a", 2, "\\feff  a"},
 };
