@@ -335,10 +335,10 @@ bool TCSSParser::ReadSelector() {
     if (ended || !more) break;
   }
 
-  // 2. Inside @scope the nesting rule rewrites the tokens; it comes with the rule reader,
-  // and until then ParentTokens is always empty.
+  // 2. Inside @scope the scope stands in for "&" and :scope, or goes before the selector.
   SubstCount = 0;
   ScopeSubstCount = 0;
+  SubstituteScope();
 
   // 3. Trailing white space.
   while (!Tokens.empty() && Tokens.back().CType == ctSpace) Tokens.pop_back();
@@ -452,6 +452,50 @@ bool TCSSParser::ReadSelector() {
   }
   Section->AddSelector(sel.release());
   return true;
+}
+
+void TCSSParser::SubstituteScope() {
+  if (ParentTokens.empty() || Tokens.empty() || Tokens.front().CType == ctAtKeyword || !KeyframesName.empty())
+    return;
+  const int32_t start = Tokens.front().StartPos, end = Tokens.front().EndPos;
+  TCSSTokens parent = ParentTokens;
+  for (TCSSToken& t : parent) {
+    t.StartPos = start;
+    t.EndPos = end;
+  }
+  auto isScope = [&](size_t I) {
+    return Tokens[I].CType == ctColon && I + 1 < Tokens.size() && Tokens[I + 1].CType == ctIdent &&
+           LowerAscii(Tokens[I + 1].Name) == u"scope";
+  };
+  bool marked = false;
+  for (size_t i = 0; i < Tokens.size() && !marked; ++i) marked = IsDelim(Tokens[i], u'&') || isScope(i);
+  TCSSTokens out;
+  if (!marked) {
+    out = parent;
+    TCSSToken space;
+    space.CType = ctSpace;
+    space.Name = u" ";
+    space.StartPos = start;
+    space.EndPos = start;
+    out.push_back(space);
+    out.insert(out.end(), Tokens.begin(), Tokens.end());
+    SubstCount = 1;
+  } else {
+    for (size_t i = 0; i < Tokens.size(); ++i) {
+      if (IsDelim(Tokens[i], u'&')) {
+        out.insert(out.end(), parent.begin(), parent.end());
+        ++SubstCount;
+      } else if (isScope(i)) {
+        out.insert(out.end(), parent.begin(), parent.end());
+        ++SubstCount;
+        ++ScopeSubstCount;
+        ++i;
+      } else {
+        out.push_back(Tokens[i]);
+      }
+    }
+  }
+  Tokens = std::move(out);
 }
 
 }  // namespace vyk
