@@ -28,8 +28,12 @@ bool TCSSMediaSet::AppendPreludeToken(TCSSTokenizer& Tokenizer) {
 }
 
 String TCSSMediaSet::PreludeText() const {
+  // The white space after the keyword is written once, so that text written and read
+  // again gives the same text.
   String text = u"@media ";
-  for (const TCSSToken& t : Tokens) text += t.Name;
+  size_t i = 0;
+  while (i < Tokens.size() && Tokens[i].CType == ctSpace) ++i;
+  for (; i < Tokens.size(); ++i) text += Tokens[i].Name;
   return text;
 }
 

@@ -66,7 +66,7 @@ class TCSSMediaSet : public TObject {
   // Reads the next token; unless it is "{" or ";" a copy joins Tokens. False when
   // nothing could be read.
   bool AppendPreludeToken(TCSSTokenizer& Tokenizer);
-  // "@media " and the texts of Tokens.
+  // "@media " and the texts of Tokens after the leading white space.
   String PreludeText() const;
   // Whether this set alone matches the medium and sizes.
   bool Matches(TCSSMedia M, int32_t W, int32_t DW, int32_t H, int32_t DH) const;

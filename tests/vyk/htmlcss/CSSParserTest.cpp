@@ -181,7 +181,7 @@ TEST(CSSParser, MediaSetsKeepTheirPreludeQueryAndParent) {
   ASSERT_EQ(parser.MediaSets->Count(), 2);
   const auto* outer = static_cast<TCSSMediaSet*>(parser.MediaSets->Get(0));
   const auto* inner = static_cast<TCSSMediaSet*>(parser.MediaSets->Get(1));
-  EXPECT_EQ(U8(outer->PreludeText()), "@media  print ");
+  EXPECT_EQ(U8(outer->PreludeText()), "@media print ");
   EXPECT_EQ(inner->Parent, outer);
   EXPECT_EQ(inner->MaxWidth, 500);
   ASSERT_TRUE(inner->Query);
