@@ -2,6 +2,7 @@
 
 #include "vyk/htcsscolor/ColorSpace.h"
 #include "vyk/htmlcss/CSSMediaSet.h"
+#include "vyk/htmlcss/CSSUserAgent.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 
 namespace vyk {
@@ -10,9 +11,11 @@ void InitializeCSS() {
   RegisterCSSProperties();
   CreateCSSDefaultMediaSet();
   InitColorMatrices();
+  CreateDefaultStyleSheet();
 }
 
 void FinalizeCSS() {
+  FreeUserAgentStyleSheets();
   FreeCSSDefaultMediaSet();
   FreeCSSProperties();
 }
