@@ -85,6 +85,8 @@ class TCSSStyleMaps : public TObject {
 };
 
 // The sections of one @keyframes block, in source order.
+class TCSSWeightList;
+
 class TCSSKeyFrameList : public TObject {
  public:
   explicit TCSSKeyFrameList(std::u16string_view AName) : Name(AName) {}
@@ -152,6 +154,19 @@ class TCSSStyleSheet : public TObject {
   // Numbers and files one selector.
   void AddSelector(TCSSSelector* S);
   TCSSKeyFrameList* FindKeyFrames(std::u16string_view Name) const;
+
+  // ---- rule lookup (CSSRuleLookup.cpp)
+  // Adds the compiled values of every selector of Map (Main, Before, After or Marker of
+  // this sheet) that matches E while the pseudo-elements in APseudo are styled.
+  void GetElementSelectors(TStyledHTMLNode* E, TCSSWeightList& WL, const TCSSStyleMaps* Map, TCSSPseudo APseudo);
+  // Every value of the sheet's "*" rules, unmatched: an element's own sheet.
+  void GetAllSelectors(TCSSWeightList& WL);
+  // ORs pcBefore, pcAfter and pcMarker into APseudo when some selector of that map could
+  // match E.
+  void GetElementPseudoClasses(TStyledHTMLNode* E, TCSSPseudo& APseudo);
+  bool TestElement(TStyledHTMLNode* E, const TCSSSelector* S, TCSSPseudo Pseudo) const;
+  // The values of one step of a @keyframes, above every rule.
+  void GetAnimationSelectors(std::u16string_view KeyFramesName, int32_t FrameIndex, TCSSWeightList& WL);
 
  private:
   void ReleaseSection(TCSSSection* Section);

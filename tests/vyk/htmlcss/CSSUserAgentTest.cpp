@@ -9,6 +9,7 @@
 #include "vyk/htmlcss/CSSSection.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/CSSUserAgent.h"
+#include "vyk/htmlcss/CSSWeightList.h"
 
 namespace vyk::tests {
 namespace {
@@ -68,6 +69,42 @@ TEST(CSSUserAgent, TheDefaultSheetNumbersFrom101) {
   document.Parse(u"p { color: red }");
   document.Assign(*sheet);
   EXPECT_EQ(first->Selectors.Items(0)->OrderNumber, 101u);
+}
+
+// The value the user-agent sheet, then the document's sheet leave for Name on element Id.
+std::string Cascaded(TStyledDocument& Doc, TCSSStyleSheet* Document, std::u16string_view Id,
+                     std::u16string_view Name) {
+  TCSSWeightList list;
+  TStyledHTMLNode* e = Doc.ById(Id);
+  UserAgentStyleSheet()->GetElementSelectors(e, list, UserAgentStyleSheet()->Main.get(), 0);
+  if (Document) Document->GetElementSelectors(e, list, Document->Main.get(), 0);
+  std::string out = "(none)";
+  for (int32_t i = 0; i < list.Count(); ++i)
+    if (list.ValueAt(i)->Name == Name) {
+      out.clear();
+      for (const TCSSToken& t : list.ValueAt(i)->Tokens) out += U8(t.Name);
+    }
+  return out;
+}
+
+TEST(CSSUserAgent, GivesElementsTheirDefaultLook) {
+  TStyledDocument doc(
+      u"<html><body><p id=p1>a</p><table><tr><td><p id=p2>b</p></td></tr></table>"
+      u"<ol id=lower type=a></ol><ol id=upper type=A></ol><input id=hidden type=hidden><option id=o>"
+      u"<xbody id=x></xbody></body></html>");
+  EXPECT_EQ(Cascaded(doc, nullptr, u"p1", u"margin-top"), "1em");
+  EXPECT_EQ(Cascaded(doc, nullptr, u"p2", u"margin-top"), "1em");
+  // Structural pseudo-classes come from the element's state.
+  doc.SetState(u"p2", CSSPseudoBit(pcFirstChild) | CSSPseudoBit(pcLastChild));
+  TCSSStyleSheet document;
+  document.Assign(*DefaultStyleSheet());
+  EXPECT_EQ(Cascaded(doc, &document, u"p2", u"margin-top"), "0px");
+  EXPECT_EQ(Cascaded(doc, &document, u"p1", u"margin-top"), "1em");
+  EXPECT_EQ(Cascaded(doc, nullptr, u"lower", u"list-style-type"), "lower-alpha");
+  EXPECT_EQ(Cascaded(doc, nullptr, u"upper", u"list-style-type"), "upper-alpha");
+  EXPECT_EQ(Cascaded(doc, nullptr, u"hidden", u"display"), "none");
+  EXPECT_EQ(Cascaded(doc, nullptr, u"o", u"display"), "none");
+  EXPECT_EQ(Cascaded(doc, nullptr, u"x", u"display"), "block");
 }
 
 TEST(CSSUserAgent, ThreadsShareOneSheet) {
