@@ -1,6 +1,7 @@
 #include "vyk/htmlcss/CSSModule.h"
 
 #include "vyk/htcsscolor/ColorSpace.h"
+#include "vyk/htmlcss/CSSCustomFonts.h"
 #include "vyk/htmlcss/CSSMediaSet.h"
 #include "vyk/htmlcss/CSSUserAgent.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
@@ -16,6 +17,7 @@ void InitializeCSS() {
 
 void FinalizeCSS() {
   FreeUserAgentStyleSheets();
+  TCSSExtension::FreeExtensions();
   FreeCSSDefaultMediaSet();
   FreeCSSProperties();
 }

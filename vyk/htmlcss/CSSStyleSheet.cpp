@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "vyk/htcssmedia/HtMediaQuery.h"
+#include "vyk/htmlcss/CSSCustomFonts.h"
 #include "vyk/htmlcss/CSSDeclarations.h"
 #include "vyk/htmlcss/CSSMediaSet.h"
 #include "vyk/htmlcss/CSSParser.h"
@@ -200,6 +201,7 @@ TCSSStyleSheet::~TCSSStyleSheet() {
   After.reset();
   Marker.reset();
   fSections.Clear();
+  CustomFonts.reset();
 }
 
 void TCSSStyleSheet::AddSelector(TCSSSelector* S) {
@@ -230,6 +232,69 @@ TCSSKeyFrameList* TCSSStyleSheet::KeyFramesFor(std::u16string_view Name) {
 
 void TCSSStyleSheet::ReleaseSection(TCSSSection* Section) { delete Section; }
 
+THtObjectDictionary& TCSSStyleSheet::FontFamilies(int32_t Capacity) {
+  if (!CustomFonts)
+    CustomFonts = std::make_unique<THtObjectDictionary>(
+        Capacity, true, [](const TObject* Obj) -> std::u16string_view {
+          return static_cast<const TCSSCustomFontFamily*>(Obj)->Name;
+        });
+  return *CustomFonts;
+}
+
+TCSSCustomFontFamily* TCSSStyleSheet::FontFamilyFor(std::u16string_view Name, int32_t Capacity) {
+  FontFamilies(Capacity);
+  const String key = LowerText(Name);
+  TObject* obj = nullptr;
+  if (CustomFonts->TryGetValue(key, obj)) return static_cast<TCSSCustomFontFamily*>(obj);
+  auto* family = new TCSSCustomFontFamily(key);
+  CustomFonts->AddObject(family);
+  return family;
+}
+
+void TCSSStyleSheet::AddFontFace(const TCSSSection& Section) {
+  String family, url, source, style, weight, locals;
+  bool styleSeen = false, weightSeen = false;
+  for (const TCSSValue& v : Section.Values) {
+    const TCSSTokens& t = v.Tokens;
+    if (v.Name == u"font-family") {
+      if (!t.empty() && !platform::SameText(t[0].Name, u"inherit")) family = t[0].Name;
+    } else if (v.Name == u"src") {
+      for (size_t i = 0; i < t.size(); ++i) {
+        const TCSSToken& k = t[i];
+        if (k.CType == ctURI) {
+          url = k.Name;
+        } else if (k.CType == ctFunction && platform::SameText(k.Name, u"local")) {
+          String name, quoted;
+          size_t j = i + 1;
+          for (; j < t.size() && t[j].CType != ctClosePar; ++j) {
+            if (t[j].CType == ctString) {
+              quoted = t[j].Name;
+              break;
+            }
+            if (t[j].CType == ctIdent) name += (name.empty() ? u"" : u" ") + t[j].Name;
+          }
+          if (name.empty()) name = quoted;
+          if (!name.empty()) locals += (locals.empty() ? u"" : u";") + name;
+        } else if (k.Name == u"truetype" || k.Name == u"opentype" || k.Name == u"woff") {
+          source = url;
+        }
+      }
+    } else if (v.Name == u"font-style" && !styleSeen) {
+      styleSeen = true;
+      for (const TCSSToken& k : t)
+        if (k.CType == ctIdent) style = k.Name;
+    } else if (v.Name == u"font-weight" && !weightSeen) {
+      weightSeen = true;
+      for (const TCSSToken& k : t)
+        if (k.CType == ctIdent || k.CType == ctNumber) weight = k.Name;
+    }
+  }
+  if (family.empty() || source.empty()) return;
+  auto* face = new TCSSCustomFont(family, source, String(), style, weight);
+  face->LocalNames = locals;
+  FontFamilyFor(family, 53)->AddFace(face);
+}
+
 void TCSSStyleSheet::Parse(const String& S, int32_t SetWeight, bool Custom) {
   if (Blank(S)) return;
   TCSSParser parser(S, true);
@@ -243,6 +308,7 @@ void TCSSStyleSheet::Parse(const String& S, int32_t SetWeight, bool Custom) {
       continue;
     }
     if (section->FontFace) {
+      AddFontFace(*section);
       fSections.Add(section);
       continue;
     }
@@ -349,6 +415,15 @@ void TCSSStyleSheet::Assign(TCSSStyleSheet& Source) {
   if (Source.HasMediaSizeQueries) HasMediaSizeQueries = true;
   if (Source.FContainerRulesSeen) FContainerRulesSeen = true;
   if (Source.FImports) FImports = std::make_unique<std::vector<String>>(*Source.FImports);
+  if (Source.CustomFonts) {
+    int32_t cursor = 0;
+    while (TObject* obj = Source.CustomFonts->Next(cursor)) {
+      const auto* family = static_cast<const TCSSCustomFontFamily*>(obj);
+      auto* copy = new TCSSCustomFontFamily(family->Name);
+      copy->Assign(*family);
+      FontFamilies(63).AddObject(copy);
+    }
+  }
   for (const auto& list : Source.KeyFrames) {
     TCSSKeyFrameList* mine = KeyFramesFor(list->Name);
     mine->Sections.insert(mine->Sections.end(), list->Sections.begin(), list->Sections.end());

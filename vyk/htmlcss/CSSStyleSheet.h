@@ -86,6 +86,7 @@ class TCSSStyleMaps : public TObject {
 
 // The sections of one @keyframes block, in source order.
 class TCSSWeightList;
+class TCSSCustomFontFamily;
 
 class TCSSKeyFrameList : public TObject {
  public:
@@ -119,6 +120,8 @@ class TCSSStyleSheet : public TObject {
   bool UserAgent = false;
   // Base URL; copied into every parsed section and used to resolve @import.
   String URL;
+  // TCSSCustomFontFamily objects by lower-case family name, owned; made on demand.
+  std::unique_ptr<THtObjectDictionary> CustomFonts;
   // Every media set that sections of this sheet refer to; not owned.
   std::unique_ptr<THtObjectList> MediaSets;
 
@@ -170,6 +173,10 @@ class TCSSStyleSheet : public TObject {
 
  private:
   void ReleaseSection(TCSSSection* Section);
+  // The face an @font-face section declares, when it names a family and a usable source.
+  void AddFontFace(const TCSSSection& Section);
+  TCSSCustomFontFamily* FontFamilyFor(std::u16string_view Name, int32_t Capacity);
+  THtObjectDictionary& FontFamilies(int32_t Capacity);
   TCSSKeyFrameList* KeyFramesFor(std::u16string_view Name);
   void TakeMediaSets(TCSSParser& Parser);
   void RemoveFromMaps(const TCSSSection* Section);
