@@ -55,7 +55,9 @@ TEST(CSSDebianSheets, ParseAndWriteBackStably) {
     const String twice = again.AsString();
     EXPECT_EQ(again.Sections().Count(), sheet.Sections().Count());
     // The framework's full sheet is read rule by rule, not skipped wholesale.
-    if (path.filename() == "bootstrap.css") EXPECT_GT(sheet.Sections().Count(), 2000);
+    if (path.filename() == "bootstrap.css") {
+      EXPECT_GT(sheet.Sections().Count(), 2000);
+    }
     if (once != twice) {
       size_t at = 0;
       while (at < once.size() && at < twice.size() && once[at] == twice[at]) ++at;
