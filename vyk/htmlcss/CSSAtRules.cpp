@@ -196,6 +196,13 @@ void TCSSParser::ReadImport() {
 
 void TCSSParser::ReadMediaRule() {
   TCSSTokenizer& tz = *Tokenizer;
+  int32_t depth = 0;
+  for (const TCSSMediaSet* outer = Frames.empty() ? nullptr : MediaSet; outer; outer = outer->Parent) ++depth;
+  if (depth >= CSSMaxMediaNesting) {
+    // Read as an at-rule nobody knows: the prelude, then the block skipped whole.
+    ReadConditionalRule(u"@media");
+    return;
+  }
   TCSSBlockFrame frame = SaveFrame(false);
   const int32_t preludeStart = tz.Token.EndPos + 1;
   auto* set = new TCSSMediaSet();

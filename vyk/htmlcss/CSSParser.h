@@ -27,6 +27,11 @@ class THtObjectList;
 constexpr int32_t CSSMaxSelectorCompounds = 1024;
 // @supports, @scope and @container blocks nested this deep or deeper are skipped whole.
 constexpr int32_t CSSMaxConditionalDepth = 64;
+// @media blocks nested this deep or deeper are skipped whole: every media set is tested
+// with all the sets around it.
+constexpr int32_t CSSMaxMediaNesting = 64;
+// A selector that grows beyond this many tokens by @scope substitution is dropped.
+constexpr size_t CSSMaxSelectorTokens = 65536;
 
 class ECSSParserError : public platform::Exception {
  public:

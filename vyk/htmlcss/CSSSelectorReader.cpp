@@ -482,6 +482,11 @@ void TCSSParser::SubstituteScope() {
     SubstCount = 1;
   } else {
     for (size_t i = 0; i < Tokens.size(); ++i) {
+      if (out.size() > CSSMaxSelectorTokens) {
+        Tokens.clear();
+        SubstCount = ScopeSubstCount = 0;
+        return;
+      }
       if (IsDelim(Tokens[i], u'&')) {
         out.insert(out.end(), parent.begin(), parent.end());
         ++SubstCount;

@@ -2,6 +2,7 @@
 // readable dumps of the sections and records they give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -288,6 +289,40 @@ TEST(CSSParser, ConditionalNestingIsBounded) {
   for (int i = 0; i < CSSMaxConditionalDepth + 1; ++i) deep += u" }";
   deep += u" q { color: blue }";
   EXPECT_EQ(DumpSheet(deep), "q { color:blue; }");
+}
+
+TEST(CSSParser, MediaNestingIsBounded) {
+  auto nested = [](int Depth) {
+    String text;
+    for (int i = 0; i < Depth; ++i) text += u"@media print { ";
+    text += u"p { color: red }";
+    for (int i = 0; i < Depth; ++i) text += u" }";
+    return text + u" q { color: blue }";
+  };
+  EXPECT_EQ(DumpSheet(nested(CSSMaxMediaNesting)), "p { color:red; } @media print\nq { color:blue; }");
+  EXPECT_EQ(DumpSheet(nested(CSSMaxMediaNesting + 1)), "q { color:blue; }");
+}
+
+TEST(CSSParser, ScopeSubstitutionIsBounded) {
+  String start, amps;
+  for (int i = 0; i < 50; ++i) start += u"a ";
+  for (int i = 0; i < 100; ++i) amps += u"& ";
+  String text;
+  for (int i = 0; i < 10; ++i) text += u"@scope (" + start + u") { ";
+  text += amps + u"{ color: red } b { color: blue }";
+  for (int i = 0; i < 10; ++i) text += u" }";
+  TCSSParser parser(text, true);
+  int32_t selectors = 0, longest = 0;
+  while (parser.ReadRule())
+    for (int32_t i = 0; i < parser.Section->Selectors.Count(); ++i) {
+      ++selectors;
+      int32_t compounds = 0;
+      for (const TCSSSelector* c = parser.Section->Selectors.Items(i); c; c = c->Next.get()) ++compounds;
+      longest = std::max(longest, compounds);
+    }
+  // The "&" rule is dropped; "b" keeps the whole scope in front of it.
+  EXPECT_EQ(selectors, 1);
+  EXPECT_EQ(longest, 501);
 }
 
 TEST(CSSParser, DeclarationTextsReadAlone) {
