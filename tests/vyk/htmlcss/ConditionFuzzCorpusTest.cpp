@@ -1,12 +1,13 @@
-// Replays the corpora of the selector reader's and the media query parser's fuzz
-// targets (garbled preludes, deep nesting, long chains, and every input the fuzzers found
-// a fault with) through the targets' own entries.
+// Replays the corpora of the selector reader's, the media query parser's and the style
+// sheet parser's fuzz targets (garbled preludes, deep nesting, long chains, and every
+// input the fuzzers found a fault with) through the targets' own entries.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "fuzz/CSSSelectorFuzzEntry.h"
+#include "fuzz/CSSSheetFuzzEntry.h"
 #include "fuzz/MediaQueryFuzzEntry.h"
 #include "tests/support/TestSupport.h"
 
@@ -37,7 +38,8 @@ TEST_P(ConditionFuzzCorpus, EveryFileKeepsTheInvariants) {
 
 INSTANTIATE_TEST_SUITE_P(Readers, ConditionFuzzCorpus,
                          ::testing::Values(TCorpus{"selectors", fuzz::CSSSelectorsForFuzzing},
-                                           TCorpus{"mediaqueries", fuzz::MediaQueryForFuzzing}),
+                                           TCorpus{"mediaqueries", fuzz::MediaQueryForFuzzing},
+                                           TCorpus{"sheets", fuzz::CSSSheetForFuzzing}),
                          [](const auto& info) { return std::string(info.param.Folder); });
 
 }  // namespace
