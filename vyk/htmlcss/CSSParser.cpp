@@ -32,6 +32,17 @@ constexpr std::u16string_view kDisplayWords[] = {
     u"block", u"inline", u"flow", u"flow-root", u"flex", u"grid", u"table", u"ruby", u"run-in", u"list-item",
 };
 
+// ASCII letters compared without regard to case, without a copy.
+bool EqualsAscii(std::u16string_view S, std::u16string_view Lower) {
+  if (S.size() != Lower.size()) return false;
+  for (size_t i = 0; i < S.size(); ++i) {
+    char16_t c = S[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (c != Lower[i]) return false;
+  }
+  return true;
+}
+
 template <size_t N>
 bool OneOf(const std::u16string_view (&List)[N], std::u16string_view S) {
   for (std::u16string_view item : List)
@@ -337,26 +348,25 @@ void TCSSParser::ReadDeclaration() {
 
   // 3. Storing.
   if (Tokens.empty()) return;
-  v.Important = important;
-  v.Tokens = Tokens;
-  const TCSSTokens valueTokens = Tokens;
-  StoreValue(v);
   // 4. -webkit-box displays get a companion that the box layout reads.
-  if (LowerText(v.NameToken.Name) == u"display") {
-    const int32_t box = IsWebkitBoxDisplay(valueTokens);
-    if (box != 0) {
-      TCSSValue w;
-      w.NameToken = v.NameToken;
-      w.NameToken.Name = u"vyk-webkit-box";
-      TCSSToken word = valueTokens.front();
-      word.CType = ctIdent;
-      word.Name = box == 1 ? u"yes" : u"no";
-      word.AsFloat = 0;
-      word.MUnit = muNone;
-      w.Tokens.push_back(word);
-      w.Important = important;
-      StoreValue(w);
-    }
+  const int32_t box = EqualsAscii(v.NameToken.Name, u"display") ? IsWebkitBoxDisplay(Tokens) : 0;
+  TCSSToken word;
+  if (box != 0) word = Tokens.front();
+  v.Important = important;
+  v.Tokens = std::move(Tokens);
+  Tokens.clear();
+  StoreValue(v);
+  if (box != 0) {
+    TCSSValue w;
+    w.NameToken = v.NameToken;
+    w.NameToken.Name = u"vyk-webkit-box";
+    word.CType = ctIdent;
+    word.Name = box == 1 ? u"yes" : u"no";
+    word.AsFloat = 0;
+    word.MUnit = muNone;
+    w.Tokens.push_back(std::move(word));
+    w.Important = important;
+    StoreValue(w);
   }
 }
 
@@ -369,7 +379,7 @@ void TCSSParser::StoreValue(TCSSValue& V) {
     for (const TCSSValue& old : values)
       if (old.Important && old.NameToken.Name == V.NameToken.Name) return;
   std::erase_if(values, [&](const TCSSValue& old) { return old.NameToken.Name == V.NameToken.Name; });
-  Section->AddValue(V);
+  values.push_back(std::move(V));
 }
 
 }  // namespace vyk

@@ -78,7 +78,9 @@ String CSSValueToString(const TCSSValue& V) {
   // Deliberately unlike a plain join of token texts: strings keep their quotes and
   // escapes, and the value is never wrapped whole in quotes, so that
   // font-family: "Times New Roman", serif still reads back as two families.
-  String text = V.NameToken.Name;
+  // The name, too, is written to read back: escapes in it were resolved when it was read.
+  String text;
+  CSSAppendName(text, V.NameToken.Name);
   text += u':';
   bool first = true;
   TCSSTokenType last = ctUnknown;
