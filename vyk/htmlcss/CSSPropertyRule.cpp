@@ -24,25 +24,25 @@ String LowerText(std::u16string_view S) {
 
 struct TSynTypeName {
   std::u16string_view Name;
-  TCSSPropSynKind Kind;
+  TCSSSyntaxKind Kind;
 };
 
 constexpr TSynTypeName kSynTypes[] = {
-    {u"length", pskLength},
-    {u"number", pskNumber},
-    {u"integer", pskInteger},
-    {u"percentage", pskPercentage},
-    {u"length-percentage", pskLengthPercentage},
-    {u"color", pskColor},
-    {u"angle", pskAngle},
-    {u"time", pskTime},
-    {u"resolution", pskResolution},
-    {u"string", pskString},
-    {u"url", pskUrl},
-    {u"image", pskImage},
-    {u"transform-function", pskTransformFunction},
-    {u"transform-list", pskTransformList},
-    {u"custom-ident", pskCustomIdent},
+    {u"length", sckLength},
+    {u"number", sckNumber},
+    {u"integer", sckInteger},
+    {u"percentage", sckPercentage},
+    {u"length-percentage", sckLengthPercentage},
+    {u"color", sckColor},
+    {u"angle", sckAngle},
+    {u"time", sckTime},
+    {u"resolution", sckResolution},
+    {u"string", sckString},
+    {u"url", sckUrl},
+    {u"image", sckImage},
+    {u"transform-function", sckTransformFunction},
+    {u"transform-list", sckTransformList},
+    {u"custom-ident", sckCustomIdent},
 };
 
 bool IdentChar(char16_t C) {
@@ -79,7 +79,7 @@ bool TCSSPropReg::ParseSyntax(const String& Text) {
           known = true;
         }
       if (!known) return false;
-      if (comp.Kind == pskTransformList) {
+      if (comp.Kind == sckTransformList) {
         if (!suffix.empty()) return false;
         comp.Multiplier = u'+';
       } else if (suffix == u"+" || suffix == u"#") {
@@ -96,13 +96,21 @@ bool TCSSPropReg::ParseSyntax(const String& Text) {
       if (ident.empty() || (ident.front() >= u'0' && ident.front() <= u'9')) return false;
       for (char16_t c : ident)
         if (!IdentChar(c)) return false;
-      comp.Kind = pskIdent;
+      comp.Kind = sckIdent;
       comp.Ident = String(ident);
     }
     Components.push_back(std::move(comp));
     if (bar == std::u16string_view::npos) return true;
     from = bar + 1;
   }
+}
+
+bool TCSSPropReg::Accepts(const TCSSTokens& Tokens) const {
+  if (Universal) return true;
+  if (Tokens.empty()) return false;
+  for (const TCSSPropSynComp& c : Components)
+    if (c.Matches(Tokens)) return true;
+  return false;
 }
 
 void TCSSParser::ReadPropertyRule() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSSyntax.h"
 #include "vyk/htmlcss/CSSToken.h"
 #include "vyk/htmlcss/forward.h"
 #include "vyk/htutils/Object.h"
@@ -31,35 +32,6 @@ struct TCSSPropRegRec {
 };
 using TCSSPropRegRecs = std::vector<TCSSPropRegRec>;
 
-// Kinds of a syntax component; 0 is the universal syntax.
-enum TCSSPropSynKind : uint8_t {
-  pskUniversal,
-  pskIdent,
-  pskCustomIdent,
-  pskLength,
-  pskNumber,
-  pskInteger,
-  pskPercentage,
-  pskLengthPercentage,
-  pskColor,
-  pskAngle,
-  pskTime,
-  pskResolution,
-  pskString,
-  pskUrl,
-  pskImage,
-  pskTransformFunction,
-  pskTransformList,
-};
-
-struct TCSSPropSynComp {
-  TCSSPropSynKind Kind = pskUniversal;
-  // The identifier of pskIdent, as written.
-  String Ident;
-  // "+" a space-separated list, "#" a comma-separated list, 0 a single value.
-  char16_t Multiplier = 0;
-};
-
 class TCSSPropReg : public TObject {
  public:
   String Name;
@@ -74,6 +46,8 @@ class TCSSPropReg : public TObject {
   // Fills Universal or Components from Text; false when it is not a valid syntax
   // (components read before the fault stay).
   bool ParseSyntax(const String& Text);
+  // Whether a value fits the syntax: always for "*", never for no tokens.
+  bool Accepts(const TCSSTokens& Tokens) const;
 };
 
 }  // namespace vyk

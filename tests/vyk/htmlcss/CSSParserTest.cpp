@@ -270,6 +270,25 @@ TEST(CSSParser, PropertySyntaxes) {
   }
 }
 
+TEST(CSSParser, RegistrationsAcceptValuesThatFitTheSyntax) {
+  struct {
+    const char16_t* Syntax;
+    const char16_t* Value;
+    bool Accepted;
+  } cases[] = {
+      {u"*", u"", true},          {u"<length>", u"", false},         {u"<length>#", u"1px, 2em", true},
+      {u"<length>#", u"1px 2em", false}, {u"<length>+", u"1px 2em", true}, {u"<length>+ | auto", u"auto", true},
+      {u"<color>", u"#abcd", true}, {u"<color>", u"#abcde", false},   {u"<integer>", u"2.0", false},
+      {u"<integer>", u"2", true},   {u"auto", u"AUTO", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Syntax) + " / " + U8(c.Value));
+    TCSSPropReg reg;
+    ASSERT_TRUE(reg.ParseSyntax(c.Syntax));
+    EXPECT_EQ(reg.Accepts(CSSValueTokens(c.Value)), c.Accepted);
+  }
+}
+
 TEST(CSSParser, WebkitBoxDisplays) {
   struct {
     const char16_t* Value;
