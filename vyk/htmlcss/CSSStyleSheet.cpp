@@ -9,6 +9,7 @@
 #include "vyk/htmlcss/CSSMediaSet.h"
 #include "vyk/htmlcss/CSSParser.h"
 #include "vyk/htmlcss/CSSSection.h"
+#include "vyk/htmlcss/CSSSyntax.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htutils/UrlUtils.h"
 
@@ -218,6 +219,46 @@ void TCSSStyleSheet::AddSelector(TCSSSelector* S) {
   (*maps)->Add(S);
 }
 
+bool TCSSStyleSheet::RegisterProperty(const TCSSPropRegRec& Rec) {
+  if (!Rec.HasSyntax || !Rec.HasInherits || (Rec.Inherits != u"true" && Rec.Inherits != u"false")) return false;
+  auto reg = std::make_unique<TCSSPropReg>();
+  if (!reg->ParseSyntax(Rec.Syntax)) return false;
+  if (Rec.HasInitial) {
+    if (HasComputedDependency(Rec.Initial, true) || !reg->Accepts(Rec.Initial)) return false;
+    if (Rec.Initial.size() == 1 && Rec.Initial[0].CType == ctIdent) {
+      const String word = LowerText(Rec.Initial[0].Name);
+      for (std::u16string_view wide : {u"initial", u"inherit", u"unset", u"revert", u"revert-layer"})
+        if (word == wide) return false;
+    }
+  } else if (!reg->Universal) {
+    return false;
+  }
+  reg->Name = Rec.Name;
+  reg->InheritsFlag = Rec.Inherits == u"true";
+  reg->HasInitialValue = Rec.HasInitial;
+  reg->InitialTokens = Rec.Initial;
+  reg->MediaSet = Rec.MediaSet;
+  AddPropReg(std::move(reg));
+  return true;
+}
+
+void TCSSStyleSheet::AddPropReg(std::unique_ptr<TCSSPropReg> Reg) {
+  for (auto it = PropRegList.rbegin(); it != PropRegList.rend(); ++it)
+    if ((*it)->Name == Reg->Name) {
+      Reg->PrevReg = it->get();
+      break;
+    }
+  PropRegList.push_back(std::move(Reg));
+}
+
+const TCSSPropReg* TCSSStyleSheet::FindPropReg(std::u16string_view Name) const {
+  for (auto it = PropRegList.rbegin(); it != PropRegList.rend(); ++it)
+    if ((*it)->Name == Name)
+      for (const TCSSPropReg* reg = it->get(); reg; reg = reg->PrevReg)
+        if (!reg->MediaSet || !reg->MediaSet->Excluded) return reg;
+  return nullptr;
+}
+
 TCSSKeyFrameList* TCSSStyleSheet::FindKeyFrames(std::u16string_view Name) const {
   for (const auto& list : KeyFrames)
     if (list->Name == Name) return list.get();
@@ -326,6 +367,7 @@ void TCSSStyleSheet::Parse(const String& S, int32_t SetWeight, bool Custom) {
     if (!section->Values.empty() || section->FCalcValues) fSections.Add(section);
     else ReleaseSection(section);
   }
+  for (const TCSSPropRegRec& rec : parser.PropRegRecs) RegisterProperty(rec);
   for (const TCSSImport& import : parser.Imports) {
     if (!FImports) FImports = std::make_unique<std::vector<String>>();
     FImports->push_back(URL.empty() ? import.URL.Name : HtCombineURL(URL, import.URL.Name));
@@ -423,6 +465,17 @@ void TCSSStyleSheet::Assign(TCSSStyleSheet& Source) {
       copy->Assign(*family);
       FontFamilies(63).AddObject(copy);
     }
+  }
+  for (const auto& reg : Source.PropRegList) {
+    auto copy = std::make_unique<TCSSPropReg>();
+    copy->Name = reg->Name;
+    copy->Universal = reg->Universal;
+    copy->Components = reg->Components;
+    copy->InheritsFlag = reg->InheritsFlag;
+    copy->HasInitialValue = reg->HasInitialValue;
+    copy->InitialTokens = reg->InitialTokens;
+    copy->MediaSet = reg->MediaSet;
+    AddPropReg(std::move(copy));
   }
   for (const auto& list : Source.KeyFrames) {
     TCSSKeyFrameList* mine = KeyFramesFor(list->Name);

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/String.h"
 #include "vyk/htdictionary.h"
+#include "vyk/htmlcss/CSSPropertyRule.h"
 #include "vyk/htmlcss/CSSSelector.h"
 #include "vyk/htmlcss/CSSToken.h"
 #include "vyk/htmlcss/CSSTypes.generated.h"
@@ -122,6 +123,8 @@ class TCSSStyleSheet : public TObject {
   String URL;
   // TCSSCustomFontFamily objects by lower-case family name, owned; made on demand.
   std::unique_ptr<THtObjectDictionary> CustomFonts;
+  // Every @property registration in registration order, owned.
+  std::vector<std::unique_ptr<TCSSPropReg>> PropRegList;
   // Every media set that sections of this sheet refer to; not owned.
   std::unique_ptr<THtObjectList> MediaSets;
 
@@ -154,6 +157,13 @@ class TCSSStyleSheet : public TObject {
   void GetAllClasses(std::vector<String>& L) const;
   void GetAllIds(std::vector<String>& L) const;
   void GetAnimationSteps(std::u16string_view KeyFramesName, TCSSAnimationSteps& Steps) const;
+  // Registers Rec when it is well formed: a syntax and inherits true or false, and an
+  // initial value that fits the syntax (none only with the universal syntax). Answers
+  // whether it was registered.
+  bool RegisterProperty(const TCSSPropRegRec& Rec);
+  // The newest registration of Name whose media set is not excluded; nil when none.
+  const TCSSPropReg* FindPropReg(std::u16string_view Name) const;
+  void AddPropReg(std::unique_ptr<TCSSPropReg> Reg);
   // Numbers and files one selector.
   void AddSelector(TCSSSelector* S);
   TCSSKeyFrameList* FindKeyFrames(std::u16string_view Name) const;

@@ -9,6 +9,7 @@
 #include "vyk/htmlcss/CSSMediaSet.h"
 #include "vyk/htmlcss/CSSSection.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmlcss/CSSSyntax.h"
 
 namespace vyk::tests {
 namespace {
@@ -183,6 +184,38 @@ TEST(CSSStyleSheet, KeepsKeyframesApart) {
   steps.clear();
   sheet.GetAnimationSteps(u"none", steps);
   EXPECT_TRUE(steps.empty());
+}
+
+TEST(CSSStyleSheet, RegistersWellFormedProperties) {
+  TCSSStyleSheet sheet;
+  sheet.Parse(
+      u"@property --Brand-Color { syntax: '<color>'; inherits: false; initial-value: red }"
+      u"@property --any { syntax: '*'; inherits: true }"
+      u"@property --len { syntax: '<length>'; inherits: true }"
+      u"@property --bare { syntax: <length>; inherits: true; initial-value: 1px }"
+      u"@property --imp { syntax: '<length>'; inherits: true; initial-value: 10px !important }"
+      u"@property --wide { syntax: '*'; inherits: true; initial-value: inherit }"
+      u"@property --dep { syntax: '<length>'; inherits: true; initial-value: 2em }"
+      u"@property --misfit { syntax: '<length>'; inherits: maybe; initial-value: 1px }"
+      u"@property --wrong { syntax: '<length>'; inherits: true; initial-value: red }"
+      u"@media print { @property --any { syntax: '<number>'; inherits: false; initial-value: 1 } }");
+  std::string names;
+  for (const auto& reg : sheet.PropRegList) names += (names.empty() ? "" : " ") + U8(reg->Name);
+  EXPECT_EQ(names, "brand-color any any");
+  const TCSSPropReg* brand = sheet.FindPropReg(u"brand-color");
+  ASSERT_NE(brand, nullptr);
+  EXPECT_FALSE(brand->InheritsFlag);
+  ASSERT_EQ(brand->Components.size(), 1u);
+  EXPECT_EQ(brand->Components[0].Kind, sckColor);
+  // The newest registration holds while its media set is not excluded.
+  EXPECT_EQ(sheet.FindPropReg(u"any")->Components.size(), 1u);
+  sheet.TestMediaSets(cmScreen, 800, 800, 600, 600);
+  EXPECT_TRUE(sheet.FindPropReg(u"any")->Universal);
+  EXPECT_EQ(sheet.FindPropReg(u"len"), nullptr);
+  TCSSStyleSheet copy;
+  copy.Assign(sheet);
+  ASSERT_EQ(copy.PropRegList.size(), 3u);
+  EXPECT_EQ(copy.PropRegList[2]->PrevReg, copy.PropRegList[1].get());
 }
 
 TEST(CSSStyleSheet, ClearsAndRemoves) {
