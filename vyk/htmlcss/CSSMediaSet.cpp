@@ -1,6 +1,7 @@
 #include "vyk/htmlcss/CSSMediaSet.h"
 
 #include "vyk/htcssmedia/HtMediaQuery.h"
+#include "vyk/htmlcss/CSSSerialize.h"
 #include "vyk/htmlcss/CSSTokenizer.h"
 
 namespace vyk {
@@ -28,12 +29,51 @@ bool TCSSMediaSet::AppendPreludeToken(TCSSTokenizer& Tokenizer) {
 }
 
 String TCSSMediaSet::PreludeText() const {
-  // The white space after the keyword is written once, so that text written and read
-  // again gives the same text.
+  // The white space after the keyword is written once, and names and strings are
+  // written to read back, so that text written and read again gives the same text.
   String text = u"@media ";
   size_t i = 0;
   while (i < Tokens.size() && Tokens[i].CType == ctSpace) ++i;
-  for (; i < Tokens.size(); ++i) text += Tokens[i].Name;
+  for (; i < Tokens.size(); ++i) {
+    const TCSSToken& t = Tokens[i];
+    switch (t.CType) {
+      case ctIdent:
+      case ctFunction:
+        CSSAppendName(text, t.Name);
+        break;
+      case ctAtKeyword:
+        text += u'@';
+        CSSAppendName(text, std::u16string_view(t.Name).substr(1), TCSSNameStart::AfterMark);
+        break;
+      case ctHash:
+        text += u'#';
+        CSSAppendName(text, t.Name, TCSSNameStart::AfterMark);
+        break;
+      case ctString:
+        CSSAppendQuoted(text, t.Name);
+        break;
+      case ctURI:
+        text += u"url(";
+        CSSAppendQuoted(text, t.Name);
+        text += u')';
+        break;
+      case ctOpenPar:
+        // A name right before "(" would read back as a function name.
+        if (i > 0 && (Tokens[i - 1].CType == ctIdent || Tokens[i - 1].CType == ctAtKeyword ||
+                      Tokens[i - 1].CType == ctHash))
+          text += u' ';
+        text += t.Name;
+        break;
+      case ctDelimiter:
+        text += t.Name;
+        // A backslash stays a delimiter only before a line break.
+        if (t.Name == u"\\" && (i + 1 == Tokens.size() || Tokens[i + 1].CType != ctSpace)) text += u'\n';
+        break;
+      default:
+        text += t.Name;
+        break;
+    }
+  }
   return text;
 }
 
