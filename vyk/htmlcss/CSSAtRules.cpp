@@ -4,6 +4,7 @@
 
 #include "vyk/htcssmedia/HtMediaQuery.h"
 #include "vyk/htcsssupports/Supports.h"
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSEnumInfo.h"
 #include "vyk/htmlcss/CSSMediaSet.h"
 #include "vyk/htmlcss/CSSParser.h"
@@ -15,13 +16,6 @@
 namespace vyk {
 
 namespace {
-
-String LowerText(std::u16string_view S) {
-  String out(S);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return out;
-}
 
 bool Blank(const TCSSToken& T) { return T.CType == ctSpace || T.CType == ctComment; }
 
@@ -73,7 +67,7 @@ TCSSTokens Solid(const TCSSTokens& Tokens) {
 }
 
 bool IsIdent(const TCSSTokens& T, size_t I, std::u16string_view Word) {
-  return I < T.size() && T[I].CType == ctIdent && LowerText(T[I].Name) == Word;
+  return I < T.size() && T[I].CType == ctIdent && CSSLowerText(T[I].Name) == Word;
 }
 
 // The comma-separated queries of a prelude holding "not", each as
@@ -110,7 +104,7 @@ bool ReadMediaClauses(const TCSSTokens& Prelude, TCSSMediaClauses& Clauses, bool
       if (t[i].CType != ctOpenPar || t[i + 1].CType != ctIdent || t[i + 2].CType != ctColon ||
           t[i + 4].CType != ctClosePar)
         return false;
-      const String feature = LowerText(t[i + 1].Name);
+      const String feature = CSSLowerText(t[i + 1].Name);
       double px = 0;
       if (!IsWidthFeature(feature) || !MediaPixels(t[i + 3], px)) return false;
       UseWidth = true;
@@ -135,7 +129,7 @@ bool ReadMediaClauses(const TCSSTokens& Prelude, TCSSMediaClauses& Clauses, bool
 
 void TCSSParser::ReadAtRule() {
   TCSSTokenizer& tz = *Tokenizer;
-  const String keyword = LowerText(tz.Token.Name);
+  const String keyword = CSSLowerText(tz.Token.Name);
   TCSSBlockFrame frame = SaveFrame(false);
   if (keyword == u"@charset") {
     while (tz.Next() && tz.Token.CType != ctSemicolon)
@@ -230,7 +224,7 @@ void TCSSParser::ReadMediaRule() {
           const TCSSToken& f = tz.Token;
           if (f.CType == ctClosePar || f.CType == ctBlockStart || f.CType == ctSemicolon) break;
           if (f.CType == ctColon) afterColon = true;
-          else if (!afterColon && f.CType == ctIdent && feature.empty()) feature = LowerText(f.Name);
+          else if (!afterColon && f.CType == ctIdent && feature.empty()) feature = CSSLowerText(f.Name);
           else if (afterColon && !hasValue && (f.CType == ctNumber || f.CType == ctDimension)) {
             value = std::round(f.AsFloat);
             hasValue = true;
@@ -247,7 +241,7 @@ void TCSSParser::ReadMediaRule() {
         break;
       }
       case ctIdent: {
-        const String word = LowerText(t.Name);
+        const String word = CSSLowerText(t.Name);
         if (word == u"not") hasNot = true;
         const int32_t m = MediumOf(word);
         if (m >= 0) {
@@ -289,7 +283,7 @@ void TCSSParser::ReadMediaRule() {
                  t[7].CType == ctClosePar &&
                  (t[6].CType == ctNumber || (t[6].CType == ctDimension && t[6].MUnit == muPX)) &&
                  t[6].AsFloat >= 0) {
-        const String feature = LowerText(t[4].Name);
+        const String feature = CSSLowerText(t[4].Name);
         const auto v = static_cast<int64_t>(std::round(t[6].AsFloat));
         if (IsWidthFeature(feature)) {
           set->MinWidth = set->MaxWidth = set->MinDeviceWidth = set->MaxDeviceWidth = 0;

@@ -4,19 +4,13 @@
 #include <mutex>
 
 #include "vyk/htdictionary.h"
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htutils/Errors.h"
 
 namespace vyk {
 
 namespace {
-
-String LowerText(std::u16string_view S) {
-  String out(S);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return out;
-}
 
 // A whole decimal number, else 0.
 int32_t WholeNumber(std::u16string_view S) {
@@ -59,15 +53,15 @@ std::vector<std::unique_ptr<TCSSExtension>>* Extensions = nullptr;
 
 TCSSCustomFont::TCSSCustomFont(std::u16string_view AFamily, const String& AURL, const String& ALoadedName,
                                std::u16string_view AStyleText, std::u16string_view AWeightText)
-    : Family(LowerText(AFamily)), URL(AURL), LoadedName(ALoadedName) {
-  StyleText = AStyleText.empty() ? String(u"normal") : LowerText(AStyleText);
+    : Family(CSSLowerText(AFamily)), URL(AURL), LoadedName(ALoadedName) {
+  StyleText = AStyleText.empty() ? String(u"normal") : CSSLowerText(AStyleText);
   if (StyleText == u"italic") {
     FontStyle = cfsItalic;
     StyleBits.Include(hfsItalic);
   } else if (StyleText.starts_with(u"oblique")) {
     FontStyle = cfsOblique;
   }
-  WeightText = AWeightText.empty() ? String(u"400") : LowerText(AWeightText);
+  WeightText = AWeightText.empty() ? String(u"400") : CSSLowerText(AWeightText);
   if (WeightText == u"normal") WeightText = u"400";
   else if (WeightText == u"bold") WeightText = u"700";
   Weight = std::clamp(WholeNumber(WeightText), 0, 1000);
@@ -79,7 +73,7 @@ TCSSCustomFont::TCSSCustomFont(std::u16string_view AFamily, const String& AURL, 
     }
 }
 
-TCSSCustomFontFamily::TCSSCustomFontFamily(std::u16string_view AName) : Name(LowerText(AName)) {}
+TCSSCustomFontFamily::TCSSCustomFontFamily(std::u16string_view AName) : Name(CSSLowerText(AName)) {}
 
 void TCSSCustomFontFamily::AddFace(TCSSCustomFont* Face) { Faces.emplace_back(Face); }
 

@@ -1,5 +1,6 @@
 #include "vyk/htmlcss/CSSParser.h"
 
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSDeclarations.h"
 #include "vyk/htmlcss/CSSMediaSet.h"
 #include "vyk/htmlcss/CSSSection.h"
@@ -14,13 +15,6 @@ bool IsDelimiter(const TCSSToken& T, char16_t C) {
   return T.CType == ctDelimiter && T.Name.size() == 1 && T.Name[0] == C;
 }
 
-String LowerText(std::u16string_view S) {
-  String out(S);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return out;
-}
-
 constexpr std::u16string_view kSingleDisplays[] = {
     u"none", u"block", u"inline", u"inline-block", u"list-item", u"table", u"inline-table",
     u"table-row-group", u"table-header-group", u"table-footer-group", u"table-row", u"table-column-group",
@@ -31,17 +25,6 @@ constexpr std::u16string_view kSingleDisplays[] = {
 constexpr std::u16string_view kDisplayWords[] = {
     u"block", u"inline", u"flow", u"flow-root", u"flex", u"grid", u"table", u"ruby", u"run-in", u"list-item",
 };
-
-// ASCII letters compared without regard to case, without a copy.
-bool EqualsAscii(std::u16string_view S, std::u16string_view Lower) {
-  if (S.size() != Lower.size()) return false;
-  for (size_t i = 0; i < S.size(); ++i) {
-    char16_t c = S[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    if (c != Lower[i]) return false;
-  }
-  return true;
-}
 
 template <size_t N>
 bool OneOf(const std::u16string_view (&List)[N], std::u16string_view S) {
@@ -57,7 +40,7 @@ int32_t IsWebkitBoxDisplay(const TCSSTokens& Tokens) {
   for (const TCSSToken& t : Tokens) {
     if (t.CType == ctSpace) continue;
     if (t.CType != ctIdent) return 0;
-    words.push_back(LowerText(t.Name));
+    words.push_back(CSSLowerText(t.Name));
   }
   if (words.empty()) return 0;
   if (words.size() == 1) {
@@ -320,7 +303,7 @@ void TCSSParser::ReadDeclaration() {
           bool more = tz.Next();
           while (more && (tz.Token.CType == ctSpace || tz.Token.CType == ctComment)) more = tz.Next();
           if (tz.Eof) break;
-          if (tz.Token.CType == ctIdent && LowerText(tz.Token.Name) == u"important") important = true;
+          if (tz.Token.CType == ctIdent && CSSLowerText(tz.Token.Name) == u"important") important = true;
           else redo = true;
         } else {
           Tokens.push_back(t);
@@ -349,7 +332,7 @@ void TCSSParser::ReadDeclaration() {
   // 3. Storing.
   if (Tokens.empty()) return;
   // 4. -webkit-box displays get a companion that the box layout reads.
-  const int32_t box = EqualsAscii(v.NameToken.Name, u"display") ? IsWebkitBoxDisplay(Tokens) : 0;
+  const int32_t box = CSSKeywordIs(v.NameToken.Name, u"display") ? IsWebkitBoxDisplay(Tokens) : 0;
   TCSSToken word;
   if (box != 0) word = Tokens.front();
   v.Important = important;

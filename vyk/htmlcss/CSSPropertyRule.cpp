@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSParser.h"
 #include "vyk/htmlcss/CSSTokenizer.h"
 
@@ -13,13 +14,6 @@ std::u16string_view Trim(std::u16string_view S) {
   while (!S.empty() && S.front() <= u' ') S.remove_prefix(1);
   while (!S.empty() && S.back() <= u' ') S.remove_suffix(1);
   return S;
-}
-
-String LowerText(std::u16string_view S) {
-  String out(S);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return out;
 }
 
 struct TSynTypeName {
@@ -151,7 +145,7 @@ void TCSSParser::ReadPropertyRule() {
         rec.Syntax = rec.HasSyntax ? value[0].Name : String();
       } else if (descriptor == u"inherits") {
         rec.HasInherits = value.size() == 1 && value[0].CType == ctIdent;
-        rec.Inherits = rec.HasInherits ? LowerText(value[0].Name) : String();
+        rec.Inherits = rec.HasInherits ? CSSLowerText(value[0].Name) : String();
       } else if (descriptor == u"initial-value") {
         rec.Initial = value;
         rec.HasInitial = true;
@@ -176,7 +170,7 @@ void TCSSParser::ReadPropertyRule() {
     }
     if (!inValue) {
       if (depth != 1) continue;
-      if (t.CType == ctIdent) descriptor = LowerText(t.Name);
+      if (t.CType == ctIdent) descriptor = CSSLowerText(t.Name);
       else if (t.CType == ctColon && !descriptor.empty()) inValue = true;
       else if (t.CType == ctSemicolon) descriptor.clear();
       continue;
@@ -191,7 +185,7 @@ void TCSSParser::ReadPropertyRule() {
   }
 
   if (bad || idents != 1 || name.size() <= 2 || name[0] != u'-' || name[1] != u'-') return;
-  rec.Name = LowerText(std::u16string_view(name).substr(2));
+  rec.Name = CSSLowerText(std::u16string_view(name).substr(2));
   PropRegRecs.push_back(std::move(rec));
 }
 

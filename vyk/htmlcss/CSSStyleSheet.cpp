@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "vyk/htcssmedia/HtMediaQuery.h"
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSCustomFonts.h"
 #include "vyk/htmlcss/CSSDeclarations.h"
 #include "vyk/htmlcss/CSSMediaSet.h"
@@ -23,13 +24,6 @@ bool Blank(std::u16string_view S) {
   for (char16_t c : S)
     if (c > u' ') return false;
   return true;
-}
-
-String LowerText(std::u16string_view S) {
-  String out(S);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return out;
 }
 
 void AddOnce(std::vector<String>& L, const String& S) {
@@ -170,7 +164,7 @@ bool TCSSStyleMaps::Add(TCSSSelector* S) {
   } else if (!S->Classes.empty()) {
     map(ByClass).Add(S->Classes.front().s, S, false);
   } else if (!S->AttrText.empty()) {
-    map(ByAttr).Add(LowerText(S->AttrText), S, false);
+    map(ByAttr).Add(CSSLowerText(S->AttrText), S, false);
   } else if ((S->Pseudo & ~kPseudoElements) != 0) {
     map(ByPseudo, true).AddPseudo(S->FirstPseudo, S);
   } else if (S->Pseudo == 0 && !S->Negations.empty()) {
@@ -226,7 +220,7 @@ bool TCSSStyleSheet::RegisterProperty(const TCSSPropRegRec& Rec) {
   if (Rec.HasInitial) {
     if (HasComputedDependency(Rec.Initial, true) || !reg->Accepts(Rec.Initial)) return false;
     if (Rec.Initial.size() == 1 && Rec.Initial[0].CType == ctIdent) {
-      const String word = LowerText(Rec.Initial[0].Name);
+      const String word = CSSLowerText(Rec.Initial[0].Name);
       for (std::u16string_view wide : {u"initial", u"inherit", u"unset", u"revert", u"revert-layer"})
         if (word == wide) return false;
     }
@@ -284,7 +278,7 @@ THtObjectDictionary& TCSSStyleSheet::FontFamilies(int32_t Capacity) {
 
 TCSSCustomFontFamily* TCSSStyleSheet::FontFamilyFor(std::u16string_view Name, int32_t Capacity) {
   FontFamilies(Capacity);
-  const String key = LowerText(Name);
+  const String key = CSSLowerText(Name);
   TObject* obj = nullptr;
   if (CustomFonts->TryGetValue(key, obj)) return static_cast<TCSSCustomFontFamily*>(obj);
   auto* family = new TCSSCustomFontFamily(key);
@@ -560,7 +554,7 @@ TCSSTokens TCSSStyleSheet::ValuebyName(std::u16string_view PropName) {
 }
 
 void TCSSStyleSheet::AddInlineValue(std::u16string_view PropName, const String& PropValue) {
-  if (fSections.Count() == 0 || !FindPropRec(LowerText(PropName))) return;
+  if (fSections.Count() == 0 || !FindPropRec(CSSLowerText(PropName))) return;
   auto* section = static_cast<TCSSSection*>(fSections.Get(0));
   // Deliberately the whole value, and a compiled section, so that the new value is the
   // one that applies.
