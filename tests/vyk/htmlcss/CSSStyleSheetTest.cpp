@@ -8,6 +8,7 @@
 #include "tests/vyk/htmlcss/SelectorFixture.h"
 #include "vyk/htmlcss/CSSMediaSet.h"
 #include "vyk/htmlcss/CSSSection.h"
+#include "vyk/htmlcss/CSSSelfStyles.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/CSSSyntax.h"
 
@@ -232,6 +233,29 @@ TEST(CSSStyleSheet, ClearsAndRemoves) {
   sheet.Clear();
   EXPECT_EQ(sheet.Sections().Count(), 0);
   EXPECT_EQ(Filing(sheet), "");
+}
+
+}  // namespace
+}  // namespace vyk::tests
+
+namespace vyk::tests {
+namespace {
+
+TEST(CSSSelfStyles, ElementsWithTheSameStyleShareOneSheet) {
+  TSelfStyles cache;
+  auto* first = new TCSSStyleSheet();
+  first->ParseValues(u"color: red", CSSStyleAttributeWeight);
+  EXPECT_EQ(cache.AddSS(u"color: red", first), first);
+  EXPECT_EQ(U8(first->Key), "color: red");
+  auto* second = new TCSSStyleSheet();
+  second->ParseValues(u"color: red", CSSStyleAttributeWeight);
+  // The cached sheet wins; the new one is freed.
+  EXPECT_EQ(cache.AddSS(u"color: red", second), first);
+  EXPECT_EQ(cache.FindSS(u"color: red"), first);
+  EXPECT_EQ(cache.FindSS(u"color: blue"), nullptr);
+  EXPECT_EQ(cache.Count(), 1);
+  first->RefCounter += 2;
+  EXPECT_EQ(first->RefCounter.load(), 2);
 }
 
 }  // namespace
