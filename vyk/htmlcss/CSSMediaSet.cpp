@@ -53,9 +53,7 @@ String TCSSMediaSet::PreludeText() const {
         CSSAppendQuoted(text, t.Name);
         break;
       case ctURI:
-        text += u"url(";
-        CSSAppendQuoted(text, t.Name);
-        text += u')';
+        CSSAppendURL(text, t.Name);
         break;
       case ctOpenPar:
         // A name right before "(" would read back as a function name.

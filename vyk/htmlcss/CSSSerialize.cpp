@@ -45,4 +45,22 @@ void CSSAppendQuoted(String& Out, std::u16string_view Text) {
   Out.push_back(u'"');
 }
 
+// url() addresses have no escapes: the quote is one the address does not hold. An
+// address holding both quotes came from the unquoted form, so it holds no ")" and is
+// written unquoted again.
+void CSSAppendURL(String& Out, std::u16string_view Address) {
+  const bool single = Address.find(u'\'') != std::u16string_view::npos;
+  const bool dbl = Address.find(u'"') != std::u16string_view::npos;
+  Out += u"url(";
+  if (single && dbl) {
+    Out += Address;
+  } else {
+    const char16_t quote = single ? u'"' : u'\'';
+    Out += quote;
+    Out += Address;
+    Out += quote;
+  }
+  Out += u')';
+}
+
 }  // namespace vyk

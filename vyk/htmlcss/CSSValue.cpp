@@ -10,28 +10,6 @@ std::atomic<bool> LogicalInsetsUsed{false};
 std::atomic<bool> LogicalBoxPropsUsed{false};
 std::atomic<bool> LogicalSizesUsed{false};
 
-namespace {
-
-// url() addresses have no escapes: the quote is one the address does not hold. An
-// address holding both quotes came from the unquoted form, so it holds no ")" and is
-// written unquoted again.
-void AddURL(String& Out, std::u16string_view Address) {
-  const bool single = Address.find(u'\'') != std::u16string_view::npos;
-  const bool dbl = Address.find(u'"') != std::u16string_view::npos;
-  Out += u"url(";
-  if (single && dbl) {
-    Out += Address;
-  } else {
-    const char16_t quote = single ? u'"' : u'\'';
-    Out += quote;
-    Out += Address;
-    Out += quote;
-  }
-  Out += u')';
-}
-
-}  // namespace
-
 uint32_t TCSSValue::Hash() const {
   uint32_t h = 0;
   for (const TCSSToken& t : Tokens) h ^= HtStrCRC32(t.Name.c_str());
@@ -105,7 +83,7 @@ String CSSValueToString(const TCSSValue& V) {
         break;
       case ctURI:
         if (!first) text.push_back(u' ');
-        AddURL(text, t.Name);
+        CSSAppendURL(text, t.Name);
         break;
       case ctSpace:
         text.push_back(u' ');
