@@ -64,6 +64,7 @@ void TCSSSection::DeleteValue(int32_t Index) {
 
 void TCSSSection::Compile() {
   CompiledValues.clear();
+  CompiledValues.reserve(Values.size());
   for (const TCSSValue& v : Values) CompileValueInto(v, CompiledValues, this);
 }
 
