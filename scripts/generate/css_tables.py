@@ -2,7 +2,8 @@
 """Generates the CSS engine's enumerations and its property registry tables:
 
   vyk/htmlcss/CSSTypes.generated.h          token kinds, measure units and flags, value
-                                            kinds and the property identifiers
+                                            kinds, pseudo-classes, media types, element
+                                            flags and the property identifiers
   vyk/htmlcss/CSSKeywordEnums.generated.h   the enumerations that keyword properties map to
   vyk/htmlcss/PropertyTable.generated.cpp   one record per registered property name, the
                                             shorthands' members and the keyword bindings
@@ -39,12 +40,35 @@ MEASURE_FLAGS = ["mfNotAuto", "mfInherit", "mfInitial", "mfLeft", "mfRight", "mf
 
 PROPERTY_TYPES = ["cptLength", "cptNumber", "cptColor", "cptString", "cptEnum", "cptComplex"]
 
+# Pseudo-classes and pseudo-elements a selector knows; member n is bit n of TCSSPseudo.
+# pcBefore, pcAfter and pcMarker are the pseudo-elements.
+PSEUDO_CLASSES = ["pcNone", "pcLink", "pcHover", "pcActive", "pcVisited", "pcFocus", "pcBefore", "pcAfter",
+                  "pcFirstLetter", "pcFirstChild", "pcLastChild", "pcOnlyChild", "pcNthChild", "pcNthOfType",
+                  "pcFirstOfType", "pcLastOfType", "pcChecked", "pcEmpty", "pcTarget", "pcValid", "pcInvalid",
+                  "pcSelection", "pcOnlyOfType", "pcMarker", "pcFocusWithin", "pcRoot", "pcUnknown"]
+
+# Media types an @media prelude names.
+MEDIA_TYPES = ["cmAll", "cmAural", "cmBraille", "cmHandheld", "cmPrint", "cmProjection", "cmScreen", "cmTV",
+               "cmUnknown"]
+
+# Flags of a styled node; member n is bit n of TElementFlags.
+ELEMENT_FLAGS = ["efDrag", "efDragMoved", "efHasFloatElements", "efHasAnimatedImages", "efHSizeTracking",
+                 "efVSizeTracking", "efPBBeforeProcessed", "efPBAfterProcessed", "efPBInsideProcessed", "efDrawn",
+                 "efCompletelyDrawn", "efSelfStyleProcessed", "efDesignerSelected", "efChecked", "efMultiClass",
+                 "efLineBreak", "efNeedRecalc", "efHasBlockElements", "efHasBackground", "efHasBorder",
+                 "efVisible", "efStyleCalculated", "efHasCounters", "efHasOutOfFlowElements", "efText",
+                 "efSpellChecked", "efDestroying", "efStackingContext", "efTableCell", "efVertical",
+                 "efVMProcessed", "efHasOverflow", "efPseudoCalculated"]
+
 # The small enumerations: (type, underlying type, members, comment).
 SMALL_ENUMS = [
     ("TCSSTokenType", "uint8_t", TOKEN_TYPES, "The kinds of CSS tokens."),
     ("TMeasureUnit", "uint8_t", MEASURE_UNITS, "Units of a measure; muNone is a plain number."),
     ("TMeasureFlag", "uint8_t", MEASURE_FLAGS, "State flags of a measure; member n is bit n of TMeasureFlags."),
     ("TCSSPropertyType", "uint8_t", PROPERTY_TYPES, "The kind of value a property takes."),
+    ("TCSSPseudoClass", "uint8_t", PSEUDO_CLASSES, "Pseudo-classes and pseudo-elements; member n is bit n of TCSSPseudo."),
+    ("TCSSMedia", "uint8_t", MEDIA_TYPES, "Media types of an @media prelude; member n is bit n of a media set's Media."),
+    ("TElementFlag", "uint8_t", ELEMENT_FLAGS, "Flags of a styled node; member n is bit n of TElementFlags."),
 ]
 
 # ---------------------------------------------------------------- property identifiers
@@ -418,6 +442,9 @@ def build_records():
         fail("some identifier has no record")
     all_members = [m for _, members in ENUMS for m in members]
     all_members += TOKEN_TYPES + MEASURE_UNITS + MEASURE_FLAGS + PROPERTY_TYPES + PROPERTY_IDS
+    all_members += PSEUDO_CLASSES + MEDIA_TYPES + ELEMENT_FLAGS
+    if len(PSEUDO_CLASSES) != 27 or len(MEDIA_TYPES) != 9 or len(ELEMENT_FLAGS) != 33:
+        fail("expected 27 pseudo-classes, 9 media types and 33 element flags")
     if len(all_members) != len(set(all_members)):
         fail("two enumerations share a member name")
     return records

@@ -32,6 +32,8 @@ class TBaseElementStyle : public TObject {
   // The winning declared value of each declared property, highest priority first; not owned.
   TCSSValuePtrs FProps;
   float Zoom = 1.0f;
+  // The element's dynamic and structural pseudo-classes, kept by the element layer.
+  TCSSPseudo CurrentPC = 0;
   // Properties counted as declared here.
   TCSSproperties PropertySet;
 

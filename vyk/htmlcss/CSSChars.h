@@ -1,6 +1,7 @@
 // Character classes and ASCII case folding as CSS keywords and names use them.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vyk {
@@ -23,6 +24,13 @@ constexpr bool CSSKeywordIs(std::u16string_view S, std::u16string_view LowerKeyw
   for (size_t i = 0; i < S.size(); ++i)
     if (CSSLower(S[i]) != LowerKeyword[i]) return false;
   return true;
+}
+
+// S with ASCII letters in lower case.
+inline std::u16string CSSLowerText(std::u16string_view S) {
+  std::u16string out(S);
+  for (char16_t& c : out) c = CSSLower(c);
+  return out;
 }
 
 }  // namespace vyk

@@ -1,15 +1,25 @@
 #include "vyk/htmlcss/CSSModule.h"
 
 #include "vyk/htcsscolor/ColorSpace.h"
+#include "vyk/htmlcss/CSSCustomFonts.h"
+#include "vyk/htmlcss/CSSMediaSet.h"
+#include "vyk/htmlcss/CSSUserAgent.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 
 namespace vyk {
 
 void InitializeCSS() {
   RegisterCSSProperties();
+  CreateCSSDefaultMediaSet();
   InitColorMatrices();
+  CreateDefaultStyleSheet();
 }
 
-void FinalizeCSS() { FreeCSSProperties(); }
+void FinalizeCSS() {
+  FreeUserAgentStyleSheets();
+  TCSSExtension::FreeExtensions();
+  FreeCSSDefaultMediaSet();
+  FreeCSSProperties();
+}
 
 }  // namespace vyk

@@ -3,10 +3,10 @@
 
 namespace vyk {
 
-// Builds the property registry (first of the module's process-wide state), then the
-// colour-space matrices.
+// Builds the property registry (first of the module's process-wide state), the default
+// media set, then the colour-space matrices.
 void InitializeCSS();
-// Frees the registry and every record in it.
+// Frees the default media set, then the registry and every record in it.
 void FinalizeCSS();
 
 }  // namespace vyk

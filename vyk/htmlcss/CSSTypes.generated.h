@@ -110,6 +110,109 @@ inline constexpr std::u16string_view TCSSPropertyTypeNames[] = {
 };
 inline constexpr TCSSEnumInfo TCSSPropertyTypeInfo{u"TCSSPropertyType", TCSSPropertyTypeNames};
 
+// Pseudo-classes and pseudo-elements; member n is bit n of TCSSPseudo.
+enum TCSSPseudoClass : uint8_t {
+  pcNone,
+  pcLink,
+  pcHover,
+  pcActive,
+  pcVisited,
+  pcFocus,
+  pcBefore,
+  pcAfter,
+  pcFirstLetter,
+  pcFirstChild,
+  pcLastChild,
+  pcOnlyChild,
+  pcNthChild,
+  pcNthOfType,
+  pcFirstOfType,
+  pcLastOfType,
+  pcChecked,
+  pcEmpty,
+  pcTarget,
+  pcValid,
+  pcInvalid,
+  pcSelection,
+  pcOnlyOfType,
+  pcMarker,
+  pcFocusWithin,
+  pcRoot,
+  pcUnknown,
+};
+inline constexpr std::u16string_view TCSSPseudoClassNames[] = {
+    u"pcNone", u"pcLink", u"pcHover", u"pcActive", u"pcVisited", u"pcFocus", u"pcBefore", u"pcAfter",
+    u"pcFirstLetter", u"pcFirstChild", u"pcLastChild", u"pcOnlyChild", u"pcNthChild", u"pcNthOfType",
+    u"pcFirstOfType", u"pcLastOfType", u"pcChecked", u"pcEmpty", u"pcTarget", u"pcValid", u"pcInvalid",
+    u"pcSelection", u"pcOnlyOfType", u"pcMarker", u"pcFocusWithin", u"pcRoot", u"pcUnknown",
+};
+inline constexpr TCSSEnumInfo TCSSPseudoClassInfo{u"TCSSPseudoClass", TCSSPseudoClassNames};
+
+// Media types of an @media prelude; member n is bit n of a media set's Media.
+enum TCSSMedia : uint8_t {
+  cmAll,
+  cmAural,
+  cmBraille,
+  cmHandheld,
+  cmPrint,
+  cmProjection,
+  cmScreen,
+  cmTV,
+  cmUnknown,
+};
+inline constexpr std::u16string_view TCSSMediaNames[] = {
+    u"cmAll", u"cmAural", u"cmBraille", u"cmHandheld", u"cmPrint", u"cmProjection", u"cmScreen", u"cmTV",
+    u"cmUnknown",
+};
+inline constexpr TCSSEnumInfo TCSSMediaInfo{u"TCSSMedia", TCSSMediaNames};
+
+// Flags of a styled node; member n is bit n of TElementFlags.
+enum TElementFlag : uint8_t {
+  efDrag,
+  efDragMoved,
+  efHasFloatElements,
+  efHasAnimatedImages,
+  efHSizeTracking,
+  efVSizeTracking,
+  efPBBeforeProcessed,
+  efPBAfterProcessed,
+  efPBInsideProcessed,
+  efDrawn,
+  efCompletelyDrawn,
+  efSelfStyleProcessed,
+  efDesignerSelected,
+  efChecked,
+  efMultiClass,
+  efLineBreak,
+  efNeedRecalc,
+  efHasBlockElements,
+  efHasBackground,
+  efHasBorder,
+  efVisible,
+  efStyleCalculated,
+  efHasCounters,
+  efHasOutOfFlowElements,
+  efText,
+  efSpellChecked,
+  efDestroying,
+  efStackingContext,
+  efTableCell,
+  efVertical,
+  efVMProcessed,
+  efHasOverflow,
+  efPseudoCalculated,
+};
+inline constexpr std::u16string_view TElementFlagNames[] = {
+    u"efDrag", u"efDragMoved", u"efHasFloatElements", u"efHasAnimatedImages", u"efHSizeTracking",
+    u"efVSizeTracking", u"efPBBeforeProcessed", u"efPBAfterProcessed", u"efPBInsideProcessed", u"efDrawn",
+    u"efCompletelyDrawn", u"efSelfStyleProcessed", u"efDesignerSelected", u"efChecked", u"efMultiClass",
+    u"efLineBreak", u"efNeedRecalc", u"efHasBlockElements", u"efHasBackground", u"efHasBorder", u"efVisible",
+    u"efStyleCalculated", u"efHasCounters", u"efHasOutOfFlowElements", u"efText", u"efSpellChecked",
+    u"efDestroying", u"efStackingContext", u"efTableCell", u"efVertical", u"efVMProcessed", u"efHasOverflow",
+    u"efPseudoCalculated",
+};
+inline constexpr TCSSEnumInfo TElementFlagInfo{u"TElementFlag", TElementFlagNames};
+
 // Property identifiers; ordinals are fixed (bit sets, ranges).
 enum TCSSProperty : uint8_t {
   cspUnknown,

@@ -1,6 +1,7 @@
 #include "vyk/htmlcss/CSSValue.h"
 
 #include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSSerialize.h"
 #include "vyk/htutils/Digests.h"
 
 namespace vyk {
@@ -8,76 +9,6 @@ namespace vyk {
 std::atomic<bool> LogicalInsetsUsed{false};
 std::atomic<bool> LogicalBoxPropsUsed{false};
 std::atomic<bool> LogicalSizesUsed{false};
-
-namespace {
-
-void AddHexEscape(String& Out, char16_t c) {
-  constexpr char kHex[] = "0123456789abcdef";
-  Out.push_back(u'\\');
-  bool started = false;
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    const unsigned d = (c >> shift) & 15;
-    if (d || started || shift == 0) {
-      Out.push_back(static_cast<char16_t>(kHex[d]));
-      started = true;
-    }
-  }
-  Out.push_back(u' ');
-}
-
-enum class TNameStart { Word, AfterMark };
-
-// A name written so that the tokenizer reads it back as the same name: characters that
-// cannot stand in a name, and a digit that would start a number, are escaped. After
-// "#" and "@" a name may begin with anything a name holds.
-void AddName(String& Out, std::u16string_view Name, TNameStart Start = TNameStart::Word) {
-  for (size_t i = 0; i < Name.size(); ++i) {
-    const char16_t c = Name[i];
-    const bool startsNumber =
-        Start == TNameStart::Word && CSSIsDigit(c) && (i == 0 || (i == 1 && Name[0] == u'-'));
-    if (CSSIsNameChar(c) && !startsNumber)
-      Out.push_back(c);
-    else
-      AddHexEscape(Out, c);
-  }
-}
-
-// A string in double quotes; the quote, the backslash and the characters that would end
-// or cut the string are escaped.
-void AddQuoted(String& Out, std::u16string_view Text) {
-  Out.push_back(u'"');
-  for (char16_t c : Text) {
-    if (c == u'"' || c == u'\\') {
-      Out += u'\\';
-      Out += c;
-    } else if (c == u'\r' || c == u'\n' || c == 0) {
-      AddHexEscape(Out, c);
-    } else {
-      Out.push_back(c);
-    }
-  }
-  Out.push_back(u'"');
-}
-
-// url() addresses have no escapes: the quote is one the address does not hold. An
-// address holding both quotes came from the unquoted form, so it holds no ")" and is
-// written unquoted again.
-void AddURL(String& Out, std::u16string_view Address) {
-  const bool single = Address.find(u'\'') != std::u16string_view::npos;
-  const bool dbl = Address.find(u'"') != std::u16string_view::npos;
-  Out += u"url(";
-  if (single && dbl) {
-    Out += Address;
-  } else {
-    const char16_t quote = single ? u'"' : u'\'';
-    Out += quote;
-    Out += Address;
-    Out += quote;
-  }
-  Out += u')';
-}
-
-}  // namespace
 
 uint32_t TCSSValue::Hash() const {
   uint32_t h = 0;
@@ -125,7 +56,9 @@ String CSSValueToString(const TCSSValue& V) {
   // Deliberately unlike a plain join of token texts: strings keep their quotes and
   // escapes, and the value is never wrapped whole in quotes, so that
   // font-family: "Times New Roman", serif still reads back as two families.
-  String text = V.NameToken.Name;
+  // The name, too, is written to read back: escapes in it were resolved when it was read.
+  String text;
+  CSSAppendName(text, V.NameToken.Name);
   text += u':';
   bool first = true;
   TCSSTokenType last = ctUnknown;
@@ -146,11 +79,11 @@ String CSSValueToString(const TCSSValue& V) {
         break;
       case ctHash:
         text.append(u" #");
-        AddName(text, t.Name, TNameStart::AfterMark);
+        CSSAppendName(text, t.Name, TCSSNameStart::AfterMark);
         break;
       case ctURI:
         if (!first) text.push_back(u' ');
-        AddURL(text, t.Name);
+        CSSAppendURL(text, t.Name);
         break;
       case ctSpace:
         text.push_back(u' ');
@@ -165,15 +98,15 @@ String CSSValueToString(const TCSSValue& V) {
         }
         switch (t.CType) {
           case ctString:
-            AddQuoted(text, t.Name);
+            CSSAppendQuoted(text, t.Name);
             break;
           case ctIdent:
           case ctFunction:
-            AddName(text, t.Name);
+            CSSAppendName(text, t.Name);
             break;
           case ctAtKeyword:
             text.push_back(u'@');
-            AddName(text, std::u16string_view(t.Name).substr(t.Name.empty() ? 0 : 1), TNameStart::AfterMark);
+            CSSAppendName(text, std::u16string_view(t.Name).substr(t.Name.empty() ? 0 : 1), TCSSNameStart::AfterMark);
             break;
           case ctComment:
             text += u"/*";

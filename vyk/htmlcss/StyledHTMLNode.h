@@ -6,11 +6,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "vyk/htmlcss/CSSClassRec.h"
+#include "vyk/htmlcss/CSSTypes.generated.h"
 #include "vyk/htmlcss/forward.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htutils/Geometry.h"
 
 namespace vyk {
+
+// A set of TElementFlag members: bit n stands for member n.
+using TElementFlags = uint64_t;
+constexpr TElementFlags ElementFlagBit(TElementFlag Flag) { return TElementFlags(1) << Flag; }
 
 class TStyledHTMLNode : public THtmlNode {
   HT_NODE_CLASS(TStyledHTMLNode)
@@ -33,10 +39,24 @@ class TStyledHTMLNode : public THtmlNode {
   float CQReadW = 0;
   float CQReadH = 0;
   uint8_t CQReadMask = 0;
+  // The parsed class list (ParseClassNames).
+  TClassesArray FClassHashes;
+  TElementFlags Flags = 0;
 
   TBaseElementStyle* BaseStyle() const { return FStyle.get(); }
   // The styled parent, nil at the top or under a node without style.
   TStyledHTMLNode* StyledParent() const;
+
+  bool HasFlag(TElementFlag Flag) const { return (Flags & ElementFlagBit(Flag)) != 0; }
+  void SetFlag(TElementFlag Flag, bool Value) {
+    Flags = Value ? Flags | ElementFlagBit(Flag) : Flags & ~ElementFlagBit(Flag);
+  }
+  // FClassHashes from the class attribute: the trimmed text as one class, or, when it
+  // holds several (efMultiClass; control white space counts as a space and sets it),
+  // one record per word.
+  void ParseClassNames();
+  // The class attribute, with the class list parsed again.
+  void SetStyleClass(const String& Value) override;
 
   // --- virtual operations ---
 
@@ -51,6 +71,8 @@ class TStyledHTMLNode : public THtmlNode {
   virtual float ScaleFactor();
   // Called when a container unit read Value from Container; elements record it.
   virtual void NoteContainerRead(TStyledHTMLNode* AContainer, bool Horizontal, float Value);
+  // The style must be computed again.
+  virtual void StyleChanged(bool ForceRecalc);
 };
 
 // Node as a styled node, nil when it is none.

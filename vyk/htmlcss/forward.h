@@ -1,6 +1,7 @@
 // Forward declarations of the CSS engine's types, for headers that only refer to them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace vyk {
@@ -17,5 +18,11 @@ class TCSSCalcValueObject;
 class TCSSSection;
 class TBaseElementStyle;
 class TStyledHTMLNode;
+class TCSSSelector;
+class TCSSSelectors;
+class TCSSMediaSet;
+class TCSSParser;
+// A set of TCSSPseudoClass members: bit n stands for member n.
+using TCSSPseudo = uint32_t;
 
 }  // namespace vyk

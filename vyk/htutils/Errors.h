@@ -22,3 +22,13 @@ class EListError : public platform::Exception {
 using platform::EConvertError;
 
 }  // namespace vyk
+
+namespace vyk {
+
+// An index outside the items of a collection that is not a plain list.
+class ERangeError : public platform::Exception {
+ public:
+  using platform::Exception::Exception;
+};
+
+}  // namespace vyk

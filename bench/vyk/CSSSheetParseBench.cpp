@@ -1,0 +1,88 @@
+// Style sheet text to a searchable style sheet: ours beside litehtml's style-sheet parser
+// on Bootstrap's style sheet as Debian installs it (libjs-bootstrap5, about 230 KB). All
+// cases report bytes of the UTF-8 file per second.
+//
+// What each side does:
+// - BM_CSSSheetParse: from UTF-16 text, TCSSStyleSheet::Parse: every rule read with its
+//   selectors (weighed and filed into the id, tag, class, attribute and pseudo-class
+//   maps), every declaration checked and decoded, shorthands compiled into longhands,
+//   @media preludes parsed into queries.
+// - BM_CSSSheetParseFromUtf8: the same, with the conversion of the file's UTF-8 to
+//   UTF-16 first.
+// - BM_LitehtmlSheetParse: litehtml::css::parse_stylesheet (rules split, selectors and
+//   declarations built, shorthands expanded, media lists parsed) followed by
+//   sort_selectors, which puts its selectors in cascade order as our filing does.
+#include <benchmark/benchmark.h>
+#include <litehtml/litehtml.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bench/vyk/LibraryStartup.h"
+#include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
+
+namespace {
+
+const std::string& SheetUtf8() {
+  static const std::string text = [] {
+    std::ifstream in("/usr/share/javascript/bootstrap5/css/bootstrap.css", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }();
+  return text;
+}
+
+bool HaveSheet(benchmark::State& state) {
+  if (!SheetUtf8().empty()) return true;
+  state.SkipWithError("libjs-bootstrap5 is not installed (scripts/setup.sh)");
+  return false;
+}
+
+void BM_CSSSheetParse(benchmark::State& state) {
+  bench::StartLibrary();
+  if (!HaveSheet(state)) return;
+  const platform::String text = platform::Utf8ToString(SheetUtf8());
+  int32_t sections = 0;
+  for (auto _ : state) {
+    vyk::TCSSStyleSheet sheet;
+    sheet.Parse(text);
+    sections = sheet.Sections().Count();
+    benchmark::DoNotOptimize(sections);
+  }
+  state.counters["rules"] = sections;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(SheetUtf8().size()));
+}
+BENCHMARK(BM_CSSSheetParse)->Unit(benchmark::kMillisecond);
+
+void BM_CSSSheetParseFromUtf8(benchmark::State& state) {
+  bench::StartLibrary();
+  if (!HaveSheet(state)) return;
+  for (auto _ : state) {
+    vyk::TCSSStyleSheet sheet;
+    sheet.Parse(platform::Utf8ToString(SheetUtf8()));
+    benchmark::DoNotOptimize(sheet.Sections().Count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(SheetUtf8().size()));
+}
+BENCHMARK(BM_CSSSheetParseFromUtf8)->Unit(benchmark::kMillisecond);
+
+void BM_LitehtmlSheetParse(benchmark::State& state) {
+  if (!HaveSheet(state)) return;
+  const std::string& text = SheetUtf8();
+  size_t selectors = 0;
+  for (auto _ : state) {
+    litehtml::css sheet;
+    sheet.parse_stylesheet(text.c_str(), "", nullptr, nullptr);
+    sheet.sort_selectors();
+    selectors = sheet.selectors().size();
+    benchmark::DoNotOptimize(selectors);
+  }
+  state.counters["selectors"] = static_cast<double>(selectors);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_LitehtmlSheetParse)->Unit(benchmark::kMillisecond);
+
+}  // namespace

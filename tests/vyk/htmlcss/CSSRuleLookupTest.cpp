@@ -1,0 +1,178 @@
+// Rule lookup: the declarations that match an element come back from the user-agent,
+// document and element sheets in cascade order, on trees parsed from HTML.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "tests/vyk/htmlcss/SelectorFixture.h"
+#include "vyk/htmlcss/CSSSection.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmlcss/CSSWeightList.h"
+
+namespace vyk::tests {
+namespace {
+
+const char16_t kPage[] =
+    u"<html><body>"
+    u"<div id=d><section><p id=deep class='a a'>x</p></section><p id=near class=x>y</p></div>"
+    u"<h1 id=h>t</h1> text <!-- c --> <p id=after>z</p><span></span><p id=later>w</p>"
+    u"<q id=quote>q</q>"
+    u"</body></html>";
+
+// The three origins as the element style computation consults them.
+struct TCascade {
+  explicit TCascade(const String& UserAgentText, const String& AuthorText) {
+    UserAgent.SelectorCounter = 0;
+    UserAgent.UserAgent = true;
+    UserAgent.Parse(UserAgentText, 0);
+    Author.Parse(AuthorText);
+  }
+  // The list for element Id, with its style attribute and hints in an own sheet.
+  void Collect(TStyledDocument& Doc, std::u16string_view Id, const String& Style = u"", const String& Hint = u"") {
+    TStyledHTMLNode* e = Doc.ById(Id);
+    List.Clear();
+    UserAgent.GetElementSelectors(e, List, UserAgent.Main.get(), 0);
+    Author.GetElementSelectors(e, List, Author.Main.get(), 0);
+    if (!Style.empty() || !Hint.empty()) {
+      Own = std::make_unique<TCSSStyleSheet>();
+      Own->ParseHint(Hint, true);
+      Own->ParseValues(Style, CSSStyleAttributeWeight);
+      Own->GetAllSelectors(List);
+    }
+  }
+  // "name:value" of each entry, with its weight and order number.
+  std::string Entries() const {
+    std::string out;
+    for (int32_t i = 0; i < List.Count(); ++i) {
+      const TCSSValue* v = List.ValueAt(i);
+      char key[40];
+      std::snprintf(key, sizeof key, " %08X/%u", List.WeightAt(i), List.OrderAt(i));
+      out += (out.empty() ? "" : ", ") + U8(v->Name) + ":" + U8(v->Tokens.empty() ? u"" : v->Tokens[0].Name) + key;
+    }
+    return out;
+  }
+  // The value applying the list from first to last leaves for Name.
+  std::string Winner(std::u16string_view Name) const {
+    std::string out = "(none)";
+    for (int32_t i = 0; i < List.Count(); ++i)
+      if (List.ValueAt(i)->Name == Name) out = U8(List.ValueAt(i)->Tokens[0].Name);
+    return out;
+  }
+
+  TCSSStyleSheet UserAgent, Author;
+  std::unique_ptr<TCSSStyleSheet> Own;
+  TCSSWeightList List;
+};
+
+struct TLookupCase {
+  const char16_t* UserAgent;
+  const char16_t* Author;
+  const char16_t* Id;
+  const char16_t* Style;
+  const char16_t* Hint;
+  const char* Entries;
+};
+
+const TLookupCase kLookupCases[] = {
+    // user-agent against a universal author rule: both weigh 0, the author's number wins
+    {u"p { color: red }", u"* { color: blue }", u"near", u"", u"",
+     "color:red 00000000/1, color:blue 00000000/10001"},
+    // the style attribute against an important id rule
+    {u"", u"#near { color: blue !important }", u"near", u"color: red", u"",
+     "color:red FF000000/10001, color:blue FF000101/10001"},
+    // an important user-agent value and the style attribute: equal weights, order decides
+    {u"p { color: green !important }", u"", u"near", u"color: red", u"",
+     "color:green FF000000/1, color:red FF000000/10001"},
+    // hints sit between the user-agent and the author rules
+    {u"p { color: green }", u"p { color: blue }", u"near", u"", u"color: red",
+     "color:green 00000000/1, color:red 00000000/5000, color:blue 00000001/10001"},
+    // hints weigh 0 even when important
+    {u"", u"* { color: blue !important }", u"near", u"", u"color: red !important",
+     "color:red 00000000/5000, color:blue FF000001/10001"},
+    // the class given twice brings each declaration once
+    {u"", u".a { color: red }", u"deep", u"", u"", "color:red 00000010/10001"},
+    // combinators across sections and text nodes
+    {u"", u"div > p { color: red } div p { color: blue }", u"deep", u"", u"", "color:blue 00000002/10002"},
+    {u"", u"div > p { color: red }", u"near", u"", u"", "color:red 00000002/10001"},
+    {u"", u"h1 + p { color: red } h1 ~ p { color: blue }", u"after", u"", u"",
+     "color:red 00000002/10001, color:blue 00000002/10002"},
+    {u"", u"h1 + p { color: red } h1 ~ p { color: blue }", u"later", u"", u"", "color:blue 00000002/10002"},
+    {u"", u"p:not(.x) { color: red } p { margin-top: 1px }", u"near", u"", u"", "margin-top:1px 00000001/10002"},
+    // id, class, attribute and pseudo-class buckets all reach the element
+    {u"", u"[class] { color: red } #near { color: blue } .x { color: green }", u"near", u"", u"",
+     "color:red 00000010/10001, color:green 00000010/10003, color:blue 00000100/10002"},
+};
+
+TEST(CSSRuleLookup, GathersTheTableInCascadeOrder) {
+  TStyledDocument doc(kPage);
+  for (const TLookupCase& c : kLookupCases) {
+    SCOPED_TRACE(U8(c.Author) + " at " + U8(c.Id));
+    TCascade cascade(c.UserAgent, c.Author);
+    cascade.Collect(doc, c.Id, c.Style, c.Hint);
+    EXPECT_EQ(cascade.Entries(), c.Entries);
+  }
+}
+
+TEST(CSSRuleLookup, ExcludedMediaIsSkippedWithoutReparsing) {
+  TStyledDocument doc(kPage);
+  TCascade cascade(u"", u"@media print { p { color: red } } p { margin-top: 0 }");
+  cascade.Author.TestMediaSets(cmScreen, 800, 800, 600, 600);
+  cascade.Collect(doc, u"near");
+  EXPECT_EQ(cascade.Winner(u"color"), "(none)");
+  cascade.Author.TestMediaSets(cmPrint, 800, 800, 600, 600);
+  cascade.Collect(doc, u"near");
+  EXPECT_EQ(cascade.Winner(u"color"), "red");
+}
+
+TEST(CSSRuleLookup, PseudoElementRulesAreFoundBeforeStyling) {
+  TStyledDocument doc(kPage);
+  TCascade cascade(u"", u"@media print { q:before { content: 'x' } } p::after { content: 'y' }");
+  cascade.Author.TestMediaSets(cmScreen, 800, 800, 600, 600);
+  TCSSPseudo pseudo = 0;
+  cascade.Author.GetElementPseudoClasses(doc.ById(u"quote"), pseudo);
+  EXPECT_EQ(pseudo, CSSPseudoBit(pcBefore));
+  pseudo = 0;
+  cascade.Author.GetElementPseudoClasses(doc.ById(u"near"), pseudo);
+  EXPECT_EQ(pseudo, CSSPseudoBit(pcAfter));
+  // The ::after rule is found through the After map with the pseudo-element asked for.
+  cascade.List.Clear();
+  cascade.Author.GetElementSelectors(doc.ById(u"near"), cascade.List, cascade.Author.After.get(), CSSPseudoBit(pcAfter));
+  EXPECT_EQ(cascade.Winner(u"content"), "y");
+  cascade.List.Clear();
+  cascade.Author.GetElementSelectors(doc.ById(u"near"), cascade.List, cascade.Author.Main.get(), 0);
+  EXPECT_EQ(cascade.List.Count(), 0);
+}
+
+TEST(CSSRuleLookup, KeyframeStepsComeAboveEveryRule) {
+  TCSSStyleSheet sheet;
+  sheet.Parse(u"@keyframes k { from { width: 0 } to { width: 10px; height: 2px } }");
+  TCSSWeightList list;
+  sheet.GetAnimationSelectors(u"k", 1, list);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.WeightAt(0), CSSImportantWeight);
+  EXPECT_EQ(list.OrderAt(0), 0u);
+  sheet.GetAnimationSelectors(u"k", 2, list);
+  sheet.GetAnimationSelectors(u"other", 0, list);
+  EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(CSSWeightList, InsertsByWeightThenOrderOnce) {
+  TCSSValue v[6];
+  TCSSWeightList list;
+  list.AddValue(5, 10, &v[0]);
+  list.AddValue(0xFF000000u, 3, &v[1]);
+  list.AddValue(5, 2, &v[2]);
+  list.AddValue(1, 99, &v[3]);
+  list.AddValue(5, 10, &v[4]);
+  list.AddValue(5, 10, &v[0]);
+  list.AddValue(0xFFFFFFFFu, 0, &v[5]);
+  const TCSSValue* expected[] = {&v[3], &v[2], &v[0], &v[4], &v[1], &v[5]};
+  ASSERT_EQ(list.Count(), 6);
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(list.ValueAt(i), expected[i]) << i;
+  EXPECT_EQ(list.WeightAt(5), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace vyk::tests

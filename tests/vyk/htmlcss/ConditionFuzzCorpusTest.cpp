@@ -1,0 +1,46 @@
+// Replays the corpora of the selector reader's, the media query parser's and the style
+// sheet parser's fuzz targets (garbled preludes, deep nesting, long chains, and every
+// input the fuzzers found a fault with) through the targets' own entries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fuzz/CSSSelectorFuzzEntry.h"
+#include "fuzz/CSSSheetFuzzEntry.h"
+#include "fuzz/MediaQueryFuzzEntry.h"
+#include "tests/support/TestSupport.h"
+
+namespace vyk::tests {
+namespace {
+
+using TFuzzEntry = std::string (*)(const uint8_t*, size_t);
+
+struct TCorpus {
+  const char* Folder;
+  TFuzzEntry Entry;
+};
+
+class ConditionFuzzCorpus : public ::testing::TestWithParam<TCorpus> {};
+
+TEST_P(ConditionFuzzCorpus, EveryFileKeepsTheInvariants) {
+  const auto folder = ::tests::DataDir() / "fuzz" / GetParam().Folder;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string bytes = ::tests::ReadFileText(entry.path());
+    const std::string fault = GetParam().Entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(fault, "") << entry.path().filename();
+    ++files;
+  }
+  EXPECT_GE(files, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ConditionFuzzCorpus,
+                         ::testing::Values(TCorpus{"selectors", fuzz::CSSSelectorsForFuzzing},
+                                           TCorpus{"mediaqueries", fuzz::MediaQueryForFuzzing},
+                                           TCorpus{"sheets", fuzz::CSSSheetForFuzzing}),
+                         [](const auto& info) { return std::string(info.param.Folder); });
+
+}  // namespace
+}  // namespace vyk::tests

@@ -1,0 +1,368 @@
+#include "vyk/htmlcss/CSSParser.h"
+
+#include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSDeclarations.h"
+#include "vyk/htmlcss/CSSMediaSet.h"
+#include "vyk/htmlcss/CSSSection.h"
+#include "vyk/htmlcss/CSSTokenizer.h"
+#include "vyk/htutils/ObjectList.h"
+
+namespace vyk {
+
+namespace {
+
+bool IsDelimiter(const TCSSToken& T, char16_t C) {
+  return T.CType == ctDelimiter && T.Name.size() == 1 && T.Name[0] == C;
+}
+
+constexpr std::u16string_view kSingleDisplays[] = {
+    u"none", u"block", u"inline", u"inline-block", u"list-item", u"table", u"inline-table",
+    u"table-row-group", u"table-header-group", u"table-footer-group", u"table-row", u"table-column-group",
+    u"table-column", u"table-cell", u"table-caption", u"flow-root", u"flex", u"inline-flex", u"grid",
+    u"inline-grid", u"contents", u"ruby", u"ruby-base", u"ruby-text", u"ruby-base-container",
+    u"ruby-text-container", u"-webkit-flex", u"-webkit-inline-flex", u"initial", u"unset", u"inherit",
+};
+constexpr std::u16string_view kDisplayWords[] = {
+    u"block", u"inline", u"flow", u"flow-root", u"flex", u"grid", u"table", u"ruby", u"run-in", u"list-item",
+};
+
+template <size_t N>
+bool OneOf(const std::u16string_view (&List)[N], std::u16string_view S) {
+  for (std::u16string_view item : List)
+    if (item == S) return true;
+  return false;
+}
+
+}  // namespace
+
+int32_t IsWebkitBoxDisplay(const TCSSTokens& Tokens) {
+  std::vector<String> words;
+  for (const TCSSToken& t : Tokens) {
+    if (t.CType == ctSpace) continue;
+    if (t.CType != ctIdent) return 0;
+    words.push_back(CSSLowerText(t.Name));
+  }
+  if (words.empty()) return 0;
+  if (words.size() == 1) {
+    if (words[0] == u"-webkit-box" || words[0] == u"-webkit-inline-box") return 1;
+    return OneOf(kSingleDisplays, words[0]) ? 2 : 0;
+  }
+  for (const String& w : words)
+    if (!OneOf(kDisplayWords, w)) return 0;
+  return 2;
+}
+
+int32_t SelectorWeight(const String& Text) {
+  TCSSParser parser(Text + u" {}", true);
+  parser.ReadRule();
+  if (!parser.Section || parser.Section->Selectors.Count() == 0) return 0;
+  return parser.Section->Selectors.Items(0)->CalcWeight();
+}
+
+TCSSParser::TCSSParser(const String& Text, bool AReadValues) : ReadValues(AReadValues) {
+  if (!Text.empty()) Tokenizer = std::make_unique<TCSSTokenizer>(Text, AReadValues);
+}
+
+TCSSParser::~TCSSParser() { delete Section; }
+
+void TCSSParser::SkipBlock() {
+  if (!Tokenizer) return;
+  TCSSTokenizer& tz = *Tokenizer;
+  while (!tz.Eof && tz.Token.CType != ctBlockEnd) tz.Next();
+  if (!tz.Eof) tz.Next();
+}
+
+void TCSSParser::SkipBalancedBlock() {
+  TCSSTokenizer& tz = *Tokenizer;
+  const int32_t outer = tz.BlockDepth - 1;
+  while (tz.Next())
+    if (tz.Token.CType == ctBlockEnd && tz.BlockDepth <= outer) break;
+  if (!tz.Eof) tz.Next();
+}
+
+void TCSSParser::SkipToDeclarationEnd() {
+  TCSSTokenizer& tz = *Tokenizer;
+  while (!tz.Eof && tz.Token.CType != ctSemicolon && tz.Token.CType != ctBlockEnd) tz.Next();
+}
+
+String TCSSParser::SourceText(int32_t From, int32_t To) const {
+  const String& text = Tokenizer->Parser.Text();
+  if (From < 1) From = 1;
+  if (To > static_cast<int32_t>(text.size())) To = static_cast<int32_t>(text.size());
+  if (To < From) return String();
+  return text.substr(static_cast<size_t>(From - 1), static_cast<size_t>(To - From + 1));
+}
+
+void TCSSParser::ReadTokens(TCSSTokens& Out) {
+  if (!Tokenizer) return;
+  while (Tokenizer->Next() || (!Tokenizer->Eof && Tokenizer->Token.CType == ctSpace)) {
+    Out.push_back(Tokenizer->Token);
+    if (Tokenizer->Eof) break;
+  }
+}
+
+// ---- block frames
+
+TCSSBlockFrame TCSSParser::SaveFrame(bool Conditional) const {
+  TCSSBlockFrame frame;
+  frame.MediaSet = MediaSet;
+  frame.KeyframesName = KeyframesName;
+  frame.ParentTokens = ParentTokens;
+  frame.ScopeWeight = ScopeWeight;
+  frame.Conditional = Conditional;
+  frame.ContainerRule = ContainerRule;
+  return frame;
+}
+
+void TCSSParser::PushFrame(TCSSBlockFrame Frame) {
+  Frame.Depth = Tokenizer->BlockDepth;
+  if (Frame.Conditional) ++CondDepth;
+  Frames.push_back(std::move(Frame));
+}
+
+void TCSSParser::PopFrame() {
+  if (MediaSet && MediaSet->Media == 0) MediaSet->Media = CSSMediaBit(cmAll);
+  TCSSBlockFrame& frame = Frames.back();
+  if (frame.Conditional && CondDepth > 0) --CondDepth;
+  MediaSet = frame.MediaSet;
+  KeyframesName = std::move(frame.KeyframesName);
+  ParentTokens = std::move(frame.ParentTokens);
+  ScopeWeight = frame.ScopeWeight;
+  ContainerRule = frame.ContainerRule;
+  Frames.pop_back();
+}
+
+int32_t TCSSParser::CloseBlocks() {
+  int32_t popped = 0;
+  while (!Frames.empty() && Tokenizer->BlockDepth < Frames.back().Depth) {
+    PopFrame();
+    ++popped;
+  }
+  return popped;
+}
+
+void TCSSParser::ResetBlocks() {
+  if (MediaSet && MediaSet->Media == 0) MediaSet->Media = CSSMediaBit(cmAll);
+  MediaSet = nullptr;
+  KeyframesName.clear();
+  Frames.clear();
+  CondDepth = 0;
+  ParentTokens.clear();
+  ScopeWeight = 0;
+  ContainerRule = nullptr;
+}
+
+// ---- rules
+
+bool TCSSParser::ReadRule() {
+  if (!Tokenizer || !Tokenizer->Next()) return false;
+  TCSSTokenizer& tz = *Tokenizer;
+  Tokens.clear();
+  delete Section;
+  Section = new TCSSSection();
+  InvalidSelector = false;
+  Section->BlockStartPos = tz.Token.StartPos;
+
+  while (!tz.Eof) {
+    const int32_t closed = CloseBlocks();
+    const TCSSToken& t = tz.Token;
+    bool leave = false;
+    switch (t.CType) {
+      case ctAtKeyword:
+        ReadAtRule();
+        continue;
+      case ctString:
+      case ctURI:
+      case ctSemicolon:
+      case ctOpenPar:
+      case ctClosePar:
+      case ctCloseBr:
+        SkipBlock();
+        continue;
+      case ctBlockStart:
+        leave = true;
+        break;
+      case ctBlockEnd:
+        if (closed == 0 && Frames.empty()) ResetBlocks();
+        tz.Next();
+        continue;
+      case ctCDO:
+      case ctCDC:
+      case ctComment:
+      case ctComma:
+      case ctSpace:
+        tz.Next();
+        continue;
+      case ctDelimiter:
+        if (IsDelimiter(t, u'*') || IsDelimiter(t, u'.') ||
+            (!ParentTokens.empty() &&
+             (IsDelimiter(t, u'>') || IsDelimiter(t, u'+') || IsDelimiter(t, u'~') || IsDelimiter(t, u'&')))) {
+          ReadSelector();
+        } else {
+          tz.Next();
+        }
+        continue;
+      case ctIdent:
+      case ctHash:
+      case ctNumber:
+      case ctPercentage:
+      case ctDimension:
+      case ctFunction:
+      case ctColon:
+      case ctOpenBr:
+      case ctSlash:
+        ReadSelector();
+        continue;
+      case ctUnknown:
+        throw ECSSParserError("Unknown token type");
+    }
+    if (leave) break;
+  }
+
+  if (Section->Selectors.Count() > 0) Section->Selectors.EndPos = Section->Selectors.Items(Section->Selectors.Count() - 1)->EndPos;
+  if (!tz.Eof && tz.Token.CType == ctBlockStart) ReadDeclarations();
+  Section->BlockEndPos = tz.Token.EndPos;
+  Section->MediaSet = MediaSet ? MediaSet : CSSDefaultMediaSet();
+  Section->ContainerRule = ContainerRule;
+  if (InvalidSelector) Section->Values.clear();
+  else Section->Compile();
+  return !tz.Eof || Section->Selectors.Count() > 0 || !Section->Values.empty();
+}
+
+// ---- declarations
+
+void TCSSParser::ReadDeclarations() {
+  if (!Tokenizer || !Section) return;
+  TCSSTokenizer& tz = *Tokenizer;
+  bool advance = true;
+  for (;;) {
+    if (advance && !tz.Next()) break;
+    if (tz.Eof) break;
+    advance = true;
+    const TCSSToken& t = tz.Token;
+    switch (t.CType) {
+      case ctIdent:
+        ReadDeclaration();
+        advance = false;
+        break;
+      case ctBlockEnd:
+        return;
+      case ctCDO:
+      case ctCDC:
+      case ctComment:
+      case ctSemicolon:
+      case ctSlash:
+      case ctSpace:
+        break;
+      case ctDelimiter:
+        if (IsDelimiter(t, u'*')) {
+          SkipToDeclarationEnd();
+          advance = false;
+        }
+        break;
+      case ctUnknown:
+        throw ECSSParserError("Unknown token type");
+      default:
+        // A nested rule or an @page margin box ends the block at its own "}".
+        SkipToDeclarationEnd();
+        advance = false;
+        break;
+    }
+  }
+}
+
+void TCSSParser::ReadDeclaration() {
+  TCSSTokenizer& tz = *Tokenizer;
+  TCSSValue v;
+  v.NameToken = tz.Token;
+  // 1. The ":".
+  for (;;) {
+    if (!tz.Next()) return;
+    if (tz.Token.CType != ctSpace) break;
+  }
+  if (tz.Token.CType != ctColon) return;
+
+  // 2. The value.
+  Tokens.clear();
+  bool important = false;
+  bool redo = false;
+  for (;;) {
+    if (!redo && !tz.Next()) {
+      if (tz.Eof) break;
+      continue;
+    }
+    redo = false;
+    const TCSSToken& t = tz.Token;
+    bool ended = false;
+    switch (t.CType) {
+      case ctSpace:
+      case ctComment:
+        break;
+      case ctDelimiter:
+        if (IsDelimiter(t, u'!')) {
+          bool more = tz.Next();
+          while (more && (tz.Token.CType == ctSpace || tz.Token.CType == ctComment)) more = tz.Next();
+          if (tz.Eof) break;
+          if (tz.Token.CType == ctIdent && CSSLowerText(tz.Token.Name) == u"important") important = true;
+          else redo = true;
+        } else {
+          Tokens.push_back(t);
+        }
+        break;
+      case ctAtKeyword:
+      case ctBlockStart:
+      case ctCDC:
+        SkipToDeclarationEnd();
+        Tokens.clear();
+        return;
+      case ctBlockEnd:
+      case ctCDO:
+      case ctSemicolon:
+        ended = true;
+        break;
+      case ctUnknown:
+        throw ECSSParserError("Unknown token type");
+      default:
+        Tokens.push_back(t);
+        break;
+    }
+    if (ended) break;
+  }
+
+  // 3. Storing.
+  if (Tokens.empty()) return;
+  // 4. -webkit-box displays get a companion that the box layout reads.
+  const int32_t box = CSSKeywordIs(v.NameToken.Name, u"display") ? IsWebkitBoxDisplay(Tokens) : 0;
+  TCSSToken word;
+  if (box != 0) word = Tokens.front();
+  v.Important = important;
+  v.Tokens = std::move(Tokens);
+  Tokens.clear();
+  StoreValue(v);
+  if (box != 0) {
+    TCSSValue w;
+    w.NameToken = v.NameToken;
+    w.NameToken.Name = u"vyk-webkit-box";
+    word.CType = ctIdent;
+    word.Name = box == 1 ? u"yes" : u"no";
+    word.AsFloat = 0;
+    word.MUnit = muNone;
+    w.Tokens.push_back(std::move(word));
+    w.Important = important;
+    StoreValue(w);
+  }
+}
+
+void TCSSParser::StoreValue(TCSSValue& V) {
+  V.Section = Section;
+  if (!PrepareValue(V, Section)) return;
+  TCSSValues& values = Section->Values;
+  // An earlier important value of the same name wins over a later normal one.
+  if (!V.Important)
+    for (const TCSSValue& old : values)
+      if (old.Important && old.NameToken.Name == V.NameToken.Name) return;
+  std::erase_if(values, [&](const TCSSValue& old) { return old.NameToken.Name == V.NameToken.Name; });
+  values.push_back(std::move(V));
+}
+
+}  // namespace vyk

@@ -1,0 +1,161 @@
+// TCSSParser: reads style sheet text rule by rule into sections, with the at-rules that
+// shape them (@media, @supports, @scope, @layer, @keyframes, @font-face, @page) and the
+// records the style sheet takes over afterwards (@import, @property, media sets).
+// CSSParser.cpp reads rules and declarations, CSSAtRules.cpp the at-rules,
+// CSSSelectorReader.cpp the selectors and CSSPropertyRule.cpp @property.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSPropertyRule.h"
+#include "vyk/htmlcss/CSSToken.h"
+#include "vyk/htmlcss/forward.h"
+#include "vyk/htutils/Object.h"
+
+namespace vyk {
+
+using platform::String;
+
+class THtObjectList;
+
+// Selectors with more compounds than this are dropped: matching walks a selector
+// compound by compound, recursively.
+constexpr int32_t CSSMaxSelectorCompounds = 1024;
+// @supports, @scope and @container blocks nested this deep or deeper are skipped whole.
+constexpr int32_t CSSMaxConditionalDepth = 64;
+// @media blocks nested this deep or deeper are skipped whole: every media set is tested
+// with all the sets around it.
+constexpr int32_t CSSMaxMediaNesting = 64;
+// A selector that grows beyond this many tokens by @scope substitution is dropped.
+constexpr size_t CSSMaxSelectorTokens = 65536;
+
+class ECSSParserError : public platform::Exception {
+ public:
+  using platform::Exception::Exception;
+};
+
+// The state saved when a block opens, restored when it closes.
+struct TCSSBlockFrame {
+  TCSSMediaSet* MediaSet = nullptr;
+  String KeyframesName;
+  TCSSTokens ParentTokens;
+  int32_t ScopeWeight = 0;
+  // The tokenizer's BlockDepth right after the block's "{".
+  int32_t Depth = 0;
+  // An @supports, @scope or @container block, counted in CondDepth.
+  bool Conditional = false;
+  TObject* ContainerRule = nullptr;
+};
+
+struct TCSSImport {
+  // The url or string token as written.
+  TCSSToken URL;
+  TCSSTokens Media;
+};
+using TCSSImports = std::vector<TCSSImport>;
+
+class TCSSParser : public TObject {
+ public:
+  // A tokenizer over Text when Text is not empty.
+  TCSSParser(const String& Text, bool AReadValues);
+  ~TCSSParser() override;
+  TCSSParser(const TCSSParser&) = delete;
+  TCSSParser& operator=(const TCSSParser&) = delete;
+
+  // The token source; nil when the parser was made without text.
+  std::unique_ptr<TCSSTokenizer> Tokenizer;
+  // The tokens of the prelude or value being read.
+  TCSSTokens Tokens;
+  // The media set of the innermost @media block; not owned (MediaSets owns it).
+  TCSSMediaSet* MediaSet = nullptr;
+  bool ReadValues;
+  // The stack of open blocks.
+  std::vector<TCSSBlockFrame> Frames;
+  // Open @supports, @scope and @container blocks.
+  int32_t CondDepth = 0;
+  // The selector that stands for the scope inside an @scope block; empty elsewhere.
+  TCSSTokens ParentTokens;
+  // The summed weight of the scope selectors of the enclosing @scope blocks.
+  int32_t ScopeWeight = 0;
+  // Substitutions of ParentTokens made in the selector just read, and of those the ones
+  // that replaced the scope pseudo-class.
+  int32_t SubstCount = 0;
+  int32_t ScopeSubstCount = 0;
+  // The condition of the innermost @container block; no container conditions are read
+  // yet, so it stays nil.
+  TObject* ContainerRule = nullptr;
+  // An attribute selector of the current rule was malformed: the rule keeps no
+  // declarations.
+  bool InvalidSelector = false;
+  // The text is the user-agent style sheet.
+  bool UserAgent = false;
+  // The section being built; owned until the caller takes it.
+  TCSSSection* Section = nullptr;
+  TCSSImports Imports;
+  TCSSPropRegRecs PropRegRecs;
+  // The value of the last @charset rule; informational only.
+  String Charset;
+  // The name of the innermost @keyframes block; empty elsewhere.
+  String KeyframesName;
+  // Every media set made by @media, owned; made on first use.
+  std::unique_ptr<THtObjectList> MediaSets;
+  // Every container condition made by @container, owned; made on first use.
+  std::unique_ptr<THtObjectList> ContainerRules;
+
+  // Reads the next rule into a new Section. False when nothing more can be read.
+  bool ReadRule();
+  // Reads declarations into Section up to the closing "}" or the end of the text.
+  void ReadDeclarations();
+  // Appends every remaining token of the text, nothing skipped.
+  void ReadTokens(TCSSTokens& Out);
+  // Reads one selector from the current token on and adds it to Section. The selector
+  // ends before the first "{", or a "," outside parentheses and brackets, which is then
+  // the current token. A block-ending token inside abandons it: the parser skips past
+  // the end of the current block. Answers whether a selector was added.
+  bool ReadSelector();
+  // Skips tokens up to and past the next "}".
+  void SkipBlock();
+
+ private:
+  // Reads one declaration; the current token is its name. Stops at the token to examine
+  // next.
+  void ReadDeclaration();
+  // Stores V (its name token and value tokens set) in Section by the replacement rule.
+  void StoreValue(TCSSValue& V);
+  void PushFrame(TCSSBlockFrame Frame);
+  void PopFrame();
+  int32_t CloseBlocks();
+  void ResetBlocks();
+  // The current state as a frame, not yet pushed.
+  TCSSBlockFrame SaveFrame(bool Conditional) const;
+  // At-rules (CSSAtRules.cpp); each leaves the first token it did not use current.
+  void ReadAtRule();
+  void ReadImport();
+  void ReadMediaRule();
+  void ReadConditionalRule(const String& Keyword);
+  void ReadPropertyRule();
+  // From the current "{" past the "}" that balances it.
+  void SkipBalancedBlock();
+  // Until the current token is ";" or "}" (or the end); neither is passed.
+  void SkipToDeclarationEnd();
+  // The source text between two 1-based positions, both included.
+  String SourceText(int32_t From, int32_t To) const;
+  // The @scope nesting rule over Tokens (CSSSelectorReader.cpp).
+  void SubstituteScope();
+};
+
+// An @scope prelude: "(" start ")", optionally followed by "to" "(" end ")". Start gets
+// the start's tokens without surrounding white space, StartText its source text, List
+// whether it is a selector list. False when there is no valid scope with a start.
+bool ReadScopePrelude(const String& Prelude, TCSSTokens& Start, String& StartText, bool& List);
+// The weight of the first selector of Text; 0 when there is none.
+int32_t SelectorWeight(const String& Text);
+// 1 for -webkit-box and -webkit-inline-box, 2 for the other display values that replace
+// them, 0 otherwise.
+int32_t IsWebkitBoxDisplay(const TCSSTokens& Tokens);
+
+}  // namespace vyk

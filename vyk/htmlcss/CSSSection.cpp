@@ -1,0 +1,156 @@
+#include "vyk/htmlcss/CSSSection.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSDeclarations.h"
+
+namespace vyk {
+
+namespace {
+
+bool IsTrimmed(char16_t c) { return c <= u' '; }
+
+String Trimmed(const String& S) {
+  size_t from = 0, to = S.size();
+  while (from < to && IsTrimmed(S[from])) ++from;
+  while (to > from && IsTrimmed(S[to - 1])) --to;
+  return S.substr(from, to - from);
+}
+
+bool SameTokenTexts(const TCSSTokens& A, const TCSSTokens& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (A[i].Name != B[i].Name) return false;
+  return true;
+}
+
+bool SameTextIgnoringCase(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (CSSLower(A[i]) != CSSLower(B[i])) return false;
+  return true;
+}
+
+const TCSSValue* FindByName(const TCSSValues& Values, std::u16string_view Name) {
+  for (const TCSSValue& v : Values)
+    if (SameTextIgnoringCase(v.NameToken.Name, Name)) return &v;
+  return nullptr;
+}
+
+}  // namespace
+
+TCSSSection::TCSSSection(bool AOwnsSelectors) : Selectors(AOwnsSelectors) {}
+
+TCSSSection::~TCSSSection() = default;
+
+void TCSSSection::AddSelector(TCSSSelector* S) {
+  S->Section = this;
+  Selectors.Add(S);
+}
+
+void TCSSSection::AddValue(const TCSSValue& V) {
+  Values.push_back(V);
+  Values.back().Section = this;
+}
+
+void TCSSSection::DeleteValue(int32_t Index) {
+  if (Values.empty() || Index < 0) return;
+  const size_t at = std::min(static_cast<size_t>(Index), Values.size() - 1);
+  Values.erase(Values.begin() + static_cast<std::ptrdiff_t>(at));
+  Compile();
+}
+
+void TCSSSection::Compile() {
+  CompiledValues.clear();
+  CompiledValues.reserve(Values.size());
+  for (const TCSSValue& v : Values) CompileValueInto(v, CompiledValues, this);
+}
+
+TCSSTokens TCSSSection::ValuebyName(std::u16string_view Name) const {
+  const TCSSValue* v = FindByName(Values, Name);
+  return v ? v->Tokens : TCSSTokens();
+}
+
+PCSSValue TCSSSection::ItembyName(std::u16string_view Name) {
+  return const_cast<PCSSValue>(FindByName(Values, Name));
+}
+
+TCSSTokens TCSSSection::CompiledValuebyName(std::u16string_view Name) const {
+  const TCSSValue* v = FindByName(CompiledValues, Name);
+  return v ? v->Tokens : TCSSTokens();
+}
+
+String TCSSSection::AsString() const {
+  String out;
+  for (int32_t i = 0; i < Selectors.Count(); ++i) {
+    if (i > 0) out += u", ";
+    out += SelectorToText(Selectors.Items(i));
+  }
+  out += u"\r\n{";
+  for (const TCSSValue& v : Values) {
+    out += u"  ";
+    out += CSSValueToString(v);
+    out += u"\r\n";
+  }
+  out += u'}';
+  return out;
+}
+
+String TCSSSection::AsInlineString() const {
+  String out;
+  for (const TCSSValue& v : Values) out += CSSValueToString(v);
+  return Trimmed(out);
+}
+
+void TCSSSection::FoldSides(std::u16string_view Shorthand) {
+  const String base(Shorthand);
+  const String top = base + u"-top", right = base + u"-right", bottom = base + u"-bottom", left = base + u"-left";
+  const TCSSTokens topTokens = ValuebyName(top);
+  if (topTokens.empty() || !ValuebyName(base).empty()) return;
+  for (const String& other : {right, bottom, left})
+    if (!SameTokenTexts(topTokens, ValuebyName(other))) return;
+  bool renamed = false;
+  for (int32_t i = static_cast<int32_t>(Values.size()) - 1; i >= 0; --i) {
+    TCSSValue& v = Values[static_cast<size_t>(i)];
+    const String name = v.NameToken.Name;
+    if (SameTextIgnoringCase(name, right) || SameTextIgnoringCase(name, bottom) || SameTextIgnoringCase(name, left)) {
+      DeleteValue(i);
+    } else if (SameTextIgnoringCase(name, top)) {
+      v.NameToken.Name = base;
+      renamed = true;
+    }
+  }
+  if (!renamed) return;
+  // Deliberately more than a new name: the folded value is prepared as the shorthand and
+  // the section compiled again, so the cascade sees the sides it stands for.
+  for (TCSSValue& v : Values) {
+    if (v.NameToken.Name != base || v.Name == base) continue;
+    TCSSValue prepared = v;
+    if (PrepareValue(prepared, this)) v = std::move(prepared);
+  }
+  Compile();
+}
+
+void TCSSSection::Minify() {
+  FoldSides(u"border");
+  FoldSides(u"padding");
+}
+
+String SectionsInlineText(std::span<const TCSSSelectors* const> Lists) {
+  std::vector<const TCSSSection*> sections;
+  for (const TCSSSelectors* list : Lists) {
+    if (!list) continue;
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const TCSSSection* section = list->Items(i)->Section;
+      if (section && std::find(sections.begin(), sections.end(), section) == sections.end())
+        sections.push_back(section);
+    }
+  }
+  String out;
+  for (const TCSSSection* section : sections) out += section->AsInlineString();
+  return Trimmed(out);
+}
+
+}  // namespace vyk

@@ -1,0 +1,171 @@
+// TCSSSelector: a selector as a chain of compound selectors, the rightmost compound
+// first, each knowing its combinator to the compound on its left. A compound holds its
+// type, id, classes, attribute conditions and pseudo-classes, its negations, its weight
+// and the compound test chosen for its shape. Reading selectors is in
+// CSSSelectorReader.cpp, matching in CSSSelectorMatch.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSClassRec.h"
+#include "vyk/htmlcss/CSSTypes.generated.h"
+#include "vyk/htmlcss/forward.h"
+#include "vyk/htutils/Object.h"
+#include "vyk/htutils/ObjectList.h"
+
+namespace vyk {
+
+using platform::String;
+
+constexpr TCSSPseudo CSSPseudoBit(TCSSPseudoClass Member) { return TCSSPseudo(1) << Member; }
+// The pseudo-elements among the members.
+constexpr TCSSPseudo CSSPseudoElements = CSSPseudoBit(pcBefore) | CSSPseudoBit(pcAfter) | CSSPseudoBit(pcMarker);
+
+// The separators of a compound's attribute text.
+constexpr char16_t CSSAttrSeparator = 0x0001;
+constexpr char16_t CSSAttrFlagMark = 0x0002;
+constexpr char16_t CSSAttrInvalid = 0x0003;
+
+// Attribute selector operators (TCSSCondition.Op).
+enum : uint8_t {
+  CSSOpEquals = 0,
+  CSSOpPrefix = 1,
+  CSSOpSuffix = 2,
+  CSSOpSubstring = 3,
+  CSSOpWord = 4,
+  CSSOpLangPrefix = 5,
+  CSSOpExists = 7,
+};
+
+// Combinators (TCSSSelector.Combinator): the relation of a compound to its Next.
+enum : uint8_t {
+  CSSDescendant = 0,
+  CSSChild = 1,
+  CSSNextSibling = 2,
+  CSSSubsequentSibling = 3,
+};
+
+// One attribute selector.
+struct TCSSCondition {
+  // As written.
+  String Name;
+  // Empty for an existence test.
+  String Value;
+  uint8_t Op = CSSOpExists;
+  // The flag i.
+  bool IgnoreCase = false;
+  // Malformed: never matches.
+  bool Invalid = false;
+  // Name is one of the attributes whose values compare without regard to case in HTML,
+  // and the flag s was not given.
+  bool HtmlCase = false;
+};
+
+class TCSSSelector;
+// The compound test: whether compound C accepts node N in pseudo state P.
+using TCSSMatcher = bool (*)(const TCSSSelector* C, TStyledHTMLNode* N, TCSSPseudo P);
+
+class TCSSSelector : public TObject {
+ public:
+  // A compound whose Next is ANext (owned from now on), with the general compound test.
+  explicit TCSSSelector(TCSSSelector* ANext = nullptr);
+  ~TCSSSelector() override;
+  TCSSSelector(const TCSSSelector&) = delete;
+  TCSSSelector& operator=(const TCSSSelector&) = delete;
+
+  // The first pseudo-class added (pcNone while none).
+  TCSSPseudoClass FirstPseudo = pcNone;
+  // Distinct pseudo-classes added.
+  int32_t PseudoCount = 0;
+  uint8_t Combinator = CSSDescendant;
+  // In ASCII lower case; "*" for the universal selector; empty when none was written.
+  String Tag;
+  // As written, without "#".
+  String Id;
+  // The attribute selectors in their normalised form: joined by CSSAttrSeparator, each
+  // the name, the operator character (none for "="), "=" and the value, then
+  // CSSAttrFlagMark and "i" or "s" for a flag; CSSAttrInvalid for a malformed one.
+  String AttrText;
+  std::vector<TCSSCondition> Conditions;
+  bool IsUniversal = false;
+  // In written order, duplicates kept.
+  TClassesArray Classes;
+  // Distinct classes (compared as written).
+  int32_t ClassCount = 0;
+  TCSSPseudo Pseudo = 0;
+  // The An+B argument of :nth-child() and :nth-of-type(): positions A*n+B for n >= 0.
+  // Both 0 when there was none or it did not read, which matches no position.
+  int32_t NthA = 0;
+  int32_t NthB = 0;
+  // The compound to the left, owned.
+  std::unique_ptr<TCSSSelector> Next;
+  // The selectors inside :not(), each a whole chain.
+  std::vector<std::unique_ptr<TCSSSelector>> Negations;
+  // The rule the selector belongs to; not owned.
+  TCSSSection* Section = nullptr;
+  // Given by the style sheet.
+  uint32_t Weight = 0;
+  // Added by CalcWeight for selectors made by nesting.
+  int32_t WeightCorrection = 0;
+  bool Nested = false;
+  uint32_t OrderNumber = 0;
+  // Source positions of the first and the last token.
+  int32_t StartPos = 0;
+  int32_t EndPos = 0;
+  TCSSMatcher Matcher;
+
+  // Appends a class record; ClassCount grows when no earlier class is written the same.
+  void AddClass(std::u16string_view Name);
+  // Adds the pseudo-class Name (one or two colons already read). Arg is the text of its
+  // argument between the parentheses, HasArg whether there were parentheses.
+  void AddPseudo(std::u16string_view Name, std::u16string_view Arg = {}, bool HasArg = false);
+  // Splits AttrText into Conditions.
+  void ParseConditions();
+  // Parses the conditions of every compound of the chain that has attribute text and
+  // picks each compound's test by its shape.
+  void ChooseMatcher();
+  // Weight (specificity) of the chain from this compound on, never below 0.
+  int32_t CalcWeight() const;
+
+  bool HasPseudo(TCSSPseudoClass Member) const { return (Pseudo & CSSPseudoBit(Member)) != 0; }
+};
+
+// The selectors of a rule (owning or not, as its section says).
+class TCSSSelectors : public THtObjectList {
+ public:
+  explicit TCSSSelectors(bool AOwnsObjects = true) : THtObjectList(AOwnsObjects) {}
+  TCSSSelector* Items(int32_t Index) const { return static_cast<TCSSSelector*>(Get(Index)); }
+  // Where the last selector of the list ends in the source (set by the parser).
+  int32_t EndPos = 0;
+};
+
+// The selector as text, compounds from left to right. It reads back to the same
+// selector.
+String SelectorToText(const TCSSSelector* S);
+
+// Whether Name (any letter case) is an attribute whose value compares without regard to
+// case in HTML.
+bool IsHtmlCaseInsensitiveAttr(std::u16string_view Name);
+
+// Reads an An+B argument (CSS Syntax, "odd" and "even" included); false when it is none.
+bool ReadAnPlusB(std::u16string_view Text, int32_t& A, int32_t& B);
+// Whether the 1-based Position is A*n+B for some n >= 0.
+bool NthMatches(int32_t A, int32_t B, int32_t Position);
+
+// The compound tests (CSSSelectorMatch.cpp). The general one checks everything; the
+// others serve compounds of one shape and answer what it would.
+bool CSSMatchCompound(const TCSSSelector* C, TStyledHTMLNode* N, TCSSPseudo P);
+// Whether every condition of C holds for N.
+bool CSSMatchConditions(const TCSSSelector* C, TStyledHTMLNode* N);
+// The pseudo state of N during the cascade: its style's CurrentPC, 0 without a style.
+TCSSPseudo CSSNodePseudoState(TStyledHTMLNode* N);
+// Whether the whole selector S matches E when the pseudo-elements in Pseudo are styled:
+// S's rightmost compound tests E, combinators walk to ancestors and earlier siblings,
+// and no negation of a compound may match its node.
+bool CSSTestElement(TStyledHTMLNode* E, const TCSSSelector* S, TCSSPseudo Pseudo);
+
+}  // namespace vyk

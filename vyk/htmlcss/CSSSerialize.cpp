@@ -1,0 +1,66 @@
+#include "vyk/htmlcss/CSSSerialize.h"
+
+#include "vyk/htmlcss/CSSChars.h"
+
+namespace vyk {
+
+void CSSAppendHexEscape(String& Out, char16_t c) {
+  constexpr char kHex[] = "0123456789abcdef";
+  Out.push_back(u'\\');
+  bool started = false;
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    const unsigned d = (c >> shift) & 15;
+    if (d || started || shift == 0) {
+      Out.push_back(static_cast<char16_t>(kHex[d]));
+      started = true;
+    }
+  }
+  Out.push_back(u' ');
+}
+
+void CSSAppendName(String& Out, std::u16string_view Name, TCSSNameStart Start) {
+  for (size_t i = 0; i < Name.size(); ++i) {
+    const char16_t c = Name[i];
+    const bool startsNumber =
+        Start == TCSSNameStart::Word && CSSIsDigit(c) && (i == 0 || (i == 1 && Name[0] == u'-'));
+    if (CSSIsNameChar(c) && !startsNumber)
+      Out.push_back(c);
+    else
+      CSSAppendHexEscape(Out, c);
+  }
+}
+
+void CSSAppendQuoted(String& Out, std::u16string_view Text) {
+  Out.push_back(u'"');
+  for (char16_t c : Text) {
+    if (c == u'"' || c == u'\\') {
+      Out += u'\\';
+      Out += c;
+    } else if (c < u' ' || c == 0x7F) {
+      CSSAppendHexEscape(Out, c);
+    } else {
+      Out.push_back(c);
+    }
+  }
+  Out.push_back(u'"');
+}
+
+// url() addresses have no escapes: the quote is one the address does not hold. An
+// address holding both quotes came from the unquoted form, so it holds no ")" and is
+// written unquoted again.
+void CSSAppendURL(String& Out, std::u16string_view Address) {
+  const bool single = Address.find(u'\'') != std::u16string_view::npos;
+  const bool dbl = Address.find(u'"') != std::u16string_view::npos;
+  Out += u"url(";
+  if (single && dbl) {
+    Out += Address;
+  } else {
+    const char16_t quote = single ? u'"' : u'\'';
+    Out += quote;
+    Out += Address;
+    Out += quote;
+  }
+  Out += u')';
+}
+
+}  // namespace vyk

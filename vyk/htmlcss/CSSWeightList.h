@@ -1,0 +1,29 @@
+// TCSSWeightList: the declarations that apply to one element, sorted in cascade order by
+// weight, then by the order number of the selector that brought them; applying them from
+// first to last gives each property its cascaded value.
+#pragma once
+
+#include <cstdint>
+
+#include "vyk/htmlcss/forward.h"
+#include "vyk/htutils/IDList.h"
+
+namespace vyk {
+
+// Weights: the top eight bits mark !important, a style attribute or a keyframe.
+constexpr uint32_t CSSImportantWeight = 0xFF000000u;
+constexpr uint32_t CSSTopWeight = 0xFFFFFFFFu;
+// Order numbers below this are user-agent rules.
+constexpr uint32_t CSSHintOrderFirst = 5000;
+
+class TCSSWeightList : public TIDList {
+ public:
+  // Inserts after every item of the same weight whose order number is not above Order;
+  // a value already among them is not added again.
+  void AddValue(uint32_t Weight, uint32_t Order, TCSSValue* Value);
+  uint32_t WeightAt(int32_t Index) const { return static_cast<uint32_t>(List()[Index].FID); }
+  uint32_t OrderAt(int32_t Index) const { return List()[Index].FTag; }
+  TCSSValue* ValueAt(int32_t Index) const { return static_cast<TCSSValue*>(List()[Index].FObject); }
+};
+
+}  // namespace vyk
