@@ -20,6 +20,7 @@
 #include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htcanvas/Pen.h"
 #include "vyk/htcanvasGDI/ImageGDI.h"
+#include "vyk/htcanvasGDI/MetaCanvasGDI.h"
 #include "vyk/htcanvasGDI/PathGDI.h"
 #include "vyk/htcanvasGDI/PenGDI.h"
 #include "vyk/htcanvasGDIP/BitmapGP.h"
@@ -143,6 +144,8 @@ void THtCanvasGDIClass::DecodeFontFamily(String& Family) const {
 }
 
 THtBitmapClass THtCanvasGDIClass::BitmapClass() const { return &THtBitmapGP::ClassInfo; }
+
+THtCanvasClass THtCanvasGDIClass::PrintCanvasClass() const { return &THtMetaCanvasGDI::ClassInfo; }
 
 TPoint ArcPoint(float Angle, const TPoint& Centre, int32_t Radius) {
   const double a = static_cast<double>(Angle) * M_PI / 180;

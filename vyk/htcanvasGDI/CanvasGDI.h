@@ -57,6 +57,8 @@ class THtCanvasGDIClass : public THtCanvasClassInfo {
   THtImageClass ImageClass() const override;
   THtPathClass PathClass() const override;
   THtBitmapClass BitmapClass() const override;
+  // THtMetaCanvasGDI: documents of this canvas print and export from its recordings.
+  THtCanvasClass PrintCanvasClass() const override;
   // Process-wide, made on first use and kept.
   THtFontCollection* SharedFontCollection() const override;
   THtFontCollection* CreateFontCollection() const override;

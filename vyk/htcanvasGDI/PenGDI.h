@@ -33,6 +33,8 @@ class THtPenGDI : public THtPen {
   void RebuildPen();
   // Drops the device pen; it is rebuilt when next asked for.
   void ReleaseHandle();
+  // A device pen is held (what a device would count as one of its objects).
+  bool HoldsHandle() const { return FPen.has_value(); }
 
   // The device scale (|m11| + |m12|) the dash lengths were built for.
   float FScale = 1;

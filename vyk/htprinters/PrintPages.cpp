@@ -1,5 +1,6 @@
 #include "vyk/htprinters/PrintPages.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/graphics/Graphics.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr float kPaperTolerance = 1;
 // Device pages are laid out for 96 pixels an inch.
 constexpr float kLayoutDPI = 96;
+// A print dialog asking for more copies gets these.
+constexpr int32_t kMaxCopies = 999;
 
 // A canvas of the class made ready for the printer: the raster canvas prints, the
 // reference canvas draws plainly (no anti-aliased road) on a device that may not blend.
@@ -54,12 +57,72 @@ void ChoosePaper(const THtPrintSource& Source) {
   THtPrinter::SetOrientation(landscape ? poLandscape : poPortrait);
 }
 
+// One copy of the pages from..to (1-based, of the print order): a job, and a new job
+// wherever a page asks for another orientation. True when a printer took a job with
+// pages; Stopped when a job could not begin.
+bool PrintCopy(TPrinter& Printer, THtPrintSource& Source, const std::vector<int32_t>& Order, int32_t From, int32_t To,
+               THtCanvas& Canvas, bool& Stopped) {
+  if (!Printer.BeginDoc()) {
+    Stopped = true;
+    return false;
+  }
+  bool printedInJob = false;
+  // Deliberately only pages a printer took count: a document without pages, or whose
+  // jobs were refused, has not been printed.
+  bool sent = false;
+  try {
+    for (int32_t i = std::max(From, 1) - 1; i <= To - 1; ++i) {
+      const int32_t index = Order.empty() ? i : Order[static_cast<size_t>(i)];
+      THtPage* page = index >= 0 && index < Source.PageCount() ? Source.Page(index) : nullptr;
+      if (!page || page->Disabled) continue;
+      const int16_t wanted = page->Orientation == coLandscape ? platform::print::kLandscape : platform::print::kPortrait;
+      if (page->Orientation != coDefault && Printer.DeviceMode().Orientation != wanted) {
+        // A new job in the page's orientation, which begins with this page.
+        if (printedInJob)
+          sent = Printer.EndDoc() || sent;
+        else
+          Printer.Abort();
+        THtPrinter::SetOrientation(page->Orientation == coLandscape ? poLandscape : poPortrait);
+        if (!Printer.BeginDoc()) {
+          Stopped = true;
+          return sent;
+        }
+        printedInJob = false;
+      } else if (printedInJob) {
+        Printer.NewPage();
+      }
+      THtCanvasScene scene;
+      scene.Init({0, 0, Printer.PageWidth(), Printer.PageHeight()},
+                 static_cast<platform::graphics::TPaintTarget*>(Printer.Canvas()));
+      // The page's pixels onto the printer's: its own resolution to the printer's.
+      const float pageDPI = page->DPI > 0 ? static_cast<float>(page->DPI) : kLayoutDPI;
+      scene.Scale = static_cast<float>(Printer.LogPixels()) / pageDPI;
+      Canvas.BeginScene(scene);
+      Source.PlayPage(index, Canvas);
+      Canvas.EndScene();
+      printedInJob = true;
+    }
+  } catch (...) {
+    if (printedInJob)
+      Printer.EndDoc();
+    else
+      Printer.Abort();
+    throw;
+  }
+  if (printedInJob)
+    sent = Printer.EndDoc() || sent;
+  else
+    Printer.Abort();
+  return sent;
+}
+
 }  // namespace
 
 bool HtPrintMeta(THtPrintDialog* Dialog, THtPrintSource& Source, const String& Title, THtCanvasClass CanvasClass) {
   const std::vector<int32_t> order = Source.PrintOrder();
   int32_t from = 1;
   int32_t to = order.empty() ? Source.PageCount() : static_cast<int32_t>(order.size());
+  int32_t copies = 1;
   if (Dialog) {
     Dialog->MinPage = 1;
     Dialog->FromPage = 1;
@@ -70,58 +133,22 @@ bool HtPrintMeta(THtPrintDialog* Dialog, THtPrintSource& Source, const String& T
       from = Dialog->FromPage;
       to = Dialog->ToPage;
     }
+    copies = std::clamp(Dialog->Copies, 1, kMaxCopies);
   }
-  ChoosePaper(Source);
   TPrinter& printer = TPrinter::Current();
   printer.Title = Title.empty() ? String(u"Unnamed") : Title;
   to = std::min(to, order.empty() ? Source.PageCount() : static_cast<int32_t>(order.size()));
-  if (!printer.BeginDoc()) return false;
   std::unique_ptr<THtFontCollection> fonts;
   std::unique_ptr<THtCanvas> canvas = PrinterCanvas(CanvasClass, Source.FontCollection(), fonts);
-  bool printedInJob = false;
-  // Deliberately only pages a printer took count: a document without pages, or whose
-  // jobs were refused, has not been printed.
   bool sent = false;
-  try {
-    for (int32_t i = std::max(from, 1) - 1; i <= to - 1; ++i) {
-      const int32_t index = order.empty() ? i : order[static_cast<size_t>(i)];
-      THtPage* page = index >= 0 && index < Source.PageCount() ? Source.Page(index) : nullptr;
-      if (!page || page->Disabled) continue;
-      const int16_t wanted = page->Orientation == coLandscape ? platform::print::kLandscape : platform::print::kPortrait;
-      if (page->Orientation != coDefault && printer.DeviceMode().Orientation != wanted) {
-        // A new job in the page's orientation, which begins with this page.
-        if (printedInJob)
-          sent = printer.EndDoc() || sent;
-        else
-          printer.Abort();
-        THtPrinter::SetOrientation(page->Orientation == coLandscape ? poLandscape : poPortrait);
-        if (!printer.BeginDoc()) return sent;
-        printedInJob = false;
-      } else if (printedInJob) {
-        printer.NewPage();
-      }
-      THtCanvasScene scene;
-      scene.Init({0, 0, printer.PageWidth(), printer.PageHeight()},
-                 static_cast<platform::graphics::TPaintTarget*>(printer.Canvas()));
-      // The page's pixels onto the printer's: its own resolution to the printer's.
-      const float pageDPI = page->DPI > 0 ? static_cast<float>(page->DPI) : kLayoutDPI;
-      scene.Scale = static_cast<float>(printer.LogPixels()) / pageDPI;
-      canvas->BeginScene(scene);
-      Source.PlayPage(index, *canvas);
-      canvas->EndScene();
-      printedInJob = true;
-    }
-  } catch (...) {
-    if (printedInJob)
-      printer.EndDoc();
-    else
-      printer.Abort();
-    throw;
+  // A job per copy; a printer that cannot begin one ends the copies.
+  for (; copies > 0; --copies) {
+    // Each copy starts in the document's orientation, whatever its pages turned to.
+    ChoosePaper(Source);
+    bool stopped = false;
+    sent = PrintCopy(printer, Source, order, from, to, *canvas, stopped) || sent;
+    if (stopped) break;
   }
-  if (printedInJob)
-    sent = printer.EndDoc() || sent;
-  else
-    printer.Abort();
   return sent;
 }
 

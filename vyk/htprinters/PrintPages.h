@@ -50,7 +50,8 @@ struct THtPrintDialog {
 // The pages printed on the current printer through a canvas of CanvasClass (the raster
 // or the reference canvas); true when the printer took at least one job with pages:
 // false when the dialog was cancelled, the printer did not start printing, there was
-// no page to print or every job was refused. Dialog may be null.
+// no page to print or every job was refused. Dialog may be null; its Copies are
+// printed as a job each.
 bool HtPrintMeta(THtPrintDialog* Dialog, THtPrintSource& Source, const String& Title, THtCanvasClass CanvasClass);
 
 }  // namespace vyk

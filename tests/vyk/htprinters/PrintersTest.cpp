@@ -21,6 +21,7 @@
 #include "vyk/htcanvas/Page.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htcanvasGDI/CanvasGDI.h"
+#include "vyk/htcanvasGDI/MetaCanvasGDI.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htprinters/Printers.h"
 #include "vyk/htprinters/PrintPages.h"
@@ -282,6 +283,65 @@ TEST(HtPrintMeta, CancelledDialog) {
   dialog.Execute = [](THtPrintDialog&) { return false; };
   EXPECT_FALSE(HtPrintMeta(&dialog, source, u"x", &THtCanvasGDI::ClassInfo));
   EXPECT_TRUE(sink.Jobs.empty());
+}
+
+TEST(HtPrintMeta, AJobPerCopy) {
+  UseOfficePrinter();
+  TSink sink;
+  TTestSource source(2, 210, 297);
+  source.Page(1)->Orientation = coLandscape;
+  THtPrintDialog dialog;
+  dialog.Execute = [](THtPrintDialog& D) {
+    D.Copies = 2;
+    return true;
+  };
+  ASSERT_TRUE(HtPrintMeta(&dialog, source, u"Twice", &THtCanvasGDI::ClassInfo));
+  EXPECT_EQ(source.Played, (std::vector<int32_t>{0, 1, 0, 1}));
+  // Each copy begins portrait again; its landscape page is a job of its own.
+  ASSERT_EQ(sink.Jobs.size(), 4u);
+  for (size_t copy = 0; copy < 2; ++copy) {
+    EXPECT_EQ(sink.Jobs[2 * copy].Option("orientation-requested"), "3") << copy;
+    EXPECT_EQ(PageTexts(sink.Jobs[2 * copy]), (std::vector<std::string>{"Page 0"})) << copy;
+    EXPECT_EQ(sink.Jobs[2 * copy + 1].Option("orientation-requested"), "4") << copy;
+    EXPECT_EQ(PageTexts(sink.Jobs[2 * copy + 1]), (std::vector<std::string>{"Page 1"})) << copy;
+  }
+}
+
+// The reference recording canvas prints the pages it recorded through the reference
+// canvas; with no page it has printed nothing.
+TEST(THtMetaCanvasGDI, PrintsItsRecordedPages) {
+  UseOfficePrinter();
+  TSink sink;
+  THtMetaCanvasGDI empty;
+  THtPrintDialog dialog;
+  dialog.Execute = [](THtPrintDialog&) { return true; };
+  EXPECT_FALSE(empty.Print(&dialog, u"Empty"));
+  EXPECT_FALSE(empty.Print(nullptr, u"Empty"));
+  EXPECT_TRUE(sink.Jobs.empty());
+
+  THtMetaCanvasGDI canvas;
+  canvas.BeginPaging(210, 297, 96, coPortrait);
+  THtFont* font = canvas.ClassType()->SharedFontCollection()->GetFont(u"Arial", 24, {});
+  THtTextStyle style;
+  style.Color = 0xFF000000;
+  for (int page = 1; page <= 3; ++page) {
+    if (page > 1) canvas.NewPage(coPortrait);
+    canvas.DrawString(u"Recorded " + platform::AsciiToString(std::to_string(page)), {40, 40, 400, 80}, font, style, 1,
+                      -1);
+  }
+  canvas.EndPaging();
+  dialog.Execute = [](THtPrintDialog& D) {
+    EXPECT_EQ(D.MaxPage, 3);
+    D.PageRange = true;
+    D.FromPage = 2;
+    D.ToPage = 3;
+    return true;
+  };
+  ASSERT_TRUE(canvas.Print(&dialog, u"Recorded"));
+  ASSERT_EQ(sink.Jobs.size(), 1u);
+  EXPECT_EQ(sink.Jobs[0].Title, "Recorded");
+  EXPECT_EQ(sink.Jobs[0].Option("media"), "iso_a4_210x297mm");
+  EXPECT_EQ(PageTexts(sink.Jobs[0]), (std::vector<std::string>{"Recorded 2", "Recorded 3"}));
 }
 
 }  // namespace
