@@ -86,11 +86,11 @@ void TCSSParser::SkipToDeclarationEnd() {
 }
 
 String TCSSParser::SourceText(int32_t From, int32_t To) const {
-  const String& text = Tokenizer->Parser.Text();
+  const std::u16string_view text = Tokenizer->Parser.Text();
   if (From < 1) From = 1;
   if (To > static_cast<int32_t>(text.size())) To = static_cast<int32_t>(text.size());
   if (To < From) return String();
-  return text.substr(static_cast<size_t>(From - 1), static_cast<size_t>(To - From + 1));
+  return String(text.substr(static_cast<size_t>(From - 1), static_cast<size_t>(To - From + 1)));
 }
 
 void TCSSParser::ReadTokens(TCSSTokens& Out) {
