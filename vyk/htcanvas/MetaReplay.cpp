@@ -117,7 +117,10 @@ namespace {
 // A font of the target's collection like the recorded one; the recorded font itself
 // when the target has no collection.
 THtFont* TargetFont(THtCanvas* Canvas, THtFont* Recorded) {
+  // A canvas without a collection of its own draws from its class's shared one: the
+  // recorded font belongs to another canvas class and cannot be drawn here.
   THtFontCollection* collection = Canvas->FontCollection();
+  if (!collection) collection = Canvas->ClassType()->SharedFontCollection();
   if (!collection) return Recorded;
   THtFont* font = collection->GetFont(Recorded->Name(), Recorded->Height(), Recorded->Style());
   font->SetStyle(Recorded->Style());

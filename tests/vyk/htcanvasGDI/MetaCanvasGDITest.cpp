@@ -272,6 +272,25 @@ TEST(THtMetaCanvasGDI, ARecordedPageReplaysOntoTheRasterCanvas) {
             static_cast<int64_t>(kOutlierShare * TLaidOutPage::kWidth * TLaidOutPage::kHeight));
 }
 
+// A raster canvas without a collection of its own draws the recorded text from its
+// class's shared collection, as one with a collection does.
+TEST(THtMetaCanvasGDI, ARasterCanvasWithoutACollectionStillDrawsTheText) {
+  std::unique_ptr<THtFontCollection> fonts(Meta().CreateFontCollection());
+  THtMetaCanvasGDI canvas;
+  const TLaidOutPage laid = RecordPage(canvas, *fonts);  // holds the recorded picture
+  ASSERT_EQ(canvas.PageCount(), 1);
+  auto* page = static_cast<THtPageGDI*>(canvas.GetPage(0));
+  std::unique_ptr<THtFontCollection> rasterFonts(THtCanvasGP::ClassInfo.CreateFontCollection());
+  TGPScene withOwn(TLaidOutPage::kWidth, TLaidOutPage::kHeight);
+  withOwn.Canvas.SetFontCollection(rasterFonts.get());
+  page->Meta->Play(&withOwn.Canvas, 1);
+  withOwn.End();
+  TGPScene withShared(TLaidOutPage::kWidth, TLaidOutPage::kHeight);
+  page->Meta->Play(&withShared.Canvas, 1);
+  withShared.End();
+  EXPECT_EQ(Outliers(withShared.Surface, withOwn.Surface, 0), 0);
+}
+
 TEST(THtPageGDI, TheMetafileHoldsWhatThePageRecorded) {
   std::unique_ptr<THtFontCollection> fonts(Meta().CreateFontCollection());
   THtMetaCanvasGDI canvas;
