@@ -2,6 +2,7 @@
 
 #include <cairo-ps.h>
 #include <cairo.h>
+#include <malloc.h>
 #include <poppler.h>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -9,8 +10,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "platform/imaging/ImagePack.h"
+#include "platform/rtl/MappedBuffer.h"
 #include "platform/rtl/NumberFormat.h"
 
 namespace platform::pdf {
@@ -27,6 +30,28 @@ int64_t PagePixels(double points, double dpi) {
   return pixels >= 0 && pixels <= static_cast<double>(kMaxRenderPixels) ? static_cast<int64_t>(pixels)
                                                                          : kMaxRenderPixels + 1;
 }
+
+// The page's pixels live in memory of their own, handed back to the system as soon
+// as the surface goes: a page-sized heap block would stay resident after the page is
+// written and add to the next buffers' peak.
+cairo_surface_t* CreatePageSurface(int width, int height) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  if (stride <= 0) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);  // answers the error
+  auto memory = std::make_unique<TMappedBuffer>(static_cast<size_t>(stride) * static_cast<size_t>(height));
+  if (!*memory) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(memory->Data(), CAIRO_FORMAT_RGB24, width, height, stride);
+  static const cairo_user_data_key_t kMemoryKey{};
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kMemoryKey, memory.get(),
+                                  [](void* m) { delete static_cast<TMappedBuffer*>(m); }) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  }
+  memory.release();  // the surface frees it
+  return surface;
+}
+
 }  // namespace
 
 TPdfPack::Doc::Doc() = default;
@@ -199,8 +224,7 @@ std::unique_ptr<TPageRaster> TPdfPack::Doc::RenderPageRaster(int page, double dp
   const int64_t pw = PagePixels(w, dpi), ph = PagePixels(h, dpi);
   std::unique_ptr<TPageRaster> raster;
   if (pw >= 1 && ph >= 1 && pw * ph <= kMaxRenderPixels) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(pw), static_cast<int>(ph));
+    cairo_surface_t* surface = CreatePageSurface(static_cast<int>(pw), static_cast<int>(ph));
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
       cairo_t* cr = cairo_create(surface);
       cairo_set_source_rgb(cr, 1, 1, 1);
@@ -217,6 +241,9 @@ std::unique_ptr<TPageRaster> TPdfPack::Doc::RenderPageRaster(int page, double dp
     }
   }
   g_object_unref(p);
+  // The page took its text layout along (megabytes of small blocks on a page of
+  // text); hand the freed heap pages back before the picture is written.
+  malloc_trim(0);
   return raster;
 }
 
