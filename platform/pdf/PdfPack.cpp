@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/imaging/ImagePack.h"
 #include "platform/pdf/PdfPackDoc.h"
@@ -180,13 +181,13 @@ int TPdfPack::LoadFromFile(const std::string& fileName, const std::string& passw
   std::string bytes;
   bool locked = false;
   if (!ReadFileDenyingWriters(fileName, bytes, locked)) return Fail(locked ? 401 : 411);
-  return LoadFromStream(std::vector<uint8_t>(bytes.begin(), bytes.end()), password);
+  return LoadBytes(std::move(bytes), password);
 }
 
-std::unique_ptr<TPdfPack::Doc> TPdfPack::ParseDoc(const std::vector<uint8_t>& bytes, const std::string& password) {
+std::unique_ptr<TPdfPack::Doc> TPdfPack::ParseDoc(std::string bytes, const std::string& password) {
   auto doc = std::make_unique<Doc>();
   doc->holder = std::make_shared<Doc::Holder>();
-  doc->holder->bytes.assign(bytes.begin(), bytes.end());
+  doc->holder->bytes = std::move(bytes);
   try {
     doc->holder->qpdf.setSuppressWarnings(true);
     doc->holder->qpdf.processMemoryFile("input", doc->holder->bytes.data(), doc->holder->bytes.size(),
@@ -204,7 +205,11 @@ std::unique_ptr<TPdfPack::Doc> TPdfPack::ParseDoc(const std::vector<uint8_t>& by
 }
 
 int TPdfPack::LoadFromStream(const std::vector<uint8_t>& bytes, const std::string& password) {
-  std::unique_ptr<Doc> doc = ParseDoc(bytes, password);
+  return LoadBytes(std::string(bytes.begin(), bytes.end()), password);
+}
+
+int TPdfPack::LoadBytes(std::string bytes, const std::string& password) {
+  std::unique_ptr<Doc> doc = ParseDoc(std::move(bytes), password);
   if (!doc) return 0;
   AddDoc(std::move(doc));
   return 1;
@@ -214,7 +219,7 @@ int TPdfPack::DAOpenFile(const std::string& fileName, const std::string& passwor
   std::string bytes;
   bool locked = false;
   if (!ReadFileDenyingWriters(fileName, bytes, locked)) return Fail(locked ? 401 : 411);
-  return DAOpenFromStream(std::vector<uint8_t>(bytes.begin(), bytes.end()), password);
+  return OpenBytes(std::move(bytes), password);
 }
 
 int TPdfPack::DAOpenFileReadOnly(const std::string& fileName, const std::string& password) {
@@ -222,7 +227,11 @@ int TPdfPack::DAOpenFileReadOnly(const std::string& fileName, const std::string&
 }
 
 int TPdfPack::DAOpenFromStream(const std::vector<uint8_t>& bytes, const std::string& password) {
-  std::unique_ptr<Doc> doc = ParseDoc(bytes, password);
+  return OpenBytes(std::string(bytes.begin(), bytes.end()), password);
+}
+
+int TPdfPack::OpenBytes(std::string bytes, const std::string& password) {
+  std::unique_ptr<Doc> doc = ParseDoc(std::move(bytes), password);
   if (!doc) return 0;
   doc->id = FNextHandle++;
   FDirect.push_back(std::move(doc));
