@@ -37,7 +37,9 @@ int64_t PagePixels(double points, double dpi) {
 cairo_surface_t* CreatePageSurface(int width, int height) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
   if (stride <= 0) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);  // answers the error
-  auto memory = std::make_unique<TMappedBuffer>(static_cast<size_t>(stride) * static_cast<size_t>(height));
+  // Mapped in at once: the white background is painted over every pixel.
+  auto memory = std::make_unique<TMappedBuffer>(static_cast<size_t>(stride) * static_cast<size_t>(height),
+                                                TMappedBuffer::TFill::Now);
   if (!*memory) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_surface_t* surface =
       cairo_image_surface_create_for_data(memory->Data(), CAIRO_FORMAT_RGB24, width, height, stride);

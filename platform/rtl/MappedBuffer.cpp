@@ -6,9 +6,10 @@
 
 namespace platform {
 
-TMappedBuffer::TMappedBuffer(size_t size) {
+TMappedBuffer::TMappedBuffer(size_t size, TFill fill) {
   if (size == 0) return;
-  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (fill == TFill::Now ? MAP_POPULATE : 0);
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (p == MAP_FAILED) return;
   FData = static_cast<uint8_t*>(p);
   FSize = size;

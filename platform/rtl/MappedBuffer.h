@@ -12,8 +12,10 @@ namespace platform {
 class TMappedBuffer {
  public:
   TMappedBuffer() = default;
-  // Zero-filled; empty when the size is 0 or the memory is not to be had.
-  explicit TMappedBuffer(size_t size);
+  enum class TFill { OnWrite, Now };
+  // Zero-filled; empty when the size is 0 or the memory is not to be had. Memory about
+  // to be written whole is better mapped in at once (TFill::Now) than a page at a time.
+  explicit TMappedBuffer(size_t size, TFill fill = TFill::OnWrite);
   ~TMappedBuffer();
   TMappedBuffer(TMappedBuffer&& other) noexcept;
   TMappedBuffer& operator=(TMappedBuffer&& other) noexcept;

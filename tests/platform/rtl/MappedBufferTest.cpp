@@ -43,6 +43,14 @@ TEST(MappedBuffer, OnlyWrittenPagesAreResidentAndResetHandsTheBlockBack) {
   EXPECT_EQ(ResidentPages(data, size), -1);  // unmapped
 }
 
+TEST(MappedBuffer, FilledNowIsResidentWholeAndZero) {
+  const size_t size = 8 * PageSize();
+  const platform::TMappedBuffer buffer(size, platform::TMappedBuffer::TFill::Now);
+  ASSERT_TRUE(buffer);
+  EXPECT_EQ(ResidentPages(buffer.Data(), size), 8);
+  for (size_t i = 0; i < size; i += 511) ASSERT_EQ(buffer.Data()[i], 0) << i;
+}
+
 TEST(MappedBuffer, MovesHandOverTheBlockAndEmptySizesGiveNone) {
   EXPECT_FALSE(platform::TMappedBuffer(0));
   platform::TMappedBuffer a(3 * PageSize() + 1);
