@@ -73,6 +73,12 @@ bool ReadFileDenyingWriters(const std::string& fileName, std::string& bytes, boo
   return true;
 }
 
+// One page's pixel memory serves every page of a run, and goes back when it ends.
+struct PageMemoryKept {
+  TPdfPack::Doc* doc;
+  ~PageMemoryKept() { doc->ReleasePageMemory(); }
+};
+
 bool IsMetafileType(int options) { return options == rtWmf || options == rtEmf || options == rtEmfPlus; }
 
 bool RenderMetafile(TPdfPack::Doc& doc, double dpi, int page, int options, std::vector<uint8_t>& bytes) {
@@ -524,6 +530,7 @@ int TPdfPack::RenderDocumentToFile(double dpi, int startPage, int endPage, int o
   if (startPage > endPage) std::swap(startPage, endPage);
   startPage = std::max(startPage, 1);
   endPage = std::min(endPage, d->PageCount());
+  const PageMemoryKept kept{d};
   const size_t marker = fileName.find("%p");
   const std::string ext = ExtensionOf(fileName);
   const size_t extAt = ext.empty() ? std::string::npos : fileName.find(ext);
@@ -581,6 +588,7 @@ int TPdfPack::RenderAsMultipageTIFFToFile(double dpi, const std::string& pageRan
   if (pages.empty()) return Fail(412);
   const std::string work = fileName + ".part~";
   std::remove(work.c_str());
+  const PageMemoryKept kept{d};
   int index = 0;
   for (int p : pages) {
     const std::unique_ptr<TPageRaster> raster = d->RenderPageRaster(p, dpi);
