@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "platform/imaging/ImageWriters.h"
+#include "platform/rtl/MappedBuffer.h"
 
 namespace platform::imaging::detail {
 
@@ -88,14 +88,14 @@ bool WritePng(const TPixelView& pixels, const TImageParams& params, TPixelUse us
 
   // Filtered row y lies at y x packedRow. It may overwrite the pixels only when it
   // ends before row y + 1 starts, which a stride of at least packedRow ensures.
-  std::unique_ptr<uint8_t[]> ownPacked;
+  platform::TMappedBuffer ownPacked;
   uint8_t* packed = nullptr;
   if (use == TPixelUse::Consume && pixels.Stride >= static_cast<ptrdiff_t>(packedRow)) {
     packed = const_cast<uint8_t*>(pixels.First);  // handed over by the caller
   } else {
-    ownPacked.reset(new (std::nothrow) uint8_t[packedSize]);
+    ownPacked = platform::TMappedBuffer(packedSize);
     if (!ownPacked) return false;
-    packed = ownPacked.get();
+    packed = ownPacked.Data();
   }
   std::vector<uint8_t> cur(rowBytes + 1), prev(rowBytes + 1, 0);
   for (int y = 0; y < pixels.Height; ++y) {
@@ -114,12 +114,12 @@ bool WritePng(const TPixelView& pixels, const TImageParams& params, TPixelUse us
   std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(kDeflateLevel));
   if (!compressor) return false;
   const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), packedSize);
-  // Left uninitialised: only the pages the compressor writes become resident.
-  std::unique_ptr<uint8_t[]> deflated(new (std::nothrow) uint8_t[bound]);
+  // Mapped: only the pages the compressor writes become resident, not the whole bound.
+  const platform::TMappedBuffer deflated(bound);
   if (!deflated) return false;
-  const size_t deflatedSize = libdeflate_zlib_compress(compressor.get(), packed, packedSize, deflated.get(), bound);
+  const size_t deflatedSize = libdeflate_zlib_compress(compressor.get(), packed, packedSize, deflated.Data(), bound);
   compressor.reset();
-  ownPacked.reset();
+  ownPacked.Reset();
   if (deflatedSize == 0) return false;
 
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -140,7 +140,7 @@ bool WritePng(const TPixelView& pixels, const TImageParams& params, TPixelUse us
     ok = WriteChunk(sink, "pHYs", phys, sizeof phys);
   }
   for (size_t at = 0; ok && at < deflatedSize; at += kIdatChunkSize)
-    ok = WriteChunk(sink, "IDAT", deflated.get() + at, std::min(kIdatChunkSize, deflatedSize - at));
+    ok = WriteChunk(sink, "IDAT", deflated.Data() + at, std::min(kIdatChunkSize, deflatedSize - at));
   return ok && WriteChunk(sink, "IEND", nullptr, 0);
 }
 

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/imaging/ImagePack.h"
 #include "platform/pdf/PdfPackDoc.h"
@@ -71,6 +72,12 @@ bool ReadFileDenyingWriters(const std::string& fileName, std::string& bytes, boo
   close(fd);  // drops the lock
   return true;
 }
+
+// One page's pixel memory serves every page of a run, and goes back when it ends.
+struct PageMemoryKept {
+  TPdfPack::Doc* doc;
+  ~PageMemoryKept() { doc->ReleasePageMemory(); }
+};
 
 bool IsMetafileType(int options) { return options == rtWmf || options == rtEmf || options == rtEmfPlus; }
 
@@ -180,13 +187,13 @@ int TPdfPack::LoadFromFile(const std::string& fileName, const std::string& passw
   std::string bytes;
   bool locked = false;
   if (!ReadFileDenyingWriters(fileName, bytes, locked)) return Fail(locked ? 401 : 411);
-  return LoadFromStream(std::vector<uint8_t>(bytes.begin(), bytes.end()), password);
+  return LoadBytes(std::move(bytes), password);
 }
 
-std::unique_ptr<TPdfPack::Doc> TPdfPack::ParseDoc(const std::vector<uint8_t>& bytes, const std::string& password) {
+std::unique_ptr<TPdfPack::Doc> TPdfPack::ParseDoc(std::string bytes, const std::string& password) {
   auto doc = std::make_unique<Doc>();
   doc->holder = std::make_shared<Doc::Holder>();
-  doc->holder->bytes.assign(bytes.begin(), bytes.end());
+  doc->holder->bytes = std::move(bytes);
   try {
     doc->holder->qpdf.setSuppressWarnings(true);
     doc->holder->qpdf.processMemoryFile("input", doc->holder->bytes.data(), doc->holder->bytes.size(),
@@ -204,7 +211,11 @@ std::unique_ptr<TPdfPack::Doc> TPdfPack::ParseDoc(const std::vector<uint8_t>& by
 }
 
 int TPdfPack::LoadFromStream(const std::vector<uint8_t>& bytes, const std::string& password) {
-  std::unique_ptr<Doc> doc = ParseDoc(bytes, password);
+  return LoadBytes(std::string(bytes.begin(), bytes.end()), password);
+}
+
+int TPdfPack::LoadBytes(std::string bytes, const std::string& password) {
+  std::unique_ptr<Doc> doc = ParseDoc(std::move(bytes), password);
   if (!doc) return 0;
   AddDoc(std::move(doc));
   return 1;
@@ -214,7 +225,7 @@ int TPdfPack::DAOpenFile(const std::string& fileName, const std::string& passwor
   std::string bytes;
   bool locked = false;
   if (!ReadFileDenyingWriters(fileName, bytes, locked)) return Fail(locked ? 401 : 411);
-  return DAOpenFromStream(std::vector<uint8_t>(bytes.begin(), bytes.end()), password);
+  return OpenBytes(std::move(bytes), password);
 }
 
 int TPdfPack::DAOpenFileReadOnly(const std::string& fileName, const std::string& password) {
@@ -222,7 +233,11 @@ int TPdfPack::DAOpenFileReadOnly(const std::string& fileName, const std::string&
 }
 
 int TPdfPack::DAOpenFromStream(const std::vector<uint8_t>& bytes, const std::string& password) {
-  std::unique_ptr<Doc> doc = ParseDoc(bytes, password);
+  return OpenBytes(std::string(bytes.begin(), bytes.end()), password);
+}
+
+int TPdfPack::OpenBytes(std::string bytes, const std::string& password) {
+  std::unique_ptr<Doc> doc = ParseDoc(std::move(bytes), password);
   if (!doc) return 0;
   doc->id = FNextHandle++;
   FDirect.push_back(std::move(doc));
@@ -515,6 +530,7 @@ int TPdfPack::RenderDocumentToFile(double dpi, int startPage, int endPage, int o
   if (startPage > endPage) std::swap(startPage, endPage);
   startPage = std::max(startPage, 1);
   endPage = std::min(endPage, d->PageCount());
+  const PageMemoryKept kept{d};
   const size_t marker = fileName.find("%p");
   const std::string ext = ExtensionOf(fileName);
   const size_t extAt = ext.empty() ? std::string::npos : fileName.find(ext);
@@ -572,6 +588,7 @@ int TPdfPack::RenderAsMultipageTIFFToFile(double dpi, const std::string& pageRan
   if (pages.empty()) return Fail(412);
   const std::string work = fileName + ".part~";
   std::remove(work.c_str());
+  const PageMemoryKept kept{d};
   int index = 0;
   for (int p : pages) {
     const std::unique_ptr<TPageRaster> raster = d->RenderPageRaster(p, dpi);

@@ -157,7 +157,10 @@ class TPdfPack {
  private:
   int Fail(int code);
   int AddDoc(std::unique_ptr<Doc> doc);
-  std::unique_ptr<Doc> ParseDoc(const std::vector<uint8_t>& bytes, const std::string& password);
+  // Takes the bytes over: the document keeps them for as long as it lives.
+  std::unique_ptr<Doc> ParseDoc(std::string bytes, const std::string& password);
+  int LoadBytes(std::string bytes, const std::string& password);
+  int OpenBytes(std::string bytes, const std::string& password);
   bool RenderToBitmapFile(Doc& doc, double dpi, int page, int options, const std::string& fileName, int& result);
   int DrawOverlay(const std::vector<uint8_t>& pdf);
 

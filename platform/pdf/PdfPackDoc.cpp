@@ -2,6 +2,7 @@
 
 #include <cairo-ps.h>
 #include <cairo.h>
+#include <malloc.h>
 #include <poppler.h>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -9,8 +10,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "platform/imaging/ImagePack.h"
+#include "platform/rtl/MappedBuffer.h"
 #include "platform/rtl/NumberFormat.h"
 
 namespace platform::pdf {
@@ -27,11 +31,70 @@ int64_t PagePixels(double points, double dpi) {
   return pixels >= 0 && pixels <= static_cast<double>(kMaxRenderPixels) ? static_cast<int64_t>(pixels)
                                                                          : kMaxRenderPixels + 1;
 }
+
+}  // namespace
+
+// The pixels of a page live in memory of their own: a page-sized heap block would
+// stay resident after the page is written and add to the next buffers' peak. The
+// memory of the last page is kept for the next page of the same size, as mapping a
+// page afresh costs a fault and a zeroing for each of its thousands of memory pages.
+struct TPdfPack::Doc::PageMemory {
+  std::mutex lock;
+  TMappedBuffer spare;
+};
+
+namespace {
+
+struct TLentPageMemory {
+  TMappedBuffer memory;
+  std::weak_ptr<TPdfPack::Doc::PageMemory> home;
+};
+
+void ReturnPageMemory(void* data) {
+  std::unique_ptr<TLentPageMemory> lent(static_cast<TLentPageMemory*>(data));
+  if (const auto home = lent->home.lock()) {
+    const std::lock_guard<std::mutex> guard(home->lock);
+    if (!home->spare) home->spare = std::move(lent->memory);
+  }
+}
+
+cairo_surface_t* CreatePageSurface(const std::shared_ptr<TPdfPack::Doc::PageMemory>& pool, int width, int height) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  if (stride <= 0) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);  // answers the error
+  const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
+  auto lent = std::make_unique<TLentPageMemory>();
+  lent->home = pool;
+  {
+    const std::lock_guard<std::mutex> guard(pool->lock);
+    if (pool->spare.Size() == size) lent->memory = std::move(pool->spare);
+    pool->spare.Reset();  // a page of another size: its memory goes back now
+  }
+  // Mapped in at once: the white background is painted over every pixel.
+  if (!lent->memory) lent->memory = TMappedBuffer(size, TMappedBuffer::TFill::Now);
+  if (!lent->memory) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(lent->memory.Data(), CAIRO_FORMAT_RGB24, width, height, stride);
+  static const cairo_user_data_key_t kMemoryKey{};
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kMemoryKey, lent.get(), ReturnPageMemory) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  }
+  lent.release();  // the surface gives it back
+  return surface;
+}
+
 }  // namespace
 
 TPdfPack::Doc::Doc() = default;
 
 TPdfPack::Doc::~Doc() { DropPoppler(); }
+
+void TPdfPack::Doc::ReleasePageMemory() {
+  if (!FPageMemory) return;
+  const std::lock_guard<std::mutex> guard(FPageMemory->lock);
+  FPageMemory->spare.Reset();
+}
 
 int TPdfPack::Doc::PageCount() {
   try {
@@ -158,6 +221,7 @@ bool TPdfPack::Doc::Serialize(std::vector<uint8_t>& bytes) {
 }
 
 void TPdfPack::Doc::DropPoppler() {
+  ReleasePageMemory();
   if (FPoppler != nullptr) g_object_unref(FPoppler);
   FPoppler = nullptr;
   FPopplerBytes.clear();
@@ -199,8 +263,8 @@ std::unique_ptr<TPageRaster> TPdfPack::Doc::RenderPageRaster(int page, double dp
   const int64_t pw = PagePixels(w, dpi), ph = PagePixels(h, dpi);
   std::unique_ptr<TPageRaster> raster;
   if (pw >= 1 && ph >= 1 && pw * ph <= kMaxRenderPixels) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(pw), static_cast<int>(ph));
+    if (!FPageMemory) FPageMemory = std::make_shared<PageMemory>();
+    cairo_surface_t* surface = CreatePageSurface(FPageMemory, static_cast<int>(pw), static_cast<int>(ph));
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
       cairo_t* cr = cairo_create(surface);
       cairo_set_source_rgb(cr, 1, 1, 1);
@@ -217,6 +281,9 @@ std::unique_ptr<TPageRaster> TPdfPack::Doc::RenderPageRaster(int page, double dp
     }
   }
   g_object_unref(p);
+  // The page took its text layout along (megabytes of small blocks on a page of
+  // text); hand the freed heap pages back before the picture is written.
+  malloc_trim(0);
   return raster;
 }
 

@@ -79,6 +79,9 @@ struct TPdfPack::Doc {
   // sizePt, when given, receives the rendered page's width and height in points.
   bool RenderPage(int page, double dpi, imaging::TBitmap24& bmp, double* sizePt = nullptr);
   bool RenderPageToEps(int page, const std::string& fileName);
+  // Gives back the pixel memory kept from the last rendered page for the next one.
+  void ReleasePageMemory();
+  struct PageMemory;
 
   // Outline items by id (index + 1), handed out as they are met.
   std::vector<QPDFObjectHandle> outlines;
@@ -90,6 +93,7 @@ struct TPdfPack::Doc {
   PopplerDocument* Poppler();
   void DropPoppler();
 
+  std::shared_ptr<PageMemory> FPageMemory;  // the last page's pixel memory, for the next page
   PopplerDocument* FPoppler = nullptr;
   std::vector<uint8_t> FPopplerBytes;
   int FOverlayCount = 0;

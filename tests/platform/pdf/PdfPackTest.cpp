@@ -189,6 +189,43 @@ TEST_F(PdfPackTest, PageImagesRoundTheirSizeUp) {
   }
 }
 
+// The pages of a run share one page's pixel memory: a page drawn after a full one
+// (whose rows the PNG writer packed in place) holds nothing of it.
+TEST_F(PdfPackTest, PagesOfARunStartOnWhitePaper) {
+  TPdfPack pack;
+  pack.NewDocument();
+  ASSERT_EQ(pack.SetPageDimensions(144, 72), 1);
+  ASSERT_GT(pack.AddImageFromStream(GreenBmp(4, 2), 0), 0);
+  ASSERT_EQ(pack.DrawImage(0, 72, 144, 72), 1);  // the whole page
+  pack.NewPage();
+  pack.NewPage();
+  pack.SetPageDimensions(72, 72);  // another size between two of the same
+  pack.NewPage();
+  pack.SetPageDimensions(72, 72);
+  ASSERT_EQ(pack.PageCount(), 4);
+  for (int type : {rtPng, rtBmp, rtGif}) {
+    const std::string ext = type == rtPng ? ".png" : type == rtBmp ? ".bmp" : ".gif";
+    ASSERT_EQ(pack.RenderDocumentToFile(72, 1, 4, type, (dir / ("run%p" + ext)).string()), 1) << ext;
+    for (int page = 1; page <= 4; ++page) {
+      TImageIO in;
+      in.LoadFromFile((dir / ("run" + std::to_string(page) + ext)).string());
+      ASSERT_FALSE(in.Aborted) << page << ext;
+      TBitmap24& bmp = in.Bitmap();
+      ASSERT_EQ(bmp.Width(), page <= 2 ? 144 : 72) << page << ext;
+      int green = 0, white = 0;
+      for (int y = 0; y < bmp.Height(); ++y)
+        for (int x = 0; x < bmp.Width(); ++x) {
+          green += Rgb(bmp, x, y) == 0x00FF00u;
+          white += Rgb(bmp, x, y) == 0xFFFFFFu;
+        }
+      if (page == 1)
+        EXPECT_EQ(green, bmp.Width() * bmp.Height()) << ext;
+      else
+        EXPECT_EQ(white, bmp.Width() * bmp.Height()) << page << ext;
+    }
+  }
+}
+
 TEST_F(PdfPackTest, WhatThisPlatformCannotDo) {
   TPdfPack pack;
   pack.NewDocument();
