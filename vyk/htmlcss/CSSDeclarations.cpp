@@ -1,5 +1,8 @@
 #include "vyk/htmlcss/CSSDeclarations.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "vyk/htmlcss/ApplyProcs.h"
 #include "vyk/htmlcss/CSSCalc.h"
 #include "vyk/htmlcss/CSSChars.h"
@@ -83,6 +86,16 @@ bool FamilyListHasWideKeyword(const TCSSTokens& Tokens) {
     start = i + 1;
   }
   return false;
+}
+
+// The colour of a hash token's name; 1 when it is none. Short names are spelt with their
+// "#" on the stack.
+uint32_t HashColor(const String& Name) {
+  char16_t buf[16];
+  if (Name.size() >= std::size(buf)) return HtParseColor(u"#" + Name);
+  buf[0] = u'#';
+  std::copy(Name.begin(), Name.end(), buf + 1);
+  return HtParseColor(std::u16string_view(buf, Name.size() + 1));
 }
 
 bool IsMathStart(const TCSSToken& T) {
@@ -181,7 +194,7 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
   V.HasVar = false;
   for (TCSSToken& t : V.Tokens) {
     if (t.CType == ctHash && t.Color == 0) {
-      const uint32_t color = HtParseColor(u"#" + t.Name);
+      const uint32_t color = HashColor(t.Name);
       if (color != 1) t.Color = color;
     } else if (t.CType == ctFunction && t.Name == u"var") {
       V.HasVar = true;

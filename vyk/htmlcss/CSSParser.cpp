@@ -336,7 +336,10 @@ void TCSSParser::ReadDeclaration() {
   TCSSToken word;
   if (box != 0) word = Tokens.front();
   v.Important = important;
-  v.Tokens = std::move(Tokens);
+  // Moved over token by token: the value gets an array of its own size and Tokens keeps
+  // its capacity for the next declaration.
+  v.Tokens.reserve(Tokens.size());
+  for (TCSSToken& t : Tokens) v.Tokens.push_back(std::move(t));
   Tokens.clear();
   StoreValue(v);
   if (box != 0) {

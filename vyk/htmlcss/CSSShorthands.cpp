@@ -120,7 +120,11 @@ enum class TRejected { Remove, KeepUnlessUnknownKeyword };
 class TShorthandCompiler {
  public:
   TShorthandCompiler(const TCSSValue& PV, TCSSValues& Output, TCSSSection* Section)
-      : FPV(PV), FOut(Output), FSection(Section), FSrc(PV.Tokens) {}
+      : FPV(PV),
+        FOut(Output),
+        FSection(Section),
+        FOwnSrc(CachesColors(PV) ? PV.Tokens : TCSSTokens()),
+        FSrc(CachesColors(PV) ? FOwnSrc : PV.Tokens) {}
 
   void Compile();
 
@@ -128,8 +132,14 @@ class TShorthandCompiler {
   const TCSSValue& FPV;
   TCSSValues& FOut;
   TCSSSection* FSection;
-  // The source tokens; colour reads cache their colours here.
-  TCSSTokens FSrc;
+  // A copy of the source tokens for the rules whose colour reads cache colours in them
+  // (border, outline); empty for the rest, which only read the source.
+  TCSSTokens FOwnSrc;
+  const TCSSTokens& FSrc;
+
+  static bool CachesColors(const TCSSValue& PV) {
+    return PV.Prop && (PV.Prop->ID == cspBorder || PV.Prop->ID == cspOutline);
+  }
 
   // ---- appending operations
   bool Append(std::u16string_view Name, TCSSTokens Tokens, TRejected Rule);
@@ -170,9 +180,9 @@ class TShorthandCompiler {
   // Reads the colour at source token I into that token; answers the sequence after it.
   TCSSTokenSequence ReadColorAt(size_t I) {
     TCSSTokenSequence ts;
-    ts.Init(&FSrc);
+    ts.Init(&FOwnSrc);
     ts.Next(static_cast<int32_t>(I));
-    ts.ReadColor(FSrc[I].Color);
+    ts.ReadColor(FOwnSrc[I].Color);
     return ts;
   }
 
