@@ -19,6 +19,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // The properties whose values the general procedure applies; every other one that got
@@ -50,7 +52,7 @@ bool IsExactIdent(const TCSSToken& T, std::u16string_view Keyword) { return T.CT
 
 bool HasVarFunction(const TCSSTokens& Tokens) {
   for (const TCSSToken& t : Tokens)
-    if (t.CType == ctFunction && t.Name == u"var") return true;
+    if (t.CType == ctFunction && t.Name == u"var"sv) return true;
   return false;
 }
 
@@ -71,9 +73,9 @@ void Bind(TCSSValue& V) {
 // The line bits of text-decoration, as the font style set numbers them (4 underline,
 // 8 strike-out), from the first token's text as written.
 uint32_t DecorationBits(std::u16string_view Text) {
-  if (Text == u"underline") return 4;
-  if (Text == u"line-through") return 8;
-  if (Text == u"underline line-through" || Text == u"line-through underline ") return 12;
+  if (Text == u"underline"sv) return 4;
+  if (Text == u"line-through"sv) return 8;
+  if (Text == u"underline line-through"sv || Text == u"line-through underline "sv) return 12;
   return 0;
 }
 
@@ -100,7 +102,7 @@ uint32_t HashColor(const String& Name) {
 
 bool IsMathStart(const TCSSToken& T) {
   return T.CType == ctFunction &&
-         (T.Name == u"calc" || T.Name == u"clamp" || T.Name == u"min" || T.Name == u"max");
+         (T.Name == u"calc"sv || T.Name == u"clamp"sv || T.Name == u"min"sv || T.Name == u"max"sv);
 }
 
 // The length rules; true to accept.
@@ -126,7 +128,7 @@ bool PrepareLength(TCSSValue& V, TCSSSection* Owner) {
   V.Measure.Decode(ts);
 
   // A second length after "/": the decoder does not move, so this is a leading "/".
-  if (!ts.Eof && ts.T->Name == u"/") {
+  if (!ts.Eof && ts.T->Name == u"/"sv) {
     ts.Next();
     if (ts.Eof && (id == cspLineHeight || id == cspFontSize)) return false;
     V.Measure2.Decode(ts);
@@ -183,7 +185,7 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
     Bind(V);
     return true;
   }
-  if (V.Name == u"all" && count == 1 && IsIdent(V.Tokens[0], u"unset")) {
+  if (V.Name == u"all"sv && count == 1 && IsIdent(V.Tokens[0], u"unset")) {
     V.IsInherit = false;
     Bind(V);
     return true;
@@ -196,20 +198,20 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
     if (t.CType == ctHash && t.Color == 0) {
       const uint32_t color = HashColor(t.Name);
       if (color != 1) t.Color = color;
-    } else if (t.CType == ctFunction && t.Name == u"var") {
+    } else if (t.CType == ctFunction && t.Name == u"var"sv) {
       V.HasVar = true;
     }
   }
-  if (V.Name == u"background") V.Apply = ApplyBackground;
-  else if (V.Name == u"display") V.Apply = ApplyDisplay;
-  else if (V.Name == u"font-weight") V.Apply = ApplyFontWeight;
-  else if (V.Name == u"white-space") V.Apply = ApplyWhiteSpace;
-  else if (V.Name == u"text-decoration" || V.Name == u"text-decoration-line")
+  if (V.Name == u"background"sv) V.Apply = ApplyBackground;
+  else if (V.Name == u"display"sv) V.Apply = ApplyDisplay;
+  else if (V.Name == u"font-weight"sv) V.Apply = ApplyFontWeight;
+  else if (V.Name == u"white-space"sv) V.Apply = ApplyWhiteSpace;
+  else if (V.Name == u"text-decoration"sv || V.Name == u"text-decoration-line"sv)
     V.Tokens[0].Color = DecorationBits(V.Tokens[0].Name);
   V.Prefixed = HtStartsWith(V.Name, u"-");
 
   // 11 to 13: font-family lists, inherit, stray wide keywords.
-  if (V.Name == u"font-family") {
+  if (V.Name == u"font-family"sv) {
     if (count == 1 && IsIdent(V.Tokens[0], u"unset")) V.Tokens[0].Name = u"inherit";
     else if (count >= 2 && FamilyListHasWideKeyword(V.Tokens)) return false;
   }

@@ -9,6 +9,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool IsDelimiter(const TCSSToken& T, char16_t C) {
@@ -44,7 +46,7 @@ int32_t IsWebkitBoxDisplay(const TCSSTokens& Tokens) {
   }
   if (words.empty()) return 0;
   if (words.size() == 1) {
-    if (words[0] == u"-webkit-box" || words[0] == u"-webkit-inline-box") return 1;
+    if (words[0] == u"-webkit-box"sv || words[0] == u"-webkit-inline-box"sv) return 1;
     return OneOf(kSingleDisplays, words[0]) ? 2 : 0;
   }
   for (const String& w : words)
@@ -303,7 +305,7 @@ void TCSSParser::ReadDeclaration() {
           bool more = tz.Next();
           while (more && (tz.Token.CType == ctSpace || tz.Token.CType == ctComment)) more = tz.Next();
           if (tz.Eof) break;
-          if (tz.Token.CType == ctIdent && CSSLowerText(tz.Token.Name) == u"important") important = true;
+          if (tz.Token.CType == ctIdent && CSSLowerText(tz.Token.Name) == u"important"sv) important = true;
           else redo = true;
         } else {
           Tokens.push_back(t);

@@ -11,6 +11,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 using TTokenSpan = std::span<const TCSSToken>;
@@ -62,6 +64,13 @@ String NameOf(const TCSSToken& T) {
   String name = T.Name;
   for (char16_t& c : name)
     if (c == 0) c = 0xFFFD;
+  return name;
+}
+
+// NameOf in lower case, in one string.
+String LowerAsciiNameOf(const TCSSToken& T) {
+  String name = T.Name;
+  for (char16_t& c : name) c = c == 0 ? char16_t(0xFFFD) : CSSLower(c);
   return name;
 }
 
@@ -200,7 +209,7 @@ std::unique_ptr<TCSSSelector> ReadNegationPiece(TTokenSpan Tokens, bool UserAgen
     const size_t start = i;
     if (piece[i].CType == ctIdent || IsDelim(piece[i], u'*')) {
       c->Tag = LowerAscii(piece[i].Name);
-      c->IsUniversal = c->Tag == u"*";
+      c->IsUniversal = c->Tag == u"*"sv;
       ++i;
     }
     while (i < piece.size() && piece[i].CType != ctSpace && !IsCombinator(piece[i])) {
@@ -368,7 +377,7 @@ bool TCSSParser::ReadSelector() {
         case ctNumber:
         case ctPercentage:
         case ctDimension:
-          c->Tag = LowerAscii(NameOf(tokens[i++]));
+          c->Tag = LowerAsciiNameOf(tokens[i++]);
           break;
         case ctDelimiter:
           if (IsDelim(tokens[i], u'*')) c->Tag = tokens[i++].Name;
@@ -377,7 +386,7 @@ bool TCSSParser::ReadSelector() {
           break;
       }
     }
-    c->IsUniversal = c->Tag == u"*";
+    c->IsUniversal = c->Tag == u"*"sv;
     bool ended = false;
     while (!ended && i < tokens.size()) {
       const TCSSToken& t = tokens[i];
@@ -465,7 +474,7 @@ void TCSSParser::SubstituteScope() {
   }
   auto isScope = [&](size_t I) {
     return Tokens[I].CType == ctColon && I + 1 < Tokens.size() && Tokens[I + 1].CType == ctIdent &&
-           LowerAscii(Tokens[I + 1].Name) == u"scope";
+           LowerAscii(Tokens[I + 1].Name) == u"scope"sv;
   };
   bool marked = false;
   for (size_t i = 0; i < Tokens.size() && !marked; ++i) marked = IsDelim(Tokens[i], u'&') || isScope(i);

@@ -16,6 +16,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // revert spreads through members and extra lists; the registry has no deeper chains.
@@ -233,11 +235,11 @@ void TShorthandCompiler::Compile() {
   }
   if (FPV.IsRevert) {
     if (FPV.Prefixed) return;
-    if (rec.Name == u"all") CopyValue();
+    if (rec.Name == u"all"sv) CopyValue();
     else if (rec.ID != cspUnknown) ExpandRevert(rec.Name, 0);
     return;
   }
-  if (rec.Name == u"all" && !FPV.Prefixed && FSrc.size() == 1 && IsIdent(FSrc[0], u"unset")) {
+  if (rec.Name == u"all"sv && !FPV.Prefixed && FSrc.size() == 1 && IsIdent(FSrc[0], u"unset")) {
     ExpandAllUnset();
     return;
   }
@@ -617,7 +619,7 @@ void TShorthandCompiler::Font() {
 
   // After a size: "/" and the line height.
   auto lineHeight = [&]() {
-    if (i >= n || FSrc[i].Name != u"/") return;
+    if (i >= n || FSrc[i].Name != u"/"sv) return;
     if (++i >= n) return;
     const TCSSToken& t = FSrc[i];
     if (IsMathCall(t)) {
@@ -634,7 +636,7 @@ void TShorthandCompiler::Font() {
     for (size_t k = From; k < n; ++k) {
       const TCSSToken& t = FSrc[k];
       if ((t.CType == ctIdent && IsFontSizeKeyword(t.Name)) || t.CType == ctPercentage || t.CType == ctDimension ||
-          t.CType == ctFunction || (t.CType == ctNumber && FSrc[k - 1].Name != u"/"))
+          t.CType == ctFunction || (t.CType == ctNumber && FSrc[k - 1].Name != u"/"sv))
         return true;
     }
     return false;
@@ -681,7 +683,7 @@ void TShorthandCompiler::Font() {
       // Deliberately as the engine has always read it: a number is a weight only when a
       // size can still follow, so "font: 700 x" makes 700 the size.
       if (t.CType == ctNumber && !sizeSeen && (!weightSet || weightNormal) && t.AsFloat >= 1 && t.AsFloat <= 1000 &&
-          (i == 0 || FSrc[i - 1].Name != u"/") && sizeFollows(i + 1)) {
+          (i == 0 || FSrc[i - 1].Name != u"/"sv) && sizeFollows(i + 1)) {
         AddToken(u"font-weight", t);
         weightSet = true;
         weightNormal = false;
@@ -861,9 +863,9 @@ void TShorthandCompiler::ListStyle() {
         const std::u16string_view name = t.Name;
         const bool gradient = name.size() >= 8 && name.ends_with(u"gradient") && !name.starts_with(u"-moz-") &&
                               !name.starts_with(u"-o-") && !name.starts_with(u"-ms-");
-        if (name == u"symbols") ++candidates;
-        else if (name == u"image-set" || name == u"-webkit-image-set" || name == u"-webkit-cross-fade" ||
-                 name == u"paint" || gradient)
+        if (name == u"symbols"sv) ++candidates;
+        else if (name == u"image-set"sv || name == u"-webkit-image-set"sv || name == u"-webkit-cross-fade"sv ||
+                 name == u"paint"sv || gradient)
           ++images;
         else return;
         i = ComponentEnd(FSrc, i);
@@ -896,7 +898,7 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
   if (firstComma != kNone) {
     for (size_t i = 0; i < firstComma; ++i) {
       const TCSSToken& t = L[i];
-      if (t.CType == ctFunction && !HtStartsWith(t.Name, u"rgb") && !IsColorFunction(t.Name) && t.Name != u"var" &&
+      if (t.CType == ctFunction && !HtStartsWith(t.Name, u"rgb") && !IsColorFunction(t.Name) && t.Name != u"var"sv &&
           !IsMathFunctionName(t.Name)) {
         BackgroundLayers(L, firstComma);
         return;
@@ -937,7 +939,7 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
     }
     switch (t.CType) {
       case ctIdent:
-        if (t.Name == u"none") {
+        if (t.Name == u"none"sv) {
           AddToken(u"background-color", t);
           AddToken(u"background-image", t);
           imageSet = true;
@@ -949,10 +951,10 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
           AddToken(u"background-origin", t);
         } else if (NamesMember(u"ba", TBackgroundAttachmentInfo, t.Name)) {
           AddToken(u"background-attachment", t);
-        } else if (t.Name == u"left" || t.Name == u"right" || (t.Name == u"center" && !xGiven)) {
+        } else if (t.Name == u"left"sv || t.Name == u"right"sv || (t.Name == u"center"sv && !xGiven)) {
           AddToken(u"background-position-x", t);
           xGiven = true;
-        } else if (t.Name == u"top" || t.Name == u"bottom" || t.Name == u"middle" || t.Name == u"center") {
+        } else if (t.Name == u"top"sv || t.Name == u"bottom"sv || t.Name == u"middle"sv || t.Name == u"center"sv) {
           AddToken(u"background-position-y", t);
         } else {
           AddToken(u"background-color", t);
@@ -978,7 +980,7 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
         break;
       case ctFunction: {
         const size_t end = ComponentEnd(L, i);
-        if (t.Name == u"linear-gradient" || t.Name == u"radial-gradient") {
+        if (t.Name == u"linear-gradient"sv || t.Name == u"radial-gradient"sv) {
           imageSet = true;
           if (!commaMode) {
             gradientFrom = i;
@@ -989,7 +991,7 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
             AddRange(u"background-image", L, i, stop - 1);
             i = stop;
           }
-        } else if (HtStartsWith(t.Name, u"rgb") || t.Name == u"var") {
+        } else if (HtStartsWith(t.Name, u"rgb") || t.Name == u"var"sv) {
           AddRange(u"background-color", L, i, end);
           i = end + 1;
         } else if (IsColorFunction(t.Name)) {
@@ -1037,7 +1039,7 @@ void TShorthandCompiler::BackgroundLayers(const TCSSTokens& L, size_t FirstComma
   Background(TCSSTokens(L.begin() + static_cast<ptrdiff_t>(lastComma + 1), L.end()));
   for (size_t k = FOut.size(); k-- > mark;) {
     const TCSSValue& v = FOut[k];
-    const bool keep = v.Name == u"background-color" && !(v.Tokens.size() == 1 && v.Tokens[0].Name == u"none");
+    const bool keep = v.Name == u"background-color"sv && !(v.Tokens.size() == 1 && v.Tokens[0].Name == u"none"sv);
     if (!keep) FOut.erase(FOut.begin() + static_cast<ptrdiff_t>(k));
   }
   Background(TCSSTokens(L.begin(), L.begin() + static_cast<ptrdiff_t>(FirstComma)));
@@ -1045,7 +1047,7 @@ void TShorthandCompiler::BackgroundLayers(const TCSSTokens& L, size_t FirstComma
 
 void TShorthandCompiler::Container() {
   size_t slash = 0;
-  while (slash < FSrc.size() && FSrc[slash].Name != u"/") ++slash;
+  while (slash < FSrc.size() && FSrc[slash].Name != u"/"sv) ++slash;
   TCSSTokens names;
   for (size_t i = 0; i < slash; ++i)
     if (FSrc[i].CType == ctIdent) names.push_back(FSrc[i]);
@@ -1074,7 +1076,7 @@ void TShorthandCompiler::ExpandAllUnset() {
   names.push_back(u"font-family");
   for (std::u16string_view name : InitialValueNames(2)) names.push_back(name);
   for (std::u16string_view name : names) {
-    if (name == u"direction" || name == u"unicode-bidi") continue;
+    if (name == u"direction"sv || name == u"unicode-bidi"sv) continue;
     TCSSValue v;
     v.NameToken = NewToken(ctIdent, name);
     v.Tokens = {NewToken(ctIdent, u"unset")};

@@ -6,6 +6,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // Each list is searched for "|" + name + "|".
@@ -73,7 +75,7 @@ bool IsKeyword(const TCSSToken& T, std::u16string_view LowerKeyword) {
 }  // namespace
 
 bool IsInheritedProperty(std::u16string_view Name) {
-  if (Name == u"overflow-wrap") return true;
+  if (Name == u"overflow-wrap"sv) return true;
   for (std::u16string_view list : kInheritedLists)
     if (FindEntry(list, Name, u'|') != std::u16string_view::npos) return true;
   return false;
@@ -90,7 +92,7 @@ String InitialValueText(std::u16string_view Name) {
     const size_t from = FindEntry(text, Name, u'=');
     if (from != std::u16string_view::npos) return String(text.substr(from, text.find(u'|', from) - from));
   }
-  if (Name == u"overflow-wrap") return u"normal";
+  if (Name == u"overflow-wrap"sv) return u"normal";
   return {};
 }
 
@@ -148,7 +150,7 @@ std::vector<std::u16string_view> InitialValueNames(int32_t Count) {
 }
 
 bool HasKeywordDefault(std::u16string_view Name) {
-  return Name == u"font-family" || IsInheritedProperty(Name) || HasInitialValue(Name);
+  return Name == u"font-family"sv || IsInheritedProperty(Name) || HasInitialValue(Name);
 }
 
 }  // namespace vyk
