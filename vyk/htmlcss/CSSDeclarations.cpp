@@ -40,9 +40,9 @@ constexpr TCSSproperties kGeneralApplyProps = {
 
 // Shorthands for which "unset" among other tokens drops the declaration.
 constexpr std::u16string_view kMixedUnsetNames =
-    u"|border-radius|background-position|background|text-decoration|margin-block|margin-inline|padding-block|"
-    u"padding-inline|border-block-width|border-inline-width|border-block-style|border-inline-style|"
-    u"border-block-color|border-inline-color|border-block|border-inline|";
+    u"|border-radius|background-position|background|text-decoration|margin-block|margin-inline|padding-block|"sv
+    u"padding-inline|border-block-width|border-inline-width|border-block-style|border-inline-style|"sv
+    u"border-block-color|border-inline-color|border-block|border-inline|"sv;
 
 bool IsIdent(const TCSSToken& T, std::u16string_view LowerKeyword) {
   return T.CType == ctIdent && CSSKeywordIs(T.Name, LowerKeyword);
@@ -67,7 +67,7 @@ bool InNameList(std::u16string_view List, std::u16string_view Name) {
 
 void Bind(TCSSValue& V) {
   V.Prop = FindPropRec(V.Name);
-  if (!V.Prop) V.Prop = FindPropRec(u"unknown");
+  if (!V.Prop) V.Prop = FindPropRec(u"unknown"sv);
 }
 
 // The line bits of text-decoration, as the font style set numbers them (4 underline,
@@ -169,8 +169,8 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
   if (count >= 2 && !HasVarFunction(V.Tokens)) {
     bool initial = false, unset = false;
     for (const TCSSToken& t : V.Tokens) {
-      initial = initial || IsIdent(t, u"initial");
-      unset = unset || IsIdent(t, u"unset");
+      initial = initial || IsIdent(t, u"initial"sv);
+      unset = unset || IsIdent(t, u"unset"sv);
     }
     if ((initial && HasInitialValue(V.Name)) || (unset && InNameList(kMixedUnsetNames, V.Name))) {
       Bind(V);
@@ -178,14 +178,14 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
     }
   }
   V.IsRevert = false;
-  if (count == 1 && IsIdent(V.Tokens[0], u"revert")) {
+  if (count == 1 && IsIdent(V.Tokens[0], u"revert"sv)) {
     V.IsRevert = true;
     V.IsInherit = false;
-    V.Prefixed = HtStartsWith(V.Name, u"-");
+    V.Prefixed = HtStartsWith(V.Name, u"-"sv);
     Bind(V);
     return true;
   }
-  if (V.Name == u"all"sv && count == 1 && IsIdent(V.Tokens[0], u"unset")) {
+  if (V.Name == u"all"sv && count == 1 && IsIdent(V.Tokens[0], u"unset"sv)) {
     V.IsInherit = false;
     Bind(V);
     return true;
@@ -208,16 +208,16 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
   else if (V.Name == u"white-space"sv) V.Apply = ApplyWhiteSpace;
   else if (V.Name == u"text-decoration"sv || V.Name == u"text-decoration-line"sv)
     V.Tokens[0].Color = DecorationBits(V.Tokens[0].Name);
-  V.Prefixed = HtStartsWith(V.Name, u"-");
+  V.Prefixed = HtStartsWith(V.Name, u"-"sv);
 
   // 11 to 13: font-family lists, inherit, stray wide keywords.
   if (V.Name == u"font-family"sv) {
-    if (count == 1 && IsIdent(V.Tokens[0], u"unset")) V.Tokens[0].Name = u"inherit";
+    if (count == 1 && IsIdent(V.Tokens[0], u"unset"sv)) V.Tokens[0].Name = u"inherit"sv;
     else if (count >= 2 && FamilyListHasWideKeyword(V.Tokens)) return false;
   }
-  V.IsInherit = IsExactIdent(V.Tokens[0], u"inherit");
-  if (!V.IsInherit && (IsExactIdent(V.Tokens[0], u"revert") || IsExactIdent(V.Tokens[0], u"revert-layer") ||
-                       IsExactIdent(V.Tokens[0], u"unset")))
+  V.IsInherit = IsExactIdent(V.Tokens[0], u"inherit"sv);
+  if (!V.IsInherit && (IsExactIdent(V.Tokens[0], u"revert"sv) || IsExactIdent(V.Tokens[0], u"revert-layer"sv) ||
+                       IsExactIdent(V.Tokens[0], u"unset"sv)))
     return false;
 
   // 14 to 18: the record, the process-wide flags, the properties that lose their prefix.
@@ -232,7 +232,7 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
   }
   if (id == cspVykBgClip || id == cspVykTextFill) {
     V.Prefixed = false;
-    if (id == cspVykBgClip && IsIdent(V.Tokens[0], u"text")) BackgroundClipTextUsed = true;
+    if (id == cspVykBgClip && IsIdent(V.Tokens[0], u"text"sv)) BackgroundClipTextUsed = true;
   }
   if (V.Apply == ApplyGeneral && !kGeneralApplyProps.Contains(id)) V.Apply = nullptr;
 
@@ -268,7 +268,7 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
         return true;
       }
       if (id == cspDisplay &&
-          (CSSKeywordIs(first.Name, u"table-header-group") || CSSKeywordIs(first.Name, u"table-footer-group"))) {
+          (CSSKeywordIs(first.Name, u"table-header-group"sv) || CSSKeywordIs(first.Name, u"table-footer-group"sv))) {
         first.Color = CSSCachedTableGroup;
         return true;
       }

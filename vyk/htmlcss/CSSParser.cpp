@@ -18,14 +18,14 @@ bool IsDelimiter(const TCSSToken& T, char16_t C) {
 }
 
 constexpr std::u16string_view kSingleDisplays[] = {
-    u"none", u"block", u"inline", u"inline-block", u"list-item", u"table", u"inline-table",
-    u"table-row-group", u"table-header-group", u"table-footer-group", u"table-row", u"table-column-group",
-    u"table-column", u"table-cell", u"table-caption", u"flow-root", u"flex", u"inline-flex", u"grid",
-    u"inline-grid", u"contents", u"ruby", u"ruby-base", u"ruby-text", u"ruby-base-container",
-    u"ruby-text-container", u"-webkit-flex", u"-webkit-inline-flex", u"initial", u"unset", u"inherit",
+    u"none"sv, u"block"sv, u"inline"sv, u"inline-block"sv, u"list-item"sv, u"table"sv, u"inline-table"sv,
+    u"table-row-group"sv, u"table-header-group"sv, u"table-footer-group"sv, u"table-row"sv, u"table-column-group"sv,
+    u"table-column"sv, u"table-cell"sv, u"table-caption"sv, u"flow-root"sv, u"flex"sv, u"inline-flex"sv, u"grid"sv,
+    u"inline-grid"sv, u"contents"sv, u"ruby"sv, u"ruby-base"sv, u"ruby-text"sv, u"ruby-base-container"sv,
+    u"ruby-text-container"sv, u"-webkit-flex"sv, u"-webkit-inline-flex"sv, u"initial"sv, u"unset"sv, u"inherit"sv,
 };
 constexpr std::u16string_view kDisplayWords[] = {
-    u"block", u"inline", u"flow", u"flow-root", u"flex", u"grid", u"table", u"ruby", u"run-in", u"list-item",
+    u"block"sv, u"inline"sv, u"flow"sv, u"flow-root"sv, u"flex"sv, u"grid"sv, u"table"sv, u"ruby"sv, u"run-in"sv, u"list-item"sv,
 };
 
 template <size_t N>
@@ -334,7 +334,7 @@ void TCSSParser::ReadDeclaration() {
   // 3. Storing.
   if (Tokens.empty()) return;
   // 4. -webkit-box displays get a companion that the box layout reads.
-  const int32_t box = CSSKeywordIs(v.NameToken.Name, u"display") ? IsWebkitBoxDisplay(Tokens) : 0;
+  const int32_t box = CSSKeywordIs(v.NameToken.Name, u"display"sv) ? IsWebkitBoxDisplay(Tokens) : 0;
   TCSSToken word;
   if (box != 0) word = Tokens.front();
   v.Important = important;
@@ -347,9 +347,9 @@ void TCSSParser::ReadDeclaration() {
   if (box != 0) {
     TCSSValue w;
     w.NameToken = v.NameToken;
-    w.NameToken.Name = u"vyk-webkit-box";
+    w.NameToken.Name = u"vyk-webkit-box"sv;
     word.CType = ctIdent;
-    word.Name = box == 1 ? u"yes" : u"no";
+    word.Name = box == 1 ? u"yes"sv : u"no"sv;
     word.AsFloat = 0;
     word.MUnit = muNone;
     w.Tokens.push_back(std::move(word));

@@ -54,7 +54,7 @@ size_t BalancingParen(TTokenSpan Tokens, size_t Open) {
 // The text of tokens: white space as one space, everything else as its text.
 String TokensText(TTokenSpan Tokens) {
   String out;
-  for (const TCSSToken& t : Tokens) out += t.CType == ctSpace ? String(u" ") : t.Name;
+  for (const TCSSToken& t : Tokens) out += t.CType == ctSpace ? String(u" "sv) : t.Name;
   return out;
 }
 
@@ -127,7 +127,7 @@ bool ReadAttributeSelector(TTokenSpan Tokens, size_t& I, bool UserAgent, String&
     const TCSSToken& op = inner[k];
     if (IsDelim(op, u'=')) {
       ++k;
-    } else if (op.CType == ctDelimiter && op.Name.size() == 1 && String(u"~|^$*").find(op.Name[0]) != String::npos &&
+    } else if (op.CType == ctDelimiter && op.Name.size() == 1 && String(u"~|^$*"sv).find(op.Name[0]) != String::npos &&
                k + 1 < inner.size() && IsDelim(inner[k + 1], u'=')) {
       text += op.Name[0];
       k += 2;
@@ -163,7 +163,7 @@ bool ReadAttributeSelector(TTokenSpan Tokens, size_t& I, bool UserAgent, String&
       if (k < inner.size()) return false;
     }
   }
-  if (name.find(u'=') != String::npos || String(u"~|^$*!").find(name.back()) != String::npos ||
+  if (name.find(u'=') != String::npos || String(u"~|^$*!"sv).find(name.back()) != String::npos ||
       HoldsMarkCharacter(name))
     return false;
   Out += text;
@@ -187,7 +187,7 @@ void ReadPseudo(TCSSSelector* C, TTokenSpan Tokens, size_t& I) {
 
 bool IsNotFunction(TTokenSpan Tokens, size_t I) {
   return I + 1 < Tokens.size() && (Tokens[I].CType == ctFunction || Tokens[I].CType == ctIdent) &&
-         CSSKeywordIs(Tokens[I].Name, u"not") && Tokens[I + 1].CType == ctOpenPar;
+         CSSKeywordIs(Tokens[I].Name, u"not"sv) && Tokens[I + 1].CType == ctOpenPar;
 }
 
 // One piece of a :not() list as a chain; nil when it is invalid.
@@ -483,7 +483,7 @@ void TCSSParser::SubstituteScope() {
     out = parent;
     TCSSToken space;
     space.CType = ctSpace;
-    space.Name = u" ";
+    space.Name = u" "sv;
     space.StartPos = start;
     space.EndPos = start;
     out.push_back(space);
