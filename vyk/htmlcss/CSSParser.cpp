@@ -235,6 +235,29 @@ bool TCSSParser::ReadRule() {
 
 void TCSSParser::ReadDeclarations() {
   if (!Tokenizer || !Section) return;
+  // The declarations gather in ValueBuffer, which keeps its capacity from rule to rule,
+  // and then move into an array of their own size.
+  TCSSValues& values = Section->Values;
+  ValueBuffer.clear();
+  ValueBuffer.swap(values);
+  for (TCSSValue& v : ValueBuffer) values.push_back(std::move(v));
+  ValueBuffer.clear();
+  struct TSettle {
+    TCSSValues& Values;
+    TCSSValues& Buffer;
+    ~TSettle() {
+      TCSSValues exact;
+      exact.reserve(Values.size());
+      for (TCSSValue& v : Values) exact.push_back(std::move(v));
+      Values.clear();
+      Buffer.swap(Values);
+      Values.swap(exact);
+    }
+  } settle{values, ValueBuffer};
+  ReadDeclarationList();
+}
+
+void TCSSParser::ReadDeclarationList() {
   TCSSTokenizer& tz = *Tokenizer;
   bool advance = true;
   for (;;) {
