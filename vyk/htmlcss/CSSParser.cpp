@@ -385,11 +385,16 @@ void TCSSParser::StoreValue(TCSSValue& V) {
   V.Section = Section;
   if (!PrepareValue(V, Section)) return;
   TCSSValues& values = Section->Values;
-  // An earlier important value of the same name wins over a later normal one.
-  if (!V.Important)
-    for (const TCSSValue& old : values)
-      if (old.Important && old.NameToken.Name == V.NameToken.Name) return;
-  std::erase_if(values, [&](const TCSSValue& old) { return old.NameToken.Name == V.NameToken.Name; });
+  // One pass finds the values of the same name; an earlier important one wins over a
+  // later normal value.
+  const std::u16string_view name = V.NameToken.Name;
+  bool same = false;
+  for (const TCSSValue& old : values) {
+    if (std::u16string_view(old.NameToken.Name) != name) continue;
+    if (old.Important && !V.Important) return;
+    same = true;
+  }
+  if (same) std::erase_if(values, [&](const TCSSValue& old) { return std::u16string_view(old.NameToken.Name) == name; });
   values.push_back(std::move(V));
 }
 
