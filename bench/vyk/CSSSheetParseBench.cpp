@@ -12,6 +12,12 @@
 // - BM_LitehtmlSheetParse: litehtml::css::parse_stylesheet (rules split, selectors and
 //   declarations built, shorthands expanded, media lists parsed) followed by
 //   sort_selectors, which puts its selectors in cascade order as our filing does.
+//
+// Both sides build the sheet from scratch and destroy it in every iteration. The work is
+// not the same: litehtml (0.6) keeps each declaration as a text string in a map per rule
+// and reads numbers, colours and keywords only when it computes styles, where ours
+// tokenizes and decodes every value here and keeps every declaration twice, as written
+// (for the text form) and compiled into longhands (for the cascade). Ours does more.
 #include <benchmark/benchmark.h>
 #include <litehtml/litehtml.h>
 

@@ -15,6 +15,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool Blank(const TCSSToken& T) { return T.CType == ctSpace || T.CType == ctComment; }
@@ -27,7 +29,7 @@ int32_t MediumOf(std::u16string_view Word) {
 }
 
 bool IsWidthFeature(std::u16string_view F) {
-  return F == u"min-width" || F == u"max-width" || F == u"min-device-width" || F == u"max-device-width";
+  return F == u"min-width"sv || F == u"max-width"sv || F == u"min-device-width"sv || F == u"max-device-width"sv;
 }
 
 // Limits far beyond any page; larger widths are refused.
@@ -108,13 +110,13 @@ bool ReadMediaClauses(const TCSSTokens& Prelude, TCSSMediaClauses& Clauses, bool
       double px = 0;
       if (!IsWidthFeature(feature) || !MediaPixels(t[i + 3], px)) return false;
       UseWidth = true;
-      if (feature == u"min-width" || feature == u"min-device-width") {
+      if (feature == u"min-width"sv || feature == u"min-device-width"sv) {
         const int64_t v = static_cast<int64_t>(std::ceil(px - 0.0001));
-        int64_t& limit = feature == u"min-width" ? c.MinWidth : c.MinDeviceWidth;
+        int64_t& limit = feature == u"min-width"sv ? c.MinWidth : c.MinDeviceWidth;
         if (v > limit) limit = v;
       } else {
         const int64_t v = static_cast<int64_t>(std::floor(px + 0.0001));
-        int64_t& limit = feature == u"max-width" ? c.MaxWidth : c.MaxDeviceWidth;
+        int64_t& limit = feature == u"max-width"sv ? c.MaxWidth : c.MaxDeviceWidth;
         if (limit == -1 || v < limit) limit = v;
       }
       i += 5;
@@ -131,16 +133,16 @@ void TCSSParser::ReadAtRule() {
   TCSSTokenizer& tz = *Tokenizer;
   const String keyword = CSSLowerText(tz.Token.Name);
   TCSSBlockFrame frame = SaveFrame(false);
-  if (keyword == u"@charset") {
+  if (keyword == u"@charset"sv) {
     while (tz.Next() && tz.Token.CType != ctSemicolon)
       if (tz.Token.CType == ctIdent || tz.Token.CType == ctString) Charset = tz.Token.Name;
     if (!tz.Eof) tz.Next();
-  } else if (keyword == u"@font-face" || keyword == u"@page") {
-    Section->FontFace = keyword == u"@font-face";
+  } else if (keyword == u"@font-face"sv || keyword == u"@page"sv) {
+    Section->FontFace = keyword == u"@font-face"sv;
     ReadSelector();
-  } else if (keyword == u"@property") {
+  } else if (keyword == u"@property"sv) {
     ReadPropertyRule();
-  } else if (keyword == u"@import") {
+  } else if (keyword == u"@import"sv) {
     if (CondDepth == 0) {
       ReadImport();
     } else {
@@ -148,7 +150,7 @@ void TCSSParser::ReadAtRule() {
       }
       if (!tz.Eof && tz.Token.CType == ctSemicolon) tz.Next();
     }
-  } else if (keyword == u"@keyframes") {
+  } else if (keyword == u"@keyframes"sv) {
     String name;
     while (tz.Next() && tz.Token.CType != ctBlockStart)
       if (tz.Token.CType == ctIdent || tz.Token.CType == ctString) name = tz.Token.Name;
@@ -156,13 +158,13 @@ void TCSSParser::ReadAtRule() {
     KeyframesName = name;
     PushFrame(std::move(frame));
     tz.Next();
-  } else if (keyword == u"@layer") {
+  } else if (keyword == u"@layer"sv) {
     while (tz.Next() && tz.Token.CType != ctBlockStart && tz.Token.CType != ctSemicolon) {
     }
     if (tz.Eof) return;
     if (tz.Token.CType == ctBlockStart) PushFrame(std::move(frame));
     tz.Next();
-  } else if (keyword == u"@media") {
+  } else if (keyword == u"@media"sv) {
     ReadMediaRule();
   } else {
     ReadConditionalRule(keyword);
@@ -233,21 +235,21 @@ void TCSSParser::ReadMediaRule() {
         if (tz.Token.CType == ctBlockStart || tz.Token.CType == ctSemicolon) ended = true;
         if (hasValue) {
           const auto v = static_cast<int64_t>(value);
-          if (feature == u"min-width") set->MinWidth = v;
-          else if (feature == u"max-width") set->MaxWidth = v;
-          else if (feature == u"min-device-width") set->MinDeviceWidth = v;
-          else if (feature == u"max-device-width") set->MaxDeviceWidth = v;
+          if (feature == u"min-width"sv) set->MinWidth = v;
+          else if (feature == u"max-width"sv) set->MaxWidth = v;
+          else if (feature == u"min-device-width"sv) set->MinDeviceWidth = v;
+          else if (feature == u"max-device-width"sv) set->MaxDeviceWidth = v;
         }
         break;
       }
       case ctIdent: {
         const String word = CSSLowerText(t.Name);
-        if (word == u"not") hasNot = true;
+        if (word == u"not"sv) hasNot = true;
         const int32_t m = MediumOf(word);
         if (m >= 0) {
           set->Media |= CSSMediaBit(static_cast<TCSSMedia>(m));
           named = true;
-        } else if (word != u"only" && word != u"and") {
+        } else if (word != u"only"sv && word != u"and"sv) {
           words = true;
         }
         break;
@@ -288,11 +290,11 @@ void TCSSParser::ReadMediaRule() {
         if (IsWidthFeature(feature)) {
           set->MinWidth = set->MaxWidth = set->MinDeviceWidth = set->MaxDeviceWidth = 0;
           set->Media = CSSMediaBit(cmAll);
-          if (feature == u"min-width") set->MaxWidth = v - 1;
-          else if (feature == u"max-width") set->MinWidth = v + 1;
-          else if (feature == u"min-device-width") set->MaxDeviceWidth = v - 1;
+          if (feature == u"min-width"sv) set->MaxWidth = v - 1;
+          else if (feature == u"max-width"sv) set->MinWidth = v + 1;
+          else if (feature == u"min-device-width"sv) set->MaxDeviceWidth = v - 1;
           else set->MinDeviceWidth = v + 1;
-          if ((feature == u"min-width" || feature == u"min-device-width") && v <= 1)
+          if ((feature == u"min-width"sv || feature == u"min-device-width"sv) && v <= 1)
             set->Media = CSSMediaBit(cmUnknown);
         }
       }
@@ -332,13 +334,13 @@ void TCSSParser::ReadConditionalRule(const String& Keyword) {
   }
   const String prelude = SourceText(preludeStart, tz.Token.StartPos - 1);
   if (CondDepth < CSSMaxConditionalDepth) {
-    if (Keyword == u"@supports") {
+    if (Keyword == u"@supports"sv) {
       if (SupportsCondition(prelude)) {
         PushFrame(SaveFrame(true));
         tz.Next();
         return;
       }
-    } else if (Keyword == u"@scope") {
+    } else if (Keyword == u"@scope"sv) {
       TCSSTokens start;
       String startText;
       bool list = false;

@@ -1,5 +1,8 @@
 #include "vyk/htmlcss/CSSDeclarations.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "vyk/htmlcss/ApplyProcs.h"
 #include "vyk/htmlcss/CSSCalc.h"
 #include "vyk/htmlcss/CSSChars.h"
@@ -15,6 +18,8 @@
 #include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -35,9 +40,9 @@ constexpr TCSSproperties kGeneralApplyProps = {
 
 // Shorthands for which "unset" among other tokens drops the declaration.
 constexpr std::u16string_view kMixedUnsetNames =
-    u"|border-radius|background-position|background|text-decoration|margin-block|margin-inline|padding-block|"
-    u"padding-inline|border-block-width|border-inline-width|border-block-style|border-inline-style|"
-    u"border-block-color|border-inline-color|border-block|border-inline|";
+    u"|border-radius|background-position|background|text-decoration|margin-block|margin-inline|padding-block|"sv
+    u"padding-inline|border-block-width|border-inline-width|border-block-style|border-inline-style|"sv
+    u"border-block-color|border-inline-color|border-block|border-inline|"sv;
 
 bool IsIdent(const TCSSToken& T, std::u16string_view LowerKeyword) {
   return T.CType == ctIdent && CSSKeywordIs(T.Name, LowerKeyword);
@@ -47,7 +52,7 @@ bool IsExactIdent(const TCSSToken& T, std::u16string_view Keyword) { return T.CT
 
 bool HasVarFunction(const TCSSTokens& Tokens) {
   for (const TCSSToken& t : Tokens)
-    if (t.CType == ctFunction && t.Name == u"var") return true;
+    if (t.CType == ctFunction && t.Name == u"var"sv) return true;
   return false;
 }
 
@@ -62,15 +67,15 @@ bool InNameList(std::u16string_view List, std::u16string_view Name) {
 
 void Bind(TCSSValue& V) {
   V.Prop = FindPropRec(V.Name);
-  if (!V.Prop) V.Prop = FindPropRec(u"unknown");
+  if (!V.Prop) V.Prop = FindPropRec(u"unknown"sv);
 }
 
 // The line bits of text-decoration, as the font style set numbers them (4 underline,
 // 8 strike-out), from the first token's text as written.
 uint32_t DecorationBits(std::u16string_view Text) {
-  if (Text == u"underline") return 4;
-  if (Text == u"line-through") return 8;
-  if (Text == u"underline line-through" || Text == u"line-through underline ") return 12;
+  if (Text == u"underline"sv) return 4;
+  if (Text == u"line-through"sv) return 8;
+  if (Text == u"underline line-through"sv || Text == u"line-through underline "sv) return 12;
   return 0;
 }
 
@@ -85,9 +90,19 @@ bool FamilyListHasWideKeyword(const TCSSTokens& Tokens) {
   return false;
 }
 
+// The colour of a hash token's name; 1 when it is none. Short names are spelt with their
+// "#" on the stack.
+uint32_t HashColor(const String& Name) {
+  char16_t buf[16];
+  if (Name.size() >= std::size(buf)) return HtParseColor(u"#" + Name);
+  buf[0] = u'#';
+  std::copy(Name.begin(), Name.end(), buf + 1);
+  return HtParseColor(std::u16string_view(buf, Name.size() + 1));
+}
+
 bool IsMathStart(const TCSSToken& T) {
   return T.CType == ctFunction &&
-         (T.Name == u"calc" || T.Name == u"clamp" || T.Name == u"min" || T.Name == u"max");
+         (T.Name == u"calc"sv || T.Name == u"clamp"sv || T.Name == u"min"sv || T.Name == u"max"sv);
 }
 
 // The length rules; true to accept.
@@ -113,7 +128,7 @@ bool PrepareLength(TCSSValue& V, TCSSSection* Owner) {
   V.Measure.Decode(ts);
 
   // A second length after "/": the decoder does not move, so this is a leading "/".
-  if (!ts.Eof && ts.T->Name == u"/") {
+  if (!ts.Eof && ts.T->Name == u"/"sv) {
     ts.Next();
     if (ts.Eof && (id == cspLineHeight || id == cspFontSize)) return false;
     V.Measure2.Decode(ts);
@@ -154,8 +169,8 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
   if (count >= 2 && !HasVarFunction(V.Tokens)) {
     bool initial = false, unset = false;
     for (const TCSSToken& t : V.Tokens) {
-      initial = initial || IsIdent(t, u"initial");
-      unset = unset || IsIdent(t, u"unset");
+      initial = initial || IsIdent(t, u"initial"sv);
+      unset = unset || IsIdent(t, u"unset"sv);
     }
     if ((initial && HasInitialValue(V.Name)) || (unset && InNameList(kMixedUnsetNames, V.Name))) {
       Bind(V);
@@ -163,14 +178,14 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
     }
   }
   V.IsRevert = false;
-  if (count == 1 && IsIdent(V.Tokens[0], u"revert")) {
+  if (count == 1 && IsIdent(V.Tokens[0], u"revert"sv)) {
     V.IsRevert = true;
     V.IsInherit = false;
-    V.Prefixed = HtStartsWith(V.Name, u"-");
+    V.Prefixed = HtStartsWith(V.Name, u"-"sv);
     Bind(V);
     return true;
   }
-  if (V.Name == u"all" && count == 1 && IsIdent(V.Tokens[0], u"unset")) {
+  if (V.Name == u"all"sv && count == 1 && IsIdent(V.Tokens[0], u"unset"sv)) {
     V.IsInherit = false;
     Bind(V);
     return true;
@@ -181,28 +196,28 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
   V.HasVar = false;
   for (TCSSToken& t : V.Tokens) {
     if (t.CType == ctHash && t.Color == 0) {
-      const uint32_t color = HtParseColor(u"#" + t.Name);
+      const uint32_t color = HashColor(t.Name);
       if (color != 1) t.Color = color;
-    } else if (t.CType == ctFunction && t.Name == u"var") {
+    } else if (t.CType == ctFunction && t.Name == u"var"sv) {
       V.HasVar = true;
     }
   }
-  if (V.Name == u"background") V.Apply = ApplyBackground;
-  else if (V.Name == u"display") V.Apply = ApplyDisplay;
-  else if (V.Name == u"font-weight") V.Apply = ApplyFontWeight;
-  else if (V.Name == u"white-space") V.Apply = ApplyWhiteSpace;
-  else if (V.Name == u"text-decoration" || V.Name == u"text-decoration-line")
+  if (V.Name == u"background"sv) V.Apply = ApplyBackground;
+  else if (V.Name == u"display"sv) V.Apply = ApplyDisplay;
+  else if (V.Name == u"font-weight"sv) V.Apply = ApplyFontWeight;
+  else if (V.Name == u"white-space"sv) V.Apply = ApplyWhiteSpace;
+  else if (V.Name == u"text-decoration"sv || V.Name == u"text-decoration-line"sv)
     V.Tokens[0].Color = DecorationBits(V.Tokens[0].Name);
-  V.Prefixed = HtStartsWith(V.Name, u"-");
+  V.Prefixed = HtStartsWith(V.Name, u"-"sv);
 
   // 11 to 13: font-family lists, inherit, stray wide keywords.
-  if (V.Name == u"font-family") {
-    if (count == 1 && IsIdent(V.Tokens[0], u"unset")) V.Tokens[0].Name = u"inherit";
+  if (V.Name == u"font-family"sv) {
+    if (count == 1 && IsIdent(V.Tokens[0], u"unset"sv)) V.Tokens[0].Name = u"inherit"sv;
     else if (count >= 2 && FamilyListHasWideKeyword(V.Tokens)) return false;
   }
-  V.IsInherit = IsExactIdent(V.Tokens[0], u"inherit");
-  if (!V.IsInherit && (IsExactIdent(V.Tokens[0], u"revert") || IsExactIdent(V.Tokens[0], u"revert-layer") ||
-                       IsExactIdent(V.Tokens[0], u"unset")))
+  V.IsInherit = IsExactIdent(V.Tokens[0], u"inherit"sv);
+  if (!V.IsInherit && (IsExactIdent(V.Tokens[0], u"revert"sv) || IsExactIdent(V.Tokens[0], u"revert-layer"sv) ||
+                       IsExactIdent(V.Tokens[0], u"unset"sv)))
     return false;
 
   // 14 to 18: the record, the process-wide flags, the properties that lose their prefix.
@@ -217,7 +232,7 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
   }
   if (id == cspVykBgClip || id == cspVykTextFill) {
     V.Prefixed = false;
-    if (id == cspVykBgClip && IsIdent(V.Tokens[0], u"text")) BackgroundClipTextUsed = true;
+    if (id == cspVykBgClip && IsIdent(V.Tokens[0], u"text"sv)) BackgroundClipTextUsed = true;
   }
   if (V.Apply == ApplyGeneral && !kGeneralApplyProps.Contains(id)) V.Apply = nullptr;
 
@@ -253,7 +268,7 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
         return true;
       }
       if (id == cspDisplay &&
-          (CSSKeywordIs(first.Name, u"table-header-group") || CSSKeywordIs(first.Name, u"table-footer-group"))) {
+          (CSSKeywordIs(first.Name, u"table-header-group"sv) || CSSKeywordIs(first.Name, u"table-footer-group"sv))) {
         first.Color = CSSCachedTableGroup;
         return true;
       }

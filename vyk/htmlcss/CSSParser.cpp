@@ -9,6 +9,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool IsDelimiter(const TCSSToken& T, char16_t C) {
@@ -16,14 +18,14 @@ bool IsDelimiter(const TCSSToken& T, char16_t C) {
 }
 
 constexpr std::u16string_view kSingleDisplays[] = {
-    u"none", u"block", u"inline", u"inline-block", u"list-item", u"table", u"inline-table",
-    u"table-row-group", u"table-header-group", u"table-footer-group", u"table-row", u"table-column-group",
-    u"table-column", u"table-cell", u"table-caption", u"flow-root", u"flex", u"inline-flex", u"grid",
-    u"inline-grid", u"contents", u"ruby", u"ruby-base", u"ruby-text", u"ruby-base-container",
-    u"ruby-text-container", u"-webkit-flex", u"-webkit-inline-flex", u"initial", u"unset", u"inherit",
+    u"none"sv, u"block"sv, u"inline"sv, u"inline-block"sv, u"list-item"sv, u"table"sv, u"inline-table"sv,
+    u"table-row-group"sv, u"table-header-group"sv, u"table-footer-group"sv, u"table-row"sv, u"table-column-group"sv,
+    u"table-column"sv, u"table-cell"sv, u"table-caption"sv, u"flow-root"sv, u"flex"sv, u"inline-flex"sv, u"grid"sv,
+    u"inline-grid"sv, u"contents"sv, u"ruby"sv, u"ruby-base"sv, u"ruby-text"sv, u"ruby-base-container"sv,
+    u"ruby-text-container"sv, u"-webkit-flex"sv, u"-webkit-inline-flex"sv, u"initial"sv, u"unset"sv, u"inherit"sv,
 };
 constexpr std::u16string_view kDisplayWords[] = {
-    u"block", u"inline", u"flow", u"flow-root", u"flex", u"grid", u"table", u"ruby", u"run-in", u"list-item",
+    u"block"sv, u"inline"sv, u"flow"sv, u"flow-root"sv, u"flex"sv, u"grid"sv, u"table"sv, u"ruby"sv, u"run-in"sv, u"list-item"sv,
 };
 
 template <size_t N>
@@ -44,7 +46,7 @@ int32_t IsWebkitBoxDisplay(const TCSSTokens& Tokens) {
   }
   if (words.empty()) return 0;
   if (words.size() == 1) {
-    if (words[0] == u"-webkit-box" || words[0] == u"-webkit-inline-box") return 1;
+    if (words[0] == u"-webkit-box"sv || words[0] == u"-webkit-inline-box"sv) return 1;
     return OneOf(kSingleDisplays, words[0]) ? 2 : 0;
   }
   for (const String& w : words)
@@ -233,6 +235,29 @@ bool TCSSParser::ReadRule() {
 
 void TCSSParser::ReadDeclarations() {
   if (!Tokenizer || !Section) return;
+  // The declarations gather in ValueBuffer, which keeps its capacity from rule to rule,
+  // and then move into an array of their own size.
+  TCSSValues& values = Section->Values;
+  ValueBuffer.clear();
+  ValueBuffer.swap(values);
+  for (TCSSValue& v : ValueBuffer) values.push_back(std::move(v));
+  ValueBuffer.clear();
+  struct TSettle {
+    TCSSValues& Values;
+    TCSSValues& Buffer;
+    ~TSettle() {
+      TCSSValues exact;
+      exact.reserve(Values.size());
+      for (TCSSValue& v : Values) exact.push_back(std::move(v));
+      Values.clear();
+      Buffer.swap(Values);
+      Values.swap(exact);
+    }
+  } settle{values, ValueBuffer};
+  ReadDeclarationList();
+}
+
+void TCSSParser::ReadDeclarationList() {
   TCSSTokenizer& tz = *Tokenizer;
   bool advance = true;
   for (;;) {
@@ -303,7 +328,7 @@ void TCSSParser::ReadDeclaration() {
           bool more = tz.Next();
           while (more && (tz.Token.CType == ctSpace || tz.Token.CType == ctComment)) more = tz.Next();
           if (tz.Eof) break;
-          if (tz.Token.CType == ctIdent && CSSLowerText(tz.Token.Name) == u"important") important = true;
+          if (tz.Token.CType == ctIdent && CSSLowerText(tz.Token.Name) == u"important"sv) important = true;
           else redo = true;
         } else {
           Tokens.push_back(t);
@@ -332,19 +357,22 @@ void TCSSParser::ReadDeclaration() {
   // 3. Storing.
   if (Tokens.empty()) return;
   // 4. -webkit-box displays get a companion that the box layout reads.
-  const int32_t box = CSSKeywordIs(v.NameToken.Name, u"display") ? IsWebkitBoxDisplay(Tokens) : 0;
+  const int32_t box = CSSKeywordIs(v.NameToken.Name, u"display"sv) ? IsWebkitBoxDisplay(Tokens) : 0;
   TCSSToken word;
   if (box != 0) word = Tokens.front();
   v.Important = important;
-  v.Tokens = std::move(Tokens);
+  // Moved over token by token: the value gets an array of its own size and Tokens keeps
+  // its capacity for the next declaration.
+  v.Tokens.reserve(Tokens.size());
+  for (TCSSToken& t : Tokens) v.Tokens.push_back(std::move(t));
   Tokens.clear();
   StoreValue(v);
   if (box != 0) {
     TCSSValue w;
     w.NameToken = v.NameToken;
-    w.NameToken.Name = u"vyk-webkit-box";
+    w.NameToken.Name = u"vyk-webkit-box"sv;
     word.CType = ctIdent;
-    word.Name = box == 1 ? u"yes" : u"no";
+    word.Name = box == 1 ? u"yes"sv : u"no"sv;
     word.AsFloat = 0;
     word.MUnit = muNone;
     w.Tokens.push_back(std::move(word));
@@ -357,11 +385,16 @@ void TCSSParser::StoreValue(TCSSValue& V) {
   V.Section = Section;
   if (!PrepareValue(V, Section)) return;
   TCSSValues& values = Section->Values;
-  // An earlier important value of the same name wins over a later normal one.
-  if (!V.Important)
-    for (const TCSSValue& old : values)
-      if (old.Important && old.NameToken.Name == V.NameToken.Name) return;
-  std::erase_if(values, [&](const TCSSValue& old) { return old.NameToken.Name == V.NameToken.Name; });
+  // One pass finds the values of the same name; an earlier important one wins over a
+  // later normal value.
+  const std::u16string_view name = V.NameToken.Name;
+  bool same = false;
+  for (const TCSSValue& old : values) {
+    if (std::u16string_view(old.NameToken.Name) != name) continue;
+    if (old.Important && !V.Important) return;
+    same = true;
+  }
+  if (same) std::erase_if(values, [&](const TCSSValue& old) { return std::u16string_view(old.NameToken.Name) == name; });
   values.push_back(std::move(V));
 }
 

@@ -105,6 +105,8 @@ class TCSSParser : public TObject {
   std::unique_ptr<THtObjectList> MediaSets;
   // Every container condition made by @container, owned; made on first use.
   std::unique_ptr<THtObjectList> ContainerRules;
+  // Where ReadDeclarations gathers a block's values; empty between blocks.
+  std::vector<TCSSValue> ValueBuffer;
 
   // Reads the next rule into a new Section. False when nothing more can be read.
   bool ReadRule();
@@ -121,6 +123,7 @@ class TCSSParser : public TObject {
   void SkipBlock();
 
  private:
+  void ReadDeclarationList();
   // Reads one declaration; the current token is its name. Stops at the token to examine
   // next.
   void ReadDeclaration();

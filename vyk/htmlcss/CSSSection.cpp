@@ -64,7 +64,12 @@ void TCSSSection::DeleteValue(int32_t Index) {
 
 void TCSSSection::Compile() {
   CompiledValues.clear();
-  CompiledValues.reserve(Values.size());
+  // Prefixed names (custom properties among them) compile to nothing unless they use
+  // var(): blocks of custom properties alone need no room.
+  size_t room = 0;
+  for (const TCSSValue& v : Values)
+    if (!v.Prefixed || v.HasVar) ++room;
+  CompiledValues.reserve(room);
   for (const TCSSValue& v : Values) CompileValueInto(v, CompiledValues, this);
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSSerialize.h"
@@ -353,11 +355,21 @@ void TCSSSelector::ParseConditions() {
 int32_t TCSSSelector::CalcWeight() const {
   // Summed from the leftmost compound: each adds its own parts and its correction to the
   // weight of its Next, and no partial weight goes below 0.
-  std::vector<const TCSSSelector*> chain;
-  for (const TCSSSelector* c = this; c; c = c->Next.get()) chain.push_back(c);
+  // Most chains are short: their links are gathered on the stack.
+  const TCSSSelector* inlineLinks[16];
+  std::vector<const TCSSSelector*> moreLinks;
+  size_t count = 0;
+  for (const TCSSSelector* c = this; c; c = c->Next.get()) ++count;
+  const TCSSSelector** chain = inlineLinks;
+  if (count > std::size(inlineLinks)) {
+    moreLinks.resize(count);
+    chain = moreLinks.data();
+  }
+  size_t n = 0;
+  for (const TCSSSelector* c = this; c; c = c->Next.get()) chain[n++] = c;
   int64_t total = 0;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const TCSSSelector* c = *it;
+  for (size_t k = count; k-- > 0;) {
+    const TCSSSelector* c = chain[k];
     int64_t w = total;
     if (!c->Tag.empty() && !c->IsUniversal) w += 1;
     w += 16 * static_cast<int64_t>(c->Classes.size());

@@ -11,6 +11,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 using TTokenSpan = std::span<const TCSSToken>;
@@ -52,7 +54,7 @@ size_t BalancingParen(TTokenSpan Tokens, size_t Open) {
 // The text of tokens: white space as one space, everything else as its text.
 String TokensText(TTokenSpan Tokens) {
   String out;
-  for (const TCSSToken& t : Tokens) out += t.CType == ctSpace ? String(u" ") : t.Name;
+  for (const TCSSToken& t : Tokens) out += t.CType == ctSpace ? String(u" "sv) : t.Name;
   return out;
 }
 
@@ -62,6 +64,13 @@ String NameOf(const TCSSToken& T) {
   String name = T.Name;
   for (char16_t& c : name)
     if (c == 0) c = 0xFFFD;
+  return name;
+}
+
+// NameOf in lower case, in one string.
+String LowerAsciiNameOf(const TCSSToken& T) {
+  String name = T.Name;
+  for (char16_t& c : name) c = c == 0 ? char16_t(0xFFFD) : CSSLower(c);
   return name;
 }
 
@@ -118,7 +127,7 @@ bool ReadAttributeSelector(TTokenSpan Tokens, size_t& I, bool UserAgent, String&
     const TCSSToken& op = inner[k];
     if (IsDelim(op, u'=')) {
       ++k;
-    } else if (op.CType == ctDelimiter && op.Name.size() == 1 && String(u"~|^$*").find(op.Name[0]) != String::npos &&
+    } else if (op.CType == ctDelimiter && op.Name.size() == 1 && String(u"~|^$*"sv).find(op.Name[0]) != String::npos &&
                k + 1 < inner.size() && IsDelim(inner[k + 1], u'=')) {
       text += op.Name[0];
       k += 2;
@@ -154,7 +163,7 @@ bool ReadAttributeSelector(TTokenSpan Tokens, size_t& I, bool UserAgent, String&
       if (k < inner.size()) return false;
     }
   }
-  if (name.find(u'=') != String::npos || String(u"~|^$*!").find(name.back()) != String::npos ||
+  if (name.find(u'=') != String::npos || String(u"~|^$*!"sv).find(name.back()) != String::npos ||
       HoldsMarkCharacter(name))
     return false;
   Out += text;
@@ -178,7 +187,7 @@ void ReadPseudo(TCSSSelector* C, TTokenSpan Tokens, size_t& I) {
 
 bool IsNotFunction(TTokenSpan Tokens, size_t I) {
   return I + 1 < Tokens.size() && (Tokens[I].CType == ctFunction || Tokens[I].CType == ctIdent) &&
-         CSSKeywordIs(Tokens[I].Name, u"not") && Tokens[I + 1].CType == ctOpenPar;
+         CSSKeywordIs(Tokens[I].Name, u"not"sv) && Tokens[I + 1].CType == ctOpenPar;
 }
 
 // One piece of a :not() list as a chain; nil when it is invalid.
@@ -200,7 +209,7 @@ std::unique_ptr<TCSSSelector> ReadNegationPiece(TTokenSpan Tokens, bool UserAgen
     const size_t start = i;
     if (piece[i].CType == ctIdent || IsDelim(piece[i], u'*')) {
       c->Tag = LowerAscii(piece[i].Name);
-      c->IsUniversal = c->Tag == u"*";
+      c->IsUniversal = c->Tag == u"*"sv;
       ++i;
     }
     while (i < piece.size() && piece[i].CType != ctSpace && !IsCombinator(piece[i])) {
@@ -368,7 +377,7 @@ bool TCSSParser::ReadSelector() {
         case ctNumber:
         case ctPercentage:
         case ctDimension:
-          c->Tag = LowerAscii(NameOf(tokens[i++]));
+          c->Tag = LowerAsciiNameOf(tokens[i++]);
           break;
         case ctDelimiter:
           if (IsDelim(tokens[i], u'*')) c->Tag = tokens[i++].Name;
@@ -377,7 +386,7 @@ bool TCSSParser::ReadSelector() {
           break;
       }
     }
-    c->IsUniversal = c->Tag == u"*";
+    c->IsUniversal = c->Tag == u"*"sv;
     bool ended = false;
     while (!ended && i < tokens.size()) {
       const TCSSToken& t = tokens[i];
@@ -465,7 +474,7 @@ void TCSSParser::SubstituteScope() {
   }
   auto isScope = [&](size_t I) {
     return Tokens[I].CType == ctColon && I + 1 < Tokens.size() && Tokens[I + 1].CType == ctIdent &&
-           LowerAscii(Tokens[I + 1].Name) == u"scope";
+           LowerAscii(Tokens[I + 1].Name) == u"scope"sv;
   };
   bool marked = false;
   for (size_t i = 0; i < Tokens.size() && !marked; ++i) marked = IsDelim(Tokens[i], u'&') || isScope(i);
@@ -474,7 +483,7 @@ void TCSSParser::SubstituteScope() {
     out = parent;
     TCSSToken space;
     space.CType = ctSpace;
-    space.Name = u" ";
+    space.Name = u" "sv;
     space.StartPos = start;
     space.EndPos = start;
     out.push_back(space);

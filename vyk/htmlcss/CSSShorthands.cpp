@@ -16,6 +16,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // revert spreads through members and extra lists; the registry has no deeper chains.
@@ -43,11 +45,11 @@ bool NamesMember(std::u16string_view Prefix, const TCSSEnumInfo& Info, std::u16s
   return found;
 }
 
-bool IsWidthKeyword(const TCSSToken& T) { return IsIdent(T, u"thin") || IsIdent(T, u"medium") || IsIdent(T, u"thick"); }
+bool IsWidthKeyword(const TCSSToken& T) { return IsIdent(T, u"thin"sv) || IsIdent(T, u"medium"sv) || IsIdent(T, u"thick"sv); }
 
 // The five keywords that make some shorthands give nothing ("default" is not one here).
 bool IsWideKeywordOfFive(const TCSSToken& T) {
-  for (std::u16string_view k : {u"inherit", u"initial", u"unset", u"revert", u"revert-layer"})
+  for (std::u16string_view k : {u"inherit"sv, u"initial"sv, u"unset"sv, u"revert"sv, u"revert-layer"sv})
     if (IsIdent(T, k)) return true;
   return false;
 }
@@ -96,21 +98,21 @@ TCSSToken NumberToken(int32_t Value) {
 // The revert extras beyond a record's members.
 std::u16string_view RevertExtras(TCSSProperty ID) {
   switch (ID) {
-    case cspFont: return u"line-height|";
-    case cspBorderBlockStart: return u"border-block-start-width|border-block-start-style|border-block-start-color|";
-    case cspBorderBlockEnd: return u"border-block-end-width|border-block-end-style|border-block-end-color|";
-    case cspBorderInlineStart: return u"border-inline-start-width|border-inline-start-style|border-inline-start-color|";
-    case cspBorderInlineEnd: return u"border-inline-end-width|border-inline-end-style|border-inline-end-color|";
-    case cspBorderTop: return u"border-top-width|border-top-style|border-top-color|";
-    case cspBorderRight: return u"border-right-width|border-right-style|border-right-color|";
-    case cspBorderBottom: return u"border-bottom-width|border-bottom-style|border-bottom-color|";
-    case cspBorderLeft: return u"border-left-width|border-left-style|border-left-color|";
-    case cspBorderBlock: return u"border-block-start|border-block-end|";
-    case cspBorderInline: return u"border-inline-start|border-inline-end|";
-    case cspListStyle: return u"list-style-position|";
+    case cspFont: return u"line-height|"sv;
+    case cspBorderBlockStart: return u"border-block-start-width|border-block-start-style|border-block-start-color|"sv;
+    case cspBorderBlockEnd: return u"border-block-end-width|border-block-end-style|border-block-end-color|"sv;
+    case cspBorderInlineStart: return u"border-inline-start-width|border-inline-start-style|border-inline-start-color|"sv;
+    case cspBorderInlineEnd: return u"border-inline-end-width|border-inline-end-style|border-inline-end-color|"sv;
+    case cspBorderTop: return u"border-top-width|border-top-style|border-top-color|"sv;
+    case cspBorderRight: return u"border-right-width|border-right-style|border-right-color|"sv;
+    case cspBorderBottom: return u"border-bottom-width|border-bottom-style|border-bottom-color|"sv;
+    case cspBorderLeft: return u"border-left-width|border-left-style|border-left-color|"sv;
+    case cspBorderBlock: return u"border-block-start|border-block-end|"sv;
+    case cspBorderInline: return u"border-inline-start|border-inline-end|"sv;
+    case cspListStyle: return u"list-style-position|"sv;
     case cspBackground:
-      return u"background-color|background-image|background-repeat|background-attachment|background-origin|"
-             u"background-size|background-position-x|background-position-y|";
+      return u"background-color|background-image|background-repeat|background-attachment|background-origin|"sv
+             u"background-size|background-position-x|background-position-y|"sv;
     default: return {};
   }
 }
@@ -120,7 +122,11 @@ enum class TRejected { Remove, KeepUnlessUnknownKeyword };
 class TShorthandCompiler {
  public:
   TShorthandCompiler(const TCSSValue& PV, TCSSValues& Output, TCSSSection* Section)
-      : FPV(PV), FOut(Output), FSection(Section), FSrc(PV.Tokens) {}
+      : FPV(PV),
+        FOut(Output),
+        FSection(Section),
+        FOwnSrc(CachesColors(PV) ? PV.Tokens : TCSSTokens()),
+        FSrc(CachesColors(PV) ? FOwnSrc : PV.Tokens) {}
 
   void Compile();
 
@@ -128,8 +134,14 @@ class TShorthandCompiler {
   const TCSSValue& FPV;
   TCSSValues& FOut;
   TCSSSection* FSection;
-  // The source tokens; colour reads cache their colours here.
-  TCSSTokens FSrc;
+  // A copy of the source tokens for the rules whose colour reads cache colours in them
+  // (border, outline); empty for the rest, which only read the source.
+  TCSSTokens FOwnSrc;
+  const TCSSTokens& FSrc;
+
+  static bool CachesColors(const TCSSValue& PV) {
+    return PV.Prop && (PV.Prop->ID == cspBorder || PV.Prop->ID == cspOutline);
+  }
 
   // ---- appending operations
   bool Append(std::u16string_view Name, TCSSTokens Tokens, TRejected Rule);
@@ -170,9 +182,9 @@ class TShorthandCompiler {
   // Reads the colour at source token I into that token; answers the sequence after it.
   TCSSTokenSequence ReadColorAt(size_t I) {
     TCSSTokenSequence ts;
-    ts.Init(&FSrc);
+    ts.Init(&FOwnSrc);
     ts.Next(static_cast<int32_t>(I));
-    ts.ReadColor(FSrc[I].Color);
+    ts.ReadColor(FOwnSrc[I].Color);
     return ts;
   }
 
@@ -223,11 +235,11 @@ void TShorthandCompiler::Compile() {
   }
   if (FPV.IsRevert) {
     if (FPV.Prefixed) return;
-    if (rec.Name == u"all") CopyValue();
+    if (rec.Name == u"all"sv) CopyValue();
     else if (rec.ID != cspUnknown) ExpandRevert(rec.Name, 0);
     return;
   }
-  if (rec.Name == u"all" && !FPV.Prefixed && FSrc.size() == 1 && IsIdent(FSrc[0], u"unset")) {
+  if (rec.Name == u"all"sv && !FPV.Prefixed && FSrc.size() == 1 && IsIdent(FSrc[0], u"unset"sv)) {
     ExpandAllUnset();
     return;
   }
@@ -376,7 +388,7 @@ bool TShorthandCompiler::SplitBackgroundPosition(const TCSSTokens& S, size_t A, 
     const TCSSToken& t = S[i];
     if (t.CType == ctIdent) {
       static constexpr std::pair<std::u16string_view, TKind> kWords[] = {
-          {u"left", kLeft}, {u"right", kRight}, {u"top", kTop}, {u"bottom", kBottom}, {u"center", kCenter}};
+          {u"left"sv, kLeft}, {u"right"sv, kRight}, {u"top"sv, kTop}, {u"bottom"sv, kBottom}, {u"center"sv, kCenter}};
       bool known = false;
       for (const auto& [word, kind] : kWords)
         if (CSSKeywordIs(t.Name, word)) {
@@ -402,7 +414,7 @@ bool TShorthandCompiler::SplitBackgroundPosition(const TCSSTokens& S, size_t A, 
   auto tokensOf = [&](const TComponent& c) { return Slice(S, c.From, c.To); };
   auto vertical = [](TKind k) { return k == kTop || k == kBottom; };
   auto horizontal = [](TKind k) { return k == kLeft || k == kRight; };
-  const TCSSTokens center{NewToken(ctIdent, u"center")};
+  const TCSSTokens center{NewToken(ctIdent, u"center"sv)};
   TCSSTokens x, y;
   if (parts.size() == 1) {
     if (vertical(parts[0].Kind)) {
@@ -444,27 +456,27 @@ bool TShorthandCompiler::SplitBackgroundPosition(const TCSSTokens& S, size_t A, 
       if (!g.Offset) return tokensOf(g.Keyword);
       if (g.Keyword.Kind == kLeft || g.Keyword.Kind == kTop) return tokensOf(*g.Offset);
       // From the far edge: calc(100% - offset).
-      TCSSTokens t{NewToken(ctFunction, u"calc"), NewToken(ctOpenPar, u"("),
-                   NewToken(ctPercentage, u"100%", 100, muPercent), NewToken(ctDelimiter, u"-")};
+      TCSSTokens t{NewToken(ctFunction, u"calc"sv), NewToken(ctOpenPar, u"("sv),
+                   NewToken(ctPercentage, u"100%"sv, 100, muPercent), NewToken(ctDelimiter, u"-"sv)};
       const TCSSTokens offset = tokensOf(*g.Offset);
       t.insert(t.end(), offset.begin(), offset.end());
-      t.push_back(NewToken(ctClosePar, u")"));
+      t.push_back(NewToken(ctClosePar, u")"sv));
       return t;
     };
     x = axis(hg);
     y = axis(vg);
   }
-  AddTokens(u"background-position-x", std::move(x));
-  AddTokens(u"background-position-y", std::move(y));
+  AddTokens(u"background-position-x"sv, std::move(x));
+  AddTokens(u"background-position-y"sv, std::move(y));
   return true;
 }
 
 // ---- borders
 
 void TShorthandCompiler::BorderSide() {
-  if (FSrc.size() == 1 && IsExactIdent(FSrc[0], u"inherit")) {
+  if (FSrc.size() == 1 && IsExactIdent(FSrc[0], u"inherit"sv)) {
     const String& side = FPV.Prop->Name;
-    for (std::u16string_view part : {u"-width", u"-style", u"-color"}) AddToken(side + String(part), FSrc[0]);
+    for (std::u16string_view part : {u"-width"sv, u"-style"sv, u"-color"sv}) AddToken(side + String(part), FSrc[0]);
     return;
   }
   CopyValue();  // the side stays whole
@@ -473,9 +485,9 @@ void TShorthandCompiler::BorderSide() {
 void TShorthandCompiler::BorderBlockOrInline() {
   if (FSrc.empty()) return;
   const String& name = FPV.Prop->Name;
-  if (FSrc.size() == 1 && IsExactIdent(FSrc[0], u"inherit")) {
-    for (std::u16string_view side : {u"-start", u"-end"})
-      for (std::u16string_view part : {u"-width", u"-style", u"-color"})
+  if (FSrc.size() == 1 && IsExactIdent(FSrc[0], u"inherit"sv)) {
+    for (std::u16string_view side : {u"-start"sv, u"-end"sv})
+      for (std::u16string_view part : {u"-width"sv, u"-style"sv, u"-color"sv})
         AddToken(name + String(side) + String(part), FSrc[0]);
     return;
   }
@@ -484,10 +496,10 @@ void TShorthandCompiler::BorderBlockOrInline() {
 }
 
 void TShorthandCompiler::Border() {
-  static constexpr std::u16string_view kSides[] = {u"top", u"right", u"bottom", u"left"};
-  if (FSrc.size() == 1 && IsExactIdent(FSrc[0], u"inherit")) {
+  static constexpr std::u16string_view kSides[] = {u"top"sv, u"right"sv, u"bottom"sv, u"left"sv};
+  if (FSrc.size() == 1 && IsExactIdent(FSrc[0], u"inherit"sv)) {
     for (std::u16string_view side : kSides)
-      for (std::u16string_view part : {u"-width", u"-style", u"-color"})
+      for (std::u16string_view part : {u"-width"sv, u"-style"sv, u"-color"sv})
         AddToken(u"border-" + String(side) + String(part), FSrc[0]);
     return;
   }
@@ -496,34 +508,34 @@ void TShorthandCompiler::Border() {
     const TCSSToken& t = FSrc[i];
     switch (t.CType) {
       case ctIdent:
-        if (NamesMember(u"ls", TLineStyleInfo, t.Name)) {
+        if (NamesMember(u"ls"sv, TLineStyleInfo, t.Name)) {
           for (std::u16string_view side : kSides) AddToken(u"border-" + String(side) + u"-style", t);
         } else if (IsWidthKeyword(t)) {
-          AddToken(u"border-width", t);
+          AddToken(u"border-width"sv, t);
         } else {
-          AddToken(u"border-color", t);
+          AddToken(u"border-color"sv, t);
         }
         ++i;
         break;
       case ctHash:
-        AddToken(u"border-color", t);
+        AddToken(u"border-color"sv, t);
         ++i;
         break;
       case ctNumber:
       case ctDimension:
-        AddToken(u"border-width", t);
+        AddToken(u"border-width"sv, t);
         ++i;
         break;
       case ctFunction:
         if (IsColorFunction(t.Name)) {
           const size_t end = ComponentEnd(FSrc, i);
-          AddTokens(u"border-color", Slice(FSrc, i, end));
+          AddTokens(u"border-color"sv, Slice(FSrc, i, end));
           i = end + 1;
         } else {
           // The function token alone carries the colour read here.
           const TCSSTokenSequence ts = ReadColorAt(i);
-          AddToken(u"border-color", FSrc[i]);
-          if (HtStartsWith(FSrc[i].Name, u"rgb")) i = ts.Eof ? FSrc.size() : static_cast<size_t>(ts.Index) + 1;
+          AddToken(u"border-color"sv, FSrc[i]);
+          if (HtStartsWith(FSrc[i].Name, u"rgb"sv)) i = ts.Eof ? FSrc.size() : static_cast<size_t>(ts.Index) + 1;
           else ++i;
         }
         break;
@@ -539,32 +551,32 @@ void TShorthandCompiler::Outline() {
     const TCSSToken& t = FSrc[i];
     switch (t.CType) {
       case ctIdent:
-        if (NamesMember(u"ls", TLineStyleInfo, t.Name)) AddToken(u"outline-style", t);
-        else if (IsWidthKeyword(t)) AddToken(u"outline-width", t);
-        else if (!IsWideKeywordOfFive(t)) AddToken(u"outline-color", t);
+        if (NamesMember(u"ls"sv, TLineStyleInfo, t.Name)) AddToken(u"outline-style"sv, t);
+        else if (IsWidthKeyword(t)) AddToken(u"outline-width"sv, t);
+        else if (!IsWideKeywordOfFive(t)) AddToken(u"outline-color"sv, t);
         ++i;
         break;
       case ctHash:
-        AddToken(u"outline-color", t);
+        AddToken(u"outline-color"sv, t);
         ++i;
         break;
       case ctNumber:
-        if (t.AsFloat == 0) AddToken(u"outline-width", t);
+        if (t.AsFloat == 0) AddToken(u"outline-width"sv, t);
         ++i;
         break;
       case ctDimension:
-        AddToken(u"outline-width", t);
+        AddToken(u"outline-width"sv, t);
         ++i;
         break;
       case ctFunction: {
         const size_t end = ComponentEnd(FSrc, i);
         if (IsColorFunction(t.Name)) {
-          AddTokens(u"outline-color", Slice(FSrc, i, end));
-        } else if (HtStartsWith(t.Name, u"rgb")) {
+          AddTokens(u"outline-color"sv, Slice(FSrc, i, end));
+        } else if (HtStartsWith(t.Name, u"rgb"sv)) {
           ReadColorAt(i);
-          AddToken(u"outline-color", FSrc[i]);
+          AddToken(u"outline-color"sv, FSrc[i]);
         } else if (IsMathFunctionName(t.Name)) {
-          AddTokens(u"outline-width", Slice(FSrc, i, end));
+          AddTokens(u"outline-width"sv, Slice(FSrc, i, end));
         }
         i = end + 1;
         break;
@@ -580,24 +592,24 @@ void TShorthandCompiler::Outline() {
 
 void TShorthandCompiler::TextDecoration() {
   for (const TCSSToken& t : FSrc) {
-    if (IsExactIdent(t, u"inherit")) {
+    if (IsExactIdent(t, u"inherit"sv)) {
       TCSSToken marked = t;
       marked.Color = CSSCachedInherit;
-      AddToken(u"text-decoration-line", marked);
-    } else if (t.CType == ctIdent && NamesMember(u"tl", TCSSTextDecorationLineInfo, t.Name)) {
-      AddToken(u"text-decoration-line", t);
-    } else if (t.CType == ctIdent && NamesMember(u"ts", TCSSTextDecorationStyleInfo, t.Name)) {
-      AddToken(u"text-decoration-style", t);
+      AddToken(u"text-decoration-line"sv, marked);
+    } else if (t.CType == ctIdent && NamesMember(u"tl"sv, TCSSTextDecorationLineInfo, t.Name)) {
+      AddToken(u"text-decoration-line"sv, t);
+    } else if (t.CType == ctIdent && NamesMember(u"ts"sv, TCSSTextDecorationStyleInfo, t.Name)) {
+      AddToken(u"text-decoration-style"sv, t);
     } else if (t.CType == ctHash) {
-      AddToken(u"text-decoration-color", t);
+      AddToken(u"text-decoration-color"sv, t);
     }
   }
 }
 
 void TShorthandCompiler::Font() {
   const size_t n = FSrc.size();
-  if (n == 1 && IsExactIdent(FSrc[0], u"inherit")) {
-    for (std::u16string_view name : {u"font-style", u"font-weight", u"font-size", u"line-height", u"font-family"})
+  if (n == 1 && IsExactIdent(FSrc[0], u"inherit"sv)) {
+    for (std::u16string_view name : {u"font-style"sv, u"font-weight"sv, u"font-size"sv, u"line-height"sv, u"font-family"sv})
       AddToken(name, FSrc[0]);
     return;
   }
@@ -607,16 +619,16 @@ void TShorthandCompiler::Font() {
 
   // After a size: "/" and the line height.
   auto lineHeight = [&]() {
-    if (i >= n || FSrc[i].Name != u"/") return;
+    if (i >= n || FSrc[i].Name != u"/"sv) return;
     if (++i >= n) return;
     const TCSSToken& t = FSrc[i];
     if (IsMathCall(t)) {
       const size_t end = ComponentEnd(FSrc, i);
-      AddTokens(u"line-height", Slice(FSrc, i, end));
+      AddTokens(u"line-height"sv, Slice(FSrc, i, end));
       i = end + 1;
       return;
     }
-    if (t.CType == ctIdent || IsNumeric(t)) AddToken(u"line-height", t);
+    if (t.CType == ctIdent || IsNumeric(t)) AddToken(u"line-height"sv, t);
     ++i;
   };
   // A later token that could be the size, so that a number before it is a weight.
@@ -624,7 +636,7 @@ void TShorthandCompiler::Font() {
     for (size_t k = From; k < n; ++k) {
       const TCSSToken& t = FSrc[k];
       if ((t.CType == ctIdent && IsFontSizeKeyword(t.Name)) || t.CType == ctPercentage || t.CType == ctDimension ||
-          t.CType == ctFunction || (t.CType == ctNumber && FSrc[k - 1].Name != u"/"))
+          t.CType == ctFunction || (t.CType == ctNumber && FSrc[k - 1].Name != u"/"sv))
         return true;
     }
     return false;
@@ -643,20 +655,20 @@ void TShorthandCompiler::Font() {
     const TCSSToken& t = FSrc[i];
     int32_t ordinal = -1;
     if (t.CType == ctIdent) {
-      if (NamesMember(u"cfs", TCSSFontStyleInfo, t.Name, &ordinal) && (!styleSet || (styleNormal && !sizeSeen))) {
-        AddToken(u"font-style", t);
+      if (NamesMember(u"cfs"sv, TCSSFontStyleInfo, t.Name, &ordinal) && (!styleSet || (styleNormal && !sizeSeen))) {
+        AddToken(u"font-style"sv, t);
         styleSet = true;
         styleNormal = ordinal == cfsNormal;
         ++i;
-      } else if (NamesMember(u"fw", TCSSFontWeightInfo, t.Name, &ordinal) && (!weightSet || weightNormal)) {
-        AddToken(u"font-weight", t);
+      } else if (NamesMember(u"fw"sv, TCSSFontWeightInfo, t.Name, &ordinal) && (!weightSet || weightNormal)) {
+        AddToken(u"font-weight"sv, t);
         weightSet = true;
         weightNormal = ordinal == fwNormal;
         ++i;
       } else if (!sizeSeen && IsFontSizeKeyword(t.Name)) {
         TCSSToken lower = t;
         for (char16_t& c : lower.Name) c = CSSLower(c);
-        AddToken(u"font-size", lower);
+        AddToken(u"font-size"sv, lower);
         sizeSeen = true;
         ++i;
         lineHeight();
@@ -671,13 +683,13 @@ void TShorthandCompiler::Font() {
       // Deliberately as the engine has always read it: a number is a weight only when a
       // size can still follow, so "font: 700 x" makes 700 the size.
       if (t.CType == ctNumber && !sizeSeen && (!weightSet || weightNormal) && t.AsFloat >= 1 && t.AsFloat <= 1000 &&
-          (i == 0 || FSrc[i - 1].Name != u"/") && sizeFollows(i + 1)) {
-        AddToken(u"font-weight", t);
+          (i == 0 || FSrc[i - 1].Name != u"/"sv) && sizeFollows(i + 1)) {
+        AddToken(u"font-weight"sv, t);
         weightSet = true;
         weightNormal = false;
         ++i;
       } else {
-        AddToken(u"font-size", t);
+        AddToken(u"font-size"sv, t);
         sizeSeen = true;
         ++i;
         lineHeight();
@@ -685,7 +697,7 @@ void TShorthandCompiler::Font() {
     } else if (t.CType == ctFunction) {
       if (!sizeSeen && IsMathFunctionName(t.Name)) {
         const size_t end = ComponentEnd(FSrc, i);
-        AddTokens(u"font-size", Slice(FSrc, i, end));
+        AddTokens(u"font-size"sv, Slice(FSrc, i, end));
         sizeSeen = true;
         i = end + 1;
         lineHeight();
@@ -698,18 +710,18 @@ void TShorthandCompiler::Font() {
     }
   }
   if (familyStart == kNone && !sizeSeen) familyStart = firstUnclaimed;
-  if (familyStart != kNone) AddRange(u"font-family", FSrc, familyStart, n - 1);
-  if (!styleSet) AddKeyword(u"font-style", u"normal");
-  if (!weightSet) AddKeyword(u"font-weight", u"normal");
+  if (familyStart != kNone) AddRange(u"font-family"sv, FSrc, familyStart, n - 1);
+  if (!styleSet) AddKeyword(u"font-style"sv, u"normal"sv);
+  if (!weightSet) AddKeyword(u"font-weight"sv, u"normal"sv);
 }
 
 // ---- flex
 
 void TShorthandCompiler::Flex() {
-  if (FSrc.size() == 1 && (IsIdent(FSrc[0], u"none") || IsIdent(FSrc[0], u"initial"))) {
-    AddToken(u"flex-grow", NumberToken(0));
-    AddToken(u"flex-shrink", NumberToken(IsIdent(FSrc[0], u"none") ? 0 : 1));
-    AddKeyword(u"flex-basis", u"auto");
+  if (FSrc.size() == 1 && (IsIdent(FSrc[0], u"none"sv) || IsIdent(FSrc[0], u"initial"sv))) {
+    AddToken(u"flex-grow"sv, NumberToken(0));
+    AddToken(u"flex-shrink"sv, NumberToken(IsIdent(FSrc[0], u"none"sv) ? 0 : 1));
+    AddKeyword(u"flex-basis"sv, u"auto"sv);
     return;
   }
   struct TComponent {
@@ -723,7 +735,7 @@ void TShorthandCompiler::Flex() {
     bool basis = false;
     size_t end = i;
     if (t.CType == ctIdent) {
-      for (std::u16string_view k : {u"auto", u"content", u"min-content", u"max-content", u"fit-content", u"stretch"})
+      for (std::u16string_view k : {u"auto"sv, u"content"sv, u"min-content"sv, u"max-content"sv, u"fit-content"sv, u"stretch"sv})
         basis = basis || CSSKeywordIs(t.Name, k);
       if (!basis) return;
     } else if (t.CType == ctNumber) {
@@ -781,46 +793,46 @@ void TShorthandCompiler::Flex() {
     if (C) AddTokens(Name, Slice(FSrc, C->From, C->To));
     else AddToken(Name, Missing);
   };
-  add(u"flex-grow", grow, NumberToken(1));
-  add(u"flex-shrink", shrink, NumberToken(1));
-  add(u"flex-basis", basis, NewToken(ctPercentage, u"0%", 0, muPercent));
+  add(u"flex-grow"sv, grow, NumberToken(1));
+  add(u"flex-shrink"sv, shrink, NumberToken(1));
+  add(u"flex-basis"sv, basis, NewToken(ctPercentage, u"0%"sv, 0, muPercent));
 }
 
 void TShorthandCompiler::FlexFlow() {
-  if (FSrc.size() == 1 && IsIdent(FSrc[0], u"initial")) {
-    AddKeyword(u"flex-direction", u"row");
-    AddKeyword(u"flex-wrap", u"nowrap");
+  if (FSrc.size() == 1 && IsIdent(FSrc[0], u"initial"sv)) {
+    AddKeyword(u"flex-direction"sv, u"row"sv);
+    AddKeyword(u"flex-wrap"sv, u"nowrap"sv);
     return;
   }
   const TCSSToken *direction = nullptr, *wrap = nullptr;
   bool reverseWrap = false;
   for (const TCSSToken& t : FSrc) {
     if (t.CType != ctIdent) return;
-    if (NamesMember(u"fd", TCSSFlexDirectionInfo, t.Name)) {
+    if (NamesMember(u"fd"sv, TCSSFlexDirectionInfo, t.Name)) {
       if (direction) return;
       direction = &t;
-    } else if (NamesMember(u"fw", TCSSFlexWrapInfo, t.Name) || CSSKeywordIs(t.Name, u"wrap-reverse")) {
+    } else if (NamesMember(u"fw"sv, TCSSFlexWrapInfo, t.Name) || CSSKeywordIs(t.Name, u"wrap-reverse"sv)) {
       if (wrap || reverseWrap) return;
-      if (CSSKeywordIs(t.Name, u"wrap-reverse")) reverseWrap = true;
+      if (CSSKeywordIs(t.Name, u"wrap-reverse"sv)) reverseWrap = true;
       else wrap = &t;
     } else {
       return;
     }
   }
   if (!direction && !wrap && !reverseWrap) return;
-  if (direction) AddToken(u"flex-direction", *direction);
-  else AddKeyword(u"flex-direction", u"row");
+  if (direction) AddToken(u"flex-direction"sv, *direction);
+  else AddKeyword(u"flex-direction"sv, u"row"sv);
   // The wrap enumeration has no member for wrap-reverse: no value then.
-  if (wrap) AddToken(u"flex-wrap", *wrap);
-  else if (!reverseWrap) AddKeyword(u"flex-wrap", u"nowrap");
+  if (wrap) AddToken(u"flex-wrap"sv, *wrap);
+  else if (!reverseWrap) AddKeyword(u"flex-wrap"sv, u"nowrap"sv);
 }
 
 // ---- lists
 
 void TShorthandCompiler::ListStyle() {
-  if (FSrc.size() == 1 && IsIdent(FSrc[0], u"initial")) {
-    AddKeyword(u"list-style-type", u"disc");
-    AddKeyword(u"list-style-position", u"outside");
+  if (FSrc.size() == 1 && IsIdent(FSrc[0], u"initial"sv)) {
+    AddKeyword(u"list-style-type"sv, u"disc"sv);
+    AddKeyword(u"list-style-position"sv, u"outside"sv);
     return;
   }
   int32_t nones = 0, candidates = 0, images = 0;
@@ -829,16 +841,16 @@ void TShorthandCompiler::ListStyle() {
     const TCSSToken& t = FSrc[i];
     switch (t.CType) {
       case ctIdent:
-        if (IsIdent(t, u"none")) {
+        if (IsIdent(t, u"none"sv)) {
           ++nones;
-        } else if (NamesMember(u"lsp", TCSSListStylePositionInfo, t.Name)) {
+        } else if (NamesMember(u"lsp"sv, TCSSListStylePositionInfo, t.Name)) {
           if (position) ++candidates;
           else position = &t;
         } else if (IsWideKeywordOfFive(t)) {
           return;
         } else {
           ++candidates;
-          if (NamesMember(u"lst", TListStyleTypeInfo, t.Name)) type = &t;
+          if (NamesMember(u"lst"sv, TListStyleTypeInfo, t.Name)) type = &t;
         }
         break;
       case ctString:
@@ -849,11 +861,11 @@ void TShorthandCompiler::ListStyle() {
         break;
       case ctFunction: {
         const std::u16string_view name = t.Name;
-        const bool gradient = name.size() >= 8 && name.ends_with(u"gradient") && !name.starts_with(u"-moz-") &&
-                              !name.starts_with(u"-o-") && !name.starts_with(u"-ms-");
-        if (name == u"symbols") ++candidates;
-        else if (name == u"image-set" || name == u"-webkit-image-set" || name == u"-webkit-cross-fade" ||
-                 name == u"paint" || gradient)
+        const bool gradient = name.size() >= 8 && name.ends_with(u"gradient"sv) && !name.starts_with(u"-moz-"sv) &&
+                              !name.starts_with(u"-o-"sv) && !name.starts_with(u"-ms-"sv);
+        if (name == u"symbols"sv) ++candidates;
+        else if (name == u"image-set"sv || name == u"-webkit-image-set"sv || name == u"-webkit-cross-fade"sv ||
+                 name == u"paint"sv || gradient)
           ++images;
         else return;
         i = ComponentEnd(FSrc, i);
@@ -864,10 +876,10 @@ void TShorthandCompiler::ListStyle() {
     }
   }
   if (candidates > 1 || images > 1 || nones + candidates + images > 2) return;
-  if (position) AddToken(u"list-style-position", *position);
-  else AddKeyword(u"list-style-position", u"outside");
-  if (candidates == 0) AddKeyword(u"list-style-type", nones > 0 ? u"none" : u"disc");
-  else if (type) AddToken(u"list-style-type", *type);
+  if (position) AddToken(u"list-style-position"sv, *position);
+  else AddKeyword(u"list-style-position"sv, u"outside"sv);
+  if (candidates == 0) AddKeyword(u"list-style-type"sv, nones > 0 ? u"none"sv : u"disc"sv);
+  else if (type) AddToken(u"list-style-type"sv, *type);
 }
 
 // ---- backgrounds
@@ -875,10 +887,10 @@ void TShorthandCompiler::ListStyle() {
 void TShorthandCompiler::Background(const TCSSTokens& L) {
   const size_t n = L.size();
   if (n == 0) return;
-  if (n == 1 && IsExactIdent(L[0], u"inherit")) {
-    for (std::u16string_view name : {u"background-color", u"background-image", u"background-repeat",
-                                     u"background-attachment", u"background-origin", u"background-position-x",
-                                     u"background-position-y", u"background-size"})
+  if (n == 1 && IsExactIdent(L[0], u"inherit"sv)) {
+    for (std::u16string_view name : {u"background-color"sv, u"background-image"sv, u"background-repeat"sv,
+                                     u"background-attachment"sv, u"background-origin"sv, u"background-position-x"sv,
+                                     u"background-position-y"sv, u"background-size"sv})
       AddToken(name, L[0]);
     return;
   }
@@ -886,7 +898,7 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
   if (firstComma != kNone) {
     for (size_t i = 0; i < firstComma; ++i) {
       const TCSSToken& t = L[i];
-      if (t.CType == ctFunction && !HtStartsWith(t.Name, u"rgb") && !IsColorFunction(t.Name) && t.Name != u"var" &&
+      if (t.CType == ctFunction && !HtStartsWith(t.Name, u"rgb"sv) && !IsColorFunction(t.Name) && t.Name != u"var"sv &&
           !IsMathFunctionName(t.Name)) {
         BackgroundLayers(L, firstComma);
         return;
@@ -912,10 +924,10 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
         continue;
       }
       bool positionLike = IsNumeric(t) || IsMathCall(t);
-      for (std::u16string_view k : {u"left", u"right", u"top", u"bottom", u"center", u"middle"})
+      for (std::u16string_view k : {u"left"sv, u"right"sv, u"top"sv, u"bottom"sv, u"center"sv, u"middle"sv})
         positionLike = positionLike || IsIdent(t, k);
       if (afterSlash)
-        for (std::u16string_view k : {u"auto", u"cover", u"contain"}) positionLike = positionLike || IsIdent(t, k);
+        for (std::u16string_view k : {u"auto"sv, u"cover"sv, u"contain"sv}) positionLike = positionLike || IsIdent(t, k);
       if (positionLike) {
         const size_t end = ComponentEnd(L, i);
         TCSSTokens& list = afterSlash ? sizes : positions;
@@ -927,48 +939,48 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
     }
     switch (t.CType) {
       case ctIdent:
-        if (t.Name == u"none") {
-          AddToken(u"background-color", t);
-          AddToken(u"background-image", t);
+        if (t.Name == u"none"sv) {
+          AddToken(u"background-color"sv, t);
+          AddToken(u"background-image"sv, t);
           imageSet = true;
         } else if (t.Color != 0) {
-          AddToken(u"background-color", t);  // a leading inherit, marked by the preparation
-        } else if (NamesMember(u"br", TBackgroundRepeatInfo, t.Name)) {
-          AddToken(u"background-repeat", t);
-        } else if (NamesMember(u"bo", TBackgroundOriginInfo, t.Name)) {
-          AddToken(u"background-origin", t);
-        } else if (NamesMember(u"ba", TBackgroundAttachmentInfo, t.Name)) {
-          AddToken(u"background-attachment", t);
-        } else if (t.Name == u"left" || t.Name == u"right" || (t.Name == u"center" && !xGiven)) {
-          AddToken(u"background-position-x", t);
+          AddToken(u"background-color"sv, t);  // a leading inherit, marked by the preparation
+        } else if (NamesMember(u"br"sv, TBackgroundRepeatInfo, t.Name)) {
+          AddToken(u"background-repeat"sv, t);
+        } else if (NamesMember(u"bo"sv, TBackgroundOriginInfo, t.Name)) {
+          AddToken(u"background-origin"sv, t);
+        } else if (NamesMember(u"ba"sv, TBackgroundAttachmentInfo, t.Name)) {
+          AddToken(u"background-attachment"sv, t);
+        } else if (t.Name == u"left"sv || t.Name == u"right"sv || (t.Name == u"center"sv && !xGiven)) {
+          AddToken(u"background-position-x"sv, t);
           xGiven = true;
-        } else if (t.Name == u"top" || t.Name == u"bottom" || t.Name == u"middle" || t.Name == u"center") {
-          AddToken(u"background-position-y", t);
+        } else if (t.Name == u"top"sv || t.Name == u"bottom"sv || t.Name == u"middle"sv || t.Name == u"center"sv) {
+          AddToken(u"background-position-y"sv, t);
         } else {
-          AddToken(u"background-color", t);
+          AddToken(u"background-color"sv, t);
         }
         ++i;
         break;
       case ctHash:
-        AddToken(u"background-color", t);
+        AddToken(u"background-color"sv, t);
         ++i;
         break;
       case ctNumber:
       case ctDimension:
         if (commaMode) {
-          AddToken(xGiven ? u"background-position-y" : u"background-position-x", t);
+          AddToken(xGiven ? u"background-position-y"sv : u"background-position-x"sv, t);
           xGiven = true;
         }
         ++i;
         break;
       case ctURI:
-        AddToken(u"background-image", t);
+        AddToken(u"background-image"sv, t);
         imageSet = true;
         ++i;
         break;
       case ctFunction: {
         const size_t end = ComponentEnd(L, i);
-        if (t.Name == u"linear-gradient" || t.Name == u"radial-gradient") {
+        if (t.Name == u"linear-gradient"sv || t.Name == u"radial-gradient"sv) {
           imageSet = true;
           if (!commaMode) {
             gradientFrom = i;
@@ -976,14 +988,14 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
             i = end + 1;
           } else {
             const size_t stop = toBracket(i);
-            AddRange(u"background-image", L, i, stop - 1);
+            AddRange(u"background-image"sv, L, i, stop - 1);
             i = stop;
           }
-        } else if (HtStartsWith(t.Name, u"rgb") || t.Name == u"var") {
-          AddRange(u"background-color", L, i, end);
+        } else if (HtStartsWith(t.Name, u"rgb"sv) || t.Name == u"var"sv) {
+          AddRange(u"background-color"sv, L, i, end);
           i = end + 1;
         } else if (IsColorFunction(t.Name)) {
-          AddTokens(u"background-color", Slice(L, i, end));
+          AddTokens(u"background-color"sv, Slice(L, i, end));
           i = end + 1;
         } else {
           i = commaMode ? toBracket(i) : end + 1;
@@ -1004,18 +1016,18 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
         const TCSSTokens item = Slice(positions, i, end);
         bool toX;
         if (t.CType == ctIdent)
-          toX = IsIdent(t, u"left") || IsIdent(t, u"right") || (IsIdent(t, u"center") && !given);
+          toX = IsIdent(t, u"left"sv) || IsIdent(t, u"right"sv) || (IsIdent(t, u"center"sv) && !given);
         else
           toX = !given;  // numbers, percentages, dimensions and math calls
-        AddTokens(toX ? u"background-position-x" : u"background-position-y", item);
+        AddTokens(toX ? u"background-position-x"sv : u"background-position-y"sv, item);
         given = given || toX;
         i = end + 1;
       }
     }
-    if (!sizes.empty()) AddTokens(u"background-size", sizes);
+    if (!sizes.empty()) AddTokens(u"background-size"sv, sizes);
   }
-  if (gradientFrom != kNone) AddRange(u"background-image", L, gradientFrom, gradientTo);
-  if (!imageSet) AddKeyword(u"background-image", u"none");
+  if (gradientFrom != kNone) AddRange(u"background-image"sv, L, gradientFrom, gradientTo);
+  if (!imageSet) AddKeyword(u"background-image"sv, u"none"sv);
 }
 
 // Several layers with an image function in the first: the last layer gives the colour,
@@ -1027,7 +1039,7 @@ void TShorthandCompiler::BackgroundLayers(const TCSSTokens& L, size_t FirstComma
   Background(TCSSTokens(L.begin() + static_cast<ptrdiff_t>(lastComma + 1), L.end()));
   for (size_t k = FOut.size(); k-- > mark;) {
     const TCSSValue& v = FOut[k];
-    const bool keep = v.Name == u"background-color" && !(v.Tokens.size() == 1 && v.Tokens[0].Name == u"none");
+    const bool keep = v.Name == u"background-color"sv && !(v.Tokens.size() == 1 && v.Tokens[0].Name == u"none"sv);
     if (!keep) FOut.erase(FOut.begin() + static_cast<ptrdiff_t>(k));
   }
   Background(TCSSTokens(L.begin(), L.begin() + static_cast<ptrdiff_t>(FirstComma)));
@@ -1035,13 +1047,13 @@ void TShorthandCompiler::BackgroundLayers(const TCSSTokens& L, size_t FirstComma
 
 void TShorthandCompiler::Container() {
   size_t slash = 0;
-  while (slash < FSrc.size() && FSrc[slash].Name != u"/") ++slash;
+  while (slash < FSrc.size() && FSrc[slash].Name != u"/"sv) ++slash;
   TCSSTokens names;
   for (size_t i = 0; i < slash; ++i)
     if (FSrc[i].CType == ctIdent) names.push_back(FSrc[i]);
-  if (!names.empty()) AddTokens(u"container-name", std::move(names));
-  if (slash == FSrc.size()) AddKeyword(u"container-type", u"normal");
-  else if (slash + 1 < FSrc.size() && FSrc[slash + 1].CType == ctIdent) AddToken(u"container-type", FSrc[slash + 1]);
+  if (!names.empty()) AddTokens(u"container-name"sv, std::move(names));
+  if (slash == FSrc.size()) AddKeyword(u"container-type"sv, u"normal"sv);
+  else if (slash + 1 < FSrc.size() && FSrc[slash + 1].CType == ctIdent) AddToken(u"container-type"sv, FSrc[slash + 1]);
 }
 
 // ---- revert and all: unset
@@ -1056,18 +1068,18 @@ void TShorthandCompiler::ExpandRevert(std::u16string_view Name, int32_t Depth) {
     ExpandRevert(extras.substr(at, end - at), Depth + 1);
     at = end + 1;
   }
-  if (rec->Members.empty() && rec->ID != cspBackground) AddKeyword(rec->Name, u"revert");
+  if (rec->Members.empty() && rec->ID != cspBackground) AddKeyword(rec->Name, u"revert"sv);
 }
 
 void TShorthandCompiler::ExpandAllUnset() {
   std::vector<std::u16string_view> names = InheritedPropertyNames();
-  names.push_back(u"font-family");
+  names.push_back(u"font-family"sv);
   for (std::u16string_view name : InitialValueNames(2)) names.push_back(name);
   for (std::u16string_view name : names) {
-    if (name == u"direction" || name == u"unicode-bidi") continue;
+    if (name == u"direction"sv || name == u"unicode-bidi"sv) continue;
     TCSSValue v;
     v.NameToken = NewToken(ctIdent, name);
-    v.Tokens = {NewToken(ctIdent, u"unset")};
+    v.Tokens = {NewToken(ctIdent, u"unset"sv)};
     v.Important = FPV.Important;
     if (PrepareValue(v, FSection)) TCSSSection::CompileValueInto(v, FOut, FSection);
   }

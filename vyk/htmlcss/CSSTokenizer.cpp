@@ -83,7 +83,9 @@ bool TCSSTokenizer::Next() {
   bool more = true;
   auto single = [&](TCSSTokenType Kind) {
     t.CType = Kind;
-    t.Name.assign(1, c);
+    // Most tokens are one character long: the text is rewritten in place.
+    if (t.Name.size() == 1) t.Name[0] = c;
+    else t.Name.assign(1, c);
     ++p;
   };
   switch (c) {
@@ -95,7 +97,8 @@ bool TCSSTokenizer::Next() {
       const char16_t* from = p;
       while (p < FEnd && *p <= u' ') ++p;
       t.CType = ctSpace;
-      t.Name.assign(from, p);
+      if (p - from == 1 && t.Name.size() == 1) t.Name[0] = *from;
+      else t.Name.assign(from, p);
       more = p < FEnd;
       break;
     }

@@ -6,6 +6,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 std::atomic<bool> LogicalInsetsUsed{false};
 std::atomic<bool> LogicalBoxPropsUsed{false};
 std::atomic<bool> LogicalSizesUsed{false};
@@ -26,7 +28,7 @@ bool VarRefsWellFormed(const TCSSTokens& Tokens) {
   const size_t n = Tokens.size();
   for (size_t i = 0; i < n; ++i) {
     const TCSSToken& t = Tokens[i];
-    if (t.CType != ctFunction || t.Name != u"var") continue;
+    if (t.CType != ctFunction || t.Name != u"var"sv) continue;
     if (i + 2 >= n || Tokens[i + 1].CType != ctOpenPar) return false;
     const TCSSToken& name = Tokens[i + 2];
     if (name.CType != ctIdent || name.Name.size() < 3 || name.Name.compare(0, 2, u"--") != 0) return false;
@@ -94,7 +96,7 @@ String CSSValueToString(const TCSSValue& V) {
         } else if (!first) {
           text.push_back(u' ');
           // One character between a number and "%" would make it a percentage.
-          if (last == ctNumber && t.CType == ctDelimiter && t.Name == u"%") text.push_back(u' ');
+          if (last == ctNumber && t.CType == ctDelimiter && t.Name == u"%"sv) text.push_back(u' ');
         }
         switch (t.CType) {
           case ctString:

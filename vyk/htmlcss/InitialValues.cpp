@@ -6,50 +6,52 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // Each list is searched for "|" + name + "|".
 constexpr std::u16string_view kInheritedLists[] = {
-    u"|color|font-size|font-weight|font-style|line-height|visibility|white-space|cursor|text-align|"
-    u"text-transform|letter-spacing|word-spacing|text-indent|direction|word-break|word-wrap|list-style-type|"
-    u"list-style-position|border-collapse|border-spacing|hyphens|font|",
-    u"|pointer-events|writing-mode|text-shadow|",
+    u"|color|font-size|font-weight|font-style|line-height|visibility|white-space|cursor|text-align|"sv
+    u"text-transform|letter-spacing|word-spacing|text-indent|direction|word-break|word-wrap|list-style-type|"sv
+    u"list-style-position|border-collapse|border-spacing|hyphens|font|"sv,
+    u"|pointer-events|writing-mode|text-shadow|"sv,
 };
 
 // Entries "name=value|", searched in order; the first text that holds a name decides.
 constexpr std::u16string_view kInitialTexts[] = {
-    u"|display=inline|position=static|float=none|width=auto|height=auto|min-width=auto|min-height=auto|"
-    u"max-width=none|max-height=none|top=auto|right=auto|bottom=auto|left=auto|margin=0|margin-top=0|"
-    u"margin-right=0|margin-bottom=0|margin-left=0|padding=0|padding-top=0|padding-right=0|padding-bottom=0|"
-    u"padding-left=0|border=none|border-top=none|border-right=none|border-bottom=none|border-left=none|"
-    u"border-width=medium|border-style=none|border-radius=0|border-top-width=medium|border-right-width=medium|"
-    u"border-bottom-width=medium|border-left-width=medium|border-top-style=none|border-right-style=none|"
-    u"border-bottom-style=none|border-left-style=none|background=rgba(0,0,0,0)|background-color=rgba(0,0,0,0)|"
-    u"background-image=none|background-repeat=repeat|background-attachment=scroll|"
-    u"background-origin=padding-box|overflow=visible|overflow-x=visible|overflow-y=visible|"
-    u"box-sizing=content-box|vertical-align=baseline|text-decoration=none|text-decoration-line=none|"
-    u"opacity=1|flex-grow=0|flex-shrink=1|flex-basis=auto|flex-direction=row|flex-wrap=nowrap|"
-    u"align-items=normal|justify-content=flex-start|outline=none|outline-style=none|outline-width=medium|"
-    u"transform=none|text-overflow=clip|table-layout=auto|-webkit-line-clamp=none|"
-    u"-webkit-box-orient=horizontal|",
-    u"|flex=0 1 auto|flex-flow=row nowrap|box-shadow=none|filter=none|resize=none|appearance=none|"
-    u"border-top-left-radius=0|border-top-right-radius=0|border-bottom-left-radius=0|"
-    u"border-bottom-right-radius=0|background-position=0% 0%|background-position-x=0%|"
-    u"background-position-y=0%|text-decoration-style=solid|page-break-before=auto|page-break-after=auto|"
-    u"page-break-inside=auto|break-after=auto|unicode-bidi=normal|column-count=auto|column-gap=1em|"
-    u"column-width=auto|outline-offset=0|transform-origin=center|",
-    u"|inset=auto|inset-block=auto|inset-inline=auto|inset-block-start=auto|inset-block-end=auto|"
-    u"inset-inline-start=auto|inset-inline-end=auto|",
-    u"|margin-block=0|margin-inline=0|margin-block-start=0|margin-block-end=0|margin-inline-start=0|"
-    u"margin-inline-end=0|padding-block=0|padding-inline=0|padding-block-start=0|padding-block-end=0|"
-    u"padding-inline-start=0|padding-inline-end=0|border-block-width=medium|border-inline-width=medium|"
-    u"border-block-start-width=medium|border-block-end-width=medium|border-inline-start-width=medium|"
-    u"border-inline-end-width=medium|border-block-style=none|border-inline-style=none|"
-    u"border-block-start-style=none|border-block-end-style=none|border-inline-start-style=none|"
-    u"border-inline-end-style=none|border-block=none|border-inline=none|border-block-start=none|"
-    u"border-block-end=none|border-inline-start=none|border-inline-end=none|",
-    u"|inline-size=auto|block-size=auto|min-inline-size=auto|min-block-size=auto|max-inline-size=none|"
-    u"max-block-size=none|",
+    u"|display=inline|position=static|float=none|width=auto|height=auto|min-width=auto|min-height=auto|"sv
+    u"max-width=none|max-height=none|top=auto|right=auto|bottom=auto|left=auto|margin=0|margin-top=0|"sv
+    u"margin-right=0|margin-bottom=0|margin-left=0|padding=0|padding-top=0|padding-right=0|padding-bottom=0|"sv
+    u"padding-left=0|border=none|border-top=none|border-right=none|border-bottom=none|border-left=none|"sv
+    u"border-width=medium|border-style=none|border-radius=0|border-top-width=medium|border-right-width=medium|"sv
+    u"border-bottom-width=medium|border-left-width=medium|border-top-style=none|border-right-style=none|"sv
+    u"border-bottom-style=none|border-left-style=none|background=rgba(0,0,0,0)|background-color=rgba(0,0,0,0)|"sv
+    u"background-image=none|background-repeat=repeat|background-attachment=scroll|"sv
+    u"background-origin=padding-box|overflow=visible|overflow-x=visible|overflow-y=visible|"sv
+    u"box-sizing=content-box|vertical-align=baseline|text-decoration=none|text-decoration-line=none|"sv
+    u"opacity=1|flex-grow=0|flex-shrink=1|flex-basis=auto|flex-direction=row|flex-wrap=nowrap|"sv
+    u"align-items=normal|justify-content=flex-start|outline=none|outline-style=none|outline-width=medium|"sv
+    u"transform=none|text-overflow=clip|table-layout=auto|-webkit-line-clamp=none|"sv
+    u"-webkit-box-orient=horizontal|"sv,
+    u"|flex=0 1 auto|flex-flow=row nowrap|box-shadow=none|filter=none|resize=none|appearance=none|"sv
+    u"border-top-left-radius=0|border-top-right-radius=0|border-bottom-left-radius=0|"sv
+    u"border-bottom-right-radius=0|background-position=0% 0%|background-position-x=0%|"sv
+    u"background-position-y=0%|text-decoration-style=solid|page-break-before=auto|page-break-after=auto|"sv
+    u"page-break-inside=auto|break-after=auto|unicode-bidi=normal|column-count=auto|column-gap=1em|"sv
+    u"column-width=auto|outline-offset=0|transform-origin=center|"sv,
+    u"|inset=auto|inset-block=auto|inset-inline=auto|inset-block-start=auto|inset-block-end=auto|"sv
+    u"inset-inline-start=auto|inset-inline-end=auto|"sv,
+    u"|margin-block=0|margin-inline=0|margin-block-start=0|margin-block-end=0|margin-inline-start=0|"sv
+    u"margin-inline-end=0|padding-block=0|padding-inline=0|padding-block-start=0|padding-block-end=0|"sv
+    u"padding-inline-start=0|padding-inline-end=0|border-block-width=medium|border-inline-width=medium|"sv
+    u"border-block-start-width=medium|border-block-end-width=medium|border-inline-start-width=medium|"sv
+    u"border-inline-end-width=medium|border-block-style=none|border-inline-style=none|"sv
+    u"border-block-start-style=none|border-block-end-style=none|border-inline-start-style=none|"sv
+    u"border-inline-end-style=none|border-block=none|border-inline=none|border-block-start=none|"sv
+    u"border-block-end=none|border-inline-start=none|border-inline-end=none|"sv,
+    u"|inline-size=auto|block-size=auto|min-inline-size=auto|min-block-size=auto|max-inline-size=none|"sv
+    u"max-block-size=none|"sv,
 };
 
 // Whether Text holds "|" + Name + Close; the position after it, npos when not.
@@ -73,7 +75,7 @@ bool IsKeyword(const TCSSToken& T, std::u16string_view LowerKeyword) {
 }  // namespace
 
 bool IsInheritedProperty(std::u16string_view Name) {
-  if (Name == u"overflow-wrap") return true;
+  if (Name == u"overflow-wrap"sv) return true;
   for (std::u16string_view list : kInheritedLists)
     if (FindEntry(list, Name, u'|') != std::u16string_view::npos) return true;
   return false;
@@ -90,7 +92,7 @@ String InitialValueText(std::u16string_view Name) {
     const size_t from = FindEntry(text, Name, u'=');
     if (from != std::u16string_view::npos) return String(text.substr(from, text.find(u'|', from) - from));
   }
-  if (Name == u"overflow-wrap") return u"normal";
+  if (Name == u"overflow-wrap"sv) return u"normal";
   return {};
 }
 
@@ -106,12 +108,12 @@ TCSSTokens InitialValueTokens(std::u16string_view Name) {
 
 void ResolveInitialUnset(TCSSValue& V) {
   if (V.Tokens.size() != 1 || V.Tokens[0].CType != ctIdent) return;
-  if (IsKeyword(V.Tokens[0], u"initial")) {
+  if (IsKeyword(V.Tokens[0], u"initial"sv)) {
     TCSSTokens initial = InitialValueTokens(V.Name);
     if (!initial.empty()) V.Tokens = std::move(initial);
-  } else if (IsKeyword(V.Tokens[0], u"unset")) {
+  } else if (IsKeyword(V.Tokens[0], u"unset"sv)) {
     if (IsInheritedProperty(V.Name)) {
-      V.Tokens[0].Name = u"inherit";
+      V.Tokens[0].Name = u"inherit"sv;
     } else {
       TCSSTokens initial = InitialValueTokens(V.Name);
       if (!initial.empty()) V.Tokens = std::move(initial);
@@ -148,7 +150,7 @@ std::vector<std::u16string_view> InitialValueNames(int32_t Count) {
 }
 
 bool HasKeywordDefault(std::u16string_view Name) {
-  return Name == u"font-family" || IsInheritedProperty(Name) || HasInitialValue(Name);
+  return Name == u"font-family"sv || IsInheritedProperty(Name) || HasInitialValue(Name);
 }
 
 }  // namespace vyk

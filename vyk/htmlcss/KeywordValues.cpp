@@ -7,12 +7,14 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 std::atomic<bool> BackgroundClipTextUsed{false};
 
 namespace {
 
-constexpr std::u16string_view kFontSizeKeywords[] = {u"xx-small", u"x-small",  u"small",    u"medium",
-                                                     u"large",    u"x-large",  u"xx-large", u"xxx-large"};
+constexpr std::u16string_view kFontSizeKeywords[] = {u"xx-small"sv, u"x-small"sv,  u"small"sv,    u"medium"sv,
+                                                     u"large"sv,    u"x-large"sv,  u"xx-large"sv, u"xxx-large"sv};
 
 struct TKeywordSizes {
   float Proportional, Monospace, MonospaceQuirks;
@@ -48,15 +50,15 @@ int32_t FontSizeKeywordIndex(std::u16string_view S) {
 }
 
 bool IsFontSizeKeyword(std::u16string_view S) {
-  return FontSizeKeywordIndex(S) > 0 || KeywordEquals(S, u"smaller") || KeywordEquals(S, u"larger");
+  return FontSizeKeywordIndex(S) > 0 || KeywordEquals(S, u"smaller"sv) || KeywordEquals(S, u"larger"sv);
 }
 
 bool FontSizeKeywordMeasure(std::u16string_view S, TMeasure& M) {
   if (const int32_t index = FontSizeKeywordIndex(S)) {
     SetKeywordMeasure(M, muPX, kKeywordSizes[index - 1].Proportional);
-  } else if (KeywordEquals(S, u"larger")) {
+  } else if (KeywordEquals(S, u"larger"sv)) {
     SetKeywordMeasure(M, muPercent, 120);
-  } else if (KeywordEquals(S, u"smaller")) {
+  } else if (KeywordEquals(S, u"smaller"sv)) {
     SetKeywordMeasure(M, muPercent, 83.333336f);
   } else {
     return false;
@@ -73,7 +75,7 @@ float FontSizeKeywordPx(int32_t Index, bool Monospace, bool Quirks) {
 
 int32_t IsMonospaceFamily(const TCSSValue& Value) {
   if (Value.IsInherit) return 2;
-  return Value.Tokens.size() == 1 && IdentIs(Value.Tokens[0], u"monospace") ? 1 : 0;
+  return Value.Tokens.size() == 1 && IdentIs(Value.Tokens[0], u"monospace"sv) ? 1 : 0;
 }
 
 void DecodeFontState(uint8_t State, int32_t& Index, bool& Fixed, bool& Monospace) {
@@ -112,9 +114,9 @@ bool FontSizeIdentDrop(const TCSSTokens& Tokens) {
 
 bool BorderWidthKeyword(std::u16string_view S, TMeasure& M) {
   float width;
-  if (KeywordEquals(S, u"thin")) width = 1;
-  else if (KeywordEquals(S, u"medium")) width = 3;
-  else if (KeywordEquals(S, u"thick")) width = 5;
+  if (KeywordEquals(S, u"thin"sv)) width = 1;
+  else if (KeywordEquals(S, u"medium"sv)) width = 3;
+  else if (KeywordEquals(S, u"thick"sv)) width = 5;
   else return false;
   SetKeywordMeasure(M, muPX, width);
   return true;
@@ -158,7 +160,7 @@ bool IsLogicalSizeProperty(TCSSProperty ID) { return ID >= cspInlineSize && ID <
 bool IsBadSizeKeyword(const TCSSTokens& Tokens) {
   if (Tokens.empty() || Tokens[0].CType != ctIdent) return false;
   for (std::u16string_view ok :
-       {u"auto", u"none", u"min-content", u"max-content", u"fit-content", u"inherit", u"initial"})
+       {u"auto"sv, u"none"sv, u"min-content"sv, u"max-content"sv, u"fit-content"sv, u"inherit"sv, u"initial"sv})
     if (KeywordEquals(Tokens[0].Name, ok)) return false;
   return true;
 }
@@ -166,13 +168,13 @@ bool IsBadSizeKeyword(const TCSSTokens& Tokens) {
 int32_t SizeKeyword(TCSSProperty ID, const TCSSTokens& Tokens, TMeasure& M) {
   if (Tokens.empty() || Tokens[0].CType != ctIdent) return 0;
   const TCSSToken& first = Tokens[0];
-  if (KeywordEquals(first.Name, u"stretch") || KeywordEquals(first.Name, u"-webkit-fill-available")) {
+  if (KeywordEquals(first.Name, u"stretch"sv) || KeywordEquals(first.Name, u"-webkit-fill-available"sv)) {
     if (Tokens.size() != 1 || ID != cspMaxWidth) return 1;
     SetKeywordMeasure(M, muPercent, 100);
     return 2;
   }
-  if (KeywordEquals(first.Name, u"-webkit-fit-content") || KeywordEquals(first.Name, u"-webkit-max-content") ||
-      KeywordEquals(first.Name, u"-webkit-min-content")) {
+  if (KeywordEquals(first.Name, u"-webkit-fit-content"sv) || KeywordEquals(first.Name, u"-webkit-max-content"sv) ||
+      KeywordEquals(first.Name, u"-webkit-min-content"sv)) {
     if (Tokens.size() != 1) return 1;
     M.Flags = {};
     M.Calc = nullptr;

@@ -474,16 +474,28 @@ String HtFormatFloat(std::u16string_view Format, double X) {
 
 bool HtStrToEnum(std::u16string_view Prefix, std::u16string_view Keyword, std::span<const std::u16string_view> Names,
                  int32_t& Value) {
-  String name(Prefix);
-  for (char16_t c : Keyword)
-    if (c != u'-') name.push_back(c);
+  // Prefix + Keyword without its "-" is compared in place: this runs for every keyword
+  // a style sheet names.
   auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  size_t length = Prefix.size();
+  for (char16_t c : Keyword)
+    if (c != u'-') ++length;
   for (size_t i = 0; i < Names.size(); ++i) {
     const auto candidate = Names[i];
-    if (candidate.size() != name.size()) continue;
+    if (candidate.size() != length) continue;
     size_t k = 0;
-    while (k < name.size() && lower(candidate[k]) == lower(name[k])) ++k;
-    if (k == name.size()) {
+    while (k < Prefix.size() && lower(candidate[k]) == lower(Prefix[k])) ++k;
+    if (k < Prefix.size()) continue;
+    bool same = true;
+    for (char16_t c : Keyword) {
+      if (c == u'-') continue;
+      if (lower(candidate[k]) != lower(c)) {
+        same = false;
+        break;
+      }
+      ++k;
+    }
+    if (same) {
       Value = static_cast<int32_t>(i);
       return true;
     }
