@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvas/SVGCanvasFonts.h"
@@ -32,6 +33,22 @@ namespace {
 using namespace vyk;
 
 std::string Utf8(const String& s) { return platform::StringToUtf8(s); }
+
+// The class sheet's rules (each with its CR LF) in name order: the sheet itself comes in
+// the indexer's table order.
+std::string SortedRules(const String& Sheet) {
+  const std::string text = Utf8(Sheet);
+  std::vector<std::string> rules;
+  for (size_t start = 0, end; start < text.size(); start = end) {
+    end = text.find("\r\n", start);
+    end = end == std::string::npos ? text.size() : end + 2;
+    rules.push_back(text.substr(start, end - start));
+  }
+  std::sort(rules.begin(), rules.end());
+  std::string out;
+  for (const std::string& r : rules) out += r;
+  return out;
+}
 
 THtCanvasScene SceneOf(const TRect& ViewPort, float Scale = 1) {
   THtCanvasScene scene;
@@ -235,7 +252,7 @@ TEST_F(SVGCanvas, TextUsesSharedFontClasses) {
             "<text x=\"0\" y=\"9.5\" class=\"f1\" style=\"text-decoration:underline line-through;"
             "writing-mode:vertical-rl;\">bcd</text>\r\n"
             "<text x=\"0\" y=\"9.5\" class=\"f2\"></text>\r\n");
-  EXPECT_EQ(Utf8(C.Style()),
+  EXPECT_EQ(SortedRules(C.Style()),
             ".f0{font-family: Arial;font-size:12px;fill:#000000;font-weight:bold;}\r\n"
             ".f1{font-family: Arial;font-size:12px;fill:#000000;font-style:italic;}\r\n"
             ".f2{font-family: Arial;font-size:12px;fill:#000000;}\r\n");
@@ -496,7 +513,7 @@ TEST_F(SVGCanvasReal, TextTakesTheFontAndItsAscent) {
     EXPECT_EQ(Out(), t.Element);
     if (*t.Rule) rules += std::string(t.Rule) + "\r\n";
   }
-  EXPECT_EQ(Utf8(C.Style()), rules);
+  EXPECT_EQ(SortedRules(C.Style()), rules);
   // Without a font there is nothing to write.
   C.BeginScene(SceneOf({0, 0, 120, 80}));
   C.DrawString(u"x", TRectF{0, 0, 10, 10}, nullptr, UnreadTextStyle(), 1, -1);
