@@ -1,18 +1,132 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 
+#include <cmath>
+
+#include "vyk/htmlcss/CSSSelector.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
 
 namespace vyk {
 
+namespace {
+
+TBaseElementStyle* ParentStyle(const TBaseElementStyle* S) {
+  TStyledHTMLNode* e = S->FElement;
+  TStyledHTMLNode* p = e ? e->StyledParent() : nullptr;
+  return p ? p->BaseStyle() : nullptr;
+}
+
+}  // namespace
+
+TBaseElementStyle::TBaseElementStyle() = default;
+TBaseElementStyle::~TBaseElementStyle() = default;
+
 float TBaseElementStyle::ExHeightRatio() { return 0.5f; }
 
-void TBaseElementStyle::ApplyValue(TCSSValue*, TCSSTokenSequence&) {}
+void TBaseElementStyle::ResolveVars(TCSSTokenSequence&) {}
+
+String TBaseElementStyle::FontFamily() {
+  const PCSSValue v = FindProp(cspFontFamily, true);
+  if (!v) return FElement ? FElement->DefaultFontName() : String(u"Arial");
+  for (const TCSSToken& t : v->Tokens) {
+    if (t.CType == ctComma) break;
+    if (t.CType == ctIdent || t.CType == ctString) return t.Name;
+  }
+  return FElement ? FElement->DefaultFontName() : String(u"Arial");
+}
+
+bool TBaseElementStyle::FindVariable(std::u16string_view Name, const TCSSTokens*& Tokens, const TCSSPropReg*& Reg) {
+  Tokens = nullptr;
+  Reg = nullptr;
+  for (const TBaseElementStyle* s = this; s; s = ParentStyle(s))
+    if (s->FRegistry) {
+      Reg = s->FRegistry->FindPropReg(Name);
+      break;
+    }
+  const bool inherits = !Reg || Reg->InheritsFlag;
+  for (const TBaseElementStyle* s = this; s; s = inherits ? ParentStyle(s) : nullptr) {
+    for (const TCSSCustomProp& c : s->FCustomProps)
+      if (c.Name == Name) {
+        Tokens = c.Tokens;
+        if (!Tokens && Reg && Reg->HasInitialValue) Tokens = &Reg->InitialTokens;
+        return Tokens != nullptr;
+      }
+  }
+  if (Reg && Reg->HasInitialValue) Tokens = &Reg->InitialTokens;
+  return Tokens != nullptr;
+}
+
+void TBaseElementStyle::Inherit(TBaseElementStyle* Parent) {
+  if (!Parent) return;
+  if (Parent->Zoom != 1.0f) Zoom = Parent->Zoom;
+  WhiteSpace = Parent->WhiteSpace;
+  CalculatedWordBreak = Parent->CalculatedWordBreak;
+  CalculatedKeepAll = Parent->CalculatedKeepAll;
+  CalculatedWbWord = Parent->CalculatedWbWord;
+  CalculatedOw = Parent->CalculatedOw;
+  CalculatedTextStyle = Parent->CalculatedTextStyle;
+  CalculatedDirection = Parent->CalculatedDirection;
+}
+
+void TBaseElementStyle::Reset(bool ClearLastProps) {
+  (void)ClearLastProps;  // previous values for transitions are not kept yet
+  FDisplay = dsInline;
+  FPosition = epStatic;
+  ZIndex = 0;
+  Clear = 0;
+  CalculatedTextStyle = THtFontStyles();
+  WhiteSpace = wsNormal;
+  CalculatedWordBreak = wbNormal;
+  CalculatedKeepAll = false;
+  CalculatedWbWord = false;
+  CalculatedOw = wwNormal;
+  CalculatedDirection = cdLTR;
+  CalculatedOpacity = 0;
+  Visibility = cvVisible;
+  Zoom = 1.0f;
+  FExRatio = 0;
+  PropertySet = TCSSproperties();
+  FProps.clear();
+  FCustomProps.clear();
+  FCustomTokens.clear();
+}
 
 PCSSValue TBaseElementStyle::LocalProp(TCSSProperty PropID) const {
   for (PCSSValue v : FProps)
     if (v && v->Prop && v->Prop->ID == PropID) return v;
+  return nullptr;
+}
+
+PCSSValue TBaseElementStyle::FindProp(TCSSProperty PropID, bool AInherited) const {
+  for (const TBaseElementStyle* s = this; s; s = AInherited ? ParentStyle(s) : nullptr)
+    if (s->PropertySet.Contains(PropID))
+      if (PCSSValue v = s->LocalProp(PropID)) return v;
+  return nullptr;
+}
+
+PCSSValue TBaseElementStyle::FindPropOwner(TCSSProperty PropID, TStyledHTMLNode*& Owner) const {
+  Owner = nullptr;
+  for (const TBaseElementStyle* s = this; s; s = ParentStyle(s))
+    if (s->PropertySet.Contains(PropID))
+      if (PCSSValue v = s->LocalProp(PropID)) {
+        Owner = s->FElement;
+        return v;
+      }
+  return nullptr;
+}
+
+PCSSValue TBaseElementStyle::FirstPropOf(const TCSSproperties& Props) const {
+  bool any = false;
+  for (PCSSValue v : FProps)
+    if (v && v->Prop && PropertySet.Contains(v->Prop->ID) && Props.Contains(v->Prop->ID)) {
+      any = true;
+      break;
+    }
+  if (!any) return nullptr;
+  for (PCSSValue v : FProps)
+    if (v && v->Prop && Props.Contains(v->Prop->ID)) return v;
   return nullptr;
 }
 
@@ -28,6 +142,79 @@ const float* TBaseElementStyle::GetPropParent(const TCSSPropRec* Prop) const {
   }
 }
 
+void TBaseElementStyle::GetMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit) {
+  M.Init(this);
+  M.FValue = 0;
+  M.FMUnit = muPX;
+  M.Flags = TMeasureFlags{mfInitial};
+  M.Calc = nullptr;
+  if (!AInherit && !PropertySet.Contains(PropID)) return;
+  M.Parent = AParent;
+  PCSSValue v = nullptr;
+  if (AInherit) {
+    TStyledHTMLNode* owner = nullptr;
+    v = FindPropOwner(PropID, owner);
+    const bool fontRelativeProp = PropID == cspTextIndent || PropID == cspLetterSpacing || PropID == cspWordSpacing;
+    if (v && fontRelativeProp && owner && owner != FElement && owner->BaseStyle()) {
+      const TMeasureUnit u = v->Measure.FMUnit;
+      const bool fontUnit = u == muEM || u == muEX || u == muCH;
+      const bool rootRem = !owner->StyledParent() && v->Measure.Calc && HasRemUnit(v->Measure.Calc);
+      if ((fontUnit || v->Measure.Calc) && !rootRem) M.Style = owner->BaseStyle();
+    }
+  } else {
+    v = LocalProp(PropID);
+  }
+  if (!v) return;
+  M.FValue = v->Measure.FValue;
+  M.FMUnit = v->Measure.FMUnit;
+  M.Flags = v->Measure.Flags;
+  M.Calc = v->Measure.Calc;
+}
+
+bool TBaseElementStyle::GetNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const {
+  if (!AInherit && !PropertySet.Contains(PropID)) return false;
+  for (const TBaseElementStyle* s = this; s; s = AInherit ? ParentStyle(s) : nullptr)
+    if (s->PropertySet.Contains(PropID)) {
+      const PCSSValue v = s->LocalProp(PropID);
+      if (v && !v->Tokens.empty()) {
+        Res = v->Tokens[0].AsFloat;
+        return true;
+      }
+    }
+  return false;
+}
+
+bool TBaseElementStyle::GetColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit) {
+  if (!AInherit && !PropertySet.Contains(PropID)) return false;
+  for (TBaseElementStyle* s = this; s; s = ParentStyle(s)) {
+    bool goOn = AInherit;
+    const PCSSValue v = s->PropertySet.Contains(PropID) ? s->LocalProp(PropID) : nullptr;
+    if (v && !v->Tokens.empty()) {
+      if (v->IsInherit) {
+        goOn = true;
+      } else if (!(v->Tokens[0].CType == ctFunction && v->Tokens[0].Name == u"var")) {
+        Res = v->Tokens[0].Color;
+        return true;
+      } else {
+        TCSSTokenSequence ts;
+        ts.Init(&v->Tokens);
+        s->ResolveVars(ts);
+        uint32_t c = 0;
+        if (ts.T && ts.T->CType != ctFunction && ts.ReadColor(c)) {
+          Res = c;
+          return true;
+        }
+      }
+    }
+    if (!goOn) return false;
+  }
+  if (PropID == cspColor && FElement) {
+    Res = FElement->DefaultTextColor();
+    return true;
+  }
+  return false;
+}
+
 TMeasure TBaseElementStyle::FontSize() {
   TMeasure m;
   m.Init(this);
@@ -41,6 +228,42 @@ TFloat TBaseElementStyle::Float() const {
   if (!v || v->Tokens.empty()) return fNone;
   const uint32_t ordinal = v->Tokens[0].Color;
   return ordinal < static_cast<uint32_t>(TFloatInfo.Count()) ? static_cast<TFloat>(ordinal) : fNone;
+}
+
+TCSSWritingMode TBaseElementStyle::WritingMode() const {
+  for (const TBaseElementStyle* s = this; s; s = ParentStyle(s)) {
+    const PCSSValue v = s->PropertySet.Contains(cspWritingMode) ? s->LocalProp(cspWritingMode) : nullptr;
+    if (v && !v->IsInherit && !v->Tokens.empty() && v->Tokens[0].Color < uint32_t(TCSSWritingModeInfo.Count()))
+      return static_cast<TCSSWritingMode>(v->Tokens[0].Color);
+  }
+  return wmHorizontalTB;
+}
+
+TCSSDirection TBaseElementStyle::Direction() const { return CalculatedDirection; }
+
+void TBaseElementStyle::DeleteProps(const TCSSproperties& Props) {
+  for (size_t i = FProps.size(); i-- > 0;)
+    if (FProps[i] && FProps[i]->Prop && Props.Contains(FProps[i]->Prop->ID)) FProps.erase(FProps.begin() + long(i));
+  for (int32_t id = 0; id < 240; ++id)
+    if (Props.Contains(id)) PropertySet.Exclude(static_cast<TCSSProperty>(id));
+}
+
+bool TBaseElementStyle::ApplyPseudoClass(TCSSPseudoClass PClass, bool Add) {
+  if (PClass >= 32) return false;
+  const bool has = (CurrentPC & CSSPseudoBit(PClass)) != 0;
+  if (has == Add) return false;
+  CurrentPC = Add ? CurrentPC | CSSPseudoBit(PClass) : CurrentPC & ~CSSPseudoBit(PClass);
+  if (FElement) {
+    if (TStyledHTMLNode* p = FElement->StyledParent()) p->StyleChanged(false);
+    FElement->StyleChanged(false);
+  }
+  return true;
+}
+
+TCSSTokens CSSTokenRange(const TCSSTokens& Tokens, size_t Start, size_t End) {
+  if (End > Tokens.size()) End = Tokens.size();
+  if (Start >= End) return {};
+  return TCSSTokens(Tokens.begin() + long(Start), Tokens.begin() + long(End));
 }
 
 }  // namespace vyk

@@ -5,14 +5,29 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "vyk/htmlcss/CSSClassRec.h"
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmlcss/CSSTypes.generated.h"
 #include "vyk/htmlcss/forward.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htutils/Geometry.h"
 
 namespace vyk {
+
+class TCSSStyleSheet;
+
+struct TCSSCounter {
+  String Name;
+  int32_t Value = 0;
+};
+
+// Roman numerals are written up to this value; beyond it counters fall back to decimal.
+constexpr int32_t CSSMaxRomanCounter = 3999;
+// Alphabetic counters (a..z) are written up to this value (zz...); beyond, decimal.
+constexpr int32_t CSSMaxAlphaCounter = 18278;
 
 // A set of TElementFlag members: bit n stands for member n.
 using TElementFlags = uint64_t;
@@ -42,6 +57,11 @@ class TStyledHTMLNode : public THtmlNode {
   // The parsed class list (ParseClassNames).
   TClassesArray FClassHashes;
   TElementFlags Flags = 0;
+  // Counters declared on this node.
+  std::vector<TCSSCounter> Counters;
+  // The node's own declarations (style attribute, hints); shared through the document's
+  // cache when RefCounter says so, else owned.
+  TCSSStyleSheet* SelfStyleSheet = nullptr;
 
   TBaseElementStyle* BaseStyle() const { return FStyle.get(); }
   // The styled parent, nil at the top or under a node without style.
@@ -51,12 +71,32 @@ class TStyledHTMLNode : public THtmlNode {
   void SetFlag(TElementFlag Flag, bool Value) {
     Flags = Value ? Flags | ElementFlagBit(Flag) : Flags & ~ElementFlagBit(Flag);
   }
+  // SetFlag on this node, then up the ancestors and/or down the subtree; StopElement
+  // ends the spread at that node.
+  void SetFlag(TElementFlag Flag, bool Value, bool RecursiveUp, bool RecursiveDown, TStyledHTMLNode* StopElement);
   // FClassHashes from the class attribute: the trimmed text as one class, or, when it
   // holds several (efMultiClass; control white space counts as a space and sets it),
   // one record per word.
   void ParseClassNames();
   // The class attribute, with the class list parsed again.
   void SetStyleClass(const String& Value) override;
+  void AddClass(std::u16string_view CSSClass) override;
+  void RemoveClass(std::u16string_view CSSClass) override;
+  // Exact comparison with the lower-case class names; callers pass lower case.
+  bool HasClass(std::u16string_view CSSClass) override;
+
+  // --- counters
+  void SetCounter(std::u16string_view Name, int32_t Value);
+  // Adds 1 to the nearest counter Name: own, a preceding sibling's, then up the tree.
+  void IncrementCounter(std::u16string_view Name);
+  // N as a list marker of ListStyle; letters and Roman numerals outside their range
+  // fall back to decimal.
+  static String CounterText(TListStyleType ListStyle, int32_t N);
+
+  // The first non-empty lang attribute up the tree; "en" when there is none.
+  String Lang() const;
+  // Forgets the own sheet, freeing it unless it is shared.
+  void ClearSelfStyle();
 
   // --- virtual operations ---
 
@@ -73,6 +113,13 @@ class TStyledHTMLNode : public THtmlNode {
   virtual void NoteContainerRead(TStyledHTMLNode* AContainer, bool Horizontal, float Value);
   // The style must be computed again.
   virtual void StyleChanged(bool ForceRecalc);
+  virtual float DefaultFontSize();
+  virtual String DefaultFontName();
+  virtual uint32_t DefaultTextColor();
+  // The text colour of the style, else DefaultTextColor.
+  virtual uint32_t DefaultBorderColor();
+  // Hands the argument to the style's Reset.
+  virtual void ResetStyle(bool Value);
 };
 
 // Node as a styled node, nil when it is none.

@@ -1,0 +1,147 @@
+#include "vyk/htmlcss/DocumentStyler.h"
+
+#include <cmath>
+#include <vector>
+
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSSelfStyles.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmlcss/CSSUserAgent.h"
+#include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/CSSWeightList.h"
+#include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmlpars/TokenType.h"
+
+namespace vyk {
+
+namespace {
+
+// Keyword sizes, xx-small to xxx-large, for a 16px medium.
+struct TSizeKeyword {
+  std::u16string_view Name;
+  float Px;
+};
+constexpr TSizeKeyword kSizeKeywords[] = {{u"xx-small", 9},  {u"x-small", 10}, {u"small", 13},
+                                          {u"medium", 16},   {u"large", 18},   {u"x-large", 24},
+                                          {u"xx-large", 32}, {u"xxx-large", 48}};
+constexpr float kSizeStep = 1.2f;
+// Font sizes are kept within this range, so that nested relative sizes stay finite.
+constexpr float kMaxFontSize = 10000.0f;
+
+// Comments, directives and character data carry a tag-like name but are no elements.
+bool IsElement(THtNode* N) {
+  const THTMLTokenType t = N->TagType;
+  return !N->Tag().empty() && t != htComment && t != htDirective && t != htCData && t != htString && t != htSpace;
+}
+
+}  // namespace
+
+TDocumentStyler::TDocumentStyler(THtNode* ARoot)
+    : FRoot(ARoot),
+      FAuthor(std::make_unique<TCSSStyleSheet>()),
+      FSelfStyles(std::make_unique<TSelfStyles>()),
+      FList(std::make_unique<TCSSWeightList>()) {
+  String text;
+  for (THtNode* n = FRoot; n; n = n->NextNode()) {
+    if (n->Tag() != u"style" || !IsElement(n)) continue;
+    const String media = n->GetAttribute(u"media");
+    if (!media.empty() && !CSSKeywordIs(media, u"all") && !CSSKeywordIs(media, u"screen")) continue;
+    text += n->TextContent();
+    text += u"\n";
+  }
+  if (!text.empty()) FAuthor->Parse(text);
+}
+
+TDocumentStyler::~TDocumentStyler() {
+  // The cached own sheets go with the cache; the nodes only forget them.
+  for (THtNode* n = FRoot; n; n = n->NextNode())
+    if (TStyledHTMLNode* s = HtAsStyledNode(n))
+      if (s->SelfStyleSheet && !s->SelfStyleSheet->Key.empty()) s->ClearSelfStyle();
+}
+
+void TDocumentStyler::AddSheet(const String& Text) { FAuthor->Parse(Text); }
+
+TCSSStyleSheet* TDocumentStyler::OwnSheet(TStyledHTMLNode* E) {
+  if (E->HasFlag(efSelfStyleProcessed)) return E->SelfStyleSheet;
+  E->ClearSelfStyle();
+  const String text = E->GetAttribute(u"style");
+  if (!text.empty()) {
+    TCSSStyleSheet* sheet = FSelfStyles->FindSS(text);
+    if (!sheet) {
+      auto fresh = std::make_unique<TCSSStyleSheet>();
+      fresh->ParseValues(text, CSSStyleAttributeWeight);
+      sheet = FSelfStyles->AddSS(text, fresh.release());
+    }
+    ++sheet->RefCounter;
+    E->SelfStyleSheet = sheet;
+  }
+  E->SetFlag(efSelfStyleProcessed, true);
+  return E->SelfStyleSheet;
+}
+
+void TDocumentStyler::ApplyFontSize(TStyledHTMLNode* E) {
+  TBaseElementStyle* style = E->BaseStyle();
+  TStyledHTMLNode* parent = E->StyledParent();
+  const float parentSize =
+      parent && parent->BaseStyle() && parent->BaseStyle()->IntFontSize > 0 ? parent->BaseStyle()->IntFontSize
+                                                                            : E->DefaultFontSize();
+  float size = parentSize;
+  const PCSSValue v = style->PropertySet.Contains(cspFontSize) ? style->LocalProp(cspFontSize) : nullptr;
+  if (v && !v->IsInherit && !v->Tokens.empty()) {
+    const TCSSToken& t = v->Tokens[0];
+    if (t.CType == ctIdent) {
+      if (CSSKeywordIs(t.Name, u"smaller")) size = parentSize / kSizeStep;
+      else if (CSSKeywordIs(t.Name, u"larger")) size = parentSize * kSizeStep;
+      else
+        for (const TSizeKeyword& k : kSizeKeywords)
+          if (CSSKeywordIs(t.Name, k.Name)) size = k.Px * E->DefaultFontSize() / 16;
+    } else {
+      TMeasure m = v->Measure;
+      m.Style = style;
+      // em and percentages of font-size refer to the parent's size.
+      if (!m.Calc && m.FMUnit == muEM) size = m.FValue * parentSize;
+      else if (!m.Calc && m.FMUnit == muPercent) size = m.FValue * parentSize / 100;
+      else {
+        m.Parent = &parentSize;
+        const float saved = style->IntFontSize;
+        style->IntFontSize = parentSize;
+        size = m.PxF();
+        style->IntFontSize = saved;
+      }
+    }
+  }
+  if (!std::isfinite(size) || size < 0) size = parentSize;
+  style->IntFontSize = std::fmin(size, kMaxFontSize);
+}
+
+void TDocumentStyler::StyleElement(TStyledHTMLNode* E) {
+  if (!E->BaseStyle()) E->CreateStyle();
+  if (E->FClassHashes.empty() && E->HasAttribute(u"class")) E->ParseClassNames();
+  TBaseElementStyle* style = E->BaseStyle();
+  style->FRegistry = FAuthor.get();
+  style->Reset(false);
+  TStyledHTMLNode* parent = E->StyledParent();
+  if (parent && parent->BaseStyle()) style->Inherit(parent->BaseStyle());
+  FList->Clear();
+  TCSSStyleSheet* ua = UserAgentStyleSheet();
+  ua->GetElementSelectors(E, *FList, ua->Main.get(), 0);
+  FAuthor->GetElementSelectors(E, *FList, FAuthor->Main.get(), 0);
+  if (TCSSStyleSheet* own = OwnSheet(E)) own->GetAllSelectors(*FList);
+  style->ApplyCascade(*FList, false);
+  ApplyFontSize(E);
+  E->SetFlag(efStyleCalculated, true);
+}
+
+int32_t TDocumentStyler::StyleAll() {
+  int32_t count = 0;
+  for (THtNode* n = FRoot; n; n = n->NextNode()) {
+    TStyledHTMLNode* e = HtAsStyledNode(n);
+    if (!e || !IsElement(n)) continue;
+    StyleElement(e);
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace vyk
