@@ -198,7 +198,9 @@ class TBaseElementStyle : public TObject {
   void MapLogicalBoxProps(TCSSValuePtrs& Work);
   void MapLogicalSizes(TCSSValuePtrs& Work);
   void ResolveInherits(TCSSValuePtrs& Work);
-  PCSSValue InheritedValue(PCSSValue Value, TStyledHTMLNode* Parent, bool Ancestors);
+  PCSSValue InheritedValue(PCSSValue Value, TStyledHTMLNode* Parent, bool Ancestors, const TCSSValuePtrs& Work);
+  // The text colour this cascade gives the element (the default border colour).
+  uint32_t WorkTextColor(const TCSSValuePtrs& Work);
   void UpdateGeneralProps();
   // A record this style owns, copied from Source.
   PCSSValue OwnedCopy(const TCSSValue& Source);

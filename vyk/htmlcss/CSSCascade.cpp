@@ -381,19 +381,34 @@ void TBaseElementStyle::MapLogicalSizes(TCSSValuePtrs& Work) {
 
 // ---------------------------------------------------------------- inherit
 
-PCSSValue TBaseElementStyle::InheritedValue(PCSSValue Value, TStyledHTMLNode* Parent, bool Ancestors) {
+uint32_t TBaseElementStyle::WorkTextColor(const TCSSValuePtrs& Work) {
+  for (size_t i = Work.size(); i-- > 0;)
+    if (IdOf(Work[i]) == cspColor) {
+      const PCSSValue v = Work[i];
+      if (!v->IsInherit && !v->Tokens.empty() && !v->HasVar) return v->Tokens[0].Color;
+      break;
+    }
+  TStyledHTMLNode* p = FElement ? FElement->StyledParent() : nullptr;
+  uint32_t color = FElement ? FElement->DefaultTextColor() : 0xFF000000u;
+  if (p && p->BaseStyle()) p->BaseStyle()->GetColorProp(cspColor, color, true);
+  return color;
+}
+
+PCSSValue TBaseElementStyle::InheritedValue(PCSSValue Value, TStyledHTMLNode* Parent, bool Ancestors,
+                                            const TCSSValuePtrs& Work) {
   TBaseElementStyle* ps = Parent->BaseStyle();
   const TCSSProperty id = IdOf(Value);
   PCSSValue found = ps->FindProp(id, Ancestors);
   if (!found && id >= cspBorderTopColor && id <= cspBorderLeftColor && FElement) {
-    // An undeclared border colour is the element's own default border colour.
+    // An undeclared border colour is the element's own default border colour: its
+    // text colour, which this cascade may be setting.
     found = nullptr;
     TCSSValue synth;
     synth.Name = Value->Name;
     synth.Prop = Value->Prop;
     TCSSToken t;
     t.CType = ctHash;
-    t.Color = FElement->DefaultBorderColor();
+    t.Color = WorkTextColor(Work);
     synth.Tokens.push_back(t);
     for (TCSSInheritRec& r : FInheritRecs)
       if (r.Prop == Value->Prop) {
@@ -448,7 +463,7 @@ void TBaseElementStyle::ResolveInherits(TCSSValuePtrs& Work) {
     if (!v->IsInherit || !NeedsEarlyInherit(*v->Prop)) continue;
     PCSSValue found = nullptr;
     if (parent && parent->BaseStyle())
-      found = InheritedValue(v, parent, v->Prop->Inherited || id == cspVisibility || id == cspWordSpacing);
+      found = InheritedValue(v, parent, v->Prop->Inherited || id == cspVisibility || id == cspWordSpacing, Work);
     if (found && !found->IsInherit) Work[i] = found;
     else drop.Include(id);
   }

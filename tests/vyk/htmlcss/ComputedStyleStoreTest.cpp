@@ -1,0 +1,248 @@
+// The computed-style store and the cascade's edges: lookups up the tree, the property
+// set, deleting and appending values, pseudo-class changes, var() limits, and the styled
+// node's counters, classes and flags.
+#include <gtest/gtest.h>
+
+#include "tests/vyk/htmlcss/ComputedStyleFixture.h"
+#include "tests/vyk/htmlcss/StyleFixture.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmlcss/CSSWeightList.h"
+
+namespace vyk::tests {
+namespace {
+
+TEST(ComputedStyleStore, FindPropWalksToTheDeclaringAncestorOnlyWhenAsked) {
+  TStyleTree tree;
+  tree.Declare(tree.Html, u"color", u"red");
+  EXPECT_EQ(tree.Div->BaseStyle()->FindProp(cspColor, false), nullptr);
+  const PCSSValue v = tree.Div->BaseStyle()->FindProp(cspColor, true);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(StyleU8(v->Tokens[0].Name), "red");
+  TStyledHTMLNode* owner = nullptr;
+  EXPECT_EQ(tree.Div->BaseStyle()->FindPropOwner(cspColor, owner), v);
+  EXPECT_EQ(owner, tree.Html);
+}
+
+TEST(ComputedStyleStore, ColorLookupEndsAtTheDefaultTextColorOnlyForColor) {
+  TStyleTree tree;
+  uint32_t c = 0;
+  EXPECT_TRUE(tree.Div->BaseStyle()->GetColorProp(cspColor, c, true));
+  EXPECT_EQ(c, 0xFF000000u);
+  EXPECT_FALSE(tree.Div->BaseStyle()->GetColorProp(cspBackgroundColor, c, true));
+}
+
+TEST(ComputedStyleStore, DeclaredInheritMakesTheColorLookupContinue) {
+  TComputedDocument doc(u"<div style='color: #112233'><p id=a style='color: inherit'>x</p></div>");
+  uint32_t c = 0;
+  ASSERT_TRUE(doc.ById(u"a")->BaseStyle()->GetColorProp(cspColor, c, false));
+  EXPECT_EQ(CSSHexColor(c), "FF112233");
+}
+
+TEST(ComputedStyleStore, AutoWidthStaysInTheStoreButCountsAsUndeclared) {
+  TComputedDocument doc(u"<p id=a style='width: auto; margin-left: auto'>x</p>");
+  TBaseElementStyle* s = doc.ById(u"a")->BaseStyle();
+  EXPECT_NE(s->LocalProp(cspWidth), nullptr);
+  EXPECT_FALSE(s->PropertySet.Contains(cspWidth));
+  TMeasure m;
+  s->GetMeasureProp(cspWidth, m, nullptr, false);
+  EXPECT_TRUE(m.Flags.Contains(mfInitial));
+  EXPECT_TRUE(s->PropertySet.Contains(cspMarginLeft));
+}
+
+TEST(ComputedStyleStore, DeletePropsRemovesEveryEntryOfTheProperty) {
+  TStyleTree tree;
+  tree.Declare(tree.Div, u"color", u"red");
+  tree.Declare(tree.Div, u"z-index", u"3");
+  tree.Declare(tree.Div, u"color", u"blue");
+  TBaseElementStyle* s = tree.Div->BaseStyle();
+  s->DeleteProps(TCSSproperties{cspColor});
+  ASSERT_EQ(s->FProps.size(), 1u);
+  EXPECT_EQ(s->FProps[0]->Prop->ID, cspZIndex);
+  EXPECT_FALSE(s->PropertySet.Contains(cspColor));
+}
+
+TEST(ComputedStyleStore, PseudoClassChangeAnswersOnlyOnChange) {
+  TStyleTree tree;
+  tree.Div->SetFlag(efStyleCalculated, true);
+  EXPECT_TRUE(tree.Div->BaseStyle()->ApplyPseudoClass(pcHover, true));
+  EXPECT_FALSE(tree.Div->HasFlag(efStyleCalculated));
+  EXPECT_FALSE(tree.Div->BaseStyle()->ApplyPseudoClass(pcHover, true));
+  EXPECT_TRUE(tree.Div->BaseStyle()->ApplyPseudoClass(pcHover, false));
+}
+
+TEST(ComputedStyleStore, AppendPutsNewValuesBeforeTheOldOnes) {
+  TComputedDocument doc(u"<p id=a>x</p>", u"p { color: red }");
+  TStyledHTMLNode* e = doc.ById(u"a");
+  TCSSStyleSheet extra;
+  extra.Parse(u"p { color: blue }");
+  TCSSWeightList list;
+  extra.GetElementSelectors(e, list, extra.Main.get(), 0);
+  const size_t before = e->BaseStyle()->FProps.size();
+  e->BaseStyle()->ApplyCascade(list, true);
+  ASSERT_EQ(e->BaseStyle()->FProps.size(), before + 1);
+  EXPECT_EQ(ComputedValue(e, u"color"), "FF0000FF");
+  int colors = 0;
+  for (PCSSValue v : e->BaseStyle()->FProps) colors += v->Prop->ID == cspColor;
+  EXPECT_EQ(colors, 2);
+}
+
+// --a0: var(--a1) ... with the last one a length: N levels of substitution.
+String VarChain(int Levels) {
+  String css = u"p { ";
+  for (int i = 0; i < Levels; ++i)
+    css += u"--a" + platform::Utf8ToString(std::to_string(i)) + u": var(--a" +
+           platform::Utf8ToString(std::to_string(i + 1)) + u"); ";
+  css += u"--a" + platform::Utf8ToString(std::to_string(Levels)) + u": 7px; margin-left: var(--a0) }";
+  return css;
+}
+
+TEST(ComputedStyleStore, VarChainsStopAtTheDepthLimit) {
+  TComputedDocument shallow(u"<p id=a>x</p>", VarChain(30));
+  EXPECT_EQ(ComputedValue(shallow.ById(u"a"), u"margin-left"), "7");
+  // The failed substitution leaves margin-left unset: its initial 0.
+  TComputedDocument deep(u"<p id=a>x</p>", VarChain(40));
+  EXPECT_EQ(ComputedValue(deep.ById(u"a"), u"margin-left"), "0");
+}
+
+TEST(ComputedStyleStore, SubstitutionFailsOnMalformedVarAndHugeOutput) {
+  TComputedDocument doc(u"<p id=a>x</p>", u"p { --x: 1px 1px 1px 1px 1px 1px 1px 1px }");
+  TBaseElementStyle* s = doc.ById(u"a")->BaseStyle();
+  TCSSTokens out;
+  TCSSVarNames stack;
+  EXPECT_FALSE(s->SubstituteVars(CSSValueTokens(u"var(x)"), out, stack, 0));
+  out.clear();
+  EXPECT_FALSE(s->SubstituteVars(CSSValueTokens(u"var(--x"), out, stack, 0));
+  // Each --x gives 8 tokens; 600 of them pass the token limit.
+  String many;
+  for (int i = 0; i < 600; ++i) many += u"var(--x) ";
+  out.clear();
+  EXPECT_FALSE(s->SubstituteVars(CSSValueTokens(many), out, stack, 0));
+  out.clear();
+  EXPECT_TRUE(s->SubstituteVars(CSSValueTokens(u"var(--x) var(--x)"), out, stack, 0));
+}
+
+TEST(ComputedStyleStore, RegisteredPropertiesGiveTheirInitialValueAndMayNotInherit) {
+  const String css =
+      u"@property --w { syntax: '<length>'; inherits: false; initial-value: 5px } "
+      u"div { --w: 9px } p { margin-left: var(--w) } span { margin-left: var(--w) }";
+  TComputedDocument doc(u"<div><p id=a>x</p></div><span id=b>y</span>", css);
+  EXPECT_EQ(ComputedValue(doc.ById(u"a"), u"margin-left"), "5");
+  EXPECT_EQ(ComputedValue(doc.ById(u"b"), u"margin-left"), "5");
+}
+
+TEST(ComputedStyleStore, BackgroundColorOfTheAuthorDropsTheUserAgentImageOnly) {
+  TCSSStyleSheet ua;
+  ua.SelectorCounter = 0;
+  ua.Parse(u"p { background-image: linear-gradient(red, blue) }", 0);
+  TCSSStyleSheet author;
+  author.Parse(u"p { background-color: red }");
+  TComputedDocument doc(u"<p id=a>x</p>");
+  TStyledHTMLNode* e = doc.ById(u"a");
+  TCSSWeightList list;
+  ua.GetElementSelectors(e, list, ua.Main.get(), 0);
+  author.GetElementSelectors(e, list, author.Main.get(), 0);
+  e->BaseStyle()->ApplyCascade(list, false);
+  EXPECT_EQ(e->BaseStyle()->LocalProp(cspBackgroundImage), nullptr);
+  EXPECT_NE(e->BaseStyle()->LocalProp(cspBackgroundColor), nullptr);
+
+  TCSSStyleSheet authorImage;
+  authorImage.Parse(u"p { background-color: red; background-image: linear-gradient(red, blue) }");
+  list.Clear();
+  authorImage.GetElementSelectors(e, list, authorImage.Main.get(), 0);
+  e->BaseStyle()->ApplyCascade(list, false);
+  EXPECT_NE(e->BaseStyle()->LocalProp(cspBackgroundImage), nullptr);
+}
+
+TEST(ComputedStyleStore, BorderColorInheritedFromAParentWithoutBorderIsTheDefault) {
+  TComputedDocument doc(u"<div><p id=a style='color: #00ff00; border-top-color: inherit'>x</p></div>");
+  EXPECT_EQ(ComputedValue(doc.ById(u"a"), u"border-top-color"), "FF00FF00");
+}
+
+TEST(ComputedStyleStore, WordWrapAndWordBreakFields) {
+  TComputedDocument doc(u"<p id=a>x</p><p id=b>y</p>",
+                        u"#a { overflow-wrap: anywhere; word-wrap: break-word } "
+                        u"#b { word-break: keep-all }");
+  TBaseElementStyle* a = doc.ById(u"a")->BaseStyle();
+  EXPECT_EQ(a->CalculatedOw, wwBreakWord);
+  EXPECT_EQ(a->CalculatedWordBreak, wbBreakWord);
+  TBaseElementStyle* b = doc.ById(u"b")->BaseStyle();
+  EXPECT_TRUE(b->CalculatedKeepAll);
+  EXPECT_EQ(b->CalculatedWordBreak, wbKeepAll);
+}
+
+// ---------------------------------------------------------------- the styled node
+
+struct TCounterCase {
+  TListStyleType Style;
+  int32_t N;
+  const char* Text;
+};
+
+TEST(StyledNode, CounterTextKeepsLettersAndNumeralsInRange) {
+  const TCounterCase cases[] = {
+      {lstLowerAlpha, 1, "a"},      {lstLowerAlpha, 26, "z"},      {lstLowerAlpha, 27, "aa"},
+      {lstUpperLatin, 28, "AB"},    {lstLowerAlpha, 0, "0"},       {lstLowerAlpha, -3, "-3"},
+      {lstLowerAlpha, 100000, "100000"}, {lstUpperRoman, 1994, "MCMXCIV"}, {lstLowerRoman, 5, "v"},
+      {lstUpperRoman, 0, "0"},      {lstUpperRoman, 4000, "4000"}, {lstUpperRoman, 2147483647, "2147483647"},
+      {lstDecimal, -7, "-7"},       {lstDisc, 3, "3"},
+  };
+  for (const TCounterCase& c : cases)
+    EXPECT_EQ(StyleU8(TStyledHTMLNode::CounterText(c.Style, c.N)), c.Text) << int(c.Style) << " " << c.N;
+}
+
+TEST(StyledNode, CountersResetOnAnElementAndIncrementFromSiblingsAndParents) {
+  TComputedDocument doc(u"<div id=d><h2 id=a>x</h2><h2 id=b>y</h2><p><span id=c>z</span></p></div>",
+                        u"div { counter-reset: sec 4 } h2 { counter-increment: sec } span { counter-increment: sec }");
+  TStyledHTMLNode* d = doc.ById(u"d");
+  ASSERT_EQ(d->Counters.size(), 1u);
+  EXPECT_EQ(StyleU8(d->Counters[0].Name), "sec");
+  EXPECT_EQ(d->Counters[0].Value, 7);
+  EXPECT_TRUE(d->HasFlag(efHasCounters));
+}
+
+TEST(StyledNode, ClassesAddRemoveAndTest) {
+  TComputedDocument doc(u"<p id=a class='Foo\tBar'>x</p><p id=b>y</p>");
+  TStyledHTMLNode* a = doc.ById(u"a");
+  ASSERT_EQ(a->FClassHashes.size(), 2u);
+  EXPECT_EQ(StyleU8(a->FClassHashes[0].o), "Foo");
+  EXPECT_EQ(StyleU8(a->FClassHashes[0].s), "foo");
+  EXPECT_TRUE(a->HasFlag(efMultiClass));
+  EXPECT_TRUE(a->HasClass(u"bar"));
+  a->RemoveClass(u"FOO");
+  EXPECT_EQ(StyleU8(a->GetAttribute(u"class")), "Bar");
+  EXPECT_FALSE(a->HasClass(u"foo"));
+  TStyledHTMLNode* b = doc.ById(u"b");
+  b->AddClass(u"x");
+  EXPECT_EQ(StyleU8(b->GetAttribute(u"class")), " x");
+  b->AddClass(u"x");
+  EXPECT_EQ(StyleU8(b->GetAttribute(u"class")), " x");
+  EXPECT_EQ(b->FClassHashes.size(), 1u);
+}
+
+TEST(StyledNode, LangAndFlagsSpreadUpAndDown) {
+  TComputedDocument doc(u"<div id=d lang=de><p id=a><span id=s>x</span></p></div><p id=b>y</p>");
+  EXPECT_EQ(StyleU8(doc.ById(u"s")->Lang()), "de");
+  EXPECT_EQ(StyleU8(doc.ById(u"b")->Lang()), "en");
+  TStyledHTMLNode* d = doc.ById(u"d");
+  d->SetFlag(efDrawn, true, false, true, nullptr);
+  EXPECT_TRUE(doc.ById(u"s")->HasFlag(efDrawn));
+  EXPECT_FALSE(doc.ById(u"b")->HasFlag(efDrawn));
+  doc.ById(u"s")->SetFlag(efVisible, true, true, false, nullptr);
+  EXPECT_TRUE(d->HasFlag(efVisible));
+}
+
+TEST(StyledNode, TheParserMakesStyledElementsUnderAStyledRoot) {
+  TComputedDocument doc(u"<table><tr><td id=a>x</td></tr></table><!-- c -->");
+  EXPECT_NE(doc.ById(u"a"), nullptr);
+  int32_t elements = 0;
+  for (THtNode* n = &doc.Root; n; n = n->NextNode())
+    if (!n->Tag().empty() && n != &doc.Root) {
+      EXPECT_NE(HtAsStyledNode(n), nullptr) << StyleU8(n->Tag());
+      ++elements;
+    }
+  EXPECT_GE(elements, 4);
+  EXPECT_EQ(ComputedValue(doc.ById(u"a"), u"display"), "dsTableCell");
+}
+
+}  // namespace
+}  // namespace vyk::tests
