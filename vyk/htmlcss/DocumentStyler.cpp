@@ -5,6 +5,7 @@
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSSelector.h"
 #include "vyk/htmlcss/CSSSelfStyles.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/CSSUserAgent.h"
@@ -33,6 +34,47 @@ constexpr float kMaxFontSize = 10000.0f;
 bool IsElement(THtNode* N) {
   const THTMLTokenType t = N->TagType;
   return !N->Tag().empty() && t != htComment && t != htDirective && t != htCData && t != htString && t != htSpace;
+}
+
+constexpr TCSSPseudo kStructural = CSSPseudoBit(pcRoot) | CSSPseudoBit(pcFirstChild) | CSSPseudoBit(pcLastChild) |
+                                   CSSPseudoBit(pcOnlyChild) | CSSPseudoBit(pcFirstOfType) |
+                                   CSSPseudoBit(pcLastOfType) | CSSPseudoBit(pcOnlyOfType) | CSSPseudoBit(pcEmpty) |
+                                   CSSPseudoBit(pcLink);
+
+// The pseudo-classes an element has by its place in the tree.
+TCSSPseudo StructuralState(TStyledHTMLNode* E) {
+  TCSSPseudo state = 0;
+  THtNode* parent = E->Parent();
+  bool parentIsElement = parent && IsElement(parent);
+  if (!parentIsElement || E->Tag() == u"html") state |= CSSPseudoBit(pcRoot);
+  if (parent) {
+    bool before = false, after = false, typeBefore = false, typeAfter = false, seen = false;
+    for (int32_t i = 0; i < parent->Count(); ++i) {
+      THtNode* sibling = parent->ChildNodes(i);
+      if (sibling == E) {
+        seen = true;
+        continue;
+      }
+      if (!IsElement(sibling)) continue;
+      const bool sameType = sibling->Tag() == E->Tag();
+      (seen ? after : before) = true;
+      if (sameType) (seen ? typeAfter : typeBefore) = true;
+    }
+    if (!before) state |= CSSPseudoBit(pcFirstChild);
+    if (!after) state |= CSSPseudoBit(pcLastChild);
+    if (!before && !after) state |= CSSPseudoBit(pcOnlyChild);
+    if (!typeBefore) state |= CSSPseudoBit(pcFirstOfType);
+    if (!typeAfter) state |= CSSPseudoBit(pcLastOfType);
+    if (!typeBefore && !typeAfter) state |= CSSPseudoBit(pcOnlyOfType);
+  }
+  bool empty = true;
+  for (int32_t i = 0; i < E->Count() && empty; ++i) {
+    THtNode* c = E->ChildNodes(i);
+    empty = !IsElement(c) && (c->TagType == htComment || c->Content().empty());
+  }
+  if (empty) state |= CSSPseudoBit(pcEmpty);
+  if ((E->Tag() == u"a" || E->Tag() == u"area") && E->HasAttribute(u"href")) state |= CSSPseudoBit(pcLink);
+  return state;
 }
 
 }  // namespace
@@ -119,6 +161,7 @@ void TDocumentStyler::StyleElement(TStyledHTMLNode* E) {
   if (!E->BaseStyle()) E->CreateStyle();
   if (E->FClassHashes.empty() && E->HasAttribute(u"class")) E->ParseClassNames();
   TBaseElementStyle* style = E->BaseStyle();
+  style->CurrentPC = (style->CurrentPC & ~kStructural) | StructuralState(E);
   style->FRegistry = FAuthor.get();
   style->Reset(false);
   TStyledHTMLNode* parent = E->StyledParent();

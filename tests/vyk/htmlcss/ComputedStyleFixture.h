@@ -3,14 +3,18 @@
 // accessors as text, and a readable dump of every element's computed style.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/vyk/htmlcss/CSSDump.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/DocumentStyler.h"
+#include "vyk/htmlcss/InitialValues.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
 
@@ -92,6 +96,88 @@ inline std::string ComputedValue(TStyledHTMLNode* E, std::u16string_view Name) {
   if (!v) return "(none)";
   std::string out;
   for (const TCSSToken& t : v->Tokens) out += (out.empty() ? "" : " ") + StyleU8(t.Name);
+  return out;
+}
+
+// The declared value as text, tokens joined by spaces.
+inline std::string DumpValueText(const TCSSValue& V) {
+  std::string out;
+  for (const TCSSToken& t : V.Tokens) {
+    const std::string text = t.CType == ctString ? "'" + StyleU8(t.Name) + "'" : StyleU8(t.Name);
+    const bool glue = out.empty() || t.CType == ctComma || t.CType == ctClosePar || t.CType == ctOpenPar ||
+                      (!out.empty() && (out.back() == '(' || out.back() == ','));
+    if (t.CType == ctHash) out += (glue ? "#" : " #") + text;
+    else out += (glue ? "" : " ") + text;
+    if (t.CType == ctFunction) out += "";
+  }
+  return out;
+}
+
+// One line per element in document order, indented by depth: the tag with id and
+// classes, then the eager fields that differ from their initial state, the font size,
+// and every declared property whose value is not its initial value (lengths also in
+// px), sorted by name; then the element's custom properties.
+inline std::string DumpComputedStyles(THtNode* Root) {
+  std::string out;
+  std::vector<std::pair<THtNode*, int>> stack{{Root, -1}};
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    for (int32_t i = node->Count() - 1; i >= 0; --i) stack.push_back({node->ChildNodes(i), depth + 1});
+    TStyledHTMLNode* e = HtAsStyledNode(node);
+    TBaseElementStyle* s = e ? e->BaseStyle() : nullptr;
+    if (!s || depth < 0) continue;
+    std::string line(static_cast<size_t>(depth) * 2, ' ');
+    line += StyleU8(node->Tag());
+    if (node->HasAttribute(u"id")) line += "#" + StyleU8(node->GetAttribute(u"id"));
+    for (const TCSSClassRec& c : e->FClassHashes) line += "." + StyleU8(c.o);
+    std::vector<std::string> parts;
+    if (s->Display() != dsInline) parts.push_back("display=" + StyleU8(TDisplayStyleInfo.MemberName(s->Display())).substr(2));
+    if (s->Position() != epStatic) parts.push_back("position=" + StyleU8(TElementPositionInfo.MemberName(s->Position())).substr(2));
+    if (s->ZIndex) parts.push_back("z=" + std::to_string(s->ZIndex));
+    if (s->Zoom != 1.0f) parts.push_back("zoom=" + StyleNumber(s->Zoom));
+    if (s->WhiteSpace != wsNormal) parts.push_back("ws=" + StyleU8(TWhiteSpaceInfo.MemberName(s->WhiteSpace)).substr(2));
+    if (s->CalculatedWordBreak != wbNormal)
+      parts.push_back("wb=" + StyleU8(TCSSWordBreakInfo.MemberName(s->CalculatedWordBreak)).substr(2));
+    if (s->CalculatedOw != wwNormal) parts.push_back("ow=" + StyleU8(TCSSWordWrapInfo.MemberName(s->CalculatedOw)).substr(2));
+    if (s->CalculatedDirection != cdLTR) parts.push_back("rtl");
+    if (s->Visibility != cvVisible) parts.push_back("hidden");
+    const std::string weight = ComputedValue(e, u"font-weight");
+    if (weight != "normal") parts.push_back("weight=" + weight);
+    if (s->CalculatedTextStyle.Contains(hfsItalic)) parts.push_back("italic");
+    const std::string deco = ComputedValue(e, u"text-decoration");
+    if (deco != "none") parts.push_back("deco=" + deco);
+    if (s->IntFontSize != 16) parts.push_back("size=" + StyleNumber(s->IntFontSize));
+    std::vector<std::string> props;
+    for (const PCSSValue v : s->FProps) {
+      if (!v->Prop || v->Prop->ID == cspUnknown) continue;
+      const TCSSTokens initial = InitialValueTokens(v->Name);
+      bool same = initial.size() == v->Tokens.size();
+      for (size_t k = 0; same && k < initial.size(); ++k) same = initial[k].Name == v->Tokens[k].Name;
+      if (same) continue;
+      std::string text = StyleU8(v->Name) + ":" + DumpValueText(*v);
+      if (v->Prop->PropType == cptLength && s->PropertySet.Contains(v->Prop->ID) &&
+          v->Measure.Flags.Contains(mfNotAuto) && v->Measure.FMUnit != muPX) {
+        TMeasure m = v->Measure;
+        m.Style = s;
+        m.Parent = s->GetPropParent(v->Prop);
+        if (v->Prop->ID != cspLineHeight && v->Prop->ID != cspFontSize) text += "(" + StyleNumber(m.PxF()) + "px)";
+      }
+      props.push_back(text);
+    }
+    std::sort(props.begin(), props.end());
+    parts.insert(parts.end(), props.begin(), props.end());
+    for (const TCSSCustomProp& c : s->FCustomProps) {
+      std::string text = "--" + StyleU8(c.Name) + ":";
+      if (!c.Tokens) text += "(invalid)";
+      else
+        for (const TCSSToken& t : *c.Tokens) text += StyleU8(t.Name);
+      parts.push_back(text);
+    }
+    for (const TCSSCounter& c : e->Counters) parts.push_back("counter " + StyleU8(c.Name) + "=" + std::to_string(c.Value));
+    for (const std::string& p : parts) line += " " + p;
+    out += line + "\n";
+  }
   return out;
 }
 
