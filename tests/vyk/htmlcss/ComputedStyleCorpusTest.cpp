@@ -71,7 +71,7 @@ void CheckStyled(const fs::path& File) {
   int32_t styled = 0;
   ASSERT_NO_THROW(styled = styler.StyleAll());
   int32_t elements = 0;
-  for (THtNode* n = root.NextNode(); n; n = n->NextNode()) {
+  for (THtNode* n = &root; n; n = n->NextNode()) {
     TStyledHTMLNode* e = HtAsStyledNode(n);
     ASSERT_NE(e, nullptr);
     if (!e->BaseStyle()) continue;
