@@ -71,7 +71,7 @@ void TBaseElementStyle::Inherit(TBaseElementStyle* Parent) {
 }
 
 void TBaseElementStyle::Reset(bool ClearLastProps) {
-  (void)ClearLastProps;  // previous values for transitions are not kept yet
+  if (ClearLastProps) FLastProps.clear();
   FDisplay = dsInline;
   FPosition = epStatic;
   ZIndex = 0;
@@ -246,6 +246,124 @@ void TBaseElementStyle::DeleteProps(const TCSSproperties& Props) {
     if (FProps[i] && FProps[i]->Prop && Props.Contains(FProps[i]->Prop->ID)) FProps.erase(FProps.begin() + long(i));
   for (int32_t id = 0; id < 240; ++id)
     if (Props.Contains(id)) PropertySet.Exclude(static_cast<TCSSProperty>(id));
+}
+
+void TBaseElementStyle::SaveLastProps() {
+  FLastProps.assign(FProps.size(), TCSSPropValueRec());
+  for (size_t i = 0; i < FProps.size(); ++i) {
+    TCSSPropValueRec& r = FLastProps[i];
+    const PCSSValue v = FProps[i];
+    r.Value = v;
+    r.Prop = v ? v->Prop : nullptr;
+    if (!v || !v->Prop || v->Prop->ID == cspUnknown) continue;
+    switch (v->Prop->PropType) {
+      case cptLength: {
+        TMeasure m = v->Measure;
+        m.Style = this;
+        m.Parent = GetPropParent(v->Prop);
+        r.Num = v->Tokens.empty() ? 0 : m.PxF();
+        r.Raw = v->Tokens.empty() ? 0 : m.FValue;
+        break;
+      }
+      case cptNumber:
+        if (!v->Tokens.empty()) r.Num = v->Tokens[0].AsFloat;
+        break;
+      case cptColor:
+      case cptEnum:
+        if (!v->Tokens.empty()) r.NumBits = v->Tokens[0].Color;
+        break;
+      case cptComplex:
+        r.NumBits = v->Hash();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+namespace {
+
+bool NearlyEqual(float A, float B) {
+  const float tolerance = std::fmax(std::fmin(std::fabs(A), std::fabs(B)) * 0.0001f, 0.0001f);
+  return std::fabs(A - B) <= tolerance;
+}
+
+bool IsVarFunction(const TCSSToken& T) { return T.CType == ctFunction && T.Name == u"var"; }
+
+}  // namespace
+
+bool TBaseElementStyle::StyleChanged(bool& NeedRecalc, bool& NeedRepaint) {
+  if (FProps.empty()) {
+    if (FLastProps.empty()) return false;
+    NeedRepaint = true;
+    for (const TCSSPropValueRec& r : FLastProps)
+      if (r.Prop && r.Prop->NeedsRecalc) {
+        NeedRecalc = true;
+        return true;
+      }
+    return false;
+  }
+  bool result = false;
+  TCSSproperties met;
+  for (const PCSSValue v : FProps) {
+    if (!v || !v->Prop || v->Prop->ID == cspUnknown || met.Contains(v->Prop->ID)) continue;
+    met.Include(v->Prop->ID);
+    const TCSSPropValueRec* last = nullptr;
+    for (const TCSSPropValueRec& r : FLastProps)
+      if (r.Prop == v->Prop) {
+        last = &r;
+        break;
+      }
+    bool changed = !last;
+    if (last) {
+      switch (v->Prop->PropType) {
+        case cptLength:
+          if (!v->Tokens.empty() && IsVarFunction(v->Tokens[0]) && v->Tokens.size() > 2) {
+            changed = !last->Value || last->Value->Tokens.size() != v->Tokens.size() ||
+                      (last->Value->Tokens.size() > 2 && last->Value->Tokens[2].Name != v->Tokens[2].Name);
+          } else if (!v->Measure.Calc) {
+            changed = !NearlyEqual(v->Measure.FValue, last->Raw);
+          }
+          break;
+        case cptNumber:
+          changed = !v->Tokens.empty() && !NearlyEqual(v->Tokens[0].AsFloat, last->Num);
+          break;
+        case cptColor:
+        case cptEnum:
+          changed = !v->Tokens.empty() && v->Tokens[0].Color != last->NumBits;
+          break;
+        case cptComplex:
+          changed = !(last->Value == v && last->NumBits == v->Hash());
+          break;
+        default:
+          break;
+      }
+    }
+    if (!changed) continue;
+    NeedRepaint = true;
+    result = true;
+    if (v->Prop->NeedsRecalc) {
+      NeedRecalc = true;
+      return true;
+    }
+  }
+  for (const TCSSPropValueRec& r : FLastProps) {
+    if (!r.Prop || r.Prop->ID == cspUnknown || met.Contains(r.Prop->ID)) continue;
+    met.Include(r.Prop->ID);
+    NeedRepaint = true;
+    result = true;
+    if (r.Prop->NeedsRecalc) {
+      NeedRecalc = true;
+      break;
+    }
+  }
+  return result;
+}
+
+bool TBaseElementStyle::SameAsLast(const TBaseElementStyle*, bool Force) const {
+  if (Force) return true;
+  // Background layers are not kept yet, so the counts decide.
+  return FProps.size() == FLastProps.size();
 }
 
 bool TBaseElementStyle::ApplyPseudoClass(TCSSPseudoClass PClass, bool Add) {

@@ -56,6 +56,19 @@ struct TCSSCustomProp {
   bool FromParent = false;
 };
 
+// One value of the previous cascade, kept for change detection: the declared value, its
+// number (px for lengths, the number, the colour or ordinal, or the value's hash) and,
+// for lengths, the measure's own number.
+struct TCSSPropValueRec {
+  PCSSValue Value = nullptr;
+  union {
+    float Num = 0;
+    uint32_t NumBits;
+  };
+  float Raw = 0;
+  const TCSSPropRec* Prop = nullptr;
+};
+
 // The stack of custom property names being expanded (cycle guard).
 using TCSSVarNames = std::vector<String>;
 
@@ -93,6 +106,8 @@ class TBaseElementStyle : public TObject {
   int32_t FCQChild = 0;
   // The winning declared value of each declared property, highest priority first; not owned.
   TCSSValuePtrs FProps;
+  // The values of the previous cascade (SaveLastProps).
+  std::vector<TCSSPropValueRec> FLastProps;
   TCSSGeneralProperties GeneralProps = 0;
   // Those of GeneralProps that use a percentage or em value.
   TCSSGeneralProperties RelativeProps = 0;
@@ -177,6 +192,14 @@ class TBaseElementStyle : public TObject {
 
   // --- store maintenance
   void DeleteProps(const TCSSproperties& Props);
+  // FLastProps from FProps, one record per entry.
+  void SaveLastProps();
+  // Compares FProps with FLastProps; sets (never clears) NeedRecalc when a changed
+  // property needs a new layout and NeedRepaint for any change. Answers whether
+  // anything changed.
+  bool StyleChanged(bool& NeedRecalc, bool& NeedRepaint);
+  // Force, or the same number of values as the previous cascade.
+  bool SameAsLast(const TBaseElementStyle* Other, bool Force) const;
   // Sets or clears a pseudo-class; answers whether it changed.
   bool ApplyPseudoClass(TCSSPseudoClass PClass, bool Add);
 

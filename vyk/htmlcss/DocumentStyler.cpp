@@ -157,10 +157,11 @@ void TDocumentStyler::ApplyFontSize(TStyledHTMLNode* E) {
   style->IntFontSize = std::fmin(size, kMaxFontSize);
 }
 
-void TDocumentStyler::StyleElement(TStyledHTMLNode* E) {
+bool TDocumentStyler::StyleElement(TStyledHTMLNode* E) {
   if (!E->BaseStyle()) E->CreateStyle();
   if (E->FClassHashes.empty() && E->HasAttribute(u"class")) E->ParseClassNames();
   TBaseElementStyle* style = E->BaseStyle();
+  if (style->FLastProps.empty()) style->SaveLastProps();
   style->CurrentPC = (style->CurrentPC & ~kStructural) | StructuralState(E);
   style->FRegistry = FAuthor.get();
   style->Reset(false);
@@ -173,7 +174,12 @@ void TDocumentStyler::StyleElement(TStyledHTMLNode* E) {
   if (TCSSStyleSheet* own = OwnSheet(E)) own->GetAllSelectors(*FList);
   style->ApplyCascade(*FList, false);
   ApplyFontSize(E);
+  bool recalc = false, repaint = false;
+  const bool changed = style->StyleChanged(recalc, repaint);
+  if (recalc) E->SetFlag(efNeedRecalc, true);
+  style->FLastProps.clear();
   E->SetFlag(efStyleCalculated, true);
+  return changed;
 }
 
 int32_t TDocumentStyler::StyleAll() {

@@ -33,8 +33,10 @@ class TDocumentStyler {
   // Computes the style of every styled element, parents before children. Answers the
   // number of elements styled.
   int32_t StyleAll();
-  // Computes one element's style; its parent's must be computed already.
-  void StyleElement(TStyledHTMLNode* E);
+  // Computes one element's style; its parent's must be computed already. Answers
+  // whether it differs from the element's previous style (efNeedRecalc is set when the
+  // change needs a new layout).
+  bool StyleElement(TStyledHTMLNode* E);
 
   TCSSStyleSheet& Author() { return *FAuthor; }
 

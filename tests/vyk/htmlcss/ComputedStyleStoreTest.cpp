@@ -170,6 +170,39 @@ TEST(ComputedStyleStore, WordWrapAndWordBreakFields) {
   EXPECT_EQ(b->CalculatedWordBreak, wbKeepAll);
 }
 
+TEST(ComputedStyleStore, RestylingDetectsChangesAndWhetherLayoutIsNeeded) {
+  TComputedDocument doc(u"<p id=a class=x>x</p>", u".x { color: red; width: 10px } .y { color: blue; width: 10px }"
+                        u" .z { color: blue; width: 20px }");
+  TStyledHTMLNode* e = doc.ById(u"a");
+  e->SetFlag(efNeedRecalc, false);
+  EXPECT_FALSE(doc.Styler->StyleElement(e));
+  e->SetStyleClass(u"y");
+  EXPECT_TRUE(doc.Styler->StyleElement(e));
+  EXPECT_FALSE(e->HasFlag(efNeedRecalc));  // a colour repaints only
+  e->SetStyleClass(u"z");
+  EXPECT_TRUE(doc.Styler->StyleElement(e));
+  EXPECT_TRUE(e->HasFlag(efNeedRecalc));
+  EXPECT_TRUE(e->BaseStyle()->FLastProps.empty());
+  e->SetStyleClass(u"");
+  EXPECT_TRUE(doc.Styler->StyleElement(e));  // values that went away count too
+}
+
+TEST(ComputedStyleStore, StyleChangedComparesLengthsNearlyAndTakesEachPropertyOnce) {
+  TStyleTree tree;
+  tree.Declare(tree.Div, u"z-index", u"3");
+  TBaseElementStyle* s = tree.Div->BaseStyle();
+  s->SaveLastProps();
+  ASSERT_EQ(s->FLastProps.size(), 1u);
+  bool recalc = false, repaint = false;
+  EXPECT_FALSE(s->StyleChanged(recalc, repaint));
+  EXPECT_FALSE(repaint);
+  tree.Declare(tree.Div, u"color", u"red");
+  EXPECT_TRUE(s->StyleChanged(recalc, repaint));
+  EXPECT_TRUE(repaint);
+  EXPECT_FALSE(s->SameAsLast(nullptr, false));
+  EXPECT_TRUE(s->SameAsLast(nullptr, true));
+}
+
 // ---------------------------------------------------------------- the styled node
 
 struct TCounterCase {
