@@ -61,6 +61,11 @@ bool TBaseElementStyle::FindVariable(std::u16string_view Name, const TCSSTokens*
 void TBaseElementStyle::Inherit(TBaseElementStyle* Parent) {
   if (!Parent) return;
   if (Parent->Zoom != 1.0f) Zoom = Parent->Zoom;
+  // Quirks-mode tables do not inherit text properties.
+  if (FElement && FElement->Tag() == u"table" && FElement->IsQuirks()) {
+    CalculatedDirection = Parent->CalculatedDirection;
+    return;
+  }
   WhiteSpace = Parent->WhiteSpace;
   CalculatedWordBreak = Parent->CalculatedWordBreak;
   CalculatedKeepAll = Parent->CalculatedKeepAll;

@@ -15,6 +15,7 @@
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/CSSWeightList.h"
 #include "vyk/htmlcss/InitialValues.h"
+#include "vyk/htmlcss/KeywordValues.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
 
@@ -381,6 +382,100 @@ void TBaseElementStyle::MapLogicalSizes(TCSSValuePtrs& Work) {
 
 // ---------------------------------------------------------------- inherit
 
+namespace {
+
+bool IsWidthKeyword(const TCSSToken& T) {
+  return T.CType == ctIdent && (CSSKeywordIs(T.Name, u"thin") || CSSKeywordIs(T.Name, u"medium") ||
+                                CSSKeywordIs(T.Name, u"thick"));
+}
+
+// The TLineStyle a keyword names, or -1.
+int32_t LineStyleOf(const TCSSToken& T) {
+  if (T.CType != ctIdent) return -1;
+  for (int32_t i = 0; i < TLineStyleInfo.Count(); ++i) {
+    std::u16string name(TLineStyleInfo.MemberName(i).substr(2));  // "lsDotted" -> "Dotted"
+    if (CSSKeywordIs(T.Name, CSSLowerText(name))) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+TCSSToken TBaseElementStyle::ParentBorderSide(TBaseElementStyle* P, int32_t Side, int32_t Kind, TMeasure& M,
+                                              uint32_t DefaultColor) {
+  static constexpr TCSSProperty groups[3] = {cspBorderWidth, cspBorderStyle, cspBorderColor};
+  static constexpr TCSSProperty firsts[3] = {cspBorderTopWidth, cspBorderTopStyle, cspBorderTopColor};
+  const TCSSProperty longhand = static_cast<TCSSProperty>(firsts[Kind] + Side);
+  const TCSSProperty sideShorthand = static_cast<TCSSProperty>(cspBorderTop + Side);
+  const PCSSValue v = P->FirstPropOf(TCSSproperties{cspBorder, sideShorthand, groups[Kind], longhand});
+  // The component of the winning value, nil when it has none.
+  const TCSSToken* pick = nullptr;
+  if (v && !v->Tokens.empty()) {
+    const TCSSProperty vid = IdOf(v);
+    if (vid == longhand) {
+      pick = &v->Tokens[0];
+    } else if (vid == groups[Kind]) {
+      const size_t n = v->Tokens.size();
+      const size_t at = n == 1 ? 0 : n == 2 ? size_t(Side % 2) : n == 3 ? (Side == 3 ? 1 : size_t(Side)) : size_t(Side);
+      if (at < n) pick = &v->Tokens[at];
+    } else {
+      for (const TCSSToken& t : v->Tokens) {
+        const bool width = t.CType == ctDimension || t.CType == ctNumber || IsWidthKeyword(t);
+        const bool style = LineStyleOf(t) >= 0;
+        if ((Kind == 0 && width) || (Kind == 1 && style) || (Kind == 2 && !width && !style)) {
+          pick = &t;
+          break;
+        }
+      }
+    }
+  }
+  TCSSToken out;
+  M.Init(nullptr);
+  if (Kind == 0) {
+    float px = 0;
+    if (pick) {
+      TMeasure m;
+      m.Init(P);
+      if (!BorderWidthKeyword(pick->Name, m)) {
+        TCSSTokens one{*pick};
+        TCSSTokenSequence ts;
+        ts.Init(&one);
+        m.Decode(ts);
+      }
+      px = m.PxF();
+    } else if (v) {
+      TMeasure m;
+      m.Init(P);
+      BorderWidthKeyword(u"medium", m);
+      px = m.PxF();
+    }
+    if (!std::isfinite(px) || px < 0) px = 0;
+    out.CType = ctDimension;
+    out.AsFloat = px;
+    out.MUnit = muPX;
+    out.Name = PxText(px);
+    M.SetPx(px);
+  } else if (Kind == 1) {
+    const int32_t ls = pick ? LineStyleOf(*pick) : -1;
+    out.CType = ctIdent;
+    out.Color = static_cast<uint32_t>(ls < 0 ? lsNone : ls);
+    out.Name = CSSLowerText(TLineStyleInfo.MemberName(int32_t(out.Color)).substr(2));
+  } else {
+    uint32_t color = DefaultColor;
+    if (pick) {
+      const TCSSToken* end = v->Tokens.data() + v->Tokens.size();
+      TCSSTokens one(pick, end);
+      TCSSTokenSequence ts;
+      ts.Init(&one);
+      uint32_t c = 0;
+      if (ts.ReadColor(c)) color = c;
+    }
+    out.CType = ctHash;
+    out.Color = color;
+  }
+  return out;
+}
+
 uint32_t TBaseElementStyle::WorkTextColor(const TCSSValuePtrs& Work) {
   for (size_t i = Work.size(); i-- > 0;)
     if (IdOf(Work[i]) == cspColor) {
@@ -399,17 +494,19 @@ PCSSValue TBaseElementStyle::InheritedValue(PCSSValue Value, TStyledHTMLNode* Pa
   TBaseElementStyle* ps = Parent->BaseStyle();
   const TCSSProperty id = IdOf(Value);
   PCSSValue found = ps->FindProp(id, Ancestors);
-  if (!found && id >= cspBorderTopColor && id <= cspBorderLeftColor && FElement) {
-    // An undeclared border colour is the element's own default border colour: its
-    // text colour, which this cascade may be setting.
-    found = nullptr;
+  const bool sideWidth = id >= cspBorderTopWidth && id <= cspBorderLeftWidth;
+  const bool sideStyle = id >= cspBorderTopStyle && id <= cspBorderLeftStyle;
+  const bool sideColor = id >= cspBorderTopColor && id <= cspBorderLeftColor;
+  if (sideWidth || sideStyle || sideColor) {
+    // The parent's computed side, whichever of border, the side's shorthand, the group
+    // shorthand and the longhand gave it.
+    const int32_t side = sideWidth ? id - cspBorderTopWidth : sideStyle ? id - cspBorderTopStyle : id - cspBorderTopColor;
+    const int32_t kind = sideWidth ? 0 : sideStyle ? 1 : 2;
     TCSSValue synth;
     synth.Name = Value->Name;
     synth.Prop = Value->Prop;
-    TCSSToken t;
-    t.CType = ctHash;
-    t.Color = WorkTextColor(Work);
-    synth.Tokens.push_back(t);
+    synth.Apply = Value->Apply;
+    synth.Tokens.push_back(ParentBorderSide(ps, side, kind, synth.Measure, WorkTextColor(Work)));
     for (TCSSInheritRec& r : FInheritRecs)
       if (r.Prop == Value->Prop) {
         *r.Value = synth;

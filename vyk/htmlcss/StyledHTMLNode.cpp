@@ -1,5 +1,6 @@
 #include "vyk/htmlcss/StyledHTMLNode.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <utility>
@@ -7,7 +8,10 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/JQueryProcessor.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
+#include "vyk/htmlpars/TokenType.h"
 
 namespace vyk {
 
@@ -205,6 +209,169 @@ String TStyledHTMLNode::Lang() const {
     if (!lang.empty()) return lang;
   }
   return u"en";
+}
+
+const float* TStyledHTMLNode::FixedParentSize(bool) { return nullptr; }
+int32_t TStyledHTMLNode::GetUserWidth() { return 0; }
+int32_t TStyledHTMLNode::GetUserHeight() { return 0; }
+void TStyledHTMLNode::SetUserWidth(int32_t) {}
+void TStyledHTMLNode::SetUserHeight(int32_t) {}
+void TStyledHTMLNode::UpdateFontSize() {}
+String TStyledHTMLNode::EvaluateContent(const String& S) { return S; }
+THAlign TStyledHTMLNode::DefaultTextAlign() { return thStart; }
+TLineStyle TStyledHTMLNode::DefaultBorderStyle() { return lsSolid; }
+void TStyledHTMLNode::UpdatePseudoClasses() {}
+int32_t TStyledHTMLNode::VScrollBarWidth() { return 0; }
+int32_t TStyledHTMLNode::HScrollBarHeight() { return 0; }
+float TStyledHTMLNode::MinContentWidth() { return 0; }
+float TStyledHTMLNode::MaxContentWidth() { return 0; }
+int32_t TStyledHTMLNode::StartLine() { return 0; }
+int32_t TStyledHTMLNode::EndLine() { return 0; }
+bool TStyledHTMLNode::Visible() { return HasFlag(efVisible); }
+bool TStyledHTMLNode::IsText() { return false; }
+bool TStyledHTMLNode::IsReplacedElement() { return false; }
+
+namespace {
+
+TDisplayStyle DisplayOf(const THtNode* N) {
+  const TStyledHTMLNode* s = HtAsStyledNode(const_cast<THtNode*>(N));
+  return s && s->BaseStyle() ? s->BaseStyle()->Display() : dsInline;
+}
+
+bool IsTextNode(const THtNode* N) { return N->Tag().empty(); }
+
+bool IsBlank(std::u16string_view S) {
+  for (char16_t c : S)
+    if (c > u' ') return false;
+  return true;
+}
+
+}  // namespace
+
+TStyledHTMLNode* TStyledHTMLNode::NearestBlockParent() const {
+  for (TStyledHTMLNode* p = StyledParent(); p; p = p->StyledParent())
+    if (DisplayOf(p) != dsInline) return p;
+  return nullptr;
+}
+
+THtNode* TStyledHTMLNode::FirstNonEmptyChild() const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    THtNode* c = ChildNodes(i);
+    if (!IsTextNode(c)) return c;
+    TStyledHTMLNode* s = HtAsStyledNode(c);
+    if ((!s || s->Visible()) && !IsBlank(c->Content())) return c;
+  }
+  return nullptr;
+}
+
+THtNode* TStyledHTMLNode::LastNonEmptyChild() const {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    THtNode* c = ChildNodes(i);
+    if (!IsTextNode(c)) return c;
+    TStyledHTMLNode* s = HtAsStyledNode(c);
+    if ((!s || s->Visible()) && !IsBlank(c->Content())) return c;
+  }
+  return nullptr;
+}
+
+uint32_t TStyledHTMLNode::BackgroundColor() const {
+  for (const TStyledHTMLNode* n = this; n; n = n->StyledParent()) {
+    TBaseElementStyle* s = n->BaseStyle();
+    uint32_t color = 0;
+    if (s && s->GetColorProp(cspBackgroundColor, color, false)) return color;
+    if (DisplayOf(n) != dsInline) return 0;
+  }
+  return 0;
+}
+
+void TStyledHTMLNode::RTLInc(int32_t& X, int32_t Value) const {
+  const bool rtl = FStyle && FStyle->CalculatedDirection == cdRTL;
+  X = rtl ? X - Value : X + Value;
+}
+
+void TStyledHTMLNode::FindContainer() {
+  TStyledHTMLNode* found = nullptr;
+  TStyledHTMLNode* top = nullptr;
+  for (TStyledHTMLNode* p = StyledParent(); p; p = p->StyledParent()) {
+    top = p;
+    const bool floats = p->BaseStyle() && p->BaseStyle()->Float() != fNone;
+    if (DisplayOf(p) != dsInline || floats) {
+      found = p;
+      break;
+    }
+  }
+  if (!found) found = top;
+  if (found != Container) {
+    Container = found;
+    UpdateFontSize();
+  }
+}
+
+THtNodeList* TStyledHTMLNode::GetJQueryList(const String& Query, bool FirstOnly) {
+  auto list = std::make_unique<THtNodeList>(false);
+  TJQueryProcessor processor(Query);
+  processor.FindMatches(this, *list, FirstOnly);
+  return list.release();
+}
+
+platform::com::ComPtr<IHtNodeList> TStyledHTMLNode::JQuery(const String& Query, bool FirstOnly) {
+  auto* list = new THtNodeList(false, true);
+  platform::com::ComPtr<IHtNodeList> result(list);
+  TJQueryProcessor processor(Query);
+  processor.FindMatches(this, *list, FirstOnly);
+  return result;
+}
+
+void TStyledHTMLNode::JQuery(const String& Query, THtNodeProcRef Proc) {
+  TJQueryProcessor processor(Query);
+  processor.ForEachMatch(this, Proc);
+}
+
+String TStyledHTMLNode::GetInnerText() {
+  const TDisplayStyle display = DisplayOf(this);
+  if (display == dsNone || TagType == htScript || TagType == htStyle || TagType == htComment ||
+      TagType == htDirective)
+    return String();
+  String text = THtmlNode::GetInnerText();
+  if (display != dsListItem) return text;
+  TStyledHTMLNode* list = StyledParent();
+  TListStyleType style = lstDisc;
+  if (list && list->BaseStyle())
+    if (const PCSSValue v = list->BaseStyle()->FindProp(cspListStyleType, true); v && !v->Tokens.empty())
+      if (v->Tokens[0].Color < uint32_t(TListStyleTypeInfo.Count())) style = static_cast<TListStyleType>(v->Tokens[0].Color);
+  // The marker takes the place of the line break the text starts with; text without
+  // one loses nothing.
+  if (style != lstNone && text.size() >= 2 && text[0] == u'\r' && text[1] == u'\n') text.erase(0, 2);
+  switch (style) {
+    case lstNone:
+      return text;
+    case lstCircle:
+    case lstDisc:
+    case lstSquare:
+      return u"\r\n* " + text;
+    default: {
+      int64_t start = 1;
+      if (list) {
+        const String attr = list->GetAttribute(u"start");
+        bool digits = !attr.empty() && attr.size() < 10;
+        int64_t n = 0;
+        size_t i = attr.size() && (attr[0] == u'-' || attr[0] == u'+') ? 1 : 0;
+        digits = digits && i < attr.size();
+        for (; digits && i < attr.size(); ++i) {
+          digits = attr[i] >= u'0' && attr[i] <= u'9';
+          n = n * 10 + (attr[i] - u'0');
+        }
+        if (digits) start = attr[0] == u'-' ? -n : n;
+      }
+      const int64_t number = std::clamp<int64_t>(ListItemIndex() + start, INT32_MIN, INT32_MAX);
+      return u"\r\n" + CounterText(style, static_cast<int32_t>(number)) + u". " + text;
+    }
+  }
+}
+
+void TStyledHTMLNode::SetOuterHTML(const String& s) {
+  ClearSelfStyle();
+  THtmlNode::SetOuterHTML(s);
 }
 
 void TStyledHTMLNode::ClearSelfStyle() {

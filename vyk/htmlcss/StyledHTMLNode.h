@@ -13,6 +13,7 @@
 #include "vyk/htmlcss/CSSTypes.generated.h"
 #include "vyk/htmlcss/forward.h"
 #include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/NodeList.h"
 #include "vyk/htutils/Geometry.h"
 
 namespace vyk {
@@ -54,6 +55,30 @@ class TStyledHTMLNode : public THtmlNode {
   float CQReadW = 0;
   float CQReadH = 0;
   uint8_t CQReadMask = 0;
+  // Declarations added by code and by presentational attributes in hint mode, as
+  // name:value; text; the hint-mode depth.
+  String FVirtualSelfStyle;
+  String FHintSelfStyle;
+  int32_t FHintMode = 0;
+  float FPaddingRight = 0;
+  float FPaddingLeft = 0;
+  bool FIgnorePageBreakInside = false;
+  // Ordering key kept by the element layer.
+  double Index = 0;
+  // Box edges of the last layout, in px.
+  float MarginTop = 0, MarginRight = 0, MarginBottom = 0, MarginLeft = 0;
+  float BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
+  float PaddingTop = 0, PaddingBottom = 0;
+  float ContentWidth = 0, ContentHeight = 0;
+  // Added by layout to the positions of the in-flow children.
+  float VDelta = 0;
+  uint32_t SizeFlags = 0;
+  int32_t StartPage = 0;
+  // Generated ::before and ::after nodes; they belong to the tree.
+  TStyledHTMLNode* Before = nullptr;
+  TStyledHTMLNode* After = nullptr;
+  float FColumnBoxWidth = 0;
+  bool FSpansColumns = false;
   // The parsed class list (ParseClassNames).
   TClassesArray FClassHashes;
   TElementFlags Flags = 0;
@@ -95,6 +120,26 @@ class TStyledHTMLNode : public THtmlNode {
 
   // The first non-empty lang attribute up the tree; "en" when there is none.
   String Lang() const;
+  // The nearest ancestor whose display is not inline.
+  TStyledHTMLNode* NearestBlockParent() const;
+  // The first (last) child that is an element or a visible text with content.
+  THtNode* FirstNonEmptyChild() const;
+  THtNode* LastNonEmptyChild() const;
+  // The declared background colour of the node or of the inline ancestors up to the
+  // first block; 0 when there is none.
+  uint32_t BackgroundColor() const;
+  // X moves by Value against the text direction.
+  void RTLInc(int32_t& X, int32_t Value) const;
+  bool IsLineBreak() const { return HasFlag(efLineBreak); }
+  // The containing block: the nearest ancestor that is neither inline nor floated.
+  void FindContainer();
+  // Matching descendants in document order: a list the caller owns, or a counted one.
+  THtNodeList* GetJQueryList(const String& Query, bool FirstOnly);
+  platform::com::ComPtr<IHtNodeList> JQuery(const String& Query, bool FirstOnly = false);
+  void JQuery(const String& Query, THtNodeProcRef Proc);
+  // The inner text; list items get their marker in front.
+  String GetInnerText() override;
+  void SetOuterHTML(const String& s) override;
   // Forgets the own sheet, freeing it unless it is shared.
   void ClearSelfStyle();
 
@@ -120,6 +165,27 @@ class TStyledHTMLNode : public THtmlNode {
   virtual uint32_t DefaultBorderColor();
   // Hands the argument to the style's Reset.
   virtual void ResetStyle(bool Value);
+  // What percentages of a fixed-position element refer to; nil: the container.
+  virtual const float* FixedParentSize(bool Vertical);
+  virtual int32_t GetUserWidth();
+  virtual int32_t GetUserHeight();
+  virtual void SetUserWidth(int32_t Value);
+  virtual void SetUserHeight(int32_t Value);
+  virtual void UpdateFontSize();
+  // S with attr() and counters expanded; the ground floor answers S.
+  virtual String EvaluateContent(const String& S);
+  virtual THAlign DefaultTextAlign();
+  virtual TLineStyle DefaultBorderStyle();
+  virtual void UpdatePseudoClasses();
+  virtual int32_t VScrollBarWidth();
+  virtual int32_t HScrollBarHeight();
+  virtual float MinContentWidth();
+  virtual float MaxContentWidth();
+  virtual int32_t StartLine();
+  virtual int32_t EndLine();
+  virtual bool Visible();
+  virtual bool IsText();
+  virtual bool IsReplacedElement();
 };
 
 // Node as a styled node, nil when it is none.

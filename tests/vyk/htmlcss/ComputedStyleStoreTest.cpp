@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htmlcss/ComputedStyleFixture.h"
+#include "tests/vyk/htmlcss/SelectorFixture.h"
 #include "tests/vyk/htmlcss/StyleFixture.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/CSSWeightList.h"
+#include "vyk/htmlpars/NodeList.h"
 
 namespace vyk::tests {
 namespace {
@@ -158,6 +160,37 @@ TEST(ComputedStyleStore, BorderColorInheritedFromAParentWithoutBorderIsTheDefaul
   EXPECT_EQ(ComputedValue(doc.ById(u"a"), u"border-top-color"), "FF00FF00");
 }
 
+TEST(ComputedStyleStore, BorderSidesInheritedFromAParentWithoutBorderAreNone) {
+  TComputedDocument doc(u"<div style='border-left: 3px dotted red'><p id=a style='border: inherit'>x</p></div>");
+  TStyledHTMLNode* a = doc.ById(u"a");
+  EXPECT_EQ(ComputedValue(a, u"border-left-width"), "3");
+  EXPECT_EQ(ComputedValue(a, u"border-left-style"), "dotted");
+  EXPECT_EQ(ComputedValue(a, u"border-top-width"), "0");
+  EXPECT_EQ(ComputedValue(a, u"border-top-style"), "none");
+  EXPECT_EQ(ComputedValue(a, u"border-left-color"), "FFFF0000");
+  TComputedDocument group(u"<div style='border-width: 1px 2px; border-style: solid; color: #0000ff'>"
+                          u"<p id=a style='border-right-width: inherit; border-bottom-color: inherit'>x</p></div>");
+  EXPECT_EQ(ComputedValue(group.ById(u"a"), u"border-right-width"), "2");
+  EXPECT_EQ(ComputedValue(group.ById(u"a"), u"border-bottom-color"), "FF0000FF");
+}
+
+TEST(ComputedStyleStore, QuirksTablesInheritOnlyTheDirection) {
+  TStyleTree tree;
+  TBaseElementStyle* parent = tree.Body->BaseStyle();
+  parent->WhiteSpace = wsPre;
+  parent->CalculatedDirection = cdRTL;
+  for (const bool quirks : {false, true}) {
+    auto root = std::make_unique<TFixtureNode>();
+    root->Quirks = quirks;
+    TStyledHTMLNode* table = static_cast<TStyledHTMLNode*>(root->AddChild(&TFixtureNode::ClassInfo));
+    table->SetTag(u"table");
+    table->CreateStyle();
+    table->BaseStyle()->Inherit(parent);
+    EXPECT_EQ(table->BaseStyle()->WhiteSpace, quirks ? wsNormal : wsPre) << quirks;
+    EXPECT_EQ(table->BaseStyle()->CalculatedDirection, cdRTL);
+  }
+}
+
 TEST(ComputedStyleStore, WordWrapAndWordBreakFields) {
   TComputedDocument doc(u"<p id=a>x</p><p id=b>y</p>",
                         u"#a { overflow-wrap: anywhere; word-wrap: break-word } "
@@ -275,6 +308,61 @@ TEST(StyledNode, TheParserMakesStyledElementsUnderAStyledRoot) {
     }
   EXPECT_GE(elements, 4);
   EXPECT_EQ(ComputedValue(doc.ById(u"a"), u"display"), "dsTableCell");
+}
+
+TEST(StyledNode, ListItemsGetTheirMarkerAndKeepTheirWholeText) {
+  TComputedDocument doc(u"<ol start=5 style='list-style-type: lower-roman'><li id=a>Item</li><li id=b>Next</li></ol>"
+                        u"<ul><li id=c>Dot</li></ul><ul style='list-style: none'><li id=d>Bare</li></ul>"
+                        u"<div id=e style='display: none'>gone</div><script id=f>x()</script>"
+                        u"<span id=g style='display: list-item'>Zed</span>");
+  EXPECT_EQ(StyleU8(doc.ById(u"a")->GetInnerText()), "\r\nv. Item");
+  EXPECT_EQ(StyleU8(doc.ById(u"b")->GetInnerText()), "\r\nvi. Next");
+  EXPECT_EQ(StyleU8(doc.ById(u"c")->GetInnerText()), "\r\n* Dot");
+  EXPECT_EQ(StyleU8(doc.ById(u"d")->GetInnerText()), "\r\nBare");
+  EXPECT_EQ(StyleU8(doc.ById(u"g")->GetInnerText()), "\r\n* Zed");
+  EXPECT_EQ(StyleU8(doc.ById(u"e")->GetInnerText()), "");
+  EXPECT_EQ(StyleU8(doc.ById(u"f")->GetInnerText()), "");
+}
+
+TEST(StyledNode, QueriesSearchTheDescendantsInDocumentOrder) {
+  TComputedDocument doc(u"<div id=r><p id=p1 class=k>a</p><section><p id=p2 class=k>b</p><p id=p3>c</p></section>"
+                        u"<p id=p4 class=k>d</p></div>");
+  TStyledHTMLNode* r = doc.ById(u"r");
+  std::unique_ptr<THtNodeList> all(r->GetJQueryList(u"p.k", false));
+  ASSERT_EQ(all->Count(), 3);
+  EXPECT_EQ(StyleU8(all->GetNode(0)->GetAttribute(u"id")), "p1");
+  EXPECT_EQ(StyleU8(all->GetNode(2)->GetAttribute(u"id")), "p4");
+  std::unique_ptr<THtNodeList> first(r->GetJQueryList(u"section p, p#p4", true));
+  ASSERT_EQ(first->Count(), 1);
+  EXPECT_EQ(StyleU8(first->GetNode(0)->GetAttribute(u"id")), "p2");
+  std::unique_ptr<THtNodeList> none(r->GetJQueryList(u"{", false));
+  EXPECT_EQ(none->Count(), 0);
+  std::unique_ptr<THtNodeList> notSelf(r->GetJQueryList(u"div", false));
+  EXPECT_EQ(notSelf->Count(), 0);
+  int visits = 0;
+  r->JQuery(u"p", [&](THtNode*, bool& Continue) { Continue = ++visits < 2; });
+  EXPECT_EQ(visits, 2);
+  EXPECT_EQ(r->JQuery(u"p")->GetCount(), 4);
+}
+
+TEST(StyledNode, ContainerBlockParentAndBackground) {
+  TComputedDocument doc(u"<div id=d style='background-color: #010203'><span id=s><b id=b>x</b></span>"
+                        u"<span id=f style='float: left'><i id=i>y</i></span></div> <p id=p> <b>t</b> </p>");
+  TStyledHTMLNode* b = doc.ById(u"b");
+  b->FindContainer();
+  EXPECT_EQ(b->Container, doc.ById(u"d"));
+  doc.ById(u"i")->FindContainer();
+  EXPECT_EQ(doc.ById(u"i")->Container, doc.ById(u"f"));
+  EXPECT_EQ(b->NearestBlockParent(), doc.ById(u"d"));
+  EXPECT_EQ(CSSHexColor(b->BackgroundColor()), "FF010203");
+  EXPECT_EQ(doc.ById(u"p")->BackgroundColor(), 0u);
+  THtNode* first = doc.ById(u"p")->FirstNonEmptyChild();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(StyleU8(first->Tag()), "b");
+  EXPECT_EQ(doc.ById(u"p")->LastNonEmptyChild(), first);
+  int32_t x = 10;
+  doc.ById(u"p")->RTLInc(x, 3);
+  EXPECT_EQ(x, 13);
 }
 
 }  // namespace
