@@ -176,6 +176,40 @@ void TBaseElementStyle::GetMeasureProp(TCSSProperty PropID, TMeasure& M, const f
   M.Calc = v->Measure.Calc;
 }
 
+float TBaseElementStyle::LocalPx(TCSSProperty PropID) {
+  const PCSSValue v = LocalProp(PropID);
+  if (!v) return 0;
+  const float* base = FElement && FElement->Container ? &FElement->Container->InnerWidth : nullptr;
+  if (FElement && FPosition == epFixed)
+    if (const float* fixed = FElement->FixedParentSize(false)) base = fixed;
+  TMeasure m = v->Measure;
+  m.Style = this;
+  m.Parent = base;
+  if (!v->Tokens.empty() && v->Tokens[0].CType == ctFunction && v->Tokens[0].Name == u"var") {
+    TCSSTokenSequence ts;
+    ts.Init(&v->Tokens);
+    ResolveVars(ts);
+    m.Init(this);
+    m.Parent = base;
+    if (ts.T) m.Decode(ts);
+    return m.PxF();
+  }
+  if (m.Calc) return m.PxF();
+  const float x = m.FValue;
+  switch (m.FMUnit) {
+    case muPX:
+    case muNone: return x;
+    case muIN: return x * 96;
+    case muMM: return x * 96 / 25.4f;
+    case muPt: return x * 96 / 72;
+    case muCM: return x * 96 / 2.54f;
+    case muPC: return x * 96 / 6;
+    case muEM: return x * IntFontSize;
+    case muEX: return IntFontSize > 0 ? x * IntFontSize * ExHeightRatio() : x * 11;
+    default: return x == 0 ? 0 : m.PxF();
+  }
+}
+
 bool TBaseElementStyle::GetNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const {
   if (!AInherit && !PropertySet.Contains(PropID)) return false;
   for (const TBaseElementStyle* s = this; s; s = AInherit ? ParentStyle(s) : nullptr)

@@ -179,6 +179,9 @@ class TBaseElementStyle : public TObject {
   // (so a measure keeps following it); nil when that field has no owner.
   const float* GetPropParent(const TCSSPropRec* Prop) const;
   void GetMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit);
+  // The px value of the element's own declared length (the caller tests PropertySet);
+  // percentages refer to the container's inner width.
+  float LocalPx(TCSSProperty PropID);
   bool GetNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const;
   bool GetColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit);
   // The computed font size: the size the element wrote into IntFontSize, in px.

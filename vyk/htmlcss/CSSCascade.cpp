@@ -604,6 +604,17 @@ void TBaseElementStyle::UpdateGeneralProps() {
       GeneralProps |= CSSGeneralBit(cgBackground);
     }
   }
+  // A border shorthand with a visible width draws a border.
+  if (!(GeneralProps & CSSGeneralBit(cgBorder)) &&
+      (PropertySet.Contains(cspBorder) || PropertySet.Contains(cspBorderTop) || PropertySet.Contains(cspBorderRight) ||
+       PropertySet.Contains(cspBorderBottom) || PropertySet.Contains(cspBorderLeft)))
+    for (int32_t side = 0; side < 4; ++side) {
+      TMeasure m;
+      if (ParentBorderSide(this, side, 0, m, 0).AsFloat != 0) {
+        GeneralProps |= CSSGeneralBit(cgBorder);
+        break;
+      }
+    }
 }
 
 // ---------------------------------------------------------------- the cascade

@@ -105,9 +105,11 @@ TDocumentStyler::~TDocumentStyler() {
 void TDocumentStyler::AddSheet(const String& Text) { FAuthor->Parse(Text); }
 
 TCSSStyleSheet* TDocumentStyler::OwnSheet(TStyledHTMLNode* E) {
-  if (E->HasFlag(efSelfStyleProcessed)) return E->SelfStyleSheet;
-  E->ClearSelfStyle();
+  // The flag alone cannot tell a style attribute that changed since.
   const String text = E->GetAttribute(u"style");
+  if (E->HasFlag(efSelfStyleProcessed) && (E->SelfStyleSheet ? E->SelfStyleSheet->Key == text : text.empty()))
+    return E->SelfStyleSheet;
+  E->ClearSelfStyle();
   if (!text.empty()) {
     TCSSStyleSheet* sheet = FSelfStyles->FindSS(text);
     if (!sheet) {

@@ -220,6 +220,33 @@ TEST(ComputedStyleStore, RestylingDetectsChangesAndWhetherLayoutIsNeeded) {
   EXPECT_TRUE(doc.Styler->StyleElement(e));  // values that went away count too
 }
 
+TEST(ComputedStyleStore, LocalPxConvertsUnitsAgainstTheFontAndTheContainer) {
+  TComputedDocument doc(u"<div id=d><p id=a style='font-size: 10px; margin-left: 2em; margin-right: 1in; "
+                        u"padding-left: 50%; padding-right: calc(10% + 3px); margin-top: 6pt'>x</p></div>");
+  TStyledHTMLNode* a = doc.ById(u"a");
+  TStyledHTMLNode* d = doc.ById(u"d");
+  d->InnerWidth = 200;
+  a->Container = d;
+  TBaseElementStyle* s = a->BaseStyle();
+  EXPECT_FLOAT_EQ(s->LocalPx(cspMarginLeft), 20);
+  EXPECT_FLOAT_EQ(s->LocalPx(cspMarginRight), 96);
+  EXPECT_FLOAT_EQ(s->LocalPx(cspMarginTop), 8);
+  EXPECT_FLOAT_EQ(s->LocalPx(cspPaddingLeft), 100);
+  EXPECT_FLOAT_EQ(s->LocalPx(cspPaddingRight), 23);
+}
+
+TEST(ComputedStyleStore, AChangedStyleAttributeIsReadAgain) {
+  TComputedDocument doc(u"<p id=a style='color: red'>x</p>");
+  TStyledHTMLNode* a = doc.ById(u"a");
+  EXPECT_EQ(ComputedValue(a, u"color"), "FFFF0000");
+  a->SetAttribute(u"style", u"color: blue");
+  doc.Styler->StyleElement(a);
+  EXPECT_EQ(ComputedValue(a, u"color"), "FF0000FF");
+  a->SetAttribute(u"style", u"");
+  doc.Styler->StyleElement(a);
+  EXPECT_EQ(ComputedValue(a, u"color"), "FF000000");
+}
+
 TEST(ComputedStyleStore, StyleChangedComparesLengthsNearlyAndTakesEachPropertyOnce) {
   TStyleTree tree;
   tree.Declare(tree.Div, u"z-index", u"3");
