@@ -80,11 +80,13 @@ void CheckStyled(const fs::path& File) {
     const TBaseElementStyle* s = e->BaseStyle();
     EXPECT_LT(int(s->Display()), TDisplayStyleInfo.Count());
     EXPECT_TRUE(std::isfinite(s->IntFontSize) && s->IntFontSize >= 0) << StyleU8(n->Tag());
-    // After a full cascade each property has at most one entry, and it is declared.
+    // After a full cascade each property has at most one entry.
     std::set<int> ids;
     for (const PCSSValue v : s->FProps) {
       ASSERT_NE(v, nullptr);
-      if (v->Prop && v->Prop->ID != cspUnknown) EXPECT_TRUE(ids.insert(v->Prop->ID).second) << StyleU8(v->Name);
+      if (v->Prop && v->Prop->ID != cspUnknown) {
+        EXPECT_TRUE(ids.insert(v->Prop->ID).second) << StyleU8(v->Name);
+      }
     }
   }
   EXPECT_EQ(elements, styled);
