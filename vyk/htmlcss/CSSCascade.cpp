@@ -277,21 +277,25 @@ void TBaseElementStyle::CollectCustomProps(const TCSSWeightList& List, const std
   // var() inside a custom property is settled here, on the declaring element, so that
   // descendants inherit the substituted value; a cycle or a missing value makes the
   // property guaranteed-invalid.
-  std::vector<TCSSTokens*> settled(FCustomProps.size(), nullptr);
+  std::vector<const TCSSTokens*> settled(FCustomProps.size());
   for (size_t i = 0; i < FCustomProps.size(); ++i) {
     const TCSSTokens* raw = FCustomProps[i].Tokens;
+    settled[i] = raw;
     if (!raw) continue;
     bool hasVar = false;
     for (const TCSSToken& t : *raw) hasVar = hasVar || IsVarStart(t);
     if (!hasVar) continue;
     auto out = std::make_unique<TCSSTokens>();
     TCSSVarNames stack{FCustomProps[i].Name};
-    settled[i] = SubstituteVars(*raw, *out, stack, 0) ? out.get() : nullptr;
-    if (settled[i]) FCustomTokens.push_back(std::move(out));
-    else settled[i] = reinterpret_cast<TCSSTokens*>(1);  // invalid, marked after the pass
+    if (SubstituteVars(*raw, *out, stack, 0)) {
+      settled[i] = out.get();
+      FCustomTokens.push_back(std::move(out));
+    } else {
+      settled[i] = nullptr;
+    }
   }
-  for (size_t i = 0; i < FCustomProps.size(); ++i)
-    if (settled[i]) FCustomProps[i].Tokens = settled[i] == reinterpret_cast<TCSSTokens*>(1) ? nullptr : settled[i];
+  // Set only now: the substitutions above read the declared values.
+  for (size_t i = 0; i < FCustomProps.size(); ++i) FCustomProps[i].Tokens = settled[i];
   // Names that defer to the parent are dropped, so the lookup walks on to it.
   std::erase_if(FCustomProps, [](const TCSSCustomProp& c) { return c.FromParent; });
 }
