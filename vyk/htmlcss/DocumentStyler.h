@@ -24,6 +24,7 @@ class TDocumentStyler {
   // Root: the tree's top node; its styled nodes are styled. The <style> elements under
   // it are read into the author sheet at once.
   explicit TDocumentStyler(THtNode* ARoot);
+  // Must go before the tree: the nodes let go of the cached style-attribute sheets.
   ~TDocumentStyler();
   TDocumentStyler(const TDocumentStyler&) = delete;
   TDocumentStyler& operator=(const TDocumentStyler&) = delete;

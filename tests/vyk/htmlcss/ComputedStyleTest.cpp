@@ -104,6 +104,8 @@ const TComputedCase kCases[] = {
     {u"<em id=a>x</em>", u"em { font-style: normal } em { font-style: revert }", u"a", u"font-style", "italic"},
     {u"<p id=a>x</p>", u"p { color: revert } p { color: red }", u"a", u"color", "FFFF0000"},
     {u"<p id=a style='direction: rtl'>x</p>", u"p { all: revert }", u"a", u"direction", "cdRTL"},
+    {u"<p id=a>x</p>", u"p { direction: rtl; color: red } p { all: revert }", u"a", u"direction", "cdRTL"},
+    {u"<p id=a>x</p>", u"p { direction: rtl; color: red } p { all: revert }", u"a", u"color", "FF000000"},
     // inherit, initial, unset
     {u"<div style='margin-left: 7px'><p id=a>x</p></div>", u"p { margin-left: inherit }", u"a", u"margin-left",
      "7"},
