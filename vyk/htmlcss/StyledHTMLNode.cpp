@@ -307,9 +307,9 @@ void TStyledHTMLNode::FindContainer() {
   }
 }
 
-THtNodeList* TStyledHTMLNode::GetJQueryList(const String& Query, bool FirstOnly) {
+THtNodeList* TStyledHTMLNode::GetJQueryList(std::u16string_view Query, bool FirstOnly) {
   auto list = std::make_unique<THtNodeList>(false);
-  TJQueryProcessor processor(Query);
+  TJQueryProcessor processor{String(Query)};
   processor.FindMatches(this, *list, FirstOnly);
   return list.release();
 }

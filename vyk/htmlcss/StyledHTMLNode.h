@@ -134,7 +134,7 @@ class TStyledHTMLNode : public THtmlNode {
   // The containing block: the nearest ancestor that is neither inline nor floated.
   void FindContainer();
   // Matching descendants in document order: a list the caller owns, or a counted one.
-  THtNodeList* GetJQueryList(const String& Query, bool FirstOnly);
+  THtNodeList* GetJQueryList(std::u16string_view Query, bool FirstOnly) override;
   platform::com::ComPtr<IHtNodeList> JQuery(const String& Query, bool FirstOnly = false);
   void JQuery(const String& Query, THtNodeProcRef Proc);
   // The inner text; list items get their marker in front.
