@@ -1,6 +1,8 @@
 #include "vyk/htmlcss/DocumentStyler.h"
 
 #include <cmath>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
@@ -41,32 +43,11 @@ constexpr TCSSPseudo kStructural = CSSPseudoBit(pcRoot) | CSSPseudoBit(pcFirstCh
                                    CSSPseudoBit(pcLastOfType) | CSSPseudoBit(pcOnlyOfType) | CSSPseudoBit(pcEmpty) |
                                    CSSPseudoBit(pcLink);
 
-// The pseudo-classes an element has by its place in the tree.
-TCSSPseudo StructuralState(TStyledHTMLNode* E) {
+// The pseudo-classes an element has by itself: root, empty, link.
+TCSSPseudo OwnState(TStyledHTMLNode* E) {
   TCSSPseudo state = 0;
   THtNode* parent = E->Parent();
-  bool parentIsElement = parent && IsElement(parent);
-  if (!parentIsElement || E->Tag() == u"html") state |= CSSPseudoBit(pcRoot);
-  if (parent) {
-    bool before = false, after = false, typeBefore = false, typeAfter = false, seen = false;
-    for (int32_t i = 0; i < parent->Count(); ++i) {
-      THtNode* sibling = parent->ChildNodes(i);
-      if (sibling == E) {
-        seen = true;
-        continue;
-      }
-      if (!IsElement(sibling)) continue;
-      const bool sameType = sibling->Tag() == E->Tag();
-      (seen ? after : before) = true;
-      if (sameType) (seen ? typeAfter : typeBefore) = true;
-    }
-    if (!before) state |= CSSPseudoBit(pcFirstChild);
-    if (!after) state |= CSSPseudoBit(pcLastChild);
-    if (!before && !after) state |= CSSPseudoBit(pcOnlyChild);
-    if (!typeBefore) state |= CSSPseudoBit(pcFirstOfType);
-    if (!typeAfter) state |= CSSPseudoBit(pcLastOfType);
-    if (!typeBefore && !typeAfter) state |= CSSPseudoBit(pcOnlyOfType);
-  }
+  if (!parent || !IsElement(parent) || E->Tag() == u"html") state |= CSSPseudoBit(pcRoot);
   bool empty = true;
   for (int32_t i = 0; i < E->Count() && empty; ++i) {
     THtNode* c = E->ChildNodes(i);
@@ -74,6 +55,42 @@ TCSSPseudo StructuralState(TStyledHTMLNode* E) {
   }
   if (empty) state |= CSSPseudoBit(pcEmpty);
   if ((E->Tag() == u"a" || E->Tag() == u"area") && E->HasAttribute(u"href")) state |= CSSPseudoBit(pcLink);
+  return state;
+}
+
+// The positional pseudo-classes of every element child of Parent, in one pass each way.
+void ChildStates(THtNode* Parent, std::vector<TCSSPseudo>& States) {
+  const int32_t n = Parent->Count();
+  States.assign(size_t(n), 0);
+  std::vector<int32_t> elements;
+  for (int32_t i = 0; i < n; ++i)
+    if (IsElement(Parent->ChildNodes(i))) elements.push_back(i);
+  if (elements.empty()) return;
+  States[size_t(elements.front())] |= CSSPseudoBit(pcFirstChild);
+  States[size_t(elements.back())] |= CSSPseudoBit(pcLastChild);
+  if (elements.size() == 1) States[size_t(elements.front())] |= CSSPseudoBit(pcOnlyChild);
+  std::unordered_set<std::u16string_view> seen;
+  for (int32_t i : elements)
+    if (seen.insert(Parent->ChildNodes(i)->Tag()).second) States[size_t(i)] |= CSSPseudoBit(pcFirstOfType);
+  seen.clear();
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+    if (seen.insert(Parent->ChildNodes(*it)->Tag()).second) {
+      TCSSPseudo& st = States[size_t(*it)];
+      st |= CSSPseudoBit(pcLastOfType);
+      if (st & CSSPseudoBit(pcFirstOfType)) st |= CSSPseudoBit(pcOnlyOfType);
+    }
+}
+
+// The pseudo-classes an element has by its place in the tree.
+TCSSPseudo StructuralState(TStyledHTMLNode* E) {
+  TCSSPseudo state = OwnState(E);
+  THtNode* parent = E->Parent();
+  if (!parent) return state | CSSPseudoBit(pcFirstChild) | CSSPseudoBit(pcLastChild) | CSSPseudoBit(pcOnlyChild) |
+                     CSSPseudoBit(pcFirstOfType) | CSSPseudoBit(pcLastOfType) | CSSPseudoBit(pcOnlyOfType);
+  std::vector<TCSSPseudo> states;
+  ChildStates(parent, states);
+  for (int32_t i = 0; i < parent->Count(); ++i)
+    if (parent->ChildNodes(i) == E) return state | states[size_t(i)];
   return state;
 }
 
@@ -159,12 +176,14 @@ void TDocumentStyler::ApplyFontSize(TStyledHTMLNode* E) {
   style->IntFontSize = std::fmin(size, kMaxFontSize);
 }
 
-bool TDocumentStyler::StyleElement(TStyledHTMLNode* E) {
+bool TDocumentStyler::StyleElement(TStyledHTMLNode* E) { return StyleElement(E, StructuralState(E)); }
+
+bool TDocumentStyler::StyleElement(TStyledHTMLNode* E, TCSSPseudo Structural) {
   if (!E->BaseStyle()) E->CreateStyle();
   if (E->FClassHashes.empty() && E->HasAttribute(u"class")) E->ParseClassNames();
   TBaseElementStyle* style = E->BaseStyle();
   if (style->FLastProps.empty()) style->SaveLastProps();
-  style->CurrentPC = (style->CurrentPC & ~kStructural) | StructuralState(E);
+  style->CurrentPC = (style->CurrentPC & ~kStructural) | Structural;
   style->FRegistry = FAuthor.get();
   style->Reset(false);
   TStyledHTMLNode* parent = E->StyledParent();
@@ -185,12 +204,24 @@ bool TDocumentStyler::StyleElement(TStyledHTMLNode* E) {
 }
 
 int32_t TDocumentStyler::StyleAll() {
+  // Parents before children, in document order; the positional states of a node's
+  // children are found in one pass over them.
   int32_t count = 0;
-  for (THtNode* n = FRoot; n; n = n->NextNode()) {
+  std::vector<std::pair<THtNode*, TCSSPseudo>> stack;
+  stack.push_back({FRoot, 0});
+  bool top = true;
+  std::vector<TCSSPseudo> states;
+  while (!stack.empty()) {
+    auto [n, position] = stack.back();
+    stack.pop_back();
     TStyledHTMLNode* e = HtAsStyledNode(n);
-    if (!e || !IsElement(n)) continue;
-    StyleElement(e);
-    ++count;
+    if (e && IsElement(n)) {
+      StyleElement(e, top ? StructuralState(e) : OwnState(e) | position);
+      ++count;
+    }
+    top = false;
+    ChildStates(n, states);
+    for (int32_t i = n->Count() - 1; i >= 0; --i) stack.push_back({n->ChildNodes(i), states[size_t(i)]});
   }
   return count;
 }

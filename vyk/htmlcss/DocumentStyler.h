@@ -42,6 +42,8 @@ class TDocumentStyler {
   TCSSStyleSheet& Author() { return *FAuthor; }
 
  private:
+  // StyleElement with the element's positional pseudo-classes already known.
+  bool StyleElement(TStyledHTMLNode* E, TCSSPseudo Structural);
   void ApplyFontSize(TStyledHTMLNode* E);
   TCSSStyleSheet* OwnSheet(TStyledHTMLNode* E);
 
