@@ -193,6 +193,12 @@ class TBaseElementStyle : public TObject {
   TCSSWritingMode WritingMode() const;
   TCSSDirection Direction() const;
 
+  // One computed border side (0 top .. 3 left) of style P as a token, from the longhand
+  // or whichever of border, the side's shorthand and the group shorthand won: Kind 0 the
+  // width in px (also into M), 1 the style, 2 the colour (DefaultColor when none).
+  static TCSSToken BorderSideToken(TBaseElementStyle* P, int32_t Side, int32_t Kind, TMeasure& M,
+                                   uint32_t DefaultColor);
+
   // --- store maintenance
   void DeleteProps(const TCSSproperties& Props);
   // FLastProps from FProps, one record per entry.
@@ -225,10 +231,6 @@ class TBaseElementStyle : public TObject {
   void MapLogicalSizes(TCSSValuePtrs& Work);
   void ResolveInherits(TCSSValuePtrs& Work);
   PCSSValue InheritedValue(PCSSValue Value, TStyledHTMLNode* Parent, bool Ancestors, const TCSSValuePtrs& Work);
-  // One computed border side of the parent style P as a token: Kind 0 the width in px
-  // (also into M), 1 the style, 2 the colour (DefaultColor when P declares none).
-  static TCSSToken ParentBorderSide(TBaseElementStyle* P, int32_t Side, int32_t Kind, TMeasure& M,
-                                    uint32_t DefaultColor);
   // The text colour this cascade gives the element (the default border colour).
   uint32_t WorkTextColor(const TCSSValuePtrs& Work);
   void UpdateGeneralProps();

@@ -405,7 +405,7 @@ int32_t LineStyleOf(const TCSSToken& T) {
 
 }  // namespace
 
-TCSSToken TBaseElementStyle::ParentBorderSide(TBaseElementStyle* P, int32_t Side, int32_t Kind, TMeasure& M,
+TCSSToken TBaseElementStyle::BorderSideToken(TBaseElementStyle* P, int32_t Side, int32_t Kind, TMeasure& M,
                                               uint32_t DefaultColor) {
   static constexpr TCSSProperty groups[3] = {cspBorderWidth, cspBorderStyle, cspBorderColor};
   static constexpr TCSSProperty firsts[3] = {cspBorderTopWidth, cspBorderTopStyle, cspBorderTopColor};
@@ -510,7 +510,7 @@ PCSSValue TBaseElementStyle::InheritedValue(PCSSValue Value, TStyledHTMLNode* Pa
     synth.Name = Value->Name;
     synth.Prop = Value->Prop;
     synth.Apply = Value->Apply;
-    synth.Tokens.push_back(ParentBorderSide(ps, side, kind, synth.Measure, WorkTextColor(Work)));
+    synth.Tokens.push_back(BorderSideToken(ps, side, kind, synth.Measure, WorkTextColor(Work)));
     for (TCSSInheritRec& r : FInheritRecs)
       if (r.Prop == Value->Prop) {
         *r.Value = synth;
@@ -614,7 +614,7 @@ void TBaseElementStyle::UpdateGeneralProps() {
        PropertySet.Contains(cspBorderBottom) || PropertySet.Contains(cspBorderLeft)))
     for (int32_t side = 0; side < 4; ++side) {
       TMeasure m;
-      if (ParentBorderSide(this, side, 0, m, 0).AsFloat != 0) {
+      if (BorderSideToken(this, side, 0, m, 0).AsFloat != 0) {
         GeneralProps |= CSSGeneralBit(cgBorder);
         break;
       }

@@ -98,6 +98,7 @@ TCSSPseudo StructuralState(TStyledHTMLNode* E) {
 
 TDocumentStyler::TDocumentStyler(THtNode* ARoot)
     : FRoot(ARoot),
+      FMedia(cmScreen),
       FAuthor(std::make_unique<TCSSStyleSheet>()),
       FSelfStyles(std::make_unique<TSelfStyles>()),
       FList(std::make_unique<TCSSWeightList>()) {
@@ -120,6 +121,12 @@ TDocumentStyler::~TDocumentStyler() {
 }
 
 void TDocumentStyler::AddSheet(const String& Text) { FAuthor->Parse(Text); }
+
+void TDocumentStyler::SetMedia(TCSSMedia AMedia, int32_t AWidth, int32_t AHeight) {
+  FMedia = AMedia;
+  FWidth = AWidth;
+  FHeight = AHeight;
+}
 
 TCSSStyleSheet* TDocumentStyler::OwnSheet(TStyledHTMLNode* E) {
   // The flag alone cannot tell a style attribute that changed since.
@@ -207,6 +214,7 @@ int32_t TDocumentStyler::StyleAll() {
   // Parents before children, in document order; the positional states of a node's
   // children are found in one pass over them.
   int32_t count = 0;
+  FAuthor->TestMediaSets(FMedia, FWidth, FWidth, FHeight, FHeight);
   std::vector<std::pair<THtNode*, TCSSPseudo>> stack;
   stack.push_back({FRoot, 0});
   bool top = true;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSTypes.generated.h"
 #include "vyk/htmlcss/forward.h"
 
 namespace vyk {
@@ -31,6 +32,9 @@ class TDocumentStyler {
 
   // Appends a style sheet's text to the author sheet (after the <style> elements).
   void AddSheet(const String& Text);
+  // The medium and viewport @media rules are tested against (a 1024 × 768 screen unless
+  // set).
+  void SetMedia(TCSSMedia AMedia, int32_t AWidth, int32_t AHeight);
   // Computes the style of every styled element, parents before children. Answers the
   // number of elements styled.
   int32_t StyleAll();
@@ -48,6 +52,9 @@ class TDocumentStyler {
   TCSSStyleSheet* OwnSheet(TStyledHTMLNode* E);
 
   THtNode* FRoot;
+  TCSSMedia FMedia;
+  int32_t FWidth = 1024;
+  int32_t FHeight = 768;
   std::unique_ptr<TCSSStyleSheet> FAuthor;
   std::unique_ptr<TSelfStyles> FSelfStyles;
   std::unique_ptr<TCSSWeightList> FList;

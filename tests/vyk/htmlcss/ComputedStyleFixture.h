@@ -80,6 +80,17 @@ inline std::string ComputedValue(TStyledHTMLNode* E, std::u16string_view Name) {
   }
   const TCSSPropRec* rec = FindPropRec(Name);
   if (!rec) return "(unknown property)";
+  // Border sides as layout reads them: from the longhand or whichever shorthand won.
+  for (int32_t kind = 0; kind < 3; ++kind) {
+    static constexpr TCSSProperty firsts[3] = {cspBorderTopWidth, cspBorderTopStyle, cspBorderTopColor};
+    const int32_t side = rec->ID - firsts[kind];
+    if (side < 0 || side > 3) continue;
+    TMeasure m;
+    const TCSSToken t = TBaseElementStyle::BorderSideToken(s, side, kind, m, E->DefaultBorderColor());
+    if (kind == 0) return StyleNumber(t.AsFloat);
+    if (kind == 1) return StyleU8(t.Name);
+    return CSSHexColor(t.Color);
+  }
   if (rec->PropType == cptColor) {
     uint32_t color = 0;
     return s->GetColorProp(rec->ID, color, rec->Inherited) ? CSSHexColor(color) : "(none)";

@@ -99,6 +99,9 @@ const TComputedCase kCases[] = {
      "FF0000FF"},
     {u"<div><p id=a>x</p></div>", u"div { --c: red } p { --c: inherit; color: var(--c, blue) }", u"a", u"color",
      "FFFF0000"},
+    {u"<p id=a>x</p>", u"@media print { p { --c: red } } p { color: var(--c, blue) }", u"a", u"color", "FF0000FF"},
+    {u"<p id=a>x</p>", u"@media screen { p { --c: red } } p { color: var(--c, blue) }", u"a", u"color", "FFFF0000"},
+    {u"<p id=a>x</p>", u"p { --w: 4px; border: var(--w) solid green }", u"a", u"border-top-width", "4"},
     // revert to the user-agent value
     {u"<h1 id=a>x</h1>", u"h1 { display: inline } h1 { display: revert }", u"a", u"display", "dsBlock"},
     {u"<em id=a>x</em>", u"em { font-style: normal } em { font-style: revert }", u"a", u"font-style", "italic"},
