@@ -1,18 +1,218 @@
+// The effects a few properties have at the moment the cascade applies them: display,
+// position, visibility, z-index, font style bits, white-space, word breaking, direction,
+// zoom, clear and counters go into fields of the computed style or the node.
 #include "vyk/htmlcss/ApplyProcs.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/PropertyRegistry.h"
+#include "vyk/htmlcss/StyledHTMLNode.h"
 
 namespace vyk {
+
+namespace {
+
+constexpr uint32_t kInheritOrdinal = CSSCachedInherit;
+constexpr float kMaxZIndex = 100000000.0f;
+
+// The number a token is written as (its leading numeric text); the first token of a
+// prepared value caches an ordinal over its number, so the text is read again.
+bool TokenNumber(const TCSSToken& T, double& Out) {
+  if (T.CType != ctNumber && T.CType != ctDimension && T.CType != ctPercentage) return false;
+  std::string ascii;
+  for (char16_t c : T.Name) {
+    if (!(CSSIsDigit(c) || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E')) break;
+    ascii += static_cast<char>(c);
+  }
+  char* end = nullptr;
+  Out = std::strtod(ascii.c_str(), &end);
+  return end && end != ascii.c_str() && std::isfinite(Out);
+}
+
+TBaseElementStyle* ParentStyleOf(TBaseElementStyle* Style) {
+  TStyledHTMLNode* e = Style->FElement;
+  TStyledHTMLNode* p = e ? e->StyledParent() : nullptr;
+  return p ? p->BaseStyle() : nullptr;
+}
+
+bool Is(const TCSSToken* T, std::u16string_view Keyword) {
+  return T && T->CType == ctIdent && CSSKeywordIs(T->Name, Keyword);
+}
+
+void ClearWeightBits(THtFontStyles& S) {
+  for (THtFontStyle f : {hfsBold, hfsThin, hfsUltraLight, hfsLight, hfsMedium, hfsSemibold, hfsExtrabold, hfsBlack})
+    S.Exclude(f);
+}
+
+void SetOverflowWrap(TBaseElementStyle* S, uint32_t V) {
+  if (V > 2) return;
+  S->CalculatedOw = static_cast<TCSSWordWrap>(V);
+  if (V == wwNormal && S->CalculatedWordBreak == wbBreakWord && !S->CalculatedWbWord) S->CalculatedWordBreak = wbNormal;
+}
+
+}  // namespace
 
 void ApplyGeneral(TBaseElementStyle* Style, TCSSValue* Value, TCSSTokenSequence& TS) {
   if (Style) Style->ApplyValue(Value, TS);
 }
 
-// The computed style's display, background, weight and white-space fields do not exist
-// on the ground floor yet; these keep their identity for the values that choose them.
+// Background layers are not kept by the computed style yet; their declared values stay
+// readable through the store.
 void ApplyBackground(TBaseElementStyle*, TCSSValue*, TCSSTokenSequence&) {}
-void ApplyDisplay(TBaseElementStyle*, TCSSValue*, TCSSTokenSequence&) {}
-void ApplyFontWeight(TBaseElementStyle*, TCSSValue*, TCSSTokenSequence&) {}
-void ApplyWhiteSpace(TBaseElementStyle*, TCSSValue*, TCSSTokenSequence&) {}
+
+void ApplyDisplay(TBaseElementStyle* Style, TCSSValue*, TCSSTokenSequence& TS) {
+  if (!Style || !TS.T) return;
+  const uint32_t ordinal = TS.T->Color;
+  if (ordinal == kInheritOrdinal) {
+    TBaseElementStyle* p = ParentStyleOf(Style);
+    Style->FDisplay = p ? p->FDisplay : dsInline;
+  } else if (ordinal < uint32_t(TDisplayStyleInfo.Count())) {
+    Style->FDisplay = static_cast<TDisplayStyle>(ordinal);
+  } else if (ordinal == CSSCachedTableGroup) {
+    Style->FDisplay = dsTableRowGroup;
+  }
+}
+
+void ApplyFontWeight(TBaseElementStyle* Style, TCSSValue*, TCSSTokenSequence& TS) {
+  if (!Style || !TS.T) return;
+  THtFontStyles& s = Style->CalculatedTextStyle;
+  ClearWeightBits(s);
+  const TCSSToken& t = *TS.T;
+  if (t.CType == ctIdent) {
+    if (CSSKeywordIs(t.Name, u"bold") || CSSKeywordIs(t.Name, u"bolder")) s.Include(hfsBold);
+    else if (CSSKeywordIs(t.Name, u"lighter")) s.Include(hfsLight);
+    return;
+  }
+  double n = 0;
+  if (t.CType != ctNumber || !TokenNumber(t, n) || n != std::floor(n)) return;
+  if (n > 800) s.Include(hfsBlack);
+  else if (n > 700) s.Include(hfsExtrabold);
+  else if (n > 600) s.Include(hfsBold);
+  else if (n > 500) s.Include(hfsSemibold);
+  else if (n > 400) s.Include(hfsMedium);
+  else if (n == 400) return;
+  else if (n >= 300) s.Include(hfsLight);
+  else if (n >= 200) s.Include(hfsUltraLight);
+  else s.Include(hfsThin);
+}
+
+void ApplyWhiteSpace(TBaseElementStyle* Style, TCSSValue*, TCSSTokenSequence& TS) {
+  if (!Style || !TS.T) return;
+  const uint32_t ordinal = TS.T->Color;
+  if (ordinal == kInheritOrdinal) {
+    if (TBaseElementStyle* p = ParentStyleOf(Style)) Style->WhiteSpace = p->WhiteSpace;
+  } else if (ordinal < uint32_t(TWhiteSpaceInfo.Count())) {
+    Style->WhiteSpace = static_cast<TWhiteSpace>(ordinal);
+  }
+}
+
+void TBaseElementStyle::ApplyValue(TCSSValue* Value, TCSSTokenSequence& TS) {
+  if (!Value || !Value->Prop || Value->Name.size() < 2) return;
+  if (TS.T && TS.T->CType == ctFunction && CSSKeywordIs(TS.T->Name, u"var")) ResolveVars(TS);
+  const TCSSToken* t = TS.T;
+  if (!t) return;
+  const uint32_t ordinal = t->Color;
+  TBaseElementStyle* parent = ParentStyleOf(this);
+  switch (Value->Prop->ID) {
+    case cspPosition:
+      if (ordinal < uint32_t(TElementPositionInfo.Count()))
+        FPosition = ordinal == epSticky ? epStatic : static_cast<TElementPosition>(ordinal);
+      break;
+    case cspTextDecorationLine:
+      if (ordinal == kInheritOrdinal) {
+        if (parent) {
+          if (parent->CalculatedTextStyle.Contains(hfsUnderline)) CalculatedTextStyle.Include(hfsUnderline);
+          else CalculatedTextStyle.Exclude(hfsUnderline);
+        }
+      } else if (Is(t, u"none")) {
+        CalculatedTextStyle.Exclude(hfsUnderline);
+        CalculatedTextStyle.Exclude(hfsStrikeOut);
+      } else if (Is(t, u"underline")) {
+        CalculatedTextStyle.Include(hfsUnderline);
+      } else if (Is(t, u"line-through")) {
+        CalculatedTextStyle.Include(hfsStrikeOut);
+      }
+      break;
+    case cspTextDecoration:
+      CalculatedTextStyle.Exclude(hfsUnderline);
+      CalculatedTextStyle.Exclude(hfsStrikeOut);
+      if (ordinal == kInheritOrdinal) {
+        if (parent) CalculatedTextStyle = parent->CalculatedTextStyle;
+      } else {
+        if (ordinal & 4) CalculatedTextStyle.Include(hfsUnderline);
+        if (ordinal & 8) CalculatedTextStyle.Include(hfsStrikeOut);
+      }
+      break;
+    case cspFontStyle:
+      if (Is(t, u"italic")) CalculatedTextStyle.Include(hfsItalic);
+      else CalculatedTextStyle.Exclude(hfsItalic);
+      break;
+    case cspVisibility:
+      if (ordinal < uint32_t(TCSSVisibilityInfo.Count())) Visibility = static_cast<TCSSVisibility>(ordinal);
+      break;
+    case cspZIndex: {
+      double n = 0;
+      if (TokenNumber(*t, n)) ZIndex = static_cast<int32_t>(std::lround(std::fmax(std::fmin(n, kMaxZIndex), -kMaxZIndex)));
+      break;
+    }
+    case cspDirection:
+      if (ordinal < uint32_t(TCSSDirectionInfo.Count())) CalculatedDirection = static_cast<TCSSDirection>(ordinal);
+      break;
+    case cspWordWrap:
+      if (Value->Prop == OverflowWrapRec) {
+        SetOverflowWrap(this, ordinal);
+      } else if (ordinal == wwNormal) {
+        if (CalculatedOw != wwNormal) SetOverflowWrap(this, wwNormal);
+      } else if (ordinal == wwBreakWord) {
+        CalculatedWordBreak = wbBreakWord;
+        if (CalculatedOw == wwAnywhere) CalculatedOw = wwBreakWord;
+      } else if (ordinal == wwAnywhere) {
+        SetOverflowWrap(this, wwAnywhere);
+      }
+      break;
+    case cspWordBreak:
+      if (ordinal < uint32_t(TCSSWordBreakInfo.Count())) {
+        CalculatedWordBreak = static_cast<TCSSWordBreak>(ordinal);
+        CalculatedKeepAll = ordinal == wbKeepAll;
+        CalculatedWbWord = ordinal == wbBreakWord || ordinal == wbBreakAll;
+      }
+      break;
+    case cspZoom: {
+      double n = 0;
+      if (TokenNumber(*t, n) && n > 0) Zoom = static_cast<float>(t->CType == ctPercentage ? n / 100 : n);
+      break;
+    }
+    case cspHyphens:
+      if (Is(t, u"auto")) CalculatedWordBreak = wbHyphens;
+      break;
+    case cspClear:
+      if (Is(t, u"left")) Clear = 1;
+      else if (Is(t, u"right")) Clear = 2;
+      else if (Is(t, u"both")) Clear = 3;
+      break;
+    case cspCounterReset:
+      if (FElement && t->CType == ctIdent) {
+        double n = 0;
+        const size_t count = Value->Tokens.size();
+        if (count >= 2 && TokenNumber(Value->Tokens[1], n))
+          FElement->SetCounter(t->Name, static_cast<int32_t>(std::lround(std::fmax(std::fmin(n, 2e9), -2e9))));
+        else
+          FElement->SetCounter(t->Name, 0);
+      }
+      break;
+    case cspCounterIncrement:
+      if (FElement && t->CType == ctIdent) FElement->IncrementCounter(t->Name);
+      break;
+    default:
+      // Transitions, animations, backgrounds and the SVG properties have no eager
+      // effect on this style.
+      break;
+  }
+}
 
 }  // namespace vyk

@@ -1,22 +1,97 @@
-// TBaseElementStyle: the computed style of one element. This is its ground floor: the
-// fields and lookups that measures and keyword values read (font size, zoom, the owner
-// element, the declared values); the cascade and the accessors build on it.
+// TBaseElementStyle: the computed style of one element. It keeps the declared values
+// that won the cascade (FProps, highest priority first, with PropertySet for fast "is it
+// declared here" tests), the few fields the cascade computes eagerly (display, position,
+// font style bits, white-space, word breaking, direction, visibility, zoom), the custom
+// properties the element sees, and the records it had to make itself (resolved inherit,
+// logical-to-physical copies, var() expansions). Everything else is read on demand from
+// this store and the ancestors' stores. The cascade itself is in CSSCascade.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmlcss/CSSProperties.h"
+#include "vyk/htmlcss/CSSToken.h"
 #include "vyk/htmlcss/Measure.h"
 #include "vyk/htmlcss/forward.h"
+#include "vyk/htutils/FontStyles.h"
 #include "vyk/htutils/Object.h"
 
 namespace vyk {
 
+using platform::String;
+
+class TCSSWeightList;
+class TCSSStyleSheet;
+class TCSSPropReg;
+
+// Which groups of box properties an element declares.
+enum TCSSGeneralProperty : uint8_t { cgBorder, cgMargin, cgPadding, cgBackground };
+using TCSSGeneralProperties = uint8_t;
+constexpr TCSSGeneralProperties CSSGeneralBit(TCSSGeneralProperty P) { return uint8_t(1u << P); }
+
+// The expansion of one declared value that held var(): the longhand records it gave.
+struct TCSSVarCacheEntry {
+  PCSSValue Source = nullptr;
+  TCSSValuePtrs Values;
+};
+
+// The record made for a property whose explicit inherit was resolved from the parent.
+struct TCSSInheritRec {
+  const TCSSPropRec* Prop = nullptr;
+  PCSSValue Value = nullptr;
+};
+
+// One custom property as the element sees it: the winning declaration of the name on
+// this element. Tokens nil means the guaranteed-invalid value (declared "initial", or a
+// cycle), which hides any inherited value.
+struct TCSSCustomProp {
+  String Name;  // lower case, without "--"
+  const TCSSTokens* Tokens = nullptr;
+  // Declared inherit or unset: the parent's value applies (only while collecting).
+  bool FromParent = false;
+};
+
+// One value of the previous cascade, kept for change detection: the declared value, its
+// number (px for lengths, the number, the colour or ordinal, or the value's hash) and,
+// for lengths, the measure's own number.
+struct TCSSPropValueRec {
+  PCSSValue Value = nullptr;
+  union {
+    float Num = 0;
+    uint32_t NumBits;
+  };
+  float Raw = 0;
+  const TCSSPropRec* Prop = nullptr;
+};
+
+// The stack of custom property names being expanded (cycle guard).
+using TCSSVarNames = std::vector<String>;
+
+// Bounds of var() substitution.
+constexpr int32_t CSSMaxVarDepth = 32;
+constexpr size_t CSSMaxVarTokens = 4096;
+
 class TBaseElementStyle : public TObject {
  public:
-  TBaseElementStyle() = default;
+  TBaseElementStyle();
+  ~TBaseElementStyle() override;
+  TBaseElementStyle(const TBaseElementStyle&) = delete;
+  TBaseElementStyle& operator=(const TBaseElementStyle&) = delete;
 
+  std::vector<TCSSVarCacheEntry> FVarCache;
+  // Every record this style made itself; they live until the style is destroyed.
+  std::vector<std::unique_ptr<TCSSValue>> FVarOwned;
+  std::vector<TCSSInheritRec> FInheritRecs;
+  std::array<PCSSValue, 4> FInsetRecs{};
+  // 24 slots once used: group (margin, padding, border width, style, colour, side
+  // shorthand) × 4 + side (top, right, bottom, left).
+  TCSSValuePtrs FBoxRecs;
+  std::array<PCSSValue, 6> FSizeRecs{};
   // The owning node.
   TStyledHTMLNode* FElement = nullptr;
   // The computed font size in px, written by the element after the cascade.
@@ -31,30 +106,142 @@ class TBaseElementStyle : public TObject {
   int32_t FCQChild = 0;
   // The winning declared value of each declared property, highest priority first; not owned.
   TCSSValuePtrs FProps;
+  // The values of the previous cascade (SaveLastProps).
+  std::vector<TCSSPropValueRec> FLastProps;
+  TCSSGeneralProperties GeneralProps = 0;
+  // Those of GeneralProps that use a percentage or em value.
+  TCSSGeneralProperties RelativeProps = 0;
+  // Some margin is a percentage (or a calc() with one).
+  bool MarginOfContainer = false;
+
+  // --- eagerly computed fields, zeroed by Reset (FDisplay through Visibility)
+  TDisplayStyle FDisplay = dsInline;
+  TElementPosition FPosition = epStatic;
+  int32_t ZIndex = 0;
+  // 0 none, 1 left, 2 right, 3 both.
+  uint8_t Clear = 0;
+  THtFontStyles CalculatedTextStyle;
   float Zoom = 1.0f;
+  TWhiteSpace WhiteSpace = wsNormal;
+  TCSSWordBreak CalculatedWordBreak = wbNormal;
+  bool CalculatedKeepAll = false;
+  bool CalculatedWbWord = false;
+  TCSSWordWrap CalculatedOw = wwNormal;
+  TCSSDirection CalculatedDirection = cdLTR;
+  float CalculatedOpacity = 0;
+  TCSSVisibility Visibility = cvVisible;
+
   // The element's dynamic and structural pseudo-classes, kept by the element layer.
   TCSSPseudo CurrentPC = 0;
   // Properties counted as declared here.
   TCSSproperties PropertySet;
+  // The custom properties declared on this element, one per name.
+  std::vector<TCSSCustomProp> FCustomProps;
+  // Custom property values with their var() substituted, owned; renewed by each cascade.
+  std::vector<std::unique_ptr<TCSSTokens>> FCustomTokens;
+  // The sheet whose @property registrations var() substitution consults; set by the
+  // cascade's caller, not owned.
+  const TCSSStyleSheet* FRegistry = nullptr;
 
   TStyledHTMLNode* Element() const { return FElement; }
+  TDisplayStyle Display() const { return FDisplay; }
+  TElementPosition Position() const { return FPosition; }
 
+  // --- virtual operations
+  // The per-property effects of one applied value (ApplyProcs.cpp).
+  virtual void ApplyValue(TCSSValue* Value, TCSSTokenSequence& TS);
+  // Rewrites var() references in TS; the ground floor leaves TS as it is.
+  virtual void ResolveVars(TCSSTokenSequence& TS);
+  // The tokens of custom property Name (lower case, without "--") visible to the
+  // element: its own declaration, else (when the name inherits) its ancestors', else the
+  // registered initial value. Reg gets the name's registration, nil when none.
+  virtual bool FindVariable(std::u16string_view Name, const TCSSTokens*& Tokens, const TCSSPropReg*& Reg);
+  // Copies the eagerly inherited fields of Parent.
+  virtual void Inherit(TBaseElementStyle* Parent);
+  // Clears the computed state; the previous values stay unless ClearLastProps.
+  virtual void Reset(bool ClearLastProps);
+  // The first family name of font-family.
+  virtual String FontFamily();
   // The x-height to font-size ratio; element styles answer their real font's.
   virtual float ExHeightRatio();
-  // The per-property effects of one applied value, reached through the general apply
-  // procedure; the ground floor has none.
-  virtual void ApplyValue(TCSSValue* Value, TCSSTokenSequence& TS);
 
+  // --- lookups
+  // The winning value of PropID here, or, with AInherited, on the nearest ancestor
+  // that declares it.
+  PCSSValue FindProp(TCSSProperty PropID, bool AInherited) const;
   // This style's own declared value of PropID (no set test, no ancestors).
   PCSSValue LocalProp(TCSSProperty PropID) const;
+  // FindProp over all ancestors, answering the declaring node too.
+  PCSSValue FindPropOwner(TCSSProperty PropID, TStyledHTMLNode*& Owner) const;
+  // The highest-priority value whose property is in Props.
+  PCSSValue FirstPropOf(const TCSSproperties& Props) const;
   // What a percentage of the property refers to, as a reference into the live field
   // (so a measure keeps following it); nil when that field has no owner.
   const float* GetPropParent(const TCSSPropRec* Prop) const;
-  // The computed font size. Until the font-size cascade exists, the size the element
-  // wrote into IntFontSize, in px.
+  void GetMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit);
+  // The px value of the element's own declared length (the caller tests PropertySet);
+  // percentages refer to the container's inner width.
+  float LocalPx(TCSSProperty PropID);
+  bool GetNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const;
+  bool GetColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit);
+  // The computed font size: the size the element wrote into IntFontSize, in px.
   TMeasure FontSize();
   // The computed float: the keyword cached in the own declared value, else fNone.
   TFloat Float() const;
+  // The writing mode and direction in force here (from the declared values, else the
+  // parent's, else horizontal left-to-right).
+  TCSSWritingMode WritingMode() const;
+  TCSSDirection Direction() const;
+
+  // One computed border side (0 top .. 3 left) of style P as a token, from the longhand
+  // or whichever of border, the side's shorthand and the group shorthand won: Kind 0 the
+  // width in px (also into M), 1 the style, 2 the colour (DefaultColor when none).
+  static TCSSToken BorderSideToken(TBaseElementStyle* P, int32_t Side, int32_t Kind, TMeasure& M,
+                                   uint32_t DefaultColor);
+
+  // --- store maintenance
+  void DeleteProps(const TCSSproperties& Props);
+  // FLastProps from FProps, one record per entry.
+  void SaveLastProps();
+  // Compares FProps with FLastProps; sets (never clears) NeedRecalc when a changed
+  // property needs a new layout and NeedRepaint for any change. Answers whether
+  // anything changed.
+  bool StyleChanged(bool& NeedRecalc, bool& NeedRepaint);
+  // Force, or the same number of values as the previous cascade.
+  bool SameAsLast(const TBaseElementStyle* Other, bool Force) const;
+  // Sets or clears a pseudo-class; answers whether it changed.
+  bool ApplyPseudoClass(TCSSPseudoClass PClass, bool Add);
+
+  // --- the cascade (CSSCascade.cpp)
+  // Applies the declarations of List (ascending priority) to this style. Append adds
+  // them in front of the values already stored.
+  void ApplyCascade(const TCSSWeightList& List, bool Append);
+  // The longhand values of one declaration that holds var(); empty when it gives none.
+  void ExpandVarValue(TCSSValuePtrs& Out, PCSSValue Source);
+  // Copies Tokens into Out with every var() replaced; false on a cycle, a missing value
+  // without fallback, malformed var(), more than CSSMaxVarDepth levels or
+  // CSSMaxVarTokens tokens.
+  bool SubstituteVars(const TCSSTokens& Tokens, TCSSTokens& Out, TCSSVarNames& Stack, int32_t Depth);
+
+ private:
+  // The cascade's steps.
+  void CollectCustomProps(const TCSSWeightList& List, const std::vector<bool>& Skip);
+  void MapLogicalInsets(TCSSValuePtrs& Work);
+  void MapLogicalBoxProps(TCSSValuePtrs& Work);
+  void MapLogicalSizes(TCSSValuePtrs& Work);
+  void ResolveInherits(TCSSValuePtrs& Work);
+  PCSSValue InheritedValue(PCSSValue Value, TStyledHTMLNode* Parent, bool Ancestors, const TCSSValuePtrs& Work);
+  // The text colour this cascade gives the element (the default border colour).
+  uint32_t WorkTextColor(const TCSSValuePtrs& Work);
+  void UpdateGeneralProps();
+  // A record this style owns, copied from Source.
+  PCSSValue OwnedCopy(const TCSSValue& Source);
+  void MapSide(TCSSValuePtrs& Work, size_t Index, PCSSValue& Slot, std::u16string_view PhysicalName);
+  TCSSWritingMode WorkWritingMode(const TCSSValuePtrs& Work) const;
+  TCSSDirection WorkDirection(const TCSSValuePtrs& Work) const;
 };
+
+// The tokens of Tokens from Start to End (exclusive), as a new array.
+TCSSTokens CSSTokenRange(const TCSSTokens& Tokens, size_t Start, size_t End);
 
 }  // namespace vyk

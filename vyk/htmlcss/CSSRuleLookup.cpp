@@ -14,6 +14,8 @@ namespace vyk {
 
 namespace {
 
+bool IsCustomPropertyName(const String& Name) { return Name.size() > 2 && Name[0] == u'-' && Name[1] == u'-'; }
+
 bool HasAttributes(TStyledHTMLNode* E) { return E->Attributes() && E->Attributes()->Count() > 0; }
 
 const String* IdOf(TStyledHTMLNode* E) {
@@ -73,14 +75,18 @@ void TCSSStyleSheet::GetElementSelectors(TStyledHTMLNode* E, TCSSWeightList& WL,
       if (classes < s->ClassCount) continue;
       if (!s->Matcher(s, E, state)) continue;
       if (!TestElement(E, s, APseudo)) continue;
-      for (const TCSSValue& v : section->CompiledValues) {
+      auto add = [&](const TCSSValue& v) {
         uint32_t weight = s->Weight;
         if (v.Important) {
           weight |= CSSImportantWeight;
           if (s->OrderNumber >= CSSHintOrderFirst && weight < 0xFFFFFFFEu) ++weight;
         }
         WL.AddValue(weight, s->OrderNumber, const_cast<TCSSValue*>(&v));
-      }
+      };
+      for (const TCSSValue& v : section->CompiledValues) add(v);
+      // Custom properties cascade like any property, so they come from the same rules.
+      for (const TCSSValue& v : section->Values)
+        if (IsCustomPropertyName(v.Name)) add(v);
     }
   });
 }
@@ -91,6 +97,11 @@ void TCSSStyleSheet::GetAllSelectors(TCSSWeightList& WL) {
   for (int32_t i = 0; i < bucket->Count(); ++i) {
     const TCSSSelector* s = bucket->Items(i);
     if (!s->Section) continue;
+    for (TCSSValue& v : s->Section->Values) {
+      if (!IsCustomPropertyName(v.Name)) continue;
+      const uint32_t weight = v.Important && s->Weight == CSSImportantWeight ? CSSTopWeight : s->Weight;
+      WL.AddValue(weight, s->OrderNumber, &v);
+    }
     for (TCSSValue& v : s->Section->CompiledValues) {
       if (v.Prefixed) continue;
       const bool registered = v.Prop && v.Prop->ID != cspUnknown;

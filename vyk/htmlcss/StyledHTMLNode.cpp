@@ -1,6 +1,17 @@
 #include "vyk/htmlcss/StyledHTMLNode.h"
 
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <utility>
+
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/JQueryProcessor.h"
+#include "vyk/htmlcss/PropertyRegistry.h"
+#include "vyk/htmlpars/TokenType.h"
 
 namespace vyk {
 
@@ -13,7 +24,7 @@ TStyledHTMLNode* HtAsStyledNode(THtNode* Node) {
 
 TStyledHTMLNode::TStyledHTMLNode() = default;
 
-TStyledHTMLNode::~TStyledHTMLNode() = default;
+TStyledHTMLNode::~TStyledHTMLNode() { ClearSelfStyle(); }
 
 TStyledHTMLNode* TStyledHTMLNode::StyledParent() const { return HtAsStyledNode(FParent); }
 
@@ -38,6 +49,339 @@ float TStyledHTMLNode::ScaleFactor() { return 1; }
 void TStyledHTMLNode::NoteContainerRead(TStyledHTMLNode*, bool, float) {}
 
 void TStyledHTMLNode::StyleChanged(bool) { SetFlag(efStyleCalculated, false); }
+
+float TStyledHTMLNode::DefaultFontSize() { return 16; }
+
+String TStyledHTMLNode::DefaultFontName() { return u"Arial"; }
+
+uint32_t TStyledHTMLNode::DefaultTextColor() { return 0xFF000000u; }
+
+uint32_t TStyledHTMLNode::DefaultBorderColor() {
+  uint32_t color = DefaultTextColor();
+  if (FStyle) FStyle->GetColorProp(cspColor, color, true);
+  return color;
+}
+
+void TStyledHTMLNode::ResetStyle(bool Value) {
+  if (FStyle) FStyle->Reset(Value);
+}
+
+void TStyledHTMLNode::SetFlag(TElementFlag Flag, bool Value, bool RecursiveUp, bool RecursiveDown,
+                              TStyledHTMLNode* StopElement) {
+  // Walks iteratively: deep trees must not exhaust the stack.
+  if (Flag == efCompletelyDrawn && Value && RecursiveDown && !RecursiveUp && HasFlag(efCompletelyDrawn)) return;
+  SetFlag(Flag, Value);
+  if (this == StopElement) return;
+  if (RecursiveUp)
+    for (TStyledHTMLNode* p = StyledParent(); p; p = p->StyledParent()) p->SetFlag(Flag, Value);
+  if (RecursiveDown) {
+    std::vector<THtNode*> stack;
+    for (int32_t i = Count() - 1; i >= 0; --i) stack.push_back(ChildNodes(i));
+    while (!stack.empty()) {
+      THtNode* n = stack.back();
+      stack.pop_back();
+      if (TStyledHTMLNode* s = HtAsStyledNode(n)) s->SetFlag(Flag, Value);
+      for (int32_t i = n->Count() - 1; i >= 0; --i) stack.push_back(n->ChildNodes(i));
+    }
+  }
+}
+
+void TStyledHTMLNode::AddClass(std::u16string_view CSSClass) {
+  const String current = GetAttribute(u"class");
+  const String padded = u" " + current + u" ";
+  if (padded.find(u" " + String(CSSClass) + u" ") != String::npos) return;
+  SetStyleClass(current + u" " + String(CSSClass));
+  StyleChanged(true);
+}
+
+void TStyledHTMLNode::RemoveClass(std::u16string_view CSSClass) {
+  if (!HasAttribute(u"class")) return;
+  const String text = GetAttribute(u"class");
+  std::vector<String> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] <= u' ') ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] > u' ') ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  const String wanted = CSSLowerText(CSSClass);
+  for (size_t w = 0; w < words.size(); ++w) {
+    if (CSSLowerText(words[w]) != wanted) continue;
+    words.erase(words.begin() + long(w));
+    String joined;
+    for (const String& word : words) joined += (joined.empty() ? u"" : u" ") + word;
+    SetStyleClass(joined);
+    StyleChanged(true);
+    return;
+  }
+}
+
+bool TStyledHTMLNode::HasClass(std::u16string_view CSSClass) {
+  for (const TCSSClassRec& c : FClassHashes)
+    if (c.s == CSSClass) return true;
+  return false;
+}
+
+void TStyledHTMLNode::SetCounter(std::u16string_view Name, int32_t Value) {
+  for (TCSSCounter& c : Counters)
+    if (c.Name == Name) {
+      c.Value = Value;
+      return;
+    }
+  Counters.push_back({String(Name), Value});
+  SetFlag(efHasCounters, true);
+}
+
+void TStyledHTMLNode::IncrementCounter(std::u16string_view Name) {
+  auto bump = [&](THtNode* N) {
+    TStyledHTMLNode* s = HtAsStyledNode(N);
+    if (!s) return false;
+    for (TCSSCounter& c : s->Counters)
+      if (c.Name == Name) {
+        if (c.Value < INT32_MAX) ++c.Value;
+        return true;
+      }
+    return false;
+  };
+  for (THtNode* n = this; n; n = n->Parent()) {
+    if (bump(n)) return;
+    for (THtNode* sib = n->PreviousSibling(); sib; sib = sib->PreviousSibling())
+      if (bump(sib)) return;
+  }
+}
+
+namespace {
+
+String RomanNumeral(int32_t N) {
+  static const std::pair<int32_t, std::u16string_view> parts[] = {
+      {1000, u"M"}, {900, u"CM"}, {500, u"D"}, {400, u"CD"}, {100, u"C"}, {90, u"XC"}, {50, u"L"},
+      {40, u"XL"},  {10, u"X"},   {9, u"IX"},  {5, u"V"},    {4, u"IV"},  {1, u"I"}};
+  String out;
+  for (const auto& [value, text] : parts)
+    while (N >= value) {
+      out += text;
+      N -= value;
+    }
+  return out;
+}
+
+// 1 a, 26 z, 27 aa, ...
+String AlphaNumeral(int32_t N, char16_t First) {
+  String out;
+  while (N > 0) {
+    --N;
+    out.insert(out.begin(), static_cast<char16_t>(First + N % 26));
+    N /= 26;
+  }
+  return out;
+}
+
+String Decimal(int32_t N) {
+  const std::string s = std::to_string(N);
+  return String(s.begin(), s.end());
+}
+
+}  // namespace
+
+String TStyledHTMLNode::CounterText(TListStyleType ListStyle, int32_t N) {
+  switch (ListStyle) {
+    case lstLowerAlpha:
+    case lstLowerLatin:
+    case lstUpperAlpha:
+    case lstUpperLatin:
+      if (N < 1 || N > CSSMaxAlphaCounter) return Decimal(N);
+      return AlphaNumeral(N, ListStyle == lstLowerAlpha || ListStyle == lstLowerLatin ? u'a' : u'A');
+    case lstUpperRoman:
+    case lstLowerRoman: {
+      if (N < 1 || N > CSSMaxRomanCounter) return Decimal(N);
+      String r = RomanNumeral(N);
+      return ListStyle == lstLowerRoman ? CSSLowerText(r) : r;
+    }
+    default:
+      return Decimal(N);
+  }
+}
+
+String TStyledHTMLNode::Lang() const {
+  for (const THtNode* n = this; n; n = n->Parent()) {
+    const String lang = n->GetAttribute(u"lang");
+    if (!lang.empty()) return lang;
+  }
+  return u"en";
+}
+
+const float* TStyledHTMLNode::FixedParentSize(bool) { return nullptr; }
+int32_t TStyledHTMLNode::GetUserWidth() { return 0; }
+int32_t TStyledHTMLNode::GetUserHeight() { return 0; }
+void TStyledHTMLNode::SetUserWidth(int32_t) {}
+void TStyledHTMLNode::SetUserHeight(int32_t) {}
+void TStyledHTMLNode::UpdateFontSize() {}
+String TStyledHTMLNode::EvaluateContent(const String& S) { return S; }
+THAlign TStyledHTMLNode::DefaultTextAlign() { return thStart; }
+TLineStyle TStyledHTMLNode::DefaultBorderStyle() { return lsSolid; }
+void TStyledHTMLNode::UpdatePseudoClasses() {}
+int32_t TStyledHTMLNode::VScrollBarWidth() { return 0; }
+int32_t TStyledHTMLNode::HScrollBarHeight() { return 0; }
+float TStyledHTMLNode::MinContentWidth() { return 0; }
+float TStyledHTMLNode::MaxContentWidth() { return 0; }
+int32_t TStyledHTMLNode::StartLine() { return 0; }
+int32_t TStyledHTMLNode::EndLine() { return 0; }
+bool TStyledHTMLNode::Visible() { return HasFlag(efVisible); }
+bool TStyledHTMLNode::IsText() { return false; }
+bool TStyledHTMLNode::IsReplacedElement() { return false; }
+
+namespace {
+
+TDisplayStyle DisplayOf(const THtNode* N) {
+  const TStyledHTMLNode* s = HtAsStyledNode(const_cast<THtNode*>(N));
+  return s && s->BaseStyle() ? s->BaseStyle()->Display() : dsInline;
+}
+
+bool IsTextNode(const THtNode* N) { return N->Tag().empty(); }
+
+bool IsBlank(std::u16string_view S) {
+  for (char16_t c : S)
+    if (c > u' ') return false;
+  return true;
+}
+
+}  // namespace
+
+TStyledHTMLNode* TStyledHTMLNode::NearestBlockParent() const {
+  for (TStyledHTMLNode* p = StyledParent(); p; p = p->StyledParent())
+    if (DisplayOf(p) != dsInline) return p;
+  return nullptr;
+}
+
+THtNode* TStyledHTMLNode::FirstNonEmptyChild() const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    THtNode* c = ChildNodes(i);
+    if (!IsTextNode(c)) return c;
+    TStyledHTMLNode* s = HtAsStyledNode(c);
+    if ((!s || s->Visible()) && !IsBlank(c->Content())) return c;
+  }
+  return nullptr;
+}
+
+THtNode* TStyledHTMLNode::LastNonEmptyChild() const {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    THtNode* c = ChildNodes(i);
+    if (!IsTextNode(c)) return c;
+    TStyledHTMLNode* s = HtAsStyledNode(c);
+    if ((!s || s->Visible()) && !IsBlank(c->Content())) return c;
+  }
+  return nullptr;
+}
+
+uint32_t TStyledHTMLNode::BackgroundColor() const {
+  for (const TStyledHTMLNode* n = this; n; n = n->StyledParent()) {
+    TBaseElementStyle* s = n->BaseStyle();
+    uint32_t color = 0;
+    if (s && s->GetColorProp(cspBackgroundColor, color, false)) return color;
+    if (DisplayOf(n) != dsInline) return 0;
+  }
+  return 0;
+}
+
+void TStyledHTMLNode::RTLInc(int32_t& X, int32_t Value) const {
+  const bool rtl = FStyle && FStyle->CalculatedDirection == cdRTL;
+  X = rtl ? X - Value : X + Value;
+}
+
+void TStyledHTMLNode::FindContainer() {
+  TStyledHTMLNode* found = nullptr;
+  TStyledHTMLNode* top = nullptr;
+  for (TStyledHTMLNode* p = StyledParent(); p; p = p->StyledParent()) {
+    top = p;
+    const bool floats = p->BaseStyle() && p->BaseStyle()->Float() != fNone;
+    if (DisplayOf(p) != dsInline || floats) {
+      found = p;
+      break;
+    }
+  }
+  if (!found) found = top;
+  if (found != Container) {
+    Container = found;
+    UpdateFontSize();
+  }
+}
+
+THtNodeList* TStyledHTMLNode::GetJQueryList(std::u16string_view Query, bool FirstOnly) {
+  auto list = std::make_unique<THtNodeList>(false);
+  TJQueryProcessor processor{String(Query)};
+  processor.FindMatches(this, *list, FirstOnly);
+  return list.release();
+}
+
+platform::com::ComPtr<IHtNodeList> TStyledHTMLNode::JQuery(const String& Query, bool FirstOnly) {
+  auto* list = new THtNodeList(false, true);
+  platform::com::ComPtr<IHtNodeList> result(list);
+  TJQueryProcessor processor(Query);
+  processor.FindMatches(this, *list, FirstOnly);
+  return result;
+}
+
+void TStyledHTMLNode::JQuery(const String& Query, THtNodeProcRef Proc) {
+  TJQueryProcessor processor(Query);
+  processor.ForEachMatch(this, Proc);
+}
+
+String TStyledHTMLNode::GetInnerText() {
+  const TDisplayStyle display = DisplayOf(this);
+  if (display == dsNone || TagType == htScript || TagType == htStyle || TagType == htComment ||
+      TagType == htDirective)
+    return String();
+  String text = THtmlNode::GetInnerText();
+  if (display != dsListItem) return text;
+  TStyledHTMLNode* list = StyledParent();
+  TListStyleType style = lstDisc;
+  if (list && list->BaseStyle())
+    if (const PCSSValue v = list->BaseStyle()->FindProp(cspListStyleType, true); v && !v->Tokens.empty())
+      if (v->Tokens[0].Color < uint32_t(TListStyleTypeInfo.Count())) style = static_cast<TListStyleType>(v->Tokens[0].Color);
+  // The marker takes the place of the line break the text starts with; text without
+  // one loses nothing.
+  if (style != lstNone && text.size() >= 2 && text[0] == u'\r' && text[1] == u'\n') text.erase(0, 2);
+  switch (style) {
+    case lstNone:
+      return text;
+    case lstCircle:
+    case lstDisc:
+    case lstSquare:
+      return u"\r\n* " + text;
+    default: {
+      int64_t start = 1;
+      if (list) {
+        const String attr = list->GetAttribute(u"start");
+        bool digits = !attr.empty() && attr.size() < 10;
+        int64_t n = 0;
+        size_t i = attr.size() && (attr[0] == u'-' || attr[0] == u'+') ? 1 : 0;
+        digits = digits && i < attr.size();
+        for (; digits && i < attr.size(); ++i) {
+          digits = attr[i] >= u'0' && attr[i] <= u'9';
+          n = n * 10 + (attr[i] - u'0');
+        }
+        if (digits) start = attr[0] == u'-' ? -n : n;
+      }
+      const int64_t number = std::clamp<int64_t>(ListItemIndex() + start, INT32_MIN, INT32_MAX);
+      return u"\r\n" + CounterText(style, static_cast<int32_t>(number)) + u". " + text;
+    }
+  }
+}
+
+void TStyledHTMLNode::SetOuterHTML(const String& s) {
+  ClearSelfStyle();
+  THtmlNode::SetOuterHTML(s);
+}
+
+void TStyledHTMLNode::ClearSelfStyle() {
+  if (SelfStyleSheet) {
+    if (SelfStyleSheet->RefCounter > 0) --SelfStyleSheet->RefCounter;
+    else delete SelfStyleSheet;
+    SelfStyleSheet = nullptr;
+  }
+  SetFlag(efSelfStyleProcessed, false);
+}
 
 void TStyledHTMLNode::ParseClassNames() {
   FClassHashes.clear();

@@ -5,14 +5,30 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "vyk/htmlcss/CSSClassRec.h"
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmlcss/CSSTypes.generated.h"
 #include "vyk/htmlcss/forward.h"
 #include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/NodeList.h"
 #include "vyk/htutils/Geometry.h"
 
 namespace vyk {
+
+class TCSSStyleSheet;
+
+struct TCSSCounter {
+  String Name;
+  int32_t Value = 0;
+};
+
+// Roman numerals are written up to this value; beyond it counters fall back to decimal.
+constexpr int32_t CSSMaxRomanCounter = 3999;
+// Alphabetic counters (a..z) are written up to this value (zz...); beyond, decimal.
+constexpr int32_t CSSMaxAlphaCounter = 18278;
 
 // A set of TElementFlag members: bit n stands for member n.
 using TElementFlags = uint64_t;
@@ -39,9 +55,38 @@ class TStyledHTMLNode : public THtmlNode {
   float CQReadW = 0;
   float CQReadH = 0;
   uint8_t CQReadMask = 0;
+  // Declarations added by code and by presentational attributes in hint mode, as
+  // name:value; text; the hint-mode depth.
+  String FVirtualSelfStyle;
+  String FHintSelfStyle;
+  int32_t FHintMode = 0;
+  float FPaddingRight = 0;
+  float FPaddingLeft = 0;
+  bool FIgnorePageBreakInside = false;
+  // Ordering key kept by the element layer.
+  double Index = 0;
+  // Box edges of the last layout, in px.
+  float MarginTop = 0, MarginRight = 0, MarginBottom = 0, MarginLeft = 0;
+  float BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
+  float PaddingTop = 0, PaddingBottom = 0;
+  float ContentWidth = 0, ContentHeight = 0;
+  // Added by layout to the positions of the in-flow children.
+  float VDelta = 0;
+  uint32_t SizeFlags = 0;
+  int32_t StartPage = 0;
+  // Generated ::before and ::after nodes; they belong to the tree.
+  TStyledHTMLNode* Before = nullptr;
+  TStyledHTMLNode* After = nullptr;
+  float FColumnBoxWidth = 0;
+  bool FSpansColumns = false;
   // The parsed class list (ParseClassNames).
   TClassesArray FClassHashes;
   TElementFlags Flags = 0;
+  // Counters declared on this node.
+  std::vector<TCSSCounter> Counters;
+  // The node's own declarations (style attribute, hints); shared through the document's
+  // cache when RefCounter says so, else owned.
+  TCSSStyleSheet* SelfStyleSheet = nullptr;
 
   TBaseElementStyle* BaseStyle() const { return FStyle.get(); }
   // The styled parent, nil at the top or under a node without style.
@@ -51,12 +96,52 @@ class TStyledHTMLNode : public THtmlNode {
   void SetFlag(TElementFlag Flag, bool Value) {
     Flags = Value ? Flags | ElementFlagBit(Flag) : Flags & ~ElementFlagBit(Flag);
   }
+  // SetFlag on this node, then up the ancestors and/or down the subtree; StopElement
+  // ends the spread at that node.
+  void SetFlag(TElementFlag Flag, bool Value, bool RecursiveUp, bool RecursiveDown, TStyledHTMLNode* StopElement);
   // FClassHashes from the class attribute: the trimmed text as one class, or, when it
   // holds several (efMultiClass; control white space counts as a space and sets it),
   // one record per word.
   void ParseClassNames();
   // The class attribute, with the class list parsed again.
   void SetStyleClass(const String& Value) override;
+  void AddClass(std::u16string_view CSSClass) override;
+  void RemoveClass(std::u16string_view CSSClass) override;
+  // Exact comparison with the lower-case class names; callers pass lower case.
+  bool HasClass(std::u16string_view CSSClass) override;
+
+  // --- counters
+  void SetCounter(std::u16string_view Name, int32_t Value);
+  // Adds 1 to the nearest counter Name: own, a preceding sibling's, then up the tree.
+  void IncrementCounter(std::u16string_view Name);
+  // N as a list marker of ListStyle; letters and Roman numerals outside their range
+  // fall back to decimal.
+  static String CounterText(TListStyleType ListStyle, int32_t N);
+
+  // The first non-empty lang attribute up the tree; "en" when there is none.
+  String Lang() const;
+  // The nearest ancestor whose display is not inline.
+  TStyledHTMLNode* NearestBlockParent() const;
+  // The first (last) child that is an element or a visible text with content.
+  THtNode* FirstNonEmptyChild() const;
+  THtNode* LastNonEmptyChild() const;
+  // The declared background colour of the node or of the inline ancestors up to the
+  // first block; 0 when there is none.
+  uint32_t BackgroundColor() const;
+  // X moves by Value against the text direction.
+  void RTLInc(int32_t& X, int32_t Value) const;
+  bool IsLineBreak() const { return HasFlag(efLineBreak); }
+  // The containing block: the nearest ancestor that is neither inline nor floated.
+  void FindContainer();
+  // Matching descendants in document order: a list the caller owns, or a counted one.
+  THtNodeList* GetJQueryList(std::u16string_view Query, bool FirstOnly) override;
+  platform::com::ComPtr<IHtNodeList> JQuery(const String& Query, bool FirstOnly = false);
+  void JQuery(const String& Query, THtNodeProcRef Proc);
+  // The inner text; list items get their marker in front.
+  String GetInnerText() override;
+  void SetOuterHTML(const String& s) override;
+  // Forgets the own sheet, freeing it unless it is shared.
+  void ClearSelfStyle();
 
   // --- virtual operations ---
 
@@ -73,6 +158,34 @@ class TStyledHTMLNode : public THtmlNode {
   virtual void NoteContainerRead(TStyledHTMLNode* AContainer, bool Horizontal, float Value);
   // The style must be computed again.
   virtual void StyleChanged(bool ForceRecalc);
+  virtual float DefaultFontSize();
+  virtual String DefaultFontName();
+  virtual uint32_t DefaultTextColor();
+  // The text colour of the style, else DefaultTextColor.
+  virtual uint32_t DefaultBorderColor();
+  // Hands the argument to the style's Reset.
+  virtual void ResetStyle(bool Value);
+  // What percentages of a fixed-position element refer to; nil: the container.
+  virtual const float* FixedParentSize(bool Vertical);
+  virtual int32_t GetUserWidth();
+  virtual int32_t GetUserHeight();
+  virtual void SetUserWidth(int32_t Value);
+  virtual void SetUserHeight(int32_t Value);
+  virtual void UpdateFontSize();
+  // S with attr() and counters expanded; the ground floor answers S.
+  virtual String EvaluateContent(const String& S);
+  virtual THAlign DefaultTextAlign();
+  virtual TLineStyle DefaultBorderStyle();
+  virtual void UpdatePseudoClasses();
+  virtual int32_t VScrollBarWidth();
+  virtual int32_t HScrollBarHeight();
+  virtual float MinContentWidth();
+  virtual float MaxContentWidth();
+  virtual int32_t StartLine();
+  virtual int32_t EndLine();
+  virtual bool Visible();
+  virtual bool IsText();
+  virtual bool IsReplacedElement();
 };
 
 // Node as a styled node, nil when it is none.

@@ -1,0 +1,203 @@
+// An HTML document with its style sheets to a computed style on every element: ours
+// beside litehtml building its document, on the Node.js "fs" API manual as Debian
+// installs it (/usr/share/doc/nodejs/api/fs.html, about 650 KB, with the two local sheets
+// it links). Each iteration starts from the same bytes in memory; every case reports the
+// document's bytes per second and the number of elements styled.
+//
+// What each side does:
+// - BM_StyleDocument: THtmlNode parsing of the UTF-8 bytes into styled nodes, the
+//   <style> elements and the two linked sheets parsed into the author sheet, then
+//   TDocumentStyler::StyleAll: for every element the user-agent, author and
+//   style-attribute rules looked up and cascaded (custom properties, var(), revert,
+//   logical properties, inherit), the eager fields applied and the font size computed.
+// - BM_StyleDocumentStylesOnly: StyleAll alone, again, on a tree and sheets parsed
+//   once outside the timing (what a restyle costs).
+// - BM_LitehtmlDocument: litehtml::document::createFromString with our user-agent sheet
+//   as its master sheet, loaded once into the context and the two linked sheets handed over from memory
+//   through the container's import_css: gumbo parsing, element creation, every sheet
+//   parsed, selectors matched and applied to every element, styles parsed and
+//   inherited, fonts asked of the container (which answers at once). No layout on
+//   either side.
+#include <benchmark/benchmark.h>
+#include <litehtml/litehtml.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "bench/vyk/LibraryStartup.h"
+#include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSUserAgent.h"
+#include "vyk/htmlcss/DocumentStyler.h"
+#include "vyk/htmlcss/StyledHTMLNode.h"
+
+namespace {
+
+const char kDir[] = "/usr/share/doc/nodejs/api/";
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct TInput {
+  std::string Html;
+  std::map<std::string, std::string> Sheets;  // by href as the document writes it
+};
+
+const TInput& Input() {
+  static const TInput input = [] {
+    TInput in;
+    in.Html = ReadFile(std::string(kDir) + "fs.html");
+    for (const char* href : {"assets/style.css", "assets/hljs.css"})
+      in.Sheets[href] = ReadFile(std::string(kDir) + href);
+    return in;
+  }();
+  return input;
+}
+
+bool HaveInput(benchmark::State& state) {
+  if (!Input().Html.empty()) return true;
+  state.SkipWithError("the Node.js manuals are not installed (scripts/setup.sh)");
+  return false;
+}
+
+// Parses the document and its linked sheets; answers the number of elements styled.
+int32_t StyleOnce(vyk::TStyledHTMLNode& Root, std::unique_ptr<vyk::TDocumentStyler>& Styler) {
+  uint32_t codePage = 0;
+  Root.LoadFromBytes(Input().Html, codePage);
+  Styler = std::make_unique<vyk::TDocumentStyler>(&Root);
+  for (const auto& [href, text] : Input().Sheets) Styler->AddSheet(platform::Utf8ToString(text));
+  return Styler->StyleAll();
+}
+
+void BM_StyleDocument(benchmark::State& state) {
+  bench::StartLibrary();
+  if (!HaveInput(state)) return;
+  int32_t elements = 0;
+  for (auto _ : state) {
+    vyk::TStyledHTMLNode root;
+    std::unique_ptr<vyk::TDocumentStyler> styler;
+    elements = StyleOnce(root, styler);
+    benchmark::DoNotOptimize(elements);
+    styler.reset();
+  }
+  state.counters["elements"] = elements;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Input().Html.size()));
+}
+BENCHMARK(BM_StyleDocument)->Unit(benchmark::kMillisecond);
+
+void BM_StyleDocumentStylesOnly(benchmark::State& state) {
+  bench::StartLibrary();
+  if (!HaveInput(state)) return;
+  vyk::TStyledHTMLNode root;
+  std::unique_ptr<vyk::TDocumentStyler> styler;
+  int32_t elements = StyleOnce(root, styler);
+  for (auto _ : state) {
+    elements = styler->StyleAll();
+    benchmark::DoNotOptimize(elements);
+  }
+  state.counters["elements"] = elements;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Input().Html.size()));
+}
+BENCHMARK(BM_StyleDocumentStylesOnly)->Unit(benchmark::kMillisecond);
+
+// A container that draws nothing, measures text as 8 px a character and serves the
+// linked sheets from memory.
+class TQuietContainer : public litehtml::document_container {
+ public:
+  litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style, unsigned int,
+                                 litehtml::font_metrics* fm) override {
+    if (fm) {
+      fm->height = size;
+      fm->ascent = size * 4 / 5;
+      fm->descent = size / 5;
+      fm->x_height = size / 2;
+      fm->draw_spaces = false;
+    }
+    return 1;
+  }
+  void delete_font(litehtml::uint_ptr) override {}
+  int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr) override {
+    return static_cast<int>(std::char_traits<litehtml::tchar_t>::length(text)) * 8;
+  }
+  void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr, litehtml::web_color,
+                 const litehtml::position&) override {}
+  int pt_to_px(int pt) const override { return pt * 96 / 72; }
+  int get_default_font_size() const override { return 16; }
+  const litehtml::tchar_t* get_default_font_name() const override { return "Arial"; }
+  void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker&) override {}
+  void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
+  void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override {
+    sz.width = sz.height = 0;
+  }
+  void draw_background(litehtml::uint_ptr, const litehtml::background_paint&) override {}
+  void draw_borders(litehtml::uint_ptr, const litehtml::borders&, const litehtml::position&, bool) override {}
+  void set_caption(const litehtml::tchar_t*) override {}
+  void set_base_url(const litehtml::tchar_t*) override {}
+  void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+  void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
+  void set_cursor(const litehtml::tchar_t*) override {}
+  void transform_text(litehtml::tstring&, litehtml::text_transform) override {}
+  void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring&) override {
+    const auto it = Input().Sheets.find(url);
+    if (it != Input().Sheets.end()) text = it->second;
+  }
+  void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
+  void del_clip() override {}
+  void get_client_rect(litehtml::position& client) const override {
+    client.x = client.y = 0;
+    client.width = 1024;
+    client.height = 768;
+  }
+  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
+                                                    const std::shared_ptr<litehtml::document>&) override {
+    return nullptr;
+  }
+  void get_media_features(litehtml::media_features& media) const override {
+    media.type = litehtml::media_type_screen;
+    media.width = media.device_width = 1024;
+    media.height = media.device_height = 768;
+    media.color = 8;
+    media.monochrome = 0;
+    media.color_index = 256;
+    media.resolution = 96;
+  }
+  void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
+    language = "en";
+    culture.clear();
+  }
+};
+
+void BM_LitehtmlDocument(benchmark::State& state) {
+  bench::StartLibrary();
+  if (!HaveInput(state)) return;
+  TQuietContainer container;
+  litehtml::context context;
+  // litehtml ships no master sheet of its own in this package: it gets our user-agent
+  // sheet, so both sides apply the same CSS.
+  const std::string master = platform::StringToUtf8(vyk::UserAgentStyleText);
+  context.load_master_stylesheet(master.c_str());
+  size_t elements = 0;
+  for (auto _ : state) {
+    litehtml::document::ptr doc = litehtml::document::createFromString(Input().Html.c_str(), &container, &context);
+    elements = 0;
+    std::vector<litehtml::element::ptr> stack{doc->root()};
+    while (!stack.empty()) {
+      litehtml::element::ptr e = stack.back();
+      stack.pop_back();
+      if (!e) continue;
+      ++elements;
+      for (size_t i = 0; i < e->get_children_count(); ++i) stack.push_back(e->get_child(int(i)));
+    }
+    benchmark::DoNotOptimize(elements);
+  }
+  state.counters["elements"] = static_cast<double>(elements);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Input().Html.size()));
+}
+BENCHMARK(BM_LitehtmlDocument)->Unit(benchmark::kMillisecond);
+
+}  // namespace

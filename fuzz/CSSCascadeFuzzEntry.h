@@ -1,0 +1,67 @@
+// The cascade's fuzz entry, shared by the libFuzzer target and the test that replays the
+// corpus; header-only. The input is an HTML document whose <style> elements and style
+// attributes are the author's: every element must get a sound computed style.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/BaseFuzzInput.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/DocumentStyler.h"
+#include "vyk/htmlcss/PropertyRegistry.h"
+#include "vyk/htmlcss/StyledHTMLNode.h"
+
+namespace fuzz {
+
+inline std::string CSSCascadePass(const platform::String& Html) {
+  using namespace vyk;
+  // A fragment makes the root itself the body element, so the root is styled too.
+  TStyledHTMLNode root;
+  root.Parse(Html, false);
+  TDocumentStyler styler(&root);
+  const int32_t styled = styler.StyleAll();
+  int32_t seen = 0;
+  for (THtNode* n = &root; n; n = n->NextNode()) {
+    TStyledHTMLNode* e = HtAsStyledNode(n);
+    if (!e) return "an element that is no styled node";
+    const TBaseElementStyle* s = e->BaseStyle();
+    if (!s) continue;
+    ++seen;
+    if (!std::isfinite(s->IntFontSize) || s->IntFontSize < 0) return "a font size that is no size";
+    TCSSproperties ids;
+    for (const PCSSValue v : s->FProps) {
+      if (!v) return "a nil value in the store";
+      if (!v->Prop || v->Prop->ID == cspUnknown) continue;
+      if (ids.Contains(v->Prop->ID)) return "a property stored twice";
+      ids.Include(v->Prop->ID);
+      if (v->HasVar) return "a value with var() left in the store";
+    }
+    for (const TCSSCustomProp& c : s->FCustomProps)
+      if (c.Tokens && c.Tokens->size() > CSSMaxVarTokens * 4) return "a custom property past the size limit";
+  }
+  if (seen != styled) return "the styled count differs from the styles made";
+  // Styling again gives the same stores.
+  std::vector<size_t> sizes;
+  for (THtNode* n = &root; n; n = n->NextNode())
+    if (TStyledHTMLNode* e = HtAsStyledNode(n); e && e->BaseStyle()) sizes.push_back(e->BaseStyle()->FProps.size());
+  styler.StyleAll();
+  size_t i = 0;
+  for (THtNode* n = &root; n; n = n->NextNode())
+    if (TStyledHTMLNode* e = HtAsStyledNode(n); e && e->BaseStyle())
+      if (i >= sizes.size() || sizes[i++] != e->BaseStyle()->FProps.size()) return "a second styling differs";
+  return {};
+}
+
+inline std::string CSSCascadeForFuzzing(const uint8_t* Data, size_t Size) {
+  // Documents longer than this add nothing new for the fuzzer but time.
+  constexpr size_t kMaxDocumentText = 16384;
+  platform::String text = BaseFuzzText(Data, Size);
+  if (text.size() > kMaxDocumentText) text.resize(kMaxDocumentText);
+  return CSSCascadePass(text);
+}
+
+}  // namespace fuzz

@@ -1,0 +1,102 @@
+// Real documents: every HTML manual Debian packages install under /usr/share/doc (capped
+// for test time) gets a computed style on every element, with its <style> elements and
+// the local style sheets it links, and every style holds sane values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "tests/vyk/htmlcss/ComputedStyleFixture.h"
+#include "vyk/htmlpars/Charsets.h"
+#include "vyk/htutils/TextFiles.h"
+
+namespace vyk::tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kMaxFiles = 200;
+constexpr uintmax_t kMaxFileBytes = 512 * 1024;
+constexpr uintmax_t kMaxTotalBytes = 6 * 1024 * 1024;
+constexpr uintmax_t kMaxSheetBytes = 256 * 1024;
+
+std::vector<fs::path> Manuals() {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  if (!fs::is_directory("/usr/share/doc", ec)) return files;
+  for (auto it = fs::recursive_directory_iterator("/usr/share/doc", fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (it->is_regular_file(ec) && (p.extension() == ".html" || p.extension() == ".htm")) files.push_back(p);
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<fs::path> chosen;
+  uintmax_t total = 0;
+  for (const fs::path& p : files) {
+    const uintmax_t size = fs::file_size(p, ec);
+    if (ec || size > kMaxFileBytes || total + size > kMaxTotalBytes) continue;
+    chosen.push_back(p);
+    total += size;
+    if (chosen.size() >= kMaxFiles) break;
+  }
+  return chosen;
+}
+
+// The local sheets the document links, in document order, each once.
+void AddLinkedSheets(TStyledHTMLNode& Root, const fs::path& File, TDocumentStyler& Styler) {
+  std::set<fs::path> seen;
+  for (THtNode* n = &Root; n; n = n->NextNode()) {
+    if (n->Tag() != u"link" || CSSLowerText(n->GetAttribute(u"rel")) != u"stylesheet") continue;
+    const std::string href = StyleU8(n->GetAttribute(u"href"));
+    if (href.empty() || href.find(':') != std::string::npos) continue;
+    std::error_code ec;
+    const fs::path sheet = fs::weakly_canonical(File.parent_path() / href, ec);
+    if (ec || !seen.insert(sheet).second || !fs::is_regular_file(sheet, ec)) continue;
+    if (fs::file_size(sheet, ec) > kMaxSheetBytes || ec) continue;
+    Styler.AddSheet(HtDecodeHtmlBytes(HtFileToRaw(platform::Utf8ToString(sheet.string()))));
+  }
+}
+
+void CheckStyled(const fs::path& File) {
+  SCOPED_TRACE(File.string());
+  TStyledHTMLNode root;
+  uint32_t codePage = 0;
+  ASSERT_NO_THROW(root.LoadFromBytes(HtFileToRaw(platform::Utf8ToString(File.string())), codePage));
+  TDocumentStyler styler(&root);
+  AddLinkedSheets(root, File, styler);
+  int32_t styled = 0;
+  ASSERT_NO_THROW(styled = styler.StyleAll());
+  int32_t elements = 0;
+  for (THtNode* n = &root; n; n = n->NextNode()) {
+    TStyledHTMLNode* e = HtAsStyledNode(n);
+    ASSERT_NE(e, nullptr);
+    if (!e->BaseStyle()) continue;
+    ++elements;
+    EXPECT_TRUE(e->HasFlag(efStyleCalculated));
+    const TBaseElementStyle* s = e->BaseStyle();
+    EXPECT_LT(int(s->Display()), TDisplayStyleInfo.Count());
+    EXPECT_TRUE(std::isfinite(s->IntFontSize) && s->IntFontSize >= 0) << StyleU8(n->Tag());
+    // After a full cascade each property has at most one entry.
+    std::set<int> ids;
+    for (const PCSSValue v : s->FProps) {
+      ASSERT_NE(v, nullptr);
+      if (v->Prop && v->Prop->ID != cspUnknown) {
+        EXPECT_TRUE(ids.insert(v->Prop->ID).second) << StyleU8(v->Name);
+      }
+    }
+  }
+  EXPECT_EQ(elements, styled);
+}
+
+TEST(ComputedStyleCorpus, InstalledManualsAreStyled) {
+  const std::vector<fs::path> files = Manuals();
+  if (files.empty()) GTEST_SKIP() << "no HTML manuals installed under /usr/share/doc";
+  for (const fs::path& file : files) CheckStyled(file);
+}
+
+}  // namespace
+}  // namespace vyk::tests

@@ -1,0 +1,138 @@
+// Computed styles of small documents with author sheets, read through the accessors
+// layout uses: the cascade with its user-agent, author and style-attribute origins,
+// var(), revert, logical properties, inheritance and the eagerly applied fields.
+#include <gtest/gtest.h>
+
+#include "tests/vyk/htmlcss/ComputedStyleFixture.h"
+
+namespace vyk::tests {
+namespace {
+
+struct TComputedCase {
+  const char16_t* Html;
+  const char16_t* Css;
+  const char16_t* Id;
+  const char16_t* Property;
+  const char* Expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const TComputedCase& c) {
+  return os << StyleU8(c.Html) << " | " << StyleU8(c.Css) << " | #" << StyleU8(c.Id) << " "
+            << StyleU8(c.Property);
+}
+
+class ComputedStyleTable : public testing::TestWithParam<TComputedCase> {};
+
+TEST_P(ComputedStyleTable, GivesTheStatedValue) {
+  const TComputedCase& c = GetParam();
+  TComputedDocument doc(c.Html, c.Css);
+  TStyledHTMLNode* e = doc.ById(c.Id);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(ComputedValue(e, c.Property), c.Expected);
+}
+
+const TComputedCase kCases[] = {
+    // display from the user-agent sheet and the author sheet
+    {u"<p id=a>x</p>", u"", u"a", u"display", "dsBlock"},
+    {u"<span id=a>x</span>", u"", u"a", u"display", "dsInline"},
+    {u"<li id=a>x</li>", u"", u"a", u"display", "dsListItem"},
+    {u"<p id=a>x</p>", u"p { display: inline-block }", u"a", u"display", "dsInlineBlock"},
+    {u"<div><p id=a>x</p></div>", u"div { display: none } p { display: inherit }", u"a", u"display", "dsNone"},
+    // colours
+    {u"<div><p id=a>x</p></div>", u"div { color: red }", u"a", u"color", "FFFF0000"},
+    {u"<p id=a>x</p>", u"", u"a", u"color", "FF000000"},
+    {u"<p id=a style='color: #00ff00'>x</p>", u"#a { color: red }", u"a", u"color", "FF00FF00"},
+    {u"<p id=a class=c>x</p>", u"p.c { color: blue } p { color: red }", u"a", u"color", "FF0000FF"},
+    {u"<p id=a>x</p>", u"p { color: red !important } p { color: blue }", u"a", u"color", "FFFF0000"},
+    {u"<p id=a>x</p>", u"p { background-color: rgb(1, 2, 3) }", u"a", u"background-color", "FF010203"},
+    {u"<div style='background: red'><p id=a>x</p></div>", u"", u"a", u"background-color", "(none)"},
+    // margins in px
+    {u"<h2 id=a>x</h2>", u"", u"a", u"margin-top", "18"},
+    {u"<p id=a>x</p>", u"p { margin: 1em 2px }", u"a", u"margin-top", "16"},
+    {u"<p id=a>x</p>", u"p { margin: 1em 2px }", u"a", u"margin-left", "2"},
+    {u"<p id=a>x</p>", u"p { font-size: 20px; margin-left: 2em }", u"a", u"margin-left", "40"},
+    {u"<p id=a>x</p>", u"p { margin-left: 1in }", u"a", u"margin-left", "96"},
+    {u"<p id=a>x</p>", u"p { margin: auto }", u"a", u"margin-left", "auto"},
+    // font size, weight, style, family, line height
+    {u"<h1 id=a>x</h1>", u"", u"a", u"font-size", "32"},
+    {u"<div style='font-size: 10px'><p id=a>x</p></div>", u"p { font-size: 150% }", u"a", u"font-size", "15"},
+    {u"<html><body><p id=a>x</p></body></html>", u"html { font-size: 20px } p { font-size: 2rem }", u"a", u"font-size", "40"},
+    {u"<p id=a>x</p>", u"p { font-size: large }", u"a", u"font-size", "18"},
+    {u"<h1 id=a>x</h1>", u"", u"a", u"font-weight", "bold"},
+    {u"<b><span id=a>x</span></b>", u"", u"a", u"font-weight", "bold"},
+    {u"<b><span id=a>x</span></b>", u"span { font-weight: 400 }", u"a", u"font-weight", "normal"},
+    {u"<p id=a>x</p>", u"p { font-weight: 650 }", u"a", u"font-weight", "bold"},
+    {u"<p id=a>x</p>", u"p { font-weight: 350 }", u"a", u"font-weight", "light"},
+    {u"<em id=a>x</em>", u"", u"a", u"font-style", "italic"},
+    {u"<em id=a>x</em>", u"em { font-style: normal }", u"a", u"font-style", "normal"},
+    {u"<div><p id=a>x</p></div>", u"div { font-family: 'DejaVu Serif', serif }", u"a", u"font-family",
+     "DejaVu Serif"},
+    {u"<p id=a>x</p>", u"p { font-size: 10px; line-height: 1.5 }", u"a", u"line-height", "15"},
+    {u"<div><p id=a>x</p></div>", u"div { line-height: 30px }", u"a", u"line-height", "30"},
+    // logical properties under rtl
+    {u"<p id=a>x</p>", u"p { margin-inline-start: 5px; direction: rtl }", u"a", u"margin-right", "5"},
+    {u"<div dir=x style='direction: rtl'><p id=a>x</p></div>", u"p { margin-inline-start: 5px }", u"a",
+     u"margin-right", "5"},
+    {u"<p id=a>x</p>", u"p { margin-inline-start: 5px }", u"a", u"margin-left", "5"},
+    {u"<p id=a>x</p>", u"p { padding-block-end: 3px }", u"a", u"padding-bottom", "3"},
+    {u"<p id=a>x</p>", u"p { inline-size: 100px }", u"a", u"width", "100"},
+    {u"<p id=a>x</p>", u"p { writing-mode: vertical-rl; inline-size: 100px }", u"a", u"height", "100"},
+    {u"<div style='direction: rtl'><p id=a>x</p></div>", u"", u"a", u"direction", "cdRTL"},
+    // var() with fallback, cycles, the depth limit
+    {u"<div><p id=a>x</p></div>", u"div { --c: #0000ff } p { color: var(--c) }", u"a", u"color", "FF0000FF"},
+    {u"<p id=a>x</p>", u"p { color: var(--missing, green) }", u"a", u"color", "FF008000"},
+    {u"<p id=a>x</p>", u"p { margin-left: var(--x, 10px) }", u"a", u"margin-left", "10"},
+    {u"<div style='color: red'><p id=a>x</p></div>", u"p { --a: var(--b); --b: var(--a); color: var(--a) }",
+     u"a", u"color", "FFFF0000"},
+    {u"<p id=a>x</p>", u"p { --a: var(--b); --b: var(--a); width: var(--a) }", u"a", u"width", "(initial)"},
+    {u"<p id=a>x</p>", u"p { --a: 1px; --b: var(--a) var(--a) }", u"a", u"--b", "1px1px"},
+    {u"<div class=dark><p id=a>x</p></div><p id=b>y</p>", u".dark p { --c: red } p { color: var(--c, blue) }",
+     u"b", u"color", "FF0000FF"},
+    {u"<div class=dark><p id=a>x</p></div>", u".dark p { --c: red } p { color: var(--c, blue) }", u"a", u"color",
+     "FFFF0000"},
+    {u"<p id=a class=k>x</p>", u"p.k { --c: red } p { --c: blue } p { color: var(--c) }", u"a", u"color",
+     "FFFF0000"},
+    {u"<p id=a>x</p>", u"p { --c: red !important } p { --c: blue } p { color: var(--c) }", u"a", u"color",
+     "FFFF0000"},
+    {u"<p id=a style='--c: green'>x</p>", u"p { --c: blue; color: var(--c) }", u"a", u"color", "FF008000"},
+    {u"<div><p id=a>x</p></div>", u"div { --c: red } p { --c: initial; color: var(--c, blue) }", u"a", u"color",
+     "FF0000FF"},
+    {u"<div><p id=a>x</p></div>", u"div { --c: red } p { --c: inherit; color: var(--c, blue) }", u"a", u"color",
+     "FFFF0000"},
+    {u"<p id=a>x</p>", u"@media print { p { --c: red } } p { color: var(--c, blue) }", u"a", u"color", "FF0000FF"},
+    {u"<p id=a>x</p>", u"@media screen { p { --c: red } } p { color: var(--c, blue) }", u"a", u"color", "FFFF0000"},
+    {u"<p id=a>x</p>", u"p { --w: 4px; border: var(--w) solid green }", u"a", u"border-top-width", "4"},
+    // revert to the user-agent value
+    {u"<h1 id=a>x</h1>", u"h1 { display: inline } h1 { display: revert }", u"a", u"display", "dsBlock"},
+    {u"<em id=a>x</em>", u"em { font-style: normal } em { font-style: revert }", u"a", u"font-style", "italic"},
+    {u"<p id=a>x</p>", u"p { color: revert } p { color: red }", u"a", u"color", "FFFF0000"},
+    {u"<p id=a style='direction: rtl'>x</p>", u"p { all: revert }", u"a", u"direction", "cdRTL"},
+    {u"<p id=a>x</p>", u"p { direction: rtl; color: red } p { all: revert }", u"a", u"direction", "cdRTL"},
+    {u"<p id=a>x</p>", u"p { direction: rtl; color: red } p { all: revert }", u"a", u"color", "FF000000"},
+    // inherit, initial, unset
+    {u"<div style='margin-left: 7px'><p id=a>x</p></div>", u"p { margin-left: inherit }", u"a", u"margin-left",
+     "7"},
+    {u"<div style='font-size: 10px; margin-left: 2em'><p id=a style='font-size: 20px'>x</p></div>",
+     u"p { margin-left: inherit }", u"a", u"margin-left", "20"},
+    {u"<div style='margin-left: 7px'><p id=a>x</p></div>", u"p { margin-left: initial }", u"a", u"margin-left",
+     "0"},
+    {u"<div style='color: red'><p id=a>x</p></div>", u"p { color: unset }", u"a", u"color", "FFFF0000"},
+    {u"<h1 id=a>x</h1>", u"h1 { display: unset }", u"a", u"display", "dsInline"},
+    {u"<div style='white-space: pre'><p id=a>x</p></div>", u"", u"a", u"white-space", "wsPre"},
+    {u"<div style='white-space: pre'><p id=a>x</p></div>", u"p { white-space: unset }", u"a", u"white-space",
+     "wsPre"},
+    {u"<h1 id=a>x</h1>", u"h1 { display: initial }", u"a", u"display", "dsInline"},
+    // eager fields
+    {u"<p id=a>x</p>", u"p { position: sticky }", u"a", u"position", "epStatic"},
+    {u"<p id=a>x</p>", u"p { position: absolute }", u"a", u"position", "epAbsolute"},
+    {u"<p id=a>x</p>", u"p { z-index: 1000000000 }", u"a", u"z-index", "100000000"},
+    {u"<p id=a>x</p>", u"p { zoom: 150% }", u"a", u"zoom", "1.5"},
+    {u"<p id=a>x</p>", u"p { visibility: hidden }", u"a", u"visibility", "cvHidden"},
+    {u"<u><span id=a>x</span></u>", u"", u"a", u"text-decoration", "underline"},
+    {u"<u><span id=a>x</span></u>", u"span { text-decoration: none }", u"a", u"text-decoration", "none"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Documents, ComputedStyleTable, testing::ValuesIn(kCases));
+
+}  // namespace
+}  // namespace vyk::tests

@@ -1,0 +1,237 @@
+#include "vyk/htmlcss/DocumentStyler.h"
+
+#include <cmath>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSSelector.h"
+#include "vyk/htmlcss/CSSSelfStyles.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmlcss/CSSUserAgent.h"
+#include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/CSSWeightList.h"
+#include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmlpars/TokenType.h"
+
+namespace vyk {
+
+namespace {
+
+// Keyword sizes, xx-small to xxx-large, for a 16px medium.
+struct TSizeKeyword {
+  std::u16string_view Name;
+  float Px;
+};
+constexpr TSizeKeyword kSizeKeywords[] = {{u"xx-small", 9},  {u"x-small", 10}, {u"small", 13},
+                                          {u"medium", 16},   {u"large", 18},   {u"x-large", 24},
+                                          {u"xx-large", 32}, {u"xxx-large", 48}};
+constexpr float kSizeStep = 1.2f;
+// Font sizes are kept within this range, so that nested relative sizes stay finite.
+constexpr float kMaxFontSize = 10000.0f;
+
+// Comments, directives and character data carry a tag-like name but are no elements.
+bool IsElement(THtNode* N) {
+  const THTMLTokenType t = N->TagType;
+  return !N->Tag().empty() && t != htComment && t != htDirective && t != htCData && t != htString && t != htSpace;
+}
+
+constexpr TCSSPseudo kStructural = CSSPseudoBit(pcRoot) | CSSPseudoBit(pcFirstChild) | CSSPseudoBit(pcLastChild) |
+                                   CSSPseudoBit(pcOnlyChild) | CSSPseudoBit(pcFirstOfType) |
+                                   CSSPseudoBit(pcLastOfType) | CSSPseudoBit(pcOnlyOfType) | CSSPseudoBit(pcEmpty) |
+                                   CSSPseudoBit(pcLink);
+
+// The pseudo-classes an element has by itself: root, empty, link.
+TCSSPseudo OwnState(TStyledHTMLNode* E) {
+  TCSSPseudo state = 0;
+  THtNode* parent = E->Parent();
+  if (!parent || !IsElement(parent) || E->Tag() == u"html") state |= CSSPseudoBit(pcRoot);
+  bool empty = true;
+  for (int32_t i = 0; i < E->Count() && empty; ++i) {
+    THtNode* c = E->ChildNodes(i);
+    empty = !IsElement(c) && (c->TagType == htComment || c->Content().empty());
+  }
+  if (empty) state |= CSSPseudoBit(pcEmpty);
+  if ((E->Tag() == u"a" || E->Tag() == u"area") && E->HasAttribute(u"href")) state |= CSSPseudoBit(pcLink);
+  return state;
+}
+
+// The positional pseudo-classes of every element child of Parent, in one pass each way.
+void ChildStates(THtNode* Parent, std::vector<TCSSPseudo>& States) {
+  const int32_t n = Parent->Count();
+  States.assign(size_t(n), 0);
+  std::vector<int32_t> elements;
+  for (int32_t i = 0; i < n; ++i)
+    if (IsElement(Parent->ChildNodes(i))) elements.push_back(i);
+  if (elements.empty()) return;
+  States[size_t(elements.front())] |= CSSPseudoBit(pcFirstChild);
+  States[size_t(elements.back())] |= CSSPseudoBit(pcLastChild);
+  if (elements.size() == 1) States[size_t(elements.front())] |= CSSPseudoBit(pcOnlyChild);
+  std::unordered_set<std::u16string_view> seen;
+  for (int32_t i : elements)
+    if (seen.insert(Parent->ChildNodes(i)->Tag()).second) States[size_t(i)] |= CSSPseudoBit(pcFirstOfType);
+  seen.clear();
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+    if (seen.insert(Parent->ChildNodes(*it)->Tag()).second) {
+      TCSSPseudo& st = States[size_t(*it)];
+      st |= CSSPseudoBit(pcLastOfType);
+      if (st & CSSPseudoBit(pcFirstOfType)) st |= CSSPseudoBit(pcOnlyOfType);
+    }
+}
+
+// The pseudo-classes an element has by its place in the tree.
+TCSSPseudo StructuralState(TStyledHTMLNode* E) {
+  TCSSPseudo state = OwnState(E);
+  THtNode* parent = E->Parent();
+  if (!parent) return state | CSSPseudoBit(pcFirstChild) | CSSPseudoBit(pcLastChild) | CSSPseudoBit(pcOnlyChild) |
+                     CSSPseudoBit(pcFirstOfType) | CSSPseudoBit(pcLastOfType) | CSSPseudoBit(pcOnlyOfType);
+  std::vector<TCSSPseudo> states;
+  ChildStates(parent, states);
+  for (int32_t i = 0; i < parent->Count(); ++i)
+    if (parent->ChildNodes(i) == E) return state | states[size_t(i)];
+  return state;
+}
+
+}  // namespace
+
+TDocumentStyler::TDocumentStyler(THtNode* ARoot)
+    : FRoot(ARoot),
+      FMedia(cmScreen),
+      FAuthor(std::make_unique<TCSSStyleSheet>()),
+      FSelfStyles(std::make_unique<TSelfStyles>()),
+      FList(std::make_unique<TCSSWeightList>()) {
+  String text;
+  for (THtNode* n = FRoot; n; n = n->NextNode()) {
+    if (n->Tag() != u"style" || !IsElement(n)) continue;
+    const String media = n->GetAttribute(u"media");
+    if (!media.empty() && !CSSKeywordIs(media, u"all") && !CSSKeywordIs(media, u"screen")) continue;
+    text += n->TextContent();
+    text += u"\n";
+  }
+  if (!text.empty()) FAuthor->Parse(text);
+}
+
+TDocumentStyler::~TDocumentStyler() {
+  // The cached own sheets go with the cache; the nodes only forget them.
+  for (THtNode* n = FRoot; n; n = n->NextNode())
+    if (TStyledHTMLNode* s = HtAsStyledNode(n))
+      if (s->SelfStyleSheet && !s->SelfStyleSheet->Key.empty()) s->ClearSelfStyle();
+}
+
+void TDocumentStyler::AddSheet(const String& Text) { FAuthor->Parse(Text); }
+
+void TDocumentStyler::SetMedia(TCSSMedia AMedia, int32_t AWidth, int32_t AHeight) {
+  FMedia = AMedia;
+  FWidth = AWidth;
+  FHeight = AHeight;
+}
+
+TCSSStyleSheet* TDocumentStyler::OwnSheet(TStyledHTMLNode* E) {
+  // The flag alone cannot tell a style attribute that changed since.
+  const String text = E->GetAttribute(u"style");
+  if (E->HasFlag(efSelfStyleProcessed) && (E->SelfStyleSheet ? E->SelfStyleSheet->Key == text : text.empty()))
+    return E->SelfStyleSheet;
+  E->ClearSelfStyle();
+  if (!text.empty()) {
+    TCSSStyleSheet* sheet = FSelfStyles->FindSS(text);
+    if (!sheet) {
+      auto fresh = std::make_unique<TCSSStyleSheet>();
+      fresh->ParseValues(text, CSSStyleAttributeWeight);
+      sheet = FSelfStyles->AddSS(text, fresh.release());
+    }
+    ++sheet->RefCounter;
+    E->SelfStyleSheet = sheet;
+  }
+  E->SetFlag(efSelfStyleProcessed, true);
+  return E->SelfStyleSheet;
+}
+
+void TDocumentStyler::ApplyFontSize(TStyledHTMLNode* E) {
+  TBaseElementStyle* style = E->BaseStyle();
+  TStyledHTMLNode* parent = E->StyledParent();
+  const float parentSize =
+      parent && parent->BaseStyle() && parent->BaseStyle()->IntFontSize > 0 ? parent->BaseStyle()->IntFontSize
+                                                                            : E->DefaultFontSize();
+  float size = parentSize;
+  const PCSSValue v = style->PropertySet.Contains(cspFontSize) ? style->LocalProp(cspFontSize) : nullptr;
+  if (v && !v->IsInherit && !v->Tokens.empty()) {
+    const TCSSToken& t = v->Tokens[0];
+    if (t.CType == ctIdent) {
+      if (CSSKeywordIs(t.Name, u"smaller")) size = parentSize / kSizeStep;
+      else if (CSSKeywordIs(t.Name, u"larger")) size = parentSize * kSizeStep;
+      else
+        for (const TSizeKeyword& k : kSizeKeywords)
+          if (CSSKeywordIs(t.Name, k.Name)) size = k.Px * E->DefaultFontSize() / 16;
+    } else {
+      TMeasure m = v->Measure;
+      m.Style = style;
+      // em and percentages of font-size refer to the parent's size.
+      if (!m.Calc && m.FMUnit == muEM) size = m.FValue * parentSize;
+      else if (!m.Calc && m.FMUnit == muPercent) size = m.FValue * parentSize / 100;
+      else {
+        m.Parent = &parentSize;
+        const float saved = style->IntFontSize;
+        style->IntFontSize = parentSize;
+        size = m.PxF();
+        style->IntFontSize = saved;
+      }
+    }
+  }
+  if (!std::isfinite(size) || size < 0) size = parentSize;
+  style->IntFontSize = std::fmin(size, kMaxFontSize);
+}
+
+bool TDocumentStyler::StyleElement(TStyledHTMLNode* E) { return StyleElement(E, StructuralState(E)); }
+
+bool TDocumentStyler::StyleElement(TStyledHTMLNode* E, TCSSPseudo Structural) {
+  if (!E->BaseStyle()) E->CreateStyle();
+  if (E->FClassHashes.empty() && E->HasAttribute(u"class")) E->ParseClassNames();
+  TBaseElementStyle* style = E->BaseStyle();
+  if (style->FLastProps.empty()) style->SaveLastProps();
+  style->CurrentPC = (style->CurrentPC & ~kStructural) | Structural;
+  style->FRegistry = FAuthor.get();
+  style->Reset(false);
+  TStyledHTMLNode* parent = E->StyledParent();
+  if (parent && parent->BaseStyle()) style->Inherit(parent->BaseStyle());
+  FList->Clear();
+  TCSSStyleSheet* ua = UserAgentStyleSheet();
+  ua->GetElementSelectors(E, *FList, ua->Main.get(), 0);
+  FAuthor->GetElementSelectors(E, *FList, FAuthor->Main.get(), 0);
+  if (TCSSStyleSheet* own = OwnSheet(E)) own->GetAllSelectors(*FList);
+  style->ApplyCascade(*FList, false);
+  ApplyFontSize(E);
+  bool recalc = false, repaint = false;
+  const bool changed = style->StyleChanged(recalc, repaint);
+  if (recalc) E->SetFlag(efNeedRecalc, true);
+  style->FLastProps.clear();
+  E->SetFlag(efStyleCalculated, true);
+  return changed;
+}
+
+int32_t TDocumentStyler::StyleAll() {
+  // Parents before children, in document order; the positional states of a node's
+  // children are found in one pass over them.
+  int32_t count = 0;
+  FAuthor->TestMediaSets(FMedia, FWidth, FWidth, FHeight, FHeight);
+  std::vector<std::pair<THtNode*, TCSSPseudo>> stack;
+  stack.push_back({FRoot, 0});
+  bool top = true;
+  std::vector<TCSSPseudo> states;
+  while (!stack.empty()) {
+    auto [n, position] = stack.back();
+    stack.pop_back();
+    TStyledHTMLNode* e = HtAsStyledNode(n);
+    if (e && IsElement(n)) {
+      StyleElement(e, top ? StructuralState(e) : OwnState(e) | position);
+      ++count;
+    }
+    top = false;
+    ChildStates(n, states);
+    for (int32_t i = n->Count() - 1; i >= 0; --i) stack.push_back({n->ChildNodes(i), states[size_t(i)]});
+  }
+  return count;
+}
+
+}  // namespace vyk
