@@ -72,7 +72,10 @@ float ViewportPx(const TMeasure& M, float Zoom) {
 // The root element's font size, converted with PxF (Whole: with Px).
 float RootFontSize(const TMeasure& M, bool Whole) {
   TStyledHTMLNode* e = OwnerElement(M);
-  if (!e || !e->Parent()) return kRootFontWithoutParent;
+  // A measure read outside any document (a style set's 2rem) has no root to ask: it
+  // counts against the default font size, as em and ch do there.
+  if (!e) return kDefaultEmBase;
+  if (!e->Parent()) return kRootFontWithoutParent;
   TStyledHTMLNode* root = e->HtmlRoot();
   TBaseElementStyle* style = root ? root->BaseStyle() : nullptr;
   // A root whose font size is itself in rem would ask again: it gets the plain default.

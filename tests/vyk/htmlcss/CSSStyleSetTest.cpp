@@ -189,8 +189,10 @@ TEST(CSSStyleSet, GetPxReadsAbsoluteLengths) {
     EXPECT_NEAR(set.GetPx(u"width"), px, 1e-4) << U8(value);
   }
   EXPECT_EQ(TCSSStyleSet().GetPx(u"width"), 0);
-  // The root font size without a document is 13 px.
-  EXPECT_NEAR(SetOf({{u"width", u"2rem"}}).GetPx(u"width"), 26, 1e-4);
+  // Without a document, rem counts against the default 16 px font like ch; 13 px is
+  // only for an element that has no parent.
+  EXPECT_NEAR(SetOf({{u"width", u"2rem"}}).GetPx(u"width"), 32, 1e-4);
+  EXPECT_NEAR(SetOf({{u"width", u"0.5rem"}}).GetPx(u"width"), 8, 1e-4);
 }
 
 }  // namespace

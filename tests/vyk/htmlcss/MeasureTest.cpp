@@ -51,11 +51,11 @@ TEST(MeasurePxF, SpecialBases) {
   EXPECT_EQ(DecodedMeasure(rem, tree.Doc->BaseStyle()).PxF(), 26);
   tree.Doc->BaseStyle()->IntFontSize = 15;
   EXPECT_EQ(DecodedMeasure(rem, tree.Html->BaseStyle()).PxF(), 30);
-  // Without a style: em and ch use 16 px, rem 13 px, viewport units 0.
+  // Without a style: em, ch and rem use the default 16 px, viewport units 0.
   TCSSTokens loose = CSSValueTokens(u"1em 1ch 1rem 10vw");
   TCSSTokenSequence ts;
   ts.Init(&loose);
-  const float expected[] = {16, 8, 13, 0};
+  const float expected[] = {16, 8, 16, 0};
   for (float e : expected) {
     TMeasure m;
     m.Decode(ts);
