@@ -1,0 +1,56 @@
+#include "vyk/htmlani/MainThreadQueue.h"
+
+#include <utility>
+
+namespace vyk {
+
+THtMainThreadQueue& THtMainThreadQueue::Instance() {
+  static THtMainThreadQueue queue;
+  return queue;
+}
+
+void THtMainThreadQueue::AttachHost(std::function<void()> Wake) {
+  std::lock_guard lock(FLock);
+  FWake = std::move(Wake);
+}
+
+bool THtMainThreadQueue::HostAttached() const {
+  std::lock_guard lock(FLock);
+  return static_cast<bool>(FWake);
+}
+
+void THtMainThreadQueue::Post(const void* Owner, TWork Work) {
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(FLock);
+    if (FWake) {
+      FItems.push_back({Owner, std::move(Work)});
+      wake = FWake;
+    }
+  }
+  if (wake) wake();
+  else if (Work) Work();
+}
+
+size_t THtMainThreadQueue::Drain() {
+  std::deque<TItem> batch;
+  {
+    std::lock_guard lock(FLock);
+    batch.swap(FItems);
+  }
+  for (TItem& item : batch)
+    if (item.Work) item.Work();
+  return batch.size();
+}
+
+void THtMainThreadQueue::Cancel(const void* Owner) {
+  std::lock_guard lock(FLock);
+  std::erase_if(FItems, [Owner](const TItem& I) { return I.Owner == Owner; });
+}
+
+size_t THtMainThreadQueue::Pending() const {
+  std::lock_guard lock(FLock);
+  return FItems.size();
+}
+
+}  // namespace vyk
