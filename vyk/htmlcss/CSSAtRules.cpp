@@ -2,6 +2,7 @@
 // @media, @supports, @scope and @container.
 #include <cmath>
 
+#include "vyk/htcsscontainer/ContainerQuery.h"
 #include "vyk/htcssmedia/HtMediaQuery.h"
 #include "vyk/htcsssupports/Supports.h"
 #include "vyk/htmlcss/CSSChars.h"
@@ -362,8 +363,19 @@ void TCSSParser::ReadConditionalRule(const String& Keyword) {
         tz.Next();
         return;
       }
+    } else if (Keyword == u"@container"sv) {
+      // A prelude that does not parse invalidates the rule: its block is skipped.
+      if (std::unique_ptr<THtContainerPrelude> cq = ParseContainerPrelude(prelude)) {
+        cq->Outer = static_cast<THtContainerPrelude*>(ContainerRule);
+        TCSSBlockFrame frame = SaveFrame(true);
+        ContainerRule = cq.get();
+        if (!ContainerRules) ContainerRules = std::make_unique<THtObjectList>(true);
+        ContainerRules->Add(cq.release());
+        PushFrame(std::move(frame));
+        tz.Next();
+        return;
+      }
     }
-    // @container conditions are not read yet: their blocks are skipped.
   }
   SkipBalancedBlock();
 }

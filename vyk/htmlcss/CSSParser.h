@@ -85,8 +85,7 @@ class TCSSParser : public TObject {
   // that replaced the scope pseudo-class.
   int32_t SubstCount = 0;
   int32_t ScopeSubstCount = 0;
-  // The condition of the innermost @container block; no container conditions are read
-  // yet, so it stays nil.
+  // The prelude (THtContainerPrelude) of the innermost @container block; nil outside.
   TObject* ContainerRule = nullptr;
   // An attribute selector of the current rule was malformed: the rule keeps no
   // declarations.

@@ -1,6 +1,7 @@
 // TCSSStyleSheet's rule lookup: the buckets an element can match are scanned, each
 // selector is tested compound by compound, and the compiled values of the matching rules
 // go into a weight list in cascade order.
+#include "vyk/htcsscontainer/ContainerQuery.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSMediaSet.h"
 #include "vyk/htmlcss/CSSSection.h"
@@ -13,6 +14,9 @@
 namespace vyk {
 
 namespace {
+
+// Rules for these pseudo-elements may take the element itself as their container.
+constexpr TCSSPseudo kContainerSelfPseudo = CSSPseudoElements | CSSPseudoBit(pcFirstLetter);
 
 bool IsCustomPropertyName(const String& Name) { return Name.size() > 2 && Name[0] == u'-' && Name[1] == u'-'; }
 
@@ -75,6 +79,10 @@ void TCSSStyleSheet::GetElementSelectors(TStyledHTMLNode* E, TCSSWeightList& WL,
       if (classes < s->ClassCount) continue;
       if (!s->Matcher(s, E, state)) continue;
       if (!TestElement(E, s, APseudo)) continue;
+      if (section->ContainerRule && !MatchContainerPrelude(static_cast<const THtContainerPrelude*>(
+                                                               section->ContainerRule),
+                                                           E, (s->Pseudo & kContainerSelfPseudo) != 0))
+        continue;
       auto add = [&](const TCSSValue& v) {
         uint32_t weight = s->Weight;
         if (v.Important) {

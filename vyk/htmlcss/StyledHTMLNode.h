@@ -143,6 +143,16 @@ class TStyledHTMLNode : public THtmlNode {
   // Forgets the own sheet, freeing it unless it is shared.
   void ClearSelfStyle();
 
+  // --- container queries (ContainerMatch.cpp)
+  // The node declares container-name with an identifier equal to Name (as written).
+  bool HasContainerName(const String& Name) const;
+  // The node can be a size container: it is displayed as a box that is not part of a
+  // table and no ancestor is display: none.
+  bool IsSizeContainerCandidate() const;
+  // AContainer's size on one axis as this node's queries read it: the laid-out inner
+  // size, else 0 under a sized parent, else this node's viewport.
+  float ContainerSize(TStyledHTMLNode* AContainer, bool Inline);
+
   // --- virtual operations ---
 
   // The rectangle viewport units refer to; here the node's own margin box.
