@@ -96,7 +96,10 @@ const TSheetCase kSheetCases[] = {
     {u"@supports (display: grid) { p { color: red } } q { color: blue }", "p { color:red; }\nq { color:blue; }"},
     {u"@supports (display: nonsense) { p { color: red } } q { color: blue }", "q { color:blue; }"},
     {u"@supports not (display: nonsense) { @media print { p { color: red } } }", "p { color:red; } @media print"},
-    {u"@container (min-width: 1px) { p { color: red } } q { color: blue }", "q { color:blue; }"},
+    {u"@container (min-width: 1px) { p { color: red } } q { color: blue }", "p { color:red; }\nq { color:blue; }"},
+    // A prelude that does not parse drops the block.
+    {u"@container none { p { color: red } } q { color: blue }", "q { color:blue; }"},
+    {u"@container (foo) { p { color: red } } q { color: blue }", "q { color:blue; }"},
     {u"@scope (.card) { .title { color: red } & > p { color: blue } }",
      ".card .title { color:red; }\n.card>p { color:blue; }"},
     {u"@scope (.a) { @scope (b) { :scope i { color: red } } }", ".a b i { color:red; }"},
