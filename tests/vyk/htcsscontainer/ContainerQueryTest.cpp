@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "tests/vyk/htmlcss/ComputedStyleFixture.h"
 
@@ -302,6 +303,27 @@ TEST(ContainerQuery, UnlaidContainerMeasuresZeroUnderASizedParentElseTheViewport
   auto wide = ParseContainerPrelude(u"(width > 600px) and (height < 500px)");
   EXPECT_TRUE(MatchContainerPrelude(wide.get(), u, false));
   EXPECT_FALSE(MatchContainerPrelude(wide.get(), t, false));
+  EXPECT_EQ(CQStyleAborts(), 0);
+}
+
+TEST(ContainerQuery, StyleTestsOnTwoThreadsKeepTheirOwnMemo) {
+  // Each thread matches against its own styled document; the memo state is per thread.
+  CQDocument dark(u"<div style='--theme: dark'><p id=t>x</p></div>", u"");
+  CQDocument light(u"<div style='--theme: light'><p id=t>x</p></div>", u"");
+  auto query = ParseContainerPrelude(u"style(--theme: dark) and style(--theme), style(--theme: dark)");
+  ASSERT_NE(query, nullptr);
+  int darkHits = 0, lightHits = 0;
+  auto run = [&](CQDocument& Doc, int& Hits) {
+    TStyledHTMLNode* t = Doc.ById(u"t");
+    for (int i = 0; i < 200; ++i)
+      if (MatchContainerPrelude(query.get(), t, false)) ++Hits;
+  };
+  std::thread a(run, std::ref(dark), std::ref(darkHits));
+  std::thread b(run, std::ref(light), std::ref(lightHits));
+  a.join();
+  b.join();
+  EXPECT_EQ(darkHits, 200);
+  EXPECT_EQ(lightHits, 0);
   EXPECT_EQ(CQStyleAborts(), 0);
 }
 
