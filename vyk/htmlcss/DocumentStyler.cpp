@@ -1,6 +1,7 @@
 #include "vyk/htmlcss/DocumentStyler.h"
 
 #include <cmath>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -94,6 +95,23 @@ TCSSPseudo StructuralState(TStyledHTMLNode* E) {
   return state;
 }
 
+// The cache key of an element's own declarations: the style attribute alone, or, with
+// hints or declarations added by code, the three texts each behind its length (a form
+// no style attribute of its own can take).
+String OwnSheetKey(TStyledHTMLNode* E) {
+  String style = E->GetAttribute(u"style");
+  if (E->FHintSelfStyle.empty() && E->FVirtualSelfStyle.empty() && (style.empty() || style[0] != u'\x01'))
+    return style;
+  String key(1, u'\x01');
+  for (const String* part : {&E->FHintSelfStyle, &style}) {
+    for (char c : std::to_string(part->size())) key.push_back(char16_t(c));
+    key.push_back(u':');
+    key += *part;
+  }
+  key += E->FVirtualSelfStyle;
+  return key;
+}
+
 }  // namespace
 
 TDocumentStyler::TDocumentStyler(THtNode* ARoot)
@@ -129,18 +147,17 @@ void TDocumentStyler::SetMedia(TCSSMedia AMedia, int32_t AWidth, int32_t AHeight
 }
 
 TCSSStyleSheet* TDocumentStyler::OwnSheet(TStyledHTMLNode* E) {
+  // A private sheet the node keeps up to date itself (declarations added to it).
+  if (E->HasFlag(efSelfStyleProcessed) && E->SelfStyleSheet && E->SelfStyleSheet->Key.empty())
+    return E->SelfStyleSheet;
   // The flag alone cannot tell a style attribute that changed since.
-  const String text = E->GetAttribute(u"style");
+  const String text = OwnSheetKey(E);
   if (E->HasFlag(efSelfStyleProcessed) && (E->SelfStyleSheet ? E->SelfStyleSheet->Key == text : text.empty()))
     return E->SelfStyleSheet;
   E->ClearSelfStyle();
   if (!text.empty()) {
     TCSSStyleSheet* sheet = FSelfStyles->FindSS(text);
-    if (!sheet) {
-      auto fresh = std::make_unique<TCSSStyleSheet>();
-      fresh->ParseValues(text, CSSStyleAttributeWeight);
-      sheet = FSelfStyles->AddSS(text, fresh.release());
-    }
+    if (!sheet) sheet = FSelfStyles->AddSS(text, E->BuildSelfStyleSheet());
     ++sheet->RefCounter;
     E->SelfStyleSheet = sheet;
   }

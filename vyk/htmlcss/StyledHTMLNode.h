@@ -143,6 +143,36 @@ class TStyledHTMLNode : public THtmlNode {
   // Forgets the own sheet, freeing it unless it is shared.
   void ClearSelfStyle();
 
+  // --- own declarations and presentational attributes (StyledNodeOwnCSS.cpp) ---
+
+  // Declarations added to the own sheet with AWeight (0: the style attribute's weight);
+  // UpdateStyleAttr writes the sheet back into the style attribute.
+  void AddCSS(const String& css, bool UpdateStyleAttr = false, int32_t AWeight = 0);
+  // Declarations added by code, kept in FVirtualSelfStyle (a hint in hint mode); a later
+  // declaration of a property replaces the earlier one.
+  void AddVirtualCSS(const String& css);
+  void CSS(const String& Value) { AddVirtualCSS(Value); }
+  void AddVirtualCSS2(const String& CSSName, const String& CSSValue);
+  // Presentational-hint declarations, kept in FHintSelfStyle.
+  void AddHintCSS(const String& css, std::u16string_view PropName);
+  // Gives the node a private copy of an own sheet it shares.
+  void UniqueSelfStyle();
+  void ClearCSS(std::u16string_view PropName, bool UpdateStyleAttr);
+  void ClearCSSRecursive(std::u16string_view PropName, bool UpdateStyleAttr);
+  // AddCSS on the node and its subtree, stopping at text and inline nodes.
+  void AddCSSRecursive(const String& css, bool UpdateStyleAttr);
+  // A presentational attribute as declarations (align, bgcolor, face, size, width ...).
+  virtual void ParseAttribute(std::u16string_view Param, std::u16string_view Value);
+  void ParseAttributeAsHint(std::u16string_view Param, std::u16string_view Value);
+  bool SetAttribute(std::u16string_view Name, std::u16string_view Value) override;
+  // Parsed attributes become presentational hints.
+  using THtmlNode::ParseAttributes;
+  void ParseAttributes(THtmlParser* HP) override;
+  // The inherited parse, then nested body/html tags and c:colour tags are fixed.
+  THtmlNode* InternalParse(THtmlParser* HP) override;
+  // A new sheet (caller owns) from the hint text, the style attribute and FVirtualSelfStyle.
+  TCSSStyleSheet* BuildSelfStyleSheet();
+
   // --- virtual operations ---
 
   // The rectangle viewport units refer to; here the node's own margin box.
@@ -186,6 +216,9 @@ class TStyledHTMLNode : public THtmlNode {
   virtual bool Visible();
   virtual bool IsText();
   virtual bool IsReplacedElement();
+
+ private:
+  void InternalAddCSS(const String& css, bool UpdateStyleAttr, int32_t AWeight, bool AsHint);
 };
 
 // Node as a styled node, nil when it is none.
