@@ -151,7 +151,7 @@ class TStyledHTMLNode : public THtmlNode {
   // Declarations added by code, kept in FVirtualSelfStyle (a hint in hint mode); a later
   // declaration of a property replaces the earlier one.
   void AddVirtualCSS(const String& css);
-  void CSS(const String& Value) { AddVirtualCSS(Value); }
+  void CSS(const String& Value) override { AddVirtualCSS(Value); }
   void AddVirtualCSS2(const String& CSSName, const String& CSSValue);
   // Presentational-hint declarations, kept in FHintSelfStyle.
   void AddHintCSS(const String& css, std::u16string_view PropName);
