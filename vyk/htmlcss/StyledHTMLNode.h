@@ -173,6 +173,52 @@ class TStyledHTMLNode : public THtmlNode {
   // A new sheet (caller owns) from the hint text, the style attribute and FVirtualSelfStyle.
   TCSSStyleSheet* BuildSelfStyleSheet();
 
+  // --- box edges, rectangles, flow and columns (StyledNodeBoxEdges.cpp) ---
+
+  // Left and right margins, paddings and borders in px from the style; vertical writing
+  // exchanges top with left and bottom with right.
+  void CalcBoxEdges();
+  // The paddings and borders that depend on the container, once its width is known.
+  void CalcRelativeEdges();
+  float CalcWidth() const { return OuterRect.Right - OuterRect.Left; }
+  float CalcHeight() const { return OuterRect.Bottom - OuterRect.Top; }
+  void OffsetRects(float dx, float dy);
+  TRectF BorderRect() const;
+  TRectF PaddingRect() const;
+  // Mirrored under rtl.
+  float PaddingLeft() const;
+  float PaddingRight() const;
+  float LeftDelta();
+  float RightDelta();
+  float TopDelta();
+  float BottomDelta();
+  float InnerDeltaX();
+  float InnerDeltaY();
+  float OuterDeltaX();
+  float OuterDeltaY();
+  // column-count above 1, else how many columns of column-width fit (0: narrower than one).
+  int32_t ColumnCount();
+  // What the node's percentages and auto widths refer to: the container's inner width, or
+  // the column box width of a multi-column container (kept in its FColumnBoxWidth).
+  const float* ContainerWidthRef();
+  float MinHeight();
+  bool OutofFlow() const;
+  bool InFlow() const { return !OutofFlow(); }
+  bool IsBlock() const;
+  bool IsBlockOrInlineBlock() const;
+  bool IsBlockContainer() const;
+  bool IsAbsoluteContainer() const;
+  TStyledHTMLNode* BlockContainer() const;
+  TStyledHTMLNode* PositionedParent() const;
+  // Sides 0 top, 1 right, 2 bottom, 3 left.
+  bool CanCollapseMargin(int32_t Side);
+  bool MarginIsSet(int32_t Side);
+  // Content box from OuterRect.
+  virtual void CalcRects();
+  virtual TRectF InnerRect();
+  virtual TRectF Rects(int32_t Line);
+  virtual float MaxHeight();
+
   // --- virtual operations ---
 
   // The rectangle viewport units refer to; here the node's own margin box.
