@@ -213,6 +213,16 @@ class TStyledHTMLNode : public THtmlNode {
   // Sides 0 top, 1 right, 2 bottom, 3 left.
   bool CanCollapseMargin(int32_t Side);
   bool MarginIsSet(int32_t Side);
+  // --- size flags and constraints (StyledNodeSizeFlags.cpp)
+  // SizeFlags (TCSSSizeFlag bits) from the style and the container's flags; Reset starts
+  // afresh, otherwise flags are added.
+  void CalcSizeFlags(bool Reset);
+  bool RelativeHeight();
+  float MinWidth();
+  // Marks the node, and the containers up to one of fixed width, as growing to the container.
+  void GrowtoContainer();
+  virtual bool RelativeWidth();
+  virtual float MaxWidth();
   // Content box from OuterRect.
   virtual void CalcRects();
   virtual TRectF InnerRect();
