@@ -19,6 +19,10 @@
 namespace vyk {
 
 class TCSSStyleSheet;
+class TBlockFloats;
+struct TBlockFloatsDeleter {
+  void operator()(TBlockFloats* Map) const;
+};
 
 struct TCSSCounter {
   String Name;
@@ -213,6 +217,18 @@ class TStyledHTMLNode : public THtmlNode {
   // Sides 0 top, 1 right, 2 bottom, 3 left.
   bool CanCollapseMargin(int32_t Side);
   bool MarginIsSet(int32_t Side);
+  // --- float map (BlockFloats.cpp)
+  // The node's float bands, made on first use.
+  TBlockFloats* FloatMap();
+  bool HasFloatMap() const { return FFloatMap != nullptr; }
+  // The widest left (right) float band overlapping y1..y2; 0 without a float map.
+  float GetLeft(float y1, float y2);
+  float GetRight(float y1, float y2);
+  // The bottom of the last left (right) band; 0 without a float map.
+  float GetLeftClearTop(TStyledHTMLNode* LastElement);
+  float GetRightClearTop(TStyledHTMLNode* LastElement);
+  std::unique_ptr<TBlockFloats, TBlockFloatsDeleter> FFloatMap;
+
   // --- size flags and constraints (StyledNodeSizeFlags.cpp)
   // SizeFlags (TCSSSizeFlag bits) from the style and the container's flags; Reset starts
   // afresh, otherwise flags are added.
