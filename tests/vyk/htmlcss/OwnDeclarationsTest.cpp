@@ -118,11 +118,16 @@ TEST(OwnDeclarations, CascadeOrderOfOwnTexts) {
   // when it comes later.
   TComputedDocument doc(
       u"<table><tr><td id=a bgcolor=red>x</td><td id=b bgcolor=red style='background-color:lime'>y</td>"
-      u"<td id=c bgcolor=red>z</td></tr></table>",
-      u"#a { background-color: blue }");
+      u"<td id=c bgcolor=red>z</td><td id=u bgcolor=red>z</td></tr></table>",
+      u"#a { background-color: blue } * { color: green } td { color: olive }");
   EXPECT_EQ(ComputedValue(doc.ById(u"a"), u"background-color"), "FF0000FF");
   EXPECT_EQ(ComputedValue(doc.ById(u"b"), u"background-color"), "FF00FF00");
   EXPECT_EQ(ComputedValue(doc.ById(u"c"), u"background-color"), "FFFF0000");
+  TStyledHTMLNode* u = doc.ById(u"u");
+  u->SetAttribute(u"color", u"red");
+  doc.Styler->StyleElement(u);
+  // A hint loses to any author rule, also one of the lowest specificity.
+  EXPECT_EQ(ComputedValue(u, u"color"), "FF808000");
   TStyledHTMLNode* c = doc.ById(u"c");
   c->AddVirtualCSS(u"background-color: yellow");
   doc.Styler->StyleElement(c);
@@ -135,7 +140,13 @@ TEST(OwnDeclarations, CascadeOrderOfOwnTexts) {
   EXPECT_NE(c->GetAttribute(u"style").find(u"navy"), String::npos);
   c->ClearCSS(u"color", false);
   doc.Styler->StyleElement(c);
-  EXPECT_EQ(ComputedValue(c, u"color"), "FF000000");
+  EXPECT_EQ(ComputedValue(c, u"color"), "FF808000");
+}
+
+TEST(OwnDeclarations, HintsLoseToUniversalAuthorRules) {
+  TComputedDocument doc(u"<p id=a color=red>x</p><p id=b color=red>y</p>", u"* { color: green } #b { color: inherit }");
+  EXPECT_EQ(ComputedValue(doc.ById(u"a"), u"color"), "FF008000");
+  EXPECT_EQ(ComputedValue(doc.ById(u"b"), u"color"), "FF008000");
 }
 
 TEST(OwnDeclarations, SharedSheetsBecomePrivateBeforeChange) {
