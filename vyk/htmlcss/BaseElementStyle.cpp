@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSSelector.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/CSSValue.h"
@@ -29,12 +30,18 @@ void TBaseElementStyle::ResolveVars(TCSSTokenSequence&) {}
 
 String TBaseElementStyle::FontFamily() {
   const PCSSValue v = FindProp(cspFontFamily, true);
-  if (!v) return FElement ? FElement->DefaultFontName() : String(u"Arial");
+  const String fallback = FElement ? FElement->DefaultFontName() : String(u"Arial");
+  if (!v || v->Tokens.empty() || v->IsInherit || CSSKeywordIs(v->Tokens[0].Name, u"inherit")) return fallback;
+  // The first family only: its words joined by single blanks.
+  String name;
   for (const TCSSToken& t : v->Tokens) {
     if (t.CType == ctComma) break;
-    if (t.CType == ctIdent || t.CType == ctString) return t.Name;
+    if (t.CType == ctSpace || t.Name.empty()) continue;
+    if (!name.empty()) name.push_back(u' ');
+    name += t.Name;
   }
-  return FElement ? FElement->DefaultFontName() : String(u"Arial");
+  while (!name.empty() && name.back() == u' ') name.pop_back();
+  return name.empty() ? fallback : name;
 }
 
 bool TBaseElementStyle::FindVariable(std::u16string_view Name, const TCSSTokens*& Tokens, const TCSSPropReg*& Reg) {

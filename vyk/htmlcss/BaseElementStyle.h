@@ -186,6 +186,17 @@ class TBaseElementStyle : public TObject {
   bool GetColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit);
   // The computed font size: the size the element wrote into IntFontSize, in px.
   TMeasure FontSize();
+
+  // --- font size and line height (FontSizeStyle.cpp)
+  // The declared or inherited font size before keyword and monospace handling.
+  void DeclaredFontSize(TMeasure& M);
+  // Computes the font size, with the keyword and monospace rules; records FFontState.
+  void FontSize(TMeasure& M);
+  // The line height, a unitless normal 1.2 when none is declared; LineHeight lifts small
+  // unitless values of inline elements outside quirks mode to 1.2.
+  void LineHeight(TMeasure& M) { CalcLineHeight(M, true); }
+  void LineHeightNoLift(TMeasure& M) { CalcLineHeight(M, false); }
+  void CalcLineHeight(TMeasure& M, bool Lift);
   // The computed float: the keyword cached in the own declared value, else fNone.
   TFloat Float() const;
   // The writing mode and direction in force here (from the declared values, else the

@@ -1,6 +1,7 @@
 #include "vyk/htmlcss/DocumentStyler.h"
 
 #include <cmath>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -20,15 +21,6 @@ namespace vyk {
 
 namespace {
 
-// Keyword sizes, xx-small to xxx-large, for a 16px medium.
-struct TSizeKeyword {
-  std::u16string_view Name;
-  float Px;
-};
-constexpr TSizeKeyword kSizeKeywords[] = {{u"xx-small", 9},  {u"x-small", 10}, {u"small", 13},
-                                          {u"medium", 16},   {u"large", 18},   {u"x-large", 24},
-                                          {u"xx-large", 32}, {u"xxx-large", 48}};
-constexpr float kSizeStep = 1.2f;
 // Font sizes are kept within this range, so that nested relative sizes stay finite.
 constexpr float kMaxFontSize = 10000.0f;
 
@@ -94,6 +86,23 @@ TCSSPseudo StructuralState(TStyledHTMLNode* E) {
   return state;
 }
 
+// The cache key of an element's own declarations: the style attribute alone, or, with
+// hints or declarations added by code, the three texts each behind its length (a form
+// no style attribute of its own can take).
+String OwnSheetKey(TStyledHTMLNode* E) {
+  String style = E->GetAttribute(u"style");
+  if (E->FHintSelfStyle.empty() && E->FVirtualSelfStyle.empty() && (style.empty() || style[0] != u'\x01'))
+    return style;
+  String key(1, u'\x01');
+  for (const String* part : {&E->FHintSelfStyle, &style}) {
+    for (char c : std::to_string(part->size())) key.push_back(char16_t(c));
+    key.push_back(u':');
+    key += *part;
+  }
+  key += E->FVirtualSelfStyle;
+  return key;
+}
+
 }  // namespace
 
 TDocumentStyler::TDocumentStyler(THtNode* ARoot)
@@ -129,18 +138,17 @@ void TDocumentStyler::SetMedia(TCSSMedia AMedia, int32_t AWidth, int32_t AHeight
 }
 
 TCSSStyleSheet* TDocumentStyler::OwnSheet(TStyledHTMLNode* E) {
+  // A private sheet the node keeps up to date itself (declarations added to it).
+  if (E->HasFlag(efSelfStyleProcessed) && E->SelfStyleSheet && E->SelfStyleSheet->Key.empty())
+    return E->SelfStyleSheet;
   // The flag alone cannot tell a style attribute that changed since.
-  const String text = E->GetAttribute(u"style");
+  const String text = OwnSheetKey(E);
   if (E->HasFlag(efSelfStyleProcessed) && (E->SelfStyleSheet ? E->SelfStyleSheet->Key == text : text.empty()))
     return E->SelfStyleSheet;
   E->ClearSelfStyle();
   if (!text.empty()) {
     TCSSStyleSheet* sheet = FSelfStyles->FindSS(text);
-    if (!sheet) {
-      auto fresh = std::make_unique<TCSSStyleSheet>();
-      fresh->ParseValues(text, CSSStyleAttributeWeight);
-      sheet = FSelfStyles->AddSS(text, fresh.release());
-    }
+    if (!sheet) sheet = FSelfStyles->AddSS(text, E->BuildSelfStyleSheet());
     ++sheet->RefCounter;
     E->SelfStyleSheet = sheet;
   }
@@ -151,34 +159,14 @@ TCSSStyleSheet* TDocumentStyler::OwnSheet(TStyledHTMLNode* E) {
 void TDocumentStyler::ApplyFontSize(TStyledHTMLNode* E) {
   TBaseElementStyle* style = E->BaseStyle();
   TStyledHTMLNode* parent = E->StyledParent();
-  const float parentSize =
-      parent && parent->BaseStyle() && parent->BaseStyle()->IntFontSize > 0 ? parent->BaseStyle()->IntFontSize
-                                                                            : E->DefaultFontSize();
-  float size = parentSize;
-  const PCSSValue v = style->PropertySet.Contains(cspFontSize) ? style->LocalProp(cspFontSize) : nullptr;
-  if (v && !v->IsInherit && !v->Tokens.empty()) {
-    const TCSSToken& t = v->Tokens[0];
-    if (t.CType == ctIdent) {
-      if (CSSKeywordIs(t.Name, u"smaller")) size = parentSize / kSizeStep;
-      else if (CSSKeywordIs(t.Name, u"larger")) size = parentSize * kSizeStep;
-      else
-        for (const TSizeKeyword& k : kSizeKeywords)
-          if (CSSKeywordIs(t.Name, k.Name)) size = k.Px * E->DefaultFontSize() / 16;
-    } else {
-      TMeasure m = v->Measure;
-      m.Style = style;
-      // em and percentages of font-size refer to the parent's size.
-      if (!m.Calc && m.FMUnit == muEM) size = m.FValue * parentSize;
-      else if (!m.Calc && m.FMUnit == muPercent) size = m.FValue * parentSize / 100;
-      else {
-        m.Parent = &parentSize;
-        const float saved = style->IntFontSize;
-        style->IntFontSize = parentSize;
-        size = m.PxF();
-        style->IntFontSize = saved;
-      }
-    }
-  }
+  const bool hasParent = parent && parent->BaseStyle();
+  const float parentSize = hasParent ? parent->BaseStyle()->IntFontSize : E->DefaultFontSize();
+  // The root's own size is the base its relative sizes refer to.
+  if (!hasParent) style->IntFontSize = parentSize;
+  TMeasure m;
+  style->FontSize(m);
+  float size = m.PxF();
+  if (style->Zoom > 0) size /= style->Zoom;
   if (!std::isfinite(size) || size < 0) size = parentSize;
   style->IntFontSize = std::fmin(size, kMaxFontSize);
 }

@@ -19,6 +19,10 @@
 namespace vyk {
 
 class TCSSStyleSheet;
+class TBlockFloats;
+struct TBlockFloatsDeleter {
+  void operator()(TBlockFloats* Map) const;
+};
 
 struct TCSSCounter {
   String Name;
@@ -152,6 +156,103 @@ class TStyledHTMLNode : public THtmlNode {
   // AContainer's size on one axis as this node's queries read it: the laid-out inner
   // size, else 0 under a sized parent, else this node's viewport.
   float ContainerSize(TStyledHTMLNode* AContainer, bool Inline);
+  // --- own declarations and presentational attributes (StyledNodeOwnCSS.cpp) ---
+
+  // Declarations added to the own sheet with AWeight (0: the style attribute's weight);
+  // UpdateStyleAttr writes the sheet back into the style attribute.
+  void AddCSS(const String& css, bool UpdateStyleAttr = false, int32_t AWeight = 0);
+  // Declarations added by code, kept in FVirtualSelfStyle (a hint in hint mode); a later
+  // declaration of a property replaces the earlier one.
+  void AddVirtualCSS(const String& css);
+  void CSS(const String& Value) override { AddVirtualCSS(Value); }
+  void AddVirtualCSS2(const String& CSSName, const String& CSSValue);
+  // Presentational-hint declarations, kept in FHintSelfStyle.
+  void AddHintCSS(const String& css, std::u16string_view PropName);
+  // Gives the node a private copy of an own sheet it shares.
+  void UniqueSelfStyle();
+  void ClearCSS(std::u16string_view PropName, bool UpdateStyleAttr);
+  void ClearCSSRecursive(std::u16string_view PropName, bool UpdateStyleAttr);
+  // AddCSS on the node and its subtree, stopping at text and inline nodes.
+  void AddCSSRecursive(const String& css, bool UpdateStyleAttr);
+  // A presentational attribute as declarations (align, bgcolor, face, size, width ...).
+  virtual void ParseAttribute(std::u16string_view Param, std::u16string_view Value);
+  void ParseAttributeAsHint(std::u16string_view Param, std::u16string_view Value);
+  bool SetAttribute(std::u16string_view Name, std::u16string_view Value) override;
+  // Parsed attributes become presentational hints.
+  using THtmlNode::ParseAttributes;
+  void ParseAttributes(THtmlParser* HP) override;
+  // The inherited parse, then nested body/html tags and c:colour tags are fixed.
+  THtmlNode* InternalParse(THtmlParser* HP) override;
+  // A new sheet (caller owns) from the hint text, the style attribute and FVirtualSelfStyle.
+  TCSSStyleSheet* BuildSelfStyleSheet();
+
+  // --- box edges, rectangles, flow and columns (StyledNodeBoxEdges.cpp) ---
+
+  // Left and right margins, paddings and borders in px from the style; vertical writing
+  // exchanges top with left and bottom with right.
+  void CalcBoxEdges();
+  // The paddings and borders that depend on the container, once its width is known.
+  void CalcRelativeEdges();
+  float CalcWidth() const { return OuterRect.Right - OuterRect.Left; }
+  float CalcHeight() const { return OuterRect.Bottom - OuterRect.Top; }
+  void OffsetRects(float dx, float dy);
+  TRectF BorderRect() const;
+  TRectF PaddingRect() const;
+  // Mirrored under rtl.
+  float PaddingLeft() const;
+  float PaddingRight() const;
+  float LeftDelta();
+  float RightDelta();
+  float TopDelta();
+  float BottomDelta();
+  float InnerDeltaX();
+  float InnerDeltaY();
+  float OuterDeltaX();
+  float OuterDeltaY();
+  // column-count above 1, else how many columns of column-width fit (0: narrower than one).
+  int32_t ColumnCount();
+  // What the node's percentages and auto widths refer to: the container's inner width, or
+  // the column box width of a multi-column container (kept in its FColumnBoxWidth).
+  const float* ContainerWidthRef();
+  float MinHeight();
+  bool OutofFlow() const;
+  bool InFlow() const { return !OutofFlow(); }
+  bool IsBlock() const;
+  bool IsBlockOrInlineBlock() const;
+  bool IsBlockContainer() const;
+  bool IsAbsoluteContainer() const;
+  TStyledHTMLNode* BlockContainer() const;
+  TStyledHTMLNode* PositionedParent() const;
+  // Sides 0 top, 1 right, 2 bottom, 3 left.
+  bool CanCollapseMargin(int32_t Side);
+  bool MarginIsSet(int32_t Side);
+  // --- float map (BlockFloats.cpp)
+  // The node's float bands, made on first use.
+  TBlockFloats* FloatMap();
+  bool HasFloatMap() const { return FFloatMap != nullptr; }
+  // The widest left (right) float band overlapping y1..y2; 0 without a float map.
+  float GetLeft(float y1, float y2);
+  float GetRight(float y1, float y2);
+  // The bottom of the last left (right) band; 0 without a float map.
+  float GetLeftClearTop(TStyledHTMLNode* LastElement);
+  float GetRightClearTop(TStyledHTMLNode* LastElement);
+  std::unique_ptr<TBlockFloats, TBlockFloatsDeleter> FFloatMap;
+
+  // --- size flags and constraints (StyledNodeSizeFlags.cpp)
+  // SizeFlags (TCSSSizeFlag bits) from the style and the container's flags; Reset starts
+  // afresh, otherwise flags are added.
+  void CalcSizeFlags(bool Reset);
+  bool RelativeHeight();
+  float MinWidth();
+  // Marks the node, and the containers up to one of fixed width, as growing to the container.
+  void GrowtoContainer();
+  virtual bool RelativeWidth();
+  virtual float MaxWidth();
+  // Content box from OuterRect.
+  virtual void CalcRects();
+  virtual TRectF InnerRect();
+  virtual TRectF Rects(int32_t Line);
+  virtual float MaxHeight();
 
   // --- virtual operations ---
 
@@ -196,6 +297,9 @@ class TStyledHTMLNode : public THtmlNode {
   virtual bool Visible();
   virtual bool IsText();
   virtual bool IsReplacedElement();
+
+ private:
+  void InternalAddCSS(const String& css, bool UpdateStyleAttr, int32_t AWeight, bool AsHint);
 };
 
 // Node as a styled node, nil when it is none.

@@ -27,7 +27,7 @@ TEST_P(ComputedStyleDump, MatchesTheCheckedInDump) {
   EXPECT_EQ(dump, ::tests::ReadFileText(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ComputedStyleDump, testing::Values("article", "lists", "bidi"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, ComputedStyleDump, testing::Values("article", "lists", "bidi", "legacy"));
 
 }  // namespace
 }  // namespace vyk::tests

@@ -1,0 +1,212 @@
+// TStyledHTMLNode: the size flags layout reads before laying out the content, relative
+// sizes and the width and height constraints.
+#include <algorithm>
+#include <cmath>
+
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSSizeFlags.h"
+#include "vyk/htmlcss/Measure.h"
+#include "vyk/htmlcss/PropertyRegistry.h"
+#include "vyk/htmlcss/StyledHTMLNode.h"
+
+namespace vyk {
+
+namespace {
+
+constexpr float kNoMaxSize = 1073741824.0f;
+
+TMeasure Declared(TBaseElementStyle* S, std::u16string_view Name, bool& IsDeclared) {
+  TMeasure m;
+  m.Init(S);
+  const TCSSPropRec* rec = FindPropRec(Name);
+  IsDeclared = S && rec && S->PropertySet.Contains(rec->ID);
+  if (IsDeclared) S->GetMeasureProp(rec->ID, m, S->GetPropParent(rec), false);
+  return m;
+}
+
+TMeasure Declared(TBaseElementStyle* S, std::u16string_view Name) {
+  bool declared;
+  return Declared(S, Name, declared);
+}
+
+bool IsSet(const TMeasure& M) { return !M.GetAuto() && !M.Flags.Contains(mfInitial); }
+bool IsPercent(const TMeasure& M) { return M.FMUnit == muPercent && !M.Calc; }
+bool NearlyEqual(float A, float B) {
+  return std::fabs(A - B) <= std::max(0.0001f, 0.0001f * std::min(std::fabs(A), std::fabs(B)));
+}
+bool SameLength(const TMeasure& A, const TMeasure& B) {
+  return !A.Calc && !B.Calc && A.FMUnit == B.FMUnit && NearlyEqual(A.FValue, B.FValue);
+}
+
+bool IsBoxDisplay(TDisplayStyle D) {
+  switch (D) {
+    case dsBlock: case dsInlineBlock: case dsTable: case dsTableCell: case dsListItem: case dsFlex:
+    case dsInlineFlex: case dsInlineTable:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void TStyledHTMLNode::CalcSizeFlags(bool Reset) {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s || s->Display() == dsNone) return;
+  CalcRelativeEdges();
+  const bool root = Container == this || !Container;
+  if (Reset) SizeFlags = root ? SizeFlagBits(sfFixedWidth, sfDefiniteWidth) : 0;
+  if (GetUserWidth() != 0) SizeFlags |= SizeFlagBits(sfFixedWidth, sfDefiniteWidth);
+  TDisplayStyle d = s->Display();
+  if (d == dsInline && IsReplacedElement()) d = dsInlineBlock;
+  const uint32_t containerFlags = Container && !root ? Container->SizeFlags : SizeFlags;
+  const bool definite = (containerFlags & SizeFlagBit(sfDefiniteWidth)) != 0;
+  // A measure adds F, or D when it is a percentage and Condition holds.
+  auto adds = [&](const TMeasure& M, TCSSSizeFlags F, TCSSSizeFlags D, bool Condition) {
+    if (M.FMUnit != muPercent) SizeFlags |= F;
+    else if (Condition) SizeFlags |= D;
+  };
+  const bool margins = s->GeneralProps & CSSGeneralBit(cgMargin);
+  const bool paddings = s->GeneralProps & CSSGeneralBit(cgPadding);
+  const bool relMargins = s->RelativeProps & CSSGeneralBit(cgMargin);
+  const bool relPaddings = s->RelativeProps & CSSGeneralBit(cgPadding);
+  const TElementPosition pos = s->Position();
+
+  // Horizontal.
+  if (d == dsInline) {
+    SizeFlags |= SizeFlagBits(sfFixedWidth, sfDefiniteWidth);
+    bool percent = margins && (IsPercent(Declared(s, u"margin-right")) || IsPercent(Declared(s, u"margin-left")));
+    if (!percent && paddings && relPaddings)
+      percent = IsPercent(Declared(s, u"padding-right")) || IsPercent(Declared(s, u"padding-left"));
+    if (!percent) SizeFlags |= SizeFlagBits(sfFixedOuterDelta, sfDefiniteOuterDelta);
+    else if (definite) SizeFlags |= SizeFlagBit(sfDefiniteOuterDelta);
+  } else if (d == dsTableRow || d == dsTableRowGroup) {
+    SizeFlags = containerFlags;
+  } else if (IsBoxDisplay(d)) {
+    bool hasMin, hasMax, hasWidth;
+    const TMeasure minW = Declared(s, u"min-width", hasMin);
+    const TMeasure maxW = Declared(s, u"max-width", hasMax);
+    const TMeasure width = Declared(s, u"width", hasWidth);
+    hasMin = hasMin && !minW.GetAuto();
+    hasMax = hasMax && IsSet(maxW);
+    if (hasWidth && IsSet(width)) {
+      if (!width.Relative() && d != dsTableCell) SizeFlags |= SizeFlagBits(sfFixedWidth, sfDefiniteWidth);
+      else if (definite) SizeFlags |= SizeFlagBit(sfDefiniteWidth);
+    } else if (hasMin && hasMax && SameLength(minW, maxW)) {
+      adds(minW, SizeFlagBits(sfFixedWidth, sfDefiniteWidth), SizeFlagBit(sfDefiniteWidth), definite);
+    }
+    const bool floats = s->Float() != fNone;
+    const TBaseElementStyle* cs = Container ? Container->BaseStyle() : nullptr;
+    if (definite && (d == dsBlock || d == dsListItem || d == dsFlex) && !floats &&
+        (pos == epStatic || pos == epRelative) && !(cs && cs->Display() == dsFlex)) {
+      SizeFlags |= SizeFlagBit(sfDefiniteWidth);
+      if (containerFlags & SizeFlagBit(sfFixedWidth)) SizeFlags |= SizeFlagBit(sfFixedWidth);
+    } else if (definite && (pos == epAbsolute || pos == epFixed) && IsSet(Declared(s, u"left")) &&
+               IsSet(Declared(s, u"right"))) {
+      SizeFlags |= SizeFlagBit(sfDefiniteWidth);
+    } else if (pos == epRunning) {
+      SizeFlags = SizeFlagBits(sfFixedWidth, sfDefiniteWidth);
+    }
+    if (hasMin) adds(minW, SizeFlagBits(sfFixedMinWidth, sfDefiniteMinWidth), SizeFlagBit(sfDefiniteMinWidth), definite);
+    if (hasMax) adds(maxW, SizeFlagBits(sfFixedMaxWidth, sfDefiniteMaxWidth), SizeFlagBit(sfDefiniteMaxWidth), definite);
+    bool ml, mr, pl, pr;
+    const TMeasure mL = Declared(s, u"margin-left", ml), mR = Declared(s, u"margin-right", mr);
+    const TMeasure pL = Declared(s, u"padding-left", pl), pR = Declared(s, u"padding-right", pr);
+    const bool fixedDelta = (!relMargins && !relPaddings) || !(ml || mr || pl || pr) ||
+                            (!mL.GetAuto() && !mR.GetAuto() && !IsPercent(mL) && !IsPercent(mR) && !IsPercent(pL) &&
+                             !IsPercent(pR));
+    if (fixedDelta) SizeFlags |= SizeFlagBits(sfFixedOuterDelta, sfDefiniteOuterDelta);
+    else if (definite) SizeFlags |= SizeFlagBit(sfDefiniteOuterDelta);
+  }
+
+  // Vertical.
+  const bool heightRef = (containerFlags & SizeFlagBit(sfDefiniteHeight)) || root ||
+                         (pos == epFixed && FixedParentSize(true) != nullptr);
+  if (d == dsInline) {
+    SizeFlags |= SizeFlagBits(sfFixedHeight, sfDefiniteHeight) | SizeFlagBits(sfFixedMinHeight, sfDefiniteMinHeight) |
+                 SizeFlagBits(sfFixedMaxHeight, sfDefiniteMaxHeight);
+    bool percent = margins && (IsPercent(Declared(s, u"margin-top")) || IsPercent(Declared(s, u"margin-bottom")));
+    if (!percent && paddings)
+      percent = IsPercent(Declared(s, u"padding-top")) || IsPercent(Declared(s, u"padding-bottom"));
+    if (!percent) SizeFlags |= SizeFlagBits(sfFixedOuterVDelta, sfDefiniteOuterVDelta);
+    else if (heightRef) SizeFlags |= SizeFlagBit(sfDefiniteOuterVDelta);
+  } else if (IsBoxDisplay(d)) {
+    const TMeasure height = Declared(s, u"height");
+    const TMeasure minH = Declared(s, u"min-height");
+    const TMeasure maxH = Declared(s, u"max-height");
+    const TCSSSizeFlags both = SizeFlagBits(sfFixedHeight, sfDefiniteHeight);
+    if (IsSet(height)) adds(height, both, SizeFlagBit(sfDefiniteHeight), heightRef);
+    if (IsSet(minH) && IsSet(maxH) && SameLength(minH, maxH)) adds(minH, both, SizeFlagBit(sfDefiniteHeight), heightRef);
+    if (heightRef && (pos == epAbsolute || pos == epFixed) && IsSet(Declared(s, u"top")) &&
+        IsSet(Declared(s, u"bottom")))
+      SizeFlags |= SizeFlagBit(sfDefiniteHeight);
+    if (IsSet(minH))
+      adds(minH, SizeFlagBits(sfFixedMinHeight, sfDefiniteMinHeight), SizeFlagBit(sfDefiniteMinHeight), heightRef);
+    if (IsSet(maxH))
+      adds(maxH, SizeFlagBits(sfFixedMaxHeight, sfDefiniteMaxHeight), SizeFlagBit(sfDefiniteMaxHeight), heightRef);
+    bool mt, mb, pt, pb;
+    const TMeasure mT = Declared(s, u"margin-top", mt), mB = Declared(s, u"margin-bottom", mb);
+    const TMeasure pT = Declared(s, u"padding-top", pt), pB = Declared(s, u"padding-bottom", pb);
+    const bool relative = (relMargins || relPaddings) && (mt || mb || pt || pb) &&
+                          ((mt && (mT.GetAuto() || IsPercent(mT))) || (mb && (mB.GetAuto() || IsPercent(mB))) ||
+                           IsPercent(pT) || IsPercent(pB));
+    if (!relative) SizeFlags |= SizeFlagBits(sfFixedOuterVDelta, sfDefiniteOuterVDelta);
+    else if (heightRef) SizeFlags |= SizeFlagBit(sfDefiniteOuterVDelta);
+  }
+}
+
+bool TStyledHTMLNode::RelativeWidth() {
+  if (!StyledParent()) return false;
+  TBaseElementStyle* s = BaseStyle();
+  bool declared;
+  const TMeasure width = Declared(s, u"width", declared);
+  if (!declared || !IsSet(width)) {
+    const TDisplayStyle d = s ? s->Display() : dsInline;
+    if (OutofFlow() || d == dsInlineBlock || d == dsInlineFlex || d == dsInlineTable) return true;
+    return Container && Container != this ? Container->RelativeWidth() : false;
+  }
+  if (IsPercent(width) || width.Calc) return Container && Container != this ? Container->RelativeWidth() : false;
+  return false;
+}
+
+bool TStyledHTMLNode::RelativeHeight() {
+  if (!StyledParent()) return false;
+  bool declared;
+  const TMeasure height = Declared(BaseStyle(), u"height", declared);
+  if (!declared || !IsSet(height)) return true;
+  if (IsPercent(height)) return Container && Container != this ? Container->RelativeHeight() : false;
+  return false;
+}
+
+float TStyledHTMLNode::MinWidth() {
+  TBaseElementStyle* s = BaseStyle();
+  bool declared;
+  TMeasure m = Declared(s, u"min-width", declared);
+  float w = declared && !m.GetAuto() ? float(m.Px()) : 0;
+  if (s && s->Display() == dsTable && (SizeFlags & SizeFlagBit(sfFixedWidth))) {
+    TMeasure width = Declared(s, u"width", declared);
+    if (declared && IsSet(width)) w = std::max(w, float(width.Px()));
+  }
+  return w;
+}
+
+float TStyledHTMLNode::MaxWidth() {
+  bool declared;
+  TMeasure m = Declared(BaseStyle(), u"max-width", declared);
+  if (!declared || !IsSet(m)) return kNoMaxSize;
+  const bool definite = Container && (Container->SizeFlags & SizeFlagBit(sfDefiniteWidth));
+  if (!m.Relative() || definite || FixedParentSize(false)) return float(m.Px());
+  return kNoMaxSize;
+}
+
+void TStyledHTMLNode::GrowtoContainer() {
+  // Iterative: the mark climbs until a container of fixed width or the root.
+  for (TStyledHTMLNode* n = this; n;) {
+    const bool hadFixed = n->SizeFlags & SizeFlagBit(sfFixedWidth);
+    n->SizeFlags |= SizeFlagBit(sfGrowToContainer);
+    if (n->Container == n || !n->Container || hadFixed) break;
+    n = n->Container;
+  }
+}
+
+}  // namespace vyk
