@@ -10,6 +10,7 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/ElementBackground.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
 
@@ -55,15 +56,20 @@ void SetOverflowWrap(TBaseElementStyle* S, uint32_t V) {
   if (V == wwNormal && S->CalculatedWordBreak == wbBreakWord && !S->CalculatedWbWord) S->CalculatedWordBreak = wbNormal;
 }
 
+bool IsBackgroundProperty(TCSSProperty Id) {
+  return Id == cspBackgroundImage || Id == cspBackgroundPositionX || Id == cspbackgroundPositionY ||
+         Id == cspBackgroundPosition || Id == cspBackgroundAttachment || Id == cspBackgroundSize;
+}
+
 }  // namespace
 
 void ApplyGeneral(TBaseElementStyle* Style, TCSSValue* Value, TCSSTokenSequence& TS) {
   if (Style) Style->ApplyValue(Value, TS);
 }
 
-// Background layers are not kept by the computed style yet; their declared values stay
-// readable through the store.
-void ApplyBackground(TBaseElementStyle*, TCSSValue*, TCSSTokenSequence&) {}
+void ApplyBackground(TBaseElementStyle* Style, TCSSValue*, TCSSTokenSequence& TS) {
+  if (Style) Style->GetBackground()->Parse(TS);
+}
 
 void ApplyDisplay(TBaseElementStyle* Style, TCSSValue*, TCSSTokenSequence& TS) {
   if (!Style || !TS.T) return;
@@ -118,6 +124,7 @@ void TBaseElementStyle::ApplyValue(TCSSValue* Value, TCSSTokenSequence& TS) {
   if (!t) return;
   const uint32_t ordinal = t->Color;
   TBaseElementStyle* parent = ParentStyleOf(this);
+  if (IsBackgroundProperty(Value->Prop->ID) && GetBackground()->ApplyValue(*Value, TS)) return;
   switch (Value->Prop->ID) {
     case cspPosition:
       if (ordinal < uint32_t(TElementPositionInfo.Count()))

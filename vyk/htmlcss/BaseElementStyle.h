@@ -28,6 +28,7 @@ using platform::String;
 class TCSSWeightList;
 class TCSSStyleSheet;
 class TCSSPropReg;
+class TElementBackground;
 
 // Which groups of box properties an element declares.
 enum TCSSGeneralProperty : uint8_t { cgBorder, cgMargin, cgPadding, cgBackground };
@@ -142,6 +143,10 @@ class TBaseElementStyle : public TObject {
   // The sheet whose @property registrations var() substitution consults; set by the
   // cascade's caller, not owned.
   const TCSSStyleSheet* FRegistry = nullptr;
+
+  // --- background (made on first use, owned)
+  std::unique_ptr<TElementBackground> FBackground;
+  TElementBackground* GetBackground();
 
   TStyledHTMLNode* Element() const { return FElement; }
   TDisplayStyle Display() const { return FDisplay; }
