@@ -29,6 +29,7 @@ class TCSSWeightList;
 class TCSSStyleSheet;
 class TCSSPropReg;
 class TElementBackground;
+struct TTransform;
 
 // Which groups of box properties an element declares.
 enum TCSSGeneralProperty : uint8_t { cgBorder, cgMargin, cgPadding, cgBackground };
@@ -147,6 +148,18 @@ class TBaseElementStyle : public TObject {
   // --- background (made on first use, owned)
   std::unique_ptr<TElementBackground> FBackground;
   TElementBackground* GetBackground();
+
+  // --- transforms (Transform.cpp)
+  // Fills T from the declared transform and transform-origin.
+  void GetTransform(TTransform& T, bool UseTransitions);
+  bool HasTransform() const;
+  // backface-visibility: hidden and the back turned to the viewer, through the
+  // preserve-3d ancestors.
+  bool BackfaceHidden();
+  bool PreservesThreeD();
+  // The keyword ordinal declared for PropID here, following inherit up the tree; Default
+  // when a style on the way does not declare it.
+  uint32_t DeclaredKeyword(TCSSProperty PropID, uint32_t Default) const;
 
   TStyledHTMLNode* Element() const { return FElement; }
   TDisplayStyle Display() const { return FDisplay; }
