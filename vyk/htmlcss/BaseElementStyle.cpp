@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "vyk/htmlcss/CSSAnimation.h"
 #include "vyk/htmlcss/CSSSelector.h"
 #include "vyk/htmlcss/ElementBackground.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htutils/FastStringList.h"
 
 namespace vyk {
 
@@ -98,6 +100,7 @@ void TBaseElementStyle::Reset(bool ClearLastProps) {
   FCustomProps.clear();
   FCustomTokens.clear();
   if (FBackground) FBackground->Clear();
+  if (Animation) Animation->Active = false;
 }
 
 TElementBackground* TBaseElementStyle::GetBackground() {

@@ -29,6 +29,8 @@ class TCSSWeightList;
 class TCSSStyleSheet;
 class TCSSPropReg;
 class TElementBackground;
+class TCSSAnimation;
+class TFastStringList;
 struct TTransform;
 
 // Which groups of box properties an element declares.
@@ -148,6 +150,26 @@ class TBaseElementStyle : public TObject {
   // --- background (made on first use, owned)
   std::unique_ptr<TElementBackground> FBackground;
   TElementBackground* GetBackground();
+
+  // --- animation and transitions (CSSAnimation.cpp)
+  // Transition name -> TCSSTransition, sorted, owning; nil until a transition is read.
+  std::unique_ptr<TFastStringList> Transitions;
+  std::unique_ptr<TCSSAnimation> Animation;
+  void ParseAnimation(TCSSTokenSequence& TS);
+  void ParseTransition(TCSSTokenSequence& TS);
+  // The animation, made when missing (one iteration), marked active.
+  TCSSAnimation* EnsureAnimation();
+  // The own transition-delay in ms, 0 when none.
+  int32_t TransitionDelay() const;
+  // The value a running transition of PropID has reached; false when none runs.
+  bool TransitionColor(TCSSProperty PropID, uint32_t& Color) const;
+  bool TransitionValue(TCSSProperty PropID, float& Value) const;
+  bool TransitionMeasure(TCSSProperty PropID, TMeasure& M) const;
+  // Values of the previous cascade, from this element up (only here unless AInherit).
+  uint32_t GetLastColorProp(TCSSProperty PropID, bool AInherit) const;
+  bool GetLastNumberProp(TCSSProperty PropID, float& Value, bool AInherit) const;
+  // Makes a transition of Name start from Value.
+  void SetLastPropValue(std::u16string_view Name, double Value);
 
   // --- transforms (Transform.cpp)
   // Fills T from the declared transform and transform-origin.
