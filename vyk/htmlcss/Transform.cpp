@@ -5,9 +5,12 @@
 #include <numbers>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSAnimation.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htutils/FastStringList.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -366,8 +369,7 @@ void TBaseElementStyle::GetTransform(TTransform& T, bool UseTransitions) {
   T.Clear();
   T.OriginX.Flags = {mfNotAuto, mfCenter};
   T.OriginY.Flags = {mfNotAuto, mfCenter};
-  (void)UseTransitions;  // transitions of transform components are applied by their owner
-  if (!PropertySet.Contains(cspTransform)) return;
+  if (!PropertySet.Contains(cspTransform) && !(UseTransitions && Transitions)) return;
   if (const PCSSValue v = LocalProp(cspTransform)) {
     TCSSTokenSequence ts;
     ts.Init(&v->Tokens);
@@ -379,9 +381,29 @@ void TBaseElementStyle::GetTransform(TTransform& T, bool UseTransitions) {
       ts.Init(&v->Tokens);
       T.ParseOrigin(ts);
     }
+  if (!UseTransitions || !Transitions) return;
+  for (int32_t i = 0; i < Transitions->Count(); ++i) {
+    const auto* tr = static_cast<const TCSSTransition*>(Transitions->GetObject(i));
+    if (!tr || !tr->Active) continue;
+    const String& name = Transitions->Get(i);
+    if (name == u"transform.x") T.TranslateXItem(true)->SetPx(tr->Value);
+    else if (name == u"transform.y") T.TranslateYItem(true)->SetPx(tr->Value);
+    else if (name == u"transform.r") T.RotateItem(true)->SetValue(tr->Value);
+    else if (name == u"transform.sx") T.ScaleXItem(true)->SetValue(tr->Value);
+    else if (name == u"transform.sy") T.ScaleYItem(true)->SetValue(tr->Value);
+    else if (name == u"transform.rx") T.RotateXItem(true)->SetValue(tr->Value);
+  }
 }
 
-bool TBaseElementStyle::HasTransform() const { return PropertySet.Contains(cspTransform); }
+bool TBaseElementStyle::HasTransform() const {
+  if (PropertySet.Contains(cspTransform)) return true;
+  if (!Transitions) return false;
+  for (int32_t i = 0; i < Transitions->Count(); ++i) {
+    const auto* tr = static_cast<const TCSSTransition*>(Transitions->GetObject(i));
+    if (tr && tr->Active && tr->Prop && tr->Prop->ID == cspTransform) return true;
+  }
+  return false;
+}
 
 bool TBaseElementStyle::PreservesThreeD() {
   if (DeclaredKeyword(cspTransformStyle, ctsFlat) != ctsPreserve3d) return false;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "tests/vyk/htmlcss/ComputedStyleFixture.h"
+#include "vyk/htmlcss/CSSAnimation.h"
+#include "vyk/htutils/FastStringList.h"
 
 namespace vyk::tests {
 namespace {
@@ -128,6 +130,22 @@ TEST(Transform, ComponentAccessorsFindOrAppend) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(Items(t), "translate(10%,4px) scale(3px,3px) rotate(0)");
   EXPECT_EQ(t.RotateXItem(true)->FValue, 0);
+}
+
+TEST(Transform, RunningTransitionsSetComponents) {
+  TComputedDocument doc(u"<p id=a>x</p>", u"#a { transition: transform 1s; transform: scale(2) }");
+  TBaseElementStyle* s = doc.ById(u"a")->BaseStyle();
+  for (auto [name, value] : {std::pair{u"transform.x", 5.0f}, {u"transform.sy", 0.5f}, {u"transform.r", 30.0f}}) {
+    auto* tr = new TCSSTransition;
+    tr->Active = true;
+    tr->Value = value;
+    s->Transitions->AddObject(name, tr);
+  }
+  TTransform t;
+  s->GetTransform(t, false);
+  EXPECT_EQ(Items(t), "scale(2px,2px)");
+  s->GetTransform(t, true);
+  EXPECT_EQ(Items(t), "scale(2px,0.5px) rotate(30) translateX(5px)");
 }
 
 struct BackfaceCase {
