@@ -29,6 +29,7 @@ class TCSSWeightList;
 class TCSSStyleSheet;
 class TCSSPropReg;
 class TElementBackground;
+struct TElementShadow;
 class TCSSAnimation;
 class TFastStringList;
 struct TTransform;
@@ -170,6 +171,53 @@ class TBaseElementStyle : public TObject {
   bool GetLastNumberProp(TCSSProperty PropID, float& Value, bool AInherit) const;
   // Makes a transition of Name start from Value.
   void SetLastPropValue(std::u16string_view Name, double Value);
+
+  // --- computed-property accessors (StyleAccessors.cpp)
+  uint32_t TextColor();
+  float Opacity() const;
+  TElementOverflow OverflowX() const;
+  TElementOverflow OverflowY() const;
+  THAlign TextAlign();
+  TVAlign VerticalAlign() const;
+  TCSSWordBreak EffectiveWordBreak() const;
+  bool OverflowWrapCuts() const;
+  bool BreakWordIsSoft() const;
+  bool CutsMinContent() const;
+  int32_t ColumnCount() const;
+  TElementShadow BoxShadow();
+  TElementShadow TextShadow();
+  bool NoShadow();
+  bool NoTextShadow();
+  // One border side: S the side shorthand, W/T/C its width, style and colour longhands,
+  // Side 0 top .. 3 left.
+  TLineStyle BorderSideStyle(TCSSProperty S, TCSSProperty T, int32_t Side);
+  void BorderSideWidth(TCSSProperty S, TCSSProperty W, TMeasure& M);
+  uint32_t BorderSideColor(TCSSProperty S, TCSSProperty C, TCSSProperty T, int32_t Side);
+  TLineStyle BorderStyleOf(int32_t Side);
+  // Width of a side: 0 px without a visible style, 3 px (medium) when not given.
+  void BorderWidthOf(int32_t Side, TMeasure& M);
+  float BorderWidthPxOf(int32_t Side);
+  uint32_t BorderColorOf(int32_t Side);
+  // Radii of one corner (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left) in px
+  // against the border box.
+  void BorderCornerRadius(int32_t Corner, TMeasure& RX, TMeasure& RY);
+  // The four corners' px radii, fitted to W × H when some corner is elliptic (answered).
+  bool BorderCornerRadii(double W, double H, THtCornerRadii& C);
+  // The top-left radius as the painter's common radius.
+  void BorderRadius(TMeasure& RX, TMeasure& RY);
+  // Side 0 top .. 3 left; percentages against the container's inner width.
+  void MarginOf(int32_t Side, TMeasure& M);
+  void PaddingOf(int32_t Side, TMeasure& M);
+  float MarginBaseWidth() const;
+  // The own padding of a side in px (0 when not declared).
+  float PaddingPx(int32_t Side);
+  TLineStyle OutlineStyle() const;
+  uint32_t OutlineColor();
+  float OutlineWidthPx();
+  bool OutlineVisible();
+  float AspectRatio() const;
+  int32_t Page() const;
+  String PageSize() const;
 
   // --- transforms (Transform.cpp)
   // Fills T from the declared transform and transform-origin.
