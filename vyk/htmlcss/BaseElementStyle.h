@@ -218,6 +218,40 @@ class TBaseElementStyle : public TObject {
   float AspectRatio() const;
   int32_t Page() const;
   String PageSize() const;
+  // Keyword accessors: the own declaration's ordinal, or with "Inherited" the nearest
+  // declaration up the tree; the first member (or the named default) when none.
+  TCSSJustifyContent JustifyContent() const;
+  TCSSAppearance Appearance() const;
+  TElementResize Resize() const;
+  TCSSTableLayout TableLayout() const;
+  TCSSTextOverflow TextOverflow() const;
+  TCSSTextDecorationStyle TextDecorationStyle() const;
+  TCSSTextTransform TextTransform() const;
+  TCSSUnicodeBidi UnicodeBidi() const;
+  TCSSHyphens Hyphens() const;
+  TCSSAlignItems AlignItems() const;
+  TCSSAlignItems AlignSelf() const;
+  TBorderCollapse BorderCollapse() const;
+  TBoxSizing BoxSizing() const;
+  TCSSBreakAfter BreakAfter() const;
+  TCSSCursor Cursor() const;
+  TCSSDraggable Draggable() const;
+  TCSSFlexDirection FlexDirection() const;
+  TCSSFlexWrap FlexWrap() const;
+  TCSSListStylePosition ListStylePosition() const;
+  TListStyleType ListStyleType() const;
+  TCSSPageBreak PageBreakBefore() const;
+  TCSSPageBreak PageBreakAfter() const;
+  TCSSPointerEvents PointerEvents() const;
+  TBackgroundRepeat BackgroundRepeat() const;
+  TBackgroundOrigin BackgroundOrigin() const;
+  TBackgroundAttachment BackgroundAttachment() const;
+  float FlexGrow() const;
+  float FlexShrink() const;
+  bool ContentEditable() const;
+  uint32_t BackgroundColor();
+  bool BackgroundPresent();
+  uint32_t TextDecorationColor();
 
   // --- transforms (Transform.cpp)
   // Fills T from the declared transform and transform-origin.

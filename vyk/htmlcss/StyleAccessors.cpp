@@ -664,4 +664,134 @@ String TBaseElementStyle::PageSize() const {
   return out;
 }
 
+// ---- keyword accessors
+
+namespace {
+
+// The ordinal of the own declaration, Default when none or out of range.
+template <class E>
+E OwnKeyword(const TBaseElementStyle& S, TCSSProperty Id, E Default, const TCSSEnumInfo& Info) {
+  if (!S.PropertySet.Contains(Id)) return Default;
+  const uint32_t o = Ordinal(S.LocalProp(Id));
+  return o < uint32_t(Info.Count()) ? E(o) : Default;
+}
+
+// The ordinal of the nearest declaration on the element or an ancestor.
+template <class E>
+E InheritedKeyword(const TBaseElementStyle& S, TCSSProperty Id, E Default, const TCSSEnumInfo& Info) {
+  const uint32_t o = Ordinal(S.FindProp(Id, true));
+  return S.FindProp(Id, true) && o < uint32_t(Info.Count()) ? E(o) : Default;
+}
+
+}  // namespace
+
+TCSSJustifyContent TBaseElementStyle::JustifyContent() const {
+  return OwnKeyword(*this, cspJustifyContent, jcFlexStart, TCSSJustifyContentInfo);
+}
+TCSSAppearance TBaseElementStyle::Appearance() const {
+  return OwnKeyword(*this, cspAppearance, caNone, TCSSAppearanceInfo);
+}
+TElementResize TBaseElementStyle::Resize() const { return OwnKeyword(*this, cspResize, erNone, TElementResizeInfo); }
+TCSSTableLayout TBaseElementStyle::TableLayout() const {
+  return OwnKeyword(*this, cspTableLayout, tlAuto, TCSSTableLayoutInfo);
+}
+TCSSTextOverflow TBaseElementStyle::TextOverflow() const {
+  return OwnKeyword(*this, cspTextOverflow, toClip, TCSSTextOverflowInfo);
+}
+TCSSTextDecorationStyle TBaseElementStyle::TextDecorationStyle() const {
+  return OwnKeyword(*this, cspTextDecorationStyle, tsSolid, TCSSTextDecorationStyleInfo);
+}
+TCSSTextTransform TBaseElementStyle::TextTransform() const {
+  return InheritedKeyword(*this, cspTextTransform, cttNone, TCSSTextTransformInfo);
+}
+TCSSUnicodeBidi TBaseElementStyle::UnicodeBidi() const {
+  return OwnKeyword(*this, cspUnicodeBidi, ubNormal, TCSSUnicodeBidiInfo);
+}
+TCSSHyphens TBaseElementStyle::Hyphens() const { return InheritedKeyword(*this, cspHyphens, chNone, TCSSHyphensInfo); }
+TCSSAlignItems TBaseElementStyle::AlignItems() const {
+  return OwnKeyword(*this, cspAlignItems, aiNormal, TCSSAlignItemsInfo);
+}
+TCSSAlignItems TBaseElementStyle::AlignSelf() const {
+  return OwnKeyword(*this, cspAlignSelf, aiInherit, TCSSAlignItemsInfo);
+}
+TBorderCollapse TBaseElementStyle::BorderCollapse() const {
+  return InheritedKeyword(*this, cspBorderCollapse, bcSeparate, TBorderCollapseInfo);
+}
+TBoxSizing TBaseElementStyle::BoxSizing() const {
+  if (PropertySet.Contains(cspBoxSizing) && Ordinal(LocalProp(cspBoxSizing)) == kInherit) {
+    TStyledHTMLNode* p = FElement ? FElement->StyledParent() : nullptr;
+    return p && p->BaseStyle() ? p->BaseStyle()->BoxSizing() : bsContentbox;
+  }
+  return OwnKeyword(*this, cspBoxSizing, bsContentbox, TBoxSizingInfo);
+}
+TCSSBreakAfter TBaseElementStyle::BreakAfter() const {
+  return OwnKeyword(*this, cspBreakAfter, cbaAuto, TCSSBreakAfterInfo);
+}
+TCSSCursor TBaseElementStyle::Cursor() const { return InheritedKeyword(*this, cspCursor, ecAuto, TCSSCursorInfo); }
+TCSSDraggable TBaseElementStyle::Draggable() const {
+  return OwnKeyword(*this, cspDraggable, dgFalse, TCSSDraggableInfo);
+}
+TCSSFlexDirection TBaseElementStyle::FlexDirection() const {
+  return OwnKeyword(*this, cspFlexDirection, fdRow, TCSSFlexDirectionInfo);
+}
+TCSSFlexWrap TBaseElementStyle::FlexWrap() const { return OwnKeyword(*this, cspFlexWrap, fwNowrap, TCSSFlexWrapInfo); }
+TCSSListStylePosition TBaseElementStyle::ListStylePosition() const {
+  return InheritedKeyword(*this, cspListStylePosition, lspOutside, TCSSListStylePositionInfo);
+}
+TListStyleType TBaseElementStyle::ListStyleType() const {
+  return InheritedKeyword(*this, cspListStyleType, lstDisc, TListStyleTypeInfo);
+}
+TCSSPageBreak TBaseElementStyle::PageBreakBefore() const {
+  return OwnKeyword(*this, cspPageBreakBefore, pbAuto, TCSSPageBreakInfo);
+}
+TCSSPageBreak TBaseElementStyle::PageBreakAfter() const {
+  return OwnKeyword(*this, cspPageBreakAfter, pbAuto, TCSSPageBreakInfo);
+}
+TCSSPointerEvents TBaseElementStyle::PointerEvents() const {
+  if (!PropertySet.Contains(cspPointerEvents)) return peAuto;
+  return InheritedKeyword(*this, cspPointerEvents, peAuto, TCSSPointerEventsInfo);
+}
+TBackgroundRepeat TBaseElementStyle::BackgroundRepeat() const {
+  return OwnKeyword(*this, cspBackgroundRepeat, brRepeat, TBackgroundRepeatInfo);
+}
+TBackgroundOrigin TBaseElementStyle::BackgroundOrigin() const {
+  return OwnKeyword(*this, cspBackgroundOrigin, boPaddingBox, TBackgroundOriginInfo);
+}
+TBackgroundAttachment TBaseElementStyle::BackgroundAttachment() const {
+  return OwnKeyword(*this, cspBackgroundAttachment, baScroll, TBackgroundAttachmentInfo);
+}
+
+float TBaseElementStyle::FlexGrow() const {
+  const PCSSValue v = PropertySet.Contains(cspFlexGrow) ? LocalProp(cspFlexGrow) : nullptr;
+  return v && !v->Tokens.empty() && v->Tokens[0].CType == ctNumber ? v->Tokens[0].AsFloat : 0;
+}
+
+float TBaseElementStyle::FlexShrink() const {
+  const PCSSValue v = PropertySet.Contains(cspFlexShrink) ? LocalProp(cspFlexShrink) : nullptr;
+  return v && !v->Tokens.empty() && v->Tokens[0].CType == ctNumber ? v->Tokens[0].AsFloat : 1;
+}
+
+bool TBaseElementStyle::ContentEditable() const {
+  const PCSSValue v = FindProp(cspContentEditable, true);
+  return !(v && !v->Tokens.empty() && v->Tokens[0].Name == u"false");
+}
+
+uint32_t TBaseElementStyle::BackgroundColor() {
+  if (!(GeneralProps & CSSGeneralBit(cgBackground)) || !PropertySet.Contains(cspBackgroundColor)) return 0;
+  uint32_t c = 0;
+  if (TransitionColor(cspBackgroundColor, c)) return c;
+  return GetColorProp(cspBackgroundColor, c, false) ? c : 0;
+}
+
+bool TBaseElementStyle::BackgroundPresent() {
+  return (GeneralProps & CSSGeneralBit(cgBackground)) && BackgroundColor() != 0x1FFFFFFFu;
+}
+
+uint32_t TBaseElementStyle::TextDecorationColor() {
+  uint32_t c = 0;
+  if (TransitionColor(cspTextDecorationColor, c)) return c;
+  if (GetColorProp(cspTextDecorationColor, c, false)) return c;
+  return TextColor();
+}
+
 }  // namespace vyk

@@ -76,6 +76,17 @@ std::string Accessor(TStyledHTMLNode* E, const std::string& Name) {
   if (Name == "aspect-ratio") return StyleNumber(std::round(s->AspectRatio() * 1000) / 1000);
   if (Name == "page") return std::to_string(s->Page());
   if (Name == "size") return StyleU8(s->PageSize());
+  if (Name == "keywords")
+    return StyleU8(TCSSAlignItemsInfo.MemberName(s->AlignSelf())) + " " +
+           StyleU8(TListStyleTypeInfo.MemberName(s->ListStyleType())) + " " +
+           StyleU8(TCSSTextTransformInfo.MemberName(s->TextTransform())) + " " +
+           StyleU8(TBoxSizingInfo.MemberName(s->BoxSizing())) + " " +
+           StyleU8(TBorderCollapseInfo.MemberName(s->BorderCollapse())) + " " +
+           StyleU8(TBackgroundRepeatInfo.MemberName(s->BackgroundRepeat())) + " " + StyleNumber(s->FlexShrink()) +
+           (s->ContentEditable() ? " editable" : "");
+  if (Name == "background-color")
+    return CSSHexColor(s->BackgroundColor()) + (s->BackgroundPresent() ? " present" : "") + " " +
+           CSSHexColor(s->TextDecorationColor());
   return "(unknown accessor)";
 }
 
@@ -146,6 +157,15 @@ const AccessorCase kCases[] = {
     {u"<p id=a>x</p>", u"p { page: last }", "page", "-9991"},
     {u"<p id=a>x</p>", u"p { page: 3 }", "page", "3"},
     {u"<p id=a>x</p>", u"p { size: A4 landscape }", "size", "A4 landscape"},
+    // keyword accessors: own, inherited, inherit through the parent
+    {u"<p id=a>x</p>", u"", "keywords", "aiInherit lstDisc cttNone bsContentbox bcSeparate brRepeat 1 editable"},
+    {u"<div style='list-style-type: square; text-transform: uppercase; border-collapse: collapse;"
+     u" box-sizing: border-box'><p id=a style='box-sizing: inherit; align-self: center; flex-shrink: 2;"
+     u" background-repeat: no-repeat; contenteditable: false'>x</p></div>",
+     u"", "keywords", "aiCenter lstSquare cttUpperCase bsBorderbox bcCollapse brNoRepeat 2"},
+    {u"<p id=a style='background-color: #abcdef; color: #010101'>x</p>", u"", "background-color",
+     "FFABCDEF present FF010101"},
+    {u"<p id=a style='text-decoration-color: red'>x</p>", u"", "background-color", "00000000 FFFF0000"},
     // shadows (a text shadow has no spread)
     {u"<p id=a style='color: #010203; box-shadow: 2px 3px'>x</p>", u"", "box-shadow", "2px 3px 0 0 FF010203 nocolor"},
     {u"<p id=a style='box-shadow: inset 0 0 4px 1px rgba(0, 0, 0, 0.5)'>x</p>", u"", "box-shadow",
