@@ -252,6 +252,32 @@ class TBaseElementStyle : public TObject {
   uint32_t BackgroundColor();
   bool BackgroundPresent();
   uint32_t TextDecorationColor();
+  // Position offsets and box lengths; percentages against the container (or, for a
+  // fixed element, the fixed parent's size).
+  void LeftOffset(TMeasure& M);
+  void TopOffset(TMeasure& M);
+  void RightOffset(TMeasure& M);
+  void BottomOffset(TMeasure& M);
+  void MinHeight(TMeasure& M);
+  void FlexBasis(TMeasure& M);
+  // Against the element's own inner width.
+  void TextIndent(TMeasure& M);
+  void ColumnWidth(TMeasure& M);
+  // 1 em when not given.
+  void ColumnGap(TMeasure& M);
+  void TabInterval(TMeasure& M);
+  void TabOrigin(TMeasure& M);
+  // Against the font size, inherited.
+  void LetterSpacing(TMeasure& M);
+  void WordSpacing(TMeasure& M);
+  void AdjustFixedParent(TMeasure& M, int32_t Axis);
+  int32_t VykLineClamp() const;
+  bool BorderPresent();
+  bool BorderOneStyle();
+  void MaxBorderRadiusXY(float& RX, float& RY);
+  int32_t MaxBorderRadius();
+  TCSSPageBreak PageBreakInside() const;
+  String RunningBlock() const;
 
   // --- transforms (Transform.cpp)
   // Fills T from the declared transform and transform-origin.

@@ -795,3 +795,149 @@ uint32_t TBaseElementStyle::TextDecorationColor() {
 }
 
 }  // namespace vyk
+
+// ---- lengths, clamps and box summaries
+
+namespace vyk {
+
+void TBaseElementStyle::AdjustFixedParent(TMeasure& M, int32_t Axis) {
+  if (FPosition != epFixed || M.Flags.Contains(mfInitial) || !FElement) return;
+  if (const float* f = FElement->FixedParentSize(Axis != 0)) M.Parent = f;
+}
+
+namespace {
+
+const float* ContainerWidth(TStyledHTMLNode* E) { return E && E->Container ? &E->Container->InnerWidth : nullptr; }
+const float* ContainerHeight(TStyledHTMLNode* E) { return E && E->Container ? &E->Container->InnerHeight : nullptr; }
+
+// A running length transition of Id, else the own declaration against Base.
+void LengthOf(TBaseElementStyle& S, TCSSProperty Id, const float* Base, bool Inherit, TMeasure& M) {
+  S.GetMeasureProp(Id, M, Base, Inherit);
+  if (S.TransitionMeasure(Id, M)) M.Parent = Base;
+}
+
+}  // namespace
+
+void TBaseElementStyle::LeftOffset(TMeasure& M) {
+  LengthOf(*this, cspLeft, ContainerWidth(FElement), false, M);
+  AdjustFixedParent(M, 0);
+}
+
+void TBaseElementStyle::TopOffset(TMeasure& M) {
+  LengthOf(*this, cspTop, ContainerHeight(FElement), false, M);
+  AdjustFixedParent(M, 1);
+}
+
+void TBaseElementStyle::RightOffset(TMeasure& M) {
+  LengthOf(*this, cspRight, ContainerWidth(FElement), false, M);
+  AdjustFixedParent(M, 0);
+}
+
+void TBaseElementStyle::BottomOffset(TMeasure& M) {
+  LengthOf(*this, cspBottom, ContainerHeight(FElement), false, M);
+  AdjustFixedParent(M, 1);
+}
+
+void TBaseElementStyle::MinHeight(TMeasure& M) {
+  LengthOf(*this, cspMinHeight, ContainerHeight(FElement), false, M);
+  AdjustFixedParent(M, 1);
+}
+
+void TBaseElementStyle::FlexBasis(TMeasure& M) { LengthOf(*this, cspFlexBasis, ContainerWidth(FElement), false, M); }
+
+void TBaseElementStyle::TextIndent(TMeasure& M) {
+  LengthOf(*this, cspTextIndent, FElement ? &FElement->InnerWidth : nullptr, true, M);
+}
+
+void TBaseElementStyle::ColumnWidth(TMeasure& M) {
+  LengthOf(*this, cspColumnWidth, FElement ? &FElement->InnerWidth : nullptr, false, M);
+}
+
+void TBaseElementStyle::ColumnGap(TMeasure& M) {
+  LengthOf(*this, cspColumnGap, FElement ? &FElement->InnerWidth : nullptr, false, M);
+  if (M.GetAuto()) {
+    M.FMUnit = muEM;
+    M.SetValue(1);
+    M.Flags.Include(mfNotAuto);
+  }
+}
+
+void TBaseElementStyle::TabInterval(TMeasure& M) {
+  LengthOf(*this, cspTabInterval, FElement ? &FElement->InnerWidth : nullptr, false, M);
+}
+
+void TBaseElementStyle::TabOrigin(TMeasure& M) {
+  LengthOf(*this, cspTabOrigin, FElement ? &FElement->InnerWidth : nullptr, false, M);
+}
+
+void TBaseElementStyle::LetterSpacing(TMeasure& M) { LengthOf(*this, cspLetterSpacing, &IntFontSize, true, M); }
+
+void TBaseElementStyle::WordSpacing(TMeasure& M) { LengthOf(*this, cspWordSpacing, &IntFontSize, true, M); }
+
+int32_t TBaseElementStyle::VykLineClamp() const {
+  if (!PropertySet.Contains(cspVykLineClamp) || !PropertySet.Contains(cspVykBoxOrient) ||
+      !PropertySet.Contains(cspVykWebkitBox))
+    return 0;
+  if (Ordinal(LocalProp(cspVykWebkitBox)) != chwYes) return 0;
+  const uint32_t orient = Ordinal(LocalProp(cspVykBoxOrient));
+  if (orient != cboVertical && orient != cboBlockAxis) return 0;
+  const PCSSValue v = LocalProp(cspVykLineClamp);
+  if (!v || v->Tokens.empty() || v->Tokens[0].CType != ctNumber) return 0;
+  return int32_t(std::clamp<int64_t>(HtRound(v->Tokens[0].AsFloat), INT32_MIN, 1000000));
+}
+
+bool TBaseElementStyle::BorderPresent() {
+  if (!(GeneralProps & CSSGeneralBit(cgBorder))) return false;
+  if (PropertySet.Contains(cspBorderTopLeftradius)) return true;
+  for (int32_t side = 0; side < 4; ++side)
+    if (BorderStyleOf(side) != lsNone) return true;
+  return false;
+}
+
+bool TBaseElementStyle::BorderOneStyle() {
+  if (!(GeneralProps & CSSGeneralBit(cgBorder))) return true;
+  const TLineStyle ls = BorderStyleOf(0);
+  const float w = BorderWidthPxOf(0);
+  const uint32_t c = BorderColorOf(0);
+  for (int32_t side = 1; side < 4; ++side)
+    if (BorderStyleOf(side) != ls || BorderWidthPxOf(side) != w || BorderColorOf(side) != c) return false;
+  return true;
+}
+
+void TBaseElementStyle::MaxBorderRadiusXY(float& RX, float& RY) {
+  RX = RY = 0;
+  if (!AnyDeclared(*this, {cspBorderRadius, cspBorderTopLeftradius, cspBorderTopRightRadius,
+                           cspBorderBottomRightRadius, cspBorderBottomLeftRadius}))
+    return;
+  for (int32_t c = 0; c < 4; ++c) {
+    TMeasure rx, ry;
+    BorderCornerRadius(c, rx, ry);
+    RX = std::max(RX, rx.PxF());
+    RY = std::max(RY, ry.PxF());
+  }
+}
+
+int32_t TBaseElementStyle::MaxBorderRadius() {
+  float rx = 0, ry = 0;
+  MaxBorderRadiusXY(rx, ry);
+  return int32_t(std::clamp<int64_t>(HtRound(std::max(rx, ry)), INT32_MIN, INT32_MAX));
+}
+
+TCSSPageBreak TBaseElementStyle::PageBreakInside() const {
+  for (TStyledHTMLNode* e = FElement; e; e = e->StyledParent()) {
+    if (e->FIgnorePageBreakInside) break;
+    const TBaseElementStyle* s = e->BaseStyle();
+    if (s && s->PropertySet.Contains(cspPageBreakInside)) {
+      const uint32_t o = Ordinal(s->LocalProp(cspPageBreakInside));
+      return o < uint32_t(TCSSPageBreakInfo.Count()) ? TCSSPageBreak(o) : pbAuto;
+    }
+  }
+  return pbAuto;
+}
+
+String TBaseElementStyle::RunningBlock() const {
+  const PCSSValue v = PropertySet.Contains(cspPosition) ? LocalProp(cspPosition) : nullptr;
+  return v && v->Tokens.size() > 2 ? v->Tokens[2].Name : String();
+}
+
+}  // namespace vyk

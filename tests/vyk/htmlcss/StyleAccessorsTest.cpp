@@ -84,6 +84,23 @@ std::string Accessor(TStyledHTMLNode* E, const std::string& Name) {
            StyleU8(TBorderCollapseInfo.MemberName(s->BorderCollapse())) + " " +
            StyleU8(TBackgroundRepeatInfo.MemberName(s->BackgroundRepeat())) + " " + StyleNumber(s->FlexShrink()) +
            (s->ContentEditable() ? " editable" : "");
+  if (Name == "lengths") {
+    TMeasure a, b, c, d;
+    s->LeftOffset(a);
+    s->TextIndent(b);
+    s->ColumnGap(c);
+    s->LetterSpacing(d);
+    return M(a) + " " + M(b) + " " + M(c) + " " + M(d);
+  }
+  if (Name == "clamp") return std::to_string(s->VykLineClamp());
+  if (Name == "border-summary") {
+    float rx = 0, ry = 0;
+    s->MaxBorderRadiusXY(rx, ry);
+    return std::string(s->BorderPresent() ? "present" : "absent") + (s->BorderOneStyle() ? " one" : " mixed") + " " +
+           StyleNumber(rx) + "/" + StyleNumber(ry) + " " + std::to_string(s->MaxBorderRadius());
+  }
+  if (Name == "pages")
+    return StyleU8(TCSSPageBreakInfo.MemberName(s->PageBreakInside())) + " [" + StyleU8(s->RunningBlock()) + "]";
   if (Name == "background-color")
     return CSSHexColor(s->BackgroundColor()) + (s->BackgroundPresent() ? " present" : "") + " " +
            CSSHexColor(s->TextDecorationColor());
@@ -166,6 +183,19 @@ const AccessorCase kCases[] = {
     {u"<p id=a style='background-color: #abcdef; color: #010101'>x</p>", u"", "background-color",
      "FFABCDEF present FF010101"},
     {u"<p id=a style='text-decoration-color: red'>x</p>", u"", "background-color", "00000000 FFFF0000"},
+    // lengths, clamps, border summaries, pages
+    {u"<p id=a>x</p>", u"", "lengths", "auto auto 1em auto"},
+    {u"<div style='text-indent: 2em; letter-spacing: 3px'><p id=a style='left: 10%; column-gap: 4px'>x</p></div>",
+     u"", "lengths", "10% 2em 4px 3px"},
+    {u"<p id=a style='-webkit-line-clamp: 3; vyk-webkit-box: yes; -webkit-box-orient: vertical'>x</p>", u"",
+     "clamp", "3"},
+    {u"<p id=a style='-webkit-line-clamp: 3; vyk-webkit-box: yes'>x</p>", u"", "clamp", "0"},
+    {u"<p id=a style='border: 1px solid red'>x</p>", u"", "border-summary", "present one 0/0 0"},
+    {u"<p id=a style='border: 1px solid red; border-left-color: blue; border-radius: 4px 8px'>x</p>", u"",
+     "border-summary", "present mixed 8/8 8"},
+    {u"<p id=a>x</p>", u"", "border-summary", "absent one 0/0 0"},
+    {u"<div style='page-break-inside: avoid'><p id=a style='position: running(head)'>x</p></div>", u"", "pages",
+     "pbAvoid [head]"},
     // shadows (a text shadow has no spread)
     {u"<p id=a style='color: #010203; box-shadow: 2px 3px'>x</p>", u"", "box-shadow", "2px 3px 0 0 FF010203 nocolor"},
     {u"<p id=a style='box-shadow: inset 0 0 4px 1px rgba(0, 0, 0, 0.5)'>x</p>", u"", "box-shadow",
