@@ -278,6 +278,13 @@ class TBaseElementStyle : public TObject {
   int32_t MaxBorderRadius();
   TCSSPageBreak PageBreakInside() const;
   String RunningBlock() const;
+  bool TextFillColor(uint32_t& Color);
+  PCSSValue Filter() const;
+  PCSSValue BoxReflect() const;
+  bool BackgroundClipText() const;
+  // Against the element's own inner width and height.
+  void BackgroundPositionX(TMeasure& M);
+  void BackgroundPositionY(TMeasure& M);
 
   // --- transforms (Transform.cpp)
   // Fills T from the declared transform and transform-origin.

@@ -941,3 +941,31 @@ String TBaseElementStyle::RunningBlock() const {
 }
 
 }  // namespace vyk
+
+namespace vyk {
+
+bool TBaseElementStyle::TextFillColor(uint32_t& Color) {
+  if (TransitionColor(cspVykTextFill, Color)) return true;
+  return GetColorProp(cspVykTextFill, Color, true);
+}
+
+PCSSValue TBaseElementStyle::Filter() const { return PropertySet.Contains(cspFilter) ? LocalProp(cspFilter) : nullptr; }
+
+PCSSValue TBaseElementStyle::BoxReflect() const {
+  return PropertySet.Contains(cspBoxReflect) ? LocalProp(cspBoxReflect) : nullptr;
+}
+
+bool TBaseElementStyle::BackgroundClipText() const {
+  const PCSSValue v = PropertySet.Contains(cspVykBgClip) ? LocalProp(cspVykBgClip) : nullptr;
+  return v && !v->Tokens.empty() && v->Tokens[0].Color == bclText;
+}
+
+void TBaseElementStyle::BackgroundPositionX(TMeasure& M) {
+  LengthOf(*this, cspBackgroundPositionX, FElement ? &FElement->InnerWidth : nullptr, false, M);
+}
+
+void TBaseElementStyle::BackgroundPositionY(TMeasure& M) {
+  LengthOf(*this, cspbackgroundPositionY, FElement ? &FElement->InnerHeight : nullptr, false, M);
+}
+
+}  // namespace vyk

@@ -92,6 +92,16 @@ std::string Accessor(TStyledHTMLNode* E, const std::string& Name) {
     s->LetterSpacing(d);
     return M(a) + " " + M(b) + " " + M(c) + " " + M(d);
   }
+  if (Name == "paint") {
+    uint32_t fill = 0;
+    const bool hasFill = s->TextFillColor(fill);
+    TMeasure x, y;
+    s->BackgroundPositionX(x);
+    s->BackgroundPositionY(y);
+    return std::string(s->Filter() ? "filter" : "-") + (s->BoxReflect() ? " reflect" : " -") +
+           (s->BackgroundClipText() ? " cliptext" : " -") + (hasFill ? " " + CSSHexColor(fill) : " -") + " " + M(x) +
+           " " + M(y);
+  }
   if (Name == "clamp") return std::to_string(s->VykLineClamp());
   if (Name == "border-summary") {
     float rx = 0, ry = 0;
@@ -183,6 +193,11 @@ const AccessorCase kCases[] = {
     {u"<p id=a style='background-color: #abcdef; color: #010101'>x</p>", u"", "background-color",
      "FFABCDEF present FF010101"},
     {u"<p id=a style='text-decoration-color: red'>x</p>", u"", "background-color", "00000000 FFFF0000"},
+    // paint-side values
+    {u"<p id=a>x</p>", u"", "paint", "- - - - auto auto"},
+    {u"<div style='-webkit-text-fill-color: red'><p id=a style='filter: blur(2px); background-position-x: 30%;"
+     u" background-position-y: 4px; -webkit-background-clip: text'>x</p></div>",
+     u"", "paint", "filter - cliptext FFFF0000 30% 4px"},
     // lengths, clamps, border summaries, pages
     {u"<p id=a>x</p>", u"", "lengths", "auto auto 1em auto"},
     {u"<div style='text-indent: 2em; letter-spacing: 3px'><p id=a style='left: 10%; column-gap: 4px'>x</p></div>",
