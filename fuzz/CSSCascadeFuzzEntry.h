@@ -12,10 +12,40 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/DocumentStyler.h"
+#include "vyk/htmlcss/ElementBackground.h"
+#include "vyk/htmlcss/ElementShadow.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmlcss/Transform.h"
 
 namespace fuzz {
+
+// The on-demand readers of the computed style: backgrounds, transforms, shadows, borders.
+inline std::string CSSAccessorPass(vyk::TStyledHTMLNode* E) {
+  using namespace vyk;
+  TBaseElementStyle* s = E->BaseStyle();
+  if (s->FBackground)
+    for (const TGradientStop& stop : s->FBackground->Gradient.Stops)
+      if (!std::isfinite(stop.Position.FValue)) return "a gradient stop at no position";
+  TTransform t;
+  s->GetTransform(t, true);
+  for (const TTransformItem& item : t.Items)
+    if (item.Kind > ttMatrix) return "a transform item no painter draws";
+  s->BackfaceHidden();
+  const TElementShadow box = s->BoxShadow();
+  const TElementShadow text = s->TextShadow();
+  if (box.Opacity != 0 && box.Opacity != 1) return "a shadow opacity other than 0 or 1";
+  if (text.Opacity != 0 && text.Opacity != 1) return "a shadow opacity other than 0 or 1";
+  THtCornerRadii radii{};
+  s->BorderCornerRadii(100, 50, radii);
+  for (int32_t side = 0; side < 4; ++side)
+    if (!std::isfinite(s->BorderWidthPxOf(side))) return "a border width that is no number";
+  s->TextAlign();
+  s->VerticalAlign();
+  s->OutlineVisible();
+  if (!std::isfinite(s->AspectRatio())) return "an aspect ratio that is no number";
+  return {};
+}
 
 inline std::string CSSCascadePass(const platform::String& Html) {
   using namespace vyk;
@@ -42,6 +72,7 @@ inline std::string CSSCascadePass(const platform::String& Html) {
     }
     for (const TCSSCustomProp& c : s->FCustomProps)
       if (c.Tokens && c.Tokens->size() > CSSMaxVarTokens * 4) return "a custom property past the size limit";
+    if (std::string err = CSSAccessorPass(e); !err.empty()) return err;
   }
   if (seen != styled) return "the styled count differs from the styles made";
   // Styling again gives the same stores.

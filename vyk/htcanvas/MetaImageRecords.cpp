@@ -142,6 +142,11 @@ THtMetaFillImageRec::THtMetaFillImageRec(const TRectF& AR, THtImage* AImage, flo
       Background(std::make_unique<TElementBackground>()) {
   if (!ABackground) return;
   Background->Assign(*ABackground);
+  // Assign leaves the measures' styles; the copy still needs them for zoom and units.
+  Background->PositionX.Style = ABackground->PositionX.Style;
+  Background->PositionY.Style = ABackground->PositionY.Style;
+  Background->SizeX.Style = ABackground->SizeX.Style;
+  Background->SizeY.Style = ABackground->SizeY.Style;
   // The copy must not change with the element's style: lengths become pixels now.
   for (TMeasure* m : MeasuresOf(*Background))
     if (!m->GetAuto()) m->SetPx(m->PxF());

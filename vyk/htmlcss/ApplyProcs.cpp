@@ -8,10 +8,14 @@
 #include <string>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSAnimation.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/ElementBackground.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htutils/FastStringList.h"
+#include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
@@ -55,15 +59,53 @@ void SetOverflowWrap(TBaseElementStyle* S, uint32_t V) {
   if (V == wwNormal && S->CalculatedWordBreak == wbBreakWord && !S->CalculatedWbWord) S->CalculatedWordBreak = wbNormal;
 }
 
+bool IsBackgroundProperty(TCSSProperty Id) {
+  return Id == cspBackgroundImage || Id == cspBackgroundPositionX || Id == cspbackgroundPositionY ||
+         Id == cspBackgroundPosition || Id == cspBackgroundAttachment || Id == cspBackgroundSize;
+}
+
+// animation, its longhands, transition and transition-duration.
+bool ApplyAnimationValue(TBaseElementStyle* S, TCSSProperty Id, TCSSTokenSequence& TS) {
+  const TCSSToken& t = *TS.T;
+  switch (Id) {
+    case cspAnimation:
+      S->ParseAnimation(TS);
+      return true;
+    case cspTransition:
+      S->ParseTransition(TS);
+      return true;
+    case cspAnimationName:
+      S->EnsureAnimation()->Name = t.Name;
+      return true;
+    case cspAnimationDuration:
+      if (t.CType == ctDimension || t.CType == ctNumber) S->EnsureAnimation()->Duration = CSSTimeMs(t.AsFloat, t.MUnit == muS);
+      return true;
+    case cspAnimationTimingFunction: {
+      int32_t e = -1;
+      TCSSAnimation* a = S->EnsureAnimation();
+      if (t.CType == ctIdent && HtStrToEnum(u"tm", t.Name, TCSSTimingNames, e)) a->Timing = TCSSTiming(e);
+      return true;
+    }
+    case cspTransitionDuration:
+      if (S->Transitions && (t.CType == ctDimension || t.CType == ctNumber))
+        for (int32_t i = 0; i < S->Transitions->Count(); ++i)
+          if (auto* tr = static_cast<TCSSTransition*>(S->Transitions->GetObject(i)))
+            tr->Duration = CSSTimeMs(t.AsFloat, t.MUnit == muS);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void ApplyGeneral(TBaseElementStyle* Style, TCSSValue* Value, TCSSTokenSequence& TS) {
   if (Style) Style->ApplyValue(Value, TS);
 }
 
-// Background layers are not kept by the computed style yet; their declared values stay
-// readable through the store.
-void ApplyBackground(TBaseElementStyle*, TCSSValue*, TCSSTokenSequence&) {}
+void ApplyBackground(TBaseElementStyle* Style, TCSSValue*, TCSSTokenSequence& TS) {
+  if (Style) Style->GetBackground()->Parse(TS);
+}
 
 void ApplyDisplay(TBaseElementStyle* Style, TCSSValue*, TCSSTokenSequence& TS) {
   if (!Style || !TS.T) return;
@@ -118,6 +160,8 @@ void TBaseElementStyle::ApplyValue(TCSSValue* Value, TCSSTokenSequence& TS) {
   if (!t) return;
   const uint32_t ordinal = t->Color;
   TBaseElementStyle* parent = ParentStyleOf(this);
+  if (IsBackgroundProperty(Value->Prop->ID) && GetBackground()->ApplyValue(*Value, TS)) return;
+  if (ApplyAnimationValue(this, Value->Prop->ID, TS)) return;
   switch (Value->Prop->ID) {
     case cspPosition:
       if (ordinal < uint32_t(TElementPositionInfo.Count()))

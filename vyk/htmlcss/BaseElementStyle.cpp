@@ -3,11 +3,14 @@
 #include <cmath>
 
 #include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSAnimation.h"
 #include "vyk/htmlcss/CSSSelector.h"
+#include "vyk/htmlcss/ElementBackground.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htutils/FastStringList.h"
 
 namespace vyk {
 
@@ -103,6 +106,25 @@ void TBaseElementStyle::Reset(bool ClearLastProps) {
   FProps.clear();
   FCustomProps.clear();
   FCustomTokens.clear();
+  if (FBackground) FBackground->Clear();
+  if (Animation) Animation->Active = false;
+}
+
+TElementBackground* TBaseElementStyle::GetBackground() {
+  if (!FBackground) {
+    FBackground = std::make_unique<TElementBackground>();
+    TElementBackground& b = *FBackground;
+    b.OnResolveVars = [this](TCSSTokenSequence& TS) { ResolveVars(TS); };
+    for (TMeasure* m : {&b.SizeX, &b.SizeY, &b.PositionX, &b.PositionY, &b.Gradient.CenterX, &b.Gradient.CenterY})
+      m->Style = this;
+    if (FElement) {
+      b.SizeX.Parent = &FElement->InnerWidth;
+      b.PositionX.Parent = &FElement->InnerWidth;
+      b.SizeY.Parent = &FElement->InnerHeight;
+      b.PositionY.Parent = &FElement->InnerHeight;
+    }
+  }
+  return FBackground.get();
 }
 
 PCSSValue TBaseElementStyle::LocalProp(TCSSProperty PropID) const {

@@ -28,6 +28,11 @@ using platform::String;
 class TCSSWeightList;
 class TCSSStyleSheet;
 class TCSSPropReg;
+class TElementBackground;
+struct TElementShadow;
+class TCSSAnimation;
+class TFastStringList;
+struct TTransform;
 
 // Which groups of box properties an element declares.
 enum TCSSGeneralProperty : uint8_t { cgBorder, cgMargin, cgPadding, cgBackground };
@@ -142,6 +147,156 @@ class TBaseElementStyle : public TObject {
   // The sheet whose @property registrations var() substitution consults; set by the
   // cascade's caller, not owned.
   const TCSSStyleSheet* FRegistry = nullptr;
+
+  // --- background (made on first use, owned)
+  std::unique_ptr<TElementBackground> FBackground;
+  TElementBackground* GetBackground();
+
+  // --- animation and transitions (CSSAnimation.cpp)
+  // Transition name -> TCSSTransition, sorted, owning; nil until a transition is read.
+  std::unique_ptr<TFastStringList> Transitions;
+  std::unique_ptr<TCSSAnimation> Animation;
+  void ParseAnimation(TCSSTokenSequence& TS);
+  void ParseTransition(TCSSTokenSequence& TS);
+  // The animation, made when missing (one iteration), marked active.
+  TCSSAnimation* EnsureAnimation();
+  // The own transition-delay in ms, 0 when none.
+  int32_t TransitionDelay() const;
+  // The value a running transition of PropID has reached; false when none runs.
+  bool TransitionColor(TCSSProperty PropID, uint32_t& Color) const;
+  bool TransitionValue(TCSSProperty PropID, float& Value) const;
+  bool TransitionMeasure(TCSSProperty PropID, TMeasure& M) const;
+  // Values of the previous cascade, from this element up (only here unless AInherit).
+  uint32_t GetLastColorProp(TCSSProperty PropID, bool AInherit) const;
+  bool GetLastNumberProp(TCSSProperty PropID, float& Value, bool AInherit) const;
+  // Makes a transition of Name start from Value.
+  void SetLastPropValue(std::u16string_view Name, double Value);
+
+  // --- computed-property accessors (StyleAccessors.cpp)
+  uint32_t TextColor();
+  float Opacity() const;
+  TElementOverflow OverflowX() const;
+  TElementOverflow OverflowY() const;
+  THAlign TextAlign();
+  TVAlign VerticalAlign() const;
+  TCSSWordBreak EffectiveWordBreak() const;
+  bool OverflowWrapCuts() const;
+  bool BreakWordIsSoft() const;
+  bool CutsMinContent() const;
+  int32_t ColumnCount() const;
+  TElementShadow BoxShadow();
+  TElementShadow TextShadow();
+  bool NoShadow();
+  bool NoTextShadow();
+  // One border side: S the side shorthand, W/T/C its width, style and colour longhands,
+  // Side 0 top .. 3 left.
+  TLineStyle BorderSideStyle(TCSSProperty S, TCSSProperty T, int32_t Side);
+  void BorderSideWidth(TCSSProperty S, TCSSProperty W, TMeasure& M);
+  uint32_t BorderSideColor(TCSSProperty S, TCSSProperty C, TCSSProperty T, int32_t Side);
+  TLineStyle BorderStyleOf(int32_t Side);
+  // Width of a side: 0 px without a visible style, 3 px (medium) when not given.
+  void BorderWidthOf(int32_t Side, TMeasure& M);
+  float BorderWidthPxOf(int32_t Side);
+  uint32_t BorderColorOf(int32_t Side);
+  // Radii of one corner (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left) in px
+  // against the border box.
+  void BorderCornerRadius(int32_t Corner, TMeasure& RX, TMeasure& RY);
+  // The four corners' px radii, fitted to W × H when some corner is elliptic (answered).
+  bool BorderCornerRadii(double W, double H, THtCornerRadii& C);
+  // The top-left radius as the painter's common radius.
+  void BorderRadius(TMeasure& RX, TMeasure& RY);
+  // Side 0 top .. 3 left; percentages against the container's inner width.
+  void MarginOf(int32_t Side, TMeasure& M);
+  void PaddingOf(int32_t Side, TMeasure& M);
+  float MarginBaseWidth() const;
+  // The own padding of a side in px (0 when not declared).
+  float PaddingPx(int32_t Side);
+  TLineStyle OutlineStyle() const;
+  uint32_t OutlineColor();
+  float OutlineWidthPx();
+  bool OutlineVisible();
+  float AspectRatio() const;
+  int32_t Page() const;
+  String PageSize() const;
+  // Keyword accessors: the own declaration's ordinal, or with "Inherited" the nearest
+  // declaration up the tree; the first member (or the named default) when none.
+  TCSSJustifyContent JustifyContent() const;
+  TCSSAppearance Appearance() const;
+  TElementResize Resize() const;
+  TCSSTableLayout TableLayout() const;
+  TCSSTextOverflow TextOverflow() const;
+  TCSSTextDecorationStyle TextDecorationStyle() const;
+  TCSSTextTransform TextTransform() const;
+  TCSSUnicodeBidi UnicodeBidi() const;
+  TCSSHyphens Hyphens() const;
+  TCSSAlignItems AlignItems() const;
+  TCSSAlignItems AlignSelf() const;
+  TBorderCollapse BorderCollapse() const;
+  TBoxSizing BoxSizing() const;
+  TCSSBreakAfter BreakAfter() const;
+  TCSSCursor Cursor() const;
+  TCSSDraggable Draggable() const;
+  TCSSFlexDirection FlexDirection() const;
+  TCSSFlexWrap FlexWrap() const;
+  TCSSListStylePosition ListStylePosition() const;
+  TListStyleType ListStyleType() const;
+  TCSSPageBreak PageBreakBefore() const;
+  TCSSPageBreak PageBreakAfter() const;
+  TCSSPointerEvents PointerEvents() const;
+  TBackgroundRepeat BackgroundRepeat() const;
+  TBackgroundOrigin BackgroundOrigin() const;
+  TBackgroundAttachment BackgroundAttachment() const;
+  float FlexGrow() const;
+  float FlexShrink() const;
+  bool ContentEditable() const;
+  uint32_t BackgroundColor();
+  bool BackgroundPresent();
+  uint32_t TextDecorationColor();
+  // Position offsets and box lengths; percentages against the container (or, for a
+  // fixed element, the fixed parent's size).
+  void LeftOffset(TMeasure& M);
+  void TopOffset(TMeasure& M);
+  void RightOffset(TMeasure& M);
+  void BottomOffset(TMeasure& M);
+  void MinHeight(TMeasure& M);
+  void FlexBasis(TMeasure& M);
+  // Against the element's own inner width.
+  void TextIndent(TMeasure& M);
+  void ColumnWidth(TMeasure& M);
+  // 1 em when not given.
+  void ColumnGap(TMeasure& M);
+  void TabInterval(TMeasure& M);
+  void TabOrigin(TMeasure& M);
+  // Against the font size, inherited.
+  void LetterSpacing(TMeasure& M);
+  void WordSpacing(TMeasure& M);
+  void AdjustFixedParent(TMeasure& M, int32_t Axis);
+  int32_t VykLineClamp() const;
+  bool BorderPresent();
+  bool BorderOneStyle();
+  void MaxBorderRadiusXY(float& RX, float& RY);
+  int32_t MaxBorderRadius();
+  TCSSPageBreak PageBreakInside() const;
+  String RunningBlock() const;
+  bool TextFillColor(uint32_t& Color);
+  PCSSValue Filter() const;
+  PCSSValue BoxReflect() const;
+  bool BackgroundClipText() const;
+  // Against the element's own inner width and height.
+  void BackgroundPositionX(TMeasure& M);
+  void BackgroundPositionY(TMeasure& M);
+
+  // --- transforms (Transform.cpp)
+  // Fills T from the declared transform and transform-origin.
+  void GetTransform(TTransform& T, bool UseTransitions);
+  bool HasTransform() const;
+  // backface-visibility: hidden and the back turned to the viewer, through the
+  // preserve-3d ancestors.
+  bool BackfaceHidden();
+  bool PreservesThreeD();
+  // The keyword ordinal declared for PropID here, following inherit up the tree; Default
+  // when a style on the way does not declare it.
+  uint32_t DeclaredKeyword(TCSSProperty PropID, uint32_t Default) const;
 
   TStyledHTMLNode* Element() const { return FElement; }
   TDisplayStyle Display() const { return FDisplay; }

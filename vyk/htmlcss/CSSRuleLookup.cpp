@@ -3,6 +3,7 @@
 // go into a weight list in cascade order.
 #include "vyk/htcsscontainer/ContainerQuery.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSKeyFrames.h"
 #include "vyk/htmlcss/CSSMediaSet.h"
 #include "vyk/htmlcss/CSSSection.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
@@ -140,8 +141,8 @@ void TCSSStyleSheet::GetElementPseudoClasses(TStyledHTMLNode* E, TCSSPseudo& APs
 void TCSSStyleSheet::GetAnimationSelectors(std::u16string_view KeyFramesName, int32_t FrameIndex,
                                            TCSSWeightList& WL) {
   const TCSSKeyFrameList* list = FindKeyFrames(KeyFramesName);
-  if (!list || FrameIndex < 0 || FrameIndex >= static_cast<int32_t>(list->Sections.size())) return;
-  for (TCSSValue& v : list->Sections[static_cast<size_t>(FrameIndex)]->Values)
+  if (!list || FrameIndex < 0 || FrameIndex >= list->Count()) return;
+  for (TCSSValue& v : list->SectionAt(FrameIndex)->Values)
     WL.AddValue(CSSImportantWeight, 0, &v);
 }
 

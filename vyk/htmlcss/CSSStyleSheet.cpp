@@ -7,6 +7,7 @@
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSCustomFonts.h"
 #include "vyk/htmlcss/CSSDeclarations.h"
+#include "vyk/htmlcss/CSSKeyFrames.h"
 #include "vyk/htmlcss/CSSMediaSet.h"
 #include "vyk/htmlcss/CSSParser.h"
 #include "vyk/htmlcss/CSSSection.h"
@@ -254,15 +255,7 @@ const TCSSPropReg* TCSSStyleSheet::FindPropReg(std::u16string_view Name) const {
 }
 
 TCSSKeyFrameList* TCSSStyleSheet::FindKeyFrames(std::u16string_view Name) const {
-  for (const auto& list : KeyFrames)
-    if (list->Name == Name) return list.get();
-  return nullptr;
-}
-
-TCSSKeyFrameList* TCSSStyleSheet::KeyFramesFor(std::u16string_view Name) {
-  if (TCSSKeyFrameList* list = FindKeyFrames(Name)) return list;
-  KeyFrames.push_back(std::make_unique<TCSSKeyFrameList>(Name));
-  return KeyFrames.back().get();
+  return KeyFrames ? KeyFrames->Find(Name) : nullptr;
 }
 
 void TCSSStyleSheet::ReleaseSection(TCSSSection* Section) { delete Section; }
@@ -348,8 +341,8 @@ void TCSSStyleSheet::Parse(const String& S, int32_t SetWeight, bool Custom) {
       continue;
     }
     if (!parser.KeyframesName.empty()) {
-      FKeyFrameSections.Add(section);
-      KeyFramesFor(parser.KeyframesName)->Sections.push_back(section);
+      if (!KeyFrames) KeyFrames = std::make_unique<TCSSKeyFrameMap>();
+      KeyFrames->AddKeyFrame(parser.KeyframesName, section);
       continue;
     }
     section->Custom = Custom;
@@ -471,9 +464,19 @@ void TCSSStyleSheet::Assign(TCSSStyleSheet& Source) {
     copy->MediaSet = reg->MediaSet;
     AddPropReg(std::move(copy));
   }
-  for (const auto& list : Source.KeyFrames) {
-    TCSSKeyFrameList* mine = KeyFramesFor(list->Name);
-    mine->Sections.insert(mine->Sections.end(), list->Sections.begin(), list->Sections.end());
+  if (Source.KeyFrames) {
+    if (!KeyFrames) KeyFrames = std::make_unique<TCSSKeyFrameMap>();
+    int32_t cursor = 0;
+    std::vector<const TCSSKeyFrameList*> lists;
+    while (TObject* obj = Source.KeyFrames->Next(cursor)) lists.push_back(static_cast<TCSSKeyFrameList*>(obj));
+    for (const TCSSKeyFrameList* list : lists) {
+      // Each section once, so a section with several selectors keeps one entry per selector.
+      std::vector<TCSSSection*> sections;
+      for (int32_t i = 0; i < list->Count(); ++i)
+        if (std::find(sections.begin(), sections.end(), list->SectionAt(i)) == sections.end())
+          sections.push_back(list->SectionAt(i));
+      for (TCSSSection* section : sections) KeyFrames->AddKeyFrame(list->Name, section, false);
+    }
   }
 }
 
@@ -491,8 +494,7 @@ void TCSSStyleSheet::Clear() {
   FOwnContainerRules.reset();
   fSections.Clear();
   FContainerRulesSeen = false;
-  KeyFrames.clear();
-  FKeyFrameSections.Clear();
+  KeyFrames.reset();
 }
 
 void TCSSStyleSheet::ClearSection(const String& Selector) {
@@ -631,16 +633,7 @@ void TCSSStyleSheet::GetAllIds(std::vector<String>& L) const {
 void TCSSStyleSheet::GetAnimationSteps(std::u16string_view KeyFramesName, TCSSAnimationSteps& Steps) const {
   const TCSSKeyFrameList* list = FindKeyFrames(KeyFramesName);
   if (!list) return;
-  for (const TCSSSection* section : list->Sections)
-    for (int32_t i = 0; i < section->Selectors.Count(); ++i) {
-      const String& tag = section->Selectors.Items(i)->Tag;
-      if (tag == u"from") Steps.push_back(0);
-      else if (tag == u"to") Steps.push_back(100);
-      else if (!tag.empty() && tag.back() == u'%') {
-        const double v = std::wcstod(std::wstring(tag.begin(), tag.end() - 1).c_str(), nullptr);
-        Steps.push_back(static_cast<int32_t>(std::lround(v)));
-      }
-    }
+  for (int32_t i = 0; i < list->Count(); ++i) Steps.push_back(list->Get(i));
 }
 
 }  // namespace vyk

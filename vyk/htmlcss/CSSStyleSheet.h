@@ -85,17 +85,10 @@ class TCSSStyleMaps : public TObject {
   std::vector<TCSSStyleMap*> Maps() const;
 };
 
-// The sections of one @keyframes block, in source order.
 class TCSSWeightList;
 class TCSSCustomFontFamily;
-
-class TCSSKeyFrameList : public TObject {
- public:
-  explicit TCSSKeyFrameList(std::u16string_view AName) : Name(AName) {}
-  String Name;
-  // Owned by the sheet that parsed them; shared by sheets that copy them in.
-  std::vector<TCSSSection*> Sections;
-};
+class TCSSKeyFrameList;
+class TCSSKeyFrameMap;
 
 using TCSSAnimationSteps = std::vector<int32_t>;
 
@@ -112,8 +105,9 @@ class TCSSStyleSheet : public TObject {
   // The text under which a shared element sheet is cached.
   String Key;
   std::unique_ptr<TCSSStyleMaps> Main, Before, After, Marker;
-  // Keyframe lists by name, in the order first met.
-  std::vector<std::unique_ptr<TCSSKeyFrameList>> KeyFrames;
+  // Keyframe lists by name; the map owns the sections this sheet parsed (copied-in
+  // sections stay owned by their sheet).
+  std::unique_ptr<TCSSKeyFrameMap> KeyFrames;
   bool HasMediaQueries = false;
   bool HasMediaSizeQueries = false;
   std::atomic<int32_t> RefCounter{0};
@@ -187,7 +181,6 @@ class TCSSStyleSheet : public TObject {
   void AddFontFace(const TCSSSection& Section);
   TCSSCustomFontFamily* FontFamilyFor(std::u16string_view Name, int32_t Capacity);
   THtObjectDictionary& FontFamilies(int32_t Capacity);
-  TCSSKeyFrameList* KeyFramesFor(std::u16string_view Name);
   void TakeMediaSets(TCSSParser& Parser);
   void RemoveFromMaps(const TCSSSection* Section);
 
@@ -197,7 +190,6 @@ class TCSSStyleSheet : public TObject {
   std::unique_ptr<THtObjectList> FRetiredSections;
   std::unique_ptr<std::vector<String>> FImports;
   // Sections of @keyframes blocks parsed here, owned.
-  THtObjectList FKeyFrameSections{true};
 };
 
 }  // namespace vyk

@@ -12,6 +12,7 @@ TCSSSwitches ReadSwitches() {
   s.NoUnitDrop = platform::SwitchIsSet("UNITDROP");
   s.NoFontSizeIdentDrop = platform::SwitchIsSet("FONTSIZEIDENTDROP");
   s.NoColorIdentDrop = platform::SwitchIsSet("COLORIDENTDROP");
+  s.NoGradientVar = platform::SwitchIsSet("VYKGRADVAR");
   return s;
 }
 

@@ -14,6 +14,8 @@ struct TCSSSwitches {
   bool NoFontSizeIdentDrop = false;
   // ZV_NO_COLORIDENTDROP: a colour that is an unknown word is kept (its colour unchanged).
   bool NoColorIdentDrop = false;
+  // ZV_NO_VYKGRADVAR: var() in gradient stop colours is not resolved.
+  bool NoGradientVar = false;
 };
 
 const TCSSSwitches& CSSSwitches();

@@ -1,0 +1,274 @@
+// The computed-property accessors read on styled documents parsed from HTML with a
+// sheet: text colour and alignment, opacity, overflow, word breaking, shadows, border
+// sides and corners, margins, paddings, outlines and pages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tests/vyk/htmlcss/ComputedStyleFixture.h"
+#include "vyk/htmlcss/ElementShadow.h"
+
+namespace vyk::tests {
+namespace {
+
+std::string M(const TMeasure& m) { return StyleU8(m.AsString()); }
+
+std::string Shadow(const TElementShadow& s) {
+  if (s.IsEmpty()) return "empty";
+  std::string out = M(s.OffsetX) + " " + M(s.OffsetY) + " " + M(s.Blur) + " " + M(s.Spread) + " " + CSSHexColor(s.Color);
+  if (s.Inset) out += " inset";
+  if (s.NoColor) out += " nocolor";
+  return out;
+}
+
+// The accessor named Name on the style of E, as text.
+std::string Accessor(TStyledHTMLNode* E, const std::string& Name) {
+  TBaseElementStyle* s = E->BaseStyle();
+  const char* sides[] = {"top", "right", "bottom", "left"};
+  for (int side = 0; side < 4; ++side) {
+    const std::string n = sides[side];
+    if (Name == "border-" + n + "-style") return StyleU8(TLineStyleInfo.MemberName(s->BorderStyleOf(side)));
+    if (Name == "border-" + n + "-width") {
+      TMeasure m;
+      s->BorderWidthOf(side, m);
+      return M(m) + "/" + StyleNumber(s->BorderWidthPxOf(side));
+    }
+    if (Name == "border-" + n + "-color") return CSSHexColor(s->BorderColorOf(side));
+    if (Name == "margin-" + n) {
+      TMeasure m;
+      s->MarginOf(side, m);
+      return M(m);
+    }
+    if (Name == "padding-" + n) {
+      TMeasure m;
+      s->PaddingOf(side, m);
+      return M(m);
+    }
+  }
+  const char* corners[] = {"top-left", "top-right", "bottom-right", "bottom-left"};
+  for (int c = 0; c < 4; ++c)
+    if (Name == std::string("radius-") + corners[c]) {
+      TMeasure rx, ry;
+      s->BorderCornerRadius(c, rx, ry);
+      return StyleNumber(rx.PxF()) + "/" + StyleNumber(ry.PxF());
+    }
+  if (Name == "border-radius") {
+    TMeasure rx, ry;
+    s->BorderRadius(rx, ry);
+    return M(rx) + "/" + M(ry);
+  }
+  if (Name == "text-align") return StyleU8(THAlignInfo.MemberName(s->TextAlign()));
+  if (Name == "vertical-align") return StyleU8(TVAlignInfo.MemberName(s->VerticalAlign()));
+  if (Name == "color") return CSSHexColor(s->TextColor());
+  if (Name == "opacity") return StyleNumber(s->Opacity());
+  if (Name == "overflow") return StyleU8(TElementOverflowInfo.MemberName(s->OverflowX())) + "/" +
+                                 StyleU8(TElementOverflowInfo.MemberName(s->OverflowY()));
+  if (Name == "word-break")
+    return StyleU8(TCSSWordBreakInfo.MemberName(s->EffectiveWordBreak())) + (s->BreakWordIsSoft() ? " soft" : "") +
+           (s->CutsMinContent() ? " cuts" : "") + (s->OverflowWrapCuts() ? " ow" : "");
+  if (Name == "column-count") return std::to_string(s->ColumnCount());
+  if (Name == "box-shadow") return Shadow(s->BoxShadow()) + (s->NoShadow() ? " (none)" : "");
+  if (Name == "text-shadow") return Shadow(s->TextShadow()) + (s->NoTextShadow() ? " (none)" : "");
+  if (Name == "outline")
+    return StyleU8(TLineStyleInfo.MemberName(s->OutlineStyle())) + " " + StyleNumber(s->OutlineWidthPx()) + " " +
+           CSSHexColor(s->OutlineColor()) + (s->OutlineVisible() ? " visible" : "");
+  if (Name == "aspect-ratio") return StyleNumber(std::round(s->AspectRatio() * 1000) / 1000);
+  if (Name == "page") return std::to_string(s->Page());
+  if (Name == "size") return StyleU8(s->PageSize());
+  if (Name == "keywords")
+    return StyleU8(TCSSAlignItemsInfo.MemberName(s->AlignSelf())) + " " +
+           StyleU8(TListStyleTypeInfo.MemberName(s->ListStyleType())) + " " +
+           StyleU8(TCSSTextTransformInfo.MemberName(s->TextTransform())) + " " +
+           StyleU8(TBoxSizingInfo.MemberName(s->BoxSizing())) + " " +
+           StyleU8(TBorderCollapseInfo.MemberName(s->BorderCollapse())) + " " +
+           StyleU8(TBackgroundRepeatInfo.MemberName(s->BackgroundRepeat())) + " " + StyleNumber(s->FlexShrink()) +
+           (s->ContentEditable() ? " editable" : "");
+  if (Name == "lengths") {
+    TMeasure a, b, c, d;
+    s->LeftOffset(a);
+    s->TextIndent(b);
+    s->ColumnGap(c);
+    s->LetterSpacing(d);
+    return M(a) + " " + M(b) + " " + M(c) + " " + M(d);
+  }
+  if (Name == "paint") {
+    uint32_t fill = 0;
+    const bool hasFill = s->TextFillColor(fill);
+    TMeasure x, y;
+    s->BackgroundPositionX(x);
+    s->BackgroundPositionY(y);
+    return std::string(s->Filter() ? "filter" : "-") + (s->BoxReflect() ? " reflect" : " -") +
+           (s->BackgroundClipText() ? " cliptext" : " -") + (hasFill ? " " + CSSHexColor(fill) : " -") + " " + M(x) +
+           " " + M(y);
+  }
+  if (Name == "clamp") return std::to_string(s->VykLineClamp());
+  if (Name == "border-summary") {
+    float rx = 0, ry = 0;
+    s->MaxBorderRadiusXY(rx, ry);
+    return std::string(s->BorderPresent() ? "present" : "absent") + (s->BorderOneStyle() ? " one" : " mixed") + " " +
+           StyleNumber(rx) + "/" + StyleNumber(ry) + " " + std::to_string(s->MaxBorderRadius());
+  }
+  if (Name == "pages")
+    return StyleU8(TCSSPageBreakInfo.MemberName(s->PageBreakInside())) + " [" + StyleU8(s->RunningBlock()) + "]";
+  if (Name == "background-color")
+    return CSSHexColor(s->BackgroundColor()) + (s->BackgroundPresent() ? " present" : "") + " " +
+           CSSHexColor(s->TextDecorationColor());
+  return "(unknown accessor)";
+}
+
+struct AccessorCase {
+  const char16_t* Html;
+  const char16_t* Css;
+  const char* Accessor;
+  const char* Expected;
+};
+
+const AccessorCase kCases[] = {
+    // text-align by direction and default
+    {u"<p id=a>x</p>", u"p { text-align: start; direction: rtl }", "text-align", "thRight"},
+    {u"<p id=a>x</p>", u"p { text-align: end }", "text-align", "thRight"},
+    {u"<p id=a>x</p>", u"", "text-align", "thLeft"},
+    {u"<div style='text-align: center'><p id=a>x</p></div>", u"", "text-align", "thCenter"},
+    {u"<table style='text-align: x-center'><tr><td id=a>x</td></tr></table>", u"", "text-align", "thLeft"},
+    {u"<table><tr><td id=a style='text-align: x-center'>x</td></tr></table>", u"", "text-align", "thXCenter"},
+    // vertical-align carries into inline descendants only
+    {u"<span style='vertical-align: super'><b id=a>x</b></span>", u"", "vertical-align", "vaSuper"},
+    {u"<span style='vertical-align: super'><div id=a>x</div></span>", u"", "vertical-align", "vaBaseLine"},
+    {u"<span style='vertical-align: top'><b id=a>x</b></span>", u"", "vertical-align", "vaBaseLine"},
+    {u"<p id=a style='vertical-align: middle'>x</p>", u"", "vertical-align", "vaMiddle"},
+    // colour, opacity, overflow, word breaking, columns
+    {u"<div style='color: #123456'><p id=a>x</p></div>", u"", "color", "FF123456"},
+    {u"<p id=a style='opacity: 0.25'>x</p>", u"", "opacity", "0.25"},
+    {u"<p id=a>x</p>", u"", "opacity", "1"},
+    {u"<p id=a style='overflow: hidden; overflow-y: scroll'>x</p>", u"", "overflow", "eoHidden/eoScroll"},
+    {u"<p id=a style='overflow-wrap: anywhere'>x</p>", u"", "word-break", "wbBreakWord cuts ow"},
+    {u"<p id=a style='overflow-wrap: break-word'>x</p>", u"", "word-break", "wbBreakWord soft ow"},
+    {u"<p id=a>x</p>", u"", "column-count", "1"},
+    {u"<p id=a style='column-count: 3'>x</p>", u"", "column-count", "3"},
+    // border sides: styles, widths, colours
+    {u"<p id=a style='border-top-style: dashed'>x</p>", u"", "border-top-width", "3px/3"},
+    {u"<p id=a style='border-top-style: none; border-top-width: 5px'>x</p>", u"", "border-top-width", "0/0"},
+    {u"<p id=a style='border-bottom-style: none; border-bottom-width: 5px'>x</p>", u"", "border-bottom-width", "0/0"},
+    {u"<p id=a style='border: 2px solid red'>x</p>", u"", "border-left-width", "2px/2"},
+    {u"<p id=a style='border-style: solid'>x</p>", u"", "border-right-width", "3px/3"},
+    {u"<p id=a style='border-style: solid dashed dotted'>x</p>", u"", "border-top-style", "lsSolid"},
+    {u"<p id=a style='border-style: solid dashed dotted'>x</p>", u"", "border-right-style", "lsDashed"},
+    {u"<p id=a style='border-style: solid dashed dotted'>x</p>", u"", "border-bottom-style", "lsDotted"},
+    {u"<p id=a style='border-style: solid dashed dotted'>x</p>", u"", "border-left-style", "lsDashed"},
+    {u"<p id=a>x</p>", u"p { border-top-color: blue } p { border: 1px solid red }", "border-top-color", "FFFF0000"},
+    {u"<p id=a>x</p>", u"p { border: 1px solid red } p { border-top-color: blue }", "border-top-color", "FF0000FF"},
+    {u"<p id=a>x</p>", u"p { border: 1px solid rgb(0, 128, 0) }", "border-top-color", "FF008000"},
+    {u"<p id=a>x</p>", u"p { border: 1px inset }", "border-top-color", "FFEEEEEE"},
+    {u"<p id=a style='color: #222222; border: 1px solid'>x</p>", u"", "border-left-color", "FF222222"},
+    // radii
+    {u"<p id=a style='border-top-left-radius: 10px 20px'>x</p>", u"", "radius-top-left", "10/20"},
+    {u"<p id=a style='border-radius: 10px 20px / 5px'>x</p>", u"", "border-radius", "10px/5px"},
+    {u"<p id=a style='border-radius: 10px'>x</p>", u"", "border-radius", "10px/10px"},
+    {u"<p id=a style='border-radius: 10px'>x</p>", u"", "radius-bottom-right", "10/10"},
+    // margins and paddings
+    {u"<p id=a style='padding: 1px 2px 3px'>x</p>", u"", "padding-right", "2px"},
+    {u"<p id=a style='padding: 1px 2px 3px'>x</p>", u"", "padding-bottom", "3px"},
+    {u"<p id=a style='padding: 1px 2px 3px'>x</p>", u"", "padding-left", "2px"},
+    {u"<p id=a style='padding: 1px 2px 3px 4px'>x</p>", u"", "padding-left", "4px"},
+    {u"<p id=a style='margin: 5px 10%'>x</p>", u"", "margin-left", "10%"},
+    {u"<p id=a>x</p>", u"p { margin: 0 }", "margin-top", "0px"},
+    // outline
+    {u"<p id=a style='outline: 1px solid transparent'>x</p>", u"", "outline", "lsSolid 1 00FFFFFF"},
+    {u"<p id=a style='outline: thick dotted blue'>x</p>", u"", "outline", "lsDotted 5 FF0000FF visible"},
+    {u"<p id=a style='outline-style: dashed'>x</p>", u"", "outline", "lsDashed 3 FF000000 visible"},
+    // boxes and pages
+    {u"<p id=a style='aspect-ratio: 16 / 9'>x</p>", u"", "aspect-ratio", "1.778"},
+    {u"<p id=a style='aspect-ratio: auto'>x</p>", u"", "aspect-ratio", "0"},
+    {u"<p id=a style='aspect-ratio: 2'>x</p>", u"", "aspect-ratio", "2"},
+    {u"<p id=a>x</p>", u"p { page: last }", "page", "-9991"},
+    {u"<p id=a>x</p>", u"p { page: 3 }", "page", "3"},
+    {u"<p id=a>x</p>", u"p { size: A4 landscape }", "size", "A4 landscape"},
+    // keyword accessors: own, inherited, inherit through the parent
+    {u"<p id=a>x</p>", u"", "keywords", "aiInherit lstDisc cttNone bsContentbox bcSeparate brRepeat 1 editable"},
+    {u"<div style='list-style-type: square; text-transform: uppercase; border-collapse: collapse;"
+     u" box-sizing: border-box'><p id=a style='box-sizing: inherit; align-self: center; flex-shrink: 2;"
+     u" background-repeat: no-repeat; contenteditable: false'>x</p></div>",
+     u"", "keywords", "aiCenter lstSquare cttUpperCase bsBorderbox bcCollapse brNoRepeat 2"},
+    {u"<p id=a style='background-color: #abcdef; color: #010101'>x</p>", u"", "background-color",
+     "FFABCDEF present FF010101"},
+    {u"<p id=a style='text-decoration-color: red'>x</p>", u"", "background-color", "00000000 FFFF0000"},
+    // paint-side values
+    {u"<p id=a>x</p>", u"", "paint", "- - - - auto auto"},
+    {u"<div style='-webkit-text-fill-color: red'><p id=a style='filter: blur(2px); background-position-x: 30%;"
+     u" background-position-y: 4px; -webkit-background-clip: text'>x</p></div>",
+     u"", "paint", "filter - cliptext FFFF0000 30% 4px"},
+    // lengths, clamps, border summaries, pages
+    {u"<p id=a>x</p>", u"", "lengths", "auto auto 1em auto"},
+    {u"<div style='text-indent: 2em; letter-spacing: 3px'><p id=a style='left: 10%; column-gap: 4px'>x</p></div>",
+     u"", "lengths", "10% 2em 4px 3px"},
+    {u"<p id=a style='-webkit-line-clamp: 3; vyk-webkit-box: yes; -webkit-box-orient: vertical'>x</p>", u"",
+     "clamp", "3"},
+    {u"<p id=a style='-webkit-line-clamp: 3; vyk-webkit-box: yes'>x</p>", u"", "clamp", "0"},
+    {u"<p id=a style='border: 1px solid red'>x</p>", u"", "border-summary", "present one 0/0 0"},
+    {u"<p id=a style='border: 1px solid red; border-left-color: blue; border-radius: 4px 8px'>x</p>", u"",
+     "border-summary", "present mixed 8/8 8"},
+    {u"<p id=a>x</p>", u"", "border-summary", "absent one 0/0 0"},
+    {u"<div style='page-break-inside: avoid'><p id=a style='position: running(head)'>x</p></div>", u"", "pages",
+     "pbAvoid [head]"},
+    // shadows (a text shadow has no spread)
+    {u"<p id=a style='color: #010203; box-shadow: 2px 3px'>x</p>", u"", "box-shadow", "2px 3px 0 0 FF010203 nocolor"},
+    {u"<p id=a style='box-shadow: inset 0 0 4px 1px rgba(0, 0, 0, 0.5)'>x</p>", u"", "box-shadow",
+     "0px 0px 4px 1px 80000000 inset"},
+    {u"<p id=a style='box-shadow: 2px red'>x</p>", u"", "box-shadow", "empty (none)"},
+    {u"<p id=a style='box-shadow: 1px 1px red, 2px 2px blue'>x</p>", u"", "box-shadow", "1px 1px 0 0 FFFF0000"},
+    {u"<p id=a style='box-shadow: none'>x</p>", u"", "box-shadow", "empty (none)"},
+    {u"<p id=a style='box-shadow: 1px 1px red; opacity: 0'>x</p>", u"", "box-shadow", "1px 1px 0 0 FFFF0000 (none)"},
+    {u"<p id=a style='text-shadow: red 1px 1px'>x</p>", u"", "text-shadow", "1px 1px 0 auto FFFF0000"},
+    {u"<p id=a style='text-shadow: 1px 1px red'>x</p>", u"", "text-shadow", "1px 1px 0 auto FFFF0000"},
+    {u"<p id=a style='text-shadow: 1px 1px 2px red'>x</p>", u"", "text-shadow", "1px 1px 2px auto FFFF0000"},
+    {u"<div style='text-shadow: 1px 2px blue'><p id=a>x</p></div>", u"", "text-shadow", "1px 2px 0 auto FF0000FF"},
+    {u"<p id=a style='text-shadow: none'>x</p>", u"", "text-shadow", "empty (none)"},
+    {u"<p id=a>x</p>", u"", "text-shadow", "empty (none)"},
+};
+
+class StyleAccessors : public ::testing::TestWithParam<AccessorCase> {};
+
+TEST_P(StyleAccessors, AnswerTheComputedValue) {
+  const AccessorCase& c = GetParam();
+  TComputedDocument doc(c.Html, c.Css);
+  TStyledHTMLNode* e = doc.ById(u"a");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(Accessor(e, c.Accessor), c.Expected) << StyleU8(c.Html) << " " << StyleU8(c.Css);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StyleAccessors, ::testing::ValuesIn(kCases));
+
+TEST(StyleAccessorsBox, PercentRadiiAndEllipticScaling) {
+  TComputedDocument doc(u"<p id=a style='border-radius: 50%'>x</p><p id=b>y</p>",
+                        u"#b { border-radius: 60px; border-top-left-radius: 60px 30px }");
+  TStyledHTMLNode* a = doc.ById(u"a");
+  a->InnerWidth = 100;
+  a->InnerHeight = 40;
+  TMeasure rx, ry;
+  a->BaseStyle()->BorderCornerRadius(0, rx, ry);
+  EXPECT_FLOAT_EQ(rx.PxF(), 50);
+  EXPECT_FLOAT_EQ(ry.PxF(), 20);
+  THtCornerRadii c{};
+  // Circular corners: no fitting, answers false.
+  TComputedDocument round(u"<p id=a style='border-radius: 60px'>x</p>");
+  EXPECT_FALSE(round.ById(u"a")->BaseStyle()->BorderCornerRadii(100, 200, c));
+  EXPECT_FLOAT_EQ(c[0].Rx, 60);
+  // One elliptic corner: every radius scaled by 100 / 120.
+  ASSERT_TRUE(doc.ById(u"b")->BaseStyle()->BorderCornerRadii(100, 200, c));
+  EXPECT_FLOAT_EQ(c[1].Rx, 50);
+  EXPECT_FLOAT_EQ(c[0].Ry, 25);
+}
+
+TEST(StyleAccessorsBox, TextShadowOffsetsUseTheDescendantsWidth) {
+  TComputedDocument doc(u"<div style='text-shadow: 10% 1px'><p id=a>x</p></div>");
+  TStyledHTMLNode* a = doc.ById(u"a");
+  a->InnerWidth = 300;
+  const TElementShadow s = a->BaseStyle()->TextShadow();
+  EXPECT_EQ(s.OffsetX.Parent, &a->InnerWidth);
+  TMeasure x = s.OffsetX;
+  EXPECT_FLOAT_EQ(x.PxF(), 30);
+}
+
+}  // namespace
+}  // namespace vyk::tests

@@ -1,0 +1,65 @@
+// An element's running animation (the keyframe step it applies and the time into it)
+// and its transitions (one per property name, with the value a running transition has
+// reached). The computed style reads the animation and transition values into them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
+#include "vyk/htutils/Object.h"
+
+namespace vyk {
+
+using platform::String;
+
+struct TCSSPropRec;
+
+constexpr int32_t CSSMaxAnimationMs = 100000;
+
+class TCSSAnimation : public TObject {
+ public:
+  int32_t CurrentStep = 0;
+  int32_t NextIndex = 0;
+  bool StepTaken = false;
+  String Name;
+  int32_t Duration = 0;
+  int32_t Delay = 0;
+  TCSSTiming Timing = tmEase;
+  // Milliseconds into the iteration; -1 right after an iteration ended.
+  int32_t Elapsed = 0;
+  // -1 infinite, else the iterations left.
+  int32_t Iterations = 1;
+  bool Active = false;
+  // Keyframe positions in percent, ascending.
+  std::vector<int32_t> Keys;
+  int32_t StepTime = 0;
+
+  // The keyframe index whose declarations apply; sets StepTime.
+  int32_t StepDuration();
+  // Percent of the iteration, -1 after an iteration ended.
+  float Progress() const;
+  // Moves the clock by T ms; true when the applied keyframe must change.
+  bool Advance(int32_t T);
+};
+
+class TCSSTransition : public TObject {
+ public:
+  int32_t Duration = 0;
+  // -1 when the value gave none.
+  int32_t Delay = -1;
+  uint32_t Color = 0;
+  float Value = 0;
+  TCSSTiming Timing = tmEase;
+  // The property the name stands for; nil for a name the registry does not know.
+  const TCSSPropRec* Prop = nullptr;
+  bool Active = false;
+  // The running animation object; not owned.
+  TObject* Running = nullptr;
+};
+
+// A time token in whole milliseconds (seconds × 1000), rounded.
+int32_t CSSTimeMs(float Number, bool Seconds);
+
+}  // namespace vyk
