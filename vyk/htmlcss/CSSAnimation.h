@@ -14,7 +14,7 @@ namespace vyk {
 
 using platform::String;
 
-struct TCSSPropRec;
+class TCSSPropRec;
 
 constexpr int32_t CSSMaxAnimationMs = 100000;
 
