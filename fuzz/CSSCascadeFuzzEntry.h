@@ -44,6 +44,12 @@ inline std::string CSSAccessorPass(vyk::TStyledHTMLNode* E) {
   s->VerticalAlign();
   s->OutlineVisible();
   if (!std::isfinite(s->AspectRatio())) return "an aspect ratio that is no number";
+  TMeasure size;
+  s->Width(size);
+  s->Height(size);
+  s->MaxHeight(size);
+  s->BorderSpacingY(size);
+  if (!std::isfinite(s->ColumnRule().Width.PxF())) return "a column rule width that is no number";
   return {};
 }
 

@@ -33,6 +33,14 @@ struct TElementShadow;
 class TCSSAnimation;
 class TFastStringList;
 struct TTransform;
+struct TRect;
+
+// The column rule between columns of a multi-column box.
+struct TCSSColumnRule {
+  TMeasure Width;
+  uint32_t Color = 0;  // ARGB
+  TLineStyle Style = lsNone;
+};
 
 // Which groups of box properties an element declares.
 enum TCSSGeneralProperty : uint8_t { cgBorder, cgMargin, cgPadding, cgBackground };
@@ -285,6 +293,29 @@ class TBaseElementStyle : public TObject {
   // Against the element's own inner width and height.
   void BackgroundPositionX(TMeasure& M);
   void BackgroundPositionY(TMeasure& M);
+  // Box sizes: width against the container's reference width, height against the
+  // container's height (a table cell's table); the root reads the document's and view's
+  // size instead.
+  void Width(TMeasure& M);
+  void Height(TMeasure& M);
+  void MinWidth(TMeasure& M);
+  void MaxWidth(TMeasure& M);
+  // Against the nearest container of fixed or definite height.
+  void MaxHeight(TMeasure& M);
+  void BorderSpacingX(TMeasure& M);
+  void BorderSpacingY(TMeasure& M);
+  // Whether every corner has the radii RX and RY (each capped at MaxRadius).
+  bool BorderOneRadius(float RX, float RY, float MaxRadius);
+  TCSSColumnRule ColumnRule();
+  PCSSValue TabStops() const;
+  THtFontStyles TextStyle() const { return CalculatedTextStyle; }
+  // Without underline and strike-out.
+  THtFontStyles FontStyle() const;
+  int32_t FontWeight() const;
+  TCSSWordBreak WordBreak() const;
+  TCSSWordWrap WordWrap() const;
+  // R in device pixels of the element's scale.
+  TRect ScaleRect(const TRect& R) const;
 
   // --- transforms (Transform.cpp)
   // Fills T from the declared transform and transform-origin.

@@ -7,10 +7,12 @@
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSSizeFlags.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/ElementShadow.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htutils/Geometry.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -966,6 +968,179 @@ void TBaseElementStyle::BackgroundPositionX(TMeasure& M) {
 
 void TBaseElementStyle::BackgroundPositionY(TMeasure& M) {
   LengthOf(*this, cspbackgroundPositionY, FElement ? &FElement->InnerHeight : nullptr, false, M);
+}
+
+// ---- sizes
+
+namespace {
+
+// A percentage or calc() of M becomes px against Size (a base that lives only here).
+void SettleAgainst(TMeasure& M, float Size) {
+  if (M.GetAuto() || !M.Relative()) return;
+  M.Parent = &Size;
+  M.SetPx(M.PxF());
+  M.Parent = nullptr;
+}
+
+// The html element, or the topmost styled node of a fragment without one.
+bool IsRootNode(TStyledHTMLNode* E) {
+  return E && (E->Container == E || E->Tag() == u"html" || !E->StyledParent());
+}
+
+}  // namespace
+
+void TBaseElementStyle::Width(TMeasure& M) {
+  LengthOf(*this, cspWidth, FElement ? FElement->ContainerWidthRef() : nullptr, false, M);
+  AdjustFixedParent(M, 0);
+  if (IsRootNode(FElement)) {
+    const TRectF r = FElement->DocumentRect();
+    SettleAgainst(M, r.Right - r.Left);
+  }
+}
+
+void TBaseElementStyle::Height(TMeasure& M) {
+  // A cell's percentages refer to its table, not to the row.
+  TStyledHTMLNode* base = FElement ? FElement->Container : nullptr;
+  if (FDisplay == dsTableCell && base && base->Container) {
+    base = base->Container;
+    const TBaseElementStyle* bs = base->BaseStyle();
+    if ((!bs || bs->FDisplay != dsTable) && base->Container) base = base->Container;
+  }
+  LengthOf(*this, cspHeight, base ? &base->InnerHeight : nullptr, false, M);
+  if (IsRootNode(FElement) || (FElement && FPosition == epFixed)) {
+    const TRectF r = FElement->ViewRect();
+    SettleAgainst(M, r.Bottom - r.Top);
+  }
+}
+
+namespace {
+
+// What min-width and max-width refer to: the root's width for running elements.
+const float* MinMaxWidthBase(TStyledHTMLNode* E, TElementPosition Position) {
+  if (!E) return nullptr;
+  if (Position != epRunning) return E->ContainerWidthRef();
+  TStyledHTMLNode* root = E;
+  while (TStyledHTMLNode* p = root->StyledParent()) root = p;
+  return &root->InnerWidth;
+}
+
+}  // namespace
+
+void TBaseElementStyle::MinWidth(TMeasure& M) {
+  LengthOf(*this, cspMinWidth, MinMaxWidthBase(FElement, FPosition), false, M);
+  AdjustFixedParent(M, 0);
+}
+
+void TBaseElementStyle::MaxWidth(TMeasure& M) {
+  LengthOf(*this, cspMaxWidth, MinMaxWidthBase(FElement, FPosition), false, M);
+  AdjustFixedParent(M, 0);
+}
+
+void TBaseElementStyle::MaxHeight(TMeasure& M) {
+  const float* base = nullptr;
+  for (TStyledHTMLNode* c = FElement ? FElement->Container : nullptr; c; c = c->Container) {
+    if (c->SizeFlags & SizeFlagBits(sfFixedHeight, sfDefiniteHeight)) {
+      base = &c->InnerHeight;
+      break;
+    }
+    if (c->Container == c) break;
+  }
+  LengthOf(*this, cspMaxHeight, base, false, M);
+  AdjustFixedParent(M, 1);
+}
+
+void TBaseElementStyle::BorderSpacingX(TMeasure& M) {
+  GetMeasureProp(cspBorderSpacing, M, FElement ? &FElement->InnerHeight : nullptr, false);
+}
+
+void TBaseElementStyle::BorderSpacingY(TMeasure& M) {
+  const float* base = FElement ? &FElement->InnerHeight : nullptr;
+  GetMeasureProp(cspBorderSpacing, M, base, false);
+  if (!PropertySet.Contains(cspBorderSpacing)) return;
+  const PCSSValue v = FindProp(cspBorderSpacing, true);
+  if (!v || v->Tokens.empty()) return;
+  M.Parent = base;
+  DecodeAt(M, v->Tokens, v->Tokens.size() > 1 && IsNumeric(v->Tokens[1]) ? 1 : 0);
+}
+
+bool TBaseElementStyle::BorderOneRadius(float RX, float RY, float MaxRadius) {
+  const bool declared = AnyDeclared(*this, {cspBorderRadius, cspBorderTopLeftradius, cspBorderTopRightRadius,
+                                            cspBorderBottomRightRadius, cspBorderBottomLeftRadius});
+  if (!declared) return RX == 0 && RY == 0;
+  // Top-left, top-right, bottom-left, bottom-right.
+  constexpr int32_t kOrder[4] = {0, 1, 3, 2};
+  for (int32_t corner : kOrder) {
+    TMeasure rx, ry;
+    BorderCornerRadius(corner, rx, ry);
+    if (std::fabs(std::min(rx.PxF(), MaxRadius) - RX) > 0.1f || std::fabs(std::min(ry.PxF(), MaxRadius) - RY) > 0.1f)
+      return false;
+  }
+  return true;
+}
+
+TCSSColumnRule TBaseElementStyle::ColumnRule() {
+  TCSSColumnRule r;
+  InitMeasure(r.Width, this, {mfInitial});
+  if (!PropertySet.Contains(cspColumnRule)) return r;
+  if (FElement) r.Width.Parent = &FElement->InnerWidth;
+  const PCSSValue v = LocalProp(cspColumnRule);
+  if (!v) return r;
+  TCSSTokenSequence ts;
+  ts.Init(&v->Tokens);
+  for (; ts.T && ts.T->CType != ctComma; ts.Next()) {
+    const TCSSToken& t = *ts.T;
+    if (IsNumeric(t)) {
+      const float* base = r.Width.Parent;
+      r.Width.Decode(ts);
+      r.Width.Style = this;
+      r.Width.Parent = base;
+      continue;
+    }
+    if (t.CType != ctIdent && t.CType != ctHash && t.CType != ctFunction) continue;
+    if (t.CType == ctIdent) {
+      TLineStyle ls;
+      if (LineStyleOf(t, ls)) {
+        r.Style = ls;
+        continue;
+      }
+      const float px = CSSKeywordIs(t.Name, u"thin") ? 1 : CSSKeywordIs(t.Name, u"medium") ? 3 : CSSKeywordIs(t.Name, u"thick") ? 5 : -1;
+      if (px >= 0) {
+        r.Width.SetPx(px);
+        r.Width.Flags.Include(mfNotAuto);
+        continue;
+      }
+    }
+    // A colour; a function leaves the walk on its closing parenthesis.
+    ts.ReadColor(r.Color);
+  }
+  return r;
+}
+
+PCSSValue TBaseElementStyle::TabStops() const {
+  return PropertySet.Contains(cspTabStops) ? LocalProp(cspTabStops) : nullptr;
+}
+
+THtFontStyles TBaseElementStyle::FontStyle() const {
+  THtFontStyles s = CalculatedTextStyle;
+  s.Exclude(hfsUnderline);
+  s.Exclude(hfsStrikeOut);
+  return s;
+}
+
+int32_t TBaseElementStyle::FontWeight() const { return HtFontStylesToWeight(FontStyle()); }
+
+TCSSWordBreak TBaseElementStyle::WordBreak() const {
+  return InheritedKeyword(*this, cspWordBreak, wbNormal, TCSSWordBreakInfo);
+}
+
+TCSSWordWrap TBaseElementStyle::WordWrap() const {
+  return InheritedKeyword(*this, cspWordWrap, wwNormal, TCSSWordWrapInfo);
+}
+
+TRect TBaseElementStyle::ScaleRect(const TRect& R) const {
+  const double f = FElement ? FElement->ScaleFactor() : 1.0;
+  auto scale = [f](int32_t V) { return int32_t(std::clamp<int64_t>(HtRound(V * f), INT32_MIN, INT32_MAX)); };
+  return {scale(R.Left), scale(R.Top), scale(R.Right), scale(R.Bottom)};
 }
 
 }  // namespace vyk

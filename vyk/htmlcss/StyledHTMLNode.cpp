@@ -30,6 +30,10 @@ TStyledHTMLNode* TStyledHTMLNode::StyledParent() const { return HtAsStyledNode(F
 
 const TRectF* TStyledHTMLNode::ViewportRect() { return &OuterRect; }
 
+TRectF TStyledHTMLNode::DocumentRect() { return {0, 0, 1024, 768}; }
+
+TRectF TStyledHTMLNode::ViewRect() { return {0, 0, 1024, 768}; }
+
 void TStyledHTMLNode::CreateStyle() {
   FStyle = std::make_unique<TBaseElementStyle>();
   FStyle->FElement = this;

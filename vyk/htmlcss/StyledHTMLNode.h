@@ -258,6 +258,10 @@ class TStyledHTMLNode : public THtmlNode {
 
   // The rectangle viewport units refer to; here the node's own margin box.
   virtual const TRectF* ViewportRect();
+  // The document's and the view's rectangles the root's sizes refer to; the element
+  // layer answers its own, here the styler's default 1024 x 768 screen.
+  virtual TRectF DocumentRect();
+  virtual TRectF ViewRect();
   // Makes the node's style (a TBaseElementStyle here) and points it at the node.
   virtual void CreateStyle();
   // The nearest ancestor tagged "html", else the topmost styled ancestor (the node

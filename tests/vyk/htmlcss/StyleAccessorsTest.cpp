@@ -7,7 +7,9 @@
 #include <string>
 
 #include "tests/vyk/htmlcss/ComputedStyleFixture.h"
+#include "vyk/htmlcss/CSSSizeFlags.h"
 #include "vyk/htmlcss/ElementShadow.h"
+#include "vyk/htutils/Geometry.h"
 
 namespace vyk::tests {
 namespace {
@@ -114,6 +116,34 @@ std::string Accessor(TStyledHTMLNode* E, const std::string& Name) {
   if (Name == "background-color")
     return CSSHexColor(s->BackgroundColor()) + (s->BackgroundPresent() ? " present" : "") + " " +
            CSSHexColor(s->TextDecorationColor());
+  if (Name == "sizes") {
+    TMeasure w, h, minW, maxW, maxH;
+    s->Width(w);
+    s->Height(h);
+    s->MinWidth(minW);
+    s->MaxWidth(maxW);
+    s->MaxHeight(maxH);
+    return M(w) + " " + M(h) + " " + M(minW) + " " + M(maxW) + " " + M(maxH);
+  }
+  if (Name == "border-spacing") {
+    TMeasure x, y;
+    s->BorderSpacingX(x);
+    s->BorderSpacingY(y);
+    return M(x) + " " + M(y);
+  }
+  if (Name == "column-rule") {
+    const TCSSColumnRule r = s->ColumnRule();
+    return M(r.Width) + " " + StyleU8(TLineStyleInfo.MemberName(r.Style)) + " " + CSSHexColor(r.Color);
+  }
+  if (Name == "one-radius")
+    return std::string(s->BorderOneRadius(0, 0, 100) ? "zero" : "-") + (s->BorderOneRadius(8, 8, 100) ? " 8" : " -") +
+           (s->BorderOneRadius(5, 5, 5) ? " capped5" : " -");
+  if (Name == "text-style")
+    return std::to_string(s->TextStyle().Bits()) + " " + std::to_string(s->FontStyle().Bits()) + " " +
+           std::to_string(s->FontWeight()) + (s->TabStops() ? " tabs" : "");
+  if (Name == "word-wrap")
+    return StyleU8(TCSSWordBreakInfo.MemberName(s->WordBreak())) + " " +
+           StyleU8(TCSSWordWrapInfo.MemberName(s->WordWrap()));
   return "(unknown accessor)";
 }
 
@@ -225,6 +255,33 @@ const AccessorCase kCases[] = {
     {u"<div style='text-shadow: 1px 2px blue'><p id=a>x</p></div>", u"", "text-shadow", "1px 2px 0 auto FF0000FF"},
     {u"<p id=a style='text-shadow: none'>x</p>", u"", "text-shadow", "empty (none)"},
     {u"<p id=a>x</p>", u"", "text-shadow", "empty (none)"},
+    // sizes: percentages keep their base, except the root's, which read the screen
+    {u"<p id=a>x</p>", u"", "sizes", "auto auto auto auto auto"},
+    {u"<div><p id=a style='width: 50%; height: 20px; min-width: 10%; max-width: 30em; max-height: 40%'>x</p></div>",
+     u"", "sizes", "50% 20px 10% 30em 40%"},
+    {u"<html id=a style='width: 50%; height: 50%'><body>x</body></html>", u"", "sizes", "512px 384px auto auto auto"},
+    {u"<div><p id=a style='position: fixed; height: 25%'>x</p></div>", u"", "sizes", "auto 192px auto auto auto"},
+    // border-spacing: one value for both axes, the second for the vertical
+    {u"<table id=a style='border-spacing: 4px 6px'><tr><td>x</td></tr></table>", u"", "border-spacing", "4px 6px"},
+    {u"<table id=a style='border-spacing: 3px'><tr><td>x</td></tr></table>", u"", "border-spacing", "3px 3px"},
+    {u"<div id=a>x</div>", u"", "border-spacing", "auto auto"},
+    // column rules
+    {u"<div id=a style='column-rule: thick dashed red'>x</div>", u"", "column-rule", "5px lsDashed FFFF0000"},
+    {u"<div id=a style='column-rule: 2px rgb(0, 0, 255) solid'>x</div>", u"", "column-rule", "2px lsSolid FF0000FF"},
+    {u"<div id=a>x</div>", u"", "column-rule", "auto lsNone 00000000"},
+    // corner radii all alike, or capped
+    {u"<p id=a>x</p>", u"", "one-radius", "zero - -"},
+    {u"<p id=a style='border-radius: 8px'>x</p>", u"", "one-radius", "- 8 capped5"},
+    {u"<p id=a style='border-radius: 8px; border-top-right-radius: 4px'>x</p>", u"", "one-radius", "- - -"},
+    // font style bits; underline and strike-out are no font style
+    {u"<p id=a style='font-weight: bold; font-style: italic; text-decoration: underline; tab-stops: 1in'>x</p>", u"",
+     "text-style", "7 3 700 tabs"},
+    {u"<p id=a>x</p>", u"", "text-style", "0 0 400"},
+    // word-break and overflow-wrap, own or inherited
+    {u"<div style='word-break: break-all; overflow-wrap: anywhere'><p id=a>x</p></div>", u"", "word-wrap",
+     "wbBreakAll wwAnywhere"},
+    {u"<p id=a style='word-wrap: break-word'>x</p>", u"", "word-wrap", "wbNormal wwBreakWord"},
+    {u"<p id=a>x</p>", u"", "word-wrap", "wbNormal wwNormal"},
 };
 
 class StyleAccessors : public ::testing::TestWithParam<AccessorCase> {};
@@ -268,6 +325,59 @@ TEST(StyleAccessorsBox, TextShadowOffsetsUseTheDescendantsWidth) {
   EXPECT_EQ(s.OffsetX.Parent, &a->InnerWidth);
   TMeasure x = s.OffsetX;
   EXPECT_FLOAT_EQ(x.PxF(), 30);
+}
+
+TEST(StyleAccessorsBox, SizePercentagesReferToTheirBases) {
+  TComputedDocument doc(
+      u"<div id=c style='height: 200px'><p id=a style='width: 50%; max-height: 50%'>x</p></div>"
+      u"<table id=t><tr id=r><td id=d style='height: 10%'>y</td></tr></table>"
+      u"<div id=h style='position: running(head); min-width: 50%'>z</div>");
+  for (const char16_t* id : {u"c", u"a", u"t", u"r", u"d", u"h"}) doc.ById(id)->FindContainer();
+  TStyledHTMLNode* a = doc.ById(u"a");
+  TStyledHTMLNode* c = doc.ById(u"c");
+  ASSERT_EQ(a->Container, c);
+  c->InnerWidth = 300;
+  c->InnerHeight = 120;
+  TMeasure w;
+  a->BaseStyle()->Width(w);
+  EXPECT_FLOAT_EQ(w.PxF(), 150);
+  // max-height looks for a container of known height.
+  TMeasure mh;
+  c->SizeFlags = 0;
+  a->BaseStyle()->MaxHeight(mh);
+  EXPECT_NE(mh.Parent, &c->InnerHeight);
+  c->SizeFlags = SizeFlagBit(sfFixedHeight);
+  a->BaseStyle()->MaxHeight(mh);
+  EXPECT_FLOAT_EQ(mh.PxF(), 60);
+  // A cell's height refers to its table, past the row.
+  TStyledHTMLNode* t = doc.ById(u"t");
+  t->InnerHeight = 400;
+  TMeasure h;
+  doc.ById(u"d")->BaseStyle()->Height(h);
+  EXPECT_EQ(h.Parent, &t->InnerHeight);
+  EXPECT_FLOAT_EQ(h.PxF(), 40);
+  // A running element's min-width refers to the root.
+  TStyledHTMLNode* head = doc.ById(u"h");
+  TStyledHTMLNode* root = head;
+  while (root->StyledParent()) root = root->StyledParent();
+  root->InnerWidth = 800;
+  TMeasure mw;
+  head->BaseStyle()->MinWidth(mw);
+  EXPECT_FLOAT_EQ(mw.PxF(), 400);
+}
+
+struct TScaledNode : TStyledHTMLNode {
+  float ScaleFactor() override { return 1.5f; }
+};
+
+TEST(StyleAccessorsBox, ScaleRectRoundsHalfAwayFromZero) {
+  TScaledNode n;
+  n.CreateStyle();
+  const TRect r = n.BaseStyle()->ScaleRect({1, -1, 3, -3});
+  EXPECT_EQ(r.Left, 2);
+  EXPECT_EQ(r.Top, -2);
+  EXPECT_EQ(r.Right, 5);
+  EXPECT_EQ(r.Bottom, -5);
 }
 
 }  // namespace
