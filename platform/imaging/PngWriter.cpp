@@ -1,8 +1,8 @@
-// The PNG writer (PNG specification, third edition: chunks in 5, filters in 7.3 and
-// 9, compression in 10). Page images are mostly flat paper and text whose glyphs
-// repeat byte for byte: unfiltered rows let deflate find those repeats, while a
-// predicting filter would turn each copy into different residues. Rows of
-// continuous tone (pictures, shading) are the exception and get the Paeth filter.
+// The PNG writer: chunks, row filters and deflate compression of the PNG format.
+// Page images are mostly flat paper and text whose glyphs repeat byte for byte:
+// unfiltered rows let deflate find those repeats, while a predicting filter would
+// turn each copy into different residues. Rows of continuous tone (pictures,
+// shading) are the exception and get the Paeth filter.
 // The whole picture is deflated at once with libdeflate at level 6: on page images
 // that comes out a little smaller than zlib at its level 6, in about half the time.
 #include <libdeflate.h>

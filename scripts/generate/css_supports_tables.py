@@ -12,7 +12,7 @@ A declaration test is a plausibility check of the value against the property's f
 a parse, so the tables say per property which kinds of values can occur: numbers checked
 against units (strict), unitless numbers, percentages, times, angles, flex fractions, hash
 colours, strings, url(), vendor-prefixed keywords, and whether every keyword must be a
-colour. Names are those of the CSS specifications and of engines' prefixed extensions;
+colour. Names are those of the CSS standards and of engines' prefixed extensions;
 the flags are this engine's own reading of the value grammars, kept here as data.
 
 Tables looked up by halving are written sorted by code unit and in lower case. The

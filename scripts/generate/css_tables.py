@@ -11,7 +11,7 @@
 
 Every enumeration gets a constexpr table of its member names, in ordinal order, so that
 keywords can be looked up as "prefix + keyword without hyphens" (HtStrToEnum) and dumps can
-print members by name. Property names are those of the CSS specifications; their grouping,
+print members by name. Property names are those of the CSS standards; their grouping,
 identifiers and keyword enumerations are this engine's own vocabulary and are kept here as
 data.
 
