@@ -52,9 +52,9 @@ const std::string& Document() {
   return doc;
 }
 
-void BM_VykParseFromUtf16(benchmark::State& state) {
+// Our parser over text already decoded to UTF-16, the tree built and freed each time.
+void VykParseLoop(benchmark::State& state, const std::string& doc) {
   EnsureStarted();
-  const std::string& doc = Document();
   const platform::String text = platform::Utf8ToString(doc);
   for (auto _ : state) {
     auto root = std::make_unique<vyk::THtmlNode>();
@@ -62,6 +62,21 @@ void BM_VykParseFromUtf16(benchmark::State& state) {
     benchmark::DoNotOptimize(root->Count());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+}
+
+// libxml2's HTML parser over the same UTF-8 bytes, its tree built and freed each time.
+void Libxml2ParseLoop(benchmark::State& state, const std::string& doc) {
+  for (auto _ : state) {
+    htmlDocPtr tree = htmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, "UTF-8",
+                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    benchmark::DoNotOptimize(tree);
+    xmlFreeDoc(tree);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+}
+
+void BM_VykParseFromUtf16(benchmark::State& state) {
+  VykParseLoop(state, Document());
 }
 BENCHMARK(BM_VykParseFromUtf16)->Unit(benchmark::kMillisecond);
 
@@ -79,14 +94,7 @@ void BM_VykParseFromUtf8(benchmark::State& state) {
 BENCHMARK(BM_VykParseFromUtf8)->Unit(benchmark::kMillisecond);
 
 void BM_Libxml2HtmlParse(benchmark::State& state) {
-  const std::string& doc = Document();
-  for (auto _ : state) {
-    htmlDocPtr tree = htmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, "UTF-8",
-                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-    benchmark::DoNotOptimize(tree);
-    xmlFreeDoc(tree);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+  Libxml2ParseLoop(state, Document());
 }
 BENCHMARK(BM_Libxml2HtmlParse)->Unit(benchmark::kMillisecond);
 
@@ -108,27 +116,12 @@ const std::string& DeepDocument() {
 }
 
 void BM_VykParseDeepMisnested(benchmark::State& state) {
-  EnsureStarted();
-  const std::string& doc = DeepDocument();
-  const platform::String text = platform::Utf8ToString(doc);
-  for (auto _ : state) {
-    auto root = std::make_unique<vyk::THtmlNode>();
-    root->Parse(text, false);
-    benchmark::DoNotOptimize(root->Count());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+  VykParseLoop(state, DeepDocument());
 }
 BENCHMARK(BM_VykParseDeepMisnested)->Unit(benchmark::kMillisecond);
 
 void BM_Libxml2HtmlParseDeepMisnested(benchmark::State& state) {
-  const std::string& doc = DeepDocument();
-  for (auto _ : state) {
-    htmlDocPtr tree = htmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, "UTF-8",
-                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-    benchmark::DoNotOptimize(tree);
-    xmlFreeDoc(tree);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+  Libxml2ParseLoop(state, DeepDocument());
 }
 BENCHMARK(BM_Libxml2HtmlParseDeepMisnested)->Unit(benchmark::kMillisecond);
 
@@ -144,27 +137,12 @@ std::string ManyAttributes(int64_t Count) {
 }
 
 void BM_VykParseManyAttributes(benchmark::State& state) {
-  EnsureStarted();
-  const std::string doc = ManyAttributes(state.range(0));
-  const platform::String text = platform::Utf8ToString(doc);
-  for (auto _ : state) {
-    auto root = std::make_unique<vyk::THtmlNode>();
-    root->Parse(text, false);
-    benchmark::DoNotOptimize(root->Count());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+  VykParseLoop(state, ManyAttributes(state.range(0)));
 }
 BENCHMARK(BM_VykParseManyAttributes)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_Libxml2HtmlParseManyAttributes(benchmark::State& state) {
-  const std::string doc = ManyAttributes(state.range(0));
-  for (auto _ : state) {
-    htmlDocPtr tree = htmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, "UTF-8",
-                                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-    benchmark::DoNotOptimize(tree);
-    xmlFreeDoc(tree);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+  Libxml2ParseLoop(state, ManyAttributes(state.range(0)));
 }
 BENCHMARK(BM_Libxml2HtmlParseManyAttributes)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -35,6 +37,17 @@ std::string ReadFileText(const std::filesystem::path& file) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
+}
+
+int ReplayFuzzCorpus(const std::filesystem::path& folder, TFuzzEntry entry) {
+  int files = 0;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    if (!item.is_regular_file()) continue;
+    const std::string bytes = ReadFileText(item.path());
+    EXPECT_EQ(entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << item.path().filename();
+    ++files;
+  }
+  return files;
 }
 
 void WriteFileText(const std::filesystem::path& file, std::string_view text) {

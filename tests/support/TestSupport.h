@@ -36,6 +36,11 @@ class TempDir {
 std::string ReadFileText(const std::filesystem::path& file);
 void WriteFileText(const std::filesystem::path& file, std::string_view text);
 
+// Runs every file of a fuzz corpus folder through the fuzz target's entry, expecting
+// no fault for each; answers how many files there were.
+using TFuzzEntry = std::string (*)(const uint8_t*, size_t);
+int ReplayFuzzCorpus(const std::filesystem::path& folder, TFuzzEntry entry);
+
 // Runs the check in a child process that sees a fresh file system of the given
 // size (a tmpfs in a mount namespace of its own, so nothing outside sees it) at
 // the folder it is handed. Answers what the check answers (empty: all well), or

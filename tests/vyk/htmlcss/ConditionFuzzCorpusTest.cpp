@@ -14,7 +14,7 @@
 namespace vyk::tests {
 namespace {
 
-using TFuzzEntry = std::string (*)(const uint8_t*, size_t);
+using ::tests::TFuzzEntry;
 
 struct TCorpus {
   const char* Folder;
@@ -24,16 +24,7 @@ struct TCorpus {
 class ConditionFuzzCorpus : public ::testing::TestWithParam<TCorpus> {};
 
 TEST_P(ConditionFuzzCorpus, EveryFileKeepsTheInvariants) {
-  const auto folder = ::tests::DataDir() / "fuzz" / GetParam().Folder;
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string bytes = ::tests::ReadFileText(entry.path());
-    const std::string fault = GetParam().Entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    EXPECT_EQ(fault, "") << entry.path().filename();
-    ++files;
-  }
-  EXPECT_GE(files, 10);
+  EXPECT_GE(::tests::ReplayFuzzCorpus(::tests::DataDir() / "fuzz" / GetParam().Folder, GetParam().Entry), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ConditionFuzzCorpus,
