@@ -4,6 +4,14 @@
 #include <cstdlib>
 
 #include "fuzz/FontProgramFuzzEntry.h"
+#include "vyk/htfonts/GlyphNames.h"
+
+// The glyph-name tables load on first use; free them at exit as the font module's
+// finalisation does in the program, so the leak check sees no false leak.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::atexit([] { vyk::FreeGlyphTables(); });
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string fault = fuzz::CFFForFuzzing(Data, Size);

@@ -4,10 +4,14 @@
 #include <cstdlib>
 
 #include "fuzz/FontFuzzEntry.h"
+#include "vyk/htfonts/GlyphNames.h"
 #include "vyk/htutils/HtZip.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitializeHtZip();
+  // The glyph-name tables load on first use; free them at exit as the font module's
+  // finalisation does in the program, so the leak check sees no false leak.
+  std::atexit([] { vyk::FreeGlyphTables(); });
   return 0;
 }
 

@@ -218,8 +218,10 @@ void THtGifImage::SetReductionBits(int32_t Value) {
 
 void THtGifImage::SetWidth(int32_t Value) {
   if (Value < 0 || Value > kMaxCoordinate) Value = 0;
+  // A frame without pixels covers nothing; its descriptor may even reach past the
+  // 16-bit screen field (a zero size takes the screen's).
   for (int32_t i = 0; i < FFrames->Count(); ++i)
-    Value = std::max(Value, FFrames->Frames(i)->Left() + FFrames->Frames(i)->Width());
+    if (!FFrames->Frames(i)->Empty()) Value = std::max(Value, FFrames->Frames(i)->Left() + FFrames->Frames(i)->Width());
   if (Value != FHeader->Width()) {
     FHeader->SetWidth(Value);
     FreeComposed();
@@ -228,8 +230,10 @@ void THtGifImage::SetWidth(int32_t Value) {
 
 void THtGifImage::SetHeight(int32_t Value) {
   if (Value < 0 || Value > kMaxCoordinate) Value = 0;
+  // A frame without pixels covers nothing; its descriptor may even reach past the
+  // 16-bit screen field (a zero size takes the screen's).
   for (int32_t i = 0; i < FFrames->Count(); ++i)
-    Value = std::max(Value, FFrames->Frames(i)->Top() + FFrames->Frames(i)->Height());
+    if (!FFrames->Frames(i)->Empty()) Value = std::max(Value, FFrames->Frames(i)->Top() + FFrames->Frames(i)->Height());
   if (Value != FHeader->Height()) {
     FHeader->SetHeight(Value);
     FreeComposed();
