@@ -6,6 +6,7 @@
 #include <uemf.h>
 #include <uemf_safe.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,7 +50,9 @@ inline TReadBack ReadBack(const std::vector<uint8_t>& Bytes) {
       r.Error += "size out of range; ";
       break;
     }
-    std::vector<uint32_t> aligned(emr.nSize / 4);
+    // Zero padding past the record: a record may be shorter than the struct read from it
+    // (a font record holding a bare LOGFONTW).
+    std::vector<uint32_t> aligned(std::max<size_t>(emr.nSize, 512) / 4);
     std::memcpy(aligned.data(), Bytes.data() + off, emr.nSize);
     const auto* rec = reinterpret_cast<const char*>(aligned.data());
     const auto* at = reinterpret_cast<const uint8_t*>(aligned.data());

@@ -229,7 +229,8 @@ TEST(THtCanvasGDIDraw, FocalGradientOnItsCircle) {
 }
 
 TEST(THtCanvasGDIDraw, SwitchesTurnGradientRoadsOff) {
-  // The switches are read once per process: each case runs in a fresh process.
+  // The switches are read once per process: each case runs in a fresh process, which
+  // ends with _Exit so that the leak check does not see the unfinalised module tables.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto gradientAlpha = [] {
     setenv("ZV_NO_VYKGRADALPHA", "1", 1);
@@ -237,7 +238,7 @@ TEST(THtCanvasGDIDraw, SwitchesTurnGradientRoadsOff) {
     auto brush = Linear(s.Canvas, {0, 0, 100, 20}, 90, {0xFFFF0000, 0x80FF0000});
     s.Canvas.FillRectangle(brush.get(), 0, 0, 100, 20);
     s.End();
-    std::exit((StraightPixel(s.Surface, 98, 10) >> 24) == 0xFF ? 0 : 1);
+    std::_Exit((StraightPixel(s.Surface, 98, 10) >> 24) == 0xFF ? 0 : 1);
   };
   EXPECT_EXIT(gradientAlpha(), testing::ExitedWithCode(0), "");
   const auto radial = [] {
@@ -249,7 +250,7 @@ TEST(THtCanvasGDIDraw, SwitchesTurnGradientRoadsOff) {
     brush->SetColor(0xFF00FF00);
     s.Canvas.FillRectangle(brush.get(), 0, 0, 60, 60);
     s.End();
-    std::exit(StraightPixel(s.Surface, 30, 30) == 0xFF00FF00 ? 0 : 1);
+    std::_Exit(StraightPixel(s.Surface, 30, 30) == 0xFF00FF00 ? 0 : 1);
   };
   EXPECT_EXIT(radial(), testing::ExitedWithCode(0), "");
   // Any other value leaves the road on.
@@ -262,7 +263,7 @@ TEST(THtCanvasGDIDraw, SwitchesTurnGradientRoadsOff) {
     brush->SetColor(0xFF00FF00);
     s.Canvas.FillRectangle(brush.get(), 0, 0, 60, 60);
     s.End();
-    std::exit(StraightPixel(s.Surface, 30, 30) != 0xFF00FF00 ? 0 : 1);
+    std::_Exit(StraightPixel(s.Surface, 30, 30) != 0xFF00FF00 ? 0 : 1);
   };
   EXPECT_EXIT(other(), testing::ExitedWithCode(0), "");
 }
