@@ -21,31 +21,17 @@
 #include <benchmark/benchmark.h>
 #include <litehtml/litehtml.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "bench/vyk/BootstrapSheet.h"
 #include "bench/vyk/LibraryStartup.h"
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 
 namespace {
 
-const std::string& SheetUtf8() {
-  static const std::string text = [] {
-    std::ifstream in("/usr/share/javascript/bootstrap5/css/bootstrap.css", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }();
-  return text;
-}
-
-bool HaveSheet(benchmark::State& state) {
-  if (!SheetUtf8().empty()) return true;
-  state.SkipWithError("libjs-bootstrap5 is not installed (scripts/setup.sh)");
-  return false;
-}
+using bench::HaveSheet;
+using bench::SheetUtf8;
 
 void BM_CSSSheetParse(benchmark::State& state) {
   bench::StartLibrary();

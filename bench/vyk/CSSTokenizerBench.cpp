@@ -13,35 +13,21 @@
 #include <benchmark/benchmark.h>
 #include <litehtml/litehtml.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "bench/vyk/BootstrapSheet.h"
 #include "bench/vyk/LibraryStartup.h"
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSTokenizer.h"
 
 namespace {
 
-const std::string& SheetUtf8() {
-  static const std::string text = [] {
-    std::ifstream in("/usr/share/javascript/bootstrap5/css/bootstrap.css", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }();
-  return text;
-}
+using bench::HaveSheet;
+using bench::SheetUtf8;
 
 const platform::String& SheetUtf16() {
   static const platform::String text = platform::Utf8ToString(SheetUtf8());
   return text;
-}
-
-bool HaveSheet(benchmark::State& state) {
-  if (!SheetUtf8().empty()) return true;
-  state.SkipWithError("libjs-bootstrap5 is not installed (scripts/setup.sh)");
-  return false;
 }
 
 size_t Tokenize(const platform::String& Text, vyk::TCSSTokens& Tokens) {

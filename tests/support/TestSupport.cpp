@@ -39,7 +39,7 @@ std::string ReadFileText(const std::filesystem::path& file) {
   return buffer.str();
 }
 
-int ReplayFuzzCorpus(const std::filesystem::path& folder, TFuzzEntry entry) {
+int ReplayFuzzCorpus(const std::filesystem::path& folder, const TFuzzEntry& entry) {
   int files = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     if (!item.is_regular_file()) continue;

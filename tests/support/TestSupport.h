@@ -38,8 +38,14 @@ void WriteFileText(const std::filesystem::path& file, std::string_view text);
 
 // Runs every file of a fuzz corpus folder through the fuzz target's entry, expecting
 // no fault for each; answers how many files there were.
-using TFuzzEntry = std::string (*)(const uint8_t*, size_t);
-int ReplayFuzzCorpus(const std::filesystem::path& folder, TFuzzEntry entry);
+using TFuzzEntry = std::function<std::string(const uint8_t*, size_t)>;
+int ReplayFuzzCorpus(const std::filesystem::path& folder, const TFuzzEntry& entry);
+
+// One corpus folder under the test data's "fuzz" folder and the entry that replays it.
+struct TFuzzCorpus {
+  const char* Folder;
+  TFuzzEntry Entry;
+};
 
 // Runs the check in a child process that sees a fresh file system of the given
 // size (a tmpfs in a mount namespace of its own, so nothing outside sees it) at

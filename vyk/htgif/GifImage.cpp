@@ -230,8 +230,7 @@ void THtGifImage::SetWidth(int32_t Value) {
 
 void THtGifImage::SetHeight(int32_t Value) {
   if (Value < 0 || Value > kMaxCoordinate) Value = 0;
-  // A frame without pixels covers nothing; its descriptor may even reach past the
-  // 16-bit screen field (a zero size takes the screen's).
+  // Frames without pixels count for nothing, as in SetWidth.
   for (int32_t i = 0; i < FFrames->Count(); ++i)
     if (!FFrames->Frames(i)->Empty()) Value = std::max(Value, FFrames->Frames(i)->Top() + FFrames->Frames(i)->Height());
   if (Value != FHeader->Height()) {

@@ -19,17 +19,8 @@ namespace {
 using ::tests::DataDir;
 using ::tests::ReadFileText;
 
-// Runs entry over every file of the corpus folder; answers how many were run.
-template <typename Entry>
-int ReplayCorpus(const std::string& name, Entry&& entry) {
-  int files = 0;
-  for (const auto& file : std::filesystem::directory_iterator(DataDir() / "fuzz" / name)) {
-    if (!file.is_regular_file()) continue;
-    const std::string bytes = ReadFileText(file.path());
-    EXPECT_EQ(entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << file.path().filename();
-    ++files;
-  }
-  return files;
+int ReplayCorpus(const std::string& name, const ::tests::TFuzzEntry& entry) {
+  return ::tests::ReplayFuzzCorpus(DataDir() / "fuzz" / name, entry);
 }
 
 TEST(SettingsFuzzCorpus, EveryFileReadsWritesAndReadsBack) {

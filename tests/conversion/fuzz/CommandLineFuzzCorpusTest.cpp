@@ -13,15 +13,7 @@ namespace conversion::tests {
 namespace {
 
 TEST(CommandLineFuzzCorpus, EveryFileSplitsCleanlyAndQuotesBack) {
-  int files = 0;
-  for (const auto& file : std::filesystem::directory_iterator(::tests::DataDir() / "fuzz" / "cmdline")) {
-    if (!file.is_regular_file()) continue;
-    const std::string bytes = ::tests::ReadFileText(file.path());
-    EXPECT_EQ(fuzz::CommandLineForFuzzing(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
-        << file.path().filename();
-    ++files;
-  }
-  EXPECT_GE(files, 10);
+  EXPECT_GE(::tests::ReplayFuzzCorpus(::tests::DataDir() / "fuzz" / "cmdline", fuzz::CommandLineForFuzzing), 10);
 }
 
 TEST(CommandLineFuzzFaults, ACommandLineEndsAtItsFirstNul) {

@@ -13,16 +13,7 @@ namespace vyk::tests {
 namespace {
 
 TEST(DibFuzzCorpus, EveryFileKeepsTheInvariants) {
-  const auto folder = ::tests::DataDir() / "fuzz" / "dib";
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string bytes = ::tests::ReadFileText(entry.path());
-    EXPECT_EQ(fuzz::DibLoaderForFuzzing(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
-        << entry.path().filename();
-    ++files;
-  }
-  EXPECT_GE(files, 20);
+  EXPECT_GE(::tests::ReplayFuzzCorpus(::tests::DataDir() / "fuzz" / "dib", fuzz::DibLoaderForFuzzing), 20);
 }
 
 }  // namespace

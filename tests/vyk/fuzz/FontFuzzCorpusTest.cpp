@@ -15,15 +15,7 @@ namespace {
 const std::filesystem::path kCorpus = ::tests::DataDir() / "fuzz" / "fonts";
 
 TEST(FontFuzzCorpus, EveryFileKeepsTheInvariants) {
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string bytes = ::tests::ReadFileText(entry.path());
-    EXPECT_EQ(fuzz::FontForFuzzing(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
-        << entry.path().filename();
-    ++files;
-  }
-  EXPECT_GE(files, 30);
+  EXPECT_GE(::tests::ReplayFuzzCorpus(kCorpus, fuzz::FontForFuzzing), 30);
 }
 
 // "" when the file loads, else the font error.

@@ -18,21 +18,9 @@ namespace {
 const std::filesystem::path kType1Corpus = ::tests::DataDir() / "fuzz" / "type1";
 const std::filesystem::path kCFFCorpus = ::tests::DataDir() / "fuzz" / "cff";
 
-template <class F>
-int Replay(const std::filesystem::path& Folder, F Entry) {
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string bytes = ::tests::ReadFileText(entry.path());
-    EXPECT_EQ(Entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << entry.path().filename();
-    ++files;
-  }
-  return files;
-}
-
 TEST(FontProgramFuzzCorpus, EveryFileKeepsTheInvariants) {
-  EXPECT_GE(Replay(kType1Corpus, fuzz::Type1ForFuzzing), 18);
-  EXPECT_GE(Replay(kCFFCorpus, fuzz::CFFForFuzzing), 15);
+  EXPECT_GE(::tests::ReplayFuzzCorpus(kType1Corpus, fuzz::Type1ForFuzzing), 18);
+  EXPECT_GE(::tests::ReplayFuzzCorpus(kCFFCorpus, fuzz::CFFForFuzzing), 15);
 }
 
 // "glyphs N" when the program loads and builds, else the error.

@@ -12,16 +12,7 @@ namespace vyk::tests {
 namespace {
 
 TEST(GifFuzzCorpus, EveryFileKeepsTheInvariants) {
-  const auto folder = ::tests::DataDir() / "fuzz" / "gif";
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string bytes = ::tests::ReadFileText(entry.path());
-    EXPECT_EQ(fuzz::GifReaderForFuzzing(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
-        << entry.path().filename();
-    ++files;
-  }
-  EXPECT_GE(files, 8);
+  EXPECT_GE(::tests::ReplayFuzzCorpus(::tests::DataDir() / "fuzz" / "gif", fuzz::GifReaderForFuzzing), 8);
 }
 
 }  // namespace

@@ -12,16 +12,7 @@ namespace tests {
 namespace {
 
 TEST(PageStreamFuzzCorpus, EveryFileKeepsTheInvariants) {
-  const auto folder = DataDir() / "fuzz" / "pagestream";
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string bytes = ReadFileText(entry.path());
-    EXPECT_EQ(fuzz::PageStreamForFuzzing(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
-        << entry.path().filename();
-    ++files;
-  }
-  EXPECT_GE(files, 40);
+  EXPECT_GE(::tests::ReplayFuzzCorpus(DataDir() / "fuzz" / "pagestream", fuzz::PageStreamForFuzzing), 40);
 }
 
 // The seeds are written by a script of their own (scripts/generate): the lists it means

@@ -12,16 +12,7 @@ namespace tests {
 namespace {
 
 TEST(PathDataFuzzCorpus, EveryFileKeepsTheInvariants) {
-  const auto folder = DataDir() / "fuzz" / "pathdata";
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string bytes = ReadFileText(entry.path());
-    EXPECT_EQ(fuzz::PathDataForFuzzing(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
-        << entry.path().filename();
-    ++files;
-  }
-  EXPECT_GE(files, 14);
+  EXPECT_GE(::tests::ReplayFuzzCorpus(DataDir() / "fuzz" / "pathdata", fuzz::PathDataForFuzzing), 14);
 }
 
 }  // namespace

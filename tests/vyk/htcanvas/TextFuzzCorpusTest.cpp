@@ -11,26 +11,12 @@
 namespace vyk {
 namespace {
 
-using TFuzzEntry = std::string (*)(const uint8_t*, size_t);
-
-struct TCorpus {
-  const char* Folder;
-  TFuzzEntry Entry;
-};
+using TCorpus = ::tests::TFuzzCorpus;
 
 class TextFuzzCorpus : public ::testing::TestWithParam<TCorpus> {};
 
 TEST_P(TextFuzzCorpus, EveryFileKeepsTheInvariants) {
-  const auto folder = ::tests::DataDir() / "fuzz" / GetParam().Folder;
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string bytes = ::tests::ReadFileText(entry.path());
-    EXPECT_EQ(GetParam().Entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
-        << entry.path().filename();
-    ++files;
-  }
-  EXPECT_GE(files, 8);
+  EXPECT_GE(::tests::ReplayFuzzCorpus(::tests::DataDir() / "fuzz" / GetParam().Folder, GetParam().Entry), 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, TextFuzzCorpus,

@@ -14,12 +14,7 @@
 namespace vyk::tests {
 namespace {
 
-using ::tests::TFuzzEntry;
-
-struct TCorpus {
-  const char* Folder;
-  TFuzzEntry Entry;
-};
+using TCorpus = ::tests::TFuzzCorpus;
 
 class ConditionFuzzCorpus : public ::testing::TestWithParam<TCorpus> {};
 

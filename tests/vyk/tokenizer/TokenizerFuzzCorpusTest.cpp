@@ -11,17 +11,7 @@ namespace vyk::tests {
 namespace {
 
 TEST(HTMLTokenizerFuzzCorpus, EveryFileTokenizesCleanly) {
-  const auto folder = ::tests::DataDir() / "fuzz" / "tokenizer";
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string bytes = ::tests::ReadFileText(entry.path());
-    const std::string fault =
-        fuzz::TokenizeForFuzzing(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    EXPECT_EQ(fault, "") << entry.path().filename();
-    ++files;
-  }
-  EXPECT_GE(files, 10);
+  EXPECT_GE(::tests::ReplayFuzzCorpus(::tests::DataDir() / "fuzz" / "tokenizer", fuzz::TokenizeForFuzzing), 10);
 }
 
 TEST(HTMLTokenizerFuzzCorpus, Utf16InputKeepsNulsAndLoneSurrogates) {
