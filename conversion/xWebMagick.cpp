@@ -525,12 +525,15 @@ bool Try_ImageMagik(std::u16string_view Src, std::u16string_view Dst, bool Flag,
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   bool result = detail::FileBytes(output) > MinSize;
 
-  // 11. A run killed at the time limit leaves no partial result.
-  if (result && code == base::kStillActive) {
-    const String text = u"Try_ImageMagik: " + base::ExtractFileNameAny(magick) + u" exceeded the " + u"333" +
-                        u" s limit and was terminated - partial output discarded: " + String(Dst);
-    detail::WebLog(text);
-    detail::WebNote(text);
+  // 11. A run killed at the time limit leaves no partial result. Deliberately also
+  // when the partial file is too small to count: it is never moved onto Dst.
+  if (code == base::kStillActive) {
+    if (result) {
+      const String text = u"Try_ImageMagik: " + base::ExtractFileNameAny(magick) + u" exceeded the " + u"333" +
+                          u" s limit and was terminated - partial output discarded: " + String(Dst);
+      detail::WebLog(text);
+      detail::WebNote(text);
+    }
     unlink(StringToUtf8(output).c_str());
     result = false;
   }

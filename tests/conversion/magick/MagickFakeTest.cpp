@@ -36,7 +36,8 @@ case "$out" in
 esac
 mode=$(cat "$dir/mode" 2>/dev/null)
 case "$mode" in
-  sleep) head -c 10240 /dev/zero > "$out"; exec sleep 30;;
+  sleep) head -c 10240 /dev/zero > "$out"; : > "$dir/wrote"; exec sleep 30;;
+  sleepsmall) head -c 10 /dev/zero > "$out"; exec sleep 30;;
   pcd) case "$1" in *"[3]") head -c 300 /dev/zero > "$out";; *) head -c 10 /dev/zero > "$out";; esac;;
   frames) base=${out%.*}; ext=${out##*.}; head -c 400 /dev/zero > "$base-1.$ext"; head -c 500 /dev/zero > "$base-0.$ext"; exit 1;;
   *) head -c 1000 /dev/zero > "$out";;
@@ -290,13 +291,27 @@ TEST_F(MagickFake, MissingEncoderSkipsAndIsRemembered) {
 
 TEST_F(MagickFake, RunKilledAtTheTimeLimitLeavesNoTarget) {
   Mode("sleep");
-  conversion::detail::SetMagickRunLimitOverride(300);
+  conversion::detail::SetMagickRunLimitOverride(1000);
   const fs::path src = Source("a.png");
   const fs::path dst = Temp.Path() / "a.jpg";
   EXPECT_FALSE(conversion::ImageMagickEntry(U(src), U(dst), false));
   EXPECT_FALSE(fs::exists(dst));
-  EXPECT_TRUE(Logged("log", "Try_ImageMagik: convert exceeded the 333 s limit and was terminated - partial output "
-                            "discarded: " + dst.string()));
+  // On a loaded machine the kill can come before the tool wrote anything; the fake
+  // says whether it did, and only a whole partial file is reported as discarded.
+  const bool wrote = fs::exists(Bin / "wrote");
+  EXPECT_EQ(Logged("log", "Try_ImageMagik: convert exceeded the 333 s limit and was terminated - partial output "
+                          "discarded: " + dst.string()),
+            wrote);
+}
+
+TEST_F(MagickFake, RunKilledWithATooSmallPartialFileLeavesTheTargetAlone) {
+  Mode("sleepsmall");
+  conversion::detail::SetMagickRunLimitOverride(300);
+  const fs::path src = Source("a.png");
+  const fs::path dst = Temp.Path() / "a.jpg";
+  tests::WriteFileText(dst, "old");  // a killed run neither replaces nor removes it
+  EXPECT_FALSE(conversion::ImageMagickEntry(U(src), U(dst), false));
+  EXPECT_EQ(tests::ReadFileText(dst), "old");
 }
 
 TEST_F(MagickFake, SmallTargetCountsAsNotProducedAndStays) {

@@ -260,6 +260,10 @@ TEST(OTFFont, BrokenWOFFFilesAreRefused) {
 }
 
 TEST(OTFFont, FontFaceRules) {
+  // Both rules save the font; a save stamps the head table's dates, so the clock is
+  // pinned or two saves a second apart would differ.
+  TOTFFontHeaderTable::SetClock([]() -> int64_t { return 3'000'000'000; });
+  struct ClockReset { ~ClockReset() { TOTFFontHeaderTable::SetClock(nullptr); } } reset;
   TOTFFont font;
   font.LoadFromBytes(MakeSfnt(CFFTables(), OTFTag("OTTO")));
   const String base64 = HtBase64Encode(SavedWOFF(font));
