@@ -20,6 +20,8 @@
 #include "vyk/htcanvasGDIP/BitmapGP.h"
 #include "vyk/htcanvasGDIP/BrushGP.h"
 #include "vyk/htcanvasGDIP/ImageGP.h"
+#include "vyk/htcanvasGDIP/MetaCanvasGP.h"
+#include "vyk/htcanvasGDIP/PageGP.h"
 #include "vyk/htcanvasGDIP/FontGP.h"
 #include "vyk/htcanvasGDIP/GPFontCollection.h"
 #include "vyk/htcanvasGDIP/GPMeasure.h"
@@ -142,6 +144,10 @@ THtPathClass THtCanvasGPClass::PathClass() const { return &THtPathGP::ClassInfo;
 THtImageClass THtCanvasGPClass::ImageClass() const { return &THtImageGP::ClassInfo; }
 
 THtBitmapClass THtCanvasGPClass::BitmapClass() const { return &THtBitmapGP::ClassInfo; }
+
+THtPageClass THtCanvasGPClass::PageClass() const { return &THtPageGP::ClassInfo; }
+
+THtCanvasClass THtCanvasGPClass::PrintCanvasClass() const { return &THtMetaCanvasGP::ClassInfo; }
 
 THtFontCollection* THtCanvasGPClass::SharedFontCollection() const {
   TShared& shared = TShared::Get();
