@@ -558,24 +558,25 @@ void THtCanvasGP::BlurRect(const TRectF& R, THtPath* BorderPath, float BlurRadiu
     return;
   }
   TSurface* device = FExternalG ? &G->Target() : FCanvasHandle;
-  if (!device || d.Right <= d.Left || d.Bottom <= d.Top) return;
-  std::unique_ptr<THtBitmap> copy(ClassType()->BitmapClass()->Create(d.Right - d.Left, d.Bottom - d.Top, true));
+  if (!device) return;
+  // Only pixels the device has are blurred: the cost stays that of the device.
+  const TRect c = HtIntersectRect(d, {0, 0, device->Width(), device->Height()});
+  if (c.Right <= c.Left || c.Bottom <= c.Top) return;
+  std::unique_ptr<THtBitmap> copy(ClassType()->BitmapClass()->Create(c.Right - c.Left, c.Bottom - c.Top, true));
   auto* gp = static_cast<THtBitmapGP*>(copy.get());
   device->Flush();
-  gp->CopyFromCanvas(static_cast<platform::graphics::TPaintTarget*>(device), d);
+  gp->CopyFromCanvas(static_cast<platform::graphics::TPaintTarget*>(device), c);
   gp->Handle()->Flush();
   BlurPixels32(static_cast<uint8_t*>(gp->GetBuffer()), gp->Width(), gp->Height(), gp->Width() * 4,
                {0, 0, gp->Width(), gp->Height()}, radius);
   gp->Handle()->MarkDirty();
-  if (BorderPath) {
-    // Only the element's own area takes the blurred pixels.
-    SaveState();
-    IntersectClip(BorderPath);
-    DrawBitmap(copy.get(), R, {0, 0, gp->Width(), gp->Height()}, 1);
-    RestoreState();
-    return;
-  }
-  DrawBitmap(copy.get(), R, {0, 0, gp->Width(), gp->Height()}, 1);
+  SaveState();
+  // Only the element's own area takes the blurred pixels.
+  if (BorderPath) IntersectClip(BorderPath);
+  // Back where they were copied from, in device pixels.
+  MatrixTransform(HtIdentityMatrix(), false);
+  DrawBitmap(copy.get(), HtRectToRectF(c), {0, 0, gp->Width(), gp->Height()}, 1);
+  RestoreState();
 }
 
 }  // namespace vyk
