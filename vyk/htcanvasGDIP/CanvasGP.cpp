@@ -334,14 +334,10 @@ void THtCanvasGP::DrawPath(THtPen* Pen, THtPath* Path) {
   if (G && Pen && path) G->StrokePath(HtStrokeOf(Pen), *path);
 }
 
-void THtCanvasGP::FillPath(THtBrush* Brush, THtPath* Path) {
-  const TPathFigures path(Path);
-  if (!G || !Brush || !path) return;
-  if (Brush->Kind != hbRadial) {
-    G->FillPath(HtPaintOf(Brush), *path);
-    return;
-  }
-  if (Brush->GradientColors.empty()) return;
+// The paint of a radial brush: from the focal point out to the circle of Radius round
+// (CX, CY), in the canvas's user space, under the brush's matrix. Deliberately the one
+// rule of every fill: the offset is where the brush's box began and moves nothing.
+TPaint THtCanvasGP::RadialPaint(THtBrush* Brush) {
   const TRectD box{static_cast<double>(Brush->CX) - Brush->Radius, static_cast<double>(Brush->CY) - Brush->Radius,
                    2.0 * Brush->Radius, 2.0 * Brush->Radius};
   TAffine transform;
@@ -355,23 +351,23 @@ void THtCanvasGP::FillPath(THtBrush* Brush, THtPath* Path) {
   TPaint paint = TPaint::EllipseGradient(box, {centre.X, centre.Y}, transform);
   paint.SetStops(HtGradientStops(*Brush));
   if (auto* gp = dynamic_cast<THtBrushGP*>(Brush)) gp->Brush = std::make_unique<TPaint>(paint);
-  G->FillPath(paint, *path);
+  return paint;
+}
+
+void THtCanvasGP::FillPath(THtBrush* Brush, THtPath* Path) {
+  const TPathFigures path(Path);
+  if (!G || !Brush || !path) return;
+  if (Brush->Kind != hbRadial) {
+    G->FillPath(HtPaintOf(Brush), *path);
+    return;
+  }
+  if (!Brush->GradientColors.empty()) G->FillPath(RadialPaint(Brush), *path);
 }
 
 void THtCanvasGP::FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) {
   if (!G || !Brush || !(w > 0) || !(h > 0)) return;
-  TPaint paint;
-  if (Brush->Kind == hbRadial) {
-    if (Brush->GradientColors.empty()) return;
-    const TRectD box{static_cast<double>(Brush->OffsetX) + Brush->CX - Brush->Radius,
-                     static_cast<double>(Brush->OffsetY) + Brush->CY - Brush->Radius, 2.0 * Brush->Radius,
-                     2.0 * Brush->Radius};
-    paint = TPaint::EllipseGradient(box, {box.X + box.Width / 2, box.Y + box.Height / 2}, TAffine{});
-    paint.SetStops(HtGradientStops(*Brush));
-    if (auto* gp = dynamic_cast<THtBrushGP*>(Brush)) gp->Brush = std::make_unique<TPaint>(paint);
-  } else {
-    paint = HtPaintOf(Brush);
-  }
+  if (Brush->Kind == hbRadial && Brush->GradientColors.empty()) return;
+  const TPaint paint = Brush->Kind == hbRadial ? RadialPaint(Brush) : HtPaintOf(Brush);
   G->FillRectangle(paint, GPRect(SnapValue(X), SnapValue(Y), w, h));
 }
 

@@ -181,6 +181,8 @@ class THtCanvasGP : public THtCanvas {
   bool FBitmapValid = false;
 
  private:
+  // The paint a radial brush fills every shape with, kept as the brush's own.
+  platform::graphics::TPaint RadialPaint(THtBrush* Brush);
   // The scene's back buffer when it is one of this canvas's bitmaps.
   THtBitmapGP* BackBuffer() const;
   // Strokes Path with a copy of the pen's style changed by Adjust.
