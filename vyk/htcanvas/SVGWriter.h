@@ -60,6 +60,9 @@ class THtSVGWriter : public TFastString {
   void Text(float X, float Y, std::u16string_view Anchor, std::u16string_view Value, std::u16string_view Style,
             std::u16string_view Transform, std::u16string_view Attrs);
   void Stroke(uint32_t AColor, float AWidth);
+  // The pen's colour and width, then its dashes: its own pattern (HtPenDashPattern) as
+  // absolute lengths with its offset, or its style's pattern in multiples of its width,
+  // as the raster canvases draw them.
   void Stroke(const THtPen* APen);
   void StrokePath(const THtPath* Path, const THtPen* Pen);
 
@@ -78,7 +81,7 @@ class THtSVGWriter : public TFastString {
   void AddCoordAttr(std::u16string_view Name, float Value);
 
  private:
-  void AddDash(THtPenStyle AStyle);
+  void AddDash(const THtPen& APen);
 
   char16_t FLastCommand = 0;
 };
