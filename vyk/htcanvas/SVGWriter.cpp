@@ -203,7 +203,7 @@ THtSVGWriter& THtSVGWriter::LineTo(float X, float Y) {
   return *this;
 }
 
-THtSVGWriter& THtSVGWriter::LineRel(float dx, float dy) {
+THtSVGWriter& THtSVGWriter::LineRel(double dx, double dy) {
   if (dy == 0) {
     Com(u'h');
     AddCoord(dx);

@@ -29,7 +29,7 @@ class THtSVGWriter : public TFastString {
   THtSVGWriter& MoveRel(float dx, float dy);
   THtSVGWriter& LineTo(float X, float Y);
   // h, v or l, whichever is shortest.
-  THtSVGWriter& LineRel(float dx, float dy);
+  THtSVGWriter& LineRel(double dx, double dy);
   THtSVGWriter& h(float Value);
   THtSVGWriter& HRel(float Delta);
   THtSVGWriter& V(float Value);
@@ -73,7 +73,7 @@ class THtSVGWriter : public TFastString {
   bool Empty() const { return TotalLength() == 0; }
 
   // A number in coordinate form and in the two-decimal form of widths and opacities.
-  void AddCoord(float Value) { Add(static_cast<double>(Value), 4, false); }
+  void AddCoord(double Value) { Add(Value, 4, false); }
   void AddTwoDecimals(float Value) { Add(static_cast<double>(Value), 2, false); }
   // Text escaped as an attribute value or element content.
   void AddEscaped(std::u16string_view Value);

@@ -725,7 +725,9 @@ TEST_F(SVGCanvas, MatrixTransformWithoutAddSetsTheTransform) {
     const std::string before = Out();
     C.MatrixTransform(scale, c.Add);
     EXPECT_EQ(Out().substr(before.size()), c.Group) << c.Name;
-    if (!c.Add) EXPECT_EQ(C.CurrentMatrix()->AsString(false), scale.AsString(false)) << c.Name;
+    if (!c.Add) {
+      EXPECT_EQ(C.CurrentMatrix()->AsString(false), scale.AsString(false)) << c.Name;
+    }
   }
 }
 
