@@ -424,6 +424,18 @@ void TGraphics::DrawImage(const TSurface& Picture, const TRectD& Source, const T
   if (Drawing()) FListener->PixelsChanged(DeviceBox(Dest));
 }
 
+void TGraphics::DrawRecording(const TSurface& Recording) {
+  if (Recording.Empty()) return;
+  cairo_save(FContext);
+  ApplyMatrix(false);
+  cairo_set_source_surface(FContext, Recording.Handle(), 0, 0);
+  cairo_paint(FContext);
+  cairo_restore(FContext);
+  if (Drawing())
+    FListener->PixelsChanged(
+        DeviceBox({0, 0, static_cast<double>(Recording.Width()), static_cast<double>(Recording.Height())}));
+}
+
 void TGraphics::GradientFillRect(const TRectD& R, uint32_t From, uint32_t To, bool Vertical) {
   if (!(R.Width > 0) || !(R.Height > 0)) return;
   cairo_save(FContext);

@@ -123,6 +123,9 @@ class TGraphics : public TPaintTarget {
   // Source (in the picture's pixels) into Dest, through Colors when given.
   void DrawImage(const TSurface& Picture, const TRectD& Source, const TRectD& Dest,
                  const TColorMatrix* Colors = nullptr);
+  // What a recording surface (TSurface::Recording) keeps, its origin at the user
+  // space's origin: drawn as it was recorded, so a vector target keeps it as vectors.
+  void DrawRecording(const TSurface& Recording);
   // R shaded from From at its left (top when Vertical) to To at its right (bottom),
   // opaque, with aliased edges.
   void GradientFillRect(const TRectD& R, uint32_t From, uint32_t To, bool Vertical);

@@ -43,6 +43,16 @@ std::unique_ptr<TSurface> TSurface::OverVectorSurface(_cairo_surface* Surface, i
   return out;
 }
 
+std::unique_ptr<TSurface> TSurface::Recording(int32_t Width, int32_t Height) {
+  if (Width <= 0 || Height <= 0 || Width > kMaxRecordingSide || Height > kMaxRecordingSide)
+    return std::make_unique<TSurface>(0, 0);
+  const cairo_rectangle_t extents{0, 0, static_cast<double>(Width), static_cast<double>(Height)};
+  cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+  std::unique_ptr<TSurface> out = OverVectorSurface(recording, Width, Height);
+  cairo_surface_destroy(recording);
+  return out;
+}
+
 TSurface::~TSurface() {
   if (FSurface) cairo_surface_destroy(FSurface);
 }

@@ -17,6 +17,9 @@ class TSurface : public TPaintTarget {
  public:
   // Surfaces larger than this many pixels are refused.
   static constexpr int64_t kMaxPixels = int64_t{1} << 28;
+  // Recording surfaces wider or higher than this are refused: coordinates past it lose
+  // precision in the drawing library's fixed-point form.
+  static constexpr int32_t kMaxRecordingSide = 1 << 20;
 
   // Transparent black; an empty surface when a side is not positive or the size is
   // too large.
@@ -31,6 +34,11 @@ class TSurface : public TPaintTarget {
   // A surface over a vector surface of cairo (a PDF page) that draws Width x Height
   // device units and keeps no pixels: rows read as none. Takes a reference of its own.
   static std::unique_ptr<TSurface> OverVectorSurface(_cairo_surface* Surface, int32_t Width, int32_t Height);
+  // A surface of Width x Height device units that keeps the drawing done on it instead
+  // of pixels (rows read as none), so that it can be drawn again at any resolution
+  // (TGraphics::DrawRecording); an empty one when a side is not positive or
+  // beyond kMaxRecordingSide.
+  static std::unique_ptr<TSurface> Recording(int32_t Width, int32_t Height);
 
   // A PNG file as a surface; none when it cannot be read.
   static std::unique_ptr<TSurface> ReadPng(const std::string& FileName);

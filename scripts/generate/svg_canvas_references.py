@@ -10,16 +10,14 @@ and the pictures the "pictures" scene draws through the canvas:
 
 The scenes are the ones tests/vyk/htcanvas/SVGCanvasRenderTest.cpp draws through the
 SVG canvas; the test renders the canvas's SVG with rsvg-convert and compares it with
-these pictures within a small tolerance. Here every scene is drawn straight with
+these pictures within a small tolerance. Its scenes of dashes, gradients and text are
+compared with the raster canvas drawing the same scene instead, and have no picture
+here. Every other scene is drawn straight with
 cairo's own primitives, so the pictures do not depend on the canvas or its SVG.
 Path data is read by a small interpreter of its own below, with elliptic arcs
-converted as in SVG 1.1, Implementation notes, F.6.5 and F.6.6. Text is shaped by
-HarfBuzz from the same font files the test pins, and its glyph outlines are filled
-unhinted, the baseline lying the font's cell ascent (OS/2 usWinAscent) below the top
-of the text's box.
+converted as in SVG 1.1, Implementation notes, F.6.5 and F.6.6.
 
-Needs Debian's python3-cairo, python3-gi and gir1.2-harfbuzz-0.0 (scripts/setup.sh
-installs them), hence /usr/bin/python3.
+Needs Debian's python3-cairo (scripts/setup.sh installs it), hence /usr/bin/python3.
 Run from anywhere: /usr/bin/python3 scripts/generate/svg_canvas_references.py
 """
 import math
@@ -28,22 +26,12 @@ import re
 import struct
 
 import cairo
-import gi
-
-gi.require_version("HarfBuzz", "0.0")
-from gi.repository import GLib, HarfBuzz as hb  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 OUT = os.path.join(ROOT, "tests", "data", "svgcanvas")
 SOURCES = os.path.join(OUT, "sources")
 WIDTH, HEIGHT = 120, 80
 
-# The font files tests/vyk/htcanvas/SVGCanvasFonts.h pins.
-FONTS = "/usr/share/fonts/truetype/"
-SANS = FONTS + "liberation2/LiberationSans-Regular.ttf"
-SANS_BOLD = FONTS + "liberation2/LiberationSans-Bold.ttf"
-SERIF_ITALIC = FONTS + "liberation2/LiberationSerif-Italic.ttf"
-DEJAVU = FONTS + "dejavu/DejaVuSans.ttf"
 
 
 def argb(ctx, color):
@@ -223,69 +211,6 @@ def path_data(ctx, data):
         last_cmd = c
 
 
-# --- text from a font file ---
-
-class Face:
-    """A font file opened by HarfBuzz at its own units."""
-
-    def __init__(self, path):
-        with open(path, "rb") as f:
-            self.face = hb.face_create(hb.glib_blob_create(GLib.Bytes.new(f.read())), 0)
-        self.upem = hb.face_get_upem(self.face)
-        self.font = hb.font_create(self.face)
-        hb.font_set_scale(self.font, self.upem, self.upem)
-        ok, self.cell_ascent = hb.ot_metrics_get_position(self.font, hb.ot_metrics_tag_t.HORIZONTAL_CLIPPING_ASCENT)
-        assert ok
-
-
-def text(ctx, path, string, left, top, size, color):
-    """The string shaped with the font's default features, its baseline at the box's
-    top plus the cell ascent, filled with the colour."""
-    face = Face(path)
-    buf = hb.buffer_create()
-    hb.buffer_add_utf8(buf, string.encode(), 0, -1)
-    hb.buffer_guess_segment_properties(buf)
-    hb.shape(face.font, buf, [])
-    k = size / face.upem
-    baseline = top + face.cell_ascent * k
-    origin = [left]
-
-    def at(x, y):
-        return origin[0] + x * k, baseline - y * k
-
-    def move_to(_funcs, _data, _state, x, y, *_):
-        ctx.move_to(*at(x, y))
-
-    def line_to(_funcs, _data, _state, x, y, *_):
-        ctx.line_to(*at(x, y))
-
-    def quadratic_to(_funcs, _data, _state, cx, cy, x, y, *_):
-        x0, y0 = ctx.get_current_point()
-        qx, qy = at(cx, cy)
-        ex, ey = at(x, y)
-        ctx.curve_to(x0 + 2 / 3 * (qx - x0), y0 + 2 / 3 * (qy - y0), ex + 2 / 3 * (qx - ex), ey + 2 / 3 * (qy - ey),
-                     ex, ey)
-
-    def cubic_to(_funcs, _data, _state, ax, ay, bx, by, x, y, *_):
-        ctx.curve_to(*at(ax, ay), *at(bx, by), *at(x, y))
-
-    def close_path(_funcs, _data, _state, *_):
-        ctx.close_path()
-
-    funcs = hb.draw_funcs_create()
-    hb.draw_funcs_set_move_to_func(funcs, move_to, None)
-    hb.draw_funcs_set_line_to_func(funcs, line_to, None)
-    hb.draw_funcs_set_quadratic_to_func(funcs, quadratic_to, None)
-    hb.draw_funcs_set_cubic_to_func(funcs, cubic_to, None)
-    hb.draw_funcs_set_close_path_func(funcs, close_path, None)
-    pen = left
-    for info, pos in zip(hb.buffer_get_glyph_infos(buf), hb.buffer_get_glyph_positions(buf)):
-        origin[0] = pen + pos.x_offset * k
-        hb.font_get_glyph_shape(face.font, info.codepoint, funcs, None)
-        pen += pos.x_advance * k
-    fill(ctx, color)
-
-
 # --- the source pictures ---
 
 PNG_SIZE = (24, 16)
@@ -401,22 +326,6 @@ def paths(ctx):
     fill(ctx, 0xFF4682B4)
 
 
-def gradients(ctx):
-    linear = cairo.LinearGradient(10, 10, 60, 10)
-    for offset, color in ((0, 0xFFFF0000), (0.5, 0xFF00FF00), (1, 0x800000FF)):
-        a, r, g, b = (color >> 24) & 255, (color >> 16) & 255, (color >> 8) & 255, color & 255
-        linear.add_color_stop_rgba(offset, r / 255, g / 255, b / 255, a / 255)
-    ctx.rectangle(10, 10, 50, 60)
-    ctx.set_source(linear)
-    ctx.fill()
-    radial = cairo.RadialGradient(85, 35, 0, 90, 40, 25)
-    radial.add_color_stop_rgba(0, 1, 1, 1, 1)
-    radial.add_color_stop_rgba(1, 0, 0, 0, 1)
-    ellipse(ctx, 65, 15, 50, 50)
-    ctx.set_source(radial)
-    ctx.fill()
-
-
 def transforms(ctx):
     ctx.save()
     ctx.translate(30, 10)
@@ -453,23 +362,6 @@ def scaled(ctx):
     stroke(ctx, 0xFFDC143C, 1)
 
 
-def dashes(ctx):
-    for y, pattern in ((10, [8]), (22, [1]), (34, [8, 1, 1, 1]), (46, [8, 1, 1, 1, 1, 1])):
-        ctx.move_to(10, y)
-        ctx.line_to(110, y)
-        stroke(ctx, 0xFF000000, 2, pattern)
-    ctx.rectangle(10, 56, 100, 18)
-    stroke(ctx, 0xFF0000CD, 2, [8])
-
-
-def texts(ctx):
-    text(ctx, SANS, "Wave office", 5, 4, 20, 0xFF000080)
-    text(ctx, SANS_BOLD, "Bold 42", 8, 30, 14, 0xFFB22222)
-    # Characters 2 to 7 of "(italic)".
-    text(ctx, SERIF_ITALIC, "italic", 62, 28, 16, 0xFF006400)
-    text(ctx, DEJAVU, "DejaVu 11px", 5, 56, 11, 0xFF000000)
-
-
 def pictures(ctx):
     png = surface_of(PNG_SIZE, png_pixel, True)
     bmp = surface_of(BMP_SIZE, bmp_pixel, False)
@@ -483,11 +375,8 @@ SCENES = {
     "shapes": shapes,
     "roundrects": round_rects,
     "paths": paths,
-    "gradients": gradients,
     "transforms": transforms,
     "scaled": scaled,
-    "dashes": dashes,
-    "text": texts,
     "pictures": pictures,
 }
 

@@ -144,12 +144,17 @@ uint32_t THtBrush::CalcGradientColor(float X, float Y) {
     x = f.Right - X;
     y = f.Bottom - Y;
   }
-  THtMatrixData rotation;
-  rotation.Reset();
-  rotation.Rotate(Angle <= 180 ? 90 - Angle : Angle - 90);
-  const TPointF mapped = rotation.TransformPoint(TPointF{x, y});
-  const float width = std::fabs(f.Right - f.Left);
-  const float t = width == 0 ? 0 : std::max(0.0f, std::fabs(mapped.X) / width);
+  // (x, y) runs from the corner where the gradient starts into the box, so the
+  // distance along the gradient's direction is x |sin| + y |cos| of its angle.
+  // Deliberately over the gradient line's own length (the box seen along the angle),
+  // not the box's width: a vertical or slanted gradient in a box that is not square
+  // reaches its last colour at the far corner too.
+  const double turn = static_cast<double>(Angle) * kDegToRad;
+  const double along = std::fabs(std::sin(turn)), across = std::fabs(std::cos(turn));
+  const double distance = x * along + y * across;
+  const double length = std::fabs(static_cast<double>(f.Right) - f.Left) * along +
+                        std::fabs(static_cast<double>(f.Bottom) - f.Top) * across;
+  const float t = !(length > 1e-6) ? 0 : static_cast<float>(std::fabs(distance) / length);
   if (t <= GradientPositions[0]) return GradientColors[0];
   size_t i = 0;
   while (i + 1 < n && !(t < GradientPositions[i + 1])) ++i;

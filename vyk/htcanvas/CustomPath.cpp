@@ -113,9 +113,12 @@ bool THtCustomPath::SamePoint(const TPointF& A, const TPointF& B) const {
   return std::fabs(A.X - B.X) <= Tolerance && std::fabs(A.Y - B.Y) <= Tolerance;
 }
 
+// Deliberately with the clip use and the fill mode: a copy fills and clips as the
+// path itself does.
 THtPath* THtCustomPath::Clone() const {
-  THtPath* copy = ClassType()->Create(false);
+  THtPath* copy = ClassType()->Create(FForClip);
   static_cast<THtCustomPath*>(copy)->Assign(*this);
+  CopyUseAndFillMode(*copy);
   return copy;
 }
 
@@ -573,12 +576,38 @@ namespace vyk {
 
 namespace {
 
-// Path text writes curve coordinates with at most three decimals.
+// Path text writes curve coordinates with at most three decimals, the others with four.
+constexpr double kCurveScale = 1000;
+constexpr double kScale = 10000;
+
 void AddCurveNumber(THtSVGWriter& W, double Value) { W.Add(Value, 3, false); }
 
-TPointF EndOf(const THtPathRec& R) {
-  if (HasPoint(R.Kind)) return R.Point;
-  return R.Points.empty() ? TPointF{} : R.Points.back();
+// V as the text has it, Scale being 10 to the power of its decimals.
+double Written(double V, double Scale) { return std::nearbyint(V * Scale) / Scale; }
+
+// Where a reader of the text stands: its current point, which it keeps in double
+// precision after lines and as the single of a curve's end after curves (Parse).
+struct TReaderPoint {
+  double X = 0, Y = 0;
+  void Set(double AX, double AY) {
+    X = AX;
+    Y = AY;
+  }
+  void SetSingle(double AX, double AY) { Set(static_cast<float>(AX), static_cast<float>(AY)); }
+};
+
+// The delta from the reader's From to Target, in Scale's decimals. A reader adds it to
+// From and keeps the sum as a single; the delta is chosen among its neighbours so that
+// this single gives the same delta again, and text read and written again stays the
+// same.
+double StableDelta(double From, float Target, double Scale) {
+  const double want = std::nearbyint((static_cast<double>(Target) - From) * Scale);
+  for (double step : {0.0, 1.0, -1.0, 2.0, -2.0}) {
+    const double units = want + step;
+    const auto landed = static_cast<float>(From + units / Scale);
+    if (std::nearbyint((static_cast<double>(landed) - From) * Scale) == units) return units / Scale;
+  }
+  return want / Scale;
 }
 
 }  // namespace
@@ -594,6 +623,9 @@ String THtCustomPath::AsString() const {
   bool straight = false;
   bool hasDirection = false;
   TPointF direction;
+  // Relative coordinates are written from where a reader stands, not from the record's
+  // own point: read back, the text leaves the reader where this writer expects it.
+  TReaderPoint reader;
   for (size_t i = 0; i < FRecs.size(); ++i) {
     const THtPathRec& r = FRecs[i];
     const THtPathRec* before = i > 0 ? &FRecs[i - 1] : nullptr;
@@ -631,23 +663,28 @@ String THtCustomPath::AsString() const {
     // Path data must begin with a move: a figure that starts without one starts at
     // the origin, where the record path takes it to start.
     if (w.Empty() && !pen.Valid && r.Kind != prMoveTo && r.Kind != prArc && r.Kind != prStartFigure &&
-        r.Kind != prEllipse)
+        r.Kind != prEllipse) {
       w.Move(0, 0);
+      reader.Set(0, 0);
+    }
     switch (r.Kind) {
       case prMoveTo:
         w.Move(r.Point.X, r.Point.Y);
         figureStart = r.Point;
         hasFigureStart = true;
+        reader.Set(Written(r.Point.X, kScale), Written(r.Point.Y, kScale));
         break;
       case prLineTo:
         if (hasFigureStart && i + 1 == FRecs.size() && !straight && HtNearlyEqual(r.Point.X, figureStart.X) &&
             HtNearlyEqual(r.Point.Y, figureStart.Y)) {
           w.Com(u'z');
         } else if (relative) {
-          const TPointF from = EndOf(*before);
-          w.LineRel(r.Point.X - from.X, r.Point.Y - from.Y);
+          const double dx = StableDelta(reader.X, r.Point.X, kScale), dy = StableDelta(reader.Y, r.Point.Y, kScale);
+          w.LineRel(dx, dy);
+          reader.Set(reader.X + dx, reader.Y + dy);
         } else {
           w.LineTo(r.Point.X, r.Point.Y);
+          reader.Set(Written(r.Point.X, kScale), Written(r.Point.Y, kScale));
         }
         break;
       case prCurveTo: {
@@ -655,15 +692,18 @@ String THtCustomPath::AsString() const {
         const size_t n = r.Points.size() / 3 * 3;
         if (relative) {
           w.Com(u'c');
-          TPointF base = EndOf(*before);
           for (size_t k = 0; k < n; k += 3) {
+            double dx = 0, dy = 0;
             for (size_t j = k; j < k + 3; ++j) {
-              AddCurveNumber(w, static_cast<double>(r.Points[j].X) - base.X);
+              dx = StableDelta(reader.X, r.Points[j].X, kCurveScale);
+              dy = StableDelta(reader.Y, r.Points[j].Y, kCurveScale);
+              AddCurveNumber(w, dx);
               w.AddChar(u' ');
-              AddCurveNumber(w, static_cast<double>(r.Points[j].Y) - base.Y);
+              AddCurveNumber(w, dy);
               w.AddChar(u',');
             }
-            base = r.Points[k + 2];
+            // The next triple starts from this one's end.
+            reader.SetSingle(reader.X + dx, reader.Y + dy);
           }
           w.DeletefromEnd(1);
         } else {
@@ -674,6 +714,7 @@ String THtCustomPath::AsString() const {
             AddCurveNumber(w, r.Points[j].Y);
             w.AddChar(j + 1 < n ? u',' : u' ');
           }
+          reader.SetSingle(Written(r.Points[n - 1].X, kCurveScale), Written(r.Points[n - 1].Y, kCurveScale));
         }
         break;
       }
@@ -693,22 +734,30 @@ String THtCustomPath::AsString() const {
         } else {
           w.Arc(g.RadiusX, g.RadiusY, 0, std::fabs(sweep) > 180 ? 1 : 0, sweepFlag, g.EndPoint.X, g.EndPoint.Y);
         }
+        reader.Set(Written(g.EndPoint.X, kScale), Written(g.EndPoint.Y, kScale));
         break;
       }
       case prCloseFigure:
         w.Z();
+        reader.SetSingle(Written(figureStart.X, kScale), Written(figureStart.Y, kScale));
         break;
       case prQCurveto:
         if (r.Points.empty()) break;
         w.Com(u'Q');
         for (const TPointF& p : r.Points) w.FS(p.X).FS(p.Y);
+        reader.SetSingle(Written(r.Points.back().X, kScale), Written(r.Points.back().Y, kScale));
         break;
       case prPolyline:
         for (size_t k = 0; k < r.Points.size(); ++k) {
-          if (k == 0)
+          if (k == 0) {
             w.LineTo(r.Points[0].X, r.Points[0].Y);
-          else
-            w.LineRel(r.Points[k].X - r.Points[k - 1].X, r.Points[k].Y - r.Points[k - 1].Y);
+            reader.Set(Written(r.Points[0].X, kScale), Written(r.Points[0].Y, kScale));
+          } else {
+            const double dx = StableDelta(reader.X, r.Points[k].X, kScale);
+            const double dy = StableDelta(reader.Y, r.Points[k].Y, kScale);
+            w.LineRel(dx, dy);
+            reader.Set(reader.X + dx, reader.Y + dy);
+          }
         }
         break;
       case prStartFigure:

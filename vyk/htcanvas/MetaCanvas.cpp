@@ -45,6 +45,34 @@ bool RepeatsLast(const THtMetaList* List, const String& Text, const THtFont* Fon
 
 }  // namespace
 
+void HtReplacePageCount(String& Text, TSingleArray* Spacing, std::u16string_view Count) {
+  if (Text.find(kPageCountPlaceholder) == String::npos) return;
+  const size_t marker = kPageCountPlaceholder.size();
+  const bool spaced = Spacing && !Spacing->empty();
+  String out;
+  TSingleArray spacing;
+  // An entry goes with its character; text past the array's end keeps having none.
+  const auto keep = [&](size_t Index) {
+    if (spaced && Index < Spacing->size()) spacing.push_back((*Spacing)[Index]);
+  };
+  for (size_t i = 0; i < Text.size();) {
+    if (Text.compare(i, marker, kPageCountPlaceholder) == 0) {
+      // The count's characters take the spacing of the marker's, in order.
+      for (size_t k = 0; k < Count.size(); ++k) {
+        out += Count[k];
+        keep(i + std::min(k, marker - 1));
+      }
+      i += marker;
+    } else {
+      out += Text[i];
+      keep(i);
+      ++i;
+    }
+  }
+  Text = std::move(out);
+  if (spaced) *Spacing = std::move(spacing);
+}
+
 // --- pages ---
 
 HT_PAGE_CLASS_IMPL(THtPageMeta, THtPage);
@@ -246,8 +274,9 @@ void THtMetaCanvas::EndPaging() {
     THtMetaList& list = *page->Meta;
     for (int32_t j = 0; j < list.Count(); ++j) {
       auto* text = dynamic_cast<THtMetaTextRec*>(list.GetRec(j));
-      if (text && text->Text.find(kPageCountPlaceholder) != String::npos)
-        text->Text = HtReplaceStr(text->Text, kPageCountPlaceholder, count);
+      if (!text) continue;
+      auto* ex = dynamic_cast<THtMetaTextExRec*>(text);
+      HtReplacePageCount(text->Text, ex ? &ex->Spacing : nullptr, count);
     }
   }
 }

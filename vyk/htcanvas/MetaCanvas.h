@@ -18,6 +18,11 @@ namespace vyk {
 
 class THtMetaTextRec;
 
+// Every page-count marker "$$|$#" of Text replaced by Count. Spacing (one entry a
+// character, possibly fewer), when given, follows the characters it belongs to: the
+// count's characters take the marker's entries in order.
+void HtReplacePageCount(String& Text, TSingleArray* Spacing, std::u16string_view Count);
+
 // One page of a recording canvas with its records.
 class THtPageMeta : public THtPage {
   HT_PAGE_CLASS(THtPageMeta)

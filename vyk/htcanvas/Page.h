@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "vyk/htcanvas/ClassInfo.h"
 #include "vyk/htcanvas/CssSeams.h"
@@ -62,6 +63,14 @@ class THtPage : public TObject {
   TCSSOrientation Orientation;
   // Left out of export and printing.
   bool Disabled = false;
+};
+
+// An enhanced metafile made of a page: its size in pixels and the file's bytes.
+class THtPageMetafile : public TObject {
+ public:
+  int32_t Width = 0;
+  int32_t Height = 0;
+  std::vector<uint8_t> Bytes;
 };
 
 // round(mm * dpi / 25.4), the product in single precision and the quotient in double,

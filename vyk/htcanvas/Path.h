@@ -146,6 +146,13 @@ class THtPath : public TObject {
   static bool SvgArcRot0NeedsExact(double X0, double Y0, double X, double Y, double Rx, double Ry);
 
  protected:
+  // What a clone keeps besides the figures: the clip use and the fill mode.
+  void CopyUseAndFillMode(THtPath& Copy) const {
+    Copy.FForClip = FForClip;
+    Copy.FFillModeWindings = FFillModeWindings;
+    Copy.FEvenOdd = FEvenOdd;
+  }
+
   bool FForClip = false;
   bool FFillModeWindings = false;
   bool FEvenOdd = false;

@@ -15,6 +15,8 @@
 #include "vyk/htmlpars/Colors.h"
 #include "vyk/htutils/Digests.h"
 #include "vyk/htutils/FastStringList.h"
+#include "vyk/htutils/ColorUtils.h"
+#include "vyk/htutils/FontStyles.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -109,6 +111,29 @@ std::u16string_view MediaType(const THtBytes& Bytes) {
   }
 }
 
+// A link address a reader may follow without running anything: one of the web, mail,
+// telephone or file-transfer schemes, or one without a scheme (relative, a fragment).
+// The scheme is read as browsers read it: after leading and trailing controls and
+// blanks, with tabs and line breaks anywhere left out (WHATWG URL, basic URL parser).
+bool IsSafeLink(std::u16string_view Href) {
+  String address;
+  for (char16_t c : Href)
+    if (c != u'\t' && c != u'\n' && c != u'\r') address += c;
+  size_t start = 0;
+  while (start < address.size() && address[start] <= u' ') ++start;
+  const size_t end = address.find_first_of(u":/?#", start);
+  if (end == String::npos || address[end] != u':') return true;
+  String scheme = address.substr(start, end - start);
+  if (scheme.empty() || !IsAsciiLetter(scheme[0])) return true;
+  for (char16_t& c : scheme) {
+    if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.') return false;
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  for (std::u16string_view allowed : {u"http", u"https", u"mailto", u"tel", u"ftp"})
+    if (scheme == allowed) return true;
+  return false;
+}
+
 String DataAddress(const THtBytes& Bytes, const String& Base64) {
   return u"data:" + String(MediaType(Bytes)) + u";base64," + Base64;
 }
@@ -185,8 +210,18 @@ void THtSVGCanvas::RestoreState() {
 }
 
 void THtSVGCanvas::MatrixTransform(const THtMatrixData& M, bool Add) {
+  // The groups open hold the current transform; one that sets M inside them undoes it
+  // first. Deliberately M itself when the current transform cannot be undone.
+  THtMatrixData group = M;
+  if (!Add && FCurrentMatrix.Flags != mfIdentity) {
+    THtMatrixData undo = FCurrentMatrix;
+    if (undo.Inverse()) {
+      undo.Multiply(M);
+      group = undo;
+    }
+  }
   THtCanvas::MatrixTransform(M, Add);
-  const String text = M.AsString(false);
+  const String text = group.AsString(false);
   if (text.empty()) return;
   FWriter->Add(u"<g transform=\"");
   FWriter->AddEscaped(text);
@@ -243,11 +278,14 @@ bool THtSVGCanvas::WriteGradient(const THtBrush* Brush) {
     w.AddChar(u' ').Add(Name).Add(u"=\"").Add(HtFloatToStr(Value, 4)).AddChar(u'"');
   };
   if (linear) {
+    // Along the line the canvases draw the gradient on: the angle's line through the
+    // fill box (or the brush's own line when its geometry is exact).
+    const TRectF line = Brush->CalcGradientRect();
     w.Add(u"<linearGradient id=\"").Add(FLastGradient).Add(u"\" gradientUnits=\"userSpaceOnUse\"");
-    number(u"x1", Brush->GradientRect.Left);
-    number(u"y1", Brush->GradientRect.Top);
-    number(u"x2", Brush->GradientRect.Right);
-    number(u"y2", Brush->GradientRect.Bottom);
+    number(u"x1", line.Left);
+    number(u"y1", line.Top);
+    number(u"x2", line.Right);
+    number(u"y2", line.Bottom);
   } else {
     w.Add(u"<radialGradient id=\"").Add(FLastGradient).Add(u"\" gradientUnits=\"userSpaceOnUse\"");
     number(u"cx", Brush->CX);
@@ -326,20 +364,47 @@ void THtSVGCanvas::DrawEllipse(THtPen* Pen, float X, float Y, float w, float h) 
   out.Add(u"/>");
 }
 
-void THtSVGCanvas::FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) {
+String THtSVGCanvas::WriteImagePattern(const THtBrush* Brush, const TRectF& Box) {
   THtSVGImageFacts image;
-  const bool imageFill = Brush->Kind == hbImage && Brush->Image && GetImageFacts(Brush->Image, image) &&
-                         (!image.Ref.empty() || image.HasData);
-  const bool gradient = !imageFill && WriteGradient(Brush);
+  if (Brush->Kind != hbImage || !Brush->Image || !GetImageFacts(Brush->Image, image) ||
+      (image.Ref.empty() && !image.HasData))
+    return {};
+  // Tiles of the picture's own size from the origin, as a picture brush repeats it; a
+  // picture of no known size is stretched once over the box.
+  const bool sized = Brush->Image->Width > 0 && Brush->Image->Height > 0;
+  const TRectF tile = sized ? TRectF{0, 0, static_cast<float>(Brush->Image->Width),
+                                     static_cast<float>(Brush->Image->Height)}
+                            : Box;
+  const float w = tile.Right - tile.Left, h = tile.Bottom - tile.Top;
+  const String id = u"p" + Decimal(FIds);
+  ++FIds;
+  THtSVGWriter& out = *FWriter;
+  out.Add(u"<defs><pattern id=\"").Add(id).Add(u"\" patternUnits=\"userSpaceOnUse\"");
+  out.AddCoordAttr(u"x", tile.Left);
+  out.AddCoordAttr(u"y", tile.Top);
+  out.AddCoordAttr(u"width", w);
+  out.AddCoordAttr(u"height", h);
+  const String transform = Brush->Matrix().AsString(false);
+  if (!transform.empty()) {
+    out.Add(u" patternTransform=\"");
+    out.AddEscaped(transform);
+    out.AddChar(u'"');
+  }
+  out.AddChar(u'>');
+  WriteImage({0, 0, w, h}, image);
+  out.Add(u"</pattern></defs>");
+  return id;
+}
+
+void THtSVGCanvas::FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) {
+  // Deliberately a pattern: a picture is no paint of its own in SVG.
+  const String pattern = WriteImagePattern(Brush, {X, Y, X + w, Y + h});
+  const bool gradient = pattern.empty() && WriteGradient(Brush);
   THtSVGWriter& out = *FWriter;
   out.Add(u"<rect");
   AddBox(out, X, Y, w, h);
-  if (imageFill) {
-    // The address sits in a CSS string inside an attribute: escaped for both.
-    const String url = image.Ref.empty() ? DataAddress(image.Bytes, HtBase64Encode(image.Bytes)) : image.Ref;
-    out.Add(u" style=\"fill:url('");
-    out.AddEscaped(HtCssStringEscape(url));
-    out.Add(u"')\"/>");
+  if (!pattern.empty()) {
+    out.Add(u" style=\"fill:url(#").Add(pattern).Add(u")\"/>");
   } else if (gradient) {
     out.Add(u" style=\"fill:url(#").Add(FLastGradient).Add(u")\"/>");
   } else {
@@ -393,7 +458,9 @@ bool THtSVGCanvas::GetTextFacts(THtFont* Font, const THtTextStyle& TextStyle, TH
   Facts.FontStyle = Font->Style();
   // The text element's y is the baseline: the run's top plus the font's ascent.
   Facts.Ascent = Font->Ascent;
-  Facts.TextColor = TextStyle.Color;
+  // The text's opacity goes into its colour, as the raster canvas draws it.
+  Facts.TextColor = HtApplyOpacity(TextStyle.Color, TextStyle.Opacity);
+  Facts.LetterSpacing = TextStyle.LetterSpacing;
   Facts.WritingMode = static_cast<uint8_t>(TextStyle.WritingMode);
   return true;
 }
@@ -411,19 +478,69 @@ void THtSVGCanvas::DrawString(const String& s, const TRectF& R, THtFont* Font, c
   if (GetTextFacts(Font, TextStyle, facts)) WriteText(s, R, facts, AFirstChar, ALength);
 }
 
+void THtSVGCanvas::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
+                                std::span<const float> ASpacing, THtBrush* AFill, THtPen* AStroke, int32_t AFirstChar,
+                                int32_t ALength) {
+  THtSVGTextFacts facts;
+  if (!GetTextFacts(Font, TextStyle, facts)) return;
+  TTextPaint paint;
+  if (AFill) {
+    // The gradient element goes before the text that refers to it.
+    paint.Fill = WriteGradient(AFill) ? u"url(#" + FLastGradient + u")" : HtColorToHTML(AFill->Color());
+  }
+  // An outline of the fill's own colour adds nothing: the text is only filled.
+  std::unique_ptr<THtPen> outline;
+  if (AStroke && (!AFill || AStroke->Color() != AFill->Color())) {
+    outline.reset(AStroke->Clone());
+    outline->SetColor(HtApplyOpacity(AStroke->Color(), TextStyle.Opacity));
+    paint.Stroke = outline.get();
+    if (!AFill) paint.Fill = u"none";
+  }
+  // The space before each character but the first, by its place in s.
+  const int64_t available = static_cast<int64_t>(s.size()) - std::max(AFirstChar, 1) + 1;
+  const int64_t length = ALength < 0 ? available : std::min<int64_t>(ALength, available);
+  bool spaced = false;
+  for (int64_t i = 0; i < length; ++i) {
+    const int64_t index = int64_t{std::max(AFirstChar, 1)} - 1 + i;
+    const float dx = i > 0 && index < static_cast<int64_t>(ASpacing.size()) ? ASpacing[static_cast<size_t>(index)] : 0;
+    spaced = spaced || dx != 0;
+    paint.Dx.push_back(dx);
+  }
+  if (!spaced) paint.Dx.clear();
+  WriteText(s, R, facts, AFirstChar, ALength, paint);
+}
+
 void THtSVGCanvas::WriteText(const String& s, const TRectF& R, const THtSVGTextFacts& Facts, int32_t AFirstChar,
                              int32_t ALength) {
+  WriteText(s, R, Facts, AFirstChar, ALength, TTextPaint{});
+}
+
+void THtSVGCanvas::WriteText(const String& s, const TRectF& R, const THtSVGTextFacts& Facts, int32_t AFirstChar,
+                             int32_t ALength, const TTextPaint& Paint) {
   TCSSStyleSet set;
   set.SetValue(u"font-family", HtCssFamilyName(Facts.FontName));
   set.SetValue(u"font-size", HtFloatToStr(Facts.FontHeight, 2) + u"px");
   set.SetValue(u"fill", HtColorToHTML(Facts.TextColor));
-  if (Facts.FontStyle.Contains(hfsBold)) set.SetValue(u"font-weight", u"bold");
+  // Weights other than regular and bold go as their numbers.
+  const int32_t weight = HtFontStylesToWeight(Facts.FontStyle);
+  if (weight == 700)
+    set.SetValue(u"font-weight", u"bold");
+  else if (weight != 400)
+    set.SetValue(u"font-weight", Decimal(weight));
   if (Facts.FontStyle.Contains(hfsItalic)) set.SetValue(u"font-style", u"italic");
 
   THtSVGWriter& out = *FWriter;
   out.Add(u"<text");
   out.AddCoordAttr(u"x", R.Left);
   out.AddCoordAttr(u"y", R.Top + Facts.Ascent);
+  if (!Paint.Dx.empty()) {
+    out.Add(u" dx=\"");
+    for (size_t i = 0; i < Paint.Dx.size(); ++i) {
+      if (i > 0) out.AddChar(u' ');
+      out.AddCoord(Paint.Dx[i]);
+    }
+    out.AddChar(u'"');
+  }
   for (const TStringItem& item : FCustomAttributes->List()) {
     const size_t eq = item.FString.find(u'=');
     if (eq == String::npos) continue;
@@ -436,6 +553,7 @@ void THtSVGCanvas::WriteText(const String& s, const TRectF& R, const THtSVGTextF
   FCustomAttributes->Clear();
   const String cls = FIndexer->SvgFontClass(set);
   if (!cls.empty()) out.Add(u" class=\"").Add(cls).AddChar(u'"');
+  if (Paint.Stroke) out.Stroke(Paint.Stroke);
 
   const bool underline = Facts.FontStyle.Contains(hfsUnderline);
   const bool strikeOut = Facts.FontStyle.Contains(hfsStrikeOut);
@@ -446,6 +564,9 @@ void THtSVGCanvas::WriteText(const String& s, const TRectF& R, const THtSVGTextF
   else if (strikeOut)
     set.SetValue(u"text-decoration", u"line-through");
   if (Facts.WritingMode < std::size(kWritingModes)) set.SetValue(u"writing-mode", kWritingModes[Facts.WritingMode]);
+  // The letter spacing the raster canvas puts between the glyphs.
+  if (Facts.LetterSpacing != 0) set.SetValue(u"letter-spacing", HtFloatToStr(Facts.LetterSpacing, 2) + u"px");
+  if (!Paint.Fill.empty()) set.SetValue(u"fill", Paint.Fill);
   const String style = set.AsString();
   if (!style.empty()) {
     out.Add(u" style=\"");
@@ -480,9 +601,13 @@ void THtSVGCanvas::DrawLink(const TRectF&, const String& Href, bool IsAnchor) {
 }
 
 void THtSVGCanvas::BeginLink(const String& Href, const String& Title) {
-  FWriter->Add(u"<a href=\"");
-  FWriter->AddEscaped(Href);
-  FWriter->Add(u"\" title=\"");
+  FWriter->Add(u"<a");
+  if (IsSafeLink(Href)) {
+    FWriter->Add(u" href=\"");
+    FWriter->AddEscaped(Href);
+    FWriter->AddChar(u'"');
+  }
+  FWriter->Add(u" title=\"");
   FWriter->AddEscaped(Title);
   FWriter->Add(u"\">");
 }

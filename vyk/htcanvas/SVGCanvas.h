@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -37,7 +38,9 @@ struct THtSVGTextFacts {
   float FontHeight = 0;
   THtFontStyles FontStyle;
   float Ascent = 0;
+  // The text colour with the text's opacity applied.
   uint32_t TextColor = 0;
+  float LetterSpacing = 0;
   // The writing mode's ordinal: horizontal-tb, vertical-rl, vertical-lr, sideways-rl,
   // sideways-lr.
   uint8_t WritingMode = 0;
@@ -88,11 +91,19 @@ class THtSVGCanvas : public THtCanvas {
   void FillRoundRect(THtBrush* Brush, const TRectF& R, float RadiusX, float RadiusY) override;
   void DrawString(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle, int32_t AFirstChar,
                   int32_t ALength) override;
+  // The text with its fill (a brush's colour or gradient), its outline and the extra
+  // space before each character, as the raster canvas draws them.
+  void DrawStringEx(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
+                    std::span<const float> ASpacing, THtBrush* AFill, THtPen* AStroke, int32_t AFirstChar,
+                    int32_t ALength) override;
   // Only anchors: the id goes on the next text element.
   void DrawLink(const TRectF& R, const String& Href, bool IsAnchor) override;
+  // Only addresses of the web, mail, telephone and file-transfer schemes, relative ones
+  // and fragments keep their href: a script or any other scheme is left out.
   void BeginLink(const String& Href, const String& Title) override;
   void EndLink() override;
-  // The group holds M itself, also when it replaces the current transform.
+  // With Add the group holds M; without, a group that brings the transform of the
+  // groups open to M.
   void MatrixTransform(const THtMatrixData& M, bool Add) override;
   void DrawShadow(THtPath*, const THtShadowProps&) override {}
   void DrawImage(THtImage* Image, const TRectF& R, float Opacity) override;
@@ -114,6 +125,17 @@ class THtSVGCanvas : public THtCanvas {
   // length runs to the end).
   void WriteText(const String& s, const TRectF& R, const THtSVGTextFacts& Facts, int32_t AFirstChar,
                  int32_t ALength);
+  // What DrawStringEx adds to a text element.
+  struct TTextPaint {
+    // A CSS fill value in place of the text colour; empty for the text colour.
+    String Fill;
+    // Strokes the outline; none for no outline.
+    const THtPen* Stroke = nullptr;
+    // The extra space before each character.
+    std::vector<float> Dx;
+  };
+  void WriteText(const String& s, const TRectF& R, const THtSVGTextFacts& Facts, int32_t AFirstChar, int32_t ALength,
+                 const TTextPaint& Paint);
   void WriteImage(const TRectF& R, const THtSVGImageFacts& Facts);
 
  protected:
@@ -132,6 +154,9 @@ class THtSVGCanvas : public THtCanvas {
   void WriteRectClip(const TRectF& R);
   // Writes the brush's gradient element; false for a brush that fills with its colour.
   bool WriteGradient(const THtBrush* Brush);
+  // Writes a pattern of the brush's picture for a fill of Box; its id, empty for a
+  // brush without one.
+  String WriteImagePattern(const THtBrush* Brush, const TRectF& Box);
   void AddSolidFill(uint32_t Color);
 
   std::unique_ptr<THtSVGWriter> FWriter;

@@ -1,7 +1,10 @@
 #include "vyk/htcanvas/SVGWriter.h"
 
+#include <span>
+
 #include "vyk/htcanvas/CanvasMath.h"
 #include "vyk/htcanvas/Path.h"
+#include "vyk/htcanvas/Pen.h"
 #include "vyk/htmlpars/Colors.h"
 
 namespace vyk {
@@ -25,6 +28,19 @@ std::u16string_view DashValues(THtPenStyle AStyle) {
       return u"8,1,1,1,1,1";
     default:
       return {};
+  }
+}
+
+// The patterns the desktop pen styles draw, in multiples of the pen's width.
+std::span<const float> StyleDashes(THtPenStyle AStyle) {
+  static constexpr float kDash[] = {3, 1}, kDot[] = {1, 1}, kDashDot[] = {3, 1, 1, 1},
+                         kDashDotDot[] = {3, 1, 1, 1, 1, 1};
+  switch (AStyle) {
+    case hpsDash: return kDash;
+    case hpsDot: return kDot;
+    case hpsDashDot: return kDashDot;
+    case hpsDashDotDot: return kDashDotDot;
+    default: return {};
   }
 }
 
@@ -187,7 +203,7 @@ THtSVGWriter& THtSVGWriter::LineTo(float X, float Y) {
   return *this;
 }
 
-THtSVGWriter& THtSVGWriter::LineRel(float dx, float dy) {
+THtSVGWriter& THtSVGWriter::LineRel(double dx, double dy) {
   if (dy == 0) {
     Com(u'h');
     AddCoord(dx);
@@ -390,14 +406,28 @@ void THtSVGWriter::Stroke(uint32_t AColor, float AWidth) {
   AddChar(u'"');
 }
 
-void THtSVGWriter::AddDash(THtPenStyle AStyle) {
-  const std::u16string_view dashes = DashValues(AStyle);
-  if (!dashes.empty()) Add(u" stroke-dasharray=\"").Add(dashes).AddChar(u'"');
+// Deliberately what the pen draws rather than fixed values: its own pattern where it
+// has one, else its style's pattern at its width, as the raster canvases draw it.
+void THtSVGWriter::AddDash(const THtPen& APen) {
+  TSingleArray dashes;
+  float offset = 0;
+  if (!HtPenDashPattern(APen, dashes, offset)) {
+    const float unit = APen.Width() > 0 ? APen.Width() : 1;
+    for (float d : StyleDashes(APen.Style())) dashes.push_back(d * unit);
+  }
+  if (dashes.empty()) return;
+  Add(u" stroke-dasharray=\"");
+  for (size_t i = 0; i < dashes.size(); ++i) {
+    if (i > 0) AddChar(u',');
+    AddCoord(dashes[i]);
+  }
+  AddChar(u'"');
+  if (offset != 0) AddCoordAttr(u"stroke-dashoffset", offset);
 }
 
 void THtSVGWriter::Stroke(const THtPen* APen) {
   Stroke(APen->Color(), APen->Width());
-  AddDash(APen->Style());
+  AddDash(*APen);
 }
 
 void THtSVGWriter::StrokePath(const THtPath* Path, const THtPen* Pen) {

@@ -29,7 +29,7 @@ class THtSVGWriter : public TFastString {
   THtSVGWriter& MoveRel(float dx, float dy);
   THtSVGWriter& LineTo(float X, float Y);
   // h, v or l, whichever is shortest.
-  THtSVGWriter& LineRel(float dx, float dy);
+  THtSVGWriter& LineRel(double dx, double dy);
   THtSVGWriter& h(float Value);
   THtSVGWriter& HRel(float Delta);
   THtSVGWriter& V(float Value);
@@ -60,6 +60,9 @@ class THtSVGWriter : public TFastString {
   void Text(float X, float Y, std::u16string_view Anchor, std::u16string_view Value, std::u16string_view Style,
             std::u16string_view Transform, std::u16string_view Attrs);
   void Stroke(uint32_t AColor, float AWidth);
+  // The pen's colour and width, then its dashes: its own pattern (HtPenDashPattern) as
+  // absolute lengths with its offset, or its style's pattern in multiples of its width,
+  // as the raster canvases draw them.
   void Stroke(const THtPen* APen);
   void StrokePath(const THtPath* Path, const THtPen* Pen);
 
@@ -70,7 +73,7 @@ class THtSVGWriter : public TFastString {
   bool Empty() const { return TotalLength() == 0; }
 
   // A number in coordinate form and in the two-decimal form of widths and opacities.
-  void AddCoord(float Value) { Add(static_cast<double>(Value), 4, false); }
+  void AddCoord(double Value) { Add(Value, 4, false); }
   void AddTwoDecimals(float Value) { Add(static_cast<double>(Value), 2, false); }
   // Text escaped as an attribute value or element content.
   void AddEscaped(std::u16string_view Value);
@@ -78,7 +81,7 @@ class THtSVGWriter : public TFastString {
   void AddCoordAttr(std::u16string_view Name, float Value);
 
  private:
-  void AddDash(THtPenStyle AStyle);
+  void AddDash(const THtPen& APen);
 
   char16_t FLastCommand = 0;
 };

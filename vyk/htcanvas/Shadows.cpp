@@ -69,31 +69,46 @@ THtShadowCache::~THtShadowCache() = default;
 
 void THtCanvas::DrawShadow(THtPath* Path, const THtShadowProps& Props) {
   const TRectF& R = Props.R;
-  const int32_t b = HtRoundToInt(static_cast<double>(Props.Blur) * 3);
+  // Deliberately bounded: a blur past the side of the largest pixel buffer looks no
+  // different, and its bitmap would cost without end.
+  const float blur = std::isfinite(Props.Blur) ? std::clamp(Props.Blur, 0.0f, HtShadowMaxBlur) : 0;
+  const int32_t b = HtRoundToInt(static_cast<double>(blur) * 3);
   const TRectF O{R.Left + Props.HOffset - b, R.Top + Props.VOffset - b, R.Right + Props.HOffset + b,
                  R.Bottom + Props.VOffset + b};
   if (!(WidthOf(R) > 0 && HeightOf(R) > 0) || HtRoundToInt(WidthOf(O)) <= 0 || HtRoundToInt(HeightOf(O)) <= 0) return;
-  const int32_t radius2 = HtRoundToInt(static_cast<double>(Props.MaxBorderRadius) * 2);
-  const int32_t offset = HtRoundToInt(std::max(std::fabs(Props.HOffset), std::fabs(Props.VOffset)));
+  const int64_t radius2 = HtRoundToInt(static_cast<double>(Props.MaxBorderRadius) * 2);
+  const int64_t offset = HtRoundToInt(std::max(std::fabs(Props.HOffset), std::fabs(Props.VOffset)));
+  const int64_t s = 4 * int64_t{b} + radius2 + offset + 5;
+  const double outer = static_cast<double>(WidthOf(O)) * HeightOf(O);
   bool whole = WidthOf(R) * HeightOf(R) < HtShadowWholeArea;
   if (!whole) {
     const float x = static_cast<float>(radius2 + 2 * b + offset + 5);
-    whole = !(WidthOf(R) >= x && HeightOf(R) >= x) && WidthOf(O) * HeightOf(O) <= HtShadowMaxWholeArea;
+    whole = !(WidthOf(R) >= x && HeightOf(R) >= x) && outer <= HtShadowMaxWholeArea;
   }
+  // A tile larger than a whole shadow may be is no saving: the shadow is drawn whole.
+  whole = whole || static_cast<double>(s) * static_cast<double>(s) > HtShadowMaxWholeArea;
   const uint8_t alpha = static_cast<uint8_t>(Props.Opacity);
 
   if (whole) {
-    const int32_t w = HtRoundToInt(WidthOf(O)), h = HtRoundToInt(HeightOf(O));
+    // Past the area a whole shadow may cover, it is drawn at a lower resolution and
+    // stretched: a blurred shadow loses nothing to it.
+    const double k = outer > HtShadowMaxWholeArea ? std::sqrt(HtShadowMaxWholeArea / outer) : 1;
+    const int32_t w = std::max(1, HtRoundToInt(WidthOf(O) * k)), h = std::max(1, HtRoundToInt(HeightOf(O) * k));
+    const float sx = static_cast<float>(w / static_cast<double>(WidthOf(O)));
+    const float sy = static_cast<float>(h / static_cast<double>(HeightOf(O)));
     std::unique_ptr<THtBitmap> bitmap(ClassType()->BitmapClass()->Create(w, h, true));
     bitmap->FillRect({0, 0, w, h}, 0);
     auto canvas = BitmapCanvas(*this, *bitmap, w, h);
+    if (k < 1) canvas->ScaleTransform(sx, sy);
     canvas->SaveState();
     canvas->TranslateTransform(Props.HOffset - O.Left, Props.VOffset - O.Top);
     THtBrush* brush = canvas->GetBrush(ShadowBrushColor(Props.Color));
     canvas->SetSmoothingMode(false);
     FillShape(*canvas, brush, Path, R, Props.MaxBorderRadius);
     canvas->RestoreState();
-    canvas->BlurRect({0, 0, static_cast<float>(w), static_cast<float>(h)}, nullptr, Props.Blur / 2);
+    const TRectF all = k < 1 ? TRectF{0, 0, WidthOf(O), HeightOf(O)}
+                             : TRectF{0, 0, static_cast<float>(w), static_cast<float>(h)};
+    canvas->BlurRect(all, nullptr, static_cast<float>(blur / 2 * k));
     if (!(Props.HasBackground && (Props.BackgroundColor >> 24) == 255)) {
       // The box itself, where the tile's hole goes too: for a bottom-up bitmap that is
       // the box's own place in the bitmap.
@@ -109,22 +124,23 @@ void THtCanvas::DrawShadow(THtPath* Path, const THtShadowProps& Props) {
     return;
   }
 
-  const int32_t s = 4 * b + radius2 + offset + 5;
+  // The tile test above keeps the side small.
+  const auto side = static_cast<int32_t>(s);
   if (!FShadowCache || !SameTile(FShadowCache->Props, Props)) {
     if (!FShadowCache) {
       FShadowCache = std::make_unique<THtShadowCache>();
-      FShadowCache->B.reset(ClassType()->BitmapClass()->Create(s, s, true));
+      FShadowCache->B.reset(ClassType()->BitmapClass()->Create(side, side, true));
     }
     FShadowCache->Props = Props;
     THtBitmap& tile = *FShadowCache->B;
-    if (tile.Width() != s) tile.SetSize(s, s);
-    tile.FillRect({0, 0, s, s}, 0);
-    const float size = static_cast<float>(s), fb = static_cast<float>(b);
-    auto canvas = BitmapCanvas(*this, tile, s, s);
+    if (tile.Width() != side) tile.SetSize(side, side);
+    tile.FillRect({0, 0, side, side}, 0);
+    const float size = static_cast<float>(side), fb = static_cast<float>(b);
+    auto canvas = BitmapCanvas(*this, tile, side, side);
     THtBrush* brush = canvas->GetBrush(ShadowBrushColor(Props.Color));
     canvas->SetSmoothingMode(false);
     FillShape(*canvas, brush, nullptr, {fb, fb, size - fb, size - fb}, Props.MaxBorderRadius);
-    canvas->BlurRect({0, 0, size, size}, nullptr, Props.Blur / 2);
+    canvas->BlurRect({0, 0, size, size}, nullptr, blur / 2);
     if (!Props.HasBackground) {
       const float dy = Props.VOffset * static_cast<float>(tile.VerticalInverted);
       canvas->SetCompositingMode(false);
@@ -137,7 +153,7 @@ void THtCanvas::DrawShadow(THtPath* Path, const THtShadowProps& Props) {
 
   THtBitmap* tile = FShadowCache->B.get();
   const int32_t W = tile->Width(), H = tile->Height();
-  const int32_t c = HtRoundToInt((s - 10) / 2.0);
+  const int32_t c = HtRoundToInt((side - 10) / 2.0);
   const int32_t hx = HtRoundToInt(Props.HOffset), hy = HtRoundToInt(Props.VOffset);
   const THtMatrixData m = *CurrentMatrix();
   const bool device = m.Flags == mfIdentity || m.Flags == mfTranslation || m.Flags == mfScale;

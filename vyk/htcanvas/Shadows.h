@@ -47,7 +47,10 @@ class THtShadowCache : public TObject {
 
 // Boxes below this area are always drawn whole.
 inline constexpr float HtShadowWholeArea = 40000;
-// Thin boxes are drawn whole while the shadow's outer area stays below this.
+// Thin boxes are drawn whole while the shadow's outer area stays below this; a whole
+// shadow larger than this is drawn at a lower resolution that brings it to this area.
 inline constexpr float HtShadowMaxWholeArea = 8000000;
+// Blur radii are cut to the side of the largest pixel buffer.
+inline constexpr float HtShadowMaxBlur = 16384;
 
 }  // namespace vyk

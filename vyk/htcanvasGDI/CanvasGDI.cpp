@@ -640,12 +640,15 @@ void THtCanvasGDI::BlurRect(const TRectF& R, THtPath* BorderPath, float BlurRadi
     pixels.MarkDirty();
     return;
   }
-  if (d.Right <= d.Left || d.Bottom <= d.Top) return;
-  std::unique_ptr<THtBitmap> copy(ClassType()->BitmapClass()->Create(d.Right - d.Left, d.Bottom - d.Top, true));
+  // Only pixels the device has are blurred: the cost stays that of the device.
+  const TSurface& target = FCanvasHandle->Target();
+  const TRect c = HtIntersectRect(d, {0, 0, target.Width(), target.Height()});
+  if (c.Right <= c.Left || c.Bottom <= c.Top) return;
+  std::unique_ptr<THtBitmap> copy(ClassType()->BitmapClass()->Create(c.Right - c.Left, c.Bottom - c.Top, true));
   auto* gp = static_cast<THtBitmapGP*>(copy.get());
   if (!gp->Handle()) return;
   FCanvasHandle->Target().Flush();
-  gp->CopyFromCanvas(static_cast<platform::graphics::TPaintTarget*>(FCanvasHandle), d);
+  gp->CopyFromCanvas(static_cast<platform::graphics::TPaintTarget*>(FCanvasHandle), c);
   gp->Handle()->Flush();
   BlurPixels32(static_cast<uint8_t*>(gp->GetBuffer()), gp->Width(), gp->Height(), gp->Width() * 4,
                {0, 0, gp->Width(), gp->Height()}, Round(BlurRadius));
@@ -656,14 +659,16 @@ void THtCanvasGDI::BlurRect(const TRectF& R, THtPath* BorderPath, float BlurRadi
     // path, which would gain one more rectangle with every blur.
     border.reset(BorderPath->Clone());
     border->SetEvenOdd(true);
-    border->AddRectangle(static_cast<float>(d.Left), static_cast<float>(d.Top), static_cast<float>(gp->Width()),
+    border->AddRectangle(static_cast<float>(c.Left), static_cast<float>(c.Top), static_cast<float>(gp->Width()),
                          static_cast<float>(gp->Height()));
   }
   SaveState();
   if (border) {
     if (const THtPathGDIOf path(border.get()); path) ClipToPath(*path.get());
   }
-  DrawBitmap(copy.get(), R, {0, 0, gp->Width(), gp->Height()}, 1);
+  // Back where they were copied from, in device pixels.
+  MatrixTransform(HtIdentityMatrix(), false);
+  DrawBitmap(copy.get(), HtRectToRectF(c), {0, 0, gp->Width(), gp->Height()}, 1);
   RestoreState();
 }
 

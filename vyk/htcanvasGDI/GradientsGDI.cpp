@@ -199,8 +199,10 @@ void THtCanvasGDI::FillRadialEllipses(THtBrush* Brush, THtPathGDI& Path) {
   Path.GetBounds(b, nullptr);
   const float bw = b.Right - b.Left, bh = b.Bottom - b.Top;
   if (!(bw > 0) || !(bh > 0)) return;
-  const double cx = static_cast<double>(b.Left) + Brush->CX - Brush->OffsetX;
-  const double cy = static_cast<double>(b.Top) + Brush->CY - Brush->OffsetY;
+  // Deliberately the centre itself, as every canvas takes it: the offset is where the
+  // brush's box began, and a path elsewhere does not move the gradient.
+  const double cx = Brush->CX;
+  const double cy = Brush->CY;
   const double r = Brush->Radius > 0 ? Brush->Radius : std::hypot(bw, bh) / 2;
   const uint32_t token = SaveDC();
   ClipToPath(Path);
@@ -249,7 +251,7 @@ void THtCanvasGDI::FillGradientBitmap(THtBrush* Brush, THtPathGDI& Path, bool Ra
   const int32_t w = in.Right - in.Left, h = in.Bottom - in.Top;
   if (w <= 0 || h <= 0) return;
 
-  const float centreX = b.Left + Brush->CX - Brush->OffsetX, centreY = b.Top + Brush->CY - Brush->OffsetY;
+  const float centreX = Brush->CX, centreY = Brush->CY;
   const float radius = Brush->Radius > 0 ? Brush->Radius : static_cast<float>(std::hypot(bw, bh) / 2);
   const float r2 = radius * radius;
   const bool vertical = Brush->Angle == 180;

@@ -20,28 +20,6 @@ THtPen* RecordedPen(THtMetaCanvasRec* Rec) {
   return nullptr;
 }
 
-// The recording canvas's pages as the printing sees them.
-class TMetaCanvasPrintSource : public THtPrintSource {
- public:
-  explicit TMetaCanvasPrintSource(THtMetaCanvas& ACanvas) : FCanvas(ACanvas) {}
-
-  int32_t PageCount() const override { return FCanvas.PageCount(); }
-  std::vector<int32_t> PrintOrder() const override { return FCanvas.PrintOrder; }
-  THtPage* Page(int32_t Index) const override { return FCanvas.GetPage(Index); }
-  int32_t PageWidthPixels() const override { return FCanvas.PageWidthPixels(); }
-  int32_t PageHeightPixels() const override { return FCanvas.PageHeightPixels(); }
-  float PageWidthMM() const override { return FCanvas.PageWidthMM(); }
-  float PageHeightMM() const override { return FCanvas.PageHeightMM(); }
-  THtFontCollection* FontCollection() const override { return FCanvas.FontCollection(); }
-  void PlayPage(int32_t Index, THtCanvas& Canvas) override {
-    if (auto* page = dynamic_cast<THtPageMeta*>(FCanvas.GetPage(Index)); page && page->Meta)
-      page->Meta->Play(&Canvas, 1);
-  }
-
- private:
-  THtMetaCanvas& FCanvas;
-};
-
 }  // namespace
 
 // --- pages ---
@@ -90,7 +68,7 @@ THtPageClass THtMetaCanvasGDIClass::PageClass() const { return &THtPageGDI::Clas
 HT_CANVAS_CLASS_IMPL(THtMetaCanvasGDI, THtMetaCanvas, THtMetaCanvasGDIClass);
 
 bool THtMetaCanvasGDI::Print(void* PrintDialog, const String& Title) {
-  TMetaCanvasPrintSource source(*this);
+  THtMetaCanvasPrintSource source(*this);
   return HtPrintMeta(static_cast<THtPrintDialog*>(PrintDialog), source, Title, &THtCanvasGDI::ClassInfo);
 }
 

@@ -7,19 +7,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "vyk/htcanvas/MetaCanvas.h"
 
 namespace vyk {
-
-// An enhanced metafile made of a page: its size in pixels and the file's bytes.
-class THtPageMetafile : public TObject {
- public:
-  int32_t Width = 0;
-  int32_t Height = 0;
-  std::vector<uint8_t> Bytes;
-};
 
 class THtPageGDI : public THtPageMeta {
   HT_PAGE_CLASS(THtPageGDI)

@@ -25,8 +25,7 @@ THtPath* THtPathGDI::Clone() const {
   copy->Path = Path;
   delete copy->FCustomPath;
   copy->FCustomPath = static_cast<THtCustomPath*>(FCustomPath->Clone());
-  copy->FFillModeWindings = FFillModeWindings;
-  copy->FEvenOdd = FEvenOdd;
+  CopyUseAndFillMode(*copy);
   copy->LastMoveTo = LastMoveTo;
   copy->LastIsMoveTo = LastIsMoveTo;
   copy->InFigure = InFigure;

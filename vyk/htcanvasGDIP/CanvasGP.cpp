@@ -20,6 +20,8 @@
 #include "vyk/htcanvasGDIP/BitmapGP.h"
 #include "vyk/htcanvasGDIP/BrushGP.h"
 #include "vyk/htcanvasGDIP/ImageGP.h"
+#include "vyk/htcanvasGDIP/MetaCanvasGP.h"
+#include "vyk/htcanvasGDIP/PageGP.h"
 #include "vyk/htcanvasGDIP/FontGP.h"
 #include "vyk/htcanvasGDIP/GPFontCollection.h"
 #include "vyk/htcanvasGDIP/GPMeasure.h"
@@ -142,6 +144,10 @@ THtPathClass THtCanvasGPClass::PathClass() const { return &THtPathGP::ClassInfo;
 THtImageClass THtCanvasGPClass::ImageClass() const { return &THtImageGP::ClassInfo; }
 
 THtBitmapClass THtCanvasGPClass::BitmapClass() const { return &THtBitmapGP::ClassInfo; }
+
+THtPageClass THtCanvasGPClass::PageClass() const { return &THtPageGP::ClassInfo; }
+
+THtCanvasClass THtCanvasGPClass::PrintCanvasClass() const { return &THtMetaCanvasGP::ClassInfo; }
 
 THtFontCollection* THtCanvasGPClass::SharedFontCollection() const {
   TShared& shared = TShared::Get();
@@ -328,14 +334,10 @@ void THtCanvasGP::DrawPath(THtPen* Pen, THtPath* Path) {
   if (G && Pen && path) G->StrokePath(HtStrokeOf(Pen), *path);
 }
 
-void THtCanvasGP::FillPath(THtBrush* Brush, THtPath* Path) {
-  const TPathFigures path(Path);
-  if (!G || !Brush || !path) return;
-  if (Brush->Kind != hbRadial) {
-    G->FillPath(HtPaintOf(Brush), *path);
-    return;
-  }
-  if (Brush->GradientColors.empty()) return;
+// The paint of a radial brush: from the focal point out to the circle of Radius round
+// (CX, CY), in the canvas's user space, under the brush's matrix. Deliberately the one
+// rule of every fill: the offset is where the brush's box began and moves nothing.
+TPaint THtCanvasGP::RadialPaint(THtBrush* Brush) {
   const TRectD box{static_cast<double>(Brush->CX) - Brush->Radius, static_cast<double>(Brush->CY) - Brush->Radius,
                    2.0 * Brush->Radius, 2.0 * Brush->Radius};
   TAffine transform;
@@ -349,23 +351,23 @@ void THtCanvasGP::FillPath(THtBrush* Brush, THtPath* Path) {
   TPaint paint = TPaint::EllipseGradient(box, {centre.X, centre.Y}, transform);
   paint.SetStops(HtGradientStops(*Brush));
   if (auto* gp = dynamic_cast<THtBrushGP*>(Brush)) gp->Brush = std::make_unique<TPaint>(paint);
-  G->FillPath(paint, *path);
+  return paint;
+}
+
+void THtCanvasGP::FillPath(THtBrush* Brush, THtPath* Path) {
+  const TPathFigures path(Path);
+  if (!G || !Brush || !path) return;
+  if (Brush->Kind != hbRadial) {
+    G->FillPath(HtPaintOf(Brush), *path);
+    return;
+  }
+  if (!Brush->GradientColors.empty()) G->FillPath(RadialPaint(Brush), *path);
 }
 
 void THtCanvasGP::FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) {
   if (!G || !Brush || !(w > 0) || !(h > 0)) return;
-  TPaint paint;
-  if (Brush->Kind == hbRadial) {
-    if (Brush->GradientColors.empty()) return;
-    const TRectD box{static_cast<double>(Brush->OffsetX) + Brush->CX - Brush->Radius,
-                     static_cast<double>(Brush->OffsetY) + Brush->CY - Brush->Radius, 2.0 * Brush->Radius,
-                     2.0 * Brush->Radius};
-    paint = TPaint::EllipseGradient(box, {box.X + box.Width / 2, box.Y + box.Height / 2}, TAffine{});
-    paint.SetStops(HtGradientStops(*Brush));
-    if (auto* gp = dynamic_cast<THtBrushGP*>(Brush)) gp->Brush = std::make_unique<TPaint>(paint);
-  } else {
-    paint = HtPaintOf(Brush);
-  }
+  if (Brush->Kind == hbRadial && Brush->GradientColors.empty()) return;
+  const TPaint paint = Brush->Kind == hbRadial ? RadialPaint(Brush) : HtPaintOf(Brush);
   G->FillRectangle(paint, GPRect(SnapValue(X), SnapValue(Y), w, h));
 }
 
@@ -552,24 +554,25 @@ void THtCanvasGP::BlurRect(const TRectF& R, THtPath* BorderPath, float BlurRadiu
     return;
   }
   TSurface* device = FExternalG ? &G->Target() : FCanvasHandle;
-  if (!device || d.Right <= d.Left || d.Bottom <= d.Top) return;
-  std::unique_ptr<THtBitmap> copy(ClassType()->BitmapClass()->Create(d.Right - d.Left, d.Bottom - d.Top, true));
+  if (!device) return;
+  // Only pixels the device has are blurred: the cost stays that of the device.
+  const TRect c = HtIntersectRect(d, {0, 0, device->Width(), device->Height()});
+  if (c.Right <= c.Left || c.Bottom <= c.Top) return;
+  std::unique_ptr<THtBitmap> copy(ClassType()->BitmapClass()->Create(c.Right - c.Left, c.Bottom - c.Top, true));
   auto* gp = static_cast<THtBitmapGP*>(copy.get());
   device->Flush();
-  gp->CopyFromCanvas(static_cast<platform::graphics::TPaintTarget*>(device), d);
+  gp->CopyFromCanvas(static_cast<platform::graphics::TPaintTarget*>(device), c);
   gp->Handle()->Flush();
   BlurPixels32(static_cast<uint8_t*>(gp->GetBuffer()), gp->Width(), gp->Height(), gp->Width() * 4,
                {0, 0, gp->Width(), gp->Height()}, radius);
   gp->Handle()->MarkDirty();
-  if (BorderPath) {
-    // Only the element's own area takes the blurred pixels.
-    SaveState();
-    IntersectClip(BorderPath);
-    DrawBitmap(copy.get(), R, {0, 0, gp->Width(), gp->Height()}, 1);
-    RestoreState();
-    return;
-  }
-  DrawBitmap(copy.get(), R, {0, 0, gp->Width(), gp->Height()}, 1);
+  SaveState();
+  // Only the element's own area takes the blurred pixels.
+  if (BorderPath) IntersectClip(BorderPath);
+  // Back where they were copied from, in device pixels.
+  MatrixTransform(HtIdentityMatrix(), false);
+  DrawBitmap(copy.get(), HtRectToRectF(c), {0, 0, gp->Width(), gp->Height()}, 1);
+  RestoreState();
 }
 
 }  // namespace vyk

@@ -31,6 +31,7 @@ namespace vyk {
 class THtFontGP;
 class THtBitmapGP;
 class THtGPFontCollection;
+class THtPageCanvasGP;
 
 // The buffers of one glyph placement; they grow and are never shrunk.
 struct THtCharPlacement {
@@ -58,6 +59,10 @@ class THtCanvasGPClass : public THtCanvasClassInfo {
   THtPathClass PathClass() const override;
   THtImageClass ImageClass() const override;
   THtBitmapClass BitmapClass() const override;
+  // THtPageGP: pages kept as recordings.
+  THtPageClass PageClass() const override;
+  // THtMetaCanvasGP.
+  THtCanvasClass PrintCanvasClass() const override;
   // Process-wide, made on first use.
   THtFontCollection* SharedFontCollection() const override;
   THtFontCollection* CreateFontCollection() const override;
@@ -126,6 +131,12 @@ class THtCanvasGP : public THtCanvas {
   // With a back buffer: resized to the scene's viewport and its content rescaled into
   // NewRect; false without one.
   bool FastScale(const THtCanvasScene& AScene, const TRectF& NewRect) override;
+  // The page count goes where each page's text showed the marker, and the pages'
+  // recordings are completed (PageGP).
+  void EndPaging() override;
+  // The pages recorded while paging, on the current printer in the dialog's range (a
+  // THtPrintDialog or none); true when a printer took pages.
+  bool Print(void* PrintDialog, const String& Title) override;
 
   using THtCanvas::DrawRectangle;
   using THtCanvas::FillRectangle;
@@ -170,13 +181,21 @@ class THtCanvasGP : public THtCanvas {
   bool FBitmapValid = false;
 
  private:
+  // The paint a radial brush fills every shape with, kept as the brush's own.
+  platform::graphics::TPaint RadialPaint(THtBrush* Brush);
   // The scene's back buffer when it is one of this canvas's bitmaps.
   THtBitmapGP* BackBuffer() const;
   // Strokes Path with a copy of the pen's style changed by Adjust.
   template <class TAdjust>
   void StrokeWith(THtPen* Pen, const platform::graphics::TGraphicsPath& Path, TAdjust&& Adjust);
-  // The first Count glyphs of the last placement at the pen positions in FGPos.
-  void DrawPlacedGlyphs(THtFontGP& Font, int32_t Count, const platform::graphics::TPaint& Paint);
+  // The first Count glyphs of the last placement (of Text) at the pen positions in FGPos.
+  void DrawPlacedGlyphs(THtFontGP& Font, int32_t Count, const platform::graphics::TPaint& Paint,
+                        std::u16string_view Text);
+  // On a page being paged: the page-count marker's glyphs leave the run, their places
+  // noted on the page for the count.
+  void LeaveCountPlaces(THtPageCanvasGP& Page, THtFontGP& Font, std::u16string_view Text,
+                        const platform::graphics::TPaint& Paint, std::vector<uint32_t>& Glyphs,
+                        std::vector<platform::graphics::TPointD>& Origins);
 
   std::unique_ptr<platform::graphics::TGraphics> FOwnedG;
 };

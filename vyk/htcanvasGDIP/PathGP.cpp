@@ -37,11 +37,11 @@ void THtPathGP::Clear() {
 }
 
 THtPath* THtPathGP::Clone() const {
-  auto* copy = new THtPathGP(false);
+  auto* copy = new THtPathGP(FForClip);
   copy->Path = Path;
   delete copy->FCustomPath;
   copy->FCustomPath = static_cast<THtCustomPath*>(FCustomPath->Clone());
-  copy->FFillModeWindings = FFillModeWindings;
+  CopyUseAndFillMode(*copy);
   copy->LastMoveTo = LastMoveTo;
   copy->LastIsMoveTo = LastIsMoveTo;
   copy->InFigure = InFigure;

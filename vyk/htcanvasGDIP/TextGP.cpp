@@ -2,6 +2,7 @@
 // string path for text the glyph font cannot show, decorations, outlined text and
 // measuring.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/graphics/Graphics.h"
@@ -18,6 +19,7 @@
 #include "vyk/htcanvasGDIP/FontGP.h"
 #include "vyk/htcanvasGDIP/GPMeasure.h"
 #include "vyk/htcanvasGDIP/GPPrivateFonts.h"
+#include "vyk/htcanvasGDIP/PageGP.h"
 #include "vyk/htcanvasGDIP/PenGP.h"
 #include "vyk/htutils/ColorUtils.h"
 
@@ -106,7 +108,7 @@ int32_t THtCanvasGP::PlaceGlyphs(const TFontFace& Face, std::u16string_view Text
   return P.GlyphCount;
 }
 
-void THtCanvasGP::DrawPlacedGlyphs(THtFontGP& Font, int32_t Count, const TPaint& Paint) {
+void THtCanvasGP::DrawPlacedGlyphs(THtFontGP& Font, int32_t Count, const TPaint& Paint, std::u16string_view Text) {
   std::vector<uint32_t> glyphs(static_cast<size_t>(Count));
   std::vector<TPointD> origins(static_cast<size_t>(Count));
   const double unit = Font.Height() / 1000.0;
@@ -114,7 +116,44 @@ void THtCanvasGP::DrawPlacedGlyphs(THtFontGP& Font, int32_t Count, const TPaint&
     glyphs[i] = FCharPlacement.Glyphs[i];
     origins[i] = {FGPos[i].X + FCharPlacement.GlyphOffsetsX[i] * unit, FGPos[i].Y - FCharPlacement.GlyphOffsetsY[i] * unit};
   }
+  if (auto* page = dynamic_cast<THtPageCanvasGP*>(G)) LeaveCountPlaces(*page, Font, Text, Paint, glyphs, origins);
   G->DrawGlyphs(Font.GlyphRunFont(), glyphs, origins, Paint);
+}
+
+void THtCanvasGP::LeaveCountPlaces(THtPageCanvasGP& Page, THtFontGP& Font, std::u16string_view Text,
+                                   const TPaint& Paint, std::vector<uint32_t>& Glyphs, std::vector<TPointD>& Origins) {
+  const size_t at = Text.find(HtPageCountMarker);
+  if (at == std::u16string_view::npos || !Font.GDIFont) return;
+  // Only a marker whose characters each have a glyph of their own can take the count
+  // in their places; any other is drawn as it is.
+  std::array<size_t, HtPageCountMarker.size()> marker{};
+  for (size_t k = 0; k < marker.size(); ++k) {
+    const int32_t g = FCharPlacement.GlyphIndices[at + k];
+    if (g < 0 || static_cast<size_t>(g) >= Glyphs.size() || FCharPlacement.GR.Clusters[static_cast<size_t>(g)] !=
+                                                                 static_cast<int32_t>(at + k))
+      return;
+    if (k > 0 && static_cast<size_t>(g) == marker[k - 1]) return;
+    marker[k] = static_cast<size_t>(g);
+  }
+  THtPageCountPlace place;
+  const TGraphicsFont& runFont = Font.GlyphRunFont();
+  place.Face = runFont.Face();
+  place.EmSize = runFont.EmSize();
+  place.MakeBold = runFont.MakeBold();
+  place.MakeOblique = runFont.MakeOblique();
+  for (size_t k = 0; k < marker.size(); ++k) place.Origins[k] = Origins[marker[k]];
+  place.Transform = G->Transform();
+  place.Paint = Paint;
+  const uint32_t token = G->Save();
+  G->SetTransform({});
+  place.DeviceClip = G->ClipExtents();
+  G->Restore(token);
+  Page.CountPlaces.push_back(std::move(place));
+  std::sort(marker.begin(), marker.end());
+  for (size_t k = marker.size(); k-- > 0;) {
+    Glyphs.erase(Glyphs.begin() + static_cast<ptrdiff_t>(marker[k]));
+    Origins.erase(Origins.begin() + static_cast<ptrdiff_t>(marker[k]));
+  }
 }
 
 // --- drawing ---
@@ -139,7 +178,7 @@ void THtCanvasGP::DrawString(const String& s, const TRectF& R, THtFont* Font, co
     if (i > 0) x += FCharPlacement.CharWidths[static_cast<size_t>(i - 1)] * unit + TextStyle.LetterSpacing;
     FGPos[static_cast<size_t>(i)] = {x, y};
   }
-  if (FCharPlacement.GlyphCount != 0) DrawPlacedGlyphs(*font, length, font->Brush);
+  if (FCharPlacement.GlyphCount != 0) DrawPlacedGlyphs(*font, length, font->Brush, text);
   if (font->Style().Contains(hfsUnderline) || font->Style().Contains(hfsStrikeOut))
     DrawTextDecorations(R, Font, TextStyle);
 }
@@ -177,7 +216,7 @@ void THtCanvasGP::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
   }
   const int32_t count = std::min(FCharPlacement.GlyphCount, length);
   // Without a fill the text takes its own colour.
-  if (count != 0 && font->Font) DrawPlacedGlyphs(*font, count, AFill ? HtPaintOf(AFill) : font->Brush);
+  if (count != 0 && font->Font) DrawPlacedGlyphs(*font, count, AFill ? HtPaintOf(AFill) : font->Brush, text);
   if (font->Style().Contains(hfsUnderline) || font->Style().Contains(hfsStrikeOut))
     DrawTextDecorations(R, Font, TextStyle);
 }

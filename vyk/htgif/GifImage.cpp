@@ -167,7 +167,9 @@ int32_t THtGifImage::LoopCount() const {
 
 uint32_t THtGifImage::EffectiveBackgroundColor() const {
   if (FDrawBackgroundColor != kGIFColorNone) return FDrawBackgroundColor;
-  if (FHeader->ColorTable()->Count() == 0) return 0xFFFFFFFF;
+  // Deliberately transparent: without a global table the screen has no background
+  // colour, and viewers show what lies under the picture there.
+  if (FHeader->ColorTable()->Count() == 0) return 0;
   return BackgroundColor();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/print/Printer.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvas/Page.h"
 #include "vyk/htcanvasGDI/CanvasGDI.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
@@ -117,6 +118,26 @@ bool PrintCopy(TPrinter& Printer, THtPrintSource& Source, const std::vector<int3
 }
 
 }  // namespace
+
+int32_t THtMetaCanvasPrintSource::PageCount() const { return FCanvas.PageCount(); }
+
+std::vector<int32_t> THtMetaCanvasPrintSource::PrintOrder() const { return FCanvas.PrintOrder; }
+
+THtPage* THtMetaCanvasPrintSource::Page(int32_t Index) const { return FCanvas.GetPage(Index); }
+
+int32_t THtMetaCanvasPrintSource::PageWidthPixels() const { return FCanvas.PageWidthPixels(); }
+
+int32_t THtMetaCanvasPrintSource::PageHeightPixels() const { return FCanvas.PageHeightPixels(); }
+
+float THtMetaCanvasPrintSource::PageWidthMM() const { return FCanvas.PageWidthMM(); }
+
+float THtMetaCanvasPrintSource::PageHeightMM() const { return FCanvas.PageHeightMM(); }
+
+THtFontCollection* THtMetaCanvasPrintSource::FontCollection() const { return FCanvas.FontCollection(); }
+
+void THtMetaCanvasPrintSource::PlayPage(int32_t Index, THtCanvas& Canvas) {
+  if (auto* page = dynamic_cast<THtPageMeta*>(FCanvas.GetPage(Index)); page && page->Meta) page->Meta->Play(&Canvas, 1);
+}
 
 bool HtPrintMeta(THtPrintDialog* Dialog, THtPrintSource& Source, const String& Title, THtCanvasClass CanvasClass) {
   const std::vector<int32_t> order = Source.PrintOrder();

@@ -34,6 +34,25 @@ class THtPrintSource {
   virtual void PlayPage(int32_t Index, THtCanvas& Canvas) = 0;
 };
 
+// The pages a recording canvas recorded, each played from its records.
+class THtMetaCanvasPrintSource : public THtPrintSource {
+ public:
+  explicit THtMetaCanvasPrintSource(THtMetaCanvas& ACanvas) : FCanvas(ACanvas) {}
+
+  int32_t PageCount() const override;
+  std::vector<int32_t> PrintOrder() const override;
+  THtPage* Page(int32_t Index) const override;
+  int32_t PageWidthPixels() const override;
+  int32_t PageHeightPixels() const override;
+  float PageWidthMM() const override;
+  float PageHeightMM() const override;
+  THtFontCollection* FontCollection() const override;
+  void PlayPage(int32_t Index, THtCanvas& Canvas) override;
+
+ private:
+  THtMetaCanvas& FCanvas;
+};
+
 // The print dialog: the pages it offers, what the user chose, and Execute, which
 // shows it (false: cancelled).
 struct THtPrintDialog {

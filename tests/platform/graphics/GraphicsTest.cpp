@@ -241,6 +241,32 @@ namespace {
 
 // Arcs follow the desktop angles: degrees clockwise from the x axis, taken at the
 // ellipse's own points, the sweep never more than a turn.
+// A recording keeps the drawing, not pixels: drawn again under a scale it covers the
+// scaled pixels, clipped as it was recorded; sides past the limit are refused.
+TEST(TSurface, RecordingsDrawAgainAtAnyScale) {
+  std::unique_ptr<TSurface> recording = TSurface::Recording(20, 10);
+  ASSERT_FALSE(recording->Empty());
+  EXPECT_EQ(recording->Rows(), nullptr);
+  {
+    TGraphics g(*recording);
+    g.IntersectClip(TRectD{0, 0, 15, 10});
+    g.FillRectangle(TPaint(0xFF0000FF), {5, 2, 20, 4});
+  }
+  for (double scale : {1.0, 3.0}) {
+    TSurface pixels(60, 30);
+    TGraphics g(pixels);
+    g.SetTransform(TAffine::Scaling(scale, scale));
+    g.DrawRecording(*recording);
+    EXPECT_EQ(AlphaAt(pixels, static_cast<int>(6 * scale), static_cast<int>(3 * scale)), 255) << scale;
+    EXPECT_EQ(AlphaAt(pixels, static_cast<int>(4 * scale), static_cast<int>(3 * scale)), 0) << scale;
+    // The clip it was recorded under.
+    EXPECT_EQ(AlphaAt(pixels, static_cast<int>(16 * scale), static_cast<int>(3 * scale)), 0) << scale;
+  }
+  EXPECT_TRUE(TSurface::Recording(0, 10)->Empty());
+  EXPECT_TRUE(TSurface::Recording(TSurface::kMaxRecordingSide + 1, 10)->Empty());
+  EXPECT_FALSE(TSurface::Recording(TSurface::kMaxRecordingSide, 10)->Empty());
+}
+
 TEST(TGraphicsPath, ArcsEndWhereTheirAnglesPoint) {
   struct TCase {
     double Start, Sweep;

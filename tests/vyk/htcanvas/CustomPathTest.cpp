@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "tests/vyk/htcanvas/PathRecords.h"
@@ -362,6 +364,33 @@ TEST(CustomPath, PathTextParsesBackToTheSameText) {
     second.Parse(text);
     EXPECT_EQ(Utf8(second.AsString()), Utf8(text)) << Utf8(d);
     EXPECT_FALSE(text.empty());
+  }
+}
+
+// Relative coordinates are written from where a reader of the text stands, so a path
+// rebuilt from its text writes that text again, to the last digit: random figures of
+// lines, curves and closes, with coordinates of every size up to 5000.
+TEST(CustomPath, PathTextStaysTheSameWhenReadAndWrittenAgain) {
+  std::mt19937 random(86);
+  const auto coordinate = [&] { return static_cast<float>(static_cast<double>(random()) / 4294967295.0 * 10000 - 5000); };
+  const auto point = [&] { return TPointF{coordinate(), coordinate()}; };
+  for (int n = 0; n < 3000; ++n) {
+    THtCustomPath path(false);
+    const TPointF start = point();
+    path.MoveTo(start.X, start.Y);
+    for (int k = 0; k < 4; ++k) {
+      const TPointF p = point();
+      switch (random() % 4) {
+        case 0: path.LineTo(p.X, p.Y); break;
+        case 1: path.AddBeziers(std::vector<TPointF>{p, point(), point(), point(), point(), point()}); break;
+        case 2: path.AddBeziers(std::vector<TPointF>{p, point(), point()}); break;
+        default: path.LineTo(p.X, p.Y); path.CloseFigure(); path.MoveTo(start.X, start.Y); break;
+      }
+    }
+    const String text = path.AsString();
+    THtCustomPath again(false);
+    again.Parse(text);
+    ASSERT_EQ(Utf8(again.AsString()), Utf8(text)) << n;
   }
 }
 

@@ -272,6 +272,58 @@ TEST_F(MetaCanvas, PagesTakeTheirOwnListsAndThePageCount) {
   canvas.reset();
 }
 
+// Spacing entries are 10 times their character's index, so the entries left show
+// where each came from.
+TEST(HtReplacePageCount, SpacingFollowsItsCharacters) {
+  const auto ramp = [](size_t Count) {
+    TSingleArray s;
+    for (size_t i = 0; i < Count; ++i) s.push_back(10.0f * static_cast<float>(i));
+    return s;
+  };
+  struct TCase {
+    const char16_t* Text;
+    const char16_t* Count;
+    TSingleArray Spacing;
+    const char16_t* WantText;
+    TSingleArray WantSpacing;
+  };
+  const TCase cases[] = {
+      // "Page 1 of " keeps 0..90, the count takes the marker's first entry, " pages"
+      // keeps its own 150..200.
+      {u"Page 1 of $$|$# pages", u"3", ramp(21), u"Page 1 of 3 pages",
+       {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 150, 160, 170, 180, 190, 200}},
+      {u"of $$|$#!", u"12", ramp(9), u"of 12!", {0, 10, 20, 30, 40, 80}},
+      // A count longer than the marker repeats the marker's last entry.
+      {u"$$|$#", u"1234567", ramp(5), u"1234567", {0, 10, 20, 30, 40, 40, 40}},
+      {u"$$|$# / $$|$#", u"7", ramp(13), u"7 / 7", {0, 50, 60, 70, 80}},
+      // Entries stop where the array stops.
+      {u"p $$|$# x", u"42", ramp(4), u"p 42 x", {0, 10, 20, 30}},
+      {u"p $$|$# x", u"42", {}, u"p 42 x", {}},
+      {u"no marker", u"42", ramp(3), u"no marker", ramp(3)},
+  };
+  for (const TCase& c : cases) {
+    String text = c.Text;
+    TSingleArray spacing = c.Spacing;
+    HtReplacePageCount(text, &spacing, c.Count);
+    EXPECT_EQ(text, c.WantText) << platform::StringToUtf8(c.Text);
+    EXPECT_EQ(spacing, c.WantSpacing) << platform::StringToUtf8(c.Text);
+  }
+}
+
+TEST_F(MetaCanvas, EndPagingRemapsTheSpacingOfTextExRecords) {
+  THtMetaCanvas canvas;
+  canvas.BeginPaging(210, 297, 96, coPortrait);
+  canvas.NewPage(coPortrait);
+  const float spacing[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  canvas.DrawStringEx(u"p. $$|$# end", {0, 0, 100, 10}, Fonts.GetFont(u"Arial", 10, {}), Black(), spacing, nullptr,
+                      nullptr, 1, -1);
+  canvas.EndPaging();
+  auto* rec = dynamic_cast<THtMetaTextExRec*>(static_cast<THtPageMeta*>(canvas.GetPage(1))->Meta->GetRec(0));
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->Text, u"p. 2 end");
+  EXPECT_EQ(rec->Spacing, (TSingleArray{0, 1, 2, 3, 8, 9, 10, 11}));
+}
+
 TEST_F(MetaCanvas, DrawingAfterTheLastPageWentNeedsANewPage) {
   THtMetaCanvas canvas;
   canvas.BeginPaging(100, 100, 96, coPortrait);

@@ -167,9 +167,8 @@ TEST_F(PageStream, EachRecordKindWritesItsFields) {
          clip.SetFillModeWinding(true);
          return new THtMetaClipRec({}, &clip);
        },
-       // The record keeps a clone, which a record path makes without the clip and
-       // fill-mode flags.
-       [&](TStreamBytes& b) { b.U16(7).Zeros(16).U8(1).Str(boxText).U8(0).U8(0); }},
+       // The record keeps a clone, which keeps the clip and fill-mode flags.
+       [&](TStreamBytes& b) { b.U16(7).Zeros(16).U8(1).Str(boxText).U8(1).U8(1); }},
       {"path fill with a gradient", [] { return new THtMetaPathRec(Box().get(), Gradient().get(), nullptr, true); },
        [&](TStreamBytes& b) {
          b.U16(2).Str(boxText).U8(0).U8(0).U8(1);

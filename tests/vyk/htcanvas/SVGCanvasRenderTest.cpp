@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Surface.h"
 #include "platform/process/Process.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvas/SVGCanvasFonts.h"
@@ -28,6 +29,7 @@
 #include "vyk/htcanvas/SVGCanvas.h"
 #include "vyk/htcanvas/SVGWriter.h"
 #include "vyk/htcanvas/TextRun.h"
+#include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htutils/FastStringList.h"
 
 namespace tests {
@@ -42,10 +44,33 @@ constexpr int kChannelTolerance = 48;
 // ... and a scene matches while no more than this share of its pixels differ (edges
 // antialiased a little differently).
 constexpr double kDifferingShare = 0.004;
+// Against the raster canvas both pictures are first averaged over 3 x 3 pixels: the
+// raster canvas puts glyphs on whole pixels and hints them, the SVG renderer places
+// them where they fall, so text edges move by up to half a pixel.
+constexpr int kRasterBlurRadius = 1;
 
 #define REQUIRE_TOOL(name)                                  \
   if (platform::process::FindProgram(name).empty())         \
   GTEST_SKIP() << name << " is not installed (scripts/setup.sh installs it)"
+
+// 8-bit RGBA rows averaged over the square of Radius pixels round each pixel.
+std::vector<uint8_t> Averaged(const std::vector<uint8_t>& Rgba, int Radius) {
+  std::vector<uint8_t> out(Rgba.size());
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      for (int k = 0; k < 4; ++k) {
+        int sum = 0, n = 0;
+        for (int dy = -Radius; dy <= Radius; ++dy)
+          for (int dx = -Radius; dx <= Radius; ++dx) {
+            const int u = x + dx, v = y + dy;
+            if (u < 0 || v < 0 || u >= kWidth || v >= kHeight) continue;
+            sum += Rgba[static_cast<size_t>((v * kWidth + u) * 4 + k)];
+            ++n;
+          }
+        out[static_cast<size_t>((y * kWidth + x) * 4 + k)] = static_cast<uint8_t>((sum + n / 2) / n);
+      }
+  return out;
+}
 
 // Runs a command; its exit status.
 int RunTool(const std::string& Command) { return std::system((Command + " >/dev/null 2>&1").c_str()); }
@@ -90,36 +115,51 @@ THtCanvasScene Scene(float Scale = 1, int32_t Left = 0, int32_t Top = 0) {
   return scene;
 }
 
-// The scenes of the reference script, drawn through the canvas.
+std::unique_ptr<THtBrush> BrushOf(THtCanvas& C, uint32_t Color) {
+  return std::unique_ptr<THtBrush>(C.ClassType()->BrushClass()->Create(Color));
+}
+
+std::unique_ptr<THtPen> PenOf(THtCanvas& C, uint32_t Color, float Width, THtPenStyle Style = hpsSolid) {
+  std::unique_ptr<THtPen> pen(C.ClassType()->PenClass()->Create(Color, Width));
+  pen->SetStyle(Style);
+  return pen;
+}
+
+// Where a scene's expected picture comes from.
+enum class TReference : uint8_t {
+  // Drawn straight with cairo by the reference script (tests/data/svgcanvas).
+  Cairo,
+  // The raster canvas drawing the same scene: what the SVG stands for.
+  RasterCanvas,
+};
+
+// The scenes, drawn through the SVG canvas and compared with their reference.
 struct TRenderScene {
   const char* Name;
   THtCanvasScene (*MakeScene)();
-  void (*Draw)(THtSVGCanvas&);
+  void (*Draw)(THtCanvas&);
+  TReference Reference = TReference::Cairo;
 };
 
 const TRenderScene kScenes[] = {
     {"shapes", [] { return Scene(); },
-     [](THtSVGCanvas& c) {
-       THtBrush red(0xFFFF0000), blue(0x800000FF);
-       THtPen green(0xFF008000, 2), black(0xFF000000, 3), purple(0xFF800080, 1.5f);
-       c.FillRectangle(&red, 10, 10, 40, 30);
-       c.FillEllipse(&blue, 40, 20, 50, 40);
-       c.DrawRectangle(&green, 60, 5, 50, 20);
-       c.DrawLine(&black, 5, 70, 115, 60);
-       c.DrawEllipse(&purple, 5, 45, 30, 25);
+     [](THtCanvas& c) {
+       c.FillRectangle(BrushOf(c, 0xFFFF0000).get(), 10, 10, 40, 30);
+       c.FillEllipse(BrushOf(c, 0x800000FF).get(), 40, 20, 50, 40);
+       c.DrawRectangle(PenOf(c, 0xFF008000, 2).get(), 60, 5, 50, 20);
+       c.DrawLine(PenOf(c, 0xFF000000, 3).get(), 5, 70, 115, 60);
+       c.DrawEllipse(PenOf(c, 0xFF800080, 1.5f).get(), 5, 45, 30, 25);
      }},
     {"roundrects", [] { return Scene(); },
-     [](THtSVGCanvas& c) {
-       THtBrush orange(0xFFFFA500), green(0xFF2E8B57);
-       THtPen dark(0xFF333333, 2);
-       c.FillRoundRect(&orange, TRectF{10, 10, 80, 60}, 12, 8);
-       c.RoundRect(&dark, TRectF{10, 10, 80, 60}, 12, 8);
+     [](THtCanvas& c) {
+       c.FillRoundRect(BrushOf(c, 0xFFFFA500).get(), TRectF{10, 10, 80, 60}, 12, 8);
+       c.RoundRect(PenOf(c, 0xFF333333, 2).get(), TRectF{10, 10, 80, 60}, 12, 8);
        THtCustomPath path(false);
        path.AddRoundRect(85, 10, 30, 60, 20, 40);
-       c.FillPath(&green, &path);
+       c.FillPath(BrushOf(c, 0xFF2E8B57).get(), &path);
      }},
     {"paths", [] { return Scene(); },
-     [](THtSVGCanvas& c) {
+     [](THtCanvas& c) {
        const struct {
          const char16_t* Data;
          uint32_t Color;
@@ -127,73 +167,66 @@ const TRenderScene kScenes[] = {
                       {u"M10 70 Q30 55 50 70 T90 70", 0xFFB22222},
                       {u"M70 15 A25 10 30 0 1 112 35", 0xFF006400},
                       {u"M58 75 A22 11 0 0 0 100 66", 0xFF8B4513}};
-       for (const auto& s : stroked) {
-         THtPen pen(s.Color, 2);
-         c.DrawPath(&pen, PathOf(s.Data).get());
-       }
-       THtBrush orange(0x80FF8C00), steel(0xFF4682B4);
-       c.FillPath(&orange, PathOf(u"M20 20 a12 12 0 1 0 24 0 Z").get());
-       c.FillPath(&steel, PathOf(u"M95 50 h15 v20 h-15 z").get());
+       for (const auto& s : stroked) c.DrawPath(PenOf(c, s.Color, 2).get(), PathOf(s.Data).get());
+       c.FillPath(BrushOf(c, 0x80FF8C00).get(), PathOf(u"M20 20 a12 12 0 1 0 24 0 Z").get());
+       c.FillPath(BrushOf(c, 0xFF4682B4).get(), PathOf(u"M95 50 h15 v20 h-15 z").get());
      }},
     {"gradients", [] { return Scene(); },
-     [](THtSVGCanvas& c) {
-       std::unique_ptr<THtBrush> linear(
-           THtBrush::ClassInfo.CreateGradient(TRectF{10, 10, 60, 10}, 0, 0, 0, TRectF{10, 10, 60, 70}));
-       linear->SetGradientColors({0, 0.5f, 1}, {0xFFFF0000, 0xFF00FF00, 0x800000FF});
-       c.FillRectangle(linear.get(), 10, 10, 50, 60);
-       std::unique_ptr<THtBrush> radial(
-           THtBrush::ClassInfo.CreateRadialGradient(0, 0, 90, 40, 85, 35, 25, HtIdentityMatrix()));
+     [](THtCanvas& c) {
+       THtBrushClass brushes = c.ClassType()->BrushClass();
+       // Upwards, and across a box that is not square.
+       std::unique_ptr<THtBrush> up(brushes->CreateGradient(TRectF{10, 10, 60, 70}, 0, 0, 0, TRectF{10, 10, 60, 70}));
+       up->SetGradientColors({0, 0.5f, 1}, {0xFFFF0000, 0xFF00FF00, 0x800000FF});
+       c.FillRectangle(up.get(), 10, 10, 50, 60);
+       std::unique_ptr<THtBrush> across(brushes->CreateGradient(TRectF{5, 72, 115, 78}, 0, 0, 90, TRectF{5, 72, 115, 78}));
+       across->SetGradientColors({0, 1}, {0xFF2980B9, 0xFFE74C3C});
+       c.FillRectangle(across.get(), 5, 72, 110, 6);
+       std::unique_ptr<THtBrush> radial(brushes->CreateRadialGradient(0, 0, 90, 40, 85, 35, 25, HtIdentityMatrix()));
        radial->SetGradientColors({0, 1}, {0xFFFFFFFF, 0xFF000000});
        c.FillEllipse(radial.get(), 65, 15, 50, 50);
-     }},
+     },
+     TReference::RasterCanvas},
     {"transforms", [] { return Scene(); },
-     [](THtSVGCanvas& c) {
-       THtBrush red(0xFFFF0000), blue(0xFF0000FF), green(0xFF008000), orange(0xFFFFA500);
+     [](THtCanvas& c) {
        c.SaveState();
        c.TranslateTransform(30, 10);
        c.RotateTransform(30);
-       c.FillRectangle(&red, 0, 0, 40, 20);
+       c.FillRectangle(BrushOf(c, 0xFFFF0000).get(), 0, 0, 40, 20);
        c.RestoreState();
        c.SaveState();
        c.IntersectClip(TRectF{60, 10, 115, 50});
-       c.FillEllipse(&blue, 50, 0, 60, 60);
+       c.FillEllipse(BrushOf(c, 0xFF0000FF).get(), 50, 0, 60, 60);
        c.RestoreState();
        c.SaveState();
        std::unique_ptr<THtCustomPath> triangle = PathOf(u"M10 75 L50 45 L60 75 Z");
        c.IntersectClip(triangle.get());
-       c.FillRectangle(&green, 0, 40, 120, 40);
+       c.FillRectangle(BrushOf(c, 0xFF008000).get(), 0, 40, 120, 40);
        c.RestoreState();
        c.SaveState();
        c.ScaleTransform(2, 0.5f);
-       c.FillRectangle(&orange, 55, 120, 5, 30);
+       c.FillRectangle(BrushOf(c, 0xFFFFA500).get(), 55, 120, 5, 30);
        c.RestoreState();
      }},
     {"scaled", [] { return Scene(2, 5, 5); },
-     [](THtSVGCanvas& c) {
-       THtBrush blue(0xFF1E90FF);
-       THtPen crimson(0xFFDC143C, 1);
-       c.FillRectangle(&blue, 5, 5, 20, 10);
-       c.DrawPath(&crimson, PathOf(u"M30 5 l15 10 -15 10 z").get());
+     [](THtCanvas& c) {
+       c.FillRectangle(BrushOf(c, 0xFF1E90FF).get(), 5, 5, 20, 10);
+       c.DrawPath(PenOf(c, 0xFFDC143C, 1).get(), PathOf(u"M30 5 l15 10 -15 10 z").get());
      }},
     {"dashes", [] { return Scene(); },
-     [](THtSVGCanvas& c) {
+     [](THtCanvas& c) {
        const struct {
          float Y;
          THtPenStyle Style;
        } lines[] = {{10, hpsDash}, {22, hpsDot}, {34, hpsDashDot}, {46, hpsDashDotDot}};
-       for (const auto& l : lines) {
-         THtPen pen(0xFF000000, 2);
-         pen.SetStyle(l.Style);
-         c.DrawLine(&pen, 10, l.Y, 110, l.Y);
-       }
-       THtPen blue(0xFF0000CD, 2);
-       blue.SetStyle(hpsDash);
+       for (const auto& l : lines) c.DrawLine(PenOf(c, 0xFF000000, 2, l.Style).get(), 10, l.Y, 110, l.Y);
        THtCustomPath rect(false);
        rect.AddRectangle(10, 56, 100, 18);
-       c.DrawPath(&blue, &rect);
-     }},
+       c.DrawPath(PenOf(c, 0xFF0000CD, 2, hpsDash).get(), &rect);
+       c.DrawEllipse(PenOf(c, 0xFF006400, 1, hpsDot).get(), 40, 60, 40, 10);
+     },
+     TReference::RasterCanvas},
     {"text", [] { return Scene(); },
-     [](THtSVGCanvas& c) {
+     [](THtCanvas& c) {
        std::unique_ptr<THtFontCollection> fonts = PinnedFontCollection();
        c.DrawString(u"Wave office", TRectF{5, 4, 115, 30}, fonts->GetFont(u"Liberation Sans", 20, {}),
                     TextColor(0xFF000080), 1, -1);
@@ -201,11 +234,14 @@ const TRenderScene kScenes[] = {
                     TextColor(0xFFB22222), 1, -1);
        c.DrawStringEx(u"(italic)", TRectF{62, 28, 115, 50}, fonts->GetFont(u"Liberation Serif", 16, {hfsItalic}),
                       TextColor(0xFF006400), {}, nullptr, nullptr, 2, 6);
-       c.DrawString(u"DejaVu 11px", TRectF{5, 56, 115, 75}, fonts->GetFont(u"DejaVu Sans", 11, {}),
-                    TextColor(0xFF000000), 1, -1);
-     }},
+       THtTextStyle spaced = TextColor(0xFF000000);
+       spaced.LetterSpacing = 2;
+       spaced.Opacity = 0.6f;
+       c.DrawString(u"DejaVu 11px", TRectF{5, 56, 115, 75}, fonts->GetFont(u"DejaVu Sans", 11, {}), spaced, 1, -1);
+     },
+     TReference::RasterCanvas},
     {"pictures", [] { return Scene(); },
-     [](THtSVGCanvas& c) {
+     [](THtCanvas& c) {
        std::unique_ptr<THtImage> png = SourcePicture("picture.png"), bmp = SourcePicture("picture.bmp");
        c.DrawImage(png.get(), TRectF{10, 10, 34, 26}, 1);
        c.FillImage(TRectF{40, 8, 88, 40}, png.get(), 0, 0, nullptr, 1, 0);
@@ -251,7 +287,22 @@ fs::path PinnedFontConfig(const TempDir& Dir) {
 
 class SVGCanvasRender : public ::testing::TestWithParam<TRenderScene> {};
 
-TEST_P(SVGCanvasRender, MatchesTheSceneDrawnWithCairo) {
+// The scene drawn by the raster canvas on white, written as a PNG file.
+void DrawOnTheRasterCanvas(const TRenderScene& S, const fs::path& Png) {
+  platform::graphics::TSurface pixels(kWidth, kHeight);
+  {
+    THtCanvasGP canvas;
+    THtCanvasScene scene = S.MakeScene();
+    scene.Canvas = static_cast<platform::graphics::TPaintTarget*>(&pixels);
+    canvas.BeginScene(scene);
+    canvas.Clear(0xFFFFFFFF);
+    S.Draw(canvas);
+    canvas.EndScene();
+  }
+  ASSERT_TRUE(pixels.WritePng(Png.string()));
+}
+
+TEST_P(SVGCanvasRender, MatchesItsReference) {
   REQUIRE_TOOL("rsvg-convert");
   REQUIRE_TOOL("xmllint");
   REQUIRE_TOOL("convert");
@@ -266,10 +317,24 @@ TEST_P(SVGCanvasRender, MatchesTheSceneDrawnWithCairo) {
                     Quoted(png) + " " + Quoted(svg)),
             0);
 
-  const std::vector<uint8_t> got = Pixels(png);
-  const std::vector<uint8_t> want = Pixels(DataDir() / "svgcanvas" / (std::string(scene.Name) + ".png"));
+  fs::path reference = DataDir() / "svgcanvas" / (std::string(scene.Name) + ".png");
+  if (scene.Reference == TReference::RasterCanvas) {
+    reference = temp / (std::string(scene.Name) + "-raster.png");
+    DrawOnTheRasterCanvas(scene, reference);
+  }
+  if (std::getenv("TESSIVO_KEEP_SVG_RENDERS")) {
+    const fs::path keep = std::getenv("TESSIVO_KEEP_SVG_RENDERS");
+    fs::copy_file(png, keep / png.filename(), fs::copy_options::overwrite_existing);
+    fs::copy_file(reference, keep / (std::string(scene.Name) + "-reference.png"), fs::copy_options::overwrite_existing);
+  }
+  std::vector<uint8_t> got = Pixels(png);
+  std::vector<uint8_t> want = Pixels(reference);
   ASSERT_EQ(got.size(), static_cast<size_t>(kWidth * kHeight * 4));
   ASSERT_EQ(want.size(), got.size());
+  if (scene.Reference == TReference::RasterCanvas) {
+    got = Averaged(got, kRasterBlurRadius);
+    want = Averaged(want, kRasterBlurRadius);
+  }
   int differing = 0;
   for (size_t i = 0; i < got.size(); i += 4) {
     bool differs = false;
@@ -321,8 +386,8 @@ TEST(SVGCanvasDocuments, StayWellFormedWhateverTheDocumentText) {
   canvas.BeginLink(hostile, hostile);
   canvas.DrawString(hostile, TRectF{0, 0, 10, 10}, nullptr, UnreadTextStyle(), 1, -1);
   canvas.EndLink();
-  static int storage;
-  THtImage* image = reinterpret_cast<THtImage*>(&storage);
+  THtImage picture;
+  THtImage* image = &picture;
   canvas.DrawImage(image, TRectF{0, 0, 5, 5}, 1);
   THtBrush brush(0xFF000000);
   brush.Kind = hbImage;

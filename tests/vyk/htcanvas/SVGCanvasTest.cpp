@@ -58,9 +58,10 @@ THtCanvasScene SceneOf(const TRect& ViewPort, float Scale = 1) {
 }
 
 // Stands for an image object: the canvas only passes it to GetImageFacts.
+// A picture of no known size; the canvases under test take their facts from elsewhere.
 THtImage* SomeImage() {
-  static int storage;
-  return reinterpret_cast<THtImage*>(&storage);
+  static THtImage image;
+  return &image;
 }
 
 // An SVG canvas whose fonts and images answer with fixed facts.
@@ -137,7 +138,7 @@ TEST_F(SVGCanvas, GradientsAreWrittenBeforeTheShapeWithRunningIds) {
   linear->SetGradientColors({0, 1}, {0xFFFF0000, 0x800000FF});
   C.FillRectangle(linear.get(), 0, 0, 10, 10);
   EXPECT_EQ(Out(),
-            "<linearGradient id=\"lg0\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\">"
+            "<linearGradient id=\"lg0\" gradientUnits=\"userSpaceOnUse\" x1=\"5\" y1=\"10\" x2=\"5\" y2=\"0\">"
             "<stop offset=\"0\" stop-color=\"#ff0000\" stop-opacity=\"1\"/> "
             "<stop offset=\"1\" stop-color=\"#0000ff\" stop-opacity=\".5\"/></linearGradient>"
             "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" style=\"fill:url(#lg0)\"/>");
@@ -301,12 +302,26 @@ TEST_F(SVGCanvas, ImagesByReferenceOrData) {
   image.Image = SomeImage();
   C.FillRectangle(&image, 0, 0, 2, 2);
   C.ImageFacts.Ref = u"a.png";
+  THtImage sized;
+  sized.Width = 3;
+  sized.Height = 4;
+  image.Image = &sized;
+  THtMatrixData moved;
+  moved.Init(1, 0, 0, 1, 5, 6);
+  image.SetMatrix(moved);
   C.FillRectangle(&image, 0, 0, 2, 2);
   C.HasImageFacts = false;
   C.FillRectangle(&image, 0, 0, 2, 2);  // nothing to refer to: the brush's colour
-  EXPECT_EQ(Out(), "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" "
-                   "style=\"fill:url('data:application/octet-stream;base64,YWJj')\"/>"
-                   "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" style=\"fill:url('a.png')\"/>"
+  // A picture fills through a pattern: of its own size from the origin, or, of no
+  // known size, once over the box.
+  EXPECT_EQ(Out(), "<defs><pattern id=\"p0\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"2\" "
+                   "height=\"2\"><image x=\"0\" y=\"0\" width=\"2\" height=\"2\" "
+                   "xlink:href=\"data:application/octet-stream;base64,YWJj\"/></pattern></defs>"
+                   "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" style=\"fill:url(#p0)\"/>"
+                   "<defs><pattern id=\"p1\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"3\" "
+                   "height=\"4\" patternTransform=\"translate(5,6)\"><image x=\"0\" y=\"0\" width=\"3\" "
+                   "height=\"4\" xlink:href=\"a.png\"/></pattern></defs>"
+                   "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" style=\"fill:url(#p1)\"/>"
                    "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" fill=\"#00ff00\" fill-opacity=\"1\"/>");
 }
 
@@ -360,7 +375,8 @@ TEST_F(SVGCanvas, DocumentTextCannotAddMarkupOrStyle) {
   EXPECT_NE(out.find(" id=\"a&quot; onclick=&quot;x\""), std::string::npos) << out;
   EXPECT_EQ(out.find("onload"), std::string::npos) << out;
   EXPECT_NE(out.find(" data-n=\"&lt;b&gt;&#39;q&#39;&lt;/b&gt;\""), std::string::npos) << out;
-  EXPECT_NE(out.find("style=\"fill:url('x.png\\27 ); background:url(\\27 http://evil/')\""),
+  EXPECT_NE(out.find("<image x=\"0\" y=\"0\" width=\"1\" height=\"1\" "
+                     "xlink:href=\"x.png&#39;); background:url(&#39;http://evil/\"/></pattern>"),
             std::string::npos)
       << out;
   const std::string css = Utf8(C.Style());
@@ -569,10 +585,14 @@ TEST_F(SVGCanvasReal, PicturesAreWrittenAsDataOfTheirType) {
     brush.Image = picture.get();
     C.BeginScene(SceneOf({0, 0, 120, 80}));
     C.FillRectangle(&brush, 0, 0, 4, 4);
-    EXPECT_TRUE(CarriesBytes(Out(),
-                             std::string("<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" style=\"fill:url('data:") +
-                                 c.MediaType + ";base64,",
-                             "')\"/>", bytes));
+    const std::string out = Out();
+    const size_t image = out.find("<image x=\"0\" y=\"0\" width=\"");
+    ASSERT_NE(image, std::string::npos) << out.substr(0, 200);
+    const size_t end = out.find("\"/></pattern></defs><rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" style=\"fill:url(#p");
+    ASSERT_NE(end, std::string::npos) << out.substr(0, 200);
+    const std::string element = out.substr(image, end + 3 - image);
+    EXPECT_TRUE(CarriesBytes(element, element.substr(0, element.find("data:")) + "data:" + c.MediaType + ";base64,",
+                             "\"/>", bytes));
   }
   // A picture never loaded has no bytes: nothing is drawn, and its brush fills with
   // its colour.
@@ -584,6 +604,155 @@ TEST_F(SVGCanvasReal, PicturesAreWrittenAsDataOfTheirType) {
   brush.Image = empty.get();
   C.FillRectangle(&brush, 0, 0, 4, 4);
   EXPECT_EQ(Out(), "<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"#00ff00\" fill-opacity=\"1\"/>");
+}
+
+
+// What a text element carries of its style and of DrawStringEx: the text's opacity in
+// its colour, letter spacing, weights between regular and bold as numbers, a fill of
+// a brush's colour or gradient, an outline, and the space before each character.
+TEST_F(SVGCanvasReal, TextCarriesItsStyleAndItsPaint) {
+  THtBrush red(0xFFFF0000);
+  std::unique_ptr<THtBrush> gradient(THtBrush::ClassInfo.CreateGradient({0, 0, 40, 10}, 0, 0, 90, {0, 0, 40, 10}));
+  gradient->SetGradientColors({0, 1}, {0xFF0000FF, 0xFF00FF00});
+  THtPen outline(0xFF112233, 1.5f);
+  THtPen redOutline(0xFFFF0000, 1);
+  const float spacing[] = {9, 1, 2.5f, 0};
+  struct TCase {
+    const char* Name;
+    THtFontStyles Style;
+    float Opacity;
+    float LetterSpacing;
+    bool Ex;
+    THtBrush* Fill;
+    THtPen* Stroke;
+    std::span<const float> Spacing;
+    const char* Element;  // after <text x="0" y="..."
+    const char* Rule;
+  };
+  const TCase cases[] = {
+      {"opacity", {}, 0.5f, 0, false, nullptr, nullptr, {}, " class=\"f0\">abcd</text>\r\n",
+       ".f0{font-family: Liberation Sans;font-size:20px;fill:#00008080;}"},
+      {"letter spacing", {}, 1, 3, false, nullptr, nullptr, {}, " class=\"f0\" style=\"letter-spacing:3px;\">abcd</text>\r\n",
+       ".f0{font-family: Liberation Sans;font-size:20px;fill:#000080;}"},
+      {"semibold", {hfsSemibold}, 1, 0, false, nullptr, nullptr, {}, " class=\"f0\">abcd</text>\r\n",
+       ".f0{font-family: Liberation Sans;font-size:20px;fill:#000080;font-weight:600;}"},
+      {"light", {hfsLight}, 1, 0, false, nullptr, nullptr, {}, " class=\"f0\">abcd</text>\r\n",
+       ".f0{font-family: Liberation Sans;font-size:20px;fill:#000080;font-weight:300;}"},
+      {"a solid fill", {}, 1, 0, true, &red, nullptr, {}, " class=\"f0\" style=\"fill:#ff0000;\">abcd</text>\r\n",
+       ".f0{font-family: Liberation Sans;font-size:20px;fill:#000080;}"},
+      {"a gradient fill", {}, 1, 0, true, gradient.get(), nullptr, {},
+       " class=\"f0\" style=\"fill:url(#lg0);\">abcd</text>\r\n",
+       ".f0{font-family: Liberation Sans;font-size:20px;fill:#000080;}"},
+      {"an outline alone, at the text's opacity", {}, 0.5f, 0, true, nullptr, &outline, {},
+       " class=\"f0\" stroke=\"#11223380\" stroke-width=\"1.5\" style=\"fill:none;\">abcd</text>\r\n",
+       ".f0{font-family: Liberation Sans;font-size:20px;fill:#00008080;}"},
+      {"an outline of the fill's colour", {}, 1, 0, true, &red, &redOutline, {},
+       " class=\"f0\" style=\"fill:#ff0000;\">abcd</text>\r\n",
+       ".f0{font-family: Liberation Sans;font-size:20px;fill:#000080;}"},
+      {"spacing before each character but the first", {}, 1, 0, true, nullptr, nullptr, spacing,
+       " dx=\"0 1 2.5 0\" class=\"f0\">abcd</text>\r\n",
+       ".f0{font-family: Liberation Sans;font-size:20px;fill:#000080;}"},
+  };
+  for (const TCase& c : cases) {
+    THtSVGCanvas canvas;
+    canvas.BeginScene(SceneOf({0, 0, 120, 80}));
+    THtFont* font = Fonts->GetFont(u"Liberation Sans", 20, c.Style);
+    THtTextStyle style;
+    style.Color = 0xFF000080;
+    style.Opacity = c.Opacity;
+    style.LetterSpacing = c.LetterSpacing;
+    if (c.Ex)
+      canvas.DrawStringEx(u"abcd", {0, 0, 100, 30}, font, style, c.Spacing, c.Fill, c.Stroke, 1, -1);
+    else
+      canvas.DrawString(u"abcd", {0, 0, 100, 30}, font, style, 1, -1);
+    std::string out = Utf8(canvas.Writer()->AsString());
+    if (c.Fill == gradient.get()) {
+      ASSERT_EQ(out.rfind("<linearGradient id=\"lg0\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"5\" x2=\"40\" "
+                          "y2=\"5\">", 0), 0u)
+          << out;
+      out = out.substr(out.find("</linearGradient>") + 17);
+    }
+    const std::string head = "<text x=\"0\" y=\"18.1055\"";
+    ASSERT_EQ(out.rfind(head, 0), 0u) << c.Name << ": " << out;
+    EXPECT_EQ(out.substr(head.size()), c.Element) << c.Name;
+    EXPECT_EQ(Utf8(canvas.Style()), std::string(c.Rule) + "\r\n") << c.Name;
+  }
+}
+
+// A linear gradient runs along the line of its angle through its box: across a wide
+// box at 90 degrees, not from corner to corner.
+TEST_F(SVGCanvas, LinearGradientsRunAlongTheirAngle) {
+  const struct {
+    float Angle;
+    const char* Line;
+  } cases[] = {
+      {90, "x1=\"0\" y1=\"20\" x2=\"100\" y2=\"20\""},
+      {180, "x1=\"50\" y1=\"0\" x2=\"50\" y2=\"40\""},
+      {0, "x1=\"50\" y1=\"40\" x2=\"50\" y2=\"0\""},
+      {270, "x1=\"100\" y1=\"20\" x2=\"0\" y2=\"20\""},
+      {45, "x1=\"15\" y1=\"55\" x2=\"85\" y2=\"-15\""},
+  };
+  for (const auto& c : cases) {
+    C.BeginScene(SceneOf({0, 0, 100, 50}));
+    std::unique_ptr<THtBrush> b(THtBrush::ClassInfo.CreateGradient({0, 0, 100, 40}, 0, 0, c.Angle, {0, 0, 100, 40}));
+    b->SetGradientColors({0, 1}, {0xFF000000, 0xFFFFFFFF});
+    C.FillRectangle(b.get(), 0, 0, 100, 40);
+    EXPECT_NE(Out().find(std::string("gradientUnits=\"userSpaceOnUse\" ") + c.Line + ">"), std::string::npos)
+        << c.Angle << ": " << Out();
+  }
+}
+
+// Without Add the group undoes the groups open before it applies M, so that M is the
+// whole transform inside it, as it is for the canvas.
+TEST_F(SVGCanvas, MatrixTransformWithoutAddSetsTheTransform) {
+  THtMatrixData scale;
+  scale.Init(2, 0, 0, 2, 0, 0);
+  const struct {
+    const char* Name;
+    void (*Before)(THtCanvas&);
+    bool Add;
+    const char* Group;
+  } cases[] = {
+      {"added", [](THtCanvas& C) { C.TranslateTransform(10, 5); }, true, "<g transform=\" scale(2,2)\">"},
+      {"set inside a translation", [](THtCanvas& C) { C.TranslateTransform(10, 5); }, false,
+       "<g transform=\"matrix(2,0,0,2,-10,-5)\">"},
+      {"set with nothing open", [](THtCanvas&) {}, false, "<g transform=\" scale(2,2)\">"},
+      {"set inside a scale", [](THtCanvas& C) { C.ScaleTransform(4, 4); }, false, "<g transform=\" scale(.5,.5)\">"},
+  };
+  for (const auto& c : cases) {
+    C.BeginScene(SceneOf({0, 0, 100, 50}));
+    c.Before(C);
+    const std::string before = Out();
+    C.MatrixTransform(scale, c.Add);
+    EXPECT_EQ(Out().substr(before.size()), c.Group) << c.Name;
+    if (!c.Add) {
+      EXPECT_EQ(C.CurrentMatrix()->AsString(false), scale.AsString(false)) << c.Name;
+    }
+  }
+}
+
+// Links keep addresses of the web, mail, telephone and file transfer, relative ones and
+// fragments; a script address or any other scheme loses its href.
+TEST_F(SVGCanvas, LinksKeepOnlySafeAddresses) {
+  const struct {
+    const char16_t* Href;
+    bool Kept;
+  } cases[] = {
+      {u"https://example.com/a", true},  {u"http://example.com", true},   {u"HTTPS://EXAMPLE.COM", true},
+      {u"mailto:a@example.com", true},   {u"tel:+4312345", true},         {u"ftp://files.example/x", true},
+      {u"page.html#part", true},         {u"#top", true},                 {u"/root/page?a=b:c", true},
+      {u"../up.svg", true},              {u"javascript:alert(1)", false}, {u" JavaScript:alert(1)", false},
+      {u"java\tscript:alert(1)", false}, {u"\x01javascript:x", false},    {u"data:text/html,<b>", false},
+      {u"vbscript:msgbox", false},       {u"file:///etc/passwd", false},  {u"jar:http://x!/y", false},
+  };
+  for (const auto& c : cases) {
+    C.BeginScene(SceneOf({0, 0, 100, 50}));
+    C.BeginLink(c.Href, u"t");
+    C.EndLink();
+    const std::string out = Out();
+    EXPECT_EQ(out.find(" href=") != std::string::npos, c.Kept) << Utf8(c.Href) << ": " << out;
+    EXPECT_NE(out.find(" title=\"t\"></a>"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

@@ -94,22 +94,40 @@ TEST(SVGWriter, TextElements) {
   EXPECT_EQ(Text(plain), "<text x=\"0 \" y=\"0 \">x</text>");
 }
 
+// A pen's style dashes in multiples of its width, as the raster canvases draw them; its
+// own pattern (with its offset) wins over the style.
 TEST(SVGWriter, StrokesOfPens) {
   struct {
     THtPenStyle Style;
+    float Width;
+    std::vector<float> Dashes;
+    float Offset;
     const char* Dash;
-  } styles[] = {{hpsSolid, ""},
-                {hpsClear, ""},
-                {hpsDash, " stroke-dasharray=\"8\""},
-                {hpsDot, " stroke-dasharray=\"1\""},
-                {hpsDashDot, " stroke-dasharray=\"8,1,1,1\""},
-                {hpsDashDotDot, " stroke-dasharray=\"8,1,1,1,1,1\""}};
+  } styles[] = {{hpsSolid, 2.5f, {}, 0, ""},
+                {hpsClear, 2.5f, {}, 0, ""},
+                {hpsDash, 2.5f, {}, 0, " stroke-dasharray=\"7.5,2.5\""},
+                {hpsDot, 2.5f, {}, 0, " stroke-dasharray=\"2.5,2.5\""},
+                {hpsDashDot, 2.5f, {}, 0, " stroke-dasharray=\"7.5,2.5,2.5,2.5\""},
+                {hpsDashDotDot, 2.5f, {}, 0, " stroke-dasharray=\"7.5,2.5,2.5,2.5,2.5,2.5\""},
+                // A pen of no width dashes as one of one unit.
+                {hpsDash, 0, {}, 0, " stroke-dasharray=\"3,1\""},
+                {hpsSolid, 2.5f, {12, 4, 2, 4}, 0, " stroke-dasharray=\"12,4,2,4\""},
+                {hpsDash, 2.5f, {12, 4, 2, 4}, 3, " stroke-dasharray=\"12,4,2,4\" stroke-dashoffset=\"3\""},
+                // An odd pattern goes twice, so dashes and gaps keep alternating.
+                {hpsSolid, 2, {5}, 12, " stroke-dasharray=\"5,5\" stroke-dashoffset=\"2\""},
+                // No usable pattern: the style's.
+                {hpsDot, 1, {0, 0}, 0, " stroke-dasharray=\"1,1\""}};
   for (const auto& s : styles) {
-    THtPen pen(0xFF112233, 2.345f);
+    THtPen pen(0xFF112233, s.Width);
     pen.SetStyle(s.Style);
+    pen.SetDashes(s.Dashes);
+    pen.SetDashOffset(s.Offset);
     THtSVGWriter w(64);
     w.Stroke(&pen);
-    EXPECT_EQ(Text(w), std::string(" stroke=\"#112233\" stroke-width=\"2.35\"") + s.Dash);
+    EXPECT_EQ(Text(w).substr(Text(w).find(" stroke-width")), std::string(" stroke-width=\"") +
+                                                                 (s.Width == 2.5f ? "2.5" : s.Width == 2 ? "2" : s.Width == 1 ? "1" : "0") +
+                                                                 "\"" + s.Dash)
+        << s.Dash;
   }
   THtPen pen(0xFF000000, 1);
   pen.SetStyle(hpsDash);
@@ -118,7 +136,7 @@ TEST(SVGWriter, StrokesOfPens) {
   THtSVGWriter w(64);
   w.StrokePath(&path, &pen);
   w.Stroke(0x40FFFFFF, 0.5f);
-  EXPECT_EQ(Text(w), "<path fill=\"none\" stroke=\"#000000\" stroke-width=\"1\" stroke-dasharray=\"8\" "
+  EXPECT_EQ(Text(w), "<path fill=\"none\" stroke=\"#000000\" stroke-width=\"1\" stroke-dasharray=\"3,1\" "
                      "d=\"M0 0h2 v2 h-2 z \"/> stroke=\"#ffffff40\" stroke-width=\".5\"");
 }
 

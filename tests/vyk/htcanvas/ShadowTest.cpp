@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "tests/vyk/htcanvas/TestCanvas.h"
@@ -163,6 +165,42 @@ TEST_F(TShadows, WholeOrSliced) {
   BitmapLog.clear();
   EXPECT_EQ(Draw(Props({0, 0, 0, 100}, 4, 2, 2)), "DrawShadow(none)\n");
   EXPECT_EQ(BitmapLog, "");
+}
+
+// Whatever the blur and the box, the bitmap a shadow is blurred in stays within the
+// area of a whole shadow: past it the shadow is drawn at a lower resolution and
+// stretched over its outer box.
+TEST_F(TShadows, CostIsBounded) {
+  const struct {
+    const char* Name;
+    TRectF R;
+    float Blur;
+    const char* Dest;  // where the one bitmap is drawn: the outer box
+    float Radius;      // of the blur in the bitmap
+  } cases[] = {
+      {"blur 2000 on 40 x 40", {0, 0, 40, 40}, 2000, "(-6000,-6000,6040,6040)", 234.9192f},
+      {"blur 1e9: cut to 16384", {0, 0, 40, 40}, 1e9f, "(-49152,-49152,49192,49192)", 235.6064f},
+      {"blur 2000 on a large box: its tile would be larger", {0, 0, 3000, 3000}, 2000, "(-6000,-6000,9000,9000)",
+       188.5618f},
+      {"infinite blur: none", {0, 0, 40, 40}, INFINITY, "(0,0,40,40)", 0},
+      {"NaN blur: none", {0, 0, 40, 40}, NAN, "(0,0,40,40)", 0},
+      {"negative blur: none", {0, 0, 40, 40}, -5, "(0,0,40,40)", 0},
+  };
+  for (const auto& c : cases) {
+    BitmapLog.clear();
+    const std::string log = Draw(Props(c.R, c.Blur, 0, 0));
+    EXPECT_EQ(log.find("DrawBitmap"), log.rfind("DrawBitmap")) << c.Name << "\n" << log;
+    EXPECT_NE(log.find(std::string("DrawBitmap(bitmap, ") + c.Dest), std::string::npos) << c.Name << "\n" << log;
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(BitmapLog.c_str(), "bitmap %dx%d", &w, &h), 2) << c.Name;
+    EXPECT_LE(int64_t{w} * h, static_cast<int64_t>(HtShadowMaxWholeArea)) << c.Name;
+    char radius[32];
+    std::snprintf(radius, sizeof radius, "%.4f", c.Radius);
+    const size_t blur = BitmapLog.find("BlurRect(");
+    ASSERT_NE(blur, std::string::npos) << c.Name;
+    const std::string line = BitmapLog.substr(blur, BitmapLog.find('\n', blur) - blur);
+    EXPECT_NEAR(std::stof(line.substr(line.rfind(' ') + 1)), c.Radius, 1e-3) << c.Name << ": " << line;
+  }
 }
 
 TEST_F(TShadows, SlicedFromOneCachedTile) {

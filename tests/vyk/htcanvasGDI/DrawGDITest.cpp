@@ -383,5 +383,37 @@ TEST(THtCanvasGDIDraw, DashedPensRebuildForTheScale) {
   EXPECT_EQ(Covered(s.Surface, 10).substr(0, 11), "2-7 14-19 2");
 }
 
+
+// A radial gradient is centred on its own centre in every fill of both canvases,
+// whatever offset the brush carries: white at (60, 50), the last colour far from it.
+template <class TCanvas>
+void CheckRadialCentre(const char* CanvasName) {
+  enum TFill { fRectangle, fPath, fEllipse };
+  for (TFill fill : {fRectangle, fPath, fEllipse}) {
+    for (float offset : {0.0f, 30.0f}) {
+      TGPSceneOf<TCanvas> s(120, 100);
+      std::unique_ptr<THtBrush> b(
+          s.Canvas.ClassType()->BrushClass()->CreateRadialGradient(offset, offset, 60, 50, 60, 50, 30, HtIdentityMatrix()));
+      b->SetGradientColors({0, 1}, {0xFFFFFFFF, 0xFF000080});
+      std::unique_ptr<THtPath> path(s.Canvas.ClassType()->PathClass()->Create(false));
+      path->AddRectangle(10, 10, 100, 80);
+      if (fill == fRectangle) s.Canvas.FillRectangle(b.get(), 10, 10, 100, 80);
+      if (fill == fPath) s.Canvas.FillPath(b.get(), path.get());
+      if (fill == fEllipse) s.Canvas.FillEllipse(b.get(), 10, 10, 100, 80);
+      s.End();
+      const uint32_t centre = StraightPixel(s.Surface, 60, 50);
+      EXPECT_GE(centre & 0xFF, 0xF0u) << CanvasName << " fill " << fill << " offset " << offset;
+      EXPECT_GE((centre >> 16) & 0xFF, 0xF0u) << CanvasName << " fill " << fill << " offset " << offset;
+      const uint32_t out = StraightPixel(s.Surface, 60, 88);
+      EXPECT_LE((out >> 16) & 0xFF, 0x10u) << CanvasName << " fill " << fill << " offset " << offset;
+    }
+  }
+}
+
+TEST(RadialGradients, CentredOnTheBrushesCentreInEveryFill) {
+  CheckRadialCentre<THtCanvasGP>("raster");
+  CheckRadialCentre<THtCanvasGDI>("reference");
+}
+
 }  // namespace
 }  // namespace tests

@@ -12,6 +12,7 @@
 #include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htcanvasGDI/ImageGDI.h"
 #include "vyk/htcanvasGDI/PathGDI.h"
+#include "vyk/htcanvasGDIP/PathGP.h"
 #include "vyk/htcanvasGDI/PenGDI.h"
 
 namespace tests {
@@ -183,6 +184,31 @@ TEST(THtImageGDI, GifFramesTakeTheFirstDelay) {
   }
   EXPECT_EQ(vyk::HtGifFirstFrameDelay({'G', 'I', 'F'}), 0);
   EXPECT_EQ(vyk::HtGifFirstFrameDelay({0x89, 'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 0);
+}
+
+// A clone clips and fills as its path does, whatever the path class: the clip use, the
+// winding rule and the even-odd mark go with the figures.
+TEST(PathClone, KeepsClipUseAndFillMode) {
+  const vyk::THtPathClassInfo* classes[] = {&vyk::THtCustomPath::ClassInfo, &vyk::THtPathGP::ClassInfo,
+                                            &THtPathGDI::ClassInfo};
+  for (const vyk::THtPathClassInfo* pathClass : classes)
+    for (bool forClip : {false, true})
+      for (bool winding : {false, true})
+        for (bool evenOdd : {false, true}) {
+          std::unique_ptr<vyk::THtPath> path(pathClass->Create(forClip));
+          path->AddRectangle(0, 0, 10, 10);
+          path->SetFillModeWinding(winding);
+          path->SetEvenOdd(evenOdd);
+          std::unique_ptr<vyk::THtPath> copy(path->Clone());
+          const std::string name = std::string(pathClass->ClassName) + (forClip ? " clip" : "") +
+                                   (winding ? " winding" : "") + (evenOdd ? " even-odd" : "");
+          EXPECT_EQ(copy->ClassType(), pathClass) << name;
+          EXPECT_EQ(copy->ForClip(), forClip) << name;
+          EXPECT_EQ(copy->FillModeWinding(), winding) << name;
+          EXPECT_EQ(copy->EvenOdd(), evenOdd) << name;
+          EXPECT_EQ(copy->AsString(), path->AsString()) << name;
+          EXPECT_EQ(copy->CustomPath()->FillModeWinding(), path->CustomPath()->FillModeWinding()) << name;
+        }
 }
 
 }  // namespace

@@ -444,5 +444,39 @@ TEST(THtCanvasGP, ClipPaths) {
   EXPECT_EQ(s.Surface.Pixel(13, 0), kBlue);
 }
 
+
+// Stripes 10 pixels wide, blue and yellow, over the whole scene.
+void Stripes(THtCanvasGP& C, int Width, int Height) {
+  for (int x = 0; x < Width; x += 10)
+    C.FillRectangle(C.GetBrush(x % 20 ? 0xFFFFFF00 : 0xFF0000FF), static_cast<float>(x), 0, 10,
+                    static_cast<float>(Height));
+}
+
+// A blur over a rectangle far larger than the device blurs the device's pixels alone,
+// as a blur of the device's own rectangle does, under the canvas's transform too.
+TEST(THtCanvasGP, BlurStaysWithinTheDevice) {
+  TGPScene whole(100, 60);
+  Stripes(whole.Canvas, 100, 60);
+  whole.Canvas.BlurRect({0, 0, 100, 60}, nullptr, 4);
+  whole.End();
+  const struct {
+    const char* Name;
+    TRectF R;
+    float Scale;
+  } cases[] = {{"huge", {-1e6f, -1e6f, 1e6f, 1e6f}, 1}, {"huge, scaled", {-1e6f, -1e6f, 1e6f, 1e6f}, 2}};
+  for (const auto& c : cases) {
+    TGPScene big(100, 60);
+    Stripes(big.Canvas, 100, 60);
+    big.Canvas.ScaleTransform(c.Scale, c.Scale);
+    big.Canvas.BlurRect(c.R, nullptr, 4);
+    big.End();
+    EXPECT_EQ(tests::Outliers(whole.Surface, big.Surface, 0), 0) << c.Name;
+  }
+  // Blurred: the stripes' edges mix.
+  const uint32_t edge = StraightPixel(whole.Surface, 10, 30);
+  EXPECT_NE(edge, 0xFF0000FFu);
+  EXPECT_NE(edge, 0xFFFFFF00u);
+}
+
 }  // namespace
 }  // namespace vyk

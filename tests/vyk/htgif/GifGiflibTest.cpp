@@ -165,6 +165,48 @@ TEST(GifGiflib, EveryGifDecodesToGiflibsFramesAndComposesLikeImageMagick) {
   EXPECT_GE(animated, 4);  // the fixtures' animations at least
 }
 
+// Where a frame disposed to the background lay, the screen shows through: transparent
+// when the file has no global table (and so no background colour), as ImageMagick
+// composes it; the table's colour at alpha 0 when it has one.
+TEST(GifGiflib, BackgroundDisposalWithoutAGlobalTableIsTransparent) {
+  // Screen 4 x 1; frame 0 covers it and is disposed to the background; frame 1 covers
+  // pixel 3. Tables of grey levels 0, 10, 20, 30, local to the frames without a global one.
+  const auto frames = [](bool GlobalTable, bool TransparentNext) {
+    const int local = GlobalTable ? 0 : 0x81;
+    TGifBytes b;
+    b.Header(4, 1, GlobalTable ? 4 : 0).GCE(2 << 2, 10, 0).Descriptor(0, 0, 4, 1, local);
+    if (!GlobalTable) b.Raw({0, 0, 0, 10, 10, 10, 20, 20, 20, 30, 30, 30});
+    b.Pixels(4, 1, {1, 1, 2, 1}).GCE(TransparentNext ? 1 : 0, 10, 0).Descriptor(3, 0, 1, 1, local);
+    if (!GlobalTable) b.Raw({0, 0, 0, 10, 10, 10, 20, 20, 20, 30, 30, 30});
+    return b.Pixels(1, 1, {3}).Trailer().B;
+  };
+  const struct {
+    const char* Name;
+    bool GlobalTable, TransparentNext;
+    uint32_t Pixel0;  // once frame 1 is drawn
+  } cases[] = {
+      {"no global table", false, false, 0x00000000},
+      {"no global table, transparent next frame", false, true, 0x00000000},
+      {"a global table: its background colour, index 0, at alpha 0", true, false, 0x00000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBytes bytes = frames(c.GlobalTable, c.TransparentNext);
+    THtGifImage image;
+    Load(image, bytes);
+    image.SetFrameIndex(1);
+    const auto* ours = reinterpret_cast<const uint32_t*>(image.Bitmap()->Bits().data());
+    EXPECT_EQ(ours[0], c.Pixel0);
+    EXPECT_EQ(ours[3], 0xFF1E1E1Eu);
+    ::tests::TempDir dir;
+    const std::filesystem::path file = dir / "frames.gif";
+    ::tests::WriteFileText(file, std::string(bytes.begin(), bytes.end()));
+    const TBytes coalesced = CoalesceWithImageMagick(file);
+    ASSERT_EQ(coalesced.size(), 2u * 4 * 4);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(coalesced[16 + 4 * p + 3], 0) << "ImageMagick's pixel " << p;
+  }
+}
+
 // What the encoder writes for a loaded file decodes with giflib to the same frames.
 TEST(GifGiflib, RewrittenFilesDecodeWithGiflibToTheSamePixels) {
   for (const auto& file : GifFiles()) {

@@ -5,8 +5,6 @@
 // and pdftotext.
 #include <gtest/gtest.h>
 
-#include <cups/cups.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +14,7 @@
 #include "platform/print/PrintJob.h"
 #include "platform/print/Printer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htprinters/PrintSupport.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Page.h"
@@ -32,64 +31,6 @@ namespace {
 using namespace vyk;
 using platform::print::TPrinter;
 using platform::print::TPrintJob;
-
-std::string RunCommand(const std::string& Command) {
-  std::string out;
-  if (FILE* p = popen(Command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
-
-platform::print::TPrinterCapabilities Capabilities(std::vector<const char*> Media, std::vector<const char*> Sources) {
-  ipp_t* ipp = ippNew();
-  ippAddStrings(ipp, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-supported", static_cast<int>(Media.size()), nullptr,
-                Media.data());
-  if (!Sources.empty())
-    ippAddStrings(ipp, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-source-supported", static_cast<int>(Sources.size()),
-                  nullptr, Sources.data());
-  auto caps = platform::print::CapabilitiesFromAttributes(ipp);
-  ippDelete(ipp);
-  return caps;
-}
-
-// A printer of A4, Letter and A5, sizes of the user's own, and two bins.
-void UseOfficePrinter() {
-  TPrinter::Current().Use("office", Capabilities({"iso_a4_210x297mm", "na_letter_8.5x11in", "iso_a5_148x210mm",
-                                                  "custom_min_76.2x127mm", "custom_max_215.9x355.6mm"},
-                                                 {"auto", "manual"}));
-}
-
-struct TSink {
-  std::vector<TPrintJob> Jobs;
-  TSink() {
-    platform::print::SetJobSink([this](const TPrintJob& Job) {
-      Jobs.push_back(Job);
-      return static_cast<int32_t>(Jobs.size());
-    });
-  }
-  ~TSink() { platform::print::SetJobSink(nullptr); }
-};
-
-// The text of every page of a job's document, one string a page.
-std::vector<std::string> PageTexts(const TPrintJob& Job) {
-  TempDir dir;
-  const std::string file = (dir / "job.pdf").string();
-  WriteFileText(file, std::string_view(reinterpret_cast<const char*>(Job.Document.data()), Job.Document.size()));
-  std::vector<std::string> pages;
-  const std::string info = RunCommand("pdfinfo " + file);
-  const size_t at = info.find("Pages:");
-  const int count = at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
-  for (int p = 1; p <= count; ++p) {
-    std::string text = RunCommand("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " " + file + " -");
-    std::erase_if(text, [](char c) { return c == '\n' || c == '\f'; });
-    pages.push_back(text);
-  }
-  return pages;
-}
 
 // A document of pages that draw "Page <index>".
 class TTestSource : public THtPrintSource {
@@ -180,7 +121,7 @@ TEST(THtPrinter, WithoutAPrinter) {
   THtPrinter::SetOrientation(poLandscape);
   EXPECT_EQ(TPrinter::Current().DeviceMode().Orientation, platform::print::kPortrait);
   TTestSource source(2, 210, 297);
-  TSink sink;
+  TJobSink sink;
   EXPECT_FALSE(HtPrintMeta(nullptr, source, u"x", &THtCanvasGDI::ClassInfo));
   EXPECT_TRUE(sink.Jobs.empty());
   EXPECT_TRUE(source.Played.empty());
@@ -188,7 +129,7 @@ TEST(THtPrinter, WithoutAPrinter) {
 
 TEST(HtPrintMeta, PrintOrderAndRange) {
   UseOfficePrinter();
-  TSink sink;
+  TJobSink sink;
   TTestSource source(3, 210, 297);
   source.Order = {2, 0, 1};
   THtPrintDialog dialog;
@@ -212,7 +153,7 @@ TEST(HtPrintMeta, PrintOrderAndRange) {
 
 TEST(HtPrintMeta, LandscapePagesOnA4) {
   UseOfficePrinter();
-  TSink sink;
+  TJobSink sink;
   TTestSource source(2, 297, 210);
   ASSERT_TRUE(HtPrintMeta(nullptr, source, u"Wide", &THtCanvasGP::ClassInfo));
   ASSERT_EQ(sink.Jobs.size(), 1u);
@@ -224,13 +165,13 @@ TEST(HtPrintMeta, LandscapePagesOnA4) {
 
 TEST(HtPrintMeta, CustomPaperSizes) {
   UseOfficePrinter();
-  TSink sink;
+  TJobSink sink;
   TTestSource source(1, 100, 150);
   ASSERT_TRUE(HtPrintMeta(nullptr, source, u"Card", &THtCanvasGDI::ClassInfo));
   ASSERT_EQ(sink.Jobs.size(), 1u);
   EXPECT_EQ(sink.Jobs[0].Option("media"), "custom_100x150mm");
   // Without sizes of the user's own the printer keeps its paper.
-  TPrinter::Current().Use("plain", Capabilities({"iso_a4_210x297mm"}, {}));
+  TPrinter::Current().Use("plain", PrinterCapabilities({"iso_a4_210x297mm"}, {}));
   ASSERT_TRUE(HtPrintMeta(nullptr, source, u"Card", &THtCanvasGDI::ClassInfo));
   ASSERT_EQ(sink.Jobs.size(), 2u);
   EXPECT_EQ(sink.Jobs[1].Option("media"), "iso_a4_210x297mm");
@@ -238,7 +179,7 @@ TEST(HtPrintMeta, CustomPaperSizes) {
 
 TEST(HtPrintMeta, DisabledPagesAndOrientationChanges) {
   UseOfficePrinter();
-  TSink sink;
+  TJobSink sink;
   TTestSource source(4, 210, 297);
   source.Page(1)->Disabled = true;
   source.Page(2)->Orientation = coLandscape;
@@ -255,7 +196,7 @@ TEST(HtPrintMeta, DisabledPagesAndOrientationChanges) {
 
 TEST(HtPrintMeta, NothingPrintedIsNoSuccess) {
   UseOfficePrinter();
-  TSink sink;
+  TJobSink sink;
   TTestSource none(0, 210, 297);
   EXPECT_FALSE(HtPrintMeta(nullptr, none, u"Empty", &THtCanvasGDI::ClassInfo));
   EXPECT_TRUE(sink.Jobs.empty());
@@ -277,7 +218,7 @@ TEST(HtPrintMeta, RefusedJobsAreNoSuccess) {
 
 TEST(HtPrintMeta, CancelledDialog) {
   UseOfficePrinter();
-  TSink sink;
+  TJobSink sink;
   TTestSource source(2, 210, 297);
   THtPrintDialog dialog;
   dialog.Execute = [](THtPrintDialog&) { return false; };
@@ -287,7 +228,7 @@ TEST(HtPrintMeta, CancelledDialog) {
 
 TEST(HtPrintMeta, AJobPerCopy) {
   UseOfficePrinter();
-  TSink sink;
+  TJobSink sink;
   TTestSource source(2, 210, 297);
   source.Page(1)->Orientation = coLandscape;
   THtPrintDialog dialog;
@@ -311,7 +252,7 @@ TEST(HtPrintMeta, AJobPerCopy) {
 // canvas; with no page it has printed nothing.
 TEST(THtMetaCanvasGDI, PrintsItsRecordedPages) {
   UseOfficePrinter();
-  TSink sink;
+  TJobSink sink;
   THtMetaCanvasGDI empty;
   THtPrintDialog dialog;
   dialog.Execute = [](THtPrintDialog&) { return true; };
