@@ -134,5 +134,27 @@ const TComputedCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Documents, ComputedStyleTable, testing::ValuesIn(kCases));
 
+// :checked follows the checked and selected attributes of the elements that have the state.
+constexpr const char16_t* kToggleCss =
+    u".toggle:not(:checked) ~ .x { color: red } .toggle:checked ~ .x { color: blue } "
+    u":checked { margin-left: 5px }";
+
+const TComputedCase kCheckedCases[] = {
+    {u"<input class=toggle type=checkbox><div id=a class=x>x</div>", kToggleCss, u"a", u"color", "FFFF0000"},
+    {u"<input class=toggle type=checkbox checked><div id=a class=x>x</div>", kToggleCss, u"a", u"color", "FF0000FF"},
+    {u"<input class=toggle type=RADIO checked><p>y</p><div id=a class=x>x</div>", kToggleCss, u"a", u"color",
+     "FF0000FF"},
+    {u"<input id=a type=checkbox checked>", kToggleCss, u"a", u"margin-left", "5"},
+    {u"<input id=a type=checkbox>", kToggleCss, u"a", u"margin-left", "2"},
+    // A text field, or another element, with the attribute has no checked state.
+    {u"<input class=toggle type=text checked><div id=a class=x>x</div>", kToggleCss, u"a", u"color", "FFFF0000"},
+    {u"<div id=a checked>x</div>", kToggleCss, u"a", u"margin-left", "(initial)"},
+    {u"<select><option id=a selected>o</option></select>", u"option:checked { color: blue }", u"a", u"color",
+     "FF0000FF"},
+    {u"<select><option id=a>o</option></select>", u"option:checked { color: blue }", u"a", u"color", "FF000000"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Checked, ComputedStyleTable, testing::ValuesIn(kCheckedCases));
+
 }  // namespace
 }  // namespace vyk::tests
