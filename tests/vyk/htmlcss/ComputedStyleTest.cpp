@@ -156,5 +156,28 @@ const TComputedCase kCheckedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Checked, ComputedStyleTable, testing::ValuesIn(kCheckedCases));
 
+// initial gives the property's initial value, also where the initial-value table has no
+// entry; it never inherits.
+constexpr const char16_t* kParentHtml = u"<div><p id=a>x<span id=b>y</span></p></div>";
+
+const TComputedCase kInitialCases[] = {
+    {kParentHtml, u"div { color: red } p { color: initial }", u"a", u"color", "FF000000"},
+    {kParentHtml, u"div { color: red } p { color: initial }", u"b", u"color", "FF000000"},
+    {kParentHtml, u"div { white-space: pre } p { white-space: initial }", u"a", u"white-space", "wsNormal"},
+    {kParentHtml, u"div { font-size: 30px } p { font-size: initial }", u"a", u"font-size", "16"},
+    {kParentHtml, u"div { font-size: 30px } p { font-size: initial }", u"b", u"font-size", "16"},
+    {kParentHtml, u"div { font-weight: bold } p { font-weight: initial }", u"a", u"font-weight", "normal"},
+    {kParentHtml, u"div { font-style: italic } p { font-style: initial }", u"a", u"font-style", "normal"},
+    {kParentHtml, u"div { font-family: Georgia } p { font-family: initial }", u"b", u"font-family", "Arial"},
+    {kParentHtml, u"div { visibility: hidden } p { visibility: initial }", u"a", u"visibility", "cvVisible"},
+    {kParentHtml, u"div { direction: rtl } p { direction: initial }", u"a", u"direction", "cdLTR"},
+    {kParentHtml, u"div { cursor: pointer } p { cursor: initial }", u"b", u"cursor", "auto"},
+    {kParentHtml, u"div { text-align: center } p { text-align: initial }", u"a", u"text-align", "start"},
+    // unset still inherits an inherited property
+    {kParentHtml, u"div { color: red } p { color: unset }", u"a", u"color", "FFFF0000"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Initial, ComputedStyleTable, testing::ValuesIn(kInitialCases));
+
 }  // namespace
 }  // namespace vyk::tests
