@@ -127,6 +127,10 @@ TDocumentStyler::TDocumentStyler(THtNode* ARoot)
       FAuthor(std::make_unique<TCSSStyleSheet>()),
       FSelfStyles(std::make_unique<TSelfStyles>()),
       FList(std::make_unique<TCSSWeightList>()) {
+  // The default sheet's rules (paragraph margins in cells and at the top of the body,
+  // the font and alignment tables start from) stand at the user-agent level of every
+  // document styled here.
+  if (TCSSStyleSheet* defaults = DefaultStyleSheet()) FAuthor->Assign(*defaults);
   String text;
   for (THtNode* n = FRoot; n; n = n->NextNode()) {
     if (n->Tag() != u"style" || !IsElement(n)) continue;

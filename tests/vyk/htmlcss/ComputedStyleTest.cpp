@@ -179,5 +179,27 @@ const TComputedCase kInitialCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Initial, ComputedStyleTable, testing::ValuesIn(kInitialCases));
 
+// The default sheet applies to every document: paragraph margins in cells and at the top
+// of the body, and tables that start from the medium font.
+constexpr const char16_t* kCellHtml =
+    u"<html><body><div style='font: bold 30px/40px serif; text-align: center'>"
+    u"<table id=t><tr><td><p id=a>x</p><p id=b>y</p></td></tr></table></div></body></html>";
+
+const TComputedCase kDefaultSheetCases[] = {
+    {kCellHtml, u"", u"a", u"margin-top", "0"},
+    {kCellHtml, u"", u"a", u"margin-bottom", "16"},
+    {kCellHtml, u"", u"b", u"margin-top", "16"},
+    {kCellHtml, u"", u"b", u"margin-bottom", "0"},
+    {kCellHtml, u"td > p { margin-top: 5px }", u"a", u"margin-top", "5"},
+    {kCellHtml, u"", u"t", u"font-size", "16"},
+    {kCellHtml, u"", u"t", u"font-weight", "normal"},
+    {kCellHtml, u"", u"t", u"text-align", "start"},
+    {kCellHtml, u"", u"t", u"padding-left", "0"},
+    {u"<html><body><p id=a>x</p><p id=b>y</p></body></html>", u"", u"a", u"margin-top", "0"},
+    {u"<html><body><p id=a>x</p><p id=b>y</p></body></html>", u"", u"b", u"margin-top", "16"},
+};
+
+INSTANTIATE_TEST_SUITE_P(DefaultSheet, ComputedStyleTable, testing::ValuesIn(kDefaultSheetCases));
+
 }  // namespace
 }  // namespace vyk::tests
