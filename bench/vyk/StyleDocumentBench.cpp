@@ -1,8 +1,10 @@
 // An HTML document with its style sheets to a computed style on every element: ours
 // beside litehtml building its document, on the Node.js "fs" API manual as Debian
 // installs it (/usr/share/doc/nodejs/api/fs.html, about 650 KB, with the two local sheets
-// it links). Each iteration starts from the same bytes in memory; every case reports the
-// document's bytes per second and the number of elements styled.
+// it links), and on a generated block of 20,000 sibling paragraphs styled by
+// adjacent-sibling rules (each element's earlier sibling is asked for). Each iteration
+// starts from the same bytes in memory; every case reports the document's bytes per
+// second and the number of elements styled.
 //
 // What each side does:
 // - BM_StyleDocument: THtmlNode parsing of the UTF-8 bytes into styled nodes, the
@@ -18,6 +20,8 @@
 //   parsed, selectors matched and applied to every element, styles parsed and
 //   inherited, fonts asked of the container (which answers at once). No layout on
 //   either side.
+// - BM_StyleSiblings, BM_StyleSiblingsStylesOnly, BM_LitehtmlSiblings: the same three on
+//   the generated sibling block (its sheet is a <style> element).
 #include <benchmark/benchmark.h>
 #include <litehtml/litehtml.h>
 
@@ -59,51 +63,75 @@ const TInput& Input() {
   return input;
 }
 
-bool HaveInput(benchmark::State& state) {
-  if (!Input().Html.empty()) return true;
+constexpr int kSiblings = 20000;
+
+const TInput& SiblingInput() {
+  static const TInput input = [] {
+    TInput in;
+    in.Html = "<!DOCTYPE html><html><head><style>p + p { margin-top: 0 } .note + p { color: red }</style>"
+              "</head><body><div>";
+    for (int i = 0; i < kSiblings; ++i) in.Html += i % 10 == 0 ? "<p class=note>x</p>" : "<p>x</p>";
+    in.Html += "</div></body></html>";
+    return in;
+  }();
+  return input;
+}
+
+bool HaveInput(benchmark::State& state, const TInput& In) {
+  if (!In.Html.empty()) return true;
   state.SkipWithError("the Node.js manuals are not installed (scripts/setup.sh)");
   return false;
 }
 
 // Parses the document and its linked sheets; answers the number of elements styled.
-int32_t StyleOnce(vyk::TStyledHTMLNode& Root, std::unique_ptr<vyk::TDocumentStyler>& Styler) {
+int32_t StyleOnce(const TInput& In, vyk::TStyledHTMLNode& Root, std::unique_ptr<vyk::TDocumentStyler>& Styler) {
   uint32_t codePage = 0;
-  Root.LoadFromBytes(Input().Html, codePage);
+  Root.LoadFromBytes(In.Html, codePage);
   Styler = std::make_unique<vyk::TDocumentStyler>(&Root);
-  for (const auto& [href, text] : Input().Sheets) Styler->AddSheet(platform::Utf8ToString(text));
+  for (const auto& [href, text] : In.Sheets) Styler->AddSheet(platform::Utf8ToString(text));
   return Styler->StyleAll();
 }
 
-void BM_StyleDocument(benchmark::State& state) {
+void StyleDocument(benchmark::State& state, const TInput& In) {
   bench::StartLibrary();
-  if (!HaveInput(state)) return;
+  if (!HaveInput(state, In)) return;
   int32_t elements = 0;
   for (auto _ : state) {
     vyk::TStyledHTMLNode root;
     std::unique_ptr<vyk::TDocumentStyler> styler;
-    elements = StyleOnce(root, styler);
+    elements = StyleOnce(In, root, styler);
     benchmark::DoNotOptimize(elements);
     styler.reset();
   }
   state.counters["elements"] = elements;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Input().Html.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(In.Html.size()));
 }
-BENCHMARK(BM_StyleDocument)->Unit(benchmark::kMillisecond);
 
-void BM_StyleDocumentStylesOnly(benchmark::State& state) {
+void StylesOnly(benchmark::State& state, const TInput& In) {
   bench::StartLibrary();
-  if (!HaveInput(state)) return;
+  if (!HaveInput(state, In)) return;
   vyk::TStyledHTMLNode root;
   std::unique_ptr<vyk::TDocumentStyler> styler;
-  int32_t elements = StyleOnce(root, styler);
+  int32_t elements = StyleOnce(In, root, styler);
   for (auto _ : state) {
     elements = styler->StyleAll();
     benchmark::DoNotOptimize(elements);
   }
   state.counters["elements"] = elements;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Input().Html.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(In.Html.size()));
 }
+
+void BM_StyleDocument(benchmark::State& state) { StyleDocument(state, Input()); }
+BENCHMARK(BM_StyleDocument)->Unit(benchmark::kMillisecond);
+
+void BM_StyleDocumentStylesOnly(benchmark::State& state) { StylesOnly(state, Input()); }
 BENCHMARK(BM_StyleDocumentStylesOnly)->Unit(benchmark::kMillisecond);
+
+void BM_StyleSiblings(benchmark::State& state) { StyleDocument(state, SiblingInput()); }
+BENCHMARK(BM_StyleSiblings)->Unit(benchmark::kMillisecond);
+
+void BM_StyleSiblingsStylesOnly(benchmark::State& state) { StylesOnly(state, SiblingInput()); }
+BENCHMARK(BM_StyleSiblingsStylesOnly)->Unit(benchmark::kMillisecond);
 
 // A container that draws nothing, measures text as 8 px a character and serves the
 // linked sheets from memory.
@@ -172,9 +200,9 @@ class TQuietContainer : public litehtml::document_container {
   }
 };
 
-void BM_LitehtmlDocument(benchmark::State& state) {
+void LitehtmlDocument(benchmark::State& state, const TInput& In) {
   bench::StartLibrary();
-  if (!HaveInput(state)) return;
+  if (!HaveInput(state, In)) return;
   TQuietContainer container;
   litehtml::context context;
   // litehtml ships no master sheet of its own in this package: it gets our user-agent
@@ -183,7 +211,7 @@ void BM_LitehtmlDocument(benchmark::State& state) {
   context.load_master_stylesheet(master.c_str());
   size_t elements = 0;
   for (auto _ : state) {
-    litehtml::document::ptr doc = litehtml::document::createFromString(Input().Html.c_str(), &container, &context);
+    litehtml::document::ptr doc = litehtml::document::createFromString(In.Html.c_str(), &container, &context);
     elements = 0;
     std::vector<litehtml::element::ptr> stack{doc->root()};
     while (!stack.empty()) {
@@ -196,8 +224,13 @@ void BM_LitehtmlDocument(benchmark::State& state) {
     benchmark::DoNotOptimize(elements);
   }
   state.counters["elements"] = static_cast<double>(elements);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Input().Html.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(In.Html.size()));
 }
+
+void BM_LitehtmlDocument(benchmark::State& state) { LitehtmlDocument(state, Input()); }
 BENCHMARK(BM_LitehtmlDocument)->Unit(benchmark::kMillisecond);
+
+void BM_LitehtmlSiblings(benchmark::State& state) { LitehtmlDocument(state, SiblingInput()); }
+BENCHMARK(BM_LitehtmlSiblings)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,7 +34,9 @@ void TBaseElementStyle::ResolveVars(TCSSTokenSequence&) {}
 String TBaseElementStyle::FontFamily() {
   const PCSSValue v = FindProp(cspFontFamily, true);
   const String fallback = FElement ? FElement->DefaultFontName() : String(u"Arial");
-  if (!v || v->Tokens.empty() || v->IsInherit || CSSKeywordIs(v->Tokens[0].Name, u"inherit")) return fallback;
+  if (!v || v->Tokens.empty() || v->IsInherit || CSSKeywordIs(v->Tokens[0].Name, u"inherit") ||
+      (v->Tokens[0].CType == ctIdent && CSSKeywordIs(v->Tokens[0].Name, u"initial")))
+    return fallback;
   // The first family only: its words joined by single blanks.
   String name;
   for (const TCSSToken& t : v->Tokens) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vyk/htcsscolor/LightToDark.h"
 #include "vyk/htcssmedia/HtMediaQuery.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSCustomFonts.h"
@@ -574,6 +575,22 @@ void TCSSStyleSheet::AddInlineValue(std::u16string_view PropName, const String& 
   std::erase_if(section->Values, [&](const TCSSValue& old) { return platform::SameText(old.NameToken.Name, PropName); });
   section->AddValue(v);
   section->Compile();
+}
+
+void TCSSStyleSheet::ConvertLighttoDark() {
+  for (int32_t i = 0; i < fSections.Count(); ++i) {
+    auto* section = static_cast<TCSSSection*>(fSections.Get(i));
+    for (TCSSValue& v : section->Values) ConvertValueLighttoDark(v);
+    // The cascade reads the compiled longhands.
+    section->Compile();
+  }
+}
+
+String TCSSStyleSheet::LighttoDark(const String& Text) {
+  TCSSStyleSheet sheet;
+  sheet.Parse(Text);
+  sheet.ConvertLighttoDark();
+  return sheet.AsString();
 }
 
 String TCSSStyleSheet::AsString() const {

@@ -147,6 +147,10 @@ class TCSSStyleSheet : public TObject {
   void AddInlineValue(std::u16string_view PropName, const String& PropValue);
   String AsString() const;
   String AsInlineString() const;
+  // Rewrites the colour declarations of every section for a dark background.
+  void ConvertLighttoDark();
+  // Text parsed into a sheet of its own, rewritten for a dark background, as text.
+  static String LighttoDark(const String& Text);
   void Minify();
   void GetAllClasses(std::vector<String>& L) const;
   void GetAllIds(std::vector<String>& L) const;

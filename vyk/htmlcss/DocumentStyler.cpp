@@ -50,6 +50,22 @@ TCSSPseudo OwnState(TStyledHTMLNode* E) {
   return state;
 }
 
+// :checked follows the markup on the elements that have a checked state: a check box or
+// radio button with a checked attribute, an option with a selected attribute
+// (https://html.spec.whatwg.org/multipage/semantics-other.html#selector-checked). Other
+// elements keep what code applied. Answers whether E has such a state.
+bool MarkupChecked(TStyledHTMLNode* E, bool& Checked) {
+  if (E->Tag() == u"option") {
+    Checked = E->HasAttribute(u"selected");
+    return true;
+  }
+  if (E->Tag() != u"input") return false;
+  const String type = CSSLowerText(E->GetAttribute(u"type"));
+  if (type != u"checkbox" && type != u"radio") return false;
+  Checked = E->HasAttribute(u"checked");
+  return true;
+}
+
 // The positional pseudo-classes of every element child of Parent, in one pass each way.
 void ChildStates(THtNode* Parent, std::vector<TCSSPseudo>& States) {
   const int32_t n = Parent->Count();
@@ -111,6 +127,10 @@ TDocumentStyler::TDocumentStyler(THtNode* ARoot)
       FAuthor(std::make_unique<TCSSStyleSheet>()),
       FSelfStyles(std::make_unique<TSelfStyles>()),
       FList(std::make_unique<TCSSWeightList>()) {
+  // The default sheet's rules (paragraph margins in cells and at the top of the body,
+  // the font and alignment tables start from) stand at the user-agent level of every
+  // document styled here.
+  if (TCSSStyleSheet* defaults = DefaultStyleSheet()) FAuthor->Assign(*defaults);
   String text;
   for (THtNode* n = FRoot; n; n = n->NextNode()) {
     if (n->Tag() != u"style" || !IsElement(n)) continue;
@@ -179,6 +199,9 @@ bool TDocumentStyler::StyleElement(TStyledHTMLNode* E, TCSSPseudo Structural) {
   TBaseElementStyle* style = E->BaseStyle();
   if (style->FLastProps.empty()) style->SaveLastProps();
   style->CurrentPC = (style->CurrentPC & ~kStructural) | Structural;
+  bool checked = false;
+  if (MarkupChecked(E, checked))
+    style->CurrentPC = checked ? style->CurrentPC | CSSPseudoBit(pcChecked) : style->CurrentPC & ~CSSPseudoBit(pcChecked);
   style->FRegistry = FAuthor.get();
   style->Reset(false);
   TStyledHTMLNode* parent = E->StyledParent();

@@ -1,6 +1,6 @@
 // TDocumentStyler: computes the style of every element of an HTML tree of styled nodes
-// from the user-agent sheet, the document's <style> sheets (and sheets added by the
-// caller) and each element's style attribute. It stands in for the document and element
+// from the user-agent and default sheets, the document's <style> sheets (and sheets
+// added by the caller) and each element's style attribute. It stands in for the document and element
 // layers until they exist: they will own the sheets and schedule the recomputation.
 #pragma once
 

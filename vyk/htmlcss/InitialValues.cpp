@@ -54,6 +54,20 @@ constexpr std::u16string_view kInitialTexts[] = {
     u"max-block-size=none|"sv,
 };
 
+// The initial values of properties the table above leaves out, from the CSS modules
+// that define them, for the keyword initial (and unset on a property that does not
+// inherit). Kept apart so that the table, which also decides which declarations mixing
+// initial with other tokens are refused, stays as it is. Properties whose initial value
+// is currentcolor are not here.
+constexpr std::u16string_view kKeywordInitialTexts =
+    u"|color=canvastext|font-style=normal|font-weight=normal|font-size=medium|line-height=normal|"sv
+    u"white-space=normal|visibility=visible|cursor=auto|text-align=start|text-transform=none|"sv
+    u"letter-spacing=normal|word-spacing=normal|text-indent=0|direction=ltr|word-break=normal|"sv
+    u"word-wrap=normal|list-style-type=disc|list-style-position=outside|border-collapse=separate|"sv
+    u"border-spacing=0|hyphens=manual|pointer-events=auto|writing-mode=horizontal-tb|text-shadow=none|"sv
+    u"animation-timing-function=ease|backface-visibility=visible|background-clip=border-box|"sv
+    u"-webkit-background-clip=border-box|container-type=normal|font-kerning=auto|transform-style=flat|"sv;
+
 // Whether Text holds "|" + Name + Close; the position after it, npos when not.
 size_t FindEntry(std::u16string_view Text, std::u16string_view Name, char16_t Close) {
   String key;
@@ -96,26 +110,41 @@ String InitialValueText(std::u16string_view Name) {
   return {};
 }
 
-TCSSTokens InitialValueTokens(std::u16string_view Name) {
+namespace {
+
+// The tokens of a value text, without white space.
+TCSSTokens SolidTokens(const String& Text) {
   TCSSTokens tokens;
-  const String text = InitialValueText(Name);
-  if (text.empty()) return tokens;
-  TCSSTokenizer tokenizer(text, true);
+  if (Text.empty()) return tokens;
+  TCSSTokenizer tokenizer(Text, true);
   while (tokenizer.Next())
     if (tokenizer.Token.CType != ctSpace) tokens.push_back(tokenizer.Token);
   return tokens;
 }
 
+// The table's initial value, else the one kept for the keyword alone.
+TCSSTokens KeywordInitialTokens(std::u16string_view Name) {
+  TCSSTokens tokens = InitialValueTokens(Name);
+  if (!tokens.empty()) return tokens;
+  const size_t from = FindEntry(kKeywordInitialTexts, Name, u'=');
+  if (from == std::u16string_view::npos) return tokens;
+  return SolidTokens(String(kKeywordInitialTexts.substr(from, kKeywordInitialTexts.find(u'|', from) - from)));
+}
+
+}  // namespace
+
+TCSSTokens InitialValueTokens(std::u16string_view Name) { return SolidTokens(InitialValueText(Name)); }
+
 void ResolveInitialUnset(TCSSValue& V) {
   if (V.Tokens.size() != 1 || V.Tokens[0].CType != ctIdent) return;
   if (IsKeyword(V.Tokens[0], u"initial"sv)) {
-    TCSSTokens initial = InitialValueTokens(V.Name);
+    TCSSTokens initial = KeywordInitialTokens(V.Name);
     if (!initial.empty()) V.Tokens = std::move(initial);
   } else if (IsKeyword(V.Tokens[0], u"unset"sv)) {
     if (IsInheritedProperty(V.Name)) {
       V.Tokens[0].Name = u"inherit"sv;
     } else {
-      TCSSTokens initial = InitialValueTokens(V.Name);
+      TCSSTokens initial = KeywordInitialTokens(V.Name);
       if (!initial.empty()) V.Tokens = std::move(initial);
     }
   }

@@ -20,9 +20,8 @@ constexpr std::u16string_view kUnitTexts[] = {u"px",  u"%",    u"in",   u"mm",  
                                               u"vmin", u"vmax", u"cqw", u"cqh", u"cqmin", u"cqmax", u""};
 static_assert(std::size(kUnitTexts) == std::size(TMeasureUnitNames));
 
-// The font size em and ch fall back to without a style, and rem without a parent.
+// The font size em, ch and rem fall back to without a style.
 constexpr float kDefaultEmBase = 16;
-constexpr float kRootFontWithoutParent = 13;
 // Values a single cannot hold are not kept (as the tokenizer does).
 constexpr double kMaxMeasure = 1e38;
 
@@ -69,18 +68,31 @@ float ViewportPx(const TMeasure& M, float Zoom) {
   return M.FValue * base / 100 / scale * Zoom;
 }
 
-// The root element's font size, converted with PxF (Whole: with Px).
+// The root element of N's tree: the html element at or above N, else the topmost styled
+// node at or above N (a fragment's, or the document node above the html element).
+TStyledHTMLNode* RootElementOf(TStyledHTMLNode* N) {
+  TStyledHTMLNode* top = N;
+  for (TStyledHTMLNode* n = N; n; n = n->StyledParent()) {
+    if (n->Tag() == u"html") return n;
+    if (n->BaseStyle()) top = n;
+  }
+  return top;
+}
+
+// The root element's font size, converted with PxF (Whole: with Px). On the root
+// element's own font-size, rem counts against the initial font size
+// (https://www.w3.org/TR/css-values-4/#rem).
 float RootFontSize(const TMeasure& M, bool Whole) {
   TStyledHTMLNode* e = OwnerElement(M);
   // A measure read outside any document (a style set's 2rem) has no root to ask: it
   // counts against the default font size, as em and ch do there.
   if (!e) return kDefaultEmBase;
-  if (!e->Parent()) return kRootFontWithoutParent;
-  TStyledHTMLNode* root = e->HtmlRoot();
-  TBaseElementStyle* style = root ? root->BaseStyle() : nullptr;
-  // A root whose font size is itself in rem would ask again: it gets the plain default.
+  TStyledHTMLNode* root = RootElementOf(e);
+  TBaseElementStyle* style = root->BaseStyle();
+  // A root font size that reaches rem again by another way (var(), calc()) gets the
+  // initial size too, instead of asking without end.
   static thread_local bool inside = false;
-  if (!style || inside) return kRootFontWithoutParent;
+  if (!style || inside || (M.Style == style && M.Parent == &style->FRootFontBase)) return root->DefaultFontSize();
   inside = true;
   TMeasure size = style->FontSize();
   const float px = Whole ? static_cast<float>(size.Px()) : size.PxF();

@@ -35,6 +35,18 @@ String DequotedFamily(const String& S) {
   return S;
 }
 
+// Style classes, HTML font classes and SVG font classes share one table: each kind's
+// keys are kept apart by a first character, so that a style text spelled like a font key
+// ("x:y;;;;") finds its own class. Deliberately unlike the bare texts of the three kinds.
+constexpr char16_t kHtmlFontKey = u'\x01';
+constexpr char16_t kSvgFontKey = u'\x02';
+constexpr char16_t kEscapedStyleKey = u'\x03';
+
+String StyleKey(const String& Style) {
+  if (Style.empty() || Style[0] < kHtmlFontKey || Style[0] > kEscapedStyleKey) return Style;
+  return kEscapedStyleKey + Style;
+}
+
 }  // namespace
 
 // Which five properties make a font class and how its rule is written.
@@ -66,14 +78,15 @@ String TStyleIndexer::NextName() {
 }
 
 String TStyleIndexer::AddStyle(const String& Style, const String& Name) {
+  const String key = StyleKey(Style);
   TObject* found = nullptr;
-  if (Items.TryGetValue(Style, found)) {
+  if (Items.TryGetValue(key, found)) {
     const auto* item = static_cast<TCSSStyleIndexerItem*>(found);
     if (!Name.empty() && Name != item->Name) Aliases.AddObject(new TStringRec2(Name, item->Name));
     return item->Name;
   }
   auto* item = new TCSSStyleIndexerItem;
-  item->Key = Style;
+  item->Key = key;
   item->Style = Style;
   // The counter moves on for a given name too, so generated names never repeat.
   const String generated = NextName();
@@ -84,13 +97,15 @@ String TStyleIndexer::AddStyle(const String& Style, const String& Name) {
 
 String TStyleIndexer::FontClassOf(TCSSStyleSet& Set, const TFontProps& Props) {
   std::array<String, 5> values;
-  String key;
+  String key(1, Props.HtmlFont ? kHtmlFontKey : kSvgFontKey);
+  bool any = false;
   for (size_t i = 0; i < values.size(); ++i) {
     values[i] = Set.GetValue(Props.Names[i]);
+    any = any || !values[i].empty();
     if (i > 0) key.push_back(u';');
     key += i == 0 && Props.HtmlFont ? DequotedFamily(values[i]) : values[i];
   }
-  if (key == u";;;;") return String();
+  if (!any) return String();
 
   TObject* found = nullptr;
   TCSSStyleIndexerItem* item = nullptr;

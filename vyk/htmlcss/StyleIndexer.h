@@ -21,7 +21,8 @@ class TFastString;
 // One indexed style.
 class TCSSStyleIndexerItem : public TObject {
  public:
-  // The text the item is found by.
+  // The text the item is found by: the style text, or a font class's five values joined
+  // by ";", each kind marked apart (StyleIndexer.cpp).
   String Key;
   // The declarations inside the class rule.
   String Style;

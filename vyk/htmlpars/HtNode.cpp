@@ -20,7 +20,7 @@ thread_local int32_t HtIdGenerationFrozen = 0;
 THtNodeFreeHook HtNodeFreeHook = nullptr;
 
 // A tree holds a node per element and per run of text: keep it from growing unnoticed.
-static_assert(sizeof(void*) != 8 || sizeof(THtNode) <= 120, "THtNode grew");
+static_assert(sizeof(void*) != 8 || sizeof(THtNode) <= 128, "THtNode grew");
 static_assert(alignof(THtNode) <= kHtBlockObjectAlign);
 
 const THtNodeClassInfo THtNode::ClassInfo = {"THtNode", nullptr, []() -> THtNode* { return new THtNode(); }};

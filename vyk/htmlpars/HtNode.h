@@ -155,7 +155,7 @@ class THtNode : public TObject {
   // --- navigation (tags compare case-sensitively) ---
 
   THtNode* NextSibling() const { return FNextSibling; }
-  THtNode* PreviousSibling() const;
+  THtNode* PreviousSibling() const { return FPreviousSibling; }
   // Document order; continues past the node's own subtree.
   THtNode* NextNode() const;
   THtNode* PreviousNode() const;
@@ -249,7 +249,9 @@ class THtNode : public TObject {
   std::unique_ptr<THtNodeList> FNodes;
   std::unique_ptr<THtAttributes> FAttributes;
   String FContent;
+  // Both kept by the parent's owning child list, so that either way is one step.
   THtNode* FNextSibling = nullptr;
+  THtNode* FPreviousSibling = nullptr;
   THtNode* FParent = nullptr;
   // The small fields last, packed together: a tree holds many nodes, and a derived
   // class's own flags fit in the space they leave.

@@ -16,12 +16,6 @@ bool TagIn(const String& Tag, TagList Tags) {
 
 }  // namespace
 
-THtNode* THtNode::PreviousSibling() const {
-  if (!FParent || !FParent->FNodes) return nullptr;
-  const int32_t index = FParent->FNodes->IndexOf(this);
-  return index > 0 ? FParent->FNodes->GetNode(index - 1) : nullptr;
-}
-
 THtNode* THtNode::NextNode() const {
   if (Count() > 0) return FNodes->GetNode(0);
   const THtNode* current = this;

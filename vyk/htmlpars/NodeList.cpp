@@ -68,18 +68,20 @@ uint32_t THtNodeList::Release() {
 
 THtNode* THtNodeList::GetNode(int32_t Index) const { return static_cast<THtNode*>(Get(Index)); }
 
-// Points the item before Index at the item now at Index (none past the end).
+// Joins the item before Index and the item now at Index both ways (none before the
+// first item, none past the end).
 void THtNodeList::Link(int32_t Index) {
   const auto items = List();
   const auto count = static_cast<int32_t>(items.size());
-  if (Index <= 0 || Index > count) return;
-  auto* before = static_cast<THtNode*>(items[static_cast<size_t>(Index - 1)]);
-  if (before) before->FNextSibling = Index < count ? static_cast<THtNode*>(items[static_cast<size_t>(Index)]) : nullptr;
+  if (Index < 0 || Index > count) return;
+  auto* before = Index > 0 ? static_cast<THtNode*>(items[static_cast<size_t>(Index - 1)]) : nullptr;
+  auto* after = Index < count ? static_cast<THtNode*>(items[static_cast<size_t>(Index)]) : nullptr;
+  if (before) before->FNextSibling = after;
+  if (after) after->FPreviousSibling = before;
 }
 
 void THtNodeList::RebuildChain() {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (THtNode* node = GetNode(i)) node->FNextSibling = i + 1 < Count() ? GetNode(i + 1) : nullptr;
+  for (int32_t i = 0; i <= Count(); ++i) Link(i);
 }
 
 int32_t THtNodeList::Add(THtNode* Node) {
@@ -108,8 +110,18 @@ int32_t THtNodeList::RemoveItem(THtNode* Item) {
   const int32_t index = IndexOf(Item);
   if (index < 0) return -1;
   Extract(Item);
-  if (OwnsObjects()) Link(index);
+  if (OwnsObjects()) {
+    ForgetPrevious(Item, index);
+    Link(index);
+  }
   return index;
+}
+
+// Out of the list a node has no earlier sibling, unless it has already joined another
+// list (moves insert first and remove after). Its next one stays, for walks that remove
+// as they go.
+void THtNodeList::ForgetPrevious(THtNode* Item, int32_t Index) {
+  if (Item && Item->FPreviousSibling == (Index > 0 ? GetNode(Index - 1) : nullptr)) Item->FPreviousSibling = nullptr;
 }
 
 void THtNodeList::Exchange(int32_t Index1, int32_t Index2) {
@@ -341,14 +353,15 @@ void THtNodeList::Remove() {
 // The item is not looked at unless the list owns it: it may be freed already.
 void THtNodeList::RemoveAt(int32_t Index) {
   const bool owns = OwnsObjects();
-  if (owns) {
-    THtNode* node = GetNode(Index);
-    if (node && HtMayHoldIds(node)) HtBumpIdGeneration();
-  }
+  THtNode* node = owns ? GetNode(Index) : nullptr;
+  if (node && HtMayHoldIds(node)) HtBumpIdGeneration();
   SetOwnsObjects(false);
   THtObjectList::Delete(Index);
   SetOwnsObjects(owns);
-  if (owns) Link(Index);
+  if (owns) {
+    ForgetPrevious(node, Index);
+    Link(Index);
+  }
 }
 
 // --- sorting ---

@@ -1,4 +1,4 @@
-// THtNodeList: a node's owning child list, which keeps the next-sibling chain in list
+// THtNodeList: a node's owning child list, which keeps the sibling chain (both ways) in list
 // order, and the non-owning result list of path and selector queries, handed out as
 // the reference-counted IHtNodeList with chained operations on the selection.
 #pragma once
@@ -161,6 +161,7 @@ class THtNodeList : public THtObjectList, public IHtNodeList {
  private:
   void Link(int32_t Index);
   void RemoveAt(int32_t Index);
+  void ForgetPrevious(THtNode* Item, int32_t Index);
   void RebuildChain();
   template <class Less>
   void QuickSort(int32_t Low, int32_t High, Less&& Compare);

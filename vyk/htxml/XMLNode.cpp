@@ -15,7 +15,7 @@ namespace vyk {
 
 HT_NODE_CLASS_IMPL(THtXMLNode, THtNode);
 
-static_assert(sizeof(void*) != 8 || sizeof(THtXMLNode) <= 128, "THtXMLNode grew");
+static_assert(sizeof(void*) != 8 || sizeof(THtXMLNode) <= 136, "THtXMLNode grew");
 
 namespace {
 

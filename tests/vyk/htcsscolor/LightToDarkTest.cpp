@@ -5,6 +5,8 @@
 #include <string>
 
 #include "tests/vyk/htmlcss/CSSDump.h"
+#include "tests/vyk/htmlcss/ComputedStyleFixture.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/CSSDeclarations.h"
 #include "vyk/htmlcss/CSSValue.h"
 
@@ -74,6 +76,31 @@ TEST(LightToDark, Declarations) {
       {u"outline-color", u"#000", "Hash 000 FF000000"},
   };
   for (const auto& c : cases) EXPECT_EQ(Converted(c.Name, c.Value), c.Expected) << CSSDumpText(c.Value);
+}
+
+// Whole sheets: every section's colour declarations rewritten, the rest as it was.
+TEST(LightToDark, Sheets) {
+  const struct {
+    const char16_t* Text;
+    const char* Expected;
+  } cases[] = {
+      {u"body {color: #000; background-color: #fff}",
+       "body\r\n{  color: #f2f2f2;\r\n  background-color:transparent;\r\n}\r\n"},
+      {u"p {margin: 0; border-color: navy} a {color: var(--c)}",
+       "p\r\n{  margin:0;\r\n  border-color: #bebef3;\r\n}\r\na\r\n{  color:var( --c);\r\n}\r\n"},
+      {u"@media print { div {background: maroon url(a.png)} }",
+       "@media print {\r\ndiv\r\n{  background: #ff7f7f url('a.png');\r\n}\r\n}\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::StringToUtf8(TCSSStyleSheet::LighttoDark(c.Text)), c.Expected);
+}
+
+// The cascade sees the rewritten colours.
+TEST(LightToDark, StyledDocumentUsesTheConvertedSheet) {
+  TComputedDocument doc(u"<p id=a>x</p>", u"p {color: #000; background-color: #ccc}");
+  doc.Styler->Author().ConvertLighttoDark();
+  doc.Styler->StyleAll();
+  EXPECT_EQ(ComputedValue(doc.ById(u"a"), u"color"), "FFF2F2F2");
+  EXPECT_EQ(ComputedValue(doc.ById(u"a"), u"background-color"), "FF333333");
 }
 
 }  // namespace

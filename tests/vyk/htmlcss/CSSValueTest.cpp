@@ -103,9 +103,10 @@ TEST(InitialValues, ResolveInitialAndUnset) {
   TCSSValue color = Declared(u"color", u"UNSET");
   ResolveInitialUnset(color);
   EXPECT_EQ(Kinds(color.Tokens), "Ident \"inherit\"");
+  // color has no entry in the table, but initial still gives its initial value.
   TCSSValue initialColor = Declared(u"color", u"initial");
   ResolveInitialUnset(initialColor);
-  EXPECT_EQ(Kinds(initialColor.Tokens), "Ident \"initial\"");
+  EXPECT_EQ(Kinds(initialColor.Tokens), "Ident \"canvastext\"");
   TCSSValue margin = Declared(u"margin", u"unset");
   ResolveInitialUnset(margin);
   EXPECT_EQ(Kinds(margin.Tokens), "Number \"0\"");

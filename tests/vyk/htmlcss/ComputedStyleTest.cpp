@@ -134,5 +134,72 @@ const TComputedCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Documents, ComputedStyleTable, testing::ValuesIn(kCases));
 
+// :checked follows the checked and selected attributes of the elements that have the state.
+constexpr const char16_t* kToggleCss =
+    u".toggle:not(:checked) ~ .x { color: red } .toggle:checked ~ .x { color: blue } "
+    u":checked { margin-left: 5px }";
+
+const TComputedCase kCheckedCases[] = {
+    {u"<input class=toggle type=checkbox><div id=a class=x>x</div>", kToggleCss, u"a", u"color", "FFFF0000"},
+    {u"<input class=toggle type=checkbox checked><div id=a class=x>x</div>", kToggleCss, u"a", u"color", "FF0000FF"},
+    {u"<input class=toggle type=RADIO checked><p>y</p><div id=a class=x>x</div>", kToggleCss, u"a", u"color",
+     "FF0000FF"},
+    {u"<input id=a type=checkbox checked>", kToggleCss, u"a", u"margin-left", "5"},
+    {u"<input id=a type=checkbox>", kToggleCss, u"a", u"margin-left", "2"},
+    // A text field, or another element, with the attribute has no checked state.
+    {u"<input class=toggle type=text checked><div id=a class=x>x</div>", kToggleCss, u"a", u"color", "FFFF0000"},
+    {u"<div id=a checked>x</div>", kToggleCss, u"a", u"margin-left", "(initial)"},
+    {u"<select><option id=a selected>o</option></select>", u"option:checked { color: blue }", u"a", u"color",
+     "FF0000FF"},
+    {u"<select><option id=a>o</option></select>", u"option:checked { color: blue }", u"a", u"color", "FF000000"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Checked, ComputedStyleTable, testing::ValuesIn(kCheckedCases));
+
+// initial gives the property's initial value, also where the initial-value table has no
+// entry; it never inherits.
+constexpr const char16_t* kParentHtml = u"<div><p id=a>x<span id=b>y</span></p></div>";
+
+const TComputedCase kInitialCases[] = {
+    {kParentHtml, u"div { color: red } p { color: initial }", u"a", u"color", "FF000000"},
+    {kParentHtml, u"div { color: red } p { color: initial }", u"b", u"color", "FF000000"},
+    {kParentHtml, u"div { white-space: pre } p { white-space: initial }", u"a", u"white-space", "wsNormal"},
+    {kParentHtml, u"div { font-size: 30px } p { font-size: initial }", u"a", u"font-size", "16"},
+    {kParentHtml, u"div { font-size: 30px } p { font-size: initial }", u"b", u"font-size", "16"},
+    {kParentHtml, u"div { font-weight: bold } p { font-weight: initial }", u"a", u"font-weight", "normal"},
+    {kParentHtml, u"div { font-style: italic } p { font-style: initial }", u"a", u"font-style", "normal"},
+    {kParentHtml, u"div { font-family: Georgia } p { font-family: initial }", u"b", u"font-family", "Arial"},
+    {kParentHtml, u"div { visibility: hidden } p { visibility: initial }", u"a", u"visibility", "cvVisible"},
+    {kParentHtml, u"div { direction: rtl } p { direction: initial }", u"a", u"direction", "cdLTR"},
+    {kParentHtml, u"div { cursor: pointer } p { cursor: initial }", u"b", u"cursor", "auto"},
+    {kParentHtml, u"div { text-align: center } p { text-align: initial }", u"a", u"text-align", "start"},
+    // unset still inherits an inherited property
+    {kParentHtml, u"div { color: red } p { color: unset }", u"a", u"color", "FFFF0000"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Initial, ComputedStyleTable, testing::ValuesIn(kInitialCases));
+
+// The default sheet applies to every document: paragraph margins in cells and at the top
+// of the body, and tables that start from the medium font.
+constexpr const char16_t* kCellHtml =
+    u"<html><body><div style='font: bold 30px/40px serif; text-align: center'>"
+    u"<table id=t><tr><td><p id=a>x</p><p id=b>y</p></td></tr></table></div></body></html>";
+
+const TComputedCase kDefaultSheetCases[] = {
+    {kCellHtml, u"", u"a", u"margin-top", "0"},
+    {kCellHtml, u"", u"a", u"margin-bottom", "16"},
+    {kCellHtml, u"", u"b", u"margin-top", "16"},
+    {kCellHtml, u"", u"b", u"margin-bottom", "0"},
+    {kCellHtml, u"td > p { margin-top: 5px }", u"a", u"margin-top", "5"},
+    {kCellHtml, u"", u"t", u"font-size", "16"},
+    {kCellHtml, u"", u"t", u"font-weight", "normal"},
+    {kCellHtml, u"", u"t", u"text-align", "start"},
+    {kCellHtml, u"", u"t", u"padding-left", "0"},
+    {u"<html><body><p id=a>x</p><p id=b>y</p></body></html>", u"", u"a", u"margin-top", "0"},
+    {u"<html><body><p id=a>x</p><p id=b>y</p></body></html>", u"", u"b", u"margin-top", "16"},
+};
+
+INSTANTIATE_TEST_SUITE_P(DefaultSheet, ComputedStyleTable, testing::ValuesIn(kDefaultSheetCases));
+
 }  // namespace
 }  // namespace vyk::tests

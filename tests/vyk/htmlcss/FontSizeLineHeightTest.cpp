@@ -90,6 +90,35 @@ const TSizeCase kSizeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Documents, FontSizes, testing::ValuesIn(kSizeCases));
 
+// rem is the root element's font size; on the root's own font-size it is the initial size.
+TEST(FontSizeRem, CountsAgainstTheRootElement) {
+  const struct {
+    const char16_t* Css;
+    const char16_t* Id;
+    const char16_t* Property;
+    const char* Expected;
+  } cases[] = {
+      {u"html { font-size: 1rem } p { font-size: 2rem }", u"html", u"font-size", "16"},
+      {u"html { font-size: 1rem } p { font-size: 2rem }", u"body", u"font-size", "16"},
+      {u"html { font-size: 1rem } p { font-size: 2rem }", u"p", u"font-size", "32"},
+      {u"html { font-size: 2rem } p { font-size: 1rem }", u"html", u"font-size", "32"},
+      {u"html { font-size: 2rem } p { font-size: 1rem }", u"p", u"font-size", "32"},
+      {u"html { font-size: 62.5% } p { font-size: 1.6rem }", u"p", u"font-size", "16"},
+      {u"html { font-size: 10px } body { font-size: 1.5rem } p { font-size: 2em }", u"p", u"font-size", "30"},
+      {u"html { font-size: calc(1rem + 2px) } p { font-size: 1rem }", u"p", u"font-size", "18"},
+      {u"html { font-size: 1rem } p { margin-top: 1.5rem }", u"p", u"margin-top", "24"},
+      {u"html { font-size: 12px; margin-left: 2rem }", u"html", u"margin-left", "24"},
+  };
+  for (const auto& c : cases) {
+    TComputedDocument doc(u"<html id=html><body id=body><p id=p>x</p></body></html>", c.Css);
+    EXPECT_EQ(ComputedValue(doc.ById(c.Id), c.Property), c.Expected) << StyleU8(c.Css) << " " << StyleU8(c.Id);
+  }
+  // The root's, not the parent's.
+  TComputedDocument nested(u"<div id=a style='font-size:2rem'><p id=b style='font-size:1rem'>x</p></div>");
+  EXPECT_EQ(ComputedValue(nested.ById(u"a"), u"font-size"), "32");
+  EXPECT_EQ(ComputedValue(nested.ById(u"b"), u"font-size"), "16");
+}
+
 TEST(FontSizeState, KeywordIndexFixedAndMonospace) {
   TModeDocument<TStandardsNode> doc(
       u"<div id=a style='font-size:small'><p id=b style='font-size:3cqw'>x</p>"

@@ -45,12 +45,13 @@ TEST(MeasurePxF, SpecialBases) {
   tree.Div->BaseStyle()->IntFontSize = 14;
   TCSSTokens ch = CSSValueTokens(u"2ch");
   EXPECT_EQ(DecodedMeasure(ch, tree.Div->BaseStyle()).PxF(), 14);
-  // rem of a node without parent is 13 px; of the html element, the size of the node
-  // above it (the html element's own ancestor chain has no other html).
+  // rem is the root element's font size: the html element's own (20 px) for the html
+  // element, and for the node above it, which has no html element at or above it, its
+  // own.
   TCSSTokens rem = CSSValueTokens(u"2rem");
-  EXPECT_EQ(DecodedMeasure(rem, tree.Doc->BaseStyle()).PxF(), 26);
+  EXPECT_EQ(DecodedMeasure(rem, tree.Html->BaseStyle()).PxF(), 40);
   tree.Doc->BaseStyle()->IntFontSize = 15;
-  EXPECT_EQ(DecodedMeasure(rem, tree.Html->BaseStyle()).PxF(), 30);
+  EXPECT_EQ(DecodedMeasure(rem, tree.Doc->BaseStyle()).PxF(), 30);
   // Without a style: em, ch and rem use the default 16 px, viewport units 0.
   TCSSTokens loose = CSSValueTokens(u"1em 1ch 1rem 10vw");
   TCSSTokenSequence ts;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htmlcss/ComputedStyleFixture.h"
+#include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 
 namespace vyk::tests {
@@ -91,6 +92,35 @@ TEST(OwnDeclarations, InjectedAttributeTextStaysInert) {
   EXPECT_EQ(ComputedValue(d, u"color"), "FF000000");
   EXPECT_EQ(ComputedValue(d, u"font-size"), "24");
   EXPECT_EQ(ComputedValue(d, u"font-family"), "x';font-size:1px;color:red");
+}
+
+// A quoted url() holding ")" is read whole from a style attribute, as from a sheet, and
+// the declarations after it are still read.
+TEST(OwnDeclarations, QuotedUrlHoldingAParenthesisIsReadWhole) {
+  const struct {
+    const char16_t* Style;
+    const char16_t* Property;
+    const char* Expected;
+  } cases[] = {
+      {u"background-image: url(\"a)b.png\")", u"background-image", "a)b.png"},
+      {u"background-image: url('a)(b).png')", u"background-image", "a)(b).png"},
+      {u"background: url('c)d.png') red", u"background-image", "c)d.png"},
+      {u"background: url('c)d.png') red", u"background-color", "FFFF0000"},
+      {u"background-image: url(\"e);.png\"); color: red", u"background-image", "e);.png"},
+      {u"background-image: url(\"e);.png\"); color: red", u"color", "FFFF0000"},
+      {u"background-image: url(f.png)", u"background-image", "f.png"},
+  };
+  for (const auto& c : cases) {
+    const String quote = String(c.Style).find(u'\'') == String::npos ? u"'" : u"\"";
+    TComputedDocument attribute(u"<p id=a style=" + quote + c.Style + quote + u">x</p>");
+    EXPECT_EQ(ComputedValue(attribute.ById(u"a"), c.Property), c.Expected) << StyleU8(c.Style);
+    TComputedDocument sheet(u"<p id=a>x</p>", u"#a { " + String(c.Style) + u" }");
+    EXPECT_EQ(ComputedValue(sheet.ById(u"a"), c.Property), c.Expected) << StyleU8(c.Style);
+  }
+  // A style set read from an attribute's text writes the address back whole.
+  TCSSStyleSet set;
+  set.Parse(u"background-image: url(\"a)b.png\"); color: red");
+  EXPECT_EQ(StyleU8(set.AsString()), "background-image:url('a)b.png');color:red;");
 }
 
 TEST(OwnDeclarations, VirtualDeclarationsReplaceEarlierOnes) {

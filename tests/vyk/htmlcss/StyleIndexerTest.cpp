@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/vyk/htmlcss/CSSDump.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htutils/FastString.h"
 
@@ -116,6 +117,40 @@ TEST(StyleIndexer, FontClassKeysByTheDequotedFamily) {
     const String a = indexer.FontClass(first);
     const String b = indexer.FontClass(second);
     EXPECT_EQ(a == b, c.Shared) << U8(c.First) << " / " << U8(c.Second);
+  }
+}
+
+// A style text, an HTML font class and an SVG font class never answer for each other,
+// whichever comes first: a style text spelled like a font class's values joined by ";"
+// (the family x:y alone reads "x:y;;;;"), and the two font kinds with the same values.
+TEST(StyleIndexer, KindsKeepTheirOwnClasses) {
+  enum TKind { kStyle, kHtmlFont, kSvgFont };
+  const struct {
+    TKind First;
+    const char16_t* FirstText;  // a style text, or the family of a font class
+    TKind Second;
+    const char16_t* SecondText;
+  } cases[] = {
+      {kHtmlFont, u"x:y", kStyle, u"x:y;;;;"},    {kStyle, u"x:y;;;;", kHtmlFont, u"x:y"},
+      {kSvgFont, u"x:y", kStyle, u"x:y;;;;"},     {kStyle, u"x:y;;;;", kSvgFont, u"x:y"},
+      {kHtmlFont, u"x", kSvgFont, u"x"},          {kSvgFont, u"x", kHtmlFont, u"x"},
+      {kHtmlFont, u"x", kStyle, u"\x01x;;;;"},   {kStyle, u"\x01x;;;;", kHtmlFont, u"x"},
+      {kSvgFont, u"x", kStyle, u"\x02x;;;;"},    {kStyle, u"\x03x", kStyle, u"\x03\x03x"},
+  };
+  for (const auto& c : cases) {
+    TStyleIndexer indexer;
+    auto classOf = [&](TKind Kind, const char16_t* Text) {
+      TCSSStyleSet set = SetOf({{u"font-family", Text}});
+      if (Kind == kHtmlFont) return indexer.FontClass(set);
+      if (Kind == kSvgFont) return indexer.SvgFontClass(set);
+      return indexer.AddStyle(Text, u"");
+    };
+    const String first = classOf(c.First, c.FirstText);
+    EXPECT_NE(U8(first), U8(classOf(c.Second, c.SecondText))) << CSSDumpText(c.FirstText) << " / "
+                                                                 << CSSDumpText(c.SecondText);
+    // Each finds its own class again.
+    EXPECT_EQ(U8(classOf(c.First, c.FirstText)), U8(first));
+    EXPECT_EQ(indexer.Counter, 2);
   }
 }
 

@@ -57,13 +57,15 @@ inline std::string Dump(const THtNode* root) {
   return out;
 }
 
-// The tags (or quoted texts) along the next-sibling chain, checked against the list.
+// The tags (or quoted texts) along the next-sibling chain, checked against the list
+// both ways.
 inline std::string Chain(const THtNode* parent) {
   std::string out;
   const THtNode* node = parent->Count() > 0 ? parent->GetNode(0) : nullptr;
   int32_t index = 0;
   for (; node; node = node->NextSibling(), ++index) {
     if (index >= parent->Count() || parent->GetNode(index) != node) return out + "|broken";
+    if (node->PreviousSibling() != (index > 0 ? parent->GetNode(index - 1) : nullptr)) return out + "|broken back";
     if (node->Parent() != parent) return out + "|wrong parent";
     if (!out.empty()) out += ">";
     out += node->Tag().empty() ? "\"" + U8(node->Content()) + "\"" : U8(node->Tag());

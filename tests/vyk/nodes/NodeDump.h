@@ -51,13 +51,14 @@ inline std::string Dump(const THtNode* root) {
 }
 
 // The tags (or quoted texts) along the next-sibling chain from the first child,
-// checked against the list order; "broken" marks a mismatch.
+// checked against the list order both ways; "broken" marks a mismatch.
 inline std::string Chain(const THtNode* parent) {
   std::string out;
   const THtNode* node = parent->Count() > 0 ? parent->GetNode(0) : nullptr;
   int32_t index = 0;
   for (; node; node = node->NextSibling(), ++index) {
     if (index >= parent->Count() || parent->GetNode(index) != node) return out + "broken";
+    if (node->PreviousSibling() != (index > 0 ? parent->GetNode(index - 1) : nullptr)) return out + "<broken";
     if (!out.empty()) out += ">";
     out += node->Tag().empty() ? "\"" + U8(node->Content()) + "\"" : U8(node->Tag());
   }

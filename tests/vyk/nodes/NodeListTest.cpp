@@ -48,6 +48,8 @@ TEST(HtNodeList, OwningListKeepsTheSiblingChain) {
   EXPECT_EQ(Chain(&parent), "a>c");
   EXPECT_EQ(list->RemoveItem(c), 1);
   EXPECT_EQ(Chain(&parent), "a");
+  // Out of the list, a node has no earlier sibling.
+  EXPECT_EQ(c->PreviousSibling(), nullptr);
   EXPECT_EQ(list->RemoveItem(c), -1);
   list->Insert(0, c);
   EXPECT_EQ(Chain(&parent), "c>a");
