@@ -6,7 +6,7 @@
 // bound to them for the scene. The canvas keeps its own state stack beside the base's
 // matrix stack (clips and layers pushed per saved state), snaps coordinates to device
 // pixels under plain scales, caches gradient and image brushes on the brush objects,
-// Direct bitmaps on the images, and shadow tiles in its blur cache.
+// bitmaps for drawing on the images, and shadow tiles in its blur cache.
 //
 // Text, fonts, the recording canvas and the print canvas of this family come with
 // its text classes: until then text operations are the base's, which raise.
