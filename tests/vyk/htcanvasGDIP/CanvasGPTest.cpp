@@ -7,7 +7,6 @@
 #include <memory>
 #include <utility>
 
-#include "platform/com/ComError.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Paint.h"
 #include "vyk/htcanvas/CanvasErrors.h"
@@ -37,12 +36,14 @@ using tests::TGPScene;
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kBlue = 0xFF0000FF;
 
-TEST(THtCanvasGP, IsTheDefaultCanvasAndDirectXIsNotSupported) {
+TEST(THtCanvasGP, IsTheDefaultCanvasEvenWhereDirectXIsSupported) {
+  // The accelerated canvas can be set up here; making it the default is its start-up's
+  // decision, not this canvas's.
   EXPECT_EQ(HtDefaultCanvasClass, &THtCanvasGP::ClassInfo);
-  EXPECT_FALSE(IsDirectXSupported());
-  EXPECT_EQ(HtDirect2DEntryPoints().D3D11CreateDevice, nullptr);
-  EXPECT_EQ(HtDirect2DEntryPoints().D2D1CreateFactory, nullptr);
-  EXPECT_THROW(D2DHelper(), platform::com::EOleSysError);
+  EXPECT_TRUE(IsDirectXSupported());
+  EXPECT_NE(HtDirect2DEntryPoints().D3D11CreateDevice, nullptr);
+  EXPECT_NE(HtDirect2DEntryPoints().D2D1CreateFactory, nullptr);
+  EXPECT_NE(D2DHelper(), nullptr);
   const THtCanvasClass c = &THtCanvasGP::ClassInfo;
   EXPECT_EQ(c->BrushClass(), &THtBrushGP::ClassInfo);
   EXPECT_EQ(c->PenClass(), &THtPenGP::ClassInfo);

@@ -1,6 +1,7 @@
 #include "tests/vyk/htcanvasGDIP/Scenes.h"
 
 #include <array>
+#include <map>
 #include <memory>
 
 #include "vyk/htcanvas/Brush.h"
@@ -219,8 +220,10 @@ THtBytes RampBmp(int32_t Width, int32_t Height) {
 namespace {
 
 void Pictures(THtCanvas& C, THtFontCollection&) {
-  // Decoded once, as a document decodes its pictures once.
-  static const std::unique_ptr<THtImage> picture(C.ClassType()->ImageClass()->CreateFromData(RampBmp(48, 32)));
+  // Decoded once per image class, as a document decodes its pictures once.
+  static std::map<THtImageClass, std::unique_ptr<THtImage>> pictures;
+  std::unique_ptr<THtImage>& picture = pictures[C.ClassType()->ImageClass()];
+  if (!picture) picture.reset(C.ClassType()->ImageClass()->CreateFromData(RampBmp(48, 32)));
   THtImage* ramp = picture.get();
   C.DrawImage(ramp, {10, 10, 58, 42}, 1);
   C.DrawImage(ramp, {70, 10, 166, 74}, 1);   // twice the size
