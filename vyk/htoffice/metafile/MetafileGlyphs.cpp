@@ -90,8 +90,9 @@ String SubstituteValue(std::u16string_view Face, int32_t Charset) {
 
 // A font as the desktop's font mapper makes it: the face itself, else the face the
 // substitute list names for it.
-std::shared_ptr<platform::text::TDeviceFont> CreateMappedFont(const platform::text::TLogFont& LogFont,
-                                                              int32_t Charset) {
+std::shared_ptr<platform::text::TDeviceFont> CreateMappedFont(platform::text::TLogFont LogFont, int32_t Charset) {
+  // A vertical face ("@" and the name) draws with the glyphs of its horizontal one.
+  LogFont.FaceName = String(WithoutAtSign(LogFont.FaceName));
   if (auto font = platform::text::TDeviceFont::Create(LogFont)) return font;
   const String value = SubstituteValue(LogFont.FaceName, Charset);
   if (value.empty()) return nullptr;
