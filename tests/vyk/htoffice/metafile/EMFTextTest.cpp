@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "platform/registry/Registry.h"
 #include "platform/text/FontFace.h"
@@ -260,6 +262,29 @@ TEST(MetafileText, GlyphCharRanks) {
                      {0xF8FF, 2},    {0xF900, 1},   {0xFB01, 1},   {0xFE30, 1}, {0xFF21, 1}, {0xFFEF, 1},
                      {0xFFF0, 0}};
   for (const auto& c : cases) EXPECT_EQ(vyk::GlyphCharRank(c.Ch), c.Rank) << std::hex << int(c.Ch);
+}
+
+TEST(MetafileText, ConversionsOnSeveralThreadsShareTheCacheAndNeverAnId) {
+  TEmf e(Rectl(0, 0, 100, 100));
+  e.Font(1, u"Arial", -10, 0, 600).Add(U_EMRSETTEXTALIGN_set(U_TA_BASELINE));
+  e.TextW(0, 10, GlyphText(PinnedGlyphs(u"shared")), U_ETO_GLYPH_INDEX | U_ETO_CLIPPED, Rectl(0, 0, 50, 50));
+  const TBytes picture = e.Bytes();
+  constexpr int kThreads = 4, kEach = 8;
+  std::vector<std::string> results(kThreads * kEach);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) results[t * kEach + i] = Svg(picture);
+    });
+  for (std::thread& t : threads) t.join();
+  std::set<std::string> ids;
+  for (const std::string& svg : results) {
+    EXPECT_NE(Body(svg).find(">shared</text></g>"), std::string::npos) << svg;
+    const size_t at = svg.find("id=\"emftc");
+    ASSERT_NE(at, std::string::npos);
+    ids.insert(svg.substr(at, svg.find('"', at + 4) - at));
+  }
+  EXPECT_EQ(ids.size(), results.size());
 }
 
 // --- font substitutes ---
