@@ -7,6 +7,10 @@
 #include "vyk/htoffice/metafile/MetafileGlyphs.h"
 #include "vyk/htutils/HtUtilsModule.h"
 
+// Glyph indices open installed fonts: fontconfig keeps its configuration to the end of
+// the process, as it does in the tests (tests/support/TestMain.cpp).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitializeHtUtils();
   vyk::InitializeMetafiles();

@@ -84,12 +84,6 @@ int32_t ClampToInt32(int64_t V) {
   return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX));
 }
 
-String IntText(int64_t V) {
-  TFastString s(24);
-  s.Add(V);
-  return s.AsString();
-}
-
 // The text alignment flags of SETTEXTALIGN ([MS-WMF] 2.1.2.3).
 void ApplyTextAlign(TEMFState& S, uint32_t Flags) {
   if ((Flags & 0x18) == 0x18)
@@ -115,6 +109,11 @@ void ApplyFillMode(TEMFState& S, int32_t Mode) {
 
 uint32_t StoredTextColor(uint32_t V) { return V == 0x1FFFFFFF ? 0 : V; }
 
+void ReadPoint32(TMetafileReader& R, TPoint& P) {
+  P.X = R.I32();
+  P.Y = R.I32();
+}
+
 THtMatrixData ReadXForm(TMetafileReader& R) {
   THtMatrixData m;
   const float a11 = R.F32(), a12 = R.F32(), a21 = R.F32(), a22 = R.F32(), a31 = R.F32(), a32 = R.F32();
@@ -124,6 +123,12 @@ THtMatrixData ReadXForm(TMetafileReader& R) {
 }
 
 }  // namespace
+
+String EmfDecimal(int64_t V) {
+  TFastString s(24);
+  s.Add(V);
+  return s.AsString();
+}
 
 // --- input detection ---
 
@@ -267,9 +272,9 @@ String THtEMFImage::BuildSvg(const TRect& R, std::u16string_view Style) {
               HtFloatToStr(frame.Right - frame.Left, 3) + u" " + HtFloatToStr(frame.Bottom - frame.Top, 3) +
               u"\" preserveAspectRatio=\"none";
   } else {
-    viewBox = IntText(rcl.Left) + u" " + IntText(rcl.Top) + u" " +
-              IntText(std::abs(int64_t{rcl.Right} - rcl.Left)) + u" " +
-              IntText(std::abs(int64_t{rcl.Bottom} - rcl.Top));
+    viewBox = EmfDecimal(rcl.Left) + u" " + EmfDecimal(rcl.Top) + u" " +
+              EmfDecimal(std::abs(int64_t{rcl.Right} - rcl.Left)) + u" " +
+              EmfDecimal(std::abs(int64_t{rcl.Bottom} - rcl.Top));
   }
   TFastString out(FBody->TotalLength() + FDefs.size() + 512);
   out.Add(u"<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
@@ -427,20 +432,16 @@ void THtEMFImage::EmfRecord(uint32_t Type, TMetafileReader& R) {
       if (!TextOnly) EmfPolyPoly(Type, R);
       break;
     case EMR_SETWINDOWEXTEX:
-      s.WindowExt.X = R.I32();
-      s.WindowExt.Y = R.I32();
+      ReadPoint32(R, s.WindowExt);
       break;
     case EMR_SETWINDOWORGEX:
-      s.WindowOrg.X = R.I32();
-      s.WindowOrg.Y = R.I32();
+      ReadPoint32(R, s.WindowOrg);
       break;
     case EMR_SETVIEWPORTEXTEX:
-      s.ViewportExt.X = R.I32();
-      s.ViewportExt.Y = R.I32();
+      ReadPoint32(R, s.ViewportExt);
       break;
     case EMR_SETVIEWPORTORGEX:
-      s.ViewportOrg.X = R.I32();
-      s.ViewportOrg.Y = R.I32();
+      ReadPoint32(R, s.ViewportOrg);
       break;
     case EMR_SETMAPMODE:
       s.MapMode = R.I32();
@@ -461,9 +462,10 @@ void THtEMFImage::EmfRecord(uint32_t Type, TMetafileReader& R) {
       s.BkColor = R.U32();
       break;
     case EMR_MOVETOEX: {
-      const int32_t x = R.I32(), y = R.I32();
+      TPoint p;
+      ReadPoint32(R, p);
       EnsurePath();
-      MoveOrLine(true, LogicalToDevice(x, y));
+      MoveOrLine(true, LogicalToDevice(p.X, p.Y));
       break;
     }
     case EMR_SAVEDC:
@@ -507,9 +509,10 @@ void THtEMFImage::EmfRecord(uint32_t Type, TMetafileReader& R) {
       break;
     case EMR_LINETO:
       if (!TextOnly) {
-        const int32_t x = R.I32(), y = R.I32();
+        TPoint p;
+        ReadPoint32(R, p);
         EnsurePath();
-        MoveOrLine(false, LogicalToDevice(x, y));
+        MoveOrLine(false, LogicalToDevice(p.X, p.Y));
       }
       break;
     case EMR_SETARCDIRECTION:

@@ -89,6 +89,9 @@ struct TEMFObject {
   bool InUse = false;
 };
 
+// Decimal text of a whole number.
+String EmfDecimal(int64_t V);
+
 // Each byte (blue, green, red, alpha) of A x Weight + B x (1 - Weight), rounded, at most 255.
 uint32_t BlendColors(uint32_t A, uint32_t B, float Weight);
 

@@ -50,18 +50,36 @@ uint32_t HatchedColor(uint32_t Color, int32_t Hatch, const TEMFState& S) {
   }
 }
 
-String Coord(int64_t V) {
-  TFastString s(24);
-  s.Add(V);
-  return s.AsString();
-}
-
 // Exactly two decimals.
 String TwoDecimalsFixed(double V) {
   if (!std::isfinite(V)) V = 0;
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, V, std::chars_format::fixed, 2);
   return platform::AsciiToString(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
+}
+
+// The common part of a pen object; false when a negative width made it a clear pen and
+// the record ends there.
+bool StartPen(TEMFObject& O, uint32_t ColorRef, int32_t Width) {
+  O.Kind = eokPen;
+  O.PenHatch = -1;
+  O.PenARGB = RecordColor(ColorRef);
+  if (Width >= 0) return true;
+  O.PenStyle = hpsClear;
+  return false;
+}
+
+void StartBrush(TEMFObject& O, uint32_t ARGB) {
+  O.Kind = eokBrush;
+  O.BrushHatch = -1;
+  O.BrushARGB = ARGB;
+}
+
+// The position and size attributes of the box between two corners, whichever way round.
+void AddBox(TFastString& B, const TPoint& P1, const TPoint& P2) {
+  B.Add(u"x=\"").Add(int64_t{std::min(P1.X, P2.X)}).Add(u"\" y=\"").Add(int64_t{std::min(P1.Y, P2.Y)});
+  B.Add(u"\" width=\"").Add(std::abs(int64_t{P2.X} - P1.X)).Add(u"\" height=\"").Add(std::abs(int64_t{P2.Y} - P1.Y));
+  B.AddChar(u'"');
 }
 
 TPoint ReadPoint(TMetafileReader& R, bool Small) {
@@ -126,14 +144,7 @@ void THtEMFImage::EmfCreatePen(TMetafileReader& R) {
   R.Skip(4);
   const uint32_t color = R.U32();
   TEMFObject* o = ObjectSlot(int64_t{index} - 1);
-  if (!o) return;
-  o->Kind = eokPen;
-  o->PenHatch = -1;
-  o->PenARGB = RecordColor(color);
-  if (width < 0) {
-    o->PenStyle = hpsClear;
-    return;
-  }
+  if (!o || !StartPen(*o, color, width)) return;
   o->PenWidth = static_cast<float>(std::max(1, width));
   o->PenStyle = PenStyleOf(style);
 }
@@ -147,13 +158,7 @@ void THtEMFImage::EmfExtCreatePen(TMetafileReader& R) {
   const uint32_t color = R.U32();
   const int32_t hatch = R.I32();
   TEMFObject* o = ObjectSlot(int64_t{index} - 1);
-  if (!o) return;
-  o->Kind = eokPen;
-  o->PenARGB = RecordColor(color);
-  if (width < 0) {
-    o->PenStyle = hpsClear;
-    return;
-  }
+  if (!o || !StartPen(*o, color, width)) return;
   float w = static_cast<float>(width);
   if (style & 0x10000) w = FState.MapPenWidth(w);  // PS_GEOMETRIC
   // A cosmetic solid pen is one pixel wide whatever its width says.
@@ -170,10 +175,7 @@ void THtEMFImage::EmfCreateBrush(TMetafileReader& R) {
   const int32_t hatch = R.I32();
   TEMFObject* o = ObjectSlot(int64_t{index} - 1);
   if (!o) return;
-  o->Kind = eokBrush;
-  o->BrushHatch = -1;
-  o->BrushARGB = RecordColor(color);
-  if (style == 1) o->BrushARGB = 0;  // BS_NULL
+  StartBrush(*o, style == 1 ? 0 : RecordColor(color));  // BS_NULL
   if (style == 2) o->BrushHatch = hatch;  // BS_HATCHED
 }
 
@@ -181,10 +183,7 @@ void THtEMFImage::EmfPatternBrush(TMetafileReader& R) {
   const uint32_t index = R.U32();
   if (index == 0 || index >= 0x10000) return;
   TEMFObject* o = ObjectSlot(int64_t{index} - 1);
-  if (!o) return;
-  o->Kind = eokBrush;
-  o->BrushHatch = -1;
-  o->BrushARGB = PatternBrushColor(FBytes.subspan(R.Start(), R.End() - R.Start()));
+  if (o) StartBrush(*o, PatternBrushColor(FBytes.subspan(R.Start(), R.End() - R.Start())));
 }
 
 void THtEMFImage::WmfCreatePen(TMetafileReader& R) {
@@ -194,9 +193,7 @@ void THtEMFImage::WmfCreatePen(TMetafileReader& R) {
   const uint32_t color = R.U32();
   TEMFObject* o = FreeObjectSlot();
   if (!o) return;
-  o->Kind = eokPen;
-  o->PenHatch = -1;
-  o->PenARGB = RecordColor(color);
+  StartPen(*o, color, 0);
   o->PenWidth = width;
   o->PenStyle = PenStyleOf(style);
 }
@@ -204,11 +201,7 @@ void THtEMFImage::WmfCreatePen(TMetafileReader& R) {
 void THtEMFImage::WmfCreateBrush(TMetafileReader& R) {
   const uint16_t style = R.U16();
   const uint32_t color = R.U32();
-  TEMFObject* o = FreeObjectSlot();
-  if (!o) return;
-  o->Kind = eokBrush;
-  o->BrushHatch = -1;
-  o->BrushARGB = style == 1 ? 0 : RecordColor(color);
+  if (TEMFObject* o = FreeObjectSlot()) StartBrush(*o, style == 1 ? 0 : RecordColor(color));
 }
 
 void THtEMFImage::SelectStockObject(uint32_t N) {
@@ -552,10 +545,8 @@ void THtEMFImage::WriteRect(const TPoint& P1, const TPoint& P2, const String& Ra
   // negative size that SVG refuses to draw.
   TFastString& b = *FBody;
   b.Add(u"<rect ").Add(Radii);
-  b.Add(u"x=\"").Add(Coord(std::min(P1.X, P2.X))).Add(u"\" y=\"").Add(Coord(std::min(P1.Y, P2.Y)));
-  b.Add(u"\" width=\"").Add(Coord(std::abs(int64_t{P2.X} - P1.X)));
-  b.Add(u"\" height=\"").Add(Coord(std::abs(int64_t{P2.Y} - P1.Y))).Add(u"\" ");
-  b.Add(ShapeStroke()).Add(u" fill=\"").Add(FState.FillValue()).Add(u"\"/>");
+  AddBox(b, P1, P2);
+  b.AddChar(u' ').Add(ShapeStroke()).Add(u" fill=\"").Add(FState.FillValue()).Add(u"\"/>");
 }
 
 void THtEMFImage::WriteEllipse(const TPoint& P1, const TPoint& P2) {
@@ -630,16 +621,15 @@ void THtEMFImage::GradientFill(TMetafileReader& R) {
     // A rectangle naming a vertex the record does not hold is left out.
     if (upper >= vertices || lower >= vertices) continue;
     const TPoint p1 = LogicalToDevice(v[upper].X, v[upper].Y), p2 = LogicalToDevice(v[lower].X, v[lower].Y);
-    const String id = Coord(NextId());
+    const String id = EmfDecimal(NextId());
     FDefs += u"<linearGradient id=\"grad" + id + u"\" x1=\"0\" y1=\"0\" x2=\"" + (mode == 1 ? u"0" : u"1") +
              u"\" y2=\"" + (mode == 1 ? u"1" : u"0") + u"\"> <stop offset=\"0%\" stop-color=\"" +
              HtColorToHTML(v[upper].Color) + u"\"/><stop offset=\"100%\" stop-color=\"" +
              HtColorToHTML(v[lower].Color) + u"\"/></linearGradient>";
     TFastString& b = *FBody;
-    b.Add(u"<rect x=\"").Add(Coord(std::min(p1.X, p2.X))).Add(u"\" y=\"").Add(Coord(std::min(p1.Y, p2.Y)));
-    b.Add(u"\" width=\"").Add(Coord(std::abs(int64_t{p2.X} - p1.X)));
-    b.Add(u"\" height=\"").Add(Coord(std::abs(int64_t{p2.Y} - p1.Y)));
-    b.Add(u"\" fill=\"url(#grad").Add(id).Add(u")\" stroke=\"none\"/>");
+    b.Add(u"<rect ");
+    AddBox(b, p1, p2);
+    b.Add(u" fill=\"url(#grad").Add(id).Add(u")\" stroke=\"none\"/>");
   }
 }
 
@@ -661,10 +651,9 @@ void THtEMFImage::FillRectColor(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, 
   const TPoint p1 = LogicalToDevice(X1, Y1), p2 = LogicalToDevice(X2, Y2);
   if (p1.X == p2.X || p1.Y == p2.Y) return;
   TFastString& b = *FBody;
-  b.Add(u"<rect x=\"").Add(Coord(std::min(p1.X, p2.X))).Add(u"\" y=\"").Add(Coord(std::min(p1.Y, p2.Y)));
-  b.Add(u"\" width=\"").Add(Coord(std::abs(int64_t{p2.X} - p1.X)));
-  b.Add(u"\" height=\"").Add(Coord(std::abs(int64_t{p2.Y} - p1.Y)));
-  b.Add(u"\" style=\"shape-rendering: crispEdges\" fill=\"").Add(HtColorToHTML(Color)).Add(u"\"/>");
+  b.Add(u"<rect ");
+  AddBox(b, p1, p2);
+  b.Add(u" style=\"shape-rendering: crispEdges\" fill=\"").Add(HtColorToHTML(Color)).Add(u"\"/>");
 }
 
 void THtEMFImage::WmfPatBlt(uint16_t Function, TMetafileReader& R) {

@@ -27,12 +27,6 @@ constexpr uint32_t ETO_OPAQUE = 2, ETO_CLIPPED = 4, ETO_GLYPH_INDEX = 0x10, ETO_
 // the pictures of one document share one page.
 std::atomic<int32_t> TextClipIds{0};
 
-String Number(int64_t V) {
-  TFastString s(24);
-  s.Add(V);
-  return s.AsString();
-}
-
 uint16_t StyleOf(int32_t Weight, uint8_t Italic, uint8_t Underline, uint8_t StrikeOut) {
   uint16_t style = 0;
   if (Weight > 400) style |= kEmfBold;
@@ -40,6 +34,15 @@ uint16_t StyleOf(int32_t Weight, uint8_t Italic, uint8_t Underline, uint8_t Stri
   if (Underline) style |= kEmfUnderline;
   if (StrikeOut) style |= kEmfStrikeOut;
   return style;
+}
+
+void SetFont(TEMFObject& O, String Face, float Height, uint16_t Charset, uint16_t Style, int32_t Orientation) {
+  O.Kind = eokFont;
+  O.FontFace = std::move(Face);
+  O.FontHeight = Height;
+  O.TextCharset = Charset;
+  O.FontStyle = Style;
+  O.FontRotation = static_cast<float>(Orientation) / 10;
 }
 
 std::vector<uint16_t> ReadGlyphs(TMetafileReader& R, uint32_t Count, bool Bytes) {
@@ -81,14 +84,10 @@ void THtEMFImage::EmfCreateFont(TMetafileReader& R) {
   }
   TEMFObject* o = ObjectSlot(int64_t{index} - 1);
   if (!o) return;
-  o->Kind = eokFont;
-  o->FontFace = std::move(face);
-  o->FontHeight = std::fabs(static_cast<float>(height));
-  o->TextCharset = 1;
+  SetFont(*o, std::move(face), std::fabs(static_cast<float>(height)), 1, StyleOf(weight, italic, underline, strikeOut),
+          orientation);
   o->FontWeight = weight;
   o->GlyphCharset = charset;
-  o->FontStyle = StyleOf(weight, italic, underline, strikeOut);
-  o->FontRotation = static_cast<float>(orientation) / 10;
 }
 
 void THtEMFImage::WmfCreateFont(TMetafileReader& R) {
@@ -102,14 +101,9 @@ void THtEMFImage::WmfCreateFont(TMetafileReader& R) {
   const auto name = R.Bytes(std::min<size_t>(32, R.Remaining()));
   size_t length = 0;
   while (length < name.size() && name[length] != 0) ++length;
-  TEMFObject* o = FreeObjectSlot();
-  if (!o) return;
-  o->Kind = eokFont;
-  o->FontFace = platform::AnsiToString(std::string_view(reinterpret_cast<const char*>(name.data()), length));
-  o->FontHeight = height;
-  o->TextCharset = charset;
-  o->FontStyle = StyleOf(weight, italic, underline, strikeOut);
-  o->FontRotation = static_cast<float>(orientation) / 10;
+  if (TEMFObject* o = FreeObjectSlot())
+    SetFont(*o, platform::AnsiToString(std::string_view(reinterpret_cast<const char*>(name.data()), length)), height,
+            charset, StyleOf(weight, italic, underline, strikeOut), orientation);
 }
 
 // --- common pieces ---
@@ -137,10 +131,10 @@ bool THtEMFImage::BeginTextClip(const TRect& Rect) {
   if (!(Rect.Left < Rect.Right && Rect.Top < Rect.Bottom)) return false;
   const TPoint p1 = LogicalToDevice(Rect.Left, Rect.Top), p2 = LogicalToDevice(Rect.Right, Rect.Bottom);
   if (p1.X == p2.X || p1.Y == p2.Y) return false;
-  const String id = Number(TextClipIds.fetch_add(1, std::memory_order_relaxed) + 1);
+  const String id = EmfDecimal(TextClipIds.fetch_add(1, std::memory_order_relaxed) + 1);
   // The clip limits text vertically only.
-  FDefs += u"<clipPath id=\"emftc" + id + u"\"><rect x=\"-1000000\" y=\"" + Number(std::min(p1.Y, p2.Y)) +
-           u"\" width=\"2000000\" height=\"" + Number(std::abs(int64_t{p2.Y} - p1.Y)) + u"\"/></clipPath>";
+  FDefs += u"<clipPath id=\"emftc" + id + u"\"><rect x=\"-1000000\" y=\"" + EmfDecimal(std::min(p1.Y, p2.Y)) +
+           u"\" width=\"2000000\" height=\"" + EmfDecimal(std::abs(int64_t{p2.Y} - p1.Y)) + u"\"/></clipPath>";
   FBody->Add(u"<g clip-path=\"url(#emftc").Add(id).Add(u")\">");
   ++FOpenGroups;
   return true;
@@ -148,7 +142,7 @@ bool THtEMFImage::BeginTextClip(const TRect& Rect) {
 
 void THtEMFImage::WriteEmfText(const TPoint& P, const String& Text, bool FromGlyphs, const String& Dy) {
   const TEMFState& s = FState;
-  const String x = Number(P.X), y = Number(P.Y);
+  const String x = EmfDecimal(P.X), y = EmfDecimal(P.Y);
   TFastString& b = *FBody;
   b.Add(u"<text x=\"").Add(x).Add(u"\" y=\"").Add(y).AddChar(u'"');
   b.Add(RotationAttr(x, y));
@@ -242,9 +236,9 @@ void THtEMFImage::SmallTextOut(TMetafileReader& R) {
   const int32_t size = TextSize();
   String dy;
   if (FState.VAlign == kEmfAlignTop)
-    dy = Number(HtRoundToInt(size * 0.8));
+    dy = EmfDecimal(HtRoundToInt(size * 0.8));
   else if (FState.VAlign == kEmfAlignBottom)
-    dy = u"-" + Number(HtRoundToInt(size * 0.2));
+    dy = u"-" + EmfDecimal(HtRoundToInt(size * 0.2));
   WriteEmfText(p, text, fromGlyphs, dy);
 }
 
@@ -293,11 +287,11 @@ void THtEMFImage::WmfTextOut(uint16_t Function, TMetafileReader& R) {
   const TPoint p = FState.UpdateCP ? FCurrentPos : LogicalToDevice(point.X, point.Y);
   if (FState.FontFace == u"Symbol") FState.FontFace = u"Times New Roman";
   const int32_t size = TextSize();
-  const String dy = FState.VAlign == kEmfAlignTop ? u" dy=\"" + Number(HtRoundToInt(size * 0.8)) + u"\"" : String();
-  const String font = u" font-family=\"" + HtSvgEscape(FState.FontFace) + u"\" style=\"font-size: " + Number(size) +
+  const String dy = FState.VAlign == kEmfAlignTop ? u" dy=\"" + EmfDecimal(HtRoundToInt(size * 0.8)) + u"\"" : String();
+  const String font = u" font-family=\"" + HtSvgEscape(FState.FontFace) + u"\" style=\"font-size: " + EmfDecimal(size) +
                       u"px;fill:" + TextColorValue() + u"\">";
   TFastString& b = *FBody;
-  const String y = Number(p.Y);
+  const String y = EmfDecimal(p.Y);
   if (!dx.empty() && dx.size() == text.size()) {
     // One element per character at its advance.
     float total = 0;
@@ -314,7 +308,7 @@ void THtEMFImage::WmfTextOut(uint16_t Function, TMetafileReader& R) {
       x += ScaleAdvance(dx[i]);
     }
   } else {
-    const String xs = Number(p.X);
+    const String xs = EmfDecimal(p.X);
     b.Add(u"<text x=\"").Add(xs).Add(u"\" y=\"").Add(y).AddChar(u'"').Add(RotationAttr(xs, y));
     if (FState.HAlign == kEmfAlignCenter)
       b.Add(u" text-anchor=\"middle\"");

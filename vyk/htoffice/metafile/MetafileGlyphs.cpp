@@ -11,6 +11,7 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
 #include "platform/text/TextDevice.h"
+#include "vyk/htoffice/metafile/EMFImage.h"
 #include "vyk/htutils/CharBidi.h"
 
 namespace vyk {
@@ -64,11 +65,6 @@ constexpr TSubstitute kDefaultSubstitutes[] = {
     {u"Times New Roman TUR,162", u"Times New Roman,162"},
 };
 
-String DecimalText(int64_t V) {
-  const std::string digits = std::to_string(V);
-  return platform::AsciiToString(digits);
-}
-
 String LowerCase(std::u16string_view S) {
   String out(S);
   for (char16_t& c : out) c = static_cast<char16_t>(u_tolower(c));
@@ -81,7 +77,7 @@ std::u16string_view WithoutAtSign(std::u16string_view Face) {
 
 // The substitute's value for Face (with the charset first), empty when none.
 String SubstituteValue(std::u16string_view Face, int32_t Charset) {
-  for (const String& name : {String(Face) + u"," + DecimalText(Charset), String(Face)}) {
+  for (const String& name : {String(Face) + u"," + EmfDecimal(Charset), String(Face)}) {
     if (auto value = platform::registry::ReadString(kFontSubstitutesKey, name); value && !value->empty())
       return *value;
   }
@@ -107,7 +103,7 @@ bool IsDigit(char16_t C) { return HtCharBidi(C) == bdWeakLRT; }
 
 bool IsFontSubstitute(std::u16string_view Face, int32_t Charset) {
   // A value of more than two bytes: at least one character besides the terminator.
-  for (const String& name : {String(Face), String(Face) + u"," + DecimalText(Charset)}) {
+  for (const String& name : {String(Face), String(Face) + u"," + EmfDecimal(Charset)}) {
     if (auto value = platform::registry::ReadString(kFontSubstitutesKey, name); value && !value->empty())
       return true;
   }
@@ -170,8 +166,8 @@ String GlyphsToText(std::u16string_view Face, int32_t Weight, bool Italic, uint8
   if (Face.empty() || Glyphs.empty() || !CacheLock) return {};
   int64_t weight = Weight <= 0 ? 400 : std::min(Weight, 10000);
   weight = (weight + 50) / 100 * 100;
-  const String key = LowerCase(Face) + u"|" + DecimalText(weight) + u"|" + (Italic ? u"1" : u"0") + u"|" +
-                     DecimalText(Charset);
+  const String key = LowerCase(Face) + u"|" + EmfDecimal(weight) + u"|" + (Italic ? u"1" : u"0") + u"|" +
+                     EmfDecimal(Charset);
   std::shared_ptr<const std::vector<char16_t>> map;
   bool ok = false;
   {
