@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -125,9 +126,9 @@ THtMatrixData ReadXForm(TMetafileReader& R) {
 }  // namespace
 
 String EmfDecimal(int64_t V) {
-  TFastString s(24);
-  s.Add(V);
-  return s.AsString();
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, V).ptr;
+  return String(digits, end);
 }
 
 // --- input detection ---
@@ -368,7 +369,14 @@ TEMFObject* THtEMFImage::FreeObjectSlot() {
 int32_t THtEMFImage::NextId() { return GradientIds.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void THtEMFImage::EnsurePath() {
-  if (!FPath) FPath = std::make_unique<THtSVGWriter>(4096);
+  if (FPath) return;
+  FPath = std::make_unique<THtSVGWriter>(4096);
+  FPathClosed = false;
+}
+
+void THtEMFImage::ClosePath() {
+  FPath->Z();
+  FPathClosed = true;
 }
 
 // --- record loops ---
@@ -527,14 +535,14 @@ void THtEMFImage::EmfRecord(uint32_t Type, TMetafileReader& R) {
       FInPath = false;
       break;
     case EMR_CLOSEFIGURE:
-      if (FPath) FPath->Z();
+      if (FPath) ClosePath();
       break;
     case EMR_FILLPATH:
-      if (FPath) FPath->Z();
+      if (FPath) ClosePath();
       FlushPath(false, true);
       break;
     case EMR_STROKEANDFILLPATH:
-      if (FPath) FPath->Z();
+      if (FPath) ClosePath();
       FlushPath(true, true);
       break;
     case EMR_STROKEPATH:

@@ -120,6 +120,8 @@ class THtEMFImage {
   float ScaleAdvance(float D) const;
   float PenWidthPx() const;
   void EnsurePath();
+  // Closes the pending path's figure.
+  void ClosePath();
   void FlushPath(bool Stroke, bool Fill);
   TEMFObject* ObjectSlot(int64_t Index);
   TEMFObject* FreeObjectSlot();
@@ -210,6 +212,8 @@ class THtEMFImage {
   bool FDiagonal = false;
   // The pending path draws something (it holds more than moves).
   bool FPathDraws = false;
+  // The pending path's data ends with a close ("z").
+  bool FPathClosed = false;
   bool FInPath = false;
   size_t FStartPosition = 0;
   size_t FEndPosition = 0;

@@ -308,22 +308,21 @@ void THtEMFImage::FlushPath(bool Stroke, bool Fill) {
     FDiagonal = false;
     return;
   }
-  const String data = FPath->AsString();
   TFastString& b = *FBody;
   b.Add(u"<path");
   if (!FDiagonal) b.Add(u" style=\"shape-rendering: crispEdges\"");
-  size_t last = data.find_last_not_of(u" \t\r\n");
-  if (Fill && last != String::npos && data[last] == u'z') {
+  if (Fill && FPathClosed) {
     b.Add(PathFill()).Add(FState.Winding ? u" fill-rule=\"nonzero\"" : u" fill-rule=\"evenodd\"");
   } else {
     b.Add(u" fill=\"none\"");
   }
   if (Stroke) b.Add(PathStroke());
-  b.Add(u" d=\"").Add(data).Add(u"\"/>");
+  b.Add(u" d=\"").Grab(*FPath).Add(u"\"/>");
   FPath.reset();
   FFigureStart = {};
   FDiagonal = false;
   FPathDraws = false;
+  FPathClosed = false;
 }
 
 void THtEMFImage::MoveOrLine(bool Move, const TPoint& P) {
@@ -338,6 +337,7 @@ void THtEMFImage::MoveOrLine(bool Move, const TPoint& P) {
     FPathDraws = true;
   }
   FPathPoint = P;
+  FPathClosed = false;
 }
 
 void THtEMFImage::EmfPoly(uint32_t Type, TMetafileReader& R) {
@@ -354,7 +354,7 @@ void THtEMFImage::EmfPoly(uint32_t Type, TMetafileReader& R) {
     const TPoint p = ReadPoint(R, small);
     MoveOrLine(i == 0 && !lineTo, LogicalToDevice(p.X, p.Y));
   }
-  if (polygon) FPath->Z();
+  if (polygon) ClosePath();
   if (!FInPath) FlushPath(true, polygon);
 }
 
@@ -379,7 +379,7 @@ void THtEMFImage::EmfPolyPoly(uint32_t Type, TMetafileReader& R) {
       const TPoint p = ReadPoint(R, small);
       MoveOrLine(i == 0, LogicalToDevice(p.X, p.Y));
     }
-    if (polygon) FPath->Z();
+    if (polygon) ClosePath();
   }
   FlushPath(true, polygon);
 }
@@ -415,6 +415,7 @@ void THtEMFImage::EmfPolyBezier(uint32_t Type, TMetafileReader& R) {
     }
     FPathPoint = points[first + c * 3 + 2];
     FPathDraws = true;
+    FPathClosed = false;
   }
   FDiagonal = true;
   if (!FInPath) FlushPath(true, false);
@@ -463,6 +464,7 @@ void THtEMFImage::ArcSegment(const TRect& Box, const TPoint& Start, const TPoint
   // Curves are never drawn with crisp edges.
   FDiagonal = true;
   FPathDraws = true;
+  FPathClosed = false;
 }
 
 void THtEMFImage::EmfArc(uint32_t Type, TMetafileReader& R) {
@@ -482,7 +484,7 @@ void THtEMFImage::EmfArc(uint32_t Type, TMetafileReader& R) {
     const TPoint c1 = LogicalToDevice(box.Left, box.Top), c2 = LogicalToDevice(box.Right, box.Bottom);
     FPath->LineTo(static_cast<float>((static_cast<double>(c1.X) + c2.X) / 2), static_cast<float>((static_cast<double>(c1.Y) + c2.Y) / 2));
   }
-  FPath->Z();
+  ClosePath();
   FlushPath(true, true);
 }
 
@@ -512,7 +514,7 @@ void THtEMFImage::WmfPoly(uint16_t Function, TMetafileReader& R) {
     MoveOrLine(i == 0, LogicalToDevice(p.X, p.Y));
   }
   const bool polygon = Function == 0x0324;
-  if (polygon) FPath->Z();
+  if (polygon) ClosePath();
   FlushPath(true, polygon);
 }
 
@@ -533,7 +535,7 @@ void THtEMFImage::WmfPolyPolygon(TMetafileReader& R) {
       const TPoint p = ReadPoint(R, true);
       MoveOrLine(i == 0, LogicalToDevice(p.X, p.Y));
     }
-    FPath->Z();
+    ClosePath();
   }
   FlushPath(true, true);
 }

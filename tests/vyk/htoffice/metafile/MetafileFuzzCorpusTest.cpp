@@ -10,7 +10,7 @@ namespace tests::metafile {
 namespace {
 
 TEST(MetafileFuzzCorpus, EveryFileKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "metafile", fuzz::MetafileForFuzzing), 17);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "metafile", fuzz::MetafileForFuzzing), 57);
 }
 
 // The entry's own well-formedness check catches what it is there for.
