@@ -28,7 +28,6 @@ constexpr size_t kMaxSavedStates = 4096;
 constexpr uint32_t kEmfPlaceableKeyByte = 0xD7;
 constexpr size_t kEmfHeaderSize = 108;
 constexpr size_t kPlaceableHeaderSize = 22;
-constexpr size_t kWmfHeaderSize = 18;
 
 // EMF record types ([MS-EMF] 2.1.1).
 enum : uint32_t {
@@ -134,7 +133,7 @@ String EmfDecimal(int64_t V) {
 // --- input detection ---
 
 THtEMFImage::THtEMFImage(std::span<const uint8_t> Bytes) : FBytes(Bytes) {
-  std::memcpy(FEmfHeader, Bytes.data(), std::min(Bytes.size(), kEmfHeaderSize));
+  if (!Bytes.empty()) std::memcpy(FEmfHeader, Bytes.data(), std::min(Bytes.size(), kEmfHeaderSize));
   size_t start = 0;
   std::span<const uint8_t> wmfHeader;
   if (FEmfHeader[0] == kEmfPlaceableKeyByte) {

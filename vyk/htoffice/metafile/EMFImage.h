@@ -138,8 +138,6 @@ class THtEMFImage {
   static bool EmfFrameToPixels(std::span<const uint8_t> Header, TRectF& Frame);
 
  private:
-  struct TRecord;
-
   void ReadEmfRecords(size_t EndPosition);
   void ReadWmfRecords(size_t EndPosition);
   void EmfRecord(uint32_t Type, TMetafileReader& R);
@@ -220,6 +218,7 @@ class THtEMFImage {
   String FDefs;
   // Glyph maps this conversion may still build.
   int32_t FGlyphMapBudget = 0;
+  // The raster operation of the last WMF DIBBITBLT with a bitmap.
   uint32_t FRasterOp = 0;
   TPoint FWmfWindowExt;
   // The first 108 bytes as read: the EMF header, zero for WMF input.
