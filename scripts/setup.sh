@@ -48,7 +48,7 @@ packages=(
   libwebp-dev libopenjp2-7-dev libdeflate-dev libspng-dev
   # PDF/A through Ghostscript with a free sRGB profile; mutool is a benchmark peer
   ghostscript icc-profiles-free mupdf-tools
-  # an outside WMF reader (wmf2gd) that checks the PDF pack's WMF pages
+  # an outside WMF reader (wmf2gd) that checks the PDF pack's WMF pages and the metafile converter's pictures
   libwmf-bin
   # the page-image benchmark: real PDF manuals it renders, and GNU time for the peers' peak memory
   fontconfig shared-mime-info zlib1g-dev libtasn1-doc bzip2-doc time

@@ -11,6 +11,7 @@
 #include "vyk/htgif/GIFExtensions.h"
 #include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmlpars/MarkupModule.h"
+#include "vyk/htoffice/metafile/MetafileGlyphs.h"
 #include "vyk/htutils/HtUtilsModule.h"
 #include "vyk/htutils/HtZip.h"
 
@@ -33,6 +34,9 @@ constexpr std::array kUnits = {
                           FinalizeCanvasGDIP},
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htcanvasGDI", InitializeCanvasGDI, FinalizeCanvasGDI},
     platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},
+    // The metafile converter's glyph-map lock and the built-in font substitutes.
+    platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.metafile", InitializeMetafiles,
+                          FinalizeMetafiles},
 };
 
 }  // namespace
