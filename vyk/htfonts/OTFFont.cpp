@@ -262,10 +262,18 @@ void TOTFFont::LoadTables(const std::vector<uint8_t>& Bytes) {
   take(CPAL, "CPAL");
   for (const auto& t : Tables) load(t.get());
 
-  // An OpenType font with CFF outlines becomes a TrueType font. The file's maxp, head,
-  // hhea and OS/2 come first in the list, so they are the ones referred to again; the
-  // tables built in their place stay in the list.
-  if (Header.sfntVersion != 0x00010000 && CFF) {
+  // An OpenType font with CFF outlines becomes a TrueType font, now or, for a font that
+  // defers its outlines, when they are first needed.
+  FOutlinesPending = Header.sfntVersion != 0x00010000 && CFF;
+  if (!DeferOutlines) EnsureOutlines();
+}
+
+// The file's maxp, head, hhea and OS/2 come first in the list, so they are the ones
+// referred to again; the tables built in their place stay in the list.
+void TOTFFont::EnsureOutlines() {
+  if (!FOutlinesPending) return;
+  FOutlinesPending = false;
+  if (CFF) {
     TCFFFont source;
     source.LoadCFF(CFF->Data);
     BuildFromType1(source);

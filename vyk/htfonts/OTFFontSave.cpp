@@ -38,6 +38,7 @@ void SortByTag(std::vector<TOTFTableRec>& Directory) {
 }  // namespace
 
 void TOTFFont::UpdateTables() {
+  EnsureOutlines();
   for (const auto& t : Tables) t->Update();
 }
 
@@ -144,6 +145,7 @@ void AdjustHeadChecksum(const std::vector<uint8_t>& Header, std::vector<TWritten
 // Unlike leaving every checksum 0, the directory's checksums and head's
 // checksumAdjustment are computed, as font validators and some readers expect.
 void TOTFFont::SaveToStream(platform::TStream& Stream) {
+  EnsureOutlines();
   const std::vector<TOTFTable*> order = WritingOrder();
   if (order.size() > 0xFFFF) throw EHtFontException(std::string_view("Too many font tables"));
   std::vector<TWrittenTable> tables = WriteTables(order, *this);
@@ -163,6 +165,7 @@ void TOTFFont::SaveToStream(platform::TStream& Stream) {
 // checksumAdjustment is that of the sfnt a reader rebuilds with the tables in the
 // directory's order.
 void TOTFFont::SaveToWOFF(platform::TStream& Stream) {
+  EnsureOutlines();
   const int64_t start = Stream.Position();
   const std::vector<TOTFTable*> order = WritingOrder();
   if (order.size() > 0xFFFF) throw EHtFontException(std::string_view("Too many font tables"));

@@ -1,10 +1,12 @@
 #include "vyk/htpdf/PDFFontCollection.h"
 
+#include <algorithm>
 #include <string>
 
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/TextCase.h"
 #include "vyk/htfonts/FontManager.h"
+#include "vyk/htfonts/HtLayout.h"
 #include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/OTFOS2Table.h"
 #include "vyk/htutils/Numbers.h"
@@ -23,6 +25,27 @@ constexpr uint32_t kFaceStyleMask = 0xFFF3;
 String Decimal(uint64_t Value) { return platform::AsciiToString(std::to_string(Value)); }
 
 }  // namespace
+
+void TPDFFontData::RecordGlyphs(const THtLayout& Layout, std::u16string_view Text) {
+  const auto& glyphs = Layout.Glyphs;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const THtLayoutGlyph& g = glyphs[i];
+    String text;
+    // The cluster's text goes to its first glyph; it runs to the next larger cluster.
+    const bool first = i == 0 || glyphs[i - 1].Cluster != g.Cluster;
+    if (first && g.Glyph != 0 && g.Cluster < Text.size()) {
+      size_t end = Text.size();
+      for (size_t k = i + 1; k < glyphs.size(); ++k)
+        if (glyphs[k].Cluster > g.Cluster) {
+          end = std::min<size_t>(end, glyphs[k].Cluster);
+          break;
+        }
+      text = String(Text.substr(g.Cluster, end - g.Cluster));
+    }
+    auto [it, added] = Glyphs.emplace(g.Glyph, text);
+    if (!added && it->second.empty()) it->second = std::move(text);
+  }
+}
 
 THtPDFFontCollection::THtPDFFontCollection(THtCanvasClass ACanvasClass, bool AShared)
     : THtFontCollection(ACanvasClass, AShared), FontFileSource(&THtFontManager::GetFont) {}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +31,14 @@ class TPDFFontData : public TObject {
   int32_t GIDMax = 0;
   // Owned by the collection.
   TOTFFont* OTFFont = nullptr;
+  // Every glyph drawn with the text it stands for: the characters of its cluster in the
+  // shaped run (a ligature's several, a contextual form's one; empty for the further
+  // glyphs a character became, and for glyph 0). The first text recorded stays. The
+  // file's ToUnicode map is written from it.
+  std::map<uint16_t, String> Glyphs;
+
+  // Records a shaped run of Text.
+  void RecordGlyphs(const THtLayout& Layout, std::u16string_view Text);
 };
 
 class THtFontPDF : public THtFont {

@@ -19,6 +19,7 @@
 #include "vyk/htfonts/OTFGlyphTable.h"
 #include "vyk/htpdf/PDFAnnotation.h"
 #include "vyk/htpdf/PDFCanvas.h"
+#include "vyk/htpdf/PDFFontProgram.h"
 #include "vyk/htpdf/PDFWriter.h"
 
 namespace vyk::tests {
@@ -268,6 +269,76 @@ TEST_F(PDFCanvas, FontDataRecordsCodesAndGlyphs) {
   EXPECT_EQ(data.GIDMax, std::max(cmap.CharToGlyph(u'e'), cmap.CharToGlyph(u'l')));
   EXPECT_TRUE(data.OTFFont->glyf->Glyphs[cmap.CharToGlyph(u'e')].Used);
   EXPECT_FALSE(data.OTFFont->glyf->Glyphs[cmap.CharToGlyph(u'H')].Used);
+}
+
+// Each glyph drawn keeps the text it stands for: the characters of its cluster up to
+// the next cluster. A ligature gets all of its characters; the further glyphs one
+// character became get none; glyph 0 gets none; the first text recorded stays.
+TEST(PDFFontData, GlyphsKeepTheTextTheyStandFor) {
+  struct TGlyph {
+    uint16_t Glyph;
+    uint32_t Cluster;
+  };
+  struct TCase {
+    const char* Name;
+    std::u16string Text;
+    std::vector<TGlyph> Glyphs;
+    std::string Expected;  // glyph=text ...
+  };
+  auto dump = [](const TPDFFontData& D) {
+    std::string s;
+    for (const auto& [g, text] : D.Glyphs) s += std::to_string(g) + "=" + platform::StringToUtf8(text) + " ";
+    return s;
+  };
+  const TCase table[] = {
+      {"one to one", u"ab", {{5, 0}, {6, 1}}, "5=a 6=b "},
+      {"ligature", u"ffix", {{9, 0}, {7, 3}}, "7=x 9=ffi "},
+      {"one character, two glyphs", u"\u00E9z", {{3, 0}, {4, 0}, {8, 1}}, "3=\u00E9 4= 8=z "},
+      {"missing glyph", u"a\u4E00", {{5, 0}, {0, 1}}, "0= 5=a "},
+      {"surrogate pair", u"\U0001F600!", {{11, 0}, {12, 2}}, "11=\U0001F600 12=! "},
+  };
+  for (const TCase& c : table) {
+    TPDFFontData data;
+    THtLayout layout;
+    for (const TGlyph& g : c.Glyphs) {
+      THtLayoutGlyph lg;
+      lg.Glyph = g.Glyph;
+      lg.Cluster = g.Cluster;
+      layout.Glyphs.push_back(lg);
+    }
+    data.RecordGlyphs(layout, c.Text);
+    EXPECT_EQ(dump(data), c.Expected) << c.Name;
+  }
+  // The first text stays; a glyph first drawn without text takes a later one.
+  TPDFFontData data;
+  THtLayout two;
+  two.Glyphs.resize(2);
+  two.Glyphs[0].Glyph = 4, two.Glyphs[1].Glyph = 4;  // one cluster: the second has no text
+  data.RecordGlyphs(two, u"q");
+  THtLayout again;
+  again.Glyphs.resize(1);
+  again.Glyphs[0].Glyph = 4;
+  data.RecordGlyphs(again, u"r");
+  data.RecordGlyphs(again, u"s");
+  EXPECT_EQ(dump(data), "4=q ");
+}
+
+// The ToUnicode program: bfchar entries of at most 100, UTF-16BE (surrogates for
+// characters past the BMP, several characters for a ligature), glyphs without text
+// left out.
+TEST(PDFFontData, ToUnicodeMapsEachGlyphToItsText) {
+  std::map<uint16_t, String> glyphs = {{0, u""}, {3, u"A"}, {0x1234, u"ffi"}, {7, u"\U0001F600"}, {8, u""}};
+  const std::string cmap = PdfToUnicodeCMap(glyphs);
+  const std::string entries = cmap.substr(cmap.find("endcodespacerange\n") + 18);
+  EXPECT_EQ(entries.substr(0, entries.find("endcmap")),
+            "3 beginbfchar\n<0003> <0041>\n<0007> <D83DDE00>\n<1234> <006600660069>\nendbfchar\n");
+  std::map<uint16_t, String> many;
+  for (uint16_t g = 1; g <= 250; ++g) many[g] = u"x";
+  const std::string big = PdfToUnicodeCMap(many);
+  size_t blocks = 0;
+  for (size_t at = big.find("beginbfchar"); at != std::string::npos; at = big.find("beginbfchar", at + 1)) ++blocks;
+  EXPECT_EQ(blocks, 3u);
+  EXPECT_NE(big.find("50 beginbfchar"), std::string::npos);
 }
 
 TEST_F(PDFCanvas, FontCollectionSharesFaces) {
