@@ -1,8 +1,10 @@
 #include "vyk/htpdf/PDFFontCollection.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
+#include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/TextCase.h"
 #include "vyk/htfonts/FontManager.h"
@@ -48,7 +50,29 @@ void TPDFFontData::RecordGlyphs(const THtLayout& Layout, std::u16string_view Tex
 }
 
 THtPDFFontCollection::THtPDFFontCollection(THtCanvasClass ACanvasClass, bool AShared)
-    : THtFontCollection(ACanvasClass, AShared), FontFileSource(&THtFontManager::GetFont) {}
+    : THtFontCollection(ACanvasClass, AShared), FontFileSource(&THtFontManager::GetFontFile) {}
+
+namespace {
+
+// The face's font model from its file; null when there is no file or it cannot be read.
+std::unique_ptr<TOTFFont> LoadFace(const THtFontFileSource& Source, std::u16string_view Family, THtFontStyles Style) {
+  if (!Source) return nullptr;
+  const THtFontFile file = Source(Family, Style);
+  if (file.Bytes.empty()) return nullptr;
+  auto font = std::make_unique<TOTFFont>();
+  // Kern, GPOS and GSUB are parsed: the canvas shapes with them. TrueType outlines of
+  // a CFF font are built when the file is written, for the glyphs drawn.
+  font->RawLayoutTables = false;
+  font->DeferOutlines = true;
+  try {
+    THtFontManager::LoadFontFile(*font, file);
+  } catch (const platform::Exception&) {
+    return nullptr;
+  }
+  return font;
+}
+
+}  // namespace
 
 THtPDFFontCollection::~THtPDFFontCollection() = default;
 
@@ -80,15 +104,16 @@ THtFont* THtPDFFontCollection::GetFont(const String& AName, float ASize, THtFont
         face->Key = faceKey;
         face->Name = AName;
         face->Style = style;
-        std::vector<uint8_t> bytes = FontFileSource ? FontFileSource(AName, AStyle) : std::vector<uint8_t>{};
-        if (bytes.empty()) {
+        // Unlike letting a file that cannot be read raise out of here, such a face (an
+        // unreadable or unknown format) falls back as a missing one does, to the "Arial"
+        // face; when that fails too, the face has no font and draws nothing.
+        face->FontFile = LoadFace(FontFileSource, AName, AStyle);
+        if (!face->FontFile) {
           face->Name = u"Arial";
           pdf->SetFamily(u"Arial");
-          if (FontFileSource) bytes = FontFileSource(u"Arial", AStyle);
+          face->FontFile = LoadFace(FontFileSource, u"Arial", AStyle);
         }
-        face->FontFile = std::make_unique<TOTFFont>();
-        // Kern, GPOS and GSUB are parsed: the canvas shapes with them.
-        face->FontFile->RawLayoutTables = false;
+        if (!face->FontFile) face->FontFile = std::make_unique<TOTFFont>();
         face->Data = std::make_unique<TPDFFontData>();
         face->Data->OTFFont = face->FontFile.get();
         pdf->FOwnsData = true;
@@ -96,7 +121,6 @@ THtFont* THtPDFFontCollection::GetFont(const String& AName, float ASize, THtFont
         n = static_cast<int32_t>(FFaces.size());
         FFaceIndex.emplace(faceKey, n);
         FFaces.push_back(std::move(face));
-        FFaces.back()->FontFile->LoadFromBytes(bytes);
       } else {
         n = found->second;
         pdf->FontData = FFaces[static_cast<size_t>(n)]->Data.get();

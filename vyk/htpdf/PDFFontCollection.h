@@ -14,6 +14,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htfonts/FontManager.h"
 #include "vyk/htfonts/forward.h"
 
 namespace vyk {
@@ -58,8 +59,9 @@ class THtFontPDF : public THtFont {
   String ID;
 };
 
-// The bytes of an installed font file for a family and style; empty when there is none.
-using THtFontFileSource = std::function<std::vector<uint8_t>(std::u16string_view Family, THtFontStyles Style)>;
+// The installed font file for a family and style, with the face in it; no bytes when
+// there is none.
+using THtFontFileSource = std::function<THtFontFile(std::u16string_view Family, THtFontStyles Style)>;
 
 class THtPDFFontCollection : public THtFontCollection {
  public:

@@ -3,6 +3,7 @@
 // with their glyphs and positions, links, and the font collection behind them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "vyk/htfonts/OTFCMAPTable.h"
 #include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/OTFGlyphTable.h"
+#include "vyk/htfonts/OTFNameTable.h"
 #include "vyk/htpdf/PDFAnnotation.h"
 #include "vyk/htpdf/PDFCanvas.h"
 #include "vyk/htpdf/PDFFontProgram.h"
@@ -339,6 +341,74 @@ TEST(PDFFontData, ToUnicodeMapsEachGlyphToItsText) {
   for (size_t at = big.find("beginbfchar"); at != std::string::npos; at = big.find("beginbfchar", at + 1)) ++blocks;
   EXPECT_EQ(blocks, 3u);
   EXPECT_NE(big.find("50 beginbfchar"), std::string::npos);
+}
+
+// Faces load from every installed format: sfnt, Type 1 as PFB and as PFA (binary or
+// hexadecimal eexec section). A file that cannot be read never raises out of GetFont:
+// the face falls back to "Arial", or, when that fails too, draws nothing.
+TEST(PDFFontCollectionFiles, EveryFormatLoadsAndNoneRaises) {
+  const std::string t1 = "/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1";
+  const std::string pfb = "/usr/share/fonts/X11/Type1/NimbusRoman-Regular.pfb";
+  // The .t1 program with its eexec section written out in hexadecimal.
+  std::vector<uint8_t> hexPfa = ReadFontFile(t1);
+  {
+    const std::string eexec = "eexec\r";
+    auto at = std::search(hexPfa.begin(), hexPfa.end(), eexec.begin(), eexec.end());
+    ASSERT_NE(at, hexPfa.end());
+    const size_t start = static_cast<size_t>(at - hexPfa.begin()) + eexec.size();
+    std::vector<uint8_t> out(hexPfa.begin(), hexPfa.begin() + static_cast<std::ptrdiff_t>(start));
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (size_t i = start; i < hexPfa.size(); ++i) {
+      out.push_back(uint8_t(kHex[hexPfa[i] >> 4]));
+      out.push_back(uint8_t(kHex[hexPfa[i] & 15]));
+      if ((i - start) % 32 == 31) out.push_back('\n');
+    }
+    hexPfa = std::move(out);
+  }
+  const std::vector<uint8_t> garbage = {'%', '!', 'P', 'S', '-', 'A', 'd', 'o', 'b', 'e', 'F', 'o', 'n', 't', 1, 2, 3};
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Requested, Arial;
+    bool Draws;     // the face maps "Hello" (its glyphs H, e, l, o are recorded)
+    bool FellBack;  // its family became "Arial"
+  };
+  const TCase cases[] = {
+      {"sfnt", ReadFontFile(kSerifFont), {}, true, false},
+      {"PFB", ReadFontFile(pfb), {}, true, false},
+      {"PFA, binary eexec", ReadFontFile(t1), {}, true, false},
+      {"PFA, hexadecimal eexec", hexPfa, {}, true, false},
+      {"unreadable, Arial there", garbage, ReadFontFile(kLatinFont), true, true},
+      {"unreadable sfnt, Arial unreadable", {0, 1, 0, 0, 0, 9}, garbage, false, true},
+      {"nothing at all", {}, {}, false, true},
+  };
+  for (const TCase& c : cases) {
+    THtPDFFontCollection fonts(&THtPDFCanvas::ClassInfo, false);
+    fonts.FontFileSource = [&c](std::u16string_view Family, THtFontStyles) {
+      return THtFontFile(Family == u"Arial" ? c.Arial : c.Requested);
+    };
+    THtFontPDF* font = nullptr;
+    ASSERT_NO_THROW(font = static_cast<THtFontPDF*>(fonts.GetFont(u"Wanted", 12, {}))) << c.Name;
+    EXPECT_EQ(fonts.Face(0).Name == u"Arial", c.FellBack) << c.Name;
+    THtLayout layout;
+    const bool mapped = font->FontData->OTFFont->Layout(u"Hello", 12, layout);
+    EXPECT_EQ(mapped, c.Draws) << c.Name;
+    THtPDFCanvas canvas(&fonts, nullptr);
+    THtTextStyle style;
+    ASSERT_NO_THROW(canvas.DrawString(u"Hello", TRectF{0, 0, 100, 20}, font, style, 1, -1)) << c.Name;
+    // A face without a font records nothing.
+    EXPECT_EQ(font->FontData->Glyphs.size(), c.Draws ? 4u : 0u) << c.Name;
+  }
+}
+
+// Through the installed fonts: the face fontconfig chose inside a collection is the
+// one embedded (the Simplified Chinese face, not the collection's first, Japanese one).
+TEST(PDFFontCollectionFiles, InstalledCollectionFaceIsTheOneAskedFor) {
+  THtPDFFontCollection fonts(&THtPDFCanvas::ClassInfo, false);
+  auto* font = static_cast<THtFontPDF*>(fonts.GetFont(u"Noto Sans CJK SC", 12, {}));
+  const TOTFFont& file = *font->FontData->OTFFont;
+  ASSERT_NE(file.name, nullptr);
+  EXPECT_EQ(file.name->NameText(1), u"Noto Sans CJK SC");
+  EXPECT_TRUE(file.OutlinesPending());  // CFF outlines wait until the file is written
 }
 
 TEST_F(PDFCanvas, FontCollectionSharesFaces) {
