@@ -270,13 +270,22 @@ void TOTFFont::LoadTables(const std::vector<uint8_t>& Bytes) {
 
 // The file's maxp, head, hhea and OS/2 come first in the list, so they are the ones
 // referred to again; the tables built in their place stay in the list.
-void TOTFFont::EnsureOutlines() {
+void TOTFFont::EnsureOutlines() { BuildPendingOutlines(nullptr); }
+
+void TOTFFont::BuildPendingOutlines(const std::vector<char>* Only) {
   if (!FOutlinesPending) return;
   FOutlinesPending = false;
   if (CFF) {
     TCFFFont source;
     source.LoadCFF(CFF->Data);
-    BuildFromType1(source);
+    FBuildOnly = Only;
+    try {
+      BuildFromType1(source);
+    } catch (...) {
+      FBuildOnly = nullptr;
+      throw;
+    }
+    FBuildOnly = nullptr;
     if (DecodeOutlines && glyf) glyf->DecodeAll();
     TOTFMaxProfileTable* built = maxp;
     maxp = static_cast<TOTFMaxProfileTable*>(FindTable(OTFTag("maxp")));

@@ -203,7 +203,12 @@ class TOTFFont {
   // The tables in writing order, one per tag.
   std::vector<TOTFTable*> WritingOrder() const;
   void LoadTables(const std::vector<uint8_t>& Bytes);
+  // Builds the pending outlines; with Only, the charstrings of those glyphs alone (the
+  // others stay empty, their metrics unset), for a font about to be subset.
+  void BuildPendingOutlines(const std::vector<char>* Only);
   bool FOutlinesPending = false;
+  // While BuildFromType1 runs for a subset: the glyphs whose charstrings run.
+  const std::vector<char>* FBuildOnly = nullptr;
 };
 
 }  // namespace vyk
