@@ -218,12 +218,15 @@ INSTANTIATE_TEST_SUITE_P(
         TShapeCase{"DejaVuSerifAvatar", kDejaVuSerif.c_str(), u"AVATAR To Ty", ""},
         TShapeCase{"LiberationSerifAvatar", kLiberationSerif.c_str(), u"AVATAR To Ty", ""},
         TShapeCase{"NotoSerifAvatar", "NotoSerif-Regular.ttf", u"AVATAR To Ty", ""},
-        TShapeCase{"NotoSansWaves", "NotoSans-Regular.ttf", u"WAVE Yo P. T, LT 'A' Vä", ""},
+        TShapeCase{"NotoSansWaves", "NotoSans-Regular.ttf", u"WAVE Yo P. T, LT 'A' V\u00E4", ""},
         // Marks on their bases (mark to base), stacked (mark to mark), past a mark.
         TShapeCase{"LatinMarks", "NotoSans-Regular.ttf", u"x\u0301 q\u0308\u0301 x\u0323\u0302", ""},
-        TShapeCase{"ArabicHarakat", "NotoNaskhArabic-Regular.ttf", u"كَتَبَ لّا", "-curs"},
-        TShapeCase{"HebrewPoints", "NotoSansHebrew-Regular.ttf", u"שָׁלוֹם", ""},
-        TShapeCase{"DevanagariNukta", "NotoSansDevanagari-Regular.ttf", u"क़ा नमस्ते", ""}),
+        TShapeCase{"ArabicHarakat", "NotoNaskhArabic-Regular.ttf", u"\u0643\u064E\u062A\u064E\u0628\u064E \u0644\u0651\u0627", "-curs"},
+        TShapeCase{"HebrewPoints", "NotoSansHebrew-Regular.ttf", u"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD", ""},
+        TShapeCase{"DevanagariNukta", "NotoSansDevanagari-Regular.ttf", u"\u0915\u093C\u093E \u0928\u092E\u0938\u094D\u0924\u0947", ""},
+        // Full-width punctuation keeps its full advance: halt and palt stay off.
+        TShapeCase{"CJKPunctuation", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                   u"\u4E2D\u6587\uFF1A\u6D4B\u8BD5\u3002\u300C\u6587\u300D\uFF0C", ""}),
     [](const ::testing::TestParamInfo<TShapeCase>& i) { return std::string(i.param.Name); });
 
 }  // namespace
