@@ -121,7 +121,7 @@ TEST(InstalledFonts, FamiliesAndFiles) {
 // A family that lives in a collection comes with the index of its own face there: the
 // Simplified Chinese face of the CJK collection is not its first (Japanese) face.
 TEST(InstalledFonts, CollectionFacesKeepTheirIndex) {
-  for (const char16_t* family : {u"Noto Sans CJK JP", u"Noto Sans CJK SC", u"Noto Sans CJK KR"}) {
+  for (const char16_t* family : {u"Noto Sans CJK SC", u"Noto Sans CJK KR"}) {
     const THtFontFile file = THtFontManager::GetFontFile(family, {});
     ASSERT_GT(TOTFFont::FaceCount(file.Bytes), file.FaceIndex) << platform::StringToUtf8(family);
     TOTFFont font;

@@ -230,10 +230,58 @@ TBytes GlyphClasses() {
   return g.B;
 }
 
+// GDEF 1.2: glyph 4 a mark (class 3) of mark attachment class 1; mark glyph set 0
+// holds glyph 4, set 1 holds glyph 5.
+TBytes GlyphClassesWithMarkSets() {
+  TBytesBuilder g;
+  g.U16(1).U16(2).U16(14).U16(0).U16(0).U16(30).U16(38);  // header (14 bytes)
+  g.U16(2).U16(2).U16(3).U16(3).U16(2).U16(4).U16(4).U16(3);  // at 14: glyph classes
+  g.U16(1).U16(4).U16(1).U16(1);                            // at 30: attachment classes
+  g.U16(1).U16(2).U32(12).U32(18);                          // at 38: two mark sets
+  g.U16(1).U16(1).U16(4);                                   // set 0: glyph 4
+  g.U16(1).U16(1).U16(5);                                   // set 1: glyph 5
+  return g.B;
+}
+
 // Lookup flags: a ligature whose lookup ignores marks forms over a mark between its
 // components; the mark stays after it and joins its cluster. Without the flag the
-// mark stops it.
+// mark stops it; a mark filtering set or attachment class passes over the marks
+// outside it.
 TEST(LayoutTables, LigaturesPassOverMarksTheLookupIgnores) {
+  TBytesBuilder liga;
+  liga.U16(1).U16(8).U16(1).U16(14).Bytes(Coverage({1})).U16(1).U16(4).U16(3).U16(2).U16(2);
+  struct TSetCase {
+    uint16_t Flag, Set;
+    std::vector<uint16_t> Expected;
+  };
+  const TSetCase sets[] = {
+      {0x0010, 0, {1, 4, 2}},  // glyph 4 is in set 0: it stops the ligature
+      {0x0010, 1, {3, 4}},     // not in set 1: passed over
+      {0x0100, 0, {1, 4, 2}},  // attachment class 1: glyph 4's
+      {0x0200, 0, {3, 4}},     // class 2: not glyph 4's
+  };
+  for (const TSetCase& c : sets) {
+    // The lookup: type, flag, one subtable, then the mark filtering set when flag 0x10.
+    TBytesBuilder lookup;
+    lookup.U16(4).U16(c.Flag).U16(1).U16(c.Flag & 0x10 ? 10 : 8);
+    if (c.Flag & 0x10) lookup.U16(c.Set);
+    lookup.Bytes(liga.B);
+    TBytesBuilder scripts;
+    scripts.U16(1).Tag("DFLT").U16(8).U16(4).U16(0).U16(0).U16(0xFFFF).U16(1).U16(0);
+    TBytesBuilder features;
+    features.U16(1).Tag("liga").U16(8).U16(0).U16(1).U16(0);
+    TBytesBuilder lookups;
+    lookups.U16(1).U16(4).Bytes(lookup.B);
+    TBytesBuilder t;
+    const uint32_t so = 10, fo = so + uint32_t(scripts.B.size()), lo = fo + uint32_t(features.B.size());
+    t.U32(0x00010000).U16(so).U16(fo).U16(lo).Bytes(scripts.B).Bytes(features.B).Bytes(lookups.B);
+    TOTFFont font;
+    font.LoadFromBytes(FontWith({{"GSUB", t.B}, {"GDEF", GlyphClassesWithMarkSets()}}));
+    THtLayout l = GlyphRun(font, {1, 4, 2});
+    font.GSUB->Apply(l);
+    EXPECT_EQ(GlyphsOf(l), c.Expected) << c.Flag << " set " << c.Set;
+  }
+
   // Ligature set of glyph 1: 1 + 2 -> 3.
   TBytesBuilder sub;
   sub.U16(1).U16(8).U16(1).U16(14).Bytes(Coverage({1})).U16(1).U16(4).U16(3).U16(2).U16(2);

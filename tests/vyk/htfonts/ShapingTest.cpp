@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "tests/vyk/htfonts/FreeTypeFixtures.h"
 #include "vyk/htfonts/HtLayout.h"
 #include "vyk/htfonts/OTFFont.h"
 
@@ -24,10 +25,7 @@ namespace {
 
 const std::string kNoto = "/usr/share/fonts/truetype/noto/";
 
-std::vector<uint8_t> ReadFontFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::vector<uint8_t> ReadFontFile(const std::string& Path) { return ReadBytes(Path); }
 
 struct TGlyphPos {
   uint32_t Glyph;

@@ -20,6 +20,7 @@
 #include "tests/vyk/htpdf/PDFTestDocument.h"
 #include "tests/vyk/htpdf/PDFTestFonts.h"
 #include "vyk/htcanvas/TextRun.h"
+#include "vyk/htfonts/OTFFontHeaderTable.h"
 
 namespace vyk::tests {
 namespace {
@@ -111,6 +112,32 @@ TEST(PDFCanvasText, PdftotextGivesBackEveryScriptAsWritten) {
     EXPECT_EQ(Canonical(got), Canonical(platform::StringToUtf8(line.Text))) << line.Name << ": " << got;
     top += kLineHeight;
   }
+}
+
+int64_t EarlyClock() { return 3'000'000'000; }
+int64_t LateClock() { return 3'100'000'000; }
+
+// The same pages written twice, whatever the clock says, are the same file: embedded
+// fonts keep their dates, and their subset tags come from the glyphs drawn.
+TEST(PDFCanvasText, SamePagesGiveTheSameFile) {
+  auto write = [] {
+    TPDFTestDocument doc;
+    doc.Fonts.FontFileSource = PinnedFontFile;
+    THtPDFCanvas& page = doc.AddPage(400, 200);
+    THtTextStyle style;
+    style.Color = 0xFF000000;
+    page.DrawString(u"Same bytes", {10, 10, 390, 40}, doc.Fonts.GetFont(u"Arial", 20, {}), style, 1, -1);
+    page.DrawString(u"\u65E5\u672C\u8A9E", {10, 60, 390, 90}, doc.Fonts.GetFont(u"Noto Sans CJK", 20, {}), style, 1, -1);
+    page.EndScene();
+    return doc.Save();
+  };
+  struct TReset {
+    ~TReset() { TOTFFontHeaderTable::SetClock(nullptr); }
+  } reset;
+  TOTFFontHeaderTable::SetClock(EarlyClock);
+  const std::vector<uint8_t> first = write();
+  TOTFFontHeaderTable::SetClock(LateClock);
+  EXPECT_EQ(write(), first);
 }
 
 }  // namespace
