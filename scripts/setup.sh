@@ -30,6 +30,8 @@ packages=(
   # and installed families that stand in for the Windows ones (Carlito for Calibri, Caladea for
   # Cambria, Noto for the scripts and emoji the Liberation faces lack, URW for Type 1 and CFF)
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libpixman-1-dev
+  # hb-shape and hb-subset: the yardsticks of the font toolkit's shaping tests and subset benchmark
+  libharfbuzz-bin
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   fonts-urw-base35
   # Unicode tables (scripts, joining types) and the predefined CMaps the font toolkit generates resources from

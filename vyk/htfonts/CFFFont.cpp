@@ -484,8 +484,17 @@ void TCFFFont::LoadType1(const std::vector<uint8_t>& Data) {
     Weight = text("Weight");
     IsFixedPitch = text("isFixedPitch") == "true";
   }
-  if (ps.FontDict)
+  if (ps.FontDict) {
     if (IPSStackItem name = ps.FontDict->Find("FontName")) FontName = name->AsString();
+    if (IPSStackItem box = ps.FontDict->Find("FontBBox")) {
+      // Written as a procedure ({...}) or an array ([...]).
+      const TPSStackItemArray* items = &box->Items;
+      if (auto* array = dynamic_cast<TPSArray*>(box->Object)) items = &array->Items;
+      if (items->size() == 4)
+        for (size_t i = 0; i < 4; ++i)
+          FontBBox[i] = (*items)[i] && (*items)[i]->Kind == pkNumber ? static_cast<float>((*items)[i]->Number) : 0;
+    }
+  }
   if (named || Codes.empty()) EncodingName = ps.EncodingName;
 }
 

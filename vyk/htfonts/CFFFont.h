@@ -113,6 +113,9 @@ class TCFFFont {
   std::vector<TCFFFDSelect> FDSelect;
   std::string EncodingName;
   float FontMatrix[6] = {0.001f, 0, 0, 0.001f, 0, 0};
+  // A Type 1 program's FontBBox (left, bottom, right, top in glyph units); zeros when
+  // it gives none.
+  float FontBBox[4] = {};
   std::string FontName;
   std::string Version;
   std::string Notice;

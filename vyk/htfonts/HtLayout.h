@@ -25,6 +25,10 @@ struct THtLayoutGlyph {
   // TJoiningForm) and its script row.
   uint8_t JoiningForm = 0;
   uint8_t ScriptRow = 0;
+  // The 0-based index in the laid-out text of the first UTF-16 unit the glyph stands
+  // for. A ligature takes its first component's; the glyphs a character becomes share
+  // the character's. The glyph's text runs to the next larger cluster of the run.
+  uint32_t Cluster = 0;
 };
 
 enum TJoiningForm : uint8_t { jfNone, jfIsolated, jfInitial, jfMedial, jfFinal };

@@ -127,6 +127,16 @@ void PadToFour(platform::TStream& Stream, int64_t Start) {
   if (rest) Stream.WriteBuffer(zeros, static_cast<size_t>(4 - rest));
 }
 
+uint32_t OTFChecksum(const uint8_t* Data, size_t Count) {
+  uint32_t sum = 0;
+  size_t i = 0;
+  for (; i + 4 <= Count; i += 4)
+    sum += (uint32_t{Data[i]} << 24) | (uint32_t{Data[i + 1]} << 16) | (uint32_t{Data[i + 2]} << 8) | Data[i + 3];
+  uint32_t last = 0;
+  for (int shift = 24; i < Count; ++i, shift -= 8) last |= uint32_t{Data[i]} << shift;
+  return sum + last;
+}
+
 void WriteBlockAt(platform::TStream& Stream, int64_t Pos, const void* Data, size_t Count) {
   const int64_t back = Stream.Position();
   Stream.Seek(Pos, platform::SeekOrigin::Beginning);

@@ -123,5 +123,10 @@ void WriteWords(platform::TStream& Stream, const std::vector<uint16_t>& Values, 
 void PadToFour(platform::TStream& Stream, int64_t Start);
 // Writes a block at Pos and returns to where the stream stood.
 void WriteBlockAt(platform::TStream& Stream, int64_t Pos, const void* Data, size_t Count);
+// The sum of a block's big-endian 32-bit words, the last one padded with zeros (the
+// checksum of an sfnt table, https://learn.microsoft.com/typography/opentype/spec/otff).
+uint32_t OTFChecksum(const uint8_t* Data, size_t Count);
+// What head's checksumAdjustment holds: 0xB1B0AFBA less the whole file's checksum.
+inline constexpr uint32_t kOTFChecksumMagic = 0xB1B0AFBA;
 
 }  // namespace vyk

@@ -41,7 +41,32 @@ void TOTFCMAPTable::LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_t
   ChooseTables();
 }
 
+namespace {
+
+// Where a subtable stands among the Unicode subtables a lookup asks first; -1 for a
+// subtable of another encoding. Format 14 holds variation sequences, no character map.
+// https://learn.microsoft.com/typography/opentype/spec/cmap#platform-ids
+int UnicodeRank(const TCMAPFormatTable& T) {
+  if (T.Format == 14) return -1;
+  if (T.PlatformID == 3) return T.EncodingID == 10 ? 0 : T.EncodingID == 1 ? 1 : -1;
+  if (T.PlatformID == 0 && T.EncodingID != 5) return 2 + (6 - std::min<int>(T.EncodingID, 6));
+  return -1;
+}
+
+}  // namespace
+
 void TOTFCMAPTable::ChooseTables() {
+  // Deliberately unlike asking every subtable from the last to the first: a Macintosh
+  // Roman subtable listed after the Unicode one would answer U+0080-U+00FF with the
+  // glyphs of other letters (its code 0xE9 is "È", not "é").
+  FLookupOrder.clear();
+  for (const auto& t : Subtables)
+    if (UnicodeRank(*t) >= 0) FLookupOrder.push_back(t.get());
+  std::stable_sort(FLookupOrder.begin(), FLookupOrder.end(),
+                   [](const TCMAPFormatTable* a, const TCMAPFormatTable* b) { return UnicodeRank(*a) < UnicodeRank(*b); });
+  if (FLookupOrder.empty())
+    for (size_t i = Subtables.size(); i-- > 0;) FLookupOrder.push_back(Subtables[i].get());
+
   Format0Table = nullptr;
   Format4Table = nullptr;
   Format6Table = nullptr;
@@ -85,8 +110,8 @@ void TOTFCMAPTable::KeepFormat(uint16_t Format) {
 }
 
 uint16_t TOTFCMAPTable::CharToGlyph(uint32_t Code) const {
-  for (size_t i = Subtables.size(); i-- > 0;)
-    if (const uint16_t g = Subtables[i]->CharToGlyph(Code)) return g;
+  for (const TCMAPFormatTable* t : FLookupOrder)
+    if (const uint16_t g = t->CharToGlyph(Code)) return g;
   return 0;
 }
 
@@ -97,11 +122,9 @@ uint32_t TOTFCMAPTable::LastCode() const {
 }
 
 void TOTFCMAPTable::MapText(std::u16string_view Text, int32_t Start, int32_t Count, THtLayout& Layout) const {
-  const TCMAPFormatTable* table = Format12Table ? static_cast<const TCMAPFormatTable*>(Format12Table)
-                                  : Format4Table ? static_cast<const TCMAPFormatTable*>(Format4Table)
-                                  : Subtables.empty() ? nullptr
-                                                      : Subtables.front().get();
-  if (!table) throw EHtFontException(std::string_view("The cmap table holds no subtable to map text with"));
+  // Unlike asking one subtable (format 12, else format 4), every character is looked up
+  // as CharToGlyph does, so text and single characters agree.
+  if (Subtables.empty()) throw EHtFontException(std::string_view("The cmap table holds no subtable to map text with"));
   Layout.Glyphs.assign(static_cast<size_t>(std::max(Count, 0)), THtLayoutGlyph{});
   size_t written = 0;
   const int64_t first = int64_t{Start} - 1;
@@ -116,7 +139,8 @@ void TOTFCMAPTable::MapText(std::u16string_view Text, int32_t Start, int32_t Cou
     }
     THtLayoutGlyph& g = Layout.Glyphs[written++];
     g.Code = code;
-    g.Glyph = table->CharToGlyph(code);
+    g.Cluster = static_cast<uint32_t>(code >= 0x10000 ? i - 1 : i);
+    g.Glyph = CharToGlyph(code);
   }
   Layout.Glyphs.resize(written);
 }

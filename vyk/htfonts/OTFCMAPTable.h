@@ -46,12 +46,16 @@ class TOTFCMAPTable : public TOTFTable {
   void KeepFormat(uint16_t Format);
   void ChooseTables();
 
-  // The last subtable's answer wins, unless it is 0.
+  // A Unicode code point's glyph. The Unicode subtables answer first, in the order
+  // (3,10), (3,1), (0,6), (0,4), (0,3) ... (0,0); the first answer that is not 0 wins.
+  // Only a cmap without any Unicode subtable asks the others (symbol and Macintosh
+  // encodings), the last subtable first.
   uint16_t CharToGlyph(uint32_t Code) const;
   // The first non-zero LastCode of the subtables.
   uint32_t LastCode() const;
   // One glyph record per character of Text from Start (1-based) for Count units;
-  // surrogate pairs make one record.
+  // surrogate pairs make one record. Glyphs are looked up as CharToGlyph does; each
+  // record's Cluster is the 0-based index of its first unit in Text.
   void MapText(std::u16string_view Text, int32_t Start, int32_t Count, THtLayout& Layout) const;
 
   uint16_t version = 0;
@@ -64,6 +68,8 @@ class TOTFCMAPTable : public TOTFTable {
   TCMAPFormat12Table* Format12Table = nullptr;
 
  private:
+  // The subtables CharToGlyph asks, in order (set by ChooseTables).
+  std::vector<const TCMAPFormatTable*> FLookupOrder;
   // Replaces subtables whose 16-bit length would overflow by format 12 equivalents.
   void WidenLongSubtables();
 };

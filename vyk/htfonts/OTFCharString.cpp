@@ -61,6 +61,9 @@ class TCharStringMachine {
   double Advance = kOTFNoAdvance;
   double LeftSideBearing = 0;
   bool Ended = false;
+  // A Type 1 seac's operands: asb, adx, ady, bchar, achar.
+  double Seac[5] = {};
+  bool HasSeac = false;
 
  private:
   int32_t Count() const { return Top - Bottom; }
@@ -388,7 +391,15 @@ void TCharStringMachine::Escape(uint8_t Op) {
       Clear();
       break;
     }
-    case 0: case 1: case 2: case 6: case 8: case 38:
+    case 6:  // seac (Type 1): asb adx ady bchar achar; the glyph ends here
+      if (!FType2) {
+        for (double& v : Seac) v = Take();
+        HasSeac = true;
+        Ended = true;
+      }
+      Clear();
+      break;
+    case 0: case 1: case 2: case 8: case 38:
       Clear();
       break;
     case 3: {  // and
@@ -613,33 +624,51 @@ void TOTFGlyph::RunCharString(const std::vector<uint8_t>& CharString, const std:
   LeftSideBearing = whole(m.LeftSideBearing);
   const int32_t count = m.Top - m.Bottom;
   if (m.Path.empty() && count == 1) Advance = whole(m.Values[m.Bottom]);
-  if (m.Path.empty() && count >= 4) {
+  auto glyphOf = [&Source](int32_t Code) -> int32_t {
+    if (Code < 0 || Code > 251) return -1;
+    const char* name = AccentCodeName(Code);
+    if (!name) return -1;
+    // A Type 1 program names its glyphs: the glyph of that name.
+    if (const int32_t byName = Source.GlyphIndex(name); byName > 0 && size_t(byName) < Source.CharStrings.size())
+      return byName;
+    EnsureGlyphTables();
+    const uint32_t unicode = AdobeGlyphList->GlyphToUnicode(platform::AsciiToString(name));
+    if (unicode == 0) return -1;
+    for (size_t i = 0; i < Source.Glyphs.size() && i < Source.CharStrings.size(); ++i)
+      if (Source.Glyphs[i].Unicode == unicode) return int32_t(i);
+    return -1;
+  };
+  auto makeComposite = [this](int32_t Base, int32_t Accent, int32_t DX, int32_t DY) {
+    auto word = [this](uint32_t V) {
+      Data.push_back(uint8_t(V >> 8));
+      Data.push_back(uint8_t(V));
+    };
+    Data.clear();
+    word(0x0023), word(uint32_t(Base)), word(0), word(0);
+    word(0x0003), word(uint32_t(Accent)), word(uint16_t(int16_t(std::clamp(DX, -32768, 32767))));
+    word(uint16_t(int16_t(std::clamp(DY, -32768, 32767))));
+    numberOfContours = -1;
+    Empty = false;
+    Decoded = false;
+  };
+  // https://adobe-type-tools.github.io/font-tech-notes/pdfs/T1_SPEC.pdf, 6.4: seac
+  // draws the base character and the accent, whose side bearing point lands at
+  // (adx, ady) from the base's. Unlike clearing its operands (an accented letter with
+  // no outline), the glyph becomes a composite of the two.
+  if (m.HasSeac) {
+    const int32_t base = glyphOf(whole(m.Seac[3])), accent = glyphOf(whole(m.Seac[4]));
+    if (base >= 0 && accent >= 0) {
+      makeComposite(base, accent, whole(m.Seac[1] - m.Seac[0] + m.LeftSideBearing), whole(m.Seac[2]));
+      return;
+    }
+  }
+  if (m.Path.empty() && count >= 4 && !m.HasSeac) {
     // endchar with an accent: adx ady bchar achar.
     const int32_t achar = whole(m.Values[m.Top - 1]), bchar = whole(m.Values[m.Top - 2]);
     const int32_t ady = whole(m.Values[m.Top - 3]), adx = whole(m.Values[m.Top - 4]);
-    auto glyphOf = [&Source](int32_t Code) -> int32_t {
-      if (Code < 0 || Code > 251) return -1;
-      const char* name = AccentCodeName(Code);
-      if (!name) return -1;
-      EnsureGlyphTables();
-      const uint32_t unicode = AdobeGlyphList->GlyphToUnicode(platform::AsciiToString(name));
-      if (unicode == 0) return -1;
-      for (size_t i = 0; i < Source.Glyphs.size() && i < Source.CharStrings.size(); ++i)
-        if (Source.Glyphs[i].Unicode == unicode) return int32_t(i);
-      return -1;
-    };
     const int32_t base = glyphOf(bchar), accent = glyphOf(achar);
     if (base >= 0 && accent >= 0) {
-      auto word = [this](uint32_t V) {
-        Data.push_back(uint8_t(V >> 8));
-        Data.push_back(uint8_t(V));
-      };
-      Data.clear();
-      word(0x0023), word(uint32_t(base)), word(0), word(0);
-      word(0x0003), word(uint32_t(accent)), word(uint16_t(int16_t(adx))), word(uint16_t(int16_t(ady)));
-      numberOfContours = -1;
-      Empty = false;
-      Decoded = false;
+      makeComposite(base, accent, adx, ady);
       return;
     }
   }

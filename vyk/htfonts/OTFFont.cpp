@@ -262,13 +262,30 @@ void TOTFFont::LoadTables(const std::vector<uint8_t>& Bytes) {
   take(CPAL, "CPAL");
   for (const auto& t : Tables) load(t.get());
 
-  // An OpenType font with CFF outlines becomes a TrueType font. The file's maxp, head,
-  // hhea and OS/2 come first in the list, so they are the ones referred to again; the
-  // tables built in their place stay in the list.
-  if (Header.sfntVersion != 0x00010000 && CFF) {
+  // An OpenType font with CFF outlines becomes a TrueType font, now or, for a font that
+  // defers its outlines, when they are first needed.
+  FOutlinesPending = Header.sfntVersion != 0x00010000 && CFF;
+  if (!DeferOutlines) EnsureOutlines();
+}
+
+// The file's maxp, head, hhea and OS/2 come first in the list, so they are the ones
+// referred to again; the tables built in their place stay in the list.
+void TOTFFont::EnsureOutlines() { BuildPendingOutlines(nullptr); }
+
+void TOTFFont::BuildPendingOutlines(const std::vector<char>* Only) {
+  if (!FOutlinesPending) return;
+  FOutlinesPending = false;
+  if (CFF) {
     TCFFFont source;
     source.LoadCFF(CFF->Data);
-    BuildFromType1(source);
+    FBuildOnly = Only;
+    try {
+      BuildFromType1(source);
+    } catch (...) {
+      FBuildOnly = nullptr;
+      throw;
+    }
+    FBuildOnly = nullptr;
     if (DecodeOutlines && glyf) glyf->DecodeAll();
     TOTFMaxProfileTable* built = maxp;
     maxp = static_cast<TOTFMaxProfileTable*>(FindTable(OTFTag("maxp")));

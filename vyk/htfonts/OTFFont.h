@@ -138,6 +138,15 @@ class TOTFFont {
   String AsWOFFFontFace(std::u16string_view FamilyName);
   void AddWOFFFontFace(std::u16string_view FamilyName, TFastString& Builder);
 
+  // --- subsetting (OTFFontSubset.cpp) ---
+  // Makes the font the TrueType program a PDF file embeds for Glyphs: their outlines
+  // and metrics with those of glyph 0 and of every component of a kept composite glyph,
+  // renumbered in glyph order, and only head, hhea, maxp, hmtx, loca, glyf, cvt, fpgm
+  // and prep. Answers the old id of each glyph kept, in the new order (the new id of a
+  // glyph is its place there); empty, with the font unchanged, when it has no TrueType
+  // outlines. The font is for writing only afterwards.
+  std::vector<uint16_t> SubsetForPdf(const std::vector<uint16_t>& Glyphs);
+
   // --- completion ---
   // Makes an embedded font usable on its own: the tables it lacks are made from Source,
   // and a cmap from Map when given.
@@ -150,8 +159,17 @@ class TOTFFont {
   // sfnt or WOFF bytes, renamed like RenameFontData, as a plain sfnt file.
   static std::vector<uint8_t> ConvertToSfnt(const std::vector<uint8_t>& Bytes, std::u16string_view FamilyName);
 
+  // --- outlines of OpenType fonts with CFF data ---
+  // Builds the TrueType outlines and tables from the CFF program once, when the font
+  // has one and has not built them yet. Writing the font calls it.
+  void EnsureOutlines();
+  bool OutlinesPending() const { return FOutlinesPending; }
+
   bool DecodeOutlines = false;   // glyf decodes every outline as it loads
   bool RawLayoutTables = false;  // kern, GPOS and GSUB stay bytes
+  // Set before loading: an OpenType font with CFF outlines keeps them as they are until
+  // EnsureOutlines; its metrics, cmap and layout tables are the file's meanwhile.
+  bool DeferOutlines = false;
   std::vector<std::unique_ptr<TOTFTable>> Tables;
   TOTFOffsetTable Header{};
   TOTFCMAPTable* cmap = nullptr;
@@ -185,6 +203,12 @@ class TOTFFont {
   // The tables in writing order, one per tag.
   std::vector<TOTFTable*> WritingOrder() const;
   void LoadTables(const std::vector<uint8_t>& Bytes);
+  // Builds the pending outlines; with Only, the charstrings of those glyphs alone (the
+  // others stay empty, their metrics unset), for a font about to be subset.
+  void BuildPendingOutlines(const std::vector<char>* Only);
+  bool FOutlinesPending = false;
+  // While BuildFromType1 runs for a subset: the glyphs whose charstrings run.
+  const std::vector<char>* FBuildOnly = nullptr;
 };
 
 }  // namespace vyk

@@ -99,9 +99,30 @@ void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
       throw EHtFontException("Font program holds " + std::to_string(Source.CharStrings.size()) + " glyphs, past 65535");
     auto& glyphs = glyf->Glyphs;
     glyphs.assign(Source.CharStrings.size(), TOTFGlyph{});
-    for (size_t gid = 0; gid < glyphs.size(); ++gid)
+    auto run = [&](size_t gid) {
       glyphs[gid].RunCharString(Source.CharStrings[gid], &Source.GlobalSubrs, Source.LocalSubrsFor(int32_t(gid)),
                                 Source.IsType2, Source);
+    };
+    if (!FBuildOnly) {
+      for (size_t gid = 0; gid < glyphs.size(); ++gid) run(gid);
+    } else {
+      // For a subset: the glyphs asked for, then the components of the composites
+      // among them, until no glyph is missing.
+      std::vector<char> built(glyphs.size(), 0);
+      std::vector<size_t> work;
+      for (size_t gid = 0; gid < glyphs.size() && gid < FBuildOnly->size(); ++gid)
+        if ((*FBuildOnly)[gid]) work.push_back(gid);
+      while (!work.empty()) {
+        const size_t gid = work.back();
+        work.pop_back();
+        if (built[gid]) continue;
+        built[gid] = 1;
+        run(gid);
+        if (glyphs[gid].numberOfContours < 0)
+          for (uint16_t c : glyphs[gid].ComponentGlyphs())
+            if (c < glyphs.size() && !built[c]) work.push_back(c);
+      }
+    }
     maxp->numGlyphs = uint16_t(glyphs.size());
 
     // Composites of base and accent: a base without contours leaves nothing, an accent

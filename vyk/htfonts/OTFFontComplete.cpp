@@ -59,6 +59,7 @@ void TOTFFont::BuildCMapFromRanges(TOTFCMAPTable& Cmap, const std::vector<TOTFCo
 }
 
 void TOTFFont::CompleteTables(const TOTFSourceMetrics& Source, const std::vector<TOTFCodeRange>* Map) {
+  EnsureOutlines();
   Header.sfntVersion = 0x00010000;
   DeleteTable(OTFTag("DSIG"));
 

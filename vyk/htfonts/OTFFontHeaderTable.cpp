@@ -29,7 +29,9 @@ int64_t OTFLocalTimeSince1904() {
 
 void TOTFFontHeaderTable::SetClock(TOTFClock AClock) { gClock = AClock; }
 
-TOTFFontHeaderTable::TOTFFontHeaderTable(TOTFFont* AFont) : TOTFTable(AFont, OTFTag("head")), TOTFHeadRecord{} {}
+TOTFFontHeaderTable::TOTFFontHeaderTable(TOTFFont* AFont) : TOTFTable(AFont, OTFTag("head")), TOTFHeadRecord{} {
+  created = modified = gClock ? gClock() : OTFLocalTimeSince1904();
+}
 
 void TOTFFontHeaderTable::LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_t ATag) {
   TOTFTable::LoadFromStream(Stream, ALength, ATag);
@@ -75,7 +77,8 @@ void TOTFFontHeaderTable::SaveToStream(platform::TStream& Stream) {
     yMax = y1;
     indexToLocFormat = Font->glyf->FitsShortLoca() ? 0 : 1;
   }
-  created = modified = gClock ? gClock() : OTFLocalTimeSince1904();
+  // Deliberately unlike stamping the time of writing: the dates stay as read (or as
+  // stamped when the table was made), so the same font written twice is the same file.
   SwapByteOrder();
   uint8_t bytes[sizeof(TOTFHeadRecord)];
   std::memcpy(bytes, static_cast<TOTFHeadRecord*>(this), sizeof bytes);

@@ -38,11 +38,13 @@ int64_t OTFLocalTimeSince1904();
 
 class TOTFFontHeaderTable : public TOTFTable, public TOTFHeadRecord {
  public:
+  // A head made from nothing is stamped with the clock; a head read keeps its dates.
   explicit TOTFFontHeaderTable(TOTFFont* AFont);
 
   void LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_t ATag) override;
-  // Takes the bounding box and the loca format from glyf when the font has one, and
-  // stamps created and modified with the clock.
+  // Takes the bounding box and the loca format from glyf when the font has one. The
+  // dates are written as held, so that saving a font twice gives the same bytes; the
+  // font writer fills checksumAdjustment in the bytes it writes.
   void SaveToStream(platform::TStream& Stream) override;
   void SwapByteOrder() override;
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "vyk/htfonts/HtLayout.h"
+#include "vyk/htfonts/OTFByteOrder.h"
 #include "vyk/htfonts/OTFCMAPTable.h"
 #include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/OTFFontHeaderTable.h"
@@ -57,7 +58,10 @@ void TOTFFont::ApplyFeatures(THtLayout& ALayout) {
     else
       g.Advance = ownMetrics ? s / static_cast<float>(UnitsPerEm()) * hmtx->Metrics.back().advanceWidth : 0;
   }
-  if (kern && (ALayout.Flags & kLayoutKerning)) kern->Apply(ALayout);
+  // Deliberately not both: a font whose GPOS kerns holds the same pairs in its kern
+  // table for older readers, and applying both kerns every pair twice.
+  const bool gposKerns = GPOS && (ALayout.Flags & kLayoutPositioning) && GPOS->HasFeature(OTFTag("kern"));
+  if (kern && (ALayout.Flags & kLayoutKerning) && !gposKerns) kern->Apply(ALayout);
   if (GPOS && (ALayout.Flags & kLayoutPositioning)) GPOS->Apply(ALayout);
 }
 

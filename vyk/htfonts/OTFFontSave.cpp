@@ -38,6 +38,7 @@ void SortByTag(std::vector<TOTFTableRec>& Directory) {
 }  // namespace
 
 void TOTFFont::UpdateTables() {
+  EnsureOutlines();
   for (const auto& t : Tables) t->Update();
 }
 
@@ -58,73 +59,152 @@ std::vector<TOTFTable*> TOTFFont::WritingOrder() const {
   return order;
 }
 
+namespace {
+
+// The tables' bytes in writing order. Each table writes itself into its own buffer, in
+// the order that lets head pick the loca format before glyf fills loca.
+struct TWrittenTable {
+  uint32_t Tag;
+  std::vector<uint8_t> Bytes;
+  uint32_t Checksum = 0;
+};
+
+std::vector<TWrittenTable> WriteTables(const std::vector<TOTFTable*>& Order, const TOTFFont& Font) {
+  for (const auto& t : Font.Tables) t->Saved = false;
+  std::vector<TWrittenTable> out;
+  out.reserve(Order.size());
+  for (TOTFTable* t : Order) {
+    platform::TMemoryStream buffer;
+    t->SaveToStream(buffer);
+    t->Saved = true;
+    TWrittenTable w{t->Tag, buffer.Bytes()};
+    // head's checksum counts checksumAdjustment as 0; the adjustment is set last.
+    if (w.Tag == OTFTag("head") && w.Bytes.size() >= 12) std::fill(w.Bytes.begin() + 8, w.Bytes.begin() + 12, 0);
+    w.Checksum = OTFChecksum(w.Bytes.data(), w.Bytes.size());
+    out.push_back(std::move(w));
+  }
+  return out;
+}
+
+void PutU32(std::vector<uint8_t>& B, size_t At, uint32_t V) {
+  for (int k = 0; k < 4; ++k) B[At + k] = uint8_t(V >> (24 - 8 * k));
+}
+
+// The 12-byte offset table and the directory (sorted by tag) of an sfnt holding the
+// tables one after the other, each padded to four bytes, in the order given.
+std::vector<uint8_t> SfntHeader(uint32_t Version, const std::vector<TWrittenTable>& Tables,
+                                std::vector<TOTFTableRec>& Directory) {
+  TOTFOffsetTable header{};
+  header.sfntVersion = Version;
+  OTFSetSearchFields(header, static_cast<uint16_t>(Tables.size()));
+  uint64_t at = 12 + 16 * uint64_t{Tables.size()};
+  Directory.clear();
+  for (const TWrittenTable& t : Tables) {
+    if (at > UINT32_MAX || t.Bytes.size() > UINT32_MAX)
+      throw EHtFontException(std::string_view("Font outgrows the 4 GB of an sfnt file"));
+    Directory.push_back({t.Tag, t.Checksum, static_cast<uint32_t>(at), static_cast<uint32_t>(t.Bytes.size())});
+    at += (t.Bytes.size() + 3) & ~size_t{3};
+  }
+  if (at > UINT32_MAX) throw EHtFontException(std::string_view("Font outgrows the 4 GB of an sfnt file"));
+  SortByTag(Directory);
+  std::vector<uint8_t> bytes(12 + 16 * Directory.size());
+  PutU32(bytes, 0, header.sfntVersion);
+  bytes[4] = uint8_t(header.numTables >> 8), bytes[5] = uint8_t(header.numTables);
+  bytes[6] = uint8_t(header.searchRange >> 8), bytes[7] = uint8_t(header.searchRange);
+  bytes[8] = uint8_t(header.entrySelector >> 8), bytes[9] = uint8_t(header.entrySelector);
+  bytes[10] = uint8_t(header.rangeShift >> 8), bytes[11] = uint8_t(header.rangeShift);
+  for (size_t i = 0; i < Directory.size(); ++i) {
+    const TOTFTableRec& d = Directory[i];
+    PutU32(bytes, 12 + 16 * i, d.tag);
+    PutU32(bytes, 16 + 16 * i, d.checkSum);
+    PutU32(bytes, 20 + 16 * i, d.offset);
+    PutU32(bytes, 24 + 16 * i, d.length);
+  }
+  return bytes;
+}
+
+// Fills head's checksumAdjustment (in the bytes and in the table) for the sfnt file
+// made of Header and Tables: the whole file's words then sum to 0xB1B0AFBA.
+void AdjustHeadChecksum(const std::vector<uint8_t>& Header, std::vector<TWrittenTable>& Tables,
+                        TOTFFontHeaderTable* Head) {
+  uint32_t sum = OTFChecksum(Header.data(), Header.size());
+  TWrittenTable* head = nullptr;
+  for (TWrittenTable& t : Tables) {
+    sum += t.Checksum;
+    if (t.Tag == OTFTag("head") && t.Bytes.size() >= 12) head = &t;
+  }
+  if (!head) return;
+  const uint32_t adjustment = kOTFChecksumMagic - sum;
+  PutU32(head->Bytes, 8, adjustment);
+  if (Head) Head->checksumAdjustment = adjustment;
+}
+
+}  // namespace
+
 // https://learn.microsoft.com/typography/opentype/spec/otff#table-directory
+// Unlike leaving every checksum 0, the directory's checksums and head's
+// checksumAdjustment are computed, as font validators and some readers expect.
 void TOTFFont::SaveToStream(platform::TStream& Stream) {
-  const int64_t start = Stream.Position();
+  EnsureOutlines();
   const std::vector<TOTFTable*> order = WritingOrder();
   if (order.size() > 0xFFFF) throw EHtFontException(std::string_view("Too many font tables"));
-  const uint16_t count = static_cast<uint16_t>(order.size());
-  OTFSetSearchFields(Header, count);
-  WriteU32(Stream, Header.sfntVersion);
-  WriteU16(Stream, Header.numTables);
-  WriteU16(Stream, Header.searchRange);
-  WriteU16(Stream, Header.entrySelector);
-  WriteU16(Stream, Header.rangeShift);
-  const std::vector<uint8_t> placeholder(size_t{count} * 16);
-  WriteBytes(Stream, placeholder.data(), placeholder.size());
-
-  for (const auto& t : Tables) t->Saved = false;
-  Directory.clear();
-  for (TOTFTable* t : order) {
+  std::vector<TWrittenTable> tables = WriteTables(order, *this);
+  const std::vector<uint8_t> header = SfntHeader(Header.sfntVersion, tables, Directory);
+  OTFSetSearchFields(Header, static_cast<uint16_t>(tables.size()));
+  AdjustHeadChecksum(header, tables, head);
+  const int64_t start = Stream.Position();
+  WriteBytes(Stream, header.data(), header.size());
+  for (const TWrittenTable& t : tables) {
     PadToFour(Stream, start);
-    const int64_t at = Stream.Position() - start;
-    t->SaveToStream(Stream);
-    const int64_t length = Stream.Position() - start - at;
-    if (Stream.Position() - start > int64_t{UINT32_MAX})
-      throw EHtFontException(std::string_view("Font outgrows the 4 GB of an sfnt file"));
-    Directory.push_back({t->Tag, 0, static_cast<uint32_t>(at), static_cast<uint32_t>(length)});
-    t->Saved = true;
+    WriteBytes(Stream, t.Bytes.data(), t.Bytes.size());
   }
-  const int64_t end = Stream.Position();
-  SortByTag(Directory);
-  std::vector<uint8_t> bytes;
-  for (const TOTFTableRec& d : Directory)
-    for (uint32_t v : {d.tag, d.checkSum, d.offset, d.length})
-      for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(v >> (24 - 8 * k)));
-  WriteBlockAt(Stream, start + 12, bytes.data(), bytes.size());
-  Stream.Seek(end, platform::SeekOrigin::Beginning);
 }
 
 // https://www.w3.org/TR/WOFF/
+// Unlike leaving them 0, each table's origChecksum is its checksum, and head's
+// checksumAdjustment is that of the sfnt a reader rebuilds with the tables in the
+// directory's order.
 void TOTFFont::SaveToWOFF(platform::TStream& Stream) {
+  EnsureOutlines();
   const int64_t start = Stream.Position();
   const std::vector<TOTFTable*> order = WritingOrder();
   if (order.size() > 0xFFFF) throw EHtFontException(std::string_view("Too many font tables"));
-  TWOFFHeader header{};
-  header.signature = OTFTag("wOFF");
-  header.flavor = Header.sfntVersion;
-  header.numTables = static_cast<uint16_t>(order.size());
-  header.majorVersion = 1;
-  header.minorVersion = 0;
-  Header.numTables = header.numTables;
-  const std::vector<uint8_t> zeros(sizeof(TWOFFHeader) + 20 * order.size());
+  std::vector<TWrittenTable> tables = WriteTables(order, *this);
+  std::vector<TWrittenTable*> byTag;
+  for (TWrittenTable& t : tables) byTag.push_back(&t);
+  std::stable_sort(byTag.begin(), byTag.end(), [](const TWrittenTable* a, const TWrittenTable* b) { return a->Tag < b->Tag; });
+  {
+    std::vector<TWrittenTable> sorted;
+    for (TWrittenTable* t : byTag) sorted.push_back({t->Tag, {}, t->Checksum});
+    // The rebuilt sfnt's directory needs only the sizes; its header sums the same.
+    for (size_t i = 0; i < sorted.size(); ++i) sorted[i].Bytes.resize(byTag[i]->Bytes.size());
+    std::vector<TOTFTableRec> directory;
+    const std::vector<uint8_t> header = SfntHeader(Header.sfntVersion, sorted, directory);
+    AdjustHeadChecksum(header, tables, head);
+  }
+
+  TWOFFHeader wheader{};
+  wheader.signature = OTFTag("wOFF");
+  wheader.flavor = Header.sfntVersion;
+  wheader.numTables = static_cast<uint16_t>(tables.size());
+  wheader.majorVersion = 1;
+  wheader.minorVersion = 0;
+  Header.numTables = wheader.numTables;
+  const std::vector<uint8_t> zeros(sizeof(TWOFFHeader) + 20 * tables.size());
   WriteBytes(Stream, zeros.data(), zeros.size());
 
-  for (const auto& t : Tables) t->Saved = false;
   std::vector<TWOFFTableEntry> entries;
   uint64_t sfntSum = 0;
   THtBytes packed;
-  for (TOTFTable* t : order) {
+  for (const TWrittenTable& t : tables) {
     PadToFour(Stream, start);
     TWOFFTableEntry e{};
-    e.tag = t->Tag;
+    e.tag = t.Tag;
     e.offset = static_cast<uint32_t>(Stream.Position() - start);
-    platform::TMemoryStream buffer;
-    t->SaveToStream(buffer);
-    const std::vector<uint8_t>& raw = buffer.Bytes();
+    const std::vector<uint8_t>& raw = t.Bytes;
     e.origLength = static_cast<uint32_t>(raw.size());
+    e.origChecksum = t.Checksum;
     sfntSum += (uint64_t{e.origLength} + 3) & ~uint64_t{3};
-    t->Saved = true;
     const std::vector<uint8_t>* stored = &raw;
     if (raw.size() >= kWOFFMinCompressed) {
       packed.clear();
@@ -137,15 +217,15 @@ void TOTFFont::SaveToWOFF(platform::TStream& Stream) {
   }
   PadToFour(Stream, start);
   const int64_t end = Stream.Position();
-  if (end - start > int64_t{UINT32_MAX} || 12 + 16 * uint64_t{header.numTables} + sfntSum > UINT32_MAX)
+  if (end - start > int64_t{UINT32_MAX} || 12 + 16 * uint64_t{wheader.numTables} + sfntSum > UINT32_MAX)
     throw EHtFontException(std::string_view("Font outgrows the 4 GB of a WOFF file"));
-  header.length = static_cast<uint32_t>(Stream.Size() - start);
-  header.totalSfntSize = static_cast<uint32_t>(12 + 16 * uint64_t{header.numTables} + sfntSum);
+  wheader.length = static_cast<uint32_t>(Stream.Size() - start);
+  wheader.totalSfntSize = static_cast<uint32_t>(12 + 16 * uint64_t{wheader.numTables} + sfntSum);
   std::stable_sort(entries.begin(), entries.end(),
                    [](const TWOFFTableEntry& a, const TWOFFTableEntry& b) { return a.tag < b.tag; });
   std::vector<uint8_t> bytes(sizeof(TWOFFHeader));
-  SwapWOFFHeader(header);
-  std::memcpy(bytes.data(), &header, sizeof header);
+  SwapWOFFHeader(wheader);
+  std::memcpy(bytes.data(), &wheader, sizeof wheader);
   for (const TWOFFTableEntry& e : entries)
     for (uint32_t v : {e.tag, e.offset, e.compLength, e.origLength, e.origChecksum})
       for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(v >> (24 - 8 * k)));

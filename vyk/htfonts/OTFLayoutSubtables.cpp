@@ -311,18 +311,29 @@ void TLigatureSubAdjustmentTable::LoadFromStream(TOTFReader& Reader, uint64_t& B
   Coverage.LoadFromStream(c, Budget);
 }
 
+// Components are the glyphs after Index that the lookup does not pass over; marks it
+// passes over stay, after the ligature, and join its cluster.
 bool TLigatureSubAdjustmentTable::Apply(THtLayout& Layout, size_t Index, int) {
   const int32_t k = Coverage.IndexOf(Layout.Glyphs[Index].Glyph);
   if (k < 0 || static_cast<size_t>(k) >= LigatureSets.size()) return false;
   auto& glyphs = Layout.Glyphs;
+  std::vector<size_t> at;
   for (const TLigature& l : LigatureSets[static_cast<size_t>(k)]) {
-    if (Index + l.Components.size() >= glyphs.size()) continue;
+    at.clear();
+    size_t i = Index;
     bool match = true;
-    for (size_t j = 0; j < l.Components.size() && match; ++j) match = glyphs[Index + 1 + j].Glyph == l.Components[j];
+    for (size_t j = 0; j < l.Components.size() && match; ++j) {
+      i = Owner->NextGlyph(Layout, i);
+      match = i < glyphs.size() && glyphs[i].Glyph == l.Components[j];
+      at.push_back(i);
+    }
     if (!match) continue;
-    glyphs[Index].Glyph = l.Glyph;
-    glyphs.erase(glyphs.begin() + static_cast<std::ptrdiff_t>(Index) + 1,
-                 glyphs.begin() + static_cast<std::ptrdiff_t>(Index + 1 + l.Components.size()));
+    THtLayoutGlyph& first = glyphs[Index];
+    first.Glyph = l.Glyph;
+    const size_t last = at.empty() ? Index : at.back();
+    for (size_t j = Index + 1; j <= last; ++j) first.Cluster = std::min(first.Cluster, glyphs[j].Cluster);
+    for (size_t j = Index + 1; j <= last; ++j) glyphs[j].Cluster = first.Cluster;
+    for (size_t j = at.size(); j-- > 0;) glyphs.erase(glyphs.begin() + static_cast<std::ptrdiff_t>(at[j]));
     return true;
   }
   return false;
@@ -354,7 +365,7 @@ bool TLigatureSubAdjustmentTable::SaveToStream(platform::TStream& Stream) {
   return true;
 }
 
-// --- GSUB 6 ---
+// --- GSUB 5 and 6, GPOS 7 and 8 ---
 
 namespace {
 
@@ -366,11 +377,10 @@ std::vector<TSequenceLookupRecord> ReadRecords(TOTFReader& Reader, uint16_t Coun
   return out;
 }
 
-std::vector<TCoverageTable> ReadCoverages(TOTFReader& Reader, const TOTFReader& Base, uint64_t& Budget) {
-  const uint16_t count = Reader.U16();
-  Spend(Budget, count);
-  Reader.Require(size_t{count} * 2, "coverage offsets");
-  std::vector<TCoverageTable> out(count);
+std::vector<TCoverageTable> ReadCoverages(TOTFReader& Reader, const TOTFReader& Base, uint16_t Count, uint64_t& Budget) {
+  Spend(Budget, Count);
+  Reader.Require(size_t{Count} * 2, "coverage offsets");
+  std::vector<TCoverageTable> out(Count);
   for (auto& c : out) {
     TOTFReader r = At(Base, Reader.U16());
     c.LoadFromStream(r, Budget);
@@ -380,10 +390,44 @@ std::vector<TCoverageTable> ReadCoverages(TOTFReader& Reader, const TOTFReader& 
 
 }  // namespace
 
+// https://learn.microsoft.com/typography/opentype/spec/gsub#lookuptype-5-contextual-substitution-subtable
+// https://learn.microsoft.com/typography/opentype/spec/gsub#lookuptype-6-chained-contexts-substitution-subtable
+std::vector<TChainedSubTable::TRule> TChainedSubTable::ReadRuleSet(TOTFReader& Set, uint64_t& Budget) const {
+  const uint16_t n = Set.U16();
+  Spend(Budget, n);
+  Set.Require(size_t{n} * 2, "rule offsets");
+  std::vector<TRule> rules;
+  for (uint16_t i = 0; i < n; ++i) {
+    TOTFReader r = At(Set, Set.U16());
+    TRule rule;
+    if (Chained) rule.Backtrack = ReadGlyphs(r, r.U16(), Budget);
+    const uint16_t inputCount = r.U16();
+    // A context rule gives its record count before the input, a chained one after all.
+    const uint16_t contextRecords = Chained ? 0 : r.U16();
+    if (inputCount > 0) rule.Input = ReadGlyphs(r, inputCount - 1u, Budget);
+    if (Chained) rule.Lookahead = ReadGlyphs(r, r.U16(), Budget);
+    rule.Records = ReadRecords(r, Chained ? r.U16() : contextRecords, Budget);
+    rules.push_back(std::move(rule));
+  }
+  return rules;
+}
+
 void TChainedSubTable::LoadFromStream(TOTFReader& Reader, uint64_t& Budget) {
   Format = Reader.U16();
-  if (Format == 1) {
+  if (Format == 1 || Format == 2) {
     const uint16_t coverage = Reader.U16();
+    auto classes = [&](TClassDefTable& Classes) {
+      // A null offset (a chain without backtrack or lookahead) puts every glyph in class 0.
+      const uint16_t offset = Reader.U16();
+      if (offset == 0) return;
+      TOTFReader c = At(Reader, offset);
+      Classes.LoadFromStream(c, Budget);
+    };
+    if (Format == 2) {
+      if (Chained) classes(BacktrackClasses);
+      classes(InputClasses);
+      if (Chained) classes(LookaheadClasses);
+    }
     const uint16_t count = Reader.U16();
     Spend(Budget, count);
     Reader.Require(size_t{count} * 2, "rule set offsets");
@@ -393,70 +437,109 @@ void TChainedSubTable::LoadFromStream(TOTFReader& Reader, uint64_t& Budget) {
       std::vector<TRule> rules;
       if (o != 0) {
         TOTFReader set = At(Reader, o);
-        const uint16_t n = set.U16();
-        Spend(Budget, n);
-        set.Require(size_t{n} * 2, "rule offsets");
-        for (uint16_t i = 0; i < n; ++i) {
-          TOTFReader r = At(set, set.U16());
-          TRule rule;
-          rule.Backtrack = ReadGlyphs(r, r.U16(), Budget);
-          const uint16_t inputCount = r.U16();
-          if (inputCount > 0) rule.Input = ReadGlyphs(r, inputCount - 1u, Budget);
-          rule.Lookahead = ReadGlyphs(r, r.U16(), Budget);
-          rule.Records = ReadRecords(r, r.U16(), Budget);
-          rules.push_back(std::move(rule));
-        }
+        rules = ReadRuleSet(set, Budget);
       }
       RuleSets.push_back(std::move(rules));
     }
     TOTFReader c = At(Reader, coverage);
     Coverage.LoadFromStream(c, Budget);
   } else if (Format == 3) {
-    BacktrackCoverages = ReadCoverages(Reader, Reader, Budget);
-    InputCoverages = ReadCoverages(Reader, Reader, Budget);
-    LookaheadCoverages = ReadCoverages(Reader, Reader, Budget);
-    Records = ReadRecords(Reader, Reader.U16(), Budget);
+    if (Chained) {
+      BacktrackCoverages = ReadCoverages(Reader, Reader, Reader.U16(), Budget);
+      InputCoverages = ReadCoverages(Reader, Reader, Reader.U16(), Budget);
+      LookaheadCoverages = ReadCoverages(Reader, Reader, Reader.U16(), Budget);
+      Records = ReadRecords(Reader, Reader.U16(), Budget);
+    } else {
+      const uint16_t inputCount = Reader.U16(), recordCount = Reader.U16();
+      InputCoverages = ReadCoverages(Reader, Reader, inputCount, Budget);
+      Records = ReadRecords(Reader, recordCount, Budget);
+    }
   }
 }
 
-bool TChainedSubTable::RunRecords(const std::vector<TSequenceLookupRecord>& Recs, THtLayout& Layout, size_t Index,
-                                  int Depth) {
+bool TChainedSubTable::RunRecords(const std::vector<TSequenceLookupRecord>& Recs, std::vector<size_t>& Positions,
+                                  THtLayout& Layout, int Depth) {
   // Deliberately bounded: a lookup may name a chained lookup that names it again.
   if (Depth >= kMaxLookupDepth) return false;
   bool any = false;
   for (const TSequenceLookupRecord& r : Recs) {
-    const size_t at = Index + r.SequenceIndex;
-    if (at < Layout.Glyphs.size()) any |= Owner->ApplyLookup(r.LookupListIndex, Layout, at, Depth + 1);
+    if (r.SequenceIndex >= Positions.size()) continue;
+    const size_t at = Positions[r.SequenceIndex];
+    const size_t before = Layout.Glyphs.size();
+    if (at < before) any |= Owner->ApplyLookup(r.LookupListIndex, Layout, at, Depth + 1);
+    // Glyphs added or taken out at the position move the input glyphs after it.
+    const std::ptrdiff_t grown = std::ptrdiff_t(Layout.Glyphs.size()) - std::ptrdiff_t(before);
+    if (grown != 0)
+      for (size_t& p : Positions)
+        if (p > at) p = size_t(std::max<std::ptrdiff_t>(std::ptrdiff_t(at), std::ptrdiff_t(p) + grown));
   }
   return any;
 }
 
-bool TChainedSubTable::Apply(THtLayout& Layout, size_t Index, int Depth) {
+// The input, lookahead and backtrack glyphs are those the running lookup does not pass
+// over (lookup flags), each tested by Test(kind, index within its sequence, glyph).
+namespace {
+
+enum TSequenceKind { skBacktrack, skInput, skLookahead };
+
+template <class TTest>
+bool MatchSequence(const TOTFGPOSTable& Owner, const THtLayout& Layout, size_t Index, size_t InputCount,
+                   size_t BacktrackCount, size_t LookaheadCount, TTest Test, std::vector<size_t>& Positions) {
   const auto& g = Layout.Glyphs;
-  if (Format == 1) {
-    const int32_t k = Coverage.IndexOf(g[Index].Glyph);
-    if (k < 0 || static_cast<size_t>(k) >= RuleSets.size()) return false;
-    for (const TRule& rule : RuleSets[static_cast<size_t>(k)]) {
-      if (rule.Backtrack.size() > Index || Index + rule.Input.size() + rule.Lookahead.size() >= g.size()) continue;
-      bool match = true;
-      for (size_t j = 0; j < rule.Input.size() && match; ++j) match = g[Index + 1 + j].Glyph == rule.Input[j];
-      for (size_t j = 0; j < rule.Lookahead.size() && match; ++j)
-        match = g[Index + 1 + rule.Input.size() + j].Glyph == rule.Lookahead[j];
-      for (size_t j = 0; j < rule.Backtrack.size() && match; ++j) match = g[Index - 1 - j].Glyph == rule.Backtrack[j];
-      if (match) return RunRecords(rule.Records, Layout, Index, Depth);
+  Positions.assign(1, Index);
+  size_t i = Index;
+  for (size_t k = 0; k < InputCount; ++k) {
+    i = Owner.NextGlyph(Layout, i);
+    if (i >= g.size() || !Test(skInput, k, g[i].Glyph)) return false;
+    Positions.push_back(i);
+  }
+  for (size_t k = 0; k < LookaheadCount; ++k) {
+    i = Owner.NextGlyph(Layout, i);
+    if (i >= g.size() || !Test(skLookahead, k, g[i].Glyph)) return false;
+  }
+  i = Index;
+  for (size_t k = 0; k < BacktrackCount; ++k) {
+    i = Owner.PreviousGlyph(Layout, i);
+    if (i == SIZE_MAX || !Test(skBacktrack, k, g[i].Glyph)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TChainedSubTable::Apply(THtLayout& Layout, size_t Index, int Depth) {
+  const uint16_t first = Layout.Glyphs[Index].Glyph;
+  std::vector<size_t> positions;
+  if (Format == 1 || Format == 2) {
+    const int32_t k = Coverage.IndexOf(first);
+    if (k < 0) return false;
+    const size_t set = Format == 1 ? static_cast<size_t>(k) : InputClasses.ClassOf(first);
+    if (set >= RuleSets.size()) return false;
+    for (const TRule& rule : RuleSets[set]) {
+      auto test = [&](int Kind, size_t At, uint16_t Glyph) {
+        const std::vector<uint16_t>& seq = Kind == skInput ? rule.Input : Kind == skBacktrack ? rule.Backtrack : rule.Lookahead;
+        if (Format == 1) return Glyph == seq[At];
+        const TClassDefTable& c = Kind == skInput ? InputClasses : Kind == skBacktrack ? BacktrackClasses : LookaheadClasses;
+        return c.ClassOf(Glyph) == seq[At];
+      };
+      if (MatchSequence(*Owner, Layout, Index, rule.Input.size(), rule.Backtrack.size(), rule.Lookahead.size(), test,
+                        positions))
+        return RunRecords(rule.Records, positions, Layout, Depth);
     }
     return false;
   }
   if (Format != 3 || InputCoverages.empty()) return false;
-  const size_t in = InputCoverages.size(), ahead = LookaheadCoverages.size();
-  if (BacktrackCoverages.size() > Index || Index + in + ahead > g.size()) return false;
-  for (size_t j = 0; j < in; ++j)
-    if (InputCoverages[j].IndexOf(g[Index + j].Glyph) < 0) return false;
-  for (size_t j = 0; j < ahead; ++j)
-    if (LookaheadCoverages[j].IndexOf(g[Index + in + j].Glyph) < 0) return false;
-  for (size_t j = 0; j < BacktrackCoverages.size(); ++j)
-    if (BacktrackCoverages[j].IndexOf(g[Index - 1 - j].Glyph) < 0) return false;
-  return RunRecords(Records, Layout, Index, Depth);
+  if (InputCoverages[0].IndexOf(first) < 0) return false;
+  auto test = [&](int Kind, size_t At, uint16_t Glyph) {
+    const TCoverageTable& c = Kind == skInput       ? InputCoverages[At + 1]
+                              : Kind == skBacktrack ? BacktrackCoverages[At]
+                                                    : LookaheadCoverages[At];
+    return c.IndexOf(Glyph) >= 0;
+  };
+  if (!MatchSequence(*Owner, Layout, Index, InputCoverages.size() - 1, BacktrackCoverages.size(),
+                     LookaheadCoverages.size(), test, positions))
+    return false;
+  return RunRecords(Records, positions, Layout, Depth);
 }
 
 bool TChainedSubTable::SaveToStream(platform::TStream&) { return false; }
@@ -468,7 +551,7 @@ void TExtSubTable::LoadFromStream(TOTFReader& Reader, uint64_t& Budget) {
   ExtensionLookupType = Reader.U16();
   const uint32_t offset = Reader.U32();
   // An extension of an extension is not followed.
-  if (Format != 1 || ExtensionLookupType == 7) return;
+  if (Format != 1 || ExtensionLookupType == (Owner->IsGSUB() ? 7 : 9)) return;
   Real = Owner->ReadSubtable(ExtensionLookupType, Reader, offset, Budget);
 }
 
@@ -518,6 +601,7 @@ bool TSingleAdjustmentTable::SaveToStream(platform::TStream&) { return false; }
 
 // --- GPOS 2 ---
 
+// https://learn.microsoft.com/typography/opentype/spec/gpos#lookup-type-2-pair-adjustment-positioning-subtable
 void TDoubleAdjustmentTable::LoadFromStream(TOTFReader& Reader, uint64_t& Budget) {
   Format = Reader.U16();
   const uint16_t coverage = Reader.U16();
@@ -545,30 +629,69 @@ void TDoubleAdjustmentTable::LoadFromStream(TOTFReader& Reader, uint64_t& Budget
                        [](const TPairValue& a, const TPairValue& b) { return a.SecondGlyph < b.SecondGlyph; });
       PairSets.push_back(std::move(pairs));
     }
+  } else if (Format == 2) {
+    const uint16_t classDef1 = Reader.U16(), classDef2 = Reader.U16();
+    Class1Count = Reader.U16();
+    Class2Count = Reader.U16();
+    const uint64_t n = uint64_t{Class1Count} * Class2Count;
+    Spend(Budget, n);
+    Reader.Require(n * (TKerningValueRecord::Size(ValueFormat1) + TKerningValueRecord::Size(ValueFormat2)),
+                   "class pair records");
+    ClassValues.resize(n);
+    for (auto& [v1, v2] : ClassValues) {
+      v1.LoadFromStream(Reader, ValueFormat1);
+      v2.LoadFromStream(Reader, ValueFormat2);
+    }
+    TOTFReader c1 = At(Reader, classDef1);
+    Classes1.LoadFromStream(c1, Budget);
+    TOTFReader c2 = At(Reader, classDef2);
+    Classes2.LoadFromStream(c2, Budget);
   }
   TOTFReader c = At(Reader, coverage);
   Coverage.LoadFromStream(c, Budget);
 }
 
+// The second glyph is the next one the lookup does not pass over (a mark between two
+// letters does not stop their kerning when the lookup ignores marks).
 bool TDoubleAdjustmentTable::Apply(THtLayout& Layout, size_t Index, int) {
-  if (Format != 1 || Index + 1 >= Layout.Glyphs.size()) return false;
   const int32_t k = Coverage.IndexOf(Layout.Glyphs[Index].Glyph);
-  if (k < 0 || static_cast<size_t>(k) >= PairSets.size()) return false;
-  const auto& set = PairSets[static_cast<size_t>(k)];
-  const uint16_t second = Layout.Glyphs[Index + 1].Glyph;
-  auto it = std::lower_bound(set.begin(), set.end(), second,
-                             [](const TPairValue& p, uint16_t g) { return p.SecondGlyph < g; });
-  if (it == set.end() || it->SecondGlyph != second) return false;
+  if (k < 0) return false;
+  const size_t j = Owner->NextGlyph(Layout, Index);
+  if (j >= Layout.Glyphs.size()) return false;
+  const uint16_t second = Layout.Glyphs[j].Glyph;
+  const TKerningValueRecord* v1 = nullptr;
+  const TKerningValueRecord* v2 = nullptr;
+  if (Format == 1) {
+    if (static_cast<size_t>(k) >= PairSets.size()) return false;
+    const auto& set = PairSets[static_cast<size_t>(k)];
+    auto it = std::lower_bound(set.begin(), set.end(), second,
+                               [](const TPairValue& p, uint16_t g) { return p.SecondGlyph < g; });
+    if (it == set.end() || it->SecondGlyph != second) return false;
+    v1 = &it->Value1;
+    v2 = &it->Value2;
+  } else if (Format == 2) {
+    // Unlike leaving class kerning out, the pair of the two glyphs' classes applies.
+    const uint16_t c1 = Classes1.ClassOf(Layout.Glyphs[Index].Glyph), c2 = Classes2.ClassOf(second);
+    if (c1 >= Class1Count || c2 >= Class2Count || Coverage.IndexOf(Layout.Glyphs[Index].Glyph) < 0) return false;
+    const auto& values = ClassValues[size_t{c1} * Class2Count + c2];
+    v1 = &values.first;
+    v2 = &values.second;
+  } else {
+    return false;
+  }
   const float scale = ScaleOf(*this, Layout);
-  AddValue(Layout.Glyphs[Index], it->Value1, scale);
-  AddValue(Layout.Glyphs[Index + 1], it->Value2, scale);
+  AddValue(Layout.Glyphs[Index], *v1, scale);
+  AddValue(Layout.Glyphs[j], *v2, scale);
   return true;
 }
 
 bool TDoubleAdjustmentTable::SaveToStream(platform::TStream&) { return false; }
 
-// --- GPOS 4 ---
+// --- GPOS 4, 5 and 6 ---
 
+// https://learn.microsoft.com/typography/opentype/spec/gpos#lookup-type-4-mark-to-base-attachment-positioning-subtable
+// (types 5 and 6 share the layout: a mark coverage and array, then the attachment
+// points of the glyph marks attach to)
 void TMarktoBaseAdjustmentTable::LoadFromStream(TOTFReader& Reader, uint64_t& Budget) {
   Format = Reader.U16();
   const uint16_t markCoverage = Reader.U16(), baseCoverage = Reader.U16();
@@ -594,32 +717,81 @@ void TMarktoBaseAdjustmentTable::LoadFromStream(TOTFReader& Reader, uint64_t& Bu
   }
   TOTFReader bases = At(Reader, baseArray);
   const uint16_t baseCount = bases.U16();
-  Spend(Budget, uint64_t{baseCount} * ClassCount);
-  bases.Require(size_t{baseCount} * ClassCount * 2, "base records");
+  if (Kind != mkLigature) {
+    Spend(Budget, uint64_t{baseCount} * ClassCount);
+    bases.Require(size_t{baseCount} * ClassCount * 2, "base records");
+    for (uint16_t i = 0; i < baseCount; ++i) {
+      std::vector<TAnchor> anchors(ClassCount);
+      for (auto& a : anchors) {
+        const uint16_t o = bases.U16();
+        if (o) a = ReadAnchor(bases, o);
+      }
+      Bases.push_back(std::move(anchors));
+    }
+    return;
+  }
+  // A ligature attach table per ligature: componentCount, then per component one
+  // anchor per class.
+  Spend(Budget, baseCount);
+  bases.Require(size_t{baseCount} * 2, "ligature attach offsets");
   for (uint16_t i = 0; i < baseCount; ++i) {
-    std::vector<TAnchor> anchors(ClassCount);
+    TOTFReader lig = At(bases, bases.U16());
+    const uint16_t components = lig.U16();
+    Spend(Budget, uint64_t{components} * ClassCount);
+    lig.Require(size_t{components} * ClassCount * 2, "component records");
+    std::vector<TAnchor> anchors(size_t{components} * ClassCount);
     for (auto& a : anchors) {
-      const uint16_t o = bases.U16();
-      if (o) a = ReadAnchor(bases, o);
+      const uint16_t o = lig.U16();
+      if (o) a = ReadAnchor(lig, o);
     }
     Bases.push_back(std::move(anchors));
   }
 }
 
+// At a mark: the glyph it attaches to is the nearest one before it that is not a mark
+// (for mark-to-mark, the mark right before it that the lookup does not pass over). The
+// mark is drawn with its anchor on that glyph's: its offset is the glyph's offset, the
+// distance between the two anchors and the distance between the two pens.
 bool TMarktoBaseAdjustmentTable::Apply(THtLayout& Layout, size_t Index, int) {
-  if (Index + 1 >= Layout.Glyphs.size()) return false;
-  const int32_t b = Coverage.IndexOf(Layout.Glyphs[Index].Glyph);
-  const int32_t m = MarkCoverage.IndexOf(Layout.Glyphs[Index + 1].Glyph);
-  if (b < 0 || m < 0 || static_cast<size_t>(b) >= Bases.size() || static_cast<size_t>(m) >= Marks.size()) return false;
+  auto& glyphs = Layout.Glyphs;
+  const int32_t m = MarkCoverage.IndexOf(glyphs[Index].Glyph);
+  if (m < 0 || static_cast<size_t>(m) >= Marks.size()) return false;
+  size_t j = SIZE_MAX;
+  if (Kind == mkMark) {
+    j = Owner->PreviousGlyph(Layout, Index);
+    if (j == SIZE_MAX || !Owner->IsMark(glyphs[j])) return false;
+  } else {
+    for (size_t k = Index; k-- > 0;)
+      if (!Owner->IsMark(glyphs[k])) {
+        j = k;
+        break;
+      }
+    if (j == SIZE_MAX) return false;
+  }
+  const int32_t b = Coverage.IndexOf(glyphs[j].Glyph);
+  if (b < 0 || static_cast<size_t>(b) >= Bases.size()) return false;
   const TMarkRecord& mark = Marks[static_cast<size_t>(m)];
   if (mark.Class >= ClassCount) return false;
-  const TAnchor& base = Bases[static_cast<size_t>(b)][mark.Class];
+  const std::vector<TAnchor>& anchors = Bases[static_cast<size_t>(b)];
+  const TAnchor* base = nullptr;
+  if (Kind == mkLigature) {
+    // The marks of a ligature follow its last component: the last one that has an
+    // anchor for the mark's class.
+    for (size_t c = anchors.size() / std::max<size_t>(ClassCount, 1); c-- > 0 && !base;)
+      if (anchors[c * ClassCount + mark.Class].Format != 0) base = &anchors[c * ClassCount + mark.Class];
+  } else if (anchors[mark.Class].Format != 0) {
+    base = &anchors[mark.Class];
+  }
+  if (!base) return false;
   const float scale = ScaleOf(*this, Layout);
-  THtLayoutGlyph& g = Layout.Glyphs[Index + 1];
-  // Unlike moving the mark by its anchor less the base's, the mark's anchor is put on
-  // the base's; in a left-to-right run the mark's pen stands past the base's advance.
-  g.XOffset += (base.X - mark.Anchor.X) * scale - (Layout.RightToLeft() ? 0 : Layout.Glyphs[Index].Advance);
-  g.YOffset += (base.Y - mark.Anchor.Y) * scale;
+  float pens = 0;  // the attaching glyph's pen less the mark's
+  if (Layout.RightToLeft())
+    for (size_t k = j + 1; k <= Index; ++k) pens += glyphs[k].Advance;
+  else
+    for (size_t k = j; k < Index; ++k) pens -= glyphs[k].Advance;
+  THtLayoutGlyph& g = glyphs[Index];
+  g.XOffset = glyphs[j].XOffset + (base->X - mark.Anchor.X) * scale + pens;
+  g.YOffset = glyphs[j].YOffset + (base->Y - mark.Anchor.Y) * scale;
   return true;
 }
 

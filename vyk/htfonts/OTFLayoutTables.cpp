@@ -7,6 +7,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htfonts/HtFontException.h"
 #include "vyk/htfonts/OTFFont.h"
+#include "vyk/htfonts/OTFGlyphDefinition.h"
 #include "vyk/htfonts/OTFLayoutSubtables.h"
 #include "vyk/htfonts/UnicodeTables.h"
 
@@ -36,11 +37,54 @@ uint32_t TagOf(std::string_view Text) {
   return v;
 }
 
-// Feature numbers a layout applies by default.
-constexpr std::string_view kDefaultFeatures[] = {
-    "abvm", "abvs", "akhn", "blwf", "blwm", "blws", "calt", "ccmp", "cfar", "chws", "cjct", "clig", "curs",
-    "dist", "dlig", "fina", "half", "haln", "halt", "init", "ital", "kern", "liga", "ljmo", "locl", "ltra",
-    "medi", "mark", "mkmk", "nukt", "pres", "pstf", "psts", "rclt", "rkrf", "rlig", "rtla", "vatu", "vjmo"};
+// The features a shaper turns on for every script, horizontal text.
+// https://learn.microsoft.com/typography/opentype/spec/featurelist and the script
+// development specifications (https://learn.microsoft.com/typography/script-development/)
+constexpr std::string_view kCommonFeatures[] = {"abvm", "blwm", "calt", "ccmp", "clig", "curs", "dist", "kern",
+                                                "liga", "locl", "ltra", "mark", "mkmk", "rclt", "rlig", "rtla"};
+// Joining scripts: the positional forms, and what their shaping adds.
+constexpr std::string_view kJoiningFeatures[] = {"fina", "init", "isol", "medi", "mset"};
+// Indic scripts: the features applied over the whole run (those that need the
+// syllable's reordering, rphf, pref, abvf, are not modelled).
+constexpr std::string_view kIndicFeatures[] = {"abvs", "akhn", "blwf", "blws", "cjct", "half", "haln",
+                                               "nukt", "pres", "pstf", "psts", "rkrf", "vatu"};
+constexpr std::string_view kHangulFeatures[] = {"ljmo", "tjmo", "vjmo"};
+
+enum TScriptGroup : uint8_t { sgOther, sgJoining, sgIndic, sgHangul };
+
+// The group of a UnicodeScripts row.
+TScriptGroup GroupOf(uint8_t Row) {
+  switch (Row) {
+    case 6: case 7: case 31: case 51: case 52: case 69: return sgJoining;  // Arabic, Syriac, Mongolian, Phags-pa, N'Ko, Mandaic
+    case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: return sgIndic;
+    case 24: return sgHangul;
+    default: return sgOther;
+  }
+}
+
+struct TFeatureGroups {
+  std::array<TScriptGroup, kFeatureNumberCount> Group{};  // sgOther: every script
+  TFeatureSet Default;
+};
+
+const TFeatureGroups& FeatureGroups() {
+  static const TFeatureGroups groups = [] {
+    TFeatureGroups g;
+    auto add = [&g](auto& Tags, TScriptGroup Group) {
+      for (std::string_view t : Tags) {
+        const int n = FeatureNumber(t);
+        g.Group[static_cast<size_t>(n)] = Group;
+        g.Default.set(static_cast<size_t>(n));
+      }
+    };
+    add(kCommonFeatures, sgOther);
+    add(kJoiningFeatures, sgJoining);
+    add(kIndicFeatures, sgIndic);
+    add(kHangulFeatures, sgHangul);
+    return g;
+  }();
+  return groups;
+}
 
 bool IsStylisticSet(uint32_t Tag, int& Digit) {
   const char c0 = char(Tag >> 24), c1 = char(Tag >> 16), c2 = char(Tag >> 8), c3 = char(Tag);
@@ -57,8 +101,18 @@ void AssignJoiningForms(THtLayout& Layout) {
   auto& g = Layout.Glyphs;
   auto type = [&](size_t i) { return JoiningTypeOf(g[i].Code); };
   auto transparent = [&](size_t i) { return type(i) == 'T' || type(i) == 'M'; };
+  // Characters of no script of their own (spaces, punctuation, digits, combining marks)
+  // take the script of the text around them: the one before, else the one after.
+  // Unlike the row of the character itself, a mark then finds its base's script.
+  uint8_t current = 0;
+  for (auto& glyph : g)
+    if ((current = ScriptOf(glyph.Code)) != 0) break;
+  for (auto& glyph : g) {
+    const uint8_t own = ScriptOf(glyph.Code);
+    if (own != 0) current = own;
+    glyph.ScriptRow = current;
+  }
   for (size_t i = 0; i < g.size(); ++i) {
-    g[i].ScriptRow = ScriptOf(g[i].Code);
     const char t = type(i);
     g[i].JoiningForm = jfNone;
     if (t != 'D' && t != 'R' && t != 'L') continue;
@@ -95,10 +149,12 @@ int FeatureNumber(uint32_t Tag) {
 
 int FeatureNumber(std::string_view Tag) { return FeatureNumber(TagOf(Tag)); }
 
-TFeatureSet DefaultLayoutFeatures() {
-  TFeatureSet set;
-  for (std::string_view f : kDefaultFeatures) set.set(static_cast<size_t>(FeatureNumber(f)));
-  return set;
+TFeatureSet DefaultLayoutFeatures() { return FeatureGroups().Default; }
+
+bool FeatureAppliesToScript(int Feature, uint8_t ScriptRow) {
+  if (Feature < 0 || Feature >= kFeatureNumberCount) return false;
+  const TScriptGroup group = FeatureGroups().Group[static_cast<size_t>(Feature)];
+  return group == sgOther || group == GroupOf(ScriptRow);
 }
 
 void FreeFeatureNumbers() {
@@ -152,11 +208,14 @@ bool TOTFKerningTable::FindPair(uint16_t Left, uint16_t Right, int16_t& Value) c
   return false;
 }
 
+// Unlike setting the second glyph's offset, which moves that glyph alone and is lost
+// when the next pair sets it again, the value widens the first glyph's advance: the
+// second glyph and all that follows move, as the table's horizontal kerning means.
 void TOTFKerningTable::Apply(THtLayout& Layout) const {
   const float scale = Layout.Size / static_cast<float>(Font->UnitsPerEm());
   for (size_t i = 0; i + 1 < Layout.Glyphs.size(); ++i) {
     int16_t value;
-    if (FindPair(Layout.Glyphs[i].Glyph, Layout.Glyphs[i + 1].Glyph, value)) Layout.Glyphs[i + 1].XOffset = value * scale;
+    if (FindPair(Layout.Glyphs[i].Glyph, Layout.Glyphs[i + 1].Glyph, value)) Layout.Glyphs[i].Advance += value * scale;
   }
 }
 
@@ -169,7 +228,12 @@ std::unique_ptr<TLookupSubtable> TOTFGPOSTable::SubtableClass(uint16_t LookupTyp
   switch (LookupType) {
     case 1: return std::make_unique<TSingleAdjustmentTable>(this);
     case 2: return std::make_unique<TDoubleAdjustmentTable>(this);
-    case 4: return std::make_unique<TMarktoBaseAdjustmentTable>(this);
+    case 4: return std::make_unique<TMarktoBaseAdjustmentTable>(this, TMarktoBaseAdjustmentTable::mkBase);
+    case 5: return std::make_unique<TMarktoBaseAdjustmentTable>(this, TMarktoBaseAdjustmentTable::mkLigature);
+    case 6: return std::make_unique<TMarktoBaseAdjustmentTable>(this, TMarktoBaseAdjustmentTable::mkMark);
+    case 7: return std::make_unique<TChainedSubTable>(this, false);
+    case 8: return std::make_unique<TChainedSubTable>(this, true);
+    case 9: return std::make_unique<TExtSubTable>(this);
     default: return nullptr;
   }
 }
@@ -180,7 +244,8 @@ std::unique_ptr<TLookupSubtable> TOTFGSUBTable::SubtableClass(uint16_t LookupTyp
     case 2: return std::make_unique<TMultiSubLookupTable>(this);
     case 3: return std::make_unique<TAlternateSubAdjustmentTable>(this);
     case 4: return std::make_unique<TLigatureSubAdjustmentTable>(this);
-    case 6: return std::make_unique<TChainedSubTable>(this);
+    case 5: return std::make_unique<TChainedSubTable>(this, false);
+    case 6: return std::make_unique<TChainedSubTable>(this, true);
     case 7: return std::make_unique<TExtSubTable>(this);
     default: return nullptr;
   }
@@ -305,63 +370,137 @@ const TOTFLang* TOTFGPOSTable::LangSystem(uint32_t ScriptTag) const {
   return &it->second->Langs.back();
 }
 
-bool TOTFGPOSTable::ApplyLookup(size_t LookupIndex, THtLayout& Layout, size_t Index, int Depth) {
-  if (LookupIndex >= Lookups.size()) return false;
-  for (const auto& sub : Lookups[LookupIndex]->Subtables)
-    if (sub->Apply(Layout, Index, Depth)) return true;
-  return false;
+bool TOTFGPOSTable::HasFeature(uint32_t Tag) const {
+  return std::any_of(Features.begin(), Features.end(), [Tag](const TFeatureRec& f) { return f.Tag == Tag; });
 }
 
-std::vector<std::pair<uint16_t, uint16_t>> TOTFGPOSTable::LookupsOf(const TOTFLang& Lang) const {
-  std::vector<std::pair<uint16_t, uint16_t>> out;
-  std::vector<uint32_t> seen;
-  for (uint16_t fi : Lang.Features) {
-    if (fi >= Features.size()) continue;
-    // A feature listed twice runs once.
-    const uint32_t tag = Features[fi].Tag;
-    if (std::find(seen.begin(), seen.end(), tag) != seen.end()) continue;
-    seen.push_back(tag);
-    for (uint16_t l : Features[fi].Lookups) out.emplace_back(l, fi);
-  }
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  return out;
+const TOTFGlyphDefinition& TOTFGPOSTable::GlyphDefinition() {
+  if (!FGlyphDefinition) FGlyphDefinition = std::make_unique<TOTFGlyphDefinition>(Font);
+  return *FGlyphDefinition;
+}
+
+bool TOTFGPOSTable::IsMark(const THtLayoutGlyph& Glyph) {
+  return GlyphDefinition().ClassOf(Glyph.Glyph, Glyph.Code) == gcMark;
+}
+
+bool TOTFGPOSTable::Skips(const THtLayoutGlyph& Glyph) const {
+  if (!FRunning || !FGlyphDefinition) return false;
+  return FGlyphDefinition->Skips(Glyph.Glyph, Glyph.Code, FRunning->LookupFlag, FRunning->MarkFilteringSet);
+}
+
+size_t TOTFGPOSTable::NextGlyph(const THtLayout& Layout, size_t Index) const {
+  size_t i = Index + 1;
+  while (i < Layout.Glyphs.size() && Skips(Layout.Glyphs[i])) ++i;
+  return std::min(i, Layout.Glyphs.size());
+}
+
+size_t TOTFGPOSTable::PreviousGlyph(const THtLayout& Layout, size_t Index) const {
+  for (size_t i = Index; i-- > 0;)
+    if (!Skips(Layout.Glyphs[i])) return i;
+  return SIZE_MAX;
+}
+
+bool TOTFGPOSTable::ApplyLookup(size_t LookupIndex, THtLayout& Layout, size_t Index, int Depth) {
+  if (LookupIndex >= Lookups.size() || Index >= Layout.Glyphs.size()) return false;
+  GlyphDefinition();
+  const TLookupTable* outer = FRunning;
+  FRunning = Lookups[LookupIndex].get();
+  bool applied = false;
+  // Lookup flags (https://learn.microsoft.com/typography/opentype/spec/chapter2#lookup-table):
+  // a glyph the lookup ignores is not one it starts at.
+  if (!Skips(Layout.Glyphs[Index]))
+    for (const auto& sub : FRunning->Subtables)
+      if ((applied = sub->Apply(Layout, Index, Depth))) break;
+  FRunning = outer;
+  return applied;
 }
 
 // Deliberately runs lookup by lookup over the whole run, in lookup-list order, rather
 // than every feature at one glyph before the next glyph: a later lookup then sees the
 // forms earlier lookups gave the glyphs after it (a final alef for lam-alef).
-void TOTFGPOSTable::Apply(THtLayout& Layout) {
+void TOTFGPOSTable::RunFeatures(THtLayout& Layout, TFeatureTest Applies) {
   if (Scripts.empty() || Layout.Glyphs.empty()) return;
   LayoutGlyphLimit = GlyphLimit(Layout.Glyphs.size());
   AssignJoiningForms(Layout);
   std::array<const TOTFLang*, kUnicodeScriptCount> langs{};
-  std::vector<std::pair<uint16_t, uint16_t>> work;
+  for (size_t row = 0; row < kUnicodeScriptCount; ++row) langs[row] = LangSystem(ScriptTags[row]);
+  // Per script row, for each lookup the features of its language system that hold it
+  // (a feature listed twice counts once); the required feature is marked.
+  struct TListed {
+    uint16_t Feature;
+    bool Required;
+  };
+  std::array<std::vector<std::vector<TListed>>, kUnicodeScriptCount> byLookup;
+  std::vector<char> used(Lookups.size(), 0);
   for (size_t row = 0; row < kUnicodeScriptCount; ++row) {
-    langs[row] = LangSystem(ScriptTags[row]);
-    if (langs[row])
-      for (auto lf : LookupsOf(*langs[row])) work.push_back(lf);
+    const TOTFLang* lang = langs[row];
+    if (!lang) continue;
+    byLookup[row].assign(Lookups.size(), {});
+    std::vector<uint32_t> seen;
+    auto list = [&](uint16_t fi, bool Required) {
+      if (fi >= Features.size()) return;
+      if (std::find(seen.begin(), seen.end(), Features[fi].Tag) != seen.end()) return;
+      seen.push_back(Features[fi].Tag);
+      for (uint16_t l : Features[fi].Lookups)
+        if (l < Lookups.size()) {
+          byLookup[row][l].push_back({fi, Required});
+          used[l] = 1;
+        }
+    };
+    if (lang->RequiredFeature != 0xFFFF) list(lang->RequiredFeature, true);
+    for (uint16_t fi : lang->Features) list(fi, false);
   }
-  std::sort(work.begin(), work.end());
-  work.erase(std::unique(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-             work.end());
-  // Per script row, whether its language system lists each lookup.
-  std::array<std::vector<char>, kUnicodeScriptCount> listed;
-  for (size_t row = 0; row < kUnicodeScriptCount; ++row) {
-    if (!langs[row]) continue;
-    listed[row].assign(Lookups.size(), 0);
-    for (uint16_t fi : langs[row]->Features)
-      if (fi < Features.size())
-        for (uint16_t l : Features[fi].Lookups)
-          if (l < Lookups.size()) listed[row][l] = 1;
-  }
-  for (auto [lookup, feature] : work) {
-    (void)feature;
+  for (size_t lookup = 0; lookup < Lookups.size(); ++lookup) {
+    if (!used[lookup]) continue;
     for (size_t i = 0; i < Layout.Glyphs.size(); ++i) {
-      const uint8_t row = Layout.Glyphs[i].ScriptRow;
-      if (langs[row] && lookup < listed[row].size() && listed[row][lookup]) ApplyLookup(lookup, Layout, i, 0);
+      const THtLayoutGlyph& g = Layout.Glyphs[i];
+      const auto& listed = byLookup[g.ScriptRow];
+      if (listed.empty()) continue;
+      bool applies = false;
+      for (const TListed& f : listed[lookup])
+        if ((applies = Applies(*this, Layout, Features[f.Feature], g, f.Required))) break;
+      if (applies) ApplyLookup(lookup, Layout, i, 0);
     }
   }
 }
+
+namespace {
+
+// Features turned on in the layout, for the glyph's script; kern and dist only while
+// the layout kerns. Unlike running every feature of the language system, features a
+// shaper leaves off unless asked (halt, palt, dlig ...) do not apply.
+bool PositioningApplies(const TOTFGPOSTable&, const THtLayout& Layout, const TFeatureRec& F, const THtLayoutGlyph& G,
+                        bool Required) {
+  if (Required) return true;
+  const size_t n = static_cast<size_t>(F.Number);
+  if (F.Number == kFeatureOther || !Layout.Features[n] || !FeatureAppliesToScript(F.Number, G.ScriptRow)) return false;
+  if (F.Tag == OTFTag("kern") || F.Tag == OTFTag("dist")) return (Layout.Flags & kLayoutKerning) != 0;
+  return true;
+}
+
+bool SubstitutionApplies(const TOTFGPOSTable& Table, const THtLayout& Layout, const TFeatureRec& F,
+                         const THtLayoutGlyph& G, bool Required) {
+  int digit;
+  if (IsStylisticSet(F.Tag, digit)) return digit >= 1 && ((Layout.StylisticSets >> (digit - 1)) & 1);
+  const auto& glyphFeatures = static_cast<const TOTFGSUBTable&>(Table).GlyphFeatures;
+  const size_t n = static_cast<size_t>(F.Number);
+  if (G.Glyph >= glyphFeatures.size() || !glyphFeatures[G.Glyph][n]) return false;
+  if (!Required && (!Layout.Features[n] || !FeatureAppliesToScript(F.Number, G.ScriptRow))) return false;
+  switch (F.Number) {
+    case 30: return G.JoiningForm == jfFinal;    // fina
+    case 43: return G.JoiningForm == jfInitial;  // init
+    case 61: return G.JoiningForm == jfMedial;   // medi
+    case 44: return G.JoiningForm == jfIsolated; // isol
+    case 45: return (Layout.Options & kLayoutItalic) != 0;  // ital
+    case 57: return !Layout.RightToLeft();                  // ltra
+    case 89: return Layout.RightToLeft();                   // rtla
+    default: return true;
+  }
+}
+
+}  // namespace
+
+void TOTFGPOSTable::Apply(THtLayout& Layout) { RunFeatures(Layout, PositioningApplies); }
 
 void TOTFGSUBTable::BuildGlyphFeatures() {
   GlyphFeatures.assign(std::max<size_t>(Font ? Font->GlyphCount() : 0, 65536), TFeatureSet());
@@ -373,57 +512,7 @@ void TOTFGSUBTable::BuildGlyphFeatures() {
 
 void TOTFGSUBTable::Apply(THtLayout& Layout) {
   if (GlyphFeatures.empty()) BuildGlyphFeatures();
-  if (Scripts.empty() || Layout.Glyphs.empty()) return;
-  LayoutGlyphLimit = GlyphLimit(Layout.Glyphs.size());
-  AssignJoiningForms(Layout);
-  std::array<const TOTFLang*, kUnicodeScriptCount> langs{};
-  for (size_t row = 0; row < kUnicodeScriptCount; ++row) langs[row] = LangSystem(ScriptTags[row]);
-
-  const bool rtl = Layout.RightToLeft();
-  auto featureApplies = [&](const TFeatureRec& f, const THtLayoutGlyph& g) {
-    int digit;
-    if (IsStylisticSet(f.Tag, digit)) return digit >= 1 && ((Layout.StylisticSets >> (digit - 1)) & 1);
-    const size_t n = static_cast<size_t>(f.Number);
-    if (!Layout.Features[n] || g.Glyph >= GlyphFeatures.size() || !GlyphFeatures[g.Glyph][n]) return false;
-    switch (f.Number) {
-      case 30: return g.JoiningForm == jfFinal;    // fina
-      case 43: return g.JoiningForm == jfInitial;  // init
-      case 61: return g.JoiningForm == jfMedial;   // medi
-      case 44: return g.JoiningForm == jfIsolated; // isol
-      case 45: return (Layout.Options & kLayoutItalic) != 0;  // ital
-      case 57: return !rtl;                                   // ltra
-      case 89: return rtl;                                    // rtla
-      default: return true;
-    }
-  };
-
-  std::vector<std::pair<uint16_t, uint16_t>> work;
-  for (const TOTFLang* lang : langs)
-    if (lang)
-      for (auto lf : LookupsOf(*lang)) work.push_back(lf);
-  std::sort(work.begin(), work.end());
-  work.erase(std::unique(work.begin(), work.end()), work.end());
-  for (size_t w = 0; w < work.size();) {
-    const uint16_t lookup = work[w].first;
-    size_t end = w;
-    while (end < work.size() && work[end].first == lookup) ++end;
-    // Per script row, the features of this lookup its language system lists.
-    std::array<std::vector<uint16_t>, kUnicodeScriptCount> rowFeatures;
-    for (size_t row = 0; row < kUnicodeScriptCount; ++row)
-      if (langs[row])
-        for (size_t k = w; k < end; ++k)
-          if (std::find(langs[row]->Features.begin(), langs[row]->Features.end(), work[k].second) !=
-              langs[row]->Features.end())
-            rowFeatures[row].push_back(work[k].second);
-    for (size_t i = 0; i < Layout.Glyphs.size(); ++i) {
-      const THtLayoutGlyph& g = Layout.Glyphs[i];
-      bool applies = false;
-      for (uint16_t fi : rowFeatures[g.ScriptRow])
-        if ((applies = featureApplies(Features[fi], g))) break;
-      if (applies) ApplyLookup(lookup, Layout, i, 0);
-    }
-    w = end;
-  }
+  RunFeatures(Layout, SubstitutionApplies);
 }
 
 // --- adding ligatures ---

@@ -29,8 +29,15 @@ extern const std::array<std::string_view, kFeatureNumberCount> kFeatureTags;
 int FeatureNumber(uint32_t Tag);
 // The feature number of a tag written out ("liga").
 int FeatureNumber(std::string_view Tag);
-// The features a layout applies unless told otherwise.
+// The features a layout applies unless told otherwise: those a shaper turns on for
+// every script (ccmp, locl, rlig, mark, mkmk, calt, clig, curs, dist, kern, liga, rclt,
+// abvm, blwm, ltra, rtla) and those of the script groups below (the joining forms and
+// the Indic and Hangul features). Discretionary features (dlig, hlig, halt, palt ...)
+// stay off.
 TFeatureSet DefaultLayoutFeatures();
+// Whether a feature turned on in a layout applies to a glyph of a script row: the
+// features of a script group apply only to glyphs of that group's scripts.
+bool FeatureAppliesToScript(int Feature, uint8_t ScriptRow);
 void FreeFeatureNumbers();
 
 // Nested lookups (chained contexts) are followed this deep.
@@ -70,6 +77,7 @@ struct TAnchor {
 
 class TOTFGPOSTable;
 class TLookupTable;
+class TOTFGlyphDefinition;
 
 // One subtable of a lookup.
 class TLookupSubtable {
@@ -138,7 +146,8 @@ class TOTFKerningTable : public TOTFUnknownTable {
   explicit TOTFKerningTable(TOTFFont* AFont, uint32_t ATag = OTFTag("kern")) : TOTFUnknownTable(AFont, ATag) {}
 
   void LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_t ATag) override;
-  // Sets the XOffset of the second glyph of every kerned pair.
+  // Adds the kerning of every pair to the first glyph's advance, so the second glyph
+  // and everything after it move.
   void Apply(THtLayout& Layout) const;
   // The kerning of a pair in font units (0 when none).
   bool FindPair(uint16_t Left, uint16_t Right, int16_t& Value) const;
@@ -179,8 +188,24 @@ class TOTFGPOSTable : public TOTFUnknownTable {
   // Reads one subtable of a lookup type at an offset of the table (also for extensions).
   std::unique_ptr<TLookupSubtable> ReadSubtable(uint16_t LookupType, const TOTFReader& Table, size_t Offset,
                                                 uint64_t& Budget);
-  // Runs every subtable of a lookup at a glyph; true when one applied.
+  // Runs the subtables of a lookup at a glyph until one applies; true when one did. A
+  // glyph the lookup's flags pass over is left alone.
   bool ApplyLookup(size_t LookupIndex, THtLayout& Layout, size_t Index, int Depth);
+  // Whether a feature list holds the feature.
+  bool HasFeature(uint32_t Tag) const;
+
+  // --- for the subtables while a lookup runs ---
+  // Whether the running lookup's flags pass over the glyph (ignored marks, ligatures,
+  // base glyphs; marks outside its filtering set or attachment class).
+  bool Skips(const THtLayoutGlyph& Glyph) const;
+  // The next glyph after Index the running lookup does not pass over; the glyph count
+  // when there is none.
+  size_t NextGlyph(const THtLayout& Layout, size_t Index) const;
+  // The glyph before Index the running lookup does not pass over; SIZE_MAX when none.
+  size_t PreviousGlyph(const THtLayout& Layout, size_t Index) const;
+  // The font's glyph classes (GDEF), read on first use.
+  const TOTFGlyphDefinition& GlyphDefinition();
+  bool IsMark(const THtLayoutGlyph& Glyph);
   // The glyph limit of a run that started with Count glyphs.
   static size_t GlyphLimit(size_t Count);
 
@@ -191,16 +216,20 @@ class TOTFGPOSTable : public TOTFUnknownTable {
   size_t LayoutGlyphLimit = 0;  // set while a run is being shaped
 
  protected:
-  // The lookups of the features that apply, in lookup-list order, for one language
-  // system: pairs of (lookup index, feature index).
-  std::vector<std::pair<uint16_t, uint16_t>> LookupsOf(const TOTFLang& Lang) const;
-  // The language system of each glyph of the run (its script's, DFLT beyond the BMP).
-  std::vector<const TOTFLang*> LangSystems(const THtLayout& Layout) const;
+  // Whether a feature applies at a glyph; Required marks the language system's
+  // required feature.
+  using TFeatureTest = bool (*)(const TOTFGPOSTable& Table, const THtLayout& Layout, const TFeatureRec& Feature,
+                                const THtLayoutGlyph& Glyph, bool Required);
+  // Runs the lookups of the features of each glyph's language system, lookup by lookup
+  // in lookup-list order over the whole run, where Applies says so.
+  void RunFeatures(THtLayout& Layout, TFeatureTest Applies);
   bool WriteModel(platform::TStream& Stream);
 
  private:
   void ReadModel(TOTFReader& Reader);
   std::array<uint64_t, 1024> FCovered{};
+  const TLookupTable* FRunning = nullptr;
+  std::unique_ptr<TOTFGlyphDefinition> FGlyphDefinition;
 };
 
 class TOTFGSUBTable : public TOTFGPOSTable {

@@ -120,6 +120,28 @@ bool TOTFNameTable::HasName(uint16_t PlatformID, uint16_t NameID) const {
                      [&](const TOTFNameRec& r) { return r.platformID == PlatformID && r.nameID == NameID; });
 }
 
+std::u16string TOTFNameTable::NameText(uint16_t NameID) const {
+  int best = -1, bestRank = 0;
+  for (size_t i = 0; i < Records.size() && i < Strings.size(); ++i) {
+    const TOTFNameRec& r = Records[i];
+    if (r.nameID != NameID || Strings[i].empty()) continue;
+    int rank = 0;
+    if (r.platformID == 3 && (r.encodingID == 1 || r.encodingID == 10)) rank = r.languageID == 0x409 ? 4 : 3;
+    else if (r.platformID == 0) rank = 2;
+    else if (r.platformID == 1 && r.encodingID == 0) rank = 1;
+    if (rank > bestRank) best = static_cast<int>(i), bestRank = rank;
+  }
+  std::u16string text;
+  if (best < 0) return text;
+  const std::vector<uint8_t>& b = Strings[static_cast<size_t>(best)];
+  if (bestRank == 1) {
+    text.assign(b.begin(), b.end());
+  } else {
+    for (size_t i = 0; i + 1 < b.size(); i += 2) text += static_cast<char16_t>((b[i] << 8) | b[i + 1]);
+  }
+  return text;
+}
+
 void TOTFNameTable::SetNameText(size_t Index, std::u16string_view Text) {
   if (Index >= Records.size()) return;
   TOTFNameRec& r = Records[Index];

@@ -42,6 +42,9 @@ class TOTFNameTable : public TOTFTable {
   void SetNameText(size_t Index, std::u16string_view Text);
   void ClearNames();
   size_t Count() const { return Records.size(); }
+  // The text of a name: a Windows Unicode record first (US English first among them),
+  // then a Unicode one, then a Macintosh Roman one read as Latin-1; empty when none.
+  std::u16string NameText(uint16_t NameID) const;
 
   uint16_t format = 0;
   uint16_t count = 0;

@@ -404,6 +404,10 @@ void THtPDFCanvas::DrawString(const String& s, const TRectF& R, THtFont* Font, c
     data.GIDMax = std::max<int32_t>(data.GIDMax, g.Glyph);
     if (file.glyf && g.Glyph < file.glyf->Glyphs.size()) file.glyf->Glyphs[g.Glyph].Used = true;
   }
+  // Deliberately the text each glyph stands for, as shaping left it, rather than a look
+  // back from glyph to character through cmap: ligatures, contextual forms and
+  // conjuncts have no cmap entry, and a glyph several characters share has one only.
+  data.RecordGlyphs(layout, slice);
   for (const char16_t c : s) {
     data.CIDMin = std::min<int32_t>(data.CIDMin, c);
     data.CIDMax = std::max<int32_t>(data.CIDMax, c);

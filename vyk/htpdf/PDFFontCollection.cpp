@@ -1,10 +1,14 @@
 #include "vyk/htpdf/PDFFontCollection.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
+#include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/TextCase.h"
 #include "vyk/htfonts/FontManager.h"
+#include "vyk/htfonts/HtLayout.h"
 #include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/OTFOS2Table.h"
 #include "vyk/htutils/Numbers.h"
@@ -24,8 +28,51 @@ String Decimal(uint64_t Value) { return platform::AsciiToString(std::to_string(V
 
 }  // namespace
 
+void TPDFFontData::RecordGlyphs(const THtLayout& Layout, std::u16string_view Text) {
+  const auto& glyphs = Layout.Glyphs;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const THtLayoutGlyph& g = glyphs[i];
+    String text;
+    // The cluster's text goes to its first glyph; it runs to the next larger cluster.
+    const bool first = i == 0 || glyphs[i - 1].Cluster != g.Cluster;
+    if (first && g.Glyph != 0 && g.Cluster < Text.size()) {
+      size_t end = Text.size();
+      for (size_t k = i + 1; k < glyphs.size(); ++k)
+        if (glyphs[k].Cluster > g.Cluster) {
+          end = std::min<size_t>(end, glyphs[k].Cluster);
+          break;
+        }
+      text = String(Text.substr(g.Cluster, end - g.Cluster));
+    }
+    auto [it, added] = Glyphs.emplace(g.Glyph, text);
+    if (!added && it->second.empty()) it->second = std::move(text);
+  }
+}
+
 THtPDFFontCollection::THtPDFFontCollection(THtCanvasClass ACanvasClass, bool AShared)
-    : THtFontCollection(ACanvasClass, AShared), FontFileSource(&THtFontManager::GetFont) {}
+    : THtFontCollection(ACanvasClass, AShared), FontFileSource(&THtFontManager::GetFontFile) {}
+
+namespace {
+
+// The face's font model from its file; null when there is no file or it cannot be read.
+std::unique_ptr<TOTFFont> LoadFace(const THtFontFileSource& Source, std::u16string_view Family, THtFontStyles Style) {
+  if (!Source) return nullptr;
+  const THtFontFile file = Source(Family, Style);
+  if (file.Bytes.empty()) return nullptr;
+  auto font = std::make_unique<TOTFFont>();
+  // Kern, GPOS and GSUB are parsed: the canvas shapes with them. TrueType outlines of
+  // a CFF font are built when the file is written, for the glyphs drawn.
+  font->RawLayoutTables = false;
+  font->DeferOutlines = true;
+  try {
+    THtFontManager::LoadFontFile(*font, file);
+  } catch (const platform::Exception&) {
+    return nullptr;
+  }
+  return font;
+}
+
+}  // namespace
 
 THtPDFFontCollection::~THtPDFFontCollection() = default;
 
@@ -57,15 +104,16 @@ THtFont* THtPDFFontCollection::GetFont(const String& AName, float ASize, THtFont
         face->Key = faceKey;
         face->Name = AName;
         face->Style = style;
-        std::vector<uint8_t> bytes = FontFileSource ? FontFileSource(AName, AStyle) : std::vector<uint8_t>{};
-        if (bytes.empty()) {
+        // Unlike letting a file that cannot be read raise out of here, such a face (an
+        // unreadable or unknown format) falls back as a missing one does, to the "Arial"
+        // face; when that fails too, the face has no font and draws nothing.
+        face->FontFile = LoadFace(FontFileSource, AName, AStyle);
+        if (!face->FontFile) {
           face->Name = u"Arial";
           pdf->SetFamily(u"Arial");
-          if (FontFileSource) bytes = FontFileSource(u"Arial", AStyle);
+          face->FontFile = LoadFace(FontFileSource, u"Arial", AStyle);
         }
-        face->FontFile = std::make_unique<TOTFFont>();
-        // Kern, GPOS and GSUB are parsed: the canvas shapes with them.
-        face->FontFile->RawLayoutTables = false;
+        if (!face->FontFile) face->FontFile = std::make_unique<TOTFFont>();
         face->Data = std::make_unique<TPDFFontData>();
         face->Data->OTFFont = face->FontFile.get();
         pdf->FOwnsData = true;
@@ -73,7 +121,6 @@ THtFont* THtPDFFontCollection::GetFont(const String& AName, float ASize, THtFont
         n = static_cast<int32_t>(FFaces.size());
         FFaceIndex.emplace(faceKey, n);
         FFaces.push_back(std::move(face));
-        FFaces.back()->FontFile->LoadFromBytes(bytes);
       } else {
         n = found->second;
         pdf->FontData = FFaces[static_cast<size_t>(n)]->Data.get();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htfonts/FontManager.h"
 #include "vyk/htfonts/forward.h"
 
 namespace vyk {
@@ -30,6 +32,14 @@ class TPDFFontData : public TObject {
   int32_t GIDMax = 0;
   // Owned by the collection.
   TOTFFont* OTFFont = nullptr;
+  // Every glyph drawn with the text it stands for: the characters of its cluster in the
+  // shaped run (a ligature's several, a contextual form's one; empty for the further
+  // glyphs a character became, and for glyph 0). The first text recorded stays. The
+  // file's ToUnicode map is written from it.
+  std::map<uint16_t, String> Glyphs;
+
+  // Records a shaped run of Text.
+  void RecordGlyphs(const THtLayout& Layout, std::u16string_view Text);
 };
 
 class THtFontPDF : public THtFont {
@@ -49,8 +59,9 @@ class THtFontPDF : public THtFont {
   String ID;
 };
 
-// The bytes of an installed font file for a family and style; empty when there is none.
-using THtFontFileSource = std::function<std::vector<uint8_t>(std::u16string_view Family, THtFontStyles Style)>;
+// The installed font file for a family and style, with the face in it; no bytes when
+// there is none.
+using THtFontFileSource = std::function<THtFontFile(std::u16string_view Family, THtFontStyles Style)>;
 
 class THtPDFFontCollection : public THtFontCollection {
  public:

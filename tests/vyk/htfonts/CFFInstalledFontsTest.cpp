@@ -13,6 +13,8 @@
 #include "platform/rtl/BinaryStream.h"
 #include "tests/vyk/htfonts/FreeTypeFixtures.h"
 #include "vyk/htfonts/CFFFont.h"
+#include "vyk/htfonts/FontManager.h"
+#include "vyk/htfonts/OTFCMAPTable.h"
 #include "vyk/htfonts/OTFByteOrder.h"
 #include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/OTFGlyphTable.h"
@@ -231,6 +233,55 @@ TEST_P(InstalledType1, BecomesTrueTypeWithTheSameGlyphs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(URW, InstalledType1, ::testing::ValuesIn(FilesWithExtension(kType1Folder, ".t1")),
+                         FileTestName);
+
+// Accented letters made by seac draw both their parts, the accent where FreeType puts
+// it; the font is read as an installed one is (PFB and PFA files alike).
+class InstalledType1Accents : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(InstalledType1Accents, SeacDrawsBaseAndAccent) {
+  const fs::path file = GetParam();
+  const std::string label = file.filename().string();
+  const std::vector<uint8_t> bytes = ReadBytes(file);
+  TOTFFont font;
+  ASSERT_NO_THROW(THtFontManager::LoadFontFile(font, THtFontFile(bytes))) << label;
+  const std::vector<uint8_t> copyBytes = Saved(font);
+  FreeTypeLibrary ft;
+  FreeTypeFace original(ft.Get(), bytes, 0), copy(ft.Get(), copyBytes, 0);
+  ASSERT_EQ(original.Error(), 0) << label;
+  ASSERT_EQ(copy.Error(), 0) << label;
+  TGlyphCheck check;
+  struct TAccented {
+    const char* Name;
+    uint16_t Code, Base;  // the letter and its base letter
+  };
+  const TAccented accented[] = {{"Aacute", 0xC1, 'A'},    {"Agrave", 0xC0, 'A'},    {"Eacute", 0xC9, 'E'},
+                                {"Ntilde", 0xD1, 'N'},    {"Odieresis", 0xD6, 'O'}, {"Scaron", 0x160, 'S'},
+                                {"Zcaron", 0x17D, 'Z'},   {"aacute", 0xE1, 'a'},    {"aring", 0xE5, 'a'},
+                                {"eacute", 0xE9, 'e'},    {"idieresis", 0xEF, 0x131}, {"ntilde", 0xF1, 'n'},
+                                {"ocircumflex", 0xF4, 'o'}, {"scaron", 0x161, 's'}, {"udieresis", 0xFC, 'u'},
+                                {"ydieresis", 0xFF, 'y'}, {"zcaron", 0x17E, 'z'}};
+  auto contours = [&copy](FT_UInt Gid) {
+    return FT_Load_Glyph(copy.Face(), Gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0
+               ? int(copy.Face()->glyph->outline.n_contours)
+               : -1;
+  };
+  for (const TAccented& a : accented) {
+    const FT_UInt sourceGid = FT_Get_Name_Index(original.Face(), const_cast<char*>(a.Name));
+    const FT_UInt copyGid = font.cmap->CharToGlyph(a.Code);
+    ASSERT_NE(sourceGid, 0u) << label << " " << a.Name;
+    ASSERT_NE(copyGid, 0u) << label << " " << a.Name;
+    // Both parts: more contours than the base letter alone.
+    EXPECT_GT(contours(copyGid), contours(font.cmap->CharToGlyph(a.Base))) << label << " " << a.Name;
+    CompareGlyph(original, sourceGid, copy, copyGid, check, label + " " + a.Name);
+  }
+  EXPECT_EQ(check.OutlineMismatches, 0) << label << ", worst " << check.WorstDistance;
+  EXPECT_EQ(check.AdvanceMismatches, 0) << label;
+}
+
+INSTANTIATE_TEST_SUITE_P(URW, InstalledType1Accents,
+                         ::testing::Values(kType1Folder / "NimbusRoman-Regular.t1", kType1Folder / "NimbusSans-Bold.t1",
+                                           fs::path("/usr/share/fonts/X11/Type1/C059-Italic.pfb")),
                          FileTestName);
 
 }  // namespace

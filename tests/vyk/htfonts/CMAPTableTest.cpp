@@ -214,6 +214,53 @@ TEST(CMAPTable, LaterSubtablesWinLookups) {
   EXPECT_EQ(cmap->LastCode(), 0x43u);
 }
 
+// A Unicode code point is answered by the Unicode subtables first, whatever their
+// place in the list: a Macintosh Roman subtable (code 0xE9 is "È" there) listed after
+// the Unicode one must not answer U+00E9.
+TEST(CMAPTable, UnicodeSubtablesAnswerUnicodeText) {
+  TBytesBuilder macRoman;  // format 0: code 0xE9 -> glyph 40, 0x41 -> glyph 41
+  macRoman.U16(0).U16(262).U16(0);
+  for (int i = 0; i < 256; ++i) macRoman.U8(i == 0xE9 ? 40 : i == 0x41 ? 41 : 0);
+  // Unicode subtables: U+00E9 -> glyph 7, U+0041 -> glyph 3.
+  const TBytes unicode4 = Format4({{0x41, 0x41, 3 - 0x41, 0}, {0xE9, 0xE9, 7 - 0xE9, 0}, kEnd});
+  const TBytes unicode12 = Format12({{0xE9, 0xE9, 8}, {0x1F600, 0x1F600, 9}});
+  const TBytes symbol = Format4({{0xE9, 0xE9, 6 - 0xE9, 0}, {0xF041, 0xF041, int16_t(5 - 0xF041), 0}, kEnd});
+  struct TCase {
+    const char* Name;
+    std::vector<TRecordSpec> Records;
+    std::vector<TBytes> Subtables;
+    uint32_t Code;
+    uint16_t Glyph;
+  };
+  const TCase cases[] = {
+      // The usual layout: (0,3) and (3,1) share a subtable that loads as (0,3), (1,0) after it.
+      {"Macintosh after Unicode", {{0, 3, 0}, {1, 0, 1}, {3, 1, 0}}, {unicode4, macRoman.B}, 0xE9, 7},
+      {"Macintosh after Windows", {{3, 1, 0}, {1, 0, 1}}, {unicode4, macRoman.B}, 0xE9, 7},
+      {"Macintosh first", {{1, 0, 1}, {3, 1, 0}}, {unicode4, macRoman.B}, 0xE9, 7},
+      {"a code only Macintosh maps is not taken from it", {{3, 1, 0}, {1, 0, 1}}, {Format4({kEnd}), macRoman.B}, 0x41, 0},
+      {"(3,10) before (3,1)", {{3, 1, 0}, {3, 10, 1}}, {unicode4, unicode12}, 0xE9, 8},
+      {"(3,1) before (0,3)", {{3, 1, 0}, {0, 3, 1}}, {unicode4, Format4({{0xE9, 0xE9, 11 - 0xE9, 0}, kEnd})}, 0xE9, 7},
+      {"beyond the BMP", {{3, 1, 0}, {3, 10, 1}}, {unicode4, unicode12}, 0x1F600, 9},
+      {"symbol font: the symbol subtable", {{3, 0, 0}, {1, 0, 1}}, {symbol, macRoman.B}, 0xF041, 5},
+      {"without Unicode subtables the last answers", {{3, 0, 0}, {1, 0, 1}}, {symbol, macRoman.B}, 0xE9, 40},
+  };
+  for (const TCase& c : cases) {
+    auto cmap = LoadCmap(CmapBytes(c.Records, c.Subtables));
+    EXPECT_EQ(cmap->CharToGlyph(c.Code), c.Glyph) << c.Name;
+    THtLayout layout;
+    std::u16string text;
+    if (c.Code < 0x10000) {
+      text = std::u16string(1, char16_t(c.Code));
+    } else {
+      text = {char16_t(0xD800 + ((c.Code - 0x10000) >> 10)), char16_t(0xDC00 + ((c.Code - 0x10000) & 0x3FF))};
+    }
+    cmap->MapText(u"x" + text, 2, int32_t(text.size()), layout);
+    ASSERT_EQ(layout.Glyphs.size(), 1u) << c.Name;
+    EXPECT_EQ(layout.Glyphs[0].Glyph, c.Glyph) << c.Name << ": text";
+    EXPECT_EQ(layout.Glyphs[0].Cluster, 1u) << c.Name << ": cluster";
+  }
+}
+
 TEST(CMAPTable, FormatZeroGoesWhereFormat4Is) {
   TBytesBuilder f0;
   f0.U16(0).U16(262).U16(0);

@@ -203,17 +203,35 @@ inline TBytes SavedWOFF(TOTFFont& Font) {
   return out.Bytes();
 }
 
-// The table directory of an sfnt file as "tag offset length" lines.
+// The checksum of a table's bytes (head's counted with checksumAdjustment 0).
+inline uint32_t TableChecksum(const TBytes& File, size_t Offset, size_t Length, bool Head) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < Length; i += 4) {
+    uint32_t word = 0;
+    for (size_t k = 0; k < 4; ++k)
+      word = (word << 8) | (i + k < Length && !(Head && i == 8) ? File[Offset + i + k] : 0);
+    sum += word;
+  }
+  return sum;
+}
+
+// The table directory of an sfnt file as "tag offset length" lines; a line ends in
+// " bad checksum" when the directory's checksum is not that of the table's bytes.
 inline std::string DirectoryText(const TBytes& File) {
   std::string s;
   const uint16_t n = U16At(File, 4);
   for (size_t i = 0; i < n; ++i) {
     const size_t at = 12 + 16 * i;
-    s += std::string(File.begin() + at, File.begin() + at + 4) + " " + std::to_string(U32At(File, at + 8)) + " " +
-         std::to_string(U32At(File, at + 12)) + (U32At(File, at + 4) ? " checksum" : "") + "\n";
+    const std::string tag(File.begin() + at, File.begin() + at + 4);
+    const bool good = TableChecksum(File, U32At(File, at + 8), U32At(File, at + 12), tag == "head") == U32At(File, at + 4);
+    s += tag + " " + std::to_string(U32At(File, at + 8)) + " " + std::to_string(U32At(File, at + 12)) +
+         (good ? "" : " bad checksum") + "\n";
   }
   return s;
 }
+
+// The words of a whole sfnt file summed: 0xB1B0AFBA when head's checksumAdjustment is right.
+inline uint32_t FileChecksum(const TBytes& File) { return TableChecksum(File, 0, File.size(), false); }
 
 // The bytes of one table of an sfnt file; empty when it has none.
 inline TBytes TableBytes(const TBytes& File, const std::string& Tag) {

@@ -13,6 +13,7 @@
 #include "vyk/htfonts/FontManager.h"
 #include "vyk/htfonts/HtLayout.h"
 #include "vyk/htfonts/OTFHHeaderTable.h"
+#include "vyk/htfonts/OTFNameTable.h"
 #include "vyk/htfonts/OTFOS2Table.h"
 
 namespace vyk::tests {
@@ -115,6 +116,20 @@ TEST(InstalledFonts, FamiliesAndFiles) {
   ASSERT_GE(cjk.size(), 12u);
   EXPECT_EQ(std::string(cjk.begin(), cjk.begin() + 4), "ttcf");
   EXPECT_GT(TOTFFont::FaceCount(cjk), 1u);
+}
+
+// A family that lives in a collection comes with the index of its own face there: the
+// Simplified Chinese face of the CJK collection is not its first (Japanese) face.
+TEST(InstalledFonts, CollectionFacesKeepTheirIndex) {
+  for (const char16_t* family : {u"Noto Sans CJK SC", u"Noto Sans CJK KR"}) {
+    const THtFontFile file = THtFontManager::GetFontFile(family, {});
+    ASSERT_GT(TOTFFont::FaceCount(file.Bytes), file.FaceIndex) << platform::StringToUtf8(family);
+    TOTFFont font;
+    font.DeferOutlines = true;
+    THtFontManager::LoadFontFile(font, file);
+    ASSERT_NE(font.name, nullptr);
+    EXPECT_EQ(font.name->NameText(1), family);
+  }
 }
 
 }  // namespace

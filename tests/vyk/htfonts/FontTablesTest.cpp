@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htfonts/FontFixtures.h"
+#include "tests/vyk/htfonts/FreeTypeFixtures.h"
 #include "vyk/htfonts/OTFFontHeaderTable.h"
 #include "vyk/htfonts/OTFGlyphTable.h"
 #include "vyk/htfonts/OTFHMetricsTable.h"
@@ -58,9 +59,40 @@ TEST_F(FontTables, MaxpAndHeadTakeTheirSummaryFromGlyf) {
   EXPECT_EQ(int16_t(U16At(h, 40)), 300);  // xMax
   EXPECT_EQ(int16_t(U16At(h, 42)), 300);  // yMax
   EXPECT_EQ(U16At(h, 50), 0);             // indexToLocFormat: short offsets suffice
-  EXPECT_EQ(U32At(h, 24), 3'000'000'000u);  // created, low half of 64 bits
-  EXPECT_EQ(U32At(h, 32), 3'000'000'000u);  // modified
+  EXPECT_EQ(U32At(h, 24), 0u);  // created, low half of 64 bits: as read, not the clock
+  EXPECT_EQ(U32At(h, 32), 0u);  // modified
   EXPECT_EQ(U32At(h, 12), 0x5F0F3CF5u);
+}
+
+int64_t LaterClock() { return 3'000'000'999; }
+
+// The same font written twice, whatever the clock says in between, is the same file:
+// head keeps the dates it was read with; a head made from nothing takes the clock's
+// time when it is made. Checksums and checksumAdjustment are right in both forms.
+TEST_F(FontTables, WritingTwiceGivesTheSameBytes) {
+  const TBytes source = ReadBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(source.empty());
+  const TBytes sourceHead = TableBytes(source, "head");
+  TOTFFont font;
+  font.LoadFromBytes(source);
+  const TBytes first = SavedSfnt(font), firstWOFF = SavedWOFF(font);
+  TOTFFontHeaderTable::SetClock(LaterClock);
+  EXPECT_EQ(SavedSfnt(font), first);
+  EXPECT_EQ(SavedWOFF(font), firstWOFF);
+  const TBytes h = TableBytes(first, "head");
+  EXPECT_EQ(TBytes(h.begin() + 20, h.begin() + 36), TBytes(sourceHead.begin() + 20, sourceHead.begin() + 36));
+  EXPECT_EQ(DirectoryText(first).find("bad"), std::string::npos) << DirectoryText(first);
+  EXPECT_EQ(FileChecksum(first), 0xB1B0AFBAu);
+  EXPECT_EQ(U32At(TableBytes(SavedSfnt(font), "head"), 8), font.head->checksumAdjustment);
+
+  TOTFFont made;
+  made.LoadFromBytes(MakeSfnt({{"CFF ", {1}}}, OTFTag("OTTO")));
+  made.CompleteTables(TOTFSourceMetrics{u"Made", 800, -200, -100, 50, 0}, nullptr);
+  TOTFFontHeaderTable::SetClock(FixedClock);
+  const TBytes built = SavedSfnt(made);
+  EXPECT_EQ(SavedSfnt(made), built);
+  EXPECT_EQ(U32At(TableBytes(built, "head"), 24), 3'000'000'999u);  // the clock when head was made
+  EXPECT_EQ(FileChecksum(built), 0xB1B0AFBAu);
 }
 
 TEST_F(FontTables, HeadMaximaNeverFallBelowZero) {
@@ -141,10 +173,13 @@ TEST_F(FontTables, HeadRecordRoundTripsFieldByField) {
   EXPECT_EQ(Val(font.head->unitsPerEm), 2048);
   EXPECT_EQ(Val(font.head->macStyle), 0x1234);
   EXPECT_EQ(Val(font.head->fontRevision), 0x00010000u);
-  const TBytes saved = TableBytes(SavedSfnt(font), "head");
+  const TBytes file = SavedSfnt(font);
+  const TBytes saved = TableBytes(file, "head");
+  // Every field as read, the dates too; checksumAdjustment is the file's.
   TBytes expected = head;
-  for (int i = 0; i < 8; ++i) expected[20 + i] = expected[28 + i] = uint8_t(FixedClock() >> (56 - 8 * i));
+  for (int i = 0; i < 4; ++i) expected[8 + i] = uint8_t(font.head->checksumAdjustment >> (24 - 8 * i));
   EXPECT_EQ(saved, expected);
+  EXPECT_EQ(FileChecksum(file), 0xB1B0AFBAu);
 }
 
 }  // namespace

@@ -19,9 +19,14 @@
 
 namespace vyk::tests {
 
+// Read in one piece: the CJK collections are 20 MB.
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& File) {
-  std::ifstream in(File, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  std::ifstream in(File, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 class FreeTypeFace {

@@ -52,17 +52,22 @@ std::vector<uint16_t> GlyphsOf(const THtLayout& L) {
   return out;
 }
 
-TEST(LayoutTables, KernPairSetsTheSecondGlyphsOffset) {
+// A kern table pair widens the first glyph's advance: the second glyph and all after
+// it move, and a later pair does not undo an earlier one.
+TEST(LayoutTables, KernPairWidensTheFirstGlyphsAdvance) {
   TBytesBuilder kern;
-  kern.U16(0).U16(1).U16(0).U16(6 + 8 + 6).U16(0x0001).U16(1).U16(6).U16(0).U16(0).U16(1).U16(2).U16(uint16_t(-50));
+  kern.U16(0).U16(1).U16(0).U16(6 + 8 + 12).U16(0x0001).U16(2).U16(12).U16(1).U16(0);
+  kern.U16(1).U16(2).U16(uint16_t(-50)).U16(2).U16(1).U16(uint16_t(-20));
   TOTFFont font;
   font.LoadFromBytes(FontWith({{"kern", kern.B}}));
   ASSERT_NE(font.kern, nullptr);
   ASSERT_EQ(font.kern->Subtables.size(), 1u);
-  THtLayout l = GlyphRun(font, {1, 2, 2}, 2000);  // units per em 1000: twice the value
+  THtLayout l = GlyphRun(font, {1, 2, 1, 3}, 2000);  // units per em 1000: twice the value
   font.kern->Apply(l);
-  EXPECT_EQ(l.Glyphs[1].XOffset, -100);
-  EXPECT_EQ(l.Glyphs[2].XOffset, 0);
+  EXPECT_EQ(l.Glyphs[0].Advance, -100);
+  EXPECT_EQ(l.Glyphs[1].Advance, -40);
+  EXPECT_EQ(l.Glyphs[2].Advance, 0);
+  for (const auto& g : l.Glyphs) EXPECT_EQ(g.XOffset, 0);
 }
 
 TEST(LayoutTables, RawTablesAreKeptAndNotApplied) {
@@ -119,16 +124,29 @@ TEST(LayoutTables, ChainedLookupNamingItselfEnds) {
   EXPECT_EQ(GlyphsOf(l), (std::vector<uint16_t>{1, 2}));
 }
 
-TEST(LayoutTables, PairAdjustmentFormat2ChangesNothing) {
+// Class pair kerning: glyph 1 is in first class 1; glyphs 2 and 3 in second classes 1
+// and 0. The value of the two classes goes to the first glyph.
+TEST(LayoutTables, PairAdjustmentFormat2KernsByClass) {
   TBytesBuilder sub;
-  sub.U16(2).U16(18).U16(4).U16(0).U16(24).U16(24).U16(1).U16(1).U16(100).Bytes(Coverage({1}));
-  sub.U16(1).U16(1).U16(1).U16(0);  // class definition: glyph 1 in class 0
+  // format, coverage, value formats (XAdvance, none), class defs, 2 x 2 classes
+  sub.U16(2).U16(24).U16(4).U16(0).U16(30).U16(38).U16(2).U16(2);
+  sub.U16(0).U16(0).U16(uint16_t(-10)).U16(uint16_t(-70));  // class 0 row, class 1 row
+  sub.Bytes(Coverage({1, 2}));                                 // at 24
+  sub.U16(1).U16(1).U16(1).U16(1);                             // at 30: glyph 1 in class 1
+  sub.U16(1).U16(2).U16(2).U16(1).U16(0);                      // at 38: glyph 2 class 1, 3 class 0
   TOTFFont font;
   font.LoadFromBytes(FontWith({{"GPOS", LayoutTable(2, sub.B, "kern")}}));
-  THtLayout l = GlyphRun(font, {1, 2});
-  font.GPOS->Apply(l);
-  EXPECT_EQ(l.Glyphs[0].Advance, 0);
-  EXPECT_EQ(l.Glyphs[0].XOffset, 0);
+  struct TCase {
+    std::vector<uint16_t> Glyphs;
+    float Advance;
+  };
+  const TCase cases[] = {{{1, 2}, -70}, {{1, 3}, -10}, {{2, 2}, 0}, {{3, 2}, 0}};
+  for (const TCase& c : cases) {
+    THtLayout l = GlyphRun(font, c.Glyphs);
+    font.GPOS->Apply(l);
+    EXPECT_EQ(l.Glyphs[0].Advance, c.Advance) << c.Glyphs[0] << "," << c.Glyphs[1];
+    EXPECT_EQ(l.Glyphs[1].Advance, 0);
+  }
 }
 
 TEST(LayoutTables, PairAdjustmentFormat1) {
@@ -188,9 +206,191 @@ TEST(LayoutTables, FeatureNumbers) {
   EXPECT_EQ(FeatureNumber("zero"), 118);
   EXPECT_EQ(FeatureNumber("ss01"), kFeatureOther);
   const TFeatureSet d = DefaultLayoutFeatures();
-  EXPECT_EQ(d.count(), 39u);
-  EXPECT_FALSE(d[size_t(FeatureNumber("isol"))]);
-  EXPECT_TRUE(d[size_t(FeatureNumber("kern"))]);
+  for (const char* on : {"ccmp", "locl", "rlig", "mark", "mkmk", "calt", "clig", "curs", "dist", "kern", "liga", "rclt",
+                         "isol", "init", "medi", "fina", "half", "nukt", "ljmo"})
+    EXPECT_TRUE(d[size_t(FeatureNumber(on))]) << on;
+  for (const char* off : {"dlig", "hlig", "halt", "palt", "vhal", "vpal", "chws", "salt", "swsh", "smcp", "frac"})
+    EXPECT_FALSE(d[size_t(FeatureNumber(off))]) << off;
+  // Script groups: the joining forms for Arabic only, the Indic features for Indic scripts.
+  const uint8_t latin = 1, arabic = 6, devanagari = 9;
+  EXPECT_TRUE(FeatureAppliesToScript(FeatureNumber("liga"), latin));
+  EXPECT_TRUE(FeatureAppliesToScript(FeatureNumber("liga"), arabic));
+  EXPECT_FALSE(FeatureAppliesToScript(FeatureNumber("init"), latin));
+  EXPECT_TRUE(FeatureAppliesToScript(FeatureNumber("init"), arabic));
+  EXPECT_FALSE(FeatureAppliesToScript(FeatureNumber("half"), arabic));
+  EXPECT_TRUE(FeatureAppliesToScript(FeatureNumber("half"), devanagari));
+}
+
+// A GDEF table whose glyph class definition makes glyph 4 a mark (class 3), glyph 3 a
+// ligature.
+TBytes GlyphClasses() {
+  TBytesBuilder g;
+  g.U16(1).U16(0).U16(12).U16(0).U16(0).U16(0);
+  g.U16(2).U16(2).U16(3).U16(3).U16(2).U16(4).U16(4).U16(3);
+  return g.B;
+}
+
+// GDEF 1.2: glyph 4 a mark (class 3) of mark attachment class 1; mark glyph set 0
+// holds glyph 4, set 1 holds glyph 5.
+TBytes GlyphClassesWithMarkSets() {
+  TBytesBuilder g;
+  g.U16(1).U16(2).U16(14).U16(0).U16(0).U16(30).U16(38);  // header (14 bytes)
+  g.U16(2).U16(2).U16(3).U16(3).U16(2).U16(4).U16(4).U16(3);  // at 14: glyph classes
+  g.U16(1).U16(4).U16(1).U16(1);                            // at 30: attachment classes
+  g.U16(1).U16(2).U32(12).U32(18);                          // at 38: two mark sets
+  g.U16(1).U16(1).U16(4);                                   // set 0: glyph 4
+  g.U16(1).U16(1).U16(5);                                   // set 1: glyph 5
+  return g.B;
+}
+
+// Lookup flags: a ligature whose lookup ignores marks forms over a mark between its
+// components; the mark stays after it and joins its cluster. Without the flag the
+// mark stops it; a mark filtering set or attachment class passes over the marks
+// outside it.
+TEST(LayoutTables, LigaturesPassOverMarksTheLookupIgnores) {
+  TBytesBuilder liga;
+  liga.U16(1).U16(8).U16(1).U16(14).Bytes(Coverage({1})).U16(1).U16(4).U16(3).U16(2).U16(2);
+  struct TSetCase {
+    uint16_t Flag, Set;
+    std::vector<uint16_t> Expected;
+  };
+  const TSetCase sets[] = {
+      {0x0010, 0, {1, 4, 2}},  // glyph 4 is in set 0: it stops the ligature
+      {0x0010, 1, {3, 4}},     // not in set 1: passed over
+      {0x0100, 0, {1, 4, 2}},  // attachment class 1: glyph 4's
+      {0x0200, 0, {3, 4}},     // class 2: not glyph 4's
+  };
+  for (const TSetCase& c : sets) {
+    // The lookup: type, flag, one subtable, then the mark filtering set when flag 0x10.
+    TBytesBuilder lookup;
+    lookup.U16(4).U16(c.Flag).U16(1).U16(c.Flag & 0x10 ? 10 : 8);
+    if (c.Flag & 0x10) lookup.U16(c.Set);
+    lookup.Bytes(liga.B);
+    TBytesBuilder scripts;
+    scripts.U16(1).Tag("DFLT").U16(8).U16(4).U16(0).U16(0).U16(0xFFFF).U16(1).U16(0);
+    TBytesBuilder features;
+    features.U16(1).Tag("liga").U16(8).U16(0).U16(1).U16(0);
+    TBytesBuilder lookups;
+    lookups.U16(1).U16(4).Bytes(lookup.B);
+    TBytesBuilder t;
+    const uint32_t so = 10, fo = so + uint32_t(scripts.B.size()), lo = fo + uint32_t(features.B.size());
+    t.U32(0x00010000).U16(so).U16(fo).U16(lo).Bytes(scripts.B).Bytes(features.B).Bytes(lookups.B);
+    TOTFFont font;
+    font.LoadFromBytes(FontWith({{"GSUB", t.B}, {"GDEF", GlyphClassesWithMarkSets()}}));
+    THtLayout l = GlyphRun(font, {1, 4, 2});
+    font.GSUB->Apply(l);
+    EXPECT_EQ(GlyphsOf(l), c.Expected) << c.Flag << " set " << c.Set;
+  }
+
+  // Ligature set of glyph 1: 1 + 2 -> 3.
+  TBytesBuilder sub;
+  sub.U16(1).U16(8).U16(1).U16(14).Bytes(Coverage({1})).U16(1).U16(4).U16(3).U16(2).U16(2);
+  struct TCase {
+    uint16_t Flag;
+    std::vector<uint16_t> Expected;
+  };
+  const TCase cases[] = {{0x0008, {3, 4}}, {0x0000, {1, 4, 2}}, {0x0004, {1, 4, 2}}};
+  for (const TCase& c : cases) {
+    TBytes gsub = LayoutTable(4, sub.B, "liga");
+    // The lookup flag word: after the lookup count (2), the lookup offset (2) and the type (2).
+    const size_t lookupList = U16At(gsub, 8);
+    gsub[lookupList + 4 + 2] = uint8_t(c.Flag >> 8), gsub[lookupList + 4 + 3] = uint8_t(c.Flag);
+    TOTFFont font;
+    font.LoadFromBytes(FontWith({{"GSUB", gsub}, {"GDEF", GlyphClasses()}}));
+    THtLayout l = GlyphRun(font, {1, 4, 2});
+    for (uint32_t i = 0; i < 3; ++i) l.Glyphs[i].Cluster = i;
+    font.GSUB->Apply(l);
+    EXPECT_EQ(GlyphsOf(l), c.Expected) << c.Flag;
+    if (c.Expected.size() == 2) {
+      EXPECT_EQ(l.Glyphs[0].Cluster, 0u);
+      EXPECT_EQ(l.Glyphs[1].Cluster, 0u);  // the mark joins the ligature's cluster
+    }
+  }
+}
+
+// Features a shaper leaves off unless asked do not apply: a GPOS halt feature (which
+// would halve the advance of CJK punctuation) and a GSUB dlig feature, until the
+// layout turns them on.
+TEST(LayoutTables, DiscretionaryFeaturesApplyOnlyWhenAsked) {
+  TBytesBuilder halt;  // single adjustment format 1: XAdvance -500 for glyph 1
+  halt.U16(1).U16(8).U16(4).U16(uint16_t(-500)).Bytes(Coverage({1}));
+  TBytesBuilder dlig;  // single substitution format 1: glyph 1 + 1
+  dlig.U16(1).U16(6).U16(1).Bytes(Coverage({1}));
+  TOTFFont font;
+  font.LoadFromBytes(FontWith({{"GPOS", LayoutTable(1, halt.B, "halt")}, {"GSUB", LayoutTable(1, dlig.B, "dlig")}}));
+  THtLayout l = GlyphRun(font, {1});
+  font.GSUB->Apply(l);
+  font.GPOS->Apply(l);
+  EXPECT_EQ(GlyphsOf(l), (std::vector<uint16_t>{1}));
+  EXPECT_EQ(l.Glyphs[0].Advance, 0);
+  THtLayout asked = GlyphRun(font, {1});
+  asked.Features.set(size_t(FeatureNumber("halt")));
+  asked.Features.set(size_t(FeatureNumber("dlig")));
+  font.GSUB->Apply(asked);
+  asked.Glyphs[0].Glyph = 1;
+  font.GPOS->Apply(asked);
+  EXPECT_EQ(asked.Glyphs[0].Advance, -500);
+  THtLayout substituted = GlyphRun(font, {1});
+  substituted.Features = asked.Features;
+  font.GSUB->Apply(substituted);
+  EXPECT_EQ(GlyphsOf(substituted), (std::vector<uint16_t>{2}));
+}
+
+// The kern table is left out when GPOS kerns: the same pairs would kern twice.
+TEST(LayoutTables, KernTableStandsBackWhenGPOSKerns) {
+  TBytesBuilder kern;
+  kern.U16(0).U16(1).U16(0).U16(6 + 8 + 6).U16(0x0001).U16(1).U16(6).U16(0).U16(0).U16(1).U16(2).U16(uint16_t(-50));
+  TBytesBuilder pair;  // pair (1, 2): first glyph XAdvance -30
+  pair.U16(1).U16(12).U16(4).U16(0).U16(1).U16(18).Bytes(Coverage({1})).U16(1).U16(2).U16(uint16_t(-30));
+  struct TCase {
+    const char* Name;
+    TTableList Tables;
+    float Advance;
+  };
+  const TCase cases[] = {
+      {"kern table alone", {{"kern", kern.B}}, -50},
+      {"GPOS kern feature", {{"kern", kern.B}, {"GPOS", LayoutTable(2, pair.B, "kern")}}, -30},
+      {"GPOS without kern", {{"kern", kern.B}, {"GPOS", LayoutTable(2, pair.B, "dist")}}, -50 - 30},
+  };
+  for (const TCase& c : cases) {
+    TOTFFont font;
+    font.LoadFromBytes(FontWith(c.Tables));
+    THtLayout l = GlyphRun(font, {1, 2});
+    font.ApplyFeatures(l);
+    EXPECT_EQ(l.Glyphs[0].Advance - float(font.GetAdvance(1)), c.Advance) << c.Name;
+  }
+}
+
+// Context lookups by class (format 2): glyph 1 followed by a glyph of class 1 (glyph 2)
+// becomes glyph 3 through a nested single substitution; followed by glyph 3 (class 0)
+// it stays.
+TEST(LayoutTables, ContextByClassRunsItsLookupOnAMatch) {
+  TBytesBuilder context;  // GSUB 5 format 2: coverage, class def, one class set per class
+  context.U16(2).U16(12).U16(18).U16(2).U16(0).U16(28);
+  context.Bytes(Coverage({1}));                       // at 12
+  context.U16(1).U16(1).U16(2).U16(1).U16(1);         // at 18: glyphs 1, 2 in class 1
+  context.U16(1).U16(4);                              // at 28: class set 1, one rule at 4
+  context.U16(2).U16(1).U16(1).U16(0).U16(1);         // rule: input 2 glyphs (class 1), record (0, lookup 1)
+  TBytesBuilder single;
+  single.U16(1).U16(6).U16(2).Bytes(Coverage({1}));   // glyph 1 + 2
+  // Two lookups: 0 the context (feature calt), 1 the substitution (no feature).
+  TBytesBuilder scripts;
+  scripts.U16(1).Tag("DFLT").U16(8).U16(4).U16(0).U16(0).U16(0xFFFF).U16(1).U16(0);
+  TBytesBuilder features;
+  features.U16(1).Tag("calt").U16(8).U16(0).U16(1).U16(0);
+  TBytesBuilder lookups;
+  const uint32_t first = 6, second = first + 8 + uint32_t(context.B.size());
+  lookups.U16(2).U16(first).U16(second);
+  lookups.U16(5).U16(0).U16(1).U16(8).Bytes(context.B);
+  lookups.U16(1).U16(0).U16(1).U16(8).Bytes(single.B);
+  TBytesBuilder t;
+  const uint32_t so = 10, fo = so + uint32_t(scripts.B.size()), lo = fo + uint32_t(features.B.size());
+  t.U32(0x00010000).U16(so).U16(fo).U16(lo).Bytes(scripts.B).Bytes(features.B).Bytes(lookups.B);
+  TOTFFont font;
+  font.LoadFromBytes(FontWith({{"GSUB", t.B}}));
+  THtLayout l = GlyphRun(font, {1, 2, 1, 3});
+  font.GSUB->Apply(l);
+  EXPECT_EQ(GlyphsOf(l), (std::vector<uint16_t>{3, 2, 1, 3}));
 }
 
 }  // namespace

@@ -219,7 +219,7 @@ TEST(OTFFont, WOFFStoresSmallAndIncompressibleTablesRaw) {
   for (size_t i = 0; i < 6; ++i) {
     const size_t at = 44 + 20 * i;
     entries += std::string(woff.begin() + at, woff.begin() + at + 4) + " " + std::to_string(U32At(woff, at + 8)) +
-               "/" + std::to_string(U32At(woff, at + 12)) + (U32At(woff, at + 16) ? " checksum" : "") + "\n";
+               "/" + std::to_string(U32At(woff, at + 12)) + "\n";
   }
   const uint32_t packed = U32At(woff, 44 + 20 * 2 + 8);
   EXPECT_LT(packed, 100u);
@@ -231,6 +231,16 @@ TEST(OTFFont, WOFFStoresSmallAndIncompressibleTablesRaw) {
   again.LoadFromStreamOrWOFF(in);
   EXPECT_EQ(TableBytes(SavedSfnt(again), "aaaa"), Noise(255));
   EXPECT_EQ(TableBytes(SavedSfnt(again), "cccc"), TBytes(4000, 7));
+  // Each origChecksum is the checksum the rebuilt sfnt's directory holds for the table,
+  // and that sfnt's words sum to the magic number.
+  const TBytes sfnt = SavedSfnt(again);
+  EXPECT_EQ(DirectoryText(sfnt).find("bad"), std::string::npos) << DirectoryText(sfnt);
+  EXPECT_EQ(FileChecksum(sfnt), 0xB1B0AFBAu);
+  for (size_t i = 0; i < 6; ++i) {
+    const size_t at = 44 + 20 * i;
+    for (size_t k = 0; k < 6; ++k)
+      if (U32At(sfnt, 12 + 16 * k) == U32At(woff, at)) EXPECT_EQ(U32At(woff, at + 16), U32At(sfnt, 16 + 16 * k)) << i;
+  }
 }
 
 TEST(OTFFont, BrokenWOFFFilesAreRefused) {

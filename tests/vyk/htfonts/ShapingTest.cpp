@@ -1,7 +1,7 @@
 // Glyph runs of our layout compared with HarfBuzz's for the features the layout
-// applies, on installed Noto fonts pinned by path. HarfBuzz is told to leave out what
-// our layout does not do (isolated forms, cursive attachment, mark-to-mark, class-based
-// pair kerning where a case says so).
+// applies, on installed fonts pinned by path: glyphs and advances, and where each glyph
+// lands (kerning, marks). HarfBuzz is told to leave out what our layout does not do
+// (cursive attachment) where a case says so.
 #include <gtest/gtest.h>
 
 #include <hb.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "tests/vyk/htfonts/FreeTypeFixtures.h"
 #include "vyk/htfonts/HtLayout.h"
 #include "vyk/htfonts/OTFFont.h"
 
@@ -24,10 +25,7 @@ namespace {
 
 const std::string kNoto = "/usr/share/fonts/truetype/noto/";
 
-std::vector<uint8_t> ReadFontFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::vector<uint8_t> ReadFontFile(const std::string& Path) { return ReadBytes(Path); }
 
 struct TGlyphPos {
   uint32_t Glyph;
@@ -59,12 +57,14 @@ struct TFontPair {
   hb_font_t* Hb;
 };
 
-TFontPair& Font(const std::string& Name) {
+TFontPair& FontAt(const std::string& Path) {
   static std::map<std::string, std::unique_ptr<TFontPair>> fonts;
-  auto& f = fonts[Name];
-  if (!f) f = std::make_unique<TFontPair>(kNoto + Name);
+  auto& f = fonts[Path];
+  if (!f) f = std::make_unique<TFontPair>(Path);
   return *f;
 }
+
+TFontPair& Font(const std::string& Name) { return FontAt(Name.starts_with("/") ? Name : kNoto + Name); }
 
 // Our run at a size of one unit per pixel.
 std::vector<TGlyphPos> OurRun(TOTFFont& F, const std::u16string& Text) {
@@ -125,11 +125,106 @@ INSTANTIATE_TEST_SUITE_P(
         TShapeCase{"LatinLigatures", "NotoSerif-Regular.ttf", u"office flow fifty", ""},
         TShapeCase{"LatinKerning", "NotoSans-Regular.ttf", u"FA OX EJ DX", ""},
         TShapeCase{"LatinKerningSerif", "NotoSerif-Regular.ttf", u"Av Lv Rv", ""},
-        TShapeCase{"ArabicForms", "NotoNaskhArabic-Regular.ttf", u"\u0628\u064A\u062A \u0643\u062A\u0628", "-isol,-curs,-mkmk"},
-        TShapeCase{"ArabicLamAlef", "NotoNaskhArabic-Regular.ttf", u"\u0644\u0627 \u0633\u0644\u0627\u0645", "-isol,-curs,-mkmk"},
-        TShapeCase{"ArabicSans", "NotoSansArabic-Regular.ttf", u"\u0628\u0643\u0645 \u0646\u0639\u0645 \u0641\u064A", "-isol,-curs,-mkmk,+dlig"},
+        TShapeCase{"ArabicForms", "NotoNaskhArabic-Regular.ttf", u"\u0628\u064A\u062A \u0643\u062A\u0628", "-curs"},
+        TShapeCase{"ArabicLamAlef", "NotoNaskhArabic-Regular.ttf", u"\u0644\u0627 \u0633\u0644\u0627\u0645", "-curs"},
+        TShapeCase{"ArabicSans", "NotoSansArabic-Regular.ttf", u"\u0628\u0643\u0645 \u0646\u0639\u0645 \u0641\u064A", "-curs"},
         TShapeCase{"Hebrew", "NotoSansHebrew-Regular.ttf", u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", ""},
         TShapeCase{"Devanagari", "NotoSansDevanagari-Regular.ttf", u"\u0928\u092E\u0938\u094D\u0924\u0947", ""}),
+    [](const ::testing::TestParamInfo<TShapeCase>& i) { return std::string(i.param.Name); });
+
+// Where each glyph is drawn, in logical order: its id and the x and y of its origin
+// (pen plus offset, font units), the pen moving in visual order from 0.
+struct TPlaced {
+  uint32_t Glyph;
+  float X, Y;
+};
+
+std::vector<TPlaced> OurPlacement(TOTFFont& F, const std::u16string& Text) {
+  THtLayout layout;
+  F.Layout(Text, static_cast<float>(F.UnitsPerEm()), layout);
+  F.ApplyFeatures(layout);
+  const size_t n = layout.Glyphs.size();
+  std::vector<TPlaced> out(n);
+  float pen = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = layout.RightToLeft() ? n - 1 - k : k;
+    const THtLayoutGlyph& g = layout.Glyphs[i];
+    out[i] = {g.Glyph, pen + g.XOffset, g.YOffset};
+    pen += g.Advance;
+  }
+  return out;
+}
+
+std::vector<TPlaced> HbPlacement(hb_font_t* F, const std::u16string& Text, const std::string& Features) {
+  hb_buffer_t* buf = hb_buffer_create();
+  hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(Text.data()), static_cast<int>(Text.size()), 0, -1);
+  hb_buffer_guess_segment_properties(buf);
+  hb_feature_t features[8];
+  unsigned count = 0;
+  for (size_t at = 0; at < Features.size() && count < 8;) {
+    size_t end = Features.find(',', at);
+    if (end == std::string::npos) end = Features.size();
+    if (hb_feature_from_string(Features.c_str() + at, static_cast<int>(end - at), &features[count])) ++count;
+    at = end + 1;
+  }
+  hb_shape(F, buf, features, count);
+  unsigned n = 0;
+  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+  hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+  std::vector<TPlaced> out;
+  float pen = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    out.push_back({info[i].codepoint, pen + float(pos[i].x_offset), float(pos[i].y_offset)});
+    pen += float(pos[i].x_advance);
+  }
+  if (HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buf))) std::reverse(out.begin(), out.end());
+  hb_buffer_destroy(buf);
+  return out;
+}
+
+// Glyphs and their places, the places rounded to whole units.
+std::string PlacementText(const std::vector<TPlaced>& Run) {
+  std::string s;
+  for (const TPlaced& p : Run)
+    s += std::to_string(p.Glyph) + "@" + std::to_string(std::lround(p.X)) + "," + std::to_string(std::lround(p.Y)) + " ";
+  return s;
+}
+
+class Placement : public ::testing::TestWithParam<TShapeCase> {};
+
+// Same glyphs as HarfBuzz, each drawn within one font unit of where HarfBuzz draws it.
+TEST_P(Placement, GlyphsLandWhereHarfBuzzPutsThem) {
+  const TShapeCase& c = GetParam();
+  TFontPair& f = Font(c.FontFile);
+  const std::vector<TPlaced> ours = OurPlacement(f.Ours, c.Text);
+  const std::vector<TPlaced> theirs = HbPlacement(f.Hb, c.Text, c.HbFeatures);
+  ASSERT_EQ(ours.size(), theirs.size()) << PlacementText(ours) << "\n" << PlacementText(theirs);
+  bool same = true;
+  for (size_t i = 0; i < ours.size(); ++i)
+    same &= ours[i].Glyph == theirs[i].Glyph && std::fabs(ours[i].X - theirs[i].X) <= 1 &&
+            std::fabs(ours[i].Y - theirs[i].Y) <= 1;
+  EXPECT_TRUE(same) << "ours:   " << PlacementText(ours) << "\ntheirs: " << PlacementText(theirs);
+}
+
+const std::string kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+const std::string kLiberationSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kerning, Placement,
+    ::testing::Values(
+        // DejaVu Serif kerns through GPOS (and a kern table it must not add to it).
+        TShapeCase{"DejaVuSerifAvatar", kDejaVuSerif.c_str(), u"AVATAR To Ty", ""},
+        TShapeCase{"LiberationSerifAvatar", kLiberationSerif.c_str(), u"AVATAR To Ty", ""},
+        TShapeCase{"NotoSerifAvatar", "NotoSerif-Regular.ttf", u"AVATAR To Ty", ""},
+        TShapeCase{"NotoSansWaves", "NotoSans-Regular.ttf", u"WAVE Yo P. T, LT 'A' V\u00E4", ""},
+        // Marks on their bases (mark to base), stacked (mark to mark), past a mark.
+        TShapeCase{"LatinMarks", "NotoSans-Regular.ttf", u"x\u0301 q\u0308\u0301 x\u0323\u0302", ""},
+        TShapeCase{"ArabicHarakat", "NotoNaskhArabic-Regular.ttf", u"\u0643\u064E\u062A\u064E\u0628\u064E \u0644\u0651\u0627", "-curs"},
+        TShapeCase{"HebrewPoints", "NotoSansHebrew-Regular.ttf", u"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD", ""},
+        TShapeCase{"DevanagariNukta", "NotoSansDevanagari-Regular.ttf", u"\u0915\u093C\u093E \u0928\u092E\u0938\u094D\u0924\u0947", ""},
+        // Full-width punctuation keeps its full advance: halt and palt stay off.
+        TShapeCase{"CJKPunctuation", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                   u"\u4E2D\u6587\uFF1A\u6D4B\u8BD5\u3002\u300C\u6587\u300D\uFF0C", ""}),
     [](const ::testing::TestParamInfo<TShapeCase>& i) { return std::string(i.param.Name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 // with their glyphs and positions, links, and the font collection behind them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -17,8 +18,10 @@
 #include "vyk/htfonts/OTFCMAPTable.h"
 #include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/OTFGlyphTable.h"
+#include "vyk/htfonts/OTFNameTable.h"
 #include "vyk/htpdf/PDFAnnotation.h"
 #include "vyk/htpdf/PDFCanvas.h"
+#include "vyk/htpdf/PDFFontProgram.h"
 #include "vyk/htpdf/PDFWriter.h"
 
 namespace vyk::tests {
@@ -268,6 +271,144 @@ TEST_F(PDFCanvas, FontDataRecordsCodesAndGlyphs) {
   EXPECT_EQ(data.GIDMax, std::max(cmap.CharToGlyph(u'e'), cmap.CharToGlyph(u'l')));
   EXPECT_TRUE(data.OTFFont->glyf->Glyphs[cmap.CharToGlyph(u'e')].Used);
   EXPECT_FALSE(data.OTFFont->glyf->Glyphs[cmap.CharToGlyph(u'H')].Used);
+}
+
+// Each glyph drawn keeps the text it stands for: the characters of its cluster up to
+// the next cluster. A ligature gets all of its characters; the further glyphs one
+// character became get none; glyph 0 gets none; the first text recorded stays.
+TEST(PDFFontData, GlyphsKeepTheTextTheyStandFor) {
+  struct TGlyph {
+    uint16_t Glyph;
+    uint32_t Cluster;
+  };
+  struct TCase {
+    const char* Name;
+    std::u16string Text;
+    std::vector<TGlyph> Glyphs;
+    std::string Expected;  // glyph=text ...
+  };
+  auto dump = [](const TPDFFontData& D) {
+    std::string s;
+    for (const auto& [g, text] : D.Glyphs) s += std::to_string(g) + "=" + platform::StringToUtf8(text) + " ";
+    return s;
+  };
+  const TCase table[] = {
+      {"one to one", u"ab", {{5, 0}, {6, 1}}, "5=a 6=b "},
+      {"ligature", u"ffix", {{9, 0}, {7, 3}}, "7=x 9=ffi "},
+      {"one character, two glyphs", u"\u00E9z", {{3, 0}, {4, 0}, {8, 1}}, "3=\u00E9 4= 8=z "},
+      {"missing glyph", u"a\u4E00", {{5, 0}, {0, 1}}, "0= 5=a "},
+      {"surrogate pair", u"\U0001F600!", {{11, 0}, {12, 2}}, "11=\U0001F600 12=! "},
+  };
+  for (const TCase& c : table) {
+    TPDFFontData data;
+    THtLayout layout;
+    for (const TGlyph& g : c.Glyphs) {
+      THtLayoutGlyph lg;
+      lg.Glyph = g.Glyph;
+      lg.Cluster = g.Cluster;
+      layout.Glyphs.push_back(lg);
+    }
+    data.RecordGlyphs(layout, c.Text);
+    EXPECT_EQ(dump(data), c.Expected) << c.Name;
+  }
+  // The first text stays; a glyph first drawn without text takes a later one.
+  TPDFFontData data;
+  THtLayout two;
+  two.Glyphs.resize(2);
+  two.Glyphs[0].Glyph = 4, two.Glyphs[1].Glyph = 4;  // one cluster: the second has no text
+  data.RecordGlyphs(two, u"q");
+  THtLayout again;
+  again.Glyphs.resize(1);
+  again.Glyphs[0].Glyph = 4;
+  data.RecordGlyphs(again, u"r");
+  data.RecordGlyphs(again, u"s");
+  EXPECT_EQ(dump(data), "4=q ");
+}
+
+// The ToUnicode program: bfchar entries of at most 100, UTF-16BE (surrogates for
+// characters past the BMP, several characters for a ligature), glyphs without text
+// left out.
+TEST(PDFFontData, ToUnicodeMapsEachGlyphToItsText) {
+  std::map<uint16_t, String> glyphs = {{0, u""}, {3, u"A"}, {0x1234, u"ffi"}, {7, u"\U0001F600"}, {8, u""}};
+  const std::string cmap = PdfToUnicodeCMap(glyphs);
+  const std::string entries = cmap.substr(cmap.find("endcodespacerange\n") + 18);
+  EXPECT_EQ(entries.substr(0, entries.find("endcmap")),
+            "3 beginbfchar\n<0003> <0041>\n<0007> <D83DDE00>\n<1234> <006600660069>\nendbfchar\n");
+  std::map<uint16_t, String> many;
+  for (uint16_t g = 1; g <= 250; ++g) many[g] = u"x";
+  const std::string big = PdfToUnicodeCMap(many);
+  size_t blocks = 0;
+  for (size_t at = big.find("beginbfchar"); at != std::string::npos; at = big.find("beginbfchar", at + 1)) ++blocks;
+  EXPECT_EQ(blocks, 3u);
+  EXPECT_NE(big.find("50 beginbfchar"), std::string::npos);
+}
+
+// Faces load from every installed format: sfnt, Type 1 as PFB and as PFA (binary or
+// hexadecimal eexec section). A file that cannot be read never raises out of GetFont:
+// the face falls back to "Arial", or, when that fails too, draws nothing.
+TEST(PDFFontCollectionFiles, EveryFormatLoadsAndNoneRaises) {
+  const std::string t1 = "/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1";
+  const std::string pfb = "/usr/share/fonts/X11/Type1/NimbusRoman-Regular.pfb";
+  // The .t1 program with its eexec section written out in hexadecimal.
+  std::vector<uint8_t> hexPfa = ReadFontFile(t1);
+  {
+    const std::string eexec = "eexec\r";
+    auto at = std::search(hexPfa.begin(), hexPfa.end(), eexec.begin(), eexec.end());
+    ASSERT_NE(at, hexPfa.end());
+    const size_t start = static_cast<size_t>(at - hexPfa.begin()) + eexec.size();
+    std::vector<uint8_t> out(hexPfa.begin(), hexPfa.begin() + static_cast<std::ptrdiff_t>(start));
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (size_t i = start; i < hexPfa.size(); ++i) {
+      out.push_back(uint8_t(kHex[hexPfa[i] >> 4]));
+      out.push_back(uint8_t(kHex[hexPfa[i] & 15]));
+      if ((i - start) % 32 == 31) out.push_back('\n');
+    }
+    hexPfa = std::move(out);
+  }
+  const std::vector<uint8_t> garbage = {'%', '!', 'P', 'S', '-', 'A', 'd', 'o', 'b', 'e', 'F', 'o', 'n', 't', 1, 2, 3};
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Requested, Arial;
+    bool Draws;     // the face maps "Hello" (its glyphs H, e, l, o are recorded)
+    bool FellBack;  // its family became "Arial"
+  };
+  const TCase cases[] = {
+      {"sfnt", ReadFontFile(kSerifFont), {}, true, false},
+      {"PFB", ReadFontFile(pfb), {}, true, false},
+      {"PFA, binary eexec", ReadFontFile(t1), {}, true, false},
+      {"PFA, hexadecimal eexec", hexPfa, {}, true, false},
+      {"unreadable, Arial there", garbage, ReadFontFile(kLatinFont), true, true},
+      {"unreadable sfnt, Arial unreadable", {0, 1, 0, 0, 0, 9}, garbage, false, true},
+      {"nothing at all", {}, {}, false, true},
+  };
+  for (const TCase& c : cases) {
+    THtPDFFontCollection fonts(&THtPDFCanvas::ClassInfo, false);
+    fonts.FontFileSource = [&c](std::u16string_view Family, THtFontStyles) {
+      return THtFontFile(Family == u"Arial" ? c.Arial : c.Requested);
+    };
+    THtFontPDF* font = nullptr;
+    ASSERT_NO_THROW(font = static_cast<THtFontPDF*>(fonts.GetFont(u"Wanted", 12, {}))) << c.Name;
+    EXPECT_EQ(fonts.Face(0).Name == u"Arial", c.FellBack) << c.Name;
+    THtLayout layout;
+    const bool mapped = font->FontData->OTFFont->Layout(u"Hello", 12, layout);
+    EXPECT_EQ(mapped, c.Draws) << c.Name;
+    THtPDFCanvas canvas(&fonts, nullptr);
+    THtTextStyle style;
+    ASSERT_NO_THROW(canvas.DrawString(u"Hello", TRectF{0, 0, 100, 20}, font, style, 1, -1)) << c.Name;
+    // A face without a font records nothing.
+    EXPECT_EQ(font->FontData->Glyphs.size(), c.Draws ? 4u : 0u) << c.Name;
+  }
+}
+
+// Through the installed fonts: the face fontconfig chose inside a collection is the
+// one embedded (the Simplified Chinese face, not the collection's first, Japanese one).
+TEST(PDFFontCollectionFiles, InstalledCollectionFaceIsTheOneAskedFor) {
+  THtPDFFontCollection fonts(&THtPDFCanvas::ClassInfo, false);
+  auto* font = static_cast<THtFontPDF*>(fonts.GetFont(u"Noto Sans CJK SC", 12, {}));
+  const TOTFFont& file = *font->FontData->OTFFont;
+  ASSERT_NE(file.name, nullptr);
+  EXPECT_EQ(file.name->NameText(1), u"Noto Sans CJK SC");
+  EXPECT_TRUE(file.OutlinesPending());  // CFF outlines wait until the file is written
 }
 
 TEST_F(PDFCanvas, FontCollectionSharesFaces) {

@@ -18,6 +18,7 @@
 #include "vyk/htfonts/OTFGlyphTable.h"
 #include "vyk/htfonts/OTFHMetricsTable.h"
 #include "vyk/htpdf/PDFAnnotation.h"
+#include "vyk/htpdf/PDFFontProgram.h"
 #include "vyk/htpdf/PDFImage.h"
 #include "vyk/htpdf/PDFWriter.h"
 #include "vyk/htutils/HtZip.h"
@@ -26,27 +27,9 @@ namespace vyk::tests {
 
 namespace {
 
-// The tables a CIDFontType2 program needs (ISO 32000-1, 9.9): the rest stays out.
-const uint32_t kKeptTables[] = {OTFTag("head"), OTFTag("hhea"), OTFTag("maxp"), OTFTag("hmtx"), OTFTag("loca"),
-                                OTFTag("glyf"), OTFTag("cvt "), OTFTag("fpgm"), OTFTag("prep")};
-
-std::string Hex4(uint32_t V) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string s(4, '0');
-  for (int i = 3; i >= 0; --i, V >>= 4) s[static_cast<size_t>(i)] = kHex[V & 15];
-  return s;
-}
-
-// The UTF-16 units of a code point as hex.
-std::string Utf16Hex(uint32_t Code) {
-  if (Code < 0x10000) return Hex4(Code);
-  Code -= 0x10000;
-  return Hex4(0xD800 + (Code >> 10)) + Hex4(0xDC00 + (Code & 0x3FF));
-}
-
 struct TFontObjects {
   int32_t Face = 0;
-  int32_t Type0 = 0, CIDFont = 0, Descriptor = 0, File = 0, ToUnicode = 0;
+  int32_t Type0 = 0, CIDFont = 0, Descriptor = 0, File = 0, ToUnicode = 0, CIDToGIDMap = 0;
 };
 
 struct TPageObjects {
@@ -82,70 +65,6 @@ class TFileWriter {
 };
 
 std::vector<uint8_t> Bytes(const std::string& S) { return std::vector<uint8_t>(S.begin(), S.end()); }
-
-// The glyphs a face drew: those marked in its glyph table.
-std::vector<uint16_t> UsedGlyphs(const TOTFFont& Font) {
-  std::vector<uint16_t> used;
-  if (!Font.glyf) return used;
-  for (size_t g = 0; g < Font.glyf->Glyphs.size() && g < 0x10000; ++g)
-    if (Font.glyf->Glyphs[g].Used) used.push_back(static_cast<uint16_t>(g));
-  return used;
-}
-
-// Glyph to code point: the codes drawn first, then any other the font maps to the
-// glyph (contextual forms are reached only through their presentation forms).
-std::map<uint16_t, uint32_t> GlyphCodes(const TOTFFont& Font, const TPDFFontData& Data,
-                                        const std::vector<uint16_t>& Used) {
-  std::map<uint16_t, uint32_t> codes;
-  if (!Font.cmap) return codes;
-  std::vector<bool> wanted(0x10000, false);
-  for (uint16_t g : Used) wanted[g] = true;
-  auto take = [&](uint32_t c) {
-    const uint16_t g = Font.cmap->CharToGlyph(c);
-    if (g && wanted[g] && !codes.count(g)) codes[g] = c;
-  };
-  for (int32_t c = Data.CIDMin; c <= Data.CIDMax; ++c) take(static_cast<uint32_t>(c));
-  for (uint32_t c = 0x20; c < 0x10000 && codes.size() < Used.size(); ++c) take(c);
-  return codes;
-}
-
-std::string ToUnicodeProgram(const std::map<uint16_t, uint32_t>& Codes) {
-  std::string s =
-      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  auto it = Codes.begin();
-  while (it != Codes.end()) {
-    std::string block;
-    int n = 0;
-    for (; it != Codes.end() && n < 100; ++it, ++n) block += "<" + Hex4(it->first) + "> <" + Utf16Hex(it->second) + ">\n";
-    s += std::to_string(n) + " beginbfchar\n" + block + "endbfchar\n";
-  }
-  s += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-  return s;
-}
-
-// A subset tag of six capital letters from the glyphs kept and the face number.
-std::string SubsetTag(const std::vector<uint16_t>& Used, int32_t Face) {
-  uint32_t h = 2166136261u ^ static_cast<uint32_t>(Face);
-  for (uint16_t g : Used) h = (h ^ g) * 16777619u;
-  std::string tag(6, 'A');
-  for (char& c : tag) {
-    c = static_cast<char>('A' + h % 26);
-    h /= 26;
-  }
-  return tag;
-}
-
-std::string PdfName(std::u16string_view Name) {
-  std::string s;
-  for (char16_t c : Name)
-    if (c > 32 && c < 127 && c != '/' && c != '(' && c != ')' && c != '[' && c != ']' && c != '<' && c != '>' &&
-        c != '{' && c != '}' && c != '%' && c != '#')
-      s += static_cast<char>(c);
-  return s.empty() ? "Font" : s;
-}
 
 void WriteFunction(THtPDFWriter& W, uint32_t C0, uint32_t C1) {
   W.Name("<</FunctionType 2 /Domain [0 1] /N 1 /C0 [").Color(C0).Name("] /C1 [").Color(C1).Name("]>>");
@@ -297,6 +216,7 @@ std::vector<uint8_t> TPDFTestDocument::Save() {
     o.Descriptor = next++;
     o.File = next++;
     o.ToUnicode = next++;
+    o.CIDToGIDMap = next++;
     fonts.push_back(o);
   }
   const int32_t fontDict = next++;
@@ -337,73 +257,43 @@ std::vector<uint8_t> TPDFTestDocument::Save() {
   f.End();
 
   for (const TFontObjects& o : fonts) {
-    const auto& face = Fonts.Face(o.Face);
-    TOTFFont& font = *face.FontFile;
-    if (font.glyf && !font.glyf->Glyphs.empty()) {
-      font.glyf->Glyphs[0].Used = true;  // .notdef
-      font.glyf->MarkComponentsUsed();
-    }
-    const std::vector<uint16_t> used = UsedGlyphs(font);
-    const std::map<uint16_t, uint32_t> codes = GlyphCodes(font, *face.Data, used);
-    std::string name = SubsetTag(used, o.Face) + "+" + PdfName(face.Name);
-    if (face.Style.Contains(hfsBold) && face.Style.Contains(hfsItalic))
-      name += ",BoldItalic";
-    else if (face.Style.Contains(hfsItalic))
-      name += ",Italic";
-    else if (face.Style.Contains(hfsBold))
-      name += ",Bold";
-    const float unit = 1000.0f / static_cast<float>(font.UnitsPerEm());
-
-    f.Begin(o.Type0).Name("<</Type /Font /Subtype /Type0 /BaseFont /").Name(name);
+    const TPDFFontProgram font = PdfFontProgram(*Fonts.Face(o.Face).Data, o.Face);
+    f.Begin(o.Type0).Name("<</Type /Font /Subtype /Type0 /BaseFont /").Name(font.Name);
     w.Name(" /Encoding /Identity-H /DescendantFonts [").Int(o.CIDFont).Int(0).Name("R] /ToUnicode ");
     w.Int(o.ToUnicode).Int(0).Name("R>>\n");
     f.End();
 
-    f.Begin(o.CIDFont).Name("<</Type /Font /Subtype /CIDFontType2 /BaseFont /").Name(name);
+    f.Begin(o.CIDFont).Name("<</Type /Font /Subtype /CIDFontType2 /BaseFont /").Name(font.Name);
     w.Name(" /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor ");
-    w.Int(o.Descriptor).Int(0).Name("R /CIDToGIDMap /Identity /W [");
-    for (size_t k = 0; k < used.size();) {
+    w.Int(o.Descriptor).Int(0).Name("R /CIDToGIDMap ");
+    if (font.CIDToGIDMap.empty())
+      w.Name("/Identity");
+    else
+      w.Int(o.CIDToGIDMap).Int(0).Name("R");
+    w.Name(" /W [");
+    for (size_t k = 0; k < font.Widths.size();) {
       size_t e = k + 1;
-      while (e < used.size() && used[e] == used[e - 1] + 1) ++e;
-      w.Int(used[k]).Name("[");
-      // Hundredths: a glyph's width is then off by less than 1/200,000 em.
-      for (size_t m = k; m < e; ++m) w.Float(std::round(font.GetAdvance(used[m]) * unit * 100) / 100 + 1e-9);
+      while (e < font.Widths.size() && font.Widths[e].first == font.Widths[e - 1].first + 1) ++e;
+      w.Int(font.Widths[k].first).Name("[");
+      for (size_t m = k; m < e; ++m) w.Float(font.Widths[m].second + 1e-9);
       w.Name("] ");
       k = e;
     }
     w.Name("]>>\n");
     f.End();
 
-    const float ascent = font.Ascent(1000), descent = font.Descent(1000);
-    f.Begin(o.Descriptor).Name("<</Type /FontDescriptor /FontName /").Name(name).Name(" /Flags 4 /FontBBox [");
-    if (font.head)
-      w.Float(font.head->xMin * unit).Float(font.head->yMin * unit).Float(font.head->xMax * unit).Float(font.head->yMax * unit);
-    else
-      w.Name("0 0 1000 1000 ");
-    w.Name("] /ItalicAngle 0 /Ascent ").Float(ascent).Name("/Descent ").Float(-descent);
-    w.Name("/CapHeight ").Float(ascent).Name("/StemV 80 /FontFile2 ").Int(o.File).Int(0).Name("R>>\n");
+    f.Begin(o.Descriptor).Name("<</Type /FontDescriptor /FontName /").Name(font.Name).Name(" /Flags ").Int(font.Flags);
+    w.Name("/FontBBox [");
+    for (float v : font.BBox) w.Float(v);
+    w.Name("] /ItalicAngle ").Float(font.ItalicAngle).Name("/Ascent ").Float(font.Ascent).Name("/Descent ");
+    w.Float(font.Descent).Name("/CapHeight ").Float(font.CapHeight).Name("/StemV 80 /FontFile2 ");
+    w.Int(o.File).Int(0).Name("R>>\n");
     f.End();
 
-    // The program, pruned to the glyphs drawn and to the tables a PDF font needs.
-    std::vector<uint32_t> drop;
-    for (size_t t = 0; t < font.TableCount(); ++t) {
-      const uint32_t tag = font.GetTable(t)->Tag;
-      if (std::find(std::begin(kKeptTables), std::end(kKeptTables), tag) == std::end(kKeptTables)) drop.push_back(tag);
-    }
-    for (uint32_t tag : drop) font.DeleteTable(tag);
-    // Glyph ids stay (the CIDs are glyph ids), but nothing past the last one used.
-    if (font.glyf && font.hmtx && !used.empty()) {
-      const size_t count = size_t{used.back()} + 1;
-      font.glyf->Glyphs.resize(std::min(font.glyf->Glyphs.size(), count));
-      const size_t metrics = std::min(font.hmtx->Metrics.size(), count);
-      font.hmtx->Metrics.resize(metrics);
-      font.hmtx->LeftSideBearings.resize(std::min(font.hmtx->LeftSideBearings.size(), count - metrics));
-    }
-    font.UpdateTables();
-    platform::TMemoryStream program;
-    font.SaveToStream(program);
-    f.StreamObject(o.File, " /Length1 " + std::to_string(program.Bytes().size()), program.Bytes(), true);
-    f.StreamObject(o.ToUnicode, "", Bytes(ToUnicodeProgram(codes)), true);
+    f.StreamObject(o.File, " /Length1 " + std::to_string(font.Program.size()), font.Program, true);
+    f.StreamObject(o.ToUnicode, "", Bytes(font.ToUnicode), true);
+    // Written whether referred to or not, so that object numbers do not depend on it.
+    f.StreamObject(o.CIDToGIDMap, "", font.CIDToGIDMap, true);
   }
 
   f.Begin(fontDict).Name("<<");

@@ -23,9 +23,14 @@ inline const char* const kCJKFont = "/usr/share/fonts/truetype/droid/DroidSansFa
 // CFF outlines, built into TrueType as the font loads; the collection's first face.
 inline const char* const kCJKCFFFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
+// Read in one piece: the CJK collection is 20 MB.
 inline std::vector<uint8_t> ReadFontFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  std::ifstream in(Path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 // "Arial" (and any unknown family) is Liberation Sans; "Times New Roman" Liberation

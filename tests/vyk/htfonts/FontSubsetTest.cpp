@@ -1,0 +1,92 @@
+// The TrueType program a PDF file embeds: only the glyphs asked for (with .notdef and
+// the components of composites), renumbered, with their outlines and advances as in
+// the source (read back by FreeType), and only the tables such a program needs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/vyk/htfonts/FontFixtures.h"
+#include "tests/vyk/htfonts/FreeTypeFixtures.h"
+#include FT_FONT_FORMATS_H
+#include "vyk/htfonts/OTFCMAPTable.h"
+#include "vyk/htfonts/OTFGlyphTable.h"
+
+namespace vyk::tests {
+namespace {
+
+struct TSubsetCase {
+  const char* Name;
+  const char* File;
+  const char16_t* Text;
+};
+
+class FontSubset : public ::testing::TestWithParam<TSubsetCase> {};
+
+TEST_P(FontSubset, KeepsTheGlyphsDrawnRenumberedAndNothingElse) {
+  const TSubsetCase& c = GetParam();
+  const TBytes source = ReadBytes(c.File);
+  ASSERT_FALSE(source.empty()) << c.File;
+  TOTFFont font;
+  font.DeferOutlines = true;
+  font.LoadFromBytes(source);
+  std::vector<uint16_t> drawn;
+  for (const char16_t* p = c.Text; *p; ++p) drawn.push_back(font.cmap->CharToGlyph(*p));
+  const std::vector<uint16_t> kept = font.SubsetForPdf(drawn);
+  TBytes program = SavedSfnt(font);
+
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept[0], 0);
+  EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
+  for (uint16_t g : drawn) EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), g)) << g;
+  // Only the tables a PDF reader reads of an embedded TrueType program.
+  std::string tags;
+  for (size_t i = 0; i < U16At(program, 4); ++i) tags += std::string(program.begin() + 12 + 16 * i, program.begin() + 16 + 16 * i) + " ";
+  for (const char* t : {"cmap", "GSUB", "GPOS", "kern", "name", "post", "OS/2", "CFF "})
+    EXPECT_EQ(tags.find(t), std::string::npos) << t << " in " << tags;
+  EXPECT_NE(tags.find("glyf"), std::string::npos);
+  EXPECT_EQ(DirectoryText(program).find("bad"), std::string::npos);
+
+  // Glyph n of the program is glyph kept[n] of the source: the same outline, or, from
+  // CFF outlines, the same advance and an outline within the quadratic approximation's
+  // bound (and a unit of rounding) of the source's.
+  FreeTypeLibrary library;
+  FreeTypeFace before(library.Get(), source, 0), after(library.Get(), program, 0);
+  ASSERT_EQ(before.Error(), 0);
+  ASSERT_EQ(after.Error(), 0);
+  EXPECT_EQ(after.Face()->num_glyphs, static_cast<FT_Long>(kept.size()));
+  const bool cff = FT_Get_Font_Format(before.Face()) == std::string("CFF");
+  for (size_t n = 0; n < kept.size(); ++n) {
+    if (!cff) {
+      EXPECT_EQ(after.Glyph(FT_UInt(n)), before.Glyph(kept[n])) << "glyph " << kept[n];
+      continue;
+    }
+    FT_Fixed a1 = 0, a2 = 0;
+    FT_Get_Advance(before.Face(), kept[n], FT_LOAD_NO_SCALE, &a1);
+    FT_Get_Advance(after.Face(), FT_UInt(n), FT_LOAD_NO_SCALE, &a2);
+    EXPECT_EQ(a2, a1) << "glyph " << kept[n];
+    const int flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
+    ASSERT_EQ(FT_Load_Glyph(before.Face(), kept[n], flags), 0);
+    const auto a = OutlineSamples(before.Face()->glyph->outline);
+    const double bound = CubicSplitErrorBound(before.Face()->glyph->outline);
+    ASSERT_EQ(FT_Load_Glyph(after.Face(), FT_UInt(n), flags), 0);
+    EXPECT_LE(OutlineDistance(a, OutlineSamples(after.Face()->glyph->outline)), bound + 1.5) << "glyph " << kept[n];
+  }
+  EXPECT_LT(program.size(), source.size() / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, FontSubset,
+    ::testing::Values(
+        // DejaVu's accented letters are composites of their letters and accents.
+        TSubsetCase{"DejaVuSansComposites", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", u"\u00C4\u00E9\u01FAfi"},
+        TSubsetCase{"LiberationSerif", "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", u"Ty\u00E5"},
+        TSubsetCase{"DroidSansFallbackCJK", "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", u"\u4E2D\u6587\u5B57"},
+        // CFF outlines: only the glyphs kept are built into TrueType ones.
+        TSubsetCase{"NotoSansCJKFromCFF", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", u"\u65E5\u672C\u8A9E"},
+        TSubsetCase{"NimbusRomanFromCFF", "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf", u"Ty\u00E9"}),
+    [](const ::testing::TestParamInfo<TSubsetCase>& i) { return std::string(i.param.Name); });
+
+}  // namespace
+}  // namespace vyk::tests
