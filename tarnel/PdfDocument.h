@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tarnel/PdfEncryption.h"
 #include "tarnel/PdfTypes.h"
 #include "vyk/htutils/DateTime.h"
 #include "vyk/htutils/Object.h"
@@ -26,7 +27,6 @@ namespace tarnel {
 class TPdfCatalog;
 class TPdfDestination;
 class TPdfDictionary;
-class TPdfEncryption;
 class TPdfInfo;
 class TPdfOutlineRoot;
 class TPdfTrailer;

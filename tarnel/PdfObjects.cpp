@@ -167,8 +167,10 @@ std::unique_ptr<TPdfObject> TPdfArray::Adopt(TPdfObject* AItem) const {
 }
 
 int32_t TPdfArray::AddItem(TPdfObject* AItem) {
-  for (size_t i = 0; i < FArray.size(); ++i)
-    if (FArray[i].get() == AItem) return static_cast<int32_t>(i);
+  // An indirect object is never an item itself, only its reference is: no search.
+  if (AItem && AItem->ObjectType() != otIndirectObject)
+    for (size_t i = 0; i < FArray.size(); ++i)
+      if (FArray[i].get() == AItem) return static_cast<int32_t>(i);
   FArray.push_back(Adopt(AItem));
   return static_cast<int32_t>(FArray.size() - 1);
 }
@@ -286,6 +288,8 @@ void TPdfDictionary::AddItem(std::string_view AKey, TPdfObject* AValue, bool AIn
     value = std::make_unique<TPdfVirtualObject>(AValue->ObjectNumber());
   else
     value.reset(AValue);
+  // Most dictionaries hold a handful of keys: one allocation for the first four.
+  if (FArray.empty()) FArray.reserve(4);
   FArray.emplace_back(AKey, std::move(value), AInternal);
 }
 

@@ -193,10 +193,11 @@ class TPdfArray : public TPdfObject {
   // Appends AItem (taken over when direct, referenced when not) and answers its index;
   // an item already in the list only answers its index.
   int32_t AddItem(TPdfObject* AItem);
+  // Appends a new item, which cannot be in the list yet; answers it.
   template <class T>
   T* Add(std::unique_ptr<T> AItem) {
-    T* item = AItem.release();
-    AddItem(item);
+    T* item = AItem.get();
+    FArray.push_back(Adopt(AItem.release()));
     return item;
   }
   // The same rules, inserting at Index.
