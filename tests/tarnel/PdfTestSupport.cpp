@@ -92,7 +92,7 @@ std::string QpdfProblems(const std::filesystem::path& File) {
 }
 
 std::string PdfInfoField(const std::filesystem::path& File, std::string_view Field) {
-  const std::string report = RunTool("pdfinfo '" + File.string() + "'");
+  const std::string report = RunTool("TZ=UTC pdfinfo -isodates '" + File.string() + "'");
   const std::string key = "\n" + std::string(Field) + ":";
   const size_t at = ("\n" + report).find(key);
   if (at == std::string::npos) return "<no " + std::string(Field) + " in " + report + ">";

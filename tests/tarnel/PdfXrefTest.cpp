@@ -220,7 +220,7 @@ TEST_P(PdfXrefFile, QpdfFindsNothingWrongAndPopplerReadsIt) {
   EXPECT_EQ(PdfInfoField(file, "Pages"), "1");
   EXPECT_EQ(PdfInfoField(file, "Title"), "Cross-reference \xE2\x80\x94 test");
   EXPECT_EQ(PdfInfoField(file, "Producer"), "Brindlewick PDF engine 1.18.7650");
-  EXPECT_EQ(PdfInfoField(file, "ModDate"), "Tue Mar  5 14:07:09 2024 UTC");
+  EXPECT_EQ(PdfInfoField(file, "ModDate"), "2024-03-05T14:07:09Z");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PdfXrefFile,
