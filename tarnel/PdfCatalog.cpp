@@ -83,8 +83,7 @@ TPdfPageMode TPdfCatalog::NonFullScreenPageMode() const {
 
 void TPdfCatalog::SetNonFullScreenPageMode(TPdfPageMode Value) {
   TPdfDictionary* preferences = ViewerPreferences();
-  if (!preferences)
-    preferences = FData->Add("ViewerPreferences", std::make_unique<TPdfDictionary>(FData->ObjectMgr()));
+  if (!preferences) preferences = FData->Add("ViewerPreferences", std::make_unique<TPdfDictionary>(FData->ObjectMgr()));
   if (Value == pmUseNone || Value == pmFullScreen)
     preferences->RemoveItem("NonFullScreenPageMode");
   else

@@ -117,7 +117,8 @@ std::string Iso8601Text(TDateTime Value) {
 
 TDateTime NowUniversal() {
   const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   return kUnixEpochDays + static_cast<double>(ms) / static_cast<double>(kMSecsPerDay);
 }
 

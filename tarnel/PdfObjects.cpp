@@ -44,8 +44,7 @@ std::vector<uint8_t> Deflate(const uint8_t* Data, size_t Len) {
   uLongf size = compressBound(static_cast<uLong>(Len));
   std::vector<uint8_t> out(size);
   const int result = compress2(out.data(), &size, Data, static_cast<uLong>(Len), kDeflateLevel);
-  if (result != Z_OK)
-    throw EPdfInvalidOperation(std::string("Stream compression failed: ") + zError(result));
+  if (result != Z_OK) throw EPdfInvalidOperation(std::string("Stream compression failed: ") + zError(result));
   out.resize(size);
   return out;
 }
@@ -147,8 +146,7 @@ TPdfArray::TPdfArray(TPdfObjectMgr* AObjectMgr, std::span<const uint16_t> AValue
   for (uint16_t value : AValues) FArray.push_back(std::make_unique<TPdfNumber>(value));
 }
 
-std::unique_ptr<TPdfArray> TPdfArray::CreateNames(TPdfObjectMgr* AObjectMgr,
-                                                  std::span<const std::string_view> ANames) {
+std::unique_ptr<TPdfArray> TPdfArray::CreateNames(TPdfObjectMgr* AObjectMgr, std::span<const std::string_view> ANames) {
   auto array = std::make_unique<TPdfArray>(AObjectMgr);
   for (std::string_view name : ANames) array->FArray.push_back(std::make_unique<TPdfName>(std::string(name)));
   return array;

@@ -36,8 +36,8 @@ void TPdfDestination::SetZoom(float Value) {
   if (Value == FZoom) return;
   if (Value < 0) throw EPdfInvalidValue(std::string_view("Zoom<0"));
   if (Value > kMaxZoom)
-    throw EPdfInvalidValue(platform::FormatString(u"Zoom>%s", {platform::AsciiToString(std::to_string(
-                                                                   static_cast<int>(kMaxZoom)))}));
+    throw EPdfInvalidValue(
+        platform::FormatString(u"Zoom>%s", {platform::AsciiToString(std::to_string(static_cast<int>(kMaxZoom)))}));
   FZoom = Value;
 }
 

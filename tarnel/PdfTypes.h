@@ -36,15 +36,15 @@ enum TPdfAnnotationSubType : uint8_t { asTextNotes, asLink };
 // ISO 32000-1, 7.7.2 (page layout and page mode), 12.2 (viewer preferences), 12.3.2.2
 // (destinations), 12.5.6.1 (annotation types).
 inline constexpr std::string_view kPdfPageLayoutNames[] = {"SinglePage", "OneColumn", "TwoColumnLeft",
-                                                          "TwoColumnRight"};
+                                                           "TwoColumnRight"};
 inline constexpr std::string_view kPdfPageModeNames[] = {"UseNone", "UseOutlines", "UseThumbs", "FullScreen"};
 inline constexpr std::string_view kPdfViewerPreferenceNames[] = {"HideToolbar", "HideMenubar",  "HideWindowUI",
                                                                  "FitWindow",   "CenterWindow", "PrintScaling"};
 inline constexpr std::string_view kPdfDestinationTypeNames[] = {"XYZ",  "Fit",  "FitH",  "FitV",
-                                                               "FitR", "FitB", "FitBH", "FitBV"};
+                                                                "FitR", "FitB", "FitBH", "FitBV"};
 // Only the first two have an enumeration value; the rest stay for annotation code.
 inline constexpr std::string_view kPdfAnnotationTypeNames[] = {
-    "Text",   "Link",      "Sound",     "FreeText", "Stamp", "Square",         "Circle",
-    "StrikeOut", "Highlight", "Underline", "Ink",   "FileAttachment", "Popup"};
+    "Text",      "Link",      "Sound",     "FreeText", "Stamp",          "Square", "Circle",
+    "StrikeOut", "Highlight", "Underline", "Ink",      "FileAttachment", "Popup"};
 
 }  // namespace tarnel

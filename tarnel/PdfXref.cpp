@@ -46,8 +46,7 @@ TPdfXref::TPdfXref() {
 }
 
 void TPdfXref::AddObject(TPdfObject* AObject) {
-  if (!AObject || AObject->ObjectType() != otDirectObject)
-    throw EPdfInvalidOperation(std::string_view("AddObject"));
+  if (!AObject || AObject->ObjectType() != otDirectObject) throw EPdfInvalidOperation(std::string_view("AddObject"));
   const int32_t number = ItemCount();
   FXrefEntries.emplace_back(std::unique_ptr<TPdfObject>(AObject));
   AObject->SetObjectNumber(number);
@@ -126,13 +125,16 @@ void TPdfTrailer::WriteCrossReferenceStream(TPdfWrite& W) {
     largestSecond = std::max<uint64_t>(largestSecond, static_cast<uint64_t>(std::max<int64_t>(entry.ByteOffset(), 0)));
     largestGeneration = std::max<uint64_t>(largestGeneration, static_cast<uint64_t>(entry.GenerationNumber()));
   }
-  if (FObjectStream) largestSecond = std::max<uint64_t>(largestSecond, static_cast<uint64_t>(FObjectStream->ObjectNumber()));
-  const int offsetWidth = largestSecond < 60000 ? 2 : largestSecond < 13421772 ? 3 : std::max(4, BytesFor(largestSecond));
+  if (FObjectStream)
+    largestSecond = std::max<uint64_t>(largestSecond, static_cast<uint64_t>(FObjectStream->ObjectNumber()));
+  const int offsetWidth = largestSecond < 60000      ? 2
+                          : largestSecond < 13421772 ? 3
+                                                     : std::max(4, BytesFor(largestSecond));
   const uint64_t packed = FObjectStream ? static_cast<uint64_t>(FObjectStream->ObjectCount()) : 0;
   int indexWidth = packed < 255 ? 1 : packed < 65535 ? 2 : packed < 16777215 ? 3 : 4;
   indexWidth = std::max(indexWidth, BytesFor(largestGeneration));
-  FAttributes->Add("W", std::make_unique<TPdfArray>(FAttributes->ObjectMgr(), std::initializer_list<int32_t>{
-                                                                                 1, offsetWidth, indexWidth}));
+  FAttributes->Add("W", std::make_unique<TPdfArray>(FAttributes->ObjectMgr(),
+                                                    std::initializer_list<int32_t>{1, offsetWidth, indexWidth}));
 
   TPdfWrite& X = FCrossReference->Writer();
   X.AddIntegerBin(0, 1).AddIntegerBin(0, offsetWidth).AddIntegerBin(AllOnes(indexWidth), indexWidth);

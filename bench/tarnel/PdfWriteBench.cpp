@@ -10,15 +10,14 @@
 #ifndef POINTERHOLDER_TRANSITION
 #define POINTERHOLDER_TRANSITION 4  // qpdf: no PointerHolder compatibility
 #endif
+#include <cstdint>
+#include <memory>
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-
-#include <cstdint>
-#include <memory>
 #include <string>
 
 #include "platform/rtl/BinaryStream.h"
@@ -178,10 +177,18 @@ void Run(benchmark::State& State, Write&& WriteFile) {
   State.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_SmallObjects14_Ours(benchmark::State& State) { Run(State, [] { return OursSmallObjects(tarnel::pdf14); }); }
-void BM_SmallObjects14_QPDFWriter(benchmark::State& State) { Run(State, [] { return QpdfSmallObjects(false); }); }
-void BM_SmallObjects15_Ours(benchmark::State& State) { Run(State, [] { return OursSmallObjects(tarnel::pdf15); }); }
-void BM_SmallObjects15_QPDFWriter(benchmark::State& State) { Run(State, [] { return QpdfSmallObjects(true); }); }
+void BM_SmallObjects14_Ours(benchmark::State& State) {
+  Run(State, [] { return OursSmallObjects(tarnel::pdf14); });
+}
+void BM_SmallObjects14_QPDFWriter(benchmark::State& State) {
+  Run(State, [] { return QpdfSmallObjects(false); });
+}
+void BM_SmallObjects15_Ours(benchmark::State& State) {
+  Run(State, [] { return OursSmallObjects(tarnel::pdf15); });
+}
+void BM_SmallObjects15_QPDFWriter(benchmark::State& State) {
+  Run(State, [] { return QpdfSmallObjects(true); });
+}
 
 void BM_Stream50MB_Ours(benchmark::State& State) {
   StreamText();

@@ -87,7 +87,8 @@ TEST(PdfCatalog, NonFullScreenModeLivesInTheViewerPreferences) {
   TPdfCatalog* root = doc.Root();
   root->SetNonFullScreenPageMode(pmUseThumbs);
   EXPECT_EQ(root->NonFullScreenPageMode(), pmUseThumbs);
-  EXPECT_EQ(ObjectText(*root->Data()->PdfDictionaryByName("ViewerPreferences")), "<</NonFullScreenPageMode/UseThumbs>>");
+  EXPECT_EQ(ObjectText(*root->Data()->PdfDictionaryByName("ViewerPreferences")),
+            "<</NonFullScreenPageMode/UseThumbs>>");
   root->SetNonFullScreenPageMode(pmFullScreen);
   EXPECT_EQ(root->NonFullScreenPageMode(), pmUseNone);
   EXPECT_EQ(ObjectText(*root->Data()->PdfDictionaryByName("ViewerPreferences")), "<<>>");

@@ -30,7 +30,9 @@ TEST_P(PdfObjectText, WrittenAsAContainerWritesIt) {
   EXPECT_EQ(ObjectText(*object), GetParam().Text);
 }
 
-std::unique_ptr<TPdfArray> Numbers(TPdfXref& X) { return std::make_unique<TPdfArray>(&X, std::initializer_list<int32_t>{0, 0, 595, 842}); }
+std::unique_ptr<TPdfArray> Numbers(TPdfXref& X) {
+  return std::make_unique<TPdfArray>(&X, std::initializer_list<int32_t>{0, 0, 595, 842});
+}
 
 // Two indirect objects in the table, numbers 1 and 2.
 std::pair<TPdfObject*, TPdfObject*> TwoIndirect(TPdfXref& X) {
@@ -47,19 +49,15 @@ const TObjectCase kObjectCases[] = {
     {"Text", [](TPdfXref&) { return std::make_unique<TPdfText>("a(b)\\"); }, "(a\\(b\\)\\\\)"},
     {"RawText", [](TPdfXref&) { return std::make_unique<TPdfRawText>("<ABCD>"); }, "<ABCD>"},
     {"ClearText", [](TPdfXref&) { return std::make_unique<TPdfClearText>("x)\r", 3); }, "(x\\)\\r)"},
-    {"Latin1Utf8", [](TPdfXref&) { return std::make_unique<TPdfTextUTF8>("caf\xC3\xA9 (1)"); },
-     "(caf\xE9 \\(1\\))"},
+    {"Latin1Utf8", [](TPdfXref&) { return std::make_unique<TPdfTextUTF8>("caf\xC3\xA9 (1)"); }, "(caf\xE9 \\(1\\))"},
     // WinAnsi has the euro sign at 0x80 and the no-break space at 0xA0, where
     // PDFDocEncoding has a bullet and the euro sign.
-    {"EuroInUtf16", [](TPdfXref&) { return std::make_unique<TPdfTextUTF8>("5 \xE2\x82\xAC"); },
-     "<FEFF0035002020AC>"},
-    {"NoBreakSpaceInUtf16", [](TPdfXref&) { return std::make_unique<TPdfTextUTF8>("a\xC2\xA0"); },
-     "<FEFF006100A0>"},
+    {"EuroInUtf16", [](TPdfXref&) { return std::make_unique<TPdfTextUTF8>("5 \xE2\x82\xAC"); }, "<FEFF0035002020AC>"},
+    {"NoBreakSpaceInUtf16", [](TPdfXref&) { return std::make_unique<TPdfTextUTF8>("a\xC2\xA0"); }, "<FEFF006100A0>"},
     {"OtherUtf8", [](TPdfXref&) { return std::make_unique<TPdfTextUTF8>("\xCE\xA9 \xE2\x82\xAC"); },
      "<FEFF03A9002020AC>"},
     {"TextString", [](TPdfXref&) { return std::make_unique<TPdfTextString>(u"\u65E5\u672C"); }, "<FEFF65E5672C>"},
-    {"AsciiTextString", [](TPdfXref&) { return std::make_unique<TPdfTextString>(u"Title (1)"); },
-     "(Title \\(1\\))"},
+    {"AsciiTextString", [](TPdfXref&) { return std::make_unique<TPdfTextString>(u"Title (1)"); }, "(Title \\(1\\))"},
     {"EmptyArray", [](TPdfXref& X) { return std::make_unique<TPdfArray>(&X); }, "[]"},
     {"EmptyDictionary", [](TPdfXref& X) { return std::make_unique<TPdfDictionary>(&X); }, "<<>>"},
     {"NumberArray", [](TPdfXref& X) { return Numbers(X); }, "[0 0 595 842]"},
@@ -295,8 +293,7 @@ TEST_P(PdfStreamData, DeflatedFromAHundredBytesOn) {
   const std::string written = text.substr(start, text.size() - start - 10);
   EXPECT_EQ(text.substr(text.size() - 10), "\nendstream");
   if (c.Deflated) {
-    EXPECT_EQ(text.substr(0, start - 8),
-              "<</Length " + std::to_string(written.size()) + "/Filter/FlateDecode>>");
+    EXPECT_EQ(text.substr(0, start - 8), "<</Length " + std::to_string(written.size()) + "/Filter/FlateDecode>>");
     EXPECT_LT(written.size(), data.size());
     EXPECT_EQ(Inflated(written), data);
   } else {

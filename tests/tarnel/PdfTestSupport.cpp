@@ -30,8 +30,8 @@ TPdfDictionary* AddTestPage(TPdfDocument& Doc) {
   page->AddItem("Type", std::string_view("Page"));
   page->AddItem("Parent", Doc.CurrentPages());
   page->Add("MediaBox", std::make_unique<TPdfArray>(Doc.Xref(), std::initializer_list<int32_t>{
-                                                                   0, 0, static_cast<int32_t>(Doc.DefaultPageWidth()),
-                                                                   static_cast<int32_t>(Doc.DefaultPageHeight())}));
+                                                                    0, 0, static_cast<int32_t>(Doc.DefaultPageWidth()),
+                                                                    static_cast<int32_t>(Doc.DefaultPageHeight())}));
   page->Add("Resources", std::make_unique<TPdfDictionary>(Doc.Xref()));
   AddPageKid(Doc.CurrentPages(), page);
   Doc.SetCurrentPage(page);
@@ -150,8 +150,7 @@ std::string StreamData(std::string_view File, int32_t Number) {
   return dictionary.find("/Filter/FlateDecode") != std::string::npos ? Inflate(raw) : std::string(raw);
 }
 
-std::vector<TXrefStreamEntry> ReadXrefStream(std::string_view File, int& OffsetWidth, int& IndexWidth,
-                                             int64_t Base) {
+std::vector<TXrefStreamEntry> ReadXrefStream(std::string_view File, int& OffsetWidth, int& IndexWidth, int64_t Base) {
   const size_t startxref = File.rfind("startxref\n");
   const int64_t offset = NumberAfter(File.substr(startxref), "startxref\n");
   const std::string_view at = File.substr(static_cast<size_t>(offset - Base));
@@ -170,8 +169,8 @@ std::vector<TXrefStreamEntry> ReadXrefStream(std::string_view File, int& OffsetW
     return value;
   };
   for (size_t row = 0; row + width <= data.size(); row += width)
-    entries.push_back({field(row, 1), field(row + 1, OffsetWidth), field(row + 1 + static_cast<size_t>(OffsetWidth),
-                                                                        IndexWidth)});
+    entries.push_back(
+        {field(row, 1), field(row + 1, OffsetWidth), field(row + 1 + static_cast<size_t>(OffsetWidth), IndexWidth)});
   return entries;
 }
 

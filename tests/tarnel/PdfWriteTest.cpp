@@ -17,8 +17,8 @@ namespace {
 
 struct TRealCase {
   double Value;
-  const char* Plain;       // Add(double)
-  const char* WithSpace;   // AddWithSpace(double)
+  const char* Plain;      // Add(double)
+  const char* WithSpace;  // AddWithSpace(double)
 };
 
 class PdfWriteReal : public ::testing::TestWithParam<TRealCase> {};
@@ -33,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PdfWriteReal,
     ::testing::Values(TRealCase{2.5, "2.5", "2.5 "}, TRealCase{100, "100", "100 "}, TRealCase{0.10, "0.1", "0.1 "},
                       TRealCase{12, "12", "12 "}, TRealCase{12.5, "12.5", "12.5 "}, TRealCase{3.10, "3.1", "3.1 "},
-                      TRealCase{12.05, "12.05", "12.05 "}, TRealCase{0.001, "0", "0 "},
-                      TRealCase{0.009, "0.01", "0 "}, TRealCase{-0.004, "0", "0 "}, TRealCase{0.01, "0.01", "0.01 "},
+                      TRealCase{12.05, "12.05", "12.05 "}, TRealCase{0.001, "0", "0 "}, TRealCase{0.009, "0.01", "0 "},
+                      TRealCase{-0.004, "0", "0 "}, TRealCase{0.01, "0.01", "0.01 "},
                       // Exact halves of the last decimal go away from zero ...
                       TRealCase{0.125, "0.13", "0.13 "}, TRealCase{-0.125, "-0.13", "-0.13 "},
                       TRealCase{0.375, "0.38", "0.38 "},
@@ -109,13 +109,13 @@ TEST_P(PdfWriteName, EscapedAfterTheSlash) {
   EXPECT_EQ(WriterText([&](TPdfWrite& W) { W.AddEscapeName(GetParam().Name); }), GetParam().Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PdfWriteName,
-    ::testing::Values(TNameCase{"Type", "Type"}, TNameCase{"A B", "A#20B"}, TNameCase{"#", "#23"},
-                      TNameCase{"caf\xE9", "caf#E9"}, TNameCase{"~", "~"}, TNameCase{"\x7F", "#7F"},
-                      TNameCase{"a/b", "a#2Fb"}, TNameCase{"()<>[]{}%", "#28#29#3C#3E#5B#5D#7B#7D#25"},
-                      TNameCase{"\x01\t\n", "#01#09#0A"}, TNameCase{std::string("x\0y", 3), "x"},
-                      TNameCase{"\xFF", "#FF"}, TNameCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Table, PdfWriteName,
+                         ::testing::Values(TNameCase{"Type", "Type"}, TNameCase{"A B", "A#20B"}, TNameCase{"#", "#23"},
+                                           TNameCase{"caf\xE9", "caf#E9"}, TNameCase{"~", "~"},
+                                           TNameCase{"\x7F", "#7F"}, TNameCase{"a/b", "a#2Fb"},
+                                           TNameCase{"()<>[]{}%", "#28#29#3C#3E#5B#5D#7B#7D#25"},
+                                           TNameCase{"\x01\t\n", "#01#09#0A"}, TNameCase{std::string("x\0y", 3), "x"},
+                                           TNameCase{"\xFF", "#FF"}, TNameCase{"", ""}));
 
 struct TLiteralCase {
   std::string Text;
@@ -136,9 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PdfWriteLiteral,
 
 TEST(PdfWrite, ContentTextMarksEveryByteAndWritesTheNoBreakSpaceAsABlank) {
   TPdfWinAnsiSet used;
-  const std::string text = WriterText([&](TPdfWrite& W) {
-    W.AddEscapeText(std::string_view("(x)\xA0\\\0tail", 11), &used);
-  });
+  const std::string text =
+      WriterText([&](TPdfWrite& W) { W.AddEscapeText(std::string_view("(x)\xA0\\\0tail", 11), &used); });
   EXPECT_EQ(text, "\\(x\\) \\\\");
   EXPECT_TRUE(used.test(0xA0));
   EXPECT_TRUE(used.test('x'));
@@ -151,7 +150,12 @@ TEST(PdfWrite, HexadecimalForms) {
   EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddHex4(0xBEEF).AddHex4(7); }), "BEEF0007");
   EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddUnicodeHex(u"A\u20AC\U0001F600"); }), "004120ACD83DDE00");
   // Code page 1252: 0x80 is the euro sign.
-  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddToUnicodeHex("\x80" "a"); }), "20AC0061");
+  EXPECT_EQ(WriterText([](TPdfWrite& W) {
+              W.AddToUnicodeHex(
+                  "\x80"
+                  "a");
+            }),
+            "20AC0061");
   EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddUnicodeTextString(u"\u03A9x"); }), "<FEFF03A90078>");
 }
 
@@ -172,8 +176,9 @@ TEST(PdfWrite, ColoursAsThreeRealsSystemColoursResolved) {
   // A negative colour names a system colour by its low byte.
   const uint32_t window = static_cast<uint32_t>(vyk::HtSysColorToRGB(static_cast<int32_t>(0x80000005)));
   const std::string expected = WriterText([&](TPdfWrite& W) {
-    W.AddWithSpace((window & 0xFF) / 255.0).AddWithSpace((window >> 8 & 0xFF) / 255.0).AddWithSpace(
-        (window >> 16 & 0xFF) / 255.0);
+    W.AddWithSpace((window & 0xFF) / 255.0)
+        .AddWithSpace((window >> 8 & 0xFF) / 255.0)
+        .AddWithSpace((window >> 16 & 0xFF) / 255.0);
   });
   EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddColorStr(static_cast<int32_t>(0x80000005)); }), expected);
 }

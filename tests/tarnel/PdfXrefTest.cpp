@@ -17,7 +17,8 @@ namespace {
 
 // The empty document's catalog, information and page tree, a page, and Extra more
 // dictionaries hanging off the catalog.
-std::unique_ptr<TPdfDocument> DocumentWith(int Extra, TPdfFileFormat Format, std::unique_ptr<TPdfDocument> Doc = nullptr) {
+std::unique_ptr<TPdfDocument> DocumentWith(int Extra, TPdfFileFormat Format,
+                                           std::unique_ptr<TPdfDocument> Doc = nullptr) {
   if (!Doc) Doc = std::make_unique<TPdfDocument>();
   Doc->SetFileFormat(Format);
   AddTestPage(*Doc);
@@ -130,7 +131,9 @@ TEST(PdfXref, Version15PacksTheDictionariesIntoOneObjectStream) {
   EXPECT_EQ(data.substr(0, 2), "1 ");
   EXPECT_EQ(data.find(' ', first - 1), first - 1);
   EXPECT_EQ(data.substr(first, 16), "<</Type/Catalog/");
-  EXPECT_EQ(file.substr(file.rfind("startxref\n")), "startxref\n" + std::to_string(ObjectOffset(file, doc->Trailer()->CrossReference()->ObjectNumber())) + "\n%%EOF\n");
+  EXPECT_EQ(file.substr(file.rfind("startxref\n")),
+            "startxref\n" + std::to_string(ObjectOffset(file, doc->Trailer()->CrossReference()->ObjectNumber())) +
+                "\n%%EOF\n");
 }
 
 TEST(PdfXref, EncryptedVersion15FileHasAnUnencryptedCrossReferenceStreamAndNoObjectStream) {

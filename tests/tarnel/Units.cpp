@@ -1,4 +1,5 @@
 #include "tarnel/Units.h"
+
 #include "tests/support/TestSupport.h"
 #include "vyk/Units.h"
 

@@ -97,9 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WriterSupport, FamilyEnumerationTakesDeviceAndTrueTypeFamiliesOnce) {
   std::vector<std::string> list;
   const std::pair<std::u16string, int32_t> families[] = {
-      {u"Arial", kTrueTypeFontType}, {u"Arial", kTrueTypeFontType}, {u"@MS Gothic", kTrueTypeFontType},
-      {u"Courier", 1},               {u"Printer Font", kDeviceFontType}, {u"\u5B8B\u4F53", kTrueTypeFontType},
-      {u"Arial", kTrueTypeFontType}, {u"Raster", 3}};
+      {u"Arial", kTrueTypeFontType},      {u"Arial", kTrueTypeFontType},
+      {u"@MS Gothic", kTrueTypeFontType}, {u"Courier", 1},
+      {u"Printer Font", kDeviceFontType}, {u"\u5B8B\u4F53", kTrueTypeFontType},
+      {u"Arial", kTrueTypeFontType},      {u"Raster", 3}};
   for (const auto& [name, type] : families) EXPECT_EQ(FontFamilyEnumCallback(name, type, list), 1);
   EXPECT_EQ(list, (std::vector<std::string>{"Arial", "Printer Font", "\xE5\xAE\x8B\xE4\xBD\x93", "Arial"}));
 
@@ -117,12 +118,13 @@ TEST(WriterSupport, FontTablesComeInHostOrderWithAWordToSpare) {
   ASSERT_TRUE(face);
   platform::text::TTextDevice dc;
   EXPECT_TRUE(ReadFontTableWords(dc, "head").empty());
-  dc.Select(std::make_shared<platform::text::TDeviceFont>(platform::text::TLogFont{u"DejaVu Sans"}, face, u"DejaVu Sans"));
+  dc.Select(
+      std::make_shared<platform::text::TDeviceFont>(platform::text::TLogFont{u"DejaVu Sans"}, face, u"DejaVu Sans"));
   const std::vector<uint16_t> head = ReadFontTableWords(dc, "head");
   const std::span<const uint8_t> raw = face->TableData("head");
   ASSERT_EQ(head.size(), raw.size() / 2 + 1);
-  EXPECT_EQ(head[0], 1);        // version 1.0
-  EXPECT_EQ(head[6], 0x5F0F);   // the magic number 0x5F0F3CF5
+  EXPECT_EQ(head[0], 1);       // version 1.0
+  EXPECT_EQ(head[6], 0x5F0F);  // the magic number 0x5F0F3CF5
   EXPECT_EQ(head[7], 0x3CF5);
   EXPECT_EQ(head[9], face->Metrics().UnitsPerEm);
   EXPECT_EQ(head.back(), 0);
@@ -154,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WriterSupportCollection,
     ::testing::Values(TCollectionCase{"MS PGothic", 2, true, 1}, TCollectionCase{"MS PGothic", 1, false, 0},
                       TCollectionCase{"ms pgothic", 3, true, 1},
-                      TCollectionCase{"\xEF\xBD\x8D\xEF\xBD\x93 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF",
-                                      2, true, 1},
+                      TCollectionCase{
+                          "\xEF\xBD\x8D\xEF\xBD\x93 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", 2,
+                          true, 1},
                       TCollectionCase{"Batang", 1, true, 0}, TCollectionCase{"Dotum", 4, true, 2},
                       TCollectionCase{"GungsuhChe", 4, true, 3}, TCollectionCase{"GungsuhChe", 3, false, 0},
                       TCollectionCase{"MingLiU_HKSCS-ExtB", 3, true, 2}, TCollectionCase{"Cambria Math", 2, true, 1},
