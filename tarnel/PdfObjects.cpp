@@ -40,6 +40,20 @@ bool LiteralBytes(std::string_view Utf8, std::u16string& Wide, std::string& Byte
   return true;
 }
 
+// What a container keeps for an item handed to it: the item itself when direct,
+// else a new reference to the object.
+std::unique_ptr<TPdfObject> Referenced(TPdfObject* Item) {
+  if (Item->ObjectType() != otDirectObject) return std::make_unique<TPdfVirtualObject>(Item->ObjectNumber());
+  return std::unique_ptr<TPdfObject>(Item);
+}
+
+// The same for an item handed over with its ownership: a reference stays as it is; an
+// indirect object belongs to the table and is referenced.
+std::unique_ptr<TPdfObject> Owned(std::unique_ptr<TPdfObject> Item) {
+  if (Item->ObjectType() != otIndirectObject) return Item;
+  return Referenced(Item.release());
+}
+
 std::vector<uint8_t> Deflate(const uint8_t* Data, size_t Len) {
   uLongf size = compressBound(static_cast<uLong>(Len));
   std::vector<uint8_t> out(size);
@@ -158,26 +172,26 @@ std::unique_ptr<TPdfArray> TPdfArray::CreateReals(TPdfObjectMgr* AObjectMgr, std
   return array;
 }
 
-std::unique_ptr<TPdfObject> TPdfArray::Adopt(TPdfObject* AItem) const {
+void TPdfArray::AddOwned(std::unique_ptr<TPdfObject> AItem) {
   if (!AItem) throw EPdfInvalidValue(std::string_view("AddItem"));
-  if (AItem->ObjectType() != otDirectObject) return std::make_unique<TPdfVirtualObject>(AItem->ObjectNumber());
-  return std::unique_ptr<TPdfObject>(AItem);
+  FArray.push_back(Owned(std::move(AItem)));
 }
 
 int32_t TPdfArray::AddItem(TPdfObject* AItem) {
+  if (!AItem) throw EPdfInvalidValue(std::string_view("AddItem"));
   // An indirect object is never an item itself, only its reference is: no search.
-  if (AItem && AItem->ObjectType() != otIndirectObject)
+  if (AItem->ObjectType() != otIndirectObject)
     for (size_t i = 0; i < FArray.size(); ++i)
       if (FArray[i].get() == AItem) return static_cast<int32_t>(i);
-  FArray.push_back(Adopt(AItem));
+  FArray.push_back(Referenced(AItem));
   return static_cast<int32_t>(FArray.size() - 1);
 }
 
 void TPdfArray::InsertItem(int32_t Index, TPdfObject* AItem) {
   for (const auto& item : FArray)
     if (item.get() == AItem) return;
-  if (Index < 0 || Index > ItemCount()) throw EPdfInvalidValue(std::string_view("InsertItem"));
-  FArray.insert(FArray.begin() + Index, Adopt(AItem));
+  if (!AItem || Index < 0 || Index > ItemCount()) throw EPdfInvalidValue(std::string_view("InsertItem"));
+  FArray.insert(FArray.begin() + Index, Referenced(AItem));
 }
 
 TPdfObject* TPdfArray::GetItems(int32_t Index) const {
@@ -274,21 +288,23 @@ std::u16string TPdfDictionary::PdfTextStringValueByName(std::string_view AKey) c
 
 void TPdfDictionary::AddItem(std::string_view AKey, TPdfObject* AValue, bool AInternal) {
   if (!AValue) throw EPdfInvalidValue(std::string_view("TPdfDictionaryElement"));
+  // The same value set again under its key stays alive.
+  for (auto& element : FArray)
+    if (element.Key() == AKey && element.Value() == AValue) (void)element.ReleaseValue().release();
+  Store(AKey, Referenced(AValue), AInternal);
+}
+
+void TPdfDictionary::Store(std::string_view AKey, std::unique_ptr<TPdfObject> AValue, bool AInternal) {
+  if (!AValue) throw EPdfInvalidValue(std::string_view("TPdfDictionaryElement"));
+  AValue = Owned(std::move(AValue));
   for (auto it = FArray.begin(); it != FArray.end(); ++it)
     if (it->Key() == AKey) {
-      // The same value set again under its key stays alive.
-      if (it->Value() == AValue) (void)it->ReleaseValue().release();
       FArray.erase(it);
       break;
     }
-  std::unique_ptr<TPdfObject> value;
-  if (AValue->ObjectType() != otDirectObject)
-    value = std::make_unique<TPdfVirtualObject>(AValue->ObjectNumber());
-  else
-    value.reset(AValue);
   // Most dictionaries hold a handful of keys: one allocation for the first four.
   if (FArray.empty()) FArray.reserve(4);
-  FArray.emplace_back(AKey, std::move(value), AInternal);
+  FArray.emplace_back(AKey, std::move(AValue), AInternal);
 }
 
 void TPdfDictionary::AddItem(std::string_view AKey, std::string_view AValue) {

@@ -197,7 +197,7 @@ class TPdfArray : public TPdfObject {
   template <class T>
   T* Add(std::unique_ptr<T> AItem) {
     T* item = AItem.get();
-    FArray.push_back(Adopt(AItem.release()));
+    AddOwned(std::move(AItem));
     return item;
   }
   // The same rules, inserting at Index.
@@ -214,7 +214,7 @@ class TPdfArray : public TPdfObject {
   bool NoSpaceBefore() const override { return true; }
 
  private:
-  std::unique_ptr<TPdfObject> Adopt(TPdfObject* AItem) const;
+  void AddOwned(std::unique_ptr<TPdfObject> AItem);
 
   std::vector<std::unique_ptr<TPdfObject>> FArray;
   TPdfObjectMgr* FObjectMgr;
@@ -266,10 +266,11 @@ class TPdfDictionary : public TPdfObject {
   // replaced key moves to the end. A direct value is taken over, an indirect one
   // referenced. Raises EPdfInvalidValue "TPdfDictionaryElement" without a value.
   void AddItem(std::string_view AKey, TPdfObject* AValue, bool AInternal = false);
+  // AddItem for a new value; answers it.
   template <class T>
   T* Add(std::string_view AKey, std::unique_ptr<T> AValue, bool AInternal = false) {
-    T* value = AValue.release();
-    AddItem(AKey, value, AInternal);
+    T* value = AValue.get();
+    Store(AKey, std::move(AValue), AInternal);
     return value;
   }
   // A name value, and a number value.
@@ -291,6 +292,7 @@ class TPdfDictionary : public TPdfObject {
 
  private:
   TPdfObject* Resolve(TPdfObject* Value) const;
+  void Store(std::string_view AKey, std::unique_ptr<TPdfObject> AValue, bool AInternal);
 
   std::vector<TPdfDictionaryElement> FArray;
   TPdfObjectMgr* FObjectMgr;

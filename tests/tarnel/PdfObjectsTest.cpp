@@ -173,6 +173,19 @@ TEST(PdfObjects, IndirectObjectsAreReferencedAndResolvedThroughTheTable) {
   EXPECT_EQ(ObjectText(orphan), "<</Root 1 0 R>>");
 }
 
+TEST(PdfObjects, AReferenceHandedOverIsKeptAsItIs) {
+  TPdfXref xref;
+  auto* target = xref.Add(std::make_unique<TPdfDictionary>(&xref));
+  TPdfDictionary dict(&xref);
+  auto* reference = dict.Add("R", std::make_unique<TPdfVirtualObject>(target->ObjectNumber()));
+  EXPECT_EQ(dict.List()[0].Value(), reference);
+  EXPECT_EQ(dict.ValueByName("R"), target);
+  TPdfArray array(&xref);
+  array.Add(std::make_unique<TPdfVirtualObject>(1));
+  EXPECT_EQ(array.GetItems(0), target);
+  EXPECT_EQ(ObjectText(dict) + ObjectText(array), "<</R 1 0 R>>[1 0 R]");
+}
+
 TEST(PdfObjects, TypedLookupsAnswerNothingForAnotherType) {
   TPdfDictionary dict(nullptr);
   dict.AddItem("Count", 3);
