@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include <regex>
 #include <string>
 
 #include "tarnel/PdfCatalog.h"
@@ -294,7 +293,16 @@ TEST(PdfOutlines, AFileWithOutlinesReadsBackInQpdf) {
   ::tests::WriteFileText(file, SaveText(tree.Doc));
   EXPECT_EQ(QpdfProblems(file), "");
   std::string json = RunTool("qpdf --json --json-key=outlines '" + file.string() + "'");
-  json = std::regex_replace(json, std::regex("\n *"), "");
+  // Lines joined without their indentation.
+  std::string joined;
+  for (size_t i = 0; i < json.size(); ++i) {
+    if (json[i] != '\n') {
+      joined += json[i];
+      continue;
+    }
+    while (i + 1 < json.size() && json[i + 1] == ' ') ++i;
+  }
+  json = joined;
   EXPECT_NE(json.find("\"outlines\": [{\"dest\": [\"5 0 R\",\"/XYZ\",0,700,0],\"destpageposfrom1\": 1,"
                       "\"kids\": [{\"dest\": [\"5 0 R\",\"/XYZ\",0,650,0],\"destpageposfrom1\": 1,\"kids\": [],"
                       "\"object\": \"7 0 R\",\"open\": true,\"title\": \"One.1\"}],\"object\": \"6 0 R\","

@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "tarnel/PdfDocument.h"
@@ -260,7 +259,9 @@ TEST(PdfObjects, NamesFindAndRemove) {
 TEST(PdfObjects, SubsetPrefixIsSixLettersAToPAndPlus) {
   TPdfName name("Arial");
   const std::string value = name.AppendPrefix();
-  EXPECT_TRUE(std::regex_match(value, std::regex("[A-P]{6}\\+Arial"))) << value;
+  ASSERT_EQ(value.size(), 12u);
+  EXPECT_EQ(value.substr(6), "+Arial");
+  for (size_t i = 0; i < 6; ++i) EXPECT_TRUE(value[i] >= 'A' && value[i] <= 'P') << value;
   EXPECT_EQ(name.Value(), value);
 }
 
