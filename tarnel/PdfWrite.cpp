@@ -1,0 +1,360 @@
+#include "tarnel/PdfWrite.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/String.h"
+#include "tarnel/PdfDateTime.h"
+#include "tarnel/PdfDocument.h"
+#include "tarnel/PdfEncryption.h"
+#include "tarnel/PdfErrors.h"
+#include "vyk/htutils/ColorUtils.h"
+#include "vyk/htutils/DigitWriter.h"
+
+namespace tarnel {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+constexpr uint64_t kPow10[] = {
+    1,         10,         100,         1000,         10000,         100000,         1000000,         10000000,
+    100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+constexpr int kMaxDecimals = 15;
+
+// Longest real text: every digit of the largest double, 15 decimals, sign and point.
+constexpr size_t kRealRoom = 340;
+
+// Magnitude x 10^Decimals rounded to a whole number, halves away from zero, decided on
+// the double's exact value (the product's rounding error is recovered with a fused
+// multiply-add). False when the product is too large to hold every unit exactly.
+bool ScaledMagnitude(double Magnitude, int Decimals, uint64_t& Out) {
+  const double scale = static_cast<double>(kPow10[Decimals]);
+  const double product = Magnitude * scale;
+  if (!(product < 4503599627370496.0)) return false;  // 2^52
+  const double error = std::fma(Magnitude, scale, -product);
+  double whole = std::floor(product);
+  const double fraction = product - whole;
+  if (fraction > 0.5 || (fraction == 0.5 && error >= 0)) whole += 1;
+  Out = static_cast<uint64_t>(whole);
+  return true;
+}
+
+// Fixed-point text of Value with Decimals decimals; with Trim, trailing zeros and then
+// a bare point are dropped. A value that rounds to zero has no sign.
+size_t FormatReal(char* Out, double Value, int Decimals, bool Trim) {
+  if (!std::isfinite(Value)) Value = 0;
+  Decimals = std::clamp(Decimals, 0, kMaxDecimals);
+  const bool negative = Value < 0;
+  const double magnitude = std::fabs(Value);
+  size_t len = 0;
+  uint64_t scaled;
+  if (ScaledMagnitude(magnitude, Decimals, scaled)) {
+    if (negative && scaled != 0) Out[len++] = '-';
+    const uint64_t unit = kPow10[Decimals];
+    len += static_cast<size_t>(vyk::detail::WriteInt(Out + len, static_cast<int64_t>(scaled / unit)));
+    if (Decimals > 0) {
+      Out[len++] = '.';
+      uint64_t fraction = scaled % unit;
+      for (int i = Decimals; i > 0; --i) {
+        Out[len + static_cast<size_t>(i) - 1] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+      }
+      len += static_cast<size_t>(Decimals);
+    }
+  } else {
+    // So large that the last decimal is below the double's precision: its own exact
+    // digits, rounded once.
+    if (negative) Out[len++] = '-';
+    const auto res = std::to_chars(Out + len, Out + kRealRoom, magnitude, std::chars_format::fixed, Decimals);
+    len = static_cast<size_t>(res.ptr - Out);
+  }
+  if (Trim && Decimals > 0) {
+    while (Out[len - 1] == '0') --len;
+    if (Out[len - 1] == '.') --len;
+  }
+  return len;
+}
+
+// Escapes of a literal string's bytes (ISO 32000-1, 7.3.4.2); empty for bytes written
+// as they are.
+struct TEscapeTable {
+  const char* Text[256] = {};
+  TEscapeTable() {
+    Text[0] = "\\000";
+    Text['\b'] = "\\b";
+    Text['\t'] = "\\t";
+    Text['\n'] = "\\n";
+    Text['\f'] = "\\f";
+    Text['\r'] = "\\r";
+    Text['('] = "\\(";
+    Text[')'] = "\\)";
+    Text['\\'] = "\\\\";
+  }
+};
+const TEscapeTable kEscapes;
+
+// Bytes written as "#" and two hexadecimal digits inside a name (ISO 32000-1, 7.3.5).
+struct TNameEscapes {
+  std::bitset<256> Set;
+  TNameEscapes() {
+    for (int c = 1; c <= 32; ++c) Set.set(static_cast<size_t>(c));
+    for (unsigned char c : std::string_view("#%()/<>[]{}")) Set.set(c);
+    for (int c = 127; c <= 255; ++c) Set.set(static_cast<size_t>(c));
+  }
+};
+const TNameEscapes kNameEscapes;
+
+TPdfEncryption* EncryptionOf(const TPdfDocument* Doc) { return Doc ? Doc->Encryption() : nullptr; }
+
+}  // namespace
+
+TPdfWrite::TPdfWrite(TPdfDocument* Destination, platform::TStream* DestStream)
+    : B(Tmp),
+      BEnd(Tmp + kBufferSize),
+      fDestStream(DestStream),
+      fDestStreamPosition(DestStream ? DestStream->Position() : 0),
+      fCodePage(Destination ? Destination->CodePage() : platform::kAnsiCodePage),
+      fDoc(Destination) {}
+
+void TPdfWrite::Save() {
+  const size_t count = static_cast<size_t>(B - Tmp);
+  if (count == 0) return;
+  fDestStream->WriteBuffer(Tmp, count);
+  fDestStreamPosition += static_cast<int64_t>(count);
+  fFlushed = true;
+  B = Tmp;
+}
+
+std::string TPdfWrite::ToPDFString() {
+  if (!fFlushed) return std::string(reinterpret_cast<const char*>(Tmp), static_cast<size_t>(B - Tmp));
+  Save();
+  if (auto* memory = dynamic_cast<platform::TMemoryStream*>(fDestStream)) {
+    const auto& bytes = memory->Bytes();
+    const size_t count = std::min(bytes.size(), static_cast<size_t>(fDestStreamPosition));
+    return std::string(reinterpret_cast<const char*>(bytes.data()), count);
+  }
+  std::string text(static_cast<size_t>(fDestStreamPosition), '\0');
+  fDestStream->Seek(0, platform::SeekOrigin::Beginning);
+  fDestStream->ReadBuffer(text.data(), text.size());
+  fDestStream->Seek(fDestStreamPosition, platform::SeekOrigin::Beginning);
+  return text;
+}
+
+TPdfWrite& TPdfWrite::Add(char c) {
+  if (B == BEnd) Save();
+  *B++ = static_cast<uint8_t>(c);
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::Add(std::string_view Text) { return Add(Text.data(), Text.size()); }
+
+TPdfWrite& TPdfWrite::Add(const void* Text, size_t Len) {
+  if (Len == 0) return *this;
+  if (static_cast<size_t>(BEnd - B) < Len) {
+    Save();
+    if (Len >= kBufferSize) {
+      fDestStream->WriteBuffer(Text, Len);
+      fDestStreamPosition += static_cast<int64_t>(Len);
+      fFlushed = true;
+      return *this;
+    }
+  }
+  std::memcpy(B, Text, Len);
+  B += Len;
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddHex(std::string_view Bin) {
+  for (unsigned char c : Bin) {
+    Room(2);
+    *B++ = static_cast<uint8_t>(kHexDigits[c >> 4]);
+    *B++ = static_cast<uint8_t>(kHexDigits[c & 15]);
+  }
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddHex4(uint16_t aWordValue) {
+  Room(4);
+  for (int shift = 12; shift >= 0; shift -= 4) *B++ = static_cast<uint8_t>(kHexDigits[(aWordValue >> shift) & 15]);
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddRGB(const uint8_t* P, ptrdiff_t PInc, int32_t Count) {
+  for (int32_t i = 0; i < Count; ++i, P += PInc) {
+    Room(3);
+    *B++ = P[2];
+    *B++ = P[1];
+    *B++ = P[0];
+  }
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddIntegerBin(uint64_t Value, int ByteSize) {
+  if (ByteSize < 1 || ByteSize > 8 || (ByteSize < 8 && (Value >> (8 * ByteSize)) != 0))
+    throw EPdfInvalidValue(std::string_view("AddIntegerBin: the value does not fit its field"));
+  Room(static_cast<size_t>(ByteSize));
+  for (int i = ByteSize - 1; i >= 0; --i) *B++ = static_cast<uint8_t>(Value >> (8 * i));
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddColorStr(int32_t Color) {
+  const uint32_t rgb = static_cast<uint32_t>(vyk::HtSysColorToRGB(Color));
+  for (int shift : {0, 8, 16}) AddWithSpace(static_cast<double>((rgb >> shift) & 0xFF) / 255.0);
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddIso8601(vyk::TDateTime DateTime) { return Add(Iso8601Text(DateTime)); }
+
+TPdfWrite& TPdfWrite::Add(int32_t Value) { return Add(static_cast<int64_t>(Value)); }
+
+TPdfWrite& TPdfWrite::Add(int64_t Value) {
+  Room(20);
+  B += vyk::detail::WriteInt(reinterpret_cast<char*>(B), Value);
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddWithSpace(int32_t Value) {
+  Room(12);
+  B += vyk::detail::WriteInt(reinterpret_cast<char*>(B), Value);
+  *B++ = ' ';
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::Add(int64_t Value, int DigitCount) {
+  DigitCount = std::clamp(DigitCount, 1, kMaxDecimals);
+  const uint64_t magnitude = Value < 0 ? 0 : static_cast<uint64_t>(Value);
+  // Deliberately refused instead of keeping the last digits: a cut offset points into
+  // the wrong place of the file.
+  if (magnitude >= kPow10[DigitCount])
+    throw EPdfInvalidValue(platform::FormatString(
+        u"%s does not fit in %s digits",
+        {platform::AsciiToString(std::to_string(magnitude)), platform::AsciiToString(std::to_string(DigitCount))}));
+  Room(static_cast<size_t>(DigitCount) + 1);
+  uint64_t rest = magnitude;
+  for (int i = DigitCount - 1; i >= 0; --i) {
+    B[i] = static_cast<uint8_t>('0' + rest % 10);
+    rest /= 10;
+  }
+  B += DigitCount;
+  *B++ = ' ';
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::Add(double Value) {
+  char text[kRealRoom];
+  return Add(text, FormatReal(text, Value, 2, true));
+}
+
+TPdfWrite& TPdfWrite::AddWithSpace(double Value) {
+  if (!(std::fabs(Value) >= 0.01)) return Add(std::string_view("0 "));
+  char text[kRealRoom];
+  size_t len = FormatReal(text, Value, 2, true);
+  text[len++] = ' ';
+  return Add(text, len);
+}
+
+TPdfWrite& TPdfWrite::AddWithSpace(double Value, int Decimals) {
+  char text[kRealRoom + 1];
+  size_t len = FormatReal(text, Value, Decimals, false);
+  text[len++] = ' ';
+  return Add(text, len);
+}
+
+TPdfWrite& TPdfWrite::AddEscape(std::string_view Text) {
+  for (unsigned char c : Text) {
+    Room(4);
+    if (const char* escape = kEscapes.Text[c]) {
+      while (*escape) *B++ = static_cast<uint8_t>(*escape++);
+    } else {
+      *B++ = c;
+    }
+  }
+  return *this;
+}
+
+void TPdfWrite::WriteEncrypted(std::string_view Text, bool Hex) {
+  std::vector<uint8_t> bytes(Text.begin(), Text.end());
+  EncryptionOf(fDoc)->EncodeBuffer(bytes.data(), bytes.data(), bytes.size());
+  const std::string_view encrypted(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (Hex)
+    AddHex(encrypted);
+  else
+    AddEscape(encrypted);
+}
+
+TPdfWrite& TPdfWrite::AddEscapeContent(std::string_view Text) {
+  if (Text.empty()) return *this;
+  if (EncryptionOf(fDoc))
+    WriteEncrypted(Text, false);
+  else
+    AddEscape(Text);
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddEscapeName(std::string_view Text) {
+  for (unsigned char c : Text) {
+    if (c == 0) break;
+    Room(3);
+    if (kNameEscapes.Set.test(c)) {
+      *B++ = '#';
+      *B++ = static_cast<uint8_t>(kHexDigits[c >> 4]);
+      *B++ = static_cast<uint8_t>(kHexDigits[c & 15]);
+    } else {
+      *B++ = c;
+    }
+  }
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddEscapeText(std::string_view Text, TPdfWinAnsiSet* Used) {
+  for (unsigned char c : Text) {
+    if (c == 0) break;
+    if (Used) Used->set(c);
+    Room(2);
+    if (c == '(' || c == ')' || c == '\\') *B++ = '\\';
+    *B++ = c == 160 ? ' ' : c;
+  }
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddUnicodeHex(std::u16string_view Text) {
+  for (char16_t unit : Text) AddHex4(static_cast<uint16_t>(unit));
+  return *this;
+}
+
+TPdfWrite& TPdfWrite::AddToUnicodeHex(std::string_view Text) { return AddUnicodeHex(ToUnicodeBuffer(Text)); }
+
+TPdfWrite& TPdfWrite::AddUnicodeTextString(std::u16string_view Text) {
+  if (!EncryptionOf(fDoc)) {
+    Add(std::string_view("<FEFF"));
+    AddUnicodeHex(Text);
+    return Add('>');
+  }
+  std::string bytes = "\xFE\xFF";
+  bytes.reserve(2 + Text.size() * 2);
+  for (char16_t unit : Text) {
+    bytes += static_cast<char>(unit >> 8);
+    bytes += static_cast<char>(unit & 0xFF);
+  }
+  Add('<');
+  WriteEncrypted(bytes, true);
+  return Add('>');
+}
+
+std::u16string TPdfWrite::ToUnicodeBuffer(std::string_view Text) const {
+  return platform::DecodeCodePage(static_cast<int>(fCodePage), Text);
+}
+
+std::string UIntToText(uint32_t Value) {
+  char digits[10];
+  char* first = vyk::detail::WriteDigitsBackward(digits + 10, Value);
+  return std::string(first, digits + 10);
+}
+
+}  // namespace tarnel

@@ -1,0 +1,120 @@
+// TPdfWrite: the one place where PDF syntax becomes bytes. Objects, content streams, the
+// cross-reference table and the whole file are written through a writer, which gathers
+// output in a 512-byte block and hands it to its destination stream when the block is
+// full and on Save. It writes the compact number forms of the writer, literal strings,
+// names, hexadecimal and Unicode strings (ISO 32000-1, 7.3.4 and 7.3.5), and encrypts
+// the strings of objects when the document has an encryption object.
+//
+// Positions are 64-bit: files past 2 and 4 GiB are written with their true offsets.
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vyk/htutils/DateTime.h"
+
+namespace platform {
+class TStream;
+}
+
+namespace tarnel {
+
+class TPdfDocument;
+
+// The WinAnsi codes a font has seen in page content.
+using TPdfWinAnsiSet = std::bitset<256>;
+
+class TPdfWrite {
+ public:
+  static constexpr size_t kBufferSize = 512;
+
+  // Destination may be null for a writer outside any document: the text is then in
+  // the system's ANSI code page and never encrypted. Neither is owned.
+  TPdfWrite(TPdfDocument* Destination, platform::TStream* DestStream);
+  TPdfWrite(const TPdfWrite&) = delete;
+  TPdfWrite& operator=(const TPdfWrite&) = delete;
+
+  // Hands the buffered bytes to the destination.
+  void Save();
+  // The destination position of the next byte.
+  int64_t Position() const { return fDestStreamPosition + (B - Tmp); }
+  // Everything written, for writers over their own memory streams (which start empty).
+  std::string ToPDFString();
+
+  TPdfDocument* Document() const { return fDoc; }
+  uint32_t CodePage() const { return fCodePage; }
+
+  // --- plain output ---
+  TPdfWrite& Add(char c);
+  TPdfWrite& Add(std::string_view Text);
+  TPdfWrite& Add(const void* Text, size_t Len);
+  // Two upper-case hexadecimal digits a byte, nothing around them.
+  TPdfWrite& AddHex(std::string_view Bin);
+  TPdfWrite& AddHex4(uint16_t aWordValue);
+  // Count pixels PInc bytes apart, each as its bytes 2, 1, 0 (blue-green-red to RGB).
+  TPdfWrite& AddRGB(const uint8_t* P, ptrdiff_t PInc, int32_t Count);
+  // The ByteSize (1 to 8) low bytes of Value, most significant first. A value that
+  // does not fit raises EPdfInvalidValue rather than losing its high bytes.
+  TPdfWrite& AddIntegerBin(uint64_t Value, int ByteSize);
+  // A 0x00BBGGRR colour (negative: a system colour) as three reals with blanks.
+  TPdfWrite& AddColorStr(int32_t Color);
+  TPdfWrite& AddIso8601(vyk::TDateTime DateTime);
+
+  // --- numbers ---
+  TPdfWrite& Add(int32_t Value);
+  TPdfWrite& Add(int64_t Value);
+  TPdfWrite& AddWithSpace(int32_t Value);
+  // Zero-padded on the left to DigitCount (at most 15) digits, then a blank; negative
+  // values as zeros. A value with more digits raises EPdfInvalidValue.
+  TPdfWrite& Add(int64_t Value, int DigitCount);
+  // Rounded to two decimals, halves away from zero, trailing zeros and a bare point
+  // dropped: 12, 12.5, 0.1, 0 for 0.001. Values that are not numbers are written 0.
+  TPdfWrite& Add(double Value);
+  // "0 " below 0.01 in magnitude, else the form above and a blank.
+  TPdfWrite& AddWithSpace(double Value);
+  // Exactly Decimals (0 to 15) decimals, halves away from zero, then a blank.
+  TPdfWrite& AddWithSpace(double Value, int Decimals);
+
+  // --- strings and names ---
+  // A literal string's content without its parentheses.
+  TPdfWrite& AddEscape(std::string_view Text);
+  // The same after encryption when the document encrypts.
+  TPdfWrite& AddEscapeContent(std::string_view Text);
+  // A name after its slash; a zero byte ends it.
+  TPdfWrite& AddEscapeName(std::string_view Text);
+  // Content-stream text in WinAnsi: a zero byte ends it, the no-break space is written
+  // as a blank; every byte is marked in Used when given.
+  TPdfWrite& AddEscapeText(std::string_view Text, TPdfWinAnsiSet* Used = nullptr);
+  // Four upper-case hexadecimal digits a UTF-16 unit, high byte first.
+  TPdfWrite& AddUnicodeHex(std::u16string_view Text);
+  TPdfWrite& AddToUnicodeHex(std::string_view Text);
+  // A text string as "<FEFF" + UTF-16BE in hexadecimal + ">", encrypted as a whole
+  // (byte-order mark included) when the document encrypts.
+  TPdfWrite& AddUnicodeTextString(std::u16string_view Text);
+
+  // Text of the writer's code page as UTF-16.
+  std::u16string ToUnicodeBuffer(std::string_view Text) const;
+
+ private:
+  void Room(size_t Count) {
+    if (static_cast<size_t>(BEnd - B) < Count) Save();
+  }
+  void WriteEncrypted(std::string_view Text, bool Hex);
+
+  uint8_t* B;
+  uint8_t* BEnd;
+  platform::TStream* fDestStream;
+  int64_t fDestStreamPosition;
+  uint32_t fCodePage;
+  TPdfDocument* fDoc;
+  bool fFlushed = false;
+  uint8_t Tmp[kBufferSize];
+};
+
+// Decimal digits of a value, for resource names.
+std::string UIntToText(uint32_t Value);
+
+}  // namespace tarnel

@@ -1,0 +1,238 @@
+// The writer's textual forms: numbers, strings, names and hexadecimal text, its
+// buffering, 64-bit positions and the encryption of object strings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/rtl/BinaryStream.h"
+#include "tarnel/PdfErrors.h"
+#include "tarnel/PdfWrite.h"
+#include "tests/tarnel/PdfTestSupport.h"
+#include "vyk/htutils/ColorUtils.h"
+
+namespace tarnel::tests {
+namespace {
+
+struct TRealCase {
+  double Value;
+  const char* Plain;      // Add(double)
+  const char* WithSpace;  // AddWithSpace(double)
+};
+
+class PdfWriteReal : public ::testing::TestWithParam<TRealCase> {};
+
+TEST_P(PdfWriteReal, TwoDecimalsHalvesAwayFromZeroTrailingZerosDropped) {
+  const TRealCase& c = GetParam();
+  EXPECT_EQ(WriterText([&](TPdfWrite& W) { W.Add(c.Value); }), c.Plain);
+  EXPECT_EQ(WriterText([&](TPdfWrite& W) { W.AddWithSpace(c.Value); }), c.WithSpace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PdfWriteReal,
+    ::testing::Values(TRealCase{2.5, "2.5", "2.5 "}, TRealCase{100, "100", "100 "}, TRealCase{0.10, "0.1", "0.1 "},
+                      TRealCase{12, "12", "12 "}, TRealCase{12.5, "12.5", "12.5 "}, TRealCase{3.10, "3.1", "3.1 "},
+                      TRealCase{12.05, "12.05", "12.05 "}, TRealCase{0.001, "0", "0 "}, TRealCase{0.009, "0.01", "0 "},
+                      TRealCase{-0.004, "0", "0 "}, TRealCase{0.01, "0.01", "0.01 "},
+                      // Exact halves of the last decimal go away from zero ...
+                      TRealCase{0.125, "0.13", "0.13 "}, TRealCase{-0.125, "-0.13", "-0.13 "},
+                      TRealCase{0.375, "0.38", "0.38 "},
+                      // ... values just below a half as written in decimal stay below it.
+                      TRealCase{1.005, "1", "1 "}, TRealCase{2.675, "2.67", "2.67 "},
+                      TRealCase{-595.276, "-595.28", "-595.28 "}, TRealCase{0.995, "0.99", "0.99 "},
+                      TRealCase{0.9951, "1", "1 "}, TRealCase{1234567.891, "1234567.89", "1234567.89 "},
+                      TRealCase{1e20, "100000000000000000000", "100000000000000000000 "},
+                      TRealCase{std::numeric_limits<double>::quiet_NaN(), "0", "0 "},
+                      TRealCase{std::numeric_limits<double>::infinity(), "0", "0 "}));
+
+struct TFixedCase {
+  double Value;
+  int Decimals;
+  const char* Text;
+};
+
+class PdfWriteFixed : public ::testing::TestWithParam<TFixedCase> {};
+
+TEST_P(PdfWriteFixed, ExactDecimalsNothingTrimmed) {
+  const TFixedCase& c = GetParam();
+  EXPECT_EQ(WriterText([&](TPdfWrite& W) { W.AddWithSpace(c.Value, c.Decimals); }), c.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PdfWriteFixed,
+                         ::testing::Values(TFixedCase{1.5, 3, "1.500 "}, TFixedCase{12, 0, "12 "},
+                                           TFixedCase{0.125, 2, "0.13 "}, TFixedCase{-0.0001, 2, "0.00 "},
+                                           TFixedCase{-2.5, 0, "-3 "}, TFixedCase{0.1, 5, "0.10000 "},
+                                           TFixedCase{1.0 / 3, 15, "0.333333333333333 "}));
+
+struct TIntegerCase {
+  int64_t Value;
+  int Digits;  // 0: Add(int32_t)
+  const char* Text;
+};
+
+class PdfWriteInteger : public ::testing::TestWithParam<TIntegerCase> {};
+
+TEST_P(PdfWriteInteger, DecimalAndZeroPaddedForms) {
+  const TIntegerCase& c = GetParam();
+  const std::string text = WriterText([&](TPdfWrite& W) {
+    if (c.Digits == 0)
+      W.Add(static_cast<int32_t>(c.Value));
+    else
+      W.Add(c.Value, c.Digits);
+  });
+  EXPECT_EQ(text, c.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PdfWriteInteger,
+                         ::testing::Values(TIntegerCase{0, 0, "0"}, TIntegerCase{-5, 0, "-5"},
+                                           TIntegerCase{999, 0, "999"}, TIntegerCase{INT32_MIN, 0, "-2147483648"},
+                                           TIntegerCase{1234, 10, "0000001234 "}, TIntegerCase{-1, 10, "0000000000 "},
+                                           TIntegerCase{65535, 5, "65535 "}, TIntegerCase{0, 5, "00000 "},
+                                           TIntegerCase{9999999999, 10, "9999999999 "},
+                                           TIntegerCase{5000000123, 10, "5000000123 "}));
+
+TEST(PdfWrite, PaddedValueWithMoreDigitsIsRefusedNotCut) {
+  EXPECT_THROW(WriterText([](TPdfWrite& W) { W.Add(int64_t{10000000000}, 10); }), EPdfInvalidValue);
+  EXPECT_THROW(WriterText([](TPdfWrite& W) { W.Add(int64_t{65536 * 2}, 5); }), EPdfInvalidValue);
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddWithSpace(7).AddWithSpace(-7); }), "7 -7 ");
+}
+
+struct TNameCase {
+  std::string Name;
+  const char* Text;
+};
+
+class PdfWriteName : public ::testing::TestWithParam<TNameCase> {};
+
+TEST_P(PdfWriteName, EscapedAfterTheSlash) {
+  EXPECT_EQ(WriterText([&](TPdfWrite& W) { W.AddEscapeName(GetParam().Name); }), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PdfWriteName,
+                         ::testing::Values(TNameCase{"Type", "Type"}, TNameCase{"A B", "A#20B"}, TNameCase{"#", "#23"},
+                                           TNameCase{"caf\xE9", "caf#E9"}, TNameCase{"~", "~"},
+                                           TNameCase{"\x7F", "#7F"}, TNameCase{"a/b", "a#2Fb"},
+                                           TNameCase{"()<>[]{}%", "#28#29#3C#3E#5B#5D#7B#7D#25"},
+                                           TNameCase{"\x01\t\n", "#01#09#0A"}, TNameCase{std::string("x\0y", 3), "x"},
+                                           TNameCase{"\xFF", "#FF"}, TNameCase{"", ""}));
+
+struct TLiteralCase {
+  std::string Text;
+  const char* Escaped;
+};
+
+class PdfWriteLiteral : public ::testing::TestWithParam<TLiteralCase> {};
+
+TEST_P(PdfWriteLiteral, ContentOfALiteralString) {
+  EXPECT_EQ(WriterText([&](TPdfWrite& W) { W.AddEscape(GetParam().Text); }), GetParam().Escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PdfWriteLiteral,
+                         ::testing::Values(TLiteralCase{"a(b)\r", "a\\(b\\)\\r"},
+                                           TLiteralCase{"\b\t\n\f\\", "\\b\\t\\n\\f\\\\"},
+                                           TLiteralCase{std::string("\0z", 2), "\\000z"},
+                                           TLiteralCase{"caf\xE9 \x80", "caf\xE9 \x80"}, TLiteralCase{"", ""}));
+
+TEST(PdfWrite, ContentTextMarksEveryByteAndWritesTheNoBreakSpaceAsABlank) {
+  TPdfWinAnsiSet used;
+  const std::string text =
+      WriterText([&](TPdfWrite& W) { W.AddEscapeText(std::string_view("(x)\xA0\\\0tail", 11), &used); });
+  EXPECT_EQ(text, "\\(x\\) \\\\");
+  EXPECT_TRUE(used.test(0xA0));
+  EXPECT_TRUE(used.test('x'));
+  EXPECT_FALSE(used.test('t'));  // after the zero byte
+  EXPECT_EQ(used.count(), 5u);
+}
+
+TEST(PdfWrite, HexadecimalForms) {
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddHex(std::string_view("\x00\xAB\x10", 3)); }), "00AB10");
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddHex4(0xBEEF).AddHex4(7); }), "BEEF0007");
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddUnicodeHex(u"A\u20AC\U0001F600"); }), "004120ACD83DDE00");
+  // Code page 1252: 0x80 is the euro sign.
+  EXPECT_EQ(WriterText([](TPdfWrite& W) {
+              W.AddToUnicodeHex(
+                  "\x80"
+                  "a");
+            }),
+            "20AC0061");
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddUnicodeTextString(u"\u03A9x"); }), "<FEFF03A90078>");
+}
+
+TEST(PdfWrite, BinaryFieldsMostSignificantByteFirst) {
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddIntegerBin(258, 3); }), std::string("\x00\x01\x02", 3));
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddIntegerBin(0x0102030405, 5); }), std::string("\x01\x02\x03\x04\x05", 5));
+  EXPECT_THROW(WriterText([](TPdfWrite& W) { W.AddIntegerBin(256, 1); }), EPdfInvalidValue);
+}
+
+TEST(PdfWrite, PixelsTurnFromBlueGreenRedToRedGreenBlue) {
+  const uint8_t pixels[] = {1, 2, 3, 0xFF, 4, 5, 6, 0xFF};
+  EXPECT_EQ(WriterText([&](TPdfWrite& W) { W.AddRGB(pixels, 4, 2); }), "\x03\x02\x01\x06\x05\x04");
+}
+
+TEST(PdfWrite, ColoursAsThreeRealsSystemColoursResolved) {
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddColorStr(0x0000FF); }), "1 0 0 ");
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddColorStr(0x80FF00); }), "0 1 0.5 ");
+  // A negative colour names a system colour by its low byte.
+  const uint32_t window = static_cast<uint32_t>(vyk::HtSysColorToRGB(static_cast<int32_t>(0x80000005)));
+  const std::string expected = WriterText([&](TPdfWrite& W) {
+    W.AddWithSpace((window & 0xFF) / 255.0)
+        .AddWithSpace((window >> 8 & 0xFF) / 255.0)
+        .AddWithSpace((window >> 16 & 0xFF) / 255.0);
+  });
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddColorStr(static_cast<int32_t>(0x80000005)); }), expected);
+}
+
+TEST(PdfWrite, Iso8601DateWithoutFractionOrZone) {
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddIso8601(kFixedDate + 0.9 / 86400); }), "2024-03-05T14:07:09");
+}
+
+TEST(PdfWrite, ToPDFStringAnswersEverythingPastTheBufferAndLongTextsWhole) {
+  std::string expected;
+  const std::string text = WriterText([&](TPdfWrite& W) {
+    for (int i = 0; i < 300; ++i) {
+      W.AddWithSpace(i);
+      expected += std::to_string(i) + ' ';
+    }
+    // A name and a string far longer than the buffer, escaped throughout.
+    const std::string name(5000, ' ');
+    W.AddEscapeName(name).AddEscape(std::string(3000, '('));
+    for (int i = 0; i < 5000; ++i) expected += "#20";
+    for (int i = 0; i < 3000; ++i) expected += "\\(";
+    W.Add(std::string(2000, 'z'));
+    expected += std::string(2000, 'z');
+  });
+  EXPECT_EQ(text.size(), expected.size());
+  EXPECT_EQ(text, expected);
+}
+
+TEST(PdfWrite, PositionCountsFromTheStreamsPositionPastFourGigabytes) {
+  TOffsetStream stream(int64_t{5} << 30);
+  TPdfWrite writer(nullptr, &stream);
+  writer.Add(std::string_view("%PDF")).Add(std::string(700, 'x'));
+  EXPECT_EQ(writer.Position(), (int64_t{5} << 30) + 704);
+  writer.Save();
+  EXPECT_EQ(stream.Text().size(), 704u);
+  EXPECT_EQ(writer.Position(), stream.Position());
+}
+
+TEST(PdfWrite, ObjectStringsAreEncryptedWithTheCurrentObjectsKey) {
+  auto doc = NewXorDocument();
+  doc->SetCurrentObject(5, 0);
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddEscapeContent("ab"); }, doc.get()), TXorEncryption::Apply("ab", 5));
+  // The text string is encrypted as a whole, byte-order mark included.
+  const std::string bytes = TXorEncryption::Apply(std::string("\xFE\xFF\x00\x41", 4), 5);
+  const std::string hex = WriterText([&](TPdfWrite& W) { W.AddHex(bytes); });
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddUnicodeTextString(u"A"); }, doc.get()), "<" + hex + ">");
+  // Plain escapes are never encrypted.
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddEscape("ab"); }, doc.get()), "ab");
+  EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddEscapeContent(""); }, doc.get()), "");
+}
+
+TEST(PdfWrite, ResourceNamesFromUnsignedNumbers) {
+  EXPECT_EQ(UIntToText(0), "0");
+  EXPECT_EQ(UIntToText(4294967295u), "4294967295");
+}
+
+}  // namespace
+}  // namespace tarnel::tests
