@@ -24,8 +24,9 @@ packages=(
   xdg-utils
   # real style sheets for the CSS engine's tests and benchmarks; litehtml is the benchmarks' peer
   libjs-bootstrap5 liblitehtml-dev
-  # the Node.js API manuals (HTML with linked style sheets) are the styling benchmark's document
-  nodejs
+  # the Node.js API manuals (HTML with linked style sheets) are the styling benchmark's document;
+  # they and the Debian Python policy (a Sphinx manual, from python3-dev) are styled by the tests
+  nodejs python3-dev
   # fonts and text: fontconfig, FreeType, HarfBuzz (shaping and subsetting), pixman under cairo,
   # and installed families that stand in for the Windows ones (Carlito for Calibri, Caladea for
   # Cambria, Noto for the scripts and emoji the Liberation faces lack, URW for Type 1 and CFF)

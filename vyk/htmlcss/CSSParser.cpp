@@ -84,7 +84,10 @@ void TCSSParser::SkipBalancedBlock() {
 
 void TCSSParser::SkipToDeclarationEnd() {
   TCSSTokenizer& tz = *Tokenizer;
-  while (!tz.Eof && tz.Token.CType != ctSemicolon && tz.Token.CType != ctBlockEnd) tz.Next();
+  // In a style rule's block a "{" starts a nested rule: it ends the declaration too.
+  while (!tz.Eof && tz.Token.CType != ctSemicolon && tz.Token.CType != ctBlockEnd &&
+         !(FNesting && tz.Token.CType == ctBlockStart))
+    tz.Next();
 }
 
 String TCSSParser::SourceText(int32_t From, int32_t To) const {
@@ -113,6 +116,11 @@ TCSSBlockFrame TCSSParser::SaveFrame(bool Conditional) const {
   frame.ScopeWeight = ScopeWeight;
   frame.Conditional = Conditional;
   frame.ContainerRule = ContainerRule;
+  frame.NestParents = NestParents;
+  // A conditional rule inside a style rule's block holds declarations and rules too. Its
+  // "{" may be read already.
+  const int32_t depth = Tokenizer ? Tokenizer->BlockDepth - (Tokenizer->Token.CType == ctBlockStart ? 1 : 0) : 0;
+  frame.StyleBody = !Frames.empty() && Frames.back().StyleBody && Frames.back().Depth == depth;
   return frame;
 }
 
@@ -131,6 +139,7 @@ void TCSSParser::PopFrame() {
   ParentTokens = std::move(frame.ParentTokens);
   ScopeWeight = frame.ScopeWeight;
   ContainerRule = frame.ContainerRule;
+  NestParents = std::move(frame.NestParents);
   Frames.pop_back();
 }
 
@@ -152,21 +161,41 @@ void TCSSParser::ResetBlocks() {
   ParentTokens.clear();
   ScopeWeight = 0;
   ContainerRule = nullptr;
+  NestParents.reset();
 }
 
 // ---- rules
 
 bool TCSSParser::ReadRule() {
-  if (!Tokenizer || !Tokenizer->Next()) return false;
+  if (!Tokenizer) return false;
   TCSSTokenizer& tz = *Tokenizer;
+  // A rule nested in the block read last starts at the current token.
+  const bool nestedRule = FPendingFrom > 0;
+  const bool nestedAtRule = FResumeAtRule;
+  FResumeAtRule = false;
+  if (!nestedRule && !nestedAtRule && !tz.Next()) return false;
   Tokens.clear();
   delete Section;
   Section = new TCSSSection();
   InvalidSelector = false;
   Section->BlockStartPos = tz.Token.StartPos;
+  FPreludeFrom = FPreludeTo = 0;
+  bool nestedDeclarations = false;
 
-  while (!tz.Eof) {
+  if (nestedRule) {
+    FPreludeFrom = FPendingFrom;
+    FPreludeTo = FPendingTo;
+    FPendingFrom = FPendingTo = 0;
+    ExpandPrelude(FPreludeFrom, FPreludeTo, nullptr);
+  }
+  for (bool first = true; !nestedRule && !tz.Eof; first = false) {
     const int32_t closed = CloseBlocks();
+    // Declarations after a nested rule, or inside a conditional rule within a style rule,
+    // apply where the style rule does.
+    if (InStyleBody() && !(first && nestedAtRule)) {
+      nestedDeclarations = true;
+      break;
+    }
     const TCSSToken& t = tz.Token;
     bool leave = false;
     switch (t.CType) {
@@ -199,6 +228,7 @@ bool TCSSParser::ReadRule() {
         if (IsDelimiter(t, u'*') || IsDelimiter(t, u'.') ||
             (!ParentTokens.empty() &&
              (IsDelimiter(t, u'>') || IsDelimiter(t, u'+') || IsDelimiter(t, u'~') || IsDelimiter(t, u'&')))) {
+          if (FPreludeFrom == 0) FPreludeFrom = t.StartPos;
           ReadSelector();
         } else {
           tz.Next();
@@ -213,6 +243,7 @@ bool TCSSParser::ReadRule() {
       case ctColon:
       case ctOpenBr:
       case ctSlash:
+        if (FPreludeFrom == 0) FPreludeFrom = t.StartPos;
         ReadSelector();
         continue;
       case ctUnknown:
@@ -221,8 +252,19 @@ bool TCSSParser::ReadRule() {
     if (leave) break;
   }
 
+  if (nestedDeclarations) AddParentSelectors();
   if (Section->Selectors.Count() > 0) Section->Selectors.EndPos = Section->Selectors.Items(Section->Selectors.Count() - 1)->EndPos;
-  if (!tz.Eof && tz.Token.CType == ctBlockStart) ReadDeclarations();
+  // A style rule's block may hold rules of its own (not @page, @font-face or keyframes).
+  FNesting = nestedDeclarations || nestedRule ||
+             (Section->Selectors.Count() > 0 && !Section->FontFace && KeyframesName.empty() &&
+              Section->Selectors.Items(0)->Tag != u"@page"sv);
+  if (nestedDeclarations) {
+    ReadDeclarationBlock(true);
+  } else if (!tz.Eof && tz.Token.CType == ctBlockStart) {
+    if (FPreludeFrom > 0 && !nestedRule) FPreludeTo = tz.Token.StartPos - 1;
+    ReadDeclarationBlock(false);
+  }
+  FNesting = false;
   Section->BlockEndPos = tz.Token.EndPos;
   Section->MediaSet = MediaSet ? MediaSet : CSSDefaultMediaSet();
   Section->ContainerRule = ContainerRule;
@@ -234,6 +276,11 @@ bool TCSSParser::ReadRule() {
 // ---- declarations
 
 void TCSSParser::ReadDeclarations() {
+  FNesting = false;
+  ReadDeclarationBlock(false);
+}
+
+void TCSSParser::ReadDeclarationBlock(bool FromCurrent) {
   if (!Tokenizer || !Section) return;
   // The declarations gather in ValueBuffer, which keeps its capacity from rule to rule,
   // and then move into an array of their own size.
@@ -254,17 +301,23 @@ void TCSSParser::ReadDeclarations() {
       Values.swap(exact);
     }
   } settle{values, ValueBuffer};
-  ReadDeclarationList();
+  ReadDeclarationList(FromCurrent);
 }
 
-void TCSSParser::ReadDeclarationList() {
+void TCSSParser::ReadDeclarationList(bool FromCurrent) {
   TCSSTokenizer& tz = *Tokenizer;
-  bool advance = true;
+  bool advance = !FromCurrent;
+  // Where the statement being read began (0 between statements): a "{" makes it the
+  // prelude of a nested rule.
+  int32_t statement = 0;
   for (;;) {
     if (advance && !tz.Next()) break;
     if (tz.Eof) break;
     advance = true;
     const TCSSToken& t = tz.Token;
+    if (FNesting && statement == 0 && t.CType != ctSpace && t.CType != ctComment && t.CType != ctSemicolon &&
+        t.CType != ctCDO && t.CType != ctCDC && t.CType != ctBlockEnd)
+      statement = t.StartPos;
     switch (t.CType) {
       case ctIdent:
         ReadDeclaration();
@@ -274,10 +327,32 @@ void TCSSParser::ReadDeclarationList() {
         return;
       case ctCDO:
       case ctCDC:
-      case ctComment:
       case ctSemicolon:
+        statement = 0;
+        break;
+      case ctComment:
       case ctSlash:
       case ctSpace:
+        break;
+      case ctBlockStart:
+        if (!FNesting) {
+          SkipToDeclarationEnd();
+          advance = false;
+          break;
+        }
+        if (NestRule(statement)) return;
+        statement = 0;
+        advance = false;
+        break;
+      case ctAtKeyword:
+        if (!FNesting || statement != t.StartPos) {
+          SkipToDeclarationEnd();
+          advance = false;
+          break;
+        }
+        if (NestAtRule()) return;
+        statement = 0;
+        advance = false;
         break;
       case ctDelimiter:
         if (IsDelimiter(t, u'*')) {
@@ -288,7 +363,8 @@ void TCSSParser::ReadDeclarationList() {
       case ctUnknown:
         throw ECSSParserError("Unknown token type");
       default:
-        // A nested rule or an @page margin box ends the block at its own "}".
+        // Outside style rules a nested rule or an @page margin box ends the block at its
+        // own "}"; inside one the skip stops at a nested rule's "{".
         SkipToDeclarationEnd();
         advance = false;
         break;
@@ -334,8 +410,18 @@ void TCSSParser::ReadDeclaration() {
           Tokens.push_back(t);
         }
         break;
-      case ctAtKeyword:
       case ctBlockStart:
+        // In a style rule's block the declaration was a nested rule's prelude; a custom
+        // property's braces are passed over with it.
+        if (FNesting && !v.NameToken.Name.starts_with(u"--"sv)) {
+          Tokens.clear();
+          return;
+        }
+        if (FNesting) SkipBalancedBlock();
+        SkipToDeclarationEnd();
+        Tokens.clear();
+        return;
+      case ctAtKeyword:
       case ctCDC:
         SkipToDeclarationEnd();
         Tokens.clear();

@@ -32,6 +32,22 @@ constexpr int32_t CSSMaxConditionalDepth = 64;
 constexpr int32_t CSSMaxMediaNesting = 64;
 // A selector that grows beyond this many tokens by @scope substitution is dropped.
 constexpr size_t CSSMaxSelectorTokens = 65536;
+// Style rules nested this deep or deeper in other style rules are skipped whole.
+constexpr int32_t CSSMaxNestingDepth = 64;
+// The selectors one nested rule may expand to (its own list times its parent's).
+constexpr size_t CSSMaxNestedSelectors = 1024;
+// The tokens all selectors made by nesting may hold together in one text; beyond it
+// nested rules get no selectors.
+constexpr size_t CSSMaxNestedTokens = size_t(1) << 20;
+
+// One selector of the style rule that nested rules are read against: its tokens (its own
+// substitutions done) and its weight without and with its correction.
+struct TCSSNestParent {
+  TCSSTokens Tokens;
+  int32_t Weight = 0;
+  int32_t Corrected = 0;
+};
+using TCSSNestParents = std::vector<TCSSNestParent>;
 
 class ECSSParserError : public platform::Exception {
  public:
@@ -49,6 +65,11 @@ struct TCSSBlockFrame {
   // An @supports, @scope or @container block, counted in CondDepth.
   bool Conditional = false;
   TObject* ContainerRule = nullptr;
+  // The block holds declarations and nested rules: a style rule's block (StyleRule), or
+  // a conditional rule's inside one.
+  bool StyleBody = false;
+  bool StyleRule = false;
+  std::shared_ptr<const TCSSNestParents> NestParents;
 };
 
 struct TCSSImport {
@@ -106,10 +127,14 @@ class TCSSParser : public TObject {
   std::unique_ptr<THtObjectList> ContainerRules;
   // Where ReadDeclarations gathers a block's values; empty between blocks.
   std::vector<TCSSValue> ValueBuffer;
+  // The selectors of the style rule whose block is being read, for the rules nested in
+  // it; nil outside style rules.
+  std::shared_ptr<const TCSSNestParents> NestParents;
 
   // Reads the next rule into a new Section. False when nothing more can be read.
   bool ReadRule();
-  // Reads declarations into Section up to the closing "}" or the end of the text.
+  // Reads declarations into Section up to the closing "}" or the end of the text (a style
+  // attribute's text: no nested rules).
   void ReadDeclarations();
   // Appends every remaining token of the text, nothing skipped.
   void ReadTokens(TCSSTokens& Out);
@@ -122,10 +147,16 @@ class TCSSParser : public TObject {
   void SkipBlock();
 
  private:
-  void ReadDeclarationList();
+  // The values of a block into Section; from the token after the current one, or from
+  // the current one (FromCurrent).
+  void ReadDeclarationBlock(bool FromCurrent);
+  void ReadDeclarationList(bool FromCurrent);
   // Reads one declaration; the current token is its name. Stops at the token to examine
   // next.
   void ReadDeclaration();
+  // The selectors of Tokens (white space after them dropped) as one chain, its tests
+  // chosen; nil when there is none.
+  std::unique_ptr<TCSSSelector> BuildSelector();
   // Stores V (its name token and value tokens set) in Section by the replacement rule.
   void StoreValue(TCSSValue& V);
   void PushFrame(TCSSBlockFrame Frame);
@@ -148,6 +179,38 @@ class TCSSParser : public TObject {
   String SourceText(int32_t From, int32_t To) const;
   // The @scope nesting rule over Tokens (CSSSelectorReader.cpp).
   void SubstituteScope();
+
+  // Style rule nesting (CSSNesting.cpp).
+  // The current token is directly inside a style rule's block, or a conditional rule's
+  // inside one.
+  bool InStyleBody() const;
+  int32_t NestingDepth() const;
+  // Opens the frame of the current rule's block (its tokenizer depth Depth) unless it is
+  // open, with the rule's selectors as the parents of the rules nested in it.
+  void OpenStyleBody(int32_t Depth);
+  // The selectors of the prelude between two source positions, read against NestParents
+  // (or, outside style rules, against the @scope in force): into Records, or into Section.
+  void ExpandPrelude(int32_t From, int32_t To, TCSSNestParents* Records);
+  // Section gets the selectors of NestParents, each with its own weight.
+  void AddParentSelectors();
+  // The current token ("{" or an at-keyword) starts a rule nested in the block being read
+  // from source position From: answers true when the block's reading stops for it, false
+  // when it was skipped (the current token is then the one after it).
+  bool NestRule(int32_t From);
+  bool NestAtRule();
+
+  // The prelude of the rule being read, between two source positions (0 when none).
+  int32_t FPreludeFrom = 0;
+  int32_t FPreludeTo = 0;
+  // A nested rule waits for the next ReadRule: its prelude's source positions, or
+  // (FResumeAtRule) the current token is its at-keyword.
+  int32_t FPendingFrom = 0;
+  int32_t FPendingTo = 0;
+  bool FResumeAtRule = false;
+  // The block being read is a style rule's: nested rules are read as rules.
+  bool FNesting = false;
+  // What is left of CSSMaxNestedTokens.
+  size_t FNestedTokens = CSSMaxNestedTokens;
 };
 
 // An @scope prelude: "(" start ")", optionally followed by "to" "(" end ")". Start gets

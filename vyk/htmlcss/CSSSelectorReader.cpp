@@ -348,10 +348,23 @@ bool TCSSParser::ReadSelector() {
   SubstCount = 0;
   ScopeSubstCount = 0;
   SubstituteScope();
+  if (!Section) return false;
 
+  std::unique_ptr<TCSSSelector> sel = BuildSelector();
+  if (!sel) return false;
+  // 7. The nesting correction.
+  if (SubstCount > 0) {
+    sel->WeightCorrection = 16 * ScopeSubstCount - SubstCount * ScopeWeight;
+    sel->Nested = true;
+  }
+  Section->AddSelector(sel.release());
+  return true;
+}
+
+std::unique_ptr<TCSSSelector> TCSSParser::BuildSelector() {
   // 3. Trailing white space.
   while (!Tokens.empty() && Tokens.back().CType == ctSpace) Tokens.pop_back();
-  if (Tokens.empty() || !Section) return false;
+  if (Tokens.empty()) return nullptr;
 
   // 4 to 6. The compounds, from left to right.
   const TTokenSpan tokens(Tokens);
@@ -359,7 +372,7 @@ bool TCSSParser::ReadSelector() {
   int32_t compounds = 0;
   size_t i = 0;
   while (i < tokens.size()) {
-    if (++compounds > CSSMaxSelectorCompounds) return false;
+    if (++compounds > CSSMaxSelectorCompounds) return nullptr;
     sel = std::make_unique<TCSSSelector>(sel.release());
     TCSSSelector* c = sel.get();
     SkipSpace(tokens, i);
@@ -451,16 +464,11 @@ bool TCSSParser::ReadSelector() {
     }
   }
 
-  // 7. Positions, the tests and the nesting correction.
+  // 7. Positions and the tests.
   sel->StartPos = Tokens.front().StartPos;
   sel->EndPos = Tokens.back().EndPos;
   sel->ChooseMatcher();
-  if (SubstCount > 0) {
-    sel->WeightCorrection = 16 * ScopeSubstCount - SubstCount * ScopeWeight;
-    sel->Nested = true;
-  }
-  Section->AddSelector(sel.release());
-  return true;
+  return sel;
 }
 
 void TCSSParser::SubstituteScope() {

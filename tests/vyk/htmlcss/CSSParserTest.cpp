@@ -347,6 +347,92 @@ TEST(CSSParser, ScopeSubstitutionIsBounded) {
   EXPECT_EQ(longest, 501);
 }
 
+// The rules of a text that keep declarations, as the sheet files them: each selector with
+// its weight, then the declarations and the media set.
+std::string DumpRules(const String& Text) {
+  TCSSParser parser(Text, true);
+  std::string out;
+  for (int guard = 0; guard < 1000 && parser.ReadRule(); ++guard) {
+    const TCSSSection* s = parser.Section;
+    if (s->Values.empty()) continue;
+    std::string line;
+    for (int32_t i = 0; i < s->Selectors.Count(); ++i)
+      line += (i ? ", " : "") + U8(SelectorToText(s->Selectors.Items(i))) + "/" +
+              std::to_string(s->Selectors.Items(i)->CalcWeight());
+    line += " {";
+    for (const TCSSValue& v : s->Values) {
+      line += " " + U8(v.NameToken.Name) + ":";
+      for (size_t i = 0; i < v.Tokens.size(); ++i) line += (i ? " " : "") + U8(v.Tokens[i].Name);
+      line += ";";
+    }
+    line += " }";
+    if (s->MediaSet != CSSDefaultMediaSet()) line += " @media " + MediaText(s->MediaSet);
+    out += (out.empty() ? "" : "\n") + line;
+  }
+  return out;
+}
+
+// Rules nested in style rules (CSS Nesting): each a rule of its own, in source order
+// between its parent's declarations, its selectors joined with the parent's; "&" weighs
+// as the heaviest parent selector.
+TEST(CSSParser, ReadsNestedRules) {
+  const TSheetCase cases[] = {
+      {u".a { color: red; .b { color: blue } width: 1px }",
+       ".a/16 { color:red; }\n.a .b/32 { color:blue; }\n.a/16 { width:1px; }"},
+      {u".a { &:hover { color: red } &.b { color: blue } .c & { color: green } }",
+       ".a:Hover/32 { color:red; }\n.a.b/32 { color:blue; }\n.c .a/32 { color:green; }"},
+      {u"ul { > li { color: red } + p { color: blue } ~ q { color: green } }",
+       "ul>li/2 { color:red; }\nul+p/2 { color:blue; }\nul~q/2 { color:green; }"},
+      {u"div { a:hover { color: red } span p { color: blue } }", "div a:Hover/18 { color:red; }\ndiv span p/3 { color:blue; }"},
+      {u".a, #b { & i { color: red } }", ".a i/257, #b i/257 { color:red; }"},
+      {u".a, #b { color: red; i { color: blue } }", ".a/16, #b/256 { color:red; }\n.a i/257, #b i/257 { color:blue; }"},
+      {u".a { .b { .c { color: red } } }", ".a .b .c/48 { color:red; }"},
+      {u".a { .b, .c { color: red } }", ".a .b/32, .a .c/32 { color:red; }"},
+      {u":not(.dark) { pre code.x { display: block } }", ":not(.dark) pre code.x/18 { display:block; vyk-webkit-box:no; }"},
+      // Conditional rules inside: their declarations apply where the style rule does.
+      {u"div { @media print { color: red; span { color: blue } } width: 1px }",
+       "div/1 { color:red; } @media print\ndiv span/2 { color:blue; } @media print\ndiv/1 { width:1px; }"},
+      {u"div { @supports (display: grid) { color: red } @supports (display: nonsense) { color: blue } }",
+       "div/1 { color:red; }"},
+      // Other at-rules are dropped with their blocks; a custom property's braces stay in it.
+      {u".a { @font-face { font-family: x } color: red }", ".a/16 { color:red; }"},
+      {u".a { --x: { b: c }; color: red }", ".a/16 { color:red; }"},
+      {u".a { { color: blue } color: red }", ".a/16 { color:red; }"},
+      // A rule whose selector is malformed drops what is nested in it too.
+      {u".a[x=] { .b { color: red } color: blue } p { color: green }", "p/1 { color:green; }"},
+      // Outside style rules nothing changes: @page margin boxes end the block.
+      {u"@page { margin: 1in; @top-center { content: none } size: A4 }", "@page/1 { margin:1in; }"},
+      {u"@keyframes k { from { width: 0 } } p { color: red }", "from/1 { width:0; }\np/1 { color:red; }"},
+  };
+  for (const TSheetCase& c : cases) EXPECT_EQ(DumpRules(c.Text), c.Dump) << U8(c.Text);
+}
+
+TEST(CSSParser, NestingIsBounded) {
+  // Too deep: the innermost rule is dropped, what follows is read.
+  auto nested = [](int Rules) {
+    String text;
+    for (int i = 0; i < Rules; ++i) text += u"a { ";
+    text += u"color: red";
+    for (int i = 0; i < Rules; ++i) text += u" }";
+    return text + u" q { color: blue }";
+  };
+  const std::string deepest = DumpRules(nested(CSSMaxNestingDepth));
+  EXPECT_EQ(deepest.substr(deepest.find('/')), "/64 { color:red; }\nq/1 { color:blue; }");
+  EXPECT_EQ(DumpRules(nested(CSSMaxNestingDepth + 1)), "q/1 { color:blue; }");
+  // Wide lists multiply: a nested rule keeps at most so many selectors.
+  String wide = u"p { color: red } ";
+  for (int level = 0; level < 3; ++level) {
+    for (int i = 0; i < 40; ++i) wide += (i ? u", .c" : u".c") + String(1, char16_t(u'a' + level)) + String(1, char16_t(u'a' + i % 26));
+    wide += u" { ";
+  }
+  wide += u"color: red";
+  for (int level = 0; level < 3; ++level) wide += u" }";
+  TCSSParser parser(wide, true);
+  size_t most = 0;
+  while (parser.ReadRule()) most = std::max(most, size_t(parser.Section->Selectors.Count()));
+  EXPECT_EQ(most, CSSMaxNestedSelectors);
+}
+
 TEST(CSSParser, DeclarationTextsReadAlone) {
   TCSSParser parser(u"color: red; margin: 0 !important; }", true);
   parser.Section = new TCSSSection();

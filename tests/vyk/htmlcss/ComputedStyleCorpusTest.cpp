@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "tests/vyk/htmlcss/ComputedStyleFixture.h"
-#include "vyk/htmlpars/Charsets.h"
-#include "vyk/htutils/TextFiles.h"
 
 namespace vyk::tests {
 namespace {
@@ -22,7 +20,6 @@ namespace fs = std::filesystem;
 constexpr size_t kMaxFiles = 200;
 constexpr uintmax_t kMaxFileBytes = 512 * 1024;
 constexpr uintmax_t kMaxTotalBytes = 6 * 1024 * 1024;
-constexpr uintmax_t kMaxSheetBytes = 256 * 1024;
 
 std::vector<fs::path> Manuals() {
   std::vector<fs::path> files;
@@ -44,21 +41,6 @@ std::vector<fs::path> Manuals() {
     if (chosen.size() >= kMaxFiles) break;
   }
   return chosen;
-}
-
-// The local sheets the document links, in document order, each once.
-void AddLinkedSheets(TStyledHTMLNode& Root, const fs::path& File, TDocumentStyler& Styler) {
-  std::set<fs::path> seen;
-  for (THtNode* n = &Root; n; n = n->NextNode()) {
-    if (n->Tag() != u"link" || CSSLowerText(n->GetAttribute(u"rel")) != u"stylesheet") continue;
-    const std::string href = StyleU8(n->GetAttribute(u"href"));
-    if (href.empty() || href.find(':') != std::string::npos) continue;
-    std::error_code ec;
-    const fs::path sheet = fs::weakly_canonical(File.parent_path() / href, ec);
-    if (ec || !seen.insert(sheet).second || !fs::is_regular_file(sheet, ec)) continue;
-    if (fs::file_size(sheet, ec) > kMaxSheetBytes || ec) continue;
-    Styler.AddSheet(HtDecodeHtmlBytes(HtFileToRaw(platform::Utf8ToString(sheet.string()))));
-  }
 }
 
 void CheckStyled(const fs::path& File) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,11 +18,52 @@
 #include "vyk/htmlcss/DocumentStyler.h"
 #include "vyk/htmlcss/InitialValues.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmlpars/Charsets.h"
+#include "vyk/htutils/TextFiles.h"
 
 namespace vyk::tests {
 
 inline std::string StyleU8(std::u16string_view s) { return platform::StringToUtf8(s); }
+
+// A styled tree in standards mode (the plain styled node answers quirks mode).
+class TStandardsNode : public TStyledHTMLNode {
+  HT_NODE_CLASS(TStandardsNode)
+ public:
+  bool ClassNamesIgnoreCase() override { return false; }
+};
+
+// Adds the local style sheet File to Styler, after the sheets it imports (each file once,
+// imports at most a few deep, none larger than MaxBytes).
+inline void AddLocalSheet(const std::filesystem::path& File, TDocumentStyler& Styler,
+                          std::set<std::filesystem::path>& Seen, int Depth = 0) {
+  constexpr uintmax_t kMaxSheetBytes = 256 * 1024;
+  std::error_code ec;
+  const std::filesystem::path sheet = std::filesystem::weakly_canonical(File, ec);
+  if (ec || Depth > 4 || !Seen.insert(sheet).second || !std::filesystem::is_regular_file(sheet, ec)) return;
+  if (std::filesystem::file_size(sheet, ec) > kMaxSheetBytes || ec) return;
+  const String text = HtDecodeHtmlBytes(HtFileToRaw(platform::Utf8ToString(sheet.string())));
+  TCSSStyleSheet imports;
+  imports.Parse(text);
+  for (const String& url : imports.Imports()) {
+    const std::string href = StyleU8(url);
+    if (!href.empty() && href.find(':') == std::string::npos)
+      AddLocalSheet(sheet.parent_path() / href, Styler, Seen, Depth + 1);
+  }
+  Styler.AddSheet(text);
+}
+
+// The local sheets the document File links, in document order, with what they import.
+inline void AddLinkedSheets(TStyledHTMLNode& Root, const std::filesystem::path& File, TDocumentStyler& Styler) {
+  std::set<std::filesystem::path> seen;
+  for (THtNode* n = &Root; n; n = n->NextNode()) {
+    if (n->Tag() != u"link" || CSSLowerText(n->GetAttribute(u"rel")) != u"stylesheet") continue;
+    const std::string href = StyleU8(n->GetAttribute(u"href"));
+    if (href.empty() || href.find(':') != std::string::npos) continue;
+    AddLocalSheet(File.parent_path() / href, Styler, seen);
+  }
+}
 
 // A document parsed under a styled root, styled with the extra sheet Css.
 struct TComputedDocument {

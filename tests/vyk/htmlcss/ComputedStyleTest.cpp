@@ -201,5 +201,29 @@ const TComputedCase kDefaultSheetCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(DefaultSheet, ComputedStyleTable, testing::ValuesIn(kDefaultSheetCases));
 
+// Rules nested in style rules apply under their parent's selector, in source order.
+constexpr const char16_t* kThemeCss =
+    u":not(.dark-mode) { .hljs { color: black } } .dark-mode { .hljs { color: white } pre { margin: 0 } }";
+constexpr const char16_t* kThemeHtml =
+    u"<div><code id=a class=hljs>x</code><pre id=p>p</pre></div>"
+    u"<div class=dark-mode><code id=b class=hljs>y</code><pre id=q>q</pre></div>";
+
+const TComputedCase kNestingCases[] = {
+    {kThemeHtml, kThemeCss, u"a", u"color", "FF000000"},
+    {kThemeHtml, kThemeCss, u"b", u"color", "FFFFFFFF"},
+    {kThemeHtml, kThemeCss, u"p", u"margin-top", "(initial)"},
+    {kThemeHtml, kThemeCss, u"q", u"margin-top", "0"},
+    // Trailing declarations come after the nested rule; a later rule of equal weight wins.
+    {u"<p id=a class='a b'>x</p>", u".a { &.b { color: blue } } .a.b { color: green }", u"a", u"color", "FF008000"},
+    {u"<p id=a class=a>x</p>", u".a { color: red; & { color: blue } color: green }", u"a", u"color", "FF008000"},
+    // "&" weighs as the heaviest selector of the parent's list.
+    {u"<div class=c><div class=d><div class=a><p id=a>x</p></div></div></div>",
+     u".a, #b { & p { color: red } } .c .d p { color: blue }", u"a", u"color", "FFFF0000"},
+    {u"<div class=d><p id=a>x</p></div>", u"p { @media screen { .d & { color: red } } @media print { color: blue } }",
+     u"a", u"color", "FFFF0000"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Nesting, ComputedStyleTable, testing::ValuesIn(kNestingCases));
+
 }  // namespace
 }  // namespace vyk::tests

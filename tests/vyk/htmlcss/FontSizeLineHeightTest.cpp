@@ -6,15 +6,6 @@
 #include "vyk/htmlcss/Measure.h"
 
 namespace vyk::tests {
-
-// A styled tree in standards mode (the plain styled node answers quirks mode).
-class TStandardsNode : public TStyledHTMLNode {
-  HT_NODE_CLASS(TStandardsNode)
- public:
-  bool ClassNamesIgnoreCase() override { return false; }
-};
-HT_NODE_CLASS_IMPL(TStandardsNode, TStyledHTMLNode);
-
 namespace {
 
 template <class TRoot>
