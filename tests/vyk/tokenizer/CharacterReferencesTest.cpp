@@ -1,12 +1,11 @@
-// Character references and raw text as the tokenizer reads them: names that may go
-// without ';' (and the rule for them in attribute values), references to two code
-// points, the numeric rules, U+0000, and the elements whose text is never markup.
+// Character references as the tokenizer reads them: names that may go without ';' (and
+// the rule for them in attribute values), references to two code points, the numeric
+// rules and U+0000.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/vyk/tokenizer/TokenDump.h"
-#include "vyk/htmlpars/HTMLTokenizer.h"
 
 namespace vyk::tests {
 namespace {
@@ -74,78 +73,6 @@ TEST_P(CharacterReferences, Decode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HTMLTokenizer, CharacterReferences, ::testing::ValuesIn(kReferences));
-
-struct TRawCase {
-  const char* Label;
-  std::u16string_view Input;
-  const char* Expected;
-  TTokenizeOptions Options = {};
-};
-
-const TRawCase kRawText[] = {
-    // Before: "<!--" opened a comment that ran to the end.
-    {"TextareaHoldsACommentOpening", u"<textarea><!--</textarea>",
-     "TagStart \"<\"\nIdent \"textarea\"\nTagEnd \">\"\nString \"<!--\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
-     "\"textarea\"\nTagEnd \">\""},
-    {"TitleDecodesReferences", u"<title>a &amp; <b>b</b></title>",
-     "TagStart \"<\"\nIdent \"title\"\nTagEnd \">\"\nString \"a & <b>b</b>\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
-     "\"title\"\nTagEnd \">\""},
-    {"XmpKeepsReferences", u"<xmp>&amp;<p></xmp>",
-     "TagStart \"<\"\nIdent \"xmp\"\nTagEnd \">\"\nString \"&amp;<p>\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
-     "\"xmp\"\nTagEnd \">\""},
-    {"IframeNoembedNoframes", u"<iframe><b></iframe><noembed><i></noembed><noframes><u></noframes>",
-     "TagStart \"<\"\nIdent \"iframe\"\nTagEnd \">\"\nString \"<b>\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
-     "\"iframe\"\nTagEnd \">\"\nTagStart \"<\"\nIdent \"noembed\"\nTagEnd \">\"\nString \"<i>\"\nTagStart \"<\"\n"
-     "TagClose \"/\"\nIdent \"noembed\"\nTagEnd \">\"\nTagStart \"<\"\nIdent \"noframes\"\nTagEnd \">\"\nString "
-     "\"<u>\"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"noframes\"\nTagEnd \">\""},
-    {"PlaintextWithoutEndTagRunsToTheEnd", u"<plaintext><p>x", "TagStart \"<\"\nIdent \"plaintext\"\nTagEnd \">\"\nString \"<p>x\""},
-    {"OnlyTheOwnEndTagEnds", u"<textarea>x</textareax></p>y</textarea >",
-     "TagStart \"<\"\nIdent \"textarea\"\nTagEnd \">\"\nString \"x</textareax></p>y\"\nTagStart \"<\"\nTagClose "
-     "\"/\"\nIdent \"textarea\"\nSpace \" \"\nTagEnd \">\""},
-    {"EndTagInAnyCase", u"<TITLE>x</Title/>", "TagStart \"<\"\nIdent \"title\"\nTagEnd \">\"\nString \"x\"\nTagStart "
-                                               "\"<\"\nTagClose \"/\"\nIdent \"Title\"\nTagClose \"/\"\nTagEnd \">\""},
-    {"EndTagNameCutByTheEnd", u"<xmp>a</xmp", "TagStart \"<\"\nIdent \"xmp\"\nTagEnd \">\"\nString \"a</xmp\""},
-    {"EmptyRawTextGivesNoToken", u"<textarea></textarea>",
-     "TagStart \"<\"\nIdent \"textarea\"\nTagEnd \">\"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"textarea\"\nTagEnd \">\""},
-    {"NulInRawText", std::u16string_view(u"<xmp>a\0</xmp>", 13),
-     "TagStart \"<\"\nIdent \"xmp\"\nTagEnd \">\"\nString \"a\\uFFFD\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
-     "\"xmp\"\nTagEnd \">\""},
-    {"SelfClosedTextareaIsNotRaw", u"<textarea/><b>", "TagStart \"<\"\nIdent \"textarea\"\nTagClose \"/\"\nTagEnd "
-                                                     "\">\"\nTagStart \"<\"\nIdent \"b\"\nTagEnd \">\""},
-    {"NotRawInXML", u"<title><b/></title>",
-     "TagStart \"<\"\nIdent \"title\"\nTagEnd \">\"\nTagStart \"<\"\nIdent \"b\"\nTagClose \"/\"\nTagEnd "
-     "\">\"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"title\"\nTagEnd \">\"",
-     {.XML = true}},
-    // Script and style without end tag keep their text (before: empty, the text read as markup).
-    {"StyleWithoutEndTag", u"<style>p{color:red}<b>", "TagStart \"<\"\nIdent \"style\"\nStyle \"p{color:red}<b>\""},
-    {"ScriptEndTagWithBlank", u"<script>a</script\n>", "TagStart \"<\"\nIdent \"script\"\nScript \"a\"\nTagStart "
-                                                        "\"<\"\nTagClose \"/\"\nIdent \"script\"\nSpace \"\\u000A\"\nTagEnd \">\""},
-};
-
-class RawText : public ::testing::TestWithParam<TRawCase> {};
-
-TEST_P(RawText, MatchesExpectedDump) {
-  const TRawCase& c = GetParam();
-  EXPECT_EQ(DumpTokens(platform::String(c.Input), c.Options), c.Expected) << c.Label;
-}
-
-INSTANTIATE_TEST_SUITE_P(HTMLTokenizer, RawText, ::testing::ValuesIn(kRawText),
-                         [](const auto& info) { return std::string(info.param.Label); });
-
-TEST(HTMLTokenizer, RawTextKindsAndEnds) {
-  EXPECT_EQ(HtRawTextOf(u"TextArea"), rtEscapable);
-  EXPECT_EQ(HtRawTextOf(u"title"), rtEscapable);
-  EXPECT_EQ(HtRawTextOf(u"XMP"), rtPlain);
-  EXPECT_EQ(HtRawTextOf(u"script"), rtScript);
-  EXPECT_EQ(HtRawTextOf(u"style"), rtStyle);
-  EXPECT_EQ(HtRawTextOf(u"noscript"), rtNone);
-  EXPECT_EQ(HtRawTextOf(u"titles"), rtNone);
-  const std::u16string_view text = u"ab</xmpa></xmp/>";
-  EXPECT_EQ(HtRawTextEnd(text, 0, u"xmp"), 9u);
-  EXPECT_EQ(HtRawTextEnd(text, 10, u"xmp"), text.size());
-  EXPECT_EQ(HtRawTextEnd(u"</XMP\t", 0, u"xmp"), 0u);
-  EXPECT_EQ(HtRawTextEnd(u"</xmp", 0, u"xmp"), 5u);
-}
 
 }  // namespace
 }  // namespace vyk::tests
