@@ -36,6 +36,10 @@ constexpr double kMaxNumber = 1e38;
 
 constexpr char16_t kReplacementChar = 0xFFFD;
 
+// A number's fraction digits that count, as TStringParser reads them.
+constexpr int kFractionDigits = 7;
+constexpr double kPow10[kFractionDigits + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+
 bool IsNewline(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\f'; }
 
 // Whether the text holds U+0000.
@@ -44,9 +48,15 @@ bool HoldsNul(std::u16string_view Text) {
   const char16_t* end = q + Text.size();
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
+  const auto zeros = [zero](const char16_t* at) {
+    return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero);
+  };
+  for (; end - q >= 32; q += 32) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(zeros(q), zeros(q + 8)), _mm_or_si128(zeros(q + 16), zeros(q + 24)));
+    if (_mm_movemask_epi8(any) != 0) return true;
+  }
   for (; end - q >= 8; q += 8)
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), zero)) != 0)
-      return true;
+    if (_mm_movemask_epi8(zeros(q)) != 0) return true;
 #endif
   for (; q < end; ++q)
     if (*q == 0) return true;
@@ -356,22 +366,33 @@ void TCSSTokenizer::ReadNumber(const char16_t*& p) {
   TCSSToken& t = Token;
   const char16_t* start = p;
   t.CType = ctNumber;
-  // CSS Syntax, "consume a number": a "." belongs to the number only before a digit, so
-  // "3." is the number 3 and a full stop.
-  const char16_t* digits = *p == u'+' || *p == u'-' ? p + 1 : p;
-  const char16_t* integerEnd = digits;
-  while (CSSIsDigit(At(integerEnd))) ++integerEnd;
-  const bool wholeOnly = At(integerEnd) == u'.' && !CSSIsDigit(At(integerEnd + 1));
-  if (ReadValues && wholeOnly) {
+  if (ReadValues) {
+    // CSS Syntax, "consume a number": a "." belongs to the number only before a digit, so
+    // "3." is the number 3 and a full stop. The value as TStringParser::ReadNumEx gives
+    // it, which reads the rare exponent.
+    const char16_t* q = *p == u'+' || *p == u'-' ? p + 1 : p;
     double v = 0;
-    for (const char16_t* d = digits; d < integerEnd; ++d) v = v * 10 + (*d - u'0');
-    if (*p == u'-') v = -v;
-    p = integerEnd;
-    t.AsFloat = std::fabs(v) < kMaxNumber ? static_cast<float>(v) : 0.0f;
-  } else if (ReadValues) {
-    Parser.Skip(static_cast<int32_t>(p - Parser.PTail()));
-    const double v = Parser.ReadNumEx();
-    p = Parser.PTail();
+    for (; CSSIsDigit(At(q)); ++q) v = v * 10 + (*q - u'0');
+    if (At(q) == u'.' && CSSIsDigit(At(q + 1))) {
+      ++q;
+      int64_t fraction = 0;
+      int counted = 0;
+      for (; CSSIsDigit(At(q)); ++q)
+        if (counted < kFractionDigits) {
+          fraction = fraction * 10 + (*q - u'0');
+          ++counted;
+        }
+      v += static_cast<double>(fraction) / kPow10[counted];
+    }
+    const char16_t e = At(q);
+    if ((e == u'e' || e == u'E') && (At(q + 1) == u'+' || At(q + 1) == u'-' || CSSIsDigit(At(q + 1)))) {
+      Parser.Skip(static_cast<int32_t>(p - Parser.PTail()));
+      v = Parser.ReadNumEx();
+      q = Parser.PTail();
+    } else if (*p == u'-') {
+      v = -v;
+    }
+    p = q;
     t.AsFloat = std::fabs(v) < kMaxNumber ? static_cast<float>(v) : 0.0f;
   } else {
     ++p;

@@ -293,7 +293,7 @@ bool THTMLTokenizer::NextToken(bool AllowString) {
         sp.Skip(1);
         InTag = false;
         if (!XMLMode) {
-          const THtRawText raw = HtRawTextOf(LastTag);
+          const THtRawText raw = FLastRaw;
           if (raw == rtScript) {
             ReadRaw(htScript, u"script");
           } else if (raw == rtStyle) {
@@ -308,7 +308,7 @@ bool THTMLTokenizer::NextToken(bool AllowString) {
       case ccSlash:
         Token.CType = htTagClose;
         sp.Skip(1);
-        LastTag.clear();
+        ClearLastTag();
         break;
       case ccEq:
         Token.CType = htEq;
@@ -371,6 +371,7 @@ void THTMLTokenizer::ReadTagName() {
     Token.Name.assign(name);
   }
   LastTag = Token.Name;
+  FLastRaw = HtRawTextOf(LastTag);
 }
 
 void THTMLTokenizer::ReadString() {
@@ -408,7 +409,7 @@ bool THTMLTokenizer::ReadPlainTagStart(bool& EndTag) {
   if (name >= end || !((*name >= u'a' && *name <= u'z') || IsAsciiUpper(*name))) return false;
   InTag = true;
   // After a '/' the name is an identifier; right after the '<' it is a tag name.
-  if (EndTag) LastTag.clear();
+  if (EndTag) ClearLastTag();
   sp.MoveTo(name);
   Token.StartPos = Offset();
   Token.Name.clear();
@@ -420,16 +421,9 @@ bool THTMLTokenizer::ReadPlainTagStart(bool& EndTag) {
   return true;
 }
 
-bool THTMLTokenizer::RawTextFollows() const { return !XMLMode && HtRawTextOf(LastTag) != rtNone; }
-
-void THTMLTokenizer::ReadText(bool LeadingLess) {
-  Token.CType = htString;
-  if (LeadingLess) Token.Name += u'<';
-  ReadCharacterData<true>(Token.Name, FParser->PEnd());
-}
-
+// Inlined: it is the inner loop of every run of text.
 template <bool StopAtLess>
-void THTMLTokenizer::ReadCharacterData(String& Out, const char16_t* Limit) {
+[[gnu::always_inline]] inline void THTMLTokenizer::ReadCharacterData(String& Out, const char16_t* Limit) {
   TStringParser& sp = *FParser;
   bool separators = false;
   for (;;) {
@@ -451,6 +445,12 @@ void THTMLTokenizer::ReadCharacterData(String& Out, const char16_t* Limit) {
   if (!XMLMode && separators)
     for (char16_t& c : Out)
       if (IsLineOrParagraphSeparator(c)) c = u' ';
+}
+
+void THTMLTokenizer::ReadText(bool LeadingLess) {
+  Token.CType = htString;
+  if (LeadingLess) Token.Name += u'<';
+  ReadCharacterData<true>(Token.Name, FParser->PEnd());
 }
 
 bool THTMLTokenizer::ReadPendingRawText() {

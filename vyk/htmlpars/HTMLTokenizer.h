@@ -75,7 +75,12 @@ class THTMLTokenizer {
   // token's text is read; the cursor ends after the closing quote (or at the end).
   void ReadQuotedTo(String& Out);
   // Whether the last tag name read makes the next '>' start raw text.
-  bool RawTextFollows() const;
+  bool RawTextFollows() const { return !XMLMode && FLastRaw != rtNone; }
+  // Forgets the last tag name, as a '/' in a tag does.
+  void ClearLastTag() {
+    LastTag.clear();
+    FLastRaw = rtNone;
+  }
   // The start tag just read ends where raw text begins that the next NextToken reads;
   // cancelling makes it read on as ordinary markup.
   bool RawTextPending() const { return FPendingRaw != rtNone; }
@@ -124,6 +129,8 @@ class THTMLTokenizer {
   void ReadRaw(THTMLTokenType AType, std::u16string_view Tag);
 
   std::unique_ptr<TStringParser> FParser;
+  // How the text after LastTag's start tag is read.
+  THtRawText FLastRaw = rtNone;
   // Raw text to be read by the next NextToken, and the tag whose end tag ends it.
   THtRawText FPendingRaw = rtNone;
   String FPendingRawTag;

@@ -134,7 +134,7 @@ bool THtmlParser::NextItem() {
   }
   THTMLTokenizer& t = *Tokenizer;
   bool endTag = false;
-  FTagStart = t.Parser().Pos() - 1;
+  FTagStart = t.Parser().PTail();
   const bool plainTag = PlainTagScan && t.ReadPlainTagStart(endTag);
   if (!plainTag) t.NextToken(true);
   if (Attributes && Attributes->Count() > 0) Attributes->Clear();
@@ -169,7 +169,7 @@ bool THtmlParser::NextItem() {
         case htTagStart:
           // Deliberately reset: in "</<p>" only the second '<' starts the tag.
           IsCloseTag = false;
-          FTagStart = t.Token.StartPos;
+          FTagStart = t.Parser().Text().data() + t.Token.StartPos;
           if (!t.NextToken(false) || t.AtEnd) return false;
           if (t.Token.CType == htTagClose) {
             IsCloseTag = true;
@@ -283,7 +283,7 @@ bool THtmlParser::ScanPlainAttributes() {
         continue;
       case ccSlash:
         TagClosed = true;
-        t.LastTag.clear();
+        t.ClearLastTag();
         ++q;
         continue;
       case ccEq:

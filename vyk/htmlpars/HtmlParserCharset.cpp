@@ -100,10 +100,9 @@ void THtmlParser::MetaCharset() {
   // a quote ("charset=x\"") names nothing, and a label that names no encoding leaves
   // the choice to a later meta.
   TStringParser& sp = Tokenizer->Parser();
-  const int32_t end = sp.Pos() - 1;
-  if (FTagStart < 0 || FTagStart >= end) return;
-  const std::string label =
-      HtMetaTagCharset(sp.Text().substr(static_cast<size_t>(FTagStart), static_cast<size_t>(end - FTagStart)));
+  const char16_t* end = sp.PTail();
+  if (!FTagStart || FTagStart < sp.Text().data() || FTagStart >= end) return;
+  const std::string label = HtMetaTagCharset(std::u16string_view(FTagStart, static_cast<size_t>(end - FTagStart)));
   const THtCharsetEncoding* encoding = label.empty() ? nullptr : HtMetaEncoding(String(label.begin(), label.end()));
   if (!encoding) return;
   FEncodingProcessed = true;
