@@ -434,7 +434,7 @@ template <bool StopAtLess>
     if (q >= Limit || (StopAtLess && *q == u'<')) break;
     sp.Skip(1);
     if (*q == 0) {
-      // U+0000 never stands in text: it reads as a reference to it does.
+      // U+0000 never stands in text: like a reference to it, it reads as U+FFFD.
       Out += kReplacementChar;
       continue;
     }
