@@ -207,13 +207,10 @@ TEST(HTMLTokenizer, XMLModeRaisesOnBadTagStart) {
 }
 
 TEST(HTMLTokenizer, RawTextKindsAndEnds) {
-  EXPECT_EQ(HtRawTextOf(u"TextArea"), rtEscapable);
-  EXPECT_EQ(HtRawTextOf(u"title"), rtEscapable);
-  EXPECT_EQ(HtRawTextOf(u"XMP"), rtPlain);
-  EXPECT_EQ(HtRawTextOf(u"script"), rtScript);
-  EXPECT_EQ(HtRawTextOf(u"style"), rtStyle);
-  EXPECT_EQ(HtRawTextOf(u"noscript"), rtNone);
-  EXPECT_EQ(HtRawTextOf(u"titles"), rtNone);
+  const std::pair<std::u16string_view, THtRawText> kinds[] = {
+      {u"TextArea", rtEscapable}, {u"title", rtEscapable}, {u"XMP", rtPlain},   {u"plaintext", rtPlain},
+      {u"script", rtScript},      {u"style", rtStyle},     {u"noscript", rtNone}, {u"titles", rtNone}};
+  for (const auto& [tag, kind] : kinds) EXPECT_EQ(HtRawTextOf(tag), kind) << Escaped(tag);
   const std::u16string_view text = u"ab</xmpa></xmp/>";
   EXPECT_EQ(HtRawTextEnd(text, 0, u"xmp"), 9u);
   EXPECT_EQ(HtRawTextEnd(text, 10, u"xmp"), text.size());
