@@ -28,6 +28,9 @@ inline std::string CSSTokenizePass(const platform::String& Text, bool ReadValues
   using namespace vyk;
   TCSSTokenizer t(Text, ReadValues);
   const int64_t size = static_cast<int64_t>(Text.size());
+  // The text as the tokenizer reads it: the same length, U+0000 replaced.
+  const std::u16string_view read = t.Parser.Text();
+  if (static_cast<int64_t>(read.size()) != size) return "the text read is not as long as the text";
   int64_t count = 0;
   int32_t lastEnd = t.Parser.Pos() - 1;
   for (;;) {
@@ -43,8 +46,9 @@ inline std::string CSSTokenizePass(const platform::String& Text, bool ReadValues
     if (t.Parser.Pos() - 1 != k.EndPos) return "cursor is not at the token's end";
     if (++count > size) return "more tokens than code units";
     if (t.BlockDepth < 0) return "block depth below zero";
-    const std::u16string_view source = std::u16string_view(Text).substr(static_cast<size_t>(k.StartPos - 1),
-                                                                        static_cast<size_t>(k.EndPos - k.StartPos + 1));
+    const std::u16string_view source =
+        read.substr(static_cast<size_t>(k.StartPos - 1), static_cast<size_t>(k.EndPos - k.StartPos + 1));
+    if (k.Name.find(u'\0') != String::npos) return "U+0000 in a token's text";
     switch (k.CType) {
       case ctNumber:
       case ctPercentage:

@@ -6,9 +6,11 @@
 
 Sources:
   - WHATWG HTML, 13.5 "Named character references"
-    (https://html.spec.whatwg.org/multipage/named-characters.html), as carried by
-    Python's standard library in html.entities.html5. Only the names ending in ";"
-    are kept; a reference that maps to two code points keeps the first.
+    (https://html.spec.whatwg.org/multipage/named-characters.html, the table the
+    standard publishes as entities.json), as carried by Python's standard library in
+    html.entities.html5. One row per name ending in ";", with both code points of
+    the references that give two, and a mark on the names the standard also lists
+    without their ";" (each of those gives the same characters either way).
   - CSS Color Module Level 4, 6.1 "Named Colors"
     (https://www.w3.org/TR/css-color-4/#named-colors): the 148 names below.
 
@@ -174,10 +176,20 @@ CSS_COLORS = [
 
 
 def entity_rows():
-    names = [k for k in html.entities.html5 if k.endswith(";")]
+    table = html.entities.html5
+    names = [k for k in table if k.endswith(";")]
     # The standard's order: case-insensitive, capitals first among names equal but for case.
     names.sort(key=lambda k: (k.lower(), k))
-    return [(k[:-1], ord(html.entities.html5[k][0])) for k in names]
+    bare = {k for k in table if not k.endswith(";")}
+    for k in bare:
+        assert table[k] == table[k + ";"], k
+    rows = []
+    for k in names:
+        chars = table[k]
+        assert 1 <= len(chars) <= 2, k
+        second = ord(chars[1]) if len(chars) == 2 else 0
+        rows.append((k[:-1], ord(chars[0]), second, k[:-1] in bare))
+    return rows
 
 
 def write(path, text):
@@ -190,13 +202,16 @@ def write(path, text):
 def main():
     rows = entity_rows()
     assert len(rows) == 2125, len(rows)
+    assert sum(1 for r in rows if r[3]) == 106
+    assert max(len(r[0]) for r in rows) == 31
     lines = [HEADER,
              '#include "vyk/htmlpars/Entities.h"\n\n',
              "namespace vyk {\n\n",
-             "// WHATWG HTML, named character references ending in ';', in the standard's order.\n",
+             "// WHATWG HTML, named character references, in the standard's order: the name\n",
+             "// without '&' and ';', its code points, and whether it may also stand without ';'.\n",
              "const THtmlEntity HtEntityTable[HtEntityCount] = {\n"]
-    for name, cp in rows:
-        lines.append('    {u"%s", 0x%X},\n' % (name, cp))
+    for name, cp, second, bare in rows:
+        lines.append('    {u"%s", 0x%X, 0x%X, %s},\n' % (name, cp, second, "true" if bare else "false"))
     lines.append("};\n\n}  // namespace vyk\n")
     write("vyk/htmlpars/EntityTable.generated.cpp", "".join(lines))
 

@@ -75,7 +75,8 @@ bool TCSSTokenSequence::ReadColor(uint32_t& Color) {
         // System colours are looked up again each time: they follow the current theme.
         if (c == 0 && t->Name == u"inherit") return false;
         bool system = false;
-        c = HtParseColorEx(t->Name, system);
+        // CSS Color 4, 6.4: currentcolor, any case.
+        c = CSSKeywordIs(t->Name, u"currentcolor") ? HtColorCurrent : HtParseColorEx(t->Name, system);
         t->Color = c;
         if (system) t->Flags = 1;
       }

@@ -111,6 +111,8 @@ void DarkenForDark(TCSSToken& Token) {
 void ConvertValueLighttoDark(TCSSValue& Value) {
   if (!Value.Prop || Value.Tokens.empty() || Value.IsInherit || Value.IsRevert || Value.HasVar) return;
   TCSSToken& first = Value.Tokens[0];
+  // currentColor follows the text colour, which is converted itself.
+  if (first.Color == HtColorCurrent && first.CType == ctIdent) return;
   switch (Value.Prop->ID) {
     case cspColor:
     case cspBorderColor:

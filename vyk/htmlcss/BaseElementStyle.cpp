@@ -10,6 +10,7 @@
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmlpars/Colors.h"
 #include "vyk/htutils/FastStringList.h"
 
 namespace vyk {
@@ -117,6 +118,7 @@ TElementBackground* TBaseElementStyle::GetBackground() {
     FBackground = std::make_unique<TElementBackground>();
     TElementBackground& b = *FBackground;
     b.OnResolveVars = [this](TCSSTokenSequence& TS) { ResolveVars(TS); };
+    b.OnCurrentColor = [this] { return TextColor(); };
     for (TMeasure* m : {&b.SizeX, &b.SizeY, &b.PositionX, &b.PositionY, &b.Gradient.CenterX, &b.Gradient.CenterY})
       m->Style = this;
     if (FElement) {
@@ -260,20 +262,31 @@ bool TBaseElementStyle::GetColorProp(TCSSProperty PropID, uint32_t& Res, bool AI
     bool goOn = AInherit;
     const PCSSValue v = s->PropertySet.Contains(PropID) ? s->LocalProp(PropID) : nullptr;
     if (v && !v->Tokens.empty()) {
+      uint32_t c = 0;
+      bool found = false;
       if (v->IsInherit) {
         goOn = true;
       } else if (!(v->Tokens[0].CType == ctFunction && v->Tokens[0].Name == u"var")) {
-        Res = v->Tokens[0].Color;
-        return true;
+        c = v->Tokens[0].Color;
+        found = true;
       } else {
         TCSSTokenSequence ts;
         ts.Init(&v->Tokens);
         s->ResolveVars(ts);
-        uint32_t c = 0;
-        if (ts.T && ts.T->CType != ctFunction && ts.ReadColor(c)) {
-          Res = c;
+        found = ts.T && ts.T->CType != ctFunction && ts.ReadColor(c);
+      }
+      if (found && c == HtColorCurrent) {
+        // currentColor: for color itself the parent's colour, else this element's.
+        if (PropID != cspColor) {
+          Res = TextColor();
           return true;
         }
+        found = false;
+        goOn = true;
+      }
+      if (found) {
+        Res = c;
+        return true;
       }
     }
     if (!goOn) return false;

@@ -182,6 +182,8 @@ class TBaseElementStyle : public TObject {
 
   // --- computed-property accessors (StyleAccessors.cpp)
   uint32_t TextColor();
+  // Color with currentColor put in: the text colour.
+  uint32_t UsedColor(uint32_t Color);
   float Opacity() const;
   TElementOverflow OverflowX() const;
   TElementOverflow OverflowY() const;

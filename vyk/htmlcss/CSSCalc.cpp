@@ -93,6 +93,20 @@ void EvaluateCalc(TMeasure& M, const TCSSTokens& L) {
       default: values.Push(b != 0 ? a / b : a); break;  // x / 0 is x
     }
   };
+  auto pushOperator = [&](char16_t Op) {
+    while (!ops.Empty() && Level(ops.Top()) <= Level(Op)) {
+      if (Op != u')' && ops.Top() == u'(') break;
+      const char16_t top = ops.Pop();
+      if (top == u'(') break;
+      apply(top);
+    }
+    if (Op == u')') {
+      expectOperand = false;
+    } else {
+      ops.Push(Op);
+      expectOperand = true;
+    }
+  };
   try {
     TCSSTokenSequence ts;
     ts.Init(&L);
@@ -111,20 +125,14 @@ void EvaluateCalc(TMeasure& M, const TCSSTokens& L) {
           ops.Push(u'm');
           continue;
         }
-        while (!ops.Empty() && Level(ops.Top()) <= Level(ch)) {
-          if (ch != u')' && ops.Top() == u'(') break;
-          const char16_t top = ops.Pop();
-          if (top == u'(') break;
-          apply(top);
-        }
-        if (ch == u')') {
-          expectOperand = false;
-        } else {
-          ops.Push(ch);
-          expectOperand = true;
-        }
+        pushOperator(ch);
         continue;
       }
+      // A sign against the operand before it ("10px+5px") still adds, as it did when a
+      // "+" never started a number.
+      if (!expectOperand && !t.Name.empty() && t.Name[0] == u'+' &&
+          (t.CType == ctNumber || t.CType == ctPercentage || t.CType == ctDimension))
+        pushOperator(u'+');
       if (t.CType == ctFunction && CSSKeywordIs(t.Name, u"calc")) continue;  // its "(" groups
       if (t.CType == ctFunction) {
         const size_t end = FunctionExtentEnd(L, i);
@@ -428,7 +436,8 @@ bool ReadAlphaValue(const TCSSTokens& Tokens, float& Value) {
 bool NormalizeAlphaValue(TCSSTokens& Tokens) {
   float value = 0;
   if (!ReadAlphaValue(Tokens, value)) return false;
-  if (Tokens.size() == 1 && Tokens[0].CType == ctNumber && Tokens[0].AsFloat == value) return true;
+  if (Tokens.size() == 1 && Tokens[0].CType == ctNumber && Tokens[0].AsFloat == value && Tokens[0].Name[0] != u'+')
+    return true;
   TCSSToken t = Tokens[0];
   t.CType = ctNumber;
   t.AsFloat = value;

@@ -18,6 +18,7 @@
 #include "vyk/htmlcss/KeywordValues.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmlpars/Colors.h"
 
 namespace vyk {
 
@@ -472,7 +473,8 @@ TCSSToken TBaseElementStyle::BorderSideToken(TBaseElementStyle* P, int32_t Side,
       TCSSTokenSequence ts;
       ts.Init(&one);
       uint32_t c = 0;
-      if (ts.ReadColor(c)) color = c;
+      // currentColor is the default, the element's own colour.
+      if (ts.ReadColor(c) && c != HtColorCurrent) color = c;
     }
     out.CType = ctHash;
     out.Color = color;
@@ -484,7 +486,9 @@ uint32_t TBaseElementStyle::WorkTextColor(const TCSSValuePtrs& Work) {
   for (size_t i = Work.size(); i-- > 0;)
     if (IdOf(Work[i]) == cspColor) {
       const PCSSValue v = Work[i];
-      if (!v->IsInherit && !v->Tokens.empty() && !v->HasVar) return v->Tokens[0].Color;
+      // currentColor on color itself is the parent's colour.
+      if (!v->IsInherit && !v->Tokens.empty() && !v->HasVar && v->Tokens[0].Color != HtColorCurrent)
+        return v->Tokens[0].Color;
       break;
     }
   TStyledHTMLNode* p = FElement ? FElement->StyledParent() : nullptr;

@@ -11,10 +11,10 @@ constexpr bool CSSIsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >
 constexpr bool CSSIsHexDigit(char16_t c) {
   return CSSIsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
-// Characters that stand in a name as they are; U+0080 to U+00FF do not, everything above
-// does.
+// Characters that stand in a name as they are: CSS Syntax's name code points, every
+// code point from U+0080 up among them.
 constexpr bool CSSIsNameChar(char16_t c) {
-  return CSSIsDigit(c) || CSSIsLetter(c) || c == u'-' || c == u'_' || c > 0xFF;
+  return CSSIsDigit(c) || CSSIsLetter(c) || c == u'-' || c == u'_' || c >= 0x80;
 }
 constexpr char16_t CSSLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 

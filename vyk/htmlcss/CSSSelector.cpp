@@ -401,7 +401,12 @@ String ChainText(const TCSSSelector* S, bool InNegation) {
       if (combinator != u' ' && EndsWithNumberTag(*(it - 1))) out += u' ';
       out += combinator;
     }
+    const size_t at = out.size();
     AppendCompound(out, c, InNegation);
+    // "+" right before a digit, or "." and a digit, would read as the sign of a number.
+    if (at > 0 && out[at - 1] == u'+' && at < out.size() &&
+        (CSSIsDigit(out[at]) || (out[at] == u'.' && at + 1 < out.size() && CSSIsDigit(out[at + 1]))))
+      out.insert(at, 1, u' ');
   }
   return out;
 }

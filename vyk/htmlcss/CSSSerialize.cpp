@@ -45,21 +45,25 @@ void CSSAppendQuoted(String& Out, std::u16string_view Text) {
   Out.push_back(u'"');
 }
 
-// url() addresses have no escapes: the quote is one the address does not hold. An
-// address holding both quotes came from the unquoted form, so it holds no ")" and is
-// written unquoted again.
+// An address in quotes, the one it does not hold when it holds one kind, escaped as a
+// string is: the backslash, that quote and control characters.
 void CSSAppendURL(String& Out, std::u16string_view Address) {
   const bool single = Address.find(u'\'') != std::u16string_view::npos;
   const bool dbl = Address.find(u'"') != std::u16string_view::npos;
+  const char16_t quote = single && !dbl ? u'"' : u'\'';
   Out += u"url(";
-  if (single && dbl) {
-    Out += Address;
-  } else {
-    const char16_t quote = single ? u'"' : u'\'';
-    Out += quote;
-    Out += Address;
-    Out += quote;
+  Out += quote;
+  for (char16_t c : Address) {
+    if (c == quote || c == u'\\') {
+      Out += u'\\';
+      Out += c;
+    } else if (c < u' ' || c == 0x7F) {
+      CSSAppendHexEscape(Out, c);
+    } else {
+      Out += c;
+    }
   }
+  Out += quote;
   Out += u')';
 }
 

@@ -18,7 +18,7 @@ enum class TCSSNameStart { Word, AfterMark };
 void CSSAppendName(String& Out, std::u16string_view Name, TCSSNameStart Start = TCSSNameStart::Word);
 // Text in double quotes; the quote, the backslash and control characters are escaped.
 void CSSAppendQuoted(String& Out, std::u16string_view Text);
-// url() with Address, which reads back as written: quoted addresses hold no escapes.
+// url() with Address quoted and escaped, so that it reads back as written.
 void CSSAppendURL(String& Out, std::u16string_view Address);
 // A CSS escape of one code unit: backslash, hexadecimal digits, a space.
 void CSSAppendHexEscape(String& Out, char16_t c);

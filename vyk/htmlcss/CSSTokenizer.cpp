@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "vyk/htmlcss/CSSChars.h"
 
 namespace vyk {
@@ -29,6 +33,54 @@ void AppendCodePoint(String& s, uint32_t cp) {
 
 // Numbers this large are not kept: a single cannot hold them.
 constexpr double kMaxNumber = 1e38;
+
+constexpr char16_t kReplacementChar = 0xFFFD;
+
+// A number's fraction digits that count, as TStringParser reads them.
+constexpr int kFractionDigits = 7;
+constexpr double kPow10[kFractionDigits + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+
+bool IsNewline(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\f'; }
+
+// Whether the text holds U+0000.
+bool HoldsNul(std::u16string_view Text) {
+  const char16_t* q = Text.data();
+  const char16_t* end = q + Text.size();
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const auto zeros = [zero](const char16_t* at) {
+    return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero);
+  };
+  for (; end - q >= 32; q += 32) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(zeros(q), zeros(q + 8)), _mm_or_si128(zeros(q + 16), zeros(q + 24)));
+    if (_mm_movemask_epi8(any) != 0) return true;
+  }
+  for (; end - q >= 8; q += 8)
+    if (_mm_movemask_epi8(zeros(q)) != 0) return true;
+#endif
+  for (; q < end; ++q)
+    if (*q == 0) return true;
+  return false;
+}
+
+// https://www.w3.org/TR/css-syntax-3/#consume-escaped-code-point, with Q after the
+// backslash and not at the end: up to six hexadecimal digits and one white-space code
+// unit after them (U+0000, surrogates and values past U+10FFFF give U+FFFD), or the code
+// unit itself.
+uint32_t ConsumeEscape(const char16_t*& Q) {
+  if (!CSSIsHexDigit(*Q)) return *Q++;
+  uint32_t cp = 0;
+  for (int i = 0; i < 6 && CSSIsHexDigit(*Q); ++i) cp = cp * 16 + static_cast<uint32_t>(HexValue(*Q++));
+  const char16_t w = *Q;
+  if (w == u'\t' || w == u'\n' || w == u'\f' || w == u' ') {
+    ++Q;
+  } else if (w == u'\r') {
+    ++Q;
+    if (*Q == u'\n') ++Q;
+  }
+  if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacementChar;
+  return cp;
+}
 
 }  // namespace
 
@@ -60,8 +112,17 @@ TMeasureUnit CSSContainerUnit(std::u16string_view Letters) {
   return muNone;
 }
 
-TCSSTokenizer::TCSSTokenizer(const String& Text, bool AReadValues)
-    : Parser(Text), ReadValues(AReadValues), FSwitches(CSSSwitches()) {
+TCSSTokenizer::TCSSTokenizer(const String& Text, bool AReadValues) : ReadValues(AReadValues), FSwitches(CSSSwitches()) {
+  // https://www.w3.org/TR/css-syntax-3/#input-preprocessing: U+0000 reads as U+FFFD, so
+  // nothing after it is lost and only the true end ends the text.
+  if (HoldsNul(Text)) {
+    String text(Text);
+    for (char16_t& c : text)
+      if (c == 0) c = kReplacementChar;
+    Parser.Adopt(std::move(text));
+  } else {
+    Parser.Init(Text);
+  }
   FBase = Parser.PTail();
   FEnd = FBase + Text.size();
   if (Parser.Current() == 0xFEFF) Parser.Skip(1);
@@ -126,9 +187,16 @@ bool TCSSTokenizer::Next() {
       single(ctBlockEnd);
       if (BlockDepth > 0) --BlockDepth;
       break;
+    case u'+':
+      // CSS Syntax: a sign starts a number when a digit, or "." and a digit, follows.
+      if (CSSIsDigit(At(p + 1)) || (At(p + 1) == u'.' && CSSIsDigit(At(p + 2))))
+        ReadNumber(p);
+      else
+        single(ctDelimiter);
+      break;
     case u'-': {
       const char16_t n = At(p + 1);
-      if (CSSIsDigit(n) || n == u'.') {
+      if (CSSIsDigit(n) || (n == u'.' && CSSIsDigit(At(p + 2)))) {
         ReadNumber(p);
       } else if (n == u'-' && At(p + 2) == u'>') {
         t.CType = ctCDC;
@@ -169,7 +237,7 @@ bool TCSSTokenizer::Next() {
     default:
       if (CSSIsDigit(c))
         ReadNumber(p);
-      else if (CSSIsLetter(c) || c == u'_' || c == u'\\' || c > 0xFF)
+      else if (CSSIsLetter(c) || c == u'_' || c == u'\\' || c >= 0x80)
         ReadName(p);
       else
         single(ctDelimiter);
@@ -200,25 +268,8 @@ void TCSSTokenizer::ReadName(const char16_t*& p) {
     }
     t.Name.append(run, p);
     ++p;
-    if (n == 0) {
-      t.Name.push_back(0xFFFD);
-    } else if (!CSSIsHexDigit(n)) {
-      t.Name.push_back(n);
-      ++p;
-    } else {
-      // https://www.w3.org/TR/css-syntax-3/#consume-escaped-code-point
-      uint32_t cp = 0;
-      for (int i = 0; i < 6 && CSSIsHexDigit(At(p)); ++i) cp = cp * 16 + static_cast<uint32_t>(HexValue(*p++));
-      const char16_t w = At(p);
-      if (w == u'\t' || w == u'\n' || w == u'\f' || w == u' ') {
-        ++p;
-      } else if (w == u'\r') {
-        ++p;
-        if (At(p) == u'\n') ++p;
-      }
-      if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-      AppendCodePoint(t.Name, cp);
-    }
+    if (n == 0) t.Name.push_back(kReplacementChar);
+    else AppendCodePoint(t.Name, ConsumeEscape(p));
     run = p;
   }
   t.Name.append(run, p);
@@ -240,17 +291,29 @@ void TCSSTokenizer::ReadURL(const char16_t*& p) {
   while (p < FEnd && *p <= u' ') ++p;
   const char16_t q = At(p);
   if (q == u'"' || q == u'\'') {
-    // Quoted: no escapes; the other quote and ")" are ordinary here.
-    const char16_t* from = ++p;
-    while (At(p) != 0 && *p != q) ++p;
-    t.Name.assign(from, p);
-    if (At(p) == q) ++p;
+    // Quoted: a string, the other quote and ")" ordinary in it; anything up to the ")" after it is passed over.
+    ++p;
+    ReadStringBody(p, q, t.Name);
     while (At(p) != 0 && *p != u')') ++p;
     if (At(p) == u')') ++p;
   } else if (q != u')') {
-    Parser.Skip(static_cast<int32_t>(p - Parser.PTail()));
-    Parser.ReadtoChar(u')', t.Name, true);
-    p = Parser.PTail();
+    // https://www.w3.org/TR/css-syntax-3/#consume-url-token, kept tolerant: the address
+    // runs to an unescaped ")" with escapes decoded, white space at either end dropped.
+    t.Name.clear();
+    size_t kept = 0;
+    for (char16_t c = At(p); c != 0 && c != u')'; c = At(p)) {
+      if (c == u'\\' && At(p + 1) != 0 && !IsNewline(At(p + 1))) {
+        ++p;
+        AppendCodePoint(t.Name, ConsumeEscape(p));
+        kept = t.Name.size();
+        continue;
+      }
+      t.Name.push_back(c);
+      ++p;
+      if (c > u' ') kept = t.Name.size();
+    }
+    t.Name.resize(kept);
+    if (At(p) == u')') ++p;
   } else {
     // Deliberately an empty address with its ")" consumed, as CSS Syntax reads url().
     t.Name.clear();
@@ -261,8 +324,15 @@ void TCSSTokenizer::ReadURL(const char16_t*& p) {
 void TCSSTokenizer::ReadString(const char16_t*& p, char16_t Quote) {
   TCSSToken& t = Token;
   t.CType = ctString;
-  t.Name.clear();
-  const char16_t* run = ++p;
+  ++p;
+  ReadStringBody(p, Quote, t.Name);
+}
+
+// https://www.w3.org/TR/css-syntax-3/#consume-string-token, except that only an
+// unescaped carriage return ends a string early.
+void TCSSTokenizer::ReadStringBody(const char16_t*& p, char16_t Quote, String& Out) {
+  Out.clear();
+  const char16_t* run = p;
   for (;;) {
     const char16_t c = At(p);
     if (c == 0 || c == Quote || c == u'\r') break;
@@ -270,29 +340,24 @@ void TCSSTokenizer::ReadString(const char16_t*& p, char16_t Quote) {
       ++p;
       continue;
     }
-    t.Name.append(run, p);
+    Out.append(run, p);
     const char16_t n = At(p + 1);
     if (n == 0) {
       ++p;  // the backslash; the string ends with the text
       run = p;
       break;
     }
-    p += 2;
-    if (n == u'\r') {
-      if (At(p) == u'\n') ++p;  // a line continuation
-    } else if (CSSIsHexDigit(n)) {
-      uint32_t cp = static_cast<uint32_t>(HexValue(n));
-      for (int i = 1; i < 6 && CSSIsHexDigit(At(p)); ++i) cp = cp * 16 + static_cast<uint32_t>(HexValue(*p++));
-      if (At(p) == u' ') ++p;
-      // Zero and surrogate values stay as written; only what UTF-16 cannot hold is replaced.
-      if (cp > 0x10FFFF) cp = 0xFFFD;
-      AppendCodePoint(t.Name, cp);
+    ++p;
+    if (IsNewline(n)) {
+      // An escaped line break continues the string and adds nothing.
+      ++p;
+      if (n == u'\r' && At(p) == u'\n') ++p;
     } else {
-      t.Name.push_back(n);
+      AppendCodePoint(Out, ConsumeEscape(p));
     }
     run = p;
   }
-  t.Name.append(run, p);
+  Out.append(run, p);
   // The closing quote, or the carriage return that ended an unterminated string.
   if (At(p) != 0) ++p;
 }
@@ -302,13 +367,38 @@ void TCSSTokenizer::ReadNumber(const char16_t*& p) {
   const char16_t* start = p;
   t.CType = ctNumber;
   if (ReadValues) {
-    Parser.Skip(static_cast<int32_t>(p - Parser.PTail()));
-    const double v = Parser.ReadNumEx();
-    p = Parser.PTail();
+    // CSS Syntax, "consume a number": a "." belongs to the number only before a digit, so
+    // "3." is the number 3 and a full stop. The value as TStringParser::ReadNumEx gives
+    // it, which reads the rare exponent.
+    const char16_t* q = *p == u'+' || *p == u'-' ? p + 1 : p;
+    double v = 0;
+    for (; CSSIsDigit(At(q)); ++q) v = v * 10 + (*q - u'0');
+    if (At(q) == u'.' && CSSIsDigit(At(q + 1))) {
+      ++q;
+      int64_t fraction = 0;
+      int counted = 0;
+      for (; CSSIsDigit(At(q)); ++q)
+        if (counted < kFractionDigits) {
+          fraction = fraction * 10 + (*q - u'0');
+          ++counted;
+        }
+      v += static_cast<double>(fraction) / kPow10[counted];
+    }
+    const char16_t e = At(q);
+    if ((e == u'e' || e == u'E') && (At(q + 1) == u'+' || At(q + 1) == u'-' || CSSIsDigit(At(q + 1)))) {
+      Parser.Skip(static_cast<int32_t>(p - Parser.PTail()));
+      v = Parser.ReadNumEx();
+      q = Parser.PTail();
+    } else if (*p == u'-') {
+      v = -v;
+    }
+    p = q;
     t.AsFloat = std::fabs(v) < kMaxNumber ? static_cast<float>(v) : 0.0f;
   } else {
     ++p;
-    for (char16_t c = At(p); CSSIsDigit(c) || c == u'+' || c == u'-' || c == u'.'; c = At(p)) ++p;
+    for (char16_t c = At(p); CSSIsDigit(c) || c == u'+' || c == u'-' || (c == u'.' && CSSIsDigit(At(p + 1)));
+         c = At(p))
+      ++p;
   }
   if (At(p) == u'%') {
     t.CType = ctPercentage;

@@ -1,7 +1,7 @@
 // The CSS tokenizer: CSS text to a flat stream of tokens. Shaped like the CSS Syntax
 // tokenizer (https://www.w3.org/TR/css-syntax-3/#tokenization) but simpler and more
 // tolerant: it never fails, white space is one token kind, a function name and its "("
-// are two tokens, "+" never starts a number, and units are recognised once, here.
+// are two tokens, and units are recognised once, here.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,9 @@ class TCSSTokenizer {
   void ReadName(const char16_t*& p);
   void ReadURL(const char16_t*& p);
   void ReadString(const char16_t*& p, char16_t Quote);
+  // A string's text after its opening quote into Out, escapes decoded; p ends after
+  // the closing quote.
+  void ReadStringBody(const char16_t*& p, char16_t Quote, String& Out);
   void ReadNumber(const char16_t*& p);
   void ReadUnit(const char16_t* Start, const char16_t*& p);
   void ReadComment(const char16_t*& p);

@@ -9,6 +9,7 @@
 #include "vyk/htmlcss/CSSSection.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
+#include "vyk/htmlpars/Colors.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -129,14 +130,17 @@ void TElementBackground::Clear() {
 }
 
 bool TElementBackground::ReadStopColor(TCSSTokenSequence& TS, uint32_t& Color) {
+  bool ok;
   if (TS.T && IsVar(*TS.T) && OnResolveVars && !CSSSwitches().NoGradientVar) {
     TCSSTokenSequence copy(TS);
     OnResolveVars(copy);
-    const bool ok = copy.T && copy.ReadColor(Color);
+    ok = copy.T && copy.ReadColor(Color);
     while (TS.T && TS.T->CType != ctClosePar) TS.Next();
-    return ok;
+  } else {
+    ok = TS.ReadColor(Color);
   }
-  return TS.ReadColor(Color);
+  if (ok && Color == HtColorCurrent && OnCurrentColor) Color = OnCurrentColor();
+  return ok;
 }
 
 void TElementBackground::AutoPositions() {

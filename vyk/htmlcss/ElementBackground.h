@@ -68,6 +68,8 @@ class TElementBackground : public TObject {
  public:
   // Settles var() inside stop colours; empty leaves them unresolved.
   std::function<void(TCSSTokenSequence&)> OnResolveVars;
+  // The colour currentColor stands for in stop colours; empty leaves it unresolved.
+  std::function<uint32_t()> OnCurrentColor;
   String ImageURL;
   // Written by the painter: the URL Image was loaded for.
   String LoadedURL;

@@ -12,6 +12,7 @@
 #include "vyk/htmlcss/ElementShadow.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmlpars/Colors.h"
 #include "vyk/htutils/Geometry.h"
 #include "vyk/htutils/Numbers.h"
 
@@ -99,6 +100,8 @@ uint32_t TBaseElementStyle::TextColor() {
   if (GetColorProp(cspColor, c, true)) return c;
   return FElement ? FElement->DefaultTextColor() : 0xFF000000u;
 }
+
+uint32_t TBaseElementStyle::UsedColor(uint32_t Color) { return Color == HtColorCurrent ? TextColor() : Color; }
 
 float TBaseElementStyle::Opacity() const {
   float v = 1;
@@ -211,7 +214,7 @@ TElementShadow TBaseElementStyle::BoxShadow() {
     r.ParseBoxShadow(ts);
     for (TMeasure* m : {&r.OffsetX, &r.OffsetY, &r.Blur, &r.Spread}) m->Style = this;
   }
-  if (r.NoColor) r.Color = TextColor();
+  r.Color = r.NoColor ? TextColor() : UsedColor(r.Color);
   return r;
 }
 
@@ -231,6 +234,7 @@ TElementShadow TBaseElementStyle::TextShadow() {
     r.ParseTextShadow(ts);
     for (TMeasure* m : {&r.OffsetX, &r.OffsetY, &r.Blur}) m->Style = this;
   }
+  r.Color = UsedColor(r.Color);
   return r;
 }
 
@@ -339,10 +343,10 @@ uint32_t TBaseElementStyle::BorderSideColor(TCSSProperty S, TCSSProperty C, TCSS
       ts.Init(&v->Tokens);
       ResolveVars(ts);
       uint32_t r = 0;
-      if (ts.T && ts.ReadColor(r)) c = r;
+      if (ts.T && ts.ReadColor(r)) c = UsedColor(r);
       return c;
     }
-    return v->Tokens[0].Color;
+    return UsedColor(v->Tokens[0].Color);
   }
   TCSSTokenSequence ts;
   ts.Init(&v->Tokens);
@@ -352,10 +356,10 @@ uint32_t TBaseElementStyle::BorderSideColor(TCSSProperty S, TCSSProperty C, TCSS
     if (t.CType == ctIdent) {
       if (LineStyleOf(t, ignored)) continue;
       uint32_t r = 0;
-      if (ts.ReadColor(r)) return r;
+      if (ts.ReadColor(r)) return UsedColor(r);
     } else if (t.CType == ctHash || t.CType == ctFunction) {
       uint32_t r = 0;
-      if (ts.ReadColor(r)) return r;
+      if (ts.ReadColor(r)) return UsedColor(r);
       return c;
     }
   }
@@ -562,7 +566,7 @@ uint32_t TBaseElementStyle::OutlineColor() {
   if (TransitionColor(cspOutlineColor, c)) return c;
   const PCSSValue v = FirstOf(*this, {cspOutline, cspOutlineColor});
   if (!v || v->Tokens.empty()) return def;
-  if (IdOf(v) == cspOutlineColor) return v->Tokens[0].Color;
+  if (IdOf(v) == cspOutlineColor) return UsedColor(v->Tokens[0].Color);
   TCSSTokenSequence ts;
   ts.Init(&v->Tokens);
   for (; ts.T; ts.Next()) {
@@ -570,10 +574,10 @@ uint32_t TBaseElementStyle::OutlineColor() {
     TLineStyle ignored;
     if (t.CType == ctIdent && !LineStyleOf(t, ignored)) {
       uint32_t r = 0;
-      if (ts.ReadColor(r) && r != 0) return r;
+      if (ts.ReadColor(r) && r != 0) return UsedColor(r);
     } else if (t.CType == ctHash || t.CType == ctFunction) {
       uint32_t r = 0;
-      return ts.ReadColor(r) ? r : def;
+      return ts.ReadColor(r) ? UsedColor(r) : def;
     }
   }
   return def;
@@ -1113,6 +1117,7 @@ TCSSColumnRule TBaseElementStyle::ColumnRule() {
     // A colour; a function leaves the walk on its closing parenthesis.
     ts.ReadColor(r.Color);
   }
+  r.Color = UsedColor(r.Color);
   return r;
 }
 

@@ -111,10 +111,11 @@ std::u16string_view HtCharsetFromContentType(std::u16string_view Value) {
 namespace {
 
 // WHATWG HTML, "prescan a byte stream to determine its encoding" and its "get an
-// attribute", over bytes with a cursor.
+// attribute", over bytes (or the code units of text decoded already) with a cursor.
+template <class TUnit>
 class TPrescan {
  public:
-  TPrescan(const uint8_t* Bytes, size_t Count) : FBytes(Bytes), FCount(Count) {}
+  TPrescan(const TUnit* Bytes, size_t Count) : FBytes(Bytes), FCount(Count) {}
 
   std::string Run(size_t Reach) {
     while (FPos < FCount && FPos < Reach) {
@@ -147,22 +148,28 @@ class TPrescan {
   }
 
  private:
-  static bool IsSpace(uint8_t B) { return B == 0x09 || B == 0x0A || B == 0x0C || B == 0x0D || B == 0x20; }
-  static bool IsLetter(uint8_t B) { return (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z'); }
-  static uint8_t Lower(uint8_t B) { return B >= 'A' && B <= 'Z' ? uint8_t(B + 32) : B; }
+  static bool IsSpace(TUnit B) { return B == 0x09 || B == 0x0A || B == 0x0C || B == 0x0D || B == 0x20; }
+  static bool IsLetter(TUnit B) { return (B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z'); }
+  // ASCII lower-cased, as one byte of a name or value; a code unit past 0xFF (text
+  // only) can be part of no name or label.
+  static char Lower(TUnit B) {
+    if (B >= 'A' && B <= 'Z') return static_cast<char>(B + 32);
+    return B <= 0xFF ? static_cast<char>(B) : '?';
+  }
 
   bool StartsWith(const char* S) const {
     for (size_t k = 0; S[k]; ++k)
-      if (FPos + k >= FCount || FBytes[FPos + k] != static_cast<uint8_t>(S[k])) return false;
+      if (FPos + k >= FCount || FBytes[FPos + k] != static_cast<TUnit>(static_cast<uint8_t>(S[k]))) return false;
     return true;
   }
   bool StartsWithNoCase(const char* S) const {
     for (size_t k = 0; S[k]; ++k)
-      if (FPos + k >= FCount || Lower(FBytes[FPos + k]) != static_cast<uint8_t>(S[k])) return false;
+      if (FPos + k >= FCount || Lower(FBytes[FPos + k]) != S[k]) return false;
     return true;
   }
 
   // The attributes of a meta element; the charset label it declares, or empty.
+ public:
   std::string Meta() {
     bool gotPragma = false, needPragma = false, haveCharset = false;
     std::string charset, name, value, seen = "\n";
@@ -191,6 +198,7 @@ class TPrescan {
   }
 
   // Reads one attribute; false when the tag ends (at '>' or the end of the bytes).
+ private:
   bool Attribute(std::string& Name, std::string& Value) {
     Name.clear();
     Value.clear();
@@ -198,14 +206,14 @@ class TPrescan {
     if (FPos >= FCount || FBytes[FPos] == '>') return false;
     for (;; ++FPos) {
       if (FPos >= FCount) return false;
-      const uint8_t b = FBytes[FPos];
+      const TUnit b = FBytes[FPos];
       if (b == '=' && !Name.empty()) {
         ++FPos;
         return AttributeValue(Value);
       }
       if (IsSpace(b)) break;
       if (b == '/' || b == '>') return true;
-      Name += static_cast<char>(Lower(b));
+      Name += Lower(b);
     }
     while (FPos < FCount && IsSpace(FBytes[FPos])) ++FPos;
     if (FPos >= FCount || FBytes[FPos] != '=') return FPos < FCount;
@@ -216,27 +224,27 @@ class TPrescan {
   bool AttributeValue(std::string& Value) {
     while (FPos < FCount && IsSpace(FBytes[FPos])) ++FPos;
     if (FPos >= FCount) return false;
-    const uint8_t first = FBytes[FPos];
+    const TUnit first = FBytes[FPos];
     if (first == '"' || first == '\'') {
       for (++FPos; FPos < FCount; ++FPos) {
         if (FBytes[FPos] == first) {
           ++FPos;
           return true;
         }
-        Value += static_cast<char>(Lower(FBytes[FPos]));
+        Value += Lower(FBytes[FPos]);
       }
       return false;
     }
     if (first == '>') return true;
     for (; FPos < FCount; ++FPos) {
-      const uint8_t b = FBytes[FPos];
+      const TUnit b = FBytes[FPos];
       if (IsSpace(b) || b == '>') return true;
-      Value += static_cast<char>(Lower(b));
+      Value += Lower(b);
     }
     return false;
   }
 
-  const uint8_t* FBytes;
+  const TUnit* FBytes;
   size_t FCount;
   size_t FPos = 0;
 };
@@ -245,7 +253,17 @@ class TPrescan {
 
 std::string HtPrescanMetaCharset(const uint8_t* Bytes, size_t Count, size_t Reach) {
   if (!Bytes) return {};
-  return TPrescan(Bytes, Count).Run(Reach);
+  return TPrescan<uint8_t>(Bytes, Count).Run(Reach);
+}
+
+std::string HtMetaTagCharset(std::u16string_view TagText) {
+  // "<meta" and the blank or '/' after it.
+  if (TagText.size() < 6) return {};
+  for (size_t k = 0; k < 5; ++k)
+    if (AsciiLower(TagText[k]) != u"<meta"[k]) return {};
+  const char16_t after = TagText[5];
+  if (!(IsAsciiWhitespace(after) || after == u'/')) return {};
+  return TPrescan<char16_t>(TagText.data() + 6, TagText.size() - 6).Meta();
 }
 
 bool HtDecodeCodePage(uint32_t CodePage, std::string_view Bytes, String& Text) {

@@ -51,6 +51,9 @@ std::u16string_view HtCharsetFromContentType(std::u16string_view Value);
 // tags are stepped over. The meta element must start within Reach bytes; its
 // attributes are read to the end of the buffer. Empty when none.
 std::string HtPrescanMetaCharset(const uint8_t* Bytes, size_t Count, size_t Reach);
+// The label one meta tag declares, read from its text ("<meta" up to its '>') by the
+// same rules; empty when it declares none.
+std::string HtMetaTagCharset(std::u16string_view TagText);
 
 // Bytes decoded in the encoding of a code page through ICU; false when no converter
 // is known for it.

@@ -27,6 +27,9 @@ extern THtPointerDictionary* HtColorDictionary;
 
 constexpr uint32_t HtColorTransparent = 0x00FFFFFF;
 constexpr uint32_t HtColorNone = 0x1FFFFFFF;
+// CSS's currentColor as read from a value: the element's color, put in where the colour
+// is used. Transparent, so that a place that does not put it in draws nothing.
+constexpr uint32_t HtColorCurrent = 0x00000002;
 
 // A system colour index to an ARGB colour.
 using TThemeColorProc = uint32_t (*)(int32_t Index);

@@ -22,15 +22,21 @@ THtEntityDictionary::THtEntityDictionary() : THtPointerDictionary(HtEntityCount,
   for (const auto& row : HtEntityTable) Add(HtRSHash(row.Name), row.Name, const_cast<THtmlEntity*>(&row));
 }
 
-uint32_t THtEntityDictionary::FindEntity(const char16_t* P, int32_t Count) const {
+const THtmlEntity* THtEntityDictionary::FindRow(const char16_t* P, int32_t Count) const {
   void* row;
-  if (Count <= 0 || !TryGetValuePChar(P, Count, row)) return 0;
-  return static_cast<const THtmlEntity*>(row)->Value;
+  if (Count <= 0 || Count > HtEntityMaxName || !TryGetValuePChar(P, Count, row)) return nullptr;
+  return static_cast<const THtmlEntity*>(row);
+}
+
+uint32_t THtEntityDictionary::FindEntity(const char16_t* P, int32_t Count) const {
+  const THtmlEntity* row = FindRow(P, Count);
+  return row ? row->Value : 0;
 }
 
 THtEntityReverseDictionary::THtEntityReverseDictionary() : THtIdPointerDictionary(HtEntityCount) {
   for (const auto& row : HtEntityTable) {
-    if (KeptLiteral(row.Value)) continue;
+    // A name for two code points would write one character as two.
+    if (KeptLiteral(row.Value) || row.Second != 0) continue;
     if (IndexOf(static_cast<int32_t>(row.Value)) >= 0) continue;
     Add(static_cast<int32_t>(row.Value), const_cast<THtmlEntity*>(&row));
   }

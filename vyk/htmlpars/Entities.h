@@ -11,10 +11,16 @@ namespace vyk {
 struct THtmlEntity {
   std::u16string_view Name;  // without '&' and ';'
   uint32_t Value;            // the first code point of the reference
+  uint32_t Second;           // the second code point of a reference that gives two; 0 when none
+  bool Bare;                 // also a reference without its ';' (for the names of old HTML)
 };
 
 constexpr int32_t HtEntityCount = 2125;
-// WHATWG HTML's named references ending in ';', in the standard's order (generated).
+// The longest name, without '&' and ';' ("CounterClockwiseContourIntegral").
+constexpr int32_t HtEntityMaxName = 31;
+// The longest name that may stand without its ';'.
+constexpr int32_t HtEntityMaxBareName = 6;
+// WHATWG HTML's named references, one row per name, in the standard's order (generated).
 extern const THtmlEntity HtEntityTable[HtEntityCount];
 
 // Name to row, case-sensitive.
@@ -23,6 +29,8 @@ class THtEntityDictionary : public THtPointerDictionary {
   THtEntityDictionary();
   // The code point of the name in the buffer, 0 when it is not a name.
   uint32_t FindEntity(const char16_t* P, int32_t Count) const;
+  // The row of the name in the buffer; null when it is not a name.
+  const THtmlEntity* FindRow(const char16_t* P, int32_t Count) const;
   uint32_t FindEntity(std::u16string_view Name) const {
     return FindEntity(Name.data(), static_cast<int32_t>(Name.size()));
   }

@@ -1,5 +1,6 @@
 #include "vyk/htmlpars/HTMLTokenizer.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ uint8_t HtCharClassTable[2][256];
 
 namespace {
 
+constexpr char16_t kReplacementChar = 0xFFFD;
+
 // WHATWG HTML, "numeric character reference end state": code points 0x80..0x9F
 // read as Windows-1252; 0 marks the five that stay as they are.
 constexpr char16_t kC1Replacements[32] = {
@@ -28,38 +31,41 @@ constexpr char16_t kC1Replacements[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-// The longest reference name looked at: offsets 0..25 after the '&'.
-constexpr int32_t kEntityScanLimit = 26;
-
 uint8_t ClassOf(char16_t C, bool AInTag) {
   return C < 256 ? HtCharClassTable[AInTag ? 1 : 0][C] : uint8_t(ccOther);
 }
 
 bool IsAsciiUpper(char16_t C) { return C >= u'A' && C <= u'Z'; }
 
+bool IsAsciiAlnum(char16_t C) { return (C >= u'0' && C <= u'9') || IsAsciiUpper(C) || (C >= u'a' && C <= u'z'); }
+
 char16_t AsciiLower(char16_t C) { return IsAsciiUpper(C) ? char16_t(C + 32) : C; }
 
-// Whether the text begins with Lower, reading ASCII capitals as lower case.
-bool StartsWithNoCase(std::u16string_view Text, std::u16string_view Lower) {
-  if (Text.size() < Lower.size()) return false;
-  for (size_t i = 0; i < Lower.size(); ++i)
-    if (AsciiLower(Text[i]) != Lower[i]) return false;
+// Whether the text begins with Name, without regard to ASCII case.
+bool StartsWithNoCase(std::u16string_view Text, std::u16string_view Name) {
+  if (Text.size() < Name.size()) return false;
+  for (size_t i = 0; i < Name.size(); ++i)
+    if (AsciiLower(Text[i]) != AsciiLower(Name[i])) return false;
   return true;
 }
 
 bool IsLineOrParagraphSeparator(char16_t C) { return (C | 1) == 0x2029; }
 
-// The end of a run of text: the first '<' or '&' from Q on (End when none), noting
-// whether the run holds U+2028 or U+2029.
+// The end of a run of character data: the first '&' or U+0000, and with StopAtLess the
+// first '<', from Q on (End when none), noting whether the run holds U+2028 or U+2029.
+template <bool StopAtLess>
 const char16_t* TextRunEnd(const char16_t* Q, const char16_t* End, bool& Separators) {
 #if defined(__SSE2__)
   const __m128i less = _mm_set1_epi16(u'<');
   const __m128i amp = _mm_set1_epi16(u'&');
+  const __m128i zero = _mm_setzero_si128();
   const __m128i one = _mm_set1_epi16(1);
   const __m128i separator = _mm_set1_epi16(static_cast<short>(0x2029));
   for (; End - Q >= 8; Q += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q));
-    const int stop = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, less), _mm_cmpeq_epi16(v, amp)));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, zero));
+    if constexpr (StopAtLess) hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, less));
+    const int stop = _mm_movemask_epi8(hit);
     const int separators = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(v, one), separator));
     if (stop != 0) {
       const int at = __builtin_ctz(static_cast<unsigned>(stop));
@@ -71,24 +77,27 @@ const char16_t* TextRunEnd(const char16_t* Q, const char16_t* End, bool& Separat
 #endif
   for (; Q < End; ++Q) {
     const char16_t c = *Q;
-    if (c == u'<' || c == u'&') break;
+    if ((StopAtLess && c == u'<') || c == u'&' || c == 0) break;
     if (IsLineOrParagraphSeparator(c)) Separators = true;
   }
   return Q;
 }
 
-// The first Quote or '&' from Q on; End when none.
+// The first Quote, '&' or U+0000 from Q on; End when none.
 const char16_t* QuotedRunEnd(const char16_t* Q, const char16_t* End, char16_t Quote) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi16(static_cast<short>(Quote));
   const __m128i amp = _mm_set1_epi16(u'&');
+  const __m128i zero = _mm_setzero_si128();
   for (; End - Q >= 8; Q += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Q));
-    const int stop = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, amp)));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, amp)), _mm_cmpeq_epi16(v, zero));
+    const int stop = _mm_movemask_epi8(hit);
     if (stop != 0) return Q + __builtin_ctz(static_cast<unsigned>(stop)) / 2;
   }
 #endif
-  while (Q < End && *Q != Quote && *Q != u'&') ++Q;
+  while (Q < End && *Q != Quote && *Q != u'&' && *Q != 0) ++Q;
   return Q;
 }
 
@@ -106,6 +115,35 @@ void AppendCodePoint(String& S, int64_t Cp) {
 }
 
 }  // namespace
+
+THtRawText HtRawTextOf(std::u16string_view Tag) {
+  const auto is = [Tag](std::u16string_view Name) { return Tag.size() == Name.size() && StartsWithNoCase(Tag, Name); };
+  switch (Tag.size()) {
+    case 3: return is(u"xmp") ? rtPlain : rtNone;
+    case 5: return is(u"style") ? rtStyle : is(u"title") ? rtEscapable : rtNone;
+    case 6: return is(u"script") ? rtScript : is(u"iframe") ? rtPlain : rtNone;
+    case 7: return is(u"noembed") ? rtPlain : rtNone;
+    case 8: return is(u"textarea") ? rtEscapable : is(u"noframes") ? rtPlain : rtNone;
+    case 9: return is(u"plaintext") ? rtPlain : rtNone;
+    default: return rtNone;
+  }
+}
+
+// WHATWG HTML, the RCDATA, RAWTEXT and script data end tag states: only an "appropriate
+// end tag", the element's own name followed by whitespace, '/' or '>', ends the text.
+size_t HtRawTextEnd(std::u16string_view Text, size_t From, std::u16string_view Tag) {
+  for (size_t q = From; (q = Text.find(u"</", q)) != std::u16string_view::npos; q += 2) {
+    const size_t name = q + 2;
+    // The name and the code unit after it; at the end of the text "</xmp" is text.
+    if (Text.size() - name <= Tag.size()) break;
+    if (!StartsWithNoCase(Text.substr(name), Tag)) continue;
+    const char16_t after = Text[name + Tag.size()];
+    if (after == u'\t' || after == u'\n' || after == u'\f' || after == u'\r' || after == u' ' || after == u'/' ||
+        after == u'>')
+      return q;
+  }
+  return Text.size();
+}
 
 std::u16string_view HtTrimScriptText(std::u16string_view Raw) {
   auto trim = [](std::u16string_view s) {
@@ -183,10 +221,15 @@ bool THTMLTokenizer::NextToken(bool AllowString) {
   TStringParser& sp = *FParser;
   if (sp.Empty()) {
     AtEnd = true;
+    FPendingRaw = rtNone;
     return false;
   }
   Token.StartPos = Offset();
   Token.Name.clear();
+  if (FPendingRaw != rtNone && ReadPendingRawText()) {
+    Token.EndPos = Offset();
+    return true;
+  }
   bool answer = true;
 
   if (!AllowString && InTag)
@@ -250,16 +293,22 @@ bool THTMLTokenizer::NextToken(bool AllowString) {
         sp.Skip(1);
         InTag = false;
         if (!XMLMode) {
-          if (LastTag.size() == 6 && StartsWithNoCase(LastTag, u"script"))
-            ReadRaw(htScript, u"</script>");
-          else if (LastTag.size() == 5 && StartsWithNoCase(LastTag, u"style"))
-            ReadRaw(htStyle, u"</style>");
+          const THtRawText raw = FLastRaw;
+          if (raw == rtScript) {
+            ReadRaw(htScript, u"script");
+          } else if (raw == rtStyle) {
+            ReadRaw(htStyle, u"style");
+          } else if (raw != rtNone) {
+            // The text is read by the next token, so the tag itself ends here.
+            FPendingRaw = raw;
+            FPendingRawTag = LastTag;
+          }
         }
         break;
       case ccSlash:
         Token.CType = htTagClose;
         sp.Skip(1);
-        LastTag.clear();
+        ClearLastTag();
         break;
       case ccEq:
         Token.CType = htEq;
@@ -322,6 +371,7 @@ void THTMLTokenizer::ReadTagName() {
     Token.Name.assign(name);
   }
   LastTag = Token.Name;
+  FLastRaw = HtRawTextOf(LastTag);
 }
 
 void THTMLTokenizer::ReadString() {
@@ -344,7 +394,8 @@ void THTMLTokenizer::ReadQuotedTo(String& Out) {
     }
     sp.MoveTo(q + 1);
     if (*q == quote) return;
-    AppendEntity(Out);
+    if (*q == 0) Out += kReplacementChar;
+    else AppendEntity(Out, true);
   }
 }
 
@@ -352,13 +403,13 @@ bool THTMLTokenizer::ReadPlainTagStart(bool& EndTag) {
   TStringParser& sp = *FParser;
   const char16_t* p = sp.PTail();
   const char16_t* end = sp.PEnd();
-  if (InTag || end - p < 2 || p[0] != u'<') return false;
+  if (InTag || FPendingRaw != rtNone || end - p < 2 || p[0] != u'<') return false;
   EndTag = p[1] == u'/';
   const char16_t* name = p + (EndTag ? 2 : 1);
   if (name >= end || !((*name >= u'a' && *name <= u'z') || IsAsciiUpper(*name))) return false;
   InTag = true;
   // After a '/' the name is an identifier; right after the '<' it is a tag name.
-  if (EndTag) LastTag.clear();
+  if (EndTag) ClearLastTag();
   sp.MoveTo(name);
   Token.StartPos = Offset();
   Token.Name.clear();
@@ -370,78 +421,120 @@ bool THTMLTokenizer::ReadPlainTagStart(bool& EndTag) {
   return true;
 }
 
-bool THTMLTokenizer::RawTextFollows() const {
-  return !XMLMode && ((LastTag.size() == 6 && StartsWithNoCase(LastTag, u"script")) ||
-                      (LastTag.size() == 5 && StartsWithNoCase(LastTag, u"style")));
-}
-
-void THTMLTokenizer::ReadText(bool LeadingLess) {
+// Inlined: it is the inner loop of every run of text.
+template <bool StopAtLess>
+[[gnu::always_inline]] inline void THTMLTokenizer::ReadCharacterData(String& Out, const char16_t* Limit) {
   TStringParser& sp = *FParser;
-  Token.CType = htString;
-  String& out = Token.Name;
-  if (LeadingLess) out += u'<';
   bool separators = false;
   for (;;) {
     const char16_t* run = sp.PTail();
-    const char16_t* end = sp.PEnd();
-    const char16_t* q = TextRunEnd(run, end, separators);
-    out.append(run, q);
+    const char16_t* q = TextRunEnd<StopAtLess>(run, Limit, separators);
+    Out.append(run, q);
     sp.MoveTo(q);
-    if (q >= end || *q == u'<') break;
+    if (q >= Limit || (StopAtLess && *q == u'<')) break;
     sp.Skip(1);
-    const size_t before = out.size();
-    AppendEntity(out);
-    if (out.size() == before + 1 && (out.back() | 1) == 0x2029) separators = true;
+    if (*q == 0) {
+      // U+0000 never stands in text: like a reference to it, it reads as U+FFFD.
+      Out += kReplacementChar;
+      continue;
+    }
+    const size_t before = Out.size();
+    AppendEntity(Out, false);
+    if (Out.size() == before + 1 && IsLineOrParagraphSeparator(Out.back())) separators = true;
   }
   if (!XMLMode && separators)
-    for (char16_t& c : out)
-      if ((c | 1) == 0x2029) c = u' ';
+    for (char16_t& c : Out)
+      if (IsLineOrParagraphSeparator(c)) c = u' ';
 }
 
-void THTMLTokenizer::AppendEntity(String& S) { AppendCodePoint(S, ReadEntity()); }
+void THTMLTokenizer::ReadText(bool LeadingLess) {
+  Token.CType = htString;
+  if (LeadingLess) Token.Name += u'<';
+  ReadCharacterData<true>(Token.Name, FParser->PEnd());
+}
 
-int64_t THTMLTokenizer::ReadEntity() {
+bool THTMLTokenizer::ReadPendingRawText() {
+  const THtRawText kind = FPendingRaw;
+  FPendingRaw = rtNone;
+  TStringParser& sp = *FParser;
+  const std::u16string_view text = sp.Text();
+  const size_t start = static_cast<size_t>(Offset());
+  // Deliberately plaintext ends at its own end tag too, where the standard never ends
+  // it: the writer closes every element, and the written tree must read back the same.
+  const size_t end = HtRawTextEnd(text, start, FPendingRawTag);
+  if (end == start) return false;
+  Token.CType = htString;
+  Token.Name.clear();
+  const char16_t* limit = text.data() + end;
+  if (kind == rtEscapable) {
+    ReadCharacterData<false>(Token.Name, limit);
+  } else {
+    Token.Name.assign(text.substr(start, end - start));
+    for (char16_t& c : Token.Name)
+      if (c == 0) c = kReplacementChar;
+    sp.MoveTo(limit);
+  }
+  return true;
+}
+
+void THTMLTokenizer::AppendEntity(String& S, bool InAttribute) {
   TStringParser& sp = *FParser;
   const char16_t first = Peek(0);
-  if (first == u'#') return ReadNumericEntity();
-  // Short forms for the common references; quot, amp and nbsp may go without their
-  // ';', as the standard's table allows for them, but only as whole names.
-  if (first == u'l' && Peek(1) == u't' && Peek(2) == u';') {
-    sp.Skip(3);
-    return u'<';
+  if (first == u'#') {
+    AppendCodePoint(S, ReadNumericEntity());
+    return;
   }
-  if (first == u'g' && Peek(1) == u't' && Peek(2) == u';') {
-    sp.Skip(3);
-    return u'>';
-  }
+  // The common references, without a look-up.
   struct TShortForm {
     std::u16string_view Name;
     char16_t Value;
   };
-  static constexpr TShortForm kShortForms[] = {{u"quot", u'"'}, {u"amp", u'&'}, {u"nbsp", 0xA0}};
+  static constexpr TShortForm kShortForms[] = {
+      {u"lt;", u'<'}, {u"gt;", u'>'}, {u"amp;", u'&'}, {u"quot;", u'"'}, {u"nbsp;", 0xA0}};
   for (const TShortForm& f : kShortForms) {
     if (first != f.Name[0]) continue;
     int32_t n = 1;
-    while (n < static_cast<int32_t>(f.Name.size()) && Peek(n) == f.Name[static_cast<size_t>(n)]) ++n;
-    if (n < static_cast<int32_t>(f.Name.size())) break;
-    sp.Skip(Peek(n) == u';' ? n + 1 : n);
-    return f.Value;
+    const int32_t length = static_cast<int32_t>(f.Name.size());
+    while (n < length && Peek(n) == f.Name[static_cast<size_t>(n)]) ++n;
+    if (n < length) break;
+    sp.Skip(n);
+    S += f.Value;
+    return;
   }
-  int32_t semicolon = -1;
-  for (int32_t i = 0; i < kEntityScanLimit; ++i) {
-    const char16_t c = Peek(i);
-    if (c == 0 || c == u' ') break;
-    if (c == u';') {
-      semicolon = i;
-      break;
+  // WHATWG HTML, "named character reference state": the longest name of the table the
+  // text begins with; only the names of old HTML may go without their ';'.
+  const char16_t* at = sp.PTail();
+  const char16_t* end = sp.PEnd();
+  int32_t run = 0;
+  while (run <= HtEntityMaxName && at + run < end && IsAsciiAlnum(at[run])) ++run;
+  const THtmlEntity* row = nullptr;
+  int32_t length = 0;
+  if (HtEntities && run > 0) {
+    if (run <= HtEntityMaxName && at + run < end && at[run] == u';') {
+      row = HtEntities->FindRow(at, run);
+      length = run + 1;
+    }
+    for (int32_t n = std::min(run, HtEntityMaxBareName); !row && n >= 2; --n) {
+      const THtmlEntity* bare = HtEntities->FindRow(at, n);
+      if (bare && bare->Bare) {
+        row = bare;
+        length = n;
+        // "for historical reasons": in an attribute value ("?a=1&copy=2") such a name
+        // that a letter, a digit or '=' follows stays as written.
+        const char16_t next = Peek(n);
+        if (InAttribute && (next == u'=' || IsAsciiAlnum(next))) row = nullptr;
+        break;
+      }
     }
   }
   // Not a reference: the '&' stays and the rest reads as text.
-  if (semicolon < 0) return u'&';
-  const uint32_t cp = HtEntities ? HtEntities->FindEntity(sp.PTail(), semicolon) : 0;
-  if (cp == 0) return u'&';
-  sp.Skip(semicolon + 1);
-  return cp;
+  if (!row) {
+    S += u'&';
+    return;
+  }
+  sp.Skip(length);
+  AppendCodePoint(S, row->Value);
+  if (row->Second) AppendCodePoint(S, row->Second);
 }
 
 // WHATWG HTML, "numeric character reference" states: the digits run to the first
@@ -474,8 +567,10 @@ int64_t THTMLTokenizer::ReadNumericEntity() {
   if (i == digitsStart) return u'&';
   if (Peek(i) == u';') ++i;
   FParser->Skip(i);
-  if (overflow || (value >= 0xD800 && value <= 0xDFFF)) return 0xFFFD;
-  if (BrowserMode && value >= 0x80 && value <= 0x9F && kC1Replacements[value - 0x80])
+  // "numeric character reference end state": U+0000, surrogates and values past
+  // U+10FFFF give U+FFFD; in HTML, 0x80..0x9F are the Windows-1252 characters.
+  if (overflow || value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return kReplacementChar;
+  if (!XMLMode && value >= 0x80 && value <= 0x9F && kC1Replacements[value - 0x80])
     return kC1Replacements[value - 0x80];
   return value;
 }
@@ -570,27 +665,20 @@ void THTMLTokenizer::ReadProcessingInstruction() {
   sp.Skip(static_cast<int32_t>(text.size() - start));
 }
 
-void THTMLTokenizer::ReadRaw(THTMLTokenType AType, std::u16string_view EndTag) {
+void THTMLTokenizer::ReadRaw(THTMLTokenType AType, std::u16string_view Tag) {
   TStringParser& sp = *FParser;
   Token.CType = AType;
   const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
-  size_t q = start;
-  for (;;) {
-    q = text.find(u'<', q);
-    // No end tag: nothing is raw, the rest reads as ordinary tokens.
-    if (q == std::u16string_view::npos) return;
-    if (StartsWithNoCase(text.substr(q), EndTag)) break;
-    ++q;
-  }
-  String raw(text.substr(start, q - start));
-  sp.Skip(static_cast<int32_t>(q - start));
+  // Without its end tag the element's text runs to the end, as the standard reads it.
+  const size_t end = HtRawTextEnd(text, start, Tag);
+  const std::u16string_view raw = text.substr(start, end - start);
+  sp.Skip(static_cast<int32_t>(end - start));
   if (AType == htScript) {
-    raw = String(HtTrimScriptText(raw));
+    Token.Name = String(HtTrimScriptText(raw));
   } else {
-    raw = HtTrimStyleText(raw);
+    Token.Name = HtTrimStyleText(raw);
   }
-  Token.Name = std::move(raw);
 }
 
 }  // namespace vyk

@@ -29,6 +29,16 @@ enum THtCharClass : uint8_t { ccOther, ccName, ccBlank, ccQuote, ccLess, ccGreat
 extern uint8_t HtCharClassTable[2][256];
 void HtFillCharClassTable();
 
+// How the text after an element's start tag is read: raw script or style content,
+// text with references decoded up to the element's end tag (title, textarea), or text
+// taken as written up to it (xmp, iframe, noembed, noframes, plaintext). ASCII case is
+// ignored; rtNone for every other tag.
+enum THtRawText : uint8_t { rtNone, rtScript, rtStyle, rtEscapable, rtPlain };
+THtRawText HtRawTextOf(std::u16string_view Tag);
+// Where raw text that began at From ends: at the "</" of the first end tag of Tag
+// (the name in any ASCII case, followed by a blank, '/' or '>'), else at the end.
+size_t HtRawTextEnd(std::u16string_view Text, size_t From, std::u16string_view Tag);
+
 // The body of a raw script as the tokenizer keeps it: trimmed, and without the
 // "<!--" ... "-->" that hid it from old browsers.
 std::u16string_view HtTrimScriptText(std::u16string_view Raw);
@@ -64,8 +74,18 @@ class THTMLTokenizer {
   // Reads the quoted string at the cursor into Out, references decoded, as a string
   // token's text is read; the cursor ends after the closing quote (or at the end).
   void ReadQuotedTo(String& Out);
-  // Whether the last tag name read makes the next '>' start a raw script or style.
-  bool RawTextFollows() const;
+  // Whether the last tag name read makes the next '>' start raw text.
+  bool RawTextFollows() const { return !XMLMode && FLastRaw != rtNone; }
+  // Forgets the last tag name, as a '/' in a tag does.
+  void ClearLastTag() {
+    LastTag.clear();
+    FLastRaw = rtNone;
+  }
+  // The start tag just read ends where raw text begins that the next NextToken reads;
+  // cancelling makes it read on as ordinary markup.
+  bool RawTextPending() const { return FPendingRaw != rtNone; }
+  void CancelRawText() { FPendingRaw = rtNone; }
+  const String& PendingRawTag() const { return FPendingRawTag; }
   // Outside a tag, on '<' or "</" followed by an ASCII letter: reads the tokens
   // NextToken reads there ('<', '/' and the name), leaving the name as the current
   // token, and tells whether it was an end tag. False, with nothing read, otherwise.
@@ -89,17 +109,31 @@ class THTMLTokenizer {
   void ReadTagName();
   void ReadString();
   void ReadText(bool LeadingLess);
-  // The code point of the reference after a '&' (the cursor stands after it).
-  int64_t ReadEntity();
+  // Character data up to Limit (and, with StopAtLess, a '<'), references decoded, into
+  // Out; the cursor ends where it stopped.
+  template <bool StopAtLess>
+  void ReadCharacterData(String& Out, const char16_t* Limit);
+  // The raw text after a start tag of the pending kind; false, with nothing read, when
+  // the end tag follows at once.
+  bool ReadPendingRawText();
+  // Appends the characters of the reference after a '&' (the cursor stands after it),
+  // or the '&' alone when none stands there. In an attribute value a name without its
+  // ';' that a letter, digit or '=' follows is no reference.
+  void AppendEntity(String& S, bool InAttribute);
   int64_t ReadNumericEntity();
-  void AppendEntity(String& S);
   void ReadComment();
   void ReadCData();
   void ReadDeclaration();
   void ReadProcessingInstruction();
-  void ReadRaw(THTMLTokenType AType, std::u16string_view EndTag);
+  // The raw text of a script or style, up to its end tag (or the end).
+  void ReadRaw(THTMLTokenType AType, std::u16string_view Tag);
 
   std::unique_ptr<TStringParser> FParser;
+  // How the text after LastTag's start tag is read.
+  THtRawText FLastRaw = rtNone;
+  // Raw text to be read by the next NextToken, and the tag whose end tag ends it.
+  THtRawText FPendingRaw = rtNone;
+  String FPendingRawTag;
   // The tag names met last, in front of TagList.
   std::unique_ptr<THtNameCache> FTagNames;
 };

@@ -7,6 +7,7 @@
 
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/Entities.h"
+#include "vyk/htmlpars/HTMLTokenizer.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/NodeList.h"
 #include "vyk/htutils/FastString.h"
@@ -204,6 +205,16 @@ void AddTextForm(TFastString& FS, THTMLTokenType Type, const String& Content) {
   }
 }
 
+// The text of an element whose content the reader takes as written (xmp, iframe,
+// noembed, noframes, plaintext, outside svg) is written as it is, unless it holds the end
+// tag that would end it early: escaped, it reads back as its references at least.
+bool WrittenAsIs(const THtNode* Text) {
+  const THtNode* holder = Text->Parent();
+  if (!holder || HtRawTextOf(holder->Tag()) != rtPlain) return false;
+  if (holder->HasParentTag(u"svg") && !holder->HasParentTag(u"foreignobject")) return false;
+  return HtRawTextEnd(Text->Content(), 0, holder->Tag()) == Text->Content().size();
+}
+
 // Deliberately, a comment or instruction node is written in its text form even when an
 // attribute set came along from the parser: written as an element it would lose its text.
 bool IsCommentLike(const THtNode* N) {
@@ -254,7 +265,8 @@ void AddCRLFUnlessThere(TFastString& FS) {
 
 void THtmlNode::FastInnerHTML(TFastString& FS) {
   if (FTag.empty()) {
-    AddTextForm(FS, TagType, FContent);
+    if (FParent && !IsRawKind(TagType) && WrittenAsIs(this)) FS.Add(FContent);
+    else AddTextForm(FS, TagType, FContent);
     if (FParent) return;
     for (int32_t i = 0; i < Count(); ++i)
       if (THtmlNode* child = AsHtml(THtNode::GetNode(i))) child->FastInnerHTML(FS);
@@ -328,7 +340,10 @@ void THtmlNode::FastFormattedHTML(TFastString& FS, int32_t Level, int32_t Spaces
         FS.Add(u"<![CDATA[").Add(FContent).Add(u"]]>");
         break;
       default:
-        if (AfterBlock) {
+        if (FParent && WrittenAsIs(this)) {
+          FS.Add(FContent);
+          AfterBlock = false;
+        } else if (AfterBlock) {
           if (HtIsBlank(FContent)) break;
           AddCRLFUnlessThere(FS);
           FS.AddSpaces(Level * Spaces);

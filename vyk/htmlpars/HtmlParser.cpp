@@ -48,6 +48,13 @@ bool HasAsciiCapital(std::u16string_view S) {
 
 String IntText(int64_t Value) { return platform::AsciiToString(std::to_string(Value)); }
 
+// An unquoted value as it is stored: U+0000 reads as U+FFFD there, as it does in text
+// and quoted values.
+String UnquotedValue(String Value) {
+  for (size_t at = Value.find(u'\0'); at != String::npos; at = Value.find(u'\0', at + 1)) Value[at] = 0xFFFD;
+  return Value;
+}
+
 }  // namespace
 
 THtmlParser::THtmlParser(const String& s, bool AXMLMode)
@@ -127,6 +134,7 @@ bool THtmlParser::NextItem() {
   }
   THTMLTokenizer& t = *Tokenizer;
   bool endTag = false;
+  FTagStart = t.Parser().PTail();
   const bool plainTag = PlainTagScan && t.ReadPlainTagStart(endTag);
   if (!plainTag) t.NextToken(true);
   if (Attributes && Attributes->Count() > 0) Attributes->Clear();
@@ -161,6 +169,7 @@ bool THtmlParser::NextItem() {
         case htTagStart:
           // Deliberately reset: in "</<p>" only the second '<' starts the tag.
           IsCloseTag = false;
+          FTagStart = t.Parser().Text().data() + t.Token.StartPos;
           if (!t.NextToken(false) || t.AtEnd) return false;
           if (t.Token.CType == htTagClose) {
             IsCloseTag = true;
@@ -193,6 +202,12 @@ void THtmlParser::TakeTag() {
   TagInfo = HtTagInfo(Tag);
   TagType = htIdent;
   ReadAttributes();
+  // Raw text follows only the start tag of its own element ("<a b=c<title>" is no title),
+  // and inside svg a title holds markup, as in the standard's foreign content (script
+  // and style stay raw there too).
+  if (t.RawTextPending() && (IsCloseTag || !SameTextAscii(Tag, t.PendingRawTag()) ||
+                             (OpenTags.MayBeOpen(tagSvg) && !OpenTags.MayBeOpen(tagForeignobject))))
+    t.CancelRawText();
   if (!FXMLMode && !IsCloseTag) {
     if (!TagClosed && (TagInfo.Id == tagStyle || TagInfo.Id == tagScript)) ReadRawElement();
     if (!IgnoreMetaEncoding && TagInfo.Id == tagMeta) MetaCharset();
@@ -268,7 +283,7 @@ bool THtmlParser::ScanPlainAttributes() {
         continue;
       case ccSlash:
         TagClosed = true;
-        t.LastTag.clear();
+        t.ClearLastTag();
         ++q;
         continue;
       case ccEq:
@@ -339,7 +354,7 @@ bool THtmlParser::ScanPlainAttributes() {
     const uint8_t afterClass = classOf(*after);
     // Anything but a blank or '>' is glued to the value.
     if (afterClass != ccBlank && afterClass != ccGreater) return handOver(tokenStart);
-    if (!name.empty()) FReadAttributes.push_back(THtAttribute{name, String(v, valueEnd), false});
+    if (!name.empty()) FReadAttributes.push_back(THtAttribute{name, UnquotedValue(String(v, valueEnd)), false});
     q = valueEnd;
   }
 }
@@ -379,8 +394,11 @@ void THtmlParser::ReadAttributeTokens() {
       case htScript:
       case htStyle:
         // A '>' after a value that only named the element ("<a b=c<style>") ends the
-        // tag; the text after it reads on normally.
-        if (Tag != (t.Token.CType == htScript ? u"script" : u"style")) return;
+        // tag; the text after it reads on normally, from just after the '>'.
+        if (Tag != (t.Token.CType == htScript ? u"script" : u"style")) {
+          t.Parser().MoveTo(t.Parser().Text().data() + t.Token.StartPos + 1);
+          return;
+        }
         // The tokenizer read the element's raw text after its '>'.
         Value.swap(t.Token.Name);
         TagType = t.Token.CType;
@@ -433,7 +451,7 @@ void THtmlParser::ReadAttributeValue() {
     }
   }
   // The first occurrence of a name wins (THtRepeatedNames::FirstValueWins).
-  if (!FAttrname.empty()) FReadAttributes.push_back({FAttrname, std::move(FAttrvalue), false});
+  if (!FAttrname.empty()) FReadAttributes.push_back({FAttrname, UnquotedValue(std::move(FAttrvalue)), false});
 }
 
 // A script or style start tag whose raw text the tokenizer did not capture: the

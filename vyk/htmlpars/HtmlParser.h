@@ -150,6 +150,8 @@ class THtmlParser {
   // Replaces the text behind the cursor; the cursor restarts at its start.
   void ReplaceRest(String&& Text);
 
+  // The current tag's '<' in the text read.
+  const char16_t* FTagStart = nullptr;
   // The current tag's attributes in reading order, sorted into Attributes at its end.
   std::vector<THtAttribute> FReadAttributes;
   // The attribute names met last, in front of AttrList.

@@ -28,14 +28,6 @@ constexpr size_t kEncodingProbeBytes = 4096;
 // prescan may stop after 1024 bytes.
 constexpr size_t kSniffReach = 1024;
 
-char16_t AsciiLower(char16_t C) { return C >= u'A' && C <= u'Z' ? char16_t(C + 32) : C; }
-
-String AsciiLowerCase(std::u16string_view S) {
-  String result(S);
-  for (char16_t& c : result) c = AsciiLower(c);
-  return result;
-}
-
 // The code units of bytes 0x80..0x9F in the ANSI code page (the others are the same
 // number as the byte).
 const std::array<char16_t, 32>& AnsiHighControls() {
@@ -104,17 +96,16 @@ void THtmlParser::ChangeEncoding(THtmlEncoding NewEncoding, uint32_t /*NewCodePa
 
 void THtmlParser::MetaCharset() {
   if (FEncodingProcessed || !Attributes || Attributes->Count() == 0) return;
-  String charset;
-  if (AsciiLowerCase(Attributes->GetAttribute(u"http-equiv")) == u"content-type")
-    charset = AsciiLowerCase(Attributes->GetAttribute(u"content"));
-  if (charset.empty()) charset = AsciiLowerCase(Attributes->GetAttribute(u"charset"));
-  if (charset.empty()) return;
-  FEncodingProcessed = true;
-  // The charset labels of the web; a content value gives the charset it names.
-  std::u16string_view label = charset;
-  if (const std::u16string_view named = HtCharsetFromContentType(charset); !named.empty()) label = named;
-  const THtCharsetEncoding* encoding = HtMetaEncoding(label);
+  // The tag as the standard's prescan reads a meta, from its text: a label cut short by
+  // a quote ("charset=x\"") names nothing, and a label that names no encoding leaves
+  // the choice to a later meta.
+  TStringParser& sp = Tokenizer->Parser();
+  const char16_t* end = sp.PTail();
+  if (!FTagStart || FTagStart < sp.Text().data() || FTagStart >= end) return;
+  const std::string label = HtMetaTagCharset(std::u16string_view(FTagStart, static_cast<size_t>(end - FTagStart)));
+  const THtCharsetEncoding* encoding = label.empty() ? nullptr : HtMetaEncoding(String(label.begin(), label.end()));
   if (!encoding) return;
+  FEncodingProcessed = true;
   if (encoding->CodePage == 65001) {
     ChangeEncoding(heUTF8, 0);
     return;
@@ -123,7 +114,6 @@ void THtmlParser::MetaCharset() {
   // A code page without a converter is treated as no code page: re-decoding with it
   // would wipe the text.
   if (!HtCanDecodeCodePage(codePage) || Encoding != heDefault) return;
-  TStringParser& sp = Tokenizer->Parser();
   const std::u16string_view rest(sp.PTail(), sp.Text().size() - static_cast<size_t>(sp.Pos() - 1));
   std::string bytes;
   // Deliberately "has an ANSI byte" rather than "below 256": the text came from the

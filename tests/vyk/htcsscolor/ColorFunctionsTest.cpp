@@ -43,6 +43,9 @@ const ColorCase kColorCases[] = {
     {u"window", "FFFFFFFF"},
     {u"bogus", "refused"},
     {u"abc", "FFAABBCC"},  // the last resort: the word read as digits
+    // currentColor, any case: the mark the styles put the text colour in for (before: refused)
+    {u"currentColor", "00000002"},
+    {u"CURRENTCOLOR", "00000002"},
     // the legacy rgb()/rgba() reader
     {u"rgb(255, 0, 0)", "FFFF0000"},
     {u"rgb(255 0 0)", "FFFF0000"},

@@ -74,6 +74,9 @@ TEST(LightToDark, Declarations) {
       {u"color", u"inherit", "Ident inherit 00000378"},
       {u"color", u"var(--c)", "Function var, OpenPar (, Ident --c 00000000, ClosePar )"},
       {u"outline-color", u"#000", "Hash 000 FF000000"},
+      // currentColor follows the converted text colour: it stays.
+      {u"border-left-color", u"currentColor", "Ident currentColor 00000002"},
+      {u"background-color", u"currentcolor", "Ident currentcolor 00000002"},
   };
   for (const auto& c : cases) EXPECT_EQ(Converted(c.Name, c.Value), c.Expected) << CSSDumpText(c.Value);
 }

@@ -42,6 +42,9 @@ const CalcCase kCalcCases[] = {
     {u"min(max(1px, 5px), calc(2px * 4))", 5, muPX},
     {u"min()", 0, muPX},
     {u"min(1px, , 2px)", 0, muPX},
+    // "+5px" is one signed number now; against an operand it still adds.
+    {u"calc(10px+5px)", 15, muPX},
+    {u"calc(+5px * 2)", 10, muPX},
 };
 
 TEST(CSSCalc, Evaluates) {

@@ -95,6 +95,11 @@ const DeclarationCase kDeclarationCases[] = {
     {u"font-family", u"unset", "ok font-family apply=- slot=888 inherit [inherit]"},
     // names, procedures and cached keywords
     {u"MARGIN-TOP", u"5px", "ok margin-top apply=- m=5PX{NotAuto} [5px]"},
+    // Signed numbers (before: "+" and 5px, decoded as 0 without unit) and names with
+    // letters past U+007F (before: cut at the letter).
+    {u"width", u"+5px", "ok width apply=- m=5PX{NotAuto} [+5px]"},
+    {u"margin-left", u"+.5em", "ok margin-left apply=- m=0.5EM{NotAuto} [+.5em]"},
+    {u"font-family", u"Liberation S\u00E9rif, r\u00EAd", "ok font-family apply=- slot=0 [Liberation S\\u00E9rif , r\\u00EAd]"},
     {u"text-decoration", u"underline", "ok text-decoration apply=general slot=4 [underline]"},
     {u"text-decoration", u"line-through", "ok text-decoration apply=general slot=8 [line-through]"},
     {u"text-decoration-line", u"underline", "ok text-decoration-line apply=general slot=1 [underline]"},

@@ -58,14 +58,19 @@ const TSelectorCase kSelectorCases[] = {
     {u"50%", 1, "50%"},
     {u"#Ab.cD", 272, "#Ab.cD"},
     {u"p foo(x)", 17, "p [foo\\28 x\\29 ]"},
-    {u"1e3 + .5e", 2, "1e3 +.5e"},
-    {u"\\31 .a", 17, "\\31 .a"},
+    // "+" before a number is its sign: a space keeps the combinator (before: "1e3 +.5e").
+    {u"1e3 + .5e", 2, "1e3 + .5e"},
+    // "1." is no longer one number, so the tag reads back unescaped (before: "\\31 .a").
+    {u"\\31 .a", 17, "1.a"},
     {u"p.\\9 ", 17, "p.\\20 "},
-    {u"\\-.png", 17, "\\2d .png"},
+    // "-." starts no number before a letter (before: "\\2d .png").
+    {u"\\-.png", 17, "-.png"},
     {u".\\-.a", 32, ".\\2d .a"},
     {u"p:not(\\31 .a)", 1, "p:not(\\31 .a)"},
     {u"p:not(\\32x)", 1, "p:not(\\32 x)"},
     {u"- ~ .5", 2, "- ~.5"},
+    // Letters past U+007F are name letters (before: ".caf" and a delimiter).
+    {u".caf\u00E9", 16, ".caf\xC3\xA9"},
     {u"\\feff  a", 2, "\\feff  a"},
 };
 

@@ -17,8 +17,9 @@ struct TokenCase {
 const TokenCase kCases[] = {
     {"DeclarationWithExponent", u"margin:-5.5e1px",
      "Ident \"margin\" 1-6\nColon \":\" 7-7\nDimension \"-5.5e1px\" 8-15 -55 PX"},
+    // Before: "+" was a delimiter and "5" a number of its own.
     {"SignsAndPoints", u"+5 .5 -.5 .a",
-     "Delimiter \"+\" 1-1\nNumber \"5\" 2-2 5 None\nSpace \" \" 3-3\nNumber \".5\" 4-5 0.5 None\nSpace \" \" 6-6\n"
+     "Number \"+5\" 1-2 5 None\nSpace \" \" 3-3\nNumber \".5\" 4-5 0.5 None\nSpace \" \" 6-6\n"
      "Number \"-.5\" 7-9 -0.5 None\nSpace \" \" 10-10\nDelimiter \".\" 11-11\nIdent \"a\" 12-12"},
     {"EmExAndExponent", u"1em 2ex 3e2 3E2px",
      "Dimension \"1em\" 1-3 1 EM\nSpace \" \" 4-4\nDimension \"2ex\" 5-7 2 EX\nSpace \" \" 8-8\n"
@@ -70,7 +71,8 @@ const TokenCase kCases[] = {
      "String \"a'b\" 1-6\nSpace \" \" 7-7\nString \"x\\\"y\" 8-13"},
     {"StringContinuationAndHex", u"'c\\\r\nd' 'e\\41 f'",
      "String \"cd\" 1-7\nSpace \" \" 8-8\nString \"eAf\" 9-16"},
-    {"StringHexZeroStays", u"'\\0 x'", "String \"\\u0000x\" 1-6"},
+    // Before: U+0000.
+    {"StringHexZeroIsReplacement", u"'\\0 x'", "String \"\\uFFFDx\" 1-6"},
     {"StringEndedByCarriageReturn", u"'un\rterm",
      "String \"un\" 1-4\nIdent \"term\" 5-8"},
     {"StringOtherQuoteAndLineFeedAreOrdinary", u"\"it's\na\"", "String \"it's\\u000Aa\" 1-8"},
@@ -81,16 +83,46 @@ const TokenCase kCases[] = {
     {"CdoCdc", u"<!-- --> <a", "CDO \"<!--\" 1-4\nSpace \" \" 5-5\nCDC \"-->\" 6-8\nSpace \" \" 9-9\n"
                                 "Delimiter \"<\" 10-10\nIdent \"a\" 11-11"},
     {"UnicodeRangeIsNoSingleToken", u"U+0025-00FF",
-     "Ident \"U\" 1-1\nDelimiter \"+\" 2-2\nNumber \"0025\" 3-6 25 None\nDimension \"-00FF\" 7-11 0 None"},
+     "Ident \"U\" 1-1\nNumber \"+0025\" 2-6 25 None\nDimension \"-00FF\" 7-11 0 None"},
     {"TrailingWhiteSpaceEndsTheStream", u"a ", "Ident \"a\" 1-1\nSpace \" \" 2-2 (last)"},
     {"ByteOrderMarkAndLeadingBlanks", u"\uFEFF \t a", "Ident \"a\" 5-5"},
-    {"DelimitersUpToU00FF", u"!\f\u00E9\u0100*", "Delimiter \"!\" 1-1\nDelimiter \"\\u000C\" 2-2\n"
-                                              "Delimiter \"\\u00E9\" 3-3\nIdent \"\\u0100\" 4-4\nDelimiter \"*\" 5-5"},
+    // Before: U+0080 to U+00FF were delimiters, so "\u00E9" stood apart.
+    {"DelimitersAndNonAsciiNames", u"!\f\u00E9\u0100*", "Delimiter \"!\" 1-1\nDelimiter \"\\u000C\" 2-2\n"
+                                                     "Ident \"\\u00E9\\u0100\" 3-4\nDelimiter \"*\" 5-5"},
     {"Brackets", u"[a]{;}", "OpenBr \"[\" 1-1\nIdent \"a\" 2-2\nCloseBr \"]\" 3-3\nBlockStart \"{\" 4-4\n"
                             "Semicolon \";\" 5-5\nBlockEnd \"}\" 6-6"},
-    {"NulInsideWhiteSpaceIsConsumed", std::u16string_view(u"a \0 b", 5),
-     "Ident \"a\" 1-1\nSpace \" \\u0000 \" 2-4\nIdent \"b\" 5-5"},
-    {"NulEndsTheText", std::u16string_view(u"a\0b", 3), "Ident \"a\" 1-1"},
+    // U+0000 reads as U+FFFD (before: a white-space run took it in, and anywhere else it
+    // ended the text).
+    {"NulAmongWhiteSpace", std::u16string_view(u"a \0 b", 5),
+     "Ident \"a\" 1-1\nSpace \" \" 2-2\nIdent \"\\uFFFD\" 3-3\nSpace \" \" 4-4\nIdent \"b\" 5-5"},
+    {"NulInAName", std::u16string_view(u"a\0b", 3), "Ident \"a\\uFFFDb\" 1-3"},
+    {"NulInStringAndComment", std::u16string_view(u"'a\0'/*\0*/x:1", 12),
+     "String \"a\\uFFFD\" 1-4\nComment \"\\uFFFD\" 5-9\nIdent \"x\" 10-10\nColon \":\" 11-11\nNumber \"1\" 12-12 1 None"},
+    {"NulBeforeADeclaration", std::u16string_view(u"\0;color:red", 11),
+     "Ident \"\\uFFFD\" 1-1\nSemicolon \";\" 2-2\nIdent \"color\" 3-7\nColon \":\" 8-8\nIdent \"red\" 9-11"},
+    // A sign before a digit, or "." and a digit, starts a number (before: "+" was a
+    // delimiter, and "+5px" read as "+" and 5px).
+    {"SignedNumbers", u"+5px +.5em +34 +-5 +a",
+     "Dimension \"+5px\" 1-4 5 PX\nSpace \" \" 5-5\nDimension \"+.5em\" 6-10 0.5 EM\nSpace \" \" 11-11\n"
+     "Number \"+34\" 12-14 34 None\nSpace \" \" 15-15\nDelimiter \"+\" 16-16\nNumber \"-5\" 17-18 -5 None\n"
+     "Space \" \" 19-19\nDelimiter \"+\" 20-20\nIdent \"a\" 21-21"},
+    // A "." belongs to a number only before a digit (before: "3." and "-." were numbers,
+    // and "3.e5" was 300000).
+    {"FullStopAfterANumber", u"3. 3.e5 -3.x -.x",
+     "Number \"3\" 1-1 3 None\nDelimiter \".\" 2-2\nSpace \" \" 3-3\nNumber \"3\" 4-4 3 None\nDelimiter \".\" 5-5\n"
+     "Ident \"e5\" 6-7\nSpace \" \" 8-8\nNumber \"-3\" 9-10 -3 None\nDelimiter \".\" 11-11\nIdent \"x\" 12-12\n"
+     "Space \" \" 13-13\nIdent \"-\" 14-14\nDelimiter \".\" 15-15\nIdent \"x\" 16-16"},
+    // Every code point from U+0080 up is a name code point (before: "caf" and a delimiter).
+    {"NonAsciiNames", u".caf\u00E9 Liberation S\u00E9rif r\u00EAd \u0080x",
+     "Delimiter \".\" 1-1\nIdent \"caf\\u00E9\" 2-5\nSpace \" \" 6-6\nIdent \"Liberation\" 7-16\nSpace \" \" 17-17\n"
+     "Ident \"S\\u00E9rif\" 18-22\nSpace \" \" 23-23\nIdent \"r\\u00EAd\" 24-26\nSpace \" \" 27-27\nIdent \"\\u0080x\" 28-29"},
+    // Escapes in strings and url() are decoded; an escaped line break adds nothing
+    // (before: url() kept backslashes, a string kept the line feed and U+D800).
+    {"StringEscapedLineBreaks", u"'a\\\nb\\\fc\\\r\nd' '\\D800'",
+     "String \"abcd\" 1-13\nSpace \" \" 14-14\nString \"\\uFFFD\" 15-21"},
+    {"UrlEscapes", u"url(Lo\\rem) url(a\\ b) url( a\\)b ) url('x\\'y') url(\"\\41 \")",
+     "URI \"Lorem\" 1-11\nSpace \" \" 12-12\nURI \"a b\" 13-21\nSpace \" \" 22-22\nURI \"a)b\" 23-33\nSpace \" \" 34-34\n"
+     "URI \"x'y\" 35-45\nSpace \" \" 46-46\nURI \"A\" 47-57"},
     {"HyphenFunction", u"-x(", "Function \"-x\" 1-2\nOpenPar \"(\" 3-3"},
 };
 

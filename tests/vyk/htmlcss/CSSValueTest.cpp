@@ -140,7 +140,9 @@ const TextCase kTextCases[] = {
     {u"x", u"a (b)", false, u"x:a ( b);"},
     {u"x", u"@a (b) #c (d)", false, u"x:@a ( b) #c ( d);"},
     {u"x", u"5  %", false, u"x:5  %;"},
-    {u"x", u"url(a\"b'c)", false, u"x:url(a\"b'c);"},
+    // Addresses are written quoted and escaped (before: this one unquoted, as read).
+    {u"x", u"url(a\"b'c)", false, u"x:url('a\"b\\'c');"},
+    {u"x", u"url(a\\\\b\\29 )", false, u"x:url('a\\\\b)');"},
     {u"x", u"a\x01", false, u"x:a\x01;"},
 };
 
@@ -195,12 +197,13 @@ TEST(CSSSyntax, SmallTokenTests) {
 }
 
 TEST(CSSSyntax, ComponentEnds) {
-  const TCSSTokens t = CSSValueTokens(u"+5 calc(1px + (2px)) (a) x f(");
-  EXPECT_EQ(SyntaxComponentEnd(t, 0), 1);    // + 5
-  EXPECT_EQ(SyntaxComponentEnd(t, 2), 9);    // calc( ... )
-  EXPECT_EQ(SyntaxComponentEnd(t, 10), 12);  // (a)
-  EXPECT_EQ(SyntaxComponentEnd(t, 13), 13);  // x
-  EXPECT_EQ(SyntaxComponentEnd(t, 14), -1);  // f( never closes
+  const TCSSTokens t = CSSValueTokens(u"+5 calc(1px + (2px)) (a) x f( + 6");
+  EXPECT_EQ(SyntaxComponentEnd(t, 0), 0);    // +5, one number
+  EXPECT_EQ(SyntaxComponentEnd(t, 1), 8);    // calc( ... )
+  EXPECT_EQ(SyntaxComponentEnd(t, 9), 11);   // (a)
+  EXPECT_EQ(SyntaxComponentEnd(t, 12), 12);  // x
+  EXPECT_EQ(SyntaxComponentEnd(t, 13), -1);  // f( never closes
+  EXPECT_EQ(SyntaxComponentEnd(t, 15), 16);  // + 6, a sign apart
   EXPECT_EQ(SyntaxComponentEnd(t, 99), -1);
 }
 

@@ -8,6 +8,7 @@
 
 #include "tests/vyk/htmlcss/ComputedStyleFixture.h"
 #include "vyk/htmlcss/CSSSizeFlags.h"
+#include "vyk/htmlcss/ElementBackground.h"
 #include "vyk/htmlcss/ElementShadow.h"
 #include "vyk/htutils/Geometry.h"
 
@@ -130,6 +131,11 @@ std::string Accessor(TStyledHTMLNode* E, const std::string& Name) {
     s->BorderSpacingX(x);
     s->BorderSpacingY(y);
     return M(x) + " " + M(y);
+  }
+  if (Name == "gradient") {
+    std::string out;
+    for (const TGradientStop& stop : s->GetBackground()->Gradient.Stops) out += CSSHexColor(stop.Color) + " ";
+    return out;
   }
   if (Name == "column-rule") {
     const TCSSColumnRule r = s->ColumnRule();
@@ -277,6 +283,34 @@ const AccessorCase kCases[] = {
     {u"<p id=a style='font-weight: bold; font-style: italic; text-decoration: underline; tab-stops: 1in'>x</p>", u"",
      "text-style", "7 3 700 tabs"},
     {u"<p id=a>x</p>", u"", "text-style", "0 0 400"},
+    // currentColor is the element's colour where the colour is used, its parent's on color
+    // itself (before: each such declaration was dropped, and what it overrode stayed)
+    {u"<p id=a style='color: #112233; background-color: currentColor'>x</p>", u"", "background-color",
+     "FF112233 present FF112233"},
+    {u"<p id=a>x</p>", u"p { background-color: red } p { color: #112233; background-color: CurrentColor }",
+     "background-color", "FF112233 present FF112233"},
+    {u"<p id=a>x</p>", u"p { color: #112233; border: 1px solid red } p { border-top-color: currentcolor }",
+     "border-top-color", "FF112233"},
+    {u"<p id=a style='color: #112233; border: 1px solid currentColor'>x</p>", u"", "border-left-color", "FF112233"},
+    {u"<p id=a>x</p>", u"p { color: #112233; border: 1px solid red; border-color: currentColor }",
+     "border-left-color", "FF112233"},
+    {u"<p id=a>x</p>", u"p { color: #112233; outline: 1px solid red } p { outline-color: currentColor }", "outline",
+     "lsSolid 1 FF112233 visible"},
+    {u"<p id=a style='color: #112233; outline: 2px dotted currentColor'>x</p>", u"", "outline",
+     "lsDotted 2 FF112233 visible"},
+    {u"<p id=a style='color: #112233; box-shadow: 2px 3px currentColor'>x</p>", u"", "box-shadow",
+     "2px 3px 0 0 FF112233"},
+    {u"<div style='color: #445566; text-shadow: 1px 1px currentColor'><p id=a style='color: #112233'>x</p></div>",
+     u"", "text-shadow", "1px 1px 0 auto FF112233"},
+    {u"<div id=a style='color: #112233; column-rule: 1px solid currentColor'>x</div>", u"", "column-rule",
+     "1px lsSolid FF112233"},
+    {u"<p id=a style='color: #112233; background-image: linear-gradient(currentColor, red)'>x</p>", u"", "gradient",
+     "FF112233 FFFF0000 "},
+    {u"<p id=a style='color: #112233; text-decoration-color: currentColor'>x</p>", u"", "background-color",
+     "00000000 FF112233"},
+    {u"<div style='color: #112233'><p id=a style='color: currentColor'>x</p></div>", u"", "color", "FF112233"},
+    {u"<div style='color: #112233'><p id=a>x</p></div>", u"p { color: red } p { color: currentColor }", "color",
+     "FF112233"},
     // word-break and overflow-wrap, own or inherited
     {u"<div style='word-break: break-all; overflow-wrap: anywhere'><p id=a>x</p></div>", u"", "word-wrap",
      "wbBreakAll wwAnywhere"},

@@ -10,15 +10,21 @@ namespace vyk {
 namespace {
 
 TEST(HtEntityTable, HoldsTheStandardListInOrder) {
-  int aboveBmp = 0;
+  int aboveBmp = 0, bare = 0, twoCodePoints = 0;
   std::set<std::u16string_view> names;
   for (const auto& row : HtEntityTable) {
     aboveBmp += row.Value > 0xFFFF;
+    bare += row.Bare;
+    twoCodePoints += row.Second != 0;
+    EXPECT_LE(static_cast<int32_t>(row.Name.size()), row.Bare ? HtEntityMaxBareName : HtEntityMaxName);
     names.insert(row.Name);
     EXPECT_FALSE(row.Name.empty());
     EXPECT_EQ(row.Name.find(u';'), std::u16string_view::npos);
   }
   EXPECT_EQ(aboveBmp, 133);
+  // The standard's names that may also go without ';', and those for two code points.
+  EXPECT_EQ(bare, 106);
+  EXPECT_EQ(twoCodePoints, 93);
   EXPECT_EQ(names.size(), 2125u);
   EXPECT_EQ(HtEntityTable[0].Name, u"Aacute");
   EXPECT_EQ(HtEntityTable[1].Name, u"aacute");
@@ -33,6 +39,14 @@ TEST(HtEntities, LookUpIsCaseSensitive) {
       {u"Afr", 0x1D504},  {u"amp;", 0},       {u"", 0},          {u"&amp", 0},     {u"zwnj", 0x200C},
   };
   for (const auto& [name, value] : cases) EXPECT_EQ(HtEntities->FindEntity(name), value) << name.size();
+  const THtmlEntity* row = HtEntities->FindRow(u"NotEqualTilde", 13);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->Second, 0x338u);
+  EXPECT_FALSE(row->Bare);
+  row = HtEntities->FindRow(u"AElig", 5);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->Bare);
+  EXPECT_NE(HtEntities->FindRow(u"CounterClockwiseContourIntegral", 31), nullptr);
   // From a buffer, without a terminating ';' in the name.
   const std::u16string text = u"x&hellip;y";
   EXPECT_EQ(HtEntities->FindEntity(text.data() + 2, 6), 0x2026u);
@@ -49,6 +63,12 @@ TEST(HtEntitiesReverse, FirstNameWinsAndLettersAreLeftOut) {
   EXPECT_EQ(HtEntitiesReverse->FindEntity(0x3B1), nullptr);   // Greek
   EXPECT_EQ(HtEntitiesReverse->FindEntity(0x2026), nullptr);  // general punctuation
   EXPECT_EQ(HtEntitiesReverse->FindEntity(0x4E00), nullptr);  // no name at all
+  // Names for two code points are never written for the first alone.
+  for (const uint32_t cp : {0x2242u, 0x223Eu, 0x2229u}) {
+    const THtmlEntity* written = HtEntitiesReverse->FindEntity(cp);
+    ASSERT_NE(written, nullptr) << cp;
+    EXPECT_EQ(written->Second, 0u) << cp;
+  }
   row = HtEntitiesReverse->FindEntity(0x2192);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->Value, 0x2192u);

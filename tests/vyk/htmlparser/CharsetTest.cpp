@@ -229,6 +229,43 @@ TEST(HtmlCharset, LoaderKeepsTheMetaRulesForUnsettledBytes) {
   EXPECT_EQ(root.LoadFromBytes("<p>x</p>", codePage), heDefault);
 }
 
+// Meta charsets in real documents, read as the standard's prescan reads them in the
+// first bytes and as a meta met later while parsing acts: 0xB1 is "ą" in ISO-8859-2 and
+// "±" in Windows-1252, the reading when nothing is declared.
+TEST(HtmlCharset, MetasReadAsThePrescanReadsThem) {
+  const std::string late = "<!-- " + std::string(1100, 'x') + " -->";
+  const struct {
+    const char* Label;
+    std::string Head;
+    const char* Paragraph;
+  } cases[] = {
+      {"meta in a script", "<script>var s = '<meta charset=\"iso-8859-2\">';</script>", "ą"},
+      {"meta in a style", "<style>/* <meta charset=\"iso-8859-2\"> */</style>", "ą"},
+      // Past the prescan a script's text is no markup: nothing is declared.
+      {"late meta in a script", late + "<script>var s = '<meta charset=\"iso-8859-2\">';</script>", "±"},
+      {"late meta", late + "<meta charset=\"iso8859-2\">", "ą"},
+      {"bogus then valid", "<meta charset=\"bogus\"><meta charset=\"iso-8859-2\">", "ą"},
+      // Before: the bogus label used up the one meta that may act.
+      {"late bogus then valid", late + "<meta charset=\"bogus\"><meta charset=\"iso-8859-2\">", "ą"},
+      // A value cut by a quote names nothing (before: ą when met while parsing).
+      {"label with a stray quote", "<meta charset=iso8859-2\">", "±"},
+      {"late label with a stray quote", late + "<meta charset=iso8859-2\">", "±"},
+      {"content with a stray quote", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso8859-2\"\">", "ą"},
+      {"late content-type", late + "<meta http-equiv=content-type content=\"text/html; charset=iso8859-2\">", "ą"},
+      // A charset attribute is a label, not a content-type value (before: ą).
+      {"content-type in charset", late + "<meta charset=\"text/html; charset=iso8859-2\">", "±"},
+      {"content without http-equiv", late + "<meta content=\"text/html; charset=iso8859-2\">", "±"},
+  };
+  for (const auto& c : cases) {
+    THtmlNode root;
+    uint32_t codePage = 0;
+    root.LoadFromBytes(c.Head + "<p>\xB1</p>", codePage);
+    const THtNode* p = root.FindNode(u"p");
+    ASSERT_TRUE(p && p->Count() == 1) << c.Label;
+    EXPECT_EQ(U8(p->GetNode(0)->Content()), c.Paragraph) << c.Label;
+  }
+}
+
 TEST(HtmlCharset, LooksLikeUtf8) {
   const struct {
     std::string Bytes;

@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{u"a &amp; b<i>c</i>", "text \"a & b\"\n<i>\ntext \"c\"\n</i>\n"},
         ItemCase{u"<script type=x>if(a<b)x();</script>", "script type=x \"if(a<b)x();\"\n</script>\n"},
         ItemCase{u"<style>a{}</style>", "style \"a{}\"\n</style>\n"},
-        // A script without its end tag: empty raw text, the rest reads as usual.
-        ItemCase{u"<script>x", "script \"\"\ntext \"x\"\n"},
+        // A script without its end tag: its raw text runs to the end.
+        ItemCase{u"<script>x<p>", "script \"x<p>\"\n"},
         // A '/' in the tag hid it from the tokenizer: the parser reads its text up to the end tag.
         ItemCase{u"<script x=/y>a<![CDATA[b]]><c></script >d", "script x=/y \"ab\"\ntext \"d\"\n"},
         ItemCase{u"<!DOCTYPE html><!-- c --><?xml v?><![CDATA[d]]>",

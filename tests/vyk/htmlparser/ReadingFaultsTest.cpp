@@ -33,6 +33,19 @@ const TReadCase kKeptText[] = {
     {"AmpWithoutSemicolonKeepsTheQuote", u"<a title=\"&amp\">x</a>", "a title=&\n  \"x\"\n"},
     {"CommentClosedByDashDashBang", u"FOO<!-- BAR --!>BAZ", "\"FOO\"\n!\" BAR \"\n\"BAZ\"\n"},
     {"CommentOpenedByOneDash", u"a<!-b-->c", "\"a\"\n!\"b\"\n\"c\"\n"},
+    // Names of old HTML without ';', by the attribute rule in values.
+    {"NamedReferencesWithoutSemicolon", u"&copy 2024 &AElig FOO&gtBAR", "\"\xC2\xA9 2024 \xC3\x86 FOO>BAR\"\n"},
+    {"ReferenceRuleInValues", u"<a href=\"?a=1&copy=2&copy;\" title=\"&copy x\">", "a href=?a=1&copy=2\xC2\xA9 title=\xC2\xA9 x\n"},
+    // The text of these elements is never markup (before: "<!--" opened a comment to the end).
+    {"TextareaKeepsACommentOpening", u"<textarea><!--</textarea>x", "textarea\n  \"<!--\"\n\"x\"\n"},
+    {"TitleTextIsNoMarkup", u"<title>a<b>c</b> &amp;</title>", "title\n  \"a<b>c</b> &\"\n"},
+    {"XmpTextKeepsItsReferences", u"<xmp><p>&amp;</xmp>", "xmp\n  \"<p>&amp;\"\n"},
+    {"PlaintextRunsToTheEnd", u"<plaintext><p>x</p>", "plaintext\n  \"<p>x</p>\"\n"},
+    {"TitleInSvgHoldsMarkup", u"<svg><title><b>x</b></title></svg>", "svg\n  title\n    b\n      \"x\"\n"},
+    {"ValueNamingATitle", u"<a b=c<title>x</title>", "a b=c<title\n  \"x\"\n"},
+    // Script and style without end tag keep their text (before: empty, the text read as markup).
+    {"ScriptWithoutEndTag", u"<script>if (a < b) f();", "script\"if (a < b) f();\"\n"},
+    {"StyleWithoutEndTag", u"<p>a<style>p{color:red}", "p\n  \"a\"\n  style\"p{color:red}\"\n"},
 };
 
 class KeptText : public ::testing::TestWithParam<TReadCase> {};
@@ -78,6 +91,15 @@ const TRoundTripCase kRoundTrips[] = {
     {"ValueNamingARawElement", u"<a<a b=c<style>x", "a\na b=c<style\n  \"x\"\n"},
     {"ScriptTagCutByALessThan", u"<script<a> </script>", "script\n"},
     {"TagNameOfNonAsciiAndSlash", u"<\u20AC/<r>", "\u20AC\n  r\n"},
+    {"XmpTextWrittenAsItIs", u"<xmp>&amp;<b></xmp>", "xmp\n  \"&amp;<b>\"\n"},
+    {"TextareaTextHoldingItsEndTag", u"<textarea>&lt;/textarea&gt;&amp;</textarea>", "textarea\n  \"</textarea>&\"\n"},
+    {"PlaintextWithoutEndTag", u"<plaintext><p>x", "plaintext\n  \"<p>x\"\n"},
+    {"XmpEndTagCutByTheEnd", u"<xmp>a</xmp", "xmp\n  \"a</xmp\"\n"},
+    {"IframeTextHoldingAnotherEndTag", u"<iframe>a</b></iframe>", "iframe\n  \"a</b>\"\n"},
+    {"TitleInSvg", u"<svg><title><b>x</b>&lt;</title></svg>"},
+    {"NulInValuesAndText", std::u16string_view(u"<p a=\0 b='\0'>\0", 14),
+     "p a=\xEF\xBF\xBD b=\xEF\xBF\xBD\n  \"\xEF\xBF\xBD\"\n"},
+    {"ReferenceToTwoCodePoints", u"&NotEqualTilde;&acE;", "\"\xE2\x89\x82\xCC\xB8\xE2\x88\xBE\xCC\xB3\"\n"},
     {"BlockInARowOfANestedSection", u"<table><td><tfoot><tr><div>", "table\n  tr\n    td\n      tfoot\n        tr\n          div\n"},
 };
 

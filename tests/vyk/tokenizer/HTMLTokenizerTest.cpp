@@ -53,13 +53,50 @@ const TokenCase kCases[] = {
      "TagStart \"<\"\nTagClose \"/\"\nIdent \"SCRIPT\"\nTagEnd \">\""},
     {"ScriptHiddenInComment", u"<SCRIPT> <!-- a(); //--> </script>",
      "TagStart \"<\"\nIdent \"script\"\nScript \"a(); //\"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"script\"\nTagEnd \">\""},
-    {"ScriptWithoutEndTag", u"<script>a<b>",
-     "TagStart \"<\"\nIdent \"script\"\nScript \"\"\nString \"a\"\nTagStart \"<\"\nIdent \"b\"\nTagEnd \">\""},
+    // Without its end tag the script runs to the end (it used to be empty, "a<b>" markup).
+    {"ScriptWithoutEndTag", u"<script>a<b>", "TagStart \"<\"\nIdent \"script\"\nScript \"a<b>\""},
     {"SelfClosedScriptIsNotRaw", u"<script/>a", "TagStart \"<\"\nIdent \"script\"\nTagClose \"/\"\nTagEnd \">\"\nString \"a\""},
     {"ScriptNotRawInXML", u"<script>a</script>",
      "TagStart \"<\"\nIdent \"script\"\nTagEnd \">\"\nString \"a\"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"script\"\nTagEnd \">\"", kXML},
     {"Style", u"<style> <!-- p{} --> </style>",
      "TagStart \"<\"\nIdent \"style\"\nStyle \"  p{}  \"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"style\"\nTagEnd \">\""},
+    // text that is never markup (before: the text of these elements was read as markup)
+    {"TextareaHoldsACommentOpening", u"<textarea><!--</textarea>",
+     "TagStart \"<\"\nIdent \"textarea\"\nTagEnd \">\"\nString \"<!--\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
+     "\"textarea\"\nTagEnd \">\""},
+    {"TitleDecodesReferences", u"<title>a &amp; <b>b</b></title>",
+     "TagStart \"<\"\nIdent \"title\"\nTagEnd \">\"\nString \"a & <b>b</b>\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
+     "\"title\"\nTagEnd \">\""},
+    {"XmpKeepsReferences", u"<xmp>&amp;<p></xmp>",
+     "TagStart \"<\"\nIdent \"xmp\"\nTagEnd \">\"\nString \"&amp;<p>\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
+     "\"xmp\"\nTagEnd \">\""},
+    {"IframeNoembedNoframes", u"<iframe><b></iframe><noembed><i></noembed><noframes><u></noframes>",
+     "TagStart \"<\"\nIdent \"iframe\"\nTagEnd \">\"\nString \"<b>\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
+     "\"iframe\"\nTagEnd \">\"\nTagStart \"<\"\nIdent \"noembed\"\nTagEnd \">\"\nString \"<i>\"\nTagStart \"<\"\n"
+     "TagClose \"/\"\nIdent \"noembed\"\nTagEnd \">\"\nTagStart \"<\"\nIdent \"noframes\"\nTagEnd \">\"\nString "
+     "\"<u>\"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"noframes\"\nTagEnd \">\""},
+    {"PlaintextWithoutEndTagRunsToTheEnd", u"<plaintext><p>x", "TagStart \"<\"\nIdent \"plaintext\"\nTagEnd \">\"\nString \"<p>x\""},
+    {"OnlyTheOwnEndTagEnds", u"<textarea>x</textareax></p>y</textarea >",
+     "TagStart \"<\"\nIdent \"textarea\"\nTagEnd \">\"\nString \"x</textareax></p>y\"\nTagStart \"<\"\nTagClose "
+     "\"/\"\nIdent \"textarea\"\nSpace \" \"\nTagEnd \">\""},
+    {"EndTagInAnyCase", u"<TITLE>x</Title/>", "TagStart \"<\"\nIdent \"title\"\nTagEnd \">\"\nString \"x\"\nTagStart "
+                                               "\"<\"\nTagClose \"/\"\nIdent \"Title\"\nTagClose \"/\"\nTagEnd \">\""},
+    {"EndTagNameCutByTheEnd", u"<xmp>a</xmp", "TagStart \"<\"\nIdent \"xmp\"\nTagEnd \">\"\nString \"a</xmp\""},
+    {"EmptyRawTextGivesNoToken", u"<textarea></textarea>",
+     "TagStart \"<\"\nIdent \"textarea\"\nTagEnd \">\"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"textarea\"\nTagEnd \">\""},
+    {"NulInRawText", std::u16string_view(u"<xmp>a\0</xmp>", 13),
+     "TagStart \"<\"\nIdent \"xmp\"\nTagEnd \">\"\nString \"a\\uFFFD\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
+     "\"xmp\"\nTagEnd \">\""},
+    {"SelfClosedTextareaIsNotRaw", u"<textarea/><b>", "TagStart \"<\"\nIdent \"textarea\"\nTagClose \"/\"\nTagEnd "
+                                                     "\">\"\nTagStart \"<\"\nIdent \"b\"\nTagEnd \">\""},
+    {"NotRawInXML", u"<title><b/></title>",
+     "TagStart \"<\"\nIdent \"title\"\nTagEnd \">\"\nTagStart \"<\"\nIdent \"b\"\nTagClose \"/\"\nTagEnd "
+     "\">\"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"title\"\nTagEnd \">\"",
+     kXML},
+    // Script and style without end tag keep their text (before: empty, the text read as markup).
+    {"StyleWithoutEndTag", u"<style>p{color:red}<b>", "TagStart \"<\"\nIdent \"style\"\nStyle \"p{color:red}<b>\""},
+    {"ScriptEndTagWithBlank", u"<script>a</script\n>", "TagStart \"<\"\nIdent \"script\"\nScript \"a\"\nTagStart "
+                                                        "\"<\"\nTagClose \"/\"\nIdent \"script\"\nSpace \"\\u000A\"\nTagEnd \">\""},
     // comments, sections, declarations, instructions
     {"EmptyComment", u"<!---->x", "Comment \"\"\nString \"x\""},
     {"ShortestComments", u"<!--><!--->", "Comment \"\"\nComment \"\""},
@@ -79,12 +116,12 @@ const TokenCase kCases[] = {
     {"NbspWithoutSemicolon", u"&nbsp x", "String \"\\u00A0 x\""},
     {"NamedReferences", u"&AMP;&TRADE;&trade;&Trade;", "String \"&\\u2122\\u2122&Trade;\""},
     {"UnknownNameStays", u"&foo; & x &", "String \"&foo; & x &\""},
-    {"NameTooLongForScan", u"&CounterClockwiseContourIntegral;", "String \"&CounterClockwiseContourIntegral;\""},
+    {"LongestName", u"&CounterClockwiseContourIntegral;", "String \"\\u2233\""},
     {"Numeric", u"&#65;&#x41;&#65abc;|&#65 b", "String \"AAAabc;|A b\""},
     {"NumericBeyondUnicode", u"&#1114112;&#-1;", "String \"\\uFFFD&#-1;\""},
     {"NumericAstral", u"&#x1F600;", "String \"\\uD83D\\uDE00\""},
-    {"NumericSurrogateAndNul", u"&#xD800;&#0;", "String \"\\uFFFD\\u0000\""},
-    {"NumericC1Plain", u"&#128;&#X41;", "String \"\\u0080&#X41;\""},
+    {"NumericSurrogateAndNul", u"&#xD800;&#0;", "String \"\\uFFFD\\uFFFD\""},
+    {"NumericC1Plain", u"&#128;&#X41;", "String \"\\u20AC&#X41;\""},
     {"NumericC1Browser", u"&#128;&#X41;&#x81;&#x9F;", "String \"\\u20ACA\\u0081\\u0178\"", kBrowser},
     {"ReferenceInAttribute", u"<a b='&lt;&#x263a;'>", "TagStart \"<\"\nIdent \"a\"\nSpace \" \"\nIdent \"b\"\nEq \"=\"\nString \"<\\u263A\"\nTagEnd \">\""},
     {"AmpersandAtEnd", u"x&", "String \"x&\""},
@@ -167,6 +204,18 @@ TEST(HTMLTokenizer, XMLModeRaisesOnBadTagStart) {
       EXPECT_EQ(e.Message(), message);
     }
   }
+}
+
+TEST(HTMLTokenizer, RawTextKindsAndEnds) {
+  const std::pair<std::u16string_view, THtRawText> kinds[] = {
+      {u"TextArea", rtEscapable}, {u"title", rtEscapable}, {u"XMP", rtPlain},   {u"plaintext", rtPlain},
+      {u"script", rtScript},      {u"style", rtStyle},     {u"noscript", rtNone}, {u"titles", rtNone}};
+  for (const auto& [tag, kind] : kinds) EXPECT_EQ(HtRawTextOf(tag), kind) << Escaped(tag);
+  const std::u16string_view text = u"ab</xmpa></xmp/>";
+  EXPECT_EQ(HtRawTextEnd(text, 0, u"xmp"), 9u);
+  EXPECT_EQ(HtRawTextEnd(text, 10, u"xmp"), text.size());
+  EXPECT_EQ(HtRawTextEnd(u"</XMP\t", 0, u"xmp"), 0u);
+  EXPECT_EQ(HtRawTextEnd(u"</xmp", 0, u"xmp"), 5u);
 }
 
 TEST(HtCharClassTable, ClassesInsideAndOutsideTags) {

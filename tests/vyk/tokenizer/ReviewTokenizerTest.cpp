@@ -17,7 +17,7 @@ TEST(HTMLTokenizerReview, EdgeStreams) {
   const TCase cases[] = {
       {u"&nbs", "String \"&nbs\""},
       {u"&quo", "String \"&quo\""},
-      {u"&lt", "String \"&lt\""},
+      {u"&lt", "String \"<\""},
       {u"&#x;y", "String \"&#x;y\""},
       {u"&#;65", "String \"&#;65\""},
       {u"&# 65;", "String \"&# 65;\""},
@@ -29,8 +29,8 @@ TEST(HTMLTokenizerReview, EdgeStreams) {
       {u"<script><!--x</script>",
        "TagStart \"<\"\nIdent \"script\"\nScript \"x\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
        "\"script\"\nTagEnd \">\""},
-      {u"<script>a</script >b", "TagStart \"<\"\nIdent \"script\"\nScript \"\"\nString \"a\"\nTagStart "
-                                "\"<\"\nTagClose \"/\"\nIdent \"script\"\nSpace \" \"\nTagEnd \">\"\nString \"b\""},
+      {u"<script>a</script >b", "TagStart \"<\"\nIdent \"script\"\nScript \"a\"\nTagStart \"<\"\nTagClose "
+                                "\"/\"\nIdent \"script\"\nSpace \" \"\nTagEnd \">\"\nString \"b\""},
       {u"<a \"'b>", "TagStart \"<\"\nIdent \"a\"\nSpace \" \"\nIdent \"b\"\nTagEnd \">\"", {.AllowString = false}},
       {u"<a/b x=y/z/>", "TagStart \"<\"\nIdent \"a/b\"\nSpace \" \"\nIdent \"x\"\nEq \"=\"\nIdent \"y/z\"\nTagClose "
                         "\"/\"\nTagEnd \">\""},
