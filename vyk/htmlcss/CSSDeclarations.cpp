@@ -65,9 +65,31 @@ bool InNameList(std::u16string_view List, std::u16string_view Name) {
   return List.find(key) != std::u16string_view::npos;
 }
 
-void Bind(TCSSValue& V) {
-  V.Prop = FindPropRec(V.Name);
-  if (!V.Prop) V.Prop = FindPropRec(u"unknown"sv);
+// V.Name, the lower-case name, and its record (nil when it is not registered). The name
+// refers to the record's own text when there is one, to the written name when that is
+// in lower case already and refers to a sheet's text, and is kept by Owner's arena or
+// held by the value otherwise.
+TCSSPropRec* NameValue(TCSSValue& V, TCSSSection* Owner) {
+  const TCSSText& written = V.NameToken.Name;
+  // A value made with its record in hand (the shorthand expansion's) is named already.
+  if (V.Prop && written.size() == V.Prop->Name.size() && written.data() == V.Prop->Name.data()) {
+    V.Name = written;
+    return V.Prop;
+  }
+  bool upper = false;
+  for (char16_t c : written) upper = upper || (c >= u'A' && c <= u'Z');
+  String lowered;
+  std::u16string_view lower = written;
+  if (upper) {
+    lowered = CSSLowerText(written);
+    lower = lowered;
+  }
+  TCSSPropRec* rec = FindPropRec(lower);
+  if (rec) V.Name = TCSSText::Refer(rec->Name);
+  else if (!upper && written.Refers()) V.Name = written;
+  else if (Owner && Owner->Arena) V.Name = TCSSText::Refer(Owner->Arena->Keep(lower));
+  else V.Name = lower;
+  return rec;
 }
 
 // The line bits of text-decoration, as the font style set numbers them (4 underline,
@@ -92,9 +114,9 @@ bool FamilyListHasWideKeyword(const TCSSTokens& Tokens) {
 
 // The colour of a hash token's name; 1 when it is none. Short names are spelt with their
 // "#" on the stack.
-uint32_t HashColor(const String& Name) {
+uint32_t HashColor(std::u16string_view Name) {
   char16_t buf[16];
-  if (Name.size() >= std::size(buf)) return HtParseColor(u"#" + Name);
+  if (Name.size() >= std::size(buf)) return HtParseColor(u"#" + String(Name));
   buf[0] = u'#';
   std::copy(Name.begin(), Name.end(), buf + 1);
   return HtParseColor(std::u16string_view(buf, Name.size() + 1));
@@ -158,8 +180,8 @@ bool PrepareLength(TCSSValue& V, TCSSSection* Owner) {
 
 bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
   // 1 to 2: the name, and the empty declaration.
-  V.Name = V.NameToken.Name;
-  for (char16_t& c : V.Name) c = CSSLower(c);
+  TCSSPropRec* const rec = NameValue(V, Owner);
+  const auto Bind = [rec](TCSSValue& Value) { Value.Prop = rec ? rec : FindPropRec(u"unknown"sv); };
   V.Apply = nullptr;
   if (V.Name.empty() || V.Tokens.empty()) return true;
 
@@ -212,7 +234,7 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
 
   // 11 to 13: font-family lists, inherit, stray wide keywords.
   if (V.Name == u"font-family"sv) {
-    if (count == 1 && IsIdent(V.Tokens[0], u"unset"sv)) V.Tokens[0].Name = u"inherit"sv;
+    if (count == 1 && IsIdent(V.Tokens[0], u"unset"sv)) V.Tokens[0].Name = TCSSText::Refer(u"inherit"sv);
     else if (count >= 2 && FamilyListHasWideKeyword(V.Tokens)) return false;
   }
   V.IsInherit = IsExactIdent(V.Tokens[0], u"inherit"sv);

@@ -28,29 +28,31 @@ constexpr std::u16string_view kDisplayWords[] = {
     u"block"sv, u"inline"sv, u"flow"sv, u"flow-root"sv, u"flex"sv, u"grid"sv, u"table"sv, u"ruby"sv, u"run-in"sv, u"list-item"sv,
 };
 
+// S is one of List, ASCII case ignored.
 template <size_t N>
 bool OneOf(const std::u16string_view (&List)[N], std::u16string_view S) {
   for (std::u16string_view item : List)
-    if (item == S) return true;
+    if (CSSKeywordIs(S, item)) return true;
   return false;
 }
 
 }  // namespace
 
 int32_t IsWebkitBoxDisplay(const TCSSTokens& Tokens) {
-  std::vector<String> words;
+  const TCSSToken* only = nullptr;
+  int32_t words = 0;
   for (const TCSSToken& t : Tokens) {
     if (t.CType == ctSpace) continue;
     if (t.CType != ctIdent) return 0;
-    words.push_back(CSSLowerText(t.Name));
+    if (++words == 1) only = &t;
   }
-  if (words.empty()) return 0;
-  if (words.size() == 1) {
-    if (words[0] == u"-webkit-box"sv || words[0] == u"-webkit-inline-box"sv) return 1;
-    return OneOf(kSingleDisplays, words[0]) ? 2 : 0;
+  if (words == 0) return 0;
+  if (words == 1) {
+    if (CSSKeywordIs(only->Name, u"-webkit-box"sv) || CSSKeywordIs(only->Name, u"-webkit-inline-box"sv)) return 1;
+    return OneOf(kSingleDisplays, only->Name) ? 2 : 0;
   }
-  for (const String& w : words)
-    if (!OneOf(kDisplayWords, w)) return 0;
+  for (const TCSSToken& t : Tokens)
+    if (t.CType == ctIdent && !OneOf(kDisplayWords, t.Name)) return 0;
   return 2;
 }
 
@@ -61,8 +63,9 @@ int32_t SelectorWeight(const String& Text) {
   return parser.Section->Selectors.Items(0)->CalcWeight();
 }
 
-TCSSParser::TCSSParser(const String& Text, bool AReadValues) : ReadValues(AReadValues) {
-  if (!Text.empty()) Tokenizer = std::make_unique<TCSSTokenizer>(Text, AReadValues);
+TCSSParser::TCSSParser(const String& Text, bool AReadValues, TCSSArena* AStore)
+    : ReadValues(AReadValues), Store(AStore) {
+  if (!Text.empty()) Tokenizer = std::make_unique<TCSSTokenizer>(Text, AReadValues, Store);
 }
 
 TCSSParser::~TCSSParser() { delete Section; }
@@ -176,7 +179,7 @@ bool TCSSParser::ReadRule() {
   if (!nestedRule && !nestedAtRule && !tz.Next()) return false;
   Tokens.clear();
   delete Section;
-  Section = new TCSSSection();
+  Section = new TCSSSection(true, Store);
   InvalidSelector = false;
   Section->BlockStartPos = tz.Token.StartPos;
   FPreludeFrom = FPreludeTo = 0;
@@ -283,26 +286,24 @@ void TCSSParser::ReadDeclarations() {
 void TCSSParser::ReadDeclarationBlock(bool FromCurrent) {
   if (!Tokenizer || !Section) return;
   // The declarations gather in ValueBuffer, which keeps its capacity from rule to rule,
-  // and then move into an array of their own size.
-  TCSSValues& values = Section->Values;
+  // and then move into an array of their own size where the section keeps its values.
   FBlockNames.clear();
   FBlockIndexed = false;
   ValueBuffer.clear();
-  ValueBuffer.swap(values);
-  for (TCSSValue& v : ValueBuffer) values.push_back(std::move(v));
-  ValueBuffer.clear();
+  for (TCSSValue& v : Section->Values) ValueBuffer.push_back(std::move(v));
+  Section->Values.clear();
   struct TSettle {
-    TCSSValues& Values;
-    TCSSValues& Buffer;
+    TCSSSection& Section;
+    std::vector<TCSSValue>& Buffer;
     ~TSettle() {
-      TCSSValues exact;
-      exact.reserve(Values.size());
-      for (TCSSValue& v : Values) exact.push_back(std::move(v));
-      Values.clear();
-      Buffer.swap(Values);
-      Values.swap(exact);
+      TCSSValues exact(Section.Values.get_allocator());
+      exact.reserve(Buffer.size());
+      for (TCSSValue& v : Buffer) exact.push_back(std::move(v));
+      Buffer.clear();
+      Section.Values.swap(exact);
+      Section.SettleValues();
     }
-  } settle{values, ValueBuffer};
+  } settle{*Section, ValueBuffer};
   ReadDeclarationList(FromCurrent);
 }
 
@@ -449,21 +450,25 @@ void TCSSParser::ReadDeclaration() {
   TCSSToken word;
   if (box != 0) word = Tokens.front();
   v.Important = important;
-  // Moved over token by token: the value gets an array of its own size and Tokens keeps
-  // its capacity for the next declaration.
-  v.Tokens.reserve(Tokens.size());
-  for (TCSSToken& t : Tokens) v.Tokens.push_back(std::move(t));
+  // Moved over token by token: the value gets an array of its own size where the section
+  // keeps its values, and Tokens keeps its capacity for the next declaration.
+  TCSSTokens tokens(TCSSArenaAllocator<TCSSToken>(Section->Arena));
+  tokens.reserve(Tokens.size());
+  for (TCSSToken& t : Tokens) tokens.push_back(std::move(t));
   Tokens.clear();
+  v.Tokens.swap(tokens);
   StoreValue(v);
   if (box != 0) {
     TCSSValue w;
     w.NameToken = v.NameToken;
-    w.NameToken.Name = u"vyk-webkit-box"sv;
+    w.NameToken.Name = TCSSText::Refer(u"vyk-webkit-box"sv);
     word.CType = ctIdent;
-    word.Name = box == 1 ? u"yes"sv : u"no"sv;
+    word.Name = TCSSText::Refer(box == 1 ? u"yes"sv : u"no"sv);
     word.AsFloat = 0;
     word.MUnit = muNone;
-    w.Tokens.push_back(std::move(word));
+    TCSSTokens wordTokens(TCSSArenaAllocator<TCSSToken>(Section->Arena));
+    wordTokens.push_back(std::move(word));
+    w.Tokens.swap(wordTokens);
     w.Important = important;
     StoreValue(w);
   }
@@ -472,26 +477,26 @@ void TCSSParser::ReadDeclaration() {
 void TCSSParser::StoreValue(TCSSValue& V) {
   V.Section = Section;
   if (!PrepareValue(V, Section)) return;
-  TCSSValues& values = Section->Values;
+  std::vector<TCSSValue>& values = ValueBuffer;
   // A long block keeps the names it holds in a set, so that a name not there yet costs
   // no pass over the block.
   constexpr size_t kIndexFrom = 16;
   if (!FBlockIndexed && values.size() >= kIndexFrom) {
-    for (const TCSSValue& old : values) FBlockNames.insert(old.NameToken.Name);
+    for (const TCSSValue& old : values) FBlockNames.insert(old.NameToken.Name.str());
     FBlockIndexed = true;
   }
   // One pass finds the values of the same name; an earlier important one wins over a
   // later normal value.
   const std::u16string_view name = V.NameToken.Name;
   bool same = false;
-  if (!FBlockIndexed || FBlockNames.contains(V.NameToken.Name))
+  if (!FBlockIndexed || FBlockNames.contains(V.NameToken.Name.str()))
     for (const TCSSValue& old : values) {
-      if (std::u16string_view(old.NameToken.Name) != name) continue;
+      if (old.NameToken.Name != name) continue;
       if (old.Important && !V.Important) return;
       same = true;
     }
-  if (same) std::erase_if(values, [&](const TCSSValue& old) { return std::u16string_view(old.NameToken.Name) == name; });
-  if (FBlockIndexed) FBlockNames.insert(V.NameToken.Name);
+  if (same) std::erase_if(values, [&](const TCSSValue& old) { return old.NameToken.Name == name; });
+  if (FBlockIndexed) FBlockNames.insert(V.NameToken.Name.str());
   values.push_back(std::move(V));
 }
 

@@ -88,8 +88,10 @@ using TCSSImports = std::vector<TCSSImport>;
 
 class TCSSParser : public TObject {
  public:
-  // A tokenizer over Text when Text is not empty.
-  TCSSParser(const String& Text, bool AReadValues);
+  // A tokenizer over Text when Text is not empty. With a Store (a style sheet's arena),
+  // Text must live as long as the store: the tokens and sections read refer to it and
+  // keep their values there.
+  TCSSParser(const String& Text, bool AReadValues, TCSSArena* AStore = nullptr);
   ~TCSSParser() override;
   TCSSParser(const TCSSParser&) = delete;
   TCSSParser& operator=(const TCSSParser&) = delete;
@@ -101,6 +103,8 @@ class TCSSParser : public TObject {
   // The media set of the innermost @media block; not owned (MediaSets owns it).
   TCSSMediaSet* MediaSet = nullptr;
   bool ReadValues;
+  // Where the sections read keep their values; nil: the heap.
+  TCSSArena* const Store;
   // The stack of open blocks.
   std::vector<TCSSBlockFrame> Frames;
   // Open @supports, @scope and @container blocks.
@@ -132,7 +136,8 @@ class TCSSParser : public TObject {
   std::unique_ptr<THtObjectList> MediaSets;
   // Every container condition made by @container, owned; made on first use.
   std::unique_ptr<THtObjectList> ContainerRules;
-  // Where ReadDeclarations gathers a block's values; empty between blocks.
+  // Where ReadDeclarations gathers a block's values (the replacement rule applied while
+  // reading); empty between blocks.
   std::vector<TCSSValue> ValueBuffer;
   // The names (as written) of the values of the block being read, once it is long;
   // see StoreValue.

@@ -142,7 +142,7 @@ void TCSSParser::ReadPropertyRule() {
     if (!dropped && !descriptor.empty()) {
       if (descriptor == u"syntax") {
         rec.HasSyntax = value.size() == 1 && value[0].CType == ctString;
-        rec.Syntax = rec.HasSyntax ? value[0].Name : String();
+        rec.Syntax = rec.HasSyntax ? value[0].Name.str() : String();
       } else if (descriptor == u"inherits") {
         rec.HasInherits = value.size() == 1 && value[0].CType == ctIdent;
         rec.Inherits = rec.HasInherits ? CSSLowerText(value[0].Name) : String();

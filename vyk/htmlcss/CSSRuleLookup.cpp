@@ -19,7 +19,7 @@ namespace {
 // Rules for these pseudo-elements may take the element itself as their container.
 constexpr TCSSPseudo kContainerSelfPseudo = CSSPseudoElements | CSSPseudoBit(pcFirstLetter);
 
-bool IsCustomPropertyName(const String& Name) { return Name.size() > 2 && Name[0] == u'-' && Name[1] == u'-'; }
+bool IsCustomPropertyName(std::u16string_view Name) { return Name.size() > 2 && Name[0] == u'-' && Name[1] == u'-'; }
 
 bool HasAttributes(TStyledHTMLNode* E) { return E->Attributes() && E->Attributes()->Count() > 0; }
 
@@ -92,7 +92,7 @@ void TCSSStyleSheet::GetElementSelectors(TStyledHTMLNode* E, TCSSWeightList& WL,
         }
         WL.AddValue(weight, s->OrderNumber, const_cast<TCSSValue*>(&v));
       };
-      for (const TCSSValue& v : section->CompiledValues) add(v);
+      for (const TCSSValue* v : section->CompiledValues) add(*v);
       // Custom properties cascade like any property, so they come from the same rules.
       for (const TCSSValue& v : section->Values)
         if (IsCustomPropertyName(v.Name)) add(v);
@@ -111,12 +111,12 @@ void TCSSStyleSheet::GetAllSelectors(TCSSWeightList& WL) {
       const uint32_t weight = v.Important && s->Weight == CSSImportantWeight ? CSSTopWeight : s->Weight;
       WL.AddValue(weight, s->OrderNumber, &v);
     }
-    for (TCSSValue& v : s->Section->CompiledValues) {
-      if (v.Prefixed) continue;
-      const bool registered = v.Prop && v.Prop->ID != cspUnknown;
-      if (!registered && !(v.Name == u"all" && v.IsRevert)) continue;
-      const uint32_t weight = v.Important && s->Weight == CSSImportantWeight ? CSSTopWeight : s->Weight;
-      WL.AddValue(weight, s->OrderNumber, &v);
+    for (TCSSValue* v : s->Section->CompiledValues) {
+      if (v->Prefixed) continue;
+      const bool registered = v->Prop && v->Prop->ID != cspUnknown;
+      if (!registered && !(v->Name == u"all" && v->IsRevert)) continue;
+      const uint32_t weight = v->Important && s->Weight == CSSImportantWeight ? CSSTopWeight : s->Weight;
+      WL.AddValue(weight, s->OrderNumber, v);
     }
   }
 }

@@ -33,6 +33,13 @@ bool SameTextIgnoringCase(std::u16string_view A, std::u16string_view B) {
   return true;
 }
 
+// A value in its section's arrays names the section, and a measure read after "/"
+// points at the value's own tokens.
+void SettleValue(TCSSValue& V, TCSSSection* Section) {
+  V.Section = Section;
+  if (V.Measure2.Calc) V.Measure2.Calc = &V.Tokens;
+}
+
 const TCSSValue* FindByName(const TCSSValues& Values, std::u16string_view Name) {
   for (const TCSSValue& v : Values)
     if (SameTextIgnoringCase(v.NameToken.Name, Name)) return &v;
@@ -41,7 +48,12 @@ const TCSSValue* FindByName(const TCSSValues& Values, std::u16string_view Name) 
 
 }  // namespace
 
-TCSSSection::TCSSSection(bool AOwnsSelectors) : Selectors(AOwnsSelectors) {}
+TCSSSection::TCSSSection(bool AOwnsSelectors, TCSSArena* AArena)
+    : Selectors(AOwnsSelectors),
+      Values(TCSSArenaAllocator<TCSSValue>(AArena)),
+      CompiledValues(TCSSArenaAllocator<PCSSValue>(AArena)),
+      Arena(AArena),
+      FExpanded(TCSSArenaAllocator<TCSSValue>(AArena)) {}
 
 TCSSSection::~TCSSSection() = default;
 
@@ -51,8 +63,15 @@ void TCSSSection::AddSelector(TCSSSelector* S) {
 }
 
 void TCSSSection::AddValue(const TCSSValue& V) {
+  const TCSSValue* before = Values.data();
+  const size_t count = Values.size();
   Values.push_back(V);
-  Values.back().Section = this;
+  if (Values.data() != before) SettleValues();
+  else SettleValue(Values.back(), this);
+  // The compiled values that are declared ones follow them to their new place.
+  if (Values.data() != before)
+    for (PCSSValue& p : CompiledValues)
+      if (p >= before && p < before + count) p = &Values[static_cast<size_t>(p - before)];
 }
 
 void TCSSSection::DeleteValue(int32_t Index) {
@@ -62,15 +81,48 @@ void TCSSSection::DeleteValue(int32_t Index) {
   Compile();
 }
 
+void TCSSSection::SettleValues() {
+  for (TCSSValue& v : Values) SettleValue(v, this);
+}
+
 void TCSSSection::Compile() {
+  SettleValues();
   CompiledValues.clear();
-  // Prefixed names (custom properties among them) compile to nothing unless they use
-  // var(): blocks of custom properties alone need no room.
-  size_t room = 0;
-  for (const TCSSValue& v : Values)
-    if (!v.Prefixed || v.HasVar) ++room;
-  CompiledValues.reserve(room);
-  for (const TCSSValue& v : Values) CompileValueInto(v, CompiledValues, this);
+  FExpanded.clear();
+  // The expansions gather in a buffer that keeps its capacity, then move to an array of
+  // their own size; a declared value that compiles to itself is pointed at, not copied.
+  static thread_local TCSSValues expanded;
+  expanded.clear();
+  constexpr size_t kLocal = 64;
+  int32_t local[kLocal];
+  std::vector<int32_t> more;
+  int32_t* ends = local;
+  if (Values.size() > kLocal) {
+    more.resize(Values.size());
+    ends = more.data();
+  }
+  size_t count = 0;
+  for (size_t i = 0; i < Values.size(); ++i) {
+    const size_t from = expanded.size();
+    const bool own = CompileOwnValue(Values[i], expanded);
+    ends[i] = own ? -1 : static_cast<int32_t>(expanded.size());
+    count += own ? 1 : expanded.size() - from;
+  }
+  FExpanded.reserve(expanded.size());
+  for (TCSSValue& v : expanded) {
+    FExpanded.push_back(std::move(v));
+    SettleValue(FExpanded.back(), this);
+  }
+  expanded.clear();
+  CompiledValues.reserve(count);
+  size_t at = 0;
+  for (size_t i = 0; i < Values.size(); ++i) {
+    if (ends[i] < 0) {
+      CompiledValues.push_back(&Values[i]);
+      continue;
+    }
+    for (; at < static_cast<size_t>(ends[i]); ++at) CompiledValues.push_back(&FExpanded[at]);
+  }
 }
 
 TCSSTokens TCSSSection::ValuebyName(std::u16string_view Name) const {
@@ -83,8 +135,9 @@ PCSSValue TCSSSection::ItembyName(std::u16string_view Name) {
 }
 
 TCSSTokens TCSSSection::CompiledValuebyName(std::u16string_view Name) const {
-  const TCSSValue* v = FindByName(CompiledValues, Name);
-  return v ? v->Tokens : TCSSTokens();
+  for (const TCSSValue* v : CompiledValues)
+    if (SameTextIgnoringCase(v->NameToken.Name, Name)) return v->Tokens;
+  return TCSSTokens();
 }
 
 String TCSSSection::AsString() const {

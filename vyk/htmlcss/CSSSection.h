@@ -20,10 +20,15 @@ namespace vyk {
 
 using platform::String;
 
+// A section's compiled values: the declared values themselves where a longhand is only
+// copied, and the values its shorthands expand to.
+using TCSSCompiledValues = std::vector<PCSSValue, TCSSArenaAllocator<PCSSValue>>;
+
 class TCSSSection : public TObject {
  public:
-  // The selector list owns its selectors when AOwnsSelectors.
-  explicit TCSSSection(bool AOwnsSelectors = true);
+  // The selector list owns its selectors when AOwnsSelectors. With an arena (its sheet's)
+  // the section keeps its values there.
+  explicit TCSSSection(bool AOwnsSelectors = true, TCSSArena* AArena = nullptr);
   ~TCSSSection() override;
   TCSSSection(const TCSSSection&) = delete;
   TCSSSection& operator=(const TCSSSection&) = delete;
@@ -34,8 +39,8 @@ class TCSSSection : public TObject {
   TCSSSelectors Selectors;
   // The declarations in source order, each with Section = this.
   TCSSValues Values;
-  // Rebuilt by Compile.
-  TCSSValues CompiledValues;
+  // Rebuilt by Compile; valid until Values changes.
+  TCSSCompiledValues CompiledValues;
   // Source positions of the "{" that opens the block and the "}" that closes it.
   int32_t BlockStartPos = 0;
   int32_t BlockEndPos = 0;
@@ -49,15 +54,21 @@ class TCSSSection : public TObject {
   TObject* ContainerRule = nullptr;
   // Base URL of the sheet the section came from.
   String URL;
+  // The arena of the sheet the section belongs to; nil: the heap.
+  TCSSArena* const Arena;
 
   // Points S at this section and appends it.
   void AddSelector(TCSSSelector* S);
-  // Appends a copy of V with Section = this; does not compile.
+  // Appends a copy of V with Section = this; does not compile (the compiled values stay
+  // those of the values before).
   void AddValue(const TCSSValue& V);
   // Removes the value at Index (one past the end removes the last), then compiles.
   void DeleteValue(int32_t Index);
   // CompiledValues from Values, in order.
   void Compile();
+  // After Values was filled or moved in one piece: every value names this section, and
+  // measures read after "/" point at their value's own tokens.
+  void SettleValues();
   // The tokens of the first value whose name as written equals Name (ASCII case
   // ignored); empty when there is none.
   TCSSTokens ValuebyName(std::u16string_view Name) const;
@@ -80,6 +91,13 @@ class TCSSSection : public TObject {
  private:
   // One of the Minify folds: the four equal sides of Shorthand into Shorthand.
   void FoldSides(std::u16string_view Shorthand);
+
+  // CompileValueInto for a value of this section: true when PV compiles to a copy of
+  // itself alone, which is then not made (nothing is appended).
+  bool CompileOwnValue(const TCSSValue& PV, TCSSValues& Output);
+
+  // The values the declared ones expand to, which CompiledValues points into.
+  TCSSValues FExpanded;
 };
 
 // The inline text of every section that some selector of Lists belongs to, each section

@@ -54,7 +54,7 @@ size_t BalancingParen(TTokenSpan Tokens, size_t Open) {
 // The text of tokens: white space as one space, everything else as its text.
 String TokensText(TTokenSpan Tokens) {
   String out;
-  for (const TCSSToken& t : Tokens) out += t.CType == ctSpace ? String(u" "sv) : t.Name;
+  for (const TCSSToken& t : Tokens) out += t.CType == ctSpace ? u" "sv : t.Name.view();
   return out;
 }
 

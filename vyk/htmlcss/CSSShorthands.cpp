@@ -78,21 +78,28 @@ size_t TopLevelComma(const TCSSTokens& Tokens, size_t From = 0) {
   return kNone;
 }
 
-TCSSTokens Slice(const TCSSTokens& Tokens, size_t A, size_t B) {
-  return TCSSTokens(Tokens.begin() + static_cast<ptrdiff_t>(A), Tokens.begin() + static_cast<ptrdiff_t>(B + 1));
+using TTokenAlloc = TCSSArenaAllocator<TCSSToken>;
+
+TCSSTokens Slice(const TCSSTokens& Tokens, size_t A, size_t B, TTokenAlloc Alloc) {
+  return TCSSTokens(Tokens.begin() + static_cast<ptrdiff_t>(A), Tokens.begin() + static_cast<ptrdiff_t>(B + 1), Alloc);
 }
 
-TCSSToken NewToken(TCSSTokenType Type, std::u16string_view Text, float Value = 0, TMeasureUnit Unit = muNone) {
+// A token whose text is a literal.
+TCSSToken NewToken(TCSSTokenType Type, std::u16string_view Literal, float Value = 0, TMeasureUnit Unit = muNone) {
   TCSSToken t;
   t.CType = Type;
-  t.Name = String(Text);
+  t.Name = TCSSText::Refer(Literal);
   t.AsFloat = Value;
   t.MUnit = Unit;
   return t;
 }
 
 TCSSToken NumberToken(int32_t Value) {
-  return NewToken(ctNumber, platform::AsciiToString(std::to_string(Value)), static_cast<float>(Value));
+  TCSSToken t;
+  t.CType = ctNumber;
+  t.Name = platform::AsciiToString(std::to_string(Value));
+  t.AsFloat = static_cast<float>(Value);
+  return t;
 }
 
 // The revert extras beyond a record's members.
@@ -121,19 +128,28 @@ enum class TRejected { Remove, KeepUnlessUnknownKeyword };
 
 class TShorthandCompiler {
  public:
-  TShorthandCompiler(const TCSSValue& PV, TCSSValues& Output, TCSSSection* Section)
+  // Own: PV belongs to Section, and a copy of PV alone is not made but answered by
+  // Compile.
+  TShorthandCompiler(const TCSSValue& PV, TCSSValues& Output, TCSSSection* Section, bool Own = false)
       : FPV(PV),
         FOut(Output),
         FSection(Section),
+        FAlloc(Section ? Section->Arena : nullptr),
+        FOwn(Own),
         FOwnSrc(CachesColors(PV) ? PV.Tokens : TCSSTokens()),
         FSrc(CachesColors(PV) ? FOwnSrc : PV.Tokens) {}
 
-  void Compile();
+  // True when the value compiles to a copy of itself alone (made only without Own).
+  bool Compile();
 
  private:
   const TCSSValue& FPV;
   TCSSValues& FOut;
   TCSSSection* FSection;
+  // Where the token arrays of the values made go: the section's arena.
+  TTokenAlloc FAlloc;
+  const bool FOwn;
+  bool FCopied = false;
   // A copy of the source tokens for the rules whose colour reads cache colours in them
   // (border, outline); empty for the rest, which only read the source.
   TCSSTokens FOwnSrc;
@@ -149,16 +165,21 @@ class TShorthandCompiler {
   bool AddTokens(std::u16string_view Name, TCSSTokens Tokens) {
     return Append(Name, std::move(Tokens), TRejected::Remove);
   }
-  bool AddToken(std::u16string_view Name, const TCSSToken& T) { return AddTokens(Name, TCSSTokens{T}); }
+  bool AddToken(std::u16string_view Name, const TCSSToken& T) {
+    TCSSTokens tokens(FAlloc);
+    tokens.push_back(T);
+    return AddTokens(Name, std::move(tokens));
+  }
   bool AddKeyword(std::u16string_view Name, std::u16string_view Text) {
     return AddToken(Name, NewToken(ctIdent, Text));
   }
   void AddRange(std::u16string_view Name, const TCSSTokens& From, size_t A, size_t B) {
-    Append(Name, Slice(From, A, B), TRejected::KeepUnlessUnknownKeyword);
+    Append(Name, Slice(From, A, B, FAlloc), TRejected::KeepUnlessUnknownKeyword);
   }
   void AddComponent(std::u16string_view Name, size_t& P);
 
   // ---- rules
+  void CompileByType(const TCSSPropRec& rec);
   void FourValues(bool Inset);
   bool RadiusSlash();
   void TwoValues(bool CutOnThird);
@@ -188,6 +209,12 @@ class TShorthandCompiler {
     return ts;
   }
 
+  // Text made here, for as long as the values made keep it.
+  TCSSText Keep(std::u16string_view Text) const {
+    if (FSection && FSection->Arena) return TCSSText::Refer(FSection->Arena->Keep(Text));
+    return TCSSText(Text);
+  }
+
   std::u16string_view Member(size_t I) const {
     const auto& members = FPV.Prop->Members;
     return I < members.size() ? std::u16string_view(members[I]->Name) : std::u16string_view();
@@ -197,8 +224,11 @@ class TShorthandCompiler {
 bool TShorthandCompiler::Append(std::u16string_view Name, TCSSTokens Tokens, TRejected Rule) {
   TCSSValue v;
   v.NameToken.CType = ctIdent;
-  v.NameToken.Name = String(Name);
-  v.Tokens = std::move(Tokens);
+  // Every name made here is a registered one; the record's own text outlives the value.
+  v.Prop = FindPropRec(Name);
+  if (v.Prop) v.NameToken.Name = TCSSText::Refer(v.Prop->Name);
+  else v.NameToken.Name = Name;
+  v.Tokens.swap(Tokens);
   v.Important = FPV.Important;
   const bool accepted = PrepareValue(v, FSection);
   if (Rule == TRejected::Remove && !accepted) return false;
@@ -213,7 +243,8 @@ void TShorthandCompiler::CopyValue() {
   if (FPV.Prop && FPV.Prop->PropType == cptEnum && FPV.Prop->ID != cspFontWeight && !FPV.Tokens.empty() &&
       FPV.Tokens[0].Color == CSSCachedUnknownKeyword)
     return;
-  FOut.push_back(FPV);
+  if (FOwn) FCopied = true;
+  else FOut.push_back(FPV);
 }
 
 // Deliberately every call runs to the parenthesis that closes it, so that
@@ -221,30 +252,34 @@ void TShorthandCompiler::CopyValue() {
 void TShorthandCompiler::AddComponent(std::u16string_view Name, size_t& P) {
   if (P >= FSrc.size()) return;
   const size_t end = ComponentEnd(FSrc, P);
-  TCSSTokens tokens = Slice(FSrc, P, end);
+  TCSSTokens tokens = Slice(FSrc, P, end, FAlloc);
   P = end + 1;
   AddTokens(Name, std::move(tokens));
 }
 
-void TShorthandCompiler::Compile() {
-  if (!FPV.Prop) return;
+bool TShorthandCompiler::Compile() {
+  if (!FPV.Prop) return false;
   const TCSSPropRec& rec = *FPV.Prop;
   if (FPV.HasVar && FSection) {
     CopyValue();  // var() is resolved per element
-    return;
+    return FCopied;
   }
   if (FPV.IsRevert) {
-    if (FPV.Prefixed) return;
+    if (FPV.Prefixed) return false;
     if (rec.Name == u"all"sv) CopyValue();
     else if (rec.ID != cspUnknown) ExpandRevert(rec.Name, 0);
-    return;
+    return FCopied;
   }
   if (rec.Name == u"all"sv && !FPV.Prefixed && FSrc.size() == 1 && IsIdent(FSrc[0], u"unset"sv)) {
     ExpandAllUnset();
-    return;
+    return false;
   }
-  if (FPV.Prefixed || rec.ID == cspUnknown) return;
+  if (FPV.Prefixed || rec.ID == cspUnknown) return false;
+  CompileByType(rec);
+  return FCopied;
+}
 
+void TShorthandCompiler::CompileByType(const TCSSPropRec& rec) {
   switch (rec.PropType) {
     case cptNumber:
       CopyValue();
@@ -348,7 +383,8 @@ bool TShorthandCompiler::RadiusSlash() {
     }
   };
   for (size_t corner = 0; corner < 4; ++corner)
-    AddTokens(Member(corner), {FSrc[pick(corner, h)], FSrc[slash], FSrc[slash + 1 + pick(corner, v)]});
+    AddTokens(Member(corner),
+              TCSSTokens({FSrc[pick(corner, h)], FSrc[slash], FSrc[slash + 1 + pick(corner, v)]}, FAlloc));
   return true;
 }
 
@@ -411,11 +447,11 @@ bool TShorthandCompiler::SplitBackgroundPosition(const TCSSTokens& S, size_t A, 
     }
   }
   if (parts.empty()) return false;
-  auto tokensOf = [&](const TComponent& c) { return Slice(S, c.From, c.To); };
+  auto tokensOf = [&](const TComponent& c) { return Slice(S, c.From, c.To, FAlloc); };
   auto vertical = [](TKind k) { return k == kTop || k == kBottom; };
   auto horizontal = [](TKind k) { return k == kLeft || k == kRight; };
-  const TCSSTokens center{NewToken(ctIdent, u"center"sv)};
-  TCSSTokens x, y;
+  const TCSSTokens center({NewToken(ctIdent, u"center"sv)}, FAlloc);
+  TCSSTokens x(FAlloc), y(FAlloc);
   if (parts.size() == 1) {
     if (vertical(parts[0].Kind)) {
       x = center;
@@ -456,8 +492,9 @@ bool TShorthandCompiler::SplitBackgroundPosition(const TCSSTokens& S, size_t A, 
       if (!g.Offset) return tokensOf(g.Keyword);
       if (g.Keyword.Kind == kLeft || g.Keyword.Kind == kTop) return tokensOf(*g.Offset);
       // From the far edge: calc(100% - offset).
-      TCSSTokens t{NewToken(ctFunction, u"calc"sv), NewToken(ctOpenPar, u"("sv),
-                   NewToken(ctPercentage, u"100%"sv, 100, muPercent), NewToken(ctDelimiter, u"-"sv)};
+      TCSSTokens t({NewToken(ctFunction, u"calc"sv), NewToken(ctOpenPar, u"("sv),
+                    NewToken(ctPercentage, u"100%"sv, 100, muPercent), NewToken(ctDelimiter, u"-"sv)},
+                   FAlloc);
       const TCSSTokens offset = tokensOf(*g.Offset);
       t.insert(t.end(), offset.begin(), offset.end());
       t.push_back(NewToken(ctClosePar, u")"sv));
@@ -529,7 +566,7 @@ void TShorthandCompiler::Border() {
       case ctFunction:
         if (IsColorFunction(t.Name)) {
           const size_t end = ComponentEnd(FSrc, i);
-          AddTokens(u"border-color"sv, Slice(FSrc, i, end));
+          AddTokens(u"border-color"sv, Slice(FSrc, i, end, FAlloc));
           i = end + 1;
         } else {
           // The function token alone carries the colour read here.
@@ -571,12 +608,12 @@ void TShorthandCompiler::Outline() {
       case ctFunction: {
         const size_t end = ComponentEnd(FSrc, i);
         if (IsColorFunction(t.Name)) {
-          AddTokens(u"outline-color"sv, Slice(FSrc, i, end));
+          AddTokens(u"outline-color"sv, Slice(FSrc, i, end, FAlloc));
         } else if (HtStartsWith(t.Name, u"rgb"sv)) {
           ReadColorAt(i);
           AddToken(u"outline-color"sv, FSrc[i]);
         } else if (IsMathFunctionName(t.Name)) {
-          AddTokens(u"outline-width"sv, Slice(FSrc, i, end));
+          AddTokens(u"outline-width"sv, Slice(FSrc, i, end, FAlloc));
         }
         i = end + 1;
         break;
@@ -624,7 +661,7 @@ void TShorthandCompiler::Font() {
     const TCSSToken& t = FSrc[i];
     if (IsMathCall(t)) {
       const size_t end = ComponentEnd(FSrc, i);
-      AddTokens(u"line-height"sv, Slice(FSrc, i, end));
+      AddTokens(u"line-height"sv, Slice(FSrc, i, end, FAlloc));
       i = end + 1;
       return;
     }
@@ -667,7 +704,7 @@ void TShorthandCompiler::Font() {
         ++i;
       } else if (!sizeSeen && IsFontSizeKeyword(t.Name)) {
         TCSSToken lower = t;
-        for (char16_t& c : lower.Name) c = CSSLower(c);
+        lower.Name = Keep(CSSLowerText(t.Name));
         AddToken(u"font-size"sv, lower);
         sizeSeen = true;
         ++i;
@@ -697,7 +734,7 @@ void TShorthandCompiler::Font() {
     } else if (t.CType == ctFunction) {
       if (!sizeSeen && IsMathFunctionName(t.Name)) {
         const size_t end = ComponentEnd(FSrc, i);
-        AddTokens(u"font-size"sv, Slice(FSrc, i, end));
+        AddTokens(u"font-size"sv, Slice(FSrc, i, end, FAlloc));
         sizeSeen = true;
         i = end + 1;
         lineHeight();
@@ -790,7 +827,7 @@ void TShorthandCompiler::Flex() {
       return;
   }
   auto add = [&](std::u16string_view Name, const TComponent* C, const TCSSToken& Missing) {
-    if (C) AddTokens(Name, Slice(FSrc, C->From, C->To));
+    if (C) AddTokens(Name, Slice(FSrc, C->From, C->To, FAlloc));
     else AddToken(Name, Missing);
   };
   add(u"flex-grow"sv, grow, NumberToken(1));
@@ -913,7 +950,7 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
     return k;
   };
   bool imageSet = false, xGiven = false, afterSlash = false;
-  TCSSTokens positions, sizes;
+  TCSSTokens positions, sizes(FAlloc);
   size_t gradientFrom = kNone, gradientTo = kNone;
   for (size_t i = 0; i < n;) {
     const TCSSToken& t = L[i];
@@ -995,7 +1032,7 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
           AddRange(u"background-color"sv, L, i, end);
           i = end + 1;
         } else if (IsColorFunction(t.Name)) {
-          AddTokens(u"background-color"sv, Slice(L, i, end));
+          AddTokens(u"background-color"sv, Slice(L, i, end, FAlloc));
           i = end + 1;
         } else {
           i = commaMode ? toBracket(i) : end + 1;
@@ -1013,18 +1050,18 @@ void TShorthandCompiler::Background(const TCSSTokens& L) {
       for (size_t i = 0; i < positions.size();) {
         const TCSSToken& t = positions[i];
         const size_t end = ComponentEnd(positions, i);
-        const TCSSTokens item = Slice(positions, i, end);
+        TCSSTokens item = Slice(positions, i, end, FAlloc);
         bool toX;
         if (t.CType == ctIdent)
           toX = IsIdent(t, u"left"sv) || IsIdent(t, u"right"sv) || (IsIdent(t, u"center"sv) && !given);
         else
           toX = !given;  // numbers, percentages, dimensions and math calls
-        AddTokens(toX ? u"background-position-x"sv : u"background-position-y"sv, item);
+        AddTokens(toX ? u"background-position-x"sv : u"background-position-y"sv, std::move(item));
         given = given || toX;
         i = end + 1;
       }
     }
-    if (!sizes.empty()) AddTokens(u"background-size"sv, sizes);
+    if (!sizes.empty()) AddTokens(u"background-size"sv, std::move(sizes));
   }
   if (gradientFrom != kNone) AddRange(u"background-image"sv, L, gradientFrom, gradientTo);
   if (!imageSet) AddKeyword(u"background-image"sv, u"none"sv);
@@ -1048,7 +1085,7 @@ void TShorthandCompiler::BackgroundLayers(const TCSSTokens& L, size_t FirstComma
 void TShorthandCompiler::Container() {
   size_t slash = 0;
   while (slash < FSrc.size() && FSrc[slash].Name != u"/"sv) ++slash;
-  TCSSTokens names;
+  TCSSTokens names(FAlloc);
   for (size_t i = 0; i < slash; ++i)
     if (FSrc[i].CType == ctIdent) names.push_back(FSrc[i]);
   if (!names.empty()) AddTokens(u"container-name"sv, std::move(names));
@@ -1078,14 +1115,19 @@ void TShorthandCompiler::ExpandAllUnset() {
   for (std::u16string_view name : names) {
     if (name == u"direction"sv || name == u"unicode-bidi"sv) continue;
     TCSSValue v;
-    v.NameToken = NewToken(ctIdent, name);
-    v.Tokens = {NewToken(ctIdent, u"unset"sv)};
+    v.NameToken.CType = ctIdent;
+    v.NameToken.Name = name;
+    v.Tokens.push_back(NewToken(ctIdent, u"unset"sv));
     v.Important = FPV.Important;
     if (PrepareValue(v, FSection)) TCSSSection::CompileValueInto(v, FOut, FSection);
   }
 }
 
 }  // namespace
+
+bool TCSSSection::CompileOwnValue(const TCSSValue& PV, TCSSValues& Output) {
+  return TShorthandCompiler(PV, Output, this, true).Compile();
+}
 
 void TCSSSection::CompileValueInto(const TCSSValue& PV, TCSSValues& Output, TCSSSection* ASection) {
   const size_t first = Output.size();

@@ -262,6 +262,11 @@ TCSSKeyFrameList* TCSSStyleSheet::FindKeyFrames(std::u16string_view Name) const 
 
 void TCSSStyleSheet::ReleaseSection(TCSSSection* Section) { delete Section; }
 
+TCSSArena& TCSSStyleSheet::Arena() {
+  if (!FArena) FArena = std::make_unique<TCSSArena>();
+  return *FArena;
+}
+
 THtObjectDictionary& TCSSStyleSheet::FontFamilies(int32_t Capacity) {
   if (!CustomFonts)
     CustomFonts = std::make_unique<THtObjectDictionary>(
@@ -337,7 +342,9 @@ void TCSSStyleSheet::TakeText(const String& Text) {
 void TCSSStyleSheet::Parse(const String& S, int32_t SetWeight, bool Custom) {
   if (Blank(S)) return;
   TakeText(S);
-  TCSSParser parser(S, true);
+  // The sheet keeps the text: its tokens refer to it.
+  TCSSArena& arena = Arena();
+  TCSSParser parser(arena.KeepString(S), true, &arena);
   parser.UserAgent = UserAgent;
   while (parser.ReadRule()) {
     TCSSSection* section = parser.Section;
@@ -369,7 +376,7 @@ void TCSSStyleSheet::Parse(const String& S, int32_t SetWeight, bool Custom) {
   for (const TCSSPropRegRec& rec : parser.PropRegRecs) RegisterProperty(rec);
   for (const TCSSImport& import : parser.Imports) {
     if (!FImports) FImports = std::make_unique<std::vector<String>>();
-    FImports->push_back(URL.empty() ? import.URL.Name : HtCombineURL(URL, import.URL.Name));
+    FImports->push_back(URL.empty() ? import.URL.Name.str() : HtCombineURL(URL, import.URL.Name));
   }
   TakeMediaSets(parser);
   if (parser.ContainerRules && parser.ContainerRules->Count() > 0) {
@@ -400,9 +407,10 @@ void TCSSStyleSheet::TakeMediaSets(TCSSParser& Parser) {
 void TCSSStyleSheet::ParseValues(const String& S, int32_t SetWeight) {
   if (Blank(S)) return;
   TakeText(S);
-  TCSSParser parser(S, true);
+  TCSSArena& arena = Arena();
+  TCSSParser parser(arena.KeepString(S), true, &arena);
   parser.UserAgent = UserAgent;
-  auto section = std::make_unique<TCSSSection>();
+  auto section = std::make_unique<TCSSSection>(true, &arena);
   parser.Section = section.get();
   try {
     parser.ReadDeclarations();

@@ -99,6 +99,10 @@ using TCSSAnimationSteps = std::vector<int32_t>;
 constexpr size_t CSSMaxSheetLength = size_t(8) << 20;
 
 class TCSSStyleSheet : public TObject {
+  // The texts parsed into the sheet and the memory of its rules; made on first use. The
+  // first member, so that it goes last: everything below may refer into it.
+  std::unique_ptr<TCSSArena> FArena;
+
  public:
   TCSSStyleSheet();
   ~TCSSStyleSheet() override;
@@ -192,6 +196,7 @@ class TCSSStyleSheet : public TObject {
 
  private:
   void ReleaseSection(TCSSSection* Section);
+  TCSSArena& Arena();
   // The face an @font-face section declares, when it names a family and a usable source.
   void AddFontFace(const TCSSSection& Section);
   TCSSCustomFontFamily* FontFamilyFor(std::u16string_view Name, int32_t Capacity);

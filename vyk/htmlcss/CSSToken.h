@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSArena.h"
+#include "vyk/htmlcss/CSSText.h"
 #include "vyk/htmlcss/CSSTypes.generated.h"
 
 namespace vyk {
@@ -15,24 +17,26 @@ struct TCSSColorArgs;
 
 struct TCSSToken {
   TCSSTokenType CType = ctUnknown;
-  // The token text: names with escapes resolved, numbers as written (see the tokenizer).
-  String Name;
+  // The unit of a number, percentage or dimension.
+  TMeasureUnit MUnit = muNone;
+  // Left 0 by the tokenizer; the colour reader marks system colour names here.
+  int32_t Flags = 0;
   // 1-based positions of the first and the last character in the source text.
   int32_t StartPos = 0;
   int32_t EndPos = 0;
-  // Left 0 by the tokenizer; the colour reader marks system colour names here.
-  int32_t Flags = 0;
   // A number's value, or (after a declaration is prepared) the cached decoded value of
   // the first token: an enumeration ordinal, an ARGB colour, decoration bits.
   union {
     float AsFloat = 0;
     uint32_t Color;
   };
-  // The unit of a number, percentage or dimension.
-  TMeasureUnit MUnit = muNone;
+  // The token text: names with escapes resolved, numbers as written (see the tokenizer).
+  // Tokens of a style sheet refer to the sheet's text and arena.
+  TCSSText Name;
 };
 
-using TCSSTokens = std::vector<TCSSToken>;
+// A sheet's token arrays live in its arena; others, and copies, on the heap.
+using TCSSTokens = std::vector<TCSSToken, TCSSArenaAllocator<TCSSToken>>;
 // How a measure or a sequence refers to tokens some other object owns.
 using PCSSTokens = const TCSSTokens*;
 

@@ -112,14 +112,18 @@ TMeasureUnit CSSContainerUnit(std::u16string_view Letters) {
   return muNone;
 }
 
-TCSSTokenizer::TCSSTokenizer(const String& Text, bool AReadValues) : ReadValues(AReadValues), FSwitches(CSSSwitches()) {
+TCSSTokenizer::TCSSTokenizer(const String& Text, bool AReadValues, TCSSArena* Store)
+    : ReadValues(AReadValues), FSwitches(CSSSwitches()), FStore(Store) {
   // https://www.w3.org/TR/css-syntax-3/#input-preprocessing: U+0000 reads as U+FFFD, so
   // nothing after it is lost and only the true end ends the text.
   if (HoldsNul(Text)) {
     String text(Text);
     for (char16_t& c : text)
       if (c == 0) c = kReplacementChar;
-    Parser.Adopt(std::move(text));
+    if (FStore) Parser.Borrow(FStore->KeepString(std::move(text)));
+    else Parser.Adopt(std::move(text));
+  } else if (FStore) {
+    Parser.Borrow(Text);
   } else {
     Parser.Init(Text);
   }
@@ -127,6 +131,17 @@ TCSSTokenizer::TCSSTokenizer(const String& Text, bool AReadValues) : ReadValues(
   FEnd = FBase + Text.size();
   if (Parser.Current() == 0xFEFF) Parser.Skip(1);
   Parser.SkipBlanks();
+}
+
+void TCSSTokenizer::SetSourceText(const char16_t* From, const char16_t* To) {
+  const std::u16string_view piece(From, static_cast<size_t>(To - From));
+  if (FStore) Token.Name = TCSSText::Refer(piece);
+  else Token.Name = piece;
+}
+
+void TCSSTokenizer::SetScratchText() {
+  if (FStore) Token.Name = TCSSText::Refer(FStore->Keep(FScratch));
+  else Token.Name = FScratch;
 }
 
 bool TCSSTokenizer::Next() {
@@ -144,9 +159,7 @@ bool TCSSTokenizer::Next() {
   bool more = true;
   auto single = [&](TCSSTokenType Kind) {
     t.CType = Kind;
-    // Most tokens are one character long: the text is rewritten in place.
-    if (t.Name.size() == 1) t.Name[0] = c;
-    else t.Name.assign(1, c);
+    SetSourceText(p, p + 1);
     ++p;
   };
   switch (c) {
@@ -158,8 +171,7 @@ bool TCSSTokenizer::Next() {
       const char16_t* from = p;
       while (p < FEnd && *p <= u' ') ++p;
       t.CType = ctSpace;
-      if (p - from == 1 && t.Name.size() == 1) t.Name[0] = *from;
-      else t.Name.assign(from, p);
+      SetSourceText(from, p);
       more = p < FEnd;
       break;
     }
@@ -200,7 +212,7 @@ bool TCSSTokenizer::Next() {
         ReadNumber(p);
       } else if (n == u'-' && At(p + 2) == u'>') {
         t.CType = ctCDC;
-        t.Name = u"-->";
+        SetSourceText(p, p + 3);
         p += 3;
       } else {
         ReadName(p);
@@ -222,18 +234,27 @@ bool TCSSTokenizer::Next() {
     case u'<':
       if (At(p + 1) == u'!' && At(p + 2) == u'-' && At(p + 3) == u'-') {
         t.CType = ctCDO;
-        t.Name = u"<!--";
+        SetSourceText(p, p + 4);
         p += 4;
       } else {
         single(ctDelimiter);
       }
       break;
-    case u'@':
+    case u'@': {
+      const char16_t* at = p;
       ++p;
       ReadName(p);
       t.CType = ctAtKeyword;
-      t.Name.insert(t.Name.begin(), u'@');
+      // A name read straight from the source takes its "@" along.
+      if (FAsWritten) {
+        SetSourceText(at, p);
+      } else {
+        FScratch.assign(1, u'@');
+        FScratch += t.Name.view();
+        SetScratchText();
+      }
       break;
+    }
     default:
       if (CSSIsDigit(c))
         ReadNumber(p);
@@ -250,9 +271,10 @@ bool TCSSTokenizer::Next() {
 
 void TCSSTokenizer::ReadName(const char16_t*& p) {
   TCSSToken& t = Token;
-  t.Name.clear();
   t.AsFloat = 0;
+  const char16_t* start = p;
   const char16_t* run = p;
+  bool decoded = false;
   for (;;) {
     const char16_t c = At(p);
     if (!IsNameChar(c)) break;
@@ -266,73 +288,98 @@ void TCSSTokenizer::ReadName(const char16_t*& p) {
       ++p;
       break;
     }
-    t.Name.append(run, p);
+    if (!decoded) FScratch.clear();
+    decoded = true;
+    FScratch.append(run, p);
     ++p;
-    if (n == 0) t.Name.push_back(kReplacementChar);
-    else AppendCodePoint(t.Name, ConsumeEscape(p));
+    if (n == 0) FScratch.push_back(kReplacementChar);
+    else AppendCodePoint(FScratch, ConsumeEscape(p));
     run = p;
   }
-  t.Name.append(run, p);
-  t.CType = t.Name.empty() ? ctSpace : ctIdent;
-  if (At(p) != u'(') return;
-  const String& name = t.Name;
-  if (name.size() == 3 && CSSLower(name[0]) == u'u' && CSSLower(name[1]) == u'r' && CSSLower(name[2]) == u'l') {
+  if (decoded) FScratch.append(run, p);
+  const std::u16string_view name = decoded ? std::u16string_view(FScratch) : std::u16string_view(start, p - start);
+  t.CType = name.empty() ? ctSpace : ctIdent;
+  FAsWritten = false;
+  if (At(p) == u'(' && name.size() == 3 && CSSLower(name[0]) == u'u' && CSSLower(name[1]) == u'r' &&
+      CSSLower(name[2]) == u'l') {
     ReadURL(p);
     t.CType = ctURI;
-  } else {
-    t.CType = ctFunction;
-    for (char16_t& ch : t.Name) ch = CSSLower(ch);
+    return;
   }
+  bool upper = false;
+  if (At(p) == u'(') {
+    t.CType = ctFunction;
+    for (char16_t ch : name) upper = upper || (ch >= u'A' && ch <= u'Z');
+  }
+  if (upper) {
+    if (!decoded) FScratch.assign(start, p);
+    for (char16_t& ch : FScratch) ch = CSSLower(ch);
+    decoded = true;
+  }
+  FAsWritten = !decoded;
+  if (decoded) SetScratchText();
+  else SetSourceText(start, p);
 }
 
 void TCSSTokenizer::ReadURL(const char16_t*& p) {
-  TCSSToken& t = Token;
   ++p;  // "("
   while (p < FEnd && *p <= u' ') ++p;
   const char16_t q = At(p);
   if (q == u'"' || q == u'\'') {
     // Quoted: a string, the other quote and ")" ordinary in it; anything up to the ")" after it is passed over.
     ++p;
-    ReadStringBody(p, q, t.Name);
+    ReadStringBody(p, q);
     while (At(p) != 0 && *p != u')') ++p;
     if (At(p) == u')') ++p;
   } else if (q != u')') {
     // https://www.w3.org/TR/css-syntax-3/#consume-url-token, kept tolerant: the address
     // runs to an unescaped ")" with escapes decoded, white space at either end dropped.
-    t.Name.clear();
+    const char16_t* from = p;
+    const char16_t* keptEnd = p;
+    bool decoded = false;
     size_t kept = 0;
     for (char16_t c = At(p); c != 0 && c != u')'; c = At(p)) {
       if (c == u'\\' && At(p + 1) != 0 && !IsNewline(At(p + 1))) {
+        if (!decoded) FScratch.assign(from, p);
+        decoded = true;
         ++p;
-        AppendCodePoint(t.Name, ConsumeEscape(p));
-        kept = t.Name.size();
+        AppendCodePoint(FScratch, ConsumeEscape(p));
+        kept = FScratch.size();
         continue;
       }
-      t.Name.push_back(c);
+      if (decoded) FScratch.push_back(c);
       ++p;
-      if (c > u' ') kept = t.Name.size();
+      if (c > u' ') {
+        keptEnd = p;
+        if (decoded) kept = FScratch.size();
+      }
     }
-    t.Name.resize(kept);
+    if (decoded) {
+      FScratch.resize(kept);
+      SetScratchText();
+    } else {
+      SetSourceText(from, keptEnd);
+    }
     if (At(p) == u')') ++p;
   } else {
     // Deliberately an empty address with its ")" consumed, as CSS Syntax reads url().
-    t.Name.clear();
+    Token.Name.clear();
     ++p;
   }
 }
 
 void TCSSTokenizer::ReadString(const char16_t*& p, char16_t Quote) {
-  TCSSToken& t = Token;
-  t.CType = ctString;
+  Token.CType = ctString;
   ++p;
-  ReadStringBody(p, Quote, t.Name);
+  ReadStringBody(p, Quote);
 }
 
 // https://www.w3.org/TR/css-syntax-3/#consume-string-token, except that only an
 // unescaped carriage return ends a string early.
-void TCSSTokenizer::ReadStringBody(const char16_t*& p, char16_t Quote, String& Out) {
-  Out.clear();
+void TCSSTokenizer::ReadStringBody(const char16_t*& p, char16_t Quote) {
+  const char16_t* start = p;
   const char16_t* run = p;
+  bool decoded = false;
   for (;;) {
     const char16_t c = At(p);
     if (c == 0 || c == Quote || c == u'\r') break;
@@ -340,7 +387,9 @@ void TCSSTokenizer::ReadStringBody(const char16_t*& p, char16_t Quote, String& O
       ++p;
       continue;
     }
-    Out.append(run, p);
+    if (!decoded) FScratch.clear();
+    decoded = true;
+    FScratch.append(run, p);
     const char16_t n = At(p + 1);
     if (n == 0) {
       ++p;  // the backslash; the string ends with the text
@@ -353,11 +402,16 @@ void TCSSTokenizer::ReadStringBody(const char16_t*& p, char16_t Quote, String& O
       ++p;
       if (n == u'\r' && At(p) == u'\n') ++p;
     } else {
-      AppendCodePoint(Out, ConsumeEscape(p));
+      AppendCodePoint(FScratch, ConsumeEscape(p));
     }
     run = p;
   }
-  Out.append(run, p);
+  if (decoded) {
+    FScratch.append(run, p);
+    SetScratchText();
+  } else {
+    SetSourceText(start, p);
+  }
   // The closing quote, or the carriage return that ended an unterminated string.
   if (At(p) != 0) ++p;
 }
@@ -412,7 +466,7 @@ void TCSSTokenizer::ReadNumber(const char16_t*& p) {
     t.CType = ctDimension;
     ReadUnit(start, p);
   }
-  t.Name.assign(start, p);
+  SetSourceText(start, p);
 }
 
 void TCSSTokenizer::ReadUnit(const char16_t* Start, const char16_t*& p) {
@@ -495,7 +549,7 @@ void TCSSTokenizer::ReadComment(const char16_t*& p) {
   p += 2;
   const char16_t* from = p;
   while (At(p) != 0 && !(*p == u'*' && At(p + 1) == u'/')) ++p;
-  t.Name.assign(from, p);
+  SetSourceText(from, p);
   if (At(p) != 0) p += 2;
 }
 

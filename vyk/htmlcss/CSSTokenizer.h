@@ -14,8 +14,11 @@ namespace vyk {
 
 class TCSSTokenizer {
  public:
-  // Skips a leading byte-order mark and the blanks after it; reads nothing yet.
-  TCSSTokenizer(const String& Text, bool AReadValues);
+  // Skips a leading byte-order mark and the blanks after it; reads nothing yet. Without
+  // a Store the text is copied and every token holds its own text. With one, Text must
+  // live as long as Store: tokens refer to it, and to the texts that differ from the
+  // source (escapes decoded, function names in lower case), which Store keeps.
+  TCSSTokenizer(const String& Text, bool AReadValues, TCSSArena* Store = nullptr);
   TCSSTokenizer(const TCSSTokenizer&) = delete;
   TCSSTokenizer& operator=(const TCSSTokenizer&) = delete;
 
@@ -42,15 +45,23 @@ class TCSSTokenizer {
   void ReadString(const char16_t*& p, char16_t Quote);
   // A string's text after its opening quote into Out, escapes decoded; p ends after
   // the closing quote.
-  void ReadStringBody(const char16_t*& p, char16_t Quote, String& Out);
+  void ReadStringBody(const char16_t*& p, char16_t Quote);
   void ReadNumber(const char16_t*& p);
   void ReadUnit(const char16_t* Start, const char16_t*& p);
   void ReadComment(const char16_t*& p);
+  // The current token's text: From to To in the source, or FScratch.
+  void SetSourceText(const char16_t* From, const char16_t* To);
+  void SetScratchText();
 
   // The text's first code unit and its true end (the terminating zero).
   const char16_t* FBase;
   const char16_t* FEnd;
   TCSSSwitches FSwitches;
+  TCSSArena* FStore;
+  // Where texts that differ from the source are put together.
+  String FScratch;
+  // The last name read is its source text, from where it began to the cursor.
+  bool FAsWritten = false;
 };
 
 // The viewport unit ("vw", "dvh", "svmin" ...) or container unit ("cqi", "cqmax" ...)

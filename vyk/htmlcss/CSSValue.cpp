@@ -14,7 +14,7 @@ std::atomic<bool> LogicalSizesUsed{false};
 
 uint32_t TCSSValue::Hash() const {
   uint32_t h = 0;
-  for (const TCSSToken& t : Tokens) h ^= HtStrCRC32(t.Name.c_str());
+  for (const TCSSToken& t : Tokens) h ^= HtStrCRC32(t.Name.str().c_str());
   return h;
 }
 
@@ -31,7 +31,7 @@ bool VarRefsWellFormed(const TCSSTokens& Tokens) {
     if (t.CType != ctFunction || t.Name != u"var"sv) continue;
     if (i + 2 >= n || Tokens[i + 1].CType != ctOpenPar) return false;
     const TCSSToken& name = Tokens[i + 2];
-    if (name.CType != ctIdent || name.Name.size() < 3 || name.Name.compare(0, 2, u"--") != 0) return false;
+    if (name.CType != ctIdent || name.Name.size() < 3 || !name.Name.starts_with(u"--")) return false;
     int depth = 0;
     size_t k = i + 1;
     for (; k < n; ++k) {

@@ -30,7 +30,7 @@ constexpr uint32_t CSSCachedUnknownKeyword = 999;
 
 struct TCSSValue {
   // The property name in lower case.
-  String Name;
+  TCSSText Name;
   // The registry record of Name ("unknown" for a name not registered); not owned.
   TCSSPropRec* Prop = nullptr;
   // The name token as written.
@@ -57,7 +57,8 @@ struct TCSSValue {
   uint32_t Hash() const;
 };
 
-using TCSSValues = std::vector<TCSSValue>;
+// A sheet's value arrays live in its arena; others, and copies, on the heap.
+using TCSSValues = std::vector<TCSSValue, TCSSArenaAllocator<TCSSValue>>;
 
 // A private copy of the tokens of a math-function length, kept by the section that owns
 // the value so that the measure's Calc stays valid while values are copied as records.

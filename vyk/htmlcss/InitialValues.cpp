@@ -142,7 +142,7 @@ void ResolveInitialUnset(TCSSValue& V) {
     if (!initial.empty()) V.Tokens = std::move(initial);
   } else if (IsKeyword(V.Tokens[0], u"unset"sv)) {
     if (IsInheritedProperty(V.Name)) {
-      V.Tokens[0].Name = u"inherit"sv;
+      V.Tokens[0].Name = TCSSText::Refer(u"inherit"sv);
     } else {
       TCSSTokens initial = KeywordInitialTokens(V.Name);
       if (!initial.empty()) V.Tokens = std::move(initial);

@@ -943,7 +943,7 @@ TCSSPageBreak TBaseElementStyle::PageBreakInside() const {
 
 String TBaseElementStyle::RunningBlock() const {
   const PCSSValue v = PropertySet.Contains(cspPosition) ? LocalProp(cspPosition) : nullptr;
-  return v && v->Tokens.size() > 2 ? v->Tokens[2].Name : String();
+  return v && v->Tokens.size() > 2 ? v->Tokens[2].Name.str() : String();
 }
 
 }  // namespace vyk

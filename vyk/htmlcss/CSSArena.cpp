@@ -1,0 +1,68 @@
+#include "vyk/htmlcss/CSSArena.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace vyk {
+
+namespace {
+
+// The first block is small (an element's style attribute needs a few hundred bytes);
+// each further one is as large as all before it together, up to the largest.
+constexpr size_t kFirstBlock = 1024;
+constexpr size_t kLargestBlock = size_t(1) << 20;
+constexpr size_t kHeader = 16;
+
+}  // namespace
+
+TCSSArena::~TCSSArena() {
+  while (FLast) {
+    TBlock* prev = FLast->Prev;
+    std::free(FLast);
+    FLast = prev;
+  }
+}
+
+void* TCSSArena::AllocateSlow(size_t Size, size_t Align) {
+  const size_t need = Size + Align;
+  // A piece larger than a quarter of the next block gets a block of its own, put behind
+  // the current one so that what is left of that stays in use.
+  const size_t next = FBlockSize == 0 ? kFirstBlock : std::min(kLargestBlock, std::max(kFirstBlock, FReserved));
+  if (need > next / 4 && FLast) {
+    auto* block = static_cast<TBlock*>(std::malloc(kHeader + need));
+    if (!block) throw std::bad_alloc();
+    block->Size = need;
+    block->Prev = FLast->Prev;
+    FLast->Prev = block;
+    FReserved += need;
+    auto at = (reinterpret_cast<uintptr_t>(block) + kHeader + (Align - 1)) & ~uintptr_t(Align - 1);
+    return reinterpret_cast<void*>(at);
+  }
+  const size_t size = std::max(next, need);
+  auto* block = static_cast<TBlock*>(std::malloc(kHeader + size));
+  if (!block) throw std::bad_alloc();
+  block->Size = size;
+  block->Prev = FLast;
+  FLast = block;
+  FBlockSize = size;
+  FReserved += size;
+  FNext = reinterpret_cast<char*>(block) + kHeader;
+  FEnd = FNext + size;
+  return Allocate(Size, Align);
+}
+
+std::u16string_view TCSSArena::Keep(std::u16string_view Text) {
+  if (Text.empty()) return {};
+  auto* p = AllocateArray<char16_t>(Text.size());
+  std::memcpy(p, Text.data(), Text.size() * sizeof(char16_t));
+  return {p, Text.size()};
+}
+
+const std::u16string& TCSSArena::KeepString(std::u16string Text) {
+  FStrings.push_back(std::make_unique<std::u16string>(std::move(Text)));
+  FReserved += FStrings.back()->capacity() * sizeof(char16_t);
+  return *FStrings.back();
+}
+
+}  // namespace vyk
