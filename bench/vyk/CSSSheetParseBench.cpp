@@ -1,6 +1,7 @@
 // Style sheet text to a searchable style sheet: ours beside litehtml's style-sheet parser
 // on Bootstrap's style sheet as Debian installs it (libjs-bootstrap5, about 230 KB). All
-// cases report bytes of the UTF-8 file per second.
+// cases report bytes of the UTF-8 file per second, and the heap a parsed sheet holds at
+// its peak per byte of the file and the heap blocks one parse takes.
 //
 // What each side does:
 // - BM_CSSSheetParse: from UTF-16 text, TCSSStyleSheet::Parse: every rule read with its
@@ -16,14 +17,16 @@
 // Both sides build the sheet from scratch and destroy it in every iteration. The work is
 // not the same: litehtml (0.6) keeps each declaration as a text string in a map per rule
 // and reads numbers, colours and keywords only when it computes styles, where ours
-// tokenizes and decodes every value here and keeps every declaration twice, as written
-// (for the text form) and compiled into longhands (for the cascade). Ours does more.
+// tokenizes and decodes every value here and keeps every declaration as written (for
+// the text form) and compiled into longhands (for the cascade; a longhand compiled to
+// itself is the declared value). Ours does more.
 #include <benchmark/benchmark.h>
 #include <litehtml/litehtml.h>
 
 #include <string>
 
 #include "bench/vyk/BootstrapSheet.h"
+#include "bench/vyk/HeapAccounting.h"
 #include "bench/vyk/LibraryStartup.h"
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
@@ -32,6 +35,14 @@ namespace {
 
 using bench::HaveSheet;
 using bench::SheetUtf8;
+
+// The heap one more run of Parse takes, as counters.
+template <class Fn>
+void CountHeap(benchmark::State& State, Fn&& Parse) {
+  const bench::THeapUse use = bench::MeasureHeap(Parse);
+  State.counters["peak_bytes_per_byte"] = static_cast<double>(use.Peak) / static_cast<double>(SheetUtf8().size());
+  State.counters["heap_blocks"] = static_cast<double>(use.Allocations);
+}
 
 void BM_CSSSheetParse(benchmark::State& state) {
   bench::StartLibrary();
@@ -45,6 +56,10 @@ void BM_CSSSheetParse(benchmark::State& state) {
     benchmark::DoNotOptimize(sections);
   }
   state.counters["rules"] = sections;
+  CountHeap(state, [&] {
+    vyk::TCSSStyleSheet sheet;
+    sheet.Parse(text);
+  });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(SheetUtf8().size()));
 }
 BENCHMARK(BM_CSSSheetParse)->Unit(benchmark::kMillisecond);
@@ -73,6 +88,11 @@ void BM_LitehtmlSheetParse(benchmark::State& state) {
     benchmark::DoNotOptimize(selectors);
   }
   state.counters["selectors"] = static_cast<double>(selectors);
+  CountHeap(state, [&] {
+    litehtml::css sheet;
+    sheet.parse_stylesheet(text.c_str(), "", nullptr, nullptr);
+    sheet.sort_selectors();
+  });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_LitehtmlSheetParse)->Unit(benchmark::kMillisecond);
