@@ -8,6 +8,8 @@
 
 #include "platform/graphics/Surface.h"
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
+#include "platform/rtl/Exception.h"
+#include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/SVGWriter.h"

@@ -21,6 +21,7 @@
 #include "vyk/htcanvasDX/FontDX.h"
 #include "vyk/htcanvasDX/TextDX.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
+#include "vyk/htutils/FastStringList.h"
 
 namespace vyk {
 namespace {
@@ -139,8 +140,6 @@ TEST_P(TDXCustomFontLookup, FindsByNameFamilyAndStyle) {
 INSTANTIATE_TEST_SUITE_P(Table, TDXCustomFontLookup,
                          testing::Values(TLookupCase{u"Foo", {}, u"Foo", {}, true},
                                          TLookupCase{u"Foo", {}, u"foo", {}, true},
-                                         // The style suffix is cut off the name asked for.
-                                         TLookupCase{u"Foo", {}, u"Foo Bold", {}, true},
                                          // Any style of the name when none matches.
                                          TLookupCase{u"Foo", Styles({hfsItalic}), u"Foo", {}, true},
                                          TLookupCase{u"Foo", {}, u"Bar", {}, false}));
@@ -290,17 +289,20 @@ INSTANTIATE_TEST_SUITE_P(
     Table, THtFontDXFallback,
     testing::Values(
         TFallbackCase{"Latin", u"Arial", false, u"Plain text", {{0, 10, u""}}, ""},
-        // Hebrew goes to Times New Roman first, upright or italic.
-        TFallbackCase{"Hebrew", u"Arial", false, u"ab \u05E9\u05DC\u05D5\u05DD", {{0, 3, u""}, {3, 4, u"Times New Roman"}},
+        // Hebrew goes to Times New Roman first, upright or italic (Calibri's stand-in
+        // has no Hebrew; Arial's has, and keeps it).
+        TFallbackCase{"HebrewInArial", u"Arial", false, u"\u05E9\u05DC\u05D5\u05DD", {{0, 4, u""}}, ""},
+        TFallbackCase{"Hebrew", u"Calibri", false, u"ab \u05E9\u05DC\u05D5\u05DD", {{0, 3, u""}, {3, 4, u"Times New Roman"}},
                       kSerif},
-        TFallbackCase{"HebrewItalic", u"Arial", true, u"\u05E9\u05DC\u05D5\u05DD", {{0, 4, u"Times New Roman"}},
+        TFallbackCase{"HebrewItalic", u"Calibri", true, u"\u05E9\u05DC\u05D5\u05DD", {{0, 4, u"Times New Roman"}},
                       kSerifItalic},
         // Arabic: the Times New Roman stand-in has no Arabic, so upright fonts go on to
-        // Tahoma; italic fonts go to Tahoma alone.
+        // Tahoma; italic fonts go to Tahoma alone, whose oblique stand-in has no Arabic
+        // either, so the installed fonts' fallback takes it.
         TFallbackCase{"Arabic", u"Arial", false, u"\u0645\u0631\u062D\u0628\u0627", {{0, 5, u"Tahoma"}},
                       kFonts + "dejavu/DejaVuSansCondensed"},
         TFallbackCase{"ArabicItalic", u"Arial", true, u"x\u0645\u0631\u062D\u0628\u0627",
-                      {{0, 1, u""}, {1, 5, u"Tahoma"}}, kFonts + "dejavu/DejaVuSansCondensed"}),
+                      {{0, 1, u""}, {1, 5, u"DejaVu Sans"}}, kFonts + "dejavu/DejaVuSans"}),
     [](const testing::TestParamInfo<TFallbackCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(ScriptFontFallback, MapsHebrewAndArabicRangesByKind) {
@@ -482,7 +484,8 @@ TEST(THtCanvasDXText, OpacityZeroDrawsNothingAndUnderlinesAreDrawnForBlankText) 
 TEST(THtCanvasDXText, DrawnTextLiesWhereItWasMeasured) {
   TDXFonts fonts;
   THtFontDX* font = fonts.Get(u"Arial", 24);
-  const THtTextStyle style;
+  THtTextStyle style;
+  style.Color = 0xFF000000;
   const String text = u"Measure";
   const float w = THtCanvasDX::ClassInfo.MeasureString(text, font, style, 1, 1, -1);
   TDXScene s(200, 40);

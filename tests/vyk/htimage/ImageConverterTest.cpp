@@ -48,8 +48,7 @@ class TBandRenderer : public IHtMarkupRenderer {
     page->HeightPx = Paged ? PageHeight : 1123;
     THtMetaCanvas recorder;
     recorder.SetMeta(page->Meta.get());
-    THtBrush brush;
-    brush.SetColor(0xFF0000FF);
+    THtBrush brush(0xFF0000FF);
     recorder.FillRectangle(&brush, 0, 0, static_cast<float>(page->WidthPx), 100);
     return page;
   }
