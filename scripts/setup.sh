@@ -14,6 +14,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   # metric-compatible stand-ins for the Windows font families
   fonts-liberation2 fonts-dejavu-core
+  # DejaVu Sans Condensed stands in for Tahoma, the Hebrew and Arabic fallback of the second canvas family
+  fonts-dejavu-extra
   # markup core comparisons in bench/
   libxml2-dev
   # PDF pack and image pack stand-ins (poppler renders, qpdf edits, cairo writes); poppler-utils and qpdf check results

@@ -47,7 +47,17 @@ struct TTiffPicture::TSource {
   static void Unmap(thandle_t, void*, toff_t) {}
 };
 
-std::unique_ptr<TTiffPicture> TTiffPicture::Open(std::span<const uint8_t> Bytes) {
+uint32_t TTiffPicture::PageCount(std::span<const uint8_t> Bytes) {
+  const auto first = Open(Bytes);
+  if (!first) return 0;
+  // Directories are counted by walking them; a loop in the chain ends the walk.
+  constexpr uint32_t kMaxPages = 65535;
+  uint32_t count = 1;
+  while (count < kMaxPages && TIFFReadDirectory(first->FTiff)) ++count;
+  return count;
+}
+
+std::unique_ptr<TTiffPicture> TTiffPicture::Open(std::span<const uint8_t> Bytes, uint32_t Page) {
   std::unique_ptr<TTiffPicture> p(new TTiffPicture());
   p->FSource = std::make_unique<TSource>();
   p->FSource->Bytes = Bytes;
@@ -59,6 +69,7 @@ std::unique_ptr<TTiffPicture> TTiffPicture::Open(std::span<const uint8_t> Bytes)
                                TSource::Close, TSource::Size, TSource::Map, TSource::Unmap, options);
   TIFFOpenOptionsFree(options);
   if (!p->FTiff) return nullptr;
+  if (Page > 0 && !TIFFSetDirectory(p->FTiff, static_cast<tdir_t>(Page))) return nullptr;
   uint32_t w = 0, h = 0;
   TIFFGetField(p->FTiff, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(p->FTiff, TIFFTAG_IMAGELENGTH, &h);

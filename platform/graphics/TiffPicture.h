@@ -26,8 +26,11 @@ enum class TTiffPixelFormat : uint8_t {
 
 class TTiffPicture {
  public:
-  // None when libtiff cannot read a first picture with a width and height.
-  static std::unique_ptr<TTiffPicture> Open(std::span<const uint8_t> Bytes);
+  // None when libtiff cannot read the picture (the first, or page Page of a file of
+  // several) with a width and height.
+  static std::unique_ptr<TTiffPicture> Open(std::span<const uint8_t> Bytes, uint32_t Page = 0);
+  // The pictures of the file; 0 when libtiff cannot read it.
+  static uint32_t PageCount(std::span<const uint8_t> Bytes);
   ~TTiffPicture();
   TTiffPicture(const TTiffPicture&) = delete;
   TTiffPicture& operator=(const TTiffPicture&) = delete;
