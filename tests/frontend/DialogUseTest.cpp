@@ -180,6 +180,64 @@ TEST_F(DialogUseTest, EnterPressesAFocusedFileButtonButNotAnEdit) {
   EXPECT_FALSE(std::filesystem::exists(FFolder.Path() / "Tessivo.xml"));
 }
 
+// The file pickers need no mouse: Tab goes from an edit to its "..." button, and Enter
+// or Space on the button opens the edit's file dialog.
+TEST_F(DialogUseTest, TheFileButtonsAreReachedWithTabAndOpenWithEnterOrSpace) {
+  const struct {
+    const char* edit;
+    const char* button;
+    const char* title;
+  } pickers[] = {{"edSrc", "edSrcButton", "Open file to convert"}, {"edDest", "edDestButton", "Save converted file as"}};
+  for (const auto& picker : pickers) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+      PressOn(Find<QLineEdit>(picker.edit), Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), Find<QToolButton>(picker.button)) << picker.edit;
+      QString title;
+      tests::WithModal([&] { QTest::keyClick(FormWidget()->windowHandle(), key); },
+                       [&](QWidget* modal) {
+                         title = modal->windowTitle();
+                         modal->close();
+                       });
+      EXPECT_EQ(title, picker.title) << picker.button << " " << key;
+    }
+  }
+  // A click on a button does not take the focus from where the user types.
+  for (const auto& picker : pickers) EXPECT_EQ(Find<QToolButton>(picker.button)->focusPolicy(), Qt::TabFocus);
+}
+
+// The link opens its page through xdg-open; when there is no page to open, or nothing
+// to open it with, a message says so.
+TEST_F(DialogUseTest, TheLinkOpensItsPageOrSaysWhyItCannot) {
+  tests::TempDir bin;
+  const std::filesystem::path opened = bin / "opened";
+  tests::WriteFileText(bin / "xdg-open", "#!/bin/sh\nPATH=/usr/bin:/bin\necho \"$@\" > '" + opened.string() +
+                                             ".part' && mv '" + opened.string() + ".part' '" + opened.string() + "'\n");
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  tests::TempDir empty;
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const struct {
+    std::u16string page;
+    std::string path;  // PATH while the link is clicked
+    QString message;   // empty: no message, the page opens
+  } cases[] = {
+      {frontend::kParametersPage, savedPath, QString::fromUtf16(frontend::kNoParametersPage)},
+      {u"https://example.org/parameters", empty.Path().string(),
+       "Could not open https://example.org/parameters: xdg-open, which opens web pages in the browser, was not found."},
+      {u"https://example.org/parameters", bin.Path().string(), ""},
+  };
+  for (const auto& c : cases) {
+    FForm->ParametersPage = c.page;
+    setenv("PATH", c.path.c_str(), 1);
+    QString message;
+    tests::WithModal([&] { QTest::mouseClick(Find<QLabel>("ElURLLabel1"), Qt::LeftButton); },
+                     [&](QWidget* modal) { message = tests::TakeMessage(modal); });
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(message, c.message) << c.path;
+  }
+  tests::WaitUntil([&] { return std::filesystem::exists(opened); });
+  EXPECT_EQ(tests::ReadFileText(opened), "https://example.org/parameters\n");
+}
+
 TEST_F(DialogUseTest, ALongPathInTheConvertersMessageWrapsInsideTheScreen) {
   FFolder.PlaceConverter("kestrova_plugin");
   QString source = "c:\\";
