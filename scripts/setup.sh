@@ -59,10 +59,14 @@ packages=(
   fontconfig shared-mime-info zlib1g-dev libtasn1-doc bzip2-doc time
 )
 
+# One query for the whole list: a package dpkg does not know is simply not listed.
+declare -A installed=()
+while read -r name state; do
+  [[ "$state" == "installed" ]] && installed["$name"]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 
 if ((${#missing[@]})); then

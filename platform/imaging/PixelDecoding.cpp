@@ -4,11 +4,14 @@
 
 #include <jpeglib.h>
 #include <png.h>
-#include <tiffio.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
+#include <span>
+
+#include "platform/imaging/TiffReading.h"
 
 namespace platform::imaging {
 
@@ -111,42 +114,6 @@ bool ReadJpeg(jpeg_decompress_struct* Info, const uint8_t* Data, size_t Size, TD
   return true;
 }
 
-// ---- TIFF ----
-
-struct TiffSource {
-  const uint8_t* Data;
-  toff_t Size;
-  toff_t Pos;
-};
-
-tmsize_t TiffRead(thandle_t Handle, void* Buffer, tmsize_t Count) {
-  auto* source = static_cast<TiffSource*>(Handle);
-  if (Count <= 0 || source->Pos >= source->Size) return 0;
-  const toff_t take = std::min<toff_t>(static_cast<toff_t>(Count), source->Size - source->Pos);
-  std::memcpy(Buffer, source->Data + source->Pos, take);
-  source->Pos += take;
-  return static_cast<tmsize_t>(take);
-}
-
-tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return 0; }
-
-toff_t TiffSeek(thandle_t Handle, toff_t Offset, int Whence) {
-  auto* source = static_cast<TiffSource*>(Handle);
-  int64_t base = 0;
-  if (Whence == SEEK_CUR) base = static_cast<int64_t>(source->Pos);
-  if (Whence == SEEK_END) base = static_cast<int64_t>(source->Size);
-  const int64_t target = base + static_cast<int64_t>(Offset);
-  if (target < 0) return static_cast<toff_t>(-1);
-  source->Pos = static_cast<toff_t>(target);
-  return source->Pos;
-}
-
-int TiffClose(thandle_t) { return 0; }
-toff_t TiffSize(thandle_t Handle) { return static_cast<TiffSource*>(Handle)->Size; }
-int TiffMap(thandle_t, void**, toff_t*) { return 0; }
-void TiffUnmap(thandle_t, void*, toff_t) {}
-int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
 }  // namespace
 
 bool DecodePngPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
@@ -176,43 +143,12 @@ bool DecodeJpegPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
 }
 
 bool DecodeTiffPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
-  TiffSource source{Data, static_cast<toff_t>(Size), 0};
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, TiffQuiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, TiffQuiet, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxDecodedPixels * 4));
-  TIFF* tif = TIFFClientOpenExt("memory", "r", &source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
-                                TiffUnmap, options);
-  TIFFOpenOptionsFree(options);
-  if (tif == nullptr) return false;
-  uint32_t w = 0, h = 0;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-  bool ok = false;
-  if (SizeAcceptable(w, h)) {
-    std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
-    if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) != 0) {
-      Allocate(Out, static_cast<int>(w), static_cast<int>(h), TPixelLayout::Bgra);
-      for (uint32_t y = 0; y < h; ++y) {
-        uint8_t* dst = Row(Out, static_cast<int>(y));
-        const uint32_t* src = raster.data() + static_cast<size_t>(y) * w;
-        for (uint32_t x = 0; x < w; ++x) {
-          // The RGBA reader premultiplies; the rows here are straight.
-          const uint32_t a = TIFFGetA(src[x]);
-          const auto straight = [a](uint32_t C) {
-            return static_cast<uint8_t>(a == 0 || a == 255 ? C : std::min<uint32_t>(255, (C * 255 + a / 2) / a));
-          };
-          dst[x * 4] = straight(TIFFGetB(src[x]));
-          dst[x * 4 + 1] = straight(TIFFGetG(src[x]));
-          dst[x * 4 + 2] = straight(TIFFGetR(src[x]));
-          dst[x * 4 + 3] = static_cast<uint8_t>(a);
-        }
-      }
-      ok = true;
-    }
-  }
-  TIFFClose(tif);
-  return ok;
+  std::unique_ptr<TTiffReader> reader = TTiffReader::Open(std::span<const uint8_t>(Data, Size));
+  if (!reader || !SizeAcceptable(reader->Width(), reader->Height())) return false;
+  Allocate(Out, static_cast<int>(reader->Width()), static_cast<int>(reader->Height()), TPixelLayout::Bgra);
+  if (reader->ReadBGRA(Out.Pixels.data(), Out.Stride, false)) return true;
+  Out = TDecodedPixels();
+  return false;
 }
 
 }  // namespace platform::imaging

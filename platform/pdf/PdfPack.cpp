@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -27,10 +28,13 @@
 #include <utility>
 
 #include "platform/imaging/ImagePack.h"
+#include "platform/pdf/PageRanges.h"
 #include "platform/pdf/PdfPackDoc.h"
 #include "platform/pdf/PdfPackMetafile.h"
 #include "platform/pdf/PdfPackPdfA.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/NumberFormat.h"
+#include "platform/rtl/String.h"
 
 namespace platform::pdf {
 
@@ -432,20 +436,17 @@ int TPdfPack::CopyPageRanges(int sourceDocumentId, const std::string& ranges) {
   if (target == nullptr || source == nullptr || source == target) return 0;
   std::vector<int> pages;
   const int count = source->PageCount();
-  std::stringstream ss(ranges);
-  std::string part;
-  while (std::getline(ss, part, ',')) {
-    const size_t dash = part.find('-');
-    int a = 0, b = 0;
-    if (dash == std::string::npos) {
-      a = b = std::atoi(part.c_str());
-    } else {
-      a = std::atoi(part.substr(0, dash).c_str());
-      b = dash + 1 < part.size() ? std::atoi(part.substr(dash + 1).c_str()) : count;
-    }
-    if (a < 1 || b < a || b > count) return Fail(412);
-    for (int p = a; p <= b; ++p) pages.push_back(p);
+  // Every item must name pages of the source, in the order wanted.
+  bool valid = true;
+  try {
+    ReadPageRanges(platform::Utf8ToString(ranges), count, [&](const TPageRun& run) {
+      valid = valid && run.First >= 1 && run.First <= run.Last && run.Last <= count;
+      for (int p = run.First; valid && p <= run.Last; ++p) pages.push_back(p);
+    });
+  } catch (const platform::EConvertError&) {
+    valid = false;
   }
+  if (!valid) return Fail(412);
   try {
     QPDFPageDocumentHelper targetPages(target->holder->qpdf);
     std::vector<QPDFPageObjectHelper> sourcePages = QPDFPageDocumentHelper(source->holder->qpdf).getAllPages();
@@ -569,21 +570,14 @@ int TPdfPack::RenderAsMultipageTIFFToFile(double dpi, const std::string& pageRan
   Doc* d = Selected();
   if (d == nullptr) return 0;
   const int count = d->PageCount();
+  // The pages of each item that the document has, in the order wanted.
   std::vector<int> pages;
-  std::stringstream ss(pageRanges);
-  std::string part;
-  while (std::getline(ss, part, ',')) {
-    const size_t dash = part.find('-');
-    int a = 0, b = 0;
-    if (dash == std::string::npos) {
-      a = b = std::atoi(part.c_str());
-    } else {
-      a = std::atoi(part.substr(0, dash).c_str());
-      b = dash + 1 < part.size() ? std::atoi(part.substr(dash + 1).c_str()) : count;
-    }
-    if (a < 1) a = 1;
-    if (b > count) b = count;
-    for (int p = a; p <= b; ++p) pages.push_back(p);
+  try {
+    ReadPageRanges(platform::Utf8ToString(pageRanges), count, [&](const TPageRun& run) {
+      for (int p = std::max(run.First, 1); p <= std::min(run.Last, count); ++p) pages.push_back(p);
+    });
+  } catch (const platform::EConvertError&) {
+    return Fail(412);
   }
   if (pages.empty()) return Fail(412);
   const std::string work = fileName + ".part~";

@@ -77,7 +77,9 @@ class TPdfPack {
   // answers the new page count.
   int NewPage();
   int DeletePages(int startPage, int pageCount);
-  // Appends the pages of another document ("1-3,5") to the selected one.
+  // Appends the pages of another document to the selected one, in the order the range
+  // text gives them ("2-3,1", "^0" for the last page; PageRanges.h). 0 and error 412
+  // when an item is not a number or names a page the source lacks.
   int CopyPageRanges(int sourceDocumentId, const std::string& ranges);
 
   // ---- rendering ----
@@ -88,7 +90,9 @@ class TPdfPack {
   int RenderDocumentToFile(double dpi, int startPage, int endPage, int options, const std::string& fileName);
   // BMP, WMF, EMF and EMF Plus.
   int RenderPageToStream(double dpi, int page, int options, std::vector<uint8_t>& stream);
-  // ImageOptions 0 colour (24-bit LZW), 1 black and white (1-bit Group 4).
+  // ImageOptions 0 colour (24-bit LZW), 1 black and white (1-bit Group 4). The pages
+  // of the range text (PageRanges.h) that the document has, in that order; error 412
+  // when an item is not a number or no page is left.
   int RenderAsMultipageTIFFToFile(double dpi, const std::string& pageRanges, int imageOptions, int outputOptions,
                                   const std::string& fileName);
 

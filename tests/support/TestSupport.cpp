@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 #include <stdexcept>
 
@@ -86,6 +90,30 @@ bool MountSmallFileSystem(const std::filesystem::path& folder, size_t bytes) {
 }
 
 }  // namespace
+
+void WaitUntil(const std::function<bool()>& ready) {
+  while (!ready()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool ProcessRuns(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+void WaitUntilGone(int pid) {
+  // A pidfd turns readable when the process ends, whoever its parent is.
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) {
+    if (errno != ESRCH) WaitUntil([pid] { return !ProcessRuns(pid); });
+    return;
+  }
+  pollfd ended{fd, POLLIN, 0};
+  while (poll(&ended, 1, -1) < 0 && errno == EINTR) {
+  }
+  close(fd);
+}
 
 std::optional<std::string> RunOnSmallFileSystem(size_t bytes,
                                                 const std::function<std::string(const std::filesystem::path&)>& check) {

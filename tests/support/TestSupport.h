@@ -36,6 +36,15 @@ class TempDir {
 std::string ReadFileText(const std::filesystem::path& file);
 void WriteFileText(const std::filesystem::path& file, std::string_view text);
 
+// Waits until ready() answers true, asking again every few milliseconds. There is no
+// deadline of its own: a wait that never ends is ended by ctest's time limit, so that
+// a loaded machine cannot fail a test that merely runs slowly.
+void WaitUntil(const std::function<bool()>& ready);
+// Waits until the process has ended (a zombie nobody reaped yet counts as ended).
+void WaitUntilGone(int pid);
+// The process runs: it exists and is no zombie.
+bool ProcessRuns(int pid);
+
 // Runs every file of a fuzz corpus folder through the fuzz target's entry, expecting
 // no fault for each; answers how many files there were.
 using TFuzzEntry = std::function<std::string(const uint8_t*, size_t)>;
