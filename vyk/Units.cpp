@@ -10,6 +10,7 @@
 #include "vyk/htfonts/FontModule.h"
 #include "vyk/htgif/GIFExtensions.h"
 #include "vyk/htmlcss/CSSModule.h"
+#include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htutils/HtUtilsModule.h"
 #include "vyk/htutils/HtZip.h"
@@ -26,6 +27,7 @@ constexpr std::array kUnits = {
     // The converter registry fills at start-up and empties at shut-down, before the canvas module.
     platform::StartupUnit{platform::StartupRank::Canvas, "htcanvas.converters", nullptr, FinalizeDocumentConverter},
     platform::StartupUnit{platform::StartupRank::Css, "htmlcss", InitializeCSS, FinalizeCSS},
+    platform::StartupUnit{platform::StartupRank::Document, "htmldraw", InitializeHtmlDraw, FinalizeHtmlDraw},
     // The GIF codec sets itself up on first use; its extension registries go at shut-down.
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htgif", nullptr, FinalizeHtGif},
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htdirect2d", InitializeDirect2D, FinalizeDirect2D},
