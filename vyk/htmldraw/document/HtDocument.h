@@ -102,6 +102,8 @@ class THtDocument : public TElement {
   bool FLayoutChanged = false;
   // Set while the markup of the selection is written.
   bool FSelectedOnly = false;
+  // The three weight lists are lent to an element's pass.
+  bool FWeightListsLent = false;
 
   // --- interaction
   std::unique_ptr<TDocSelection> Selection;
@@ -146,7 +148,7 @@ class THtDocument : public TElement {
   // The markup of the selection; empty for an empty selection.
   String GetSelectedHTML();
   THtScriptAdapter* GetScriptAdapter() const { return ScriptAdapter; }
-  // One of the three weight lists the style pass lends the elements.
+  // One of the three weight lists the style pass lends the elements (FWeightListsLent).
   TCSSWeightList& WeightList(int32_t Index) { return *FWeightLists[size_t(Index)]; }
   TSelfStyles& SelfStyles() { return *FSelfStyles; }
 

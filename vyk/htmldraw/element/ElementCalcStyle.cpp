@@ -82,25 +82,40 @@ bool IsRootElement(TElement* E) {
   return E->Document && (E == E->Document || (E->Tag() == u"html" && E->GetParent() == E->Document));
 }
 
-// The pseudo lists the pass fills: the element's own and the two generated boxes'.
-struct TPassLists {
-  TCSSWeightList* Own;
-  TCSSWeightList* Before;
-  TCSSWeightList* After;
-  std::unique_ptr<TCSSWeightList> Local[3];
-
+// The weight lists of one element's pass: its own and its two generated boxes'. They are
+// the document's while no other pass holds them; a pass that runs inside another (the
+// children of a generated box) gets lists of its own.
+class TPassLists {
+ public:
   explicit TPassLists(THtDocument* D) {
-    if (D) {
-      Own = &D->WeightList(0);
-      Before = &D->WeightList(1);
-      After = &D->WeightList(2);
+    if (D && !D->FWeightListsLent) {
+      FDocument = D;
+      D->FWeightListsLent = true;
+      for (int32_t i = 0; i < 3; ++i) FLists[i] = &D->WeightList(i);
       return;
     }
-    for (auto& l : Local) l = std::make_unique<TCSSWeightList>();
-    Own = Local[0].get();
-    Before = Local[1].get();
-    After = Local[2].get();
+    for (int32_t i = 0; i < 3; ++i) {
+      FLocal[i] = std::make_unique<TCSSWeightList>();
+      FLists[i] = FLocal[i].get();
+    }
   }
+  ~TPassLists() { Release(); }
+  TPassLists(const TPassLists&) = delete;
+  TPassLists& operator=(const TPassLists&) = delete;
+
+  TCSSWeightList& Own() { return *FLists[0]; }
+  TCSSWeightList& Before() { return *FLists[1]; }
+  TCSSWeightList& After() { return *FLists[2]; }
+  // The children may have the document's lists once the element is done with them.
+  void Release() {
+    if (FDocument) FDocument->FWeightListsLent = false;
+    FDocument = nullptr;
+  }
+
+ private:
+  THtDocument* FDocument = nullptr;
+  TCSSWeightList* FLists[3] = {};
+  std::unique_ptr<TCSSWeightList> FLocal[3];
 };
 
 void ReportStyleChange(TBaseElementStyle* Style, THtDocument* D, bool& Result) {
@@ -426,22 +441,22 @@ bool TElement::CalcStyle(TCSSStyleSheet* Sheet) {
   // 9: the cascade.
   TPassLists lists(Document);
   TCSSStyleSheet* ua = UserAgentStyleSheet();
-  lists.Own->Clear();
-  lists.Before->Clear();
-  lists.After->Clear();
+  lists.Own().Clear();
+  lists.Before().Clear();
+  lists.After().Clear();
   const bool styleBefore = (ua->Before || Sheet->Before) && (FRulePseudoClasses & CSSPseudoBit(pcBefore));
   const bool styleAfter = (ua->After || Sheet->After) && (FRulePseudoClasses & CSSPseudoBit(pcAfter));
   const auto matchPseudo = [&]() {
     for (TCSSStyleSheet* s : {ua, Sheet}) {
-      if (styleBefore) s->GetElementSelectors(this, *lists.Before, s->Before.get(), CSSPseudoBit(pcBefore));
-      if (styleAfter) s->GetElementSelectors(this, *lists.After, s->After.get(), CSSPseudoBit(pcAfter));
+      if (styleBefore) s->GetElementSelectors(this, lists.Before(), s->Before.get(), CSSPseudoBit(pcBefore));
+      if (styleAfter) s->GetElementSelectors(this, lists.After(), s->After.get(), CSSPseudoBit(pcAfter));
     }
   };
-  ua->GetElementSelectors(this, *lists.Own, ua->Main.get(), 0);
-  Sheet->GetElementSelectors(this, *lists.Own, Sheet->Main.get(), 0);
-  if (SelfStyleSheet) SelfStyleSheet->GetAllSelectors(*lists.Own);
+  ua->GetElementSelectors(this, lists.Own(), ua->Main.get(), 0);
+  Sheet->GetElementSelectors(this, lists.Own(), Sheet->Main.get(), 0);
+  if (SelfStyleSheet) SelfStyleSheet->GetAllSelectors(lists.Own());
   if (!Sheet->HasContainerRules()) matchPseudo();
-  style->ApplyCascade(*lists.Own, false);
+  style->ApplyCascade(lists.Own(), false);
   // 10-13: font size, animation, box edges, fix-ups; pseudo rules that query containers.
   UpdateFontSize();
   ApplyAnimation(Sheet);
@@ -450,8 +465,9 @@ bool TElement::CalcStyle(TCSSStyleSheet* Sheet) {
   if (Sheet->HasContainerRules()) matchPseudo();
   // 14-17: paged footnotes, the generated boxes, list markers.
   if (style->Float() == fFootNote && paged) CleanFootnoteText();
-  StylePseudoBox(pcBefore, lists.Before, lists.Before->Count() > 0);
-  StylePseudoBox(pcAfter, lists.After, lists.After->Count() > 0);
+  StylePseudoBox(pcBefore, &lists.Before(), lists.Before().Count() > 0);
+  StylePseudoBox(pcAfter, &lists.After(), lists.After().Count() > 0);
+  lists.Release();
   if (After && style->Position() == epRunning && style->Float() == fFootNote) {
     After->Container = NearestBlockParent();
     After->SetAttr(u"title", GetInnerText());

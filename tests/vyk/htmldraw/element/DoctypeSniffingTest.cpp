@@ -38,8 +38,8 @@ const TSniffCase kSniffCases[] = {
     {"UnclosedDoctype", u"<!DOCTYPE html", true},
     {"SystemOnly", u"<!DOCTYPE html SYSTEM \"about:legacy-compat\">", false},
     {"IbmSystem", u"<!DOCTYPE html SYSTEM \"http://www.IBM.com/data/dtd/v11/ibmxhtml1-transitional.dtd\">", true},
-    {"Html401Strict",
-     u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">", false},
+    {"Html401Strict", u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">",
+     false},
     {"Html401TransitionalWithoutSystem", u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">", true},
     {"Html401TransitionalWithSystem",
      u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">",
@@ -99,8 +99,8 @@ const TModeCase kModeCases[] = {
     {"AutoWithoutDoctype", u"<p id=p>x</p>", qmAuto, true, true},
     {"AutoWithHtml5", u"<!DOCTYPE html><p id=p>x</p>", qmAuto, false, false},
     // A DOCTYPE that selects quirks still ends quirks parsing; only line boxes keep it.
-    {"AutoWithTransitional", u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><p id=p>x</p>",
-     qmAuto, false, true},
+    {"AutoWithTransitional", u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><p id=p>x</p>", qmAuto,
+     false, true},
     {"DocTypeAlwaysStandards", u"<p id=p>x</p>", qmDocType, false, false},
     {"QuirksAlwaysQuirks", u"<!DOCTYPE html><p id=p>x</p>", qmQuirks, true, true},
 };

@@ -28,9 +28,12 @@ TEST(ElementClassTable, GivesEachTagItsClass) {
     std::u16string_view Tag;
     THtNodeClass Class;
   };
-  const TCase cases[] = {{u"", &TTextElement::ClassInfo},         {u"br", &TTextElement::ClassInfo},
-                         {u"BR", &TTextElement::ClassInfo},       {u"wbr", &TTextElement::ClassInfo},
-                         {u"p", &TElement::ClassInfo},            {u"no-such-tag", &TElement::ClassInfo},
+  const TCase cases[] = {{u"", &TTextElement::ClassInfo},
+                         {u"br", &TTextElement::ClassInfo},
+                         {u"BR", &TTextElement::ClassInfo},
+                         {u"wbr", &TTextElement::ClassInfo},
+                         {u"p", &TElement::ClassInfo},
+                         {u"no-such-tag", &TElement::ClassInfo},
                          {u"doc-section", &TPageBreakElement::ClassInfo}};
   for (const TCase& c : cases) EXPECT_EQ(table->GetElementClass(c.Tag), c.Class) << ElementU8(c.Tag);
   TElement e;
@@ -338,14 +341,15 @@ TEST(ElementNode, RootSizesReferToTheDocumentsView) {
 }
 
 TEST(ElementNode, FixedElementOfAPageTakesTheSheetsSize) {
-  TTestDocument doc(u"<div id=f style='position:fixed'>x</div><div id=s style='position:fixed' "
-                    u"data-vyk-sheet-fixed>y</div><p id=p>z</p>",
-                    [](THtDocument& D) {
-                      D.Paged = true;
-                      D.FPageContentRect = TRectF{0, 0, 600, 800};
-                      D.FPageContentWidth = 600;
-                      D.FPageContentHeight = 800;
-                    });
+  TTestDocument doc(
+      u"<div id=f style='position:fixed'>x</div><div id=s style='position:fixed' "
+      u"data-vyk-sheet-fixed>y</div><p id=p>z</p>",
+      [](THtDocument& D) {
+        D.Paged = true;
+        D.FPageContentRect = TRectF{0, 0, 600, 800};
+        D.FPageContentWidth = 600;
+        D.FPageContentHeight = 800;
+      });
   EXPECT_EQ(doc.ById(u"f")->FixedParentSize(false), &doc.Doc->FPageContentWidth);
   EXPECT_EQ(doc.ById(u"f")->FixedParentSize(true), &doc.Doc->FPageContentHeight);
   EXPECT_TRUE(doc.ById(u"f")->IsPageAnchored());

@@ -35,13 +35,15 @@ const TContentCase kContentCases[] = {
      "aXb"},
     {"MissingAttributeIsEmpty", u"<style>p::after { content: '<' attr(title) '>' }</style><p id=t>x</p>", "after",
      "<>"},
-    {"UpperRoman", LIST_RULES u"li::before { content: counter(item, upper-roman) }</style><ol><li>a<li>b<li>c<li id=t>d"
-                             u"</ol>",
+    {"UpperRoman",
+     LIST_RULES u"li::before { content: counter(item, upper-roman) }</style><ol><li>a<li>b<li>c<li id=t>d"
+                u"</ol>",
      "before", "IV"},
     {"LowerAlpha", LIST_RULES u"li::before { content: counter(item, lower-alpha) }</style><ol><li>a<li id=t>b</ol>",
      "before", "b"},
-    {"UnknownStyleIsDecimal", LIST_RULES u"li::before { content: counter(item, fancy-style) }</style><ol><li>a<li>b"
-                                         u"<li id=t>c</ol>",
+    {"UnknownStyleIsDecimal",
+     LIST_RULES u"li::before { content: counter(item, fancy-style) }</style><ol><li>a<li>b"
+                u"<li id=t>c</ol>",
      "before", "3"},
     {"RomanBeyondItsRangeIsDecimal",
      u"<style>p { counter-reset: big 4000 } p::before { content: counter(big, upper-roman) }</style><p id=t>x</p>",
@@ -49,11 +51,11 @@ const TContentCase kContentCases[] = {
     {"MissingCounterAppendsNothing", u"<style>p::before { content: '[' counter(nothing) ']' }</style><p id=t>x</p>",
      "before", "[]"},
     {"CounterOfAPrecedingSibling",
-     u"<style>h2 { counter-reset: sec 6 } p::before { content: counter(sec) }</style><h2>h</h2><p id=t>x</p>",
-     "before", "6"},
+     u"<style>h2 { counter-reset: sec 6 } p::before { content: counter(sec) }</style><h2>h</h2><p id=t>x</p>", "before",
+     "6"},
     {"NestedCountersJoinOutermostFirst",
-     LIST_RULES u"li::after { content: '#' counters(item, '.') }</style><ol><li>a<li>b<ol><li id=t>c</ol></ol>", "after",
-     "#2.1"},
+     LIST_RULES u"li::after { content: '#' counters(item, '.') }</style><ol><li>a<li>b<ol><li id=t>c</ol></ol>",
+     "after", "#2.1"},
     {"NestedCountersOneAndTwo",
      LIST_RULES u"li::after { content: counters(item, '.') }</style><ol><li>a<ol><li>b<li id=t>c</ol></ol>", "after",
      "1.2"},
@@ -89,8 +91,9 @@ TEST(GeneratedContentBoxes, ContentNoneMakesAnEmptyBox) {
 }
 
 TEST(GeneratedContentBoxes, TextChildReadsTheBoxStyle) {
-  TTestDocument doc(u"<style>p::before { content: 'Note: '; text-transform: uppercase; color: red }</style>"
-                    u"<p id=t>x</p>");
+  TTestDocument doc(
+      u"<style>p::before { content: 'Note: '; text-transform: uppercase; color: red }</style>"
+      u"<p id=t>x</p>");
   TElement* box = TElement::From(doc.ById(u"t")->Before);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->Tag(), u"::before");
@@ -103,8 +106,9 @@ TEST(GeneratedContentBoxes, TextChildReadsTheBoxStyle) {
 }
 
 TEST(GeneratedContentBoxes, OutOfFlowBoxesAreBlocks) {
-  TTestDocument doc(u"<style>#a::before { content: 'x'; float: left } #b::before { content: 'y'; position: absolute;"
-                    u" display: inline-block }</style><p id=a>1</p><p id=b>2</p>");
+  TTestDocument doc(
+      u"<style>#a::before { content: 'x'; float: left } #b::before { content: 'y'; position: absolute;"
+      u" display: inline-block }</style><p id=a>1</p><p id=b>2</p>");
   EXPECT_EQ(doc.ById(u"a")->Before->BaseStyle()->Display(), dsBlock);
   EXPECT_EQ(doc.ById(u"b")->Before->BaseStyle()->Display(), dsBlock);
   EXPECT_TRUE(doc.ById(u"b")->HasFlag(efHasOutOfFlowElements));
@@ -117,6 +121,16 @@ TEST(GeneratedContentBoxes, DataImageContentMakesAnImageChild) {
   ASSERT_EQ(box->Count(), 1);
   EXPECT_EQ(box->ChildNodes(0)->Tag(), u"img");
   EXPECT_EQ(box->ChildNodes(0)->GetAttribute(u"src"), u"data:image/png;base64,AAAA");
+}
+
+TEST(GeneratedContentBoxes, StylingOneBoxsChildrenLeavesTheOtherBoxItsRules) {
+  TTestDocument doc(
+      u"<style>p::before { content: 'data:image/png;base64,AAAA' } p::after { content: 'end' }</style>"
+      u"<p id=t>x</p>");
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(BoxContent(doc.ById(u"t")->After), "end") << pass;
+    doc.Restyle();
+  }
 }
 
 TEST(GeneratedContentBoxes, BoxGoesWhenItsRuleNoLongerMatches) {
@@ -147,8 +161,9 @@ TEST(GeneratedContentBoxes, QuoteDepthRunsThroughTheDocument) {
 }
 
 TEST(GeneratedContentBoxes, QuotedBlockquoteTakesTheLanguageAroundIt) {
-  TTestDocument doc(u"<style>blockquote::before { content: open-quote }</style>"
-                    u"<div lang=de><blockquote id=t lang=fr>x</blockquote></div>");
+  TTestDocument doc(
+      u"<style>blockquote::before { content: open-quote }</style>"
+      u"<div lang=de><blockquote id=t lang=fr>x</blockquote></div>");
   EXPECT_EQ(BoxContent(doc.ById(u"t")->Before), "\u201E");
 }
 
