@@ -97,11 +97,7 @@ inline std::string ElementStylePass(const platform::String& Html) {
 }
 
 inline std::string ElementStyleForFuzzing(const uint8_t* Data, size_t Size) {
-  // Documents longer than this add nothing new for the fuzzer but time.
-  constexpr size_t kMaxDocumentText = 16384;
-  platform::String text = BaseFuzzText(Data, Size);
-  if (text.size() > kMaxDocumentText) text.resize(kMaxDocumentText);
-  return ElementStylePass(text);
+  return ElementStylePass(FuzzDocumentText(Data, Size));
 }
 
 }  // namespace fuzz
