@@ -136,8 +136,10 @@ class THtDocument : public TElement {
   void ResetStyle(bool Value) override;
   // The quote depths of the generated boxes in document order.
   void ResolveQuotes();
-  // The next element index.
-  int32_t GenIndex() { return FNextIndex++; }
+  // The next element index: generations 10000 apart, so that elements inserted later
+  // find room between two neighbours.
+  double GenIndex() { return double(FNextIndex++) * kIndexSpacing; }
+  static constexpr double kIndexSpacing = 10000;
   // Forgets every reference to E, which is being destroyed.
   void ElementDestroyed(TElement* E);
   void AddElementEvent(TElement* E, const String& EventName, uint32_t Shift);
@@ -158,7 +160,7 @@ class THtDocument : public TElement {
   void RenumberIndexes();
   void ReadStyleElements();
 
-  int32_t FNextIndex = 1;
+  int64_t FNextIndex = 1;
   std::unique_ptr<TCSSWeightList> FWeightLists[3];
   std::unique_ptr<TSelfStyles> FSelfStyles;
   std::mutex FLayoutLock;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/CustomMatrix.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
@@ -296,6 +297,19 @@ void TElement::RunImmediateEvent(const String& Event) {
 
 void TElement::CalcTableColumns() {}
 
+void TElement::BeforeCalcLayout() {
+  StartPage = -1;
+  FFloatPageMark = 0;
+  FFloatDeferPage = 0;
+  FMarginBreakPage = 0;
+  FFloatSplitPage = 0;
+  FFloatMovedPage = 0;
+  FRelDropPage = 0;
+  FPagedHeightUsed = 0;
+  FPagedHeightPage = 0;
+  FPagedSlicePage = 0;
+}
+
 void TElement::ApplyUserSize() {
   TBaseElementStyle* s = BaseStyle();
   const bool outerSizing = s && (s->BoxSizing() == bsBorderbox || s->BoxSizing() == bsPaddingbox);
@@ -314,6 +328,49 @@ void TElement::ApplyUserSize() {
 THtLineBlock* TElement::FirstRun() { return LineBlocks && LineBlocks->Count() > 0 ? LineBlocks->GetBlock(0) : nullptr; }
 
 // --- tree helpers
+
+namespace {
+
+// E and its descendants in document order.
+std::vector<TStyledHTMLNode*> SubtreeInOrder(TElement* E) {
+  std::vector<TStyledHTMLNode*> nodes;
+  std::vector<THtNode*> stack{E};
+  while (!stack.empty()) {
+    THtNode* n = stack.back();
+    stack.pop_back();
+    if (TStyledHTMLNode* s = HtAsStyledNode(n)) nodes.push_back(s);
+    for (int32_t i = n->Count() - 1; i >= 0; --i) stack.push_back(n->ChildNodes(i));
+  }
+  return nodes;
+}
+
+}  // namespace
+
+void TElement::InsertAfter(TElement* Reference, TElement* E) {
+  if (!E || E == Reference) return;
+  if (Reference && Reference->Parent() != this) throw platform::Exception(u"Element not found");
+  if (E == this || HasAsParent(E)) throw platform::Exception(u"An element cannot be inserted into itself");
+  if (THtNode* old = E->Parent(); old && old->ChildNodeList()) old->ChildNodeList()->RemoveItem(E);
+  // Document order: after the reference's subtree (or this element), before what follows it.
+  THtNode* before = Reference ? Reference->Last() : this;
+  THtNode* after = Reference ? before->NextNode() : (Count() > 0 ? ChildNodes(0) : before->NextNode());
+  const double low = HtAsStyledNode(before) ? HtAsStyledNode(before)->Index : Index;
+  double high = after && HtAsStyledNode(after) ? HtAsStyledNode(after)->Index : low + THtDocument::kIndexSpacing;
+  if (high <= low) high = low + THtDocument::kIndexSpacing;
+  const std::vector<TStyledHTMLNode*> subtree = SubtreeInOrder(E);
+  const double step = (high - low) / double(subtree.size() + 1);
+  for (size_t i = 0; i < subtree.size(); ++i) subtree[i]->Index = low + step * double(i + 1);
+  GetNodes()->Insert(Reference ? Reference->ChildIndex() + 1 : 0, E);
+  // A text node reads the new parent's style from here on.
+  E->SetParent(this);
+  E->FindContainer();
+}
+
+void TElement::AppendChild(TElement* E) {
+  // Deliberately at the end, where script's appendChild puts it.
+  TElement* last = Count() > 0 ? From(LastChild()) : nullptr;
+  InsertAfter(last == E && Count() > 1 ? From(ChildNodes(Count() - 2)) : last, E);
+}
 
 TElement* TElement::ChildElement(int32_t Index) const { return static_cast<TElement*>(FNodes->GetNode(Index)); }
 

@@ -186,6 +186,8 @@ class TElement : public TStyledHTMLNode {
   virtual void RunImmediateEvent(const String& Event);
   // 128: tables override it.
   virtual void CalcTableColumns();
+  // 129: clears the paging marks of the last layout; StartPage becomes -1.
+  virtual void BeforeCalcLayout();
   // 131: computes the style of the element and its subtree; true when something changed
   // that needs a new layout.
   virtual bool CalcStyle(TCSSStyleSheet* Sheet);
@@ -195,6 +197,12 @@ class TElement : public TStyledHTMLNode {
   virtual THtLineBlock* FirstRun();
 
   // --- tree helpers
+  // Moves E from its old parent to just after Reference (first when Reference is nil),
+  // with indexes between its new neighbours' in document order; raises "Element not
+  // found" when Reference is not a child.
+  void InsertAfter(TElement* Reference, TElement* E);
+  // Moves E from its old parent to the end of the children.
+  void AppendChild(TElement* E);
   // The child at Index; no bounds check.
   TElement* ChildElement(int32_t Index) const;
   // The nearest sibling that is not a text node, or a text node with something in it.

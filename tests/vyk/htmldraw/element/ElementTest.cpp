@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Exception.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htcanvas/CustomMatrix.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
@@ -387,6 +388,108 @@ TEST(ElementNode, StyleChangeReachesAnActiveDocument) {
   TElement* next = TElement::From(a->NextSibling());
   ASSERT_NE(next, nullptr);
   EXPECT_FALSE(next->StyleCalculated());
+}
+
+// Index order must agree with document order for every element of the document.
+void ExpectIndexesInDocumentOrder(THtDocument* Doc) {
+  double last = Doc->Index;
+  for (THtNode* n = Doc->NextNode(); n; n = n->NextNode()) {
+    TElement* e = TElement::From(n);
+    ASSERT_NE(e, nullptr);
+    EXPECT_GT(e->Index, last) << ElementU8(e->Tag()) << " " << ElementU8(e->GetAttribute(u"id"));
+    last = e->Index;
+  }
+}
+
+TEST(ElementNode, InsertedElementsTakeIndexesBetweenTheirNeighbours) {
+  TTestDocument doc(u"<div id=a><p id=b>x</p><p id=c>y</p></div><div id=d><span id=m>z</span></div><p id=e>w</p>");
+  TElement* a = doc.ById(u"a");
+  TElement* b = doc.ById(u"b");
+  TElement* c = doc.ById(u"c");
+  TElement* d = doc.ById(u"d");
+  TElement* m = doc.ById(u"m");
+  TElement* e = doc.ById(u"e");
+  // Parsed elements are a generation of 10000 apart.
+  EXPECT_EQ(c->Index - b->Index, 2 * THtDocument::kIndexSpacing);
+  // Moved out of d to after b, with its text, before c.
+  a->InsertAfter(b, m);
+  EXPECT_EQ(m->GetParent(), a);
+  EXPECT_EQ(a->ChildNodes(1), m);
+  EXPECT_EQ(d->Count(), 0);
+  TTextElement* z = TTestDocument::TextIn(m);
+  EXPECT_GT(m->Index, TElement::From(b->Last())->Index);
+  EXPECT_GT(z->Index, m->Index);
+  EXPECT_LT(z->Index, c->Index);
+  // Without a reference: ahead of the children.
+  a->InsertAfter(nullptr, c);
+  EXPECT_EQ(a->ChildNodes(0), c);
+  EXPECT_GT(c->Index, a->Index);
+  EXPECT_LT(c->Index, b->Index);
+  // Appended: after the last child's subtree, before what follows the element.
+  a->AppendChild(c);
+  EXPECT_EQ(a->LastChild(), c);
+  EXPECT_GT(c->Index, z->Index);
+  EXPECT_LT(c->Index, d->Index);
+  a->AppendChild(c);
+  EXPECT_EQ(a->LastChild(), c);
+  // Into an empty element that ends the document.
+  d->AppendChild(e);
+  EXPECT_EQ(d->ChildNodes(0), e);
+  ExpectIndexesInDocumentOrder(doc.Doc.get());
+  // A text node moved under another parent reads that parent's style.
+  TTextElement* x = TTestDocument::TextIn(b);
+  d->AppendChild(x);
+  EXPECT_EQ(x->GetStyle(), d->GetStyle());
+  // A new element takes the document.
+  auto* fresh = new TElement();
+  fresh->SetTag(u"i");
+  d->InsertAfter(e, fresh);
+  EXPECT_EQ(fresh->Document, doc.Doc.get());
+  ExpectIndexesInDocumentOrder(doc.Doc.get());
+  doc.Restyle();
+  EXPECT_TRUE(fresh->StyleCalculated());
+}
+
+TEST(ElementNode, InsertionRefusesAForeignReferenceAndCycles) {
+  TTestDocument doc(u"<div id=a><p id=b>x</p></div><div id=d><span id=m>z</span></div>");
+  TElement* a = doc.ById(u"a");
+  TElement* m = doc.ById(u"m");
+  try {
+    a->InsertAfter(m, doc.ById(u"b"));
+    FAIL() << "no exception";
+  } catch (const platform::Exception& Error) {
+    EXPECT_EQ(Error.Message(), u"Element not found");
+  }
+  EXPECT_THROW(m->AppendChild(doc.ById(u"d")), platform::Exception);
+  EXPECT_THROW(a->AppendChild(a), platform::Exception);
+  // Nothing moved.
+  EXPECT_EQ(doc.ById(u"b")->GetParent(), a);
+  EXPECT_EQ(m->GetParent(), doc.ById(u"d"));
+  ExpectIndexesInDocumentOrder(doc.Doc.get());
+}
+
+TEST(ElementNode, LayoutStartClearsThePagingMarksOfTheLastLayout) {
+  TElement e;
+  int32_t mark = 0;
+  e.StartPage = 4;
+  e.FFloatPageMark = e.FFloatDeferPage = e.FMarginBreakPage = e.FFloatSplitPage = 5;
+  e.FFloatMovedPage = e.FRelDropPage = e.FPagedHeightPage = e.FPagedSlicePage = 6;
+  e.FPagedHeightUsed = 7.5f;
+  e.FPagedHeightSlice = 8.5f;
+  e.FFloatSplitArmed = true;
+  e.FFloatProgressMark = &mark;
+  e.FMarginBase = 9;
+  e.BeforeCalcLayout();
+  EXPECT_EQ(e.StartPage, -1);
+  for (int32_t v : {e.FFloatPageMark, e.FFloatDeferPage, e.FMarginBreakPage, e.FFloatSplitPage, e.FFloatMovedPage,
+                    e.FRelDropPage, e.FPagedHeightPage, e.FPagedSlicePage})
+    EXPECT_EQ(v, 0);
+  EXPECT_EQ(e.FPagedHeightUsed, 0);
+  // The rest carries over from page to page.
+  EXPECT_EQ(e.FPagedHeightSlice, 8.5f);
+  EXPECT_TRUE(e.FFloatSplitArmed);
+  EXPECT_EQ(e.FFloatProgressMark, &mark);
+  EXPECT_EQ(e.FMarginBase, 9);
 }
 
 TEST(ElementNode, PlainSlotsAnswerTheirDefaults) {
