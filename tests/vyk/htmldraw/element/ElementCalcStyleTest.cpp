@@ -300,9 +300,11 @@ TEST(ElementCalcStyle, TransitionsListTheElement) {
 }
 
 TEST(ElementCalcStyle, PassReportsWhatNeedsLayout) {
-  TTestDocument doc(u"<style>.gone { display: none } .red { color: red }</style><p id=a>x</p>");
+  // An element no rule reaches declares nothing; a pass that changes nothing still says so.
+  TTestDocument doc(u"<style>.gone { display: none } .red { color: red }</style><p id=a>x <span>y</span></p>");
   TElement* a = doc.ById(u"a");
   EXPECT_FALSE(doc.Restyle());
+  EXPECT_FALSE(doc.Doc->CalcStyle(doc.Doc->Styles.get()));
   doc.Doc->NeedRecalc = false;
   doc.Doc->FLayoutChanged = false;
   a->AddClass(u"red");
