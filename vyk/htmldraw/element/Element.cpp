@@ -360,7 +360,7 @@ void TElement::InsertAfter(TElement* Reference, TElement* E) {
   const std::vector<TStyledHTMLNode*> subtree = SubtreeInOrder(E);
   const double step = (high - low) / double(subtree.size() + 1);
   for (size_t i = 0; i < subtree.size(); ++i) subtree[i]->Index = low + step * double(i + 1);
-  GetNodes()->Insert(Reference ? Reference->ChildIndex() + 1 : 0, E);
+  GetNodes()->Insert(Reference ? HtSiblingPosition(Reference) + 1 : 0, E);
   // A text node reads the new parent's style from here on.
   E->SetParent(this);
   E->FindContainer();
@@ -392,9 +392,14 @@ TElement* TElement::NextNonEmptySibling() const {
 }
 
 TElement* TElement::PreviousNonEmptySibling() const {
-  for (THtNode* n = PreviousSibling(); n; n = n->PreviousSibling())
-    if (CountsAsSibling(n)) return From(n);
+  for (int32_t i = HtSiblingPosition(this) - 1; i >= 0; --i)
+    if (THtNode* n = FParent->ChildNodes(i); CountsAsSibling(n)) return From(n);
   return nullptr;
+}
+
+int32_t HtSiblingPosition(const THtNode* N) {
+  const THtNode* parent = N->Parent();
+  return parent && parent->ChildNodeList() ? parent->ChildNodeList()->IndexOf(N) : -1;
 }
 
 void TElement::EnsureSelfFlow() {

@@ -258,6 +258,10 @@ class TElement : public TStyledHTMLNode {
 // trimmed, without a leading "<!--" or "<![CDATA[" and the last three characters.
 String HtStyleElementSheetText(THtNode* Style);
 
+// The position of N among its parent's children; -1 without a parent. Walks back through
+// siblings count down from here: each previous-sibling lookup scans the list anew.
+int32_t HtSiblingPosition(const THtNode* N);
+
 // A node list whose items are elements.
 class TElementList : public THtNodeList {
  public:

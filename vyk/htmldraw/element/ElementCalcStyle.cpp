@@ -166,13 +166,13 @@ void TElement::CalcStructuralPseudoClasses() {
   if (!parent || parent->Count() == 1) {
     pc |= kStructural;
   } else {
+    // From both ends: a scan of the whole list for every child would be quadratic.
     THtNode* first = nullptr;
     THtNode* last = nullptr;
-    for (int32_t i = 0; i < parent->Count(); ++i)
-      if (IsElementNode(parent->ChildNodes(i))) {
-        if (!first) first = parent->ChildNodes(i);
-        last = parent->ChildNodes(i);
-      }
+    for (int32_t i = 0; i < parent->Count() && !first; ++i)
+      if (IsElementNode(parent->ChildNodes(i))) first = parent->ChildNodes(i);
+    for (int32_t i = parent->Count() - 1; i >= 0 && !last; --i)
+      if (IsElementNode(parent->ChildNodes(i))) last = parent->ChildNodes(i);
     if (first == this) pc |= CSSPseudoBit(pcFirstChild) | CSSPseudoBit(pcFirstOfType);
     if (last == this) pc |= CSSPseudoBit(pcLastChild) | CSSPseudoBit(pcLastOfType);
     if (first == this && last == this) pc |= CSSPseudoBit(pcOnlyChild);
@@ -235,12 +235,8 @@ void TElement::ApplyAnimation(TCSSStyleSheet* Sheet) {
 // --- paged footnotes
 
 void TElement::CleanFootnoteText() {
-  bool found = false;
-  for (TElement* e = this; e && !found; e = e->GetParent()) {
-    for (THtNode* n = e; n && !found; n = n->PreviousSibling())
-      if (TStyledHTMLNode* s = HtAsStyledNode(n))
-        for (const TCSSCounter& c : s->Counters) found = found || c.Name == u"footnote";
-  }
+  int32_t value = 0;
+  bool found = HtFindCounter(this, u"footnote", value);
   if (!found && Document) {
     for (const TCSSCounter& c : Document->Counters) found = found || c.Name == u"footnote";
     if (!found) Document->SetCounter(u"footnote", 0);
@@ -534,8 +530,8 @@ bool TElement::NothingBeforeOnLine() {
   };
   TElement* e = this;
   for (;;) {
-    for (THtNode* n = e->PreviousSibling(); n; n = n->PreviousSibling()) {
-      TElement* s = From(n);
+    for (int32_t i = HtSiblingPosition(e) - 1; i >= 0; --i) {
+      TElement* s = From(e->Parent()->ChildNodes(i));
       if (!s) continue;
       if (TTextElement* t = HtAsTextElement(s)) {
         if (t->HasFlag(efLineBreak)) return true;

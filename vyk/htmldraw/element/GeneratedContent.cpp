@@ -43,6 +43,15 @@ bool OwnCounter(THtNode* N, std::u16string_view Name, int32_t& Value) {
   return false;
 }
 
+// The counter Name of N or of the nearest preceding sibling that holds one.
+bool CounterHereOrBefore(THtNode* N, std::u16string_view Name, int32_t& Value) {
+  const int32_t at = HtSiblingPosition(N);
+  if (at < 0) return OwnCounter(N, Name, Value);
+  for (int32_t i = at; i >= 0; --i)
+    if (OwnCounter(N->Parent()->ChildNodes(i), Name, Value)) return true;
+  return false;
+}
+
 // The list item's number: its place among the items plus the list's start.
 int32_t ListItemNumber(TElement* Item) {
   int32_t start = 1;
@@ -107,24 +116,15 @@ int32_t HtCurrentPageNumber(const THtDocument* Document) {
 
 bool HtFindCounter(TElement* From, std::u16string_view Name, int32_t& Value) {
   for (THtNode* n = From; n; n = n->Parent())
-    for (THtNode* s = n; s; s = s->PreviousSibling())
-      if (OwnCounter(s, Name, Value)) return true;
+    if (CounterHereOrBefore(n, Name, Value)) return true;
   return false;
 }
 
 String HtNestedCounters(TElement* From, std::u16string_view Name, std::u16string_view Separator) {
+  // Each level contributes the counter of the node or of its nearest preceding sibling.
   std::vector<int32_t> values;
-  for (THtNode* n = From; n;) {
-    int32_t v = 0;
-    if (OwnCounter(n, Name, v)) {
-      values.push_back(v);
-      n = n->Parent();
-    } else if (THtNode* previous = n->PreviousSibling()) {
-      n = previous;
-    } else {
-      n = n->Parent();
-    }
-  }
+  for (THtNode* n = From; n; n = n->Parent())
+    if (int32_t v = 0; CounterHereOrBefore(n, Name, v)) values.push_back(v);
   String text;
   for (auto it = values.rbegin(); it != values.rend(); ++it) {
     if (it != values.rbegin()) text += Separator;

@@ -402,7 +402,8 @@ void ExpectIndexesInDocumentOrder(THtDocument* Doc) {
 }
 
 TEST(ElementNode, InsertedElementsTakeIndexesBetweenTheirNeighbours) {
-  TTestDocument doc(u"<div id=a><p id=b>x</p><p id=c>y</p></div><div id=d><span id=m>z</span></div><p id=e>w</p>");
+  TTestDocument doc(
+      u"<div id=a>lead <p id=b>x</p><p id=c>y</p></div><div id=d><span id=m>z</span></div><p id=e>w</p>");
   TElement* a = doc.ById(u"a");
   TElement* b = doc.ById(u"b");
   TElement* c = doc.ById(u"c");
@@ -414,7 +415,7 @@ TEST(ElementNode, InsertedElementsTakeIndexesBetweenTheirNeighbours) {
   // Moved out of d to after b, with its text, before c.
   a->InsertAfter(b, m);
   EXPECT_EQ(m->GetParent(), a);
-  EXPECT_EQ(a->ChildNodes(1), m);
+  EXPECT_EQ(a->ChildNodes(2), m);
   EXPECT_EQ(d->Count(), 0);
   TTextElement* z = TTestDocument::TextIn(m);
   EXPECT_GT(m->Index, TElement::From(b->Last())->Index);
