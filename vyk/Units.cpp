@@ -12,6 +12,7 @@
 #include "vyk/htgif/GIFExtensions.h"
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htmlcss/CSSModule.h"
+#include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htoffice/metafile/MetafileGlyphs.h"
 #include "vyk/htutils/HtUtilsModule.h"
@@ -29,6 +30,7 @@ constexpr std::array kUnits = {
     // The converter registry fills at start-up and empties at shut-down, before the canvas module.
     platform::StartupUnit{platform::StartupRank::Canvas, "htcanvas.converters", nullptr, FinalizeDocumentConverter},
     platform::StartupUnit{platform::StartupRank::Css, "htmlcss", InitializeCSS, FinalizeCSS},
+    platform::StartupUnit{platform::StartupRank::Document, "htmldraw", InitializeHtmlDraw, FinalizeHtmlDraw},
     // The GIF codec sets itself up on first use; its extension registries go at shut-down.
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htgif", nullptr, FinalizeHtGif},
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htdirect2d", InitializeDirect2D, FinalizeDirect2D},
