@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "platform/imaging/ImagePack.h"
+#include "platform/imaging/PartFiles.h"
 #include "platform/pdf/PdfPackDoc.h"
 #include "platform/pdf/PdfPackMetafile.h"
 #include "platform/pdf/PdfPackPdfA.h"
@@ -586,7 +587,8 @@ int TPdfPack::RenderAsMultipageTIFFToFile(double dpi, const std::string& pageRan
     for (int p = a; p <= b; ++p) pages.push_back(p);
   }
   if (pages.empty()) return Fail(412);
-  const std::string work = fileName + ".part~";
+  imaging::SweepPartFilesOnce(fileName);
+  const std::string work = imaging::PartFileName(fileName);
   std::remove(work.c_str());
   const PageMemoryKept kept{d};
   int index = 0;
