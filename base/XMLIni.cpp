@@ -1,5 +1,6 @@
 #include "base/XMLIni.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -53,7 +54,19 @@ String TrimBlanks(std::u16string_view s) {
 }  // namespace
 
 TXMLIni::TXMLIni(const String& fileName) {
-  OleCheck(SetFileName(fileName));
+  // The status alone would tell the user of a file refused for its size nothing
+  // more than "Catastrophic failure".
+  String tooLarge;
+  const HRESULT hr = Boundary([&] {
+    try {
+      DoSetFileName(fileName);
+    } catch (const platform::EInOutError& e) {
+      if (e.ErrorCode == EFBIG) tooLarge = e.Message();
+      throw;
+    }
+  });
+  if (!tooLarge.empty()) throw EOleStatusError(tooLarge, hr);
+  OleCheck(hr);
 }
 
 TXMLIni::TXMLIni(std::iostream& stream) : FStream(&stream) {

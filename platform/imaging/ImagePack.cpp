@@ -2,6 +2,7 @@
 
 #include "platform/imaging/ImageWriters.h"
 #include "platform/imaging/LzwEncoder.h"
+#include "platform/imaging/PartFiles.h"
 #include "platform/imaging/PixelDecoding.h"
 
 #include <gif_lib.h>
@@ -574,10 +575,14 @@ bool DecodeTiff(const std::vector<uint8_t>& in, TBitmap24& bmp) {
 
 TPixelView TImageIO::Pixels() { return FView.Empty() ? Bitmap().View() : FView; }
 
-void TImageIO::SaveToFile(const std::string& fileName, TImageFormat format) {
+void TImageIO::SaveToFile(const std::string& target, TImageFormat format) {
   const TPixelView pixels = Pixels();
   Aborted = true;
   if (pixels.Empty()) return;
+  // Written whole under a name of its own, then renamed: a run killed half-way
+  // leaves no cut picture under the target's name (and the next run sweeps it).
+  SweepPartFilesOnce(target);
+  const std::string fileName = PartFileName(target);
   bool ok = false;
   switch (format) {
     case TImageFormat::Bmp:
@@ -610,6 +615,8 @@ void TImageIO::SaveToFile(const std::string& fileName, TImageFormat format) {
       ok = SaveAsOtherFormat(fileName, format);
       break;
   }
+  if (ok && std::rename(fileName.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) std::remove(fileName.c_str());
   Aborted = !ok;
 }
 

@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "platform/imaging/ImagePack.h"
+#include "platform/imaging/PartFiles.h"
 #include "platform/pdf/PageRanges.h"
 #include "platform/pdf/PdfPackDoc.h"
 #include "platform/pdf/PdfPackMetafile.h"
@@ -580,7 +581,8 @@ int TPdfPack::RenderAsMultipageTIFFToFile(double dpi, const std::string& pageRan
     return Fail(412);
   }
   if (pages.empty()) return Fail(412);
-  const std::string work = fileName + ".part~";
+  imaging::SweepPartFilesOnce(fileName);
+  const std::string work = imaging::PartFileName(fileName);
   std::remove(work.c_str());
   const PageMemoryKept kept{d};
   int index = 0;

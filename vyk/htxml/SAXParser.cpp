@@ -266,7 +266,9 @@ void THtSAXXMLParser::ReadAttribute(bool AStore) {
   } else {
     ReadDecoded(FAttrvalue, [](uint8_t b) { return (b >= 0x08 && b <= 0x20) || b == '"' || b == '>'; });
   }
-  if (AStore && !name.empty()) FReadAttributes.push_back({FAttrname, FAttrvalue, false});
+  // Past the limit an attribute is read and dropped, as in the markup parser.
+  if (AStore && !name.empty() && FReadAttributes.size() < static_cast<size_t>(kHtMaxAttributesPerElement))
+    FReadAttributes.push_back({FAttrname, FAttrvalue, false});
 }
 
 void THtSAXXMLParser::ApplyDeclaration() {

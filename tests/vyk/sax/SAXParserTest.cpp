@@ -93,6 +93,23 @@ TEST(SAXParser, TagNSAndAttributesIgnoreCase) {
   EXPECT_EQ(StringToUtf8(sax.TagNS()), "plain");
 }
 
+// A start tag keeps its first kHtMaxAttributesPerElement attributes; the rest are
+// read and dropped, and the events after it are unchanged.
+TEST(SAXParser, AttributesPerElementAreLimited) {
+  std::string xml = "<a";
+  for (int i = 0; i < kHtMaxAttributesPerElement + 100; ++i) xml += " n" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  xml += "><b c=\"1\"/></a>";
+  platform::TMemoryStream stream = Bytes(xml);
+  THtSAXXMLParser sax(&stream, heDefault);
+  ASSERT_TRUE(sax.Next());
+  EXPECT_EQ(sax.Attributes()->Count(), kHtMaxAttributesPerElement);
+  EXPECT_EQ(StringToUtf8(sax.GetAttr(u"n4095")), "4095");
+  EXPECT_EQ(StringToUtf8(sax.GetAttr(u"n4096")), "");
+  ASSERT_TRUE(sax.Next());
+  EXPECT_EQ(StringToUtf8(sax.Tag()), "b");
+  EXPECT_EQ(StringToUtf8(sax.GetAttr(u"c")), "1");
+}
+
 TEST(SAXParser, Encodings) {
   // Without a mark or declaration bytes are the ANSI code page.
   EXPECT_EQ(Events("<a>\xC3\xA9</a>"), "start a @1\ntext \"\xC3\x83\xC2\xA9\" @1\nend a @0\n");
