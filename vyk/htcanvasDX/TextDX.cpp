@@ -61,15 +61,6 @@ uint32_t TagOf(std::u16string_view Tag) {
                           static_cast<char>(Tag[3]));
 }
 
-// The characters of s that a first character and length (-1: to the end) ask for.
-std::u16string_view Range(const String& s, int32_t AFirstChar, int32_t ALength) {
-  const int64_t first = std::max<int64_t>(AFirstChar, 1) - 1;
-  if (first >= static_cast<int64_t>(s.size())) return {};
-  const int64_t available = static_cast<int64_t>(s.size()) - first;
-  const int64_t count = ALength < 0 ? available : std::min<int64_t>(ALength, available);
-  return std::u16string_view(s).substr(static_cast<size_t>(first), static_cast<size_t>(count));
-}
-
 void AppendHex(String& Out, uint64_t Value, int Digits) {
   static constexpr char16_t kHex[] = u"0123456789ABCDEF";
   for (int i = Digits - 1; i >= 0; --i) Out += kHex[(Value >> (4 * i)) & 0xF];
@@ -199,7 +190,7 @@ void THtCanvasDXClass::GetFonts(TFastStringList& List) const { ListFontFamilies(
 float THtCanvasDXClass::MeasureString(const String& s, THtFont* Font, const THtTextStyle& TextStyle, float Scale,
                                       int32_t AFirstChar, int32_t ALength) const {
   auto* font = dynamic_cast<THtFontDX*>(Font);
-  const std::u16string_view range = Range(s, AFirstChar, ALength == -1 ? -1 : std::max(ALength, 0));
+  const std::u16string_view range = HtTextRange(s, AFirstChar, ALength == -1 ? -1 : std::max(ALength, 0));
   if (!THtCanvasDX::IsDirectXSupported() || !font || !font->FontFormat || range.empty()) return 0;
   const int32_t length = static_cast<int32_t>(range.size());
   if (HtHasIgnorableChars(s, AFirstChar, length)) {
@@ -262,7 +253,7 @@ void THtCanvasDX::DrawString(const String& s, const TRectF& R, THtFont* Font, co
   if (TextStyle.Opacity != 1) brush.SetOpacity(TextStyle.Opacity);
   const float a = SnapCoord(R.Top + font->Ascent, true);
   if (!HtIsBlank(s)) {
-    const std::u16string_view range = Range(s, AFirstChar, ALength);
+    const std::u16string_view range = HtTextRange(s, AFirstChar, ALength);
     FTextLayout.reset();
     DWriteCreateTextLayout(range, font->FontFormat, R.Right - R.Left, R.Bottom - R.Top, FTextLayout);
     if (!FTextLayout) {
@@ -302,7 +293,7 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
   bool drawn = false;
   if (TextStyle.UnicodeBidi == ubBidiOverride) drawn = DrawGlyphRuns(s, R, Font, TextStyle, AFirstChar, ALength);
   if (!drawn && !HtIsBlank(s)) {
-    const std::u16string_view range = Range(s, AFirstChar, ALength);
+    const std::u16string_view range = HtTextRange(s, AFirstChar, ALength);
     FTextLayout.reset();
     DWriteCreateTextLayout(range, font->FontFormat, R.Right - R.Left, R.Bottom - R.Top, FTextLayout);
     if (!FTextLayout) {
@@ -329,7 +320,7 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
 bool THtCanvasDX::DrawGlyphRuns(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle&,
                                 int32_t AFirstChar, int32_t ALength) {
   auto* font = dynamic_cast<THtFontDX*>(Font);
-  const std::u16string_view range = Range(s, AFirstChar, ALength);
+  const std::u16string_view range = HtTextRange(s, AFirstChar, ALength);
   if (!font || !font->FontFace || range.empty()) return false;
   const size_t count = range.size();
   // One glyph a character (a surrogate pair's second half has none), nominal glyphs
