@@ -281,10 +281,17 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
   auto* font = dynamic_cast<THtFontDX*>(Font);
   if (ALength < 0) ALength = static_cast<int32_t>(s.size()) - AFirstChar + 1;
   if (ALength <= 0 || TextStyle.Opacity == 0 || !FContext || !font || !font->FontFormat) return;
-  if (AFill) SetSolidColor(AFill->Color());
+  // A gradient or picture fill has no colour of its own: its brush fills the glyphs.
+  std::shared_ptr<TDXBrush> fill;
+  if (AFill && AFill->Kind != hbSolid) fill = GetDXBrush(AFill);
+  else if (AFill) SetSolidColor(AFill->Color());
   TDXBrush& brush = SetSolidColor(FLastSolidColor);
-  if (TextStyle.Opacity != 1) brush.SetOpacity(TextStyle.Opacity);
+  if (TextStyle.Opacity != 1) {
+    brush.SetOpacity(TextStyle.Opacity);
+    if (fill) fill->SetOpacity(TextStyle.Opacity);
+  }
   const float a = SnapCoord(R.Top + font->Ascent, true);
+  FRenderer->Fill = fill;
   FRenderer->TextStyle = &TextStyle;
   FRenderer->Font = Font;
   FRenderer->Spacing.assign(ASpacing.begin(), ASpacing.end());
@@ -298,7 +305,9 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
     DWriteCreateTextLayout(range, font->FontFormat, R.Right - R.Left, R.Bottom - R.Top, FTextLayout);
     if (!FTextLayout) {
       brush.SetOpacity(1);
+      if (fill) fill->SetOpacity(1);
       FRenderer->Spacing.clear();
+      FRenderer->Fill.reset();
       return;
     }
     FTextLayout->SetLineSpacing(TDWriteLineSpacingMethod::Uniform, 0, font->Ascent);
@@ -311,6 +320,8 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
     FTextLayout->Draw(this, *FRenderer, SnapCoord(R.Left, true), a - font->Ascent);
   }
   FRenderer->Spacing.clear();
+  FRenderer->Fill.reset();
+  if (fill) fill->SetOpacity(1);
   if (font->Style().Contains(hfsUnderline))
     DrawDecoration(R.Left, static_cast<float>(HtRoundToInt(a + font->Underline)) + 0.5f, R.Right,
                    TextStyle.DecorationStyle, HtApplyOpacity(TextStyle.DecorationColor, TextStyle.Opacity), Font);
@@ -545,7 +556,7 @@ HRESULT TDXCustomTextRenderer::DrawGlyphRun(void* Context, float BaselineOriginX
     if (letterSpacing != 0)
       for (float& advance : run.glyphAdvances) advance += letterSpacing;
   }
-  const TDXBrush& brush = Effect ? *Effect : canvas->SetSolidColor(canvas->FLastSolidColor);
+  const TDXBrush& brush = Effect ? *Effect : Fill ? *Fill : canvas->SetSolidColor(canvas->FLastSolidColor);
   canvas->FContext->DrawGlyphRun({BaselineOriginX + dx, BaselineOriginY}, run, brush);
   if (Outline && OutlinePen && Font) {
     TDWriteGlyphRun outlined = run;
