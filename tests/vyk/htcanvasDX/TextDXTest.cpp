@@ -13,6 +13,7 @@
 #include "platform/graphics/Surface.h"
 #include "platform/rtl/BinaryStream.h"
 #include "platform/text/FontFace.h"
+#include "tests/vyk/htcanvas/FontTestSupport.h"
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htcanvasDX/CanvasDX.h"
@@ -31,6 +32,7 @@ using TDXScene = tests::TGPSceneOf<THtCanvasDX>;
 
 const std::string kFonts = "/usr/share/fonts/truetype/";
 const std::string kSans = kFonts + "liberation2/LiberationSans-Regular.ttf";
+const std::string kSansBold = kFonts + "liberation2/LiberationSans-Bold.ttf";
 const std::string kSerif = kFonts + "liberation2/LiberationSerif-Regular.ttf";
 const std::string kSerifItalic = kFonts + "liberation2/LiberationSerif-Italic.ttf";
 const std::string kTahoma = kFonts + "dejavu/DejaVuSansCondensed.ttf";
@@ -124,12 +126,16 @@ struct TLookupCase {
   const char16_t* Asked;
   THtFontStyles AskedStyle;
   bool Found;
+  // Whether the installed-family hook knows Foo: style words come off a name only
+  // for a family it knows.
+  bool FooKnown = false;
 };
 
 class TDXCustomFontLookup : public testing::TestWithParam<TLookupCase> {};
 
 TEST_P(TDXCustomFontLookup, FindsByNameFamilyAndStyle) {
   const TLookupCase& c = GetParam();
+  tests::TKnownFamilies known({u"Foo"}, c.FooKnown);
   TDXCustomFonts fonts;
   Add(fonts, c.Added, Renamed(kSans), c.AddedStyle);
   std::shared_ptr<TDWriteFontCollection> collection;
@@ -142,7 +148,49 @@ INSTANTIATE_TEST_SUITE_P(Table, TDXCustomFontLookup,
                                          TLookupCase{u"Foo", {}, u"foo", {}, true},
                                          // Any style of the name when none matches.
                                          TLookupCase{u"Foo", Styles({hfsItalic}), u"Foo", {}, true},
-                                         TLookupCase{u"Foo", {}, u"Bar", {}, false}));
+                                         TLookupCase{u"Foo", {}, u"Bar", {}, false},
+                                         // "Foo Bold" is Foo's name with a style word.
+                                         TLookupCase{u"Foo", {}, u"Foo Bold", {}, true, true},
+                                         TLookupCase{u"Foo", Styles({hfsItalic}), u"Foo Bold", {}, true, true},
+                                         TLookupCase{u"Foo", {}, u"Foo Bold", {}, false, false}));
+
+TEST(TDXCustomFonts, ANameWithAStyleWordFindsTheFamilysFontAndNoOther) {
+  tests::TKnownFamilies known({u"Foo"});
+  TDXCustomFonts fonts;
+  Add(fonts, u"Bar", Renamed(kSerif));
+  std::shared_ptr<TDWriteFontCollection> bar;
+  ASSERT_TRUE(fonts.HasFont(u"Bar", {}, bar));
+  Add(fonts, u"Foo", Renamed(kSans));
+  std::shared_ptr<TDWriteFontCollection> found;
+  ASSERT_TRUE(fonts.HasFont(u"Foo Bold", {}, found));
+  EXPECT_NE(found, bar);
+  uint32_t index = 0;
+  bool exists = false;
+  found->FindFamilyName(u"Xiberation Sans", index, exists);
+  EXPECT_TRUE(exists) << "Foo's bytes, not Bar's";
+}
+
+TEST(THtFontDX, AFamilyNamedWithABoldWordIsTheFamilyInItsBoldFace) {
+  tests::TKnownFamilies known({u"Foo"});
+  TDXFonts fonts;
+  const auto regular = Renamed(kSans);
+  const auto bold = Renamed(kSansBold);
+  platform::TMemoryStream regularStream(THtBytes(regular.begin(), regular.end()));
+  platform::TMemoryStream boldStream(THtBytes(bold.begin(), bold.end()));
+  fonts.Collection->AddFontStream(u"Foo", regularStream, {});
+  fonts.Collection->AddFontStream(u"Foo", boldStream, Styles({hfsBold}));
+  THtFontDX* named = fonts.Get(u"Foo Bold", 20);
+  ASSERT_TRUE(named->Font);
+  EXPECT_EQ(named->Family(), u"Foo");
+  EXPECT_TRUE(named->Style().Contains(hfsBold));
+  EXPECT_EQ(named->Font->FamilyName(), u"Xiberation Sans");
+  EXPECT_EQ(named->Font->Weight(), 700);
+  EXPECT_FALSE(named->Font->SimulateBold()) << "the bold face's own bytes";
+  THtFontDX* plain = fonts.Get(u"Foo", 20);
+  ASSERT_TRUE(plain->Font);
+  EXPECT_EQ(plain->Font->Weight(), 400);
+  EXPECT_NE(named->Font->Face(), plain->Font->Face());
+}
 
 TEST(TDWriteFontResource, ServesFragmentsInsideTheBytesOnly) {
   TDXCustomFont font;
