@@ -282,9 +282,10 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
   if (ALength < 0) ALength = static_cast<int32_t>(s.size()) - AFirstChar + 1;
   if (ALength <= 0 || TextStyle.Opacity == 0 || !FContext || !font || !font->FontFormat) return;
   // A gradient or picture fill has no colour of its own: its brush fills the glyphs.
+  // Without a fill the text takes its own colour, not whatever was drawn last.
   std::shared_ptr<TDXBrush> fill;
   if (AFill && AFill->Kind != hbSolid) fill = GetDXBrush(AFill);
-  else if (AFill) SetSolidColor(AFill->Color());
+  else SetSolidColor(AFill ? AFill->Color() : TextStyle.Color);
   TDXBrush& brush = SetSolidColor(FLastSolidColor);
   if (TextStyle.Opacity != 1) {
     brush.SetOpacity(TextStyle.Opacity);
