@@ -79,6 +79,18 @@ String QuotesForTimes(std::u16string_view Text, const THtFontDX& Font) {
 
 TDWriteTextRange Whole(size_t Length) { return {0, static_cast<uint32_t>(Length)}; }
 
+// What both string operations give their layout of ALength characters: the font's
+// baseline, strike-through, the reading direction, one line and the font's features.
+void SetUpStringLayout(TDWriteTextLayout& Layout, const THtFontDX& Font, const THtTextStyle& TextStyle,
+                       int32_t ALength) {
+  const TDWriteTextRange all{0, static_cast<uint32_t>(ALength)};
+  Layout.SetLineSpacing(TDWriteLineSpacingMethod::Uniform, 0, Font.Ascent);
+  if (Font.Style().Contains(hfsStrikeOut)) Layout.SetStrikethrough(true, all);
+  if (TextStyle.RTL) Layout.SetReadingDirection(true);
+  Layout.SetWordWrapping(TDWriteWordWrapping::NoWrap);
+  if (HasFeatureSettings(Font)) Layout.SetTypography(TypographyForFont(Font), all);
+}
+
 }  // namespace
 
 // --- process-wide pieces ---
@@ -260,13 +272,7 @@ void THtCanvasDX::DrawString(const String& s, const TRectF& R, THtFont* Font, co
       brush.SetOpacity(1);
       return;
     }
-    FTextLayout->SetLineSpacing(TDWriteLineSpacingMethod::Uniform, 0, font->Ascent);
-    if (font->Style().Contains(hfsStrikeOut))
-      FTextLayout->SetStrikethrough(true, {0, static_cast<uint32_t>(ALength)});
-    if (TextStyle.RTL) FTextLayout->SetReadingDirection(true);
-    FTextLayout->SetWordWrapping(TDWriteWordWrapping::NoWrap);
-    if (HasFeatureSettings(*font))
-      FTextLayout->SetTypography(TypographyForFont(*font), {0, static_cast<uint32_t>(ALength)});
+    SetUpStringLayout(*FTextLayout, *font, TextStyle, ALength);
     FContext->DrawTextLayout({SnapCoord(R.Left - 0.5f, true), a - font->Ascent}, *FTextLayout, brush);
   }
   if (font->Style().Contains(hfsUnderline))
@@ -311,13 +317,7 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
       FRenderer->Fill.reset();
       return;
     }
-    FTextLayout->SetLineSpacing(TDWriteLineSpacingMethod::Uniform, 0, font->Ascent);
-    if (font->Style().Contains(hfsStrikeOut))
-      FTextLayout->SetStrikethrough(true, {0, static_cast<uint32_t>(ALength)});
-    if (TextStyle.RTL) FTextLayout->SetReadingDirection(true);
-    FTextLayout->SetWordWrapping(TDWriteWordWrapping::NoWrap);
-    if (HasFeatureSettings(*font))
-      FTextLayout->SetTypography(TypographyForFont(*font), {0, static_cast<uint32_t>(ALength)});
+    SetUpStringLayout(*FTextLayout, *font, TextStyle, ALength);
     FTextLayout->Draw(this, *FRenderer, SnapCoord(R.Left, true), a - font->Ascent);
   }
   FRenderer->Spacing.clear();
