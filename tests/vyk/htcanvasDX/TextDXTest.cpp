@@ -38,26 +38,7 @@ const std::string kSerif = kFonts + "liberation2/LiberationSerif-Regular.ttf";
 const std::string kSerifItalic = kFonts + "liberation2/LiberationSerif-Italic.ttf";
 const std::string kTahoma = kFonts + "dejavu/DejaVuSansCondensed.ttf";
 
-std::vector<uint8_t> FileBytes(const std::string& File) {
-  std::ifstream in(File, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The font's bytes with "Liberation" in its names turned into "Xiberation": a family
-// no installed font has.
-std::vector<uint8_t> Renamed(const std::string& File) {
-  std::vector<uint8_t> bytes = FileBytes(File);
-  const std::string ascii = "Liberation";
-  std::string wide;
-  for (char c : ascii) wide += {'\0', c};
-  for (const std::string& from : {ascii, wide}) {
-    std::string to = from;
-    to[from.size() == ascii.size() ? 0 : 1] = 'X';
-    for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), from.begin(), from.end())) != bytes.end();)
-      it = std::copy(to.begin(), to.end(), it);
-  }
-  return bytes;
-}
+using tests::FileBytes;
 
 THtFontStyles Styles(std::initializer_list<THtFontStyle> List) {
   THtFontStyles s;
@@ -98,8 +79,8 @@ TEST(TDXCustomFonts, TheSameBytesUnderOneNameAreOneFontAndUnderTwoNamesShareThei
 
 TEST(TDXCustomFonts, FontsAddedBeforeALookupFormOneCollectionAndALaterOneASecond) {
   TDXCustomFonts fonts;
-  Add(fonts, u"One", Renamed(kSans));
-  Add(fonts, u"Two", Renamed(kSerif));
+  Add(fonts, u"One", tests::RenamedLiberationFont(kSans));
+  Add(fonts, u"Two", tests::RenamedLiberationFont(kSerif));
   Add(fonts, u"Three", FileBytes(kTahoma));
   std::shared_ptr<TDWriteFontCollection> collection;
   EXPECT_TRUE(fonts.HasFont(u"Two", {}, collection));
@@ -138,7 +119,7 @@ TEST_P(TDXCustomFontLookup, FindsByNameFamilyAndStyle) {
   const TLookupCase& c = GetParam();
   tests::TKnownFamilies known({u"Foo"}, c.FooKnown);
   TDXCustomFonts fonts;
-  Add(fonts, c.Added, Renamed(kSans), c.AddedStyle);
+  Add(fonts, c.Added, tests::RenamedLiberationFont(kSans), c.AddedStyle);
   std::shared_ptr<TDWriteFontCollection> collection;
   EXPECT_EQ(fonts.HasFont(c.Asked, c.AskedStyle, collection), c.Found);
   EXPECT_EQ(collection != nullptr, c.Found);
@@ -158,10 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Table, TDXCustomFontLookup,
 TEST(TDXCustomFonts, ANameWithAStyleWordFindsTheFamilysFontAndNoOther) {
   tests::TKnownFamilies known({u"Foo"});
   TDXCustomFonts fonts;
-  Add(fonts, u"Bar", Renamed(kSerif));
+  Add(fonts, u"Bar", tests::RenamedLiberationFont(kSerif));
   std::shared_ptr<TDWriteFontCollection> bar;
   ASSERT_TRUE(fonts.HasFont(u"Bar", {}, bar));
-  Add(fonts, u"Foo", Renamed(kSans));
+  Add(fonts, u"Foo", tests::RenamedLiberationFont(kSans));
   std::shared_ptr<TDWriteFontCollection> found;
   ASSERT_TRUE(fonts.HasFont(u"Foo Bold", {}, found));
   EXPECT_NE(found, bar);
@@ -174,8 +155,8 @@ TEST(TDXCustomFonts, ANameWithAStyleWordFindsTheFamilysFontAndNoOther) {
 TEST(THtFontDX, AFamilyNamedWithABoldWordIsTheFamilyInItsBoldFace) {
   tests::TKnownFamilies known({u"Foo"});
   TDXFonts fonts;
-  const auto regular = Renamed(kSans);
-  const auto bold = Renamed(kSansBold);
+  const auto regular = tests::RenamedLiberationFont(kSans);
+  const auto bold = tests::RenamedLiberationFont(kSansBold);
   platform::TMemoryStream regularStream(THtBytes(regular.begin(), regular.end()));
   platform::TMemoryStream boldStream(THtBytes(bold.begin(), bold.end()));
   fonts.Collection->AddFontStream(u"Foo", regularStream, {});
@@ -219,8 +200,8 @@ TEST(TDWriteFontResource, ServesFragmentsInsideTheBytesOnly) {
 
 TEST(TDXCustomFonts, ACollectionIsFreedOnceEveryFontInItIsRetired) {
   TDXCustomFonts fonts;
-  Add(fonts, u"One", Renamed(kSans));
-  Add(fonts, u"Two", Renamed(kSerif));
+  Add(fonts, u"One", tests::RenamedLiberationFont(kSans));
+  Add(fonts, u"Two", tests::RenamedLiberationFont(kSerif));
   std::shared_ptr<TDWriteFontCollection> collection;
   ASSERT_TRUE(fonts.HasFont(u"One", {}, collection));
   const size_t loaders = DWriteFactory().RegisteredLoaderCount();
@@ -238,7 +219,7 @@ TEST(TDXCustomFonts, ACollectionIsFreedOnceEveryFontInItIsRetired) {
 
 TEST(THtDXFontCollection, ADocumentFontIsFoundByItsFamilyAndJoinsTheInstalledFamiliesWhileItsFaceLives) {
   TDXFonts fonts;
-  const auto bytes = Renamed(kSans);
+  const auto bytes = tests::RenamedLiberationFont(kSans);
   platform::TMemoryStream stream(THtBytes(bytes.begin(), bytes.end()));
   fonts.Collection->AddFontStream(u"Webby", stream, {});
   THtFontDX* font = fonts.Get(u"Webby", 20);
