@@ -10,13 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/imaging/CodecSupport.h"
 #include "platform/imaging/PixelDecoding.h"
 
 namespace platform::imaging {
 
 namespace {
-
-bool SizeAcceptable(int64_t W, int64_t H) { return W > 0 && H > 0 && W * H <= kMaxDecodedPixels; }
 
 void Allocate(TNativePicture& Out, int Width, int Height, TNativeFormat Format) {
   Out.Width = Width;
@@ -36,21 +35,6 @@ std::vector<uint32_t> GreyPalette(int Count) {
 }
 
 // ---- PNG ----
-
-struct TPngSource {
-  const uint8_t* Data;
-  size_t Size;
-  size_t Pos;
-};
-
-void PngRead(png_structp Png, png_bytep Out, png_size_t Count) {
-  auto* source = static_cast<TPngSource*>(png_get_io_ptr(Png));
-  if (Count > source->Size - source->Pos) png_error(Png, "truncated");
-  std::memcpy(Out, source->Data + source->Pos, Count);
-  source->Pos += Count;
-}
-
-void PngWarning(png_structp, png_const_charp) {}
 
 // libpng jumps out of errors: nothing with a destructor may live in this frame.
 bool ReadPng(png_structp Png, png_infop Info, TPngSource* Source, TNativePicture* Out) {
@@ -188,14 +172,6 @@ bool WritePng(png_structp Png, png_infop Info, const TNativePicture* P, std::vec
 
 // ---- JPEG ----
 
-struct TJpegError {
-  jpeg_error_mgr Manager;
-  jmp_buf Jump;
-};
-
-void JpegFail(j_common_ptr Info) { longjmp(reinterpret_cast<TJpegError*>(Info->err)->Jump, 1); }
-void JpegMessage(j_common_ptr) {}
-
 bool ReadJpeg(jpeg_decompress_struct* Info, const uint8_t* Data, size_t Size, TNativePicture* Out,
               std::vector<uint8_t>* Line) {
   auto* error = reinterpret_cast<TJpegError*>(Info->err);
@@ -293,9 +269,7 @@ bool DecodeNativeJpeg(const uint8_t* Data, size_t Size, TNativePicture& Out) {
   if (!Data || Size < 3 || Data[0] != 0xFF || Data[1] != 0xD8) return false;
   jpeg_decompress_struct info{};
   TJpegError error{};
-  info.err = jpeg_std_error(&error.Manager);
-  error.Manager.error_exit = JpegFail;
-  error.Manager.output_message = JpegMessage;
+  info.err = JpegErrors(error);
   jpeg_create_decompress(&info);
   std::vector<uint8_t> line;
   const bool ok = ReadJpeg(&info, Data, Size, &Out, &line);
@@ -327,9 +301,7 @@ bool EncodeNativeJpeg(const TNativePicture& Picture, int Quality, std::vector<ui
     return false;
   jpeg_compress_struct info{};
   TJpegError error{};
-  info.err = jpeg_std_error(&error.Manager);
-  error.Manager.error_exit = JpegFail;
-  error.Manager.output_message = JpegMessage;
+  info.err = JpegErrors(error);
   jpeg_create_compress(&info);
   unsigned char* buffer = nullptr;
   unsigned long size = 0;

@@ -13,11 +13,11 @@
 
 #include "platform/imaging/TiffReading.h"
 
+#include "platform/imaging/CodecSupport.h"
+
 namespace platform::imaging {
 
 namespace {
-
-bool SizeAcceptable(int64_t W, int64_t H) { return W > 0 && H > 0 && W * H <= kMaxDecodedPixels; }
 
 void Allocate(TDecodedPixels& Out, int Width, int Height, TPixelLayout Layout) {
   const int bytes = Layout == TPixelLayout::Bgr ? 3 : 4;
@@ -32,23 +32,8 @@ uint8_t* Row(TDecodedPixels& Out, int Y) { return Out.Pixels.data() + static_cas
 
 // ---- PNG ----
 
-struct PngSource {
-  const uint8_t* Data;
-  size_t Size;
-  size_t Pos;
-};
-
-void PngRead(png_structp Png, png_bytep Out, png_size_t Count) {
-  auto* source = static_cast<PngSource*>(png_get_io_ptr(Png));
-  if (Count > source->Size - source->Pos) png_error(Png, "truncated");
-  std::memcpy(Out, source->Data + source->Pos, Count);
-  source->Pos += Count;
-}
-
-void PngWarning(png_structp, png_const_charp) {}
-
 // libpng jumps out of errors: nothing with a destructor may live in this frame.
-bool ReadPng(png_structp Png, png_infop Info, PngSource* Source, TDecodedPixels* Out) {
+bool ReadPng(png_structp Png, png_infop Info, TPngSource* Source, TDecodedPixels* Out) {
   if (setjmp(png_jmpbuf(Png)) != 0) return false;
   png_set_read_fn(Png, Source, PngRead);
   png_read_info(Png, Info);
@@ -72,17 +57,9 @@ bool ReadPng(png_structp Png, png_infop Info, PngSource* Source, TDecodedPixels*
 
 // ---- JPEG ----
 
-struct JpegError {
-  jpeg_error_mgr Manager;
-  jmp_buf Jump;
-};
-
-void JpegFail(j_common_ptr Info) { longjmp(reinterpret_cast<JpegError*>(Info->err)->Jump, 1); }
-void JpegMessage(j_common_ptr) {}
-
 bool ReadJpeg(jpeg_decompress_struct* Info, const uint8_t* Data, size_t Size, TDecodedPixels* Out,
               std::vector<uint8_t>* Line) {
-  JpegError* error = reinterpret_cast<JpegError*>(Info->err);
+  TJpegError* error = reinterpret_cast<TJpegError*>(Info->err);
   if (setjmp(error->Jump) != 0) return false;
   jpeg_mem_src(Info, Data, static_cast<unsigned long>(Size));
   jpeg_read_header(Info, TRUE);
@@ -120,7 +97,7 @@ bool DecodePngPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
   if (Size < 8 || png_sig_cmp(Data, 0, 8) != 0) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  PngSource source{Data, Size, 0};
+  TPngSource source{Data, Size, 0};
   const bool ok = info != nullptr && ReadPng(png, info, &source, &Out);
   png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
   if (!ok) Out = TDecodedPixels();
@@ -130,10 +107,8 @@ bool DecodePngPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
 bool DecodeJpegPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
   if (Size < 3 || Data[0] != 0xFF || Data[1] != 0xD8) return false;
   jpeg_decompress_struct info{};
-  JpegError error{};
-  info.err = jpeg_std_error(&error.Manager);
-  error.Manager.error_exit = JpegFail;
-  error.Manager.output_message = JpegMessage;
+  TJpegError error{};
+  info.err = JpegErrors(error);
   jpeg_create_decompress(&info);
   std::vector<uint8_t> line;
   const bool ok = ReadJpeg(&info, Data, Size, &Out, &line);

@@ -352,6 +352,30 @@ TDWriteFontFallback::TDWriteFontFallback(std::vector<TDWriteFallbackMapping> AMa
 
 TDWriteFontFallback::~TDWriteFontFallback() = default;
 
+HRESULT TDWTextSource::GetTextAtPosition(uint32_t Position, const char16_t*& Text, uint32_t& Length) {
+  Length = LengthFrom(Position);
+  Text = Length > 0 ? FText.data() + Position : nullptr;
+  return 0;
+}
+
+HRESULT TDWTextSource::GetTextBeforePosition(uint32_t Position, const char16_t*& Text, uint32_t& Length) {
+  Text = Position > 0 && Position <= FText.size() ? FText.data() : nullptr;
+  Length = Text ? Position : 0;
+  return 0;
+}
+
+HRESULT TDWTextSource::GetLocaleName(uint32_t Position, uint32_t& Length, const char16_t*& Locale) {
+  Length = LengthFrom(Position);
+  Locale = FLocale.c_str();
+  return 0;
+}
+
+HRESULT TDWTextSource::GetNumberSubstitution(uint32_t Position, uint32_t& Length, const void*& Substitution) {
+  Length = LengthFrom(Position);
+  Substitution = nullptr;
+  return 0;
+}
+
 HRESULT TDWriteFontFallback::MapCharacters(IDWTextAnalysisSource& Source, uint32_t Position, uint32_t Length,
                                            const std::shared_ptr<const TDWriteFontCollection>& BaseCollection,
                                            std::u16string_view BaseFamily, int32_t Weight, TDWriteFontStyle Style,

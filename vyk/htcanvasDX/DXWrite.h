@@ -209,6 +209,29 @@ class IDWTextAnalysisSource {
   virtual HRESULT GetNumberSubstitution(uint32_t Position, uint32_t& Length, const void*& Substitution) = 0;
 };
 
+// A whole text as fallback reads it: from its start, in one reading direction and one
+// locale, without number substitution.
+class TDWTextSource : public IDWTextAnalysisSource {
+ public:
+  TDWTextSource(std::u16string AText, bool ARTL, std::u16string ALocale)
+      : FText(std::move(AText)), FRTL(ARTL), FLocale(std::move(ALocale)) {}
+
+  HRESULT GetTextAtPosition(uint32_t Position, const char16_t*& Text, uint32_t& Length) override;
+  HRESULT GetTextBeforePosition(uint32_t Position, const char16_t*& Text, uint32_t& Length) override;
+  bool GetParagraphReadingDirection() override { return FRTL; }
+  HRESULT GetLocaleName(uint32_t Position, uint32_t& Length, const char16_t*& Locale) override;
+  HRESULT GetNumberSubstitution(uint32_t Position, uint32_t& Length, const void*& Substitution) override;
+
+ private:
+  uint32_t LengthFrom(uint32_t Position) const {
+    return Position < FText.size() ? static_cast<uint32_t>(FText.size() - Position) : 0;
+  }
+
+  std::u16string FText;
+  bool FRTL;
+  std::u16string FLocale;
+};
+
 struct TDWriteUnicodeRange {
   char32_t First = 0;
   char32_t Last = 0;

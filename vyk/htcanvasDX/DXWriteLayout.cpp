@@ -18,40 +18,6 @@ bool Succeeded(HRESULT hr) { return hr >= 0; }
 
 bool IsWhiteSpace(char16_t C) { return C == u' ' || C == u'\t' || C == 0x00A0 || C == 0x3000; }
 
-// The layout's text as fallback reads it.
-class TLayoutSource : public IDWTextAnalysisSource {
- public:
-  TLayoutSource(std::u16string_view AText, bool ARTL, const std::u16string& ALocale)
-      : FText(AText), FRTL(ARTL), FLocale(ALocale) {}
-
-  HRESULT GetTextAtPosition(uint32_t Position, const char16_t*& Text, uint32_t& Length) override {
-    Text = Position < FText.size() ? FText.data() + Position : nullptr;
-    Length = Position < FText.size() ? static_cast<uint32_t>(FText.size() - Position) : 0;
-    return 0;
-  }
-  HRESULT GetTextBeforePosition(uint32_t Position, const char16_t*& Text, uint32_t& Length) override {
-    Text = Position > 0 && Position <= FText.size() ? FText.data() : nullptr;
-    Length = Text ? Position : 0;
-    return 0;
-  }
-  bool GetParagraphReadingDirection() override { return FRTL; }
-  HRESULT GetLocaleName(uint32_t Position, uint32_t& Length, const char16_t*& Locale) override {
-    Length = Position < FText.size() ? static_cast<uint32_t>(FText.size() - Position) : 0;
-    Locale = FLocale.c_str();
-    return 0;
-  }
-  HRESULT GetNumberSubstitution(uint32_t Position, uint32_t& Length, const void*& Substitution) override {
-    Length = Position < FText.size() ? static_cast<uint32_t>(FText.size() - Position) : 0;
-    Substitution = nullptr;
-    return 0;
-  }
-
- private:
-  std::u16string_view FText;
-  bool FRTL;
-  const std::u16string& FLocale;
-};
-
 std::shared_ptr<TDWriteFont> FormatFont(const TDWriteTextFormat& Format, int32_t Weight, TDWriteFontStyle Style) {
   std::shared_ptr<const TDWriteFontCollection> collection = Format.GetFontCollection();
   if (!collection) collection = DWriteFactory().GetSystemFontCollection();
@@ -331,7 +297,7 @@ std::vector<TDWriteTextLayout::TRun> TDWriteTextLayout::MakeRuns(uint32_t Length
   if (!fallback) fallback = DWriteFactory().GetSystemFontFallback();
   std::shared_ptr<const TDWriteFontCollection> collection = format.GetFontCollection();
   if (!collection) collection = DWriteFactory().GetSystemFontCollection();
-  TLayoutSource source(text, FRTL, format.GetLocaleName());
+  TDWTextSource source(std::u16string(text), FRTL, format.GetLocaleName());
   std::vector<uint8_t> levels;
   if (!platform::text::BidiLevels(text, FRTL, levels) || levels.size() != Length) levels.assign(Length, FRTL ? 1 : 0);
   const TAttributes& a = *FAttributes;

@@ -26,48 +26,6 @@ namespace {
 constexpr float kUnbounded = 2147483648.0f;
 constexpr size_t kMaxFaceName = 64;
 
-// The text fallback reads: the whole text, left to right, one locale.
-class THtDXFallbackSource : public IDWTextAnalysisSource {
- public:
-  THtDXFallbackSource(String AText, String ALocale) : FText(std::move(AText)), FLocale(std::move(ALocale)) {}
-
-  HRESULT GetTextAtPosition(uint32_t Position, const char16_t*& Text, uint32_t& Length) override {
-    if (Position < FText.size()) {
-      Text = FText.data() + Position;
-      Length = static_cast<uint32_t>(FText.size() - Position);
-    } else {
-      Text = nullptr;
-      Length = 0;
-    }
-    return 0;
-  }
-  HRESULT GetTextBeforePosition(uint32_t Position, const char16_t*& Text, uint32_t& Length) override {
-    if (Position == 0 || Position > FText.size()) {
-      Text = nullptr;
-      Length = 0;
-    } else {
-      Text = FText.data();
-      Length = Position;
-    }
-    return 0;
-  }
-  bool GetParagraphReadingDirection() override { return false; }
-  HRESULT GetLocaleName(uint32_t Position, uint32_t& Length, const char16_t*& Locale) override {
-    Length = Position < FText.size() ? static_cast<uint32_t>(FText.size() - Position) : 0;
-    Locale = FLocale.c_str();
-    return 0;
-  }
-  HRESULT GetNumberSubstitution(uint32_t Position, uint32_t& Length, const void*& Substitution) override {
-    Length = Position < FText.size() ? static_cast<uint32_t>(FText.size() - Position) : 0;
-    Substitution = nullptr;
-    return 0;
-  }
-
- private:
-  String FText;
-  String FLocale;
-};
-
 // --- the script fallbacks ---
 
 constexpr TDWriteUnicodeRange kHebrewRanges[] = {{0x0590, 0x05FF}, {0xFB1D, 0xFB4F}};
@@ -330,7 +288,8 @@ bool THtFontDX::CreateMeter(const String& s, TObject*& Meter) {
   context->Fam = FontFormat->GetFontFamilyName();
   if (context->Fam.empty()) return false;
   if (FFallbackBaseFamily.empty() && Font) FFallbackBaseFamily = FontFamilyNameEn(*Font);
-  context->Src = std::make_shared<THtDXFallbackSource>(s, u"en-us");
+  // The text fallback reads: the whole text, left to right, one locale.
+  context->Src = std::make_shared<TDWTextSource>(s, false, u"en-us");
   Meter = context.release();
   return true;
 }

@@ -61,15 +61,6 @@ uint32_t TagOf(std::u16string_view Tag) {
                           static_cast<char>(Tag[3]));
 }
 
-// The characters of s that a first character and length (-1: to the end) ask for.
-std::u16string_view Range(const String& s, int32_t AFirstChar, int32_t ALength) {
-  const int64_t first = std::max<int64_t>(AFirstChar, 1) - 1;
-  if (first >= static_cast<int64_t>(s.size())) return {};
-  const int64_t available = static_cast<int64_t>(s.size()) - first;
-  const int64_t count = ALength < 0 ? available : std::min<int64_t>(ALength, available);
-  return std::u16string_view(s).substr(static_cast<size_t>(first), static_cast<size_t>(count));
-}
-
 void AppendHex(String& Out, uint64_t Value, int Digits) {
   static constexpr char16_t kHex[] = u"0123456789ABCDEF";
   for (int i = Digits - 1; i >= 0; --i) Out += kHex[(Value >> (4 * i)) & 0xF];
@@ -87,6 +78,18 @@ String QuotesForTimes(std::u16string_view Text, const THtFontDX& Font) {
 }
 
 TDWriteTextRange Whole(size_t Length) { return {0, static_cast<uint32_t>(Length)}; }
+
+// What both string operations give their layout of ALength characters: the font's
+// baseline, strike-through, the reading direction, one line and the font's features.
+void SetUpStringLayout(TDWriteTextLayout& Layout, const THtFontDX& Font, const THtTextStyle& TextStyle,
+                       int32_t ALength) {
+  const TDWriteTextRange all{0, static_cast<uint32_t>(ALength)};
+  Layout.SetLineSpacing(TDWriteLineSpacingMethod::Uniform, 0, Font.Ascent);
+  if (Font.Style().Contains(hfsStrikeOut)) Layout.SetStrikethrough(true, all);
+  if (TextStyle.RTL) Layout.SetReadingDirection(true);
+  Layout.SetWordWrapping(TDWriteWordWrapping::NoWrap);
+  if (HasFeatureSettings(Font)) Layout.SetTypography(TypographyForFont(Font), all);
+}
 
 }  // namespace
 
@@ -199,7 +202,7 @@ void THtCanvasDXClass::GetFonts(TFastStringList& List) const { ListFontFamilies(
 float THtCanvasDXClass::MeasureString(const String& s, THtFont* Font, const THtTextStyle& TextStyle, float Scale,
                                       int32_t AFirstChar, int32_t ALength) const {
   auto* font = dynamic_cast<THtFontDX*>(Font);
-  const std::u16string_view range = Range(s, AFirstChar, ALength == -1 ? -1 : std::max(ALength, 0));
+  const std::u16string_view range = HtTextRange(s, AFirstChar, ALength == -1 ? -1 : std::max(ALength, 0));
   if (!THtCanvasDX::IsDirectXSupported() || !font || !font->FontFormat || range.empty()) return 0;
   const int32_t length = static_cast<int32_t>(range.size());
   if (HtHasIgnorableChars(s, AFirstChar, length)) {
@@ -262,20 +265,14 @@ void THtCanvasDX::DrawString(const String& s, const TRectF& R, THtFont* Font, co
   if (TextStyle.Opacity != 1) brush.SetOpacity(TextStyle.Opacity);
   const float a = SnapCoord(R.Top + font->Ascent, true);
   if (!HtIsBlank(s)) {
-    const std::u16string_view range = Range(s, AFirstChar, ALength);
+    const std::u16string_view range = HtTextRange(s, AFirstChar, ALength);
     FTextLayout.reset();
     DWriteCreateTextLayout(range, font->FontFormat, R.Right - R.Left, R.Bottom - R.Top, FTextLayout);
     if (!FTextLayout) {
       brush.SetOpacity(1);
       return;
     }
-    FTextLayout->SetLineSpacing(TDWriteLineSpacingMethod::Uniform, 0, font->Ascent);
-    if (font->Style().Contains(hfsStrikeOut))
-      FTextLayout->SetStrikethrough(true, {0, static_cast<uint32_t>(ALength)});
-    if (TextStyle.RTL) FTextLayout->SetReadingDirection(true);
-    FTextLayout->SetWordWrapping(TDWriteWordWrapping::NoWrap);
-    if (HasFeatureSettings(*font))
-      FTextLayout->SetTypography(TypographyForFont(*font), {0, static_cast<uint32_t>(ALength)});
+    SetUpStringLayout(*FTextLayout, *font, TextStyle, ALength);
     FContext->DrawTextLayout({SnapCoord(R.Left - 0.5f, true), a - font->Ascent}, *FTextLayout, brush);
   }
   if (font->Style().Contains(hfsUnderline))
@@ -290,10 +287,18 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
   auto* font = dynamic_cast<THtFontDX*>(Font);
   if (ALength < 0) ALength = static_cast<int32_t>(s.size()) - AFirstChar + 1;
   if (ALength <= 0 || TextStyle.Opacity == 0 || !FContext || !font || !font->FontFormat) return;
-  if (AFill) SetSolidColor(AFill->Color());
+  // A gradient or picture fill has no colour of its own: its brush fills the glyphs.
+  // Without a fill the text takes its own colour, not whatever was drawn last.
+  std::shared_ptr<TDXBrush> fill;
+  if (AFill && AFill->Kind != hbSolid) fill = GetDXBrush(AFill);
+  else SetSolidColor(AFill ? AFill->Color() : TextStyle.Color);
   TDXBrush& brush = SetSolidColor(FLastSolidColor);
-  if (TextStyle.Opacity != 1) brush.SetOpacity(TextStyle.Opacity);
+  if (TextStyle.Opacity != 1) {
+    brush.SetOpacity(TextStyle.Opacity);
+    if (fill) fill->SetOpacity(TextStyle.Opacity);
+  }
   const float a = SnapCoord(R.Top + font->Ascent, true);
+  FRenderer->Fill = fill;
   FRenderer->TextStyle = &TextStyle;
   FRenderer->Font = Font;
   FRenderer->Spacing.assign(ASpacing.begin(), ASpacing.end());
@@ -302,24 +307,22 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
   bool drawn = false;
   if (TextStyle.UnicodeBidi == ubBidiOverride) drawn = DrawGlyphRuns(s, R, Font, TextStyle, AFirstChar, ALength);
   if (!drawn && !HtIsBlank(s)) {
-    const std::u16string_view range = Range(s, AFirstChar, ALength);
+    const std::u16string_view range = HtTextRange(s, AFirstChar, ALength);
     FTextLayout.reset();
     DWriteCreateTextLayout(range, font->FontFormat, R.Right - R.Left, R.Bottom - R.Top, FTextLayout);
     if (!FTextLayout) {
       brush.SetOpacity(1);
+      if (fill) fill->SetOpacity(1);
       FRenderer->Spacing.clear();
+      FRenderer->Fill.reset();
       return;
     }
-    FTextLayout->SetLineSpacing(TDWriteLineSpacingMethod::Uniform, 0, font->Ascent);
-    if (font->Style().Contains(hfsStrikeOut))
-      FTextLayout->SetStrikethrough(true, {0, static_cast<uint32_t>(ALength)});
-    if (TextStyle.RTL) FTextLayout->SetReadingDirection(true);
-    FTextLayout->SetWordWrapping(TDWriteWordWrapping::NoWrap);
-    if (HasFeatureSettings(*font))
-      FTextLayout->SetTypography(TypographyForFont(*font), {0, static_cast<uint32_t>(ALength)});
+    SetUpStringLayout(*FTextLayout, *font, TextStyle, ALength);
     FTextLayout->Draw(this, *FRenderer, SnapCoord(R.Left, true), a - font->Ascent);
   }
   FRenderer->Spacing.clear();
+  FRenderer->Fill.reset();
+  if (fill) fill->SetOpacity(1);
   if (font->Style().Contains(hfsUnderline))
     DrawDecoration(R.Left, static_cast<float>(HtRoundToInt(a + font->Underline)) + 0.5f, R.Right,
                    TextStyle.DecorationStyle, HtApplyOpacity(TextStyle.DecorationColor, TextStyle.Opacity), Font);
@@ -329,7 +332,7 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
 bool THtCanvasDX::DrawGlyphRuns(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle&,
                                 int32_t AFirstChar, int32_t ALength) {
   auto* font = dynamic_cast<THtFontDX*>(Font);
-  const std::u16string_view range = Range(s, AFirstChar, ALength);
+  const std::u16string_view range = HtTextRange(s, AFirstChar, ALength);
   if (!font || !font->FontFace || range.empty()) return false;
   const size_t count = range.size();
   // One glyph a character (a surrogate pair's second half has none), nominal glyphs
@@ -554,7 +557,7 @@ HRESULT TDXCustomTextRenderer::DrawGlyphRun(void* Context, float BaselineOriginX
     if (letterSpacing != 0)
       for (float& advance : run.glyphAdvances) advance += letterSpacing;
   }
-  const TDXBrush& brush = Effect ? *Effect : canvas->SetSolidColor(canvas->FLastSolidColor);
+  const TDXBrush& brush = Effect ? *Effect : Fill ? *Fill : canvas->SetSolidColor(canvas->FLastSolidColor);
   canvas->FContext->DrawGlyphRun({BaselineOriginX + dx, BaselineOriginY}, run, brush);
   if (Outline && OutlinePen && Font) {
     TDWriteGlyphRun outlined = run;

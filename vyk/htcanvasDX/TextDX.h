@@ -50,7 +50,9 @@ class THtCanvasDX;
 // Draws a layout's glyph runs on the canvas passed as context: every glyph advance
 // grows by the letter spacing and by the spacing given after its character, glyphs
 // are outlined with the pen when asked, strike-through lines are drawn in the text
-// colour; underlines and inline objects are the canvas's.
+// colour; underlines and inline objects are the canvas's. Glyphs without a drawing
+// effect are filled with Fill when it is set (a gradient or picture fill), else with
+// the canvas's solid brush.
 class TDXCustomTextRenderer : public IDWTextRenderer {
  public:
   bool IsPixelSnappingDisabled(void* Context) override;
@@ -69,6 +71,7 @@ class TDXCustomTextRenderer : public IDWTextRenderer {
   THtFont* Font = nullptr;
   THtPen* OutlinePen = nullptr;
   bool Outline = false;
+  std::shared_ptr<TDXBrush> Fill;
 };
 
 }  // namespace vyk

@@ -9,10 +9,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 
 #include "platform/graphics/Surface.h"
 #include "platform/rtl/BinaryStream.h"
 #include "platform/text/FontFace.h"
+#include "tests/vyk/htcanvas/FontTestSupport.h"
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htcanvasDX/CanvasDX.h"
@@ -31,30 +33,12 @@ using TDXScene = tests::TGPSceneOf<THtCanvasDX>;
 
 const std::string kFonts = "/usr/share/fonts/truetype/";
 const std::string kSans = kFonts + "liberation2/LiberationSans-Regular.ttf";
+const std::string kSansBold = kFonts + "liberation2/LiberationSans-Bold.ttf";
 const std::string kSerif = kFonts + "liberation2/LiberationSerif-Regular.ttf";
 const std::string kSerifItalic = kFonts + "liberation2/LiberationSerif-Italic.ttf";
 const std::string kTahoma = kFonts + "dejavu/DejaVuSansCondensed.ttf";
 
-std::vector<uint8_t> FileBytes(const std::string& File) {
-  std::ifstream in(File, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The font's bytes with "Liberation" in its names turned into "Xiberation": a family
-// no installed font has.
-std::vector<uint8_t> Renamed(const std::string& File) {
-  std::vector<uint8_t> bytes = FileBytes(File);
-  const std::string ascii = "Liberation";
-  std::string wide;
-  for (char c : ascii) wide += {'\0', c};
-  for (const std::string& from : {ascii, wide}) {
-    std::string to = from;
-    to[from.size() == ascii.size() ? 0 : 1] = 'X';
-    for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), from.begin(), from.end())) != bytes.end();)
-      it = std::copy(to.begin(), to.end(), it);
-  }
-  return bytes;
-}
+using tests::FileBytes;
 
 THtFontStyles Styles(std::initializer_list<THtFontStyle> List) {
   THtFontStyles s;
@@ -95,8 +79,8 @@ TEST(TDXCustomFonts, TheSameBytesUnderOneNameAreOneFontAndUnderTwoNamesShareThei
 
 TEST(TDXCustomFonts, FontsAddedBeforeALookupFormOneCollectionAndALaterOneASecond) {
   TDXCustomFonts fonts;
-  Add(fonts, u"One", Renamed(kSans));
-  Add(fonts, u"Two", Renamed(kSerif));
+  Add(fonts, u"One", tests::RenamedLiberationFont(kSans));
+  Add(fonts, u"Two", tests::RenamedLiberationFont(kSerif));
   Add(fonts, u"Three", FileBytes(kTahoma));
   std::shared_ptr<TDWriteFontCollection> collection;
   EXPECT_TRUE(fonts.HasFont(u"Two", {}, collection));
@@ -124,14 +108,18 @@ struct TLookupCase {
   const char16_t* Asked;
   THtFontStyles AskedStyle;
   bool Found;
+  // Whether the installed-family hook knows Foo: style words come off a name only
+  // for a family it knows.
+  bool FooKnown = false;
 };
 
 class TDXCustomFontLookup : public testing::TestWithParam<TLookupCase> {};
 
 TEST_P(TDXCustomFontLookup, FindsByNameFamilyAndStyle) {
   const TLookupCase& c = GetParam();
+  tests::TKnownFamilies known({u"Foo"}, c.FooKnown);
   TDXCustomFonts fonts;
-  Add(fonts, c.Added, Renamed(kSans), c.AddedStyle);
+  Add(fonts, c.Added, tests::RenamedLiberationFont(kSans), c.AddedStyle);
   std::shared_ptr<TDWriteFontCollection> collection;
   EXPECT_EQ(fonts.HasFont(c.Asked, c.AskedStyle, collection), c.Found);
   EXPECT_EQ(collection != nullptr, c.Found);
@@ -142,7 +130,49 @@ INSTANTIATE_TEST_SUITE_P(Table, TDXCustomFontLookup,
                                          TLookupCase{u"Foo", {}, u"foo", {}, true},
                                          // Any style of the name when none matches.
                                          TLookupCase{u"Foo", Styles({hfsItalic}), u"Foo", {}, true},
-                                         TLookupCase{u"Foo", {}, u"Bar", {}, false}));
+                                         TLookupCase{u"Foo", {}, u"Bar", {}, false},
+                                         // "Foo Bold" is Foo's name with a style word.
+                                         TLookupCase{u"Foo", {}, u"Foo Bold", {}, true, true},
+                                         TLookupCase{u"Foo", Styles({hfsItalic}), u"Foo Bold", {}, true, true},
+                                         TLookupCase{u"Foo", {}, u"Foo Bold", {}, false, false}));
+
+TEST(TDXCustomFonts, ANameWithAStyleWordFindsTheFamilysFontAndNoOther) {
+  tests::TKnownFamilies known({u"Foo"});
+  TDXCustomFonts fonts;
+  Add(fonts, u"Bar", tests::RenamedLiberationFont(kSerif));
+  std::shared_ptr<TDWriteFontCollection> bar;
+  ASSERT_TRUE(fonts.HasFont(u"Bar", {}, bar));
+  Add(fonts, u"Foo", tests::RenamedLiberationFont(kSans));
+  std::shared_ptr<TDWriteFontCollection> found;
+  ASSERT_TRUE(fonts.HasFont(u"Foo Bold", {}, found));
+  EXPECT_NE(found, bar);
+  uint32_t index = 0;
+  bool exists = false;
+  found->FindFamilyName(u"Xiberation Sans", index, exists);
+  EXPECT_TRUE(exists) << "Foo's bytes, not Bar's";
+}
+
+TEST(THtFontDX, AFamilyNamedWithABoldWordIsTheFamilyInItsBoldFace) {
+  tests::TKnownFamilies known({u"Foo"});
+  TDXFonts fonts;
+  const auto regular = tests::RenamedLiberationFont(kSans);
+  const auto bold = tests::RenamedLiberationFont(kSansBold);
+  platform::TMemoryStream regularStream(THtBytes(regular.begin(), regular.end()));
+  platform::TMemoryStream boldStream(THtBytes(bold.begin(), bold.end()));
+  fonts.Collection->AddFontStream(u"Foo", regularStream, {});
+  fonts.Collection->AddFontStream(u"Foo", boldStream, Styles({hfsBold}));
+  THtFontDX* named = fonts.Get(u"Foo Bold", 20);
+  ASSERT_TRUE(named->Font);
+  EXPECT_EQ(named->Family(), u"Foo");
+  EXPECT_TRUE(named->Style().Contains(hfsBold));
+  EXPECT_EQ(named->Font->FamilyName(), u"Xiberation Sans");
+  EXPECT_EQ(named->Font->Weight(), 700);
+  EXPECT_FALSE(named->Font->SimulateBold()) << "the bold face's own bytes";
+  THtFontDX* plain = fonts.Get(u"Foo", 20);
+  ASSERT_TRUE(plain->Font);
+  EXPECT_EQ(plain->Font->Weight(), 400);
+  EXPECT_NE(named->Font->Face(), plain->Font->Face());
+}
 
 TEST(TDWriteFontResource, ServesFragmentsInsideTheBytesOnly) {
   TDXCustomFont font;
@@ -170,8 +200,8 @@ TEST(TDWriteFontResource, ServesFragmentsInsideTheBytesOnly) {
 
 TEST(TDXCustomFonts, ACollectionIsFreedOnceEveryFontInItIsRetired) {
   TDXCustomFonts fonts;
-  Add(fonts, u"One", Renamed(kSans));
-  Add(fonts, u"Two", Renamed(kSerif));
+  Add(fonts, u"One", tests::RenamedLiberationFont(kSans));
+  Add(fonts, u"Two", tests::RenamedLiberationFont(kSerif));
   std::shared_ptr<TDWriteFontCollection> collection;
   ASSERT_TRUE(fonts.HasFont(u"One", {}, collection));
   const size_t loaders = DWriteFactory().RegisteredLoaderCount();
@@ -189,7 +219,7 @@ TEST(TDXCustomFonts, ACollectionIsFreedOnceEveryFontInItIsRetired) {
 
 TEST(THtDXFontCollection, ADocumentFontIsFoundByItsFamilyAndJoinsTheInstalledFamiliesWhileItsFaceLives) {
   TDXFonts fonts;
-  const auto bytes = Renamed(kSans);
+  const auto bytes = tests::RenamedLiberationFont(kSans);
   platform::TMemoryStream stream(THtBytes(bytes.begin(), bytes.end()));
   fonts.Collection->AddFontStream(u"Webby", stream, {});
   THtFontDX* font = fonts.Get(u"Webby", 20);
@@ -503,6 +533,123 @@ TEST(THtCanvasDXText, DrawnTextLiesWhereItWasMeasured) {
   EXPECT_LE(left, 13);
   EXPECT_LE(right, 10 + w + 1);
   EXPECT_GE(right, 10 + w - 4);
+}
+
+// The centres of the dark runs of row Y: the stems of a row of "I" glyphs.
+std::vector<double> StemCentres(const TSurface& S, int32_t Y) {
+  std::vector<double> centres;
+  double weight = 0, moment = 0;
+  for (int32_t x = 0; x <= S.Width(); ++x) {
+    const double dark = x < S.Width() ? 255 - (tests::StraightPixel(S, x, Y) & 0xFF) : 0;
+    if (dark > 8) {
+      weight += dark;
+      moment += dark * x;
+    } else if (weight > 0) {
+      centres.push_back(moment / weight);
+      weight = moment = 0;
+    }
+  }
+  return centres;
+}
+
+struct TSpacingCase {
+  const char* Name;
+  float LetterSpacing;
+  std::vector<float> Spacing;
+  bool BidiOverride;
+  // How far the second and third stems move from where plain text puts them.
+  double Second, Third;
+};
+
+class THtCanvasDXSpacing : public testing::TestWithParam<TSpacingCase> {};
+
+TEST_P(THtCanvasDXSpacing, WidensTheAdvancesAfterTheCharacters) {
+  const TSpacingCase& c = GetParam();
+  TDXFonts fonts;
+  THtFontDX* font = fonts.Get(u"Arial", 40);
+  const auto stems = [&](float LetterSpacing, std::span<const float> Spacing, bool BidiOverride) {
+    THtTextStyle style;
+    style.Color = 0xFF000000;
+    style.LetterSpacing = LetterSpacing;
+    if (BidiOverride) style.UnicodeBidi = ubBidiOverride;
+    TDXScene s(200, 50);
+    s.Canvas.Clear(0xFFFFFFFF);
+    s.Canvas.DrawStringEx(u"III", {10, 0, 190, 50}, font, style, Spacing, nullptr, nullptr, 1, -1);
+    s.End();
+    return StemCentres(s.Surface, 25);
+  };
+  const std::vector<double> plain = stems(0, {}, false);
+  const std::vector<double> spaced = stems(c.LetterSpacing, c.Spacing, c.BidiOverride);
+  ASSERT_EQ(plain.size(), 3u);
+  ASSERT_EQ(spaced.size(), 3u);
+  EXPECT_NEAR(spaced[0], plain[0], 0.1);
+  EXPECT_NEAR(spaced[1] - plain[1], c.Second, 0.1);
+  EXPECT_NEAR(spaced[2] - plain[2], c.Third, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, THtCanvasDXSpacing,
+    testing::Values(TSpacingCase{"PerCharacter", 0, {0, 1, 2}, false, 1, 3},
+                    TSpacingCase{"Letter", 2, {}, false, 2, 4},
+                    TSpacingCase{"Both", 2, {0, 1, 2}, false, 3, 7},
+                    // Past the array's end nothing is added.
+                    TSpacingCase{"ShortArray", 0, {0, 3}, false, 3, 3},
+                    // Glyph by glyph under a bidi override, with the same spacing.
+                    TSpacingCase{"Override", 0, {}, true, 0, 0},
+                    TSpacingCase{"OverridePerCharacter", 2, {0, 1, 2}, true, 3, 7}),
+    [](const testing::TestParamInfo<TSpacingCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(THtCanvasDXText, ABidiOverrideDrawsRightToLeftLettersInTheirStoredOrder) {
+  TDXFonts fonts;
+  THtFontDX* font = fonts.Get(u"Arial", 40);
+  // Alef is narrower than shin: which comes first shows in the first stroke's place.
+  const String text = u"\u05E9\u05D0";
+  // How many pixels of the columns up to shin's advance differ clearly from shin drawn alone.
+  const auto unlikeShin = [&](TCSSUnicodeBidi Bidi) {
+    THtTextStyle style;
+    style.Color = 0xFF000000;
+    style.UnicodeBidi = Bidi;
+    TDXScene s(200, 50);
+    s.Canvas.Clear(0xFFFFFFFF);
+    s.Canvas.DrawStringEx(text, {10, 0, 190, 50}, font, style, {}, nullptr, nullptr, 1, -1);
+    s.End();
+    TDXScene shin(200, 50);
+    shin.Canvas.Clear(0xFFFFFFFF);
+    shin.Canvas.DrawStringEx(u"\u05E9", {10, 0, 190, 50}, font, style, {}, nullptr, nullptr, 1, -1);
+    shin.End();
+    const auto columns = static_cast<int32_t>(10 + THtCanvasDX::ClassInfo.MeasureString(u"\u05E9", font, style, 1, 1, -1));
+    int32_t unlike = 0;
+    for (int32_t x = 0; x < columns; ++x)
+      for (int32_t y = 0; y < 50; ++y) {
+        const int32_t a = tests::StraightPixel(s.Surface, x, y) & 0xFF, b = tests::StraightPixel(shin.Surface, x, y) & 0xFF;
+        unlike += std::abs(a - b) > 64;
+      }
+    return unlike;
+  };
+  // A few pixels of antialiasing may differ where the glyphs are drawn as one run.
+  EXPECT_LE(unlikeShin(ubBidiOverride), 8) << "stored order, left to right: shin first";
+  EXPECT_GT(unlikeShin(ubNormal), 100) << "right to left: alef first on the left";
+}
+
+TEST(THtCanvasDXText, AnExtendedStringWithoutAFillTakesTheTextColourNotTheLastOneDrawn) {
+  TDXFonts fonts;
+  THtFontDX* font = fonts.Get(u"Arial", 30);
+  THtTextStyle style;
+  style.Color = 0xFF0000FF;
+  TDXScene s(120, 40);
+  s.Canvas.Clear(0xFFFFFFFF);
+  s.Canvas.FillRectangle(s.Canvas.GetBrush(0xFFFF0000), 100, 0, 20, 40);
+  s.Canvas.DrawStringEx(u"Ink", {0, 0, 100, 40}, font, style, {}, nullptr, nullptr, 1, -1);
+  s.End();
+  int64_t blue = 0, red = 0;
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 100; ++x) {
+      const uint32_t p = tests::StraightPixel(s.Surface, x, y);
+      blue += p == 0xFF0000FF;
+      red += ((p >> 16) & 0xFF) > 128 && (p & 0xFF) < 128;
+    }
+  EXPECT_GT(blue, 50);
+  EXPECT_EQ(red, 0);
 }
 
 // --- start-up ---
