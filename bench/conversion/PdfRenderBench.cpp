@@ -11,7 +11,8 @@
 //                       the surface: RGB, 8 bits, pHYs, filters None and Paeth chosen
 //                       per row by libpng, zlib level 6 (our writer's deflate level).
 //   OursProcess_Png     Ours_Png as a whole process: the page-image program
-//                       (bench/programs), linked with only what the road uses.
+//                       (engines/pageimage), which Convert_PDF_to_Image starts for
+//                       BMP, JPEG, PNG and GIF pages, with the arguments it passes.
 //   Mutool_Png          `mutool draw -q -r 150 -o page%d.png`, a whole process.
 //   Pdftoppm_Png        `pdftoppm -r 150 -png`, a whole process (libpng, its own
 //                       compression settings).
@@ -101,6 +102,7 @@ void StartConversionUnits() {
     auto* list = new platform::StartupList();  // never finalised: the program ends after the run
     list->Add(conversion::StartupUnits());
     list->Initialize();
+    conversion::SetPageImageProgram(platform::String());  // the in-process cases render here
     return true;
   }();
   (void)started;
@@ -410,15 +412,21 @@ void RunTool(benchmark::State& state, const char* program, Args&& args) {
   });
 }
 
+// The page-image program with the arguments Convert_PDF_to_Image starts it with.
+std::vector<std::string> PageImageProgramArgs(const std::string& pdf, const std::string& target) {
+  return {PAGE_IMAGE_PROGRAM, "--report", (TheFixture().dir / "report").string(), "--", pdf, target, "0",
+          std::to_string(kDpi)};
+}
+
 void BM_OursProcess_Png(benchmark::State& state) {
   RunTool(state, PAGE_IMAGE_PROGRAM, [](const std::string& pdf, const std::string& out) {
-    return std::vector<std::string>{PAGE_IMAGE_PROGRAM, pdf, out + "/page.png", std::to_string(kDpi)};
+    return PageImageProgramArgs(pdf, out + "/page.png");
   });
 }
 
 void BM_OursProcess_Bmp(benchmark::State& state) {
   RunTool(state, PAGE_IMAGE_PROGRAM, [](const std::string& pdf, const std::string& out) {
-    return std::vector<std::string>{PAGE_IMAGE_PROGRAM, pdf, out + "/page.bmp", std::to_string(kDpi)};
+    return PageImageProgramArgs(pdf, out + "/page.bmp");
   });
 }
 
