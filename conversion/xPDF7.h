@@ -41,6 +41,12 @@ void DeliverPdfLogLine(const String& target, const String& text);
 void SetThreadPdfTarget(const String& target);
 void SetThreadPdfRequestedFormat(const String& formatName);
 void SetThreadPdfFileWritten(const TPdfFileWrittenProc& proc);
+// The values as set, for the module's own files.
+namespace detail {
+const String& ThreadPdfTarget();
+const String& ThreadPdfRequestedFormat();
+const TPdfFileWrittenProc& ThreadPdfFileWritten();
+}  // namespace detail
 
 // ---- TxPDF ----
 

@@ -22,12 +22,6 @@ using platform::Utf8ToString;
 using platform::imaging::TImageFormat;
 using platform::imaging::TImageIO;
 
-namespace detail {
-const String& ThreadPdfTarget();
-const String& ThreadPdfRequestedFormat();
-const TPdfFileWrittenProc& ThreadPdfFileWritten();
-}  // namespace detail
-
 namespace {
 
 constexpr int64_t kPixelLimit = 40000000;

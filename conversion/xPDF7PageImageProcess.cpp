@@ -32,12 +32,6 @@ namespace conversion {
 using platform::StringToUtf8;
 using platform::Utf8ToString;
 
-namespace detail {
-const String& ThreadPdfTarget();
-const String& ThreadPdfRequestedFormat();
-const TPdfFileWrittenProc& ThreadPdfFileWritten();
-}  // namespace detail
-
 namespace {
 
 // A report holds a line or two and the names of the files written: a few hundred
