@@ -43,7 +43,14 @@ bool TVectorSink::Write(const void* data, size_t size) {
   return true;
 }
 
-TFileSink::TFileSink(const std::string& fileName) : FName(fileName), FFile(std::fopen(fileName.c_str(), "wb")) {}
+TFileSink::TFileSink(const std::string& fileName) : FName(fileName), FFile(std::fopen(fileName.c_str(), "wb")) {
+  // Writers hand over a row at a time, and a page's rows are a few kilobytes each: with
+  // the default buffer of one file-system block nearly every row became a system call.
+  if (FFile != nullptr) {
+    FBuffer = std::make_unique<char[]>(kBufferSize);
+    std::setvbuf(FFile, FBuffer.get(), _IOFBF, kBufferSize);
+  }
+}
 
 TFileSink::~TFileSink() {
   if (FFile != nullptr) Finish(false);

@@ -197,19 +197,8 @@ int TPdfPack::LoadFromFile(const std::string& fileName, const std::string& passw
 
 std::unique_ptr<TPdfPack::Doc> TPdfPack::ParseDoc(std::string bytes, const std::string& password) {
   auto doc = std::make_unique<Doc>();
-  doc->holder = std::make_shared<Doc::Holder>();
-  doc->holder->bytes = std::move(bytes);
-  try {
-    doc->holder->qpdf.setSuppressWarnings(true);
-    doc->holder->qpdf.processMemoryFile("input", doc->holder->bytes.data(), doc->holder->bytes.size(),
-                                        password.empty() ? nullptr : password.c_str());
-    doc->holder->qpdf.setImmediateCopyFrom(true);
-    doc->PageCount();
-  } catch (const QPDFExc& e) {
-    Fail(e.getErrorCode() == qpdf_e_password ? 404 : 409);
-    return nullptr;
-  } catch (const std::exception&) {
-    Fail(409);
+  if (const int error = doc->Open(std::move(bytes), password); error != 0) {
+    Fail(error);
     return nullptr;
   }
   return doc;
@@ -267,11 +256,7 @@ int TPdfPack::DAGetPageCount(int fileHandle) {
 
 int TPdfPack::NewDocument() {
   auto doc = std::make_unique<Doc>();
-  doc->holder = std::make_shared<Doc::Holder>();
-  QPDF& q = doc->holder->qpdf;
-  q.emptyPDF();
-  q.setImmediateCopyFrom(true);
-  doc->AddBlankPage(612, 792);
+  doc->CreateEmpty();
   return AddDoc(std::move(doc));
 }
 
@@ -319,7 +304,7 @@ std::string TPdfPack::GetInformation(int key) {
   static const char* const kKeys[7] = {"", "/Author", "/Title", "/Subject", "/Keywords", "/Creator", "/Producer"};
   if (key < 1 || key > 6) return {};
   try {
-    QPDFObjectHandle info = d->holder->qpdf.getTrailer().getKey("/Info");
+    QPDFObjectHandle info = d->Qpdf().getTrailer().getKey("/Info");
     if (info.isDictionary() && info.getKey(kKeys[key]).isString()) return info.getKey(kKeys[key]).getUTF8Value();
   } catch (const std::exception&) {
   }
@@ -337,7 +322,7 @@ int TPdfPack::SetInformation(int key, const std::string& value) {
   static const char* const kKeys[7] = {"", "/Author", "/Title", "/Subject", "/Keywords", "/Creator", "/Producer"};
   if (key < 1 || key > 6) return Fail(202);
   try {
-    QPDF& q = d->holder->qpdf;
+    QPDF& q = d->Qpdf();
     QPDFObjectHandle trailer = q.getTrailer();
     QPDFObjectHandle info = trailer.getKey("/Info");
     if (!info.isDictionary()) {
@@ -374,14 +359,14 @@ int TPdfPack::SelectedPage() {
 double TPdfPack::PageWidth() {
   Doc* d = Selected();
   double box[4];
-  if (d == nullptr || !d->PageBox(d->selectedPage, true, box)) return 0;
+  if (d == nullptr || !d->PageBox(d->selectedPage, box)) return 0;
   return box[2] - box[0];
 }
 
 double TPdfPack::PageHeight() {
   Doc* d = Selected();
   double box[4];
-  if (d == nullptr || !d->PageBox(d->selectedPage, true, box)) return 0;
+  if (d == nullptr || !d->PageBox(d->selectedPage, box)) return 0;
   return box[3] - box[1];
 }
 
@@ -399,10 +384,14 @@ int TPdfPack::PageRotation() {
 int TPdfPack::SetPageDimensions(double width, double height) {
   Doc* d = Selected();
   if (d == nullptr || d->selectedPage < 1 || width <= 0 || height <= 0) return 0;
-  QPDFPageObjectHelper page = d->Page(d->selectedPage);
-  QPDFObjectHandle box = QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, width, height));
-  page.getObjectHandle().replaceKey("/MediaBox", box);
-  page.getObjectHandle().removeKey("/CropBox");
+  try {
+    QPDFPageObjectHelper page = d->Page(d->selectedPage);
+    QPDFObjectHandle box = QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, width, height));
+    page.getObjectHandle().replaceKey("/MediaBox", box);
+    page.getObjectHandle().removeKey("/CropBox");
+  } catch (const std::exception&) {
+    return Fail(kErrorDamaged);  // the object model could not be read
+  }
   d->Changed();
   return 1;
 }
@@ -411,8 +400,12 @@ int TPdfPack::NewPage() {
   Doc* d = Selected();
   if (d == nullptr) return 0;
   double box[4] = {0, 0, 612, 792};
-  if (d->selectedPage >= 1) d->PageBox(d->selectedPage, true, box);
-  d->AddBlankPage(box[2] - box[0], box[3] - box[1]);
+  if (d->selectedPage >= 1) d->PageBox(d->selectedPage, box);
+  try {
+    d->AddBlankPage(box[2] - box[0], box[3] - box[1]);
+  } catch (const std::exception&) {
+    return Fail(kErrorDamaged);
+  }
   d->selectedPage = d->PageCount();
   return d->selectedPage;
 }
@@ -420,10 +413,14 @@ int TPdfPack::NewPage() {
 int TPdfPack::DeletePages(int startPage, int pageCount) {
   Doc* d = Selected();
   if (d == nullptr || startPage < 1 || pageCount < 1 || startPage > d->PageCount()) return 0;
-  QPDFPageDocumentHelper pages(d->holder->qpdf);
-  std::vector<QPDFPageObjectHelper> all = pages.getAllPages();
-  const int last = std::min(static_cast<int>(all.size()), startPage + pageCount - 1);
-  for (int p = startPage; p <= last; ++p) pages.removePage(all[static_cast<size_t>(p - 1)]);
+  try {
+    QPDFPageDocumentHelper pages(d->Qpdf());
+    std::vector<QPDFPageObjectHelper> all = pages.getAllPages();
+    const int last = std::min(static_cast<int>(all.size()), startPage + pageCount - 1);
+    for (int p = startPage; p <= last; ++p) pages.removePage(all[static_cast<size_t>(p - 1)]);
+  } catch (const std::exception&) {
+    return Fail(kErrorDamaged);
+  }
   d->Changed();
   d->selectedPage = std::min(std::max(1, d->selectedPage), d->PageCount());
   return d->PageCount();
@@ -449,10 +446,10 @@ int TPdfPack::CopyPageRanges(int sourceDocumentId, const std::string& ranges) {
   }
   if (!valid) return Fail(412);
   try {
-    QPDFPageDocumentHelper targetPages(target->holder->qpdf);
-    std::vector<QPDFPageObjectHelper> sourcePages = QPDFPageDocumentHelper(source->holder->qpdf).getAllPages();
-    for (int p : pages) targetPages.addPage(sourcePages[static_cast<size_t>(p - 1)], false);
-    target->keepAlive.push_back(source->holder);
+    QPDFPageDocumentHelper targetPages(target->Qpdf());
+    std::vector<QPDFPageObjectHelper> sourcePages = QPDFPageDocumentHelper(source->Qpdf()).getAllPages();
+    for (int p : pages) targetPages.addPage(sourcePages.at(static_cast<size_t>(p - 1)), false);
+    target->keepAlive.push_back(source->Model());
   } catch (const std::exception&) {
     return Fail(409);
   }
@@ -686,7 +683,7 @@ int TPdfPack::DrawImage(double left, double top, double width, double height) {
       height <= 0)
     return 0;
   double box[4];
-  if (!d->PageBox(d->selectedPage, false, box)) return 0;
+  if (!d->MediaBox(d->selectedPage, box)) return 0;
   const TBitmap24& bmp = *d->images[static_cast<size_t>(FSelectedImage - 1)];
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bmp.Width(), bmp.Height());
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
@@ -804,7 +801,7 @@ double TPdfPack::GetTextWidth(const std::string& text) {
 int TPdfPack::DrawText(double x, double y, const std::string& text) {
   Doc* d = Selected();
   double box[4];
-  if (d == nullptr || !d->PageBox(d->selectedPage, false, box)) return 0;
+  if (d == nullptr || !d->MediaBox(d->selectedPage, box)) return 0;
   OverlaySurface o(box[2] - box[0], box[3] - box[1]);
   const Font& f = FFonts[static_cast<size_t>((FSelectedFont >= 1 ? FSelectedFont : 1) - 1)];
   SetFont(o.cr, f.family, f.fileName, f.bold, f.italic, FTextSize);
@@ -818,7 +815,7 @@ int TPdfPack::DrawText(double x, double y, const std::string& text) {
 int TPdfPack::DrawWrappedText(double x, double y, double width, const std::string& text) {
   Doc* d = Selected();
   double box[4];
-  if (d == nullptr || !d->PageBox(d->selectedPage, false, box)) return 0;
+  if (d == nullptr || !d->MediaBox(d->selectedPage, box)) return 0;
   OverlaySurface o(box[2] - box[0], box[3] - box[1]);
   const Font& f = FFonts[static_cast<size_t>((FSelectedFont >= 1 ? FSelectedFont : 1) - 1)];
   SetFont(o.cr, f.family, f.fileName, f.bold, f.italic, FTextSize);
