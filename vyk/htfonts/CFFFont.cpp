@@ -98,27 +98,30 @@ class TCFFCursor {
 };
 
 // https://adobe-type-tools.github.io/font-tech-notes/pdfs/5176.CFF.pdf, 5 (INDEX data).
+// The elements are read in place: the index holds their bounds in the data.
 TCFFIndex ReadIndex(TCFFCursor& C) {
-  TCFFIndex index;
   const uint16_t count = C.U16();
-  if (count == 0) return index;
+  if (count == 0) return {};
   const uint8_t offSize = C.U8();
-  index.resize(count);
-  if (offSize < 1 || offSize > 4) return index;
-  std::vector<uint32_t> offsets(size_t{count} + 1);
-  for (uint32_t& o : offsets) o = C.UN(offSize);
+  if (offSize < 1 || offSize > 4) {
+    TCFFIndex empty;
+    empty.resize(count);
+    return empty;
+  }
+  std::vector<uint32_t> bounds(size_t{count} + 1);
+  for (uint32_t& o : bounds) o = C.UN(offSize);
   // Offsets count from the byte before the data. Deliberately held ascending, so that
   // the elements together never take more than the data holds.
   const size_t base = C.Pos - 1;
   auto clamp = [&](uint32_t Offset) { return std::min(C.Size(), base + std::max<uint32_t>(Offset, 1)); };
-  size_t start = clamp(offsets[0]);
-  for (size_t i = 0; i < count; ++i) {
-    const size_t stop = std::max(start, clamp(offsets[i + 1]));
-    index[i].assign(C.Data() + start, C.Data() + stop);
-    start = stop;
+  size_t start = clamp(bounds[0]);
+  bounds[0] = uint32_t(start);
+  for (size_t i = 1; i <= count; ++i) {
+    start = std::max(start, clamp(bounds[i]));
+    bounds[i] = uint32_t(start);
   }
   C.Pos = start;
-  return index;
+  return TCFFIndex::InPlace(C.Data(), std::move(bounds));
 }
 
 // DICT reals: nibbles of digits, point (a), exponent (b, c), minus (e), end (f).
@@ -167,7 +170,7 @@ int32_t RoundedOperand(double V) {
 // Offsets and sizes from DICT operands.
 double Operand(const TCFFDictValue* E, size_t I) { return E && I < E->Operands.size() ? E->Operands[I] : 0; }
 
-std::string Latin1(const std::vector<uint8_t>& Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
+std::string Latin1(std::span<const uint8_t> Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
 
 }  // namespace
 
@@ -270,8 +273,13 @@ TCFFWidths TCFFFont::WidthsFor(int32_t Gid) const {
   return {DefaultWidthX, NominalWidthX};
 }
 
-// https://adobe-type-tools.github.io/font-tech-notes/pdfs/5176.CFF.pdf, 8 to 19.
 void TCFFFont::LoadCFF(const uint8_t* Data, size_t Size) {
+  FProgram.assign(Data, Data + Size);
+  LoadCFFInPlace(FProgram.data(), FProgram.size());
+}
+
+// https://adobe-type-tools.github.io/font-tech-notes/pdfs/5176.CFF.pdf, 8 to 19.
+void TCFFFont::LoadCFFInPlace(const uint8_t* Data, size_t Size) {
   IsType2 = true;
   const float matrix[6] = {0.001f, 0, 0, 0.001f, 0, 0};
   std::copy(std::begin(matrix), std::end(matrix), FontMatrix);
@@ -461,10 +469,10 @@ void TCFFFont::LoadType1(const std::vector<uint8_t>& Data) {
     if (ps.SubrsArray)
       for (const IPSStackItem& s : ps.SubrsArray->Items) LocalSubrs[0].push_back(bytesOf(s));
     if (ps.OtherSubrsArray) {
-      GlobalSubrs.resize(ps.OtherSubrsArray->Count());
+      GlobalSubrs = {};
       for (size_t i = 0; i < ps.OtherSubrsArray->Count(); ++i) {
         const IPSStackItem& s = ps.OtherSubrsArray->Items[i];
-        if (s && dynamic_cast<TPSString*>(s->Object)) GlobalSubrs[i] = bytesOf(s);
+        GlobalSubrs.push_back(s && dynamic_cast<TPSString*>(s->Object) ? bytesOf(s) : std::vector<uint8_t>());
       }
     }
   }

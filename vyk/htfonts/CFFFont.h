@@ -12,12 +12,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vyk/htfonts/ByteStrings.h"
 #include "vyk/htfonts/OTFFont.h"
 
 namespace vyk {
 
-using TCFFIndex = std::vector<std::vector<uint8_t>>;
-using TPSSubroutines = std::vector<std::vector<uint8_t>>;
+using TCFFIndex = TByteStrings;
+using TPSSubroutines = TByteStrings;
 
 struct TCFFDictValue {
   int32_t Operator;  // two-byte operators as 12 * 256 + the second byte
@@ -52,9 +53,19 @@ inline constexpr int32_t CFFOp(int32_t Escaped) { return 12 * 256 + Escaped; }
 
 class TCFFFont {
  public:
-  // A CFF program; Data starts at its header.
+  TCFFFont() = default;
+  // The INDEXes may point into the program's bytes the font keeps: it moves but is not
+  // copied.
+  TCFFFont(const TCFFFont&) = delete;
+  TCFFFont& operator=(const TCFFFont&) = delete;
+  TCFFFont(TCFFFont&&) = default;
+  TCFFFont& operator=(TCFFFont&&) = default;
+
+  // A CFF program; Data starts at its header. The font keeps a copy of the bytes.
   void LoadCFF(const uint8_t* Data, size_t Size);
   void LoadCFF(const std::vector<uint8_t>& Data) { LoadCFF(Data.data(), Data.size()); }
+  // The same, reading the INDEXes in place: Data must outlive the font.
+  void LoadCFFInPlace(const uint8_t* Data, size_t Size);
   // A Type 1 program, run through the PostScript interpreter.
   void LoadType1(const std::vector<uint8_t>& Data);
 
@@ -127,6 +138,7 @@ class TCFFFont {
 
  private:
   void ReadCharset(const uint8_t* Data, size_t Size, int32_t Offset);
+  std::vector<uint8_t> FProgram;  // the bytes LoadCFF copied
   void AddNamedGlyph(uint16_t Code, std::string Name);
   bool FFDSelectSorted = true;
 };

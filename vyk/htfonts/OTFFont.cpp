@@ -276,8 +276,9 @@ void TOTFFont::BuildPendingOutlines(const std::vector<char>* Only) {
   if (!FOutlinesPending) return;
   FOutlinesPending = false;
   if (CFF) {
+    // The table's bytes outlive the program, which reads its INDEXes in place.
     TCFFFont source;
-    source.LoadCFF(CFF->Data);
+    source.LoadCFFInPlace(CFF->Data.data(), CFF->Data.size());
     FBuildOnly = Only;
     try {
       BuildFromType1(source);

@@ -99,9 +99,10 @@ void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
       throw EHtFontException("Font program holds " + std::to_string(Source.CharStrings.size()) + " glyphs, past 65535");
     auto& glyphs = glyf->Glyphs;
     glyphs.assign(Source.CharStrings.size(), TOTFGlyph{});
+    int64_t stepsLeft = CharStringFontBudget(glyphs.size());
     auto run = [&](size_t gid) {
       glyphs[gid].RunCharString(Source.CharStrings[gid], &Source.GlobalSubrs, Source.LocalSubrsFor(int32_t(gid)),
-                                Source.IsType2, Source);
+                                Source.IsType2, Source, &stepsLeft);
     };
     if (!FBuildOnly) {
       for (size_t gid = 0; gid < glyphs.size(); ++gid) run(gid);

@@ -39,16 +39,19 @@ void ForEachComponent(const std::vector<uint8_t>& Data, TVisit Visit) {
 
 }  // namespace
 
+void TOTFFont::EnsureOutlinesFor(const std::vector<uint16_t>& Glyphs) {
+  if (!FOutlinesPending) return;
+  std::vector<char> only(GlyphCount() + size_t{1}, 0);
+  only[0] = 1;
+  for (uint16_t g : Glyphs)
+    if (g < only.size()) only[g] = 1;
+  BuildPendingOutlines(&only);
+}
+
 std::vector<uint16_t> TOTFFont::SubsetForPdf(const std::vector<uint16_t>& Glyphs) {
   // Outlines still in a CFF program are built for the glyphs kept alone: the others
   // are dropped anyway, and a CJK face holds tens of thousands.
-  if (FOutlinesPending) {
-    std::vector<char> only(GlyphCount() + size_t{1}, 0);
-    only[0] = 1;
-    for (uint16_t g : Glyphs)
-      if (g < only.size()) only[g] = 1;
-    BuildPendingOutlines(&only);
-  }
+  EnsureOutlinesFor(Glyphs);
   if (!glyf || glyf->Glyphs.empty()) return {};
   std::vector<TOTFGlyph>& glyphs = glyf->Glyphs;
   const size_t count = std::min<size_t>(glyphs.size(), 0x10000);

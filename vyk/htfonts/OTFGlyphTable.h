@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "vyk/htfonts/OTFTable.h"
@@ -16,6 +17,20 @@ inline constexpr int32_t kOTFMaxComponentDepth = 64;
 
 // A glyph's charstring gave no advance.
 inline constexpr int32_t kOTFNoAdvance = INT32_MAX;
+
+// Operators and operands one glyph's charstring may run, its subroutines included (the
+// largest glyphs of the installed CJK faces run about 2,400).
+inline constexpr int64_t kCharStringMaxGlyphSteps = 50'000;
+// Operators and operands the charstrings of one font may run together, per glyph of the
+// font (those faces run about 450 a glyph), and at least kCharStringMinFontSteps.
+inline constexpr int64_t kCharStringFontStepsPerGlyph = 2'000;
+inline constexpr int64_t kCharStringMinFontSteps = 500'000;
+
+// The steps the charstrings of a font of Glyphs glyphs may run together.
+inline int64_t CharStringFontBudget(size_t Glyphs) {
+  const int64_t steps = static_cast<int64_t>(Glyphs) * kCharStringFontStepsPerGlyph;
+  return steps > kCharStringMinFontSteps ? steps : kCharStringMinFontSteps;
+}
 
 struct TOTFGlyphPoint {
   int16_t x;  // delta from the previous point, as stored
@@ -67,8 +82,12 @@ struct TOTFGlyph {
   int32_t LastEndPoint() const;
   // Runs one Type 1 or Type 2 charstring into this glyph: its outline, or a composite of
   // base and accent for endchar with an accent; the advance and left side bearing.
-  void RunCharString(const std::vector<uint8_t>& CharString, const std::vector<std::vector<uint8_t>>* GlobalSubrs,
-                     const std::vector<std::vector<uint8_t>>* LocalSubrs, bool IsType2, const TCFFFont& Source);
+  // FontStepsLeft, when given, is what the font's glyphs may still run together
+  // (CharStringFontBudget): the glyph's steps are taken from it, and past it the glyph
+  // fails, as it does past kCharStringMaxGlyphSteps of its own.
+  void RunCharString(std::span<const uint8_t> CharString, const TByteStrings* GlobalSubrs,
+                     const TByteStrings* LocalSubrs, bool IsType2, const TCFFFont& Source,
+                     int64_t* FontStepsLeft = nullptr);
   // Encodes moves, lines, cubic curves and closes as a simple glyph, each cubic split
   // once and replaced by two quadratics.
   void SetOutline(const TOTFPath& Path);

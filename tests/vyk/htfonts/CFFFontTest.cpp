@@ -17,6 +17,14 @@ namespace {
 
 using TB = std::vector<uint8_t>;
 
+TB Bytes(TByteStrings::TString S) { return TB(S.begin(), S.end()); }
+
+std::vector<TB> AllBytes(const TByteStrings& Strings) {
+  std::vector<TB> all;
+  for (TByteStrings::TString s : Strings) all.push_back(Bytes(s));
+  return all;
+}
+
 TB Index(const std::vector<TB>& Elements, int OffSize = 1) {
   TB out = {uint8_t(Elements.size() >> 8), uint8_t(Elements.size())};
   if (Elements.empty()) return out;
@@ -218,7 +226,7 @@ TEST(CFFFont, PrivateDictWidthsAndSubrs) {
   ASSERT_EQ(f.LocalSubrs.size(), 1u);
   EXPECT_EQ(f.LocalSubrs[0].size(), 2u);
   ASSERT_NE(f.LocalSubrsFor(0), nullptr);
-  EXPECT_EQ(f.LocalSubrsFor(0)->at(1), (TB{139, 11}));
+  EXPECT_EQ(Bytes(f.LocalSubrsFor(0)->at(1)), (TB{139, 11}));
   EXPECT_EQ(f.WidthsFor(0).DefaultWidthX, 500);
 }
 
@@ -275,9 +283,9 @@ TEST(Type1Font, AnEncodingArrayTakesTheGlyphsItNames) {
   EXPECT_EQ(f.Glyphs[2].Code, 66);
   EXPECT_EQ(f.GlyphIndex(".notdef"), 0);
   EXPECT_EQ(f.GlyphIndex("unused"), -1);
-  EXPECT_EQ(f.CharStrings[1], (TB{139, 239, 13, 14}));
+  EXPECT_EQ(Bytes(f.CharStrings[1]), (TB{139, 239, 13, 14}));
   ASSERT_EQ(f.LocalSubrs.size(), 1u);
-  EXPECT_EQ(f.LocalSubrs[0], (std::vector<TB>{{11}}));
+  EXPECT_EQ(AllBytes(f.LocalSubrs[0]), (std::vector<TB>{{11}}));
   EXPECT_EQ(f.ItalicAngle, -12);  // -12.5 rounded half to even
   EXPECT_EQ(f.UnderlinePosition, -90);
   EXPECT_EQ(f.UnderlineThickness, 50);
