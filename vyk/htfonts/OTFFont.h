@@ -172,7 +172,9 @@ class TOTFFont {
   bool DecodeOutlines = false;   // glyf decodes every outline as it loads
   bool RawLayoutTables = false;  // kern, GPOS and GSUB stay bytes
   // Set before loading: an OpenType font with CFF outlines keeps them as they are until
-  // EnsureOutlines; its metrics, cmap and layout tables are the file's meanwhile.
+  // EnsureOutlines; its metrics, cmap and layout tables are the file's meanwhile. A
+  // TrueType font keeps glyf's bytes unread until then (or until SubsetForPdf reads
+  // the glyphs it keeps).
   bool DeferOutlines = false;
   std::vector<std::unique_ptr<TOTFTable>> Tables;
   TOTFOffsetTable Header{};

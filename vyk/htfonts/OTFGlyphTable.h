@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -104,7 +105,8 @@ class TOTFGlyphTable : public TOTFTable {
   // Marks the components of used glyphs, then empties every glyph not used.
   void Update() override;
 
-  size_t GetCount() const { return Glyphs.size(); }
+  // The glyph records the table stands for, held or pending.
+  size_t GetCount() const { return FPending ? FPendingCount : Glyphs.size(); }
   // The glyph data, headers included, stays below 65,000 bytes.
   bool FitsShortLoca() const;
   void DecodeAll();
@@ -113,8 +115,36 @@ class TOTFGlyphTable : public TOTFTable {
   // deeper than kOTFMaxComponentDepth.
   void MarkComponentsUsed();
 
+  // A font that defers its outlines keeps the table's bytes as read until a glyph is
+  // asked for: a subset reads the glyphs it keeps alone (ReadPendingGlyph), anything
+  // else reads them all first (LoadPending). Glyphs is empty meanwhile. Outlines built
+  // from a CFF program for a subset wait the same way (SetPendingGlyphs).
+  bool Pending() const { return FPending; }
+  // The glyph records the pending bytes or glyphs stand for (maxp's count).
+  size_t PendingCount() const { return FPending ? FPendingCount : 0; }
+  TOTFGlyph ReadPendingGlyph(size_t Gid) const;
+  void LoadPending();
+  // Drops what is pending unread (its glyphs were replaced).
+  void ForgetPending();
+  // Glyphs built for a subset of a font of Count glyphs, the others empty.
+  void SetPendingGlyphs(size_t Count, std::map<uint16_t, TOTFGlyph> Built);
+  // A glyph held or built, else an empty one (pending bytes are not read here).
+  const TOTFGlyph& HeldGlyph(size_t Gid) const;
+  // Marks glyph Gid used, held or pending (a pending glyph is marked as it is read);
+  // an id past the last glyph is ignored.
+  void MarkUsed(size_t Gid);
+  bool IsUsed(size_t Gid) const;
+
   std::vector<TOTFGlyph> Glyphs;
   bool AllDecoded = false;
+
+ private:
+  std::vector<uint8_t> FPendingData;
+  std::vector<uint32_t> FPendingOffsets;  // loca's, as read
+  std::vector<char> FPendingUsed;         // by glyph id, once a glyph is marked
+  std::map<uint16_t, TOTFGlyph> FPendingBuilt;
+  size_t FPendingCount = 0;
+  bool FPending = false;
 };
 
 }  // namespace vyk
