@@ -637,9 +637,8 @@ void TOTFGlyph::RunCharString(std::span<const uint8_t> CharString, const TByteSt
     EnsureGlyphTables();
     const uint32_t unicode = AdobeGlyphList->GlyphToUnicode(platform::AsciiToString(name));
     if (unicode == 0) return -1;
-    for (size_t i = 0; i < Source.Glyphs.size() && i < Source.CharStrings.size(); ++i)
-      if (Source.Glyphs[i].Unicode == unicode) return int32_t(i);
-    return -1;
+    const int32_t byUnicode = Source.GlyphOfUnicode(unicode);
+    return byUnicode >= 0 && size_t(byUnicode) < Source.CharStrings.size() ? byUnicode : -1;
   };
   auto makeComposite = [this](int32_t Base, int32_t Accent, int32_t DX, int32_t DY) {
     auto word = [this](uint32_t V) {

@@ -280,7 +280,10 @@ void TOTFFont::BuildPendingOutlines(const std::vector<char>* Only) {
   FOutlinesPending = false;
   if (CFF) {
     // The table's bytes outlive the program, which reads its INDEXes in place.
+    // The font's cmap maps its characters: the glyph names are read only if an
+    // accented glyph (seac) asks for its parts by name.
     TCFFFont source;
+    source.DecodeNames = false;
     source.LoadCFFInPlace(CFF->Data.data(), CFF->Data.size());
     FBuildOnly = Only;
     try {

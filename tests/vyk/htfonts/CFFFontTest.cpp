@@ -10,6 +10,7 @@
 #include "tests/vyk/htfonts/Type1Fixtures.h"
 #include "vyk/htfonts/CFFFont.h"
 #include "vyk/htfonts/GlyphNames.h"
+#include "vyk/htfonts/OTFGlyphTable.h"
 #include "vyk/htfonts/StandardEncodingNames.h"
 
 namespace vyk::tests {
@@ -193,6 +194,52 @@ TEST(CFFFont, CustomCharsets) {
     EXPECT_EQ(g.Glyphs[2].Name, "B");
     EXPECT_EQ(g.Glyphs[3].Name, format == 1 ? "a" : "C");
   }
+}
+
+// A program loaded without decoding its names keeps each glyph's code; the names and
+// Unicode values come when first asked, as decoding them at once gives them. An
+// accented glyph (seac) finds its base by Unicode when the base's name is not the
+// standard one ("uni0041" for "A") and its accent by name.
+TEST(CFFFont, NamesLeftUnreadAreReadWhenAsked) {
+  int32_t grave = 0;
+  while (grave < kCFFStandardStrings && std::string(CFFStandardString(grave)) != "grave") ++grave;
+  ASSERT_LT(grave, kCFFStandardStrings);
+  const TB square = {149, 149, 21, 189, 189, 89, 6, 14};  // 10 10 rmoveto 50 50 -50 hlineto endchar
+  TCFFSpec custom;
+  custom.CharStrings = {{14}, square, square, {139, 139, 204, 247, 85, 14}, {14}};  // 0 0 65 193 endchar
+  custom.Strings = {{'u', 'n', 'i', '0', '0', '4', '1'}, {'f', '_', 'f', '_', 'i'}};
+  custom.Charset = {0, 1, 135, 0, uint8_t(grave), 1, 136, 1, 200};
+  TCFFSpec standard;
+  standard.CharStrings = {{14}, {14}};
+  standard.CharsetOperand = 0;
+  for (const TCFFSpec* spec : {&custom, &standard}) {
+    const TB program = MakeCFF(*spec);
+    TCFFFont decoded, lazy;
+    lazy.DecodeNames = false;
+    decoded.LoadCFF(program);
+    lazy.LoadCFF(program);
+    ASSERT_EQ(lazy.Glyphs.size(), decoded.Glyphs.size());
+    EXPECT_TRUE(lazy.GlyphNames.empty());
+    for (size_t i = 0; i < decoded.Glyphs.size(); ++i) {
+      const TCFFGlyph& g = decoded.Glyphs[i];
+      EXPECT_EQ(lazy.Glyphs[i].Code, g.Code) << i;
+      EXPECT_EQ(lazy.GlyphIndex(g.Name), decoded.GlyphIndex(g.Name)) << g.Name;
+      EXPECT_EQ(lazy.GlyphOfUnicode(g.Unicode), decoded.GlyphOfUnicode(g.Unicode)) << g.Unicode;
+    }
+    for (const char* name : {"A", "uni0041", "f_f_i", "grave", "nosuch", ""})
+      EXPECT_EQ(lazy.GlyphIndex(name), decoded.GlyphIndex(name)) << name;
+    for (uint32_t unicode : {0x41u, 0x60u, 0x42u, 456u + 31u, 0u})
+      EXPECT_EQ(lazy.GlyphOfUnicode(unicode), decoded.GlyphOfUnicode(unicode)) << unicode;
+  }
+  TCFFFont lazy;
+  lazy.DecodeNames = false;
+  lazy.LoadCFF(MakeCFF(custom));
+  EXPECT_EQ(lazy.GlyphOfUnicode(0x41), 1);
+  EXPECT_EQ(lazy.GlyphIndex("A"), -1);
+  TOTFGlyph accented;
+  accented.RunCharString(lazy.CharStrings[3], &lazy.GlobalSubrs, lazy.LocalSubrsFor(3), true, lazy);
+  ASSERT_EQ(accented.numberOfContours, -1);
+  EXPECT_EQ(accented.ComponentGlyphs(), (std::vector<uint16_t>{1, 2}));
 }
 
 TEST(CFFFont, Encodings) {
