@@ -53,7 +53,7 @@ std::vector<uint16_t> TOTFFont::SubsetForPdf(const std::vector<uint16_t>& Glyphs
   // Outlines still in a CFF program are built for the glyphs kept alone: the others
   // are dropped anyway, and a CJK face holds tens of thousands.
   EnsureOutlinesFor(Glyphs);
-  if (!glyf || (glyf->Glyphs.empty() && !glyf->Pending())) return {};
+  if (!glyf || glyf->GetCount() == 0) return {};
   std::vector<TOTFGlyph>& glyphs = glyf->Glyphs;
   // Glyphs glyf still holds as bytes are read as they are reached, the kept ones alone.
   const bool pending = glyf->Pending();
