@@ -5,6 +5,7 @@
 // background alone; JPEG and PNG pictures inside the records are embedded as they are.
 // Layouts: [MS-EMF] 2.3.1, [MS-WMF] 2.3.1.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -40,6 +41,11 @@ uint32_t ReadU32(std::span<const uint8_t> B, size_t At) {
 
 // Where offBmiSrc lies in an EMR_STRETCHDIBITS record.
 constexpr uint64_t kStretchDibBitsOffsets = 48;
+
+// The edge Length away from From, held inside the integer range.
+int32_t FarEdge(int32_t From, int32_t Length) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{From} + Length, INT32_MIN, INT32_MAX));
+}
 
 uint32_t RopCode(uint32_t Rop) { return (Rop >> 16) & 0xFF; }
 
@@ -85,10 +91,10 @@ THtBytes DibAsGif(std::span<const uint8_t> Info, std::span<const uint8_t> Bits, 
 
 // --- the image element ---
 
-void THtEMFImage::WriteImage(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, std::u16string_view Type,
+void THtEMFImage::WriteImage(int32_t X, int32_t Y, int32_t Width, int32_t Height, std::u16string_view Type,
                              const THtBytes& Data) {
   if (Data.empty()) return;
-  const TPoint p1 = LogicalToDevice(X1, Y1), p2 = LogicalToDevice(X2, Y2);
+  const TPoint p1 = LogicalToDevice(X, Y), p2 = LogicalToDevice(FarEdge(X, Width), FarEdge(Y, Height));
   // Deliberately every bitmap fills its destination box, as the records stretch it;
   // pictures carried as JPEG or PNG files too, which would otherwise stand at the
   // origin at whatever size the reader gives them.
@@ -122,7 +128,7 @@ void THtEMFImage::DrawDib(int32_t X, int32_t Y, int32_t Width, int32_t Height, s
     data = DibAsGif(Info, Bits, false, true);
     type = u"GIF";
   }
-  WriteImage(X, Y, X + Width, Y + Height, type, data);
+  WriteImage(X, Y, Width, Height, type, data);
 }
 
 // --- EMF records ---
@@ -155,7 +161,7 @@ void THtEMFImage::StretchDIBitsRecord(TMetafileReader& R) {
   if (info.empty() || bits.empty()) return;
   const uint32_t compression = DibCompression(info);
   if (Embedded(compression)) {
-    WriteImage(xDest, yDest, xDest + cxDest, yDest + cyDest, EmbeddedType(compression), Copy(bits));
+    WriteImage(xDest, yDest, cxDest, cyDest, EmbeddedType(compression), Copy(bits));
     return;
   }
   const bool sameSign = (cySrc < 0) == (cyDest < 0);
@@ -190,7 +196,7 @@ void THtEMFImage::StretchDIBitsRecord(TMetafileReader& R) {
     data = DibAsGif(info, bits, sameSign, false);
     type = u"GIF";
   }
-  WriteImage(xDest, yDest, xDest + cxDest, yDest + cyDest, type, data);
+  WriteImage(xDest, yDest, cxDest, cyDest, type, data);
 }
 
 void THtEMFImage::DrawRememberedPaint() {
@@ -210,7 +216,7 @@ void THtEMFImage::BitBltRecord(bool Stretch, TMetafileReader& R) {
   const uint32_t offBmi = R.U32(), cbBmi = R.U32(), offBits = R.U32(), cbBits = R.U32();
   (void)Stretch;  // cxSrc and cySrc: the source box is not used
   if (offBmi == 0) {
-    FillRectColor(xDest, yDest, xDest + cxDest, yDest + cyDest, RopColor(rop));
+    FillRectColor(xDest, yDest, FarEdge(xDest, cxDest), FarEdge(yDest, cyDest), RopColor(rop));
     return;
   }
   const auto info = RecordSlice(FBytes, R, offBmi, cbBmi);
@@ -218,7 +224,7 @@ void THtEMFImage::BitBltRecord(bool Stretch, TMetafileReader& R) {
   if (info.empty()) return;
   const uint32_t compression = DibCompression(info);
   if (Embedded(compression)) {
-    WriteImage(xDest, yDest, xDest + cxDest, yDest + cyDest, EmbeddedType(compression), Copy(bits));
+    WriteImage(xDest, yDest, cxDest, cyDest, EmbeddedType(compression), Copy(bits));
     return;
   }
   FRasterOp = rop;
@@ -271,7 +277,7 @@ void THtEMFImage::AlphaBlendRecord(TMetafileReader& R) {
     }
     THtBytes png;
     if (!converter->EncodePNG(bitmap, png)) return;
-    WriteImage(xDest, yDest, xDest + cxDest, yDest + cyDest, u"PNG", png);
+    WriteImage(xDest, yDest, cxDest, cyDest, u"PNG", png);
     return;
   }
   if (bitCount > 0 && bitCount <= 32 && !Embedded(compression)) {
@@ -300,7 +306,7 @@ void THtEMFImage::WmfDibRecord(uint32_t RecordBytes, uint32_t DibOffset, TMetafi
                               ? uint64_t{RecordBytes} - headerSize - DibOffset
                               : uint64_t{0};
     if (headerSize > dib.size() || size > dib.size() - headerSize) throw ERecordOverrun();
-    WriteImage(x, y, x + width, y + height, EmbeddedType(compression), Copy(dib.subspan(headerSize, size)));
+    WriteImage(x, y, width, height, EmbeddedType(compression), Copy(dib.subspan(headerSize, size)));
     return;
   }
   const uint16_t bitCount = DibBitCount(dib);

@@ -145,7 +145,6 @@ String EmfDecimal(int64_t V) {
 THtEMFImage::THtEMFImage(std::span<const uint8_t> Bytes) : FBytes(Bytes) {
   if (!Bytes.empty()) std::memcpy(FEmfHeader, Bytes.data(), std::min(Bytes.size(), kEmfHeaderSize));
   size_t start = 0;
-  std::span<const uint8_t> wmfHeader;
   if (FEmfHeader[0] == kEmfPlaceableKeyByte) {
     // Placeable WMF: the bounding box in logical units of Inch to the inch.
     const uint16_t inch = HeaderU16(Bytes, 14);

@@ -240,8 +240,9 @@ class THtEMFImage {
   void WmfDibRecord(uint32_t RecordBytes, uint32_t DibOffset, TMetafileReader& R);
   // The remembered SRCPAINT STRETCHDIBITS record drawn on its own, and forgotten.
   void DrawRememberedPaint();
-  // An image element over the box of two logical corners.
-  void WriteImage(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, std::u16string_view Type, const THtBytes& Data);
+  // An image element over a logical box, filled by the picture.
+  void WriteImage(int32_t X, int32_t Y, int32_t Width, int32_t Height, std::u16string_view Type,
+                  const THtBytes& Data);
 
   // --- text (EMFText.cpp) ---
   void EmfCreateFont(TMetafileReader& R);
