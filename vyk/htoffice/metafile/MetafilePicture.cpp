@@ -319,7 +319,11 @@ class TPictureReader {
     s.Data = text;
     s.Fill = fill;
     s.Family = Attr(N, u"font-family");
-    s.Size = Number(value(u"font-size"));
+    // The converter gives font sizes in pixels, with the unit.
+    const String sizeText = value(u"font-size");
+    std::u16string_view size = Trim(sizeText);
+    if (size.ends_with(u"px")) size.remove_suffix(2);
+    s.Size = Number(size);
     if (value(u"font-weight") == u"bold") s.Styles.Include(hfsBold);
     if (value(u"font-style") == u"italic") s.Styles.Include(hfsItalic);
     if (value(u"text-decoration") == u"underline") s.Styles.Include(hfsUnderline);

@@ -184,6 +184,35 @@ TEST(MetafilePicture, PicturesInsidePicturesStopAtADepth) {
   }
 }
 
+// Dark pixels of the surface in the box.
+int DarkPixels(const TSurface& S, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+  int n = 0;
+  for (int32_t y = Y1; y <= Y2; ++y)
+    for (int32_t x = X1; x <= X2; ++x) {
+      const uint32_t c = StraightPixel(S, x, y);
+      n += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 128;
+    }
+  return n;
+}
+
+// The text of text.emf is drawn in its places: top-aligned text below y 10, baseline
+// text above y 60, centred text on both sides of x 150, clipped text cut at y 80.
+TEST(MetafilePicture, TextIsDrawnInItsPlaces) {
+  TGPScene s(200, 100);
+  s.Canvas.Clear(0xFFFFFFFF);
+  std::unique_ptr<vyk::THtImage> image(s.Canvas.ClassType()->ImageClass()->CreateFromData(Bytes(TextEmf())));
+  s.Canvas.DrawImage(image.get(), {0, 0, 200, 100}, 1);
+  s.End();
+  EXPECT_GT(DarkPixels(s.Surface, 10, 12, 50, 30), 4);
+  EXPECT_EQ(DarkPixels(s.Surface, 0, 0, 199, 8), 0);
+  EXPECT_GT(DarkPixels(s.Surface, 10, 45, 60, 59), 4);
+  EXPECT_EQ(DarkPixels(s.Surface, 10, 62, 60, 68), 0);
+  EXPECT_GT(DarkPixels(s.Surface, 125, 12, 149, 30), 4);
+  EXPECT_GT(DarkPixels(s.Surface, 151, 12, 175, 30), 4);
+  EXPECT_GT(DarkPixels(s.Surface, 10, 71, 80, 79), 4);
+  EXPECT_EQ(DarkPixels(s.Surface, 0, 81, 199, 99), 0);
+}
+
 // The svg the converter writes read back: size, fitting and what the reader skips.
 TEST(MetafilePicture, ReadsTheConvertersSvg) {
   EXPECT_EQ(vyk::THtMetafilePicture::FromSvg(u"<svg width=\"0\" height=\"10\"/>"), nullptr);
