@@ -35,6 +35,8 @@ class TempDir {
 
 std::string ReadFileText(const std::filesystem::path& file);
 void WriteFileText(const std::filesystem::path& file, std::string_view text);
+// What a shell command writes on its standard output.
+std::string CommandOutput(const std::string& command);
 
 // Runs every file of a fuzz corpus folder through the fuzz target's entry, expecting
 // no fault for each; answers how many files there were.
