@@ -32,19 +32,6 @@ constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite 
 // Red, green / blue, white.
 TDib Quad() { return Dib24(2, 2, {kRed, kGreen, kBlue, kWhite}); }
 
-TBytes Emf(const std::function<void(TEmf&)>& Records) {
-  TEmf e(Rectl(0, 0, 100, 100));
-  Records(e);
-  return e.Bytes();
-}
-
-TBytes Wmf(const std::function<void(TWmf&)>& Records) {
-  TWmf w;
-  w.Window(100, 100);
-  Records(w);
-  return w.Bytes();
-}
-
 // The picture's pixels as 0xRRGGBB, top row first, with transparent ones as -1.
 std::vector<int64_t> Pixels(const vyk::THtBitmapData& B) {
   std::vector<int64_t> out;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -402,6 +403,21 @@ inline TBytes WmfDibParams(uint32_t Rop, std::initializer_list<int16_t> Before, 
   r.B.insert(r.B.end(), D.Info.begin(), D.Info.end());
   r.B.insert(r.B.end(), D.Bits.begin(), D.Bits.end());
   return r.B;
+}
+
+// An EMF of 100 x 100 pixels, and a WMF of a 100 x 100 window, with the records the
+// test adds.
+inline TBytes Emf(const std::function<void(TEmf&)>& Records) {
+  TEmf e(Rectl(0, 0, 100, 100));
+  Records(e);
+  return e.Bytes();
+}
+
+inline TBytes Wmf(const std::function<void(TWmf&)>& Records) {
+  TWmf w;
+  w.Window(100, 100);
+  Records(w);
+  return w.Bytes();
 }
 
 }  // namespace tests::metafile
