@@ -43,7 +43,8 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htimage", InitializeImageConverter,
                           FinalizeImageConverter},
     platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},
-    // The metafile converter's glyph-map lock and the built-in font substitutes.
+    // The metafile converter's glyph-map lock, the built-in font substitutes, and the
+    // loader that lets the canvases draw metafile pictures.
     platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.metafile", InitializeMetafiles,
                           FinalizeMetafiles},
 };

@@ -126,4 +126,102 @@ bool DecodeTiffPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
   return false;
 }
 
+// ---- ICO ----
+
+namespace {
+
+uint32_t Le16(const uint8_t* P) { return P[0] | (P[1] << 8); }
+uint32_t Le32(const uint8_t* P) { return P[0] | (P[1] << 8) | (P[2] << 16) | (uint32_t{P[3]} << 24); }
+
+// Icons hold pictures of at most 256 pixels a side; a DIB inside one claiming more is
+// not an icon picture.
+constexpr int64_t kMaxIconSide = 1024;
+
+// One DIB of an icon: a BITMAPINFOHEADER whose height counts the colour rows and the
+// 1-bit AND mask rows below them, then the colour table, the colour rows and the mask
+// rows, all bottom-up. Every size is checked against the bytes present before use.
+bool DecodeIconDib(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
+  if (Size < 40) return false;
+  const uint32_t headerSize = Le32(Data);
+  const auto width = static_cast<int32_t>(Le32(Data + 4));
+  const auto doubleHeight = static_cast<int32_t>(Le32(Data + 8));
+  const uint32_t bitCount = Le16(Data + 14), compression = Le32(Data + 16), used = Le32(Data + 32);
+  if (headerSize < 40 || headerSize > Size || compression != 0) return false;
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32) return false;
+  const int64_t w = width, h = doubleHeight / 2;
+  if (w <= 0 || h <= 0 || w > kMaxIconSide || h > kMaxIconSide) return false;
+  const uint64_t colors = bitCount <= 8 ? (used != 0 ? used : uint64_t{1} << bitCount) : 0;
+  if (colors > 256) return false;
+  const uint64_t colorRow = ((static_cast<uint64_t>(w) * bitCount + 31) / 32) * 4;
+  const uint64_t maskRow = ((static_cast<uint64_t>(w) + 31) / 32) * 4;
+  const uint64_t palette = headerSize, bits = palette + colors * 4, mask = bits + colorRow * h;
+  if (bits > Size || mask > Size) return false;
+  // Some writers leave the mask out of 32-bit pictures: their alpha is enough.
+  const bool hasMask = mask + maskRow * h <= Size;
+  if (!hasMask && bitCount != 32) return false;
+  Allocate(Out, static_cast<int>(w), static_cast<int>(h), TPixelLayout::Bgra);
+  bool anyAlpha = false;
+  for (int64_t y = 0; y < h; ++y) {
+    const uint8_t* src = Data + bits + colorRow * static_cast<uint64_t>(h - 1 - y);
+    uint8_t* dst = Row(Out, static_cast<int>(y));
+    for (int64_t x = 0; x < w; ++x) {
+      uint8_t* d = dst + x * 4;
+      if (bitCount == 32) {
+        std::memcpy(d, src + x * 4, 4);
+        anyAlpha = anyAlpha || d[3] != 0;
+        continue;
+      }
+      if (bitCount == 24) {
+        std::memcpy(d, src + x * 3, 3);
+      } else {
+        const uint64_t bitAt = static_cast<uint64_t>(x) * bitCount;
+        const uint32_t index = (src[bitAt / 8] >> (8 - bitCount - bitAt % 8)) & ((1u << bitCount) - 1);
+        if (index < colors) std::memcpy(d, Data + palette + index * 4, 3);
+      }
+      d[3] = 255;
+    }
+  }
+  // The AND mask marks transparent pixels; 32-bit pictures whose alpha is all zero
+  // are opaque but where it marks them.
+  if (bitCount == 32 && anyAlpha) return true;
+  for (int64_t y = 0; y < h; ++y) {
+    const uint8_t* m = hasMask ? Data + mask + maskRow * static_cast<uint64_t>(h - 1 - y) : nullptr;
+    uint8_t* dst = Row(Out, static_cast<int>(y));
+    for (int64_t x = 0; x < w; ++x)
+      dst[x * 4 + 3] = m && (m[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeIcoPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
+  Out = TDecodedPixels();
+  if (Size < 6 || Le16(Data) != 0 || Le16(Data + 2) != 1) return false;
+  const uint32_t count = Le16(Data + 4);
+  if (count == 0 || 6 + uint64_t{count} * 16 > Size) return false;
+  // The largest picture, the deepest of those; a side of 0 stands for 256.
+  uint32_t best = count;
+  uint64_t bestArea = 0, bestDepth = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* e = Data + 6 + i * 16;
+    const uint64_t area = uint64_t{e[0] ? e[0] : 256u} * (e[1] ? e[1] : 256u), depth = Le16(e + 6);
+    const uint64_t bytes = Le32(e + 8), offset = Le32(e + 12);
+    if (bytes == 0 || offset > Size || bytes > Size - offset) continue;
+    if (best == count || area > bestArea || (area == bestArea && depth > bestDepth)) {
+      best = i;
+      bestArea = area;
+      bestDepth = depth;
+    }
+  }
+  if (best == count) return false;
+  const uint8_t* e = Data + 6 + best * 16;
+  const uint8_t* picture = Data + Le32(e + 12);
+  const size_t bytes = Le32(e + 8);
+  const bool ok = bytes >= 8 && png_sig_cmp(picture, 0, 8) == 0 ? DecodePngPixels(picture, bytes, Out)
+                                                                 : DecodeIconDib(picture, bytes, Out);
+  if (!ok) Out = TDecodedPixels();
+  return ok;
+}
+
 }  // namespace platform::imaging

@@ -625,7 +625,7 @@ int TPdfPack::AddImageFromStream(const std::vector<uint8_t>& bytes, int options)
   TImageIO io(bmp.get());
   io.LoadFromStream(bytes);
   if (io.Aborted || bmp->Empty()) return 0;
-  d->images.push_back(bmp);
+  d->images.push_back({bmp, {}, static_cast<double>(bmp->Width()), static_cast<double>(bmp->Height())});
   FSelectedImage = static_cast<int>(d->images.size());
   return FSelectedImage;
 }
@@ -637,16 +637,24 @@ int TPdfPack::SelectImage(int imageId) {
   return 1;
 }
 
+namespace {
+
+// The picture Id (from 1) of the document, none when there is none.
+const TPdfPack::Doc::Image* PictureOf(TPdfPack::Doc* d, int Id) {
+  if (d == nullptr || Id < 1 || Id > static_cast<int>(d->images.size())) return nullptr;
+  return &d->images[static_cast<size_t>(Id - 1)];
+}
+
+}  // namespace
+
 double TPdfPack::ImageWidth() {
-  Doc* d = Selected();
-  if (d == nullptr || FSelectedImage < 1 || FSelectedImage > static_cast<int>(d->images.size())) return 0;
-  return d->images[static_cast<size_t>(FSelectedImage - 1)]->Width();
+  const Doc::Image* image = PictureOf(Selected(), FSelectedImage);
+  return image ? image->width : 0;
 }
 
 double TPdfPack::ImageHeight() {
-  Doc* d = Selected();
-  if (d == nullptr || FSelectedImage < 1 || FSelectedImage > static_cast<int>(d->images.size())) return 0;
-  return d->images[static_cast<size_t>(FSelectedImage - 1)]->Height();
+  const Doc::Image* image = PictureOf(Selected(), FSelectedImage);
+  return image ? image->height : 0;
 }
 
 // Draws one page-sized cairo PDF and lays it over the selected page.
@@ -679,12 +687,21 @@ struct OverlaySurface {
 
 int TPdfPack::DrawImage(double left, double top, double width, double height) {
   Doc* d = Selected();
-  if (d == nullptr || FSelectedImage < 1 || FSelectedImage > static_cast<int>(d->images.size()) || width <= 0 ||
-      height <= 0)
-    return 0;
+  const Doc::Image* picture = PictureOf(d, FSelectedImage);
+  if (picture == nullptr || width <= 0 || height <= 0) return 0;
   double box[4];
   if (!d->MediaBox(d->selectedPage, box)) return 0;
-  const TBitmap24& bmp = *d->images[static_cast<size_t>(FSelectedImage - 1)];
+  if (!picture->bitmap) {
+    // A metafile: its drawing, played onto a page of this page's size, is laid over it.
+    const double pageWidth = box[2] - box[0], pageHeight = box[3] - box[1];
+    std::vector<uint8_t> pdf;
+    if (!MetafilePlayer.Page ||
+        !MetafilePlayer.Page(picture->metafile, pageWidth, pageHeight, left - box[0], pageHeight - (top - box[1]),
+                             width, height, pdf))
+      return 0;
+    return DrawOverlay(pdf);
+  }
+  const TBitmap24& bmp = *picture->bitmap;
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bmp.Width(), bmp.Height());
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(image);
@@ -862,7 +879,17 @@ int TPdfPack::DrawWrappedText(double x, double y, double width, const std::strin
   return DrawOverlay(o.Finish());
 }
 
-int TPdfPack::ImportEMFFromStream(const std::vector<uint8_t>&, int, int) { return 0; }
+// Deliberately the font and paint options change nothing: text is always kept as text
+// with its fonts embedded, and shapes as vector drawing.
+int TPdfPack::ImportEMFFromStream(const std::vector<uint8_t>& stream, int, int) {
+  Doc* d = Selected();
+  if (d == nullptr || !MetafilePlayer.Size || !MetafilePlayer.Page) return 0;
+  double width = 0, height = 0;
+  if (!MetafilePlayer.Size(stream, width, height) || !(width > 0 && height > 0)) return 0;
+  d->images.push_back({nullptr, stream, width, height});
+  FSelectedImage = static_cast<int>(d->images.size());
+  return FSelectedImage;
+}
 
 int TPdfPack::SetPDFAMode(int mode) {
   TPdfAMode parsed;

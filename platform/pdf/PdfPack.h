@@ -132,7 +132,9 @@ class TPdfPack {
   int SetOutlineDestinationXYZ(int outlineId, bool leftIsNull, bool topIsNull, double left, double top);
   int OutlineCount();
 
-  // No metafile player here yet: answers 0.
+  // Adds a metafile (EMF or WMF) as a picture of the selected document and selects it:
+  // DrawImage draws it as vector drawing with its text kept as text. Its size is in
+  // points. 0 when the bytes do not play, or no player is set (PdfPackMetafile.h).
   int ImportEMFFromStream(const std::vector<uint8_t>& stream, int fontOptions, int paintOptions);
   // From then on every document is saved as PDF/A: 2 (PDF/A-1b), 201 (2b), 202 (2u),
   // 301 and 302 (3b), 303 (3u). 0 for other modes and when Ghostscript or the sRGB

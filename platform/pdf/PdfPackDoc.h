@@ -59,7 +59,15 @@ struct TPdfPack::Doc {
   int id = 0;
   int selectedPage = 0;
   std::vector<std::shared_ptr<Holder>> keepAlive;  // sources of copied pages and overlays
-  std::vector<std::shared_ptr<imaging::TBitmap24>> images;
+  // A picture added to the document: pixels, or a metafile drawn as vector drawing
+  // (its size in points).
+  struct Image {
+    std::shared_ptr<imaging::TBitmap24> bitmap;
+    std::vector<uint8_t> metafile;
+    double width = 0;
+    double height = 0;
+  };
+  std::vector<Image> images;
   std::string versionOverride;
   double scaleFactor = 1;  // pack units per PDF unit
   int formReloads = 0;

@@ -35,6 +35,8 @@ class TempDir {
 
 std::string ReadFileText(const std::filesystem::path& file);
 void WriteFileText(const std::filesystem::path& file, std::string_view text);
+// What a shell command writes on its standard output.
+std::string CommandOutput(const std::string& command);
 
 // Waits until ready() answers true, asking again every few milliseconds. There is no
 // deadline of its own: a wait that never ends is ended by ctest's time limit, so that
