@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfCatalog.h"
 #include "tarnel/PdfXref.h"
 
@@ -25,16 +26,13 @@ std::string ValueText(TPdfObject& Object, TPdfDocument* Doc) {
   return WriterText([&](TPdfWrite& W) { Object.WriteDirectValue(W); }, Doc);
 }
 
-TPdfDictionary* AddTestPage(TPdfDocument& Doc) {
-  TPdfDictionary* page = Doc.Xref()->Add(std::make_unique<TPdfDictionary>(Doc.Xref()));
+TPdfPage* AddTestPage(TPdfDocument& Doc) {
+  TPdfPage* page = Doc.Xref()->Add(std::make_unique<TPdfPage>(&Doc));
   page->AddItem("Type", std::string_view("Page"));
   page->AddItem("Parent", Doc.CurrentPages());
-  page->Add("MediaBox", std::make_unique<TPdfArray>(Doc.Xref(), std::initializer_list<int32_t>{
-                                                                    0, 0, static_cast<int32_t>(Doc.DefaultPageWidth()),
-                                                                    static_cast<int32_t>(Doc.DefaultPageHeight())}));
   page->Add("Resources", std::make_unique<TPdfDictionary>(Doc.Xref()));
   AddPageKid(Doc.CurrentPages(), page);
-  Doc.SetCurrentPage(page);
+  Doc.Canvas()->SetPage(page);
   return page;
 }
 

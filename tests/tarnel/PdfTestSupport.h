@@ -15,6 +15,7 @@
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfEncryption.h"
 #include "tarnel/PdfObjects.h"
+#include "tarnel/PdfPage.h"
 #include "tarnel/PdfWrite.h"
 
 namespace tarnel::tests {
@@ -29,8 +30,9 @@ std::string ObjectText(TPdfObject& Object, TPdfDocument* Doc = nullptr);
 // The object's own value, also for an indirect one.
 std::string ValueText(TPdfObject& Object, TPdfDocument* Doc = nullptr);
 
-// A page of the default size on the document's page tree, made the current page.
-TPdfDictionary* AddTestPage(TPdfDocument& Doc);
+// A page of the default size on the document's page tree, made the current page,
+// without resources or content (the objects AddPage makes besides the page).
+TPdfPage* AddTestPage(TPdfDocument& Doc);
 // The whole file with its dates fixed.
 std::string SaveText(TPdfDocument& Doc);
 
