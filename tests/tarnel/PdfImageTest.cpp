@@ -1,10 +1,8 @@
 // Image XObjects from bitmaps of each depth and from JPEG data, the JPEG header scan,
 // and form XObjects made by replaying a metafile.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
-#include <csetjmp>
-#include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,45 +130,15 @@ TEST(PdfImage, FifteenAndSixteenBitPixelsAreWidenedToRgb) {
 
 // --- JPEG ---
 
-struct TJpegError {
-  jpeg_error_mgr Manager;
-  jmp_buf Jump;
-};
-
-// A Width x Height JPEG picture of Components (1 grey, 3 RGB, 4 CMYK) filled with
-// Sample; Progressive writes a progressive frame.
-std::vector<uint8_t> JpegBytes(int Components, int Width, int Height, std::vector<uint8_t> Sample,
+// A Width x Height picture of Components filled with Sample.
+std::vector<uint8_t> JpegBytes(int Components, int Width, int Height, const std::vector<uint8_t>& Sample,
                                bool Progressive = false) {
-  jpeg_compress_struct info{};
-  TJpegError error{};
-  info.err = jpeg_std_error(&error.Manager);
-  error.Manager.error_exit = [](j_common_ptr I) { longjmp(reinterpret_cast<TJpegError*>(I->err)->Jump, 1); };
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  std::vector<uint8_t> out;
-  jpeg_create_compress(&info);
-  if (setjmp(error.Jump) == 0) {
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(Width);
-    info.image_height = static_cast<JDIMENSION>(Height);
-    info.input_components = Components;
-    info.in_color_space = Components == 1 ? JCS_GRAYSCALE : Components == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    if (Progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row;
-    for (int x = 0; x < Width; ++x) row.insert(row.end(), Sample.begin(), Sample.end());
-    while (info.next_scanline < info.image_height) {
-      JSAMPROW r = row.data();
-      jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    out.assign(buffer, buffer + size);
-  }
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
+  return tests::JpegBytes(
+      Components, Width, Height,
+      [&](int, uint8_t* Row) {
+        for (int x = 0; x < Width; ++x) std::copy(Sample.begin(), Sample.end(), Row + x * Components);
+      },
+      Progressive);
 }
 
 struct TScanCase {

@@ -1,7 +1,10 @@
 #include "tests/tarnel/PdfTestSupport.h"
 
+#include <jpeglib.h>
 #include <zlib.h>
 
+#include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <stdexcept>
 
@@ -146,6 +149,49 @@ std::string StreamData(std::string_view File, int32_t Number) {
   const size_t data = ObjectStart(File, Number) + dictionary.size() + 8;
   const std::string_view raw = File.substr(data, static_cast<size_t>(NumberAfter(dictionary, "/Length ")));
   return dictionary.find("/Filter/FlateDecode") != std::string::npos ? Inflate(raw) : std::string(raw);
+}
+
+namespace {
+
+struct TJpegError {
+  jpeg_error_mgr Manager;
+  jmp_buf Jump;
+};
+
+}  // namespace
+
+std::vector<uint8_t> JpegBytes(int Components, int Width, int Height,
+                               const std::function<void(int Y, uint8_t* Row)>& Row, bool Progressive) {
+  jpeg_compress_struct info{};
+  TJpegError error{};
+  info.err = jpeg_std_error(&error.Manager);
+  error.Manager.error_exit = [](j_common_ptr I) { longjmp(reinterpret_cast<TJpegError*>(I->err)->Jump, 1); };
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> row(static_cast<size_t>(Width * Components));
+  jpeg_create_compress(&info);
+  if (setjmp(error.Jump) == 0) {
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(Width);
+    info.image_height = static_cast<JDIMENSION>(Height);
+    info.input_components = Components;
+    info.in_color_space = Components == 1 ? JCS_GRAYSCALE : Components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    if (Progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+      Row(static_cast<int>(info.next_scanline), row.data());
+      JSAMPROW r = row.data();
+      jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    out.assign(buffer, buffer + size);
+  }
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
 }
 
 std::vector<TXrefStreamEntry> ReadXrefStream(std::string_view File, int& OffsetWidth, int& IndexWidth, int64_t Base) {

@@ -68,6 +68,12 @@ std::string PdfInfoField(const std::filesystem::path& File, std::string_view Fie
 // Empty when qpdf finds nothing wrong, else its report.
 std::string QpdfProblems(const std::filesystem::path& File);
 
+// A Width x Height JPEG picture of Components (1 grey, 3 RGB, 4 CMYK, written with
+// Adobe's segment) whose rows Row fills, compressed at quality 95 by libjpeg-turbo;
+// Progressive writes a progressive frame.
+std::vector<uint8_t> JpegBytes(int Components, int Width, int Height,
+                               const std::function<void(int Y, uint8_t* Row)>& Row, bool Progressive = false);
+
 // One entry of a cross-reference stream.
 struct TXrefStreamEntry {
   uint64_t Type, Field2, Field3;
