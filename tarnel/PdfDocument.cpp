@@ -41,10 +41,12 @@ std::array<uint8_t, 16> NewFileID() {
 
 }  // namespace
 
-TPdfDocument::TPdfDocument(bool AUseOutlines, uint32_t ACodePage, std::unique_ptr<TPdfEncryption> AEncryption)
+TPdfDocument::TPdfDocument(bool AUseOutlines, uint32_t ACodePage, bool APDFA1,
+                           std::unique_ptr<TPdfEncryption> AEncryption)
     : fTPdfPageClass(NewPdfPage),
       FUseOutlines(AUseOutlines),
       FCodePage(ACodePage ? ACodePage : LocaleAnsiCodePage(kUserDefaultLocale)),
+      fPDFA(APDFA1 ? pdfa1B : pdfaNone),
       fEncryption(std::move(AEncryption)) {
   FCanvas = std::make_unique<TPdfCanvas>(this);
   NewDoc();
@@ -76,7 +78,14 @@ void TPdfDocument::FreeDoc() {
   FTrailer.reset();
 }
 
+void TPdfDocument::CheckPDFAWithoutEncryption(TPdfALevel Level) const {
+  if (Level != pdfaNone && fEncryption)
+    throw EPdfInvalidOperation(std::string_view("PDF/A not allowed when encryption is enabled"));
+}
+
 void TPdfDocument::NewDoc() {
+  // Checked before anything goes, so that a refused document keeps what it had.
+  CheckPDFAWithoutEncryption(fPDFA);
   FreeDoc();
   fObjectsWritten = false;
   FXref = std::make_unique<TPdfXref>();
@@ -112,8 +121,14 @@ void TPdfDocument::NewDoc() {
     properties->Add("OCGs", std::make_unique<TPdfArray>(xref));
   }
 
-  if (fEncryption) {
-    // ISO 32000-1, 7.5.5: the standard security handler keys on the first identifier.
+  // The output intent, metadata, mark information and structure tree that make the
+  // file conform join the catalog here once they are built; the version is the
+  // least PDF/A-1 allows.
+  if (fPDFA != pdfaNone && fFileFormat == pdf13) fFileFormat = pdf14;
+
+  if (fEncryption || fPDFA != pdfaNone) {
+    // ISO 32000-1, 7.5.5: the standard security handler keys on the first identifier;
+    // ISO 19005-1, 6.1.3: PDF/A files carry one too.
     fFileID = NewFileID();
     std::string id = "<";
     for (uint8_t b : fFileID) id += {"0123456789ABCDEF"[b >> 4], "0123456789ABCDEF"[b & 15]};
@@ -148,6 +163,12 @@ TPdfOutlineRoot* TPdfDocument::OutlineRoot() const {
 
 void TPdfDocument::SetUseOptionalContent(bool Value) {
   FUseOptionalContent = Value;
+  NewDoc();
+}
+
+void TPdfDocument::SetPDFA(TPdfALevel Value) {
+  CheckPDFAWithoutEncryption(Value);
+  fPDFA = Value;
   NewDoc();
 }
 

@@ -51,8 +51,9 @@ inline constexpr std::u16string_view kPdfProducer = u"Brindlewick PDF engine 1.1
 
 class TPdfDocument {
  public:
-  // ACodePage 0: the code page of the user's locale. Takes AEncryption over.
-  explicit TPdfDocument(bool AUseOutlines = false, uint32_t ACodePage = 0,
+  // ACodePage 0: the code page of the user's locale. APDFA1: a PDF/A-1b document. Takes
+  // AEncryption over. Raises EPdfInvalidOperation when asked for PDF/A and encryption.
+  explicit TPdfDocument(bool AUseOutlines = false, uint32_t ACodePage = 0, bool APDFA1 = false,
                         std::unique_ptr<TPdfEncryption> AEncryption = nullptr);
   virtual ~TPdfDocument();
   TPdfDocument(const TPdfDocument&) = delete;
@@ -87,8 +88,15 @@ class TPdfDocument {
   // Above 1.4. Setting it chooses 1.5 or 1.4, and leaves 1.6 as it is.
   bool GeneratePDF15File() const { return fFileFormat > pdf14; }
   void SetGeneratePDF15File(bool Value);
+  // Setting the level starts a new, empty document (from 1.3 the version becomes 1.4).
+  // PDF/A forbids encryption: asking for both raises EPdfInvalidOperation "PDF/A not
+  // allowed when encryption is enabled" and changes nothing.
+  TPdfALevel PDFA() const { return fPDFA; }
+  void SetPDFA(TPdfALevel Value);
+  bool PDFA1() const { return fPDFA == pdfa1B; }
+  void SetPDFA1(bool Value) { SetPDFA(Value ? pdfa1B : pdfaNone); }
   TPdfEncryption* Encryption() const { return fEncryption.get(); }
-  // The file identifier of encrypted files; zeros otherwise.
+  // The file identifier of encrypted and PDF/A files; zeros otherwise.
   const std::array<uint8_t, 16>& FileID() const { return fFileID; }
 
   // New pages' size in points. Setting a side makes the paper size user-defined;
@@ -213,6 +221,7 @@ class TPdfDocument {
 
  private:
   [[noreturn]] static void RaiseNoDocument();
+  void CheckPDFAWithoutEncryption(TPdfALevel Level) const;
   // The optional-content order array that follows Parent (searched depth-first), made
   // right after it when there is none; the top array when Parent is not in it.
   TPdfArray* OptionalContentOrderOf(TPdfArray* Order, TPdfObject* Parent);
@@ -242,6 +251,7 @@ class TPdfDocument {
   std::vector<std::pair<std::string, TPdfDictionary*>> fMissingBookmarks;
   TPdfOutlineEntry* fLastOutline = nullptr;
   TPdfFileFormat fFileFormat = pdf13;
+  TPdfALevel fPDFA = pdfaNone;
   std::unique_ptr<TPdfWrite> fSaveToStreamWriter;
   // A save has written objects of this graph.
   bool fObjectsWritten = false;

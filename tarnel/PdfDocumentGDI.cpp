@@ -104,8 +104,9 @@ std::vector<std::vector<uint8_t>> TPdfPageGDI::ExpandedMetaFiles() const {
 
 // --- TPdfDocumentGDI ---
 
-TPdfDocumentGDI::TPdfDocumentGDI(bool AUseOutlines, uint32_t ACodePage, std::unique_ptr<TPdfEncryption> AEncryption)
-    : TPdfDocument(AUseOutlines, ACodePage, std::move(AEncryption)) {
+TPdfDocumentGDI::TPdfDocumentGDI(bool AUseOutlines, uint32_t ACodePage, bool APDFA1,
+                                 std::unique_ptr<TPdfEncryption> AEncryption)
+    : TPdfDocument(AUseOutlines, ACodePage, APDFA1, std::move(AEncryption)) {
   fTPdfPageClass = [](TPdfDocument* ADoc) -> std::unique_ptr<TPdfPage> { return std::make_unique<TPdfPageGDI>(ADoc); };
 }
 

@@ -47,7 +47,7 @@ class TPdfPageGDI : public TPdfPage {
 
 class TPdfDocumentGDI : public TPdfDocument {
  public:
-  explicit TPdfDocumentGDI(bool AUseOutlines = false, uint32_t ACodePage = 0,
+  explicit TPdfDocumentGDI(bool AUseOutlines = false, uint32_t ACodePage = 0, bool APDFA1 = false,
                            std::unique_ptr<TPdfEncryption> AEncryption = nullptr);
 
   // Finishes the page being drawn first; the new page's content is written at the end

@@ -323,6 +323,34 @@ TEST(PdfDocument, EncryptedFilesCarryARandomFileIdentifier) {
   EXPECT_NE(one->FileID(), (std::array<uint8_t, 16>{}));
 }
 
+TEST(PdfDocument, PdfAStartsAnIdentifiedDocumentAndRefusesEncryption) {
+  TPdfDocument doc;
+  doc.AddPage();
+  doc.SetPDFA1(true);
+  EXPECT_EQ(doc.PDFA(), pdfa1B);
+  EXPECT_TRUE(doc.PDFA1());
+  EXPECT_TRUE(doc.RawPages().empty());
+  EXPECT_EQ(doc.FileFormat(), pdf14);
+  ASSERT_NE(doc.Trailer()->Attributes()->ValueByName("ID"), nullptr);
+  EXPECT_NE(doc.FileID(), (std::array<uint8_t, 16>{}));
+  doc.SetPDFA1(false);
+  EXPECT_EQ(doc.PDFA(), pdfaNone);
+  // The version is only raised, never lowered.
+  doc.SetFileFormat(pdf15);
+  doc.SetPDFA(pdfa2B);
+  EXPECT_EQ(doc.FileFormat(), pdf15);
+  EXPECT_TRUE(TPdfDocument(false, 0, true).PDFA1());
+
+  auto encrypted = NewXorDocument();
+  TPdfPage* page = encrypted->AddPage();
+  EXPECT_EQ(ErrorOf([&] { encrypted->SetPDFA1(true); }), "PDF/A not allowed when encryption is enabled");
+  // Refused, the document keeps what it had.
+  EXPECT_EQ(encrypted->PDFA(), pdfaNone);
+  EXPECT_EQ(encrypted->CurrentPage(), page);
+  EXPECT_EQ(ErrorOf([&] { TPdfDocument(false, 0, true, std::make_unique<TXorEncryption>()); }),
+            "PDF/A not allowed when encryption is enabled");
+}
+
 // Offsets of "N 0 obj" in File, in the order they come.
 std::vector<int32_t> ObjectOrder(const std::string& File) {
   std::vector<int32_t> order;

@@ -60,7 +60,7 @@ std::string TXorEncryption::Apply(std::string_view Text, int32_t ObjectNumber) {
 std::unique_ptr<TPdfDocument> NewXorDocument() {
   auto encryption = std::make_unique<TXorEncryption>();
   TXorEncryption* xor_ = encryption.get();
-  auto doc = std::make_unique<TPdfDocument>(false, 0, std::move(encryption));
+  auto doc = std::make_unique<TPdfDocument>(false, 0, false, std::move(encryption));
   xor_->Doc = doc.get();
   return doc;
 }
