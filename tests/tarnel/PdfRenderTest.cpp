@@ -513,37 +513,6 @@ std::vector<uint8_t> RasterPixels(const TPageScene& Scene) {
 
 std::string PpmHeader() { return "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n"; }
 
-// A binary PPM's pixels; empty when it is not one of the page's size.
-std::vector<uint8_t> PpmPixels(const fs::path& File) {
-  const std::string s = ::tests::ReadFileText(File);
-  const std::string header = PpmHeader();
-  if (s.compare(0, header.size(), header) != 0 || s.size() != header.size() + size_t(kWidth) * kHeight * 3) return {};
-  return std::vector<uint8_t>(s.begin() + static_cast<std::ptrdiff_t>(header.size()), s.end());
-}
-
-// Pixels of A that no pixel of B at the same place or next to it matches within the
-// channel tolerance.
-size_t DifferingPixels(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B) {
-  auto close = [&](size_t i, size_t j) {
-    for (size_t c = 0; c < 3; ++c)
-      if (std::abs(int(A[i + c]) - int(B[j + c])) > kChannelTolerance) return false;
-    return true;
-  };
-  size_t differing = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const size_t i = (size_t(y) * kWidth + x) * 3;
-      bool matched = false;
-      for (int dy = -1; dy <= 1 && !matched; ++dy)
-        for (int dx = -1; dx <= 1 && !matched; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          if (nx >= 0 && ny >= 0 && nx < kWidth && ny < kHeight) matched = close(i, (size_t(ny) * kWidth + nx) * 3);
-        }
-      differing += !matched;
-    }
-  return differing;
-}
-
 size_t Count(const std::string& Text, std::string_view What) {
   size_t n = 0;
   for (size_t at = Text.find(What); at != std::string::npos; at = Text.find(What, at + 1)) ++n;
@@ -576,7 +545,8 @@ TEST(PdfRender, EveryPageMatchesTheRasterCanvasDrawingTheSame) {
   const char* keep = std::getenv("PDF_RENDER_TEST_KEEP");
   for (size_t i = 0; i < std::size(kPages); ++i) {
     const TPageScene& page = kPages[i];
-    const std::vector<uint8_t> actual = PpmPixels(temp / ("page-" + std::to_string(i + 1) + ".ppm"));
+    const std::vector<uint8_t> actual =
+        ::tests::PpmPixels(temp / ("page-" + std::to_string(i + 1) + ".ppm"), kWidth, kHeight);
     const std::vector<uint8_t> expected = RasterPixels(page);
     ASSERT_EQ(actual.size(), expected.size()) << page.Name << ": pdftoppm gave no page of " << kWidth << " x " << kHeight;
     if (keep) {
@@ -586,7 +556,7 @@ TEST(PdfRender, EveryPageMatchesTheRasterCanvasDrawingTheSame) {
       ::tests::WriteFileText(fs::path(keep) / (std::string(page.Name) + "-raster.ppm"),
                              PpmHeader() + std::string(expected.begin(), expected.end()));
     }
-    const size_t differing = DifferingPixels(actual, expected);
+    const size_t differing = ::tests::DifferingPixels(actual, expected, kWidth, kHeight, kChannelTolerance);
     EXPECT_LE(double(differing) / (kWidth * kHeight), page.Share)
         << page.Name << ": " << differing << " pixels differ from the raster canvas's";
   }
