@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -69,6 +70,35 @@ int ReplayFuzzCorpus(const std::filesystem::path& folder, const TFuzzEntry& entr
 void WriteFileText(const std::filesystem::path& file, std::string_view text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::vector<uint8_t> PpmPixels(const std::filesystem::path& file, int width, int height) {
+  const std::string s = ReadFileText(file);
+  const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  if (s.compare(0, header.size(), header) != 0 || s.size() != header.size() + size_t(width) * height * 3) return {};
+  return std::vector<uint8_t>(s.begin() + static_cast<std::ptrdiff_t>(header.size()), s.end());
+}
+
+size_t DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
+                       int tolerance) {
+  auto close = [&](size_t i, size_t j) {
+    for (size_t c = 0; c < 3; ++c)
+      if (std::abs(int(a[i + c]) - int(b[j + c])) > tolerance) return false;
+    return true;
+  };
+  size_t differing = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t i = (size_t(y) * width + x) * 3;
+      bool matched = false;
+      for (int dy = -1; dy <= 1 && !matched; ++dy)
+        for (int dx = -1; dx <= 1 && !matched; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx >= 0 && ny >= 0 && nx < width && ny < height) matched = close(i, (size_t(ny) * width + nx) * 3);
+        }
+      differing += !matched;
+    }
+  return differing;
 }
 
 namespace {
