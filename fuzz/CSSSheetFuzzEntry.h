@@ -17,13 +17,28 @@
 
 namespace fuzz {
 
+// Sheets longer than this add nothing new for the fuzzer but time; the sheet takes no
+// more either, so that long inputs meet its size limit.
+constexpr size_t kCSSSheetFuzzMaxText = 16384;
+
 inline std::string CSSSheetPass(const platform::String& Text, vyk::THtNode* Root) {
   using namespace vyk;
   TCSSStyleSheet sheet;
+  sheet.MaxLength = kCSSSheetFuzzMaxText;
   try {
     sheet.Parse(Text);
   } catch (const ECSSParserError&) {
     return "the parser raised";
+  }
+  // Text that would bring the sheet past its limit is refused whole.
+  if (sheet.Sections().Count() > 0 && Text.size() > sheet.MaxLength - Text.size()) {
+    const int32_t count = sheet.Sections().Count();
+    try {
+      sheet.Parse(Text);
+      return "a sheet past its size limit was taken";
+    } catch (const ECSSSheetTooLarge&) {
+    }
+    if (sheet.Sections().Count() != count) return "a refused text changed the sheet";
   }
   uint32_t last = 0;
   for (int32_t i = 0; i < sheet.Sections().Count(); ++i) {
@@ -64,10 +79,8 @@ inline std::string CSSSheetPass(const platform::String& Text, vyk::THtNode* Root
 
 inline std::string CSSSheetForFuzzing(const uint8_t* Data, size_t Size) {
   using namespace vyk;
-  // Sheets longer than this add nothing new for the fuzzer but time.
-  constexpr size_t kMaxSheetText = 16384;
   platform::String text = BaseFuzzText(Data, Size);
-  if (text.size() > kMaxSheetText) text.resize(kMaxSheetText);
+  if (text.size() > kCSSSheetFuzzMaxText) text.resize(kCSSSheetFuzzMaxText);
   TStyledHTMLNode root;
   root.Parse(kSelectorFuzzDocument, false);
   ParseTreeClasses(&root);

@@ -1,5 +1,6 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vyk/htmlcss/CSSChars.h"
@@ -50,6 +51,17 @@ String TBaseElementStyle::FontFamily() {
   return name.empty() ? fallback : name;
 }
 
+const TCSSCustomProp* TBaseElementStyle::FindCustomProp(std::u16string_view Name) const {
+  if (FCustomOrder.empty()) {
+    for (const TCSSCustomProp& c : FCustomProps)
+      if (c.Name == Name) return &c;
+    return nullptr;
+  }
+  const auto at = std::lower_bound(FCustomOrder.begin(), FCustomOrder.end(), Name,
+                                   [this](uint32_t I, std::u16string_view N) { return FCustomProps[I].Name < N; });
+  return at != FCustomOrder.end() && FCustomProps[*at].Name == Name ? &FCustomProps[*at] : nullptr;
+}
+
 bool TBaseElementStyle::FindVariable(std::u16string_view Name, const TCSSTokens*& Tokens, const TCSSPropReg*& Reg) {
   Tokens = nullptr;
   Reg = nullptr;
@@ -59,14 +71,12 @@ bool TBaseElementStyle::FindVariable(std::u16string_view Name, const TCSSTokens*
       break;
     }
   const bool inherits = !Reg || Reg->InheritsFlag;
-  for (const TBaseElementStyle* s = this; s; s = inherits ? ParentStyle(s) : nullptr) {
-    for (const TCSSCustomProp& c : s->FCustomProps)
-      if (c.Name == Name) {
-        Tokens = c.Tokens;
-        if (!Tokens && Reg && Reg->HasInitialValue) Tokens = &Reg->InitialTokens;
-        return Tokens != nullptr;
-      }
-  }
+  for (const TBaseElementStyle* s = this; s; s = inherits ? ParentStyle(s) : nullptr)
+    if (const TCSSCustomProp* c = s->FindCustomProp(Name)) {
+      Tokens = c->Tokens;
+      if (!Tokens && Reg && Reg->HasInitialValue) Tokens = &Reg->InitialTokens;
+      return Tokens != nullptr;
+    }
   if (Reg && Reg->HasInitialValue) Tokens = &Reg->InitialTokens;
   return Tokens != nullptr;
 }
@@ -108,6 +118,7 @@ void TBaseElementStyle::Reset(bool ClearLastProps) {
   PropertySet = TCSSproperties();
   FProps.clear();
   FCustomProps.clear();
+  FCustomOrder.clear();
   FCustomTokens.clear();
   if (FBackground) FBackground->Clear();
   if (Animation) Animation->Active = false;

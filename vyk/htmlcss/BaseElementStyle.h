@@ -150,6 +150,9 @@ class TBaseElementStyle : public TObject {
   TCSSproperties PropertySet;
   // The custom properties declared on this element, one per name.
   std::vector<TCSSCustomProp> FCustomProps;
+  // The positions in FCustomProps in the order of their names, when there are more than
+  // a few: a long chain of var() looks a name up at every link.
+  std::vector<uint32_t> FCustomOrder;
   // Custom property values with their var() substituted, owned; renewed by each cascade.
   std::vector<std::unique_ptr<TCSSTokens>> FCustomTokens;
   // The sheet whose @property registrations var() substitution consults; set by the
@@ -344,6 +347,8 @@ class TBaseElementStyle : public TObject {
   // element: its own declaration, else (when the name inherits) its ancestors', else the
   // registered initial value. Reg gets the name's registration, nil when none.
   virtual bool FindVariable(std::u16string_view Name, const TCSSTokens*& Tokens, const TCSSPropReg*& Reg);
+  // The custom property of this element named Name (lower case, without "--"), or nil.
+  const TCSSCustomProp* FindCustomProp(std::u16string_view Name) const;
   // Copies the eagerly inherited fields of Parent.
   virtual void Inherit(TBaseElementStyle* Parent);
   // Clears the computed state; the previous values stay unless ClearLastProps.
@@ -425,6 +430,8 @@ class TBaseElementStyle : public TObject {
  private:
   // The cascade's steps.
   void CollectCustomProps(const TCSSWeightList& List, const std::vector<bool>& Skip);
+  // FCustomOrder for the present FCustomProps.
+  void IndexCustomProps();
   void MapLogicalInsets(TCSSValuePtrs& Work);
   void MapLogicalBoxProps(TCSSValuePtrs& Work);
   void MapLogicalSizes(TCSSValuePtrs& Work);

@@ -3,8 +3,10 @@
 // declarations, an author background colour drops the user-agent background image,
 // custom properties are settled and var() is substituted, logical properties land on
 // their physical sides and explicit inherit is resolved against the parent.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
@@ -257,24 +259,36 @@ void TBaseElementStyle::ExpandVarValue(TCSSValuePtrs& Out, PCSSValue Source) {
 
 // ---------------------------------------------------------------- custom properties
 
+void TBaseElementStyle::IndexCustomProps() {
+  FCustomOrder.clear();
+  // A few names are found faster by looking at each.
+  constexpr size_t kIndexFrom = 16;
+  if (FCustomProps.size() < kIndexFrom) return;
+  FCustomOrder.resize(FCustomProps.size());
+  for (size_t i = 0; i < FCustomOrder.size(); ++i) FCustomOrder[i] = static_cast<uint32_t>(i);
+  std::sort(FCustomOrder.begin(), FCustomOrder.end(),
+            [this](uint32_t A, uint32_t B) { return FCustomProps[A].Name < FCustomProps[B].Name; });
+}
+
 void TBaseElementStyle::CollectCustomProps(const TCSSWeightList& List, const std::vector<bool>& Skip) {
   FCustomProps.clear();
+  FCustomOrder.clear();
   FCustomTokens.clear();
   // The highest-priority declaration of each name wins, as for any property.
+  std::unordered_set<String> seen;
   for (int32_t i = List.Count() - 1; i >= 0; --i) {
     if (!Skip.empty() && Skip[size_t(i)]) continue;
     const PCSSValue v = List.ValueAt(i);
     if (!v || !IsCustomName(v->Name)) continue;
-    const String name = CSSLowerText(std::u16string_view(v->Name).substr(2));
-    bool seen = false;
-    for (const TCSSCustomProp& c : FCustomProps) seen = seen || c.Name == name;
-    if (seen) continue;
+    String name = CSSLowerText(std::u16string_view(v->Name).substr(2));
+    if (!seen.insert(name).second) continue;
     switch (CustomWideKind(v->Tokens)) {
-      case 0: FCustomProps.push_back({name, &v->Tokens, false}); break;
-      case 1: FCustomProps.push_back({name, nullptr, false}); break;
-      default: FCustomProps.push_back({name, nullptr, true}); break;  // takes the parent's
+      case 0: FCustomProps.push_back({std::move(name), &v->Tokens, false}); break;
+      case 1: FCustomProps.push_back({std::move(name), nullptr, false}); break;
+      default: FCustomProps.push_back({std::move(name), nullptr, true}); break;  // takes the parent's
     }
   }
+  IndexCustomProps();
   // var() inside a custom property is settled here, on the declaring element, so that
   // descendants inherit the substituted value; a cycle or a missing value makes the
   // property guaranteed-invalid.
@@ -298,7 +312,7 @@ void TBaseElementStyle::CollectCustomProps(const TCSSWeightList& List, const std
   // Set only now: the substitutions above read the declared values.
   for (size_t i = 0; i < FCustomProps.size(); ++i) FCustomProps[i].Tokens = settled[i];
   // Names that defer to the parent are dropped, so the lookup walks on to it.
-  std::erase_if(FCustomProps, [](const TCSSCustomProp& c) { return c.FromParent; });
+  if (std::erase_if(FCustomProps, [](const TCSSCustomProp& c) { return c.FromParent; }) > 0) IndexCustomProps();
 }
 
 // ---------------------------------------------------------------- logical properties

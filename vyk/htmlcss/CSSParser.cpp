@@ -285,6 +285,8 @@ void TCSSParser::ReadDeclarationBlock(bool FromCurrent) {
   // The declarations gather in ValueBuffer, which keeps its capacity from rule to rule,
   // and then move into an array of their own size.
   TCSSValues& values = Section->Values;
+  FBlockNames.clear();
+  FBlockIndexed = false;
   ValueBuffer.clear();
   ValueBuffer.swap(values);
   for (TCSSValue& v : ValueBuffer) values.push_back(std::move(v));
@@ -471,16 +473,25 @@ void TCSSParser::StoreValue(TCSSValue& V) {
   V.Section = Section;
   if (!PrepareValue(V, Section)) return;
   TCSSValues& values = Section->Values;
+  // A long block keeps the names it holds in a set, so that a name not there yet costs
+  // no pass over the block.
+  constexpr size_t kIndexFrom = 16;
+  if (!FBlockIndexed && values.size() >= kIndexFrom) {
+    for (const TCSSValue& old : values) FBlockNames.insert(old.NameToken.Name);
+    FBlockIndexed = true;
+  }
   // One pass finds the values of the same name; an earlier important one wins over a
   // later normal value.
   const std::u16string_view name = V.NameToken.Name;
   bool same = false;
-  for (const TCSSValue& old : values) {
-    if (std::u16string_view(old.NameToken.Name) != name) continue;
-    if (old.Important && !V.Important) return;
-    same = true;
-  }
+  if (!FBlockIndexed || FBlockNames.contains(V.NameToken.Name))
+    for (const TCSSValue& old : values) {
+      if (std::u16string_view(old.NameToken.Name) != name) continue;
+      if (old.Important && !V.Important) return;
+      same = true;
+    }
   if (same) std::erase_if(values, [&](const TCSSValue& old) { return std::u16string_view(old.NameToken.Name) == name; });
+  if (FBlockIndexed) FBlockNames.insert(V.NameToken.Name);
   values.push_back(std::move(V));
 }
 

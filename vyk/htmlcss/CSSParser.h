@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -52,6 +53,12 @@ using TCSSNestParents = std::vector<TCSSNestParent>;
 class ECSSParserError : public platform::Exception {
  public:
   using platform::Exception::Exception;
+};
+
+// A style sheet refused for its size (see CSSMaxSheetLength).
+class ECSSSheetTooLarge : public ECSSParserError {
+ public:
+  using ECSSParserError::ECSSParserError;
 };
 
 // The state saved when a block opens, restored when it closes.
@@ -127,6 +134,10 @@ class TCSSParser : public TObject {
   std::unique_ptr<THtObjectList> ContainerRules;
   // Where ReadDeclarations gathers a block's values; empty between blocks.
   std::vector<TCSSValue> ValueBuffer;
+  // The names (as written) of the values of the block being read, once it is long;
+  // see StoreValue.
+  std::unordered_set<String> FBlockNames;
+  bool FBlockIndexed = false;
   // The selectors of the style rule whose block is being read, for the rules nested in
   // it; nil outside style rules.
   std::shared_ptr<const TCSSNestParents> NestParents;

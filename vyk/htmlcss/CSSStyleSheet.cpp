@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "vyk/htcsscolor/LightToDark.h"
 #include "vyk/htcssmedia/HtMediaQuery.h"
@@ -324,8 +325,18 @@ void TCSSStyleSheet::AddFontFace(const TCSSSection& Section) {
   FontFamilyFor(family, 53)->AddFace(face);
 }
 
+void TCSSStyleSheet::TakeText(const String& Text) {
+  if (Text.size() > MaxLength || FParsedLength > MaxLength - Text.size())
+    throw ECSSSheetTooLarge(platform::FormatString(
+        u"The style sheet is too large: %s characters; the limit is %s.",
+        {platform::Utf8ToString(std::to_string(FParsedLength + Text.size())),
+         platform::Utf8ToString(std::to_string(MaxLength))}));
+  FParsedLength += Text.size();
+}
+
 void TCSSStyleSheet::Parse(const String& S, int32_t SetWeight, bool Custom) {
   if (Blank(S)) return;
+  TakeText(S);
   TCSSParser parser(S, true);
   parser.UserAgent = UserAgent;
   while (parser.ReadRule()) {
@@ -388,6 +399,7 @@ void TCSSStyleSheet::TakeMediaSets(TCSSParser& Parser) {
 
 void TCSSStyleSheet::ParseValues(const String& S, int32_t SetWeight) {
   if (Blank(S)) return;
+  TakeText(S);
   TCSSParser parser(S, true);
   parser.UserAgent = UserAgent;
   auto section = std::make_unique<TCSSSection>();
@@ -496,6 +508,7 @@ void TCSSStyleSheet::Clear() {
   fSections.Clear();
   FContainerRulesSeen = false;
   KeyFrames.reset();
+  FParsedLength = 0;
 }
 
 void TCSSStyleSheet::ClearSection(const String& Selector) {

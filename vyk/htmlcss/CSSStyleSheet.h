@@ -83,6 +83,7 @@ class TCSSStyleMaps : public TObject {
   void RemoveSection(const TCSSSection* Section);
   // The maps that exist, in field order.
   std::vector<TCSSStyleMap*> Maps() const;
+
 };
 
 class TCSSWeightList;
@@ -91,6 +92,11 @@ class TCSSKeyFrameList;
 class TCSSKeyFrameMap;
 
 using TCSSAnimationSteps = std::vector<int32_t>;
+
+// The most text, in UTF-16 code units, that one style sheet takes in all its Parse calls
+// together. A parsed sheet costs tens of bytes per character of text; real sheets stay
+// below a few megabytes.
+constexpr size_t CSSMaxSheetLength = size_t(8) << 20;
 
 class TCSSStyleSheet : public TObject {
  public:
@@ -122,7 +128,12 @@ class TCSSStyleSheet : public TObject {
   // Every media set that sections of this sheet refer to; not owned.
   std::unique_ptr<THtObjectList> MediaSets;
 
-  // Parses a whole style sheet text; SetWeight -1 computes each selector's weight.
+  // The most text the sheet takes; CSSMaxSheetLength unless a caller (the fuzz entry)
+  // sets it lower.
+  size_t MaxLength = CSSMaxSheetLength;
+
+  // Parses a whole style sheet text; SetWeight -1 computes each selector's weight. Text
+  // that would bring the sheet past MaxLength is refused whole with ECSSSheetTooLarge.
   void Parse(const String& S, int32_t SetWeight = -1, bool Custom = false);
   // Adds one section "*" holding the declarations of S.
   void ParseValues(const String& S, int32_t SetWeight = -1);
@@ -187,12 +198,16 @@ class TCSSStyleSheet : public TObject {
   THtObjectDictionary& FontFamilies(int32_t Capacity);
   void TakeMediaSets(TCSSParser& Parser);
   void RemoveFromMaps(const TCSSSection* Section);
+  // Counts Text against MaxLength, or throws ECSSSheetTooLarge.
+  void TakeText(const String& Text);
 
   std::unique_ptr<THtObjectList> FOwnMediaSets;
   std::unique_ptr<THtObjectList> FOwnContainerRules;
   bool FContainerRulesSeen = false;
   std::unique_ptr<THtObjectList> FRetiredSections;
   std::unique_ptr<std::vector<String>> FImports;
+  // The text parsed into the sheet so far, in code units.
+  size_t FParsedLength = 0;
   // Sections of @keyframes blocks parsed here, owned.
 };
 

@@ -1,0 +1,96 @@
+// Hostile style input whose cost must stay in proportion to its size: long var() chains
+// are styled in time linear in the chain, with the links past the depth limit invalid,
+// and style sheets longer than the limit are refused with an error that names it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vyk/htmlcss/ComputedStyleFixture.h"
+#include "vyk/htmlcss/CSSParser.h"
+
+namespace vyk::tests {
+namespace {
+
+// "--v0: 5px; --v1: var(--v0); ... --vN-1: var(--vN-2)".
+String ChainDeclarations(int32_t Count) {
+  std::string css = "--v0: 5px;";
+  for (int32_t i = 1; i < Count; ++i) css += " --v" + std::to_string(i) + ": var(--v" + std::to_string(i - 1) + ");";
+  return platform::Utf8ToString(css);
+}
+
+std::u16string VarName(int32_t Index) { return u"--v" + platform::Utf8ToString(std::to_string(Index)); }
+
+// 20,000 links took seconds while each link's lookup searched every custom property of
+// the element; the lookup is now by name, so this runs in a fraction of a second.
+TEST(CSSVarChain, LongChainsSettleUpToTheDepthLimit) {
+  constexpr int32_t kLinks = 20000;
+  TComputedDocument doc(u"<div><p id=a>x</p></div>",
+                        u"p { " + ChainDeclarations(kLinks) + u" margin-left: var(--v10) }");
+  TStyledHTMLNode* e = doc.ById(u"a");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(ComputedValue(e, u"margin-left"), "5");
+  EXPECT_EQ(ComputedValue(e, VarName(1)), "5px");
+  EXPECT_EQ(ComputedValue(e, VarName(CSSMaxVarDepth)), "5px");
+  EXPECT_EQ(ComputedValue(e, VarName(CSSMaxVarDepth + 1)), "(none)");
+  EXPECT_EQ(ComputedValue(e, VarName(kLinks - 1)), "(none)");
+}
+
+// A child reads its parent's settled values: the chain goes on from where the parent's
+// stopped, with the same limit counted afresh.
+TEST(CSSVarChain, ChildrenReadTheSettledValuesOfTheirParent) {
+  TComputedDocument doc(u"<div id=d><p id=a>x</p></div>",
+                        u"div { " + ChainDeclarations(3000) + u" } p { --w: var(--v30); margin-left: var(--w) }");
+  TStyledHTMLNode* e = doc.ById(u"a");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(ComputedValue(e, u"--w"), "5px");
+  EXPECT_EQ(ComputedValue(e, u"margin-left"), "5");
+  EXPECT_EQ(ComputedValue(e, VarName(2999)), "(none)");
+}
+
+// A sheet takes at most MaxLength code units over all its Parse calls; text past that is
+// refused whole, with the limit in the message, and what the sheet holds stays.
+TEST(CSSSheetSize, TextPastTheLimitIsRefusedWhole) {
+  TCSSStyleSheet sheet;
+  sheet.MaxLength = 100;
+  const String first = u"p { color: red }";  // 16
+  sheet.Parse(first);
+  ASSERT_EQ(sheet.Sections().Count(), 1);
+  const String second(85, u' ');
+  try {
+    sheet.Parse(second + u"a{b:c}");
+    FAIL() << "a text past the limit was taken";
+  } catch (const ECSSSheetTooLarge& e) {
+    EXPECT_EQ(StyleU8(e.Message()), "The style sheet is too large: 107 characters; the limit is 100.");
+  }
+  EXPECT_EQ(sheet.Sections().Count(), 1);
+  // What still fits is taken, up to the limit exactly.
+  sheet.Parse(String(78, u' ') + u"a{b:c}");
+  EXPECT_EQ(sheet.Sections().Count(), 2);
+  EXPECT_THROW(sheet.Parse(u"i{b:c}"), ECSSSheetTooLarge);
+  EXPECT_THROW(sheet.ParseValues(u"color: red"), ECSSSheetTooLarge);
+  // A cleared sheet starts afresh.
+  sheet.Clear();
+  sheet.Parse(first);
+  EXPECT_EQ(sheet.Sections().Count(), 1);
+}
+
+// The named limit holds without any setting: a document's sheet of more text is refused
+// before any of it is read.
+TEST(CSSSheetSize, TheDefaultLimitIsCSSMaxSheetLength) {
+  TCSSStyleSheet sheet;
+  EXPECT_EQ(sheet.MaxLength, CSSMaxSheetLength);
+  String text(CSSMaxSheetLength, u' ');
+  text += u"p{color:red}";
+  TStyledHTMLNode root;
+  root.Parse(u"<p>x</p>", false);
+  TDocumentStyler styler(&root);
+  try {
+    styler.AddSheet(text);
+    FAIL() << "a sheet past the limit was taken";
+  } catch (const ECSSSheetTooLarge& e) {
+    EXPECT_NE(StyleU8(e.Message()).find("the limit is " + std::to_string(CSSMaxSheetLength)), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vyk::tests
