@@ -60,8 +60,7 @@ class TTextElement : public TElement {
 
   // The element's parent's style is read through FStyle.
   void ShareParentStyle();
-
- private:
+  // Text once prepared, else the content.
   const String& DisplayText() const { return HasTextFlag(tfTextPrepared) ? Text : FContent; }
 };
 
