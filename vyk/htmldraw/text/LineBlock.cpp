@@ -368,6 +368,26 @@ void THtLineBlock::UpdateFlags() {
   }
 }
 
+void THtLineBlock::AddSpaceKerning() {
+  TTextElement* t = HtAsTextElement(E);
+  if (!t || t->RunKerning.empty() || !t->Runs) return;
+  // The runs are in text order: the first one starting at the block is found by halving.
+  int32_t lo = 0;
+  int32_t hi = t->Runs->Count();
+  while (lo < hi) {
+    const int32_t mid = (lo + hi) / 2;
+    if (t->Runs->GetRun(mid)->Start < Start)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  for (int32_t i = lo; i < t->Runs->Count() && t->Runs->GetRun(i)->Start == Start; ++i) {
+    if (!t->Runs->GetRun(i)->Flags.Contains(trfSpace)) continue;
+    if (size_t(i) < t->RunKerning.size()) LogicalWidth += t->RunKerning[size_t(i)];
+    return;
+  }
+}
+
 bool THtLineBlock::IsEmptyWbr() const { return LogicalWidth == 0 && IsText() && E && E->Tag() == u"wbr"; }
 
 bool THtLineBlock::WbrAfterBreak() const {

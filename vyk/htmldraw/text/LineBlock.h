@@ -108,6 +108,8 @@ class THtLineBlock : public THtTextRun {
   void UpdateFlags();
   void RemoveFromFlow();
   void ResetIsolation() { IsoWas = IsoNow = Bidi; }
+  // Adds the kerning the text element keeps for the space run the block starts with.
+  void AddSpaceKerning();
   bool IsEmptyWbr() const;
   // An empty wbr that starts a line: nothing shown before it since a break.
   bool WbrAfterBreak() const;

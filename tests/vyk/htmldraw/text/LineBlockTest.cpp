@@ -7,6 +7,7 @@
 #include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmldraw/text/TextElement.h"
 
 namespace vyk::tests {
 namespace {
@@ -254,6 +255,32 @@ TEST(LineBlock, SelectWordAtStopsAtSeparatorsAndCrossesElements) {
   EXPECT_EQ(sel->StartElement, ab);
   EXPECT_EQ(sel->EndElement, cd);
   EXPECT_EQ(sel->EndPos, 3);
+}
+
+TEST(LineBlock, SpaceKerningOfTheSpaceRunAtTheBlockStart) {
+  TTestDocument doc(u"<p id=p>a b c</p>");
+  TTextElement* t = TTestDocument::TextIn(doc.ById(u"p"));
+  t->Runs = std::make_unique<THtTextRuns>();
+  // Runs: "a" 1, an empty text run at 2, " " 2, "b" 3, " " 4, "c" 5.
+  const std::pair<int32_t, bool> runs[] = {{1, false}, {2, false}, {2, true}, {3, false}, {4, true}, {5, false}};
+  for (auto [start, space] : runs) {
+    auto* r = new THtTextRun();
+    r->Start = start;
+    r->Count = 1;
+    if (space) r->Flags.Include(trfSpace);
+    t->Runs->Add(r);
+  }
+  t->RunKerning = {0, 0, 1.5f, 0};
+  struct TCase {
+    int32_t Start;
+    float Width;
+  } cases[] = {{2, 11.5f}, {1, 10}, {4, 10}, {9, 10}};
+  for (const TCase& c : cases) {
+    THtLineBlock* b = TextBlock(t, c.Start, 1);
+    b->LogicalWidth = 10;
+    b->AddSpaceKerning();
+    EXPECT_EQ(b->LogicalWidth, c.Width) << c.Start;
+  }
 }
 
 }  // namespace
