@@ -48,6 +48,8 @@ class THtDocument : public TElement {
 
   // --- paging
   bool Paged = false;
+  // Painted colours have their lightness inverted (TElement::PenColor, BrushColor).
+  bool DarkMode = false;
   int32_t Page = 0;
   float PageWidthPixels = 0;
   float PageHeightPixels = 0;

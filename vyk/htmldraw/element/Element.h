@@ -195,6 +195,10 @@ class TElement : public TStyledHTMLNode {
   virtual void ApplyUserSize();
   // 147: the first line block, nil when there is none.
   virtual THtLineBlock* FirstRun();
+  // 148, 149 (text/Flow.cpp): a colour as painted; in dark mode its lightness is
+  // inverted, and a fill never turns fully black.
+  virtual uint32_t PenColor(uint32_t Color);
+  virtual uint32_t BrushColor(uint32_t Color);
 
   // --- tree helpers
   // Moves E from its old parent to just after Reference (first when Reference is nil),

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vyk/htcanvas/TextCase.h"
+#include "vyk/htcanvas/TextRun.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/document/HtDocument.h"

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htcanvas/forward.h"
 #include "vyk/htmldraw/element/Element.h"
 
 namespace vyk {
@@ -23,6 +26,10 @@ class TTextElement : public TElement {
   String Template;
   // The display text: the content after text-transform.
   String Text;
+  // Extra advance after a space run, by run index; empty when no space run needs one.
+  std::vector<float> RunKerning;
+  // The runs the text splits into; owned, made on first use.
+  std::unique_ptr<THtTextRuns> Runs;
   // THtTextFlag members; bit n is member n.
   uint16_t TextFlags = 0;
   // The element produces nothing on the lines.
@@ -60,8 +67,7 @@ class TTextElement : public TElement {
 
   // The element's parent's style is read through FStyle.
   void ShareParentStyle();
-
- private:
+  // Text once prepared, else the content.
   const String& DisplayText() const { return HasTextFlag(tfTextPrepared) ? Text : FContent; }
 };
 
