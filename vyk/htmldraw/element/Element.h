@@ -229,6 +229,24 @@ class TElement : public TStyledHTMLNode {
   // Removes the element's animations from the document.
   void DeleteAllAnimations();
 
+  // --- layout predicates (LayoutPredicates.cpp)
+  // Displayed, in a flex container, not absolute or fixed, and not blank text.
+  bool IsFlexItem();
+  // Absolute, in a column, with justify-content other than flex-start.
+  bool JustifiedColumnFlex();
+  // The align-items shift the items (AlignShiftsItem), or the direction is rtl.
+  bool FlexAlignShiftsItems();
+  // Whether the paged line builder may take the subtree as one plain flow. Ctx is the
+  // parent asking, Level its depth; MaxLevel grows with nested flex containers; each call
+  // spends one step of Budget and an exhausted budget answers false; HasContent is set
+  // once some text or replaced content is met.
+  bool IsPlainFlowContent(TElement* Ctx, int32_t Level, int32_t& MaxLevel, int32_t& Budget, bool& HasContent);
+  // For a static or relative element: the inner and outer deltas of the element and its
+  // ancestors up to the first positioned one (both 0 under an svg element).
+  bool StackedDeltas(float& DX, float& DY);
+  // The nearest ancestor, from the parent up, that is also an ancestor of AElement.
+  TElement* CommonParentWith(TElement* AElement);
+
   // --- style computation pieces (ElementCalcStyle.cpp)
   // The structural pseudo-classes, until a new parent clears efPseudoCalculated.
   void CalcStructuralPseudoClasses();

@@ -16,11 +16,14 @@ class TFlow : public TObject {
   // The first and last blocks of the flow's chain; not owned (the elements own them).
   THtLineBlock* FirstBlock = nullptr;
   THtLineBlock* LastBlock = nullptr;
+  // In paged output the first block not yet printed on an earlier page.
+  THtLineBlock* FirstNonPrintedBlock = nullptr;
 
   // Forgets the chain, ready for new blocks.
   void Reset() {
     FirstBlock = nullptr;
     LastBlock = nullptr;
+    FirstNonPrintedBlock = nullptr;
   }
 };
 
