@@ -247,6 +247,20 @@ class TElement : public TStyledHTMLNode {
   // The nearest ancestor, from the parent up, that is also an ancestor of AElement.
   TElement* CommonParentWith(TElement* AElement);
 
+  // --- definite sizes (DefiniteSizes.cpp)
+  // InnerWidth from the style, the container and the page; DX is the horizontal
+  // paddings, borders, margins and scroll bar. Answers whether the width is known before
+  // the content is laid out.
+  bool CalcDefiniteWidth(float DX, float MinW, float MaxW);
+  // InnerHeight likewise.
+  bool CalcDefiniteHeight();
+  // The content height aspect-ratio asks for, 0 for none.
+  float AspectRatioHeight();
+  // H raised to the aspect-ratio height (replaced by it when the box clips).
+  float AspectRatioMinHeight(float H);
+  // One column of a multi-column container, or the container's inner width.
+  float ColumnWidth();
+
   // --- style computation pieces (ElementCalcStyle.cpp)
   // The structural pseudo-classes, until a new parent clears efPseudoCalculated.
   void CalcStructuralPseudoClasses();
@@ -271,6 +285,9 @@ class TElement : public TStyledHTMLNode {
   bool NothingBeforeOnLine();
   void AddZLayer(int32_t Z);
 };
+
+// An auto width below 60 px is raised to 60, or to all of Avail when that is less.
+float AutoWidthFloor(float W, float Avail);
 
 // The sheet text of a style element: empty unless its type is absent or text/css;
 // trimmed, without a leading "<!--" or "<![CDATA[" and the last three characters.
