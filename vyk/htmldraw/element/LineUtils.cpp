@@ -67,6 +67,21 @@ bool IsInRunningElement(TElement* E) {
   return false;
 }
 
+bool AbsoluteAncestorSplits(TElement* E) {
+  TStyledHTMLNode* outer = nullptr;
+  for (TStyledHTMLNode* c = E; c; c = c->Container) {
+    if (const TBaseElementStyle* s = c->BaseStyle()) {
+      const TElementPosition p = s->Position();
+      if (p == epFixed || p == epRunning) return true;
+      if (p == epAbsolute) outer = c;
+    }
+    if (c->Container == c) break;
+  }
+  if (!outer) return false;
+  TStyledHTMLNode* c = outer->Container;
+  return !c || c == outer || !c->BaseStyle() || c->BaseStyle()->PageBreakInside() != pbAvoid;
+}
+
 bool EvenPageNow(THtDocument* Doc) {
   const int32_t p = std::max(0, Doc->Page);
   const TPageBreakElement* s = Doc->CurrentSection;

@@ -28,6 +28,10 @@ bool FillPageCountMarker(int32_t Width, std::u16string_view Text, int32_t Start,
 int32_t NumPagesDigits(TElement* E);
 // E or a container up its chain belongs to a running header or footer band.
 bool IsInRunningElement(TElement* E);
+// Whether an absolutely positioned box around E may split across pages: always inside a
+// fixed or running block, never outside every positioned one, else unless the container
+// of the outermost absolute box asks page-break-inside: avoid.
+bool AbsoluteAncestorSplits(TElement* E);
 // Whether the document's current page counts as even for headers and footers.
 bool EvenPageNow(THtDocument* Doc);
 

@@ -117,6 +117,17 @@ TEST(LineUtils, PlainBodyFlowAndWidths) {
   EXPECT_FALSE(IsInRunningElement(d.ById(u"plain")));
 }
 
+TEST(LineUtils, AbsoluteAncestorSplits) {
+  TTestDocument d(
+      u"<p id=plain>x</p><div style='position:fixed'><b id=fixed>y</b></div>"
+      u"<div style='page-break-inside:avoid;position:relative'><div style='position:absolute'><b id=kept>z</b></div>"
+      u"</div><div style='position:relative'><div style='position:absolute'><b id=split>w</b></div></div>");
+  EXPECT_FALSE(AbsoluteAncestorSplits(d.ById(u"plain")));
+  EXPECT_TRUE(AbsoluteAncestorSplits(d.ById(u"fixed")));
+  EXPECT_FALSE(AbsoluteAncestorSplits(d.ById(u"kept")));
+  EXPECT_TRUE(AbsoluteAncestorSplits(d.ById(u"split")));
+}
+
 TEST(LineUtils, LineBlockViews) {
   TTestDocument d(u"<p id=p style='white-space:nowrap'>a<br id=br><b id=blk style='display:block'>b</b></p>");
   TElement* p = d.ById(u"p");
