@@ -100,6 +100,11 @@ class THtDocument : public TElement {
   bool FUsesQuotes = false;
   bool FUsesContainerQueries = false;
   bool HasFootNotes = false;
+  // aspect-ratio is not applied; AspectSeen tells that some element asked for it,
+  // AspectApplied that one got a height from it.
+  bool IgnoreAspectRatio = false;
+  bool AspectSeen = false;
+  bool AspectApplied = false;
   // A display changed in the last style pass.
   bool FLayoutChanged = false;
   // Set while the markup of the selection is written.

@@ -233,6 +233,38 @@ class TElement : public TStyledHTMLNode {
   // Removes the element's animations from the document.
   void DeleteAllAnimations();
 
+  // --- layout predicates (LayoutPredicates.cpp)
+  // Displayed, in a flex container, not absolute or fixed, and not blank text.
+  bool IsFlexItem();
+  // Absolute, in a column, with justify-content other than flex-start.
+  bool JustifiedColumnFlex();
+  // The align-items shift the items (AlignShiftsItem), or the direction is rtl.
+  bool FlexAlignShiftsItems();
+  // Whether the paged line builder may take the subtree as one plain flow. Ctx is the
+  // parent asking, Level its depth; MaxLevel grows with nested flex containers; each call
+  // spends one step of Budget and an exhausted budget answers false; HasContent is set
+  // once some text or replaced content is met.
+  bool IsPlainFlowContent(TElement* Ctx, int32_t Level, int32_t& MaxLevel, int32_t& Budget, bool& HasContent);
+  // For a static or relative element: the inner and outer deltas of the element and its
+  // ancestors up to the first positioned one (both 0 under an svg element).
+  bool StackedDeltas(float& DX, float& DY);
+  // The nearest ancestor, from the parent up, that is also an ancestor of AElement.
+  TElement* CommonParentWith(TElement* AElement);
+
+  // --- definite sizes (DefiniteSizes.cpp)
+  // InnerWidth from the style, the container and the page; DX is the horizontal
+  // paddings, borders, margins and scroll bar. Answers whether the width is known before
+  // the content is laid out.
+  bool CalcDefiniteWidth(float DX, float MinW, float MaxW);
+  // InnerHeight likewise.
+  bool CalcDefiniteHeight();
+  // The content height aspect-ratio asks for, 0 for none.
+  float AspectRatioHeight();
+  // H raised to the aspect-ratio height (replaced by it when the box clips).
+  float AspectRatioMinHeight(float H);
+  // One column of a multi-column container, or the container's inner width.
+  float ColumnWidth();
+
   // --- style computation pieces (ElementCalcStyle.cpp)
   // The structural pseudo-classes, until a new parent clears efPseudoCalculated.
   void CalcStructuralPseudoClasses();
@@ -257,6 +289,9 @@ class TElement : public TStyledHTMLNode {
   bool NothingBeforeOnLine();
   void AddZLayer(int32_t Z);
 };
+
+// An auto width below 60 px is raised to 60, or to all of Avail when that is less.
+float AutoWidthFloor(float W, float Avail);
 
 // The sheet text of a style element: empty unless its type is absent or text/css;
 // trimmed, without a leading "<!--" or "<![CDATA[" and the last three characters.
