@@ -71,7 +71,7 @@ bool TElement::FlexAlignShiftsItems() {
 
 THtLineBlock* FirstShownBlock(const TFlow* Flow) {
   if (!Flow) return nullptr;
-  for (THtLineBlock* b = Flow->FirstBlock; b; b = b->NextBlock)
+  for (THtLineBlock* b = Flow->FirstBlock; b; b = b->NextBlock())
     if (!b->Flags.Contains(trfHidden)) return b;
   return nullptr;
 }
@@ -143,7 +143,7 @@ bool TrailingSpaceOnlyRun(const THtLineBlock* Run, const THtLineBlock* Limit) {
   if (!s || s->WhiteSpace != wsPreWrap) return false;
   bool tab = false;
   int32_t steps = 0;
-  for (const THtLineBlock* r = Run->NextBlock; r && r != Limit; r = r->NextBlock) {
+  for (const THtLineBlock* r = Run->NextBlock(); r && r != Limit; r = r->NextBlock()) {
     if (++steps > HtTrailingWalkLimit) return true;
     if (r->Flags.Contains(trfLineBreak) || (r->E && r->E->IsLineBreak())) return !tab;
     if (r->Flags.Contains(trfTab)) {
@@ -159,15 +159,15 @@ bool TrailingSpaceOnlyRun(const THtLineBlock* Run, const THtLineBlock* Limit) {
 
 bool IsTrailingWhiteSpace(const THtLineBlock* Run, const THtLineBlock* Limit) {
   if (!ZeroWidthInlineMark(Run)) return TrailingSpaceOnlyRun(Run, Limit);
-  const THtLineBlock* prev = Run->PreviousBlock;
-  for (int32_t i = 0; prev && ZeroWidthInlineMark(prev); prev = prev->PreviousBlock)
+  const THtLineBlock* prev = Run->PreviousBlock();
+  for (int32_t i = 0; prev && ZeroWidthInlineMark(prev); prev = prev->PreviousBlock())
     if (++i >= HtTrailingWalkLimit) {
       prev = nullptr;
       break;
     }
   if (Run->Flags.Contains(trfInlineStart)) {
-    const THtLineBlock* r = Run->NextBlock;
-    for (int32_t i = 0; r && r != Limit && ZeroWidthInlineMark(r) && i < HtTrailingWalkLimit; ++i) r = r->NextBlock;
+    const THtLineBlock* r = Run->NextBlock();
+    for (int32_t i = 0; r && r != Limit && ZeroWidthInlineMark(r) && i < HtTrailingWalkLimit; ++i) r = r->NextBlock();
     if (r && r != Limit && !ZeroWidthInlineMark(r) && !r->Flags.Contains(trfLineBreak))
       return TrailingSpaceOnlyRun(r, Limit);
   }
@@ -181,7 +181,7 @@ float TrimTrailingSpaceWidth(const THtLineBlock* Run, const THtLineBlock* Stop, 
   if (!IsTrailingWhiteSpace(Run, Limit)) return r;
   r = Keep ? Width : Width - Run->LogicalWidth;
   if (Run == Stop) return r;
-  for (const THtLineBlock* p = Run->PreviousBlock; p && IsTrailingWhiteSpace(p, Limit); p = p->PreviousBlock) {
+  for (const THtLineBlock* p = Run->PreviousBlock(); p && IsTrailingWhiteSpace(p, Limit); p = p->PreviousBlock()) {
     r -= p->LogicalWidth;
     if (p == Stop) break;
   }

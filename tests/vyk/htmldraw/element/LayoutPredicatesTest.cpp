@@ -104,8 +104,7 @@ TEST(LayoutPredicates, PrintedRunsEndThePlainFlow) {
   t->LineBlocks = std::make_unique<THtLineBlocks>();
   THtLineBlock* a = t->LineBlocks->CreateBlock(t);
   THtLineBlock* b = t->LineBlocks->CreateBlock(t);
-  a->NextBlock = b;
-  b->PreviousBlock = a;
+  a->SetNextBlock(b);
   t->SelfFlow->FirstBlock = a;
   t->SelfFlow->FirstNonPrintedBlock = b;
   int32_t maxLevel = 0, budget = 100;
@@ -158,8 +157,7 @@ struct TRunChain {
           break;
       }
       if (prev) {
-        prev->NextBlock = r;
-        r->PreviousBlock = prev;
+        prev->SetNextBlock(r);
       }
       prev = r;
     }
