@@ -72,10 +72,27 @@ bool TPDFTestImageConverter::EncodePNG(const THtBitmapData& ABitmap, THtBytes& R
   return true;
 }
 
-TPDFTestImageConverter::TScope::TScope() {
+namespace {
+
+void Restore(const std::shared_ptr<IHtImageConverter>& Saved) {
+  if (Saved)
+    THtDocumentConverter::RegisterImageConverter(Saved);
+  else
+    THtDocumentConverter::UnRegisterImageConverter();
+}
+
+}  // namespace
+
+TPDFTestImageConverter::TScope::TScope() : FSaved(THtDocumentConverter::ImageConverter()) {
   THtDocumentConverter::RegisterImageConverter(std::make_shared<TPDFTestImageConverter>());
 }
 
-TPDFTestImageConverter::TScope::~TScope() { THtDocumentConverter::UnRegisterImageConverter(); }
+TPDFTestImageConverter::TScope::~TScope() { Restore(FSaved); }
+
+TPDFTestImageConverter::TNoneScope::TNoneScope() : FSaved(THtDocumentConverter::ImageConverter()) {
+  THtDocumentConverter::UnRegisterImageConverter();
+}
+
+TPDFTestImageConverter::TNoneScope::~TNoneScope() { Restore(FSaved); }
 
 }  // namespace vyk::tests

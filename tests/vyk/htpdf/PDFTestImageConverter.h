@@ -33,11 +33,24 @@ class TPDFTestImageConverter : public IHtImageConverter {
   bool DecodeTiff(platform::TStream&, std::vector<THtBytes>&) override { return false; }
   THtBytes FileIcon(const String&, int32_t) override { return {}; }
 
-  // Registers one for the life of the object, and unregisters it after.
+  // Registers one for the life of the object, then puts back the converter that was
+  // registered before (the start-up registers the library's own).
   class TScope {
    public:
     TScope();
     ~TScope();
+
+   private:
+    std::shared_ptr<IHtImageConverter> FSaved;
+  };
+  // No converter for the life of the object; the one before comes back after.
+  class TNoneScope {
+   public:
+    TNoneScope();
+    ~TNoneScope();
+
+   private:
+    std::shared_ptr<IHtImageConverter> FSaved;
   };
 
  private:

@@ -290,6 +290,7 @@ TEST(BitmapRecords, JpegAndPngInsideRecordsAreEmbeddedInTheirBox) {
 }
 
 TEST(BitmapRecords, WithoutAnImageConverterDibsBecomeGifs) {
+  const vyk::tests::TPDFTestImageConverter::TNoneScope none;
   const std::string svg = Svg(Emf([](TEmf& e) { e.Raw(EMR_STRETCHDIBITS, StretchDibBits(0, 0, 2, 2, SRCCOPY, Quad())); }));
   EXPECT_EQ(ImageAttr(svg, 0, "xlink:href").substr(0, 22), "data:image/GIF;base64,");
   const auto picture = Picture(svg);

@@ -315,7 +315,10 @@ TEST(EmfPlusImages, RawPixelsBecomeAPngThroughTheImageConverter) {
     p.Record(kDrawImagePoints, 0, ImagePoints(0, 0, 2, 0, 0, 1));
     p.Record(kDrawImagePoints, 1, ImagePoints(0, 0, 2, 0, 0, 1));
   });
-  EXPECT_EQ(Body(Svg(emf)), "") << "without an image converter raw pixels draw nothing";
+  {
+    const vyk::tests::TPDFTestImageConverter::TNoneScope none;
+    EXPECT_EQ(Body(Svg(emf)), "") << "without an image converter raw pixels draw nothing";
+  }
   vyk::tests::TPDFTestImageConverter::TScope converter;
   const std::string svg = Svg(emf);
   const auto first = Picture(svg, 0), second = Picture(svg, 1);
