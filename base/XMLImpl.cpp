@@ -97,8 +97,8 @@ void TXMLNodeWrap::SetValueBool(const String& name, bool value) { SetValues(name
 int32_t TXMLNodeWrap::GetValueInt(const String& name) { return FNode->GetValueInt(StringToAnsi(name)); }
 void TXMLNodeWrap::SetValueInt(const String& name, int32_t value) { FNode->SetValueInt(StringToAnsi(name), value); }
 
-String TXMLNodeWrap::GetValue() { return AnsiToString(FNode->GetValue()); }
-void TXMLNodeWrap::SetValue(const String& value) { FNode->SetValue(StringToAnsi(value)); }
+String TXMLNodeWrap::GetValue() { return FNode->GetValue(); }
+void TXMLNodeWrap::SetValue(const String& value) { FNode->SetValue(value); }
 
 IAttributeListPtr TXMLNodeWrap::GetAttr() {
   if (!FAttr) FAttr = std::make_shared<TAttributeList>(FNode);
@@ -140,7 +140,7 @@ IXMLNodePtr TXMLNodeWrap::FindNode(const String& nodeName, bool create) {
 IXMLNodePtr TXMLNodeWrap::FindNodeByAttr(const String& nodeName, const String& attr, const String& value,
                                          bool create) {
   const std::string name = StringToAnsi(nodeName);
-  TxmlNode* hit = FNode->GetNodeAttr(name, StringToAnsi(attr), StringToAnsi(value));
+  TxmlNode* hit = FNode->GetNodeAttr(name, StringToAnsi(attr), value);
   if (!hit && create) {
     if (name.find('\\') != std::string::npos) throw platform::Exception(String(u"not implemented"));
     hit = FNode->Add(name);
@@ -150,7 +150,7 @@ IXMLNodePtr TXMLNodeWrap::FindNodeByAttr(const String& nodeName, const String& a
 }
 
 IXMLNodePtr TXMLNodeWrap::FindNodeByAttrRecursive(const String& nodeName, const String& attr, const String& value) {
-  return WrapNode(FNode->FindNodeByAttrRecursive(StringToAnsi(nodeName), StringToAnsi(attr), StringToAnsi(value)));
+  return WrapNode(FNode->FindNodeByAttrRecursive(StringToAnsi(nodeName), StringToAnsi(attr), value));
 }
 
 uint64_t TXMLNodeWrap::GetEnumValue(const String& name, const String& enumNames, uint64_t defaultValue) {

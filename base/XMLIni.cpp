@@ -1,5 +1,6 @@
 #include "base/XMLIni.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -13,7 +14,6 @@ namespace base {
 
 namespace {
 
-using platform::AnsiToString;
 using platform::StringToAnsi;
 
 const TCharSet kKeyDelims{'\\'};
@@ -31,17 +31,17 @@ HRESULT Boundary(F&& operation) {
 }
 
 // The store's list text: lines end at CR LF, LF or CR; a final line break adds no line.
-std::vector<std::string> AnsiLines(std::u16string_view text) {
-  std::vector<std::string> lines;
+std::vector<String> ListLines(std::u16string_view text) {
+  std::vector<String> lines;
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == u'\r' || text[i] == u'\n') {
-      lines.push_back(StringToAnsi(text.substr(start, i - start)));
+      lines.emplace_back(text.substr(start, i - start));
       if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
       start = i + 1;
     }
   }
-  if (start < text.size()) lines.push_back(StringToAnsi(text.substr(start)));
+  if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
 }
 
@@ -54,7 +54,19 @@ String TrimBlanks(std::u16string_view s) {
 }  // namespace
 
 TXMLIni::TXMLIni(const String& fileName) {
-  OleCheck(SetFileName(fileName));
+  // The status alone would tell the user of a file refused for its size nothing
+  // more than "Catastrophic failure".
+  String tooLarge;
+  const HRESULT hr = Boundary([&] {
+    try {
+      DoSetFileName(fileName);
+    } catch (const platform::EInOutError& e) {
+      if (e.ErrorCode == EFBIG) tooLarge = e.Message();
+      throw;
+    }
+  });
+  if (!tooLarge.empty()) throw EOleStatusError(tooLarge, hr);
+  OleCheck(hr);
 }
 
 TXMLIni::TXMLIni(std::iostream& stream) : FStream(&stream) {
@@ -248,12 +260,11 @@ HRESULT TXMLIni::OpenKey(const String& key, const String& attrs, bool canCreate,
     if (key.empty() || key[0] != u'\\' || !FNode) FNode = FRoot;
     TxmlNode* start = FNode;
     const std::string path = StringToAnsi(key);
-    const std::string attrLines = StringToAnsi(attrs);
     const int count = TokenCount(path, kKeyDelims);
     TxmlNode* node = FNode;
     for (int i = 1; i <= count && node; ++i) {
       const std::string name = GetToken(path, i, kKeyDelims);
-      node = i == count ? node->FindNodeByAttrLines(name, attrLines) : node->Find(name);
+      node = i == count ? node->FindNodeByAttrLines(name, attrs) : node->Find(name);
     }
     if (node) {
       FNode = node;
@@ -411,7 +422,7 @@ HRESULT TXMLIni::WriteList(const String& name, const String& text, int32_t count
     const std::string listName = StringToAnsi(name);
     TxmlNode* list = FNode->Find(listName);
     if (!list) list = FNode->Add(std::string_view(listName));
-    list->WriteList(AnsiLines(text), count);
+    list->WriteList(ListLines(text), count);
   });
 }
 
@@ -421,12 +432,12 @@ HRESULT TXMLIni::ReadList(const String& name, String& result) {
     result.clear();
     TxmlNode* list = FNode->Find(StringToAnsi(name));
     if (!list) return;
-    std::vector<std::string> lines;
+    std::vector<String> lines;
     list->ReadList(lines);
     String text;
     for (size_t i = 0; i < lines.size(); ++i) {
       if (i > 0) text += u"\r\n";
-      text += AnsiToString(lines[i]);
+      text += lines[i];
     }
     result = TrimBlanks(text);
   });

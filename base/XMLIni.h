@@ -21,7 +21,8 @@ class IniException : public platform::Exception {
 class TXMLIni : public IXMLIni {
  public:
   // Reads the file (a missing one gives an empty tree); a file that exists but
-  // cannot be opened raises EOleStatusError (E_UNEXPECTED, "Catastrophic failure").
+  // cannot be opened raises EOleStatusError (E_UNEXPECTED, "Catastrophic failure");
+  // one too large to read raises it with a message naming the size limit.
   explicit TXMLIni(const String& fileName);
   // Parses the stream from its position; Flush writes the tree at its position then.
   explicit TXMLIni(std::iostream& stream);

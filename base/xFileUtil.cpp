@@ -368,7 +368,10 @@ namespace {
 
 // "<random>_<pid>_<tick>", decimal fields: the shape of a TempBaseName. False
 // leaves pid 0.
-bool ParseReservationName(std::string_view name, pid_t& pid) {
+// A reservation's name, or with Derived the name of a file made from one: the
+// reservation's name followed by '_' or '.' and anything (a killed run's page
+// bitmaps); Length is the reservation's part.
+bool ParseReservationName(std::string_view name, pid_t& pid, bool Derived = false, size_t* Length = nullptr) {
   pid = 0;
   constexpr size_t kMaxDigits[3] = {10, 10, 20};
   uint64_t fields[3] = {};
@@ -383,9 +386,11 @@ bool ParseReservationName(std::string_view name, pid_t& pid) {
       fields[f] = fields[f] * 10 + static_cast<uint64_t>(name[pos++] - '0');
     if (pos == start) return false;
   }
-  if (pos != name.size() || fields[1] < 1 || fields[1] > static_cast<uint64_t>(std::numeric_limits<pid_t>::max()))
-    return false;
+  const bool whole = pos == name.size();
+  if (Derived ? whole || (name[pos] != '_' && name[pos] != '.') : !whole) return false;
+  if (fields[1] < 1 || fields[1] > static_cast<uint64_t>(std::numeric_limits<pid_t>::max())) return false;
   pid = static_cast<pid_t>(fields[1]);
+  if (Length != nullptr) *Length = pos;
   return true;
 }
 
@@ -416,20 +421,43 @@ size_t SweepStaleReservations(std::u16string_view folder) {
     return 0;
   }
   size_t looked = 0, deleted = 0;
+  std::set<std::string> stale;
+  auto ours = [&](const char* name, bool empty, int64_t* created) {
+    struct statx sx {};
+    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_UID | STATX_BTIME | STATX_CTIME, &sx) != 0)
+      return false;
+    if (!S_ISREG(sx.stx_mode) || (empty && sx.stx_size != 0) || sx.stx_uid != geteuid()) return false;
+    // Without a birth time the change time stands in: never earlier than creation.
+    if (created != nullptr)
+      *created = (sx.stx_mask & STATX_BTIME) != 0 ? ToUnits(sx.stx_btime) : ToUnits(sx.stx_ctime);
+    return true;
+  };
   while (dirent* entry = readdir(dir)) {
     if (++looked > kMaxSweptReservations) break;
     pid_t pid = 0;
     if (!ParseReservationName(entry->d_name, pid)) continue;
-    struct statx sx {};
-    if (statx(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_UID | STATX_BTIME | STATX_CTIME,
-              &sx) != 0)
-      continue;
     // Only what a reservation is: an empty file of ours.
-    if (!S_ISREG(sx.stx_mode) || sx.stx_size != 0 || sx.stx_uid != geteuid()) continue;
-    // Without a birth time the change time stands in: never earlier than creation.
-    const int64_t created = (sx.stx_mask & STATX_BTIME) != 0 ? ToUnits(sx.stx_btime) : ToUnits(sx.stx_ctime);
+    int64_t created = 0;
+    if (!ours(entry->d_name, true, &created)) continue;
     if (platform::process::ProcessRunsSince(pid, created)) continue;
-    if (unlinkat(dirFd, entry->d_name, 0) == 0) ++deleted;
+    if (unlinkat(dirFd, entry->d_name, 0) == 0) {
+      ++deleted;
+      stale.insert(entry->d_name);
+    }
+  }
+  // Files a killed run made from its reservations (page bitmaps of tens of MB) go
+  // with them.
+  if (!stale.empty()) {
+    rewinddir(dir);
+    looked = 0;
+    while (dirent* entry = readdir(dir)) {
+      if (++looked > kMaxSweptReservations) break;
+      pid_t pid = 0;
+      size_t length = 0;
+      if (!ParseReservationName(entry->d_name, pid, true, &length)) continue;
+      if (!stale.contains(std::string(entry->d_name, length)) || !ours(entry->d_name, false, nullptr)) continue;
+      if (unlinkat(dirFd, entry->d_name, 0) == 0) ++deleted;
+    }
   }
   closedir(dir);
   return deleted;

@@ -173,8 +173,9 @@ namespace detail {
 // Deletes a file made by TempFileWithExt now and drops it from the shut-down list.
 void DeleteTempFile(std::u16string_view fileName);
 // Deletes the TempBaseName reservations in the folder whose process no longer runs
-// (or was started after the reservation was made); answers how many went. At most
-// kMaxSweptReservations entries are looked at.
+// (or was started after the reservation was made), and the files named after them
+// ("<reservation>_..." or "<reservation>....", whatever their size); answers how
+// many went. At most kMaxSweptReservations entries are looked at in each pass.
 constexpr size_t kMaxSweptReservations = 4096;
 size_t SweepStaleReservations(std::u16string_view folder);
 }  // namespace detail

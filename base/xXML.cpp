@@ -70,12 +70,18 @@ bool SameStripped(std::string_view a, std::string_view b) {
   return platform::AnsiSameText(StripAmpersands(a), StripAmpersands(b));
 }
 
+// Values compare as Unicode text: through the code page two different Cyrillic
+// values would both be question marks, and equal.
+bool SameStrippedValue(std::u16string_view a, std::u16string_view b) {
+  return platform::SameText(StripAmpersands(a), StripAmpersands(b));
+}
+
 // Lines of "name=value" text: CR, LF or both end a line.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
+std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+    if (i == text.size() || text[i] == u'\r' || text[i] == u'\n') {
       if (i > start) lines.push_back(text.substr(start, i - start));
       start = i + 1;
     }
@@ -417,8 +423,7 @@ bool TxmlNode::SameAttrs(TxmlNode* node, std::string_view attrName) {
   Prepare();
   node->Prepare();
   if (!attrName.empty()) {
-    return SameStripped(platform::StringToAnsi(GetValues(attrName)),
-                        platform::StringToAnsi(node->GetValues(attrName)));
+    return SameStrippedValue(GetValues(attrName), node->GetValues(attrName));
   }
   int mine = FAttr ? FAttr->Count() : 0;
   int theirs = node->FAttr ? node->FAttr->Count() : 0;
@@ -426,7 +431,7 @@ bool TxmlNode::SameAttrs(TxmlNode* node, std::string_view attrName) {
   for (int i = 0; i < theirs; ++i) {
     const TAttrRec& rec = node->FAttr->GetItem(i);
     const TAttrRec* own = FAttr->GetAttr(rec.Name);
-    if (!own || !SameStripped(platform::StringToAnsi(own->Value), platform::StringToAnsi(rec.Value))) return false;
+    if (!own || !SameStrippedValue(own->Value, rec.Value)) return false;
   }
   return true;
 }
@@ -441,33 +446,33 @@ TxmlNode* TxmlNode::FindNode(const TxmlNode* node, std::string_view attrName) {
   return nullptr;
 }
 
-bool TxmlNode::MatchValues(std::string_view attrLines) {
-  for (std::string_view line : SplitLines(attrLines)) {
-    size_t eq = line.find('=');
-    std::string_view name = line.substr(0, eq);
-    std::string_view value = eq == line.npos ? std::string_view() : line.substr(eq + 1);
-    if (!SameStripped(platform::StringToAnsi(GetValues(name)), value)) return false;
+bool TxmlNode::MatchValues(std::u16string_view attrLines) {
+  for (std::u16string_view line : SplitLines(attrLines)) {
+    size_t eq = line.find(u'=');
+    const std::string name = platform::StringToAnsi(line.substr(0, eq));
+    std::u16string_view value = eq == line.npos ? std::u16string_view() : line.substr(eq + 1);
+    if (!SameStrippedValue(GetValues(name), value)) return false;
   }
   return true;
 }
 
-TxmlNode* TxmlNode::FindNodeByAttrLines(std::string_view nodeName, std::string_view attrLines) {
+TxmlNode* TxmlNode::FindNodeByAttrLines(std::string_view nodeName, std::u16string_view attrLines) {
   for (const auto& child : FNodes) {
     if (child->IsName(nodeName) && child->MatchValues(attrLines)) return child.get();
   }
   return nullptr;
 }
 
-TxmlNode* TxmlNode::FindNodeByAttr(std::string_view nodeName, std::string_view attr, std::string_view value) {
+TxmlNode* TxmlNode::FindNodeByAttr(std::string_view nodeName, std::string_view attr, std::u16string_view value) {
   for (const auto& child : FNodes) {
     if (!nodeName.empty() && !child->IsName(nodeName)) continue;
-    if (SameStripped(platform::StringToAnsi(child->GetValues(attr)), value)) return child.get();
+    if (SameStrippedValue(child->GetValues(attr), value)) return child.get();
   }
   return nullptr;
 }
 
-TxmlNode* TxmlNode::FindNodeByAttr2(std::string_view nodeName, std::string_view attr, std::string_view value) {
-  std::string line = std::string(attr) + "=" + std::string(value);
+TxmlNode* TxmlNode::FindNodeByAttr2(std::string_view nodeName, std::string_view attr, std::u16string_view value) {
+  const String line = platform::AnsiToString(attr) + u"=" + String(value);
   for (const auto& child : FNodes) {
     if (!nodeName.empty() && !child->IsName(nodeName)) continue;
     if (child->MatchValues(line)) return child.get();
@@ -476,7 +481,7 @@ TxmlNode* TxmlNode::FindNodeByAttr2(std::string_view nodeName, std::string_view 
 }
 
 TxmlNode* TxmlNode::FindNodeByAttrRecursive(std::string_view nodeName, std::string_view attr,
-                                            std::string_view value) {
+                                            std::u16string_view value) {
   if (TxmlNode* hit = FindNodeByAttr2(nodeName, attr, value)) return hit;
   for (const auto& child : FNodes) {
     if (TxmlNode* hit = child->FindNodeByAttrRecursive(nodeName, attr, value)) return hit;
@@ -500,7 +505,7 @@ TxmlNode* TxmlNode::GetNode(std::string_view nodePath, bool create) {
   return node;
 }
 
-TxmlNode* TxmlNode::GetNodeAttr(std::string_view nodePath, std::string_view attr, std::string_view value) {
+TxmlNode* TxmlNode::GetNodeAttr(std::string_view nodePath, std::string_view attr, std::u16string_view value) {
   TxmlNode* node = this;
   int count = TokenCount(nodePath, kPathDelims);
   for (int i = 1; i < count; ++i) {
@@ -510,7 +515,7 @@ TxmlNode* TxmlNode::GetNodeAttr(std::string_view nodePath, std::string_view attr
   std::string last = count > 0 ? GetToken(nodePath, count, kPathDelims) : std::string();
   for (const auto& child : node->FNodes) {
     if (!last.empty() && !child->IsName(last)) continue;
-    if (platform::AnsiSameText(platform::StringToAnsi(child->GetValues(attr)), value)) return child.get();
+    if (platform::SameText(child->GetValues(attr), value)) return child.get();
   }
   return nullptr;
 }
@@ -520,16 +525,16 @@ TxmlNode* TxmlNode::GetNodeAttr(std::string_view nodePath, std::string_view attr
 void TxmlNode::Prepare() {
   if (FPrepared) return;
   FPrepared = true;
-  FValue = TrimBlanks(XmlDecodeEntities(FValue));
+  FValue = TrimBlanks(XmlDecodeValue(XmlCodePageText(FValue)));
   if (FAttr) {
     for (int i = 0; i < FAttr->Count(); ++i) {
       TAttrRec& rec = FAttr->GetItem(i);
-      rec.Value = XmlDecodeValue(platform::StringToAnsi(TrimBlanks(rec.Value)));
+      rec.Value = XmlDecodeValue(XmlCodePageText(TrimBlanks(rec.Value)));
     }
   }
 }
 
-std::string TxmlNode::GetValue() {
+String TxmlNode::GetValue() {
   Prepare();
   return FValue;
 }
@@ -671,11 +676,11 @@ void TxmlNode::SetOrdValue(std::string_view name, std::string_view enumNames, ui
   SetValues(name, value < names.size() ? platform::AnsiToString(names[value]) : String());
 }
 
-void TxmlNode::ReadList(std::vector<std::string>& strings) {
+void TxmlNode::ReadList(std::vector<String>& strings) {
   for (const auto& child : FNodes) strings.push_back(child->GetValue());
 }
 
-void TxmlNode::WriteList(const std::vector<std::string>& strings, int count) {
+void TxmlNode::WriteList(const std::vector<String>& strings, int count) {
   Clear();
   size_t n = strings.size();
   if (count > 0) n = std::min(n, static_cast<size_t>(count));
@@ -706,7 +711,7 @@ void TxmlNode::CopyNode(TxmlNode* node, bool addNode) {
     for (int i = 0; i < count && i < node->Count(); ++i) CopyNode(node->GetNodes(i), true);
     return;
   }
-  TxmlNode* target = FindNodeByAttr(node->FName, "Name", platform::StringToAnsi(node->GetValues("Name")));
+  TxmlNode* target = FindNodeByAttr(node->FName, "Name", node->GetValues("Name"));
   if (!target) target = Add(node->FName);
   if (target == node) return;
   target->FPrepared = node->FPrepared;
@@ -763,23 +768,23 @@ std::shared_ptr<TxmlNodeList> TxmlNode::List(std::string_view name, bool recurse
   return std::make_shared<TxmlNodeList>(this, name, recurse);
 }
 
-std::string TxmlNode::OutDentValue() {
-  std::string value = TrimCharArray(std::string_view(GetValue()), std::string_view("\r\n"));
-  std::vector<std::string> lines;
+String TxmlNode::OutDentValue() {
+  const String value = TrimCharArray(std::u16string_view(GetValue()), std::u16string_view(u"\r\n"));
+  std::vector<String> lines;
   size_t start = 0;
   for (size_t i = 0; i <= value.size(); ++i) {
-    if (i == value.size() || value[i] == '\r' || value[i] == '\n') {
+    if (i == value.size() || value[i] == u'\r' || value[i] == u'\n') {
       lines.push_back(value.substr(start, i - start));
-      if (i + 1 < value.size() && value[i] == '\r' && value[i + 1] == '\n') ++i;
+      if (i + 1 < value.size() && value[i] == u'\r' && value[i + 1] == u'\n') ++i;
       start = i + 1;
     }
   }
   size_t indent = 0;
   if (!lines.empty()) {
-    while (indent < lines[0].size() && lines[0][indent] == ' ') ++indent;
+    while (indent < lines[0].size() && lines[0][indent] == u' ') ++indent;
   }
-  std::string out;
-  for (const std::string& line : lines) out += line.substr(std::min(indent, line.size())) + "\r\n";
+  String out;
+  for (const String& line : lines) out += line.substr(std::min(indent, line.size())) + u"\r\n";
   return out;
 }
 
@@ -787,11 +792,14 @@ void TxmlNode::Sort(std::string_view, bool) {}
 
 // ---- free functions ----
 
-std::string StripAmpersands(std::string_view text) {
-  std::string out;
+namespace {
+
+template <class Char>
+std::basic_string<Char> StripAmpersandsOf(std::basic_string_view<Char> text) {
+  std::basic_string<Char> out;
   bool removed = false;
-  for (char c : text) {
-    if (c == '&' && !removed) {
+  for (Char c : text) {
+    if (c == Char('&') && !removed) {
       removed = true;
       continue;
     }
@@ -800,6 +808,11 @@ std::string StripAmpersands(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string StripAmpersands(std::string_view text) { return StripAmpersandsOf(text); }
+String StripAmpersands(std::u16string_view text) { return StripAmpersandsOf(text); }
 
 bool IsBlankText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });

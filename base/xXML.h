@@ -1,6 +1,7 @@
 // A small XML document model of its own (TxmlNode), its writer and its forgiving
-// byte-level parser. Names and element values are 8-bit strings in the ANSI code
-// page; attribute values are UTF-16 and pass through that code page when written.
+// byte-level parser. Names are 8-bit strings in the ANSI code page; element and
+// attribute values are UTF-16 and pass through that code page when written, each
+// character it lacks as a character reference, so that no value loses text.
 // This is the storage and the file format of the settings file.
 #pragma once
 
@@ -140,12 +141,13 @@ class TxmlNode {
   TxmlNode* FindNode(std::string_view nodeName, int& index);
   TxmlNode* FindNode(const TxmlNode* node, std::string_view attrName);
   // attrLines: lines "name=value" (CR and/or LF separated) that must all match.
-  TxmlNode* FindNodeByAttrLines(std::string_view nodeName, std::string_view attrLines);
-  TxmlNode* FindNodeByAttr(std::string_view nodeName, std::string_view attr, std::string_view value);
-  TxmlNode* FindNodeByAttr2(std::string_view nodeName, std::string_view attr, std::string_view value);
-  TxmlNode* FindNodeByAttrRecursive(std::string_view nodeName, std::string_view attr, std::string_view value);
+  // Attribute values compare as Unicode text, ignoring case.
+  TxmlNode* FindNodeByAttrLines(std::string_view nodeName, std::u16string_view attrLines);
+  TxmlNode* FindNodeByAttr(std::string_view nodeName, std::string_view attr, std::u16string_view value);
+  TxmlNode* FindNodeByAttr2(std::string_view nodeName, std::string_view attr, std::u16string_view value);
+  TxmlNode* FindNodeByAttrRecursive(std::string_view nodeName, std::string_view attr, std::u16string_view value);
   TxmlNode* GetNode(std::string_view nodePath, bool create);
-  TxmlNode* GetNodeAttr(std::string_view nodePath, std::string_view attr, std::string_view value);
+  TxmlNode* GetNodeAttr(std::string_view nodePath, std::string_view attr, std::u16string_view value);
 
   void Delete(int index);
   void Delete(TxmlNode* node);
@@ -163,9 +165,9 @@ class TxmlNode {
   std::string Path() const;
   bool IsName(std::string_view name) const;
 
-  std::string GetValue();
-  std::string Value() { return GetValue(); }
-  void SetValue(std::string_view value) { FValue = value; }
+  String GetValue();
+  String Value() { return GetValue(); }
+  void SetValue(std::u16string_view value) { FValue = value; }
   String GetValues(std::string_view name);
   void SetValues(std::string_view name, std::u16string_view value);
   bool ValueExists(std::string_view name) const;
@@ -187,9 +189,9 @@ class TxmlNode {
   uint32_t GetOrdValue(std::string_view name, std::string_view enumNames, uint32_t defaultValue);
   void SetOrdValue(std::string_view name, std::string_view enumNames, uint32_t value);
 
-  void ReadList(std::vector<std::string>& strings);
+  void ReadList(std::vector<String>& strings);
   // Replaces the children by one "Item" per line; a positive count limits the lines.
-  void WriteList(const std::vector<std::string>& strings, int count = 0);
+  void WriteList(const std::vector<String>& strings, int count = 0);
 
   void CopyNode(TxmlNode* node, bool addNode);
   void Assign(TxmlNode* node);
@@ -199,7 +201,7 @@ class TxmlNode {
 
   std::shared_ptr<TxmlNodeList> List(std::string_view name, bool recurse = false);
   TxmlNodeEnumerator GetEnumerator() { return TxmlNodeEnumerator(this); }
-  std::string OutDentValue();
+  String OutDentValue();
   bool Check() const;
 
   void SaveToStream(std::ostream& stream, std::string_view encoding, TWriteXMLOptions options);
@@ -212,7 +214,7 @@ class TxmlNode {
   void Sort(std::string_view attrName, bool desc);
 
   bool SameAttrs(TxmlNode* node, std::string_view attrName);
-  bool MatchValues(std::string_view attrLines);
+  bool MatchValues(std::u16string_view attrLines);
 
   const std::string& Name() const { return FName; }
   void SetName(std::string_view name) { FName = name; }
@@ -224,7 +226,7 @@ class TxmlNode {
   int LineNumber() const { return FLineNumber; }
   bool Prepared() const { return FPrepared; }
   // The raw stored text, before any decoding.
-  const std::string& RawValue() const { return FValue; }
+  const String& RawValue() const { return FValue; }
 
  private:
   friend class TxmlParser;
@@ -234,7 +236,7 @@ class TxmlNode {
   void CopyInto(TxmlNode* target);
 
   bool FPrepared = false;
-  std::string FValue;
+  String FValue;
   std::string FName;
   TxmlNodeType FNodeType = TxmlNodeType::xnText;
   TxmlNode* FParent = nullptr;
@@ -323,17 +325,22 @@ class TxmlParser {
 
 std::string XmlEscapeText(std::string_view text);
 std::string XmlDecodeEntities(std::string_view text);
-// An attribute value as a file holds it: escaped, in the ANSI code page, with each
-// character the code page lacks written as a hexadecimal character reference
-// ("&#x41F;"; one reference for a surrogate pair). A value of code-page characters
-// only is written as XmlEscapeText writes its bytes.
+// A value (an attribute's or an element's) as a file holds it: escaped, in the ANSI
+// code page, with each character the code page lacks written as a hexadecimal
+// character reference ("&#x41F;"; one reference for a surrogate pair). A value of
+// code-page characters only is written as XmlEscapeText writes its bytes.
 std::string XmlEscapeValue(std::u16string_view value);
+// Text in the ANSI code page, unescaped, with only the characters the code page lacks
+// written as references: a comment's text, and a value set before its node was
+// prepared, which XmlDecodeValue then reads back whole.
+std::string XmlCodePageText(std::u16string_view value);
 // The reverse: XmlDecodeEntities, and hexadecimal character references as the
 // characters they name.
 String XmlDecodeValue(std::string_view text);
 // Reads a file into a new "Root" (empty for a missing file); the caller owns it.
 std::unique_ptr<TxmlNode> LoadXmlRoot(const String& fileName);
 std::string StripAmpersands(std::string_view text);
+String StripAmpersands(std::u16string_view text);
 bool IsBlankText(std::string_view text);
 
 // File-name helpers shared with the settings store.

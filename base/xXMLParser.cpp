@@ -310,10 +310,10 @@ void TxmlParser::Parse() {
         TxmlNode* comment = new TxmlNode(current);
         comment->FNodeType = TxmlNodeType::xnComment;
         comment->FValid = true;
-        comment->FValue = token.Value;
+        comment->FValue = platform::AnsiToString(token.Value);
         break;
       }
-      case TxmlTokenType::xtText: current->FValue = token.Value; break;
+      case TxmlTokenType::xtText: current->FValue = platform::AnsiToString(token.Value); break;
       case TxmlTokenType::xtNone: break;
     }
   }

@@ -184,14 +184,19 @@ String XmlDecodeValue(std::string_view text) {
   return std::move(sink.out);
 }
 
-std::string XmlEscapeValue(std::u16string_view value) {
+namespace {
+
+// Text in the code page, each character it lacks as a hexadecimal reference; the
+// code page's own characters go through escapeBytes.
+template <class EscapeBytes>
+std::string CodePageWithReferences(std::u16string_view value, EscapeBytes&& escapeBytes) {
   std::string out;
   out.reserve(value.size());
   for (size_t i = 0; i < value.size(); ++i) {
     const char16_t c = value[i];
     const std::string byte = platform::StringToAnsi(value.substr(i, 1));
     if (c == u'?' || byte != "?") {
-      out += XmlEscapeText(byte);
+      out += escapeBytes(byte);
       continue;
     }
     char32_t code = c;
@@ -211,9 +216,17 @@ std::string XmlEscapeValue(std::u16string_view value) {
   return out;
 }
 
+}  // namespace
+
+std::string XmlEscapeValue(std::u16string_view value) { return CodePageWithReferences(value, XmlEscapeText); }
+
+std::string XmlCodePageText(std::u16string_view value) {
+  return CodePageWithReferences(value, [](const std::string& bytes) { return bytes; });
+}
+
 void TxmlNode::WriteNode(std::vector<std::string>& lines, int level, int indentWidth, TWriteXMLOptions options) {
-  const std::string value = GetValue();
-  if (value == kDefaultComment) return;  // our own comment line read back from an earlier file
+  const String value = GetValue();
+  if (value == platform::AsciiToString(kDefaultComment)) return;  // our own comment line read back from an earlier file
   const std::string indent(static_cast<size_t>(indentWidth * level), ' ');
   const bool hasChildren = !FNodes.empty();
   const bool closed = FValid || (options & wxoCloseInvalidTags);
@@ -230,15 +243,15 @@ void TxmlNode::WriteNode(std::vector<std::string>& lines, int level, int indentW
     line += FAttr ? " >" : ">";
   } else if (!value.empty()) {
     if (FNodeType == TxmlNodeType::xnComment) {
-      line = indent + "<!--" + value + "-->";
+      line = indent + "<!--" + XmlCodePageText(value) + "-->";
     } else {
-      line += ">" + XmlEscapeText(value) + "</" + FName + ">";
+      line += ">" + XmlEscapeValue(value) + "</" + FName + ">";
     }
   } else {
     line += closed ? " />" : " >";
   }
   if (!IsTrimmedEmptyTag(line)) {
-    if (hasChildren && !value.empty()) line += XmlEscapeText(value);
+    if (hasChildren && !value.empty()) line += XmlEscapeValue(value);
     FLineNumber = static_cast<int32_t>(lines.size());
     lines.push_back(std::move(line));
   }

@@ -17,6 +17,9 @@ endif()
 set(CMAKE_CXX_FLAGS_TESSIVO "-O2")
 set(CMAKE_C_FLAGS_TESSIVO "-O2")
 add_compile_options(-Wall -Wextra)
+# A section for every function and datum, so that a program linked with --gc-sections
+# keeps only what it reaches (the page-image program in bench/).
+add_compile_options(-ffunction-sections -fdata-sections)
 
 if(TESSIVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g -O1)

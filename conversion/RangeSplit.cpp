@@ -3,47 +3,13 @@
 #include <algorithm>
 #include <limits>
 
-#include "base/Tokens.h"
+#include "platform/pdf/PageRanges.h"
 
 namespace conversion {
 
 namespace {
 
-const base::TCharSet kItemDelims{','};
-const base::TCharSet kRangeDelims{'-'};
-const base::TCharSet kBlanks{' '};
-
-String Trimmed(std::u16string_view text) {
-  String s(text);
-  base::TrimCharSet(s, kBlanks);
-  return s;
-}
-
 String DecimalText(int32_t value) { return platform::AsciiToString(std::to_string(value)); }
-
-// A whole number as the runtime's integer reader takes it: leading blanks, an
-// optional sign, decimal digits, nothing after them, within 32 bits.
-int32_t StrToInt(std::u16string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == u' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  int64_t value = 0;
-  bool any = false;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i] - u'0');
-    any = true;
-    if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) break;
-  }
-  if (negative) value = -value;
-  if (!any || i != text.size() || value > std::numeric_limits<int32_t>::max() ||
-      value < std::numeric_limits<int32_t>::min())
-    throw EConvertError(u"'" + String(text) + u"' is not a valid integer value");
-  return static_cast<int32_t>(value);
-}
 
 }  // namespace
 
@@ -59,37 +25,21 @@ void TRangeSplit::AddPage(int32_t Page) {
   if (Page >= 1 && Page <= FMaxPages) FA[Page - 1] = true;
 }
 
-// "^n" counts back from the last page: "^0" is the last one.
-int32_t TRangeSplit::PartValue(std::u16string_view Part) const {
-  if (!Part.empty() && Part[0] == u'^') {
-    int64_t back = StrToInt(Part.substr(1));
-    int64_t value = int64_t{FMaxPages} - back;
-    // Far out of range either way; clamping brings it back to the first or last page.
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-  }
-  return StrToInt(Trimmed(Part));
-}
-
 void TRangeSplit::Analize(std::u16string_view S) {
-  const String text = Trimmed(S);
-  const int count = base::TokenCount(text, kItemDelims);
-  for (int i = 1; i <= count; ++i) {
-    const String item = base::GetToken(text, i, kItemDelims);
-    if (item.find(u'-') == String::npos) {
-      int32_t page = PartValue(item);
+  platform::pdf::ReadPageRanges(S, FMaxPages, [this](const platform::pdf::TPageRun& run) {
+    if (!run.IsRange) {
+      int32_t page = run.First;
       if (page < 1) page = 1;
       if (page > FMaxPages) page = FMaxPages;
       AddPage(page);
-      continue;
+      return;
     }
-    int32_t low = PartValue(base::GetToken(item, 1, kRangeDelims));
-    int32_t high = PartValue(base::GetToken(item, 2, kRangeDelims));
+    int32_t low = run.First, high = run.Last;
     if (high < low) std::swap(low, high);
     if (low < 1) low = 1;
     if (high > FMaxPages) high = FMaxPages;
     for (int64_t page = low; page <= high; ++page) AddPage(static_cast<int32_t>(page));
-  }
+  });
 }
 
 void TRangeSplit::Inverse() {

@@ -25,8 +25,9 @@ class TRangeSplit {
   TRangeSplit(const TRangeSplit&) = delete;
   TRangeSplit& operator=(const TRangeSplit&) = delete;
 
-  // Adds the pages the text names; never removes any. Raises EConvertError at the
-  // first part that is not a whole number, keeping the pages added before it.
+  // Adds the pages the text names (read by platform::pdf::ReadPageRanges); never
+  // removes any. Raises EConvertError at the first part that is not a whole number,
+  // keeping the pages added before it.
   void Analize(std::u16string_view S);
   // Every page 1 to MaxPages changes membership.
   void Inverse();
@@ -40,7 +41,6 @@ class TRangeSplit {
 
  private:
   void AddPage(int32_t Page);
-  int32_t PartValue(std::u16string_view Part) const;
 
   int32_t FMaxPages;
   std::unique_ptr<bool[]> FA;  // entry p - 1 is true when page p is in the set

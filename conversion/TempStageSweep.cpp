@@ -32,7 +32,6 @@ constexpr const char kRootName[] = "zv_magick";
 constexpr const char kStampName[] = "zv_magick_sweep.stamp";
 constexpr uint64_t kSweepIntervalMs = 600000;             // one sweep per process every 10 minutes
 constexpr int64_t kStampMinAge = 1200000000;              // 120 s between sweeps of all processes
-constexpr int kSweepAgeMinutes = 30;
 constexpr int kSweepBudgetMs = 200;
 constexpr size_t kMaxCandidates = 4096;
 constexpr int64_t kUnitsPerSecond = 10000000;             // 100-ns units
@@ -242,7 +241,9 @@ bool SweepMagickTemp(uint32_t& Checked, uint32_t& Deleted, uint32_t& Kept) {
       struct stat stamp;
       if (fstat(fd, &stamp) == 0) {
         const int64_t written = static_cast<int64_t>(stamp.st_mtim.tv_sec) * kUnitsPerSecond + stamp.st_mtim.tv_nsec / 100;
-        if (now - written < kStampMinAge) return false;
+        // A process's first sweep runs whatever the stamp says: the run killed just
+        // before this start left its folder (and ImageMagick's cache) behind.
+        if (gLastSweepTick != 0 && now - written < kStampMinAge) return false;
       }
     }
     timespec times[2];
@@ -252,7 +253,7 @@ bool SweepMagickTemp(uint32_t& Checked, uint32_t& Deleted, uint32_t& Kept) {
     times[1].tv_nsec = static_cast<long>((now % kUnitsPerSecond) * 100);
     futimens(fd, times);
     gLastSweepTick = tick;
-    detail::SweepStaleStageDirs(root, kSweepAgeMinutes, kSweepBudgetMs, Checked, Deleted, Kept);
+    detail::SweepStaleStageDirs(root, kSweepBudgetMs, Checked, Deleted, Kept);
     return true;
   } catch (...) {
     Checked = Deleted = Kept = 0;
@@ -340,14 +341,11 @@ int64_t FileCreationTime(std::u16string_view Path) {
   return (sx.stx_mask & STATX_BTIME) != 0 ? ToUnits(sx.stx_btime) : ToUnits(sx.stx_ctime);
 }
 
-void SweepStaleStageDirs(std::u16string_view Root, int AgeMinutes, int BudgetMs, uint32_t& Checked,
-                         uint32_t& Deleted, uint32_t& Kept) {
+// Whether a folder's owner still runs decides, not its age: the folder of a run
+// killed a minute ago holds a copy of its source and ImageMagick's cache.
+void SweepStaleStageDirs(std::u16string_view Root, int BudgetMs, uint32_t& Checked, uint32_t& Deleted,
+                         uint32_t& Kept) {
   const uint64_t deadline = Tick() + static_cast<uint64_t>(BudgetMs);
-  const int64_t now = Now();
-  const uint64_t nowTick = Tick();
-  const int64_t ageUnits = static_cast<int64_t>(AgeMinutes) * 60 * kUnitsPerSecond;
-  const uint64_t ageMs = static_cast<uint64_t>(AgeMinutes) * 60000;
-  const int64_t cutoff = now - ageUnits;
 
   struct Candidate {
     String Name;
@@ -370,7 +368,7 @@ void SweepStaleStageDirs(std::u16string_view Root, int AgeMinutes, int BudgetMs,
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct statx sx{};
-    if (statx(rootFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE | STATX_MTIME | STATX_BTIME |
+    if (statx(rootFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE | STATX_BTIME |
                                                              STATX_CTIME, &sx) != 0)
       continue;
     if (!S_ISDIR(sx.stx_mode) || (sx.stx_mode & S_IWUSR) == 0) continue;  // links are not S_ISDIR here
@@ -378,11 +376,6 @@ void SweepStaleStageDirs(std::u16string_view Root, int AgeMinutes, int BudgetMs,
     TStageDirName parsed;
     if (!ParseStageDirName(uname, parsed)) continue;
     const int64_t created = (sx.stx_mask & STATX_BTIME) != 0 ? ToUnits(sx.stx_btime) : ToUnits(sx.stx_ctime);
-    const int64_t written = ToUnits(sx.stx_mtime);
-    if (created >= cutoff || written >= cutoff) continue;
-    const bool tickStale = parsed.Tick < 0 || static_cast<uint64_t>(parsed.Tick) > nowTick ||
-                           nowTick - static_cast<uint64_t>(parsed.Tick) >= ageMs;
-    if (!tickStale) continue;
     candidates.push_back({uname, parsed.Pid, created});
   }
   closedir(dir);

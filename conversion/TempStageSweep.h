@@ -1,6 +1,7 @@
 // Staging folders for ImageMagick runs: each run gets a folder of its own (told to
 // the child through MAGICK_TMPDIR), removed when the run is over; folders that
-// crashed or killed runs left behind are swept now and then.
+// crashed or killed runs left behind are swept at a process's first run and now
+// and then after.
 #pragma once
 
 #include <cstdint>
@@ -66,9 +67,10 @@ struct TStageDirName {
 bool ParseStageDirName(std::u16string_view Name, TStageDirName& Parsed);
 // True while the process runs and was not started after the folder was created.
 bool StageOwnerAlive(int64_t Pid, int64_t FolderCreated);
-// Scans the root for stale folders within the budget; counts what it did.
-void SweepStaleStageDirs(std::u16string_view Root, int AgeMinutes, int BudgetMs, uint32_t& Checked,
-                         uint32_t& Deleted, uint32_t& Kept);
+// Scans the root within the budget and deletes the folders whose owners are gone;
+// counts what it did.
+void SweepStaleStageDirs(std::u16string_view Root, int BudgetMs, uint32_t& Checked, uint32_t& Deleted,
+                         uint32_t& Kept);
 // Creation time of a file or folder (not followed when a link), in the units of
 // TStageClock::SystemTime; 0 when unreadable.
 int64_t FileCreationTime(std::u16string_view Path);

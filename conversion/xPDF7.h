@@ -41,6 +41,12 @@ void DeliverPdfLogLine(const String& target, const String& text);
 void SetThreadPdfTarget(const String& target);
 void SetThreadPdfRequestedFormat(const String& formatName);
 void SetThreadPdfFileWritten(const TPdfFileWrittenProc& proc);
+// The values as set, for the module's own files.
+namespace detail {
+const String& ThreadPdfTarget();
+const String& ThreadPdfRequestedFormat();
+const TPdfFileWrittenProc& ThreadPdfFileWritten();
+}  // namespace detail
 
 // ---- TxPDF ----
 
@@ -153,6 +159,34 @@ int RenderPagesViaPdfiumBmp(const String& Source, TPdfiumDocument* Doc, int32_t 
                             const String& BaseName, const String& ResolvedExt, int32_t& FailedPage);
 bool RenderPagesViaPdfium(const String& Source, int32_t DPI, int32_t First, int32_t Last, int RenderType,
                           const String& BaseName, int32_t& RefusedPage, TPdfiumDocument* Doc);
+
+// ---- the page-image program ----
+
+// Page images in the formats the renderer writes straight from its pixels (BMP,
+// JPEG, PNG, GIF) are rendered by the page-image program when there is one: a
+// process linked with only what that road uses (engines/pageimage).
+inline constexpr char16_t kPageImageProgramName[] = u"tessivo-pageimage";
+// The program to start: the one named here (empty: render in this process), else
+// kPageImageProgramName in this program's folder when it is there.
+void SetPageImageProgram(const String& path);
+void UseDefaultPageImageProgram();
+// The program to start now, empty when the pages are rendered in this process.
+String PageImageProgram();
+
+enum class TPageImageRun {
+  NotStarted,  // the program could not be started
+  Done,        // Result holds what the conversion answered
+  Broken       // the program ended without a report: a crash or a kill
+};
+// Convert_PDF_to_Image in the program, without deleting the source. The thread's
+// target name, requested format and file-written sink go with it; its decision line
+// and written files come back to this thread's sinks, and an error it raised is
+// raised here as platform::Exception.
+TPageImageRun ConvertInPageImageProgram(const String& Program, const String& Source, const String& Target,
+                                        int32_t MaxPages, int32_t DPI, bool& Result);
+// The program's main: --report FILE [--target-name NAME] [--requested-format NAME]
+// [--note-written] -- SOURCE TARGET MAXPAGES DPI. Answers 0 once the report is written.
+int PageImageProgramMain(int argc, char** argv);
 
 // Start-up unit of the module: the process-wide sink's lock and the outline handler.
 void InitializePdf7();

@@ -2,7 +2,9 @@
 // chosen pages extracted as images.
 //
 // Deliberately the pages the pack renders travel as 24-bit bitmaps, not as metafiles:
-// the pack cannot import a metafile onto a page yet (ImportEMFFromStream answers 0).
+// the pack's metafile pages hold one bitmap each, so importing one (ImportEMFFromStream,
+// which needs the document library's player) would only take the same pixels through
+// the metafile converter, and without a registered image converter down to 256 colours.
 #include <chrono>
 
 #include "conversion/RangeSplit.h"

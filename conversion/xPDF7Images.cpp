@@ -22,12 +22,6 @@ using platform::Utf8ToString;
 using platform::imaging::TImageFormat;
 using platform::imaging::TImageIO;
 
-namespace detail {
-const String& ThreadPdfTarget();
-const String& ThreadPdfRequestedFormat();
-const TPdfFileWrittenProc& ThreadPdfFileWritten();
-}  // namespace detail
-
 namespace {
 
 constexpr int64_t kPixelLimit = 40000000;
@@ -79,6 +73,33 @@ int RenderTypeFor(const String& ext) {
   if (ext == u".eps") return 4;
   if (ext == u".bmp") return 0;
   return 1;  // .jpg, .jpeg, .jpe, .jfif, .jif, none, and the default
+}
+
+// Written straight from the rendered pixels (BMP, JPEG, PNG, GIF), by either engine.
+bool RendersStraightFromPixels(const String& resolvedExt) {
+  return (resolvedExt.size() < 2 || IsDirectImageExt(resolvedExt)) && RenderTypeHasPdfiumFormat(RenderTypeFor(resolvedExt));
+}
+
+// Renders in the page-image program when there is one; false when it could not be
+// started, and the pages are to be rendered here.
+bool ConvertInProgram(const String& Source, const String& Target, bool DeleteSource, int32_t MaxPages, int32_t DPI,
+                      bool& Result) {
+  const String program = PageImageProgram();
+  const String ext = ResolveImageExt(Target, u"." + base::FileExtLower(Target));
+  if (program.empty() || !RendersStraightFromPixels(ext)) return false;
+  TPageImageRun run = TPageImageRun::NotStarted;
+  try {
+    run = ConvertInPageImageProgram(program, Source, Target, MaxPages, DPI, Result);
+  } catch (...) {
+    if (DeleteSource) detail::RemoveFile(Source);
+    throw;
+  }
+  if (run == TPageImageRun::NotStarted) return false;
+  if (run == TPageImageRun::Broken)
+    QueueResultNotice(Target, platform::FormatString(u"Sorry, the result could not be saved as %s.",
+                                                     {ext.size() < 2 ? String(u"JPG") : UpperAscii(ext.substr(1))}));
+  if (DeleteSource) detail::RemoveFile(Source);
+  return true;
 }
 
 struct TRun {
@@ -338,6 +359,7 @@ int32_t TxPDF::CountWrappedLines(const String& Text, double Width) {
 
 bool Convert_PDF_to_Image(const String& Source, const String& Target, bool DeleteSource, int32_t MaxPages,
                           int32_t DPI) {
+  if (bool result = false; ConvertInProgram(Source, Target, DeleteSource, MaxPages, DPI, result)) return result;
   TRun run;
   run.source = Source;
   run.target = Target;

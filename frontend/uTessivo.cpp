@@ -113,7 +113,15 @@ void TForm1::edDestSubEditButton0Click() {
   if (ExecuteSaveDialog(u"Save converted file as", fileName)) SetDestText(fileName);
 }
 
-void TForm1::ElURLLabel1Click() { base::ShellOpen(kParametersPage, {}, {}, 5 /* show */); }
+// The browser opens the page; when it cannot be asked to, a message says why.
+void TForm1::ElURLLabel1Click() {
+  if (ParametersPage.empty()) {
+    ShowMessage(kNoParametersPage);
+    return;
+  }
+  if (base::ShellOpen(ParametersPage, {}, {}, 5 /* show */) <= 32)
+    ShowMessage(u"Could not open " + ParametersPage + u": xdg-open, which opens web pages in the browser, was not found.");
+}
 
 String TForm1::SourceText() const { return FControls->edSrc.Text(); }
 String TForm1::DestText() const { return FControls->edDest.Text(); }

@@ -21,8 +21,13 @@ using platform::String;
 
 inline constexpr char16_t kConverterDllName[] = u"Kestrova.64.dll";
 inline constexpr char16_t kConvertComplete[] = u"Convert complete!";
-// The converter maker's page listing the converter's command-line parameters.
-inline constexpr char16_t kParametersPage[] = u"https://kestrova.example/command-line-parameters";
+// The converter maker's page listing the converter's command-line parameters. The
+// converter is not part of this system and its maker's address is not known here:
+// empty, the link says so instead of opening a page that does not exist.
+inline constexpr char16_t kParametersPage[] = u"";
+inline constexpr char16_t kNoParametersPage[] =
+    u"No address is known for the list of the converter's command line parameters: the converter is not part of "
+    u"this program.";
 
 // One conversion as the Convert button runs it, without any window: creates the
 // converter (from the library in programFolder when it is there, else through the
@@ -61,6 +66,8 @@ class TForm1 {
   // Where "Tessivo.xml" lives and where the converter's library is looked for.
   String SettingsFolder;
   String ConverterFolder;
+  // What the link opens.
+  String ParametersPage = kParametersPage;
 
  private:
   void LoadSettings();

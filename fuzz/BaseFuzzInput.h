@@ -21,4 +21,14 @@ inline platform::String BaseFuzzText(const uint8_t* Data, size_t Size) {
   return platform::Utf8ToString(std::string_view(reinterpret_cast<const char*>(Data), Size));
 }
 
+// Documents longer than this add nothing new for the fuzzer but time.
+inline constexpr size_t kMaxFuzzDocumentText = 16384;
+
+// BaseFuzzText cut to the length of document the document targets read.
+inline platform::String FuzzDocumentText(const uint8_t* Data, size_t Size) {
+  platform::String text = BaseFuzzText(Data, Size);
+  if (text.size() > kMaxFuzzDocumentText) text.resize(kMaxFuzzDocumentText);
+  return text;
+}
+
 }  // namespace fuzz

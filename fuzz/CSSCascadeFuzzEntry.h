@@ -94,11 +94,7 @@ inline std::string CSSCascadePass(const platform::String& Html) {
 }
 
 inline std::string CSSCascadeForFuzzing(const uint8_t* Data, size_t Size) {
-  // Documents longer than this add nothing new for the fuzzer but time.
-  constexpr size_t kMaxDocumentText = 16384;
-  platform::String text = BaseFuzzText(Data, Size);
-  if (text.size() > kMaxDocumentText) text.resize(kMaxDocumentText);
-  return CSSCascadePass(text);
+  return CSSCascadePass(FuzzDocumentText(Data, Size));
 }
 
 }  // namespace fuzz

@@ -1,7 +1,8 @@
 // Fuzz entry of the font toolkit's sfnt, collection and WOFF reader. Header-only,
 // shared by the libFuzzer target and the test that replays the corpus. Any input either
 // raises EHtFontException or loads; a loaded font is looked up, pruned, completed and
-// written as sfnt and WOFF, and what was written must load again.
+// written as sfnt and WOFF, and subset as the PDF route does it with its outlines
+// deferred, and what was written must load again.
 #pragma once
 
 #include <algorithm>
@@ -98,6 +99,22 @@ inline std::string ExerciseFont(vyk::TOTFFont& Font) {
   return ReloadWritten(FontWritten(Font, false), "completed sfnt");
 }
 
+// The PDF route's program: outlines deferred (glyf's bytes kept unread, a CFF program
+// built for the glyphs kept alone), a few glyphs kept, written; what was written must
+// load again.
+inline std::string ExerciseDeferredSubset(const std::vector<uint8_t>& Bytes, uint32_t Face) {
+  vyk::TOTFFont font;
+  font.DeferOutlines = true;
+  try {
+    platform::TMemoryStream in(Bytes);
+    font.LoadFromStreamOrWOFF(in, Face);
+    font.SubsetForPdf({0, 1, 3, 36, 70, 500, 65535});
+  } catch (const vyk::EHtFontException&) {
+    return {};  // refused on load, or charstrings that fail as they are built
+  }
+  return ReloadWritten(FontWritten(font, false), "subset sfnt");
+}
+
 inline std::string ExceptionText(const std::exception& E) {
   if (const auto* p = dynamic_cast<const platform::Exception*>(&E)) return platform::StringToUtf8(p->Message());
   return E.what();
@@ -121,7 +138,8 @@ inline std::string FontForFuzzing(const uint8_t* Data, size_t Size) {
       } catch (const vyk::EHtFontException&) {
         continue;  // a font the reader refuses, with its own error
       }
-      const std::string fault = detail::ExerciseFont(font);
+      std::string fault = detail::ExerciseFont(font);
+      if (fault.empty() && face == 0) fault = detail::ExerciseDeferredSubset(bytes, face);
       if (!fault.empty()) return fault;
     } catch (const vyk::EHtFontException& e) {
       return std::string("font error after a good load: ") + e.what();

@@ -4,19 +4,26 @@
 // answer is empty or one well-formed svg element of a size in proportion to the input.
 //
 // Input: one byte of options (bit 0: text only; bit 1: drawn into a rectangle of
-// 320 x 240; bit 2: a style with a width), then the metafile (EMF or WMF).
+// 320 x 240; bit 2: a style with a width; bit 3: with an image converter, which takes
+// the bitmap records down the road of decoded pixels instead of GIF files), then the
+// metafile (EMF or WMF). The svg is also read back as a picture the canvases play.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htoffice/metafile/EMFImage.h"
+#include "vyk/htoffice/metafile/MetafilePicture.h"
 
 namespace fuzz {
 
@@ -124,11 +131,56 @@ inline std::string XmlFault(std::u16string_view S) {
   return {};
 }
 
+// An image converter whose PNG files are the pixel buffer's bytes as they are: cheap,
+// and enough for the converter, which only embeds them. Every other service declines.
+class TFuzzImageConverter : public vyk::IHtImageConverter {
+ public:
+  using String = platform::String;
+  using THtBytes = vyk::THtBytes;
+  String EMFtoSVG(vyk::TObject*, const THtBytes&, int32_t, int32_t, const String&, bool) override { return {}; }
+  void MakeTransparent(vyk::TObject*, THtBytes&, String&, uint32_t) override {}
+  bool DecodeJPEG(const THtBytes&, std::unique_ptr<vyk::THtBitmapData>&) override { return false; }
+  bool DecodeJPEG2000(THtBytes&) override { return false; }
+  bool DecodePNG(const THtBytes&, std::unique_ptr<vyk::THtBitmapData>&) override { return false; }
+  bool DecodeGIF(const THtBytes&, std::unique_ptr<vyk::THtBitmapData>&) override { return false; }
+  bool EncodePNG(const vyk::THtBitmapData& B, THtBytes& Res) override {
+    Res = B.Data();
+    return !Res.empty();
+  }
+  bool EncodeJPEG(const vyk::THtBitmapData&, THtBytes&) override { return false; }
+  bool HTMLtoPNG(vyk::TObject*, const String&, int32_t, int32_t, int32_t, int32_t,
+                 const std::function<THtBytes(const String&)>&, THtBytes&, bool) override {
+    return false;
+  }
+  String WMZtoSVG(vyk::TObject*, THtBytes&, int32_t, int32_t, const String&) override { return {}; }
+  THtBytes SVGtoEMF(vyk::TObject*, const String&, int32_t&, int32_t&) override { return {}; }
+  String HTMLtoSVG(const String&, const String&, int32_t, int32_t, bool) override { return {}; }
+  bool DecodeTiff(platform::TStream&, std::vector<THtBytes>&) override { return false; }
+  THtBytes FileIcon(const String&, int32_t) override { return {}; }
+};
+
+// Registers the converter for one input when asked to.
+class TFuzzConverterScope {
+ public:
+  explicit TFuzzConverterScope(bool Register) : FRegistered(Register) {
+    if (Register) vyk::THtDocumentConverter::RegisterImageConverter(std::make_shared<TFuzzImageConverter>());
+  }
+  ~TFuzzConverterScope() {
+    if (FRegistered) vyk::THtDocumentConverter::UnRegisterImageConverter();
+  }
+  TFuzzConverterScope(const TFuzzConverterScope&) = delete;
+  TFuzzConverterScope& operator=(const TFuzzConverterScope&) = delete;
+
+ private:
+  bool FRegistered;
+};
+
 inline std::string MetafileForFuzzing(const uint8_t* Data, size_t Size) {
   if (Size < 1) return {};
   const uint8_t options = Data[0];
   const std::span<const uint8_t> bytes(Data + 1, std::min(Size - 1, kMetafileFuzzMaxLength));
   try {
+    const TFuzzConverterScope converter((options & 8) != 0);
     const vyk::TRect r = options & 2 ? vyk::TRect{0, 0, 320, 240} : vyk::TRect{};
     const std::u16string_view style = options & 4 ? u"width:10pt;height:5pt" : u"";
     const platform::String svg = vyk::THtEMFImage::EmfBytesToSvg(bytes, r, style, (options & 1) != 0);
@@ -139,6 +191,9 @@ inline std::string MetafileForFuzzing(const uint8_t* Data, size_t Size) {
     if (!svg.starts_with(u"<svg xmlns=\"http://www.w3.org/2000/svg\"") || !svg.ends_with(u"</svg>"))
       return "not one svg element";
     if (std::string fault = XmlFault(svg); !fault.empty()) return "not well-formed: " + fault;
+    // Read back as the canvases read metafile pictures: a picture that does not read is
+    // none, never a raise.
+    (void)vyk::THtMetafilePicture::FromSvg(svg);
   } catch (const std::exception& e) {
     return std::string("raised: ") + e.what();
   }

@@ -42,7 +42,7 @@ inline void TouchSubtree(base::TxmlNode* node, int depth = 0) {
       node->GetOrdValue(name, "True,False", 3);
     }
   }
-  std::vector<std::string> list;
+  std::vector<platform::String> list;
   node->ReadList(list);
   for (int i = 0; i < node->Count(); ++i) TouchSubtree(node->GetNodes(i), depth + 1);
 }

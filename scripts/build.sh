@@ -26,4 +26,6 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 if [[ ! -f "$build_dir/build.ninja" ]]; then
   cmake -S "$root" -B "$build_dir" -G Ninja "${extra[@]}"
 fi
-cmake --build "$build_dir" -- "$@"
+# Ninja straight away (it re-runs CMake itself when a list changed): a build with
+# nothing to do then costs one process, which every start of run.sh pays.
+exec ninja -C "$build_dir" "$@"

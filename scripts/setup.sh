@@ -14,6 +14,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   # metric-compatible stand-ins for the Windows font families
   fonts-liberation2 fonts-dejavu-core
+  # DejaVu Sans Condensed stands in for Tahoma, the Hebrew and Arabic fallback of the second canvas family
+  fonts-dejavu-extra
   # markup core comparisons in bench/
   libxml2-dev
   # PDF pack and image pack stand-ins (poppler renders, qpdf edits, cairo writes); poppler-utils and qpdf check results
@@ -57,10 +59,14 @@ packages=(
   fontconfig shared-mime-info zlib1g-dev libtasn1-doc bzip2-doc time
 )
 
+# One query for the whole list: a package dpkg does not know is simply not listed.
+declare -A installed=()
+while read -r name state; do
+  [[ "$state" == "installed" ]] && installed["$name"]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 
 if ((${#missing[@]})); then

@@ -1,15 +1,20 @@
 #include "tarnel/PdfDocument.h"
 
+#include <random>
+
 #include "platform/rtl/BinaryStream.h"
+#include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfCatalog.h"
 #include "tarnel/PdfDateTime.h"
 #include "tarnel/PdfEncryption.h"
 #include "tarnel/PdfErrors.h"
 #include "tarnel/PdfObjects.h"
 #include "tarnel/PdfOutlines.h"
+#include "tarnel/PdfPage.h"
 #include "tarnel/PdfWrite.h"
 #include "tarnel/PdfXref.h"
 #include "tarnel/WriterSupport.h"
+#include "vyk/htutils/Digests.h"
 
 namespace tarnel {
 
@@ -24,39 +29,68 @@ constexpr std::string_view kHeaders[] = {
     "%PDF-1.6\n%\xF5\xF6\xF7\xF8\n",
 };
 
-[[noreturn]] void RaiseNoDocument() { throw EPdfInvalidOperation(std::string_view("TPdfDocument.Document is null")); }
+std::unique_ptr<TPdfPage> NewPdfPage(TPdfDocument* ADoc) { return std::make_unique<TPdfPage>(ADoc); }
+
+// 16 bytes no one can foresee: the MD5 digest of random ones.
+std::array<uint8_t, 16> NewFileID() {
+  std::random_device random;
+  uint8_t seed[16];
+  for (uint8_t& b : seed) b = static_cast<uint8_t>(random());
+  return vyk::HtMD5(seed, sizeof seed);
+}
 
 }  // namespace
 
-TPdfDocument::TPdfDocument(bool AUseOutlines, uint32_t ACodePage, std::unique_ptr<TPdfEncryption> AEncryption)
-    : FUseOutlines(AUseOutlines),
+TPdfDocument::TPdfDocument(bool AUseOutlines, uint32_t ACodePage, bool APDFA1,
+                           std::unique_ptr<TPdfEncryption> AEncryption)
+    : fTPdfPageClass(NewPdfPage),
+      FUseOutlines(AUseOutlines),
       FCodePage(ACodePage ? ACodePage : LocaleAnsiCodePage(kUserDefaultLocale)),
+      fPDFA(APDFA1 ? pdfa1B : pdfaNone),
       fEncryption(std::move(AEncryption)) {
+  FCanvas = std::make_unique<TPdfCanvas>(this);
   NewDoc();
 }
 
 TPdfDocument::~TPdfDocument() {
   fSaveToStreamWriter.reset();
   FreeDoc();
+  FCanvas.reset();
   fEncryption.reset();
 }
 
 void TPdfDocument::FreeDoc() {
+  if (!FXObjectList) return;
+  // Nothing may point into the graph that goes.
+  FCanvas->Bind({});
+  fRawPages.clear();
+  fBookMarks.clear();
+  fMissingBookmarks.clear();
+  fLastOutline = nullptr;
+  FXObjectList.reset();
   // Wrappers last made go first.
   while (!FObjectList.empty()) FObjectList.pop_back();
   FRoot = nullptr;
   FInfo = nullptr;
   FOutlineRoot = nullptr;
   FCurrentPages = nullptr;
-  FCurrentPage = nullptr;
   FXref.reset();
   FTrailer.reset();
 }
 
+void TPdfDocument::CheckPDFAWithoutEncryption(TPdfALevel Level) const {
+  if (Level != pdfaNone && fEncryption)
+    throw EPdfInvalidOperation(std::string_view("PDF/A not allowed when encryption is enabled"));
+}
+
 void TPdfDocument::NewDoc() {
+  // Checked before anything goes, so that a refused document keeps what it had.
+  CheckPDFAWithoutEncryption(fPDFA);
   FreeDoc();
+  fObjectsWritten = false;
   FXref = std::make_unique<TPdfXref>();
   FTrailer = std::make_unique<TPdfTrailer>(FXref.get());
+  FXObjectList = std::make_unique<TPdfArray>(FXref.get());
 
   TPdfDictionary* catalog = FXref->Add(std::make_unique<TPdfDictionary>(FXref.get()));
   catalog->AddItem("Type", std::string_view("Catalog"));
@@ -72,6 +106,41 @@ void TPdfDocument::NewDoc() {
   CreateInfo();
   FInfo->SetCreationDate(NowUniversal());
   FCurrentPages = CreatePages(nullptr);
+
+  if (FUseOptionalContent) {
+    // ISO 32000-1, 8.11.4: optional content came with 1.5.
+    if (fFileFormat < pdf15) fFileFormat = pdf15;
+    TPdfXref* xref = FXref.get();
+    auto* properties = catalog->Add("OCProperties", std::make_unique<TPdfDictionary>(xref));
+    auto* defaults = properties->Add("D", std::make_unique<TPdfDictionary>(xref));
+    defaults->AddItem("BaseState", std::string_view("ON"));
+    defaults->Add("OFF", std::make_unique<TPdfArray>(xref));
+    defaults->Add("Order", std::make_unique<TPdfArray>(xref));
+    defaults->AddItem("ListMode", std::string_view("AllPages"));
+    defaults->Add("RBGroups", std::make_unique<TPdfArray>(xref));
+    properties->Add("OCGs", std::make_unique<TPdfArray>(xref));
+  }
+
+  // The output intent, metadata, mark information and structure tree that make the
+  // file conform join the catalog here once they are built; the version is the
+  // least PDF/A-1 allows.
+  if (fPDFA != pdfaNone && fFileFormat == pdf13) fFileFormat = pdf14;
+
+  if (fEncryption || fPDFA != pdfaNone) {
+    // ISO 32000-1, 7.5.5: the standard security handler keys on the first identifier;
+    // ISO 19005-1, 6.1.3: PDF/A files carry one too.
+    fFileID = NewFileID();
+    std::string id = "<";
+    for (uint8_t b : fFileID) id += {"0123456789ABCDEF"[b >> 4], "0123456789ABCDEF"[b & 15]};
+    id += '>';
+    auto* ids = FTrailer->Attributes()->Add("ID", std::make_unique<TPdfArray>(FXref.get()));
+    ids->Add(std::make_unique<TPdfRawText>(id));
+    ids->Add(std::make_unique<TPdfRawText>(id));
+  }
+}
+
+void TPdfDocument::RaiseNoDocument() {
+  throw EPdfInvalidOperation(std::string_view("TPdfDocument.Document is null"));
 }
 
 TPdfInfo* TPdfDocument::Info() {
@@ -92,6 +161,44 @@ TPdfOutlineRoot* TPdfDocument::OutlineRoot() const {
   return FOutlineRoot;
 }
 
+void TPdfDocument::SetUseOptionalContent(bool Value) {
+  FUseOptionalContent = Value;
+  NewDoc();
+}
+
+void TPdfDocument::SetPDFA(TPdfALevel Value) {
+  CheckPDFAWithoutEncryption(Value);
+  fPDFA = Value;
+  NewDoc();
+}
+
+void TPdfDocument::SetGeneratePDF15File(bool Value) {
+  if (fFileFormat != pdf16) fFileFormat = Value ? pdf15 : pdf14;
+}
+
+void TPdfDocument::SetDefaultPageWidth(uint32_t Value) {
+  FDefaultPageWidth = Value;
+  FDefaultPaperSize = psUserDefined;
+}
+
+void TPdfDocument::SetDefaultPageHeight(uint32_t Value) {
+  FDefaultPageHeight = Value;
+  FDefaultPaperSize = psUserDefined;
+}
+
+void TPdfDocument::SetDefaultPaperSize(TPDFPaperSize Value) {
+  FDefaultPaperSize = Value;
+  if (Value == psUserDefined) return;
+  FDefaultPageWidth = kPdfPaperSizes[Value].Width;
+  FDefaultPageHeight = kPdfPaperSizes[Value].Height;
+}
+
+void TPdfDocument::SetDefaultPageLandscape(bool Value) {
+  if (Value != DefaultPageLandscape()) std::swap(FDefaultPageWidth, FDefaultPageHeight);
+}
+
+TPdfPage* TPdfDocument::CurrentPage() const { return FCanvas->CurrentPage(); }
+
 TPdfDictionary* TPdfDocument::CreatePages(TPdfDictionary* Parent) {
   TPdfDictionary* pages = FXref->Add(std::make_unique<TPdfDictionary>(FXref.get()));
   pages->SetSaveAtTheEnd(true);
@@ -105,23 +212,77 @@ TPdfDictionary* TPdfDocument::CreatePages(TPdfDictionary* Parent) {
   return pages;
 }
 
+TPdfPage* TPdfDocument::AddPage() {
+  if (!FCurrentPages) throw EPdfInvalidOperation(std::string_view("AddPage"));
+  TPdfXref* xref = FXref.get();
+  TPdfPage* page = xref->Add(fTPdfPageClass(this));
+  fRawPages.push_back(page);
+  AddPageKid(FCurrentPages, page);
+  page->AddItem("Type", std::string_view("Page"));
+  page->AddItem("Parent", FCurrentPages);
+  auto* resources = page->Add("Resources", std::make_unique<TPdfDictionary>(xref));
+  resources->Add("Font", std::make_unique<TPdfDictionary>(xref));
+  resources->Add("XObject", std::make_unique<TPdfDictionary>(xref));
+  static constexpr std::string_view kProcSet[] = {"PDF", "Text", "ImageC"};
+  resources->Add("ProcSet", TPdfArray::CreateNames(xref, kProcSet));
+  page->AddItem("Contents", xref->Add(std::make_unique<TPdfStream>(this)));
+  FCanvas->SetPage(page);
+  return page;
+}
+
 TPdfDestination* TPdfDocument::CreateDestination() {
-  if (!FCurrentPage) RaiseNoDocument();
+  if (!CurrentPage()) RaiseNoDocument();
   return AddOwnedObject(std::make_unique<TPdfDestination>(this));
 }
 
+// --- saving ---
+
 void TPdfDocument::SaveToStream(platform::TStream& AStream, vyk::TDateTime ForceModDate) {
-  if (!FCurrentPage) RaiseNoDocument();
+  if (!CurrentPage()) RaiseNoDocument();
   SaveToStreamDirectBegin(AStream, ForceModDate);
   SaveToStreamDirectEnd();
 }
 
+bool TPdfDocument::SaveToFile(const std::filesystem::path& aFileName) {
+  try {
+    platform::TFileStream stream(aFileName, platform::FileMode::Create);
+    SaveToStream(stream);
+    return true;
+  } catch (...) {
+    AbandonSave();
+    return false;
+  }
+}
+
+void TPdfDocument::AbandonSave() { fSaveToStreamWriter.reset(); }
+
 void TPdfDocument::SaveToStreamDirectBegin(platform::TStream& AStream, vyk::TDateTime ForceModDate) {
   if (fSaveToStreamWriter) throw EPdfInvalidOperation(std::string_view("SaveToStreamDirectBegin called twice"));
+  // Objects keep their offsets in the file written and let their data go: a second file
+  // would point at the first one's offsets.
+  if (fObjectsWritten)
+    throw EPdfInvalidOperation(std::string_view("SaveToStreamDirectBegin: the document was written already"));
   Info()->SetModDate(ForceModDate != 0 ? ForceModDate : NowUniversal());
   FRoot->SaveOpenAction();
   fSaveToStreamWriter = std::make_unique<TPdfWrite>(this, &AStream);
   fSaveToStreamWriter->Add(kHeaders[fFileFormat]);
+}
+
+void TPdfDocument::SaveToStreamDirectPageFlush(bool FlushCurrentPageNow) {
+  TPdfPage* page = CurrentPage();
+  if (!fSaveToStreamWriter || !page) throw EPdfInvalidOperation(std::string_view("SaveToStreamDirectPageFlush"));
+  if (FlushCurrentPageNow) page->ForceSaveNow();
+  fObjectsWritten = true;
+  TPdfWrite& W = *fSaveToStreamWriter;
+  const int32_t count = FXref->ItemCount();
+  for (int32_t number = 1; number < count; ++number) {
+    TPdfXrefEntry& entry = FXref->GetItem(number);
+    if (entry.ByteOffset() > 0 || entry.Value()->SaveAtTheEnd()) continue;
+    entry.SetByteOffset(W.Position());
+    entry.Value()->WriteValueTo(W);
+  }
+  // What was flushed is in the stream, not in the writer's block.
+  W.Save();
 }
 
 void TPdfDocument::SaveToStreamDirectEnd() {
@@ -129,6 +290,7 @@ void TPdfDocument::SaveToStreamDirectEnd() {
   // The writer goes whatever happens.
   const std::unique_ptr<TPdfWrite> writer = std::move(fSaveToStreamWriter);
   TPdfWrite& W = *writer;
+  fObjectsWritten = true;
   if (FUseOutlines) FOutlineRoot->Save();
   if (fFileFormat > pdf14) FTrailer->ToCrossReference(this);
   const int32_t count = FXref->ItemCount();

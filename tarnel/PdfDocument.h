@@ -1,16 +1,21 @@
 // TPdfDocument: the root of one PDF file's object graph. It owns the cross-reference
 // table with every indirect object, the trailer, the catalog with its page tree, the
-// document information, the outline tree and the wrappers made for it, and writes the
-// file: the header of its version, the objects, the cross-reference table or stream
-// and the trailer.
-//
-// This holds what the object model, the writer and the file structure need of their
-// document; pages, canvas, fonts, pictures and links join it as they are built.
+// document information, the outline tree and the wrappers made for it, the canvas that
+// draws on its pages and the list of XObjects by name; it makes pages, images, links,
+// bookmarks, outlines and optional-content groups, and writes the file in one pass or
+// page by page: the header of its version, the objects, the cross-reference table or
+// stream and the trailer.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <span>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tarnel/PdfEncryption.h"
@@ -24,13 +29,21 @@ class TStream;
 
 namespace tarnel {
 
+class TPdfArray;
+class TPdfBitmap;
+class TPdfCanvas;
 class TPdfCatalog;
 class TPdfDestination;
 class TPdfDictionary;
 class TPdfInfo;
+class TPdfObject;
+class TPdfOptionalContentGroup;
+class TPdfOutlineEntry;
 class TPdfOutlineRoot;
+class TPdfPage;
 class TPdfTrailer;
 class TPdfWrite;
+class TPdfXObject;
 class TPdfXref;
 
 // The "Producer" of every document.
@@ -38,37 +51,74 @@ inline constexpr std::u16string_view kPdfProducer = u"Brindlewick PDF engine 1.1
 
 class TPdfDocument {
  public:
-  // ACodePage 0: the code page of the user's locale. Takes AEncryption over.
-  explicit TPdfDocument(bool AUseOutlines = false, uint32_t ACodePage = 0,
+  // ACodePage 0: the code page of the user's locale. APDFA1: a PDF/A-1b document. Takes
+  // AEncryption over. Raises EPdfInvalidOperation when asked for PDF/A and encryption.
+  explicit TPdfDocument(bool AUseOutlines = false, uint32_t ACodePage = 0, bool APDFA1 = false,
                         std::unique_ptr<TPdfEncryption> AEncryption = nullptr);
   virtual ~TPdfDocument();
   TPdfDocument(const TPdfDocument&) = delete;
   TPdfDocument& operator=(const TPdfDocument&) = delete;
 
-  // Drops the object graph and builds an empty document: catalog (with the outline
-  // root when outlines are on), information dictionary and page tree.
+  // Drops the object graph (pages, pictures, links and bookmarks with it) and builds an
+  // empty document: catalog (with the outline root when outlines are on, the optional
+  // content properties when those are on), information dictionary and page tree.
   void NewDoc();
   void FreeDoc();
 
   TPdfXref* Xref() const { return FXref.get(); }
   TPdfTrailer* Trailer() const { return FTrailer.get(); }
   TPdfCatalog* Root() const { return FRoot; }
+  TPdfCanvas* Canvas() const { return FCanvas.get(); }
   // Made when missing.
   TPdfInfo* Info();
   // Raises EPdfInvalidOperation "TPdfDocument.Document is null" when outlines are off.
   TPdfOutlineRoot* OutlineRoot() const;
   bool UseOutlines() const { return FUseOutlines; }
+  void SetUseOutlines(bool Value) { FUseOutlines = Value; }
+  // Setting it starts a new, empty document; from off to on the version becomes 1.5 at
+  // least.
+  bool UseOptionalContent() const { return FUseOptionalContent; }
+  void SetUseOptionalContent(bool Value);
 
   uint32_t CodePage() const { return FCodePage; }
   TPdfCompressionMethod CompressionMethod() const { return FCompressionMethod; }
   void SetCompressionMethod(TPdfCompressionMethod Value) { FCompressionMethod = Value; }
   TPdfFileFormat FileFormat() const { return fFileFormat; }
   void SetFileFormat(TPdfFileFormat Value) { fFileFormat = Value; }
+  // Above 1.4. Setting it chooses 1.5 or 1.4, and leaves 1.6 as it is.
+  bool GeneratePDF15File() const { return fFileFormat > pdf14; }
+  void SetGeneratePDF15File(bool Value);
+  // Setting the level starts a new, empty document (from 1.3 the version becomes 1.4).
+  // PDF/A forbids encryption: asking for both raises EPdfInvalidOperation "PDF/A not
+  // allowed when encryption is enabled" and changes nothing.
+  TPdfALevel PDFA() const { return fPDFA; }
+  void SetPDFA(TPdfALevel Value);
+  bool PDFA1() const { return fPDFA == pdfa1B; }
+  void SetPDFA1(bool Value) { SetPDFA(Value ? pdfa1B : pdfaNone); }
   TPdfEncryption* Encryption() const { return fEncryption.get(); }
+  // The file identifier of encrypted and PDF/A files; zeros otherwise.
+  const std::array<uint8_t, 16>& FileID() const { return fFileID; }
+
+  // New pages' size in points. Setting a side makes the paper size user-defined;
+  // setting a paper size other than psUserDefined sets both sides.
   uint32_t DefaultPageWidth() const { return FDefaultPageWidth; }
-  void SetDefaultPageWidth(uint32_t Value) { FDefaultPageWidth = Value; }
+  void SetDefaultPageWidth(uint32_t Value);
   uint32_t DefaultPageHeight() const { return FDefaultPageHeight; }
-  void SetDefaultPageHeight(uint32_t Value) { FDefaultPageHeight = Value; }
+  void SetDefaultPageHeight(uint32_t Value);
+  TPDFPaperSize DefaultPaperSize() const { return FDefaultPaperSize; }
+  void SetDefaultPaperSize(TPDFPaperSize Value);
+  bool DefaultPageLandscape() const { return FDefaultPageHeight < FDefaultPageWidth; }
+  // Swaps the sides when the size is not already that way.
+  void SetDefaultPageLandscape(bool Value);
+  // Vertical pixels an inch of the screen, which metafile pictures are drawn at.
+  int32_t ScreenLogPixels() const { return FScreenLogPixels; }
+
+  // Non-zero: bitmaps go into the file as JPEG data of that quality.
+  int32_t ForceJPEGCompression() const { return fForceJPEGCompression; }
+  void SetForceJPEGCompression(int32_t Value) { fForceJPEGCompression = Value; }
+  // Equal bitmaps are written once unless this is set.
+  bool ForceNoBitmapReuse() const { return fForceNoBitmapReuse; }
+  void SetForceNoBitmapReuse(bool Value) { fForceNoBitmapReuse = Value; }
 
   // The object being written, whose key encrypts its strings and streams.
   void SetCurrentObject(int32_t Number, int32_t Generation) {
@@ -78,15 +128,20 @@ class TPdfDocument {
   int32_t CurrentObjectNumber() const { return fCurrentObjectNumber; }
   int32_t CurrentGenerationNumber() const { return fCurrentGenerationNumber; }
 
-  // The page being drawn on; destinations point at it.
-  TPdfDictionary* CurrentPage() const { return FCurrentPage; }
-  void SetCurrentPage(TPdfDictionary* Value) { FCurrentPage = Value; }
+  // The page the canvas draws on; destinations, annotations and bookmarks go there.
+  TPdfPage* CurrentPage() const;
   // The page-tree node that receives new pages.
   TPdfDictionary* CurrentPages() const { return FCurrentPages; }
+  // Every page in the order it was made.
+  const std::vector<TPdfPage*>& RawPages() const { return fRawPages; }
 
   // An indirect /Pages node written at the end: a kid of Parent when Parent is a
   // /Pages node, else the catalog's page tree.
   TPdfDictionary* CreatePages(TPdfDictionary* Parent);
+  // A page of the default size with empty font and XObject resources and a content
+  // stream, added to the current page-tree node and made the canvas's page. Raises
+  // EPdfInvalidOperation "AddPage" without a page tree.
+  virtual TPdfPage* AddPage();
   // A destination on the current page, owned by the document. Raises
   // EPdfInvalidOperation "TPdfDocument.Document is null" without a current page.
   TPdfDestination* CreateDestination();
@@ -99,30 +154,109 @@ class TPdfDocument {
     return object;
   }
 
+  // --- XObjects and pictures (PdfDocumentImages.cpp) ---
+  // Registers AObject (made indirect when it is not yet; a direct one is taken over
+  // once it passes the checks) under AName and answers its index. An XObject that has
+  // a name already answers -1 and keeps it. Raises EPdfInvalidValue "RegisterXObject:
+  // no AObject", "RegisterXObject: no XObject" and "RegisterXObject: dup name <name>".
+  int32_t RegisterXObject(TPdfXObject* AObject, std::string_view AName);
+  // The same for a new XObject, which also must have a "Subtype". Raises
+  // EPdfInvalidValue "AddXObject: dup name <name>" and "AddXObject: invalid TPdfImage
+  // <name>".
+  int32_t AddXObject(std::string_view AName, std::unique_ptr<TPdfXObject> AXObject);
+  TPdfXObject* GetXObject(std::string_view AName) const;
+  int32_t GetXObjectIndex(std::string_view AName) const;
+  // The name of an image of that pixel size whose non-zero hash is Hash, or empty.
+  std::string GetXObjectImageName(const std::array<uint32_t, 4>& Hash, int32_t Width, int32_t Height) const;
+  // The image XObject of the bitmap, made or found again among equal bitmaps, drawn
+  // into DrawAt when given (clipped to ClipRc when given too); answers its name.
+  std::string CreateOrGetImage(const TPdfBitmap* B, const TPdfBox* DrawAt = nullptr, const TPdfBox* ClipRc = nullptr);
+
+  // --- annotations, links, bookmarks, outlines, optional content (PdfDocumentLinks.cpp) ---
+  // An annotation on the current page, written at the end.
+  TPdfDictionary* CreateAnnotation(TPdfAnnotationSubType AType, const TPdfRect& ARect,
+                                   TPdfAnnotationBorder BorderStyle = abSolid, int32_t BorderWidth = 1);
+  // A link to the bookmark of that name; one made before its bookmark gets its
+  // destination when the bookmark is made.
+  TPdfDictionary* CreateLink(const TPdfRect& ARect, std::string_view aBookmarkName,
+                             TPdfAnnotationBorder BorderStyle = abSolid, int32_t BorderWidth = 1);
+  TPdfDictionary* CreateHyperLink(const TPdfRect& ARect, std::u16string_view url,
+                                  TPdfAnnotationBorder BorderStyle = abSolid, int32_t BorderWidth = 1);
+  // A named destination at TopPosition (points) of the current page. Raises
+  // EPdfInvalidOperation "TPdfDocument.Document is null" without a page and
+  // EPdfInvalidValue for an empty name or one taken.
+  void CreateBookMark(double TopPosition, std::string_view aBookmarkName);
+  // The destination of a bookmark, or none.
+  TPdfDestination* BookMark(std::string_view aBookmarkName) const;
+  // An outline entry at Level under the last entry of a lower level; none when
+  // outlines are off.
+  TPdfOutlineEntry* CreateOutline(std::u16string_view Title, int32_t Level, float TopPosition);
+  // None when optional content is off.
+  TPdfOptionalContentGroup* CreateOptionalContentGroup(TPdfOptionalContentGroup* ParentContentGroup,
+                                                       std::u16string_view Title, bool Visible);
+  void CreateOptionalContentRadioGroup(std::span<TPdfOptionalContentGroup* const> ContentGroups);
+
+  // --- saving ---
   // The whole file. Raises EPdfInvalidOperation "TPdfDocument.Document is null"
-  // without a current page. ForceModDate 0: now. Dates are universal time.
-  void SaveToStream(platform::TStream& AStream, vyk::TDateTime ForceModDate = 0);
-  // The two halves of a save: the header, then the objects and the file's end.
+  // without a current page. ForceModDate 0: now. Dates are universal time. A document
+  // is written once: a second save raises EPdfInvalidOperation.
+  virtual void SaveToStream(platform::TStream& AStream, vyk::TDateTime ForceModDate = 0);
+  // False (with the file closed) when anything failed.
+  bool SaveToFile(const std::filesystem::path& aFileName);
+  // A save page by page: the header; the objects ready, any number of times (with
+  // FlushCurrentPageNow the current page itself too, which then cannot change); the
+  // rest and the file's end.
   void SaveToStreamDirectBegin(platform::TStream& AStream, vyk::TDateTime ForceModDate);
+  virtual void SaveToStreamDirectPageFlush(bool FlushCurrentPageNow = false);
   void SaveToStreamDirectEnd();
+  bool Saving() const { return fSaveToStreamWriter != nullptr; }
+
+ protected:
+  // Drops the writer of a save that broke off, so that the next save starts afresh.
+  void AbandonSave();
+
+  using TPageClass = std::unique_ptr<TPdfPage> (*)(TPdfDocument* ADoc);
+  // The class of the pages AddPage makes.
+  TPageClass fTPdfPageClass;
 
  private:
+  [[noreturn]] static void RaiseNoDocument();
+  void CheckPDFAWithoutEncryption(TPdfALevel Level) const;
+  // The optional-content order array that follows Parent (searched depth-first), made
+  // right after it when there is none; the top array when Parent is not in it.
+  TPdfArray* OptionalContentOrderOf(TPdfArray* Order, TPdfObject* Parent);
+  TPdfDictionary* OptionalContentDefaults() const;
+
   std::unique_ptr<TPdfXref> FXref;
   std::unique_ptr<TPdfTrailer> FTrailer;
   TPdfCatalog* FRoot = nullptr;
   TPdfInfo* FInfo = nullptr;
   TPdfOutlineRoot* FOutlineRoot = nullptr;
   TPdfDictionary* FCurrentPages = nullptr;
-  TPdfDictionary* FCurrentPage = nullptr;
+  std::unique_ptr<TPdfCanvas> FCanvas;
+  std::unique_ptr<TPdfArray> FXObjectList;
   std::vector<std::unique_ptr<vyk::TObject>> FObjectList;
   uint32_t FDefaultPageWidth = 595;
   uint32_t FDefaultPageHeight = 842;
+  TPDFPaperSize FDefaultPaperSize = psA4;
   TPdfCompressionMethod FCompressionMethod = cmFlateDecode;
   bool FUseOutlines;
+  bool FUseOptionalContent = false;
   uint32_t FCodePage;
+  int32_t FScreenLogPixels = 96;
+  std::vector<TPdfPage*> fRawPages;
+  int32_t fForceJPEGCompression = 0;
+  bool fForceNoBitmapReuse = false;
+  std::map<std::string, TPdfDestination*, std::less<>> fBookMarks;
+  std::vector<std::pair<std::string, TPdfDictionary*>> fMissingBookmarks;
+  TPdfOutlineEntry* fLastOutline = nullptr;
   TPdfFileFormat fFileFormat = pdf13;
+  TPdfALevel fPDFA = pdfaNone;
   std::unique_ptr<TPdfWrite> fSaveToStreamWriter;
+  // A save has written objects of this graph.
+  bool fObjectsWritten = false;
   std::unique_ptr<TPdfEncryption> fEncryption;
+  std::array<uint8_t, 16> fFileID{};
   int32_t fCurrentObjectNumber = 0;
   int32_t fCurrentGenerationNumber = 0;
 };

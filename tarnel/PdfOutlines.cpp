@@ -5,6 +5,7 @@
 #include "platform/rtl/String.h"
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfErrors.h"
+#include "tarnel/PdfPage.h"
 #include "tarnel/PdfObjects.h"
 #include "tarnel/PdfXref.h"
 

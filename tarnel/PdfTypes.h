@@ -32,6 +32,52 @@ using TPdfViewerPreferences = std::bitset<kPdfViewerPreferenceCount>;
 enum TPdfDestinationType : uint8_t { dtXYZ, dtFit, dtFitH, dtFitV, dtFitR, dtFitB, dtFitBH, dtFitBV };
 
 enum TPdfAnnotationSubType : uint8_t { asTextNotes, asLink };
+enum TPdfAnnotationBorder : uint8_t { abSolid, abDashed, abBeveled, abInset, abUnderline };
+
+// Conformance levels of PDF/A files.
+enum TPdfALevel : uint8_t { pdfaNone, pdfa1A, pdfa1B, pdfa2A, pdfa2B, pdfa3A, pdfa3B };
+
+enum TPDFPaperSize : uint8_t { psA4, psA5, psA3, psA2, psA1, psA0, psLetter, psLegal, psUserDefined };
+// Width and height in points of each size but psUserDefined.
+struct TPdfPaperDimensions {
+  uint32_t Width, Height;
+};
+inline constexpr TPdfPaperDimensions kPdfPaperSizes[] = {{595, 842},   {419, 595},   {842, 1190},
+                                                         {1190, 1683}, {1683, 2382}, {2382, 3369},
+                                                         {612, 792},   {612, 1008}};
+
+// A colour as 0x00BBGGRR; a negative value names a system colour.
+using TPdfColor = int32_t;
+
+// Rectangles in PDF user space (points, y up): by their sides, and by a corner and size.
+struct TPdfRect {
+  float Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+struct TPdfBox {
+  float Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// Written as their ordinals (ISO 32000-1, 8.4.3.3, 8.4.3.4 and 9.3.6).
+enum TLineCapStyle : uint8_t { lcButt_End, lcRound_End, lcProjectingSquareEnd };
+enum TLineJoinStyle : uint8_t { ljMiterJoin, ljRoundJoin, ljBevelJoin };
+enum TTextRenderingMode : uint8_t {
+  trFill,
+  trStroke,
+  trFillThenStroke,
+  trInvisible,
+  trFillClipping,
+  trStrokeClipping,
+  trFillStrokeClipping,
+  trClipping,
+};
+
+// How a replayed metafile's text is positioned and clipped.
+enum TPdfCanvasRenderMetaFileTextPositioning : uint8_t {
+  tpKerningFromAveragePosition,
+  tpSetTextJustification,
+  tpExactTextCharacterPositining,
+};
+enum TPdfCanvasRenderMetaFileTextClipping : uint8_t { tcClipReference, tcClipExplicit, tcAlwaysClip, tcNeverClip };
 
 // ISO 32000-1, 7.7.2 (page layout and page mode), 12.2 (viewer preferences), 12.3.2.2
 // (destinations), 12.5.6.1 (annotation types).
@@ -43,6 +89,7 @@ inline constexpr std::string_view kPdfViewerPreferenceNames[] = {"HideToolbar", 
 inline constexpr std::string_view kPdfDestinationTypeNames[] = {"XYZ",  "Fit",  "FitH",  "FitV",
                                                                 "FitR", "FitB", "FitBH", "FitBV"};
 // Only the first two have an enumeration value; the rest stay for annotation code.
+inline constexpr std::string_view kPdfAnnotationBorderNames[] = {"S", "D", "B", "I", "U"};
 inline constexpr std::string_view kPdfAnnotationTypeNames[] = {
     "Text",      "Link",      "Sound",     "FreeText", "Stamp",          "Square", "Circle",
     "StrikeOut", "Highlight", "Underline", "Ink",      "FileAttachment", "Popup"};

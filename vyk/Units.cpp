@@ -5,11 +5,14 @@
 #include "vyk/htcanvas/CanvasModule.h"
 #include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htcanvasGDI/CanvasGDIModule.h"
+#include "vyk/htcanvasDX/CanvasDXModule.h"
 #include "vyk/htcanvasGDIP/CanvasGPModule.h"
 #include "vyk/htdirect2d.h"
 #include "vyk/htfonts/FontModule.h"
 #include "vyk/htgif/GIFExtensions.h"
+#include "vyk/htimage/ImageConverter.h"
 #include "vyk/htmlcss/CSSModule.h"
+#include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htoffice/metafile/MetafileGlyphs.h"
 #include "vyk/htutils/HtUtilsModule.h"
@@ -27,14 +30,21 @@ constexpr std::array kUnits = {
     // The converter registry fills at start-up and empties at shut-down, before the canvas module.
     platform::StartupUnit{platform::StartupRank::Canvas, "htcanvas.converters", nullptr, FinalizeDocumentConverter},
     platform::StartupUnit{platform::StartupRank::Css, "htmlcss", InitializeCSS, FinalizeCSS},
+    platform::StartupUnit{platform::StartupRank::Document, "htmldraw", InitializeHtmlDraw, FinalizeHtmlDraw},
     // The GIF codec sets itself up on first use; its extension registries go at shut-down.
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htgif", nullptr, FinalizeHtGif},
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htdirect2d", InitializeDirect2D, FinalizeDirect2D},
+    // Sets the second canvas family up; ahead of the raster canvas, which becomes the
+    // default only when no other canvas class did.
+    platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htcanvasDX", InitializeCanvasDX, FinalizeCanvasDX},
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htcanvasGDIP", InitializeCanvasGDIP,
                           FinalizeCanvasGDIP},
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htcanvasGDI", InitializeCanvasGDI, FinalizeCanvasGDI},
+    platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htimage", InitializeImageConverter,
+                          FinalizeImageConverter},
     platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},
-    // The metafile converter's glyph-map lock and the built-in font substitutes.
+    // The metafile converter's glyph-map lock, the built-in font substitutes, and the
+    // loader that lets the canvases draw metafile pictures.
     platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.metafile", InitializeMetafiles,
                           FinalizeMetafiles},
 };

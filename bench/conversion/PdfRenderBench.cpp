@@ -10,13 +10,16 @@
 //                       surface of the same size and libpng writes it straight from
 //                       the surface: RGB, 8 bits, pHYs, filters None and Paeth chosen
 //                       per row by libpng, zlib level 6 (our writer's deflate level).
-//   OursProcess_Png     Ours_Png as a whole process (this program started again in
-//                       its driver mode), for comparison with the tools below.
+//   OursProcess_Png     Ours_Png as a whole process: the page-image program
+//                       (engines/pageimage), which Convert_PDF_to_Image starts for
+//                       BMP, JPEG, PNG and GIF pages, with the arguments it passes.
 //   Mutool_Png          `mutool draw -q -r 150 -o page%d.png`, a whole process.
 //   Pdftoppm_Png        `pdftoppm -r 150 -png`, a whole process (libpng, its own
 //                       compression settings).
-//   Pdftoppm_Ppm        `pdftoppm -r 150`, a whole process writing raw PPM: render
-//                       time with next to no encoding, for reference.
+//   OursProcess_Bmp     the page-image program writing "page.bmp": raw rendering, the
+//                       pixels written as they are (24-bit BMP rows, bottom-up).
+//   Mutool_Pnm          `mutool draw -q -r 150 -c rgb -o page%d.pnm`: raw RGB PPM.
+//   Pdftoppm_Ppm        `pdftoppm -r 150`, a whole process writing raw PPM.
 //   Ours_Tiff           Convert_PDF_to_Image to "all.tif": one multi-page TIFF, LZW
 //                       without predictor, strips of 16 rows, RGB, 150 dpi (the fixed
 //                       resolution of that target).
@@ -27,10 +30,16 @@
 //   PopplerGiflib_Gif   in this process, poppler-glib renders and giflib writes each
 //                       page: always giflib's median-cut palette of 256 colours.
 //
-// Counters: pages, kB_per_page (the output files' size), peak_MB (whole processes:
-// the child's maximum resident size, as GNU time reports it) or peak_added_MB (in this process: the resident
-// high-water mark above the size before the run). Every case runs once per source
-// file; compare cases on the same file. Run with
+// Every process renders with one thread. The goals read side by side: raw rendering
+// (OursProcess_Bmp) no slower than pdftoppm's (Pdftoppm_Ppm), and the PNG process's
+// peak (OursProcess_Png) no higher than mutool's (Mutool_Png) plus one page.
+//
+// Counters: pages, kB_per_page (the output files' size), page_MB (one page of 4-byte
+// pixels at the source's largest page size), peak_MB (whole processes: the child's
+// maximum resident size, as GNU time reports it) and cpu_s (the child's user and
+// system time; on a busy machine steadier than the wall time), or peak_added_MB (in
+// this process: the resident high-water mark above the size before the run). Every
+// case runs once per source file; compare cases on the same file. Run with
 // --benchmark_enable_random_interleaving=true --benchmark_repetitions=3 for
 // interleaved runs.
 //
@@ -73,7 +82,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kDpi = 150;
-constexpr const char* kDriverFlag = "--convert-pdf";
 
 struct Source {
   const char* path;
@@ -94,6 +102,7 @@ void StartConversionUnits() {
     auto* list = new platform::StartupList();  // never finalised: the program ends after the run
     list->Add(conversion::StartupUnits());
     list->Initialize();
+    conversion::SetPageImageProgram(platform::String());  // the in-process cases render here
     return true;
   }();
   (void)started;
@@ -104,6 +113,7 @@ void StartConversionUnits() {
 struct ChildResult {
   bool ok = false;
   int64_t maxResidentKiB = 0;
+  double cpuSeconds = 0;
 };
 
 // Runs a program with its output thrown away; stdoutFile, when given, takes its
@@ -128,20 +138,20 @@ bool Spawn(const std::vector<std::string>& args, const std::string& stdoutFile =
 // started straight from here would not do: at exec a child inherits the high-water
 // mark of the memory it shared with this (large) process.
 ChildResult RunMeasured(const std::vector<std::string>& args, const fs::path& report) {
-  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report.string()};
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M %U %S", "-o", report.string()};
   timed.insert(timed.end(), args.begin(), args.end());
   ChildResult result;
   result.ok = Spawn(timed);
   std::ifstream in(report);
-  in >> result.maxResidentKiB;
+  double user = 0, system = 0;
+  in >> result.maxResidentKiB >> user >> system;
+  result.cpuSeconds = user + system;
   return result;
 }
 
 bool ProgramExists(const char* name) {
   return Spawn({"sh", "-c", std::string("command -v ") + name});
 }
-
-std::string SelfPath() { return fs::read_symlink("/proc/self/exe").string(); }
 
 // ---- memory in this process ----
 
@@ -170,6 +180,7 @@ struct Fixture {
   fs::path dir;
   std::vector<fs::path> pdfs;  // empty path: the source is not installed
   std::vector<int> pages;
+  std::vector<double> pageMiB;  // one page of 4-byte pixels at the largest page size
   Fixture() {
     dir = fs::temp_directory_path() / ("pdf_render_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -182,16 +193,25 @@ struct Fixture {
       else if (ok)
         fs::copy_file(path, pdf, fs::copy_options::overwrite_existing);
       int count = 0;
+      double largest = 0;
       if (ok) {
         gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
         if (PopplerDocument* doc = poppler_document_new_from_file(uri, nullptr, nullptr)) {
           count = poppler_document_get_n_pages(doc);
+          for (int i = 0; i < count; ++i) {
+            PopplerPage* page = poppler_document_get_page(doc, i);
+            double w = 0, h = 0;
+            poppler_page_get_size(page, &w, &h);
+            largest = std::max(largest, 4 * std::ceil(w * kDpi / 72 - 0.001) * std::ceil(h * kDpi / 72 - 0.001));
+            g_object_unref(page);
+          }
           g_object_unref(doc);
         }
         g_free(uri);
       }
       pdfs.push_back(count > 0 ? pdf : fs::path());
       pages.push_back(count);
+      pageMiB.push_back(largest / (1024 * 1024));
     }
   }
   ~Fixture() { fs::remove_all(dir); }
@@ -215,7 +235,7 @@ const Fixture& TheFixture() {
 enum class Peak { Process, AddedHere };
 
 // Runs one case over one source file per iteration: work answers false on failure,
-// and for whole processes reports the child's peak through childPeakKiB.
+// and for whole processes reports the child's peak and processor time through child.
 template <class Work>
 void RunCase(benchmark::State& state, Peak peak, Work&& work) {
   const Fixture& f = TheFixture();
@@ -227,26 +247,31 @@ void RunCase(benchmark::State& state, Peak peak, Work&& work) {
   state.SetLabel(std::string(kSources[index].name) + ", " + std::to_string(f.pages[static_cast<size_t>(index)]) +
                  " pages");
   int64_t peakKiB = 0;
+  double cpuSeconds = 0;
   uintmax_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     f.ClearOutput();
     const int64_t before = peak == Peak::AddedHere ? StartResidentPeak() : 0;
     state.ResumeTiming();
-    int64_t childPeakKiB = 0;
-    if (!work(f.pdfs[static_cast<size_t>(index)], f.Output(), childPeakKiB)) {
+    ChildResult child;
+    if (!work(f.pdfs[static_cast<size_t>(index)], f.Output(), child)) {
       state.SkipWithError("the run failed");
       break;
     }
     state.PauseTiming();
-    peakKiB = std::max(peakKiB, peak == Peak::AddedHere ? StatusKiB("VmHWM:") - before : childPeakKiB);
+    peakKiB = std::max(peakKiB, peak == Peak::AddedHere ? StatusKiB("VmHWM:") - before : child.maxResidentKiB);
+    cpuSeconds += child.cpuSeconds;
     bytes = f.OutputBytes();
     state.ResumeTiming();
   }
   const double pages = f.pages[static_cast<size_t>(index)];
   state.counters["pages"] = pages;
   state.counters["kB_per_page"] = static_cast<double>(bytes) / 1000.0 / pages;
+  state.counters["page_MB"] = f.pageMiB[static_cast<size_t>(index)];
   state.counters[peak == Peak::AddedHere ? "peak_added_MB" : "peak_MB"] = static_cast<double>(peakKiB) / 1024.0;
+  if (peak == Peak::Process)
+    state.counters["cpu_s"] = benchmark::Counter(cpuSeconds, benchmark::Counter::kAvgIterations);
 }
 
 // ---- our road ----
@@ -259,30 +284,17 @@ bool OursInProcess(const fs::path& pdf, const fs::path& target) {
 
 void BM_Ours_Png(benchmark::State& state) {
   RunCase(state, Peak::AddedHere,
-          [](const fs::path& pdf, const fs::path& out, int64_t&) { return OursInProcess(pdf, out / "page.png"); });
-}
-
-void BM_OursProcess_Png(benchmark::State& state) {
-  if (!ProgramExists("/usr/bin/time")) {
-    state.SkipWithError("/usr/bin/time is not installed");
-    return;
-  }
-  RunCase(state, Peak::Process, [](const fs::path& pdf, const fs::path& out, int64_t& peakKiB) {
-    const ChildResult r = RunMeasured({SelfPath(), kDriverFlag, pdf.string(), (out / "page.png").string()},
-                                      TheFixture().dir / "time.txt");
-    peakKiB = r.maxResidentKiB;
-    return r.ok;
-  });
+          [](const fs::path& pdf, const fs::path& out, ChildResult&) { return OursInProcess(pdf, out / "page.png"); });
 }
 
 void BM_Ours_Tiff(benchmark::State& state) {
   RunCase(state, Peak::AddedHere,
-          [](const fs::path& pdf, const fs::path& out, int64_t&) { return OursInProcess(pdf, out / "all.tif"); });
+          [](const fs::path& pdf, const fs::path& out, ChildResult&) { return OursInProcess(pdf, out / "all.tif"); });
 }
 
 void BM_Ours_Gif(benchmark::State& state) {
   RunCase(state, Peak::AddedHere,
-          [](const fs::path& pdf, const fs::path& out, int64_t&) { return OursInProcess(pdf, out / "page.gif"); });
+          [](const fs::path& pdf, const fs::path& out, ChildResult&) { return OursInProcess(pdf, out / "page.gif"); });
 }
 
 // ---- poppler in this process ----
@@ -374,13 +386,13 @@ bool WriteGifWithGiflib(const unsigned char* data, int stride, int w, int h, con
 }
 
 void BM_PopplerLibpng_Png(benchmark::State& state) {
-  RunCase(state, Peak::AddedHere, [](const fs::path& pdf, const fs::path& out, int64_t&) {
+  RunCase(state, Peak::AddedHere, [](const fs::path& pdf, const fs::path& out, ChildResult&) {
     return PopplerPages(pdf, out, ".png", WritePngWithLibpng);
   });
 }
 
 void BM_PopplerGiflib_Gif(benchmark::State& state) {
-  RunCase(state, Peak::AddedHere, [](const fs::path& pdf, const fs::path& out, int64_t&) {
+  RunCase(state, Peak::AddedHere, [](const fs::path& pdf, const fs::path& out, ChildResult&) {
     return PopplerPages(pdf, out, ".gif", WriteGifWithGiflib);
   });
 }
@@ -394,16 +406,40 @@ void RunTool(benchmark::State& state, const char* program, Args&& args) {
       state.SkipWithError((std::string(needed) + " is not installed").c_str());
       return;
     }
-  RunCase(state, Peak::Process, [&](const fs::path& pdf, const fs::path& out, int64_t& peakKiB) {
-    const ChildResult r = RunMeasured(args(pdf.string(), out.string()), TheFixture().dir / "time.txt");
-    peakKiB = r.maxResidentKiB;
-    return r.ok;
+  RunCase(state, Peak::Process, [&](const fs::path& pdf, const fs::path& out, ChildResult& child) {
+    child = RunMeasured(args(pdf.string(), out.string()), TheFixture().dir / "time.txt");
+    return child.ok;
+  });
+}
+
+// The page-image program with the arguments Convert_PDF_to_Image starts it with.
+std::vector<std::string> PageImageProgramArgs(const std::string& pdf, const std::string& target) {
+  return {PAGE_IMAGE_PROGRAM, "--report", (TheFixture().dir / "report").string(), "--", pdf, target, "0",
+          std::to_string(kDpi)};
+}
+
+void BM_OursProcess_Png(benchmark::State& state) {
+  RunTool(state, PAGE_IMAGE_PROGRAM, [](const std::string& pdf, const std::string& out) {
+    return PageImageProgramArgs(pdf, out + "/page.png");
+  });
+}
+
+void BM_OursProcess_Bmp(benchmark::State& state) {
+  RunTool(state, PAGE_IMAGE_PROGRAM, [](const std::string& pdf, const std::string& out) {
+    return PageImageProgramArgs(pdf, out + "/page.bmp");
   });
 }
 
 void BM_Mutool_Png(benchmark::State& state) {
   RunTool(state, "mutool", [](const std::string& pdf, const std::string& out) {
     return std::vector<std::string>{"mutool", "draw", "-q", "-r", std::to_string(kDpi), "-o", out + "/page%d.png", pdf};
+  });
+}
+
+void BM_Mutool_Pnm(benchmark::State& state) {
+  RunTool(state, "mutool", [](const std::string& pdf, const std::string& out) {
+    return std::vector<std::string>{"mutool", "draw", "-q", "-r", std::to_string(kDpi), "-c", "rgb", "-o",
+                                    out + "/page%d.pnm", pdf};
   });
 }
 
@@ -434,6 +470,8 @@ PAGE_IMAGE_BENCHMARK(BM_PopplerLibpng_Png);
 PAGE_IMAGE_BENCHMARK(BM_OursProcess_Png);
 PAGE_IMAGE_BENCHMARK(BM_Mutool_Png);
 PAGE_IMAGE_BENCHMARK(BM_Pdftoppm_Png);
+PAGE_IMAGE_BENCHMARK(BM_OursProcess_Bmp);
+PAGE_IMAGE_BENCHMARK(BM_Mutool_Pnm);
 PAGE_IMAGE_BENCHMARK(BM_Pdftoppm_Ppm);
 PAGE_IMAGE_BENCHMARK(BM_Ours_Tiff);
 PAGE_IMAGE_BENCHMARK(BM_Pdftoppm_TiffLzw);
@@ -441,13 +479,3 @@ PAGE_IMAGE_BENCHMARK(BM_Ours_Gif);
 PAGE_IMAGE_BENCHMARK(BM_PopplerGiflib_Gif);
 
 }  // namespace
-
-// The driver mode converts one file, as the program would: "--convert-pdf source target".
-int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == kDriverFlag) return OursInProcess(argv[2], argv[3]) ? 0 : 1;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

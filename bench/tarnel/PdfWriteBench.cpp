@@ -21,9 +21,11 @@
 #include <string>
 
 #include "platform/rtl/BinaryStream.h"
+#include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfCatalog.h"
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfObjects.h"
+#include "tarnel/PdfPage.h"
 #include "tarnel/PdfWrite.h"
 #include "tarnel/PdfXref.h"
 
@@ -61,15 +63,15 @@ const std::string& StreamText() {
 
 // --- ours ---
 
-tarnel::TPdfDictionary* AddPage(tarnel::TPdfDocument& Doc) {
+tarnel::TPdfPage* AddPage(tarnel::TPdfDocument& Doc) {
   using namespace tarnel;
-  TPdfDictionary* page = Doc.Xref()->Add(std::make_unique<TPdfDictionary>(Doc.Xref()));
+  // An A4 page without a content stream of its own.
+  TPdfPage* page = Doc.Xref()->Add(std::make_unique<TPdfPage>(&Doc));
   page->AddItem("Type", std::string_view("Page"));
   page->AddItem("Parent", Doc.CurrentPages());
-  page->Add("MediaBox", std::make_unique<TPdfArray>(Doc.Xref(), std::initializer_list<int32_t>{0, 0, 595, 842}));
   page->Add("Resources", std::make_unique<TPdfDictionary>(Doc.Xref()));
   AddPageKid(Doc.CurrentPages(), page);
-  Doc.SetCurrentPage(page);
+  Doc.Canvas()->SetPage(page);
   return page;
 }
 

@@ -1,13 +1,13 @@
 // The second canvas family's canvas drawing the test suite's scenes beside the raster
 // canvas and beside cairo called directly. This program also holds the raster
 // canvas's own benchmark (CanvasGPBench.cpp: "Canvas/" with text and "Cairo/", the
-// same drawing made with cairo calls). Here "DX/" and "Raster/" draw each scene with
-// its text left out (this family has no text yet), onto a white surface of the
-// scene's size, through their brushes, pens, paths and pictures: DX/ through its
-// render target, cached brushes, Gaussian shadow tiles and bitmaps per picture size,
-// Raster/ through its graphics object. Compare DX/ with Raster/ on every scene, and
-// with Cairo/ on the scenes without text (shapes, strokes, dashes, gradients, clips,
-// pictures).
+// same drawing made with cairo calls). Here "DX/" and "Raster/" draw each scene, text
+// included (each with fonts from a collection of its own class), onto a white surface
+// of the scene's size, through their brushes, pens, paths, pictures and text: DX/
+// through its render target, cached brushes, Gaussian shadow tiles, bitmaps per
+// picture size and one-line layouts, Raster/ through its graphics object. Compare DX/
+// with Raster/ on every scene, and with Cairo/ on the scenes without text (shapes,
+// strokes, dashes, gradients, clips, pictures).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,7 +16,6 @@
 #include "bench/vyk/LibraryStartup.h"
 #include "platform/graphics/PaintTarget.h"
 #include "platform/graphics/Surface.h"
-#include "tests/vyk/htcanvasDX/DXSupport.h"
 #include "tests/vyk/htcanvasGDIP/Scenes.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvasDX/CanvasDX.h"
@@ -25,11 +24,11 @@
 namespace {
 
 template <class TCanvas>
-void WithoutText(benchmark::State& State, const tests::TDrawingScene& Scene) {
+void DrawScene(benchmark::State& State, const tests::TDrawingScene& Scene) {
   bench::StartLibrary();
-  std::unique_ptr<vyk::THtFontCollection> fonts(vyk::THtCanvasGP::ClassInfo.CreateFontCollection());
+  std::unique_ptr<vyk::THtFontCollection> fonts(TCanvas::ClassInfo.CreateFontCollection());
   platform::graphics::TSurface surface(Scene.Width, Scene.Height);
-  tests::TWithoutText<TCanvas> canvas;
+  TCanvas canvas;
   for (auto _ : State) {
     vyk::THtCanvasScene scene;
     scene.Init({0, 0, Scene.Width, Scene.Height}, static_cast<platform::graphics::TPaintTarget*>(&surface));
@@ -43,11 +42,10 @@ void WithoutText(benchmark::State& State, const tests::TDrawingScene& Scene) {
 
 const bool kRegistered = [] {
   for (const tests::TDrawingScene& scene : tests::DrawingScenes()) {
-    if (std::string(scene.Name) == "text") continue;  // nothing left to draw
     benchmark::RegisterBenchmark((std::string("DX/") + scene.Name).c_str(),
-                                 [&scene](benchmark::State& s) { WithoutText<vyk::THtCanvasDX>(s, scene); });
+                                 [&scene](benchmark::State& s) { DrawScene<vyk::THtCanvasDX>(s, scene); });
     benchmark::RegisterBenchmark((std::string("Raster/") + scene.Name).c_str(),
-                                 [&scene](benchmark::State& s) { WithoutText<vyk::THtCanvasGP>(s, scene); });
+                                 [&scene](benchmark::State& s) { DrawScene<vyk::THtCanvasGP>(s, scene); });
   }
   return true;
 }();

@@ -1,7 +1,10 @@
-// Shaping a long Latin and a long Arabic text: our layout (cmap, GSUB, advances, kern
-// and GPOS from the font's tables) beside HarfBuzz's hb_shape on the same font file and
-// text. Both sides map characters, substitute, and set advances and positions; the
-// times include that work only (fonts are loaded once outside the loop).
+// Shaping Latin text of a line's, a paragraph's and a document's length, and a long
+// Arabic text: our layout (cmap, GSUB, advances, kern and GPOS from the font's tables)
+// beside HarfBuzz's hb_shape on the same font file and text. Both sides map characters,
+// substitute (ligatures, joining forms), and set advances and positions with kerning
+// applied; the times include that work only (fonts are loaded once outside the loop).
+// Each run is shaped whole, as one call: a line (70 characters), a paragraph (700), a
+// document (20,000).
 #include <benchmark/benchmark.h>
 
 #include <hb.h>
@@ -27,7 +30,10 @@ std::u16string Repeat(const std::u16string& Unit, size_t Length) {
   return s;
 }
 
-const std::u16string kLatin = Repeat(u"The office flows fifty AVATAR kerning Te Yo, quick brown fox. ", 20000);
+const std::u16string kLatinUnit = u"The office flows fifty AVATAR kerning Te Yo, quick brown fox. ";
+const std::u16string kLatinLine = Repeat(kLatinUnit, 70).substr(0, 70);
+const std::u16string kLatinParagraph = Repeat(kLatinUnit, 700).substr(0, 700);
+const std::u16string kLatin = Repeat(kLatinUnit, 20000);
 const std::u16string kArabic =
     Repeat(u"\u0628\u064A\u062A \u0643\u062A\u0628 \u0644\u0627 \u0633\u0644\u0627\u0645 \u0628\u0643\u0645 "
            u"\u0646\u0639\u0645 \u0641\u064A ",
@@ -81,11 +87,19 @@ void HarfBuzz(benchmark::State& State, TFont& F, const std::u16string& Text) {
   State.SetItemsProcessed(int64_t(State.iterations()) * int64_t(Text.size()));
 }
 
+void BM_LatinLineOurLayout(benchmark::State& S) { Ours(S, Latin(), kLatinLine); }
+void BM_LatinLineHarfBuzz(benchmark::State& S) { HarfBuzz(S, Latin(), kLatinLine); }
+void BM_LatinParagraphOurLayout(benchmark::State& S) { Ours(S, Latin(), kLatinParagraph); }
+void BM_LatinParagraphHarfBuzz(benchmark::State& S) { HarfBuzz(S, Latin(), kLatinParagraph); }
 void BM_LatinOurLayout(benchmark::State& S) { Ours(S, Latin(), kLatin); }
 void BM_LatinHarfBuzz(benchmark::State& S) { HarfBuzz(S, Latin(), kLatin); }
 void BM_ArabicOurLayout(benchmark::State& S) { Ours(S, Arabic(), kArabic); }
 void BM_ArabicHarfBuzz(benchmark::State& S) { HarfBuzz(S, Arabic(), kArabic); }
 
+BENCHMARK(BM_LatinLineOurLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LatinLineHarfBuzz)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LatinParagraphOurLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LatinParagraphHarfBuzz)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LatinOurLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LatinHarfBuzz)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArabicOurLayout)->Unit(benchmark::kMillisecond);

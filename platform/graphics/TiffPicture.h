@@ -1,7 +1,7 @@
-// TTiffPicture: the first picture of TIFF bytes, read through libtiff: its size and
-// pixel layout before any pixel is decoded, then its pixels as 32-bit rows or, for
-// CMYK pictures, as the raw channel samples that a caller converts itself. libtiff's
-// messages are kept out of the process's error output.
+// TTiffPicture: the first picture of TIFF bytes, read through the image layer's TIFF
+// reader (platform/imaging/TiffReading.h): its size and pixel layout before any pixel
+// is decoded, then its pixels as 32-bit rows or, for CMYK pictures, as the raw
+// channel samples that a caller converts itself.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,10 @@
 #include <span>
 
 struct tiff;
+
+namespace platform::imaging {
+class TTiffReader;
+}
 
 namespace platform::graphics {
 
@@ -26,8 +30,11 @@ enum class TTiffPixelFormat : uint8_t {
 
 class TTiffPicture {
  public:
-  // None when libtiff cannot read a first picture with a width and height.
-  static std::unique_ptr<TTiffPicture> Open(std::span<const uint8_t> Bytes);
+  // None when libtiff cannot read the picture (the first, or page Page of a file of
+  // several) with a width and height.
+  static std::unique_ptr<TTiffPicture> Open(std::span<const uint8_t> Bytes, uint32_t Page = 0);
+  // The pictures of the file; 0 when libtiff cannot read it.
+  static uint32_t PageCount(std::span<const uint8_t> Bytes);
   ~TTiffPicture();
   TTiffPicture(const TTiffPicture&) = delete;
   TTiffPicture& operator=(const TTiffPicture&) = delete;
@@ -46,11 +53,10 @@ class TTiffPicture {
   bool ReadCmykRows(uint32_t Y, uint32_t Count, uint8_t* Rows, size_t Stride);
 
  private:
-  struct TSource;
-  TTiffPicture() = default;
+  TTiffPicture();
 
-  std::unique_ptr<TSource> FSource;
-  ::tiff* FTiff = nullptr;
+  std::unique_ptr<imaging::TTiffReader> FReader;
+  ::tiff* FTiff = nullptr;  // FReader's
   uint32_t FWidth = 0;
   uint32_t FHeight = 0;
   TTiffPixelFormat FFormat = TTiffPixelFormat::Other;

@@ -2,6 +2,8 @@
 
 #include "platform/imaging/ImageWriters.h"
 #include "platform/imaging/LzwEncoder.h"
+#include "platform/imaging/PartFiles.h"
+#include "platform/imaging/PixelDecoding.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -41,7 +43,14 @@ bool TVectorSink::Write(const void* data, size_t size) {
   return true;
 }
 
-TFileSink::TFileSink(const std::string& fileName) : FName(fileName), FFile(std::fopen(fileName.c_str(), "wb")) {}
+TFileSink::TFileSink(const std::string& fileName) : FName(fileName), FFile(std::fopen(fileName.c_str(), "wb")) {
+  // Writers hand over a row at a time, and a page's rows are a few kilobytes each: with
+  // the default buffer of one file-system block nearly every row became a system call.
+  if (FFile != nullptr) {
+    FBuffer = std::make_unique<char[]>(kBufferSize);
+    std::setvbuf(FFile, FBuffer.get(), _IOFBF, kBufferSize);
+  }
+}
 
 TFileSink::~TFileSink() {
   if (FFile != nullptr) Finish(false);
@@ -97,10 +106,7 @@ namespace {
 using detail::RowToBgr;
 using detail::RowToRgb;
 
-// Named limit: decoders refuse images beyond this many pixels.
-constexpr int64_t kMaxPixels = int64_t{1} << 28;
-
-bool SizeAcceptable(int64_t w, int64_t h) { return w > 0 && h > 0 && w * h <= kMaxPixels; }
+bool SizeAcceptable(int64_t w, int64_t h) { return w > 0 && h > 0 && w * h <= kMaxDecodedPixels; }
 
 std::vector<uint8_t> ReadAll(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
@@ -558,42 +564,32 @@ bool WriteTiffPage(TIFF* tif, const TPixelView& pixels, const TImageParams& para
   return TIFFWriteDirectory(tif) != 0;
 }
 
-bool DecodeTiffFile(const std::string& fileName, TBitmap24& bmp) {
-  TIFFSetWarningHandler(nullptr);
-  TIFF* tif = TIFFOpen(fileName.c_str(), "r");
-  if (tif == nullptr) return false;
-  uint32_t w = 0, h = 0;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-  bool ok = false;
-  if (SizeAcceptable(w, h)) {
-    std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
-    if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) != 0) {
-      bmp.SetSize(static_cast<int>(w), static_cast<int>(h));
-      for (uint32_t y = 0; y < h; ++y) {
-        uint8_t* dst = bmp.ScanLine(static_cast<int>(y));
-        for (uint32_t x = 0; x < w; ++x) {
-          const uint32_t p = raster[static_cast<size_t>(y) * w + x];
-          dst[x * 3] = static_cast<uint8_t>(TIFFGetB(p));
-          dst[x * 3 + 1] = static_cast<uint8_t>(TIFFGetG(p));
-          dst[x * 3 + 2] = static_cast<uint8_t>(TIFFGetR(p));
-        }
-      }
-      ok = true;
-    }
+// TIFF goes through the one TIFF decoder; the pack keeps colours and drops alpha, as
+// it does for PNG.
+bool DecodeTiff(const std::vector<uint8_t>& in, TBitmap24& bmp) {
+  TDecodedPixels pixels;
+  if (!DecodeTiffPixels(in.data(), in.size(), pixels)) return false;
+  bmp.SetSize(pixels.Width, pixels.Height);
+  for (int y = 0; y < pixels.Height; ++y) {
+    const uint8_t* src = pixels.Pixels.data() + static_cast<size_t>(pixels.Stride) * static_cast<size_t>(y);
+    uint8_t* dst = bmp.ScanLine(y);
+    for (int x = 0; x < pixels.Width; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
   }
-  TIFFClose(tif);
-  return ok;
+  return true;
 }
 
 }  // namespace
 
 TPixelView TImageIO::Pixels() { return FView.Empty() ? Bitmap().View() : FView; }
 
-void TImageIO::SaveToFile(const std::string& fileName, TImageFormat format) {
+void TImageIO::SaveToFile(const std::string& target, TImageFormat format) {
   const TPixelView pixels = Pixels();
   Aborted = true;
   if (pixels.Empty()) return;
+  // Written whole under a name of its own, then renamed: a run killed half-way
+  // leaves no cut picture under the target's name (and the next run sweeps it).
+  SweepPartFilesOnce(target);
+  const std::string fileName = PartFileName(target);
   bool ok = false;
   switch (format) {
     case TImageFormat::Bmp:
@@ -626,6 +622,8 @@ void TImageIO::SaveToFile(const std::string& fileName, TImageFormat format) {
       ok = SaveAsOtherFormat(fileName, format);
       break;
   }
+  if (ok && std::rename(fileName.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) std::remove(fileName.c_str());
   Aborted = !ok;
 }
 
@@ -686,21 +684,16 @@ void TImageIO::LoadFromStream(const std::vector<uint8_t>& bytes) {
     case TImageFormat::Gif:
       ok = DecodeGif(bytes, bmp);
       break;
+    case TImageFormat::Tiff:
+      ok = DecodeTiff(bytes, bmp);
+      break;
     default:
-      break;  // TIFF needs a file: LoadFromFile
+      break;
   }
   Aborted = !ok;
 }
 
-void TImageIO::LoadFromFile(const std::string& fileName) {
-  const std::vector<uint8_t> bytes = ReadAll(fileName);
-  FView = TPixelView{};
-  if (DetectFormat(bytes) == TImageFormat::Tiff) {
-    Aborted = !DecodeTiffFile(fileName, Bitmap());
-    return;
-  }
-  LoadFromStream(bytes);
-}
+void TImageIO::LoadFromFile(const std::string& fileName) { LoadFromStream(ReadAll(fileName)); }
 
 void Threshold(TBitmap24& bitmap, int level) {
   for (int y = 0; y < bitmap.Height(); ++y) {

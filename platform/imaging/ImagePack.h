@@ -82,6 +82,8 @@ class TImageIO {
   // For an object made on pixels, an empty bitmap until something is loaded.
   TBitmap24& Bitmap() { return FAttached != nullptr ? *FAttached : FOwned; }
 
+  // Writes under PartFileName(fileName) and renames onto fileName when whole; a
+  // failed save leaves the target as it was.
   void SaveToFile(const std::string& fileName, TImageFormat format);
   // Adds the bitmap as page Params.ImageIndex of an existing TIFF file; only the next
   // page after the last is supported.

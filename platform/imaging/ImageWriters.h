@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,10 @@ class TFileSink : public TByteSink {
   bool Finish(bool ok);
 
  private:
+  static constexpr size_t kBufferSize = 64 * 1024;
   std::string FName;
   std::FILE* FFile = nullptr;
+  std::unique_ptr<char[]> FBuffer;  // outlives the file: Finish closes it first
 };
 
 // Row y as red, green, blue; rgb holds 3 x width + 1 bytes (the last one is scratch).

@@ -4,17 +4,20 @@
 
 #include <jpeglib.h>
 #include <png.h>
-#include <tiffio.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
+#include <span>
+
+#include "platform/imaging/TiffReading.h"
+
+#include "platform/imaging/CodecSupport.h"
 
 namespace platform::imaging {
 
 namespace {
-
-bool SizeAcceptable(int64_t W, int64_t H) { return W > 0 && H > 0 && W * H <= kMaxDecodedPixels; }
 
 void Allocate(TDecodedPixels& Out, int Width, int Height, TPixelLayout Layout) {
   const int bytes = Layout == TPixelLayout::Bgr ? 3 : 4;
@@ -29,23 +32,8 @@ uint8_t* Row(TDecodedPixels& Out, int Y) { return Out.Pixels.data() + static_cas
 
 // ---- PNG ----
 
-struct PngSource {
-  const uint8_t* Data;
-  size_t Size;
-  size_t Pos;
-};
-
-void PngRead(png_structp Png, png_bytep Out, png_size_t Count) {
-  auto* source = static_cast<PngSource*>(png_get_io_ptr(Png));
-  if (Count > source->Size - source->Pos) png_error(Png, "truncated");
-  std::memcpy(Out, source->Data + source->Pos, Count);
-  source->Pos += Count;
-}
-
-void PngWarning(png_structp, png_const_charp) {}
-
 // libpng jumps out of errors: nothing with a destructor may live in this frame.
-bool ReadPng(png_structp Png, png_infop Info, PngSource* Source, TDecodedPixels* Out) {
+bool ReadPng(png_structp Png, png_infop Info, TPngSource* Source, TDecodedPixels* Out) {
   if (setjmp(png_jmpbuf(Png)) != 0) return false;
   png_set_read_fn(Png, Source, PngRead);
   png_read_info(Png, Info);
@@ -69,17 +57,9 @@ bool ReadPng(png_structp Png, png_infop Info, PngSource* Source, TDecodedPixels*
 
 // ---- JPEG ----
 
-struct JpegError {
-  jpeg_error_mgr Manager;
-  jmp_buf Jump;
-};
-
-void JpegFail(j_common_ptr Info) { longjmp(reinterpret_cast<JpegError*>(Info->err)->Jump, 1); }
-void JpegMessage(j_common_ptr) {}
-
 bool ReadJpeg(jpeg_decompress_struct* Info, const uint8_t* Data, size_t Size, TDecodedPixels* Out,
               std::vector<uint8_t>* Line) {
-  JpegError* error = reinterpret_cast<JpegError*>(Info->err);
+  TJpegError* error = reinterpret_cast<TJpegError*>(Info->err);
   if (setjmp(error->Jump) != 0) return false;
   jpeg_mem_src(Info, Data, static_cast<unsigned long>(Size));
   jpeg_read_header(Info, TRUE);
@@ -111,49 +91,13 @@ bool ReadJpeg(jpeg_decompress_struct* Info, const uint8_t* Data, size_t Size, TD
   return true;
 }
 
-// ---- TIFF ----
-
-struct TiffSource {
-  const uint8_t* Data;
-  toff_t Size;
-  toff_t Pos;
-};
-
-tmsize_t TiffRead(thandle_t Handle, void* Buffer, tmsize_t Count) {
-  auto* source = static_cast<TiffSource*>(Handle);
-  if (Count <= 0 || source->Pos >= source->Size) return 0;
-  const toff_t take = std::min<toff_t>(static_cast<toff_t>(Count), source->Size - source->Pos);
-  std::memcpy(Buffer, source->Data + source->Pos, take);
-  source->Pos += take;
-  return static_cast<tmsize_t>(take);
-}
-
-tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return 0; }
-
-toff_t TiffSeek(thandle_t Handle, toff_t Offset, int Whence) {
-  auto* source = static_cast<TiffSource*>(Handle);
-  int64_t base = 0;
-  if (Whence == SEEK_CUR) base = static_cast<int64_t>(source->Pos);
-  if (Whence == SEEK_END) base = static_cast<int64_t>(source->Size);
-  const int64_t target = base + static_cast<int64_t>(Offset);
-  if (target < 0) return static_cast<toff_t>(-1);
-  source->Pos = static_cast<toff_t>(target);
-  return source->Pos;
-}
-
-int TiffClose(thandle_t) { return 0; }
-toff_t TiffSize(thandle_t Handle) { return static_cast<TiffSource*>(Handle)->Size; }
-int TiffMap(thandle_t, void**, toff_t*) { return 0; }
-void TiffUnmap(thandle_t, void*, toff_t) {}
-int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
 }  // namespace
 
 bool DecodePngPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
   if (Size < 8 || png_sig_cmp(Data, 0, 8) != 0) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  PngSource source{Data, Size, 0};
+  TPngSource source{Data, Size, 0};
   const bool ok = info != nullptr && ReadPng(png, info, &source, &Out);
   png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
   if (!ok) Out = TDecodedPixels();
@@ -163,10 +107,8 @@ bool DecodePngPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
 bool DecodeJpegPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
   if (Size < 3 || Data[0] != 0xFF || Data[1] != 0xD8) return false;
   jpeg_decompress_struct info{};
-  JpegError error{};
-  info.err = jpeg_std_error(&error.Manager);
-  error.Manager.error_exit = JpegFail;
-  error.Manager.output_message = JpegMessage;
+  TJpegError error{};
+  info.err = JpegErrors(error);
   jpeg_create_decompress(&info);
   std::vector<uint8_t> line;
   const bool ok = ReadJpeg(&info, Data, Size, &Out, &line);
@@ -176,42 +118,109 @@ bool DecodeJpegPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
 }
 
 bool DecodeTiffPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
-  TiffSource source{Data, static_cast<toff_t>(Size), 0};
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, TiffQuiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, TiffQuiet, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxDecodedPixels * 4));
-  TIFF* tif = TIFFClientOpenExt("memory", "r", &source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
-                                TiffUnmap, options);
-  TIFFOpenOptionsFree(options);
-  if (tif == nullptr) return false;
-  uint32_t w = 0, h = 0;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-  bool ok = false;
-  if (SizeAcceptable(w, h)) {
-    std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
-    if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) != 0) {
-      Allocate(Out, static_cast<int>(w), static_cast<int>(h), TPixelLayout::Bgra);
-      for (uint32_t y = 0; y < h; ++y) {
-        uint8_t* dst = Row(Out, static_cast<int>(y));
-        const uint32_t* src = raster.data() + static_cast<size_t>(y) * w;
-        for (uint32_t x = 0; x < w; ++x) {
-          // The RGBA reader premultiplies; the rows here are straight.
-          const uint32_t a = TIFFGetA(src[x]);
-          const auto straight = [a](uint32_t C) {
-            return static_cast<uint8_t>(a == 0 || a == 255 ? C : std::min<uint32_t>(255, (C * 255 + a / 2) / a));
-          };
-          dst[x * 4] = straight(TIFFGetB(src[x]));
-          dst[x * 4 + 1] = straight(TIFFGetG(src[x]));
-          dst[x * 4 + 2] = straight(TIFFGetR(src[x]));
-          dst[x * 4 + 3] = static_cast<uint8_t>(a);
-        }
+  std::unique_ptr<TTiffReader> reader = TTiffReader::Open(std::span<const uint8_t>(Data, Size));
+  if (!reader || !SizeAcceptable(reader->Width(), reader->Height())) return false;
+  Allocate(Out, static_cast<int>(reader->Width()), static_cast<int>(reader->Height()), TPixelLayout::Bgra);
+  if (reader->ReadBGRA(Out.Pixels.data(), Out.Stride, false)) return true;
+  Out = TDecodedPixels();
+  return false;
+}
+
+// ---- ICO ----
+
+namespace {
+
+uint32_t Le16(const uint8_t* P) { return P[0] | (P[1] << 8); }
+uint32_t Le32(const uint8_t* P) { return P[0] | (P[1] << 8) | (P[2] << 16) | (uint32_t{P[3]} << 24); }
+
+// Icons hold pictures of at most 256 pixels a side; a DIB inside one claiming more is
+// not an icon picture.
+constexpr int64_t kMaxIconSide = 1024;
+
+// One DIB of an icon: a BITMAPINFOHEADER whose height counts the colour rows and the
+// 1-bit AND mask rows below them, then the colour table, the colour rows and the mask
+// rows, all bottom-up. Every size is checked against the bytes present before use.
+bool DecodeIconDib(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
+  if (Size < 40) return false;
+  const uint32_t headerSize = Le32(Data);
+  const auto width = static_cast<int32_t>(Le32(Data + 4));
+  const auto doubleHeight = static_cast<int32_t>(Le32(Data + 8));
+  const uint32_t bitCount = Le16(Data + 14), compression = Le32(Data + 16), used = Le32(Data + 32);
+  if (headerSize < 40 || headerSize > Size || compression != 0) return false;
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32) return false;
+  const int64_t w = width, h = doubleHeight / 2;
+  if (w <= 0 || h <= 0 || w > kMaxIconSide || h > kMaxIconSide) return false;
+  const uint64_t colors = bitCount <= 8 ? (used != 0 ? used : uint64_t{1} << bitCount) : 0;
+  if (colors > 256) return false;
+  const uint64_t colorRow = ((static_cast<uint64_t>(w) * bitCount + 31) / 32) * 4;
+  const uint64_t maskRow = ((static_cast<uint64_t>(w) + 31) / 32) * 4;
+  const uint64_t palette = headerSize, bits = palette + colors * 4, mask = bits + colorRow * h;
+  if (bits > Size || mask > Size) return false;
+  // Some writers leave the mask out of 32-bit pictures: their alpha is enough.
+  const bool hasMask = mask + maskRow * h <= Size;
+  if (!hasMask && bitCount != 32) return false;
+  Allocate(Out, static_cast<int>(w), static_cast<int>(h), TPixelLayout::Bgra);
+  bool anyAlpha = false;
+  for (int64_t y = 0; y < h; ++y) {
+    const uint8_t* src = Data + bits + colorRow * static_cast<uint64_t>(h - 1 - y);
+    uint8_t* dst = Row(Out, static_cast<int>(y));
+    for (int64_t x = 0; x < w; ++x) {
+      uint8_t* d = dst + x * 4;
+      if (bitCount == 32) {
+        std::memcpy(d, src + x * 4, 4);
+        anyAlpha = anyAlpha || d[3] != 0;
+        continue;
       }
-      ok = true;
+      if (bitCount == 24) {
+        std::memcpy(d, src + x * 3, 3);
+      } else {
+        const uint64_t bitAt = static_cast<uint64_t>(x) * bitCount;
+        const uint32_t index = (src[bitAt / 8] >> (8 - bitCount - bitAt % 8)) & ((1u << bitCount) - 1);
+        if (index < colors) std::memcpy(d, Data + palette + index * 4, 3);
+      }
+      d[3] = 255;
     }
   }
-  TIFFClose(tif);
+  // The AND mask marks transparent pixels; 32-bit pictures whose alpha is all zero
+  // are opaque but where it marks them.
+  if (bitCount == 32 && anyAlpha) return true;
+  for (int64_t y = 0; y < h; ++y) {
+    const uint8_t* m = hasMask ? Data + mask + maskRow * static_cast<uint64_t>(h - 1 - y) : nullptr;
+    uint8_t* dst = Row(Out, static_cast<int>(y));
+    for (int64_t x = 0; x < w; ++x)
+      dst[x * 4 + 3] = m && (m[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeIcoPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
+  Out = TDecodedPixels();
+  if (Size < 6 || Le16(Data) != 0 || Le16(Data + 2) != 1) return false;
+  const uint32_t count = Le16(Data + 4);
+  if (count == 0 || 6 + uint64_t{count} * 16 > Size) return false;
+  // The largest picture, the deepest of those; a side of 0 stands for 256.
+  uint32_t best = count;
+  uint64_t bestArea = 0, bestDepth = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* e = Data + 6 + i * 16;
+    const uint64_t area = uint64_t{e[0] ? e[0] : 256u} * (e[1] ? e[1] : 256u), depth = Le16(e + 6);
+    const uint64_t bytes = Le32(e + 8), offset = Le32(e + 12);
+    if (bytes == 0 || offset > Size || bytes > Size - offset) continue;
+    if (best == count || area > bestArea || (area == bestArea && depth > bestDepth)) {
+      best = i;
+      bestArea = area;
+      bestDepth = depth;
+    }
+  }
+  if (best == count) return false;
+  const uint8_t* e = Data + 6 + best * 16;
+  const uint8_t* picture = Data + Le32(e + 12);
+  const size_t bytes = Le32(e + 8);
+  const bool ok = bytes >= 8 && png_sig_cmp(picture, 0, 8) == 0 ? DecodePngPixels(picture, bytes, Out)
+                                                                 : DecodeIconDib(picture, bytes, Out);
+  if (!ok) Out = TDecodedPixels();
   return ok;
 }
 

@@ -1,6 +1,6 @@
 // Pictures from memory into plain pixel rows, keeping what the 24-bit image pack drops:
-// PNG alpha, JPEG CMYK inks, TIFF alpha. Rows top-down, each padded to a multiple of 4
-// bytes. Nothing raises: a picture that does not decode answers false.
+// PNG alpha, JPEG CMYK inks, TIFF alpha, icon masks. Rows top-down, each padded to a
+// multiple of 4 bytes. Nothing raises: a picture that does not decode answers false.
 #pragma once
 
 #include <cstddef>
@@ -33,5 +33,8 @@ bool DecodePngPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out);
 bool DecodeJpegPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out);
 // The first page, as Bgra.
 bool DecodeTiffPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out);
+// The largest picture of an icon (the deepest of those), as Bgra: PNG pictures as PNG,
+// DIB pictures (1, 4, 8, 24 and 32 bits) with their AND mask as alpha.
+bool DecodeIcoPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out);
 
 }  // namespace platform::imaging

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -27,10 +28,14 @@
 #include <utility>
 
 #include "platform/imaging/ImagePack.h"
+#include "platform/imaging/PartFiles.h"
+#include "platform/pdf/PageRanges.h"
 #include "platform/pdf/PdfPackDoc.h"
 #include "platform/pdf/PdfPackMetafile.h"
 #include "platform/pdf/PdfPackPdfA.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/NumberFormat.h"
+#include "platform/rtl/String.h"
 
 namespace platform::pdf {
 
@@ -192,19 +197,8 @@ int TPdfPack::LoadFromFile(const std::string& fileName, const std::string& passw
 
 std::unique_ptr<TPdfPack::Doc> TPdfPack::ParseDoc(std::string bytes, const std::string& password) {
   auto doc = std::make_unique<Doc>();
-  doc->holder = std::make_shared<Doc::Holder>();
-  doc->holder->bytes = std::move(bytes);
-  try {
-    doc->holder->qpdf.setSuppressWarnings(true);
-    doc->holder->qpdf.processMemoryFile("input", doc->holder->bytes.data(), doc->holder->bytes.size(),
-                                        password.empty() ? nullptr : password.c_str());
-    doc->holder->qpdf.setImmediateCopyFrom(true);
-    doc->PageCount();
-  } catch (const QPDFExc& e) {
-    Fail(e.getErrorCode() == qpdf_e_password ? 404 : 409);
-    return nullptr;
-  } catch (const std::exception&) {
-    Fail(409);
+  if (const int error = doc->Open(std::move(bytes), password); error != 0) {
+    Fail(error);
     return nullptr;
   }
   return doc;
@@ -262,11 +256,7 @@ int TPdfPack::DAGetPageCount(int fileHandle) {
 
 int TPdfPack::NewDocument() {
   auto doc = std::make_unique<Doc>();
-  doc->holder = std::make_shared<Doc::Holder>();
-  QPDF& q = doc->holder->qpdf;
-  q.emptyPDF();
-  q.setImmediateCopyFrom(true);
-  doc->AddBlankPage(612, 792);
+  doc->CreateEmpty();
   return AddDoc(std::move(doc));
 }
 
@@ -314,7 +304,7 @@ std::string TPdfPack::GetInformation(int key) {
   static const char* const kKeys[7] = {"", "/Author", "/Title", "/Subject", "/Keywords", "/Creator", "/Producer"};
   if (key < 1 || key > 6) return {};
   try {
-    QPDFObjectHandle info = d->holder->qpdf.getTrailer().getKey("/Info");
+    QPDFObjectHandle info = d->Qpdf().getTrailer().getKey("/Info");
     if (info.isDictionary() && info.getKey(kKeys[key]).isString()) return info.getKey(kKeys[key]).getUTF8Value();
   } catch (const std::exception&) {
   }
@@ -332,7 +322,7 @@ int TPdfPack::SetInformation(int key, const std::string& value) {
   static const char* const kKeys[7] = {"", "/Author", "/Title", "/Subject", "/Keywords", "/Creator", "/Producer"};
   if (key < 1 || key > 6) return Fail(202);
   try {
-    QPDF& q = d->holder->qpdf;
+    QPDF& q = d->Qpdf();
     QPDFObjectHandle trailer = q.getTrailer();
     QPDFObjectHandle info = trailer.getKey("/Info");
     if (!info.isDictionary()) {
@@ -369,14 +359,14 @@ int TPdfPack::SelectedPage() {
 double TPdfPack::PageWidth() {
   Doc* d = Selected();
   double box[4];
-  if (d == nullptr || !d->PageBox(d->selectedPage, true, box)) return 0;
+  if (d == nullptr || !d->PageBox(d->selectedPage, box)) return 0;
   return box[2] - box[0];
 }
 
 double TPdfPack::PageHeight() {
   Doc* d = Selected();
   double box[4];
-  if (d == nullptr || !d->PageBox(d->selectedPage, true, box)) return 0;
+  if (d == nullptr || !d->PageBox(d->selectedPage, box)) return 0;
   return box[3] - box[1];
 }
 
@@ -394,10 +384,14 @@ int TPdfPack::PageRotation() {
 int TPdfPack::SetPageDimensions(double width, double height) {
   Doc* d = Selected();
   if (d == nullptr || d->selectedPage < 1 || width <= 0 || height <= 0) return 0;
-  QPDFPageObjectHelper page = d->Page(d->selectedPage);
-  QPDFObjectHandle box = QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, width, height));
-  page.getObjectHandle().replaceKey("/MediaBox", box);
-  page.getObjectHandle().removeKey("/CropBox");
+  try {
+    QPDFPageObjectHelper page = d->Page(d->selectedPage);
+    QPDFObjectHandle box = QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, width, height));
+    page.getObjectHandle().replaceKey("/MediaBox", box);
+    page.getObjectHandle().removeKey("/CropBox");
+  } catch (const std::exception&) {
+    return Fail(kErrorDamaged);  // the object model could not be read
+  }
   d->Changed();
   return 1;
 }
@@ -406,8 +400,12 @@ int TPdfPack::NewPage() {
   Doc* d = Selected();
   if (d == nullptr) return 0;
   double box[4] = {0, 0, 612, 792};
-  if (d->selectedPage >= 1) d->PageBox(d->selectedPage, true, box);
-  d->AddBlankPage(box[2] - box[0], box[3] - box[1]);
+  if (d->selectedPage >= 1) d->PageBox(d->selectedPage, box);
+  try {
+    d->AddBlankPage(box[2] - box[0], box[3] - box[1]);
+  } catch (const std::exception&) {
+    return Fail(kErrorDamaged);
+  }
   d->selectedPage = d->PageCount();
   return d->selectedPage;
 }
@@ -415,10 +413,14 @@ int TPdfPack::NewPage() {
 int TPdfPack::DeletePages(int startPage, int pageCount) {
   Doc* d = Selected();
   if (d == nullptr || startPage < 1 || pageCount < 1 || startPage > d->PageCount()) return 0;
-  QPDFPageDocumentHelper pages(d->holder->qpdf);
-  std::vector<QPDFPageObjectHelper> all = pages.getAllPages();
-  const int last = std::min(static_cast<int>(all.size()), startPage + pageCount - 1);
-  for (int p = startPage; p <= last; ++p) pages.removePage(all[static_cast<size_t>(p - 1)]);
+  try {
+    QPDFPageDocumentHelper pages(d->Qpdf());
+    std::vector<QPDFPageObjectHelper> all = pages.getAllPages();
+    const int last = std::min(static_cast<int>(all.size()), startPage + pageCount - 1);
+    for (int p = startPage; p <= last; ++p) pages.removePage(all[static_cast<size_t>(p - 1)]);
+  } catch (const std::exception&) {
+    return Fail(kErrorDamaged);
+  }
   d->Changed();
   d->selectedPage = std::min(std::max(1, d->selectedPage), d->PageCount());
   return d->PageCount();
@@ -432,25 +434,22 @@ int TPdfPack::CopyPageRanges(int sourceDocumentId, const std::string& ranges) {
   if (target == nullptr || source == nullptr || source == target) return 0;
   std::vector<int> pages;
   const int count = source->PageCount();
-  std::stringstream ss(ranges);
-  std::string part;
-  while (std::getline(ss, part, ',')) {
-    const size_t dash = part.find('-');
-    int a = 0, b = 0;
-    if (dash == std::string::npos) {
-      a = b = std::atoi(part.c_str());
-    } else {
-      a = std::atoi(part.substr(0, dash).c_str());
-      b = dash + 1 < part.size() ? std::atoi(part.substr(dash + 1).c_str()) : count;
-    }
-    if (a < 1 || b < a || b > count) return Fail(412);
-    for (int p = a; p <= b; ++p) pages.push_back(p);
-  }
+  // Every item must name pages of the source, in the order wanted.
+  bool valid = true;
   try {
-    QPDFPageDocumentHelper targetPages(target->holder->qpdf);
-    std::vector<QPDFPageObjectHelper> sourcePages = QPDFPageDocumentHelper(source->holder->qpdf).getAllPages();
-    for (int p : pages) targetPages.addPage(sourcePages[static_cast<size_t>(p - 1)], false);
-    target->keepAlive.push_back(source->holder);
+    ReadPageRanges(platform::Utf8ToString(ranges), count, [&](const TPageRun& run) {
+      valid = valid && run.First >= 1 && run.First <= run.Last && run.Last <= count;
+      for (int p = run.First; valid && p <= run.Last; ++p) pages.push_back(p);
+    });
+  } catch (const platform::EConvertError&) {
+    valid = false;
+  }
+  if (!valid) return Fail(412);
+  try {
+    QPDFPageDocumentHelper targetPages(target->Qpdf());
+    std::vector<QPDFPageObjectHelper> sourcePages = QPDFPageDocumentHelper(source->Qpdf()).getAllPages();
+    for (int p : pages) targetPages.addPage(sourcePages.at(static_cast<size_t>(p - 1)), false);
+    target->keepAlive.push_back(source->Model());
   } catch (const std::exception&) {
     return Fail(409);
   }
@@ -569,24 +568,18 @@ int TPdfPack::RenderAsMultipageTIFFToFile(double dpi, const std::string& pageRan
   Doc* d = Selected();
   if (d == nullptr) return 0;
   const int count = d->PageCount();
+  // The pages of each item that the document has, in the order wanted.
   std::vector<int> pages;
-  std::stringstream ss(pageRanges);
-  std::string part;
-  while (std::getline(ss, part, ',')) {
-    const size_t dash = part.find('-');
-    int a = 0, b = 0;
-    if (dash == std::string::npos) {
-      a = b = std::atoi(part.c_str());
-    } else {
-      a = std::atoi(part.substr(0, dash).c_str());
-      b = dash + 1 < part.size() ? std::atoi(part.substr(dash + 1).c_str()) : count;
-    }
-    if (a < 1) a = 1;
-    if (b > count) b = count;
-    for (int p = a; p <= b; ++p) pages.push_back(p);
+  try {
+    ReadPageRanges(platform::Utf8ToString(pageRanges), count, [&](const TPageRun& run) {
+      for (int p = std::max(run.First, 1); p <= std::min(run.Last, count); ++p) pages.push_back(p);
+    });
+  } catch (const platform::EConvertError&) {
+    return Fail(412);
   }
   if (pages.empty()) return Fail(412);
-  const std::string work = fileName + ".part~";
+  imaging::SweepPartFilesOnce(fileName);
+  const std::string work = imaging::PartFileName(fileName);
   std::remove(work.c_str());
   const PageMemoryKept kept{d};
   int index = 0;
@@ -632,7 +625,7 @@ int TPdfPack::AddImageFromStream(const std::vector<uint8_t>& bytes, int options)
   TImageIO io(bmp.get());
   io.LoadFromStream(bytes);
   if (io.Aborted || bmp->Empty()) return 0;
-  d->images.push_back(bmp);
+  d->images.push_back({bmp, {}, static_cast<double>(bmp->Width()), static_cast<double>(bmp->Height())});
   FSelectedImage = static_cast<int>(d->images.size());
   return FSelectedImage;
 }
@@ -644,16 +637,24 @@ int TPdfPack::SelectImage(int imageId) {
   return 1;
 }
 
+namespace {
+
+// The picture Id (from 1) of the document, none when there is none.
+const TPdfPack::Doc::Image* PictureOf(TPdfPack::Doc* d, int Id) {
+  if (d == nullptr || Id < 1 || Id > static_cast<int>(d->images.size())) return nullptr;
+  return &d->images[static_cast<size_t>(Id - 1)];
+}
+
+}  // namespace
+
 double TPdfPack::ImageWidth() {
-  Doc* d = Selected();
-  if (d == nullptr || FSelectedImage < 1 || FSelectedImage > static_cast<int>(d->images.size())) return 0;
-  return d->images[static_cast<size_t>(FSelectedImage - 1)]->Width();
+  const Doc::Image* image = PictureOf(Selected(), FSelectedImage);
+  return image ? image->width : 0;
 }
 
 double TPdfPack::ImageHeight() {
-  Doc* d = Selected();
-  if (d == nullptr || FSelectedImage < 1 || FSelectedImage > static_cast<int>(d->images.size())) return 0;
-  return d->images[static_cast<size_t>(FSelectedImage - 1)]->Height();
+  const Doc::Image* image = PictureOf(Selected(), FSelectedImage);
+  return image ? image->height : 0;
 }
 
 // Draws one page-sized cairo PDF and lays it over the selected page.
@@ -686,12 +687,21 @@ struct OverlaySurface {
 
 int TPdfPack::DrawImage(double left, double top, double width, double height) {
   Doc* d = Selected();
-  if (d == nullptr || FSelectedImage < 1 || FSelectedImage > static_cast<int>(d->images.size()) || width <= 0 ||
-      height <= 0)
-    return 0;
+  const Doc::Image* picture = PictureOf(d, FSelectedImage);
+  if (picture == nullptr || width <= 0 || height <= 0) return 0;
   double box[4];
-  if (!d->PageBox(d->selectedPage, false, box)) return 0;
-  const TBitmap24& bmp = *d->images[static_cast<size_t>(FSelectedImage - 1)];
+  if (!d->MediaBox(d->selectedPage, box)) return 0;
+  if (!picture->bitmap) {
+    // A metafile: its drawing, played onto a page of this page's size, is laid over it.
+    const double pageWidth = box[2] - box[0], pageHeight = box[3] - box[1];
+    std::vector<uint8_t> pdf;
+    if (!MetafilePlayer.Page ||
+        !MetafilePlayer.Page(picture->metafile, pageWidth, pageHeight, left - box[0], pageHeight - (top - box[1]),
+                             width, height, pdf))
+      return 0;
+    return DrawOverlay(pdf);
+  }
+  const TBitmap24& bmp = *picture->bitmap;
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bmp.Width(), bmp.Height());
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(image);
@@ -808,7 +818,7 @@ double TPdfPack::GetTextWidth(const std::string& text) {
 int TPdfPack::DrawText(double x, double y, const std::string& text) {
   Doc* d = Selected();
   double box[4];
-  if (d == nullptr || !d->PageBox(d->selectedPage, false, box)) return 0;
+  if (d == nullptr || !d->MediaBox(d->selectedPage, box)) return 0;
   OverlaySurface o(box[2] - box[0], box[3] - box[1]);
   const Font& f = FFonts[static_cast<size_t>((FSelectedFont >= 1 ? FSelectedFont : 1) - 1)];
   SetFont(o.cr, f.family, f.fileName, f.bold, f.italic, FTextSize);
@@ -822,7 +832,7 @@ int TPdfPack::DrawText(double x, double y, const std::string& text) {
 int TPdfPack::DrawWrappedText(double x, double y, double width, const std::string& text) {
   Doc* d = Selected();
   double box[4];
-  if (d == nullptr || !d->PageBox(d->selectedPage, false, box)) return 0;
+  if (d == nullptr || !d->MediaBox(d->selectedPage, box)) return 0;
   OverlaySurface o(box[2] - box[0], box[3] - box[1]);
   const Font& f = FFonts[static_cast<size_t>((FSelectedFont >= 1 ? FSelectedFont : 1) - 1)];
   SetFont(o.cr, f.family, f.fileName, f.bold, f.italic, FTextSize);
@@ -869,7 +879,17 @@ int TPdfPack::DrawWrappedText(double x, double y, double width, const std::strin
   return DrawOverlay(o.Finish());
 }
 
-int TPdfPack::ImportEMFFromStream(const std::vector<uint8_t>&, int, int) { return 0; }
+// Deliberately the font and paint options change nothing: text is always kept as text
+// with its fonts embedded, and shapes as vector drawing.
+int TPdfPack::ImportEMFFromStream(const std::vector<uint8_t>& stream, int, int) {
+  Doc* d = Selected();
+  if (d == nullptr || !MetafilePlayer.Size || !MetafilePlayer.Page) return 0;
+  double width = 0, height = 0;
+  if (!MetafilePlayer.Size(stream, width, height) || !(width > 0 && height > 0)) return 0;
+  d->images.push_back({nullptr, stream, width, height});
+  FSelectedImage = static_cast<int>(d->images.size());
+  return FSelectedImage;
+}
 
 int TPdfPack::SetPDFAMode(int mode) {
   TPdfAMode parsed;

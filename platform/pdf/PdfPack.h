@@ -77,7 +77,9 @@ class TPdfPack {
   // answers the new page count.
   int NewPage();
   int DeletePages(int startPage, int pageCount);
-  // Appends the pages of another document ("1-3,5") to the selected one.
+  // Appends the pages of another document to the selected one, in the order the range
+  // text gives them ("2-3,1", "^0" for the last page; PageRanges.h). 0 and error 412
+  // when an item is not a number or names a page the source lacks.
   int CopyPageRanges(int sourceDocumentId, const std::string& ranges);
 
   // ---- rendering ----
@@ -88,7 +90,9 @@ class TPdfPack {
   int RenderDocumentToFile(double dpi, int startPage, int endPage, int options, const std::string& fileName);
   // BMP, WMF, EMF and EMF Plus.
   int RenderPageToStream(double dpi, int page, int options, std::vector<uint8_t>& stream);
-  // ImageOptions 0 colour (24-bit LZW), 1 black and white (1-bit Group 4).
+  // ImageOptions 0 colour (24-bit LZW), 1 black and white (1-bit Group 4). The pages
+  // of the range text (PageRanges.h) that the document has, in that order; error 412
+  // when an item is not a number or no page is left.
   int RenderAsMultipageTIFFToFile(double dpi, const std::string& pageRanges, int imageOptions, int outputOptions,
                                   const std::string& fileName);
 
@@ -128,7 +132,9 @@ class TPdfPack {
   int SetOutlineDestinationXYZ(int outlineId, bool leftIsNull, bool topIsNull, double left, double top);
   int OutlineCount();
 
-  // No metafile player here yet: answers 0.
+  // Adds a metafile (EMF or WMF) as a picture of the selected document and selects it:
+  // DrawImage draws it as vector drawing with its text kept as text. Its size is in
+  // points. 0 when the bytes do not play, or no player is set (PdfPackMetafile.h).
   int ImportEMFFromStream(const std::vector<uint8_t>& stream, int fontOptions, int paintOptions);
   // From then on every document is saved as PDF/A: 2 (PDF/A-1b), 201 (2b), 202 (2u),
   // 301 and 302 (3b), 303 (3u). 0 for other modes and when Ghostscript or the sRGB

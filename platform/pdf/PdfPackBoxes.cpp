@@ -6,22 +6,6 @@
 
 namespace platform::pdf {
 
-namespace {
-
-bool ReadBox(QPDFObjectHandle box, double v[4]) {
-  if (!box.isArray() || box.getArrayNItems() != 4) return false;
-  for (int i = 0; i < 4; ++i) {
-    QPDFObjectHandle n = box.getArrayItem(i);
-    if (!n.isNumber()) return false;
-    v[i] = n.getNumericValue();
-  }
-  if (v[0] > v[2]) std::swap(v[0], v[2]);
-  if (v[1] > v[3]) std::swap(v[1], v[3]);
-  return true;
-}
-
-}  // namespace
-
 double TPdfPack::GetPageBox(int boxType, int dimension) {
   Doc* d = Selected();
   if (d == nullptr || d->selectedPage < 1) return 0;
@@ -62,7 +46,7 @@ int TPdfPack::NormalizePage(int normalizeOptions) {
   Doc* d = Selected();
   if (d == nullptr || d->selectedPage < 1) return 0;
   try {
-    QPDF& q = d->holder->qpdf;
+    QPDF& q = d->Qpdf();
     QPDFPageObjectHelper page = d->Page(d->selectedPage);
     double crop[4];
     if (!ReadBox(page.getCropBox(), crop)) return 0;

@@ -2,11 +2,7 @@
 
 #include <cairo-ps.h>
 #include <cairo.h>
-#include <malloc.h>
 #include <poppler.h>
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <cmath>
 #include <cstring>
@@ -15,7 +11,6 @@
 
 #include "platform/imaging/ImagePack.h"
 #include "platform/rtl/MappedBuffer.h"
-#include "platform/rtl/NumberFormat.h"
 
 namespace platform::pdf {
 
@@ -96,104 +91,36 @@ void TPdfPack::Doc::ReleasePageMemory() {
   FPageMemory->spare.Reset();
 }
 
+int TPdfPack::Doc::Open(std::string bytes, const std::string& password) {
+  FSource = std::make_shared<const std::string>(std::move(bytes));
+  FPassword = password;
+  GError* error = nullptr;
+  if (Poppler(&error) != nullptr) return 0;
+  const bool encrypted = error != nullptr && error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED;
+  if (error != nullptr) g_error_free(error);
+  return encrypted ? 404 : 409;
+}
+
 int TPdfPack::Doc::PageCount() {
-  try {
-    return static_cast<int>(QPDFPageDocumentHelper(holder->qpdf).getAllPages().size());
-  } catch (const std::exception&) {
-    return 0;
-  }
+  if (FAnswers != nullptr) return FAnswers->PageCount(*this);
+  PopplerDocument* doc = Poppler();
+  return doc != nullptr ? poppler_document_get_n_pages(doc) : 0;
 }
 
-QPDFPageObjectHelper TPdfPack::Doc::Page(int page) {
-  return QPDFPageDocumentHelper(holder->qpdf).getAllPages().at(static_cast<size_t>(page - 1));
-}
-
-bool TPdfPack::Doc::PageBox(int page, bool crop, double box[4]) {
-  if (page < 1 || page > PageCount()) return false;
-  try {
-    QPDFPageObjectHelper p = Page(page);
-    QPDFObjectHandle b = crop ? p.getCropBox() : p.getMediaBox();
-    if (!b.isArray() || b.getArrayNItems() != 4) return false;
-    for (int i = 0; i < 4; ++i) {
-      QPDFObjectHandle n = b.getArrayItem(i);
-      if (!n.isNumber()) return false;
-      box[i] = n.getNumericValue();
-    }
-    if (box[0] > box[2]) std::swap(box[0], box[2]);
-    if (box[1] > box[3]) std::swap(box[1], box[3]);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-void TPdfPack::Doc::AddBlankPage(double width, double height) {
-  QPDF& q = holder->qpdf;
-  QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
-  page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-  page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, width, height)));
-  page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
-  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&q, std::string()));
-  QPDFPageDocumentHelper(q).addPage(QPDFPageObjectHelper(q.makeIndirectObject(page)), false);
-  Changed();
-}
-
-bool TPdfPack::Doc::Overlay(int page, const std::vector<uint8_t>& pdf) {
-  double box[4];
-  if (!PageBox(page, false, box)) return false;
-  try {
-    auto source = std::make_shared<Holder>();
-    source->bytes.assign(pdf.begin(), pdf.end());
-    source->qpdf.setSuppressWarnings(true);
-    source->qpdf.processMemoryFile("overlay", source->bytes.data(), source->bytes.size());
-    source->qpdf.setImmediateCopyFrom(true);
-    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(source->qpdf).getAllPages();
-    if (pages.empty()) return false;
-    QPDF& q = holder->qpdf;
-    QPDFObjectHandle form = q.copyForeignObject(pages[0].getFormXObjectForPage());
-    // Deliberately without cairo's transparency group: overlays are drawn opaque, and
-    // a group would keep the page out of PDF/A-1 (which has no transparency).
-    form.getDict().removeKey("/Group");
-    keepAlive.push_back(source);
-    QPDFPageObjectHelper target = Page(page);
-    QPDFObjectHandle pageObj = target.getObjectHandle();
-    QPDFObjectHandle resources = target.getAttribute("/Resources", true);
-    if (!resources.isDictionary()) {
-      resources = QPDFObjectHandle::newDictionary();
-      pageObj.replaceKey("/Resources", resources);
-    }
-    QPDFObjectHandle xobjects = resources.getKey("/XObject");
-    if (!xobjects.isDictionary()) {
-      xobjects = QPDFObjectHandle::newDictionary();
-      resources.replaceKey("/XObject", xobjects);
-    } else if (xobjects.isIndirect()) {
-      xobjects = xobjects.shallowCopy();
-      resources.replaceKey("/XObject", xobjects);
-    }
-    std::string name;
-    do name = "/TsOverlay" + std::to_string(++FOverlayCount);
-    while (xobjects.hasKey(name));
-    xobjects.replaceKey(name, form);
-    // The page's own content keeps its graphics state to itself.
-    target.addPageContents(QPDFObjectHandle::newStream(&q, "q\n"), true);
-    target.addPageContents(QPDFObjectHandle::newStream(&q, "\nQ\nq 1 0 0 1 " + FormatFloatInvariant(box[0], 4) +
-                                                               " " + FormatFloatInvariant(box[1], 4) + " cm " +
-                                                               name + " Do Q\n"),
-                           false);
-  } catch (const std::exception&) {
-    return false;
-  }
-  Changed();
+bool TPdfPack::Doc::PageBox(int page, double box[4]) {
+  if (FAnswers != nullptr) return FAnswers->PageBox(*this, page, box);
+  PopplerDocument* doc = Poppler();
+  if (doc == nullptr || page < 1 || page > poppler_document_get_n_pages(doc)) return false;
+  PopplerPage* p = poppler_document_get_page(doc, page - 1);
+  if (p == nullptr) return false;
+  PopplerRectangle crop{};
+  poppler_page_get_crop_box(p, &crop);
+  g_object_unref(p);
+  box[0] = std::min(crop.x1, crop.x2);
+  box[1] = std::min(crop.y1, crop.y2);
+  box[2] = std::max(crop.x1, crop.x2);
+  box[3] = std::max(crop.y1, crop.y2);
   return true;
-}
-
-std::string TPdfPack::Doc::Version() {
-  if (!versionOverride.empty()) return versionOverride;
-  try {
-    return holder->qpdf.getPDFVersion();
-  } catch (const std::exception&) {
-    return {};
-  }
 }
 
 void TPdfPack::Doc::ReloadFormData() {
@@ -206,20 +133,6 @@ void TPdfPack::Doc::Changed() {
   DropPoppler();
 }
 
-bool TPdfPack::Doc::Serialize(std::vector<uint8_t>& bytes) {
-  try {
-    QPDFWriter w(holder->qpdf);
-    w.setOutputMemory();
-    if (!versionOverride.empty()) w.forcePDFVersion(versionOverride);
-    w.write();
-    std::shared_ptr<Buffer> buffer = w.getBufferSharedPointer();
-    bytes.assign(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 void TPdfPack::Doc::DropPoppler() {
   ReleasePageMemory();
   if (FPoppler != nullptr) g_object_unref(FPoppler);
@@ -227,21 +140,31 @@ void TPdfPack::Doc::DropPoppler() {
   FPopplerBytes.clear();
 }
 
-PopplerDocument* TPdfPack::Doc::Poppler() {
+PopplerDocument* TPdfPack::Doc::Poppler(GError** error) {
   if (FPoppler != nullptr) return FPoppler;
   GBytes* bytes = nullptr;
-  if (!FModified && !holder->bytes.empty()) {
-    // A loaded, unchanged document renders from the bytes it came from, without a
-    // copy: the bytes object keeps their holder alive.
-    bytes = g_bytes_new_with_free_func(holder->bytes.data(), holder->bytes.size(),
-                                       [](gpointer keep) { delete static_cast<std::shared_ptr<Holder>*>(keep); },
-                                       new std::shared_ptr<Holder>(holder));
-  } else if (Serialize(FPopplerBytes)) {
+  if (FSource && !(FModified && FAnswers != nullptr)) {
+    // A loaded document whose content is unchanged renders from the bytes it came
+    // from, without a copy: the bytes object keeps them alive.
+    bytes = g_bytes_new_with_free_func(
+        FSource->data(), FSource->size(),
+        [](gpointer keep) { delete static_cast<std::shared_ptr<const std::string>*>(keep); },
+        new std::shared_ptr<const std::string>(FSource));
+  } else if (FAnswers != nullptr && FAnswers->Serialize(*this, FPopplerBytes)) {
     bytes = g_bytes_new_static(FPopplerBytes.data(), FPopplerBytes.size());
   } else {
     return nullptr;
   }
-  FPoppler = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
+  if (FPassword.empty()) {
+    FPoppler = poppler_document_new_from_bytes(bytes, nullptr, error);
+  } else {
+    // Read through a stream: opening bytes with a wrong password crashes this poppler
+    // (its second try copies the bytes into a stream of another kind and gets none).
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    FPoppler = poppler_document_new_from_stream(stream, static_cast<goffset>(g_bytes_get_size(bytes)),
+                                                FPassword.c_str(), nullptr, error);
+    g_object_unref(stream);
+  }
   g_bytes_unref(bytes);
   return FPoppler;
 }
@@ -280,10 +203,10 @@ std::unique_ptr<TPageRaster> TPdfPack::Doc::RenderPageRaster(int page, double dp
       cairo_surface_destroy(surface);
     }
   }
+  // The page's text layout goes with it. Its heap blocks are not handed back to the
+  // kernel: the next page's layout reuses them, and handing back and faulting in
+  // again cost more time than the memory is worth.
   g_object_unref(p);
-  // The page took its text layout along (megabytes of small blocks on a page of
-  // text); hand the freed heap pages back before the picture is written.
-  malloc_trim(0);
   return raster;
 }
 

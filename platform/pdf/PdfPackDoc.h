@@ -1,5 +1,8 @@
-// One document of the PDF pack: a qpdf document, with a poppler copy for rendering
-// that is rebuilt after each change. Private to the pack and its annotation helpers.
+// One document of the PDF pack. It is read and rendered by poppler from the bytes it
+// was loaded from; qpdf's object model, which every change goes through, is parsed
+// from the same bytes only when something first needs it, and poppler's copy is
+// rebuilt from the model after each change. Private to the pack and its annotation
+// helpers.
 #pragma once
 
 #ifndef POINTERHOLDER_TRANSITION
@@ -15,6 +18,7 @@
 #include "platform/pdf/PdfPack.h"
 
 typedef struct _PopplerDocument PopplerDocument;
+typedef struct _GError GError;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform::imaging {
@@ -41,9 +45,9 @@ class TPageRaster {
 };
 
 struct TPdfPack::Doc {
-  // The bytes a loaded document was parsed from live as long as the document.
+  // The object model, and the bytes it was parsed from, which it reads as long as it lives.
   struct Holder {
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
     QPDF qpdf;
   };
 
@@ -54,20 +58,41 @@ struct TPdfPack::Doc {
 
   int id = 0;
   int selectedPage = 0;
-  std::shared_ptr<Holder> holder;
   std::vector<std::shared_ptr<Holder>> keepAlive;  // sources of copied pages and overlays
-  std::vector<std::shared_ptr<imaging::TBitmap24>> images;
+  // A picture added to the document: pixels, or a metafile drawn as vector drawing
+  // (its size in points).
+  struct Image {
+    std::shared_ptr<imaging::TBitmap24> bitmap;
+    std::vector<uint8_t> metafile;
+    double width = 0;
+    double height = 0;
+  };
+  std::vector<Image> images;
   std::string versionOverride;
   double scaleFactor = 1;  // pack units per PDF unit
   int formReloads = 0;
+
+  // A loaded document: its bytes and password; poppler reads it at once, so a file
+  // that cannot be read fails here (404 for a wrong password, else 409).
+  int Open(std::string bytes, const std::string& password);
+  // A new, empty document, edited from the start.
+  void CreateEmpty();
+
+  // The object model, parsed on first use (a loaded document whose bytes qpdf cannot
+  // parse throws std::exception, as qpdf does).
+  QPDF& Qpdf();
+  std::shared_ptr<Holder> Model();
+  bool HasModel() const { return FModel != nullptr; }
 
   // Form fields are read again from the document (after widgets moved).
   void ReloadFormData();
 
   int PageCount();
   QPDFPageObjectHelper Page(int page);
-  // Crop box (falling back to the media box) or media box, normalised.
-  bool PageBox(int page, bool crop, double box[4]);
+  // Crop box (falling back to the media box), normalised.
+  bool PageBox(int page, double box[4]);
+  // Media box, normalised.
+  bool MediaBox(int page, double box[4]);
   void AddBlankPage(double width, double height);
   bool Overlay(int page, const std::vector<uint8_t>& pdf);
   std::string Version();
@@ -89,15 +114,34 @@ struct TPdfPack::Doc {
   QPDFObjectHandle OutlineItem(int id);
   int PageNumberOf(QPDFObjectHandle pageRef);
 
+  // What the reading side asks of the object model once there is one. The model's
+  // side lives apart from the reading side, so that a program that only reads and
+  // renders links no object model at all.
+  struct ModelAnswers {
+    virtual int PageCount(Doc& doc) const = 0;
+    virtual bool PageBox(Doc& doc, int page, double box[4]) const = 0;
+    virtual bool Serialize(Doc& doc, std::vector<uint8_t>& bytes) const = 0;
+
+   protected:
+    ~ModelAnswers() = default;
+  };
+
  private:
-  PopplerDocument* Poppler();
+  PopplerDocument* Poppler(GError** error = nullptr);
   void DropPoppler();
 
+  std::shared_ptr<const std::string> FSource;  // the bytes a loaded document came from
+  std::string FPassword;
+  std::shared_ptr<Holder> FModel;
+  const ModelAnswers* FAnswers = nullptr;  // set with the model
   std::shared_ptr<PageMemory> FPageMemory;  // the last page's pixel memory, for the next page
   PopplerDocument* FPoppler = nullptr;
   std::vector<uint8_t> FPopplerBytes;
   int FOverlayCount = 0;
   bool FModified = false;
 };
+
+// A box array of four numbers, normalised; false for anything else.
+bool ReadBox(QPDFObjectHandle box, double v[4]);
 
 }  // namespace platform::pdf

@@ -24,6 +24,8 @@ namespace platform::pdf {
 // a file itself; the records here go out as they are built.
 static_assert(std::endian::native == std::endian::little, "metafile records are written in host order");
 
+TMetafilePlayer MetafilePlayer;
+
 namespace {
 
 // A record's size is a 32-bit count of bytes (EMF) or of 16-bit words (WMF); WMF

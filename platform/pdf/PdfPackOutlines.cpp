@@ -50,7 +50,7 @@ QPDFObjectHandle TPdfPack::Doc::OutlineItem(int id) {
 
 int TPdfPack::Doc::PageNumberOf(QPDFObjectHandle pageRef) {
   if (!pageRef.isDictionary()) return 0;
-  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(holder->qpdf).getAllPages();
+  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(Qpdf()).getAllPages();
   for (size_t i = 0; i < pages.size(); ++i)
     if (pages[i].getObjectHandle().getObjGen() == pageRef.getObjGen()) return static_cast<int>(i + 1);
   return 0;
@@ -60,7 +60,7 @@ int TPdfPack::GetFirstOutline() {
   Doc* d = Selected();
   if (d == nullptr) return 0;
   try {
-    QPDFObjectHandle root = d->holder->qpdf.getRoot().getKey("/Outlines");
+    QPDFObjectHandle root = d->Qpdf().getRoot().getKey("/Outlines");
     return root.isDictionary() ? d->OutlineId(root.getKey("/First")) : 0;
   } catch (const std::exception&) {
     return 0;
@@ -95,7 +95,7 @@ int TPdfPack::GetOutlinePage(int outlineId) {
   QPDFObjectHandle item = d->OutlineItem(outlineId);
   if (!item.isDictionary()) return 0;
   try {
-    QPDFObjectHandle dest = DestinationOf(d->holder->qpdf, item);
+    QPDFObjectHandle dest = DestinationOf(d->Qpdf(), item);
     if (dest.isArray() && dest.getArrayNItems() >= 1) return d->PageNumberOf(dest.getArrayItem(0));
   } catch (const std::exception&) {
   }
@@ -110,7 +110,7 @@ int TPdfPack::GetOutlineDestinationXYZ(int outlineId, bool& leftIsNull, bool& to
   QPDFObjectHandle item = d->OutlineItem(outlineId);
   if (!item.isDictionary()) return 0;
   try {
-    QPDFObjectHandle dest = DestinationOf(d->holder->qpdf, item);
+    QPDFObjectHandle dest = DestinationOf(d->Qpdf(), item);
     if (!dest.isArray() || dest.getArrayNItems() < 2 || !dest.getArrayItem(1).isNameAndEquals("/XYZ")) return 0;
     if (dest.getArrayNItems() > 2 && dest.getArrayItem(2).isNumber()) {
       leftIsNull = false;
@@ -130,7 +130,7 @@ int TPdfPack::NewOutline(int parentId, const std::string& title, int page, doubl
   Doc* d = Selected();
   if (d == nullptr || page < 1 || page > d->PageCount()) return 0;
   try {
-    QPDF& q = d->holder->qpdf;
+    QPDF& q = d->Qpdf();
     QPDFObjectHandle root = q.getRoot().getKey("/Outlines");
     if (!root.isDictionary()) {
       root = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
@@ -178,7 +178,7 @@ int TPdfPack::SetOutlineDestinationXYZ(int outlineId, bool leftIsNull, bool topI
   QPDFObjectHandle item = d->OutlineItem(outlineId);
   if (!item.isDictionary()) return 0;
   try {
-    QPDFObjectHandle dest = DestinationOf(d->holder->qpdf, item);
+    QPDFObjectHandle dest = DestinationOf(d->Qpdf(), item);
     if (!dest.isArray() || dest.getArrayNItems() < 1) return 0;
     QPDFObjectHandle fresh = QPDFObjectHandle::newArray();
     fresh.appendItem(dest.getArrayItem(0));

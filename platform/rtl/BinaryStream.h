@@ -70,6 +70,7 @@ class TFileStream : public TStream {
   size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  const std::filesystem::path& FileName() const { return FFileName; }
 
  private:
   int FHandle = -1;

@@ -115,6 +115,10 @@ void ReadDesktopMetrics(hb_face_t* Face, TFaceMetrics& M) {
   M.StrikeoutSize = os2.S16(26).value_or(0);
   M.StrikeoutPosition = os2.S16(28).value_or(0);
   M.Weight = os2.U16(4).value_or(400);
+  if (os2.U16(0).value_or(0) >= 2) {
+    M.XHeight = os2.S16(86).value_or(0);
+    M.CapHeight = os2.S16(88).value_or(0);
+  }
   M.Italic = (os2.U16(62).value_or(0) & 1) != 0 || (head.U16(44).value_or(0) & 2) != 0;
 }
 
@@ -322,6 +326,36 @@ void TFontFace::PlaceText(std::u16string_view Text, bool RTL, TShapeFeatures Fea
       Out.OffsetsY.push_back(positions[g].y_offset);
       Out.Clusters.push_back(static_cast<int32_t>(infos[g].cluster));
     }
+  }
+  hb_buffer_destroy(buffer);
+}
+
+void TFontFace::ShapeRun(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL,
+                         std::span<const TFeatureSetting> Features, TGlyphPlacement& Out) const {
+  Out.Clear();
+  if (Start < 0 || Length <= 0 || static_cast<size_t>(Start) + static_cast<size_t>(Length) > Text.size()) return;
+  std::vector<hb_feature_t> features;
+  features.reserve(Features.size());
+  for (const TFeatureSetting& f : Features)
+    features.push_back({HB_TAG(f.Tag[0], f.Tag[1], f.Tag[2], f.Tag[3]), f.Value, HB_FEATURE_GLOBAL_START,
+                        HB_FEATURE_GLOBAL_END});
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(Text.data()), static_cast<int>(Text.size()),
+                      static_cast<unsigned int>(Start), Length);
+  hb_buffer_set_direction(buffer, RTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(FHbFont1000, buffer, features.data(), static_cast<unsigned int>(features.size()));
+  unsigned int count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+  for (unsigned int k = 0; k < count; ++k) {
+    // The shaper gives right-to-left runs in display order; the run goes out logical.
+    const unsigned int g = RTL ? count - 1 - k : k;
+    Out.Glyphs.push_back(infos[g].codepoint);
+    Out.Advances.push_back(positions[g].x_advance);
+    Out.OffsetsX.push_back(positions[g].x_offset);
+    Out.OffsetsY.push_back(positions[g].y_offset);
+    Out.Clusters.push_back(static_cast<int32_t>(infos[g].cluster));
   }
   hb_buffer_destroy(buffer);
 }

@@ -44,6 +44,9 @@ struct TFaceMetrics {
   int32_t UnderlineThickness = 0;
   int32_t StrikeoutPosition = 0;
   int32_t StrikeoutSize = 0;
+  // From OS/2 version 2 on: the height of lower-case x and of capitals; 0 without.
+  int32_t XHeight = 0;
+  int32_t CapHeight = 0;
   // Every glyph has the same advance (post table).
   bool FixedPitch = false;
   // OS/2 weight class and the italic bit of OS/2 or head.
@@ -54,6 +57,12 @@ struct TFaceMetrics {
 // Shaping with the font's kerning and ligatures, or reordering only (the characters'
 // own glyphs, no kerning, no ligatures).
 enum class TShapeFeatures { KerningAndLigatures, ReorderOnly };
+
+// An OpenType feature ("kern", "liga" ...) with its value, over a whole shaped run.
+struct TFeatureSetting {
+  char Tag[4] = {};
+  uint32_t Value = 0;
+};
 
 // A text placed as glyphs at an em of 1000 units, in display order (left to right).
 struct TGlyphPlacement {
@@ -129,6 +138,11 @@ class TFontFace : public std::enable_shared_from_this<TFontFace> {
   // Text reordered for display (right-to-left runs turned round, the paragraph
   // right-to-left with RTL) and shaped at an em of 1000 units. Out is replaced.
   void PlaceText(std::u16string_view Text, bool RTL, TShapeFeatures Features, TGlyphPlacement& Out) const;
+  // Length characters of Text from Start (the rest of Text is context) shaped in one
+  // direction with exactly the features given beside the shaper's defaults, at an em
+  // of 1000 units, in logical order: for RTL the glyphs run from the run's right end.
+  void ShapeRun(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL,
+                std::span<const TFeatureSetting> Features, TGlyphPlacement& Out) const;
   // A FreeType face of the same bytes for one user; empty when FreeType refuses it.
   TFreeTypeFace NewFreeTypeFace() const;
 

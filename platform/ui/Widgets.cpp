@@ -142,7 +142,9 @@ class LineEditWithButton : public QLineEdit {
       : QLineEdit(parent), FButton(new EnterPressButton<QToolButton>(this)), FWidth(buttonWidth), FHeight(buttonHeight) {
     FButton->setFixedSize(buttonWidth, buttonHeight);
     FButton->setCursor(Qt::ArrowCursor);
-    FButton->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab right after its edit and pressed with Enter or Space, so that
+    // the file dialogs need no mouse; a click leaves the focus in the edit.
+    FButton->setFocusPolicy(Qt::TabFocus);
     setTextMargins(0, 0, buttonWidth, 0);
   }
   QToolButton* Button() const { return FButton; }
@@ -248,6 +250,7 @@ ButtonEdit::ButtonEdit(Form& parent, std::u16string_view name, std::u16string_vi
   edit->Button()->setObjectName(ToQ(name) + QStringLiteral("Button"));
   edit->Button()->setText(ToQ(buttonCaption));
   QObject::connect(edit->Button(), &QToolButton::clicked, [this] { Dispatch(OnButtonClick); });
+  QWidget::setTabOrder(edit, edit->Button());
   FWidget = edit;
 }
 

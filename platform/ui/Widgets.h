@@ -73,7 +73,8 @@ class Edit : public Control {
   Edit() = default;
 };
 
-// An edit with a small button at its right edge.
+// An edit with a small button at its right edge; the button is the tab stop after
+// the edit.
 class ButtonEdit : public Edit {
  public:
   ButtonEdit(Form& parent, std::u16string_view name, std::u16string_view text, std::u16string_view buttonCaption,

@@ -207,6 +207,9 @@ def main():
     files["composite-past-end.ttf"] = truetype([composite([900]), triangle(4)], cmap_table([(3, 1, latin4)]))
     huge12 = struct.pack(">HHIII", 12, 0, 28, 0, 0x0FFFFFFF) + struct.pack(">III", 1, 2, 3)
     files["format12-huge-count.ttf"] = truetype(glyphs, cmap_table([(3, 10, huge12)]))
+    # Ten million groups declared for a font of six glyphs, two of them there.
+    many12 = struct.pack(">HHIII", 12, 0, 16 + 24, 0, 10000000) + struct.pack(">6I", 0x41, 0x42, 1, 0x43, 0x44, 3)
+    files["format12-ten-million-groups.ttf"] = truetype(glyphs, cmap_table([(3, 10, many12), (3, 1, latin4)]))
     files["format4-huge-segments.ttf"] = truetype(glyphs, cmap_table([(3, 1, struct.pack(">HHHH", 4, 0xFFFF, 0, 0xFFFE) + b"\0" * 6)]))
     short14 = struct.pack(">HII", 14, 4, 3) + b"\0" * 33
     files["format14-short.ttf"] = truetype(glyphs, cmap_table([(0, 5, short14), (3, 1, latin4)]))

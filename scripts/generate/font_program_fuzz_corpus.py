@@ -281,6 +281,13 @@ def main():
     w(cf, "unknown-operator.cff", cff([cs(op(2))], charset_op=0))
     w(cf, "offsets-outside.cff", b"\x01\x00\x04\x01" + index([b"X"]) + index([dint(1 << 30) + dop(17) +
                                   dint(-5) + dop(15) + dint(99999) + dint(99999) + dop(18)]) + b"\0\0\0\0")
+    # Global subroutines that fan out, each calling the next twice: every one of 1000
+    # glyphs makes 2^depth calls of the last, which draws a line.
+    def fan_out(depth):
+        subrs = [cs(i + 1 - 107, op(29), i + 1 - 107, op(29), op(11)) for i in range(depth)] + [cs(1, 1, op(5), op(11))]
+        return cff([cs(op(14))] + [cs(0, 0, op(21), -107, op(29), op(14))] * 999, charset_op=0, gsubrs=subrs)
+    w(cf, "fan-out-subrs.cff", fan_out(14))
+    w(cf, "fan-out-shallow.cff", fan_out(11))
     w(cf, "cut.cff", simple[: len(simple) // 2])
     w(cf, "empty.cff", b"")
 

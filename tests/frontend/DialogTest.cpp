@@ -60,15 +60,17 @@ TEST_F(DialogTest, StartsWithItsDesignValues) {
 }
 
 TEST_F(DialogTest, TabOrderRunsParamsSourceDestConvert) {
-  // The next widget that Tab reaches.
+  // The next widget that Tab reaches; each file button comes right after its edit.
   auto nextTabStop = [](QWidget* widget) {
     do widget = widget->nextInFocusChain();
     while ((widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus);
     return widget;
   };
   EXPECT_EQ(nextTabStop(Find<QLineEdit>("edParams")), Find<QLineEdit>("edSrc"));
-  EXPECT_EQ(nextTabStop(Find<QLineEdit>("edSrc")), Find<QLineEdit>("edDest"));
-  EXPECT_EQ(nextTabStop(Find<QLineEdit>("edDest")), Find<QPushButton>("bnTest"));
+  EXPECT_EQ(nextTabStop(Find<QLineEdit>("edSrc")), Find<QToolButton>("edSrcButton"));
+  EXPECT_EQ(nextTabStop(Find<QToolButton>("edSrcButton")), Find<QLineEdit>("edDest"));
+  EXPECT_EQ(nextTabStop(Find<QLineEdit>("edDest")), Find<QToolButton>("edDestButton"));
+  EXPECT_EQ(nextTabStop(Find<QToolButton>("edDestButton")), Find<QPushButton>("bnTest"));
 }
 
 TEST_F(DialogTest, ConvertShowsCompleteAndWritesTheDestination) {

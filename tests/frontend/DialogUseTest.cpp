@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "frontend/uTessivo.h"
@@ -180,6 +181,64 @@ TEST_F(DialogUseTest, EnterPressesAFocusedFileButtonButNotAnEdit) {
   EXPECT_FALSE(std::filesystem::exists(FFolder.Path() / "Tessivo.xml"));
 }
 
+// The file pickers need no mouse: Tab goes from an edit to its "..." button, and Enter
+// or Space on the button opens the edit's file dialog.
+TEST_F(DialogUseTest, TheFileButtonsAreReachedWithTabAndOpenWithEnterOrSpace) {
+  const struct {
+    const char* edit;
+    const char* button;
+    const char* title;
+  } pickers[] = {{"edSrc", "edSrcButton", "Open file to convert"}, {"edDest", "edDestButton", "Save converted file as"}};
+  for (const auto& picker : pickers) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+      PressOn(Find<QLineEdit>(picker.edit), Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), Find<QToolButton>(picker.button)) << picker.edit;
+      QString title;
+      tests::WithModal([&] { QTest::keyClick(FormWidget()->windowHandle(), key); },
+                       [&](QWidget* modal) {
+                         title = modal->windowTitle();
+                         modal->close();
+                       });
+      EXPECT_EQ(title, picker.title) << picker.button << " " << key;
+    }
+  }
+  // A click on a button does not take the focus from where the user types.
+  for (const auto& picker : pickers) EXPECT_EQ(Find<QToolButton>(picker.button)->focusPolicy(), Qt::TabFocus);
+}
+
+// The link opens its page through xdg-open; when there is no page to open, or nothing
+// to open it with, a message says so.
+TEST_F(DialogUseTest, TheLinkOpensItsPageOrSaysWhyItCannot) {
+  tests::TempDir bin;
+  const std::filesystem::path opened = bin / "opened";
+  tests::WriteFileText(bin / "xdg-open", "#!/bin/sh\nPATH=/usr/bin:/bin\necho \"$@\" > '" + opened.string() +
+                                             ".part' && mv '" + opened.string() + ".part' '" + opened.string() + "'\n");
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  tests::TempDir empty;
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const struct {
+    std::u16string page;
+    std::string path;  // PATH while the link is clicked
+    QString message;   // empty: no message, the page opens
+  } cases[] = {
+      {frontend::kParametersPage, savedPath, QString::fromUtf16(frontend::kNoParametersPage)},
+      {u"https://example.org/parameters", empty.Path().string(),
+       "Could not open https://example.org/parameters: xdg-open, which opens web pages in the browser, was not found."},
+      {u"https://example.org/parameters", bin.Path().string(), ""},
+  };
+  for (const auto& c : cases) {
+    FForm->ParametersPage = c.page;
+    setenv("PATH", c.path.c_str(), 1);
+    QString message;
+    tests::WithModal([&] { QTest::mouseClick(Find<QLabel>("ElURLLabel1"), Qt::LeftButton); },
+                     [&](QWidget* modal) { message = tests::TakeMessage(modal); });
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(message, c.message) << c.path;
+  }
+  tests::WaitUntil([&] { return std::filesystem::exists(opened); });
+  EXPECT_EQ(tests::ReadFileText(opened), "https://example.org/parameters\n");
+}
+
 TEST_F(DialogUseTest, ALongPathInTheConvertersMessageWrapsInsideTheScreen) {
   FFolder.PlaceConverter("kestrova_plugin");
   QString source = "c:\\";
@@ -248,18 +307,31 @@ TEST_F(DialogUseTest, AShortMessageKeepsItsOneLineAndEnterClosesIt) {
   EXPECT_EQ(lines, 1);
 }
 
+namespace {
+
+// The first block of the README opened with `opening` that follows `after`.
+std::string ReadmeBlock(const std::string& after, const std::string& opening) {
+  const std::string readme = tests::ReadFileText(tests::DataDir().parent_path().parent_path() / "README.md");
+  const size_t section = readme.find(after);
+  const size_t start = section == std::string::npos ? section : readme.find(opening, section);
+  if (start == std::string::npos) return {};
+  const size_t end = readme.find("```", start + opening.size());
+  return end == std::string::npos ? std::string() : readme.substr(start + opening.size(), end - start - opening.size());
+}
+
+void ReplaceOnce(std::string& text, const std::string& what, const std::string& with) {
+  const size_t at = text.find(what);
+  ASSERT_NE(at, std::string::npos) << what;
+  text.replace(at, what.size(), with);
+}
+
+}  // namespace
+
 TEST_F(DialogUseTest, TheRegistrationTheReadmeShowsCreatesTheConverter) {
   // The README's example, with the stand-in converter's path in place of its example path.
-  const std::string readme = tests::ReadFileText(tests::DataDir().parent_path().parent_path() / "README.md");
-  const size_t start = readme.find("```ini\n");
-  ASSERT_NE(start, std::string::npos);
-  const size_t end = readme.find("```", start + 7);
-  ASSERT_NE(end, std::string::npos);
-  std::string registration = readme.substr(start + 7, end - start - 7);
-  const std::string examplePath = "/opt/kestrova/libkestrova.so";
-  const size_t at = registration.find(examplePath);
-  ASSERT_NE(at, std::string::npos);
-  registration.replace(at, examplePath.size(), tests::PluginPath("kestrova_plugin").string());
+  std::string registration = ReadmeBlock("## Registering a converter", "```ini\n");
+  ASSERT_FALSE(registration.empty());
+  ReplaceOnce(registration, "/opt/kestrova/libkestrova.so", tests::PluginPath("kestrova_plugin").string());
   const char* config = std::getenv("XDG_CONFIG_HOME");
   ASSERT_NE(config, nullptr);
   std::filesystem::create_directories(std::filesystem::path(config) / "tessivo");
@@ -273,4 +345,30 @@ TEST_F(DialogUseTest, TheRegistrationTheReadmeShowsCreatesTheConverter) {
                    [&](QWidget* modal) { message = tests::TakeMessage(modal); });
   EXPECT_EQ(message, "Convert complete!");
   EXPECT_EQ(tests::ReadFileText(FFolder.Path() / "out.jpg"), "%PDF");
+}
+
+// The README's way to try a conversion without the converter: its commands register the
+// tests' stand-in (building and starting are left out; the build folder is this one),
+// Convert copies the source, and the settings file appears only then.
+TEST_F(DialogUseTest, TheReadmesTryItCommandsRegisterTheStandIn) {
+  std::string commands = ReadmeBlock("### Trying a conversion without the converter", "```sh\n");
+  ASSERT_FALSE(commands.empty());
+  ReplaceOnce(commands, "scripts/build.sh kestrova_plugin\n", "");
+  ReplaceOnce(commands, "scripts/run.sh\n", "");
+  ReplaceOnce(commands, "$PWD/build/tests/plugins/kestrova_plugin.so", tests::PluginPath("kestrova_plugin").string());
+  if (HasFailure()) return;  // never run commands we did not recognise
+  tests::TempDir scriptDir;
+  tests::WriteFileText(scriptDir / "try.sh", commands);
+  ASSERT_EQ(std::system(("bash " + (scriptDir / "try.sh").string()).c_str()), 0) << commands;
+
+  tests::WriteFileText(FFolder.Path() / "any.txt", "some text");
+  Find<QLineEdit>("edSrc")->setText(QString::fromStdString((FFolder.Path() / "any.txt").string()));
+  Find<QLineEdit>("edDest")->setText(QString::fromStdString((FFolder.Path() / "copy.txt").string()));
+  EXPECT_FALSE(std::filesystem::exists(FFolder.Path() / "Tessivo.xml"));
+  QString message;
+  tests::WithModal([&] { Find<QPushButton>("bnTest")->click(); },
+                   [&](QWidget* modal) { message = tests::TakeMessage(modal); });
+  EXPECT_EQ(message, "Convert complete!");
+  EXPECT_EQ(tests::ReadFileText(FFolder.Path() / "copy.txt"), "some text");
+  EXPECT_TRUE(std::filesystem::exists(FFolder.Path() / "Tessivo.xml"));
 }

@@ -107,12 +107,14 @@ TEST_F(DialogDesignTest, FontsCursorsAndLabelLooks) {
 TEST_F(DialogDesignTest, TabOrderIsParamsSourceDestConvertAndAround) {
   std::vector<QWidget*> stops;
   QWidget* widget = Find("edParams");
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 6; ++i) {
     stops.push_back(widget);
     do widget = widget->nextInFocusChain();
     while ((widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus);
   }
-  EXPECT_EQ(stops, (std::vector<QWidget*>{Find("edParams"), Find("edSrc"), Find("edDest"), Find("bnTest")}));
+  // The file buttons stand right after their edits.
+  EXPECT_EQ(stops, (std::vector<QWidget*>{Find("edParams"), Find("edSrc"), Find("edSrcButton"), Find("edDest"),
+                                          Find("edDestButton"), Find("bnTest")}));
   EXPECT_EQ(widget, Find("edParams"));  // nothing else takes the focus by Tab
 }
 

@@ -92,6 +92,17 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenDoesNotStopTheConversion) {
   EXPECT_EQ(Convert(*form), "Class not registered, ClassID: {07D6CA34-07F9-4C4A-A55D-D832E3DCF861}");
 }
 
+TEST_F(SettingsTest, ASettingsFileTooLargeToReadSaysSoAndNamesTheLimit) {
+  tests::WriteFileText(SettingsFile(), std::string(4 * 1024 * 1024 + 1, ' '));
+  QString created;
+  std::unique_ptr<frontend::TForm1> form;
+  tests::WithModal([&] { form = MakeForm(); }, [&](QWidget* modal) { created = tests::TakeMessage(modal); });
+  EXPECT_TRUE(created.endsWith("Tessivo.xml\". The file is larger than 4194304 bytes.")) << created.toStdString();
+  EXPECT_TRUE(created.startsWith("Cannot read file \"")) << created.toStdString();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(Convert(*form), created);
+}
+
 TEST_F(SettingsTest, ASettingsFileThatExistsButCannotBeOpenedGivesCatastrophicFailure) {
   std::filesystem::create_symlink("Tessivo.xml", SettingsFile());  // a link to itself
   // At creation: the application shows the message and the form comes up with its design texts.

@@ -47,8 +47,8 @@ int Orphan(const std::string& mode, const std::string& waitedFile, const std::st
   // The thread outlives this frame: it gets its own copy of the command.
   std::thread([command = script(waitedFile)] { base::xWinExec(u"sh", command, u"", 0, true, 0); }).detach();
   base::xWinExec(u"sh", script(detachedFile), u"", 0, false, 0);
-  for (int i = 0; i < 500 && !(HasPid(waitedFile) && HasPid(detachedFile)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Both children run before the helper ends, however long starting them takes.
+  while (!(HasPid(waitedFile) && HasPid(detachedFile))) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (mode == "throw") throw std::runtime_error("uncaught on purpose");
   if (mode == "signal") raise(SIGTERM);
   if (mode == "sigkill") raise(SIGKILL);

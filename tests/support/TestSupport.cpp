@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <thread>
 #include <sstream>
 #include <stdexcept>
 
@@ -39,6 +46,16 @@ std::string ReadFileText(const std::filesystem::path& file) {
   return buffer.str();
 }
 
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
+  return out;
+}
+
 int ReplayFuzzCorpus(const std::filesystem::path& folder, const TFuzzEntry& entry) {
   int files = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
@@ -53,6 +70,35 @@ int ReplayFuzzCorpus(const std::filesystem::path& folder, const TFuzzEntry& entr
 void WriteFileText(const std::filesystem::path& file, std::string_view text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::vector<uint8_t> PpmPixels(const std::filesystem::path& file, int width, int height) {
+  const std::string s = ReadFileText(file);
+  const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  if (s.compare(0, header.size(), header) != 0 || s.size() != header.size() + size_t(width) * height * 3) return {};
+  return std::vector<uint8_t>(s.begin() + static_cast<std::ptrdiff_t>(header.size()), s.end());
+}
+
+size_t DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
+                       int tolerance) {
+  auto close = [&](size_t i, size_t j) {
+    for (size_t c = 0; c < 3; ++c)
+      if (std::abs(int(a[i + c]) - int(b[j + c])) > tolerance) return false;
+    return true;
+  };
+  size_t differing = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t i = (size_t(y) * width + x) * 3;
+      bool matched = false;
+      for (int dy = -1; dy <= 1 && !matched; ++dy)
+        for (int dx = -1; dx <= 1 && !matched; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx >= 0 && ny >= 0 && nx < width && ny < height) matched = close(i, (size_t(ny) * width + nx) * 3);
+        }
+      differing += !matched;
+    }
+  return differing;
 }
 
 namespace {
@@ -86,6 +132,30 @@ bool MountSmallFileSystem(const std::filesystem::path& folder, size_t bytes) {
 }
 
 }  // namespace
+
+void WaitUntil(const std::function<bool()>& ready) {
+  while (!ready()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool ProcessRuns(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+void WaitUntilGone(int pid) {
+  // A pidfd turns readable when the process ends, whoever its parent is.
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) {
+    if (errno != ESRCH) WaitUntil([pid] { return !ProcessRuns(pid); });
+    return;
+  }
+  pollfd ended{fd, POLLIN, 0};
+  while (poll(&ended, 1, -1) < 0 && errno == EINTR) {
+  }
+  close(fd);
+}
 
 std::optional<std::string> RunOnSmallFileSystem(size_t bytes,
                                                 const std::function<std::string(const std::filesystem::path&)>& check) {

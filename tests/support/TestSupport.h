@@ -35,6 +35,27 @@ class TempDir {
 
 std::string ReadFileText(const std::filesystem::path& file);
 void WriteFileText(const std::filesystem::path& file, std::string_view text);
+// What a shell command writes on its standard output.
+std::string CommandOutput(const std::string& command);
+
+// Waits until ready() answers true, asking again every few milliseconds. There is no
+// deadline of its own: a wait that never ends is ended by ctest's time limit, so that
+// a loaded machine cannot fail a test that merely runs slowly.
+void WaitUntil(const std::function<bool()>& ready);
+// Waits until the process has ended (a zombie nobody reaped yet counts as ended).
+void WaitUntilGone(int pid);
+// The process runs: it exists and is no zombie.
+bool ProcessRuns(int pid);
+
+// The pixels (red, green, blue) of a binary PPM file of width x height; empty when it
+// is not one of that size.
+std::vector<uint8_t> PpmPixels(const std::filesystem::path& file, int width, int height);
+// The pixels of a that no pixel of b at the same place or next to it matches within
+// tolerance in every channel, both pictures rows of width x height RGB pixels: two
+// rasterisers may put an antialiased edge a pixel apart, but a shape out of place,
+// missing or of another colour counts.
+size_t DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
+                       int tolerance);
 
 // Runs every file of a fuzz corpus folder through the fuzz target's entry, expecting
 // no fault for each; answers how many files there were.

@@ -1,10 +1,14 @@
 #include "tests/tarnel/PdfTestSupport.h"
 
+#include <jpeglib.h>
 #include <zlib.h>
 
+#include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <stdexcept>
 
+#include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfCatalog.h"
 #include "tarnel/PdfXref.h"
 
@@ -25,16 +29,13 @@ std::string ValueText(TPdfObject& Object, TPdfDocument* Doc) {
   return WriterText([&](TPdfWrite& W) { Object.WriteDirectValue(W); }, Doc);
 }
 
-TPdfDictionary* AddTestPage(TPdfDocument& Doc) {
-  TPdfDictionary* page = Doc.Xref()->Add(std::make_unique<TPdfDictionary>(Doc.Xref()));
+TPdfPage* AddTestPage(TPdfDocument& Doc) {
+  TPdfPage* page = Doc.Xref()->Add(std::make_unique<TPdfPage>(&Doc));
   page->AddItem("Type", std::string_view("Page"));
   page->AddItem("Parent", Doc.CurrentPages());
-  page->Add("MediaBox", std::make_unique<TPdfArray>(Doc.Xref(), std::initializer_list<int32_t>{
-                                                                    0, 0, static_cast<int32_t>(Doc.DefaultPageWidth()),
-                                                                    static_cast<int32_t>(Doc.DefaultPageHeight())}));
   page->Add("Resources", std::make_unique<TPdfDictionary>(Doc.Xref()));
   AddPageKid(Doc.CurrentPages(), page);
-  Doc.SetCurrentPage(page);
+  Doc.Canvas()->SetPage(page);
   return page;
 }
 
@@ -59,7 +60,7 @@ std::string TXorEncryption::Apply(std::string_view Text, int32_t ObjectNumber) {
 std::unique_ptr<TPdfDocument> NewXorDocument() {
   auto encryption = std::make_unique<TXorEncryption>();
   TXorEncryption* xor_ = encryption.get();
-  auto doc = std::make_unique<TPdfDocument>(false, 0, std::move(encryption));
+  auto doc = std::make_unique<TPdfDocument>(false, 0, false, std::move(encryption));
   xor_->Doc = doc.get();
   return doc;
 }
@@ -148,6 +149,49 @@ std::string StreamData(std::string_view File, int32_t Number) {
   const size_t data = ObjectStart(File, Number) + dictionary.size() + 8;
   const std::string_view raw = File.substr(data, static_cast<size_t>(NumberAfter(dictionary, "/Length ")));
   return dictionary.find("/Filter/FlateDecode") != std::string::npos ? Inflate(raw) : std::string(raw);
+}
+
+namespace {
+
+struct TJpegError {
+  jpeg_error_mgr Manager;
+  jmp_buf Jump;
+};
+
+}  // namespace
+
+std::vector<uint8_t> JpegBytes(int Components, int Width, int Height,
+                               const std::function<void(int Y, uint8_t* Row)>& Row, bool Progressive) {
+  jpeg_compress_struct info{};
+  TJpegError error{};
+  info.err = jpeg_std_error(&error.Manager);
+  error.Manager.error_exit = [](j_common_ptr I) { longjmp(reinterpret_cast<TJpegError*>(I->err)->Jump, 1); };
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> row(static_cast<size_t>(Width * Components));
+  jpeg_create_compress(&info);
+  if (setjmp(error.Jump) == 0) {
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(Width);
+    info.image_height = static_cast<JDIMENSION>(Height);
+    info.input_components = Components;
+    info.in_color_space = Components == 1 ? JCS_GRAYSCALE : Components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    if (Progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+      Row(static_cast<int>(info.next_scanline), row.data());
+      JSAMPROW r = row.data();
+      jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    out.assign(buffer, buffer + size);
+  }
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
 }
 
 std::vector<TXrefStreamEntry> ReadXrefStream(std::string_view File, int& OffsetWidth, int& IndexWidth, int64_t Base) {

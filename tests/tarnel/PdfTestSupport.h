@@ -15,6 +15,7 @@
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfEncryption.h"
 #include "tarnel/PdfObjects.h"
+#include "tarnel/PdfPage.h"
 #include "tarnel/PdfWrite.h"
 
 namespace tarnel::tests {
@@ -29,8 +30,9 @@ std::string ObjectText(TPdfObject& Object, TPdfDocument* Doc = nullptr);
 // The object's own value, also for an indirect one.
 std::string ValueText(TPdfObject& Object, TPdfDocument* Doc = nullptr);
 
-// A page of the default size on the document's page tree, made the current page.
-TPdfDictionary* AddTestPage(TPdfDocument& Doc);
+// A page of the default size on the document's page tree, made the current page,
+// without resources or content (the objects AddPage makes besides the page).
+TPdfPage* AddTestPage(TPdfDocument& Doc);
 // The whole file with its dates fixed.
 std::string SaveText(TPdfDocument& Doc);
 
@@ -65,6 +67,12 @@ std::string RunTool(const std::string& Command);
 std::string PdfInfoField(const std::filesystem::path& File, std::string_view Field);
 // Empty when qpdf finds nothing wrong, else its report.
 std::string QpdfProblems(const std::filesystem::path& File);
+
+// A Width x Height JPEG picture of Components (1 grey, 3 RGB, 4 CMYK, written with
+// Adobe's segment) whose rows Row fills, compressed at quality 95 by libjpeg-turbo;
+// Progressive writes a progressive frame.
+std::vector<uint8_t> JpegBytes(int Components, int Width, int Height,
+                               const std::function<void(int Y, uint8_t* Row)>& Row, bool Progressive = false);
 
 // One entry of a cross-reference stream.
 struct TXrefStreamEntry {

@@ -49,7 +49,17 @@ void THtImage::LoadFromString(const String& S) {
   LoadFromBytes(THtBytes(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(std::min(bytes.size(), S.size()))));
 }
 
-void THtImage::LoadFromBytes(const THtBytes& ABytes) { DetectFormat(ABytes); }
+THtMetafileLoadProc HtLoadMetafile = nullptr;
+
+void THtImage::LoadFromBytes(const THtBytes& ABytes) {
+  DetectFormat(ABytes);
+  if (ImageFormat != ifMetafile || !HtLoadMetafile) return;
+  try {
+    HtLoadMetafile(ABytes, *this);
+  } catch (const std::exception&) {
+    // A metafile that does not convert leaves the picture unloaded, as any picture.
+  }
+}
 
 THtBytes THtImage::AsBytes() {
   platform::TStream* stream = GetStream();

@@ -81,7 +81,8 @@ class THtImage : public TBaseHtImage {
   virtual bool IsLoaded() { return Loaded; }
   // A string carrying one byte per character: its Windows-1252 bytes go to LoadFromBytes.
   virtual void LoadFromString(const String& S);
-  // Sets ImageFormat; back ends call it first and then decode.
+  // Sets ImageFormat, and loads a metafile through HtLoadMetafile; back ends call it
+  // first and then decode.
   virtual void LoadFromBytes(const THtBytes& ABytes);
   // Animated back ends: true when Elapsed milliseconds made the next frame current.
   virtual bool AdvanceFrame(int32_t /*Elapsed*/) { return false; }
@@ -125,6 +126,12 @@ class THtImage : public TBaseHtImage {
   // Draw the recording without fitting it to its viewBox.
   bool NoAspectFit = false;
 };
+
+// Loads metafile bytes (EMF or WMF) into a picture: its recording, size and sizing,
+// so that canvases draw it as they draw SVG pictures; false leaves it unloaded. The
+// metafile module sets it at start-up; without one metafiles stay undrawn.
+using THtMetafileLoadProc = bool (*)(const THtBytes& Bytes, THtImage& Image);
+extern THtMetafileLoadProc HtLoadMetafile;
 
 // WebP bytes through the decoder registered for "WEBP", when there is one and it
 // gives more than 8 bytes; otherwise the bytes unchanged.

@@ -53,6 +53,11 @@ bool DecodeGif(const THtBytes& Data, THtBitmapData& Res) {
   return true;
 }
 
+// An icon file: reserved 0, type 1, at least one picture.
+bool IsIco(const THtBytes& Data) {
+  return Data.size() >= 6 && Data[0] == 0 && Data[1] == 0 && Data[2] == 1 && Data[3] == 0 && (Data[4] | Data[5]) != 0;
+}
+
 }  // namespace
 
 std::unique_ptr<THtBitmapData> DecodeBitmapData(const THtBytes& Data) {
@@ -70,6 +75,8 @@ std::unique_ptr<THtBitmapData> DecodeBitmapData(const THtBytes& Data) {
       ok = DecodeBmp(Data, *res);
     else if (THtImage::IsGIF(Data))
       ok = DecodeGif(Data, *res);
+    else if (IsIco(Data))
+      ok = platform::imaging::DecodeIcoPixels(Data.data(), Data.size(), pixels) && FromPixels(std::move(pixels), *res);
   } catch (const std::exception&) {
     // Outside data that does not read as its format.
     ok = false;

@@ -1,7 +1,7 @@
-// Encoded pictures (PNG, JPEG, BMP, TIFF, GIF) into THtBitmapData: the formats are
-// told apart by THtImage's tests; PNG, JPEG and TIFF go through the platform's image
-// codecs, BMP through the buffer's own DIB reader and GIF through the library's own
-// codec (its first frame).
+// Encoded pictures (PNG, JPEG, BMP, TIFF, GIF, ICO) into THtBitmapData: the formats
+// are told apart by THtImage's tests; PNG, JPEG, TIFF and ICO (its largest picture) go
+// through the platform's image codecs, BMP through the buffer's own DIB reader and GIF
+// through the library's own codec (its first frame).
 #pragma once
 
 #include <memory>

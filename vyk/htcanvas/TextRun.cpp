@@ -32,6 +32,14 @@ void ResetDefaultTextStyle() {
 
 void FinalizeDefaultTextStyle() { DefaultStyleSlot().reset(); }
 
+std::u16string_view HtTextRange(const String& s, int32_t AFirstChar, int32_t ALength) {
+  const int64_t first = std::max<int64_t>(AFirstChar, 1) - 1;
+  if (first >= static_cast<int64_t>(s.size())) return {};
+  const int64_t available = static_cast<int64_t>(s.size()) - first;
+  const int64_t count = ALength < 0 ? available : std::min<int64_t>(ALength, available);
+  return std::u16string_view(s).substr(static_cast<size_t>(first), static_cast<size_t>(count));
+}
+
 bool SinglesAllZero(std::span<const float> Values, int32_t First, int32_t Count) {
   const int64_t from = std::max<int64_t>(First, 0);
   const int64_t to = std::min<int64_t>(int64_t{First} + Count - 1, static_cast<int64_t>(Values.size()) - 1);

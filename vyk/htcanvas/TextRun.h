@@ -156,4 +156,8 @@ class THtTextObject : public TObject {
 // exactly 0; an empty range is.
 bool SinglesAllZero(std::span<const float> Values, int32_t First, int32_t Count);
 
+// The characters of s from AFirstChar (1-based) for ALength (negative: to the end),
+// clipped to s: the range the canvases' text operations take.
+std::u16string_view HtTextRange(const String& s, int32_t AFirstChar, int32_t ALength);
+
 }  // namespace vyk

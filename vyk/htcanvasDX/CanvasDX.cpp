@@ -17,6 +17,7 @@
 #include "vyk/htcanvasDX/ImageDX.h"
 #include "vyk/htcanvasDX/PathDX.h"
 #include "vyk/htcanvasDX/ShadowsDX.h"
+#include "vyk/htcanvasDX/TextDX.h"
 #include "vyk/htcanvasGDIP/PathGP.h"
 #include "vyk/htdirect2d.h"
 
@@ -86,7 +87,7 @@ bool THtCanvasDXClass::PointOnPath(float X, float Y, THtPath* Path, float w) con
 
 // --- life cycle ---
 
-THtCanvasDX::THtCanvasDX() {
+THtCanvasDX::THtCanvasDX() : FRenderer(std::make_unique<TDXCustomTextRenderer>()) {
   auto style = std::make_shared<TDXStrokeStyle>();
   style->MiterLimit = 4;
   FPenStyle = std::move(style);
@@ -369,7 +370,7 @@ void THtCanvasDX::IntersectClip(THtPath* ClipPath) {
 
 void THtCanvasDX::IntersectClip(THtImage* ClipImage) {
   auto* image = dynamic_cast<THtImageDX*>(ClipImage);
-  if (!FContext || !image || !image->Source) return;
+  if (!FContext || !image || !(image->Source || image->IsLoaded())) return;
   RealizeImage(*image, image->Width, image->Height);
   if (!image->D2DBitmap) return;
   TDXLayerParameters layer;

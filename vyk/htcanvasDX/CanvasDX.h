@@ -8,8 +8,9 @@
 // pixels under plain scales, caches gradient and image brushes on the brush objects,
 // bitmaps for drawing on the images, and shadow tiles in its blur cache.
 //
-// Text, fonts, the recording canvas and the print canvas of this family come with
-// its text classes: until then text operations are the base's, which raise.
+// Text is laid out and drawn through the text interface's stand-ins (DXWrite*.h) with
+// fonts of the family (FontDX.h); its recording canvas prints and exports pages
+// measured this way (MetaCanvasDX.h).
 //
 // A window scene names the window by Scene.Window, the address of the
 // platform::graphics::TSurface that shows the window's pixels.
@@ -37,6 +38,8 @@ class TDXSwapChain;
 class TDXBrush;
 struct TDXStrokeStyle;
 class TDXBlurCache;
+class TDXCustomTextRenderer;
+class TDWriteTextLayout;
 class THtImageDX;
 class THtPathDX;
 class THtBitmapDX;
@@ -89,6 +92,23 @@ THtButtonLayout HtRadioLayout(const TRectF& R);
 class THtCanvasDXClass : public THtCanvasClassInfo {
  public:
   using THtCanvasClassInfo::THtCanvasClassInfo;
+
+  // --- fonts and text (TextDX.cpp) ---
+  // The unit's installed-family list, lower-cased; made at start-up.
+  THtStringList* AllFonts() const override;
+  THtFontClass FontClass() const override;
+  // The recording canvas of this family.
+  THtCanvasClass PrintCanvasClass() const override;
+  // The process's collection, bound to the class that asks first.
+  THtFontCollection* SharedFontCollection() const override;
+  THtFontCollection* CreateFontCollection() const override;
+  // The installed families' English names.
+  void GetFonts(TFastStringList& List) const override;
+  // Characters AFirstChar .. AFirstChar + ALength - 1 (1-based, -1 to the end) laid out
+  // as one line; ignorable characters count as absent, and every character adds the
+  // letter spacing. 0 when the canvas cannot be set up, or for a font of another class.
+  float MeasureString(const String& s, THtFont* Font, const THtTextStyle& TextStyle, float Scale, int32_t AFirstChar,
+                      int32_t ALength) const override;
 
   THtBrushClass BrushClass() const override;
   THtImageClass ImageClass() const override;
@@ -177,6 +197,25 @@ class THtCanvasDX : public THtCanvas {
   // has serves.
   void RealizeImage(THtImageDX& Image, int32_t W, int32_t H);
 
+  // --- text (TextDX.cpp) ---
+  void DrawString(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle, int32_t AFirstChar,
+                  int32_t ALength) override;
+  void DrawStringEx(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
+                    std::span<const float> ASpacing, THtBrush* AFill, THtPen* AStroke, int32_t AFirstChar,
+                    int32_t ALength) override;
+  THtTextObject* CreateTextObject(const String& s, THtFont* Font, const THtTextStyle& TextStyle, const TRectF& R,
+                                  int32_t AFirstChar, int32_t ALength) override;
+  void DrawTextObject(THtTextObject* TextObject, const TRectF& R, THtFont* Font) override;
+  // A decoration line from x1 to x2 at y, UnderlineHeight wide.
+  void DrawDecoration(float x1, float y, float x2, TCSSTextDecorationStyle Style, uint32_t Color, THtFont* Font);
+  static std::shared_ptr<const TDXStrokeStyle> DecorationStrokeStyle(TCSSTextDecorationStyle Style);
+  // The characters in logical order, glyph by glyph; false when they could not be.
+  bool DrawGlyphRuns(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
+                     int32_t AFirstChar, int32_t ALength);
+  // The layout of the last string drawn.
+  TDWriteTextLayout* TextLayout() const { return FTextLayout.get(); }
+  TDXCustomTextRenderer& Renderer() { return *FRenderer; }
+
   // --- shadows and blur (ShadowsDX.cpp) ---
   void DrawShadow(THtPath* Path, const THtShadowProps& Props) override;
   void BlurRect(const TRectF& R, THtPath* BorderPath, float BlurRadius) override;
@@ -192,6 +231,7 @@ class THtCanvasDX : public THtCanvas {
 
  private:
   friend class THtCanvasDXClass;
+  friend class TDXCustomTextRenderer;
 
   // The target's transform for the current matrix: the bind matrix after it.
   void ApplyCurrentMatrix();
@@ -226,6 +266,8 @@ class THtCanvasDX : public THtCanvas {
   std::unique_ptr<TDXSwapChain> FSwapChain;
   std::unique_ptr<TDXSwapChain> FSwapChain1;
   bool FSwapChainRecreated = false;
+  std::unique_ptr<TDWriteTextLayout> FTextLayout;
+  std::unique_ptr<TDXCustomTextRenderer> FRenderer;
 };
 
 // The next stamp of a target made or bound: never the same twice in a process.

@@ -37,6 +37,8 @@ using platform::graphics::TRectI;
 using platform::graphics::TSurface;
 
 class TDXGeometry;
+class TDWriteTextLayout;
+struct TDWriteGlyphRun;
 
 // Status codes, with the values of the interface these objects stand in for.
 inline constexpr HRESULT kDXRecreateTarget = static_cast<HRESULT>(0x8899000C);
@@ -198,6 +200,11 @@ class TDXRenderTarget {
   // Source (the whole bitmap when none) into Dest.
   void DrawBitmap(const TSurface& Bitmap, const TRectD& Dest, double Opacity, TDXInterpolation Interpolation,
                   const TRectD* Source = nullptr);
+  // The run's glyphs from its baseline origin (DXTargetText.cpp).
+  void DrawGlyphRun(TPointD BaselineOrigin, const TDWriteGlyphRun& Run, const TDXBrush& Brush);
+  // The layout's glyph runs in their drawing effects, or in Brush where a run has
+  // none, and its strike-through lines, from the layout's top left corner at Origin.
+  void DrawTextLayout(TPointD Origin, TDWriteTextLayout& Layout, const TDXBrush& Brush);
   // Source of the drawn pixels (device pixels of this target) into Into at At.
   HRESULT CopyFromRenderTarget(TSurface& Into, int32_t AtX, int32_t AtY, const TRectI& Source) const;
 

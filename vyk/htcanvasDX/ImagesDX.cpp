@@ -68,13 +68,14 @@ void THtCanvasDX::RealizeImage(THtImageDX& Image, int32_t W, int32_t H) {
       (Image.D2DBitmap->Width() >= W - 2 || Image.D2DBitmap->Width() >= Image.Width))
     return;
   Image.D2DBitmap.reset();
-  if (!Image.Source || Image.Source->Empty()) return;
+  const std::shared_ptr<const TSurface> source = Image.SourcePixels();
+  if (!source || source->Empty()) return;
   if (W == Image.Width) {
     // The decoded picture is already in the target's pixel format.
-    Image.D2DBitmap = Image.Source;
+    Image.D2DBitmap = source;
   } else {
     if (W <= 0 || H <= 0) return;
-    Image.D2DBitmap = Scaled(*Image.Source, W, H);
+    Image.D2DBitmap = Scaled(*source, W, H);
     if (!Image.D2DBitmap) return;
   }
   Image.D2DBitmapVersion = FContextVersion;
@@ -92,6 +93,14 @@ void THtCanvasDX::DrawImage(THtImage* Image, const TRectF& R, float Opacity) {
   const THtMatrixData& m = FCurrentMatrix;
   const double width = static_cast<double>(R.Right) - R.Left, height = static_cast<double>(R.Bottom) - R.Top;
   const double deviceWidth = width * std::fabs(m.a11() + m.a12());
+  if (image->Animated) {
+    // Each frame is composed over the ones before it, in a target made anew.
+    image->ReleaseComposeTarget();
+    image->ComposeFrame(*FContext);
+    if (!image->D2DBitmap) return;
+    FContext->DrawBitmap(*image->D2DBitmap, DXRect(R), Opacity, TDXInterpolation::Linear);
+    return;
+  }
   RealizeImage(*image, static_cast<int32_t>(std::ceil(deviceWidth)),
                std::abs(static_cast<int32_t>(std::ceil(height * (m.a22() + m.a21())))));
   TRectF dest = R;

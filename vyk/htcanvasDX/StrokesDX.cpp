@@ -202,7 +202,7 @@ std::shared_ptr<TDXBrush> THtCanvasDX::CreateRadialBrush(THtBrush& Brush) {
 
 std::shared_ptr<TDXBrush> THtCanvasDX::CreateImageBrush(THtBrush& Brush) {
   auto* image = dynamic_cast<THtImageDX*>(Brush.Image);
-  if (!image || !image->Source) return nullptr;
+  if (!image || !(image->Source || image->IsLoaded())) return nullptr;
   RealizeImage(*image, image->Width, image->Height);
   if (!image->D2DBitmap || image->Width <= 0) return nullptr;
   const double scale = (static_cast<double>(Brush.FillRect.Right) - Brush.FillRect.Left) / image->Width;

@@ -21,6 +21,7 @@
 #include "platform/text/FontFace.h"
 #include "platform/text/TextDevice.h"
 #include "vyk/htcanvas/CanvasMath.h"
+#include "vyk/htcanvas/TextRun.h"
 #include "vyk/htcanvasGDI/CanvasGDI.h"
 #include "vyk/htcanvasGDI/FontGDI.h"
 #include "vyk/htcanvasGDI/FontLinksGDI.h"
@@ -52,15 +53,6 @@ constexpr int64_t kFontRecordBytes = 332 + 12 + 12;
 constexpr int64_t kTextRecordBytes = 76;
 
 int32_t Round(double V) { return HtRoundToInt(V); }
-
-// The characters of s from AFirstChar (1-based) for ALength (-1: to the end), clipped.
-std::u16string_view Range(const String& s, int32_t AFirstChar, int32_t ALength) {
-  const int64_t first = std::max<int64_t>(AFirstChar, 1) - 1;
-  if (first >= static_cast<int64_t>(s.size())) return {};
-  const int64_t available = static_cast<int64_t>(s.size()) - first;
-  const int64_t count = ALength < 0 ? available : std::min<int64_t>(ALength, available);
-  return std::u16string_view(s).substr(static_cast<size_t>(first), static_cast<size_t>(count));
-}
 
 // The text with its ignorable characters taken out; Map as HtStripIgnorableMap gives it.
 String WithoutIgnorables(std::u16string_view Text, std::vector<int32_t>& Map) {
@@ -421,7 +413,7 @@ float THtCanvasGDIClass::MeasureString(const String& s, THtFont* Font, const THt
                                        int32_t AFirstChar, int32_t ALength) const {
   auto* font = dynamic_cast<THtFontGDI*>(Font);
   if (!font || s.empty() || ALength == 0 || ALength < -1) return 0;
-  const std::u16string_view range = Range(s, AFirstChar, ALength);
+  const std::u16string_view range = HtTextRange(s, AFirstChar, ALength);
   if (range.empty()) return 0;
   std::vector<int32_t> map;
   String text = WithoutIgnorables(range, map);
@@ -486,7 +478,7 @@ void THtCanvasGDI::DrawStringEx(const String& s, const TRectF& R, THtFont* Font,
   const uint32_t color = HtApplyOpacity(TextStyle.Color, TextStyle.Opacity);
   if ((TextStyle.Color >> 24) == 0 || TextStyle.Opacity == 0 || (color >> 24) == 0) return;
   if (ALength == 0 || ALength < -1) return;
-  const std::u16string_view range = Range(s, AFirstChar, ALength);
+  const std::u16string_view range = HtTextRange(s, AFirstChar, ALength);
   if (range.empty()) return;
   const bool ex = ASpacing.data() != nullptr || !ASpacing.empty();
   const TRect d = HtRectFToRect(R);

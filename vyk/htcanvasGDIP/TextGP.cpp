@@ -40,16 +40,6 @@ namespace {
 constexpr char16_t kNoBreakSpace = 0x00A0;
 constexpr char16_t kEllipsis = 0x2026;
 
-// The characters of s from AFirstChar (1-based) that a length asks for, clipped to s;
-// a negative length means to the end.
-std::u16string_view Range(const String& s, int32_t AFirstChar, int32_t ALength) {
-  const int64_t first = std::max<int64_t>(AFirstChar, 1) - 1;
-  if (first >= static_cast<int64_t>(s.size())) return {};
-  const int64_t available = static_cast<int64_t>(s.size()) - first;
-  const int64_t count = ALength < 0 ? available : std::min<int64_t>(ALength, available);
-  return std::u16string_view(s).substr(static_cast<size_t>(first), static_cast<size_t>(count));
-}
-
 String WithPlainSpaces(std::u16string_view Text, bool LineEndsToo) {
   String out(Text);
   for (char16_t& c : out)
@@ -161,7 +151,7 @@ void THtCanvasGP::LeaveCountPlaces(THtPageCanvasGP& Page, THtFontGP& Font, std::
 void THtCanvasGP::DrawString(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
                              int32_t AFirstChar, int32_t ALength) {
   auto* font = dynamic_cast<THtFontGP*>(Font);
-  const std::u16string_view text = Range(s, AFirstChar, ALength < 0 ? -1 : ALength);
+  const std::u16string_view text = HtTextRange(s, AFirstChar, ALength < 0 ? -1 : ALength);
   int32_t length = static_cast<int32_t>(text.size());
   if (!G || !font || length <= 0 || font->Height() == 0) return;
   font->Brush.SetColor(WithOpacity(TextStyle.Color, TextStyle.Opacity));
@@ -187,7 +177,7 @@ void THtCanvasGP::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
                                std::span<const float> ASpacing, THtBrush* AFill, THtPen* AStroke, int32_t AFirstChar,
                                int32_t ALength) {
   auto* font = dynamic_cast<THtFontGP*>(Font);
-  const std::u16string_view text = Range(s, AFirstChar, ALength < 0 ? -1 : ALength);
+  const std::u16string_view text = HtTextRange(s, AFirstChar, ALength < 0 ? -1 : ALength);
   int32_t length = static_cast<int32_t>(text.size());
   if (!G || !font || length <= 0 || font->Height() == 0) return;
   font->Brush.SetColor(WithOpacity(TextStyle.Color, TextStyle.Opacity));
@@ -225,7 +215,7 @@ void THtCanvasGP::DrawStringGP(const String& s, const TRectF& R, THtFont* Font, 
                                int32_t AFirstChar, int32_t ALength) {
   auto* font = dynamic_cast<THtFontGP*>(Font);
   if (!G || !font) return;
-  const std::u16string_view range = Range(s, AFirstChar, ALength <= 0 ? -1 : ALength);
+  const std::u16string_view range = HtTextRange(s, AFirstChar, ALength <= 0 ? -1 : ALength);
   const float h = font->Height();
   if (range.empty() || h == 0) return;
   const bool ellipsis = TextStyle.Overflow == toEllipsis;
@@ -307,7 +297,7 @@ void THtCanvasGP::DrawTextDecorations(const TRectF& R, THtFont* Font, const THtT
 void THtCanvasGP::DrawTextOutline(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
                                   THtBrush* AFill, THtPen* APen, int32_t AFirstChar, int32_t ALength) {
   auto* font = dynamic_cast<THtFontGP*>(Font);
-  const std::u16string_view text = Range(s, AFirstChar, ALength < 0 ? -1 : ALength);
+  const std::u16string_view text = HtTextRange(s, AFirstChar, ALength < 0 ? -1 : ALength);
   if (!G || !font || text.empty()) return;
   const bool bold = font->Style().Contains(hfsBold), italic = font->Style().Contains(hfsItalic);
   const auto& face = font->Font->Face();
@@ -335,7 +325,7 @@ void THtCanvasGP::DrawTextOutline(const String& s, const TRectF& R, THtFont* Fon
 float THtCanvasGPClass::MeasureString(const String& s, THtFont* Font, const THtTextStyle& TextStyle, float Scale,
                                       int32_t AFirstChar, int32_t ALength) const {
   auto* font = dynamic_cast<THtFontGP*>(Font);
-  const std::u16string_view range = Range(s, AFirstChar, ALength == -1 ? -1 : std::max(ALength, 0));
+  const std::u16string_view range = HtTextRange(s, AFirstChar, ALength == -1 ? -1 : std::max(ALength, 0));
   if (!font || range.empty()) return 0;
   const String text = WithPlainSpaces(range, true);
   THtCharPlacement placement;
@@ -353,7 +343,7 @@ float THtCanvasGPClass::MeasureString(const String& s, THtFont* Font, const THtT
 float THtCanvasGPClass::MeasureStringGP(const String& s, THtFont* Font, const THtTextStyle& TextStyle, float Scale,
                                         int32_t AFirstChar, int32_t ALength) const {
   auto* font = dynamic_cast<THtFontGP*>(Font);
-  const std::u16string_view range = Range(s, AFirstChar, ALength);
+  const std::u16string_view range = HtTextRange(s, AFirstChar, ALength);
   if (!font || range.empty()) return 0;
   if (font->Fixed) return font->FixedCharWidth * static_cast<float>(range.size());
   return SharedMeasure().Measure(WithPlainSpaces(range, false), *font, TextStyle.RTL, Scale);

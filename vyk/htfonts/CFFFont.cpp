@@ -98,27 +98,30 @@ class TCFFCursor {
 };
 
 // https://adobe-type-tools.github.io/font-tech-notes/pdfs/5176.CFF.pdf, 5 (INDEX data).
+// The elements are read in place: the index holds their bounds in the data.
 TCFFIndex ReadIndex(TCFFCursor& C) {
-  TCFFIndex index;
   const uint16_t count = C.U16();
-  if (count == 0) return index;
+  if (count == 0) return {};
   const uint8_t offSize = C.U8();
-  index.resize(count);
-  if (offSize < 1 || offSize > 4) return index;
-  std::vector<uint32_t> offsets(size_t{count} + 1);
-  for (uint32_t& o : offsets) o = C.UN(offSize);
+  if (offSize < 1 || offSize > 4) {
+    TCFFIndex empty;
+    empty.resize(count);
+    return empty;
+  }
+  std::vector<uint32_t> bounds(size_t{count} + 1);
+  for (uint32_t& o : bounds) o = C.UN(offSize);
   // Offsets count from the byte before the data. Deliberately held ascending, so that
   // the elements together never take more than the data holds.
   const size_t base = C.Pos - 1;
   auto clamp = [&](uint32_t Offset) { return std::min(C.Size(), base + std::max<uint32_t>(Offset, 1)); };
-  size_t start = clamp(offsets[0]);
-  for (size_t i = 0; i < count; ++i) {
-    const size_t stop = std::max(start, clamp(offsets[i + 1]));
-    index[i].assign(C.Data() + start, C.Data() + stop);
-    start = stop;
+  size_t start = clamp(bounds[0]);
+  bounds[0] = uint32_t(start);
+  for (size_t i = 1; i <= count; ++i) {
+    start = std::max(start, clamp(bounds[i]));
+    bounds[i] = uint32_t(start);
   }
   C.Pos = start;
-  return index;
+  return TCFFIndex::InPlace(C.Data(), std::move(bounds));
 }
 
 // DICT reals: nibbles of digits, point (a), exponent (b, c), minus (e), end (f).
@@ -167,7 +170,7 @@ int32_t RoundedOperand(double V) {
 // Offsets and sizes from DICT operands.
 double Operand(const TCFFDictValue* E, size_t I) { return E && I < E->Operands.size() ? E->Operands[I] : 0; }
 
-std::string Latin1(const std::vector<uint8_t>& Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
+std::string Latin1(std::span<const uint8_t> Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
 
 }  // namespace
 
@@ -221,24 +224,63 @@ std::string TCFFFont::SIDString(int32_t SID) const {
   return {};
 }
 
+namespace {
+
+void AddTo(std::vector<TCFFGlyph>& Out, std::unordered_map<std::string, int32_t>& Names, uint16_t Unicode,
+           uint16_t Code, std::string Name, std::u16string Text) {
+  if (!Name.empty()) Names.insert_or_assign(Name, int32_t(Out.size()));
+  Out.push_back({Unicode, Code, std::move(Name), std::move(Text)});
+}
+
+// A glyph named by the Adobe Glyph List's rules (the glyph tables are loaded).
+void AddNamedTo(std::vector<TCFFGlyph>& Out, std::unordered_map<std::string, int32_t>& Names, uint16_t Code,
+                std::string Name) {
+  int32_t unicode = 0;
+  String text;
+  AdobeGlyphList->DecodeGlyphName(platform::AsciiToString(Name), unicode, text);
+  const uint16_t single = text.empty() ? uint16_t(unicode) : 0;
+  AddTo(Out, Names, single, Code, std::move(Name), std::move(text));
+}
+
+}  // namespace
+
 int32_t TCFFFont::GlyphIndex(std::string_view Name) const {
   // Unlike a list that stores indexes as object references, glyph 0's name gives 0.
-  const auto it = GlyphNames.find(std::string(Name));
-  return it == GlyphNames.end() ? -1 : it->second;
+  const auto& names = DecodeNames ? GlyphNames : NamedIndex();
+  const auto it = names.find(std::string(Name));
+  return it == names.end() ? -1 : it->second;
+}
+
+int32_t TCFFFont::GlyphOfUnicode(uint32_t Unicode) const {
+  const std::vector<TCFFGlyph>& glyphs = DecodeNames ? Glyphs : NamedGlyphs();
+  for (size_t i = 0; i < glyphs.size(); ++i)
+    if (glyphs[i].Unicode == Unicode) return int32_t(i);
+  return -1;
+}
+
+const std::vector<TCFFGlyph>& TCFFFont::NamedGlyphs() const {
+  if (!FNamedGlyphs) {
+    auto glyphs = std::make_unique<std::vector<TCFFGlyph>>();
+    auto index = std::make_unique<std::unordered_map<std::string, int32_t>>();
+    NameGlyphs(*glyphs, *index);
+    FNamedGlyphs = std::move(glyphs);
+    FNamedIndex = std::move(index);
+  }
+  return *FNamedGlyphs;
+}
+
+const std::unordered_map<std::string, int32_t>& TCFFFont::NamedIndex() const {
+  NamedGlyphs();
+  return *FNamedIndex;
 }
 
 void TCFFFont::AddGlyph(uint16_t Unicode, uint16_t Code, std::string Name, std::u16string Text) {
-  if (!Name.empty()) GlyphNames.insert_or_assign(Name, int32_t(Glyphs.size()));
-  Glyphs.push_back({Unicode, Code, std::move(Name), std::move(Text)});
+  AddTo(Glyphs, GlyphNames, Unicode, Code, std::move(Name), std::move(Text));
 }
 
 void TCFFFont::AddNamedGlyph(uint16_t Code, std::string Name) {
-  int32_t unicode = 0;
-  String text;
   EnsureGlyphTables();
-  AdobeGlyphList->DecodeGlyphName(platform::AsciiToString(Name), unicode, text);
-  const uint16_t single = text.empty() ? uint16_t(unicode) : 0;
-  AddGlyph(single, Code, std::move(Name), std::move(text));
+  AddNamedTo(Glyphs, GlyphNames, Code, std::move(Name));
 }
 
 int32_t TCFFFont::AverageWidth() const {
@@ -270,8 +312,13 @@ TCFFWidths TCFFFont::WidthsFor(int32_t Gid) const {
   return {DefaultWidthX, NominalWidthX};
 }
 
-// https://adobe-type-tools.github.io/font-tech-notes/pdfs/5176.CFF.pdf, 8 to 19.
 void TCFFFont::LoadCFF(const uint8_t* Data, size_t Size) {
+  FProgram.assign(Data, Data + Size);
+  LoadCFFInPlace(FProgram.data(), FProgram.size());
+}
+
+// https://adobe-type-tools.github.io/font-tech-notes/pdfs/5176.CFF.pdf, 8 to 19.
+void TCFFFont::LoadCFFInPlace(const uint8_t* Data, size_t Size) {
   IsType2 = true;
   const float matrix[6] = {0.001f, 0, 0, 0.001f, 0, 0};
   std::copy(std::begin(matrix), std::end(matrix), FontMatrix);
@@ -377,36 +424,51 @@ void TCFFFont::LoadCFF(const uint8_t* Data, size_t Size) {
 }
 
 void TCFFFont::ReadCharset(const uint8_t* Data, size_t Size, int32_t Offset) {
-  EnsureGlyphTables();
+  FCharset.clear();
+  FCharsetStandard = Offset == 0;
   if (Offset == 0) {
-    for (int32_t s = 0; s < kCFFStandardStrings; ++s) AddNamedGlyph(uint16_t(s), kStandardStrings[s]);
-    return;
-  }
-  if (Offset <= 2) return;
-  AddGlyph(0, 0, ".notdef", {});
-  TCFFCursor c(Data, Size);
-  c.Seek(Offset);
-  const uint8_t format = c.U8();
-  const size_t wanted = CharStrings.empty() ? 0 : CharStrings.size() - 1;
-  std::vector<uint16_t> sids;
-  if (format == 0) {
-    for (size_t i = 0; i < wanted; ++i) sids.push_back(c.U16());
-  } else if (format == 1 || format == 2) {
-    while (sids.size() < wanted) {
-      const uint16_t first = c.U16();
-      const uint32_t left = format == 1 ? c.U8() : c.U16();
-      for (uint32_t k = 0; k <= left && sids.size() < wanted; ++k) sids.push_back(uint16_t(first + k));
+    for (int32_t s = 0; s < kCFFStandardStrings; ++s) FCharset.push_back(uint16_t(s));
+  } else if (Offset > 2) {
+    FCharset.push_back(0);  // .notdef
+    TCFFCursor c(Data, Size);
+    c.Seek(Offset);
+    const uint8_t format = c.U8();
+    const size_t wanted = CharStrings.empty() ? 0 : CharStrings.size() - 1;
+    if (format == 0) {
+      for (size_t i = 0; i < wanted; ++i) FCharset.push_back(c.U16());
+    } else if (format == 1 || format == 2) {
+      while (FCharset.size() - 1 < wanted) {
+        const uint16_t first = c.U16();
+        const uint32_t left = format == 1 ? c.U8() : c.U16();
+        for (uint32_t k = 0; k <= left && FCharset.size() - 1 < wanted; ++k) FCharset.push_back(uint16_t(first + k));
+      }
     }
   }
-  for (uint16_t s : sids) {
-    if (IsCID) {
-      AddGlyph(s, s, {}, {});
+  if (DecodeNames) {
+    NameGlyphs(Glyphs, GlyphNames);
+    return;
+  }
+  Glyphs.reserve(Glyphs.size() + FCharset.size());
+  for (uint16_t s : FCharset) Glyphs.push_back({0, s, {}, {}});
+}
+
+void TCFFFont::NameGlyphs(std::vector<TCFFGlyph>& Out, std::unordered_map<std::string, int32_t>& Names) const {
+  EnsureGlyphTables();
+  Out.reserve(Out.size() + FCharset.size());
+  for (size_t i = 0; i < FCharset.size(); ++i) {
+    const uint16_t s = FCharset[i];
+    if (FCharsetStandard) {
+      AddNamedTo(Out, Names, s, kStandardStrings[s]);
+    } else if (i == 0) {
+      AddTo(Out, Names, 0, 0, ".notdef", {});
+    } else if (IsCID) {
+      AddTo(Out, Names, s, s, {}, {});
     } else if (s < kCFFStandardStrings) {
-      AddNamedGlyph(s, kStandardStrings[s]);
+      AddNamedTo(Out, Names, s, kStandardStrings[s]);
     } else if (size_t(s - kCFFStandardStrings) < StringIndex.size()) {
-      AddNamedGlyph(s, Latin1(StringIndex[size_t(s - kCFFStandardStrings)]));
+      AddNamedTo(Out, Names, s, Latin1(StringIndex[size_t(s - kCFFStandardStrings)]));
     } else {
-      AddGlyph(uint16_t(s + 31), s, {}, {});
+      AddTo(Out, Names, uint16_t(s + 31), s, {}, {});
     }
   }
 }
@@ -461,10 +523,10 @@ void TCFFFont::LoadType1(const std::vector<uint8_t>& Data) {
     if (ps.SubrsArray)
       for (const IPSStackItem& s : ps.SubrsArray->Items) LocalSubrs[0].push_back(bytesOf(s));
     if (ps.OtherSubrsArray) {
-      GlobalSubrs.resize(ps.OtherSubrsArray->Count());
+      GlobalSubrs = {};
       for (size_t i = 0; i < ps.OtherSubrsArray->Count(); ++i) {
         const IPSStackItem& s = ps.OtherSubrsArray->Items[i];
-        if (s && dynamic_cast<TPSString*>(s->Object)) GlobalSubrs[i] = bytesOf(s);
+        GlobalSubrs.push_back(s && dynamic_cast<TPSString*>(s->Object) ? bytesOf(s) : std::vector<uint8_t>());
       }
     }
   }

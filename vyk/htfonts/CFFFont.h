@@ -7,17 +7,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "vyk/htfonts/ByteStrings.h"
 #include "vyk/htfonts/OTFFont.h"
 
 namespace vyk {
 
-using TCFFIndex = std::vector<std::vector<uint8_t>>;
-using TPSSubroutines = std::vector<std::vector<uint8_t>>;
+using TCFFIndex = TByteStrings;
+using TPSSubroutines = TByteStrings;
 
 struct TCFFDictValue {
   int32_t Operator;  // two-byte operators as 12 * 256 + the second byte
@@ -52,14 +54,26 @@ inline constexpr int32_t CFFOp(int32_t Escaped) { return 12 * 256 + Escaped; }
 
 class TCFFFont {
  public:
-  // A CFF program; Data starts at its header.
+  TCFFFont() = default;
+  // The INDEXes may point into the program's bytes the font keeps: it moves but is not
+  // copied.
+  TCFFFont(const TCFFFont&) = delete;
+  TCFFFont& operator=(const TCFFFont&) = delete;
+  TCFFFont(TCFFFont&&) = default;
+  TCFFFont& operator=(TCFFFont&&) = default;
+
+  // A CFF program; Data starts at its header. The font keeps a copy of the bytes.
   void LoadCFF(const uint8_t* Data, size_t Size);
   void LoadCFF(const std::vector<uint8_t>& Data) { LoadCFF(Data.data(), Data.size()); }
+  // The same, reading the INDEXes in place: Data must outlive the font.
+  void LoadCFFInPlace(const uint8_t* Data, size_t Size);
   // A Type 1 program, run through the PostScript interpreter.
   void LoadType1(const std::vector<uint8_t>& Data);
 
-  // The glyph index of a glyph name, -1 when unknown.
+  // The glyph index of a glyph name (the last glyph of that name), -1 when unknown.
   int32_t GlyphIndex(std::string_view Name) const;
+  // The first glyph whose Unicode value is Unicode, -1 when none is.
+  int32_t GlyphOfUnicode(uint32_t Unicode) const;
   std::string SIDString(int32_t SID) const;
   // The Font DICT of a glyph by FDSelect; -1 without a match.
   int32_t FontDictFor(int32_t Gid) const;
@@ -77,6 +91,11 @@ class TCFFFont {
   static int32_t DictInteger(const TCFFDict& Dict, int32_t Operator, int32_t Default);
   static TCFFDict ParseDict(const uint8_t* Data, size_t Size);
 
+  // Set before loading a CFF program: false leaves the charset's glyph names unread, for a program
+  // whose font maps its characters itself (an OpenType CFF table): Glyphs then hold
+  // their codes alone, and GlyphIndex and GlyphOfUnicode read the names when first
+  // asked.
+  bool DecodeNames = true;
   std::unordered_map<std::string, int32_t> GlyphNames;
   TCFFIndex NameIndex;
   TCFFIndex TopDictIndex;
@@ -127,8 +146,21 @@ class TCFFFont {
 
  private:
   void ReadCharset(const uint8_t* Data, size_t Size, int32_t Offset);
+  std::vector<uint8_t> FProgram;  // the bytes LoadCFF copied
   void AddNamedGlyph(uint16_t Code, std::string Name);
+  // Appends the charset's glyphs (FCharset) to Out, named and decoded, their names
+  // to Names.
+  void NameGlyphs(std::vector<TCFFGlyph>& Out, std::unordered_map<std::string, int32_t>& Names) const;
+  // Without DecodeNames: the glyphs and names NameGlyphs gives, made when first asked.
+  const std::vector<TCFFGlyph>& NamedGlyphs() const;
+  const std::unordered_map<std::string, int32_t>& NamedIndex() const;
   bool FFDSelectSorted = true;
+  // The charset's codes in glyph order: all 391 standard strings, or .notdef then
+  // the codes read.
+  std::vector<uint16_t> FCharset;
+  bool FCharsetStandard = false;
+  mutable std::unique_ptr<std::vector<TCFFGlyph>> FNamedGlyphs;
+  mutable std::unique_ptr<std::unordered_map<std::string, int32_t>> FNamedIndex;
 };
 
 }  // namespace vyk

@@ -1,6 +1,7 @@
 #include "vyk/htfonts/CMAPFormat12Table.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htfonts/OTFByteOrder.h"
@@ -14,6 +15,14 @@ void TCMAPFormat12Table::LoadFromStream(TOTFReader& Stream) {
   length = Stream.U32();
   language = Stream.U32();
   const uint32_t count = Stream.U32();
+  // Bounded before the groups are allocated or read: by the code space, by the font's
+  // glyphs (format 13 maps many codes to one glyph by design), then by the bytes there.
+  uint64_t limit = kCMAPMaxGroups;
+  if (Format == 12 && GlyphCount != 0)
+    limit = std::min<uint64_t>(limit, uint64_t{std::max(GlyphCount, kCMAPMinGroupGlyphs)} * kCMAPMaxGroupsPerGlyph);
+  if (count > limit)
+    Stream.Fail("a format " + std::to_string(Format) + " subtable of " + std::to_string(count) +
+                " groups, past its limit of " + std::to_string(limit));
   Stream.Require(size_t{count} * 12, "the sequential map groups");
   Groups.resize(count);
   for (auto& g : Groups) g = {Stream.U32(), Stream.U32(), Stream.U32()};

@@ -9,6 +9,14 @@
 
 namespace vyk {
 
+// Groups do not overlap, so no more of them fit the code space (U+0000 to U+10FFFF).
+inline constexpr uint32_t kCMAPMaxGroups = 0x110000;
+// A format 12 group maps codes to glyphs one to one: a subtable with more groups than
+// this many per glyph of the font (counting at least kCMAPMinGroupGlyphs glyphs) maps
+// codes to the same glyphs over and over, and is refused before its groups are read.
+inline constexpr uint32_t kCMAPMaxGroupsPerGlyph = 16;
+inline constexpr uint32_t kCMAPMinGroupGlyphs = 256;
+
 class TCMAPFormat12Table : public TCMAPFormatTable {
  public:
   // A new subtable is format 12 under platform 0, encoding 4.
@@ -32,6 +40,8 @@ class TCMAPFormat12Table : public TCMAPFormatTable {
   uint32_t language = 0;
   std::vector<TCMAPSequentialMapGroup> Groups;
   uint32_t MaxCode = 0;  // the largest end code added so far
+  // The font's glyph count, set before loading; 0 when it is not known.
+  uint32_t GlyphCount = 0;
 };
 
 }  // namespace vyk

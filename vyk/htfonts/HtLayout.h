@@ -25,6 +25,9 @@ struct THtLayoutGlyph {
   // TJoiningForm) and its script row.
   uint8_t JoiningForm = 0;
   uint8_t ScriptRow = 0;
+  // Set while substitutions run: the glyph became part of a ligature before it and
+  // leaves the run when the lookup has gone over the whole run.
+  bool Removed = false;
   // The 0-based index in the laid-out text of the first UTF-16 unit the glyph stands
   // for. A ligature takes its first component's; the glyphs a character becomes share
   // the character's. The glyph's text runs to the next larger cluster of the run.

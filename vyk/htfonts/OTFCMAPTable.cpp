@@ -9,6 +9,7 @@
 #include "vyk/htfonts/HtFontException.h"
 #include "vyk/htfonts/HtLayout.h"
 #include "vyk/htfonts/OTFByteOrder.h"
+#include "vyk/htfonts/OTFFont.h"
 
 namespace vyk {
 
@@ -35,6 +36,7 @@ void TOTFCMAPTable::LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_t
     auto table = CreateCMAPFormatTable(format);
     table->PlatformID = e.platformID;
     table->EncodingID = e.encodingID;
+    if (auto* groups = dynamic_cast<TCMAPFormat12Table*>(table.get())) groups->GlyphCount = Font ? Font->GlyphCount() : 0;
     table->LoadFromStream(sub);
     Subtables.push_back(std::move(table));
   }

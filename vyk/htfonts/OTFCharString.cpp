@@ -19,8 +19,6 @@ namespace {
 constexpr int32_t kCharStringStackSize = 1025;
 // Subroutine nesting.
 constexpr int32_t kCharStringMaxCallDepth = 16;
-// Operators and operands run for one glyph.
-constexpr int64_t kCharStringMaxSteps = 200'000;
 // Points of one glyph (contour end points are 16-bit).
 constexpr size_t kGlyphMaxPoints = 65535;
 
@@ -46,11 +44,11 @@ int16_t ToInt16(double V) {
 
 class TCharStringMachine {
  public:
-  TCharStringMachine(const std::vector<std::vector<uint8_t>>* AGlobal, const std::vector<std::vector<uint8_t>>* ALocal,
-                     bool AIsType2)
+  TCharStringMachine(const TByteStrings* AGlobal, const TByteStrings* ALocal, bool AIsType2)
       : FGlobal(AGlobal), FLocal(ALocal), FType2(AIsType2), FWidthPending(AIsType2) {}
 
-  void Run(const std::vector<uint8_t>& Code, int32_t Depth);
+  void Run(std::span<const uint8_t> Code, int32_t Depth);
+  int64_t Steps() const { return FSteps; }
 
   TOTFPath Path;
   // Unlike keeping whole numbers only, values keep their fractions (16.16 operands, div)
@@ -78,7 +76,8 @@ class TCharStringMachine {
   // An operand used as a count or index.
   int32_t PopInteger() { return int32_t(std::trunc(Pop())); }
   void Step() {
-    if (++FSteps > kCharStringMaxSteps) Fail("a glyph runs past " + std::to_string(kCharStringMaxSteps) + " steps");
+    if (++FSteps > kCharStringMaxGlyphSteps)
+      Fail("a glyph runs past " + std::to_string(kCharStringMaxGlyphSteps) + " steps");
   }
   // Type 2: the first stack-clearing operator may carry the width first.
   void WidthCheck(bool HasWidth) {
@@ -101,12 +100,12 @@ class TCharStringMachine {
     FX = x2 + DX3, FY = y2 + DY3;
     Path.push_back({TOTFPathKind::Curve, {x1, x2, FX}, {y1, y2, FY}});
   }
-  void CallSubr(const std::vector<std::vector<uint8_t>>* Subrs, int32_t Depth);
+  void CallSubr(const TByteStrings* Subrs, int32_t Depth);
   void Escape(uint8_t Op);
   void CallOtherSubr();
 
-  const std::vector<std::vector<uint8_t>>* FGlobal;
-  const std::vector<std::vector<uint8_t>>* FLocal;
+  const TByteStrings* FGlobal;
+  const TByteStrings* FLocal;
   bool FType2;
   bool FWidthPending;
   double FX = 0, FY = 0;  // current point
@@ -119,7 +118,7 @@ class TCharStringMachine {
   std::vector<double> FOtherResults;
 };
 
-void TCharStringMachine::Run(const std::vector<uint8_t>& Code, int32_t Depth) {
+void TCharStringMachine::Run(std::span<const uint8_t> Code, int32_t Depth) {
   size_t at = 0;
   const size_t end = Code.size();
   auto byte = [&]() -> int32_t { return at < end ? Code[at++] : 0; };
@@ -329,7 +328,7 @@ void TCharStringMachine::Run(const std::vector<uint8_t>& Code, int32_t Depth) {
   }
 }
 
-void TCharStringMachine::CallSubr(const std::vector<std::vector<uint8_t>>* Subrs, int32_t Depth) {
+void TCharStringMachine::CallSubr(const TByteStrings* Subrs, int32_t Depth) {
   const int64_t count = Subrs ? int64_t(Subrs->size()) : 0;
   int64_t index = PopInteger();
   if (FType2) index += count < 1240 ? 107 : count < 33900 ? 1131 : 32768;
@@ -614,11 +613,15 @@ void TOTFGlyph::SetOutline(const TOTFPath& Path) {
   Decoded = false;
 }
 
-void TOTFGlyph::RunCharString(const std::vector<uint8_t>& CharString, const std::vector<std::vector<uint8_t>>* GlobalSubrs,
-                              const std::vector<std::vector<uint8_t>>* LocalSubrs, bool IsType2,
-                              const TCFFFont& Source) {
+void TOTFGlyph::RunCharString(std::span<const uint8_t> CharString, const TByteStrings* GlobalSubrs,
+                              const TByteStrings* LocalSubrs, bool IsType2, const TCFFFont& Source,
+                              int64_t* FontStepsLeft) {
   TCharStringMachine m(GlobalSubrs, LocalSubrs, IsType2);
   m.Run(CharString, 0);
+  // A font whose glyphs each stay within their budget can still run far too long as a
+  // whole (subroutines that fan out, called from every glyph).
+  if (FontStepsLeft && (*FontStepsLeft -= m.Steps()) < 0)
+    Fail("the font's glyphs run past " + std::to_string(kCharStringFontStepsPerGlyph) + " steps a glyph");
   auto whole = [](double V) { return int32_t(std::clamp(std::nearbyint(V), -2147483648.0, 2147483647.0)); };
   Advance = m.Advance == kOTFNoAdvance ? kOTFNoAdvance : whole(m.Advance);
   LeftSideBearing = whole(m.LeftSideBearing);
@@ -634,9 +637,8 @@ void TOTFGlyph::RunCharString(const std::vector<uint8_t>& CharString, const std:
     EnsureGlyphTables();
     const uint32_t unicode = AdobeGlyphList->GlyphToUnicode(platform::AsciiToString(name));
     if (unicode == 0) return -1;
-    for (size_t i = 0; i < Source.Glyphs.size() && i < Source.CharStrings.size(); ++i)
-      if (Source.Glyphs[i].Unicode == unicode) return int32_t(i);
-    return -1;
+    const int32_t byUnicode = Source.GlyphOfUnicode(unicode);
+    return byUnicode >= 0 && size_t(byUnicode) < Source.CharStrings.size() ? byUnicode : -1;
   };
   auto makeComposite = [this](int32_t Base, int32_t Accent, int32_t DX, int32_t DY) {
     auto word = [this](uint32_t V) {

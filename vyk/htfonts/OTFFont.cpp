@@ -140,7 +140,7 @@ String TOTFFont::TagToString(uint32_t Tag) { return platform::AsciiToString(OTFT
 
 uint32_t TOTFFont::GlyphCount() const {
   if (maxp) return maxp->numGlyphs;
-  return glyf ? static_cast<uint32_t>(glyf->Glyphs.size()) : 0;
+  return glyf ? static_cast<uint32_t>(glyf->GetCount()) : 0;
 }
 
 uint16_t TOTFFont::GetAdvance(uint32_t Gid) const {
@@ -270,14 +270,21 @@ void TOTFFont::LoadTables(const std::vector<uint8_t>& Bytes) {
 
 // The file's maxp, head, hhea and OS/2 come first in the list, so they are the ones
 // referred to again; the tables built in their place stay in the list.
-void TOTFFont::EnsureOutlines() { BuildPendingOutlines(nullptr); }
+void TOTFFont::EnsureOutlines() {
+  if (glyf) glyf->LoadPending();
+  BuildPendingOutlines(nullptr);
+}
 
 void TOTFFont::BuildPendingOutlines(const std::vector<char>* Only) {
   if (!FOutlinesPending) return;
   FOutlinesPending = false;
   if (CFF) {
+    // The table's bytes outlive the program, which reads its INDEXes in place.
+    // The font's cmap maps its characters: the glyph names are read only if an
+    // accented glyph (seac) asks for its parts by name.
     TCFFFont source;
-    source.LoadCFF(CFF->Data);
+    source.DecodeNames = false;
+    source.LoadCFFInPlace(CFF->Data.data(), CFF->Data.size());
     FBuildOnly = Only;
     try {
       BuildFromType1(source);

@@ -163,12 +163,18 @@ class TOTFFont {
   // Builds the TrueType outlines and tables from the CFF program once, when the font
   // has one and has not built them yet. Writing the font calls it.
   void EnsureOutlines();
+  // The same for the glyphs of a subset alone (with glyph 0 and the components of
+  // composites): the other glyphs stay empty and their metrics unset. For a font about
+  // to be subset to those glyphs (SubsetForPdf).
+  void EnsureOutlinesFor(const std::vector<uint16_t>& Glyphs);
   bool OutlinesPending() const { return FOutlinesPending; }
 
   bool DecodeOutlines = false;   // glyf decodes every outline as it loads
   bool RawLayoutTables = false;  // kern, GPOS and GSUB stay bytes
   // Set before loading: an OpenType font with CFF outlines keeps them as they are until
-  // EnsureOutlines; its metrics, cmap and layout tables are the file's meanwhile.
+  // EnsureOutlines; its metrics, cmap and layout tables are the file's meanwhile. A
+  // TrueType font keeps glyf's bytes unread until then (or until SubsetForPdf reads
+  // the glyphs it keeps).
   bool DeferOutlines = false;
   std::vector<std::unique_ptr<TOTFTable>> Tables;
   TOTFOffsetTable Header{};

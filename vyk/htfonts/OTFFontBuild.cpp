@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "vyk/htfonts/CFFFont.h"
@@ -97,49 +98,57 @@ void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
 
     if (Source.CharStrings.size() > 0xFFFF)
       throw EHtFontException("Font program holds " + std::to_string(Source.CharStrings.size()) + " glyphs, past 65535");
-    auto& glyphs = glyf->Glyphs;
-    glyphs.assign(Source.CharStrings.size(), TOTFGlyph{});
-    auto run = [&](size_t gid) {
-      glyphs[gid].RunCharString(Source.CharStrings[gid], &Source.GlobalSubrs, Source.LocalSubrsFor(int32_t(gid)),
-                                Source.IsType2, Source);
+    const size_t count = Source.CharStrings.size();
+    int64_t stepsLeft = CharStringFontBudget(count);
+    auto run = [&](TOTFGlyph& Glyph, size_t Gid) {
+      Glyph.RunCharString(Source.CharStrings[Gid], &Source.GlobalSubrs, Source.LocalSubrsFor(int32_t(Gid)),
+                          Source.IsType2, Source, &stepsLeft);
     };
+    // For a subset: the glyphs asked for, then the components of the composites among
+    // them, until no glyph is missing; glyf holds them, unread, until the subset takes
+    // them (the others stay empty).
+    std::map<uint16_t, TOTFGlyph> built;
+    auto& glyphs = glyf->Glyphs;
     if (!FBuildOnly) {
-      for (size_t gid = 0; gid < glyphs.size(); ++gid) run(gid);
+      glyphs.assign(count, TOTFGlyph{});
+      for (size_t gid = 0; gid < count; ++gid) run(glyphs[gid], gid);
     } else {
-      // For a subset: the glyphs asked for, then the components of the composites
-      // among them, until no glyph is missing.
-      std::vector<char> built(glyphs.size(), 0);
-      std::vector<size_t> work;
-      for (size_t gid = 0; gid < glyphs.size() && gid < FBuildOnly->size(); ++gid)
-        if ((*FBuildOnly)[gid]) work.push_back(gid);
+      std::vector<uint16_t> work;
+      for (size_t gid = 0; gid < count && gid < FBuildOnly->size(); ++gid)
+        if ((*FBuildOnly)[gid]) work.push_back(uint16_t(gid));
       while (!work.empty()) {
-        const size_t gid = work.back();
+        const uint16_t gid = work.back();
         work.pop_back();
-        if (built[gid]) continue;
-        built[gid] = 1;
-        run(gid);
-        if (glyphs[gid].numberOfContours < 0)
-          for (uint16_t c : glyphs[gid].ComponentGlyphs())
-            if (c < glyphs.size() && !built[c]) work.push_back(c);
+        const auto [it, added] = built.try_emplace(gid);
+        if (!added) continue;
+        run(it->second, gid);
+        if (it->second.numberOfContours < 0)
+          for (uint16_t c : it->second.ComponentGlyphs())
+            if (c < count && !built.count(c)) work.push_back(c);
       }
     }
-    maxp->numGlyphs = uint16_t(glyphs.size());
+    maxp->numGlyphs = uint16_t(count);
 
     // Composites of base and accent: a base without contours leaves nothing, an accent
-    // without contours leaves the base alone.
-    for (TOTFGlyph& g : glyphs) {
-      if (g.numberOfContours >= 0 || g.Data.size() < 16) continue;
+    // without contours leaves the base alone. Components name glyph records; one past
+    // the charstrings has no outline.
+    static const TOTFGlyph kNone{};
+    auto glyphAt = [&](uint16_t Gid) -> const TOTFGlyph& {
+      if (!FBuildOnly) return Gid < glyphs.size() ? glyphs[Gid] : kNone;
+      const auto it = built.find(Gid);
+      return it == built.end() ? kNone : it->second;
+    };
+    auto mend = [&](TOTFGlyph& g) {
+      if (g.numberOfContours >= 0 || g.Data.size() < 16) return;
       const uint16_t base = uint16_t((g.Data[2] << 8) | g.Data[3]);
       const uint16_t accent = uint16_t((g.Data[10] << 8) | g.Data[11]);
-      // Components name glyph records; one past the charstrings has no outline.
-      static const TOTFGlyph kNone{};
-      const TOTFGlyph& b = base < glyphs.size() ? glyphs[base] : kNone;
-      const TOTFGlyph& a = accent < glyphs.size() ? glyphs[accent] : kNone;
+      const TOTFGlyph& b = glyphAt(base);
+      const TOTFGlyph& a = glyphAt(accent);
       if (b.numberOfContours < 1) {
         g.Data.clear();
         g.numberOfContours = 0;
         g.Empty = true;
-        continue;
+        return;
       }
       g.xMin = b.xMin, g.yMin = b.yMin, g.xMax = b.xMax, g.yMax = b.yMax;
       if (a.numberOfContours < 1) {
@@ -151,6 +160,12 @@ void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
         g.xMax = std::max<int16_t>(g.xMax, ClampI16(a.xMax + dx)), g.yMax = std::max<int16_t>(g.yMax, ClampI16(a.yMax + dy));
       }
       g.LeftSideBearing = g.xMin;
+    };
+    if (!FBuildOnly) {
+      for (TOTFGlyph& g : glyphs) mend(g);
+    } else {
+      for (auto& [gid, g] : built) mend(g);
+      glyf->SetPendingGlyphs(count, std::move(built));
     }
   }
 
@@ -183,7 +198,7 @@ void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
     OS2->sCapHeight = ClampI16(Source.CapHeight);
     if (Source.CapHeight == 0 && cmap && glyf) {
       const uint16_t h = cmap->CharToGlyph(u'H');
-      if (h != 0 && h < glyf->Glyphs.size()) OS2->sCapHeight = glyf->Glyphs[h].yMax;
+      if (h != 0 && h < glyf->GetCount()) OS2->sCapHeight = glyf->HeldGlyph(h).yMax;
     }
   }
 
@@ -203,10 +218,10 @@ void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
   }
 
   if (hmtx && glyf) {
-    hmtx->Metrics.assign(glyf->Glyphs.size(), TOTFHMetricsRec{});
+    hmtx->Metrics.assign(glyf->GetCount(), TOTFHMetricsRec{});
     hmtx->LeftSideBearings.clear();
-    for (size_t gid = 0; gid < glyf->Glyphs.size(); ++gid) {
-      const TOTFGlyph& g = glyf->Glyphs[gid];
+    for (size_t gid = 0; gid < glyf->GetCount(); ++gid) {
+      const TOTFGlyph& g = glyf->HeldGlyph(gid);
       int64_t advance;
       if (gid < Source.Widths.size() && Source.Widths[gid] != 0) {
         advance = RoundHalfEven(double(Source.Widths[gid]) * units / 1000);

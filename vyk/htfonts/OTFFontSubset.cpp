@@ -2,6 +2,7 @@
 // metrics of the glyphs drawn, renumbered, and only the tables such a program needs.
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "vyk/htfonts/OTFByteOrder.h"
 #include "vyk/htfonts/OTFFont.h"
@@ -39,19 +40,31 @@ void ForEachComponent(const std::vector<uint8_t>& Data, TVisit Visit) {
 
 }  // namespace
 
+void TOTFFont::EnsureOutlinesFor(const std::vector<uint16_t>& Glyphs) {
+  if (!FOutlinesPending) return;
+  std::vector<char> only(GlyphCount() + size_t{1}, 0);
+  only[0] = 1;
+  for (uint16_t g : Glyphs)
+    if (g < only.size()) only[g] = 1;
+  BuildPendingOutlines(&only);
+}
+
 std::vector<uint16_t> TOTFFont::SubsetForPdf(const std::vector<uint16_t>& Glyphs) {
   // Outlines still in a CFF program are built for the glyphs kept alone: the others
   // are dropped anyway, and a CJK face holds tens of thousands.
-  if (FOutlinesPending) {
-    std::vector<char> only(GlyphCount() + size_t{1}, 0);
-    only[0] = 1;
-    for (uint16_t g : Glyphs)
-      if (g < only.size()) only[g] = 1;
-    BuildPendingOutlines(&only);
-  }
-  if (!glyf || glyf->Glyphs.empty()) return {};
+  EnsureOutlinesFor(Glyphs);
+  if (!glyf || glyf->GetCount() == 0) return {};
   std::vector<TOTFGlyph>& glyphs = glyf->Glyphs;
-  const size_t count = std::min<size_t>(glyphs.size(), 0x10000);
+  // Glyphs glyf still holds as bytes are read as they are reached, the kept ones alone.
+  const bool pending = glyf->Pending();
+  std::map<uint16_t, TOTFGlyph> read;
+  auto glyphAt = [&](uint16_t G) -> TOTFGlyph& {
+    if (!pending) return glyphs[G];
+    auto it = read.find(G);
+    if (it == read.end()) it = read.emplace(G, glyf->ReadPendingGlyph(G)).first;
+    return it->second;
+  };
+  const size_t count = std::min<size_t>(pending ? glyf->PendingCount() : glyphs.size(), 0x10000);
 
   // The glyphs drawn, .notdef, and the components of composite glyphs, however deep;
   // components past the last glyph are left out.
@@ -64,9 +77,10 @@ std::vector<uint16_t> TOTFFont::SubsetForPdf(const std::vector<uint16_t>& Glyphs
     work.pop_back();
     if (keep[g]) continue;
     keep[g] = 1;
-    if (glyphs[g].numberOfContours < 0 && !glyphs[g].Empty)
-      ForEachComponent(glyphs[g].Data, [&](size_t At) {
-        const uint16_t c = uint16_t((glyphs[g].Data[At] << 8) | glyphs[g].Data[At + 1]);
+    const TOTFGlyph& glyph = glyphAt(g);
+    if (glyph.numberOfContours < 0 && !glyph.Empty)
+      ForEachComponent(glyph.Data, [&](size_t At) {
+        const uint16_t c = uint16_t((glyph.Data[At] << 8) | glyph.Data[At + 1]);
         if (c < count && !keep[c]) work.push_back(c);
       });
   }
@@ -85,7 +99,7 @@ std::vector<uint16_t> TOTFFont::SubsetForPdf(const std::vector<uint16_t>& Glyphs
       const int16_t lsb = g < hmtx->Metrics.size() ? hmtx->Metrics[g].lsb
                           : g - hmtx->Metrics.size() < hmtx->LeftSideBearings.size()
                               ? hmtx->LeftSideBearings[g - hmtx->Metrics.size()]
-                              : glyphs[g].xMin;
+                              : glyphAt(g).xMin;
       metrics.push_back({GetAdvance(g), lsb});
     }
     // A run of equal advances at the end is written once (numberOfHMetrics).
@@ -101,7 +115,7 @@ std::vector<uint16_t> TOTFFont::SubsetForPdf(const std::vector<uint16_t>& Glyphs
   std::vector<TOTFGlyph> subset;
   subset.reserve(kept.size());
   for (uint16_t g : kept) {
-    TOTFGlyph glyph = std::move(glyphs[g]);
+    TOTFGlyph glyph = std::move(glyphAt(g));
     if (glyph.numberOfContours < 0 && !glyph.Empty)
       ForEachComponent(glyph.Data, [&](size_t At) {
         const uint16_t c = uint16_t((glyph.Data[At] << 8) | glyph.Data[At + 1]);
@@ -112,6 +126,7 @@ std::vector<uint16_t> TOTFFont::SubsetForPdf(const std::vector<uint16_t>& Glyphs
     glyph.Used = true;
     subset.push_back(std::move(glyph));
   }
+  glyf->ForgetPending();  // the subset replaces every glyph the bytes held
   glyphs = std::move(subset);
   UsedGlyphs.clear();
 

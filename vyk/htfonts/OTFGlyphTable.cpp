@@ -116,12 +116,31 @@ std::vector<uint16_t> TOTFGlyph::ComponentGlyphs() const {
 
 TOTFGlyphTable::TOTFGlyphTable(TOTFFont* AFont) : TOTFTable(AFont, OTFTag("glyf")) {}
 
+namespace {
+
+// The glyph whose record lies between Start and End of glyf's bytes (checked when the
+// table loaded: the 10-byte header lies in the table even when the record is shorter).
+TOTFGlyph GlyphAt(const uint8_t* Data, uint32_t Start, uint32_t End) {
+  TOTFGlyph g;
+  if (Start == End) return g;
+  const uint8_t* p = Data + Start;
+  g.numberOfContours = static_cast<int16_t>((p[0] << 8) | p[1]);
+  g.xMin = static_cast<int16_t>((p[2] << 8) | p[3]);
+  g.yMin = static_cast<int16_t>((p[4] << 8) | p[5]);
+  g.xMax = static_cast<int16_t>((p[6] << 8) | p[7]);
+  g.yMax = static_cast<int16_t>((p[8] << 8) | p[9]);
+  if (End - Start > 10) g.Data.assign(p + 10, Data + End);
+  g.Empty = false;
+  return g;
+}
+
+}  // namespace
+
 void TOTFGlyphTable::LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_t ATag) {
   TOTFTable::LoadFromStream(Stream, ALength, ATag);
   const size_t count = Font && Font->maxp ? Font->maxp->numGlyphs : 0;
   const TOTFLocaTable* loca = Font ? Font->loca : nullptr;
   if (count && (!loca || loca->Count() < count + 1)) Stream.Fail("the glyph offsets of loca are missing");
-  Glyphs.assign(count, TOTFGlyph{});
   const uint8_t* data = Stream.Data();
   const size_t size = Stream.Size();
   for (size_t i = 0; i < count; ++i) {
@@ -130,17 +149,89 @@ void TOTFGlyphTable::LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_
     if (end < start) Stream.Fail("the offsets of glyph " + std::to_string(i) + " are out of order");
     // The header is read even when the glyph claims fewer bytes; it must lie in the table.
     if (end > size || size - start < 10) Stream.Sub(start, std::max<size_t>(end - start, 10), "glyph " + std::to_string(i));
-    TOTFGlyph& g = Glyphs[i];
-    const uint8_t* p = data + start;
-    g.numberOfContours = static_cast<int16_t>((p[0] << 8) | p[1]);
-    g.xMin = static_cast<int16_t>((p[2] << 8) | p[3]);
-    g.yMin = static_cast<int16_t>((p[4] << 8) | p[5]);
-    g.xMax = static_cast<int16_t>((p[6] << 8) | p[7]);
-    g.yMax = static_cast<int16_t>((p[8] << 8) | p[9]);
-    if (end - start > 10) g.Data.assign(p + 10, data + end);
-    g.Empty = false;
   }
+  Glyphs.clear();
+  if (count && Font->DeferOutlines && !Font->DecodeOutlines) {
+    // The offsets are kept with the bytes: loca may be rebuilt or dropped meanwhile.
+    ForgetPending();
+    FPendingData.assign(data, data + size);
+    FPendingOffsets.resize(count + 1);
+    for (size_t i = 0; i <= count; ++i) FPendingOffsets[i] = loca->GetOffset(i);
+    FPendingCount = count;
+    FPending = true;
+    return;
+  }
+  Glyphs.reserve(count);
+  for (size_t i = 0; i < count; ++i) Glyphs.push_back(GlyphAt(data, loca->GetOffset(i), loca->GetOffset(i + 1)));
   if (Font && Font->DecodeOutlines) DecodeAll();
+}
+
+TOTFGlyph TOTFGlyphTable::ReadPendingGlyph(size_t Gid) const {
+  if (!FPending || Gid >= FPendingCount) return {};
+  TOTFGlyph g;
+  if (FPendingOffsets.empty()) {
+    const auto it = FPendingBuilt.find(static_cast<uint16_t>(Gid));
+    if (it != FPendingBuilt.end()) g = it->second;
+  } else {
+    g = GlyphAt(FPendingData.data(), FPendingOffsets[Gid], FPendingOffsets[Gid + 1]);
+  }
+  g.Used = IsUsed(Gid);
+  return g;
+}
+
+void TOTFGlyphTable::LoadPending() {
+  if (!FPending) return;
+  std::vector<TOTFGlyph> glyphs;
+  if (FPendingOffsets.empty()) {
+    glyphs.resize(FPendingCount);
+    for (auto& [gid, g] : FPendingBuilt)
+      if (gid < glyphs.size()) glyphs[gid] = std::move(g);
+    for (size_t i = 0; i < FPendingUsed.size(); ++i) glyphs[i].Used = FPendingUsed[i];
+  } else {
+    glyphs.reserve(FPendingCount);
+    for (size_t i = 0; i < FPendingCount; ++i) glyphs.push_back(ReadPendingGlyph(i));
+  }
+  Glyphs = std::move(glyphs);
+  ForgetPending();
+}
+
+void TOTFGlyphTable::ForgetPending() {
+  FPending = false;
+  FPendingCount = 0;
+  FPendingData = {};
+  FPendingOffsets = {};
+  FPendingUsed = {};
+  FPendingBuilt.clear();
+}
+
+void TOTFGlyphTable::SetPendingGlyphs(size_t Count, std::map<uint16_t, TOTFGlyph> Built) {
+  Glyphs.clear();
+  ForgetPending();
+  FPendingBuilt = std::move(Built);
+  FPendingCount = Count;
+  FPending = true;
+}
+
+const TOTFGlyph& TOTFGlyphTable::HeldGlyph(size_t Gid) const {
+  static const TOTFGlyph kEmpty{};
+  if (!FPending) return Gid < Glyphs.size() ? Glyphs[Gid] : kEmpty;
+  const auto it = FPendingBuilt.find(static_cast<uint16_t>(Gid));
+  return it == FPendingBuilt.end() ? kEmpty : it->second;
+}
+
+void TOTFGlyphTable::MarkUsed(size_t Gid) {
+  if (!FPending) {
+    if (Gid < Glyphs.size()) Glyphs[Gid].Used = true;
+    return;
+  }
+  if (Gid >= FPendingCount) return;
+  if (FPendingUsed.empty()) FPendingUsed.assign(FPendingCount, 0);
+  FPendingUsed[Gid] = 1;
+}
+
+bool TOTFGlyphTable::IsUsed(size_t Gid) const {
+  if (!FPending) return Gid < Glyphs.size() && Glyphs[Gid].Used;
+  return Gid < FPendingUsed.size() && FPendingUsed[Gid];
 }
 
 bool TOTFGlyphTable::FitsShortLoca() const {
@@ -151,6 +242,7 @@ bool TOTFGlyphTable::FitsShortLoca() const {
 }
 
 void TOTFGlyphTable::DecodeAll() {
+  LoadPending();
   if (AllDecoded) return;
   for (TOTFGlyph& g : Glyphs)
     if (!g.Empty) g.Decode();

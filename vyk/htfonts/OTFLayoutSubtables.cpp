@@ -333,7 +333,9 @@ bool TLigatureSubAdjustmentTable::Apply(THtLayout& Layout, size_t Index, int) {
     const size_t last = at.empty() ? Index : at.back();
     for (size_t j = Index + 1; j <= last; ++j) first.Cluster = std::min(first.Cluster, glyphs[j].Cluster);
     for (size_t j = Index + 1; j <= last; ++j) glyphs[j].Cluster = first.Cluster;
-    for (size_t j = at.size(); j-- > 0;) glyphs.erase(glyphs.begin() + static_cast<std::ptrdiff_t>(at[j]));
+    // Unlike erasing the components one by one, which moves the rest of the run each
+    // time, they leave the run together when the lookup has gone over it.
+    for (size_t j : at) Owner->RemoveGlyph(glyphs[j]);
     return true;
   }
   return false;
@@ -566,6 +568,8 @@ void TExtSubTable::MarkFeature(int Feature) {
 }
 
 const TCoverageTable* TExtSubTable::MainCoverage() const { return Real ? Real->MainCoverage() : nullptr; }
+
+const TCoverageTable* TExtSubTable::StartCoverage() const { return Real ? Real->StartCoverage() : nullptr; }
 
 // --- GPOS 1 ---
 

@@ -101,6 +101,7 @@ class TExtSubTable : public TLookupSubtable {
   bool SaveToStream(platform::TStream& Stream) override;
   void MarkFeature(int Feature) override;
   const TCoverageTable* MainCoverage() const override;
+  const TCoverageTable* StartCoverage() const override;
   uint16_t ExtensionLookupType = 0;
   std::unique_ptr<TLookupSubtable> Real;
 };
@@ -147,6 +148,7 @@ class TMarktoBaseAdjustmentTable : public TLookupSubtable {
   };
   bool Apply(THtLayout& Layout, size_t Index, int Depth) override;
   void LoadFromStream(TOTFReader& Reader, uint64_t& Budget) override;
+  const TCoverageTable* StartCoverage() const override { return &MarkCoverage; }
   TKind Kind;
   TCoverageTable MarkCoverage;
   uint16_t ClassCount = 0;

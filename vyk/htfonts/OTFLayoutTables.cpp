@@ -390,18 +390,18 @@ bool TOTFGPOSTable::Skips(const THtLayoutGlyph& Glyph) const {
 
 size_t TOTFGPOSTable::NextGlyph(const THtLayout& Layout, size_t Index) const {
   size_t i = Index + 1;
-  while (i < Layout.Glyphs.size() && Skips(Layout.Glyphs[i])) ++i;
+  while (i < Layout.Glyphs.size() && (Layout.Glyphs[i].Removed || Skips(Layout.Glyphs[i]))) ++i;
   return std::min(i, Layout.Glyphs.size());
 }
 
 size_t TOTFGPOSTable::PreviousGlyph(const THtLayout& Layout, size_t Index) const {
   for (size_t i = Index; i-- > 0;)
-    if (!Skips(Layout.Glyphs[i])) return i;
+    if (!Layout.Glyphs[i].Removed && !Skips(Layout.Glyphs[i])) return i;
   return SIZE_MAX;
 }
 
 bool TOTFGPOSTable::ApplyLookup(size_t LookupIndex, THtLayout& Layout, size_t Index, int Depth) {
-  if (LookupIndex >= Lookups.size() || Index >= Layout.Glyphs.size()) return false;
+  if (LookupIndex >= Lookups.size() || Index >= Layout.Glyphs.size() || Layout.Glyphs[Index].Removed) return false;
   GlyphDefinition();
   const TLookupTable* outer = FRunning;
   FRunning = Lookups[LookupIndex].get();
@@ -415,27 +415,59 @@ bool TOTFGPOSTable::ApplyLookup(size_t LookupIndex, THtLayout& Layout, size_t In
   return applied;
 }
 
-// Deliberately runs lookup by lookup over the whole run, in lookup-list order, rather
-// than every feature at one glyph before the next glyph: a later lookup then sees the
-// forms earlier lookups gave the glyphs after it (a final alef for lam-alef).
-void TOTFGPOSTable::RunFeatures(THtLayout& Layout, TFeatureTest Applies) {
-  if (Scripts.empty() || Layout.Glyphs.empty()) return;
-  LayoutGlyphLimit = GlyphLimit(Layout.Glyphs.size());
-  AssignJoiningForms(Layout);
-  std::array<const TOTFLang*, kUnicodeScriptCount> langs{};
-  for (size_t row = 0; row < kUnicodeScriptCount; ++row) langs[row] = LangSystem(ScriptTags[row]);
-  // Per script row, for each lookup the features of its language system that hold it
-  // (a feature listed twice counts once); the required feature is marked.
+// What RunFeatures needs of the lists, worked out once per table: for each language
+// system, the features that hold each lookup (a feature listed twice counts once, the
+// required feature marked), and for each lookup the glyphs its subtables start at.
+struct TLookupPlan {
   struct TListed {
     uint16_t Feature;
     bool Required;
   };
-  std::array<std::vector<std::vector<TListed>>, kUnicodeScriptCount> byLookup;
-  std::vector<char> used(Lookups.size(), 0);
+  struct TLang {
+    // The features holding lookup l are Listed[Start[l]] .. Listed[Start[l + 1] - 1].
+    std::vector<uint32_t> Start;
+    std::vector<TListed> Listed;
+  };
+  std::vector<TLang> Langs;
+  // The language system of each script row, an index into Langs; -1 for none.
+  std::array<int16_t, kUnicodeScriptCount> LangOfRow{};
+  // Lookups some language system holds.
+  std::vector<char> Used;
+  // Per lookup, a bit per glyph its subtables may start at.
+  std::vector<std::vector<uint64_t>> Starts;
+  // The sizes of the lists the plan was made from.
+  size_t Lookups = 0, Features = 0, Scripts = 0;
+
+  static bool Has(const std::vector<uint64_t>& Bits, uint16_t Glyph) {
+    const size_t word = Glyph >> 6;
+    return word < Bits.size() && ((Bits[word] >> (Glyph & 63)) & 1);
+  }
+};
+
+void TOTFGPOSTable::ForgetPlan() { FPlan.reset(); }
+
+const TLookupPlan& TOTFGPOSTable::Plan() {
+  if (FPlan && FPlan->Lookups == Lookups.size() && FPlan->Features == Features.size() &&
+      FPlan->Scripts == Scripts.size())
+    return *FPlan;
+  auto plan = std::make_unique<TLookupPlan>();
+  plan->Lookups = Lookups.size();
+  plan->Features = Features.size();
+  plan->Scripts = Scripts.size();
+  plan->Used.assign(Lookups.size(), 0);
+  std::vector<const TOTFLang*> langs;
   for (size_t row = 0; row < kUnicodeScriptCount; ++row) {
-    const TOTFLang* lang = langs[row];
+    const TOTFLang* lang = LangSystem(ScriptTags[row]);
+    plan->LangOfRow[row] = -1;
     if (!lang) continue;
-    byLookup[row].assign(Lookups.size(), {});
+    const auto known = std::find(langs.begin(), langs.end(), lang);
+    if (known != langs.end()) {
+      plan->LangOfRow[row] = static_cast<int16_t>(known - langs.begin());
+      continue;
+    }
+    plan->LangOfRow[row] = static_cast<int16_t>(langs.size());
+    langs.push_back(lang);
+    std::vector<std::vector<TLookupPlan::TListed>> byLookup(Lookups.size());
     std::vector<uint32_t> seen;
     auto list = [&](uint16_t fi, bool Required) {
       if (fi >= Features.size()) return;
@@ -443,24 +475,69 @@ void TOTFGPOSTable::RunFeatures(THtLayout& Layout, TFeatureTest Applies) {
       seen.push_back(Features[fi].Tag);
       for (uint16_t l : Features[fi].Lookups)
         if (l < Lookups.size()) {
-          byLookup[row][l].push_back({fi, Required});
-          used[l] = 1;
+          byLookup[l].push_back({fi, Required});
+          plan->Used[l] = 1;
         }
     };
     if (lang->RequiredFeature != 0xFFFF) list(lang->RequiredFeature, true);
     for (uint16_t fi : lang->Features) list(fi, false);
+    TLookupPlan::TLang& flat = plan->Langs.emplace_back();
+    flat.Start.reserve(Lookups.size() + 1);
+    for (const auto& listed : byLookup) {
+      flat.Start.push_back(static_cast<uint32_t>(flat.Listed.size()));
+      flat.Listed.insert(flat.Listed.end(), listed.begin(), listed.end());
+    }
+    flat.Start.push_back(static_cast<uint32_t>(flat.Listed.size()));
   }
+  plan->Starts.resize(Lookups.size());
+  for (size_t l = 0; l < Lookups.size(); ++l) {
+    if (!plan->Used[l]) continue;
+    std::vector<uint64_t>& bits = plan->Starts[l];
+    for (const auto& sub : Lookups[l]->Subtables) {
+      const TCoverageTable* c = sub->StartCoverage();
+      if (!c) continue;
+      for (uint16_t g : c->Glyphs) {
+        if ((g >> 6) >= bits.size()) bits.resize((g >> 6) + 1, 0);
+        bits[g >> 6] |= uint64_t{1} << (g & 63);
+      }
+    }
+  }
+  FPlan = std::move(plan);
+  return *FPlan;
+}
+
+void TOTFGPOSTable::DropRemovedGlyphs(THtLayout& Layout) {
+  if (!FRemovedGlyphs) return;
+  FRemovedGlyphs = false;
+  std::erase_if(Layout.Glyphs, [](const THtLayoutGlyph& G) { return G.Removed; });
+}
+
+// Deliberately runs lookup by lookup over the whole run, in lookup-list order, rather
+// than every feature at one glyph before the next glyph: a later lookup then sees the
+// forms earlier lookups gave the glyphs after it (a final alef for lam-alef).
+void TOTFGPOSTable::RunFeatures(THtLayout& Layout, TFeatureTest Applies) {
+  if (Scripts.empty() || Layout.Glyphs.empty()) return;
+  LayoutGlyphLimit = GlyphLimit(Layout.Glyphs.size());
+  AssignJoiningForms(Layout);
+  const TLookupPlan& plan = Plan();
+  FRemovedGlyphs = false;
   for (size_t lookup = 0; lookup < Lookups.size(); ++lookup) {
-    if (!used[lookup]) continue;
+    if (!plan.Used[lookup]) continue;
+    const std::vector<uint64_t>& starts = plan.Starts[lookup];
+    if (starts.empty()) continue;
+    // Glyphs a lookup adds or takes out move the run's end: it is read again each time.
     for (size_t i = 0; i < Layout.Glyphs.size(); ++i) {
       const THtLayoutGlyph& g = Layout.Glyphs[i];
-      const auto& listed = byLookup[g.ScriptRow];
-      if (listed.empty()) continue;
+      if (!TLookupPlan::Has(starts, g.Glyph) || g.Removed) continue;
+      const int16_t lang = plan.LangOfRow[g.ScriptRow];
+      if (lang < 0) continue;
+      const TLookupPlan::TLang& listed = plan.Langs[static_cast<size_t>(lang)];
       bool applies = false;
-      for (const TListed& f : listed[lookup])
-        if ((applies = Applies(*this, Layout, Features[f.Feature], g, f.Required))) break;
+      for (uint32_t k = listed.Start[lookup]; k < listed.Start[lookup + 1] && !applies; ++k)
+        applies = Applies(*this, Layout, Features[listed.Listed[k].Feature], g, listed.Listed[k].Required);
       if (applies) ApplyLookup(lookup, Layout, i, 0);
     }
+    DropRemovedGlyphs(Layout);
   }
 }
 
@@ -573,6 +650,7 @@ void TOTFGSUBTable::AddLigature(uint32_t ScriptTag, const uint16_t* Components, 
   table->LigatureSets[static_cast<size_t>(table->Coverage.IndexOf(first))].push_back(std::move(l));
   MarkCovered(first);
   GlyphFeatures.clear();
+  ForgetPlan();
   Changed = true;
 }
 

@@ -97,6 +97,8 @@ class TLookupSubtable {
   virtual void MarkFeature(int Feature);
   // The glyphs the subtable starts at.
   virtual const TCoverageTable* MainCoverage() const { return &Coverage; }
+  // The glyphs Apply can apply at (for mark attachment, the marks).
+  virtual const TCoverageTable* StartCoverage() const { return MainCoverage(); }
 
   TOTFGPOSTable* Owner;
   uint16_t Format = 0;
@@ -112,6 +114,8 @@ class TLookupTable {
   // The subtables could not all be read into the model (an unknown type or format).
   bool Partial = false;
 };
+
+struct TLookupPlan;
 
 struct TFeatureRec {
   uint16_t LookupCount = 0;
@@ -208,6 +212,12 @@ class TOTFGPOSTable : public TOTFUnknownTable {
   bool IsMark(const THtLayoutGlyph& Glyph);
   // The glyph limit of a run that started with Count glyphs.
   static size_t GlyphLimit(size_t Count);
+  // A ligature took the glyph into the one before it: it leaves the run once the
+  // running lookup has gone over the whole run.
+  void RemoveGlyph(THtLayoutGlyph& Glyph) {
+    Glyph.Removed = true;
+    FRemovedGlyphs = true;
+  }
 
   std::vector<TFeatureRec> Features;
   std::map<uint32_t, std::unique_ptr<TOTFScript>> Scripts;
@@ -224,12 +234,19 @@ class TOTFGPOSTable : public TOTFUnknownTable {
   // in lookup-list order over the whole run, where Applies says so.
   void RunFeatures(THtLayout& Layout, TFeatureTest Applies);
   bool WriteModel(platform::TStream& Stream);
+  // Forgets what RunFeatures worked out from the lists (after the model changed).
+  void ForgetPlan();
 
  private:
   void ReadModel(TOTFReader& Reader);
+  const TLookupPlan& Plan();
+  // Drops the glyphs ligatures took.
+  void DropRemovedGlyphs(THtLayout& Layout);
   std::array<uint64_t, 1024> FCovered{};
   const TLookupTable* FRunning = nullptr;
   std::unique_ptr<TOTFGlyphDefinition> FGlyphDefinition;
+  std::unique_ptr<TLookupPlan> FPlan;
+  bool FRemovedGlyphs = false;
 };
 
 class TOTFGSUBTable : public TOTFGPOSTable {

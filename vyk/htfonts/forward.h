@@ -24,6 +24,7 @@ class TOTFCPALTable;
 class TCMAPFormatTable;
 class TOTFReader;
 class TCFFFont;
+class TByteStrings;
 class TPSProcessor;
 class TPSTokenizer;
 struct THtLayout;

@@ -250,7 +250,7 @@ void TGIFExtensionList::Assign(TGIFExtensionList& Source) {
 // ---- TGIFExtension
 
 TGIFExtension::TGIFExtension(THtGIFFrame* AFrame) : THtGIFPart(AFrame->Image()), FFrame(AFrame) {
-  FFrame->Extensions()->Add(this);
+  FFrame->Extensions()->Append(this);
 }
 
 TGIFExtension::~TGIFExtension() {

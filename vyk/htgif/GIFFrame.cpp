@@ -18,7 +18,7 @@ constexpr int32_t kMaxCoordinate = 65535;
 THtGIFFrame::THtGIFFrame(THtGifImage* AImage)
     : THtGIFPart(AImage), FColorTable(new TGIFLocalColorTable(this)), FExtensions(new TGIFExtensionList(this)) {
   FImageDescriptor.Separator = bsImageSeparator;
-  FImage->Frames()->Add(this);
+  FImage->Frames()->Append(this);
 }
 
 THtGIFFrame::~THtGIFFrame() {

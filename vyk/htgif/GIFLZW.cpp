@@ -1,5 +1,6 @@
 #include "vyk/htgif/GIFLZW.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -290,14 +291,17 @@ void TLZWEncoder::Output(int32_t Code) {
 void TLZWEncoder::Clear() {
   ClearFlag = true;
   Output(ClearCode);
-  HashTable->Clear(kHashCapacity);
+  HashTable->Clear(TableCapacity);
   FreeEntry = static_cast<int16_t>(ClearCode + 2);
 }
 
 // Strings are found by (prefix code << 8) or pixel in a hash table; no code above
 // 4094 is assigned: where 4095 would be, a clear code starts a new table.
 void TLZWEncoder::DoCompress() {
-  HashTable = std::make_unique<THtIdPointerDictionary>(kHashCapacity);
+  // A frame of n pixels adds fewer than n strings: small frames get small tables,
+  // so that a file of many tiny frames is not spent clearing 8,192 slots for each.
+  TableCapacity = std::min<int64_t>(kHashCapacity, cX);
+  HashTable = std::make_unique<THtIdPointerDictionary>(TableCapacity);
   Clear();
   if (*Pixel >= MaxColor) GIFError("Color not in color table");
   int32_t prefix = *Pixel++;

@@ -87,6 +87,7 @@ class TLZWEncoder : public TGIFEncoder {
  private:
   int16_t FreeEntry = 0;
   std::unique_ptr<THtIdPointerDictionary> HashTable;
+  int64_t TableCapacity = 0;
 };
 
 }  // namespace vyk

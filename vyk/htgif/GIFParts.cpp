@@ -17,13 +17,21 @@ int32_t THtGIFPartList::Add(THtGIFPart* Part) {
 void THtGIFPartList::Delete(int32_t Index) {
   THtGIFPart* part = Items(Index);
   FItems.Delete(Index);
+  THtGIFPart* const outer = FFreeing;
+  FFreeing = part;
   delete part;
+  FFreeing = outer;
 }
 
 int32_t THtGIFPartList::Remove(THtGIFPart* Part) {
-  const int32_t index = FItems.IndexOf(Part);
-  if (index >= 0) FItems.Delete(index);
-  return index;
+  if (Part == FFreeing) return -1;
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    if (FItems.Get(i) == Part) {
+      FItems.Delete(i);
+      return i;
+    }
+  }
+  return -1;
 }
 
 void THtGIFPartList::Clear() {

@@ -34,6 +34,8 @@ class THtGIFPartList : public TObject {
 
   // The part's index when listed already, else the index it is appended at.
   int32_t Add(THtGIFPart* Part);
+  // A part being made is not listed yet: it goes at the end without a search.
+  int32_t Append(THtGIFPart* Part) { return FItems.Add(Part); }
   void Insert(int32_t Index, THtGIFPart* Part) { FItems.Insert(Index, Part); }
   int32_t IndexOf(const THtGIFPart* Part) const { return FItems.IndexOf(Part); }
   THtGIFPart* Items(int32_t Index) const { return static_cast<THtGIFPart*>(FItems.Get(Index)); }
@@ -42,12 +44,18 @@ class THtGIFPartList : public TObject {
   // Takes the part out, then frees it.
   void Delete(int32_t Index);
   // Takes the part out without freeing it; answers its former index (-1: not listed).
+  // Searched from the end: parts are freed and taken out from the last.
   int32_t Remove(THtGIFPart* Part);
   // Frees the parts from the last to the first.
   void Clear();
 
  protected:
   THtObjectList FItems;
+
+ private:
+  // The part Delete is freeing, already out of the list: its destructor's Remove
+  // answers at once instead of searching every part.
+  THtGIFPart* FFreeing = nullptr;
 };
 
 // The frames of an image, in file order.

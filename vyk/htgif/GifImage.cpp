@@ -56,6 +56,11 @@ void THtGifImage::LoadFromStream(platform::TStream& Stream) {
 }
 
 void THtGifImage::SaveToStream(platform::TStream& Stream) {
+  struct TSavingBits {
+    int32_t& Bits;
+    ~TSavingBits() { Bits = 0; }
+  } saving{FSavingBitsPerPixel};
+  FSavingBitsPerPixel = BitsPerPixel();
   FHeader->SaveToStream(Stream);
   FFrames->SaveToStream(Stream);
   WriteGIFByte(Stream, bsTrailer);
@@ -138,6 +143,7 @@ THtGIFVersion THtGifImage::Version() const {
 }
 
 int32_t THtGifImage::BitsPerPixel() const {
+  if (FSavingBitsPerPixel > 0) return FSavingBitsPerPixel;
   int32_t bits = FHeader->BitsPerPixel();
   for (int32_t i = 0; i < FFrames->Count(); ++i) bits = std::max(bits, FFrames->Frames(i)->BitsPerPixel());
   return bits;

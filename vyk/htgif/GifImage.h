@@ -135,6 +135,9 @@ class THtGifImage : public TObject {
   bool FTransparent = true;
   int32_t FFrameIndex = -1;
   int64_t FLoadedPixels = 0;
+  // The image's bits per pixel while it is written: frames without a table of their
+  // own ask for it, and working it out for each would make saving quadratic.
+  int32_t FSavingBitsPerPixel = 0;
   // What a frame disposed "to the previous picture" covered before it was drawn.
   std::vector<uint32_t> FRestore;
   TGIFRect FRestoreRect;

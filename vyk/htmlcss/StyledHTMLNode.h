@@ -136,7 +136,7 @@ class TStyledHTMLNode : public THtmlNode {
   void RTLInc(int32_t& X, int32_t Value) const;
   bool IsLineBreak() const { return HasFlag(efLineBreak); }
   // The containing block: the nearest ancestor that is neither inline nor floated.
-  void FindContainer();
+  virtual void FindContainer();
   // Matching descendants in document order: a list the caller owns, or a counted one.
   THtNodeList* GetJQueryList(std::u16string_view Query, bool FirstOnly) override;
   platform::com::ComPtr<IHtNodeList> JQuery(const String& Query, bool FirstOnly = false);

@@ -214,6 +214,14 @@ void THtmlParser::TakeTag() {
   }
 }
 
+// Attributes past the limit are read and dropped: a tag of a million attributes
+// costs its reading, not a million stored entries. The first value of a name wins,
+// so repeats past the limit would mostly be dropped anyway.
+void THtmlParser::KeepAttribute(THtAttribute&& Attribute) {
+  if (FReadAttributes.size() < static_cast<size_t>(kHtMaxAttributesPerElement))
+    FReadAttributes.push_back(std::move(Attribute));
+}
+
 void THtmlParser::ReadAttributes() {
   FReadAttributes.clear();
   ReadAttributeTokens();
@@ -229,7 +237,9 @@ const String& THtmlParser::AttributeName(std::u16string_view Raw) {
     for (char16_t& c : FAttrname) c = AsciiLower(c);
     name = FAttrname;
   }
-  if (name.empty() || name.size() >= kSharedNameLimit) {
+  // Names of attributes that will be dropped are not kept in the shared names.
+  if (name.empty() || name.size() >= kSharedNameLimit ||
+      FReadAttributes.size() >= static_cast<size_t>(kHtMaxAttributesPerElement)) {
     if (name.data() != FAttrname.data()) FAttrname.assign(name);
     return FAttrname;
   }
@@ -325,7 +335,7 @@ bool THtmlParser::ScanPlainAttributes() {
     if (*p == u'<') return handOver(tokenStart);
     const String& name = AttributeName(std::u16string_view(q, static_cast<size_t>(nameEnd - q)));
     if (*p != u'=') {
-      if (!name.empty()) FReadAttributes.push_back(THtAttribute{name, name, true});
+      if (!name.empty()) KeepAttribute(THtAttribute{name, name, true});
       q = at;
       continue;
     }
@@ -340,7 +350,7 @@ bool THtmlParser::ScanPlainAttributes() {
       t.ReadQuotedTo(value);
       q = sp.PTail();
       if (q >= end) return handOver(tokenStart);
-      if (!name.empty()) FReadAttributes.push_back(THtAttribute{name, std::move(value), false});
+      if (!name.empty()) KeepAttribute(THtAttribute{name, std::move(value), false});
       continue;
     }
     if (valueClass == ccEq || valueClass == ccGreater) {
@@ -354,7 +364,7 @@ bool THtmlParser::ScanPlainAttributes() {
     const uint8_t afterClass = classOf(*after);
     // Anything but a blank or '>' is glued to the value.
     if (afterClass != ccBlank && afterClass != ccGreater) return handOver(tokenStart);
-    if (!name.empty()) FReadAttributes.push_back(THtAttribute{name, UnquotedValue(String(v, valueEnd)), false});
+    if (!name.empty()) KeepAttribute(THtAttribute{name, UnquotedValue(String(v, valueEnd)), false});
     q = valueEnd;
   }
 }
@@ -377,7 +387,7 @@ void THtmlParser::ReadAttributeTokens() {
         if (!t.AtEnd && t.Token.CType == htEq) {
           ReadAttributeValue();
         } else if (!FAttrname.empty()) {
-          FReadAttributes.push_back({FAttrname, FAttrname, true});
+          KeepAttribute({FAttrname, FAttrname, true});
         }
         break;
       }
@@ -451,7 +461,7 @@ void THtmlParser::ReadAttributeValue() {
     }
   }
   // The first occurrence of a name wins (THtRepeatedNames::FirstValueWins).
-  if (!FAttrname.empty()) FReadAttributes.push_back({FAttrname, UnquotedValue(std::move(FAttrvalue)), false});
+  if (!FAttrname.empty()) KeepAttribute({FAttrname, UnquotedValue(std::move(FAttrvalue)), false});
 }
 
 // A script or style start tag whose raw text the tokenizer did not capture: the

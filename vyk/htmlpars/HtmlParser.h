@@ -28,6 +28,10 @@ class THtObjectList;
 class THtNameCache;
 class THtmlNode;
 
+// The attributes one start tag keeps; later ones are dropped, as the tree builder
+// bounds depth.
+inline constexpr int32_t kHtMaxAttributesPerElement = 4096;
+
 // The encoding the parser switched to; heANSI is an 8-bit code page.
 enum THtmlEncoding : uint8_t { heDefault, heUTF8, heUTF16, heANSI };
 
@@ -145,6 +149,7 @@ class THtmlParser {
   // the shared string when it is short.
   const String& AttributeName(std::u16string_view Raw);
   void ReadAttributeValue();
+  void KeepAttribute(THtAttribute&& Attribute);
   void ReadRawElement();
   void MetaCharset();
   // Replaces the text behind the cursor; the cursor restarts at its start.

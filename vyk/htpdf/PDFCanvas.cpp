@@ -402,7 +402,7 @@ void THtPDFCanvas::DrawString(const String& s, const TRectF& R, THtFont* Font, c
   for (const THtLayoutGlyph& g : layout.Glyphs) {
     data.GIDMin = std::min<int32_t>(data.GIDMin, g.Glyph);
     data.GIDMax = std::max<int32_t>(data.GIDMax, g.Glyph);
-    if (file.glyf && g.Glyph < file.glyf->Glyphs.size()) file.glyf->Glyphs[g.Glyph].Used = true;
+    if (file.glyf) file.glyf->MarkUsed(g.Glyph);
   }
   // Deliberately the text each glyph stands for, as shaping left it, rather than a look
   // back from glyph to character through cmap: ligatures, contextual forms and

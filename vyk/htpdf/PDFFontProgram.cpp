@@ -87,14 +87,16 @@ std::string PdfToUnicodeCMap(const std::map<uint16_t, String>& GlyphTexts) {
 TPDFFontProgram PdfFontProgram(TPDFFontData& Data, int32_t Face) {
   TPDFFontProgram p;
   TOTFFont& font = *Data.OTFFont;
-  font.EnsureOutlines();
+  std::vector<uint16_t> drawn{0};
+  for (const auto& [g, text] : Data.Glyphs)
+    if (g != 0) drawn.push_back(g);
+  // Outlines still in a CFF program are built for the glyphs drawn alone (their widths
+  // come from the same charstrings): a CJK face holds tens of thousands.
+  font.EnsureOutlinesFor(drawn);
   p.Name = SubsetTag(Data.Glyphs, Face) + "+" + PostScriptName(font);
   p.ToUnicode = PdfToUnicodeCMap(Data.Glyphs);
 
   const float unit = 1000.0f / static_cast<float>(font.UnitsPerEm());
-  std::vector<uint16_t> drawn{0};
-  for (const auto& [g, text] : Data.Glyphs)
-    if (g != 0) drawn.push_back(g);
   // Hundredths: a glyph's width is then off by less than 1/200,000 em.
   for (uint16_t g : drawn) p.Widths.emplace_back(g, std::round(font.GetAdvance(g) * unit * 100) / 100);
   p.Ascent = font.Ascent(1000);

@@ -78,6 +78,13 @@ bool HtIsBlank(std::u16string_view S) {
   return i == n || p[i] <= 0x20;
 }
 
+String HtTrim(std::u16string_view S) {
+  size_t from = 0, to = S.size();
+  while (from < to && S[from] <= u' ') ++from;
+  while (to > from && S[to - 1] <= u' ') --to;
+  return String(S.substr(from, to - from));
+}
+
 bool HtIsBlankPChar(const char16_t* P) {
   if (P == nullptr) return true;
   for (; *P != 0; ++P) {

@@ -38,6 +38,8 @@ bool HtStrInArray(std::u16string_view S, const std::vector<String>& Items);
 
 // Empty, or only code units up to U+0020.
 bool HtIsBlank(std::u16string_view S);
+// S without its leading and trailing code units up to U+0020.
+String HtTrim(std::u16string_view S);
 // No text, or a zero-terminated text of tab, LF, CR, space and U+00A0 only.
 bool HtIsBlankPChar(const char16_t* P);
 

@@ -211,8 +211,9 @@ uint32_t THtSAXXMLParser::ReadEntity() {
   if (p[end] != ';' && !numeric) return u'&';
 
   uint64_t value = 0;
+  int32_t digits = 0;
   if (numeric && end > 1 && p[1] == 'x') {
-    for (int32_t i = 2; i < end; ++i) {
+    for (int32_t i = 2; i < end; ++i, ++digits) {
       const uint8_t c = p[i];
       uint32_t digit;
       if (c >= '0' && c <= '9')
@@ -227,7 +228,7 @@ uint32_t THtSAXXMLParser::ReadEntity() {
       if (value <= 0x10FFFF) value = value * 16 + digit;
     }
   } else if (numeric) {
-    for (int32_t i = 1; i < end && p[i] >= '0' && p[i] <= '9'; ++i) {
+    for (int32_t i = 1; i < end && p[i] >= '0' && p[i] <= '9'; ++i, ++digits) {
       value = value * 10 + (p[i] - '0');
       if (value >= 429496730) break;
     }
@@ -240,6 +241,9 @@ uint32_t THtSAXXMLParser::ReadEntity() {
     // being dropped: a document's own entities are not expanded, but not lost either.
     if (value == 0) return u'&';
   }
+  // Deliberately a number without digits ("&#;", "&#x;") stays as written, rather
+  // than reading as U+0000.
+  if (numeric && digits == 0) return u'&';
   consume(end + 1);
   return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
 }
@@ -262,7 +266,9 @@ void THtSAXXMLParser::ReadAttribute(bool AStore) {
   } else {
     ReadDecoded(FAttrvalue, [](uint8_t b) { return (b >= 0x08 && b <= 0x20) || b == '"' || b == '>'; });
   }
-  if (AStore && !name.empty()) FReadAttributes.push_back({FAttrname, FAttrvalue, false});
+  // Past the limit an attribute is read and dropped, as in the markup parser.
+  if (AStore && !name.empty() && FReadAttributes.size() < static_cast<size_t>(kHtMaxAttributesPerElement))
+    FReadAttributes.push_back({FAttrname, FAttrvalue, false});
 }
 
 void THtSAXXMLParser::ApplyDeclaration() {
@@ -310,6 +316,12 @@ bool THtSAXXMLParser::Next() {
     ++Level;
     FAttributes->Clear();
     FReadAttributes.clear();
+    if (IsDocumentTypeName(name)) {
+      // Its internal subset is markup, not attributes and text.
+      SkipDocumentType();
+      FLastEvent = seTagStart;
+      return true;
+    }
     for (;;) {
       SkipBlanks();
       if (!HasByte()) break;

@@ -229,11 +229,7 @@ TEST(CanShareRead, TrueOnlyWhileSomeoneWrites) {
                                      "; exec sleep 10\""),
                  u"", 0, false, 0);
   pid_t writer = 0;
-  for (int i = 0; i < 500 && writer == 0; ++i) {
-    usleep(10000);
-    writer = static_cast<pid_t>(std::atoi(tests::ReadFileText(pidFile).c_str()));
-  }
-  ASSERT_GT(writer, 0);
+  tests::WaitUntil([&] { return (writer = static_cast<pid_t>(std::atoi(tests::ReadFileText(pidFile).c_str()))) > 0; });
   EXPECT_TRUE(base::CanShareRead(U16(file)));
   kill(writer, SIGKILL);
 }
@@ -295,8 +291,7 @@ TEST(ShellOpen, FindsTheOpenerOnlyInPathFolders) {
   const int fromPath = base::ShellOpen(u"doc.pdf");
   setenv("PATH", saved.c_str(), 1);
   EXPECT_EQ(fromCurrentFolder, 2);
-  EXPECT_GT(fromPath, 32);
-  for (int i = 0; i < 300 && tests::ReadFileText(marker).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(fromPath, 32);
+  tests::WaitUntil([&] { return tests::ReadFileText(marker).ends_with("\n"); });
   EXPECT_EQ(tests::ReadFileText(marker), "doc.pdf\n");
 }

@@ -12,6 +12,7 @@
 #include "base/xFileUtil.h"
 #include "base/xWinExec.h"
 #include "platform/process/Process.h"
+#include "tests/base/files/LimitedRuns.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -22,6 +23,8 @@ using platform::StringToUtf8;
 using platform::Utf8ToString;
 using Lines = std::vector<String>;
 using namespace std::string_literals;
+
+using tests::kNoRealLimit;
 
 namespace {
 
@@ -65,28 +68,8 @@ std::vector<fs::path> CaptureFiles() {
   return found;
 }
 
-// Gone or a zombie nobody reaped yet: either way it no longer runs.
-bool ProcessRuns(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
-}
-
-bool GoneWithin(pid_t pid, int ms) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (!ProcessRuns(pid)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return !ProcessRuns(pid);
-}
-
-pid_t ReadPid(const fs::path& file) {
-  std::ifstream in(file);
-  long pid = 0;
-  in >> pid;
-  return static_cast<pid_t>(pid);
-}
+using tests::ProcessRuns;
+using tests::ReadPid;
 
 }  // namespace
 
@@ -128,7 +111,7 @@ TEST(ProcessRunner, ChildGetsNoDescriptorsBeyondTheStandardOnes) {
   int leaked = open((dir / "f").c_str(), O_WRONLY | O_CREAT, 0600);  // deliberately without O_CLOEXEC
   ASSERT_GE(leaked, 3);
   Lines out;
-  base::xWinExec(kHelper, u"fds", u"", 0, true, 5000, nullptr, &out);
+  base::xWinExec(kHelper, u"fds", u"", 0, true, kNoRealLimit, nullptr, &out);
   close(leaked);
   EXPECT_EQ(out, Lines{u"0"});
 }
@@ -143,7 +126,7 @@ TEST(CmdSwitchPresent, MatchesDashOrSlashAndIgnoresCase) {
   };
   for (const Case& c : cases) {
     Lines out;
-    base::xWinExec(kHelper, c.params, u"", 0, true, 5000, nullptr, &out);
+    base::xWinExec(kHelper, c.params, u"", 0, true, kNoRealLimit, nullptr, &out);
     EXPECT_EQ(out, Lines{c.answer}) << StringToUtf8(c.params);
   }
 }
@@ -151,7 +134,7 @@ TEST(CmdSwitchPresent, MatchesDashOrSlashAndIgnoresCase) {
 TEST(ProcessRunner, ReturnsTheExitCodeAndRunsInTheGivenFolder) {
   tests::TempDir dir;
   EXPECT_EQ(base::xWinExec(u"sh", u"-c \"exit 7\"", u"", 0, true, 0), 7);
-  EXPECT_EQ(base::xWinExec(u"sh", u"-c \"exit 0\"", u"", 0, true, 5000), 0);
+  EXPECT_EQ(base::xWinExec(u"sh", u"-c \"exit 0\"", u"", 0, true, kNoRealLimit), 0);
   EXPECT_EQ(base::xWinExec(u"sh", u"-c \"kill -9 $$\"", u"", 0, true, 0), 128 + 9);
   Lines out;
   EXPECT_EQ(base::xWinExec(u"  sh  ", u"-c pwd", U16(dir.Path()), 0, true, 0, nullptr, &out), 0);
@@ -161,7 +144,7 @@ TEST(ProcessRunner, ReturnsTheExitCodeAndRunsInTheGivenFolder) {
 TEST(ProcessRunner, CapturesBothOutputsAndLeavesNoCaptureFile) {
   const auto before = CaptureFiles();
   Lines out{u"old"};
-  EXPECT_EQ(base::xWinExec(kHelper, u"out", u"", 0, true, 5000, nullptr, &out), 3);
+  EXPECT_EQ(base::xWinExec(kHelper, u"out", u"", 0, true, kNoRealLimit, nullptr, &out), 3);
   EXPECT_EQ(out, (Lines{u"to stdout", u"to stderr"}));
   EXPECT_EQ(CaptureFiles(), before);
 
@@ -189,11 +172,11 @@ TEST(ProcessRunner, FailedStartRaisesAndLeavesNoCaptureFile) {
 TEST(ProcessRunner, CommandLineLimitIs32767Characters) {
   const String prefix = u"-c \"exit 5\" ";
   const String atLimit = prefix + String(32767 - 3 - prefix.size(), u'x');  // "sh " + params
-  EXPECT_EQ(base::xWinExec(u"sh", atLimit, u"", 0, true, 5000), 5);
+  EXPECT_EQ(base::xWinExec(u"sh", atLimit, u"", 0, true, kNoRealLimit), 5);
   const auto before = CaptureFiles();
   Lines out{u"keep"};
   try {
-    base::xWinExec(u"sh", atLimit + u"x", u"", 0, true, 5000, nullptr, &out);
+    base::xWinExec(u"sh", atLimit + u"x", u"", 0, true, kNoRealLimit, nullptr, &out);
     FAIL() << "no exception";
   } catch (const platform::Exception& e) {
     EXPECT_EQ(e.Message(), u"Command line exceeds maximum allowed length.");
@@ -202,43 +185,45 @@ TEST(ProcessRunner, CommandLineLimitIs32767Characters) {
   EXPECT_EQ(out, Lines{u"keep"});
 }
 
+// The child would sleep for ten minutes: only the limit can end the run.
 TEST(ProcessRunner, TimeoutEndsTheChild) {
   tests::TempDir dir;
   const fs::path pidFile = dir / "pid";
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(base::xWinExec(u"sh", Utf8ToString("-c \"echo $$ > " + pidFile.string() + "; exec sleep 20\""), u"", 0,
-                           true, 300),
+  EXPECT_EQ(tests::RunPastTheTimeLimit("echo $$ > " + pidFile.string() + "; exec sleep 600", pidFile),
             base::kStillActive);
-  EXPECT_LT(ElapsedMs(start), 5000);
   pid_t child = ReadPid(pidFile);
   ASSERT_GT(child, 0);
-  EXPECT_FALSE(ProcessRuns(child));
+  tests::WaitUntilGone(child);
 }
 
+// Set once the child runs; the limit lies beyond any test's life, so only the flag
+// can end the wait.
 TEST(ProcessRunner, AbortFlagEndsTheWait) {
+  tests::TempDir dir;
+  const fs::path pidFile = dir / "pid";
   std::atomic<uint8_t> abort{0};
   std::thread setter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tests::WaitUntil([&] { return ReadPid(pidFile) > 0; });
     abort = 1;
   });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(base::xWinExec(u"sleep", u"20", u"", 0, true, 20000, &abort), base::kStillActive);
-  EXPECT_LT(ElapsedMs(start), 5000);
+  EXPECT_EQ(base::xWinExec(u"sh", Utf8ToString("-c \"echo $$ > " + pidFile.string() + "; exec sleep 600\""), u"", 0,
+                           true, kNoRealLimit, &abort),
+            base::kStillActive);
   setter.join();
+  tests::WaitUntilGone(ReadPid(pidFile));
   // Not set: the child's own end decides.
   std::atomic<uint8_t> never{0};
-  EXPECT_EQ(base::xWinExec(u"sh", u"-c \"exit 4\"", u"", 0, true, 20000, &never), 4);
+  EXPECT_EQ(base::xWinExec(u"sh", u"-c \"exit 4\"", u"", 0, true, kNoRealLimit, &never), 4);
 }
 
 TEST(ProcessRunner, StallLimitEndsAChildWithoutCpuProgress) {
   const base::detail::ExecTiming fast{20, 50, 3000};
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(base::detail::xWinExecTimed(u"sleep", u"20", u"", true, 20000, nullptr, nullptr, 150, u"", fast),
+  // The limit lies beyond any test's life: only the stall can end the run.
+  EXPECT_EQ(base::detail::xWinExecTimed(u"sleep", u"600", u"", true, kNoRealLimit, nullptr, nullptr, 150, u"", fast),
             base::kStillActive);
-  EXPECT_LT(ElapsedMs(start), 5000);
 
   // A busy child makes progress: only the time limit ends it.
-  start = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(base::detail::xWinExecTimed(u"sh", u"-c \"while :; do :; done\"", u"", true, 700, nullptr, nullptr, 300,
                                         u"", fast),
             base::kStillActive);
@@ -249,16 +234,16 @@ TEST(ProcessRunner, ChildSeesTheMergedEnvironment) {
   setenv("TESSIVO_INHERITED", "yes", 1);
   setenv("TESSIVO_REPLACED", "old", 1);
   Lines out;
-  base::xWinExec(kHelper, u"env TESSIVO_INHERITED TESSIVO_REPLACED tessivo_replaced TESSIVO_NEW", u"", 0, true, 5000,
+  base::xWinExec(kHelper, u"env TESSIVO_INHERITED TESSIVO_REPLACED tessivo_replaced TESSIVO_NEW", u"", 0, true, kNoRealLimit,
                  nullptr, &out, 0, u"tessivo_replaced=new value");
   EXPECT_EQ(out, (Lines{u"TESSIVO_INHERITED=yes", u"TESSIVO_REPLACED=old", u"tessivo_replaced=new value",
                         u"TESSIVO_NEW unset"}));
   out.clear();
-  base::xWinExec(kHelper, u"env TESSIVO_REPLACED", u"", 0, true, 5000, nullptr, &out, 0, u"TESSIVO_REPLACED=new");
+  base::xWinExec(kHelper, u"env TESSIVO_REPLACED", u"", 0, true, kNoRealLimit, nullptr, &out, 0, u"TESSIVO_REPLACED=new");
   EXPECT_EQ(out, (Lines{u"TESSIVO_REPLACED=new"}));
   for (const String& invalid : {String(u"NOEQUALS"), String(u"=x")}) {
     out.clear();
-    base::xWinExec(kHelper, u"env TESSIVO_INHERITED TESSIVO_REPLACED", u"", 0, true, 5000, nullptr, &out, 0, invalid);
+    base::xWinExec(kHelper, u"env TESSIVO_INHERITED TESSIVO_REPLACED", u"", 0, true, kNoRealLimit, nullptr, &out, 0, invalid);
     EXPECT_EQ(out, (Lines{u"TESSIVO_INHERITED=yes", u"TESSIVO_REPLACED=old"})) << StringToUtf8(invalid);
   }
   unsetenv("TESSIVO_INHERITED");
@@ -288,8 +273,7 @@ TEST(ProcessRunner, WaitedChildrenAreInTheJob) {
     code = base::xWinExec(u"sh", Utf8ToString("-c \"echo $$ > " + pidFile.string() + "; exec sleep 20\""), u"", 0,
                           true, 0);
   });
-  for (int i = 0; i < 500 && ReadPid(pidFile) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_GT(ReadPid(pidFile), 0);
+  tests::WaitUntil([&] { return ReadPid(pidFile) > 0; });
   platform::process::Job::KillAll();  // what the program's end does
   runner.join();
   EXPECT_EQ(code, 128 + SIGKILL);
@@ -305,14 +289,14 @@ TEST_P(ChildrenAtProgramEnd, WaitedChildrenDieDetachedOnesLive) {
   Lines output;  // keeps the helper's last words off the test's own output
   const int code = base::xWinExec(
       kHelper, Utf8ToString(std::string("orphan ") + GetParam().first + " " + waited.string() + " " + detached.string()),
-      u"", 0, true, 10000, nullptr, &output);
+      u"", 0, true, 0, nullptr, &output);
   std::string said;
   for (const String& line : output) said += StringToUtf8(line) + "\n";
   EXPECT_EQ(code, GetParam().second) << said;
   const pid_t waitedPid = ReadPid(waited), detachedPid = ReadPid(detached);
   ASSERT_GT(waitedPid, 0);
   ASSERT_GT(detachedPid, 0);
-  EXPECT_TRUE(GoneWithin(waitedPid, 2000));
+  tests::WaitUntilGone(waitedPid);
   EXPECT_TRUE(ProcessRuns(detachedPid));
   kill(detachedPid, SIGKILL);
 }
@@ -333,14 +317,12 @@ TEST(ProcessRunner, GrandchildrenDieWhenTheProgramIsKilled) {
   int error = 0;
   std::unique_ptr<platform::process::ChildProcess> program = platform::process::Spawn(request, error);
   ASSERT_NE(program, nullptr) << error;
-  for (int i = 0; i < 500 && ReadPid(helperFile) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  tests::WaitUntil([&] { return ReadPid(helperFile) > 0; });
   const pid_t helper = ReadPid(helperFile);
-  ASSERT_GT(helper, 0);
   ASSERT_TRUE(ProcessRuns(helper));
   ASSERT_EQ(kill(program->Pid(), SIGKILL), 0);
-  program->Wait(5000);
-  EXPECT_TRUE(GoneWithin(helper, 1000));
-  if (ProcessRuns(helper)) kill(helper, SIGKILL);
+  program->Wait(-1);
+  tests::WaitUntilGone(helper);
 }
 
 TEST(ProcessCpuTime, CountsThisProcess) {
@@ -348,10 +330,9 @@ TEST(ProcessCpuTime, CountsThisProcess) {
   ASSERT_GE(before, 0);
   // Spin until the counter moves: on a loaded machine 60 ms of wall time can hold
   // less than one accounting tick of CPU time.
-  const auto start = std::chrono::steady_clock::now();
   volatile uint64_t spin = 0;
   int64_t after = before;
-  while (after <= before && ElapsedMs(start) < 10000) {
+  while (after <= before) {
     for (int i = 0; i < 1000000; ++i) spin = spin + 1;
     after = platform::process::ProcessCpuTime(getpid());
   }

@@ -65,7 +65,12 @@ TEST(TempReservations, SweepDeletesOnlyReservationsOfEndedProcesses) {
       {"2147483646_" + gone + "_18446744073709551615", "", true},
       {"124_" + mine + "_456", "", false},           // this process still runs
       {"125_" + gone + "_456", "data", false},       // not empty: no reservation
-      {"126_" + gone + "_456_p1.bmp", "", false},    // a derived name
+      {"126_" + gone + "_456_p1.bmp", "", false},    // made from a reservation that is not there
+      {"123_" + gone + "_456_p1.bmp", "bitmap", true},  // a killed run's page bitmap
+      {"123_" + gone + "_456.tmp", "", true},
+      {"123_" + gone + "_4567", "x", false},         // another name, not made from it
+      {"123_" + gone + "_456_dir", nullptr, false},  // a folder
+      {"124_" + mine + "_456_p1.bmp", "bitmap", false},  // its run goes on
       {"127_" + gone, "", false},                    // two fields
       {"128_0_456", "", false},                      // no process id
       {"12a_" + gone + "_456", "", false},
@@ -77,7 +82,7 @@ TEST(TempReservations, SweepDeletesOnlyReservationsOfEndedProcesses) {
     else
       tests::WriteFileText(dir / e.name, e.content);
   }
-  EXPECT_EQ(base::detail::SweepStaleReservations(Utf8ToString(dir.Path().string())), 2u);
+  EXPECT_EQ(base::detail::SweepStaleReservations(Utf8ToString(dir.Path().string())), 4u);
   for (const Entry& e : entries) EXPECT_EQ(fs::exists(dir / e.name), !e.swept) << e.name;
 }
 

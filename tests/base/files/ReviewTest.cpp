@@ -12,12 +12,15 @@
 
 #include "base/xFileUtil.h"
 #include "base/xWinExec.h"
+#include "tests/base/files/LimitedRuns.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using platform::String;
 using platform::Utf8ToString;
 using Lines = std::vector<String>;
+
+using tests::kNoRealLimit;
 
 namespace {
 
@@ -47,7 +50,7 @@ TEST(ProcessRunnerReview, RelativeProgramIsFoundFromTheCallersFolder) {
   StayInFolder keep;
   fs::current_path(dir.Path());
   Lines out;
-  EXPECT_EQ(base::xWinExec(u"tools/prog", u"", U16(dir / "work"), 0, true, 5000, nullptr, &out), 6);
+  EXPECT_EQ(base::xWinExec(u"tools/prog", u"", U16(dir / "work"), 0, true, kNoRealLimit, nullptr, &out), 6);
   EXPECT_EQ(out, Lines{U16(dir / "work")});
 }
 
@@ -60,7 +63,7 @@ TEST(ProcessRunnerReview, UnlimitedWaitIgnoresTheAbortFlag) {
 // The list is replaced by what was captured, also when that is nothing.
 TEST(ProcessRunnerReview, SilentChildEmptiesTheList) {
   Lines out{u"old", u"lines"};
-  EXPECT_EQ(base::xWinExec(u"  true  ", u"", u"", 0, true, 5000, nullptr, &out), 0);
+  EXPECT_EQ(base::xWinExec(u"  true  ", u"", u"", 0, true, kNoRealLimit, nullptr, &out), 0);
   EXPECT_TRUE(out.empty());
 }
 
@@ -69,21 +72,11 @@ TEST(ProcessRunnerReview, SilentChildEmptiesTheList) {
 TEST(ProcessRunnerReview, TerminatedChildTakesItsHelpersAlong) {
   tests::TempDir dir;
   const fs::path pidFile = dir / "helper";
-  EXPECT_EQ(base::xWinExec(u"sh",
-                           Utf8ToString("-c \"sleep 30 & echo $! > " + pidFile.string() + "; exec sleep 20\""), u"",
-                           0, true, 1000),
+  EXPECT_EQ(tests::RunPastTheTimeLimit("sleep 600 & echo $! > " + pidFile.string() + "; exec sleep 600", pidFile),
             base::kStillActive);
-  const pid_t helper = static_cast<pid_t>(std::atoi(tests::ReadFileText(pidFile).c_str()));
+  const pid_t helper = tests::ReadPid(pidFile);
   ASSERT_GT(helper, 0);
-  bool gone = false;
-  for (int i = 0; i < 200 && !gone; ++i) {
-    std::string stat = tests::ReadFileText("/proc/" + std::to_string(helper) + "/stat");
-    size_t close = stat.rfind(')');
-    gone = close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
-    if (!gone) usleep(10000);
-  }
-  if (!gone) kill(helper, SIGKILL);
-  EXPECT_TRUE(gone);
+  tests::WaitUntilGone(helper);
 }
 
 // Started from a terminal, the child shares it with the caller: setting it up must
@@ -103,7 +96,8 @@ TEST(ProcessRunnerReview, ChildMayUseTheCallersTerminal) {
     dup2(fd, 0);
     dup2(fd, 1);
     dup2(fd, 2);
-    const int32_t code = base::xWinExec(u"sh", u"-c \"stty sane\"", u"", 0, true, 2000);
+    // No time limit: a stopped child would hold the test until ctest ends it.
+    const int32_t code = base::xWinExec(u"sh", u"-c \"stty sane\"", u"", 0, true, 0);
     _exit(code == 0 ? 0 : 1);
   }
   ASSERT_GT(pid, 0);

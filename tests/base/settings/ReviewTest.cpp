@@ -135,5 +135,14 @@ TEST(ReviewStore, OversizedSettingsFileIsUnreadable) {
     String name;
     OleCheck(ini.GetFileName(name));
     EXPECT_EQ(name, PathText(tooLarge ? dir / "old.xml" : file));
+    if (!tooLarge) continue;
+    // Opened by name, the refusal says why and names the limit.
+    try {
+      TXMLIni direct(PathText(file));
+      ADD_FAILURE() << "no exception";
+    } catch (const EOleStatusError& e) {
+      EXPECT_EQ(e.ErrorCode, E_UNEXPECTED);
+      EXPECT_EQ(e.Message(), u"Cannot read file \"" + PathText(file) + u"\". The file is larger than 4194304 bytes.");
+    }
   }
 }

@@ -222,6 +222,66 @@ TEST_F(XmlIni, OpenKeyByAttributes) {
   EXPECT_EQ(CurrentPath(ini), u"<none>");
 }
 
+// Keys found by attribute values outside the code page: each value finds its own key,
+// whatever the case, and a value no key has creates one.
+TEST_F(XmlIni, OpenKeyByAttributesOutsideTheCodePage) {
+  {
+    TXMLIni ini(File());
+    bool opened = false;
+    for (const char16_t* name : {u"Name=\u0418\u0432\u0430\u043D", u"Name=\u041F\u0435\u0442\u0440"}) {
+      OleCheck(ini.OpenKey(u"Jobs\\Job", name, true, opened));  // creates the key, leaves Jobs open
+      OleCheck(ini.OpenKey(u"Jobs\\Job", name, false, opened));
+      ASSERT_TRUE(opened);
+      OleCheck(ini.WriteString(u"Who", String(name).substr(5)));
+    }
+    OleCheck(ini.Flush(opened));
+  }
+  struct Case {
+    std::u16string attrs;
+    std::u16string who;  // empty: no key
+  } cases[] = {
+      {u"Name=\u0418\u0432\u0430\u043D", u"\u0418\u0432\u0430\u043D"},
+      {u"name=\u0438\u0412\u0410\u041D", u"\u0418\u0432\u0430\u043D"},
+      {u"Name=\u041F\u0435\u0442\u0440", u"\u041F\u0435\u0442\u0440"},
+      {u"Name=\u041E\u043B\u0435\u0433", u""},
+  };
+  TXMLIni ini(File());
+  for (const Case& c : cases) {
+    bool opened = false;
+    OleCheck(ini.OpenKey(u"Jobs\\Job", c.attrs, false, opened));
+    EXPECT_EQ(opened, !c.who.empty()) << platform::StringToUtf8(c.attrs);
+    if (opened) EXPECT_EQ(Read(ini, u"Who"), c.who) << platform::StringToUtf8(c.attrs);
+  }
+}
+
+// List items outside the code page are kept in the file as references and read back.
+TEST_F(XmlIni, ListsKeepEveryCharacter) {
+  const String lines[] = {
+      u"/home/\u0418\u0432\u0430\u043D/\u0444\u0430\u0439\u043B.pdf",
+      u"\u6587\u4EF6 \U0001F4C4 & <x>",
+      u"caf\u00E9 \u20AC",
+  };
+  const String text = lines[0] + u"\r\n" + lines[1] + u"\r\n" + lines[2];
+  {
+    TXMLIni ini(File());
+    Open(ini, u"Lists");
+    OleCheck(ini.WriteList(u"Recent", text, 0));
+    bool written = false;
+    OleCheck(ini.Flush(written));
+    ASSERT_TRUE(written);
+  }
+  const std::string file = tests::ReadFileText(FDir / "Tessivo.xml");
+  EXPECT_NE(file.find("<Item>/home/&#x418;&#x432;&#x430;&#x43D;/&#x444;&#x430;&#x439;&#x43B;.pdf</Item>"),
+            std::string::npos)
+      << file;
+  EXPECT_EQ(file.find('?', file.find("?>") + 2), std::string::npos) << file;  // nothing lost to "?"
+  TXMLIni ini(File());
+  Open(ini, u"Lists", false);
+  String list;
+  OleCheck(ini.ReadList(u"Recent", list));
+  EXPECT_EQ(list, text);
+}
+
 TEST_F(XmlIni, GuardsAndFailuresComeBackAsStatuses) {
   TXMLIni ini(File());
   String value;

@@ -85,7 +85,7 @@ TEST(XmlModel, PrepareTrimsAndDecodesInADifferentOrderForElementsAndAttributes) 
   TxmlNode* k = root->Find("K");
   ASSERT_NE(k, nullptr);
   EXPECT_EQ(k->GetValues("a"), u" x");  // trimmed, then decoded: the space stays
-  EXPECT_EQ(k->GetValue(), "y");        // decoded, then trimmed: the space goes
+  EXPECT_EQ(k->GetValue(), u"y");       // decoded, then trimmed: the space goes
 }
 
 TEST(XmlModel, CommentsAreWrittenTrimmedExceptOurOwn) {
@@ -96,17 +96,17 @@ TEST(XmlModel, CommentsAreWrittenTrimmedExceptOurOwn) {
 
 TEST(XmlModel, WriteListWritesExactlyTheList) {
   TxmlNode node;
-  const std::vector<std::string> lines = {"a", "b", "c", "d", "e"};
+  const std::vector<platform::String> lines = {u"a", u"b", u"c", u"d", u"e"};
   node.WriteList(lines, 2);
   EXPECT_EQ(node.Count(), 2);
   node.WriteList(lines, 0);
   EXPECT_EQ(node.Count(), 5);
   node.WriteList(lines, 9);
   EXPECT_EQ(node.Count(), 5);
-  node.WriteList({" &amp; x"}, 0);
-  std::vector<std::string> back;
+  node.WriteList({u" &amp; x"}, 0);
+  std::vector<platform::String> back;
   node.ReadList(back);
-  EXPECT_EQ(back, std::vector<std::string>{" &amp; x"});  // our own text is not decoded
+  EXPECT_EQ(back, std::vector<platform::String>{u" &amp; x"});  // our own text is not decoded
 }
 
 TEST(XmlModel, TypedValues) {
@@ -176,15 +176,15 @@ TEST(XmlModel, Lookups) {
   EXPECT_EQ(index, 1);
   EXPECT_EQ(root->FindNode("b", index)->GetValues("k"), u"2");
   EXPECT_EQ(root->FindNode("b", index), nullptr);
-  EXPECT_EQ(root->FindNodeByAttr("b", "Name", "TWO")->GetValues("k"), u"2");
-  EXPECT_EQ(root->FindNodeByAttr("", "Name", "x")->Name(), "a");
-  EXPECT_EQ(root->FindNodeByAttrLines("b", "Name=one\r\nk=1")->GetValues("k"), u"1");
-  EXPECT_EQ(root->FindNodeByAttrLines("b", "Name=one\r\nk=2"), nullptr);
-  EXPECT_NE(root->FindNodeByAttrRecursive("e", "id", "DEEP"), nullptr);
-  EXPECT_EQ(root->GetNodeAttr("b", "k", "2")->Index(), 2);
-  EXPECT_EQ(root->GetNodeAttr("c\\d\\e", "id", "deep")->Name(), "e");
-  EXPECT_EQ(root->GetNodeAttr("", "Name", "x")->Name(), "a");  // any child when the last step is empty
-  EXPECT_EQ(root->GetNodeAttr("x\\y", "id", "deep"), nullptr);
+  EXPECT_EQ(root->FindNodeByAttr("b", "Name", u"TWO")->GetValues("k"), u"2");
+  EXPECT_EQ(root->FindNodeByAttr("", "Name", u"x")->Name(), "a");
+  EXPECT_EQ(root->FindNodeByAttrLines("b", u"Name=one\r\nk=1")->GetValues("k"), u"1");
+  EXPECT_EQ(root->FindNodeByAttrLines("b", u"Name=one\r\nk=2"), nullptr);
+  EXPECT_NE(root->FindNodeByAttrRecursive("e", "id", u"DEEP"), nullptr);
+  EXPECT_EQ(root->GetNodeAttr("b", "k", u"2")->Index(), 2);
+  EXPECT_EQ(root->GetNodeAttr("c\\d\\e", "id", u"deep")->Name(), "e");
+  EXPECT_EQ(root->GetNodeAttr("", "Name", u"x")->Name(), "a");  // any child when the last step is empty
+  EXPECT_EQ(root->GetNodeAttr("x\\y", "id", u"deep"), nullptr);
   TxmlNode* b2 = root->GetNodes(2);
   EXPECT_EQ(b2->Index(true), 1);
   EXPECT_EQ(b2->GetPrevSibling(), root->GetNodes(1));
@@ -262,8 +262,8 @@ TEST(XmlModel, ListsAndEnumerators) {
 TEST(XmlModel, OutDentValue) {
   TxmlNode node;
   node.GetValue();
-  node.SetValue("\r\n    a\r\n      b\r\n    c\r\n");
-  EXPECT_EQ(node.OutDentValue(), "a\r\n  b\r\nc\r\n");
+  node.SetValue(u"\r\n    a\r\n      b\r\n    c\r\n");
+  EXPECT_EQ(node.OutDentValue(), u"a\r\n  b\r\nc\r\n");
 }
 
 TEST(XmlModel, SaveToStringsIndentsByFourAndWritesEmptyValues) {
@@ -352,4 +352,87 @@ TEST(XmlCharRef, AttributeValuesRoundTripThroughTheFileText) {
   EXPECT_EQ(back->SaveToText({}, TWriteXMLOptions(11)), text);  // saving again gives the same bytes
   EXPECT_EQ(read->AttrText(), "Source=\"/home/&#x418;&#x432;&#x430;&#x43D;/&#x6587;&#x4EF6; &#x1F4C4;.pdf\" "
                               "Dest=\"c:\\Dest.jpg\"");
+}
+
+// Element values, list items and comments keep characters the code page lacks as
+// attribute values do: written as references, read back as the characters.
+TEST(XmlCharRef, ElementValuesListItemsAndCommentsRoundTrip) {
+  struct Case {
+    const char* what;
+    std::u16string value;
+    std::string written;  // the line as the file holds it
+  } cases[] = {
+      {"element", u"\u041F\u0440\u0438\u0432\u0435\u0442 & <\u00E9>", "  <V>&#x41F;&#x440;&#x438;&#x432;&#x435;&#x442; &amp; &lt;\xE9&gt;</V>"},
+      {"element", u"\U0001F4C4 \u6587\u4EF6", "  <V>&#x1F4C4; &#x6587;&#x4EF6;</V>"},
+      {"element", u"code page only: \u20AC \u00FF \"q\"", "  <V>code page only: \x80 \xFF &quot;q&quot;</V>"},
+      {"list", u"\u0418\u0432\u0430\u043D & \u0438", "    <Item>&#x418;&#x432;&#x430;&#x43D; &amp; &#x438;</Item>"},
+      {"comment", u"\u0437\u0430\u043C\u0435\u0442\u043A\u0430 & <x>", "  <!--&#x437;&#x430;&#x43C;&#x435;&#x442;&#x43A;&#x430; & <x>-->"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.what;
+    TxmlNode root;
+    root.SetName("Root");
+    if (what == "element") {
+      root.Add("V")->SetValue(c.value);
+    } else if (what == "list") {
+      root.Add("L")->WriteList({u"first", c.value});
+    } else {
+      TxmlNode* comment = root.Add();
+      comment->SetNodeType(TxmlNodeType::xnComment);
+      comment->SetValue(c.value);
+    }
+    const std::string text = root.SaveToText({}, kDefaultWriteOptions);
+    EXPECT_NE(text.find(c.written + "\r\n"), std::string::npos) << what << ":\n" << text;
+    auto back = Parse(text);
+    String read;
+    if (what == "list") {
+      std::vector<String> items;
+      back->Find("L")->ReadList(items);
+      ASSERT_EQ(items.size(), 2u) << text;
+      read = items[1];
+    } else {
+      read = back->GetNodes(1)->GetValue();  // after our own comment
+    }
+    EXPECT_EQ(read, c.value) << what << ": " << text;
+    EXPECT_EQ(back->SaveToText({}, kDefaultWriteOptions), text) << what;  // saving again gives the same bytes
+  }
+}
+
+// Attribute values compare as Unicode text ignoring case: through the code page
+// every Cyrillic value was a row of question marks, so any two compared equal.
+TEST(XmlCharRef, AttributeLookupsCompareAsUnicode) {
+  auto root = Parse(
+      "<K Name=\"&#x41F;&#x435;&#x442;&#x440;\" n=\"1\"/>"    // Петр
+      "<K Name=\"&#x418;&#x432;&#x430;&#x43D;\" n=\"2\"/>"    // Иван
+      "<K Name=\"&#x418;&amp;&#x432;&#x430;&#x43D;\" n=\"3\"/>");  // И&ван
+  struct Case {
+    std::u16string name;
+    const char* n;  // the n of the key found, "" for none
+  } cases[] = {
+      {u"\u0418\u0432\u0430\u043D", "2"},              // Иван
+      {u"\u0438\u0412\u0410\u041D", "2"},              // иВАН: case is ignored beyond ASCII
+      {u"\u041F\u0435\u0442\u0440", "1"},              // Петр
+      {u"\u041E\u043B\u0435\u0433", ""},               // Олег: no key, though as long as Петр and Иван
+      {u"\u0418\u0432\u0430", ""},
+      {u"\u0418&\u0432\u0430\u043D", "2"},             // ampersands are dropped on both sides
+  };
+  auto n = [](TxmlNode* node) { return node ? platform::StringToAnsi(node->GetValues("n")) : std::string(); };
+  for (const Case& c : cases) {
+    const std::string label = platform::StringToUtf8(c.name);
+    EXPECT_EQ(n(root->FindNodeByAttr("K", "Name", c.name)), c.n) << label;
+    EXPECT_EQ(n(root->FindNodeByAttr2("K", "Name", c.name)), c.n) << label;
+    EXPECT_EQ(n(root->FindNodeByAttrRecursive("K", "Name", c.name)), c.n) << label;
+    EXPECT_EQ(n(root->FindNodeByAttrLines("K", u"Name=" + c.name)), c.n) << label;
+  }
+  // GetNodeAttr compares without dropping ampersands.
+  EXPECT_EQ(n(root->GetNodeAttr("K", "Name", u"\u0438\u0432\u0430\u043D")), "2");
+  EXPECT_EQ(n(root->GetNodeAttr("K", "Name", u"\u041E\u043B\u0435\u0433")), "");
+  EXPECT_EQ(n(root->GetNodeAttr("K", "Name", u"\u0418&\u0432\u0430\u043D")), "3");
+  // Merging matches keys by their values the same way.
+  auto other = Parse("<K Name=\"&#x41E;&#x43B;&#x435;&#x433;\" n=\"4\"><S/></K><K Name=\"&#x418;&#x432;&#x430;&#x43D;\"><T/></K>");
+  root->Merge(other.get(), "Name");
+  ASSERT_EQ(root->Count(), 4) << root->SaveToText();  // Олег is new, Иван's subkey merged into Иван
+  EXPECT_EQ(n(root->GetNodes(3)), "4");
+  EXPECT_EQ(root->GetNodes(0)->Count(), 0);
+  EXPECT_NE(root->GetNodes(1)->Find("T"), nullptr);
 }

@@ -29,7 +29,7 @@ void Dump(TxmlNode* node, int level, std::string& out) {
     out += child->NodeType() == TxmlNodeType::xnComment ? std::string("#comment") : child->Name();
     std::string attrs = child->AttrText();
     if (!attrs.empty()) out += " " + attrs;
-    std::string value = child->GetValue();
+    std::string value = platform::StringToAnsi(child->GetValue());
     if (!value.empty()) out += " =" + value;
     if (!child->Valid()) out += " !";
     out += "\n";

@@ -291,17 +291,23 @@ TEST_F(MagickFake, MissingEncoderSkipsAndIsRemembered) {
 
 TEST_F(MagickFake, RunKilledAtTheTimeLimitLeavesNoTarget) {
   Mode("sleep");
-  conversion::detail::SetMagickRunLimitOverride(1000);
   const fs::path src = Source("a.png");
   const fs::path dst = Temp.Path() / "a.jpg";
-  EXPECT_FALSE(conversion::ImageMagickEntry(U(src), U(dst), false));
-  EXPECT_FALSE(fs::exists(dst));
-  // On a loaded machine the kill can come before the tool wrote anything; the fake
-  // says whether it did, and only a whole partial file is reported as discarded.
-  const bool wrote = fs::exists(Bin / "wrote");
-  EXPECT_EQ(Logged("log", "Try_ImageMagik: convert exceeded the 333 s limit and was terminated - partial output "
-                          "discarded: " + dst.string()),
-            wrote);
+  // The fake marks when its whole partial file is written and then sleeps for good. On
+  // a loaded machine the limit can end it before that: run again under a longer limit
+  // until the kill came after the write.
+  for (int32_t limit = 300; !fs::exists(Bin / "wrote"); limit *= 2) {
+    ASSERT_LT(limit, 1 << 20) << "the fake never wrote its output";
+    conversion::detail::SetMagickRunLimitOverride(limit);
+    {
+      std::lock_guard guard(gLogLock);
+      gLog.clear();
+    }
+    EXPECT_FALSE(conversion::ImageMagickEntry(U(src), U(dst), false));
+    EXPECT_FALSE(fs::exists(dst));
+  }
+  EXPECT_TRUE(Logged("log", "Try_ImageMagik: convert exceeded the 333 s limit and was terminated - partial output "
+                            "discarded: " + dst.string()));
 }
 
 TEST_F(MagickFake, RunKilledWithATooSmallPartialFileLeavesTheTargetAlone) {

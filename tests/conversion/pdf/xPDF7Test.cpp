@@ -11,7 +11,9 @@
 
 #include "base/SrcShareRead.h"
 #include "base/xFileUtil.h"
+#include "conversion/PdfAnnotShift.h"
 #include "platform/imaging/ImagePack.h"
+#include "platform/pdf/PdfPackDoc.h"
 #include "tests/conversion/pdf/PdfTestFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,6 +24,7 @@ using tests::pdf::U16;
 namespace fs = std::filesystem;
 
 using tests::pdf::RunCommand;
+using platform::imaging::TImageIO;
 
 // Another process that holds a file open for writing until destroyed.
 class WriterProcess {
@@ -170,8 +173,9 @@ TEST_F(TxPDFTest, UnrenderablePagesSayWhatFailed) {
   tests::pdf::WriteRawPdf(dir / "huge.pdf", {"<< /Type /Catalog /Pages 2 0 R >>",
                                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1000000000 1000000000] >>"});
+  // The page tree counts three pages and holds one.
   tests::pdf::WriteRawPdf(dir / "lies.pdf", {"<< /Type /Catalog /Pages 2 0 R >>",
-                                             "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 1 >>", page, page, page});
+                                             "<< /Type /Pages /Kids [3 0 R] /Count 3 >>", page});
   struct Case {
     const char* source;
     const char* target;
@@ -397,3 +401,89 @@ TEST_F(ImageOnlyCopyTest, ExtractsChosenPagesAsImages) {
 }
 
 }  // namespace
+
+namespace {
+
+// Boxes as a reader meets them: a crop box inside a rotated page's media box, and a
+// media box the second page inherits from its parent.
+void MakeBoxedPdf(const fs::path& file) {
+  const std::string fill = "0 0 1 rg 0 0 1000 1000 re f";
+  tests::pdf::WriteRawPdf(
+      file, {"<< /Type /Catalog /Pages 2 0 R >>",
+             "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 200] >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /CropBox [350 460 50 60] /Rotate 90 "
+             "/Resources << >> /Contents 5 0 R >>",
+             "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents 5 0 R >>",
+             "<< /Length " + std::to_string(fill.size()) + " >>\nstream\n" + fill + "\nendstream"});
+}
+
+struct TPageSizes {
+  int pages = 0;
+  double size[2][2] = {};
+  bool operator==(const TPageSizes&) const = default;
+};
+
+TPageSizes ReadPageSizes(TxPDF& pdf) {
+  TPageSizes s;
+  s.pages = pdf.PageCount();
+  for (int p = 1; p <= 2; ++p) {
+    pdf.SelectPage(p);
+    s.size[p - 1][0] = pdf.PageWidth();
+    s.size[p - 1][1] = pdf.PageHeight();
+  }
+  pdf.SelectPage(1);
+  return s;
+}
+
+}  // namespace
+
+// Converting pages to images only reads the document: the editing side's object model
+// is parsed when something first needs it, and both sides read the same pages.
+TEST_F(TxPDFTest, ALoadedDocumentIsReadWithoutItsObjectModel) {
+  MakeBoxedPdf(dir / "boxes.pdf");
+  TxPDF pdf;
+  ASSERT_EQ(pdf.LoadFromFile(U16(dir / "boxes.pdf"), u""), 1);
+  platform::pdf::TPdfPack::Doc* doc = SelectedPdfDocument(pdf);
+  ASSERT_NE(doc, nullptr);
+  const TPageSizes read = ReadPageSizes(pdf);
+  EXPECT_EQ(read.pages, 2);
+  EXPECT_EQ(read.size[0][0], 300);  // the crop box, normalised; rotation leaves it as it is
+  EXPECT_EQ(read.size[0][1], 400);
+  EXPECT_EQ(read.size[1][0], 300);  // inherited
+  EXPECT_EQ(read.size[1][1], 200);
+  EXPECT_EQ(pdf.LimitDpi(72, 30000), 36);  // the larger page: 300 x 400 points
+  ASSERT_EQ(pdf.RenderDocumentToPageNames(36, 1, 2, platform::pdf::rtPng, U16(dir / "p.png")), 1);
+  EXPECT_FALSE(doc->HasModel());
+  TImageIO first;
+  first.LoadFromFile((dir / "p1.png").string());
+  ASSERT_FALSE(first.Aborted);
+  EXPECT_EQ(first.Bitmap().Width(), 200);  // turned a quarter: the crop box's 400 points across
+  EXPECT_EQ(first.Bitmap().Height(), 150);
+
+  EXPECT_EQ(pdf.GetVersion(), u"1.4");  // reads the model
+  EXPECT_TRUE(doc->HasModel());
+  EXPECT_EQ(ReadPageSizes(pdf), read);
+
+  // Changes go through the model, and the pages drawn afterwards show them.
+  pdf.SelectPage(2);
+  ASSERT_EQ(pdf.SetPageDimensions(144, 72), 1);
+  ASSERT_EQ(pdf.RenderPageToFile(36, 2, platform::pdf::rtPng, (dir / "changed.png").string()), 1);
+  TImageIO changed;
+  changed.LoadFromFile((dir / "changed.png").string());
+  ASSERT_FALSE(changed.Aborted);
+  EXPECT_EQ(changed.Bitmap().Width(), 72);
+  EXPECT_EQ(changed.Bitmap().Height(), 36);
+}
+
+// A document opened with its user password is drawn with it, before and after a change.
+TEST_F(TxPDFTest, AnEncryptedDocumentRendersWithItsPassword) {
+  tests::pdf::MakePdf(dir / "plain.pdf", 1, false);
+  RunCommand("qpdf --encrypt user owner 256 -- " + (dir / "plain.pdf").string() + " " + (dir / "locked.pdf").string());
+  TxPDF pdf;
+  ASSERT_EQ(pdf.LoadFromFile(U16(dir / "locked.pdf"), u"user"), 1);
+  EXPECT_EQ(pdf.RenderPageToFile(36, 1, platform::pdf::rtPng, (dir / "before.png").string()), 1);
+  EXPECT_EQ(pdf.NewPage(), 2);
+  EXPECT_EQ(pdf.RenderPageToFile(36, 2, platform::pdf::rtPng, (dir / "after.png").string()), 1);
+  EXPECT_EQ(pdf.RenderPageToFile(36, 1, platform::pdf::rtPng, (dir / "again.png").string()), 1);
+  EXPECT_EQ(tests::ReadFileText(dir / "again.png"), tests::ReadFileText(dir / "before.png"));
+}

@@ -194,14 +194,14 @@ TEST(StageOwner, RunningProcessCountsOnlyWhenStartedBeforeTheFolder) {
   EXPECT_FALSE(detail::StageOwnerAlive(4294967295LL, RealNow()));
 }
 
-TEST_F(StageTest, SweepDeletesOnlyStaleFoldersOfEndedOwners) {
+TEST_F(StageTest, SweepDeletesOnlyFoldersOfEndedOwners) {
   const std::string dead = std::to_string(DeadPid());
   const std::string old = std::to_string(kBaseTick - 31 * 60000);
   MakeStage(dead + "_" + old + "_1");                              // stale, owner gone: deleted
   MakeStage(std::to_string(getpid()) + "_" + old + "_2");          // owner runs: kept
   MakeStage(dead + "_" + std::to_string(kBaseTick + 5000) + "_3");  // tick in the future: deleted
   MakeStage(dead + "_99999999999999999999_4");                     // unreadable tick: deleted
-  MakeStage(dead + "_" + std::to_string(kBaseTick - 1000) + "_5");  // recent tick: not looked at
+  MakeStage(dead + "_" + std::to_string(kBaseTick - 1000) + "_5");  // recent tick, owner gone: deleted
   MakeStage(dead + "_" + old);                                      // two fields
   MakeStage("0_" + old + "_6");                                     // process id 0
   MakeStage(dead + "_" + old + "_7a");                              // a letter
@@ -216,14 +216,14 @@ TEST_F(StageTest, SweepDeletesOnlyStaleFoldersOfEndedOwners) {
 
   uint32_t checked = 0, deleted = 0, kept = 0;
   ASSERT_TRUE(SweepMagickTemp(checked, deleted, kept));
-  EXPECT_EQ(checked, 5u);
-  EXPECT_EQ(deleted, 3u);
+  EXPECT_EQ(checked, 6u);
+  EXPECT_EQ(deleted, 4u);
   EXPECT_EQ(kept, 2u);
   EXPECT_FALSE(fs::exists(Root / (dead + "_" + old + "_1")));
   EXPECT_FALSE(fs::exists(Root / (dead + "_" + std::to_string(kBaseTick + 5000) + "_3")));
   EXPECT_FALSE(fs::exists(Root / (dead + "_99999999999999999999_4")));
   EXPECT_TRUE(fs::exists(Root / (std::to_string(getpid()) + "_" + old + "_2")));
-  EXPECT_TRUE(fs::exists(Root / (dead + "_" + std::to_string(kBaseTick - 1000) + "_5")));
+  EXPECT_FALSE(fs::exists(Root / (dead + "_" + std::to_string(kBaseTick - 1000) + "_5")));
   EXPECT_TRUE(fs::exists(Root / (dead + "_" + old)));
   EXPECT_TRUE(fs::exists(Root / ("0_" + old + "_6")));
   EXPECT_TRUE(fs::exists(Root / (dead + "_" + old + "_7a")));
@@ -233,14 +233,24 @@ TEST_F(StageTest, SweepDeletesOnlyStaleFoldersOfEndedOwners) {
   chmod(readOnly.c_str(), 0700);
 }
 
-TEST_F(StageTest, FoldersYoungerThanTheAgeStay) {
-  gNow = RealNow() + 29 * 60 * kUnitsPerSecond;
-  const std::string name = std::to_string(DeadPid()) + "_" + std::to_string(kBaseTick - 31 * 60000) + "_1";
-  MakeStage(name);
+// A run killed a moment ago leaves a folder with a copy of its source and
+// ImageMagick's cache: the next process's first sweep takes it at once, even
+// right after another process swept.
+TEST_F(StageTest, FoldersOfEndedOwnersGoWhateverTheirAge) {
+  gNow = RealNow();
+  fs::create_directories(Root);
   uint32_t checked = 0, deleted = 0, kept = 0;
+  ASSERT_TRUE(SweepMagickTemp(checked, deleted, kept));  // another process's sweep, just now
+  detail::ResetSweepState();
+  const std::string killed = std::to_string(DeadPid()) + "_" + std::to_string(kBaseTick) + "_1";
+  const std::string running = std::to_string(getpid()) + "_" + std::to_string(kBaseTick) + "_2";
+  MakeStage(killed);
+  MakeStage(running);
   ASSERT_TRUE(SweepMagickTemp(checked, deleted, kept));
-  EXPECT_EQ(checked, 0u);
-  EXPECT_TRUE(fs::exists(Root / name));
+  EXPECT_EQ(checked, 2u);
+  EXPECT_EQ(deleted, 1u);
+  EXPECT_FALSE(fs::exists(Root / killed));
+  EXPECT_TRUE(fs::exists(Root / running));
 }
 
 TEST_F(StageTest, SweepsAreRateLimitedInAndAcrossProcesses) {
@@ -259,9 +269,12 @@ TEST_F(StageTest, SweepsAreRateLimitedInAndAcrossProcesses) {
   ASSERT_EQ(stat(stamp.c_str(), &st), 0);
   EXPECT_EQ(static_cast<int64_t>(st.st_mtim.tv_sec), (gNow - 300 * kUnitsPerSecond) / kUnitsPerSecond);
 
-  // Another process (no sweep of its own yet) while the stamp is younger than 120 s.
+  // Another process's first sweep runs whatever the stamp's age...
   detail::ResetSweepState();
-  gNow = (gNow - 300 * kUnitsPerSecond) + 119 * kUnitsPerSecond;
+  EXPECT_TRUE(SweepMagickTemp(c, d, k));
+  // ...its later ones wait for the stamp to be 120 s old, past its own 10 minutes.
+  gTick += 600000;
+  gNow += 119 * kUnitsPerSecond;
   EXPECT_FALSE(SweepMagickTemp(c, d, k));
   gNow += 2 * kUnitsPerSecond;
   EXPECT_TRUE(SweepMagickTemp(c, d, k));

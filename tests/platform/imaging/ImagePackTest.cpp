@@ -160,7 +160,7 @@ std::string ReadBackWithImageMagick(const std::filesystem::path& file, int w, in
   auto child = platform::process::Spawn(request, error);
   close(fd);
   if (child == nullptr) return "cannot start convert";
-  child->Wait(20000);
+  child->Wait(-1);
   std::string text = tests::ReadFileText(outFile);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;

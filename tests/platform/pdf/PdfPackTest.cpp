@@ -108,6 +108,53 @@ TEST_F(PdfPackTest, PageOperations) {
   EXPECT_EQ(RunCommand("qpdf --show-npages " + file), "3\n");
 }
 
+// Range texts are read as the conversion services' page-range sets read them
+// (PageRanges.h): commas in runs, blanks, "^n" from the end; anything that is not a
+// number is an invalid list, never page 0 or page 1.
+TEST_F(PdfPackTest, PageRangesOfCopiesAndTiffPages) {
+  TPdfPack pack;
+  const int source = pack.NewDocument();
+  pack.SetPageDimensions(100, 100);
+  pack.NewPage();
+  pack.SetPageDimensions(200, 100);
+  pack.NewPage();
+  pack.SetPageDimensions(300, 100);
+  ASSERT_EQ(pack.PageCount(), 3);
+  const struct {
+    const char* ranges;
+    const char* widths;  // of the copied pages, or "412"
+  } copies[] = {
+      {"2-3,1", "200 300 100"}, {"^0", "300"},      {"^1-^0", "200 300"}, {" 1 ,,3 ", "100 300"},
+      {"3--3", "300"},          {"x", "412"},       {"1-", "412"},        {"0-2", "412"},
+      {"3-2", "412"},           {"2-9", "412"},     {"^5", "412"},        {"2,1x", "412"},
+  };
+  for (const auto& c : copies) {
+    const int target = pack.NewDocument();  // starts with one blank page
+    std::string widths;
+    if (pack.CopyPageRanges(source, c.ranges) != 1) {
+      widths = std::to_string(pack.LastErrorCode());
+    } else {
+      for (int p = 2; p <= pack.PageCount(); ++p) {
+        pack.SelectPage(p);
+        widths += (widths.empty() ? "" : " ") + std::to_string(static_cast<int>(pack.PageWidth()));
+      }
+    }
+    EXPECT_EQ(widths, c.widths) << c.ranges;
+    pack.RemoveDocument(target);
+  }
+  pack.SelectDocument(source);
+  const struct {
+    const char* ranges;
+    int pages;  // in the TIFF, or -412 for refused
+  } tiffs[] = {{"1-3", 3}, {"^0", 1}, {"2-9", 2}, {"3,1", 2}, {"0-1", 1}, {"x", -412}, {"3-2", -412}, {"9", -412}};
+  for (const auto& c : tiffs) {
+    const std::string file = (dir / "pages.tif").string();
+    std::remove(file.c_str());
+    const int result = pack.RenderAsMultipageTIFFToFile(5, c.ranges, 1, 0, file);
+    EXPECT_EQ(result == 1 ? platform::imaging::TiffPageCount(file) : -pack.LastErrorCode(), c.pages) << c.ranges;
+  }
+}
+
 TEST_F(PdfPackTest, InformationEntries) {
   TPdfPack pack;
   pack.NewDocument();

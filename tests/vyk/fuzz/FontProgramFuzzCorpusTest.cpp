@@ -71,6 +71,10 @@ TEST(FontProgramFuzzCorpus, SeedsLoadAndHostileOnesAreRefused) {
       {"negative-subr.cff", "Charstring: subroutine index -1893 is negative"},
       {"stack-overflow.cff", "Charstring: more than 1025 operands on the stack"},
       {"unknown-operator.cff", "Charstring: unknown charpath command"},
+      // Subroutines that fan out from every glyph: past a glyph's budget, and, less deep,
+      // past the font's.
+      {"fan-out-subrs.cff", "Charstring: a glyph runs past 50000 steps"},
+      {"fan-out-shallow.cff", "Charstring: the font's glyphs run past 2000 steps a glyph"},
       {"offsets-outside.cff", "glyphs 0"},
       {"empty.cff", "glyphs 0"},
   };

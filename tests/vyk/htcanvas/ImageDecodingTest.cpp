@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -62,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(ImageDecoding, TDecodeFixture,
                                            TDecodeCase{"rgb24.bmp", 24, 0, false},
                                            TDecodeCase{"palette4.bmp", 24, 0, false},
                                            // The DIB reader makes 32-bit pixels opaque.
-                                           TDecodeCase{"argb32.bmp", 32, 0, false}),
+                                           TDecodeCase{"argb32.bmp", 32, 0, false},
+                                           // The larger of two pictures, a 32-bit DIB.
+                                           TDecodeCase{"rgba.ico", 32, 0, true},
+                                           TDecodeCase{"png.ico", 32, 0, true}),
                          [](const auto& Info) {
                            std::string name = Info.param.File;
                            for (char& ch : name)
@@ -100,10 +104,37 @@ TEST(ImageDecoding, GifFirstFrameAndTwoColourBmp) {
   EXPECT_EQ(colours.size(), 2u);
 }
 
+// A palette icon's AND mask becomes its alpha.
+TEST(ImageDecoding, IconMaskAsAlpha) {
+  auto bitmap = DecodeBitmapData(Fixture("palette4-mask.ico"));
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_EQ(bitmap->Width(), 4);
+  ASSERT_EQ(bitmap->Height(), 2);
+  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(bitmap->GetPixel(i % 4, i / 4), kPixels[i]) << i;
+  EXPECT_EQ(bitmap->GetPixel(3, 1) >> 24, 0u);
+}
+
+// Icon headers that lie about their pictures give nothing, before anything is
+// allocated for them.
+TEST(ImageDecoding, IconsThatLieGiveNothing) {
+  const THtBytes good = Fixture("palette4-mask.ico");
+  const auto patched = [&good](size_t At, std::initializer_list<uint8_t> Bytes) {
+    THtBytes b = good;
+    for (const uint8_t v : Bytes) b.at(At++) = v;
+    return b;
+  };
+  // The directory entry's size and offset, then the DIB header (at 22): width, height,
+  // bit count, colours used.
+  for (const THtBytes& bad : {patched(14, {0xFF, 0xFF, 0xFF, 0x7F}), patched(18, {0xFF, 0xFF, 0xFF, 0xFF}),
+                              patched(26, {0x00, 0x00, 0x01, 0x00}), patched(30, {0xFE, 0xFF, 0xFF, 0xFF}),
+                              patched(36, {7}), patched(54, {0x01, 0x01}), patched(4, {0, 0})})
+    EXPECT_EQ(DecodeBitmapData(bad), nullptr);
+}
+
 TEST(ImageDecoding, DataThatDoesNotDecodeGivesNothing) {
   EXPECT_EQ(DecodeBitmapData({}), nullptr);
   EXPECT_EQ(DecodeBitmapData(THtBytes(20, 'x')), nullptr);
-  for (const char* name : {"rgba.png", "rgb.jpg", "rgba.tif", "rgb24.bmp", "rgba.gif"}) {
+  for (const char* name : {"rgba.png", "rgb.jpg", "rgba.tif", "rgb24.bmp", "rgba.gif", "rgba.ico"}) {
     THtBytes cut = Fixture(name);
     cut.resize(cut.size() / 3);
     EXPECT_EQ(DecodeBitmapData(cut), nullptr) << name;

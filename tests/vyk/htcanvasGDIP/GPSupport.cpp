@@ -2,7 +2,10 @@
 
 #include <hb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 
 namespace tests {
@@ -59,6 +62,25 @@ uint32_t StraightPixel(const platform::graphics::TSurface& S, int32_t X, int32_t
   if (a == 0) return 0;
   const auto straight = [&](int shift) { return std::min<uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a); };
   return a << 24 | straight(16) << 16 | straight(8) << 8 | straight(0);
+}
+
+std::vector<uint8_t> FileBytes(const std::string& File) {
+  std::ifstream in(File, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> RenamedLiberationFont(const std::string& File) {
+  std::vector<uint8_t> bytes = FileBytes(File);
+  const std::string ascii = "Liberation";
+  std::string wide;
+  for (char c : ascii) wide += {'\0', c};
+  for (const std::string& from : {ascii, wide}) {
+    std::string to = from;
+    to[from.size() == ascii.size() ? 0 : 1] = 'X';
+    for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), from.begin(), from.end())) != bytes.end();)
+      it = std::copy(to.begin(), to.end(), it);
+  }
+  return bytes;
 }
 
 }  // namespace tests

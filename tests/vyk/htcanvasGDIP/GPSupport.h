@@ -2,10 +2,11 @@
 // pixels as text.
 #pragma once
 
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics/PaintTarget.h"
 #include "platform/graphics/Surface.h"
@@ -50,6 +51,12 @@ int64_t Outliers(const platform::graphics::TSurface& A, const platform::graphics
 // The width of Text shaped by HarfBuzz itself at an em of 1000 units, default
 // features, in face Index of File.
 int64_t HarfBuzzUnits(const std::string& File, std::u16string_view Text, unsigned Index = 0);
+
+// The bytes of a file; none when it cannot be read.
+std::vector<uint8_t> FileBytes(const std::string& File);
+// The font file's bytes with every "Liberation" in their names turned into
+// "Xiberation": a family no installed font has.
+std::vector<uint8_t> RenamedLiberationFont(const std::string& File);
 
 // Row Y as '#' for pixels whose alpha is at least Level, '.' for the others.
 std::string AlphaRow(const platform::graphics::TSurface& S, int32_t Y, uint8_t Level = 255);

@@ -36,26 +36,7 @@ const std::string kMono = kFonts + "liberation2/LiberationMono-Regular.ttf";
 const std::string kDejaVu = kFonts + "dejavu/DejaVuSans.ttf";
 const std::string kCarlito = kFonts + "crosextra/Carlito-Regular.ttf";
 
-std::vector<uint8_t> FileBytes(const std::string& File) {
-  std::ifstream in(File, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The font bytes with every "Liberation" in their names turned into "Xiberation": a
-// family no installed font has.
-std::vector<uint8_t> RenamedFamily(const std::string& File) {
-  std::vector<uint8_t> bytes = FileBytes(File);
-  const std::string ascii = "Liberation";
-  std::string wide;
-  for (char c : ascii) wide += {'\0', c};
-  for (const std::string& from : {ascii, wide}) {
-    std::string to = from;
-    to[from.size() == ascii.size() ? 0 : 1] = 'X';
-    for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), from.begin(), from.end())) != bytes.end();)
-      it = std::copy(to.begin(), to.end(), it);
-  }
-  return bytes;
-}
+using tests::FileBytes;
 
 // A canvas that shows the buffers of its last glyph run.
 class TProbeCanvas : public THtCanvasGP {
@@ -256,7 +237,7 @@ TEST(THtCanvasGP, DottedUnderlineAndTheReusablePen) {
 }
 
 TEST(TGPPrivateFonts, FoundOnlyThroughTheirCollection) {
-  const std::vector<uint8_t> bytes = RenamedFamily(kSerif);
+  const std::vector<uint8_t> bytes = tests::RenamedLiberationFont(kSerif);
   TFonts own, other;
   platform::TMemoryStream stream(bytes);
   own.Collection->KeepFontData = true;
@@ -286,7 +267,7 @@ TEST(TGPPrivateFonts, FoundOnlyThroughTheirCollection) {
 }
 
 TEST(TGPPrivateFonts, RegistrationNamesMustMatchTheFamily) {
-  const std::vector<uint8_t> bytes = RenamedFamily(kSans);
+  const std::vector<uint8_t> bytes = tests::RenamedLiberationFont(kSans);
   TFonts fonts;
   platform::TMemoryStream a(bytes), b(bytes), empty;
   fonts.Collection->AddFontStream(u"webfont", a, {});
@@ -312,7 +293,7 @@ TEST(TGPPrivateFonts, RegistrationNamesMustMatchTheFamily) {
 TEST(TGPPrivateFonts, FontsFromFiles) {
   tests::TempDir dir;
   const auto file = dir / "renamed.ttf";
-  const std::vector<uint8_t> bytes = RenamedFamily(kSans);
+  const std::vector<uint8_t> bytes = tests::RenamedLiberationFont(kSans);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
   TGPPrivateFonts fonts;

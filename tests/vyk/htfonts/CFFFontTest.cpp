@@ -10,12 +10,21 @@
 #include "tests/vyk/htfonts/Type1Fixtures.h"
 #include "vyk/htfonts/CFFFont.h"
 #include "vyk/htfonts/GlyphNames.h"
+#include "vyk/htfonts/OTFGlyphTable.h"
 #include "vyk/htfonts/StandardEncodingNames.h"
 
 namespace vyk::tests {
 namespace {
 
 using TB = std::vector<uint8_t>;
+
+TB Bytes(TByteStrings::TString S) { return TB(S.begin(), S.end()); }
+
+std::vector<TB> AllBytes(const TByteStrings& Strings) {
+  std::vector<TB> all;
+  for (TByteStrings::TString s : Strings) all.push_back(Bytes(s));
+  return all;
+}
 
 TB Index(const std::vector<TB>& Elements, int OffSize = 1) {
   TB out = {uint8_t(Elements.size() >> 8), uint8_t(Elements.size())};
@@ -187,6 +196,52 @@ TEST(CFFFont, CustomCharsets) {
   }
 }
 
+// A program loaded without decoding its names keeps each glyph's code; the names and
+// Unicode values come when first asked, as decoding them at once gives them. An
+// accented glyph (seac) finds its base by Unicode when the base's name is not the
+// standard one ("uni0041" for "A") and its accent by name.
+TEST(CFFFont, NamesLeftUnreadAreReadWhenAsked) {
+  int32_t grave = 0;
+  while (grave < kCFFStandardStrings && std::string(CFFStandardString(grave)) != "grave") ++grave;
+  ASSERT_LT(grave, kCFFStandardStrings);
+  const TB square = {149, 149, 21, 189, 189, 89, 6, 14};  // 10 10 rmoveto 50 50 -50 hlineto endchar
+  TCFFSpec custom;
+  custom.CharStrings = {{14}, square, square, {139, 139, 204, 247, 85, 14}, {14}};  // 0 0 65 193 endchar
+  custom.Strings = {{'u', 'n', 'i', '0', '0', '4', '1'}, {'f', '_', 'f', '_', 'i'}};
+  custom.Charset = {0, 1, 135, 0, uint8_t(grave), 1, 136, 1, 200};
+  TCFFSpec standard;
+  standard.CharStrings = {{14}, {14}};
+  standard.CharsetOperand = 0;
+  for (const TCFFSpec* spec : {&custom, &standard}) {
+    const TB program = MakeCFF(*spec);
+    TCFFFont decoded, lazy;
+    lazy.DecodeNames = false;
+    decoded.LoadCFF(program);
+    lazy.LoadCFF(program);
+    ASSERT_EQ(lazy.Glyphs.size(), decoded.Glyphs.size());
+    EXPECT_TRUE(lazy.GlyphNames.empty());
+    for (size_t i = 0; i < decoded.Glyphs.size(); ++i) {
+      const TCFFGlyph& g = decoded.Glyphs[i];
+      EXPECT_EQ(lazy.Glyphs[i].Code, g.Code) << i;
+      EXPECT_EQ(lazy.GlyphIndex(g.Name), decoded.GlyphIndex(g.Name)) << g.Name;
+      EXPECT_EQ(lazy.GlyphOfUnicode(g.Unicode), decoded.GlyphOfUnicode(g.Unicode)) << g.Unicode;
+    }
+    for (const char* name : {"A", "uni0041", "f_f_i", "grave", "nosuch", ""})
+      EXPECT_EQ(lazy.GlyphIndex(name), decoded.GlyphIndex(name)) << name;
+    for (uint32_t unicode : {0x41u, 0x60u, 0x42u, 456u + 31u, 0u})
+      EXPECT_EQ(lazy.GlyphOfUnicode(unicode), decoded.GlyphOfUnicode(unicode)) << unicode;
+  }
+  TCFFFont lazy;
+  lazy.DecodeNames = false;
+  lazy.LoadCFF(MakeCFF(custom));
+  EXPECT_EQ(lazy.GlyphOfUnicode(0x41), 1);
+  EXPECT_EQ(lazy.GlyphIndex("A"), -1);
+  TOTFGlyph accented;
+  accented.RunCharString(lazy.CharStrings[3], &lazy.GlobalSubrs, lazy.LocalSubrsFor(3), true, lazy);
+  ASSERT_EQ(accented.numberOfContours, -1);
+  EXPECT_EQ(accented.ComponentGlyphs(), (std::vector<uint16_t>{1, 2}));
+}
+
 TEST(CFFFont, Encodings) {
   TCFFSpec s;
   s.CharStrings = {{14}, {14}, {14}};
@@ -218,7 +273,7 @@ TEST(CFFFont, PrivateDictWidthsAndSubrs) {
   ASSERT_EQ(f.LocalSubrs.size(), 1u);
   EXPECT_EQ(f.LocalSubrs[0].size(), 2u);
   ASSERT_NE(f.LocalSubrsFor(0), nullptr);
-  EXPECT_EQ(f.LocalSubrsFor(0)->at(1), (TB{139, 11}));
+  EXPECT_EQ(Bytes(f.LocalSubrsFor(0)->at(1)), (TB{139, 11}));
   EXPECT_EQ(f.WidthsFor(0).DefaultWidthX, 500);
 }
 
@@ -275,9 +330,9 @@ TEST(Type1Font, AnEncodingArrayTakesTheGlyphsItNames) {
   EXPECT_EQ(f.Glyphs[2].Code, 66);
   EXPECT_EQ(f.GlyphIndex(".notdef"), 0);
   EXPECT_EQ(f.GlyphIndex("unused"), -1);
-  EXPECT_EQ(f.CharStrings[1], (TB{139, 239, 13, 14}));
+  EXPECT_EQ(Bytes(f.CharStrings[1]), (TB{139, 239, 13, 14}));
   ASSERT_EQ(f.LocalSubrs.size(), 1u);
-  EXPECT_EQ(f.LocalSubrs[0], (std::vector<TB>{{11}}));
+  EXPECT_EQ(AllBytes(f.LocalSubrs[0]), (std::vector<TB>{{11}}));
   EXPECT_EQ(f.ItalicAngle, -12);  // -12.5 rounded half to even
   EXPECT_EQ(f.UnderlinePosition, -90);
   EXPECT_EQ(f.UnderlineThickness, 50);

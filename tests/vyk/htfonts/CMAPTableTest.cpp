@@ -339,6 +339,53 @@ TEST(CMAPTable, CountsPastTheTableAreRefused) {
   EXPECT_THROW(LoadCmap(outside), EHtFontException);
 }
 
+// Groups are counted before they are read: no more than 16 per glyph of the font (at
+// least 256 glyphs counted) in format 12, never more than the code space, then no more
+// than the bytes hold.
+TEST(CMAPTable, GroupsAreBoundedByTheGlyphsAndTheCodeSpace) {
+  struct TCase {
+    uint16_t Format;
+    uint32_t Glyphs;  // 0: not known
+    uint32_t Groups;  // declared
+    bool Written;     // the groups are there
+    const char* Error;
+  };
+  const TCase cases[] = {
+      {12, 6, 4096, true, ""},
+      {12, 6, 4097, true, "past its limit of 4096"},
+      {12, 6, 10000000, false, "past its limit of 4096"},
+      {12, 1000, 16000, true, ""},
+      {12, 1000, 16001, false, "past its limit of 16000"},
+      {12, 0, 20000, true, ""},
+      {12, 0, 0x110001, false, "past its limit of 1114112"},
+      {13, 6, 5000, true, ""},
+      {13, 6, 0x110001, false, "past its limit of 1114112"},
+      {12, 6, 4000, false, "no room for the sequential map groups"},
+  };
+  for (const TCase& c : cases) {
+    TBytesBuilder b;
+    b.U16(c.Format).U16(0).U32(16 + 12 * c.Groups).U32(0).U32(c.Groups);
+    for (uint32_t i = 0; c.Written && i < c.Groups; ++i) b.U32(2 * i).U32(2 * i).U32(i % 6);
+    TCMAPFormat12Table table;
+    table.Format = c.Format;
+    table.GlyphCount = c.Glyphs;
+    TOTFReader r(b.B.data(), b.B.size(), OTFTag("cmap"));
+    std::string error;
+    try {
+      table.LoadFromStream(r);
+    } catch (const EHtFontException& e) {
+      error = e.what();
+    }
+    if (*c.Error) {
+      EXPECT_NE(error.find(c.Error), std::string::npos) << error;
+      EXPECT_TRUE(table.Groups.empty());
+    } else {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(table.numGroups(), c.Groups);
+    }
+  }
+}
+
 TEST(CMAPTable, KeepAndDeleteFormats) {
   TOTFCMAPTable cmap(nullptr);
   cmap.AddTable(CreateCMAPFormatTable(4));

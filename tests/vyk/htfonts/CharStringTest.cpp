@@ -46,7 +46,8 @@ std::string Outline(TOTFGlyph G) {
 TOTFGlyph RunGlyph(const TB1& CharString, bool Type2, const TCFFFont& Source = {}, const std::vector<TB1>& Local = {},
               const std::vector<TB1>& Global = {}) {
   TOTFGlyph g;
-  g.RunCharString(CharString, &Global, &Local, Type2, Source);
+  const TByteStrings local(Local), global(Global);
+  g.RunCharString(CharString, &global, &local, Type2, Source);
   return g;
 }
 
@@ -155,7 +156,39 @@ TEST(CharString, BudgetsAndErrors) {
   fan.push_back(TCS().N(1).N(1).Op(5).Op(11).B);
   EXPECT_EQ(error(TCS().N(-107).Op(10).N(-107).Op(10).N(-107).Op(10).N(-107).Op(10).N(-107).Op(10).N(-107).Op(10).B,
                   true, fan),
-            "Charstring: a glyph runs past 200000 steps");
+            "Charstring: a glyph runs past 50000 steps");
+}
+
+// Glyphs that each stay within their own budget (2^11 calls) run out the font's, which
+// grows with the font's glyphs: the glyph that takes the font past it fails.
+TEST(CharString, TheFontsGlyphsShareABudget) {
+  std::vector<TB1> fan;
+  for (int i = 0; i < 11; ++i) fan.push_back(TCS().N(i + 1 - 107).Op(10).N(i + 1 - 107).Op(10).Op(11).B);
+  fan.push_back(TCS().N(1).N(1).Op(5).Op(11).B);
+  const TByteStrings local(fan), global;
+  const TB1 code = TCS().N(0).N(0).Op(21).N(-107).Op(10).Op(14).B;
+  for (size_t glyphs : {10, 1000, 5000}) {
+    const int64_t budget = CharStringFontBudget(glyphs);
+    EXPECT_EQ(budget, std::max<int64_t>(int64_t(glyphs) * kCharStringFontStepsPerGlyph, kCharStringMinFontSteps));
+    int64_t left = budget;
+    TOTFGlyph g;
+    g.RunCharString(code, &global, &local, true, {}, &left);
+    const int64_t perGlyph = budget - left;
+    ASSERT_GT(perGlyph, 4096);
+    ASSERT_LT(perGlyph, kCharStringMaxGlyphSteps);
+    int64_t ran = 1;
+    std::string error;
+    while (error.empty() && ran < 10000) {
+      try {
+        g.RunCharString(code, &global, &local, true, {}, &left);
+        ++ran;
+      } catch (const EHtFontException& e) {
+        error = e.what();
+      }
+    }
+    EXPECT_EQ(error, "Charstring: the font's glyphs run past 2000 steps a glyph") << glyphs;
+    EXPECT_EQ(ran, budget / perGlyph) << glyphs;
+  }
 }
 
 TEST(CharString, Type1SideBearingFlexAndOtherSubrs) {

@@ -76,6 +76,35 @@ TEST_P(FontSubset, KeepsTheGlyphsDrawnRenumberedAndNothingElse) {
   EXPECT_LT(program.size(), source.size() / 10);
 }
 
+// A font that defers its outlines reads (or, from CFF, builds) the glyphs it keeps
+// alone; the program it writes is byte for byte the one of a font that read them all,
+// and so is the whole font written without a subset.
+TEST_P(FontSubset, DeferredOutlinesWriteTheSameProgram) {
+  const TSubsetCase& c = GetParam();
+  const TBytes source = ReadBytes(c.File);
+  ASSERT_FALSE(source.empty()) << c.File;
+  TOTFFont deferred, whole;
+  deferred.DeferOutlines = true;
+  deferred.LoadFromBytes(source);
+  whole.LoadFromBytes(source);
+  ASSERT_EQ(deferred.glyf == nullptr, deferred.OutlinesPending());
+  if (deferred.glyf) {
+    EXPECT_TRUE(deferred.glyf->Pending());
+    EXPECT_EQ(deferred.glyf->GetCount(), whole.glyf->GetCount());
+  }
+  std::vector<uint16_t> drawn;
+  for (const char16_t* p = c.Text; *p; ++p) drawn.push_back(whole.cmap->CharToGlyph(*p));
+  if (deferred.glyf) {
+    TOTFFont saved;
+    saved.DeferOutlines = true;
+    saved.LoadFromBytes(source);
+    EXPECT_EQ(SavedSfnt(saved), SavedSfnt(whole));
+  }
+  EXPECT_EQ(deferred.SubsetForPdf(drawn), whole.SubsetForPdf(drawn));
+  ASSERT_FALSE(deferred.glyf->Pending());
+  EXPECT_EQ(SavedSfnt(deferred), SavedSfnt(whole));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fonts, FontSubset,
     ::testing::Values(

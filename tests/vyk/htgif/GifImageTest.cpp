@@ -293,5 +293,38 @@ TEST(THtGifImage, ConvertDIBRefusesSizesItCannotHold) {
   EXPECT_EQ(ErrorOf([&] { ConvertDib(dib, false, false); }), "Premature end of data");
 }
 
+// Loading, saving and freeing cost in proportion to the frames: 100,000 one-pixel
+// frames took seconds to load and free and minutes to save when each frame searched
+// the list or asked every other frame for the image's bits per pixel.
+TEST(THtGifImage, ManyFramesLoadSaveAndFreeInLinearTime) {
+  constexpr int kFrames = 100000;
+  TGifBytes gif;
+  gif.Header(1, 1, 4);
+  const TBytes frame = TGifBytes()
+                           .Raw({0x21, 0xF9, 4, 0x08, 1, 0, 0, 0})
+                           .Image(0, 0, 1, 1, {static_cast<uint8_t>(1)})
+                           .B;
+  gif.B.reserve(gif.B.size() + frame.size() * kFrames + 1);
+  for (int i = 0; i < kFrames; ++i) gif.Append(frame);
+  gif.Trailer();
+  TBytes saved;
+  {
+    THtGifImage image;
+    Load(image, gif.B);
+    ASSERT_EQ(image.Frames()->Count(), kFrames);
+    EXPECT_EQ(image.Frames()->Frames(kFrames - 1)->GetPixel(0, 0), 1);
+    delete image.Frames()->Frames(kFrames / 2);  // taken out of the list in the middle
+    EXPECT_EQ(image.Frames()->Count(), kFrames - 1);
+    saved = Save(image);
+  }
+  THtGifImage again;
+  Load(again, saved);
+  ASSERT_EQ(again.Frames()->Count(), kFrames - 1);
+  EXPECT_EQ(again.Frames()->Frames(kFrames - 2)->GetPixel(0, 0), 1);
+  ASSERT_TRUE(again.Frames()->Frames(0)->GraphicControlExtension());
+  EXPECT_EQ(again.Frames()->Frames(0)->Delay(), 1);
+  EXPECT_EQ(Save(again), saved);
+}
+
 }  // namespace
 }  // namespace vyk::giftest

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/Exception.h"
+#include "tests/support/TestSupport.h"
 #include "vyk/htmlani/AnimatedProperty.h"
 #include "vyk/htmlani/MainThreadQueue.h"
 
@@ -199,14 +200,10 @@ TEST(AnimationThread, RealThreadTicksAndRepaintsInlineWithoutHost) {
   thread.RegisterDoc(&doc);
   thread.Start();
   EXPECT_TRUE(thread.Running());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    {
-      std::lock_guard lock(doc.Lock);
-      if (!run.Active() && doc.Repaints > 0) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  ::tests::WaitUntil([&] {
+    std::lock_guard lock(doc.Lock);
+    return !run.Active() && doc.Repaints > 0;
+  });
   {
     std::lock_guard lock(doc.Lock);
     EXPECT_FALSE(run.Active());
@@ -238,14 +235,10 @@ TEST(AnimationThread, RealThreadNamedAndReportsPlatformErrors) {
   FakeDoc doc;
   thread.RegisterDoc(&doc);
   thread.Start();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  for (;;) {
-    {
-      std::lock_guard guard(lock);
-      if (reports.size() >= 2 || std::chrono::steady_clock::now() > deadline) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  ::tests::WaitUntil([&] {
+    std::lock_guard guard(lock);
+    return reports.size() >= 2;
+  });
   thread.Stop();
   // The loop goes on after a failed pass.
   ASSERT_GE(reports.size(), 2u);

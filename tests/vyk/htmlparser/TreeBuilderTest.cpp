@@ -121,6 +121,36 @@ TEST(TreeBuilding, NestingIsLimited) {
   EXPECT_EQ(Dump(last), "\"x\"\nbr\n");
 }
 
+// A start tag keeps its first kHtMaxAttributesPerElement attributes; the rest are
+// read and dropped, and what follows the tag is read as usual. Many attributes,
+// distinct or all of one name, cost their reading only.
+TEST(TreeBuilding, AttributesPerElementAreLimited) {
+  for (const bool sameName : {false, true}) {
+    String html = u"<p";
+    html.reserve(4000000);
+    for (int i = 0; i < 200000; ++i) {
+      const std::string number = std::to_string(i);
+      html += u" a";
+      if (!sameName) html.append(number.begin(), number.end());
+      html += u'=';
+      html.append(number.begin(), number.end());
+    }
+    html += u" b=\"x\">text</p><i c=1>";
+    auto root = ParseTree(html);
+    ASSERT_EQ(root->Count(), 2) << sameName;
+    const THtNode* p = root->GetNode(0);
+    ASSERT_TRUE(p->Attributes());
+    EXPECT_EQ(p->Attributes()->Count(), sameName ? 1 : kHtMaxAttributesPerElement);
+    EXPECT_EQ(p->GetAttribute(u"a0"), sameName ? u"" : u"0");
+    EXPECT_EQ(p->GetAttribute(u"a"), sameName ? u"0" : u"");
+    EXPECT_EQ(p->GetAttribute(u"a4095"), sameName ? u"" : u"4095");
+    EXPECT_EQ(p->GetAttribute(u"a4096"), u"");
+    EXPECT_EQ(p->GetAttribute(u"b"), u"");  // past the limit
+    EXPECT_EQ(Dump(p), "\"text\"\n");
+    EXPECT_EQ(root->GetNode(1)->GetAttribute(u"c"), u"1");
+  }
+}
+
 // A node class that records which nodes the tree builder finished.
 class TRecordingNode : public THtmlNode {
   HT_NODE_CLASS(TRecordingNode)

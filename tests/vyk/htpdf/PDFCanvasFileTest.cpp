@@ -424,38 +424,6 @@ std::vector<uint8_t> RasterPixels(const TScene& S) {
   return rgb;
 }
 
-// A binary PPM's pixels; empty when it is not one of Width x Height.
-std::vector<uint8_t> PpmPixels(const fs::path& File, int Width, int Height) {
-  const std::string s = ReadFileText(File);
-  const std::string header = "P6\n" + std::to_string(Width) + " " + std::to_string(Height) + "\n255\n";
-  if (s.compare(0, header.size(), header) != 0 || s.size() != header.size() + size_t(Width) * Height * 3) return {};
-  return std::vector<uint8_t>(s.begin() + static_cast<std::ptrdiff_t>(header.size()), s.end());
-}
-
-// Pixels of A that no pixel of B next to them (or at the same place) matches within
-// the channel tolerance: the two rasterisers may put an antialiased glyph edge one
-// pixel apart, but a shape or glyph out of place, missing or of another colour counts.
-size_t DifferingPixels(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B) {
-  auto close = [&](size_t i, size_t j) {
-    for (size_t c = 0; c < 3; ++c)
-      if (std::abs(int(A[i + c]) - int(B[j + c])) > kChannelTolerance) return false;
-    return true;
-  };
-  size_t differing = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const size_t i = (size_t(y) * kWidth + x) * 3;
-      bool matched = false;
-      for (int dy = -1; dy <= 1 && !matched; ++dy)
-        for (int dx = -1; dx <= 1 && !matched; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          if (nx >= 0 && ny >= 0 && nx < kWidth && ny < kHeight) matched = close(i, (size_t(ny) * kWidth + nx) * 3);
-        }
-      differing += !matched;
-    }
-  return differing;
-}
-
 std::string Utf8(std::u16string_view S) { return platform::StringToUtf8(S); }
 
 // Compatibility forms (the Arabic presentation forms a viewer may give back) folded;
@@ -537,12 +505,12 @@ TEST_P(PDFCanvasFile, ChecksRendersAndGivesBackItsText) {
   RunTool("pdftoppm -r 96 -aa yes -aaVector yes " + Quoted(pdf) + " " + Quoted(temp / "page"));
   std::vector<uint8_t> actual;
   for (const auto& entry : fs::directory_iterator(temp.Path()))
-    if (entry.path().extension() == ".ppm") actual = PpmPixels(entry.path(), kWidth, kHeight);
+    if (entry.path().extension() == ".ppm") actual = ::tests::PpmPixels(entry.path(), kWidth, kHeight);
   ASSERT_EQ(actual.size(), expected.size()) << "pdftoppm gave no page of " << kWidth << " x " << kHeight;
-  const size_t differing = DifferingPixels(actual, expected);
+  const size_t differing = ::tests::DifferingPixels(actual, expected, kWidth, kHeight, kChannelTolerance);
   const double share = double(differing) / (kWidth * kHeight);
   const std::vector<uint8_t> raster = RasterPixels(scene);
-  const size_t rasterDiffering = DifferingPixels(actual, raster);
+  const size_t rasterDiffering = ::tests::DifferingPixels(actual, raster, kWidth, kHeight, kChannelTolerance);
   if (const char* keep = std::getenv("PDF_CANVAS_TEST_KEEP")) {
     // Both pictures for a look when a page does not match.
     const std::string head = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";

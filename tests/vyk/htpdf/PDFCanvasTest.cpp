@@ -269,8 +269,8 @@ TEST_F(PDFCanvas, FontDataRecordsCodesAndGlyphs) {
   const TOTFCMAPTable& cmap = *data.OTFFont->cmap;
   EXPECT_EQ(data.GIDMin, std::min(cmap.CharToGlyph(u'e'), cmap.CharToGlyph(u'l')));
   EXPECT_EQ(data.GIDMax, std::max(cmap.CharToGlyph(u'e'), cmap.CharToGlyph(u'l')));
-  EXPECT_TRUE(data.OTFFont->glyf->Glyphs[cmap.CharToGlyph(u'e')].Used);
-  EXPECT_FALSE(data.OTFFont->glyf->Glyphs[cmap.CharToGlyph(u'H')].Used);
+  EXPECT_TRUE(data.OTFFont->glyf->IsUsed(cmap.CharToGlyph(u'e')));
+  EXPECT_FALSE(data.OTFFont->glyf->IsUsed(cmap.CharToGlyph(u'H')));
 }
 
 // Each glyph drawn keeps the text it stands for: the characters of its cluster up to

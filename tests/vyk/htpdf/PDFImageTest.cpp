@@ -51,6 +51,7 @@ TEST(PDFImage, GIFBecomesJPEGThroughTheConverter) {
     EXPECT_EQ(bad->GetStream(), nullptr);
   }
   // Without a converter the picture counts as loaded, with nothing to write.
+  const TPDFTestImageConverter::TNoneScope none;
   std::unique_ptr<THtImagePDF> image = ImageOf(gif);
   EXPECT_TRUE(image->IsLoaded());
   EXPECT_TRUE(image->AsBytes().empty());

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <jpeglib.h>
+#include <png.h>
 
 #include <vector>
 
@@ -52,10 +53,46 @@ bool TPDFTestImageConverter::EncodeJPEG(const THtBitmapData& ABitmap, THtBytes& 
   return true;
 }
 
-TPDFTestImageConverter::TScope::TScope() {
+bool TPDFTestImageConverter::EncodePNG(const THtBitmapData& ABitmap, THtBytes& Res) {
+  const int32_t bytes = ABitmap.PixelBytes();
+  if (ABitmap.Width() <= 0 || ABitmap.Height() <= 0 || (bytes != 3 && bytes != 4)) return false;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(ABitmap.Width());
+  image.height = static_cast<png_uint_32>(ABitmap.Height());
+  // Blue, green, red (and alpha) in memory.
+  image.format = bytes == 4 ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, ABitmap.Data().data(), ABitmap.Stride(), nullptr))
+    return false;
+  Res.resize(size);
+  if (!png_image_write_to_memory(&image, Res.data(), &size, 0, ABitmap.Data().data(), ABitmap.Stride(), nullptr))
+    return false;
+  Res.resize(size);
+  return true;
+}
+
+namespace {
+
+void Restore(const std::shared_ptr<IHtImageConverter>& Saved) {
+  if (Saved)
+    THtDocumentConverter::RegisterImageConverter(Saved);
+  else
+    THtDocumentConverter::UnRegisterImageConverter();
+}
+
+}  // namespace
+
+TPDFTestImageConverter::TScope::TScope() : FSaved(THtDocumentConverter::ImageConverter()) {
   THtDocumentConverter::RegisterImageConverter(std::make_shared<TPDFTestImageConverter>());
 }
 
-TPDFTestImageConverter::TScope::~TScope() { THtDocumentConverter::UnRegisterImageConverter(); }
+TPDFTestImageConverter::TScope::~TScope() { Restore(FSaved); }
+
+TPDFTestImageConverter::TNoneScope::TNoneScope() : FSaved(THtDocumentConverter::ImageConverter()) {
+  THtDocumentConverter::UnRegisterImageConverter();
+}
+
+TPDFTestImageConverter::TNoneScope::~TNoneScope() { Restore(FSaved); }
 
 }  // namespace vyk::tests

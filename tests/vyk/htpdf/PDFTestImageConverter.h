@@ -1,7 +1,8 @@
-// The least of an image converter the PDF canvas and its file writer need, for the
-// tests and the benchmark until the library's image converter exists: pictures decode
-// through the canvas layer's decoders, and pixel buffers encode as JPEG through
-// libjpeg. Every other service answers that it cannot.
+// The least of an image converter the PDF canvas, its file writer and the metafile
+// converter need, for the tests and the benchmark until the library's image converter
+// exists: pictures decode through the canvas layer's decoders, and pixel buffers
+// encode as JPEG through libjpeg and as PNG (with alpha) through libpng. Every other
+// service answers that it cannot.
 #pragma once
 
 #include <memory>
@@ -18,7 +19,8 @@ class TPDFTestImageConverter : public IHtImageConverter {
   bool DecodeJPEG2000(THtBytes&) override { return false; }
   bool DecodePNG(const THtBytes& Data, std::unique_ptr<THtBitmapData>& Res) override { return Decode(Data, Res); }
   bool DecodeGIF(const THtBytes& Data, std::unique_ptr<THtBitmapData>& Res) override { return Decode(Data, Res); }
-  bool EncodePNG(const THtBitmapData&, THtBytes&) override { return false; }
+  // 24-bit buffers as RGB, 32-bit ones as RGBA (not premultiplied).
+  bool EncodePNG(const THtBitmapData& ABitmap, THtBytes& Res) override;
   // Quality 90, the alpha of 32-bit pixels dropped.
   bool EncodeJPEG(const THtBitmapData& ABitmap, THtBytes& Res) override;
   bool HTMLtoPNG(TObject*, const String&, int32_t, int32_t, int32_t, int32_t,
@@ -31,11 +33,24 @@ class TPDFTestImageConverter : public IHtImageConverter {
   bool DecodeTiff(platform::TStream&, std::vector<THtBytes>&) override { return false; }
   THtBytes FileIcon(const String&, int32_t) override { return {}; }
 
-  // Registers one for the life of the object, and unregisters it after.
+  // Registers one for the life of the object, then puts back the converter that was
+  // registered before (the start-up registers the library's own).
   class TScope {
    public:
     TScope();
     ~TScope();
+
+   private:
+    std::shared_ptr<IHtImageConverter> FSaved;
+  };
+  // No converter for the life of the object; the one before comes back after.
+  class TNoneScope {
+   public:
+    TNoneScope();
+    ~TNoneScope();
+
+   private:
+    std::shared_ptr<IHtImageConverter> FSaved;
   };
 
  private:

@@ -52,6 +52,9 @@ TEST(HtBlankAndClasses, ClassifyCharacters) {
   EXPECT_FALSE(HtIsBlank(u"   x"));
   EXPECT_FALSE(HtIsBlank(u"x"));
   EXPECT_TRUE(HtIsBlankPChar(nullptr));
+  EXPECT_EQ(HtTrim(u" \t a b\r\n"), u"a b");
+  EXPECT_EQ(HtTrim(u"\u00A0x "), u"\u00A0x");
+  EXPECT_EQ(HtTrim(u" \x01 "), u"");
   EXPECT_TRUE(HtIsBlankPChar(u" \u00A0\t"));
   EXPECT_FALSE(HtIsBlankPChar(u" \v"));
   EXPECT_TRUE(HtIsRTLChar(0x05D0));

@@ -23,8 +23,14 @@ TEST(SAXReferences, ByteRules) {
   const std::pair<std::string, std::string> cases[] = {
       // A numeric reference may end at a space, which it takes along.
       {"<a>&#65 b</a>", "Ab"},
-      // Only a lower-case x makes a hexadecimal reference; "&#X4a;" has no decimal digits.
-      {"<a>&#x4a;&#X4a;|</a>", std::string("J\0|", 3)},
+      // Only a lower-case x makes a hexadecimal reference; "&#X4a;" has no decimal
+      // digits, and a number without digits stays as written.
+      {"<a>&#x4a;&#X4a;|</a>", "J&#X4a;|"},
+      {"<a>&#;|</a>", "&#;|"},
+      {"<a>&#x;|</a>", "&#x;|"},
+      {"<a>&# x;|</a>", "&# x;|"},
+      {"<a>&#xg;&#-1;|</a>", "&#xg;&#-1;|"},
+      {"<a>&#0;|&#x0;|</a>", std::string("\0|\0|", 4)},  // a written zero is a number
       // The short forms look at three bytes and take a fixed count.
       {"<a>&ampx|</a>", "&|"},
       {"<a>&quotX|</a>", "\"|"},

@@ -65,6 +65,13 @@ TEST(SAXParser, Events) {
       {"<a><b>abc", "start a @1\nstart b @2\ntext \"abc\" @2\n"},
       {"<a x=\"unclosed", "start a x=unclosed @1\n"},
       {"<?xml version=\"1.0\"?><r/>", "start ?xml version=1.0 @1\nend ?xml @0\nstart r @1\nend r @0\n"},
+      // A document type is one start event without attributes; its internal subset
+      // gives no attribute and no text.
+      {"<!DOCTYPE r [<!ENTITY e \"v\">]><r>&e;</r>", "start !DOCTYPE @1\nstart r @2\ntext \"&e;\" @2\nend r @1\n"},
+      {"<!DOCTYPE r [\n  <!ENTITY e \"a]>b\">\n  <!-- it's ] > -->\n  <?pi ']>' ?>\n]>\n<r/>",
+       "start !DOCTYPE @1\ntext \"\n\" @1\nstart r @2\nend r @1\n"},
+      {"<!doctype html PUBLIC \"-//x\" \"y.dtd\"><p/>", "start !doctype @1\nstart p @2\nend p @1\n"},
+      {"<!DOCTYPE r [<!ENTITY e \"v\">", "start !DOCTYPE @1\n"},
       {"", ""},
   };
   for (const EventCase& c : cases) EXPECT_EQ(Events(c.Xml), c.Expected) << c.Xml;
@@ -84,6 +91,23 @@ TEST(SAXParser, TagNSAndAttributesIgnoreCase) {
   EXPECT_EQ(StringToUtf8(sax.Tag()), "w:pPr");  // the end of <x/> keeps the start's name
   ASSERT_TRUE(sax.Next());
   EXPECT_EQ(StringToUtf8(sax.TagNS()), "plain");
+}
+
+// A start tag keeps its first kHtMaxAttributesPerElement attributes; the rest are
+// read and dropped, and the events after it are unchanged.
+TEST(SAXParser, AttributesPerElementAreLimited) {
+  std::string xml = "<a";
+  for (int i = 0; i < kHtMaxAttributesPerElement + 100; ++i) xml += " n" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  xml += "><b c=\"1\"/></a>";
+  platform::TMemoryStream stream = Bytes(xml);
+  THtSAXXMLParser sax(&stream, heDefault);
+  ASSERT_TRUE(sax.Next());
+  EXPECT_EQ(sax.Attributes()->Count(), kHtMaxAttributesPerElement);
+  EXPECT_EQ(StringToUtf8(sax.GetAttr(u"n4095")), "4095");
+  EXPECT_EQ(StringToUtf8(sax.GetAttr(u"n4096")), "");
+  ASSERT_TRUE(sax.Next());
+  EXPECT_EQ(StringToUtf8(sax.Tag()), "b");
+  EXPECT_EQ(StringToUtf8(sax.GetAttr(u"c")), "1");
 }
 
 TEST(SAXParser, Encodings) {

@@ -43,8 +43,18 @@ enum : uint32_t {
   EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84, EMR_POLYBEZIER16 = 85,
   EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88, EMR_POLYLINETO16 = 89,
   EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94,
-  EMR_EXTCREATEPEN = 95, EMR_SMALLTEXTOUT = 108, EMR_GRADIENTFILL = 118,
+  EMR_EXTCREATEPEN = 95, EMR_SMALLTEXTOUT = 108, EMR_GRADIENTFILL = 118, EMR_GDICOMMENT = 70, EMR_BITBLT = 76,
+  EMR_STRETCHBLT = 77, EMR_STRETCHDIBITS = 81, EMR_ALPHABLEND = 114,
 };
+
+// The identifier of a comment that carries EMF+ records: "EMF+".
+constexpr uint32_t kEmfPlusComment = 0x2B464D45;
+// What a picture may write: so many characters for each byte of the metafile, and a
+// fixed allowance. Records that draw a stored object (an EMF+ path or image) again
+// are refused past it, so that a few small records cannot repeat a large object
+// without end.
+constexpr size_t kOutputPerInputByte = 64;
+constexpr size_t kOutputAllowance = 65536;
 
 // WMF record functions ([MS-WMF] 2.1.1.1).
 enum : uint16_t {
@@ -57,7 +67,7 @@ enum : uint16_t {
   META_POLYGON = 0x0324, META_POLYLINE = 0x0325, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
   META_FRAMEREGION = 0x0429, META_TEXTOUT = 0x0521, META_POLYPOLYGON = 0x0538, META_PATBLT = 0x061D,
   META_CREATEREGION = 0x06FF, META_BITBLT = 0x0922, META_DIBBITBLT = 0x0940, META_EXTTEXTOUT = 0x0A32,
-  META_STRETCHBLT = 0x0B23, META_DIBSTRETCHBLT = 0x0B41,
+  META_STRETCHBLT = 0x0B23, META_DIBSTRETCHBLT = 0x0B41, META_STRETCHDIB = 0x0F43,
 };
 
 std::atomic<int32_t> GradientIds{0};
@@ -135,7 +145,6 @@ String EmfDecimal(int64_t V) {
 THtEMFImage::THtEMFImage(std::span<const uint8_t> Bytes) : FBytes(Bytes) {
   if (!Bytes.empty()) std::memcpy(FEmfHeader, Bytes.data(), std::min(Bytes.size(), kEmfHeaderSize));
   size_t start = 0;
-  std::span<const uint8_t> wmfHeader;
   if (FEmfHeader[0] == kEmfPlaceableKeyByte) {
     // Placeable WMF: the bounding box in logical units of Inch to the inch.
     const uint16_t inch = HeaderU16(Bytes, 14);
@@ -190,6 +199,18 @@ void THtEMFImage::ResetState() {
   FOpenGroups = 0;
   FPath.reset();
   FGlyphMapBudget = kMaxGlyphMapsPerPicture;
+  FRasterOp = 0;
+  FPaintStart = FPaintEnd = 0;
+  FPaintWidth = 0;
+  FPlusObjects.clear();
+  FPlusWorld = HtIdentityMatrix();
+  FPlusDual = FPlusImageDrawn = false;
+}
+
+bool THtEMFImage::WithinOutputBudget(size_t Adding) const {
+  const size_t limit = kOutputAllowance + kOutputPerInputByte * FBytes.size();
+  const size_t have = static_cast<size_t>(FBody->TotalLength());
+  return have <= limit && Adding <= limit - have;
 }
 
 String THtEMFImage::ToSvg(const TRect& R, std::u16string_view Style) {
@@ -199,10 +220,13 @@ String THtEMFImage::ToSvg(const TRect& R, std::u16string_view Style) {
     ResetState();
     FBody = std::make_unique<TFastString>(4096);
     try {
-      if (FWmf)
+      if (FWmf) {
         ReadWmfRecords(FEndPosition);
-      else
+      } else {
         ReadEmfRecords(FEndPosition);
+        // A SRCPAINT bitmap no SRCAND bitmap took as its mask is drawn on its own.
+        if (!FPlusImageDrawn) DrawRememberedPaint();
+      }
     } catch (const ERecordOverrun&) {
       // Deliberately a record whose contents reach past its own size, or past the end of
       // the metafile, ends the picture with what was drawn before it.
@@ -410,7 +434,7 @@ void THtEMFImage::ReadWmfRecords(size_t EndPosition) {
     r.Skip(6);
     // The high byte of a function is its parameter count without a bitmap.
     const bool hasBitmap = words != (function >> 8) + 3u;
-    WmfRecord(function, hasBitmap, r);
+    WmfRecord(function, hasBitmap, static_cast<uint32_t>(size), r);
     pos += static_cast<size_t>(size);
   }
 }
@@ -567,6 +591,21 @@ void THtEMFImage::EmfRecord(uint32_t Type, TMetafileReader& R) {
     case EMR_GRADIENTFILL:
       if (!TextOnly) GradientFill(R);
       break;
+    case EMR_GDICOMMENT: {
+      const uint32_t dataSize = R.U32();
+      if (dataSize >= 4 && R.U32() == kEmfPlusComment) ReadEmfPlusRecords(R, dataSize - 4);
+      break;
+    }
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+      if (!TextOnly && !FPlusImageDrawn) BitBltRecord(Type == EMR_STRETCHBLT, R);
+      break;
+    case EMR_STRETCHDIBITS:
+      if (!TextOnly && !FPlusImageDrawn) StretchDIBitsRecord(R);
+      break;
+    case EMR_ALPHABLEND:
+      if (!TextOnly && !FPlusImageDrawn) AlphaBlendRecord(R);
+      break;
     default:
       // Every other record (the brush origin, clipping, layout and comment records
       // among them) leaves no mark on the picture.
@@ -596,7 +635,7 @@ void THtEMFImage::ModifyWorldTransform(TMetafileReader& R) {
   }
 }
 
-void THtEMFImage::WmfRecord(uint16_t Function, bool HasBitmap, TMetafileReader& R) {
+void THtEMFImage::WmfRecord(uint16_t Function, bool HasBitmap, uint32_t RecordBytes, TMetafileReader& R) {
   TEMFState& s = FState;
   // Points are stored y first.
   const auto point = [&R](TPoint& P) {
@@ -712,36 +751,23 @@ void THtEMFImage::WmfRecord(uint16_t Function, bool HasBitmap, TMetafileReader& 
       break;
     case META_DIBBITBLT:
       if (HasBitmap)
-        WmfDibBitBlt(R);
+        WmfDibBitBlt(RecordBytes, R);
       else if (!TextOnly)
         WmfPatBlt(Function, R);
       break;
     case META_DIBSTRETCHBLT:
-      if (!TextOnly && !HasBitmap) WmfPatBlt(Function, R);
+      if (TextOnly) break;
+      if (HasBitmap)
+        WmfDibStretchBlt(RecordBytes, R);
+      else
+        WmfPatBlt(Function, R);
+      break;
+    case META_STRETCHDIB:
+      if (!TextOnly) WmfStretchDib(RecordBytes, R);
       break;
     default:
       break;
   }
-}
-
-void THtEMFImage::WmfDibBitBlt(TMetafileReader& R) {
-  const uint32_t rop = R.U32();
-  R.Skip(12);  // YSrc, XSrc, Height, Width, YDest, XDest
-  // BITMAPINFOHEADER
-  R.Skip(14);
-  const uint16_t bitCount = R.U16();
-  const uint32_t compression = R.U32();
-  const uint32_t imageSize = R.U32();
-  R.Skip(16);
-  if (compression == 4 || compression == 5) {
-    // BI_JPEG and BI_PNG: the bytes after the header are a whole picture file.
-    const auto bytes = R.Bytes(imageSize);
-    const THtBytes picture(bytes.begin(), bytes.end());
-    FBody->Add(u"<image xlink:href=\"data:image/").Add(compression == 4 ? u"JPEG" : u"PNG").Add(u";base64,");
-    FBody->Add(HtBase64Encode(picture)).Add(u"\"/>");
-    return;
-  }
-  if (bitCount >= 1 && bitCount <= 32) FRasterOp = rop;
 }
 
 }  // namespace vyk

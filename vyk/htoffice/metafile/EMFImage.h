@@ -2,7 +2,9 @@
 // (EMF) and Windows metafiles (WMF, with or without the placeable header) are read
 // record by record and become one inline svg element: device-context state and its
 // stack, the object table, coordinate mapping, paths, shapes, gradient rectangles and
-// text (EMFShapes.cpp, EMFText.cpp). Record layouts follow [MS-EMF] and [MS-WMF].
+// text (EMFShapes.cpp, EMFText.cpp), the EMF+ records inside comments (EMFPlus.cpp)
+// and the bitmap records (EMFBitmaps.cpp). Record layouts follow [MS-EMF], [MS-WMF]
+// and [MS-EMFPLUS].
 #pragma once
 
 #include <cstdint>
@@ -89,6 +91,24 @@ struct TEMFObject {
   bool InUse = false;
 };
 
+// One entry of the EMF+ object table: the object's bytes (for an image, the picture
+// file it holds) and, for a metafile image, its svg.
+struct TEmfPlusObject {
+  THtBytes Bytes;
+  String Svg;
+  // An object split over several records: the parts gathered so far and the whole
+  // size the first part announced.
+  THtBytes Pending;
+  uint32_t PendingTotal = 0;
+
+  // A solid or hatched brush's colour; 0 for other brushes and for too few bytes.
+  uint32_t BrushColor() const;
+  // A font's family name, its em size in pixels (1 without one) and its style bits.
+  String FontFamily() const;
+  float FontSizePx() const;
+  uint16_t FontStyle() const;
+};
+
 // Decimal text of a whole number.
 String EmfDecimal(int64_t V);
 
@@ -133,6 +153,8 @@ class THtEMFImage {
 
   const TEMFState& State() const { return FState; }
   bool IsWmf() const { return FWmf; }
+  // An EMF+ image has been drawn: the EMF bitmap records are passed over from then on.
+  bool EmfPlusImageDrawn() const { return FPlusImageDrawn; }
 
   // Whether the frame of an EMF header maps to a usable rectangle of device pixels.
   static bool EmfFrameToPixels(std::span<const uint8_t> Header, TRectF& Frame);
@@ -141,9 +163,12 @@ class THtEMFImage {
   void ReadEmfRecords(size_t EndPosition);
   void ReadWmfRecords(size_t EndPosition);
   void EmfRecord(uint32_t Type, TMetafileReader& R);
-  void WmfRecord(uint16_t Function, bool HasBitmap, TMetafileReader& R);
+  void WmfRecord(uint16_t Function, bool HasBitmap, uint32_t RecordBytes, TMetafileReader& R);
   void ModifyWorldTransform(TMetafileReader& R);
-  void WmfDibBitBlt(TMetafileReader& R);
+  void WmfDibBitBlt(uint32_t RecordBytes, TMetafileReader& R);
+  // Whether Adding more characters keep the body inside the size a picture of this
+  // many bytes may draw: records that draw a stored object again are refused past it.
+  bool WithinOutputBudget(size_t Adding) const;
   void ResetState();
   String BuildSvg(const TRect& R, std::u16string_view Style);
 
@@ -178,6 +203,46 @@ class THtEMFImage {
   uint32_t RopColor(uint32_t Rop) const;
   void FillRectColor(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, uint32_t Color);
   void WmfPatBlt(uint16_t Function, TMetafileReader& R);
+
+  // --- EMF+ records (EMFPlus.cpp) ---
+  void ReadEmfPlusRecords(TMetafileReader& R, uint64_t Count);
+  void EmfPlusRecord(uint16_t Type, uint16_t Flags, TMetafileReader& R);
+  void PlusObject(uint16_t Flags, TMetafileReader& R);
+  void PlusStoreObject(TEmfPlusObject& O, uint32_t Kind, std::span<const uint8_t> Data);
+  void PlusReadImageObject(TEmfPlusObject& O, std::span<const uint8_t> Data);
+  uint32_t PlusFillColor(uint16_t Flags, uint32_t Brush) const;
+  const TEmfPlusObject* PlusEntry(uint32_t Id) const;
+  void PlusFillRects(uint16_t Flags, TMetafileReader& R);
+  void PlusDrawRects(uint16_t Flags, TMetafileReader& R);
+  void PlusFillPolygon(uint16_t Flags, TMetafileReader& R);
+  void PlusFillEllipse(uint16_t Flags, TMetafileReader& R);
+  void PlusFillPath(uint16_t Flags, TMetafileReader& R);
+  void PlusDrawString(uint16_t Flags, TMetafileReader& R);
+  void PlusDrawImage(uint16_t Flags, TMetafileReader& R);
+  void PlusDrawImagePoints(uint16_t Flags, TMetafileReader& R);
+  void PlusWriteImage(const TEmfPlusObject& O, const TRectF& Dest);
+  void PlusSetWorldTransform(TMetafileReader& R);
+  void PlusMultiplyWorldTransform(uint16_t Flags, TMetafileReader& R);
+  void PlusScaleWorldTransform(uint16_t Flags, TMetafileReader& R);
+  void PlusSetPageTransform(TMetafileReader& R);
+  void PlusCompose(uint16_t Flags, THtMatrixData M);
+  void PlusWritePath(const std::vector<TPointF>& Points, std::span<const uint8_t> Types, uint32_t Color);
+
+  // --- bitmap records (EMFBitmaps.cpp) ---
+  void DrawDib(int32_t X, int32_t Y, int32_t Width, int32_t Height, std::span<const uint8_t> Info,
+               std::span<const uint8_t> Bits);
+  void StretchDIBitsRecord(TMetafileReader& R);
+  void BitBltRecord(bool Stretch, TMetafileReader& R);
+  void AlphaBlendRecord(TMetafileReader& R);
+  void WmfStretchDib(uint32_t RecordBytes, TMetafileReader& R);
+  void WmfDibStretchBlt(uint32_t RecordBytes, TMetafileReader& R);
+  // The three WMF DIB records: the DIB starts DibOffset bytes into the record.
+  void WmfDibRecord(uint32_t RecordBytes, uint32_t DibOffset, TMetafileReader& R);
+  // The remembered SRCPAINT STRETCHDIBITS record drawn on its own, and forgotten.
+  void DrawRememberedPaint();
+  // An image element over a logical box, filled by the picture.
+  void WriteImage(int32_t X, int32_t Y, int32_t Width, int32_t Height, std::u16string_view Type,
+                  const THtBytes& Data);
 
   // --- text (EMFText.cpp) ---
   void EmfCreateFont(TMetafileReader& R);
@@ -218,8 +283,21 @@ class THtEMFImage {
   String FDefs;
   // Glyph maps this conversion may still build.
   int32_t FGlyphMapBudget = 0;
-  // The raster operation of the last WMF DIBBITBLT with a bitmap.
+  // The raster operation a bitmap record hands to DrawDib, which clears it.
   uint32_t FRasterOp = 0;
+  // The last STRETCHDIBITS with SRCPAINT, kept until a STRETCHDIBITS with SRCAND of
+  // the same width takes it as its mask (or another draws it on its own): where its
+  // record lies in the bytes, and its destination width.
+  size_t FPaintStart = 0;
+  size_t FPaintEnd = 0;
+  int32_t FPaintWidth = 0;
+  // --- EMF+ ---
+  std::vector<TEmfPlusObject> FPlusObjects;
+  THtMatrixData FPlusWorld = HtIdentityMatrix();
+  bool FPlusDual = false;
+  bool FPlusImageDrawn = false;
+  // Metafile images this picture lies inside.
+  int32_t FNesting = 0;
   TPoint FWmfWindowExt;
   // The first 108 bytes as read: the EMF header, zero for WMF input.
   uint8_t FEmfHeader[108] = {};

@@ -11,7 +11,9 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
 #include "platform/text/TextDevice.h"
+#include "vyk/htcanvas/Image.h"
 #include "vyk/htoffice/metafile/EMFImage.h"
+#include "vyk/htoffice/metafile/MetafilePicture.h"
 #include "vyk/htutils/CharBidi.h"
 
 namespace vyk {
@@ -330,11 +332,13 @@ String DecodeCharsetText(std::span<const uint8_t> Bytes, int32_t Charset) {
 
 void InitializeMetafiles() {
   CacheLock = std::make_unique<std::mutex>();
+  HtLoadMetafile = HtLoadMetafilePicture;
   for (const TSubstitute& s : kDefaultSubstitutes)
     platform::registry::SetDefault(kFontSubstitutesKey, s.Name, s.Value);
 }
 
 void FinalizeMetafiles() {
+  HtLoadMetafile = nullptr;
   Cache = TGlyphMapCache{};
   CacheLock.reset();
 }

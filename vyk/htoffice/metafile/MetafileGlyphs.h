@@ -53,6 +53,8 @@ String DecodeCharsetText(std::span<const uint8_t> Bytes, int32_t Charset);
 // The keys of the cached glyph maps in cache order (for tests).
 std::vector<String> GlyphMapCacheKeys();
 
+// The module's start-up: the glyph-map cache's lock, the default font substitutes,
+// and the metafile loader of the canvases' pictures (HtLoadMetafile).
 void InitializeMetafiles();
 void FinalizeMetafiles();
 

@@ -21,20 +21,6 @@ struct TScene {
   std::string Body;
 };
 
-// An EMF of 100 x 100 pixels with the records the scene adds.
-TBytes Emf(const std::function<void(TEmf&)>& Records) {
-  TEmf e(Rectl(0, 0, 100, 100));
-  Records(e);
-  return e.Bytes();
-}
-
-TBytes Wmf(const std::function<void(TWmf&)>& Records) {
-  TWmf w;
-  w.Window(100, 100);
-  Records(w);
-  return w.Bytes();
-}
-
 const TScene kScenes[] = {
     // --- paths from poly records ---
     {"AxisAlignedPolygon",

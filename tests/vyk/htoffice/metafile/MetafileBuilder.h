@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,73 @@ inline U_RECTL Rectl(int32_t L, int32_t T, int32_t R, int32_t B) {
 inline U_POINTL Pt(int32_t X, int32_t Y) { return point32_set(X, Y); }
 inline U_COLORREF Rgb(uint8_t R, uint8_t G, uint8_t B) { return colorref3_set(R, G, B); }
 
+// EMF+ records ([MS-EMFPLUS] 2.3) to carry in an EMF comment (TEmf::Plus).
+class TEmfPlus {
+ public:
+  static constexpr uint32_t kVersion = 0xDBC01002;
+
+  // A record: type, flags, its size and data size, then the data.
+  TEmfPlus& Record(uint16_t Type, uint16_t Flags, const TBytes& Data) {
+    TRaw r;
+    r.U16(Type).U16(Flags).U32(static_cast<uint32_t>(12 + Data.size())).U32(static_cast<uint32_t>(Data.size()));
+    FRecords.insert(FRecords.end(), r.B.begin(), r.B.end());
+    FRecords.insert(FRecords.end(), Data.begin(), Data.end());
+    return *this;
+  }
+  TEmfPlus& Header(bool Dual) { return Record(0x4001, Dual ? 1 : 0, TRaw().U32(kVersion).U32(0).U32(96).U32(96).B); }
+  TEmfPlus& Object(uint8_t Id, uint8_t Kind, const TBytes& Data) {
+    return Record(0x4008, static_cast<uint16_t>(Kind << 8 | Id), Data);
+  }
+  // The comment's data: its size, "EMF+", the records.
+  TBytes Comment() const {
+    TRaw r;
+    r.U32(static_cast<uint32_t>(4 + FRecords.size())).U32(0x2B464D45);
+    r.B.insert(r.B.end(), FRecords.begin(), FRecords.end());
+    return r.B;
+  }
+
+  // --- objects ---
+  static TBytes SolidBrush(uint32_t Argb) { return TRaw().U32(kVersion).U32(0).U32(Argb).B; }
+  static TBytes HatchBrush(uint32_t Style, uint32_t Fore, uint32_t Back) {
+    return TRaw().U32(kVersion).U32(1).U32(Style).U32(Fore).U32(Back).B;
+  }
+  static TBytes Font(float EmSize, uint32_t Unit, uint32_t Style, std::u16string_view Family) {
+    TRaw r;
+    r.U32(kVersion).F32(EmSize).U32(Unit).U32(Style).U32(0).U32(static_cast<uint32_t>(Family.size()));
+    for (char16_t c : Family) r.U16(c);
+    return r.B;
+  }
+  // A bitmap image holding a picture file.
+  static TBytes PictureImage(const TBytes& File) {
+    TRaw r;
+    r.U32(kVersion).U32(1).I32(0).I32(0).I32(0).U32(0).U32(1);
+    r.B.insert(r.B.end(), File.begin(), File.end());
+    return r.B;
+  }
+  // A bitmap image of raw pixels in a pixel format; Palette for indexed formats.
+  static TBytes PixelImage(int32_t Width, int32_t Height, int32_t Stride, uint32_t Format, const TBytes& Pixels,
+                           const std::vector<uint32_t>& Palette = {}) {
+    TRaw r;
+    r.U32(kVersion).U32(1).I32(Width).I32(Height).I32(Stride).U32(Format).U32(0);
+    if (!Palette.empty()) {
+      r.U32(0).U32(static_cast<uint32_t>(Palette.size()));
+      for (uint32_t c : Palette) r.U32(c);
+    }
+    r.B.insert(r.B.end(), Pixels.begin(), Pixels.end());
+    return r.B;
+  }
+  // A metafile image holding an EMF.
+  static TBytes MetafileImage(const TBytes& Emf, uint32_t Kind = 3) {
+    TRaw r;
+    r.U32(kVersion).U32(2).U32(Kind).U32(static_cast<uint32_t>(Emf.size()));
+    r.B.insert(r.B.end(), Emf.begin(), Emf.end());
+    return r.B;
+  }
+
+ private:
+  TBytes FRecords;
+};
+
 // An enhanced metafile: header, the records added, EOF.
 class TEmf {
  public:
@@ -96,6 +164,9 @@ class TEmf {
     PutU16(out, 56, 64);                                   // nHandles
     return out;
   }
+
+  // An EMR_COMMENT carrying the EMF+ records.
+  TEmf& Plus(const TEmfPlus& P) { return Raw(70, P.Comment()); }
 
   // Selecting, creating and writing in a few common steps.
   TEmf& Brush(uint32_t Slot, U_COLORREF Color, uint32_t Style = U_BS_SOLID, int32_t Hatch = 0) {
@@ -226,5 +297,127 @@ class TWmf {
   uint16_t FInch = 0;
   uint16_t FNextSlot = 0;
 };
+
+// A device-independent bitmap: information header and colour table, and its pixels.
+struct TDib {
+  TBytes Info;
+  TBytes Bits;
+};
+
+// A DIB of W x H pixels of Bits bits, rows bottom-up (top-down with a negative height)
+// from Rows given top row first, each row padded to 32 bits; Palette colours 0xRRGGBB.
+inline TDib MakeDib(int32_t W, int32_t H, uint16_t Bits, const std::vector<TBytes>& Rows,
+                    const std::vector<uint32_t>& Palette = {}, uint32_t Compression = 0) {
+  TDib d;
+  TRaw info;
+  const size_t stride = (static_cast<size_t>(W) * Bits + 31) / 32 * 4;
+  info.U32(40).I32(W).I32(H).U16(1).U16(Bits).U32(Compression).U32(static_cast<uint32_t>(stride * std::abs(H)));
+  info.I32(3780).I32(3780).U32(static_cast<uint32_t>(Palette.size())).U32(0);
+  for (uint32_t c : Palette) info.U8(c & 0xFF).U8((c >> 8) & 0xFF).U8((c >> 16) & 0xFF).U8(0);
+  d.Info = info.B;
+  for (int32_t r = 0; r < std::abs(H); ++r) {
+    TBytes row = Rows[static_cast<size_t>(H > 0 ? std::abs(H) - 1 - r : r)];
+    row.resize(stride);
+    d.Bits.insert(d.Bits.end(), row.begin(), row.end());
+  }
+  return d;
+}
+
+// A 24-bit DIB from colours 0xRRGGBB, top row first.
+inline TDib Dib24(int32_t W, int32_t H, const std::vector<uint32_t>& Colors, bool TopDown = false) {
+  std::vector<TBytes> rows;
+  for (int32_t y = 0; y < H; ++y) {
+    TRaw r;
+    for (int32_t x = 0; x < W; ++x) {
+      const uint32_t c = Colors[static_cast<size_t>(y * W + x)];
+      r.U8(c & 0xFF).U8((c >> 8) & 0xFF).U8((c >> 16) & 0xFF);
+    }
+    rows.push_back(r.B);
+  }
+  return MakeDib(W, TopDown ? -H : H, 24, rows);
+}
+
+// A whole picture file (JPEG 4, PNG 5) in a DIB's pixels.
+inline TDib EmbeddedDib(uint32_t Compression, const TBytes& File) {
+  TDib d;
+  TRaw info;
+  info.U32(40).I32(1).I32(1).U16(1).U16(0).U32(Compression).U32(static_cast<uint32_t>(File.size()));
+  info.I32(0).I32(0).U32(0).U32(0);
+  d.Info = info.B;
+  d.Bits = File;
+  return d;
+}
+
+// The body of an EMR_STRETCHDIBITS record drawing D into X, Y, W, H (the source's
+// height signed like SourceHeightSign).
+inline TBytes StretchDibBits(int32_t X, int32_t Y, int32_t W, int32_t H, uint32_t Rop, const TDib& D,
+                             int32_t SourceHeightSign = 1) {
+  const int32_t height = std::abs(static_cast<int32_t>(GetU32(D.Info, 8)));
+  const auto offBmi = static_cast<uint32_t>(80), offBits = static_cast<uint32_t>(80 + D.Info.size());
+  TRaw r;
+  r.Rect(0, 0, 0, 0).I32(X).I32(Y).I32(0).I32(0).I32(static_cast<int32_t>(GetU32(D.Info, 4)));
+  r.I32(SourceHeightSign * height).U32(offBmi).U32(static_cast<uint32_t>(D.Info.size())).U32(offBits);
+  r.U32(static_cast<uint32_t>(D.Bits.size())).U32(0).U32(Rop).I32(W).I32(H);
+  r.B.insert(r.B.end(), D.Info.begin(), D.Info.end());
+  r.B.insert(r.B.end(), D.Bits.begin(), D.Bits.end());
+  return r.B;
+}
+
+// The body of an EMR_BITBLT (or, with Stretch, EMR_STRETCHBLT) record; without a DIB
+// the raster operation fills the box.
+inline TBytes BitBlt(bool Stretch, int32_t X, int32_t Y, int32_t W, int32_t H, uint32_t Rop, const TDib* D) {
+  const uint32_t fixed = Stretch ? 108 : 100;
+  TRaw r;
+  r.Rect(0, 0, 0, 0).I32(X).I32(Y).I32(W).I32(H).U32(Rop).I32(0).I32(0);
+  r.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(0);
+  r.U32(D ? fixed : 0).U32(D ? static_cast<uint32_t>(D->Info.size()) : 0);
+  r.U32(D ? fixed + static_cast<uint32_t>(D->Info.size()) : 0).U32(D ? static_cast<uint32_t>(D->Bits.size()) : 0);
+  if (Stretch) r.I32(W).I32(H);
+  if (D) {
+    r.B.insert(r.B.end(), D->Info.begin(), D->Info.end());
+    r.B.insert(r.B.end(), D->Bits.begin(), D->Bits.end());
+  }
+  return r.B;
+}
+
+// The body of an EMR_ALPHABLEND record: the blend function's constant alpha and
+// whether the pixels carry premultiplied alpha of their own.
+inline TBytes AlphaBlend(int32_t X, int32_t Y, int32_t W, int32_t H, uint8_t ConstantAlpha, bool PixelAlpha,
+                         const TDib& D, int32_t XSrc = 0, int32_t YSrc = 0, int32_t CxSrc = 0, int32_t CySrc = 0) {
+  TRaw r;
+  r.Rect(0, 0, 0, 0).I32(X).I32(Y).I32(W).I32(H).U32(uint32_t{ConstantAlpha} << 16 | (PixelAlpha ? 1u << 24 : 0));
+  r.I32(XSrc).I32(YSrc).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(0);
+  r.U32(108).U32(static_cast<uint32_t>(D.Info.size())).U32(108 + static_cast<uint32_t>(D.Info.size()));
+  r.U32(static_cast<uint32_t>(D.Bits.size())).I32(CxSrc).I32(CySrc);
+  r.B.insert(r.B.end(), D.Info.begin(), D.Info.end());
+  r.B.insert(r.B.end(), D.Bits.begin(), D.Bits.end());
+  return r.B;
+}
+
+// The parameters of a WMF DIB record after its raster operation: the 16-bit values
+// Before (stored order), then the DIB.
+inline TBytes WmfDibParams(uint32_t Rop, std::initializer_list<int16_t> Before, const TDib& D) {
+  TRaw r;
+  r.U32(Rop);
+  for (int16_t v : Before) r.I16(v);
+  r.B.insert(r.B.end(), D.Info.begin(), D.Info.end());
+  r.B.insert(r.B.end(), D.Bits.begin(), D.Bits.end());
+  return r.B;
+}
+
+// An EMF of 100 x 100 pixels, and a WMF of a 100 x 100 window, with the records the
+// test adds.
+inline TBytes Emf(const std::function<void(TEmf&)>& Records) {
+  TEmf e(Rectl(0, 0, 100, 100));
+  Records(e);
+  return e.Bytes();
+}
+
+inline TBytes Wmf(const std::function<void(TWmf&)>& Records) {
+  TWmf w;
+  w.Window(100, 100);
+  Records(w);
+  return w.Bytes();
+}
 
 }  // namespace tests::metafile

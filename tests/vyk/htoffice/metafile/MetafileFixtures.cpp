@@ -3,6 +3,8 @@
 #include <string>
 
 #include "tests/vyk/htoffice/metafile/MetafileBuilder.h"
+#include "tests/vyk/htpdf/PDFTestImageConverter.h"
+#include "vyk/htcanvas/BitmapData.h"
 
 namespace tests::metafile {
 
@@ -18,6 +20,39 @@ U_TRIVERTEX Vertex(int32_t X, int32_t Y, uint8_t R, uint8_t G, uint8_t B) {
 void WhiteBackground(TEmf& E, int32_t W, int32_t H) {
   E.Add(U_EMRSELECTOBJECT_set(U_WHITE_BRUSH)).Add(U_EMRSELECTOBJECT_set(U_NULL_PEN));
   E.Add(U_EMRRECTANGLE_set(Rectl(0, 0, W, H)));
+}
+
+// EMF+ records and flags.
+enum : uint16_t {
+  kFillRects = 0x400A, kFillPolygon = 0x400C, kFillEllipse = 0x400E, kFillPath = 0x4014, kDrawImagePoints = 0x401B,
+  kDrawString = 0x401C, kSetWorld = 0x402A, kResetWorld = 0x402B,
+};
+constexpr uint16_t kSolid = 0x8000;
+constexpr uint32_t SRCCOPY = 0x00CC0020, SRCAND = 0x008800C6, SRCPAINT = 0x00EE0086;
+
+// Red, green / blue, white.
+constexpr uint32_t kQuad[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+
+// A PNG file of W x H pixels from colours 0xAARRGGBB, top row first.
+TBytes Png(int32_t W, int32_t H, const std::vector<uint32_t>& Colors) {
+  vyk::THtBitmapData b(W, H, 32);
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) b.SetPixel(x, y, Colors[static_cast<size_t>(y * W + x)]);
+  vyk::THtBytes png;
+  vyk::tests::TPDFTestImageConverter().EncodePNG(b, png);
+  return png;
+}
+
+TBytes QuadPng() { return Png(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}); }
+
+TDib QuadDib() { return Dib24(2, 2, {kQuad[0], kQuad[1], kQuad[2], kQuad[3]}); }
+
+TBytes PlusRects(uint32_t Argb, float X, float Y, float W, float H) {
+  return TRaw().U32(Argb).U32(1).F32(X).F32(Y).F32(W).F32(H).B;
+}
+
+TBytes PlusPoints(float X0, float Y0, float X1, float Y1, float X2, float Y2) {
+  return TRaw().U32(0).U32(2).F32(0).F32(0).F32(1).F32(1).U32(3).F32(X0).F32(Y0).F32(X1).F32(Y1).F32(X2).F32(Y2).B;
 }
 
 }  // namespace
@@ -125,8 +160,88 @@ TFixture LargeEmf() {
   return {"large.emf", e.Bytes()};
 }
 
+TFixture PlusEmf() {
+  TEmf e(Rectl(0, 0, 200, 150));
+  TEmfPlus p;
+  p.Header(false).Record(kFillRects, kSolid, PlusRects(0xFFFFFFFF, 0, 0, 200, 150));
+  p.Record(kFillRects, kSolid, PlusRects(0xFFFF0000, 10, 10, 40, 30));
+  p.Object(1, 1, TEmfPlus::SolidBrush(0xFF0000FF));
+  p.Record(kFillEllipse, 0, TRaw().U32(1).F32(70).F32(10).F32(60).F32(40).B);
+  p.Record(kFillPolygon, kSolid, TRaw().U32(0xFF00A000).U32(3).F32(150).F32(10).F32(190).F32(10).F32(170).F32(50).B);
+  // The path's squares drawn at the origin and moved by the world transform.
+  TRaw path;
+  path.U32(TEmfPlus::kVersion).U32(8).U32(0);
+  for (const float x : {0.f, 40.f})
+    path.F32(x).F32(0).F32(x + 30).F32(0).F32(x + 30).F32(30).F32(x).F32(30);
+  for (int figure = 0; figure < 2; ++figure) path.U8(0).U8(1).U8(1).U8(0x81);
+  p.Object(2, 3, path.B);
+  p.Record(kSetWorld, 0, TRaw().F32(1).F32(0).F32(0).F32(1).F32(10).F32(60).B);
+  p.Record(kFillPath, kSolid | 2, TRaw().U32(0xFFFF00FF).B);
+  p.Record(kResetWorld, 0, {});
+  p.Object(3, 6, TEmfPlus::Font(20, 2, 0, u"Arial"));
+  TRaw text;
+  text.U32(0xFF000000).U32(0).U32(4).F32(100).F32(60).F32(100).F32(30);
+  for (char16_t c : std::u16string_view(u"EMF+")) text.U16(c);
+  p.Record(kDrawString, kSolid | 3, text.B);
+  p.Object(4, 5, TEmfPlus::PictureImage(QuadPng()));
+  p.Record(kDrawImagePoints, 4, PlusPoints(10, 100, 50, 100, 10, 140));
+  p.Object(5, 5, TEmfPlus::MetafileImage(ShapesEmf().Bytes));
+  p.Record(kDrawImagePoints, 5, PlusPoints(110, 100, 190, 100, 110, 160));
+  e.Plus(p);
+  return {"plus.emf", e.Bytes()};
+}
+
+TFixture DualEmf() {
+  TEmf e(Rectl(0, 0, 100, 100));
+  WhiteBackground(e, 100, 100);
+  TEmfPlus p;
+  p.Header(true).Record(kFillRects, kSolid, PlusRects(0xFFFF0000, 10, 10, 40, 40));
+  p.Object(0, 5, TEmfPlus::PictureImage(Png(1, 1, {0xFF00A000})));
+  p.Record(kDrawImagePoints, 0, PlusPoints(60, 10, 90, 10, 60, 40));
+  e.Plus(p);
+  e.Brush(1, kBlue).Add(U_EMRRECTANGLE_set(Rectl(10, 10, 50, 50)));
+  e.Raw(81, StretchDibBits(60, 10, 30, 30, SRCCOPY, Dib24(1, 1, {0xFF0000})));
+  return {"dual.emf", e.Bytes()};
+}
+
+TFixture BitmapsEmf() {
+  TEmf e(Rectl(0, 0, 200, 150));
+  WhiteBackground(e, 200, 150);
+  e.Raw(81, StretchDibBits(10, 10, 40, 40, SRCCOPY, QuadDib()));
+  const TDib palette = MakeDib(2, 2, 8, {{0, 1}, {2, 3}}, {kQuad[0], kQuad[1], kQuad[2], kQuad[3]});
+  e.Raw(76, BitBlt(false, 60, 10, 40, 40, SRCCOPY, &palette));
+  // A black cross on white, drawn with its black transparent: only the white shows, on
+  // white; the cross's arms stay clear. Its red corners show.
+  const uint32_t r = 0xFF0000, k = 0, w = 0xFFFFFF;
+  e.Raw(81, StretchDibBits(110, 10, 40, 40, SRCPAINT, Dib24(3, 3, {r, k, r, k, k, k, r, k, r})));
+  // A yellow square whose mask keeps the diamond inside it.
+  std::vector<uint32_t> mask, yellow;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      mask.push_back(std::abs(2 * x - 7) + std::abs(2 * y - 7) <= 8 ? w : k);
+      yellow.push_back(0xFFFF00);
+    }
+  e.Raw(81, StretchDibBits(10, 60, 40, 40, SRCPAINT, Dib24(8, 8, mask)));
+  e.Raw(81, StretchDibBits(10, 60, 40, 40, SRCAND, Dib24(8, 8, yellow)));
+  e.Raw(114, AlphaBlend(60, 60, 40, 40, 128, false, MakeDib(1, 1, 32, {{255, 0, 0, 255}})));
+  e.Raw(81, StretchDibBits(110, 60, 40, 40, SRCCOPY, EmbeddedDib(5, QuadPng())));
+  e.Raw(76, BitBlt(false, 10, 110, 140, 10, 0x00000042, nullptr));
+  return {"bitmaps.emf", e.Bytes()};
+}
+
+TFixture BitmapsWmf() {
+  TWmf w;
+  w.Placeable(0, 0, 200, 150, 96).Window(200, 150);
+  w.Pen(kWhite).Brush(kWhite).Add(U_WMRRECTANGLE_set(U_RECT16_set(point16_set(0, 0), point16_set(200, 150))));
+  w.Raw(0x0940, WmfDibParams(SRCCOPY, {0, 0, 40, 40, 10, 10}, QuadDib()));
+  w.Raw(0x0B41, WmfDibParams(SRCCOPY, {2, 2, 0, 0, 40, 40, 10, 60}, QuadDib()));
+  w.Raw(0x0F43, WmfDibParams(SRCCOPY, {0, 2, 2, 0, 0, 40, 40, 10, 110}, QuadDib()));
+  return {"bitmaps.wmf", w.Bytes()};
+}
+
 std::vector<TFixture> AllFixtures() {
-  return {ShapesEmf(), MappingEmf(), TextEmf(), ShapesWmf(), TextWmf(), LargeEmf()};
+  return {ShapesEmf(), MappingEmf(), TextEmf(), ShapesWmf(), TextWmf(), LargeEmf(),
+          PlusEmf(),   DualEmf(),    BitmapsEmf(), BitmapsWmf()};
 }
 
 }  // namespace tests::metafile

@@ -1,7 +1,7 @@
 // The fixture metafiles converted and checked with outside tools: every picture is
-// well-formed XML (xmllint); rendered by rsvg-convert each shows its known drawing at
-// sample points and in sample regions, and the WMF shapes match wmf2gd's rendering of
-// the same file.
+// well-formed XML (xmllint); rendered by rsvg-convert each shows its known drawing
+// (shapes, text, EMF+ records, bitmap records) at sample points and in sample regions,
+// and the WMF shapes match wmf2gd's rendering of the same file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/metafile/MetafileFixtures.h"
 #include "tests/vyk/htoffice/metafile/MetafileTestSupport.h"
+#include "tests/vyk/htpdf/PDFTestImageConverter.h"
 
 namespace tests::metafile {
 namespace {
@@ -119,6 +120,25 @@ const TRenderCase kRenderCases[] = {
      // letters of "wide" 20 pixels apart from (10, 60).
      {{10, 12, 60, 30, true}, {110, 12, 140, 30, true}, {10, 62, 21, 80, true}, {30, 62, 41, 80, true},
       {50, 62, 61, 80, true}, {70, 62, 81, 80, true}, {90, 50, 199, 99, false}, {0, 0, 199, 8, false}}},
+    {PlusEmf, 200, 150,
+     // The picture's corners keep their colours; shapes.emf's red box lands at
+     // (114,104)-(134,120).
+     {{30, 25, 0xFF0000}, {100, 30, 0x0000FF}, {70, 45, 0xFFFFFF}, {170, 20, 0x00A000}, {170, 45, 0x00A000},
+      {152, 40, 0xFFFFFF}, {25, 75, 0xFF00FF}, {45, 75, 0xFFFFFF}, {65, 75, 0xFF00FF}, {12, 102, 0xFF0000},
+      {48, 102, 0x00FF00}, {12, 138, 0x0000FF}, {124, 112, 0xFF0000}, {60, 120, 0xFFFFFF}},
+     // "EMF+" hangs below the top of its box at y 60.
+     {{100, 62, 160, 85, true}, {100, 53, 199, 58, false}}},
+    {DualEmf, 100, 100, {{30, 30, 0x0000FF}, {75, 25, 0x00A000}, {55, 55, 0xFFFFFF}, {75, 45, 0xFFFFFF}}, {}},
+    {BitmapsEmf, 200, 150,
+     {{12, 12, 0xFF0000}, {48, 12, 0x00FF00}, {12, 48, 0x0000FF}, {48, 48, 0xFFFFFF}, {62, 12, 0xFF0000},
+      {98, 48, 0xFFFFFF}, {62, 48, 0x0000FF}, {112, 12, 0xFF0000}, {130, 30, 0xFFFFFF}, {130, 12, 0xFFFFFF},
+      {30, 80, 0xFFFF00}, {12, 62, 0xFFFFFF}, {80, 80, 0x7F7FFF}, {112, 62, 0xFF0000}, {148, 98, 0xFFFFFF},
+      {80, 115, 0x000000}, {160, 115, 0xFFFFFF}},
+     {}},
+    {BitmapsWmf, 200, 150,
+     {{12, 12, 0xFF0000}, {48, 12, 0x00FF00}, {12, 48, 0x0000FF}, {62, 12, 0xFF0000}, {98, 12, 0x00FF00},
+      {112, 48, 0x0000FF}, {148, 48, 0xFFFFFF}, {170, 30, 0xFFFFFF}},
+     {}},
 };
 
 class MetafileRender : public ::testing::TestWithParam<TRenderCase> {};
@@ -127,6 +147,7 @@ TEST_P(MetafileRender, ShowsTheKnownDrawing) {
   REQUIRE_TOOL("rsvg-convert");
   REQUIRE_TOOL("convert");
   const TRenderCase& c = GetParam();
+  vyk::tests::TPDFTestImageConverter::TScope converter;
   const TFixture fixture = c.Make();
   const std::string svg = Svg(fixture.Bytes);
   EXPECT_EQ(XmlProblems(svg), "");

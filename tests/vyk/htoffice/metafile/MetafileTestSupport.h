@@ -4,12 +4,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htoffice/metafile/EMFImage.h"
+
+namespace vyk {
+class THtBitmapData;
+}
 
 namespace tests::metafile {
 
@@ -37,6 +42,20 @@ inline std::string Defs(const std::string& Svg) {
   if (start == std::string::npos) return {};
   return Svg.substr(start + 6, Svg.find("</defs>") - start - 6);
 }
+
+// How often Part occurs in Text.
+inline size_t Count(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+std::string Base64(const std::vector<uint8_t>& Bytes);
+// The picture of the Index-th image element's data URI, decoded; none when there is
+// no such element or its picture does not decode.
+std::unique_ptr<vyk::THtBitmapData> Picture(const std::string& Svg, size_t Index = 0);
+// The Index-th image element's attribute Name; empty without one.
+std::string ImageAttr(const std::string& Svg, size_t Index, const std::string& Name);
 
 // xmllint's complaints about the document, empty when it is well-formed.
 std::string XmlProblems(const std::string& Svg);

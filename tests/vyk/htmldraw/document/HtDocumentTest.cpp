@@ -1,0 +1,62 @@
+// What the document does for its elements here: one parse with its style elements, the
+// body found or made, element classes from the table, the style pass's flags.
+#include <gtest/gtest.h>
+
+#include "tests/vyk/htmldraw/ElementFixture.h"
+#include "vyk/htmlpars/HTMLTokenizer.h"
+
+namespace vyk::tests {
+namespace {
+
+TEST(HtDocument, ParsesOnlyOnce) {
+  TTestDocument doc(u"<p>x</p>");
+  EXPECT_THROW(doc.Doc->Parse(u"<p>y</p>"), EHtmlParserException);
+}
+
+TEST(HtDocument, TakesTheHtmlElementsPlaceAndFindsTheBody) {
+  TTestDocument doc(
+      u"<!DOCTYPE html><html class='a b' lang=en><head><title>t</title></head><body id=b>x</body></html>");
+  EXPECT_EQ(doc.Doc->Tag(), u"html");
+  EXPECT_EQ(doc.Doc->GetAttribute(u"lang"), u"en");
+  EXPECT_TRUE(doc.Doc->HasFlag(efMultiClass));
+  EXPECT_TRUE(doc.Doc->HasClass(u"b"));
+  EXPECT_EQ(doc.Doc->BodyElement, doc.ById(u"b"));
+  EXPECT_EQ(doc.ByTag(u"html"), doc.Doc.get());
+  EXPECT_EQ(doc.ByTag(u"html", 1), nullptr);
+  EXPECT_EQ(doc.Doc->Container, doc.Doc.get());
+}
+
+TEST(HtDocument, GivesTagsTheirElementClasses) {
+  TTestDocument doc(u"<p id=p>x<br id=br><wbr id=wbr><custom-tag id=c>y</custom-tag></p>");
+  EXPECT_EQ(doc.ById(u"p")->ClassType(), &TElement::ClassInfo);
+  EXPECT_EQ(doc.ById(u"c")->ClassType(), &TElement::ClassInfo);
+  TTextElement* br = HtAsTextElement(doc.ById(u"br"));
+  ASSERT_NE(br, nullptr);
+  EXPECT_TRUE(br->HasFlag(efLineBreak));
+  EXPECT_EQ(br->Content(), u"\n");
+  TTextElement* wbr = HtAsTextElement(doc.ById(u"wbr"));
+  ASSERT_NE(wbr, nullptr);
+  EXPECT_EQ(wbr->Content(), u"\u200B");
+  EXPECT_FALSE(wbr->HasFlag(efLineBreak));
+  EXPECT_EQ(TTestDocument::TextIn(doc.ById(u"p"))->ClassType(), &TTextElement::ClassInfo);
+}
+
+TEST(HtDocument, ReadsStyleElementsForTheScreen) {
+  TTestDocument doc(
+      u"<style>#a { color: red }</style><style media=print>#b { color: red }</style>"
+      u"<style media='screen'>#b { color: blue }</style><style type='text/x-other'>#a { color: green }"
+      u"</style><p id=a>x</p><p id=b>y</p>");
+  EXPECT_EQ(doc.ById(u"a")->BaseStyle()->TextColor(), 0xFFFF0000u);
+  EXPECT_EQ(doc.ById(u"b")->BaseStyle()->TextColor(), 0xFF0000FFu);
+}
+
+TEST(HtDocument, StylePassLeavesItsFlagsClear) {
+  TTestDocument doc(u"<q>x</q>");
+  EXPECT_FALSE(doc.Doc->FStylingNow);
+  EXPECT_FALSE(doc.Doc->FWeightListsLent);
+  EXPECT_FALSE(doc.Doc->Changed);
+  EXPECT_EQ(doc.Doc->CalcStyle(nullptr), false);
+}
+
+}  // namespace
+}  // namespace vyk::tests

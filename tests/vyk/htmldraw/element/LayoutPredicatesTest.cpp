@@ -1,0 +1,242 @@
+// Flex items, plain paged flows, adjoining margins, trailing blanks that hang and the
+// page-geometry formulas the line builder shares.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "tests/vyk/htmldraw/ElementFixture.h"
+#include "vyk/htmldraw/element/LayoutPredicates.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
+
+namespace vyk::tests {
+namespace {
+
+TEST(LayoutPredicates, FlexItems) {
+  TTestDocument d(
+      u"<div id=f style='display:flex'><span id=a>x</span> \u00A0 <p id=abs style='position:absolute'>y</p>"
+      u"<i id=n style='display:none'>z</i>w</div><div id=b><span id=s>q</span></div>");
+  TElement* f = d.ById(u"f");
+  EXPECT_TRUE(d.ById(u"a")->IsFlexItem());
+  EXPECT_FALSE(d.ById(u"abs")->IsFlexItem());
+  EXPECT_FALSE(d.ById(u"n")->IsFlexItem());
+  EXPECT_FALSE(d.ById(u"s")->IsFlexItem());
+  int32_t blank = 0, text = 0;
+  for (int32_t i = 0; i < f->Count(); ++i)
+    if (TTextElement* t = HtAsTextElement(f->ChildNodes(i)))
+      (t->IsFlexItem() ? text : blank)++;
+  EXPECT_EQ(blank, 1);  // spaces and a no-break space
+  EXPECT_EQ(text, 1);   // "w"
+}
+
+TEST(LayoutPredicates, FlexAlignment) {
+  TTestDocument d(
+      u"<div id=row style='display:flex;align-items:center'></div>"
+      u"<div id=col style='display:flex;flex-direction:column;align-items:center'></div>"
+      u"<div id=base style='display:flex;align-items:baseline'></div>"
+      u"<div id=rtl style='display:flex;direction:rtl'></div>"
+      u"<div id=jc style='position:absolute;flex-direction:column;justify-content:center'></div>"
+      u"<div id=jr style='position:absolute;justify-content:center'></div>");
+  EXPECT_FALSE(d.ById(u"row")->FlexAlignShiftsItems());
+  EXPECT_TRUE(d.ById(u"col")->FlexAlignShiftsItems());
+  EXPECT_TRUE(d.ById(u"base")->FlexAlignShiftsItems());
+  EXPECT_TRUE(d.ById(u"rtl")->FlexAlignShiftsItems());
+  EXPECT_TRUE(AlignShiftsItem(d.ById(u"col"), aiFlexEnd));
+  EXPECT_FALSE(AlignShiftsItem(d.ById(u"row"), aiFlexEnd));
+  EXPECT_FALSE(AlignShiftsItem(d.ById(u"col"), aiStretch));
+  EXPECT_TRUE(d.ById(u"jc")->JustifiedColumnFlex());
+  EXPECT_FALSE(d.ById(u"jr")->JustifiedColumnFlex());
+}
+
+TEST(LayoutPredicates, PlainFlowContent) {
+  struct TCase {
+    const char16_t* Html;
+    bool Plain;
+    bool HasContent;
+  };
+  const TCase cases[] = {
+      {u"<div id=t><p>text</p><span>more</span></div>", true, true},
+      {u"<div id=t><p> </p></div>", true, false},
+      {u"<div id=t><p style='float:left'>x</p></div>", false, true},
+      {u"<div id=t><p style='page-break-before:always'>x</p></div>", false, true},
+      {u"<div id=t><p style='column-count:2'>x</p></div>", false, true},
+      {u"<div id=t><span style='display:none'><b style='display:table'>x</b></span></div>", true, false},
+      {u"<div id=t style='display:flex'>text</div>", false, false},
+      {u"<div id=t style='display:flex'><p style='align-self:baseline'>x</p></div>", false, false},
+      {u"<div id=t style='display:flex'><p>x</p></div>", true, true},
+  };
+  for (const TCase& c : cases) {
+    TTestDocument d(c.Html);
+    int32_t maxLevel = 0, budget = 100;
+    bool has = false;
+    EXPECT_EQ(d.ById(u"t")->IsPlainFlowContent(nullptr, 0, maxLevel, budget, has), c.Plain) << ElementU8(c.Html);
+    if (c.Plain) EXPECT_EQ(has, c.HasContent) << ElementU8(c.Html);
+  }
+}
+
+TEST(LayoutPredicates, TablePartsAreNotPlain) {
+  // Table displays stay only on the table classes; set them after the style pass.
+  for (TDisplayStyle table : {dsTable, dsTableRow, dsTableRowGroup, dsTableCell, dsInlineTable}) {
+    TTestDocument d(u"<div id=t><b id=b>x</b></div>");
+    d.ById(u"b")->BaseStyle()->FDisplay = table;
+    int32_t maxLevel = 0, budget = 100;
+    bool has = false;
+    EXPECT_FALSE(d.ById(u"t")->IsPlainFlowContent(nullptr, 0, maxLevel, budget, has)) << DisplayName(table);
+  }
+}
+
+TEST(LayoutPredicates, PlainFlowBudgetAndLevels) {
+  TTestDocument d(u"<div id=t><div style='display:flex'><p>x</p></div></div>");
+  int32_t maxLevel = 0, budget = 0;
+  bool has = false;
+  EXPECT_FALSE(d.ById(u"t")->IsPlainFlowContent(nullptr, 0, maxLevel, budget, has));
+  budget = 100;
+  EXPECT_TRUE(d.ById(u"t")->IsPlainFlowContent(nullptr, 0, maxLevel, budget, has));
+  EXPECT_EQ(maxLevel, 2);  // the flex container sits at level 1
+  budget = 3;               // t, the flex box, p: the text finds the budget spent
+  EXPECT_FALSE(d.ById(u"t")->IsPlainFlowContent(nullptr, 0, maxLevel, budget, has));
+}
+
+TEST(LayoutPredicates, PrintedRunsEndThePlainFlow) {
+  TTestDocument d(u"<div id=t>x</div>");
+  TElement* t = d.ById(u"t");
+  t->EnsureSelfFlow();
+  t->LineBlocks = std::make_unique<THtLineBlocks>();
+  THtLineBlock* a = t->LineBlocks->CreateBlock(t);
+  THtLineBlock* b = t->LineBlocks->CreateBlock(t);
+  a->SetNextBlock(b);
+  t->SelfFlow->FirstBlock = a;
+  t->SelfFlow->FirstNonPrintedBlock = b;
+  int32_t maxLevel = 0, budget = 100;
+  bool has = false;
+  EXPECT_FALSE(t->IsPlainFlowContent(nullptr, 0, maxLevel, budget, has));
+  a->Flags.Include(trfHidden);
+  EXPECT_EQ(FirstShownBlock(t->SelfFlow.get()), b);
+  EXPECT_TRUE(t->IsPlainFlowContent(nullptr, 0, maxLevel, budget, has));
+}
+
+TEST(LayoutPredicates, AdjoiningMarginsCollapse) {
+  struct TCase {
+    float PrevBottom, OwnTop, PrevHeight;
+    int32_t Collapsed;
+  };
+  const TCase cases[] = {{20, 30, 10, 20}, {-10, -25, 10, 10}, {30, 20, 10, 20},
+                         {-5, 8, 10, -5},  {10, 40, 0, 10}};  // an empty Prev: min(own, its two)
+  for (const TCase& c : cases) {
+    TElement prev, own;
+    prev.MarginBottom = c.PrevBottom;
+    prev.InnerHeight = c.PrevHeight;
+    own.MarginTop = c.OwnTop;
+    EXPECT_EQ(CollapsedSiblingMargin(&prev, &own), c.Collapsed) << c.PrevBottom << "/" << c.OwnTop;
+  }
+}
+
+// Runs of a pre-wrap paragraph chained in order, one per spec letter: s blank, t tab,
+// b line break, w word, i inline start mark, e inline end mark.
+struct TRunChain {
+  explicit TRunChain(const char* Kinds, const char16_t* WhiteSpace = u"pre-wrap")
+      : Doc(String(u"<p id=p style='white-space:") + WhiteSpace + u"'>x</p>") {
+    TElement* p = Doc.ById(u"p");
+    p->LineBlocks = std::make_unique<THtLineBlocks>();
+    THtLineBlock* prev = nullptr;
+    for (const char* k = Kinds; *k; ++k) {
+      THtLineBlock* r = p->LineBlocks->CreateBlock(p);
+      r->LogicalWidth = 4;
+      switch (*k) {
+        case 's': r->Flags = {trfText, trfBlank}; break;
+        case 't': r->Flags = {trfText, trfBlank, trfTab}; break;
+        case 'b': r->Flags = {trfLineBreak}; break;
+        case 'w': r->Flags = {trfText}; break;
+        case 'i':
+          r->Flags = {trfInlineStart};
+          r->LogicalWidth = 0;
+          break;
+        case 'e':
+          r->Flags = {trfInlineEnd};
+          r->LogicalWidth = 0;
+          break;
+      }
+      if (prev) {
+        prev->SetNextBlock(r);
+      }
+      prev = r;
+    }
+  }
+  THtLineBlock* Run(int32_t I) const { return Doc.ById(u"p")->LineBlocks->GetBlock(I); }
+  TTestDocument Doc;
+};
+
+TEST(LayoutPredicates, TrailingSpaceHangs) {
+  struct TCase {
+    const char* Kinds;
+    int32_t Index;
+    bool Trailing;
+  };
+  const TCase cases[] = {
+      {"wsb", 1, true},    // space, then the break: hangs
+      {"wstb", 1, false},  // a tab after the space keeps it
+      {"wsw", 1, true},    // the walk ends at the first other run: the builder asks at line ends
+      {"wsstw", 1, false},
+      {"ws", 1, true},       // end of the chain
+      {"wseis", 1, true},    // marks and blanks pass
+      {"wsei", 2, true},     // an end mark stands for the blank before it
+      {"wiew", 1, false},    // a start mark before a word
+      {"wt", 1, false},      // a tab itself never hangs
+      {"wb", 1, false},
+  };
+  for (const TCase& c : cases) {
+    TRunChain chain(c.Kinds);
+    EXPECT_EQ(IsTrailingWhiteSpace(chain.Run(c.Index), nullptr), c.Trailing) << c.Kinds << " @" << c.Index;
+  }
+  TRunChain normal("wsb", u"normal");
+  EXPECT_FALSE(TrailingSpaceOnlyRun(normal.Run(1), nullptr));
+  TRunChain limited("wstw");
+  EXPECT_FALSE(TrailingSpaceOnlyRun(limited.Run(1), nullptr));
+  EXPECT_TRUE(TrailingSpaceOnlyRun(limited.Run(1), limited.Run(2)));  // the line ends before the tab
+}
+
+TEST(LayoutPredicates, TrailingWalkIsBounded) {
+  std::string kinds = "ws" + std::string(600, 's') + "tb";
+  TRunChain chain(kinds.c_str());
+  EXPECT_TRUE(TrailingSpaceOnlyRun(chain.Run(1), nullptr));  // gives up after 512 runs
+}
+
+TEST(LayoutPredicates, TrimTrailingSpaceWidth) {
+  TRunChain chain("wssb");
+  EXPECT_FLOAT_EQ(TrimTrailingSpaceWidth(chain.Run(2), chain.Run(0), nullptr, 20, false), 12);
+  EXPECT_FLOAT_EQ(TrimTrailingSpaceWidth(chain.Run(2), chain.Run(0), nullptr, 20, true), 16);
+  EXPECT_FLOAT_EQ(TrimTrailingSpaceWidth(chain.Run(2), chain.Run(2), nullptr, 20, false), 16);  // Stop
+  EXPECT_FLOAT_EQ(TrimTrailingSpaceWidth(chain.Run(0), chain.Run(0), nullptr, 20, false), 24);  // a word
+}
+
+TEST(LayoutPredicates, PageGeometry) {
+  EXPECT_FLOAT_EQ(ShrinkByAtMostHalf(100, 80), 50);
+  EXPECT_FLOAT_EQ(ShrinkByAtMostHalf(100, 20), 80);
+  EXPECT_FLOAT_EQ(ShrinkByAtMostHalf(100, -5), 100);
+  EXPECT_FLOAT_EQ(AvailAfterGutter(800, 50, 50), 640);
+  EXPECT_FLOAT_EQ(AvailAfterGutter(400, 50, 50), 300);
+  EXPECT_FLOAT_EQ(CapBeyond(500, 400, 301), 300);
+  EXPECT_FLOAT_EQ(CapBeyond(500, 400, 300), 500);
+  EXPECT_FLOAT_EQ(ShiftOutOfFlow(100, 10, epAbsolute), 90);
+  EXPECT_FLOAT_EQ(ShiftOutOfFlow(100, 10, epStatic), 100);
+  EXPECT_FLOAT_EQ(ShiftIndent(100, 10, epStatic, fLeft), 90);
+  EXPECT_FLOAT_EQ(ShiftIndent(100, 10, epStatic, fNone), 100);
+  EXPECT_FLOAT_EQ(ShiftIndent(100, 10, epRunning, fNone), 90);
+  EXPECT_FLOAT_EQ(ShiftIndent(100, 0, epStatic, fRight), 100);
+}
+
+TEST(LayoutPredicates, AncestorsAndDeltas) {
+  TTestDocument d(
+      u"<div id=a><p id=b><i id=c>x</i></p><p id=d>y</p></div>"
+      u"<div id=pos style='position:absolute'><span id=e>z</span></div>");
+  EXPECT_EQ(d.ById(u"c")->CommonParentWith(d.ById(u"d")), d.ById(u"a"));
+  EXPECT_EQ(d.ById(u"c")->CommonParentWith(d.ById(u"b")), d.ById(u"a"));
+  EXPECT_EQ(d.ById(u"c")->CommonParentWith(nullptr), nullptr);
+  float dx = 1, dy = 1;
+  EXPECT_FALSE(d.ById(u"pos")->StackedDeltas(dx, dy));
+  EXPECT_EQ(dx, 0);
+  EXPECT_TRUE(d.ById(u"e")->StackedDeltas(dx, dy));
+}
+
+}  // namespace
+}  // namespace vyk::tests

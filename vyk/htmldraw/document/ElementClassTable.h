@@ -1,0 +1,28 @@
+// The process-wide element-class table: which element class a tag gets in a document.
+// The document module fills it with its rows; other modules register theirs at start-up.
+#pragma once
+
+#include <string_view>
+
+#include "vyk/htmlpars/HtNode.h"
+
+namespace vyk {
+
+class TElementClasses;
+
+// The table; nil before the first registration.
+TElementClasses* ElementClassTable();
+// Tag (any letter case) gets Class; "*" also sets the class of unknown tags, the empty
+// tag the class of text nodes. The table is made when missing.
+void RegisterElementClass(std::u16string_view Tag, THtNodeClass Class);
+// Makes the table when missing, makes TElement its default class and registers the
+// document module's rows.
+void RegisterDefaultElementClasses();
+// Frees the table at shut-down.
+void FreeElementClassTable();
+
+// Start-up and shut-down of the layout engine's module.
+void InitializeHtmlDraw();
+void FinalizeHtmlDraw();
+
+}  // namespace vyk

@@ -1,0 +1,288 @@
+#include "vyk/htmldraw/document/HtDocument.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "vyk/htmlani/AnimatedProperty.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSSelfStyles.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmlcss/CSSUserAgent.h"
+#include "vyk/htmlcss/CSSWeightList.h"
+#include "vyk/htmldraw/document/DocSelection.h"
+#include "vyk/htmldraw/document/ElementClassTable.h"
+#include "vyk/htmldraw/element/DoctypeSniffing.h"
+#include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htmlpars/HTMLTokenizer.h"
+#include "vyk/htmlpars/NodeList.h"
+#include "vyk/htmlpars/TokenType.h"
+#include "vyk/htquotes/HtQuoteData.h"
+#include "vyk/htutils/FastString.h"
+#include "vyk/htutils/StringUtils.h"
+
+namespace vyk {
+
+HT_NODE_CLASS_IMPL(THtDocument, TElement);
+
+THtDocument::THtDocument() {
+  if (!ElementClassTable()) RegisterDefaultElementClasses();
+  Document = this;
+  Container = this;
+  BodyElement = this;
+  for (auto& list : FWeightLists) list = std::make_unique<TCSSWeightList>();
+  FSelfStyles = std::make_unique<TSelfStyles>();
+  Selection = std::make_unique<TDocSelection>(this);
+  Styles = std::make_unique<TCSSStyleSheet>();
+  if (TBaseElementStyle* s = BaseStyle()) s->FDisplay = dsBlock;
+}
+
+THtDocument::~THtDocument() {
+  Destroying = true;
+  // The elements let go of the cached own sheets and of the selection first.
+  FNodes.reset();
+  delete Before;
+  Before = nullptr;
+  delete After;
+  After = nullptr;
+  Document = nullptr;
+}
+
+// --- parsing
+
+void THtDocument::Parse(const String& HTML) {
+  if (Count() > 0) throw EHtmlParserException(u"THtDOcument.Parse should be called only once");
+  ResetStyle(false);
+  Selection->Clear();
+  FNextIndex = 1;
+  Index = 0;
+  NeedRecalc = true;
+  switch (QuirksModeSelector) {
+    case qmAuto: {
+      String doctype;
+      FQuirksMode = !ExtractDoctype(HTML, doctype);
+      LineBoxQuirks = IsQuirksDocument(HTML);
+      break;
+    }
+    case qmDocType:
+      FQuirksMode = LineBoxQuirks = false;
+      break;
+    case qmQuirks:
+      FQuirksMode = LineBoxQuirks = true;
+      break;
+  }
+  THtmlNode::Parse(HTML, false);
+  NormalizeTree();
+  if (FQuirksMode)
+    if (TCSSStyleSheet* quirks = DefaultStyleSheet()) Styles->Assign(*quirks);
+  ReadStyleElements();
+  CalcStyle(Styles.get());
+}
+
+void THtDocument::NormalizeTree() {
+  // The single html element gives the document its attributes and children.
+  THtNode* html = nullptr;
+  int32_t elements = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    THtNode* c = ChildNodes(i);
+    if (HtAsTextElement(c) || c->TagType == htComment || c->TagType == htDirective || c->Tag().empty()) continue;
+    ++elements;
+    html = c;
+  }
+  if (elements == 1 && html->Tag() == u"html") {
+    CopyAttributesFrom(html);
+    if (HasAttribute(u"class")) {
+      if (GetAttribute(u"class").find(u' ') != String::npos) SetFlag(efMultiClass, true);
+      ParseClassNames();
+      StyleChanged(true);
+    }
+    SetTag(u"html");
+    static_cast<THtmlNode*>(html)->MoveChildrentoParent(true);
+    DeleteChild(html);
+  }
+  BodyElement = Tag() == u"body" ? this : From(NodebyName(u"body"));
+  if (!BodyElement) BodyElement = From(NodebyName(u"html/body"));
+  int32_t others = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    THtNode* c = ChildNodes(i);
+    if (!HtAsTextElement(c) &&
+        !HtStrInArray(c->Tag(), {u"!", u"head", u"style", u"meta", u"report-objects", u"script"}))
+      ++others;
+  }
+  if (BodyElement && BodyElement != this && others > 1) BodyElement = nullptr;
+  if (!BodyElement) {
+    if (Tag().empty()) {
+      SetTag(u"body");
+      BodyElement = this;
+    } else {
+      // A new last child takes everything but the head's kind of content, in order.
+      auto* body = From(AddChild(GetElementClass(u"body", nullptr)));
+      body->SetTag(u"body");
+      for (int32_t i = Count() - 2; i >= 0; --i) {
+        THtNode* c = ChildNodes(i);
+        if (HtStrInArray(c->Tag(), {u"head", u"style", u"script", u"meta", u"link"})) continue;
+        GetNodes()->RemoveItem(c);
+        body->GetNodes()->Insert(0, c);
+        c->SetParent(body);
+      }
+      BodyElement = body;
+      RenumberIndexes();
+    }
+  }
+  if (BodyElement && Tag().empty() && !FindNode(u"html")) SetTag(u"html");
+  if (Tag().empty()) SetTag(u"html");
+}
+
+void THtDocument::RenumberIndexes() {
+  FNextIndex = 1;
+  for (THtNode* n = NextNode(); n; n = n->NextNode())
+    if (TElement* e = From(n)) e->Index = GenIndex();
+}
+
+void THtDocument::ReadStyleElements() {
+  for (THtNode* n = NextNode(); n; n = n->NextNode()) {
+    if (n->Tag() != u"style" || n->HasParentTag(u"noscript")) continue;
+    const String media = n->GetAttribute(u"media");
+    if (!media.empty() && !CSSKeywordIs(media, u"all") && !CSSKeywordIs(media, u"screen")) continue;
+    if (const String text = HtStyleElementSheetText(n); !text.empty()) ParseStyles(text);
+  }
+}
+
+void THtDocument::ParseStyles(const String& Text) { Styles->Parse(Text); }
+
+// --- styles
+
+bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
+  if (!Sheet) return false;
+  if (TBaseElementStyle* s = BaseStyle()) s->FDisplay = dsBlock;
+  if (!HasFlag(efStyleCalculated)) FRunningElements.clear();
+  for (TCSSCounter& c : Counters)
+    if (c.Name == u"footnote") c.Value = 0;
+  bool result;
+  {
+    std::lock_guard<std::mutex> guard(FLayoutLock);
+    FStylingNow = true;
+    Sheet->TestMediaSets(Media, ClientWidth, DeviceWidth, ClientHeight, ClientHeight);
+    try {
+      result = TElement::CalcStyle(Sheet);
+      if (FUsesQuotes) ResolveQuotes();
+    } catch (...) {
+      FStylingNow = false;
+      throw;
+    }
+    FStylingNow = false;
+  }
+  Changed = false;
+  return result;
+}
+
+void THtDocument::FindContainer() {
+  if (Container == this) return;
+  Container = this;
+  UpdateFontSize();
+}
+
+void THtDocument::ResetStyle(bool Value) {
+  TElement::ResetStyle(Value);
+  if (TBaseElementStyle* s = BaseStyle(); s && FDefaultFontSize != 0) s->IntFontSize = FDefaultFontSize;
+}
+
+void THtDocument::ResolveQuotes() {
+  // Document order, skipping what is not displayed: ::before, the children, ::after.
+  int32_t depth = 0;
+  const auto render = [&](TStyledHTMLNode* Node) {
+    TElement* box = From(Node);
+    if (!box || !box->QuoteData || !box->BaseStyle() || box->BaseStyle()->Display() == dsNone) return;
+    box->QuoteData->Depth = depth;
+    const String text = box->QuoteData->Render(depth);
+    if (text == box->QuoteData->Applied) return;
+    box->QuoteData->Applied = text;
+    box->SetContent(text);
+    if (TTextElement* t = box->Count() > 0 ? HtAsTextElement(box->ChildNodes(0)) : nullptr) {
+      t->SetContent(text);
+      t->PrepareTextContent();
+    }
+  };
+  struct TStep {
+    TElement* E;
+    int32_t Child;
+  };
+  std::vector<TStep> stack{{this, -1}};
+  while (!stack.empty()) {
+    TStep& top = stack.back();
+    TElement* e = top.E;
+    if (top.Child < 0) {
+      if (e->BaseStyle() && e->BaseStyle()->Display() == dsNone) {
+        stack.pop_back();
+        continue;
+      }
+      render(e->Before);
+    }
+    ++top.Child;
+    if (top.Child < e->Count()) {
+      if (TElement* c = From(e->ChildNodes(top.Child)); c && !HtAsTextElement(c)) stack.push_back({c, -1});
+      continue;
+    }
+    render(e->After);
+    stack.pop_back();
+  }
+}
+
+// --- what the elements report
+
+void THtDocument::ElementDestroyed(TElement* E) {
+  if (Selection && (Selection->StartElement == E || Selection->EndElement == E)) Selection->Clear();
+  if (SizingElement == E) SizingElement = nullptr;
+  if (DragElement == E) DragElement = nullptr;
+  if (ActiveTable == E) ActiveTable = nullptr;
+  if (Event.Target == E) Event.Target = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(FEventLock);
+    for (THtElementEvent& ev : FElementEvents) {
+      if (ev.E == E) ev.E = nullptr;
+      if (ev.Target == E) ev.Target = nullptr;
+    }
+  }
+  DeleteElementAnimations(E, nullptr);
+  // Kept pointers must not outlive the element.
+  std::erase(FTransitionElements, E);
+  std::erase(FRunningElements, E);
+  NeedRecalc = true;
+}
+
+void THtDocument::AddElementEvent(TElement* E, const String& EventName, uint32_t Shift) {
+  std::lock_guard<std::mutex> guard(FEventLock);
+  FElementEvents.push_back({E, Event.Target, EventName, Shift});
+}
+
+void THtDocument::AddRunningElement(TElement* E) {
+  if (std::find(FRunningElements.begin(), FRunningElements.end(), E) == FRunningElements.end())
+    FRunningElements.push_back(E);
+}
+
+void THtDocument::AddAnimation(std::unique_ptr<TAbstractAnimation> Animation) {
+  std::lock_guard<std::mutex> guard(FAnimationLock);
+  FAnimations.push_back(std::move(Animation));
+}
+
+void THtDocument::DeleteElementAnimations(TElement* E, TAbstractAnimation* Except) {
+  std::lock_guard<std::mutex> guard(FAnimationLock);
+  std::erase_if(FAnimations,
+                [&](const std::unique_ptr<TAbstractAnimation>& a) { return a.get() != Except && a->Element == E; });
+}
+
+String THtDocument::GetSelectedHTML() {
+  if (!Selection || Selection->Empty() || !BodyElement) return {};
+  TFastString FS(4096);
+  FSelectedOnly = true;
+  try {
+    BodyElement->FastInnerHTML(FS);
+  } catch (...) {
+    FSelectedOnly = false;
+    throw;
+  }
+  FSelectedOnly = false;
+  return FS.AsString();
+}
+
+}  // namespace vyk

@@ -1,0 +1,178 @@
+// THtDocument: the root element of a rendered HTML document. It owns the tree below it,
+// the document style sheet, the selection and the queues the elements feed. This is the
+// part the element layer stands on: the fields elements read and write, the style pass
+// over the tree with quote resolution, the quirks decision when a text is parsed, the
+// element-order counter, the event queue, and the markup of the selection.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSTypes.generated.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/forward.h"
+#include "vyk/htutils/Geometry.h"
+
+namespace vyk {
+
+class TAbstractAnimation;
+class TCSSStyleSheet;
+class TCSSWeightList;
+class TSelfStyles;
+
+// The current mouse event: its target and whether a handler stopped it.
+struct THtMouseEvent {
+  TElement* Target = nullptr;
+  bool Stopped = false;
+  void StopPropagation() { Stopped = true; }
+};
+
+// One queued element event.
+struct THtElementEvent {
+  TElement* E = nullptr;
+  TElement* Target = nullptr;
+  String Event;
+  uint32_t Shift = 0;
+};
+
+class THtDocument : public TElement {
+  HT_NODE_CLASS(THtDocument)
+
+ public:
+  THtDocument();
+  // Destroying is set first; the tree goes before the caches its elements use.
+  ~THtDocument() override;
+
+  // --- paging
+  bool Paged = false;
+  // Painted colours have their lightness inverted (TElement::PenColor, BrushColor).
+  bool DarkMode = false;
+  int32_t Page = 0;
+  float PageWidthPixels = 0;
+  float PageHeightPixels = 0;
+  // Top, right, bottom, left in whole pixels.
+  int32_t PageMargins[4] = {0, 0, 0, 0};
+  // The current sheet's content area while paging has set one.
+  TRectF FPageContentRect;
+  float FPageContentWidth = 0;
+  float FPageContentHeight = 0;
+  // The section whose numbering counter(page) follows; not owned.
+  TPageBreakElement* CurrentSection = nullptr;
+
+  // --- layout viewport and media
+  TRectF FViewport{0, 0, 1024, 768};
+  int32_t ClientWidth = 1024;
+  int32_t ClientHeight = 768;
+  int32_t DeviceWidth = 1024;
+  TCSSMedia Media = cmScreen;
+
+  // --- tree and styles
+  // The body element; the document itself until parsing finds one.
+  TElement* BodyElement = nullptr;
+  std::unique_ptr<TCSSStyleSheet> Styles;
+  bool SharedStyles = true;
+  float FDefaultFontSize = 16;
+  String FDefaultFontName = u"Times New Roman";
+  THAlign FDefaultTextAlign = thStart;
+  uint32_t FDefaultTextColor = 0xFF000000u;
+  float Opacity = 1;
+  bool HasFixedAttachment = false;
+  // Class names met while parsing, each once.
+  std::vector<String> DocumentClasses;
+  THtQuirksMode QuirksModeSelector = qmAuto;
+  // Quirks rendering of class names, fonts and tables; LineBoxQuirks for line boxes.
+  bool FQuirksMode = true;
+  bool LineBoxQuirks = true;
+  bool EnableAnimations = true;
+
+  // --- state flags
+  bool NeedRecalc = true;
+  bool NeedRepaint = false;
+  bool Changed = false;
+  bool Active = true;
+  bool Destroying = false;
+  // Set while the document styles itself: generated content is evaluated anew.
+  bool FStylingNow = false;
+  // Some generated content uses quotes: ResolveQuotes runs after the style pass.
+  bool FUsesQuotes = false;
+  bool FUsesContainerQueries = false;
+  bool HasFootNotes = false;
+  // aspect-ratio is not applied; AspectSeen tells that some element asked for it,
+  // AspectApplied that one got a height from it.
+  bool IgnoreAspectRatio = false;
+  bool AspectSeen = false;
+  bool AspectApplied = false;
+  // A display changed in the last style pass.
+  bool FLayoutChanged = false;
+  // Set while the markup of the selection is written.
+  bool FSelectedOnly = false;
+  // The three weight lists are lent to an element's pass.
+  bool FWeightListsLent = false;
+
+  // --- interaction
+  std::unique_ptr<TDocSelection> Selection;
+  THtMouseEvent Event;
+  TElement* DragElement = nullptr;
+  TElement* SizingElement = nullptr;
+  TElement* ActiveTable = nullptr;
+  int32_t FSizingUserWidth = 0;
+  int32_t FSizingUserHeight = 0;
+  // Not owned; nil when scripting is off.
+  THtScriptAdapter* ScriptAdapter = nullptr;
+
+  // --- lists the elements feed
+  std::vector<TElement*> FTransitionElements;
+  std::vector<TElement*> FRunningElements;
+  std::vector<THtElementEvent> FElementEvents;
+  std::vector<std::unique_ptr<TAbstractAnimation>> FAnimations;
+
+  // --- operations
+  // Decides quirks mode from the text, parses it into the document, takes the html
+  // element's place, finds the body, reads the style elements and styles the tree.
+  void Parse(const String& HTML);
+  // The style pass over the whole tree with Sheet; quotes are resolved afterwards.
+  bool CalcStyle(TCSSStyleSheet* Sheet) override;
+  // Parses a style sheet text into Styles.
+  void ParseStyles(const String& Text) override;
+  // The document is its own container.
+  void FindContainer() override;
+  // Resets the style; a non-zero default font size becomes its font size.
+  void ResetStyle(bool Value) override;
+  // The quote depths of the generated boxes in document order.
+  void ResolveQuotes();
+  // The next element index: generations 10000 apart, so that elements inserted later
+  // find room between two neighbours.
+  double GenIndex() { return double(FNextIndex++) * kIndexSpacing; }
+  static constexpr double kIndexSpacing = 10000;
+  // Forgets every reference to E, which is being destroyed.
+  void ElementDestroyed(TElement* E);
+  void AddElementEvent(TElement* E, const String& EventName, uint32_t Shift);
+  void AddRunningElement(TElement* E);
+  void AddAnimation(std::unique_ptr<TAbstractAnimation> Animation);
+  // Removes E's animations but Except.
+  void DeleteElementAnimations(TElement* E, TAbstractAnimation* Except);
+  // The markup of the selection; empty for an empty selection.
+  String GetSelectedHTML();
+  THtScriptAdapter* GetScriptAdapter() const { return ScriptAdapter; }
+  // One of the three weight lists the style pass lends the elements (FWeightListsLent).
+  TCSSWeightList& WeightList(int32_t Index) { return *FWeightLists[size_t(Index)]; }
+  TSelfStyles& SelfStyles() { return *FSelfStyles; }
+
+ private:
+  void NormalizeTree();
+  // Element indexes in document order from 1.
+  void RenumberIndexes();
+  void ReadStyleElements();
+
+  int64_t FNextIndex = 1;
+  std::unique_ptr<TCSSWeightList> FWeightLists[3];
+  std::unique_ptr<TSelfStyles> FSelfStyles;
+  std::mutex FLayoutLock;
+  std::mutex FEventLock;
+  std::mutex FAnimationLock;
+};
+
+}  // namespace vyk

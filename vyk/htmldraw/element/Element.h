@@ -1,0 +1,311 @@
+// TElement: the node of the rendered element tree and the base of every laid-out
+// element (the document, text nodes, images, tables, the generated ::before and ::after
+// boxes). It adds to the styled node its document, its own line flow and line blocks,
+// generated quote data, paging marks, its transform and the state that style
+// computation, layout and painting share. Style computation is in ElementCalcStyle.cpp
+// and GeneratedContent.cpp, the selected markup in SelectedMarkup.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "vyk/htcanvas/MatrixData.h"
+#include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmldraw/forward.h"
+
+namespace vyk {
+
+using platform::String;
+
+class THtCustomMatrix;
+class THtQuoteData;
+class TCSSStyleSheet;
+class TCSSWeightList;
+class TFastString;
+
+// One registered handler: the event name and the script's function object (not owned).
+struct TElementEventListener {
+  String EventName;
+  TObject* Func = nullptr;
+};
+
+// Whether an element makes a style of its own or uses its parent's (text nodes).
+enum class TElementStyleMode : uint8_t { Own, Parent };
+
+// Text flags of text elements (TTextElement::TextFlags); bit n is member n.
+enum THtTextFlag : uint8_t {
+  tfFontChanged,
+  tfLeftIsBlock,
+  tfRightIsBlock,
+  tfTextPrepared,
+  tfSpaceElement,
+  tfSingleWord,
+  tfNearBlock,
+  tfInSelection,
+  tfRelativeFont,
+};
+
+class TElement : public TStyledHTMLNode {
+  HT_NODE_CLASS(TElement)
+
+ public:
+  TElement();
+  // Frees what the element owns: line blocks, own flow, generated boxes, quote data,
+  // overflow data, listeners, joint matrix and the children; the document forgets it.
+  ~TElement() override;
+
+ protected:
+  explicit TElement(TElementStyleMode Mode);
+
+ public:
+  // --- fields, in declaration order
+  // One-shot: the next box re-sizing restores the box's right edge.
+  bool FKeepBoxRight = false;
+  // Width of hanging content at the end of the line last asked for.
+  float FHangWidth = 0;
+  // Displayed, but invisible through visibility.
+  bool FHiddenByVisibility = false;
+  // A descendant of this invisible element is visible again.
+  bool FHasVisibleDescendant = false;
+  // While the box is painted: only the contents are painted.
+  bool FContentsOnly = false;
+  std::unique_ptr<TOverflowData> FOverflowData;
+  // Made on first use.
+  std::unique_ptr<std::vector<TElementEventListener>> FEventListeners;
+  // The pseudo-classes the user-agent and document sheets use for this element;
+  // pcBefore and pcAfter decide whether ::before and ::after are styled.
+  TCSSPseudo FRulePseudoClasses = 0;
+  // For a stacking context: the z-index values used inside it, ascending, always with 0.
+  std::vector<int32_t> FZLayers;
+  // The owning document, taken from the parent.
+  THtDocument* Document = nullptr;
+  // The element's own line flow, made on demand.
+  std::unique_ptr<TFlow> SelfFlow;
+  // The runs the element contributes to its container's flow.
+  std::unique_ptr<THtLineBlocks> LineBlocks;
+  // Quote template, pairs and applied text of generated content with quotes.
+  std::unique_ptr<THtQuoteData> QuoteData;
+  int32_t FFloatPageMark = 0;
+  void* FFloatProgressMark = nullptr;
+  int32_t FFloatDeferPage = 0;
+  int32_t FMarginBreakPage = 0;
+  bool FFloatSplitArmed = false;
+  int32_t FFloatSplitPage = 0;
+  int32_t FFloatMovedPage = 0;
+  int32_t FRelDropPage = 0;
+  float FPagedHeightUsed = 0;
+  int32_t FPagedHeightPage = 0;
+  float FPagedHeightSlice = 0;
+  int32_t FPagedSlicePage = 0;
+  // The width the container-relative margins were last resolved against.
+  float FMarginBase = 0;
+  // The element's own transform; identity after construction.
+  THtMatrixData M;
+  // The accumulated transform of the element and its transformed ancestors.
+  std::unique_ptr<THtCustomMatrix> MJoint;
+
+  // --- typed views
+  TElement* GetParent() const;
+  TElementList* GetElements();
+  // The computed style: the element's own, or for a text node its parent's.
+  TElementStyle* GetStyle() const;
+  bool StyleCalculated() const { return HasFlag(efStyleCalculated); }
+  // The node as an element, nil when it is none.
+  static TElement* From(THtNode* Node);
+
+  // --- overrides of node operations, in slot order
+  // 0: an owning TElementList.
+  THtNodeList* GetNodes() override;
+  // 1: takes over the parent's document and hands it to the subtree when the element
+  // had none; the structural pseudo-classes and the style must be found again.
+  void SetParent(THtNode* Value) override;
+  // 5: the class registered for Tag in the element-class table; ARoot is not used.
+  THtNodeClass GetElementClass(std::u16string_view Tag, THtNode* ARoot) override;
+  // 6: the child gets the document and the next index; no container lookup.
+  THtNode* CreateChild(THtNodeClass NodeClass) override;
+  // 9: as CreateChild, then the container when this element's style is calculated.
+  THtNode* AddChild(THtNodeClass NodeClass) override;
+  // 16: a noscript element hands its style sheets to the document (unless it holds a
+  // refresh); the class names join the document's list.
+  void AfterParse() override;
+  // 27: the document's quirks-mode flag.
+  bool ClassNamesIgnoreCase() override;
+  // 29: in the document's selected-markup mode only what the selection touches.
+  void FastInnerHTML(TFastString& FS) override;
+  // 39: the page content rectangle while paging has set one, else the viewport.
+  const TRectF* ViewportRect() override;
+  // 40, 41: what the root's width and height refer to.
+  TRectF DocumentRect() override;
+  TRectF ViewRect() override;
+  // 42: for an element fixed to the paged sheet, the sheet's content size.
+  const float* FixedParentSize(bool Vertical) override;
+  // 43 to 46: the document's user size while this element is the one being sized.
+  int32_t GetUserWidth() override;
+  int32_t GetUserHeight() override;
+  void SetUserWidth(int32_t Value) override;
+  void SetUserHeight(int32_t Value) override;
+  // 47: a TElementStyle (nothing for an element that uses its parent's).
+  void CreateStyle() override;
+  // 54: the computed font size in unrounded px into IntFontSize.
+  void UpdateFontSize() override;
+  // 56: a content value with attr(), page counters, counter() and counters() expanded.
+  String EvaluateContent(const String& S) override;
+  // 59, 60, 61, 64: the document's defaults.
+  float DefaultFontSize() override;
+  String DefaultFontName() override;
+  THAlign DefaultTextAlign() override;
+  uint32_t DefaultTextColor() override;
+  // 65: FRulePseudoClasses from the user-agent and document sheets.
+  void UpdatePseudoClasses() override;
+  // 67: the first read of each axis is kept on the container.
+  void NoteContainerRead(TStyledHTMLNode* AContainer, bool Horizontal, float Value) override;
+  // 74: the style must be computed again; the document learns of it when active.
+  void StyleChanged(bool ForceRecalc) override;
+
+  // --- new virtual operations, in slot order
+  // 88: tables override it.
+  virtual bool HangContentTable();
+  // 102: the SVG root overrides it.
+  virtual bool OwnsViewport();
+  // 110: passes the arguments on up; nothing at the root.
+  virtual void NotifyParent(TElement* Sender, int32_t Param1, int32_t Param2);
+  // 114: display and stacking fix-ups after the cascade.
+  virtual void NormalizeComputedStyle();
+  // 117: background, border and fixed-attachment flags.
+  virtual void UpdateStyleFlags();
+  // 118: CalcStyle on every child; whether any needs a new layout.
+  virtual bool CalcChildStyles(TCSSStyleSheet* Sheet);
+  // 122: parses a style sheet text into the document.
+  virtual void ParseStyles(const String& Text);
+  // 123: queues the event in the document's event queue.
+  virtual void RunEvent(const String& Event, uint32_t Shift);
+  // 124: runs the inline handler and the first registered listener now.
+  virtual void RunImmediateEvent(const String& Event);
+  // 128: tables override it.
+  virtual void CalcTableColumns();
+  // 129: clears the paging marks of the last layout; StartPage becomes -1.
+  virtual void BeforeCalcLayout();
+  // 131: computes the style of the element and its subtree; true when something changed
+  // that needs a new layout.
+  virtual bool CalcStyle(TCSSStyleSheet* Sheet);
+  // 144: writes the user size into the element's own style.
+  virtual void ApplyUserSize();
+  // 147: the first line block, nil when there is none.
+  virtual THtLineBlock* FirstRun();
+  // 148, 149 (text/Flow.cpp): a colour as painted; in dark mode its lightness is
+  // inverted, and a fill never turns fully black.
+  virtual uint32_t PenColor(uint32_t Color);
+  virtual uint32_t BrushColor(uint32_t Color);
+
+  // --- tree helpers
+  // Moves E from its old parent to just after Reference (first when Reference is nil),
+  // with indexes between its new neighbours' in document order; raises "Element not
+  // found" when Reference is not a child.
+  void InsertAfter(TElement* Reference, TElement* E);
+  // Moves E from its old parent to the end of the children.
+  void AppendChild(TElement* E);
+  // The child at Index; no bounds check.
+  TElement* ChildElement(int32_t Index) const;
+  // The nearest sibling that is not a text node, or a text node with something in it.
+  TElement* NextNonEmptySibling() const;
+  TElement* PreviousNonEmptySibling() const;
+  void EnsureSelfFlow();
+  // Sets or clears text flag TextFlag of text nodes, optionally up or down the tree;
+  // flags above 15 change nothing but the walk still happens.
+  void SetTextFlag(int32_t TextFlag, bool Value, bool RecursiveUp, bool RecursiveDown, TElement* StopElement);
+  // The element or, with fixed attachments, a container up the chain is fixed or running.
+  bool InFixedLayer();
+  // A visible text node, or a visible in-flow replaced inline-level element.
+  bool IsLineElement();
+  // The next element in document order that can hold the caret on a line.
+  TElement* NextLineElement();
+  // Fixed to the paged sheet, and positioned against the page.
+  bool IsPageFixed();
+  bool IsPageAnchored();
+
+  // --- events, sizing, animations
+  void AddEventListener(const String& EventName, TObject* Func);
+  // Ends a user resize.
+  void EndSizing();
+  // Removes the element's animations from the document.
+  void DeleteAllAnimations();
+
+  // --- layout predicates (LayoutPredicates.cpp)
+  // Displayed, in a flex container, not absolute or fixed, and not blank text.
+  bool IsFlexItem();
+  // Absolute, in a column, with justify-content other than flex-start.
+  bool JustifiedColumnFlex();
+  // The align-items shift the items (AlignShiftsItem), or the direction is rtl.
+  bool FlexAlignShiftsItems();
+  // Whether the paged line builder may take the subtree as one plain flow. Ctx is the
+  // parent asking, Level its depth; MaxLevel grows with nested flex containers; each call
+  // spends one step of Budget and an exhausted budget answers false; HasContent is set
+  // once some text or replaced content is met.
+  bool IsPlainFlowContent(TElement* Ctx, int32_t Level, int32_t& MaxLevel, int32_t& Budget, bool& HasContent);
+  // For a static or relative element: the inner and outer deltas of the element and its
+  // ancestors up to the first positioned one (both 0 under an svg element).
+  bool StackedDeltas(float& DX, float& DY);
+  // The nearest ancestor, from the parent up, that is also an ancestor of AElement.
+  TElement* CommonParentWith(TElement* AElement);
+
+  // --- definite sizes (DefiniteSizes.cpp)
+  // InnerWidth from the style, the container and the page; DX is the horizontal
+  // paddings, borders, margins and scroll bar. Answers whether the width is known before
+  // the content is laid out.
+  bool CalcDefiniteWidth(float DX, float MinW, float MaxW);
+  // InnerHeight likewise.
+  bool CalcDefiniteHeight();
+  // The content height aspect-ratio asks for, 0 for none.
+  float AspectRatioHeight();
+  // H raised to the aspect-ratio height (replaced by it when the box clips).
+  float AspectRatioMinHeight(float H);
+  // One column of a multi-column container, or the container's inner width.
+  float ColumnWidth();
+
+  // --- style computation pieces (ElementCalcStyle.cpp)
+  // The structural pseudo-classes, until a new parent clears efPseudoCalculated.
+  void CalcStructuralPseudoClasses();
+  // Whether the element is out of flow: absolute, fixed, running or floated.
+  bool IsOutOfFlow() const;
+
+ private:
+  // The style has been computed at least once.
+  bool FStyledOnce = false;
+
+  void TakeChild(TElement* Child, bool FindChildContainer);
+  // ElementCalcStyle.cpp
+  void RebuildSelfStyleSheet();
+  void ApplyAnimation(TCSSStyleSheet* Sheet);
+  void CleanFootnoteText();
+  // Styles the ::before (Which pcBefore) or ::after box from List; answers whether the
+  // box appeared or disappeared.
+  void StylePseudoBox(TCSSPseudoClass Which, TCSSWeightList* List, bool HasMatches);
+  void StylePseudoChildren(TElement* Box, TCSSStyleSheet* Sheet);
+  void ApplyMarker(TCSSStyleSheet* Sheet);
+  void SetVisibility();
+  bool NothingBeforeOnLine();
+  void AddZLayer(int32_t Z);
+};
+
+// An auto width below 60 px is raised to 60, or to all of Avail when that is less.
+float AutoWidthFloor(float W, float Avail);
+
+// The sheet text of a style element: empty unless its type is absent or text/css;
+// trimmed, without a leading "<!--" or "<![CDATA[" and the last three characters.
+String HtStyleElementSheetText(THtNode* Style);
+
+// The position of N among its parent's children; -1 without a parent. Walks back through
+// siblings count down from here: each previous-sibling lookup scans the list anew.
+int32_t HtSiblingPosition(const THtNode* N);
+
+// A node list whose items are elements.
+class TElementList : public THtNodeList {
+ public:
+  explicit TElementList(bool AOwnsObjects = true) : THtNodeList(AOwnsObjects, false) {}
+  TElement* Items(int32_t Index) const { return static_cast<TElement*>(GetNode(Index)); }
+};
+
+}  // namespace vyk

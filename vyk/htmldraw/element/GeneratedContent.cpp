@@ -1,0 +1,237 @@
+#include "vyk/htmldraw/element/GeneratedContent.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/document/PageBreakElement.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htquotes/HtQuoteData.h"
+#include "vyk/htutils/Numbers.h"
+#include "vyk/htutils/StringUtils.h"
+
+namespace vyk {
+
+using platform::SameText;
+
+namespace {
+
+String DecimalText(int64_t N) {
+  const std::string s = std::to_string(N);
+  return String(s.begin(), s.end());
+}
+
+// The list style a counter() names ("upper-roman"), decimal when it names none.
+TListStyleType CounterStyle(std::u16string_view Name) {
+  int32_t e = -1;
+  if (!Name.empty() && HtStrToEnum(u"lst", Name, TListStyleTypeNames, e) && e >= 0) return TListStyleType(e);
+  return lstDecimal;
+}
+
+bool OwnCounter(THtNode* N, std::u16string_view Name, int32_t& Value) {
+  TStyledHTMLNode* s = HtAsStyledNode(N);
+  if (!s) return false;
+  for (const TCSSCounter& c : s->Counters)
+    if (c.Name == Name) {
+      Value = c.Value;
+      return true;
+    }
+  return false;
+}
+
+// The counter Name of N or of the nearest preceding sibling that holds one.
+bool CounterHereOrBefore(THtNode* N, std::u16string_view Name, int32_t& Value) {
+  const int32_t at = HtSiblingPosition(N);
+  if (at < 0) return OwnCounter(N, Name, Value);
+  for (int32_t i = at; i >= 0; --i)
+    if (OwnCounter(N->Parent()->ChildNodes(i), Name, Value)) return true;
+  return false;
+}
+
+// The list item's number: its place among the items plus the list's start.
+int32_t ListItemNumber(TElement* Item) {
+  int32_t start = 1;
+  THtNode* list = Item->Container && Item->Container != Item ? Item->Container : Item->Parent();
+  if (list && !HtTryStrToInt(list->GetAttribute(u"start"), start)) start = 1;
+  const int64_t n = int64_t(Item->ListItemIndex()) + start;
+  return int32_t(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+}
+
+// The arguments of the function at Tokens[At], split at commas, up to its closing
+// parenthesis; At moves onto that parenthesis.
+std::vector<std::vector<const TCSSToken*>> FunctionArguments(const TCSSTokens& Tokens, size_t& At) {
+  std::vector<std::vector<const TCSSToken*>> args(1);
+  int32_t depth = 0;
+  // The function token is followed by its opening parenthesis.
+  if (At + 1 < Tokens.size() && Tokens[At + 1].CType == ctOpenPar) ++At;
+  for (++At; At < Tokens.size(); ++At) {
+    const TCSSToken& t = Tokens[At];
+    if (t.CType == ctClosePar && depth == 0) break;
+    if (t.CType == ctFunction || t.CType == ctOpenPar) ++depth;
+    if (t.CType == ctClosePar) --depth;
+    if (t.CType == ctComma && depth == 0)
+      args.emplace_back();
+    else
+      args.back().push_back(&t);
+  }
+  return args;
+}
+
+String ArgumentText(const std::vector<const TCSSToken*>& Arg) {
+  String text;
+  for (const TCSSToken* t : Arg) text += t->Name;
+  return text;
+}
+
+// The quote marks in force: the nearest declared quotes from the box up, else those of
+// the language (for q and blockquote, the language around them).
+THtQuotePairs QuotePairsFor(TElement* Box, TElement* Owner) {
+  for (TStyledHTMLNode* n = Box; n; n = n->StyledParent()) {
+    TBaseElementStyle* s = n->BaseStyle();
+    if (!s || !s->PropertySet.Contains(cspQuotes)) continue;
+    const PCSSValue v = s->LocalProp(cspQuotes);
+    if (!v) continue;
+    THtQuotePairs pairs;
+    const int32_t kind = ParseQuotesValue(v->Tokens, pairs);
+    if (kind == 4) return pairs;
+    if (kind == 2) return {};
+  }
+  TStyledHTMLNode* from = Owner;
+  if ((Owner->Tag() == u"q" || Owner->Tag() == u"blockquote") && Owner->StyledParent()) from = Owner->StyledParent();
+  return HtQuotePairsForLang(from->Lang());
+}
+
+}  // namespace
+
+int32_t HtCurrentPageNumber(const THtDocument* Document) {
+  if (!Document) return 1;
+  const TPageBreakElement* section = Document->CurrentSection;
+  const int64_t shift = section && section->FHasPageNumber ? section->FPageNumberShift : 0;
+  return int32_t(std::clamp<int64_t>(Document->Page + shift + 1, INT32_MIN, INT32_MAX));
+}
+
+bool HtFindCounter(TElement* From, std::u16string_view Name, int32_t& Value) {
+  for (THtNode* n = From; n; n = n->Parent())
+    if (CounterHereOrBefore(n, Name, Value)) return true;
+  return false;
+}
+
+String HtNestedCounters(TElement* From, std::u16string_view Name, std::u16string_view Separator) {
+  // Each level contributes the counter of the node or of its nearest preceding sibling.
+  std::vector<int32_t> values;
+  for (THtNode* n = From; n; n = n->Parent())
+    if (int32_t v = 0; CounterHereOrBefore(n, Name, v)) values.push_back(v);
+  String text;
+  for (auto it = values.rbegin(); it != values.rend(); ++it) {
+    if (it != values.rbegin()) text += Separator;
+    text += DecimalText(*it);
+  }
+  return text;
+}
+
+String HtGeneratedContent(TElement* Box, TElement* Owner, const TCSSTokens& Tokens, TGeneratedContentKind Kind) {
+  String text;
+  THtQuoteTemplate quotes;
+  int32_t start = 1;
+  bool hasQuotes = false;
+  for (size_t i = 0; i < Tokens.size(); ++i) {
+    const TCSSToken& t = Tokens[i];
+    THtQuoteKind kind;
+    if (t.CType == ctIdent && SameText(t.Name, u"none")) {
+      text.clear();
+      quotes.clear();
+      start = 1;
+    } else if (t.CType == ctIdent && HtQuoteKeyword(t.Name, kind)) {
+      HtQuoteAddQuote(quotes, text, start, kind);
+      hasQuotes = true;
+    } else if (t.CType == ctIdent || t.CType == ctString) {
+      text += t.Name;
+    } else if (t.CType == ctFunction) {
+      const auto is = [&](std::u16string_view Name) { return SameText(t.Name, Name); };
+      const auto args = FunctionArguments(Tokens, i);
+      const String first = ArgumentText(args[0]);
+      if (is(u"attr")) {
+        text += Owner->GetAttribute(first);
+      } else if (is(u"counter") && first == u"page") {
+        text += DecimalText(HtCurrentPageNumber(Owner->Document));
+      } else if (is(u"counter") && first == u"pagecount") {
+        text += HtPageCountMarker;
+      } else if (is(u"counter")) {
+        const TListStyleType style = CounterStyle(args.size() > 1 ? ArgumentText(args[1]) : String());
+        int32_t value = 0;
+        if (first == u"list-item")
+          text += TStyledHTMLNode::CounterText(style, ListItemNumber(Owner));
+        else if (HtFindCounter(Owner, first, value))
+          text += TStyledHTMLNode::CounterText(style, value);
+      } else if (is(u"counters")) {
+        text += HtNestedCounters(Owner, first, args.size() > 1 ? ArgumentText(args[1]) : String());
+      }
+    }
+  }
+  if (!hasQuotes) {
+    if (Kind == TGeneratedContentKind::Box) Box->QuoteData.reset();
+    return text;
+  }
+  HtQuoteAddTail(quotes, text, start);
+  THtQuoteData temporary;
+  THtQuoteData* data = &temporary;
+  if (Kind == TGeneratedContentKind::Box) {
+    if (!Box->QuoteData) Box->QuoteData = std::make_unique<THtQuoteData>();
+    if (Box->Document) Box->Document->FUsesQuotes = true;
+    data = Box->QuoteData.get();
+  }
+  data->Pieces = std::move(quotes);
+  data->Pairs = QuotePairsFor(Box, Owner);
+  int32_t depth = data->Depth;
+  data->Applied = data->Render(depth);
+  return data->Applied;
+}
+
+// --- the text-level form
+
+String TElement::EvaluateContent(const String& S) {
+  if (S == u"none") return S;
+  TElement* owner = GetParent();
+  String text = S;
+  if (HtStartsWith(text, u"attr(")) {
+    const size_t close = text.find(u')');
+    const String name = text.substr(5, close == String::npos ? String::npos : close - 5);
+    text = owner ? owner->GetAttribute(name) : String();
+  }
+  text = HtReplaceStr(text, u"counter(page)", DecimalText(HtCurrentPageNumber(Document)));
+  text = HtReplaceStr(text, u"counter(pagecount)", HtPageCountMarker);
+  const auto splitCall = [&](size_t Prefix, String& Name, String& Second) {
+    const size_t close = text.find(u')');
+    const String inner = text.substr(Prefix, close == String::npos ? String::npos : close - Prefix);
+    text = close == String::npos ? String() : text.substr(close + 1);
+    const size_t comma = inner.find(u',');
+    Name = inner.substr(0, comma);
+    Second = comma == String::npos ? String() : inner.substr(comma + 1);
+  };
+  String name, second;
+  if (HtStartsWith(text, u"counter(")) {
+    splitCall(8, name, second);
+    const TListStyleType style = CounterStyle(HtTrim(second));
+    name = HtTrim(name);
+    for (TElement* e = this; e; e = e->GetParent()) {
+      int32_t value = 0;
+      if (OwnCounter(e, name, value)) {
+        text = TStyledHTMLNode::CounterText(style, value) + text;
+        break;
+      }
+    }
+  } else if (HtStartsWith(text, u"counters(")) {
+    splitCall(9, name, second);
+    for (TElement* e = this; e; e = e->GetParent()) {
+      int32_t value = 0;
+      if (OwnCounter(e, name, value)) text = DecimalText(value) + second + text;
+    }
+  }
+  return text;
+}
+
+}  // namespace vyk

@@ -1,0 +1,37 @@
+// Generated content: the text a content value stands for (strings, attr(), counters,
+// page numbers and quotes), and the counter lookups it uses.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSToken.h"
+#include "vyk/htmldraw/forward.h"
+
+namespace vyk {
+
+using platform::String;
+
+// Where the text goes: a generated box (which keeps its quote data), or a list item's
+// marker (whose quote data is only lent for the evaluation).
+enum class TGeneratedContentKind : uint8_t { Box, Marker };
+
+// The text of the content tokens Tokens for Box (a ::before or ::after box, or for a
+// marker the list item itself); Owner is the element whose attributes and counters are
+// read. Quotes render at the depth the box's quote data holds.
+String HtGeneratedContent(TElement* Box, TElement* Owner, const TCSSTokens& Tokens, TGeneratedContentKind Kind);
+
+// The page marker generated content puts where the page count goes; paging replaces it.
+inline constexpr std::u16string_view HtPageCountMarker = u"$$|$#";
+
+// The number counter(page) gives on the document's current page.
+int32_t HtCurrentPageNumber(const THtDocument* Document);
+
+// The counter Name of From, of its preceding siblings, then of each ancestor with its
+// preceding siblings in turn; false when there is none.
+bool HtFindCounter(TElement* From, std::u16string_view Name, int32_t& Value);
+// The values of counters(Name, ...) from From outwards, joined outermost first by Separator.
+String HtNestedCounters(TElement* From, std::u16string_view Name, std::u16string_view Separator);
+
+}  // namespace vyk

@@ -1,0 +1,238 @@
+#include "vyk/htmldraw/element/LayoutPredicates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementStyle.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmldraw/text/TextElement.h"
+
+namespace vyk {
+
+namespace {
+
+// Tab, LF, CR, space and no-break space only.
+bool OnlyBlankChars(std::u16string_view S) {
+  for (char16_t c : S)
+    if (c != u'\t' && c != u'\n' && c != u'\r' && c != u' ' && c != u'\u00A0') return false;
+  return true;
+}
+
+bool BlankTextNode(TElement* E) { return E->IsText() && !E->IsLineBreak() && OnlyBlankChars(E->Content()); }
+
+bool ColumnDirection(TCSSFlexDirection D) { return D == fdColumn || D == fdColumnReverse; }
+
+bool PositionIn(TElementPosition P, std::initializer_list<TElementPosition> Set) {
+  return std::find(Set.begin(), Set.end(), P) != Set.end();
+}
+
+bool StaticOrRelative(const TBaseElementStyle* S) {
+  return S && (S->Position() == epStatic || S->Position() == epRelative);
+}
+
+bool DisplayIn(TDisplayStyle D, std::initializer_list<TDisplayStyle> Set) {
+  return std::find(Set.begin(), Set.end(), D) != Set.end();
+}
+
+}  // namespace
+
+// --- flex
+
+bool TElement::IsFlexItem() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s || s->Display() == dsNone || !Container || !Container->BaseStyle()) return false;
+  if (Container->BaseStyle()->Display() != dsFlex) return false;
+  if (s->Position() == epAbsolute || s->Position() == epFixed) return false;
+  return !BlankTextNode(this);
+}
+
+bool TElement::JustifiedColumnFlex() {
+  TBaseElementStyle* s = BaseStyle();
+  return s && s->Position() == epAbsolute && s->JustifyContent() != jcFlexStart && s->FlexDirection() == fdColumn;
+}
+
+bool AlignShiftsItem(TElement* Element, TCSSAlignItems Align) {
+  if (Align == aiBaseLine) return true;
+  if (Align != aiFlexEnd && Align != aiCenter) return false;
+  TBaseElementStyle* s = Element ? Element->BaseStyle() : nullptr;
+  return s && ColumnDirection(s->FlexDirection());
+}
+
+bool TElement::FlexAlignShiftsItems() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s) return false;
+  return AlignShiftsItem(this, s->AlignItems()) || s->Direction() == cdRTL;
+}
+
+THtLineBlock* FirstShownBlock(const TFlow* Flow) {
+  if (!Flow) return nullptr;
+  for (THtLineBlock* b = Flow->FirstBlock; b; b = b->NextBlock())
+    if (!b->Flags.Contains(trfHidden)) return b;
+  return nullptr;
+}
+
+// --- plain flows of paged output
+
+bool TElement::IsPlainFlowContent(TElement* Ctx, int32_t Level, int32_t& MaxLevel, int32_t& Budget,
+                                  bool& HasContent) {
+  if (Budget <= 0) return false;
+  --Budget;
+  const TBaseElementStyle* ctx = Ctx ? Ctx->BaseStyle() : nullptr;
+  const bool flexCtx = ctx && (ctx->Display() == dsFlex || ctx->Display() == dsInlineFlex);
+  if (IsText()) {
+    if (!IsLineBreak() && OnlyBlankChars(Content())) return true;
+    if (flexCtx) return false;
+    HasContent = true;
+    return true;
+  }
+  TBaseElementStyle* s = BaseStyle();
+  if (!s) return false;
+  const TDisplayStyle d = s->Display();
+  if (d == dsNone) return true;
+  if (SelfFlow) {
+    THtLineBlock* shown = FirstShownBlock(SelfFlow.get());
+    if (shown && shown != SelfFlow->FirstNonPrintedBlock) return false;
+  }
+  if (IsReplacedElement()) HasContent = true;
+  if (DisplayIn(d, {dsTable, dsTableRow, dsTableRowGroup, dsTableCell, dsInlineTable})) return false;
+  if (PositionIn(s->Position(), {epFixed, epRunning})) return false;
+  if (ColumnCount() > 1 || HasFlag(efVertical)) return false;
+  const auto breaks = [](TCSSPageBreak B) { return B == pbAlways || B == pbLeft || B == pbRight; };
+  if (breaks(s->PageBreakBefore()) || breaks(s->PageBreakAfter())) return false;
+  if (s->Float() != fNone || Before || After) return false;
+  if (flexCtx && s->PropertySet.Contains(cspAlignSelf) && AlignShiftsItem(this, s->AlignSelf())) return false;
+  if (d == dsFlex || d == dsInlineFlex) {
+    if (FlexAlignShiftsItems()) return false;
+    MaxLevel = std::max(MaxLevel, Level + 1);
+  }
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TElement* c = From(ChildNodes(i)); c && !c->IsPlainFlowContent(this, Level + 1, MaxLevel, Budget, HasContent))
+      return false;
+  return true;
+}
+
+// --- margins
+
+int32_t CollapsedSiblingMargin(TElement* Prev, TElement* E) {
+  const float top = E->MarginTop;
+  if (Prev->InnerHeight == 0) return int32_t(std::lround(std::min(top, Prev->MarginBottom + Prev->MarginTop)));
+  int32_t b = int32_t(std::lround(Prev->MarginBottom));
+  const int32_t t = int32_t(std::lround(top));
+  if (b < t) return b;
+  if (t >= 0) return t;
+  return std::min(std::abs(b), std::abs(t));
+}
+
+// --- trailing white space
+
+bool ZeroWidthInlineMark(const THtLineBlock* Run) {
+  return Run && !Run->Flags.Contains(trfText) &&
+         (Run->Flags.Contains(trfInlineStart) || Run->Flags.Contains(trfInlineEnd)) && Run->LogicalWidth == 0;
+}
+
+bool TrailingSpaceOnlyRun(const THtLineBlock* Run, const THtLineBlock* Limit) {
+  if (!Run || !Run->Flags.Contains(trfText) || !Run->Flags.Contains(trfBlank)) return false;
+  if (Run->Flags.Contains(trfTab) || Run->Flags.Contains(trfLineBreak)) return false;
+  TElement* e = Run->E;
+  TBaseElementStyle* s = e ? e->GetStyle() : nullptr;
+  if (!s || s->WhiteSpace != wsPreWrap) return false;
+  bool tab = false;
+  int32_t steps = 0;
+  for (const THtLineBlock* r = Run->NextBlock(); r && r != Limit; r = r->NextBlock()) {
+    if (++steps > HtTrailingWalkLimit) return true;
+    if (r->Flags.Contains(trfLineBreak) || (r->E && r->E->IsLineBreak())) return !tab;
+    if (r->Flags.Contains(trfTab)) {
+      tab = true;
+      continue;
+    }
+    if (r->Flags.Contains(trfBlank) || r->Flags.Contains(trfInlineEnd) || r->Flags.Contains(trfInlineStart))
+      continue;
+    return !tab;
+  }
+  return true;
+}
+
+bool IsTrailingWhiteSpace(const THtLineBlock* Run, const THtLineBlock* Limit) {
+  if (!ZeroWidthInlineMark(Run)) return TrailingSpaceOnlyRun(Run, Limit);
+  const THtLineBlock* prev = Run->PreviousBlock();
+  for (int32_t i = 0; prev && ZeroWidthInlineMark(prev); prev = prev->PreviousBlock())
+    if (++i >= HtTrailingWalkLimit) {
+      prev = nullptr;
+      break;
+    }
+  if (Run->Flags.Contains(trfInlineStart)) {
+    const THtLineBlock* r = Run->NextBlock();
+    for (int32_t i = 0; r && r != Limit && ZeroWidthInlineMark(r) && i < HtTrailingWalkLimit; ++i) r = r->NextBlock();
+    if (r && r != Limit && !ZeroWidthInlineMark(r) && !r->Flags.Contains(trfLineBreak))
+      return TrailingSpaceOnlyRun(r, Limit);
+  }
+  return prev && TrailingSpaceOnlyRun(prev, Limit);
+}
+
+float TrimTrailingSpaceWidth(const THtLineBlock* Run, const THtLineBlock* Stop, const THtLineBlock* Limit,
+                             float Width, bool Keep) {
+  if (!Run) return Width;
+  float r = Width + Run->LogicalWidth;
+  if (!IsTrailingWhiteSpace(Run, Limit)) return r;
+  r = Keep ? Width : Width - Run->LogicalWidth;
+  if (Run == Stop) return r;
+  for (const THtLineBlock* p = Run->PreviousBlock(); p && IsTrailingWhiteSpace(p, Limit); p = p->PreviousBlock()) {
+    r -= p->LogicalWidth;
+    if (p == Stop) break;
+  }
+  return r;
+}
+
+// --- page geometry
+
+float AvailAfterGutter(float Width, float A, float B) { return std::max(300.0f, Width - A - B - 60); }
+
+float CapBeyond(float X, float Cap, float Indent) { return X > Cap && Indent > 300 ? 300 : X; }
+
+float ShiftOutOfFlow(float V, float Amount, TElementPosition Position) {
+  return Amount > 0 && PositionIn(Position, {epAbsolute, epFixed, epRunning}) ? V - Amount : V;
+}
+
+float ShiftIndent(float V, float Amount, TElementPosition Position, TFloat Float) {
+  if (Amount > 0 && PositionIn(Position, {epStatic, epRelative, epSticky}) && (Float == fLeft || Float == fRight))
+    return V - Amount;
+  return ShiftOutOfFlow(V, Amount, Position);
+}
+
+float ShrinkByAtMostHalf(float V, float Amount) { return Amount > 0 ? V - std::min(Amount, V / 2) : V; }
+
+// --- ancestors
+
+bool TElement::StackedDeltas(float& DX, float& DY) {
+  DX = 0;
+  DY = 0;
+  if (!StaticOrRelative(BaseStyle())) return false;
+  DX = InnerDeltaX() + OuterDeltaX();
+  DY = InnerDeltaY() + OuterDeltaY();
+  int32_t n = 0;
+  for (TElement* p = GetParent(); p && p->GetParent() && n < 32; p = p->GetParent(), ++n) {
+    if (p->Tag() == u"svg") {
+      DX = 0;
+      DY = 0;
+      break;
+    }
+    DX += p->InnerDeltaX() + p->OuterDeltaX();
+    DY += p->InnerDeltaY() + p->OuterDeltaY();
+    if (!StaticOrRelative(p->BaseStyle())) break;
+  }
+  return true;
+}
+
+TElement* TElement::CommonParentWith(TElement* AElement) {
+  if (!AElement) return nullptr;
+  for (TElement* p = GetParent(); p; p = p->GetParent())
+    if (AElement->HasAsParent(p)) return p;
+  return nullptr;
+}
+
+}  // namespace vyk

@@ -1,0 +1,97 @@
+// TFlow: the inline formatting context of one element, its owner. The owner's line
+// blocks are added to it in document order; the line builder breaks the chain into the
+// lines of its line table and places every block.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vyk/htmldraw/forward.h"
+#include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htutils/Geometry.h"
+#include "vyk/htutils/Object.h"
+
+namespace vyk {
+
+class TFlow : public TObject {
+ public:
+  // The line table starts with one zeroed line.
+  explicit TFlow(TElement* AOwner);
+
+  // The line table; never empty.
+  std::vector<THtLineInfo> Lines;
+  // Min-content width of the unbreakable stretch being accumulated, max-content width of
+  // the line being accumulated, and the floats met on that line.
+  float MinChunk = 0;
+  float MaxLine = 0;
+  float FloatWidth = 0;
+  // Content bottom kept for a flex container laid out unpaged.
+  float FlexBottom = 0;
+  bool FlexBottomSet = false;
+  // The pen along the current line, from its start edge, and the current line's top.
+  float CurX = 0;
+  float CurY = 0;
+  // The largest line bottom reached so far.
+  float ContentBottom = 0;
+  // The owner's tab-stops value; nil when it declares none. Not owned.
+  const void* TabStopList = nullptr;
+  bool DecimalTab = false;
+  bool UseTabOrigin = false;
+  float TabOriginX = 0;
+  bool TabJumpPending = false;
+  bool TabJumping = false;
+  float TabAlignedEnd = -1;
+  float DecimalShift = 0;
+  // Blocks line-clamp hid, shown again by ClampRestore.
+  std::vector<THtLineBlock*> ClampHidden;
+  THtLineBlock* ClampCut = nullptr;
+  int32_t ClampCarry = 0;
+  int32_t ClampCount = 0;
+  int32_t ClampLastLine = -1;
+  bool ClampReached = false;
+  TFlow* ClampLastFlow = nullptr;
+  THtLineBlock* ClampStartBlock = nullptr;
+  int32_t ClampShownBefore = 0;
+  int32_t ClampShownOnPage = 0;
+  int32_t ClampPageMark = 0;
+  // Index of the current line in Lines.
+  int32_t Line = 0;
+  // The element whose inline content this is; not owned.
+  TElement* Owner;
+  float MaxContentWidth = 0;
+  float MinWidth = 0;
+  // Min-content width as the flex-line builder needs it; -1 when not computed.
+  float FlexPureMin = -1;
+  // Text indent of the first line in pixels, and the line that carries it (-1 none).
+  int32_t TextIndent = 0;
+  int32_t IndentLine = -1;
+  int32_t ContentWidth = 0;
+  float StartY = 0;
+  // The ends of the chain; not owned (the elements own their blocks).
+  THtLineBlock* FirstBlock = nullptr;
+  THtLineBlock* LastBlock = nullptr;
+  // Paged output: the first block of the page being produced, the block after its last
+  // (nil when the flow ends on the page), and the first block not drawn before.
+  THtLineBlock* FirstBlocktoPrint = nullptr;
+  THtLineBlock* LastBlocktoPrint = nullptr;
+  THtLineBlock* FirstNonPrintedBlock = nullptr;
+  TRectF ContentRect;
+  int32_t CullSkippedPage = 0;
+  int32_t RelPassPage = 0;
+
+  // Ready for a new box build: indent, widths and the chain start again.
+  void Reset();
+  bool IsLineStart() const { return FirstBlock == nullptr; }
+  int32_t LineCount() const { return int32_t(Lines.size()); }
+  // Raises "flow line index out of range" outside the table.
+  PHtLineInfo GetLine(int32_t Index);
+  PHtLineInfo CurrentLine() { return &Lines[size_t(Line)]; }
+  // Closes the current line and opens the next, with the owner's line height as strut.
+  void NextLine();
+  // The owner's child nearest to X on Line; nil when none lies within 10000 px.
+  TElement* GetLineElement(int32_t ALine, float X);
+  // Shows the blocks line-clamp hid.
+  void ClampRestore();
+};
+
+}  // namespace vyk

@@ -1,0 +1,172 @@
+// THtLineBlock: one piece of inline content on the lines of a flow (a word, spaces, a
+// break, an inline marker, an atomic box or the whole box of a block-level or
+// out-of-flow child), and THtLineBlocks, the owning list of an element's blocks in text
+// order. The flow links the blocks of all its elements into one chain; an element with
+// its own flow (an inline-block) has one block outside and its content in its own chain.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/rtl/String.h"
+#include "vyk/htcanvas/TextRun.h"
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
+#include "vyk/htmldraw/forward.h"
+#include "vyk/htutils/ObjectList.h"
+#include "vyk/htutils/Geometry.h"
+
+namespace vyk {
+
+using platform::String;
+
+class THtLineBlock : public THtTextRun {
+  HT_TEXT_RUN_CLASS(THtLineBlock)
+
+ public:
+  THtLineBlock() = default;
+  // Unlinks the block from its chain, unless the element's container goes too.
+  ~THtLineBlock() override;
+
+  int8_t BidiScope = 0;
+  int8_t NestLvl = 0;
+  THtTextRunBidi IsoWas = bdNeutral;
+  THtTextRunBidi IsoNow = bdNeutral;
+  // The block hangs past the end of its line.
+  bool HangMark = false;
+  // The element the block belongs to.
+  TElement* E = nullptr;
+  float Left = 0;
+  float Top = 0;
+  float LogicalHeight = 0;
+  float Ascent = 0;
+  TVAlign VAlign = vaBaseLine;
+  int32_t TabSkip = 0;
+  bool TabTwin = false;
+
+  // Neighbours in the chain of the flow that holds the block. The setters keep the two
+  // links symmetric: A's successor is B exactly when B's predecessor is A.
+  THtLineBlock* NextBlock() const { return FNextBlock; }
+  THtLineBlock* PreviousBlock() const { return FPreviousBlock; }
+  void SetNextBlock(THtLineBlock* Value);
+  void SetPreviousBlock(THtLineBlock* Value);
+
+  // Position and sizes along and across the line; in vertical writing they read Top,
+  // Left and the two sizes swapped.
+  bool Vertical() const;
+  float X() const { return Vertical() ? Top : Left; }
+  float Y() const { return Vertical() ? Left : Top; }
+  float XSize() const { return Vertical() ? LogicalHeight : LogicalWidth; }
+  float YSize() const { return Vertical() ? LogicalWidth : LogicalHeight; }
+  void SetX(float Value) { (Vertical() ? Top : Left) = Value; }
+  void SetY(float Value) { (Vertical() ? Left : Top) = Value; }
+  void SetXSize(float Value) { (Vertical() ? LogicalHeight : LogicalWidth) = Value; }
+  void SetYSize(float Value) { (Vertical() ? LogicalWidth : LogicalHeight) = Value; }
+  // The block's rectangle in its flow.
+  TRectF R() const { return {X(), Y(), X() + XSize(), Y() + YSize()}; }
+  TRectF LogicalR() const { return R(); }
+  float Descent() const { return LogicalHeight - Ascent; }
+
+  bool IsText() const { return Flags.Contains(trfText); }
+  bool IsLineBreak() const { return Flags.Contains(trfLineBreak); }
+  bool InFlow() const { return !Flags.Contains(trfOutofFlow); }
+  bool IsInlineMarker() const { return Flags.Contains(trfInlineStart) || Flags.Contains(trfInlineEnd); }
+  // Characters of a text element, neither spaces nor blank, no break, shown.
+  bool IsPlainTextRun() const;
+  bool IsLineElement() const;
+  // The first character is a Unicode letter / an ASCII digit.
+  bool IsLetters() const;
+  bool IsNumbers() const;
+  int32_t LastChar() const { return Start + Count - 1; }
+  int32_t VisibleLength() const;
+  // The block's characters of the element's content.
+  String Text() const;
+  // The block's characters of the element's display text (after text-transform).
+  String DisplayText() const;
+  // Text of every block of the block's line.
+  String FullLineText() const;
+  TWhiteSpace WhiteSpace() const;
+  bool CanBreakBefore() const { return CanBreak(trfBreakBefore); }
+  bool CanBreakAfter() const { return CanBreak(trfBreakAfter); }
+
+  // Chain neighbours across nested flows.
+  THtLineBlock* Next() const;
+  THtLineBlock* Previous() const;
+  THtLineBlock* NextVisible() const;
+  THtLineBlock* PreviousVisible() const;
+  // The last block of the element's own-flow content, descending; the block itself
+  // when the element has none.
+  THtLineBlock* Last();
+  THtLineBlock* LineStart();
+  THtLineBlock* LineEnd();
+  THtLineBlock* WrappedLineStart();
+  bool SameLine(const THtLineBlock* Block) const;
+  bool SameBlock(const THtLineBlock* Block) const;
+  // The word around the block; false unless it is a plain text run.
+  bool GetWord(struct THtWord& Word);
+  // Moves the selection's start (Left) and end (Right) to word boundaries around CharPos.
+  void SelectWordAt(int32_t CharPos, bool Left, bool Right);
+  // Flags from the element: block-level and out-of-flow boxes.
+  void UpdateFlags();
+  void RemoveFromFlow();
+  void ResetIsolation() { IsoWas = IsoNow = Bidi; }
+  // Adds the kerning the text element keeps for the space run the block starts with.
+  void AddSpaceKerning();
+  bool IsEmptyWbr() const;
+  // An empty wbr that starts a line: nothing shown before it since a break.
+  bool WbrAfterBreak() const;
+  // Nothing shown of positive width lies between From and this empty wbr.
+  bool WbrLeadsFrom(const THtLineBlock* From) const;
+
+ private:
+  THtLineBlock* FNextBlock = nullptr;
+  THtLineBlock* FPreviousBlock = nullptr;
+
+  bool CanBreak(THtTextRunFlag Flag) const;
+};
+
+class THtLineBlocks : public THtObjectList {
+ public:
+  THtLineBlocks() : THtObjectList(true) {}
+
+  // A new block of Element appended to the list, its flags set from the element.
+  THtLineBlock* CreateBlock(TElement* Element);
+  THtLineBlock* GetBlock(int32_t Index) const { return static_cast<THtLineBlock*>(Get(Index)); }
+  // The first block on Line, nil when none is.
+  THtLineBlock* GetLineBlock(int32_t Line) const;
+};
+
+// A word of the text: a stretch of blocks, both ends inclusive.
+struct THtWord {
+  THtLineBlock* StartBlock = nullptr;
+  THtLineBlock* EndBlock = nullptr;
+
+  String Text() const;
+  bool InSelection() const;
+  // Makes the word the document's selection.
+  void Select() const;
+};
+
+// One line of a flow's line table.
+struct THtLineInfo {
+  float Y = 0;
+  float Height = 0;
+  float Ascent = 0;
+  float TopMargin = 0;
+  float BottomMargin = 0;
+  // Whole pixels: the pen extent of the trimmed line, rounded up.
+  int32_t Width = 0;
+  // Whole pixels: room taken by left floats while placing, then the alignment offset.
+  int32_t LeftOffset = 0;
+  int32_t RightOffset = 0;
+  THAlign Align = thInherit;
+  // The first block of the line; for a line holding a block-level box, its block.
+  THtLineBlock* FirstBox = nullptr;
+  bool IsBlock = false;
+  // Column band within the segment, and the segment.
+  int32_t Band = 0;
+  int32_t Seg = 0;
+  // The last line counted by line-clamp.
+  bool ClampMark = false;
+};
+using PHtLineInfo = THtLineInfo*;
+
+}  // namespace vyk
