@@ -39,8 +39,10 @@ THtDocument::THtDocument() {
 
 THtDocument::~THtDocument() {
   Destroying = true;
-  // The elements let go of the cached own sheets and of the selection first.
+  // The elements let go of the cached own sheets and of the selection first; the
+  // document's own node too, before the cache that holds its sheet goes.
   FNodes.reset();
+  ClearSelfStyle();
   delete Before;
   Before = nullptr;
   delete After;
