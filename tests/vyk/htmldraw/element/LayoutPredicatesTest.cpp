@@ -131,7 +131,7 @@ TEST(LayoutPredicates, AdjoiningMarginsCollapse) {
   }
 }
 
-// Runs of a pre-wrap paragraph chained in order, one per spec letter: s blank, t tab,
+// Runs of a pre-wrap paragraph chained in order, one per letter of Kinds: s blank, t tab,
 // b line break, w word, i inline start mark, e inline end mark.
 struct TRunChain {
   explicit TRunChain(const char* Kinds, const char16_t* WhiteSpace = u"pre-wrap")
