@@ -2,9 +2,13 @@
 // document and element sheets in cascade order, on trees parsed from HTML.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/vyk/htmlcss/SelectorFixture.h"
 #include "vyk/htmlcss/CSSSection.h"
@@ -172,6 +176,53 @@ TEST(CSSWeightList, InsertsByWeightThenOrderOnce) {
   ASSERT_EQ(list.Count(), 6);
   for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(list.ValueAt(i), expected[i]) << i;
   EXPECT_EQ(list.WeightAt(5), 0xFFFFFFFFu);
+}
+
+// Which adds of one value are kept: a value is dropped when it is already there with the
+// same weight and an order number not above the new one's; at another weight, or before
+// the order of every entry of it, it goes in again. Each step is (weight, order, value).
+struct TWeightListCase {
+  const char* Name;
+  std::vector<std::array<uint32_t, 3>> Adds;
+  const char* Expected;  // "value@weight/order" of every entry in list order
+};
+
+TEST(CSSWeightList, KeepsOrDropsRepeatedValuesByWeightAndOrder) {
+  const TWeightListCase cases[] = {
+      {"the same add twice", {{5, 10, 0}, {5, 10, 0}}, "0@5/10"},
+      {"again at a later order", {{5, 10, 0}, {5, 11, 0}}, "0@5/10"},
+      {"again at an earlier order", {{5, 10, 0}, {5, 9, 0}}, "0@5/9 0@5/10"},
+      {"again at another weight", {{5, 10, 0}, {6, 10, 0}, {4, 10, 0}}, "0@4/10 0@5/10 0@6/10"},
+      {"a later duplicate behind another value", {{5, 10, 0}, {5, 10, 1}, {5, 12, 0}}, "0@5/10 1@5/10"},
+      {"an earlier add then its duplicate", {{5, 12, 1}, {5, 9, 0}, {5, 10, 0}}, "0@5/9 1@5/12"},
+      {"equal keys keep the order of adding", {{5, 10, 2}, {5, 10, 1}, {5, 10, 0}}, "2@5/10 1@5/10 0@5/10"},
+      {"the duplicate check looks past other weights",
+       {{5, 10, 0}, {7, 10, 1}, {3, 10, 2}, {5, 10, 0}, {7, 10, 1}}, "2@3/10 0@5/10 1@7/10"},
+  };
+  for (const TWeightListCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Small lists and long runs of one weight (filler values of weight 5 added first).
+    for (const int32_t filler : {0, 100}) {
+      SCOPED_TRACE(filler);
+      std::vector<TCSSValue> values(3 + filler);
+      TCSSWeightList list;
+      for (int32_t i = 0; i < filler; ++i) list.AddValue(5, 1, &values[3 + i]);
+      for (const auto& [weight, order, value] : c.Adds) list.AddValue(weight, order, &values[value]);
+      std::string got;
+      for (int32_t i = 0; i < list.Count(); ++i) {
+        const auto index = list.ValueAt(i) - values.data();
+        if (index >= 3) continue;
+        got += (got.empty() ? "" : " ") + std::to_string(index) + "@" + std::to_string(list.WeightAt(i)) + "/" +
+               std::to_string(list.OrderAt(i));
+      }
+      EXPECT_EQ(got, c.Expected);
+      EXPECT_EQ(list.Count() - filler, std::count(c.Expected, c.Expected + std::strlen(c.Expected), '@'));
+      // A cleared list forgets what it held.
+      list.Clear();
+      list.AddValue(5, 10, &values[0]);
+      EXPECT_EQ(list.Count(), 1);
+    }
+  }
 }
 
 }  // namespace

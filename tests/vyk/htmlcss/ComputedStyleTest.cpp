@@ -225,5 +225,58 @@ const TComputedCase kNestingCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Nesting, ComputedStyleTable, testing::ValuesIn(kNestingCases));
 
+// Which declaration wins when a name comes again: in one block (a later one replaces an
+// earlier one unless only the earlier one is important), past the length where a block
+// finds its names by an index, and across rules and selectors of equal weight.
+#define VYK_SIXTEEN_CUSTOM u"--a: 0; --b: 0; --c: 0; --d: 0; --e: 0; --f: 0; --g: 0; --h: 0; " \
+                           u"--i: 0; --j: 0; --k: 0; --l: 0; --m: 0; --n: 0; --o: 0; --p: 0; "
+constexpr const char16_t* kPlainP = u"<p id=a class='c d'>x</p>";
+
+const TComputedCase kRepeatedCases[] = {
+    {kPlainP, u"p { margin-left: 1px; margin-left: 2px }", u"a", u"margin-left", "2"},
+    {kPlainP, u"p { margin-left: 1px !important; margin-left: 2px }", u"a", u"margin-left", "1"},
+    {kPlainP, u"p { margin-left: 1px; margin-left: 2px !important }", u"a", u"margin-left", "2"},
+    {kPlainP, u"p { margin-left: 1px !important; margin-left: 2px !important }", u"a", u"margin-left", "2"},
+    {kPlainP, u"p { margin-left: 1px; margin-left: 2px !important; margin-left: 3px }", u"a", u"margin-left", "2"},
+    {kPlainP, u"p { margin-left: 1px !important; MARGIN-LEFT: 2px }", u"a", u"margin-left", "1"},
+    {kPlainP, u"p { margin: 1px; margin-left: 2px; margin: 3px }", u"a", u"margin-left", "3"},
+    {kPlainP, u"p { margin-left: 2px; margin: 1px !important; margin-left: 3px }", u"a", u"margin-left", "1"},
+    // The same past the sixteenth declaration of a block.
+    {kPlainP, u"p { margin-left: 1px; " VYK_SIXTEEN_CUSTOM u"margin-left: 2px }", u"a", u"margin-left", "2"},
+    {kPlainP, u"p { margin-left: 1px !important; " VYK_SIXTEEN_CUSTOM u"margin-left: 2px }", u"a", u"margin-left", "1"},
+    {kPlainP, u"p { " VYK_SIXTEEN_CUSTOM u"margin-left: 1px; margin-left: 2px !important; margin-left: 3px }", u"a",
+     u"margin-left", "2"},
+    {kPlainP, u"p { " VYK_SIXTEEN_CUSTOM u"--a: 4px; margin-left: var(--a) }", u"a", u"margin-left", "4"},
+    {kPlainP, u"p { --a: 5px !important; " VYK_SIXTEEN_CUSTOM u"--a: 4px; margin-left: var(--a) }", u"a",
+     u"margin-left", "5"},
+    {kPlainP, u"p { " VYK_SIXTEEN_CUSTOM u"--a: 4px; --a: 6px; --a: 7px; margin-left: var(--a) }", u"a",
+     u"margin-left", "7"},
+    {kPlainP, u"p { --x: 1px; --x: 2px; margin-left: var(--x) }", u"a", u"margin-left", "2"},
+    {kPlainP, u"p { --x: 1px !important; --x: 2px; margin-left: var(--x) }", u"a", u"margin-left", "1"},
+    // Across rules: a later rule of equal weight wins; weight before order; important first.
+    {kPlainP, u"p { margin-left: 1px } p { margin-left: 2px }", u"a", u"margin-left", "2"},
+    {kPlainP, u"p { margin-left: 1px !important } p { margin-left: 2px }", u"a", u"margin-left", "1"},
+    {kPlainP, u"p.c { margin-left: 1px } p { margin-left: 2px }", u"a", u"margin-left", "1"},
+    {kPlainP, u"p { --x: 1px } p { --x: 2px } p { margin-left: var(--x) }", u"a", u"margin-left", "2"},
+    {kPlainP, u".c { --x: 1px } p { --x: 2px } p { margin-left: var(--x) }", u"a", u"margin-left", "1"},
+    // A rule whose selector list matches twice brings its declarations once, at its first
+    // matching selector's place.
+    {kPlainP, u"p, p { margin-left: 1px } p { margin-left: 2px }", u"a", u"margin-left", "2"},
+    {kPlainP, u"p { margin-left: 2px } p, p { margin-left: 1px }", u"a", u"margin-left", "1"},
+    {kPlainP, u".d, .c { margin-left: 1px } .c { margin-left: 2px }", u"a", u"margin-left", "2"},
+    {kPlainP, u".c { margin-left: 2px } .d, .c { margin-left: 1px }", u"a", u"margin-left", "1"},
+    {kPlainP, u".c, p { margin-left: 1px } p { margin-left: 2px }", u"a", u"margin-left", "1"},
+    {kPlainP, u".c, p { margin-left: 1px !important } .d { margin-left: 2px !important }", u"a", u"margin-left",
+     "2"},
+    // The style attribute comes over every rule of the same importance.
+    {u"<p id=a style='margin-left: 1px; margin-left: 3px'>x</p>", u"#a { margin-left: 2px }", u"a", u"margin-left",
+     "3"},
+    {u"<p id=a style='margin-left: 1px !important; margin-left: 3px'>x</p>", u"#a { margin-left: 2px !important }",
+     u"a", u"margin-left", "1"},
+};
+#undef VYK_SIXTEEN_CUSTOM
+
+INSTANTIATE_TEST_SUITE_P(Repeated, ComputedStyleTable, testing::ValuesIn(kRepeatedCases));
+
 }  // namespace
 }  // namespace vyk::tests
