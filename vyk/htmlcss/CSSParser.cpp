@@ -289,21 +289,27 @@ void TCSSParser::ReadDeclarationBlock(bool FromCurrent) {
   // and then move into an array of their own size where the section keeps its values.
   FBlockNames.clear();
   FBlockIndexed = false;
+  FBlockReplaced.clear();
+  FBlockReplacedCount = 0;
   ValueBuffer.clear();
   for (TCSSValue& v : Section->Values) ValueBuffer.push_back(std::move(v));
   Section->Values.clear();
   struct TSettle {
+    TCSSParser& Parser;
     TCSSSection& Section;
-    std::vector<TCSSValue>& Buffer;
     ~TSettle() {
-      TCSSValues exact(Section.Values.get_allocator());
-      exact.reserve(Buffer.size());
-      for (TCSSValue& v : Buffer) exact.push_back(std::move(v));
-      Buffer.clear();
-      Section.Values.swap(exact);
-      Section.SettleValues();
+      std::vector<TCSSValue>& buffer = Parser.ValueBuffer;
+      const std::vector<bool>& replaced = Parser.FBlockReplaced;
+      TCSSSection& section = Section;
+      TCSSValues exact(section.Values.get_allocator());
+      exact.reserve(buffer.size() - Parser.FBlockReplacedCount);
+      for (size_t i = 0; i < buffer.size(); ++i)
+        if (i >= replaced.size() || !replaced[i]) exact.push_back(std::move(buffer[i]));
+      buffer.clear();
+      section.Values.swap(exact);
+      section.SettleValues();
     }
-  } settle{*Section, ValueBuffer};
+  } settle{*this, *Section};
   ReadDeclarationList(FromCurrent);
 }
 
@@ -478,25 +484,31 @@ void TCSSParser::StoreValue(TCSSValue& V) {
   V.Section = Section;
   if (!PrepareValue(V, Section)) return;
   std::vector<TCSSValue>& values = ValueBuffer;
-  // A long block keeps the names it holds in a set, so that a name not there yet costs
-  // no pass over the block.
+  // A block holds each name once. A long block finds it through an index of its names,
+  // so that a block of thousands of declarations costs no pass over it per name.
   constexpr size_t kIndexFrom = 16;
   if (!FBlockIndexed && values.size() >= kIndexFrom) {
-    for (const TCSSValue& old : values) FBlockNames.insert(old.NameToken.Name.str());
+    for (size_t i = 0; i < values.size(); ++i)
+      if (i >= FBlockReplaced.size() || !FBlockReplaced[i]) FBlockNames.emplace(values[i].NameToken.Name.str(), i);
     FBlockIndexed = true;
   }
-  // One pass finds the values of the same name; an earlier important one wins over a
-  // later normal value.
   const std::u16string_view name = V.NameToken.Name;
-  bool same = false;
-  if (!FBlockIndexed || FBlockNames.contains(V.NameToken.Name.str()))
-    for (const TCSSValue& old : values) {
-      if (old.NameToken.Name != name) continue;
-      if (old.Important && !V.Important) return;
-      same = true;
-    }
-  if (same) std::erase_if(values, [&](const TCSSValue& old) { return old.NameToken.Name == name; });
-  if (FBlockIndexed) FBlockNames.insert(V.NameToken.Name.str());
+  size_t same = values.size();
+  if (FBlockIndexed) {
+    if (auto it = FBlockNames.find(V.NameToken.Name.str()); it != FBlockNames.end()) same = it->second;
+  } else {
+    for (size_t i = 0; i < values.size() && same == values.size(); ++i)
+      if (values[i].NameToken.Name == name && (i >= FBlockReplaced.size() || !FBlockReplaced[i])) same = i;
+  }
+  // An earlier important value wins over a later normal one; otherwise the later value
+  // takes the name and goes after every value before it.
+  if (same < values.size()) {
+    if (values[same].Important && !V.Important) return;
+    if (FBlockReplaced.size() <= same) FBlockReplaced.resize(values.size());
+    FBlockReplaced[same] = true;
+    ++FBlockReplacedCount;
+  }
+  if (FBlockIndexed) FBlockNames.insert_or_assign(V.NameToken.Name.str(), values.size());
   values.push_back(std::move(V));
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -139,10 +139,14 @@ class TCSSParser : public TObject {
   // Where ReadDeclarations gathers a block's values (the replacement rule applied while
   // reading); empty between blocks.
   std::vector<TCSSValue> ValueBuffer;
-  // The names (as written) of the values of the block being read, once it is long;
-  // see StoreValue.
-  std::unordered_set<String> FBlockNames;
+  // Where in ValueBuffer each name (as written) of the block being read is, once the
+  // block is long; see StoreValue.
+  std::unordered_map<String, size_t> FBlockNames;
   bool FBlockIndexed = false;
+  // The values of ValueBuffer a later one of the same name replaced; they are dropped
+  // when the block is settled.
+  std::vector<bool> FBlockReplaced;
+  size_t FBlockReplacedCount = 0;
   // The selectors of the style rule whose block is being read, for the rules nested in
   // it; nil outside style rules.
   std::shared_ptr<const TCSSNestParents> NestParents;

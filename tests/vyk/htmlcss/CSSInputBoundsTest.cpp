@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/vyk/htmlcss/ComputedStyleFixture.h"
 #include "vyk/htmlcss/CSSParser.h"
+#include "vyk/htmlcss/CSSSection.h"
 
 namespace vyk::tests {
 namespace {
@@ -45,6 +47,33 @@ TEST(CSSVarChain, ChildrenReadTheSettledValuesOfTheirParent) {
   EXPECT_EQ(ComputedValue(e, u"--w"), "5px");
   EXPECT_EQ(ComputedValue(e, u"margin-left"), "5");
   EXPECT_EQ(ComputedValue(e, VarName(2999)), "(none)");
+}
+
+// A block that names each of 20,000 properties twice keeps one value per name: the later
+// one, placed by its second naming, unless only the earlier one is important. Each
+// repeat passed over the block and moved the values behind the replaced one.
+TEST(CSSRepeatedNames, LongBlocksKeepOneValuePerNameInLinearTime) {
+  constexpr int32_t kNames = 20000;
+  std::string css = "p {";
+  for (int32_t i = 0; i < kNames; ++i)
+    css += " --v" + std::to_string(i) + ": 1px" + (i % 3 == 0 ? " !important;" : ";");
+  for (int32_t i = 0; i < kNames; ++i) css += " --v" + std::to_string(i) + ": 2px;";
+  css += " }";
+  TCSSParser parser(platform::Utf8ToString(css), true);
+  ASSERT_TRUE(parser.ReadRule());
+  const auto& values = parser.Section->Values;
+  ASSERT_EQ(values.size(), size_t(kNames));
+  // The important ones first, in their order, then the rest in the order of their repeat.
+  std::vector<int32_t> expected;
+  for (int32_t i = 0; i < kNames; i += 3) expected.push_back(i);
+  for (int32_t i = 0; i < kNames; ++i)
+    if (i % 3 != 0) expected.push_back(i);
+  for (size_t k = 0; k < values.size(); ++k) {
+    const int32_t i = expected[k];
+    ASSERT_EQ(values[k].NameToken.Name, VarName(i)) << k;
+    ASSERT_EQ(StyleU8(values[k].Tokens[0].Name), i % 3 == 0 ? "1px" : "2px") << k;
+    ASSERT_EQ(values[k].Important, i % 3 == 0) << k;
+  }
 }
 
 // A sheet takes at most MaxLength code units over all its Parse calls; text past that is
