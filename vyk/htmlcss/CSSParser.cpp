@@ -413,7 +413,7 @@ void TCSSParser::ReadDeclaration() {
           bool more = tz.Next();
           while (more && (tz.Token.CType == ctSpace || tz.Token.CType == ctComment)) more = tz.Next();
           if (tz.Eof) break;
-          if (tz.Token.CType == ctIdent && CSSLowerText(tz.Token.Name) == u"important"sv) important = true;
+          if (tz.Token.CType == ctIdent && CSSKeywordIs(tz.Token.Name, u"important"sv)) important = true;
           else redo = true;
         } else {
           Tokens.push_back(t);
@@ -489,13 +489,15 @@ void TCSSParser::StoreValue(TCSSValue& V) {
   constexpr size_t kIndexFrom = 16;
   if (!FBlockIndexed && values.size() >= kIndexFrom) {
     for (size_t i = 0; i < values.size(); ++i)
-      if (i >= FBlockReplaced.size() || !FBlockReplaced[i]) FBlockNames.emplace(values[i].NameToken.Name.str(), i);
+      if (i >= FBlockReplaced.size() || !FBlockReplaced[i]) FBlockNames.emplace(values[i].NameToken.Name.view(), i);
     FBlockIndexed = true;
   }
   const std::u16string_view name = V.NameToken.Name;
   size_t same = values.size();
+  auto indexed = FBlockNames.end();
   if (FBlockIndexed) {
-    if (auto it = FBlockNames.find(V.NameToken.Name.str()); it != FBlockNames.end()) same = it->second;
+    indexed = FBlockNames.find(name);
+    if (indexed != FBlockNames.end()) same = indexed->second;
   } else {
     for (size_t i = 0; i < values.size() && same == values.size(); ++i)
       if (values[i].NameToken.Name == name && (i >= FBlockReplaced.size() || !FBlockReplaced[i])) same = i;
@@ -508,7 +510,8 @@ void TCSSParser::StoreValue(TCSSValue& V) {
     FBlockReplaced[same] = true;
     ++FBlockReplacedCount;
   }
-  if (FBlockIndexed) FBlockNames.insert_or_assign(V.NameToken.Name.str(), values.size());
+  if (indexed != FBlockNames.end()) indexed->second = values.size();
+  else if (FBlockIndexed) FBlockNames.emplace(name, values.size());
   values.push_back(std::move(V));
 }
 

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -141,7 +143,11 @@ class TCSSParser : public TObject {
   std::vector<TCSSValue> ValueBuffer;
   // Where in ValueBuffer each name (as written) of the block being read is, once the
   // block is long; see StoreValue.
-  std::unordered_map<String, size_t> FBlockNames;
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view S) const noexcept { return std::hash<std::u16string_view>()(S); }
+  };
+  std::unordered_map<String, size_t, TNameHash, std::equal_to<>> FBlockNames;
   bool FBlockIndexed = false;
   // The values of ValueBuffer a later one of the same name replaced; they are dropped
   // when the block is settled.

@@ -43,18 +43,6 @@ TCSSText& TCSSText::operator=(const TCSSText& Other) {
   return *this = Other.view();
 }
 
-TCSSText& TCSSText::operator=(TCSSText&& Other) noexcept {
-  if (this == &Other) return *this;
-  if (Kind() == kHeap) Release();
-  FPtr = Other.FPtr;
-  FSize = Other.FSize;
-  FBits = Other.FBits;
-  Other.FPtr = nullptr;
-  Other.FSize = 0;
-  Other.FBits = kRef;
-  return *this;
-}
-
 TCSSText& TCSSText::operator=(std::u16string_view S) {
   // A heap text with room takes the new one in place (a reader that overwrites one token
   // again and again allocates once); S may be a part of this text.

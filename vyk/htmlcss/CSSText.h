@@ -29,7 +29,18 @@ class TCSSText {
     if (Kind() == kHeap) Release();
   }
   TCSSText& operator=(const TCSSText& Other);
-  TCSSText& operator=(TCSSText&& Other) noexcept;
+  // Inline: a tokenizer sets one text per token.
+  TCSSText& operator=(TCSSText&& Other) noexcept {
+    if (this == &Other) return *this;
+    if (Kind() == kHeap) Release();
+    FPtr = Other.FPtr;
+    FSize = Other.FSize;
+    FBits = Other.FBits;
+    Other.FPtr = nullptr;
+    Other.FSize = 0;
+    Other.FBits = kRef;
+    return *this;
+  }
   TCSSText& operator=(std::u16string_view S);
   TCSSText& operator=(const std::u16string& S) { return *this = std::u16string_view(S); }
   TCSSText& operator=(const char16_t* S) { return *this = std::u16string_view(S); }
@@ -40,6 +51,13 @@ class TCSSText {
     t.FPtr = S.data();
     t.FSize = static_cast<uint32_t>(S.size());
     return t;
+  }
+  // Makes the text refer to S, as Refer.
+  void ReferTo(std::u16string_view S) noexcept {
+    if (Kind() == kHeap) Release();
+    FPtr = S.data();
+    FSize = static_cast<uint32_t>(S.size());
+    FBits = kRef;
   }
   // Whether the text refers to text held elsewhere.
   bool Refers() const { return Kind() == kRef; }

@@ -1,5 +1,6 @@
 #include "vyk/htmlcss/CSSTokenizer.h"
 
+#include <array>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -13,8 +14,13 @@ namespace vyk {
 namespace {
 
 inline bool IsAlnum(char16_t c) { return CSSIsDigit(c) || CSSIsLetter(c); }
-// A backslash belongs to a name too: it starts an escape.
-inline bool IsNameChar(char16_t c) { return CSSIsNameChar(c) || c == u'\\'; }
+
+// CSSIsNameChar of the code units below U+0080, for the loop over a name's characters.
+constexpr auto kAsciiNameChars = [] {
+  std::array<bool, 0x80> table{};
+  for (char16_t c = 0; c < 0x80; ++c) table[c] = CSSIsNameChar(c);
+  return table;
+}();
 
 int HexValue(char16_t c) {
   if (CSSIsDigit(c)) return c - u'0';
@@ -131,12 +137,6 @@ TCSSTokenizer::TCSSTokenizer(const String& Text, bool AReadValues, TCSSArena* St
   FEnd = FBase + Text.size();
   if (Parser.Current() == 0xFEFF) Parser.Skip(1);
   Parser.SkipBlanks();
-}
-
-void TCSSTokenizer::SetSourceText(const char16_t* From, const char16_t* To) {
-  const std::u16string_view piece(From, static_cast<size_t>(To - From));
-  if (FStore) Token.Name = TCSSText::Refer(piece);
-  else Token.Name = piece;
 }
 
 void TCSSTokenizer::SetScratchText() {
@@ -277,11 +277,11 @@ void TCSSTokenizer::ReadName(const char16_t*& p) {
   bool decoded = false;
   for (;;) {
     const char16_t c = At(p);
-    if (!IsNameChar(c)) break;
-    if (c != u'\\') {
+    if (c >= 0x80 || kAsciiNameChars[c]) {
       ++p;
       continue;
     }
+    if (c != u'\\') break;
     const char16_t n = At(p + 1);
     if (n == u'\n' || n == u'\r' || n == u'\f') {
       // Not an escape: the backslash ends the name as an ordinary character.

@@ -50,7 +50,11 @@ class TCSSTokenizer {
   void ReadUnit(const char16_t* Start, const char16_t*& p);
   void ReadComment(const char16_t*& p);
   // The current token's text: From to To in the source, or FScratch.
-  void SetSourceText(const char16_t* From, const char16_t* To);
+  void SetSourceText(const char16_t* From, const char16_t* To) {
+    const std::u16string_view piece(From, static_cast<size_t>(To - From));
+    if (FStore) Token.Name.ReferTo(piece);
+    else Token.Name = piece;
+  }
   void SetScratchText();
 
   // The text's first code unit and its true end (the terminating zero).
