@@ -181,7 +181,7 @@ bool PrepareLength(TCSSValue& V, TCSSSection* Owner) {
 bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
   // 1 to 2: the name, and the empty declaration.
   TCSSPropRec* const rec = NameValue(V, Owner);
-  const auto Bind = [rec](TCSSValue& Value) { Value.Prop = rec ? rec : FindPropRec(u"unknown"sv); };
+  const auto Bind = [rec](TCSSValue& Value) { Value.Prop = rec ? rec : UnknownPropRec; };
   V.Apply = nullptr;
   if (V.Name.empty() || V.Tokens.empty()) return true;
 

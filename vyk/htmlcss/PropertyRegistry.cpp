@@ -8,6 +8,7 @@ namespace vyk {
 
 THtObjectDictionary* PropertyRegistry = nullptr;
 TCSSPropRec* OverflowWrapRec = nullptr;
+TCSSPropRec* UnknownPropRec = nullptr;
 
 namespace {
 
@@ -58,6 +59,7 @@ void RegisterCSSProperties() {
   PropertyRegistry = new THtObjectDictionary(kRegistryCapacity, true, TCSSPropRec::KeyOf);
   AddRecords(CSSPropertyDefs);
   OverflowWrapRec = FindPropRec(u"overflow-wrap");
+  UnknownPropRec = FindPropRec(u"unknown");
 }
 
 void RegisterSVGCSSProperties() {
@@ -68,6 +70,7 @@ void FreeCSSProperties() {
   delete PropertyRegistry;
   PropertyRegistry = nullptr;
   OverflowWrapRec = nullptr;
+  UnknownPropRec = nullptr;
 }
 
 TCSSPropRec* FindPropRec(std::u16string_view Name) {

@@ -49,6 +49,8 @@ class TCSSPropRec : public TObject {
 extern THtObjectDictionary* PropertyRegistry;
 // The record of "overflow-wrap", which shares its identifier with "word-wrap".
 extern TCSSPropRec* OverflowWrapRec;
+// The record of "unknown", which every name without a record of its own is bound to.
+extern TCSSPropRec* UnknownPropRec;
 
 // Builds the registry (the CSS module's first start-up step).
 void RegisterCSSProperties();
