@@ -137,6 +137,8 @@ void TPdfDocument::NewDoc() {
     ids->Add(std::make_unique<TPdfRawText>(id));
     ids->Add(std::make_unique<TPdfRawText>(id));
   }
+  // Keys and the "O"/"U" values depend on the identifier, so they are made anew.
+  if (fEncryption) fEncryption->AttachDocument(this);
 }
 
 void TPdfDocument::RaiseNoDocument() {
