@@ -1,4 +1,5 @@
 #include "tarnel/PdfCanvas.h"
+#include "tarnel/PdfEmfReplay.h"
 
 #include <cmath>
 #include <utility>
@@ -15,7 +16,7 @@
 
 namespace tarnel {
 
-TPdfMetaFileReplay PdfMetaFileReplay = nullptr;
+TPdfMetaFileReplay PdfMetaFileReplay = &PdfEmfReplay;
 
 namespace {
 

@@ -25,13 +25,16 @@ class TPdfPage;
 class TPdfStream;
 class TPdfWrite;
 
-// Replays an enhanced metafile onto a canvas. The metafile replay installs itself here;
-// until it does, replaying raises EPdfInvalidOperation "RenderMetaFile".
+// Replays an enhanced metafile onto a canvas: the EMF replay (PdfEmfReplay) unless a
+// caller puts another here; none raises EPdfInvalidOperation "RenderMetaFile".
 struct TPdfMetaFileReplayArgs {
   float ScaleX = 1, ScaleY = 1, XOff = 0, YOff = 0;
   TPdfCanvasRenderMetaFileTextPositioning TextPositioning = tpSetTextJustification;
   float KerningHScaleBottom = 99.0f, KerningHScaleTop = 101.0f;
   TPdfCanvasRenderMetaFileTextClipping TextClipping = tcClipReference;
+  // Private comments may name JPEG files to embed: only for metafiles the program
+  // recorded itself.
+  bool AllowJpegFiles = false;
 };
 using TPdfMetaFileReplay = void (*)(TPdfCanvas& Canvas, std::span<const uint8_t> MetaFile,
                                     const TPdfMetaFileReplayArgs& Args);

@@ -6,6 +6,7 @@
 #include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfCatalog.h"
 #include "tarnel/PdfDateTime.h"
+#include "tarnel/PdfArchive.h"
 #include "tarnel/PdfEncryption.h"
 #include "tarnel/PdfErrors.h"
 #include "tarnel/PdfObjects.h"
@@ -74,6 +75,9 @@ void TPdfDocument::FreeDoc() {
   FInfo = nullptr;
   FOutlineRoot = nullptr;
   FCurrentPages = nullptr;
+  FOutputIntents = nullptr;
+  FMetaData = nullptr;
+  FStructTree = nullptr;
   FXref.reset();
   FTrailer.reset();
 }
@@ -121,10 +125,7 @@ void TPdfDocument::NewDoc() {
     properties->Add("OCGs", std::make_unique<TPdfArray>(xref));
   }
 
-  // The output intent, metadata, mark information and structure tree that make the
-  // file conform join the catalog here once they are built; the version is the
-  // least PDF/A-1 allows.
-  if (fPDFA != pdfaNone && fFileFormat == pdf13) fFileFormat = pdf14;
+  if (fPDFA != pdfaNone) CreatePDFAObjects(catalog);
 
   if (fEncryption || fPDFA != pdfaNone) {
     // ISO 32000-1, 7.5.5: the standard security handler keys on the first identifier;
@@ -137,6 +138,35 @@ void TPdfDocument::NewDoc() {
     ids->Add(std::make_unique<TPdfRawText>(id));
     ids->Add(std::make_unique<TPdfRawText>(id));
   }
+  // Keys and the "O"/"U" values depend on the identifier, so they are made anew.
+  if (fEncryption) fEncryption->AttachDocument(this);
+}
+
+void TPdfDocument::CreatePDFAObjects(TPdfDictionary* Catalog) {
+  // The least version PDF/A-1 allows.
+  if (fFileFormat == pdf13) fFileFormat = pdf14;
+  TPdfXref* xref = FXref.get();
+  auto profile = std::make_unique<TPdfStream>(this);
+  profile->Attributes()->AddItem("N", 3);
+  const std::span<const uint8_t> icc = PdfOutputProfile();
+  profile->Writer().Add(icc.data(), icc.size());
+  TPdfStream* profileStream = xref->Add(std::move(profile));
+  FOutputIntents = Catalog->Add("OutputIntents", std::make_unique<TPdfArray>(xref));
+  auto* intent = FOutputIntents->Add(std::make_unique<TPdfDictionary>(xref));
+  intent->AddItem("Type", std::string_view("OutputIntent"));
+  intent->AddItem("S", std::string_view("GTS_PDFA1"));
+  intent->AddItemText("OutputConditionIdentifier", "sRGB");
+  intent->AddItemText("RegistryName", "http://www.color.org");
+  intent->AddItem("DestOutputProfile", profileStream);
+  // ISO 19005-1, 6.7.3: the metadata stream is not filtered; the packet goes in when
+  // the file is saved, with the dates and texts of that moment.
+  FMetaData = xref->Add(std::make_unique<TPdfStream>(this));
+  FMetaData->SetFilter({});
+  FMetaData->Attributes()->AddItem("Subtype", std::string_view("XML"));
+  FMetaData->Attributes()->AddItem("Type", std::string_view("Metadata"));
+  Catalog->Add("MarkInfo", std::make_unique<TPdfRawText>("<</Marked true>>"));
+  Catalog->AddItem("Metadata", FMetaData);
+  FStructTree = Catalog->Add("StructTreeRoot", std::make_unique<TPdfDictionary>(xref));
 }
 
 void TPdfDocument::RaiseNoDocument() {
@@ -264,6 +294,7 @@ void TPdfDocument::SaveToStreamDirectBegin(platform::TStream& AStream, vyk::TDat
     throw EPdfInvalidOperation(std::string_view("SaveToStreamDirectBegin: the document was written already"));
   Info()->SetModDate(ForceModDate != 0 ? ForceModDate : NowUniversal());
   FRoot->SaveOpenAction();
+  if (FMetaData) FMetaData->Writer().Add(std::string_view(XmpPacket(*Info(), fPDFA)));
   fSaveToStreamWriter = std::make_unique<TPdfWrite>(this, &AStream);
   fSaveToStreamWriter->Add(kHeaders[fFileFormat]);
 }

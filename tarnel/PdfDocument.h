@@ -41,6 +41,7 @@ class TPdfOptionalContentGroup;
 class TPdfOutlineEntry;
 class TPdfOutlineRoot;
 class TPdfPage;
+class TPdfStream;
 class TPdfTrailer;
 class TPdfWrite;
 class TPdfXObject;
@@ -226,6 +227,8 @@ class TPdfDocument {
   // right after it when there is none; the top array when Parent is not in it.
   TPdfArray* OptionalContentOrderOf(TPdfArray* Order, TPdfObject* Parent);
   TPdfDictionary* OptionalContentDefaults() const;
+  // The output intent, metadata stream, mark information and structure root of PDF/A.
+  void CreatePDFAObjects(TPdfDictionary* Catalog);
 
   std::unique_ptr<TPdfXref> FXref;
   std::unique_ptr<TPdfTrailer> FTrailer;
@@ -252,6 +255,10 @@ class TPdfDocument {
   TPdfOutlineEntry* fLastOutline = nullptr;
   TPdfFileFormat fFileFormat = pdf13;
   TPdfALevel fPDFA = pdfaNone;
+  // PDF/A objects; all on the document's table or the catalog.
+  TPdfArray* FOutputIntents = nullptr;
+  TPdfStream* FMetaData = nullptr;
+  TPdfDictionary* FStructTree = nullptr;
   std::unique_ptr<TPdfWrite> fSaveToStreamWriter;
   // A save has written objects of this graph.
   bool fObjectsWritten = false;

@@ -136,6 +136,8 @@ void TPdfDocumentGDI::Replay(TPdfPageGDI& Page, std::span<const uint8_t> MetaFil
   args.KerningHScaleBottom = fKerningHScaleBottom;
   args.KerningHScaleTop = fKerningHScaleTop;
   args.TextClipping = fUseMetaFileTextClipping;
+  // The pages' metafiles are recorded here, through the document's own drawing.
+  args.AllowJpegFiles = true;
   Canvas()->RenderMetaFile(MetaFile, args);
 }
 

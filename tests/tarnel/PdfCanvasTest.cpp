@@ -280,7 +280,12 @@ TEST(PdfCanvas, ReplayingAMetafileNeedsTheReplay) {
   TPdfDocument doc;
   doc.AddPage();
   const uint8_t none[] = {0};
+  // The EMF replay is there from the start and refuses what is not a metafile.
+  EXPECT_THROW(doc.Canvas()->RenderMetaFile(none, {}), EPdfInvalidValue);
+  const TPdfMetaFileReplay previous = PdfMetaFileReplay;
+  PdfMetaFileReplay = nullptr;
   EXPECT_THROW(doc.Canvas()->RenderMetaFile(none, {}), EPdfInvalidOperation);
+  PdfMetaFileReplay = previous;
 }
 
 }  // namespace

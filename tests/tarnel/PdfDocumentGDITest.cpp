@@ -11,6 +11,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfDocumentGDI.h"
+#include "tarnel/PdfEmfReplay.h"
 #include "tarnel/PdfErrors.h"
 #include "tarnel/PdfForm.h"
 #include "tarnel/PdfObjects.h"
@@ -45,7 +46,7 @@ class PdfDocumentGDI : public ::testing::Test {
     Calls.clear();
     PdfMetaFileReplay = &RecordReplay;
   }
-  void TearDown() override { PdfMetaFileReplay = nullptr; }
+  void TearDown() override { PdfMetaFileReplay = &PdfEmfReplay; }
 };
 
 void DrawSquare(platform::graphics::TGraphics& G) {

@@ -8,6 +8,7 @@
 
 #include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfDocument.h"
+#include "tarnel/PdfEmfReplay.h"
 #include "tarnel/PdfErrors.h"
 #include "tarnel/PdfForm.h"
 #include "tarnel/PdfImage.h"
@@ -299,7 +300,7 @@ class PdfForm : public ::testing::Test {
     TTestReplay::Calls = 0;
     TTestReplay::Fail = false;
   }
-  void TearDown() override { PdfMetaFileReplay = nullptr; }
+  void TearDown() override { PdfMetaFileReplay = &PdfEmfReplay; }
 };
 
 TEST_F(PdfForm, TheMetafileIsDrawnIntoTheFormAndTheCanvasGoesBackToItsPage) {
