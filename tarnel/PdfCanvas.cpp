@@ -330,7 +330,9 @@ void TPdfCanvas::RoundRectInt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, in
 }
 
 TPdfRect TPdfCanvas::BoxToPdfRect(const vyk::TRect& rect, bool normalize) const {
-  TPdfRect r{IntToPdfX(rect.Left), IntToPdfY(rect.Top), IntToPdfX(rect.Right - 1), IntToPdfY(rect.Bottom - 1)};
+  // The last pixel inside, in float: a side at the least integer has none before it.
+  TPdfRect r{IntToPdfX(rect.Left), IntToPdfY(rect.Top), FloatToPdfX(static_cast<float>(rect.Right) - 1),
+             FloatToPdfY(static_cast<float>(rect.Bottom) - 1)};
   if (normalize) NormalizePdfRect(r);
   return r;
 }

@@ -1,7 +1,9 @@
 #include "tarnel/PdfEmfReplay.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -153,6 +155,11 @@ bool IsShort(uint32_t Type) { return Type >= EMR_POLYBEZIER16 && Type <= EMR_POL
 
 TPdfBox ToBox(const TPdfRect& R) { return {R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top}; }
 
+// Outside values saturate rather than wrap.
+int32_t Saturated(int64_t V) {
+  return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX));
+}
+
 int32_t MulDiv(int64_t A, int64_t B, int64_t C) {
   if (C == 0) return -1;
   const double v = static_cast<double>(A) * static_cast<double>(B) / static_cast<double>(C);
@@ -247,11 +254,11 @@ void TPdfEnum::ScaleMatrix(const TPdfXForm* Custom, int32_t iMode) {
       break;
     case 2:  // low metric
       c.FViewSize = {px.X, -px.Y};
-      c.FWinSize = {s.WinExt.X * 10, s.WinExt.Y * 10};
+      c.FWinSize = {Saturated(int64_t{s.WinExt.X} * 10), Saturated(int64_t{s.WinExt.Y} * 10)};
       break;
     case 3:  // high metric
       c.FViewSize = {px.X, -px.Y};
-      c.FWinSize = {s.WinExt.X * 100, s.WinExt.Y * 100};
+      c.FWinSize = {Saturated(int64_t{s.WinExt.X} * 100), Saturated(int64_t{s.WinExt.Y} * 100)};
       break;
     case 4:  // low English
       c.FViewSize = {px.X, -px.Y};
@@ -267,7 +274,7 @@ void TPdfEnum::ScaleMatrix(const TPdfXForm* Custom, int32_t iMode) {
       break;
     case 7: {  // isotropic
       c.FViewSize = {px.X, -px.Y};
-      c.FWinSize = {s.WinExt.X * 10, s.WinExt.Y * 10};
+      c.FWinSize = {Saturated(int64_t{s.WinExt.X} * 10), Saturated(int64_t{s.WinExt.Y} * 10)};
       const double den_x = static_cast<double>(px.X) * c.FWinSize.X, den_y = static_cast<double>(px.Y) * c.FWinSize.Y;
       if (den_x == 0 || den_y == 0) break;
       const double rx = std::fabs(static_cast<double>(int64_t{c.FViewSize.X} * s.WinExt.X) / den_x);
@@ -707,28 +714,43 @@ void TPdfEnum::DrawBitmap(int32_t xs, int32_t ys, int32_t ws, int32_t hs, int32_
   // Top-down rows when the header's height is negative; DibToBitmap gives rows top first.
   const std::unique_ptr<vyk::THtBitmapData> dib = vyk::DibToBitmap(Bmi, Bits, vyk::DibHeight(Bmi) > 0);
   if (!dib || ws <= 0 || hs <= 0) return;
-  if (int64_t{ws} * hs > kMaxPdfBitmapPixels) throw EPdfInvalidValue(std::string_view("EMF bitmap is too large"));
-  const auto x0 = static_cast<int32_t>(std::trunc(xs + dx)), y0 = static_cast<int32_t>(std::trunc(ys + dy));
-  const auto w0 = static_cast<int32_t>(std::trunc(ws * sx)), h0 = static_cast<int32_t>(std::trunc(hs * sy));
+  const auto finite = [](double V) { return std::isfinite(V) && std::fabs(V) < 1e12; };
+  if (!finite(double(ws) * sx) || !finite(double(hs) * sy) || !finite(xs + dx) || !finite(ys + dy)) return;
+  const auto x0 = static_cast<int64_t>(std::trunc(xs + dx)), y0 = static_cast<int64_t>(std::trunc(ys + dy));
+  const auto w0 = static_cast<int64_t>(std::trunc(double(ws) * sx)), h0 = static_cast<int64_t>(std::trunc(double(hs) * sy));
   if (w0 <= 0 || h0 <= 0) return;
-  TPdfBitmap bitmap(ws, hs, pf24bit);
-  // The source rectangle stretched onto ws x hs pixels, nearest pixel.
-  for (int32_t y = 0; y < hs; ++y) {
+  // Only the part of the source inside the bitmap's own pixels is drawn, at no more
+  // pixels than it has: a record cannot make a picture larger than the bitmap it holds.
+  const int64_t cx0 = std::max<int64_t>(x0, 0), cx1 = std::min<int64_t>(x0 + w0, dib->Width());
+  const int64_t cy0 = std::max<int64_t>(y0, 0), cy1 = std::min<int64_t>(y0 + h0, dib->Height());
+  if (cx0 >= cx1 || cy0 >= cy1) return;
+  const double fx0 = double(cx0 - x0) / double(w0), fx1 = double(cx1 - x0) / double(w0);
+  const double fy0 = double(cy0 - y0) / double(h0), fy1 = double(cy1 - y0) / double(h0);
+  const auto bw = static_cast<int32_t>(std::clamp<double>(std::ceil(ws * (fx1 - fx0)), 1.0, double(cx1 - cx0)));
+  const auto bh = static_cast<int32_t>(std::clamp<double>(std::ceil(hs * (fy1 - fy0)), 1.0, double(cy1 - cy0)));
+  TPdfBitmap bitmap(bw, bh, pf24bit);
+  // The clipped source stretched onto bw x bh pixels, nearest pixel.
+  for (int32_t y = 0; y < bh; ++y) {
     uint8_t* row = bitmap.ScanLine(y);
-    const int32_t srcY = y0 + static_cast<int32_t>(int64_t{y} * h0 / hs);
-    for (int32_t x = 0; x < ws; ++x) {
-      const int32_t srcX = x0 + static_cast<int32_t>(int64_t{x} * w0 / ws);
+    const auto srcY = static_cast<int32_t>(cy0 + (cy1 - cy0) * y / bh);
+    for (int32_t x = 0; x < bw; ++x) {
+      const auto srcX = static_cast<int32_t>(cx0 + (cx1 - cx0) * x / bw);
       const uint32_t c = dib->GetPixel(srcX, srcY);  // 0x00RRGGBB
       row[3 * x] = static_cast<uint8_t>(c);
       row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
       row[3 * x + 2] = static_cast<uint8_t>(c >> 16);
     }
   }
+  const auto along = [](int32_t Start, int32_t Length, double F) {
+    return static_cast<int32_t>(std::clamp(std::nearbyint(Start + Length * F), -2147483648.0, 2147483647.0));
+  };
+  const int32_t left = along(xd, wd, fx0), right = along(xd, wd, fx1);
+  const int32_t top = along(yd, hd, fy0), bottom = along(yd, hd, fy1);
   if (Transparent >= 0) {
     bitmap.SetTransparentColor(Transparent & 0xFFFFFF);
     bitmap.SetTransparentMode(tmFixed);
   }
-  vyk::TRect dest{xd, yd, xd + wd, yd + hd};
+  vyk::TRect dest{left, top, right, bottom};
   TPdfCanvas::NormalizeRect(dest);
   const TPdfBox box = ToBox(Canvas->BoxToPdfRect(dest, true));
   const TPdfBox clip = GetClipRect();
@@ -798,7 +820,7 @@ void TPdfEnum::Arc(uint32_t Type, std::span<const uint8_t> Bytes) {
   const bool clockwise = s.ArcDirection == 2;
   const int32_t cx = static_cast<int32_t>((int64_t{box.Left} + box.Right) / 2);
   const int32_t cy = static_cast<int32_t>((int64_t{box.Top} + box.Bottom) / 2);
-  const int32_t w = box.Right - box.Left, h = box.Bottom - box.Top;
+  const int32_t w = Saturated(int64_t{box.Right} - box.Left), h = Saturated(int64_t{box.Bottom} - box.Top);
   vyk::TPoint position = s.Position;
   switch (Type) {
     case EMR_ARC:
@@ -1107,8 +1129,8 @@ void PdfEmfReplay(TPdfCanvas& Canvas, std::span<const uint8_t> MetaFile, const T
   int32_t width = MulDiv(int64_t{frame.Right} - frame.Left, dpi, 2540);
   int32_t height = MulDiv(int64_t{frame.Bottom} - frame.Top, dpi, 2540);
   if (width <= 0 || height <= 0) {
-    width = bounds.Right - bounds.Left + 1;
-    height = bounds.Bottom - bounds.Top + 1;
+    width = Saturated(int64_t{bounds.Right} - bounds.Left + 1);
+    height = Saturated(int64_t{bounds.Bottom} - bounds.Top + 1);
   }
   Canvas.FEmfBounds = {0, 0, width, height};
   Canvas.SetUseMetaFileTextPositioning(Args.TextPositioning);

@@ -263,6 +263,29 @@ TEST(PdfEmfReplay, BitmapsBecomeImages) {
   EXPECT_EQ(Count(file, "/Subtype/Image"), 1u);
 }
 
+TEST(PdfEmfReplay, ASourceLargerThanItsBitmapDrawsOnlyTheBitmapsPixels) {
+  using ::tests::metafile::Dib24;
+  using ::tests::metafile::PutU32;
+  using ::tests::metafile::StretchDibBits;
+  // A 2 x 2 bitmap whose record claims a source 13 million pixels wide.
+  TBytes body = StretchDibBits(10, 10, 40, 40, 0xCC0020, Dib24(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}));
+  PutU32(body, 32, 13107202);  // cxSrc, after the bounds and the destination origin
+  TEmf emf;
+  emf.Raw(U_EMR_STRETCHDIBITS, body);
+  TPdfDocument doc;
+  doc.SetCompressionMethod(cmNone);
+  doc.AddPage();
+  const TBytes bytes = emf.Bytes();
+  PdfEmfReplay(*doc.Canvas(), bytes, {});
+  // Drawn, into the part of the destination that the existing pixels map to.
+  const std::string c = doc.Canvas()->Contents()->Writer().ToPDFString();
+  EXPECT_NE(c.find(" Do\n"), std::string::npos) << c;
+  platform::TMemoryStream out;
+  doc.SaveToStream(out, kFixedDate);
+  const std::string file(out.Bytes().begin(), out.Bytes().end());
+  EXPECT_NE(file.find("/Width 2/Height 2"), std::string::npos);
+}
+
 TEST(PdfEmfReplay, JpegCommentsNeedARecordedMetafile) {
   ::tests::TempDir dir;
   const std::string path = (dir / "picture.jpg").string();
