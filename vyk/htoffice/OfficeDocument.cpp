@@ -94,7 +94,10 @@ String THtOfficeDocument::AsText() const {
     }
     out.push_back(c);
   }
-  return out;
+  // The line breaks writers put between elements are no text.
+  const size_t first = out.find_first_not_of(u" \r\n\t");
+  if (first == String::npos) return {};
+  return out.substr(first, out.find_last_not_of(u" \r\n\t") - first + 1);
 }
 
 // --- the converter object ---

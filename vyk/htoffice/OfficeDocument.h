@@ -70,7 +70,8 @@ class THtOfficeDocument {
   String GetStyledHTML();
   // A linked picture by the name the HTML gave it; empty when there is none.
   virtual THtBytes GetImage(const String&) { return {}; }
-  // The text of the HTML: what stands outside its tags, with the XML references read.
+  // The text of the HTML: what stands outside its tags, with the XML references read,
+  // white space at both ends dropped.
   virtual String AsText() const;
 
   bool GetImages() const { return FImages; }

@@ -15,22 +15,6 @@
 namespace tests::pict {
 namespace {
 
-// The library's image converter for the life of the object (other tests may have
-// taken the registered one away).
-class TConverterScope {
- public:
-  TConverterScope() : FSaved(vyk::THtDocumentConverter::ImageConverter()) {
-    vyk::THtDocumentConverter::RegisterImageConverter(std::make_shared<vyk::THtImageConverter>());
-  }
-  ~TConverterScope() {
-    if (FSaved) vyk::THtDocumentConverter::RegisterImageConverter(FSaved);
-    else vyk::THtDocumentConverter::UnRegisterImageConverter();
-  }
-
- private:
-  std::shared_ptr<vyk::IHtImageConverter> FSaved;
-};
-
 constexpr uint32_t kOpaque = 0xFF000000u;
 uint32_t Expand5(uint32_t V) { return (V << 3) | (V >> 2); }
 

@@ -23,6 +23,7 @@ struct TSample {
 
 void ExpectRendering(const std::string& Name, const std::vector<uint8_t>& Picture,
                      const std::vector<TSample>& Samples) {
+  const TConverterScope converter;
   const std::string svg = Pict(Picture);
   ASSERT_EQ(metafile::XmlProblems(svg), "") << svg.substr(0, 400);
   TempDir dir;

@@ -2,10 +2,13 @@
 // svg element.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htimage/ImageConverter.h"
 #include "vyk/htoffice/pict/PictImage.h"
 
 namespace tests::pict {
@@ -22,6 +25,22 @@ inline std::string Body(const std::string& Svg) {
   if (end == std::string::npos) end = Svg.rfind("</svg>");
   return end == std::string::npos || end < start ? std::string() : Svg.substr(start, end - start);
 }
+
+// The library's image converter for the life of the object (other tests may have
+// taken the registered one away).
+class TConverterScope {
+ public:
+  TConverterScope() : FSaved(vyk::THtDocumentConverter::ImageConverter()) {
+    vyk::THtDocumentConverter::RegisterImageConverter(std::make_shared<vyk::THtImageConverter>());
+  }
+  ~TConverterScope() {
+    if (FSaved) vyk::THtDocumentConverter::RegisterImageConverter(FSaved);
+    else vyk::THtDocumentConverter::UnRegisterImageConverter();
+  }
+
+ private:
+  std::shared_ptr<vyk::IHtImageConverter> FSaved;
+};
 
 inline std::string Head(const std::string& Svg) { return Svg.substr(0, Svg.find('>') + 1); }
 
