@@ -465,15 +465,12 @@ void TPictImage::TxFont(uint16_t Number) {
 }
 
 void TPictImage::FontName() {
-  const size_t start = FPos;
-  const uint16_t length = U16();
+  U16();  // the data length: the name's own length byte is what counts
   const uint16_t number = U16();
   const uint8_t nameLength = U8();
   const size_t n = std::min<size_t>(nameLength, Left());
   const String raw = MacRomanToUnicode({FData.data() + FPos, n});
   FPos += n;
-  // The data length word covers the number, the name and any padding after it.
-  if (uint64_t{length} + 2 > FPos - start) Skip(uint64_t{length} + 2 - (FPos - start));
   const String kept = FFontFamily;
   FFontFamily = raw;
   const String clean = CleanPictFontName(raw);
