@@ -207,30 +207,6 @@ TEST(PictBitmaps, PixelPatterns) {
 
 // --- QuickTime images ---
 
-struct TQuickTime {
-  std::string Codec = "jpeg";
-  int16_t Width = 4, Height = 2;
-  int16_t Src[4] = {0, 0, 2, 4};  // top, left, bottom, right
-  int32_t A = 0x20000, D = 0x10000, Tx = 10 << 16, Ty = 5 << 16;
-  int32_t B = 0;
-  uint16_t Depth = 24;
-  std::vector<uint8_t> Data;
-};
-
-TPictBuilder& AddQuickTime(TPictBuilder& P, const TQuickTime& Q) {
-  P.Op(0x8200).W32(static_cast<uint32_t>(68 + 86 + Q.Data.size()));
-  P.W16(0).W32(static_cast<uint32_t>(Q.A)).W32(static_cast<uint32_t>(Q.B)).W32(0).W32(0).W32(static_cast<uint32_t>(Q.D));
-  P.W32(0).W32(static_cast<uint32_t>(Q.Tx)).W32(static_cast<uint32_t>(Q.Ty)).W32(0x40000000);
-  P.W32(0).Rect(0, 0, 0, 0).W16(0).Rect(Q.Src[0], Q.Src[1], Q.Src[2], Q.Src[3]).W32(0).W32(0);
-  // The image description.
-  P.W32(86).Text(Q.Codec).W32(0).W16(0).W16(1).W16(0).W16(0).W32(0).W32(0).W32(0);
-  P.W16(static_cast<uint16_t>(Q.Width)).W16(static_cast<uint16_t>(Q.Height)).W32(72 << 16).W32(72 << 16);
-  P.W32(static_cast<uint32_t>(Q.Data.size())).W16(1);
-  for (int i = 0; i < 32; ++i) P.W8(0);
-  P.W16(Q.Depth).W16(0xFFFF).Raw(Q.Data);
-  return P;
-}
-
 std::vector<uint8_t> JpegOf(int Width, int Height, uint32_t Colour) {
   vyk::THtBitmapData b(Width, Height, 32);
   b.Clear(0xFF000000u | Colour);
@@ -241,7 +217,7 @@ std::vector<uint8_t> JpegOf(int Width, int Height, uint32_t Colour) {
 
 std::string QuickTimePicture(const TQuickTime& Q, bool Images = true, bool TrailingCopy = false) {
   TPictBuilder p(0, 0, 50, 50);
-  AddQuickTime(p, Q);
+  p.QuickTime(Q);
   if (TrailingCopy) {  // a 1-bit PackBitsRect
     TPictBuilder::TPixMap copy;
     copy.Width = 16, copy.Height = 2, copy.RowBytes = 2, copy.PixelSize = 1, copy.PixMap = false;

@@ -39,6 +39,17 @@ inline std::vector<uint8_t> PackBits(const std::vector<uint8_t>& Row, size_t Uni
   return out;
 }
 
+// A QuickTime image: codec, size, source rectangle, matrix terms (16.16) and payload.
+struct TQuickTime {
+  std::string Codec = "jpeg";
+  int16_t Width = 4, Height = 2;
+  int16_t Src[4] = {0, 0, 2, 4};  // top, left, bottom, right
+  int32_t A = 0x20000, D = 0x10000, Tx = 10 << 16, Ty = 5 << 16;
+  int32_t B = 0;
+  uint16_t Depth = 24;
+  std::vector<uint8_t> Data;
+};
+
 class TPictBuilder {
  public:
   // A version-2 picture (extended header at 72 dpi) with the frame top, left, bottom, right.
@@ -105,6 +116,20 @@ class TPictBuilder {
     return Op(0x002C).W16(static_cast<uint16_t>(3 + Name.size())).W16(Number).W8(static_cast<uint8_t>(Name.size())).Text(Name);
   }
   TPictBuilder& End() { return Op(0x00FF); }
+
+  // A CompressedQuickTime opcode: the image at (Tx, Ty) scaled by A and D.
+  TPictBuilder& QuickTime(const TQuickTime& Q) {
+    Op(0x8200).W32(static_cast<uint32_t>(68 + 86 + Q.Data.size()));
+    W16(0).W32(static_cast<uint32_t>(Q.A)).W32(static_cast<uint32_t>(Q.B)).W32(0).W32(0).W32(static_cast<uint32_t>(Q.D));
+    W32(0).W32(static_cast<uint32_t>(Q.Tx)).W32(static_cast<uint32_t>(Q.Ty)).W32(0x40000000);
+    W32(0).Rect(0, 0, 0, 0).W16(0).Rect(Q.Src[0], Q.Src[1], Q.Src[2], Q.Src[3]).W32(0).W32(0);
+    // The image description.
+    W32(86).Text(Q.Codec).W32(0).W16(0).W16(1).W16(0).W16(0).W32(0).W32(0).W32(0);
+    W16(static_cast<uint16_t>(Q.Width)).W16(static_cast<uint16_t>(Q.Height)).W32(72 << 16).W32(72 << 16);
+    W32(static_cast<uint32_t>(Q.Data.size())).W16(1);
+    for (int i = 0; i < 32; ++i) W8(0);
+    return W16(Q.Depth).W16(0xFFFF).Raw(Q.Data);
+  }
 
   // A bitmap opcode (0x0090, 0x0098, 0x009A ...): its header, colour table, rectangles
   // and rows, each row given unpacked and packed as the reader expects.

@@ -53,6 +53,8 @@ TEST(PictImage, ExtendedHeaderGivesViewBoxAndPhysicalSize) {
   EXPECT_EQ(Head(Pict(b.Bytes)),
             "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" fill=\"none\" "
             "stroke=\"none\" viewBox=\"0 0 200 100\" width=\"100\" height=\"50\">");
+  // A target rectangle wins over the physical size.
+  EXPECT_NE(Head(Pict(b.Bytes, true, {0, 0, 30, 20})).find("width=\"30\" height=\"20\">"), std::string::npos);
   // A version -1 header's fixed rectangle replaces the frame when it is near it.
   TPictBuilder c(0, 0, 50, 100, false);
   c.Op(0x0011).W16(0x02FF);

@@ -145,6 +145,29 @@ TEST_F(TPictureConverters, TiffWithoutPicturesGivesOnlyTheStyles) {
             kTiffStyles);
 }
 
+// A QuickTime image holding a TIFF file is drawn as the PNG of its first page.
+TEST_F(TPictureConverters, QuickTimeTiffImagesAreTheirFirstPage) {
+  const std::string tiff = ReadFileText(WriteTiff());
+  TQuickTime q;
+  q.Codec = "tiff", q.Width = 20, q.Height = 10, q.Src[2] = 10, q.Src[3] = 20, q.A = 0x10000;
+  q.Data.assign(tiff.begin(), tiff.end());
+  TPictBuilder b(0, 0, 50, 50);
+  b.QuickTime(q).End();
+  const std::string svg = platform::StringToUtf8(vyk::TPictImage::PictToHTML(b.Bytes, {}, u"", false));
+  EXPECT_NE(svg.find("<image x=\"10\" y=\"5\" width=\"20\" height=\"10\" preserveAspectRatio=\"none\" "
+                     "xlink:href=\"data:image/png;base64,"),
+            std::string::npos)
+      << svg.substr(0, 300);
+  const auto image = metafile::Picture(svg);
+  ASSERT_TRUE(image);
+  uint32_t w = 0, h = 0;
+  const std::vector<uint32_t> expected = LibTiffPage(Dir / "pages.tif", 0, w, h);
+  EXPECT_EQ(image->GetPixel(7, 3) | 0xFF000000u, expected[3 * w + 7]);
+  // Text only: read, not drawn.
+  EXPECT_EQ(metafile::Count(platform::StringToUtf8(vyk::TPictImage::PictToHTML(b.Bytes, {}, u"", true)), "<image"),
+            0u);
+}
+
 TEST_F(TPictureConverters, PictAndPctFilesReadAlike) {
   const std::vector<uint8_t> picture = ShapesFixture();
   const std::string expected = platform::StringToUtf8(vyk::TPictImage::PictToHTML(picture, {}, u"", false));
