@@ -9,7 +9,7 @@ namespace tests::pict {
 namespace {
 
 TEST(PictFuzzCorpus, EveryFileKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pict", fuzz::PictForFuzzing), 8);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pict", fuzz::PictForFuzzing), 38);
 }
 
 // The reader's opcode error is its answer to an unknown opcode, not a fault; an error
