@@ -15,6 +15,7 @@
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htoffice/metafile/MetafileGlyphs.h"
+#include "vyk/htoffice/pict/PictureConverters.h"
 #include "vyk/htutils/HtUtilsModule.h"
 #include "vyk/htutils/HtZip.h"
 
@@ -47,6 +48,9 @@ constexpr std::array kUnits = {
     // loader that lets the canvases draw metafile pictures.
     platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.metafile", InitializeMetafiles,
                           FinalizeMetafiles},
+    // PICT and TIFF files as documents; the registry lets them go when it is freed.
+    platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.pictures", InitializePictureConverters,
+                          nullptr},
 };
 
 }  // namespace

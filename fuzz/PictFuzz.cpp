@@ -1,0 +1,21 @@
+// libFuzzer target for the PICT reader: any bytes, taken as a picture, raise the opcode
+// error or convert to one well-formed svg element of a size in proportion to the input.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/PictFuzzEntry.h"
+#include "vyk/htutils/HtUtilsModule.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vyk::InitializeHtUtils();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string fault = fuzz::PictForFuzzing(Data, Size);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "invariant broken: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}
