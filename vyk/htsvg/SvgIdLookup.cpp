@@ -12,7 +12,7 @@
 
 namespace vyk {
 
-TSvgLookupHooks SvgLookupHooks;
+TSvgElementHooks SvgElementHooks;
 
 namespace {
 
@@ -46,7 +46,7 @@ int32_t CostVictim = 0;
 String IdOf(const THtNode* Node) { return Node->Attributes() ? Node->GetAttribute(u"id") : String(); }
 
 bool HoldsUseInstance(const THtNode* Node) {
-  return SvgLookupHooks.HoldsUseInstance && SvgLookupHooks.HoldsUseInstance(Node);
+  return SvgElementHooks.HoldsUseInstance && SvgElementHooks.HoldsUseInstance(Node);
 }
 
 // An element, not a text node or a comment.
@@ -203,8 +203,8 @@ THtNode* SvgFindElementById(THtNode* Element, std::u16string_view Tag, std::u16s
   THtNode* container = styled ? styled->Container : nullptr;
   // An element outside layout has no container yet: its whole tree answers.
   if (!container) return SvgFindByIdCached(Element->Root(), Tag, Id);
-  if (Tag.empty() && SvgLookupHooks.RootIdMemo)
-    if (TSvgIdMap* memo = SvgLookupHooks.RootIdMemo(container)) {
+  if (Tag.empty() && SvgElementHooks.RootIdMemo)
+    if (TSvgIdMap* memo = SvgElementHooks.RootIdMemo(container)) {
       const String key(Id);
       if (const auto it = memo->find(key); it != memo->end()) return it->second;
       THtNode* found = SvgFindById(container, u"", Id, true);
@@ -281,7 +281,7 @@ THtNode* SvgPatternUseImage(THtNode* Pattern, THtNode* Scope, THtNode*& UseNode)
   const String id = HrefId(XlinkFirstHref(use));
   if (id.empty()) return nullptr;
   THtNode* target = SvgFindById(Scope, u"", id, false);
-  if (!target || !SvgLookupHooks.IsImageElement || !SvgLookupHooks.IsImageElement(target)) return nullptr;
+  if (!target || !SvgElementHooks.IsImageElement || !SvgElementHooks.IsImageElement(target)) return nullptr;
   UseNode = use;
   return target;
 }
@@ -299,7 +299,7 @@ TSvgGradChain SvgGradChain(THtNode* Element, THtNode* First) {
     const String id = HrefId(ref);
     if (id.empty()) break;
     THtNode* next = SvgFindElementById(Element, u"", id);
-    if (!next && SvgLookupHooks.FindGradientById) next = SvgLookupHooks.FindGradientById(Element, id);
+    if (!next && SvgElementHooks.FindGradientById) next = SvgElementHooks.FindGradientById(Element, id);
     if (!next || (next->Tag() != u"lineargradient" && next->Tag() != u"radialgradient")) break;
     node = next;
   }

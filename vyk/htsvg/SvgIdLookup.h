@@ -9,18 +9,16 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htsvg/SvgHooks.h"
 
 namespace vyk {
 
 using platform::String;
 class THtNode;
 
-// Id to the first element carrying it in document order.
-using TSvgIdMap = std::unordered_map<String, THtNode*>;
 // A gradient followed by the gradients it references through href.
 using TSvgGradChain = std::vector<THtNode*>;
 
@@ -35,21 +33,6 @@ inline constexpr int32_t kSvgDrawablesMaxDepth = 12;
 
 using TSvgPatternChain = std::array<THtNode*, kSvgPatternChainMax>;
 
-// What the lookups ask of the SVG element classes; each stays nil (answering no) until
-// the class that knows registers it.
-struct TSvgLookupHooks {
-  // Node is a use element that holds an instance of its target.
-  bool (*HoldsUseInstance)(const THtNode* Node) = nullptr;
-  // Node is an svg image element.
-  bool (*IsImageElement)(const THtNode* Node) = nullptr;
-  // The id memo of an svg root element, made on first use and freed by the root; nil
-  // when Node is not one.
-  TSvgIdMap* (*RootIdMemo)(THtNode* Node) = nullptr;
-  // The base element's gradient lookup over its tree (gradients hidden by display none
-  // refused); the href chain's second try.
-  THtNode* (*FindGradientById)(THtNode* Element, std::u16string_view Id) = nullptr;
-};
-extern TSvgLookupHooks SvgLookupHooks;
 
 // The state of one id-cache entry, for dumps and tests.
 struct TSvgIdCacheState {

@@ -22,11 +22,11 @@ bool TestIsImage(const THtNode* Node) { return Node->Tag() == u"image"; }
 class SvgIdLookup : public ::testing::Test {
  protected:
   void SetUp() override {
-    Saved = SvgLookupHooks;
-    SvgLookupHooks.HoldsUseInstance = TestHoldsUseInstance;
-    SvgLookupHooks.IsImageElement = TestIsImage;
+    Saved = SvgElementHooks;
+    SvgElementHooks.HoldsUseInstance = TestHoldsUseInstance;
+    SvgElementHooks.IsImageElement = TestIsImage;
   }
-  void TearDown() override { SvgLookupHooks = Saved; }
+  void TearDown() override { SvgElementHooks = Saved; }
 
   // A fresh tree root of its own (each test's roots are new nodes for the cache).
   std::unique_ptr<THtmlNode> Tree(const std::string& Html) {
@@ -41,7 +41,7 @@ class SvgIdLookup : public ::testing::Test {
     return c.empty() ? s : s + "." + std::string(c.begin(), c.end());
   }
 
-  TSvgLookupHooks Saved;
+  TSvgElementHooks Saved;
 };
 
 TEST_F(SvgIdLookup, DuplicateIdsGiveTheFirstInDocumentOrder) {
@@ -280,7 +280,7 @@ TEST_F(SvgIdLookup, TheSvgRootsMemoKeepsAnswersAndMisses) {
   g->Container = &svg;
   TSvgIdMap memo;
   TestMemo = &memo;
-  SvgLookupHooks.RootIdMemo = TestRootMemo;
+  SvgElementHooks.RootIdMemo = TestRootMemo;
   EXPECT_EQ(SvgFindElementById(g, u"", u"a"), g);
   EXPECT_EQ(SvgFindElementById(g, u"", u"zz"), nullptr);
   ASSERT_EQ(memo.size(), 2u);
