@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vyk/htmlcss/CSSParser.h"
 #include "vyk/htmlcss/Measure.h"
+#include "vyk/htmlcss/Transform.h"
 #include "vyk/htmlpars/HtNode.h"
+#include "vyk/htsvg/SVGElementStyle.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -242,6 +245,106 @@ float SvgMeasurePxClamped(TMeasure& M) {
   const float px = M.PxF();
   if (std::isnan(px)) return 0;
   return std::min(px, kSvgMaxLength);
+}
+
+float SvgStyleRadius(TSVGElementStyle& Style, bool Vertical, float ReferenceSize) {
+  TMeasure m = Vertical ? Style.RadiusY() : Style.RadiusX();
+  if (m.Flags.Contains(mfInitial) || m.Flags.Contains(mfInherit)) return -1;
+  if (m.GetAuto()) return -2;
+  float base = ReferenceSize;
+  if (m.FMUnit == muPercent || m.Calc) {
+    if (base < 0) {
+      if (!m.Calc) return -1;
+      // A calc() that needs the missing base has no value; one that does not keeps it.
+      float probe = 0;
+      m.Parent = &probe;
+      const float at0 = SvgMeasurePxClamped(m);
+      probe = 1000;
+      const float at1000 = SvgMeasurePxClamped(m);
+      if (at0 != at1000) return -1;
+      base = 0;
+    }
+    m.Parent = &base;
+  }
+  const float px = SvgMeasurePxClamped(m);
+  return px < 0 ? -1 : px;
+}
+
+bool SvgResolveRadius(TSVGElementStyle& Style, const TSvgLengthAttr& Attr, bool Vertical, float ReferenceSize,
+                      float& Px) {
+  Px = 0;
+  const float r = SvgStyleRadius(Style, Vertical, ReferenceSize);
+  if (r >= 0) {
+    Px = r;
+    return true;
+  }
+  if (r == -2 || !Attr.Present) return false;
+  if (!Attr.Valid) return true;  // unreadable text: a radius of 0
+  if (Attr.Invalid) return false;
+  if (Attr.Unit == muPercent) {
+    if (ReferenceSize < 0) return false;
+    Px = std::min(Attr.Value * ReferenceSize / 100, kSvgMaxLength);
+    return true;
+  }
+  TMeasure m;
+  m.Init(&Style);
+  m.FMUnit = Attr.Unit;
+  m.SetValue(Attr.Value);
+  Px = SvgMeasurePxClamped(m);
+  return true;
+}
+
+THtMatrixData SvgTransformTextToMatrix(TBaseElementStyle* Style, std::u16string_view Text) {
+  THtMatrixData out;
+  out.Reset();
+  const String text(Text);
+  TCSSParser parser(text, true);
+  TCSSTokens tokens;
+  parser.ReadTokens(tokens);
+  std::erase_if(tokens, [](const TCSSToken& T) { return T.CType == ctSpace || T.CType == ctComment; });
+  TTransform transform;
+  transform.Style = Style;
+  TCSSTokenSequence ts;
+  ts.Init(&tokens);
+  transform.Parse(ts);
+  // Plain numbers are user units (px).
+  auto px = [](TMeasure& M) { return M.FMUnit == muNone ? M.FValue : SvgMeasurePxClamped(M); };
+  auto value = [](std::vector<TMeasure>& V, size_t I, float Default) { return I < V.size() ? V[I].FValue : Default; };
+  for (auto it = transform.Items.rbegin(); it != transform.Items.rend(); ++it) {
+    std::vector<TMeasure>& v = it->Values;
+    switch (it->Kind) {
+      case ttTranslate:
+      case ttTranslate3d:
+        if (!v.empty()) out.Translate(px(v[0]), v.size() > 1 ? px(v[1]) : 0);
+        break;
+      case ttTranslateX:
+        if (!v.empty()) out.Translate(px(v[0]), 0);
+        break;
+      case ttTranslateY:
+        if (!v.empty()) out.Translate(0, px(v[0]));
+        break;
+      case ttRotate:
+        if (const float a = value(v, 0, 0); a != 0) out.Rotate(a);
+        break;
+      case ttScale: {
+        const float sx = value(v, 0, 1), sy = value(v, 1, sx);
+        if (sx != 1 || sy != 1) out.Scale(sx, sy);
+        break;
+      }
+      case ttScaleX:
+        if (const float sx = value(v, 0, 1); sx != 1) out.Scale(sx, 1);
+        break;
+      case ttScaleY:
+        if (const float sy = value(v, 0, 1); sy != 1) out.Scale(1, sy);
+        break;
+      case ttMatrix:
+        if (v.size() >= 6) out.Init(v[0].FValue, v[1].FValue, v[2].FValue, v[3].FValue, v[4].FValue, v[5].FValue);
+        break;
+      default:
+        break;
+    }
+  }
+  return out;
 }
 
 bool SvgParseUserLength(std::u16string_view Text, bool Fraction, float& V) {

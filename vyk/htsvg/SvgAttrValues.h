@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/rtl/String.h"
-#include "vyk/htcanvas/forward.h"
+#include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htmlcss/CSSTypes.generated.h"
 #include "vyk/htmlcss/forward.h"
 
@@ -51,6 +51,15 @@ bool SvgNotNegative(std::u16string_view Text);
 float SvgParseNumberAttr(std::u16string_view Text);
 // The measure in px, held within 1e7; NaN gives 0.
 float SvgMeasurePxClamped(TMeasure& M);
+// The style's corner radius (RadiusY when Vertical, else RadiusX) in px; -1 when it is
+// initial or inherit or cannot be resolved, -2 for auto. ReferenceSize is what
+// percentages refer to (the element's reference height or width; negative without a
+// viewport).
+float SvgStyleRadius(TSVGElementStyle& Style, bool Vertical, float ReferenceSize);
+// The radius from the style, else from the attribute; false means auto (the other
+// radius, or none, decides).
+bool SvgResolveRadius(TSVGElementStyle& Style, const TSvgLengthAttr& Attr, bool Vertical, float ReferenceSize,
+                      float& Px);
 // A number with an optional unit (px, pt, pc, mm, cm, in); with Fraction only a plain
 // number or a percentage (divided by 100). Fails on anything else or magnitudes over 1e9.
 bool SvgParseUserLength(std::u16string_view Text, bool Fraction, float& V);
@@ -67,6 +76,9 @@ int32_t SvgParseScaleTranslate(std::u16string_view Text, double& ScaleX, double&
 bool SvgParseAspectRatio(std::u16string_view Text, float& AlignX, float& AlignY, bool& Slice);
 // The id of "url(#id)" (optionally quoted); empty for anything else.
 String SvgUrlId(std::u16string_view Text);
+// Transform text read as a CSS transform list, lengths against Style; translations,
+// rotations, scales and matrices compose, anything else is ignored.
+THtMatrixData SvgTransformTextToMatrix(TBaseElementStyle* Style, std::u16string_view Text);
 // Blanks and commas after every ")" dropped, then SvgTrimAroundCommas.
 String SvgCompactTransformText(std::u16string_view Text);
 // Blanks on both sides of every comma removed.
