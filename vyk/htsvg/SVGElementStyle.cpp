@@ -63,38 +63,6 @@ TSVGElementStyle* SvgStyleOf(TStyledHTMLNode* Element) {
   return Element ? dynamic_cast<TSVGElementStyle*>(Element->BaseStyle()) : nullptr;
 }
 
-bool SvgDashTokenPx(const TCSSToken& Token, float& Px) {
-  if (Token.CType == ctNumber) {
-    Px = Token.AsFloat;
-    return true;
-  }
-  if (Token.CType != ctDimension) return false;
-  const float v = Token.AsFloat;
-  switch (Token.MUnit) {
-    case muPX:
-    case muNone:
-      Px = v;
-      return true;
-    case muIN:
-      Px = v * 96;
-      return true;
-    case muMM:
-      Px = v * 96 / 25.4f;
-      return true;
-    case muPt:
-      Px = v * 96 / 72;
-      return true;
-    case muCM:
-      Px = v * 96 / 2.54f;
-      return true;
-    case muPC:
-      Px = v * 16;
-      return true;
-    default:
-      return false;
-  }
-}
-
 void TSVGElementStyle::ApplyValue(TCSSValue* Value, TCSSTokenSequence& TS) {
   TElementStyle::ApplyValue(Value, TS);
   if (!Value || !Value->Prop || !TS.T) return;
@@ -149,24 +117,10 @@ void TSVGElementStyle::ApplyValue(TCSSValue* Value, TCSSTokenSequence& TS) {
       // A percentage gives its number, not a fraction.
       if (t.CType == ctNumber || t.CType == ctPercentage || t.CType == ctDimension) StopOpacity = t.AsFloat;
       break;
-    case cspStrokeDasharray: {
-      if (inherit || !TS.FPTokens) break;
-      const TCSSTokens& tokens = *TS.FPTokens;
-      std::vector<float> dashes;
-      dashes.reserve(tokens.size());
-      bool ok = true;
-      for (size_t i = static_cast<size_t>(std::max(TS.Index, 0)); i < tokens.size() && ok; ++i) {
-        if (tokens[i].CType == ctComma || tokens[i].CType == ctSpace) continue;
-        float px = 0;
-        ok = SvgDashTokenPx(tokens[i], px);
-        dashes.push_back(px);
-      }
-      if (ok)
-        StrokeDashArray = std::move(dashes);
-      else
-        StrokeDashArray.clear();
+    case cspStrokeDasharray:
+      if (!inherit && TS.FPTokens)
+        SvgReadDashArray(*TS.FPTokens, static_cast<size_t>(std::max(TS.Index, 0)), StrokeDashArray);
       break;
-    }
     case cspStrokeDashoffset:
       if (!inherit) {
         StrokeDashOffset.Decode(TS);

@@ -85,9 +85,6 @@ class TSVGElementStyle : public TElementStyle {
 // The element's style when it is an SVG style, else nil.
 TSVGElementStyle* SvgStyleOf(TStyledHTMLNode* Element);
 
-// A dash or gap length in px from one token of stroke-dasharray; false for percentages,
-// font-relative units and keywords.
-bool SvgDashTokenPx(const TCSSToken& Token, float& Px);
 // X held within 0 to 1.
 float SvgClamp01(float X);
 // Hidden by visibility on the element or above it, up to the first element that

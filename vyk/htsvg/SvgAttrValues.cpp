@@ -7,7 +7,6 @@
 #include "vyk/htmlcss/Measure.h"
 #include "vyk/htmlcss/Transform.h"
 #include "vyk/htmlpars/HtNode.h"
-#include "vyk/htsvg/SVGElementStyle.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -245,53 +244,6 @@ float SvgMeasurePxClamped(TMeasure& M) {
   const float px = M.PxF();
   if (std::isnan(px)) return 0;
   return std::min(px, kSvgMaxLength);
-}
-
-float SvgStyleRadius(TSVGElementStyle& Style, bool Vertical, float ReferenceSize) {
-  TMeasure m = Vertical ? Style.RadiusY() : Style.RadiusX();
-  if (m.Flags.Contains(mfInitial) || m.Flags.Contains(mfInherit)) return -1;
-  if (m.GetAuto()) return -2;
-  float base = ReferenceSize;
-  if (m.FMUnit == muPercent || m.Calc) {
-    if (base < 0) {
-      if (!m.Calc) return -1;
-      // A calc() that needs the missing base has no value; one that does not keeps it.
-      float probe = 0;
-      m.Parent = &probe;
-      const float at0 = SvgMeasurePxClamped(m);
-      probe = 1000;
-      const float at1000 = SvgMeasurePxClamped(m);
-      if (at0 != at1000) return -1;
-      base = 0;
-    }
-    m.Parent = &base;
-  }
-  const float px = SvgMeasurePxClamped(m);
-  return px < 0 ? -1 : px;
-}
-
-bool SvgResolveRadius(TSVGElementStyle& Style, const TSvgLengthAttr& Attr, bool Vertical, float ReferenceSize,
-                      float& Px) {
-  Px = 0;
-  const float r = SvgStyleRadius(Style, Vertical, ReferenceSize);
-  if (r >= 0) {
-    Px = r;
-    return true;
-  }
-  if (r == -2 || !Attr.Present) return false;
-  if (!Attr.Valid) return true;  // unreadable text: a radius of 0
-  if (Attr.Invalid) return false;
-  if (Attr.Unit == muPercent) {
-    if (ReferenceSize < 0) return false;
-    Px = std::min(Attr.Value * ReferenceSize / 100, kSvgMaxLength);
-    return true;
-  }
-  TMeasure m;
-  m.Init(&Style);
-  m.FMUnit = Attr.Unit;
-  m.SetValue(Attr.Value);
-  Px = SvgMeasurePxClamped(m);
-  return true;
 }
 
 THtMatrixData SvgTransformTextToMatrix(TBaseElementStyle* Style, std::u16string_view Text) {
@@ -566,6 +518,53 @@ bool SvgClipPathUnitsIsBBox(const THtNode* Node) {
   String units = Node->GetAttribute(u"clippathunits");
   if (units.empty()) units = Node->GetAttribute(u"clipPathUnits");
   return SameAscii(StripView(units), u"objectBoundingBox");
+}
+
+bool SvgDashTokenPx(const TCSSToken& Token, float& Px) {
+  if (Token.CType == ctNumber) {
+    Px = Token.AsFloat;
+    return true;
+  }
+  if (Token.CType != ctDimension) return false;
+  const float v = Token.AsFloat;
+  switch (Token.MUnit) {
+    case muPX:
+    case muNone:
+      Px = v;
+      return true;
+    case muIN:
+      Px = v * 96;
+      return true;
+    case muMM:
+      Px = v * 96 / 25.4f;
+      return true;
+    case muPt:
+      Px = v * 96 / 72;
+      return true;
+    case muCM:
+      Px = v * 96 / 2.54f;
+      return true;
+    case muPC:
+      Px = v * 16;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool SvgReadDashArray(const TCSSTokens& Tokens, size_t Start, std::vector<float>& Dashes) {
+  Dashes.clear();
+  Dashes.reserve(Tokens.size() > Start ? Tokens.size() - Start : 0);
+  for (size_t i = Start; i < Tokens.size(); ++i) {
+    if (Tokens[i].CType == ctComma || Tokens[i].CType == ctSpace) continue;
+    float px = 0;
+    if (!SvgDashTokenPx(Tokens[i], px)) {
+      Dashes.clear();
+      return false;
+    }
+    Dashes.push_back(px);
+  }
+  return true;
 }
 
 int32_t SvgCountSubpaths(std::u16string_view Text) {

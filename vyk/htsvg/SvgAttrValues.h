@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htcanvas/MatrixData.h"
+#include "vyk/htmlcss/CSSToken.h"
 #include "vyk/htmlcss/CSSTypes.generated.h"
 #include "vyk/htmlcss/forward.h"
 
@@ -85,6 +87,12 @@ String SvgCompactTransformText(std::u16string_view Text);
 String SvgTrimAroundCommas(std::u16string_view Text);
 // clipPathUnits="objectBoundingBox" (any case).
 bool SvgClipPathUnitsIsBBox(const THtNode* Node);
+// A dash or gap length in px from one token of stroke-dasharray; false for percentages,
+// font-relative units and keywords.
+bool SvgDashTokenPx(const TCSSToken& Token, float& Px);
+// The stroke-dasharray tokens from Start (commas skipped) as px lengths; any token that
+// is no length empties the list (solid) and answers false.
+bool SvgReadDashArray(const TCSSTokens& Tokens, size_t Start, std::vector<float>& Dashes);
 // The number of move commands ("M" and "m") in path data.
 int32_t SvgCountSubpaths(std::u16string_view Text);
 

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
+
+#include "vyk/htmlcss/CSSParser.h"
+#include "vyk/htmlcss/Measure.h"
+#include "vyk/htmlpars/HtmlNode.h"
 
 namespace vyk {
 namespace {
@@ -219,6 +226,58 @@ TEST(SvgAttrValues, UrlIdTable) {
       {"url(#a(b)", ""},         {"ur(#a)", ""},
   };
   for (const TCase& c : cases) EXPECT_EQ(SvgUrlId(U(c.Text)), U(c.Id)) << c.Text;
+}
+
+TEST(SvgAttrValues, ClipPathUnits) {
+  THtmlNode node;
+  EXPECT_FALSE(SvgClipPathUnitsIsBBox(&node));
+  node.SetAttr(u"clipPathUnits", u" ObjectBoundingBox ");
+  EXPECT_TRUE(SvgClipPathUnitsIsBBox(&node));
+  node.SetAttr(u"clippathunits", u"userSpaceOnUse");
+  EXPECT_FALSE(SvgClipPathUnitsIsBBox(&node));  // the lower-case spelling is read first
+  EXPECT_FALSE(SvgClipPathUnitsIsBBox(nullptr));
+}
+
+TEST(SvgAttrValues, MeasurePxClamped) {
+  TMeasure m;
+  m.Init(nullptr);
+  m.FMUnit = muPX;
+  m.SetValue(1e30f);
+  EXPECT_EQ(SvgMeasurePxClamped(m), kSvgMaxLength);
+  m.SetValue(-1e30f);
+  EXPECT_EQ(SvgMeasurePxClamped(m), -kSvgMaxLength);
+  m.FMUnit = muIN;
+  m.SetValue(1e6f);  // 9.6e7 px
+  EXPECT_EQ(SvgMeasurePxClamped(m), kSvgMaxLength);
+  m.SetValue(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(SvgMeasurePxClamped(m), 0);
+  m.FMUnit = muMM;
+  m.SetValue(25.4f);
+  EXPECT_FLOAT_EQ(SvgMeasurePxClamped(m), 96);
+}
+
+TEST(SvgAttrValues, DashLists) {
+  struct TCase {
+    const char16_t* Text;
+    bool Ok;
+    std::vector<float> Dashes;
+  } cases[] = {
+      {u"5, 10", true, {5, 10}},
+      {u"2mm 1in", true, {2 * 96 / 25.4f, 96}},
+      {u"5 10%", false, {}},
+      {u"none", false, {}},
+      {u"1em 2", false, {}},
+      {u"", true, {}},
+  };
+  for (const TCase& c : cases) {
+    TCSSParser parser(c.Text, true);
+    TCSSTokens tokens;
+    parser.ReadTokens(tokens);
+    std::vector<float> dashes{42};
+    EXPECT_EQ(SvgReadDashArray(tokens, 0, dashes), c.Ok) << platform::StringToUtf8(c.Text);
+    ASSERT_EQ(dashes.size(), c.Dashes.size()) << platform::StringToUtf8(c.Text);
+    for (size_t i = 0; i < dashes.size(); ++i) EXPECT_NEAR(dashes[i], c.Dashes[i], 1e-3);
+  }
 }
 
 }  // namespace
