@@ -71,6 +71,16 @@ bool ScanPlainNumber(std::u16string_view S, size_t& Pos) {
   return digit;
 }
 
+struct TLengthUnit {
+  std::u16string_view Name;
+  TMeasureUnit Unit;
+};
+// The units a radius length may carry (ASCII case ignored), besides "%" and "q".
+constexpr TLengthUnit kLengthUnits[] = {
+    {u"px", muPX}, {u"pt", muPt},   {u"pc", muPC}, {u"mm", muMM}, {u"cm", muCM}, {u"in", muIN},     {u"em", muEM},
+    {u"ex", muEX}, {u"rem", muREM}, {u"ch", muCH}, {u"vw", muVW}, {u"vh", muVH}, {u"vmin", muVMIN}, {u"vmax", muVMAX},
+};
+
 // 3x2 affine matrix, x' = a x + c y + e, y' = b x + d y + f.
 struct TAffine {
   double A = 1, B = 0, C = 0, D = 1, E = 0, F = 0;
@@ -167,43 +177,19 @@ TSvgLengthAttr SvgParseLengthAttr(std::u16string_view Text) {
   }
   const std::u16string_view unit = s.substr(p);
   bool unsupported = false;
-  if (unit.empty() || SameAscii(unit, u"px"))
-    r.Unit = muPX;
-  else if (unit == u"%")
-    r.Unit = muPercent;
-  else if (SameAscii(unit, u"pt"))
-    r.Unit = muPt;
-  else if (SameAscii(unit, u"pc"))
-    r.Unit = muPC;
-  else if (SameAscii(unit, u"mm"))
-    r.Unit = muMM;
-  else if (SameAscii(unit, u"cm"))
-    r.Unit = muCM;
-  else if (SameAscii(unit, u"in"))
-    r.Unit = muIN;
-  else if (SameAscii(unit, u"q")) {
+  if (unit.empty() || unit == u"%") {
+    r.Unit = unit.empty() ? muPX : muPercent;
+  } else if (SameAscii(unit, u"q")) {
     r.Unit = muMM;
     mantissa /= 4;  // a quarter millimetre
-  } else if (SameAscii(unit, u"em"))
-    r.Unit = muEM;
-  else if (SameAscii(unit, u"ex"))
-    r.Unit = muEX;
-  else if (SameAscii(unit, u"rem"))
-    r.Unit = muREM;
-  else if (SameAscii(unit, u"ch"))
-    r.Unit = muCH;
-  else if (SameAscii(unit, u"vw"))
-    r.Unit = muVW;
-  else if (SameAscii(unit, u"vh"))
-    r.Unit = muVH;
-  else if (SameAscii(unit, u"vmin"))
-    r.Unit = muVMIN;
-  else if (SameAscii(unit, u"vmax"))
-    r.Unit = muVMAX;
-  else if (SameAscii(unit, u"lh") || SameAscii(unit, u"rlh") || SameAscii(unit, u"cap") || SameAscii(unit, u"ic"))
-    unsupported = true;
-  else
-    return r;
+  } else if (SameAscii(unit, u"lh") || SameAscii(unit, u"rlh") || SameAscii(unit, u"cap") || SameAscii(unit, u"ic")) {
+    unsupported = true;  // known, but not resolved here
+  } else {
+    const auto known = std::find_if(std::begin(kLengthUnits), std::end(kLengthUnits),
+                                    [&](const TLengthUnit& U) { return SameAscii(unit, U.Name); });
+    if (known == std::end(kLengthUnits)) return r;
+    r.Unit = known->Unit;
+  }
   exponent = std::clamp(exponent, -30, 30);
   const double value = std::min(mantissa * std::pow(10.0, exponent), static_cast<double>(kSvgMaxLength));
   r.Valid = true;

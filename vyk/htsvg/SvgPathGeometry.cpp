@@ -96,6 +96,19 @@ void SvgArcToPath(THtPath& Target, const THtMatrixData& M, bool& FigureOpen, con
   FigureOpen = true;
 }
 
+namespace {
+
+// An arc or ellipse record's ellipse from Start through Sweep degrees.
+void ReplayEllipseArc(THtPath& Target, const THtMatrixData& M, bool& FigureOpen, const THtPathRec& R, float Start,
+                      float Sweep) {
+  TPointF centre;
+  float rx, ry;
+  BoxEllipse(R, centre, rx, ry);
+  SvgArcToPath(Target, M, FigureOpen, centre, rx, ry, Start, Sweep);
+}
+
+}  // namespace
+
 void SvgReplayPath(THtPath& Target, const THtCustomPath& Source, const THtMatrixData& M) {
   bool open = false;
   for (int32_t i = 0; i < Source.Count(); ++i) {
@@ -122,12 +135,7 @@ void SvgReplayPath(THtPath& Target, const THtCustomPath& Source, const THtMatrix
         }
         break;
       case prArc:
-        if (r.Points.size() >= 3) {
-          TPointF centre;
-          float rx, ry;
-          BoxEllipse(r, centre, rx, ry);
-          SvgArcToPath(Target, M, open, centre, rx, ry, r.Points[2].X, r.Points[2].Y);
-        }
+        if (r.Points.size() >= 3) ReplayEllipseArc(Target, M, open, r, r.Points[2].X, r.Points[2].Y);
         break;
       case prStartFigure:
         Target.StartFigure();
@@ -138,12 +146,7 @@ void SvgReplayPath(THtPath& Target, const THtCustomPath& Source, const THtMatrix
         open = false;
         break;
       case prEllipse:
-        if (r.Points.size() >= 2) {
-          TPointF centre;
-          float rx, ry;
-          BoxEllipse(r, centre, rx, ry);
-          SvgArcToPath(Target, M, open, centre, rx, ry, 0, 360);
-        }
+        if (r.Points.size() >= 2) ReplayEllipseArc(Target, M, open, r, 0, 360);
         if (open) Target.CloseFigure();
         open = false;
         break;
