@@ -218,9 +218,10 @@ float SvgParseNumberAttr(std::u16string_view Text) {
   size_t digits = 0;
   while (p + digits < Text.size() && IsDigit(Text[p + digits])) ++digits;
   if (digits > 30) return 0;
-  const double v = HtStrToFloat(Text);
-  if (!(std::fabs(v) < 1e30)) return 0;  // NaN too
-  return static_cast<float>(v);
+  // Compared in single precision: a double just below 1e30 rounds up to it.
+  const float v = static_cast<float>(HtStrToFloat(Text));
+  if (!(std::fabs(v) < 1e30f)) return 0;  // NaN too
+  return v;
 }
 
 float SvgMeasurePxClamped(TMeasure& M) {
@@ -444,7 +445,8 @@ String SvgUrlId(std::u16string_view Text) {
   std::u16string_view s = StripView(Text);
   if (s.size() < 4 || !SameAscii(s.substr(0, 4), u"url(")) return {};
   size_t p = 4;
-  while (p < s.size() && s[p] <= 32) ++p;
+  // Blanks inside are those an id may not hold, so that every id read writes back.
+  while (p < s.size() && IsListBlank(s[p])) ++p;
   char16_t quote = 0;
   if (p < s.size() && (s[p] == u'"' || s[p] == u'\'')) quote = s[p++];
   if (p >= s.size() || s[p] != u'#') return {};
@@ -456,15 +458,15 @@ String SvgUrlId(std::u16string_view Text) {
     if (end == std::u16string_view::npos) return {};
     id = s.substr(p, end - p);
     after = end + 1;
-    while (after < s.size() && s[after] <= 32) ++after;
+    while (after < s.size() && IsListBlank(s[after])) ++after;
     if (after >= s.size() || s[after] != u')') return {};
   } else {
     after = s.find(u')', p);
     if (after == std::u16string_view::npos) return {};
-    id = StripView(s.substr(p, after - p));
+    id = StripBy(s.substr(p, after - p), IsListBlank);
   }
   for (size_t i = after + 1; i < s.size(); ++i)
-    if (s[i] > 32) return {};
+    if (!IsListBlank(s[i])) return {};
   if (id.empty()) return {};
   for (char16_t c : id)
     if (IsListBlank(c) || c == u'"' || c == u'\'' || c == u'(' || c == u')') return {};
