@@ -219,6 +219,17 @@ class TPdfDocument {
   // NameTable: the face's "name" table, empty when it has none.
   std::string TrueTypeFontPdfName(int32_t AFontIndex, bool Bold, bool Italic, std::span<const uint8_t> NameTable) const;
 
+  // TrueType font programs are embedded (always in PDF/A), subset unless
+  // EmbeddedWholeTTF, except for the families of the ignore list whose text fits the
+  // WinAnsi code page.
+  bool EmbeddedTTF() const { return fEmbeddedTTF; }
+  void SetEmbeddedTTF(bool Value) { fEmbeddedTTF = Value; }
+  bool EmbeddedWholeTTF() const { return fEmbeddedWholeTTF; }
+  void SetEmbeddedWholeTTF(bool Value) { fEmbeddedWholeTTF = Value; }
+  // Families never embedded, kept sorted; none means every family is embedded.
+  std::vector<std::string>& EmbeddedTTFIgnore() { return fEmbeddedTTFIgnore; }
+  bool EmbeddedTTFIgnored(std::string_view Family) const;
+
   bool UseFontFallBack() const { return fUseFontFallBack; }
   void SetUseFontFallBack(bool Value) { fUseFontFallBack = Value; }
   std::string FontFallBackName() const;
@@ -309,6 +320,9 @@ class TPdfDocument {
   std::vector<std::string> FTrueTypeFonts;
   std::string FTrueTypeFontLastName;
   int32_t FTrueTypeFontLastIndex = -1;
+  bool fEmbeddedTTF = false;
+  bool fEmbeddedWholeTTF = false;
+  std::vector<std::string> fEmbeddedTTFIgnore;
   bool fUseFontFallBack = true;
   int32_t fFontFallBackIndex = -1;
   std::vector<int32_t> fFontFallBackIndices;

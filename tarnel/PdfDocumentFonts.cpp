@@ -164,6 +164,10 @@ std::string TPdfDocument::TrueTypeFontPdfName(int32_t AFontIndex, bool Bold, boo
   return PdfFontName(family, Bold, Italic);
 }
 
+bool TPdfDocument::EmbeddedTTFIgnored(std::string_view Family) const {
+  return std::find(fEmbeddedTTFIgnore.begin(), fEmbeddedTTFIgnore.end(), Family) != fEmbeddedTTFIgnore.end();
+}
+
 // ---- Fallback lists ------------------------------------------------------------------
 
 const std::vector<int32_t>& TPdfDocument::ScriptFallBackIndices(uint32_t CodePoint) {
