@@ -139,24 +139,6 @@ std::vector<uint8_t> BuildCmap(const std::map<uint16_t, uint16_t>& Map) {
   return cmap;
 }
 
-// TrueType outlines from a font's CFF program for the kept glyphs, as a new sfnt.
-bool ConvertCff(std::span<const uint8_t> Data, uint16_t FaceIndex, const std::vector<uint16_t>& Glyphs,
-                std::vector<uint8_t>& Sfnt) {
-  try {
-    vyk::TOTFFont font;
-    font.DeferOutlines = true;
-    font.RawLayoutTables = true;
-    font.LoadFromBytes(std::vector<uint8_t>(Data.begin(), Data.end()), FaceIndex);
-    font.EnsureOutlinesFor(Glyphs);
-    platform::TMemoryStream out;
-    font.SaveToStream(out);
-    Sfnt = out.Bytes();
-    return true;
-  } catch (const platform::Exception&) {
-    return false;
-  }
-}
-
 struct TTableBytes {
   uint32_t Tag;
   std::span<const uint8_t> Bytes;
@@ -195,6 +177,66 @@ std::vector<uint8_t> WriteSfnt(uint32_t Version, const std::vector<TTableBytes>&
   return out;
 }
 
+// The face's tables that outlines and metrics come from, as an sfnt of their own: the
+// layout tables and maps of a CJK face are large and not needed.
+std::vector<uint8_t> OutlineTables(std::span<const uint8_t> Data, uint16_t FaceIndex) {
+  TTables tables;
+  if (!ReadFace(Data, FaceIndex, true, tables)) return {};
+  std::vector<TTableBytes> entries;
+  for (std::string_view name : {"CFF ", "OS/2", "head", "hhea", "hmtx", "maxp", "post"})
+    if (auto t = TableOf(tables, name); !t.empty()) entries.push_back({Tag(name), t});
+  return WriteSfnt(Get32(Data, 0) == Tag("ttcf") ? 0x4F54544F : Get32(Data, 0), entries, 0, 0, 0);
+}
+
+// A font with CFF outlines: the font toolkit builds TrueType outlines for the kept
+// glyphs alone and subsets the font to them, numbered again in their order; the Unicode
+// map of the characters is added here.
+bool SubsetCffFont(std::span<const uint8_t> Data, uint16_t FaceIndex, const std::set<uint16_t>& Keep,
+                   const std::map<uint16_t, uint16_t>& CharGlyphs, std::vector<uint8_t>& Package,
+                   std::vector<uint16_t>& Kept) {
+  std::vector<uint8_t> sfnt;
+  std::vector<uint16_t> kept;
+  try {
+    vyk::TOTFFont font;
+    font.DeferOutlines = true;
+    font.RawLayoutTables = true;
+    font.LoadFromBytes(OutlineTables(Data, FaceIndex), 0);
+    const std::vector<uint16_t> glyphs(Keep.begin(), Keep.end());
+    font.EnsureOutlinesFor(glyphs);
+    kept = font.SubsetForPdf(glyphs);
+    if (kept.empty()) return false;
+    platform::TMemoryStream out;
+    font.SaveToStream(out);
+    sfnt = out.Bytes();
+  } catch (const platform::Exception&) {
+    return false;
+  }
+  TTables tables;
+  if (!ReadFace(sfnt, 0, false, tables) || TableOf(tables, "glyf").empty()) return false;
+  std::map<uint16_t, uint16_t> map;
+  for (const auto& [c, g] : CharGlyphs) {
+    auto it = std::lower_bound(kept.begin(), kept.end(), g);
+    if (it != kept.end() && *it == g) map.emplace(c, static_cast<uint16_t>(it - kept.begin()));
+  }
+  std::vector<uint8_t> cmap;
+  if (!map.empty()) cmap = BuildCmap(map);
+  std::vector<TTableBytes> entries;
+  for (const auto& [tag, bytes] : tables) {
+    if (tag > Tag("cmap") && !cmap.empty()) {
+      entries.push_back({Tag("cmap"), cmap});
+      cmap.clear();
+    }
+    if (tag != Tag("cmap")) entries.push_back({tag, bytes});
+  }
+  if (!cmap.empty()) entries.push_back({Tag("cmap"), cmap});
+  uint16_t selector = 0;
+  while ((2u << selector) <= entries.size()) ++selector;
+  const auto range = static_cast<uint16_t>(16u << selector);
+  Package = WriteSfnt(0x00010000, entries, range, selector, static_cast<uint16_t>(16 * entries.size() - range));
+  Kept = std::move(kept);
+  return true;
+}
+
 }  // namespace
 
 bool CreateFontPackage(std::span<const uint8_t> Data, uint16_t Flags, uint16_t FaceIndex,
@@ -214,21 +256,8 @@ bool CreateFontPackage(std::span<const uint8_t> Data, uint16_t Flags, uint16_t F
   }
   for (const auto& [c, g] : charGlyphs) keep.insert(g);
 
-  if (TableOf(tables, "glyf").empty() && !TableOf(tables, "CFF ").empty()) {
-    std::vector<uint8_t> converted;
-    if (!ConvertCff(Data, FaceIndex, std::vector<uint16_t>(keep.begin(), keep.end()), converted)) return false;
-    if (TableOf([&] { TTables t; ReadFace(converted, 0, false, t); return t; }(), "glyf").empty()) return false;
-    std::vector<uint8_t> out;
-    std::vector<uint16_t> kept;
-    // Characters are mapped again through the converted font's map.
-    std::vector<uint16_t> glyphs(keep.begin(), keep.end());
-    if (!CreateFontPackage(converted, static_cast<uint16_t>((Flags & ~kPackageCollection) | kPackageGlyphList), 0,
-                           glyphs, CmapChars, out, kept))
-      return false;
-    Package = std::move(out);
-    Kept = std::move(kept);
-    return true;
-  }
+  if (TableOf(tables, "glyf").empty() && !TableOf(tables, "CFF ").empty())
+    return SubsetCffFont(Data, FaceIndex, keep, charGlyphs, Package, Kept);
 
   const auto head = TableOf(tables, "head"), hhea = TableOf(tables, "hhea"), maxp = TableOf(tables, "maxp");
   const auto hmtx = TableOf(tables, "hmtx"), loca = TableOf(tables, "loca"), glyf = TableOf(tables, "glyf");

@@ -446,9 +446,13 @@ void TPdfFontTrueType::EmbedFontProgram() {
   if (!face.Installed()) return;
   std::vector<uint8_t> data;
   {
-    std::ifstream in(face.File(), std::ios::binary);
+    std::ifstream in(face.File(), std::ios::binary | std::ios::ate);
     if (!in) return;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return;
+    data.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return;
   }
   if (data.size() < 12) return;
   uint16_t flags = kPackageSubset, faceIndex = 0;
