@@ -8,19 +8,13 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
+#include "tarnel/SfntBytes.h"
 #include "vyk/htfonts/OTFFont.h"
 
 namespace tarnel {
 
 namespace {
 
-uint16_t Get16(std::span<const uint8_t> b, size_t at) {
-  return at + 2 <= b.size() ? static_cast<uint16_t>(b[at] << 8 | b[at + 1]) : 0;
-}
-uint32_t Get32(std::span<const uint8_t> b, size_t at) {
-  return at + 4 <= b.size() ? uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3]
-                            : 0;
-}
 void Put16(std::vector<uint8_t>& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v >> 8));
   b.push_back(static_cast<uint8_t>(v));

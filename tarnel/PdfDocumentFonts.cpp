@@ -9,6 +9,7 @@
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfFont.h"
 #include "tarnel/PdfObjects.h"
+#include "tarnel/SfntBytes.h"
 #include "tarnel/WriterSupport.h"
 
 namespace tarnel {
@@ -32,25 +33,21 @@ void AddIndex(std::vector<int32_t>& List, int32_t Index) {
   if (Index >= 0 && std::find(List.begin(), List.end(), Index) == List.end()) List.push_back(Index);
 }
 
-uint16_t BigEndian16(std::span<const uint8_t> Bytes, size_t At) {
-  return At + 2 <= Bytes.size() ? static_cast<uint16_t>(Bytes[At] << 8 | Bytes[At + 1]) : 0;
-}
-
 // The (3, 1, 1033) PostScript name (name 6) of a format 0 name table, in UTF-8.
 std::string PostScriptName(std::span<const uint8_t> Name) {
-  if (Name.size() < 6 || BigEndian16(Name, 0) != 0) return {};
-  const uint16_t count = BigEndian16(Name, 2);
-  const size_t storage = BigEndian16(Name, 4);
+  if (Name.size() < 6 || Get16(Name, 0) != 0) return {};
+  const uint16_t count = Get16(Name, 2);
+  const size_t storage = Get16(Name, 4);
   for (size_t i = 0; i < count; ++i) {
     const size_t r = 6 + i * 12;
     if (r + 12 > Name.size()) break;
-    if (BigEndian16(Name, r) != 3 || BigEndian16(Name, r + 2) != 1 || BigEndian16(Name, r + 4) != 1033 ||
-        BigEndian16(Name, r + 6) != 6)
+    if (Get16(Name, r) != 3 || Get16(Name, r + 2) != 1 || Get16(Name, r + 4) != 1033 ||
+        Get16(Name, r + 6) != 6)
       continue;
-    const size_t length = BigEndian16(Name, r + 8), offset = storage + BigEndian16(Name, r + 10);
+    const size_t length = Get16(Name, r + 8), offset = storage + Get16(Name, r + 10);
     if (offset + length > Name.size()) return {};
     std::u16string text;
-    for (size_t at = offset; at + 1 < offset + length; at += 2) text += static_cast<char16_t>(BigEndian16(Name, at));
+    for (size_t at = offset; at + 1 < offset + length; at += 2) text += static_cast<char16_t>(Get16(Name, at));
     return platform::StringToUtf8(text);
   }
   return {};

@@ -14,18 +14,12 @@
 #include "tarnel/PdfObjects.h"
 #include "tarnel/PdfWrite.h"
 #include "tarnel/PdfXref.h"
+#include "tarnel/SfntBytes.h"
 
 namespace tarnel {
 
 namespace {
 
-uint16_t Get16(std::span<const uint8_t> b, size_t at) {
-  return at + 2 <= b.size() ? static_cast<uint16_t>(b[at] << 8 | b[at + 1]) : 0;
-}
-uint32_t Get32(std::span<const uint8_t> b, size_t at) {
-  return at + 4 <= b.size() ? uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3]
-                            : 0;
-}
 
 // Windows-1252 both ways; the unassigned bytes have no character.
 struct TWinAnsi {
