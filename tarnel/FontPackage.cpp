@@ -239,6 +239,7 @@ bool CreateFontPackage(std::span<const uint8_t> Data, uint16_t Flags, uint16_t F
   TTables tables;
   if (!ReadFace(Data, FaceIndex, Flags & kPackageCollection, tables)) return false;
   const std::span<const uint8_t> cmap = TableOf(tables, "cmap");
+  if (CmapChars.size() > kMaxPackageMapChars) return false;
   std::map<uint16_t, uint16_t> charGlyphs;
   for (uint16_t c : CmapChars)
     if (const uint16_t g = GlyphOfChar(cmap, c)) charGlyphs.emplace(c, g);

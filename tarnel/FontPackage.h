@@ -16,12 +16,13 @@ inline constexpr uint16_t kPackageSubset = 1;      // keep only what the list as
 inline constexpr uint16_t kPackageCollection = 4;  // Data is a font collection
 inline constexpr uint16_t kPackageGlyphList = 8;   // KeepList holds glyphs, not characters
 
-// Fonts with more glyphs than this are refused (the format's own limit).
-inline constexpr uint32_t kMaxPackageGlyphs = 65535;
+// A format 4 map of one segment a character fits 16-bit lengths up to this many.
+inline constexpr size_t kMaxPackageMapChars = 8000;
 
 // The face FaceIndex of Data subset to KeepList (characters of the face's Unicode map,
 // or glyphs with kPackageGlyphList; glyph 0 and the components of kept composites are
-// always kept). Characters (CmapChars) are written into a new Unicode map when given.
+// always kept). Characters (CmapChars, at most kMaxPackageMapChars) are written into a
+// new Unicode map when given.
 // Kept: the old glyph of each new one, ascending. False, with Package and Kept
 // unchanged, when the font cannot be read or subset.
 bool CreateFontPackage(std::span<const uint8_t> Data, uint16_t Flags, uint16_t FaceIndex,

@@ -461,10 +461,13 @@ void TPdfFontTrueType::EmbedFontProgram() {
   std::vector<uint8_t> program;
   bool subset = false;
   if (!fDoc->EmbeddedWholeTTF()) {
-    std::vector<uint16_t> keep, chars;
+    // The program's own Unicode map serves the WinAnsi face alone: the Identity-H face
+    // reaches its glyphs through the CID-to-glyph map.
+    std::vector<uint16_t> keep, winAnsiChars;
     for (int32_t code = 32; code < 256; ++code)
       if (fWinAnsiUsed.test(static_cast<size_t>(code)) && WinAnsi().ToUnicode[static_cast<size_t>(code)])
-        chars.push_back(WinAnsi().ToUnicode[static_cast<size_t>(code)]);
+        winAnsiChars.push_back(WinAnsi().ToUnicode[static_cast<size_t>(code)]);
+    std::vector<uint16_t> chars = winAnsiChars;
     chars.insert(chars.end(), fUsedWideChar.begin(), fUsedWideChar.end());
     if (!fUsedAstral.empty() || !fUsedShaped.empty()) {
       flags |= kPackageGlyphList;
@@ -480,7 +483,7 @@ void TPdfFontTrueType::EmbedFontProgram() {
     }
     std::sort(keep.begin(), keep.end());
     keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
-    if (CreateFontPackage(data, flags, faceIndex, keep, chars, program, fSubsetGlyphs)) {
+    if (CreateFontPackage(data, flags, faceIndex, keep, winAnsiChars, program, fSubsetGlyphs)) {
       StripFontTables(program);
       subset = true;
     }
