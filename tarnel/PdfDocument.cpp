@@ -9,6 +9,7 @@
 #include "tarnel/PdfArchive.h"
 #include "tarnel/PdfEncryption.h"
 #include "tarnel/PdfErrors.h"
+#include "tarnel/PdfFont.h"
 #include "tarnel/PdfObjects.h"
 #include "tarnel/PdfOutlines.h"
 #include "tarnel/PdfPage.h"
@@ -50,6 +51,7 @@ TPdfDocument::TPdfDocument(bool AUseOutlines, uint32_t ACodePage, bool APDFA1,
       fPDFA(APDFA1 ? pdfa1B : pdfaNone),
       fEncryption(std::move(AEncryption)) {
   FCanvas = std::make_unique<TPdfCanvas>(this);
+  ReadInstalledFamilies();
   NewDoc();
 }
 
@@ -69,7 +71,8 @@ void TPdfDocument::FreeDoc() {
   fMissingBookmarks.clear();
   fLastOutline = nullptr;
   FXObjectList.reset();
-  // Wrappers last made go first.
+  // Fonts and wrappers last made go first.
+  while (!FFontList.empty()) FFontList.pop_back();
   while (!FObjectList.empty()) FObjectList.pop_back();
   FRoot = nullptr;
   FInfo = nullptr;
@@ -322,6 +325,9 @@ void TPdfDocument::SaveToStreamDirectEnd() {
   const std::unique_ptr<TPdfWrite> writer = std::move(fSaveToStreamWriter);
   TPdfWrite& W = *writer;
   fObjectsWritten = true;
+  // Fonts learn at the end which characters the pages drew; standard fonts are done.
+  for (size_t i = 0; i < FFontList.size(); ++i)
+    if (FFontList[i]->TrueTypeFontsIndex() > 0) FFontList[i]->PrepareForSaving();
   if (FUseOutlines) FOutlineRoot->Save();
   if (fFileFormat > pdf14) FTrailer->ToCrossReference(this);
   const int32_t count = FXref->ItemCount();

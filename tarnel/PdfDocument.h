@@ -20,6 +20,7 @@
 
 #include "tarnel/PdfEncryption.h"
 #include "tarnel/PdfTypes.h"
+#include "tarnel/ScriptFontLadder.h"
 #include "vyk/htutils/DateTime.h"
 #include "vyk/htutils/Object.h"
 
@@ -34,6 +35,8 @@ class TPdfBitmap;
 class TPdfCanvas;
 class TPdfCatalog;
 class TPdfDestination;
+class TPdfFont;
+class TPdfFontTrueType;
 class TPdfDictionary;
 class TPdfInfo;
 class TPdfObject;
@@ -197,6 +200,61 @@ class TPdfDocument {
                                                        std::u16string_view Title, bool Visible);
   void CreateOptionalContentRadioGroup(std::span<TPdfOptionalContentGroup* const> ContentGroups);
 
+  // --- fonts: the installed families, the fonts of the file, fallback lists by script
+  // and the East Asian census (PdfDocumentFonts.cpp) ---
+  // Installed families (UTF-8), sorted without regard to letter case.
+  const std::vector<std::string>& TrueTypeFonts() const { return FTrueTypeFonts; }
+  // Adds a family not yet listed; true when it was added.
+  bool AddTrueTypeFont(std::string_view TTFName);
+  // Index in TrueTypeFonts (letter case ignored), or -1.
+  int32_t GetTrueTypeFontIndex(std::string_view AName);
+  // Takes the font over and names it "F0", "F1" ... in order of registration.
+  TPdfFont* RegisterFont(std::unique_ptr<TPdfFont> AFont);
+  const std::vector<std::unique_ptr<TPdfFont>>& FontList() const { return FFontList; }
+  // The first registered standard font of that name, or none.
+  TPdfFont* GetRegisteredNotTrueTypeFont(std::string_view AName) const;
+  // The PDF name of a family's face: the family without blanks and bytes outside
+  // ASCII (with a CRC of the name when it had any), or the face's PostScript name for a
+  // family named outside ASCII; ",Bold", ",Italic" or ",BoldItalic" after it.
+  static std::string PdfFontName(std::string_view Text, bool Bold, bool Italic);
+  // NameTable: the face's "name" table, empty when it has none.
+  std::string TrueTypeFontPdfName(int32_t AFontIndex, bool Bold, bool Italic, std::span<const uint8_t> NameTable) const;
+
+  // TrueType font programs are embedded (always in PDF/A), subset unless
+  // EmbeddedWholeTTF, except for the families of the ignore list whose text fits the
+  // WinAnsi code page.
+  bool EmbeddedTTF() const { return fEmbeddedTTF; }
+  void SetEmbeddedTTF(bool Value) { fEmbeddedTTF = Value; }
+  bool EmbeddedWholeTTF() const { return fEmbeddedWholeTTF; }
+  void SetEmbeddedWholeTTF(bool Value) { fEmbeddedWholeTTF = Value; }
+  // Families never embedded, kept sorted; none means every family is embedded.
+  std::vector<std::string>& EmbeddedTTFIgnore() { return fEmbeddedTTFIgnore; }
+  bool EmbeddedTTFIgnored(std::string_view Family) const;
+
+  bool UseFontFallBack() const { return fUseFontFallBack; }
+  void SetUseFontFallBack(bool Value) { fUseFontFallBack = Value; }
+  std::string FontFallBackName() const;
+  void SetFontFallBackName(std::string_view Value);
+  std::string EmojiFallBackName() const;
+  void SetEmojiFallBackName(std::string_view Value);
+  // Indexes in TrueTypeFonts to try, in order, for a character the chosen font lacks.
+  const std::vector<int32_t>& ScriptFallBackIndices(uint32_t CodePoint);
+  bool IsMathAlnumFallBack(uint32_t CodePoint) const;
+  const std::vector<int32_t>& MathAlnumFallBackIndices();
+  bool HasMathAlnumFallBack();
+  bool HasFontFallBack() const { return fUseFontFallBack && !fFontFallBackIndices.empty(); }
+  bool AstralFallBackAvailable(uint32_t CodePoint, bool Emoji);
+
+  // The flavour of Han text; set from outside it holds, else the census decides.
+  TZvCJKHint CJKHint() const { return fCJKHint; }
+  void SetCJKHint(TZvCJKHint Value);
+  const TZvCJKCensus& CJKCensus() const { return fCJKCensus; }
+  bool CJKCensusActive() const { return !fCJKHintLocked && !fCJKCensusFrozen && !fCJKCensusMuted; }
+  void SetCJKCensusMuted(bool Value) { fCJKCensusMuted = Value; }
+  void CJKCensusFeed(std::u16string_view Text);
+  // Feeds the text of the wide text-output records of an enhanced metafile.
+  void CJKCensusFromMetafile(std::span<const uint8_t> Metafile);
+
   // --- saving ---
   // The whole file. Raises EPdfInvalidOperation "TPdfDocument.Document is null"
   // without a current page. ForceModDate 0: now. Dates are universal time. A document
@@ -264,6 +322,33 @@ class TPdfDocument {
   bool fObjectsWritten = false;
   std::unique_ptr<TPdfEncryption> fEncryption;
   std::array<uint8_t, 16> fFileID{};
+  // Fonts.
+  std::vector<std::unique_ptr<TPdfFont>> FFontList;
+  std::vector<std::string> FTrueTypeFonts;
+  std::string FTrueTypeFontLastName;
+  int32_t FTrueTypeFontLastIndex = -1;
+  bool fEmbeddedTTF = false;
+  bool fEmbeddedWholeTTF = false;
+  std::vector<std::string> fEmbeddedTTFIgnore;
+  bool fUseFontFallBack = true;
+  int32_t fFontFallBackIndex = -1;
+  std::vector<int32_t> fFontFallBackIndices;
+  int32_t fEmojiFallBackIndex = -1;
+  std::array<std::vector<int32_t>, 32> fScriptFallBack;
+  uint32_t fScriptFallBackBuilt = 0;
+  std::vector<int32_t> fCurrencyFallBack;
+  bool fCurrencyFallBackBuilt = false;
+  std::vector<int32_t> fMathAlnumFallBack;
+  bool fMathAlnumFallBackBuilt = false;
+  TZvCJKHint fCJKHint = zvHintNone;
+  bool fCJKHintLocked = false;
+  TZvCJKCensus fCJKCensus;
+  int32_t fCJKCensusLastLen = 0;
+  uint32_t fCJKCensusLastHash = 0;
+  bool fCJKCensusFrozen = false;
+  bool fCJKCensusMuted = false;
+  bool fFontFallBackForced = false;
+  void ReadInstalledFamilies();
   int32_t fCurrentObjectNumber = 0;
   int32_t fCurrentGenerationNumber = 0;
 };

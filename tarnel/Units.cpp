@@ -1,9 +1,25 @@
 #include "tarnel/Units.h"
 
+#include <array>
+
+#include "tarnel/ScriptFontLadder.h"
+#include "tarnel/ScriptFontLadderVyk.h"
+
 namespace tarnel {
 
-std::span<const platform::StartupUnit> StartupUnits() {
-  return {};
-}
+namespace {
+
+using platform::StartupRank;
+
+// The ladder's locks are static; its caches and installed-family list go at shut-down.
+// The hooks are set after the library's own units, which declare them.
+constexpr std::array kUnits = {
+    platform::StartupUnit{StartupRank::ScriptFontLadder, "ScriptFontLadder", nullptr, ResetScriptFontLadder},
+    platform::StartupUnit{StartupRank::ScriptFontLadder, "ScriptFontLadderVyk", InitializeScriptFontLadderVyk, nullptr},
+};
+
+}  // namespace
+
+std::span<const platform::StartupUnit> StartupUnits() { return kUnits; }
 
 }  // namespace tarnel

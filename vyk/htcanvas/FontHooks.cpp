@@ -7,5 +7,7 @@ THtFamilyStandInProc HtFamilyStandIn = nullptr;
 THtFamilyKnownProc HtFamilyKnown = nullptr;
 THtLocaleFamilyFaceProc HtLocaleFamilyFace = nullptr;
 THtLocaleFamiliesProc HtLocaleFamiliesHook = nullptr;
+THtCodePointFallbackProc HtCodePointFallbackHook = nullptr;
+THtCJKLocaleProc HtCJKLocaleHook = nullptr;
 
 }  // namespace vyk

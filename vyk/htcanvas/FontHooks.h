@@ -28,11 +28,19 @@ using THtLocaleFamilyFaceProc = String (*)(char32_t Character, std::u16string_vi
 // The families to prefer, in order, for an ideograph in a locale; possibly none.
 using THtLocaleFamiliesProc = std::vector<String> (*)(char32_t Character, std::u16string_view Locale);
 
+// The families to try for a character the given families lack.
+using THtCodePointFallbackProc = std::vector<String> (*)(char32_t Character, std::span<const String> Families);
+// The East Asian locale of a text ("ja-jp", "ko-kr", "zh-cn", "zh-tw"), empty for none;
+// Locale and CodePage break a tie between simplified and traditional Chinese.
+using THtCJKLocaleProc = String (*)(std::u16string_view Text, std::u16string_view Locale, uint32_t CodePage);
+
 extern THtGenericFamilyStandInProc HtGenericFamilyStandIn;
 extern THtFamilyStandInProc HtFamilyStandIn;
 extern THtFamilyKnownProc HtFamilyKnown;
 extern THtLocaleFamilyFaceProc HtLocaleFamilyFace;
 extern THtLocaleFamiliesProc HtLocaleFamiliesHook;
+extern THtCodePointFallbackProc HtCodePointFallbackHook;
+extern THtCJKLocaleProc HtCJKLocaleHook;
 
 // The element style asks before it calls HtFamilyStandIn.
 inline bool FamilyStandInEnabled() { return HtFamilyStandIn != nullptr; }

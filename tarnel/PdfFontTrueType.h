@@ -1,0 +1,148 @@
+// TPdfFontTrueType: an installed TrueType or OpenType font in the file, as a pair of
+// PDF fonts over one device font. The WinAnsi face is a simple TrueType font for text
+// that fits Windows-1252; the Unicode face, made on first need, a Type0 font with
+// Identity-H encoding whose codes are glyph indexes (ISO 32000-1, 9.7). Both note what
+// page content used; at save each is completed with its widths, the CID font with its
+// W array and ToUnicode map, and the font program, subset to the glyphs used.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tarnel/PdfFont.h"
+
+namespace platform::text {
+class TDeviceFont;
+class TFontFace;
+}  // namespace platform::text
+
+namespace tarnel {
+
+class TPdfDictionary;
+class TPdfDocument;
+class TPdfStream;
+
+enum TPdfFontStyle : uint8_t { pfsBold = 1, pfsItalic = 2, pfsUnderline = 4, pfsStrikeOut = 8 };
+using TPdfFontStyles = uint8_t;
+
+inline constexpr uint8_t kSymbolCharSet = 2;
+
+// The logical description of a requested font.
+struct TPdfLogFont {
+  std::u16string FaceName;
+  int32_t Weight = 400;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+  uint8_t CharSet = 1;  // default
+};
+
+struct TUsedWide {
+  uint16_t Width = 0;
+  uint16_t Glyph = 0;
+  bool Empty() const { return Width == 0 && Glyph == 0; }
+};
+
+class TPdfFontTrueType : public TPdfFontWinAnsi {
+ public:
+  // The WinAnsi face of the family at AFontIndex of the document's installed list,
+  // registered in the document; none when no face of the family can be opened.
+  static TPdfFontTrueType* Create(TPdfDocument* ADoc, int32_t AFontIndex, TPdfFontStyles AStyle,
+                                  const TPdfLogFont& ALogFont);
+  ~TPdfFontTrueType() override;
+
+  TPdfFontStyles Style() const { return fStyle; }
+  bool FixedWidth() const { return fFixedWidth; }
+  bool IsSymbolFont() const { return WinAnsiFont()->fIsSymbolFont; }
+  const TPdfLogFont& LogFont() const { return fLogFont; }
+  TPdfFontTrueType* WinAnsiFont() const { return fWinAnsiFont; }
+  // The Unicode face, none before it is needed.
+  TPdfFontTrueType* UnicodeFont() const { return fUnicodeFont; }
+  TPdfFontTrueType* CreateUnicodeFont();
+  bool WideCharUsed() const { return !fUsedWideChar.empty(); }
+  TPdfDictionary* FontDescriptor() const { return WinAnsiFont()->fFontDescriptor; }
+  // The embedded program, none when the font is not embedded.
+  TPdfStream* FontFile2() const { return WinAnsiFont()->fFontFile2; }
+
+  // Character operations; the Unicode face forwards them to the WinAnsi face.
+  int32_t FindOrAddUsedWideChar(char16_t aWideChar);
+  // -1 when the font has no glyph for the code point.
+  int32_t FindOrAddUsedAstral(uint32_t aCodePoint);
+  uint16_t GetWideCharWidth(char16_t aWideChar);
+  uint16_t GetGlyphOfChar(char16_t aWideChar);
+  uint16_t GetAstralGlyph(uint32_t aCodePoint);
+  int32_t FindOrAddUsedShaped(uint16_t Glyph);
+  // A glyph of a shaped run: the glyph to write, with its width.
+  uint16_t RegisterGlyph(uint16_t Glyph, uint16_t& Width);
+  uint16_t GetCidOf(char16_t aWideChar, uint16_t Glyph) const;
+  const TUsedWide& UsedWide(int32_t Index) const { return WinAnsiFont()->fUsedWide[static_cast<size_t>(Index)]; }
+  bool FakeBoldNeeded();
+
+  void PrepareForSaving() override;
+
+ private:
+  TPdfFontTrueType(TPdfDocument* ADoc, int32_t AFontIndex, TPdfFontStyles AStyle, const TPdfLogFont& ALogFont,
+                   std::shared_ptr<platform::text::TDeviceFont> AFont, TPdfFontTrueType* AWinAnsiFont);
+  const platform::text::TFontFace& Face() const;
+  bool Embedded() const;
+  void ReadWinAnsiWidths();
+  void ReadCharacterMap();
+  void AddCidAlias(size_t Index);
+  int32_t NumGlyphs();
+  uint16_t GlyphWidth(uint16_t Glyph) const;
+  void PrepareWinAnsiFace();
+  void PrepareUnicodeFace();
+  void EmbedFontProgram();
+  std::string ToUnicodeText(int32_t First, int32_t Last) const;
+
+  struct TMapEntry {
+    uint16_t Code;
+    TUsedWide Used;
+  };
+  struct TAstral {
+    uint32_t CodePoint;
+    uint16_t Glyph, Width;
+  };
+  struct TShaped {
+    uint16_t Glyph, Width;
+  };
+  struct TCidAlias {
+    char16_t Code;
+    uint16_t Glyph, Cid;
+  };
+
+  TPdfFontStyles fStyle;
+  TPdfDocument* fDoc;
+  TPdfLogFont fLogFont;
+  std::shared_ptr<platform::text::TDeviceFont> fHGDI;
+  // WinAnsi face: the code units used, ascending, with their widths and glyphs.
+  std::vector<char16_t> fUsedWideChar;
+  std::vector<TUsedWide> fUsedWide;
+  // Unicode face: the whole Unicode map, by code.
+  std::vector<TMapEntry> fCharMap;
+  std::vector<TAstral> fUsedAstral;
+  std::vector<TShaped> fUsedShaped;
+  std::vector<TCidAlias> fCidAlias;
+  std::vector<uint16_t> fSharedGlyphOwners;
+  int32_t fNumGlyphs = 0;
+  std::vector<uint8_t> fCmap12;
+  uint32_t fCmap12Ofs = 0;
+  bool fCmap12Read = false;
+  bool fFixedWidth = false;
+  TPdfDictionary* fFontDescriptor = nullptr;
+  TPdfStream* fFontFile2 = nullptr;
+  TPdfFontTrueType* fUnicodeFont = nullptr;
+  TPdfFontTrueType* fWinAnsiFont = nullptr;
+  bool fIsSymbolFont = false;
+  uint8_t fFakeBold = 0;
+  bool fPrepared = false;
+  // The embedded subset's glyphs: the old number of each new one; empty for a whole font.
+  std::vector<uint16_t> fSubsetGlyphs;
+  // Outline metrics in thousandths of an em.
+  int32_t fItalicAngle = 0;
+  int32_t fBBox[4] = {};
+};
+
+}  // namespace tarnel

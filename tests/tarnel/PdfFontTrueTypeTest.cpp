@@ -1,0 +1,406 @@
+// TrueType fonts: widths of both faces, the Unicode map and its scaling, astral code
+// points, CID aliases, the font program subset for embedding (checked against
+// HarfBuzz's subsetter and loaded again), and whole files of many scripts checked with
+// pdffonts, pdftotext and qpdf. The fonts are the setup script's Liberation, DejaVu,
+// Noto and Noto CJK packages.
+#include <gtest/gtest.h>
+#include <hb-subset.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/String.h"
+#include "platform/process/Process.h"
+#include "platform/text/FontFace.h"
+#include "platform/text/FontMatch.h"
+#include "tarnel/FontPackage.h"
+#include "tarnel/PdfCanvas.h"
+#include "tarnel/PdfDocument.h"
+#include "tarnel/PdfFontTrueType.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tarnel/PdfTestSupport.h"
+
+namespace tarnel::tests {
+namespace {
+
+TPdfFontTrueType* FontOf(TPdfDocument& Doc, std::string_view Family, TPdfFontStyles Style = 0) {
+  const int32_t index = Doc.GetTrueTypeFontIndex(Family);
+  EXPECT_GE(index, 0) << Family;
+  if (index < 0) return nullptr;
+  return TPdfFontTrueType::Create(&Doc, index, Style, {});
+}
+
+std::vector<uint8_t> FileBytes(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string InstalledFile(std::u16string_view Family, int* Index = nullptr) {
+  const auto face = platform::text::FindFace(Family, {});
+  EXPECT_TRUE(face) << platform::StringToUtf8(Family);
+  if (!face) return {};
+  if (Index) *Index = face->Index;
+  return face->File;
+}
+
+TEST(PdfFontTrueType, WinAnsiFaceDictionaryAndWidths) {
+  TPdfDocument doc;
+  TPdfFontTrueType* font = FontOf(doc, "Arial", pfsBold);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->Name(), "Arial,Bold");
+  EXPECT_EQ(font->ShortCut(), "F0");
+  EXPECT_FALSE(font->Unicode());
+  // Liberation Sans Bold has Arial Bold's widths: "A" 722, the space 278.
+  EXPECT_EQ(font->GetAnsiCharWidth("A", 1), 722);
+  EXPECT_EQ(font->DefaultWidth(), 278);
+  EXPECT_EQ(font->GetAnsiCharWidth("\x01", 1), 278);
+  const std::string text = ValueText(*font->FontDescriptor(), &doc);
+  EXPECT_NE(text.find("/FontName/Arial,Bold"), std::string::npos) << text;
+  EXPECT_NE(text.find("/CapHeight 666"), std::string::npos);
+  EXPECT_NE(text.find("/Flags 32"), std::string::npos);
+  EXPECT_EQ(doc.GetRegisteredNotTrueTypeFont("Arial,Bold"), nullptr);
+}
+
+TEST(PdfFontTrueType, FixedPitchSymbolFaceTakesItsSpaceWidthEverywhere) {
+  TPdfDocument doc;
+  TPdfLogFont symbol;
+  symbol.CharSet = kSymbolCharSet;
+  TPdfFontTrueType* font = TPdfFontTrueType::Create(&doc, doc.GetTrueTypeFontIndex("Courier New"), 0, symbol);
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(font->FixedWidth());
+  for (int code = 32; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    EXPECT_EQ(font->GetAnsiCharWidth(std::string_view(&c, 1), 1), font->DefaultWidth()) << code;
+  }
+  EXPECT_EQ(font->DefaultWidth(), 600);
+  EXPECT_NE(ValueText(*font->FontDescriptor(), &doc).find("/Flags 4"), std::string::npos);
+}
+
+// The advance of a glyph from the face's hmtx, in font units.
+uint32_t RawAdvance(std::string_view Family, uint16_t Glyph) {
+  const auto location = platform::text::FindFace(platform::Utf8ToString(Family), {});
+  const auto face = platform::text::TFontFace::OpenInstalled(*location);
+  const auto hmtx = face->TableData("hmtx");
+  return uint32_t{hmtx[4 * Glyph]} << 8 | hmtx[4 * Glyph + 1];
+}
+
+TEST(PdfFontTrueType, UnicodeWidthsScaleByShiftOrDivision) {
+  // Liberation Sans has 2048 units to the em, Noto Sans 1000.
+  TPdfDocument doc;
+  TPdfFontTrueType* liberation = FontOf(doc, "Liberation Sans");
+  TPdfFontTrueType* noto = FontOf(doc, "Noto Sans");
+  ASSERT_TRUE(liberation && noto);
+  const uint16_t g1 = liberation->GetGlyphOfChar(u'Ж');
+  ASSERT_NE(g1, 0);
+  EXPECT_EQ(liberation->GetWideCharWidth(u'Ж'), (RawAdvance("Liberation Sans", g1) * 1000) >> 11);
+  const uint16_t g2 = noto->GetGlyphOfChar(u'Ж');
+  ASSERT_NE(g2, 0);
+  EXPECT_EQ(noto->GetWideCharWidth(u'Ж'), RawAdvance("Noto Sans", g2));
+  // Characters of the WinAnsi code page are measured by it.
+  EXPECT_EQ(liberation->GetWideCharWidth(u'€'), liberation->GetAnsiCharWidth("\x80", 1));
+  EXPECT_TRUE(liberation->WideCharUsed());
+  EXPECT_TRUE(liberation->UnicodeFont() && liberation->UnicodeFont()->Unicode());
+  EXPECT_EQ(liberation->UnicodeFont()->WinAnsiFont(), liberation);
+}
+
+// A page whose content shows Text: WinAnsi characters through the WinAnsi face, the
+// others as glyph indexes through the Unicode face, each character in the first font
+// of Families (tried in order, then the fallback list of its script) that has it.
+void ShowText(TPdfDocument& Doc, std::u16string_view Text, float Y, const std::vector<std::string>& Families) {
+  TPdfCanvas* canvas = Doc.Canvas();
+  TPdfWrite& out = canvas->Contents()->Writer();
+  out.Add("BT 40 ").Add(std::to_string(static_cast<int>(Y))).Add(" Td\n");
+  std::map<int32_t, TPdfFontTrueType*> fonts;
+  auto fontAt = [&](int32_t index) {
+    auto& font = fonts[index];
+    if (!font) {
+      for (const auto& f : Doc.FontList())
+        if (auto* t = dynamic_cast<TPdfFontTrueType*>(f.get()); t && !t->Unicode() && t->TrueTypeFontsIndex() == index + 1)
+          font = t;
+      if (!font) font = TPdfFontTrueType::Create(&Doc, index, 0, {});
+    }
+    return font;
+  };
+  for (size_t i = 0; i < Text.size(); ++i) {
+    uint32_t c = Text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < Text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (Text[++i] - 0xDC00);
+    std::vector<int32_t> candidates;
+    for (const std::string& family : Families) candidates.push_back(Doc.GetTrueTypeFontIndex(family));
+    const auto& fallback = Doc.ScriptFallBackIndices(c);
+    candidates.insert(candidates.end(), fallback.begin(), fallback.end());
+    for (int32_t index : candidates) {
+      if (index < 0) continue;
+      TPdfFontTrueType* font = fontAt(index);
+      if (!font) continue;
+      const std::string ansi = c < 0x10000 ? platform::StringToAnsi(std::u16string(1, static_cast<char16_t>(c))) : "?";
+      if (c == ' ' || (c > 0x7F && c < 0x10000 && ansi != "?") || (c > ' ' && c < 0x7F)) {
+        if (font->GetGlyphOfChar(static_cast<char16_t>(c)) == 0 && c != ' ') continue;
+        TPdfFont::AddUsedWinAnsiChar(font, static_cast<uint8_t>(ansi[0]));
+        font->SetContentUsed(true);
+        canvas->PageFontList()->AddItem(font->ShortCut(), font->Data());
+        out.Add("/").Add(font->ShortCut()).Add(" 14 Tf <").AddHex(ansi).Add("> Tj\n");
+        break;
+      }
+      uint16_t glyph;
+      if (c >= 0x10000) {
+        const int32_t at = font->FindOrAddUsedAstral(c);
+        if (at < 0) continue;
+        glyph = font->GetAstralGlyph(c);
+      } else {
+        if (font->GetGlyphOfChar(static_cast<char16_t>(c)) == 0) continue;
+        const int32_t at = font->FindOrAddUsedWideChar(static_cast<char16_t>(c));
+        glyph = font->GetCidOf(static_cast<char16_t>(c), font->UsedWide(at).Glyph);
+      }
+      TPdfFontTrueType* unicode = font->CreateUnicodeFont();
+      unicode->SetContentUsed(true);
+      canvas->PageFontList()->AddItem(unicode->ShortCut(), unicode->Data());
+      out.Add("/").Add(unicode->ShortCut()).Add(" 14 Tf <").AddHex4(glyph).Add("> Tj\n");
+      break;
+    }
+  }
+  out.Add("ET\n");
+}
+
+std::string SaveToTemp(TPdfDocument& Doc, const ::tests::TempDir& Dir, const std::string& Name) {
+  const std::string path = (Dir / Name).string();
+  EXPECT_TRUE(Doc.SaveToFile(path));
+  return path;
+}
+
+TEST(PdfFontTrueTypeFile, ScriptsAreEmbeddedAsSubsetsAndReadBack) {
+  if (platform::process::FindProgram("pdffonts").empty() || platform::process::FindProgram("pdftotext").empty() ||
+      platform::process::FindProgram("qpdf").empty())
+    GTEST_SKIP() << "poppler-utils or qpdf is not installed (scripts/setup.sh installs them)";
+  struct TLine {
+    std::u16string Text;
+    std::vector<std::string> Families;
+    TZvCJKHint Hint;
+  };
+  const std::vector<TLine> lines = {
+      {u"Latin: Façade naïve €5", {"Arial"}, zvHintNone},
+      {u"Кириллица и Ελληνικά", {"Arial"}, zvHintNone},
+      {u"العربية", {}, zvHintNone},
+      {u"עברית", {}, zvHintNone},
+      {u"देवनागरी", {}, zvHintNone},
+      {u"中文简体字", {}, zvHintChinese},
+      {u"日本語のテキスト", {}, zvHintJapanese},
+      {u"한국어 텍스트", {}, zvHintKorean},
+  };
+  ::tests::TempDir dir;
+  {
+    TPdfDocument doc;
+    doc.SetEmbeddedTTF(true);
+    doc.AddPage();
+    float y = 780;
+    for (const TLine& line : lines) {
+      doc.SetCJKHint(line.Hint);
+      ShowText(doc, line.Text, y, line.Families);
+      y -= 30;
+    }
+    const std::string path = SaveToTemp(doc, dir, "scripts.pdf");
+    EXPECT_EQ(::tests::CommandOutput("qpdf --check '" + path + "' >/dev/null 2>&1; echo $?"), "0\n");
+    const std::string text = ::tests::CommandOutput("pdftotext -q '" + path + "' -");
+    for (const TLine& line : lines) {
+      std::string want = platform::StringToUtf8(line.Text);
+      // Right-to-left lines come back in the order they were drawn, letter by letter.
+      std::string plain = text;
+      std::erase(plain, ' ');
+      std::erase(want, ' ');
+      const bool rtl = line.Text[0] >= 0x590 && line.Text[0] < 0x700;
+      if (!rtl) {
+        EXPECT_NE(plain.find(want), std::string::npos) << want << "\n" << text;
+      }
+    }
+    const std::string fonts = ::tests::CommandOutput("pdffonts '" + path + "'");
+    std::istringstream rows(fonts);
+    std::string row;
+    int count = 0;
+    std::getline(rows, row), std::getline(rows, row);
+    while (std::getline(rows, row)) {
+      ++count;
+      // name type encoding emb sub uni object ID: every font embedded as a subset.
+      EXPECT_NE(row.find("yes yes"), std::string::npos) << row;
+      EXPECT_EQ(row[6], '+') << row;
+      if (row.find("CID TrueType") != std::string::npos) {
+        EXPECT_NE(row.find("yes yes yes"), std::string::npos) << row;
+      }
+    }
+    EXPECT_GE(count, 8) << fonts;
+  }
+}
+
+TEST(PdfFontTrueType, AstralCodePointMapsToItsSurrogatePair) {
+  TPdfDocument doc;
+  doc.SetCompressionMethod(cmNone);
+  doc.AddPage();
+  TPdfFontTrueType* emoji = FontOf(doc, "Segoe UI Emoji");
+  ASSERT_NE(emoji, nullptr);
+  const int32_t at = emoji->FindOrAddUsedAstral(0x1F600);
+  ASSERT_EQ(at, 0);
+  EXPECT_EQ(emoji->FindOrAddUsedAstral(0x1F600), 0);
+  EXPECT_EQ(emoji->FindOrAddUsedAstral(0x10FFFF), -1);
+  const uint16_t glyph = emoji->GetAstralGlyph(0x1F600);
+  ASSERT_NE(glyph, 0);
+  emoji->CreateUnicodeFont()->SetContentUsed(true);
+  const std::string file = SaveText(doc);
+  char line[32];
+  std::snprintf(line, sizeof line, "<%04X> <D83DDE00>", glyph);
+  EXPECT_NE(file.find(line), std::string::npos);
+  EXPECT_NE(file.find("/Subtype/CIDFontType2"), std::string::npos);
+  EXPECT_EQ(file.find("/CIDToGIDMap"), std::string::npos);
+}
+
+TEST(PdfFontTrueType, CharactersSharingAGlyphGetAliasCidsWhenEmbedded) {
+  for (bool embedded : {false, true}) {
+    TPdfDocument doc;
+    doc.SetCompressionMethod(cmNone);
+    doc.SetEmbeddedTTF(embedded);
+    doc.AddPage();
+    TPdfFontTrueType* font = FontOf(doc, "D050000L");
+    ASSERT_NE(font, nullptr);
+    // Two characters that the font draws with one glyph (the space and the no-break
+    // space of URW's dingbats).
+    char16_t a = 0, b = 0;
+    std::map<uint16_t, char16_t> seen;
+    for (char16_t c = 0x20; c < 0xFFF0 && !b; ++c) {
+      const uint16_t g = font->GetGlyphOfChar(c);
+      if (!g) continue;
+      if (auto it = seen.find(g); it != seen.end()) a = it->second, b = c;
+      else seen.emplace(g, c);
+    }
+    ASSERT_NE(b, 0);
+    const uint16_t glyph = font->GetGlyphOfChar(a);
+    font->FindOrAddUsedWideChar(a);
+    const int32_t second = font->FindOrAddUsedWideChar(b);
+    const uint16_t cid = font->GetCidOf(b, font->UsedWide(second).Glyph);
+    font->CreateUnicodeFont()->SetContentUsed(true);
+    const std::string file = SaveText(doc);
+    if (!embedded) {
+      EXPECT_EQ(cid, glyph);
+      EXPECT_EQ(file.find("/CIDToGIDMap"), std::string::npos);
+      continue;
+    }
+    const auto location = platform::text::FindFace(u"D050000L", {});
+    const auto face = platform::text::TFontFace::OpenInstalled(*location);
+    const auto maxp = face->TableData("maxp");
+    const uint16_t numGlyphs = static_cast<uint16_t>(maxp[4] << 8 | maxp[5]);
+    EXPECT_EQ(cid, numGlyphs);
+    EXPECT_NE(file.find("/CIDToGIDMap"), std::string::npos);
+    char want[64];
+    std::snprintf(want, sizeof want, "<%04X> <%04X>", glyph, static_cast<unsigned>(a));
+    EXPECT_NE(file.find(want), std::string::npos);
+    std::snprintf(want, sizeof want, "<%04X> <%04X>", cid, static_cast<unsigned>(b));
+    EXPECT_NE(file.find(want), std::string::npos);
+    std::snprintf(want, sizeof want, "%d[", cid);
+    EXPECT_NE(file.find(want), std::string::npos);
+  }
+}
+
+// HarfBuzz's subset of the same characters, renumbered as it does by default.
+size_t HarfBuzzSubsetSize(const std::string& Path, int Index, std::u16string_view Chars) {
+  hb_blob_t* blob = hb_blob_create_from_file(Path.c_str());
+  hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(Index));
+  hb_subset_input_t* input = hb_subset_input_create_or_fail();
+  for (char16_t c : Chars) hb_set_add(hb_subset_input_unicode_set(input), c);
+  hb_face_t* subset = hb_subset_or_fail(face, input);
+  size_t size = 0;
+  if (subset) {
+    hb_blob_t* out = hb_face_reference_blob(subset);
+    size = hb_blob_get_length(out);
+    hb_blob_destroy(out);
+    hb_face_destroy(subset);
+  }
+  hb_subset_input_destroy(input);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return size;
+}
+
+struct TSubsetCase {
+  const char16_t* Family;
+  const char16_t* Chars;
+};
+
+class FontPackage : public ::testing::TestWithParam<TSubsetCase> {};
+
+TEST_P(FontPackage, KeepsGlyphIndexesLoadsAndStaysNearHarfBuzz) {
+  int index = 0;
+  const std::string path = InstalledFile(GetParam().Family, &index);
+  const std::vector<uint8_t> data = FileBytes(path);
+  const std::u16string chars = GetParam().Chars;
+  const std::vector<uint16_t> keep(chars.begin(), chars.end());
+  const bool collection = data.size() > 4 && std::equal(data.begin(), data.begin() + 4, "ttcf");
+  std::vector<uint8_t> package;
+  std::vector<uint16_t> kept;
+  ASSERT_TRUE(CreateFontPackage(data, kPackageSubset | (collection ? kPackageCollection : 0),
+                                static_cast<uint16_t>(index), keep, keep, package, kept));
+  StripFontTables(package);
+  const auto original = platform::text::TFontFace::OpenInstalled(*platform::text::FindFace(GetParam().Family, {}));
+  const auto subset = platform::text::TFontFace::FromMemory(package);
+  ASSERT_NE(subset, nullptr);
+  EXPECT_TRUE(subset->NewFreeTypeFace());
+  for (char16_t c : chars) {
+    // The subset's glyph of each character is the old one, numbered again.
+    const uint32_t glyph = subset->GlyphIndex(c);
+    ASSERT_LT(glyph, kept.size()) << static_cast<int>(c);
+    EXPECT_EQ(kept[glyph], original->GlyphIndex(c)) << static_cast<int>(c);
+    EXPECT_NEAR(subset->GlyphAdvance(glyph, 1000), original->GlyphAdvance(original->GlyphIndex(c), 1000), 0.5);
+  }
+  const size_t hb = HarfBuzzSubsetSize(path, index, chars);
+  ASSERT_GT(hb, 0u);
+  EXPECT_LE(static_cast<double>(package.size()), 1.5 * static_cast<double>(hb))
+      << "ours " << package.size() << " HarfBuzz " << hb;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FontPackage,
+    ::testing::Values(TSubsetCase{u"Liberation Sans", u"Hello, World! Façade"},
+                      TSubsetCase{u"DejaVu Sans", u"Composite: éèêëàâäôöûüç ÀÉÎÕÜ"},
+                      TSubsetCase{u"Noto Sans Devanagari", u"देवनागरी लिपि"},
+                      TSubsetCase{u"Noto Sans CJK JP", u"日本語のテキストと漢字"}));
+
+TEST(FontPackage, StrippedDirectoryAndFailures) {
+  const std::vector<uint8_t> data = FileBytes(InstalledFile(u"Liberation Sans"));
+  const std::vector<uint16_t> glyphs = {36, 37};
+  std::vector<uint8_t> package;
+  std::vector<uint16_t> kept;
+  // Glyphs alone and no characters: no map, nine tables.
+  ASSERT_TRUE(CreateFontPackage(data, kPackageSubset | kPackageGlyphList, 0, glyphs, {}, package, kept));
+  EXPECT_EQ(kept, (std::vector<uint16_t>{0, 36, 37}));
+  StripFontTables(package);
+  ASSERT_GE(package.size(), 12u);
+  EXPECT_EQ(package[4] << 8 | package[5], 9);
+  EXPECT_EQ(package[6] << 8 | package[7], 128);
+  EXPECT_EQ(package[10] << 8 | package[11], 16);
+  std::vector<uint8_t> unchanged = {1, 2, 3};
+  EXPECT_FALSE(CreateFontPackage(std::vector<uint8_t>(64, 0), kPackageSubset, 0, glyphs, {}, unchanged, kept));
+  EXPECT_EQ(unchanged.size(), 3u);
+  // A colour font has neither TrueType nor CFF outlines.
+  const std::vector<uint8_t> emoji = FileBytes(InstalledFile(u"Noto Color Emoji"));
+  EXPECT_FALSE(CreateFontPackage(emoji, kPackageSubset, 0, glyphs, {}, unchanged, kept));
+}
+
+TEST(PdfFontTrueType, FontThatCannotBeSubsetIsEmbeddedWhole) {
+  TPdfDocument doc;
+  doc.SetEmbeddedTTF(true);
+  doc.AddPage();
+  TPdfFontTrueType* emoji = FontOf(doc, "Segoe UI Emoji");
+  ASSERT_NE(emoji, nullptr);
+  ASSERT_GE(emoji->FindOrAddUsedAstral(0x1F600), 0);
+  emoji->CreateUnicodeFont()->SetContentUsed(true);
+  platform::TMemoryStream out;
+  doc.SaveToStream(out);
+  ASSERT_NE(emoji->FontFile2(), nullptr);
+  const size_t whole = FileBytes(InstalledFile(u"Noto Color Emoji")).size();
+  const std::string attributes = ValueText(*emoji->FontFile2()->Attributes(), &doc);
+  EXPECT_NE(attributes.find("/Length1 " + std::to_string(whole)), std::string::npos) << attributes;
+  // No subset tag on a whole font.
+  EXPECT_EQ(emoji->Name().find('+'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnel::tests
