@@ -146,8 +146,9 @@ void TPdfDocument::NewDoc() {
 }
 
 void TPdfDocument::CreatePDFAObjects(TPdfDictionary* Catalog) {
-  // The least version PDF/A-1 allows.
+  // The least version PDF/A-1 allows; every character must come out in an embedded font.
   if (fFileFormat == pdf13) fFileFormat = pdf14;
+  fUseFontFallBack = true;
   TPdfXref* xref = FXref.get();
   auto profile = std::make_unique<TPdfStream>(this);
   profile->Attributes()->AddItem("N", 3);
