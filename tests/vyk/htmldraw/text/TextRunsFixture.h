@@ -1,49 +1,20 @@
-// Documents whose text is measured by a stand-in canvas class: every character 8 px
-// wide, a space 8 px, lines 20 px with an ascent of 16, whatever the font. The box pass
-// of an owner's text children fills its flow; the flow's chain reads as a short dump.
+// Documents whose text is measured by the fixed-pitch stand-in canvas class of the text
+// runs fuzz target: every character 8 px wide, a space 8 px, lines 20 px with an ascent
+// of 16, whatever the font. The box pass of an owner's text children fills its flow;
+// the flow's chain reads as a short dump.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "fuzz/TextRunsFuzzEntry.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
-#include "vyk/htcanvas/Canvas.h"
-#include "vyk/htcanvas/CanvasClass.h"
-#include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
 
 namespace vyk::tests {
-
-class TEightPxFont : public THtFont {
-  HT_FONT_CLASS(TEightPxFont, THtFontClassInfo)
-
- public:
-  TEightPxFont(THtFontCollection* AOwner, const String& AFamily, float AHeight, THtFontStyles AStyle)
-      : THtFont(AOwner, AFamily, AHeight, AStyle) {
-    SpaceWidth = 8;
-    LineHeight = 20;
-    Ascent = 16;
-    Descent = 4;
-  }
-};
-inline constinit const THtFontClassOf<TEightPxFont, THtFontClassInfo> TEightPxFont::ClassInfo{"TEightPxFont",
-                                                                                              &THtFont::ClassInfo};
-
-class TEightPxCanvasClass : public THtCanvasClassInfo {
- public:
-  using THtCanvasClassInfo::THtCanvasClassInfo;
-
-  THtCanvas* Create() const override { return nullptr; }
-  THtFontClass FontClass() const override { return &TEightPxFont::ClassInfo; }
-  float MeasureString(const String& s, THtFont*, const THtTextStyle&, float Scale, int32_t AFirstChar,
-                      int32_t ALength) const override {
-    return float(HtTextRange(s, AFirstChar, ALength).size()) * 8 * Scale;
-  }
-};
-inline const TEightPxCanvasClass EightPxCanvasClass{"TEightPxCanvas", &THtCanvas::ClassInfo};
 
 // The layout budget seam answers "set" and then *Spent while the object lives.
 class TBudgetSeam {
@@ -69,8 +40,8 @@ class TBudgetSeam {
 // Markup with an element of id "owner" whose text children are built into its flow.
 struct TTextRunsDocument {
   explicit TTextRunsDocument(const String& Html, const std::function<void(THtDocument&)>& Setup = {})
-      : Fonts(&EightPxCanvasClass, false), Doc(Html, [&](THtDocument& D) {
-          D.CanvasClass = &EightPxCanvasClass;
+      : Fonts(&fuzz::FixedPitchCanvasClass, false), Doc(Html, [&](THtDocument& D) {
+          D.CanvasClass = &fuzz::FixedPitchCanvasClass;
           D.FontCollection = &Fonts;
           if (Setup) Setup(D);
         }) {}
