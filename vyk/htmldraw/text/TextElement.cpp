@@ -13,6 +13,7 @@
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htutils/FastString.h"
+#include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
@@ -65,6 +66,14 @@ float SpacingPx(TBaseElementStyle* S, void (TBaseElementStyle::*Read)(TMeasure&)
 }
 
 }  // namespace
+
+bool TTextElement::HasAutoDirection(TElement* E) {
+  if (!E) return false;
+  if (const TBaseElementStyle* s = E->BaseStyle(); s && s->UnicodeBidi() == ubPlainText) return true;
+  for (TElement* e = E; e && e != e->Document; e = e->GetParent())
+    if (e->Attributes() && AnsiLowerCase(HtTrim(e->GetAttribute(u"dir"))) == u"auto") return true;
+  return false;
+}
 
 TWhiteSpace TTextElement::GetWhiteSpace() const {
   if (HasFlag(efLineBreak)) return wsPreLine;

@@ -92,6 +92,9 @@ class TTextElement : public TElement {
   bool CalcLayout() { return FirstRun() != nullptr; }
   // Inside svg text (the nearest svg or foreignObject ancestor is svg).
   bool InSvgText() const;
+  // E's direction comes from its text: unicode-bidi plaintext, or dir="auto" on E or an
+  // ancestor below the document.
+  static bool HasAutoDirection(TElement* E);
   // Template, "<br/>", "<wbr/>" or the encoded content; in selected-markup mode only a
   // partly selected element writes, its selected text.
   void FastInnerHTML(TFastString& FS) override;

@@ -206,5 +206,13 @@ TEST(TextRuns, StyleGivesSpacingColoursAndLineHeight) {
   EXPECT_EQ(t->TextStyle.Color, doc.Doc.Doc->DefaultTextColor());
 }
 
+TEST(TextRuns, AutoDirectionFromPlaintextOrDirAuto) {
+  TTextRunsDocument doc(
+      u"<div id=owner><p id=a dir=' AUTO '><span id=in>x</span></p><p id=b style='unicode-bidi:plaintext'>y</p>"
+      u"<p id=c dir=ltr>z</p></div>");
+  for (const auto& [id, automatic] : {std::pair{u"in", true}, {u"b", true}, {u"c", false}, {u"owner", false}})
+    EXPECT_EQ(TTextElement::HasAutoDirection(doc.Doc.ById(id)), automatic) << ElementU8(id);
+}
+
 }  // namespace
 }  // namespace vyk::tests
