@@ -251,6 +251,26 @@ class TElement : public TStyledHTMLNode {
   // The nearest ancestor, from the parent up, that is also an ancestor of AElement.
   TElement* CommonParentWith(TElement* AElement);
 
+  // --- boxes in table cells and shrink-to-fit boxes, for intrinsic widths
+  // (text/IntrinsicWidths.cpp)
+  // Some container up the chain, below the document, is a table cell.
+  bool InTableCell();
+  // Declares max-width, is no replaced, image, flex item, vertical or table box, and is
+  // in a table cell.
+  bool IsCellMaxWidthBox();
+  // X capped to a fixed max-width (and raised to min-width) of such a box.
+  float CellMaxWidthCap(float X);
+  bool FluidWidthFixedMax();
+  bool InFixedLayoutTable();
+  // A clipping box of relative width whose content the cell (the shrink-to-fit
+  // inline-block) around it should see whole.
+  bool OverflowBoxFitsCell();
+  bool InShrinkInlineBlock();
+  bool OverflowBoxFitsShrink();
+  // Current, or max(Fit, Candidate) for a shrink-to-fit inline-block with max-width
+  // around a clipping block that Fit still holds.
+  float InlineBlockFitWidth(float Current, float Candidate, float Fit);
+
   // --- definite sizes (DefiniteSizes.cpp)
   // InnerWidth from the style, the container and the page; DX is the horizontal
   // paddings, borders, margins and scroll bar. Answers whether the width is known before

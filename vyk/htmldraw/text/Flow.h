@@ -92,6 +92,17 @@ class TFlow : public TObject {
   TElement* GetLineElement(int32_t ALine, float X);
   // Shows the blocks line-clamp hid.
   void ClampRestore();
+
+  // --- block accumulation and intrinsic widths (FlowWidths.cpp)
+  // Links ABlock into the chain in document order, dropping white space that collapses
+  // away, and adds it to MinWidth and MaxContentWidth; false when the block was hidden
+  // and not linked.
+  bool AddBlock(THtLineBlock* ABlock);
+  // Once every block is added: trims collapsible space at the end and settles both widths.
+  void UpdateMinMax();
+  // The pen after the tab block LB that starts at X, never less than X. Only the owner's
+  // tab-interval is followed here; the tab-stops list comes with the tab layout.
+  float CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X);
 };
 
 }  // namespace vyk

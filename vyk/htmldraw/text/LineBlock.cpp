@@ -451,3 +451,58 @@ void THtWord::Select() const {
 }
 
 }  // namespace vyk
+
+namespace vyk {
+
+namespace {
+
+// Walks for hanging white space give up after this many blocks.
+constexpr int32_t kHangingWalkLimit = 64;
+
+bool Collapses(TWhiteSpace Ws) { return Ws == wsNormal || Ws == wsNowrap || Ws == wsPreLine; }
+
+}  // namespace
+
+bool THtLineBlock::IsTransparent() const {
+  return Flags.Contains(trfOutofFlow) || (IsInlineMarker() && LogicalWidth == 0);
+}
+
+bool THtLineBlock::IsCollapsibleSpace() const {
+  return Flags.Contains(trfSpace) && Flags.Contains(trfBlank) && Flags.Contains(trfCollapsible) &&
+         !Flags.Contains(trfTab) && !Flags.Contains(trfLineBreak) && Collapses(WhiteSpace());
+}
+
+bool THtLineBlock::IsSkippableInTrail() const {
+  if (IsEmptyWbr()) return true;
+  if (!IsTransparent()) return false;
+  // A float stops the walk: the space before it does not hang at the break.
+  const TBaseElementStyle* s = E && Flags.Contains(trfOutofFlow) ? E->BaseStyle() : nullptr;
+  return !(s && s->Float() != fNone);
+}
+
+float THtLineBlock::TrailingSpaceBeforeBreak() const {
+  const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  if (!s || !Collapses(s->WhiteSpace)) return 0;
+  float sum = 0;
+  const THtLineBlock* b = FPreviousBlock;
+  for (int32_t steps = 0; b && steps < kHangingWalkLimit; ++steps, b = b->FPreviousBlock) {
+    if (b->IsCollapsibleSpace())
+      sum += b->LogicalWidth;
+    else if (!b->IsSkippableInTrail())
+      break;
+  }
+  return sum;
+}
+
+float THtLineBlock::HangingSpaceAtBreak(const THtLineBlock* Last, float Chunk) const {
+  const THtLineBlock* b = Last;
+  if (Last && Last->IsEmptyWbr()) {
+    b = Last->FPreviousBlock;
+    for (int32_t steps = 0; b && b->IsSkippableInTrail() && steps < kHangingWalkLimit; ++steps) b = b->FPreviousBlock;
+  } else if (!(Flags.Contains(trfCollapsible) && LogicalWidth <= 0)) {
+    return 0;
+  }
+  return b && b->IsCollapsibleSpace() && Chunk > b->LogicalWidth ? b->LogicalWidth : 0;
+}
+
+}  // namespace vyk

@@ -116,6 +116,20 @@ class THtLineBlock : public THtTextRun {
   // Nothing shown of positive width lies between From and this empty wbr.
   bool WbrLeadsFrom(const THtLineBlock* From) const;
 
+  // --- collapsible white space that hangs at a break
+  // An out-of-flow block, or an inline mark of no width.
+  bool IsTransparent() const;
+  // A collapsible blank space (no tab, no forced break) whose white space collapses.
+  bool IsCollapsibleSpace() const;
+  // Walks over trailing space pass it: an empty wbr, or a transparent block other than
+  // a float.
+  bool IsSkippableInTrail() const;
+  // The width of the collapsible spaces that hang before this forced break.
+  float TrailingSpaceBeforeBreak() const;
+  // For the block being added after Last: the width of the collapsible space that hangs
+  // at the break between them, when the min-content chunk Chunk holds more than it.
+  float HangingSpaceAtBreak(const THtLineBlock* Last, float Chunk) const;
+
  private:
   THtLineBlock* FNextBlock = nullptr;
   THtLineBlock* FPreviousBlock = nullptr;
