@@ -157,59 +157,51 @@ TEST(BoxBuilding, InlineMarks) {
   EXPECT_EQ(d.ById(u"p")->SelfFlow->LastBlock, d.Run(u"r", 1));
 }
 
-TEST(BoxBuilding, InlinePictureSizes) {
+// Used sizes of a picture with a natural size of 400 x 100 that keeps its ratio, inline
+// (an atomic run of its margin box) and as a block (definite, its run as tall as it).
+TEST(BoxBuilding, PictureSizes) {
   struct TCase {
+    bool Block;
     const char16_t* Style;
     float W, H;
   };
   const TCase cases[] = {
-      {u"", 400, 100},
-      {u"width:200px", 200, 50},  // keeps the natural 4:1 ratio
-      {u"height:50px", 200, 50},
-      {u"width:100px;height:80px", 100, 80},
-      {u"width:200px;max-height:20px", 200, 20},
-      {u"max-width:100px", 100, 100},  // no width given: the height stays natural
-      {u"width:200px;height:60px;padding:5px;box-sizing:border-box", 190, 50},
+      {false, u"", 400, 100},
+      {false, u"width:200px", 200, 50},  // keeps the natural 4:1 ratio
+      {false, u"height:50px", 200, 50},
+      {false, u"width:100px;height:80px", 100, 80},
+      {false, u"width:200px;max-height:20px", 200, 20},
+      {false, u"max-width:100px", 100, 100},  // no width given: the height stays natural
+      {false, u"width:200px;height:60px;padding:5px;box-sizing:border-box", 190, 50},
+      {true, u"", 400, 100},
+      {true, u"width:200px", 200, 50},
+      {true, u"height:50px", 200, 50},
+      {true, u"max-width:100px", 100, 25},
+      {true, u"max-height:20px", 80, 20},
+      {true, u"min-height:150px", 400, 150},
   };
   for (const TCase& c : cases) {
-    TBoxDocument d(String(u"<p><x-pic id=x style='") + c.Style + u"'></x-pic></p>");
+    const String style = String(c.Block ? u"display:block;" : u"") + c.Style;
+    TBoxDocument d(u"<div><x-pic id=x style='" + style + u"'></x-pic></div>");
     d.Build();
+    const std::string what = ElementU8(style);
     TElement* x = d.ById(u"x");
-    EXPECT_FLOAT_EQ(x->InnerWidth, c.W) << ElementU8(c.Style);
-    EXPECT_FLOAT_EQ(x->InnerHeight, c.H) << ElementU8(c.Style);
+    EXPECT_FLOAT_EQ(x->InnerWidth, c.W) << what;
+    EXPECT_FLOAT_EQ(x->InnerHeight, c.H) << what;
+    EXPECT_FLOAT_EQ(x->ContentHeight, c.H) << what;
     THtLineBlock* r = d.Run(u"x");
-    ASSERT_TRUE(r);
-    EXPECT_EQ(x->LineBlocks->Count(), 1);
-    EXPECT_FLOAT_EQ(r->XSize(), c.W + x->InnerDeltaX() + x->OuterDeltaX());
-    EXPECT_FLOAT_EQ(r->Ascent, r->LogicalHeight);
-    EXPECT_EQ(r->Bidi, bdNeutral);
-    EXPECT_EQ(d.ById(u"x")->GetParent()->SelfFlow->FirstBlock, r);
-  }
-}
-
-TEST(BoxBuilding, BlockPictureSizes) {
-  struct TCase {
-    const char16_t* Style;
-    float W, H;
-  };
-  const TCase cases[] = {
-      {u"", 400, 100},
-      {u"width:200px", 200, 50},
-      {u"height:50px", 200, 50},
-      {u"max-width:100px", 100, 25},
-      {u"max-height:20px", 80, 20},
-      {u"min-height:150px", 400, 150},
-  };
-  for (const TCase& c : cases) {
-    TBoxDocument d(String(u"<div><x-pic id=x style='display:block;") + c.Style + u"'></x-pic></div>");
-    d.Build();
-    TElement* x = d.ById(u"x");
-    EXPECT_FLOAT_EQ(x->InnerWidth, c.W) << ElementU8(c.Style);
-    EXPECT_FLOAT_EQ(x->InnerHeight, c.H) << ElementU8(c.Style);
-    EXPECT_FLOAT_EQ(x->ContentHeight, c.H) << ElementU8(c.Style);
-    EXPECT_TRUE(x->SizeFlags & SizeFlagBit(sfDefiniteHeight));
-    EXPECT_FLOAT_EQ(x->CalcHeight(), c.H);
-    EXPECT_FLOAT_EQ(d.Run(u"x")->YSize(), c.H);
+    ASSERT_TRUE(r) << what;
+    EXPECT_EQ(x->LineBlocks->Count(), 1) << what;
+    EXPECT_EQ(x->GetParent()->SelfFlow->FirstBlock, r) << what;
+    if (c.Block) {
+      EXPECT_TRUE(x->SizeFlags & SizeFlagBit(sfDefiniteHeight)) << what;
+      EXPECT_FLOAT_EQ(x->CalcHeight(), c.H) << what;
+      EXPECT_FLOAT_EQ(r->YSize(), c.H) << what;
+    } else {
+      EXPECT_FLOAT_EQ(r->XSize(), c.W + x->InnerDeltaX() + x->OuterDeltaX()) << what;
+      EXPECT_FLOAT_EQ(r->Ascent, r->LogicalHeight) << what;
+      EXPECT_EQ(r->Bidi, bdNeutral) << what;
+    }
   }
 }
 
