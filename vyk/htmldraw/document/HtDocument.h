@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htcanvas/forward.h"
 #include "vyk/htmlcss/CSSTypes.generated.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/forward.h"
@@ -130,6 +132,25 @@ class THtDocument : public TElement {
   // Not owned; nil when scripting is off.
   THtScriptAdapter* ScriptAdapter = nullptr;
 
+  // --- text measuring (the canvas class and fonts of the text elements)
+  // The canvas class text is split and measured with; nil: the default one.
+  THtCanvasClass CanvasClass = nullptr;
+  // Where the elements' fonts come from; not owned; nil: the canvas class's shared one.
+  THtFontCollection* FontCollection = nullptr;
+  // The locale fonts are chosen for (CJK glyph forms); empty: none.
+  String FontLocale;
+  // Pixels per inch of paged output: paged text is measured at PrintDPI / 96.
+  int32_t PrintDPI = 96;
+  // Text typed by an editor: its spaces stay as typed.
+  bool EditorMode = false;
+  // Text is painted in the document's default colour only.
+  bool DefaultColorOnly = false;
+  // Digits the page count is given room for in running bands (0: none).
+  int32_t PageCountDigits = 0;
+  // Asked for the text of a template text node: Value holds the content on the way in
+  // and takes the answer.
+  std::function<void(String& Value, TElement* E, const String& Template)> OnGetParam;
+
   // --- lists the elements feed
   std::vector<TElement*> FTransitionElements;
   std::vector<TElement*> FRunningElements;
@@ -168,6 +189,10 @@ class THtDocument : public TElement {
   // The markup of the selection; empty for an empty selection.
   String GetSelectedHTML();
   THtScriptAdapter* GetScriptAdapter() const { return ScriptAdapter; }
+  // CanvasClass, else the default canvas class, else the base canvas.
+  THtCanvasClass GetCanvasClass() const;
+  // FontCollection, else the canvas class's shared collection (nil when it has none).
+  THtFontCollection* GetFontCollection() const;
   // One of the three weight lists the style pass lends the elements (FWeightListsLent).
   TCSSWeightList& WeightList(int32_t Index) { return *FWeightLists[size_t(Index)]; }
   TSelfStyles& SelfStyles() { return *FSelfStyles; }

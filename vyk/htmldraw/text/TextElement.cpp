@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "vyk/htcanvas/CanvasClass.h"
+#include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/TextCase.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/Measure.h"
 #include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/text/LineBlock.h"
@@ -45,17 +48,39 @@ void TTextElement::SetContent(const String& Value) {
   if (FParent && FParent->Tag() == u"xtemplate") Template = Value;
 }
 
-namespace {
-
-bool InSvgText(const THtNode* N) {
-  for (const THtNode* p = N->Parent(); p; p = p->Parent()) {
+bool TTextElement::InSvgText() const {
+  for (const THtNode* p = Parent(); p; p = p->Parent()) {
     if (p->Tag() == u"svg") return true;
     if (p->Tag() == u"foreignobject") return false;
   }
   return false;
 }
 
+namespace {
+
+float SpacingPx(TBaseElementStyle* S, void (TBaseElementStyle::*Read)(TMeasure&)) {
+  TMeasure m;
+  (S->*Read)(m);
+  return m.GetAuto() ? 0 : m.PxF();
+}
+
 }  // namespace
+
+TWhiteSpace TTextElement::GetWhiteSpace() const {
+  if (HasFlag(efLineBreak)) return wsPreLine;
+  const TBaseElementStyle* s = BaseStyle();
+  return s ? s->WhiteSpace : wsNormal;
+}
+
+void TTextElement::TakeStyleColors() {
+  TBaseElementStyle* s = BaseStyle();
+  if (Document && Document->DefaultColorOnly) {
+    TextStyle.Color = TextStyle.DecorationColor = DefaultTextColor();
+  } else if (s) {
+    TextStyle.Color = PenColor(s->TextColor());
+    TextStyle.DecorationColor = s->TextDecorationColor();
+  }
+}
 
 bool TTextElement::CalcStyle(TCSSStyleSheet*) {
   TStyledHTMLNode* c = StyledParent();
@@ -68,7 +93,7 @@ bool TTextElement::CalcStyle(TCSSStyleSheet*) {
       SetContent(u"\n");
       Empty = false;
     } else {
-      SetContent(InSvgText(this) ? String() : String(u"\u200B"));
+      SetContent(InSvgText() ? String() : String(u"\u200B"));
       Empty = FContent.empty();
     }
   }
@@ -76,19 +101,134 @@ bool TTextElement::CalcStyle(TCSSStyleSheet*) {
   SetTextFlagBit(tfFontChanged, true);
   TStyledHTMLNode* parent = StyledParent();
   SetFlag(efVisible, !parent || parent->HasFlag(efVisible));
+  TextStyle.Reset();
+  TextStyle.EditorMode = Document && Document->EditorMode;
+  if (TBaseElementStyle* s = BaseStyle()) {
+    TextStyle.WordSpacing = SpacingPx(s, &TBaseElementStyle::WordSpacing);
+    TextStyle.LetterSpacing = SpacingPx(s, &TBaseElementStyle::LetterSpacing);
+    TextStyle.Overflow = s->TextOverflow();
+    TextStyle.RTL = s->Direction() == cdRTL;
+    TextStyle.WritingMode = s->WritingMode();
+    TextStyle.UnicodeBidi = s->UnicodeBidi();
+  }
+  TakeStyleColors();
   return false;
 }
 
+bool TTextElement::AskTemplate() {
+  if (Template.empty() || !Document || !Document->OnGetParam) return false;
+  String value = FContent;
+  Document->OnGetParam(value, this, Template);
+  if (value == FContent) return false;
+  // Deliberately the node's own setter: the template stays the template.
+  TElement::SetContent(value);
+  SetTextFlagBit(tfTextPrepared, false);
+  return true;
+}
+
+void TTextElement::TransformText() {
+  const TBaseElementStyle* s = BaseStyle();
+  const TCSSTextTransform transform = s ? s->TextTransform() : cttNone;
+  if (transform == cttLowerCase)
+    Text = AnsiLowerCase(Text);
+  else if (transform == cttUpperCase)
+    Text = AnsiUpperCase(Text);
+}
+
 void TTextElement::PrepareTextContent() {
+  AskTemplate();
   Text = FContent;
-  if (TBaseElementStyle* s = BaseStyle()) {
-    const TCSSTextTransform transform = s->TextTransform();
-    if (transform == cttLowerCase)
-      Text = AnsiLowerCase(Text);
-    else if (transform == cttUpperCase)
-      Text = AnsiUpperCase(Text);
-  }
+  TransformText();
   SetTextFlagBit(tfTextPrepared, true);
+  BuildTextRuns();
+  if (Font) MeasureRuns();
+}
+
+void TTextElement::BuildTextRuns() {
+  if (!Runs) Runs = std::make_unique<THtTextRuns>();
+  Runs->Clear();
+  const TBaseElementStyle* s = BaseStyle();
+  const bool keepAll = s && s->WordBreak() == wbKeepAll;
+  MeasuringClass()->SplitString(Text, Runs.get(), &THtTextRun::ClassInfo, !keepAll);
+}
+
+float TTextElement::LineHeight() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s) return Font ? Font->LineHeight : 0;
+  TMeasure m;
+  s->LineHeight(m);
+  const bool definite = !m.GetAuto() && !m.Flags.Contains(mfInherit) && !m.Flags.Contains(mfInitial);
+  if (!definite) return Font ? Font->LineHeight : s->IntFontSize;
+  const float fontLine = Font ? Font->LineHeight : 0;
+  const float h = !m.Calc && m.FMUnit == muNone ? m.FValue * fontLine : float(m.Px());
+  return std::max(h, fontLine);
+}
+
+namespace {
+
+bool IsSpaceChar(char16_t C) { return C == u' '; }
+
+// From B over blank, hidden and inline-marker blocks (Step -1 back, +1 forward): nothing
+// left, or a block-level box reached.
+bool NextToBlockBox(THtLineBlock* B, int32_t Step) {
+  for (int32_t steps = 0; B && steps < 1024; ++steps) {
+    if (!(B->Flags.Contains(trfBlank) || B->Flags.Contains(trfHidden) || B->IsInlineMarker()))
+      return B->Flags.Contains(trfBlock);
+    B = Step < 0 ? B->PreviousBlock() : B->NextBlock();
+  }
+  return B == nullptr;
+}
+
+// Nothing shown before the element on its line: its first block starts the line.
+bool StartsLine(TTextElement* T) {
+  THtLineBlock* first = T->FirstRun();
+  if (!first) return true;
+  const THtLineBlock* before = first->PreviousVisible();
+  return !before || before->Flags.Contains(trfLineBreak) || before->Flags.Contains(trfBlock);
+}
+
+}  // namespace
+
+void TTextElement::SetAndPrepareContent(const String& S) {
+  const TWhiteSpace ws = GetWhiteSpace();
+  if (ws == wsPre || ws == wsPreWrap) {
+    SetContent(S);
+    return;
+  }
+  String t = S;
+  if (!t.empty()) {
+    THtLineBlock* first = FirstRun();
+    THtLineBlock* last = LineBlocks && LineBlocks->Count() > 0 ? LineBlocks->GetBlock(LineBlocks->Count() - 1) : nullptr;
+    const bool atStart = NextToBlockBox(first ? first->PreviousBlock() : nullptr, -1);
+    const bool atEnd = NextToBlockBox(last ? last->NextBlock() : nullptr, 1);
+    if (IsSpaceChar(t.front()) && (atStart || StartsLine(this))) t.front() = 0x00A0;
+    if (IsSpaceChar(t.back()) && atEnd) t.back() = 0x00A0;
+    // A no-break space between two other characters becomes a plain one again.
+    for (size_t i = 1; i + 1 < t.size(); ++i)
+      if (t[i] == 0x00A0 && !IsSpaceChar(t[i - 1]) && !IsSpaceChar(t[i + 1])) t[i] = u' ';
+  }
+  // Two spaces in a row would collapse: the first of each pair becomes a no-break space.
+  for (size_t at = t.find(u"  "); at != String::npos; at = t.find(u"  ", at)) t[at] = 0x00A0;
+  SetContent(t);
+  Text = FContent;
+  if (TStyledHTMLNode* c = Container) c->SetFlag(efSpellChecked, false);
+  if (TElement* parent = GetParent()) parent->NotifyParent(this, 0, 0);
+}
+
+String TTextElement::RawInnerText() {
+  if (HasFlag(efLineBreak)) return u"\r\n";
+  if (FTag == u"wbr") return String();
+  return DisplayText();
+}
+
+String TTextElement::InnerText() {
+  if (HasFlag(efLineBreak)) return u"\r\n";
+  if (FTag == u"wbr") return String();
+  String t = !Template.empty() ? Template : DisplayText();
+  if (GetWhiteSpace() == wsNormal)
+    for (char16_t& c : t)
+      if (c == u'\r' || c == u'\n') c = u' ';
+  return t;
 }
 
 int32_t TTextElement::FirstChar() {

@@ -1,7 +1,8 @@
 // TTextElement: the element of a text node, of a br element and of a wbr element. It
-// has no style of its own: it reads its parent's. Here it prepares its text and writes
-// itself as markup, whole or as far as the document's selection covers it; runs,
-// fonts and measuring come with the line builder.
+// has no style of its own: it reads its parent's. It prepares its text (template text,
+// text-transform), splits it into runs, measures them with its font and hands one line
+// block per run to the flow of its container (TextRuns.cpp); it writes itself as markup,
+// whole or as far as the document's selection covers it.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htcanvas/TextRun.h"
 #include "vyk/htcanvas/forward.h"
 #include "vyk/htmldraw/element/Element.h"
 
@@ -30,6 +32,11 @@ class TTextElement : public TElement {
   std::vector<float> RunKerning;
   // The runs the text splits into; owned, made on first use.
   std::unique_ptr<THtTextRuns> Runs;
+  // The first and last run that become line blocks (Last -1: none).
+  int32_t FirstRunIndex = 0;
+  int32_t LastRunIndex = -1;
+  // The font the element measures and draws with; owned by the font collection.
+  THtFont* Font = nullptr;
   // THtTextFlag members; bit n is member n.
   uint16_t TextFlags = 0;
   // The element produces nothing on the lines.
@@ -37,6 +44,8 @@ class TTextElement : public TElement {
   // First and last selected character (1-based) while tfInSelection is set.
   int32_t SelStart = 0;
   int32_t SelEnd = 0;
+  // What the canvas draws the text with.
+  THtTextStyle TextStyle;
 
   bool HasTextFlag(THtTextFlag Flag) const { return (TextFlags >> Flag) & 1u; }
   void SetTextFlagBit(THtTextFlag Flag, bool Value) {
@@ -49,8 +58,40 @@ class TTextElement : public TElement {
   void CreateStyle() override {}
   // The container, and the content of br and wbr; answers false.
   bool CalcStyle(TCSSStyleSheet* Sheet) override;
-  // Text from the content under text-transform.
+  // Template text from the document, Text from the content under text-transform, the
+  // runs, and their widths when the font is known.
   void PrepareTextContent();
+  // Content typed by a user or an editor: outside pre and pre-wrap its spaces are kept
+  // visible with no-break spaces.
+  void SetAndPrepareContent(const String& S);
+  // Finds the font (again when it changed) and, with ApplyColor, sets the colours; true
+  // when a font was looked up.
+  bool ApplyFont(float COpacity, bool ApplyColor);
+  // Empties Runs and has the canvas class split Text into them.
+  virtual void BuildTextRuns();
+  // The text element's box pass: prepares and measures the text and adds one line block
+  // per shown run to Flow, its container's flow.
+  void CalcBoxes(TFlow* Flow);
+  // The widths of the runs other than spaces, and the kerning across runs.
+  void MeasureRuns();
+  void KernRuns();
+  // The widths of the space runs; collapsing white space folds into its first run.
+  void MeasureSpaceRuns();
+  // The runs from FirstRunIndex to LastRunIndex as line blocks added to Flow, the
+  // element's blocks reused in order.
+  void AddRunBlocks(TFlow* Flow);
+  // The computed line height in px, at least the font's.
+  float LineHeight();
+  // pre-line for a br element, else the style's.
+  TWhiteSpace GetWhiteSpace() const;
+  // "\r\n" for br, empty for wbr, else the template or the text; under white-space
+  // normal line breaks read as spaces.
+  String InnerText();
+  String RawInnerText();
+  // The element has a first run.
+  bool CalcLayout() { return FirstRun() != nullptr; }
+  // Inside svg text (the nearest svg or foreignObject ancestor is svg).
+  bool InSvgText() const;
   // Template, "<br/>", "<wbr/>" or the encoded content; in selected-markup mode only a
   // partly selected element writes, its selected text.
   void FastInnerHTML(TFastString& FS) override;
@@ -69,9 +110,30 @@ class TTextElement : public TElement {
   void ShareParentStyle();
   // Text once prepared, else the content.
   const String& DisplayText() const { return HasTextFlag(tfTextPrepared) ? Text : FContent; }
+
+  // The document's canvas class (the base canvas without a document).
+  THtCanvasClass MeasuringClass() const;
+
+ private:
+  // The text colours from the style, or the default colour only.
+  void TakeStyleColors();
+  // The template's text from the document's handler into the content; whether it changed.
+  bool AskTemplate();
+  // Text under the style's text-transform.
+  void TransformText();
 };
 
 // The node as a text element, nil when it is none.
 TTextElement* HtAsTextElement(THtNode* Node);
+
+// Seams to the document's layout driver, which keeps the text scale and the layout time
+// budget; unset, text is scaled by 1 and no budget is set.
+struct TTextLayoutSeams {
+  float (*FontScale)(THtDocument* Doc) = nullptr;
+  bool (*HasLayoutBudget)(THtDocument* Doc) = nullptr;
+  // True once the budget is spent (the driver latches it).
+  bool (*LayoutBudgetSpent)(THtDocument* Doc) = nullptr;
+};
+TTextLayoutSeams& TextLayoutSeams();
 
 }  // namespace vyk

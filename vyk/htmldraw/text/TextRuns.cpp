@@ -1,0 +1,332 @@
+// The text element's box pass: its font, the widths of its runs, and the runs turned
+// into the line blocks of its container's flow, white space collapsing as the
+// white-space property says (CSS Text 3, section 4: white space processing).
+#include <algorithm>
+
+#include "vyk/htcanvas/Canvas.h"
+#include "vyk/htcanvas/CanvasClass.h"
+#include "vyk/htcanvas/Font.h"
+#include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htcanvas/KernGap.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/Measure.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/element/LineUtils.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmldraw/text/TextElement.h"
+
+namespace vyk {
+
+TTextLayoutSeams& TextLayoutSeams() {
+  static TTextLayoutSeams seams;
+  return seams;
+}
+
+THtCanvasClass THtDocument::GetCanvasClass() const {
+  if (CanvasClass) return CanvasClass;
+  return HtDefaultCanvasClass ? HtDefaultCanvasClass : &THtCanvas::ClassInfo;
+}
+
+THtFontCollection* THtDocument::GetFontCollection() const {
+  return FontCollection ? FontCollection : GetCanvasClass()->SharedFontCollection();
+}
+
+THtCanvasClass TTextElement::MeasuringClass() const {
+  if (Document) return Document->GetCanvasClass();
+  return HtDefaultCanvasClass ? HtDefaultCanvasClass : &THtCanvas::ClassInfo;
+}
+
+namespace {
+
+// A tab is this wide per character in a container with tab stops, until the line
+// builder moves it to its stop.
+constexpr float kTabCellWidth = 24;
+// Runs measured between two looks at the layout time budget.
+constexpr int32_t kBudgetCheckEvery = 64;
+
+bool Collapses(TWhiteSpace Ws) { return Ws == wsNormal || Ws == wsNowrap || Ws == wsPreLine; }
+bool Preserves(TWhiteSpace Ws) { return Ws == wsPre || Ws == wsPreWrap; }
+
+bool IsBlankText(const String& S) {
+  return std::all_of(S.begin(), S.end(), [](char16_t C) { return C <= u' '; });
+}
+
+bool IsHangul(char16_t C) { return (C >= 0xAC00 && C <= 0xD7A3) || (C >= 0x3130 && C <= 0x318F); }
+
+float SurfaceScale(THtDocument* Doc) { return Doc ? Doc->ScaleFactor() : 1; }
+
+float FontScale(THtDocument* Doc) {
+  const TTextLayoutSeams& seams = TextLayoutSeams();
+  return Doc && seams.FontScale ? seams.FontScale(Doc) : 1;
+}
+
+bool HasZeroSize(const THtFont* Font) { return !Font || Font->Size() == 0; }
+
+}  // namespace
+
+bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
+  THtCanvasClass meter = MeasuringClass();
+  const float scale = SurfaceScale(Document);
+  const bool remeasure =
+      Runs && Runs->Count() > 0 && Runs->FontScale != scale && !meter->GetFlags().Contains(hcfCacheTextWidth);
+  bool lookedUp = false;
+  THtFont* before = Font;
+  TBaseElementStyle* s = BaseStyle();
+  if (s && (HasTextFlag(tfFontChanged) || !Font || HasTextFlag(tfRelativeFont))) {
+    SetTextFlagBit(tfFontChanged, false);
+    const float size = s->IntFontSize * FontScale(Document);
+    const String family = s->FontFamily();
+    const String locale = Document ? Document->FontLocale : String();
+    THtFontStyles fontStyle = Font ? Font->Style() : THtFontStyles();
+    fontStyle.Exclude(hfsUnderline);
+    fontStyle.Exclude(hfsStrikeOut);
+    const bool keep = Font && Font->Height() == size && Font->Name() == family && fontStyle == s->FontStyle() &&
+                      (!Font->ClassType()->LocaleSensitive() || Font->Locale() == locale);
+    THtFontCollection* fonts = Document ? Document->GetFontCollection() : meter->SharedFontCollection();
+    if (!keep && fonts) {
+      Font = fonts->GetFontForLocale(family, size, s->TextStyle(), locale);
+      if (Font) Font->SetScale(scale);
+      TMeasure declared;
+      s->DeclaredFontSize(declared);
+      const TMeasureUnit unit = declared.FMUnit;
+      SetTextFlagBit(tfRelativeFont, unit == muPercent || unit == muVW || unit == muVH);
+      lookedUp = true;
+    }
+  }
+  if (Font != before || remeasure) MeasureRuns();
+  if (ApplyColor) {
+    TextStyle.Opacity = COpacity;
+    if (Document && !Document->FAnimations.empty() && !Document->DefaultColorOnly) TakeStyleColors();
+    if (Font && s) Font->ApplyStyle(s->TextStyle());
+    if (s) TextStyle.DecorationStyle = s->TextDecorationStyle();
+  }
+  return lookedUp;
+}
+
+void TTextElement::MeasureRuns() {
+  RunKerning.clear();
+  if (!Runs || Runs->Count() == 0) return;
+  THtCanvasClass meter = MeasuringClass();
+  const float scale = Document && Document->Paged ? float(Document->PrintDPI) / 96 : SurfaceScale(Document);
+  // Running bands give the page count, not known yet, the room of its digits.
+  int32_t countDigits = 0;
+  if (Document && Document->PageCountDigits >= 1 && Text.find(HtPageCountMarker) != String::npos &&
+      IsInRunningElement(this))
+    countDigits = std::max(Document->PageCountDigits, NumPagesDigits(this));
+  const TTextLayoutSeams& seams = TextLayoutSeams();
+  const bool budget = Document && seams.HasLayoutBudget && seams.LayoutBudgetSpent && seams.HasLayoutBudget(Document);
+  const bool zero = HasZeroSize(Font);
+  for (int32_t i = 0; i < Runs->Count(); ++i) {
+    if (budget && i % kBudgetCheckEvery == kBudgetCheckEvery - 1 && seams.LayoutBudgetSpent(Document)) {
+      // Measured again on a later pass.
+      SetTextFlagBit(tfTextPrepared, false);
+      return;
+    }
+    THtTextRun* run = Runs->GetRun(i);
+    if (run->Flags.Contains(trfSpace)) continue;
+    if (zero) {
+      run->LogicalWidth = 0;
+      continue;
+    }
+    String filled;
+    if (countDigits > 0 && run->Count >= int32_t(HtPageCountMarker.size()) &&
+        FillPageCountMarker(countDigits, Text, run->Start, run->Count, filled))
+      run->LogicalWidth = meter->MeasureString(filled, Font, TextStyle, scale, 1, int32_t(filled.size()));
+    else
+      run->LogicalWidth = meter->MeasureString(Text, Font, TextStyle, scale, run->Start, run->Count);
+  }
+  if (!zero)
+    KernRuns();
+  else
+    RunKerning.clear();
+  Runs->FontScale = SurfaceScale(Document);
+}
+
+void TTextElement::KernRuns() {
+  if (!Runs || !Font) return;
+  THtCanvasClass meter = MeasuringClass();
+  const bool collapse = !Preserves(GetWhiteSpace());
+  for (int32_t i = 0; i + 1 < Runs->Count(); ++i) {
+    const float x = KernBetweenRuns(meter, Font, Text, Runs.get(), i, collapse);
+    if (x == 0) continue;
+    THtTextRun* run = Runs->GetRun(i);
+    if (run->Flags.Contains(trfSpace)) {
+      if (RunKerning.empty()) RunKerning.assign(size_t(Runs->Count()), 0);
+      RunKerning[size_t(i)] = x;
+    } else {
+      run->LogicalWidth += x;
+    }
+  }
+}
+
+void TTextElement::MeasureSpaceRuns() {
+  FirstRunIndex = 0;
+  if (!Runs || Runs->Count() == 0) {
+    LastRunIndex = -1;
+    return;
+  }
+  LastRunIndex = Runs->Count() - 1;
+  const float sp = (Font ? Font->SpaceWidth : 0) + TextStyle.LetterSpacing + TextStyle.WordSpacing;
+  const TBaseElementStyle* cs = Container ? Container->BaseStyle() : nullptr;
+  const bool tabCells = cs && cs->PropertySet.Contains(cspTabStops);
+  const TWhiteSpace ws = GetWhiteSpace();
+  const auto blank = [&](int32_t i) { return Runs->GetRun(i)->Flags.Contains(trfBlank); };
+  if (Collapses(ws)) {
+    if (HasTextFlag(tfLeftIsBlock))
+      while (FirstRunIndex <= LastRunIndex && blank(FirstRunIndex)) ++FirstRunIndex;
+    if (HasTextFlag(tfRightIsBlock))
+      while (LastRunIndex >= FirstRunIndex && blank(LastRunIndex)) --LastRunIndex;
+  }
+  const bool zero = HasZeroSize(Font);
+  const auto kerning = [&](int32_t i) { return size_t(i) < RunKerning.size() ? RunKerning[size_t(i)] : 0.0f; };
+  for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
+    THtTextRun* run = Runs->GetRun(i);
+    if (!run->Flags.Contains(trfSpace)) continue;
+    // Hidden only by an earlier pass, perhaps under another white-space value.
+    run->Flags.Exclude(trfHidden);
+    const bool tabCell = tabCells && run->Flags.Contains(trfTab);
+    if (!run->Flags.Contains(trfBlank) || Preserves(ws)) {
+      run->LogicalWidth = (zero      ? 0
+                           : tabCell ? kTabCellWidth * float(run->Count)
+                                     : sp * float(run->Count)) +
+                          kerning(i);
+      continue;
+    }
+    run->LogicalWidth = (zero ? 0 : tabCell ? kTabCellWidth * float(run->Count) : sp) + kerning(i);
+    if (tabCell) continue;
+    // The white space that follows folds into this run.
+    int32_t j = i + 1;
+    for (; j < Runs->Count() && blank(j); ++j) {
+      THtTextRun* next = Runs->GetRun(j);
+      if (tabCells && next->Flags.Contains(trfTab)) break;
+      next->LogicalWidth = 0;
+      next->Flags.Include(trfHidden);
+    }
+    i = std::max(i, std::min(j, LastRunIndex + 1) - 1);
+  }
+}
+
+void TTextElement::AddRunBlocks(TFlow* Flow) {
+  if (!LineBlocks) return;
+  int32_t kept = 0;
+  if (LastRunIndex >= FirstRunIndex && Runs && Flow) {
+    const TWhiteSpace ws = GetWhiteSpace();
+    TBaseElementStyle* s = BaseStyle();
+    const bool isBr = HasFlag(efLineBreak);
+    const bool isWbr = FTag == u"wbr";
+    const TBaseElementStyle* cs = Container ? Container->BaseStyle() : nullptr;
+    const bool tabCells = cs && cs->PropertySet.Contains(cspTabStops);
+    const bool keepAll = s && s->WordBreak() == wbKeepAll;
+    const TVAlign valign = s && s->Display() == dsInline ? s->VerticalAlign() : vaBaseLine;
+    const int32_t last = std::min(LastRunIndex, Runs->Count() - 1);
+    for (int32_t i = std::max(FirstRunIndex, 0); i <= last; ++i) {
+      const THtTextRun* run = Runs->GetRun(i);
+      THtTextRunFlags flags = run->Flags;
+      if (flags.Contains(trfHidden)) {
+        if (!(flags.Contains(trfLineBreak) && Preserves(ws))) continue;
+        flags.Exclude(trfHidden);
+      }
+      THtLineBlock* b = kept < LineBlocks->Count() ? LineBlocks->GetBlock(kept) : LineBlocks->CreateBlock(this);
+      b->LogicalWidth = run->LogicalWidth;
+      b->HangMark = false;
+      b->TabTwin = false;
+      b->Start = run->Start;
+      b->Bidi = run->Bidi;
+      b->ResetIsolation();
+      b->LogicalHeight = Font ? Font->LineHeight : 0;
+      b->Ascent = Font ? Font->Ascent : 0;
+      b->VAlign = valign;
+      const bool blank = flags.Contains(trfBlank);
+      switch (ws) {
+        case wsNowrap:
+          if (isBr) {
+            b->Flags = {trfText, trfLineBreak};
+            b->LogicalWidth = 1;
+          } else {
+            b->Flags = flags;
+            for (THtTextRunFlag f : {trfBreakBefore, trfBreakAfter, trfLineBreak}) b->Flags.Exclude(f);
+            b->Flags.Include(trfText);
+          }
+          b->Count = blank ? 1 : run->Count;
+          if (blank) b->Flags.Include(trfCollapsible);
+          break;
+        case wsPre:
+          b->Count = run->Count;
+          b->Flags = flags;
+          b->Flags.Exclude(trfBreakBefore);
+          b->Flags.Exclude(trfBreakAfter);
+          b->Flags.Include(trfText);
+          if (b->Flags.Contains(trfLineBreak)) b->LogicalWidth = 0;
+          break;
+        default:  // normal, pre-line, pre-wrap
+          b->Flags = flags;
+          b->Flags.Include(trfText);
+          if (isBr) {
+            b->Flags.Include(trfLineBreak);
+            b->LogicalWidth = 1;
+          } else if (ws == wsNormal) {
+            b->Flags.Exclude(trfLineBreak);
+          }
+          if (blank && ws != wsPreWrap) {
+            if (tabCells && flags.Contains(trfTab)) {
+              b->Count = run->Count;
+            } else {
+              b->Count = 1;
+              b->Flags.Exclude(trfTab);
+            }
+            if (!isBr || (tabCells && flags.Contains(trfTab))) b->Flags.Include(trfCollapsible);
+          } else {
+            b->Count = run->Count;
+          }
+          // Korean under keep-all breaks between words only, not between syllables.
+          if (keepAll && run->Count == 1 && !flags.Contains(trfSpace) &&
+              (b->Flags.Contains(trfBreakBefore) || b->Flags.Contains(trfBreakAfter)) && run->Start >= 1 &&
+              size_t(run->Start) <= Text.size() && IsHangul(Text[size_t(run->Start) - 1])) {
+            b->Flags.Exclude(trfBreakBefore);
+            b->Flags.Exclude(trfBreakAfter);
+          }
+          if (ws == wsPreWrap && b->Flags.Contains(trfLineBreak)) b->LogicalWidth = 1;
+          break;
+      }
+      if (isWbr) {
+        b->LogicalWidth = 0;
+        b->Flags.Include(trfBreakAfter);
+      }
+      if (Flow->AddBlock(b)) {
+        ++kept;
+      } else {
+        // Reused for the next run; out of any chain an earlier pass left it in.
+        b->RemoveFromFlow();
+      }
+    }
+  }
+  // Deliberately also when no run is shown: blocks of an earlier pass must not stay.
+  while (LineBlocks->Count() > kept) LineBlocks->Delete(LineBlocks->Count() - 1);
+}
+
+void TTextElement::CalcBoxes(TFlow* Flow) {
+  AskTemplate();
+  Empty = FContent.empty();
+  if (Empty || !Flow) {
+    if (Empty && LineBlocks) LineBlocks->Clear();
+    return;
+  }
+  if (!HasTextFlag(tfTextPrepared)) PrepareTextContent();
+  Empty = Text.empty();
+  const TWhiteSpace ws = GetWhiteSpace();
+  const bool blankText = IsBlankText(Text);
+  if (HasTextFlag(tfNearBlock)) SetTextFlagBit(tfSpaceElement, ws == wsNormal && blankText);
+  TransformText();
+  if ((ws == wsNormal || ws == wsNowrap) && HasTextFlag(tfNearBlock) && blankText) {
+    Empty = !HasFlag(efLineBreak);
+    if (LineBlocks) LineBlocks->Clear();
+    return;
+  }
+  ApplyFont(1, false);
+  MeasureSpaceRuns();
+  AddRunBlocks(Flow);
+  Empty = !LineBlocks || LineBlocks->Count() == 0;
+}
+
+}  // namespace vyk
