@@ -75,13 +75,18 @@ inline std::string BoxBuildingPass(vyk::THtDocument* Doc) {
       if (p->BaseStyle() && !p->IsText() && p->BaseStyle()->Display() == dsNone) return true;
     return false;
   };
+  // Every element, generated boxes and their content included.
   std::vector<TElement*> owners;
-  for (THtNode* n = Doc; n; n = n->NextNode())
-    if (TElement* e = TElement::From(n)) {
-      owners.push_back(e);
-      for (TStyledHTMLNode* box : {e->Before, e->After})
-        if (TElement* b = TElement::From(box)) owners.push_back(b);
-    }
+  std::vector<TElement*> stack{Doc};
+  while (!stack.empty()) {
+    TElement* e = stack.back();
+    stack.pop_back();
+    owners.push_back(e);
+    for (TStyledHTMLNode* box : {e->Before, e->After})
+      if (TElement* b = TElement::From(box)) stack.push_back(b);
+    for (int32_t i = e->Count() - 1; i >= 0; --i)
+      if (TElement* c = TElement::From(e->ChildNodes(i))) stack.push_back(c);
+  }
   size_t runs = 0;
   for (TElement* e : owners)
     if (e->LineBlocks) runs += size_t(e->LineBlocks->Count());

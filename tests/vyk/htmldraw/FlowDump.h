@@ -1,6 +1,6 @@
 // A readable dump of the boxes built into each flow: one heading per element that owns a
 // flow, with the flow's min-content and max-content widths, then the flow's chain of runs
-// in order, each with its element, kind, flags and sizes.
+// in order, each with its element (or its text), flags and sizes.
 #pragma once
 
 #include <cmath>
@@ -13,7 +13,7 @@
 
 namespace vyk::tests {
 
-// Tag with id and classes; ::before and ::after boxes by name; text as its slice.
+// Tag with id and classes; ::before and ::after boxes by name.
 inline std::string RunOwnerLabel(TElement* E) {
   if (!E) return "(none)";
   std::string label = ElementU8(E->Tag());
@@ -42,8 +42,7 @@ inline std::string RunNumber(float V) {
 }
 
 inline std::string DumpRun(const THtLineBlock* R) {
-  std::string text = RunOwnerLabel(R->E);
-  if (R->IsText()) text += " \"" + CSSDumpText(R->Text()) + "\"";
+  std::string text = R->IsText() ? "\"" + CSSDumpText(R->Text()) + "\"" : RunOwnerLabel(R->E);
   text += " [" + RunFlags(R) + "]";
   text += " w=" + RunNumber(R->XSize()) + " h=" + RunNumber(R->YSize()) + " asc=" + RunNumber(R->Ascent);
   return text;

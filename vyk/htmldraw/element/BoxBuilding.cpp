@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "vyk/htcanvas/Font.h"
+#include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/BlockFloats.h"
 #include "vyk/htmlcss/CSSSizeFlags.h"
@@ -56,6 +57,16 @@ THtLineBlock* FreshRun(TElement* E, int32_t Index) {
   return run;
 }
 
+// The font of the element's own style, from the document's font collection.
+THtFont* StyleFont(TElement* E) {
+  TBaseElementStyle* s = E->BaseStyle();
+  THtDocument* doc = E->Document;
+  THtFontCollection* fonts = doc ? doc->GetFontCollection() : nullptr;
+  if (!s || !fonts) return nullptr;
+  return fonts->GetFontForLocale(s->FontFamily(), s->IntFontSize * s->Zoom * doc->FontScale, s->TextStyle(),
+                                 doc->FontLocale);
+}
+
 void AddToFlow(TFlow* Flow, THtLineBlock* Run) {
   if (Flow) Flow->AddBlock(Run);
 }
@@ -71,8 +82,6 @@ TFlow* HtFlowOf(TStyledHTMLNode* N) {
 
 void TElement::CalcBoxes(TFlow* Flow) {
   if (HasFlag(efDestroying)) return;
-  // Text elements build their runs in their own override.
-  if (IsText()) return;
   TBaseElementStyle* s = BaseStyle();
   if (!s) return;
   CalcSizeFlags(true);
@@ -378,8 +387,15 @@ void TElement::CalcInlineMarks(TFlow* Flow) {
 }
 
 void TElement::InlineFontMetrics(float& LineHeight, float& Ascent) {
-  LineHeight = 0;
-  Ascent = 0;
+  THtFont* font;
+  if (TTextElement* t = HtAsTextElement(ChildNodes(0))) {
+    t->ApplyFont(1, false);
+    font = t->Font;
+  } else {
+    font = StyleFont(this);
+  }
+  LineHeight = font ? font->LineHeight : 0;
+  Ascent = font ? font->Ascent : 0;
 }
 
 // --- min-content and max-content widths

@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "tests/vyk/htmldraw/FlowDump.h"
+#include "tests/vyk/htmldraw/text/TextRunsFixture.h"
 #include "vyk/htcanvas/PagedExporter.h"
 #include "vyk/htmlcss/CSSSizeFlags.h"
 #include "vyk/htmldraw/document/ElementClassTable.h"
@@ -36,11 +37,19 @@ HT_NODE_CLASS_IMPL(TTestPicture, TElement);
 namespace tests {
 namespace {
 
-// Markup with "x-pic" elements as test pictures, laid out from a root 800 px wide.
-struct TBoxDocument : TTestDocument {
-  explicit TBoxDocument(const String& Html) : TTestDocument(Html, [](THtDocument&) {
-    RegisterElementClass(u"x-pic", &TTestPicture::ClassInfo);
-  }) {}
+struct TEightPxFonts {
+  THtFontCollection Fonts{&EightPxCanvasClass, false};
+};
+
+// Markup with "x-pic" elements as test pictures and text measured 8 px a character in
+// lines of 20 px (ascent 16), laid out from a root 800 px wide.
+struct TBoxDocument : TEightPxFonts, TTestDocument {
+  explicit TBoxDocument(const String& Html)
+      : TTestDocument(Html, [this](THtDocument& D) {
+          RegisterElementClass(u"x-pic", &TTestPicture::ClassInfo);
+          D.CanvasClass = &EightPxCanvasClass;
+          D.FontCollection = &Fonts;
+        }) {}
 
   void Build() {
     Doc->InnerWidth = 800;
@@ -155,6 +164,31 @@ TEST(BoxBuilding, InlineMarks) {
   THtLineBlock* kStart = d.Run(u"k", 0);
   EXPECT_EQ(d.Run(u"r", 0)->NextBlock(), kStart);
   EXPECT_EQ(d.ById(u"p")->SelfFlow->LastBlock, d.Run(u"r", 1));
+}
+
+// The marks of an element with children are as tall as its font's line: the first text
+// child's font, else the style's; the baseline is the font's ascent below the top border,
+// or a given height.
+TEST(BoxBuilding, InlineMarkHeights) {
+  TBoxDocument d(
+      u"<p><span id=t style='border-top:3px solid'>x</span><span id=s><b>y</b></span>"
+      u"<span id=h style='height:30px'>z</span></p>");
+  d.Build();
+  const struct {
+    const char16_t* Id;
+    float Ascent;
+  } cases[] = {{u"t", 19}, {u"s", 16}, {u"h", 30}};
+  for (const auto& c : cases) {
+    THtLineBlock* start = d.Run(c.Id, 0);
+    THtLineBlock* end = d.Run(c.Id, 1);
+    ASSERT_TRUE(start && end) << ElementU8(c.Id);
+    EXPECT_FLOAT_EQ(d.ById(c.Id)->InnerHeight, 20) << ElementU8(c.Id);
+    EXPECT_FLOAT_EQ(start->YSize(), 20) << ElementU8(c.Id);
+    EXPECT_FLOAT_EQ(start->Ascent, c.Ascent) << ElementU8(c.Id);
+    EXPECT_FLOAT_EQ(end->YSize(), 20) << ElementU8(c.Id);
+    EXPECT_FLOAT_EQ(end->Ascent, c.Ascent) << ElementU8(c.Id);
+    EXPECT_TRUE(start->NextBlock()->IsText() || start->NextBlock()->E->Tag() == u"b") << ElementU8(c.Id);
+  }
 }
 
 // Used sizes of a picture with a natural size of 400 x 100 that keeps its ratio, inline
@@ -272,6 +306,14 @@ TEST(BoxBuilding, SpentBudgetBuildsNoChild) {
   EXPECT_TRUE(d.ById(u"a")->HasFlag(efSpellChecked));
   EXPECT_FALSE(Built(d.ById(u"p")));
   EXPECT_FALSE(Built(d.ById(u"q")));
+  // Text is measured within the same budget and at the document's font scale.
+  const TTextLayoutSeams& seams = TextLayoutSeams();
+  ASSERT_TRUE(seams.HasLayoutBudget && seams.LayoutBudgetSpent && seams.FontScale);
+  EXPECT_TRUE(seams.HasLayoutBudget(d.Doc.get()));
+  EXPECT_TRUE(seams.LayoutBudgetSpent(d.Doc.get()));
+  d.Doc->FontScale = 1.5f;
+  EXPECT_FLOAT_EQ(seams.FontScale(d.Doc.get()), 1.5f);
+  d.Doc->FontScale = 1;
   // Latched; a new budget starts afresh.
   EXPECT_TRUE(d.Doc->LayoutBudgetSpent());
   d.Doc->SetLayoutBudgetMS(0);
