@@ -300,14 +300,15 @@ void TElement::CalcReplacedInlineBox(TFlow* Flow) {
   const auto clampH = [&](float H) { return std::max(std::min(H, maxH), minH); };
   int32_t nw = 0, nh = 0;
   bool keep = false;
-  float ratio = 1;
+  float ratio = 1, naturalW = 0, naturalH = 0;
+  InnerWidth = InnerHeight = 0;
   if (GetNaturalSize(nw, nh, keep)) {
     const float scale = s->Zoom * (Document ? Document->FontScale : 1.0f);
-    InnerWidth = clampW(float(nw) * scale);
-    InnerHeight = clampH(float(nh) * scale);
+    naturalW = float(nw) * scale;
+    naturalH = float(nh) * scale;
     if (nh > 0.01) ratio = float(nw) / float(nh);
-  } else {
-    InnerWidth = InnerHeight = 0;
+    InnerWidth = clampW(naturalW);
+    InnerHeight = clampH(naturalH);
   }
   TMeasure width, height;
   s->Width(width);
@@ -327,6 +328,12 @@ void TElement::CalcReplacedInlineBox(TFlow* Flow) {
   } else if (!height.GetAuto()) {
     if (defH) InnerHeight = clampH(float(height.Px()));
     if (keep) InnerWidth = InnerHeight * ratio;
+  } else if (keep && ratio != 0) {
+    // Neither size given: a limit on one side scales the other side with it.
+    if (InnerWidth != naturalW)
+      InnerHeight = clampH(InnerWidth / ratio);
+    else if (InnerHeight != naturalH)
+      InnerWidth = clampW(InnerHeight * ratio);
   }
   ContentWidth = InnerWidth;
   ContentHeight = InnerHeight;

@@ -205,7 +205,9 @@ TEST(BoxBuilding, PictureSizes) {
       {false, u"height:50px", 200, 50},
       {false, u"width:100px;height:80px", 100, 80},
       {false, u"width:200px;max-height:20px", 200, 20},
-      {false, u"max-width:100px", 100, 100},  // no width given: the height stays natural
+      {false, u"max-width:100px", 100, 25},  // no size given: the ratio holds under a limit
+      {false, u"max-height:20px", 80, 20},
+      {false, u"min-width:800px", 800, 200},
       {false, u"width:200px;height:60px;padding:5px;box-sizing:border-box", 190, 50},
       {true, u"", 400, 100},
       {true, u"width:200px", 200, 50},
