@@ -1,8 +1,8 @@
 // The element style pass's fuzz entry, shared by the libFuzzer target and the test that
 // replays the corpus; header-only. The input is an HTML document with its own styles:
 // the document parses (deciding quirks mode from its DOCTYPE), every element gets a sound
-// style with its generated boxes, styling settles, and the markup of a selection over the
-// whole body can be written.
+// style with its generated boxes, styling settles, boxes build into sound flows and
+// settle from the second build, and the markup of a selection over the whole body can be written.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fuzz/BaseFuzzInput.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
@@ -18,6 +19,8 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/DoctypeSniffing.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
 
 namespace fuzz {
@@ -58,6 +61,55 @@ inline std::string ElementStyleCheck(vyk::TElement* E, vyk::THtDocument* Doc) {
   return {};
 }
 
+// Boxes built from a root 800 px wide: every flow's chain runs from its first to its last
+// run with links both ways, holds no run of a display-none element, and every size is a
+// number. Answers the chains' text, or an error after "!".
+inline std::string BoxBuildingPass(vyk::THtDocument* Doc) {
+  using namespace vyk;
+  Doc->InnerWidth = 800;
+  Doc->OuterRect = TRectF{0, 0, 800, 600};
+  Doc->CalcBoxes(nullptr);
+  std::string out;
+  const auto hidden = [](TElement* E) {
+    for (TElement* p = E; p; p = p->GetParent())
+      if (p->BaseStyle() && !p->IsText() && p->BaseStyle()->Display() == dsNone) return true;
+    return false;
+  };
+  // Every element, generated boxes and their content included.
+  std::vector<TElement*> owners;
+  std::vector<TElement*> stack{Doc};
+  while (!stack.empty()) {
+    TElement* e = stack.back();
+    stack.pop_back();
+    owners.push_back(e);
+    for (TStyledHTMLNode* box : {e->Before, e->After})
+      if (TElement* b = TElement::From(box)) stack.push_back(b);
+    for (int32_t i = e->Count() - 1; i >= 0; --i)
+      if (TElement* c = TElement::From(e->ChildNodes(i))) stack.push_back(c);
+  }
+  size_t runs = 0;
+  for (TElement* e : owners)
+    if (e->LineBlocks) runs += size_t(e->LineBlocks->Count());
+  for (TElement* e : owners) {
+    TFlow* f = e->SelfFlow.get();
+    if (!f) continue;
+    if (!std::isfinite(f->MinWidth) || !std::isfinite(f->MaxContentWidth)) return "!a flow width that is no number";
+    size_t steps = 0;
+    const THtLineBlock* last = nullptr;
+    for (const THtLineBlock* b = f->FirstBlock; b; last = b, b = b->NextBlock()) {
+      if (++steps > runs) return "!a flow chain that loops";
+      if (b->PreviousBlock() != last) return "!a chain link one way only";
+      if (!b->E || hidden(b->E)) return "!a run of an element not shown";
+      if (!std::isfinite(b->LogicalWidth) || !std::isfinite(b->LogicalHeight) || !std::isfinite(b->Ascent))
+        return "!a run size that is no number";
+      out += std::to_string(b->Flags.Bits()) + "/" + std::to_string(b->LogicalWidth) + ";";
+    }
+    if (last != f->LastBlock) return "!a flow whose chain does not end at its last run";
+    out += "|";
+  }
+  return out;
+}
+
 inline std::string ElementStylePass(const platform::String& Html) {
   using namespace vyk;
   auto doc = std::make_unique<THtDocument>();
@@ -86,6 +138,13 @@ inline std::string ElementStylePass(const platform::String& Html) {
     return ElementStyleFingerprint(doc.get());
   };
   if (fullPass() != fullPass()) return "a full pass after the second differs";
+  // Runs made by a build take the used size on the next one; from then on builds agree.
+  std::string boxes;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    boxes = BoxBuildingPass(doc.get());
+    if (!boxes.empty() && boxes[0] == '!') return boxes.substr(1);
+  }
+  if (BoxBuildingPass(doc.get()) != boxes) return "box builds do not settle";
   if (firstText) {
     doc->Selection->StartElement = firstText;
     doc->Selection->StartPos = 1;

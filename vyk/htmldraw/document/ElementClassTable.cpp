@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/text/TextElement.h"
@@ -56,7 +57,14 @@ void FreeElementClassTable() {
   delete Table.exchange(nullptr);
 }
 
-void InitializeHtmlDraw() { RegisterDefaultElementClasses(); }
+void InitializeHtmlDraw() {
+  RegisterDefaultElementClasses();
+  // Text is measured at the document's font scale and within its layout budget.
+  TTextLayoutSeams& seams = TextLayoutSeams();
+  seams.FontScale = [](THtDocument* Doc) { return Doc->FontScale; };
+  seams.HasLayoutBudget = [](THtDocument* Doc) { return Doc->LayoutBudgetMS != 0; };
+  seams.LayoutBudgetSpent = [](THtDocument* Doc) { return Doc->LayoutBudgetSpent(); };
+}
 
 void FinalizeHtmlDraw() { FreeElementClassTable(); }
 

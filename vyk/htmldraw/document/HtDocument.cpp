@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "vyk/htcanvas/PagedExporter.h"
 #include "vyk/htmlani/AnimatedProperty.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
@@ -231,6 +232,19 @@ void THtDocument::ResolveQuotes() {
 }
 
 // --- what the elements report
+
+void THtDocument::SetLayoutBudgetMS(uint32_t MS) {
+  LayoutBudgetMS = MS;
+  FLayoutBudgetStart = HtExportTickCount();
+  LayoutTimedOut = false;
+}
+
+bool THtDocument::LayoutBudgetSpent() {
+  if (LayoutBudgetMS == 0) return false;
+  // Unsigned difference: a wrap of the tick in between does no harm.
+  if (!LayoutTimedOut && HtExportTickCount() - FLayoutBudgetStart > LayoutBudgetMS) LayoutTimedOut = true;
+  return LayoutTimedOut;
+}
 
 void THtDocument::ElementDestroyed(TElement* E) {
   if (Selection && (Selection->StartElement == E || Selection->EndElement == E)) Selection->Clear();

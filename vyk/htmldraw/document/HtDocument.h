@@ -107,6 +107,13 @@ class THtDocument : public TElement {
   bool IgnoreAspectRatio = false;
   bool AspectSeen = false;
   bool AspectApplied = false;
+  // Scale of text and natural sizes against CSS pixels.
+  float FontScale = 1;
+  // Layout time budget in milliseconds (0: none), the tick it runs from, and whether it
+  // ran out; set through SetLayoutBudgetMS. LayoutTimedOut latches.
+  uint32_t LayoutBudgetMS = 0;
+  uint32_t FLayoutBudgetStart = 0;
+  bool LayoutTimedOut = false;
   // A display changed in the last style pass.
   bool FLayoutChanged = false;
   // Set while the markup of the selection is written.
@@ -168,6 +175,10 @@ class THtDocument : public TElement {
   // find room between two neighbours.
   double GenIndex() { return double(FNextIndex++) * kIndexSpacing; }
   static constexpr double kIndexSpacing = 10000;
+  // Starts a layout budget of MS milliseconds from now (0: none).
+  void SetLayoutBudgetMS(uint32_t MS);
+  // False without a budget; true, and from then on, once more than the budget passed.
+  bool LayoutBudgetSpent();
   // Forgets every reference to E, which is being destroyed.
   void ElementDestroyed(TElement* E);
   void AddElementEvent(TElement* E, const String& EventName, uint32_t Shift);

@@ -285,6 +285,39 @@ class TElement : public TStyledHTMLNode {
   // One column of a multi-column container, or the container's inner width.
   float ColumnWidth();
 
+  // --- box building (BoxBuilding.cpp)
+  // 127: builds the element's boxes into Flow, its container's flow (nil: the element is
+  // built without being placed).
+  virtual void CalcBoxes(TFlow* Flow);
+  // 96: CalcBoxes of each child into Flow (HideBoxes for display none) until the
+  // document's layout budget is spent.
+  virtual void CalcChildBoxes(TFlow* Flow);
+  // 101: the natural size of replaced content; false for ordinary elements.
+  virtual bool GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect);
+  // 108: the own flow's min-content and max-content widths, settled.
+  virtual void CalcMinMaxWidth(float MinW, float MaxW);
+  // 113: instead of CalcBoxes for a display-none subtree.
+  virtual void HideBoxes();
+  // 137: the used height (CalcDefiniteHeight).
+  virtual void CalcElementHeight();
+  // 71, 72: from the own flow, the fixed width or the content width.
+  float MinContentWidth() override;
+  float MaxContentWidth() override;
+  void CalcBlockBoxes(TFlow* Flow);
+  void CalcInlineBoxes(TFlow* Flow);
+  // The used size with a natural size applied; sets OuterRect and answers its bottom.
+  float CalcReplacedSize(float DX, float DY, float MinW, float MaxW);
+  // The width of the inline start mark (AEnd false) or end mark.
+  float InlineMarkWidth(bool AEnd);
+
+  // --- margins that collapse through the flow's line table (LayoutPredicates.cpp)
+  // Whole pixels of the top margin that collapse with the block above or through the
+  // container (whose top margin grows to Wanted when it falls short).
+  int32_t CollapsedTopMargin(TFlow* Flow, int32_t Wanted);
+  // Whole pixels of the bottom margin handed on to the container when the element is its
+  // last block; the container's bottom margin grows to it.
+  int32_t PropagateBottomMargin(TFlow* Flow);
+
   // --- style computation pieces (ElementCalcStyle.cpp)
   // The structural pseudo-classes, until a new parent clears efPseudoCalculated.
   void CalcStructuralPseudoClasses();
@@ -308,7 +341,15 @@ class TElement : public TStyledHTMLNode {
   void SetVisibility();
   bool NothingBeforeOnLine();
   void AddZLayer(int32_t Z);
+  // BoxBuilding.cpp
+  void CalcReplacedInlineBox(TFlow* Flow);
+  void CalcInlineMarks(TFlow* Flow);
+  // Line height and ascent of the font the inline marks use.
+  void InlineFontMetrics(float& LineHeight, float& Ascent);
 };
+
+// The own flow of N as an element; nil when it has none.
+TFlow* HtFlowOf(TStyledHTMLNode* N);
 
 // An auto width below 60 px is raised to 60, or to all of Avail when that is less.
 float AutoWidthFloor(float W, float Avail);

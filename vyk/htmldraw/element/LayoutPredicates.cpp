@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSSizeFlags.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementStyle.h"
@@ -37,6 +38,26 @@ bool StaticOrRelative(const TBaseElementStyle* S) {
 
 bool DisplayIn(TDisplayStyle D, std::initializer_list<TDisplayStyle> Set) {
   return std::find(Set.begin(), Set.end(), D) != Set.end();
+}
+
+bool MarginCollapsingBlock(TElement* E) {
+  if (E->IsText() || !E->InFlow() || !E->BaseStyle()) return false;
+  return DisplayIn(E->BaseStyle()->Display(), {dsBlock, dsTable, dsTableRow, dsTableRowGroup, dsListItem, dsFlex});
+}
+
+// The element of the flow's last line when that is a block line.
+TElement* LastBlockLineElement(TFlow* Flow) {
+  if (!Flow || Flow->Lines.empty()) return nullptr;
+  const THtLineInfo& last = Flow->Lines.back();
+  return last.IsBlock && last.FirstBox ? last.FirstBox->E : nullptr;
+}
+
+// A collapsed margin moved onto E: its top (Top) or bottom margin becomes Value, counts
+// as declared and the rectangles follow.
+void GrowMargin(TElement* E, float Value, bool Top) {
+  (Top ? E->MarginTop : E->MarginBottom) = Value;
+  if (TBaseElementStyle* s = E->BaseStyle()) s->GeneralProps |= CSSGeneralBit(cgMargin);
+  E->CalcRects();
 }
 
 }  // namespace
@@ -122,10 +143,62 @@ int32_t CollapsedSiblingMargin(TElement* Prev, TElement* E) {
   const float top = E->MarginTop;
   if (Prev->InnerHeight == 0) return int32_t(std::lround(std::min(top, Prev->MarginBottom + Prev->MarginTop)));
   int32_t b = int32_t(std::lround(Prev->MarginBottom));
+  // A block of content height whose last block passed its bottom margin on to it.
+  if (b == 0 && !(Prev->SizeFlags & (SizeFlagBit(sfFixedHeight) | SizeFlagBit(sfDefiniteHeight))))
+    if (TElement* last = LastBlockLineElement(Prev->SelfFlow.get()); last && last->MarginIsSet(2))
+      b = int32_t(std::lround(last->MarginBottom));
   const int32_t t = int32_t(std::lround(top));
   if (b < t) return b;
   if (t >= 0) return t;
   return std::min(std::abs(b), std::abs(t));
+}
+
+// Whole pixels of the element's top margin that collapse through its container or with
+// the block above it: the container's margin grows by what is still missing of Wanted.
+int32_t TElement::CollapsedTopMargin(TFlow* Flow, int32_t Wanted) {
+  if (!Flow || !MarginCollapsingBlock(this)) return 0;
+  const int32_t line = Flow->Line;
+  TElement* prev;
+  if (line >= 1 && line - 1 < Flow->LineCount()) {
+    const THtLineInfo& above = Flow->Lines[size_t(line - 1)];
+    if (!above.IsBlock || !above.FirstBox) return 0;
+    prev = above.FirstBox->E;
+  } else {
+    prev = From(Container);
+  }
+  if (!prev) return 0;
+  if (prev == Container) {
+    if (Container == this || !Container->CanCollapseMargin(0)) return 0;
+    if (prev->MarginTop >= float(Wanted)) return Wanted;
+    const int32_t r = prev->CollapsedTopMargin(HtFlowOf(prev->Container), Wanted);
+    if (r >= Wanted) return r;
+    const int32_t gap = std::max(0, Wanted - r - int32_t(std::lround(prev->MarginTop)));
+    if (gap > 0) GrowMargin(prev, prev->MarginTop + float(gap), true);
+    return Wanted;
+  }
+  if (!prev->MarginIsSet(2)) return 0;
+  return CollapsedSiblingMargin(prev, this);
+}
+
+// Whole pixels of the bottom margin that pass on to the container when the element is its
+// last block; the container's bottom margin grows to the element's.
+int32_t TElement::PropagateBottomMargin(TFlow* Flow) {
+  if (!Flow || !MarginCollapsingBlock(this) || !LineBlocks || LineBlocks->Count() == 0) return 0;
+  const int32_t line = LineBlocks->GetBlock(0)->Line;
+  TStyledHTMLNode* next = nullptr;
+  if (line >= Flow->LineCount() - 1) {
+    next = Container;
+  } else if (const THtLineInfo& below = Flow->Lines[size_t(line + 1)]; below.IsBlock && below.FirstBox) {
+    next = below.FirstBox->E;
+  }
+  if (!next || next != Container || Container == this || !Container->CanCollapseMargin(2)) return 0;
+  TElement* c = From(Container);
+  const int32_t r = int32_t(std::lround(MarginBottom - c->MarginBottom));
+  if (MarginBottom > c->MarginBottom) {
+    c->OuterRect.Bottom += MarginBottom - c->MarginBottom;
+    GrowMargin(c, MarginBottom, false);
+  }
+  return std::max(0, r);
 }
 
 // --- trailing white space

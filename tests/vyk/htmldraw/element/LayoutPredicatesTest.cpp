@@ -238,5 +238,89 @@ TEST(LayoutPredicates, AncestorsAndDeltas) {
   EXPECT_TRUE(d.ById(u"e")->StackedDeltas(dx, dy));
 }
 
+// E's run, placed on Line of its container's flow, whose line table gets Lines lines.
+THtLineBlock* PlaceOnLine(TElement* E, int32_t Line, int32_t Lines, bool Block = true) {
+  TElement* c = TElement::From(E->Container);
+  c->EnsureSelfFlow();
+  TFlow* f = c->SelfFlow.get();
+  if (f->LineCount() < Lines) f->Lines.resize(size_t(Lines));
+  E->LineBlocks = std::make_unique<THtLineBlocks>();
+  THtLineBlock* r = E->LineBlocks->CreateBlock(E);
+  r->Line = Line;
+  f->Lines[size_t(Line)].FirstBox = r;
+  f->Lines[size_t(Line)].IsBlock = Block;
+  return r;
+}
+
+TEST(LayoutPredicates, TopMarginsCollapseThroughTheFlow) {
+  TTestDocument d(
+      u"<body style='padding-top:1px'><div id=c style='margin-top:5px'>"
+      u"<p id=a style='margin:20px 0'>a</p><p id=b style='margin-top:30px'>b</p></div>"
+      u"<div id=e style='margin:0'><p id=l style='margin-bottom:15px'>l</p></div><p id=f style='margin-top:30px'>f"
+      u"</p></body>");
+  TElement* c = d.ById(u"c");
+  TElement* a = d.ById(u"a");
+  TElement* b = d.ById(u"b");
+  ASSERT_EQ(c->Container, c->GetParent());
+  c->GetParent()->EnsureSelfFlow();
+  PlaceOnLine(a, 0, 2);
+  PlaceOnLine(b, 1, 2);
+  TFlow* flow = c->SelfFlow.get();
+  // Vertical margins as the layout pass sets them.
+  c->MarginTop = 5;
+  a->MarginTop = a->MarginBottom = 20;
+  b->MarginTop = 30;
+  // The first block: its margin moves onto the container, which grows to 20.
+  flow->Line = 0;
+  EXPECT_EQ(a->CollapsedTopMargin(flow, 20), 20);
+  EXPECT_FLOAT_EQ(c->MarginTop, 20);
+  EXPECT_EQ(a->CollapsedTopMargin(flow, 20), 20);  // nothing more is missing
+  EXPECT_FLOAT_EQ(c->MarginTop, 20);
+  // A block below a block line collapses with its bottom margin.
+  flow->Line = 1;
+  a->InnerHeight = 10;
+  EXPECT_EQ(b->CollapsedTopMargin(flow, 30), 20);
+  // Below a line of text nothing collapses.
+  flow->Lines[0].IsBlock = false;
+  EXPECT_EQ(b->CollapsedTopMargin(flow, 30), 0);
+  // The body's padding keeps the container's own margin from collapsing upward.
+  EXPECT_EQ(c->CollapsedTopMargin(d.ById(u"c")->GetParent()->SelfFlow.get(), 20), 0);
+  // A block of content height with no bottom margin of its own gives its last block's.
+  TElement* e = d.ById(u"e");
+  TElement* f = d.ById(u"f");
+  PlaceOnLine(d.ById(u"l"), 0, 1);
+  PlaceOnLine(e, 0, 2);
+  PlaceOnLine(f, 1, 2);
+  e->InnerHeight = 10;
+  d.ById(u"l")->MarginBottom = 15;
+  f->MarginTop = 30;
+  e->GetParent()->SelfFlow->Line = 1;
+  EXPECT_EQ(f->CollapsedTopMargin(e->GetParent()->SelfFlow.get(), 30), 15);
+}
+
+TEST(LayoutPredicates, BottomMarginPassesToTheContainer) {
+  TTestDocument d(
+      u"<div id=c style='margin-bottom:4px'><p id=a style='margin-bottom:10px'>a</p>"
+      u"<p id=b style='margin-bottom:12px'>b</p></div>"
+      u"<div id=k style='border-bottom:1px solid'><p id=z style='margin-bottom:9px'>z</p></div>");
+  TElement* c = d.ById(u"c");
+  PlaceOnLine(d.ById(u"a"), 0, 2);
+  PlaceOnLine(d.ById(u"b"), 1, 2);
+  c->OuterRect = TRectF{0, 0, 100, 50};
+  c->MarginBottom = 4;
+  d.ById(u"a")->MarginBottom = 10;
+  d.ById(u"b")->MarginBottom = 12;
+  EXPECT_EQ(d.ById(u"a")->PropagateBottomMargin(c->SelfFlow.get()), 0);  // not the last block
+  EXPECT_EQ(d.ById(u"b")->PropagateBottomMargin(c->SelfFlow.get()), 8);
+  EXPECT_FLOAT_EQ(c->MarginBottom, 12);
+  EXPECT_FLOAT_EQ(c->OuterRect.Bottom, 58);
+  EXPECT_EQ(d.ById(u"b")->PropagateBottomMargin(c->SelfFlow.get()), 0);  // already handed on
+  // A bottom border keeps the margin inside.
+  TElement* k = d.ById(u"k");
+  PlaceOnLine(d.ById(u"z"), 0, 1);
+  d.ById(u"z")->MarginBottom = 9;
+  EXPECT_EQ(d.ById(u"z")->PropagateBottomMargin(k->SelfFlow.get()), 0);
+}
+
 }  // namespace
 }  // namespace vyk::tests
