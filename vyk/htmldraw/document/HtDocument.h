@@ -19,6 +19,7 @@
 namespace vyk {
 
 class TAbstractAnimation;
+class THtCanvas;
 class TCSSStyleSheet;
 class TCSSWeightList;
 class TSelfStyles;
@@ -61,6 +62,9 @@ class THtDocument : public TElement {
   float FPageContentHeight = 0;
   // The section whose numbering counter(page) follows; not owned.
   TPageBreakElement* CurrentSection = nullptr;
+
+  // The canvas the document paints on; not owned, nil while nothing paints.
+  THtCanvas* Surface = nullptr;
 
   // --- layout viewport and media
   TRectF FViewport{0, 0, 1024, 768};

@@ -21,6 +21,8 @@ namespace vyk {
 using platform::String;
 
 class THtCustomMatrix;
+class THtPath;
+class THtPathClassInfo;
 class THtQuoteData;
 class TCSSStyleSheet;
 class TCSSWeightList;
@@ -264,6 +266,28 @@ class TElement : public TStyledHTMLNode {
   float AspectRatioMinHeight(float H);
   // One column of a multi-column container, or the container's inner width.
   float ColumnWidth();
+
+  // --- transforms and border paths (ElementTransform.cpp)
+  // M from the style's transform at paint offsets (CX, CY); false when a scale factor
+  // is 0 (nothing may be painted).
+  bool CalcTransformMatrix(float CX, float CY);
+  // 95: CalcTransformMatrix, then MJoint, and M pushed on the document's canvas.
+  virtual bool ApplyTransform(float CX, float CY);
+  // 97: the transform origin in document pixels at paint offsets (CX, CY).
+  virtual TPointF GetTransformOrigin(float CX, float CY);
+  // Undoes a true ApplyTransform.
+  void RestoreTransform();
+  // A point of the element's box in document pixels through the transforms above it.
+  TPointF ClienttoDocument(const TPointF& P);
+  // The border box through the joint transform and the canvas's root matrix.
+  TRectF GetBoundingClientRect();
+  // The nearest joint matrix from this element up; nil when nothing is transformed.
+  THtCustomMatrix* JointMatrix();
+  // The rectangle R with the element's corner radii, as a winding path of PathClass (nil:
+  // the document canvas's); empty for an empty R. The caller owns the path.
+  THtPath* BorderBoxPath(const TRectF& R, const THtPathClassInfo* PathClass = nullptr);
+  // The clip path of an overflow rectangle, right and bottom one pixel in at the corners.
+  THtPath* OverflowClipPath(const TRectF& R, const THtPathClassInfo* PathClass = nullptr);
 
   // --- style computation pieces (ElementCalcStyle.cpp)
   // The structural pseudo-classes, until a new parent clears efPseudoCalculated.
