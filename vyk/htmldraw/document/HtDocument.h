@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -20,6 +21,8 @@ namespace vyk {
 
 class TAbstractAnimation;
 class THtCanvas;
+class THtImage;
+class THtImages;
 class TCSSStyleSheet;
 class TCSSWeightList;
 class TSelfStyles;
@@ -58,6 +61,16 @@ class THtDocument : public TElement {
   int32_t PageMargins[4] = {0, 0, 0, 0};
   // The current sheet's content area while paging has set one.
   TRectF FPageContentRect;
+  // The bottom of the current page's content area in document pixels; set by paging.
+  float FPageBottom = 0;
+  float PageBottom() const { return FPageBottom; }
+  // The mark of the page being made: non-zero, one per page of a paging pass; a page
+  // mark of paging proper takes its place.
+  int32_t FPageMark = 1;
+  int32_t PageMark() const { return FPageMark; }
+  bool MarkIsThisPage(int32_t Mark) const { return Mark == FPageMark; }
+  // Called with every element before Draw decides anything.
+  std::function<void(TElement* E, const THtDrawInfo& DI)> BeforeElementDraw;
   float FPageContentWidth = 0;
   float FPageContentHeight = 0;
   // The section whose numbering counter(page) follows; not owned.
@@ -65,6 +78,11 @@ class THtDocument : public TElement {
 
   // The canvas the document paints on; not owned, nil while nothing paints.
   THtCanvas* Surface = nullptr;
+  bool ShowImages = true;
+  // Paged output writes link areas for :link elements.
+  bool ExportHyperlinks = true;
+  // Where the document's origin lies on the canvas (fixed backgrounds stay put).
+  float FDocOffsetX = 0, FDocOffsetY = 0;
 
   // --- layout viewport and media
   TRectF FViewport{0, 0, 1024, 768};
@@ -133,6 +151,13 @@ class THtDocument : public TElement {
   std::vector<THtElementEvent> FElementEvents;
   std::vector<std::unique_ptr<TAbstractAnimation>> FAnimations;
 
+  // --- images
+  // Images by URL, and gradient pattern images; made on first use.
+  THtImages* Images();
+  // The image Url names for E: the one already listed under it, nil when there is none.
+  // Loading from outside is the image loader's, which overrides this.
+  virtual THtImage* GetImage(const String& Url, TElement* E, bool SetURLOnly);
+
   // --- operations
   // Decides quirks mode from the text, parses it into the document, takes the html
   // element's place, finds the body, reads the style elements and styles the tree.
@@ -172,6 +197,7 @@ class THtDocument : public TElement {
   void ReadStyleElements();
 
   int64_t FNextIndex = 1;
+  std::unique_ptr<THtImages> FImages;
   std::unique_ptr<TCSSWeightList> FWeightLists[3];
   std::unique_ptr<TSelfStyles> FSelfStyles;
   std::mutex FLayoutLock;
