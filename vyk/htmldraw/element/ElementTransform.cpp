@@ -15,6 +15,7 @@
 #include "vyk/htmlcss/Transform.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementPaint.h"
 
 namespace vyk {
 
@@ -22,17 +23,6 @@ namespace {
 
 float ValueOf(TTransformItem& Item, size_t Index, float Default) {
   return Index < Item.Values.size() ? Item.Values[Index].FValue : Default;
-}
-
-// An origin measure: a keyword (near, far, centre) or a length against Extent.
-float OriginOffset(TMeasure& M, float Extent, TMeasureFlag Near, TMeasureFlag Far) {
-  if (M.Flags.Contains(mfCenter)) return Extent / 2;
-  if (M.Flags.Contains(Far)) return Extent;
-  if (M.Flags.Contains(Near) || M.GetAuto()) return 0;
-  M.Parent = &Extent;
-  const float v = M.PxF();
-  M.Parent = nullptr;
-  return v;
 }
 
 // A row-vector matrix appended after M: M := M x F.
@@ -50,8 +40,8 @@ TPointF TElement::GetTransformOrigin(float CX, float CY) {
   if (!s) return {b.Left + CX, b.Top + CY};
   TTransform t;
   s->GetTransform(t, true);
-  return {b.Left + OriginOffset(t.OriginX, b.Right - b.Left, mfLeft, mfRight) + CX,
-          b.Top + OriginOffset(t.OriginY, b.Bottom - b.Top, mfTop, mfBottom) + CY};
+  return {b.Left + MeasureOffset(t.OriginX, b.Right - b.Left, mfLeft, mfRight) + CX,
+          b.Top + MeasureOffset(t.OriginY, b.Bottom - b.Top, mfTop, mfBottom) + CY};
 }
 
 bool TElement::CalcTransformMatrix(float CX, float CY) {
