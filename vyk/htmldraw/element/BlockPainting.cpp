@@ -52,12 +52,6 @@ class TStateGuard {
   bool FSaved = false;
 };
 
-void MarkCompletelyDrawn(TElement* E) {
-  E->SetFlag(efCompletelyDrawn, true);
-  for (int32_t i = 0; i < E->Count(); ++i)
-    if (TElement* c = TElement::From(E->ChildNodes(i))) MarkCompletelyDrawn(c);
-}
-
 }  // namespace
 
 bool StartsOnCurrentPage(TElement* E) {
@@ -211,7 +205,7 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
   const bool ownLayer = s->ZIndex == DI.ZIndex;
   if ((HasFlag(efStackingContext) && !ownLayer) || s->CalculatedOpacity == 0) {
     // Paging takes the contents of an invisible box as printed.
-    if (s->CalculatedOpacity == 0) MarkCompletelyDrawn(this);
+    if (s->CalculatedOpacity == 0) SetFlag(efCompletelyDrawn, true, false, true, nullptr);
     return;
   }
   const TDisplayStyle display = s->Display();

@@ -269,5 +269,100 @@ TEST(BlockPainting, OpacityAndVisibilityHelpers) {
   EXPECT_FALSE(IsInheritedHidden(d.ById(u"b")));
 }
 
+TEST(BlockPainting, NamedTargetsOncePerLine) {
+  TPainted p(u"<a id=same name=same>x</a><a id=one name=two>y</a>");
+  p.D.Doc->Paged = true;
+  p.D.Doc->FPageBottom = 1000;
+  for (const char16_t* id : {u"same", u"one"}) {
+    TElement* a = p.D.ById(id);
+    a->LineBlocks = std::make_unique<THtLineBlocks>();
+    for (int32_t line = 0; line < 2; ++line) {
+      THtLineBlock* b = a->LineBlocks->CreateBlock(a);
+      b->Line = line;
+      b->Top = float(line) * 20;
+      b->LogicalWidth = 30;
+      b->LogicalHeight = 16;
+    }
+  }
+  EXPECT_EQ(p.Draw(u"same"), "DrawLink((0,0,30,16), \"same\", true)\nDrawLink((0,20,30,36), \"same\", true)\n");
+  const std::string two = p.Draw(u"one");
+  EXPECT_TRUE(Has(two, "DrawLink((0,20,30,36), \"one\", true)\nDrawLink((0,20,30,36), \"two\", true)")) << two;
+  // Only the first time.
+  EXPECT_FALSE(Has(p.Draw(u"one"), "DrawLink"));
+}
+
+TEST(BlockPainting, InlineBackgroundPerLine) {
+  TPainted p(u"<p><span id=s style='background:rgba(255,0,0,0.5);border:2px solid #000'>a b c</span></p>");
+  TElement* s = p.D.ById(u"s");
+  PlaceBox(s, 10, 0, 40, 58);
+  s->BorderLeft = s->BorderRight = s->BorderTop = s->BorderBottom = 2;
+  s->LineBlocks = std::make_unique<THtLineBlocks>();
+  for (int32_t line = 0; line < 3; ++line) {
+    THtLineBlock* b = s->LineBlocks->CreateBlock(s);
+    b->Line = line;
+    b->Left = 10;
+    b->Top = float(line) * 20;
+    b->LogicalWidth = 40;
+    b->LogicalHeight = 18;
+  }
+  p.Canvas.TakeLog();
+  THtDrawInfo di;
+  di.CX = 5;
+  s->FillBackground(di);
+  const std::string log = p.Canvas.TakeLog();
+  // Three rectangles, each inset by half the border.
+  EXPECT_TRUE(Has(log, "FillRectangle(brush #80ff0000, 16 1 38 16)")) << log;
+  EXPECT_TRUE(Has(log, "FillRectangle(brush #80ff0000, 16 21 38 16)")) << log;
+  EXPECT_TRUE(Has(log, "FillRectangle(brush #80ff0000, 16 41 38 16)")) << log;
+}
+
+TEST(BlockPainting, BodyBackgroundCoversTheView) {
+  TPainted p(u"<body style='background:#00ff00;margin:8px'><p>x</p></body>");
+  TElement* body = p.D.Doc->BodyElement;
+  PlaceBox(body, 0, 0, 200, 30);
+  body->MarginLeft = body->MarginTop = body->MarginRight = 8;
+  p.Canvas.TakeLog();
+  body->FillBackground(THtDrawInfo());
+  EXPECT_TRUE(Has(p.Canvas.TakeLog(), "Clear(#ff00ff00)"));
+  // On pages it fills from the body's margins down to the page bottom.
+  p.D.Doc->Paged = true;
+  p.D.Doc->FPageBottom = 150;
+  p.D.Doc->OuterRect = {0, 0, 200, 400};
+  body->FillBackground(THtDrawInfo());
+  const std::string log = p.Canvas.TakeLog();
+  EXPECT_TRUE(Has(log, "FillRectangle(brush #ff00ff00, 8 8 184 142)")) << log;
+}
+
+TEST(BlockPainting, TextOverBackgroundClippedToText) {
+  TTestDocument d(
+      u"<div id=g style='background:linear-gradient(#ff0000, #ff0000);-webkit-background-clip:text'>"
+      u"<span id=t style='color:rgba(0,0,255,0.5)'>x</span><span id=o style='color:#0000ff'>y</span></div>");
+  PlaceBox(d.ById(u"g"), 0, 0, 100, 20);
+  EXPECT_TRUE(BackgroundClippedToText(d.ById(u"g")));
+  uint32_t c = 0;
+  ASSERT_TRUE(AdjustedTextColor(d.ById(u"t"), c));
+  EXPECT_EQ(c, 0xFF7F0080u);  // half blue over the gradient's red
+  EXPECT_FALSE(AdjustedTextColor(d.ById(u"o"), c));  // opaque text keeps its colour
+}
+
+TEST(BlockPainting, BoundingRectThroughTheTransform) {
+  TPainted p(u"<div id=r style='transform:rotate(90deg)'><i id=i>x</i></div>");
+  TElement* r = p.D.ById(u"r");
+  PlaceBox(r, 0, 0, 100, 50);
+  ASSERT_TRUE(r->ApplyTransform(0, 0));
+  const TRectF b = r->GetBoundingClientRect();
+  EXPECT_NEAR(b.Left, 25, 1e-3f);
+  EXPECT_NEAR(b.Top, -25, 1e-3f);
+  EXPECT_NEAR(b.Right, 75, 1e-3f);
+  EXPECT_NEAR(b.Bottom, 75, 1e-3f);
+  // An untransformed child keeps no matrix of its own and reads its parent's.
+  TElement* i = p.D.ById(u"i");
+  PlaceBox(i, 0, 0, 10, 10);
+  ASSERT_TRUE(i->ApplyTransform(0, 0));
+  EXPECT_EQ(i->MJoint, nullptr);
+  EXPECT_NEAR(i->GetBoundingClientRect().Left, 65, 1e-3f);
+  r->RestoreTransform();
+}
+
 }  // namespace
 }  // namespace vyk::tests

@@ -80,7 +80,8 @@ const std::vector<TPicture>& Pictures() {
        130,
        {{u"background:#fff url(checker.png)", 10, 10, 90, 60},
         {u"background:url(checker.png) no-repeat center;background-color:#ccf;border-radius:14px", 115, 10, 90, 60},
-        {u"background:url(checker.png);background-size:16px 16px;border:2px solid #333", 220, 10, 90, 60},
+        {u"background:#efe url(checker.png) no-repeat right bottom;background-size:32px 32px;border:2px solid #333",
+         220, 10, 90, 60},
         {u"background:#fff;box-shadow:4px 4px 6px #404040", 20, 85, 80, 30},
         {u"background:linear-gradient(#fff, #9cf);box-shadow:0 3px 8px #0000c0;border-radius:8px", 130, 85, 80, 30}}},
   };
