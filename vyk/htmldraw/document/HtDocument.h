@@ -140,6 +140,17 @@ class THtDocument : public TElement {
   TElement* DragElement = nullptr;
   TElement* SizingElement = nullptr;
   TElement* ActiveTable = nullptr;
+  // Editing marks: the selection tint of designer-selected elements (alpha 0: none),
+  // the current block's frame, sizing handles, and the frames of border-less table cells.
+  uint32_t DesignerSelectionColor = 0;
+  bool HighlightCurrentBlock = false;
+  bool EnableResize = false;
+  bool ProportionalImageResize = false;
+  bool DesignerGrid = false;
+  // The handle being dragged: 0 none, 1 top-left, 2 top, 3 top-right, 4 left, 5 right,
+  // 6 bottom-left, 7 bottom, 8 bottom-right; ProportionalSizing while Shift is held.
+  int32_t SizingHandle = 0;
+  bool ProportionalSizing = false;
   int32_t FSizingUserWidth = 0;
   int32_t FSizingUserHeight = 0;
   // Not owned; nil when scripting is off.

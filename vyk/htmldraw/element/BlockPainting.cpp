@@ -14,11 +14,14 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSSelector.h"
 #include "vyk/htmlcss/ElementShadow.h"
+#include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htutils/ColorUtils.h"
+#include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
@@ -45,6 +48,11 @@ class TStateGuard {
     if (FSaved) return;
     FC->SaveState();
     FSaved = true;
+  }
+  void Restore() {
+    if (!FSaved) return;
+    FC->RestoreState();
+    FSaved = false;
   }
 
  private:
@@ -275,7 +283,12 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
     }
   }
   if (!collapsed) DrawInnerElements(Flow, DI);
-  // Designer marks (selection, sizing handles, the table grid) belong to the editor.
+  // Editing marks over the contents. Cells come with the table model, which also draws
+  // their selected column and grid frame; box-reflect has no painting yet.
+  if (ownBox && s->CalculatedOpacity != 0 && HasFlag(efDesignerSelected)) {
+    state.Restore();
+    DrawDesignerSelection(this, DI);
+  }
 }
 
 void TElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) {
@@ -285,6 +298,7 @@ void TElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) {
   if (HasFlag(efHasBorder)) DrawBorder(DI);
   if (Declares(s, cspOutline) || Declares(s, cspOutlineStyle)) DrawOutline(DI);
   if (IsReplacedElement()) DrawInnerElements(Flow, DI);
+  if (HasFlag(efDesignerSelected)) DrawDesignerSelection(this, DI);
   if ((s->CurrentPC & CSSPseudoBit(pcLink)) && Document && Document->Paged) DrawLinkAreas(this);
 }
 
@@ -298,6 +312,94 @@ void TElement::DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI) {
   TBaseElementStyle* rs = Run && Run->E ? Run->E->BaseStyle() : nullptr;
   if (Document && Document->Paged && Document->Surface && rs && (rs->CurrentPC & CSSPseudoBit(pcLink)))
     Document->Surface->EndLink();
+}
+
+TRectF SizingRect(TElement* E) {
+  TBaseElementStyle* s = E->BaseStyle();
+  TRectF r = E->OuterRect;
+  if (s && s->Display() == dsInline && E->FirstRun()) r = E->FirstRun()->R();
+  THtDocument* d = E->Document;
+  if (!s || !d || s->Resize() == erNone || d->SizingHandle == 0) return r;
+  const float uw = float(E->GetUserWidth()), uh = float(E->GetUserHeight());
+  const int32_t h = d->SizingHandle;
+  if (uw != 0) {
+    if (h == 1 || h == 4 || h == 6) r.Left = r.Right - uw;
+    if (h == 3 || h == 5 || h == 8) r.Right = r.Left + uw;
+  }
+  if (uh != 0) {
+    if (h == 1 || h == 2 || h == 3) r.Top = r.Bottom - uh;
+    if (h == 6 || h == 7 || h == 8) r.Bottom = r.Top + uh;
+  }
+  return r;
+}
+
+void DrawSizingHandle(TElement* E, float X, float Y, int32_t Size, uint32_t Color, uint8_t Kind) {
+  THtCanvas* c = E->Document->Surface;
+  THtBrushClass bc = c->ClassType()->BrushClass();
+  const float sz = float(Size);
+  if (Kind == 1) {
+    std::unique_ptr<THtBrush> outer(bc->Create(E->BrushColor(Color)));
+    c->FillEllipse(outer.get(), X - sz, Y - sz, 2 * sz, 2 * sz);
+    std::unique_ptr<THtBrush> inner(bc->Create(E->BrushColor(HtLightenColor(Color, 60))));
+    const float half = float(Size / 2);
+    c->FillEllipse(inner.get(), X - 1 - half, Y - 1 - half, half + 1, half + 1);
+    return;
+  }
+  std::unique_ptr<THtBrush> fill(bc->Create(E->BrushColor(Color & 0x50FFFFFFu)));
+  c->FillRectangle(fill.get(), X - sz, Y - sz, 2 * sz, 2 * sz);
+  c->DrawRectangle(c->GetPen(E->PenColor(Color), 1), X - sz, Y - sz, 2 * sz, 2 * sz);
+}
+
+void DrawDesignerSelection(TElement* E, const THtDrawInfo& DI) {
+  THtDocument* d = E->Document;
+  TBaseElementStyle* s = E->BaseStyle();
+  THtCanvas* c = d ? d->Surface : nullptr;
+  if (!c || !s || (d->DesignerSelectionColor >> 24) == 0) return;
+  const uint32_t color = d->DesignerSelectionColor;
+  const TRectF r = Shifted(SizingRect(E), DI.CX, DI.CY);
+  const bool cell = E->HasFlag(efTableCell);
+  const TElementResize resize = s->Resize();
+  if (d->HighlightCurrentBlock && (!d->Selection || d->Selection->Empty())) {
+    if ((resize == erNone || cell) && r.Right - r.Left > 2 && r.Bottom - r.Top > 2) {
+      std::unique_ptr<THtBrush> fill(c->ClassType()->BrushClass()->Create(E->BrushColor((color & 0xFFFFFFu) | 0x10000000u)));
+      c->FillRectangle(fill.get(), r.Left + 1, r.Top + 1, r.Right - r.Left - 2, r.Bottom - r.Top - 2);
+    }
+    THtPen* pen = c->GetPen(E->PenColor(color & 0x80FFFFFFu), 1);
+    pen->SetStyle(hpsSolid);
+    c->SetSmoothingMode(false);
+    if (!cell) c->DrawRectangle(pen, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+  }
+  if (resize != erNone && !cell && d->EnableResize) {
+    const uint32_t h = d->ProportionalSizing ? 0xA0FF5050u : uint32_t(HtColorToARGB(int32_t(0xFF00000Du)));
+    const int32_t size = int32_t(HtRound(5 / std::sqrt(std::max(c->Scene.Scale, 0.0001f))));
+    const float mx = (r.Left + r.Right) / 2, my = (r.Top + r.Bottom) / 2;
+    if (!(E->Tag() == u"img" && d->ProportionalImageResize)) {
+      if (resize == erBoth || resize == erHorizontal) {
+        DrawSizingHandle(E, r.Left, my, size, h, 2);
+        DrawSizingHandle(E, r.Right, my, size, h, 2);
+      }
+      if (resize == erBoth || resize == erVertical) {
+        DrawSizingHandle(E, mx, r.Top, size, h, 2);
+        DrawSizingHandle(E, mx, r.Bottom, size, h, 2);
+      }
+    }
+    if (resize == erBoth) {
+      c->DrawRectangle(c->GetPen(E->PenColor(h), 1), r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+      DrawSizingHandle(E, r.Left + 1, r.Top + 1, size, h, 2);
+      DrawSizingHandle(E, r.Right - 1, r.Top + 1, size, h, 2);
+      DrawSizingHandle(E, r.Left + 1, r.Bottom - 1, size, h, 2);
+      DrawSizingHandle(E, r.Right - 1, r.Bottom - 1, size, h, 2);
+    }
+  }
+  c->SetSmoothingMode(true);
+}
+
+void DrawCellGridFrame(TElement* E, const THtDrawInfo& DI) {
+  THtCanvas* c = E->Document ? E->Document->Surface : nullptr;
+  if (!c) return;
+  const TRectF r = Shifted(E->BorderRect(), DI.CX, DI.CY);
+  c->DrawRectangle(c->GetPen(E->PenColor(0xA0E0E0FFu), 1), r.Left - 0.5f, r.Top - 0.5f, r.Right - r.Left + 1,
+                   r.Bottom - r.Top + 1);
 }
 
 void DrawLinkAreas(TElement* E) {

@@ -150,6 +150,13 @@ bool PagedSplitUnclipped(TElement* E);
 bool WithinPageAreaClip(TElement* E);
 bool PageAreaPositioned(TElement* E);
 bool SheetEdgeFixed(TElement* E);
+// Editing marks: the tint, frame and sizing handles of a designer-selected element.
+void DrawDesignerSelection(TElement* E, const THtDrawInfo& DI);
+// The rectangle the sizing marks frame, moved by the handle being dragged.
+TRectF SizingRect(TElement* E);
+// Kind 1 a round handle, any other a square one.
+void DrawSizingHandle(TElement* E, float X, float Y, int32_t Size, uint32_t Color, uint8_t Kind);
+void DrawCellGridFrame(TElement* E, const THtDrawInfo& DI);
 // The link rectangles of a :link element in paged output.
 void DrawLinkAreas(TElement* E);
 

@@ -364,5 +364,44 @@ TEST(BlockPainting, BoundingRectThroughTheTransform) {
   r->RestoreTransform();
 }
 
+TEST(BlockPainting, DesignerSelectionAndHandles) {
+  TPainted p(u"<div id=z style='overflow:hidden'></div><div id=r style='resize:both;overflow:auto'></div>");
+  THtDocument* d = p.D.Doc.get();
+  d->HighlightCurrentBlock = true;
+  d->EnableResize = true;
+  TElement* z = p.D.ById(u"z");
+  PlaceBox(z, 10, 10, 50, 0);
+  z->SetFlag(efDesignerSelected, true);
+  // Transparent: no marks at all.
+  d->DesignerSelectionColor = 0x00FF0000u;
+  EXPECT_EQ(p.Draw(u"z"), "");
+  // A clipping box of height 0 paints nothing of its own, but its frame.
+  d->DesignerSelectionColor = 0xFF0000FFu;
+  EXPECT_EQ(p.Draw(u"z"), "GetPen(#800000ff, 1)\nSetSmoothingMode(false)\nDrawRectangle(pen #800000ff w1, 10 10 50 0)\n"
+                          "  DrawPath(pen #800000ff w1, [M 10 10 L 60 10 L 60 10 L 10 10 L 10 10])\n"
+                          "SetSmoothingMode(true)\n");
+  TElement* r = p.D.ById(u"r");
+  PlaceBox(r, 10, 10, 50, 40);
+  r->SetFlag(efDesignerSelected, true);
+  const std::string log = p.Draw(u"r");
+  // Four side and four corner handles around a frame, no tint for a resizable box.
+  size_t handles = 0;
+  for (size_t at = log.find("FillRectangle(brush #50"); at != std::string::npos; at = log.find("FillRectangle(brush #50", at + 1))
+    ++handles;
+  EXPECT_EQ(handles, 8u) << log;
+  EXPECT_FALSE(Has(log, "#100000ff")) << log;
+  EXPECT_TRUE(Has(log, "FillRectangle(brush #50")) << log;
+  // A dragged top-left handle moves the frame's top-left corner.
+  d->SizingElement = r;
+  d->SizingHandle = 1;
+  d->FSizingUserWidth = 80;
+  d->FSizingUserHeight = 60;
+  const TRectF s = SizingRect(r);
+  EXPECT_EQ(s.Left, -20);
+  EXPECT_EQ(s.Top, -10);
+  EXPECT_EQ(s.Right, 60);
+  d->SizingElement = nullptr;
+}
+
 }  // namespace
 }  // namespace vyk::tests
