@@ -417,6 +417,10 @@ void PaintGradientTiles(TElement* E, const THtGradientTile& Tile, const TRectF& 
   THtCanvas* c = CanvasOf(E);
   if (!c) return;
   const float w = Tile.Width, h = Tile.Height;
+  // Sizes from math functions may be anything: only finite positive tiles are counted.
+  if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(Tile.Left) ||
+      !std::isfinite(Tile.Top))
+    return;
   constexpr double kHuge = 10000000;
   bool huge = false;
   double i0 = 0, i1 = 0, j0 = 0, j1 = 0;
