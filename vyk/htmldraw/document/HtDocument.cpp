@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vyk/htcanvas/PagedExporter.h"
+#include "vyk/htcanvas/Image.h"
 #include "vyk/htmlani/AnimatedProperty.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
@@ -49,6 +50,15 @@ THtDocument::~THtDocument() {
   delete After;
   After = nullptr;
   Document = nullptr;
+}
+
+THtImages* THtDocument::Images() {
+  if (!FImages) FImages = std::make_unique<THtImages>();
+  return FImages.get();
+}
+
+THtImage* THtDocument::GetImage(const String& Url, TElement*, bool) {
+  return FImages ? FImages->FindImage(Url) : nullptr;
 }
 
 // --- parsing

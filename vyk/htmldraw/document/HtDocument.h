@@ -21,6 +21,9 @@
 namespace vyk {
 
 class TAbstractAnimation;
+class THtCanvas;
+class THtImage;
+class THtImages;
 class TCSSStyleSheet;
 class TCSSWeightList;
 class TSelfStyles;
@@ -59,10 +62,28 @@ class THtDocument : public TElement {
   int32_t PageMargins[4] = {0, 0, 0, 0};
   // The current sheet's content area while paging has set one.
   TRectF FPageContentRect;
+  // The bottom of the current page's content area in document pixels; set by paging.
+  float FPageBottom = 0;
+  float PageBottom() const { return FPageBottom; }
+  // The mark of the page being made: non-zero, one per page of a paging pass; a page
+  // mark of paging proper takes its place.
+  int32_t FPageMark = 1;
+  int32_t PageMark() const { return FPageMark; }
+  bool MarkIsThisPage(int32_t Mark) const { return Mark == FPageMark; }
+  // Called with every element before Draw decides anything.
+  std::function<void(TElement* E, const THtDrawInfo& DI)> BeforeElementDraw;
   float FPageContentWidth = 0;
   float FPageContentHeight = 0;
   // The section whose numbering counter(page) follows; not owned.
   TPageBreakElement* CurrentSection = nullptr;
+
+  // The canvas the document paints on; not owned, nil while nothing paints.
+  THtCanvas* Surface = nullptr;
+  bool ShowImages = true;
+  // Paged output writes link areas for :link elements.
+  bool ExportHyperlinks = true;
+  // Where the document's origin lies on the canvas (fixed backgrounds stay put).
+  float FDocOffsetX = 0, FDocOffsetY = 0;
 
   // --- layout viewport and media
   TRectF FViewport{0, 0, 1024, 768};
@@ -127,6 +148,17 @@ class THtDocument : public TElement {
   TElement* DragElement = nullptr;
   TElement* SizingElement = nullptr;
   TElement* ActiveTable = nullptr;
+  // Editing marks: the selection tint of designer-selected elements (alpha 0: none),
+  // the current block's frame, sizing handles, and the frames of border-less table cells.
+  uint32_t DesignerSelectionColor = 0;
+  bool HighlightCurrentBlock = false;
+  bool EnableResize = false;
+  bool ProportionalImageResize = false;
+  bool DesignerGrid = false;
+  // The handle being dragged: 0 none, 1 top-left, 2 top, 3 top-right, 4 left, 5 right,
+  // 6 bottom-left, 7 bottom, 8 bottom-right; ProportionalSizing while Shift is held.
+  int32_t SizingHandle = 0;
+  bool ProportionalSizing = false;
   int32_t FSizingUserWidth = 0;
   int32_t FSizingUserHeight = 0;
   // Not owned; nil when scripting is off.
@@ -156,6 +188,13 @@ class THtDocument : public TElement {
   std::vector<TElement*> FRunningElements;
   std::vector<THtElementEvent> FElementEvents;
   std::vector<std::unique_ptr<TAbstractAnimation>> FAnimations;
+
+  // --- images
+  // Images by URL, and gradient pattern images; made on first use.
+  THtImages* Images();
+  // The image Url names for E: the one already listed under it, nil when there is none.
+  // Loading from outside is the image loader's, which overrides this.
+  virtual THtImage* GetImage(const String& Url, TElement* E, bool SetURLOnly);
 
   // --- operations
   // Decides quirks mode from the text, parses it into the document, takes the html
@@ -204,6 +243,7 @@ class THtDocument : public TElement {
   void ReadStyleElements();
 
   int64_t FNextIndex = 1;
+  std::unique_ptr<THtImages> FImages;
   std::unique_ptr<TCSSWeightList> FWeightLists[3];
   std::unique_ptr<TSelfStyles> FSelfStyles;
   std::mutex FLayoutLock;

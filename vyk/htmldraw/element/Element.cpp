@@ -523,6 +523,8 @@ bool TElement::IsPageFixed() {
   return true;
 }
 
+bool TElement::ClipsToPageArea() { return Document && Document->Paged && PageAreaUsable(Document) && AnchorsToPage(this); }
+
 bool TElement::IsPageAnchored() {
   if (Document && Document->Paged && PageAreaUsable(Document))
     for (TElement* e = this; e; e = e->GetParent())

@@ -21,6 +21,9 @@ namespace vyk {
 using platform::String;
 
 class THtCustomMatrix;
+class THtPath;
+class THtPathClassInfo;
+struct THtDrawInfo;
 class THtQuoteData;
 class TCSSStyleSheet;
 class TCSSWeightList;
@@ -317,6 +320,58 @@ class TElement : public TStyledHTMLNode {
   // Whole pixels of the bottom margin handed on to the container when the element is its
   // last block; the container's bottom margin grows to it.
   int32_t PropagateBottomMargin(TFlow* Flow);
+  // --- transforms and border paths (ElementTransform.cpp)
+  // M from the style's transform at paint offsets (CX, CY); false when a scale factor
+  // is 0 (nothing may be painted).
+  bool CalcTransformMatrix(float CX, float CY);
+  // 95: CalcTransformMatrix, then MJoint, and M pushed on the document's canvas.
+  virtual bool ApplyTransform(float CX, float CY);
+  // 97: the transform origin in document pixels at paint offsets (CX, CY).
+  virtual TPointF GetTransformOrigin(float CX, float CY);
+  // Undoes a true ApplyTransform.
+  void RestoreTransform();
+  // A point of the element's box in document pixels through the transforms above it.
+  TPointF ClienttoDocument(const TPointF& P);
+  // The border box through the joint transform and the canvas's root matrix.
+  TRectF GetBoundingClientRect();
+  // The nearest joint matrix from this element up; nil when nothing is transformed.
+  THtCustomMatrix* JointMatrix();
+  // The rectangle R with the element's corner radii, as a winding path of PathClass (nil:
+  // the document canvas's); empty for an empty R. The caller owns the path.
+  THtPath* BorderBoxPath(const TRectF& R, const THtPathClassInfo* PathClass = nullptr);
+  // The clip path of an overflow rectangle, right and bottom one pixel in at the corners.
+  THtPath* OverflowClipPath(const TRectF& R, const THtPathClassInfo* PathClass = nullptr);
+
+  // --- painting (ElementDraw.cpp, BlockPainting.cpp, Backgrounds.cpp); coordinates are
+  // document pixels shifted by the draw info's paint offsets
+  // 99: the paint offsets for the element's positioning; layout's, nothing here.
+  virtual void AdjustDrawInfo(THtDrawInfo& DI);
+  // 103: the line blocks and children; here the child elements in order.
+  virtual void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI);
+  // 104: an inline box.
+  virtual void DrawInline(TFlow* Flow, const THtDrawInfo& DI);
+  // 105: tables paint as blocks until the table model paints its grid.
+  virtual void DrawTable(TFlow* Flow, const THtDrawInfo& DI);
+  // 106: the background colour, image and gradient layers of the box.
+  virtual void FillBackground(const THtDrawInfo& DI);
+  // 109: one line block of the element.
+  virtual void DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI);
+  // 113: hides the runs of a subtree that is not painted; nothing here.
+  virtual void HideBoxes();
+  // 115: the border box, grown by the box shadow, at the offsets is in view.
+  virtual bool BoxInView(float CX, float CY);
+  // 126: a block box in its fixed order.
+  virtual void DrawBlock(TFlow* Flow, const THtDrawInfo& DI);
+  // 132: the borders; here solid sides of one width and colour (with radii) or square sides.
+  virtual void DrawBorder(const THtDrawInfo& DI);
+  // 133
+  virtual void DrawOutline(const THtDrawInfo& DI);
+  // 134: the entry of every element's painting, once per z-layer pass.
+  virtual void Draw(TFlow* Flow, const THtDrawInfo& DI);
+  // The box shadow (first shadow of the value) under or inside the box.
+  virtual void DrawShadow(const THtDrawInfo& DI);
+  // The document or its html element anchored to the page area of paged output.
+  bool ClipsToPageArea();
 
   // --- style computation pieces (ElementCalcStyle.cpp)
   // The structural pseudo-classes, until a new parent clears efPseudoCalculated.
