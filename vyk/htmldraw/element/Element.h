@@ -356,8 +356,6 @@ class TElement : public TStyledHTMLNode {
   virtual void FillBackground(const THtDrawInfo& DI);
   // 109: one line block of the element.
   virtual void DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI);
-  // 113: hides the runs of a subtree that is not painted; nothing here.
-  virtual void HideBoxes();
   // 115: the border box, grown by the box shadow, at the offsets is in view.
   virtual bool BoxInView(float CX, float CY);
   // 126: a block box in its fixed order.

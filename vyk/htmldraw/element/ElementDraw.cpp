@@ -199,8 +199,6 @@ void DrawLinkTargets(TElement* E) {
 
 void TElement::AdjustDrawInfo(THtDrawInfo&) {}
 
-void TElement::HideBoxes() {}
-
 bool TElement::BoxInView(float CX, float CY) {
   THtDocument* d = Document;
   if (!d || !d->Surface || this == d->BodyElement) return true;

@@ -71,7 +71,7 @@ class TTextElement : public TElement {
   virtual void BuildTextRuns();
   // The text element's box pass: prepares and measures the text and adds one line block
   // per shown run to Flow, its container's flow.
-  void CalcBoxes(TFlow* Flow);
+  void CalcBoxes(TFlow* Flow) override;
   // The widths of the runs other than spaces, and the kerning across runs.
   void MeasureRuns();
   void KernRuns();

@@ -38,7 +38,7 @@ namespace tests {
 namespace {
 
 struct TEightPxFonts {
-  THtFontCollection Fonts{&EightPxCanvasClass, false};
+  THtFontCollection Fonts{&fuzz::FixedPitchCanvasClass, false};
 };
 
 // Markup with "x-pic" elements as test pictures and text measured 8 px a character in
@@ -47,7 +47,7 @@ struct TBoxDocument : TEightPxFonts, TTestDocument {
   explicit TBoxDocument(const String& Html)
       : TTestDocument(Html, [this](THtDocument& D) {
           RegisterElementClass(u"x-pic", &TTestPicture::ClassInfo);
-          D.CanvasClass = &EightPxCanvasClass;
+          D.CanvasClass = &fuzz::FixedPitchCanvasClass;
           D.FontCollection = &Fonts;
         }) {}
 
