@@ -70,7 +70,9 @@ TEST(LayoutPredicates, PlainFlowContent) {
     int32_t maxLevel = 0, budget = 100;
     bool has = false;
     EXPECT_EQ(d.ById(u"t")->IsPlainFlowContent(nullptr, 0, maxLevel, budget, has), c.Plain) << ElementU8(c.Html);
-    if (c.Plain) EXPECT_EQ(has, c.HasContent) << ElementU8(c.Html);
+    if (c.Plain) {
+      EXPECT_EQ(has, c.HasContent) << ElementU8(c.Html);
+    }
   }
 }
 
