@@ -4,8 +4,8 @@
 
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htfonts/BinaryCMap.h"
-#include "vyk/htfonts/FontService.h"
 #include "vyk/htfonts/GlyphNames.h"
+#include "vyk/htfonts/HtFontService.h"
 #include "vyk/htfonts/OTFLayoutTables.h"
 #include "vyk/htfonts/PdfEncoding.h"
 #include "vyk/htfonts/UnicodeTables.h"

@@ -1,4 +1,4 @@
-#include "vyk/htfonts/FontService.h"
+#include "vyk/htfonts/HtFontService.h"
 
 #include <vector>
 
