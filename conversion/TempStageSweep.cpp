@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -18,6 +19,7 @@
 
 #include "base/Tokens.h"
 #include "base/xFileUtil.h"
+#include "conversion/FolderEmptying.h"
 #include "platform/process/Process.h"
 #include "platform/rtl/Switches.h"
 
@@ -83,44 +85,6 @@ bool IsPrivateFolder(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
   return (st.st_mode & 077) == 0 || chmod(path.c_str(), 0700) == 0;
-}
-
-// Removes the entries of an open folder; see DeleteTreeDepth.
-void EmptyFolderAt(int dirFd, int depth) {
-  int listFd = dup(dirFd);
-  if (listFd < 0) return;
-  DIR* dir = fdopendir(listFd);
-  if (dir == nullptr) {
-    close(listFd);
-    return;
-  }
-  std::vector<std::string> files;
-  std::vector<std::string> folders;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st;
-    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      if (depth > 0) folders.push_back(std::move(name));
-    } else if (S_ISLNK(st.st_mode)) {
-      // A link to a folder is the junction case: left alone, never entered.
-      struct stat target;
-      if (fstatat(dirFd, name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode)) continue;
-      files.push_back(std::move(name));
-    } else {
-      files.push_back(std::move(name));
-    }
-  }
-  closedir(dir);
-  for (const std::string& name : files) unlinkat(dirFd, name.c_str(), 0);
-  for (const std::string& name : folders) {
-    int sub = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (sub < 0) continue;
-    EmptyFolderAt(sub, depth - 1);
-    close(sub);
-    unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
-  }
 }
 
 void RemoveAllStageDirs() {
@@ -266,7 +230,7 @@ bool DeleteTreeDepth(std::u16string_view Folder, int Depth) {
   if (path.empty()) return false;
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
-  EmptyFolderAt(fd, Depth);
+  EmptyFolderAt(fd, {.Depth = std::max(Depth, 0), .KeepFolderLinks = true});
   close(fd);
   return rmdir(path.c_str()) == 0;
 }

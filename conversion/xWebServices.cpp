@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/xFileUtil.h"
+#include "conversion/FolderEmptying.h"
 #include "conversion/xWeb.h"
 #include "conversion/xWebInternal.h"
 #include "platform/imaging/ImagePack.h"
@@ -33,42 +34,6 @@ std::vector<String>* gProfiles = nullptr;  // guarded by gProfilesLock
 bool Gone(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) != 0 && errno == ENOENT;
-}
-
-// Empties an open folder: files lose their read-only mode and go, links go as
-// links (never entered), folders are emptied the same way and removed.
-void EmptyProfileFolderAt(int dirFd, uint64_t deadline) {
-  int listFd = dup(dirFd);
-  if (listFd < 0) return;
-  DIR* dir = fdopendir(listFd);
-  if (dir == nullptr) {
-    close(listFd);
-    return;
-  }
-  std::vector<std::string> files, folders;
-  while (dirent* entry = readdir(dir)) {
-    if (deadline != 0 && platform::process::TickCount64() > deadline) break;
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st;
-    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      folders.push_back(std::move(name));
-    } else {
-      if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
-        fchmodat(dirFd, name.c_str(), (st.st_mode & 07777) | S_IWUSR, 0);
-      files.push_back(std::move(name));
-    }
-  }
-  closedir(dir);
-  for (const std::string& name : files) unlinkat(dirFd, name.c_str(), 0);
-  for (const std::string& name : folders) {
-    int sub = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (sub < 0) continue;
-    EmptyProfileFolderAt(sub, deadline);
-    close(sub);
-    unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
-  }
 }
 
 }  // namespace
@@ -134,7 +99,8 @@ bool DeleteProfileTree(std::u16string_view Folder, uint64_t DeadlineTick) {
   if (path.empty()) return false;
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
-    EmptyProfileFolderAt(fd, DeadlineTick);
+    // Files lose their read-only mode; links go as links, never entered.
+    EmptyFolderAt(fd, {.DeadlineTick = DeadlineTick, .MakeWritable = true});
     close(fd);
   }
   rmdir(path.c_str());
