@@ -66,7 +66,7 @@ std::string Describe(const fs::path& file) {
   std::ostringstream d;
   const std::string bytes = tests::ReadFileText(file);
   d << bytes.substr(0, 8);
-  d << " check=" << (tests::pdf::RunCommand("qpdf --check " + Quoted(file) + " >/dev/null 2>&1; echo $?") == "0\n" ? "ok" : "FAILED");
+  d << " check=" << (tests::CommandOutput("qpdf --check " + Quoted(file) + " >/dev/null 2>&1; echo $?") == "0\n" ? "ok" : "FAILED");
   QPDF q;
   q.processFile(file.c_str());
   QPDFObjectHandle metadata = q.getRoot().getKey("/Metadata");
@@ -93,7 +93,7 @@ std::string Describe(const fs::path& file) {
   // Object and cross-reference streams are not allowed in PDF/A-1.
   d << " objstm=" << (bytes.find("/ObjStm") != std::string::npos ? "yes" : "no");
   int fonts = 0, embedded = 0;
-  std::istringstream rows(tests::pdf::RunCommand("pdffonts " + Quoted(file)));
+  std::istringstream rows(tests::CommandOutput("pdffonts " + Quoted(file)));
   std::string row;
   for (int n = 0; std::getline(rows, row); ++n) {
     if (n < 2) continue;  // the column names and the rule
@@ -105,7 +105,7 @@ std::string Describe(const fs::path& file) {
     embedded += c[c.size() - 5] == "yes";  // emb, sub, uni, object, generation
   }
   d << " fonts=" << embedded << '/' << fonts << " embedded";
-  d << " text=" << (tests::pdf::RunCommand("pdftotext " + Quoted(file) + " -").find("Hello PDF/A world") != std::string::npos ? "kept" : "LOST");
+  d << " text=" << (tests::CommandOutput("pdftotext " + Quoted(file) + " -").find("Hello PDF/A world") != std::string::npos ? "kept" : "LOST");
   return d.str();
 }
 
@@ -147,7 +147,7 @@ TEST_P(PdfAModesTest, SavedDocumentIsPdfA) {
   const fs::path target = dir / "-@out %d.pdf";
   ASSERT_EQ(pdf.SaveToFile(target.string()), 1) << pdf.LastErrorCode();
   EXPECT_EQ(Describe(target), std::string(c.expected) + kTail + " objstm=no fonts=2/2 embedded text=kept");
-  EXPECT_NE(tests::pdf::RunCommand("pdftotext " + Quoted(target) + " -").find("drawn by the pack"), std::string::npos);
+  EXPECT_NE(tests::CommandOutput("pdftotext " + Quoted(target) + " -").find("drawn by the pack"), std::string::npos);
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.Path()), {}).size(), 2u);  // in.pdf and the target
 }
 
@@ -185,7 +185,7 @@ TEST(PdfAModes, ProducerWithMarkupCharactersKeepsTheXmpWellFormed) {
   const std::string xmp = StreamText(q.getRoot().getKey("/Metadata"));
   EXPECT_EQ(XmpValue(xmp, "pdf:Producer"), "Q&amp;A &lt;&apos;x&apos;&gt;");
   tests::WriteFileText(dir / "xmp.xml", xmp);
-  EXPECT_EQ(tests::pdf::RunCommand("xmllint --noout " + Quoted(dir / "xmp.xml") + " 2>&1; echo $?"), "0\n");
+  EXPECT_EQ(tests::CommandOutput("xmllint --noout " + Quoted(dir / "xmp.xml") + " 2>&1; echo $?"), "0\n");
 }
 
 TEST(PdfAModes, ModesTheConverterCannotMake) {

@@ -88,15 +88,4 @@ void WriteRawPdf(const std::filesystem::path& file, const std::vector<std::strin
 
 std::u16string U16(const std::filesystem::path& p) { return platform::Utf8ToString(p.string()); }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 }  // namespace tests::pdf

@@ -28,7 +28,4 @@ void WriteRawPdf(const std::filesystem::path& file, const std::vector<std::strin
 // The path in UTF-16, as the conversion services take it.
 std::u16string U16(const std::filesystem::path& p);
 
-// Runs a shell command and answers what it wrote to standard output.
-std::string RunCommand(const std::string& command);
-
 }  // namespace tests::pdf

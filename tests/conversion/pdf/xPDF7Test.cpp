@@ -23,7 +23,7 @@ using namespace conversion;
 using tests::pdf::U16;
 namespace fs = std::filesystem;
 
-using tests::pdf::RunCommand;
+using tests::CommandOutput;
 using platform::imaging::TImageIO;
 
 // Another process that holds a file open for writing until destroyed.
@@ -96,7 +96,7 @@ TEST_F(TxPDFTest, LoadFailuresKeepThePacksCodes) {
   EXPECT_EQ(pdf.LoadFromFile(U16(dir / "junk.pdf"), u""), 0);
   EXPECT_EQ(pdf.LastErrorStr(), u"Invalid file structure, file is damaged");
   tests::pdf::MakePdf(dir / "plain.pdf", 1, false);
-  RunCommand("qpdf --encrypt user owner 256 -- " + (dir / "plain.pdf").string() + " " + (dir / "locked.pdf").string());
+  CommandOutput("qpdf --encrypt user owner 256 -- " + (dir / "plain.pdf").string() + " " + (dir / "locked.pdf").string());
   EXPECT_EQ(pdf.LoadFromFile(U16(dir / "locked.pdf"), u"wrong"), 0);
   EXPECT_EQ(pdf.LastErrorStr(), u"Invalid password");
   EXPECT_EQ(pdf.LoadFromFile(U16(dir / "locked.pdf"), u"user"), 1);
@@ -251,7 +251,7 @@ TEST_F(TxPDFTest, VersionChangeKeepsTheOutlines) {
   EXPECT_EQ(pdf.GetVersion(), u"1.7");
   EXPECT_EQ(pdf.PageCount(), 3);
   ASSERT_EQ(pdf.SaveToFile((dir / "v17.pdf").string()), 1);
-  EXPECT_EQ(RunCommand("qpdf --check " + (dir / "v17.pdf").string() + " >/dev/null 2>&1; echo $?"), "0\n");
+  EXPECT_EQ(CommandOutput("qpdf --check " + (dir / "v17.pdf").string() + " >/dev/null 2>&1; echo $?"), "0\n");
 
   TxPDF again;
   ASSERT_EQ(again.LoadFromFile(U16(dir / "v17.pdf"), u""), 1);
@@ -288,8 +288,8 @@ TEST_F(TxPDFTest, PlaceholderPdfCarriesTheMessage) {
     const auto target = dir / "placeholder.pdf";
     fs::remove(target);
     WritePlaceholderPdf(U16(target), c.message, false, u"");
-    EXPECT_EQ(RunCommand("qpdf --check " + target.string() + " >/dev/null 2>&1; echo $?"), "0\n");
-    std::string text = RunCommand("pdftotext " + target.string() + " - 2>/dev/null");
+    EXPECT_EQ(CommandOutput("qpdf --check " + target.string() + " >/dev/null 2>&1; echo $?"), "0\n");
+    std::string text = CommandOutput("pdftotext " + target.string() + " - 2>/dev/null");
     for (char& ch : text)
       if (ch == '\n') ch = ' ';
     std::string squeezed;
@@ -299,7 +299,7 @@ TEST_F(TxPDFTest, PlaceholderPdfCarriesTheMessage) {
   }
   // An existing target gains a page.
   WritePlaceholderPdf(U16(dir / "placeholder.pdf"), u"Second page", true, u"");
-  EXPECT_EQ(RunCommand("qpdf --show-npages " + (dir / "placeholder.pdf").string()), "2\n");
+  EXPECT_EQ(CommandOutput("qpdf --show-npages " + (dir / "placeholder.pdf").string()), "2\n");
 }
 
 TEST(TxPDFWrap, CountsWrappedLines) {
@@ -345,8 +345,8 @@ class ImageOnlyCopyTest : public ::testing::Test {
   std::string SavedText(conversion::TxPDF& pdf) {
     const auto file = dir / "saved.pdf";
     EXPECT_EQ(pdf.SaveToFile(file.string()), 1);
-    EXPECT_EQ(RunCommand("qpdf --check " + file.string() + " >/dev/null 2>&1; echo $?"), "0\n");
-    return RunCommand("pdftotext " + file.string() + " - 2>/dev/null");
+    EXPECT_EQ(CommandOutput("qpdf --check " + file.string() + " >/dev/null 2>&1; echo $?"), "0\n");
+    return CommandOutput("pdftotext " + file.string() + " - 2>/dev/null");
   }
   tests::TempDir dir;
   Lines log;
@@ -395,8 +395,8 @@ TEST_F(ImageOnlyCopyTest, ExtractsChosenPagesAsImages) {
   tests::pdf::MakePdf(dir / "in.pdf", 4, false);
   conversion::TxPDF pdf;
   ASSERT_TRUE(pdf.ExtractFilePagesEx2(U16(dir / "in.pdf"), u"", U16(dir / "out.pdf"), u"2,4"));
-  EXPECT_EQ(RunCommand("qpdf --show-npages " + (dir / "out.pdf").string()), "2\n");
-  EXPECT_EQ(RunCommand("pdftotext " + (dir / "out.pdf").string() + " - 2>/dev/null").find("Page"), std::string::npos);
+  EXPECT_EQ(CommandOutput("qpdf --show-npages " + (dir / "out.pdf").string()), "2\n");
+  EXPECT_EQ(CommandOutput("pdftotext " + (dir / "out.pdf").string() + " - 2>/dev/null").find("Page"), std::string::npos);
   EXPECT_FALSE(pdf.ExtractFilePagesEx2(U16(dir / "missing.pdf"), u"", U16(dir / "none.pdf"), u"1"));
 }
 
@@ -478,7 +478,7 @@ TEST_F(TxPDFTest, ALoadedDocumentIsReadWithoutItsObjectModel) {
 // A document opened with its user password is drawn with it, before and after a change.
 TEST_F(TxPDFTest, AnEncryptedDocumentRendersWithItsPassword) {
   tests::pdf::MakePdf(dir / "plain.pdf", 1, false);
-  RunCommand("qpdf --encrypt user owner 256 -- " + (dir / "plain.pdf").string() + " " + (dir / "locked.pdf").string());
+  CommandOutput("qpdf --encrypt user owner 256 -- " + (dir / "plain.pdf").string() + " " + (dir / "locked.pdf").string());
   TxPDF pdf;
   ASSERT_EQ(pdf.LoadFromFile(U16(dir / "locked.pdf"), u"user"), 1);
   EXPECT_EQ(pdf.RenderPageToFile(36, 1, platform::pdf::rtPng, (dir / "before.png").string()), 1);

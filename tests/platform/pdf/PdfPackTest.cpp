@@ -11,21 +11,11 @@
 namespace {
 
 using namespace platform::pdf;
+using tests::CommandOutput;
 using platform::imaging::TBitmap24;
 using platform::imaging::TImageFormat;
 using platform::imaging::TImageIO;
 namespace fs = std::filesystem;
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 std::vector<uint8_t> GreenBmp(int w, int h) {
   TBitmap24 bmp(w, h);
@@ -66,9 +56,9 @@ TEST_F(PdfPackTest, NewDocumentWithImageAndText) {
   EXPECT_EQ(pack.DrawWrappedText(72, 700, 100, "one two three four five six"), 1);
   const std::string file = (dir / "new.pdf").string();
   ASSERT_EQ(pack.SaveToFile(file), 1);
-  EXPECT_EQ(RunCommand("qpdf --check " + file + " >/dev/null 2>&1; echo $?"), "0\n");
-  EXPECT_NE(RunCommand("pdftotext -f 1 -l 1 " + file + " -").find("Hello pack"), std::string::npos);
-  EXPECT_NE(RunCommand("pdftotext -f 2 -l 2 " + file + " -").find("five"), std::string::npos);
+  EXPECT_EQ(CommandOutput("qpdf --check " + file + " >/dev/null 2>&1; echo $?"), "0\n");
+  EXPECT_NE(CommandOutput("pdftotext -f 1 -l 1 " + file + " -").find("Hello pack"), std::string::npos);
+  EXPECT_NE(CommandOutput("pdftotext -f 2 -l 2 " + file + " -").find("five"), std::string::npos);
 
   TPdfPack again;
   ASSERT_EQ(again.LoadFromFile(file, ""), 1);
@@ -105,7 +95,7 @@ TEST_F(PdfPackTest, PageOperations) {
   EXPECT_EQ(pack.SelectedDocument(), target);
   const std::string file = (dir / "copied.pdf").string();
   ASSERT_EQ(pack.SaveToFile(file), 1);  // the pages outlive their source document
-  EXPECT_EQ(RunCommand("qpdf --show-npages " + file), "3\n");
+  EXPECT_EQ(CommandOutput("qpdf --show-npages " + file), "3\n");
 }
 
 // Range texts are read as the conversion services' page-range sets read them

@@ -20,18 +20,8 @@
 namespace platform::print {
 namespace {
 
+using tests::CommandOutput;
 using tests::WriteFileText;
-
-std::string RunCommand(const std::string& Command) {
-  std::string out;
-  if (FILE* p = popen(Command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
 
 // Printer attributes as a queue would answer them.
 ipp_t* Attributes(std::vector<const char*> Media, std::vector<const char*> Sources, const char* DefaultMedia) {
@@ -157,10 +147,10 @@ TEST(TPrinter, DocumentsBecomePdfJobs) {
   tests::TempDir dir;
   const std::string file = (dir / "job.pdf").string();
   WriteFileText(file, std::string_view(reinterpret_cast<const char*>(job.Document.data()), job.Document.size()));
-  const std::string info = RunCommand("pdfinfo " + file);
+  const std::string info = CommandOutput("pdfinfo " + file);
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       841.89 x 595.276 pts (A4)"), std::string::npos) << info;
-  EXPECT_EQ(RunCommand("qpdf --check " + file + " >/dev/null 2>&1; echo $?"), "0\n");
+  EXPECT_EQ(CommandOutput("qpdf --check " + file + " >/dev/null 2>&1; echo $?"), "0\n");
 }
 
 TEST(TPrinter, WithoutAPrinterNothingPrints) {

@@ -62,13 +62,7 @@ std::string Quoted(const fs::path& P) { return "'" + P.string() + "'"; }
 
 // A command's standard output.
 std::string RunTool(const std::string& Command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((Command + " 2>&1").c_str(), "r"), pclose);
-  if (!pipe) return out;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
-  return out;
+  return ::tests::CommandOutput(Command + " 2>&1");
 }
 
 // What one scene draws, in CSS pixels.

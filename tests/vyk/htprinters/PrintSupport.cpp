@@ -10,21 +10,6 @@
 
 namespace tests {
 
-namespace {
-
-std::string RunCommand(const std::string& Command) {
-  std::string out;
-  if (FILE* p = popen(Command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
-
-}  // namespace
-
 platform::print::TPrinterCapabilities PrinterCapabilities(std::vector<const char*> Media,
                                                           std::vector<const char*> Sources) {
   ipp_t* ipp = ippNew();
@@ -59,11 +44,11 @@ std::vector<std::string> PageTexts(const platform::print::TPrintJob& Job) {
   const std::string file = (dir / "job.pdf").string();
   WriteFileText(file, std::string_view(reinterpret_cast<const char*>(Job.Document.data()), Job.Document.size()));
   std::vector<std::string> pages;
-  const std::string info = RunCommand("pdfinfo " + file);
+  const std::string info = CommandOutput("pdfinfo " + file);
   const size_t at = info.find("Pages:");
   const int count = at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
   for (int p = 1; p <= count; ++p) {
-    std::string text = RunCommand("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " " + file + " -");
+    std::string text = CommandOutput("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " " + file + " -");
     std::erase_if(text, [](char c) { return c == '\n' || c == '\f'; });
     pages.push_back(text);
   }
