@@ -2,7 +2,9 @@
 // indented text ("tag attr=value" per element, quoted text for text nodes).
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/Attributes.h"
@@ -30,7 +32,8 @@ inline THtNode* Text(THtNode* parent, const char16_t* text) {
   return node;
 }
 
-inline void DumpTo(const THtNode* node, int depth, std::string& out) {
+// WithContent also writes an element's own content as " {content}".
+inline void DumpTo(const THtNode* node, int depth, std::string& out, bool WithContent = false) {
   out.append(static_cast<size_t>(depth) * 2, ' ');
   if (node->Tag().empty()) {
     out += "\"" + U8(node->Content()) + "\"";
@@ -38,27 +41,30 @@ inline void DumpTo(const THtNode* node, int depth, std::string& out) {
     out += U8(node->Tag());
     if (const THtAttributes* a = node->Attributes())
       for (int32_t i = 0; i < a->Count(); ++i) out += " " + U8(a->GetName(i)) + "=" + U8(a->GetValue(i));
+    if (WithContent && !node->Content().empty()) out += " {" + U8(node->Content()) + "}";
   }
   out += "\n";
-  for (int32_t i = 0; i < node->Count(); ++i) DumpTo(node->GetNode(i), depth + 1, out);
+  for (int32_t i = 0; i < node->Count(); ++i) DumpTo(node->GetNode(i), depth + 1, out, WithContent);
 }
 
 // The children of root (the root itself is not written).
-inline std::string Dump(const THtNode* root) {
+inline std::string Dump(const THtNode* root, bool WithContent = false) {
   std::string out;
-  for (int32_t i = 0; i < root->Count(); ++i) DumpTo(root->GetNode(i), 0, out);
+  for (int32_t i = 0; i < root->Count(); ++i) DumpTo(root->GetNode(i), 0, out, WithContent);
   return out;
 }
 
 // The tags (or quoted texts) along the next-sibling chain from the first child,
-// checked against the list order both ways; "broken" marks a mismatch.
-inline std::string Chain(const THtNode* parent) {
+// checked against the list order both ways and, with CheckParent, against the
+// parent; "broken" or "wrong parent" marks a mismatch.
+inline std::string Chain(const THtNode* parent, bool CheckParent = false) {
   std::string out;
   const THtNode* node = parent->Count() > 0 ? parent->GetNode(0) : nullptr;
   int32_t index = 0;
   for (; node; node = node->NextSibling(), ++index) {
-    if (index >= parent->Count() || parent->GetNode(index) != node) return out + "broken";
-    if (node->PreviousSibling() != (index > 0 ? parent->GetNode(index - 1) : nullptr)) return out + "<broken";
+    if (index >= parent->Count() || parent->GetNode(index) != node) return out + "|broken";
+    if (node->PreviousSibling() != (index > 0 ? parent->GetNode(index - 1) : nullptr)) return out + "|broken back";
+    if (CheckParent && node->Parent() != parent) return out + "|wrong parent";
     if (!out.empty()) out += ">";
     out += node->Tag().empty() ? "\"" + U8(node->Content()) + "\"" : U8(node->Tag());
   }
