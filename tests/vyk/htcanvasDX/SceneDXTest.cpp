@@ -22,11 +22,6 @@ namespace {
 
 using platform::graphics::TSurface;
 
-// Against its own picture: pixels may differ by this much in a channel, and this
-// share of pixels by more.
-constexpr int kChannelTolerance = 24;
-constexpr double kOutlierShare = 0.002;
-
 std::filesystem::path ReferenceFile(const TDrawingScene& Scene) {
   return DataDir() / "canvasdx" / (std::string(Scene.Name) + ".png");
 }
@@ -45,19 +40,7 @@ class TDXSceneReference : public testing::TestWithParam<TDrawingScene> {};
 
 TEST_P(TDXSceneReference, MatchesItsPicture) {
   const TDrawingScene& scene = GetParam();
-  auto drawn = Draw<vyk::THtCanvasDX>(scene);
-  if (WritingReferences()) {
-    std::filesystem::create_directories(ReferenceFile(scene).parent_path());
-    ASSERT_TRUE(drawn->WritePng(ReferenceFile(scene).string()));
-    GTEST_SKIP() << "written " << ReferenceFile(scene);
-  }
-  auto reference = TSurface::ReadPng(ReferenceFile(scene).string());
-  ASSERT_TRUE(reference) << ReferenceFile(scene);
-  EXPECT_LE(Outliers(*drawn, *reference, kChannelTolerance),
-            static_cast<int64_t>(kOutlierShare * drawn->Width() * drawn->Height()))
-      << scene.Name;
-  // Drawing twice gives the same pixels.
-  EXPECT_EQ(Outliers(*drawn, *Draw<vyk::THtCanvasDX>(scene), kChannelTolerance), 0);
+  ExpectSceneMatchesReference(scene.Name, ReferenceFile(scene), [&] { return Draw<vyk::THtCanvasDX>(scene); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TDXSceneReference, testing::ValuesIn(DrawingScenes().begin(), DrawingScenes().end()),

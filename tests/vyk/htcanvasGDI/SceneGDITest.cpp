@@ -21,9 +21,6 @@ namespace {
 
 using platform::graphics::TSurface;
 
-constexpr int kChannelTolerance = 24;
-constexpr double kOutlierShare = 0.002;
-
 std::vector<TDrawingScene> AllScenes() {
   std::vector<TDrawingScene> all(DrawingScenes().begin(), DrawingScenes().end());
   all.insert(all.end(), GdiScenes().begin(), GdiScenes().end());
@@ -48,17 +45,7 @@ class TGdiSceneReference : public testing::TestWithParam<TDrawingScene> {};
 
 TEST_P(TGdiSceneReference, MatchesItsPicture) {
   const TDrawingScene& scene = GetParam();
-  auto drawn = Draw(scene);
-  if (WritingReferences()) {
-    std::filesystem::create_directories(ReferenceFile(scene).parent_path());
-    ASSERT_TRUE(drawn->WritePng(ReferenceFile(scene).string()));
-    GTEST_SKIP() << "written " << ReferenceFile(scene);
-  }
-  auto reference = TSurface::ReadPng(ReferenceFile(scene).string());
-  ASSERT_TRUE(reference) << ReferenceFile(scene);
-  EXPECT_LE(Outliers(*drawn, *reference, kChannelTolerance), static_cast<int64_t>(kOutlierShare * drawn->Width() * drawn->Height()))
-      << scene.Name;
-  EXPECT_EQ(Outliers(*drawn, *Draw(scene), kChannelTolerance), 0);
+  ExpectSceneMatchesReference(scene.Name, ReferenceFile(scene), [&] { return Draw(scene); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TGdiSceneReference, testing::ValuesIn(AllScenes()),

@@ -1,5 +1,6 @@
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 
+#include <gtest/gtest.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -28,6 +29,25 @@ int64_t Outliers(const platform::graphics::TSurface& A, const platform::graphics
         }
     }
   return out;
+}
+
+void ExpectSceneMatchesReference(const char* Name, const std::filesystem::path& Reference,
+                                 const std::function<std::unique_ptr<platform::graphics::TSurface>()>& Draw) {
+  constexpr int kChannelTolerance = 24;
+  constexpr double kOutlierShare = 0.002;
+  auto drawn = Draw();
+  if (WritingReferences()) {
+    std::filesystem::create_directories(Reference.parent_path());
+    ASSERT_TRUE(drawn->WritePng(Reference.string()));
+    GTEST_SKIP() << "written " << Reference;
+  }
+  auto reference = platform::graphics::TSurface::ReadPng(Reference.string());
+  ASSERT_TRUE(reference) << Reference;
+  EXPECT_LE(Outliers(*drawn, *reference, kChannelTolerance),
+            static_cast<int64_t>(kOutlierShare * drawn->Width() * drawn->Height()))
+      << Name;
+  // Drawing twice gives the same pixels.
+  EXPECT_EQ(Outliers(*drawn, *Draw(), kChannelTolerance), 0);
 }
 
 int64_t HarfBuzzUnits(const std::string& File, std::u16string_view Text, unsigned Index) {

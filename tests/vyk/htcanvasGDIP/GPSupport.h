@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +50,11 @@ bool WritingReferences();
 // The number of pixels with a channel differing by more than Tolerance; a size
 // difference counts every pixel.
 int64_t Outliers(const platform::graphics::TSurface& A, const platform::graphics::TSurface& B, int Tolerance);
+// A scene's picture from Draw against its reference picture (pixels may differ by 24
+// in a channel, 0.2 % of them by more) and against a second drawing (the same pixels);
+// with WritingReferences() the picture is written there instead and the test skipped.
+void ExpectSceneMatchesReference(const char* Name, const std::filesystem::path& Reference,
+                                 const std::function<std::unique_ptr<platform::graphics::TSurface>()>& Draw);
 // The width of Text shaped by HarfBuzz itself at an em of 1000 units, default
 // features, in face Index of File.
 int64_t HarfBuzzUnits(const std::string& File, std::u16string_view Text, unsigned Index = 0);

@@ -20,11 +20,6 @@ namespace {
 
 using platform::graphics::TSurface;
 
-// Pixels may differ by this much in a channel ...
-constexpr int kChannelTolerance = 24;
-// ... and this share of pixels by more.
-constexpr double kOutlierShare = 0.002;
-
 std::filesystem::path ReferenceFile(const TDrawingScene& Scene) {
   return DataDir() / "canvasgp" / (std::string(Scene.Name) + ".png");
 }
@@ -43,18 +38,7 @@ class TSceneReference : public testing::TestWithParam<TDrawingScene> {};
 
 TEST_P(TSceneReference, MatchesItsPicture) {
   const TDrawingScene& scene = GetParam();
-  auto drawn = Draw(scene);
-  if (WritingReferences()) {
-    std::filesystem::create_directories(ReferenceFile(scene).parent_path());
-    ASSERT_TRUE(drawn->WritePng(ReferenceFile(scene).string()));
-    GTEST_SKIP() << "written " << ReferenceFile(scene);
-  }
-  auto reference = TSurface::ReadPng(ReferenceFile(scene).string());
-  ASSERT_TRUE(reference) << ReferenceFile(scene);
-  const int64_t outliers = Outliers(*drawn, *reference, kChannelTolerance);
-  EXPECT_LE(outliers, static_cast<int64_t>(kOutlierShare * drawn->Width() * drawn->Height())) << scene.Name;
-  // Drawing twice gives the same pixels.
-  EXPECT_EQ(Outliers(*drawn, *Draw(scene), kChannelTolerance), 0);
+  ExpectSceneMatchesReference(scene.Name, ReferenceFile(scene), [&] { return Draw(scene); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TSceneReference, testing::ValuesIn(DrawingScenes().begin(), DrawingScenes().end()),
