@@ -4,6 +4,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htcanvas/ConverterRegistrySupport.h"
 #include "vyk/htutils/Errors.h"
 
 namespace vyk {
@@ -58,7 +59,7 @@ class TPrefixQualifier : public IHtDocumentFormatQualifier {
 class TConverterRegistry : public ::testing::Test {
  protected:
   void SetUp() override { FinalizeDocumentConverter(); }
-  void TearDown() override { FinalizeDocumentConverter(); }
+  void TearDown() override { RestoreStartupRegistry(); }
 
   String File(const std::string& Name, std::string_view Content) {
     ::tests::WriteFileText(Dir / Name, Content);

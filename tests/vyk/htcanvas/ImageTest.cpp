@@ -7,6 +7,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htcanvas/ConverterRegistrySupport.h"
 #include "vyk/htcanvas/DocumentConverter.h"
 
 namespace vyk {
@@ -130,7 +131,7 @@ TEST(ImageSniffing, WebPGoesThroughTheRegisteredDecoder) {
   THtDocumentConverter::RegisterDecoder(u"webp", NineBytes);
   EXPECT_EQ(DecodeWebPData(webp), THtBytes(9, 2));
   EXPECT_EQ(DecodeWebPData(Text("not a webp picture")), Text("not a webp picture"));
-  FinalizeDocumentConverter();
+  RestoreStartupRegistry();
 }
 
 // An image class whose stream holds the bytes it loaded, counting its frees.

@@ -26,6 +26,10 @@ class TPictureConverters : public ::testing::Test {
  protected:
   // The registry's own tests empty it: the start-up's registrations again.
   void SetUp() override { vyk::InitializePictureConverters(); }
+  // A test that takes the image converter away gives the start-up's back to the tests after it.
+  void TearDown() override {
+    if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
+  }
 
   // Three pages: 20 x 10 RGB stripes, 7 x 5 grey ramp, 3 x 4 RGB with LZW.
   std::filesystem::path WriteTiff() {
