@@ -159,20 +159,28 @@ class TFuzzImageConverter : public vyk::IHtImageConverter {
   THtBytes FileIcon(const String&, int32_t) override { return {}; }
 };
 
-// Registers the converter for one input when asked to.
+// Registers the converter for one input when asked to, and puts back the one that was
+// registered before (the corpus replay runs beside tests that need the start-up's).
 class TFuzzConverterScope {
  public:
   explicit TFuzzConverterScope(bool Register) : FRegistered(Register) {
-    if (Register) vyk::THtDocumentConverter::RegisterImageConverter(std::make_shared<TFuzzImageConverter>());
+    if (!Register) return;
+    FSaved = vyk::THtDocumentConverter::ImageConverter();
+    vyk::THtDocumentConverter::RegisterImageConverter(std::make_shared<TFuzzImageConverter>());
   }
   ~TFuzzConverterScope() {
-    if (FRegistered) vyk::THtDocumentConverter::UnRegisterImageConverter();
+    if (!FRegistered) return;
+    if (FSaved)
+      vyk::THtDocumentConverter::RegisterImageConverter(FSaved);
+    else
+      vyk::THtDocumentConverter::UnRegisterImageConverter();
   }
   TFuzzConverterScope(const TFuzzConverterScope&) = delete;
   TFuzzConverterScope& operator=(const TFuzzConverterScope&) = delete;
 
  private:
   bool FRegistered;
+  std::shared_ptr<vyk::IHtImageConverter> FSaved;
 };
 
 inline std::string MetafileForFuzzing(const uint8_t* Data, size_t Size) {
