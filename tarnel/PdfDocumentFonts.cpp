@@ -7,6 +7,7 @@
 
 #include "platform/rtl/String.h"
 #include "tarnel/PdfDocument.h"
+#include "tarnel/PdfEmfReplay.h"
 #include "tarnel/PdfFont.h"
 #include "tarnel/PdfObjects.h"
 #include "tarnel/SfntBytes.h"
@@ -275,22 +276,21 @@ void TPdfDocument::CJKCensusFromMetafile(std::span<const uint8_t> Metafile) {
   // string holds glyph indexes, not text.
   constexpr uint32_t kExtTextOutW = 84;
   constexpr uint32_t kGlyphIndex = 0x10;
-  size_t at = 0;
-  while (CJKCensusActive() && at + 8 <= Metafile.size()) {
-    const uint32_t type = Read32(Metafile, at), size = Read32(Metafile, at + 4);
-    if (size < 8 || size % 4 != 0 || size > Metafile.size() - at) break;
-    if (type == kExtTextOutW && size >= 76) {
-      const uint32_t chars = Read32(Metafile, at + 44), offset = Read32(Metafile, at + 48);
-      const uint32_t options = Read32(Metafile, at + 52);
+  if (!CJKCensusActive()) return;
+  ForEachEmfRecord(Metafile, [&](uint32_t Type, std::span<const uint8_t> Record) {
+    const size_t size = Record.size();
+    if (size % 4 != 0) return false;
+    if (Type == kExtTextOutW && size >= 76) {
+      const uint32_t chars = Read32(Record, 44), offset = Read32(Record, 48), options = Read32(Record, 52);
       if (chars != 0 && !(options & kGlyphIndex) && offset <= size && (size - offset) / 2 >= chars) {
         std::u16string text(chars, u'\0');
         for (uint32_t i = 0; i < chars; ++i)
-          text[i] = static_cast<char16_t>(Metafile[at + offset + 2 * i] | Metafile[at + offset + 2 * i + 1] << 8);
+          text[i] = static_cast<char16_t>(Record[offset + 2 * i] | Record[offset + 2 * i + 1] << 8);
         CJKCensusFeed(text);
       }
     }
-    at += size;
-  }
+    return CJKCensusActive();
+  });
 }
 
 }  // namespace tarnel

@@ -1112,6 +1112,20 @@ void TPdfEnum::HandleEmfRecord(uint32_t Type, std::span<const uint8_t> Bytes) {
   }
 }
 
+size_t ForEachEmfRecord(std::span<const uint8_t> MetaFile,
+                        const std::function<bool(uint32_t Type, std::span<const uint8_t> Record)>& Visit) {
+  size_t at = 0;
+  while (MetaFile.size() - at >= 8) {
+    uint32_t type, size;
+    std::memcpy(&type, MetaFile.data() + at, 4);
+    std::memcpy(&size, MetaFile.data() + at + 4, 4);
+    if (size < 8 || size > MetaFile.size() - at) return at;
+    if (!Visit(type, MetaFile.subspan(at, size))) break;
+    at += size;
+  }
+  return std::string_view::npos;
+}
+
 void PdfEmfReplay(TPdfCanvas& Canvas, std::span<const uint8_t> MetaFile, const TPdfMetaFileReplayArgs& Args) {
   const TRecord header(EMR_HEADER, MetaFile);
   if (header.U32(0) != EMR_HEADER || header.U32(40) != 0x464D4520u)
@@ -1142,17 +1156,15 @@ void PdfEmfReplay(TPdfCanvas& Canvas, std::span<const uint8_t> MetaFile, const T
   e.State().WinExt = e.State().ViewExt = {width, height};
   Canvas.GSave();
   try {
-    size_t at = 0;
-    while (MetaFile.size() - at >= 8) {
-      uint32_t type, size;
-      std::memcpy(&type, MetaFile.data() + at, 4);
-      std::memcpy(&size, MetaFile.data() + at + 4, 4);
-      if (size < 8 || size > MetaFile.size() - at)
-        throw EPdfInvalidValue(std::string_view("EMF record " + std::to_string(type) + " at offset " +
-                                                std::to_string(at) + " has a bad size"));
-      e.HandleEmfRecord(type, MetaFile.subspan(at, size));
-      if (type == EMR_EOF) break;
-      at += size;
+    const size_t bad = ForEachEmfRecord(MetaFile, [&](uint32_t Type, std::span<const uint8_t> Record) {
+      e.HandleEmfRecord(Type, Record);
+      return Type != EMR_EOF;
+    });
+    if (bad != std::string_view::npos) {
+      uint32_t type;
+      std::memcpy(&type, MetaFile.data() + bad, 4);
+      throw EPdfInvalidValue(std::string_view("EMF record " + std::to_string(type) + " at offset " +
+                                              std::to_string(bad) + " has a bad size"));
     }
   } catch (...) {
     Canvas.GRestore();

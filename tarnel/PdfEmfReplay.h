@@ -7,7 +7,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -139,6 +141,12 @@ class TPdfEnum {
   int32_t nDC = 0;
   std::array<TPdfEnumState, kMaxStates> DC;
 };
+
+// Walks the records of an enhanced metafile in order, each with its type and its bytes
+// (type and size included), while Visit answers true. Answers the offset of a record
+// whose size is below 8 or reaches past the end, or npos when the walk ended well.
+size_t ForEachEmfRecord(std::span<const uint8_t> MetaFile,
+                        const std::function<bool(uint32_t Type, std::span<const uint8_t> Record)>& Visit);
 
 // Replays the metafile onto the canvas: the replay the canvas's RenderMetaFile calls.
 void PdfEmfReplay(TPdfCanvas& Canvas, std::span<const uint8_t> MetaFile, const TPdfMetaFileReplayArgs& Args);
