@@ -165,6 +165,13 @@ THtBitmapGP* THtCanvasGDI::SceneBitmap() const {
   return bitmap;
 }
 
+void THtCanvasGDI::PrepareForPrinter(THtCanvas& Canvas) {
+  if (auto* gdi = dynamic_cast<THtCanvasGDI*>(&Canvas)) {
+    gdi->FAllowGDIP = false;
+    gdi->PrintMode = true;
+  }
+}
+
 void THtCanvasGDI::BeginScene(const THtCanvasScene& AScene) {
   THtCanvas::BeginScene(AScene);
   THtBitmapGP* bitmap = SceneBitmap();

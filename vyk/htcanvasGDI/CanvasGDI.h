@@ -191,6 +191,10 @@ class THtCanvasGDI : public THtCanvas {
   void SelectStrokePen(THtPen* Pen);
   void SelectFillBrush(THtBrush* Brush);
 
+  // Readies a canvas of this class for a printer: plain drawing (no anti-aliased road)
+  // on a device that may not blend.
+  static void PrepareForPrinter(THtCanvas& Canvas);
+
   // --- fields ---
   // Scratch placement of every text output.
   THtCharPlacement FCP;

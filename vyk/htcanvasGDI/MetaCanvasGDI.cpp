@@ -69,7 +69,8 @@ HT_CANVAS_CLASS_IMPL(THtMetaCanvasGDI, THtMetaCanvas, THtMetaCanvasGDIClass);
 
 bool THtMetaCanvasGDI::Print(void* PrintDialog, const String& Title) {
   THtMetaCanvasPrintSource source(*this);
-  return HtPrintMeta(static_cast<THtPrintDialog*>(PrintDialog), source, Title, &THtCanvasGDI::ClassInfo);
+  return HtPrintMeta(static_cast<THtPrintDialog*>(PrintDialog), source, Title, &THtCanvasGDI::ClassInfo,
+                     &THtCanvasGDI::PrepareForPrinter);
 }
 
 }  // namespace vyk

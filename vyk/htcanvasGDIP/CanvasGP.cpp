@@ -203,6 +203,10 @@ THtBitmapGP* THtCanvasGP::BackBuffer() const {
   return Scene.Bitmap ? dynamic_cast<THtBitmapGP*>(static_cast<THtBitmap*>(Scene.Bitmap)) : nullptr;
 }
 
+void THtCanvasGP::PrepareForPrinter(THtCanvas& Canvas) {
+  if (auto* gp = dynamic_cast<THtCanvasGP*>(&Canvas)) gp->SetPrinting(true);
+}
+
 void THtCanvasGP::BeginScene(const THtCanvasScene& AScene) {
   THtCanvas::BeginScene(AScene);
   const int32_t dx = -HtRoundToInt(Scene.ScrollX), dy = -HtRoundToInt(Scene.ScrollY);

@@ -164,6 +164,8 @@ class THtCanvasGP : public THtCanvas {
   platform::graphics::TGraphics* GPGraphics() const { return G; }
   bool Printing() const { return FPrinting; }
   void SetPrinting(bool Value) { FPrinting = Value; }
+  // Readies a canvas of this class for a printer.
+  static void PrepareForPrinter(THtCanvas& Canvas);
 
  protected:
   platform::graphics::TGraphics* G = nullptr;

@@ -11,7 +11,7 @@ THtPageClass THtMetaCanvasGPClass::PageClass() const { return &THtPageMeta::Clas
 
 bool THtMetaCanvasGPClass::PrintMeta(THtPrintDialog* PrintDialog, THtMetaCanvas& Source, const String& Title) const {
   THtMetaCanvasPrintSource source(Source);
-  return HtPrintMeta(PrintDialog, source, Title, &THtCanvasGP::ClassInfo);
+  return HtPrintMeta(PrintDialog, source, Title, &THtCanvasGP::ClassInfo, &THtCanvasGP::PrepareForPrinter);
 }
 
 HT_CANVAS_CLASS_IMPL(THtMetaCanvasGP, THtMetaCanvas, THtMetaCanvasGPClass);

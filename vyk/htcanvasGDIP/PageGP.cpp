@@ -143,7 +143,8 @@ void THtCanvasGP::EndPaging() {
 
 bool THtCanvasGP::Print(void* PrintDialog, const String& Title) {
   TPagePrintSource source(*this);
-  return HtPrintMeta(static_cast<THtPrintDialog*>(PrintDialog), source, Title, &THtCanvasGP::ClassInfo);
+  return HtPrintMeta(static_cast<THtPrintDialog*>(PrintDialog), source, Title, &THtCanvasGP::ClassInfo,
+                     &THtCanvasGP::PrepareForPrinter);
 }
 
 }  // namespace vyk

@@ -9,8 +9,6 @@
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvas/Page.h"
-#include "vyk/htcanvasGDI/CanvasGDI.h"
-#include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htprinters/Printers.h"
 
 namespace vyk {
@@ -25,16 +23,11 @@ constexpr float kLayoutDPI = 96;
 // A print dialog asking for more copies gets these.
 constexpr int32_t kMaxCopies = 999;
 
-// A canvas of the class made ready for the printer: the raster canvas prints, the
-// reference canvas draws plainly (no anti-aliased road) on a device that may not blend.
-std::unique_ptr<THtCanvas> PrinterCanvas(THtCanvasClass Class, THtFontCollection* Fonts,
+// A canvas of the class, made ready for the printer by the back end's own preparation.
+std::unique_ptr<THtCanvas> PrinterCanvas(THtCanvasClass Class, THtPrintPreparation Prepare, THtFontCollection* Fonts,
                                          std::unique_ptr<THtFontCollection>& Own) {
   std::unique_ptr<THtCanvas> canvas(Class->Create());
-  if (auto* gp = dynamic_cast<THtCanvasGP*>(canvas.get())) gp->SetPrinting(true);
-  if (auto* gdi = dynamic_cast<THtCanvasGDI*>(canvas.get())) {
-    gdi->FAllowGDIP = false;
-    gdi->PrintMode = true;
-  }
+  if (Prepare) Prepare(*canvas);
   if (Fonts) {
     // The document's own fonts, copied into a collection of the printing canvas.
     Own.reset(Class->CreateFontCollection());
@@ -139,7 +132,8 @@ void THtMetaCanvasPrintSource::PlayPage(int32_t Index, THtCanvas& Canvas) {
   if (auto* page = dynamic_cast<THtPageMeta*>(FCanvas.GetPage(Index)); page && page->Meta) page->Meta->Play(&Canvas, 1);
 }
 
-bool HtPrintMeta(THtPrintDialog* Dialog, THtPrintSource& Source, const String& Title, THtCanvasClass CanvasClass) {
+bool HtPrintMeta(THtPrintDialog* Dialog, THtPrintSource& Source, const String& Title, THtCanvasClass CanvasClass,
+                 THtPrintPreparation Prepare) {
   const std::vector<int32_t> order = Source.PrintOrder();
   int32_t from = 1;
   int32_t to = order.empty() ? Source.PageCount() : static_cast<int32_t>(order.size());
@@ -160,7 +154,7 @@ bool HtPrintMeta(THtPrintDialog* Dialog, THtPrintSource& Source, const String& T
   printer.Title = Title.empty() ? String(u"Unnamed") : Title;
   to = std::min(to, order.empty() ? Source.PageCount() : static_cast<int32_t>(order.size()));
   std::unique_ptr<THtFontCollection> fonts;
-  std::unique_ptr<THtCanvas> canvas = PrinterCanvas(CanvasClass, Source.FontCollection(), fonts);
+  std::unique_ptr<THtCanvas> canvas = PrinterCanvas(CanvasClass, Prepare, Source.FontCollection(), fonts);
   bool sent = false;
   // A job per copy; a printer that cannot begin one ends the copies.
   for (; copies > 0; --copies) {

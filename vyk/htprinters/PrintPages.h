@@ -66,11 +66,16 @@ struct THtPrintDialog {
   std::function<bool(THtPrintDialog&)> Execute;
 };
 
+// Readies a new canvas of a back end for a printer (the back end's own switches); the
+// printing knows no back end, so each passes its own.
+using THtPrintPreparation = void (*)(THtCanvas& Canvas);
+
 // The pages printed on the current printer through a canvas of CanvasClass (the raster
-// or the reference canvas); true when the printer took at least one job with pages:
+// or the reference canvas), readied by Prepare when given; true when the printer took at least one job with pages:
 // false when the dialog was cancelled, the printer did not start printing, there was
 // no page to print or every job was refused. Dialog may be null; its Copies are
 // printed as a job each.
-bool HtPrintMeta(THtPrintDialog* Dialog, THtPrintSource& Source, const String& Title, THtCanvasClass CanvasClass);
+bool HtPrintMeta(THtPrintDialog* Dialog, THtPrintSource& Source, const String& Title, THtCanvasClass CanvasClass,
+                 THtPrintPreparation Prepare = nullptr);
 
 }  // namespace vyk

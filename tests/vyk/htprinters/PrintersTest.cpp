@@ -51,10 +51,14 @@ class TTestSource : public THtPrintSource {
     style.Color = 0xFF000000;
     Canvas.DrawString(u"Page " + platform::AsciiToString(std::to_string(Index)), {40, 40, 400, 80}, font, style, 1, -1);
     Played.push_back(Index);
+    if (auto* gdi = dynamic_cast<THtCanvasGDI*>(&Canvas)) ReadyForPrinter.push_back(gdi->PrintMode && !gdi->FAllowGDIP);
+    if (auto* gp = dynamic_cast<THtCanvasGP*>(&Canvas)) ReadyForPrinter.push_back(gp->Printing());
   }
 
   std::vector<int32_t> Order;
   std::vector<int32_t> Played;
+  // Per played page: whether the canvas had been readied for a printer.
+  std::vector<bool> ReadyForPrinter;
 
  private:
   float FWidthMM, FHeightMM;
@@ -283,6 +287,29 @@ TEST(THtMetaCanvasGDI, PrintsItsRecordedPages) {
   EXPECT_EQ(sink.Jobs[0].Title, "Recorded");
   EXPECT_EQ(sink.Jobs[0].Option("media"), "iso_a4_210x297mm");
   EXPECT_EQ(PageTexts(sink.Jobs[0]), (std::vector<std::string>{"Recorded 2", "Recorded 3"}));
+}
+
+TEST(HtPrintMeta, EachBackEndReadiesItsCanvas) {
+  UseOfficePrinter();
+  TJobSink sink;
+  struct TCase {
+    THtCanvasClass Class;
+    THtPrintPreparation Prepare;
+    bool Ready;
+  };
+  const TCase cases[] = {{&THtCanvasGDI::ClassInfo, &THtCanvasGDI::PrepareForPrinter, true},
+                         {&THtCanvasGP::ClassInfo, &THtCanvasGP::PrepareForPrinter, true},
+                         {&THtCanvasGDI::ClassInfo, nullptr, false},
+                         {&THtCanvasGP::ClassInfo, nullptr, false}};
+  for (const TCase& c : cases) {
+    TTestSource source(2, 210, 297);
+    ASSERT_TRUE(HtPrintMeta(nullptr, source, u"Ready", c.Class, c.Prepare)) << c.Class->ClassName;
+    EXPECT_EQ(source.ReadyForPrinter, (std::vector<bool>{c.Ready, c.Ready})) << c.Class->ClassName;
+  }
+  // One back end's preparation leaves another's canvas alone.
+  TTestSource source(1, 210, 297);
+  ASSERT_TRUE(HtPrintMeta(nullptr, source, u"Other", &THtCanvasGP::ClassInfo, &THtCanvasGDI::PrepareForPrinter));
+  EXPECT_EQ(source.ReadyForPrinter, (std::vector<bool>{false}));
 }
 
 }  // namespace
