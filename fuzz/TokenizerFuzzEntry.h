@@ -9,7 +9,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htdictionary.h"
 #include "vyk/htmlpars/HTMLTokenizer.h"
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 #include "vyk/htmlpars/StringRec.h"
 
 namespace fuzz {

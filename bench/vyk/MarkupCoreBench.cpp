@@ -13,7 +13,7 @@
 
 #include "bench/vyk/LibraryStartup.h"
 #include "vyk/htdictionary.h"
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 #include "vyk/htutils/FastString.h"
 
 namespace {

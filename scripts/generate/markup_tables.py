@@ -2,7 +2,7 @@
 """Generates the markup module's data tables:
 
   vyk/htmlpars/EntityTable.generated.cpp  the named character references of HTML
-  vyk/htmlpars/ColorTable.generated.cpp   the named colours of CSS
+  vyk/htutils/ColorTable.generated.cpp   the named colours of CSS
 
 Sources:
   - WHATWG HTML, 13.5 "Named character references"
@@ -217,14 +217,14 @@ def main():
 
     assert len(CSS_COLORS) == 148, len(CSS_COLORS)
     lines = [HEADER,
-             '#include "vyk/htmlpars/Colors.h"\n\n',
+             '#include "vyk/htutils/Colors.h"\n\n',
              "namespace vyk {\n\n",
              "// CSS Color Module Level 4, 6.1 Named Colors.\n",
              "const TColorPair HtColorNames[HtColorNameCount] = {\n"]
     for name, rgb in CSS_COLORS:
         lines.append('    {u"%s", 0x%06X},\n' % (name.lower(), rgb))
     lines.append("};\n\n}  // namespace vyk\n")
-    write("vyk/htmlpars/ColorTable.generated.cpp", "".join(lines))
+    write("vyk/htutils/ColorTable.generated.cpp", "".join(lines))
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@
 
 #include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htcanvas/Path.h"
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 
 namespace vyk {
 

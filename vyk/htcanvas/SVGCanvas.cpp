@@ -12,7 +12,7 @@
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlcss/StyleIndexer.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Digests.h"
 #include "vyk/htutils/FastStringList.h"
 #include "vyk/htutils/ColorUtils.h"

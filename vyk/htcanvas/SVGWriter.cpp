@@ -5,7 +5,7 @@
 #include "vyk/htcanvas/CanvasMath.h"
 #include "vyk/htcanvas/Path.h"
 #include "vyk/htcanvas/Pen.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 
 namespace vyk {
 

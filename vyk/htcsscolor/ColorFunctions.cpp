@@ -7,7 +7,7 @@
 #include "vyk/htmlcss/CSSSyntax.h"
 #include "vyk/htmlcss/CSSToken.h"
 #include "vyk/htmlcss/CSSValue.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
 

@@ -4,7 +4,7 @@
 
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {

@@ -5,7 +5,7 @@
 
 #include "platform/rtl/String.h"
 #include "vyk/htcsssupports/SupportsTables.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 
 namespace vyk {
 

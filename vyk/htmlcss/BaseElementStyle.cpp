@@ -11,7 +11,7 @@
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/FastStringList.h"
 
 namespace vyk {

@@ -20,7 +20,7 @@
 #include "vyk/htmlcss/KeywordValues.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 
 namespace vyk {
 

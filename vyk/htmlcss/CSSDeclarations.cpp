@@ -13,7 +13,7 @@
 #include "vyk/htmlcss/InitialValues.h"
 #include "vyk/htmlcss/KeywordValues.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htquotes/HtQuoteData.h"
 #include "vyk/htutils/StringUtils.h"
 

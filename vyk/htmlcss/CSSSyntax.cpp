@@ -4,7 +4,7 @@
 
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSValue.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 
 namespace vyk {
 

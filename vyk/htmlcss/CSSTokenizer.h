@@ -8,7 +8,7 @@
 
 #include "vyk/htmlcss/CSSSwitches.h"
 #include "vyk/htmlcss/CSSToken.h"
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 
 namespace vyk {
 

@@ -9,7 +9,7 @@
 #include "vyk/htmlcss/CSSSection.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
 

@@ -12,7 +12,7 @@
 #include "vyk/htmlcss/ElementShadow.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Geometry.h"
 #include "vyk/htutils/Numbers.h"
 

@@ -11,7 +11,7 @@
 #include "vyk/htdictionary.h"
 #include "vyk/htmlpars/Entities.h"
 #include "vyk/htmlpars/NameCache.h"
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 #include "vyk/htmlpars/StringRec.h"
 #include "vyk/htutils/StringUtils.h"
 

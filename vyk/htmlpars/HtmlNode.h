@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/rtl/String.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htmlpars/HtNode.h"
 
 namespace vyk {

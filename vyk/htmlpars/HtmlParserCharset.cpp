@@ -16,7 +16,7 @@
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlParser.h"
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 
 namespace vyk {
 

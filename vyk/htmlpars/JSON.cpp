@@ -4,7 +4,7 @@
 
 #include "vyk/htdictionary.h"
 #include "vyk/htmlpars/MarkupModule.h"
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 
 namespace vyk {
 

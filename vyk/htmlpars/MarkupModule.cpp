@@ -1,6 +1,6 @@
 #include "vyk/htmlpars/MarkupModule.h"
 
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htmlpars/Entities.h"
 // Escape-length tables of the markup writers
 #include "vyk/htmlpars/Attributes.h"

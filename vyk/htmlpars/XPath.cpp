@@ -4,7 +4,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "vyk/htmlpars/NodeList.h"
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 
 namespace vyk {
 

@@ -6,7 +6,7 @@
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htsvg/SvgAttrValues.h"
 #include "vyk/htsvg/SvgHooks.h"
 #include "vyk/htutils/Numbers.h"

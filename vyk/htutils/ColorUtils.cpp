@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {

@@ -14,7 +14,7 @@ static_assert(sizeof(TRGBA) == 4);
 
 // 0x00RRGGBB.
 uint32_t HtRGB(uint8_t R, uint8_t G, uint8_t B);
-// HtSwapRB (BGR <-> RGB) lives with the colour names, in vyk/htmlpars/Colors.h.
+// HtSwapRB (BGR <-> RGB) lives with the colour names, in vyk/htutils/Colors.h.
 // A negative platform colour becomes the system colour of its low byte; others unchanged.
 int32_t HtSysColorToRGB(int32_t C);
 // Platform colour (system colours resolved) to an opaque 0xFFRRGGBB.

@@ -9,7 +9,7 @@
 #include "platform/rtl/Bitmap.h"
 #include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/BitmapEffects.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Blur.h"
 
 namespace vyk {

@@ -10,7 +10,7 @@
 #include "tests/vyk/htmlcss/CSSSwitchScope.h"
 #include "vyk/htmlcss/CSSDeclarations.h"
 #include "vyk/htmlcss/CSSValue.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 
 namespace vyk::tests {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
 #include "tests/vyk/htmlnode/HtmlTree.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htmlpars/ElementClasses.h"
 #include "vyk/htmlpars/HtNodeIds.h"
 #include "vyk/htmlpars/HtmlParser.h"

@@ -13,7 +13,7 @@
 #include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtNodeIds.h"
 #include "vyk/htmlpars/HtmlParser.h"
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 #include "vyk/htutils/TextFiles.h"
 
 namespace vyk {

@@ -11,7 +11,7 @@
 #include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmldraw/document/ElementClassTable.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htsvg/SvgAttrValues.h"
 #include "vyk/htsvg/SvgHooks.h"
 

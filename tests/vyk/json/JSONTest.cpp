@@ -4,7 +4,7 @@
 #include "tests/vyk/xml/XMLDump.h"
 #include "vyk/htdictionary.h"
 #include "vyk/htmlpars/JSON.h"
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 #include "vyk/htxml/XMLNode.h"
 
 namespace vyk {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/ColorUtils.h"
 #include "vyk/htutils/Geometry.h"
 

@@ -14,7 +14,7 @@
 #include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htcanvas/ImageDrawing.h"
 #include "vyk/htcanvas/SVGWriter.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/metafile/EMFBitmapHelpers.h"
 #include "vyk/htoffice/metafile/EMFImage.h"

@@ -9,7 +9,7 @@
 
 #include "vyk/htcanvas/CanvasMath.h"
 #include "vyk/htcanvas/SVGWriter.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htoffice/metafile/EMFBitmapHelpers.h"
 #include "vyk/htoffice/metafile/EMFImage.h"
 #include "vyk/htoffice/metafile/MetafileReader.h"

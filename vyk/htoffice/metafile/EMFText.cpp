@@ -9,7 +9,7 @@
 #include "platform/rtl/CodePage.h"
 #include "vyk/htcanvas/CanvasMath.h"
 #include "vyk/htcanvas/SVGWriter.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htoffice/metafile/EMFImage.h"
 #include "vyk/htoffice/metafile/MetafileGlyphs.h"
 #include "vyk/htoffice/metafile/MetafileReader.h"

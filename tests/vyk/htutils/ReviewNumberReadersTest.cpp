@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/rtl/String.h"
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 #include "vyk/htutils/Errors.h"
 
 namespace vyk {

@@ -1,4 +1,4 @@
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 
 #include <gtest/gtest.h>
 

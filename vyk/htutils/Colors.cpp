@@ -1,8 +1,8 @@
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 
 #include <algorithm>
 
-#include "vyk/htmlpars/StringParser.h"
+#include "vyk/htutils/StringParser.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
