@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz/BaseFuzzInput.h"
-#include "vyk/htcsscolor/ColorSpace.h"
+#include "vyk/htmlcss/ColorSpace.h"
 #include "vyk/htmlcss/CSSCalc.h"
 #include "vyk/htmlcss/CSSDeclarations.h"
 #include "vyk/htmlcss/CSSSection.h"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Reference values for the colour-space tests (tests/vyk/htcsscolor/ColorSpaceTest.cpp).
+"""Reference values for the colour-space tests (tests/vyk/htmlcss/ColorSpaceTest.cpp).
 
 Computed independently of the engine: with the conversion matrices that CSS Color 4
 publishes in its sample code (https://www.w3.org/TR/css-color-4/#color-conversion-code,

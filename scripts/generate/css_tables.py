@@ -7,7 +7,7 @@
   vyk/htmlcss/CSSKeywordEnums.generated.h   the enumerations that keyword properties map to
   vyk/htmlcss/PropertyTable.generated.cpp   one record per registered property name, the
                                             shorthands' members and the keyword bindings
-  vyk/htquotes/HtQuoteLangs.generated.cpp   the default quotation marks by language
+  vyk/htmlcss/HtQuoteLangs.generated.cpp   the default quotation marks by language
 
 Every enumeration gets a constexpr table of its member names, in ordinal order, so that
 keywords can be looked up as "prefix + keyword without hyphens" (HtStrToEnum) and dumps can
@@ -569,12 +569,12 @@ def write_quote_langs():
     tags = [row[0] for row in QUOTE_LANGS]
     if len(tags) != len(set(tags)) or any(t != t.lower() for t in tags):
         fail("quote language tags must be unique and lower case")
-    lines = [HEADER.rstrip(), '#include "vyk/htquotes/HtQuoteData.h"', "", "namespace vyk {", "",
+    lines = [HEADER.rstrip(), '#include "vyk/htmlcss/HtQuoteData.h"', "", "namespace vyk {", "",
              "const THtQuoteLang HtQuoteLangs[HtQuoteLangCount] = {"]
     for tag, o0, c0, o1, c1 in QUOTE_LANGS:
         lines.append('    {u"%s", u\'\\x%04X\', u\'\\x%04X\', u\'\\x%04X\', u\'\\x%04X\'},' % (tag, o0, c0, o1, c1))
     lines += ["};", "", "}  // namespace vyk"]
-    write("HtQuoteLangs.generated.cpp", lines, os.path.join(ROOT, "vyk", "htquotes"))
+    write("HtQuoteLangs.generated.cpp", lines, os.path.join(ROOT, "vyk", "htmlcss"))
 
 
 def main():

@@ -2,7 +2,7 @@
 // @media, @supports, @scope and @container.
 #include <cmath>
 
-#include "vyk/htcsscontainer/ContainerQuery.h"
+#include "vyk/htmlcss/ContainerQuery.h"
 #include "vyk/htcssmedia/HtMediaQuery.h"
 #include "vyk/htcsssupports/Supports.h"
 #include "vyk/htmlcss/CSSChars.h"

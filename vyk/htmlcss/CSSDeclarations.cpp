@@ -14,7 +14,7 @@
 #include "vyk/htmlcss/KeywordValues.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htutils/Colors.h"
-#include "vyk/htquotes/HtQuoteData.h"
+#include "vyk/htmlcss/HtQuoteData.h"
 #include "vyk/htutils/StringUtils.h"
 
 namespace vyk {

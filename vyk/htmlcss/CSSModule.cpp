@@ -1,6 +1,6 @@
 #include "vyk/htmlcss/CSSModule.h"
 
-#include "vyk/htcsscolor/ColorSpace.h"
+#include "vyk/htmlcss/ColorSpace.h"
 #include "vyk/htmlcss/CSSCustomFonts.h"
 #include "vyk/htmlcss/CSSMediaSet.h"
 #include "vyk/htmlcss/CSSUserAgent.h"

@@ -1,7 +1,7 @@
 // TCSSStyleSheet's rule lookup: the buckets an element can match are scanned, each
 // selector is tested compound by compound, and the compiled values of the matching rules
 // go into a weight list in cascade order.
-#include "vyk/htcsscontainer/ContainerQuery.h"
+#include "vyk/htmlcss/ContainerQuery.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSKeyFrames.h"
 #include "vyk/htmlcss/CSSMediaSet.h"

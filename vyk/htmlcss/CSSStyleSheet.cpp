@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "vyk/htcsscolor/LightToDark.h"
+#include "vyk/htmlcss/LightToDark.h"
 #include "vyk/htcssmedia/HtMediaQuery.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSCustomFonts.h"

@@ -67,7 +67,7 @@ struct TCSSTokenSequence {
   // Next, then past comments and white space.
   bool NextNonSpace();
 
-  // ---- colours (vyk/htcsscolor/ColorFunctions.cpp)
+  // ---- colours (vyk/htmlcss/ColorFunctions.cpp)
 
   // Reads the colour at the current token into Color (written only on success, and by
   // a number token, which always answers false). Identifiers cache their colour in the

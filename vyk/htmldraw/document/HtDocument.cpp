@@ -19,7 +19,7 @@
 #include "vyk/htmlpars/HTMLTokenizer.h"
 #include "vyk/htmlpars/NodeList.h"
 #include "vyk/htmlpars/TokenType.h"
-#include "vyk/htquotes/HtQuoteData.h"
+#include "vyk/htmlcss/HtQuoteData.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/StringUtils.h"
 

@@ -20,7 +20,7 @@
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
 #include "vyk/htmlpars/NodeList.h"
-#include "vyk/htquotes/HtQuoteData.h"
+#include "vyk/htmlcss/HtQuoteData.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
 

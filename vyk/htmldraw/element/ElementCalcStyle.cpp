@@ -24,7 +24,7 @@
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/TokenType.h"
-#include "vyk/htquotes/HtQuoteData.h"
+#include "vyk/htmlcss/HtQuoteData.h"
 #include "vyk/htutils/FastStringList.h"
 #include "vyk/htutils/StringUtils.h"
 

@@ -10,7 +10,7 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/Element.h"
-#include "vyk/htquotes/HtQuoteData.h"
+#include "vyk/htmlcss/HtQuoteData.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
 

@@ -5,7 +5,7 @@
 #include "platform/rtl/Exception.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/Measure.h"
-#include "vyk/htcsscolor/LightToDark.h"
+#include "vyk/htmlcss/LightToDark.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
 

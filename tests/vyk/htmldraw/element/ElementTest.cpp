@@ -17,7 +17,7 @@
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmlpars/ElementClasses.h"
-#include "vyk/htquotes/HtQuoteData.h"
+#include "vyk/htmlcss/HtQuoteData.h"
 
 namespace vyk::tests {
 namespace {

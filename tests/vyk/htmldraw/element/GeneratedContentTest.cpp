@@ -5,7 +5,7 @@
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/GeneratedContent.h"
-#include "vyk/htquotes/HtQuoteData.h"
+#include "vyk/htmlcss/HtQuoteData.h"
 
 namespace vyk::tests {
 namespace {

@@ -1,4 +1,4 @@
-#include "vyk/htcsscolor/ColorFunctions.h"
+#include "vyk/htmlcss/ColorFunctions.h"
 
 #include <cmath>
 

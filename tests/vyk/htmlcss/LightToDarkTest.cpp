@@ -1,4 +1,4 @@
-#include "vyk/htcsscolor/LightToDark.h"
+#include "vyk/htmlcss/LightToDark.h"
 
 #include <gtest/gtest.h>
 

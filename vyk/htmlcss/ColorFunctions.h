@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/rtl/String.h"
-#include "vyk/htcsscolor/ColorSpace.h"
+#include "vyk/htmlcss/ColorSpace.h"
 
 namespace vyk {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "vyk/htcsscontainer/ContainerQuery.h"
+#include "vyk/htmlcss/ContainerQuery.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/CSSTokenizer.h"

@@ -1,4 +1,4 @@
-#include "vyk/htcsscontainer/ContainerQuery.h"
+#include "vyk/htmlcss/ContainerQuery.h"
 
 #include <algorithm>
 #include <cmath>

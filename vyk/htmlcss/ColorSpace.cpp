@@ -1,4 +1,4 @@
-#include "vyk/htcsscolor/ColorSpace.h"
+#include "vyk/htmlcss/ColorSpace.h"
 
 #include <algorithm>
 #include <cmath>

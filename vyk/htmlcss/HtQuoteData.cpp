@@ -1,4 +1,4 @@
-#include "vyk/htquotes/HtQuoteData.h"
+#include "vyk/htmlcss/HtQuoteData.h"
 
 #include <algorithm>
 #include <atomic>
