@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "tarnel/PdfPage.h"
 #include "tarnel/PdfTypes.h"
 #include "vyk/htutils/Geometry.h"
 
@@ -19,6 +20,9 @@ namespace tarnel {
 
 class TPdfCanvas;
 class TPdfDictionary;
+class TPdfFont;
+class TPdfFontTrueType;
+struct TPdfLogFont;
 class TPdfDocument;
 class TPdfOptionalContentGroup;
 class TPdfPage;
@@ -27,6 +31,20 @@ class TPdfWrite;
 
 // Replays an enhanced metafile onto a canvas: the EMF replay (PdfEmfReplay) unless a
 // caller puts another here; none raises EPdfInvalidOperation "RenderMetaFile".
+// One answer of routing a character to a font that has a glyph for it.
+struct TPdfGlyphRouteResult {
+  TPdfFontTrueType* Font = nullptr;
+  uint16_t Glyph = 0;
+  // The glyph or CID to write: Glyph unless the font gives the character an alias CID.
+  uint16_t OutputGlyph = 0;
+  int32_t Width = 0;  // 1/1000 em
+  TPdfGlyphRoute Route = grMain;
+  bool Found = false;
+};
+
+// Routing modes: registering the character for embedding, measuring, or only looking.
+enum TPdfRouteMode : uint8_t { rmUse, rmMeasure, rmProbe };
+
 struct TPdfMetaFileReplayArgs {
   float ScaleX = 1, ScaleY = 1, XOff = 0, YOff = 0;
   TPdfCanvasRenderMetaFileTextPositioning TextPositioning = tpSetTextJustification;
@@ -149,6 +167,58 @@ class TPdfCanvas {
   void ArcInt(int32_t centerx, int32_t centery, int32_t width, int32_t height, int32_t startx, int32_t starty,
               int32_t endx, int32_t endy, bool clockwise, int32_t kind, vyk::TPoint& position);
 
+  // --- fonts and text (PdfCanvasText.cpp) ---
+  // Selects the font at that size on the page (nothing when it already is); raises
+  // EPdfInvalidValue "SetFontSize" outside 0 to 2000.
+  void SetPDFFont(TPdfFont* AFont, float ASize);
+  void SetFontAndSize(std::string_view fontshortcut, float size);
+  // A standard or installed font for the name, selected unless AForceTTF (an index of
+  // the installed families) is given; none when nothing answers to the name.
+  TPdfFont* SetFont(std::string_view AName, float ASize, uint8_t AStyle = 0, int32_t ACharSet = -1,
+                    int32_t AForceTTF = -1, bool AIsFixedWidth = false);
+  // The font of a logical description (a metafile's); bit 0 of PitchAndFamily set marks
+  // a variable-pitch font.
+  TPdfFont* SetFont(const TPdfLogFont& ALogFont, uint8_t PitchAndFamily, float ASize);
+  // Text state; each writes only when the value changes.
+  void SetCharSpace(float charSpace);
+  void SetWordSpace(float wordSpace);
+  void SetLeading(float leading);
+  void SetHorizontalScaling(float hScaling);
+  void SetTextRenderingMode(TTextRenderingMode mode);
+  void SetTextRise(int16_t rise);
+  void MoveTextPoint(float tx, float ty);
+  void MoveToNextLine();
+  void SetTextMatrix(float a, float b, float c, float d, float x, float y);
+  // A text object; AText (the text it will show) feeds the East Asian census and tells
+  // whether synthetic bold is wanted.
+  void BeginText(std::u16string_view AText = {});
+  void EndText();
+  void TextOut(float X, float Y, std::string_view Text);
+  void TextOutW(float X, float Y, std::u16string_view Text);
+  // 8-bit text of the document's code page.
+  void ShowText(std::string_view Text, bool NextLine = false);
+  void ShowText(std::u16string_view Text, bool NextLine = false);
+  // Glyph indexes of the page's font, with their advances (1/1000 em) when placed.
+  void ShowGlyph(std::span<const uint16_t> Glyphs);
+  void ShowGlyphPlaced(std::span<const uint16_t> Glyphs, std::span<const int32_t> Advances);
+  float TextWidth(std::string_view Text) const;
+  int32_t MeasureText(std::string_view Text, float Width) const;
+  float UnicodeTextWidth(std::u16string_view Text);
+  void TextRect(const TPdfRect& ARect, std::string_view Text, TPdfAlignment Alignment, bool Clipping);
+  void MultilineTextRect(const TPdfRect& ARect, std::string_view Text, bool WordWrap);
+  // The next word from Index: up to and with the first blank or CR LF; Index moves on.
+  static std::string GetNextWord(std::string_view S, size_t& Index);
+  // The font among the page's, the fallbacks, the astral and emoji fonts that has a
+  // glyph for the code point. MainFont is a WinAnsi face.
+  bool RouteCodePoint(uint32_t CodePoint, TPdfFontTrueType* MainFont, TPdfRouteMode Mode,
+                      TPdfGlyphRouteResult& Result);
+  // Synthetic bold: a stroke of the fill colour around the glyphs of a bold face that
+  // has no bold of its own.
+  bool NeedFakeBold(std::u16string_view Text);
+  void ApplyFakeBold();
+  bool FakeBoldWrap() const { return fFakeBoldWrap; }
+  bool FakeBoldOn() const { return fFakeBoldOn; }
+
   // Replays an enhanced metafile through PdfMetaFileReplay.
   void RenderMetaFile(std::span<const uint8_t> MetaFile, const TPdfMetaFileReplayArgs& Args);
 
@@ -202,6 +272,20 @@ class TPdfCanvas {
   // Synthetic bold of the text operations.
   bool fFakeBoldWrap = false;
   bool fFakeBoldOn = false;
+  float fFakeBoldWidth = 0;
+  float fTextMatrixScale = 1;
+  TPdfTextState fFakeBoldSaved;
+  // The last name resolved through the substitute chain, and its installed index.
+  std::string FPreviousRasterFontName;
+  int32_t FPreviousRasterFontIndex = -1;
+
+ private:
+  void OpenTextObject(std::u16string_view Text);
+  void CloseTextObject();
+  bool RouteBmpChar(char16_t Ch, TPdfFontTrueType* MainFont, TPdfRouteMode Mode, TPdfGlyphRouteResult& Result);
+  bool RouteAstralChar(uint32_t CodePoint, TPdfFontTrueType* MainFont, TPdfRouteMode Mode,
+                       TPdfGlyphRouteResult& Result);
+  TPdfFontTrueType* FallBackFont(int32_t Index, uint8_t Style);
 };
 
 }  // namespace tarnel

@@ -39,6 +39,7 @@ class TPdfFont;
 class TPdfFontTrueType;
 class TPdfDictionary;
 class TPdfInfo;
+struct TPdfLogFont;
 class TPdfObject;
 class TPdfOptionalContentGroup;
 class TPdfOutlineEntry;
@@ -85,6 +86,24 @@ class TPdfDocument {
   void SetUseOptionalContent(bool Value);
 
   uint32_t CodePage() const { return FCodePage; }
+  // The desktop character-set number of the code page: 0 for Windows-1252.
+  int32_t CharSet() const;
+  // Times, Helvetica and Courier requests take the standard fonts; only stored for the
+  // character set 0.
+  bool StandardFontsReplace() const { return FStandardFontsReplace; }
+  void SetStandardFontsReplace(bool Value) { FStandardFontsReplace = Value && CharSet() == 0; }
+  // Complex and right-to-left text is shaped (HarfBuzz, ICU bidi) rather than routed
+  // character by character.
+  bool UseUniscribe() const { return fUseUniscribe; }
+  void SetUseUniscribe(bool Value) { fUseUniscribe = Value; }
+  // Shaped glyphs get their characters through the ToUnicode map and ActualText spans.
+  bool GlyphLogicalToUnicode() const { return fGlyphLogicalToUnicode; }
+  void SetGlyphLogicalToUnicode(bool Value) { fGlyphLogicalToUnicode = Value; }
+  // A glyph of a letter only Persian (Urdu) writes was shown somewhere in the document.
+  bool GlyphPersianEvidence() const { return fGlyphPersianEvidence; }
+  void SetGlyphPersianEvidence() { fGlyphPersianEvidence = true; }
+  bool GlyphUrduEvidence() const { return fGlyphUrduEvidence; }
+  void SetGlyphUrduEvidence() { fGlyphUrduEvidence = true; }
   TPdfCompressionMethod CompressionMethod() const { return FCompressionMethod; }
   void SetCompressionMethod(TPdfCompressionMethod Value) { FCompressionMethod = Value; }
   TPdfFileFormat FileFormat() const { return fFileFormat; }
@@ -213,6 +232,11 @@ class TPdfDocument {
   const std::vector<std::unique_ptr<TPdfFont>>& FontList() const { return FFontList; }
   // The first registered standard font of that name, or none.
   TPdfFont* GetRegisteredNotTrueTypeFont(std::string_view AName) const;
+  // The first registered WinAnsi TrueType face of that family index, style and
+  // character set; none for a negative index.
+  TPdfFontTrueType* GetRegisteredTrueTypeFont(int32_t AFontIndex, uint8_t AStyle, uint8_t ACharSet) const;
+  // The first registered WinAnsi TrueType face made for an equal logical font.
+  TPdfFontTrueType* GetRegisteredTrueTypeFontByLogFont(const TPdfLogFont& ALogFont) const;
   // The PDF name of a family's face: the family without blanks and bytes outside
   // ASCII (with a CRC of the name when it had any), or the face's PostScript name for a
   // family named outside ASCII; ",Bold", ",Italic" or ",BoldItalic" after it.
@@ -348,6 +372,11 @@ class TPdfDocument {
   bool fCJKCensusFrozen = false;
   bool fCJKCensusMuted = false;
   bool fFontFallBackForced = false;
+  bool FStandardFontsReplace = false;
+  bool fUseUniscribe = false;
+  bool fGlyphLogicalToUnicode = false;
+  bool fGlyphPersianEvidence = false;
+  bool fGlyphUrduEvidence = false;
   void ReadInstalledFamilies();
   int32_t fCurrentObjectNumber = 0;
   int32_t fCurrentGenerationNumber = 0;

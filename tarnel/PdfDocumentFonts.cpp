@@ -9,6 +9,7 @@
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfEmfReplay.h"
 #include "tarnel/PdfFont.h"
+#include "tarnel/PdfFontTrueType.h"
 #include "tarnel/PdfObjects.h"
 #include "tarnel/SfntBytes.h"
 #include "tarnel/WriterSupport.h"
@@ -129,6 +130,49 @@ TPdfFont* TPdfDocument::GetRegisteredNotTrueTypeFont(std::string_view AName) con
   for (const auto& font : FFontList)
     if (font->TrueTypeFontsIndex() == 0 && font->Name() == AName) return font.get();
   return nullptr;
+}
+
+TPdfFontTrueType* TPdfDocument::GetRegisteredTrueTypeFont(int32_t AFontIndex, uint8_t AStyle,
+                                                          uint8_t ACharSet) const {
+  if (AFontIndex < 0) return nullptr;
+  for (const auto& font : FFontList)
+    if (font->TrueTypeFontsIndex() == AFontIndex + 1 && !font->Unicode())
+      if (auto* tt = dynamic_cast<TPdfFontTrueType*>(font.get());
+          tt && tt->Style() == AStyle && tt->LogFont().CharSet == ACharSet)
+        return tt;
+  return nullptr;
+}
+
+TPdfFontTrueType* TPdfDocument::GetRegisteredTrueTypeFontByLogFont(const TPdfLogFont& ALogFont) const {
+  for (const auto& font : FFontList)
+    if (font->TrueTypeFontsIndex() != 0 && !font->Unicode())
+      if (auto* tt = dynamic_cast<TPdfFontTrueType*>(font.get())) {
+        const TPdfLogFont& lf = tt->LogFont();
+        if (lf.Weight == ALogFont.Weight && lf.Italic == ALogFont.Italic && lf.Underline == ALogFont.Underline &&
+            lf.StrikeOut == ALogFont.StrikeOut && lf.CharSet == ALogFont.CharSet && lf.FaceName == ALogFont.FaceName)
+          return tt;
+      }
+  return nullptr;
+}
+
+int32_t TPdfDocument::CharSet() const {
+  // The desktop's character sets of its 8-bit code pages.
+  switch (FCodePage) {
+    case 932: return 128;
+    case 936: return 134;
+    case 949: return 129;
+    case 950: return 136;
+    case 874: return 222;
+    case 1250: return 238;
+    case 1251: return 204;
+    case 1253: return 161;
+    case 1254: return 162;
+    case 1255: return 177;
+    case 1256: return 178;
+    case 1257: return 186;
+    case 1258: return 163;
+    default: return 0;
+  }
 }
 
 std::string TPdfDocument::PdfFontName(std::string_view Text, bool Bold, bool Italic) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tarnel/PdfFontTrueType.h"
 #include "tarnel/PdfTypes.h"
 #include "vyk/htutils/Geometry.h"
 
@@ -32,14 +33,6 @@ struct TPdfXForm {
 struct TFontSpec {
   int16_t angle = 0, ascent = 0, descent = 0, cell = 0;
   int32_t realface = 0;
-};
-
-// The logical font of a font-creation record (92 bytes, UTF-16 face name).
-struct TPdfLogFont {
-  int32_t Height = 0, Width = 0, Escapement = 0, Orientation = 0, Weight = 0;
-  uint8_t Italic = 0, Underline = 0, StrikeOut = 0, CharSet = 0, OutPrecision = 0, ClipPrecision = 0,
-          Quality = 0, PitchAndFamily = 0;
-  std::u16string FaceName;
 };
 
 struct TPdfEnumObject {

@@ -54,6 +54,25 @@ std::string Hex4(uint32_t v) {
   return out;
 }
 
+}  // namespace
+
+bool WinAnsiCode(char16_t Ch, uint8_t& Code) {
+  if ((Ch >= 1 && Ch < 0x80) || (Ch >= 0xA0 && Ch <= 0xFF)) {
+    Code = static_cast<uint8_t>(Ch);
+    return true;
+  }
+  if (Ch < 0x152) return false;
+  return WinAnsi().Code(Ch, Code);
+}
+
+namespace {
+
+std::string HexText(std::u16string_view Text) {
+  std::string out;
+  for (char16_t unit : Text) out += Hex4(unit);
+  return out;
+}
+
 int32_t Scaled(int32_t Units, int32_t UnitsPerEm) {
   return UnitsPerEm > 0 ? static_cast<int32_t>(std::lround(Units * 1000.0 / UnitsPerEm)) : Units;
 }
@@ -139,6 +158,7 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* ADoc, int32_t AFontIndex, TPdfF
 TPdfFontTrueType::~TPdfFontTrueType() = default;
 
 const platform::text::TFontFace& TPdfFontTrueType::Face() const { return *fHGDI->Face(); }
+
 
 uint16_t TPdfFontTrueType::GlyphWidth(uint16_t Glyph) const {
   return static_cast<uint16_t>(std::lround(Face().GlyphAdvance(Glyph, 1000)));
@@ -377,6 +397,12 @@ uint16_t TPdfFontTrueType::RegisterGlyph(uint16_t Glyph, uint16_t& Width) {
   return Glyph;
 }
 
+void TPdfFontTrueType::UsedAstral(int32_t Index, uint16_t& Glyph, uint16_t& Width) const {
+  const TAstral& a = fWinAnsiFont->fUsedAstral[static_cast<size_t>(Index)];
+  Glyph = a.Glyph;
+  Width = a.Width;
+}
+
 bool TPdfFontTrueType::Embedded() const {
   if (fDoc->PDFA() != pdfaNone) return true;
   if (!fDoc->EmbeddedTTF()) return false;
@@ -408,7 +434,10 @@ void TPdfFontTrueType::PrepareForSaving() {
   TPdfFontTrueType* c = fWinAnsiFont;
   if (fPrepared || !(c->fContentUsed || (c->fUnicodeFont && c->fUnicodeFont->fContentUsed))) return;
   fPrepared = true;
-  if (fUnicode) PrepareUnicodeFace();
+  if (fUnicode) {
+    ResolveGlyphChoices();
+    PrepareUnicodeFace();
+  }
   else PrepareWinAnsiFace();
 }
 
@@ -516,7 +545,9 @@ std::string TPdfFontTrueType::ToUnicodeText(int32_t First, int32_t Last) const {
     for (size_t i = from; i < std::min(from + 99, c->fUsedWide.size()); ++i) {
       const TUsedWide& used = c->fUsedWide[i];
       if (used.Empty()) continue;
-      lines += "<" + Hex4(GetCidOf(c->fUsedWideChar[i], used.Glyph)) + "> <" + Hex4(c->fUsedWideChar[i]) + ">\n";
+      const uint16_t cid = GetCidOf(c->fUsedWideChar[i], used.Glyph);
+      const std::u16string text = cid == used.Glyph ? GlyphLogicalText(used.Glyph) : std::u16string();
+      lines += "<" + Hex4(cid) + "> <" + (text.empty() ? Hex4(c->fUsedWideChar[i]) : HexText(text)) + ">\n";
       ++n;
     }
     block(n, lines);
@@ -527,6 +558,17 @@ std::string TPdfFontTrueType::ToUnicodeText(int32_t First, int32_t Last) const {
     for (size_t i = from; i < std::min(from + 99, c->fUsedAstral.size()); ++i) {
       const uint32_t v = c->fUsedAstral[i].CodePoint - 0x10000;
       lines += "<" + Hex4(c->fUsedAstral[i].Glyph) + "> <" + Hex4(0xD800 + (v >> 10)) + Hex4(0xDC00 + (v & 0x3FF)) + ">\n";
+      ++n;
+    }
+    block(n, lines);
+  }
+  for (size_t from = 0; from < c->fUsedShaped.size(); from += 99) {
+    std::string lines;
+    int n = 0;
+    for (size_t i = from; i < std::min(from + 99, c->fUsedShaped.size()); ++i) {
+      const std::u16string text = GlyphLogicalText(c->fUsedShaped[i].Glyph);
+      if (text.empty()) continue;
+      lines += "<" + Hex4(c->fUsedShaped[i].Glyph) + "> <" + HexText(text) + ">\n";
       ++n;
     }
     block(n, lines);

@@ -8,7 +8,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarnel/PdfFont.h"
@@ -29,14 +32,20 @@ using TPdfFontStyles = uint8_t;
 
 inline constexpr uint8_t kSymbolCharSet = 2;
 
-// The logical description of a requested font.
+// The Windows-1252 code of a character; false when it has none.
+bool WinAnsiCode(char16_t Ch, uint8_t& Code);
+
+// The logical description of a requested font, also that of a metafile's
+// font-creation record (92 bytes, UTF-16 face name).
 struct TPdfLogFont {
   std::u16string FaceName;
+  int32_t Height = 0, Width = 0, Escapement = 0, Orientation = 0;
   int32_t Weight = 400;
   bool Italic = false;
   bool Underline = false;
   bool StrikeOut = false;
   uint8_t CharSet = 1;  // default
+  uint8_t OutPrecision = 0, ClipPrecision = 0, Quality = 0, PitchAndFamily = 0;
 };
 
 struct TUsedWide {
@@ -79,13 +88,58 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   uint16_t GetCidOf(char16_t aWideChar, uint16_t Glyph) const;
   const TUsedWide& UsedWide(int32_t Index) const { return WinAnsiFont()->fUsedWide[static_cast<size_t>(Index)]; }
   bool FakeBoldNeeded();
+  // The astral entry made by FindOrAddUsedAstral.
+  void UsedAstral(int32_t Index, uint16_t& Glyph, uint16_t& Width) const;
+  const platform::text::TFontFace& Face() const;
+
+  // --- the logical text of glyphs that no character reaches (PdfGlyphText.cpp) ---
+  // Records a glyph's text: 1 to 8 units, once a glyph; glyph 0 and a lone control
+  // character are ignored.
+  void AddGlyphLogicalText(uint16_t Glyph, std::u16string_view Text);
+  // -1 when the glyph has no text.
+  int32_t GlyphLogicalTextIndex(uint16_t Glyph) const;
+  std::u16string GlyphLogicalText(uint16_t Glyph) const;
+  // The character map reaches the glyph, from an ordinary or a presentation-form character.
+  bool GlyphHasCharacter(uint16_t Glyph);
+  // The glyph's presentation-form character is an Arabic form of the FE70 block.
+  bool IsArabicFormB(uint16_t Glyph);
+  // The glyph to write for U+200B: one of zero width without outline, else 0.
+  uint16_t GetZwspGlyph();
+  // Gives the glyphs of a run their text, before the run is shown.
+  void RecordGlyphsLogicalText(std::span<const uint16_t> Glyphs);
+  // Settles the glyphs shared by Arabic and Persian or Urdu letters by the document's
+  // evidence.
+  void ResolveGlyphChoices();
+  // Compatibility composition (NFKC) of one unit; empty when it stays the same.
+  static std::u16string NormalizeKC(char16_t Unit);
 
   void PrepareForSaving() override;
 
  private:
+  struct TGsubEdge {
+    uint16_t Dst;
+    uint8_t Kind;  // 0 single, alternate or reverse; 1 ligature; 2 first and 3 later glyph of a multiple
+    uint8_t Prio;  // feature class of the lookup
+    uint16_t Src;
+    uint16_t CompCount;
+    uint32_t Comp;
+  };
+  struct TGlyphTextChoice {
+    uint16_t Glyph;
+    char16_t Arabic, Persian;
+    bool Urdu;
+  };
+  struct TFormChar {
+    uint16_t Glyph;
+    char16_t Ch;
+  };
+  void BuildReverseMaps();
+  void BuildGsubGraph();
+  std::u16string ResolveGlyphText(uint16_t Glyph, int32_t Depth, bool Normalize);
+  bool GlyphTextChoice(uint16_t Glyph, TGlyphTextChoice& Choice);
+
   TPdfFontTrueType(TPdfDocument* ADoc, int32_t AFontIndex, TPdfFontStyles AStyle, const TPdfLogFont& ALogFont,
                    std::shared_ptr<platform::text::TDeviceFont> AFont, TPdfFontTrueType* AWinAnsiFont);
-  const platform::text::TFontFace& Face() const;
   bool Embedded() const;
   void ReadWinAnsiWidths();
   void ReadCharacterMap();
@@ -143,6 +197,20 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   // Outline metrics in thousandths of an em.
   int32_t fItalicAngle = 0;
   int32_t fBBox[4] = {};
+  // Glyph texts (on the WinAnsi face).
+  std::vector<std::pair<uint16_t, std::u16string>> fGlyphLogicalText;
+  std::vector<uint16_t> fGlyphTextTried;
+  bool fRevBuilt = false;
+  bool fGsubBuilt = false;
+  std::vector<char16_t> fRevBase, fRevForm;
+  std::vector<TGsubEdge> fGsubEdges;
+  std::vector<uint32_t> fGsubStart;
+  std::vector<uint16_t> fGsubComp;
+  int32_t fGsubBudget = 0;
+  std::vector<TFormChar> fFormChars;
+  std::vector<TGlyphTextChoice> fGlyphChoices;
+  uint16_t fZwspGlyph = 0;
+  bool fZwspChecked = false;
 };
 
 }  // namespace tarnel

@@ -23,6 +23,13 @@ struct TPdfFakeBoldGState {
   bool operator==(const TPdfFakeBoldGState&) const = default;
 };
 
+// The text state a text object in synthetic bold saves and puts back.
+struct TPdfTextState {
+  TPdfFont* Font = nullptr;
+  float FontSize = 0, CharSpace = 0, WordSpace = 0, HorizontalScaling = 0, Leading = 0;
+  TPdfFakeBoldGState FakeBoldGS;
+};
+
 class TPdfPage : public TPdfDictionary {
  public:
   // With a document: a dictionary on its table with "MediaBox" [0 0 width height] of
@@ -56,6 +63,20 @@ class TPdfPage : public TPdfDictionary {
   void SetHorizontalScaling(float AValue);
   TPdfFont* Font() const { return FFont; }
   void SetFont(TPdfFont* AValue) { FFont = AValue; }
+
+  TPdfTextState TextState() const {
+    return {FFont, FFontSize, FCharSpace, FWordSpace, FHorizontalScaling, FLeading, FFakeBoldGS};
+  }
+  // Puts a saved state back as it was, without the setters' checks.
+  void SetTextState(const TPdfTextState& State) {
+    FFont = State.Font;
+    FFontSize = State.FontSize;
+    FCharSpace = State.CharSpace;
+    FWordSpace = State.WordSpace;
+    FHorizontalScaling = State.HorizontalScaling;
+    FLeading = State.Leading;
+    FFakeBoldGS = State.FakeBoldGS;
+  }
 
   TPdfFakeBoldGState& FakeBoldGS() { return FFakeBoldGS; }
   // One entry a "q"; popping an empty stack leaves the state as it is.

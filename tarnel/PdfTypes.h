@@ -71,6 +71,11 @@ enum TTextRenderingMode : uint8_t {
   trClipping,
 };
 
+// The font a character of Unicode text went to: the page's font, a fallback font, the
+// page's font or a carrier for mathematical letters, the emoji font.
+enum TPdfGlyphRoute : uint8_t { grMain, grFallBack, grAstralMain, grAstralCarrier, grEmoji };
+enum TPdfAlignment : uint8_t { paLeftJustify, paRightJustify, paCenter };
+
 // How a replayed metafile's text is positioned and clipped.
 enum TPdfCanvasRenderMetaFileTextPositioning : uint8_t {
   tpKerningFromAveragePosition,

@@ -11,6 +11,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,16 @@ class TStream;
 
 namespace tarnel {
 
+class TPdfCanvas;
 class TPdfDocument;
+class TPdfFontTrueType;
+
+// A glyph's offset from its pen position, in 1/1000 em, y up.
+struct TPdfGlyphOffset {
+  int32_t du = 0, dv = 0;
+};
+// A glyph of a shaped run that is not drawn: zero width and no mark.
+inline constexpr uint16_t kPdfGlyphInvisible = 1;
 
 // The WinAnsi codes a font has seen in page content.
 using TPdfWinAnsiSet = std::bitset<256>;
@@ -95,10 +105,42 @@ class TPdfWrite {
   // (byte-order mark included) when the document encrypts.
   TPdfWrite& AddUnicodeTextString(std::u16string_view Text);
 
+  // --- text on pages (PdfWriteText.cpp) ---
+  // Unicode text shown with the canvas's font: WinAnsi runs as literal strings, other
+  // characters routed to the fonts that have them, and, with shaping on, complex and
+  // right-to-left text shaped into glyph runs with ActualText spans.
+  TPdfWrite& AddUnicodeHexText(std::u16string_view Text, bool NextLine, TPdfCanvas& Canvas);
+  TPdfWrite& AddToUnicodeHexText(std::string_view Text, bool NextLine, TPdfCanvas& Canvas);
+  // A glyph run of the page's TrueType font through its Unicode face; with advances
+  // (1/1000 em) positioned where they differ from the font's widths. Attrs marks
+  // invisible glyphs.
+  TPdfWrite& AddGlyphs(std::span<const uint16_t> Glyphs, TPdfCanvas& Canvas, const uint16_t* Attrs,
+                       const int32_t* Advances, const TPdfGlyphOffset* Offsets);
+  // The face of the open routed run, none when no run is open.
+  TPdfFontTrueType* RunFont() const { return fRunFont; }
+  void ResetRunFont() { fRunFont = nullptr; }
+  // False when ZV_NO_UNIACTUALTEXT is "1".
+  static bool UniActualTextEnabled();
+
   // Text of the writer's code page as UTF-16.
   std::u16string ToUnicodeBuffer(std::string_view Text) const;
 
  private:
+  struct TShapedRun;
+  bool AddShapedText(std::u16string_view Text, TPdfFontTrueType* Font, bool NextLine, TPdfCanvas& Canvas);
+  void ShapeItem(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL, bool Complex,
+                 TPdfFontTrueType* Font, TPdfCanvas& Canvas);
+  void AddShapedGlyphs(TShapedRun& Run, TPdfFontTrueType* Font, TPdfCanvas& Canvas);
+  void AddWordSpans(const TShapedRun& Run, TPdfFontTrueType* Font, TPdfCanvas& Canvas);
+  void AddGlyphSlice(const TShapedRun& Run, int32_t From, int32_t To, TPdfCanvas& Canvas);
+  void AddActualTextSpan(const TShapedRun& Run, int32_t FirstChar, int32_t CharCount, bool Reversed,
+                         int32_t FirstGlyph, int32_t LastGlyph, TPdfCanvas& Canvas, uint16_t Zwsp = 0);
+  void AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font, bool NextLine, TPdfCanvas& Canvas);
+  void AddRoutedCodePoint(uint32_t CodePoint, TPdfCanvas& Canvas, TPdfFontTrueType* Font, bool& NextLine);
+  void StartFontRun(TPdfCanvas& Canvas, TPdfFontTrueType* Font, uint8_t Route, bool& NextLine);
+  void CloseFontRun(TPdfCanvas& Canvas, bool* NextLine);
+  void FinishFontRuns(TPdfCanvas& Canvas, TPdfFontTrueType* Font);
+
   void Room(size_t Count) {
     if (static_cast<size_t>(BEnd - B) < Count) Save();
   }
@@ -111,6 +153,8 @@ class TPdfWrite {
   uint32_t fCodePage;
   TPdfDocument* fDoc;
   bool fFlushed = false;
+  TPdfFontTrueType* fRunFont = nullptr;
+  uint8_t fRunRoute = 0;
   uint8_t Tmp[kBufferSize];
 };
 

@@ -1,0 +1,619 @@
+// The writer's text on pages. Three roads: runs of WinAnsi characters as literal
+// strings of the page's TrueType font; other characters routed one by one to the font
+// that has a glyph for them and written as glyph identifiers of its Identity-H face;
+// and, with shaping on, complex and right-to-left text itemised by script and bidi
+// level (ICU), shaped by HarfBuzz and written as glyph runs, with marked-content spans
+// whose ActualText gives text extraction the characters where glyphs and characters
+// do not correspond one to one (ISO 32000-1, 14.9.4).
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/rtl/Exception.h"
+#include "platform/text/DisplayOrder.h"
+#include "platform/text/FontFace.h"
+#include "tarnel/PdfCanvas.h"
+#include "tarnel/PdfDocument.h"
+#include "tarnel/PdfFontTrueType.h"
+#include "tarnel/PdfPage.h"
+#include "tarnel/PdfWrite.h"
+#include "tarnel/ScriptFontLadder.h"
+
+namespace tarnel {
+
+namespace {
+
+constexpr std::string_view kShowOperators[2] = {" Tj\n", " '\n"};
+constexpr std::string_view kSpanOpen = "/Span<</ActualText<FEFF";
+constexpr std::string_view kSpanClose = ">>> BDC\n";
+constexpr int32_t kMaxClusterChars = 32;
+constexpr int32_t kMaxWordChars = 256;
+
+bool IsIgnorableChar(char16_t u) {
+  return (u >= 0x200B && u <= 0x200D) || u == 0x2060 || (u >= 0xFE00 && u <= 0xFE0F) || u == 0xFEFF;
+}
+
+// Characters a shaper draws as nothing.
+bool IsDefaultIgnorable(char16_t u) {
+  return u == 0x00AD || u == 0x034F || (u >= 0x180B && u <= 0x180E) || (u >= 0x200B && u <= 0x200F) ||
+         (u >= 0x202A && u <= 0x202E) || (u >= 0x2060 && u <= 0x2064) || (u >= 0xFE00 && u <= 0xFE0F) ||
+         u == 0xFEFF;
+}
+
+bool IsComplexScript(TZvScript s) {
+  switch (s) {
+    case zvScHebrew: case zvScArabic: case zvScSyriac: case zvScThaana: case zvScAfrican: case zvScIndic:
+    case zvScThai: case zvScLao: case zvScTibetan: case zvScMyanmar: case zvScKhmer: case zvScMongolian:
+    case zvScTaiLe: case zvScNewTaiLue: case zvScJavanese: case zvScPhagsPa:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsPlainFallBackChar(char16_t u) {
+  if ((u >= 0x0300 && u <= 0x036F) || (u >= 0x0483 && u <= 0x0489) || (u >= 0x1100 && u <= 0x11FF) ||
+      (u >= 0x1AB0 && u <= 0x1AFF) || (u >= 0x1DC0 && u <= 0x1DFF) || (u >= 0x20D0 && u <= 0x20FF) ||
+      (u >= 0xA960 && u <= 0xA97F) || (u >= 0xD7B0 && u <= 0xD7FF) || (u >= 0xFE20 && u <= 0xFE2F))
+    return false;
+  switch (ScriptClassOf(u)) {
+    case zvScOther: case zvScLatin: case zvScHangul: case zvScKana: case zvScBopomofo: case zvScHan:
+    case zvScSymbol:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsSpaceChar(char16_t c) {
+  return c <= 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 ||
+         c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+TPdfFontTrueType* PageTrueTypeFont(TPdfCanvas& Canvas) {
+  TPdfPage* page = Canvas.CurrentPage();
+  return page ? dynamic_cast<TPdfFontTrueType*>(page->Font()) : nullptr;
+}
+
+float PageFontSize(TPdfCanvas& Canvas) { return Canvas.CurrentPage() ? Canvas.CurrentPage()->FontSize() : 0; }
+
+}  // namespace
+
+// One shaped item as the writer takes it: its characters, for each the index of its
+// cluster's glyph (the first glyph left to right, the last one right to left), and the
+// glyphs in display order with their attributes and, when placed, advances and offsets.
+struct TPdfWrite::TShapedRun {
+  std::u16string_view Chars;
+  std::vector<int32_t> Clusters;
+  std::vector<uint16_t> Glyphs;
+  std::vector<uint16_t> Attrs;
+  std::vector<int32_t> Advances;
+  std::vector<TPdfGlyphOffset> Offsets;
+  bool RTL = false;
+  bool Placed = false;
+  // The clusters: first character, count, glyph, glyph range.
+  std::vector<int32_t> cs, cnt, cg, first, last, visible;
+  bool Reversed = false;
+
+  int32_t G() const { return static_cast<int32_t>(Glyphs.size()); }
+  int32_t K() const { return static_cast<int32_t>(cs.size()); }
+  bool Visible(int32_t g) const { return !(Attrs[size_t(g)] & kPdfGlyphInvisible); }
+  bool ValidRange(int32_t k) const { return first[size_t(k)] >= 0 && last[size_t(k)] < G() && last[size_t(k)] >= first[size_t(k)]; }
+  bool PlainChars(int32_t k) const {
+    if (cnt[size_t(k)] < 1 || cnt[size_t(k)] > kMaxClusterChars) return false;
+    for (int32_t i = 0; i < cnt[size_t(k)]; ++i)
+      if (Chars[size_t(cs[size_t(k)] + i)] < 0x20) return false;
+    return true;
+  }
+  // Every glyph belongs to exactly one cluster, in this order of clusters.
+  bool Covers(bool Backward) const {
+    int32_t x = 0;
+    for (int32_t i = 0; i < K(); ++i) {
+      const size_t k = size_t(Backward ? K() - 1 - i : i);
+      if (first[k] != x || last[k] < first[k] - 1) return false;
+      x = last[k] + 1;
+    }
+    return x == G();
+  }
+};
+
+bool TPdfWrite::UniActualTextEnabled() {
+  static const bool enabled = [] {
+    const char* value = std::getenv("ZV_NO_UNIACTUALTEXT");
+    return !(value && std::strcmp(value, "1") == 0);
+  }();
+  return enabled;
+}
+
+TPdfWrite& TPdfWrite::AddToUnicodeHexText(std::string_view Text, bool NextLine, TPdfCanvas& Canvas) {
+  return AddUnicodeHexText(ToUnicodeBuffer(Text), NextLine, Canvas);
+}
+
+TPdfWrite& TPdfWrite::AddUnicodeHexText(std::u16string_view Text, bool NextLine, TPdfCanvas& Canvas) {
+  if (Text.data() == nullptr) return *this;
+  if (const size_t zero = Text.find(u'\0'); zero != std::u16string_view::npos) Text = Text.substr(0, zero);
+  TPdfDocument* doc = Canvas.Doc();
+  doc->CJKCensusFeed(Text);
+  TPdfFontTrueType* font = PageTrueTypeFont(Canvas);
+  if (doc->UseUniscribe() && font && AddShapedText(Text, font, NextLine, Canvas)) return *this;
+  AddFallBackText(Text, font, NextLine, Canvas);
+  return *this;
+}
+
+// ---- Shaping --------------------------------------------------------------------------
+
+bool TPdfWrite::AddShapedText(std::u16string_view Text, TPdfFontTrueType* Font, bool NextLine, TPdfCanvas& Canvas) {
+  if (Text.empty()) return false;
+  std::vector<uint8_t> levels;
+  if (!platform::text::BidiLevels(Text, Canvas.RightToLeftText(), levels) || levels.size() != Text.size())
+    return false;
+  // Items: runs of one bidi level and one script; common characters (spaces,
+  // punctuation, marks) go with the script around them.
+  std::vector<TZvScript> scripts(Text.size());
+  TZvScript current = zvScOther;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    uint32_t cp = Text[i];
+    if (IsHigh(Text[i]) && i + 1 < Text.size() && IsLow(Text[i + 1]))
+      cp = 0x10000 + ((Text[i] - 0xD800u) << 10) + (Text[i + 1] - 0xDC00u);
+    const TZvScript s = IsLow(Text[i]) ? current : ScriptClassOf(cp);
+    if (s != zvScOther && !platform::text::IsNonSpacingMark(cp)) current = s;
+    scripts[i] = current;
+  }
+  // Leading common characters take the script that follows them.
+  for (size_t i = Text.size(); i-- > 0;)
+    if (scripts[i] == zvScOther && i + 1 < Text.size() && levels[i] == levels[i + 1]) scripts[i] = scripts[i + 1];
+  struct TItem {
+    int32_t Start, Length;
+    uint8_t Level;
+    bool Complex;
+  };
+  std::vector<TItem> items;
+  bool complex = false, rtl = false;
+  for (size_t i = 0; i < Text.size();) {
+    size_t j = i + 1;
+    while (j < Text.size() && levels[j] == levels[i] && scripts[j] == scripts[i]) ++j;
+    const bool itemComplex = IsComplexScript(scripts[i]);
+    items.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j - i), levels[i], itemComplex});
+    complex |= itemComplex;
+    rtl |= (levels[i] & 1) != 0;
+    i = j;
+  }
+  if (!complex && !rtl) return false;
+  std::vector<uint8_t> itemLevels;
+  for (const TItem& item : items) itemLevels.push_back(item.Level);
+  const std::vector<int32_t> order = platform::text::VisualOrder(itemLevels);
+  if (order.size() != items.size()) return false;
+  if (NextLine) Canvas.MoveToNextLine();
+  for (int32_t index : order) {
+    const TItem& item = items[size_t(index)];
+    ShapeItem(Text, item.Start, item.Length, item.Level & 1, item.Complex, Font, Canvas);
+  }
+  return true;
+}
+
+void TPdfWrite::ShapeItem(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL, bool Complex,
+                          TPdfFontTrueType* Font, TPdfCanvas& Canvas) {
+  if (Length <= 0) return;
+  const std::u16string_view chars = Text.substr(size_t(Start), size_t(Length));
+  platform::text::TGlyphPlacement placement;
+  Font->Face().ShapeRun(Text, Start, Length, RTL, {}, placement);
+  const auto count = static_cast<int32_t>(placement.Count());
+  bool missing = count == 0;
+  for (uint32_t g : placement.Glyphs) missing |= g == 0 || g > 0xFFFF;
+  // A complex script the font does not have: the characters go to the fonts that do.
+  if (Complex && missing) {
+    AddFallBackText(chars, Font, false, Canvas);
+    return;
+  }
+  TShapedRun run;
+  run.Chars = chars;
+  run.RTL = RTL;
+  // The shaper's glyphs come in logical order; the run keeps them in display order.
+  for (int32_t v = 0; v < count; ++v) {
+    const size_t g = size_t(RTL ? count - 1 - v : v);
+    run.Glyphs.push_back(static_cast<uint16_t>(placement.Glyphs[g]));
+    run.Advances.push_back(placement.Advances[g]);
+    run.Offsets.push_back({placement.OffsetsX[g], placement.OffsetsY[g]});
+    const int32_t cluster = placement.Clusters[g] - Start;
+    const char16_t c = cluster >= 0 && cluster < Length ? chars[size_t(cluster)] : 0;
+    run.Attrs.push_back(IsDefaultIgnorable(c) && placement.Advances[g] == 0 ? kPdfGlyphInvisible : 0);
+  }
+  // Each character's cluster glyph.
+  std::vector<int32_t> clusterOf(static_cast<size_t>(count));
+  for (int32_t v = 0; v < count; ++v)
+    clusterOf[size_t(v)] = placement.Clusters[size_t(RTL ? count - 1 - v : v)] - Start;
+  run.Clusters.assign(size_t(Length), -1);
+  for (int32_t i = 0; i < Length; ++i) {
+    int32_t best = -1, glyph = -1;
+    for (int32_t v = 0; v < count; ++v) {
+      const int32_t c = clusterOf[size_t(v)];
+      if (c > i || c < best) continue;
+      if (c > best || (RTL ? v > glyph : v < glyph)) {
+        best = c;
+        glyph = v;
+      }
+    }
+    run.Clusters[size_t(i)] = std::max(glyph, 0);
+  }
+
+  if (!RTL && missing) {
+    bool plain = true;
+    for (int32_t i = 0; i < Length && plain; ++i) {
+      const char16_t c = chars[size_t(i)];
+      if (IsHigh(c) || IsLow(c)) {
+        const bool high = IsHigh(c);
+        const int32_t h = high ? i : i - 1;
+        if (h < 0 || h + 1 >= Length || !IsHigh(chars[size_t(h)]) || !IsLow(chars[size_t(h + 1)])) {
+          plain = false;
+          break;
+        }
+        const uint32_t cp = 0x10000 + ((chars[size_t(h)] - 0xD800u) << 10) + (chars[size_t(h + 1)] - 0xDC00u);
+        plain = Canvas.Doc()->AstralFallBackAvailable(cp, ScriptClassOf(cp) == zvScEmoji);
+      } else {
+        plain = IsPlainFallBackChar(c);
+      }
+    }
+    if (plain) {
+      AddFallBackText(chars, Font, false, Canvas);
+      return;
+    }
+  }
+  run.Placed = false;
+  if (!RTL)
+    for (char16_t c : chars)
+      if (ScriptClassOf(c) == zvScIndic) run.Placed = true;
+  if (!run.Placed) {
+    run.Advances.clear();
+    run.Offsets.clear();
+  }
+  if (Canvas.Doc()->GlyphLogicalToUnicode()) {
+    AddShapedGlyphs(run, Font, Canvas);
+    return;
+  }
+  AddGlyphs(run.Glyphs, Canvas, run.Attrs.data(), run.Placed ? run.Advances.data() : nullptr,
+            run.Placed ? run.Offsets.data() : nullptr);
+}
+
+void TPdfWrite::AddGlyphSlice(const TShapedRun& Run, int32_t From, int32_t To, TPdfCanvas& Canvas) {
+  if (To <= From) return;
+  const std::span<const uint16_t> glyphs(Run.Glyphs.data() + From, size_t(To - From));
+  AddGlyphs(glyphs, Canvas, Run.Attrs.data() + From, Run.Placed ? Run.Advances.data() + From : nullptr,
+            Run.Placed ? Run.Offsets.data() + From : nullptr);
+}
+
+void TPdfWrite::AddActualTextSpan(const TShapedRun& Run, int32_t FirstChar, int32_t CharCount, bool Reversed,
+                                  int32_t FirstGlyph, int32_t LastGlyph, TPdfCanvas& Canvas, uint16_t Zwsp) {
+  Add(kSpanOpen);
+  for (int32_t i = 0; i < CharCount; ++i)
+    AddHex4(Run.Chars[size_t(Reversed ? FirstChar + CharCount - 1 - i : FirstChar + i)]);
+  Add(kSpanClose);
+  AddGlyphSlice(Run, FirstGlyph, LastGlyph + 1, Canvas);
+  if (Zwsp) Add('<').AddHex4(Zwsp).Add(std::string_view("> Tj\n"));
+  Add(std::string_view("EMC\n"));
+}
+
+void TPdfWrite::AddShapedGlyphs(TShapedRun& run, TPdfFontTrueType* Font, TPdfCanvas& Canvas) {
+  const int32_t n = static_cast<int32_t>(run.Chars.size()), g = run.G();
+  if (n <= 0 || g <= 0) return;
+  for (int32_t i = 0; i < n;) {
+    int32_t j = i + 1;
+    while (j < n && run.Clusters[size_t(j)] == run.Clusters[size_t(i)]) ++j;
+    run.cs.push_back(i);
+    run.cnt.push_back(j - i);
+    run.cg.push_back(run.Clusters[size_t(i)]);
+    i = j;
+  }
+  const int32_t K = run.K();
+  run.Reversed = K > 1 && run.cg[1] < run.cg[0];
+  run.first.assign(size_t(K), 0);
+  run.last.assign(size_t(K), 0);
+  run.visible.assign(size_t(K), 0);
+  for (int32_t k = 0; k < K; ++k) {
+    if (K == 1) {
+      run.first[0] = 0;
+      run.last[0] = g - 1;
+    } else if (run.Reversed) {
+      run.last[size_t(k)] = run.cg[size_t(k)];
+      run.first[size_t(k)] = k == K - 1 ? 0 : run.cg[size_t(k) + 1] + 1;
+    } else {
+      run.first[size_t(k)] = run.cg[size_t(k)];
+      run.last[size_t(k)] = k == K - 1 ? g - 1 : run.cg[size_t(k) + 1] - 1;
+    }
+  }
+  const bool enabled = UniActualTextEnabled();
+  bool multi = false, anyNeed = false;
+  std::vector<bool> need(size_t(K), false);
+  for (int32_t k = 0; k < K; ++k) {
+    if (!run.ValidRange(k)) continue;
+    int32_t v = 0, only = -1;
+    for (int32_t x = run.first[size_t(k)]; x <= run.last[size_t(k)]; ++x)
+      if (run.Visible(x)) {
+        ++v;
+        only = x;
+      }
+    run.visible[size_t(k)] = v;
+    if (v == 1) {
+      std::u16string text(run.Chars.substr(size_t(run.cs[size_t(k)]), size_t(run.cnt[size_t(k)])));
+      if (run.Reversed && text.size() >= 2 && text.size() <= 8) std::reverse(text.begin(), text.end());
+      Font->AddGlyphLogicalText(run.Glyphs[size_t(only)], text);
+    } else if (v > 1) {
+      multi = true;
+      if (run.Reversed || run.RTL)
+        for (int32_t x = run.first[size_t(k)]; x <= run.last[size_t(k)]; ++x)
+          if (run.Visible(x) && !Font->GlyphHasCharacter(run.Glyphs[size_t(x)])) {
+            need[size_t(k)] = true;
+            anyNeed = true;
+          }
+    }
+  }
+  if (anyNeed && enabled && run.Covers(true)) {
+    int32_t emitted = 0;
+    for (int32_t k = K - 1; k >= 0; --k) {
+      if (!need[size_t(k)] || !run.PlainChars(k)) continue;
+      AddGlyphSlice(run, emitted, run.first[size_t(k)], Canvas);
+      AddActualTextSpan(run, run.cs[size_t(k)], run.cnt[size_t(k)], true, run.first[size_t(k)], run.last[size_t(k)],
+                        Canvas);
+      emitted = run.last[size_t(k)] + 1;
+    }
+    AddGlyphSlice(run, emitted, g, Canvas);
+    return;
+  }
+  const bool forward = !run.Reversed && !run.RTL && enabled && run.Covers(false);
+  multi = multi && forward;
+  if (run.Placed && forward) {
+    AddWordSpans(run, Font, Canvas);
+    return;
+  }
+  if (multi) {
+    int32_t emitted = 0;
+    for (int32_t k = 0; k < K; ++k) {
+      if (run.visible[size_t(k)] < 2 || !run.PlainChars(k)) continue;
+      AddGlyphSlice(run, emitted, run.first[size_t(k)], Canvas);
+      AddActualTextSpan(run, run.cs[size_t(k)], run.cnt[size_t(k)], false, run.first[size_t(k)], run.last[size_t(k)],
+                        Canvas);
+      emitted = run.last[size_t(k)] + 1;
+    }
+    AddGlyphSlice(run, emitted, g, Canvas);
+    return;
+  }
+  AddGlyphSlice(run, 0, g, Canvas);
+}
+
+void TPdfWrite::AddWordSpans(const TShapedRun& Run, TPdfFontTrueType* Font, TPdfCanvas& Canvas) {
+  const int32_t K = Run.K();
+  // Glyphs of many-glyph clusters claim the characters that map to them; the first
+  // glyph that claims none takes what is left.
+  for (int32_t k = 0; k < K; ++k) {
+    if (Run.visible[size_t(k)] <= 1 || Run.cnt[size_t(k)] < 1 || Run.cnt[size_t(k)] > kMaxClusterChars) continue;
+    const int32_t n = std::min(Run.cnt[size_t(k)], kMaxClusterChars);
+    std::vector<bool> claimed(size_t(n), false);
+    int32_t remainder = -1;
+    for (int32_t x = Run.first[size_t(k)]; x <= Run.last[size_t(k)]; ++x) {
+      if (!Run.Visible(x)) continue;
+      bool claims = false;
+      for (int32_t i = 0; i < n; ++i)
+        if (!claimed[size_t(i)] && Font->GetGlyphOfChar(Run.Chars[size_t(Run.cs[size_t(k)] + i)]) == Run.Glyphs[size_t(x)]) {
+          claimed[size_t(i)] = true;
+          claims = true;
+          break;
+        }
+      if (!claims && remainder < 0) remainder = x;
+    }
+    std::u16string rest;
+    for (int32_t i = 0; i < n; ++i)
+      if (!claimed[size_t(i)]) rest += Run.Chars[size_t(Run.cs[size_t(k)] + i)];
+    if (remainder >= 0 && !rest.empty()) Font->AddGlyphLogicalText(Run.Glyphs[size_t(remainder)], rest);
+  }
+  const uint16_t zwsp = Font->GetZwspGlyph();
+  auto isSpace = [&](int32_t k) {
+    for (int32_t i = 0; i < Run.cnt[size_t(k)]; ++i)
+      if (IsSpaceChar(Run.Chars[size_t(Run.cs[size_t(k)] + i)])) return true;
+    return false;
+  };
+  int32_t emitted = 0, a = 0;
+  while (a < K) {
+    if (isSpace(a)) {
+      ++a;
+      continue;
+    }
+    int32_t b = a, chars = Run.cnt[size_t(a)];
+    while (b + 1 < K && !isSpace(b + 1) && chars < kMaxWordChars) chars += Run.cnt[size_t(++b)];
+    const int32_t firstGlyph = Run.first[size_t(a)];
+    int32_t lastGlyph = Run.last[size_t(b)];
+    if (lastGlyph < firstGlyph) {
+      a = b + 1;
+      continue;
+    }
+    if (b + 1 < K && Run.cnt[size_t(b) + 1] == 1 && Run.Chars[size_t(Run.cs[size_t(b) + 1])] == u' ' &&
+        Run.last[size_t(b) + 1] >= Run.first[size_t(b) + 1]) {
+      ++b;
+      lastGlyph = Run.last[size_t(b)];
+    }
+    AddGlyphSlice(Run, emitted, firstGlyph, Canvas);
+    const int32_t firstChar = Run.cs[size_t(a)];
+    AddActualTextSpan(Run, firstChar, Run.cs[size_t(b)] + Run.cnt[size_t(b)] - firstChar, false, firstGlyph,
+                      lastGlyph, Canvas, zwsp);
+    emitted = lastGlyph + 1;
+    a = b + 1;
+  }
+  AddGlyphSlice(Run, emitted, Run.G(), Canvas);
+}
+
+TPdfWrite& TPdfWrite::AddGlyphs(std::span<const uint16_t> Glyphs, TPdfCanvas& Canvas, const uint16_t* Attrs,
+                                const int32_t* Advances, const TPdfGlyphOffset* Offsets) {
+  TPdfFontTrueType* font = PageTrueTypeFont(Canvas);
+  if (Glyphs.empty() || !font) return *this;
+  TPdfFontTrueType* unicode = font->CreateUnicodeFont();
+  const float size = PageFontSize(Canvas);
+  Canvas.SetPDFFont(unicode, size);
+  auto visible = [&](size_t i) { return !Attrs || !(Attrs[i] & kPdfGlyphInvisible); };
+  auto plain = [&] {
+    bool open = false;
+    for (size_t i = 0; i < Glyphs.size(); ++i) {
+      if (!visible(i)) continue;
+      uint16_t width;
+      const uint16_t id = unicode->RegisterGlyph(Glyphs[i], width);
+      if (!open) Add('<');
+      open = true;
+      AddHex4(id);
+    }
+    if (open) Add(std::string_view("> Tj\n"));
+  };
+  if (!Advances) {
+    plain();
+    return *this;
+  }
+  {
+    int64_t sum = 0;
+    bool needed = false;
+    for (size_t i = 0; i < Glyphs.size() && !needed; ++i) {
+      if (visible(i)) {
+        uint16_t w;
+        unicode->RegisterGlyph(Glyphs[i], w);
+        const TPdfGlyphOffset o = Offsets ? Offsets[i] : TPdfGlyphOffset{};
+        if (o.dv != 0 || std::llabs(sum - o.du) > 1) needed = true;
+        sum += w;
+      }
+      sum -= Advances[i];
+    }
+    if (!needed && std::llabs(sum) <= 1) {
+      plain();
+      return *this;
+    }
+  }
+  int64_t pending = 0, rise = 0;
+  bool array = false, hex = false;
+  for (size_t i = 0; i < Glyphs.size(); ++i) {
+    if (!visible(i)) {
+      pending -= Advances[i];
+      continue;
+    }
+    uint16_t w;
+    const uint16_t id = unicode->RegisterGlyph(Glyphs[i], w);
+    const TPdfGlyphOffset o = Offsets ? Offsets[i] : TPdfGlyphOffset{};
+    int64_t adjust = pending - o.du;
+    if (o.dv != rise) {
+      if (hex) Add('>');
+      hex = false;
+      if (array) {
+        if (pending != o.du) {
+          Add(static_cast<int64_t>(adjust));
+          adjust = 0;
+        }
+        Add(std::string_view("] TJ\n"));
+        array = false;
+      }
+      AddWithSpace(o.dv * double{size} / 1000, 3).Add(std::string_view("Ts\n"));
+      rise = o.dv;
+    }
+    if (!array) Add('[');
+    array = true;
+    if (std::llabs(adjust) > 1) {
+      if (hex) Add('>');
+      hex = false;
+      Add(static_cast<int64_t>(adjust));
+      adjust = 0;
+    }
+    if (!hex) Add('<');
+    hex = true;
+    AddHex4(id);
+    pending = o.du + w + adjust - Advances[i];
+  }
+  if (hex) Add('>');
+  if (std::llabs(pending) > 1) {
+    if (!array) Add('[');
+    array = true;
+    Add(static_cast<int64_t>(pending));
+  }
+  if (array) Add(std::string_view("] TJ\n"));
+  if (rise != 0) Add(std::string_view("0 Ts\n"));
+  return *this;
+}
+
+// ---- The fallback road ----------------------------------------------------------------
+
+void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font, bool NextLine, TPdfCanvas& Canvas) {
+  const bool symbol = Font && Font->IsSymbolFont();
+  TPdfFontTrueType* main = Font ? Font->WinAnsiFont() : nullptr;
+  TPdfPage* page = Canvas.CurrentPage();
+  size_t i = 0;
+  auto code = [&](size_t at, uint8_t& c) {
+    if (WinAnsiCode(Text[at], c)) return true;
+    if (main) return false;
+    c = '?';
+    return true;
+  };
+  while (i < Text.size()) {
+    uint8_t c;
+    if (code(i, c) && !symbol) {
+      if (main && page && page->Font() != main) Canvas.SetPDFFont(main, page->FontSize());
+      TPdfFont* used = main ? main : (page ? page->Font() : nullptr);
+      Add('(');
+      while (i < Text.size() && code(i, c)) {
+        if (c == '(' || c == ')' || c == '\\') Add('\\');
+        Add(static_cast<char>(c == 160 ? ' ' : c));
+        TPdfFont::AddUsedWinAnsiChar(used, c);
+        ++i;
+      }
+      Add(')').Add(kShowOperators[NextLine ? 1 : 0]);
+      NextLine = false;
+      continue;
+    }
+    do {
+      const char16_t u = Text[i];
+      uint32_t cp = u;
+      size_t step = 1;
+      if (IsHigh(u) && i + 1 < Text.size() && IsLow(Text[i + 1])) {
+        cp = 0x10000 + ((u - 0xD800u) << 10) + (Text[i + 1] - 0xDC00u);
+        step = 2;
+      }
+      if (!IsIgnorableChar(u)) AddRoutedCodePoint(cp, Canvas, main, NextLine);
+      i += step;
+    } while (!symbol && i < Text.size() && !code(i, c));
+    CloseFontRun(Canvas, &NextLine);
+  }
+  FinishFontRuns(Canvas, main);
+}
+
+void TPdfWrite::AddRoutedCodePoint(uint32_t CodePoint, TPdfCanvas& Canvas, TPdfFontTrueType* Font, bool& NextLine) {
+  if (!Font) return;
+  if (Font->WinAnsiFont() != Font) throw platform::Exception(std::string_view("Assertion failure"));
+  TPdfGlyphRouteResult route;
+  Canvas.RouteCodePoint(CodePoint, Font, rmUse, route);
+  TPdfDocument* doc = Canvas.Doc();
+  if (doc->PDFA() != pdfaNone && !route.Found && !doc->HasFontFallBack())
+    throw platform::Exception(std::string_view(
+        "PDFA expects font fallback to be enabled, and the required font is not available on this system"));
+  StartFontRun(Canvas, route.Font ? route.Font : Font, route.Route, NextLine);
+  AddHex4(route.OutputGlyph);
+}
+
+void TPdfWrite::StartFontRun(TPdfCanvas& Canvas, TPdfFontTrueType* Font, uint8_t Route, bool& NextLine) {
+  TPdfFontTrueType* unicode = Font->CreateUnicodeFont();
+  if (fRunFont && fRunFont != unicode) CloseFontRun(Canvas, &NextLine);
+  Canvas.SetPDFFont(unicode, PageFontSize(Canvas));
+  if (!fRunFont) Add('<');
+  fRunFont = unicode;
+  fRunRoute = Route;
+}
+
+void TPdfWrite::CloseFontRun(TPdfCanvas& Canvas, bool* NextLine) {
+  if (!fRunFont) return;
+  const int op = NextLine && *NextLine ? 1 : 0;
+  if (NextLine) *NextLine = false;
+  fRunFont = nullptr;
+  Add('>').Add(kShowOperators[op]);
+  if (Canvas.FakeBoldWrap()) Canvas.ApplyFakeBold();
+}
+
+void TPdfWrite::FinishFontRuns(TPdfCanvas& Canvas, TPdfFontTrueType* Font) {
+  CloseFontRun(Canvas, nullptr);
+  TPdfPage* page = Canvas.CurrentPage();
+  if (Font && page && page->Font() != Font) Canvas.SetPDFFont(Font, page->FontSize());
+}
+
+}  // namespace tarnel
