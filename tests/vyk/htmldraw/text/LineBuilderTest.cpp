@@ -153,6 +153,48 @@ TEST(CurrentLine, OppositeRunIsReversedInPlace) {
   }
 }
 
+TEST(CurrentLine, TrailingSpaceOfAReversedRunDoesNotPushItOffTheLine) {
+  TLineFixture f(u"<div id=owner style='direction:rtl;text-align:left'>ab c</div>");
+  THtLineBlock* a = f.Block(nullptr, 10, kLineWord);
+  THtLineBlock* x = f.Block(nullptr, 8, kLineWord);
+  THtLineBlock* space = f.Block(nullptr, 8, kLineSpace);
+  a->Bidi = bdRTL;
+  x->Bidi = bdLTR;
+  BuildLine(f, {a, x, space}, 100, false, true);
+  // The trimmed space no longer counts: x starts the line at its left edge.
+  EXPECT_EQ(f.Flow->CurrentLine()->Width, 18);
+  EXPECT_EQ(Lefts({a, x}), "8|0");
+  EXPECT_EQ(HangingTrailWidth(x, nullptr, space, nullptr), 8);
+  // A run of nothing but trailing space hangs nothing.
+  EXPECT_EQ(HangingTrailWidth(space, nullptr, space, nullptr), 0);
+  EXPECT_EQ(TrailingSpaceStart(a, space, false, false), space);
+  EXPECT_EQ(TrailingSpaceStart(a, x, false, false), nullptr);
+}
+
+TEST(CurrentLine, ScansForTrailingSpaceLookThroughMarks) {
+  TLineFixture f(u"<div id=owner>ab <span id=s>c</span></div>");
+  TElement* s = f.ById(u"s");
+  THtLineBlock* ab = f.Block(nullptr, 16, kLineWord);
+  THtLineBlock* space = f.Block(nullptr, 8, kLineSpace);
+  THtLineBlock* start = f.Block(s, 0, {trfInlineStart});
+  THtLineBlock* end = f.Block(s, 0, {trfInlineEnd});
+  THtLineBlock* padded = f.Block(s, 4, {trfInlineEnd});
+  f.Chain({ab, space, start, end});
+  EXPECT_TRUE(FollowsCollapsibleSpace(end, ab));
+  EXPECT_TRUE(FollowsCollapsibleSpace(start, ab));
+  EXPECT_FALSE(FollowsCollapsibleSpace(space, ab));
+  EXPECT_FALSE(FollowsCollapsibleSpace(end, space));
+  EXPECT_EQ(LastContentBlock(ab, end, false, false), space);
+  EXPECT_EQ(TrailingSpaceStart(ab, end, false, false), space);
+  // A mark with a width of its own stops the scan unless marks are looked through, or
+  // its width is no longer the element's mark width.
+  f.Chain({ab, space, padded});
+  const bool changed = padded->MarkWidthChanged();
+  EXPECT_EQ(changed, s->InlineMarkWidth(true) != 4);
+  EXPECT_EQ(LastContentBlock(ab, padded, false, false), changed ? space : padded);
+  EXPECT_EQ(LastContentBlock(ab, padded, false, true), space);
+}
+
 TEST(CurrentLine, AlignmentAgainstTheRoom) {
   struct TCase {
     const char16_t* Style;
