@@ -277,6 +277,22 @@ TEST(CurrentLine, LineMovesDownBesideALeftFloatWhenItDoesNotFit) {
   }
 }
 
+TEST(CurrentLine, InlineLineMarksThePageAsHoldingContent) {
+  struct TCase {
+    const char16_t* Html;
+    bool Paged;
+    bool Marked;
+  } cases[] = {{u"<div id=owner>ab</div>", true, true},
+               {u"<div id=owner>ab</div>", false, false},
+               {u"<div style='position:fixed'><div id=owner>ab</div></div>", true, false}};
+  for (const TCase& c : cases) {
+    TLineFixture f(c.Html);
+    f.Doc.Doc->Paged = c.Paged;
+    BuildLine(f, {f.Block(nullptr, 16, kLineWord)}, 100);
+    EXPECT_EQ(f.Doc.Doc->PageHasInlineContent, c.Marked) << ElementU8(c.Html) << " " << c.Paged;
+  }
+}
+
 TEST(CurrentLine, TextIndentOnTheIndentLineOnly) {
   TLineFixture f(u"<div id=owner style='text-indent:12px'>ab</div>");
   f.Flow->IndentLine = 0;
