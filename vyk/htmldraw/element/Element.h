@@ -24,6 +24,7 @@ class THtCustomMatrix;
 class THtPath;
 class THtPathClassInfo;
 struct THtDrawInfo;
+struct THtWord;
 class THtQuoteData;
 class TCSSStyleSheet;
 class TCSSWeightList;
@@ -279,9 +280,9 @@ class TElement : public TStyledHTMLNode {
   // stay: they hang in a table cell at its max-content width after a bare forced break.
   bool KeepsHangingSpace(THtLineBlock* LastBox);
   // The first word of the own flow, letters only.
-  bool GetFirstWord(struct THtWord& W);
+  bool GetFirstWord(THtWord& W);
   // The word after W (the first when W has no start), across inline element marks.
-  bool GetNextSiblingWord(struct THtWord& W, bool LettersOnly);
+  bool GetNextSiblingWord(THtWord& W, bool LettersOnly);
   // Asks the document's spell-check handler about every word and flags the runs of the
   // misspelled ones; marks the element checked in any case.
   void ProcessSpellcheck();
