@@ -109,6 +109,12 @@ class THtDocument : public TElement {
   // Quirks rendering of class names, fonts and tables; LineBoxQuirks for line boxes.
   bool FQuirksMode = true;
   bool LineBoxQuirks = true;
+  // Spell checking: the handler answers whether Word, the text of a word of E, is
+  // correct; asked only while SpellChecking is on.
+  std::function<bool(TElement* E, const String& Word)> OnSpellCheck;
+  bool SpellChecking = false;
+  // Set by the line builder when it places inline content on the page being made.
+  bool PageHasInlineContent = false;
   bool EnableAnimations = true;
 
   // --- state flags

@@ -24,6 +24,7 @@ class THtCustomMatrix;
 class THtPath;
 class THtPathClassInfo;
 struct THtDrawInfo;
+struct THtWord;
 class THtQuoteData;
 class TCSSStyleSheet;
 class TCSSWeightList;
@@ -273,6 +274,18 @@ class TElement : public TStyledHTMLNode {
   // Current, or max(Fit, Candidate) for a shrink-to-fit inline-block with max-width
   // around a clipping block that Fit still holds.
   float InlineBlockFitWidth(float Current, float Candidate, float Fit);
+
+  // --- lines and words of the own flow (text/LineBlock.cpp, text/Words.cpp)
+  // Spaces hidden behind inline end markers at the end of the line closed by LastBox
+  // stay: they hang in a table cell at its max-content width after a bare forced break.
+  bool KeepsHangingSpace(THtLineBlock* LastBox);
+  // The first word of the own flow, letters only.
+  bool GetFirstWord(THtWord& W);
+  // The word after W (the first when W has no start), across inline element marks.
+  bool GetNextSiblingWord(THtWord& W, bool LettersOnly);
+  // Asks the document's spell-check handler about every word and flags the runs of the
+  // misspelled ones; marks the element checked in any case.
+  void ProcessSpellcheck();
 
   // --- definite sizes (DefiniteSizes.cpp)
   // InnerWidth from the style, the container and the page; DX is the horizontal

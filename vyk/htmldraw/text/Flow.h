@@ -13,6 +13,8 @@
 
 namespace vyk {
 
+struct THtLineSize;
+
 class TFlow : public TObject {
  public:
   // The line table starts with one zeroed line.
@@ -103,6 +105,26 @@ class TFlow : public TObject {
   // The pen after the tab block LB that starts at X, never less than X. Only the owner's
   // tab-interval is followed here; the tab-stops list comes with the tab layout.
   float CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X);
+
+  // --- line heights (LineSize.cpp)
+  // Adds a block the line breaker puts on the current line, in line order, to LineSize,
+  // and keeps LineInfo's height up to date; false (nothing changed) for inline markers
+  // and collapsible white space.
+  bool AddToLineSize(PHtLineInfo LineInfo, THtLineBlock* Block, THtLineSize& LineSize);
+  // A forced break in the cases the line breaker decides: the line and its size stay.
+  void FlushLineSize(PHtLineInfo, THtLineBlock*, THtLineSize&) {}
+  // Grows ContentRect to hold R: left and top truncated, right rounded up, bottom as is.
+  void UpdateContentRect(const TRectF& R);
+
+  // --- the current line builder (LineBuilder.cpp)
+  // Finishes the current line (Lines[Line], already open) once the line breaker has
+  // chosen its blocks FirstBox to LastBox and accumulated LineSize: trims trailing white
+  // space, places every block along the line (StartX the pen at the line start,
+  // LineSpace the room of the line) and across it, aligns the line beside the floats and
+  // fills its line record; CurY becomes the line's top. Line is not advanced. True for a
+  // line of inline content; for a block-level line true when a layout it ran changed.
+  bool CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LineSize, float LineSpace,
+                       int32_t StartX, bool IsLastLine, bool HasRTL);
 };
 
 }  // namespace vyk

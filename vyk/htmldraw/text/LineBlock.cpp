@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSSizeFlags.h"
 #include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
@@ -503,6 +504,90 @@ float THtLineBlock::HangingSpaceAtBreak(const THtLineBlock* Last, float Chunk) c
     return 0;
   }
   return b && b->IsCollapsibleSpace() && Chunk > b->LogicalWidth ? b->LogicalWidth : 0;
+}
+
+bool THtLineBlock::SpaceBeforeForcedBreak() const {
+  const THtLineBlock* b = this;
+  int32_t steps = 0;
+  while (b && steps++ < kHangingWalkLimit && b->IsSkippableInTrail() && !b->IsCollapsibleSpace())
+    b = b->FPreviousBlock;
+  if (!b || !b->IsCollapsibleSpace()) return false;
+  b = FNextBlock;
+  for (steps = 0; b && steps < kHangingWalkLimit && (b->IsSkippableInTrail() || b->IsCollapsibleSpace()); ++steps)
+    b = b->FNextBlock;
+  return b && b->Flags.Contains(trfLineBreak);
+}
+
+float THtLineBlock::CollapsibleSpaceRun() const {
+  float sum = 0;
+  const THtLineBlock* b = this;
+  for (int32_t steps = 0; b && steps < kHangingWalkLimit; ++steps, b = b->FPreviousBlock) {
+    if (b->IsCollapsibleSpace())
+      sum += b->LogicalWidth;
+    else if (!b->IsSkippableInTrail())
+      break;
+  }
+  return sum;
+}
+
+bool THtLineBlock::FitsWithHangingSpace(float Room, float Used) const {
+  return SpaceBeforeForcedBreak() && Used >= Room - CollapsibleSpaceRun() - 0.5f;
+}
+
+bool THtLineBlock::NotBareBreak() const {
+  const THtLineBlock* b = this;
+  for (int32_t steps = 0; b && b->IsTransparent() && steps < kHangingWalkLimit; ++steps) b = b->FPreviousBlock;
+  return !b || !b->Flags.Contains(trfLineBreak) || b->TrailingSpaceBeforeBreak() > 0;
+}
+
+bool HangsInTableCell(TElement* E) {
+  if (!E) return false;
+  if (!(E->SizeFlags & SizeFlagBit(sfDefiniteWidth))) return true;
+  if (E->SizeFlags & SizeFlagBit(sfFixedWidth)) return false;
+  TElement* e = E;
+  for (int32_t steps = 0; steps < kHangingWalkLimit; ++steps) {
+    const TBaseElementStyle* s = e->BaseStyle();
+    if (!s) break;
+    const TDisplayStyle d = s->Display();
+    const TElementPosition p = s->Position();
+    if ((d != dsInline && d != dsBlock && d != dsListItem) || s->Float() != fNone || (p != epStatic && p != epRelative))
+      break;
+    TElement* parent = e->GetParent();
+    if (!parent) break;
+    e = parent;
+  }
+  return DisplayOf(e) == dsTableCell && e->HangContentTable();
+}
+
+bool TElement::KeepsHangingSpace(THtLineBlock* LastBox) {
+  return HangsInTableCell(this) && LastBox && !LastBox->NotBareBreak();
+}
+
+bool IsBlankTextRun(const THtLineBlock* Run) {
+  if (!Run || !Run->IsText() || Run->Flags.Contains(trfTab)) return false;
+  const String text = Run->Text();
+  if (text.empty()) return false;
+  for (char16_t c : text)
+    if (c != u' ' && c != 0x00A0) return false;
+  return true;
+}
+
+bool IsBlankAfterTab(const THtLineBlock* Run) {
+  const THtLineBlock* r = Run;
+  if (r && r->IsInlineMark()) {
+    r = Run->NextBlock();
+    while (r && r->IsInlineMark()) r = r->NextBlock();
+    if (!r) {
+      r = Run->PreviousBlock();
+      while (r && r->IsInlineMark()) r = r->PreviousBlock();
+    }
+  }
+  if (!IsBlankTextRun(r)) return false;
+  for (const THtLineBlock* b = r->NextBlock(); b; b = b->NextBlock())
+    if (!b->IsInlineMark() && !IsBlankTextRun(b)) return false;
+  const THtLineBlock* before = r->PreviousBlock();
+  while (before && (before->IsInlineMark() || IsBlankTextRun(before))) before = before->PreviousBlock();
+  return before && before->Flags.Contains(trfTab);
 }
 
 }  // namespace vyk

@@ -108,6 +108,16 @@ class THtLineBlock : public THtTextRun {
   void UpdateFlags();
   void RemoveFromFlow();
   void ResetIsolation() { IsoWas = IsoNow = Bidi; }
+  // Undoes a direction override of an earlier layout still in force.
+  void RestoreBidi() {
+    if (IsoWas == IsoNow) return;
+    if (Bidi == IsoNow) Bidi = IsoWas;
+    IsoNow = IsoWas;
+  }
+  // An inline mark whose width is no longer its element's mark width (horizontal only).
+  bool MarkWidthChanged() const;
+  // Spaces (trfSpace and trfBlank).
+  bool IsBlankSpace() const { return Flags.Contains(trfSpace) && Flags.Contains(trfBlank); }
   // Adds the kerning the text element keeps for the space run the block starts with.
   void AddSpaceKerning();
   bool IsEmptyWbr() const;
@@ -129,6 +139,19 @@ class THtLineBlock : public THtTextRun {
   // For the block being added after Last: the width of the collapsible space that hangs
   // at the break between them, when the min-content chunk Chunk holds more than it.
   float HangingSpaceAtBreak(const THtLineBlock* Last, float Chunk) const;
+  // Stepping back from the block over skippable blocks reaches a collapsible space, and
+  // stepping forward over skippable blocks and collapsible spaces a forced break.
+  bool SpaceBeforeForcedBreak() const;
+  // The widths of the collapsible spaces from the block backwards.
+  float CollapsibleSpaceRun() const;
+  // A line that uses Used of Room still fits: its overflow is collapsible space before a
+  // forced break.
+  bool FitsWithHangingSpace(float Room, float Used) const;
+  // Behind the transparent blocks at the block lies no forced break, or one after
+  // collapsible space.
+  bool NotBareBreak() const;
+  // A run without text that starts or ends an inline element.
+  bool IsInlineMark() const { return !IsText() && IsInlineMarker(); }
 
  private:
   THtLineBlock* FNextBlock = nullptr;
@@ -136,6 +159,15 @@ class THtLineBlock : public THtTextRun {
 
   bool CanBreak(THtTextRunFlag Flag) const;
 };
+
+// A text run, no tab, whose text is only spaces and no-break spaces.
+bool IsBlankTextRun(const THtLineBlock* Run);
+// Run (or the run its inline marks lead to) is blank text after a tab and nothing but
+// blank text and inline marks follows it.
+bool IsBlankAfterTab(const THtLineBlock* Run);
+// Whether spaces at the end of a line hang in E: its width is not definite, or it is
+// content of a table cell sized to its max-content widths.
+bool HangsInTableCell(TElement* E);
 
 class THtLineBlocks : public THtObjectList {
  public:
