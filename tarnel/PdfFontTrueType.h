@@ -91,6 +91,8 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   // The astral entry made by FindOrAddUsedAstral.
   void UsedAstral(int32_t Index, uint16_t& Glyph, uint16_t& Width) const;
   const platform::text::TFontFace& Face() const;
+  // The face made for the device at an em of 1000, as the desktop measures with it.
+  const std::shared_ptr<platform::text::TDeviceFont>& DeviceFont() const { return fHGDI; }
 
   // --- the logical text of glyphs that no character reaches (PdfGlyphText.cpp) ---
   // Records a glyph's text: 1 to 8 units, once a glyph; glyph 0 and a lone control
