@@ -57,20 +57,32 @@ void AddText(TEmf& Emf, const TTextRecord& T) {
   Emf.Add(record);
 }
 
-void Font(TEmf& Emf, int32_t Height, int32_t Escapement = 0, bool Underline = false) {
+// An 8-bit record of the document's code page.
+void AddTextA(TEmf& Emf, int32_t X, int32_t Y, std::string_view Bytes) {
+  std::string bytes(Bytes);
+  std::vector<uint32_t> dx(bytes.size(), 10);
+  char* t = emrtext_set(Pt(X, Y), static_cast<uint32_t>(bytes.size()), 1, bytes.data(), 0, Rectl(0, 0, 0, 0), dx.data());
+  Emf.Add(U_EMREXTTEXTOUTA_set(Rectl(0, 0, 0, 0), U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(t)));
+  std::free(t);
+}
+
+void Font(TEmf& Emf, int32_t Height, int32_t Escapement = 0, bool Underline = false, bool StrikeOut = false,
+          std::u16string_view Face = u"Arial") {
   U_LOGFONT lf{};
   lf.lfHeight = Height;
   lf.lfEscapement = Escapement;
   lf.lfWeight = 400;
   lf.lfUnderline = Underline;
-  const std::u16string face = u"Arial";
+  lf.lfStrikeOut = StrikeOut;
+  const std::u16string face(Face);
   for (size_t i = 0; i < face.size(); ++i) lf.lfFaceName[i] = face[i];
   Emf.Add(U_EMREXTCREATEFONTINDIRECTW_set(1, reinterpret_cast<const char*>(&lf), nullptr));
   Emf.Add(U_EMRSELECTOBJECT_set(1));
 }
 
-std::unique_ptr<TPdfDocument> NewDoc() {
+std::unique_ptr<TPdfDocument> NewDoc(bool Shaping = false) {
   auto doc = std::make_unique<TPdfDocument>(false, 1252);
+  doc->SetUseUniscribe(Shaping);
   doc->SetCompressionMethod(cmNone);
   doc->AddPage();
   return doc;
@@ -191,6 +203,16 @@ TEST(PdfEmfText, UnderlineIsOneStrokeBelowTheBaseline) {
   EXPECT_NE(c.find("1 0 0 rg\n"), std::string::npos) << c;
 }
 
+TEST(PdfEmfText, StrikeOutIsAThirdOfTheSizeAbove) {
+  TEmf emf;
+  Font(emf, -16, 0, false, true);
+  emf.Add(U_EMRSETTEXTALIGN_set(24));
+  AddText(emf, {100, 100, u"ab", {20, 20}});
+  auto doc = NewDoc();
+  const std::string c = Replay(*doc, emf);
+  EXPECT_NE(c.find("75 771 m\n105 771 l\nS\n"), std::string::npos) << c;
+}
+
 TEST(PdfEmfText, ClippingAndBackground) {
   const auto replay = [](TPdfCanvasRenderMetaFileTextClipping Clipping, uint32_t Options, bool Brush) {
     TEmf emf;
@@ -212,6 +234,98 @@ TEST(PdfEmfText, ClippingAndBackground) {
   EXPECT_NE(opaque.find("re\nf\n"), std::string::npos) << opaque;
   // Without a brush, no background.
   EXPECT_EQ(replay(tcClipReference, U_ETO_OPAQUE, false).find("re\nf\n"), std::string::npos);
+}
+
+TEST(PdfEmfText, ClipSourcesByMode) {
+  struct TCase {
+    TPdfCanvasRenderMetaFileTextClipping Clipping;
+    bool Bounds, ClipRect;
+    bool Clipped;
+  };
+  const TCase cases[] = {
+      {tcClipReference, true, true, false}, {tcClipExplicit, true, false, true}, {tcClipExplicit, false, true, false},
+      {tcAlwaysClip, false, true, true},    {tcAlwaysClip, false, false, false}, {tcNeverClip, true, true, false},
+  };
+  for (const TCase& k : cases) {
+    TEmf emf;
+    Font(emf, -16);
+    // A region copied in (mode 5) puts a clip rectangle in force.
+    if (k.ClipRect) emf.Raw(U_EMR_EXTSELECTCLIPRGN, ::tests::metafile::TRaw().U32(0).U32(5).B);
+    TTextRecord t{10, 10, u"ab", {20, 20}};
+    if (k.Bounds) t.Bounds = Rectl(10, 10, 60, 30);
+    AddText(emf, t);
+    TPdfMetaFileReplayArgs args;
+    args.TextClipping = k.Clipping;
+    auto doc = NewDoc();
+    const std::string c = Replay(*doc, emf, args);
+    EXPECT_EQ(c.find("W\n") != std::string::npos, k.Clipped)
+        << int(k.Clipping) << " bounds " << k.Bounds << " clip " << k.ClipRect << "\n" << c;
+  }
+}
+
+TEST(PdfEmfText, ShapingMeasuresAndSpacesLetters) {
+  // With shaping the advances of plain text are not followed, except for letter-spaced
+  // text, placed one character at a time, and text the font would make much wider.
+  const int32_t natural = NaturalWidth(u"abcd", 12);
+  const uint32_t each = static_cast<uint32_t>(natural / 4);
+  const auto replay = [](std::vector<uint32_t> Dx) {
+    TEmf emf;
+    Font(emf, -16);
+    emf.Add(U_EMRSETTEXTALIGN_set(24));
+    AddText(emf, {100, 100, u"abcd", std::move(Dx)});
+    auto doc = NewDoc(true);
+    return Replay(*doc, emf);
+  };
+  const std::string spaced = replay({each + 10, each + 10, each + 10, each + 10});
+  EXPECT_EQ(Count(spaced, "BT\n"), 4u) << spaced;
+  EXPECT_NE(spaced.find("75 767 Td\n"), std::string::npos) << spaced;
+  EXPECT_NE(spaced.find(std::to_string((100 + each + 10) * 3 / 4)), std::string::npos) << spaced;
+  EXPECT_EQ(spaced.find("Tz"), std::string::npos) << spaced;
+
+  const std::string plain = replay({each, each, each, static_cast<uint32_t>(natural) - 3 * each});
+  EXPECT_EQ(Count(plain, "BT\n"), 1u) << plain;
+  EXPECT_EQ(plain.find("Tz"), std::string::npos) << plain;
+
+  const uint32_t half = each / 2;
+  const std::string narrow = replay({half, half, half, half});
+  EXPECT_EQ(Count(narrow, "BT\n"), 1u) << narrow;
+  EXPECT_NE(narrow.find(" Tz\n"), std::string::npos) << narrow;
+  EXPECT_NE(narrow.find("100 Tz\n"), std::string::npos) << narrow;
+}
+
+TEST(PdfEmfText, AnUnknownFaceDrawsInTheSubstitute) {
+  auto probe = NewDoc();
+  auto* arial = dynamic_cast<TPdfFontTrueType*>(probe->Canvas()->SetFont("Arial", 12));
+  ASSERT_NE(arial, nullptr);
+  const uint16_t a = arial->GetGlyphOfChar(u'a');
+  TEmf emf;
+  Font(emf, -16, 0, false, false, u"No Such Face At All");
+  AddText(emf, {10, 10, std::u16string(1, static_cast<char16_t>(a)), {20}, U_ETO_GLYPH_INDEX});
+  auto doc = NewDoc();
+  const std::string c = Replay(*doc, emf);
+  EXPECT_NE(c.find("TJ\n"), std::string::npos) << c;
+
+  // The metrics of the font made, and the face put in the place of an unknown one.
+  TPdfEnum e(doc->Canvas());
+  TPdfEnumObject known, unknown, cell;
+  known.LogFont.FaceName = u"Arial";
+  known.LogFont.Height = -16;
+  unknown.LogFont = known.LogFont;
+  unknown.LogFont.FaceName = u"No Such Face At All";
+  cell.LogFont = known.LogFont;
+  cell.LogFont.Height = 17;
+  for (TPdfEnumObject* o : {&known, &unknown, &cell}) e.CreateFont(*o);
+  // Liberation Sans: a Windows ascent and descent of 1854 and 434 of 2048.
+  EXPECT_EQ(known.FontSpec.ascent, 14);
+  EXPECT_EQ(known.FontSpec.descent, 3);
+  EXPECT_EQ(known.FontSpec.cell, 16);
+  EXPECT_EQ(known.FontSpec.realface, 0);
+  EXPECT_EQ(known.LogFont.PitchAndFamily & 1, 1);
+  EXPECT_EQ(unknown.FontSpec.realface, doc->GetTrueTypeFontIndex("Arial") + 1);
+  EXPECT_EQ(unknown.FontSpec.ascent, 14);
+  // A positive height is the cell: less its internal leading.
+  EXPECT_EQ(cell.FontSpec.ascent + cell.FontSpec.descent, 17);
+  EXPECT_EQ(cell.FontSpec.cell, 15);
 }
 
 TEST(PdfEmfText, UpdateCurrentPositionMovesOnByTheText) {
@@ -278,6 +392,7 @@ TEST(PdfEmfText, ReadBackAndDrawn) {
   Font(emf, -24, 0, true);
   emf.Add(U_EMRSETTEXTCOLOR_set(Rgb(200, 0, 0)));
   AddText(emf, {20, 180, u"underlined", {}});
+  AddTextA(emf, 300, 60, "caf\xE9");
   auto doc = NewDoc();
   const TBytes bytes = emf.Bytes();
   PdfEmfReplay(*doc->Canvas(), bytes, {});
@@ -288,6 +403,7 @@ TEST(PdfEmfText, ReadBackAndDrawn) {
   EXPECT_NE(text.find("Hello metafile\n"), std::string::npos) << text;
   EXPECT_LT(text.find("Hello metafile"), text.find("spaced words here")) << text;
   EXPECT_LT(text.find("spaced words here"), text.find("underlined")) << text;
+  EXPECT_NE(text.find("caf\u00e9"), std::string::npos) << text;
   EXPECT_EQ(QpdfProblems(pdf), "");
   // At 72 dpi the underline of the red word runs 2.25 pt below its baseline, 842 - 707.
   RunTool("pdftoppm -r 72 -x 0 -y 130 -W 120 -H 12 '" + pdf.string() + "' '" + (dir / "page").string() + "'");
