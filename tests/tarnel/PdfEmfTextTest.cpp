@@ -379,6 +379,33 @@ TEST(PdfEmfText, LyingStringsAndAdvances) {
   EXPECT_NE(Content(*doc2).find("Tj\n"), std::string::npos);
 }
 
+// The text seeds of the fuzz corpus: the plain ones draw, the lying ones end the replay.
+TEST(PdfEmfText, CorpusTextSeeds) {
+  const struct {
+    const char* Name;
+    bool Draws, Refused;
+  } cases[] = {{"text-plain", true, false},           {"text-ansi", true, false},
+               {"text-count-past-record", false, true}, {"text-string-past-record", false, true},
+               {"text-dx-past-record", true, false},  {"text-pdy-short-dx", true, false},
+               {"text-huge-dx", true, false},          {"text-glyphs-huge-dx", true, false}};
+  for (const auto& k : cases) {
+    const std::string file =
+        ::tests::ReadFileText(::tests::DataDir() / "fuzz" / "emfreplay" / (std::string(k.Name) + ".bin"));
+    const TBytes bytes(file.begin(), file.end());
+    auto doc = NewDoc();
+    bool refused = false;
+    try {
+      PdfEmfReplay(*doc->Canvas(), bytes, {});
+    } catch (const EPdfInvalidValue&) {
+      refused = true;
+    }
+    const std::string c = Content(*doc);
+    EXPECT_EQ(refused, k.Refused) << k.Name;
+    EXPECT_EQ(c.find("T") != std::string::npos && c.find("ET\n") != std::string::npos, k.Draws) << k.Name << "\n" << c;
+    EXPECT_EQ(c.substr(c.size() - 2), "Q\n") << k.Name;
+  }
+}
+
 // A page of metafile text: pdftotext reads it back in order, and pdftoppm draws the
 // words where the record placed them.
 TEST(PdfEmfText, ReadBackAndDrawn) {
