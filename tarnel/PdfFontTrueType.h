@@ -60,6 +60,11 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   // registered in the document; none when no face of the family can be opened.
   static TPdfFontTrueType* Create(TPdfDocument* ADoc, int32_t AFontIndex, TPdfFontStyles AStyle,
                                   const TPdfLogFont& ALogFont);
+  // The same for a document's own face (a font file it carries), under the family at
+  // AFontIndex; none when the face is missing.
+  static TPdfFontTrueType* CreateFromFace(TPdfDocument* ADoc, int32_t AFontIndex, TPdfFontStyles AStyle,
+                                          const TPdfLogFont& ALogFont,
+                                          std::shared_ptr<const platform::text::TFontFace> AFace);
   ~TPdfFontTrueType() override;
 
   TPdfFontStyles Style() const { return fStyle; }
