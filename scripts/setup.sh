@@ -45,6 +45,8 @@ packages=(
   python3-cairo
   # ... and their text shaped and outlined by HarfBuzz from the pinned font files
   python3-gi gir1.2-harfbuzz-0.0
+  # the small fixture fonts of the glyph-text tests are built with fontTools (scripts/generate)
+  python3-fonttools
   # a TrueType CJK face (the Noto CJK faces are CFF) for the PDF canvas's embedded-font tests
   fonts-droid-fallback
   # printing through CUPS

@@ -193,6 +193,8 @@ class TPdfCanvas {
   // whether synthetic bold is wanted.
   void BeginText(std::u16string_view AText = {});
   void EndText();
+  // Closes the text object and opens another for AText, which the census has seen.
+  void ReopenText(std::u16string_view AText);
   void TextOut(float X, float Y, std::string_view Text);
   void TextOutW(float X, float Y, std::u16string_view Text);
   // 8-bit text of the document's code page.

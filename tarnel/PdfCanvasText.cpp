@@ -287,6 +287,11 @@ void TPdfCanvas::BeginText(std::u16string_view AText) {
 
 void TPdfCanvas::EndText() { CloseTextObject(); }
 
+void TPdfCanvas::ReopenText(std::u16string_view AText) {
+  CloseTextObject();
+  OpenTextObject(AText);
+}
+
 void TPdfCanvas::TextOut(float X, float Y, std::string_view Text) {
   OpenTextObject({});
   MoveTextPoint(X, Y);

@@ -1,5 +1,7 @@
 #include "tarnel/PdfEmfReplay.h"
 
+#include "tarnel/PdfEmfRecord.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -22,6 +24,9 @@
 namespace tarnel {
 
 namespace {
+
+using emf::TRecord;
+using emf::ToBox;
 
 // Record types of the published format ([MS-EMF] 2.1.1).
 enum : uint32_t {
@@ -82,6 +87,8 @@ enum : uint32_t {
   EMR_STRETCHBLT = 77,
   EMR_STRETCHDIBITS = 81,
   EMR_EXTCREATEFONTINDIRECTW = 82,
+  EMR_EXTTEXTOUTA = 83,
+  EMR_EXTTEXTOUTW = 84,
   EMR_POLYBEZIER16 = 85,
   EMR_POLYGON16 = 86,
   EMR_POLYLINE16 = 87,
@@ -99,61 +106,7 @@ constexpr int32_t kPenNullStyle = 5;
 constexpr uint32_t kPatCopy = 0xF00021;
 constexpr uint32_t kSrcCopy = 0xCC0020;
 
-// Fields of one record, each checked against the record's bytes.
-class TRecord {
- public:
-  TRecord(uint32_t Type, std::span<const uint8_t> Bytes) : FType(Type), FBytes(Bytes) {}
-  size_t Size() const { return FBytes.size(); }
-  void Need(uint64_t End) const {
-    if (End > FBytes.size())
-      throw EPdfInvalidValue(std::string_view("EMF record " + std::to_string(FType) + " is shorter than its fields (" +
-                                              std::to_string(FBytes.size()) + " bytes)"));
-  }
-  uint32_t U32(size_t At) const { return Get<uint32_t>(At); }
-  int32_t I32(size_t At) const { return Get<int32_t>(At); }
-  uint16_t U16(size_t At) const { return Get<uint16_t>(At); }
-  int16_t I16(size_t At) const { return Get<int16_t>(At); }
-  uint8_t U8(size_t At) const { return Get<uint8_t>(At); }
-  float F32(size_t At) const { return Get<float>(At); }
-  vyk::TPoint Point(size_t At) const { return {I32(At), I32(At + 4)}; }
-  vyk::TRect Rect(size_t At) const { return {I32(At), I32(At + 4), I32(At + 8), I32(At + 12)}; }
-  TPdfXForm XForm(size_t At) const {
-    return {F32(At), F32(At + 4), F32(At + 8), F32(At + 12), F32(At + 16), F32(At + 20)};
-  }
-  // Count points at At, 32-bit or 16-bit coordinates.
-  std::vector<vyk::TPoint> Points(size_t At, uint64_t Count, bool Short) const {
-    Need(At + Count * (Short ? 4 : 8));
-    std::vector<vyk::TPoint> out(static_cast<size_t>(Count));
-    for (size_t i = 0; i < out.size(); ++i)
-      out[i] = Short ? vyk::TPoint{I16(At + 4 * i), I16(At + 4 * i + 2)} : Point(At + 8 * i);
-    return out;
-  }
-  // Bytes [Offset, Offset + Count) of the record; empty when either is 0.
-  std::span<const uint8_t> Block(uint32_t Offset, uint32_t Count) const {
-    if (Offset == 0 || Count == 0) return {};
-    Need(uint64_t{Offset} + Count);
-    return FBytes.subspan(Offset, Count);
-  }
-  std::span<const uint8_t> From(size_t At) const {
-    Need(At);
-    return FBytes.subspan(At);
-  }
-
- private:
-  template <class T>
-  T Get(size_t At) const {
-    Need(uint64_t{At} + sizeof(T));
-    T v;
-    std::memcpy(&v, FBytes.data() + At, sizeof(T));
-    return v;
-  }
-  uint32_t FType;
-  std::span<const uint8_t> FBytes;
-};
-
 bool IsShort(uint32_t Type) { return Type >= EMR_POLYBEZIER16 && Type <= EMR_POLYDRAW16; }
-
-TPdfBox ToBox(const TPdfRect& R) { return {R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top}; }
 
 // Outside values saturate rather than wrap.
 int32_t Saturated(int64_t V) {
@@ -988,6 +941,7 @@ void TPdfEnum::HandleEmfRecord(uint32_t Type, std::span<const uint8_t> Bytes) {
       f.PitchAndFamily = r.U8(39);
       for (size_t i = 0; i < 32 && r.U16(40 + 2 * i) != 0; ++i) f.FaceName += static_cast<char16_t>(r.U16(40 + 2 * i));
       o.FontSpec.angle = static_cast<int16_t>((f.Orientation != 0 ? f.Orientation : f.Escapement) / 10);
+      CreateFont(o);
       CreateObject(r.U32(8), o);
       break;
     }
@@ -1106,9 +1060,9 @@ void TPdfEnum::HandleEmfRecord(uint32_t Type, std::span<const uint8_t> Bytes) {
       Bitmap(Type, Bytes);
       break;
     case EMR_GRADIENTFILL: GradientFill(Bytes); break;
-    default:
-      // Text records join with the fonts; the rest draw nothing here.
-      break;
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW: TextOut(Type, Bytes); break;
+    default: break;
   }
 }
 

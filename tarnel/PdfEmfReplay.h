@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +19,10 @@
 #include "tarnel/PdfFontTrueType.h"
 #include "tarnel/PdfTypes.h"
 #include "vyk/htutils/Geometry.h"
+
+namespace platform::text {
+class TDeviceFont;
+}
 
 namespace tarnel {
 
@@ -99,6 +105,12 @@ class TPdfEnum {
   void ExtSelectClipRgn(uint32_t iMode);
   TPdfBox GetClipRect() const;
   void HandleComment(uint8_t Kind, std::span<const uint8_t> P);
+  // Font creation: the logical font made on the reference device; its metrics, the
+  // face substituted for it and its pitch go into the object (PdfEmfText.cpp).
+  void CreateFont(TPdfEnumObject& Font);
+  // One text record (EXTTEXTOUTW, or EXTTEXTOUTA with its 8-bit string) positioned as
+  // drawn; Record holds its bytes from the type on (PdfEmfText.cpp).
+  void TextOut(uint32_t Type, std::span<const uint8_t> Record);
 
   TPdfColor StrokeColor() const { return fStrokeColor; }
   void SetStrokeColor(TPdfColor Value);
@@ -121,6 +133,9 @@ class TPdfEnum {
   void SetPixelV(std::span<const uint8_t> R);
   void Arc(uint32_t Type, std::span<const uint8_t> R);
   void PaintPath(bool Fill, bool Stroke);
+  std::shared_ptr<platform::text::TDeviceFont> DeviceFontFor(const TPdfLogFont& LogFont);
+  void DrawTextLines(const TPdfLogFont& LogFont, float Size, double OriginX, double OriginY, double Target,
+                     double Cos, double Sin);
 
   TPdfColor fStrokeColor = -1;
   TPdfColor fFillColor = -1;
@@ -133,6 +148,8 @@ class TPdfEnum {
   std::vector<TPdfEnumObject> obj;
   int32_t nDC = 0;
   std::array<TPdfEnumState, kMaxStates> DC;
+  // Faces made for the metafile's fonts, by face name, weight and slant.
+  std::map<std::u16string, std::shared_ptr<platform::text::TDeviceFont>> fDeviceFonts;
 };
 
 // Walks the records of an enhanced metafile in order, each with its type and its bytes

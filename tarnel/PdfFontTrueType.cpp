@@ -94,6 +94,20 @@ TPdfFontTrueType* TPdfFontTrueType::Create(TPdfDocument* ADoc, int32_t AFontInde
   return static_cast<TPdfFontTrueType*>(ADoc->RegisterFont(std::move(font)));
 }
 
+TPdfFontTrueType* TPdfFontTrueType::CreateFromFace(TPdfDocument* ADoc, int32_t AFontIndex, TPdfFontStyles AStyle,
+                                                   const TPdfLogFont& ALogFont,
+                                                   std::shared_ptr<const platform::text::TFontFace> AFace) {
+  if (!ADoc || !AFace || AFontIndex < 0 || static_cast<size_t>(AFontIndex) >= ADoc->TrueTypeFonts().size())
+    return nullptr;
+  platform::text::TLogFont lf;
+  lf.FaceName = platform::Utf8ToString(ADoc->TrueTypeFonts()[static_cast<size_t>(AFontIndex)]);
+  lf.Weight = ALogFont.Weight;
+  lf.Italic = ALogFont.Italic;
+  auto device = std::make_shared<platform::text::TDeviceFont>(lf, std::move(AFace), lf.FaceName);
+  std::unique_ptr<TPdfFontTrueType> font(new TPdfFontTrueType(ADoc, AFontIndex, AStyle, ALogFont, device, nullptr));
+  return static_cast<TPdfFontTrueType*>(ADoc->RegisterFont(std::move(font)));
+}
+
 TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* ADoc, int32_t AFontIndex, TPdfFontStyles AStyle,
                                    const TPdfLogFont& ALogFont, std::shared_ptr<platform::text::TDeviceFont> AFont,
                                    TPdfFontTrueType* AWinAnsiFont)

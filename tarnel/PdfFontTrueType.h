@@ -60,6 +60,11 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   // registered in the document; none when no face of the family can be opened.
   static TPdfFontTrueType* Create(TPdfDocument* ADoc, int32_t AFontIndex, TPdfFontStyles AStyle,
                                   const TPdfLogFont& ALogFont);
+  // The same for a document's own face (a font file it carries), under the family at
+  // AFontIndex; none when the face is missing.
+  static TPdfFontTrueType* CreateFromFace(TPdfDocument* ADoc, int32_t AFontIndex, TPdfFontStyles AStyle,
+                                          const TPdfLogFont& ALogFont,
+                                          std::shared_ptr<const platform::text::TFontFace> AFace);
   ~TPdfFontTrueType() override;
 
   TPdfFontStyles Style() const { return fStyle; }
@@ -91,6 +96,8 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   // The astral entry made by FindOrAddUsedAstral.
   void UsedAstral(int32_t Index, uint16_t& Glyph, uint16_t& Width) const;
   const platform::text::TFontFace& Face() const;
+  // The face made for the device at an em of 1000, as the desktop measures with it.
+  const std::shared_ptr<platform::text::TDeviceFont>& DeviceFont() const { return fHGDI; }
 
   // --- the logical text of glyphs that no character reaches (PdfGlyphText.cpp) ---
   // Records a glyph's text: 1 to 8 units, once a glyph; glyph 0 and a lone control

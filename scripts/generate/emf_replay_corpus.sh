@@ -15,3 +15,5 @@ for f in "$in"/*; do
   fi
 done
 : > "$out/empty"
+# Text records with hostile counts, offsets and advances.
+python3 "$root/scripts/generate/emf_text_corpus.py"

@@ -155,6 +155,52 @@ TEST(GlyphLogicalText, ZeroWidthSpaceGlyph) {
   EXPECT_EQ(arial->GetZwspGlyph(), arial->GetGlyphOfChar(0x200B) ? arial->GetZwspGlyph() : 0);
 }
 
+// The fixture fonts of scripts/generate/glyph_text_fonts.py, as a document's own fonts.
+TPdfFontTrueType* FixtureFont(TPdfDocument& Doc, std::string_view Family, const char* File) {
+  Doc.AddTrueTypeFont(Family);
+  const std::string bytes = ::tests::ReadFileText(::tests::DataDir() / "fonts" / File);
+  auto face = platform::text::TFontFace::FromMemory(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_NE(face, nullptr) << File;
+  return TPdfFontTrueType::CreateFromFace(&Doc, Doc.GetTrueTypeFontIndex(Family), 0, {}, face);
+}
+
+TEST(GlyphLogicalText, ZeroWidthSpaceGlyphWithInkOrWithout) {
+  auto doc = NewDoc();
+  // U+200B mapped to a glyph of no advance that has an outline: none is written for it.
+  TPdfFontTrueType* ink = FixtureFont(*doc, "Tessivo Glyph Ink", "TessivoGlyphInk.ttf");
+  ASSERT_NE(ink, nullptr);
+  ASSERT_NE(ink->GetGlyphOfChar(0x200B), 0);
+  EXPECT_EQ(ink->GetZwspGlyph(), 0);
+  // The same mapping to an empty glyph: that glyph.
+  TPdfFontTrueType* blank = FixtureFont(*doc, "Tessivo Glyph Blank", "TessivoGlyphBlank.ttf");
+  ASSERT_NE(blank, nullptr);
+  ASSERT_NE(blank->GetGlyphOfChar(0x200B), 0);
+  EXPECT_EQ(blank->GetZwspGlyph(), blank->GetGlyphOfChar(0x200B));
+}
+
+TEST(GlyphLogicalText, YehAgainstFarsiYehByEvidence) {
+  // One glyph for the initial forms of yeh and Farsi yeh: Arabic yeh unless the
+  // document shows a Persian letter.
+  for (const bool persian : {false, true}) {
+    auto doc = NewDoc();
+    TPdfFontTrueType* font = FixtureFont(*doc, "Tessivo Glyph Ink", "TessivoGlyphInk.ttf");
+    ASSERT_NE(font, nullptr);
+    const uint16_t yeh = font->CreateUnicodeFont()->GetGlyphOfChar(0xFEF3);
+    ASSERT_NE(yeh, 0);
+    ASSERT_EQ(yeh, font->CreateUnicodeFont()->GetGlyphOfChar(0xFBFE));
+    if (persian) {
+      const uint16_t peh[] = {font->GetGlyphOfChar(0x067E)};
+      font->RecordGlyphsLogicalText(peh);
+    }
+    const uint16_t run[] = {yeh};
+    font->RecordGlyphsLogicalText(run);
+    EXPECT_LT(font->GlyphLogicalTextIndex(yeh), 0) << "settled at the end";
+    font->ResolveGlyphChoices();
+    EXPECT_EQ(font->GlyphLogicalText(yeh), persian ? u"\u06CC" : u"\u064A") << persian;
+  }
+}
+
 // ---- Text state and fonts -----------------------------------------------------------
 
 struct TTextCase {
