@@ -377,7 +377,8 @@ class TElement : public TStyledHTMLNode {
   // it applies, else one CalcLayoutPass. Answers the Boolean of the last pass run.
   virtual bool CalcLayout();
   // One layout pass of the element (its lines, its own block, its out-of-flow boxes);
-  // true when the pass ended early.
+  // true when the pass ended early. LayoutPassSeam.cpp holds its place until the
+  // element layout pass is built.
   virtual bool CalcLayoutPass();
   // Paged multi-column block whose footnotes are searched for the best reserve.
   bool FootnoteColumnsApply();

@@ -11,7 +11,7 @@ struct THtLayoutPass {
   // Runs the pass; answers the pass's Boolean (true when it ended early).
   bool operator()() const { return Code(Object); }
 
-  // The pass Method of Owner, for example THtLayoutPass::Of<TTableRow, &TTableRow::RowPass>(this).
+  // The pass Method of Owner: THtLayoutPass::Of<TRowClass, &TRowClass::Pass>(Row).
   template <class T, bool (T::*Method)()>
   static THtLayoutPass Of(T* Owner) {
     return {Owner, [](void* O) { return (static_cast<T*>(O)->*Method)(); }};
