@@ -245,5 +245,19 @@ TEST(PagedSlices, LineClampApplies) {
   EXPECT_EQ(b->LineClampLines(), 2);
 }
 
+TEST(PagedSlices, FixedAndPositionedContainerChains) {
+  TTestDocument doc(u"<div style='position:fixed'><p id=f>x</p></div><div style='position:absolute'><p id=a>x</p></div>"
+                    u"<div style='position:relative'><p id=r>x</p></div><p id=s>x</p>");
+  const struct {
+    const char16_t* Id;
+    bool Fixed, Positioned;
+  } cases[] = {{u"f", true, true}, {u"a", false, true}, {u"r", false, false}, {u"s", false, false}};
+  for (const auto& c : cases) {
+    TElement* e = doc.ById(c.Id);
+    EXPECT_EQ(e->InFixedBlock(), c.Fixed) << ElementU8(c.Id);
+    EXPECT_EQ(e->InPositionedBlock(), c.Positioned) << ElementU8(c.Id);
+  }
+}
+
 }  // namespace
 }  // namespace vyk::tests
