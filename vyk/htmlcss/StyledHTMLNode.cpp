@@ -234,6 +234,7 @@ int32_t TStyledHTMLNode::EndLine() { return 0; }
 bool TStyledHTMLNode::Visible() { return HasFlag(efVisible); }
 bool TStyledHTMLNode::IsText() { return false; }
 bool TStyledHTMLNode::IsReplacedElement() { return false; }
+float TStyledHTMLNode::GetSurfaceTop() { return 0; }
 
 namespace {
 

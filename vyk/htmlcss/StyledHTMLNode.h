@@ -223,6 +223,10 @@ class TStyledHTMLNode : public THtmlNode {
   bool IsAbsoluteContainer() const;
   TStyledHTMLNode* BlockContainer() const;
   TStyledHTMLNode* PositionedParent() const;
+  // The node or a node up its container chain is fixed or running (InFixedBlock), or
+  // absolute, fixed or running (InPositionedBlock).
+  bool InFixedBlock() const;
+  bool InPositionedBlock() const;
   // Sides 0 top, 1 right, 2 bottom, 3 left.
   bool CanCollapseMargin(int32_t Side);
   bool MarginIsSet(int32_t Side);
@@ -301,6 +305,9 @@ class TStyledHTMLNode : public THtmlNode {
   virtual bool Visible();
   virtual bool IsText();
   virtual bool IsReplacedElement();
+  // The vertical origin on the drawing surface of the space OuterRect lies in; the
+  // element layer answers it, the ground floor 0.
+  virtual float GetSurfaceTop();
 
  private:
   void InternalAddCSS(const String& css, bool UpdateStyleAttr, int32_t AWeight, bool AsHint);

@@ -325,6 +325,27 @@ TStyledHTMLNode* TStyledHTMLNode::PositionedParent() const {
   return top;
 }
 
+namespace {
+
+template <class Test>
+bool InContainerChain(const TStyledHTMLNode* N, Test T) {
+  for (const TStyledHTMLNode* c = N; c; c = c->Container) {
+    if (c->BaseStyle() && T(c->BaseStyle()->Position())) return true;
+    if (c->Container == c) break;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TStyledHTMLNode::InFixedBlock() const {
+  return InContainerChain(this, [](TElementPosition P) { return P == epFixed || P == epRunning; });
+}
+
+bool TStyledHTMLNode::InPositionedBlock() const {
+  return InContainerChain(this, [](TElementPosition P) { return P == epAbsolute || P == epFixed || P == epRunning; });
+}
+
 bool TStyledHTMLNode::CanCollapseMargin(int32_t Side) {
   if (IsTextNode(this) || !FStyle || OutofFlow()) return false;
   const TDisplayStyle d = FStyle->Display();

@@ -1,6 +1,7 @@
 #include "vyk/htmldraw/document/ElementClassTable.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "vyk/htmldraw/document/HtDocument.h"
@@ -67,5 +68,15 @@ void InitializeHtmlDraw() {
 }
 
 void FinalizeHtmlDraw() { FreeElementClassTable(); }
+
+bool OfClassNamed(const THtNode* Node, const char* Name) {
+  for (const THtNodeClassInfo* c = Node->ClassType(); c; c = c->Parent)
+    if (std::strcmp(c->ClassName, Name) == 0) return true;
+  return false;
+}
+
+bool ExactlyOfClassNamed(const THtNode* Node, const char* Name) {
+  return std::strcmp(Node->ClassType()->ClassName, Name) == 0;
+}
 
 }  // namespace vyk

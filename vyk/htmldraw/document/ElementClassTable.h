@@ -21,6 +21,11 @@ void RegisterDefaultElementClasses();
 // Frees the table at shut-down.
 void FreeElementClassTable();
 
+// Whether Node's class, or a class it derives from, is named Name. Table and image
+// classes are tested this way so that they need not be known where they are asked about.
+bool OfClassNamed(const THtNode* Node, const char* Name);
+bool ExactlyOfClassNamed(const THtNode* Node, const char* Name);
+
 // Start-up and shut-down of the layout engine's module.
 void InitializeHtmlDraw();
 void FinalizeHtmlDraw();

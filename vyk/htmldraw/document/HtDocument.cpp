@@ -273,6 +273,12 @@ void THtDocument::ElementDestroyed(TElement* E) {
   // Kept pointers must not outlive the element.
   std::erase(FTransitionElements, E);
   std::erase(FRunningElements, E);
+  for (size_t i = FPageFootNotes.size(); i-- > 0;)
+    if (FPageFootNotes[i] == E) {
+      FPageFootNotes.erase(FPageFootNotes.begin() + ptrdiff_t(i));
+      if (i < FFootNoteWindows.size()) FFootNoteWindows.erase(FFootNoteWindows.begin() + ptrdiff_t(i));
+    }
+  std::erase_if(FMarginUndo, [E](const THtMarginUndo& U) { return U.E == E; });
   NeedRecalc = true;
 }
 

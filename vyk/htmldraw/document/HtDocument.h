@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htcanvas/CssSeams.h"
 #include "vyk/htcanvas/forward.h"
 #include "vyk/htmlcss/CSSTypes.generated.h"
 #include "vyk/htmldraw/element/Element.h"
@@ -43,6 +44,29 @@ struct THtElementEvent {
   uint32_t Shift = 0;
 };
 
+// The part of one footnote shown on the current page.
+struct THtFootNoteWindow {
+  // The first block shown (nil: the note's beginning) and the first not shown (nil: the
+  // note ends on this page).
+  THtLineBlock* Start = nullptr;
+  THtLineBlock* Stop = nullptr;
+  // Y of the first shown line within the note, and the pixels the window takes.
+  float Top = 0;
+  int32_t Height = 0;
+  bool Empty = false;
+  bool Rest = false;
+};
+
+// What a pass changed of an element's vertical margins, to take back.
+struct THtMarginUndo {
+  TElement* E = nullptr;
+  float OuterBottom = 0;
+  float MarginTop = 0;
+  float MarginBottom = 0;
+  // The style declared margins (cgMargin of its general properties).
+  bool MarginsDeclared = false;
+};
+
 class THtDocument : public TElement {
   HT_NODE_CLASS(THtDocument)
 
@@ -65,11 +89,20 @@ class THtDocument : public TElement {
   // The bottom of the current page's content area in document pixels; set by paging.
   float FPageBottom = 0;
   float PageBottom() const { return FPageBottom; }
-  // The mark of the page being made: non-zero, one per page of a paging pass; a page
-  // mark of paging proper takes its place.
-  int32_t FPageMark = 1;
-  int32_t PageMark() const { return FPageMark; }
-  bool MarkIsThisPage(int32_t Mark) const { return Mark == FPageMark; }
+  // Page marks: elements note on which page something happened to them. The mark of the
+  // current page is Page + 3, so that the pages before the first printed one stay above
+  // 0, which means "never set".
+  int32_t PageMark() const { return Page + 3; }
+  bool MarkIsThisPage(int32_t Mark) const { return Mark == Page + 3; }
+  bool MarkIsPreviousPage(int32_t Mark) const { return Mark == Page + 2; }
+  // 0 for an unset mark, 1 for the current page's, 2 for the previous page's, 3 else.
+  int32_t MarkAge(int32_t Mark) const;
+  // Forced page breaks before the current page; the line builder advances the copy
+  // taken for the running page pass when it takes one.
+  int32_t ForcedPage = 0;
+  int32_t FNextForcedPage = 0;
+  // The orientation paging gives the next page.
+  TCSSOrientation NextPageOrientation = coDefault;
   // Called with every element before Draw decides anything.
   std::function<void(TElement* E, const THtDrawInfo& DI)> BeforeElementDraw;
   float FPageContentWidth = 0;
@@ -188,6 +221,26 @@ class THtDocument : public TElement {
   // Asked for the text of a template text node: Value holds the content on the way in
   // and takes the answer.
   std::function<void(String& Value, TElement* E, const String& Template)> OnGetParam;
+
+  // --- footnotes of the page being made and the trial layouts that search them
+  // Footnotes placed on the current page, in order, with one window each.
+  std::vector<TElement*> FPageFootNotes;
+  std::vector<THtFootNoteWindow> FFootNoteWindows;
+  // Whole pixels of footnote area used on the page; the bottom page margin includes it.
+  int32_t FFootNoteUsed = 0;
+  // Footnote height a trial layout took off the page in advance and no footnote used yet.
+  int32_t FFootNoteReserve = 0;
+  // Trial layouts in progress; above 0 no further search starts.
+  int32_t FootNoteTrialDepth = 0;
+  // Margins the line builder changed during passes, so that a trial can be taken back.
+  std::vector<THtMarginUndo> FMarginUndo;
+  // Notices of boxes that did not fit the rest of a page.
+  int32_t ReplacedPageBreakCount = 0;
+  String ReplacedPageBreakInfo;
+  // Notes E's outer bottom and vertical margins before a pass changes them.
+  void NoteMarginUndo(TElement* E);
+  // Takes back the notes from the last down to index AKeep, which stays the length.
+  void UndoMargins(int32_t AKeep);
 
   // --- lists the elements feed
   std::vector<TElement*> FTransitionElements;

@@ -62,19 +62,9 @@ class TStateGuard {
 
 }  // namespace
 
-bool StartsOnCurrentPage(TElement* E) {
-  THtDocument* d = E->Document;
-  if (!d || !d->Paged || E->StartPage < 0) return true;
-  return E->StartPage >= d->Page;
-}
+bool StartsOnCurrentPage(TElement* E) { return E->StartsOnCurrentPage(); }
 
-bool PagedSplitUnclipped(TElement* E) {
-  THtDocument* d = E->Document;
-  TBaseElementStyle* s = E->BaseStyle();
-  if (!d || !d->Paged || !s || !Clips(s->OverflowY()) || !E->SelfFlow) return false;
-  if (s->Position() != epStatic && s->Position() != epRelative) return false;
-  return !E->HasFlag(efCompletelyDrawn) || !StartsOnCurrentPage(E);
-}
+bool PagedSplitUnclipped(TElement* E) { return E->PagedSplitUnclipped(); }
 
 bool WithinPageAreaClip(TElement* E) {
   for (TElement* e = E; e; e = e->GetParent())
@@ -221,7 +211,7 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
   const bool ownBox = ownLayer && (HasFlag(efDesignerSelected) || display == dsTableRow || BoxInView(DI.CX, DI.CY));
   TElementOverflow ox = s->OverflowX(), oy = s->OverflowY();
   if (IsPagedRootPositioned(this)) ox = oy = eoVisible;
-  if (oy != eoVisible && PagedSplitUnclipped(this)) oy = eoVisible;
+  if (oy != eoVisible && PagedSplitUnclipped()) oy = eoVisible;
   const bool clips = Clips(ox) || Clips(oy);
   const TRectF border = BorderRect();
   const bool collapsed = !d->Paged && clips && border.Bottom - border.Top == 0;
@@ -271,7 +261,7 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
     }
     if (!collapsed && (s->Position() != epStatic || DI.ZIndex <= s->ZIndex)) {
       state.Save();
-      if (d->Paged && !StartsOnCurrentPage(this)) clip.Top = 0;
+      if (d->Paged && !StartsOnCurrentPage()) clip.Top = 0;
       const bool rounded = (ox == eoHidden || ox == eoAuto) && (oy == eoHidden || oy == eoAuto) &&
                            Declares(s, cspBorderTopLeftradius);
       if (rounded) {

@@ -25,6 +25,7 @@ class THtPath;
 class THtPathClassInfo;
 struct THtDrawInfo;
 struct THtWord;
+struct THtLayoutPass;
 class THtQuoteData;
 class TCSSStyleSheet;
 class TCSSWeightList;
@@ -383,6 +384,50 @@ class TElement : public TStyledHTMLNode {
   virtual void DrawShadow(const THtDrawInfo& DI);
   // The document or its html element anchored to the page area of paged output.
   bool ClipsToPageArea();
+
+  // --- the layout entry and the footnote searches of paged output (LayoutEntry.cpp)
+  // The element's layout once its boxes are built: the multi-column footnote search when
+  // it applies, else one CalcLayoutPass. Answers the Boolean of the last pass run.
+  virtual bool CalcLayout();
+  // One layout pass of the element (its lines, its own block, its out-of-flow boxes);
+  // true when the pass ended early. LayoutPassSeam.cpp holds its place until the
+  // element layout pass is built.
+  virtual bool CalcLayoutPass();
+  // Paged multi-column block whose footnotes are searched for the best reserve.
+  bool FootnoteColumnsApply();
+  bool CalcLayoutFootnoteColumns();
+  // A table row (the caller) whose cells hold footnotes; APass is the row's own pass.
+  bool FootnoteCellsApply();
+  bool CalcLayoutFootnoteCells(const THtLayoutPass& APass);
+  // The element's subtree holds a table (a table element or display table/inline-table).
+  bool HasNestedTable();
+  // The subtree holds a footnote float and no table.
+  bool RowHasFootnote();
+
+  // --- pager marks (PagerMarks.cpp): fingerprints of the paging state of the subtree,
+  // equal from one page to the next exactly when nothing advanced
+  // Marks of the element's flows and fields, folded with its children's (tables override).
+  virtual int64_t PagerStateMark();
+  // The print positions of the flows of the element and its subtree.
+  int64_t PagedPendingMark();
+
+  // --- paged height slices and line clamp (PagedSlices.cpp)
+  // Not yet drawn, or first drawn on the current page (always outside paged output).
+  bool StartsOnCurrentPage();
+  // The element's definite height or min-height continues across pages.
+  bool PagedHeightRestApplies();
+  // The height spent on earlier pages; 0 on the page where the element starts.
+  float PagedHeightUsed();
+  // Notes the part of the inner height that lies above the page bottom on this page.
+  void RecordPagedHeightSlice();
+  // A clipping box split over pages without its clip.
+  bool PagedSplitUnclipped();
+  // The element's page selector matches the current page (Offset: first page's number).
+  bool PageRuleApplies(int32_t Offset);
+  // The orientation the "orientation" or "data-orientation" attribute asks of the next page.
+  void ReadPageOrientation();
+  // The lines -webkit-line-clamp keeps; 0 when no clamp applies.
+  int32_t LineClampLines();
 
   // --- style computation pieces (ElementCalcStyle.cpp)
   // The structural pseudo-classes, until a new parent clears efPseudoCalculated.

@@ -4,7 +4,6 @@
 // footnotes, then the children.
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <memory>
 
 #include "vyk/htmlani/AnimatedProperty.h"
@@ -54,18 +53,6 @@ bool InlineLevel(TDisplayStyle D) {
 }
 
 bool PositionedOut(TElementPosition P) { return P == epAbsolute || P == epFixed || P == epRunning; }
-
-// Whether Node's class, or a class it derives from, is named Name. Table and image
-// classes are tested this way so that they need not be known here.
-bool OfClassNamed(const THtNode* Node, const char* Name) {
-  for (const THtNodeClassInfo* c = Node->ClassType(); c; c = c->Parent)
-    if (std::strcmp(c->ClassName, Name) == 0) return true;
-  return false;
-}
-
-bool ExactlyOfClassNamed(const THtNode* Node, const char* Name) {
-  return std::strcmp(Node->ClassType()->ClassName, Name) == 0;
-}
 
 // content: none, which leaves a generated box empty.
 bool IsContentNone(PCSSValue V) {

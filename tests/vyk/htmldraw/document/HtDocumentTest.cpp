@@ -2,6 +2,8 @@
 // body found or made, element classes from the table, the style pass's flags.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htmlpars/HTMLTokenizer.h"
 
@@ -56,6 +58,53 @@ TEST(HtDocument, StylePassLeavesItsFlagsClear) {
   EXPECT_FALSE(doc.Doc->FWeightListsLent);
   EXPECT_FALSE(doc.Doc->Changed);
   EXPECT_EQ(doc.Doc->CalcStyle(nullptr), false);
+}
+
+TEST(HtDocument, UndoesNotedMarginsDownToAKeptCount) {
+  TTestDocument doc(u"<div id=a style='margin:10px'></div><div id=b></div>");
+  THtDocument* d = doc.Doc.get();
+  TElement* a = doc.ById(u"a");
+  TElement* b = doc.ById(u"b");
+  a->OuterRect = {0, 0, 100, 50};
+  a->MarginTop = a->MarginBottom = 10;
+  b->OuterRect = {0, 50, 100, 80};
+  d->NoteMarginUndo(a);
+  d->NoteMarginUndo(b);
+  a->MarginTop = 0;
+  a->OuterRect.Bottom = 40;
+  b->MarginTop = 7;
+  b->OuterRect.Bottom = 95;
+  // b's style had no margins when noted; the pass gave it some.
+  b->BaseStyle()->GeneralProps |= CSSGeneralBit(cgMargin);
+  d->UndoMargins(1);
+  EXPECT_FALSE(b->BaseStyle()->GeneralProps & CSSGeneralBit(cgMargin));
+  EXPECT_EQ(d->FMarginUndo.size(), 1u);
+  EXPECT_EQ(b->MarginTop, 0);
+  EXPECT_EQ(b->OuterRect.Bottom, 80);
+  EXPECT_EQ(a->MarginTop, 0);
+  d->UndoMargins(0);
+  EXPECT_TRUE(d->FMarginUndo.empty());
+  EXPECT_EQ(a->MarginTop, 10);
+  EXPECT_EQ(a->OuterRect.Bottom, 50);
+  EXPECT_TRUE(a->BaseStyle()->GeneralProps & CSSGeneralBit(cgMargin));
+}
+
+TEST(HtDocument, ForgetsFootnotesAndMarginNotesOfDestroyedElements) {
+  TTestDocument doc(u"<div id=keep></div><div id=p><div id=gone></div></div>");
+  THtDocument* d = doc.Doc.get();
+  TElement* keep = doc.ById(u"keep");
+  TElement* gone = doc.ById(u"gone");
+  d->FPageFootNotes = {keep, gone};
+  d->FFootNoteWindows.resize(2);
+  d->FFootNoteWindows[0].Height = 11;
+  d->NoteMarginUndo(gone);
+  d->NoteMarginUndo(keep);
+  doc.ById(u"p")->DeleteAllChildren();
+  EXPECT_EQ(d->FPageFootNotes, std::vector<TElement*>({keep}));
+  ASSERT_EQ(d->FFootNoteWindows.size(), 1u);
+  EXPECT_EQ(d->FFootNoteWindows[0].Height, 11);
+  ASSERT_EQ(d->FMarginUndo.size(), 1u);
+  EXPECT_EQ(d->FMarginUndo[0].E, keep);
 }
 
 }  // namespace

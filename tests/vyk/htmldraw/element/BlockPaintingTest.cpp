@@ -226,8 +226,7 @@ TEST(BlockPainting, CulledClippingBoxHoldsPagingBackOnePage) {
              u"<div id=h style='overflow:hidden;background:#ff0000'><p>x</p></div>");
   THtDocument* d = p.D.Doc.get();
   d->Paged = true;
-  d->Page = 2;
-  d->FPageMark = 7;
+  d->Page = 4;
   for (const char16_t* id : {u"c", u"h"}) {
     SCOPED_TRACE(ElementU8(id));
     TElement* c = p.D.ById(id);
@@ -236,7 +235,7 @@ TEST(BlockPainting, CulledClippingBoxHoldsPagingBackOnePage) {
     TOneLine line(c, 0, 10);
     THtLineBlock last;
     c->SelfFlow->LastBlocktoPrint = &last;
-    d->FPageMark = 7;
+    d->Page = 4;
     if (std::u16string_view(id) == u"h") {
       // The entry culls a box hidden both ways that is out of the page's column at once.
       EXPECT_EQ(p.Draw(id), "DrawLink((300,-400,400,-300), \"h\", true)\n");
@@ -249,7 +248,7 @@ TEST(BlockPainting, CulledClippingBoxHoldsPagingBackOnePage) {
     EXPECT_EQ(c->SelfFlow->CullSkippedPage, 7);
     EXPECT_EQ(c->SelfFlow->FirstNonPrintedBlock, nullptr);
     // On the next page its remaining lines count as printed.
-    d->FPageMark = 8;
+    d->Page = 5;
     EXPECT_FALSE(Has(p.Draw(id), "Fill"));
     EXPECT_EQ(c->SelfFlow->FirstNonPrintedBlock, &last);
     EXPECT_EQ(c->SelfFlow->CullSkippedPage, 8);

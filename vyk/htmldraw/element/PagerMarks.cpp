@@ -1,0 +1,57 @@
+// Fingerprints of paged layout: the pager compares PagerStateMark from one page to the
+// next to notice pages on which nothing advanced, and the line builder compares
+// PagedPendingMark to see whether the unprinted content of a subtree moved. Only
+// equality carries meaning; the folding wraps around in 64 bits.
+#include <cmath>
+#include <cstdint>
+
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+namespace {
+
+// h * 31 + v, wrapping.
+uint64_t Fold(uint64_t H, uint64_t V) { return H * 31u + V; }
+
+uint64_t IdentityOf(const void* P) { return uint64_t(reinterpret_cast<uintptr_t>(P)); }
+
+// Halves to even, held inside the 64-bit range (a value beyond it, or NaN, is no height).
+uint64_t RoundedHeight(float V) {
+  const double r = HtRoundHalfEven(double(V));
+  if (!(std::fabs(r) < 9.0e18)) return 0;
+  return uint64_t(int64_t(r));
+}
+
+}  // namespace
+
+int64_t TElement::PagerStateMark() {
+  const THtDocument* d = Document;
+  const auto age = [d](int32_t Mark) -> uint64_t {
+    if (d) return uint64_t(d->MarkAge(Mark));
+    return Mark == 0 ? 0 : 3;
+  };
+  uint64_t h = 0;
+  if (SelfFlow) h = age(SelfFlow->CullSkippedPage) + 31u * IdentityOf(SelfFlow->FirstNonPrintedBlock);
+  h = Fold(h, age(FFloatPageMark));
+  h = Fold(h, IdentityOf(FFloatProgressMark));
+  for (const int32_t mark : {FFloatDeferPage, FFloatSplitPage, FFloatMovedPage, FMarginBreakPage, FPagedHeightPage,
+                             FPagedSlicePage})
+    h = Fold(h, age(mark));
+  h = Fold(h, RoundedHeight(FPagedHeightUsed));
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TElement* c = TElement::From(ChildNodes(i))) h = Fold(h, uint64_t(c->PagerStateMark()));
+  return int64_t(h);
+}
+
+int64_t TElement::PagedPendingMark() {
+  uint64_t h = SelfFlow ? IdentityOf(SelfFlow->FirstNonPrintedBlock) : 0;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TElement* c = TElement::From(ChildNodes(i))) h = Fold(h, uint64_t(c->PagedPendingMark()));
+  return int64_t(h);
+}
+
+}  // namespace vyk
