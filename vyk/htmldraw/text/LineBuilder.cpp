@@ -46,16 +46,6 @@ bool DeclaresLtr(TElement* E) {
   return LineBuilderSeams().DeclaresLtrDirection && LineBuilderSeams().DeclaresLtrDirection(E);
 }
 
-// The node or a container up its chain is fixed or running.
-bool InFixedBlock(TStyledHTMLNode* N) {
-  for (TStyledHTMLNode* n = N; n; n = n->Container) {
-    if (const TBaseElementStyle* s = n->BaseStyle())
-      if (s->Position() == epFixed || s->Position() == epRunning) return true;
-    if (n->Container == n) break;
-  }
-  return false;
-}
-
 bool SameWithin(float A, float B) {
   return std::fabs(A - B) <= std::max(0.0001f, 0.0001f * std::min(std::fabs(A), std::fabs(B)));
 }
@@ -265,7 +255,7 @@ void OffsetBesideFloats(TCurrentLine& L) {
   TFlow* f = L.Flow;
   TElement* owner = f->Owner;
   PHtLineInfo li = L.LI;
-  if (THtDocument* doc = owner ? owner->Document : nullptr; doc && doc->Paged && !InFixedBlock(owner))
+  if (THtDocument* doc = owner ? owner->Document : nullptr; doc && doc->Paged && !owner->InFixedBlock())
     doc->PageHasInlineContent = true;
   if (!owner) return;
   li->LeftOffset = Round(owner->GetLeft(f->CurY, f->CurY + li->Height - 0.1f));
