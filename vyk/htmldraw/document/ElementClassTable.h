@@ -21,7 +21,14 @@ void RegisterDefaultElementClasses();
 // Frees the table at shut-down.
 void FreeElementClassTable();
 
-// Start-up and shut-down of the layout engine's module.
+class TSelfStyles;
+// The module's shared sheet stores: elements' style attributes and documents' style
+// texts, each parsed once; nil outside start-up and shut-down.
+TSelfStyles* SharedSelfStyles();
+TSelfStyles* SharedDocStyles();
+
+// Start-up and shut-down of the layout engine's module, counted: only the first start
+// and the matching last shut-down do the work.
 void InitializeHtmlDraw();
 void FinalizeHtmlDraw();
 
