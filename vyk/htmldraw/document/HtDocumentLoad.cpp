@@ -115,7 +115,8 @@ bool THtDocument::ReadPrologue(const String& HTML) {
     const String text = HTML.substr(i + 2, end - i - 2);
     ProcessingInstructions.push_back(u"<!" + text + u">");
     if (text.starts_with(u"DOCTYPE")) {
-      FQuirksMode = false;
+      // A host that forces quirks keeps them.
+      if (QuirksModeSelector != qmQuirks) FQuirksMode = false;
       String upper = text;
       for (char16_t& c : upper)
         if (c >= u'a' && c <= u'z') c = char16_t(c - 32);

@@ -132,8 +132,9 @@ TEST(DocumentLoad, DoctypeDecidesQuirks) {
       {u"  <!-- c --><!DOCTYPE html><p>x</p>", qmAuto, false},
       {u"<p>x</p>", qmAuto, true},
       {u"<p>x</p>", qmDocType, false},
-      // A declaration in the prologue turns quirks off whatever the selector.
-      {u"<!DOCTYPE html><p>x</p>", qmQuirks, false},
+      // A declaration after a comment still counts; forced quirks stay.
+      {u"<!-- a --><!-- b --><!DOCTYPE html><p>x</p>", qmAuto, false},
+      {u"<!DOCTYPE html><p>x</p>", qmQuirks, true},
   };
   for (const TQuirksCase& c : cases) {
     TTestDocument doc(c.Html, [&](THtDocument& D) { D.SetQuirksModeSelector(c.Selector); });
