@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/ScriptAdapter.h"
 #include "vyk/htmlani/AnimatedProperty.h"
@@ -18,10 +19,7 @@ std::unique_ptr<TAnimationThread> Thread;
 
 void THtScriptAdapter::Run(TElement* Element, const String&, const String& Code) {
   if (Code.size() < 5 || !Element || !Element->Document) return;
-  String prefix = Code.substr(0, 5);
-  for (char16_t& c : prefix)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  if (prefix != u"form." || !Element->Document->HostForm) return;
+  if (CSSLowerText(std::u16string_view(Code).substr(0, 5)) != u"form." || !Element->Document->HostForm) return;
   Element->Document->HostForm->CallPublished(Code.substr(5), Element);
 }
 

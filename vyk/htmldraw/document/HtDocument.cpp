@@ -210,10 +210,7 @@ void THtDocument::ReadLinkedSheet(THtNode* Link) {
       if (platform::SameText(TCSSMediaInfo.MemberName(m), name) && TCSSMedia(m) != Media) return;
   }
   const String href = Link->GetAttribute(u"href");
-  String lowerRel = rel;
-  for (char16_t& c : lowerRel)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  if (href.empty() || lowerRel.starts_with(u"alternate")) return;
+  if (href.empty() || CSSLowerText(rel).starts_with(u"alternate")) return;
   const String text = FetchSheet(href);
   if (text.empty()) return;
   const String url = Styles->URL;

@@ -22,12 +22,6 @@ namespace vyk {
 
 namespace {
 
-String Lower(String S) {
-  for (char16_t& c : S)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  return S;
-}
-
 bool IsBlank(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n' || C == u'\f'; }
 
 // Text fetched for a style sheet that is really a page.
@@ -35,7 +29,7 @@ bool LooksLikePage(const String& Text) {
   size_t i = 0;
   if (i < Text.size() && Text[i] == 0xFEFF) ++i;
   while (i < Text.size() && IsBlank(Text[i])) ++i;
-  const String head = Lower(Text.substr(i, 9));
+  const String head = CSSLowerText(Text.substr(i, 9));
   for (std::u16string_view start : {u"<!doctype", u"<html", u"<head", u"<body", u"<?xml"})
     if (head.starts_with(start)) return true;
   return false;
@@ -130,7 +124,7 @@ bool THtDocument::ReadPrologue(const String& HTML) {
 // --- the tree
 
 TElement* THtDocument::CreateElement(const String& Tag) {
-  THtNodeClass cls = GetElementClass(Lower(Tag), this);
+  THtNodeClass cls = GetElementClass(CSSLowerText(Tag), this);
   auto* e = From(static_cast<THtNode*>(cls->Create()));
   e->SetTag(Tag);
   return e;

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Resources.h"
+#include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/ImageLoader.h"
@@ -21,12 +22,6 @@ std::mutex ModuleLock;
 bool ModuleStarted = false;
 std::atomic<THtGlobal*> Instance{nullptr};
 std::unique_ptr<THtGlobal> ModuleRef;
-
-String Lower(String S) {
-  for (char16_t& c : S)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  return S;
-}
 
 std::filesystem::path ProgramFolder() {
   std::error_code ec;
@@ -133,13 +128,13 @@ THtVirtualImageSource* THtGlobal::FindSource(const String& Name) const {
 }
 
 bool THtGlobal::IsVirtualImage(const String& Url) {
-  const String url = Lower(Url);
+  const String url = CSSLowerText(Url);
   return FindSource(url.substr(0, url.find(u'/'))) != nullptr;
 }
 
 bool THtGlobal::GetImage(THtDocument* Sender, const String& Url, THtBytes& ImageData) {
   const size_t slash = Url.find(u'/');
-  THtVirtualImageSource* source = FindSource(Lower(Url.substr(0, slash)));
+  THtVirtualImageSource* source = FindSource(CSSLowerText(Url.substr(0, slash)));
   if (!source) return false;
   const String rest = slash == String::npos ? String() : Url.substr(slash + 1);
   return source->GetImage(rest, ImageData, Sender ? Sender->DPI : 96);
@@ -147,7 +142,7 @@ bool THtGlobal::GetImage(THtDocument* Sender, const String& Url, THtBytes& Image
 
 void THtGlobal::RegisterVirtualImageSource(const String& SourceName,
                                            std::unique_ptr<THtVirtualImageSource> ImageSource) {
-  FImageSources.emplace_back(Lower(SourceName), std::move(ImageSource));
+  FImageSources.emplace_back(CSSLowerText(SourceName), std::move(ImageSource));
 }
 
 // --- the process-wide instance
