@@ -268,7 +268,7 @@ bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
     if (c.Name == u"footnote") c.Value = 0;
   bool result;
   {
-    std::lock_guard<std::mutex> guard(FLayoutLock);
+    std::lock_guard<std::recursive_mutex> guard(FLayoutLock);
     FStylingNow = true;
     Sheet->TestMediaSets(Media, ClientWidth, DeviceWidth, ClientHeight, ClientHeight);
     try {

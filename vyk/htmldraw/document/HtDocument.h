@@ -375,7 +375,8 @@ class THtDocument : public TElement {
   std::unique_ptr<THtScriptAdapter> FOwnedScriptAdapter;
   std::unique_ptr<THtFontCollection> FOwnFontCollection;
   std::unique_ptr<TFlow> FRootFlow;
-  std::mutex FLayoutLock;
+  // Re-entrant: a layout pass may restyle (container queries) under it.
+  std::recursive_mutex FLayoutLock;
   std::mutex FEventLock;
   std::mutex FAnimationLock;
 };

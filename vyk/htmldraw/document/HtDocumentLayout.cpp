@@ -91,7 +91,7 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
   ContentWidth = ContentHeight = 0;
   const float sf = Surface && Surface->ScaleFactor() > 0 ? Surface->ScaleFactor() : 1.0f;
   {
-    std::lock_guard<std::mutex> guard(FLayoutLock);
+    std::lock_guard<std::recursive_mutex> guard(FLayoutLock);
     if (!Paged) {
       PageWidthPixels = float(ClientWidth);
       PageHeightPixels = float(ClientHeight);

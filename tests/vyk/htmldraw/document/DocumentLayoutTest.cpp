@@ -86,6 +86,15 @@ TEST(LayoutDriver, ReentrantCalcSizeIsANoOp) {
   EXPECT_EQ(doc.Doc->ClientWidth, 794);
 }
 
+TEST(LayoutDriver, ALayoutPassMayRestyle) {
+  TTestDocument doc(u"<p id=p>x</p>");
+  int32_t styled = 0;
+  TLayoutPass pass([&](THtDocument* D, TFlow*) { styled += D->CalcStyle(D->Styles.get()) ? 1 : 0; });
+  doc.Doc->CalcSize(794, 600);
+  EXPECT_FALSE(doc.Doc->Calculating);
+  EXPECT_NE(doc.ById(u"p")->BaseStyle(), nullptr);
+}
+
 TEST(LayoutDriver, ContainerQueryRerunsAreBounded) {
   TTestDocument doc(u"<style>@container (min-width: 10px) { p { color: red } }</style><p>x</p>");
   int32_t runs = 0, asks = 0;
