@@ -4,7 +4,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "vyk/htmlcss/CSSSelfStyles.h"
+#include "vyk/htmldraw/document/DocAnimation.h"
 #include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/document/HtGlobal.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/text/TextElement.h"
@@ -58,16 +61,53 @@ void FreeElementClassTable() {
   delete Table.exchange(nullptr);
 }
 
+namespace {
+
+std::unique_ptr<TSelfStyles> SelfStyles;
+std::unique_ptr<TSelfStyles> DocStyles;
+int32_t StartCount = 0;
+
+// Shut-down goes on whatever one step raises.
+template <class F>
+void Quietly(F&& Step) {
+  try {
+    Step();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+TSelfStyles* SharedSelfStyles() { return SelfStyles.get(); }
+TSelfStyles* SharedDocStyles() { return DocStyles.get(); }
+
 void InitializeHtmlDraw() {
-  RegisterDefaultElementClasses();
+  if (StartCount++ > 0) return;
+  HtGlobalStartup();
+  SelfStyles = std::make_unique<TSelfStyles>();
+  DocStyles = std::make_unique<TSelfStyles>();
+  if (!ElementClassTable()) RegisterDefaultElementClasses();
   // Text is measured at the document's font scale and within its layout budget.
   TTextLayoutSeams& seams = TextLayoutSeams();
   seams.FontScale = [](THtDocument* Doc) { return Doc->FontScale; };
   seams.HasLayoutBudget = [](THtDocument* Doc) { return Doc->LayoutBudgetMS != 0; };
   seams.LayoutBudgetSpent = [](THtDocument* Doc) { return Doc->LayoutBudgetSpent(); };
+  HtGlobal()->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
 }
 
-void FinalizeHtmlDraw() { FreeElementClassTable(); }
+void FinalizeHtmlDraw() {
+  if (StartCount == 0 || --StartCount > 0) return;
+  // The threads go before what they use: the clock before the class table and the
+  // style stores, the image loader before the service.
+  Quietly(StopDocAnimationThread);
+  Quietly(FreeElementClassTable);
+  Quietly([] { SelfStyles.reset(); });
+  Quietly([] { DocStyles.reset(); });
+  Quietly([] {
+    if (THtGlobal* g = HtGlobalIfExists()) g->StopLoader();
+  });
+  Quietly(HtGlobalShutdown);
+}
 
 bool OfClassNamed(const THtNode* Node, const char* Name) {
   for (const THtNodeClassInfo* c = Node->ClassType(); c; c = c->Parent)

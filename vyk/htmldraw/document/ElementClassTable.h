@@ -26,7 +26,14 @@ void FreeElementClassTable();
 bool OfClassNamed(const THtNode* Node, const char* Name);
 bool ExactlyOfClassNamed(const THtNode* Node, const char* Name);
 
-// Start-up and shut-down of the layout engine's module.
+class TSelfStyles;
+// The module's shared sheet stores: elements' style attributes and documents' style
+// texts, each parsed once; nil outside start-up and shut-down.
+TSelfStyles* SharedSelfStyles();
+TSelfStyles* SharedDocStyles();
+
+// Start-up and shut-down of the layout engine's module, counted: only the first start
+// and the matching last shut-down do the work.
 void InitializeHtmlDraw();
 void FinalizeHtmlDraw();
 

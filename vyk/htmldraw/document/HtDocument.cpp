@@ -4,7 +4,13 @@
 #include <vector>
 
 #include "vyk/htcanvas/PagedExporter.h"
+#include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Image.h"
+#include "vyk/htmldraw/document/DocAnimation.h"
+#include "vyk/htmldraw/document/HtGlobal.h"
+#include "vyk/htmldraw/document/ScriptAdapter.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htmlani/AnimatedProperty.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
@@ -22,12 +28,13 @@
 #include "vyk/htmlcss/HtQuoteData.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/StringUtils.h"
+#include "vyk/htutils/UrlUtils.h"
 
 namespace vyk {
 
 HT_NODE_CLASS_IMPL(THtDocument, TElement);
 
-THtDocument::THtDocument() {
+THtDocument::THtDocument() : Encoding(heUTF16) {
   if (!ElementClassTable()) RegisterDefaultElementClasses();
   Document = this;
   Container = this;
@@ -41,6 +48,9 @@ THtDocument::THtDocument() {
 
 THtDocument::~THtDocument() {
   Destroying = true;
+  if (SubscribedtoAnimation)
+    if (TAnimationThread* t = DocAnimationThreadIfExists()) t->UnregisterDoc(this);
+  if (THtGlobal* g = HtGlobalIfExists()) g->UnsubscribeLoads(this);
   // The elements let go of the cached own sheets and of the selection first; the
   // document's own node too, before the cache that holds its sheet goes.
   FNodes.reset();
@@ -63,36 +73,59 @@ THtImage* THtDocument::GetImage(const String& Url, TElement*, bool) {
 
 // --- parsing
 
-void THtDocument::Parse(const String& HTML) {
+void THtDocument::Parse(const String& HTML) { Parse(HTML, heDefault, 0); }
+
+void THtDocument::Parse(const String& HTML, THtmlEncoding AEncoding, int32_t ACodepage) {
   if (Count() > 0) throw EHtmlParserException(u"THtDOcument.Parse should be called only once");
   ResetStyle(false);
   Selection->Clear();
   FNextIndex = 1;
   Index = 0;
   NeedRecalc = true;
+  FQuirksMode = QuirksModeSelector != qmDocType;
   switch (QuirksModeSelector) {
     case qmAuto: {
       String doctype;
-      FQuirksMode = !ExtractDoctype(HTML, doctype);
+      if (ExtractDoctype(HTML, doctype)) FQuirksMode = false;
       LineBoxQuirks = IsQuirksDocument(HTML);
       break;
     }
     case qmDocType:
-      FQuirksMode = LineBoxQuirks = false;
+      LineBoxQuirks = false;
       break;
     case qmQuirks:
-      FQuirksMode = LineBoxQuirks = true;
+      LineBoxQuirks = true;
       break;
   }
-  THtmlNode::Parse(HTML, false);
+  const bool caseSensitive = ReadPrologue(HTML);
+  Painting = true;
+  try {
+    THtmlParser HP(THtBorrowedText{HTML});
+    HP.Encoding = AEncoding;
+    HP.Codepage = uint32_t(ACodepage);
+    HP.Root = this;
+    HP.GlobalRoot = this;
+    HP.SetCaseSensitive(caseSensitive);
+    InternalParse(&HP);
+    Encoding = HP.Encoding;
+    Codepage = int32_t(HP.Codepage);
+  } catch (...) {
+    Painting = false;
+    throw;
+  }
+  Painting = false;
   NormalizeTree();
   if (FQuirksMode)
     if (TCSSStyleSheet* quirks = DefaultStyleSheet()) Styles->Assign(*quirks);
   ReadStyleElements();
+  ReadImports();
   CalcStyle(Styles.get());
+  if (FRootFlow) FRootFlow->Reset();
+  if (ScriptAdapter) ScriptAdapter->Compile();
 }
 
 void THtDocument::NormalizeTree() {
+  if (TElement* title = From(FindNode(u"title"))) Title = title->GetInnerText();
   // The single html element gives the document its attributes and children.
   THtNode* html = nullptr;
   int32_t elements = 0;
@@ -154,26 +187,88 @@ void THtDocument::RenumberIndexes() {
 
 void THtDocument::ReadStyleElements() {
   for (THtNode* n = NextNode(); n; n = n->NextNode()) {
-    if (n->Tag() != u"style" || n->HasParentTag(u"noscript")) continue;
+    if (n->HasParentTag(u"noscript")) continue;
     const String media = n->GetAttribute(u"media");
-    if (!media.empty() && !CSSKeywordIs(media, u"all") && !CSSKeywordIs(media, u"screen")) continue;
-    if (const String text = HtStyleElementSheetText(n); !text.empty()) ParseStyles(text);
+    if (n->Tag() == u"style") {
+      if (!media.empty() && !CSSKeywordIs(media, u"all") && !CSSKeywordIs(media, u"screen")) continue;
+      if (const String text = HtStyleElementSheetText(n); !text.empty()) ParseStyles(text);
+    } else if (n->Tag() == u"link") {
+      ReadLinkedSheet(n);
+    }
   }
 }
 
-void THtDocument::ParseStyles(const String& Text) { Styles->Parse(Text); }
+void THtDocument::ReadLinkedSheet(THtNode* Link) {
+  // Linked sheets: "stylesheet" (or text/css), for the document's medium, not alternate.
+  const String rel = Link->GetAttribute(u"rel");
+  if (!CSSKeywordIs(Link->GetAttribute(u"type"), u"text/css") && !CSSKeywordIs(rel, u"stylesheet")) return;
+  String media = Link->GetAttribute(u"media");
+  if (!media.empty() && !CSSKeywordIs(media, u"all")) {
+    std::erase(media, u'-');
+    const String name = u"cm" + media;
+    for (int32_t m = 0; m < TCSSMediaInfo.Count(); ++m)
+      if (platform::SameText(TCSSMediaInfo.MemberName(m), name) && TCSSMedia(m) != Media) return;
+  }
+  const String href = Link->GetAttribute(u"href");
+  if (href.empty() || CSSLowerText(rel).starts_with(u"alternate")) return;
+  const String text = FetchSheet(href);
+  if (text.empty()) return;
+  const String url = Styles->URL;
+  Styles->URL = CurrentFile.empty() ? href : HtCombineURL(CurrentFile, href);
+  try {
+    Styles->Parse(text);
+  } catch (...) {
+    Styles->URL = url;
+    throw;
+  }
+  Styles->URL = url;
+}
+
+void THtDocument::ReadImports() {
+  // The imports listed now; those that imported sheets add are not followed.
+  const std::vector<String> imports = Styles->Imports();
+  for (const String& href : imports) {
+    const String text = FetchSheet(href);
+    if (text.empty()) continue;
+    const String url = Styles->URL;
+    Styles->URL = href;
+    try {
+      Styles->Parse(text);
+    } catch (...) {
+      Styles->URL = url;
+      throw;
+    }
+    Styles->URL = url;
+  }
+}
+
+void THtDocument::ParseStyles(const String& Text) {
+  // Equal style texts of all documents are parsed once.
+  TSelfStyles* shared = SharedStyles ? SharedDocStyles() : nullptr;
+  if (!shared) {
+    Styles->Parse(Text);
+    return;
+  }
+  TCSSStyleSheet* sheet = shared->FindSS(Text);
+  if (!sheet) {
+    auto parsed = std::make_unique<TCSSStyleSheet>();
+    parsed->Parse(Text);
+    sheet = shared->AddSS(Text, parsed.release());
+  }
+  Styles->Assign(*sheet);
+}
 
 // --- styles
 
 bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
-  if (!Sheet) return false;
+  if (!Sheet || Painting) return false;
   if (TBaseElementStyle* s = BaseStyle()) s->FDisplay = dsBlock;
   if (!HasFlag(efStyleCalculated)) FRunningElements.clear();
   for (TCSSCounter& c : Counters)
     if (c.Name == u"footnote") c.Value = 0;
   bool result;
   {
-    std::lock_guard<std::mutex> guard(FLayoutLock);
+    std::lock_guard<std::recursive_mutex> guard(FLayoutLock);
     FStylingNow = true;
     Sheet->TestMediaSets(Media, ClientWidth, DeviceWidth, ClientHeight, ClientHeight);
     try {

@@ -17,7 +17,13 @@
 #include "vyk/htmlcss/CSSTypes.generated.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/forward.h"
+#include "vyk/htmlpars/Charsets.h"
+#include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/Geometry.h"
+
+namespace platform {
+class TStream;
+}
 
 namespace vyk {
 
@@ -28,6 +34,21 @@ class THtImages;
 class TCSSStyleSheet;
 class TCSSWeightList;
 class TSelfStyles;
+class THtHostForm;
+
+// What the document's layout driver asks of the element layout pass. The element
+// module connects them at start-up; unset, the tree keeps the boxes it has.
+struct TDocumentLayoutSeams {
+  // Builds the tree's boxes into RootFlow and lays them out (box building, the
+  // before-layout step and the layout pass), the document's budget permitting.
+  std::function<void(THtDocument* Doc, TFlow* RootFlow)> LayoutTree;
+  // Places the out-of-flow boxes after the layout pass.
+  std::function<void(THtDocument* Doc)> PositionOutOfFlow;
+  // A container that a container query read changed its inner size by more than 0.51 px.
+  std::function<bool(THtDocument* Doc)> ContainerSizesChanged;
+};
+TDocumentLayoutSeams& DocumentLayoutSeams();
+
 
 // The current mouse event: its target and whether a handler stopped it.
 struct THtMouseEvent {
@@ -72,6 +93,10 @@ class THtDocument : public TElement {
 
  public:
   THtDocument();
+  // ACanvasClass nil: the process's default canvas class; raises "No canvas class
+  // provided to HTML document" when there is none. Threaded documents share no font
+  // state with other documents.
+  THtDocument(THtCanvasClass ACanvasClass, bool Threaded);
   // Destroying is set first; the tree goes before the caches its elements use.
   ~THtDocument() override;
 
@@ -80,6 +105,8 @@ class THtDocument : public TElement {
   // Painted colours have their lightness inverted (TElement::PenColor, BrushColor).
   bool DarkMode = false;
   int32_t Page = 0;
+  // The page counter page-selector rules read.
+  int32_t ForcedPage = 0;
   float PageWidthPixels = 0;
   float PageHeightPixels = 0;
   // Top, right, bottom, left in whole pixels.
@@ -255,10 +282,102 @@ class THtDocument : public TElement {
   // Loading from outside is the image loader's, which overrides this.
   virtual THtImage* GetImage(const String& Url, TElement* E, bool SetURLOnly);
 
+  // --- source, loading and layout state
+  String CurrentFile;
+  // heUTF16 until a parse sets it.
+  THtmlEncoding Encoding;
+  int32_t Codepage = 0;
+  String Title;
+  // The declarations before the root element, each as "<!" text ">".
+  std::vector<String> ProcessingInstructions;
+  // Set while parsing or painting: style passes and repaints wait.
+  bool Painting = false;
+  // Set while the layout driver runs: it does not run again inside itself.
+  bool Calculating = false;
+  int32_t DPI = 96;
+  int32_t DocumentWidth = 0;
+  int32_t DocumentHeight = 0;
+  int32_t ScaledClientWidth = 1024;
+  int32_t ScaledClientHeight = 768;
+  TRectF LastMeasureViewPort;
+  TRectF FLastViewport{0, 0, 1024, 768};
+  // Styles use viewport units: every viewport change restyles.
+  bool DependOnViewport = false;
+  // The layout width follows the surface's scale factor.
+  bool AdaptiveZoom = false;
+  bool ForceFullRepaint = false;
+  bool Visible = true;
+  bool SubscribedtoAnimation = false;
+  bool HasAnimatedImages = false;
+  // Images load on the process's image-loader thread.
+  bool BackgroundImageLoading = false;
+  // Element indexes must be renumbered before the next restyle.
+  bool FIndexesStale = false;
+  bool FScriptLoaded = false;
+  // The owner of the host control, whose published methods "form." scripts call; not
+  // owned, nil without one.
+  THtHostForm* HostForm = nullptr;
+
+  // --- host callbacks; the loader calls the image ones on its own thread
+  std::function<String(THtDocument* Sender, const String& Url, TElement* E)> OnGetUrl;
+  std::function<THtBytes(THtDocument* Sender, const String& Url, TElement* E)> OnGetImage;
+  std::function<void(THtImage* Image)> AfterImageLoaded;
+  std::function<void(THtImage* Image)> OnImageLoadedFailed;
+  std::function<void(THtDocument* Sender)> OnRepaint;
+  std::function<void(THtDocument* Sender)> OnSizeChanged;
+
+  // --- loading
+  // Reads the file (its byte-order mark tells UTF-8 or UTF-16) and parses it.
+  void LoadfromFile(const String& FileName);
+  // Reads the stream from its position to its end; a byte-order mark wins, else
+  // UTF-16 LE for heUTF16, Windows-1252 for heANSI, UTF-8 otherwise.
+  void LoadfromStream(platform::TStream& Stream, THtmlEncoding AEncoding, int32_t ACodepage = 0);
+  // The content of Url: OnGetUrl, else the process's services.
+  String GetURL(const String& Url, TElement* E);
+
+  // --- the tree
+  // An element of the class registered for Tag.
+  TElement* CreateElement(const String& Tag);
+  TElement* CreateTextNode(const String& Content);
+  // A new style or script element with Text, in the head (the document without one).
+  TElement* AddStyleElement(const String& Text);
+  TElement* AddScriptElement(const String& Text);
+  // The head element, made when missing.
+  TElement* Head();
+  TElement* Body() const { return BodyElement; }
+  // Indexes from 0 in document order.
+  void RecalcIndexes();
+  // Renumbers when stale, then the whole style pass again.
+  void RecalcStyles();
+
+  // --- setters
+  void SetDPI(int32_t Value);
+  void SetQuirksModeSelector(THtQuirksMode Value);
+  // The new adapter is not owned; an owned one is freed.
+  void SetScriptAdapter(THtScriptAdapter* Value);
+  void SetScrollLeft(int32_t Value);
+  void SetScrollTop(int32_t Value);
+
+  // --- layout driver
+  void CalcSize(int32_t Width, int32_t Height);
+  // The full layout with the container-query re-runs (at most 3).
+  void CalcSize(const TRectF& Viewport);
+  // One layout run; nothing while one runs already.
+  void CalcViewportLayout(const TRectF& Viewport);
+  void Recalc();
+  void Refresh();
+  virtual void Repaint();
+  bool NeedFullRepaint() const { return HasFixedAttachment || ForceFullRepaint; }
+  // Advances the animations by ElapsedMS; RepaintWanted is set when one changed.
+  bool Animate(int32_t ElapsedMS, bool& RepaintWanted);
+  // Registers with the module's animation thread.
+  void SubscribeToAnimation();
+
   // --- operations
   // Decides quirks mode from the text, parses it into the document, takes the html
   // element's place, finds the body, reads the style elements and styles the tree.
   void Parse(const String& HTML);
+  void Parse(const String& HTML, THtmlEncoding AEncoding, int32_t ACodepage);
   // The style pass over the whole tree with Sheet; quotes are resolved afterwards.
   bool CalcStyle(TCSSStyleSheet* Sheet) override;
   // Parses a style sheet text into Styles.
@@ -286,7 +405,8 @@ class THtDocument : public TElement {
   void DeleteElementAnimations(TElement* E, TAbstractAnimation* Except);
   // The markup of the selection; empty for an empty selection.
   String GetSelectedHTML();
-  THtScriptAdapter* GetScriptAdapter() const { return ScriptAdapter; }
+  // The adapter, made on first use from the process's adapter class and then owned.
+  THtScriptAdapter* GetScriptAdapter();
   // CanvasClass, else the default canvas class, else the base canvas.
   THtCanvasClass GetCanvasClass() const;
   // FontCollection, else the canvas class's shared collection (nil when it has none).
@@ -297,15 +417,25 @@ class THtDocument : public TElement {
 
  private:
   void NormalizeTree();
+  // Reads the declarations before the root; answers whether tags match case-sensitively.
+  bool ReadPrologue(const String& HTML);
+  // Fetches a linked or imported sheet; empty for nothing or an HTML page.
+  String FetchSheet(const String& Href);
   // Element indexes in document order from 1.
   void RenumberIndexes();
   void ReadStyleElements();
+  void ReadLinkedSheet(THtNode* Link);
+  void ReadImports();
 
   int64_t FNextIndex = 1;
   std::unique_ptr<THtImages> FImages;
   std::unique_ptr<TCSSWeightList> FWeightLists[3];
   std::unique_ptr<TSelfStyles> FSelfStyles;
-  std::mutex FLayoutLock;
+  std::unique_ptr<THtScriptAdapter> FOwnedScriptAdapter;
+  std::unique_ptr<THtFontCollection> FOwnFontCollection;
+  std::unique_ptr<TFlow> FRootFlow;
+  // Re-entrant: a layout pass may restyle (container queries) under it.
+  std::recursive_mutex FLayoutLock;
   std::mutex FEventLock;
   std::mutex FAnimationLock;
 };

@@ -1,6 +1,7 @@
-// TPageBreakElement: the "doc-section" element, which starts a section of pages. Here it
-// carries the numbering that counter(page) follows: the shift between page indexes and
-// printed numbers when the section has a page number.
+// TPageBreakElement: the "doc-section" element, which starts a section of pages with its
+// own first page, page numbering and running headers and footers. Sections link to the
+// one current before them the first time they are drawn; headers and footers a section
+// lacks come from that chain.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,31 @@ class TPageBreakElement : public TElement {
   HT_NODE_CLASS(TPageBreakElement)
 
  public:
+  // The section current when this one was first drawn; not owned.
+  TPageBreakElement* FPrevSection = nullptr;
+  // The document's first section (set when paging starts).
+  bool FIsFirstSection = false;
   bool FHasPageNumber = false;
+  // Added to (page index + 1) to give the printed number while this section is current.
   int32_t FPageNumberShift = 0;
   // The section's first page index (0-based, as the document's Page).
   int32_t FirstPage = 0;
+
+  // Paging reaches the section: it becomes current, links to the one before, starts
+  // its first page and numbering.
+  void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
+  // The numbering from "page-number" and "page-side".
+  void UpdatePageNumbering();
+  // The running element the section's (or an earlier section's) "header" or "footer"
+  // child names by "ref" for the document's page; nil when none.
+  TElement* Header();
+  TElement* Footer();
+
+ private:
+  TElement* Band(std::u16string_view Tag);
+  // Whether the band child Child applies to the document's page, judged with this
+  // section's numbering.
+  bool BandApplies(TElement* Child, int32_t First);
 };
 
 }  // namespace vyk

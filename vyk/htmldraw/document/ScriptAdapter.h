@@ -1,4 +1,6 @@
-// THtScriptAdapter: what runs script code for the elements of a document.
+// THtScriptAdapter: what a document hands its scripts and element events to. A script
+// engine derives from it and is registered as the process's adapter class; the base
+// class only sends "form." handlers to the host form.
 #pragma once
 
 #include "platform/rtl/String.h"
@@ -9,13 +11,27 @@ namespace vyk {
 
 using platform::String;
 
+// The owner of a document's host control: the methods it publishes by name.
+class THtHostForm {
+ public:
+  virtual ~THtHostForm() = default;
+  // Calls the published method Name with Sender; false when there is none.
+  virtual bool CallPublished(const String& Name, TElement* Sender) = 0;
+};
+
 class THtScriptAdapter {
  public:
   virtual ~THtScriptAdapter() = default;
-  // Runs Code, the inline handler of EventName.
-  virtual void Run(TElement* Element, const String& EventName, const String& Code) = 0;
+  virtual void AddScript(const String& /*Script*/, const String& /*ScriptType*/) {}
+  virtual void Compile() {}
+  virtual void Clear() {}
+  virtual void OnLoad(THtDocument* /*ADocument*/) {}
+  // Runs Code, the inline handler of EventName: "form.Name" (prefix in any case) calls
+  // the host form's published method Name with the element.
+  virtual void Run(TElement* Element, const String& EventName, const String& Code);
+  virtual void RegisterObject(const String& /*Name*/, TObject* /*Value*/) {}
   // Runs a registered function object with no arguments.
-  virtual void RunFunction(TElement* Element, TObject* Func) = 0;
+  virtual void RunFunction(TElement* /*Element*/, TObject* /*Func*/) {}
 };
 
 }  // namespace vyk

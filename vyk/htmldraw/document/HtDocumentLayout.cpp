@@ -1,0 +1,158 @@
+// THtDocument: the layout driver. It scales the viewport by the DPI, restyles when
+// media queries change, has the element layout pass lay the tree out within the layout
+// budget, measures the document, and runs again while container queries change sizes.
+#include <cmath>
+
+#include "vyk/htcanvas/Canvas.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/document/HtGlobal.h"
+#include "vyk/htmldraw/document/ImageLoader.h"
+#include "vyk/htmldraw/document/ScriptAdapter.h"
+#include "vyk/htmldraw/text/Flow.h"
+
+namespace vyk {
+
+namespace {
+
+// The element's CSS height (or width) in px; false when auto.
+bool CSSLength(TElement* E, bool Height, float& Value) {
+  TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  if (!s) return false;
+  TMeasure m;
+  if (Height)
+    s->Height(m);
+  else
+    s->Width(m);
+  if (m.GetAuto()) return false;
+  Value = m.PxF();
+  return true;
+}
+
+// Clears a flag when the scope ends, whichever way.
+struct TFlagScope {
+  bool& Flag;
+  explicit TFlagScope(bool& F) : Flag(F) { Flag = true; }
+  ~TFlagScope() { Flag = false; }
+};
+
+}  // namespace
+
+TDocumentLayoutSeams& DocumentLayoutSeams() {
+  static TDocumentLayoutSeams seams;
+  return seams;
+}
+
+void THtDocument::CalcSize(int32_t Width, int32_t Height) { CalcSize(TRectF{0, 0, float(Width), float(Height)}); }
+
+void THtDocument::CalcSize(const TRectF& Viewport) {
+  if (Calculating) return;
+  if (!Paged) LastMeasureViewPort = Viewport;
+  CalcViewportLayout(Viewport);
+  const TDocumentLayoutSeams& seams = DocumentLayoutSeams();
+  if (!FUsesContainerQueries || !seams.ContainerSizesChanged) return;
+  // Bounded: container sizes that keep moving do not hold the layout forever.
+  for (int32_t run = 0; run < 3 && seams.ContainerSizesChanged(this); ++run) {
+    RecalcStyles();
+    CalcViewportLayout(Viewport);
+  }
+}
+
+void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
+  if (Calculating) return;
+  TFlagScope calculating(Calculating);
+  TFlagScope styling(FStylingNow);
+  SetFlag(efNeedRecalc, true);
+  const float oldWidth = ContentWidth, oldHeight = ContentHeight;
+  FLastViewport = Viewport;
+  const float scale = 96.0f / float(DPI > 0 ? DPI : 96);
+  FViewport = {Viewport.Left, Viewport.Top, Viewport.Left + (Viewport.Right - Viewport.Left) * scale,
+               Viewport.Top + (Viewport.Bottom - Viewport.Top) * scale};
+  ClientWidth = int32_t(std::nearbyint(FViewport.Right - FViewport.Left));
+  ClientHeight = int32_t(std::nearbyint(FViewport.Bottom - FViewport.Top));
+  InnerHeight = float(ClientHeight);
+  ScaledClientWidth = ClientWidth;
+  ScaledClientHeight = ClientHeight;
+
+  FStylingNow = false;
+  const bool mediaChanged = Styles->TestMediaSets(Media, ClientWidth, DeviceWidth, ClientHeight, ClientHeight);
+  if (mediaChanged || DependOnViewport)
+    RecalcStyles();
+  else if (Changed)
+    CalcStyle(Styles.get());
+  FStylingNow = true;
+
+  NeedRecalc = false;
+  NeedRepaint = true;
+  FLayoutChanged = false;
+  if (!FRootFlow) FRootFlow = std::make_unique<TFlow>(this);
+  else FRootFlow->Reset();
+  ContentWidth = ContentHeight = 0;
+  const float sf = Surface && Surface->ScaleFactor() > 0 ? Surface->ScaleFactor() : 1.0f;
+  {
+    std::lock_guard<std::recursive_mutex> guard(FLayoutLock);
+    if (!Paged) {
+      PageWidthPixels = float(ClientWidth);
+      PageHeightPixels = float(ClientHeight);
+    }
+    float w = float(ClientWidth);
+    CSSLength(this, false, w);
+    InnerWidth = w - InnerDeltaX() - OuterDeltaX();
+    if (AdaptiveZoom) {
+      const float dpi = Surface ? float(Surface->DPI()) : 96.0f;
+      OuterRect = {0, 0, std::ceil(w / sf) * (dpi / 96.0f), std::ceil(float(ClientHeight) / sf)};
+    } else {
+      OuterRect = {0, 0, w, float(ClientHeight)};
+    }
+    CalcRects();
+    Container = this;
+    const TDocumentLayoutSeams& seams = DocumentLayoutSeams();
+    if (seams.LayoutTree) seams.LayoutTree(this, FRootFlow.get());
+    if (seams.PositionOutOfFlow) seams.PositionOutOfFlow(this);
+
+    DocumentWidth = int32_t(std::nearbyint(CalcWidth()));
+    DocumentHeight = int32_t(std::nearbyint(CalcHeight()));
+    DocumentWidth = std::max(DocumentWidth, int32_t(std::nearbyint(ContentWidth)));
+    float bodyHeight = 0, bodyWidth = 0;
+    const bool fixedHeight = CSSLength(BodyElement, true, bodyHeight);
+    if (ContentHeight > CalcHeight() && !fixedHeight) {
+      OuterRect.Bottom = std::max(OuterRect.Bottom, ContentHeight);
+      DocumentHeight = std::max(DocumentHeight, int32_t(std::nearbyint(CalcHeight())));
+    }
+    if (fixedHeight) OuterRect.Bottom = bodyHeight;
+    if (CSSLength(BodyElement, false, bodyWidth)) OuterRect.Right = bodyWidth;
+    OuterRect = {0, 0, OuterRect.Right, std::max(OuterRect.Bottom, float(ClientHeight) / sf)};
+    CalcRects();
+  }
+  ContentHeight += InnerDeltaY() + OuterDeltaY();
+  if ((std::fabs(ContentHeight - oldHeight) > 1 || std::fabs(ContentWidth - oldWidth) > 1) && !Painting &&
+      OnSizeChanged)
+    OnSizeChanged(this);
+  if (ScriptAdapter && !FScriptLoaded) {
+    FScriptLoaded = true;
+    ScriptAdapter->OnLoad(this);
+  }
+}
+
+void THtDocument::Recalc() { CalcSize(FLastViewport); }
+
+void THtDocument::Refresh() {
+  RecalcIndexes();
+  RecalcStyles();
+  Recalc();
+  if (NeedRecalc) Recalc();
+  Repaint();
+}
+
+void THtDocument::Repaint() {
+  if (Painting) {
+    NeedRepaint = true;
+    return;
+  }
+  if (THtGlobal* g = HtGlobalIfExists(); g && g->Loader() && g->Loader()->Terminated()) return;
+  if (OnRepaint) OnRepaint(this);
+  NeedRepaint = false;
+}
+
+}  // namespace vyk
