@@ -105,8 +105,6 @@ class THtDocument : public TElement {
   // Painted colours have their lightness inverted (TElement::PenColor, BrushColor).
   bool DarkMode = false;
   int32_t Page = 0;
-  // The page counter page-selector rules read.
-  int32_t ForcedPage = 0;
   float PageWidthPixels = 0;
   float PageHeightPixels = 0;
   // Top, right, bottom, left in whole pixels.
@@ -124,8 +122,8 @@ class THtDocument : public TElement {
   bool MarkIsPreviousPage(int32_t Mark) const { return Mark == Page + 2; }
   // 0 for an unset mark, 1 for the current page's, 2 for the previous page's, 3 else.
   int32_t MarkAge(int32_t Mark) const;
-  // Forced page breaks before the current page; the line builder advances the copy
-  // taken for the running page pass when it takes one.
+  // Forced page breaks before the current page (the counter page-selector rules read);
+  // the line builder advances the copy taken for the running page pass when it takes one.
   int32_t ForcedPage = 0;
   int32_t FNextForcedPage = 0;
   // The orientation paging gives the next page.
