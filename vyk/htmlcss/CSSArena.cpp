@@ -65,4 +65,17 @@ const std::u16string& TCSSArena::KeepString(std::u16string Text) {
   return *FStrings.back();
 }
 
+void* TCSSArenaObject::Place(size_t Size, TCSSArena* Arena) {
+  void* block = Arena ? Arena->Allocate(kHeader + Size, kHeader) : std::malloc(kHeader + Size);
+  if (!block) throw std::bad_alloc();
+  *static_cast<TCSSArena**>(block) = Arena;
+  return static_cast<char*>(block) + kHeader;
+}
+
+void TCSSArenaObject::operator delete(void* P) noexcept {
+  if (!P) return;
+  void* block = static_cast<char*>(P) - kHeader;
+  if (!*static_cast<TCSSArena**>(block)) std::free(block);
+}
+
 }  // namespace vyk

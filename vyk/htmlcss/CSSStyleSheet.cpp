@@ -138,7 +138,7 @@ void TCSSStyleMap::GetClasses(std::vector<String>& L) const {
     const TCSSSelectors* bucket = BucketAt(b);
     for (int32_t i = 0; i < bucket->Count(); ++i)
       for (const TCSSSelector* c = bucket->Items(i); c; c = c->Next.get())
-        for (const TCSSClassRec& r : c->Classes) AddOnce(L, r.s);
+        for (const TCSSSelectorClass& r : c->Classes) AddOnce(L, r.s);
   }
 }
 
