@@ -179,7 +179,7 @@ bool TCSSParser::ReadRule() {
   if (!nestedRule && !nestedAtRule && !tz.Next()) return false;
   Tokens.clear();
   delete Section;
-  Section = new TCSSSection(true, Store);
+  Section = TCSSSection::Make(true, Store);
   InvalidSelector = false;
   Section->BlockStartPos = tz.Token.StartPos;
   FPreludeFrom = FPreludeTo = 0;
