@@ -9,9 +9,10 @@ namespace vyk {
 namespace {
 
 // The first block is small (an element's style attribute needs a few hundred bytes);
-// each further one is as large as all before it together, up to the largest.
+// each further one is as large as all before it together, up to the largest, which
+// keeps the unused end of the last block small beside the sheet.
 constexpr size_t kFirstBlock = 1024;
-constexpr size_t kLargestBlock = size_t(1) << 20;
+constexpr size_t kLargestBlock = size_t(1) << 18;
 constexpr size_t kHeader = 16;
 
 }  // namespace
