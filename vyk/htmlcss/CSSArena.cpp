@@ -9,9 +9,10 @@ namespace vyk {
 namespace {
 
 // The first block is small (an element's style attribute needs a few hundred bytes);
-// each further one is as large as all before it together, up to the largest.
+// each further one is as large as all before it together, up to the largest, which
+// keeps the unused end of the last block small beside the sheet.
 constexpr size_t kFirstBlock = 1024;
-constexpr size_t kLargestBlock = size_t(1) << 20;
+constexpr size_t kLargestBlock = size_t(1) << 18;
 constexpr size_t kHeader = 16;
 
 }  // namespace
@@ -63,6 +64,19 @@ const std::u16string& TCSSArena::KeepString(std::u16string Text) {
   FStrings.push_back(std::make_unique<std::u16string>(std::move(Text)));
   FReserved += FStrings.back()->capacity() * sizeof(char16_t);
   return *FStrings.back();
+}
+
+void* TCSSArenaObject::Place(size_t Size, TCSSArena* Arena) {
+  void* block = Arena ? Arena->Allocate(kHeader + Size, kHeader) : std::malloc(kHeader + Size);
+  if (!block) throw std::bad_alloc();
+  *static_cast<TCSSArena**>(block) = Arena;
+  return static_cast<char*>(block) + kHeader;
+}
+
+void TCSSArenaObject::operator delete(void* P) noexcept {
+  if (!P) return;
+  void* block = static_cast<char*>(P) - kHeader;
+  if (!*static_cast<TCSSArena**>(block)) std::free(block);
 }
 
 }  // namespace vyk

@@ -60,6 +60,23 @@ class TCSSArena {
   std::vector<std::unique_ptr<std::u16string>> FStrings;
 };
 
+// Objects of a class deriving from this come from an arena when made with
+// new (Arena) T(...) and from the heap otherwise; delete serves both (a piece of an arena
+// is given back with the arena, which must outlive the object). A sheet's selectors and
+// sections are made so.
+class TCSSArenaObject {
+ public:
+  static void* operator new(size_t Size) { return Place(Size, nullptr); }
+  static void* operator new(size_t Size, TCSSArena* Arena) { return Place(Size, Arena); }
+  static void operator delete(void* P) noexcept;
+  static void operator delete(void* P, TCSSArena*) noexcept { operator delete(P); }
+
+ private:
+  // The arena (nil: the heap) is noted in front of the object.
+  static constexpr size_t kHeader = 16;
+  static void* Place(size_t Size, TCSSArena* Arena);
+};
+
 // Storage from an arena, or from the heap without one. Copies of a container go to the
 // heap (so a copy taken out of a sheet owns its storage); moves keep their storage only
 // between containers of the same arena.

@@ -14,4 +14,24 @@ TCSSClassRec MakeCSSClassRec(std::u16string_view Name) {
   return rec;
 }
 
+TCSSSelectorClass MakeCSSSelectorClass(std::u16string_view Name, TCSSArena* Arena) {
+  TCSSSelectorClass rec;
+  bool upper = false;
+  for (char16_t c : Name) upper |= CSSLower(c) != c;
+  if (!Arena) {
+    rec.o = Name;
+    rec.s = Name;
+  } else {
+    rec.o = TCSSText::Refer(Arena->Keep(Name));
+    rec.s = rec.o;
+  }
+  if (upper) {
+    std::u16string lower(Name);
+    for (char16_t& c : lower) c = CSSLower(c);
+    rec.s = Arena ? TCSSText::Refer(Arena->Keep(lower)) : TCSSText(lower);
+  }
+  rec.hash = HtRSHash(rec.s.data(), static_cast<int32_t>(rec.s.size()));
+  return rec;
+}
+
 }  // namespace vyk

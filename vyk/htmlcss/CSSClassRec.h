@@ -1,4 +1,4 @@
-// TCSSClassRec: one class name as selectors and styled nodes keep it, with the lower-case
+// TCSSClassRec: one class name as styled nodes keep it (selectors: TCSSSelectorClass), with the lower-case
 // form and its hash that matching compares first.
 #pragma once
 
@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSArena.h"
+#include "vyk/htmlcss/CSSText.h"
 
 namespace vyk {
 
@@ -25,5 +27,18 @@ using TClassesArray = std::vector<TCSSClassRec>;
 
 // The record of Name (already trimmed).
 TCSSClassRec MakeCSSClassRec(std::u16string_view Name);
+
+// A class of a selector compound: the same fields, the texts kept in the arena of the
+// selector's sheet (refer) or, without one, held.
+struct TCSSSelectorClass {
+  TCSSText s;
+  TCSSText o;
+  uint32_t hash = 0;
+};
+
+using TCSSSelectorClasses = std::vector<TCSSSelectorClass, TCSSArenaAllocator<TCSSSelectorClass>>;
+
+// The record of Name (already trimmed), its texts in Arena unless that is nil.
+TCSSSelectorClass MakeCSSSelectorClass(std::u16string_view Name, TCSSArena* Arena);
 
 }  // namespace vyk

@@ -179,7 +179,7 @@ bool TCSSParser::ReadRule() {
   if (!nestedRule && !nestedAtRule && !tz.Next()) return false;
   Tokens.clear();
   delete Section;
-  Section = new TCSSSection(true, Store);
+  Section = TCSSSection::Make(true, Store);
   InvalidSelector = false;
   Section->BlockStartPos = tz.Token.StartPos;
   FPreludeFrom = FPreludeTo = 0;
@@ -288,6 +288,7 @@ void TCSSParser::ReadDeclarationBlock(bool FromCurrent) {
   // The declarations gather in ValueBuffer, which keeps its capacity from rule to rule,
   // and then move into an array of their own size where the section keeps its values.
   FBlockNames.clear();
+  FBlockNameCount = 0;
   FBlockIndexed = false;
   FBlockReplaced.clear();
   FBlockReplacedCount = 0;
@@ -488,16 +489,16 @@ void TCSSParser::StoreValue(TCSSValue& V) {
   // so that a block of thousands of declarations costs no pass over it per name.
   constexpr size_t kIndexFrom = 16;
   if (!FBlockIndexed && values.size() >= kIndexFrom) {
-    for (size_t i = 0; i < values.size(); ++i)
-      if (i >= FBlockReplaced.size() || !FBlockReplaced[i]) FBlockNames.emplace(values[i].NameToken.Name.view(), i);
+    IndexBlockNames(64);
     FBlockIndexed = true;
   }
   const std::u16string_view name = V.NameToken.Name;
   size_t same = values.size();
-  auto indexed = FBlockNames.end();
+  uint32_t* slot = nullptr;
   if (FBlockIndexed) {
-    indexed = FBlockNames.find(name);
-    if (indexed != FBlockNames.end()) same = indexed->second;
+    if ((FBlockNameCount + 1) * 2 > FBlockNames.size()) IndexBlockNames(FBlockNames.size() * 2);
+    slot = &BlockNameSlot(name);
+    if (*slot != 0) same = *slot - 1;
   } else {
     for (size_t i = 0; i < values.size() && same == values.size(); ++i)
       if (values[i].NameToken.Name == name && (i >= FBlockReplaced.size() || !FBlockReplaced[i])) same = i;
@@ -510,9 +511,30 @@ void TCSSParser::StoreValue(TCSSValue& V) {
     FBlockReplaced[same] = true;
     ++FBlockReplacedCount;
   }
-  if (indexed != FBlockNames.end()) indexed->second = values.size();
-  else if (FBlockIndexed) FBlockNames.emplace(name, values.size());
+  if (slot) {
+    if (*slot == 0) ++FBlockNameCount;
+    *slot = static_cast<uint32_t>(values.size() + 1);
+  }
   values.push_back(std::move(V));
+}
+
+uint32_t& TCSSParser::BlockNameSlot(std::u16string_view Name) {
+  const size_t mask = FBlockNames.size() - 1;
+  for (size_t s = std::hash<std::u16string_view>()(Name) & mask;; s = (s + 1) & mask) {
+    uint32_t& entry = FBlockNames[s];
+    if (entry == 0 || ValueBuffer[entry - 1].NameToken.Name == Name) return entry;
+  }
+}
+
+void TCSSParser::IndexBlockNames(size_t Slots) {
+  FBlockNames.assign(Slots, 0);
+  FBlockNameCount = 0;
+  for (size_t i = 0; i < ValueBuffer.size(); ++i) {
+    if (i < FBlockReplaced.size() && FBlockReplaced[i]) continue;
+    uint32_t& slot = BlockNameSlot(ValueBuffer[i].NameToken.Name);
+    if (slot == 0) ++FBlockNameCount;
+    slot = static_cast<uint32_t>(i + 1);
+  }
 }
 
 }  // namespace vyk

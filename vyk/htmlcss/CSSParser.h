@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -142,12 +141,10 @@ class TCSSParser : public TObject {
   // reading); empty between blocks.
   std::vector<TCSSValue> ValueBuffer;
   // Where in ValueBuffer each name (as written) of the block being read is, once the
-  // block is long; see StoreValue.
-  struct TNameHash {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view S) const noexcept { return std::hash<std::u16string_view>()(S); }
-  };
-  std::unordered_map<String, size_t, TNameHash, std::equal_to<>> FBlockNames;
+  // block is long: an open-addressed table of positions + 1 (0: a free slot), the names
+  // read from ValueBuffer itself; see StoreValue.
+  std::vector<uint32_t> FBlockNames;
+  size_t FBlockNameCount = 0;
   bool FBlockIndexed = false;
   // The values of ValueBuffer a later one of the same name replaced; they are dropped
   // when the block is settled.
@@ -185,6 +182,10 @@ class TCSSParser : public TObject {
   std::unique_ptr<TCSSSelector> BuildSelector();
   // Stores V (its name token and value tokens set) in Section by the replacement rule.
   void StoreValue(TCSSValue& V);
+  // The slot of Name in FBlockNames: the one that holds it, or the free one it would take.
+  uint32_t& BlockNameSlot(std::u16string_view Name);
+  // FBlockNames rebuilt with Slots slots from the values of ValueBuffer not replaced.
+  void IndexBlockNames(size_t Slots);
   void PushFrame(TCSSBlockFrame Frame);
   void PopFrame();
   int32_t CloseBlocks();

@@ -57,6 +57,10 @@ TCSSSection::TCSSSection(bool AOwnsSelectors, TCSSArena* AArena)
 
 TCSSSection::~TCSSSection() = default;
 
+TCSSSection* TCSSSection::Make(bool AOwnsSelectors, TCSSArena* AArena) {
+  return AArena ? new (AArena) TCSSSection(AOwnsSelectors, AArena) : new TCSSSection(AOwnsSelectors);
+}
+
 void TCSSSection::AddSelector(TCSSSelector* S) {
   S->Section = this;
   Selectors.Add(S);

@@ -24,12 +24,13 @@ using platform::String;
 // copied, and the values its shorthands expand to.
 using TCSSCompiledValues = std::vector<PCSSValue, TCSSArenaAllocator<PCSSValue>>;
 
-class TCSSSection : public TObject {
+class TCSSSection : public TObject, public TCSSArenaObject {
  public:
   // The selector list owns its selectors when AOwnsSelectors. With an arena (its sheet's)
-  // the section keeps its values there.
+  // the section keeps its values there; Make places the section itself there too.
   explicit TCSSSection(bool AOwnsSelectors = true, TCSSArena* AArena = nullptr);
   ~TCSSSection() override;
+  static TCSSSection* Make(bool AOwnsSelectors, TCSSArena* AArena);
   TCSSSection(const TCSSSection&) = delete;
   TCSSSection& operator=(const TCSSSection&) = delete;
 

@@ -171,7 +171,7 @@ void AppendCompound(String& Out, const TCSSSelector* C, bool InNegation) {
     Out += u'#';
     CSSAppendName(Out, C->Id, TCSSNameStart::AfterMark);
   }
-  for (const TCSSClassRec& c : C->Classes) {
+  for (const TCSSSelectorClass& c : C->Classes) {
     Out += u'.';
     // A class trimmed to nothing (an escaped blank) reads back from an escaped space; a
     // lone "-" would start a number with the "." of a class after it.
@@ -268,7 +268,12 @@ bool NthMatches(int32_t A, int32_t B, int32_t Position) {
   return d % A == 0 && d / A >= 0;
 }
 
-TCSSSelector::TCSSSelector(TCSSSelector* ANext) : Next(ANext), Matcher(CSSMatchCompound) {}
+TCSSSelector::TCSSSelector(TCSSSelector* ANext, TCSSArena* AArena)
+    : Classes(TCSSArenaAllocator<TCSSSelectorClass>(AArena)), Next(ANext), Matcher(CSSMatchCompound), Arena(AArena) {}
+
+TCSSSelector* TCSSSelector::Make(TCSSSelector* ANext, TCSSArena* AArena) {
+  return AArena ? new (AArena) TCSSSelector(ANext, AArena) : new TCSSSelector(ANext);
+}
 
 TCSSSelector::~TCSSSelector() {
   // Long chains are freed one compound at a time rather than recursively.
@@ -281,9 +286,9 @@ TCSSSelector::~TCSSSelector() {
 }
 
 void TCSSSelector::AddClass(std::u16string_view Name) {
-  TCSSClassRec rec = MakeCSSClassRec(TrimBlanks(Name));
+  TCSSSelectorClass rec = MakeCSSSelectorClass(TrimBlanks(Name), Arena);
   bool seen = false;
-  for (const TCSSClassRec& c : Classes)
+  for (const TCSSSelectorClass& c : Classes)
     if (c.o == rec.o) seen = true;
   if (!seen) ++ClassCount;
   Classes.push_back(std::move(rec));

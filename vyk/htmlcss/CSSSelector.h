@@ -69,10 +69,13 @@ class TCSSSelector;
 // The compound test: whether compound C accepts node N in pseudo state P.
 using TCSSMatcher = bool (*)(const TCSSSelector* C, TStyledHTMLNode* N, TCSSPseudo P);
 
-class TCSSSelector : public TObject {
+class TCSSSelector : public TObject, public TCSSArenaObject {
  public:
-  // A compound whose Next is ANext (owned from now on), with the general compound test.
-  explicit TCSSSelector(TCSSSelector* ANext = nullptr);
+  // A compound whose Next is ANext (owned from now on), with the general compound test;
+  // its classes are kept in AArena (its sheet's) unless that is nil.
+  explicit TCSSSelector(TCSSSelector* ANext = nullptr, TCSSArena* AArena = nullptr);
+  // Such a compound made in AArena itself, or on the heap without one.
+  static TCSSSelector* Make(TCSSSelector* ANext, TCSSArena* AArena);
   ~TCSSSelector() override;
   TCSSSelector(const TCSSSelector&) = delete;
   TCSSSelector& operator=(const TCSSSelector&) = delete;
@@ -93,7 +96,7 @@ class TCSSSelector : public TObject {
   std::vector<TCSSCondition> Conditions;
   bool IsUniversal = false;
   // In written order, duplicates kept.
-  TClassesArray Classes;
+  TCSSSelectorClasses Classes;
   // Distinct classes (compared as written).
   int32_t ClassCount = 0;
   TCSSPseudo Pseudo = 0;
@@ -117,6 +120,8 @@ class TCSSSelector : public TObject {
   int32_t StartPos = 0;
   int32_t EndPos = 0;
   TCSSMatcher Matcher;
+  // Where the compound keeps its classes; nil: the heap.
+  TCSSArena* const Arena;
 
   // Appends a class record; ClassCount grows when no earlier class is written the same.
   void AddClass(std::u16string_view Name);

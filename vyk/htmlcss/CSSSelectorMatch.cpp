@@ -33,7 +33,7 @@ bool ClassesMatch(const TCSSSelector* C, TStyledHTMLNode* N) {
   const TClassesArray& own = N->FClassHashes;
   if (static_cast<int32_t>(own.size()) < C->ClassCount) return false;
   int32_t quirks = -1;
-  for (const TCSSClassRec& want : C->Classes) {
+  for (const TCSSSelectorClass& want : C->Classes) {
     bool found = false;
     for (const TCSSClassRec& have : own) {
       if (have.hash != want.hash || have.s != want.s) continue;

@@ -373,7 +373,7 @@ std::unique_ptr<TCSSSelector> TCSSParser::BuildSelector() {
   size_t i = 0;
   while (i < tokens.size()) {
     if (++compounds > CSSMaxSelectorCompounds) return nullptr;
-    sel = std::make_unique<TCSSSelector>(sel.release());
+    sel.reset(TCSSSelector::Make(sel.release(), Store));
     TCSSSelector* c = sel.get();
     SkipSpace(tokens, i);
     while (i < tokens.size() && tokens[i].CType == ctDelimiter && !IsDelim(tokens[i], u'*') &&

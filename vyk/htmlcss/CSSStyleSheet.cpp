@@ -83,7 +83,7 @@ void TCSSStyleMap::Add(std::u16string_view Key, TCSSSelector* S, bool MergeAllow
   if (TryGetValue(Key, obj)) {
     bucket = static_cast<TCSSStyleBucket*>(obj);
   } else {
-    bucket = new TCSSStyleBucket(Key);
+    bucket = Arena ? new (Arena) TCSSStyleBucket(Key, *Arena) : new TCSSStyleBucket(Key);
     AddObject(bucket);
     FOrder.push_back(bucket);
   }
@@ -138,7 +138,7 @@ void TCSSStyleMap::GetClasses(std::vector<String>& L) const {
     const TCSSSelectors* bucket = BucketAt(b);
     for (int32_t i = 0; i < bucket->Count(); ++i)
       for (const TCSSSelector* c = bucket->Items(i); c; c = c->Next.get())
-        for (const TCSSClassRec& r : c->Classes) AddOnce(L, r.s);
+        for (const TCSSSelectorClass& r : c->Classes) AddOnce(L, r.s);
   }
 }
 
@@ -156,12 +156,13 @@ TCSSStyleMaps::TCSSStyleMaps() : ByTag(std::make_unique<TCSSStyleMap>(false)) {}
 TCSSStyleMaps::~TCSSStyleMaps() = default;
 
 bool TCSSStyleMaps::Add(TCSSSelector* S) {
-  auto map = [](std::unique_ptr<TCSSStyleMap>& M, bool Pseudo = false) -> TCSSStyleMap& {
+  auto map = [this](std::unique_ptr<TCSSStyleMap>& M, bool Pseudo = false) -> TCSSStyleMap& {
     if (!M) M = std::make_unique<TCSSStyleMap>(Pseudo);
+    M->Arena = Arena;
     return *M;
   };
   if (!S->Tag.empty()) {
-    ByTag->Add(S->Tag, S, S->IsUniversal && S->AttrText.empty());
+    map(ByTag).Add(S->Tag, S, S->IsUniversal && S->AttrText.empty());
   } else if (!S->Id.empty()) {
     map(ById).Add(S->Id, S, false);
   } else if (!S->Classes.empty()) {
@@ -171,7 +172,7 @@ bool TCSSStyleMaps::Add(TCSSSelector* S) {
   } else if ((S->Pseudo & ~kPseudoElements) != 0) {
     map(ByPseudo, true).AddPseudo(S->FirstPseudo, S);
   } else if (S->Pseudo == 0 && !S->Negations.empty()) {
-    ByTag->Add(u"*", S, false);
+    map(ByTag).Add(u"*", S, false);
   } else {
     return false;
   }
@@ -213,6 +214,7 @@ void TCSSStyleSheet::AddSelector(TCSSSelector* S) {
   else if (S->HasPseudo(pcAfter)) maps = &After;
   else if (S->HasPseudo(pcMarker)) maps = &Marker;
   if (!*maps) *maps = std::make_unique<TCSSStyleMaps>();
+  (*maps)->Arena = &Arena();
   (*maps)->Add(S);
 }
 

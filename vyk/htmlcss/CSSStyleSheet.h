@@ -33,10 +33,12 @@ constexpr uint32_t CSSNestedOrderOffset = 50000000;
 constexpr int32_t CSSStyleAttributeWeight = static_cast<int32_t>(0xFF000000u);
 
 // One bucket of a map: the selectors filed under one key, in filing order; not owning.
-class TCSSStyleBucket : public TObject {
+// A sheet's map makes its buckets, and keeps their keys, in the sheet's arena.
+class TCSSStyleBucket : public TObject, public TCSSArenaObject {
  public:
   explicit TCSSStyleBucket(std::u16string_view AKey) : Key(AKey) {}
-  String Key;
+  TCSSStyleBucket(std::u16string_view AKey, TCSSArena& AArena) : Key(TCSSText::Refer(AArena.Keep(AKey))) {}
+  TCSSText Key;
   TCSSSelectors Selectors{false};
 };
 
@@ -52,6 +54,8 @@ class TCSSStyleMap : public THtObjectDictionary {
   std::vector<TPseudoMapRec> PseudoEntries;
   // The Pseudo sets of every selector filed in a pseudo map.
   TCSSPseudo PseudoUnion = 0;
+  // Where new buckets go; nil: the heap.
+  TCSSArena* Arena = nullptr;
 
   // Files S under Key (a keyed map).
   void Add(std::u16string_view Key, TCSSSelector* S, bool MergeAllowed);
@@ -77,6 +81,8 @@ class TCSSStyleMaps : public TObject {
   TCSSStyleMaps();
   ~TCSSStyleMaps() override;
   std::unique_ptr<TCSSStyleMap> ById, ByTag, ByClass, ByAttr, ByPseudo;
+  // The arena of the sheet the maps belong to, for their buckets; nil: the heap.
+  TCSSArena* Arena = nullptr;
 
   // Files S into one of the maps by its rightmost compound; answers whether it was filed.
   bool Add(TCSSSelector* S);

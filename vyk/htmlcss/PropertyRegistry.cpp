@@ -1,5 +1,9 @@
 #include "vyk/htmlcss/PropertyRegistry.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include "vyk/htdictionary.h"
 #include "vyk/htmlcss/PropertyTable.h"
 #include "vyk/htutils/Numbers.h"
@@ -29,6 +33,36 @@ TCSSPropRec* MakeRecord(const TCSSPropDef& d) {
   return rec;
 }
 
+// A second index of the registry, probed with an inline hash of a few characters: the
+// dictionary's lookup calls its hash and key functions through pointers, and a sheet
+// looks up the name of every declaration. Rebuilt whenever records are registered; a
+// registry whose count differs from the index's is searched directly.
+constexpr uint32_t kIndexSize = 2048;  // a power of two, well above the record count
+TCSSPropRec* NameIndex[kIndexSize] = {};
+int32_t NameIndexCount = -1;
+
+uint32_t NameSlot(std::u16string_view S) {
+  const size_t n = S.size();
+  uint32_t h = static_cast<uint32_t>(n) * 0x9E3779B1u;
+  if (n > 0) h ^= S[0] * 0x85EBCA6Bu ^ S[n - 1] * 0xC2B2AE35u ^ S[n / 2] * 0x27D4EB2Fu ^ S[n * 3 / 4] * 0x165667B1u;
+  h ^= h >> 15;
+  return h & (kIndexSize - 1);
+}
+
+void BuildNameIndex() {
+  std::fill(std::begin(NameIndex), std::end(NameIndex), nullptr);
+  NameIndexCount = -1;
+  if (!PropertyRegistry || PropertyRegistry->Count() * 4 > static_cast<int32_t>(kIndexSize)) return;
+  int32_t cursor = 0;
+  while (TObject* obj = PropertyRegistry->Next(cursor)) {
+    auto* rec = static_cast<TCSSPropRec*>(obj);
+    uint32_t slot = NameSlot(rec->Name);
+    while (NameIndex[slot]) slot = (slot + 1) & (kIndexSize - 1);
+    NameIndex[slot] = rec;
+  }
+  NameIndexCount = PropertyRegistry->Count();
+}
+
 void AddRecords(std::span<const TCSSPropDef> Defs) {
   for (const TCSSPropDef& d : Defs) PropertyRegistry->AddObject(MakeRecord(d));
   // Members once every record is in, so that no member can be missing.
@@ -37,6 +71,7 @@ void AddRecords(std::span<const TCSSPropDef> Defs) {
     for (std::u16string_view member : d.Members) rec->AddMember(member);
     if (d.EnumType) rec->BindEnum(d.EnumPrefix, d.EnumType);
   }
+  BuildNameIndex();
 }
 
 }  // namespace
@@ -69,12 +104,21 @@ void RegisterSVGCSSProperties() {
 void FreeCSSProperties() {
   delete PropertyRegistry;
   PropertyRegistry = nullptr;
+  BuildNameIndex();
   OverflowWrapRec = nullptr;
   UnknownPropRec = nullptr;
 }
 
 TCSSPropRec* FindPropRec(std::u16string_view Name) {
   if (!PropertyRegistry) return nullptr;
+  if (NameIndexCount == PropertyRegistry->Count()) {
+    for (uint32_t slot = NameSlot(Name);; slot = (slot + 1) & (kIndexSize - 1)) {
+      TCSSPropRec* rec = NameIndex[slot];
+      if (!rec) return nullptr;
+      if (rec->Name.size() == Name.size() && std::memcmp(rec->Name.data(), Name.data(), Name.size() * 2) == 0)
+        return rec;
+    }
+  }
   TObject* obj = nullptr;
   return PropertyRegistry->TryGetValue(Name, obj) ? static_cast<TCSSPropRec*>(obj) : nullptr;
 }

@@ -76,6 +76,24 @@ TEST(CSSRepeatedNames, LongBlocksKeepOneValuePerNameInLinearTime) {
   }
 }
 
+// Names of a few letters, repeated once a block is long enough to be indexed and after
+// its values have moved: the replacement rule holds for them as for long names.
+TEST(CSSRepeatedNames, ShortNamesInALongBlockAreReplacedToo) {
+  std::string css = "p {";
+  for (int32_t i = 0; i < 40; ++i) css += " --a" + std::to_string(i) + ": 1px;";
+  css += " top: 1px; gap: 2px !important; top: 3px; gap: 4px; --a5: 9px; GAP: 5px }";
+  TCSSParser parser(platform::Utf8ToString(css), true);
+  ASSERT_TRUE(parser.ReadRule());
+  std::vector<std::string> got;
+  for (const TCSSValue& v : parser.Section->Values)
+    got.push_back(StyleU8(v.NameToken.Name) + "=" + StyleU8(v.Tokens[0].Name) + (v.Important ? "!" : ""));
+  std::vector<std::string> expected;
+  for (int32_t i = 0; i < 40; ++i)
+    if (i != 5) expected.push_back("--a" + std::to_string(i) + "=1px");
+  for (const char* tail : {"gap=2px!", "top=3px", "--a5=9px", "GAP=5px"}) expected.push_back(tail);
+  EXPECT_EQ(got, expected);
+}
+
 // A sheet takes at most MaxLength code units over all its Parse calls; text past that is
 // refused whole, with the limit in the message, and what the sheet holds stays.
 TEST(CSSSheetSize, TextPastTheLimitIsRefusedWhole) {

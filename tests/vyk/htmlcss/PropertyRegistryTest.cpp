@@ -63,6 +63,23 @@ TEST(PropertyRegistry, LookupIsExact) {
   EXPECT_EQ(FindPropRec(u""), nullptr);
 }
 
+// Each record is found under its own name; a record put into the registry
+// by other means than registration is found too, and is gone once taken out.
+TEST(PropertyRegistry, EveryNameFindsItsRecord) {
+  for (TCSSPropRec* r : AllRecords()) {
+    EXPECT_EQ(FindPropRec(r->Name), r) << platform::StringToUtf8(r->Name);
+    EXPECT_EQ(FindPropRec(r->Name + u"-"), nullptr) << platform::StringToUtf8(r->Name);
+  }
+  auto* extra = new TCSSPropRec();
+  extra->Name = u"x-registry-extra";
+  PropertyRegistry->AddObject(extra);
+  EXPECT_EQ(FindPropRec(u"x-registry-extra"), extra);
+  EXPECT_EQ(FindPropRec(u"color")->ID, cspColor);
+  PropertyRegistry->Delete(u"x-registry-extra");
+  EXPECT_EQ(FindPropRec(u"x-registry-extra"), nullptr);
+  EXPECT_EQ(FindPropRec(u"color")->ID, cspColor);
+}
+
 TEST(PropertyRegistry, SharedIdentifiers) {
   const TCSSPropRec* wordWrap = FindPropRec(u"word-wrap");
   const TCSSPropRec* overflowWrap = FindPropRec(u"overflow-wrap");

@@ -44,7 +44,7 @@ inline std::string DumpSelector(const TCSSSelector* S, int Depth = 0) {
     out += "[" + std::to_string(c->Combinator) + "]";
     if (!c->Tag.empty()) out += " tag=" + U8(c->Tag);
     if (!c->Id.empty()) out += " id=" + U8(c->Id);
-    for (const TCSSClassRec& k : c->Classes) out += " ." + U8(k.s) + "/" + U8(k.o);
+    for (const TCSSSelectorClass& k : c->Classes) out += " ." + U8(k.s) + "/" + U8(k.o);
     if (!c->Classes.empty()) out += " classes=" + std::to_string(c->ClassCount);
     for (const TCSSCondition& k : c->Conditions) {
       out += " {" + CSSDumpText(k.Name) + " op" + std::to_string(k.Op) + " \"" + CSSDumpText(k.Value) + "\"";
