@@ -464,9 +464,11 @@ void TSVGElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
 void TSVGElement::ViewOffsets(float& OX, float& OY) {
   OX = OY = 0;
   if (!HasViewBox) return;
+  // Centred both ways, a sliced picture too (its overhang splits evenly between the
+  // two sides).
   const double vbw = ViewBox.Right - ViewBox.Left, vbh = ViewBox.Bottom - ViewBox.Top;
-  if (InnerWidth > vbw * VXRatio) OX = float((InnerWidth - vbw * VXRatio) / 2);
-  if (InnerHeight > vbh * VYRatio) OY = float((InnerHeight - vbh * VYRatio) / 2);
+  OX = float((InnerWidth - vbw * VXRatio) / 2);
+  OY = float((InnerHeight - vbh * VYRatio) / 2);
 }
 
 void TSVGElement::DrawInnerElements(TFlow*, const THtDrawInfo& DI) {

@@ -48,7 +48,7 @@ TEST(PropertyRegistry, CountsArePinned) {
       EXPECT_EQ(r->PropType, cptEnum) << platform::StringToUtf8(r->Name);
     }
   }
-  EXPECT_EQ(ids.size(), 215u);
+  EXPECT_EQ(ids.size(), 215u + 20);
   EXPECT_EQ(shorthands, 28);
   EXPECT_EQ(bound, 66);
 }

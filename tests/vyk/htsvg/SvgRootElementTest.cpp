@@ -111,6 +111,13 @@ TEST(SvgRootElement, ViewportUserSizeAndPoints) {
   d.Root->PointToLocal(p);
   EXPECT_FLOAT_EQ(p.X, 60);
   EXPECT_FLOAT_EQ(p.Y, 50);
+  // A sliced picture is centred too: half its overhang above the box.
+  TSvgDocument sliced("<svg width=200 height=100 viewBox='0 0 100 100' preserveAspectRatio='xMidYMid slice'></svg>");
+  sliced.Root->ApplyNaturalSize();
+  p = {100, 0};
+  sliced.Root->PointToLocal(p);
+  EXPECT_FLOAT_EQ(p.X, 50);
+  EXPECT_FLOAT_EQ(p.Y, 25);
   TSvgDocument plain("<svg width=40 height=30></svg>");
   plain.Root->ApplyNaturalSize();
   plain.Root->ViewportUserSize(uw, uh);

@@ -32,9 +32,14 @@ class TTestSvgRect : public TSVGBaseElement {
     OuterRect = {num(u"x"), num(u"y"), num(u"x") + num(u"width"), num(u"y") + num(u"height")};
   }
   void BoxForUse() override { CalcBoxes(nullptr); }
+  // Corner by corner: the path's own rectangle follows the pixel grid of its canvas.
   void AddToPath(THtPath* Path) override {
-    Path->AddRectangle(OuterRect.Left, OuterRect.Top, OuterRect.Right - OuterRect.Left,
-                       OuterRect.Bottom - OuterRect.Top);
+    const TRectF& r = OuterRect;
+    Path->MoveTo(r.Left, r.Top);
+    Path->LineTo(r.Right, r.Top);
+    Path->LineTo(r.Right, r.Bottom);
+    Path->LineTo(r.Left, r.Bottom);
+    Path->CloseFigure();
   }
   void Draw(TFlow* Flow, const THtDrawInfo& DI) override {
     THtCanvas* c = Document ? Document->Surface : nullptr;
