@@ -62,7 +62,7 @@ TEST_P(SvgPicture, AgreesWithTheIndependentRenderer) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SvgPicture,
                          testing::Values("linear-gradients", "radial-gradients", "patterns", "viewbox-meet",
-                                         "viewbox-slice", "viewbox-none", "viewbox-sized"),
+                                         "viewbox-slice", "viewbox-none", "viewbox-sized", "nested"),
                          [](const testing::TestParamInfo<const char*>& Info) {
                            std::string n = Info.param;
                            for (char& c : n)
