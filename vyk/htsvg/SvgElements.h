@@ -189,6 +189,8 @@ class TSVGElement : public TElement {
   void UpdateStyleFlags() override;
   void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) override;
   void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
+  // A user resize is kept as the width and height attributes.
+  void ApplyUserSize() override;
 
   bool NeedsEagerLayout();
   bool HasForeignObject();

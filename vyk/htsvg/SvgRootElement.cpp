@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CustomMatrix.h"
@@ -530,6 +531,12 @@ void TSVGElement::PointToLocal(TPointF& P) {
   if ((VXRatio != 1 || VYRatio != 1) && VXRatio != 0 && VYRatio != 0)
     pm.Scale(float(1 / VXRatio), float(1 / VYRatio));
   P = pm.TransformPoint(P);
+}
+
+void TSVGElement::ApplyUserSize() {
+  if (const int32_t w = GetUserWidth(); w > 0) SetAttribute(u"width", platform::AsciiToString(std::to_string(w)));
+  if (const int32_t h = GetUserHeight(); h > 0) SetAttribute(u"height", platform::AsciiToString(std::to_string(h)));
+  TElement::ApplyUserSize();
 }
 
 void TSVGElement::GetStats(TSVGStats& Stats) {

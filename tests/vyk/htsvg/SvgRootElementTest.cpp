@@ -125,6 +125,25 @@ TEST(SvgRootElement, ViewportUserSizeAndPoints) {
   EXPECT_FLOAT_EQ(uh, 30);
 }
 
+TEST(SvgRootElement, UserResizeBecomesAttributes) {
+  TSvgDocument d("<svg width=40 height=30></svg>");
+  d.Doc->SizingElement = d.Root;
+  d.Doc->FSizingUserWidth = 120;
+  d.Root->ApplyUserSize();
+  d.Doc->SizingElement = nullptr;
+  EXPECT_EQ(d.Root->GetAttribute(u"width"), u"120");
+  EXPECT_EQ(d.Root->GetAttribute(u"height"), u"30");
+}
+
+TEST(SvgRootElement, StatisticsCountPrimitives) {
+  TSvgDocument d("<svg><g><g></g><stop></stop></g><defs></defs></svg>");
+  TSVGStats stats;
+  stats.Paths = 7;
+  d.Root->GetStats(stats);
+  EXPECT_EQ(stats.Primitives, 4);
+  EXPECT_EQ(stats.Paths, 0);
+}
+
 TEST(SvgRootElement, LaysOutItsSubtreeLazily) {
   TTestDocument d(u"<svg width=40 height=30><g id=g fill=red></g></svg>");
   auto* root = static_cast<TSVGElement*>(d.ByTag(u"svg"));
