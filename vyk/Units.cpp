@@ -16,7 +16,7 @@
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htoffice/metafile/MetafileGlyphs.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
-#include "vyk/htsvg/SvgIdLookup.h"
+#include "vyk/htsvg/SvgElements.h"
 #include "vyk/htutils/HtUtilsModule.h"
 #include "vyk/htutils/HtZip.h"
 
@@ -42,9 +42,10 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htcanvasGDIP", InitializeCanvasGDIP,
                           FinalizeCanvasGDIP},
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htcanvasGDI", InitializeCanvasGDI, FinalizeCanvasGDI},
-    // The SVG id cache and pattern cost table come into service, with the handler
-    // that empties their entries when a tree is freed.
-    platform::StartupUnit{platform::StartupRank::Svg, "htsvg", SvgIdCacheInitialize, SvgIdCacheFinalize},
+    // SVG's presentation properties and element classes join the registries; the id
+    // cache and pattern cost table come into service, with the handler that empties
+    // their entries when a tree is freed.
+    platform::StartupUnit{platform::StartupRank::Svg, "htsvg", InitializeSvg, FinalizeSvg},
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htimage", InitializeImageConverter,
                           FinalizeImageConverter},
     platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},

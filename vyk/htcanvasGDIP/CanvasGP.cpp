@@ -358,9 +358,28 @@ TPaint THtCanvasGP::RadialPaint(THtBrush* Brush) {
   return paint;
 }
 
+namespace {
+
+// A linear brush whose gradient line must be kept as it is (start at the left and top of
+// its GradientRect, end at the right and bottom), the end colours carried on beyond it.
+TPaint ExactLinearPaint(const THtBrush& Brush) {
+  const TRectF& g = Brush.GradientRect;
+  const double dx = double(g.Right) - g.Left, dy = double(g.Bottom) - g.Top;
+  TPaint paint = TPaint::LinearInRect({g.Left, g.Top, dx, dy}, std::atan2(dy, dx) * 180 / M_PI, 0, 0);
+  paint.SetStops(HtGradientStops(Brush));
+  paint.SetExtend(platform::graphics::TPaintExtend::Pad);
+  return paint;
+}
+
+}  // namespace
+
 void THtCanvasGP::FillPath(THtBrush* Brush, THtPath* Path) {
   const TPathFigures path(Path);
   if (!G || !Brush || !path) return;
+  if (Brush->Kind == hbGradient && Brush->ExactGeometry && !Brush->GradientColors.empty()) {
+    G->FillPath(ExactLinearPaint(*Brush), *path);
+    return;
+  }
   if (Brush->Kind != hbRadial) {
     G->FillPath(HtPaintOf(Brush), *path);
     return;

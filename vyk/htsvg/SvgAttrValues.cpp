@@ -233,6 +233,24 @@ float SvgMeasurePxClamped(TMeasure& M) {
   return std::min(px, kSvgMaxLength);
 }
 
+String SvgLowerAscii(std::u16string_view Text) {
+  String out(Text);
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  return out;
+}
+
+bool SvgSameText(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    char16_t a = A[i], b = B[i];
+    if (a >= u'A' && a <= u'Z') a = char16_t(a + 32);
+    if (b >= u'A' && b <= u'Z') b = char16_t(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
 THtMatrixData SvgTransformTextToMatrix(TBaseElementStyle* Style, std::u16string_view Text) {
   THtMatrixData out;
   out.Reset();

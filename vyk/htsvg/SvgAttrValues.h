@@ -83,6 +83,10 @@ String SvgUrlId(std::u16string_view Text);
 THtMatrixData SvgTransformTextToMatrix(TBaseElementStyle* Style, std::u16string_view Text);
 // Blanks and commas after every ")" dropped, then SvgTrimAroundCommas.
 String SvgCompactTransformText(std::u16string_view Text);
+// ASCII letters lowered.
+String SvgLowerAscii(std::u16string_view Text);
+// Equal but for ASCII case.
+bool SvgSameText(std::u16string_view A, std::u16string_view B);
 // Blanks on both sides of every comma removed.
 String SvgTrimAroundCommas(std::u16string_view Text);
 // clipPathUnits="objectBoundingBox" (any case).

@@ -10,6 +10,7 @@
 
 namespace vyk {
 
+class THtImage;
 class THtNode;
 
 // Id to the first element carrying it in document order.
@@ -30,6 +31,9 @@ struct TSvgElementHooks {
   THtNode* (*FindGradientById)(THtNode* Element, std::u16string_view Id) = nullptr;
   // Stores the clip-path reference (the id) of a base element.
   void (*SetClipPathId)(THtNode* Element, const platform::String& Id) = nullptr;
+  // The picture of an svg image element, loaded first when Load is set; nil when it has
+  // none (or is not loaded).
+  THtImage* (*ImagePicture)(THtNode* Image, bool Load) = nullptr;
 };
 extern TSvgElementHooks SvgElementHooks;
 

@@ -33,7 +33,9 @@ TEST(PropertyRegistry, CountsArePinned) {
   EXPECT_EQ(cspMaxBlockSize, 82);
 
   ASSERT_NE(PropertyRegistry, nullptr);
-  EXPECT_EQ(PropertyRegistry->Count(), 218);
+  // The CSS module's records and the 20 presentation properties the SVG module adds at
+  // start-up.
+  EXPECT_EQ(PropertyRegistry->Count(), 218 + 20);
   const auto records = AllRecords();
   std::set<int> ids;
   int shorthands = 0, bound = 0;
@@ -46,7 +48,7 @@ TEST(PropertyRegistry, CountsArePinned) {
       EXPECT_EQ(r->PropType, cptEnum) << platform::StringToUtf8(r->Name);
     }
   }
-  EXPECT_EQ(ids.size(), 215u);
+  EXPECT_EQ(ids.size(), 215u + 20);
   EXPECT_EQ(shorthands, 28);
   EXPECT_EQ(bound, 66);
 }
@@ -261,6 +263,8 @@ TEST(PropertyRegistry, SvgPropertiesJoinAtTheirModulesStartUp) {
   InitializeCSS();
   EXPECT_EQ(FindPropRec(u"fill"), nullptr);
   EXPECT_EQ(PropertyRegistry->Count(), 218);
+  // What the SVG module's start-up gave, for the tests that follow.
+  RegisterSVGCSSProperties();
 }
 
 }  // namespace

@@ -44,10 +44,11 @@ class SVGElementStyleTest : public ::testing::Test {
     RegisterElementClass(u"svgroot", &TTestSvgElement::ClassInfo);
     RegisterElementClass(u"svgshape", &TTestSvgElement::ClassInfo);
   }
-  // The standard registry (without SVG's properties) for the tests that follow.
+  // The standard registry (with the SVG module's properties) for the tests that follow.
   static void TearDownTestSuite() {
     FinalizeCSS();
     InitializeCSS();
+    RegisterSVGCSSProperties();
   }
   void SetUp() override {
     Saved = SvgElementHooks;

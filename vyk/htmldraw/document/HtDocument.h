@@ -194,6 +194,12 @@ class THtDocument : public TElement {
   bool AspectApplied = false;
   // Scale of text and natural sizes against CSS pixels.
   float FontScale = 1;
+  // Picture-size cap of svg pictures in CSS pixels (0 or less: none), and the count and
+  // text of the last picture it shrank; for the library's users.
+  float ImgPageCapWidth = 0;
+  float ImgPageCapHeight = 0;
+  int32_t SvgPageCapCount = 0;
+  String SvgPageCapInfo;
   // Layout time budget in milliseconds (0: none), the tick it runs from, and whether it
   // ran out; set through SetLayoutBudgetMS. LayoutTimedOut latches.
   uint32_t LayoutBudgetMS = 0;

@@ -1,0 +1,159 @@
+// The svg root's natural size from width, height and viewBox, its picture caps with
+// their report, nested viewports and the mapping of points into user units.
+#include <gtest/gtest.h>
+
+#include "tests/vyk/htsvg/SvgTestSupport.h"
+
+namespace vyk::tests {
+namespace {
+
+struct TSized {
+  int32_t W = 0, H = 0;
+  bool Ratio = false;
+  double VX = 0, VY = 0;
+};
+
+TSized NaturalSize(TSVGElement* Root) {
+  TSized s;
+  Root->GetNaturalSize(s.W, s.H, s.Ratio);
+  s.VX = Root->VXRatio;
+  s.VY = Root->VYRatio;
+  return s;
+}
+
+TEST(SvgRootElement, NaturalSizes) {
+  const struct {
+    const char* Attrs;
+    int32_t W, H;
+    double VX, VY;
+    bool Ratio;
+  } cases[] = {
+      {"viewBox='0 0 200 100'", 200, 100, 1, 1, true},
+      {"viewBox='0 0 200 100' data-zv-svgcap=150", 150, 75, 0.75, 0.75, false},
+      {"viewBox='0 0 200 100' data-zv-svgcap=300", 200, 100, 1, 1, true},
+      {"viewBox='0 0 200 100' data-zv-svgcap=x", 200, 100, 1, 1, true},
+      {"", 300, 150, 1, 1, true},
+      {"width=400 viewBox='0 0 200 100'", 400, 200, 2, 2, true},
+      {"height=50 viewBox='0 0 200 100'", 100, 50, 0.5, 0.5, true},
+      {"width=400 height=100 viewBox='0 0 200 100'", 400, 100, 1, 1, true},
+      {"width=400 height=100 viewBox='0 0 200 100' preserveAspectRatio='xMidYMid slice'", 400, 100, 2, 2, true},
+      {"width=400 height=100 viewBox='0 0 200 100' preserveAspectRatio=none", 400, 100, 2, 1, true},
+      {"width=40 height=30", 40, 30, 1, 1, true},
+  };
+  for (const auto& c : cases) {
+    TSvgDocument d(std::string("<svg ") + c.Attrs + "></svg>");
+    const TSized s = NaturalSize(d.Root);
+    EXPECT_EQ(s.W, c.W) << c.Attrs;
+    EXPECT_EQ(s.H, c.H) << c.Attrs;
+    EXPECT_DOUBLE_EQ(s.VX, c.VX) << c.Attrs;
+    EXPECT_DOUBLE_EQ(s.VY, c.VY) << c.Attrs;
+    EXPECT_EQ(s.Ratio, c.Ratio) << c.Attrs;
+    EXPECT_EQ(d.Doc->SvgPageCapCount, c.Ratio ? 0 : 1) << c.Attrs;
+  }
+}
+
+TEST(SvgRootElement, CapReports) {
+  TSvgDocument d("<svg viewBox='0 0 200 100' data-zv-svgcap=150></svg>");
+  NaturalSize(d.Root);
+  EXPECT_EQ(d.Doc->SvgPageCapCount, 1);
+  EXPECT_EQ(d.Doc->SvgPageCapInfo, u"200x100 px -> 150x75 px (viewBox without a size, page 150x150)");
+  // A second layout shrinks again but is not counted again.
+  EXPECT_EQ(NaturalSize(d.Root).W, 150);
+  EXPECT_EQ(d.Doc->SvgPageCapCount, 1);
+
+  const auto paged = [](THtDocument& Doc) {
+    Doc.ImgPageCapWidth = 800;
+    Doc.ImgPageCapHeight = 600;
+  };
+  TSvgDocument tall("<svg viewBox='0 0 400 1200'></svg>", paged);
+  const TSized s = NaturalSize(tall.Root);
+  EXPECT_EQ(s.W, 200);
+  EXPECT_EQ(s.H, 600);
+  EXPECT_DOUBLE_EQ(s.VX, 0.5);
+  EXPECT_EQ(tall.Doc->SvgPageCapInfo, u"400x1200 px -> 200x600 px (page 800x600)");
+  // Only the height is compared with the page.
+  TSvgDocument wide("<svg viewBox='0 0 2000 500'></svg>", paged);
+  EXPECT_EQ(NaturalSize(wide.Root).W, 2000);
+  EXPECT_EQ(wide.Doc->SvgPageCapCount, 0);
+  // A declared height is held to the cap height by the maximum height already.
+  TSvgDocument given("<svg width=400 height=1200></svg>", paged);
+  EXPECT_EQ(NaturalSize(given.Root).H, 600);
+  // Nested roots are never capped.
+  TSvgDocument nested("<svg width=400 height=500><svg id=n width=100 height=1200></svg></svg>", paged);
+  auto* n = static_cast<TSVGElement*>(nested.ById(u"n"));
+  EXPECT_EQ(NaturalSize(n).H, 1200);
+}
+
+TEST(SvgRootElement, NestedSizesAgainstTheParentViewport) {
+  const struct {
+    const char* Attrs;
+    int32_t W;
+  } cases[] = {{"width=50%", 150}, {"width=auto", 300}, {"", 300}, {"width=120", 120}, {"width=2in", 192}};
+  for (const auto& c : cases) {
+    TSvgDocument d(std::string("<svg viewBox='0 0 300 150' width=600><svg id=n height=10 ") + c.Attrs +
+                   "></svg></svg>");
+    auto* n = static_cast<TSVGElement*>(d.ById(u"n"));
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->IsNestedSvg());
+    EXPECT_EQ(NaturalSize(n).W, c.W) << c.Attrs;
+  }
+}
+
+TEST(SvgRootElement, ViewportUserSizeAndPoints) {
+  TSvgDocument d("<svg width=400 height=100 viewBox='10 20 200 100'></svg>");
+  d.Root->ApplyNaturalSize();
+  float uw, uh;
+  d.Root->ViewportUserSize(uw, uh);
+  EXPECT_FLOAT_EQ(uw, 200);
+  EXPECT_FLOAT_EQ(uh, 100);
+  // Centred: 100 px on the left; then user units from the viewBox origin.
+  TPointF p{100 + 50, 30};
+  d.Root->PointToLocal(p);
+  EXPECT_FLOAT_EQ(p.X, 60);
+  EXPECT_FLOAT_EQ(p.Y, 50);
+  // A sliced picture is centred too: half its overhang above the box.
+  TSvgDocument sliced("<svg width=200 height=100 viewBox='0 0 100 100' preserveAspectRatio='xMidYMid slice'></svg>");
+  sliced.Root->ApplyNaturalSize();
+  p = {100, 0};
+  sliced.Root->PointToLocal(p);
+  EXPECT_FLOAT_EQ(p.X, 50);
+  EXPECT_FLOAT_EQ(p.Y, 25);
+  TSvgDocument plain("<svg width=40 height=30></svg>");
+  plain.Root->ApplyNaturalSize();
+  plain.Root->ViewportUserSize(uw, uh);
+  EXPECT_FLOAT_EQ(uw, 40);
+  EXPECT_FLOAT_EQ(uh, 30);
+}
+
+TEST(SvgRootElement, UserResizeBecomesAttributes) {
+  TSvgDocument d("<svg width=40 height=30></svg>");
+  d.Doc->SizingElement = d.Root;
+  d.Doc->FSizingUserWidth = 120;
+  d.Root->ApplyUserSize();
+  d.Doc->SizingElement = nullptr;
+  EXPECT_EQ(d.Root->GetAttribute(u"width"), u"120");
+  EXPECT_EQ(d.Root->GetAttribute(u"height"), u"30");
+}
+
+TEST(SvgRootElement, StatisticsCountPrimitives) {
+  TSvgDocument d("<svg><g><g></g><stop></stop></g><defs></defs></svg>");
+  TSVGStats stats;
+  stats.Paths = 7;
+  d.Root->GetStats(stats);
+  EXPECT_EQ(stats.Primitives, 4);
+  EXPECT_EQ(stats.Paths, 0);
+}
+
+TEST(SvgRootElement, LaysOutItsSubtreeLazily) {
+  TTestDocument d(u"<svg width=40 height=30><g id=g fill=red></g></svg>");
+  auto* root = static_cast<TSVGElement*>(d.ByTag(u"svg"));
+  auto* g = static_cast<TSVGBaseElement*>(d.ById(u"g"));
+  EXPECT_FALSE(root->ChildBoxesDone);
+  EXPECT_NE(g->SvgStyle()->Fill, 0xFFFF0000u);
+  root->EnsureChildBoxes(nullptr);
+  EXPECT_TRUE(root->ChildBoxesDone);
+  EXPECT_EQ(g->SvgStyle()->Fill, 0xFFFF0000u);
+}
+
+}  // namespace
+}  // namespace vyk::tests
