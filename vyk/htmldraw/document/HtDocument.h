@@ -82,6 +82,8 @@ class THtDocument : public TElement {
   bool ShowImages = true;
   // Paged output writes link areas for :link elements.
   bool ExportHyperlinks = true;
+  // On screen, forced page breaks are marked with a dashed line.
+  bool ShowPageBreaks = false;
   // Where the document's origin lies on the canvas (fixed backgrounds stay put).
   float FDocOffsetX = 0, FDocOffsetY = 0;
 

@@ -121,50 +121,6 @@ void TElement::DrawShadow(const THtDrawInfo& DI) {
   c->DrawShadow(path.get(), p);
 }
 
-void TElement::DrawBorder(const THtDrawInfo& DI) {
-  TBaseElementStyle* s = BaseStyle();
-  THtCanvas* c = Document ? Document->Surface : nullptr;
-  if (!s || !c || !s->BorderPresent()) return;
-  const TRectF r = Shifted(BorderRect(), DI.CX, DI.CY);
-  float w[4];
-  uint32_t col[4];
-  bool shown[4];
-  for (int32_t i = 0; i < 4; ++i) {
-    const TLineStyle ls = s->BorderStyleOf(i);
-    w[i] = s->BorderWidthPxOf(i);
-    col[i] = PenColor(s->BorderColorOf(i));
-    shown[i] = ls != lsNone && ls != lsHidden && w[i] > 0 && (col[i] >> 24) != 0;
-  }
-  float rx = 0, ry = 0;
-  s->MaxBorderRadiusXY(rx, ry);
-  const bool uniform = shown[0] && shown[1] && shown[2] && shown[3] && w[0] == w[1] && w[1] == w[2] &&
-                       w[2] == w[3] && col[0] == col[1] && col[1] == col[2] && col[2] == col[3];
-  if (uniform) {
-    // One stroke along the middle of the border.
-    THtPen* pen = c->GetPen(col[0], w[0]);
-    const float h = w[0] / 2;
-    const TRectF m{r.Left + h, r.Top + h, r.Right - h, r.Bottom - h};
-    const float limit = std::min(r.Right - r.Left, r.Bottom - r.Top) / 2;
-    rx = std::min(rx, limit);
-    ry = std::min(ry, limit);
-    if ((rx > 0 || ry > 0) && s->BorderOneRadius(rx, ry, limit))
-      c->RoundRect(pen, m, std::max(0.f, rx - h), std::max(0.f, ry - h));
-    else
-      c->DrawRectangle(pen, m.Left, m.Top, m.Right - m.Left, m.Bottom - m.Top);
-    return;
-  }
-  const TRectF sides[4] = {{r.Left, r.Top, r.Right, r.Top + w[0]},
-                           {r.Right - w[1], r.Top, r.Right, r.Bottom},
-                           {r.Left, r.Bottom - w[2], r.Right, r.Bottom},
-                           {r.Left, r.Top, r.Left + w[3], r.Bottom}};
-  for (int32_t i = 0; i < 4; ++i) {
-    if (!shown[i]) continue;
-    std::unique_ptr<THtBrush> br(c->ClassType()->BrushClass()->Create(col[i]));
-    c->FillRectangle(br.get(), sides[i].Left, sides[i].Top, sides[i].Right - sides[i].Left,
-                     sides[i].Bottom - sides[i].Top);
-  }
-}
-
 void TElement::DrawOutline(const THtDrawInfo& DI) {
   TBaseElementStyle* s = BaseStyle();
   THtCanvas* c = Document ? Document->Surface : nullptr;

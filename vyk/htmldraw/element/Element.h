@@ -360,7 +360,7 @@ class TElement : public TStyledHTMLNode {
   virtual bool BoxInView(float CX, float CY);
   // 126: a block box in its fixed order.
   virtual void DrawBlock(TFlow* Flow, const THtDrawInfo& DI);
-  // 132: the borders; here solid sides of one width and colour (with radii) or square sides.
+  // 132: the borders in every line style, with radii (BorderPainting.cpp).
   virtual void DrawBorder(const THtDrawInfo& DI);
   // 133
   virtual void DrawOutline(const THtDrawInfo& DI);

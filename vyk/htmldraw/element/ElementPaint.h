@@ -160,6 +160,16 @@ void DrawCellGridFrame(TElement* E, const THtDrawInfo& DI);
 // The link rectangles of a :link element in paged output.
 void DrawLinkAreas(TElement* E);
 
+// The element sits inside an absolute, fixed or running container.
+bool InPositionedContainer(TElement* E);
+
+// --- borders (BorderPainting.cpp)
+// The shade a 3-D border style paints a side colour with: Dark the darker of the two.
+// Near-black colours lighten instead (once for the dark shade, twice for the light one).
+uint32_t BorderShade(uint32_t Color, bool Dark);
+// The rules between the columns of a multi-column box.
+void DrawColumnRules(TElement* E, const THtDrawInfo& DI);
+
 // Image tile size for an image of IW x IH in an area of AW x AH under background-size.
 void BackgroundTileSize(TElement* E, float IW, float IH, float AW, float AH, float& W, float& H);
 // Source-over of two ARGB colours.
