@@ -273,7 +273,13 @@ void THtDocument::ElementDestroyed(TElement* E) {
   // Kept pointers must not outlive the element.
   std::erase(FTransitionElements, E);
   std::erase(FRunningElements, E);
+  std::erase(PrintedFootNotes, E);
   NeedRecalc = true;
+}
+
+void THtDocument::NotePrintedFootNote(TElement* E) {
+  if (std::find(PrintedFootNotes.begin(), PrintedFootNotes.end(), E) == PrintedFootNotes.end())
+    PrintedFootNotes.push_back(E);
 }
 
 void THtDocument::AddElementEvent(TElement* E, const String& EventName, uint32_t Shift) {

@@ -92,35 +92,6 @@ bool SheetEdgeFixed(TElement* E) {
          !PageAreaPositioned(E);
 }
 
-void TElement::DrawInnerElements(TFlow*, const THtDrawInfo& DI) {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (TElement* c = TElement::From(ChildNodes(i)); c && c->BaseStyle()) c->Draw(SelfFlow.get(), DI);
-}
-
-void TElement::DrawTable(TFlow* Flow, const THtDrawInfo& DI) { DrawBlock(Flow, DI); }
-
-void TElement::DrawShadow(const THtDrawInfo& DI) {
-  TBaseElementStyle* s = BaseStyle();
-  THtCanvas* c = Document ? Document->Surface : nullptr;
-  if (!s || !c) return;
-  TElementShadow sh = s->BoxShadow();
-  if (sh.IsEmpty()) return;
-  const TRectF r = Shifted(BorderRect(), DI.CX, DI.CY);
-  float rx = 0, ry = 0;
-  s->MaxBorderRadiusXY(rx, ry);
-  const uint32_t color = sh.NoColor ? s->TextColor() : sh.Color;
-  THtShadowProps p;
-  MakeShadowProps(p, r, std::max(rx, ry), s->BorderOneRadius(rx, ry, 1000), sh.OffsetX.PxF(), sh.OffsetY.PxF(),
-                  sh.Blur.PxF(), PenColor(color), uint8_t(std::lround(std::clamp(s->CalculatedOpacity, 0.f, 1.f) * 255)),
-                  sh.Inset);
-  p.Spread = sh.Spread.PxF();
-  const uint32_t bg = s->BackgroundColor();
-  p.HasBackground = HasFlag(efHasBackground) && (bg >> 24) != 0 && bg != 0x1FFFFFFFu;
-  p.BackgroundColor = p.HasBackground ? bg : 0;
-  std::unique_ptr<THtPath> path(BorderBoxPath(r));
-  c->DrawShadow(path.get(), p);
-}
-
 void TElement::DrawOutline(const THtDrawInfo& DI) {
   TBaseElementStyle* s = BaseStyle();
   THtCanvas* c = Document ? Document->Surface : nullptr;
@@ -189,7 +160,7 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
       if (PageAreaImageApplies(this, DI, r)) PaintPageAreaImage(this, DI, r);
     }
     if (ownBox) {
-      // The blur filter is painted with the inner painting (line blocks and effects).
+      if (Declares(s, cspFilter)) DrawFilterBlur(this, DI);
       const bool shadow = Declares(s, cspBoxShadow) && !tablePart && !s->BoxShadow().IsEmpty();
       const bool background = HasFlag(efHasBackground) && !tablePart;
       if (shadow && s->BoxShadow().Inset) {
