@@ -537,9 +537,11 @@ void DrawFilterBlur(TElement* E, const THtDrawInfo& DI) {
     return;
   TCSSTokenSequence ts;
   ts.Init(&v->Tokens);
-  ts.Next();
+  // The radius: the function's first length.
+  for (ts.Next(); ts.T && ts.T->CType != ctNumber && ts.T->CType != ctDimension && ts.T->CType != ctClosePar;)
+    ts.Next();
   TMeasure m;
-  m.Decode(ts);
+  if (ts.T && ts.T->CType != ctClosePar) m.Decode(ts);
   m.Style = s;
   const TRectF r = Shifted(E->BorderRect(), DI.CX, DI.CY);
   std::unique_ptr<THtPath> clip(E->OverflowClipPath(r));
