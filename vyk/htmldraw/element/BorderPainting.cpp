@@ -363,7 +363,8 @@ void TBorderPaintState::DrawRoundedSide(int32_t ASide) {
         if (RX2 > 0) p->AddArc(R() - d2x - t, T() + t, d2x, d2y, 270, 90, 0);
         break;
       case 1:
-        if (RX1 > 0) p->AddArc(R() - d1x - t, T() + t, d1x - t, d1y - t, 270, 90, 0);
+        // The arc's box ends at the middle of the side (R - t), where the line runs.
+        if (RX1 > 0) p->AddArc(R() - d1x, T() + t, d1x - t, d1y - t, 270, 90, 0);
         else p->MoveTo(R() - t, T());
         p->LineTo(R() - t, B() - RY2 - t / 2);
         if (RX2 > 0) p->AddArc(R() - d2x, B() - d2y, d2x - t, d2y - t, 0, 90, 0);

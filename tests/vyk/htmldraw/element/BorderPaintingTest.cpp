@@ -88,6 +88,17 @@ TEST(BorderPainting, RoundedUniformBorders) {
   EXPECT_TRUE(Has(rounded, "RoundRect(pen #ff00ff00 w2 cap1, (0,0,60,40), 8 8)")) << rounded;
 }
 
+TEST(BorderPainting, UnequalCornersStrokeEachSideInItsWedge) {
+  TBorders b(u"<div id=r style='border:4px solid #603;border-radius:16px 4px 16px 4px'></div>");
+  b.Place(u"r", 0, 0, 90, 35);
+  const std::string log = b.Border(u"r");
+  // Four clipped strokes, each in a saved state.
+  EXPECT_EQ(CountOf(log, "SaveState"), 4u) << log;
+  EXPECT_EQ(CountOf(log, "DrawPath(pen #ff660033 w4"), 4u) << log;
+  // The right side's top-right arc ends on the middle of the side, where its line runs.
+  EXPECT_TRUE(Has(log, "A 82 2 6 6 270 90 L 88 18")) << log;
+}
+
 TEST(BorderPainting, ShadesOfThreeDimensionalStyles) {
   // Near black lightens: once for the dark shade, twice for the light one.
   EXPECT_EQ(BorderShade(0xFF000000u, true), 0xFF545454u);
