@@ -65,6 +65,17 @@ struct TPt {
   float X, Y;
 };
 
+// A closed figure through the points.
+void AddPolygon(THtPath* P, std::initializer_list<TPt> Points) {
+  bool first = true;
+  for (const TPt& pt : Points) {
+    if (first) P->MoveTo(pt.X, pt.Y);
+    else P->LineTo(pt.X, pt.Y);
+    first = false;
+  }
+  P->CloseFigure();
+}
+
 // One call's border painting state.
 class TBorderPaintState {
  public:
@@ -214,13 +225,7 @@ void TBorderPaintState::FillPolygon(std::initializer_list<TPt> Points, uint32_t 
     p = own.get();
   }
   p->Clear();
-  bool first = true;
-  for (const TPt& pt : Points) {
-    if (first) p->MoveTo(pt.X, pt.Y);
-    else p->LineTo(pt.X, pt.Y);
-    first = false;
-  }
-  p->CloseFigure();
+  AddPolygon(p, Points);
   std::unique_ptr<THtBrush> br(C->ClassType()->BrushClass()->Create(BrushOf(Color)));
   C->FillPath(br.get(), p);
 }
@@ -312,15 +317,7 @@ void TBorderPaintState::DrawRoundedSide(int32_t ASide) {
   C->SaveState();
   std::unique_ptr<THtPath> wedge(C->ClassType()->PathClass()->Create(true));
   const float pw = Pen->Width();
-  const auto poly = [&](std::initializer_list<TPt> Points) {
-    bool first = true;
-    for (const TPt& pt : Points) {
-      if (first) wedge->MoveTo(pt.X, pt.Y);
-      else wedge->LineTo(pt.X, pt.Y);
-      first = false;
-    }
-    wedge->CloseFigure();
-  };
+  const auto poly = [&](std::initializer_list<TPt> Points) { AddPolygon(wedge.get(), Points); };
   const float wt = W[0], wr = W[1], wb = W[2], wl = W[3];
   switch (ASide) {
     case 0: {

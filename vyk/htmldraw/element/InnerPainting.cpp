@@ -292,17 +292,27 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
   TTextPaintSeams& seams = TextPaintSeams();
   TRectF selection;
   bool selected = false;
+  int32_t pos = 1;  // where the run's characters start in Text
   for (THtLineBlock* n = First; n; n = n->NextBlock()) {
     TTextElement* t = n->Flags.Contains(trfText) ? HtAsTextElement(n->E) : nullptr;
+    if (t && object && t != E) {
+      // The runs of other elements in the group keep their own look.
+      const int32_t len = int32_t(n->DisplayText().size());
+      const THtFontStyles runLook = t->BaseStyle() ? t->BaseStyle()->TextStyle() : THtFontStyles();
+      if (runLook != look) object->SetStyle(runLook, pos, len, t->TextStyle.DecorationColor, t->TextStyle.DecorationStyle);
+      if (t->TextStyle.Color != style.Color && !D->DefaultColorOnly) object->SetColor(t->TextStyle.Color, pos, len);
+    }
+    if (n->Flags.Contains(trfText)) pos += int32_t(n->DisplayText().size());
     if (t) {
       if (!D->HighlightText.empty() && seams.DrawSearchHighlight) seams.DrawSearchHighlight(t, n, Origin);
-      const int32_t lastChar = n->Start + n->Count;
-      if (t->HasTextFlag(tfInSelection) && t->SelStart < lastChar && t->SelEnd > n->Start && !D->HideSelection) {
+      // SelStart .. SelEnd: the selected characters, both ends included.
+      const int32_t lastChar = n->Start + n->Count - 1;
+      if (t->HasTextFlag(tfInSelection) && t->SelStart <= lastChar && t->SelEnd >= n->Start && !D->HideSelection) {
         if (D->BlendedSelection) {
           // The selected span of the run, measured with the canvas.
           THtCanvasClass m = C->ClassType();
           const String run = n->DisplayText();
-          const int32_t a = std::max(0, t->SelStart - n->Start), b = std::min(n->Count, t->SelEnd - n->Start);
+          const int32_t a = std::max(0, t->SelStart - n->Start), b = std::min(n->Count, t->SelEnd - n->Start + 1);
           const float x1 = m->MeasureString(run, t->Font, t->TextStyle, 1, 1, a);
           const float x2 = m->MeasureString(run, t->Font, t->TextStyle, 1, 1, b);
           const TRectF r = Shifted(LineBlockRect(n), Origin.X, Origin.Y);

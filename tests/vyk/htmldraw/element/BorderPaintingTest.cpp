@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/vyk/htcanvas/TestCanvas.h"
+#include "tests/vyk/htmldraw/PaintLog.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htcanvas/CanvasScene.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
@@ -21,14 +22,6 @@ std::string Hex(uint32_t C) {
   char b[12];
   std::snprintf(b, sizeof b, "#%08x", C);
   return b;
-}
-
-bool Has(const std::string& Log, const std::string& Piece) { return Log.find(Piece) != std::string::npos; }
-
-size_t CountOf(const std::string& Log, const std::string& Piece) {
-  size_t n = 0;
-  for (size_t at = Log.find(Piece); at != std::string::npos; at = Log.find(Piece, at + 1)) ++n;
-  return n;
 }
 
 // A document on a recording canvas with a 400 x 400 view; boxes are placed by hand.
@@ -143,7 +136,12 @@ TEST(BorderPainting, ThinGrooveIsAPlainLineAndThickGrooveTwoBands) {
 }
 
 TEST(BorderPainting, DoubleBordersByWidth) {
-  TBorders b(u"<div id=two style='border:2px double #0000ff'></div><div id=six style='border:6px double #0000ff'></div>");
+  TBorders b(u"<div id=two style='border:2px double #0000ff'></div><div id=six style='border:6px double #0000ff'></div>"
+             u"<div id=three style='border:3px double #0000ff'></div>");
+  b.Place(u"three", 0, 0, 40, 20);
+  const std::string three = b.Border(u"three");
+  EXPECT_EQ(CountOf(three, "FillRectangle(brush #ff0000ff"), 8u) << three;
+  EXPECT_TRUE(Has(three, "FillRectangle(brush #ff0000ff, 2 2 36 1)")) << three;
   b.Place(u"two", 0, 0, 40, 20);
   const std::string two = b.Border(u"two");
   EXPECT_TRUE(Has(two, "DrawRectangle(pen #ff0000ff w2 cap1, 0 0 40 20)")) << two;

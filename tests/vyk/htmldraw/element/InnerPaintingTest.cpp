@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/vyk/htcanvas/TestCanvas.h"
+#include "tests/vyk/htmldraw/PaintLog.h"
 #include "tests/vyk/htmldraw/text/TextRunsFixture.h"
 #include "vyk/htcanvas/CanvasScene.h"
 #include "vyk/htcanvas/Shadows.h"
@@ -35,14 +36,6 @@ class TRunCanvas : public TTestCanvas {
   void DrawShadow(THtPath*, const THtShadowProps&) override { Log += "DrawShadow\n"; }
 };
 HT_CANVAS_CLASS_IMPL(TRunCanvas, TTestCanvas, TRunCanvasClass);
-
-bool Has(const std::string& Log, const std::string& Piece) { return Log.find(Piece) != std::string::npos; }
-
-size_t CountOf(const std::string& Log, const std::string& Piece) {
-  size_t n = 0;
-  for (size_t at = Log.find(Piece); at != std::string::npos; at = Log.find(Piece, at + 1)) ++n;
-  return n;
-}
 
 // Markup whose element "owner" holds text laid out by hand: each text descendant's runs
 // go into the owner's flow, 10 px a character, 20 px a line; painting goes to a
@@ -114,6 +107,38 @@ TEST(InnerPainting, PlainLineIsOneCallJustifiedOnePerWord) {
   // Word spacing paints word by word too.
   TRunsPainted spaced(u"<div id=owner style='word-spacing:4px'>aa bb cc</div>");
   EXPECT_EQ(CountOf(spaced.Paint(), "DrawString("), 3u);
+}
+
+TEST(InnerPainting, BlendedSelectionIsOneRectanglePerGroup) {
+  TRunsPainted p(u"<div id=owner>abc def</div>");
+  THtDocument* d = p.T.Doc.Doc.get();
+  d->BlendedSelection = true;
+  TTextElement* t = p.T.Text();
+  t->SetTextFlagBit(tfInSelection, true);
+  t->SelStart = 2;  // "bc d"
+  t->SelEnd = 5;
+  const std::string log = p.Paint();
+  EXPECT_EQ(CountOf(log, "DrawString("), 1u) << log;
+  ASSERT_EQ(d->SelectionRects.size(), 1u);
+  const TRectF r = d->SelectionRects[0];
+  EXPECT_EQ(r.Left, 10);
+  EXPECT_EQ(r.Right, 50);
+  EXPECT_EQ(r.Bottom, 20);
+  // A hidden selection is not painted.
+  d->SelectionRects.clear();
+  d->HideSelection = true;
+  p.Paint();
+  EXPECT_TRUE(d->SelectionRects.empty());
+}
+
+TEST(InnerPainting, TextShadowAfterTheText) {
+  TRunsPainted p(u"<div id=owner style='text-shadow:2px 3px 1px #ff0000'>ab</div>");
+  const std::string log = p.Paint();
+  const size_t text = log.find("DrawString(\"ab\""), shadow = log.find("DrawTextShadow(\"ab\"");
+  ASSERT_NE(text, std::string::npos) << log;
+  ASSERT_NE(shadow, std::string::npos) << log;
+  EXPECT_LT(text, shadow);
+  EXPECT_TRUE(Has(log, "2 3 1, #ffff0000)")) << log;
 }
 
 TEST(InnerPainting, LinesAndTabsSplitGroups) {
