@@ -359,6 +359,20 @@ TEST(InnerPainting, TextPredicates) {
   EXPECT_FALSE(HtNeutralOnlyText(u"a.", mirrored));
 }
 
+TEST(InnerPainting, MisplacedNeutralRuns) {
+  TRunsPainted p(u"<div id=owner>!! ;;</div>");
+  THtLineBlock* first = p.Block(0);
+  THtLineBlock* last = p.Block(2);
+  // Laid one after the other: in place.
+  EXPECT_FALSE(HtRtlMisplaced(first, last, 0, 10, u"!! ;;"));
+  // Reordered: the last run on the left, the first on the right.
+  last->Left = 0;
+  first->Left = 30;
+  EXPECT_TRUE(HtRtlMisplaced(first, last, 0, 10, u"!! ;;"));
+  // Only neutral text is asked about.
+  EXPECT_FALSE(HtRtlMisplaced(first, last, 0, 10, u"ab cd"));
+}
+
 TEST(InnerPainting, TrailingBlanksAndTextBeyond) {
   TRunsPainted p(u"<div id=owner>ab cd </div>");
   // ab, " ", cd, " ": a blank run of width is trailing only when nothing shown follows.
