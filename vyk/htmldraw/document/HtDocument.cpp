@@ -374,7 +374,13 @@ void THtDocument::ElementDestroyed(TElement* E) {
       if (i < FFootNoteWindows.size()) FFootNoteWindows.erase(FFootNoteWindows.begin() + ptrdiff_t(i));
     }
   std::erase_if(FMarginUndo, [E](const THtMarginUndo& U) { return U.E == E; });
+  std::erase(PrintedFootNotes, E);
   NeedRecalc = true;
+}
+
+void THtDocument::NotePrintedFootNote(TElement* E) {
+  if (std::find(PrintedFootNotes.begin(), PrintedFootNotes.end(), E) == PrintedFootNotes.end())
+    PrintedFootNotes.push_back(E);
 }
 
 void THtDocument::AddElementEvent(TElement* E, const String& EventName, uint32_t Shift) {

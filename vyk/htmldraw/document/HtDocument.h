@@ -140,6 +140,21 @@ class THtDocument : public TElement {
   bool ShowImages = true;
   // Paged output writes link areas for :link elements.
   bool ExportHyperlinks = true;
+  // On screen, forced page breaks are marked with a dashed line.
+  bool ShowPageBreaks = false;
+  // Text painting: the selection is not shown; it is painted as one blended rectangle
+  // per text group (collected by AddSelectionRect); matches of HighlightText are
+  // highlighted; misspelt words are marked.
+  bool HideSelection = false;
+  bool BlendedSelection = false;
+  String HighlightText;
+  bool SpellChecking = false;
+  // Painting goes through an off-screen buffer.
+  bool DoubleBuffered = false;
+  // The blended selection rectangles of the current painting, and the footnotes printed
+  // on the current page.
+  std::vector<TRectF> SelectionRects;
+  std::vector<TElement*> PrintedFootNotes;
   // Where the document's origin lies on the canvas (fixed backgrounds stay put).
   float FDocOffsetX = 0, FDocOffsetY = 0;
 
@@ -407,6 +422,9 @@ class THtDocument : public TElement {
   void AddAnimation(std::unique_ptr<TAbstractAnimation> Animation);
   // Removes E's animations but Except.
   void DeleteElementAnimations(TElement* E, TAbstractAnimation* Except);
+  void AddSelectionRect(const TRectF& R) { SelectionRects.push_back(R); }
+  // Each footnote once.
+  void NotePrintedFootNote(TElement* E);
   // The markup of the selection; empty for an empty selection.
   String GetSelectedHTML();
   // The adapter, made on first use from the process's adapter class and then owned.

@@ -62,7 +62,8 @@ bool SquareCorners(TElement* E) { return !E->BaseStyle() || E->BaseStyle()->Bord
 
 float DocumentTopInset(THtDocument* D) { return D->MarginTop + D->BorderTop + D->PaddingTop; }
 
-// The element sits inside an absolute, fixed or running container.
+}  // namespace
+
 bool InPositionedContainer(TElement* E) {
   for (TStyledHTMLNode* c = E->Container; c && c != c->Container; c = c->Container) {
     const TBaseElementStyle* s = c->BaseStyle();
@@ -70,8 +71,6 @@ bool InPositionedContainer(TElement* E) {
   }
   return false;
 }
-
-}  // namespace
 
 // --- sizing
 

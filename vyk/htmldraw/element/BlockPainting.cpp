@@ -82,79 +82,6 @@ bool SheetEdgeFixed(TElement* E) {
          !PageAreaPositioned(E);
 }
 
-void TElement::DrawInnerElements(TFlow*, const THtDrawInfo& DI) {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (TElement* c = TElement::From(ChildNodes(i)); c && c->BaseStyle()) c->Draw(SelfFlow.get(), DI);
-}
-
-void TElement::DrawTable(TFlow* Flow, const THtDrawInfo& DI) { DrawBlock(Flow, DI); }
-
-void TElement::DrawShadow(const THtDrawInfo& DI) {
-  TBaseElementStyle* s = BaseStyle();
-  THtCanvas* c = Document ? Document->Surface : nullptr;
-  if (!s || !c) return;
-  TElementShadow sh = s->BoxShadow();
-  if (sh.IsEmpty()) return;
-  const TRectF r = Shifted(BorderRect(), DI.CX, DI.CY);
-  float rx = 0, ry = 0;
-  s->MaxBorderRadiusXY(rx, ry);
-  const uint32_t color = sh.NoColor ? s->TextColor() : sh.Color;
-  THtShadowProps p;
-  MakeShadowProps(p, r, std::max(rx, ry), s->BorderOneRadius(rx, ry, 1000), sh.OffsetX.PxF(), sh.OffsetY.PxF(),
-                  sh.Blur.PxF(), PenColor(color), uint8_t(std::lround(std::clamp(s->CalculatedOpacity, 0.f, 1.f) * 255)),
-                  sh.Inset);
-  p.Spread = sh.Spread.PxF();
-  const uint32_t bg = s->BackgroundColor();
-  p.HasBackground = HasFlag(efHasBackground) && (bg >> 24) != 0 && bg != 0x1FFFFFFFu;
-  p.BackgroundColor = p.HasBackground ? bg : 0;
-  std::unique_ptr<THtPath> path(BorderBoxPath(r));
-  c->DrawShadow(path.get(), p);
-}
-
-void TElement::DrawBorder(const THtDrawInfo& DI) {
-  TBaseElementStyle* s = BaseStyle();
-  THtCanvas* c = Document ? Document->Surface : nullptr;
-  if (!s || !c || !s->BorderPresent()) return;
-  const TRectF r = Shifted(BorderRect(), DI.CX, DI.CY);
-  float w[4];
-  uint32_t col[4];
-  bool shown[4];
-  for (int32_t i = 0; i < 4; ++i) {
-    const TLineStyle ls = s->BorderStyleOf(i);
-    w[i] = s->BorderWidthPxOf(i);
-    col[i] = PenColor(s->BorderColorOf(i));
-    shown[i] = ls != lsNone && ls != lsHidden && w[i] > 0 && (col[i] >> 24) != 0;
-  }
-  float rx = 0, ry = 0;
-  s->MaxBorderRadiusXY(rx, ry);
-  const bool uniform = shown[0] && shown[1] && shown[2] && shown[3] && w[0] == w[1] && w[1] == w[2] &&
-                       w[2] == w[3] && col[0] == col[1] && col[1] == col[2] && col[2] == col[3];
-  if (uniform) {
-    // One stroke along the middle of the border.
-    THtPen* pen = c->GetPen(col[0], w[0]);
-    const float h = w[0] / 2;
-    const TRectF m{r.Left + h, r.Top + h, r.Right - h, r.Bottom - h};
-    const float limit = std::min(r.Right - r.Left, r.Bottom - r.Top) / 2;
-    rx = std::min(rx, limit);
-    ry = std::min(ry, limit);
-    if ((rx > 0 || ry > 0) && s->BorderOneRadius(rx, ry, limit))
-      c->RoundRect(pen, m, std::max(0.f, rx - h), std::max(0.f, ry - h));
-    else
-      c->DrawRectangle(pen, m.Left, m.Top, m.Right - m.Left, m.Bottom - m.Top);
-    return;
-  }
-  const TRectF sides[4] = {{r.Left, r.Top, r.Right, r.Top + w[0]},
-                           {r.Right - w[1], r.Top, r.Right, r.Bottom},
-                           {r.Left, r.Bottom - w[2], r.Right, r.Bottom},
-                           {r.Left, r.Top, r.Left + w[3], r.Bottom}};
-  for (int32_t i = 0; i < 4; ++i) {
-    if (!shown[i]) continue;
-    std::unique_ptr<THtBrush> br(c->ClassType()->BrushClass()->Create(col[i]));
-    c->FillRectangle(br.get(), sides[i].Left, sides[i].Top, sides[i].Right - sides[i].Left,
-                     sides[i].Bottom - sides[i].Top);
-  }
-}
-
 void TElement::DrawOutline(const THtDrawInfo& DI) {
   TBaseElementStyle* s = BaseStyle();
   THtCanvas* c = Document ? Document->Surface : nullptr;
@@ -223,7 +150,7 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
       if (PageAreaImageApplies(this, DI, r)) PaintPageAreaImage(this, DI, r);
     }
     if (ownBox) {
-      // The blur filter is painted with the inner painting (line blocks and effects).
+      if (Declares(s, cspFilter)) DrawFilterBlur(this, DI);
       const bool shadow = Declares(s, cspBoxShadow) && !tablePart && !s->BoxShadow().IsEmpty();
       const bool background = HasFlag(efHasBackground) && !tablePart;
       if (shadow && s->BoxShadow().Inset) {

@@ -200,6 +200,8 @@ class TElement : public TStyledHTMLNode {
   virtual void ApplyUserSize();
   // 147: the first line block, nil when there is none.
   virtual THtLineBlock* FirstRun();
+  // 150: form controls take the focus; nothing here.
+  virtual void Focus() {}
   // 148, 149 (text/Flow.cpp): a colour as painted; in dark mode its lightness is
   // inverted, and a fill never turns fully black.
   virtual uint32_t PenColor(uint32_t Color);
@@ -360,11 +362,11 @@ class TElement : public TStyledHTMLNode {
   // document pixels shifted by the draw info's paint offsets
   // 99: the paint offsets for the element's positioning; layout's, nothing here.
   virtual void AdjustDrawInfo(THtDrawInfo& DI);
-  // 103: the line blocks and children; here the child elements in order.
+  // 103: the runs of the own flow, in flow order per z-layer (InnerPainting.cpp).
   virtual void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI);
   // 104: an inline box.
   virtual void DrawInline(TFlow* Flow, const THtDrawInfo& DI);
-  // 105: tables paint as blocks until the table model paints its grid.
+  // 105: a block here; the table model paints its grid.
   virtual void DrawTable(TFlow* Flow, const THtDrawInfo& DI);
   // 106: the background colour, image and gradient layers of the box.
   virtual void FillBackground(const THtDrawInfo& DI);
@@ -374,13 +376,13 @@ class TElement : public TStyledHTMLNode {
   virtual bool BoxInView(float CX, float CY);
   // 126: a block box in its fixed order.
   virtual void DrawBlock(TFlow* Flow, const THtDrawInfo& DI);
-  // 132: the borders; here solid sides of one width and colour (with radii) or square sides.
+  // 132: the borders in every line style, with radii (BorderPainting.cpp).
   virtual void DrawBorder(const THtDrawInfo& DI);
   // 133
   virtual void DrawOutline(const THtDrawInfo& DI);
   // 134: the entry of every element's painting, once per z-layer pass.
   virtual void Draw(TFlow* Flow, const THtDrawInfo& DI);
-  // The box shadow (first shadow of the value) under or inside the box.
+  // The box shadow (first shadow of the value) under or inside the box (InnerPainting.cpp).
   virtual void DrawShadow(const THtDrawInfo& DI);
   // The document or its html element anchored to the page area of paged output.
   bool ClipsToPageArea();

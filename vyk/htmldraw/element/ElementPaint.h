@@ -17,6 +17,8 @@ class THtBrush;
 class THtDocument;
 class THtImage;
 class THtPath;
+class THtLineBlock;
+class TTextElement;
 
 // Copied before it is changed: each element paints with its own offsets.
 struct THtDrawInfo {
@@ -159,6 +161,33 @@ void DrawSizingHandle(TElement* E, float X, float Y, int32_t Size, uint32_t Colo
 void DrawCellGridFrame(TElement* E, const THtDrawInfo& DI);
 // The link rectangles of a :link element in paged output.
 void DrawLinkAreas(TElement* E);
+
+// --- inner painting (InnerPainting.cpp)
+// Seams to the text element's own marks and to the spell checker, which come with text
+// layout; unset, nothing is painted or checked for them. Origin is the flow's paint origin.
+struct TTextPaintSeams {
+  void (*DrawSearchHighlight)(TTextElement* E, THtLineBlock* Run, const TPointF& Origin) = nullptr;
+  void (*DrawHighlight)(TTextElement* E, THtLineBlock* Run, const TPointF& Origin) = nullptr;
+  void (*DrawSpellMark)(TTextElement* E, THtLineBlock* Run, const TPointF& Origin) = nullptr;
+  void (*ProcessSpellcheck)(TElement* E) = nullptr;
+};
+TTextPaintSeams& TextPaintSeams();
+// The draw info handed to the children of E's flow: its paint origin added.
+void AddClientOrigin(TElement* E, THtDrawInfo& DI);
+// The blur() filter of E over its border box.
+void DrawFilterBlur(TElement* E, const THtDrawInfo& DI);
+// Frees the accumulated transforms of E, its generated boxes and its subtree.
+void ResetJointMatrix(TElement* E);
+
+// The element sits inside an absolute, fixed or running container.
+bool InPositionedContainer(TElement* E);
+
+// --- borders (BorderPainting.cpp)
+// The shade a 3-D border style paints a side colour with: Dark the darker of the two.
+// Near-black colours lighten instead (once for the dark shade, twice for the light one).
+uint32_t BorderShade(uint32_t Color, bool Dark);
+// The rules between the columns of a multi-column box.
+void DrawColumnRules(TElement* E, const THtDrawInfo& DI);
 
 // Image tile size for an image of IW x IH in an area of AW x AH under background-size.
 void BackgroundTileSize(TElement* E, float IW, float IH, float AW, float AH, float& W, float& H);

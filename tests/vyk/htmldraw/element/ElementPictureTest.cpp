@@ -1,4 +1,4 @@
-// Boxes with borders, radii, gradients, background images and shadows painted on the
+// Boxes with borders of every style, radii, gradients, background images and shadows painted on the
 // raster canvas against their reference pictures. With TESSIVO_WRITE_REFERENCES=1 the
 // test writes the pictures instead (they are checked by eye before they are committed).
 #include <gtest/gtest.h>
@@ -84,6 +84,20 @@ const std::vector<TPicture>& Pictures() {
          220, 10, 90, 60},
         {u"background:#fff;box-shadow:4px 4px 6px #404040", 20, 85, 80, 30},
         {u"background:linear-gradient(#fff, #9cf);box-shadow:0 3px 8px #0000c0;border-radius:8px", 130, 85, 80, 30}}},
+      {"border-styles",
+       320,
+       155,
+       {{u"border:3px dotted #c00000", 10, 10, 90, 40},
+        {u"border:3px dashed #0000c0", 115, 10, 90, 40},
+        {u"border:6px double #006000", 220, 10, 90, 40},
+        {u"border:6px groove #808080", 10, 60, 90, 40},
+        {u"border:6px ridge #808080", 115, 60, 90, 40},
+        {u"border:4px inset #4060a0", 220, 60, 40, 40},
+        {u"border:4px outset #4060a0", 270, 60, 40, 40},
+        {u"border:5px solid;border-color:#f00 #0a0 #00f #fa0", 10, 110, 90, 35},
+        {u"border:4px solid #603;border-radius:16px 4px 16px 4px", 115, 110, 90, 35},
+        {u"border:3px solid #088;border-radius:50%", 220, 110, 40, 40},
+        {u"border:6px double #000;border-top-color:transparent", 270, 110, 40, 40}}},
   };
   return pictures;
 }

@@ -1,0 +1,415 @@
+// Inner painting and what it stands on, as the canvas sees it: list markers, paged
+// relative runs, text fitting, joined text groups with hyphens and ellipses, the paged
+// print range and box shadows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/vyk/htcanvas/TestCanvas.h"
+#include "tests/vyk/htmldraw/PaintLog.h"
+#include "tests/vyk/htmldraw/text/TextRunsFixture.h"
+#include "vyk/htcanvas/CanvasScene.h"
+#include "vyk/htcanvas/Shadows.h"
+#include "vyk/htmldraw/element/ElementPaint.h"
+#include "vyk/htmldraw/element/LineBlockPainting.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
+
+namespace vyk::tests {
+namespace {
+
+using ::tests::TTestCanvas;
+using ::tests::TTestCanvasClass;
+
+// The recording canvas, painting text runs itself (10 px a character).
+class TRunCanvasClass : public TTestCanvasClass {
+ public:
+  using TTestCanvasClass::TTestCanvasClass;
+  THtCanvasFlags GetFlags() const override { return {hcfSupportsSimpleLayouts}; }
+};
+
+// Shadows are logged only: their pixels are the canvas's business.
+class TRunCanvas : public TTestCanvas {
+  HT_CANVAS_CLASS(TRunCanvas, TRunCanvasClass)
+ public:
+  void DrawShadow(THtPath*, const THtShadowProps&) override { Log += "DrawShadow\n"; }
+};
+HT_CANVAS_CLASS_IMPL(TRunCanvas, TTestCanvas, TRunCanvasClass);
+
+// Markup whose element "owner" holds text laid out by hand: each text descendant's runs
+// go into the owner's flow, 10 px a character, 20 px a line; painting goes to a
+// recording canvas with a 200 x 200 view.
+struct TRunsPainted {
+  explicit TRunsPainted(const String& Html) : T(Html) {
+    THtCanvasScene scene;
+    scene.Init({0, 0, 200, 200}, &Canvas);
+    Canvas.BeginScene(scene);
+    T.Doc.Doc->Surface = &Canvas;
+    TElement* o = T.Owner();
+    o->OuterRect = {0, 0, 200, 100};
+    o->MarginLeft = o->MarginTop = o->MarginRight = o->MarginBottom = 0;
+    o->InnerWidth = 200;
+    o->InnerHeight = 100;
+    TFlow* f = T.Flow();
+    f->Reset();
+    for (THtNode* n = o->NextNode(); n && n != o->NextSibling(); n = n->NextNode())
+      if (TTextElement* t = HtAsTextElement(n)) t->CalcBoxes(f);
+    f->UpdateMinMax();
+    f->ContentRect = {0, 0, 200, 100};
+    // Runs whose text starts a new line (a "|" in place of the break) move down.
+    float x = 0;
+    int32_t line = 0;
+    f->Lines.assign(1, THtLineInfo());
+    for (THtLineBlock* b = f->FirstBlock; b; b = b->NextBlock()) {
+      const String text = b->DisplayText();
+      if (text == u"|") {
+        b->Flags.Include(trfHidden);
+        f->Lines.push_back(THtLineInfo());
+        ++line;
+        x = 0;
+      }
+      if (f->Lines[size_t(line)].FirstBox == nullptr) f->Lines[size_t(line)].FirstBox = b;
+      b->Line = line;
+      b->Left = x;
+      b->Top = float(line) * 20;
+      b->LogicalHeight = 20;
+      if (b->Flags.Contains(trfText)) b->LogicalWidth = text == u"|" ? 0 : 10 * float(text.size());
+      x += b->LogicalWidth;
+    }
+  }
+  ~TRunsPainted() { T.Doc.Doc->Surface = nullptr; }
+
+  std::string Paint(const THtDrawInfo& DI = THtDrawInfo()) {
+    Canvas.TakeLog();
+    T.Owner()->DrawInnerElements(nullptr, DI);
+    return Canvas.TakeLog();
+  }
+  THtLineBlock* Block(int32_t Index) {
+    THtLineBlock* b = T.Flow()->FirstBlock;
+    while (b && Index-- > 0) b = b->NextBlock();
+    return b;
+  }
+
+  TTextRunsDocument T;
+  TRunCanvas Canvas;
+};
+
+TEST(InnerPainting, PlainLineIsOneCallJustifiedOnePerWord) {
+  TRunsPainted plain(u"<div id=owner>aa bb cc</div>");
+  const std::string one = plain.Paint();
+  EXPECT_EQ(CountOf(one, "DrawString("), 1u) << one;
+  EXPECT_TRUE(Has(one, "DrawString(\"aa bb cc\", (0,0,80,20), font, 1 -1)")) << one;
+  TRunsPainted justified(u"<div id=owner style='text-align:justify'>aa bb cc</div>");
+  const std::string words = justified.Paint();
+  EXPECT_EQ(CountOf(words, "DrawString("), 3u) << words;
+  EXPECT_TRUE(Has(words, "DrawString(\"aa\", (0,0,20,20)")) << words;
+  // Word spacing paints word by word too.
+  TRunsPainted spaced(u"<div id=owner style='word-spacing:4px'>aa bb cc</div>");
+  EXPECT_EQ(CountOf(spaced.Paint(), "DrawString("), 3u);
+}
+
+TEST(InnerPainting, BlendedSelectionIsOneRectanglePerGroup) {
+  TRunsPainted p(u"<div id=owner>abc def</div>");
+  THtDocument* d = p.T.Doc.Doc.get();
+  d->BlendedSelection = true;
+  TTextElement* t = p.T.Text();
+  t->SetTextFlagBit(tfInSelection, true);
+  t->SelStart = 2;  // "bc d"
+  t->SelEnd = 5;
+  const std::string log = p.Paint();
+  EXPECT_EQ(CountOf(log, "DrawString("), 1u) << log;
+  ASSERT_EQ(d->SelectionRects.size(), 1u);
+  const TRectF r = d->SelectionRects[0];
+  EXPECT_EQ(r.Left, 10);
+  EXPECT_EQ(r.Right, 50);
+  EXPECT_EQ(r.Bottom, 20);
+  // A hidden selection is not painted.
+  d->SelectionRects.clear();
+  d->HideSelection = true;
+  p.Paint();
+  EXPECT_TRUE(d->SelectionRects.empty());
+}
+
+TEST(InnerPainting, TextShadowAfterTheText) {
+  TRunsPainted p(u"<div id=owner style='text-shadow:2px 3px 1px #ff0000'>ab</div>");
+  const std::string log = p.Paint();
+  const size_t text = log.find("DrawString(\"ab\""), shadow = log.find("DrawTextShadow(\"ab\"");
+  ASSERT_NE(text, std::string::npos) << log;
+  ASSERT_NE(shadow, std::string::npos) << log;
+  EXPECT_LT(text, shadow);
+  EXPECT_TRUE(Has(log, "2 3 1, #ffff0000)")) << log;
+}
+
+TEST(InnerPainting, LinesAndTabsSplitGroups) {
+  TRunsPainted p(u"<div id=owner style='white-space:pre'>ab\tcd|ef</div>");
+  const std::string log = p.Paint();
+  EXPECT_TRUE(Has(log, "DrawString(\"ab\"")) << log;
+  EXPECT_TRUE(Has(log, "DrawString(\"ef\", (0,20,20,40)")) << log;
+}
+
+TEST(InnerPainting, SoftHyphenPaintsADash) {
+  TRunsPainted p(u"<div id=owner>abc</div>");
+  p.Block(0)->Flags.Include(trfHyphen);
+  EXPECT_TRUE(Has(p.Paint(), "DrawString(\"abc-\", (0,0,40,20)"));
+  // Right to left: no extra room for it.
+  p.Block(0)->Bidi = bdRTL;
+  EXPECT_TRUE(Has(p.Paint(), "DrawString(\"abc-\", (0,0,30,20)"));
+}
+
+TEST(InnerPainting, EllipsisOnlyPastTheEdge) {
+  const struct {
+    float Width;
+    const char* Painted;
+  } cases[] = {
+      {50, "\"abcde\""},       // ends exactly at the edge
+      {49.995f, "\"abcde\""},  // within the tolerance
+      {45, "\"abc\xE2\x80\xA6\""},
+      {12, "\"a\xE2\x80\xA6\""},  // nothing fits: the first letter still shows
+      {5, "\"abcde\""},           // no room for the ellipsis itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Width);
+    TRunsPainted p(u"<div id=owner style='overflow:hidden;text-overflow:ellipsis;white-space:nowrap'>abcde</div>");
+    p.T.Owner()->InnerWidth = c.Width;
+    const std::string log = p.Paint();
+    EXPECT_TRUE(Has(log, std::string("DrawString(") + c.Painted)) << log;
+  }
+}
+
+TEST(InnerPainting, NothingAfterTheEllipsisOnItsLine) {
+  TRunsPainted p(u"<div id=owner style='overflow:hidden;text-overflow:ellipsis;white-space:nowrap'>abcdef"
+                 u"<span style='font-size:30px'>gh</span></div>");
+  p.T.Owner()->InnerWidth = 45;
+  const std::string log = p.Paint();
+  EXPECT_EQ(CountOf(log, "DrawString("), 1u) << log;
+  EXPECT_TRUE(Has(log, "DrawString(\"abc\xE2\x80\xA6\"")) << log;
+}
+
+TEST(InnerPainting, LineClampMarksItsLastLine) {
+  TRunsPainted p(u"<div id=owner>ab cd|ef</div>");
+  TFlow* f = p.T.Flow();
+  f->Lines[0].ClampMark = true;
+  const std::string log = p.Paint();
+  // The text fits, but nothing visible follows on its line: "…" closes it.
+  EXPECT_TRUE(Has(log, "DrawString(\"ab cd\xE2\x80\xA6\"")) << log;
+  EXPECT_TRUE(Has(log, "DrawString(\"ef\"")) << log;
+}
+
+TEST(InnerPainting, PagedPrintRange) {
+  TRunsPainted p(u"<div id=owner>aa bb|cc dd</div>");
+  THtDocument* d = p.T.Doc.Doc.get();
+  d->Paged = true;
+  d->FPageBottom = 200;
+  TFlow* f = p.T.Flow();
+  // An empty range paints nothing and leaves the print position alone.
+  THtLineBlock* marker = p.Block(1);
+  f->FirstBlocktoPrint = f->LastBlocktoPrint = p.Block(3);
+  f->FirstNonPrintedBlock = marker;
+  EXPECT_FALSE(Has(p.Paint(), "DrawString("));
+  EXPECT_EQ(f->FirstNonPrintedBlock, marker);
+  // The first line only: painted, and the print position moves to the end of the range.
+  f->FirstBlocktoPrint = f->FirstBlock;
+  p.T.Owner()->SetFlag(efCompletelyDrawn, true, false, true, nullptr);
+  const std::string log = p.Paint();
+  EXPECT_TRUE(Has(log, "DrawString(\"aa bb\"")) << log;
+  EXPECT_FALSE(Has(log, "\"cc")) << log;
+  EXPECT_EQ(f->FirstNonPrintedBlock, p.Block(3));
+  f->FirstBlocktoPrint = f->LastBlocktoPrint = f->FirstNonPrintedBlock = nullptr;
+}
+
+TEST(InnerPainting, ContentOutOfViewTwoPagesRunningCountsAsPrinted) {
+  TRunsPainted p(u"<div id=owner>aa</div>");
+  THtDocument* d = p.T.Doc.Doc.get();
+  d->Paged = true;
+  d->Page = 1;
+  d->FPageMark = 7;
+  TFlow* f = p.T.Flow();
+  THtLineBlock end;
+  f->FirstBlocktoPrint = f->FirstBlock;
+  f->LastBlocktoPrint = &end;
+  f->ContentRect = {0, -500, 200, -400};
+  EXPECT_FALSE(Has(p.Paint(), "Draw"));
+  EXPECT_EQ(f->CullSkippedPage, 7);
+  EXPECT_EQ(f->FirstNonPrintedBlock, nullptr);
+  d->FPageMark = 8;
+  EXPECT_FALSE(Has(p.Paint(), "Draw"));
+  EXPECT_EQ(f->FirstNonPrintedBlock, &end);
+  f->FirstBlocktoPrint = f->LastBlocktoPrint = f->FirstNonPrintedBlock = nullptr;
+}
+
+TEST(InnerPainting, ListMarkerTexts) {
+  TTestDocument d(u"<ol start=5><li>a<li>b<li id=c>c</ol><ol start=x><li>a<li>b<li id=x>c</ol>"
+                  u"<ol start=5 dir=rtl><li>a<li>b<li id=r>c</ol><ul><li id=u style='list-style-type:upper-roman'>u</ul>");
+  EXPECT_EQ(ElementU8(ListMarkerText(d.ById(u"c"))), "7.");
+  EXPECT_EQ(ElementU8(ListMarkerText(d.ById(u"x"))), "3.");
+  EXPECT_EQ(ElementU8(ListMarkerText(d.ById(u"r"))), ".7");
+  EXPECT_EQ(ElementU8(ListMarkerText(d.ById(u"u"))), "I.");
+}
+
+TEST(InnerPainting, ListMarkerPlacement) {
+  TRunsPainted p(u"<ol start=5 id=owner dir=rtl><li>a<li>b<li id=r>c</ol>");
+  TElement* r = p.T.Doc.ById(u"r");
+  r->OuterRect = {0, 0, 100, 20};
+  r->MarginLeft = r->MarginTop = r->MarginRight = r->MarginBottom = 0;
+  r->InnerWidth = 100;
+  r->InnerHeight = 20;
+  r->EnsureSelfFlow();
+  THtLineBlock first;
+  r->SelfFlow->FirstBlock = &first;
+  r->SelfFlow->Lines[0].Height = 20;
+  p.Canvas.TakeLog();
+  DrawListMarker(r, THtDrawInfo());
+  const std::string log = p.Canvas.TakeLog();
+  // ".7" (20 px) ends 20 px beyond the item's width, moved 5 px further for its width over 15.
+  EXPECT_TRUE(Has(log, "DrawString(\".7\", (105,")) << log;
+  r->SelfFlow->FirstBlock = nullptr;
+  // A disc without lines sits 10 px before the content, centred on its height.
+  r->BaseStyle()->CalculatedDirection = cdLTR;
+  TElement* u = r;
+  u->AddVirtualCSS(u"list-style-type:disc");
+  p.T.Doc.Restyle();
+  p.Canvas.TakeLog();
+  DrawListMarker(u, THtDrawInfo());
+  const std::string disc = p.Canvas.TakeLog();
+  EXPECT_TRUE(Has(disc, "FillEllipse(brush #ff000000, -10 7.5 5 5)")) << disc;
+}
+
+TEST(InnerPainting, ListMarkerOnlyWhereTheFirstLinePrints) {
+  TRunsPainted p(u"<ul><li id=owner>aa|bb</li></ul>");
+  THtDocument* d = p.T.Doc.Doc.get();
+  TElement* li = p.T.Owner();
+  EXPECT_TRUE(FirstBlockPrinted(li));  // on screen
+  EXPECT_TRUE(Has(p.Paint(), "FillEllipse("));
+  d->Paged = true;
+  d->FPageBottom = 200;
+  TFlow* f = p.T.Flow();
+  f->FirstBlocktoPrint = f->FirstBlock;
+  EXPECT_TRUE(FirstBlockPrinted(li));
+  EXPECT_TRUE(Has(p.Paint(), "FillEllipse("));
+  // The second page starts at the second line: no marker there.
+  f->FirstBlocktoPrint = p.Block(2);
+  EXPECT_FALSE(FirstBlockPrinted(li));
+  const std::string second = p.Paint();
+  EXPECT_FALSE(Has(second, "FillEllipse(")) << second;
+  EXPECT_TRUE(Has(second, "DrawString(\"bb\"")) << second;
+  f->FirstBlocktoPrint = f->LastBlocktoPrint = f->FirstNonPrintedBlock = nullptr;
+}
+
+TEST(InnerPainting, RelativeSpanMovesBackOncePerPage) {
+  TRunsPainted p(u"<div id=owner><span id=s style='position:relative;top:-30px'>x</span></div>");
+  THtDocument* d = p.T.Doc.Doc.get();
+  d->Paged = true;
+  d->Page = 1;
+  d->FPageMark = 5;
+  d->FPageBottom = 200;
+  TFlow* f = p.T.Flow();
+  THtLineBlock* run = nullptr;
+  for (THtLineBlock* b = f->FirstBlock; b; b = b->NextBlock())
+    if (b->Flags.Contains(trfText)) run = b;
+  ASSERT_NE(run, nullptr);
+  run->Top = -25;  // shows from -25 to -5: above the page, 30 px lower it shows
+  f->FirstBlocktoPrint = f->FirstBlock;
+  TElement* carrier = nullptr;
+  EXPECT_EQ(RelativeTopOffset(run, carrier), -30);
+  EXPECT_EQ(carrier, p.T.Doc.ById(u"s"));
+  RestoreRaisedRuns(p.T.Owner(), THtDrawInfo());
+  EXPECT_EQ(run->Top, 5);
+  EXPECT_EQ(carrier->FRelDropPage, 5);
+  RestoreRaisedRuns(p.T.Owner(), THtDrawInfo());
+  EXPECT_EQ(run->Top, 5);  // once per page
+  d->FPageMark = 6;
+  RestoreRaisedRuns(p.T.Owner(), THtDrawInfo());
+  EXPECT_EQ(run->Top, 5);  // in view now: stays
+  // On the first page nothing moves.
+  d->Page = 0;
+  d->FPageMark = 9;
+  run->Top = -25;
+  RestoreRaisedRuns(p.T.Owner(), THtDrawInfo());
+  EXPECT_EQ(run->Top, -25);
+  f->FirstBlocktoPrint = nullptr;
+}
+
+TEST(InnerPainting, TextFitKeepsClustersWhole) {
+  THtCanvasClass m = &TTestCanvas::ClassInfo;
+  const THtTextStyle style;
+  EXPECT_EQ(HtTextFitCount(u"abcde", 35, m, nullptr, style), 3);
+  EXPECT_EQ(HtTextFitCount(u"abcde", 100, m, nullptr, style), 5);
+  EXPECT_EQ(HtTextFitCount(u"abcde", 5, m, nullptr, style), 0);
+  // The width ends between "e" and its accent: cut before the "e".
+  EXPECT_EQ(HtTextFitCount(u"abe\u0301", 35, m, nullptr, style), 2);
+  EXPECT_EQ(HtFirstClusterLength(u"e\u0301x"), 2);
+  EXPECT_EQ(HtFirstClusterLength(u"\U0001F600x"), 2);
+  EXPECT_EQ(HtFirstClusterLength(u"a"), 1);
+  EXPECT_EQ(HtFirstClusterLength(u""), 0);
+}
+
+TEST(InnerPainting, TextPredicates) {
+  EXPECT_TRUE(HtIsWhiteSpaceText(u" \u00A0\u2003"));
+  EXPECT_FALSE(HtIsWhiteSpaceText(u""));
+  EXPECT_FALSE(HtIsWhiteSpaceText(u" a"));
+  EXPECT_TRUE(HtIsRTLRun(u"\u05D0\u05D1 "));
+  EXPECT_FALSE(HtIsRTLRun(u"\u05D0 b"));  // no two in a row
+  bool mirrored = false;
+  EXPECT_TRUE(HtNeutralOnlyText(u"(!", mirrored));
+  EXPECT_TRUE(mirrored);
+  EXPECT_TRUE(HtNeutralOnlyText(u"!.", mirrored));
+  EXPECT_FALSE(mirrored);
+  EXPECT_FALSE(HtNeutralOnlyText(u"!", mirrored));
+  EXPECT_FALSE(HtNeutralOnlyText(u"a.", mirrored));
+}
+
+TEST(InnerPainting, MisplacedNeutralRuns) {
+  TRunsPainted p(u"<div id=owner>!! ;;</div>");
+  THtLineBlock* first = p.Block(0);
+  THtLineBlock* last = p.Block(2);
+  // Laid one after the other: in place.
+  EXPECT_FALSE(HtRtlMisplaced(first, last, 0, 10, u"!! ;;"));
+  // Reordered: the last run on the left, the first on the right.
+  last->Left = 0;
+  first->Left = 30;
+  EXPECT_TRUE(HtRtlMisplaced(first, last, 0, 10, u"!! ;;"));
+  // Only neutral text is asked about.
+  EXPECT_FALSE(HtRtlMisplaced(first, last, 0, 10, u"ab cd"));
+}
+
+TEST(InnerPainting, TrailingBlanksAndTextBeyond) {
+  TRunsPainted p(u"<div id=owner>ab cd </div>");
+  // ab, " ", cd, " ": a blank run of width is trailing only when nothing shown follows.
+  for (int32_t i : {1, 3}) {
+    THtLineBlock* b = p.Block(i);
+    b->Flags.Include(trfBlank);
+    b->Flags.Exclude(trfHidden);
+    b->LogicalWidth = 10;
+  }
+  EXPECT_FALSE(IsTrailingBlank(p.Block(1)));
+  EXPECT_TRUE(IsTrailingBlank(p.Block(3)));
+  EXPECT_TRUE(HtTextRunBeyond(p.Block(0), 0, 35));   // "cd" ends at 50
+  EXPECT_FALSE(HtTextRunBeyond(p.Block(0), 0, 50));
+  EXPECT_TRUE(HtLineHasVisibleText(p.Block(1), 0));
+  EXPECT_FALSE(HtLineHasVisibleText(p.Block(3), 0));
+}
+
+TEST(InnerPainting, ShadowOnAThinBoxIsNotPainted) {
+  TRunsPainted p(u"<div id=owner style='box-shadow:2px 2px 4px #000'></div>");
+  TElement* o = p.T.Owner();
+  o->OuterRect = {0, 0, 100, 1};
+  p.Canvas.TakeLog();
+  o->DrawShadow(THtDrawInfo());
+  EXPECT_EQ(p.Canvas.TakeLog(), "");
+  o->OuterRect = {0, 0, 100, 10};
+  o->DrawShadow(THtDrawInfo());
+  EXPECT_TRUE(Has(p.Canvas.TakeLog(), "DrawShadow\n"));
+}
+
+TEST(InnerPainting, BlurFilterOverTheBorderBox) {
+  TRunsPainted p(u"<div id=owner style='filter:blur(3px)'></div>");
+  p.Canvas.TakeLog();
+  DrawFilterBlur(p.T.Owner(), THtDrawInfo());
+  const std::string log = p.Canvas.TakeLog();
+  EXPECT_TRUE(Has(log, "BlurRect((0,0,200,100), ")) << log;
+  EXPECT_TRUE(Has(log, ", 3)")) << log;
+}
+
+}  // namespace
+}  // namespace vyk::tests
