@@ -16,6 +16,7 @@
 #include "vyk/htmlcss/CSSTypes.generated.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/forward.h"
+#include "vyk/htutils/FontStyles.h"
 #include "vyk/htutils/Geometry.h"
 
 namespace vyk {
@@ -33,6 +34,13 @@ struct THtMouseEvent {
   TElement* Target = nullptr;
   bool Stopped = false;
   void StopPropagation() { Stopped = true; }
+};
+
+// A rectangle a repaint must cover: a fixed box's OuterRect, or a filtered box's moved
+// into document space.
+struct THtLayerRect {
+  bool Fixed = false;
+  TRectF Rect;
 };
 
 // One queued element event.
@@ -182,6 +190,46 @@ class THtDocument : public TElement {
   // Asked for the text of a template text node: Value holds the content on the way in
   // and takes the answer.
   std::function<void(String& Value, TElement* E, const String& Template)> OnGetParam;
+
+  // --- element layout and positioning
+  // The offset of the element being dragged, while it has efDrag and efDragMoved.
+  int32_t DragX = 0;
+  int32_t DragY = 0;
+  // The document is shown in a host window, whose scroll bars scrolling boxes get.
+  bool HasHostControl = false;
+  // Set while the layout driver runs a viewport layout: no container-query re-layout.
+  bool Calculating = false;
+  // The viewport of the last unpaged CalcSize.
+  TRectF LastMeasureViewPort;
+  // Height of the footnote area of the current page; set by paging.
+  float FFootNoteAreaHeight = 0;
+  // Fixed boxes, and boxes with a filter, that a repaint must cover; emptied by the
+  // layout driver before the out-of-flow boxes are placed.
+  std::vector<THtLayerRect> LayerRects;
+  // The layout size of the window in CSS pixels (ClientWidth / ClientHeight over the
+  // scale factor).
+  float ScaledClientWidth();
+  float ScaledClientHeight();
+  // The file the document was loaded from; relative addresses resolve against its folder.
+  String CurrentFile;
+  // The text behind Url (a linked style sheet, a script). Fetching is the image and URL
+  // loader's, which decides what may be read; here nothing is.
+  virtual String GetURL(const String& Url);
+  // Custom font faces of the document: here none; the font loader answers its faces.
+  virtual bool IsCustomFontFamily(const String& Family);
+  virtual String CustomFontFaceName(const String& Family, THtFontStyles Style);
+  // Clears (Reset) or checks the container-query marks of the tree; nothing while no
+  // element read a container size.
+  void ResetContainerQueries();
+  bool ContainerQueriesChanged();
+  // Styles the tree again, for a container-query re-layout.
+  void RecalcStyles();
+  // Lays out for Viewport, then again (at most kMaxContainerQueryRelayouts times) while
+  // a container has moved away from the size its queries read.
+  void CalcSize(const TRectF& Viewport);
+  static constexpr int32_t kMaxContainerQueryRelayouts = 3;
+  // One layout of the tree for Viewport: the passes, then the out-of-flow boxes.
+  virtual void CalcViewportLayout(const TRectF& Viewport);
 
   // --- lists the elements feed
   std::vector<TElement*> FTransitionElements;

@@ -16,6 +16,8 @@ class THtScriptAdapter {
   virtual void Run(TElement* Element, const String& EventName, const String& Code) = 0;
   // Runs a registered function object with no arguments.
   virtual void RunFunction(TElement* Element, TObject* Func) = 0;
+  // Takes a script of the document (a script element's text and its type attribute).
+  virtual void AddScript(const String& /*Text*/, const String& /*Type*/) {}
 };
 
 }  // namespace vyk
