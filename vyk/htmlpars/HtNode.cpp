@@ -179,7 +179,8 @@ void THtNode::CopyAttributesFrom(const THtNode* Source) {
     const String name = entry->Name;
     const String value = entry->Value;
     const bool valueless = entry->Valueless;
-    SetAttr(name, value);
+    // Through the virtual setter: a styled node reads the copy as a presentational hint.
+    SetAttribute(name, value);
     if (valueless && FAttributes) {
       int32_t index;
       if (FAttributes->Find(name, index)) FAttributes->GetItem(index)->Valueless = true;

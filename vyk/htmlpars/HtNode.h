@@ -208,6 +208,7 @@ class THtNode : public TObject {
   bool HasAttribute(std::u16string_view AttrName) const;
   bool HasAttributeValue(std::u16string_view AttrName, std::u16string_view AttrValue) const;
   void SetAttr(std::u16string_view Name, std::u16string_view Value) { SetAttributeValue(Name, Value); }
+  // Source's attributes set one by one through SetAttribute, so that overrides see them.
   void CopyAttributesFrom(const THtNode* Source);
 
   // Typed attributes, read through GetAttribute and written through SetAttr.

@@ -192,36 +192,8 @@ void THtDocument::ReadStyleElements() {
     if (n->Tag() == u"style") {
       if (!media.empty() && !CSSKeywordIs(media, u"all") && !CSSKeywordIs(media, u"screen")) continue;
       if (const String text = HtStyleElementSheetText(n); !text.empty()) ParseStyles(text);
-    } else if (n->Tag() == u"link") {
-      ReadLinkedSheet(n);
     }
   }
-}
-
-void THtDocument::ReadLinkedSheet(THtNode* Link) {
-  // Linked sheets: "stylesheet" (or text/css), for the document's medium, not alternate.
-  const String rel = Link->GetAttribute(u"rel");
-  if (!CSSKeywordIs(Link->GetAttribute(u"type"), u"text/css") && !CSSKeywordIs(rel, u"stylesheet")) return;
-  String media = Link->GetAttribute(u"media");
-  if (!media.empty() && !CSSKeywordIs(media, u"all")) {
-    std::erase(media, u'-');
-    const String name = u"cm" + media;
-    for (int32_t m = 0; m < TCSSMediaInfo.Count(); ++m)
-      if (platform::SameText(TCSSMediaInfo.MemberName(m), name) && TCSSMedia(m) != Media) return;
-  }
-  const String href = Link->GetAttribute(u"href");
-  if (href.empty() || CSSLowerText(rel).starts_with(u"alternate")) return;
-  const String text = FetchSheet(href);
-  if (text.empty()) return;
-  const String url = Styles->URL;
-  Styles->URL = CurrentFile.empty() ? href : HtCombineURL(CurrentFile, href);
-  try {
-    Styles->Parse(text);
-  } catch (...) {
-    Styles->URL = url;
-    throw;
-  }
-  Styles->URL = url;
 }
 
 void THtDocument::ReadImports() {

@@ -19,6 +19,7 @@
 #include "vyk/htmldraw/forward.h"
 #include "vyk/htmlpars/Charsets.h"
 #include "vyk/htutils/ByteConversions.h"
+#include "vyk/htutils/FontStyles.h"
 #include "vyk/htutils/Geometry.h"
 
 namespace platform {
@@ -55,6 +56,13 @@ struct THtMouseEvent {
   TElement* Target = nullptr;
   bool Stopped = false;
   void StopPropagation() { Stopped = true; }
+};
+
+// A rectangle a repaint must cover: a fixed box's OuterRect, or a filtered box's moved
+// into document space.
+struct THtLayerRect {
+  bool Fixed = false;
+  TRectF Rect;
 };
 
 // One queued element event.
@@ -287,6 +295,25 @@ class THtDocument : public TElement {
   void NoteMarginUndo(TElement* E);
   // Takes back the notes from the last down to index AKeep, which stays the length.
   void UndoMargins(int32_t AKeep);
+  // --- element layout and positioning
+  // The offset of the element being dragged, while it has efDrag and efDragMoved.
+  int32_t DragX = 0;
+  int32_t DragY = 0;
+  // The document is shown in a host window, whose scroll bars scrolling boxes get.
+  bool HasHostControl = false;
+  // Height of the footnote area of the current page; set by paging.
+  float FFootNoteAreaHeight = 0;
+  // Fixed boxes, and boxes with a filter, that a repaint must cover; emptied by the
+  // layout driver before the out-of-flow boxes are placed.
+  std::vector<THtLayerRect> LayerRects;
+  // Custom font faces of the document: here none; the font loader answers its faces.
+  virtual bool IsCustomFontFamily(const String& Family);
+  virtual String CustomFontFaceName(const String& Family, THtFontStyles Style);
+  // Clears (Reset) or checks the container-query marks of the tree; nothing while no
+  // element read a container size.
+  void ResetContainerQueries();
+  bool ContainerQueriesChanged();
+  static constexpr int32_t kMaxContainerQueryRelayouts = 3;
 
   // --- lists the elements feed
   std::vector<TElement*> FTransitionElements;
@@ -352,7 +379,7 @@ class THtDocument : public TElement {
   // UTF-16 LE for heUTF16, Windows-1252 for heANSI, UTF-8 otherwise.
   void LoadfromStream(platform::TStream& Stream, THtmlEncoding AEncoding, int32_t ACodepage = 0);
   // The content of Url: OnGetUrl, else the process's services.
-  String GetURL(const String& Url, TElement* E);
+  virtual String GetURL(const String& Url, TElement* E);
 
   // --- the tree
   // An element of the class registered for Tag.
@@ -446,7 +473,6 @@ class THtDocument : public TElement {
   // Element indexes in document order from 1.
   void RenumberIndexes();
   void ReadStyleElements();
-  void ReadLinkedSheet(THtNode* Link);
   void ReadImports();
 
   int64_t FNextIndex = 1;

@@ -50,10 +50,12 @@ void THtDocument::CalcSize(const TRectF& Viewport) {
   if (Calculating) return;
   if (!Paged) LastMeasureViewPort = Viewport;
   CalcViewportLayout(Viewport);
+  if (!FUsesContainerQueries) return;
   const TDocumentLayoutSeams& seams = DocumentLayoutSeams();
-  if (!FUsesContainerQueries || !seams.ContainerSizesChanged) return;
   // Bounded: container sizes that keep moving do not hold the layout forever.
-  for (int32_t run = 0; run < 3 && seams.ContainerSizesChanged(this); ++run) {
+  for (int32_t run = 0; run < kMaxContainerQueryRelayouts &&
+                        (seams.ContainerSizesChanged ? seams.ContainerSizesChanged(this) : ContainerQueriesChanged());
+       ++run) {
     RecalcStyles();
     CalcViewportLayout(Viewport);
   }
@@ -108,8 +110,17 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
     CalcRects();
     Container = this;
     const TDocumentLayoutSeams& seams = DocumentLayoutSeams();
-    if (seams.LayoutTree) seams.LayoutTree(this, FRootFlow.get());
-    if (seams.PositionOutOfFlow) seams.PositionOutOfFlow(this);
+    if (seams.LayoutTree) {
+      seams.LayoutTree(this, FRootFlow.get());
+    } else {
+      BeforeCalcLayout();
+      CalcLayoutPass();
+    }
+    LayerRects.clear();
+    if (seams.PositionOutOfFlow)
+      seams.PositionOutOfFlow(this);
+    else
+      PositionOutOfFlow();
 
     DocumentWidth = int32_t(std::nearbyint(CalcWidth()));
     DocumentHeight = int32_t(std::nearbyint(CalcHeight()));

@@ -177,7 +177,8 @@ void THtDocument::RecalcIndexes() {
 
 void THtDocument::RecalcStyles() {
   if (FIndexesStale) RecalcIndexes();
-  SetFlag(efStyleCalculated, false);
+  SetFlag(efStyleCalculated, false, false, true, nullptr);
+  ResetContainerQueries();
   CalcStyle(Styles.get());
 }
 

@@ -297,19 +297,6 @@ void TElement::RunImmediateEvent(const String& Event) {
 
 void TElement::CalcTableColumns() {}
 
-void TElement::BeforeCalcLayout() {
-  StartPage = -1;
-  FFloatPageMark = 0;
-  FFloatDeferPage = 0;
-  FMarginBreakPage = 0;
-  FFloatSplitPage = 0;
-  FFloatMovedPage = 0;
-  FRelDropPage = 0;
-  FPagedHeightUsed = 0;
-  FPagedHeightPage = 0;
-  FPagedSlicePage = 0;
-}
-
 void TElement::ApplyUserSize() {
   TBaseElementStyle* s = BaseStyle();
   const bool outerSizing = s && (s->BoxSizing() == bsBorderbox || s->BoxSizing() == bsPaddingbox);

@@ -191,7 +191,9 @@ class TElement : public TStyledHTMLNode {
   virtual void RunImmediateEvent(const String& Event);
   // 128: tables override it.
   virtual void CalcTableColumns();
-  // 129: clears the paging marks of the last layout; StartPage becomes -1.
+  // 129 (ElementLayout.cpp): readies the subtree for a new series of layout passes: the
+  // paging marks of the last layout are cleared (StartPage -1), margins read, the own
+  // flow's line table started afresh.
   virtual void BeforeCalcLayout();
   // 131: computes the style of the element and its subtree; true when something changed
   // that needs a new layout.
@@ -392,8 +394,7 @@ class TElement : public TStyledHTMLNode {
   // it applies, else one CalcLayoutPass. Answers the Boolean of the last pass run.
   virtual bool CalcLayout();
   // One layout pass of the element (its lines, its own block, its out-of-flow boxes);
-  // true when the pass ended early. LayoutPassSeam.cpp holds its place until the
-  // element layout pass is built.
+  // true when the pass ended early (ElementLayout.cpp).
   virtual bool CalcLayoutPass();
   // Paged multi-column block whose footnotes are searched for the best reserve.
   bool FootnoteColumnsApply();
@@ -436,6 +437,64 @@ class TElement : public TStyledHTMLNode {
   void CalcStructuralPseudoClasses();
   // Whether the element is out of flow: absolute, fixed, running or floated.
   bool IsOutOfFlow() const;
+
+  // --- position and geometry (ElementPosition.cpp)
+  // Document position of the origin of the space OuterRect lies in.
+  virtual float RealLeft();
+  virtual float RealTop();
+  // The same origin on the drawing surface: fixed and running boxes leave the document.
+  virtual float SurfaceLeft();
+  virtual float SurfaceTop();
+  int32_t ScrollLeft() const;
+  int32_t ScrollTop() const;
+  // The visible horizontal (vertical) scroll bar's height (width), whole pixels; else 0.
+  int32_t HScrollBarHeight() override;
+  int32_t VScrollBarWidth() override;
+  // Live percentage bases of the page size.
+  const float* PageWidthBase();
+  const float* PageHeightBase();
+  // MJoint becomes a copy of the nearest ancestor's, else identity; it always exists after.
+  void InheritJointMatrix();
+  // The first rectangle's corner in device pixels of the surface.
+  TPoint AbsolutePosition();
+
+  // --- layout pass (ElementLayout.cpp)
+  // Margins from the style; vertical writing turns them with the writing mode.
+  void ReadAreaMargins();
+  // ReadAreaMargins again when percentage margins' container width moved.
+  void ReadContainerMargins();
+  // CalcLayoutPass (declared with the layout entry): shrink-to-fit width, place at the own
+  // line block, UpdateOwnBlock; true when it ends early (inline, display none, no line
+  // block, budget spent).
+  // Reports the laid-out size and baseline through the own line block (first of
+  // LineBlocks); answers the own flow's line building result, true when it did not run.
+  bool UpdateOwnBlock(bool ResetFloats, bool Settle);
+  void UpdateScrollBars();
+  // VDelta of a table cell from its vertical alignment.
+  virtual void UpdateVAlign();
+  // Places the absolute, fixed and running boxes of the subtree after the pass.
+  void PositionOutOfFlow();
+  // With Reset the marks of the subtree are cleared; else Changed is set at the first
+  // container whose size moved more than 0.51 px from what its queries read.
+  void CheckContainerQueries(bool Reset, bool& Changed);
+
+  // --- position from line (ElementPositionFromLine.cpp)
+  // The final place from the own line block; Flow is the flow being built, nil after the pass.
+  void PositionFromLine(TFlow* Flow);
+  // Grows the document's scrollable extent and the container flow's content rectangle.
+  void ExtendDocumentExtent();
+
+  // --- attributes (ElementAttributes.cpp)
+  // The attributes of a start tag: style, script and link elements, then every
+  // attribute as a presentational hint.
+  void ParseAttributes(THtmlParser* HP) override;
+  // S as the attribute text of a start tag, given to ParseAttributes.
+  void ParseAttributesString(const String& S);
+  // The presentational mapping; on body, "link" colours the anchors.
+  void ParseAttribute(std::u16string_view Param, std::u16string_view Value) override;
+  virtual void RecalcStyle();
+  // The style's reset; the text style follows the body's.
+  void ResetStyle(bool Value) override;
 
  private:
   // The style has been computed at least once.

@@ -1,8 +1,11 @@
 // TElementStyle: the computed style object of every laid-out element. The CSS engine's
 // style does the cascade and keeps the values; this class is where the element layer
-// adds what needs the element's document.
+// adds what needs the element's document: var() references read through the element,
+// the font-family list resolved against the installed and the document's own faces, the
+// font itself, its x-height, and the background brush.
 #pragma once
 
+#include "vyk/htcanvas/forward.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmldraw/forward.h"
 
@@ -12,6 +15,25 @@ class TElementStyle : public TBaseElementStyle {
  public:
   // The element that owns the style.
   TElement* Element() const;
+
+  // TS, positioned on a var() function, becomes the value of the variable it names,
+  // following chains of var() values; a name seen twice, or a seventeenth name, stops
+  // the walk where it is. An unknown name leaves the fallback after its comma.
+  void ResolveVars(TCSSTokenSequence& TS) override;
+  // The first family of the list that is installed (or a document face, or what the
+  // family stand-in hook offers); else the last one resolved.
+  String FontFamily() override;
+  // The real font's x-height ratio when it lies within 0.2..0.9, else the inherited one;
+  // a known ratio is cached.
+  float ExHeightRatio() override;
+  // The element's font from the document's font collection; nil without one.
+  THtFont* GetFont();
+  // A brush of the document's surface for BGColor with its alpha scaled by COpacity, in
+  // the dark-mode mapping; nil without a surface.
+  THtBrush* CreateBGColorBrush(uint32_t BGColor, float COpacity);
 };
+
+// The ARGB Color with its alpha scaled by Opacity, rounded half to even, within 0..255.
+uint32_t HtScaleAlpha(uint32_t Color, float Opacity);
 
 }  // namespace vyk

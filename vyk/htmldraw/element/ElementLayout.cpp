@@ -1,0 +1,496 @@
+// The element's layout pass: the preparation of a series of passes, the margins, the
+// pass itself (shrink-to-fit width, place at the own line block) and the own-block
+// update that reports size and baseline to the parent's line; the scroll bars and the
+// vertical alignment of cells; the out-of-flow walk; and the container-query marks.
+#include "vyk/htmldraw/element/ElementLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vyk/htcanvas/Font.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/BlockFloats.h"
+#include "vyk/htmlcss/CSSSizeFlags.h"
+#include "vyk/htmlcss/Measure.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/document/OverflowData.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementStyle.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+TElementLayoutSeams& ElementLayoutSeams() {
+  static TElementLayoutSeams seams;
+  return seams;
+}
+
+bool HtCalcLines(TFlow* Flow, bool MeasureOnly) {
+  const TElementLayoutSeams& seams = ElementLayoutSeams();
+  return !Flow || !seams.CalcLines || seams.CalcLines(Flow, MeasureOnly);
+}
+
+namespace {
+
+float RoundEven(float X) { return float(HtRoundHalfEven(double(X))); }
+
+bool HasGeneral(const TBaseElementStyle* S, TCSSGeneralProperty P) {
+  return S && (S->GeneralProps & CSSGeneralBit(P));
+}
+
+bool HasSize(const TStyledHTMLNode* N, TCSSSizeFlag F) { return (N->SizeFlags & SizeFlagBit(F)) != 0; }
+
+bool TableRowish(TDisplayStyle D) { return D == dsTableRow || D == dsTableRowGroup || D == dsTableCell; }
+
+bool InlineLevel(TDisplayStyle D) {
+  return D == dsInline || D == dsInlineBlock || D == dsInlineFlex || D == dsInlineTable;
+}
+
+bool AtomicInline(TDisplayStyle D) { return D == dsInlineBlock || D == dsInlineFlex || D == dsInlineTable; }
+
+bool PositionedOut(const TBaseElementStyle* S) {
+  const TElementPosition p = S->Position();
+  return p == epAbsolute || p == epFixed || p == epRunning;
+}
+
+bool Floats(const TBaseElementStyle* S) { return S->Float() == fLeft || S->Float() == fRight; }
+
+bool Scrolls(TElementOverflow O) { return O == eoScroll || O == eoAuto; }
+
+// The element lays its content out in a formatting context of its own: floats of the
+// container do not reach into it, and it does not follow its own line block.
+bool StartsBlockContext(TElement* E) {
+  TBaseElementStyle* s = E->BaseStyle();
+  if (!E->Parent() || !s) return true;
+  switch (s->Display()) {
+    case dsInlineBlock:
+    case dsTable:
+    case dsTableRow:
+    case dsTableCell:
+    case dsFlex:
+    case dsInlineFlex:
+    case dsInlineTable:
+      return true;
+    default:
+      break;
+  }
+  return PositionedOut(s) || Floats(s) || s->OverflowX() != eoVisible || s->OverflowY() != eoVisible ||
+         E->Tag() == u"body";
+}
+
+// The unrounded px of the computed height; 0 for auto.
+float ComputedHeightPx(TBaseElementStyle* S) {
+  TMeasure h;
+  S->Height(h);
+  return h.GetAuto() ? 0 : h.PxF();
+}
+
+bool InsideTable(const TStyledHTMLNode* C) {
+  const TBaseElementStyle* s = C ? C->BaseStyle() : nullptr;
+  return s && (s->Display() == dsTable || s->Display() == dsTableRow || s->Display() == dsInlineTable);
+}
+
+// A table cell is at least as tall as its row (or table) leaves it.
+void StretchCellToRow(TElement* E, float OuterDeltaY, float InnerDeltaY) {
+  if (!E->HasFlag(efTableCell) || !InsideTable(E->Container)) return;
+  E->InnerHeight = std::max(E->InnerHeight, E->Container->InnerHeight - OuterDeltaY - InnerDeltaY);
+}
+
+// Some ancestor is positioned out of flow: its boxes are not cut by the page.
+bool InPositionedBox(TElement* E) {
+  for (TElement* p = E->GetParent(); p; p = p->GetParent())
+    if (p->BaseStyle() && PositionedOut(p->BaseStyle())) return true;
+  return false;
+}
+
+float FontAscent(TElement* E) {
+  TElementStyle* s = E->GetStyle();
+  THtFont* f = s ? s->GetFont() : nullptr;
+  return f ? f->Ascent : 0;
+}
+
+// The baseline of an inline-level box from the top of its border box.
+float AtomicAscent(TElement* E, THtLineBlock* B) {
+  if (E->IsReplacedElement()) return B->VAlign == vaMiddle ? B->LogicalHeight / 2 : B->LogicalHeight;
+  const float edge = E->PaddingTop + E->BorderTop;
+  TFlow* f = E->SelfFlow.get();
+  if (f && f->FirstBlock && f->LineCount() > 0) {
+    for (THtLineBlock* b = f->LastBlock; b; b = b->PreviousBlock()) {
+      const bool text = b->Flags.Contains(trfText) && !b->Flags.Contains(trfBlank) && !b->Flags.Contains(trfOutofFlow);
+      if (text) {
+        const int32_t index = b->Line < 0 || b->Line >= f->LineCount() ? f->LineCount() - 1 : b->Line;
+        const THtLineInfo& line = f->Lines[size_t(index)];
+        return std::min(B->LogicalHeight, line.Ascent + line.Y + edge);
+      }
+      if (b == f->FirstBlock) break;
+    }
+  }
+  return std::min(B->LogicalHeight, FontAscent(E) + edge);
+}
+
+}  // namespace
+
+// --- preparation and margins
+
+void TElement::BeforeCalcLayout() {
+  StartPage = -1;
+  FFloatPageMark = 0;
+  FFloatDeferPage = 0;
+  FMarginBreakPage = 0;
+  FFloatSplitPage = 0;
+  FFloatMovedPage = 0;
+  FRelDropPage = 0;
+  FPagedHeightUsed = 0;
+  FPagedHeightPage = 0;
+  FPagedSlicePage = 0;
+  FSpansColumns = false;
+  SetFlag(efPBBeforeProcessed, false);
+  SetFlag(efPBAfterProcessed, false);
+  TBaseElementStyle* s = BaseStyle();
+  if (s && HasGeneral(s, cgMargin) && !TableRowish(s->Display())) {
+    ReadAreaMargins();
+  } else {
+    MarginTop = MarginRight = MarginBottom = MarginLeft = 0;
+  }
+  if (s && s->MarginOfContainer) FMarginBase = s->MarginBaseWidth();
+  if (TFlow* f = SelfFlow.get()) {
+    f->ClampRestore();
+    // Hidden blocks at the end of the chain are dropped.
+    while (f->LastBlock && f->LastBlock->Flags.Contains(trfHidden)) {
+      THtLineBlock* previous = f->LastBlock->PreviousBlock();
+      f->LastBlock = previous;
+      if (previous) previous->SetNextBlock(nullptr);
+    }
+    if (!f->LastBlock) f->FirstBlock = nullptr;
+    f->RelPassPage = 0;
+    f->FirstNonPrintedBlock = f->FirstBlock;
+    f->Line = 0;
+    f->Lines.assign(1, THtLineInfo());
+    float height = 0;
+    if (s) {
+      TMeasure lh;
+      s->LineHeight(lh);
+      height = lh.PxF();
+    }
+    f->Lines[0].Height = height;
+    f->CurX = float(f->TextIndent);
+    const float band = std::max(1.0f, height);
+    f->Lines[0].LeftOffset = int32_t(HtRoundHalfEven(double(GetLeft(0, band)) + f->TextIndent));
+    f->Lines[0].RightOffset = int32_t(HtRoundHalfEven(double(GetRight(0, band))));
+    f->ContentBottom = 0;
+    f->StartY = 0;
+    f->CurY = VDelta + f->StartY;
+  }
+  if (THtLineBlock* b = FirstRun()) b->Flags.Exclude(trfProcessed);
+  if (TElement* b = From(Before)) b->BeforeCalcLayout();
+  for (int32_t i = 0; i < Count(); ++i) {
+    TElement* c = From(ChildNodes(i));
+    if (c && !(c->BaseStyle() && c->BaseStyle()->Display() == dsNone)) c->BeforeCalcLayout();
+  }
+  if (TElement* a = From(After)) a->BeforeCalcLayout();
+}
+
+void TElement::ReadAreaMargins() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s || !HasGeneral(s, cgMargin) || TableRowish(s->Display())) return;
+  const auto px = [s](int32_t Side) {
+    TMeasure m;
+    s->MarginOf(Side, m);
+    return m.GetAuto() ? 0.0f : m.PxF();
+  };
+  if (s->Display() != dsInline) {
+    MarginTop = px(0);
+    MarginBottom = px(2);
+  }
+  MarginRight = px(1);
+  MarginLeft = px(3);
+  if (HasFlag(efVertical)) {
+    std::swap(MarginTop, MarginLeft);
+    std::swap(MarginBottom, MarginRight);
+  }
+}
+
+void TElement::ReadContainerMargins() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s || !s->MarginOfContainer || !HasGeneral(s, cgMargin) || TableRowish(s->Display()) || Container == this ||
+      IsPageFixed())
+    return;
+  const float base = s->MarginBaseWidth();
+  if (std::fabs(base - FMarginBase) <= 0.01f) return;
+  FMarginBase = base;
+  ReadAreaMargins();
+}
+
+// --- the pass
+
+bool TElement::CalcLayoutPass() {
+  SetFlag(efVMProcessed, false);
+  TBaseElementStyle* s = BaseStyle();
+  THtLineBlock* b = FirstRun();
+  if (!s || s->Display() == dsInline || s->Display() == dsNone || !b) return true;
+  if (Document && Document->LayoutBudgetSpent()) return true;
+  CalcSizeFlags(true);
+  if (HasGeneral(s, cgMargin) && IsPageFixed()) ReadAreaMargins();
+  ReadContainerMargins();
+  const float idx = InnerDeltaX(), odx = OuterDeltaX(), idy = InnerDeltaY(), ody = OuterDeltaY();
+  VDelta = 0;
+  const float minW = TStyledHTMLNode::MinWidth();
+  const float maxW = MaxWidth();
+  if (SelfFlow && SelfFlow->FirstBlock && Document && Document->Paged)
+    for (THtLineBlock* r = SelfFlow->FirstNonPrintedBlock; r; r = r->NextBlock()) r->Flags.Exclude(trfProcessed);
+
+  // Shrink-to-fit of positioned and floated boxes whose width is not settled yet.
+  const TElementPosition pos = s->Position();
+  if (!HasSize(this, sfDefiniteWidth) && (pos == epAbsolute || pos == epFixed || Floats(s))) {
+    TMeasure width, left, right;
+    s->Width(width);
+    s->LeftOffset(left);
+    s->RightOffset(right);
+    if (!width.GetAuto() && (left.GetAuto() || right.GetAuto())) {
+      InnerWidth = (Container ? Container->InnerWidth : 0) - odx - idx;
+      if (pos == epAbsolute || pos == epFixed) {
+        if (!left.GetAuto()) InnerWidth -= left.PxF();
+        if (!right.GetAuto()) InnerWidth -= right.PxF();
+      }
+      InnerWidth = std::max(std::min(std::min(MaxContentWidth(), InnerWidth), maxW), minW);
+      SizeFlags |= SizeFlagBits(sfFixedWidth, sfDefiniteWidth);
+    }
+  }
+
+  const TDisplayStyle d = s->Display();
+  if (d == dsTable || d == dsTableRow || d == dsTableRowGroup || d == dsTableCell || d == dsInlineTable ||
+      pos == epRunning) {
+    if (d == dsTableCell) InnerHeight = std::max(InnerHeight, ComputedHeightPx(s));
+  } else {
+    OffsetRects(b->Left - OuterRect.Left, b->Top - OuterRect.Top);
+    CalcReplacedSize(idx + odx, idy + ody, minW, maxW);
+  }
+  return UpdateOwnBlock(true, true);
+}
+
+// --- the own block
+
+bool TElement::UpdateOwnBlock(bool ResetFloats, bool Settle) {
+  THtLineBlock* b = FirstRun();
+  TBaseElementStyle* s = BaseStyle();
+  if (!b || !s) return true;
+  const TElementLayoutSeams& seams = ElementLayoutSeams();
+  if (seams.StampContainers) seams.StampContainers(this);
+  const float idx = InnerDeltaX(), odx = OuterDeltaX(), idy = InnerDeltaY();
+  float ody = OuterDeltaY();
+  TFlow* f = SelfFlow.get();
+
+  // Hanging white space gets its width back.
+  if (f)
+    for (THtLineBlock* r = f->FirstBlock; r && r != f->LastBlock; r = r->NextBlock()) {
+      if (r->LogicalWidth < 0 && r->Flags.Contains(trfSpace) && (r->HangMark || r->Flags.Contains(trfTab)))
+        r->LogicalWidth = -r->LogicalWidth;
+      r->HangMark = false;
+    }
+
+  const TDisplayStyle d = s->Display();
+  const auto blockHeight = [&] {
+    return InlineLevel(d) ? InnerHeight + idy + BorderTop + BorderBottom : CalcHeight();
+  };
+  b->SetXSize(CalcWidth());
+  StretchCellToRow(this, ody, idy);
+  b->SetYSize(blockHeight());
+
+  // A shrink-to-fit box of auto width grows to its longest unbreakable piece.
+  if (f && (d == dsInlineBlock || d == dsFlex || d == dsInlineFlex) && !PositionedOut(s) && !Floats(s) &&
+      s->OverflowX() == eoVisible && f->MinWidth > InnerWidth) {
+    TMeasure width;
+    s->Width(width);
+    if (width.GetAuto()) {
+      InnerWidth = InlineBlockFitWidth(f->MinWidth, TStyledHTMLNode::MinWidth(), MaxWidth());
+      OuterRect.Right = OuterRect.Left + InnerWidth + idx + odx;
+    }
+  }
+
+  if (!IsText() && (d == dsBlock || d == dsTable || d == dsTableRow || d == dsTableRowGroup || d == dsListItem ||
+                    d == dsFlex) &&
+      !StartsBlockContext(this))
+    OffsetRects(b->Left - OuterRect.Left, b->Top - OuterRect.Top);
+
+  bool result = true;
+  bool restApplies = false;
+  const bool ownContent = f && d != dsTableRow && d != dsTableRowGroup && d != dsTable && d != dsInlineTable &&
+                          !IsReplacedElement();
+  if (ownContent) {
+    ContentHeight = 0;
+    CalcRects();
+    if (ResetFloats) {
+      if (HasFloatMap()) FloatMap()->Reset();
+      if ((IsText() || !StartsBlockContext(this)) && Container && Container != this && Container->HasFloatMap())
+        FloatMap()->ImportContainerFloats();
+    }
+    result = HtCalcLines(f, !Settle);
+    ody = OuterDeltaY();
+    if (Settle) {
+      ContentHeight = std::max(ContentHeight, f->ContentBottom);
+      if (s->OverflowX() != eoHidden) ContentWidth = std::max(ContentWidth, float(f->ContentWidth));
+      const bool definiteHeight = HasSize(this, sfDefiniteHeight);
+      if (!definiteHeight)
+        InnerHeight = ContentHeight;
+      else if (d == dsTableCell)
+        InnerHeight = std::max(ContentHeight, ComputedHeightPx(s) - idy);
+      StretchCellToRow(this, ody, idy);
+      restApplies = PagedHeightRestApplies();
+      const float used = restApplies ? PagedHeightUsed() : 0;
+      const float maxH = MaxHeight();
+      const float minH = TStyledHTMLNode::MinHeight();
+      if (used > 0) {
+        if (definiteHeight) InnerHeight = std::max(InnerHeight - used, std::min(ContentHeight, InnerHeight));
+        InnerHeight = std::max(std::min(InnerHeight, maxH), minH - used);
+      } else {
+        InnerHeight = std::max(std::min(InnerHeight, maxH), minH);
+      }
+      if (PagedSplitUnclipped())
+        InnerHeight = std::max(InnerHeight, ContentHeight);
+      if (!definiteHeight) InnerHeight = AspectRatioMinHeight(InnerHeight);
+    }
+  }
+  OuterRect.Bottom = OuterRect.Top + InnerHeight + idy + ody;
+  if (HasFlag(efVertical) && !HasSize(this, sfFixedWidth)) OuterRect.Right = OuterRect.Left + InnerWidth + idx + odx;
+  CalcRects();
+  if (restApplies) RecordPagedHeightSlice();
+  b->SetYSize(blockHeight());
+
+  if (AtomicInline(d)) {
+    b->Ascent = AtomicAscent(this, b);
+  } else if (d != dsTableRowGroup) {
+    b->SetXSize(CalcWidth());
+    if (b->Flags.Contains(trfBlock)) b->Ascent = b->LogicalHeight;
+  }
+  if (d == dsTableCell || HasFlag(efTableCell)) UpdateVAlign();
+
+  // A vertical bar that comes or goes changes the room for the lines: once more.
+  const int32_t barWidth = VScrollBarWidth();
+  UpdateScrollBars();
+  if (VScrollBarWidth() != barWidth) {
+    CalcRects();
+    HtCalcLines(f, !Settle);
+  }
+  if (f) {
+    TRectF& r = f->ContentRect;
+    r.Left = LeftDelta() + std::min(0.0f, r.Left);
+    r.Top = TopDelta() + std::min(0.0f, r.Top);
+    r.Right = std::max(CalcWidth(), r.Right + RightDelta());
+    r.Bottom = std::max(CalcHeight(), r.Bottom + BottomDelta());
+  }
+  return result;
+}
+
+void TElement::UpdateScrollBars() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s) return;
+  const TElementOverflow ox = s->OverflowX(), oy = s->OverflowY();
+  if ((Scrolls(ox) || Scrolls(oy)) && !FOverflowData && Document && Document->HasHostControl) {
+    FOverflowData = std::make_unique<TOverflowData>();
+    FOverflowData->Element = this;
+    SetFlag(efHasOverflow, true);
+  }
+  TOverflowData* o = FOverflowData.get();
+  if (!o) return;
+  o->VVisible = o->HVisible = false;
+  const auto setPage = [](TOverflowScrollBar& Bar, int32_t Page) {
+    Bar.PageSize = 0;
+    Bar.LargeChange = std::max(1, Page);
+    Bar.PageSize = Page;
+  };
+  const int32_t outerH = std::max(0, int32_t(RoundEven(CalcHeight())));
+  if (ContentHeight > InnerHeight && Scrolls(oy)) {
+    const int32_t v = std::max(0, int32_t(RoundEven(InnerHeight)));
+    setPage(o->VBar, v);
+    o->VBar.Max = int32_t(RoundEven(std::max(float(v), ContentHeight)));
+    o->VVisible = true;
+  } else if (Scrolls(oy)) {
+    o->VBar.PageSize = 0;
+    o->VBar.LargeChange = std::max(1, int32_t(RoundEven(InnerHeight)));
+    o->VBar.Max = outerH;
+    o->VBar.PageSize = outerH;
+    o->VVisible = oy == eoScroll;
+  }
+  float w = CalcWidth() - OuterDeltaX();
+  if (o->VVisible && o->VBar.Max > o->VBar.PageSize) w -= float(o->VBar.Width);
+  // A pixel of slack: rounding of the content must not bring up a bar.
+  if ((ContentWidth - 1 > w && ox == eoAuto) || ox == eoScroll) {
+    const int32_t content = int32_t(RoundEven(ContentWidth));
+    o->HBar.PageSize = 0;
+    o->HBar.LargeChange = std::max(0, content);
+    o->HBar.Max = std::max(0, content);
+    o->HBar.PageSize = std::max(1, std::min(int32_t(RoundEven(CalcWidth())), content));
+    o->HVisible = true;
+    if (o->VVisible) setPage(o->VBar, std::max(0, int32_t(RoundEven(InnerHeight - float(o->HBar.Height)))));
+  } else {
+    o->HBar.Max = o->HBar.PageSize;
+  }
+}
+
+void TElement::UpdateVAlign() {
+  CalcRects();
+  if (THtLineBlock* b = FirstRun()) {
+    switch (b->VAlign) {
+      case vaBaseLine:
+      case vaMiddle:
+        VDelta = (InnerHeight - ContentHeight) / 2;
+        break;
+      case vaBottom:
+        VDelta = InnerHeight - ContentHeight;
+        break;
+      default:
+        VDelta = 0;
+    }
+  }
+  if (!Document || !Document->Paged) return;
+  const float pageBottom = Document->PageBottom();
+  if (pageBottom <= InnerHeight) VDelta = 0;
+  if (VDelta < 0) VDelta = 0;
+  if (VDelta > 0 && !HasFlag(efCompletelyDrawn)) VDelta = 0;
+  if (VDelta > 0 && GetParent() && !GetParent()->HasFlag(efCompletelyDrawn) && !InPositionedBox(this)) {
+    const float room = pageBottom - (SurfaceTop() + InnerRect().Top) - ContentHeight;
+    if (VDelta > room + 0.5f) VDelta = std::max(0.0f, room);
+  }
+}
+
+// --- after the pass
+
+void TElement::PositionOutOfFlow() {
+  if (TBaseElementStyle* s = BaseStyle(); s && PositionedOut(s)) PositionFromLine(nullptr);
+  if (TElement* b = From(Before)) b->PositionOutOfFlow();
+  if (HasFlag(efHasOutOfFlowElements))
+    for (int32_t i = 0; i < Count(); ++i) {
+      TElement* c = From(ChildNodes(i));
+      TBaseElementStyle* s = c ? c->BaseStyle() : nullptr;
+      if (!s || c->IsText() || s->Display() == dsNone) continue;
+      if (c->HasFlag(efHasOutOfFlowElements) || PositionedOut(s) || s->Float() != fNone) c->PositionOutOfFlow();
+    }
+  if (TElement* a = From(After)) a->PositionOutOfFlow();
+}
+
+void TElement::CheckContainerQueries(bool Reset, bool& Changed) {
+  // Iterative: documents can be deeper than the stack allows.
+  std::vector<TElement*> stack{this};
+  while (!stack.empty()) {
+    TElement* e = stack.back();
+    stack.pop_back();
+    if (Reset) {
+      e->CQReadMask = 0;
+    } else if (e->CQReadMask) {
+      const auto moved = [](float Read, float Now) {
+        return Now > 0.5f && std::fabs(double(Read - Now)) > 0.51;
+      };
+      if (((e->CQReadMask & 1) && moved(e->CQReadW, e->InnerWidth)) ||
+          ((e->CQReadMask & 2) && moved(e->CQReadH, e->InnerHeight))) {
+        Changed = true;
+        return;
+      }
+    }
+    for (int32_t i = e->Count() - 1; i >= 0; --i)
+      if (TElement* c = From(e->ChildNodes(i))) stack.push_back(c);
+  }
+}
+
+}  // namespace vyk

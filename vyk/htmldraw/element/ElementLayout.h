@@ -1,0 +1,25 @@
+// Where the element's layout pass meets code built elsewhere: the flow's line builder,
+// the flex measurement and the wrap pins. Each seam is a plain
+// routine that its owner installs at start-up; an unset seam behaves as described.
+#pragma once
+
+#include "vyk/htmldraw/forward.h"
+
+namespace vyk {
+
+struct TElementLayoutSeams {
+  // Breaks the flow's inline content into lines and places its blocks, laying out the
+  // block children it meets; MeasureOnly while a flex item is only measured. Answers the
+  // line builder's result. Unset: no lines are built and true is answered.
+  bool (*CalcLines)(TFlow* Flow, bool MeasureOnly) = nullptr;
+  // The flex measurement stamps the containers it measures in. Unset: nothing.
+  void (*StampContainers)(TElement* E) = nullptr;
+  // A relative box keeps its vertical place beside a pinned table. Unset: false.
+  bool (*WrapPinOn)(TElement* E) = nullptr;
+};
+TElementLayoutSeams& ElementLayoutSeams();
+
+// The flow's lines through the seam; true without a line builder.
+bool HtCalcLines(TFlow* Flow, bool MeasureOnly);
+
+}  // namespace vyk

@@ -1,0 +1,204 @@
+// Where an element's coordinate space lies: in the document (RealLeft, RealTop) and on
+// the drawing surface (SurfaceLeft, SurfaceTop), with the scroll offsets, page bases and
+// the joint transform that layout, painting and hit testing read.
+#include <cmath>
+
+#include "vyk/htcanvas/Canvas.h"
+#include "vyk/htcanvas/CustomMatrix.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/Measure.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/document/OverflowData.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+namespace {
+
+bool Dragged(const TElement* E) { return E->HasFlag(efDrag) && E->HasFlag(efDragMoved); }
+
+// The container when it is another element, else nil (the root is its own container).
+TElement* OtherContainer(TElement* E) {
+  TElement* c = TElement::From(E->Container);
+  return c == E ? nullptr : c;
+}
+
+// Both offsets of an axis are auto: the box keeps its static position there.
+bool OffsetsAuto(TBaseElementStyle* S, bool Horizontal) {
+  TMeasure a, b;
+  if (Horizontal) {
+    S->LeftOffset(a);
+    S->RightOffset(b);
+  } else {
+    S->TopOffset(a);
+    S->BottomOffset(b);
+  }
+  return a.GetAuto() && b.GetAuto();
+}
+
+bool BlockLikeDisplay(TDisplayStyle D) {
+  switch (D) {
+    case dsBlock:
+    case dsInlineBlock:
+    case dsTable:
+    case dsTableRow:
+    case dsTableRowGroup:
+    case dsTableCell:
+    case dsListItem:
+    case dsFlex:
+    case dsInlineTable:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The nearest parent that is no text node and lays out as a block: the static position
+// of an absolute box with both offsets of an axis auto is taken from it.
+TElement* BlockLikeParent(TElement* E) {
+  for (TElement* p = E->GetParent(); p; p = p->GetParent())
+    if (!p->IsText() && p->BaseStyle() && BlockLikeDisplay(p->BaseStyle()->Display())) return p;
+  return nullptr;
+}
+
+bool RunningHeading(TBaseElementStyle* S) { return S->RunningBlock() == u"heading"; }
+
+// Top of a running footer band: the page height less both vertical page margins.
+float FooterBandTop(const THtDocument* D) {
+  return D->PageHeightPixels - float(D->PageMargins[2]) - float(D->PageMargins[0]);
+}
+
+}  // namespace
+
+float TElement::RealLeft() {
+  TElement* c = OtherContainer(this);
+  float base = 0;
+  if (c) {
+    base = c->RealLeft() + c->OuterRect.Left + c->LeftDelta();
+    if (c->FOverflowData) base -= float(c->FOverflowData->HOffset);
+  }
+  TBaseElementStyle* s = BaseStyle();
+  if (!s || !Document) return base;
+  const int32_t dragX = Dragged(this) ? Document->DragX : 0;
+  switch (s->Position()) {
+    case epRelative:
+      return base + float(dragX);
+    case epAbsolute: {
+      if (!c) return base;
+      float result = base;
+      if (OffsetsAuto(s, true)) {
+        if (TElement* p = BlockLikeParent(this))
+          result = (p == c ? c->RealLeft() : p->RealLeft()) + p->PaddingRect().Left;
+      } else {
+        result = c->RealLeft() + c->PaddingRect().Left;
+      }
+      return result + float(dragX);
+    }
+    // Fixed and running boxes are placed against the viewport and the page, not the container.
+    case epFixed:
+      return -Document->FDocOffsetX + float(dragX);
+    case epRunning:
+      return -float(Document->PageMargins[3]);
+    default:
+      return base;
+  }
+}
+
+float TElement::RealTop() {
+  TElement* c = OtherContainer(this);
+  if (!c) return 0;
+  TBaseElementStyle* s = BaseStyle();
+  float base = c->RealTop() + c->OuterRect.Top + c->TopDelta();
+  const bool floated = s && (s->Float() == fLeft || s->Float() == fRight);
+  // Cell content is shifted by its vertical alignment, floats in a cell with it.
+  const bool cell = c->HasFlag(efTableCell) || (c->BaseStyle() && c->BaseStyle()->Display() == dsTableCell);
+  if (!floated || cell) base += c->VDelta;
+  if (c->FOverflowData) base -= float(c->FOverflowData->VOffset);
+  if (!s || !Document) return base;
+  const int32_t dragY = Dragged(this) ? Document->DragY : 0;
+  switch (s->Position()) {
+    case epRelative:
+      return base + float(dragY);
+    case epAbsolute: {
+      float result = base;
+      if (OffsetsAuto(s, false)) {
+        if (TElement* p = BlockLikeParent(this))
+          result = (p == c ? c->RealTop() : p->RealTop()) + p->PaddingRect().Top + p->VDelta;
+      } else {
+        TStyledHTMLNode* positioned = PositionedParent();
+        result = c->RealTop() + c->PaddingRect().Top + (positioned ? positioned->VDelta : 0);
+      }
+      return result + float(dragY);
+    }
+    case epFixed:
+      return -Document->FDocOffsetY + float(dragY);
+    case epRunning:
+      if (RunningHeading(s)) return -float(Document->PageMargins[0]) - Document->FDocOffsetY;
+      return (Document->Paged ? FooterBandTop(Document) : base) - Document->FDocOffsetY;
+    default:
+      return base;
+  }
+}
+
+float TElement::SurfaceLeft() {
+  TBaseElementStyle* s = BaseStyle();
+  if (s && Document) {
+    if (s->Position() == epFixed) return -Document->FDocOffsetX;
+    if (s->Position() == epRunning) return -Document->FDocOffsetX - float(Document->PageMargins[3]);
+  }
+  return RealLeft();
+}
+
+float TElement::SurfaceTop() {
+  TBaseElementStyle* s = BaseStyle();
+  if (s && Document) {
+    if (s->Position() == epFixed) return -Document->FDocOffsetY;
+    if (s->Position() == epRunning) {
+      if (RunningHeading(s)) return -Document->FDocOffsetY - float(Document->PageMargins[0]);
+      return FooterBandTop(Document) - Document->FDocOffsetY;
+    }
+  }
+  return RealTop();
+}
+
+int32_t TElement::ScrollLeft() const { return FOverflowData ? FOverflowData->HOffset : 0; }
+
+int32_t TElement::ScrollTop() const { return FOverflowData ? FOverflowData->VOffset : 0; }
+
+int32_t TElement::HScrollBarHeight() {
+  return FOverflowData && FOverflowData->HVisible ? int32_t(HtRoundHalfEven(FOverflowData->HBar.Height)) : 0;
+}
+
+int32_t TElement::VScrollBarWidth() {
+  return FOverflowData && FOverflowData->VVisible ? int32_t(HtRoundHalfEven(FOverflowData->VBar.Width)) : 0;
+}
+
+const float* TElement::PageWidthBase() { return Document ? &Document->PageWidthPixels : nullptr; }
+
+const float* TElement::PageHeightBase() {
+  if (!Document) return nullptr;
+  if (Document->Paged && ViewportRect() == &Document->FPageContentRect) return &Document->FPageContentHeight;
+  return &Document->PageHeightPixels;
+}
+
+void TElement::InheritJointMatrix() {
+  THtCustomMatrix* above = nullptr;
+  for (TElement* p = GetParent(); p && !above; p = p->GetParent()) above = p->MJoint.get();
+  if (!MJoint) MJoint = std::make_unique<THtCustomMatrix>(1, 0, 0, 1, 0, 0);
+  if (above)
+    MJoint->Assign(*above);
+  else
+    MJoint->Reset();
+}
+
+TPoint TElement::AbsolutePosition() {
+  const TRectF r = Rects(0);
+  const float scale = Document && Document->Surface ? Document->Surface->Scene.Scale : 1;
+  const float ox = Document ? Document->FDocOffsetX : 0;
+  const float oy = Document ? Document->FDocOffsetY : 0;
+  return {int32_t(HtRound(double(SurfaceLeft() + r.Left + ox) * scale)),
+          int32_t(HtRound(double(SurfaceTop() + r.Top + oy) * scale))};
+}
+
+}  // namespace vyk
