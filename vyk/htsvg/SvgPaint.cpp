@@ -12,7 +12,7 @@
 #include "vyk/htmlcss/Transform.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htsvg/SVGElementStyle.h"
 #include "vyk/htsvg/SvgAttrValues.h"
 #include "vyk/htsvg/SvgElements.h"

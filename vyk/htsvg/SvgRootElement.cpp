@@ -10,7 +10,7 @@
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/element/LayoutPredicates.h"
 #include "vyk/htmldraw/text/Flow.h"
-#include "vyk/htmlpars/Colors.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htsvg/SVGElementStyle.h"
 #include "vyk/htsvg/SvgAttrValues.h"
 #include "vyk/htsvg/SvgElements.h"

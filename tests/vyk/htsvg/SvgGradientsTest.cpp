@@ -115,7 +115,9 @@ TEST(SvgGradients, DegenerateCases) {
     EXPECT_EQ(g.Brush != nullptr, c.HasBrush) << c.Defs;
     if (g.Brush && c.HasBrush) {
       EXPECT_EQ(g.Brush->Kind, c.Kind) << c.Defs;
-      if (c.Kind == hbSolid) EXPECT_EQ(g.Brush->Color(), 0xFF0000FFu) << c.Defs;
+      if (c.Kind == hbSolid) {
+        EXPECT_EQ(g.Brush->Color(), 0xFF0000FFu) << c.Defs;
+      }
     }
   }
   TGradCase one("<linearGradient id=g><stop stop-color=red /></linearGradient>", "width=10 height=10");

@@ -193,7 +193,6 @@ class THtDocument : public TElement {
   // Spell checking: the handler answers whether Word, the text of a word of E, is
   // correct; asked only while SpellChecking is on.
   std::function<bool(TElement* E, const String& Word)> OnSpellCheck;
-  bool SpellChecking = false;
   // Set by the line builder when it places inline content on the page being made.
   bool PageHasInlineContent = false;
   bool EnableAnimations = true;
@@ -409,7 +408,7 @@ class THtDocument : public TElement {
   // The full layout with the container-query re-runs (at most 3).
   void CalcSize(const TRectF& Viewport);
   // One layout run; nothing while one runs already.
-  void CalcViewportLayout(const TRectF& Viewport);
+  virtual void CalcViewportLayout(const TRectF& Viewport);
   void Recalc();
   void Refresh();
   virtual void Repaint();

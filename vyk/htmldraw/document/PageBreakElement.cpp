@@ -32,20 +32,6 @@ int32_t PageCode(TElement* E) {
   return s ? s->Page() : 0;
 }
 
-// The page-selector test of a band child for page Offset.
-bool PageRuleApplies(TElement* E, THtDocument* D, int32_t Offset) {
-  const int32_t code = PageCode(E);
-  if (code == 0) return true;
-  if (code == kPageFirst) return D->Page == Offset;
-  if (code == D->ForcedPage + 1) return true;
-  if (code == kPageLast) return D->HasFlag(efCompletelyDrawn);
-  if (code == kPageNotLast) return !D->HasFlag(efCompletelyDrawn);
-  if (code == kPageOdd) return (D->Page - Offset + 1) % 2 != 0;
-  if (code == kPageEven) return (D->Page - Offset + 1) % 2 == 0;
-  if (code > 0) return false;
-  return D->ForcedPage + 1 >= -code;
-}
-
 }  // namespace
 
 void TPageBreakElement::Draw(TFlow*, const THtDrawInfo&) {
@@ -92,7 +78,7 @@ bool TPageBreakElement::BandApplies(TElement* Child, int32_t First) {
     const int32_t printed = Document->Page + 1 + FPageNumberShift;
     return code == kPageOdd ? printed % 2 != 0 : printed % 2 == 0;
   }
-  return PageRuleApplies(Child, Document, First);
+  return Child->PageRuleApplies(First);
 }
 
 TElement* TPageBreakElement::Header() { return Band(u"header"); }

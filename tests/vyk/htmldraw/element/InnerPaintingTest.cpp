@@ -222,8 +222,7 @@ TEST(InnerPainting, ContentOutOfViewTwoPagesRunningCountsAsPrinted) {
   TRunsPainted p(u"<div id=owner>aa</div>");
   THtDocument* d = p.T.Doc.Doc.get();
   d->Paged = true;
-  d->Page = 1;
-  d->FPageMark = 7;
+  d->Page = 7 - 3;  // page mark 7
   TFlow* f = p.T.Flow();
   THtLineBlock end;
   f->FirstBlocktoPrint = f->FirstBlock;
@@ -232,7 +231,7 @@ TEST(InnerPainting, ContentOutOfViewTwoPagesRunningCountsAsPrinted) {
   EXPECT_FALSE(Has(p.Paint(), "Draw"));
   EXPECT_EQ(f->CullSkippedPage, 7);
   EXPECT_EQ(f->FirstNonPrintedBlock, nullptr);
-  d->FPageMark = 8;
+  d->Page = 8 - 3;  // page mark 8
   EXPECT_FALSE(Has(p.Paint(), "Draw"));
   EXPECT_EQ(f->FirstNonPrintedBlock, &end);
   f->FirstBlocktoPrint = f->LastBlocktoPrint = f->FirstNonPrintedBlock = nullptr;
@@ -300,8 +299,7 @@ TEST(InnerPainting, RelativeSpanMovesBackOncePerPage) {
   TRunsPainted p(u"<div id=owner><span id=s style='position:relative;top:-30px'>x</span></div>");
   THtDocument* d = p.T.Doc.Doc.get();
   d->Paged = true;
-  d->Page = 1;
-  d->FPageMark = 5;
+  d->Page = 5 - 3;  // page mark 5
   d->FPageBottom = 200;
   TFlow* f = p.T.Flow();
   THtLineBlock* run = nullptr;
@@ -318,12 +316,11 @@ TEST(InnerPainting, RelativeSpanMovesBackOncePerPage) {
   EXPECT_EQ(carrier->FRelDropPage, 5);
   RestoreRaisedRuns(p.T.Owner(), THtDrawInfo());
   EXPECT_EQ(run->Top, 5);  // once per page
-  d->FPageMark = 6;
+  d->Page = 6 - 3;  // page mark 6
   RestoreRaisedRuns(p.T.Owner(), THtDrawInfo());
   EXPECT_EQ(run->Top, 5);  // in view now: stays
   // On the first page nothing moves.
   d->Page = 0;
-  d->FPageMark = 9;
   run->Top = -25;
   RestoreRaisedRuns(p.T.Owner(), THtDrawInfo());
   EXPECT_EQ(run->Top, -25);
