@@ -124,9 +124,13 @@ const THtBytes kSvg = {'<', 's', 'v', 'g', ' ', 'x', '/', '>'};
 TEST_F(TLoaderFixture, LoadsInOrderAndTellsTheDocument) {
   THtDocument doc;
   THtImage good, empty;
-  TEvent done;
+  TEvent go, done;
   std::vector<THtImage*> loaded, failed;
-  doc.OnGetImage = [](THtDocument*, const String& Url, TElement*) { return Url == u"good" ? kSvg : THtBytes(); };
+  // The first fetch waits until the test has seen the queued state.
+  doc.OnGetImage = [&](THtDocument*, const String& Url, TElement*) {
+    go.Wait();
+    return Url == u"good" ? kSvg : THtBytes();
+  };
   doc.AfterImageLoaded = [&](THtImage* I) { loaded.push_back(I); };
   doc.OnImageLoadedFailed = [&](THtImage* I) {
     failed.push_back(I);
@@ -135,6 +139,7 @@ TEST_F(TLoaderFixture, LoadsInOrderAndTellsTheDocument) {
   Loader.LoadImage(u"good", &doc, &good, false);
   EXPECT_EQ(good.LoadState, 1);
   Loader.LoadImage(u"empty", &doc, &empty, false);
+  go.Set();
   done.Wait();
   EXPECT_EQ(good.LoadState, 2);
   EXPECT_EQ(empty.LoadState, 3);
