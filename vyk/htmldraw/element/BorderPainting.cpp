@@ -493,15 +493,6 @@ std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
   return rects;
 }
 
-// The top of E's container's content box on the drawing surface.
-float ContainerSurfaceTop(TElement* E) {
-  float top = 0;
-  int32_t guard = 0;
-  for (TStyledHTMLNode* c = E->Container; c && c != c->Container && guard < 10000; c = c->Container, ++guard)
-    top += c->OuterRect.Top + c->TopDelta();
-  return top;
-}
-
 }  // namespace
 
 uint32_t BorderShade(uint32_t Color, bool Dark) {
@@ -521,7 +512,7 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
       (s->PageBreakBefore() == pbAlways || s->PageBreakAfter() == pbAlways)) {
     THtPen* pen = c->GetPen(PenColor(0xFF909090u), 1);
     pen->SetStyle(hpsDash);
-    const float top = ContainerSurfaceTop(this);
+    const float top = SurfaceTop();
     if (s->PageBreakBefore() == pbAlways)
       c->DrawLine(pen, 0.5f, top + OuterRect.Top - 1, 10000, top + OuterRect.Top);
     else

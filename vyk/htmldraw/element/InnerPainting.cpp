@@ -257,7 +257,7 @@ bool TInnerPainter::PlaceEllipsis(THtLineBlock* First, THtLineBlock* Last, TText
     return false;
   }
   if (!overflow || (S->OverflowX() == eoVisible && S->OverflowY() == eoVisible) || S->Display() == dsFlex ||
-      S->Display() == dsInlineFlex || S->VykLineClamp() > 0 || edge < ellW - 0.01f || textEnd <= edge - ellW + 0.01f)
+      S->Display() == dsInlineFlex || Owner->LineClampLines() > 0 || edge < ellW - 0.01f || textEnd <= edge - ellW + 0.01f)
     return false;
   if (textEnd > edge + 0.5f) {
     if (IsBlank(Text) && IsSpaceOrBreak(First)) return false;

@@ -12,7 +12,6 @@
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/Font.h"
-#include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Pen.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
@@ -20,6 +19,7 @@
 #include "vyk/htmldraw/document/OverflowData.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
+#include "vyk/htmldraw/element/ElementStyle.h"
 #include "vyk/htmldraw/element/LineUtils.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
@@ -70,12 +70,8 @@ THtFont* ElementFont(TElement* E) {
     if (!t->Font) t->ApplyFont(1, false);
     return t->Font;
   }
-  TBaseElementStyle* s = E->BaseStyle();
-  THtDocument* d = E->Document;
-  if (!s || !d) return nullptr;
-  THtFontCollection* fonts = d->GetFontCollection();
-  return fonts ? fonts->GetFontForLocale(s->FontFamily(), s->IntFontSize * d->FontScale, s->TextStyle(), d->FontLocale)
-               : nullptr;
+  TElementStyle* s = E->GetStyle();
+  return s ? s->GetFont() : nullptr;
 }
 
 // From the content top of E down to the content top of Inner's container.

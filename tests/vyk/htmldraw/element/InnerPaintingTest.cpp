@@ -186,6 +186,26 @@ TEST(InnerPainting, NothingAfterTheEllipsisOnItsLine) {
   EXPECT_TRUE(Has(log, "DrawString(\"abc\xE2\x80\xA6\"")) << log;
 }
 
+TEST(InnerPainting, OverflowEllipsisGivesWayOnlyToAClampThatApplies) {
+  const String clip = u"overflow:hidden;text-overflow:ellipsis;white-space:nowrap;";
+  const String clamp = u"display:-webkit-box;-webkit-box-orient:vertical;-webkit-line-clamp:2;";
+  const struct {
+    String Style;
+    const char* Painted;
+  } cases[] = {
+      {clip, "\"abc\xE2\x80\xA6\""},
+      {clip + clamp, "\"abcde\""},  // the clamp closes its own last line
+      {clip + clamp + u"column-count:2", "\"abc\xE2\x80\xA6\""},  // a clamp that cannot apply
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ElementU8(c.Style));
+    TRunsPainted p(u"<div id=owner style='" + c.Style + u"'>abcde</div>");
+    p.T.Owner()->InnerWidth = 45;
+    const std::string log = p.Paint();
+    EXPECT_TRUE(Has(log, std::string("DrawString(") + c.Painted)) << log;
+  }
+}
+
 TEST(InnerPainting, LineClampMarksItsLastLine) {
   TRunsPainted p(u"<div id=owner>ab cd|ef</div>");
   TFlow* f = p.T.Flow();
