@@ -219,5 +219,26 @@ TEST(BorderPainting, ForcedPageBreakMarkedOnScreen) {
   EXPECT_TRUE(Has(log, "DrawLine(pen #ff909090 w1 style1, .5 29 10000 30)")) << log;
 }
 
+TEST(BorderPainting, ForcedPageBreakMarkFollowsItsContainer) {
+  // Content of a cell aligned to its middle moves down by the cell's shift, and the mark with it.
+  const struct {
+    float Shift;
+    const char* Line;
+  } cases[] = {
+      {0, "DrawLine(pen #ff909090 w1 style1, .5 71 10000 70)"},
+      {15, "DrawLine(pen #ff909090 w1 style1, .5 86 10000 85)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shift);
+    TBorders b(u"<table><tr><td id=c><div id=p style='page-break-after:always'></div></td></tr></table>");
+    b.D.Doc->ShowPageBreaks = true;
+    b.Place(u"c", 0, 40, 100, 100)->VDelta = c.Shift;
+    b.Place(u"p", 0, 10, 100, 20);
+    ASSERT_EQ(TElement::From(b.D.ById(u"p")->Container), b.D.ById(u"c"));
+    const std::string log = b.Border(u"p");
+    EXPECT_TRUE(Has(log, c.Line)) << log;
+  }
+}
+
 }  // namespace
 }  // namespace vyk::tests
