@@ -234,7 +234,6 @@ int32_t TStyledHTMLNode::EndLine() { return 0; }
 bool TStyledHTMLNode::Visible() { return HasFlag(efVisible); }
 bool TStyledHTMLNode::IsText() { return false; }
 bool TStyledHTMLNode::IsReplacedElement() { return false; }
-float TStyledHTMLNode::GetSurfaceTop() { return 0; }
 
 namespace {
 

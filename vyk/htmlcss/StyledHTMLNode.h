@@ -305,9 +305,6 @@ class TStyledHTMLNode : public THtmlNode {
   virtual bool Visible();
   virtual bool IsText();
   virtual bool IsReplacedElement();
-  // The vertical origin on the drawing surface of the space OuterRect lies in; the
-  // element layer answers it, the ground floor 0.
-  virtual float GetSurfaceTop();
 
  private:
   void InternalAddCSS(const String& css, bool UpdateStyleAttr, int32_t AWeight, bool AsHint);

@@ -91,7 +91,7 @@ float PrintedContentHeight(TFlow* F) {
   return bottom;
 }
 
-float ContentTop(TElement* E) { return E->GetSurfaceTop() + E->InnerRect().Top; }
+float ContentTop(TElement* E) { return E->SurfaceTop() + E->InnerRect().Top; }
 
 // What a pass changes of one flow's line building.
 struct TFlowState {

@@ -84,7 +84,7 @@ void TElement::RecordPagedHeightSlice() {
     FPagedSlicePage = 0;
     return;
   }
-  const float room = d->PageBottom() - (GetSurfaceTop() + InnerRect().Top);
+  const float room = d->PageBottom() - (SurfaceTop() + InnerRect().Top);
   if (room > 0.5f && !HasFlag(efCompletelyDrawn)) {
     FPagedHeightSlice = std::min(room, InnerHeight);
     FPagedSlicePage = d->PageMark();

@@ -100,7 +100,7 @@ struct TFakePaging {
   // kept are placed as they are met.
   void Lay(TElement* E, const std::vector<TFakeLine>& Content) {
     TFlow* f = E->SelfFlow.get();
-    const float top = E->GetSurfaceTop() + E->InnerRect().Top;
+    const float top = E->SurfaceTop() + E->InnerRect().Top;
     const float limit = float(PageHeight - D->PageMargins[2]);
     float y = 0;
     for (const TFakeLine& line : Content) {
