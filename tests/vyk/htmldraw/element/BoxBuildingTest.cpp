@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "tests/vyk/htmldraw/FlowDump.h"
+#include "tests/vyk/htmldraw/element/BoxFixture.h"
 #include "tests/vyk/htmldraw/text/TextRunsFixture.h"
 #include "vyk/htcanvas/PagedExporter.h"
 #include "vyk/htmlcss/CSSSizeFlags.h"
@@ -19,27 +20,10 @@
 
 namespace vyk {
 
-// A replaced element with a natural size of 400 x 100 that keeps its aspect ratio.
-class TTestPicture : public TElement {
-  HT_NODE_CLASS(TTestPicture)
-
- public:
-  bool IsReplacedElement() override { return true; }
-  bool GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) override {
-    W = 400;
-    H = 100;
-    KeepAspect = true;
-    return true;
-  }
-};
 HT_NODE_CLASS_IMPL(TTestPicture, TElement);
 
 namespace tests {
 namespace {
-
-struct TEightPxFonts {
-  THtFontCollection Fonts{&fuzz::FixedPitchCanvasClass, false};
-};
 
 // Markup with "x-pic" elements as test pictures and text measured 8 px a character in
 // lines of 20 px (ascent 16), laid out from a root 800 px wide.

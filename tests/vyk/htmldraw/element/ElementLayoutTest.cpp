@@ -7,6 +7,7 @@
 
 #include "fuzz/TextRunsFuzzEntry.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
+#include "tests/vyk/htmldraw/element/BoxFixture.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/PagedExporter.h"
 #include "vyk/htmlcss/BlockFloats.h"
@@ -18,22 +19,6 @@
 #include "vyk/htmldraw/text/LineBlock.h"
 
 namespace vyk {
-
-// A replaced element with a natural size of 400 x 100.
-class TLayoutPicture : public TElement {
-  HT_NODE_CLASS(TLayoutPicture)
-
- public:
-  bool IsReplacedElement() override { return true; }
-  bool GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) override {
-    W = 400;
-    H = 100;
-    KeepAspect = true;
-    return true;
-  }
-};
-HT_NODE_CLASS_IMPL(TLayoutPicture, TElement);
-
 namespace tests {
 namespace {
 
@@ -69,16 +54,12 @@ class TLinesSeam {
   TElementLayoutSeams FSaved;
 };
 
-struct TEightPxFonts {
-  THtFontCollection Fonts{&fuzz::FixedPitchCanvasClass, false};
-};
-
 // Markup with "x-img" pictures, text measured 8 px a character in 20 px lines (ascent
 // 16), its boxes built from a root 800 px wide.
 struct TLayoutDocument : TEightPxFonts, TTestDocument {
   explicit TLayoutDocument(const String& Html, const std::function<void(THtDocument&)>& Setup = {})
       : TTestDocument(Html, [this, Setup](THtDocument& D) {
-          RegisterElementClass(u"x-img", &TLayoutPicture::ClassInfo);
+          RegisterElementClass(u"x-img", &TTestPicture::ClassInfo);
           D.CanvasClass = &fuzz::FixedPitchCanvasClass;
           D.FontCollection = &Fonts;
           if (Setup) Setup(D);
