@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/GlyphTextFuzzEntry.h"
 #include "platform/process/Process.h"
 #include "platform/rtl/String.h"
 #include "platform/text/FontFace.h"
@@ -472,6 +473,12 @@ TEST_P(TextFile, ReadsBackInLogicalOrderWithTheShapersGlyphs) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, TextFile, ::testing::ValuesIn(kSamples),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Fonts from outside: their character maps and substitution tables are read into the
+// glyphs' logical texts without a broken invariant.
+TEST(GlyphTextFuzzCorpus, EveryFileKeepsTheInvariants) {
+  EXPECT_GE(::tests::ReplayFuzzCorpus(::tests::DataDir() / "fuzz" / "glyphtext", fuzz::GlyphTextForFuzzing), 5);
+}
 
 }  // namespace
 }  // namespace tarnel::tests
