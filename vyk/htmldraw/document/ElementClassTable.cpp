@@ -10,6 +10,8 @@
 #include "vyk/htmldraw/document/HtGlobal.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementLayout.h"
+#include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
 
@@ -92,6 +94,8 @@ void InitializeHtmlDraw() {
   seams.FontScale = [](THtDocument* Doc) { return Doc->FontScale; };
   seams.HasLayoutBudget = [](THtDocument* Doc) { return Doc->LayoutBudgetMS != 0; };
   seams.LayoutBudgetSpent = [](THtDocument* Doc) { return Doc->LayoutBudgetSpent(); };
+  // Every own-block update breaks its flow into lines.
+  ElementLayoutSeams().CalcLines = [](TFlow* Flow, bool MeasureOnly) { return Flow->CalcLines(MeasureOnly); };
   HtGlobal()->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
 }
 

@@ -125,6 +125,11 @@ class TFlow : public TObject {
   // line of inline content; for a block-level line true when a layout it ran changed.
   bool CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLineSize& LineSize, float LineSpace,
                        int32_t StartX, bool IsLastLine, bool HasRTL);
+
+  // --- the line breaker (LineBreaker.cpp)
+  // Breaks the chain from FirstNonPrintedBlock on into lines and places them; block
+  // children met are laid out. True when a layout it ran reported a change.
+  bool CalcLines(bool MeasureOnly = false);
 };
 
 }  // namespace vyk

@@ -13,6 +13,8 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/Justify.h"
+#include "vyk/htmldraw/text/LineMetrics.h"
 #include "vyk/htmldraw/text/LineSize.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htutils/Numbers.h"
@@ -229,12 +231,9 @@ void PlaceInlineLine(TCurrentLine& L) {
   const TLineBuilderSeams& seams = LineBuilderSeams();
   L.Result = true;
   L.LI->Y += L.LI->TopMargin;
-  if (seams.PagedAscent) seams.PagedAscent(L);
+  PagedLineAscent(L);
   for (THtLineBlock* b = L.FirstBox; b; b = b->NextBlock()) {
-    if (seams.PlaceVertically)
-      seams.PlaceVertically(L, b);
-    else
-      b->Top = L.LI->Y + L.LI->Ascent - b->Ascent;
+    PlaceVertically(L, b);
     if (MovesAlongLine(b)) {
       if (L.LineRTL)
         b->Left += f->CurX - b->LogicalWidth + L.AlignX;
@@ -270,11 +269,6 @@ void OffsetBesideFloats(TCurrentLine& L) {
   li->RightOffset = Round(owner->GetRight(f->CurY, f->CurY + li->Height));
   f->ContentWidth = std::max(f->ContentWidth, li->Width);
   if (f->Line == f->IndentLine) f->ContentWidth = std::max(f->ContentWidth, li->Width + f->TextIndent);
-}
-
-void DefaultLineMetrics(TCurrentLine& L) {
-  L.LI->Height = std::max(L.LI->Height, L.LineSize->InnerHeight());
-  L.LI->Ascent = L.LineSize->Ascent;
 }
 
 }  // namespace
@@ -363,8 +357,8 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
       (IsLastLine || (UseTabOrigin && seams.EndsBeforeContinuedTab && seams.EndsBeforeContinuedTab(this, LastBox))))
     L.LI->Align = L.LineRTL ? thRight : thLeft;
   L.Justify = L.LI->Align == thJustify;
-  L.JustifyTabs = L.Justify && UseTabOrigin && seams.LineHasTabs && seams.LineHasTabs(L);
-  if (L.Justify && !L.JustifyTabs && seams.JustifyLine) seams.JustifyLine(L, FirstBox, float(StartX));
+  L.JustifyTabs = L.Justify && UseTabOrigin && LineHasTabs(L);
+  if (L.Justify && !L.JustifyTabs) JustifyLine(L, FirstBox, float(StartX));
 
   // Right-to-left elements inside a left-to-right paragraph.
   L.EmbeddedReorder = FirstBox != LastBox && !HasRTL && !L.OwnerRTL && seams.NeedsEmbeddedReorder &&
@@ -377,8 +371,8 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
   }
 
   PenWalk(L);
-  if (L.JustifyTabs && L.LastTabBlock && L.LastTabBlock != LastBox && seams.JustifyLine) {
-    seams.JustifyLine(L, L.LastTabBlock->NextBlock(), std::fabs(L.TabEndPen));
+  if (L.JustifyTabs && L.LastTabBlock && L.LastTabBlock != LastBox) {
+    JustifyLine(L, L.LastTabBlock->NextBlock(), std::fabs(L.TabEndPen));
     PenWalk(L);
   }
 
@@ -386,10 +380,7 @@ bool TFlow::CalcCurrentLine(THtLineBlock* FirstBox, THtLineBlock* LastBox, THtLi
   CurX = L.LineRTL ? std::fabs(CurX) : std::max(CurX, 0.0f);
   L.LI->Width = int32_t(std::ceil(CurX));
 
-  if (seams.FinishLineMetrics)
-    seams.FinishLineMetrics(L);
-  else
-    DefaultLineMetrics(L);
+  FinishLineMetrics(L);
 
   L.Avail = LineSpace;
   if (!L.IsBlockLine && !L.Justify && Owner)

@@ -57,11 +57,13 @@ struct TCurrentLine {
   float AlignX = 0;
   float Avail = 0;
   bool Result = false;
+  // The line's ascent before half-leading (-1 when no leading was added), and its ascent
+  // plus descent before it: where the paged rule finds the content.
+  float ContentAscent = -1;
+  float ContentHeight = 0;
 };
 
-// The steps CalcCurrentLine hands over to; an unset seam is skipped (or answers false),
-// except FinishLineMetrics and PlaceVertically, which then take the baseline of the
-// accumulated ascent.
+// The steps CalcCurrentLine hands over to; an unset seam is skipped (or answers false).
 struct TLineBuilderSeams {
   // Gives every run from First to Last bdLTR or bdRTL.
   void (*ResolveBidiRuns)(TFlow* Flow, THtLineBlock* First, THtLineBlock* Last) = nullptr;
@@ -77,15 +79,6 @@ struct TLineBuilderSeams {
   float (*TabJump)(TFlow* Flow, THtLineBlock* B, THtLineBlock* LastBox, float X, int32_t N) = nullptr;
   // The line ends just before a tab run that continues on the next line.
   bool (*EndsBeforeContinuedTab)(TFlow* Flow, THtLineBlock* LastBox) = nullptr;
-  bool (*LineHasTabs)(TCurrentLine& L) = nullptr;
-  // Widens the space runs from From on, the pen starting at StartPen.
-  void (*JustifyLine)(TCurrentLine& L, THtLineBlock* From, float StartPen) = nullptr;
-  // Height, Ascent, TopMargin and BottomMargin of L.LI from the line size.
-  void (*FinishLineMetrics)(TCurrentLine& L) = nullptr;
-  // May lower L.LI->Ascent in paged layout.
-  void (*PagedAscent)(TCurrentLine& L) = nullptr;
-  // B's Top on the line.
-  void (*PlaceVertically)(TCurrentLine& L, THtLineBlock* B) = nullptr;
   // Lays out the block-level box of the line (L.LI->FirstBox) and sets L.AlignX.
   void (*PlaceBlockLine)(TCurrentLine& L) = nullptr;
   // The own layout of an out-of-flow box; true when something changed.

@@ -117,6 +117,16 @@ class TTextElement : public TElement {
   // The document's canvas class (the base canvas without a document).
   THtCanvasClass MeasuringClass() const;
 
+  // --- splitting blocks for the line breaker (TextSplit.cpp)
+  // The width of ALength characters of Text from AFirstChar (1-based).
+  float TextWidth(int32_t AFirstChar, int32_t ALength);
+  // Cuts LB after CharPos of its characters; the rest, a new block linked after LB, is
+  // the answer. CharPos <= 0 answers LB unchanged.
+  THtLineBlock* SplitBlockAtChar(THtLineBlock* LB, int32_t CharPos);
+  // Cuts LB so that its first part fits in Offset px, never inside a character cluster;
+  // the answer is the rest, or LB when it cannot be cut.
+  THtLineBlock* SplitBlock(THtLineBlock* LB, float Offset);
+
  private:
   // The text colours from the style, or the default colour only.
   void TakeStyleColors();

@@ -1,0 +1,585 @@
+// The line breaker: for each line, blocks are taken from the chain while they fit; the
+// line ends at the last break opportunity, inside a word when word-break or hyphens ask
+// for it, before a block box or at a forced break; trailing spaces hang past the end.
+#include "vyk/htmldraw/text/LineBreaker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vyk/htcanvas/Font.h"
+#include "vyk/htcanvas/Hyphenation.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSSizeFlags.h"
+#include "vyk/htmlcss/Measure.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/element/BidiRuns.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/LayoutPredicates.h"
+#include "vyk/htmldraw/element/LineUtils.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+TLineBreakerSeams& LineBreakerSeams() {
+  static TLineBreakerSeams seams;
+  return seams;
+}
+
+namespace {
+
+// Walks over trailing white space stop here.
+constexpr int32_t kTrailWalkLimit = 512;
+// A tab counts this many px a character in a justified paragraph.
+constexpr float kJustifiedTabWidth = 24;
+
+TBaseElementStyle* StyleOf(const THtLineBlock* B) { return B && B->E ? B->E->BaseStyle() : nullptr; }
+
+TDisplayStyle DisplayOf(const TElement* E) {
+  const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  return s ? s->Display() : dsInline;
+}
+
+bool Cuts(TCSSWordBreak W) { return W == wbBreakWord || W == wbBreakAll || W == wbHyphens; }
+
+bool IsAtomicBox(const THtLineBlock* B) {
+  if (B->IsText() || B->Flags.Contains(trfProcessed)) return false;
+  const TDisplayStyle d = DisplayOf(B->E);
+  return d == dsInlineBlock || d == dsTableCell || d == dsInlineFlex || d == dsInlineTable;
+}
+
+bool IsFloat(const THtLineBlock* B) {
+  const TBaseElementStyle* s = B->E && !B->IsText() ? B->E->BaseStyle() : nullptr;
+  return s && (s->Float() == fLeft || s->Float() == fRight);
+}
+
+bool OwnerWraps(TElement* Owner) {
+  const TBaseElementStyle* s = Owner ? Owner->BaseStyle() : nullptr;
+  const TWhiteSpace ws = s ? s->WhiteSpace : wsNormal;
+  return ws == wsNormal || ws == wsPreLine || ws == wsPreWrap;
+}
+
+bool CollapsesOwner(TElement* Owner) {
+  const TBaseElementStyle* s = Owner ? Owner->BaseStyle() : nullptr;
+  const TWhiteSpace ws = s ? s->WhiteSpace : wsNormal;
+  return ws == wsNormal || ws == wsNowrap || ws == wsPreLine;
+}
+
+bool IsWhiteChar(char16_t C) {
+  return C == u'\t' || C == u'\n' || C == u'\r' || C == u' ' || C == 0xA0 || C == 0xAD;
+}
+
+class TLineBreaker {
+ public:
+  TLineBreaker(TFlow* F, bool MeasureOnly) {
+    K.Flow = F;
+    K.Owner = F->Owner;
+    K.Doc = F->Owner ? F->Owner->Document : nullptr;
+    K.MeasureOnly = MeasureOnly;
+  }
+  bool Run();
+
+ private:
+  TLineBreak K;
+  const TLineBreakerSeams& Seams = LineBreakerSeams();
+
+  TFlow* F() const { return K.Flow; }
+  bool Wraps() const { return OwnerWraps(K.Owner) || (K.Candidate && K.Candidate->IsEmptyWbr()); }
+  bool Overflows(float Width) const { return F()->CurX + Width - 0.5f > K.Avail; }
+  void ComputeAvail(bool WithFloats);
+  void StartLine();
+  void RemeasureJustifiedSpaces();
+  // Scans from the cursor on; false when the call is to end.
+  void Scan();
+  bool ScanInline(THtLineBlock* B);
+  void PlaceOutOfFlow(THtLineBlock* B);
+  bool OverflowMayStay(THtLineBlock* B) const;
+  bool TrailingSpaceOnlyOverflow(THtLineBlock* B) const;
+  // Chooses where a line that did not end definitely ends; true when the scan is to
+  // resume at the cursor on the same line.
+  bool ChooseLineEnd();
+  void CutAtCursor();
+  void Hyphenate();
+  void CutOrWrap();
+  void StepBack() {
+    if (K.Cursor->PreviousBlock()) K.Cursor = K.Cursor->PreviousBlock();
+  }
+  bool MoreThanMarkersBack() const;
+  bool NextRunSameWhiteSpace() const;
+  void Split(THtLineBlock* Rest);
+  void HangTrailingSpaces();
+  void MarkSoftHyphen();
+  void CollapseLastBottomMargin();
+};
+
+void TLineBreaker::ComputeAvail(bool WithFloats) {
+  TElement* o = K.Owner;
+  float w = o ? float(HtRoundHalfEven(o->HasFlag(efVertical) ? o->InnerHeight : o->InnerWidth)) : 0;
+  if (K.Columns > 1) w = float((int64_t(w) - int64_t(K.Columns - 1) * int64_t(K.ColumnGap)) / K.Columns);
+  K.FloatLeft = K.FloatRight = 0;
+  if (WithFloats && Seams.FloatsBeside) Seams.FloatsBeside(K);
+  K.Avail = std::max(0.0f, w - K.FloatLeft - K.FloatRight);
+}
+
+void TLineBreaker::StartLine() {
+  K.LI = F()->CurrentLine();
+  *K.LI = THtLineInfo();
+  K.Size = THtLineSize();
+  K.HasContent = K.HasFlowBox = K.HasInlineFlow = false;
+  ComputeAvail(true);
+  K.LastSized = nullptr;
+  K.HasRTL = false;
+}
+
+void TLineBreaker::RemeasureJustifiedSpaces() {
+  for (THtLineBlock* b = K.LineStart; b; b = b->NextBlock()) {
+    if (b->Flags.Contains(trfSpace)) {
+      b->HangMark = false;
+      TTextElement* t = HtAsTextElement(b->E);
+      const float space = t && t->Font ? t->Font->SpaceWidth : 0;
+      const float ls = t ? t->TextStyle.LetterSpacing : 0;
+      const float ws = t ? t->TextStyle.WordSpacing : 0;
+      const TWhiteSpace mode = t ? t->GetWhiteSpace() : wsNormal;
+      if (b->Flags.Contains(trfTab))
+        b->LogicalWidth = kJustifiedTabWidth * float(b->Count);
+      else if (b->Flags.Contains(trfBlank) && (mode == wsNormal || mode == wsNowrap || mode == wsPreLine))
+        b->LogicalWidth = space + ls * float(b->Count) + ws;
+      else
+        b->LogicalWidth = (space + ls + ws) * float(b->Count);
+      b->AddSpaceKerning();
+    }
+    if (b == F()->LastBlock) break;
+  }
+}
+
+bool TLineBreaker::MoreThanMarkersBack() const {
+  if (K.Cursor == K.LineStart) return false;
+  for (const THtLineBlock* b = K.Cursor->PreviousBlock(); b; b = b->PreviousBlock()) {
+    if (!b->IsInlineMarker()) return true;
+    if (b == K.LineStart) break;
+  }
+  return false;
+}
+
+bool TLineBreaker::NextRunSameWhiteSpace() const {
+  const THtLineBlock* n = K.Cursor->NextBlock();
+  while (n && n->IsInlineMarker()) n = n->NextBlock();
+  if (!n) return false;
+  if (n->IsLineBreak()) return true;
+  return n->IsText() && !n->Flags.Contains(trfSpace) && !n->Flags.Contains(trfBlank) &&
+         n->WhiteSpace() == K.Cursor->WhiteSpace();
+}
+
+void TLineBreaker::PlaceOutOfFlow(THtLineBlock* B) {
+  TFlow* f = F();
+  if (IsFloat(B)) {
+    if (Seams.PlaceFloat) {
+      Seams.PlaceFloat(K, B);
+      return;
+    }
+  } else if (const TBaseElementStyle* s = StyleOf(B); s && s->Position() == epAbsolute) {
+    B->Top = f->CurY + K.LI->Height;
+    B->Left = 0;
+    for (TElement* p = B->E->GetParent(); p && p != B->E->Container; p = p->GetParent()) {
+      B->Left += p->OuterRect.Left;
+      B->Top += p->OuterRect.Top;
+    }
+    return;
+  }
+  B->Left = f->CurX;
+  B->Top = f->CurY;
+  if (const TBaseElementStyle* s = StyleOf(B); s && !B->IsText() && s->Float() == fFootNote) K.HasFootnote = true;
+}
+
+bool TLineBreaker::TrailingSpaceOnlyOverflow(THtLineBlock* B) const {
+  if (!IsTrailingWhiteSpace(B, nullptr)) return false;
+  if (F()->CurX - B->LogicalWidth - 0.02f > K.Avail) return false;
+  if (K.FloatLeft == 0 && K.FloatRight == 0) return true;
+  int32_t steps = 0;
+  for (const THtLineBlock* b = B->NextBlock(); b && steps < kTrailWalkLimit; b = b->NextBlock(), ++steps) {
+    if (b->IsLineBreak() || b->Flags.Contains(trfTab)) return true;
+    if (b->Flags.Contains(trfInlineEnd) || !b->InFlow() || b->IsEmptyWbr()) return false;
+    if (!(b->IsText() && b->Flags.Contains(trfBlank)) && !b->Flags.Contains(trfInlineStart)) return true;
+    if (b == F()->LastBlock) break;
+  }
+  return true;
+}
+
+bool TLineBreaker::OverflowMayStay(THtLineBlock* B) const {
+  TFlow* f = F();
+  if (f->UseTabOrigin && IsBlankAfterTab(B)) return true;
+  if (IsTrailingWhiteSpace(B, nullptr)) return true;
+  if (B->FitsWithHangingSpace(K.Avail, f->CurX + B->LogicalWidth) &&
+      (!Seams.FitsWithGrowth || Seams.FitsWithGrowth(const_cast<TLineBreak&>(K), B)))
+    return true;
+  return false;
+}
+
+// One inline block; false when the scan stops.
+bool TLineBreaker::ScanInline(THtLineBlock* B) {
+  TFlow* f = F();
+  // A break opportunity between the last accepted block and this one.
+  if (THtLineBlock* p = K.Prev) {
+    const bool after = p->Flags.Contains(trfBreakAfter) && (p->WhiteSpace() != wsNowrap || p->IsEmptyWbr());
+    const bool before = B->Flags.Contains(trfBreakBefore) && B->WhiteSpace() != wsNowrap;
+    if ((after || before) && !p->Flags.Contains(trfProhibitRightBreak) && !B->Flags.Contains(trfProhibitLeftBreak) &&
+        !(p->IsEmptyWbr() && p->WbrLeadsFrom(K.LineStart)))
+      K.Candidate = B->PreviousBlock();
+  }
+  if ((K.WordBreak == wbBreakAll || K.WordBreak == wbHyphens) && B->IsText() &&
+      (K.WordBreak == wbBreakAll || B->Count > 3)) {
+    if (K.Candidate) K.WordFallback = K.Candidate;
+    if (B != K.Hyphenated) K.CutBlock = B;
+    K.Candidate = nullptr;
+  }
+
+  bool tested = false;
+  if (IsAtomicBox(B)) {
+    tested = true;
+    if (K.Avail <= 0 && Seams.FitBoxBesideFloats) Seams.FitBoxBesideFloats(K, B);
+    B->Left = f->CurX;
+    B->Top = f->CurY;
+    if (TElement* e = B->E) {
+      const float w = e->OuterRect.Right - e->OuterRect.Left, h = e->OuterRect.Bottom - e->OuterRect.Top;
+      e->OuterRect = TRectF{B->Left, B->Top, B->Left + w, B->Top + h};
+      if (e->CalcLayout()) K.Result = true;
+    }
+    B->Flags.Include(trfProcessed);
+    if (Overflows(B->LogicalWidth) && Wraps() && (K.Candidate || K.CutBlock)) {
+      StepBack();
+      K.OverflowStop = true;
+      return false;
+    }
+    const bool ownFlow = B->E && B->E->SelfFlow && !B->E->IsReplacedElement();
+    if (ownFlow) K.HasFlowBox = true;
+    if (ownFlow && DisplayOf(B->E) != dsTableCell) K.HasInlineFlow = true;
+  }
+  const TBaseElementStyle* os = K.Owner ? K.Owner->BaseStyle() : nullptr;
+  if (B->Flags.Contains(trfTab) && (f->TabStopList || (os && os->PropertySet.Contains(cspTabInterval)))) {
+    tested = true;
+    if (Seams.TabRun) Seams.TabRun(K, B);
+  }
+  if (!tested && Overflows(B->LogicalWidth) && Wraps() &&
+      (K.Candidate || K.CutBlock || K.WordBreak == wbBreakWord || (K.CutsWords && K.WordBreak == wbHyphens)) &&
+      !B->IsEmptyWbr() && !OverflowMayStay(B)) {
+    if (Cuts(K.WordBreak) && !K.Candidate) {
+      // Kept for cutting inside the word.
+      if (B->E != K.LastSized && f->AddToLineSize(K.LI, B, K.Size)) K.LastSized = B->E;
+    } else {
+      StepBack();
+    }
+    K.OverflowStop = true;
+    return false;
+  }
+
+  f->CurX += B->LogicalWidth;
+  if (!B->IsInlineMarker()) K.HasContent = true;
+  K.Saved = K.Size;
+  if (B->E != K.LastSized && f->AddToLineSize(K.LI, B, K.Size)) K.LastSized = B->E;
+
+  if (std::fabs(K.Size.MarginHeight() - K.Saved.MarginHeight()) > 1) {
+    if (Seams.PagedTallerLine && Seams.PagedTallerLine(K, B)) return false;
+    if (Seams.FloatsBeside) ComputeAvail(true);
+    if (f->CurX - 0.5f > K.Avail && Wraps() && K.Candidate) {
+      if (TrailingSpaceOnlyOverflow(B)) {
+        K.Candidate = B;
+      } else if (!B->FitsWithHangingSpace(K.Avail, f->CurX) && !(f->UseTabOrigin && IsBlankAfterTab(B))) {
+        f->CurX -= B->LogicalWidth;
+        StepBack();
+        K.Size = K.Saved;
+        ComputeAvail(true);
+        return false;
+      }
+    }
+  }
+
+  K.Prev = B;
+  B->RestoreBidi();
+  if (B->Bidi == bdRTL && !IsBidiObjectRun(B)) K.HasRTL = true;
+  return true;
+}
+
+void TLineBreaker::Scan() {
+  TFlow* f = F();
+  for (THtLineBlock* b = K.Cursor; b; b = b->NextBlock()) {
+    K.Cursor = b;
+    if (TBaseElementStyle* s = StyleOf(b)) {
+      K.WordBreak = s->EffectiveWordBreak();
+      K.CutsWords = s->OverflowWrapCuts();
+    }
+    if (!b->IsText() && Seams.PageBreakBefore && Seams.PageBreakBefore(K, b)) return;
+    if (b->Flags.Contains(trfBlock) && b->InFlow()) {
+      if (K.HasContent && b != K.LineStart) {
+        StepBack();
+      } else {
+        K.LI->FirstBox = b;
+        K.LI->IsBlock = true;
+        K.HasFlowBox = b->E && b->E->SelfFlow;
+      }
+      K.LineEnded = true;
+      return;
+    }
+    if (!b->InFlow()) {
+      PlaceOutOfFlow(b);
+    } else if (b->IsLineBreak()) {
+      if (!K.HasContent && b->E != K.LastSized)
+        f->AddToLineSize(K.LI, b, K.Size);
+      else
+        f->FlushLineSize(K.LI, b, K.Size);
+      K.LineEnded = true;
+      return;
+    } else if (!ScanInline(b)) {
+      return;
+    }
+    if (!b->IsText() && !b->IsInlineMarker() && b->E) {
+      const TBaseElementStyle* s = b->E->BaseStyle();
+      const bool pageAfter = K.Paged && s && s->PageBreakAfter() == pbAlways && !b->E->HasFlag(efPBAfterProcessed);
+      if (pageAfter || (s && s->BreakAfter() == cbaColumn)) {
+        K.LineEnded = true;
+        return;
+      }
+    }
+    if (b == f->LastBlock) break;
+  }
+  K.Cursor = f->LastBlock;
+  K.LineEnded = true;
+}
+
+void TLineBreaker::Split(THtLineBlock* Rest) {
+  K.Candidate = Rest;
+  if (Rest != K.Cursor && K.Cursor == F()->LastBlock) F()->LastBlock = Rest;
+}
+
+void TLineBreaker::CutOrWrap() {
+  TTextElement* t = HtAsTextElement(K.Cursor->E);
+  if (MoreThanMarkersBack() && K.WordFallback) {
+    K.Cursor = K.Candidate = K.WordFallback;
+  } else if (K.Avail >= F()->CurX + K.Cursor->LogicalWidth - 0.5f && K.Cursor->NextBlock()) {
+    K.Candidate = K.Cursor->NextBlock();
+  } else if (t) {
+    Split(t->SplitBlock(K.Cursor, K.Avail - F()->CurX));
+  }
+}
+
+void TLineBreaker::Hyphenate() {
+  TTextElement* t = HtAsTextElement(K.Cursor->E);
+  const TCardinalArray positions = K.Language->GetHyphenationPositions(K.Cursor->DisplayText());
+  if (positions.empty()) {
+    if (K.CutsWords)
+      CutOrWrap();
+    else if (MoreThanMarkersBack())
+      StepBack();
+    return;
+  }
+  const float room = K.Avail - (t->Font ? t->Font->SpaceWidth : 0);
+  int32_t chosen = 0;
+  for (auto it = positions.rbegin(); it != positions.rend() && !chosen; ++it) {
+    const int32_t p = int32_t(*it);
+    if (p > 1 && p <= K.Cursor->Count && F()->CurX + t->TextWidth(K.Cursor->Start, p - 1) <= room) chosen = p;
+  }
+  if (chosen) {
+    Split(t->SplitBlockAtChar(K.Cursor, chosen - 1));
+    K.Cursor->Flags.Include(trfHyphen);
+  } else if (K.CutsWords) {
+    CutOrWrap();
+  } else if (MoreThanMarkersBack()) {
+    StepBack();
+    K.Candidate = K.Cursor;
+  }
+}
+
+void TLineBreaker::CutAtCursor() {
+  TTextElement* t = HtAsTextElement(K.CutBlock->E);
+  if (K.CutBlock->Count <= 1 || !t) {
+    if (MoreThanMarkersBack()) StepBack();
+    return;
+  }
+  THtLineBlock* const before = K.Cursor;
+  bool hyphenLeft = false;
+  if (K.WordBreak == wbHyphens && K.Language) {
+    Hyphenate();
+    const THtLineBlock* c = K.Cursor;
+    hyphenLeft = K.CutBlock != c && c->IsText() && !c->Flags.Contains(trfHidden) &&
+                 c->Flags.Contains(trfBreakAfter) && !c->Flags.Contains(trfSpace) && !c->Flags.Contains(trfBlank) &&
+                 !c->IsInlineMarker() && c->LogicalWidth > 0;
+  } else {
+    Split(t->SplitBlock(K.Cursor, K.Avail - F()->CurX));
+  }
+  // Nothing could be cut off: the line ends before the block, unless it starts the line.
+  if (K.Cursor == before && K.Candidate == before && K.Cursor->PreviousBlock() && MoreThanMarkersBack() &&
+      !hyphenLeft)
+    StepBack();
+}
+
+bool TLineBreaker::ChooseLineEnd() {
+  TFlow* f = F();
+  if (!Cuts(K.WordBreak)) {
+    if (K.Cursor != f->LastBlock && K.Candidate) K.Cursor = K.Candidate;
+    return false;
+  }
+  if (K.Candidate) {
+    K.Cursor = K.Candidate;
+    return false;
+  }
+  if (!K.CutBlock && K.Cursor->IsText()) K.CutBlock = K.Cursor;
+  if (K.CutBlock) {
+    THtLineBlock* b = K.Cursor;
+    while (b && b != K.CutBlock && b != K.LineStart) b = b->PreviousBlock();
+    if (b != K.CutBlock) K.CutBlock = nullptr;
+  }
+  if (!K.CutBlock) return false;
+  while (K.Cursor != K.CutBlock) {
+    K.Cursor = K.Cursor->PreviousBlock();
+    f->CurX -= K.Cursor->LogicalWidth;
+  }
+  CutAtCursor();
+  if (K.WordBreak == wbHyphens && K.Cursor == K.CutBlock && !K.Candidate && K.Cursor != f->LastBlock &&
+      K.Cursor != K.Hyphenated && !MoreThanMarkersBack() && NextRunSameWhiteSpace()) {
+    // A word that cannot be hyphenated stays whole: scanned again, not as a cut block.
+    K.Hyphenated = K.Cursor;
+    K.CutBlock = K.WordFallback = nullptr;
+    return true;
+  }
+  return false;
+}
+
+void TLineBreaker::HangTrailingSpaces() {
+  TFlow* f = F();
+  THtLineBlock*& c = K.Cursor;
+  if (!CollapsesOwner(K.Owner)) {
+    if (c->IsLineBreak()) c->LogicalWidth = -std::fabs(c->LogicalWidth);
+    return;
+  }
+  const auto hang = [&] {
+    if (c->Flags.Contains(trfBlank) && !c->IsLineBreak()) MarkHanging(c);
+    while (c != f->LastBlock && c->NextBlock()) {
+      THtLineBlock* n = c->NextBlock();
+      if (!((n->Flags.Contains(trfBlank) && !n->IsLineBreak()) || (n->IsEmptyWbr() && !K.LineEnded))) break;
+      c = n;
+      MarkHanging(c);
+      c->Line = f->Line;
+    }
+  };
+  hang();
+  bool moved = false;
+  while (c != f->LastBlock && c->NextBlock() && c->NextBlock()->Flags.Contains(trfInlineEnd)) {
+    c = c->NextBlock();
+    c->Line = f->Line;
+    moved = true;
+  }
+  if (moved) hang();
+}
+
+void TLineBreaker::MarkSoftHyphen() {
+  THtLineBlock* c = K.Cursor;
+  TTextElement* t = HtAsTextElement(c->E);
+  if (!t || !c->IsText() || c->Count < 1) return;
+  const String& text = t->DisplayText();
+  const size_t last = size_t(c->LastChar());  // 1-based
+  if (last < 1 || last > text.size() || text[last - 1] != 0xAD) return;
+  if (last < 2 || IsWhiteChar(text[last - 2])) return;
+  if (last < text.size() && IsWhiteChar(text[last])) return;
+  c->Flags.Include(trfHyphen);
+}
+
+void TLineBreaker::CollapseLastBottomMargin() {
+  TFlow* f = F();
+  THtLineInfo* li = f->CurrentLine();
+  TElement* o = K.Owner;
+  if (!li->IsBlock || !li->FirstBox || !li->FirstBox->E || !o) return;
+  if ((o->SizeFlags & (SizeFlagBit(sfFixedHeight) | SizeFlagBit(sfDefiniteHeight))) != 0) return;
+  const float m = std::min(float(li->FirstBox->E->PropagateBottomMargin(f)), o->MarginBottom);
+  li->Height -= m;
+  f->ContentBottom -= m;
+}
+
+bool TLineBreaker::Run() {
+  TFlow* f = F();
+  TElement* o = K.Owner;
+  TBaseElementStyle* os = o ? o->BaseStyle() : nullptr;
+  f->ClampRestore();
+  f->CurX = float(f->TextIndent);
+  f->CurY = f->StartY;
+  if (o && Seams.ForgetWrapPins) Seams.ForgetWrapPins(o);
+  if (Seams.SetUpTabs) Seams.SetUpTabs(K);
+
+  THtLineBlock* first = f->FirstNonPrintedBlock ? f->FirstNonPrintedBlock : f->FirstBlock;
+  while (first && first->Flags.Contains(trfHidden) && first != f->LastBlock) first = first->NextBlock();
+  if (first && first->Flags.Contains(trfHidden)) first = nullptr;
+  f->FirstBlocktoPrint = first;
+  f->RelPassPage = 0;
+  K.LineStart = first;
+  if (Seams.SetUpClamp) Seams.SetUpClamp(K);
+
+  THtLineBlock* firstShown = f->FirstBlock;
+  while (firstShown && firstShown->Flags.Contains(trfHidden) && firstShown != f->LastBlock)
+    firstShown = firstShown->NextBlock();
+  f->IndentLine = f->Line == 0 ? 0 : (firstShown == K.LineStart ? f->Line : -1);
+  if (f->IndentLine != f->Line) f->CurX = 0;
+  f->DecimalShift = 0;
+
+  if (Seams.FlexLines && Seams.FlexLines(K)) return K.Result;
+
+  f->ContentBottom = 0;
+  K.Paged = K.Doc && K.Doc->Paged;
+  K.Columns = o ? std::max(1, o->ColumnCount()) : 1;
+  if (K.Columns > 1 && os) {
+    TMeasure gap;
+    os->ColumnGap(gap);
+    K.ColumnGap = gap.GetAuto() ? os->IntFontSize : float(HtRoundHalfEven(gap.PxF()));
+  }
+  f->ContentRect = TRectF{400000, 400000, -400000, -400000};
+  f->ContentRect.Left = std::min(400000.0f, f->CurX);
+  if (!K.LineStart) return false;
+  const float indentX = f->CurX;
+  StartLine();
+  f->CurX = indentX;
+
+  if (os && os->EffectiveWordBreak() == wbHyphens && o) K.Language = THtLanguage::GetLanguage(o->Lang());
+  if (os && os->TextAlign() == thJustify) RemeasureJustifiedSpaces();
+
+  K.Cursor = K.LineStart;
+  for (;;) {
+    if (Seams.ClampExhausted && Seams.ClampExhausted(K)) break;
+    K.LineEnded = K.HasFootnote = K.OverflowStop = false;
+    Scan();
+    if (Seams.MoveDownBesideFloats) Seams.MoveDownBesideFloats(K);
+    if (!K.LineEnded) {
+      if (ChooseLineEnd()) continue;
+      // The line never ends before its start.
+      THtLineBlock* b = K.Cursor;
+      while (b && b != K.LineStart) b = b->PreviousBlock();
+      if (!b) K.Cursor = K.LineStart;
+    }
+    HangTrailingSpaces();
+    if (K.Paged && Seams.PagedLineChecks) Seams.PagedLineChecks(K);
+    if (Seams.FloatsBeside) ComputeAvail(false);
+    MarkSoftHyphen();
+    const bool last = K.Cursor == f->LastBlock || K.LineEnded;
+    if (f->CalcCurrentLine(K.LineStart, K.Cursor, K.Size, K.Avail, 0, last, K.HasRTL)) K.Result = true;
+    f->LastBlocktoPrint = K.Cursor->NextBlock();
+    if (Seams.AfterLine && Seams.AfterLine(K)) break;
+    if (Seams.ClampStop && Seams.ClampStop(K)) break;
+    if (K.Cursor == f->LastBlock || !K.Cursor->NextBlock()) break;
+    K.LineStart = K.Cursor->NextBlock();
+    f->CurX = 0;
+    K.Candidate = K.CutBlock = K.Hyphenated = K.WordFallback = K.Prev = nullptr;
+    f->NextLine();
+    StartLine();
+    K.Cursor = K.LineStart;
+    if (K.Paged && o && !o->InFixedBlock() && !(os && os->PageBreakInside() == pbAvoid))
+      K.Doc->PageHasInlineContent = true;
+  }
+  if (Seams.ArrangeLines) Seams.ArrangeLines(K);
+  CollapseLastBottomMargin();
+  f->Lines.resize(size_t(f->Line) + 1);
+  return K.Result;
+}
+
+}  // namespace
+
+bool TFlow::CalcLines(bool MeasureOnly) { return TLineBreaker(this, MeasureOnly).Run(); }
+
+}  // namespace vyk

@@ -1,0 +1,98 @@
+// The line breaker: TFlow::CalcLines breaks the chain of a flow into lines at its break
+// opportunities (UAX #14 classes as the canvas split the text, CSS white-space,
+// word-break, overflow-wrap and hyphens), and hands every line to CalcCurrentLine.
+// Floats beside lines, paged placement, line-clamp, columns, tab stops and flex lines
+// plug in through LineBreakerSeams until they are part of the flow.
+#pragma once
+
+#include <cstdint>
+
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
+#include "vyk/htmldraw/forward.h"
+#include "vyk/htmldraw/text/LineSize.h"
+
+namespace vyk {
+
+class THtLanguage;
+class THtLineBlock;
+struct THtLineInfo;
+
+// The working state of one CalcLines call.
+struct TLineBreak {
+  TFlow* Flow = nullptr;
+  TElement* Owner = nullptr;
+  THtDocument* Doc = nullptr;
+  bool MeasureOnly = false;
+  // First block of the line, the block being examined (at the end of a scan the last
+  // block of the line) and the last block accepted.
+  THtLineBlock* LineStart = nullptr;
+  THtLineBlock* Cursor = nullptr;
+  THtLineBlock* Prev = nullptr;
+  // The block after which the line may end; a text block that may be cut inside, the
+  // break candidate current when it was chosen, and the block tried for hyphens.
+  THtLineBlock* Candidate = nullptr;
+  THtLineBlock* CutBlock = nullptr;
+  THtLineBlock* WordFallback = nullptr;
+  THtLineBlock* Hyphenated = nullptr;
+  THtLineInfo* LI = nullptr;
+  // Whole pixels: the room of the line beside the floats.
+  float Avail = 0;
+  // What the floats beside the line take (set by the float seam).
+  float FloatLeft = 0;
+  float FloatRight = 0;
+  THtLineSize Size;
+  THtLineSize Saved;
+  TCSSWordBreak WordBreak = wbNormal;
+  bool CutsWords = false;
+  bool LineEnded = false;
+  bool HasContent = false;
+  bool OverflowStop = false;
+  bool HasRTL = false;
+  bool HasFootnote = false;
+  bool HasFlowBox = false;
+  bool HasInlineFlow = false;
+  TElement* LastSized = nullptr;
+  bool Paged = false;
+  int32_t Columns = 1;
+  float ColumnGap = 0;
+  THtLanguage* Language = nullptr;
+  bool Result = false;
+};
+
+// Unset seams are skipped, answer false, or behave as noted.
+struct TLineBreakerSeams {
+  // Flex containers: true when the flex-line builder built the lines (K.Result its answer).
+  bool (*FlexLines)(TLineBreak& K) = nullptr;
+  // Tab stops: set-up of the call, and a tab run met by the scan (which does not test
+  // it for overflow).
+  void (*SetUpTabs)(TLineBreak& K) = nullptr;
+  void (*TabRun)(TLineBreak& K, THtLineBlock* B) = nullptr;
+  // Floats: K.FloatLeft and K.FloatRight for the current line; a float met by the scan
+  // (unset: kept at the pen without taking room); a line that overflows beside floats
+  // moves down; the line moves down to where atomic box B fits; the line, grown by what
+  // follows B, still fits beside the floats (unset: true).
+  void (*FloatsBeside)(TLineBreak& K) = nullptr;
+  void (*PlaceFloat)(TLineBreak& K, THtLineBlock* B) = nullptr;
+  void (*MoveDownBesideFloats)(TLineBreak& K) = nullptr;
+  void (*FitBoxBesideFloats)(TLineBreak& K, THtLineBlock* B) = nullptr;
+  bool (*FitsWithGrowth)(TLineBreak& K, THtLineBlock* B) = nullptr;
+  // Paged output: page-break-before of B, and the page-break-inside test of a line that
+  // grew taller: true ends the line before B (the seam sets K.Cursor and K.LineEnded);
+  // the checks before a line is placed; after a line, true ends the call.
+  bool (*PageBreakBefore)(TLineBreak& K, THtLineBlock* B) = nullptr;
+  bool (*PagedTallerLine)(TLineBreak& K, THtLineBlock* B) = nullptr;
+  void (*PagedLineChecks)(TLineBreak& K) = nullptr;
+  bool (*AfterLine)(TLineBreak& K) = nullptr;
+  // line-clamp: set-up, exhausted before a line (true ends the call), and the stop
+  // after a placed line (true ends the call).
+  void (*SetUpClamp)(TLineBreak& K) = nullptr;
+  bool (*ClampExhausted)(TLineBreak& K) = nullptr;
+  bool (*ClampStop)(TLineBreak& K) = nullptr;
+  // Columns and vertical writing rearrange the finished lines.
+  void (*ArrangeLines)(TLineBreak& K) = nullptr;
+  // The owner's wrap pins are dropped before its lines are built again.
+  void (*ForgetWrapPins)(TElement* Owner) = nullptr;
+};
+TLineBreakerSeams& LineBreakerSeams();
+
+}  // namespace vyk
