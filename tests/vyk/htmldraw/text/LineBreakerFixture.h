@@ -1,0 +1,65 @@
+// Paragraphs broken into lines: the owner's text measured 8 px a UTF-16 unit (lines 20 px,
+// ascent 16), its flow built and broken at a given width; the lines read as a dump.
+#pragma once
+
+#include <string>
+
+#include "tests/vyk/htmldraw/FlowDump.h"
+#include "tests/vyk/htmldraw/text/TextRunsFixture.h"
+#include "vyk/htmldraw/text/Flow.h"
+
+namespace vyk::tests {
+
+struct TBreakDocument : TTextRunsDocument {
+  using TTextRunsDocument::TTextRunsDocument;
+
+  // Builds the owner's flow and breaks it into lines Width px wide; CalcLines' answer.
+  bool Break(float Width) const {
+    Build();
+    TFlow* f = Flow();
+    Owner()->InnerWidth = Width;
+    f->Line = 0;
+    f->Lines.assign(1, THtLineInfo());
+    f->FirstNonPrintedBlock = f->FirstBlock;
+    f->StartY = 0;
+    return f->CalcLines();
+  }
+
+  // One line a row: "|" before the text of its blocks, hanging blocks in brackets, a
+  // line ending in a hyphen marked "-", then the line's width.
+  std::string Lines() const {
+    TFlow* f = Flow();
+    std::string out;
+    int32_t line = -1;
+    std::string text;
+    auto close = [&] {
+      if (line >= 0) out += "|" + text + "| " + std::to_string(f->Lines[size_t(line)].Width) + "\n";
+      text.clear();
+    };
+    int32_t guard = 0;
+    for (const THtLineBlock* b = f->FirstBlock; b && guard < 100000; b = b->NextBlock(), ++guard) {
+      if (b->Line != line) {
+        close();
+        line = b->Line;
+      }
+      std::string t;
+      if (b->IsLineBreak())
+        t = "\\n";
+      else if (b->IsText()) {
+        String shown = b->DisplayText();
+        // A soft hyphen shows as "~".
+        for (char16_t& c : shown)
+          if (c == 0xAD) c = u'~';
+        t = ElementU8(shown);
+      }
+      if (b->LogicalWidth < 0 || b->HangMark) t = "[" + t + "]";
+      text += t;
+      if (b->Flags.Contains(trfHyphen)) text += "-";
+      if (b == f->LastBlock) break;
+    }
+    close();
+    return out;
+  }
+};
+
+}  // namespace vyk::tests

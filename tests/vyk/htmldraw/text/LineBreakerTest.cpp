@@ -1,0 +1,159 @@
+// The line breaker: break opportunities, overflow tolerance, cutting inside words,
+// hyphens, forced breaks, hanging spaces, soft hyphens and block children.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vyk/htmldraw/text/LineBreakerFixture.h"
+#include "tests/vyk/htmldraw/text/LineFixture.h"
+#include "vyk/htcanvas/Hyphenation.h"
+#include "vyk/htmldraw/text/LineBreaker.h"
+
+namespace vyk::tests {
+namespace {
+
+struct TBreakCase {
+  const char* Name;
+  const char16_t* Html;
+  float Width;
+  const char* Lines;
+};
+
+class LineBreaks : public testing::TestWithParam<TBreakCase> {};
+
+TEST_P(LineBreaks, Table) {
+  const TBreakCase& c = GetParam();
+  // "Silbentrennung" breaks as Sil-ben-tren-nung.
+  THtLanguage::GetLanguage(u"de")->AddHyphenation(u"Silbentrennung", {4, 7, 11});
+  TBreakDocument d(c.Html);
+  d.Break(c.Width);
+  EXPECT_EQ(d.Lines(), c.Lines);
+}
+
+const TBreakCase kBreakCases[] = {
+    {"words", u"<div id=owner>ab cd ef</div>", 40, "|ab cd[ ]| 40\n|ef| 16\n"},
+    // A space that overflows the line hangs past its end.
+    {"hanging space", u"<div id=owner>abcd efgh</div>", 32, "|abcd[ ]| 32\n|efgh| 32\n"},
+    {"long word stays whole", u"<div id=owner>ab abcdefgh cd</div>", 40, "|ab[ ]| 16\n|abcdefgh[ ]| 64\n|cd| 16\n"},
+    {"break-all cuts to fit", u"<div id=owner style='word-break:break-all'>ab abcdefgh cd</div>", 40,
+     "|ab ab| 40\n|cdefg| 40\n|h cd| 32\n"},
+    {"break-word cuts a word alone", u"<div id=owner style='overflow-wrap:break-word'>ab abcdefgh cd</div>", 40,
+     "|ab[ ]| 16\n|abcde| 40\n|fgh[ ]| 24\n|cd| 16\n"},
+    {"hyphens", u"<div id=owner lang=de style='hyphens:auto'>ab Silbentrennung</div>", 96,
+     "|ab Silben-| 72\n|trennung| 64\n"},
+    {"hyphens leave 3 characters whole",
+     u"<div id=owner lang=de style='hyphens:auto;overflow-wrap:normal'>abc</div>", 16, "|abc| 24\n"},
+    {"hyphens without a rule end at the space", u"<div id=owner lang=de style='hyphens:auto'>ab abcdefgh</div>", 40,
+     "|ab[ ]| 16\n|abcdefgh| 64\n"},
+    {"nowrap", u"<div id=owner style='white-space:nowrap'>ab cd ef</div>", 24, "|ab cd ef| 64\n"},
+    {"forced breaks", u"<div id=owner>ab<br>cd ef</div>", 200, "|ab\\n| 16\n|cd ef| 40\n"},
+    {"pre-wrap keeps spaces", u"<div id=owner style='white-space:pre-wrap'>ab  cd</div>", 32, "|ab  | 16\n|cd| 16\n"},
+    {"soft hyphen between letters", u"<div id=owner>abc\u00ADdef</div>", 40, "|abc~-| 32\n|def| 24\n"},
+    {"soft hyphen after a space", u"<div id=owner style='white-space:pre-wrap'>ab \u00ADcdefgh</div>", 40,
+     "|ab ~| 32\n|cdefgh| 48\n"},
+    {"CJK breaks between ideographs", u"<div id=owner>中文文本，没有空格。</div>", 40, "|中文文本，| 40\n|没有空格。| 40\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paragraphs, LineBreaks, testing::ValuesIn(kBreakCases),
+                         [](const testing::TestParamInfo<TBreakCase>& I) {
+                           std::string n;
+                           for (const char* p = I.param.Name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
+                           return n;
+                         });
+
+TEST(LineBreaker, OverflowUnderHalfAPixelDoesNotBreak) {
+  for (const float last : {18.4f, 18.6f}) {
+    TLineFixture f(u"<div id=owner>ab cd</div>");
+    THtLineBlock* a = f.Block(nullptr, 30, kLineWord);
+    THtLineBlock* s = f.Block(nullptr, 8, kLineSpace);
+    THtLineBlock* b = f.Block(nullptr, last, kLineWord);
+    f.Chain({a, s, b});
+    f.Owner->InnerWidth = 56;
+    f.Flow->FirstNonPrintedBlock = a;
+    f.Flow->CalcLines();
+    EXPECT_EQ(b->Line, last < 18.5f ? 0 : 1) << last;
+    EXPECT_EQ(f.Flow->LineCount(), last < 18.5f ? 1 : 2) << last;
+  }
+}
+
+TEST(LineBreaker, HangingSpaceHasNegativeWidth) {
+  TBreakDocument d(u"<div id=owner>abcd efgh</div>");
+  d.Break(32);
+  THtLineBlock* space = d.Flow()->FirstBlock->NextBlock();
+  EXPECT_EQ(space->LogicalWidth, -8);
+  EXPECT_TRUE(space->HangMark);
+  EXPECT_EQ(d.Flow()->Lines[0].Width, 32);
+}
+
+TEST(LineBreaker, BreakOnAnEmptyLineTakesItsHeight) {
+  TBreakDocument d(u"<div id=owner>ab<br><br>cd</div>");
+  d.Break(200);
+  ASSERT_EQ(d.Flow()->LineCount(), 3);
+  EXPECT_EQ(d.Lines(), "|ab\\n| 16\n|\\n| 1\n|cd| 16\n");
+  EXPECT_EQ(d.Flow()->Lines[1].Height, 20);
+  EXPECT_EQ(d.Flow()->Lines[1].Y, 20);
+  EXPECT_EQ(d.Flow()->Lines[2].Y, 40);
+  EXPECT_EQ(d.Flow()->ContentBottom, 60);
+}
+
+TEST(LineBreaker, JustifiedTabCountsTwentyFourPixels) {
+  TBreakDocument d(u"<div id=owner style='text-align:justify;white-space:pre-wrap'>a\tb</div>");
+  d.Break(400);
+  const THtLineBlock* tab = d.Flow()->FirstBlock->NextBlock();
+  ASSERT_TRUE(tab->Flags.Contains(trfTab));
+  EXPECT_EQ(tab->LogicalWidth, 24);
+}
+
+TEST(LineBreaker, BlockChildTakesALineOfItsOwn) {
+  TBreakDocument d(u"<div id=owner>ab<div id=k>x</div>cd ef</div>");
+  TElement* k = d.Doc.ById(u"k");
+  d.Build();
+  // The box pass of the text children leaves the block child out: link its box in.
+  TFlow* f = d.Flow();
+  THtLineBlock* ab = f->FirstBlock;
+  THtLineBlock* cd = ab->NextBlock();
+  THtLineBlock* box = k->LineBlocks->CreateBlock(k);
+  box->Flags.Include(trfBlock);
+  ab->SetNextBlock(box);
+  box->SetNextBlock(cd);
+  d.Owner()->InnerWidth = 200;
+  f->FirstNonPrintedBlock = ab;
+  f->CalcLines();
+  EXPECT_EQ(ab->Line, 0);
+  EXPECT_EQ(box->Line, 1);
+  EXPECT_TRUE(f->Lines[1].IsBlock);
+  EXPECT_EQ(f->Lines[1].FirstBox, box);
+  EXPECT_EQ(cd->Line, 2);
+  EXPECT_FALSE(f->Lines[2].IsBlock);
+}
+
+TEST(LineBreaker, BreakAfterColumnEndsTheLineAfterItsBox) {
+  TBreakDocument d(u"<div id=owner>ab <span id=c style='display:inline-block;break-after:column'></span> cd</div>");
+  TElement* c = d.Doc.ById(u"c");
+  d.Build();
+  TFlow* f = d.Flow();
+  THtLineBlock* ab = f->FirstBlock;
+  THtLineBlock* box = c->LineBlocks->CreateBlock(c);
+  box->Flags.Include(trfProcessed);
+  box->LogicalWidth = 10;
+  box->SetNextBlock(ab->NextBlock()->NextBlock());
+  ab->NextBlock()->SetNextBlock(box);
+  d.Owner()->InnerWidth = 400;
+  f->FirstNonPrintedBlock = ab;
+  f->CalcLines();
+  EXPECT_EQ(box->Line, 0);
+  EXPECT_EQ(f->LastBlock->Line, 1);
+}
+
+// The seams of the later line steps are asked at their places.
+TEST(LineBreaker, FloatSeamNarrowsTheLine) {
+  const TLineBreakerSeams saved = LineBreakerSeams();
+  LineBreakerSeams().FloatsBeside = [](TLineBreak& K) { K.FloatLeft = K.Flow->Line == 0 ? 24 : 0; };
+  TBreakDocument d(u"<div id=owner>ab cd ef</div>");
+  d.Break(48);
+  LineBreakerSeams() = saved;
+  EXPECT_EQ(d.Lines(), "|ab[ ]| 16\n|cd ef| 40\n");
+}
+
+}  // namespace
+}  // namespace vyk::tests
