@@ -365,7 +365,21 @@ void TLineBreaker::CutOrWrap() {
 
 void TLineBreaker::Hyphenate() {
   TTextElement* t = HtAsTextElement(K.Cursor->E);
-  const TCardinalArray positions = K.Language->GetHyphenationPositions(K.Cursor->DisplayText());
+  // The rest of a word hyphenated on an earlier line is looked up as the whole word:
+  // dictionaries know words, not their tails.
+  int32_t wordStart = K.Cursor->Start;
+  for (const THtLineBlock* p = K.Cursor->PreviousBlock();
+       p && p->E == K.Cursor->E && p->Flags.Contains(trfHyphen) && p->Start + p->Count == wordStart;
+       p = p->PreviousBlock())
+    wordStart = p->Start;
+  const int32_t shift = K.Cursor->Start - wordStart;
+  const String& text = t->DisplayText();
+  const String word = wordStart >= 1 && size_t(wordStart - 1) <= text.size()
+                          ? text.substr(size_t(wordStart - 1), size_t(K.Cursor->Count + shift))
+                          : String();
+  TCardinalArray positions;
+  for (const uint32_t p : K.Language->GetHyphenationPositions(word))
+    if (int64_t(p) - shift > 1) positions.push_back(uint32_t(int64_t(p) - shift));
   if (positions.empty()) {
     if (K.CutsWords)
       CutOrWrap();

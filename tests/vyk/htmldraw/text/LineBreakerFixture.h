@@ -10,6 +10,41 @@
 
 namespace vyk::tests {
 
+// One line a row: "|" before the text of its blocks, hanging blocks in brackets, a
+// line ending in a hyphen marked "-", then the line's width.
+inline std::string LineDump(TFlow* f) {
+  std::string out;
+  int32_t line = -1;
+  std::string text;
+  auto close = [&] {
+    if (line >= 0) out += "|" + text + "| " + std::to_string(f->Lines[size_t(line)].Width) + "\n";
+    text.clear();
+  };
+  int32_t guard = 0;
+  for (const THtLineBlock* b = f->FirstBlock; b && guard < 100000; b = b->NextBlock(), ++guard) {
+    if (b->Line != line) {
+      close();
+      line = b->Line;
+    }
+    std::string t;
+    if (b->IsLineBreak())
+      t = "\\n";
+    else if (b->IsText()) {
+      String shown = b->DisplayText();
+      // A soft hyphen shows as "~".
+      for (char16_t& c : shown)
+        if (c == 0xAD) c = u'~';
+      t = ElementU8(shown);
+    }
+    if (b->LogicalWidth < 0 || b->HangMark) t = "[" + t + "]";
+    text += t;
+    if (b->Flags.Contains(trfHyphen)) text += "-";
+    if (b == f->LastBlock) break;
+  }
+  close();
+  return out;
+}
+
 struct TBreakDocument : TTextRunsDocument {
   using TTextRunsDocument::TTextRunsDocument;
 
@@ -25,41 +60,7 @@ struct TBreakDocument : TTextRunsDocument {
     return f->CalcLines();
   }
 
-  // One line a row: "|" before the text of its blocks, hanging blocks in brackets, a
-  // line ending in a hyphen marked "-", then the line's width.
-  std::string Lines() const {
-    TFlow* f = Flow();
-    std::string out;
-    int32_t line = -1;
-    std::string text;
-    auto close = [&] {
-      if (line >= 0) out += "|" + text + "| " + std::to_string(f->Lines[size_t(line)].Width) + "\n";
-      text.clear();
-    };
-    int32_t guard = 0;
-    for (const THtLineBlock* b = f->FirstBlock; b && guard < 100000; b = b->NextBlock(), ++guard) {
-      if (b->Line != line) {
-        close();
-        line = b->Line;
-      }
-      std::string t;
-      if (b->IsLineBreak())
-        t = "\\n";
-      else if (b->IsText()) {
-        String shown = b->DisplayText();
-        // A soft hyphen shows as "~".
-        for (char16_t& c : shown)
-          if (c == 0xAD) c = u'~';
-        t = ElementU8(shown);
-      }
-      if (b->LogicalWidth < 0 || b->HangMark) t = "[" + t + "]";
-      text += t;
-      if (b->Flags.Contains(trfHyphen)) text += "-";
-      if (b == f->LastBlock) break;
-    }
-    close();
-    return out;
-  }
+  std::string Lines() const { return LineDump(Flow()); }
 };
 
 }  // namespace vyk::tests

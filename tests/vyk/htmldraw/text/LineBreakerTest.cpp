@@ -41,6 +41,9 @@ const TBreakCase kBreakCases[] = {
      "|ab[ ]| 16\n|abcde| 40\n|fgh[ ]| 24\n|cd| 16\n"},
     {"hyphens", u"<div id=owner lang=de style='hyphens:auto'>ab Silbentrennung</div>", 96,
      "|ab Silben-| 72\n|trennung| 64\n"},
+    // The rest of a hyphenated word is hyphenated again, at the whole word's positions.
+    {"hyphens twice", u"<div id=owner lang=de style='hyphens:auto'>Silbentrennung</div>", 56,
+     "|Silben-| 48\n|tren-| 32\n|nung| 32\n"},
     {"hyphens leave 3 characters whole",
      u"<div id=owner lang=de style='hyphens:auto;overflow-wrap:normal'>abc</div>", 16, "|abc| 24\n"},
     {"hyphens without a rule end at the space", u"<div id=owner lang=de style='hyphens:auto'>ab abcdefgh</div>", 40,
