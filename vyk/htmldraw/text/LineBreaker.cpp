@@ -32,6 +32,8 @@ namespace {
 
 // Walks over trailing white space stop here.
 constexpr int32_t kTrailWalkLimit = 512;
+// Scans of one line again after a word could not be hyphenated.
+constexpr int32_t kMaxRescans = 8;
 // A tab counts this many px a character in a justified paragraph.
 constexpr float kJustifiedTabWidth = 24;
 
@@ -533,6 +535,10 @@ bool TLineBreaker::Run() {
   f->IndentLine = f->Line == 0 ? 0 : (firstShown == K.LineStart ? f->Line : -1);
   if (f->IndentLine != f->Line) f->CurX = 0;
   f->DecimalShift = 0;
+  if (f->IndentLine == f->Line && f->TabStopList && Seams.CellDecimalShift) {
+    f->DecimalShift = Seams.CellDecimalShift(K);
+    f->CurX += f->DecimalShift;
+  }
 
   if (Seams.FlexLines && Seams.FlexLines(K)) return K.Result;
 
@@ -555,13 +561,14 @@ bool TLineBreaker::Run() {
   if (os && os->TextAlign() == thJustify) RemeasureJustifiedSpaces();
 
   K.Cursor = K.LineStart;
+  int32_t rescans = 0;
   for (;;) {
     if (Seams.ClampExhausted && Seams.ClampExhausted(K)) break;
     K.LineEnded = K.HasFootnote = K.OverflowStop = false;
     Scan();
     if (Seams.MoveDownBesideFloats) Seams.MoveDownBesideFloats(K);
     if (!K.LineEnded) {
-      if (ChooseLineEnd()) continue;
+      if (ChooseLineEnd() && ++rescans <= kMaxRescans) continue;
       // The line never ends before its start.
       THtLineBlock* b = K.Cursor;
       while (b && b != K.LineStart) b = b->PreviousBlock();
@@ -578,6 +585,7 @@ bool TLineBreaker::Run() {
     if (Seams.ClampStop && Seams.ClampStop(K)) break;
     if (K.Cursor == f->LastBlock || !K.Cursor->NextBlock()) break;
     K.LineStart = K.Cursor->NextBlock();
+    rescans = 0;
     f->CurX = 0;
     K.Candidate = K.CutBlock = K.Hyphenated = K.WordFallback = K.Prev = nullptr;
     f->NextLine();

@@ -67,6 +67,8 @@ struct TLineBreakerSeams {
   // it for overflow).
   void (*SetUpTabs)(TLineBreak& K) = nullptr;
   void (*TabRun)(TLineBreak& K, THtLineBlock* B) = nullptr;
+  // The shift of the first line that aligns a table cell's numbers on its decimal tab.
+  float (*CellDecimalShift)(TLineBreak& K) = nullptr;
   // Floats: K.FloatLeft and K.FloatRight for the current line; a float met by the scan
   // (unset: kept at the pen without taking room); a line that overflows beside floats
   // moves down; the line moves down to where atomic box B fits; the line, grown by what

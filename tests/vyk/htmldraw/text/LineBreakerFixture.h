@@ -1,5 +1,6 @@
-// Paragraphs broken into lines: the owner's text measured 8 px a UTF-16 unit (lines 20 px,
-// ascent 16), its flow built and broken at a given width; the lines read as a dump.
+// Paragraphs broken into lines: text measured 8 px a UTF-16 unit (lines 20 px, ascent
+// 16), the boxes built and one element's flow broken at a given width; the lines read as
+// a dump.
 #pragma once
 
 #include <string>
@@ -48,11 +49,16 @@ inline std::string LineDump(TFlow* f) {
 struct TBreakDocument : TTextRunsDocument {
   using TTextRunsDocument::TTextRunsDocument;
 
-  // Builds the owner's flow and breaks it into lines Width px wide; CalcLines' answer.
-  bool Break(float Width) const {
-    Build();
-    TFlow* f = Flow();
-    Owner()->InnerWidth = Width;
+  // Builds the boxes of the document (800 px wide) and breaks the flow of element Id
+  // into lines Width px wide; CalcLines' answer.
+  bool Break(float Width, std::u16string_view Id = u"owner") const {
+    THtDocument* doc = Doc.Doc.get();
+    doc->InnerWidth = 800;
+    doc->OuterRect = TRectF{0, 0, 800, 600};
+    doc->CalcBoxes(nullptr);
+    TElement* e = Doc.ById(Id);
+    TFlow* f = e->SelfFlow.get();
+    e->InnerWidth = Width;
     f->Line = 0;
     f->Lines.assign(1, THtLineInfo());
     f->FirstNonPrintedBlock = f->FirstBlock;
@@ -60,7 +66,7 @@ struct TBreakDocument : TTextRunsDocument {
     return f->CalcLines();
   }
 
-  std::string Lines() const { return LineDump(Flow()); }
+  std::string Lines(std::u16string_view Id = u"owner") const { return LineDump(Doc.ById(Id)->SelfFlow.get()); }
 };
 
 }  // namespace vyk::tests

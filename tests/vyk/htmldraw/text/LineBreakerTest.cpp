@@ -48,6 +48,9 @@ const TBreakCase kBreakCases[] = {
      u"<div id=owner lang=de style='hyphens:auto;overflow-wrap:normal'>abc</div>", 16, "|abc| 24\n"},
     {"hyphens without a rule end at the space", u"<div id=owner lang=de style='hyphens:auto'>ab abcdefgh</div>", 40,
      "|ab[ ]| 16\n|abcdefgh| 64\n"},
+    // A word that cannot be hyphenated stays whole with what follows it unbroken.
+    {"unhyphenated word stays whole", u"<div id=owner lang=de style='hyphens:auto'>abcdefgh<b>xyz</b> ij</div>", 40,
+     "|abcdefghxyz[ ]| 88\n|ij| 16\n"},
     {"nowrap", u"<div id=owner style='white-space:nowrap'>ab cd ef</div>", 24, "|ab cd ef| 64\n"},
     {"forced breaks", u"<div id=owner>ab<br>cd ef</div>", 200, "|ab\\n| 16\n|cd ef| 40\n"},
     {"pre-wrap keeps spaces", u"<div id=owner style='white-space:pre-wrap'>ab  cd</div>", 32, "|ab  | 16\n|cd| 16\n"},
@@ -109,43 +112,23 @@ TEST(LineBreaker, JustifiedTabCountsTwentyFourPixels) {
 
 TEST(LineBreaker, BlockChildTakesALineOfItsOwn) {
   TBreakDocument d(u"<div id=owner>ab<div id=k>x</div>cd ef</div>");
-  TElement* k = d.Doc.ById(u"k");
-  d.Build();
-  // The box pass of the text children leaves the block child out: link its box in.
+  d.Break(200);
   TFlow* f = d.Flow();
-  THtLineBlock* ab = f->FirstBlock;
-  THtLineBlock* cd = ab->NextBlock();
-  THtLineBlock* box = k->LineBlocks->CreateBlock(k);
-  box->Flags.Include(trfBlock);
-  ab->SetNextBlock(box);
-  box->SetNextBlock(cd);
-  d.Owner()->InnerWidth = 200;
-  f->FirstNonPrintedBlock = ab;
-  f->CalcLines();
-  EXPECT_EQ(ab->Line, 0);
+  THtLineBlock* box = d.Doc.ById(u"k")->FirstRun();
+  ASSERT_TRUE(box && box->Flags.Contains(trfBlock));
   EXPECT_EQ(box->Line, 1);
   EXPECT_TRUE(f->Lines[1].IsBlock);
   EXPECT_EQ(f->Lines[1].FirstBox, box);
-  EXPECT_EQ(cd->Line, 2);
+  EXPECT_FALSE(f->Lines[0].IsBlock);
   EXPECT_FALSE(f->Lines[2].IsBlock);
+  EXPECT_EQ(d.Lines(), "|ab| 16\n|| 800\n|cd ef| 40\n");
 }
 
 TEST(LineBreaker, BreakAfterColumnEndsTheLineAfterItsBox) {
-  TBreakDocument d(u"<div id=owner>ab <span id=c style='display:inline-block;break-after:column'></span> cd</div>");
-  TElement* c = d.Doc.ById(u"c");
-  d.Build();
-  TFlow* f = d.Flow();
-  THtLineBlock* ab = f->FirstBlock;
-  THtLineBlock* box = c->LineBlocks->CreateBlock(c);
-  box->Flags.Include(trfProcessed);
-  box->LogicalWidth = 10;
-  box->SetNextBlock(ab->NextBlock()->NextBlock());
-  ab->NextBlock()->SetNextBlock(box);
-  d.Owner()->InnerWidth = 400;
-  f->FirstNonPrintedBlock = ab;
-  f->CalcLines();
-  EXPECT_EQ(box->Line, 0);
-  EXPECT_EQ(f->LastBlock->Line, 1);
+  TBreakDocument d(u"<div id=owner>ab <span id=c style='display:inline-block;width:10px;break-after:column'></span> cd</div>");
+  d.Break(400);
+  EXPECT_EQ(d.Doc.ById(u"c")->FirstRun()->Line, 0);
+  EXPECT_EQ(d.Flow()->LastBlock->Line, 1);
 }
 
 // The seams of the later line steps are asked at their places.
