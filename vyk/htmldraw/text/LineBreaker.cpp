@@ -580,6 +580,9 @@ bool TLineBreaker::Run() {
     MarkSoftHyphen();
     const bool last = K.Cursor == f->LastBlock || K.LineEnded;
     if (f->CalcCurrentLine(K.LineStart, K.Cursor, K.Size, K.Avail, 0, last, K.HasRTL)) K.Result = true;
+    // Hidden blocks the line builder dropped from the line's end still belong to it.
+    for (THtLineBlock* b = K.Cursor; b && b != K.LineStart && b->Flags.Contains(trfHidden); b = b->PreviousBlock())
+      b->Line = f->Line;
     f->LastBlocktoPrint = K.Cursor->NextBlock();
     if (Seams.AfterLine && Seams.AfterLine(K)) break;
     if (Seams.ClampStop && Seams.ClampStop(K)) break;

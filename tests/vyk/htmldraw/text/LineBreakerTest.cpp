@@ -2,8 +2,11 @@
 // hyphens, forced breaks, hanging spaces, soft hyphens and block children.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "fuzz/BaseFuzzInput.h"
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htmldraw/text/LineBreakerFixture.h"
 #include "tests/vyk/htmldraw/text/LineFixture.h"
 #include "vyk/htcanvas/Hyphenation.h"
@@ -139,6 +142,48 @@ TEST(LineBreaker, FloatSeamNarrowsTheLine) {
   d.Break(48);
   LineBreakerSeams() = saved;
   EXPECT_EQ(d.Lines(), "|ab[ ]| 16\n|cd ef| 40\n");
+}
+
+// The texts of the text runs fuzz corpus under every way of breaking, at widths from
+// none to a few words: the chain stays sound, covers the same characters, and its blocks
+// lie on the lines in order.
+TEST(LineBreaker, CorpusTextsBreakSoundly) {
+  namespace fs = std::filesystem;
+  const char16_t* const styles[] = {u"", u"word-break:break-all", u"hyphens:auto", u"overflow-wrap:anywhere",
+                                    u"overflow-wrap:break-word;text-align:justify", u"white-space:pre-wrap",
+                                    u"white-space:nowrap;word-break:break-all"};
+  int32_t files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(::tests::DataDir() / "fuzz" / "text-runs")) {
+    const std::string bytes = ::tests::ReadFileText(entry.path());
+    if (bytes.size() < 4) continue;
+    ++files;
+    const String text = fuzz::BaseFuzzText(reinterpret_cast<const uint8_t*>(bytes.data()) + 3, bytes.size() - 3)
+                            .substr(0, fuzz::kMaxTextRunsText);
+    for (const char16_t* style : styles)
+      for (const float width : {0.f, 13.f, 80.f}) {
+        TBreakDocument d(String(u"<div id=owner lang=ru style='") + style + u"'>x</div>");
+        TTextElement* t = d.Text();
+        t->SetContent(text);
+        d.Break(width);
+        const std::string at = entry.path().filename().string() + " " + ElementU8(style) + " @" + std::to_string(width);
+        std::string fault;
+        fuzz::TextRunsChain(d.Flow(), 100000, fault);
+        EXPECT_EQ(fault, "") << at;
+        int32_t covered = 0, line = 0;
+        for (const THtLineBlock* b = d.Flow()->FirstBlock; b; b = b->NextBlock()) {
+          if (b->E == t && !b->IsLineBreak()) covered += b->Count;
+          EXPECT_GE(b->Line, line) << at;
+          line = b->Line;
+          if (b == d.Flow()->LastBlock) break;
+        }
+        EXPECT_LT(line, d.Flow()->LineCount()) << at;
+        int32_t built = 0;
+        for (int32_t i = 0; i < t->LineBlocks->Count(); ++i)
+          if (!t->LineBlocks->GetBlock(i)->IsLineBreak()) built += t->LineBlocks->GetBlock(i)->Count;
+        EXPECT_EQ(covered, built) << at;
+      }
+  }
+  EXPECT_GE(files, 9);
 }
 
 }  // namespace
