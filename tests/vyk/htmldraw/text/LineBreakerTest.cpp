@@ -144,6 +144,44 @@ TEST(LineBreaker, FloatSeamNarrowsTheLine) {
   EXPECT_EQ(d.Lines(), "|ab[ ]| 16\n|cd ef| 40\n");
 }
 
+TEST(LineBreaker, SplitBlockCutsWhereTheFirstPartFits) {
+  struct TCase {
+    const char16_t* Text;
+    float Offset;
+    const char16_t* Parts;
+  } cases[] = {
+      {u"abcdef", 27, u"abc|def"},
+      {u"abcdef", 40, u"abcde|f"},
+      // The first character alone does not fit: no cut.
+      {u"abcdef", 7, u"abcdef"},
+      // A base character keeps its combining mark.
+      {u"abc\u0301def", 24, u"ab|c\u0301def"},
+      {u"a", 40, u"a"},
+  };
+  for (const TCase& c : cases) {
+    TBreakDocument d(u"<div id=owner>x</div>");
+    TTextElement* t = d.Text();
+    t->SetContent(c.Text);
+    d.Break(800);
+    THtLineBlock* b = d.Flow()->FirstBlock;
+    THtLineBlock* rest = t->SplitBlock(b, c.Offset);
+    std::string parts = ElementU8(b->DisplayText());
+    if (rest != b) {
+      parts += "|" + ElementU8(rest->DisplayText());
+      EXPECT_EQ(b->NextBlock(), rest);
+      EXPECT_EQ(b->LogicalWidth + rest->LogicalWidth, 8.0f * float(t->Text.size()));
+      EXPECT_EQ(t->LineBlocks->IndexOf(rest), t->LineBlocks->IndexOf(b) + 1);
+    }
+    EXPECT_EQ(parts, ElementU8(String(c.Parts))) << ElementU8(String(c.Text)) << " " << c.Offset;
+  }
+  // Two characters narrower than 8 px are not cut.
+  TBreakDocument d(u"<div id=owner>ab</div>");
+  d.Break(800);
+  THtLineBlock* b = d.Flow()->FirstBlock;
+  b->LogicalWidth = 7;
+  EXPECT_EQ(d.Text()->SplitBlock(b, 4), b);
+}
+
 // The texts of the text runs fuzz corpus under every way of breaking, at widths from
 // none to a few words: the chain stays sound, covers the same characters, and its blocks
 // lie on the lines in order.
