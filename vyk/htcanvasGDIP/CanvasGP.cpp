@@ -420,7 +420,10 @@ void THtCanvasGP::FillPath(THtBrush* Brush, THtPath* Path) {
 void THtCanvasGP::FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) {
   if (!G || !Brush || !(w > 0) || !(h > 0)) return;
   if (Brush->Kind == hbRadial && Brush->GradientColors.empty()) return;
-  const TPaint paint = Brush->Kind == hbRadial ? RadialPaint(Brush) : HtPaintOf(Brush);
+  // An exact linear brush keeps its gradient line, as in FillPath.
+  const bool exact = Brush->Kind == hbGradient && Brush->ExactGeometry && !Brush->GradientColors.empty();
+  const TPaint paint =
+      Brush->Kind == hbRadial ? RadialPaint(Brush) : (exact ? ExactLinearPaint(*Brush) : HtPaintOf(Brush));
   G->FillRectangle(paint, GPRect(SnapValue(X), SnapValue(Y), w, h));
 }
 

@@ -122,7 +122,8 @@ void TSVGRectElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) {
   const TRectF& r = OuterRect;
   if (rx > 0 && ry > 0) {
     if (brush && !FillImageBrushRect(brush)) c->FillRoundRect(brush, r, rx, ry);
-    if (pen && !StrokeRepaintsFill(brush, *pen)) c->RoundRect(pen, Grown(r, half), rx, ry);
+    // The canvas strokes a rounded rectangle centred on its outline (a plain one inset).
+    if (pen && !StrokeRepaintsFill(brush, *pen)) c->RoundRect(pen, r, rx, ry);
   } else {
     if (brush && !FillImageBrushRect(brush)) c->FillRectangle(brush, r.Left, r.Top, Wd(r), Ht(r));
     if (pen && !StrokeRepaintsFill(brush, *pen))
