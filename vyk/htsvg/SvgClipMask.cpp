@@ -85,6 +85,13 @@ bool TSVGBaseElement::ApplyClipPath() {
   for (int32_t i = 0; i < FClipElement->Count(); ++i)
     if (Is(FClipElement->ChildNodes(i), TSVGBaseElement::ClassInfo))
       AddElementToClip(static_cast<TSVGBaseElement*>(FClipElement->ChildNodes(i)), path.get(), outer);
+  // Unit-box geometry lands on the shape's own box (groups have none to give).
+  if (tClipInBoundingBoxUnits && (Is(this, TSVGRectElement::ClassInfo) || Is(this, TSVGEllipseElement::ClassInfo) ||
+                                  Is(this, TSVGPathElement::ClassInfo))) {
+    THtMatrixData box;
+    box.Init(OuterRect.Right - OuterRect.Left, 0, 0, OuterRect.Bottom - OuterRect.Top, OuterRect.Left, OuterRect.Top);
+    path->Transform(box);
+  }
   path->EndPath();
   c->IntersectClip(path.get());
   return true;

@@ -205,7 +205,8 @@ void TSVGEllipseElement::BoxForUse() {
 void TSVGEllipseElement::AddToPath(THtPath* Path) {
   TSVGElementStyle* s = SvgStyle();
   if (SvgClipInBoundingBoxUnits()) {
-    Path->AddEllipse(s->X.PxF(), s->Y.PxF(), FRX, FRY);
+    // The raw centre and the last computed radii, as the ellipse's box.
+    Path->AddEllipse(s->X.PxF() - FRX, s->Y.PxF() - FRY, 2 * FRX, 2 * FRY);
     return;
   }
   TMeasure width, height;
