@@ -308,7 +308,11 @@ bool TSVGPathElement::CalcStyle(TCSSStyleSheet* Sheet) {
 
 void TSVGPathElement::AddToPath(THtPath* Path) {
   EnsurePath();
-  if (Path && BasePath) Path->AddPath(BasePath.get());
+  if (!Path || !BasePath) return;
+  // A path of another class (the canvas's, not the document's) takes the records.
+  const THtCustomPath* record = BasePath->CustomPath();
+  if (Path->ClassType() == BasePath->ClassType()) Path->AddPath(BasePath.get());
+  else if (record && SvgPathIsSimple(*record)) SvgReplayPath(*Path, *record, HtIdentityMatrix());
 }
 
 void TSVGPathElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) {

@@ -251,6 +251,21 @@ TEST(SvgPath, Stats) {
   EXPECT_EQ(built.Points, unbuilt.Points);
 }
 
+TEST(SvgPath, AddsItselfToPathsOfAnyClass) {
+  TShapeDocument d("<svg width=200 height=200><path id=p d='M10 10 H50 V50 H10 Z'></path></svg>");
+  auto* p = d.Shape<TSVGPathElement>(u"p");
+  THtCustomPath record(false);
+  p->AddToPath(&record);
+  TRectF b;
+  record.GetBounds(b, nullptr);
+  EXPECT_FLOAT_EQ(b.Left, 10);
+  EXPECT_FLOAT_EQ(b.Bottom, 50);
+  std::unique_ptr<THtPath> same(THtCanvasGP::ClassInfo.PathClass()->Create(false));
+  p->AddToPath(same.get());
+  same->GetBounds(b, nullptr);
+  EXPECT_FLOAT_EQ(b.Right, 50);
+}
+
 TEST(SvgShapes, Registered) {
   EXPECT_EQ(ElementClassTable()->GetElementClass(u"rect"), &TSVGRectElement::ClassInfo);
   EXPECT_EQ(ElementClassTable()->GetElementClass(u"ellipse"), &TSVGEllipseElement::ClassInfo);
