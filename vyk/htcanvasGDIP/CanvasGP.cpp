@@ -1,5 +1,6 @@
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -170,6 +171,35 @@ void THtCanvasGPClass::GetFonts(TFastStringList& List) const {
 bool THtCanvasGPClass::PointInPath(float X, float Y, THtPath* Path) const {
   auto* gp = dynamic_cast<THtPathGP*>(Path);
   return gp && gp->VisRegion().Contains({X, Y});
+}
+
+bool THtCanvasGPClass::PointOnPath(float X, float Y, THtPath* Path, float w) const {
+  const THtCustomPath* record = Path ? Path->CustomPath() : nullptr;
+  if (!record) return false;
+  THtCustomPath flat(false);
+  record->Flatten(0.25f, flat);
+  const double reach = w / 2.0;
+  const auto near = [&](TPointF A, TPointF B) {
+    const double dx = B.X - A.X, dy = B.Y - A.Y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((X - A.X) * dx + (Y - A.Y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(A.X + t * dx - X, A.Y + t * dy - Y) <= reach;
+  };
+  TPointF start, at;
+  for (int32_t i = 0; i < flat.Count(); ++i) {
+    const THtPathRec& r = *flat.GetRec(i);
+    if (r.Kind == prMoveTo) {
+      start = at = r.Point;
+      if (near(at, at)) return true;
+    } else if (r.Kind == prLineTo) {
+      if (near(at, r.Point)) return true;
+      at = r.Point;
+    } else if (r.Kind == prCloseFigure) {
+      if (near(at, start)) return true;
+      at = start;
+    }
+  }
+  return false;
 }
 
 // --- the canvas ---
@@ -390,7 +420,10 @@ void THtCanvasGP::FillPath(THtBrush* Brush, THtPath* Path) {
 void THtCanvasGP::FillRectangle(THtBrush* Brush, float X, float Y, float w, float h) {
   if (!G || !Brush || !(w > 0) || !(h > 0)) return;
   if (Brush->Kind == hbRadial && Brush->GradientColors.empty()) return;
-  const TPaint paint = Brush->Kind == hbRadial ? RadialPaint(Brush) : HtPaintOf(Brush);
+  // An exact linear brush keeps its gradient line, as in FillPath.
+  const bool exact = Brush->Kind == hbGradient && Brush->ExactGeometry && !Brush->GradientColors.empty();
+  const TPaint paint =
+      Brush->Kind == hbRadial ? RadialPaint(Brush) : (exact ? ExactLinearPaint(*Brush) : HtPaintOf(Brush));
   G->FillRectangle(paint, GPRect(SnapValue(X), SnapValue(Y), w, h));
 }
 

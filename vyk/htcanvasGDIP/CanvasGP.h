@@ -74,6 +74,8 @@ class THtCanvasGPClass : public THtCanvasClassInfo {
                       int32_t ALength) const override;
   // Inside the path's figures as they were at the first hit test.
   bool PointInPath(float X, float Y, THtPath* Path) const override;
+  // Within half of w of the path's outline, curves and arcs flattened.
+  bool PointOnPath(float X, float Y, THtPath* Path, float w) const override;
 
   // The string path's measuring: a fixed-pitch font by its character width.
   float MeasureStringGP(const String& s, THtFont* Font, const THtTextStyle& TextStyle, float Scale, int32_t AFirstChar,

@@ -110,9 +110,10 @@ class TSVGBaseElement : public TElement {
   // Draws a picture pattern tile by tile; false when the caller should stretch it.
   bool DrawPatternImage(THtCanvas* Canvas, THtImage* Picture);
 
-  // Clip paths and masks come with the clip-path element; nothing to apply yet.
-  virtual bool ApplyClipPath() { return false; }
-  virtual bool ApplyMask() { return false; }
+  // Narrow the canvas clip to the element's clip path or to its mask's shown area;
+  // true when a canvas state was saved, which the caller restores.
+  virtual bool ApplyClipPath();
+  virtual bool ApplyMask();
 
  protected:
   // A new path of the document canvas's path class (caller owns).
@@ -231,6 +232,12 @@ String StripCssComments(std::u16string_view Text);
 String DeclaredValue(THtNode* Node, std::u16string_view Name);
 // A gradient anywhere in Node's tree, refused when hidden by display none.
 THtNode* FindGradientById(THtNode* Node, std::u16string_view Id);
+// Set while the children of an objectBoundingBox clipPath add their geometry (this
+// thread): shapes add their raw attribute geometry.
+bool SvgClipInBoundingBoxUnits();
+// Move, three lines and close, corner by corner: a back end's own rectangle may be
+// snapped to its pixel grid.
+void SvgAddRectanglePath(THtPath& Path, const TRectF& R);
 // NearlyEqual of the SVG code: within 1e-4, or 1e-4 of the smaller magnitude.
 bool SvgNearlyEqual(double A, double B);
 

@@ -5,6 +5,7 @@
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htsvg/SvgElements.h"
 #include "vyk/htsvg/SvgIdLookup.h"
+#include "vyk/htsvg/SvgShapes.h"
 
 namespace vyk {
 
@@ -40,7 +41,7 @@ struct TTagClass {
 void InitializeSvg() {
   if (gSvgModuleRefs-- != 0) return;
   RegisterSVGCSSProperties();
-  // Shapes, text, use, image and foreignObject register their own classes once they are
+  // Text, use, image and foreignObject register their own classes once they are
   // built; until then their tags stay with the table's default class.
   const TTagClass classes[] = {
       {u"svg", &TSVGElement::ClassInfo},
@@ -52,6 +53,10 @@ void InitializeSvg() {
       {u"lineargradient", &TSVGDefsElement::ClassInfo},
       {u"defs", &TSVGDefsElement::ClassInfo},
       {u"clippath", &TSVGClipPathElement::ClassInfo},
+      {u"rect", &TSVGRectElement::ClassInfo},
+      {u"ellipse", &TSVGEllipseElement::ClassInfo},
+      {u"circle", &TSVGCircleElement::ClassInfo},
+      {u"path", &TSVGPathElement::ClassInfo},
   };
   for (const TTagClass& c : classes) RegisterElementClass(c.Tag, c.Class);
   SvgIdCacheInitialize();

@@ -18,6 +18,7 @@
 #include "vyk/htsvg/SvgElements.h"
 #include "vyk/htsvg/SvgPaintServers.h"
 #include "vyk/htsvg/SvgPathGeometry.h"
+#include "vyk/htsvg/SvgShapes.h"
 #include "vyk/htutils/ColorUtils.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -323,8 +324,15 @@ void TSVGBaseElement::RectRadii(const TRectF& Rect, float& RX, float& RY) {
   TSVGElementStyle* s = SvgStyle();
   float rw, rh;
   PercentReferenceSize(this, rw, rh);
-  const TSvgLengthAttr ax = SvgParseLengthAttr(GetAttribute(u"rx"));
-  const TSvgLengthAttr ay = SvgParseLengthAttr(GetAttribute(u"ry"));
+  // An attribute that is not there is no radius (a blank one is a radius of 0).
+  TSvgLengthAttr ax, ay;
+  if (ClassType()->InheritsFrom(&TSVGRectElement::ClassInfo)) {
+    ax = static_cast<TSVGRectElement*>(this)->FRXLength;
+    ay = static_cast<TSVGRectElement*>(this)->FRYLength;
+  } else {
+    if (HasAttribute(u"rx")) ax = SvgParseLengthAttr(GetAttribute(u"rx"));
+    if (HasAttribute(u"ry")) ay = SvgParseLengthAttr(GetAttribute(u"ry"));
+  }
   const bool hasX = SvgResolveRadius(*s, ax, false, rw, RX);
   const bool hasY = SvgResolveRadius(*s, ay, true, rh, RY);
   if (hasX && !hasY) RY = RX;
