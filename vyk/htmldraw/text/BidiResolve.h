@@ -18,3 +18,10 @@ void ResolveBidiRuns(TFlow* Flow, THtLineBlock* First, THtLineBlock* Last);
 void ResolveRunDirections(TElement* Owner, THtLineBlock* First, THtLineBlock* Last, THtTextRunBidi BaseDir);
 
 }  // namespace vyk
+
+namespace vyk {
+
+// Plugs the bidi resolution and reordering into the line builder's seams.
+void InstallBidiLineSeams();
+
+}  // namespace vyk
