@@ -29,11 +29,11 @@ struct TLine {
     }
   }
   bool Reorder(float Avail = 0) { return ReorderDirElements(Doc.Owner, Blocks.front(), Blocks.back(), false, Avail); }
-  // The in-flow blocks by their Left, with their levels (NestLvl - 1).
+  // The shown in-flow blocks by their Left, with their levels (NestLvl - 1).
   std::string Visual() const {
     std::vector<THtLineBlock*> v;
     for (THtLineBlock* b : Blocks)
-      if (b->InFlow()) v.push_back(b);
+      if (b->InFlow() && !b->Flags.Contains(trfHidden)) v.push_back(b);
     std::stable_sort(v.begin(), v.end(), [](const THtLineBlock* A, const THtLineBlock* B) { return A->Left < B->Left; });
     std::string out;
     for (const THtLineBlock* b : v) out += (out.empty() ? "" : " ") + TBidiDocument::Name(b) + std::to_string(b->NestLvl - 1);
@@ -61,6 +61,15 @@ TEST(BidiReorder, TrailingSpaceStaysAtTheParagraphLevel) {
   TLine l(u"<p id=owner style='white-space:pre'>a <span dir=rtl>b " + kAlef + u" d </span></p>");
   ASSERT_TRUE(l.Reorder());
   EXPECT_EQ(l.Visual(), "a0 _0 <span0 d2 _1 אב1 _1 b2 _0 span>0");
+}
+
+TEST(BidiReorder, TrailingSpanKeepsItsBox) {
+  // The yellow span holds only the line's trailing space (hidden, collapsed): its box
+  // stays at the line end around that space, and the bordered b stretches over it.
+  TLine l(u"<p id=owner>a <span dir=rtl><b style='border:1px solid'>b " + kAlef +
+          u" d<span id=y style='background:yellow;padding:0 2px'> </span></b></span></p>");
+  ASSERT_TRUE(l.Reorder());
+  EXPECT_EQ(l.Visual(), "a0 _0 <span0 b>0 d2 _1 אב1 _1 b2 span>0 <span0 <b2 span>0");
 }
 
 TEST(BidiReorder, HangingBlocksAndTabsBlockReordering) {
