@@ -10,6 +10,7 @@
 #include "vyk/htmldraw/text/BidiReorder.h"
 #include "vyk/htmldraw/text/BidiResolve.h"
 #include "vyk/htmldraw/text/BoxEdgePredicates.h"
+#include "vyk/htmldraw/text/LineSize.h"
 
 namespace vyk::tests {
 namespace {
@@ -49,6 +50,30 @@ TEST(BidiReorder, LevelsOfLeftToRightTextInsideAnRtlSpan) {
   ASSERT_TRUE(l.Reorder());
   // 0 | 2, 1, 2 | 0: the span's parts in reverse order, b and d kept left to right.
   EXPECT_EQ(l.Visual(), "a0 _0 <span0 d2 _1 אב1 _1 b2 span>0 _0 e0");
+}
+
+// Through the line builder: the seams resolve the line, the pen walk reverses the
+// right-to-left stretch, and the reordering by levels turns b and d back around.
+TEST(BidiReorder, TheLineBuilderReordersThroughItsSeams) {
+  for (const char16_t* dir : {u"ltr", u"rtl"}) {
+    const bool rtl = dir == std::u16string_view(u"rtl");
+    const String outer = rtl ? u"\u05D2\u05D3" : u"a", last = rtl ? u"\u05D4\u05D5" : u"e";
+    TBidiDocument d(String(u"<p id=owner dir=") + dir + u" style='text-align:left'>" + outer + u" <span dir=" +
+                    (rtl ? u"ltr" : u"rtl") + u">b " + kAlef + u" d</span> " + last + u"</p>");
+    std::vector<THtLineBlock*> b = d.Blocks();
+    THtLineSize ls;
+    for (THtLineBlock* r : b) d.Flow->AddToLineSize(d.Flow->CurrentLine(), r, ls);
+    d.Flow->CalcCurrentLine(b.front(), b.back(), ls, 400, 0, true, true);
+    std::vector<THtLineBlock*> v;
+    for (THtLineBlock* r : b)
+      if (r->LogicalWidth > 0) v.push_back(r);
+    std::stable_sort(v.begin(), v.end(), [](const THtLineBlock* A, const THtLineBlock* B) { return A->Left < B->Left; });
+    std::string order;
+    for (const THtLineBlock* r : v) order += TBidiDocument::Name(r);
+    // ltr: a, then the span's parts reversed (d, Hebrew, b), then e. rtl: the Hebrew
+    // words at the sides read right to left, the ltr span between them left to right.
+    EXPECT_EQ(order, rtl ? "הו_b_אב_d_גד" : "a_d_אב_b_e") << d.Dump();
+  }
 }
 
 TEST(BidiReorder, SingleLevelsAreLeftToThePenWalk) {
