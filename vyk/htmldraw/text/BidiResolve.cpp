@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
@@ -105,17 +106,16 @@ void TRunResolver::Run(THtLineBlock* First, THtLineBlock* Last) {
   for (int32_t i = 0; i < Count(); ++i)
     if (!FOpp[size_t(i)]) main.push_back(i);
   if (!main.empty()) ResolveGroup(main, FBase, true, nullptr);
-  std::vector<bool> done(n, false);
+  // One group per opposing element, in the order of their first runs.
+  std::vector<TElement*> elements;
+  std::unordered_map<TElement*, std::vector<int32_t>> groups;
   for (size_t i = 0; i < n; ++i) {
-    if (!FOpp[i] || done[i]) continue;
-    std::vector<int32_t> group;
-    for (size_t k = i; k < n; ++k)
-      if (FOpp[k] == FOpp[i]) {
-        group.push_back(int32_t(k));
-        done[k] = true;
-      }
-    ResolveGroup(group, OppositeDir(FBase), false, FOpp[i]);
+    if (!FOpp[i]) continue;
+    std::vector<int32_t>& g = groups[FOpp[i]];
+    if (g.empty()) elements.push_back(FOpp[i]);
+    g.push_back(int32_t(i));
   }
+  for (TElement* e : elements) ResolveGroup(groups[e], OppositeDir(FBase), false, e);
   for (size_t i = 0; i < n; ++i) {
     // Every step leaves a direction; a group with nothing decisive keeps its own.
     const THtTextRunBidi d = FOpp[i] ? OppositeDir(FBase) : FBase;
