@@ -40,24 +40,7 @@ bool IsBracket(char16_t C) {
 
 bool IsExplicitFormatting(char16_t C) { return In(C, 0x202A, 0x202E) || In(C, 0x2066, 0x2069); }
 
-// The characters of a text run, empty unless B is a text run of a text element with a
-// valid slice; Whole receives the element's whole text.
-std::u16string_view RunText(const THtLineBlock* B, std::u16string_view* Whole = nullptr) {
-  if (!B || !B->Flags.Contains(trfText) || !B->E || B->Count <= 0 || B->Start < 1) return {};
-  TTextElement* t = HtAsTextElement(B->E);
-  if (!t) return {};
-  std::u16string_view text = t->DisplayText();
-  if (size_t(B->Start) + size_t(B->Count) - 1 > text.size()) return {};
-  if (Whole) *Whole = text;
-  return text.substr(size_t(B->Start) - 1, size_t(B->Count));
-}
-
 String DirAttr(TElement* E) { return CSSLowerText(HtTrim(E->GetAttribute(u"dir"))); }
-
-bool IsInlineElement(TElement* E) {
-  TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
-  return s && s->Display() == dsInline;
-}
 
 // Where the upward walks of a block start.
 TElement* WalkStart(const THtLineBlock* B) {
@@ -71,6 +54,25 @@ bool IsTextRun(const THtLineBlock* B) { return B && B->Flags.Contains(trfText) &
 bool Hidden(const THtLineBlock* B) { return B->Flags.Contains(trfHidden); }
 
 }  // namespace
+
+std::u16string_view RunChars(const THtLineBlock* B) {
+  if (!B || !B->Flags.Contains(trfText) || !B->E || B->Count <= 0 || B->Start < 1) return {};
+  TTextElement* t = HtAsTextElement(B->E);
+  if (!t) return {};
+  std::u16string_view text = t->DisplayText();
+  if (size_t(B->Start) + size_t(B->Count) - 1 > text.size()) return {};
+  return text.substr(size_t(B->Start) - 1, size_t(B->Count));
+}
+
+bool IsInlineElement(TElement* E) {
+  TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  return s && s->Display() == dsInline;
+}
+
+bool IsRtlElement(TElement* E) {
+  TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  return s && s->Direction() == cdRTL;
+}
 
 // --- characters
 
@@ -111,7 +113,7 @@ char16_t HtBracketOpener(char16_t Ch, bool& IsOpening) {
 
 char16_t BracketId(const THtLineBlock* B, bool& IsOpening) {
   IsOpening = false;
-  std::u16string_view s = RunText(B);
+  std::u16string_view s = RunChars(B);
   if (s.empty() || s.size() > 8) return 0;
   char16_t id = 0;
   int32_t found = 0;
@@ -130,12 +132,12 @@ char16_t BracketId(const THtLineBlock* B, bool& IsOpening) {
 }
 
 bool HasBracket(const THtLineBlock* B) {
-  std::u16string_view s = RunText(B);
+  std::u16string_view s = RunChars(B);
   return !s.empty() && s.size() <= 8 && std::any_of(s.begin(), s.end(), IsBracket);
 }
 
 THtTextRunBidi MarkDirection(const THtLineBlock* B) {
-  std::u16string_view s = RunText(B);
+  std::u16string_view s = RunChars(B);
   if (s.empty() || s.size() > 8) return bdNeutral;
   bool lrm = false, rlm = false;
   for (char16_t c : s) {
@@ -151,7 +153,7 @@ THtTextRunBidi MarkDirection(const THtLineBlock* B) {
 }
 
 bool IsArabicNumberRun(const THtLineBlock* B) {
-  std::u16string_view s = RunText(B);
+  std::u16string_view s = RunChars(B);
   bool any = false;
   for (char16_t c : s) {
     if (HtIsArabicNumberChar(c))
@@ -163,14 +165,14 @@ bool IsArabicNumberRun(const THtLineBlock* B) {
 }
 
 bool IsTerminatorRun(const THtLineBlock* B) {
-  std::u16string_view s = RunText(B);
+  std::u16string_view s = RunChars(B);
   return !s.empty() && s.size() <= 4 && std::all_of(s.begin(), s.end(), HtIsNumberTerminator);
 }
 
 bool IsNumberRun(const THtLineBlock* B) {
-  std::u16string_view whole;
-  std::u16string_view s = RunText(B, &whole);
+  std::u16string_view s = RunChars(B);
   if (s.empty()) return false;
+  const std::u16string_view whole = HtAsTextElement(B->E)->DisplayText();
   const auto digit = [](char16_t c) { return In(c, u'0', u'9'); };
   for (size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
@@ -184,7 +186,7 @@ bool IsNumberRun(const THtLineBlock* B) {
 
 THtTextRunBidi LastStrongClass(const THtLineBlock* B, int32_t& Budget, bool ArabicAsNeutral) {
   if (!B || B->Count <= 0) return bdNeutral;
-  std::u16string_view s = RunText(B);
+  std::u16string_view s = RunChars(B);
   if (s.empty()) {
     Budget = -1;
     return bdNeutral;
@@ -224,7 +226,7 @@ bool HasStrongOrNumber(const THtLineBlock* B) {
 }
 
 bool BracketBeforeStrong(const THtLineBlock* B) {
-  for (char16_t c : RunText(B)) {
+  for (char16_t c : RunChars(B)) {
     const THtTextRunBidi k = HtCharBidiClass(c);
     if (k == bdLTR || k == bdRTL) return false;
     if (IsBracket(c)) return true;

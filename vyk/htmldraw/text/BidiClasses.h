@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "vyk/htmldraw/forward.h"
 #include "vyk/htutils/CharBidi.h"
@@ -43,6 +44,13 @@ bool HtIsNumberTerminator(char16_t Ch);
 char16_t HtBracketOpener(char16_t Ch, bool& IsOpening);
 // bdLTR for bdRTL, bdRTL for anything else.
 inline THtTextRunBidi OppositeDir(THtTextRunBidi D) { return D == bdRTL ? bdLTR : bdRTL; }
+
+// The characters of B when it is a text run of a text element whose slice lies inside
+// the element's text; empty otherwise.
+std::u16string_view RunChars(const THtLineBlock* B);
+// A computed display of inline, and a computed direction of rtl.
+bool IsInlineElement(TElement* E);
+bool IsRtlElement(TElement* E);
 
 // --- tests on one block; text tests answer their "no" value unless the block is a
 // text run of a text element whose slice lies inside the element's text.

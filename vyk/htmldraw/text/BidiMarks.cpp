@@ -15,11 +15,6 @@ namespace vyk {
 
 namespace {
 
-bool IsRtl(TElement* E) {
-  TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
-  return s && s->Direction() == cdRTL;
-}
-
 // Inline, horizontal, with its two marks.
 bool MarkedInline(TElement* E) {
   TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
@@ -30,7 +25,7 @@ THtTextRunBidi LineDir(bool LineRTL) { return LineRTL ? bdRTL : bdLTR; }
 
 bool StartMarkMatchesLine(THtLineBlock* B, THtLineBlock* Last, bool LineRTL) {
   TElement* e = B->E;
-  if (!MarkedInline(e) || B->Flags.Contains(trfHidden) || IsRtl(e) != LineRTL) return false;
+  if (!MarkedInline(e) || B->Flags.Contains(trfHidden) || IsRtlElement(e) != LineRTL) return false;
   THtLineBlock* end = e->LineBlocks->GetBlock(1);
   for (THtLineBlock* b = B; b; b = b->NextBlock()) {
     if (b == end) return end->Bidi == LineDir(LineRTL);
@@ -124,8 +119,8 @@ float SideMarkWidth(TElement* E, bool Right) {
 }
 
 bool HasBaseRunInOpposingDir(TElement* Owner, THtLineBlock* First, THtLineBlock* Last, bool LineRTL) {
-  if (!First || LineRTL != IsRtl(Owner)) return false;
-  const THtTextRunBidi base = IsRtl(Owner) ? bdRTL : bdLTR;
+  if (!First || LineRTL != IsRtlElement(Owner)) return false;
+  const THtTextRunBidi base = IsRtlElement(Owner) ? bdRTL : bdLTR;
   bool found = false;
   for (THtLineBlock* b = First; b; b = b->NextBlock()) {
     if (b->Flags.Contains(trfTab) || (b->Flags.Contains(trfBlock) && b->InFlow())) return false;
@@ -166,7 +161,7 @@ void PlaceInlineMarks(THtLineBlock* First, THtLineBlock* Last, bool LineRTL) {
       THtLineBlock* s = e->LineBlocks->GetBlock(0);
       THtLineBlock* t = e->LineBlocks->GetBlock(1);
       const float left = SideMarkWidth(e, false), right = SideMarkWidth(e, true);
-      const bool rtl = IsRtl(e);
+      const bool rtl = IsRtlElement(e);
       const bool negative = e->MarginLeft < 0 || e->MarginRight < 0;
       if (left != 0 || right != 0) {
         const float l = e->InlineMarkWidth(false), m = e->InlineMarkWidth(true);

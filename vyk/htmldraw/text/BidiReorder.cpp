@@ -27,15 +27,6 @@ using View = std::u16string_view;
 
 constexpr bool In(char32_t C, char32_t Lo, char32_t Hi) { return Lo <= C && C <= Hi; }
 
-View RunText(const THtLineBlock* B) {
-  if (!B || !B->Flags.Contains(trfText) || B->Count <= 0 || B->Start < 1) return {};
-  TTextElement* t = HtAsTextElement(B->E);
-  if (!t) return {};
-  View text = t->DisplayText();
-  if (size_t(B->Start) + size_t(B->Count) - 1 > text.size()) return {};
-  return text.substr(size_t(B->Start) - 1, size_t(B->Count));
-}
-
 bool IsEuropeanDigit(char16_t C) {
   return In(C, u'0', u'9') || C == 0x00B2 || C == 0x00B3 || C == 0x00B9 || C == 0x2070 || In(C, 0x2074, 0x2079) ||
          In(C, 0x2080, 0x2089) || In(C, 0x2488, 0x249B) || In(C, 0xFF10, 0xFF19);
@@ -85,16 +76,6 @@ size_t IgnorablePairAt(View S, size_t I) {
   return IsIgnorableSupplementary(cp) ? 2 : 0;
 }
 
-bool IsInline(TElement* E) {
-  TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
-  return s && s->Display() == dsInline;
-}
-
-bool IsRtl(TElement* E) {
-  TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
-  return s && s->Direction() == cdRTL;
-}
-
 bool Hidden(const THtLineBlock* B) { return B->Flags.Contains(trfHidden); }
 bool BlockLevel(const THtLineBlock* B) { return B->Flags.Contains(trfBlock) && B->InFlow(); }
 bool Passed(const THtLineBlock* B) { return Hidden(B) || !B->InFlow() || B->IsInlineMarker(); }
@@ -129,17 +110,17 @@ float BreakCharWidth(const THtLineBlock* B, char16_t C) {
 // --- block predicates
 
 bool HasEuropeanDigit(const THtLineBlock* B) {
-  const View s = RunText(B);
+  const View s = RunChars(B);
   return std::any_of(s.begin(), s.end(), IsEuropeanDigit);
 }
 
 bool StartsWithTerminator(const THtLineBlock* B) {
-  const View s = RunText(B);
+  const View s = RunChars(B);
   return !s.empty() && IsTerminator(s.front());
 }
 
 bool IsIgnorableRun(const THtLineBlock* B, bool SpacesToo) {
-  const View s = RunText(B);
+  const View s = RunChars(B);
   if (s.empty()) return false;
   for (char16_t c : s)
     if (!HtIsIgnorableChar(c) && !IsJoiner(c) && !(SpacesToo && IsSpaceLike(c))) return false;
@@ -147,7 +128,7 @@ bool IsIgnorableRun(const THtLineBlock* B, bool SpacesToo) {
 }
 
 bool IsSpaceLikeRun(const THtLineBlock* B) {
-  const View s = RunText(B);
+  const View s = RunChars(B);
   if (s.empty()) return false;
   for (char16_t c : s)
     if (!IsSpaceLike(c) && !IsJoiner(c) && !(HtIsIgnorableChar(c) && c != 0x034F && c != 0x17B4 && c != 0x17B5))
@@ -168,7 +149,7 @@ bool LiesWithin(const THtLineBlock* B, TElement* E) {
 }
 
 bool IsDirRtlElement(TElement* E) {
-  return E && CSSLowerText(E->GetAttribute(u"dir")) == u"rtl" && IsRtl(E);
+  return E && CSSLowerText(E->GetAttribute(u"dir")) == u"rtl" && IsRtlElement(E);
 }
 
 bool DeclaresNormalUnicodeBidi(TElement* E) {
@@ -193,7 +174,7 @@ struct TEmbedGroup {
 
 class TEmbedCheck {
  public:
-  TEmbedCheck(TElement* Owner) : FOwner(Owner), FBase(IsRtl(Owner) ? bdRTL : bdLTR) {}
+  TEmbedCheck(TElement* Owner) : FOwner(Owner), FBase(IsRtlElement(Owner) ? bdRTL : bdLTR) {}
 
   TElement* Opposing(const THtLineBlock* B) const { return OutermostOpposingDirElement(B, FOwner, FBase); }
 
@@ -285,8 +266,8 @@ bool NeedsEmbeddedReorder(TElement* Owner, THtLineBlock* First, THtLineBlock* La
 // --- ReorderDirElements
 
 bool ReorderDirElements(TElement* Owner, THtLineBlock* First, THtLineBlock* Last, bool LineRTL, float Avail) {
-  if (!First || !Last || IsRtl(Owner) != LineRTL) return false;
-  const THtTextRunBidi base = IsRtl(Owner) ? bdRTL : bdLTR;
+  if (!First || !Last || IsRtlElement(Owner) != LineRTL) return false;
+  const THtTextRunBidi base = IsRtlElement(Owner) ? bdRTL : bdLTR;
   std::vector<THtLineBlock*> items;
   for (THtLineBlock* b = First; b; b = b->NextBlock()) {
     if (IsTab(b) || BlockLevel(b)) return false;
@@ -413,12 +394,12 @@ THtLineBlock* NextAfterLine(const THtLineBlock* B) {
 }
 
 bool ZwspFollows(const THtLineBlock* B) {
-  const View s = RunText(B);
+  const View s = RunChars(B);
   if (s.size() >= 2) return s[1] == 0x200B;
   if (s.size() != 1) return false;
   const THtLineBlock* n = NextVisibleBlock(B);
   if (!n || BlockLevel(n) || n->IsLineBreak() || CollapsibleBlank(n) || n->IsEmptyWbr()) return true;
-  const View t = RunText(n);
+  const View t = RunChars(n);
   return !t.empty() && t.front() == 0x200B;
 }
 
@@ -431,14 +412,14 @@ bool AfterContextStart(const THtLineBlock* B) {
 bool NextStartsWord(const THtLineBlock* B) {
   if (!HtAsTextElement(B->E)) return true;
   if (B->Count >= 2) {
-    const View s = RunText(B);
+    const View s = RunChars(B);
     return s.size() < 2 || IsWordStart(s[1]);
   }
   const THtLineBlock* n = NextVisibleBlock(B);
   if (!n) return true;
   if (n->IsText()) {
     if (!HtAsTextElement(n->E)) return true;
-    const View t = RunText(n);
+    const View t = RunChars(n);
     return t.empty() || IsWordStart(t.front());
   }
   return false;
@@ -446,7 +427,7 @@ bool NextStartsWord(const THtLineBlock* B) {
 
 bool StartsWithBreakable(const THtLineBlock* B) {
   if (!B || B->IsEmptyWbr()) return false;
-  const View s = RunText(B);
+  const View s = RunChars(B);
   if (s.empty()) return false;
   const char16_t c = s.front();
   if (IsBreakSpace(c)) return true;
@@ -455,32 +436,34 @@ bool StartsWithBreakable(const THtLineBlock* B) {
   return !IsDashBreak(c) || ZwspFollows(B) || AfterContextStart(B) || !NextStartsWord(B);
 }
 
-bool IsSpaceOrFormatRun(const THtLineBlock* B) {
-  const View s = RunText(B);
-  if (s.empty()) return false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (IsBreakSpace(s[i]) || IsFormatOrControl(s[i])) continue;
-    if (const size_t pair = IgnorablePairAt(s, i)) {
-      i += pair - 1;
-      continue;
-    }
-    return false;
+namespace {
+
+// Where the break spaces, format and control characters and ignorable pairs at the
+// start of S end.
+size_t SpacesAndFormatsEnd(View S) {
+  size_t i = 0;
+  while (i < S.size()) {
+    if (IsBreakSpace(S[i]) || IsFormatOrControl(S[i]))
+      ++i;
+    else if (const size_t pair = IgnorablePairAt(S, i))
+      i += pair;
+    else
+      break;
   }
-  return true;
+  return i;
+}
+
+}  // namespace
+
+bool IsSpaceOrFormatRun(const THtLineBlock* B) {
+  const View s = RunChars(B);
+  return !s.empty() && SpacesAndFormatsEnd(s) == s.size();
 }
 
 bool HasParagraphSeparator(const THtLineBlock* B) {
-  const View s = RunText(B);
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == 0x2069 || IsSegmentSeparator(s[i])) return true;
-    if (IsBreakSpace(s[i]) || IsFormatOrControl(s[i])) continue;
-    if (const size_t pair = IgnorablePairAt(s, i)) {
-      i += pair - 1;
-      continue;
-    }
-    return false;
-  }
-  return false;
+  const View s = RunChars(B);
+  const size_t at = SpacesAndFormatsEnd(s);
+  return at < s.size() && (s[at] == 0x2069 || IsSegmentSeparator(s[at]));
 }
 
 bool LiesInside(TElement* E, const THtLineBlock* B) { return E && B && LiesWithin(B, E); }
@@ -528,7 +511,7 @@ TLineTail AnalyseLineTail(std::span<THtLineBlock* const> Items, int32_t C, THtLi
     if (!Items[size_t(p)]->IsEmptyWbr()) continue;
     for (int32_t s = 0; s < n; ++s) {
       THtLineBlock* m = Items[size_t(s)];
-      if (m->Flags.Contains(trfInlineStart) && IsRtl(m->E) && !IsRtlSymmetric(m->E) && LiesWithin(Items[size_t(p)], m->E))
+      if (m->Flags.Contains(trfInlineStart) && IsRtlElement(m->E) && !IsRtlSymmetric(m->E) && LiesWithin(Items[size_t(p)], m->E))
         mismatch = true;
     }
   }
@@ -546,7 +529,7 @@ TLineTail AnalyseLineTail(std::span<THtLineBlock* const> Items, int32_t C, THtLi
     for (THtLineBlock* b : Items) sum += std::fabs(b->LogicalWidth);
     for (THtLineBlock* b = Last->NextBlock(); b && b != F; b = b->NextBlock())
       if (b->IsInlineMarker()) sum += std::fabs(b->LogicalWidth);
-    const View s = RunText(F);
+    const View s = RunChars(F);
     return Avail + 0.01f >= sum + (s.empty() ? 0 : BreakCharWidth(F, s.front()));
   };
   const bool wbrBreak = continues && following &&
@@ -673,7 +656,7 @@ void ReseatBoxEdges(std::span<THtLineBlock* const> Items, int32_t C, const std::
       if (k == chosen || pr.Lo < 0) continue;
       if (pr.Start >= ch.Start || (pr.End >= 0 && pr.End <= ch.Start)) continue;
       if (pr.Start >= 0 && Tail.ContinuesAfter[size_t(pr.Start)]) continue;
-      if (pr.Start >= 0 && pr.End >= 0 && IsRtl(pr.E) && !IsRtlSymmetric(pr.E) &&
+      if (pr.Start >= 0 && pr.End >= 0 && IsRtlElement(pr.E) && !IsRtlSymmetric(pr.E) &&
           std::fabs(pr.E->FPaddingLeft - pr.E->FPaddingRight) > 0.01f)
         continue;
       if (pr.End < 0 && DeclaresCloneDecoration(pr.E)) continue;

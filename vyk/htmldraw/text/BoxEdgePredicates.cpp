@@ -10,6 +10,7 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/BidiRuns.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/text/BidiClasses.h"
 #include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
@@ -83,16 +84,6 @@ String StyleAttr(TElement* E) { return E->GetAttribute(u"style"); }
 TDisplayStyle DisplayOf(TElement* E) {
   TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
   return s ? s->Display() : dsInline;
-}
-
-bool IsInline(TElement* E) {
-  TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
-  return s && s->Display() == dsInline;
-}
-
-bool IsRtl(TElement* E) {
-  TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
-  return s && s->Direction() == cdRTL;
 }
 
 // The element's own declared value: a single identifier "auto".
@@ -257,7 +248,7 @@ bool StyleKeepsInline(View S) {
 bool TagInList(TElement* E, View List) { return E && InList(List, CSSLowerText(E->Tag())); }
 
 bool IsRtlSymmetric(TElement* E) {
-  return IsRtl(E) && std::fabs((E->MarginLeft + E->BorderLeft) - (E->MarginRight + E->BorderRight)) < 0.01f;
+  return IsRtlElement(E) && std::fabs((E->MarginLeft + E->BorderLeft) - (E->MarginRight + E->BorderRight)) < 0.01f;
 }
 
 bool HasVisibleInlineBox(TElement* E) {
@@ -298,7 +289,7 @@ bool HasVisibleInlineBox(TElement* E) {
 
 bool IsPlainInlineChain(TElement* E) {
   TElement* previous = nullptr;
-  for (TElement* p = E; p && p != p->Document && IsInline(p); previous = p, p = p->GetParent())
+  for (TElement* p = E; p && p != p->Document && IsInlineElement(p); previous = p, p = p->GetParent())
     if (!RendersAsPlainInline(p) || IsMathContent(p, previous)) return false;
   return true;
 }
@@ -337,12 +328,12 @@ bool IsMathContent(TElement* M, TElement* Child) {
 }
 
 bool IsHtmlBlockTagInline(TElement* E) {
-  return IsInline(E) && TagInList(E, u"|address|article|aside|center|div|dl|dt|figcaption|footer|form|h1|h2|h3|"
+  return IsInlineElement(E) && TagInList(E, u"|address|article|aside|center|div|dl|dt|figcaption|footer|form|h1|h2|h3|"
                                      u"h4|h5|h6|header|hgroup|li|main|nav|output|p|search|section|");
 }
 
 bool IsPhrasingInline(TElement* E) {
-  return IsInline(E) &&
+  return IsInlineElement(E) &&
          TagInList(E, u"|a|abbr|acronym|b|big|cite|code|data|del|dfn|em|font|i|ins|kbd|label|nobr|s|samp|small|"
                       u"span|strike|strong|sub|sup|time|tt|u|var|") &&
          RendersAsPlainInline(E);
@@ -363,7 +354,7 @@ bool DeclaresCloneDecoration(TElement* E) {
 }
 
 bool IsBidiContextElement(TElement* E) {
-  return HasBidiContext(E) || (IsInline(E) && TagInList(E, u"|output|"));
+  return HasBidiContext(E) || (IsInlineElement(E) && TagInList(E, u"|output|"));
 }
 
 }  // namespace vyk

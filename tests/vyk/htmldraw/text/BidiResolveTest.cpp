@@ -11,12 +11,15 @@ namespace vyk::tests {
 namespace {
 
 // The owner's whole chain resolved as one line.
+std::vector<THtLineBlock*> ResolveAll(const TBidiDocument& D) {
+  std::vector<THtLineBlock*> b = D.Blocks();
+  if (!b.empty()) ResolveBidiRuns(D.Flow, b.front(), b.back());
+  return b;
+}
+
 std::string Resolved(const String& Html) {
   TBidiDocument d(Html);
-  std::vector<THtLineBlock*> b = d.Blocks();
-  if (b.empty()) return "(no blocks)";
-  ResolveBidiRuns(d.Flow, b.front(), b.back());
-  return d.Dump();
+  return ResolveAll(d).empty() ? "(no blocks)" : d.Dump();
 }
 
 const String kAlef = u"\u05D0\u05D1";  // two Hebrew letters
@@ -56,8 +59,7 @@ TEST(BidiResolve, NumberAtTheStartOfARightToLeftLine) {
   EXPECT_EQ(TBidiDocument::Dump({num, num->NextBlock()}), "12:R %:R");
   // Within a line the number follows the Latin before it, the terminator the line.
   TBidiDocument f(u"<p id=owner dir=rtl>" + kAlef + u" abc 12%</p>");
-  std::vector<THtLineBlock*> b = f.Blocks();
-  ResolveBidiRuns(f.Flow, b.front(), b.back());
+  ResolveAll(f);
   EXPECT_EQ(f.Dump(), "אב:R _:R abc:L _:L 12:L %:R");
 }
 
@@ -77,8 +79,7 @@ TEST(BidiResolve, BracketStackOfSixtyThree) {
   for (int i = 0; i < 63; ++i) html += u"[ ";
   html += u"( ef ) " + kShin + u"</p>";
   TBidiDocument d(html);
-  std::vector<THtLineBlock*> b = d.Blocks();
-  ResolveBidiRuns(d.Flow, b.front(), b.back());
+  ResolveAll(d);
   const std::string dump = d.Dump();
   EXPECT_NE(dump.find("(:L _:L cd:L _:L ):L"), std::string::npos) << dump;
   // ( ef ): never paired, so the closing bracket falls to the neutral rule between Latin
@@ -118,9 +119,8 @@ TEST(BidiResolve, EveryRunGetsADirection) {
   for (const String& html : {String(u"<p id=owner>  ,  </p>"), String(u"<p id=owner dir=rtl>(( 1 ))</p>"),
                              String(u"<p id=owner><span dir=rtl>( )</span></p>")}) {
     TBidiDocument d(html);
-    std::vector<THtLineBlock*> b = d.Blocks();
+    const std::vector<THtLineBlock*> b = ResolveAll(d);
     ASSERT_FALSE(b.empty());
-    ResolveBidiRuns(d.Flow, b.front(), b.back());
     for (THtLineBlock* r : b) EXPECT_TRUE(r->Bidi == bdLTR || r->Bidi == bdRTL) << d.Dump();
   }
 }
