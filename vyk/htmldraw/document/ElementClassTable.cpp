@@ -11,6 +11,7 @@
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementLayout.h"
+#include "vyk/htmldraw/text/BidiResolve.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
@@ -96,6 +97,8 @@ void InitializeHtmlDraw() {
   seams.LayoutBudgetSpent = [](THtDocument* Doc) { return Doc->LayoutBudgetSpent(); };
   // Every own-block update breaks its flow into lines.
   ElementLayoutSeams().CalcLines = [](TFlow* Flow, bool MeasureOnly) { return Flow->CalcLines(MeasureOnly); };
+  // Lines with right-to-left content resolve and reorder their runs.
+  InstallBidiLineSeams();
   HtGlobal()->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
 }
 

@@ -1,0 +1,140 @@
+// Resolution of run directions for a line: every block of the line leaves with bdLTR or
+// bdRTL, by groups of dir elements, numbers, bracket pairs, atomic boxes and neutrals
+// between their neighbours.
+#include <gtest/gtest.h>
+
+#include "tests/vyk/htmldraw/text/BidiFixture.h"
+#include "vyk/htmldraw/text/BidiResolve.h"
+#include "vyk/htmldraw/text/LineBuilder.h"
+
+namespace vyk::tests {
+namespace {
+
+// The owner's whole chain resolved as one line.
+std::vector<THtLineBlock*> ResolveAll(const TBidiDocument& D) {
+  std::vector<THtLineBlock*> b = D.Blocks();
+  if (!b.empty()) ResolveBidiRuns(D.Flow, b.front(), b.back());
+  return b;
+}
+
+std::string Resolved(const String& Html) {
+  TBidiDocument d(Html);
+  return ResolveAll(d).empty() ? "(no blocks)" : d.Dump();
+}
+
+const String kAlef = u"\u05D0\u05D1";  // two Hebrew letters
+const String kShin = u"\u05E9\u05EA";
+
+TEST(BidiResolve, HebrewWordsInALeftToRightParagraph) {
+  EXPECT_EQ(Resolved(u"<p id=owner>ab " + kAlef + u" " + kShin + u" cd</p>"),
+            "ab:L _:L אב:R _:R שת:R _:L cd:L");
+  // At the end of the paragraph the paragraph direction closes the stretch.
+  EXPECT_EQ(Resolved(u"<p id=owner>ab " + kAlef + u" </p>"), "ab:L _:L אב:R _:L");
+}
+
+TEST(BidiResolve, RightToLeftParagraph) {
+  EXPECT_EQ(Resolved(u"<p id=owner dir=rtl>" + kAlef + u" ab cd " + kShin + u"</p>"),
+            "אב:R _:R ab:L _:L cd:L _:R שת:R");
+}
+
+TEST(BidiResolve, NumbersTakeTheLastStrongDirection) {
+  EXPECT_EQ(Resolved(u"<p id=owner>ab \u0627\u0644 12 cd</p>"), "ab:L _:L ال:R _:R 12:R _:L cd:L");
+  EXPECT_EQ(Resolved(u"<p id=owner>ab 12 cd</p>"), "ab:L _:L 12:L _:L cd:L");
+}
+
+TEST(BidiResolve, NumberAtTheStartOfARightToLeftLine) {
+  // The paragraph's text before the line ends in Latin letters: the number and the
+  // terminator directly after it take that direction.
+  TBidiDocument d(u"<p id=owner dir=rtl>" + kAlef + u" abc 12%</p>");
+  THtLineBlock* num = d.Find(u"12");
+  ASSERT_TRUE(num) << d.Dump();
+  THtLineBlock* pct = num->NextBlock();
+  ASSERT_EQ(TBidiDocument::Name(pct), "%") << d.Dump();
+  ResolveRunDirections(d.Owner, num, pct, bdRTL);
+  EXPECT_EQ(TBidiDocument::Dump({num, pct}), "12:L %:L");
+  // Hebrew before the line: the number keeps the line's direction.
+  TBidiDocument e(u"<p id=owner dir=rtl>abc " + kAlef + u" 12%</p>");
+  num = e.Find(u"12");
+  ResolveRunDirections(e.Owner, num, num->NextBlock(), bdRTL);
+  EXPECT_EQ(TBidiDocument::Dump({num, num->NextBlock()}), "12:R %:R");
+  // Within a line the number follows the Latin before it, the terminator the line.
+  TBidiDocument f(u"<p id=owner dir=rtl>" + kAlef + u" abc 12%</p>");
+  ResolveAll(f);
+  EXPECT_EQ(f.Dump(), "אב:R _:R abc:L _:L 12:L %:R");
+}
+
+TEST(BidiResolve, BracketPairs) {
+  // In a right-to-left paragraph: Latin inside, Latin before the opening bracket.
+  EXPECT_EQ(Resolved(u"<p id=owner dir=rtl>" + kAlef + u" ab ( cd ) " + kShin + u"</p>"),
+            "אב:R _:R ab:L _:L (:L _:L cd:L _:L ):L _:R שת:R");
+  // Hebrew before the opening bracket: the pair takes the paragraph direction.
+  EXPECT_EQ(Resolved(u"<p id=owner dir=rtl>" + kAlef + u" ( cd ) " + kShin + u"</p>"),
+            "אב:R _:R (:R _:R cd:L _:R ):R _:R שת:R");
+}
+
+TEST(BidiResolve, BracketStackOfSixtyThree) {
+  // 63 open brackets fill the stack; the 64th ends pairing. Pairs closed before it keep
+  // their resolution, later brackets stay unpaired.
+  String html = u"<p id=owner dir=rtl>" + kAlef + u" ab ( cd ) ";
+  for (int i = 0; i < 63; ++i) html += u"[ ";
+  html += u"( ef ) " + kShin + u"</p>";
+  TBidiDocument d(html);
+  ResolveAll(d);
+  const std::string dump = d.Dump();
+  EXPECT_NE(dump.find("(:L _:L cd:L _:L ):L"), std::string::npos) << dump;
+  // ( ef ): never paired, so the closing bracket falls to the neutral rule between Latin
+  // and Hebrew: the paragraph direction.
+  EXPECT_NE(dump.find("(:L _:L ef:L _:R ):R _:R שת:R"), std::string::npos) << dump;
+  // With one bracket fewer the last pair is paired again and takes the Latin inside.
+  String fewer = u"<p id=owner dir=rtl>" + kAlef + u" ab ";
+  for (int i = 0; i < 62; ++i) fewer += u"[ ";
+  fewer += u"ab ( ef ) " + kShin + u"</p>";
+  const std::string paired = Resolved(fewer);
+  EXPECT_NE(paired.find("(:L _:L ef:L _:L ):L"), std::string::npos) << paired;
+}
+
+TEST(BidiResolve, OpposingDirElementsFormGroups) {
+  // A span dir=ltr in a right-to-left paragraph is resolved left to right; an rtl span
+  // inside it belongs to the same group.
+  EXPECT_EQ(Resolved(u"<p id=owner dir=rtl>" + kAlef + u" <span dir=ltr>! ab <span dir=rtl>" + kShin +
+                     u"</span> !</span> " + kAlef + u"</p>"),
+            "אב:R _:R <span:R !:L _:L ab:L _:L <span:L שת:R span>:L _:L !:L span>:R _:R אב:R");
+  // Alone, the neutral inside the rtl span would be right to left; in the group it is not.
+  EXPECT_EQ(Resolved(u"<p id=owner dir=rtl><span dir=ltr>ab <span dir=rtl>!</span> cd</span></p>"),
+            "<span:R ab:L _:L <span:L !:L span>:L _:L cd:L span>:R");
+}
+
+TEST(BidiResolve, AtomicBoxesBetweenRuns) {
+  EXPECT_EQ(Resolved(u"<p id=owner>ab " + kAlef + u"<x-pic></x-pic>" + kShin + u" cd</p>"),
+            "ab:L _:L אב:R [x-pic]:R שת:R _:L cd:L");
+  EXPECT_EQ(Resolved(u"<p id=owner>ab " + kAlef + u"<x-pic></x-pic>cd</p>"), "ab:L _:L אב:R [x-pic]:L cd:L");
+}
+
+TEST(BidiResolve, InlineMarksBetweenHebrewRuns) {
+  EXPECT_EQ(Resolved(u"<p id=owner>ab " + kAlef + u" <b style='padding:0 2px'>" + kShin + u"</b> cd</p>"),
+            "ab:L _:L אב:R _:R <b:R שת:R b>:L _:L cd:L");
+}
+
+TEST(BidiResolve, EveryRunGetsADirection) {
+  for (const String& html : {String(u"<p id=owner>  ,  </p>"), String(u"<p id=owner dir=rtl>(( 1 ))</p>"),
+                             String(u"<p id=owner><span dir=rtl>( )</span></p>")}) {
+    TBidiDocument d(html);
+    const std::vector<THtLineBlock*> b = ResolveAll(d);
+    ASSERT_FALSE(b.empty());
+    for (THtLineBlock* r : b) EXPECT_TRUE(r->Bidi == bdLTR || r->Bidi == bdRTL) << d.Dump();
+  }
+}
+
+}  // namespace
+}  // namespace vyk::tests
+
+namespace vyk::tests {
+namespace {
+
+TEST(BidiResolve, TheLineBuilderResolvesThroughItsSeam) {
+  EXPECT_EQ(LineBuilderSeams().ResolveBidiRuns, &ResolveBidiRuns);
+  EXPECT_TRUE(LineBuilderSeams().DeclaresLtrDirection);
+}
+
+}  // namespace
+}  // namespace vyk::tests
