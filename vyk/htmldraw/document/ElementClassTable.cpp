@@ -10,6 +10,7 @@
 #include "vyk/htmldraw/document/HtGlobal.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementLayout.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
 
@@ -92,6 +93,8 @@ void InitializeHtmlDraw() {
   seams.FontScale = [](THtDocument* Doc) { return Doc->FontScale; };
   seams.HasLayoutBudget = [](THtDocument* Doc) { return Doc->LayoutBudgetMS != 0; };
   seams.LayoutBudgetSpent = [](THtDocument* Doc) { return Doc->LayoutBudgetSpent(); };
+  // A relative box keeps its place beside a pinned table while the pin holds.
+  ElementLayoutSeams().WrapPinOn = [](TElement* E) { return E->Document && E->Document->WrapPinOn(E); };
   HtGlobal()->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
 }
 
