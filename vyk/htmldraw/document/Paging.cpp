@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/Canvas.h"
+#include "vyk/htcanvas/CanvasScene.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmldraw/document/HtDocument.h"
@@ -257,22 +258,27 @@ void THtDocument::EndPaging() {
 
 void THtDocument::DrawPage(const TRectF& Viewport, const TRectF& Clip) {
   THtCanvas* c = Surface;
-  c->SaveState();
-  c->IntersectClip(Clip);
+  const float sf = c->ScaleFactor() > 0 ? c->ScaleFactor() : 1.0f;
+  // The page's scene: its origin at the top-left page margin, clipped to the sheet.
+  THtCanvasScene scene;
+  scene.Init(TRect{RoundPx(Viewport.Left * sf), RoundPx(Viewport.Top * sf), RoundPx(Viewport.Right * sf),
+                   RoundPx(Viewport.Bottom * sf)},
+             nullptr);
+  scene.ClipRect = TRect{RoundPx(Clip.Left), RoundPx(Clip.Top), RoundPx(Clip.Right), RoundPx(Clip.Bottom)};
+  scene.Scale = sf;
+  c->BeginScene(scene);
   LayoutPageFootNotes();
   Painting = true;
   struct TPaintingOff {
     bool& F;
     ~TPaintingOff() { F = false; }
   } off{Painting};
-  THtDrawInfo di;
-  di.CX = di.ACX = Viewport.Left;
-  di.CY = di.ACY = Viewport.Top;
   PaintRunningBands();
-  Draw(FRootFlow.get(), di);
+  Draw(FRootFlow.get(), THtDrawInfo{});
   PaintPageFootNotes();
   FFootNoteAreaHeight = 0;
-  c->RestoreState();
+  c->BeforeEndScene();
+  c->EndScene();
 }
 
 void THtDocument::MeasurePageBox() {
