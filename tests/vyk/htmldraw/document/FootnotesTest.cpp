@@ -143,11 +143,13 @@ TEST(Footnotes, ANoteCutAtThePageBottomContinuesOnTheNextPage) {
   doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
   const std::vector<std::string> fills = doc.PageFills();
   ASSERT_EQ(fills.size(), 2u);
-  // The text block, then the note's lines stacked from the top of the footnote area.
-  const std::string nineLines = "100@0 101@20 102@40 103@60 104@80 105@100 106@120 107@140 108@160";
-  EXPECT_EQ(fills[0].substr(0, 3), "7@0");
-  EXPECT_EQ(fills[0].substr(fills[0].size() - nineLines.size()), nineLines);
-  EXPECT_EQ(fills[1], "109@0");
+  // The text block, then the note's first nine lines; the tenth on the next page. Where
+  // the footnote area lands on the sheet is the element drawing's business.
+  EXPECT_EQ(fills[0].substr(0, 4), "7@15");
+  const std::string nine = "100 101 102 103 104 105 106 107 108";
+  const std::string first = Colours(fills[0]);
+  EXPECT_EQ(first.substr(first.size() - nine.size()), nine);
+  EXPECT_EQ(Colours(fills[1]), "109");
   EXPECT_TRUE(doc.Doc->FFootNoteCarry.empty());
 }
 

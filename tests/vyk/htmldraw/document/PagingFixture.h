@@ -104,20 +104,46 @@ inline String Blocks(int32_t Count, int32_t Height = 100) {
   return html + u"</body>";
 }
 
+// The colours of a PageFills entry without their tops.
+inline std::string Colours(const std::string& Fills) {
+  std::string out;
+  bool skipping = false;
+  for (char c : Fills) {
+    if (c == '@') skipping = true;
+    else if (c == ' ') skipping = false;
+    if (!skipping) out += c;
+  }
+  return out;
+}
+
 struct TPagedDocument : TTestDocument {
   explicit TPagedDocument(const String& Html) : TTestDocument(Html) { Doc->Surface = &Canvas; }
   ~TPagedDocument() { Doc->Surface = nullptr; }
 
-  // Per page, the filled rectangles in drawing order as "red@top".
+  // Per page, the filled rectangles in drawing order as "red@top", the top on the sheet
+  // (the recorded moves, which are plain translations here, added).
   std::vector<std::string> PageFills() {
     std::vector<std::string> pages;
     for (int32_t i = 0; i < Canvas.PageCount(); ++i) {
       std::string fills;
+      std::vector<float> saved;
+      float dy = 0;
       auto* page = dynamic_cast<THtPageMeta*>(Canvas.GetPage(i));
-      for (int32_t j = 0; page && j < page->Meta->Count(); ++j)
-        if (auto* r = dynamic_cast<THtMetaRectRec*>(page->Meta->GetRec(j)); r && r->Fill)
+      for (int32_t j = 0; page && j < page->Meta->Count(); ++j) {
+        THtMetaCanvasRec* rec = page->Meta->GetRec(j);
+        if (auto* m = dynamic_cast<THtMetaMatrixRec*>(rec)) dy += m->M.a32();
+        if (auto* st = dynamic_cast<THtMetaStateRec*>(rec)) {
+          if (st->Save) {
+            saved.push_back(dy);
+          } else if (!saved.empty()) {
+            dy = saved.back();
+            saved.pop_back();
+          }
+        }
+        if (auto* r = dynamic_cast<THtMetaRectRec*>(rec); r && r->Fill)
           fills += (fills.empty() ? "" : " ") + std::to_string((r->BrushColor >> 16) & 0xFF) + "@" +
-                   std::to_string(int(r->Y));
+                   std::to_string(int(r->Y + dy));
+      }
       pages.push_back(fills);
     }
     return pages;

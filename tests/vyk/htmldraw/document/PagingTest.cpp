@@ -24,8 +24,8 @@ TEST(Paging, BlocksFillPagesOneAfterTheOther) {
   doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
   EXPECT_EQ(doc.Canvas.PageCount(), 3);
   EXPECT_EQ(doc.Doc->Page, 2);
-  // Records are in page content coordinates; the page's scene puts them inside the margins.
-  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@0 11@100", "12@0 13@100", "14@0"}));
+  // Each page's content starts at its top margin.
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@15 11@115", "12@15 13@115", "14@15"}));
   EXPECT_EQ(doc.Doc->PageWidthPixels, 384);
   EXPECT_EQ(doc.Doc->PageHeightPixels, 288);
   EXPECT_EQ(doc.Doc->ClientHeight, 258);
@@ -36,7 +36,7 @@ TEST(Paging, PageRuleMarginsMoveTheCut) {
   // 258 px between the default margins hold two 90 px blocks, the whole sheet three.
   TPagedDocument framed(Blocks(5, 90));
   framed.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
-  EXPECT_EQ(framed.PageFills(), (std::vector<std::string>{"10@0 11@90", "12@0 13@90", "14@0"}));
+  EXPECT_EQ(framed.PageFills(), (std::vector<std::string>{"10@15 11@105", "12@15 13@105", "14@15"}));
   TPagedDocument doc(u"<style>@page { margin: 0 }</style>" + Blocks(5, 90));
   doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
   EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@0 11@90 12@180", "13@0 14@90"}));
@@ -215,6 +215,33 @@ TEST(Paging, MediaSizesFollowThePageBox) {
 TEST(Paging, NoCanvasIsAnError) {
   TTestDocument doc(u"<p>x</p>");
   EXPECT_THROW(doc.Doc->GeneratePagesForPrint(0, 0, false, 0), platform::Exception);
+}
+
+}  // namespace
+}  // namespace vyk::tests
+
+namespace vyk::tests {
+namespace {
+
+TEST(Paging, RunningBandsAreDrawnOnEveryPageAndWidenTheMargins) {
+  TBlockPager pager;
+  TPagedDocument doc(u"<div style='position: running(heading); height: 30px; background: rgb(50,0,0)'></div>"
+                     u"<div style='position: running(footer); height: 40px; background: rgb(60,0,0)'></div>" +
+                     Blocks(5));
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.Doc->PageMargins[0], 30);
+  EXPECT_EQ(doc.Doc->PageMargins[2], 40);
+  // 288 - 70 = 218 px: still two blocks a page, below the header band; every page draws
+  // both bands first. Where a band lands on the sheet is the element drawing's business.
+  const std::vector<std::string> fills = doc.PageFills();
+  ASSERT_EQ(fills.size(), 3u);
+  const std::string firsts[] = {"10@30", "12@30", "14@30"};
+  for (size_t i = 0; i < fills.size(); ++i) {
+    EXPECT_EQ(Colours(fills[i]).substr(0, 6), "60 50 ") << fills[i];
+    EXPECT_NE(fills[i].find(firsts[i]), std::string::npos) << fills[i];
+  }
+  // Laying the bands out is no page content of their own.
+  EXPECT_TRUE(doc.Doc->PageHasBlockContent);
 }
 
 }  // namespace
