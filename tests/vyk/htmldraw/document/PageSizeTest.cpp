@@ -9,6 +9,8 @@
 namespace vyk::tests {
 namespace {
 
+constexpr float kMMPerPx = 25.4f / 96;
+
 struct TSheetCase {
   const char16_t* Words;
   float Width, Height;
@@ -24,8 +26,8 @@ TEST_P(PageBoundsWords, SetTheSheet) {
   doc.Doc->PageWidthMM = 50;
   doc.Doc->PageHeightMM = 60;
   doc.Doc->GetPageBounds(coDefault, c.Words);
-  EXPECT_NEAR(doc.Doc->PageWidthMM, c.Width, 0.01);
-  EXPECT_NEAR(doc.Doc->PageHeightMM, c.Height, 0.01);
+  EXPECT_NEAR(doc.Doc->PageWidthMM, c.Width, 0.001);
+  EXPECT_NEAR(doc.Doc->PageHeightMM, c.Height, 0.001);
   EXPECT_EQ(doc.Doc->Orientation(), c.Orientation);
   EXPECT_EQ(doc.Doc->FitInOnePage, c.Fit);
   EXPECT_EQ(doc.Doc->Media, cmPrint);
@@ -39,8 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // "fit" in the orientation's place is taken as the orientation word.
                       TSheetCase{u"A4 fit", 210, 297, coPortrait, false},
                       TSheetCase{u"A4 portrait fit", 210, 297, coPortrait, true},
-                      TSheetCase{u"100mm 150mm", 100, 150, coPortrait, false},
-                      TSheetCase{u"100mm", 100, 60, coPortrait, false},
+                      // Lengths are taken in whole pixels: 378 and 567.
+                      TSheetCase{u"100mm 150mm", 378 * kMMPerPx, 567 * kMMPerPx, coPortrait, false},
+                      TSheetCase{u"100mm", 378 * kMMPerPx, 60, coPortrait, false},
                       TSheetCase{u"letter landscape", 279.4f, 215.9f, coLandscape, false},
                       // Not a size: the sheet stays and the word is the orientation.
                       TSheetCase{u"landscape", 60, 50, coLandscape, false}));
