@@ -99,6 +99,8 @@ void InitializeHtmlDraw() {
   ElementLayoutSeams().CalcLines = [](TFlow* Flow, bool MeasureOnly) { return Flow->CalcLines(MeasureOnly); };
   // Lines with right-to-left content resolve and reorder their runs.
   InstallBidiLineSeams();
+  // A relative box keeps its place beside a pinned table while the pin holds.
+  ElementLayoutSeams().WrapPinOn = [](TElement* E) { return E->Document && E->Document->WrapPinOn(E); };
   HtGlobal()->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
 }
 

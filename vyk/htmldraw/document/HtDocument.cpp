@@ -8,6 +8,7 @@
 #include "vyk/htcanvas/Image.h"
 #include "vyk/htmldraw/document/DocAnimation.h"
 #include "vyk/htmldraw/document/HtGlobal.h"
+#include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/document/ScriptAdapter.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmlpars/HtmlParser.h"
@@ -347,6 +348,9 @@ void THtDocument::ElementDestroyed(TElement* E) {
     }
   std::erase_if(FMarginUndo, [E](const THtMarginUndo& U) { return U.E == E; });
   std::erase(PrintedFootNotes, E);
+  std::erase_if(FFootNoteCarry, [E](const THtFootNoteCarry& C) { return C.E == E; });
+  std::erase_if(FWrapPins, [E](const THtWrapPin& P) { return P.M == E || P.Cont == E || P.Anchor == E; });
+  if (FDocSection == E) FDocSection = nullptr;
   NeedRecalc = true;
 }
 
@@ -361,6 +365,8 @@ void THtDocument::AddElementEvent(TElement* E, const String& EventName, uint32_t
 }
 
 void THtDocument::AddRunningElement(TElement* E) {
+  // A footnote is placed by the footnote area, not as a band.
+  if (const TBaseElementStyle* s = E->BaseStyle(); s && s->FindProp(cspFloat, false) && s->Float() == fFootNote) return;
   if (std::find(FRunningElements.begin(), FRunningElements.end(), E) == FRunningElements.end())
     FRunningElements.push_back(E);
 }

@@ -86,6 +86,34 @@ struct THtFootNoteWindow {
   bool Rest = false;
 };
 
+// A footnote continued on the next page from Start (nil: its beginning).
+struct THtFootNoteCarry {
+  TElement* E = nullptr;
+  THtLineBlock* Start = nullptr;
+};
+
+// A table kept beside the lines it was pulled up to: the block lines it covers (from its
+// anchor), its geometry when measured, and whether its float area holds on this page.
+struct THtWrapPin {
+  TElement* M = nullptr;
+  TElement* Cont = nullptr;
+  TElement* Anchor = nullptr;
+  // Table top and the table's own line, from the anchor line's y.
+  float D = 0;
+  float Span = 0;
+  TRectF Rect;
+  // The container's inner width when measured.
+  float W0 = 0;
+  // Extra gaps: left of a right-hand table, right of a left-hand one.
+  float DL = 0;
+  float DR = 0;
+  bool Active = false;
+  float BandTop = 0;
+};
+
+// Answers whether paging may lay out page Page (0 for the first); false ends it.
+using TNewPageEvent = std::function<bool(THtDocument* Sender, int32_t Page)>;
+
 // What a pass changed of an element's vertical margins, to take back.
 struct THtMarginUndo {
   TElement* E = nullptr;
@@ -119,9 +147,11 @@ class THtDocument : public TElement {
   int32_t PageMargins[4] = {0, 0, 0, 0};
   // The current sheet's content area while paging has set one.
   TRectF FPageContentRect;
-  // The bottom of the current page's content area in document pixels; set by paging.
+  // A fixed page bottom for layouts without a sheet (0: computed from the sheet, the
+  // margins and the shift the line builder sets).
   float FPageBottom = 0;
-  float PageBottom() const { return FPageBottom; }
+  // The bottom of the usable page area in document pixels.
+  float PageBottom() const;
   // Page marks: elements note on which page something happened to them. The mark of the
   // current page is Page + 3, so that the pages before the first printed one stay above
   // 0, which means "never set".
@@ -462,6 +492,97 @@ class THtDocument : public TElement {
   // One of the three weight lists the style pass lends the elements (FWeightListsLent).
   TCSSWeightList& WeightList(int32_t Index) { return *FWeightLists[size_t(Index)]; }
   TSelfStyles& SelfStyles() { return *FSelfStyles; }
+
+  // --- paging driver, page size and margins, footnotes, running bands, wrap pins and
+  // the normalisation of positioned blocks (Paging.cpp, PageSize.cpp, Footnotes.cpp,
+  // WrapPins.cpp, PagingNormalise.cpp)
+  float PageWidthMM = 0;
+  float PageHeightMM = 0;
+  TCSSOrientation FOrientation = coDefault;
+  TCSSOrientation Orientation() const { return FOrientation; }
+  bool FitInOnePage = false;
+  // The last pass placed block content (a pass that starts with carried footnotes does).
+  bool PageHasBlockContent = false;
+  // Deletes the last page when the last pass placed nothing.
+  bool DropTrailingContentlessPage = false;
+  // Counts pages whose pager state equalled the previous page's.
+  bool PagerWitness = false;
+  int32_t PagesWithoutProgress = 0;
+  int64_t FPagerHash = 0;
+  // The last page's pager state equalled the page's before it.
+  bool FPagerHashRepeated = false;
+  // Paging ends with an error after this many pages, or after this many pages in a row
+  // that left the pager state unchanged.
+  int32_t MaxPages = 10000;
+  static constexpr int32_t kMaxPagesWithoutProgress = 3;
+  TNewPageEvent OnNewPage;
+  // The first "doc-section" element while paging; not owned.
+  TPageBreakElement* FDocSection = nullptr;
+  // Header and footer bands refused as wider than the text, and heading children that
+  // asked more of the top margin.
+  String HFRunawayInfo;
+  int32_t HFRunawayCount = 0;
+  bool HFRunawayFooter = false;
+  String HFReachInfo;
+  int32_t HFReachCount = 0;
+  // The page content box without bands, for media queries while paging.
+  TRectF FPageBox;
+  bool FPageBoxValid = false;
+  bool FPageBoxMedia = false;
+  int32_t FSheetWidthPx = 0;
+  int32_t FSheetHeightPx = 0;
+  // Largest footnote area of the page, notes to continue on the next page, and a shift
+  // the line builder adds to the page bottom.
+  int32_t FFootNoteLimit = 0;
+  std::vector<THtFootNoteCarry> FFootNoteCarry;
+  float FPageBottomShift = 0;
+  std::vector<THtWrapPin> FWrapPins;
+  bool FMeasuringWrapPins = false;
+
+  // Paging: BeginPaging, NextPage until it answers false, EndPaging. A width of 0 mm
+  // lets the document settle the sheet. Raises when a run would not end.
+  virtual void GeneratePagesForPrint(float APageWidthMM, float APageHeightMM, bool AFitInOnePage, float AOffset);
+  virtual void BeginPaging(float APageWidthMM, float APageHeightMM, bool AFitInOnePage, float AOffset);
+  virtual bool NextPage(int32_t AExtraBottom);
+  void EndPaging();
+  void MeasurePageBox();
+  // One layout at page width, which settles container sizes before the pages.
+  void MeasureForPaging();
+  int32_t PagedMediaWidth() const;
+  int32_t PagedMediaDeviceWidth() const;
+  int32_t PagedMediaHeight() const;
+  int32_t PagedMediaDeviceHeight() const;
+  // Lays the page out and draws it: bands, body, then footnotes.
+  virtual void DrawPage(const TRectF& Viewport, const TRectF& Clip);
+
+  void GetPageBounds(TCSSOrientation AOrientation, const String& ASizeText, float AUnused = 4);
+  void CalcPageMargins(bool ASkipBands);
+  void ApplyPageSize(const String& S);
+  float TextWidthNow();
+  bool BandTakesMargin(float ABand, bool AHeader, float ATextWidth);
+  float HeadingReach(TElement* AHeading);
+  static bool SectionChainContains(TPageBreakElement* AFrom, TPageBreakElement* ATarget);
+
+  void AddFootNote(TElement* E);
+  int32_t FootNoteGrowth(TElement* E, bool AMeasure);
+  THtFootNoteWindow FootNoteWindow(TElement* E, THtLineBlock* AStart, int32_t ARoom, bool AForce);
+  void PlaceCarriedFootNotes();
+  void CarryFootNote(TElement* E, THtLineBlock* AStart);
+  void LayoutPageFootNotes();
+  void PaintPageFootNotes();
+  void PaintRunningBands();
+  void PaintBand(TElement* E);
+  void RelayoutFromOrigin(TElement* E);
+
+  void MeasureWrapPins();
+  void RecordWrapPin(TFlow* AFlow, TElement* E);
+  int32_t ApplyWrapPins(TFlow* AFlow, TElement* E, float AY);
+  bool WrapPinOn(TElement* E) const;
+  void ForgetWrapPins(TElement* AOwner);
+
+  void DropFloatTables();
+  bool FlowDisplacedRows();
+  bool RebaseSheetStack();
 
  private:
   void NormalizeTree();

@@ -78,7 +78,10 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
   ScaledClientHeight = ClientHeight;
 
   FStylingNow = false;
-  const bool mediaChanged = Styles->TestMediaSets(Media, ClientWidth, DeviceWidth, ClientHeight, ClientHeight);
+  const bool mediaChanged =
+      FPageBoxMedia ? Styles->TestMediaSets(Media, PagedMediaWidth(), PagedMediaDeviceWidth(), PagedMediaHeight(),
+                                            PagedMediaDeviceHeight())
+                    : Styles->TestMediaSets(Media, ClientWidth, DeviceWidth, ClientHeight, ClientHeight);
   if (mediaChanged || DependOnViewport)
     RecalcStyles();
   else if (Changed)
@@ -88,6 +91,7 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
   NeedRecalc = false;
   NeedRepaint = true;
   FLayoutChanged = false;
+  if (Surface && Surface->Paged()) GetPageBounds(coDefault, String());
   if (!FRootFlow) FRootFlow = std::make_unique<TFlow>(this);
   else FRootFlow->Reset();
   ContentWidth = ContentHeight = 0;
@@ -113,6 +117,7 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
     if (seams.LayoutTree) {
       seams.LayoutTree(this, FRootFlow.get());
     } else {
+      CalcBoxes(FRootFlow.get());
       BeforeCalcLayout();
       CalcLayoutPass();
     }

@@ -253,7 +253,8 @@ TEST(ElementCalcStyle, PagedFootnoteIsCleanedAndRuns) {
   EXPECT_TRUE(f->HasClass(u"vykfootnote"));
   EXPECT_EQ(f->BaseStyle()->Position(), epRunning);
   EXPECT_TRUE(doc.Doc->HasFootNotes);
-  EXPECT_NE(std::find(doc.Doc->FRunningElements.begin(), doc.Doc->FRunningElements.end(), f),
+  // A footnote runs in the footnote area, never as a header or footer band.
+  EXPECT_EQ(std::find(doc.Doc->FRunningElements.begin(), doc.Doc->FRunningElements.end(), f),
             doc.Doc->FRunningElements.end());
   // The classes that give the note its call mark come with this pass; the mark with
   // the next full pass. It sits in the paragraph and carries the note's text.

@@ -1,10 +1,11 @@
 // The layout entry and the footnote searches of paged multi-column blocks and table rows,
 // run over a fake paging pass: a page whose content area ends where its bottom margin
-// begins, and passes that lay scripted lines into the block's flow and place the
-// footnotes of the lines they keep.
+// begins, and passes that lay scripted lines into the block's flow and have the document
+// place the footnotes of the lines they keep.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -68,6 +69,7 @@ struct TFakePaging {
     D->Paged = true;
     D->Page = 0;
     D->HasFootNotes = true;
+    D->FFootNoteLimit = PageHeight;
     SetPageBottom();
   }
 
@@ -80,17 +82,13 @@ struct TFakePaging {
     return b;
   }
 
-  // What the document's footnote placing does with a footnote of G pixels: the reserve a
-  // trial took goes first, the bottom margin grows by the rest.
-  void PlaceFootNote(TElement* E, int32_t G) {
-    D->FPageFootNotes.push_back(E);
-    THtFootNoteWindow w;
-    w.Height = G;
-    D->FFootNoteWindows.push_back(w);
-    D->FFootNoteUsed += G;
-    const int32_t c = std::min(G, D->FFootNoteReserve);
-    D->FFootNoteReserve -= c;
-    D->PageMargins[2] += G - c;
+  // The footnote of line Line of E's content, G pixels tall, placed by the document: the
+  // reserve a trial took goes first, the bottom margin grows by the rest.
+  void PlaceFootNote(TElement* E, int32_t Line, int32_t G) {
+    TElement*& note = Notes[{E, Line}];
+    if (!note) note = TElement::From(D->AddChild(&TElement::ClassInfo));
+    note->OuterRect = {0, 0, 100, float(G)};
+    D->AddFootNote(note);
   }
   // The page bottom once the trial has given back the reserve no footnote used.
   void SetPageBottom() { D->FPageBottom = float(PageHeight - (D->PageMargins[2] - D->FFootNoteReserve)); }
@@ -103,13 +101,15 @@ struct TFakePaging {
     const float top = E->SurfaceTop() + E->InnerRect().Top;
     const float limit = float(PageHeight - D->PageMargins[2]);
     float y = 0;
+    int32_t index = 0;
     for (const TFakeLine& line : Content) {
+      ++index;
       if (!line.Keep && top + y + float(line.Height) > limit) break;
       THtLineInfo& l = f->Lines[size_t(f->Line)];
       l.Y = y;
       l.Height = float(line.Height);
       f->NextLine();
-      if (line.Footnote) PlaceFootNote(E, line.Footnote);
+      if (line.Footnote) PlaceFootNote(E, index, line.Footnote);
       y += float(line.Height);
     }
     f->ContentBottom = y;
@@ -122,6 +122,7 @@ struct TFakePaging {
   TTestDocument Doc;
   THtDocument* D;
   int32_t PageHeight = 1000;
+  std::map<std::pair<TElement*, int32_t>, TElement*> Notes;
 };
 
 const char16_t* const kColumns = u"<x-block id=m style='display:block;column-count:2'></x-block>";

@@ -1,0 +1,248 @@
+// The paging driver onto a recording canvas: the sheet it settles, the pages it makes and
+// when it stops, and the error that ends a run that would not.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/rtl/Exception.h"
+#include "tests/vyk/htmldraw/document/PagingFixture.h"
+#include "vyk/htcanvas/MetaCanvas.h"
+#include "vyk/htcanvas/MetaList.h"
+#include "vyk/htcanvas/MetaRecords.h"
+#include "vyk/htmldraw/element/ElementLayout.h"
+#include "vyk/htmldraw/element/ElementPaint.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htutils/StringUtils.h"
+
+namespace vyk::tests {
+namespace {
+
+TEST(Paging, BlocksFillPagesOneAfterTheOther) {
+  TBlockPager pager;
+  TPagedDocument doc(Blocks(5));
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.Canvas.PageCount(), 3);
+  EXPECT_EQ(doc.Doc->Page, 2);
+  // Each page's content starts at its top margin.
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@15 11@115", "12@15 13@115", "14@15"}));
+  EXPECT_EQ(doc.Doc->PageWidthPixels, 384);
+  EXPECT_EQ(doc.Doc->PageHeightPixels, 288);
+  EXPECT_EQ(doc.Doc->ClientHeight, 258);
+}
+
+TEST(Paging, PageRuleMarginsMoveTheCut) {
+  TBlockPager pager;
+  // 258 px between the default margins hold two 90 px blocks, the whole sheet three.
+  TPagedDocument framed(Blocks(5, 90));
+  framed.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(framed.PageFills(), (std::vector<std::string>{"10@15 11@105", "12@15 13@105", "14@15"}));
+  TPagedDocument doc(u"<style>@page { margin: 0 }</style>" + Blocks(5, 90));
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@0 11@90 12@180", "13@0 14@90"}));
+}
+
+TEST(Paging, OneFittingDocumentMakesOnePage) {
+  TBlockPager pager;
+  TPagedDocument doc(Blocks(2));
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.Canvas.PageCount(), 1);
+  EXPECT_TRUE(doc.Doc->HasFlag(efCompletelyDrawn));
+  EXPECT_TRUE(doc.Doc->FFootNoteCarry.empty());
+}
+
+TEST(Paging, SheetFromSectionsRulesAndCaller) {
+  struct TCase {
+    const char16_t* Html;
+    TCSSOrientation Orientation;
+    float CallerW, CallerH;
+    float W, H;
+  };
+  const TCase cases[] = {
+      {u"<p>x</p>", coDefault, 0, 0, 210, 297},
+      {u"<p>x</p>", coLandscape, 0, 0, 297, 210},
+      {u"<p>x</p>", coLandscape, 210, 297, 297, 210},
+      // The caller's size wins over the document's own.
+      {u"<doc-section size='A5'></doc-section>", coDefault, 100, 150, 100, 150},
+      {u"<doc-section size='A5 landscape'></doc-section>", coDefault, 0, 0, 210, 148},
+      {u"<style>@page { size: letter }</style>", coDefault, 0, 0, 215.9f, 279.4f},
+  };
+  for (const TCase& c : cases) {
+    TPagedDocument doc(c.Html);
+    doc.Doc->FOrientation = c.Orientation;
+    doc.Doc->BeginPaging(c.CallerW, c.CallerH, false, 0);
+    EXPECT_NEAR(doc.Doc->PageWidthMM, c.W, 0.01) << ElementU8(c.Html);
+    EXPECT_NEAR(doc.Doc->PageHeightMM, c.H, 0.01) << ElementU8(c.Html);
+    EXPECT_EQ(doc.Doc->Page, -1);
+    EXPECT_TRUE(doc.Doc->Paged);
+    EXPECT_EQ(doc.Doc->Media, cmPrint);
+    EXPECT_EQ(doc.Canvas.PageCount(), 1);
+    doc.Doc->EndPaging();
+  }
+}
+
+TEST(Paging, FitInOnePageShrinksTheFontScaleAtMostToHalf) {
+  TBlockPager pager;
+  TPagedDocument doc(Blocks(1, 100000));
+  doc.Doc->BeginPaging(kSheetW, kSheetH, true, 0);
+  // 0.95 fourteen times: the first scale not above 0.5.
+  EXPECT_NEAR(doc.Doc->FontScale, 0.48767f, 0.00001f);
+  doc.Doc->EndPaging();
+
+  TPagedDocument small(Blocks(1, 50));
+  small.Doc->BeginPaging(kSheetW, kSheetH, true, 0);
+  EXPECT_EQ(small.Doc->FontScale, 1);
+  small.Doc->EndPaging();
+}
+
+TEST(Paging, RefusedFirstPageLeavesTheOpenedPageEmpty) {
+  TBlockPager pager;
+  TPagedDocument doc(Blocks(5));
+  std::vector<int32_t> asked;
+  doc.Doc->OnNewPage = [&](THtDocument*, int32_t Page) {
+    asked.push_back(Page);
+    return false;
+  };
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(asked, std::vector<int32_t>{0});
+  EXPECT_EQ(doc.Canvas.PageCount(), 1);
+  EXPECT_EQ(doc.PageFills(), std::vector<std::string>{""});
+}
+
+TEST(Paging, PageCountDigitsGrowOnTheTenthPage) {
+  TBlockPager pager;
+  TPagedDocument doc(Blocks(20));
+  std::vector<int32_t> digits;
+  doc.Doc->OnNewPage = [&](THtDocument* D, int32_t) {
+    digits.push_back(D->PageCountDigits);
+    return true;
+  };
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  ASSERT_EQ(doc.Canvas.PageCount(), 10);
+  EXPECT_EQ(digits[8], 1);
+  EXPECT_EQ(digits[9], 2);
+}
+
+TEST(Paging, TrailingPageWithoutContentIsDroppedOnlyWhenAsked) {
+  for (const bool drop : {false, true}) {
+    // The second pass places nothing.
+    TBlockPager pager([](TFlow* F) {
+      if (F->Owner->Document->Page == 1) F->Owner->Document->PageHasBlockContent = false;
+    });
+    TPagedDocument doc(Blocks(3));
+    doc.Doc->DropTrailingContentlessPage = drop;
+    doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+    EXPECT_EQ(doc.Canvas.PageCount(), drop ? 1 : 2);
+  }
+}
+
+TEST(Paging, PageCountPlaceholderIsReplacedWhenPagingEnds) {
+  TBlockPager pager;
+  TPagedDocument doc(Blocks(5));
+  doc.Doc->BeforeElementDraw = [&](TElement* E, const THtDrawInfo&) {
+    if (E->GetAttribute(u"id") == u"b0" || E->GetAttribute(u"id") == u"b4") {
+      THtTextStyle style;
+      style.Color = 0xFF000000u;
+      doc.Canvas.DrawString(u"page of $$|$#", TRectF{0, 0, 100, 20}, nullptr, style, 0, -1);
+    }
+  };
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  std::vector<std::string> texts;
+  for (int32_t i = 0; i < doc.Canvas.PageCount(); ++i) {
+    auto* page = dynamic_cast<THtPageMeta*>(doc.Canvas.GetPage(i));
+    for (int32_t j = 0; j < page->Meta->Count(); ++j)
+      if (auto* t = dynamic_cast<THtMetaTextRec*>(page->Meta->GetRec(j))) texts.push_back(ElementU8(t->Text));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"page of 3", "page of 3"}));
+}
+
+// A run whose passes from the second page on claim content yet print nothing.
+TEST(Paging, PagesWithoutProgressEndWithAnError) {
+  TBlockPager pager([](TFlow* F) {
+    THtDocument* d = F->Owner->Document;
+    if (d->Page >= 1 && F->Owner == d->BodyElement) {
+      F->LastBlocktoPrint = F->FirstBlocktoPrint;
+      F->Owner->SetFlag(efCompletelyDrawn, false, true, false, nullptr);
+      d->PageHasBlockContent = true;
+    }
+  });
+  TPagedDocument doc(Blocks(5));
+  doc.Doc->PagerWitness = true;
+  try {
+    doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+    FAIL() << "paging ended by itself";
+  } catch (const platform::Exception& e) {
+    EXPECT_NE(e.Message().find(u"made no progress on 3 pages in a row"), String::npos) << ElementU8(e.Message());
+  }
+  EXPECT_GE(doc.Doc->PagesWithoutProgress, 3);
+  // Paging was closed: the pages made stay.
+  EXPECT_FALSE(doc.Doc->FPageBoxMedia);
+  // The second page repeats the first one's state, and so do the next two.
+  EXPECT_EQ(doc.Canvas.PageCount(), 4);
+}
+
+TEST(Paging, PageCapEndsARunWithAnError) {
+  TBlockPager pager;
+  TPagedDocument doc(Blocks(20));
+  doc.Doc->MaxPages = 4;
+  try {
+    doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+    FAIL() << "paging passed the cap";
+  } catch (const platform::Exception& e) {
+    EXPECT_EQ(e.Message(), u"Paging stopped: the document needs more than 4 pages (page 4)");
+  }
+  EXPECT_EQ(doc.Canvas.PageCount(), 4);
+  // Under the cap the same document pages through.
+  TPagedDocument again(Blocks(20));
+  again.Doc->MaxPages = 10;
+  EXPECT_NO_THROW(again.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0));
+}
+
+TEST(Paging, MediaSizesFollowThePageBox) {
+  TPagedDocument doc(u"<p>x</p>");
+  doc.Doc->DeviceWidth = 0;
+  doc.Doc->BeginPaging(kSheetW, kSheetH, false, 0);
+  EXPECT_TRUE(doc.Doc->FPageBoxMedia);
+  EXPECT_EQ(doc.Doc->PagedMediaWidth(), 354);
+  EXPECT_EQ(doc.Doc->PagedMediaHeight(), 258);
+  EXPECT_EQ(doc.Doc->PagedMediaDeviceWidth(), 384);
+  EXPECT_EQ(doc.Doc->PagedMediaDeviceHeight(), 288);
+  doc.Doc->EndPaging();
+  EXPECT_FALSE(doc.Doc->FPageBoxMedia);
+  EXPECT_EQ(doc.Doc->PagedMediaDeviceHeight(), 0);
+}
+
+TEST(Paging, NoCanvasIsAnError) {
+  TTestDocument doc(u"<p>x</p>");
+  EXPECT_THROW(doc.Doc->GeneratePagesForPrint(0, 0, false, 0), platform::Exception);
+}
+
+}  // namespace
+}  // namespace vyk::tests
+
+namespace vyk::tests {
+namespace {
+
+TEST(Paging, RunningBandsAreDrawnOnEveryPageAndWidenTheMargins) {
+  TBlockPager pager;
+  TPagedDocument doc(u"<div style='position: running(heading); height: 30px; background: rgb(50,0,0)'></div>"
+                     u"<div style='position: running(footer); height: 40px; background: rgb(60,0,0)'></div>" +
+                     Blocks(5));
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.Doc->PageMargins[0], 30);
+  EXPECT_EQ(doc.Doc->PageMargins[2], 40);
+  // 288 - 70 = 218 px: still two blocks a page, below the header band; every page draws
+  // both bands first. Where a band lands on the sheet is the element drawing's business.
+  const std::vector<std::string> fills = doc.PageFills();
+  ASSERT_EQ(fills.size(), 3u);
+  const std::string firsts[] = {"10@30", "12@30", "14@30"};
+  for (size_t i = 0; i < fills.size(); ++i) {
+    EXPECT_EQ(Colours(fills[i]).substr(0, 6), "60 50 ") << fills[i];
+    EXPECT_NE(fills[i].find(firsts[i]), std::string::npos) << fills[i];
+  }
+  // Laying the bands out is no page content of their own.
+  EXPECT_TRUE(doc.Doc->PageHasBlockContent);
+}
+
+}  // namespace
+}  // namespace vyk::tests

@@ -1,0 +1,259 @@
+// THtDocument: footnotes and running bands of the page being made. Footnotes leave the
+// text flow and stack at the bottom of the page, growing the bottom margin; a note that
+// does not fit is cut after its last whole line and continues on the next page. Running
+// elements are laid out and drawn as header and footer bands on every page.
+#include <algorithm>
+#include <cmath>
+
+#include "vyk/htcanvas/Canvas.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/document/PageBreakElement.h"
+#include "vyk/htmldraw/document/PagingUtils.h"
+#include "vyk/htmldraw/element/ElementPaint.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
+
+namespace vyk {
+
+namespace {
+
+constexpr int32_t kTop = 0, kBottom = 2, kLeft = 3;
+
+int32_t RoundPx(float V) { return int32_t(std::nearbyint(V)); }
+
+bool Listed(const std::vector<TElement*>& L, const TElement* E) { return std::find(L.begin(), L.end(), E) != L.end(); }
+
+THtDrawInfo LayerOf(TElement* E) {
+  THtDrawInfo di;
+  if (const TBaseElementStyle* s = E->BaseStyle()) di.ZIndex = s->ZIndex;
+  return di;
+}
+
+void MoveTo(TElement* E, float Left, float Top) {
+  const float w = E->OuterRect.Right - E->OuterRect.Left, h = E->OuterRect.Bottom - E->OuterRect.Top;
+  E->OuterRect = {Left, Top, Left + w, Top + h};
+}
+
+}  // namespace
+
+float THtDocument::PageBottom() const {
+  if (FPageBottom != 0) return FPageBottom;
+  auto* self = const_cast<THtDocument*>(this);
+  const float innerBottom = self->InnerRect().Bottom;
+  if (!Paged) return innerBottom - FDocOffsetY;
+  float b = PageHeightPixels - FDocOffsetY - float(PageMargins[kBottom]) - float(PageMargins[kTop]) -
+            (OuterRect.Bottom - innerBottom);
+  if (const TBaseElementStyle* s = BaseStyle();
+      s && (s->GeneralProps & CSSGeneralBit(cgMargin)) != 0 && !HasFlag(efTableCell) && MarginBottom > 0)
+    b += MarginBottom;
+  return b + FPageBottomShift;
+}
+
+void THtDocument::RelayoutFromOrigin(TElement* E) {
+  E->SetFlag(efCompletelyDrawn, false);
+  MoveTo(E, 0, 0);
+  E->CalcBlockBoxes(nullptr);
+  E->BeforeCalcLayout();
+  E->CalcLayout();
+}
+
+THtFootNoteWindow THtDocument::FootNoteWindow(TElement* E, THtLineBlock* AStart, int32_t ARoom, bool AForce) {
+  THtFootNoteWindow w;
+  w.Start = AStart;
+  w.Height = RoundPx(E->CalcHeight());
+  if (!AStart && w.Height <= ARoom) return w;
+  if (ARoom <= 0 && !AForce) {
+    w.Height = 0;
+    w.Empty = w.Rest = true;
+    return w;
+  }
+  if (!AStart) {
+    RelayoutFromOrigin(E);
+    w.Height = RoundPx(E->CalcHeight());
+    if (w.Height <= ARoom) return w;
+  }
+  TFlow* f = E->SelfFlow.get();
+  if (!f || !f->FirstBlock || f->LineCount() == 0) {
+    w.Height = std::max(0, std::min(w.Height, ARoom));
+    return w;
+  }
+  const float h = E->CalcHeight(), d = E->TopDelta();
+  const int32_t last = f->LineCount() - 1;
+  const auto lineY = [f](int32_t I) { return f->Lines[size_t(I)].Y; };
+  const int32_t first = AStart ? std::clamp(AStart->Line, 0, last) : 0;
+  const float topY = AStart ? d + lineY(first) : 0;
+  int32_t fit = first - 1;
+  while (fit < last) {
+    const float bottom = fit + 2 <= last ? d + lineY(fit + 2) : h;
+    if (RoundPx(bottom - topY) > ARoom) break;
+    ++fit;
+  }
+  if (fit < first) {
+    if (!AForce) {
+      w.Height = 0;
+      w.Empty = w.Rest = true;
+      return w;
+    }
+    fit = first;
+  }
+  w.Top = topY;
+  if (fit >= last) {
+    w.Height = RoundPx(h - topY);
+    return w;
+  }
+  THtLineBlock* stop = AStart ? AStart : f->FirstBlock;
+  while (stop && (stop->Flags.Contains(trfHidden) || stop->Line <= fit)) stop = stop->NextBlock();
+  if (!stop) {
+    w.Height = RoundPx(h - topY);
+    return w;
+  }
+  w.Stop = stop;
+  w.Rest = true;
+  w.Height = RoundPx(d + lineY(fit + 1) - topY);
+  return w;
+}
+
+void THtDocument::AddFootNote(TElement* E) {
+  if (Listed(FPageFootNotes, E)) return;
+  const THtFootNoteWindow w = FootNoteWindow(E, nullptr, FFootNoteLimit - FFootNoteUsed, false);
+  const int32_t g = w.Height;
+  FPageFootNotes.push_back(E);
+  FFootNoteWindows.resize(FPageFootNotes.size());
+  FFootNoteWindows.back() = w;
+  FFootNoteUsed += g;
+  const int32_t c = std::min(g, FFootNoteReserve);
+  FFootNoteReserve -= c;
+  PageMargins[kBottom] += g - c;
+}
+
+int32_t THtDocument::FootNoteGrowth(TElement* E, bool AMeasure) {
+  if (Listed(FPageFootNotes, E)) return 0;
+  if (AMeasure) E->CalcLayout();
+  return FootNoteWindow(E, nullptr, FFootNoteLimit - FFootNoteUsed, false).Height;
+}
+
+void THtDocument::PlaceCarriedFootNotes() {
+  if (FFootNoteCarry.empty()) return;
+  const std::vector<THtFootNoteCarry> carry = std::move(FFootNoteCarry);
+  FFootNoteCarry.clear();
+  for (const THtFootNoteCarry& c : carry) {
+    TElement* e = c.E;
+    if (Listed(FPageFootNotes, e)) continue;
+    RelayoutFromOrigin(e);
+    e->PositionOutOfFlow();
+    Changed = false;
+    NeedRecalc = false;
+    if (c.Start) {
+      // A start block that is no longer the note's drops the note.
+      THtLineBlock* b = e->SelfFlow ? e->SelfFlow->FirstBlock : nullptr;
+      while (b && b != c.Start) b = b->NextBlock();
+      if (!b) continue;
+    }
+    const THtFootNoteWindow w = FootNoteWindow(e, c.Start, FFootNoteLimit - FFootNoteUsed, FFootNoteUsed == 0);
+    FPageFootNotes.push_back(e);
+    FFootNoteWindows.resize(FPageFootNotes.size());
+    FFootNoteWindows.back() = w;
+    NotePrintedFootNote(e);
+    FFootNoteUsed += w.Height;
+    PageMargins[kBottom] += w.Height;
+  }
+}
+
+void THtDocument::CarryFootNote(TElement* E, THtLineBlock* AStart) { FFootNoteCarry.push_back({E, AStart}); }
+
+void THtDocument::LayoutPageFootNotes() {
+  if (FPageFootNotes.empty()) return;
+  for (TElement* e : FPageFootNotes) {
+    RelayoutFromOrigin(e);
+    e->PositionOutOfFlow();
+    Changed = false;
+    NeedRecalc = false;
+  }
+  FFootNoteAreaHeight = float(FFootNoteUsed);
+}
+
+void THtDocument::PaintPageFootNotes() {
+  if (FPageFootNotes.empty() || PrintedFootNotes.empty()) return;
+  const int32_t room = PageMargins[kBottom];
+  int32_t y = 0;
+  for (size_t i = 0; i < FPageFootNotes.size(); ++i) {
+    TElement* e = FPageFootNotes[i];
+    if (!Listed(PrintedFootNotes, e)) continue;
+    if (i >= FFootNoteWindows.size()) {
+      MoveTo(e, 0, float(y));
+      e->Draw(FRootFlow.get(), LayerOf(e));
+      y += RoundPx(e->CalcHeight());
+      continue;
+    }
+    THtFootNoteWindow w = FFootNoteWindows[i];
+    if (!w.Empty) {
+      const int32_t c = w.Start || w.Rest ? w.Height : RoundPx(e->CalcHeight());
+      if (room < c + y) w = FootNoteWindow(e, w.Start, room - y, y == 0);
+    }
+    if (w.Empty) {
+      CarryFootNote(e, w.Start);
+      continue;
+    }
+    const bool partial = w.Start || w.Rest;
+    TFlow* f = e->SelfFlow.get();
+    THtLineBlock* savedFirst = f ? f->FirstBlocktoPrint : nullptr;
+    THtLineBlock* savedLast = f ? f->LastBlocktoPrint : nullptr;
+    if (partial && f) {
+      if (w.Start) f->FirstBlocktoPrint = w.Start;
+      f->LastBlocktoPrint = w.Stop;
+    }
+    MoveTo(e, 0, float(y) - w.Top);
+    const TBaseElementStyle* s = e->BaseStyle();
+    const bool boxed = s && (s->GeneralProps & (CSSGeneralBit(cgBackground) | CSSGeneralBit(cgBorder))) != 0;
+    if (partial && boxed && Surface) {
+      const float t = PageHeightPixels - float(PageMargins[kBottom]) - float(PageMargins[kTop]) + float(y);
+      Surface->SaveState();
+      Surface->IntersectClip(TRectF{-float(PageMargins[kLeft]), t, PageWidthPixels - float(PageMargins[kLeft]),
+                                    t + float(w.Height)});
+      e->Draw(FRootFlow.get(), LayerOf(e));
+      Surface->RestoreState();
+    } else {
+      e->Draw(FRootFlow.get(), LayerOf(e));
+    }
+    if (f) {
+      f->FirstBlocktoPrint = savedFirst;
+      f->LastBlocktoPrint = savedLast;
+    }
+    y += partial ? w.Height : RoundPx(e->CalcHeight());
+    if (w.Rest) CarryFootNote(e, w.Stop);
+  }
+  FPageFootNotes.clear();
+  PrintedFootNotes.clear();
+  FFootNoteWindows.clear();
+}
+
+void THtDocument::PaintRunningBands() {
+  if (FRunningElements.empty()) return;
+  const bool inlineContent = PageHasInlineContent, blockContent = PageHasBlockContent;
+  FStylingNow = true;
+  if (FDocSection) {
+    if (TElement* h = FDocSection->Header()) PaintBand(h);
+    if (TElement* f = FDocSection->Footer()) PaintBand(f);
+  } else {
+    for (TElement* band : ChosenRunningBands(this)) PaintBand(band);
+  }
+  FStylingNow = false;
+  // Laying the bands out is no page content.
+  PageHasInlineContent = inlineContent;
+  PageHasBlockContent = blockContent;
+}
+
+void THtDocument::PaintBand(TElement* E) {
+  E->SetFlag(efStyleCalculated, false);
+  E->CalcStyle(Styles.get());
+  RelayoutFromOrigin(E);
+  E->PositionOutOfFlow();
+  Changed = false;
+  NeedRecalc = false;
+  E->Draw(FRootFlow.get(), LayerOf(E));
+  E->SetFlag(efCompletelyDrawn, true);
+}
+
+}  // namespace vyk
