@@ -195,7 +195,7 @@ void TTableCell::NormalizeComputedStyle() {
   TElement::NormalizeComputedStyle();
   TBaseElementStyle* s = BaseStyle();
   if (!s) return;
-  s->DeleteProps({cspMarginLeft, cspMarginTop, cspMarginRight, cspMarginBottom});
+  s->DeleteProps({cspMargin, cspMarginLeft, cspMarginTop, cspMarginRight, cspMarginBottom});
   MarginLeft = MarginTop = MarginRight = MarginBottom = 0;
   TTableElement* t = Table();
   if (t && t->CellPadding != 0) {
@@ -269,7 +269,10 @@ void TTableCell::SetColSpan(int32_t Value) {
           continue;
         }
         if (c->ColSpan > missing) {
-          c->ColSpan = uint16_t(c->ColSpan - missing);
+          // Deliberately the attribute follows, so that the markup says what the grid holds.
+          const int32_t rest = c->ColSpan - missing;
+          c->SetAttribute(u"colspan", Decimal(rest));
+          c->ColSpan = uint16_t(rest);
           break;
         }
         missing -= c->ColSpan;

@@ -165,7 +165,9 @@ void TTableElement::Prepare() {
         if (IsRowChild(Group->ChildNodes(k))) RegisterRow(From(Group->ChildNodes(k)), Target);
       FGroupHidden.emplace_back(Group, HiddenGroup(Group));
     };
-    if (ExactlyOfClassNamed(c, "TTableRow")) {
+    // Deliberately a row standing in the table needs a row's display too, as the rows of
+    // a row group do: it is moved into a row group and must not change the grid then.
+    if (ExactlyOfClassNamed(c, "TTableRow") && IsRowChild(c)) {
       RegisterRow(c, Body.get());
     } else if (c->Tag() == u"thead") {
       THead = c;
@@ -295,6 +297,9 @@ bool TTableElement::CalcStyle(TCSSStyleSheet* Sheet) {
     }
     result = result || rows != RowCount;
   }
+  // Until the table's column pass exists, the attribute borders of the cells are settled
+  // with the style.
+  if (!styled) ApplyAttrCellBorders();
   return result;
 }
 

@@ -129,6 +129,14 @@ class TTableElement : public TElement {
   // Border-collapse is collapse in the computed style.
   bool BordersCollapse() const;
 
+  // --- row heights of the table layout (TableRow.cpp)
+  // Extra shared by the rows First .. Last (grid indexes) without a definite height, or
+  // by all of them when each has one; rows keep their tops.
+  void GrowRowHeights(int32_t First, int32_t Last, float Extra);
+  // The rows of the range whose height is definite but relative all shrink in the same
+  // proportion, by Excess in total at most.
+  void ShrinkRowHeights(int32_t First, int32_t Last, float Excess);
+
   // --- structure edits (TableEdits.cpp)
   void SetColumnStyle(int32_t ColumnIndex, const String& AStyle);
   // Sorts the body rows by column Col; sorting by the same column again reverses.

@@ -275,4 +275,37 @@ bool TTableRow::CanSizeAt(float X, float Y, float OffsetX, float OffsetY) {
   return true;
 }
 
+// --- row heights
+
+void TTableElement::GrowRowHeights(int32_t First, int32_t Last, float Extra) {
+  if (Last < First) return;
+  int32_t open = 0;
+  for (int32_t i = First; i <= Last; ++i)
+    if (TTableRow* r = Row(i); r && !r->HeightDefinite) ++open;
+  const float share = open > 0 ? Extra / float(open) : Extra / float(Last - First + 1);
+  float left = Extra;
+  for (int32_t i = First; i <= Last && left >= 0; ++i) {
+    TTableRow* r = Row(i);
+    if (!r || (open > 0 && r->HeightDefinite)) continue;
+    const float add = std::min(left, share);
+    r->OuterRect.Bottom += add;
+    left -= add;
+  }
+}
+
+void TTableElement::ShrinkRowHeights(int32_t First, int32_t Last, float Excess) {
+  float total = 0;
+  bool any = false;
+  for (int32_t i = First; i <= Last; ++i)
+    if (TTableRow* r = Row(i); r && r->HeightDefinite && r->HeightRelative) {
+      total += r->CalcHeight();
+      any = true;
+    }
+  if (!any) return;
+  const float factor = (total - std::min(total, Excess)) / std::max(1.0f, total);
+  for (int32_t i = First; i <= Last; ++i)
+    if (TTableRow* r = Row(i); r && r->HeightDefinite && r->HeightRelative)
+      r->OuterRect.Bottom = r->OuterRect.Top + r->CalcHeight() * factor;
+}
+
 }  // namespace vyk
