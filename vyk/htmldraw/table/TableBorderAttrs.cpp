@@ -29,17 +29,6 @@ constexpr std::array<TSideIds, 4> kSideIds = {{{cspBorderTop, cspBorderTopWidth,
                                                {cspBorderBottom, cspBorderBottomWidth, cspBorderBottomStyle},
                                                {cspBorderLeft, cspBorderLeftWidth, cspBorderLeftStyle}}};
 
-bool SameText(std::u16string_view A, std::u16string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i) {
-    char16_t a = A[i], b = B[i];
-    if (a >= u'A' && a <= u'Z') a = char16_t(a + 32);
-    if (b >= u'A' && b <= u'Z') b = char16_t(b + 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
 // The number of a "border" value: a bare or empty attribute is 1, a negative one 1,
 // digits stop counting once the value reaches 10000.
 int32_t BorderNumber(std::u16string_view V) {
@@ -147,7 +136,7 @@ void TTableElement::ApplyBorderAttributes() {
   if (HasAttribute(u"border")) AttrBorder = BorderNumber(GetAttribute(u"border"));
   if (HasAttribute(u"bordercolor")) {
     const String c = GetAttribute(u"bordercolor");
-    AttrBorderColor = !c.empty() && !SameText(c, u"bordercolor");
+    AttrBorderColor = !c.empty() && !platform::SameText(c, u"bordercolor");
   }
   if (HasAttribute(u"frame")) {
     static constexpr std::pair<std::u16string_view, uint8_t> kFrames[] = {
@@ -155,7 +144,7 @@ void TTableElement::ApplyBorderAttributes() {
         {u"rhs", 2},  {u"vsides", 10}, {u"box", 15},  {u"border", 15}};
     const String f = GetAttribute(u"frame");
     for (const auto& [name, sides] : kFrames)
-      if (SameText(f, name)) {
+      if (platform::SameText(f, name)) {
         AttrFrame = true;
         AttrFrameSides = sides;
       }
@@ -165,7 +154,7 @@ void TTableElement::ApplyBorderAttributes() {
         {u"none", htrNone}, {u"groups", htrGroups}, {u"rows", htrRows}, {u"cols", htrCols}, {u"all", htrAll}};
     const String r = GetAttribute(u"rules");
     for (const auto& [name, rule] : kRules)
-      if (SameText(r, name)) AttrRules = rule;
+      if (platform::SameText(r, name)) AttrRules = rule;
   }
   if (AttrFrame) {
     String styles;
@@ -176,8 +165,7 @@ void TTableElement::ApplyBorderAttributes() {
     AddVirtualCSS2(u"border-width", u"1px");
     AddVirtualCSS2(u"border-style", styles);
   } else if (AttrBorder > 0) {
-    const std::string n = std::to_string(AttrBorder);
-    AddVirtualCSS2(u"border-width", String(n.begin(), n.end()) + u"px");
+    AddVirtualCSS2(u"border-width", TableDecimal(AttrBorder) + u"px");
     AddVirtualCSS2(u"border-style", AttrBorderColor ? u"solid" : u"outset");
   } else if (AttrRules != htrUnset) {
     AddVirtualCSS2(u"border-style", u"hidden");

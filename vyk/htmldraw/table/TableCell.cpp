@@ -31,11 +31,6 @@ TTableRow* HtAsTableRow(THtNode* N) {
 
 namespace {
 
-String Decimal(int32_t N) {
-  const std::string s = std::to_string(N);
-  return String(s.begin(), s.end());
-}
-
 // The border-top colour E's style declares, through any shorthand that sets it.
 bool DeclaredTopBorderColor(TElement* E, uint32_t& Color) {
   TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
@@ -271,7 +266,7 @@ void TTableCell::SetColSpan(int32_t Value) {
         if (c->ColSpan > missing) {
           // Deliberately the attribute follows, so that the markup says what the grid holds.
           const int32_t rest = c->ColSpan - missing;
-          c->SetAttribute(u"colspan", Decimal(rest));
+          c->SetAttribute(u"colspan", TableDecimal(rest));
           c->ColSpan = uint16_t(rest);
           break;
         }
@@ -292,7 +287,7 @@ void TTableCell::SetColSpan(int32_t Value) {
   if (n == 1) {
     TableRemoveAttr(this, u"colspan");
   } else {
-    SetAttribute(u"colspan", Decimal(n));
+    SetAttribute(u"colspan", TableDecimal(n));
   }
   Relayout(Document);
 }
@@ -311,7 +306,7 @@ void TTableCell::SetRowSpan(int32_t Value) {
         if (SelfStyleSheet) added->SetAttribute(u"style", GetAttribute(u"style"));
         if (ColSpan > 1) {
           added->ColSpan = ColSpan;
-          added->SetAttribute(u"colspan", Decimal(ColSpan));
+          added->SetAttribute(u"colspan", TableDecimal(ColSpan));
         }
       }
   } else {
@@ -337,7 +332,7 @@ void TTableCell::SetRowSpan(int32_t Value) {
       if (!c) break;
       const int32_t own = c->RowSpan();
       if (own > d) {
-        c->SetAttribute(u"rowspan", Decimal(own - d));
+        c->SetAttribute(u"rowspan", TableDecimal(own - d));
         break;
       }
       d -= own;
@@ -355,7 +350,7 @@ void TTableCell::SetRowSpan(int32_t Value) {
   if (result == 1) {
     TableRemoveAttr(this, u"rowspan");
   } else {
-    SetAttribute(u"rowspan", Decimal(result));
+    SetAttribute(u"rowspan", TableDecimal(result));
   }
   Relayout(Document);
 }

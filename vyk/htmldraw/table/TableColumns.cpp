@@ -25,11 +25,6 @@ void KeepLarger(std::vector<float>& A, int32_t Span, float W) {
   A[size_t(Span - 1)] = std::max(A[size_t(Span - 1)], W);
 }
 
-String WholeText(int64_t N) {
-  const std::string s = std::to_string(N);
-  return String(s.begin(), s.end());
-}
-
 }  // namespace
 
 // --- TTableColumn
@@ -529,8 +524,8 @@ void TTableColumns::SetColumnWidth(int32_t Col, float NewWidth) {
 String TableOneDecimal(float X) {
   const double whole = std::floor(double(X));
   const int64_t tenth = int64_t(HtRoundHalfEven((double(X) - whole) * 10));
-  if (tenth >= 10) return WholeText(int64_t(whole) + 1);
-  String r = WholeText(int64_t(whole));
+  if (tenth >= 10) return TableDecimal(int64_t(whole) + 1);
+  String r = TableDecimal(int64_t(whole));
   if (tenth >= 1) {
     r.push_back(u'.');
     r.push_back(char16_t(u'0' + tenth));
@@ -540,7 +535,7 @@ String TableOneDecimal(float X) {
 
 String TTableColumns::DescriptorWidth(int32_t Col) const {
   const TTableColumn& c = Cols[size_t(Col)];
-  if (c.Auto || c.DefaultUnit != muPercent) return WholeText(int64_t(HtRoundHalfEven(c.Pixels())));
+  if (c.Auto || c.DefaultUnit != muPercent) return TableDecimal(int64_t(HtRoundHalfEven(c.Pixels())));
   const float total = TotalPixels();
   return TableOneDecimal(total > 0 ? c.Pixels() * 100 / total : 0) + u"%";
 }

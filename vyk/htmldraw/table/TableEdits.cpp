@@ -66,11 +66,6 @@ TElement* ChildA(TElement* E) {
   return nullptr;
 }
 
-String DecimalText(int32_t N) {
-  const std::string s = std::to_string(N);
-  return String(s.begin(), s.end());
-}
-
 // A number attribute as the edits read it; text that is not a number counts as 1.
 int32_t AttrNumber(TElement* E, std::u16string_view Name) {
   int32_t v = 1;
@@ -229,7 +224,7 @@ void TTableElement::DeleteRow(int32_t RowIndex) {
       TTableCell* c = HtAsTableCell(above->ChildNodes(i));
       if (!c || !c->HasAttribute(u"rowspan")) continue;
       const int32_t span = AttrNumber(c, u"rowspan");
-      if (span >= RowIndex - r + 1) c->SetAttribute(u"rowspan", DecimalText(span - 1));
+      if (span >= RowIndex - r + 1) c->SetAttribute(u"rowspan", TableDecimal(span - 1));
     }
   }
   TouchDocument(doc, false);
@@ -245,7 +240,7 @@ void TTableElement::DeleteCol(int32_t ColIndex) {
       TTableCell* c = HtAsTableCell(row->ChildNodes(i));
       if (c && c->Col < ColIndex && c->Col + c->ColSpan - 1 >= ColIndex) {
         --c->ColSpan;
-        c->SetAttribute(u"colspan", DecimalText(c->ColSpan));
+        c->SetAttribute(u"colspan", TableDecimal(c->ColSpan));
       }
     }
     if (TTableCell* c = row->Cells(ColIndex); c && c->Col == ColIndex) {
@@ -259,11 +254,13 @@ void TTableElement::DeleteCol(int32_t ColIndex) {
       if (!d->HasAttribute(u"span")) {
         // Its other entries, if any, go with it.
         std::replace(ColDesc.begin(), ColDesc.end(), d, static_cast<TElement*>(nullptr));
+        for (TTableColumn& c : Columns->Cols)
+          if (c.ColDesc == d) c.ColDesc = nullptr;
         if (THtNode* p = d->Parent()) p->DeleteChild(d);
       } else if (d->GetAttribute(u"span") == u"2") {
         TableRemoveAttr(d, u"span");
       } else {
-        d->SetAttribute(u"span", DecimalText(AttrNumber(d, u"span") - 1));
+        d->SetAttribute(u"span", TableDecimal(AttrNumber(d, u"span") - 1));
       }
     }
     ColDesc.erase(ColDesc.begin() + ColIndex);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
 
 #include "platform/rtl/Exception.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
@@ -36,6 +37,8 @@ bool TableWholeNumber(std::u16string_view S, int32_t& Value) {
   Value = int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
   return true;
 }
+
+String TableDecimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
 void TableRemoveAttr(THtNode* N, std::u16string_view Name) {
   if (N && N->Attributes()) N->Attributes()->ClearAttr(Name);
@@ -201,6 +204,9 @@ void TTableElement::Prepare() {
     FGroupHidden.emplace_back(tbody, HiddenGroup(tbody));
   }
   if (Body->Count() == 0 && Header->Count() > 0) std::swap(Header, Body);
+  // The width records name the descriptors the tree holds now.
+  for (int32_t i = 0; i < Columns->Count(); ++i)
+    Columns->Cols[size_t(i)].ColDesc = size_t(i) < ColDesc.size() ? ColDesc[size_t(i)] : nullptr;
   BuildColumnGrid();
 }
 
@@ -245,9 +251,17 @@ void TTableElement::BuildColumnGrid() {
 }
 
 bool TTableElement::RowGroupVisibilityChanged() const {
-  for (const auto& [group, hidden] : FGroupHidden)
-    if (HiddenGroup(group) != hidden) return true;
-  return false;
+  // The groups noted at the last rebuild may be gone: they are only compared, never
+  // read; the children now in the table are.
+  size_t seen = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TElement* c = From(ChildNodes(i));
+    if (!c || (c->Tag() != u"thead" && c->Tag() != u"tbody" && c->Tag() != u"tfoot")) continue;
+    const auto it = std::find_if(FGroupHidden.begin(), FGroupHidden.end(), [c](const auto& G) { return G.first == c; });
+    if (it == FGroupHidden.end() || it->second != HiddenGroup(c)) return true;
+    ++seen;
+  }
+  return seen != FGroupHidden.size();
 }
 
 // --- overrides

@@ -190,6 +190,8 @@ class TTableElement : public TElement {
 // skipped and an optional sign taken; false when it is not one. Values beyond the 32-bit
 // range are clamped.
 bool TableWholeNumber(std::u16string_view S, int32_t& Value);
+// N in decimal.
+String TableDecimal(int64_t N);
 // Removes attribute Name of N when it has it.
 void TableRemoveAttr(THtNode* N, std::u16string_view Name);
 

@@ -285,6 +285,43 @@ TEST(TableModel, ColumnStyleSkipsGroupAndTotalRows) {
   EXPECT_TRUE(d.Doc->NeedRepaint);
 }
 
+TEST(TableModel, NewContentRebuildsTheStructure) {
+  TTestDocument d(u"<table><tr><td>a</table>");
+  TTableElement* t = TableIn(d);
+  t->SetInnerHTML(
+      u"<thead><tr><th>h</th><th>i</th></tr></thead><tbody><tr><td>1</td><td>2</td><td>3</td></tr></tbody>");
+  EXPECT_EQ(t->Header->Count(), 1);
+  EXPECT_EQ(DumpGrid(t), "2x3 | 0 1 | 0 1 2");
+  EXPECT_EQ(t->TBodies->Count(), 1);
+}
+
+TEST(TableModel, RemovedRowGroupIsNoticedByTheStylePass) {
+  TTestDocument d(u"<table><tbody><tr><td>a</tbody><tbody><tr><td>b</tbody></table>");
+  TTableElement* t = TableIn(d);
+  ASSERT_EQ(t->RowCount, 2);
+  t->DeleteChild(d.ByTag(u"tbody", 1));
+  // The table's own style stands; the pass only goes through it.
+  ASSERT_TRUE(t->StyleCalculated());
+  t->CalcStyle(d.Doc->Styles.get());
+  EXPECT_EQ(t->RowCount, 1);
+  EXPECT_EQ(t->TBodies->Count(), 1);
+}
+
+TEST(TableModel, UngroupingRestoresTheGroupedColumn) {
+  TTestDocument d(
+      u"<table><thead><tr><th field=a>A<td field=b>B</thead><tbody><tr class=group><td colspan=2>g"
+      u"<tr><td field=a>1<th field=b>x<tr><td field=a>2<th field=b>y</tbody></table>");
+  TTableElement* t = TableIn(d);
+  t->Ungroup(u"b", 0);
+  EXPECT_EQ(t->RowCount, 3);
+  EXPECT_EQ(ElementU8(t->GetCells(0, 0)->Tag()), "th");
+  EXPECT_EQ(CellText(t->GetCells(0, 0)), "B");
+  EXPECT_EQ(CellText(t->GetCells(0, 1)), "x");
+  EXPECT_EQ(ElementU8(t->GetCells(0, 1)->Tag()), "td");
+  EXPECT_EQ(CellText(t->GetCells(1, 2)), "2");
+  EXPECT_EQ(DumpGrid(t), "3x2 | 0 1 | 0 1 | 0 1");
+}
+
 TEST(TableModel, NeighboursCrossRows) {
   TTestDocument d(u"<table><tr><td>a<td>b<tr><td>c<td>d</table>");
   TTableElement* t = TableIn(d);
