@@ -13,6 +13,9 @@
 #include "vyk/htmldraw/element/ElementLayout.h"
 #include "vyk/htmldraw/text/BidiResolve.h"
 #include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/table/TableCell.h"
+#include "vyk/htmldraw/table/TableElement.h"
+#include "vyk/htmldraw/table/TableRow.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
 
@@ -57,6 +60,14 @@ void RegisterDefaultElementClasses() {
   Register(t, u"wbr", &TTextElement::ClassInfo);
   Register(t, u"*", &TElement::ClassInfo);
   Register(t, u"doc-section", &TPageBreakElement::ClassInfo);
+  // Tables: the table model's own classes; row groups, columns and captions are plain
+  // elements the table reads.
+  Register(t, u"table", &TTableElement::ClassInfo);
+  Register(t, u"tr", &TTableRow::ClassInfo);
+  Register(t, u"td", &TTableCell::ClassInfo);
+  Register(t, u"th", &TTableCell::ClassInfo);
+  for (const char16_t* tag : {u"thead", u"tbody", u"tfoot", u"col", u"colgroup", u"caption"})
+    Register(t, tag, &TElement::ClassInfo);
 }
 
 void FreeElementClassTable() {

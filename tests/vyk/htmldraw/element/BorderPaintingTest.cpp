@@ -230,7 +230,8 @@ TEST(BorderPainting, ForcedPageBreakMarkFollowsItsContainer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Shift);
-    TBorders b(u"<table><tr><td id=c><div id=p style='page-break-after:always'></div></td></tr></table>");
+    // No cell padding: the mark sits right under the content.
+    TBorders b(u"<table cellpadding=0><tr><td id=c><div id=p style='page-break-after:always'></div></td></tr></table>");
     b.D.Doc->ShowPageBreaks = true;
     b.Place(u"c", 0, 40, 100, 100)->VDelta = c.Shift;
     b.Place(u"p", 0, 10, 100, 20);

@@ -81,23 +81,27 @@ TEST(ElementPosition, AutoOffsetAbsoluteBoxFollowsTheNearestBlock) {
 }
 
 TEST(ElementPosition, FloatsGetTheContainersShiftOnlyInCells) {
-  TTestDocument d(
-      u"<table><tr><td id=cell><span id=fc style='float:left'>x</span><span id=ic>y</span></td></tr></table>"
-      u"<div id=blk><span id=fb style='float:left'>z</span><span id=ib>w</span></div>");
-  TElement* cell = d.ById(u"cell");
-  ASSERT_TRUE(cell->HasFlag(efTableCell));
-  TElement* blk = d.ById(u"blk");
-  cell->VDelta = blk->VDelta = 5;
-  const struct {
-    const char16_t* Id;
-    TElement* Container;
-    float Shift;
-  } cases[] = {{u"fc", cell, 5}, {u"ic", cell, 5}, {u"fb", blk, 0}, {u"ib", blk, 5}};
-  for (const auto& k : cases) {
-    TElement* e = d.ById(k.Id);
-    e->Container = k.Container;
-    const float base = k.Container->RealTop() + k.Container->OuterRect.Top + k.Container->TopDelta();
-    EXPECT_FLOAT_EQ(e->RealTop() - base, k.Shift) << ElementU8(k.Id);
+  // A table's own cell, and an element displayed as a cell outside a table.
+  for (const char16_t* html :
+       {u"<table><tr><td id=cell><span id=fc style='float:left'>x</span><span id=ic>y</span></td></tr></table>",
+        u"<div id=cell style='display:table-cell'><span id=fc style='float:left'>x</span><span id=ic>y</span></div>"}) {
+    SCOPED_TRACE(ElementU8(html));
+    TTestDocument d(String(html) + u"<div id=blk><span id=fb style='float:left'>z</span><span id=ib>w</span></div>");
+    TElement* cell = d.ById(u"cell");
+    ASSERT_TRUE(cell->HasFlag(efTableCell) || cell->BaseStyle()->Display() == dsTableCell);
+    TElement* blk = d.ById(u"blk");
+    cell->VDelta = blk->VDelta = 5;
+    const struct {
+      const char16_t* Id;
+      TElement* Container;
+      float Shift;
+    } cases[] = {{u"fc", cell, 5}, {u"ic", cell, 5}, {u"fb", blk, 0}, {u"ib", blk, 5}};
+    for (const auto& k : cases) {
+      TElement* e = d.ById(k.Id);
+      e->Container = k.Container;
+      const float base = k.Container->RealTop() + k.Container->OuterRect.Top + k.Container->TopDelta();
+      EXPECT_FLOAT_EQ(e->RealTop() - base, k.Shift) << ElementU8(k.Id);
+    }
   }
 }
 

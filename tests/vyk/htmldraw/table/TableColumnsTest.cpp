@@ -1,0 +1,193 @@
+// Column widths: flags, totals with spans, growing and shrinking, percent columns and
+// the descriptor texts written back into "col" elements.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "tests/vyk/htmldraw/table/TableFixture.h"
+
+namespace vyk::tests {
+namespace {
+
+// Columns of a table with the given preferred (max-content) widths; every column auto,
+// drawn 0 px wide, and MinWidth as given.
+struct TColumnsFixture {
+  TTestDocument D{u"<table><tr><td>a</table>"};
+  TTableElement* T = TableIn(D);
+  TTableColumns& C = *T->Columns;
+
+  explicit TColumnsFixture(std::initializer_list<float> MaxContent, std::initializer_list<float> Min = {}) {
+    C.SetCount(int32_t(MaxContent.size()));
+    size_t i = 0;
+    for (float w : MaxContent) {
+      C.Cols[i].MaxContentWidth = w;
+      C.Cols[i].SetSpanContentWidth(1, w);
+      C.Cols[i].Width.SetPx(0);
+      ++i;
+    }
+    i = 0;
+    for (float m : Min) C.Cols[i++].MinWidth = m;
+    C.UpdateFlags();
+  }
+
+  std::string Widths() const {
+    std::string s;
+    for (const TTableColumn& c : C.Cols) s += (s.empty() ? "" : " ") + CSSNumberText(c.Px());
+    return s;
+  }
+};
+
+TEST(TableColumns, FlagsClassifyTheColumns) {
+  TColumnsFixture f({0, 10, 10});
+  f.C.Cols[1].Auto = false;
+  f.C.Cols[1].Width.FMUnit = muPercent;
+  f.C.Cols[2].Auto = false;
+  f.C.UpdateFlags();
+  EXPECT_EQ(f.C.Cols[0].FFlag, ColumnFlagBit(cfAuto) | ColumnFlagBit(cfEmpty));
+  EXPECT_EQ(f.C.Cols[1].FFlag, ColumnFlagBit(cfPercent));
+  EXPECT_EQ(f.C.Cols[2].FFlag, ColumnFlagBit(cfFixed));
+  EXPECT_EQ(f.C.FlagCount(ColumnFlagBit(cfEmpty)), 1);
+  EXPECT_EQ(f.C.FlagCount(kAllWidthClasses), 3);
+}
+
+TEST(TableColumns, GrowingBelowThePreferredWidthsGivesWholePixels) {
+  TColumnsFixture f({100, 200, 300});
+  f.C.GrowColumns(100, ColumnFlagBit(cfAuto), false);
+  EXPECT_EQ(f.Widths(), "17 33 50");
+  // Rounding used Delta up before the last column.
+  TColumnsFixture even({50, 50, 50, 50});
+  even.C.GrowColumns(6, ColumnFlagBit(cfAuto), false);
+  EXPECT_EQ(even.Widths(), "2 2 2 0");
+}
+
+TEST(TableColumns, GrowingPastThePreferredWidths) {
+  TColumnsFixture only({100, 200, 300});
+  only.C.GrowColumns(1000, ColumnFlagBit(cfAuto), true);
+  EXPECT_EQ(only.Widths(), "100 200 300");
+  TColumnsFixture all({100, 200, 300});
+  all.C.GrowColumns(900, ColumnFlagBit(cfAuto), false);
+  EXPECT_EQ(all.Widths(), "150 300 450");
+  EXPECT_FLOAT_EQ(all.C.TotalPixels(), 900);
+  // Nothing to share by: an even share.
+  TColumnsFixture empty({0, 0});
+  empty.C.GrowColumns(10, ColumnFlagBit(cfAuto), false);
+  EXPECT_EQ(empty.Widths(), "5 5");
+}
+
+TEST(TableColumns, ShrinkingNeverGoesBelowTheMinimum) {
+  TColumnsFixture f({100, 100, 100}, {90, 0, 0});
+  for (TTableColumn& c : f.C.Cols) c.Width.SetPx(100);
+  f.C.ShrinkColumns(60, kAllWidthClasses);
+  EXPECT_EQ(f.Widths(), "90 75 75");
+  TColumnsFixture autos({100, 100}, {40, 0});
+  for (TTableColumn& c : autos.C.Cols) c.Width.SetPx(100);
+  autos.C.ShrinkAutoColumns(80);
+  EXPECT_EQ(autos.Widths(), "70 50");
+  autos.C.ShrinkAutoColumns(1000);
+  EXPECT_EQ(autos.Widths(), "40 0");
+}
+
+TEST(TableColumns, PercentColumnsAreScaledToAHundred) {
+  const auto percents = [](std::initializer_list<float> Values, bool WithAuto) {
+    TColumnsFixture f(WithAuto ? std::initializer_list<float>{1, 1, 1} : std::initializer_list<float>{1, 1});
+    size_t i = 0;
+    for (float v : Values) {
+      f.C.Cols[i].Auto = false;
+      f.C.Cols[i].Width.SetValue(v);
+      f.C.Cols[i].Width.FMUnit = muPercent;
+      ++i;
+    }
+    f.C.CountClasses();
+    f.C.Set100Percent();
+    std::string s;
+    for (const TTableColumn& c : f.C.Cols)
+      if (c.IsPercent()) s += (s.empty() ? "" : " ") + CSSNumberText(c.Width.FValue);
+    return s;
+  };
+  EXPECT_EQ(percents({30, 30}, true), "30 30");
+  EXPECT_EQ(percents({60, 60}, true), "50 50");
+  EXPECT_EQ(percents({30, 30}, false), "50 50");
+}
+
+TEST(TableColumns, TotalsRespectSpans) {
+  TColumnsFixture f({50, 50, 50}, {10, 10, 10});
+  f.C.Cols[0].SetSpanMinWidth(2, 50);
+  EXPECT_FLOAT_EQ(f.C.TotalMinWidth(), 60);
+  f.C.Cols[0].SetSpanContentWidth(3, 400);
+  EXPECT_FLOAT_EQ(f.C.TotalMaxWidth(), 400);
+  for (TTableColumn& c : f.C.Cols) c.Width.SetPx(30);
+  f.T->HCellSpacing = 2;
+  EXPECT_FLOAT_EQ(f.C.SpanWidthPx(0, 2), 62);
+  EXPECT_FLOAT_EQ(f.C.SpanWidthPx(2, 5), 30);
+  EXPECT_FLOAT_EQ(f.C.SpanWidthPx(3, 1), 0);
+  EXPECT_FLOAT_EQ(f.C.ColumnLeft(1, 1), 34);
+  f.T->Collapsed = true;
+  EXPECT_FLOAT_EQ(f.C.ColumnLeft(1, 1), 30);
+}
+
+TEST(TableColumns, SpanningCellWidensColumnsToItsRight) {
+  TColumnsFixture three({50, 50, 50});
+  three.C.Cols[0].SetSpanContentWidth(2, 300);
+  three.C.SetToMaxWidths(ColumnFlagBit(cfAuto));
+  EXPECT_EQ(three.Widths(), "250 50 50");
+  // The span's right edge is the table's last edge: nothing widens it here.
+  TColumnsFixture two({50, 50});
+  two.C.Cols[0].SetSpanContentWidth(2, 300);
+  two.C.SetToMaxWidths(ColumnFlagBit(cfAuto));
+  EXPECT_EQ(two.Widths(), "50 50");
+}
+
+TEST(TableColumns, MinimaOfSpansWidenTheirColumns) {
+  TColumnsFixture f({0, 0, 0}, {10, 10, 10});
+  f.C.Cols[0].SetSpanMinWidth(2, 50);
+  f.C.SetToMinWidths(kAllWidthClasses);
+  EXPECT_EQ(f.Widths(), "40 10 10");
+  TColumnsFixture spread({0, 0, 0});
+  spread.C.Cols[1].SetSpanMinWidth(2, 30);
+  spread.C.ApplySpanMinWidths();
+  EXPECT_EQ(spread.Widths(), "0 15 15");
+}
+
+TEST(TableColumns, UserWidthOfAColumn) {
+  TColumnsFixture f({100, 100}, {20, 20});
+  for (TTableColumn& c : f.C.Cols) c.Width.SetPx(100);
+  f.C.SetColumnWidth(0, 100.6f);
+  EXPECT_EQ(f.Widths(), "100 100");
+  f.C.SetColumnWidth(0, 10);
+  EXPECT_EQ(f.Widths(), "20 100");
+  // With a width of its own the table keeps it: the next column takes the difference.
+  f.T->SetAttribute(u"style", u"width:300px");
+  f.D.Doc->RecalcStyles();
+  f.C.SetColumnWidth(0, 60);
+  EXPECT_EQ(f.Widths(), "60 60");
+}
+
+TEST(TableColumns, DescriptorTexts) {
+  EXPECT_EQ(ElementU8(TableOneDecimal(33.333f)), "33.3");
+  EXPECT_EQ(ElementU8(TableOneDecimal(12.96f)), "13");
+  EXPECT_EQ(ElementU8(TableOneDecimal(12.04f)), "12");
+  EXPECT_EQ(ElementU8(TableOneDecimal(7.5f)), "7.5");
+  TTestDocument d(u"<table><colgroup><col span=2></colgroup><tr><td>a<td>b<td>c</table>");
+  TTableElement* t = TableIn(d);
+  TTableColumns& c = *t->Columns;
+  c.SetCount(3);
+  for (int32_t i = 0; i < 3; ++i) c.Cols[size_t(i)].Width.SetPx(100);
+  c.Cols[0].DefaultUnit = muPercent;
+  c.Cols[0].Auto = false;
+  c.PrepareColTags();
+  EXPECT_EQ(d.ByTag(u"colgroup"), nullptr);
+  EXPECT_EQ(t->ColDescCount, 3);
+  const std::string html = ElementU8(t->GetInnerHTML());
+  EXPECT_NE(html.find("<col width=\"33.3%\"/>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<col width=\"100\"/>"), std::string::npos) << html;
+  EXPECT_NE(ElementU8(d.ByTag(u"col", 1)->FVirtualSelfStyle).find("width:100px"), std::string::npos);
+  EXPECT_FALSE(c.Cols[1].Auto);
+  // Descriptors follow the widths.
+  c.Cols[1].Width.SetPx(12.96f);
+  c.UpdateColTags();
+  EXPECT_EQ(ElementU8(d.ByTag(u"col", 1)->GetAttribute(u"width")), "13");
+}
+
+}  // namespace
+}  // namespace vyk::tests

@@ -1,0 +1,349 @@
+// The structure edits of a live table: sorting the body rows, ungrouping, deleting rows
+// and columns, dropping redundant column spans, the row and column counts and column
+// styles. Every edit changes the markup and asks the document to style again; the lists
+// and the grid are then rebuilt from the tree.
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/rtl/Exception.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/table/TableCell.h"
+#include "vyk/htmldraw/table/TableColumns.h"
+#include "vyk/htmldraw/table/TableElement.h"
+#include "vyk/htmldraw/table/TableRow.h"
+#include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htutils/DateTime.h"
+#include "vyk/htutils/FastStringList.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+namespace {
+
+String RawText(THtNode* N) {
+  if (TTextElement* t = HtAsTextElement(N)) return t->Content();
+  String r;
+  for (int32_t i = 0; i < N->Count(); ++i) r += RawText(N->ChildNodes(i));
+  return r;
+}
+
+// A decimal number as the "float" sort reads it: sign, digits with a point or a comma,
+// an exponent; false for any other text.
+bool ReadSortNumber(const String& S, double& Value) {
+  size_t i = 0;
+  if (i < S.size() && (S[i] == u'+' || S[i] == u'-')) ++i;
+  size_t digits = 0;
+  while (i < S.size() && S[i] >= u'0' && S[i] <= u'9') ++i, ++digits;
+  if (i < S.size() && (S[i] == u'.' || S[i] == u',')) {
+    ++i;
+    while (i < S.size() && S[i] >= u'0' && S[i] <= u'9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < S.size() && (S[i] == u'e' || S[i] == u'E')) {
+    ++i;
+    if (i < S.size() && (S[i] == u'+' || S[i] == u'-')) ++i;
+    size_t e = 0;
+    while (i < S.size() && S[i] >= u'0' && S[i] <= u'9') ++i, ++e;
+    if (e == 0) return false;
+  }
+  if (i != S.size()) return false;
+  Value = HtStrToFloat(S);
+  return true;
+}
+
+String WithoutSpaces(String S) {
+  S.erase(std::remove(S.begin(), S.end(), u' '), S.end());
+  return S;
+}
+
+int32_t Sign(double A, double B) { return A == B ? 0 : A < B ? -1 : 1; }
+
+bool ClassIs(TElement* E, std::u16string_view Class) { return E->GetAttribute(u"class") == Class; }
+
+TElement* ChildA(TElement* E) {
+  for (int32_t i = 0; E && i < E->Count(); ++i)
+    if (E->ChildNodes(i)->Tag() == u"a") return TElement::From(E->ChildNodes(i));
+  return nullptr;
+}
+
+// A number attribute as the edits read it; text that is not a number counts as 1.
+int32_t AttrNumber(TElement* E, std::u16string_view Name) {
+  int32_t v = 1;
+  return TableWholeNumber(E->GetAttribute(Name), v) ? v : 1;
+}
+
+// Where each body row stood before a sort, and where its group starts.
+struct TRowPlaces {
+  std::unordered_map<const TElement*, std::pair<int32_t, int32_t>> Of;
+
+  explicit TRowPlaces(TElementList* Body) {
+    int32_t group = 0;
+    for (int32_t i = 0; i < Body->Count(); ++i) {
+      if (i > 0 && ClassIs(Body->Items(i), u"group")) group = i;
+      Of[Body->Items(i)] = {i, group};
+    }
+  }
+};
+
+int32_t CompareBodyRows(const TTableElement* T, const TRowPlaces& P, TTableRow* A, TTableRow* B) {
+  const bool totalA = ClassIs(A, u"total"), totalB = ClassIs(B, u"total");
+  const auto [posA, groupA] = P.Of.at(A);
+  const auto [posB, groupB] = P.Of.at(B);
+  if (ClassIs(A, u"group") || ClassIs(B, u"group")) return Sign(posA, posB);
+  // Deliberately the groups are compared before two totals count as equal: totals of
+  // different groups must keep their groups' order, or the order is no order at all.
+  if (groupA != groupB) return Sign(groupA, groupB);
+  if (totalA && totalB) return 0;
+  if (totalA) return 1;
+  if (totalB) return -1;
+  TTableCell* ca = A->Cells(T->SortColumn);
+  TTableCell* cb = B->Cells(T->SortColumn);
+  if (!ca || !cb) return ca ? 1 : cb ? -1 : 0;
+  const String ta = RawText(ca), tb = RawText(cb);
+  int32_t r = HtCompareStringsLocale(ta, tb, true);
+  const String cls = ca->GetAttribute(u"class");
+  if (cls.find(u"float") != String::npos) {
+    double a = 0, b = 0;
+    if (ReadSortNumber(WithoutSpaces(ta), a) && ReadSortNumber(WithoutSpaces(tb), b)) r = Sign(a, b);
+  } else if (cls.find(u"date") != String::npos) {
+    try {
+      const double a = HtStrToDateTime(ta, u""), b = HtStrToDateTime(tb, u"");
+      r = Sign(a, b);
+    } catch (const std::exception&) {
+      // The text order stands for this pair.
+    }
+  }
+  return T->SortAscending ? r : -r;
+}
+
+// The cell of column Col in the last header row.
+TTableCell* HeaderCellOf(const TTableElement* T, int32_t Col) {
+  if (Col < 0 || T->Header->Count() == 0) return nullptr;
+  TTableRow* r = HtAsTableRow(T->Header->Items(T->Header->Count() - 1));
+  return r ? r->Cells(Col) : nullptr;
+}
+
+void TouchDocument(THtDocument* D, bool Layout) {
+  if (!D) return;
+  D->RecalcStyles();
+  D->Changed = true;
+  D->NeedRecalc = true;
+  if (Layout) D->Recalc();
+}
+
+}  // namespace
+
+int32_t TTableElement::CompareRows(TTableRow* A, TTableRow* B) const {
+  const TRowPlaces places(Body.get());
+  return CompareBodyRows(this, places, A, B);
+}
+
+void TTableElement::Sort(int32_t Col, bool) {
+  SortAscending = Col != SortColumn ? true : !SortAscending;
+  if (Header->Count() > 0) {
+    if (TElement* a = ChildA(HeaderCellOf(this, SortColumn))) {
+      a->RemoveClass(u"sort-up");
+      a->RemoveClass(u"sort-down");
+    }
+    if (TElement* a = ChildA(HeaderCellOf(this, Col))) a->AddClass(SortAscending ? u"sort-up" : u"sort-down");
+  }
+  SortColumn = int16_t(std::clamp(Col, -1, int32_t(INT16_MAX)));
+  if (Col >= 0) {
+    const TRowPlaces places(Body.get());
+    std::vector<TTableRow*> rows;
+    for (int32_t i = 0; i < Body->Count(); ++i)
+      if (TTableRow* r = HtAsTableRow(Body->Items(i))) rows.push_back(r);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](TTableRow* A, TTableRow* B) { return CompareBodyRows(this, places, A, B) < 0; });
+    Body->Clear();
+    for (TTableRow* r : rows) Body->Add(r);
+  }
+  if (Document) Document->RecalcIndexes();
+  BuildColumnGrid();
+  RowsReordered = true;
+  if (Document) {
+    Document->Changed = true;
+    Document->NeedRecalc = true;
+  }
+}
+
+void TTableElement::Ungroup(const String& ColName, int32_t NewIndex) {
+  TTableCell* target = HeaderCellOf(this, NewIndex);
+  TTableCell* retagged = nullptr;
+  for (int32_t i = 0; i < Header->Count(); ++i) {
+    TElement* row = Header->Items(i);
+    for (int32_t k = 0; k < row->Count(); ++k)
+      if (row->ChildNodes(k)->GetAttribute(u"field") == ColName) {
+        row->ChildNodes(k)->SetTag(u"th");
+        if (TTableCell* c = HtAsTableCell(row->ChildNodes(k))) retagged = c;
+        break;
+      }
+  }
+  for (int32_t i = Body->Count() - 1; i >= 0; --i) {
+    TElement* row = Body->Items(i);
+    if (!ClassIs(row, u"group")) continue;
+    Body->Delete(i);
+    if (THtNode* p = row->Parent()) p->DeleteChild(row);
+  }
+  for (int32_t i = 0; i < Body->Count(); ++i) {
+    TElement* row = Body->Items(i);
+    for (int32_t k = 0; k < row->Count(); ++k)
+      if (row->ChildNodes(k)->GetAttribute(u"field") == ColName) row->ChildNodes(k)->SetTag(u"td");
+  }
+  RowCount = Header->Count() + Body->Count();
+  TouchDocument(Document, true);
+  if (target && retagged) {
+    const int32_t from = retagged->Col, to = target->Col;
+    for (int32_t r = 0; r < RowCount; ++r)
+      if (TTableRow* row = Row(r)) row->MoveCell(from, to);
+    BuildColumnGrid();
+  }
+}
+
+void TTableElement::DeleteRow(int32_t RowIndex) {
+  TTableRow* row = Row(RowIndex);
+  if (!row) return;
+  for (int32_t i = 0; i < row->Count(); ++i)
+    if (TTableCell* c = HtAsTableCell(row->ChildNodes(i)); c && c->RowSpan() > 1) c->SetRowSpan(1);
+  Header->RemoveItem(row);
+  Body->RemoveItem(row);
+  if (THtNode* p = row->Parent()) p->DeleteChild(row);
+  --RowCount;
+  THtDocument* doc = Document;
+  if (RowCount <= 0) {
+    NotifyParent(this, 6, RowIndex);
+    // The table goes with its last row; nothing of it may be touched after this.
+    if (THtNode* p = Parent()) p->DeleteChild(this);
+    TouchDocument(doc, false);
+    return;
+  }
+  for (int32_t r = RowIndex - 1; r >= 0; --r) {
+    TTableRow* above = Row(r);
+    if (!above) continue;
+    for (int32_t i = 0; i < above->Count(); ++i) {
+      TTableCell* c = HtAsTableCell(above->ChildNodes(i));
+      if (!c || !c->HasAttribute(u"rowspan")) continue;
+      const int32_t span = AttrNumber(c, u"rowspan");
+      if (span >= RowIndex - r + 1) c->SetAttribute(u"rowspan", TableDecimal(span - 1));
+    }
+  }
+  TouchDocument(doc, false);
+  NotifyParent(this, 6, RowIndex);
+}
+
+void TTableElement::DeleteCol(int32_t ColIndex) {
+  if (ColIndex < 0 || ColIndex >= ColCount) return;
+  for (int32_t r = 0; r < RowCount; ++r) {
+    TTableRow* row = Row(r);
+    if (!row) continue;
+    for (int32_t i = 0; i < row->Count(); ++i) {
+      TTableCell* c = HtAsTableCell(row->ChildNodes(i));
+      if (c && c->Col < ColIndex && c->Col + c->ColSpan - 1 >= ColIndex) {
+        --c->ColSpan;
+        c->SetAttribute(u"colspan", TableDecimal(c->ColSpan));
+      }
+    }
+    if (TTableCell* c = row->Cells(ColIndex); c && c->Col == ColIndex) {
+      c->ColSpan = 1;
+      row->DeleteChild(c);
+    }
+  }
+  --ColCount;
+  if (ColIndex < ColDescCount && size_t(ColIndex) < ColDesc.size()) {
+    if (TElement* d = ColDesc[size_t(ColIndex)]) {
+      if (!d->HasAttribute(u"span")) {
+        // Its other entries, if any, go with it.
+        std::replace(ColDesc.begin(), ColDesc.end(), d, static_cast<TElement*>(nullptr));
+        for (TTableColumn& c : Columns->Cols)
+          if (c.ColDesc == d) c.ColDesc = nullptr;
+        if (THtNode* p = d->Parent()) p->DeleteChild(d);
+      } else if (d->GetAttribute(u"span") == u"2") {
+        TableRemoveAttr(d, u"span");
+      } else {
+        d->SetAttribute(u"span", TableDecimal(AttrNumber(d, u"span") - 1));
+      }
+    }
+    ColDesc.erase(ColDesc.begin() + ColIndex);
+    --ColDescCount;
+  }
+  if (Columns->Count() > ColCount) Columns->SetCount(ColCount);
+  TouchDocument(Document, false);
+  NotifyParent(this, 4, ColIndex);
+}
+
+void TTableElement::RemoveUnecessaryColspans() {
+  bool changed = false;
+  for (int32_t col = 0; col < ColCount; ++col) {
+    std::vector<TTableCell*> starting;
+    int32_t low = INT32_MAX, high = 0;
+    for (int32_t r = 0; r < RowCount; ++r)
+      if (TTableCell* c = GetCells(col, r); c && c->Col == col) {
+        starting.push_back(c);
+        low = std::min<int32_t>(low, c->ColSpan);
+        high = std::max<int32_t>(high, c->ColSpan);
+      }
+    if (starting.empty() || low != high || low <= 1) continue;
+    for (TTableCell* c : starting) {
+      TableRemoveAttr(c, u"colspan");
+      c->ColSpan = 1;
+    }
+    ColCount = uint16_t(std::max(0, ColCount - (low - 1)));
+    changed = true;
+  }
+  if (changed) BuildColumnGrid();
+}
+
+void TTableElement::SetColCount(int32_t Value) {
+  if (Value >= kTableColumnLimit) throw platform::Exception(u"Too many table columns");
+  while (ColCount < Value) {
+    const int32_t before = ColCount;
+    for (int32_t r = 0; r < RowCount; ++r)
+      if (TTableRow* row = Row(r)) row->AddCell(u"\u00A0")->SetAttribute(u"width", u"100");
+    BuildColumnGrid();
+    // A table without rows, or rows full of spans, gains no column from cells.
+    if (ColCount <= before) GrowColCount(before + 1);
+  }
+  while (ColCount > std::max(0, Value) && ColCount > 0) DeleteCol(ColCount - 1);
+  if (Document) Document->NeedRecalc = true;
+}
+
+void TTableElement::SetRowCount(int32_t Value) {
+  while (RowCount < Value) {
+    TElement* group = Body->Count() > 0 ? Body->Items(Body->Count() - 1)->GetParent()
+                                        : (TBodies->Count() > 0 ? TBodies->Items(TBodies->Count() - 1) : this);
+    auto* row = HtAsTableRow(From(static_cast<THtNode*>(GetElementClass(u"tr", this)->Create())));
+    if (!row) return;
+    row->SetTag(u"tr");
+    group->AppendChild(row);
+    for (int32_t c = 0; c < std::max<int32_t>(1, ColCount); ++c) row->AddCell(u"\u00A0");
+    Prepare();
+  }
+  while (RowCount > std::max(0, Value)) {
+    // Deleting the last row deletes the table itself.
+    if (RowCount == 1) {
+      DeleteRow(0);
+      return;
+    }
+    DeleteRow(RowCount - 1);
+    Prepare();
+  }
+}
+
+void TTableElement::SetColumnStyle(int32_t ColumnIndex, const String& AStyle) {
+  for (int32_t i = 0; i < Body->Count(); ++i) {
+    TTableRow* row = HtAsTableRow(Body->Items(i));
+    if (!row || row->HasClass(u"total") || row->HasClass(u"group")) continue;
+    if (TTableCell* c = row->Cells(ColumnIndex)) {
+      c->SetAttribute(u"style", AStyle);
+      c->ClearSelfStyle();
+    }
+  }
+  SetFlag(efStyleCalculated, false);
+  if (Document) {
+    Document->Changed = true;
+    Document->NeedRecalc = true;
+    Document->NeedRepaint = true;
+  }
+}
+
+}  // namespace vyk

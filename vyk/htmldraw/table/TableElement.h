@@ -1,0 +1,198 @@
+// TTableElement: the "table" element. It keeps non-owning lists of its header and body
+// rows, the grid column every cell starts in, the column descriptors of its "col" and
+// "colgroup" children, its caption and row groups, and the structure edits a program
+// or the editing code runs on a live table (sorting, ungrouping, deleting rows and
+// columns, styling a column). The lists are always rebuilt from the tree (Prepare).
+// The grid and the edits are in TableElement.cpp and TableEdits.cpp, the border
+// attributes in TableBorderAttrs.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "vyk/htmldraw/element/Element.h"
+
+namespace vyk {
+
+class TTableCell;
+class TTableRow;
+class TTableColumns;
+
+enum TTableFlag : uint8_t { tfHasColspans, tfHasRowspans, tfHasAutoColumns, tfNeedPrepare };
+// A set of TTableFlag; member n is bit n.
+using TTableFlags = uint8_t;
+constexpr TTableFlags TableFlagBit(TTableFlag F) { return TTableFlags(1u << F); }
+
+enum THtTableRules : uint8_t { htrUnset, htrNone, htrGroups, htrRows, htrCols, htrAll };
+
+// A table never has this many grid columns: reaching it raises "Too many table columns".
+constexpr int32_t kTableColumnLimit = 2048;
+// The largest "colspan" a cell takes.
+constexpr int32_t kMaxCellColSpan = 1024;
+
+class TTableElement : public TElement {
+  HT_NODE_CLASS(TTableElement)
+
+ public:
+  TTableElement();
+  ~TTableElement() override;
+
+  // --- fields, in declared order
+  int16_t SortColumn = -1;
+  uint16_t ColCount = 0;
+  bool SortAscending = false;
+  bool RowsReordered = false;
+  bool Collapsed = false;
+  bool LastRowWhole = false;
+  bool HeaderWhole = false;
+  int32_t FirstBodyRow = 0;
+  int32_t LastBodyRow = -1;
+  int32_t LastDoneBodyRow = -1;
+  int32_t FirstHeaderRow = 0;
+  int32_t LastHeaderRow = -1;
+  int32_t LastDoneHeaderRow = -1;
+  int32_t RowCount = 0;
+  // The width the columns share; percent columns refer to it.
+  float ColumnSpace = 0;
+  bool FixedLayout = false;
+  bool RowSpanLast = false;
+  bool SpanCut = false;
+  bool RowCut = false;
+  int32_t SpanCutFirst = 0;
+  int32_t RowCutIndex = 0;
+  int32_t SpanCutLast = 0;
+  int32_t SkipFirst = 0;
+  int32_t SkipCount = 0;
+  int32_t RepeatFirst = 0;
+  int32_t RepeatCount = 0;
+  int32_t RepeatLast = 0;
+  // Per column (row): bit 0 first of its group, bit 1 last of its group.
+  std::vector<uint8_t> ColGroupEdges;
+  std::vector<uint8_t> RowGroupEdges;
+  bool AttrCellBorders = false;
+  std::unique_ptr<TElementList> Header;
+  std::unique_ptr<TElementList> Body;
+  TTableFlags TableFlags = 0;
+  std::unique_ptr<TTableColumns> Columns;
+  // The "col" element covering each column; ColDescCount entries are in use.
+  std::vector<TElement*> ColDesc;
+  int32_t CellBorderWidth = 0;
+  int32_t ColDescCount = 0;
+  int32_t HCellSpacing = 2;
+  int32_t VCellSpacing = 2;
+  int32_t CellPadding = 1;
+  int32_t BorderHeight = 0;
+  int32_t BorderWidth = 0;
+  int32_t SelectedColumn = -1;
+  TElement* THead = nullptr;
+  TElement* TFoot = nullptr;
+  int32_t TFootFrom = 0;
+  int32_t TFootTo = -1;
+  std::unique_ptr<TElementList> TBodies;
+  TElement* Caption = nullptr;
+  int32_t AddRowMark = -1;
+  int32_t AddColMark = -1;
+  bool HeaderFit = false;
+  bool HeaderRepeat = false;
+  int32_t AttrBorder = -1;
+  bool AttrBorderColor = false;
+  bool AttrFrame = false;
+  // Bit 0 top, 1 right, 2 bottom, 3 left.
+  uint8_t AttrFrameSides = 0;
+  THtTableRules AttrRules = htrUnset;
+
+  bool HasTableFlag(TTableFlag F) const { return (TableFlags & TableFlagBit(F)) != 0; }
+  void SetTableFlag(TTableFlag F, bool Value) {
+    TableFlags = Value ? TTableFlags(TableFlags | TableFlagBit(F)) : TTableFlags(TableFlags & ~TableFlagBit(F));
+  }
+
+  // --- structure (TableElement.cpp)
+  // Rebuilds the row lists, caption, row groups, column descriptors and the grid from the
+  // children.
+  void Prepare();
+  // Assigns every visible cell its column and sizes ColCount; raises "Too many table
+  // columns" when 2048 columns would be needed.
+  void BuildColumnGrid();
+  // The row with grid index Index: a header row, else a body row; nil outside the grid.
+  TTableRow* Row(int32_t Index) const;
+  // The cell covering column Col in grid row RowIndex (row spans from above not included).
+  TTableCell* GetCells(int32_t Col, int32_t RowIndex) const;
+  // The last cell of the last row.
+  TTableCell* LastCell() const;
+  // Width of Span columns from Col with the spacing between them.
+  float ColWidth(int32_t Col, int32_t Span) const;
+  // Height of Count rows from grid row First with the spacing between them.
+  float RowsHeight(int32_t First, int32_t Count) const;
+  // The content width the table's own style asks for; 0 for auto.
+  float StyleInnerWidth();
+  // Border-collapse is collapse in the computed style.
+  bool BordersCollapse() const;
+
+  // --- row heights of the table layout (TableRow.cpp)
+  // Extra shared by the rows First .. Last (grid indexes) without a definite height, or
+  // by all of them when each has one; rows keep their tops.
+  void GrowRowHeights(int32_t First, int32_t Last, float Extra);
+  // The rows of the range whose height is definite but relative all shrink in the same
+  // proportion, by Excess in total at most.
+  void ShrinkRowHeights(int32_t First, int32_t Last, float Excess);
+
+  // --- structure edits (TableEdits.cpp)
+  void SetColumnStyle(int32_t ColumnIndex, const String& AStyle);
+  // Sorts the body rows by column Col; sorting by the same column again reverses.
+  void Sort(int32_t Col, bool Asc);
+  void SetSortColumn(int32_t Value) { Sort(Value, true); }
+  void Ungroup(const String& ColName, int32_t NewIndex);
+  void DeleteRow(int32_t RowIndex);
+  void DeleteCol(int32_t ColIndex);
+  void RemoveUnecessaryColspans();
+  // Appends empty columns or deletes the last ones.
+  void SetColCount(int32_t Value);
+  // Appends empty rows or deletes the last ones.
+  void SetRowCount(int32_t Value);
+  // The body-row comparison of Sort: negative when A comes first.
+  int32_t CompareRows(TTableRow* A, TTableRow* B) const;
+
+  // --- border attributes (TableBorderAttrs.cpp)
+  void ApplyBorderAttributes();
+  bool HasBorderAttrs() const;
+  void ApplyAttrCellBorders();
+  void BuildGroupEdges();
+  TTableCell* CellAtOrAbove(int32_t Col, int32_t RowIndex) const;
+  // Side 0 top, 1 right, 2 bottom, 3 left.
+  bool AttrBorderCollapses(int32_t Side);
+
+  // --- overrides
+  void SetInnerHTML(const String& s) override;
+  void SetOuterHTML(const String& s) override;
+  void FastInnerHTML(TFastString& FS) override;
+  uint32_t DefaultBorderColor() override;
+  void ParseAttribute(std::u16string_view Param, std::u16string_view Value) override;
+  void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
+  int64_t PagerStateMark() override;
+  // The inherited pass, then the structure is rebuilt when it is stale. The table's own
+  // style pass with its column preparation comes with the table layout.
+  bool CalcStyle(TCSSStyleSheet* Sheet) override;
+
+  // Raises "Too many table columns" for Value >= 2048, else sets ColCount.
+  void GrowColCount(int32_t Value);
+
+ private:
+  void RegisterRow(TElement* R, TElementList* Target);
+  void AddColDesc(TElement* Col);
+  void ResetStructure();
+  // The display-none state of the row groups at the last Prepare.
+  std::vector<std::pair<TElement*, bool>> FGroupHidden;
+  bool RowGroupVisibilityChanged() const;
+};
+
+// The text as a whole number, as attribute values are read: surrounding blanks are
+// skipped and an optional sign taken; false when it is not one. Values beyond the 32-bit
+// range are clamped.
+bool TableWholeNumber(std::u16string_view S, int32_t& Value);
+// N in decimal.
+String TableDecimal(int64_t N);
+// Removes attribute Name of N when it has it.
+void TableRemoveAttr(THtNode* N, std::u16string_view Name);
+
+}  // namespace vyk
