@@ -11,7 +11,9 @@
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementLayout.h"
+#include "vyk/htmldraw/text/BlockLines.h"
 #include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBuilder.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
 
@@ -96,6 +98,8 @@ void InitializeHtmlDraw() {
   seams.LayoutBudgetSpent = [](THtDocument* Doc) { return Doc->LayoutBudgetSpent(); };
   // Every own-block update breaks its flow into lines.
   ElementLayoutSeams().CalcLines = [](TFlow* Flow, bool MeasureOnly) { return Flow->CalcLines(MeasureOnly); };
+  // Block children on lines of their own are laid out where the line builder meets them.
+  LineBuilderSeams().PlaceBlockLine = PlaceBlockLine;
   HtGlobal()->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
 }
 

@@ -124,7 +124,8 @@ TEST(LineBreaker, BlockChildTakesALineOfItsOwn) {
   EXPECT_EQ(f->Lines[1].FirstBox, box);
   EXPECT_FALSE(f->Lines[0].IsBlock);
   EXPECT_FALSE(f->Lines[2].IsBlock);
-  EXPECT_EQ(d.Lines(), "|ab| 16\n|| 800\n|cd ef| 40\n");
+  // The laid-out box takes the owner's width.
+  EXPECT_EQ(d.Lines(), "|ab| 16\n|| 200\n|cd ef| 40\n");
 }
 
 TEST(LineBreaker, BreakAfterColumnEndsTheLineAfterItsBox) {
