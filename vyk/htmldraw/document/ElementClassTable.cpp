@@ -14,6 +14,7 @@
 #include "vyk/htmldraw/text/BlockLines.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBuilder.h"
+#include "vyk/htmldraw/text/LineFloats.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
 
@@ -100,6 +101,7 @@ void InitializeHtmlDraw() {
   ElementLayoutSeams().CalcLines = [](TFlow* Flow, bool MeasureOnly) { return Flow->CalcLines(MeasureOnly); };
   // Block children on lines of their own are laid out where the line builder meets them.
   LineBuilderSeams().PlaceBlockLine = PlaceBlockLine;
+  InstallLineFloats();
   HtGlobal()->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
 }
 
