@@ -15,6 +15,7 @@
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBuilder.h"
 #include "vyk/htmldraw/text/LineFloats.h"
+#include "vyk/htmldraw/text/LinePaging.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
 
@@ -102,6 +103,7 @@ void InitializeHtmlDraw() {
   // Block children on lines of their own are laid out where the line builder meets them.
   LineBuilderSeams().PlaceBlockLine = PlaceBlockLine;
   InstallLineFloats();
+  InstallLinePaging();
   HtGlobal()->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
 }
 

@@ -558,6 +558,7 @@ bool TLineBreaker::Run() {
 
   f->ContentBottom = 0;
   K.Paged = K.Doc && K.Doc->Paged;
+  K.PageHadContent = K.Doc && K.Doc->PageHasInlineContent;
   K.Columns = o ? std::max(1, o->ColumnCount()) : 1;
   if (K.Columns > 1 && os) {
     TMeasure gap;
@@ -580,6 +581,7 @@ bool TLineBreaker::Run() {
     if (Seams.ClampExhausted && Seams.ClampExhausted(K)) break;
     K.LineEnded = K.HasFootnote = K.OverflowStop = false;
     Scan();
+    if (K.PageStop) break;
     if (!K.LineEnded && Seams.MoveDownBesideFloats && Seams.MoveDownBesideFloats(K) && ++rescans <= kMaxRescans) {
       ComputeAvail(true);
       continue;
@@ -593,6 +595,7 @@ bool TLineBreaker::Run() {
     }
     HangTrailingSpaces();
     if (K.Paged && Seams.PagedLineChecks) Seams.PagedLineChecks(K);
+    if (K.PageStop) break;
     if (Seams.FloatsBeside) ComputeAvail(false);
     MarkSoftHyphen();
     const bool last = K.Cursor == f->LastBlock || K.LineEnded;

@@ -55,6 +55,12 @@ struct TLineBreak {
   bool HasInlineFlow = false;
   TElement* LastSized = nullptr;
   bool Paged = false;
+  // The page rules stop the call: the rest waits for the next page.
+  bool PageStop = false;
+  // The page held content when the call began.
+  bool PageHadContent = false;
+  // The page held content before the current line.
+  bool PageHoldsContent = false;
   int32_t Columns = 1;
   float ColumnGap = 0;
   THtLanguage* Language = nullptr;
@@ -83,7 +89,8 @@ struct TLineBreakerSeams {
   bool (*FitsWithGrowth)(TLineBreak& K, THtLineBlock* B) = nullptr;
   // Paged output: page-break-before of B, and the page-break-inside test of a line that
   // grew taller: true ends the line before B (the seam sets K.Cursor and K.LineEnded);
-  // the checks before a line is placed; after a line, true ends the call.
+  // the checks before a line is placed; after a line, true ends the call. K.PageStop
+  // set by any of them ends the call before the line.
   bool (*PageBreakBefore)(TLineBreak& K, THtLineBlock* B) = nullptr;
   bool (*PagedTallerLine)(TLineBreak& K, THtLineBlock* B) = nullptr;
   void (*PagedLineChecks)(TLineBreak& K) = nullptr;

@@ -56,12 +56,7 @@ const TBlockCase kBlockCases[] = {
      u"<div id=owner dir=rtl><div id=k style='width:900px;margin:0 auto'>x</div></div>", -100, 0, 900},
 };
 
-INSTANTIATE_TEST_SUITE_P(Boxes, BlockLines, testing::ValuesIn(kBlockCases),
-                         [](const testing::TestParamInfo<TBlockCase>& I) {
-                           std::string n;
-                           for (const char* p = I.param.Name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Boxes, BlockLines, testing::ValuesIn(kBlockCases), CaseName<TBlockCase>);
 
 // The line takes the box's border box and its margins; the content ends below them.
 TEST(BlockLines, LineTakesTheBoxAndItsMargins) {

@@ -3,6 +3,9 @@
 // a dump.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <string>
 
 #include "tests/vyk/htmldraw/FlowDump.h"
@@ -44,6 +47,14 @@ inline std::string LineDump(TFlow* f) {
   }
   close();
   return out;
+}
+
+// A parameterized case's name from its Name: letters and digits kept, the rest "_".
+template <class TCase>
+std::string CaseName(const testing::TestParamInfo<TCase>& I) {
+  std::string n;
+  for (const char* p = I.param.Name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return n;
 }
 
 struct TBreakDocument : TTextRunsDocument {

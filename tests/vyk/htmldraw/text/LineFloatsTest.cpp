@@ -65,12 +65,7 @@ const TFloatCase kFloatCases[] = {
      800, "|| 800\n", 0, 30, 800},
 };
 
-INSTANTIATE_TEST_SUITE_P(Floats, LineFloats, testing::ValuesIn(kFloatCases),
-                         [](const testing::TestParamInfo<TFloatCase>& I) {
-                           std::string n;
-                           for (const char* p = I.param.Name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Floats, LineFloats, testing::ValuesIn(kFloatCases), CaseName<TFloatCase>);
 
 TEST(LineFloats, WordsBesideAFloatStartAfterIt) {
   TBreakDocument d(u"<div id=owner><div style='float:left;width:150px;height:30px'></div>abcdefgh ij</div>");
