@@ -9,6 +9,7 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/LineUtils.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/LineBreaker.h"
@@ -53,6 +54,22 @@ void StopForPage(TLineBreak& K, THtLineBlock* Last) {
   NotFinished(K.Owner);
   K.Flow->LastBlocktoPrint = Last;
   K.PageStop = true;
+}
+
+// page-break-after: always on the block that ended the line: the rest waits for the
+// next page once the page holds content.
+void BreakAfterBlock(TLineBreak& K, THtLineBlock* B) {
+  TElement* e = B->E;
+  const TBaseElementStyle* s = e ? e->BaseStyle() : nullptr;
+  if (!s || s->PageBreakAfter() != pbAlways || e->HasFlag(efPBAfterProcessed)) return;
+  if (K.Owner->HasFlag(efCompletelyDrawn)) {
+    e->SetFlag(efPBAfterProcessed, true);
+    ++K.Doc->FNextForcedPage;
+  }
+  e->ReadPageOrientation();
+  if (!K.Doc->PageHasInlineContent) return;
+  K.Flow->LastBlocktoPrint = B->NextBlock();
+  NotFinished(K.Owner);
 }
 
 }  // namespace
@@ -125,8 +142,17 @@ bool AfterPagedLine(TLineBreak& K) {
     NotFinished(o);
     return true;
   }
-  if (o->HasFlag(efCompletelyDrawn)) return false;
   THtLineBlock* c = K.Cursor;
+  if (c && !c->IsText()) {
+    BreakAfterBlock(K, c);
+    // Content that avoids breaks inside and crossed the limit is not finished here,
+    // unless it is taller than half a page.
+    if (AvoidsInside(o) && f->ContentBottom > PageLimit(K) && f->ContentBottom < doc->PageBottom() / 2 &&
+        !AbsoluteAncestorSplits(o)) {
+      o->SetFlag(efCompletelyDrawn, false, true, true, nullptr);
+    }
+  }
+  if (o->HasFlag(efCompletelyDrawn)) return false;
   if (AvoidsInside(o) && K.PageHadContent && doc->PageHasInlineContent) {
     f->LastBlocktoPrint = f->FirstNonPrintedBlock;
   } else if (c && c == K.LineStart && !c->IsText() && c->Flags.Contains(trfBlock) && c->E && c->E->SelfFlow &&

@@ -30,7 +30,7 @@ struct TPagedBreak {
     doc->FPageBottom = top + Room;
     doc->PageHeightPixels = Room;
     doc->PageHasInlineContent = HoldsContent;
-    o->SetFlag(efCompletelyDrawn, true, true, false, nullptr);
+    o->SetFlag(efCompletelyDrawn, true, true, true, nullptr);
     D.Break(24, u"owner", true);
   }
   TFlow* Flow() const { return D.Flow(); }
@@ -78,6 +78,10 @@ const TPagedCase kPagedCases[] = {
      100, true, "<div>", false},
     {"break before after a line", u"<div id=owner>ab<div id=k style='page-break-before:always'>x</div>cd</div>", 100,
      false, "<div>", false},
+    {"break after", u"<div id=owner>ab<div id=k style='page-break-after:always'>x</div>cd</div>", 100, false, "cd",
+     false},
+    {"break after at the end", u"<div id=owner>ab<div id=k style='page-break-after:always'>x</div></div>", 100,
+     false, "-", false},
     // Three pages tall, the first content of its page: placed (and cut by the page), never
     // held back.
     {"block three pages tall stays", u"<div id=owner><div id=k style='height:150px'></div></div>", 50, true, "-",
@@ -114,6 +118,18 @@ TEST(LinePaging, ReplacedBlockTallerThanAPageStays) {
     EXPECT_EQ(p.Waiting(), "-") << holds;
     EXPECT_EQ(p.Doc()->ReplacedPageBreakCount, 0) << holds;
     EXPECT_EQ(p.D.Doc.ById(u"k")->OuterRect.Top, 20) << holds;
+  }
+}
+
+// Block content that avoids breaks inside and crosses the limit leaves the owner and
+// what it holds unfinished on this page, when it is shorter than half the page bottom.
+TEST(LinePaging, AvoidInsideBlocksCrossingTheLimitAreNotFinished) {
+  for (const float room : {50.0f, 100.0f}) {
+    TPagedBreak p(u"<body style='margin-top:2000px'><div id=owner style='page-break-inside:avoid'>"
+                  u"<div style='height:30px'></div><div id=k style='height:30px'></div></div></body>");
+    p.Run(room, false);
+    EXPECT_EQ(p.Finished(), room == 100) << room;
+    EXPECT_EQ(p.D.Doc.ById(u"k")->HasFlag(efCompletelyDrawn), room == 100) << room;
   }
 }
 
