@@ -11,11 +11,15 @@
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementLayout.h"
-#include "vyk/htmldraw/text/BidiResolve.h"
-#include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/table/TableCell.h"
 #include "vyk/htmldraw/table/TableElement.h"
 #include "vyk/htmldraw/table/TableRow.h"
+#include "vyk/htmldraw/text/BidiResolve.h"
+#include "vyk/htmldraw/text/BlockLines.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBuilder.h"
+#include "vyk/htmldraw/text/LineFloats.h"
+#include "vyk/htmldraw/text/LinePaging.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
 
@@ -112,6 +116,10 @@ void InitializeHtmlDraw() {
   InstallBidiLineSeams();
   // A relative box keeps its place beside a pinned table while the pin holds.
   ElementLayoutSeams().WrapPinOn = [](TElement* E) { return E->Document && E->Document->WrapPinOn(E); };
+  // Block children on lines of their own are laid out where the line builder meets them.
+  LineBuilderSeams().PlaceBlockLine = PlaceBlockLine;
+  InstallLineFloats();
+  InstallLinePaging();
   HtGlobal()->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
 }
 

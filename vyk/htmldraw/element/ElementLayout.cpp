@@ -59,8 +59,8 @@ bool Floats(const TBaseElementStyle* S) { return S->Float() == fLeft || S->Float
 
 bool Scrolls(TElementOverflow O) { return O == eoScroll || O == eoAuto; }
 
-// The element lays its content out in a formatting context of its own: floats of the
-// container do not reach into it, and it does not follow its own line block.
+}  // namespace
+
 bool StartsBlockContext(TElement* E) {
   TBaseElementStyle* s = E->BaseStyle();
   if (!E->Parent() || !s) return true;
@@ -79,6 +79,8 @@ bool StartsBlockContext(TElement* E) {
   return PositionedOut(s) || Floats(s) || s->OverflowX() != eoVisible || s->OverflowY() != eoVisible ||
          E->Tag() == u"body";
 }
+
+namespace {
 
 // The unrounded px of the computed height; 0 for auto.
 float ComputedHeightPx(TBaseElementStyle* S) {

@@ -21,5 +21,8 @@ TElementLayoutSeams& ElementLayoutSeams();
 
 // The flow's lines through the seam; true without a line builder.
 bool HtCalcLines(TFlow* Flow, bool MeasureOnly);
+// The element lays its content out in a formatting context of its own: floats of the
+// container do not reach into it, and it does not follow its own line block.
+bool StartsBlockContext(TElement* E);
 
 }  // namespace vyk

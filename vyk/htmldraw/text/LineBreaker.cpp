@@ -96,7 +96,8 @@ class TLineBreaker {
   // Scans from the cursor on; false when the call is to end.
   void Scan();
   bool ScanInline(THtLineBlock* B);
-  void PlaceOutOfFlow(THtLineBlock* B);
+  // False when the scan stops.
+  bool PlaceOutOfFlow(THtLineBlock* B);
   bool OverflowMayStay(THtLineBlock* B) const;
   bool TrailingSpaceOnlyOverflow(THtLineBlock* B) const;
   // Chooses where a line that did not end definitely ends; true when the scan is to
@@ -174,12 +175,21 @@ bool TLineBreaker::NextRunSameWhiteSpace() const {
          n->WhiteSpace() == K.Cursor->WhiteSpace();
 }
 
-void TLineBreaker::PlaceOutOfFlow(THtLineBlock* B) {
+bool TLineBreaker::PlaceOutOfFlow(THtLineBlock* B) {
   TFlow* f = F();
   if (IsFloat(B)) {
     if (Seams.PlaceFloat) {
       Seams.PlaceFloat(K, B);
-      return;
+      ComputeAvail(true);
+      if (K.LineEnded) return false;
+      // The float took the room of what is on the line already: the line ends at its
+      // last break.
+      if (f->CurX > K.Avail && Wraps() && (K.Candidate || K.CutBlock)) {
+        StepBack();
+        K.OverflowStop = true;
+        return false;
+      }
+      return true;
     }
   } else if (const TBaseElementStyle* s = StyleOf(B); s && s->Position() == epAbsolute) {
     B->Top = f->CurY + K.LI->Height;
@@ -188,11 +198,12 @@ void TLineBreaker::PlaceOutOfFlow(THtLineBlock* B) {
       B->Left += p->OuterRect.Left;
       B->Top += p->OuterRect.Top;
     }
-    return;
+    return true;
   }
   B->Left = f->CurX;
   B->Top = f->CurY;
   if (const TBaseElementStyle* s = StyleOf(B); s && !B->IsText() && s->Float() == fFootNote) K.HasFootnote = true;
+  return true;
 }
 
 bool TLineBreaker::TrailingSpaceOnlyOverflow(THtLineBlock* B) const {
@@ -240,7 +251,10 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
   bool tested = false;
   if (IsAtomicBox(B)) {
     tested = true;
-    if (K.Avail <= 0 && Seams.FitBoxBesideFloats) Seams.FitBoxBesideFloats(K, B);
+    if (K.Avail <= 0 && Seams.FitBoxBesideFloats) {
+      Seams.FitBoxBesideFloats(K, B);
+      ComputeAvail(true);
+    }
     B->Left = f->CurX;
     B->Top = f->CurY;
     if (TElement* e = B->E) {
@@ -324,7 +338,7 @@ void TLineBreaker::Scan() {
       return;
     }
     if (!b->InFlow()) {
-      PlaceOutOfFlow(b);
+      if (!PlaceOutOfFlow(b)) return;
     } else if (b->IsLineBreak()) {
       if (!K.HasContent && b->E != K.LastSized)
         f->AddToLineSize(K.LI, b, K.Size);
@@ -544,6 +558,7 @@ bool TLineBreaker::Run() {
 
   f->ContentBottom = 0;
   K.Paged = K.Doc && K.Doc->Paged;
+  K.PageHadContent = K.Doc && K.Doc->PageHasInlineContent;
   K.Columns = o ? std::max(1, o->ColumnCount()) : 1;
   if (K.Columns > 1 && os) {
     TMeasure gap;
@@ -566,7 +581,11 @@ bool TLineBreaker::Run() {
     if (Seams.ClampExhausted && Seams.ClampExhausted(K)) break;
     K.LineEnded = K.HasFootnote = K.OverflowStop = false;
     Scan();
-    if (Seams.MoveDownBesideFloats) Seams.MoveDownBesideFloats(K);
+    if (K.PageStop) break;
+    if (!K.LineEnded && Seams.MoveDownBesideFloats && Seams.MoveDownBesideFloats(K) && ++rescans <= kMaxRescans) {
+      ComputeAvail(true);
+      continue;
+    }
     if (!K.LineEnded) {
       if (ChooseLineEnd() && ++rescans <= kMaxRescans) continue;
       // The line never ends before its start.
@@ -576,6 +595,7 @@ bool TLineBreaker::Run() {
     }
     HangTrailingSpaces();
     if (K.Paged && Seams.PagedLineChecks) Seams.PagedLineChecks(K);
+    if (K.PageStop) break;
     if (Seams.FloatsBeside) ComputeAvail(false);
     MarkSoftHyphen();
     const bool last = K.Cursor == f->LastBlock || K.LineEnded;

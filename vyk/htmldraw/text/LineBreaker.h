@@ -40,6 +40,8 @@ struct TLineBreak {
   // What the floats beside the line take (set by the float seam).
   float FloatLeft = 0;
   float FloatRight = 0;
+  // The top of the lowest float placed in this call; no later float goes above it.
+  float FloatFloor = 0;
   THtLineSize Size;
   THtLineSize Saved;
   TCSSWordBreak WordBreak = wbNormal;
@@ -53,6 +55,12 @@ struct TLineBreak {
   bool HasInlineFlow = false;
   TElement* LastSized = nullptr;
   bool Paged = false;
+  // The page rules stop the call: the rest waits for the next page.
+  bool PageStop = false;
+  // The page held content when the call began.
+  bool PageHadContent = false;
+  // The page held content before the current line.
+  bool PageHoldsContent = false;
   int32_t Columns = 1;
   float ColumnGap = 0;
   THtLanguage* Language = nullptr;
@@ -70,17 +78,19 @@ struct TLineBreakerSeams {
   // The shift of the first line that aligns a table cell's numbers on its decimal tab.
   float (*CellDecimalShift)(TLineBreak& K) = nullptr;
   // Floats: K.FloatLeft and K.FloatRight for the current line; a float met by the scan
-  // (unset: kept at the pen without taking room); a line that overflows beside floats
-  // moves down; the line moves down to where atomic box B fits; the line, grown by what
-  // follows B, still fits beside the floats (unset: true).
+  // (unset: kept at the pen without taking room; K.LineEnded ends the line after it); a
+  // line that overflows beside floats moves down (true: the scan goes on at K.Cursor on
+  // the same line); the line moves down to where atomic box B fits; the line, grown by
+  // what follows B, still fits beside the floats (unset: true).
   void (*FloatsBeside)(TLineBreak& K) = nullptr;
   void (*PlaceFloat)(TLineBreak& K, THtLineBlock* B) = nullptr;
-  void (*MoveDownBesideFloats)(TLineBreak& K) = nullptr;
+  bool (*MoveDownBesideFloats)(TLineBreak& K) = nullptr;
   void (*FitBoxBesideFloats)(TLineBreak& K, THtLineBlock* B) = nullptr;
   bool (*FitsWithGrowth)(TLineBreak& K, THtLineBlock* B) = nullptr;
   // Paged output: page-break-before of B, and the page-break-inside test of a line that
   // grew taller: true ends the line before B (the seam sets K.Cursor and K.LineEnded);
-  // the checks before a line is placed; after a line, true ends the call.
+  // the checks before a line is placed; after a line, true ends the call. K.PageStop
+  // set by any of them ends the call before the line.
   bool (*PageBreakBefore)(TLineBreak& K, THtLineBlock* B) = nullptr;
   bool (*PagedTallerLine)(TLineBreak& K, THtLineBlock* B) = nullptr;
   void (*PagedLineChecks)(TLineBreak& K) = nullptr;

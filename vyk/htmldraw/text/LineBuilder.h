@@ -85,6 +85,10 @@ struct TLineBuilderSeams {
   bool (*CalcLayout)(TElement* E) = nullptr;
   // Places E from its block on the line.
   void (*PositionFromLine)(TElement* E, THtLineBlock* B) = nullptr;
+  // A wrap pin applies to block box E at Y of the flow: true with the pin's band top.
+  bool (*ApplyWrapPin)(TFlow* Flow, TElement* E, float Y, float& BandTop) = nullptr;
+  // Notes block box E, placed, while wrap pins are being recorded.
+  void (*RecordWrapPin)(TFlow* Flow, TElement* E) = nullptr;
 };
 TLineBuilderSeams& LineBuilderSeams();
 

@@ -3,6 +3,9 @@
 // a dump.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <string>
 
 #include "tests/vyk/htmldraw/FlowDump.h"
@@ -46,16 +49,26 @@ inline std::string LineDump(TFlow* f) {
   return out;
 }
 
+// A parameterized case's name from its Name: letters and digits kept, the rest "_".
+template <class TCase>
+std::string CaseName(const testing::TestParamInfo<TCase>& I) {
+  std::string n;
+  for (const char* p = I.param.Name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return n;
+}
+
 struct TBreakDocument : TTextRunsDocument {
   using TTextRunsDocument::TTextRunsDocument;
 
   // Builds the boxes of the document (800 px wide) and breaks the flow of element Id
-  // into lines Width px wide; CalcLines' answer.
-  bool Break(float Width, std::u16string_view Id = u"owner") const {
+  // into lines Width px wide; CalcLines' answer. With Prepare the tree is readied for
+  // layout first (margins read).
+  bool Break(float Width, std::u16string_view Id = u"owner", bool Prepare = false) const {
     THtDocument* doc = Doc.Doc.get();
     doc->InnerWidth = 800;
     doc->OuterRect = TRectF{0, 0, 800, 600};
     doc->CalcBoxes(nullptr);
+    if (Prepare) doc->BeforeCalcLayout();
     TElement* e = Doc.ById(Id);
     TFlow* f = e->SelfFlow.get();
     e->InnerWidth = Width;

@@ -63,12 +63,7 @@ const TBreakCase kBreakCases[] = {
     {"CJK breaks between ideographs", u"<div id=owner>中文文本，没有空格。</div>", 40, "|中文文本，| 40\n|没有空格。| 40\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Paragraphs, LineBreaks, testing::ValuesIn(kBreakCases),
-                         [](const testing::TestParamInfo<TBreakCase>& I) {
-                           std::string n;
-                           for (const char* p = I.param.Name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Paragraphs, LineBreaks, testing::ValuesIn(kBreakCases), CaseName<TBreakCase>);
 
 TEST(LineBreaker, OverflowUnderHalfAPixelDoesNotBreak) {
   for (const float last : {18.4f, 18.6f}) {
@@ -124,7 +119,8 @@ TEST(LineBreaker, BlockChildTakesALineOfItsOwn) {
   EXPECT_EQ(f->Lines[1].FirstBox, box);
   EXPECT_FALSE(f->Lines[0].IsBlock);
   EXPECT_FALSE(f->Lines[2].IsBlock);
-  EXPECT_EQ(d.Lines(), "|ab| 16\n|| 800\n|cd ef| 40\n");
+  // The laid-out box takes the owner's width.
+  EXPECT_EQ(d.Lines(), "|ab| 16\n|| 200\n|cd ef| 40\n");
 }
 
 TEST(LineBreaker, BreakAfterColumnEndsTheLineAfterItsBox) {
