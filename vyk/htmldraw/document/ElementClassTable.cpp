@@ -10,6 +10,7 @@
 #include "vyk/htmldraw/document/HtGlobal.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ImageElement.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
 
@@ -54,6 +55,8 @@ void RegisterDefaultElementClasses() {
   Register(t, u"wbr", &TTextElement::ClassInfo);
   Register(t, u"*", &TElement::ClassInfo);
   Register(t, u"doc-section", &TPageBreakElement::ClassInfo);
+  Register(t, u"img", &TImageElement::ClassInfo);
+  Register(t, u"iframe", &TIFrameElement::ClassInfo);
 }
 
 void FreeElementClassTable() {

@@ -67,10 +67,6 @@ THtImages* THtDocument::Images() {
   return FImages.get();
 }
 
-THtImage* THtDocument::GetImage(const String& Url, TElement*, bool) {
-  return FImages ? FImages->FindImage(Url) : nullptr;
-}
-
 // --- parsing
 
 void THtDocument::Parse(const String& HTML) { Parse(HTML, heDefault, 0); }

@@ -323,9 +323,43 @@ class THtDocument : public TElement {
   // --- images
   // Images by URL, and gradient pattern images; made on first use.
   THtImages* Images();
-  // The image Url names for E: the one already listed under it, nil when there is none.
-  // Loading from outside is the image loader's, which overrides this.
+  // The image Url names for E, one object per URL (DocImages.cpp): data URLs, virtual
+  // sources, background loads, the host's callbacks, allowed local files, GetURL.
   virtual THtImage* GetImage(const String& Url, TElement* E, bool SetURLOnly);
+  // Local folders besides the loaded file's own that the document may read from.
+  std::vector<String> AllowedFolders;
+  // The host's image objects, asked before OnGetImage.
+  std::function<THtImage*(THtDocument* Sender, const String& Url, TElement* E)> OnGetImageObject;
+  // Lays SVG markup out in a nested recording document and gives Image its picture.
+  void RenderMarkupImage(THtImage* Image, const THtBytes& Bytes, const String& Markup);
+  // Every img element's src becomes a data URL of its decoded picture.
+  void EmbedAllImages();
+  static THtBytes ImageFiletoBytes(const String& FileName);
+  static String ImageFiletoString(const String& FileName);
+  THtBytes ImageListItemtoBytes(TObject* ImageList, int32_t Index);
+  void ResetImageCache();
+  void ClearSharedImages();
+  // No image of the cache is still loading in the background.
+  bool AllImagesLoaded();
+
+  // --- painting (DocPaint.cpp)
+  // The background is left as it is; nothing clears the canvas first.
+  bool Transparent = false;
+  uint32_t DefaultBackgroundColor = 0xFFFFFFFFu;
+  int32_t PaintCount = 0;
+  std::function<void(THtDocument* Sender)> BeforePaint;
+  // Paints the laid-out document onto Canvas: AViewPort and AClipRect in device pixels,
+  // the document moved by the offsets. A call while a paint runs only sets NeedRepaint.
+  void Draw(THtCanvas* Canvas, const TRect& AViewPort, const TRect& AClipRect, float ADocOffsetX,
+            float ADocOffsetY, uint64_t AWindowHandle);
+  void Draw(THtCanvas* Canvas, const TRect& DrawRect);
+  // Paints the body onto ASurface inside AViewPort (clipped to AClipRect), without
+  // beginning or ending a scene.
+  void RawPaint(THtCanvas* ASurface, const TRect& AViewPort, const TRect& AClipRect);
+  // Nesting of markup pictures and frames: a document inside this many others lays out
+  // no further pictures.
+  int32_t NestingDepth = 0;
+  static constexpr int32_t kMaxNestingDepth = 8;
 
   // --- source, loading and layout state
   String CurrentFile;
