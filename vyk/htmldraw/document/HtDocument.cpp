@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vyk/htcanvas/PagedExporter.h"
+#include "vyk/htdictionary.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Image.h"
 #include "vyk/htmldraw/document/DocAnimation.h"
@@ -115,6 +116,7 @@ void THtDocument::Parse(const String& HTML, THtmlEncoding AEncoding, int32_t ACo
     if (TCSSStyleSheet* quirks = DefaultStyleSheet()) Styles->Assign(*quirks);
   ReadStyleElements();
   ReadImports();
+  if (Styles->CustomFonts && Styles->CustomFonts->Count() > 0) LoadCustomFonts();
   CalcStyle(Styles.get());
   if (FRootFlow) FRootFlow->Reset();
   if (ScriptAdapter) ScriptAdapter->Compile();

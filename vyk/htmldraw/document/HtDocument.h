@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -305,9 +306,20 @@ class THtDocument : public TElement {
   // Fixed boxes, and boxes with a filter, that a repaint must cover; emptied by the
   // layout driver before the out-of-flow boxes are placed.
   std::vector<THtLayerRect> LayerRects;
-  // Custom font faces of the document: here none; the font loader answers its faces.
+  // Custom font faces of the document (DocFonts.cpp): a family of the sheet's @font-face
+  // rules one of whose faces loaded; the registered face name for a family and style.
   virtual bool IsCustomFontFamily(const String& Family);
   virtual String CustomFontFaceName(const String& Family, THtFontStyles Style);
+  // Fetches and registers every @font-face face, each in its own guard.
+  void LoadCustomFonts();
+  // At least 16 bytes starting with a font-file signature.
+  static bool IsFontFileMagic(const THtBytes& Bytes);
+  // IsFontFileMagic, or the check is switched off (ZV_NO_VYKFONTMAGIC exactly "1").
+  static bool FontBytesAcceptable(const THtBytes& Bytes);
+  // The same for the first 16 bytes of a file; a file that cannot be opened raises.
+  static bool FontFileAcceptable(const String& FileName);
+  // Lower-cased families of which a face loaded.
+  std::set<String> FAvailableFontFamilies;
   // Clears (Reset) or checks the container-query marks of the tree; nothing while no
   // element read a container size.
   void ResetContainerQueries();
