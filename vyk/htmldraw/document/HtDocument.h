@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -48,6 +49,9 @@ struct TDocumentLayoutSeams {
   std::function<void(THtDocument* Doc)> PositionOutOfFlow;
   // A container that a container query read changed its inner size by more than 0.51 px.
   std::function<bool(THtDocument* Doc)> ContainerSizesChanged;
+  // Lays the document out in pages on its print surface, which it leaves in Surface
+  // (the paging driver); the one-call PDF conversions need it.
+  std::function<void(THtDocument* Doc)> GeneratePages;
 };
 TDocumentLayoutSeams& DocumentLayoutSeams();
 
@@ -509,6 +513,28 @@ class THtDocument : public TElement {
   TCSSWeightList& WeightList(int32_t Index) { return *FWeightLists[size_t(Index)]; }
   TSelfStyles& SelfStyles() { return *FSelfStyles; }
 
+  // --- writing markup (DocSave.cpp)
+  // The document's markup, the declarations kept from the source first; the node
+  // writers announce the charset of Encoding.
+  String GetOuterHTML() override;
+  // The same indented by Spaces per level.
+  String FormattedHTML(int32_t Spaces);
+  void SetInnerHTML(const String& s) override;
+  void SetOuterHTML(const String& s) override;
+  // Files are created or truncated; Encoding and Codepage come back on every path.
+  void SaveToFileANSI(const String& FileName, int32_t ACodepage);
+  void SaveToFileANSIEncoded(const String& FileName);
+  void SaveToStreamANSIEncoded(platform::TStream& Stream);
+  void SaveToFileUTF8(const String& FileName);
+  void SavetoFileUnicode(const String& FileName);
+  void SavetoFile(const String& FileName, THtmlEncoding AEncoding);
+  void SavetoStream(platform::TStream& Stream, THtmlEncoding AEncoding);
+  // Saves with copies of the linked sheets and pictures in FileName + ".files".
+  void SavetoLocalFile(const String& FileName, THtmlEncoding AEncoding);
+  static THtBytes HTMLtoPDF(const String& HTML, const String& Style, THtCanvasClass ACanvasClass);
+  static void HTMLtoPDFFile(const String& HTML, const String& FileName, THtCanvasClass ACanvasClass);
+  static String HTMLtoText(const String& HTML);
+
  private:
   void NormalizeTree();
   // Reads the declarations before the root; answers whether tags match case-sensitively.
@@ -531,6 +557,11 @@ class THtDocument : public TElement {
   std::recursive_mutex FLayoutLock;
   std::mutex FEventLock;
   std::mutex FAnimationLock;
+  // Saving helpers.
+  String SavingCharset() const;
+  bool WritesOwnTags() const;
+  bool NeedsHtmlWrapper() const;
+  std::string ANSIEncodedBytes();
 };
 
 }  // namespace vyk
