@@ -376,6 +376,10 @@ class THtDocument : public TElement {
   // no further pictures.
   int32_t NestingDepth = 0;
   static constexpr int32_t kMaxNestingDepth = 8;
+  // A broken picture with alternative text shows the text; with BrokenImageAltEmpty an
+  // empty alternative text hides a broken picture.
+  bool BrokenImageAlt = false;
+  bool BrokenImageAltEmpty = false;
 
   // --- source, loading and layout state
   String CurrentFile;

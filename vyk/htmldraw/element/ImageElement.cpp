@@ -17,6 +17,7 @@
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
+#include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htutils/Digests.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/UrlUtils.h"
@@ -157,7 +158,64 @@ bool TImageElement::CalcStyle(TCSSStyleSheet* Sheet) {
   FRoomWidth = FRoomHeight = FRoomOrigHeight = 0;
   const bool changed = TElement::CalcStyle(Sheet);
   if (TBaseElementStyle* s = BaseStyle(); s && s->FDisplay == dsInline) s->FDisplay = dsInlineBlock;
-  return changed;
+  return ApplyAltRules(Sheet) || changed;
+}
+
+// A broken picture shows its alternative text instead, or nothing when that is empty.
+bool TImageElement::ApplyAltRules(TCSSStyleSheet* Sheet) {
+  THtDocument* d = Document;
+  TBaseElementStyle* s = BaseStyle();
+  if (!s || !d || Tag() != u"img" || !d->BrokenImageAlt || !d->ShowImages || d->BackgroundImageLoading) return false;
+  const bool oldMode = AltMode, oldCollapsed = AltCollapsed;
+  TMeasure w, h;
+  s->Width(w);
+  s->Height(h);
+  const bool wSet = !w.GetAuto(), hSet = !h.GetAuto();
+  const String alt = GetAttribute(u"alt");
+  String trimmed = TrimLeft(alt);
+  while (!trimmed.empty() && IsBlankChar(trimmed.back())) trimmed.pop_back();
+  const bool quirks = d->FQuirksMode;
+  const bool wanted = HasAttribute(u"alt") &&
+                      (!trimmed.empty() || (alt.empty() && d->BrokenImageAltEmpty && !(wSet && hSet) &&
+                                            (!(wSet || hSet) || !quirks)));
+  const bool hidden = s->Display() == dsNone || !Visible();
+  bool broken = false;
+  if (wanted && !hidden) {
+    if (!HI) LoadResource();
+    broken = !HI || HI->LoadState == 3 || (HI->LoadState == 2 && !HI->Loaded);
+    if (broken && !trimmed.empty()) {
+      const bool ownSize =
+          s->Display() != dsInlineBlock || IsFlexItem() || HasFlag(efTableCell) || (quirks && (wSet || hSet));
+      // In quirks mode one given size stands for both.
+      TMeasure cw = quirks && !wSet ? h : w;
+      TMeasure ch = quirks && !hSet ? w : h;
+      const bool tooSmall = (!cw.GetAuto() && !cw.Relative() && cw.PxF() < 29) ||
+                            (!ch.GetAuto() && !ch.Relative() && ch.PxF() < 6);
+      if (ownSize && tooSmall) broken = false;
+    }
+  }
+  AltMode = broken && !trimmed.empty();
+  AltCollapsed = broken && trimmed.empty();
+  FAltEvaluated = !hidden;
+  if (AltCollapsed) {
+    s->FDisplay = dsNone;
+    SetFlag(efVisible, false);
+  }
+  TTextElement* text = Count() > 0 ? HtAsTextElement(ChildNodes(0)) : nullptr;
+  if (AltMode) {
+    if (!text) text = HtAsTextElement(AddChild(&TTextElement::ClassInfo));
+    if (text) {
+      text->SetContent(trimmed);
+      text->PrepareTextContent();
+      text->CalcStyle(Sheet);
+    }
+  } else if (oldMode && text) {
+    DeleteChild(text);
+  }
+  if (AltMode == oldMode && AltCollapsed == oldCollapsed) return false;
+  d->NeedRecalc = true;
+  d->NeedRepaint = true;
+  return true;
 }
 
 // --- sizes

@@ -74,6 +74,8 @@ class TImageElement : public TElement {
   bool AttributeSize(int32_t& W, int32_t& H);
   // Inner width and height after the box rebuild KeepInRoom asks for.
   void RebuildBoxes();
+  // The alternative-text state of a broken picture; true when it changed.
+  bool ApplyAltRules(TCSSStyleSheet* Sheet);
 };
 
 class TIFrameElement : public TImageElement {

@@ -172,3 +172,42 @@ TEST(ImageElement, FramesLoadOnlyAllowedPages) {
 
 }  // namespace
 }  // namespace vyk::tests
+
+namespace vyk::tests {
+namespace {
+
+TEST(ImageElement, BrokenPicturesShowTheirAlternativeText) {
+  struct TCase {
+    const char16_t* Img;
+    bool AltMode, Collapsed;
+  } cases[] = {
+      {u"<img id=i alt='' src='missing.png'>", false, true},
+      {u"<img id=i alt=' ' src='missing.png'>", false, false},
+      {u"<img id=i alt='' style='width: 30px; height: 30px' src='missing.png'>", false, false},
+      {u"<img id=i alt='words' style='display: block; width: 20px' src='missing.png'>", false, false},
+      {u"<img id=i alt='words' style='display: block; width: 40px' src='missing.png'>", true, false},
+      {u"<img id=i alt='words' src='missing.png'>", true, false},
+      {u"<img id=i src='missing.png'>", false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ElementU8(c.Img));
+    TTestDocument t(String(u"<!DOCTYPE html><html><body>") + c.Img + u"</body></html>", [](THtDocument& D) {
+      D.BrokenImageAlt = true;
+      D.BrokenImageAltEmpty = true;
+    });
+    TImageElement* img = TImageElement::AsImageElement(t.ById(u"i"));
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->AltMode, c.AltMode);
+    EXPECT_EQ(img->AltCollapsed, c.Collapsed);
+    EXPECT_EQ(img->BaseStyle()->Display() == dsNone, c.Collapsed);
+    TTextElement* text = TTestDocument::TextIn(img);
+    EXPECT_EQ(text != nullptr, c.AltMode);
+    if (text) EXPECT_EQ(text->Content(), u"words");
+  }
+  // Without the document's setting a broken picture stays a picture.
+  TTestDocument plain(u"<!DOCTYPE html><html><body><img id=i alt='' src='missing.png'></body></html>");
+  EXPECT_FALSE(TImageElement::AsImageElement(plain.ById(u"i"))->AltCollapsed);
+}
+
+}  // namespace
+}  // namespace vyk::tests
