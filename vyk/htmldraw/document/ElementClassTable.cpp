@@ -11,6 +11,7 @@
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementLayout.h"
+#include "vyk/htmldraw/element/ImageElement.h"
 #include "vyk/htmldraw/table/TableCell.h"
 #include "vyk/htmldraw/table/TableElement.h"
 #include "vyk/htmldraw/table/TableRow.h"
@@ -72,6 +73,8 @@ void RegisterDefaultElementClasses() {
   Register(t, u"th", &TTableCell::ClassInfo);
   for (const char16_t* tag : {u"thead", u"tbody", u"tfoot", u"col", u"colgroup", u"caption"})
     Register(t, tag, &TElement::ClassInfo);
+  Register(t, u"img", &TImageElement::ClassInfo);
+  Register(t, u"iframe", &TIFrameElement::ClassInfo);
 }
 
 void FreeElementClassTable() {

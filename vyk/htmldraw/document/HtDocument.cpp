@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vyk/htcanvas/PagedExporter.h"
+#include "vyk/htdictionary.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Image.h"
 #include "vyk/htmldraw/document/DocAnimation.h"
@@ -68,10 +69,6 @@ THtImages* THtDocument::Images() {
   return FImages.get();
 }
 
-THtImage* THtDocument::GetImage(const String& Url, TElement*, bool) {
-  return FImages ? FImages->FindImage(Url) : nullptr;
-}
-
 // --- parsing
 
 void THtDocument::Parse(const String& HTML) { Parse(HTML, heDefault, 0); }
@@ -120,6 +117,7 @@ void THtDocument::Parse(const String& HTML, THtmlEncoding AEncoding, int32_t ACo
     if (TCSSStyleSheet* quirks = DefaultStyleSheet()) Styles->Assign(*quirks);
   ReadStyleElements();
   ReadImports();
+  if (Styles->CustomFonts && Styles->CustomFonts->Count() > 0) LoadCustomFonts();
   CalcStyle(Styles.get());
   if (FRootFlow) FRootFlow->Reset();
   if (ScriptAdapter) ScriptAdapter->Compile();

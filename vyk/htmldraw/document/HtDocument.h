@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -47,6 +49,9 @@ struct TDocumentLayoutSeams {
   std::function<void(THtDocument* Doc)> PositionOutOfFlow;
   // A container that a container query read changed its inner size by more than 0.51 px.
   std::function<bool(THtDocument* Doc)> ContainerSizesChanged;
+  // Lays the document out in pages on its print surface, which it leaves in Surface
+  // (the paging driver); the one-call PDF conversions need it.
+  std::function<void(THtDocument* Doc)> GeneratePages;
 };
 TDocumentLayoutSeams& DocumentLayoutSeams();
 
@@ -335,9 +340,20 @@ class THtDocument : public TElement {
   // Fixed boxes, and boxes with a filter, that a repaint must cover; emptied by the
   // layout driver before the out-of-flow boxes are placed.
   std::vector<THtLayerRect> LayerRects;
-  // Custom font faces of the document: here none; the font loader answers its faces.
+  // Custom font faces of the document (DocFonts.cpp): a family of the sheet's @font-face
+  // rules one of whose faces loaded; the registered face name for a family and style.
   virtual bool IsCustomFontFamily(const String& Family);
   virtual String CustomFontFaceName(const String& Family, THtFontStyles Style);
+  // Fetches and registers every @font-face face, each in its own guard.
+  void LoadCustomFonts();
+  // At least 16 bytes starting with a font-file signature.
+  static bool IsFontFileMagic(const THtBytes& Bytes);
+  // IsFontFileMagic, or the check is switched off (ZV_NO_VYKFONTMAGIC exactly "1").
+  static bool FontBytesAcceptable(const THtBytes& Bytes);
+  // The same for the first 16 bytes of a file; a file that cannot be opened raises.
+  static bool FontFileAcceptable(const String& FileName);
+  // Lower-cased families of which a face loaded.
+  std::set<String> FAvailableFontFamilies;
   // Clears (Reset) or checks the container-query marks of the tree; nothing while no
   // element read a container size.
   void ResetContainerQueries();
@@ -353,9 +369,47 @@ class THtDocument : public TElement {
   // --- images
   // Images by URL, and gradient pattern images; made on first use.
   THtImages* Images();
-  // The image Url names for E: the one already listed under it, nil when there is none.
-  // Loading from outside is the image loader's, which overrides this.
+  // The image Url names for E, one object per URL (DocImages.cpp): data URLs, virtual
+  // sources, background loads, the host's callbacks, allowed local files, GetURL.
   virtual THtImage* GetImage(const String& Url, TElement* E, bool SetURLOnly);
+  // Local folders besides the loaded file's own that the document may read from.
+  std::vector<String> AllowedFolders;
+  // The host's image objects, asked before OnGetImage.
+  std::function<THtImage*(THtDocument* Sender, const String& Url, TElement* E)> OnGetImageObject;
+  // Lays SVG markup out in a nested recording document and gives Image its picture.
+  void RenderMarkupImage(THtImage* Image, const THtBytes& Bytes, const String& Markup);
+  // Every img element's src becomes a data URL of its decoded picture.
+  void EmbedAllImages();
+  static THtBytes ImageFiletoBytes(const String& FileName);
+  static String ImageFiletoString(const String& FileName);
+  THtBytes ImageListItemtoBytes(TObject* ImageList, int32_t Index);
+  void ResetImageCache();
+  void ClearSharedImages();
+  // No image of the cache is still loading in the background.
+  bool AllImagesLoaded();
+
+  // --- painting (DocPaint.cpp)
+  // The background is left as it is; nothing clears the canvas first.
+  bool Transparent = false;
+  uint32_t DefaultBackgroundColor = 0xFFFFFFFFu;
+  int32_t PaintCount = 0;
+  std::function<void(THtDocument* Sender)> BeforePaint;
+  // Paints the laid-out document onto Canvas: AViewPort and AClipRect in device pixels,
+  // the document moved by the offsets. A call while a paint runs only sets NeedRepaint.
+  void Draw(THtCanvas* Canvas, const TRect& AViewPort, const TRect& AClipRect, float ADocOffsetX,
+            float ADocOffsetY, uint64_t AWindowHandle);
+  void Draw(THtCanvas* Canvas, const TRect& DrawRect);
+  // Paints the body onto ASurface inside AViewPort (clipped to AClipRect), without
+  // beginning or ending a scene.
+  void RawPaint(THtCanvas* ASurface, const TRect& AViewPort, const TRect& AClipRect);
+  // Nesting of markup pictures and frames: a document inside this many others lays out
+  // no further pictures.
+  int32_t NestingDepth = 0;
+  static constexpr int32_t kMaxNestingDepth = 8;
+  // A broken picture with alternative text shows the text; with BrokenImageAltEmpty an
+  // empty alternative text hides a broken picture.
+  bool BrokenImageAlt = false;
+  bool BrokenImageAltEmpty = false;
 
   // --- source, loading and layout state
   String CurrentFile;
@@ -583,6 +637,27 @@ class THtDocument : public TElement {
   void DropFloatTables();
   bool FlowDisplacedRows();
   bool RebaseSheetStack();
+  // --- writing markup (DocSave.cpp)
+  // The document's markup, the declarations kept from the source first; the node
+  // writers announce the charset of Encoding.
+  String GetOuterHTML() override;
+  // The same indented by Spaces per level.
+  String FormattedHTML(int32_t Spaces);
+  void SetInnerHTML(const String& s) override;
+  void SetOuterHTML(const String& s) override;
+  // Files are created or truncated; Encoding and Codepage come back on every path.
+  void SaveToFileANSI(const String& FileName, int32_t ACodepage);
+  void SaveToFileANSIEncoded(const String& FileName);
+  void SaveToStreamANSIEncoded(platform::TStream& Stream);
+  void SaveToFileUTF8(const String& FileName);
+  void SavetoFileUnicode(const String& FileName);
+  void SavetoFile(const String& FileName, THtmlEncoding AEncoding);
+  void SavetoStream(platform::TStream& Stream, THtmlEncoding AEncoding);
+  // Saves with copies of the linked sheets and pictures in FileName + ".files".
+  void SavetoLocalFile(const String& FileName, THtmlEncoding AEncoding);
+  static THtBytes HTMLtoPDF(const String& HTML, const String& Style, THtCanvasClass ACanvasClass);
+  static void HTMLtoPDFFile(const String& HTML, const String& FileName, THtCanvasClass ACanvasClass);
+  static String HTMLtoText(const String& HTML);
 
  private:
   void NormalizeTree();
@@ -606,6 +681,11 @@ class THtDocument : public TElement {
   std::recursive_mutex FLayoutLock;
   std::mutex FEventLock;
   std::mutex FAnimationLock;
+  // Saving helpers.
+  String SavingCharset() const;
+  bool WritesOwnTags() const;
+  bool NeedsHtmlWrapper() const;
+  std::string ANSIEncodedBytes();
 };
 
 }  // namespace vyk

@@ -8,6 +8,7 @@
 #include "platform/rtl/Resources.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmldraw/document/DocLocalFiles.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/ImageLoader.h"
 #include "vyk/htmldraw/document/ScriptAdapter.h"
@@ -22,12 +23,6 @@ std::mutex ModuleLock;
 bool ModuleStarted = false;
 std::atomic<THtGlobal*> Instance{nullptr};
 std::unique_ptr<THtGlobal> ModuleRef;
-
-std::filesystem::path ProgramFolder() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : exe.parent_path();
-}
 
 }  // namespace
 
@@ -89,24 +84,12 @@ TCSSStyleSheet* THtGlobal::StyleSheet() {
 
 String THtGlobal::GetURL(THtDocument* Sender, const String& Url, TElement* Element) {
   if (OnGetUrl) return OnGetUrl(Sender, Url, Element);
-  const String name = HtUrlDecodeForm(Url);
-  // Addresses with a scheme, network paths and absolute paths are not read: a document
-  // reaches only files beside it.
-  if (name.empty() || name.find(u':') != String::npos || name.starts_with(u"\\\\") || name.starts_with(u"//") ||
-      name.starts_with(u"/"))
-    return {};
-  namespace fs = std::filesystem;
-  const fs::path folder = (Sender && !Sender->CurrentFile.empty())
-                              ? fs::path(platform::StringToUtf8(Sender->CurrentFile)).parent_path()
-                              : ProgramFolder();
-  const fs::path base = folder.lexically_normal();
-  const fs::path file = (base / platform::StringToUtf8(name)).lexically_normal();
-  const auto rel = file.lexically_relative(base);
-  if (rel.empty() || *rel.begin() == "..") return {};
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return {};
+  // Only files inside the document's folder (or a folder its caller allowed) are read,
+  // links and ".." resolved; nothing is fetched from a network.
+  const std::optional<std::filesystem::path> file = HtAllowedLocalFile(Sender, HtUrlDecodeForm(Url));
+  if (!file) return {};
   try {
-    return HtLoadTextFile(platform::Utf8ToString(file.string()));
+    return HtLoadTextFile(platform::Utf8ToString(file->string()));
   } catch (const platform::Exception&) {
     return {};
   }

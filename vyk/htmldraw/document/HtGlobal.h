@@ -61,9 +61,9 @@ class THtGlobal {
   THtScriptAdapterFactory ScriptAdapterClass;
   TGetUrlEvent OnGetUrl;
 
-  // OnGetUrl's answer when set; else the text of a local file: a relative name in the
-  // folder of Sender's current file, or of the program. Only files inside that folder
-  // are read; nothing is fetched from a network.
+  // OnGetUrl's answer when set; else the text of a local file that Sender may read
+  // (HtAllowedLocalFile: its own folder and the folders its caller allowed, links and
+  // ".." resolved). Nothing is fetched from a network.
   String GetURL(THtDocument* Sender, const String& Url, TElement* Element);
   // Queues a background load of Url into Image (made on first use of the loader).
   void LoadImage(THtDocument* Doc, const String& Url, THtImage* Image, bool IsInline);

@@ -1,0 +1,99 @@
+// TImageElement ("img") and TIFrameElement ("iframe"): replaced elements. The image
+// asks the document for its picture, sizes its box from the picture, the CSS sizes and
+// the page caps of paged documents, draws the picture or a placeholder frame, and
+// writes an embedded picture back as a data URL. The frame loads a nested document for
+// its URL and paints it in its box.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "vyk/htmldraw/element/Element.h"
+
+namespace vyk {
+
+class THtImage;
+
+class TImageElement : public TElement {
+  HT_NODE_CLASS(TImageElement)
+
+ public:
+  // Nil for other nodes.
+  static TImageElement* AsImageElement(THtNode* Node);
+
+  // --- overrides
+  String GetRawInnerText() override { return u" "; }
+  void FastInnerHTML(TFastString& FS) override;
+  void FastFormattedHTML(TFastString& FS, int32_t Level, int32_t Spaces, bool& AfterBlock) override;
+  void ParseAttribute(std::u16string_view Param, std::u16string_view Value) override;
+  bool GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) override;
+  void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) override;
+  bool CalcStyle(TCSSStyleSheet* Sheet) override;
+  float MaxWidth() override { return CappedMaxWidth(TElement::MaxWidth()); }
+  float MaxHeight() override { return CappedMaxHeight(TElement::MaxHeight()); }
+
+  // --- new operations
+  // Asks the document for the picture of Url (or of the element's content).
+  virtual void LoadResource();
+  // ContentWidth and ContentHeight from the picture, the CSS sizes and the caps.
+  virtual void CalcContentSize();
+  virtual void DrawPlaceholder(const TRectF& R);
+  virtual void DrawImage(const TRectF& R, const THtDrawInfo& DI);
+  // HI holds decoded content.
+  virtual bool Loaded();
+
+  // The max sizes layout uses, lowered by an active page cap.
+  float CappedMaxWidth(float Inherited);
+  float CappedMaxHeight(float Inherited);
+  // Whether the document's page cap applies, and with which sizes.
+  bool PageCapActive(float& CapW, float& CapH);
+  // Whether capping must keep a known ratio, and which.
+  bool PageCapKeepsRatio(float& ARatio);
+  // Shrinks an overflowing picture so that it stays on the page; false when it may not.
+  bool KeepInRoom(float AOverflow, float ASpare, float AUsableH);
+  void KeepUndo();
+  // The picture comes from a data URL.
+  bool Embedded() const;
+  void SetUrl(const String& Value);
+
+  bool FBorderPass = true;
+  String Url;
+  bool FSizeRefreshed = false;
+  float FRoomWidth = 0, FRoomHeight = 0, FRoomOrigHeight = 0;
+  bool AltMode = false;
+  bool AltCollapsed = false;
+  bool FAltEvaluated = false;
+  // Not owned: the document's image cache owns it.
+  THtImage* HI = nullptr;
+  // The head of the data URL up to its first comma, for writing it back.
+  String InlinePrefix;
+
+ protected:
+  // The "width" and "height" attributes as whole pixels, when both are at least 1 and
+  // exactly one CSS size is set on a not yet loaded "img".
+  bool AttributeSize(int32_t& W, int32_t& H);
+  // Inner width and height after the box rebuild KeepInRoom asks for.
+  void RebuildBoxes();
+  // The alternative-text state of a broken picture; true when it changed.
+  bool ApplyAltRules(TCSSStyleSheet* Sheet);
+};
+
+class TIFrameElement : public TImageElement {
+  HT_NODE_CLASS(TIFrameElement)
+
+ public:
+  ~TIFrameElement() override;
+  bool GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) override;
+  void LoadResource() override;
+  void CalcContentSize() override;
+  void DrawImage(const TRectF& R, const THtDrawInfo& DI) override;
+  bool Loaded() override { return FFrameDocument != nullptr; }
+
+  THtDocument* FrameDocument() const { return FFrameDocument.get(); }
+
+ private:
+  bool FixedSize();
+  std::unique_ptr<THtDocument> FFrameDocument;
+};
+
+}  // namespace vyk
