@@ -519,6 +519,14 @@ void TCSSStyleSheet::Clear() {
   FContainerRulesSeen = false;
   KeyFrames.reset();
   FParsedLength = 0;
+  // What else the parsed text made refers into the arena; with it goes the arena, so that
+  // a sheet cleared and parsed again and again does not keep every text it read.
+  MediaSets.reset();
+  FOwnMediaSets.reset();
+  HasMediaQueries = false;
+  HasMediaSizeQueries = false;
+  PropRegList.clear();
+  FArena.reset();
 }
 
 void TCSSStyleSheet::ClearSection(const String& Selector) {

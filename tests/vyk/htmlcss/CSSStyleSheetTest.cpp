@@ -197,6 +197,28 @@ TEST(CSSStyleSheet, BlocksOfOnePreludeShareItsQueryAndStayApart) {
             "@media (max-width: 600px) {\r\np\r\n{  color:red;\r\n}\r\n}\r\n");
 }
 
+TEST(CSSStyleSheet, AClearedSheetStartsAfresh) {
+  TCSSStyleSheet sheet;
+  for (int round = 0; round < 3; ++round) {
+    sheet.Parse(
+        u"@property --gap { syntax: '<length>'; inherits: false; initial-value: 2px }"
+        u"@media (max-width: 500px) { .a\\62 c, #i { color: red } } p::before { content: 'x' }");
+    ASSERT_EQ(sheet.Sections().Count(), 2);
+    ASSERT_NE(sheet.FindPropReg(u"gap"), nullptr);
+    EXPECT_EQ(sheet.FindPropReg(u"gap")->InitialTokens.size(), 1u);
+    ASSERT_TRUE(sheet.MediaSets);
+    EXPECT_EQ(sheet.MediaSets->Count(), 1);
+    EXPECT_TRUE(sheet.HasMediaSizeQueries);
+    EXPECT_EQ(Filing(sheet), "main.id: #i; main.class: .abc; before.tag: p:Before");
+    sheet.Clear();
+    EXPECT_EQ(sheet.Sections().Count(), 0);
+    EXPECT_EQ(sheet.FindPropReg(u"gap"), nullptr);
+    EXPECT_FALSE(sheet.MediaSets);
+    EXPECT_FALSE(sheet.HasMediaSizeQueries);
+    EXPECT_EQ(Filing(sheet), "");
+  }
+}
+
 TEST(CSSStyleSheet, ResolvesImports) {
   TCSSStyleSheet based;
   based.URL = u"http://example.org/css/main.css";
