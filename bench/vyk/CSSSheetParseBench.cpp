@@ -24,6 +24,7 @@
 #include <litehtml/litehtml.h>
 
 #include <string>
+#include <thread>
 
 #include "bench/vyk/BootstrapSheet.h"
 #include "bench/vyk/HeapAccounting.h"
@@ -36,10 +37,12 @@ namespace {
 using bench::HaveSheet;
 using bench::SheetUtf8;
 
-// The heap one more run of Parse takes, as counters.
+// The heap one more run of Parse takes, as counters. It runs on a thread of its own: the
+// blocks a thread keeps from one sheet for the next would otherwise hide a sheet's memory.
 template <class Fn>
 void CountHeap(benchmark::State& State, Fn&& Parse) {
-  const bench::THeapUse use = bench::MeasureHeap(Parse);
+  bench::THeapUse use;
+  std::thread([&] { use = bench::MeasureHeap(Parse); }).join();
   State.counters["peak_bytes_per_byte"] = static_cast<double>(use.Peak) / static_cast<double>(SheetUtf8().size());
   State.counters["heap_blocks"] = static_cast<double>(use.Allocations);
 }

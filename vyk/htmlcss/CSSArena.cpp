@@ -15,12 +15,66 @@ constexpr size_t kFirstBlock = 1024;
 constexpr size_t kLargestBlock = size_t(1) << 18;
 constexpr size_t kHeader = 16;
 
+// Blocks of the largest size that arenas of this thread gave back, kept for the next
+// sheet. Given back and taken again at once, a large block would go back to the system
+// (the allocator trims the top of its heap) and every page of it fault in again on the
+// next sheet; parsing a few sheets in a row would spend a third of its time in the
+// kernel. A few megabytes per thread are kept at most.
+constexpr size_t kMostSpareBlocks = 16;
+
+struct TSpareBlock {
+  TSpareBlock* Next;
+};
+// Trivially destructible, so that an arena given back after this thread's own objects
+// went (a static sheet at exit) still finds it: it then frees its blocks.
+struct TSpareBlocks {
+  TSpareBlock* First;
+  size_t Count;
+  bool Closed;
+};
+thread_local TSpareBlocks tSpare{nullptr, 0, false};
+
+// Gives the spare blocks back when the thread ends.
+struct TSpareBlocksOwner {
+  ~TSpareBlocksOwner() {
+    while (tSpare.First) {
+      TSpareBlock* next = tSpare.First->Next;
+      std::free(tSpare.First);
+      tSpare.First = next;
+    }
+    tSpare.Count = 0;
+    tSpare.Closed = true;
+  }
+};
+thread_local TSpareBlocksOwner tSpareOwner;
+
+void* TakeSpareBlock() {
+  TSpareBlock* block = tSpare.First;
+  if (!block) return nullptr;
+  tSpare.First = block->Next;
+  --tSpare.Count;
+  return block;
+}
+
+void GiveBlock(void* Block, size_t Size) {
+  if (Size == kLargestBlock && !tSpare.Closed && tSpare.Count < kMostSpareBlocks) {
+    // Registers the owner's destructor for this thread on first use.
+    static_cast<void>(&tSpareOwner);
+    auto* spare = static_cast<TSpareBlock*>(Block);
+    spare->Next = tSpare.First;
+    tSpare.First = spare;
+    ++tSpare.Count;
+    return;
+  }
+  std::free(Block);
+}
+
 }  // namespace
 
 TCSSArena::~TCSSArena() {
   while (FLast) {
     TBlock* prev = FLast->Prev;
-    std::free(FLast);
+    GiveBlock(FLast, FLast->Size);
     FLast = prev;
   }
 }
@@ -41,7 +95,8 @@ void* TCSSArena::AllocateSlow(size_t Size, size_t Align) {
     return reinterpret_cast<void*>(at);
   }
   const size_t size = std::max(next, need);
-  auto* block = static_cast<TBlock*>(std::malloc(kHeader + size));
+  auto* block = static_cast<TBlock*>(size == kLargestBlock ? TakeSpareBlock() : nullptr);
+  if (!block) block = static_cast<TBlock*>(std::malloc(kHeader + size));
   if (!block) throw std::bad_alloc();
   block->Size = size;
   block->Prev = FLast;

@@ -202,7 +202,7 @@ void TCSSParser::ReadMediaRule() {
   }
   TCSSBlockFrame frame = SaveFrame(false);
   const int32_t preludeStart = tz.Token.EndPos + 1;
-  auto* set = new TCSSMediaSet();
+  auto* set = new TCSSMediaSet(Store);
   if (!Frames.empty()) set->Parent = MediaSet;
   if (!MediaSets) MediaSets = std::make_unique<THtObjectList>(true);
   MediaSets->Add(set);
@@ -303,13 +303,22 @@ void TCSSParser::ReadMediaRule() {
   }
 
   // 3. The full query, then past the "{" or ";".
-  set->Query = ParseMediaQuery(SourceText(preludeStart, preludeEnd));
+  set->Query = MediaQueryOf(SourceText(preludeStart, preludeEnd));
   if (block) {
     PushFrame(std::move(frame));
   } else {
     MediaSet = frame.MediaSet;
   }
   tz.Next();
+}
+
+std::shared_ptr<const THtMediaQuery> TCSSParser::MediaQueryOf(const String& Prelude) {
+  for (const auto& [text, query] : FMediaQueries)
+    if (text == Prelude) return query;
+  std::shared_ptr<const THtMediaQuery> query = ParseMediaQuery(Prelude);
+  // Bounded: a sheet of many different preludes parses the later ones each time.
+  if (FMediaQueries.size() < 64) FMediaQueries.emplace_back(Prelude, query);
+  return query;
 }
 
 void TCSSParser::ReadConditionalRule(const String& Keyword) {

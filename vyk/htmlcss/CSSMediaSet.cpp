@@ -19,6 +19,8 @@ bool WithinLimits(int64_t W, int64_t D, int64_t MinW, int64_t MaxW, int64_t MinD
 
 TCSSMediaSet::TCSSMediaSet() = default;
 
+TCSSMediaSet::TCSSMediaSet(TCSSArena* Arena) : Tokens(TCSSArenaAllocator<TCSSToken>(Arena)) {}
+
 TCSSMediaSet::~TCSSMediaSet() = default;
 
 bool TCSSMediaSet::AppendPreludeToken(TCSSTokenizer& Tokenizer) {

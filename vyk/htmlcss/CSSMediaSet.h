@@ -39,12 +39,15 @@ using TCSSMediaClauses = std::vector<TCSSMediaClause>;
 class TCSSMediaSet : public TObject {
  public:
   TCSSMediaSet();
+  // A set whose prelude tokens are kept in Arena (its sheet's), which must outlive it.
+  explicit TCSSMediaSet(TCSSArena* Arena);
   ~TCSSMediaSet() override;
   TCSSMediaSet(const TCSSMediaSet&) = delete;
   TCSSMediaSet& operator=(const TCSSMediaSet&) = delete;
 
-  // The parsed prelude, owned; nil for the default set.
-  std::unique_ptr<THtMediaQuery> Query;
+  // The parsed prelude (the sets of a sheet's blocks with the same prelude share it); nil
+  // for the default set.
+  std::shared_ptr<const THtMediaQuery> Query;
   // Media types the prelude names.
   TCSSMediaTypes Media = 0;
   // Width limits of the prelude; 0 is no limit.

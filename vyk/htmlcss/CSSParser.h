@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -21,6 +22,7 @@
 namespace vyk {
 
 using platform::String;
+class THtMediaQuery;
 
 class THtObjectList;
 
@@ -196,6 +198,8 @@ class TCSSParser : public TObject {
   void ReadAtRule();
   void ReadImport();
   void ReadMediaRule();
+  // The query of an @media prelude, parsed once per text.
+  std::shared_ptr<const THtMediaQuery> MediaQueryOf(const String& Prelude);
   void ReadConditionalRule(const String& Keyword);
   void ReadPropertyRule();
   // From the current "{" past the "}" that balances it.
@@ -238,6 +242,9 @@ class TCSSParser : public TObject {
   bool FNesting = false;
   // What is left of CSSMaxNestedTokens.
   size_t FNestedTokens = CSSMaxNestedTokens;
+  // The queries of the @media preludes read so far, by their text: a sheet repeats the
+  // same few preludes in many blocks.
+  std::vector<std::pair<String, std::shared_ptr<const THtMediaQuery>>> FMediaQueries;
 };
 
 // An @scope prelude: "(" start ")", optionally followed by "to" "(" end ")". Start gets

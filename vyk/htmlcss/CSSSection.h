@@ -53,8 +53,9 @@ class TCSSSection : public TObject, public TCSSArenaObject {
   TCSSMediaSet* MediaSet = nullptr;
   // The enclosing @container rule, nil outside one; not owned.
   TObject* ContainerRule = nullptr;
-  // Base URL of the sheet the section came from.
-  String URL;
+  // Base URL of the sheet the section came from (a sheet's sections refer to one copy in
+  // its arena).
+  TCSSText URL;
   // The arena of the sheet the section belongs to; nil: the heap.
   TCSSArena* const Arena;
 

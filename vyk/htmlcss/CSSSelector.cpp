@@ -285,6 +285,23 @@ TCSSSelector::~TCSSSelector() {
   }
 }
 
+void TCSSSelector::SetText(TCSSText& Field, std::u16string_view Text) {
+  // Short texts fit in the field itself.
+  if (Arena && Text.size() > 4) Field = TCSSText::Refer(Arena->Keep(Text));
+  else Field = Text;
+}
+
+void TCSSSelector::AppendAttr(std::u16string_view Text) {
+  if (AttrText.empty()) {
+    SetText(AttrText, Text);
+    return;
+  }
+  String joined(AttrText.view());
+  joined += CSSAttrSeparator;
+  joined += Text;
+  SetText(AttrText, joined);
+}
+
 void TCSSSelector::AddClass(std::u16string_view Name) {
   TCSSSelectorClass rec = MakeCSSSelectorClass(TrimBlanks(Name), Arena);
   bool seen = false;

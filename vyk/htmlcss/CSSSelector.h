@@ -82,19 +82,22 @@ class TCSSSelector : public TObject, public TCSSArenaObject {
 
   // The first pseudo-class added (pcNone while none).
   TCSSPseudoClass FirstPseudo = pcNone;
+  uint8_t Combinator = CSSDescendant;
+  bool IsUniversal = false;
+  bool Nested = false;
   // Distinct pseudo-classes added.
   int32_t PseudoCount = 0;
-  uint8_t Combinator = CSSDescendant;
+  // The texts are set with SetText (AttrText also with AppendAttr), which keeps them in
+  // the compound's arena.
   // In ASCII lower case; "*" for the universal selector; empty when none was written.
-  String Tag;
+  TCSSText Tag;
   // As written, without "#".
-  String Id;
+  TCSSText Id;
   // The attribute selectors in their normalised form: joined by CSSAttrSeparator, each
   // the name, the operator character (none for "="), "=" and the value, then
   // CSSAttrFlagMark and "i" or "s" for a flag; CSSAttrInvalid for a malformed one.
-  String AttrText;
+  TCSSText AttrText;
   std::vector<TCSSCondition> Conditions;
-  bool IsUniversal = false;
   // In written order, duplicates kept.
   TCSSSelectorClasses Classes;
   // Distinct classes (compared as written).
@@ -114,7 +117,6 @@ class TCSSSelector : public TObject, public TCSSArenaObject {
   uint32_t Weight = 0;
   // Added by CalcWeight for selectors made by nesting.
   int32_t WeightCorrection = 0;
-  bool Nested = false;
   uint32_t OrderNumber = 0;
   // Source positions of the first and the last token.
   int32_t StartPos = 0;
@@ -123,6 +125,10 @@ class TCSSSelector : public TObject, public TCSSArenaObject {
   // Where the compound keeps its classes; nil: the heap.
   TCSSArena* const Arena;
 
+  // Sets Field (Tag, Id or AttrText of this compound) to a copy of Text.
+  void SetText(TCSSText& Field, std::u16string_view Text);
+  // Appends one attribute selector's form to AttrText, after a separator unless first.
+  void AppendAttr(std::u16string_view Text);
   // Appends a class record; ClassCount grows when no earlier class is written the same.
   void AddClass(std::u16string_view Name);
   // Adds the pseudo-class Name (one or two colons already read). Arg is the text of its

@@ -208,7 +208,7 @@ std::unique_ptr<TCSSSelector> ReadNegationPiece(TTokenSpan Tokens, bool UserAgen
     c->Combinator = combinator;
     const size_t start = i;
     if (piece[i].CType == ctIdent || IsDelim(piece[i], u'*')) {
-      c->Tag = LowerAscii(piece[i].Name);
+      c->SetText(c->Tag, LowerAscii(piece[i].Name));
       c->IsUniversal = c->Tag == u"*"sv;
       ++i;
     }
@@ -220,7 +220,7 @@ std::unique_ptr<TCSSSelector> ReadNegationPiece(TTokenSpan Tokens, bool UserAgen
         if (i >= piece.size() || (piece[i].CType != ctIdent && piece[i].CType != ctFunction)) return nullptr;
         ReadPseudo(c, piece, i);
       } else if (t.CType == ctHash) {
-        c->Id = NameOf(t);
+        c->SetText(c->Id, NameOf(t));
         ++i;
       } else if (IsDelim(t, u'.') && i + 1 < piece.size() && piece[i + 1].CType == ctIdent) {
         c->AddClass(piece[i + 1].Name);
@@ -229,8 +229,7 @@ std::unique_ptr<TCSSSelector> ReadNegationPiece(TTokenSpan Tokens, bool UserAgen
         ++i;
         String attr;
         if (!ReadAttributeSelector(piece, i, UserAgent, attr)) return nullptr;
-        if (!c->AttrText.empty()) c->AttrText += CSSAttrSeparator;
-        c->AttrText += attr;
+        c->AppendAttr(attr);
       } else {
         return nullptr;
       }
@@ -287,8 +286,7 @@ void AppendRawTokens(TCSSSelector* C, TTokenSpan Tokens, size_t& I) {
   for (char16_t& ch : text)
     if (ch <= CSSAttrInvalid || ch == u'=') ch = 0xFFFD;
   if (text.empty() || text.back() != u')') text += u')';
-  if (!C->AttrText.empty()) C->AttrText += CSSAttrSeparator;
-  C->AttrText += text;
+  C->AppendAttr(text);
   I = end;
 }
 
@@ -390,10 +388,10 @@ std::unique_ptr<TCSSSelector> TCSSParser::BuildSelector() {
         case ctNumber:
         case ctPercentage:
         case ctDimension:
-          c->Tag = LowerAsciiNameOf(tokens[i++]);
+          c->SetText(c->Tag, LowerAsciiNameOf(tokens[i++]));
           break;
         case ctDelimiter:
-          if (IsDelim(tokens[i], u'*')) c->Tag = tokens[i++].Name;
+          if (IsDelim(tokens[i], u'*')) c->SetText(c->Tag, tokens[i++].Name);
           break;
         default:
           break;
@@ -418,7 +416,7 @@ std::unique_ptr<TCSSSelector> TCSSParser::BuildSelector() {
           }
           break;
         case ctHash:
-          c->Id = NameOf(t);
+          c->SetText(c->Id, NameOf(t));
           ++i;
           break;
         case ctDelimiter:
@@ -435,12 +433,11 @@ std::unique_ptr<TCSSSelector> TCSSParser::BuildSelector() {
           break;
         case ctOpenBr: {
           ++i;
-          if (!c->AttrText.empty()) c->AttrText += CSSAttrSeparator;
           String attr;
           if (ReadAttributeSelector(tokens, i, UserAgent, attr)) {
-            c->AttrText += attr;
+            c->AppendAttr(attr);
           } else {
-            c->AttrText += CSSAttrInvalid;
+            c->AppendAttr(std::u16string_view(&CSSAttrInvalid, 1));
             InvalidSelector = true;
           }
           break;

@@ -348,10 +348,12 @@ void TCSSStyleSheet::Parse(const String& S, int32_t SetWeight, bool Custom) {
   TCSSArena& arena = Arena();
   TCSSParser parser(arena.KeepString(S), true, &arena);
   parser.UserAgent = UserAgent;
+  // Every section refers to one copy of the base URL.
+  const TCSSText url = TCSSText::Refer(arena.Keep(URL));
   while (parser.ReadRule()) {
     TCSSSection* section = parser.Section;
     parser.Section = nullptr;
-    section->URL = URL;
+    section->URL = url;
     if (section->Values.empty()) {
       delete section;
       continue;
@@ -422,10 +424,10 @@ void TCSSStyleSheet::ParseValues(const String& S, int32_t SetWeight) {
   }
   parser.Section = nullptr;
   section->MediaSet = CSSDefaultMediaSet();
-  section->URL = URL;
+  section->URL = TCSSText::Refer(arena.Keep(URL));
   section->Compile();
   auto* sel = new TCSSSelector();
-  sel->Tag.assign(1, u'*');
+  sel->Tag = u"*";
   sel->IsUniversal = true;
   section->AddSelector(sel);
   sel->Weight = SetWeight == -1 ? static_cast<uint32_t>(sel->CalcWeight()) : static_cast<uint32_t>(SetWeight);
@@ -519,6 +521,14 @@ void TCSSStyleSheet::Clear() {
   FContainerRulesSeen = false;
   KeyFrames.reset();
   FParsedLength = 0;
+  // What else the parsed text made refers into the arena; with it goes the arena, so that
+  // a sheet cleared and parsed again and again does not keep every text it read.
+  MediaSets.reset();
+  FOwnMediaSets.reset();
+  HasMediaQueries = false;
+  HasMediaSizeQueries = false;
+  PropRegList.clear();
+  FArena.reset();
 }
 
 void TCSSStyleSheet::ClearSection(const String& Selector) {

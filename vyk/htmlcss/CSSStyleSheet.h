@@ -151,6 +151,8 @@ class TCSSStyleSheet : public TObject {
   void ParseHint(const String& S, bool ValuesOnly);
   // Files the selectors of Source here; Source keeps them and must outlive this sheet.
   void Assign(TCSSStyleSheet& Source);
+  // Forgets every rule, media set and @property registration of the texts parsed, and
+  // the memory they took: the sheet starts afresh.
   void Clear();
   // Removes every section whose first selector reads exactly Selector.
   void ClearSection(const String& Selector);

@@ -162,6 +162,63 @@ TEST(CSSStyleSheet, TestsItsMediaSets) {
   EXPECT_TRUE(set->Excluded);
 }
 
+TEST(CSSStyleSheet, BlocksOfOnePreludeShareItsQueryAndStayApart) {
+  TCSSStyleSheet sheet;
+  sheet.Parse(
+      u"@media (max-width: 500px) { a { color: red } } @media (max-width: 500px) { b { color: red } }"
+      u"@media print { @media (max-width: 500px) { i { color: red } } } @media (max-width: 600px) { p { color: red } }");
+  ASSERT_EQ(sheet.Sections().Count(), 4);
+  const TCSSMediaSet* a = SectionAt(sheet, 0)->MediaSet;
+  const TCSSMediaSet* b = SectionAt(sheet, 1)->MediaSet;
+  const TCSSMediaSet* i = SectionAt(sheet, 2)->MediaSet;
+  const TCSSMediaSet* p = SectionAt(sheet, 3)->MediaSet;
+  EXPECT_NE(a, b);
+  ASSERT_TRUE(a->Query);
+  EXPECT_EQ(a->Query, b->Query);
+  EXPECT_EQ(a->Query, i->Query);
+  EXPECT_NE(a->Query, p->Query);
+  ASSERT_TRUE(i->Parent);
+  EXPECT_EQ(U8(i->Parent->PreludeText()), "@media print ");
+
+  sheet.TestMediaSets(cmScreen, 550, 550, 600, 600);
+  EXPECT_TRUE(a->Excluded);
+  EXPECT_TRUE(b->Excluded);
+  EXPECT_TRUE(i->Excluded);
+  EXPECT_FALSE(p->Excluded);
+  sheet.TestMediaSets(cmPrint, 400, 400, 600, 600);
+  EXPECT_FALSE(a->Excluded);
+  EXPECT_FALSE(i->Excluded);
+
+  // Each block stays a block of its own in the text form.
+  EXPECT_EQ(U8(sheet.AsString()),
+            "@media (max-width: 500px) {\r\na\r\n{  color:red;\r\n}\r\n}\r\n"
+            "@media (max-width: 500px) {\r\nb\r\n{  color:red;\r\n}\r\n}\r\n"
+            "@media (max-width: 500px) {\r\ni\r\n{  color:red;\r\n}\r\n}\r\n"
+            "@media (max-width: 600px) {\r\np\r\n{  color:red;\r\n}\r\n}\r\n");
+}
+
+TEST(CSSStyleSheet, AClearedSheetStartsAfresh) {
+  TCSSStyleSheet sheet;
+  for (int round = 0; round < 3; ++round) {
+    sheet.Parse(
+        u"@property --gap { syntax: '<length>'; inherits: false; initial-value: 2px }"
+        u"@media (max-width: 500px) { .a\\62 c, #i { color: red } } p::before { content: 'x' }");
+    ASSERT_EQ(sheet.Sections().Count(), 2);
+    ASSERT_NE(sheet.FindPropReg(u"gap"), nullptr);
+    EXPECT_EQ(sheet.FindPropReg(u"gap")->InitialTokens.size(), 1u);
+    ASSERT_TRUE(sheet.MediaSets);
+    EXPECT_EQ(sheet.MediaSets->Count(), 1);
+    EXPECT_TRUE(sheet.HasMediaSizeQueries);
+    EXPECT_EQ(Filing(sheet), "main.id: #i; main.class: .abc; before.tag: p:Before");
+    sheet.Clear();
+    EXPECT_EQ(sheet.Sections().Count(), 0);
+    EXPECT_EQ(sheet.FindPropReg(u"gap"), nullptr);
+    EXPECT_FALSE(sheet.MediaSets);
+    EXPECT_FALSE(sheet.HasMediaSizeQueries);
+    EXPECT_EQ(Filing(sheet), "");
+  }
+}
+
 TEST(CSSStyleSheet, ResolvesImports) {
   TCSSStyleSheet based;
   based.URL = u"http://example.org/css/main.css";
