@@ -274,7 +274,7 @@ void THtDocument::DrawPage(const TRectF& Viewport, const TRectF& Clip) {
     ~TPaintingOff() { F = false; }
   } off{Painting};
   PaintRunningBands();
-  Draw(FRootFlow.get(), THtDrawInfo{});
+  TElement::Draw(FRootFlow.get(), THtDrawInfo{});
   PaintPageFootNotes();
   FFootNoteAreaHeight = 0;
   c->BeforeEndScene();

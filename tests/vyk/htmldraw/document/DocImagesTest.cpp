@@ -75,14 +75,27 @@ TEST(DocImages, MarkupDataUrlsGiveTheSamePicture) {
   }
 }
 
-TEST(DocImages, PictureWithoutSizeReportsZero) {
-  auto doc = RasterDocument();
-  THtImage* image = doc->GetImage(u"data:image/svg+xml;utf8,<svg xmlns='http://www.w3.org/2000/svg'></svg>",
-                                  nullptr, false);
-  ASSERT_NE(image, nullptr);
-  EXPECT_TRUE(image->IsVector);
-  EXPECT_EQ(image->Width, 0);
-  EXPECT_EQ(image->Height, 0);
+// The picture's size is the nested document's laid-out content: a zero-size svg reports
+// 0 x 0 (drawn into the 1000 x 1000 view), a sizeless one the svg default of 300 x 150.
+TEST(DocImages, PictureSizeIsTheNestedContentSize) {
+  struct TCase {
+    const char16_t* Svg;
+    int32_t W, H;
+  };
+  const TCase cases[] = {
+      {u"<svg xmlns='http://www.w3.org/2000/svg' width='0' height='0'></svg>", 0, 0},
+      {u"<svg xmlns='http://www.w3.org/2000/svg'></svg>", 300, 150},
+      {u"<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'></svg>", 40, 30},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(platform::StringToUtf8(c.Svg));
+    auto doc = RasterDocument();
+    THtImage* image = doc->GetImage(String(u"data:image/svg+xml;utf8,") + c.Svg, nullptr, false);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->IsVector);
+    EXPECT_EQ(image->Width, c.W);
+    EXPECT_EQ(image->Height, c.H);
+  }
 }
 
 TEST(DocImages, BackgroundLoadingCachesAPlaceholder) {
