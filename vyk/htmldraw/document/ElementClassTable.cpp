@@ -18,8 +18,10 @@
 #include "vyk/htmldraw/text/BidiResolve.h"
 #include "vyk/htmldraw/text/BlockLines.h"
 #include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBreaker.h"
 #include "vyk/htmldraw/text/LineBuilder.h"
 #include "vyk/htmldraw/text/LineFloats.h"
+#include "vyk/htmldraw/text/LineMetrics.h"
 #include "vyk/htmldraw/text/LinePaging.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
@@ -123,6 +125,21 @@ void InitializeHtmlDraw() {
   LineBuilderSeams().PlaceBlockLine = PlaceBlockLine;
   InstallLineFloats();
   InstallLinePaging();
+  // Lines meet the document's footnote areas and wrap pins while paging.
+  LineMetricsSeams().AddFootNote = [](THtDocument* Doc, TElement* E) { Doc->AddFootNote(E); };
+  LineBreakerSeams().ForgetWrapPins = [](TElement* Owner) {
+    if (Owner->Document) Owner->Document->ForgetWrapPins(Owner);
+  };
+  LineBuilderSeams().RecordWrapPin = [](TFlow* Flow, TElement* E) {
+    if (E->Document) E->Document->RecordWrapPin(Flow, E);
+  };
+  LineBuilderSeams().ApplyWrapPin = [](TFlow* Flow, TElement* E, float Y, float& BandTop) {
+    THtDocument* doc = E->Document;
+    const int32_t pin = doc ? doc->ApplyWrapPins(Flow, E, Y) : -1;
+    if (pin < 0) return false;
+    BandTop = doc->FWrapPins[size_t(pin)].BandTop;
+    return true;
+  };
   HtGlobal()->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
 }
 

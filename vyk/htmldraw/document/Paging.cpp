@@ -212,7 +212,11 @@ bool THtDocument::NextPage(int32_t AExtraBottom) {
   const bool hadCarry = !FFootNoteCarry.empty();
   PlaceCarriedFootNotes();
 
-  SetFlag(efCompletelyDrawn, true);
+  // Every element starts the pass completely drawn; the line breaker clears the mark up
+  // the chain of whatever it leaves for a later page. Marking only the document left each
+  // flow unfinished after its first line.
+  SetFlag(efCompletelyDrawn, false);
+  SetFlag(efCompletelyDrawn, true, false, true, nullptr);
   PageHasInlineContent = false;
   PageHasBlockContent = hadCarry;
 

@@ -31,6 +31,20 @@ TEST(Paging, BlocksFillPagesOneAfterTheOther) {
   EXPECT_EQ(doc.Doc->ClientHeight, 258);
 }
 
+// Blocks of text through the real line breaker and its paged placement: every block
+// lands whole on one page, in order.
+TEST(Paging, TheLineBreakerMovesTextBlocksThatCrossThePageBottom) {
+  String html = u"<body style='margin:0'>";
+  for (int32_t i = 0; i < 12; ++i)
+    html += platform::Utf8ToString("<div style='font-size:40px; line-height:50px; background: rgb(" +
+                                   std::to_string(10 + i) + ",0,0)'>x</div>");
+  TPagedDocument doc(html + u"</body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  // 258 px of page hold five 50 px lines; the sixth would end at 300.
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@15 11@65 12@115 13@165 14@215",
+                                                        "15@15 16@65 17@115 18@165 19@215", "20@15 21@65"}));
+}
+
 TEST(Paging, PageRuleMarginsMoveTheCut) {
   TBlockPager pager;
   // 258 px between the default margins hold two 90 px blocks, the whole sheet three.
