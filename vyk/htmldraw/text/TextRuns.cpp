@@ -195,11 +195,13 @@ void TTextElement::MeasureSpaceRuns() {
     }
     run->LogicalWidth = (zero ? 0 : tabCell ? kTabCellWidth * float(run->Count) : sp) + kerning(i);
     if (tabCell) continue;
-    // The white space that follows folds into this run.
+    // The white space that follows folds into this run; under pre-line every newline
+    // stays a forced break of its own (CSS Text 3, 4.1.1), so two make an empty line.
     int32_t j = i + 1;
     for (; j < Runs->Count() && blank(j); ++j) {
       THtTextRun* next = Runs->GetRun(j);
       if (tabCells && next->Flags.Contains(trfTab)) break;
+      if (ws == wsPreLine && next->Flags.Contains(trfLineBreak)) break;
       next->LogicalWidth = 0;
       next->Flags.Include(trfHidden);
     }
@@ -275,7 +277,10 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
               b->Count = 1;
               b->Flags.Exclude(trfTab);
             }
-            if (!isBr || (tabCells && flags.Contains(trfTab))) b->Flags.Include(trfCollapsible);
+            // A newline kept under pre-line is a forced break, not white space that collapses.
+            const bool keptBreak = ws == wsPreLine && flags.Contains(trfLineBreak);
+            if (keptBreak) b->LogicalWidth = 1;  // as a br element's
+            if ((!isBr || (tabCells && flags.Contains(trfTab))) && !keptBreak) b->Flags.Include(trfCollapsible);
           } else {
             b->Count = run->Count;
           }

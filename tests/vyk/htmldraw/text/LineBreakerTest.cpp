@@ -60,6 +60,15 @@ const TBreakCase kBreakCases[] = {
     {"soft hyphen between letters", u"<div id=owner>abc\u00ADdef</div>", 40, "|abc~-| 32\n|def| 24\n"},
     {"soft hyphen after a space", u"<div id=owner style='white-space:pre-wrap'>ab \u00ADcdefgh</div>", 40,
      "|ab ~| 32\n|cdefgh| 48\n"},
+    // Every preserved newline is a forced break of its own: two make an empty line.
+    {"pre-line keeps each newline", u"<div id=owner style='white-space:pre-line'>ab\n\ncd</div>", 200,
+     "|ab\\n| 16\n|\\n| 1\n|cd| 16\n"},
+    {"pre-line spaces around a newline take no room",
+     u"<div id=owner style='white-space:pre-line'>ab \n\n cd</div>", 200, "|ab \\n| 16\n|\\n| 1\n|cd| 16\n"},
+    {"pre keeps each newline", u"<div id=owner style='white-space:pre'>ab\n\ncd</div>", 200,
+     "|ab\\n| 16\n|\\n| 0\n|cd| 16\n"},
+    {"pre-wrap keeps each newline", u"<div id=owner style='white-space:pre-wrap'>ab\n\ncd</div>", 200,
+     "|ab[\\n]| 16\n|[\\n]| 0\n|cd| 16\n"},
     {"CJK breaks between ideographs", u"<div id=owner>中文文本，没有空格。</div>", 40, "|中文文本，| 40\n|没有空格。| 40\n"},
 };
 
@@ -98,6 +107,20 @@ TEST(LineBreaker, BreakOnAnEmptyLineTakesItsHeight) {
   EXPECT_EQ(d.Flow()->Lines[1].Y, 20);
   EXPECT_EQ(d.Flow()->Lines[2].Y, 40);
   EXPECT_EQ(d.Flow()->ContentBottom, 60);
+}
+
+TEST(LineBreaker, NewlinesOnAnEmptyLineKeepItsHeight) {
+  for (const char16_t* ws : {u"pre-line", u"pre", u"pre-wrap"}) {
+    TBreakDocument d(String(u"<div id=owner style='white-space:") + ws + u"'>ab\n\n\ncd</div>");
+    d.Break(200);
+    ASSERT_EQ(d.Flow()->LineCount(), 4) << ElementU8(ws);
+    for (int32_t line : {1, 2}) {
+      EXPECT_EQ(d.Flow()->Lines[size_t(line)].Height, 20) << ElementU8(ws) << " line " << line;
+      EXPECT_EQ(d.Flow()->Lines[size_t(line)].Y, 20 * line) << ElementU8(ws) << " line " << line;
+    }
+    EXPECT_EQ(d.Flow()->Lines[3].Y, 60) << ElementU8(ws);
+    EXPECT_EQ(d.Flow()->ContentBottom, 80) << ElementU8(ws);
+  }
 }
 
 TEST(LineBreaker, JustifiedTabCountsTwentyFourPixels) {

@@ -28,6 +28,14 @@ TEST(TextRuns, WhiteSpaceDecidesSpacesAndBreaks) {
   }
 }
 
+TEST(TextRuns, PreLineKeepsEveryNewlineAsAForcedBreak) {
+  // Spaces after a newline fold away; each newline is a forced break of its own, as a
+  // br element's, never folded into the white space before it.
+  TTextRunsDocument doc(u"<div id=owner style='white-space:pre-line'>ab \n\n cd\n \n</div>");
+  doc.Build();
+  EXPECT_EQ(doc.Blocks(), "ab:16 ' ':8 C<> '':1 L<> '':1 L<> cd:16 '':1 L<> '':1 L<>");
+}
+
 TEST(TextRuns, LeadingSpaceIsHiddenAndTrailingSpaceTrimmed) {
   TTextRunsDocument doc(u"<div id=owner> a b </div>");
   doc.Build();
