@@ -343,10 +343,18 @@ void TCSSStyleSheet::TakeText(const String& Text) {
 
 void TCSSStyleSheet::Parse(const String& S, int32_t SetWeight, bool Custom) {
   if (Blank(S)) return;
+  Parse(String(S), SetWeight, Custom);
+}
+
+void TCSSStyleSheet::Parse(String&& S, int32_t SetWeight, bool Custom) {
+  if (Blank(S)) return;
   TakeText(S);
+  // Text decoded into a buffer sized for the worst case would keep the spare room as
+  // long as the sheet lives.
+  if (S.capacity() - S.size() > S.size() / 4) S.shrink_to_fit();
   // The sheet keeps the text: its tokens refer to it.
   TCSSArena& arena = Arena();
-  TCSSParser parser(arena.KeepString(S), true, &arena);
+  TCSSParser parser(arena.KeepString(std::move(S)), true, &arena);
   parser.UserAgent = UserAgent;
   // Every section refers to one copy of the base URL.
   const TCSSText url = TCSSText::Refer(arena.Keep(URL));
@@ -449,7 +457,7 @@ void TCSSStyleSheet::ParseHint(const String& S, bool ValuesOnly) {
   else {
     String rule(u"*{");
     rule.append(S).push_back(u'}');
-    Parse(rule, 0, false);
+    Parse(std::move(rule), 0, false);
   }
 }
 
