@@ -23,6 +23,9 @@ namespace {
 
 std::u16string_view BucketKey(const TObject* Obj) { return static_cast<const TCSSStyleBucket*>(Obj)->Key; }
 
+// Whether Size more characters would bring a sheet that has taken Parsed past Max.
+bool TooLong(size_t Parsed, size_t Max, size_t Size) { return Size > Max || Parsed > Max - Size; }
+
 bool Blank(std::u16string_view S) {
   for (char16_t c : S)
     if (c > u' ') return false;
@@ -333,7 +336,7 @@ void TCSSStyleSheet::AddFontFace(const TCSSSection& Section) {
 }
 
 void TCSSStyleSheet::TakeText(const String& Text) {
-  if (Text.size() > MaxLength || FParsedLength > MaxLength - Text.size())
+  if (TooLong(FParsedLength, MaxLength, Text.size()))
     throw ECSSSheetTooLarge(platform::FormatString(
         u"The style sheet is too large: %s characters; the limit is %s.",
         {platform::Utf8ToString(std::to_string(FParsedLength + Text.size())),
@@ -343,6 +346,8 @@ void TCSSStyleSheet::TakeText(const String& Text) {
 
 void TCSSStyleSheet::Parse(const String& S, int32_t SetWeight, bool Custom) {
   if (Blank(S)) return;
+  // Text too long is refused before it is copied.
+  if (TooLong(FParsedLength, MaxLength, S.size())) TakeText(S);
   Parse(String(S), SetWeight, Custom);
 }
 
