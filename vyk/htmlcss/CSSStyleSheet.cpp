@@ -23,6 +23,9 @@ namespace {
 
 std::u16string_view BucketKey(const TObject* Obj) { return static_cast<const TCSSStyleBucket*>(Obj)->Key; }
 
+// Whether Size more characters would bring a sheet that has taken Parsed past Max.
+bool TooLong(size_t Parsed, size_t Max, size_t Size) { return Size > Max || Parsed > Max - Size; }
+
 bool Blank(std::u16string_view S) {
   for (char16_t c : S)
     if (c > u' ') return false;
@@ -333,7 +336,7 @@ void TCSSStyleSheet::AddFontFace(const TCSSSection& Section) {
 }
 
 void TCSSStyleSheet::TakeText(const String& Text) {
-  if (Text.size() > MaxLength || FParsedLength > MaxLength - Text.size())
+  if (TooLong(FParsedLength, MaxLength, Text.size()))
     throw ECSSSheetTooLarge(platform::FormatString(
         u"The style sheet is too large: %s characters; the limit is %s.",
         {platform::Utf8ToString(std::to_string(FParsedLength + Text.size())),
@@ -343,10 +346,20 @@ void TCSSStyleSheet::TakeText(const String& Text) {
 
 void TCSSStyleSheet::Parse(const String& S, int32_t SetWeight, bool Custom) {
   if (Blank(S)) return;
+  // Text too long is refused before it is copied.
+  if (TooLong(FParsedLength, MaxLength, S.size())) TakeText(S);
+  Parse(String(S), SetWeight, Custom);
+}
+
+void TCSSStyleSheet::Parse(String&& S, int32_t SetWeight, bool Custom) {
+  if (Blank(S)) return;
   TakeText(S);
+  // Text decoded into a buffer sized for the worst case would keep the spare room as
+  // long as the sheet lives.
+  if (S.capacity() - S.size() > S.size() / 4) S.shrink_to_fit();
   // The sheet keeps the text: its tokens refer to it.
   TCSSArena& arena = Arena();
-  TCSSParser parser(arena.KeepString(S), true, &arena);
+  TCSSParser parser(arena.KeepString(std::move(S)), true, &arena);
   parser.UserAgent = UserAgent;
   // Every section refers to one copy of the base URL.
   const TCSSText url = TCSSText::Refer(arena.Keep(URL));
@@ -449,7 +462,7 @@ void TCSSStyleSheet::ParseHint(const String& S, bool ValuesOnly) {
   else {
     String rule(u"*{");
     rule.append(S).push_back(u'}');
-    Parse(rule, 0, false);
+    Parse(std::move(rule), 0, false);
   }
 }
 

@@ -145,6 +145,8 @@ class TCSSStyleSheet : public TObject {
   // Parses a whole style sheet text; SetWeight -1 computes each selector's weight. Text
   // that would bring the sheet past MaxLength is refused whole with ECSSSheetTooLarge.
   void Parse(const String& S, int32_t SetWeight = -1, bool Custom = false);
+  // The same, keeping S itself rather than a copy of it.
+  void Parse(String&& S, int32_t SetWeight = -1, bool Custom = false);
   // Adds one section "*" holding the declarations of S.
   void ParseValues(const String& S, int32_t SetWeight = -1);
   // Presentational-hint declarations, numbered from 5000 and merged into one section.

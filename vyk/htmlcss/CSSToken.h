@@ -19,8 +19,9 @@ struct TCSSToken {
   TCSSTokenType CType = ctUnknown;
   // The unit of a number, percentage or dimension.
   TMeasureUnit MUnit = muNone;
-  // Left 0 by the tokenizer; the colour reader marks system colour names here.
-  int32_t Flags = 0;
+  // Left 0 by the tokenizer; the colour reader marks system colour names here (1).
+  // Two bytes, so that type, unit and flags share four.
+  int16_t Flags = 0;
   // 1-based positions of the first and the last character in the source text.
   int32_t StartPos = 0;
   int32_t EndPos = 0;
@@ -34,6 +35,8 @@ struct TCSSToken {
   // Tokens of a style sheet refer to the sheet's text and arena.
   TCSSText Name;
 };
+// Sheets keep every token they read: keep a token small.
+static_assert(sizeof(TCSSToken) == 32, "a token takes four words");
 
 // A sheet's token arrays live in its arena; others, and copies, on the heap.
 using TCSSTokens = std::vector<TCSSToken, TCSSArenaAllocator<TCSSToken>>;

@@ -114,6 +114,10 @@ TEST(CSSSheetSize, TextPastTheLimitIsRefusedWhole) {
   sheet.Parse(String(78, u' ') + u"a{b:c}");
   EXPECT_EQ(sheet.Sections().Count(), 2);
   EXPECT_THROW(sheet.Parse(u"i{b:c}"), ECSSSheetTooLarge);
+  // The same for a text the caller keeps.
+  const String past = u"i{b:c}";
+  EXPECT_THROW(sheet.Parse(past), ECSSSheetTooLarge);
+  EXPECT_EQ(sheet.Sections().Count(), 2);
   EXPECT_THROW(sheet.ParseValues(u"color: red"), ECSSSheetTooLarge);
   // A cleared sheet starts afresh.
   sheet.Clear();

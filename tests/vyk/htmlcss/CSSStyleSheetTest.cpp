@@ -219,6 +219,35 @@ TEST(CSSStyleSheet, AClearedSheetStartsAfresh) {
   }
 }
 
+// The sheet's tokens refer to its text: a copied text must not be the caller's buffer,
+// and a text handed over must stay alive with the sheet.
+TEST(CSSStyleSheet, KeepsTextCopiedOrHandedOver) {
+  const std::u16string kText = u"a { color: red } .b\\63 { margin: 1px 2px } @media print { i { color: blue } }";
+  TCSSStyleSheet copied;
+  {
+    String text(kText);
+    copied.Parse(text);
+    text.assign(text.size(), u'x');
+  }
+  // Exactly sized, and decoded into a buffer with room to spare.
+  for (size_t spare : {size_t(0), size_t(4096)}) {
+    TCSSStyleSheet taken;
+    {
+      String text;
+      text.reserve(spare);
+      text += kText;
+      taken.Parse(std::move(text));
+      text.assign(kText.size(), u'x');
+    }
+    EXPECT_EQ(U8(taken.AsString()), U8(copied.AsString())) << spare;
+    EXPECT_EQ(Filing(taken), Filing(copied)) << spare;
+  }
+  EXPECT_EQ(U8(copied.AsString()),
+            "a\r\n{  color:red;\r\n}\r\n.bc\r\n{  margin:1px 2px;\r\n}\r\n"
+            "@media print {\r\ni\r\n{  color:blue;\r\n}\r\n}\r\n");
+  EXPECT_EQ(Filing(copied), "main.tag: a; main.tag: i; main.class: .bc");
+}
+
 TEST(CSSStyleSheet, ResolvesImports) {
   TCSSStyleSheet based;
   based.URL = u"http://example.org/css/main.css";
