@@ -347,18 +347,13 @@ String StripCssComments(std::u16string_view Text) {
 String DeclaredValue(THtNode* Node, std::u16string_view Name) {
   String result = SvgLowerAscii(HtTrim(Node->GetAttribute(Name)));
   const String style = StripCssComments(SvgLowerAscii(Node->GetAttribute(u"style")));
-  std::u16string_view rest = style;
-  while (!rest.empty()) {
-    const size_t semi = rest.find(u';');
-    const std::u16string_view piece = rest.substr(0, semi);
-    rest = semi == std::u16string_view::npos ? std::u16string_view() : rest.substr(semi + 1);
-    const size_t colon = piece.find(u':');
-    if (colon == std::u16string_view::npos) continue;
-    if (HtTrim(String(piece.substr(0, colon))) != Name) continue;
-    String value = HtTrim(String(piece.substr(colon + 1)));
+  SvgEachDeclaration(style, [&](const String& name, std::u16string_view text) {
+    if (name != Name) return false;
+    String value = HtTrim(text);
     if (const size_t bang = value.find(u'!'); bang != String::npos) value = HtTrim(value.substr(0, bang));
     result = value;
-  }
+    return false;
+  });
   return result;
 }
 

@@ -133,16 +133,10 @@ bool MaskLength(std::u16string_view Text, bool BoxUnits, float Default, float Re
 bool HasCssMask(TSVGBaseElement* Element) {
   if (Element->BaseStyle() && Element->BaseStyle()->PropertySet.Contains(cspMaskImage)) return true;
   const String style = StripCssComments(SvgLowerAscii(Element->GetAttribute(u"style")));
-  std::u16string_view rest = style;
-  while (!rest.empty()) {
-    const size_t semi = rest.find(u';');
-    const std::u16string_view piece = rest.substr(0, semi);
-    rest = semi == std::u16string_view::npos ? std::u16string_view() : rest.substr(semi + 1);
-    const size_t colon = piece.find(u':');
-    if (colon == std::u16string_view::npos) continue;
-    const String name = HtTrim(String(piece.substr(0, colon)));
-    if ((name.starts_with(u"mask") && name != u"mask-type") || name.starts_with(u"-webkit-mask")) return true;
-  }
+  if (SvgEachDeclaration(style, [](const String& name, std::u16string_view) {
+        return (name.starts_with(u"mask") && name != u"mask-type") || name.starts_with(u"-webkit-mask");
+      }))
+    return true;
   return false;
 }
 

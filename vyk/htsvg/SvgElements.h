@@ -13,6 +13,7 @@
 #include "vyk/htmlcss/Measure.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htsvg/SvgHooks.h"
+#include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
@@ -228,6 +229,20 @@ void ViewportSize(THtNode* Element, float& W, float& H);
 void PercentReferenceSize(THtNode* Element, float& W, float& H);
 float PercentOf(TMeasure& Measure, float Reference);
 String StripCssComments(std::u16string_view Text);
+// Walks the declarations of a style text: Visit(name, value), the name trimmed and the
+// value as written; a Visit answering true stops the walk, and then so does this.
+template <class F>
+bool SvgEachDeclaration(std::u16string_view Style, F&& Visit) {
+  while (!Style.empty()) {
+    const size_t semi = Style.find(u';');
+    const std::u16string_view piece = Style.substr(0, semi);
+    Style = semi == std::u16string_view::npos ? std::u16string_view() : Style.substr(semi + 1);
+    const size_t colon = piece.find(u':');
+    if (colon != std::u16string_view::npos && Visit(HtTrim(piece.substr(0, colon)), piece.substr(colon + 1)))
+      return true;
+  }
+  return false;
+}
 // The value Node declares for Name, as an attribute or in its style attribute (last wins).
 String DeclaredValue(THtNode* Node, std::u16string_view Name);
 // A gradient anywhere in Node's tree, refused when hidden by display none.

@@ -223,20 +223,12 @@ bool AttrHidden(THtNode* Node) {
 bool PlainStyleAttribute(THtNode* Element) {
   const String style = StripCssComments(SvgLowerAscii(Element->GetAttribute(u"style")));
   if (!BalancedStyleText(style)) return false;
-  std::u16string_view rest = style;
-  while (!rest.empty()) {
-    const size_t semi = rest.find(u';');
-    const std::u16string_view piece = rest.substr(0, semi);
-    rest = semi == std::u16string_view::npos ? std::u16string_view() : rest.substr(semi + 1);
-    const size_t colon = piece.find(u':');
-    if (colon == std::u16string_view::npos) continue;
-    const String name = HtTrim(String(piece.substr(0, colon)));
-    if (name.starts_with(u"--")) continue;
-    if (std::find(std::begin(kPlainStyleNames), std::end(kPlainStyleNames), std::u16string_view(name)) ==
-        std::end(kPlainStyleNames))
-      return false;
-  }
-  return true;
+  // A walk stopped by a name outside the plain list answers false.
+  return !SvgEachDeclaration(style, [](const String& name, std::u16string_view) {
+    return !name.starts_with(u"--") &&
+           std::find(std::begin(kPlainStyleNames), std::end(kPlainStyleNames), std::u16string_view(name)) ==
+               std::end(kPlainStyleNames);
+  });
 }
 
 bool PlainGeometry(TSVGBaseElement* Element) {

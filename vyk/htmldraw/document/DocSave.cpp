@@ -107,9 +107,9 @@ bool THtDocument::WritesOwnTags() const {
   return true;
 }
 
-String THtDocument::GetOuterHTML() {
-  if (Changed) RecalcStyles();
-  TFastString FS(65500);
+// The kept declarations and, when the document writes its own tags, its start tag;
+// answers whether it does.
+bool THtDocument::WriteHead(TFastString& FS) {
   FS.Charset = SavingCharset();
   for (const String& line : ProcessingInstructions) FS.Add(line).Add(u"\r\n");
   const bool own = WritesOwnTags();
@@ -118,6 +118,13 @@ String THtDocument::GetOuterHTML() {
     if (Attributes() && Attributes()->Count() > 0) FS.AddChar(u' ').Add(Attributes()->AsString());
     FS.AddChar(u'>');
   }
+  return own;
+}
+
+String THtDocument::GetOuterHTML() {
+  if (Changed) RecalcStyles();
+  TFastString FS(65500);
+  const bool own = WriteHead(FS);
   for (int32_t i = 0; i < Count(); ++i)
     if (auto* child = dynamic_cast<THtmlNode*>(ChildNodes(i))) child->FastInnerHTML(FS);
   if (own) FS.Add(u"</").Add(Tag()).AddChar(u'>');
@@ -126,14 +133,7 @@ String THtDocument::GetOuterHTML() {
 
 String THtDocument::FormattedHTML(int32_t Spaces) {
   TFastString FS(65500);
-  FS.Charset = SavingCharset();
-  for (const String& line : ProcessingInstructions) FS.Add(line).Add(u"\r\n");
-  const bool own = WritesOwnTags();
-  if (own) {
-    FS.AddChar(u'<').Add(Tag());
-    if (Attributes() && Attributes()->Count() > 0) FS.AddChar(u' ').Add(Attributes()->AsString());
-    FS.AddChar(u'>');
-  }
+  const bool own = WriteHead(FS);
   bool first = true;
   for (int32_t i = 0; i < Count(); ++i)
     if (auto* child = dynamic_cast<THtmlNode*>(ChildNodes(i))) child->FastFormattedHTML(FS, 1, Spaces, first);

@@ -684,6 +684,7 @@ class THtDocument : public TElement {
   // Saving helpers.
   String SavingCharset() const;
   bool WritesOwnTags() const;
+  bool WriteHead(TFastString& FS);
   bool NeedsHtmlWrapper() const;
   std::string ANSIEncodedBytes();
 };

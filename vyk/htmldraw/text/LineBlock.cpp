@@ -484,15 +484,7 @@ bool THtLineBlock::IsSkippableInTrail() const {
 float THtLineBlock::TrailingSpaceBeforeBreak() const {
   const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
   if (!s || !Collapses(s->WhiteSpace)) return 0;
-  float sum = 0;
-  const THtLineBlock* b = FPreviousBlock;
-  for (int32_t steps = 0; b && steps < kHangingWalkLimit; ++steps, b = b->FPreviousBlock) {
-    if (b->IsCollapsibleSpace())
-      sum += b->LogicalWidth;
-    else if (!b->IsSkippableInTrail())
-      break;
-  }
-  return sum;
+  return FPreviousBlock ? FPreviousBlock->CollapsibleSpaceRun() : 0;
 }
 
 float THtLineBlock::HangingSpaceAtBreak(const THtLineBlock* Last, float Chunk) const {
