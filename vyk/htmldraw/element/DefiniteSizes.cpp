@@ -150,6 +150,9 @@ bool TElement::CalcDefiniteWidth(float DX, float MinW, float MaxW) {
     InnerWidth = set ? w - BorderLeft - BorderRight - FPaddingLeft - FPaddingRight : w;
   else
     InnerWidth = set ? w - BorderLeft - BorderRight - FPaddingLeft - FPaddingRight : w - FPaddingLeft - FPaddingRight;
+  // Borders and padding wider than a border-box width leave an empty content box, not
+  // a negative one.
+  if (c != this && sizing != bsContentbox) InnerWidth = std::max(InnerWidth, 0.0f);
   return definite;
 }
 
@@ -237,7 +240,9 @@ bool TElement::CalcDefiniteHeight() {
   } else if (s->BoxSizing() == bsPaddingbox) {
     h -= PaddingTop + PaddingBottom;
   }
-  InnerHeight = h;
+  // Likewise the content box of a short border-box height (or of a box not laid out
+  // yet) never goes below nothing.
+  InnerHeight = s->BoxSizing() == bsContentbox ? h : std::max(h, 0.0f);
   if (!definite && s->PropertySet.Contains(cspAspectRatio)) InnerHeight = std::max(InnerHeight, AspectRatioHeight());
   return definite;
 }

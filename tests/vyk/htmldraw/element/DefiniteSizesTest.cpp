@@ -114,6 +114,27 @@ TEST(DefiniteSizes, Heights) {
   EXPECT_FLOAT_EQ(tb->InnerHeight, 170 + r->InnerDeltaY());
 }
 
+// A border-box size smaller than its borders and padding leaves an empty content box,
+// so the border box is the edges alone (CSS Box Sizing 3, "floored at zero").
+TEST(DefiniteSizes, BorderBoxSizesSmallerThanTheirEdgesFloorAtZero) {
+  TTestDocument d(
+      u"<!DOCTYPE html><body style='margin:0'><div id=s style='box-sizing:border-box; width:4px; height:4px; "
+      u"padding:5px; border:1px solid black'></div>"
+      u"<div id=p style='box-sizing:padding-box; width:2px; height:2px; padding:3px'></div></body>");
+  d.Doc->CalcSize(400, 300);
+  for (const char16_t* id : {u"s", u"p"}) {
+    TElement* e = d.ById(id);
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(e->InnerWidth, 0) << platform::StringToUtf8(id);
+    EXPECT_FLOAT_EQ(e->InnerHeight, 0) << platform::StringToUtf8(id);
+  }
+  TElement* s = d.ById(u"s");
+  EXPECT_FLOAT_EQ(s->OuterRect.Right - s->OuterRect.Left, 12);
+  EXPECT_FLOAT_EQ(s->OuterRect.Bottom - s->OuterRect.Top, 12);
+  TElement* p = d.ById(u"p");
+  EXPECT_FLOAT_EQ(p->OuterRect.Bottom - p->OuterRect.Top, 6);
+}
+
 TEST(DefiniteSizes, AspectRatio) {
   TTestDocument d(
       u"<div id=c><div id=two style='aspect-ratio:2'>x</div><div id=tall style='aspect-ratio:1/10000'>y</div>"
