@@ -117,6 +117,9 @@ class TPdfCanvas {
   void ClosepathEofillStroke();
   void Clip();
   void EoClip();
+  // Content written as it is, for operators the canvas has no call of its own for
+  // ("/GS1 gs\n", a dash array of reals).
+  void AddContent(std::string_view Text) { Operator(Text); }
 
   // --- colours ---
   void SetRGBFillColor(TPdfColor Value);

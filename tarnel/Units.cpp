@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "tarnel/HtTarnelExport.h"
 #include "tarnel/ScriptFontLadder.h"
 #include "tarnel/ScriptFontLadderVyk.h"
 
@@ -16,6 +17,8 @@ using platform::StartupRank;
 constexpr std::array kUnits = {
     platform::StartupUnit{StartupRank::ScriptFontLadder, "ScriptFontLadder", nullptr, ResetScriptFontLadder},
     platform::StartupUnit{StartupRank::ScriptFontLadder, "ScriptFontLadderVyk", InitializeScriptFontLadderVyk, nullptr},
+    // The library's recorded pages save as PDF through this engine.
+    platform::StartupUnit{StartupRank::ExportGlue, "HtTarnelExport", InitializeHtTarnelExport, nullptr},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "vyk/htcanvas/PagedExporter.h"
 #include "vyk/htdictionary.h"
+#include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Image.h"
 #include "vyk/htmldraw/document/DocAnimation.h"

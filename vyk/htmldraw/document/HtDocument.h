@@ -676,6 +676,9 @@ class THtDocument : public TElement {
   std::unique_ptr<TSelfStyles> FSelfStyles;
   std::unique_ptr<THtScriptAdapter> FOwnedScriptAdapter;
   std::unique_ptr<THtFontCollection> FOwnFontCollection;
+  // The canvas made with a canvas class (Surface unless a caller lends another); goes
+  // before the fonts and pictures its recorded pages borrow.
+  std::unique_ptr<THtCanvas> FOwnSurface;
   std::unique_ptr<TFlow> FRootFlow;
   // Re-entrant: a layout pass may restyle (container queries) under it.
   std::recursive_mutex FLayoutLock;

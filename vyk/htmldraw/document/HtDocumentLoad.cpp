@@ -44,6 +44,10 @@ THtDocument::THtDocument(THtCanvasClass ACanvasClass, bool Threaded) : THtDocume
     FOwnFontCollection.reset(CanvasClass->CreateFontCollection());
     FontCollection = FOwnFontCollection.get();
   }
+  // The document's own canvas, which paging draws its pages onto.
+  FOwnSurface.reset(CanvasClass->Create());
+  Surface = FOwnSurface.get();
+  if (FontCollection) Surface->SetFontCollection(FontCollection);
 }
 
 // --- loading

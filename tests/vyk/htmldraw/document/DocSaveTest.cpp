@@ -165,8 +165,12 @@ TEST(DocSave, PdfConversionsChooseTheirCanvasClass) {
   std::vector<THtCanvasClass> classes;
   seams.GeneratePages = [&](THtDocument* Doc) { classes.push_back(Doc->CanvasClass); };
   const THtCanvasClass meta = &THtMetaCanvas::ClassInfo;
-  THtDocument::HTMLtoPDF(u"<p>x</p>", u"p { color: red }", meta);
-  THtDocument::HTMLtoPDFFile(u"<p>x</p>", u"unused.pdf", meta);
+  // The document pages onto a canvas of its own; this program registers no PDF
+  // exporter, so the save that follows says so.
+  const ::tests::TempDir dir;
+  const String file = platform::Utf8ToString((dir / "unused.pdf").string());
+  EXPECT_THROW(THtDocument::HTMLtoPDF(u"<p>x</p>", u"p { color: red }", meta), platform::Exception);
+  EXPECT_THROW(THtDocument::HTMLtoPDFFile(u"<p>x</p>", file, meta), platform::Exception);
   seams.GeneratePages = kept;
   ASSERT_EQ(classes.size(), 2u);
   EXPECT_EQ(classes[0], meta->PrintCanvasClass());

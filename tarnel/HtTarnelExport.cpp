@@ -1,0 +1,657 @@
+#include "tarnel/HtTarnelExport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <typeinfo>
+
+#include "platform/imaging/ImagePack.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/String.h"
+#include "tarnel/PdfCanvas.h"
+#include "tarnel/PdfCatalog.h"
+#include "tarnel/PdfDocument.h"
+#include "tarnel/PdfFontTrueType.h"
+#include "tarnel/PdfImage.h"
+#include "tarnel/PdfObjects.h"
+#include "tarnel/PdfPage.h"
+#include "tarnel/PdfPictures.h"
+#include "tarnel/PdfXref.h"
+#include "vyk/htcanvas/Brush.h"
+#include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htcanvas/Font.h"
+#include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/MetaImageRecords.h"
+#include "vyk/htcanvas/MetaList.h"
+#include "vyk/htcanvas/MetaRecords.h"
+#include "vyk/htcanvas/Path.h"
+#include "vyk/htcanvas/Pen.h"
+#include "vyk/htutils/ColorUtils.h"
+#include "vyk/htutils/Colors.h"
+
+namespace tarnel {
+
+HT_PAGED_EXPORTER_CLASS_IMPL(THtTarnelExport, vyk::THtPagedExporter);
+
+using vyk::THtBrush;
+using vyk::THtPen;
+
+namespace {
+
+// Common desktop families a reader is expected to have; the writer does not embed them.
+constexpr std::string_view kDefaultEmbeddedTTFIgnore[] = {
+    "Arial",  "Courier New", "Georgia",   "Impact",  "Lucida Console", "Roman",
+    "Symbol", "Tahoma",      "Times New Roman", "Trebuchet", "Verdana", "WingDings"};
+
+uint8_t AlphaOf(uint32_t Color) { return uint8_t(Color >> 24); }
+
+// The recorded ARGB colour as the canvas takes it.
+TPdfColor PdfColor(uint32_t Color) { return TPdfColor(vyk::HtSwapRB(Color) & 0xFFFFFF); }
+
+// Whole points of a side in pixels, halves to even.
+uint32_t Points(int32_t Pixels, int32_t DPI) {
+  const int64_t scaled = int64_t(Pixels) * 72;
+  const int64_t dpi = DPI > 0 ? DPI : 96;
+  int64_t q = scaled / dpi, r = scaled % dpi;
+  if (2 * r > dpi || (2 * r == dpi && (q & 1))) ++q;
+  return uint32_t(std::max<int64_t>(q, 0));
+}
+
+template <class T>
+bool Is(const vyk::THtMetaCanvasRec* R) {
+  return typeid(*R) == typeid(T);
+}
+
+}  // namespace
+
+std::string FormatDashNumber(double Value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.4f", Value);
+  std::string s = buf;
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+bool PenNeedsOwnState(const THtPen* Pen) {
+  if (!Pen || !Pen->SvgStroke()) return false;
+  if (Pen->LineCap() != vyk::lcFlat || Pen->LineJoin() != vyk::ljMiter) return true;
+  vyk::TSingleArray dashes;
+  float offset = 0;
+  return vyk::HtPenDashPattern(*Pen, dashes, offset);
+}
+
+uint8_t AlphaOfColor(uint32_t Color, float Opacity) { return AlphaOf(vyk::HtApplyOpacity(Color, Opacity)); }
+
+uint8_t AlphaOfOpacity(float Opacity) {
+  if (Opacity >= 1) return 255;
+  if (Opacity <= 0) return 0;
+  return uint8_t(std::nearbyint(Opacity * 255));
+}
+
+THtTarnelExport::~THtTarnelExport() = default;
+
+// --- the document
+
+void THtTarnelExport::BeginDocument() {
+  FImgCounter = 0;
+  FMatrixStack.clear();
+  FCurrentMatrix.reset();
+  FPDF = std::make_unique<TPdfDocument>(true, 0, false, nullptr);
+  FPDF->SetEmbeddedTTF(true);
+  FPDF->EmbeddedTTFIgnore().assign(std::begin(kDefaultEmbeddedTTFIgnore), std::end(kDefaultEmbeddedTTFIgnore));
+  if (TPdfCatalog* root = FPDF->Root()) root->SetPageMode(pmUseNone);
+  FPDF->SetCompressionMethod(cmFlateDecode);
+  FPDF->SetUseUniscribe(true);
+}
+
+void THtTarnelExport::EndDocument() {
+  FMatrixStack.clear();
+  FCurrentMatrix.reset();
+}
+
+void THtTarnelExport::SavetoStream(platform::TStream& AStream) {
+  if (!FPDF) throw platform::Exception(std::string_view("PDF Document not created"));
+  FPDF->SaveToStream(AStream, 0);
+}
+
+bool THtTarnelExport::NoTransparency() const {
+  return FPDF && (FPDF->PDFA() == pdfa1A || FPDF->PDFA() == pdfa1B);
+}
+
+bool THtTarnelExport::RenderPage(vyk::THtMetaList* AMeta, int32_t APageWidthPixels, int32_t APageHeightPixels) {
+  const bool result = THtPagedExporter::RenderPage(AMeta, APageWidthPixels, APageHeightPixels);
+  if (!FPDF) BeginDocument();
+  FPDF->SetDefaultPageWidth(Points(APageWidthPixels, SourceDPI));
+  FPDF->SetDefaultPageHeight(Points(APageHeightPixels, SourceDPI));
+  FPage = FPDF->AddPage();
+  FAlphaKeys.clear();
+  FAlphaNames.clear();
+  TPdfCanvas* c = FPDF->Canvas();
+  c->GSave();
+  try {
+    FMatrixStack.clear();
+    FCurrentMatrix.reset();
+    FLastTextRec = nullptr;
+    const double k = 72.0 / double(SourceDPI);
+    c->ConcatToCTM(k, 0, 0, -k, 0, double(FPDF->DefaultPageHeight()), 6);
+    AddOpaqueState();
+    if (AMeta) ReplayRecords(AMeta);
+  } catch (...) {
+    c->GRestore();
+    ++FPageIndex;
+    throw;
+  }
+  c->GRestore();
+  ++FPageIndex;
+  return result;
+}
+
+// --- graphics states
+
+bool THtTarnelExport::AddGraphicsState(const std::string& Name, double FillAlpha, double StrokeAlpha) {
+  TPdfDictionary* resources = FPage ? FPage->Resources() : nullptr;
+  if (!resources) return false;
+  auto* states = dynamic_cast<TPdfDictionary*>(resources->ValueByName("ExtGState"));
+  if (!states) states = resources->Add("ExtGState", std::make_unique<TPdfDictionary>(FPDF->Xref()));
+  TPdfDictionary* state = FPDF->Xref()->Add(std::make_unique<TPdfDictionary>(FPDF->Xref()));
+  state->AddItem("Type", std::string_view("ExtGState"));
+  state->Add("ca", std::make_unique<TPdfReal>(FillAlpha));
+  state->Add("CA", std::make_unique<TPdfReal>(StrokeAlpha));
+  states->AddItem(Name, state);
+  ++gindex;
+  return true;
+}
+
+void THtTarnelExport::AddOpaqueState() { AddGraphicsState("GS0", 1, 1); }
+
+std::string THtTarnelExport::AlphaStateName(uint8_t FillAlpha, uint8_t StrokeAlpha) {
+  const uint16_t key = uint16_t(FillAlpha << 8 | StrokeAlpha);
+  const auto at = std::find(FAlphaKeys.begin(), FAlphaKeys.end(), key);
+  if (at != FAlphaKeys.end()) return FAlphaNames[size_t(at - FAlphaKeys.begin())];
+  const std::string name = "GS" + std::to_string(gindex);
+  if (!AddGraphicsState(name, FillAlpha / 255.0, StrokeAlpha / 255.0)) return {};
+  FAlphaKeys.push_back(key);
+  FAlphaNames.push_back(name);
+  return name;
+}
+
+void THtTarnelExport::SelectAlpha(uint8_t FillAlpha, uint8_t StrokeAlpha) {
+  const std::string name = AlphaStateName(FillAlpha, StrokeAlpha);
+  if (!name.empty()) FPDF->Canvas()->AddContent("/" + name + " gs\n");
+}
+
+void THtTarnelExport::ResetAlpha() { FPDF->Canvas()->AddContent("/GS0 gs\n"); }
+
+// --- replay
+
+void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
+  TPdfCanvas* c = FPDF->Canvas();
+  for (int32_t i = 0; i < List->Count(); ++i) {
+    vyk::THtMetaCanvasRec* r = List->GetRec(i);
+    if (!r) continue;
+    if (Is<vyk::THtMetaTextRec>(r)) {
+      DrawTextRec(static_cast<vyk::THtMetaTextRec*>(r));
+    } else if (Is<vyk::THtMetaTextExRec>(r)) {
+      DrawTextExRec(static_cast<vyk::THtMetaTextExRec*>(r));
+    } else if (Is<vyk::THtMetaMatrixRec>(r)) {
+      const vyk::THtMatrixData& m = static_cast<vyk::THtMetaMatrixRec*>(r)->M;
+      c->ConcatToCTM(m.a11(), m.a12(), m.a21(), m.a22(), m.a31(), m.a32(), 6);
+      if (!FCurrentMatrix) {
+        FCurrentMatrix.emplace();
+        FCurrentMatrix->Reset();
+      }
+      FCurrentMatrix->Multiply(m);
+    } else if (Is<vyk::THtMetaStateRec>(r)) {
+      if (static_cast<vyk::THtMetaStateRec*>(r)->Save) {
+        c->GSave();
+        FMatrixStack.push_back(FCurrentMatrix);
+        if (!FCurrentMatrix) {
+          FCurrentMatrix.emplace();
+          FCurrentMatrix->Reset();
+        }
+      } else {
+        c->GRestore();
+        FCurrentMatrix.reset();
+        // An unmatched restore keeps the identity.
+        if (!FMatrixStack.empty()) {
+          FCurrentMatrix = FMatrixStack.back();
+          FMatrixStack.pop_back();
+        }
+        // The restore took the text state with it: select the last font again.
+        if (FLastTextRec && FLastTextRec->Font) {
+          vyk::THtMetaTextRec* t = FLastTextRec;
+          FPDF->Canvas()->Page()->SetFontSize(1);
+          uint8_t style = 0;
+          if (t->FontStyle.Contains(vyk::hfsBold)) style |= pfsBold;
+          if (t->FontStyle.Contains(vyk::hfsItalic)) style |= pfsItalic;
+          if (t->FontStyle.Contains(vyk::hfsUnderline)) style |= pfsUnderline;
+          if (t->FontStyle.Contains(vyk::hfsStrikeOut)) style |= pfsStrikeOut;
+          c->SetFont(platform::StringToUtf8(t->Font->Name()), t->Font->Size() * 96 / 72, style, -1, -1, false);
+        }
+      }
+    } else if (Is<vyk::THtMetaPathRec>(r)) {
+      DrawPathRec(static_cast<vyk::THtMetaPathRec*>(r));
+    } else if (Is<vyk::THtMetaLineRec>(r)) {
+      auto* l = static_cast<vyk::THtMetaLineRec*>(r);
+      const bool own = PenNeedsOwnState(l->Pen.get());
+      if (own) c->GSave();
+      ApplyBrushAndPen(nullptr, 0, l->Pen.get(), 0, 1);
+      c->NewPath();
+      c->MoveTo(l->x1, l->y1);
+      c->LineTo(l->x2, l->y2);
+      if (!own) c->Closepath();
+      c->Stroke();
+      if (own) c->GRestore();
+      if (l->Pen && AlphaOf(l->Pen->Color()) < 255 && !NoTransparency()) ResetAlpha();
+    } else if (Is<vyk::THtMetaEllipseRec>(r)) {
+      auto* e = static_cast<vyk::THtMetaEllipseRec*>(r);
+      c->GSave();
+      ApplyBrushAndPen(e->Brush.get(), 0, e->Pen.get(), 0, 1);
+      c->NewPath();
+      c->Ellipse(e->X, e->Y, e->w, e->h);
+      c->Closepath();
+      if (e->Brush)
+        c->Fill();
+      else
+        c->Stroke();
+      c->GRestore();
+    } else if (Is<vyk::THtMetaRectRec>(r)) {
+      auto* q = static_cast<vyk::THtMetaRectRec*>(r);
+      c->GSave();
+      ApplyBrushAndPen(q->Brush.get(), q->BrushColor, q->Pen.get(), q->PenColor, q->PenWidth);
+      const double m = q->Pen ? q->Pen->Width() : q->PenWidth;
+      c->NewPath();
+      if (q->Stroke) {
+        if (q->Rounded)
+          c->RoundRect(q->X + m / 2, q->Y + m / 2, q->X + q->w - m / 2, q->Y + q->h - m / 2, 2 * q->Rx, 2 * q->Ry);
+        else
+          c->Rectangle(q->X + m / 2, q->Y + m / 2, q->w - m, q->h - m);
+      }
+      if (q->Fill) {
+        if (q->Rounded)
+          c->RoundRect(q->X, q->Y, q->X + q->w, q->Y + q->h, 2 * q->Rx, 2 * q->Ry);
+        else
+          c->Rectangle(q->X, q->Y, q->w, q->h);
+      }
+      c->Closepath();
+      if (q->Fill) c->Fill();
+      if (q->Stroke) c->Stroke();
+      c->GRestore();
+    } else if (Is<vyk::THtMetaClipRec>(r)) {
+      auto* k = static_cast<vyk::THtMetaClipRec*>(r);
+      if (!k->Path) {
+        c->NewPath();
+        c->Rectangle(k->Clip.Left, k->Clip.Top, k->Clip.Right - k->Clip.Left, std::fabs(k->Clip.Bottom - k->Clip.Top));
+        c->Closepath();
+        c->Clip();
+        c->NewPath();
+      }
+    } else if (Is<vyk::THtMetaImageRec>(r)) {
+      DrawImageRec(static_cast<vyk::THtMetaImageRec*>(r));
+    } else if (Is<vyk::THtMetaFillImageRec>(r)) {
+      DrawImageFromRec(static_cast<vyk::THtMetaFillImageRec*>(r));
+    } else if (Is<vyk::THtMetaLinkRec>(r)) {
+      AddLinkRec(static_cast<vyk::THtMetaLinkRec*>(r));
+    }
+  }
+}
+
+// --- fill and stroke
+
+void THtTarnelExport::ApplyBrushAndPen(const THtBrush* Brush, uint32_t BrushColor, const THtPen* Pen,
+                                       uint32_t PenColor, float PenWidth) {
+  TPdfCanvas* c = FPDF->Canvas();
+  uint32_t f = Brush ? Brush->Color() : BrushColor;
+  if (Brush && (Brush->Kind == vyk::hbGradient || Brush->Kind == vyk::hbRadial)) {
+    if (Brush->GradientColors.empty()) {
+      f = 0;
+    } else {
+      uint32_t lowest = 255;
+      for (uint32_t g : Brush->GradientColors) lowest = std::min(lowest, g >> 24);
+      f = lowest << 24 | (Brush->GradientColors.front() & 0xFFFFFF);
+    }
+  }
+  if (Brush || f != 0) {
+    if (AlphaOf(f) == 255) {
+      c->AddContent("/GS0 gs\n");
+    } else {
+      const std::string name = "GS" + std::to_string(gindex);
+      if (AddGraphicsState(name, AlphaOf(f) / 255.0, 1)) c->AddContent("/" + name + " gs\n");
+    }
+    c->SetRGBFillColor(PdfColor(f));
+  } else {
+    c->SetRGBFillColor(PdfColor(vyk::HtColorNone));
+  }
+
+  const uint32_t p = Pen ? Pen->Color() : PenColor;
+  if (Pen || p != 0) {
+    if (AlphaOf(p) == 255 || NoTransparency())
+      c->AddContent("/GS0 gs\n");
+    else
+      SelectAlpha(255, AlphaOf(p));
+    c->SetRGBStrokeColor(PdfColor(p));
+    vyk::TSingleArray dashes;
+    float offset = 0;
+    if (!Pen) {
+      c->SetDash({}, 0);
+    } else if (Pen->SvgStroke() && vyk::HtPenDashPattern(*Pen, dashes, offset)) {
+      std::string text = "[";
+      for (float d : dashes) text += FormatDashNumber(d) + " ";
+      text += "] " + FormatDashNumber(offset) + " d\n";
+      c->AddContent(text);
+    } else {
+      static constexpr int32_t kDash[] = {4, 4}, kDot[] = {1, 1}, kDashDot[] = {4, 1, 1, 1},
+                               kDashDotDot[] = {4, 1, 1, 1, 1, 1};
+      switch (Pen->Style()) {
+        case vyk::hpsDash:
+          c->SetDash(kDash, 0);
+          break;
+        case vyk::hpsDot:
+          c->SetDash(kDot, 0);
+          break;
+        case vyk::hpsDashDot:
+          c->SetDash(kDashDot, 0);
+          break;
+        case vyk::hpsDashDotDot:
+          c->SetDash(kDashDotDot, 0);
+          break;
+        default:
+          c->SetDash({}, 0);
+      }
+    }
+    if (Pen) {
+      c->SetLineWidth(Pen->Width());
+      switch (Pen->LineJoin()) {
+        case vyk::ljMiter:
+          c->SetLineJoin(ljMiterJoin);
+          break;
+        case vyk::ljBevel:
+          c->SetLineJoin(ljBevelJoin);
+          break;
+        case vyk::ljRound:
+          c->SetLineJoin(ljRoundJoin);
+          break;
+      }
+      if (Pen->SvgStroke()) {
+        if (Pen->LineCap() == vyk::lcSquare) c->SetLineCap(lcProjectingSquareEnd);
+        if (Pen->LineCap() == vyk::lcRound) c->SetLineCap(lcRound_End);
+      }
+    } else {
+      c->SetLineWidth(PenWidth);
+    }
+  } else {
+    c->SetRGBStrokeColor(PdfColor(vyk::HtColorNone));
+  }
+}
+
+// --- paths
+
+void THtTarnelExport::DrawPathRec(vyk::THtMetaPathRec* Rec) {
+  const vyk::THtCustomPath* path = Rec->Path ? Rec->Path->CustomPath() : nullptr;
+  if (!path) return;
+  TPdfCanvas* c = FPDF->Canvas();
+  c->GSave();
+  ApplyBrushAndPen(Rec->Brush.get(), 0, Rec->Pen.get(), 0, 1);
+  for (int32_t i = 0; i < path->Count(); ++i) {
+    const vyk::THtPathRec& s = *path->GetRec(i);
+    const auto& p = s.Points;
+    switch (s.Kind) {
+      case vyk::prMoveTo:
+        c->MoveTo(s.Point.X, s.Point.Y);
+        break;
+      case vyk::prLineTo:
+        c->LineTo(s.Point.X, s.Point.Y);
+        break;
+      case vyk::prCurveTo:
+        if (p.size() == 2) {
+          c->CurveToV(p[0].X, p[0].Y, p[1].X, p[1].Y);
+        } else if (p.size() == 3) {
+          c->CurveToC(p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y);
+        } else if (p.size() >= 4) {
+          c->CurveToC(p[1].X, p[1].Y, p[2].X, p[2].Y, p[3].X, p[3].Y);
+          for (size_t k = 0; k < (p.size() - 4) / 2; ++k)
+            c->CurveToV(p[4 + 2 * k].X, p[4 + 2 * k].Y, p[5 + 2 * k].X, p[5 + 2 * k].Y);
+        }
+        break;
+      case vyk::prArc: {
+        if (p.size() < 3) break;
+        const float x = p[0].X, y = p[0].Y, w = p[1].X, h = p[1].Y;
+        const double start = p[2].X, sweep = p[2].Y;
+        constexpr double kPi = 3.14159265358979323846;
+        const double a = vyk::THtPath::XCircle(float(start * kPi / 180), w / 2, h / 2);
+        double b = vyk::THtPath::XCircle(float((start + sweep) * kPi / 180), w / 2, h / 2);
+        if (sweep < 0) {
+          while (b > a) b -= 2 * kPi;
+        } else {
+          while (b < a) b += 2 * kPi;
+        }
+        vyk::TPointFArray q;
+        vyk::THtPath::ArctoBezier(x + w / 2, y + h / 2, w / 2, h / 2, a, b - a, q);
+        if (q.empty()) break;
+        if (i > 0 && path->GetRec(i - 1)->Kind != vyk::prStartFigure)
+          c->LineTo(q[0].X, q[0].Y);
+        else
+          c->MoveTo(q[0].X, q[0].Y);
+        for (size_t k = 0; k < (q.size() - 1) / 3; ++k)
+          c->CurveToC(q[1 + 3 * k].X, q[1 + 3 * k].Y, q[2 + 3 * k].X, q[2 + 3 * k].Y, q[3 + 3 * k].X, q[3 + 3 * k].Y);
+        break;
+      }
+      case vyk::prStartFigure:
+        c->NewPath();
+        break;
+      case vyk::prCloseFigure:
+        c->Closepath();
+        break;
+      case vyk::prEllipse:
+        if (p.size() >= 2) c->Ellipse(p[0].X, p[0].Y, p[1].X, p[1].Y);
+        break;
+      default:  // quadratic curves and polylines are not carried over
+        break;
+    }
+  }
+  if (!Rec->Fill)
+    c->Stroke();
+  else if (!Rec->EvenOdd)
+    c->Fill();
+  else
+    c->EoFill();
+  c->GRestore();
+}
+
+// --- pictures
+
+void THtTarnelExport::DrawPictureRecording(vyk::THtMetaImageRec* Rec, vyk::THtMetaList* Recording) {
+  TPdfCanvas* c = FPDF->Canvas();
+  const vyk::TRectF& d = Rec->RDest;
+  c->GSave();
+  c->NewPath();
+  c->Rectangle(d.Left, d.Top, d.Right - d.Left, std::fabs(d.Bottom - d.Top));
+  c->Closepath();
+  c->Clip();
+  c->NewPath();
+  vyk::THtMatrixData t;
+  t.Init(1, 0, 0, 1, d.Left, d.Top);
+  const float w = d.Right - d.Left, h = d.Bottom - d.Top;
+  const int32_t pw = Rec->Image->Width, ph = Rec->Image->Height;
+  if (std::nearbyint(w) != float(pw) && pw != 0) t.Data[0] = w / float(pw);
+  if (ph != 0 && std::nearbyint(std::fabs(h)) != float(ph)) t.Data[3] = std::fabs(h / float(ph));
+  t.UpdateFlags();
+  c->ConcatToCTM(t.a11(), t.a12(), t.a21(), t.a22(), t.a31(), t.a32(), 6);
+  if (!FCurrentMatrix) {
+    FCurrentMatrix.emplace();
+    FCurrentMatrix->Reset();
+  }
+  FCurrentMatrix->Multiply(t);
+  if (Recording) ReplayRecords(Recording);
+  c->GRestore();
+}
+
+void THtTarnelExport::DrawImageRec(vyk::THtMetaImageRec* Rec) {
+  vyk::THtImage* image = Rec->Image;
+  if (!image) return;
+  if (image->IsVector && image->Recording) {
+    DrawPictureRecording(Rec, dynamic_cast<vyk::THtMetaList*>(image->Recording));
+    return;
+  }
+  platform::TStream* stream = image->GetStream();
+  if (!stream) return;
+  const uint8_t a = NoTransparency() ? 255 : AlphaOfOpacity(Rec->Opacity);
+  const std::string key = std::to_string(reinterpret_cast<uintptr_t>(image));
+  std::string name;
+  if (const auto found = FImageDictionary.find(key); found != FImageDictionary.end()) {
+    name = found->second;
+  } else {
+    const vyk::THtBytes bytes = image->AsBytes();
+    std::unique_ptr<TPdfImage> pdfImage;
+    switch (image->ImageFormat) {
+      case vyk::ifJPEG: {
+        TPdfJpegPicture jpeg;
+        if (jpeg.LoadFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end())))
+          pdfImage = std::make_unique<TPdfImage>(FPDF.get(), jpeg, true);
+        break;
+      }
+      case vyk::ifPNG: {
+        TPdfBitmap bitmap;
+        if (LoadPngBitmap(bytes, bitmap)) pdfImage = std::make_unique<TPdfImage>(FPDF.get(), bitmap, true);
+        break;
+      }
+      case vyk::ifBMP: {
+        platform::imaging::TImageIO io;
+        io.LoadFromStream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        const platform::imaging::TBitmap24& src = io.Bitmap();
+        if (io.Aborted || src.Empty()) break;
+        TPdfBitmap bitmap(src.Width(), src.Height(), pf24bit);
+        for (int32_t y = 0; y < src.Height(); ++y)
+          std::copy_n(src.ScanLine(y), size_t(src.Width()) * 3, bitmap.ScanLine(y));
+        pdfImage = std::make_unique<TPdfImage>(FPDF.get(), bitmap, true);
+        break;
+      }
+      default:  // other formats are left out of the file
+        break;
+    }
+    if (!pdfImage) return;
+    name = "TarnelImg" + std::to_string(FImgCounter);
+    FPDF->RegisterXObject(pdfImage.release(), name);
+    ++FImgCounter;
+    FImageDictionary.emplace(key, name);
+  }
+  TPdfCanvas* c = FPDF->Canvas();
+  const vyk::TRectF& d = Rec->RDest;
+  c->GSave();
+  if (a < 255) SelectAlpha(a, a);
+  c->ConcatToCTM(1, 0, 0, -1, 0, 0, 6);
+  c->DrawXObject(d.Left, -d.Bottom, d.Right - d.Left, d.Bottom - d.Top, name);
+  c->GRestore();
+}
+
+void THtTarnelExport::DrawImageFromRec(vyk::THtMetaFillImageRec* Rec) {
+  vyk::THtMetaImageRec plain(Rec->Image, Rec->RSource, Rec->RDest, Rec->Opacity);
+  DrawImageRec(&plain);
+}
+
+// --- text
+
+namespace {
+
+uint8_t PdfStyle(const vyk::THtFontStyles& S) {
+  uint8_t style = 0;
+  if (S.Contains(vyk::hfsBold)) style |= pfsBold;
+  if (S.Contains(vyk::hfsItalic)) style |= pfsItalic;
+  if (S.Contains(vyk::hfsUnderline)) style |= pfsUnderline;
+  if (S.Contains(vyk::hfsStrikeOut)) style |= pfsStrikeOut;
+  return style;
+}
+
+}  // namespace
+
+void THtTarnelExport::Decoration(const vyk::THtMetaTextRec* Rec, uint32_t Color, uint8_t Alpha, float Y) {
+  TPdfCanvas* c = FPDF->Canvas();
+  if (Alpha < 255) SelectAlpha(Alpha, Alpha);
+  c->SetRGBStrokeColor(PdfColor(Color));
+  c->SetLineWidth(1);
+  c->MoveTo(Rec->R.Left, Y);
+  c->LineTo(Rec->R.Right, Y);
+  c->Stroke();
+  if (Alpha < 255) ResetAlpha();
+}
+
+void THtTarnelExport::DrawTextRec(vyk::THtMetaTextRec* Rec) {
+  if (!Rec->Font) return;
+  TPdfCanvas* c = FPDF->Canvas();
+  c->SetFont(platform::StringToUtf8(Rec->Font->Name()), Rec->Font->Size() * 96 / 72, PdfStyle(Rec->FontStyle), -1, -1,
+             false);
+  FLastTextRec = Rec;
+  const uint8_t a = NoTransparency() ? 255 : AlphaOfColor(Rec->TextStyle.Color, Rec->Opacity);
+  c->GSave();
+  if (a < 255) SelectAlpha(a, a);
+  c->ConcatToCTM(1, 0, 0, -1, 0, 0, 6);
+  c->SetRGBFillColor(PdfColor(Rec->TextStyle.Color));
+  std::replace(Rec->Text.begin(), Rec->Text.end(), u'\u00A0', u' ');
+  c->TextOutW(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text);
+  c->GRestore();
+  const float descent = Rec->Font->Descent;
+  if (Rec->FontStyle.Contains(vyk::hfsUnderline))
+    Decoration(Rec, Rec->TextStyle.Color, a, std::nearbyint(Rec->R.Bottom - descent / 2));
+  if (Rec->FontStyle.Contains(vyk::hfsStrikeOut))
+    Decoration(Rec, Rec->TextStyle.Color, a, std::nearbyint(Rec->R.Bottom - 2 * descent));
+}
+
+void THtTarnelExport::DrawTextExRec(vyk::THtMetaTextExRec* Rec) {
+  if (!Rec->Font) return;
+  TPdfCanvas* c = FPDF->Canvas();
+  c->SetFont(platform::StringToUtf8(Rec->Font->Name()), Rec->Font->Size() * 96 / 72, PdfStyle(Rec->FontStyle), -1, -1,
+             false);
+  FLastTextRec = Rec;
+  const uint8_t a = NoTransparency()                  ? 255
+                    : Rec->HasFill && !Rec->Fill ? AlphaOfColor(Rec->FillColor, Rec->Opacity)
+                                                      : AlphaOfColor(0xFF000000u, Rec->Opacity);
+  c->GSave();
+  if (a < 255) SelectAlpha(a, a);
+  c->ConcatToCTM(1, 0, 0, -1, 0, 0, 6);
+  c->SetRGBFillColor(PdfColor(Rec->FillColor));
+  std::replace(Rec->Text.begin(), Rec->Text.end(), u'\u00A0', u' ');
+  c->TextOutW(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text);
+  c->GRestore();
+  const float descent = Rec->Font->Descent;
+  if (Rec->FontStyle.Contains(vyk::hfsUnderline))
+    Decoration(Rec, Rec->TextStyle.Color, a, std::nearbyint(Rec->R.Bottom - descent / 2));
+  if (Rec->FontStyle.Contains(vyk::hfsStrikeOut))
+    Decoration(Rec, Rec->TextStyle.Color, a, std::nearbyint(Rec->R.Bottom - 2 * descent));
+}
+
+// --- links
+
+void THtTarnelExport::AddLinkRec(vyk::THtMetaLinkRec* Rec) {
+  vyk::TRectF r = Rec->R;
+  if (FCurrentMatrix) r = FCurrentMatrix->TransformRect(r);
+  const double k = 72.0 / double(SourceDPI);
+  const TPdfRect rect{float(r.Left * k), float((FPageHeightPixels - r.Bottom) * k), float(r.Right * k),
+                      float((FPageHeightPixels - r.Top) * k)};
+  const std::string href = platform::StringToUtf8(Rec->Href);
+  if (Rec->IsAnchor) {
+    try {
+      FPDF->CreateBookMark(rect.Bottom, "#" + href);
+    } catch (...) {
+      // A name met twice keeps its first place.
+    }
+    return;
+  }
+  if (!href.empty() && href[0] == '#')
+    FPDF->CreateLink(rect, href, abSolid, 0);
+  else
+    FPDF->CreateHyperLink(rect, Rec->Href, abSolid, 0);
+}
+
+// --- start-up
+
+void InitializeHtTarnelExport() {
+  vyk::THtPagedExporter::RegisterExporter(THtTarnelExport::FileFormat(), &THtTarnelExport::ClassInfo);
+}
+
+}  // namespace tarnel

@@ -1,0 +1,113 @@
+// THtTarnelExport, the paged exporter registered for "PDF": it replays the library's
+// recorded pages onto the pages of a TPdfDocument and writes the file. Recorded
+// coordinates are CSS pixels; each page starts with one transformation from pixels to
+// points with the y axis turned downwards, so drawing passes the recorded numbers on
+// unchanged. Links, which live outside the content, are the one place that converts.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vyk/htcanvas/MatrixData.h"
+#include "vyk/htcanvas/PagedExporter.h"
+
+namespace vyk {
+class THtBrush;
+class THtPen;
+class THtMetaList;
+class THtMetaPathRec;
+class THtMetaImageRec;
+class THtMetaTextRec;
+class THtMetaTextExRec;
+class THtMetaLinkRec;
+class THtMetaFillImageRec;
+}  // namespace vyk
+
+namespace tarnel {
+
+class TPdfDocument;
+class TPdfPage;
+
+class THtTarnelExport : public vyk::THtPagedExporter {
+  HT_PAGED_EXPORTER_CLASS(THtTarnelExport)
+
+ public:
+  THtTarnelExport() = default;
+  ~THtTarnelExport() override;
+
+  static platform::String FileFormat() { return u"PDF"; }
+
+  void BeginDocument() override;
+  void EndDocument() override;
+  // Draws the page whatever the base answers; false means the export's time budget is
+  // spent.
+  bool RenderPage(vyk::THtMetaList* AMeta, int32_t APageWidthPixels, int32_t APageHeightPixels) override;
+  // Raises "PDF Document not created" before BeginDocument.
+  void SavetoStream(platform::TStream& AStream) override;
+
+  virtual void ApplyBrushAndPen(const vyk::THtBrush* Brush, uint32_t BrushColor, const vyk::THtPen* Pen,
+                                uint32_t PenColor, float PenWidth);
+  virtual void DrawPathRec(vyk::THtMetaPathRec* Rec);
+  virtual void DrawImageRec(vyk::THtMetaImageRec* Rec);
+  virtual void DrawTextRec(vyk::THtMetaTextRec* Rec);
+  virtual void AddLinkRec(vyk::THtMetaLinkRec* Rec);
+  virtual void DrawImageFromRec(vyk::THtMetaFillImageRec* Rec);
+
+  // The document being built (none before BeginDocument), for callers that set it up
+  // further before the pages come.
+  TPdfDocument* PDF() const { return FPDF.get(); }
+  // Pages rendered so far.
+  int32_t PageIndex() const { return FPageIndex; }
+
+  // Pixels per inch of the recorded pages.
+  int32_t SourceDPI = 96;
+
+ protected:
+  void ReplayRecords(vyk::THtMetaList* List);
+  void DrawTextExRec(vyk::THtMetaTextExRec* Rec);
+  // "GS0", the fully opaque state, on the current page.
+  void AddOpaqueState();
+  // The page's state of these alphas, made once per page; empty without resources.
+  std::string AlphaStateName(uint8_t FillAlpha, uint8_t StrokeAlpha);
+  void SelectAlpha(uint8_t FillAlpha, uint8_t StrokeAlpha);
+  void ResetAlpha();
+  // A PDF/A document has no transparency.
+  bool NoTransparency() const;
+
+  std::unique_ptr<TPdfDocument> FPDF;
+  TPdfPage* FPage = nullptr;
+  vyk::THtMetaTextRec* FLastTextRec = nullptr;
+  int32_t FImgCounter = 0;
+  // Saved matrices (none: the identity) and the product since the page began.
+  std::vector<std::optional<vyk::THtMatrixData>> FMatrixStack;
+  std::optional<vyk::THtMatrixData> FCurrentMatrix;
+  // XObject names of the pictures written, by the picture object's identity.
+  std::map<std::string, std::string> FImageDictionary;
+  int32_t FPageIndex = 0;
+  // Numbers the graphics-state resources across the whole document.
+  int32_t gindex = 0;
+  std::vector<uint16_t> FAlphaKeys;
+  std::vector<std::string> FAlphaNames;
+
+ private:
+  // An ExtGState named Name with these alphas in the page's resources.
+  bool AddGraphicsState(const std::string& Name, double FillAlpha, double StrokeAlpha);
+  void DrawPictureRecording(vyk::THtMetaImageRec* Rec, vyk::THtMetaList* Recording);
+  void Decoration(const vyk::THtMetaTextRec* Rec, uint32_t Color, uint8_t Alpha, float Y);
+};
+
+// "4.0000" gives "4", "2.5000" gives "2.5".
+std::string FormatDashNumber(double Value);
+// An SVG stroke whose cap or join is not the first value, or that has its own dashes.
+bool PenNeedsOwnState(const vyk::THtPen* Pen);
+uint8_t AlphaOfColor(uint32_t Color, float Opacity);
+uint8_t AlphaOfOpacity(float Opacity);
+
+// Start-up: registers the exporter for "PDF".
+void InitializeHtTarnelExport();
+
+}  // namespace tarnel

@@ -1,0 +1,217 @@
+// The library's PDF exporter: recorded pages replayed onto PDF pages (the page size in
+// points, the opaque state and alpha states, fills and strokes, dashes, clips, text,
+// pictures written once, links, anchors and URI actions), its registration for "PDF",
+// and markup converted to a PDF file end to end, checked by qpdf and pdftotext.
+#include "tarnel/HtTarnelExport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/Exception.h"
+#include "tarnel/PdfDocument.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tarnel/PdfTestSupport.h"
+#include "vyk/htcanvas/Brush.h"
+#include "vyk/htcanvas/Canvas.h"
+#include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/MetaImageRecords.h"
+#include "vyk/htcanvas/MetaList.h"
+#include "vyk/htcanvas/MetaRecords.h"
+#include "vyk/htcanvas/Pen.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+
+namespace tarnel::tests {
+namespace {
+
+using namespace vyk;
+
+// A picture that keeps its bytes in a memory stream, its format read from them.
+class TBytesImage : public THtImage {
+  HT_IMAGE_CLASS(TBytesImage)
+ public:
+  platform::TStream* GetStream() override { return FStream.get(); }
+  void LoadFromBytes(const THtBytes& ABytes) override {
+    THtImage::LoadFromBytes(ABytes);
+    FStream = std::make_unique<platform::TMemoryStream>(std::vector<uint8_t>(ABytes.begin(), ABytes.end()));
+    Loaded = true;
+    Width = 8;
+    Height = 8;
+  }
+
+ private:
+  std::unique_ptr<platform::TStream> FStream;
+};
+HT_IMAGE_CLASS_IMPL(TBytesImage, THtImage);
+
+std::unique_ptr<THtImage> Picture(const std::vector<uint8_t>& Bytes) {
+  return std::unique_ptr<THtImage>(TBytesImage::ClassInfo.CreateFromData(THtBytes(Bytes.begin(), Bytes.end())));
+}
+
+std::vector<uint8_t> Jpeg() {
+  return JpegBytes(3, 8, 8, [](int, uint8_t* Row) {
+    for (int x = 0; x < 24; ++x) Row[x] = uint8_t(x * 10);
+  });
+}
+
+// Exports the pages (each a list and its size in pixels) with uncompressed content and
+// answers the file.
+struct TPage {
+  THtMetaList* List;
+  int32_t Width = 794, Height = 1123;
+};
+std::string Export(const std::vector<TPage>& Pages) {
+  THtTarnelExport exporter;
+  exporter.BeginDocument();
+  exporter.PDF()->SetCompressionMethod(cmNone);
+  for (const TPage& p : Pages) EXPECT_TRUE(exporter.RenderPage(p.List, p.Width, p.Height));
+  exporter.EndDocument();
+  platform::TMemoryStream out;
+  exporter.SavetoStream(out);
+  return std::string(out.Bytes().begin(), out.Bytes().end());
+}
+
+size_t Occurrences(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+TEST(HtTarnelExport, IsRegisteredForPdfAndNeedsItsDocumentBeforeSaving) {
+  EXPECT_EQ(THtPagedExporter::FindExporter(u"PDF"), &THtTarnelExport::ClassInfo);
+  THtTarnelExport exporter;
+  platform::TMemoryStream out;
+  try {
+    exporter.SavetoStream(out);
+    ADD_FAILURE() << "no exception";
+  } catch (const platform::Exception& e) {
+    EXPECT_EQ(e.Message(), u"PDF Document not created");
+  }
+}
+
+TEST(HtTarnelExport, PageSizesArePointsRoundedHalfToEven) {
+  THtMetaList list(true);
+  const std::string file = Export({{&list, 794, 1123}, {&list, 1123, 794}});
+  // 794 x 72 / 96 = 595.5 goes to the even 596; 1123 gives 842.25, so 842.
+  EXPECT_NE(file.find("/MediaBox[0 0 596 842]"), std::string::npos) << file.substr(0, 2000);
+  EXPECT_NE(file.find("/MediaBox[0 0 842 596]"), std::string::npos);
+  // Every page turns pixels into points with y downwards and offers the opaque state.
+  EXPECT_EQ(Occurrences(file, "0.750000 0.000000 0.000000 -0.750000 0.000000 842.000000 cm"), 1u);
+  EXPECT_EQ(Occurrences(file, "0.750000 0.000000 0.000000 -0.750000 0.000000 596.000000 cm"), 1u);
+  EXPECT_EQ(Occurrences(file, "/GS0 "), 2u);
+}
+
+TEST(HtTarnelExport, AlphaStatesComeOncePerPageAndOpaqueDrawingUsesGS0) {
+  THtMetaList list(true);
+  THtBrush half(0x80FF0000), opaque(0xFF0000FF);
+  list.Add(new THtMetaRectRec(10, 10, 100, 50, &opaque, nullptr));
+  THtPen pen(0x400000FF, 2);
+  list.Add(new THtMetaLineRec(&pen, 0, 0, 50, 50));
+  list.Add(new THtMetaLineRec(&pen, 0, 10, 50, 60));
+  list.Add(new THtMetaEllipseRec(5, 5, 20, 20, &half, nullptr));
+  const std::string file = Export({{&list}});
+  // The line's stroke alpha 0x40 makes one state for both lines, used twice.
+  EXPECT_EQ(Occurrences(file, "/ca 1/CA 0.25>>"), 1u) << file;
+  // The half-transparent brush gets its own fill state.
+  EXPECT_EQ(Occurrences(file, "/ca 0.5/CA 1>>"), 1u);
+  // The opaque blue rectangle: red and blue swapped into the canvas's colour.
+  EXPECT_NE(file.find("0 0 1 rg"), std::string::npos);
+  EXPECT_NE(file.find("10 10 100 50 re"), std::string::npos);
+}
+
+TEST(HtTarnelExport, PensDashAndFilledPathsAreNotOutlined) {
+  THtMetaList list(true);
+  THtPen dashed(0xFF000000, 1);
+  dashed.SetStyle(hpsDash);
+  list.Add(new THtMetaLineRec(&dashed, 0, 0, 100, 0));
+  THtCustomPath path(false);
+  path.AddRectangle(10, 10, 30, 30);
+  THtBrush brush(0xFF00FF00);
+  THtPen pen(0xFFFF0000, 3);
+  auto* filled = new THtMetaPathRec(&path, &brush, &pen, true);
+  list.Add(filled);
+  const std::string file = Export({{&list}});
+  EXPECT_NE(file.find("[4 4 ] 0 d"), std::string::npos) << file;
+  // The filled path: moves and lines, then only a fill.
+  const size_t start = file.find("10 10 m");
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = file.find("Q", start);
+  const std::string body = file.substr(start, end - start);
+  EXPECT_NE(body.find("\nf\n"), std::string::npos) << body;
+  EXPECT_EQ(body.find("\nS\n"), std::string::npos) << body;
+}
+
+TEST(HtTarnelExport, OnlyARectangleClipClips) {
+  THtMetaList list(true);
+  list.Add(new THtMetaClipRec(TRectF{5, 6, 25, 46}, nullptr));
+  THtCustomPath clip(true);
+  clip.AddRectangle(0, 0, 7, 7);
+  list.Add(new THtMetaClipRec(TRectF{0, 0, 7, 7}, &clip));
+  const std::string file = Export({{&list}});
+  EXPECT_EQ(Occurrences(file, "\nW\n"), 1u) << file;
+  EXPECT_NE(file.find("5 6 20 40 re"), std::string::npos);
+}
+
+TEST(HtTarnelExport, APictureIsWrittenOnceAndOthersAreLeftOut) {
+  std::unique_ptr<THtImage> jpeg = Picture(Jpeg());
+  ASSERT_EQ(jpeg->ImageFormat, ifJPEG);
+  std::unique_ptr<THtImage> gif = Picture({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0});
+  THtMetaList first(true), second(true);
+  first.Add(new THtMetaImageRec(jpeg.get(), {}, TRectF{10, 20, 90, 100}, 1));
+  first.Add(new THtMetaImageRec(gif.get(), {}, TRectF{0, 0, 10, 10}, 1));
+  second.Add(new THtMetaImageRec(jpeg.get(), {}, TRectF{0, 0, 40, 40}, 0.5f));
+  const std::string file = Export({{&first}, {&second}});
+  EXPECT_EQ(Occurrences(file, "/Subtype/Image"), 1u) << file.substr(0, 3000);
+  EXPECT_EQ(Occurrences(file, "/TarnelImg0 Do"), 2u);
+  EXPECT_EQ(Occurrences(file, "/TarnelImg1"), 0u);
+  // Half opacity selects a state of its own inside the picture's saved state.
+  EXPECT_EQ(Occurrences(file, "/ca 0.5/CA 0.5>>"), 1u);
+}
+
+TEST(HtTarnelExport, LinksAnchorsAndAddresses) {
+  THtMetaList list(true);
+  list.Add(new THtMetaLinkRec(TRectF{0, 0, 96, 96}, u"#part", false));
+  list.Add(new THtMetaLinkRec(TRectF{0, 100, 96, 120}, u"part", true));
+  list.Add(new THtMetaLinkRec(TRectF{0, 200, 96, 220}, u"https://example.com/a?b=1", false));
+  const std::string file = Export({{&list}});
+  EXPECT_EQ(Occurrences(file, "/Subtype/Link"), 2u) << file;
+  EXPECT_NE(file.find("/S/URI"), std::string::npos);
+  EXPECT_NE(file.find("https://example.com/a?b=1"), std::string::npos);
+  // The internal link found the anchor's destination: y = (1123 - 100) x 0.75.
+  EXPECT_NE(file.find("/Dest"), std::string::npos);
+  EXPECT_NE(file.find("/XYZ 0 767"), std::string::npos) << file;
+}
+
+TEST(HtTarnelExport, DashNumbersLoseTheirTrailingZeros) {
+  const std::pair<double, const char*> cases[] = {{4, "4"}, {2.5, "2.5"}, {0.12345, "0.1235"}, {0, "0"}, {10, "10"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(FormatDashNumber(value), text);
+  EXPECT_EQ(AlphaOfOpacity(0.5f), 128);
+  EXPECT_EQ(AlphaOfOpacity(-1), 0);
+  EXPECT_EQ(AlphaOfOpacity(2), 255);
+}
+
+// The main road: markup laid out, paged onto recorded pages and saved through the
+// exporter registered for "PDF".
+TEST(HtTarnelExport, MarkupConvertsToAValidPdfWithItsWords) {
+  const THtBytes pdf = THtDocument::HTMLtoPDF(
+      u"<!DOCTYPE html><html><body><h1>Quarterly report</h1><p>Revenue grew <b>strongly</b> in every region.</p>"
+      u"<p><a href='https://example.com/'>More details</a></p></body></html>",
+      u"", nullptr);
+  ASSERT_GT(pdf.size(), 100u);
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = dir / "report.pdf";
+  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+  EXPECT_EQ(QpdfProblems(file), "");
+  EXPECT_EQ(PdfInfoField(file, "Pages"), "1");
+  const std::string text = RunTool("pdftotext -layout '" + file.string() + "' -");
+  for (const char* word : {"Quarterly report", "Revenue grew", "strongly", "every region.", "More details"})
+    EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
+}
+
+}  // namespace
+}  // namespace tarnel::tests
