@@ -495,7 +495,9 @@ bool TTableElement::CalcLayout() {
     Caption->SizeFlags |= SizeFlagBit(sfDefiniteWidth);
     Caption->CalcRects();
     Caption->CalcLayout();
-    captionH = Caption->CalcHeight();
+    // Deliberately the caption takes room only where it is painted: on the page where the
+    // body starts.
+    captionH = paged && FirstBodyRow > 0 ? 0 : Caption->CalcHeight();
     captionMarked = d && !markBefore && PageContentMark();
   }
   const int32_t headers = Header->Count();

@@ -194,10 +194,14 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
     h = 0;
     for (int32_t r = FirstHeaderRow; r <= std::min(headers - 1, LastHeaderRow); ++r) {
       DistributeSpanHeight(r);
-      if (TTableRow* row = Row(r)) h += row->CalcHeight();
+      if (TTableRow* row = Row(r)) h += row->CalcHeight() + float(VCellSpacing);
     }
     h += CaptionH;
   }
+  // Deliberately the body starts where the rows are finally placed: after the first
+  // spacing and a spacing below each header row, so no row is taken that ends past the
+  // page bottom.
+  h += Collapsed ? 0 : float(VCellSpacing);
   HeaderFit = headers == 0 || (LastHeaderRow >= headers - 1 && HeaderWhole);
   const bool markBlock = d->PageHasBlockContent, markInline = d->PageHasInlineContent;
   bool markTaken = false;
