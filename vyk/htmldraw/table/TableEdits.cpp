@@ -553,9 +553,13 @@ void TTableElement::InsertGroupRow(int32_t BodyIndex, const String& Title) {
   row->Table = this;
   Body->Insert(BodyIndex, row);
   const bool blank = std::all_of(Title.begin(), Title.end(), [](char16_t c) { return c <= u' '; });
-  // Deliberately plain concatenation: the title is the cell's own markup text.
-  row->SetOuterHTML(u"<tr class=\"group\"><td colspan=\"" + TableDecimal(ColCount) + u"\">" +
-                    (blank ? String(u"-") : Title) + u"</td></tr>");
+  // One cell over every column holding the title as markup, as the group rows a program
+  // writes; the row stays the element the lists hold.
+  row->SetAttribute(u"class", u"group");
+  TElement* cell = NewChild(this, u"td");
+  row->AppendChild(cell);
+  cell->SetAttribute(u"colspan", TableDecimal(ColCount));
+  cell->SetInnerHTML(blank ? String(u"-") : Title);
 }
 
 void TTableElement::Group(int32_t Col) {
@@ -569,10 +573,13 @@ void TTableElement::Group(int32_t Col) {
   for (int32_t i = 0; i < Header->Count(); ++i)
     if (TTableRow* r = HtAsTableRow(Header->Items(i))) hide(r->Cells(Col));
   if (Col != SortColumn) SetSortColumn(Col);
+  // The tree takes the sorted order, so that the lists rebuilt from it keep it.
+  if (RowsReordered && TBodies->Count() > 0)
+    for (int32_t i = 0; i < Body->Count(); ++i) TBodies->Items(0)->AppendChild(Body->Items(i));
   const auto cellText = [&](int32_t BodyIndex) {
     TTableRow* r = HtAsTableRow(Body->Items(BodyIndex));
     TTableCell* c = r ? r->Cells(Col) : nullptr;
-    return c ? c->RawInnerText() : String();
+    return c ? RawText(c) : String();
   };
   String title = cellText(0);
   hide(HtAsTableRow(Body->Items(0)) ? HtAsTableRow(Body->Items(0))->Cells(Col) : nullptr);
