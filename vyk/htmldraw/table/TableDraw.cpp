@@ -240,7 +240,8 @@ void TTableElement::DrawBox(const THtDrawInfo& DI, bool Border) {
 void TTableElement::DrawTable(TFlow* Flow, const THtDrawInfo& DI) {
   TBaseElementStyle* s = BaseStyle();
   THtDocument* d = Document;
-  if (!s || !d || Body->Count() + Header->Count() == 0 && TBodies->Count() == 0) return;
+  // A table without rows has no body to paint: not even its own box.
+  if (!s || !d || Body->Count() + Header->Count() == 0) return;
   const bool paged = d->Paged;
   if (!paged && !TableDisplay(this)) {
     const TElementOverflow ox = s->OverflowX(), oy = s->OverflowY();
@@ -254,6 +255,9 @@ void TTableElement::DrawTable(TFlow* Flow, const THtDrawInfo& DI) {
     return;
   }
   const bool ownLayer = DI.ZIndex == s->ZIndex;
+  // Deliberately a stacking context paints all its layers in its own layer's pass only,
+  // as block boxes do; its parent's other passes would paint its rows again.
+  if (HasFlag(efStackingContext) && !ownLayer) return;
   if (ownLayer) DrawBox(DI, false);
   if (Count() > 0) {
     if (HasFlag(efStackingContext) && !FZLayers.empty())

@@ -9,6 +9,7 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
+#include "vyk/htmldraw/element/ImageElement.h"
 #include "vyk/htmldraw/table/TableCell.h"
 #include "vyk/htmldraw/table/TableElement.h"
 #include "vyk/htmldraw/table/TableRow.h"
@@ -37,6 +38,9 @@ bool PositionedOrFloated(TElement* E) {
   return p == epAbsolute || p == epFixed || p == epRunning || s->Float() != fNone;
 }
 
+// A replaced element: an image, or a control that says it is one.
+bool IsPicture(TElement* E) { return E->IsReplacedElement() || TImageElement::AsImageElement(E); }
+
 bool BlankChar(char16_t C) { return C <= 32 || C == 0xA0 || C == 0xAD || C == 0x200B || C == 0xFEFF; }
 
 bool HasVisibleContent(TElement* E, int32_t Depth) {
@@ -46,7 +50,7 @@ bool HasVisibleContent(TElement* E, int32_t Depth) {
       if (!BlankChar(c)) return true;
     return false;
   }
-  if (E->IsReplacedElement()) return E->CalcWidth() > 2.5f && E->CalcHeight() > 2.5f;
+  if (IsPicture(E)) return E->CalcWidth() > 2.5f && E->CalcHeight() > 2.5f;
   for (int32_t i = 0; i < E->Count(); ++i)
     if (HasVisibleContent(TElement::From(E->ChildNodes(i)), Depth + 1)) return true;
   return false;
@@ -60,7 +64,7 @@ void TallestPicture(TElement* E, int32_t Depth, float& Height, TElement*& First,
     TElement* c = TElement::From(E->ChildNodes(i));
     if (!Shown(c)) continue;
     const TDisplayStyle d = c->BaseStyle()->Display();
-    if (c->IsReplacedElement() && (d == dsBlock || d == dsTable || d == dsListItem || c->SelfFlow)) {
+    if (IsPicture(c) && (d == dsBlock || d == dsTable || d == dsListItem || c->SelfFlow)) {
       const float h = c->CalcHeight();
       Height = std::max(Height, h);
       if (!First && AtLeast > 0 && h >= AtLeast) First = c;

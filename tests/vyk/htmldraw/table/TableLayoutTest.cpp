@@ -143,6 +143,29 @@ TEST(TableLayout, NoBodyNothing) {
   EXPECT_NO_THROW(t.D.Doc.Doc->CalcSize(800, 600));
 }
 
+// A row that starts with a picture at least half its height stays whole, unless visible
+// content comes before the picture in its cell.
+TEST(TableLayout, RowsHeldWholeForAPicture) {
+  const struct {
+    const char16_t* Cell;
+    const char16_t* Other;
+    bool Kept;
+  } cases[] = {
+      {u"<img style='display:block; width:10px; height:60px'>", u"", true},
+      {u"abc<img style='display:block; width:10px; height:60px'>", u"", false},
+      {u" &nbsp;&shy;<img style='display:block; width:10px; height:60px'>", u"", true},
+      {u"<span style='position:absolute'>abc</span><img style='display:block; width:10px; height:60px'>", u"", true},
+      {u"<img style='display:block; width:10px; height:60px'>", u"<div style='height:200px'></div>", false},
+      {u"", u"", false},
+  };
+  for (const auto& c : cases) {
+    TLaidOutTable t(String(u"<table><tr><td>") + c.Cell + u"</td><td>" + c.Other + u"</td></table>");
+    t.D.Doc.Doc->FPageBottom = 1000;
+    t.D.Doc.Doc->PageHeightPixels = 1000;
+    EXPECT_EQ(t.Table()->KeepRowForImage(t.Table()->Row(0)), c.Kept) << ElementU8(c.Cell) << ElementU8(c.Other);
+  }
+}
+
 // Fixture tables: auto and fixed layout, spans, separated and collapsed borders.
 struct TGeometryCase {
   const char* Name;
