@@ -145,7 +145,8 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
   THtDocument* d = Document;
   const float pageBottom = d->PageBottom();
   const float sixth = d->PageHeightPixels / 6;
-  const float m = SurfaceTop() + InnerRect().Top + CaptionH;
+  // Deliberately without the caption: the running height below starts with it already.
+  const float m = SurfaceTop() + InnerRect().Top;
   const float bottomBorder = BorderBottom;
   const int32_t headers = Header->Count();
   const bool startsHere = LastDoneBodyRow < 0 && LastDoneHeaderRow < 0;

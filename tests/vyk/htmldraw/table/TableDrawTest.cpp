@@ -105,6 +105,47 @@ TEST(TableDraw, StackingContextPaintsItsRowsOncePerLayer) {
   EXPECT_EQ(layers["caption"], each);
 }
 
+// The add-row mark sits on the top edge of row N, or on the bottom edge of the last row
+// for N = RowCount; the add-column mark on the left edge of its column.
+TEST(TableDraw, DesignerMarks) {
+  const struct {
+    int32_t Row, Col;
+    const char* Ellipse;
+  } cases[] = {
+      // Rows of 20 px from y = 2, the table at x 0; the circle's box is 16 px around.
+      {0, -1, "FillEllipse(brush #ff0000ff, -8 -6 16 16)"},
+      // RowCount: the bottom of the last row, 2 + 20 + 2 + 20.
+      {2, -1, "FillEllipse(brush #ff0000ff, -8 36 16 16)"},
+      // Column 1 starts at 2 + 8 + 2; the mark is 8 px above the table.
+      {-1, 1, "FillEllipse(brush #ff0000ff, 4 -16 16 16)"},
+  };
+  for (const auto& c : cases) {
+    const String cell = u"<td style='width:8px; height:20px'></td>";
+    TPainted t(u"<table cellpadding=0><tr>" + cell + cell + u"<tr>" + cell + cell + u"</table>");
+    t.D.Doc->DesignerSelectionColor = 0xFF0000FFu;
+    TTableElement* table = TableIn(t.D);
+    table->AddRowMark = c.Row;
+    table->AddColMark = c.Col;
+    TTestCanvas canvas;
+    t.D.Doc->Draw(&canvas, TRect{0, 0, 400, 300});
+    const std::string log = canvas.TakeLog();
+    EXPECT_TRUE(Has(log, c.Ellipse)) << c.Row << " " << c.Col << "\n" << log.substr(log.find("FillEllipse"), 60);
+    EXPECT_EQ(CountOf(log, "DrawLine("), 2u);
+  }
+}
+
+TEST(TableDraw, ContainsPointIsTheBorderBox) {
+  TPainted t(u"<table><tr><td>a<td>b</table>");
+  TTableElement* table = TableIn(t.D);
+  const TRectF b = table->BorderRect();
+  EXPECT_TRUE(table->ContainsPoint(b.Left, b.Top, 0, 0, false, false));
+  EXPECT_FALSE(table->ContainsPoint(b.Right, b.Top, 0, 0, false, false));
+  EXPECT_FALSE(table->ContainsPoint(b.Left, b.Bottom, 0, 0, false, false));
+  EXPECT_TRUE(table->ContainsPoint(b.Left + 105, b.Top + 7, 100, 5, false, false));
+  // Outside asks for positioned tables only.
+  EXPECT_FALSE(table->ContainsPoint(b.Left, b.Top, 0, 0, false, true));
+}
+
 TEST(TableDraw, SpanningCellContinuesOnTheNextPage) {
   // Rows of 80 px that stay whole: three fit on the 258 px page. The middle cell of row
   // 2 spans rows 2 and 3; row 3 opens page 2, where the cell's background goes on.

@@ -8,6 +8,8 @@
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 #include "tests/vyk/htmldraw/table/TableFixture.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
+#include "vyk/htcanvas/MetaCanvas.h"
+#include "vyk/htcanvas/MetaList.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 
 namespace vyk::tests {
@@ -57,6 +59,52 @@ std::unique_ptr<platform::graphics::TSurface> PaintTables() {
 
 TEST(TablePicture, FixtureTables) {
   ::tests::ExpectSceneMatchesReference("tables", ::tests::DataDir() / "htmldraw/paint/tables.png", PaintTables);
+}
+
+// A table over three pages of a 384 x 288 px sheet: the caption on the first page only,
+// the header row at the top of every page, rows of 25 px (below a tenth of the page) kept
+// whole, and a cell spanning three rows whose last row opens page 2 continued there. The
+// cells' letters are hidden: they make the pages count as having content, and no font
+// shows in the picture. The pages are laid side by side.
+std::unique_ptr<platform::graphics::TSurface> PaintPagedTable() {
+  std::string rows;
+  for (int32_t i = 0; i < 20; ++i) {
+    const std::string shade = std::to_string(120 + 6 * i);
+    rows += "<tr><td style='height:25px; width:120px; background: rgb(" + shade + "," + shade + ",255)'><i>x</i></td>";
+    if (i == 5) rows += "<td rowspan=3 style='width:60px; background:#f80'><i>y</i></td>";
+    if (i < 5 || i > 7) rows += "<td style='width:60px; background:#ddd'><i>z</i></td>";
+    rows += "</tr>";
+  }
+  THtDocument doc(&THtCanvasGP::ClassInfo, false);
+  doc.Parse(u"<style>i { visibility: hidden; font-size: 8px; line-height: 10px }</style><body style='margin:0'>"
+            u"<table cellpadding=0 style='background:#eee'><caption style='height:20px; background:#393'></caption>"
+            u"<thead><tr><td style='height:30px; background:#c00'><i>h</i></td><td style='background:#900'><i>h</i>"
+            u"</td></tr></thead><tbody>" +
+            platform::Utf8ToString(rows) + u"</tbody></table></body>");
+  THtMetaCanvas pages;
+  doc.Surface = &pages;
+  doc.GeneratePagesForPrint(101.6f, 76.2f, false, 0);
+  doc.Surface = nullptr;
+  EXPECT_EQ(pages.PageCount(), 3);
+  constexpr int32_t kPageW = 384, kPageH = 288;
+  ::tests::TGPScene scene(kPageW * 3 + 20, kPageH);
+  scene.Canvas.Clear(0xFF808080);
+  for (int32_t i = 0; i < pages.PageCount() && i < 3; ++i) {
+    auto* page = dynamic_cast<THtPageMeta*>(pages.GetPage(i));
+    if (!page) continue;
+    scene.Canvas.SaveState();
+    scene.Canvas.TranslateTransform(float(i * (kPageW + 10)), 0);
+    scene.Canvas.FillRectangle(scene.Canvas.GetBrush(0xFFFFFFFF), 0, 0, kPageW, kPageH);
+    page->Meta->Play(&scene.Canvas, 1);
+    scene.Canvas.RestoreState();
+  }
+  scene.End();
+  return scene.Surface.Copy();
+}
+
+TEST(TablePicture, ThreePageTable) {
+  ::tests::ExpectSceneMatchesReference("paged table", ::tests::DataDir() / "htmldraw/paint/table-pages.png",
+                                       PaintPagedTable);
 }
 
 }  // namespace
