@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/rtl/Exception.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/table/TableCell.h"
 #include "vyk/htmldraw/table/TableColumns.h"
@@ -344,6 +345,306 @@ void TTableElement::SetColumnStyle(int32_t ColumnIndex, const String& AStyle) {
     Document->NeedRecalc = true;
     Document->NeedRepaint = true;
   }
+}
+
+// --- lookups, inserting, moving, grouping and export
+
+namespace {
+
+TElement* NewChild(TElement* Owner, std::u16string_view Tag) {
+  TElement* e = TElement::From(static_cast<THtNode*>(Owner->GetElementClass(Tag, Owner)->Create()));
+  e->SetTag(String(Tag));
+  return e;
+}
+
+// E moved to just before Reference in Reference's parent.
+void PlaceBefore(TElement* Reference, TElement* E) {
+  TElement* parent = Reference->GetParent();
+  const int32_t pos = HtSiblingPosition(Reference);
+  parent->InsertAfter(pos > 0 ? TElement::From(parent->ChildNodes(pos - 1)) : nullptr, E);
+}
+
+void Relayout(THtDocument* D) {
+  if (!D) return;
+  D->RecalcIndexes();
+  TouchDocument(D, true);
+}
+
+}  // namespace
+
+TTableCell* TTableElement::HeaderCell(int32_t Col) const {
+  const int32_t n = Header->Count();
+  if (n == 0) return nullptr;
+  if (n == 1) {
+    TTableRow* r = HtAsTableRow(Header->Items(0));
+    return r ? r->Cells(Col) : nullptr;
+  }
+  for (int32_t i = n - 1; i >= 0; --i) {
+    TElement* r = Header->Items(i);
+    for (int32_t k = 0; k < r->Count(); ++k) {
+      TTableCell* c = HtAsTableCell(r->ChildNodes(k));
+      if (c && c->BaseStyle() && c->BaseStyle()->Display() == dsTableCell && c->Col == Col) return c;
+    }
+  }
+  return nullptr;
+}
+
+TTableCell* TTableElement::BodyCell(int32_t Col) const {
+  for (int32_t i = Body->Count() - 1; i >= 0; --i)
+    if (TTableRow* r = HtAsTableRow(Body->Items(i)))
+      if (TTableCell* c = r->Cells(Col); c || Body->Count() == 1) return c;
+  return nullptr;
+}
+
+int32_t TTableElement::HeaderHeight() const {
+  if (Header->Count() == 0) return 0;
+  const float h = Header->Items(Header->Count() - 1)->OuterRect.Bottom - Header->Items(0)->OuterRect.Top;
+  return int32_t(HtRoundHalfEven(h)) - (Collapsed ? 1 : 0);
+}
+
+TTableRow* TTableElement::AddRow() {
+  TElement* group = TBodies->Count() > 0 ? TBodies->Items(TBodies->Count() - 1) : this;
+  auto* row = HtAsTableRow(NewChild(this, u"tr"));
+  group->AppendChild(row);
+  row->Table = this;
+  row->Row = RowCount;
+  Body->Add(row);
+  ++RowCount;
+  SetFlag(efStyleCalculated, false);
+  return row;
+}
+
+void TTableElement::InsertRow(int32_t NewRowIndex, const String& CellContent) {
+  auto* row = HtAsTableRow(NewChild(this, u"tr"));
+  row->Table = this;
+  const int32_t headers = Header->Count();
+  if (NewRowIndex <= 0) {
+    if (TTableRow* first = Row(0))
+      PlaceBefore(first, row);
+    else
+      AppendChild(row);
+    if (headers > 0) Header->Insert(0, row);
+    else Body->Insert(0, row);
+  } else {
+    TTableRow* above = Row(std::min(NewRowIndex, RowCount) - 1);
+    if (above) above->GetParent()->InsertAfter(above, row);
+    else AppendChild(row);
+    if (NewRowIndex < headers) Header->Insert(NewRowIndex, row);
+    else Body->Insert(std::min(NewRowIndex - headers, Body->Count()), row);
+  }
+  for (int32_t c = 0; c < ColCount; ++c) {
+    if (NewRowIndex > 0) {
+      TTableCell* over = nullptr;
+      int32_t overRow = -1;
+      for (int32_t r = std::min(NewRowIndex, RowCount) - 1; r >= 0 && !over; --r)
+        if (TTableCell* cell = GetCells(c, r)) over = cell, overRow = r;
+      if (over && NewRowIndex - overRow < over->RowSpan()) {
+        // Raised once per cell: the first column it covers decides.
+        if (over->Col == c) over->SetAttribute(u"rowspan", TableDecimal(over->RowSpan() + 1));
+        continue;
+      }
+    }
+    row->AddCell(CellContent);
+  }
+  ++RowCount;
+  Relayout(Document);
+  if (Document) Document->NeedRepaint = true;
+  NotifyParent(this, 5, NewRowIndex);
+}
+
+TElement* TTableElement::InsertCol(int32_t NewColIndex, const String& CellContent, const String& AWidth) {
+  for (int32_t r = 0; r < RowCount; ++r) {
+    TTableRow* row = Row(r);
+    if (!row) continue;
+    if (NewColIndex < 1) {
+      TTableCell* first = row->Cells(0);
+      TElement* cell = NewChild(this, first ? first->Tag() : String(u"td"));
+      if (first) {
+        PlaceBefore(first, cell);
+        if (first->HasAttribute(u"style")) cell->SetAttribute(u"style", first->GetAttribute(u"style"));
+      } else {
+        row->InsertAfter(nullptr, cell);
+      }
+      cell->SetInnerHTML(CellContent);
+      continue;
+    }
+    TTableCell* e = row->Cells(NewColIndex - 1);
+    if (!e) continue;
+    if (e->ColSpan >= 2 && e->Col + e->ColSpan > NewColIndex) {
+      ++e->ColSpan;
+      e->SetAttribute(u"colspan", TableDecimal(e->ColSpan));
+    } else {
+      TElement* cell = NewChild(this, e->Tag());
+      row->InsertAfter(e, cell);
+      if (e->HasAttribute(u"style")) cell->SetAttribute(u"style", e->GetAttribute(u"style"));
+      cell->SetInnerHTML(CellContent);
+    }
+  }
+  GrowColCount(ColCount + 1);
+  TElement* result = nullptr;
+  const int32_t index = std::max(0, NewColIndex);
+  if (index < ColDescCount) {
+    TElement* next = ColDesc[size_t(index)];
+    TElement* col = NewChild(this, u"col");
+    if (!AWidth.empty()) col->SetAttribute(u"width", AWidth);
+    if (next) PlaceBefore(next, col);
+    else AppendChild(col);
+    ColDesc.insert(ColDesc.begin() + index, col);
+    ++ColDescCount;
+    result = col;
+  } else {
+    TElement* previous = ColDescCount > 0 ? ColDesc[size_t(ColDescCount - 1)] : nullptr;
+    while (ColDescCount <= index) {
+      TElement* col = NewChild(this, u"col");
+      if (previous) previous->GetParent()->InsertAfter(previous, col);
+      else InsertAfter(nullptr, col);
+      if (ColDesc.size() <= size_t(ColDescCount)) ColDesc.resize(size_t(ColDescCount) + 1, nullptr);
+      ColDesc[size_t(ColDescCount++)] = col;
+      previous = col;
+    }
+    result = ColDesc[size_t(index)];
+    if (!AWidth.empty()) result->SetAttribute(u"width", AWidth);
+  }
+  Relayout(Document);
+  if (Document) {
+    Document->Changed = true;
+    Document->NeedRecalc = true;
+  }
+  NotifyParent(this, 3, NewColIndex);
+  return result;
+}
+
+void TTableElement::MoveColumn(int32_t Index, int32_t NewIndex) {
+  if (Index == NewIndex) {
+    if (Document) Document->NeedRepaint = true;
+    return;
+  }
+  TTableCell* sorted = SortColumn >= 0 ? HeaderCell(SortColumn) : nullptr;
+  for (int32_t i = 0; i < Header->Count(); ++i)
+    if (TTableRow* r = HtAsTableRow(Header->Items(i))) r->MoveCell(Index, NewIndex);
+  if (sorted) SortColumn = int16_t(sorted->Col);
+  for (int32_t i = 0; i < Body->Count(); ++i)
+    if (TTableRow* r = HtAsTableRow(Body->Items(i)); r && !r->HasClass(u"group")) r->MoveCell(Index, NewIndex);
+  if (Index >= 0 && NewIndex >= 0 && Index < ColDescCount && NewIndex < ColDescCount &&
+      size_t(std::max(Index, NewIndex)) < ColDesc.size() && ColDesc[size_t(Index)] && ColDesc[size_t(NewIndex)] &&
+      ColDesc[size_t(Index)] != ColDesc[size_t(NewIndex)]) {
+    TElement* moved = ColDesc[size_t(Index)];
+    TElement* target = ColDesc[size_t(NewIndex)];
+    if (NewIndex > Index) target->GetParent()->InsertAfter(target, moved);
+    else PlaceBefore(target, moved);
+    ColDesc.erase(ColDesc.begin() + Index);
+    ColDesc.insert(ColDesc.begin() + NewIndex, moved);
+  }
+  BuildColumnGrid();
+  PrepareColumns();
+  if (AfterTableColumnMoved) AfterTableColumnMoved(this, Index, NewIndex);
+  if (Document) {
+    Document->Changed = true;
+    Document->NeedRecalc = true;
+    Document->NeedRepaint = true;
+  }
+}
+
+void TTableElement::InsertGroupRow(int32_t BodyIndex, const String& Title) {
+  TElement* before = Body->Items(BodyIndex);
+  auto* row = HtAsTableRow(NewChild(this, u"tr"));
+  before->GetParent()->AppendChild(row);
+  PlaceBefore(before, row);
+  row->Table = this;
+  Body->Insert(BodyIndex, row);
+  const bool blank = std::all_of(Title.begin(), Title.end(), [](char16_t c) { return c <= u' '; });
+  // One cell over every column holding the title as markup, as the group rows a program
+  // writes; the row stays the element the lists hold.
+  row->SetAttribute(u"class", u"group");
+  TElement* cell = NewChild(this, u"td");
+  row->AppendChild(cell);
+  cell->SetAttribute(u"colspan", TableDecimal(ColCount));
+  cell->SetInnerHTML(blank ? String(u"-") : Title);
+}
+
+void TTableElement::Group(int32_t Col) {
+  if (Body->Count() == 0) return;
+  const auto hide = [](TTableCell* C) {
+    if (!C) return;
+    C->SetTag(u"desc");
+    C->SetAttribute(u"style", u"display:none");
+    TableRemoveAttr(C, u"class");
+  };
+  for (int32_t i = 0; i < Header->Count(); ++i)
+    if (TTableRow* r = HtAsTableRow(Header->Items(i))) hide(r->Cells(Col));
+  if (Col != SortColumn) SetSortColumn(Col);
+  // The tree takes the sorted order, so that the lists rebuilt from it keep it.
+  if (RowsReordered && TBodies->Count() > 0)
+    for (int32_t i = 0; i < Body->Count(); ++i) TBodies->Items(0)->AppendChild(Body->Items(i));
+  const auto cellText = [&](int32_t BodyIndex) {
+    TTableRow* r = HtAsTableRow(Body->Items(BodyIndex));
+    TTableCell* c = r ? r->Cells(Col) : nullptr;
+    return c ? RawText(c) : String();
+  };
+  String title = cellText(0);
+  hide(HtAsTableRow(Body->Items(0)) ? HtAsTableRow(Body->Items(0))->Cells(Col) : nullptr);
+  InsertGroupRow(0, title);
+  for (int32_t i = 2; i < Body->Count(); ++i) {
+    TTableRow* r = HtAsTableRow(Body->Items(i));
+    if (!r) continue;
+    if (r->GetAttribute(u"class") != u"total") {
+      const String text = cellText(i);
+      if (text != title) {
+        title = text;
+        InsertGroupRow(i, title);
+        ++i;
+      }
+    }
+    hide(r->Cells(Col));
+  }
+  RowCount = Header->Count() + Body->Count();
+  Relayout(Document);
+}
+
+String TTableElement::AsCSV() const {
+  String out;
+  for (int32_t r = 0; r < RowCount; ++r) {
+    for (int32_t c = 0; c < ColCount; ++c) {
+      if (TTableCell* cell = GetCells(c, r)) {
+        String text = cell->InnerText();
+        while (!text.empty() && text.back() <= u' ') text.pop_back();
+        String quoted = u"\"";
+        for (char16_t ch : text) {
+          if (ch == u'"') quoted += u'"';
+          quoted += ch;
+        }
+        out += quoted + u"\"";
+      }
+      if (c < ColCount - 1) out += u'\t';
+    }
+    if (r < RowCount - 1) out += u"\r\n";
+  }
+  return out;
+}
+
+void TTableElement::ClearCellWidths() {
+  for (int32_t r = 0; r < RowCount; ++r) {
+    TTableRow* row = Row(r);
+    for (int32_t i = 0; row && i < row->Count(); ++i) {
+      TElement* e = From(row->ChildNodes(i));
+      if (!e) continue;
+      if (HtAsTableCell(e)) TableRemoveAttr(e, u"width");
+      if (e->GetAttribute(u"style").find(u"width") != String::npos) e->ClearCSS(u"width", true);
+    }
+  }
+}
+
+void TTableElement::ApplyUserSize() {
+  const int32_t userWidth = GetUserWidth();
+  TElement::ApplyUserSize();
+  Columns->PrepareColTags();
+  if (Columns->AutoCount() == 0 && Columns->PercentCount() == 0 && Columns->Count() > 0) {
+    const int32_t last = Columns->Count() - 1;
+    const TTableColumn& c = Columns->Cols[size_t(last)];
+    Columns->SetColumnWidth(last, std::max(c.MinWidth, float(userWidth) - Columns->TotalPixels() + c.Pixels()));
+  }
+  ClearCSS(u"width", true);
+  ClearCSS(u"resize", true);
 }
 
 }  // namespace vyk

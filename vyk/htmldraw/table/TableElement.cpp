@@ -298,23 +298,4 @@ int64_t TTableElement::PagerStateMark() {
   return int64_t((m * 31 + uint64_t(int64_t(FirstBodyRow) + 1)) * 31 + uint64_t(int64_t(LastDoneBodyRow) + 2));
 }
 
-bool TTableElement::CalcStyle(TCSSStyleSheet* Sheet) {
-  const bool styled = HasFlag(efStyleCalculated);
-  bool result = TElement::CalcStyle(Sheet);
-  if (!styled || HasTableFlag(tfNeedPrepare) || RowGroupVisibilityChanged()) {
-    SetTableFlag(tfNeedPrepare, false);
-    const int32_t rows = RowCount;
-    try {
-      Prepare();
-    } catch (const platform::Exception&) {
-      // Too many columns: the grid stays as far as it got, and the document goes on.
-    }
-    result = result || rows != RowCount;
-  }
-  // Until the table's column pass exists, the attribute borders of the cells are settled
-  // with the style.
-  if (!styled) ApplyAttrCellBorders();
-  return result;
-}
-
 }  // namespace vyk

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -170,12 +171,75 @@ class TTableElement : public TElement {
   void ParseAttribute(std::u16string_view Param, std::u16string_view Value) override;
   void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
   int64_t PagerStateMark() override;
-  // The inherited pass, then the structure is rebuilt when it is stale. The table's own
-  // style pass with its column preparation comes with the table layout.
+  // The inherited pass, the structure rebuilt when stale, the spacing, layout kind and
+  // paged state reset (TableLayout.cpp).
   bool CalcStyle(TCSSStyleSheet* Sheet) override;
 
   // Raises "Too many table columns" for Value >= 2048, else sets ColCount.
   void GrowColCount(int32_t Value);
+
+  // --- layout (TableLayout.cpp)
+  // Rebuilds the column records from the descriptors and what the cells need.
+  void PrepareColumns();
+  // Records what the cells of Row need; CellDecided marks the columns whose width a
+  // cell of span 1 already set.
+  void MeasureRowCells(TTableRow* Row, std::vector<bool>& CellDecided);
+  // Gives the columns widths that fill Available (the table's outer content width).
+  void DistributeTableWidth(float Available);
+  // The rows under the row-spanning cells of grid row I get the height those cells need.
+  void DistributeSpanHeight(int32_t I);
+  // A row group's rectangle spans its first to its last row.
+  void FitGroupToRows(TElement* Group);
+  // R at (0, Top) with its cells laid out; the row's report.
+  bool LayRowOut(TTableRow* R, float Top);
+  void CalcMinMaxWidth(float MinW, float MaxW) override;
+  void CalcBoxes(TFlow* Flow) override;
+  void CalcTableColumns() override;
+  // False when a paged table moves to the next page whole.
+  bool CalcLayout() override;
+  // Something was placed on the current page already.
+  bool PageContentMark() const;
+  void SetPageContentMark(bool Block, bool Inline);
+
+  // --- the page slice (TablePaging.cpp)
+  // Chooses the header and body rows of the current page; false when the table moves to
+  // the next page whole.
+  bool ChoosePageSlice(bool FixedBlock, bool MarkBefore, float CaptionH, bool CaptionMarked);
+  bool RowMustStayWhole(int32_t GridRow);
+  // The row starts with a picture at least half its height.
+  bool KeepRowForImage(TTableRow* R);
+  // The estimated height exceeds 1.15 times the page bottom.
+  bool TooTallForPage();
+  // The smallest row span of the row's unfinished cells; 0 when one spans a single row.
+  int32_t SmallestRowSpan(TTableRow* R) const;
+
+  // --- painting (TableDraw.cpp)
+  void DrawTable(TFlow* Flow, const THtDrawInfo& DI) override;
+  void FillBackground(const THtDrawInfo& DI) override;
+  void DrawBorder(const THtDrawInfo& DI) override;
+  void BeforeCalcLayout() override;
+  // The point lies in the border box (left and top inclusive).
+  bool ContainsPoint(float X, float Y, float OffsetX, float OffsetY, bool SelfOnly, bool Outside);
+  // Backgrounds of grid rows First .. Last: groups and columns, rows, cells.
+  void FillRowBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
+  void FillGroupBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
+
+  // --- editing (TableEdits.cpp)
+  TTableCell* HeaderCell(int32_t Col) const;
+  TTableCell* BodyCell(int32_t Col) const;
+  int32_t HeaderHeight() const;
+  TTableRow* AddRow();
+  void InsertRow(int32_t NewRowIndex, const String& CellContent);
+  // The "col" element of the new column.
+  TElement* InsertCol(int32_t NewColIndex, const String& CellContent, const String& AWidth);
+  void MoveColumn(int32_t Index, int32_t NewIndex);
+  void Group(int32_t Col);
+  // The cells as tab-separated quoted texts, rows separated by CR LF.
+  String AsCSV() const;
+  void ClearCellWidths();
+  void ApplyUserSize() override;
+  // Called after a column moved (the table, the old and the new index).
+  std::function<void(TTableElement*, int32_t, int32_t)> AfterTableColumnMoved;
 
  private:
   void RegisterRow(TElement* R, TElementList* Target);
@@ -184,6 +248,13 @@ class TTableElement : public TElement {
   // The display-none state of the row groups at the last Prepare.
   std::vector<std::pair<TElement*, bool>> FGroupHidden;
   bool RowGroupVisibilityChanged() const;
+  // TableDraw.cpp
+  void DrawPagedTable(TFlow* Flow, const THtDrawInfo& L, const THtDrawInfo& DI);
+  void DrawTableLayer(int32_t Z, const THtDrawInfo& L, const THtDrawInfo& DI);
+  void DrawBox(const THtDrawInfo& DI, bool Border);
+  void DrawMarks(const THtDrawInfo& L);
+  void ContinueSpanningCell(int32_t C, const THtDrawInfo& L);
+  void InsertGroupRow(int32_t BodyIndex, const String& Title);
 };
 
 // The text as a whole number, as attribute values are read: surrounding blanks are

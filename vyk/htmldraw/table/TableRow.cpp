@@ -218,7 +218,8 @@ void TTableRow::UpdateHeight(float NewHeight) {
   const float tbb = collapsed ? Table->BorderBottom : 0;
   const float topEdge = collapsed && Row < 1 ? Table->BorderTop + MaxTopBorder : 0;
   const bool paged = Document && Document->Paged;
-  const int32_t lastPlaced = Table->Header->Count() + Table->LastBodyRow;
+  // The table places its rows while LastBodyRow is a grid index.
+  const int32_t lastPlaced = Table->LastBodyRow;
   float tallest = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* e = From(ChildNodes(i));

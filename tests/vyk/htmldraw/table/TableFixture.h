@@ -53,4 +53,30 @@ inline std::string BodyOrder(TTableElement* T) {
   return out;
 }
 
+inline std::string Num(float X) { return CSSNumberText(X); }
+
+inline std::string RectText(const TRectF& R) {
+  return Num(R.Left) + "," + Num(R.Top) + " " + Num(R.Right - R.Left) + "x" + Num(R.Bottom - R.Top);
+}
+
+// The laid-out geometry: the table's outer box and column widths, then per row its box
+// and each visible cell's box (in the row's space) with its text.
+inline std::string DumpTableGeometry(TTableElement* T) {
+  std::string out = "table " + RectText(T->OuterRect) + " cols";
+  for (const TTableColumn& c : T->Columns->Cols) out += " " + Num(c.Pixels());
+  out += "\n";
+  for (int32_t r = 0; r < T->RowCount; ++r) {
+    TTableRow* row = T->Row(r);
+    if (!row) continue;
+    out += " tr " + RectText(row->OuterRect) + ":";
+    for (int32_t i = 0; i < row->Count(); ++i) {
+      TTableCell* c = HtAsTableCell(row->ChildNodes(i));
+      if (!c || c->BaseStyle()->Display() == dsNone) continue;
+      out += " [" + RectText(c->OuterRect) + " " + CellText(c) + "]";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
 }  // namespace vyk::tests

@@ -1,0 +1,108 @@
+// Paged tables on a small sheet (384 x 288 px, 258 px of page between the margins):
+// repeated header rows, the caption once, rows that stay whole, a table that moves to
+// the next page whole, and the paging fields each page leaves for the next. The cells
+// hold a small letter (lines below their set heights; a page of text-less boxes would
+// count as empty); their backgrounds show on the recorded pages as "red@top".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vyk/htmldraw/document/PagingFixture.h"
+#include "tests/vyk/htmldraw/table/TableFixture.h"
+#include "tests/vyk/htmldraw/text/LineBreakerFixture.h"
+
+namespace vyk::tests {
+namespace {
+
+// Body rows of Height px whose cells are coloured rgb(10 + i, 0, 0).
+String BodyRows(int32_t Count, int32_t Height, int32_t From = 0) {
+  String rows;
+  for (int32_t i = From; i < From + Count; ++i)
+    rows += platform::Utf8ToString("<tr><td style='height:" + std::to_string(Height) + "px; background: rgb(" +
+                                   std::to_string(10 + i) + ",0,0)'>x</td></tr>");
+  return rows;
+}
+
+const String kHeader = u"<thead><tr><td style='height:30px; background: rgb(200,0,0)'>x</td></tr></thead>";
+
+TEST(TablePaging, ThreePagesRepeatTheHeaderAndShowTheCaptionOnce) {
+  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:10px'><table cellpadding=0><caption style='height:20px; background: "
+                     u"rgb(150,0,0)'></caption>" +
+                     kHeader + u"<tbody>" + BodyRows(12, 50) + u"</tbody></table></body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  // Page 1: caption 20, header 30 at 22 (after the 2 px spacing), rows of 50 + 2. Rows
+  // of 50 px are above a tenth of the page and may split: row 13 (210 to 260) is cut at
+  // the page bottom (258) and starts the next page again. Later pages: no room for the
+  // caption, the header first, then the rows that fit in 258 px.
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"150@15 200@37 10@69 11@121 12@173 13@225",
+                                                        "200@17 13@49 14@101 15@153 16@205",
+                                                        "200@17 17@49 18@101 19@153 20@205", "200@17 21@49"}));
+  TTableElement* t = TableIn(doc);
+  EXPECT_EQ(t->LastDoneBodyRow, 11);
+}
+
+TEST(TablePaging, ShortRowsAreNeverSplit) {
+  // Rows of 25 px are below a tenth of the 288 px page: each lands whole on one page.
+  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:10px'><table cellpadding=0><tbody>" + BodyRows(12, 25) +
+                     u"</tbody></table></body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const std::vector<std::string> pages = doc.PageFills();
+  ASSERT_EQ(pages.size(), 2u);
+  std::string all;
+  for (const std::string& p : pages) all += p + " | ";
+  // Every row appears exactly once.
+  for (int32_t i = 0; i < 12; ++i) {
+    const std::string mark = std::to_string(10 + i) + "@";
+    const size_t at = all.find(mark);
+    ASSERT_NE(at, std::string::npos) << mark;
+    EXPECT_EQ(all.find(mark, at + 1), std::string::npos) << mark;
+  }
+  // The first page holds 9 rows of 27 px (243 of 258).
+  EXPECT_EQ(Colours(pages[0]), "10 11 12 13 14 15 16 17 18");
+}
+
+struct TMoveCase {
+  const char* Name;
+  int32_t Rows;
+  bool Avoid;
+  bool MovedWhole;
+};
+
+// 150 px of text before the table; the table's rows of 40 px do not all fit below it.
+const TMoveCase kMoveCases[] = {
+    {"avoid moves", 4, true, true},
+    {"auto splits", 4, false, false},
+    // 30 rows estimate far more than 1.15 pages: split anyway.
+    {"too tall stays", 30, true, false},
+};
+
+class TablePagingMove : public testing::TestWithParam<TMoveCase> {};
+
+TEST_P(TablePagingMove, WholeTableToTheNextPage) {
+  const TMoveCase& c = GetParam();
+  TPagedDocument doc(String(u"<body style='margin:0; font-size:8px; line-height:10px'><div style='height:150px; background: rgb(99,0,0)'></div>") +
+                     u"<table cellpadding=0 style='page-break-inside:" + (c.Avoid ? u"avoid" : u"auto") +
+                     u"'><tbody>" + BodyRows(c.Rows, 40) + u"</tbody></table></body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const std::vector<std::string> pages = doc.PageFills();
+  ASSERT_GE(pages.size(), 2u);
+  const bool firstRowOnPageOne = pages[0].find("10@") != std::string::npos;
+  EXPECT_EQ(!firstRowOnPageOne, c.MovedWhole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TablePagingMove, testing::ValuesIn(kMoveCases), CaseName<TMoveCase>);
+
+TEST(TablePaging, ARowGroupThatAvoidsBreaksMovesWhole) {
+  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:10px'><table cellpadding=0><tbody>" + BodyRows(3, 50) +
+                     u"</tbody><tbody style='page-break-inside:avoid'>" + BodyRows(3, 50, 3) +
+                     u"</tbody></table></body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const std::vector<std::string> pages = doc.PageFills();
+  ASSERT_EQ(pages.size(), 2u);
+  // Four rows of 52 would fit on page 1, but the second group goes to page 2 whole.
+  EXPECT_EQ(Colours(pages[0]), "10 11 12");
+  EXPECT_EQ(Colours(pages[1]), "13 14 15");
+}
+
+}  // namespace
+}  // namespace vyk::tests
