@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "vyk/htutils/Geometry.h"
 #include "vyk/htutils/StringUtils.h"
@@ -29,6 +30,10 @@ class THtFormControl {
   virtual void SetFocus() = 0;
   virtual TRect Bounds() const = 0;
   virtual void SetBounds(const TRect& Value) = 0;
+  // Lists (drop-downs and list boxes): their items and the chosen one, -1 for none.
+  virtual void SetItems(const std::vector<String>&) {}
+  virtual int32_t ItemIndex() const { return -1; }
+  virtual void SetItemIndex(int32_t) {}
 };
 
 struct THtFormControlSeams {

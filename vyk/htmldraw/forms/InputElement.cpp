@@ -239,9 +239,11 @@ bool TInputElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {
     const float caption = font && m ? m->MeasureString(GetAttribute(u"value"), font, HtDefaultTextStyle(), 1, 1, -1) : 0;
     W = int32_t(std::nearbyint(caption + 16));
   }
-  if (FControl && Document && Document->Surface) {
+  if (FControl) {
     const TRect b = FControl->Bounds();
-    H = int32_t(std::nearbyint(float(b.Bottom - b.Top) / Document->Surface->ScaleFactor()));
+    THtCanvas* c = Document ? Document->Surface : nullptr;
+    const float scale = c && c->ScaleFactor() > 0 ? c->ScaleFactor() : 1;
+    H = int32_t(std::nearbyint(float(b.Bottom - b.Top) / scale));
     if (HasFlag(efHasBorder)) H += int32_t(std::nearbyint(BorderTop + BorderBottom));
   } else {
     H = int32_t(std::nearbyint(s->IntFontSize)) + 4;

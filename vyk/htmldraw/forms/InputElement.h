@@ -47,7 +47,10 @@ class TInputElement : public TBaseInputElement {
   // Places a live control over the content box and keeps the line as tall as it.
   virtual void UpdatePositions();
   virtual void SyncControlVisible();
+  // The live control's events, called by the host that lent it.
   virtual void ControlExit();
+  void ControlChange();
+  void ControlEnter();
 
   bool Checked() const;
   // Checking a radio button unchecks every other checked input of its name in the
@@ -63,10 +66,6 @@ class TInputElement : public TBaseInputElement {
   // The surface's scale at the last position update.
   float FControlScale = 1;
   bool FDisabled = false;
-
- protected:
-  void ControlChange();
-  void ControlEnter();
 
  private:
   void CreateControl();

@@ -16,6 +16,7 @@
 #include "vyk/htmldraw/forms/FormPaint.h"
 #include "vyk/htmldraw/forms/FormText.h"
 #include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtmlNode.h"
 
 namespace vyk {
@@ -89,16 +90,36 @@ THtNode* TSelectElement::OptionNode(int32_t Index) {
   return nullptr;
 }
 
-String TSelectElement::Value() { return FControl ? FControl->Text() : String(); }
+String TSelectElement::Value() {
+  if (!FControl) return {};
+  // The chosen option's value; an option without one answers the control's text.
+  const int32_t i = FControl->ItemIndex();
+  if (i >= 0 && size_t(i) < FValues.size() && !FValues[size_t(i)].empty()) return FValues[size_t(i)];
+  return i >= 0 || FDropDown ? FControl->Text() : String();
+}
 
 void TSelectElement::SetValue(const String& AValue) {
   const auto it = std::find(FValues.begin(), FValues.end(), AValue);
   FSelectedIndex = it == FValues.end() ? -1 : int32_t(it - FValues.begin());
+  if (FControl && FDropDown) FControl->SetItemIndex(FSelectedIndex);
 }
 
 String TSelectElement::DisplayValue() {
   if (FSelectedIndex >= 0 && size_t(FSelectedIndex) < FTexts.size()) return FTexts[size_t(FSelectedIndex)];
   return {};
+}
+
+void TSelectElement::ControlChange() {
+  RunImmediateEvent(u"change");
+  StyleChanged(true);
+  const String v = Value();
+  for (int32_t i = 0; i < Count(); ++i) {
+    THtNode* n = ChildNodes(i);
+    if (!n || n->Tag() != u"option") continue;
+    if (n->Attributes()) n->Attributes()->ClearAttr(u"selected");
+    if (n->GetAttribute(u"value") == v) n->SetAttr(u"selected", u"true");
+  }
+  if (Document) Document->Repaint();
 }
 
 bool TSelectElement::Disabled() { return FControl && !FControl->Enabled(); }
@@ -164,12 +185,14 @@ void TSelectElement::UpdateControl() {
       const int32_t h = FDropDown ? b.Bottom - b.Top
                                   : int32_t(std::nearbyint(float(HtParseHtmlInt(GetAttribute(u"size"), 4)) * size * scale));
       FControl->SetBounds({x, y, x + int32_t(std::nearbyint(ContentWidth)), y + h});
-      if (FSelectedIndex >= 0 && size_t(FSelectedIndex) < FTexts.size()) FControl->SetText(FTexts[size_t(FSelectedIndex)]);
+      FControl->SetItems(FTexts);
+      FControl->SetItemIndex(FSelectedIndex);
     }
   }
-  if (FControl && Document && Document->Surface && Document->Surface->ScaleFactor() > 0) {
+  if (FControl) {
+    THtCanvas* c = Document ? Document->Surface : nullptr;
     const TRect b = FControl->Bounds();
-    ContentHeight = std::nearbyint(float(b.Bottom - b.Top) / Document->Surface->ScaleFactor());
+    ContentHeight = std::nearbyint(float(b.Bottom - b.Top) / (c && c->ScaleFactor() > 0 ? c->ScaleFactor() : 1));
   }
 }
 
@@ -183,8 +206,9 @@ bool TSelectElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {
   KeepAspect = false;
   TBaseElementStyle* s = BaseStyle();
   if (!s) return false;
-  if (FControl && Document && Document->Surface && Document->Surface->ScaleFactor() > 0) {
-    const float scale = Document->Surface->ScaleFactor();
+  if (FControl) {
+    THtCanvas* c = Document ? Document->Surface : nullptr;
+    const float scale = c && c->ScaleFactor() > 0 ? c->ScaleFactor() : 1;
     const TRect b = FControl->Bounds();
     TMeasure w;
     s->Width(w);

@@ -37,6 +37,9 @@ class TSelectElement : public TBaseInputElement {
   void AddString(const String& AName, const String& AKey);
   // The widest option text in whole pixels, with the element's font.
   void MeasureOptions();
+  // The live control's choice changed: "change" runs, and the options whose value is
+  // the new value are marked "selected", the others unmarked.
+  void ControlChange();
   // The auto width of the control: the widest text plus 24, within max-width.
   float AutoControlWidth();
   THtFormControl* Control() const { return FControl.get(); }
