@@ -13,6 +13,7 @@
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmldraw/document/ElementClassTable.h"
+#include "vyk/htmldraw/forms/FrameElements.h"
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htoffice/metafile/MetafileGlyphs.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
@@ -33,6 +34,8 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::Canvas, "htcanvas.converters", nullptr, FinalizeDocumentConverter},
     platform::StartupUnit{platform::StartupRank::Css, "htmlcss", InitializeCSS, FinalizeCSS},
     platform::StartupUnit{platform::StartupRank::Document, "htmldraw", InitializeHtmlDraw, FinalizeHtmlDraw},
+    // The form and frame element classes, once the table has the document's rows.
+    platform::StartupUnit{platform::StartupRank::Document, "htmldraw.forms", InitializeHtmlForms, FinalizeHtmlForms},
     // The GIF codec sets itself up on first use; its extension registries go at shut-down.
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htgif", nullptr, FinalizeHtGif},
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htdirect2d", InitializeDirect2D, FinalizeDirect2D},

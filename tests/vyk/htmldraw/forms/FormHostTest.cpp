@@ -1,0 +1,177 @@
+// Form elements with a host that lends live controls (a stand-in toolkit): which
+// elements get which control, values and states read through it, and the options a
+// select marks when its choice changes. Paged documents and check boxes get none.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tests/vyk/htmldraw/ElementFixture.h"
+#include "vyk/htmlcss/CSSSelector.h"
+#include "vyk/htmldraw/forms/FormControl.h"
+#include "vyk/htmldraw/forms/InputElement.h"
+#include "vyk/htmldraw/forms/SelectElement.h"
+#include "vyk/htmldraw/forms/TextAreaElement.h"
+
+namespace vyk::tests {
+namespace {
+
+class TFakeControl : public THtFormControl {
+ public:
+  explicit TFakeControl(THtFormControlKind AKind) : Kind(AKind) {}
+  String Text() const override { return FText; }
+  void SetText(const String& Value) override { FText = Value; }
+  bool Enabled() const override { return FEnabled; }
+  void SetEnabled(bool Value) override { FEnabled = Value; }
+  bool Visible() const override { return FVisible; }
+  void SetVisible(bool Value) override { FVisible = Value; }
+  bool Focused() const override { return FFocused; }
+  void SetFocus() override { FFocused = true; }
+  TRect Bounds() const override { return FBounds; }
+  void SetBounds(const TRect& Value) override { FBounds = Value; }
+  void SetItems(const std::vector<String>& Items) override { FItems = Items; }
+  int32_t ItemIndex() const override { return FIndex; }
+  void SetItemIndex(int32_t Value) override {
+    FIndex = Value;
+    if (Value >= 0 && size_t(Value) < FItems.size()) FText = FItems[size_t(Value)];
+  }
+
+  THtFormControlKind Kind;
+  String FText;
+  bool FEnabled = true, FVisible = true, FFocused = false;
+  TRect FBounds{0, 0, 100, 22};
+  std::vector<String> FItems;
+  int32_t FIndex = -1;
+};
+
+// The stand-in toolkit while the object lives.
+struct THost {
+  THost() : Saved(FormControlSeams()) {
+    FormControlSeams().Create = [](TElement*, THtFormControlKind Kind) -> std::unique_ptr<THtFormControl> {
+      return std::make_unique<TFakeControl>(Kind);
+    };
+  }
+  ~THost() { FormControlSeams() = Saved; }
+  THtFormControlSeams Saved;
+};
+
+TFakeControl* Fake(THtFormControl* C) { return static_cast<TFakeControl*>(C); }
+
+struct THostedDocument {
+  explicit THostedDocument(const String& Html, bool Paged = false)
+      : T(Html, [&](THtDocument& D) {
+          D.HasHostControl = true;
+          D.Paged = Paged;
+        }) {
+    if (!Paged) T.Doc->CalcSize(400, 300);
+  }
+  THost Host;
+  TTestDocument T;
+};
+
+TEST(FormHost, InputsGetControlsByTheExactType) {
+  THostedDocument d(
+      u"<input id=t value=abc><input id=n type=number><input id=d type=date><input id=D type=DATE>"
+      u"<input id=h type=time><input id=c type=checkbox><input id=b type=submit>");
+  const struct {
+    const char16_t* Id;
+    int Kind;  // -1: no control
+  } cases[] = {{u"t", fckEdit}, {u"n", fckNumber}, {u"d", fckDate}, {u"D", fckEdit},
+               {u"h", fckTime}, {u"c", -1},        {u"b", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ElementU8(c.Id));
+    TInputElement* e = TInputElement::AsInput(d.T.ById(c.Id));
+    if (c.Kind < 0) {
+      EXPECT_EQ(e->Control(), nullptr);
+      continue;
+    }
+    ASSERT_NE(e->Control(), nullptr);
+    EXPECT_EQ(int(Fake(e->Control())->Kind), c.Kind);
+    // Made hidden; painting shows it.
+    EXPECT_FALSE(e->Control()->Visible());
+  }
+  TInputElement* t = TInputElement::AsInput(d.T.ById(u"t"));
+  EXPECT_EQ(ElementU8(t->Value()), "abc");
+  t->Control()->SetText(u"typed");
+  EXPECT_EQ(ElementU8(t->Value()), "typed");
+  t->ControlChange();
+  EXPECT_EQ(ElementU8(t->GetAttribute(u"value")), "typed");
+  t->SetValue(u"set");
+  EXPECT_EQ(ElementU8(t->Control()->Text()), "set");
+  EXPECT_EQ(ElementU8(t->GetAttribute(u"value")), "set");
+  t->SetDisabled(true);
+  EXPECT_FALSE(t->Control()->Enabled());
+  EXPECT_TRUE(t->Disabled());
+  // The natural height is the control's.
+  int32_t w = 0, h = 0;
+  bool keep = true;
+  ASSERT_TRUE(t->GetNaturalSize(w, h, keep));
+  EXPECT_EQ(h, 22);
+}
+
+TEST(FormHost, FocusStatesFollowTheControl) {
+  THostedDocument d(u"<form id=f><input id=t></form>");
+  TInputElement* t = TInputElement::AsInput(d.T.ById(u"t"));
+  t->ControlEnter();
+  EXPECT_TRUE(t->BaseStyle()->CurrentPC & CSSPseudoBit(pcFocus));
+  EXPECT_TRUE(d.T.ById(u"f")->BaseStyle()->CurrentPC & CSSPseudoBit(pcFocusWithin));
+  t->ControlExit();
+  EXPECT_FALSE(t->BaseStyle()->CurrentPC & CSSPseudoBit(pcFocus));
+  EXPECT_FALSE(d.T.ById(u"f")->BaseStyle()->CurrentPC & CSSPseudoBit(pcFocusWithin));
+  t->Focus();
+  EXPECT_FALSE(t->Focused());
+  t->Control()->SetVisible(true);
+  t->Focus();
+  EXPECT_TRUE(t->Focused());
+}
+
+TEST(FormHost, PagedDocumentsGetNoControls) {
+  THostedDocument d(u"<input id=t value=abc><textarea id=a>x</textarea><select id=s></select>", true);
+  d.T.Restyle();
+  EXPECT_EQ(TInputElement::AsInput(d.T.ById(u"t"))->Control(), nullptr);
+  auto* a = dynamic_cast<TTextAreaElement*>(d.T.ById(u"a"));
+  EXPECT_TRUE(a->SelfDrawn());
+  EXPECT_EQ(a->Control(), nullptr);
+}
+
+TEST(FormHost, TextAreaUsesAMemo) {
+  THostedDocument d(u"<textarea id=a cols=10 rows=3 style='font-size: 10px'>one<b>x</b>two</textarea>");
+  auto* a = dynamic_cast<TTextAreaElement*>(d.T.ById(u"a"));
+  ASSERT_NE(a->Control(), nullptr);
+  EXPECT_EQ(Fake(a->Control())->Kind, fckMemo);
+  EXPECT_FALSE(a->SelfDrawn());
+  // The content is raw text; the size comes from cols and rows.
+  EXPECT_EQ(ElementU8(a->Value()), "one<b>x</b>two");
+  const TRect b = a->Control()->Bounds();
+  EXPECT_EQ(b.Right - b.Left, 50);
+  EXPECT_EQ(b.Bottom - b.Top, 30);
+  EXPECT_EQ(a->FCols, 10);
+  EXPECT_EQ(a->FRows, 3);
+  a->SetValue(u"new");
+  EXPECT_EQ(ElementU8(a->Control()->Text()), "new");
+  a->SetDisabled(true);
+  EXPECT_TRUE(a->Disabled());
+}
+
+TEST(FormHost, SelectChoiceMarksItsOptions) {
+  THostedDocument d(
+      u"<select id=s><option value=a>A</option><option value=b selected>B</option><option>C</option></select>"
+      u"<select id=l size=2><option>x</option></select>");
+  auto* s = dynamic_cast<TSelectElement*>(d.T.ById(u"s"));
+  ASSERT_NE(s->Control(), nullptr);
+  EXPECT_EQ(Fake(s->Control())->Kind, fckComboBox);
+  EXPECT_EQ(Fake(dynamic_cast<TSelectElement*>(d.T.ById(u"l"))->Control())->Kind, fckListBox);
+  EXPECT_EQ(ElementU8(s->Value()), "b");
+  s->Control()->SetItemIndex(0);
+  s->ControlChange();
+  EXPECT_EQ(ElementU8(s->Value()), "a");
+  EXPECT_TRUE(s->OptionNode(0)->HasAttribute(u"selected"));
+  EXPECT_FALSE(s->OptionNode(1)->HasAttribute(u"selected"));
+  // An option without a value answers the control's text.
+  s->Control()->SetItemIndex(2);
+  EXPECT_EQ(ElementU8(s->Value()), "C");
+  s->SetValue(u"b");
+  EXPECT_EQ(s->Control()->ItemIndex(), 1);
+}
+
+}  // namespace
+}  // namespace vyk::tests

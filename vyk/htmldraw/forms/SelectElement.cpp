@@ -1,0 +1,246 @@
+#include "vyk/htmldraw/forms/SelectElement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vyk/htcanvas/Canvas.h"
+#include "vyk/htcanvas/CanvasClass.h"
+#include "vyk/htcanvas/Font.h"
+#include "vyk/htcanvas/TextRun.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSSizeFlags.h"
+#include "vyk/htmlcss/Measure.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/element/ElementPaint.h"
+#include "vyk/htmldraw/element/ElementStyle.h"
+#include "vyk/htmldraw/forms/FormPaint.h"
+#include "vyk/htmldraw/forms/FormText.h"
+#include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/HtmlNode.h"
+
+namespace vyk {
+
+HT_NODE_CLASS_IMPL(TSelectElement, TBaseInputElement);
+
+namespace {
+
+// Runs of blanks as one space, none at either end: how an option's text shows.
+String HtCollapseBlanks(const String& S) {
+  String out;
+  bool blank = false;
+  for (char16_t c : S) {
+    if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += u' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+TSelectElement::~TSelectElement() = default;
+
+void TSelectElement::RebuildOptions() {
+  FSelectedIndex = -1;
+  FValues.clear();
+  FTexts.clear();
+  FDropDown = !HasAttribute(u"size");
+  // Options inside groups are not collected; the last selected option wins.
+  for (int32_t i = 0; i < Count(); ++i) {
+    THtNode* n = ChildNodes(i);
+    if (!n || n->Tag() != u"option") continue;
+    FValues.push_back(n->GetAttribute(u"value"));
+    auto* html = dynamic_cast<THtmlNode*>(n);
+    FTexts.push_back(html ? html->InnerHTML() : n->Content());
+    if (n->HasAttribute(u"selected")) FSelectedIndex = int32_t(FValues.size()) - 1;
+  }
+}
+
+void TSelectElement::AfterParse() {
+  TBaseInputElement::AfterParse();
+  RebuildOptions();
+}
+
+void TSelectElement::SetInnerHTML(const String& S) {
+  TBaseInputElement::SetInnerHTML(S);
+  AfterParse();
+  if (FControl) MeasureOptions();
+}
+
+void TSelectElement::AddString(const String& AName, const String& AKey) {
+  const String key = AKey.empty() ? AName : AKey;
+  THtNode* option = CreateChild(GetElementClass(u"option", Document));
+  if (!option) return;
+  option->SetTag(u"option");
+  option->SetAttr(u"value", key);
+  if (auto* html = dynamic_cast<THtmlNode*>(option)) html->SetInnerText(AName);
+  FTexts.push_back(AName);
+  FValues.push_back(key);
+}
+
+THtNode* TSelectElement::OptionNode(int32_t Index) {
+  if (Index < 0) return nullptr;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (THtNode* n = ChildNodes(i); n && n->Tag() == u"option" && Index-- == 0) return n;
+  return nullptr;
+}
+
+String TSelectElement::Value() {
+  if (!FControl) return {};
+  // The chosen option's value; an option without one answers the control's text.
+  const int32_t i = FControl->ItemIndex();
+  if (i >= 0 && size_t(i) < FValues.size() && !FValues[size_t(i)].empty()) return FValues[size_t(i)];
+  return i >= 0 || FDropDown ? FControl->Text() : String();
+}
+
+void TSelectElement::SetValue(const String& AValue) {
+  const auto it = std::find(FValues.begin(), FValues.end(), AValue);
+  FSelectedIndex = it == FValues.end() ? -1 : int32_t(it - FValues.begin());
+  if (FControl && FDropDown) FControl->SetItemIndex(FSelectedIndex);
+}
+
+String TSelectElement::DisplayValue() {
+  if (FSelectedIndex >= 0 && size_t(FSelectedIndex) < FTexts.size()) return FTexts[size_t(FSelectedIndex)];
+  return {};
+}
+
+void TSelectElement::ControlChange() {
+  RunImmediateEvent(u"change");
+  StyleChanged(true);
+  const String v = Value();
+  for (int32_t i = 0; i < Count(); ++i) {
+    THtNode* n = ChildNodes(i);
+    if (!n || n->Tag() != u"option") continue;
+    if (n->Attributes()) n->Attributes()->ClearAttr(u"selected");
+    if (n->GetAttribute(u"value") == v) n->SetAttr(u"selected", u"true");
+  }
+  if (Document) Document->Repaint();
+}
+
+bool TSelectElement::Disabled() { return FControl && !FControl->Enabled(); }
+
+void TSelectElement::SetDisabled(bool AValue) {
+  if (FControl) FControl->SetEnabled(!AValue);
+}
+
+void TSelectElement::Focus() {
+  TBaseInputElement::Focus();
+  if (FControl) FControl->SetFocus();
+}
+
+void TSelectElement::MeasureOptions() {
+  FWidestText = 0;
+  TElementStyle* s = GetStyle();
+  THtFont* font = s ? s->GetFont() : nullptr;
+  const THtCanvasClass m = Document ? Document->GetCanvasClass() : nullptr;
+  if (!font || !m) return;
+  for (const String& t : FTexts)
+    FWidestText = std::max(FWidestText, int32_t(std::ceil(m->MeasureString(t, font, HtDefaultTextStyle(), 1, 1, -1))));
+}
+
+float TSelectElement::AutoControlWidth() {
+  float w = float(FWidestText + 24);
+  TBaseElementStyle* s = BaseStyle();
+  if (!s) return w;
+  TMeasure maxW;
+  s->MaxWidth(maxW);
+  const auto* container = Container;
+  if (!maxW.GetAuto() && (!maxW.Relative() || (container && (container->SizeFlags & SizeFlagBit(sfFixedWidth)))))
+    w = std::min(w, float(maxW.Px()));
+  return w;
+}
+
+bool TSelectElement::CalcStyle(TCSSStyleSheet* Sheet) {
+  bool result = TBaseInputElement::CalcStyle(Sheet);
+  if (Document && Document->Paged && GetAttribute(u"border") != u"0" && !HasFlag(efHasBorder) &&
+      HtAddPrintedFrame(this))
+    result = TBaseInputElement::CalcStyle(Sheet) || result;
+  MeasureOptions();
+  return result;
+}
+
+void TSelectElement::UpdateControl() {
+  FDropDown = !HasAttribute(u"size");
+  TBaseElementStyle* s = BaseStyle();
+  if (!s) return;
+  TMeasure w;
+  s->Width(w);
+  ContentWidth = w.GetAuto() ? float(FWidestText) : float(w.Px());
+  if (!FControl && HtCanHostControls(this)) {
+    FControl = FormControlSeams().Create(this, FDropDown ? fckComboBox : fckListBox);
+    if (FControl) {
+      FControl->SetVisible(false);
+      const TRectF inner = InnerRect();
+      const float size = std::nearbyint(s->IntFontSize);
+      const int32_t x = int32_t(std::nearbyint(SurfaceLeft() + inner.Left));
+      const int32_t y = int32_t(std::nearbyint(SurfaceTop() + inner.Top + size / 4));
+      const TRect b = FControl->Bounds();
+      const float scale = Document->Surface && Document->Surface->ScaleFactor() > 0 ? Document->Surface->ScaleFactor() : 1;
+      // A "size" that is no whole number shows four rows.
+      const int32_t h = FDropDown ? b.Bottom - b.Top
+                                  : int32_t(std::nearbyint(float(HtParseHtmlInt(GetAttribute(u"size"), 4)) * size * scale));
+      FControl->SetBounds({x, y, x + int32_t(std::nearbyint(ContentWidth)), y + h});
+      FControl->SetItems(FTexts);
+      FControl->SetItemIndex(FSelectedIndex);
+    }
+  }
+  if (FControl) {
+    THtCanvas* c = Document ? Document->Surface : nullptr;
+    const TRect b = FControl->Bounds();
+    ContentHeight = std::nearbyint(float(b.Bottom - b.Top) / (c && c->ScaleFactor() > 0 ? c->ScaleFactor() : 1));
+  }
+}
+
+void TSelectElement::CalcBoxes(TFlow* Flow) {
+  UpdateControl();
+  TBaseInputElement::CalcBoxes(Flow);
+  if (THtLineBlock* run = FirstRun()) run->Ascent = (run->LogicalHeight - 4) * 0.7f + 2;
+}
+
+bool TSelectElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {
+  KeepAspect = false;
+  TBaseElementStyle* s = BaseStyle();
+  if (!s) return false;
+  if (FControl) {
+    THtCanvas* c = Document ? Document->Surface : nullptr;
+    const float scale = c && c->ScaleFactor() > 0 ? c->ScaleFactor() : 1;
+    const TRect b = FControl->Bounds();
+    TMeasure w;
+    s->Width(w);
+    const float cw = !w.GetAuto() || (SizeFlags & SizeFlagBit(sfFixedWidth)) ? float(b.Right - b.Left)
+                                                                             : AutoControlWidth() * scale;
+    W = int32_t(std::nearbyint(cw / scale));
+    H = int32_t(std::nearbyint(float(b.Bottom - b.Top) / scale)) + 2;
+    return true;
+  }
+  // Without a live control: as wide as the widest option with room for the arrow, and
+  // one line of the element's font high.
+  W = int32_t(std::nearbyint(AutoControlWidth()));
+  H = int32_t(std::nearbyint(s->IntFontSize)) + 4;
+  return true;
+}
+
+void TSelectElement::DrawInnerElements(TFlow*, const THtDrawInfo& DI) {
+  TElementStyle* s = GetStyle();
+  THtCanvas* c = Document ? Document->Surface : nullptr;
+  if (!s || !c || !Document->Paged || FControl) return;
+  if (s->ZIndex != DI.ZIndex) return;
+  THtFont* font = s->GetFont();
+  // The option's text: its markup would show tags and entity references on paper.
+  THtNode* option = OptionNode(FSelectedIndex);
+  const String text = option ? HtCollapseBlanks(HtDescendantText(option)) : DisplayValue();
+  if (!font || text.empty()) return;
+  TRectF r = InnerRect();
+  r = {r.Left + DI.CX + 1, r.Top + DI.CY + 1, r.Right + DI.CX + 1, r.Bottom + DI.CY + 1};
+  THtTextStyle ts;
+  ts.RTL = s->CalculatedDirection == cdRTL;
+  ts.Color = PenColor(s->TextColor());
+  c->DrawString(text, r, font, ts, 1, -1);
+}
+
+}  // namespace vyk
