@@ -348,6 +348,9 @@ void TLineBreaker::Scan() {
       return;
     } else if (!ScanInline(b)) {
       return;
+    } else if (K.Paged && Seams.PagedBoxContinues && Seams.PagedBoxContinues(K, b)) {
+      K.LineEnded = true;
+      return;
     }
     if (!b->IsText() && !b->IsInlineMarker() && b->E) {
       const TBaseElementStyle* s = b->E->BaseStyle();
