@@ -117,7 +117,10 @@ inline std::string Colours(const std::string& Fills) {
 }
 
 struct TPagedDocument : TTestDocument {
-  explicit TPagedDocument(const String& Html) : TTestDocument(Html) { Doc->Surface = &Canvas; }
+  explicit TPagedDocument(const String& Html, const std::function<void(THtDocument&)>& Setup = {})
+      : TTestDocument(Html, Setup) {
+    Doc->Surface = &Canvas;
+  }
   ~TPagedDocument() { Doc->Surface = nullptr; }
 
   // Per page, the filled rectangles in drawing order as "red@top", the top on the sheet
