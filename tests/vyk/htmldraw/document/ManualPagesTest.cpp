@@ -73,10 +73,11 @@ std::map<std::string, int32_t> ReferenceCounts(const std::vector<std::string>& P
   ::tests::TempDir dir;
   ::tests::WriteFileText(dir / "fonts.conf", kFonts);
   ::tests::WriteFileText(dir / "count.py", kCount);
-  std::string command = "FONTCONFIG_FILE='" + (dir / "fonts.conf").string() + "' " + kPython + " '" +
-                        (dir / "count.py").string() + "'";
-  for (const std::string& p : Paths) command += " '" + p + "'";
-  std::istringstream out(::tests::CommandOutput(command + " 2>/dev/null"));
+  // One process a manual, all at once: each prints its one line.
+  std::string command = "export FONTCONFIG_FILE='" + (dir / "fonts.conf").string() + "'; ";
+  for (const std::string& p : Paths)
+    command += std::string(kPython) + " '" + (dir / "count.py").string() + "' '" + p + "' 2>/dev/null & ";
+  std::istringstream out(::tests::CommandOutput(command + "wait"));
   std::map<std::string, int32_t> counts;
   int32_t n = 0;
   std::string path;
