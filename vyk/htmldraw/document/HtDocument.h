@@ -592,6 +592,9 @@ class THtDocument : public TElement {
   float FPageBottomShift = 0;
   std::vector<THtWrapPin> FWrapPins;
   bool FMeasuringWrapPins = false;
+  // Paging shrinks an image that would cross the page bottom, so that it stays with the
+  // text of its line.
+  bool ImgKeepWithText = false;
 
   // Paging: BeginPaging, NextPage until it answers false, EndPaging. A width of 0 mm
   // lets the document settle the sheet. Raises when a run would not end.

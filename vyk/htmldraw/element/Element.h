@@ -94,7 +94,8 @@ class TElement : public TStyledHTMLNode {
   // Quote template, pairs and applied text of generated content with quotes.
   std::unique_ptr<THtQuoteData> QuoteData;
   int32_t FFloatPageMark = 0;
-  void* FFloatProgressMark = nullptr;
+  // The float's PagedPendingMark when it was last pushed to the next page.
+  int64_t FFloatProgressMark = 0;
   int32_t FFloatDeferPage = 0;
   int32_t FMarginBreakPage = 0;
   bool FFloatSplitArmed = false;

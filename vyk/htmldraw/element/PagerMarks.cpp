@@ -37,7 +37,7 @@ int64_t TElement::PagerStateMark() {
   uint64_t h = 0;
   if (SelfFlow) h = age(SelfFlow->CullSkippedPage) + 31u * IdentityOf(SelfFlow->FirstNonPrintedBlock);
   h = Fold(h, age(FFloatPageMark));
-  h = Fold(h, IdentityOf(FFloatProgressMark));
+  h = Fold(h, uint64_t(FFloatProgressMark));
   for (const int32_t mark : {FFloatDeferPage, FFloatSplitPage, FFloatMovedPage, FMarginBreakPage, FPagedHeightPage,
                              FPagedSlicePage})
     h = Fold(h, age(mark));

@@ -348,6 +348,9 @@ void TLineBreaker::Scan() {
       return;
     } else if (!ScanInline(b)) {
       return;
+    } else if (K.Paged && Seams.PagedBoxContinues && Seams.PagedBoxContinues(K, b)) {
+      K.LineEnded = true;
+      return;
     }
     if (!b->IsText() && !b->IsInlineMarker() && b->E) {
       const TBaseElementStyle* s = b->E->BaseStyle();
@@ -536,6 +539,11 @@ bool TLineBreaker::Run() {
   if (Seams.SetUpTabs) Seams.SetUpTabs(K);
 
   THtLineBlock* first = f->FirstNonPrintedBlock ? f->FirstNonPrintedBlock : f->FirstBlock;
+  // A box that goes on on a later page by its set height alone, its lines all printed,
+  // shows no lines there.
+  if (!f->FirstNonPrintedBlock && K.Doc && K.Doc->Paged && K.Doc->Page >= 0 && o && !o->StartsOnCurrentPage() &&
+      o->PagedHeightRestApplies())
+    first = nullptr;
   while (first && first->Flags.Contains(trfHidden) && first != f->LastBlock) first = first->NextBlock();
   if (first && first->Flags.Contains(trfHidden)) first = nullptr;
   f->FirstBlocktoPrint = first;

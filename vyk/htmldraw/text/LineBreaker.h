@@ -104,6 +104,9 @@ struct TLineBreakerSeams {
   void (*ArrangeLines)(TLineBreak& K) = nullptr;
   // The owner's wrap pins are dropped before its lines are built again.
   void (*ForgetWrapPins)(TElement* Owner) = nullptr;
+  // Paged output: true when the inline box of B, just accepted, continues on the next
+  // page (the line ends after it).
+  bool (*PagedBoxContinues)(TLineBreak& K, THtLineBlock* B) = nullptr;
 };
 TLineBreakerSeams& LineBreakerSeams();
 

@@ -10,12 +10,14 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/BlockFloats.h"
 #include "vyk/htmlcss/Measure.h"
+#include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/LayoutPredicates.h"
 #include "vyk/htmldraw/element/LineUtils.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/LineBreaker.h"
+#include "vyk/htmldraw/text/LinePaging.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -70,6 +72,8 @@ void PlaceLineFloat(TLineBreak& K, THtLineBlock* B) {
   B->Top = std::max(f->CurY, K.FloatFloor);
   const float w = e->CalcWidth(), h = e->CalcHeight();
   e->OuterRect = TRectF{B->Left, B->Top, B->Left + w, B->Top + h};
+  const bool heldInline = K.Doc && K.Doc->PageHasInlineContent;
+  const bool heldBlock = K.Doc && K.Doc->PageHasBlockContent;
   if (e->CalcLayout()) K.Result = true;
   B->Flags.Include(trfProcessed);
 
@@ -80,6 +84,11 @@ void PlaceLineFloat(TLineBreak& K, THtLineBlock* B) {
   if (HasFloatAtxAttr(e)) fits = width - (s && s->Float() == fLeft ? K.FloatLeft : K.FloatRight) <= room;
   if (!fits) B->Top = std::max(B->Top, f->CurY + K.Size.MarginHeight());
   e->PositionFromLine(f);
+  if (K.Paged) {
+    PagedFloat(K, B, heldInline, heldBlock);
+    // A deferred float takes no room on this page.
+    if (!B->Flags.Contains(trfProcessed)) return;
+  }
   K.FloatFloor = std::max(K.FloatFloor, B->Top - RelativeTop(e));
   GrowContainerForFloat(B);
 }

@@ -117,7 +117,10 @@ inline std::string Colours(const std::string& Fills) {
 }
 
 struct TPagedDocument : TTestDocument {
-  explicit TPagedDocument(const String& Html) : TTestDocument(Html) { Doc->Surface = &Canvas; }
+  explicit TPagedDocument(const String& Html, const std::function<void(THtDocument&)>& Setup = {})
+      : TTestDocument(Html, Setup) {
+    Doc->Surface = &Canvas;
+  }
   ~TPagedDocument() { Doc->Surface = nullptr; }
 
   // Per page, the filled rectangles in drawing order as "red@top", the top on the sheet
@@ -145,6 +148,20 @@ struct TPagedDocument : TTestDocument {
                    std::to_string(int(r->Y + dy));
       }
       pages.push_back(fills);
+    }
+    return pages;
+  }
+
+  // Per page, the recorded texts in drawing order, joined by "|".
+  std::vector<std::string> PageTexts() {
+    std::vector<std::string> pages;
+    for (int32_t i = 0; i < Canvas.PageCount(); ++i) {
+      std::string texts;
+      auto* page = dynamic_cast<THtPageMeta*>(Canvas.GetPage(i));
+      for (int32_t j = 0; page && j < page->Meta->Count(); ++j)
+        if (auto* t = dynamic_cast<THtMetaTextRec*>(page->Meta->GetRec(j)))
+          texts += (texts.empty() ? "" : "|") + platform::StringToUtf8(t->Text);
+      pages.push_back(texts);
     }
     return pages;
   }

@@ -471,14 +471,13 @@ TEST(ElementNode, InsertionRefusesAForeignReferenceAndCycles) {
 
 TEST(ElementNode, LayoutStartClearsThePagingMarksOfTheLastLayout) {
   TElement e;
-  int32_t mark = 0;
   e.StartPage = 4;
   e.FFloatPageMark = e.FFloatDeferPage = e.FMarginBreakPage = e.FFloatSplitPage = 5;
   e.FFloatMovedPage = e.FRelDropPage = e.FPagedHeightPage = e.FPagedSlicePage = 6;
   e.FPagedHeightUsed = 7.5f;
   e.FPagedHeightSlice = 8.5f;
   e.FFloatSplitArmed = true;
-  e.FFloatProgressMark = &mark;
+  e.FFloatProgressMark = 77;
   e.FMarginBase = 9;
   e.BeforeCalcLayout();
   EXPECT_EQ(e.StartPage, -1);
@@ -489,7 +488,7 @@ TEST(ElementNode, LayoutStartClearsThePagingMarksOfTheLastLayout) {
   // The rest carries over from page to page.
   EXPECT_EQ(e.FPagedHeightSlice, 8.5f);
   EXPECT_TRUE(e.FFloatSplitArmed);
-  EXPECT_EQ(e.FFloatProgressMark, &mark);
+  EXPECT_EQ(e.FFloatProgressMark, 77);
   EXPECT_EQ(e.FMarginBase, 9);
 }
 

@@ -75,11 +75,10 @@ TEST(PagerMarks, StateMarkFoldsFlowMarksAndHeightInOrder) {
   TElement* a = doc.ById(u"a");
   a->EnsureSelfFlow();
   THtLineBlock pending;
-  int progress = 0;
   a->SelfFlow->CullSkippedPage = 7;
   a->SelfFlow->FirstNonPrintedBlock = &pending;
   a->FFloatPageMark = 6;
-  a->FFloatProgressMark = &progress;
+  a->FFloatProgressMark = 1234567;
   a->FFloatDeferPage = 5;
   a->FFloatSplitPage = 0;
   a->FFloatMovedPage = 7;
@@ -88,7 +87,7 @@ TEST(PagerMarks, StateMarkFoldsFlowMarksAndHeightInOrder) {
   a->FPagedSlicePage = 7;
   a->FPagedHeightUsed = 10.5f;
   // Written out: 31^9 a + 31^8 b + ... + 31 j + k over the ten values.
-  const uint64_t values[] = {1 + 31 * Identity(&pending), 2, Identity(&progress), 3, 0, 1, 2, 3, 1, 10};
+  const uint64_t values[] = {1 + 31 * Identity(&pending), 2, 1234567, 3, 0, 1, 2, 3, 1, 10};
   uint64_t expected = 0, power = 1;
   for (int i = 9; i >= 0; --i) {
     expected += values[i] * power;

@@ -4,9 +4,12 @@
 // and a replaced block too tall for the rest of the page moves on and is counted.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/vyk/htmldraw/text/LineBreakerFixture.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/BaseInputElement.h"
@@ -19,8 +22,10 @@ namespace {
 struct TPagedBreak {
   TBreakDocument D;
   explicit TPagedBreak(const char16_t* Html) : D(Html) {}
+  explicit TPagedBreak(const String& Html) : D(Html.c_str()) {}
 
-  void Run(float Room, bool HoldsContent) {
+  // Marks, when given, sets the paging marks of the elements before the paged pass.
+  void Run(float Room, bool HoldsContent, const std::function<void(TPagedBreak&)>& Marks = {}) {
     D.Break(24, u"owner", true);
     TElement* o = D.Doc.ById(u"owner");
     THtDocument* doc = D.Doc.Doc.get();
@@ -31,8 +36,11 @@ struct TPagedBreak {
     doc->PageHeightPixels = Room;
     doc->PageHasInlineContent = HoldsContent;
     o->SetFlag(efCompletelyDrawn, true, true, true, nullptr);
-    D.Break(24, u"owner", true);
+    doc->FFootNoteLimit = 1000;
+    if (Marks) Marks(*this);
+    D.Break(24, u"owner", false);
   }
+  TElement* K() const { return D.Doc.ById(u"k"); }
   TFlow* Flow() const { return D.Flow(); }
   THtDocument* Doc() const { return D.Doc.Doc.get(); }
   // The text of the first block waiting for the next page; "-" when none waits.
@@ -82,15 +90,108 @@ const TPagedCase kPagedCases[] = {
      false},
     {"break after at the end", u"<div id=owner>ab<div id=k style='page-break-after:always'>x</div></div>", 100,
      false, "-", false},
-    // Three pages tall, the first content of its page: placed (and cut by the page), never
-    // held back.
+    // Three pages tall: placed (and cut by the page), never held back; a set height with
+    // content goes on on the next page.
     {"block three pages tall stays", u"<div id=owner><div id=k style='height:150px'></div></div>", 50, true, "-",
      true},
     {"unbreakable block three pages tall stays",
-     u"<div id=owner><div id=k style='height:150px;page-break-inside:avoid'>x</div></div>", 50, true, "-", true},
+     u"<div id=owner><div id=k style='height:150px;page-break-inside:avoid'>x</div></div>", 50, true, "-", false},
+    // 20 px of line and 30 px of note from 20 cross 50; at 80 px of room they fit.
+    {"footnotes push a line", u"<div id=owner>ab cd<div style='float:footnote;height:30px'></div> ef</div>", 50,
+     true, "cd", false},
+    {"line and footnote fit", u"<div id=owner>ab cd<div style='float:footnote;height:30px'></div> ef</div>", 80,
+     true, "-", true},
+    // The third line (40..60) fits; the inline box would grow it past 70 and avoids breaks
+    // inside: the line ends before it, and it waits.
+    {"taller line under avoid waits",
+     u"<div id=owner>ab cd ef<span id=k style='display:inline-block;width:0px;height:32px;page-break-inside:avoid'>"
+     u"</span></div>",
+     70, true, "<span>", false},
+    // Its lines continue on the next page: the line ends after it.
+    {"inline box continuing ends the line",
+     u"<div id=owner><span id=k style='display:inline-block;width:8px'>a b c d</span>e</div>", 50, true, "e", false},
+    {"inline box that ends here does not", u"<div id=owner><span id=k style='display:inline-block;width:8px'>a b</span>e</div>",
+     50, true, "-", true},
+    // As the first content, the line fits once the owner's top margin goes: it moves.
+    {"margin break", u"<div id=owner style='margin-top:30px'>ab</div>", 10, false, "ab", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, LinePaging, testing::ValuesIn(kPagedCases), CaseName<TPagedCase>);
+
+// Floats near the page bottom. Lines of 20 px a word; the float k (no wider than the
+// room left) comes after "ef" on the third line (40..60) of a page with 70 px of room,
+// so that it starts at 40.
+struct TFloatPageCase {
+  const char* Name;
+  const char16_t* Float;
+  // Marks of an earlier page pass: "defer" (deferred then), "stuck" (pushed then, with
+  // nothing printed since).
+  const char* Before;
+  const char* Waiting;
+  bool Finished;
+  bool Deferred;
+  bool KFinished;
+  bool Continues;
+};
+
+class FloatPaging : public testing::TestWithParam<TFloatPageCase> {};
+
+TEST_P(FloatPaging, Table) {
+  const TFloatPageCase& c = GetParam();
+  TPagedBreak p(String(u"<div id=owner>ab cd ef") + c.Float + u"</div>");
+  const std::string before = c.Before;
+  p.Run(70, true, [&](TPagedBreak& P) {
+    TElement* k = P.K();
+    THtDocument* doc = P.Doc();
+    if (before == "defer") k->FFloatDeferPage = doc->PageMark() - 1;
+    if (before == "stuck") {
+      k->FFloatPageMark = doc->PageMark() - 1;
+      k->FFloatProgressMark = k->PagedPendingMark();
+    }
+  });
+  TElement* k = p.K();
+  EXPECT_EQ(p.Waiting(), c.Waiting);
+  EXPECT_EQ(p.Finished(), c.Finished);
+  EXPECT_EQ(k->FFloatDeferPage == p.Doc()->PageMark(), c.Deferred);
+  EXPECT_EQ(k->HasFlag(efCompletelyDrawn), c.KFinished);
+  EXPECT_EQ(k->FFloatSplitPage == p.Doc()->PageMark(), c.Continues);
+  // The lines before the float stay on the page.
+  EXPECT_EQ(p.Flow()->Lines[0].Y, 0);
+  EXPECT_EQ(p.Flow()->Lines[2].Y, 40);
+}
+
+const TFloatPageCase kFloatPageCases[] = {
+    {"fitting float stays", u"<div id=k style='float:left;width:0px;height:20px'></div>", "", "-", true, false, true,
+     false},
+    // 34 px from 40 crosses 70; below half the page: it waits, the line ends before it.
+    {"short float crossing the bottom waits", u"<div id=k style='float:left;width:0px;height:34px'></div>", "",
+     "<div>", false, true, true, false},
+    {"a float deferred once is not deferred again", u"<div id=k style='float:left;width:0px;height:34px'></div>",
+     "defer", "-", true, false, true, true},
+    {"a stuck float stays", u"<div id=k style='float:left;width:0px;height:34px'></div>", "stuck", "-", true, false,
+     true, true},
+    // Taller than half the page: never deferred; three pages tall, placed and cut.
+    {"float three pages tall is not deferred",
+     u"<div id=k style='float:left;width:0px;height:210px;page-break-inside:avoid'></div>", "", "-", true, false,
+     true, true},
+    // Its lines break at the page bottom: the rest continues on the next page.
+    {"tall text float splits", u"<div id=k style='float:left;width:0px'>a b c d e f</div>", "", "-", false, false,
+     false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, FloatPaging, testing::ValuesIn(kFloatPageCases), CaseName<TFloatPageCase>);
+
+// The split float shows the lines that fit on this page; the next pass goes on from the
+// first that did not.
+TEST(FloatPaging, SplitFloatShowsTheLinesThatFit) {
+  TPagedBreak p(u"<div id=owner>ab cd ef<div id=k style='float:left;width:0px'>a b c d e f</div></div>");
+  p.Run(70, true);
+  TFlow* f = p.K()->SelfFlow.get();
+  ASSERT_TRUE(f->LastBlocktoPrint);
+  // From 40, one 20 px line fits above 70.
+  EXPECT_EQ(ElementU8(f->LastBlocktoPrint->DisplayText()), "b");
+}
+
 
 TEST(LinePaging, ReplacedBlockCrossingTheBottomMovesAndIsCounted) {
   // A replaced element of its own tag (the input base answers as one).
@@ -131,6 +232,28 @@ TEST(LinePaging, AvoidInsideBlocksCrossingTheLimitAreNotFinished) {
     EXPECT_EQ(p.Finished(), room == 100) << room;
     EXPECT_EQ(p.D.Doc.ById(u"k")->HasFlag(efCompletelyDrawn), room == 100) << room;
   }
+}
+
+TEST(LinePaging, FootnoteCreditOfThePageCounts) {
+  for (const int32_t credit : {0, 5, 10, 30}) {
+    TPagedBreak p(u"<div id=owner>ab cd<div style='float:footnote;height:30px'></div> ef</div>");
+    p.Run(60, true, [&](TPagedBreak& P) { P.Doc()->FFootNoteReserve = credit; });
+    // The second line ends at 40, its note adds 30 less the credit: 60 fits.
+    EXPECT_EQ(p.Waiting(), credit < 10 ? "cd" : "-") << credit;
+  }
+}
+
+// The line that moved without its margins is placed on the next page, however tall:
+// the margin break is taken once.
+TEST(LinePaging, MarginBreakIsTakenOnce) {
+  TPagedBreak p(u"<div id=owner style='margin-top:30px'>ab</div>");
+  p.Run(10, false);
+  TElement* o = p.D.Doc.ById(u"owner");
+  EXPECT_EQ(o->FMarginBreakPage, p.Doc()->PageMark());
+  TPagedBreak next(u"<div id=owner style='margin-top:30px'>ab</div>");
+  next.Run(10, false, [](TPagedBreak& P) { P.D.Doc.ById(u"owner")->FMarginBreakPage = P.Doc()->PageMark() - 1; });
+  EXPECT_EQ(next.Waiting(), "-");
+  EXPECT_TRUE(next.Finished());
 }
 
 TEST(LinePaging, BreakBeforeCountsAForcedPageOnce) {
