@@ -137,10 +137,12 @@ void TFlow::DistributeColumns() {
     ContentBottom = std::max(ContentBottom, li.Y + li.Height - e);
     ContentRect.Bottom = ContentBottom;
     if (i > first && e > 0) {
+      // The gap is measured before the line moves.
+      const float gap = LineGapAfter(this, i);
       MoveLineBlocks(i, shift, -e);
       li.Y -= e;
       li.LeftOffset += int32_t(shift);
-      e += LineGapAfter(this, i);
+      e += gap;
     }
     if (c < n - 1 && i + 1 < LineCount() && LineBreaksColumn(this, i)) newColumn(Lines[size_t(i + 1)].Y, i);
   }
@@ -268,6 +270,11 @@ void TFlow::ApplyVerticalWriting(TCSSWritingMode WritingMode) {
     for (int32_t i = LineCount() - 1; i >= 0; --i) turn(i);
   else
     for (int32_t i = 0; i < LineCount(); ++i) turn(i);
+  // The longest line of this pass: ContentWidth only grows, and an earlier pass turned it.
+  int32_t along = std::max(0, TextIndent);
+  for (int32_t i = 0; i < LineCount(); ++i)
+    along = std::max(along, Lines[size_t(i)].Width + (i == IndentLine ? TextIndent : 0));
+  ContentWidth = along;
   if (Owner) {
     Owner->InnerHeight = float(ContentWidth);
     Owner->InnerWidth = ContentBottom;
