@@ -88,17 +88,22 @@ TEST(Columns, BlockBoxesMoveWithTheirLines) {
   EXPECT_FLOAT_EQ(d.Doc.ById(u"k")->OuterRect.Top, 0);
 }
 
+// Moves the lines (20 px each) back into one stack, as the line breaker left them.
+void Restack(TFlow* F) {
+  for (int32_t i = 0; i < F->LineCount(); ++i) {
+    THtLineInfo& li = F->Lines[size_t(i)];
+    F->MoveLineBlocks(i, -float(li.LeftOffset), float(i) * 20 - li.Y);
+    li.LeftOffset = 0;
+    li.Y = float(i) * 20;
+  }
+}
+
 TEST(Columns, BalanceFillsColumnsWithinTheRoom) {
   TBreakDocument d(kTwo + Lines(6) + u"</div>");
   d.Break(216, u"owner", true);
   TFlow* f = d.Flow();
   // Back into one stack, then balanced: three lines a column.
-  for (int32_t i = 0; i < f->LineCount(); ++i) {
-    THtLineInfo& li = f->Lines[size_t(i)];
-    f->MoveLineBlocks(i, -float(li.LeftOffset), float(i) * 20 - li.Y);
-    li.LeftOffset = 0;
-    li.Y = float(i) * 20;
-  }
+  Restack(f);
   float bottom = -1;
   EXPECT_FALSE(f->BalanceColumns(0, 5, 40, bottom));
   EXPECT_FLOAT_EQ(bottom, 0);
@@ -107,6 +112,38 @@ TEST(Columns, BalanceFillsColumnsWithinTheRoom) {
   ASSERT_TRUE(f->BalanceColumns(0, 5, 60, bottom));
   EXPECT_FLOAT_EQ(bottom, 60);
   EXPECT_EQ(LinePlaces(f), "a@0,0\nb@0,20\nc@0,40\nd@116,0\ne@116,20\nf@116,40\n");
+}
+
+// Paged: lines recorded in column bands move side by side, each band up to its segment's
+// top; a print range without block lines is left to the unpaged distribution.
+TEST(Columns, PagedBandsPlacedSideBySide) {
+  TBreakDocument d(kTwo + u"a<br>b<div id=k>c</div>d<br>e<br>f</div>");
+  d.Break(216, u"owner", true);
+  TFlow* f = d.Flow();
+  ASSERT_EQ(f->LineCount(), 6);
+  Restack(f);
+  d.Doc.Doc->Paged = true;
+  d.Owner()->SetFlag(efCompletelyDrawn, false, false, false, nullptr);
+  f->FirstBlocktoPrint = f->FirstBlock;
+  f->LastBlocktoPrint = nullptr;
+  // a, b and the box in band 0; d and e in band 1; f opens a new segment below.
+  const int32_t bands[] = {0, 0, 0, 1, 1, 0};
+  const int32_t segs[] = {0, 0, 0, 0, 0, 1};
+  for (int32_t i = 0; i < 6; ++i) {
+    f->Lines[size_t(i)].Band = bands[i];
+    f->Lines[size_t(i)].Seg = segs[i];
+  }
+  ASSERT_TRUE(f->PlacePagedColumns());
+  EXPECT_EQ(LinePlaces(f), "a@0,0\nb@0,20\nd@116,0\ne@116,20\nf@0,100\n");
+  EXPECT_FLOAT_EQ(f->ContentBottom, 120);
+  EXPECT_FLOAT_EQ(f->ContentRect.Bottom, 120);
+
+  TBreakDocument plain(kTwo + Lines(4) + u"</div>");
+  plain.Break(216, u"owner", true);
+  plain.Doc.Doc->Paged = true;
+  plain.Flow()->FirstBlocktoPrint = plain.Flow()->FirstBlock;
+  plain.Flow()->LastBlocktoPrint = nullptr;
+  EXPECT_FALSE(plain.Flow()->PlacePagedColumns());
 }
 
 struct TVerticalCase {

@@ -277,6 +277,9 @@ const TTabLineCase kTabLineCases[] = {
     // Centred lines move the whole tab run.
     {"tab wrap centred", u"tab-origin:0;tab-wrap:1px;tab-stops:100px 200px 300px;text-align:center", u"ab\t\t\tcdefgh",
      320, "ab@152\n→→→@86 cdefgh@186"},
+    // Text aligned on a right stop past the line's end may run there: the page has room.
+    {"right stop past the line's end", u"tab-origin:0;tab-stops:right 300px", u"ab\tcdef gh", 200,
+     "ab@0 →@16 cdef@244  @276 gh@284"},
     {"without tab wrap the word moves alone", u"tab-origin:0;tab-stops:100px 200px 300px", u"ab\t\t\tcdefgh", 320,
      "ab@0 →→→@16\ncdefgh@0"},
 };
