@@ -17,12 +17,15 @@
 #include "vyk/htmldraw/table/TableRow.h"
 #include "vyk/htmldraw/text/BidiResolve.h"
 #include "vyk/htmldraw/text/BlockLines.h"
+#include "vyk/htmldraw/text/Columns.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBreaker.h"
 #include "vyk/htmldraw/text/LineBuilder.h"
+#include "vyk/htmldraw/text/LineClamp.h"
 #include "vyk/htmldraw/text/LineFloats.h"
 #include "vyk/htmldraw/text/LineMetrics.h"
 #include "vyk/htmldraw/text/LinePaging.h"
+#include "vyk/htmldraw/text/TabStops.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
 
@@ -125,6 +128,11 @@ void InitializeHtmlDraw() {
   LineBuilderSeams().PlaceBlockLine = PlaceBlockLine;
   InstallLineFloats();
   InstallLinePaging();
+  // Tab runs jump to tab stops, line-clamp cuts its owner, and finished lines move into
+  // columns and turn for vertical writing.
+  InstallTabRuns();
+  InstallLineClamp();
+  InstallColumns();
   // Lines meet the document's footnote areas and wrap pins while paging.
   LineMetricsSeams().AddFootNote = [](THtDocument* Doc, TElement* E) { Doc->AddFootNote(E); };
   LineBreakerSeams().ForgetWrapPins = [](TElement* Owner) {

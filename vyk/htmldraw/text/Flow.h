@@ -102,8 +102,9 @@ class TFlow : public TObject {
   bool AddBlock(THtLineBlock* ABlock);
   // Once every block is added: trims collapsible space at the end and settles both widths.
   void UpdateMinMax();
-  // The pen after the tab block LB that starts at X, never less than X. Only the owner's
-  // tab-interval is followed here; the tab-stops list comes with the tab layout.
+  // The pen after the tab block LB that starts at X, never less than X: the next stop of
+  // the owner's tab-stops list beyond X, else the next multiple of its tab-interval
+  // (TabStops.cpp). LastBox is the last block of the line.
   float CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X);
 
   // --- line heights (LineSize.cpp)
@@ -130,6 +131,31 @@ class TFlow : public TObject {
   // Breaks the chain from FirstNonPrintedBlock on into lines and places them; block
   // children met are laid out. True when a layout it ran reported a change.
   bool CalcLines(bool MeasureOnly = false);
+
+  // --- tab stops (TabStops.cpp)
+  // The pen after ACount stops from APen.
+  float TabJump(THtLineBlock* LB, THtLineBlock* LastBox, float APen, int32_t ACount);
+  // The width of the text after LB (up to LastBox, the next tab or a break) that stands
+  // before a decimal stop: up to its decimal separator, or all of it without trailing
+  // blanks; the same anchored on the first number of the text.
+  float DecimalTabText(THtLineBlock* LB, THtLineBlock* LastBox);
+  float DecimalTabFirstNumber(THtLineBlock* LB, THtLineBlock* LastBox);
+  // The shift (0 or more) that puts the decimal separator of the first number of the
+  // line AFirst..ALast on the owner's "cell decimal" stop.
+  float CellDecimalShift(THtLineBlock* AFirst, THtLineBlock* ALast);
+
+  // --- columns and vertical writing (Columns.cpp)
+  // Moves every block of line ALine, and the boxes of atomic blocks, by DX and DY.
+  void MoveLineBlocks(int32_t ALine, float DX, float DY);
+  // Cuts the stack of lines, broken one column wide, into the owner's columns.
+  void DistributeColumns();
+  // Balances lines First..Last into the columns within Room px; Bottom the lowest line
+  // bottom. False when they do not fit or cannot be balanced.
+  bool BalanceColumns(int32_t First, int32_t Last, float Room, float& Bottom);
+  // Paged: moves the column bands of the lines of the page side by side.
+  bool PlacePagedColumns();
+  // Turns the finished lines for a vertical writing mode.
+  void ApplyVerticalWriting(TCSSWritingMode WritingMode);
 };
 
 }  // namespace vyk

@@ -196,21 +196,4 @@ void TFlow::UpdateMinMax() {
   }
 }
 
-float TFlow::CustomTabStop(THtLineBlock*, THtLineBlock*, float X) {
-  TBaseElementStyle* s = Owner ? Owner->BaseStyle() : nullptr;
-  if (!s) return X;
-  TMeasure interval;
-  s->TabInterval(interval);
-  const int32_t whole = interval.Px();
-  if (whole <= 1) return X;
-  float stop;
-  if (TabJumping) {
-    const float step = interval.PxF();
-    stop = (std::floor((X + 0.01f) / step) + 1) * step;
-  } else {
-    stop = (std::trunc((X - 1) / float(whole)) + 1) * float(whole);
-  }
-  return std::max(X, stop);
-}
-
 }  // namespace vyk

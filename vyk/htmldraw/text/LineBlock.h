@@ -153,6 +153,19 @@ class THtLineBlock : public THtTextRun {
   // A run without text that starts or ends an inline element.
   bool IsInlineMark() const { return !IsText() && IsInlineMarker(); }
 
+  // --- tab runs (TabStops.cpp)
+  // The first block after this one, past inline marks, when it is a tab run; else nil.
+  THtLineBlock* NextTabRun() const;
+  bool FollowedByTabSkip() const;
+  // Clears the TabSkip of NextTabRun and answers that run.
+  THtLineBlock* ClearNextTabSkip() const;
+  // Splits a tab run of a text element before its character CharPos (1 to Count - 1):
+  // the second part, a tab twin, shares the width by character count. Nil when not split.
+  THtLineBlock* SplitTabRun(int32_t CharPos);
+  // Joins the tab twin that follows back into this run (the twin is freed; it must not
+  // be the last block of its flow).
+  void MergeTabTwin();
+
  private:
   THtLineBlock* FNextBlock = nullptr;
   THtLineBlock* FPreviousBlock = nullptr;

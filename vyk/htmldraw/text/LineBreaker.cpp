@@ -18,6 +18,7 @@
 #include "vyk/htmldraw/element/LineUtils.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmldraw/text/TabStops.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htutils/Numbers.h"
 
@@ -89,7 +90,9 @@ class TLineBreaker {
 
   TFlow* F() const { return K.Flow; }
   bool Wraps() const { return OwnerWraps(K.Owner) || (K.Candidate && K.Candidate->IsEmptyWbr()); }
-  bool Overflows(float Width) const { return F()->CurX + Width - 0.5f > K.Avail; }
+  bool Overflows(float Width) const {
+    return F()->CurX + Width - 0.5f > K.Avail && !TabOverflowAllowed(K, F()->CurX + Width);
+  }
   void ComputeAvail(bool WithFloats);
   void StartLine();
   void RemeasureJustifiedSpaces();
@@ -238,8 +241,10 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
     const bool after = p->Flags.Contains(trfBreakAfter) && (p->WhiteSpace() != wsNowrap || p->IsEmptyWbr());
     const bool before = B->Flags.Contains(trfBreakBefore) && B->WhiteSpace() != wsNowrap;
     if ((after || before) && !p->Flags.Contains(trfProhibitRightBreak) && !B->Flags.Contains(trfProhibitLeftBreak) &&
-        !(p->IsEmptyWbr() && p->WbrLeadsFrom(K.LineStart)))
+        !(p->IsEmptyWbr() && p->WbrLeadsFrom(K.LineStart))) {
       K.Candidate = B->PreviousBlock();
+      TabWrapCandidate(K);
+    }
   }
   if ((K.WordBreak == wbBreakAll || K.WordBreak == wbHyphens) && B->IsText() &&
       (K.WordBreak == wbBreakAll || B->Count > 3)) {
@@ -280,6 +285,7 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
   if (!tested && Overflows(B->LogicalWidth) && Wraps() &&
       (K.Candidate || K.CutBlock || K.WordBreak == wbBreakWord || (K.CutsWords && K.WordBreak == wbHyphens)) &&
       !B->IsEmptyWbr() && !OverflowMayStay(B)) {
+    if (K.TabWrapMode) TabWrapAtOverflow(K, B);
     if (Cuts(K.WordBreak) && !K.Candidate) {
       // Kept for cutting inside the word.
       if (B->E != K.LastSized && f->AddToLineSize(K.LI, B, K.Size)) K.LastSized = B->E;
@@ -291,6 +297,7 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
   }
 
   f->CurX += B->LogicalWidth;
+  TabWrapAccepted(K, B);
   if (!B->IsInlineMarker()) K.HasContent = true;
   K.Saved = K.Size;
   if (B->E != K.LastSized && f->AddToLineSize(K.LI, B, K.Size)) K.LastSized = B->E;
@@ -298,7 +305,7 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
   if (std::fabs(K.Size.MarginHeight() - K.Saved.MarginHeight()) > 1) {
     if (Seams.PagedTallerLine && Seams.PagedTallerLine(K, B)) return false;
     if (Seams.FloatsBeside) ComputeAvail(true);
-    if (f->CurX - 0.5f > K.Avail && Wraps() && K.Candidate) {
+    if (f->CurX - 0.5f > K.Avail && !TabOverflowAllowed(K, f->CurX) && Wraps() && K.Candidate) {
       if (TrailingSpaceOnlyOverflow(B)) {
         K.Candidate = B;
       } else if (!B->FitsWithHangingSpace(K.Avail, f->CurX) && !(f->UseTabOrigin && IsBlankAfterTab(B))) {
@@ -591,6 +598,7 @@ bool TLineBreaker::Run() {
     Scan();
     if (K.PageStop) break;
     if (!K.LineEnded && Seams.MoveDownBesideFloats && Seams.MoveDownBesideFloats(K) && ++rescans <= kMaxRescans) {
+      TabWrapUndo(K);
       ComputeAvail(true);
       continue;
     }
@@ -601,13 +609,16 @@ bool TLineBreaker::Run() {
       while (b && b != K.LineStart) b = b->PreviousBlock();
       if (!b) K.Cursor = K.LineStart;
     }
+    TabWrapLineEnd(K);
     HangTrailingSpaces();
     if (K.Paged && Seams.PagedLineChecks) Seams.PagedLineChecks(K);
     if (K.PageStop) break;
     if (Seams.FloatsBeside) ComputeAvail(false);
     MarkSoftHyphen();
     const bool last = K.Cursor == f->LastBlock || K.LineEnded;
+    if (Seams.ClampBeforeLine) Seams.ClampBeforeLine(K);
     if (f->CalcCurrentLine(K.LineStart, K.Cursor, K.Size, K.Avail, 0, last, K.HasRTL)) K.Result = true;
+    if (Seams.ClampCountLine) Seams.ClampCountLine(K);
     // Hidden blocks the line builder dropped from the line's end still belong to it.
     for (THtLineBlock* b = K.Cursor; b && b != K.LineStart && b->Flags.Contains(trfHidden); b = b->PreviousBlock())
       b->Line = f->Line;

@@ -65,6 +65,38 @@ struct TLineBreak {
   float ColumnGap = 0;
   THtLanguage* Language = nullptr;
   bool Result = false;
+  // Tab runs (TabRuns.cpp): tab wrap may pull a tab onto the next line with fewer stops
+  // when the owner declares tab-origin and tab-wrap and is left to right.
+  bool TabWrapMode = false;
+  // The pen after the last tab run (-1 none); the x up to which the line may extend
+  // because text is aligned to the last tab stop (-1 none).
+  float PrevTabEnd = -1;
+  float TabOverflowEnd = -1;
+  // Stops the current tab run jumps, and the pen where it started.
+  int32_t TabCount = 0;
+  float TabPen = 0;
+  // The tab run tab wrap may move to the next line, the block before it, its stops, the
+  // stops it keeps there, and the width of the text accepted after it.
+  THtLineBlock* TabStart = nullptr;
+  THtLineBlock* TabWrapBlock = nullptr;
+  int32_t TabCountAtStart = 0;
+  int32_t TabFitCount = 0;
+  float TabWrapWidth = 0;
+  bool TabWrapActive = false;
+  bool TabWrapEnabled = false;
+  // The line end moved before the tab start; the break candidate it replaced.
+  bool TabSubstituted = false;
+  THtLineBlock* KeptCandidate = nullptr;
+  // line-clamp (LineClamp.cpp): lines still to show, the y at which a fixed-height
+  // owner is full, the clamp used up on earlier pages, lines counted in this call, and
+  // the state of the line just placed.
+  int32_t ClampLeft = 0;
+  float ClampStopY = 0;
+  bool ClampExhaustedNow = false;
+  int32_t LinesCounted = 0;
+  bool LineCounted = false;
+  bool NestedClamp = false;
+  bool ChildReached = false;
 };
 
 // Unset seams are skipped, answer false, or behave as noted.
@@ -107,6 +139,10 @@ struct TLineBreakerSeams {
   // Paged output: true when the inline box of B, just accepted, continues on the next
   // page (the line ends after it).
   bool (*PagedBoxContinues)(TLineBreak& K, THtLineBlock* B) = nullptr;
+  // line-clamp: before a line is placed (a block line hands the clamp to its child),
+  // and right after it is placed (the line is counted).
+  void (*ClampBeforeLine)(TLineBreak& K) = nullptr;
+  void (*ClampCountLine)(TLineBreak& K) = nullptr;
 };
 TLineBreakerSeams& LineBreakerSeams();
 

@@ -1,0 +1,297 @@
+// Columns and vertical writing of finished lines. A multi-column owner is broken into
+// lines one column wide as if its columns stood one below the other; the lines are then
+// moved into their columns. In vertical writing modes the lines are turned.
+#include "vyk/htmldraw/text/Columns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/Measure.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmldraw/text/LineBreaker.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+namespace {
+
+// Walks over the blocks of one line stop after this many.
+constexpr int32_t kLineWalkLimit = 1 << 20;
+
+float Rounded(float V) { return float(HtRoundHalfEven(V)); }
+
+struct TColumnGeometry {
+  int32_t Count = 1;
+  float Gap = 0;
+  float Width = 0;
+  // From one column's left edge to the next one's.
+  float Step() const { return Width + Rounded(Gap); }
+};
+
+TColumnGeometry GeometryOf(TElement* O) {
+  TColumnGeometry g;
+  if (!O) return g;
+  g.Count = std::max(1, O->ColumnCount());
+  if (TBaseElementStyle* s = O->BaseStyle()) {
+    TMeasure gap;
+    s->ColumnGap(gap);
+    g.Gap = gap.GetAuto() ? s->IntFontSize : gap.PxF();
+  }
+  const float inner = O->HasFlag(efVertical) ? O->InnerHeight : O->InnerWidth;
+  g.Width = float(int64_t(Rounded(inner - float(g.Count - 1) * g.Gap)) / g.Count);
+  return g;
+}
+
+bool BreaksColumnAfter(const TElement* E) {
+  const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  return s && s->BreakAfter() == cbaColumn;
+}
+
+// A block of line I belongs to an element that ends its column.
+bool LineBreaksColumn(TFlow* F, int32_t I) {
+  const THtLineInfo& li = F->Lines[size_t(I)];
+  int32_t steps = 0;
+  for (THtLineBlock* b = li.FirstBox; b && b->Line == I && steps < kLineWalkLimit; b = b->NextBlock(), ++steps) {
+    if (!b->IsText() && BreaksColumnAfter(b->E)) return true;
+    if (b == F->LastBlock) break;
+  }
+  return false;
+}
+
+// The room between line I and the next; none around block lines.
+float LineGapAfter(TFlow* F, int32_t I) {
+  if (I + 1 >= F->LineCount()) return 0;
+  const THtLineInfo& a = F->Lines[size_t(I)];
+  const THtLineInfo& b = F->Lines[size_t(I + 1)];
+  if (a.IsBlock || b.IsBlock) return 0;
+  return Rounded(b.Y - a.Y - a.Height);
+}
+
+// The highest line of the blocks from FirstBlocktoPrint up to LastBlocktoPrint.
+int32_t LastPrintedLine(TFlow* F) {
+  int32_t last = -1, steps = 0;
+  for (THtLineBlock* b = F->FirstBlocktoPrint; b && b != F->LastBlocktoPrint && steps < kLineWalkLimit;
+       b = b->NextBlock(), ++steps) {
+    last = std::max(last, b->Line);
+    if (b == F->LastBlock) break;
+  }
+  return std::min(last, F->LineCount() - 1);
+}
+
+void TurnRect(TElement* E, bool RightToLeft, float LastY) {
+  const TRectF r = E->OuterRect;
+  const float w = r.Right - r.Left, h = r.Bottom - r.Top;
+  const float left = RightToLeft ? LastY - r.Top : r.Top;
+  // The box keeps its size; its right edge follows its left edge, also when mirrored.
+  E->OuterRect = TRectF{left, r.Left, left + w, r.Left + h};
+}
+
+}  // namespace
+
+void TFlow::MoveLineBlocks(int32_t ALine, float DX, float DY) {
+  if (ALine < 0 || ALine >= LineCount()) return;
+  int32_t steps = 0;
+  for (THtLineBlock* b = Lines[size_t(ALine)].FirstBox; b && b->Line == ALine && steps < kLineWalkLimit;
+       b = b->NextBlock(), ++steps) {
+    b->Left += DX;
+    b->Top += DY;
+    if (!b->IsText() && !b->IsInlineMarker() && b->E) {
+      TRectF& r = b->E->OuterRect;
+      r = TRectF{r.Left + DX, r.Top + DY, r.Right + DX, r.Bottom + DY};
+    }
+    if (b == LastBlock) break;
+  }
+}
+
+void TFlow::DistributeColumns() {
+  if (!FirstBlocktoPrint) return;
+  const bool paged = Owner && Owner->Document && Owner->Document->Paged;
+  if (paged && PlacePagedColumns()) return;
+  const TColumnGeometry g = GeometryOf(Owner);
+  const int32_t n = g.Count;
+  if (n < 2) return;
+  const int32_t first = std::clamp(FirstBlocktoPrint->Line, 0, LineCount() - 1);
+  float gaps = 0;
+  if (paged) {
+    const int32_t last = LastPrintedLine(this);
+    for (int32_t i = first; i < last; ++i) gaps += LineGapAfter(this, i);
+  }
+  float h = std::trunc((ContentBottom - gaps) / float(n));
+  ContentBottom = 0;
+  float shift = 0, e = 0;
+  int32_t c = 0;
+  const auto newColumn = [&](float Top, int32_t Before) {
+    e = Rounded(Top);
+    if (c == 0) h = Rounded(Lines[size_t(Before)].Y + Lines[size_t(Before)].Height);
+    shift += g.Step();
+    ++c;
+  };
+  for (int32_t i = first; i < LineCount(); ++i) {
+    THtLineInfo& li = Lines[size_t(i)];
+    if (i > first && li.Y - e >= h && c < n - 1) newColumn(li.Y, i - 1);
+    ContentBottom = std::max(ContentBottom, li.Y + li.Height - e);
+    ContentRect.Bottom = ContentBottom;
+    if (i > first && e > 0) {
+      // The gap is measured before the line moves.
+      const float gap = LineGapAfter(this, i);
+      MoveLineBlocks(i, shift, -e);
+      li.Y -= e;
+      li.LeftOffset += int32_t(shift);
+      e += gap;
+    }
+    if (c < n - 1 && i + 1 < LineCount() && LineBreaksColumn(this, i)) newColumn(Lines[size_t(i + 1)].Y, i);
+  }
+}
+
+bool TFlow::BalanceColumns(int32_t First, int32_t Last, float Room, float& Bottom) {
+  Bottom = 0;
+  const TColumnGeometry g = GeometryOf(Owner);
+  const int32_t n = g.Count;
+  if (First < 0 || Last >= LineCount() || Last < First || n < 2) return false;
+  for (int32_t i = First; i < Last; ++i) {
+    const THtLineInfo& li = Lines[size_t(i)];
+    if (li.IsBlock && li.FirstBox && BreaksColumnAfter(li.FirstBox->E)) return false;
+  }
+  const float top = Lines[size_t(First)].Y;
+  const size_t count = size_t(Last - First + 1);
+  std::vector<float> heights(count), tops(count);
+  std::vector<int32_t> columns(count);
+  float total = 0;
+  for (int32_t i = First; i <= Last; ++i) {
+    const THtLineInfo& li = Lines[size_t(i)];
+    float h =
+        i < Last && Lines[size_t(i + 1)].Band == li.Band ? Lines[size_t(i + 1)].Y - li.Y : li.Height + li.BottomMargin;
+    heights[size_t(i - First)] = std::max(0.0f, h);
+    total += heights[size_t(i - First)];
+  }
+  int32_t column = 0;
+  float filled = 0, needed = 0;
+  for (int32_t i = First; i <= Last; ++i) {
+    const size_t k = size_t(i - First);
+    if (i != First && column < n - 1 && filled >= total / float(n) - 0.5f) {
+      ++column;
+      filled = 0;
+    }
+    columns[k] = column;
+    tops[k] = filled;
+    needed = std::max(needed, filled + std::max(0.0f, Lines[size_t(i)].Height));
+    filled += heights[k];
+  }
+  if (needed > Room + 0.5f) return false;
+  Bottom = top;
+  for (int32_t i = First; i <= Last; ++i) {
+    const size_t k = size_t(i - First);
+    THtLineInfo& li = Lines[size_t(i)];
+    const float shift = g.Step() * float(columns[k]);
+    const float y = top + tops[k];
+    MoveLineBlocks(i, shift, y - li.Y);
+    li.LeftOffset += int32_t(shift);
+    li.Y = y;
+    li.Band = 0;
+    Bottom = std::max(Bottom, li.Y + li.Height);
+  }
+  return true;
+}
+
+bool TFlow::PlacePagedColumns() {
+  if (!FirstBlocktoPrint || !Owner) return false;
+  const int32_t first = FirstBlocktoPrint->Line;
+  const int32_t last = LastPrintedLine(this);
+  if (first < 0 || first >= LineCount() || last < first) return false;
+  bool blockLine = false;
+  for (int32_t i = first; i <= last && !blockLine; ++i) blockLine = Lines[size_t(i)].IsBlock;
+  if (!blockLine) return false;
+  const TColumnGeometry g = GeometryOf(Owner);
+  if (Owner->HasFlag(efCompletelyDrawn)) {
+    int32_t k = last;
+    while (k - 1 >= first && Lines[size_t(k - 1)].Seg == Lines[size_t(last)].Seg) --k;
+    bool spans = false;
+    for (int32_t i = k; i <= last; ++i) {
+      const THtLineInfo& li = Lines[size_t(i)];
+      spans = spans || (li.IsBlock && li.FirstBox && li.FirstBox->E && li.FirstBox->E->FSpansColumns);
+    }
+    if (!spans && k < last) {
+      const float room =
+          Owner->Document->PageBottom() - Owner->SurfaceTop() - Owner->InnerRect().Top - Lines[size_t(k)].Y;
+      float bottom = 0;
+      BalanceColumns(k, last, room, bottom);
+    }
+  }
+  ContentBottom = 0;
+  int32_t seg = -1;
+  float segTop = 0;
+  std::vector<float> bandTops(size_t(g.Count), -1);
+  for (int32_t i = first; i <= last; ++i) {
+    THtLineInfo& li = Lines[size_t(i)];
+    if (li.Seg != seg) {
+      seg = li.Seg;
+      segTop = li.Y;
+      std::fill(bandTops.begin(), bandTops.end(), -1.0f);
+    }
+    const int32_t k = li.Band;
+    if (k >= 1 && k < g.Count) {
+      if (bandTops[size_t(k)] < 0) bandTops[size_t(k)] = li.Y;
+      const float dx = g.Step() * float(k), dy = segTop - bandTops[size_t(k)];
+      MoveLineBlocks(i, dx, dy);
+      li.Y += dy;
+      li.LeftOffset += int32_t(dx);
+    }
+    ContentBottom = std::max(ContentBottom, li.Y + li.Height);
+  }
+  ContentRect.Bottom = ContentBottom;
+  return true;
+}
+
+void TFlow::ApplyVerticalWriting(TCSSWritingMode WritingMode) {
+  const TCSSWritingMode mode = WritingMode;
+  if (mode == wmHorizontalTB || LineCount() == 0) return;
+  const bool rl = mode == wmVerticalRL;
+  const float lastY = Lines.back().Y;
+  const auto turn = [&](int32_t I) {
+    int32_t steps = 0;
+    for (THtLineBlock* b = Lines[size_t(I)].FirstBox; b && b->Line == I && steps < kLineWalkLimit;
+         b = b->NextBlock(), ++steps) {
+      const float x = b->Left, y = b->Top;
+      b->Left = rl ? lastY - y : y;
+      b->Top = x;
+      if (!b->IsText() && !b->IsInlineMarker() && b->E && !b->E->HasFlag(efVMProcessed)) {
+        TurnRect(b->E, rl, lastY);
+        b->E->SetFlag(efVMProcessed, true);
+      }
+      if (b == LastBlock) break;
+    }
+  };
+  if (mode == wmVerticalLR)
+    for (int32_t i = LineCount() - 1; i >= 0; --i) turn(i);
+  else
+    for (int32_t i = 0; i < LineCount(); ++i) turn(i);
+  // The longest line of this pass: ContentWidth only grows, and an earlier pass turned it.
+  int32_t along = std::max(0, TextIndent);
+  for (int32_t i = 0; i < LineCount(); ++i)
+    along = std::max(along, Lines[size_t(i)].Width + (i == IndentLine ? TextIndent : 0));
+  ContentWidth = along;
+  if (Owner) {
+    Owner->InnerHeight = float(ContentWidth);
+    Owner->InnerWidth = ContentBottom;
+  }
+  const float bottom = ContentBottom;
+  ContentBottom = float(ContentWidth);
+  ContentWidth = int32_t(HtRoundHalfEven(bottom));
+  MinWidth = MaxContentWidth = float(ContentWidth);
+}
+
+void ArrangeFinishedLines(TLineBreak& K) {
+  TFlow* f = K.Flow;
+  if (K.Columns > 1) f->DistributeColumns();
+  const TBaseElementStyle* s = K.Owner ? K.Owner->BaseStyle() : nullptr;
+  if (s && s->WritingMode() != wmHorizontalTB) f->ApplyVerticalWriting(s->WritingMode());
+}
+
+void InstallColumns() { LineBreakerSeams().ArrangeLines = ArrangeFinishedLines; }
+
+}  // namespace vyk
