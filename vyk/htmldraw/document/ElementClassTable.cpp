@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSSelfStyles.h"
 #include "vyk/htmldraw/document/DocAnimation.h"
 #include "vyk/htmldraw/document/HtDocument.h"
@@ -99,6 +100,13 @@ void Quietly(F&& Step) {
   }
 }
 
+// The flow E's runs were built into: the nearest ancestor's own flow.
+TFlow* RunFlowOf(TElement* E) {
+  for (TElement* p = E->GetParent(); p; p = p->GetParent())
+    if (p->SelfFlow) return p->SelfFlow.get();
+  return nullptr;
+}
+
 }  // namespace
 
 TSelfStyles* SharedSelfStyles() { return SelfStyles.get(); }
@@ -123,6 +131,15 @@ void InitializeHtmlDraw() {
   ElementLayoutSeams().WrapPinOn = [](TElement* E) { return E->Document && E->Document->WrapPinOn(E); };
   // Block children on lines of their own are laid out where the line builder meets them.
   LineBuilderSeams().PlaceBlockLine = PlaceBlockLine;
+  // Out-of-flow boxes lay themselves out where a line meets their runs; atomic and
+  // out-of-flow boxes take their places from their runs once the line is placed.
+  LineBuilderSeams().CalcLayout = [](TElement* E) { return E->CalcLayout(); };
+  // Floats took theirs when the line breaker met them, and stay there.
+  LineBuilderSeams().PositionFromLine = [](TElement* E, THtLineBlock*) {
+    const TBaseElementStyle* s = E->BaseStyle();
+    if (s && (s->Float() == fLeft || s->Float() == fRight)) return;
+    E->PositionFromLine(RunFlowOf(E));
+  };
   InstallLineFloats();
   InstallLinePaging();
   // Lines meet the document's footnote areas and wrap pins while paging.
