@@ -9,6 +9,7 @@
 #include "vyk/htmldraw/document/DocAnimation.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/HtGlobal.h"
+#include "vyk/htmldraw/document/MarkupRenderer.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementLayout.h"
@@ -158,12 +159,15 @@ void InitializeHtmlDraw() {
     return true;
   };
   HtGlobal()->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
+  // The image converter renders markup through the document.
+  HtRegisterMarkupRenderer(std::make_shared<THtDocumentMarkupRenderer>());
 }
 
 void FinalizeHtmlDraw() {
   if (StartCount == 0 || --StartCount > 0) return;
   // The threads go before what they use: the clock before the class table and the
   // style stores, the image loader before the service.
+  Quietly([] { HtRegisterMarkupRenderer(nullptr); });
   Quietly(StopDocAnimationThread);
   Quietly(FreeElementClassTable);
   Quietly([] { SelfStyles.reset(); });
