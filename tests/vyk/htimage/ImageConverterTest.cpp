@@ -87,8 +87,13 @@ TPngSize ReadPng(const THtBytes& Bytes) {
 
 class THtImageConverterHTML : public testing::Test {
  protected:
-  void SetUp() override { HtRegisterMarkupRenderer(Renderer); }
-  void TearDown() override { HtRegisterMarkupRenderer(nullptr); }
+  void SetUp() override {
+    Installed = HtMarkupRenderer();
+    HtRegisterMarkupRenderer(Renderer);
+  }
+  void TearDown() override { HtRegisterMarkupRenderer(Installed); }
+
+  std::shared_ptr<IHtMarkupRenderer> Installed;
 
   std::shared_ptr<TBandRenderer> Renderer = std::make_shared<TBandRenderer>();
   THtImageConverter Converter;
@@ -126,6 +131,12 @@ TEST_F(THtImageConverterHTML, SvgTextWrapsThePagesOrTheDrawing) {
 }
 
 TEST(THtImageConverter, WithoutTheHtmlDocumentMarkupGivesNothing) {
+  const std::shared_ptr<IHtMarkupRenderer> installed = HtMarkupRenderer();
+  HtRegisterMarkupRenderer(nullptr);
+  struct TReinstall {
+    std::shared_ptr<IHtMarkupRenderer> R;
+    ~TReinstall() { HtRegisterMarkupRenderer(R); }
+  } reinstall{installed};
   THtImageConverter converter;
   THtBytes png{1};
   EXPECT_FALSE(converter.HTMLtoPNG(nullptr, u"<p/>", 0, 0, 0, 0, {}, png, true));

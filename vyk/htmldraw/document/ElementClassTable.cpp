@@ -4,10 +4,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSSelfStyles.h"
 #include "vyk/htmldraw/document/DocAnimation.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/HtGlobal.h"
+#include "vyk/htmldraw/document/MarkupRenderer.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementLayout.h"
@@ -102,6 +104,13 @@ void Quietly(F&& Step) {
   }
 }
 
+// The flow E's runs were built into: the nearest ancestor's own flow.
+TFlow* RunFlowOf(TElement* E) {
+  for (TElement* p = E->GetParent(); p; p = p->GetParent())
+    if (p->SelfFlow) return p->SelfFlow.get();
+  return nullptr;
+}
+
 }  // namespace
 
 TSelfStyles* SharedSelfStyles() { return SelfStyles.get(); }
@@ -126,6 +135,15 @@ void InitializeHtmlDraw() {
   ElementLayoutSeams().WrapPinOn = [](TElement* E) { return E->Document && E->Document->WrapPinOn(E); };
   // Block children on lines of their own are laid out where the line builder meets them.
   LineBuilderSeams().PlaceBlockLine = PlaceBlockLine;
+  // Out-of-flow boxes lay themselves out where a line meets their runs; atomic and
+  // out-of-flow boxes take their places from their runs once the line is placed.
+  LineBuilderSeams().CalcLayout = [](TElement* E) { return E->CalcLayout(); };
+  // Floats took theirs when the line breaker met them, and stay there.
+  LineBuilderSeams().PositionFromLine = [](TElement* E, THtLineBlock*) {
+    const TBaseElementStyle* s = E->BaseStyle();
+    if (s && (s->Float() == fLeft || s->Float() == fRight)) return;
+    E->PositionFromLine(RunFlowOf(E));
+  };
   InstallLineFloats();
   InstallLinePaging();
   // Tab runs jump to tab stops, line-clamp cuts its owner, and finished lines move into
@@ -149,12 +167,15 @@ void InitializeHtmlDraw() {
     return true;
   };
   HtGlobal()->RegisterVirtualImageSource(u"_resource", std::make_unique<THtVirtualImageRes>());
+  // The image converter renders markup through the document.
+  HtRegisterMarkupRenderer(std::make_shared<THtDocumentMarkupRenderer>());
 }
 
 void FinalizeHtmlDraw() {
   if (StartCount == 0 || --StartCount > 0) return;
   // The threads go before what they use: the clock before the class table and the
   // style stores, the image loader before the service.
+  Quietly([] { HtRegisterMarkupRenderer(nullptr); });
   Quietly(StopDocAnimationThread);
   Quietly(FreeElementClassTable);
   Quietly([] { SelfStyles.reset(); });

@@ -495,8 +495,9 @@ void TElement::FillBackground(const THtDrawInfo& DI) {
                                                  s->Display() == dsNone || s->Display() == dsInlineFlex);
     if (perLine) {
       const bool border = s->BorderPresent();
-      for (int32_t i = 0; i < LineBlocks->Count(); ++i) {
-        TRectF l = Shifted(LineBlockRect(LineBlocks->GetBlock(i)), DI.CX, DI.CY);
+      int32_t startLine = 0;
+      for (const TRectF& piece : InlineLineRects(this, startLine)) {
+        TRectF l = Shifted(piece, DI.CX, DI.CY);
         if (border) {
           l.Left += BorderLeft / 2;
           l.Top += BorderTop / 2;

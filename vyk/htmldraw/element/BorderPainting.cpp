@@ -257,8 +257,14 @@ void TBorderPaintState::DrawSide(int32_t ASide) {
   }
   const float wt = W[0], wr = W[1], wb = W[2], wl = W[3];
   if (w < 2 || NeighboursEmpty(ASide) || DotDash) {
-    // One line along the middle of the side.
+    // One line along the middle of the side: stroked on both sides of it, since an open
+    // line has no inside for an inset pen to keep to.
     C->SetSmoothingMode(false);
+    Pen->SetAlignInset(false);
+    struct TInsetAgain {
+      THtPen* P;
+      ~TInsetAgain() { P->SetAlignInset(true); }
+    } insetAgain{Pen};
     switch (ASide) {
       case 0:
         C->DrawLine(Pen, L() + wl / 2, T() + wt / 2, R() - wr / 2, T() + wt / 2);
@@ -458,8 +464,8 @@ bool TBorderPaintState::DrawUniform() {
   return false;
 }
 
-// The rectangles of E on each of its lines, in the order of the lines: the union of the
-// blocks of E and of everything between its first and last block in its container's chain.
+}  // namespace
+
 std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
   std::vector<TRectF> rects;
   StartLine = 0;
@@ -474,26 +480,48 @@ std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
   StartLine = lo;
   std::vector<bool> seen(size_t(hi - lo + 1), false);
   rects.resize(seen.size());
+  // Start and end marks give a line its left and right edges (they carry the border and
+  // padding widths); its height comes from the content between them, grown by the top
+  // and bottom border and padding. Without content the marks give both.
+  std::vector<bool> content(seen.size(), false);
   const auto take = [&](const THtLineBlock* b) {
     if (b->Line < lo || b->Line > hi || b->Flags.Contains(trfHidden) || b->Flags.Contains(trfOutofFlow)) return;
     const size_t i = size_t(b->Line - lo);
-    const TRectF r = LineBlockRect(b);
+    TRectF r = LineBlockRect(b);
+    const bool mark = b->IsInlineMarker();
     if (!seen[i]) {
       rects[i] = r;
       seen[i] = true;
+      content[i] = !mark;
       return;
+    }
+    if (mark && content[i]) {
+      r.Top = rects[i].Top;
+      r.Bottom = rects[i].Bottom;
+    } else if (!mark && !content[i]) {
+      rects[i].Top = r.Top;
+      rects[i].Bottom = r.Bottom;
+      content[i] = true;
     }
     rects[i] = {std::min(rects[i].Left, r.Left), std::min(rects[i].Top, r.Top), std::max(rects[i].Right, r.Right),
                 std::max(rects[i].Bottom, r.Bottom)};
   };
-  for (int32_t i = 0; i < E->LineBlocks->Count(); ++i) take(E->LineBlocks->GetBlock(i));
+  bool marks = false;
+  for (int32_t i = 0; i < E->LineBlocks->Count(); ++i) {
+    take(E->LineBlocks->GetBlock(i));
+    marks = marks || E->LineBlocks->GetBlock(i)->IsInlineMarker();
+  }
   // The content between the marks, bounded by the chain.
   int32_t guard = 0;
   for (THtLineBlock* b = first->NextBlock(); b && b != last && guard < 100000; b = b->NextBlock(), ++guard) take(b);
+  if (marks)
+    for (size_t i = 0; i < rects.size(); ++i)
+      if (content[i]) {
+        rects[i].Top -= E->BorderTop + E->PaddingTop;
+        rects[i].Bottom += E->BorderBottom + E->PaddingBottom;
+      }
   return rects;
 }
-
-}  // namespace
 
 uint32_t BorderShade(uint32_t Color, bool Dark) {
   const double y = 0.2126 * LinearChannel(Color >> 16) + 0.7152 * LinearChannel(Color >> 8) +
@@ -535,10 +563,13 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
     ~TSmoothOnExit() { C->SetSmoothingMode(true); }
   } smooth{c};
   const TDisplayStyle display = s->Display();
+  TRectF box = Rects(0);
   if (LineBlocks && LineBlocks->Count() > 0 &&
       (HtAsTextElement(this) || display == dsInline || display == dsNone || display == dsInlineFlex)) {
     int32_t start = 0;
     std::vector<TRectF> lines = InlineLineRects(this, start);
+    // On one line an inline box is its piece of that line.
+    if (lines.size() == 1 && display == dsInline && LineBlocks->GetBlock(0)->IsInlineMarker()) box = lines[0];
     if (lines.size() > 1) {
       // Broken over lines: the left border shows on the first line only, the right on the last.
       st.Box = Shifted(Rects(0), DI.CX, DI.CY);
@@ -556,7 +587,7 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
       return;
     }
   }
-  st.Box = Shifted(Rects(0), DI.CX, DI.CY);
+  st.Box = Shifted(box, DI.CX, DI.CY);
   if (d->Paged && !InPositionedContainer(this)) {
     st.Box.Top = std::max(st.Box.Top, float(HtRoundHalfEven(d->MarginTop + d->PaddingTop)));
     st.Box.Bottom = std::min(st.Box.Bottom, d->PageBottom());

@@ -188,6 +188,10 @@ bool InPositionedContainer(TElement* E);
 uint32_t BorderShade(uint32_t Color, bool Dark);
 // The rules between the columns of a multi-column box.
 void DrawColumnRules(TElement* E, const THtDrawInfo& DI);
+// The rectangles of inline E on each of its lines, in line order, in its flow's
+// coordinates: the union of the blocks of E and of everything between its first and last
+// block in the flow's chain; StartLine is the first line's index.
+std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine);
 
 // Image tile size for an image of IW x IH in an area of AW x AH under background-size.
 void BackgroundTileSize(TElement* E, float IW, float IH, float AW, float AH, float& W, float& H);

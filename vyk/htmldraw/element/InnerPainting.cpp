@@ -100,8 +100,11 @@ class TInnerPainter {
   bool EllipsisPlaced = false;
   bool LineHasContent = false;
 
+  // The children are painted for the layer being walked: a block of another layer paints
+  // only what it holds of this one, so nothing is painted once per layer.
   void ResetLayer(int32_t Z) {
     Layer = Z;
+    Child.ZIndex = Z;
     TrackedLine = -1;
     EllipsisPlaced = LineHasContent = false;
   }

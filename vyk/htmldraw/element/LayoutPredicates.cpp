@@ -193,12 +193,13 @@ int32_t TElement::PropagateBottomMargin(TFlow* Flow) {
   }
   if (!next || next != Container || Container == this || !Container->CanCollapseMargin(2)) return 0;
   TElement* c = From(Container);
-  const int32_t r = int32_t(std::lround(MarginBottom - c->MarginBottom));
   if (MarginBottom > c->MarginBottom) {
     c->OuterRect.Bottom += MarginBottom - c->MarginBottom;
     GrowMargin(c, MarginBottom, false);
   }
-  return std::max(0, r);
+  // The whole margin leaves the container's content: the two margins collapse into the
+  // container's, which is now the larger of them (CSS 2.1, 8.3.1).
+  return std::max(0, int32_t(std::lround(MarginBottom)));
 }
 
 // --- trailing white space

@@ -92,6 +92,19 @@ struct TLineBuilderSeams {
 };
 TLineBuilderSeams& LineBuilderSeams();
 
+// The seams in force while the object lives (start-up installs them): whoever replaces
+// one holds a scope, and the ones before come back when it ends.
+class TLineBuilderSeamScope {
+ public:
+  TLineBuilderSeamScope() : FSaved(LineBuilderSeams()) {}
+  ~TLineBuilderSeamScope() { LineBuilderSeams() = FSaved; }
+  TLineBuilderSeamScope(const TLineBuilderSeamScope&) = delete;
+  TLineBuilderSeamScope& operator=(const TLineBuilderSeamScope&) = delete;
+
+ private:
+  TLineBuilderSeams FSaved;
+};
+
 // The alignment offset of the line in L.AlignX, from its align value, width and offsets.
 void AlignCurrentLine(TCurrentLine& L);
 

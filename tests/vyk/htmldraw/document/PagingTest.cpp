@@ -287,3 +287,48 @@ TEST(Paging, RunningBandsAreDrawnOnEveryPageAndWidenTheMargins) {
 
 }  // namespace
 }  // namespace vyk::tests
+
+namespace vyk::tests {
+namespace {
+
+// Three 50 px text blocks (rgb 10, 11, 12) in a body that also holds one out-of-flow
+// box of rgb 50: the body paints its layers one after the other, and each in-flow block
+// is recorded once, the out-of-flow box once where it shows.
+struct TOutOfFlowCase {
+  const char* Name;
+  const char* Style;
+  const char* Fills;
+};
+
+String OutOfFlowDocument(const TOutOfFlowCase& C) {
+  String html = u"<body style='margin:0'><div style='" + platform::Utf8ToString(C.Style) +
+                u"; height:30px; width:30px; background: rgb(50,0,0)'></div>";
+  for (int32_t i = 0; i < 3; ++i)
+    html += platform::Utf8ToString("<div style='font-size:40px; line-height:50px; background: rgb(" +
+                                   std::to_string(10 + i) + ",0,0)'>x</div>");
+  return html + u"</body>";
+}
+
+const TOutOfFlowCase kOutOfFlowCases[] = {
+    // The band is drawn first, in the widened top margin; the blocks follow below it.
+    {"RunningHeading", "position: running(heading)", "50@30 10@30 11@80 12@130"},
+    // In its own layer above the blocks, 200 px below the content top.
+    {"Absolute", "position: absolute; top: 200px", "10@15 11@65 12@115 50@215"},
+    {"AbsoluteStatic", "position: absolute; left: 40px", "10@15 11@65 12@115 50@15"},
+    {"Relative", "position: relative; top: 5px", "10@45 11@95 12@145 50@20"},
+    {"ZIndexBelow", "position: absolute; z-index: -1; top: 10px", "50@25 10@15 11@65 12@115"},
+};
+
+class TOutOfFlowPaged : public testing::TestWithParam<TOutOfFlowCase> {};
+
+TEST_P(TOutOfFlowPaged, InFlowBlocksAreRecordedOnce) {
+  TPagedDocument doc(OutOfFlowDocument(GetParam()));
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.PageFills(), std::vector<std::string>{GetParam().Fills});
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, TOutOfFlowPaged, testing::ValuesIn(kOutOfFlowCases),
+                         [](const testing::TestParamInfo<TOutOfFlowCase>& Info) { return Info.param.Name; });
+
+}  // namespace
+}  // namespace vyk::tests

@@ -313,10 +313,13 @@ TEST(LayoutPredicates, BottomMarginPassesToTheContainer) {
   d.ById(u"a")->MarginBottom = 10;
   d.ById(u"b")->MarginBottom = 12;
   EXPECT_EQ(d.ById(u"a")->PropagateBottomMargin(c->SelfFlow.get()), 0);  // not the last block
-  EXPECT_EQ(d.ById(u"b")->PropagateBottomMargin(c->SelfFlow.get()), 8);
+  // The whole 12 px leave the content; the container's margin becomes the larger one.
+  EXPECT_EQ(d.ById(u"b")->PropagateBottomMargin(c->SelfFlow.get()), 12);
   EXPECT_FLOAT_EQ(c->MarginBottom, 12);
   EXPECT_FLOAT_EQ(c->OuterRect.Bottom, 58);
-  EXPECT_EQ(d.ById(u"b")->PropagateBottomMargin(c->SelfFlow.get()), 0);  // already handed on
+  // A later pass takes the margin out of its lines again; the container grows once.
+  EXPECT_EQ(d.ById(u"b")->PropagateBottomMargin(c->SelfFlow.get()), 12);
+  EXPECT_FLOAT_EQ(c->OuterRect.Bottom, 58);
   // A bottom border keeps the margin inside.
   TElement* k = d.ById(u"k");
   PlaceOnLine(d.ById(u"z"), 0, 1);

@@ -16,15 +16,7 @@
 namespace vyk::tests {
 namespace {
 
-// The seams in force while the object lives; the previous ones come back after.
-class TSeamScope {
- public:
-  TSeamScope() : FSaved(LineBuilderSeams()) {}
-  ~TSeamScope() { LineBuilderSeams() = FSaved; }
-
- private:
-  TLineBuilderSeams FSaved;
-};
+using TSeamScope = TLineBuilderSeamScope;
 
 // Accumulates the line size of Blocks (chained as the whole flow) and finishes the line.
 bool BuildLine(TLineFixture& F, std::initializer_list<THtLineBlock*> Blocks, float LineSpace, bool IsLastLine = true,
@@ -325,6 +317,20 @@ struct TCalls {
     return log;
   }
 };
+
+TEST(CurrentLine, StartUpOwnsTheLayoutSeamsAndAScopeGivesThemBack) {
+  const TLineBuilderSeams installed = LineBuilderSeams();
+  ASSERT_NE(installed.CalcLayout, nullptr);
+  ASSERT_NE(installed.PositionFromLine, nullptr);
+  {
+    TSeamScope scope;
+    LineBuilderSeams().CalcLayout = nullptr;
+    LineBuilderSeams().PositionFromLine = nullptr;
+  }
+  EXPECT_EQ(LineBuilderSeams().CalcLayout, installed.CalcLayout);
+  EXPECT_EQ(LineBuilderSeams().PositionFromLine, installed.PositionFromLine);
+  EXPECT_EQ(LineBuilderSeams().PlaceBlockLine, installed.PlaceBlockLine);
+}
 
 TEST(CurrentLine, OutOfFlowBoxesLayOutOnceAndTakeNoRoom) {
   TSeamScope scope;
