@@ -52,6 +52,12 @@ TCSSAnimation* RunningKeyframes(TBaseElementStyle* S) {
   return a && a->Active && !a->Keys.empty() ? a : nullptr;
 }
 
+// The entry for every property: named "all", bound to no record or to the registry's
+// own "all" (which names no animatable value).
+bool IsAllEntry(const String& Name, const TCSSTransition* T) {
+  return Name == u"all" && (!T->Prop || (T->Prop->Name == u"all" && T->Prop->Members.empty()));
+}
+
 TCSSTransition* TransitionAt(const TFastStringList* L, int32_t I) { return static_cast<TCSSTransition*>(L->GetObject(I)); }
 
 struct TTransitionStart {
@@ -217,7 +223,7 @@ int32_t TElementStyle::ApplyTransitions() {
   TCSSTransition* all = nullptr;
   std::vector<std::pair<const TCSSPropRec*, TCSSTransition*>> visits;
   for (int32_t i = 0; i < Transitions->Count(); ++i)
-    if (TCSSTransition* t = TransitionAt(Transitions.get(), i); t && !t->Prop && Transitions->Get(i) == u"all") all = t;
+    if (TCSSTransition* t = TransitionAt(Transitions.get(), i); t && IsAllEntry(Transitions->Get(i), t)) all = t;
   if (all) {
     for (const PCSSValue v : FProps)
       if (v && v->Prop && v->Prop->ID != cspUnknown) visits.emplace_back(v->Prop, all);
@@ -226,7 +232,7 @@ int32_t TElementStyle::ApplyTransitions() {
   } else {
     for (int32_t i = 0; i < Transitions->Count(); ++i) {
       TCSSTransition* t = TransitionAt(Transitions.get(), i);
-      if (!t || !t->Prop) continue;
+      if (!t || !t->Prop || IsAllEntry(Transitions->Get(i), t)) continue;
       if (t->Prop->Members.empty())
         visits.emplace_back(t->Prop, t);
       else
