@@ -80,7 +80,7 @@ bool THtDocument::Animate(int32_t ElapsedMS, bool& RepaintWanted) {
     if (a->ChangeStyle) Changed = true;
     if (a->NeedRecalc) NeedRecalc = true;
   }
-  std::erase_if(FAnimations, [](const std::unique_ptr<TAbstractAnimation>& a) { return !a->Active(); });
+  EraseAnimations([](const TAbstractAnimation* A) { return !A->Active(); });
   if (any) RepaintWanted = NeedRepaint = true;
   return any;
 }

@@ -16,6 +16,7 @@
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htmlani/AnimatedProperty.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSAnimation.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSSelfStyles.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
@@ -329,6 +330,15 @@ void THtDocument::ElementDestroyed(TElement* E) {
   if (DragElement == E) DragElement = nullptr;
   if (ActiveTable == E) ActiveTable = nullptr;
   if (Event.Target == E) Event.Target = nullptr;
+  // Hover and press move to the nearest ancestor that stays.
+  const auto survivor = [E](TElement* Held) {
+    if (Held != E) return Held;
+    TElement* p = E->GetParent();
+    while (p && p->HasFlag(efDestroying)) p = p->GetParent();
+    return p;
+  };
+  FHoverElement = survivor(FHoverElement);
+  FPressedElement = survivor(FPressedElement);
   {
     std::lock_guard<std::mutex> guard(FEventLock);
     for (THtElementEvent& ev : FElementEvents) {
@@ -350,6 +360,7 @@ void THtDocument::ElementDestroyed(TElement* E) {
   std::erase_if(FFootNoteCarry, [E](const THtFootNoteCarry& C) { return C.E == E; });
   std::erase_if(FWrapPins, [E](const THtWrapPin& P) { return P.M == E || P.Cont == E || P.Anchor == E; });
   if (FDocSection == E) FDocSection = nullptr;
+  if (OnElementDeleted) OnElementDeleted(this, E);
   NeedRecalc = true;
 }
 
@@ -377,8 +388,33 @@ void THtDocument::AddAnimation(std::unique_ptr<TAbstractAnimation> Animation) {
 
 void THtDocument::DeleteElementAnimations(TElement* E, TAbstractAnimation* Except) {
   std::lock_guard<std::mutex> guard(FAnimationLock);
-  std::erase_if(FAnimations,
-                [&](const std::unique_ptr<TAbstractAnimation>& a) { return a.get() != Except && a->Element == E; });
+  EraseAnimations([&](const TAbstractAnimation* A) { return A != Except && A->Element == E; });
+}
+
+void THtDocument::RemoveAnimation(TAbstractAnimation* A) {
+  if (!A) return;
+  std::lock_guard<std::mutex> guard(FAnimationLock);
+  EraseAnimations([A](const TAbstractAnimation* B) { return B == A; });
+}
+
+void THtDocument::RemoveKeyframeRuns(const TObject* Animation) {
+  if (!Animation) return;
+  std::lock_guard<std::mutex> guard(FAnimationLock);
+  EraseAnimations([Animation](const TAbstractAnimation* A) {
+    return A->Animation == Animation && dynamic_cast<const TAnimatedElement*>(A);
+  });
+}
+
+void THtDocument::EraseAnimations(const std::function<bool(const TAbstractAnimation*)>& Which) {
+  std::erase_if(FAnimations, [&](const std::unique_ptr<TAbstractAnimation>& a) {
+    if (!Which(a.get())) return false;
+    // The transition reads its value from the animation no longer.
+    if (auto* t = dynamic_cast<TCSSTransition*>(a->Transition); t && t->Running == a.get()) {
+      t->Running = nullptr;
+      t->Active = false;
+    }
+    return true;
+  });
 }
 
 String THtDocument::GetSelectedHTML() {

@@ -290,6 +290,11 @@ class THtDocument : public TElement {
   int32_t FSizingUserHeight = 0;
   // Not owned; nil when scripting is off.
   THtScriptAdapter* ScriptAdapter = nullptr;
+  // The element last under the mouse, and the one under the last button press.
+  TElement* FHoverElement = nullptr;
+  TElement* FPressedElement = nullptr;
+  // Told of every element being destroyed, while the element is still whole.
+  std::function<void(THtDocument* Sender, TElement* E)> OnElementDeleted;
 
   // --- text measuring (the canvas class and fonts of the text elements)
   // The canvas class text is split and measured with; nil: the default one.
@@ -546,6 +551,10 @@ class THtDocument : public TElement {
   // One of the three weight lists the style pass lends the elements (FWeightListsLent).
   TCSSWeightList& WeightList(int32_t Index) { return *FWeightLists[size_t(Index)]; }
   TSelfStyles& SelfStyles() { return *FSelfStyles; }
+  // Removes animation A; a transition it drove stops running.
+  void RemoveAnimation(TAbstractAnimation* A);
+  // Removes the element runs that step Animation, a style's keyframe animation about to go.
+  void RemoveKeyframeRuns(const TObject* Animation);
 
   // --- paging driver, page size and margins, footnotes, running bands, wrap pins and
   // the normalisation of positioned blocks (Paging.cpp, PageSize.cpp, Footnotes.cpp,
@@ -693,6 +702,8 @@ class THtDocument : public TElement {
   bool WriteHead(TFastString& FS);
   bool NeedsHtmlWrapper() const;
   std::string ANSIEncodedBytes();
+  // Frees the animations Which picks; the caller holds FAnimationLock.
+  void EraseAnimations(const std::function<bool(const TAbstractAnimation*)>& Which);
 };
 
 }  // namespace vyk

@@ -32,6 +32,11 @@ class THtScriptAdapter {
   virtual void RegisterObject(const String& /*Name*/, TObject* /*Value*/) {}
   // Runs a registered function object with no arguments.
   virtual void RunFunction(TElement* /*Element*/, TObject* /*Func*/) {}
+  // Runs a registered function object with two arguments; answers its result as an
+  // integer (0 when it gives none).
+  virtual int64_t RunFunctionWith(TElement* /*Element*/, TObject* /*Func*/, int64_t /*Arg1*/, int64_t /*Arg2*/) {
+    return 0;
+  }
 };
 
 }  // namespace vyk

@@ -316,49 +316,6 @@ THtLineBlock* TElement::FirstRun() { return LineBlocks && LineBlocks->Count() > 
 
 // --- tree helpers
 
-namespace {
-
-// E and its descendants in document order.
-std::vector<TStyledHTMLNode*> SubtreeInOrder(TElement* E) {
-  std::vector<TStyledHTMLNode*> nodes;
-  std::vector<THtNode*> stack{E};
-  while (!stack.empty()) {
-    THtNode* n = stack.back();
-    stack.pop_back();
-    if (TStyledHTMLNode* s = HtAsStyledNode(n)) nodes.push_back(s);
-    for (int32_t i = n->Count() - 1; i >= 0; --i) stack.push_back(n->ChildNodes(i));
-  }
-  return nodes;
-}
-
-}  // namespace
-
-void TElement::InsertAfter(TElement* Reference, TElement* E) {
-  if (!E || E == Reference) return;
-  if (Reference && Reference->Parent() != this) throw platform::Exception(u"Element not found");
-  if (E == this || HasAsParent(E)) throw platform::Exception(u"An element cannot be inserted into itself");
-  if (THtNode* old = E->Parent(); old && old->ChildNodeList()) old->ChildNodeList()->RemoveItem(E);
-  // Document order: after the reference's subtree (or this element), before what follows it.
-  THtNode* before = Reference ? Reference->Last() : this;
-  THtNode* after = Reference ? before->NextNode() : (Count() > 0 ? ChildNodes(0) : before->NextNode());
-  const double low = HtAsStyledNode(before) ? HtAsStyledNode(before)->Index : Index;
-  double high = after && HtAsStyledNode(after) ? HtAsStyledNode(after)->Index : low + THtDocument::kIndexSpacing;
-  if (high <= low) high = low + THtDocument::kIndexSpacing;
-  const std::vector<TStyledHTMLNode*> subtree = SubtreeInOrder(E);
-  const double step = (high - low) / double(subtree.size() + 1);
-  for (size_t i = 0; i < subtree.size(); ++i) subtree[i]->Index = low + step * double(i + 1);
-  GetNodes()->Insert(Reference ? HtSiblingPosition(Reference) + 1 : 0, E);
-  // A text node reads the new parent's style from here on.
-  E->SetParent(this);
-  E->FindContainer();
-}
-
-void TElement::AppendChild(TElement* E) {
-  // Deliberately at the end, where script's appendChild puts it.
-  TElement* last = Count() > 0 ? From(LastChild()) : nullptr;
-  InsertAfter(last == E && Count() > 1 ? From(ChildNodes(Count() - 2)) : last, E);
-}
-
 TElement* TElement::ChildElement(int32_t Index) const { return static_cast<TElement*>(FNodes->GetNode(Index)); }
 
 namespace {
@@ -462,25 +419,6 @@ bool TElement::IsLineElement() {
   if (!Visible() || !s) return false;
   const TElementPosition p = s->Position();
   return (p == epStatic || p == epRelative) && s->Float() == fNone && IsReplacedElement() && InlineLevel(s->Display());
-}
-
-TElement* TElement::NextLineElement() {
-  for (THtNode* n = NextNode(); n; n = n->NextNode()) {
-    TElement* e = From(n);
-    if (!e || !e->Visible()) continue;
-    if (TBaseElementStyle* s = e->BaseStyle()) {
-      const TElementPosition p = s->Position();
-      if (p == epAbsolute || p == epFixed || p == epRunning || s->Float() != fNone) continue;
-    }
-    if (!e->FirstRun() || e->HasFlag(efDestroying)) continue;
-    if (TTextElement* t = HtAsTextElement(e)) {
-      if (!t->Empty) return e;
-      continue;
-    }
-    const TDisplayStyle d = e->BaseStyle() ? e->BaseStyle()->Display() : dsInline;
-    if ((d == dsInlineBlock || d == dsInlineFlex || d == dsInlineTable) && e->Count() == 0) return e;
-  }
-  return nullptr;
 }
 
 namespace {

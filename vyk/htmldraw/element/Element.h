@@ -40,6 +40,9 @@ struct TElementEventListener {
 // Whether an element makes a style of its own or uses its parent's (text nodes).
 enum class TElementStyleMode : uint8_t { Own, Parent };
 
+// Where a point lies against an element's inner box.
+enum THitTestArea : uint8_t { htOutside, htBefore, htInside, htAfter };
+
 // Text flags of text elements (TTextElement::TextFlags); bit n is member n.
 enum THtTextFlag : uint8_t {
   tfFontChanged,
@@ -496,6 +499,99 @@ class TElement : public TStyledHTMLNode {
   virtual void RecalcStyle();
   // The style's reset; the text style follows the body's.
   void ResetStyle(bool Value) override;
+
+  // --- frames and paint offsets (ElementCoords.cpp)
+  // Adds the origin of the children's space to a point: the inner corner, less the
+  // scroll offsets; in paged output a point pushed far right by nested margins on a
+  // narrow page is held at x 300.
+  virtual void AddClientOrigin(float& X, float& Y);
+  // P through the inverse of the element's own transform; unchanged when there is none
+  // or it cannot be inverted. UntransformPoint is the same, not overridable.
+  virtual void PointToLocal(TPointF& P);
+  void UntransformPoint(TPointF& P);
+  // A document point through the inverse of the nearest accumulated transform.
+  TPointF DocumenttoClient(const TPointF& P);
+  // The canvas's device scale against 96 dpi; 1 without a canvas.
+  virtual float CanvasScale();
+  // The inner box's corner in device pixels, where native controls go.
+  int32_t DeviceInnerLeft();
+  int32_t DeviceInnerTop();
+  // Scrolls the vertical overflow so that descendant E shows, its top never leaving.
+  void ScrollIntoView(TElement* E);
+  // Within the scroll bar's range; nothing without overflow data.
+  virtual void SetScrollLeft(int32_t Value);
+  virtual void SetScrollTop(int32_t Value);
+
+  // --- line rectangles and line blocks at a point (ElementLineRects.cpp)
+  // The rectangle of the element on line Line counted from its start line; the border
+  // box for block-level boxes and boxes of fewer than two line blocks.
+  TRectF Rects(int32_t Line) override;
+  // Rects with the width of a space hanging past the line end in HangW, added to the
+  // right edge when KeepHang.
+  TRectF RectsEx(int32_t Line, bool KeepHang, float& HangW);
+  // The container lines of the first and last shown line block; 0 without blocks.
+  int32_t StartLine() override;
+  int32_t EndLine() override;
+  // The line block under (X, Y), filtered by tag ("*": any element) and class, climbing
+  // to the parents' first runs; a higher z-index found earlier stays in Res.
+  void GetLineBlockAt(float X, float Y, std::u16string_view ATag, std::u16string_view AStyleClass,
+                      THtLineBlock*& Res, const THtDrawInfo& DI, bool Outside);
+  // The line block of the own flow nearest to document point (X, Y), down to line elements.
+  virtual THtLineBlock* GetNearestLineBlockAt(float X, float Y);
+
+  // --- content and state setters (ElementSetters.cpp): each marks the document for a
+  // new layout and repaint; markup that brings new elements marks the keys stale
+  void SetInnerHTML(const String& S) override;
+  void SetInnerText(const String& S) override;
+  void SetOuterHTML(const String& S) override;
+  void SetSelfStyle(const String& S) override;
+  // Applies or removes a pseudo-class on the style, with Recursive on the whole subtree.
+  void SetPseudoClass(TCSSPseudoClass PClass, bool Add, bool Recursive);
+  // The document's next keys to the element and its subtree, in tree order.
+  void AssignIndexes();
+  // The script function Func run with this element and Param; 0 without an adapter.
+  int32_t ScriptEventParam(TObject* Func, THtNode* Param) override;
+
+  // --- navigation (ElementNavigation.cpp)
+  TElement* Next() const;
+  TElement* Previous() const;
+  // Document order: the next node, and the last leaf of the previous sibling (or the parent).
+  TElement* NextElement() const;
+  TElement* PreviousElement() const;
+  TElement* NextVisibleElement() const;
+  // The previous element that can hold the caret on a line; an empty inline table is
+  // found going forwards only.
+  TElement* PreviousLineElement();
+  // Text positions the element itself contributes: 0 for elements, 2 for a br, the
+  // shown characters of a text.
+  virtual int32_t AbsolutePositionDelta();
+  // The text positions before the element in document order.
+  int32_t AbsoluteLinePosition();
+
+  // --- hit testing (ElementHitTest.cpp); points in document pixels
+  // The point is on the element, or unless SelfOnly on a descendant; Clipped: an
+  // ancestor clips the point away, so only descendants (positioned ones) can be hit.
+  virtual bool HitTest(float X, float Y, bool SelfOnly, bool Clipped);
+  virtual bool ContainsPoint(float X, float Y, float OriginX, float OriginY, bool SelfOnly, bool Clipped);
+  THitTestArea HitTestEx(int32_t X, int32_t Y);
+  // Adds the elements under the point with a z-index of at least MinZ, descendants first.
+  void CollectElementsAtPoint(float X, float Y, int32_t MinZ, bool Clipped, std::vector<TElement*>& List,
+                              const THtDrawInfo& DI);
+  bool HorizontallyOutOfView(float DX, float DY);
+  bool RectInView(const TRectF& R);
+  bool RectInView(const TRect& R);
+
+  // --- tree editing (ElementTreeEdit.cpp); keys follow document order
+  // Appends E as the last child; returns E.
+  TElement* Add(TElement* E);
+  // Moves E just before EBefore; raises "Element not found" when EBefore is no child.
+  TElement* InsertBefore(TElement* EBefore, TElement* E);
+  // Appends the parsed markup, then styles the document again.
+  THtmlNode* AddHTML(const String& HTML) override;
+  // Puts the parsed markup before the children; the first node put in, or nil.
+  THtNode* InsertHTML(const String& Html);
+  // Z joins the stacking context's layers unless present.
+  void AddZIndex(int32_t Z);
 
  private:
   // The style has been computed at least once.

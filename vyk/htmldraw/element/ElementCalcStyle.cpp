@@ -115,8 +115,7 @@ void ReportStyleChange(TBaseElementStyle* Style, THtDocument* D, bool& Result) {
 
 void NoteTransitions(TElement* E, TBaseElementStyle* Style) {
   if (!E->Document || !(Style->PropertySet.Contains(cspTransition) || Style->Transitions)) return;
-  auto& list = E->Document->FTransitionElements;
-  if (std::find(list.begin(), list.end(), E) == list.end()) list.push_back(E);
+  if (auto* s = dynamic_cast<TElementStyle*>(Style)) s->ApplyTransitions();
 }
 
 // The root display fix: an inline-level or cell display of the root becomes block (or
@@ -201,12 +200,16 @@ void TElement::RebuildSelfStyleSheet() {
 
 void TElement::ApplyAnimation(TCSSStyleSheet* Sheet) {
   TBaseElementStyle* style = BaseStyle();
-  if (style->Animation && !style->Animation->Active) style->Animation.reset();
+  // No declaration of this cascade kept the animation: its run goes with it.
+  if (style->Animation && !style->Animation->Active) {
+    if (Document) Document->RemoveKeyframeRuns(style->Animation.get());
+    style->Animation.reset();
+  }
   TCSSAnimation* a = style->Animation.get();
   if (!a || a->Name.empty() || !Document || !Document->EnableAnimations) return;
   if (a->Keys.empty()) {
     Sheet->GetAnimationSteps(a->Name, a->Keys);
-    auto run = std::make_unique<TAnimatedElement>();
+    std::unique_ptr<TAnimatedElement> run = HtKeyframeElementRun(a);
     run->Element = this;
     run->ChangeStyle = true;
     run->NeedRecalc = true;

@@ -197,8 +197,6 @@ void DrawLinkTargets(TElement* E) {
   }
 }
 
-void TElement::AdjustDrawInfo(THtDrawInfo&) {}
-
 bool TElement::BoxInView(float CX, float CY) {
   THtDocument* d = Document;
   if (!d || !d->Surface || this == d->BodyElement) return true;

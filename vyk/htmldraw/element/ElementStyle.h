@@ -5,11 +5,16 @@
 // font itself, its x-height, and the background brush.
 #pragma once
 
+#include <memory>
+
 #include "vyk/htcanvas/forward.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmldraw/forward.h"
 
 namespace vyk {
+
+class TAnimatedElement;
+class TCSSAnimation;
 
 class TElementStyle : public TBaseElementStyle {
  public:
@@ -31,7 +36,13 @@ class TElementStyle : public TBaseElementStyle {
   // A brush of the document's surface for BGColor with its alpha scaled by COpacity, in
   // the dark-mode mapping; nil without a surface.
   THtBrush* CreateBGColorBrush(uint32_t BGColor, float COpacity);
+  // Starts an animation for each property with a transition whose value changed since the
+  // last cascade (ElementTransitions.cpp); nothing for paged documents. Answers 0.
+  virtual int32_t ApplyTransitions();
 };
+
+// The document's run that steps keyframe animation A with the animation thread's clock.
+std::unique_ptr<TAnimatedElement> HtKeyframeElementRun(TCSSAnimation* A);
 
 // The ARGB Color with its alpha scaled by Opacity, rounded half to even, within 0..255.
 uint32_t HtScaleAlpha(uint32_t Color, float Opacity);

@@ -405,19 +405,6 @@ TTextPaintSeams& TextPaintSeams() {
   return seams;
 }
 
-void AddClientOrigin(TElement* E, THtDrawInfo& DI) {
-  const TRectF inner = E->InnerRect();
-  float dx = inner.Left, dy = inner.Top + E->VDelta;
-  if (E->FOverflowData) {
-    dx -= float(E->FOverflowData->HOffset);
-    dy -= float(E->FOverflowData->VOffset);
-  }
-  DI.CX += dx;
-  DI.CY += dy;
-  DI.ACX += dx;
-  DI.ACY += dy;
-}
-
 void TElement::DrawInnerElements(TFlow*, const THtDrawInfo& DI) {
   THtDocument* d = Document;
   TBaseElementStyle* s = BaseStyle();

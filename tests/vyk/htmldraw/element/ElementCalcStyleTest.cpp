@@ -293,11 +293,14 @@ TEST(ElementCalcStyle, AnimationStaysAwayWhenDisabled) {
   EXPECT_TRUE(doc.Doc->FAnimations.empty());
 }
 
-TEST(ElementCalcStyle, TransitionsListTheElement) {
-  TTestDocument doc(u"<style>p { transition: color 1s }</style><p id=a>x</p><div id=b>y</div>");
-  const auto& list = doc.Doc->FTransitionElements;
-  EXPECT_NE(std::find(list.begin(), list.end(), doc.ById(u"a")), list.end());
-  EXPECT_EQ(std::find(list.begin(), list.end(), doc.ById(u"b")), list.end());
+TEST(ElementCalcStyle, TransitionsStartForTheElementThatDeclaresThem) {
+  TTestDocument doc(u"<style>p { transition: color 1s } .red { color: red }</style><p id=a>x</p><div id=b>y</div>");
+  EXPECT_TRUE(doc.Doc->FAnimations.empty());
+  doc.ById(u"a")->AddClass(u"red");
+  doc.ById(u"b")->AddClass(u"red");
+  doc.Doc->CalcStyle(doc.Doc->Styles.get());
+  ASSERT_EQ(doc.Doc->FAnimations.size(), 1u);
+  EXPECT_EQ(doc.Doc->FAnimations[0]->Element, doc.ById(u"a"));
 }
 
 TEST(ElementCalcStyle, PassReportsWhatNeedsLayout) {

@@ -1,0 +1,226 @@
+// Inserting, moving and removing elements and markup: document-order keys stay in
+// document order, nothing leaks, and the document forgets what is destroyed.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/vyk/htmldraw/ElementFixture.h"
+
+namespace vyk::tests {
+
+// An element that keeps count of its living instances, each in a slot of Live.
+class TCountedElement : public TElement {
+  HT_NODE_CLASS(TCountedElement)
+
+ public:
+  static inline std::vector<TCountedElement*> Live;
+  TCountedElement() {
+    SetTag(u"i");
+    Slot = Live.size();
+    Live.push_back(this);
+  }
+  ~TCountedElement() override {
+    Live[Slot] = Live.back();
+    Live[Slot]->Slot = Slot;
+    Live.pop_back();
+  }
+  size_t Slot = 0;
+};
+HT_NODE_CLASS_IMPL(TCountedElement, TElement);
+
+namespace {
+
+// Keys strictly ascending in document order; the counted elements in the tree.
+size_t CheckKeys(THtDocument* Doc) {
+  size_t counted = 0;
+  double last = -1;
+  for (THtNode* n = Doc->NextNode(); n; n = n->NextNode()) {
+    TStyledHTMLNode* s = HtAsStyledNode(n);
+    if (!s) continue;
+    EXPECT_GT(s->Index, last) << "key out of document order";
+    if (s->Index <= last) return counted;
+    last = s->Index;
+    if (dynamic_cast<TCountedElement*>(n)) ++counted;
+  }
+  return counted;
+}
+
+TEST(ElementTreeEdit, RandomEditsKeepKeysInDocumentOrderAndLeakNothing) {
+  ASSERT_TRUE(TCountedElement::Live.empty());
+  {
+    TTestDocument d(u"<div id=root><p>a</p><p>b</p></div>");
+    TElement* root = d.ById(u"root");
+    std::mt19937 rng(60);
+    const auto pick = [&](size_t N) { return size_t(std::uniform_int_distribution<size_t>(0, N - 1)(rng)); };
+    // A random place: a parent, and one of its children or none.
+    const auto parentAt = [&]() -> TElement* {
+      const size_t n = TCountedElement::Live.size();
+      return n == 0 || pick(8) == 0 ? root : TCountedElement::Live[pick(n)];
+    };
+    int32_t inserted = 0;
+    for (int32_t step = 0; inserted < 10000; ++step) {
+      const size_t live = TCountedElement::Live.size();
+      const uint32_t what = uint32_t(pick(10));
+      if (what < 6 || live < 4) {
+        TElement* parent = parentAt();
+        auto* e = new TCountedElement;
+        ++inserted;
+        const int32_t count = parent->Count();
+        TElement* ref = count ? TElement::From(parent->ChildNodes(int32_t(pick(size_t(count))))) : nullptr;
+        if (what % 3 == 0 || !ref)
+          parent->Add(e);
+        else if (what % 3 == 1)
+          parent->InsertBefore(ref, e);
+        else
+          parent->InsertAfter(pick(4) == 0 ? nullptr : ref, e);
+      } else if (what < 9) {
+        // Removing an element frees its subtree; mostly leaves, so that the tree grows.
+        THtNode* e = TCountedElement::Live[pick(live)];
+        if (pick(4) != 0) e = e->Last();
+        e->Parent()->DeleteChild(e);
+      } else {
+        // Moving a subtree elsewhere, never into itself.
+        TCountedElement* e = TCountedElement::Live[pick(live)];
+        TElement* parent = parentAt();
+        if (parent == e || parent->HasAsParent(e)) continue;
+        parent->Add(e);
+      }
+      if (step % 200 == 0) ASSERT_EQ(CheckKeys(d.Doc.get()), TCountedElement::Live.size()) << "step " << step;
+    }
+    EXPECT_EQ(CheckKeys(d.Doc.get()), TCountedElement::Live.size());
+    EXPECT_GT(TCountedElement::Live.size(), 1000u);
+  }
+  EXPECT_TRUE(TCountedElement::Live.empty()) << "elements outlived their document";
+}
+
+TEST(ElementTreeEdit, InsertionKeysLieBetweenTheNeighbours) {
+  TTestDocument d(u"<div id=a><p id=p>x</p><p id=q>y</p></div>");
+  TElement* p = d.ById(u"p");
+  const double high = d.ById(u"q")->Index;
+  TElement* first = new TCountedElement;
+  TElement* second = new TCountedElement;
+  d.ById(u"a")->InsertAfter(p, first);
+  d.ById(u"a")->InsertAfter(p, second);
+  // p's text lies between p and its next sibling in document order.
+  const double textKey = HtAsStyledNode(p->ChildNodes(0))->Index;
+  EXPECT_GT(first->Index, textKey);
+  EXPECT_LT(first->Index, high);
+  EXPECT_GT(second->Index, textKey);
+  EXPECT_LT(second->Index, first->Index) << "the second insertion lies nearer to the element";
+  EXPECT_EQ(second->Index, std::nearbyint(second->Index)) << "keys are whole ten-thousandths";
+}
+
+TEST(ElementTreeEdit, AnExhaustedGapRenumbers) {
+  TTestDocument d(u"<div id=a><p id=p>x</p><p id=q>y</p></div>");
+  TElement* a = d.ById(u"a");
+  // 40 halvings of the gap after p exhaust it many times over.
+  for (int32_t i = 0; i < 40; ++i) a->InsertBefore(d.ById(u"q"), new TCountedElement);
+  EXPECT_EQ(CheckKeys(d.Doc.get()), 40u);
+}
+
+TEST(ElementTreeEdit, AReferenceThatIsNoChildRaises) {
+  TTestDocument d(u"<div id=a><p id=p>x</p></div><div id=b></div>");
+  TElement* e = new TCountedElement;
+  d.ById(u"b")->Add(e);
+  for (const bool before : {true, false}) {
+    try {
+      if (before)
+        d.ById(u"b")->InsertBefore(d.ById(u"p"), e);
+      else
+        d.ById(u"b")->InsertAfter(d.ById(u"p"), e);
+      ADD_FAILURE() << "no exception";
+    } catch (const platform::Exception& x) {
+      EXPECT_EQ(ElementU8(x.Message()), "Element not found");
+    }
+    EXPECT_EQ(e->Parent(), d.ById(u"b")) << "the element stays where it was";
+  }
+}
+
+TEST(ElementTreeEdit, AddMovesAnElementOfAnotherParentToTheEnd) {
+  TTestDocument d(u"<div id=a><p id=p>x</p></div><div id=b><p id=q>y</p></div>");
+  TElement* b = d.ById(u"b");
+  EXPECT_EQ(b->Add(d.ById(u"p")), d.ById(u"p"));
+  EXPECT_EQ(d.ById(u"a")->Count(), 0);
+  ASSERT_EQ(b->Count(), 2);
+  EXPECT_EQ(b->ChildNodes(1), d.ById(u"p"));
+  EXPECT_EQ(CheckKeys(d.Doc.get()), 0u);
+}
+
+TEST(ElementTreeEdit, AnAttachedSubtreeTakesTheDocument) {
+  TTestDocument d(u"<div id=a></div>");
+  auto* top = new TCountedElement;
+  auto* mid = new TCountedElement;
+  auto* leaf = new TCountedElement;
+  top->Add(mid);
+  mid->Add(leaf);
+  ASSERT_EQ(leaf->Document, nullptr);
+  d.ById(u"a")->Add(top);
+  for (TElement* e : {static_cast<TElement*>(top), static_cast<TElement*>(mid), static_cast<TElement*>(leaf)})
+    EXPECT_EQ(e->Document, d.Doc.get());
+  EXPECT_EQ(CheckKeys(d.Doc.get()), 3u);
+  // Detached again, the element keeps its document and must find its pseudo-classes again.
+  mid->SetFlag(efPseudoCalculated, true);
+  mid->SetParent(nullptr);
+  EXPECT_EQ(mid->Document, d.Doc.get());
+  EXPECT_FALSE(mid->HasFlag(efPseudoCalculated));
+  EXPECT_FALSE(mid->HasFlag(efStyleCalculated));
+  top->GetNodes()->RemoveItem(mid);
+  delete mid;
+}
+
+TEST(ElementTreeEdit, InsertHTMLPutsMarkupFirst) {
+  const struct {
+    const char16_t* Html;
+    const char* First;
+    int32_t Children;
+  } cases[] = {{u"", "(none)", 1}, {u"<b>n</b><i>m</i>", "b", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ElementU8(c.Html));
+    TTestDocument d(u"<div id=a><p>x</p></div>");
+    TElement* a = d.ById(u"a");
+    THtNode* first = a->InsertHTML(c.Html);
+    EXPECT_EQ(first ? ElementU8(first->Tag()) : std::string("(none)"), c.First);
+    EXPECT_EQ(a->Count(), c.Children);
+    EXPECT_EQ(a->ChildNodes(a->Count() - 1)->Tag(), u"p");
+    EXPECT_TRUE(a->StyleCalculated()) << "the document was styled again";
+    EXPECT_EQ(CheckKeys(d.Doc.get()), 0u);
+  }
+}
+
+TEST(ElementTreeEdit, AddHTMLStylesAndKeysTheNewElements) {
+  TTestDocument d(u"<style>b { color: red }</style><div id=a><p>x</p></div>");
+  TElement* a = d.ById(u"a");
+  a->AddHTML(u"<b id=n>n</b>");
+  TElement* n = d.ById(u"n");
+  ASSERT_TRUE(n);
+  EXPECT_TRUE(n->StyleCalculated());
+  EXPECT_EQ(CheckKeys(d.Doc.get()), 0u);
+}
+
+TEST(ElementTreeEdit, AddZIndexKeepsOneSortedCopy) {
+  TElement e;
+  for (int32_t z : {5, -2, 5, 0, 3, -2}) e.AddZIndex(z);
+  EXPECT_EQ(e.FZLayers, (std::vector<int32_t>{-2, 0, 3, 5}));
+}
+
+TEST(ElementTreeEdit, DestroyingForgetsTheElement) {
+  TTestDocument d(u"<div id=a><p id=p><b id=b>x</b></p></div>");
+  THtDocument* doc = d.Doc.get();
+  std::vector<TElement*> told;
+  doc->OnElementDeleted = [&](THtDocument*, TElement* E) { told.push_back(E); };
+  doc->FHoverElement = d.ById(u"b");
+  doc->FPressedElement = d.ById(u"p");
+  doc->DragElement = d.ById(u"p");
+  TElement* a = d.ById(u"a");
+  TElement* p = d.ById(u"p");
+  a->DeleteChild(p);
+  // The hover element was inside: it moves to the nearest ancestor that stays.
+  EXPECT_EQ(doc->FHoverElement, a);
+  EXPECT_EQ(doc->FPressedElement, a);
+  EXPECT_EQ(doc->DragElement, nullptr);
+  EXPECT_GE(told.size(), 2u);
+  EXPECT_EQ(told.front(), p);
+}
+
+}  // namespace
+}  // namespace vyk::tests

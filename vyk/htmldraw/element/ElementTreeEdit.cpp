@@ -1,0 +1,120 @@
+// Moving, inserting and adding elements and markup with their document-order keys kept:
+// Index grows in document order, counted in ten-thousandths (a whole number is
+// THtDocument::kIndexSpacing). An inserted subtree takes keys spread over the gap
+// between its new neighbours; when the gap has no room left the tree is numbered anew.
+#include <cmath>
+#include <vector>
+
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/text/TextElement.h"
+
+namespace vyk {
+
+namespace {
+
+// E and its descendants in document order.
+std::vector<TStyledHTMLNode*> SubtreeInOrder(THtNode* E) {
+  std::vector<TStyledHTMLNode*> nodes;
+  THtNode* stop = E->Last()->NextNode();
+  for (THtNode* n = E; n && n != stop; n = n->NextNode())
+    if (TStyledHTMLNode* s = HtAsStyledNode(n)) nodes.push_back(s);
+  return nodes;
+}
+
+// Every key of the tree E lies in, whole numbers in document order after the root's.
+void RenumberTree(TElement* E) {
+  if (E->Document) {
+    E->Document->RecalcIndexes();
+    return;
+  }
+  THtNode* root = E->Root();
+  const TStyledHTMLNode* r = HtAsStyledNode(root);
+  double key = r ? r->Index : 0;
+  for (THtNode* n = root->NextNode(); n; n = n->NextNode())
+    if (TStyledHTMLNode* s = HtAsStyledNode(n)) s->Index = key += THtDocument::kIndexSpacing;
+}
+
+// Keys for E's subtree, which now sits in the tree: between the node before it in
+// document order and the one after its subtree, or whole numbers after the one before
+// it when nothing follows.
+void KeyInPlace(TElement* E) {
+  const std::vector<TStyledHTMLNode*> subtree = SubtreeInOrder(E);
+  THtNode* before = E->PreviousNode();
+  while (before && !HtAsStyledNode(before)) before = before->PreviousNode();
+  THtNode* after = E->Last()->NextNode();
+  while (after && !HtAsStyledNode(after)) after = after->NextNode();
+  const double n = double(subtree.size());
+  const double low = before ? HtAsStyledNode(before)->Index : 0;
+  const double high = after ? HtAsStyledNode(after)->Index : low + THtDocument::kIndexSpacing * (n + 1);
+  if (high - low < n + 1) {
+    RenumberTree(E);
+    return;
+  }
+  // The mean of the neighbours for a single element, halves to even.
+  for (size_t i = 0; i < subtree.size(); ++i)
+    subtree[i]->Index = low + std::nearbyint((high - low) * double(i + 1) / (n + 1));
+}
+
+}  // namespace
+
+void TElement::InsertAfter(TElement* Reference, TElement* E) {
+  if (!E || E == Reference) return;
+  if (Reference && Reference->Parent() != this) throw platform::Exception(u"Element not found");
+  if (E == this || HasAsParent(E)) throw platform::Exception(u"An element cannot be inserted into itself");
+  if (THtNode* old = E->Parent(); old && old->ChildNodeList()) old->ChildNodeList()->RemoveItem(E);
+  GetNodes()->Insert(Reference ? HtSiblingPosition(Reference) + 1 : 0, E);
+  // A text node reads the new parent's style from here on.
+  E->SetParent(this);
+  KeyInPlace(E);
+  E->FindContainer();
+}
+
+void TElement::AppendChild(TElement* E) {
+  // Deliberately at the end, where script's appendChild puts it.
+  TElement* last = Count() > 0 ? From(LastChild()) : nullptr;
+  InsertAfter(last == E && Count() > 1 ? From(ChildNodes(Count() - 2)) : last, E);
+}
+
+TElement* TElement::Add(TElement* E) {
+  AppendChild(E);
+  return E;
+}
+
+TElement* TElement::InsertBefore(TElement* EBefore, TElement* E) {
+  if (!EBefore || EBefore->Parent() != this) throw platform::Exception(u"Element not found");
+  if (E == EBefore) return E;
+  TElement* previous = From(EBefore->PreviousSibling());
+  InsertAfter(previous == E ? From(E->PreviousSibling()) : previous, E);
+  return E;
+}
+
+THtmlNode* TElement::AddHTML(const String& HTML) {
+  THtmlNode* result = TStyledHTMLNode::AddHTML(HTML);
+  if (Document) {
+    // The parser numbered the new elements after every existing one.
+    Document->FIndexesStale = true;
+    Document->RecalcStyles();
+  }
+  return result;
+}
+
+THtNode* TElement::InsertHTML(const String& Html) {
+  auto* wrapper = From(CreateChild(GetElementClass(u"div", nullptr)));
+  if (!wrapper) return nullptr;
+  wrapper->SetTag(u"div");
+  InsertAfter(nullptr, wrapper);
+  wrapper->THtmlNode::SetInnerHTML(Html);
+  THtNode* first = wrapper->Count() > 0 ? wrapper->ChildNodes(0) : nullptr;
+  wrapper->MoveChildrentoParent(true);
+  DeleteChild(wrapper);
+  if (Document) {
+    Document->FIndexesStale = true;
+    Document->RecalcStyles();
+  }
+  return first;
+}
+
+void TElement::AddZIndex(int32_t Z) { AddZLayer(Z); }
+
+}  // namespace vyk
