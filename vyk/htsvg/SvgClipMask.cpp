@@ -10,6 +10,7 @@
 #include "vyk/htsvg/SvgAttrValues.h"
 #include "vyk/htsvg/SvgIdLookup.h"
 #include "vyk/htsvg/SvgMasks.h"
+#include "vyk/htsvg/SvgUse.h"
 #include "vyk/htsvg/SvgPathGeometry.h"
 #include "vyk/htsvg/SvgShapes.h"
 #include "vyk/htutils/StringUtils.h"
@@ -146,20 +147,30 @@ bool IsSwitchLike(THtNode* Node) {
          Node->HasAttribute(u"requiredextensions");
 }
 
+// A defs element hides by what its cascade said: it always computes display none itself.
+bool CascadeNone(THtNode* N) {
+  return Is(N, TSVGDefsElement::ClassInfo) ? static_cast<TSVGDefsElement*>(N)->FCascadeNone : ComputedNone(N);
+}
+
 bool MaskHidden(THtNode* Mask) {
-  if (DeclaredValue(Mask, u"display") == u"none" || ComputedNone(Mask)) return true;
+  if (DeclaredValue(Mask, u"display") == u"none" || (Is(Mask, TSVGDefsElement::ClassInfo) && CascadeNone(Mask)))
+    return true;
   THtNode* q = Mask;
-  for (int32_t steps = 0; q && steps < kMaxAncestorSteps; ++steps, q = q->Parent()) {
+  for (int32_t steps = 0; q && steps < kMaxAncestorSteps; ++steps) {
     if (IsSwitchLike(q)) return true;
     const String visibility = DeclaredValue(q, u"visibility");
     if (visibility == u"hidden" || visibility == u"collapse") return true;
-    if (q == Mask) continue;
-    const bool declaredNone = DeclaredValue(q, u"display") == u"none";
-    if (!Is(q, TSVGBaseElement::ClassInfo)) {
-      if (declaredNone || ComputedNone(q)) return true;
-    } else if (!SvgSameText(q->Tag(), u"g") && (declaredNone || ComputedNone(q))) {
-      return true;
+    if (q != Mask) {
+      const bool declaredNone = DeclaredValue(q, u"display") == u"none";
+      if (!Is(q, TSVGBaseElement::ClassInfo)) {
+        if (declaredNone || ComputedNone(q)) return true;
+      } else if (!SvgSameText(q->Tag(), u"g") && (declaredNone || CascadeNone(q))) {
+        return true;
+      }
     }
+    // Inside a use's copy the walk goes on at the copied target.
+    THtNode* copied = Is(q, TSVGUseElement::ClassInfo) ? static_cast<TSVGUseElement*>(q)->CopiedTarget : nullptr;
+    q = copied ? copied : q->Parent();
   }
   return false;
 }

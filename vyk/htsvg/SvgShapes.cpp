@@ -205,7 +205,9 @@ void TSVGEllipseElement::BoxForUse() {
 void TSVGEllipseElement::AddToPath(THtPath* Path) {
   TSVGElementStyle* s = SvgStyle();
   if (SvgClipInBoundingBoxUnits()) {
-    // The raw centre and the last computed radii, as the ellipse's box.
+    // The raw centre and the last computed radii, as the ellipse's box; a clip path
+    // lays nothing out, so its ellipses compute their radii here.
+    if (!FBoxesDone) CalcBoxes(nullptr);
     Path->AddEllipse(s->X.PxF() - FRX, s->Y.PxF() - FRY, 2 * FRX, 2 * FRY);
     return;
   }

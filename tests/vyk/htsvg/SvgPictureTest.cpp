@@ -83,6 +83,9 @@ struct TFixture {
   const char* Name;
   // Clip outlines that are curved or slanted: edge pixels may differ (see above).
   bool ClipEdges;
+  // Glyphs: the two font rasterisers hint and shade edges differently, so the share of
+  // pixels beyond the tolerance may be larger (the positions still have to agree).
+  double Share = kOutlierShare;
 };
 
 class SvgPicture : public testing::TestWithParam<TFixture> {};
@@ -95,7 +98,7 @@ TEST_P(SvgPicture, AgreesWithTheIndependentRenderer) {
   ASSERT_NE(reference, nullptr);
   const int64_t outliers = GetParam().ClipEdges ? OutliersBeyondEdges(*drawn, *reference, kChannelTolerance)
                                                 : ::tests::Outliers(*drawn, *reference, kChannelTolerance);
-  EXPECT_LE(outliers, static_cast<int64_t>(kOutlierShare * reference->Width() * reference->Height()))
+  EXPECT_LE(outliers, static_cast<int64_t>(GetParam().Share * reference->Width() * reference->Height()))
       << name << ": " << outliers << " of " << reference->Width() * reference->Height() << " pixels differ";
 }
 
@@ -105,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SvgPicture,
                                          TFixture{"viewbox-slice", false}, TFixture{"viewbox-none", false},
                                          TFixture{"viewbox-sized", false}, TFixture{"nested", false},
                                          TFixture{"shapes", false}, TFixture{"paths", false},
-                                         TFixture{"clip-paths", true}, TFixture{"masks", true}),
+                                         TFixture{"clip-paths", true}, TFixture{"masks", true},
+                                         TFixture{"use-symbol", false}, TFixture{"lines", false},
+                                         TFixture{"image", false}, TFixture{"text", true, 0.02}),
                          [](const testing::TestParamInfo<TFixture>& Info) {
                            std::string n = Info.param.Name;
                            for (char& c : n)
