@@ -149,6 +149,29 @@ bool UnderDefsOrSymbol(THtNode* N) {
   return false;
 }
 
+// Blank, or one number: a sign, digits with at most one point, an exponent.
+bool PlainNumberText(std::u16string_view Text) {
+  const String t = HtTrim(Text);
+  size_t i = 0;
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+  bool digits = false, point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= u'0' && t[i] <= u'9') digits = true;
+    else if (t[i] == u'.' && !point) point = true;
+    else break;
+  }
+  if (t.empty()) return true;
+  if (!digits) return false;
+  if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+    const size_t start = i;
+    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
+    if (i == start) return false;
+  }
+  return i == t.size();
+}
+
 }  // namespace
 
 THtFontStyles SvgFaceBits(THtFontStyles Bits) {
@@ -169,8 +192,15 @@ bool PaintOwned(THtNode* Element, int32_t Kind) {
 }
 
 bool DeclaredIsPlainNumber(TSVGElementStyle* Style, TCSSProperty Prop) {
-  PCSSValue v = Style ? Style->FindProp(Prop, true) : nullptr;
+  TStyledHTMLNode* owner = nullptr;
+  PCSSValue v = Style ? Style->FindPropOwner(Prop, owner) : nullptr;
   if (!v) return true;
+  // The engine stores a percentage of a number property as its fraction: the text as
+  // written tells them apart.
+  if (owner && v->Prop) {
+    const String written = DeclaredValue(owner, v->Name.view());
+    if (!written.empty()) return PlainNumberText(written);
+  }
   int32_t n = 0;
   bool number = false;
   for (const TCSSToken& t : v->Tokens) {

@@ -61,10 +61,11 @@ TSVGElement* OutermostRoot(THtNode* N) {
   return found;
 }
 
-// Elements a markup text can hold at most: one per "<".
+// Elements a markup text can hold at most: one per "<" that opens no end tag.
 int32_t MarkupElementBound(const String& Markup) {
   int32_t n = 0;
-  for (char16_t c : Markup) n += c == u'<';
+  for (size_t i = 0; i < Markup.size(); ++i)
+    n += Markup[i] == u'<' && (i + 1 == Markup.size() || Markup[i + 1] != u'/');
   return n;
 }
 

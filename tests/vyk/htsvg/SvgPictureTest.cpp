@@ -32,23 +32,9 @@ std::unique_ptr<TSurface> Paint(const std::string& Name) {
   std::ifstream in(Fixture(Name + ".svg"));
   std::stringstream text;
   text << in.rdbuf();
-  TTestDocument doc(String(platform::Utf8ToString(text.str())));
-  auto* root = static_cast<TSVGElement*>(doc.ByTag(u"svg"));
-  if (!root) return nullptr;
-  root->ApplyNaturalSize();
-  const int32_t w = int32_t(root->OuterRect.Right), h = int32_t(root->OuterRect.Bottom);
-  ::tests::TGPScene scene(w, h);
-  scene.Canvas.Clear(0xFFFFFFFF);
-  doc.Doc->Surface = &scene.Canvas;
-  THtDrawInfo di;
-  di.ZIndex = root->BaseStyle()->ZIndex;
-  root->Draw(nullptr, di);
-  doc.Doc->Surface = nullptr;
-  scene.End();
   // TESSIVO_SVG_PICTURES=folder: our pictures are written there to be looked at.
-  if (const char* dir = std::getenv("TESSIVO_SVG_PICTURES"))
-    scene.Surface.WritePng((std::filesystem::path(dir) / (Name + ".png")).string());
-  return scene.Surface.Copy();
+  const char* dir = std::getenv("TESSIVO_SVG_PICTURES");
+  return PaintSvgMarkup(String(platform::Utf8ToString(text.str())), {}, dir ? dir : "", Name);
 }
 
 // Pixels of the drawing that no reference pixel within one pixel matches. The raster
