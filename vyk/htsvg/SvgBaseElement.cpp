@@ -64,7 +64,7 @@ void JoinWithAncestors(TElement* E) {
 // Every presentation attribute that becomes a declaration as it is written.
 constexpr std::u16string_view kDeclared[] = {
     u"display",      u"fill",         u"fill-opacity",     u"fill-rule",         u"font-size",
-    u"font-weight",  u"opacity",      u"stroke",           u"stroke-width",      u"stroke-opacity",
+    u"font-weight",  u"font-style",   u"opacity",      u"stroke",           u"stroke-width",      u"stroke-opacity",
     u"stop-color",   u"stop-opacity", u"stroke-dasharray", u"stroke-dashoffset", u"stroke-linejoin",
     u"stroke-linecap", u"shape-rendering", u"transform",   u"text-anchor"};
 
