@@ -174,6 +174,9 @@ void TSVGBaseElement::NormalizeComputedStyle() {
   TElement::NormalizeComputedStyle();
   TSVGElementStyle* s = SvgStyle();
   s->ZIndex = 0;
+  // Any display but none renders an SVG element alike; block or table boxes would
+  // leave the SVG painting.
+  if (s->FDisplay != dsNone) s->FDisplay = dsInline;
   if (PCSSValue filter = s->Filter()) {
     // The reference text (normally "#" and the id) without its first character.
     const std::u16string_view ref = filter->Tokens.empty() ? std::u16string_view() : filter->Tokens[0].Name.view();

@@ -132,16 +132,21 @@ void TSVGTextElement::CalcBoxes(TFlow* Flow) {
 void TSVGTextElement::PlaceRuns(TFlow* F) {
   TSVGElementStyle* s = SvgStyle();
   F->UpdateMinMax();
-  const float width = F->MaxContentWidth;
-  const float a = s->TextAnchor == taEnd ? -width : (s->TextAnchor == taMiddle ? -width / 2 : 0);
   // SVG text never wraps: the line is as wide as its content.
-  InnerWidth = std::ceil(width) + 1;
+  InnerWidth = std::ceil(F->MaxContentWidth) + 1;
   F->StartY = s->Y.PxF();
   F->FirstNonPrintedBlock = F->FirstBlock;
   F->CalcLines();
-  OuterRect = F->FirstBlock ? TRectF{2147483648.f, 2147483648.f, -2147483648.f, -2147483648.f} : TRectF{0, 0, 0, 0};
   const float ascent = F->LineCount() ? F->GetLine(0)->Ascent : 0;
   const float x = s->X.PxF(), y = s->Y.PxF(), dx = s->DX.PxF(), dy = s->DY.PxF();
+  // Every absolute x starts a chunk of its own, anchored by itself (SVG 1.1, 10.9.1):
+  // a tspan per line of a centred label is centred line by line.
+  struct TChunk {
+    THtTextAnchor Anchor;
+    float Left, Right;
+  };
+  std::vector<TChunk> chunks{{s->TextAnchor, 2147483648.f, -2147483648.f}};
+  std::vector<std::pair<THtLineBlock*, size_t>> placed;
   float sx = 0, sy = 0;
   THtNode* lastSpan = nullptr;
   for (THtLineBlock* b = F->FirstBlock; b; b = b->NextBlock()) {
@@ -149,20 +154,33 @@ void TSVGTextElement::PlaceRuns(TFlow* F) {
       THtNode* p = b->E ? b->E->Parent() : nullptr;
       TSVGElementStyle* ps = Is(p, TStyledHTMLNode::ClassInfo) ? SvgStyleOf(static_cast<TStyledHTMLNode*>(p)) : nullptr;
       if (p && p != this && p != lastSpan && ps) {
-        if (!ps->X.GetAuto()) sx = ps->X.PxF() - b->Left - x;
+        if (!ps->X.GetAuto()) {
+          sx = ps->X.PxF() - b->Left - x;
+          chunks.push_back({ps->TextAnchor, 2147483648.f, -2147483648.f});
+        }
         if (!ps->Y.GetAuto()) sy = ps->Y.PxF() - y;
         if (!ps->DX.GetAuto()) sx += ps->DX.PxF();
         if (!ps->DY.GetAuto()) sy += ps->DY.PxF();
         lastSpan = p;
       }
-      b->Left += x + a + sx + dx;
+      b->Left += x + sx + dx;
       b->Top = b->Top - ascent + sy + dy;
-      OuterRect.Left = std::min(OuterRect.Left, b->Left);
-      OuterRect.Top = std::min(OuterRect.Top, b->Top);
-      OuterRect.Right = std::max(OuterRect.Right, b->Left + b->XSize());
-      OuterRect.Bottom = std::max(OuterRect.Bottom, b->Top + b->YSize());
+      TChunk& c = chunks.back();
+      c.Left = std::min(c.Left, b->Left);
+      c.Right = std::max(c.Right, b->Left + b->XSize());
+      placed.emplace_back(b, chunks.size() - 1);
     }
     if (b == F->LastBlock) break;
+  }
+  OuterRect = F->FirstBlock ? TRectF{2147483648.f, 2147483648.f, -2147483648.f, -2147483648.f} : TRectF{0, 0, 0, 0};
+  for (auto& [b, index] : placed) {
+    const TChunk& c = chunks[index];
+    const float width = c.Right - c.Left;
+    b->Left -= c.Anchor == taEnd ? width : (c.Anchor == taMiddle ? width / 2 : 0);
+    OuterRect.Left = std::min(OuterRect.Left, b->Left);
+    OuterRect.Top = std::min(OuterRect.Top, b->Top);
+    OuterRect.Right = std::max(OuterRect.Right, b->Left + b->XSize());
+    OuterRect.Bottom = std::max(OuterRect.Bottom, b->Top + b->YSize());
   }
 }
 

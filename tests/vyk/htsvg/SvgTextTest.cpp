@@ -49,6 +49,28 @@ TEST(SvgText, AnchorsShiftTheRunsByTheirWidth) {
   }
 }
 
+// Each absolute x starts a chunk that is anchored by itself: lines of a centred label.
+TEST(SvgText, EveryAbsoluteXAnchorsItsOwnChunk) {
+  TTextDocument d(std::string(kSvg) +
+                  "<text id=t x=100 y=20 text-anchor=middle><tspan id=a x=100>Short</tspan>"
+                  "<tspan id=b x=100 dy=16>A much longer line</tspan><tspan id=c x=100 dy=16 text-anchor=end>End</tspan>"
+                  "</text></svg>");
+  const auto span = [&](std::u16string_view Id) {
+    THtLineBlock* first = FirstRun(d.ById(Id));
+    TTextElement* t = TTestDocument::TextIn(d.ById(Id));
+    THtLineBlock* last = t->LineBlocks->GetBlock(t->LineBlocks->Count() - 1);
+    return std::pair{first->Left, last->Left + last->LogicalWidth};
+  };
+  const auto [al, ar] = span(u"a");
+  const auto [bl, br] = span(u"b");
+  const auto [cl, cr] = span(u"c");
+  EXPECT_NEAR((al + ar) / 2, 100, 0.01);
+  EXPECT_NEAR((bl + br) / 2, 100, 0.01);
+  EXPECT_GT(ar - al + 20, 0);
+  EXPECT_LT(bl, al - 20);
+  EXPECT_NEAR(cr, 100, 0.01);
+}
+
 TEST(SvgText, YIsTheBaselineOfTheFirstLine) {
   for (const char* y : {"20", "55.5"}) {
     TTextDocument d(std::string(kSvg) + "<text id=t x=0 y=" + y + ">Base</text></svg>");
