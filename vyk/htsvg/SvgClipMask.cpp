@@ -9,6 +9,7 @@
 #include "vyk/htsvg/SVGElementStyle.h"
 #include "vyk/htsvg/SvgAttrValues.h"
 #include "vyk/htsvg/SvgIdLookup.h"
+#include "vyk/htsvg/SvgImageLine.h"
 #include "vyk/htsvg/SvgMasks.h"
 #include "vyk/htsvg/SvgUse.h"
 #include "vyk/htsvg/SvgPathGeometry.h"
@@ -222,9 +223,9 @@ bool TSVGBaseElement::ApplyMask() {
   const String ax = mask->GetAttribute(u"x"), ay = mask->GetAttribute(u"y");
   const String aw = mask->GetAttribute(u"width"), ah = mask->GetAttribute(u"height");
   const bool given = !Blank(ax) || !Blank(ay) || !Blank(aw) || !Blank(ah);
-  // Images size their box once the image element exists; until then only shapes have one.
+  const bool image = Is(this, TSVGImageElement::ClassInfo);
   const bool hasBox = Is(this, TSVGRectElement::ClassInfo) || Is(this, TSVGEllipseElement::ClassInfo) ||
-                      Is(this, TSVGPathElement::ClassInfo);
+                      Is(this, TSVGPathElement::ClassInfo) || image;
   // Without attributes a shape still takes the default region, -10 % to 110 % of its box;
   // other elements have no box to take it from.
   const bool hasRegion = given || hasBox;
@@ -240,7 +241,17 @@ bool TSVGBaseElement::ApplyMask() {
       region = {x, y, x + std::max(w, 0.f), y + std::max(h, 0.f)};
     } else {
       if (!hasBox) return false;
-      const TRectF b = OuterRect;
+      TRectF b = OuterRect;
+      if (image) {
+        // An image's box is its picture's size, known only when both sides are given.
+        TMeasure iw, ih;
+        BaseStyle()->Width(iw);
+        BaseStyle()->Height(ih);
+        if (iw.GetAuto() || ih.GetAuto()) return false;
+        auto* picture = static_cast<TSVGImageElement*>(this);
+        picture->SizeFromImage();
+        b = {OuterRect.Left, OuterRect.Top, OuterRect.Left + picture->ContentWidth, OuterRect.Top + picture->ContentHeight};
+      }
       if (!MaskLength(ax, true, -0.1f, 1, x) || !MaskLength(ay, true, -0.1f, 1, y) ||
           !MaskLength(aw, true, 1.2f, 1, w) || !MaskLength(ah, true, 1.2f, 1, h))
         return false;

@@ -196,6 +196,31 @@ TEST(SvgForeignObject, PlacedAbsolutelyAtItsXAndY) {
   }
 }
 
+// Any display but none draws an SVG element; a stroke without width draws nothing.
+TEST(SvgPainting, DisplayValuesAndStrokesWithoutWidth) {
+  const struct {
+    const char* Attrs;
+    bool Ink;
+  } cases[] = {
+      {"fill='#ff0000'", true},
+      {"fill='#ff0000' display=block", true},
+      {"fill='#ff0000' style='display: table'", true},
+      {"fill='#ff0000' display=none", false},
+      {"fill=none stroke='#ff0000' stroke-width=4", true},
+      {"fill=none stroke='#ff0000' stroke-width=0", false},
+      {"fill=none stroke='#ff0000' style='stroke-width: 2.35e-37'", false},
+  };
+  for (const auto& c : cases) {
+    auto s = PaintSvgMarkup(String(platform::Utf8ToString(
+        std::string("<svg width=60 height=60><path d='M10 10 H50 V50 H10 Z' ") + c.Attrs + "></path></svg>")));
+    ASSERT_NE(s, nullptr);
+    int64_t ink = 0;
+    for (int32_t y = 0; y < 60; ++y)
+      for (int32_t x = 0; x < 60; ++x) ink += Rgb(*s, x, y) != 0xFFFFFFu;
+    EXPECT_EQ(ink > 0, c.Ink) << c.Attrs;
+  }
+}
+
 TEST(SvgRegistration, TagsMapToTheirClasses) {
   TSvgDocument d("<svg><linearGradient id=a></linearGradient><radialGradient id=b></radialGradient>"
                  "<clipPath id=c></clipPath><foreignObject id=d></foreignObject><symbol id=e></symbol>"
