@@ -64,7 +64,15 @@ void TSVGImageElement::LoadImage() {
   // The document's image rules decide what may be read: data URLs, the host's
   // callbacks, and local files inside the allowed folders only.
   HI = Document->GetImage(Url, this, SupportsImageRef(Document));
-  if (!HI) Url.clear();
+  if (!HI) {
+    Url.clear();
+    return;
+  }
+  // The document's painting subscribes to the animation clock once it has drawn.
+  if (HI->IsLoaded() && HI->Animated) {
+    Document->SetFlag(efHasAnimatedImages, true);
+    Document->HasAnimatedImages = true;
+  }
 }
 
 void TSVGImageElement::SizeFromImage() {

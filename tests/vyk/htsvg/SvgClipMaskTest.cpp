@@ -9,6 +9,7 @@
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htsvg/SvgMasks.h"
 #include "vyk/htsvg/SvgShapes.h"
+#include "vyk/htsvg/SvgUse.h"
 
 namespace vyk::tests {
 namespace {
@@ -169,6 +170,25 @@ TEST(SvgMask, ImageRegionNeedsBothSides) {
   const std::string png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC";
   EXPECT_TRUE(MaskApplies(defs, "<image id=t x=10 y=10 width=40 height=20 mask='url(#m)' href='" + png + "'></image>"));
   EXPECT_FALSE(MaskApplies(defs, "<image id=t x=10 y=10 width=40 mask='url(#m)' href='" + png + "'></image>"));
+}
+
+// The walk up from a mask copied by a use goes on at the copied target.
+TEST(SvgMask, HiddenThroughTheCopiedTarget) {
+  for (const auto& [wrap, hidden] : {std::pair{"switch", true}, std::pair{"g", false}}) {
+    const std::string w = wrap;
+    TGPDocument d("<svg><" + w + "><g id=a><mask id=m><rect width=9 height=9 fill=white></rect></mask></g></" + w +
+                  "></svg><svg id=second><use id=u href=#a></use></svg>");
+    auto* second = static_cast<TSVGElement*>(d.ById(u"second"));
+    second->EnsureChildBoxes(nullptr);
+    auto* use = dynamic_cast<TSVGUseElement*>(d.ById(u"u"));
+    ASSERT_NE(use, nullptr);
+    ASSERT_NE(use->CopiedTarget, nullptr) << wrap;
+    THtNode* copied = nullptr;
+    for (THtNode* n = use; n && !copied; n = n->NextNode())
+      if (n->GetAttribute(u"id") == u"m" && n != d.ById(u"m")) copied = n;
+    ASSERT_NE(copied, nullptr) << wrap;
+    EXPECT_EQ(MaskHidden(copied), hidden) << wrap;
+  }
 }
 
 TEST(SvgMask, NestingDepth) {

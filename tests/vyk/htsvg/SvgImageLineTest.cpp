@@ -79,6 +79,18 @@ TEST_F(SvgImage, LoadsOnlyThroughTheDocumentsImageRules) {
   }
 }
 
+TEST_F(SvgImage, AnimatedPicturesMarkTheDocument) {
+  fs::copy_file(::tests::DataDir() / "gif" / "anim-none.gif", Dir.Path() / "doc" / "anim.gif");
+  fs::copy_file(::tests::DataDir() / "gif" / "two-colours.gif", Dir.Path() / "doc" / "still.gif");
+  for (const auto& [file, animated] : {std::pair{"anim.gif", true}, std::pair{"still.gif", false}}) {
+    auto d = Document(std::string("<svg><image id=i width=10 height=10 href='") + file + "'></image></svg>");
+    auto* image = dynamic_cast<TSVGImageElement*>(d->ById(u"i"));
+    ASSERT_NE(image->HI, nullptr) << file;
+    EXPECT_EQ(d->Doc->HasAnimatedImages, animated) << file;
+    EXPECT_EQ(d->Doc->HasFlag(efHasAnimatedImages), animated) << file;
+  }
+}
+
 TEST(SvgImageAttrs, HrefBeatsXlinkHrefAndIsDecoded) {
   const struct {
     const char* Attrs;
