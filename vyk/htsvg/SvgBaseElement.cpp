@@ -366,6 +366,13 @@ bool TSVGForeignObject::CalcStyle(TCSSStyleSheet* Sheet) {
 
 // --- shared functions
 
+TPointF SvgUnmapped(TElement* E, float X, float Y) {
+  if (E->M.Flags == mfIdentity) return {X, Y};
+  THtMatrixData inverse = E->M;
+  if (!inverse.Inverse()) return {X, Y};
+  return inverse.TransformPoint(TPointF{X, Y});
+}
+
 void ViewportSize(THtNode* Element, float& W, float& H) {
   W = H = -1;
   for (THtNode* p = Element ? Element->Parent() : nullptr; p; p = p->Parent())

@@ -283,6 +283,8 @@ void SvgAddRectanglePath(THtPath& Path, const TRectF& R);
 bool StyleTextDeclares(std::u16string_view Text, std::u16string_view Name);
 // E's fill is the default black, not declared by the element itself.
 bool FillIsDefaultBlack(THtNode* E, TSVGElementStyle* S);
+// The point in E's own space, mapped back through its transform when that can be inverted.
+TPointF SvgUnmapped(TElement* E, float X, float Y);
 // E's transform origin on its outer rectangle.
 TPointF SvgTransformOrigin(TElement* E);
 // NearlyEqual of the SVG code: within 1e-4, or 1e-4 of the smaller magnitude.

@@ -24,13 +24,6 @@ namespace {
 
 bool DisplayNone(TElement* E) { return E->BaseStyle() && E->BaseStyle()->Display() == dsNone; }
 
-TPointF Unmapped(TElement* E, float X, float Y) {
-  if (E->M.Flags == mfIdentity) return {X, Y};
-  THtMatrixData inverse = E->M;
-  if (!inverse.Inverse()) return {X, Y};
-  return inverse.TransformPoint(TPointF{X, Y});
-}
-
 bool RectHas(const TRectF& R, const TPointF& P) { return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom; }
 
 bool SupportsImageRef(THtDocument* D) {
@@ -139,7 +132,7 @@ void TSVGImageElement::DrawImage(const TRectF& R) {
 bool TSVGImageElement::ContainsPoint(float X, float Y, float, float, bool SelfOnly, bool) {
   PlaceOuterRect();
   if (SelfOnly || DisplayNone(this)) return false;
-  return RectHas(OuterRect, Unmapped(this, X, Y));
+  return RectHas(OuterRect, SvgUnmapped(this, X, Y));
 }
 
 // --- line

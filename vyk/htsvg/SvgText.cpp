@@ -43,13 +43,6 @@ void ReadDxList(std::u16string_view Value, std::vector<float>& List, float& Tota
   List.shrink_to_fit();
 }
 
-TPointF Unmapped(TElement* E, float X, float Y) {
-  if (E->M.Flags == mfIdentity) return {X, Y};
-  THtMatrixData inverse = E->M;
-  if (!inverse.Inverse()) return {X, Y};
-  return inverse.TransformPoint(TPointF{X, Y});
-}
-
 bool RectHas(const TRectF& R, float X, float Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
 
 }  // namespace
@@ -287,7 +280,7 @@ void TSVGTextElement::DrawCharacters(TTextElement* T, THtBrush* Brush, THtPen* P
 }
 
 bool TSVGTextElement::ContainsPoint(float X, float Y, float, float, bool SelfOnly, bool Outside) {
-  const TPointF p = Unmapped(this, X, Y);
+  const TPointF p = SvgUnmapped(this, X, Y);
   if (RectHas(OuterRect, std::round(p.X), std::round(p.Y))) return true;
   for (int32_t i = 0; i < Count(); ++i) {
     THtNode* n = ChildNodes(i);
