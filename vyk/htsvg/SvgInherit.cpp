@@ -53,11 +53,10 @@ bool OwnsKind(THtNode* E, TSVGElementStyle* S, TSvgPaintKind K) {
   return false;
 }
 
-void SaveStyle(TSVGElementStyle* S, TSvgPaintKinds Kinds, TSvgPaintSaves& Saves) {
-  TSvgPaintSave& save = Saves.emplace_back();
-  save.Style = S;
-  save.Kinds = Kinds;
-  TSvgPaintVals& v = save.Vals;
+// The paint values of S: the line cap, join and dashes only for the kinds given. The fill
+// opacity is the one handed down (-1 for none).
+TSvgPaintVals ValuesOf(TSVGElementStyle* S, TSvgPaintKinds Kinds) {
+  TSvgPaintVals v;
   v.Fill = S->Fill;
   v.Stroke = S->Stroke;
   v.FillUrl = S->FillUrl;
@@ -70,6 +69,11 @@ void SaveStyle(TSVGElementStyle* S, TSvgPaintKinds Kinds, TSvgPaintSaves& Saves)
   if (SvgHasKind(Kinds, spJoin)) v.Join = S->StrokeLineJoin;
   if (SvgHasKind(Kinds, spDash)) v.Dash = S->StrokeDashArray;
   if (SvgHasKind(Kinds, spDashOff)) v.DashOff = DashOffsetPx(S);
+  return v;
+}
+
+void SaveStyle(TSVGElementStyle* S, TSvgPaintKinds Kinds, TSvgPaintSaves& Saves) {
+  Saves.push_back({S, ValuesOf(S, Kinds), Kinds});
 }
 
 // Takes the element's own value into L (descendants inherit it), or gives it L's.
@@ -283,19 +287,8 @@ TSvgPaintKinds SvgPaintKinds(TSVGElementStyle* U, THtNode* Target) {
 void PushPaint(TSVGElementStyle* U, THtNode* Target, TFlow* Flow, TSvgPaintSaves& Saves) {
   const TSvgPaintKinds kinds = SvgPaintKinds(U, Target);
   if (!kinds) return;
-  TSvgPaintVals v;
-  v.Fill = U->Fill;
-  v.Stroke = U->Stroke;
-  v.FillUrl = U->FillUrl;
-  v.StrokeUrl = U->StrokeUrl;
-  v.Rule = U->FillRule;
+  TSvgPaintVals v = ValuesOf(U, kinds);
   v.FillOp = std::max(0.f, U->FillOpacity());
-  v.StrokeOp = U->FStrokeOpacity;
-  v.StrokeW = U->FStrokeWidth;
-  if (SvgHasKind(kinds, spCap)) v.Cap = U->StrokeLineCap;
-  if (SvgHasKind(kinds, spJoin)) v.Join = U->StrokeLineJoin;
-  if (SvgHasKind(kinds, spDash)) v.Dash = U->StrokeDashArray;
-  if (SvgHasKind(kinds, spDashOff)) v.DashOff = DashOffsetPx(U);
   ApplyPaintDown(Target, Flow, kinds, v, Saves);
 }
 

@@ -3,12 +3,16 @@
 #include <filesystem>
 
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
+#include "vyk/htcanvasGDIP/CanvasGP.h"
 
 namespace vyk {
 
 HT_NODE_CLASS_IMPL(TTestSvgRect, TSVGBaseElement);
 
 namespace tests {
+
+TGPSvgDocument::TGPSvgDocument(const std::string& Html)
+    : TSvgDocument(Html, [](THtDocument& D) { D.CanvasClass = &THtCanvasGP::ClassInfo; }) {}
 
 std::unique_ptr<platform::graphics::TSurface> PaintSvgMarkup(const String& Markup,
                                                              const std::function<void(THtDocument&)>& Setup,

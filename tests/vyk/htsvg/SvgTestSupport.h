@@ -92,6 +92,11 @@ struct TSvgDocument : TTestDocument {
   TSVGElement* Root = nullptr;
 };
 
+// The same on the raster canvas class, so that paths are of its path class.
+struct TGPSvgDocument : TSvgDocument {
+  explicit TGPSvgDocument(const std::string& Html);
+};
+
 // The first svg root of a document made of Markup, drawn at its natural size on a white
 // raster canvas; nil without an svg root. Dir, when not empty, receives NAME.png.
 std::unique_ptr<platform::graphics::TSurface> PaintSvgMarkup(const String& Markup,

@@ -14,9 +14,8 @@
 namespace vyk::tests {
 namespace {
 
-struct TTextDocument : TSvgDocument {
-  explicit TTextDocument(const std::string& Html)
-      : TSvgDocument(Html, [](THtDocument& D) { D.CanvasClass = &THtCanvasGP::ClassInfo; }) {}
+struct TTextDocument : TGPSvgDocument {
+  using TGPSvgDocument::TGPSvgDocument;
   TSVGTextElement* Text(std::u16string_view Id) const { return dynamic_cast<TSVGTextElement*>(ById(Id)); }
 };
 

@@ -15,9 +15,8 @@
 namespace vyk::tests {
 namespace {
 
-struct TUseDocument : TSvgDocument {
-  explicit TUseDocument(const std::string& Html)
-      : TSvgDocument(Html, [](THtDocument& D) { D.CanvasClass = &THtCanvasGP::ClassInfo; }) {}
+struct TUseDocument : TGPSvgDocument {
+  using TGPSvgDocument::TGPSvgDocument;
   TSVGUseElement* Use(std::u16string_view Id) const { return dynamic_cast<TSVGUseElement*>(ById(Id)); }
 };
 
