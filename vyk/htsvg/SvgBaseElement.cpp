@@ -26,6 +26,7 @@ HT_NODE_CLASS_IMPL(TSVGGElement, TSVGBaseElement);
 HT_NODE_CLASS_IMPL(TSVGAElement, TSVGGElement);
 HT_NODE_CLASS_IMPL(TSVGDefsElement, TSVGBaseElement);
 HT_NODE_CLASS_IMPL(TSVGClipPathElement, TSVGBaseElement);
+HT_NODE_CLASS_IMPL(TSVGForeignObject, TElement);
 
 namespace {
 
@@ -63,7 +64,7 @@ void JoinWithAncestors(TElement* E) {
 // Every presentation attribute that becomes a declaration as it is written.
 constexpr std::u16string_view kDeclared[] = {
     u"display",      u"fill",         u"fill-opacity",     u"fill-rule",         u"font-size",
-    u"font-weight",  u"opacity",      u"stroke",           u"stroke-width",      u"stroke-opacity",
+    u"font-weight",  u"font-style",   u"opacity",      u"stroke",           u"stroke-width",      u"stroke-opacity",
     u"stop-color",   u"stop-opacity", u"stroke-dasharray", u"stroke-dashoffset", u"stroke-linejoin",
     u"stroke-linecap", u"shape-rendering", u"transform",   u"text-anchor"};
 
@@ -173,6 +174,9 @@ void TSVGBaseElement::NormalizeComputedStyle() {
   TElement::NormalizeComputedStyle();
   TSVGElementStyle* s = SvgStyle();
   s->ZIndex = 0;
+  // Any display but none renders an SVG element alike; block or table boxes would
+  // leave the SVG painting.
+  if (s->FDisplay != dsNone) s->FDisplay = dsInline;
   if (PCSSValue filter = s->Filter()) {
     // The reference text (normally "#" and the id) without its first character.
     const std::u16string_view ref = filter->Tokens.empty() ? std::u16string_view() : filter->Tokens[0].Name.view();
@@ -208,10 +212,14 @@ bool TSVGBaseElement::ApplyTransform(float CX, float CY) {
   return true;
 }
 
-TPointF TSVGBaseElement::GetTransformOrigin(float, float) {
+TPointF TSVGBaseElement::GetTransformOrigin(float, float) { return SvgTransformOrigin(this); }
+
+// The origin's keywords name edges and the middle of the outer rectangle; percentages
+// refer to its rounded size.
+TPointF SvgTransformOrigin(TElement* E) {
   TTransform t;
-  BaseStyle()->GetTransform(t, true);
-  const TRectF& r = OuterRect;
+  E->BaseStyle()->GetTransform(t, true);
+  const TRectF& r = E->OuterRect;
   const auto axis = [](TMeasure& M, float Start, float End, TMeasureFlag Low, TMeasureFlag High) -> float {
     if (M.Flags.Contains(Low)) return Start;
     if (M.Flags.Contains(High)) return End;
@@ -286,7 +294,84 @@ void TSVGGElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   if (transformed) RestoreTransform();
 }
 
+void TSVGGElement::DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) {
+  if (SvgStyle()->Visibility == cvHidden) return;
+  TElement::DrawInnerElements(Flow, DI);
+}
+
+bool TSVGGElement::ContainsPoint(float X, float Y, float, float, bool SelfOnly, bool Outside) {
+  if (SelfOnly || !Count()) return false;
+  // Children map the point through their own transforms.
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (Is(ChildNodes(i), TSVGBaseElement::ClassInfo) &&
+        static_cast<TSVGBaseElement*>(ChildNodes(i))->HitTest(X, Y, SelfOnly, Outside))
+      return true;
+  return false;
+}
+
+// --- defs
+
+bool TSVGDefsElement::CalcStyle(TCSSStyleSheet* Sheet) {
+  bool result = false;
+  if (HasFlag(efSelfStyleProcessed)) {
+    SetFlag(efStyleCalculated, true);
+  } else {
+    const bool before = HasFlag(efStyleCalculated);
+    result = TSVGBaseElement::CalcStyle(Sheet);
+    if (!before) FCascadeNone = BaseStyle()->Display() == dsNone;
+  }
+  BaseStyle()->FDisplay = dsNone;
+  return result;
+}
+
+// --- foreignObject
+
+void TSVGForeignObject::FindContainer() {
+  TStyledHTMLNode* old = Container;
+  TStyledHTMLNode* found = nullptr;
+  for (THtNode* p = Parent(); p && !found; p = p->Parent())
+    if (Is(p, TSVGElement::ClassInfo)) found = static_cast<TStyledHTMLNode*>(p);
+  Container = found ? found : static_cast<TStyledHTMLNode*>(Document);
+  if (Container != old) UpdateFontSize();
+}
+
+void TSVGForeignObject::ParseAttribute(std::u16string_view Name, std::u16string_view Value) {
+  TElement::ParseAttribute(Name, Value);
+  if (Name == u"display" || Name == u"font-size" || Name == u"opacity" || Name == u"transform" ||
+      Name == u"text-anchor")
+    AddVirtualCSS2(String(Name), String(Value));
+  else if (Name == u"font-family") AddVirtualCSS2(String(Name), u"'" + String(Value) + u"'");
+  else if (Name == u"visibility") AddVirtualCSS2(String(Name), SvgVisibilityAttr(Value));
+  else if (Name == u"x") AddVirtualCSS2(u"left", String(Value));
+  else if (Name == u"y") AddVirtualCSS2(u"top", String(Value));
+}
+
+TPointF TSVGForeignObject::GetTransformOrigin(float, float) { return SvgTransformOrigin(this); }
+
+void TSVGForeignObject::DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) {
+  // The svg root has set up the user space already.
+  THtDrawInfo di = DI;
+  di.CX = di.CY = 0;
+  TElement::DrawInnerElements(Flow, di);
+}
+
+bool TSVGForeignObject::CalcStyle(TCSSStyleSheet* Sheet) {
+  const bool result = TElement::CalcStyle(Sheet);
+  if (TBaseElementStyle* s = BaseStyle()) {
+    s->FPosition = epAbsolute;
+    s->ZIndex = 0;
+  }
+  return result;
+}
+
 // --- shared functions
+
+TPointF SvgUnmapped(TElement* E, float X, float Y) {
+  if (E->M.Flags == mfIdentity) return {X, Y};
+  THtMatrixData inverse = E->M;
+  if (!inverse.Inverse()) return {X, Y};
+  return inverse.TransformPoint(TPointF{X, Y});
+}
 
 void ViewportSize(THtNode* Element, float& W, float& H) {
   W = H = -1;

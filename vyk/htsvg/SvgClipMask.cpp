@@ -9,7 +9,9 @@
 #include "vyk/htsvg/SVGElementStyle.h"
 #include "vyk/htsvg/SvgAttrValues.h"
 #include "vyk/htsvg/SvgIdLookup.h"
+#include "vyk/htsvg/SvgImageLine.h"
 #include "vyk/htsvg/SvgMasks.h"
+#include "vyk/htsvg/SvgUse.h"
 #include "vyk/htsvg/SvgPathGeometry.h"
 #include "vyk/htsvg/SvgShapes.h"
 #include "vyk/htutils/StringUtils.h"
@@ -146,20 +148,30 @@ bool IsSwitchLike(THtNode* Node) {
          Node->HasAttribute(u"requiredextensions");
 }
 
+// A defs element hides by what its cascade said: it always computes display none itself.
+bool CascadeNone(THtNode* N) {
+  return Is(N, TSVGDefsElement::ClassInfo) ? static_cast<TSVGDefsElement*>(N)->FCascadeNone : ComputedNone(N);
+}
+
 bool MaskHidden(THtNode* Mask) {
-  if (DeclaredValue(Mask, u"display") == u"none" || ComputedNone(Mask)) return true;
+  if (DeclaredValue(Mask, u"display") == u"none" || (Is(Mask, TSVGDefsElement::ClassInfo) && CascadeNone(Mask)))
+    return true;
   THtNode* q = Mask;
-  for (int32_t steps = 0; q && steps < kMaxAncestorSteps; ++steps, q = q->Parent()) {
+  for (int32_t steps = 0; q && steps < kMaxAncestorSteps; ++steps) {
     if (IsSwitchLike(q)) return true;
     const String visibility = DeclaredValue(q, u"visibility");
     if (visibility == u"hidden" || visibility == u"collapse") return true;
-    if (q == Mask) continue;
-    const bool declaredNone = DeclaredValue(q, u"display") == u"none";
-    if (!Is(q, TSVGBaseElement::ClassInfo)) {
-      if (declaredNone || ComputedNone(q)) return true;
-    } else if (!SvgSameText(q->Tag(), u"g") && (declaredNone || ComputedNone(q))) {
-      return true;
+    if (q != Mask) {
+      const bool declaredNone = DeclaredValue(q, u"display") == u"none";
+      if (!Is(q, TSVGBaseElement::ClassInfo)) {
+        if (declaredNone || ComputedNone(q)) return true;
+      } else if (!SvgSameText(q->Tag(), u"g") && (declaredNone || CascadeNone(q))) {
+        return true;
+      }
     }
+    // Inside a use's copy the walk goes on at the copied target.
+    THtNode* copied = Is(q, TSVGUseElement::ClassInfo) ? static_cast<TSVGUseElement*>(q)->CopiedTarget : nullptr;
+    q = copied ? copied : q->Parent();
   }
   return false;
 }
@@ -211,9 +223,9 @@ bool TSVGBaseElement::ApplyMask() {
   const String ax = mask->GetAttribute(u"x"), ay = mask->GetAttribute(u"y");
   const String aw = mask->GetAttribute(u"width"), ah = mask->GetAttribute(u"height");
   const bool given = !Blank(ax) || !Blank(ay) || !Blank(aw) || !Blank(ah);
-  // Images size their box once the image element exists; until then only shapes have one.
+  const bool image = Is(this, TSVGImageElement::ClassInfo);
   const bool hasBox = Is(this, TSVGRectElement::ClassInfo) || Is(this, TSVGEllipseElement::ClassInfo) ||
-                      Is(this, TSVGPathElement::ClassInfo);
+                      Is(this, TSVGPathElement::ClassInfo) || image;
   // Without attributes a shape still takes the default region, -10 % to 110 % of its box;
   // other elements have no box to take it from.
   const bool hasRegion = given || hasBox;
@@ -229,7 +241,17 @@ bool TSVGBaseElement::ApplyMask() {
       region = {x, y, x + std::max(w, 0.f), y + std::max(h, 0.f)};
     } else {
       if (!hasBox) return false;
-      const TRectF b = OuterRect;
+      TRectF b = OuterRect;
+      if (image) {
+        // An image's box is its picture's size, known only when both sides are given.
+        TMeasure iw, ih;
+        BaseStyle()->Width(iw);
+        BaseStyle()->Height(ih);
+        if (iw.GetAuto() || ih.GetAuto()) return false;
+        auto* picture = static_cast<TSVGImageElement*>(this);
+        picture->SizeFromImage();
+        b = {OuterRect.Left, OuterRect.Top, OuterRect.Left + picture->ContentWidth, OuterRect.Top + picture->ContentHeight};
+      }
       if (!MaskLength(ax, true, -0.1f, 1, x) || !MaskLength(ay, true, -0.1f, 1, y) ||
           !MaskLength(aw, true, 1.2f, 1, w) || !MaskLength(ah, true, 1.2f, 1, h))
         return false;

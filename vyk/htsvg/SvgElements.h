@@ -128,6 +128,9 @@ class TSVGGElement : public TSVGBaseElement {
  public:
   bool IsReplacedElement() override { return false; }
   void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
+  void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) override;
+  // The later of overlapping children wins.
+  bool ContainsPoint(float X, float Y, float DX, float DY, bool SelfOnly, bool Outside) override;
 };
 
 class TSVGAElement : public TSVGGElement {
@@ -139,14 +142,35 @@ class TSVGDefsElement : public TSVGBaseElement {
   HT_NODE_CLASS(TSVGDefsElement)
 
  public:
+  // The cascade itself gave the element display none on its first style computation.
+  bool FCascadeNone = false;
+
   void Draw(TFlow*, const THtDrawInfo&) override {}
+  void DrawInline(TFlow*, const THtDrawInfo&) override {}
+  // Display none whatever the style says: nothing inside is laid out or painted in place.
+  bool CalcStyle(TCSSStyleSheet* Sheet) override;
 };
 
+// Its content is reached only through the geometry it adds to clip paths.
 class TSVGClipPathElement : public TSVGBaseElement {
   HT_NODE_CLASS(TSVGClipPathElement)
 
  public:
   void Draw(TFlow*, const THtDrawInfo&) override {}
+  void DrawInline(TFlow*, const THtDrawInfo&) override {}
+  void CalcBoxes(TFlow*) override {}
+};
+
+// An island of HTML in SVG user space, positioned absolutely inside its svg root.
+class TSVGForeignObject : public TElement {
+  HT_NODE_CLASS(TSVGForeignObject)
+
+ public:
+  void FindContainer() override;
+  void ParseAttribute(std::u16string_view Name, std::u16string_view Value) override;
+  TPointF GetTransformOrigin(float CX, float CY) override;
+  void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) override;
+  bool CalcStyle(TCSSStyleSheet* Sheet) override;
 };
 
 class TSVGElement : public TElement {
@@ -174,6 +198,8 @@ class TSVGElement : public TElement {
   int32_t OutermostState = 0;
   bool CapReported = false;
   bool NaturalSizeDone = false;
+  // Elements that use copies have added to this fragment (the outermost root's count).
+  int32_t UseCopiedElements = 0;
 
   TSVGElementStyle* SvgStyle() const;
 
@@ -253,6 +279,14 @@ bool SvgClipInBoundingBoxUnits();
 // Move, three lines and close, corner by corner: a back end's own rectangle may be
 // snapped to its pixel grid.
 void SvgAddRectanglePath(THtPath& Path, const TRectF& R);
+// The style text declares Name (a name followed by ":", at the start or after a blank or ";").
+bool StyleTextDeclares(std::u16string_view Text, std::u16string_view Name);
+// E's fill is the default black, not declared by the element itself.
+bool FillIsDefaultBlack(THtNode* E, TSVGElementStyle* S);
+// The point in E's own space, mapped back through its transform when that can be inverted.
+TPointF SvgUnmapped(TElement* E, float X, float Y);
+// E's transform origin on its outer rectangle.
+TPointF SvgTransformOrigin(TElement* E);
 // NearlyEqual of the SVG code: within 1e-4, or 1e-4 of the smaller magnitude.
 bool SvgNearlyEqual(double A, double B);
 

@@ -10,6 +10,7 @@
 #include "vyk/htsvg/SvgMasks.h"
 #include "vyk/htsvg/SvgPathGeometry.h"
 #include "vyk/htsvg/SvgShapes.h"
+#include "vyk/htsvg/SvgUse.h"
 #include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
@@ -83,6 +84,29 @@ bool Follows(std::u16string_view T, size_t& P, std::u16string_view What) {
 
 // --- the content walk
 
+// A use of one plain shape adds that shape where the use places it.
+bool AddMaskUse(TSVGUseElement* Use, THtPath* ClipPath, const THtMatrixData& Matrix, TSvgMaskScan& Scan) {
+  Use->ResolveHref();
+  TSVGBaseElement* t = Use->Target;
+  if (!t || Use->Busy || Use->Recursive || Use->TargetSvg || !IsShape(t)) return false;
+  TSVGElementStyle* ts = t->SvgStyle();
+  TSVGElementStyle* us = Use->SvgStyle();
+  if (!ts || !t->FClipPathId.empty() || !t->FMaskId.empty() || ts->Opacity() < 1 || HasVisibleStroke(us)) return false;
+  if (ts->Display() == dsNone || AttrHidden(t)) return true;
+  if (us->X.FMUnit == muPercent || us->Y.FMUnit == muPercent || StrokeIsUrl(Use, nullptr) || StrokeIsUrl(t, t) ||
+      FillIsCurrentColor(Use, nullptr) || FillIsCurrentColor(t, t))
+    return false;
+  THtMatrixData m = Matrix;
+  if (us->HasTransform() && Use->M.Flags != mfIdentity) m.Multiply(Use->M);
+  if (!us->X.GetAuto() || !us->Y.GetAuto()) {
+    THtMatrixData shift;
+    shift.Reset();
+    shift.Translate(us->X.PxF(), us->Y.PxF());
+    m.Multiply(shift);
+  }
+  return AddMaskShape(t, ts->PropertySet.Contains(cspFill) ? ts : us, us, ClipPath, m, Scan);
+}
+
 bool CollectMaskContent(THtNode* Node, THtPath* ClipPath, const THtMatrixData& Matrix, TSvgMaskScan& Scan,
                         int32_t Depth) {
   if (Depth > kSvgMaskDepth) return false;
@@ -100,8 +124,9 @@ bool CollectMaskContent(THtNode* Node, THtPath* ClipPath, const THtMatrixData& M
       return false;
     }
     const bool group = Is(e, TSVGGElement::ClassInfo);
+    const bool use = Is(e, TSVGUseElement::ClassInfo);
     if (!e->FClipPathId.empty() || !e->FMaskId.empty() || !e->FFilterId.empty() || s->Opacity() < 1 ||
-        (group && !PlainGeometry(e)))
+        ((group || use) && !PlainGeometry(e)))
       return false;
     if (group) {
       THtMatrixData m = Matrix;
@@ -110,8 +135,10 @@ bool CollectMaskContent(THtNode* Node, THtPath* ClipPath, const THtMatrixData& M
     } else if (IsShape(e)) {
       if (StrokeIsUrl(e, nullptr) || FillIsCurrentColor(e, nullptr)) return false;
       if (!AddMaskShape(e, s, nullptr, ClipPath, Matrix, Scan)) return false;
+    } else if (use) {
+      if (!AddMaskUse(static_cast<TSVGUseElement*>(e), ClipPath, Matrix, Scan)) return false;
     } else {
-      // Text, images, nested svg and use references are not reduced to clips.
+      // Text, images and nested svg are not reduced to clips.
       return false;
     }
   }

@@ -5,7 +5,10 @@
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htsvg/SvgElements.h"
 #include "vyk/htsvg/SvgIdLookup.h"
+#include "vyk/htsvg/SvgImageLine.h"
 #include "vyk/htsvg/SvgShapes.h"
+#include "vyk/htsvg/SvgText.h"
+#include "vyk/htsvg/SvgUse.h"
 
 namespace vyk {
 
@@ -31,6 +34,20 @@ void SetClipPath(THtNode* Element, const String& Id) {
   }
 }
 
+bool HoldsUseInstance(const THtNode* Node) {
+  return Node && Node->ClassType()->InheritsFrom(&TSVGUseElement::ClassInfo) &&
+         static_cast<const TSVGUseElement*>(Node)->CopiedTarget;
+}
+
+bool IsImage(const THtNode* Node) { return Node && Node->ClassType()->InheritsFrom(&TSVGImageElement::ClassInfo); }
+
+THtImage* ImagePicture(THtNode* Node, bool Load) {
+  if (!IsImage(Node)) return nullptr;
+  auto* image = static_cast<TSVGImageElement*>(Node);
+  if (!image->HI && Load) image->LoadImage();
+  return image->HI;
+}
+
 struct TTagClass {
   std::u16string_view Tag;
   THtNodeClass Class;
@@ -41,22 +58,29 @@ struct TTagClass {
 void InitializeSvg() {
   if (gSvgModuleRefs-- != 0) return;
   RegisterSVGCSSProperties();
-  // Text, use, image and foreignObject register their own classes once they are
-  // built; until then their tags stay with the table's default class.
   const TTagClass classes[] = {
       {u"svg", &TSVGElement::ClassInfo},
       {u"g", &TSVGGElement::ClassInfo},
       {u"switch", &TSVGGElement::ClassInfo},
+      {u"rect", &TSVGRectElement::ClassInfo},
+      {u"line", &TSVGLineElement::ClassInfo},
+      {u"path", &TSVGPathElement::ClassInfo},
+      {u"polygon", &TSVGPolyLineElement::ClassInfo},
+      {u"polyline", &TSVGPolyLineElement::ClassInfo},
+      {u"ellipse", &TSVGEllipseElement::ClassInfo},
+      {u"circle", &TSVGCircleElement::ClassInfo},
+      {u"text", &TSVGTextElement::ClassInfo},
+      {u"tspan", &TSVGTextElement::ClassInfo},
+      {u"image", &TSVGImageElement::ClassInfo},
       {u"radialelement", &TSVGBaseElement::ClassInfo},
       {u"stop", &TSVGBaseElement::ClassInfo},
+      {u"use", &TSVGUseElement::ClassInfo},
+      {u"foreignobject", &TSVGForeignObject::ClassInfo},
       {u"radialgradient", &TSVGDefsElement::ClassInfo},
       {u"lineargradient", &TSVGDefsElement::ClassInfo},
       {u"defs", &TSVGDefsElement::ClassInfo},
       {u"clippath", &TSVGClipPathElement::ClassInfo},
-      {u"rect", &TSVGRectElement::ClassInfo},
-      {u"ellipse", &TSVGEllipseElement::ClassInfo},
-      {u"circle", &TSVGCircleElement::ClassInfo},
-      {u"path", &TSVGPathElement::ClassInfo},
+      {u"symbol", &TSVGSymbolElement::ClassInfo},
   };
   for (const TTagClass& c : classes) RegisterElementClass(c.Tag, c.Class);
   SvgIdCacheInitialize();
@@ -64,6 +88,9 @@ void InitializeSvg() {
   SvgElementHooks.RootIdMemo = RootMemo;
   SvgElementHooks.FindGradientById = FindGradientById;
   SvgElementHooks.SetClipPathId = SetClipPath;
+  SvgElementHooks.HoldsUseInstance = HoldsUseInstance;
+  SvgElementHooks.IsImageElement = IsImage;
+  SvgElementHooks.ImagePicture = ImagePicture;
 }
 
 void FinalizeSvg() {

@@ -74,10 +74,14 @@ THtBrush* TSVGBaseElement::PaintServerBrush(float OpacityKey, const TRectF& Rect
   return brush;
 }
 
+// Strokes thinner than this (in user units) are not drawn.
+constexpr float kSvgThinnestStroke = 1e-4f;
+
 THtPen* TSVGBaseElement::StrokePen(float Opacity) {
   TSVGElementStyle* s = SvgStyle();
   THtCanvas* c = Canvas();
-  if (!c || NoPaint(s->Stroke)) return nullptr;
+  // A stroke with no width covers nothing; the canvas would draw a hairline for it.
+  if (!c || NoPaint(s->Stroke) || !(s->FStrokeWidth >= kSvgThinnestStroke)) return nullptr;
   const uint32_t color = HtApplyOpacity(s->Stroke, s->FStrokeOpacity * Clamp01(Opacity));
   if (!(color >> 24)) return nullptr;
   THtPen* pen = c->GetPen(color, 1);

@@ -14,6 +14,7 @@
 #include "vyk/htsvg/SVGElementStyle.h"
 #include "vyk/htsvg/SvgAttrValues.h"
 #include "vyk/htsvg/SvgElements.h"
+#include "vyk/htsvg/SvgUse.h"
 #include "vyk/htsvg/SvgPaintServers.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -41,6 +42,8 @@ void ReadViewBox(std::u16string_view Text, double (&V)[4]) {
 
 int32_t Round(double X) { return int32_t(std::lround(X)); }
 
+}  // namespace
+
 // A name of the style text followed by ":", at the start or after a blank or ";".
 bool StyleTextDeclares(std::u16string_view Text, std::u16string_view Name) {
   const String lower = SvgLowerAscii(String(Text));
@@ -61,8 +64,6 @@ bool FillIsDefaultBlack(THtNode* E, TSVGElementStyle* S) {
   const String declared = DeclaredValue(E, u"fill");
   return declared.empty() || declared == u"black";
 }
-
-}  // namespace
 
 TSVGElement::TSVGElement() : TElement(TElementStyleMode::Parent) { CreateStyle(); }
 
@@ -451,6 +452,7 @@ void TSVGElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
     LayoutChildren(Flow);
   }
   if (Nested) PlaceNested();
+  if (!Nested) SvgResetUseBudget();
   const double saved = SvgThreadPatternTiles();
   SetSvgThreadPatternTiles(0);
   try {

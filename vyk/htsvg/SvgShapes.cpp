@@ -44,14 +44,6 @@ bool StrokeRepaintsFill(const THtBrush* Brush, const THtPen& Pen) {
   return SameSolidStroke(Brush, Pen) && Pen.Width() <= 0;
 }
 
-// The point mapped into the element's own space when its transform can be inverted.
-TPointF Unmapped(TElement* E, float X, float Y) {
-  if (E->M.Flags == mfIdentity) return {X, Y};
-  THtMatrixData inverse = E->M;
-  if (!inverse.Inverse()) return {X, Y};
-  return inverse.TransformPoint(TPointF{X, Y});
-}
-
 TRectF Grown(const TRectF& R, float D) { return {R.Left - D, R.Top - D, R.Right + D, R.Bottom + D}; }
 TRectF Shifted(const TRectF& R, float DX, float DY) { return {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY}; }
 float Wd(const TRectF& R) { return R.Right - R.Left; }
@@ -136,7 +128,7 @@ void TSVGRectElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) {
 
 bool TSVGRectElement::ContainsPoint(float X, float Y, float, float, bool, bool Outside) {
   if (Outside || DisplayNone(this)) return false;
-  const TPointF p = Unmapped(this, X, Y);
+  const TPointF p = SvgUnmapped(this, X, Y);
   const float stroke = SvgStyle()->FStrokeWidth;
   TRectF r = OuterRect;
   const bool stroked = StrokeVisible();
@@ -205,7 +197,9 @@ void TSVGEllipseElement::BoxForUse() {
 void TSVGEllipseElement::AddToPath(THtPath* Path) {
   TSVGElementStyle* s = SvgStyle();
   if (SvgClipInBoundingBoxUnits()) {
-    // The raw centre and the last computed radii, as the ellipse's box.
+    // The raw centre and the last computed radii, as the ellipse's box; a clip path
+    // lays nothing out, so its ellipses compute their radii here.
+    if (!FBoxesDone) CalcBoxes(nullptr);
     Path->AddEllipse(s->X.PxF() - FRX, s->Y.PxF() - FRY, 2 * FRX, 2 * FRY);
     return;
   }
@@ -358,7 +352,7 @@ bool TSVGPathElement::ContainsPoint(float X, float Y, float, float, bool, bool O
   if (Outside || DisplayNone(this)) return false;
   FLastHitX = X;
   FLastHitY = Y;
-  const TPointF p = Unmapped(this, X, Y);
+  const TPointF p = SvgUnmapped(this, X, Y);
   EnsurePath();
   bool result = false;
   const THtCanvasClass cls = Document ? Document->GetCanvasClass() : &THtCanvas::ClassInfo;

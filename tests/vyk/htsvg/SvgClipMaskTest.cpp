@@ -9,6 +9,7 @@
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htsvg/SvgMasks.h"
 #include "vyk/htsvg/SvgShapes.h"
+#include "vyk/htsvg/SvgUse.h"
 
 namespace vyk::tests {
 namespace {
@@ -139,8 +140,55 @@ TEST(SvgMask, WhatConverts) {
       {"<mask id=m maskUnits=userSpaceOnUse x=0 y=0 width='50%' height='1e8'><rect width=30 height=30 fill=white>"
        "</rect></mask>",
        false},
+      // A use of one plain shape adds it where the use puts it.
+      {"<rect id=r width=30 height=30></rect><mask id=m><use href=#r fill=white></use></mask>", true},
+      {"<rect id=r width=30 height=30 fill=white></rect><mask id=m><use href=#r x=5 y=5></use></mask>", true},
+      {"<rect id=r width=30 height=30></rect><mask id=m><use href=#r></use></mask>", false},
+      {"<rect id=r width=30 height=30 stroke=red></rect><mask id=m><use href=#r fill=white></use></mask>", false},
+      {"<rect id=r width=30 height=30></rect><mask id=m><use href=#r fill=white stroke=red></use></mask>", false},
+      {"<rect id=r width=30 height=30></rect><mask id=m><use href=#r fill=white x='10%'></use></mask>", false},
+      {"<rect id=r width=30 height=30 opacity=0.5></rect><mask id=m><use href=#r fill=white></use></mask>", false},
+      {"<g id=r><rect width=30 height=30></rect></g><mask id=m><use href=#r fill=white></use></mask>", false},
+      {"<text id=r>a</text><mask id=m><use href=#r fill=white></use></mask>", false},
+      {"<mask id=m><use href=#missing fill=white></use></mask>", false},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskApplies(c.Defs), c.Applies) << c.Defs;
+}
+
+TEST(SvgMask, UseInTheMaskPlacesItsShape) {
+  auto s = Draw("<svg width=120 height=120><defs><rect id=r width=30 height=30></rect></defs>"
+                "<mask id=m><use href=#r x=40 y=40 fill=white></use></mask>"
+                "<rect width=120 height=120 fill=blue mask='url(#m)'></rect></svg>");
+  EXPECT_TRUE(Painted(*s, 50, 50));
+  EXPECT_FALSE(Painted(*s, 20, 20));
+  EXPECT_FALSE(Painted(*s, 80, 80));
+}
+
+// An image's mask region comes from its picture's box, known when both sides are given.
+TEST(SvgMask, ImageRegionNeedsBothSides) {
+  const std::string defs = "<mask id=m><rect width=200 height=200 fill=white></rect></mask>";
+  const std::string png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC";
+  EXPECT_TRUE(MaskApplies(defs, "<image id=t x=10 y=10 width=40 height=20 mask='url(#m)' href='" + png + "'></image>"));
+  EXPECT_FALSE(MaskApplies(defs, "<image id=t x=10 y=10 width=40 mask='url(#m)' href='" + png + "'></image>"));
+}
+
+// The walk up from a mask copied by a use goes on at the copied target.
+TEST(SvgMask, HiddenThroughTheCopiedTarget) {
+  for (const auto& [wrap, hidden] : {std::pair{"switch", true}, std::pair{"g", false}}) {
+    const std::string w = wrap;
+    TGPDocument d("<svg><" + w + "><g id=a><mask id=m><rect width=9 height=9 fill=white></rect></mask></g></" + w +
+                  "></svg><svg id=second><use id=u href=#a></use></svg>");
+    auto* second = static_cast<TSVGElement*>(d.ById(u"second"));
+    second->EnsureChildBoxes(nullptr);
+    auto* use = dynamic_cast<TSVGUseElement*>(d.ById(u"u"));
+    ASSERT_NE(use, nullptr);
+    ASSERT_NE(use->CopiedTarget, nullptr) << wrap;
+    THtNode* copied = nullptr;
+    for (THtNode* n = use; n && !copied; n = n->NextNode())
+      if (n->GetAttribute(u"id") == u"m" && n != d.ById(u"m")) copied = n;
+    ASSERT_NE(copied, nullptr) << wrap;
+    EXPECT_EQ(MaskHidden(copied), hidden) << wrap;
+  }
 }
 
 TEST(SvgMask, NestingDepth) {

@@ -32,23 +32,9 @@ std::unique_ptr<TSurface> Paint(const std::string& Name) {
   std::ifstream in(Fixture(Name + ".svg"));
   std::stringstream text;
   text << in.rdbuf();
-  TTestDocument doc(String(platform::Utf8ToString(text.str())));
-  auto* root = static_cast<TSVGElement*>(doc.ByTag(u"svg"));
-  if (!root) return nullptr;
-  root->ApplyNaturalSize();
-  const int32_t w = int32_t(root->OuterRect.Right), h = int32_t(root->OuterRect.Bottom);
-  ::tests::TGPScene scene(w, h);
-  scene.Canvas.Clear(0xFFFFFFFF);
-  doc.Doc->Surface = &scene.Canvas;
-  THtDrawInfo di;
-  di.ZIndex = root->BaseStyle()->ZIndex;
-  root->Draw(nullptr, di);
-  doc.Doc->Surface = nullptr;
-  scene.End();
   // TESSIVO_SVG_PICTURES=folder: our pictures are written there to be looked at.
-  if (const char* dir = std::getenv("TESSIVO_SVG_PICTURES"))
-    scene.Surface.WritePng((std::filesystem::path(dir) / (Name + ".png")).string());
-  return scene.Surface.Copy();
+  const char* dir = std::getenv("TESSIVO_SVG_PICTURES");
+  return PaintSvgMarkup(String(platform::Utf8ToString(text.str())), {}, dir ? dir : "", Name);
 }
 
 // Pixels of the drawing that no reference pixel within one pixel matches. The raster
@@ -83,6 +69,9 @@ struct TFixture {
   const char* Name;
   // Clip outlines that are curved or slanted: edge pixels may differ (see above).
   bool ClipEdges;
+  // Glyphs: the two font rasterisers hint and shade edges differently, so the share of
+  // pixels beyond the tolerance may be larger (the positions still have to agree).
+  double Share = kOutlierShare;
 };
 
 class SvgPicture : public testing::TestWithParam<TFixture> {};
@@ -95,7 +84,7 @@ TEST_P(SvgPicture, AgreesWithTheIndependentRenderer) {
   ASSERT_NE(reference, nullptr);
   const int64_t outliers = GetParam().ClipEdges ? OutliersBeyondEdges(*drawn, *reference, kChannelTolerance)
                                                 : ::tests::Outliers(*drawn, *reference, kChannelTolerance);
-  EXPECT_LE(outliers, static_cast<int64_t>(kOutlierShare * reference->Width() * reference->Height()))
+  EXPECT_LE(outliers, static_cast<int64_t>(GetParam().Share * reference->Width() * reference->Height()))
       << name << ": " << outliers << " of " << reference->Width() * reference->Height() << " pixels differ";
 }
 
@@ -105,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SvgPicture,
                                          TFixture{"viewbox-slice", false}, TFixture{"viewbox-none", false},
                                          TFixture{"viewbox-sized", false}, TFixture{"nested", false},
                                          TFixture{"shapes", false}, TFixture{"paths", false},
-                                         TFixture{"clip-paths", true}, TFixture{"masks", true}),
+                                         TFixture{"clip-paths", true}, TFixture{"masks", true},
+                                         TFixture{"use-symbol", false}, TFixture{"lines", false},
+                                         TFixture{"image", false}, TFixture{"text", true, 0.02}),
                          [](const testing::TestParamInfo<TFixture>& Info) {
                            std::string n = Info.param.Name;
                            for (char& c : n)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/graphics/Surface.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/Canvas.h"
@@ -90,6 +91,17 @@ struct TSvgDocument : TTestDocument {
   TSVGBaseElement* Base(std::u16string_view Id) const { return dynamic_cast<TSVGBaseElement*>(ById(Id)); }
   TSVGElement* Root = nullptr;
 };
+
+// The same on the raster canvas class, so that paths are of its path class.
+struct TGPSvgDocument : TSvgDocument {
+  explicit TGPSvgDocument(const std::string& Html);
+};
+
+// The first svg root of a document made of Markup, drawn at its natural size on a white
+// raster canvas; nil without an svg root. Dir, when not empty, receives NAME.png.
+std::unique_ptr<platform::graphics::TSurface> PaintSvgMarkup(const String& Markup,
+                                                             const std::function<void(THtDocument&)>& Setup = {},
+                                                             const std::string& Dir = {}, const std::string& Name = {});
 
 }  // namespace tests
 }  // namespace vyk
