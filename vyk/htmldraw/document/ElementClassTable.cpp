@@ -17,6 +17,7 @@
 #include "vyk/htmldraw/table/TableRow.h"
 #include "vyk/htmldraw/text/BidiResolve.h"
 #include "vyk/htmldraw/text/BlockLines.h"
+#include "vyk/htmldraw/text/FlexMemo.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBreaker.h"
 #include "vyk/htmldraw/text/LineBuilder.h"
@@ -125,6 +126,8 @@ void InitializeHtmlDraw() {
   LineBuilderSeams().PlaceBlockLine = PlaceBlockLine;
   InstallLineFloats();
   InstallLinePaging();
+  // Flex containers lay their items out in flex lines, through the flex memo.
+  InstallFlexLayout();
   // Lines meet the document's footnote areas and wrap pins while paging.
   LineMetricsSeams().AddFootNote = [](THtDocument* Doc, TElement* E) { Doc->AddFootNote(E); };
   LineBreakerSeams().ForgetWrapPins = [](TElement* Owner) {
