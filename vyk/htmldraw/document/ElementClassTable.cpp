@@ -25,6 +25,7 @@
 #include "vyk/htmldraw/text/LineMetrics.h"
 #include "vyk/htmldraw/text/LinePaging.h"
 #include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htmldraw/text/TextPaint.h"
 #include "vyk/htmlpars/ElementClasses.h"
 
 namespace vyk {
@@ -128,6 +129,8 @@ void InitializeHtmlDraw() {
   InstallLinePaging();
   // Flex containers lay their items out in flex lines, through the flex memo.
   InstallFlexLayout();
+  // The run painter paints the search, selection and spell marks of text.
+  InstallTextPaint();
   // Lines meet the document's footnote areas and wrap pins while paging.
   LineMetricsSeams().AddFootNote = [](THtDocument* Doc, TElement* E) { Doc->AddFootNote(E); };
   LineBreakerSeams().ForgetWrapPins = [](TElement* Owner) {

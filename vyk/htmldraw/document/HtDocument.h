@@ -681,6 +681,9 @@ class THtDocument : public TElement {
   void SetFlexMemoFuse(int64_t Value) { FFlexMemoFuse = Value < 0 ? 0 : Value + 1; }
   // The visible characters of the recorded pages of the surface.
   int32_t SeenTextLength();
+  // Text painting: the background of matches of HighlightText; mouse selection allowed.
+  uint32_t HighlightTextColor = 0xFFFFEF80;
+  bool EnableSelection = true;
 
  private:
   // The fuse + 1; 0 while unset.
