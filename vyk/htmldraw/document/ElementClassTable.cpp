@@ -20,6 +20,7 @@
 #include "vyk/htmldraw/text/BidiResolve.h"
 #include "vyk/htmldraw/text/BlockLines.h"
 #include "vyk/htmldraw/text/Columns.h"
+#include "vyk/htmldraw/text/FlexMemo.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBreaker.h"
 #include "vyk/htmldraw/text/LineBuilder.h"
@@ -29,6 +30,7 @@
 #include "vyk/htmldraw/text/LinePaging.h"
 #include "vyk/htmldraw/text/TabStops.h"
 #include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htmldraw/text/TextPaint.h"
 #include "vyk/htmlpars/ElementClasses.h"
 
 namespace vyk {
@@ -151,6 +153,10 @@ void InitializeHtmlDraw() {
   InstallTabRuns();
   InstallLineClamp();
   InstallColumns();
+  // Flex containers lay their items out in flex lines, through the flex memo.
+  InstallFlexLayout();
+  // The run painter paints the search, selection and spell marks of text.
+  InstallTextPaint();
   // Lines meet the document's footnote areas and wrap pins while paging.
   LineMetricsSeams().AddFootNote = [](THtDocument* Doc, TElement* E) { Doc->AddFootNote(E); };
   LineBreakerSeams().ForgetWrapPins = [](TElement* Owner) {

@@ -671,7 +671,35 @@ class THtDocument : public TElement {
   static void HTMLtoPDFFile(const String& HTML, const String& FileName, THtCanvasClass ACanvasClass);
   static String HTMLtoText(const String& HTML);
 
+  // --- the flex memo, container stamps and unpaged fit attempts (text/FlexMemo.cpp)
+  // Grows by one at each container stamp.
+  int64_t ContentStamp = 0;
+  // Flex layouts asked through the memo, run, and answered from it in this layout run.
+  int64_t FlexMemoCalls = 0;
+  int64_t FlexLineRuns = 0;
+  int64_t FlexLineRunsSkipped = 0;
+  // Grows by one for each layout run.
+  int32_t LayoutGeneration = 0;
+  bool FlexMemoOn = false;
+  bool StampingOn = false;
+  int32_t UnpagedFitDepth = 0;
+  // Work units fit attempts spent since paging began.
+  int32_t FitWork = 0;
+  int32_t FlexFitTried = 0;
+  int32_t FlexFitKept = 0;
+  // After how many memo calls in one layout run the memo may answer; -1 when unset
+  // (200000 applies). A negative value unsets it.
+  int64_t FlexMemoFuse() const { return FFlexMemoFuse - 1; }
+  void SetFlexMemoFuse(int64_t Value) { FFlexMemoFuse = Value < 0 ? 0 : Value + 1; }
+  // The visible characters of the recorded pages of the surface.
+  int32_t SeenTextLength();
+  // Text painting: the background of matches of HighlightText; mouse selection allowed.
+  uint32_t HighlightTextColor = 0xFFFFEF80;
+  bool EnableSelection = true;
+
  private:
+  // The fuse + 1; 0 while unset.
+  int64_t FFlexMemoFuse = 0;
   void NormalizeTree();
   // Reads the declarations before the root; answers whether tags match case-sensitively.
   bool ReadPrologue(const String& HTML);

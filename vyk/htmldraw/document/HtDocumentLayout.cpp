@@ -114,6 +114,12 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
     CalcRects();
     Container = this;
     const TDocumentLayoutSeams& seams = DocumentLayoutSeams();
+    // Each run starts the flex memo afresh; both flags drop when it ends, also on a throw.
+    ++LayoutGeneration;
+    FlexMemoCalls = FlexLineRuns = FlexLineRunsSkipped = 0;
+    TFlagScope memoOn(FlexMemoOn), stamping(StampingOn);
+    FlexMemoOn = !Paged;
+    StampingOn = false;
     if (seams.LayoutTree) {
       seams.LayoutTree(this, FRootFlow.get());
     } else {

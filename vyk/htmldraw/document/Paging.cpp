@@ -84,6 +84,7 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   EnableAnimations = false;
   Media = cmPrint;
   FitInOnePage = AFitInOnePage;
+  FitWork = 0;
   Page = -1;
   ForcedPage = 0;
   FNextForcedPage = 0;

@@ -115,6 +115,8 @@ class TElement : public TStyledHTMLNode {
   THtMatrixData M;
   // The accumulated transform of the element and its transformed ancestors.
   std::unique_ptr<THtCustomMatrix> MJoint;
+  // The document's container stamp of the last change inside the element.
+  int64_t ContentStamp = 0;
 
   // --- typed views
   TElement* GetParent() const;

@@ -80,6 +80,17 @@ class TFlow : public TObject {
   TRectF ContentRect;
   int32_t CullSkippedPage = 0;
   int32_t RelPassPage = 0;
+  // The last flex layout's inputs and result, valid within one layout run.
+  float MemoInnerWidth = 0;
+  float MemoInnerHeight = 0;
+  TRectF MemoOuterRect;
+  float MemoContentBottom = 0;
+  uint32_t MemoSizeFlags = 0;
+  bool MemoMeasureOnly = false;
+  int64_t MemoStamp = 0;
+  int32_t MemoGeneration = 0;
+  bool MemoValid = false;
+  bool MemoResult = false;
 
   // Ready for a new box build: indent, widths and the chain start again.
   void Reset();

@@ -127,6 +127,58 @@ class TTextElement : public TElement {
   // the answer is the rest, or LB when it cannot be cut.
   THtLineBlock* SplitBlock(THtLineBlock* LB, float Offset);
 
+  // --- characters and points (CharPositions.cpp); indexes are 1-based, a caret
+  // position P stands before character P; points are document pixels
+  float TotalTextWidth();
+  // The last block starting at or before CharIndex (the first when it lies before it);
+  // nil without blocks. Its index, stepped back over hidden blocks; 0 without blocks.
+  THtLineBlock* CharBlock(int32_t CharIndex);
+  int32_t CharBlockIndex(int32_t CharIndex);
+  int32_t FirstVisibleChar();
+  int32_t LastVisibleChar();
+  THtLineBlock* LastRun();
+  THtLineBlock* LastVisibleRun();
+  // Counts and text of the shown blocks.
+  int32_t VisibleLength();
+  String VisibleText();
+  // Between character indexes and positions among the shown characters.
+  int32_t VisibleCharIndex(int32_t ACharIndex);
+  int32_t CharIndexFromVisible(int32_t AVisible);
+  int32_t CharIndex(int32_t AVisibleIndex);
+  // A block's rectangle in document pixels.
+  TRectF RealRect(const THtLineBlock* LB);
+  // The caret before a character, at the top of its line; with AfterPrevious a caret at
+  // the start of a block belongs to the end of the block before.
+  TPointF CharPoint(int32_t CharIndex, bool AfterPrevious);
+  // The caret position in LB nearest to a document point; never inside a surrogate pair.
+  int32_t NearestSpace(float X, float Y, THtLineBlock* LB);
+  // The character at a point of the flow; 0 when no line holds it.
+  int32_t CharAtPoint(int32_t X, int32_t Y);
+  // The rectangle of the element's line Line (counted from its first line) in its flow;
+  // empty when it has no such line. The line of a point, -1 when none.
+  TRectF LineRect(int32_t Line);
+  int32_t LineAt(int32_t X, int32_t Y);
+
+  // --- painting (TextPaint.cpp)
+  void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
+  void DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI) override;
+  // One block into the document rectangle R, with its highlights and marks.
+  void DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtDrawInfo& DI);
+  void DrawSearchHighlight(THtLineBlock* LB, const TRectF& R, TFlow* Flow);
+  void DrawHighlight(THtLineBlock* LB, TFlow* Flow, const TRectF& R);
+  void DrawSpellMark(THtLineBlock* LB, const TRectF& R, float Height);
+
+  // --- selection and words (TextSelection.cpp)
+  // GetSelectionRange while the document's selection is on and has both ends.
+  void UpdatePositions();
+  // The selected characters as plain text.
+  String SelectedText();
+  void SelectWordAt(int32_t CharPos);
+  String GetWordAt(int32_t CharPos);
+  void ReplaceWordAt(int32_t CharPos, const String& NewWord);
+  void IgnoreWordAt(int32_t) {}
+  void SelectPara();
+
  private:
   // The text colours from the style, or the default colour only.
   void TakeStyleColors();

@@ -1,0 +1,302 @@
+#include "vyk/htmldraw/text/FlexMemo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "vyk/htcanvas/Canvas.h"
+#include "vyk/htcanvas/MetaCanvas.h"
+#include "vyk/htcanvas/MetaList.h"
+#include "vyk/htcanvas/MetaRecords.h"
+#include "vyk/htcanvas/Path.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CSSSizeFlags.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementLayout.h"
+#include "vyk/htmldraw/text/FlexLines.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBreaker.h"
+#include "vyk/htmldraw/text/LineBlock.h"
+
+namespace vyk {
+
+namespace {
+
+constexpr int32_t kMaxStampedContainers = 100000;
+constexpr int32_t kFitWorkLimit = 300000;
+constexpr int32_t kFitBudget = 4000;
+constexpr int32_t kMaxFitDepth = 10;
+
+bool HasSize(const TStyledHTMLNode* N, TCSSSizeFlag F) { return N && (N->SizeFlags & SizeFlagBit(F)) != 0; }
+
+// Restores a counter or flag when the scope ends, also on an exception.
+template <class T>
+class TRestore {
+ public:
+  TRestore(T& Ref, T During) : FRef(Ref), FSaved(Ref) { Ref = During; }
+  ~TRestore() { FRef = FSaved; }
+
+ private:
+  T& FRef;
+  T FSaved;
+};
+
+bool SameRect(const TRectF& A, const TRectF& B) {
+  return A.Left == B.Left && A.Top == B.Top && A.Right == B.Right && A.Bottom == B.Bottom;
+}
+
+THtLineBlock* FirstShownBlock(TFlow* F) {
+  for (THtLineBlock* b = F->FirstBlock; b; b = b->NextBlock()) {
+    if (!b->Flags.Contains(trfHidden)) return b;
+    if (b == F->LastBlock) break;
+  }
+  return nullptr;
+}
+
+// The lowest bottom of E and its descendants, Base the document top of E's frame.
+void DescendantsBottom(TElement* E, float Base, float& Bottom, int32_t& Budget) {
+  if (--Budget < 0) return;
+  Bottom = std::max(Bottom, Base + E->OuterRect.Bottom);
+  const float inner = Base + E->OuterRect.Top + E->TopDelta();
+  for (int32_t i = 0; i < E->Count() && Budget >= 0; ++i)
+    if (TElement* c = E->ChildElement(i)) DescendantsBottom(c, inner, Bottom, Budget);
+}
+
+bool BlocksFit(TElement* O) {
+  int32_t steps = 0;
+  for (TStyledHTMLNode* c = O->Container; c && steps < 99999; c = c->Container, ++steps) {
+    TBaseElementStyle* s = c->BaseStyle();
+    if (c->ColumnCount() > 1 || c->InFixedBlock()) return false;
+    if (s) {
+      const TDisplayStyle d = s->Display();
+      if (d == dsTable || d == dsTableRow || d == dsTableRowGroup || d == dsTableCell || d == dsInlineTable)
+        return false;
+    }
+    if (c->Container == c) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CalcFlexLinesMemo(TFlow* Flow, bool MeasureOnly) {
+  TElement* o = Flow->Owner;
+  THtDocument* d = o ? o->Document : nullptr;
+  if (!d || !d->FlexMemoOn || d->Paged || d->LayoutTimedOut) {
+    if (d) ++d->FlexLineRuns;
+    return CalcFlexLines(Flow, MeasureOnly);
+  }
+  d->StampingOn = true;
+  ++d->FlexMemoCalls;
+  if (Flow->MemoGeneration != d->LayoutGeneration) {
+    Flow->MemoGeneration = d->LayoutGeneration;
+    Flow->MemoValid = false;
+  }
+  const float iw = o->InnerWidth, ih = o->InnerHeight, bottom = Flow->ContentBottom;
+  const TRectF outer = o->OuterRect;
+  const uint32_t flags = o->SizeFlags;
+  const int64_t fuse = d->FlexMemoFuse() >= 0 ? d->FlexMemoFuse() : kFlexMemoFuse;
+  if (Flow->MemoValid && d->FlexMemoCalls > fuse && Flow->MemoStamp == o->ContentStamp && Flow->MemoInnerWidth == iw &&
+      Flow->MemoInnerHeight == ih && SameRect(Flow->MemoOuterRect, outer) && Flow->MemoContentBottom == bottom &&
+      Flow->MemoSizeFlags == flags && Flow->MemoMeasureOnly == MeasureOnly) {
+    ++d->FlexLineRunsSkipped;
+    return Flow->MemoResult;
+  }
+  ++d->FlexLineRuns;
+  const bool result = CalcFlexLines(Flow, MeasureOnly);
+  Flow->MemoInnerWidth = iw;
+  Flow->MemoInnerHeight = ih;
+  Flow->MemoOuterRect = outer;
+  Flow->MemoContentBottom = bottom;
+  Flow->MemoSizeFlags = flags;
+  Flow->MemoMeasureOnly = MeasureOnly;
+  Flow->MemoStamp = o->ContentStamp;
+  Flow->MemoResult = result;
+  Flow->MemoValid = true;
+  return result;
+}
+
+void StampContainers(TElement* E) {
+  THtDocument* d = E ? E->Document : nullptr;
+  if (!d) return;
+  const int64_t stamp = ++d->ContentStamp;
+  int32_t n = 0;
+  for (TStyledHTMLNode* c = E->Container; c && n < kMaxStampedContainers; c = c->Container, ++n) {
+    if (TElement* e = TElement::From(c)) e->ContentStamp = stamp;
+    if (c == d || c->Container == c) break;
+  }
+}
+
+void RecalcBoxWidth(TElement* E) {
+  TBaseElementStyle* s = E->BaseStyle();
+  if (!s) return;
+  if (E->Document && E->Document->StampingOn) {
+    StampContainers(E);
+    E->ContentStamp = E->Document->ContentStamp;
+  }
+  const float dx = E->InnerDeltaX() + E->OuterDeltaX(), dy = E->InnerDeltaY() + E->OuterDeltaY();
+  const bool keepRight = E->FKeepBoxRight;
+  E->FKeepBoxRight = false;
+  const float right = E->OuterRect.Right;
+  E->CalcReplacedSize(dx, dy, E->TStyledHTMLNode::MinWidth(), E->MaxWidth());
+  const TDisplayStyle d = s->Display();
+  if ((d == dsInlineBlock || d == dsInlineFlex) && !HasSize(E, sfDefiniteWidth)) E->InnerWidth = E->MaxContentWidth();
+  E->OuterRect.Right = keepRight ? right : E->OuterRect.Left + E->InnerWidth + dx;
+  if (d == dsInline) return;
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    TElement* c = E->ChildElement(i);
+    TBaseElementStyle* cs = c ? c->BaseStyle() : nullptr;
+    if (!cs) continue;
+    const TDisplayStyle cd = cs->Display();
+    const bool block = cd == dsBlock || cd == dsTable || cd == dsTableRow || cd == dsTableRowGroup ||
+                       cd == dsListItem || cd == dsFlex;
+    if ((!c->IsText() && block) || c->IsReplacedElement()) RecalcBoxWidth(c);
+  }
+}
+
+bool FlexFitOnPage(TFlow* Flow, bool MeasureOnly, bool& FlexResult) {
+  FlexResult = false;
+  TElement* o = Flow->Owner;
+  THtDocument* d = o ? o->Document : nullptr;
+  TBaseElementStyle* s = o ? o->BaseStyle() : nullptr;
+  if (!d || !s || !d->Paged || d->FMeasuringWrapPins || d->LayoutTimedOut || d->FitWork > kFitWorkLimit) return false;
+  const TElementPosition pos = s->Position();
+  if ((pos != epStatic && pos != epRelative) || s->Float() != fNone || o->InFixedBlock() || o->ColumnCount() > 1 ||
+      o->HasFlag(efVertical) || o->IsReplacedElement() || o->Before || o->After)
+    return false;
+  if (!Flow->FirstBlock || FirstShownBlock(Flow) != Flow->FirstNonPrintedBlock || !Flow->FlexBottomSet) return false;
+  if (!BlocksFit(o)) return false;
+
+  const float bottom = d->PageBottom();
+  const float top = o->SurfaceTop() + o->InnerRect().Top;
+  const float halfBody = (d->PageHeightPixels - float(d->PageMargins[0] + d->PageMargins[2])) / 2;
+  if (top + Flow->FlexBottom > bottom + halfBody || o->FlexAlignShiftsItems()) return false;
+
+  int32_t budget = kFitBudget, maxLevel = 0;
+  bool inlineContent = false;
+  for (int32_t i = 0; i < o->Count(); ++i) {
+    TElement* c = o->ChildElement(i);
+    if (!c) continue;
+    if (!c->IsPlainFlowContent(o, 1, maxLevel, budget, inlineContent) || maxLevel > kMaxFitDepth) return false;
+  }
+  d->FitWork += kFitBudget - std::max(0, budget);
+  ++d->FlexFitTried;
+
+  const int32_t line = Flow->Line;
+  const std::vector<THtLineInfo> lines = Flow->Lines;
+  const float curX = Flow->CurX, curY = Flow->CurY, contentBottom = Flow->ContentBottom;
+  {
+    TRestore<bool> unpaged(d->Paged, false);
+    TRestore<int32_t> depth(d->UnpagedFitDepth, d->UnpagedFitDepth + 1);
+    FlexResult = CalcFlexLinesMemo(Flow, MeasureOnly);
+  }
+  d->Paged = true;
+  if (!d->LayoutTimedOut) {
+    float h = HasSize(o, sfDefiniteHeight) ? o->InnerHeight : std::max(o->ContentHeight, Flow->ContentBottom);
+    h = std::max(std::min(h, o->MaxHeight()), o->MinHeight());
+    float end = top + h;
+    if (bottom + 0.6f >= end) {
+      int32_t left = kFitBudget;
+      for (int32_t i = 0; i < o->Count(); ++i)
+        if (TElement* c = o->ChildElement(i)) DescendantsBottom(c, top, end, left);
+      if (bottom + 0.6f >= end) {
+        Flow->LastBlocktoPrint = nullptr;
+        d->PageHasBlockContent = true;
+        if (inlineContent) d->PageHasInlineContent = true;
+        ++d->FlexFitKept;
+        return true;
+      }
+    }
+  }
+  Flow->Line = line;
+  Flow->Lines = lines;
+  Flow->CurX = curX;
+  Flow->CurY = curY;
+  Flow->ContentBottom = contentBottom;
+  return false;
+}
+
+int32_t THtDocument::SeenTextLength() {
+  if (!Surface) return 0;
+  THtCanvas* g = Surface->G();
+  int32_t seen = 0;
+  struct TState {
+    THtMatrixData M;
+    TRectF Clip;
+    bool HasClip;
+  };
+  for (int32_t p = 0; p < g->PageCount(); ++p) {
+    auto* page = dynamic_cast<THtPageMeta*>(g->GetPage(p));
+    if (!page || !page->Meta) continue;
+    TState cur{HtIdentityMatrix(), TRectF{}, false};
+    std::vector<TState> stack;
+    for (int32_t i = 0; i < page->Meta->Count(); ++i) {
+      THtMetaCanvasRec* r = page->Meta->GetRec(i);
+      if (auto* st = dynamic_cast<THtMetaStateRec*>(r)) {
+        if (st->Save) {
+          stack.push_back(cur);
+        } else if (!stack.empty()) {
+          cur = stack.back();
+          stack.pop_back();
+        }
+      } else if (auto* m = dynamic_cast<THtMetaMatrixRec*>(r)) {
+        cur.M.Multiply(m->M);
+      } else if (auto* c = dynamic_cast<THtMetaClipRec*>(r)) {
+        TRectF clip;
+        if (c->Path) {
+          c->Path->GetBounds(clip, nullptr);
+          if (clip.Right <= clip.Left && clip.Bottom <= clip.Top) continue;
+          clip = cur.M.TransformRect(clip);
+        } else {
+          clip = cur.M.TransformRect(c->Clip);
+        }
+        if (cur.HasClip) {
+          clip = TRectF{std::max(clip.Left, cur.Clip.Left), std::max(clip.Top, cur.Clip.Top),
+                        std::min(clip.Right, cur.Clip.Right), std::min(clip.Bottom, cur.Clip.Bottom)};
+        }
+        cur.Clip = clip;
+        cur.HasClip = true;
+      } else if (auto* t = dynamic_cast<THtMetaTextRec*>(r)) {
+        if (cur.HasClip) {
+          const TRectF tr = cur.M.TransformRect(t->R);
+          if (!(tr.Bottom > cur.Clip.Top + 0.5f && tr.Top < cur.Clip.Bottom - 0.5f)) continue;
+        }
+        for (char16_t ch : t->Text)
+          if (ch > 0x20 && ch != 0xA0 && ch != 0x200B) ++seen;
+      }
+    }
+  }
+  return seen;
+}
+
+void InstallFlexLayout() {
+  ElementLayoutSeams().StampContainers = [](TElement* E) {
+    if (E->Document && E->Document->StampingOn) StampContainers(E);
+  };
+  LineBreakerSeams().FlexLines = [](TLineBreak& K) {
+    TElement* o = K.Owner;
+    TBaseElementStyle* s = o ? o->BaseStyle() : nullptr;
+    if (!s || s->Display() != dsFlex) return false;
+    TFlow* f = K.Flow;
+    THtDocument* d = K.Doc;
+    const bool paged = d && d->Paged;
+    if (!paged || o->JustifiedColumnFlex()) {
+      K.Result = CalcFlexLinesMemo(f, K.MeasureOnly);
+      if (!paged) {
+        f->FlexBottom = f->ContentBottom;
+        f->FlexBottomSet = true;
+        if (d && d->UnpagedFitDepth > 0) f->LastBlocktoPrint = nullptr;
+      }
+      return true;
+    }
+    bool result = false;
+    if (FlexFitOnPage(f, K.MeasureOnly, result)) {
+      K.Result = result;
+      return true;
+    }
+    return false;
+  };
+}
+
+}  // namespace vyk
