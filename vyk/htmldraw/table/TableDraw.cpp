@@ -114,7 +114,7 @@ void TTableElement::FillBackground(const THtDrawInfo& DI) {
   TElement::FillBackground(DI);
   if (TableDisplay(this)) return;
   THtDrawInfo copy = DI;
-  AddClientOrigin(this, copy);
+  vyk::AddClientOrigin(this, copy);
   FillRowBackgrounds(0, RowCount - 1, copy);
 }
 
@@ -142,7 +142,7 @@ void TTableElement::FillRowBackgrounds(int32_t First, int32_t Last, const THtDra
     THtDrawInfo rd = DI;
     r->AdjustDrawInfo(rd);
     if (!(paged || r->BoxInView(rd.CX, rd.CY)) || r->Count() == 0) continue;
-    AddClientOrigin(r, rd);
+    vyk::AddClientOrigin(r, rd);
     for (int32_t k = 0; k < r->Count(); ++k) {
       TElement* c = From(r->ChildNodes(k));
       if (DisplayOf(c) != dsTableCell) continue;
@@ -249,7 +249,7 @@ void TTableElement::DrawTable(TFlow* Flow, const THtDrawInfo& DI) {
     if ((ox != eoVisible || oy != eoVisible) && b.Bottom - b.Top == 0) return;
   }
   THtDrawInfo l = DI;
-  AddClientOrigin(this, l);
+  vyk::AddClientOrigin(this, l);
   if (paged) {
     DrawPagedTable(Flow, l, DI);
     return;
@@ -340,7 +340,7 @@ void TTableElement::ContinueSpanningCell(int32_t C, const THtDrawInfo& L) {
     cell->OuterRect.Bottom = end->OuterRect.Bottom - r->OuterRect.Top;
     cell->CalcRects();
     THtDrawInfo rd = L;
-    AddClientOrigin(r, rd);
+    vyk::AddClientOrigin(r, rd);
     cell->FillBackground(rd);
     cell->DrawBorder(rd);
     r->OuterRect = savedRow;
