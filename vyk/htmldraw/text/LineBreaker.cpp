@@ -546,11 +546,6 @@ bool TLineBreaker::Run() {
   if (Seams.SetUpTabs) Seams.SetUpTabs(K);
 
   THtLineBlock* first = f->FirstNonPrintedBlock ? f->FirstNonPrintedBlock : f->FirstBlock;
-  // A box that goes on on a later page by its set height alone, its lines all printed,
-  // shows no lines there.
-  if (!f->FirstNonPrintedBlock && K.Doc && K.Doc->Paged && K.Doc->Page >= 0 && o && !o->StartsOnCurrentPage() &&
-      o->PagedHeightRestApplies())
-    first = nullptr;
   while (first && first->Flags.Contains(trfHidden) && first != f->LastBlock) first = first->NextBlock();
   if (first && first->Flags.Contains(trfHidden)) first = nullptr;
   f->FirstBlocktoPrint = first;
