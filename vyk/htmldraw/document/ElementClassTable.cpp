@@ -137,8 +137,8 @@ void InitializeHtmlDraw() {
   ElementLayoutSeams().WrapPinOn = [](TElement* E) { return E->Document && E->Document->WrapPinOn(E); };
   // Block children on lines of their own are laid out where the line builder meets them.
   LineBuilderSeams().PlaceBlockLine = PlaceBlockLine;
-  // Out-of-flow boxes lay themselves out where a line meets their runs; atomic and
-  // out-of-flow boxes take their places from their runs once the line is placed.
+  // Out-of-flow boxes lay themselves out where a line meets their runs, and take their
+  // places from their runs once the line is placed.
   LineBuilderSeams().CalcLayout = [](TElement* E) { return E->CalcLayout(); };
   // Floats took theirs when the line breaker met them, and stay there.
   LineBuilderSeams().PositionFromLine = [](TElement* E, THtLineBlock*) {
