@@ -59,6 +59,15 @@ uint32_t Points(int32_t Pixels, int32_t DPI) {
   return uint32_t(std::max<int64_t>(q, 0));
 }
 
+uint8_t PdfStyle(const vyk::THtFontStyles& S) {
+  uint8_t style = 0;
+  if (S.Contains(vyk::hfsBold)) style |= pfsBold;
+  if (S.Contains(vyk::hfsItalic)) style |= pfsItalic;
+  if (S.Contains(vyk::hfsUnderline)) style |= pfsUnderline;
+  if (S.Contains(vyk::hfsStrikeOut)) style |= pfsStrikeOut;
+  return style;
+}
+
 template <class T>
 bool Is(const vyk::THtMetaCanvasRec* R) {
   return typeid(*R) == typeid(T);
@@ -225,14 +234,8 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
         }
         // The restore took the text state with it: select the last font again.
         if (FLastTextRec && FLastTextRec->Font) {
-          vyk::THtMetaTextRec* t = FLastTextRec;
           FPDF->Canvas()->Page()->SetFontSize(1);
-          uint8_t style = 0;
-          if (t->FontStyle.Contains(vyk::hfsBold)) style |= pfsBold;
-          if (t->FontStyle.Contains(vyk::hfsItalic)) style |= pfsItalic;
-          if (t->FontStyle.Contains(vyk::hfsUnderline)) style |= pfsUnderline;
-          if (t->FontStyle.Contains(vyk::hfsStrikeOut)) style |= pfsStrikeOut;
-          c->SetFont(platform::StringToUtf8(t->Font->Name()), t->Font->Size() * 96 / 72, style, -1, -1, false);
+          SelectFont(FLastTextRec);
         }
       }
     } else if (Is<vyk::THtMetaPathRec>(r)) {
@@ -557,19 +560,6 @@ void THtTarnelExport::DrawImageFromRec(vyk::THtMetaFillImageRec* Rec) {
 
 // --- text
 
-namespace {
-
-uint8_t PdfStyle(const vyk::THtFontStyles& S) {
-  uint8_t style = 0;
-  if (S.Contains(vyk::hfsBold)) style |= pfsBold;
-  if (S.Contains(vyk::hfsItalic)) style |= pfsItalic;
-  if (S.Contains(vyk::hfsUnderline)) style |= pfsUnderline;
-  if (S.Contains(vyk::hfsStrikeOut)) style |= pfsStrikeOut;
-  return style;
-}
-
-}  // namespace
-
 void THtTarnelExport::Decoration(const vyk::THtMetaTextRec* Rec, uint32_t Color, uint8_t Alpha, float Y) {
   TPdfCanvas* c = FPDF->Canvas();
   if (Alpha < 255) SelectAlpha(Alpha, Alpha);
@@ -581,48 +571,43 @@ void THtTarnelExport::Decoration(const vyk::THtMetaTextRec* Rec, uint32_t Color,
   if (Alpha < 255) ResetAlpha();
 }
 
-void THtTarnelExport::DrawTextRec(vyk::THtMetaTextRec* Rec) {
-  if (!Rec->Font) return;
+void THtTarnelExport::SelectFont(const vyk::THtMetaTextRec* Rec) {
+  FPDF->Canvas()->SetFont(platform::StringToUtf8(Rec->Font->Name()), Rec->Font->Size() * 96 / 72,
+                          PdfStyle(Rec->FontStyle), -1, -1, false);
+}
+
+void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, uint8_t Alpha) {
   TPdfCanvas* c = FPDF->Canvas();
-  c->SetFont(platform::StringToUtf8(Rec->Font->Name()), Rec->Font->Size() * 96 / 72, PdfStyle(Rec->FontStyle), -1, -1,
-             false);
-  FLastTextRec = Rec;
-  const uint8_t a = NoTransparency() ? 255 : AlphaOfColor(Rec->TextStyle.Color, Rec->Opacity);
   c->GSave();
-  if (a < 255) SelectAlpha(a, a);
+  if (Alpha < 255) SelectAlpha(Alpha, Alpha);
   c->ConcatToCTM(1, 0, 0, -1, 0, 0, 6);
-  c->SetRGBFillColor(PdfColor(Rec->TextStyle.Color));
+  c->SetRGBFillColor(PdfColor(FillColor));
   std::replace(Rec->Text.begin(), Rec->Text.end(), u'\u00A0', u' ');
   c->TextOutW(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text);
   c->GRestore();
   const float descent = Rec->Font->Descent;
   if (Rec->FontStyle.Contains(vyk::hfsUnderline))
-    Decoration(Rec, Rec->TextStyle.Color, a, std::nearbyint(Rec->R.Bottom - descent / 2));
+    Decoration(Rec, Rec->TextStyle.Color, Alpha, std::nearbyint(Rec->R.Bottom - descent / 2));
   if (Rec->FontStyle.Contains(vyk::hfsStrikeOut))
-    Decoration(Rec, Rec->TextStyle.Color, a, std::nearbyint(Rec->R.Bottom - 2 * descent));
+    Decoration(Rec, Rec->TextStyle.Color, Alpha, std::nearbyint(Rec->R.Bottom - 2 * descent));
+}
+
+void THtTarnelExport::DrawTextRec(vyk::THtMetaTextRec* Rec) {
+  if (!Rec->Font) return;
+  SelectFont(Rec);
+  FLastTextRec = Rec;
+  const uint8_t a = NoTransparency() ? 255 : AlphaOfColor(Rec->TextStyle.Color, Rec->Opacity);
+  DrawTextRun(Rec, Rec->TextStyle.Color, a);
 }
 
 void THtTarnelExport::DrawTextExRec(vyk::THtMetaTextExRec* Rec) {
   if (!Rec->Font) return;
-  TPdfCanvas* c = FPDF->Canvas();
-  c->SetFont(platform::StringToUtf8(Rec->Font->Name()), Rec->Font->Size() * 96 / 72, PdfStyle(Rec->FontStyle), -1, -1,
-             false);
+  SelectFont(Rec);
   FLastTextRec = Rec;
-  const uint8_t a = NoTransparency()                  ? 255
+  const uint8_t a = NoTransparency()             ? 255
                     : Rec->HasFill && !Rec->Fill ? AlphaOfColor(Rec->FillColor, Rec->Opacity)
-                                                      : AlphaOfColor(0xFF000000u, Rec->Opacity);
-  c->GSave();
-  if (a < 255) SelectAlpha(a, a);
-  c->ConcatToCTM(1, 0, 0, -1, 0, 0, 6);
-  c->SetRGBFillColor(PdfColor(Rec->FillColor));
-  std::replace(Rec->Text.begin(), Rec->Text.end(), u'\u00A0', u' ');
-  c->TextOutW(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text);
-  c->GRestore();
-  const float descent = Rec->Font->Descent;
-  if (Rec->FontStyle.Contains(vyk::hfsUnderline))
-    Decoration(Rec, Rec->TextStyle.Color, a, std::nearbyint(Rec->R.Bottom - descent / 2));
-  if (Rec->FontStyle.Contains(vyk::hfsStrikeOut))
-    Decoration(Rec, Rec->TextStyle.Color, a, std::nearbyint(Rec->R.Bottom - 2 * descent));
+                                                 : AlphaOfColor(0xFF000000u, Rec->Opacity);
+  DrawTextRun(Rec, Rec->FillColor, a);
 }
 
 // --- links

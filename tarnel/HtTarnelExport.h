@@ -98,6 +98,9 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   bool AddGraphicsState(const std::string& Name, double FillAlpha, double StrokeAlpha);
   void DrawPictureRecording(vyk::THtMetaImageRec* Rec, vyk::THtMetaList* Recording);
   void Decoration(const vyk::THtMetaTextRec* Rec, uint32_t Color, uint8_t Alpha, float Y);
+  void SelectFont(const vyk::THtMetaTextRec* Rec);
+  // The run at its place in FillColor, with its underline and strike-out.
+  void DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, uint8_t Alpha);
 };
 
 // "4.0000" gives "4", "2.5000" gives "2.5".

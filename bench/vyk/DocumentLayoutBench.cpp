@@ -41,6 +41,7 @@
 
 #include "bench/vyk/HeapAccounting.h"
 #include "bench/vyk/LibraryStartup.h"
+#include "bench/vyk/LitehtmlContainer.h"
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSUserAgent.h"
 #include "vyk/htmldraw/document/HtDocument.h"
@@ -99,9 +100,10 @@ void LayOut(const fs::path& File) {
 
 // --- litehtml, measuring text with HarfBuzz over the fonts fontconfig matches
 
-class TShapingContainer : public litehtml::document_container {
+class TShapingContainer : public bench::TLitehtmlSilentContainer {
  public:
-  explicit TShapingContainer(fs::path Folder) : FFolder(std::move(Folder)) {}
+  explicit TShapingContainer(fs::path Folder)
+      : TLitehtmlSilentContainer(kPageWidth, kPageHeight), FFolder(std::move(Folder)) {}
   ~TShapingContainer() {
     for (auto& f : FFonts) hb_font_destroy(f.second);
     for (auto& f : FFaces) hb_face_destroy(f.second);
@@ -126,7 +128,6 @@ class TShapingContainer : public litehtml::document_container {
     }
     return reinterpret_cast<litehtml::uint_ptr>(font);
   }
-  void delete_font(litehtml::uint_ptr) override {}
   int text_width(const litehtml::tchar_t* Text, litehtml::uint_ptr Font) override {
     hb_buffer_t* b = hb_buffer_create();
     hb_buffer_add_utf8(b, Text, -1, 0, -1);
@@ -139,24 +140,7 @@ class TShapingContainer : public litehtml::document_container {
     hb_buffer_destroy(b);
     return int(w / 64);
   }
-  void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr, litehtml::web_color,
-                 const litehtml::position&) override {}
-  int pt_to_px(int pt) const override { return pt * 96 / 72; }
-  int get_default_font_size() const override { return 16; }
   const litehtml::tchar_t* get_default_font_name() const override { return "serif"; }
-  void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker&) override {}
-  void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
-  void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override {
-    sz.width = sz.height = 0;
-  }
-  void draw_background(litehtml::uint_ptr, const litehtml::background_paint&) override {}
-  void draw_borders(litehtml::uint_ptr, const litehtml::borders&, const litehtml::position&, bool) override {}
-  void set_caption(const litehtml::tchar_t*) override {}
-  void set_base_url(const litehtml::tchar_t*) override {}
-  void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
-  void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
-  void set_cursor(const litehtml::tchar_t*) override {}
-  void transform_text(litehtml::tstring&, litehtml::text_transform) override {}
   // Local sheets only, from the document's folder, as ours reads them.
   void import_css(litehtml::tstring& Text, const litehtml::tstring& Url, litehtml::tstring&) override {
     if (Url.find(':') != litehtml::tstring::npos || Url.empty() || Url[0] == '/') return;
@@ -164,31 +148,6 @@ class TShapingContainer : public litehtml::document_container {
     const fs::path p = fs::weakly_canonical(FFolder / Url, ec);
     if (!ec && fs::is_regular_file(p, ec)) Text = ReadFile(p);
   }
-  void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
-  void del_clip() override {}
-  void get_client_rect(litehtml::position& client) const override {
-    client.x = client.y = 0;
-    client.width = kPageWidth;
-    client.height = kPageHeight;
-  }
-  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
-                                                    const std::shared_ptr<litehtml::document>&) override {
-    return nullptr;
-  }
-  void get_media_features(litehtml::media_features& media) const override {
-    media.type = litehtml::media_type_screen;
-    media.width = media.device_width = kPageWidth;
-    media.height = media.device_height = kPageHeight;
-    media.color = 8;
-    media.monochrome = 0;
-    media.color_index = 256;
-    media.resolution = 96;
-  }
-  void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
-    language = "en";
-    culture.clear();
-  }
-
  private:
   // The face fontconfig matches for the first family of a CSS family list.
   hb_face_t* Face(const std::string& Families, int Weight, bool Italic) {

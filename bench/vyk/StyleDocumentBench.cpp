@@ -31,6 +31,7 @@
 #include <string>
 
 #include "bench/vyk/LibraryStartup.h"
+#include "bench/vyk/LitehtmlContainer.h"
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSUserAgent.h"
 #include "vyk/htmlcss/DocumentStyler.h"
@@ -135,8 +136,9 @@ BENCHMARK(BM_StyleSiblingsStylesOnly)->Unit(benchmark::kMillisecond);
 
 // A container that draws nothing, measures text as 8 px a character and serves the
 // linked sheets from memory.
-class TQuietContainer : public litehtml::document_container {
+class TQuietContainer : public bench::TLitehtmlSilentContainer {
  public:
+  TQuietContainer() : TLitehtmlSilentContainer(1024, 768) {}
   litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style, unsigned int,
                                  litehtml::font_metrics* fm) override {
     if (fm) {
@@ -148,55 +150,13 @@ class TQuietContainer : public litehtml::document_container {
     }
     return 1;
   }
-  void delete_font(litehtml::uint_ptr) override {}
   int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr) override {
     return static_cast<int>(std::char_traits<litehtml::tchar_t>::length(text)) * 8;
   }
-  void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr, litehtml::web_color,
-                 const litehtml::position&) override {}
-  int pt_to_px(int pt) const override { return pt * 96 / 72; }
-  int get_default_font_size() const override { return 16; }
   const litehtml::tchar_t* get_default_font_name() const override { return "Arial"; }
-  void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker&) override {}
-  void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
-  void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override {
-    sz.width = sz.height = 0;
-  }
-  void draw_background(litehtml::uint_ptr, const litehtml::background_paint&) override {}
-  void draw_borders(litehtml::uint_ptr, const litehtml::borders&, const litehtml::position&, bool) override {}
-  void set_caption(const litehtml::tchar_t*) override {}
-  void set_base_url(const litehtml::tchar_t*) override {}
-  void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
-  void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
-  void set_cursor(const litehtml::tchar_t*) override {}
-  void transform_text(litehtml::tstring&, litehtml::text_transform) override {}
   void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring&) override {
     const auto it = Input().Sheets.find(url);
     if (it != Input().Sheets.end()) text = it->second;
-  }
-  void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
-  void del_clip() override {}
-  void get_client_rect(litehtml::position& client) const override {
-    client.x = client.y = 0;
-    client.width = 1024;
-    client.height = 768;
-  }
-  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
-                                                    const std::shared_ptr<litehtml::document>&) override {
-    return nullptr;
-  }
-  void get_media_features(litehtml::media_features& media) const override {
-    media.type = litehtml::media_type_screen;
-    media.width = media.device_width = 1024;
-    media.height = media.device_height = 768;
-    media.color = 8;
-    media.monochrome = 0;
-    media.color_index = 256;
-    media.resolution = 96;
-  }
-  void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
-    language = "en";
-    culture.clear();
   }
 };
 
