@@ -54,6 +54,12 @@ class TFixedPitchCanvasClass : public vyk::THtCanvasClassInfo {
                       int32_t AFirstChar, int32_t ALength) const override {
     return float(vyk::HtTextRange(s, AFirstChar, ALength).size()) * 8 * Scale;
   }
+  // No installed families: generic names such as monospace fall back to their defaults
+  // instead of asking a font back end.
+  vyk::THtStringList* AllFonts() const override {
+    static vyk::THtStringList fonts(8, false);
+    return &fonts;
+  }
 };
 inline const TFixedPitchCanvasClass FixedPitchCanvasClass{"TFixedPitchCanvas", &vyk::THtCanvas::ClassInfo};
 

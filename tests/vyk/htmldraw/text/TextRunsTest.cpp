@@ -36,6 +36,19 @@ TEST(TextRuns, PreLineKeepsEveryNewlineAsAForcedBreak) {
   EXPECT_EQ(doc.Blocks(), "ab:16 ' ':8 C<> '':1 L<> '':1 L<> cd:16 '':1 L<> '':1 L<>");
 }
 
+TEST(TextRuns, PreElementLaysOutItsLinesInMonospace) {
+  // The user-agent sheet gives pre the monospace family, which the stand-in canvas
+  // resolves without installed fonts; the newline starts a second line.
+  TTextRunsDocument doc(u"<body style='margin:0'><pre id=owner style='margin:0'>x\ny</pre></body>");
+  ASSERT_NO_THROW(doc.Doc.Doc->CalcSize(800, 600));
+  TTextElement* t = doc.Text();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(doc.Owner()->CalcHeight(), 40);
+  const THtLineBlock* last = t->LineBlocks->GetBlock(t->LineBlocks->Count() - 1);
+  EXPECT_EQ(platform::StringToUtf8(t->Text.substr(size_t(last->Start - 1), size_t(last->Count))), "y");
+  EXPECT_EQ(last->Top, 20);
+}
+
 TEST(TextRuns, LeadingSpaceIsHiddenAndTrailingSpaceTrimmed) {
   TTextRunsDocument doc(u"<div id=owner> a b </div>");
   doc.Build();
