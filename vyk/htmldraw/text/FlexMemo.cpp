@@ -155,8 +155,9 @@ void RecalcBoxWidth(TElement* E) {
   }
 }
 
-bool FlexFitOnPage(TFlow* Flow, bool MeasureOnly, bool& FlexResult) {
+bool FlexFitOnPage(TFlow* Flow, bool MeasureOnly, bool& FlexResult, float* Needed) {
   FlexResult = false;
+  if (Needed) *Needed = -1;
   TElement* o = Flow->Owner;
   THtDocument* d = o ? o->Document : nullptr;
   TBaseElementStyle* s = o ? o->BaseStyle() : nullptr;
@@ -165,13 +166,15 @@ bool FlexFitOnPage(TFlow* Flow, bool MeasureOnly, bool& FlexResult) {
   if ((pos != epStatic && pos != epRelative) || s->Float() != fNone || o->InFixedBlock() || o->ColumnCount() > 1 ||
       o->HasFlag(efVertical) || o->IsReplacedElement() || o->Before || o->After)
     return false;
-  if (!Flow->FirstBlock || FirstShownBlock(Flow) != Flow->FirstNonPrintedBlock || !Flow->FlexBottomSet) return false;
+  if (!Flow->FirstBlock || FirstShownBlock(Flow) != Flow->FirstNonPrintedBlock) return false;
   if (!BlocksFit(o)) return false;
 
   const float bottom = d->PageBottom();
   const float top = o->SurfaceTop() + o->InnerRect().Top;
   const float halfBody = (d->PageHeightPixels - float(d->PageMargins[0] + d->PageMargins[2])) / 2;
-  if (top + Flow->FlexBottom > bottom + halfBody || o->FlexAlignShiftsItems()) return false;
+  // A document paged from the start has no unpaged bottom yet: the attempt itself finds
+  // it (only the quick distance check needs it).
+  if ((Flow->FlexBottomSet && top + Flow->FlexBottom > bottom + halfBody) || o->FlexAlignShiftsItems()) return false;
 
   int32_t budget = kFitBudget, maxLevel = 0;
   bool inlineContent = false;
@@ -192,10 +195,13 @@ bool FlexFitOnPage(TFlow* Flow, bool MeasureOnly, bool& FlexResult) {
     FlexResult = CalcFlexLinesMemo(Flow, MeasureOnly);
   }
   d->Paged = true;
+  Flow->FlexBottom = Flow->ContentBottom;
+  Flow->FlexBottomSet = true;
+  float end = top;
   if (!d->LayoutTimedOut) {
     float h = HasSize(o, sfDefiniteHeight) ? o->InnerHeight : std::max(o->ContentHeight, Flow->ContentBottom);
     h = std::max(std::min(h, o->MaxHeight()), o->MinHeight());
-    float end = top + h;
+    end = top + h;
     if (bottom + 0.6f >= end) {
       int32_t left = kFitBudget;
       for (int32_t i = 0; i < o->Count(); ++i)
@@ -209,12 +215,29 @@ bool FlexFitOnPage(TFlow* Flow, bool MeasureOnly, bool& FlexResult) {
       }
     }
   }
+  if (Needed && !d->LayoutTimedOut) *Needed = std::max(0.0f, end - top);
   Flow->Line = line;
   Flow->Lines = lines;
   Flow->CurX = curX;
   Flow->CurY = curY;
   Flow->ContentBottom = contentBottom;
   return false;
+}
+
+bool WaitForNextPage(TFlow* Flow, float Needed) {
+  TElement* o = Flow->Owner;
+  THtDocument* d = o ? o->Document : nullptr;
+  if (!d || !d->Paged || d->Page < 0 || !(d->PageHasBlockContent || d->PageHasInlineContent)) return false;
+  const float body = d->PageHeightPixels - float(d->PageMargins[0] + d->PageMargins[2]);
+  if (Needed <= 0 || Needed > body) return false;
+  // Nothing of the container is printed on this page; it starts the next one whole.
+  o->SetFlag(efCompletelyDrawn, false, true, false, nullptr);
+  Flow->LastBlocktoPrint = Flow->FirstNonPrintedBlock;
+  Flow->Lines.assign(1, THtLineInfo());
+  Flow->Line = 0;
+  Flow->CurY = 0;
+  Flow->ContentBottom = 0;
+  return true;
 }
 
 int32_t THtDocument::SeenTextLength() {
@@ -291,8 +314,13 @@ void InstallFlexLayout() {
       return true;
     }
     bool result = false;
-    if (FlexFitOnPage(f, K.MeasureOnly, result)) {
+    float needed = -1;
+    if (FlexFitOnPage(f, K.MeasureOnly, result, &needed)) {
       K.Result = result;
+      return true;
+    }
+    if (needed >= 0 && WaitForNextPage(f, needed)) {
+      K.Result = false;
       return true;
     }
     return false;

@@ -15,8 +15,13 @@ inline constexpr int64_t kFlexMemoFuse = 200000;
 // CalcFlexLines, computed or remembered.
 bool CalcFlexLinesMemo(TFlow* Flow, bool MeasureOnly);
 // While paging: lays the container out unpaged and keeps that layout when all of it fits
-// on the page (true; FlexResult the layout's answer). False leaves the flow as it was.
-bool FlexFitOnPage(TFlow* Flow, bool MeasureOnly, bool& FlexResult);
+// on the page (true; FlexResult the layout's answer). False leaves the flow as it was;
+// Needed then gets the container's unpaged height when it was laid out and did not fit
+// (else -1).
+bool FlexFitOnPage(TFlow* Flow, bool MeasureOnly, bool& FlexResult, float* Needed = nullptr);
+// A container that did not fit on a page holding content, Needed px high: when a whole
+// page body holds it, nothing of it is printed here and it starts the next page (true).
+bool WaitForNextPage(TFlow* Flow, float Needed);
 // The document's stamp grows; E's containers take it.
 void StampContainers(TElement* E);
 // Re-sizes E's box after its content or given width changed, and its block children's.

@@ -167,7 +167,9 @@ TEST_P(FlexFit, KeptWithinHalfAPixel) {
   f->CurY = 77;
   f->ContentBottom = 88;
   bool result = false;
-  EXPECT_EQ(FlexFitOnPage(f, false, result), c.Kept);
+  float needed = 0;
+  EXPECT_EQ(FlexFitOnPage(f, false, result, &needed), c.Kept);
+  EXPECT_EQ(needed, c.Kept ? -1 : 40) << "the unpaged height of a dropped fit";
   EXPECT_EQ(doc->FlexFitTried, 1);
   EXPECT_EQ(doc->FlexFitKept, c.Kept ? 1 : 0);
   EXPECT_TRUE(doc->Paged);
@@ -207,6 +209,80 @@ TEST(FlexFit, RefusedOutsidePagingAndForPositionedOwners) {
   EXPECT_FALSE(FlexFitOnPage(d.F(u"f"), false, result)) << "work spent";
   EXPECT_EQ(d.D()->FlexFitTried, 0);
   d.D()->Paged = false;
+}
+
+// --- flex containers in paged output
+
+// The text records of every page as "page:text@left,top", a sheet of 384 x 288 px with
+// 15 px margins (258 px of body).
+std::string PagedText(const String& Html) {
+  TTextRunsDocument d(Html);
+  THtMetaCanvas canvas;
+  d.Doc.Doc->Surface = &canvas;
+  d.Doc.Doc->GeneratePagesForPrint(101.6f, 76.2f, false, 0);
+  d.Doc.Doc->Surface = nullptr;
+  std::string out;
+  for (int32_t p = 0; p < canvas.PageCount(); ++p) {
+    auto* page = dynamic_cast<THtPageMeta*>(canvas.GetPage(p));
+    for (int32_t j = 0; page && j < page->Meta->Count(); ++j)
+      if (auto* t = dynamic_cast<THtMetaTextRec*>(page->Meta->GetRec(j)))
+        out += (out.empty() ? "" : " ") + std::to_string(p + 1) + ":" + platform::StringToUtf8(t->Text) + "@" +
+               std::to_string(int(t->R.Left)) + "," + std::to_string(int(t->R.Top));
+  }
+  return out;
+}
+
+struct TPagedFlexCase {
+  const char* Name;
+  const char16_t* Html;
+  const char* Text;
+};
+
+class PagedFlex : public testing::TestWithParam<TPagedFlexCase> {};
+
+// A document paged from the start (as a conversion to PDF is) keeps its flex rows.
+TEST_P(PagedFlex, ItemsKeepTheirRow) { EXPECT_EQ(PagedText(GetParam().Html), GetParam().Text); }
+
+const TPagedFlexCase kPagedFlexCases[] = {
+    {"row at the top", u"<body style='margin:0'><div style='display:flex'><div>F1</div><div style='flex:1'>F2</div>"
+                       u"</div><div>after</div></body>",
+     "1:F1@0,0 1:F2@16,0 1:after@0,20"},
+    {"row under a block", u"<body style='margin:0'><div style='height:100px'>top</div><div style='display:flex'>"
+                          u"<div style='width:50px;height:40px'>F1</div><div>F2</div></div></body>",
+     "1:top@0,0 1:F1@0,100 1:F2@50,100"},
+    // 28 px are left under the block: the 40 px row starts the next page whole.
+    {"row past the page bottom", u"<body style='margin:0'><div style='height:230px'>top</div>"
+                                 u"<div style='display:flex'><div style='height:40px'>F1</div><div>F2</div></div>"
+                                 u"<div>after</div></body>",
+     "1:top@0,0 2:F1@0,0 2:F2@16,0 2:after@0,40"},
+    {"column", u"<body style='margin:0'><div style='display:flex;flex-direction:column-reverse;width:100px'>"
+               u"<div>C1</div><div>C2</div></div></body>",
+     "1:C1@0,20 1:C2@0,0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Flex, PagedFlex, testing::ValuesIn(kPagedFlexCases), CaseName<TPagedFlexCase>);
+
+TEST(FlexFit, WaitsForTheNextPageOnlyWhenAWholePageHoldsIt) {
+  TLaidOut d(u"<div id=f style='display:flex;width:300px'><div style='height:40px'>a</div></div>");
+  THtDocument* doc = d.D();
+  TFlow* f = d.F(u"f");
+  f->FirstNonPrintedBlock = f->FirstBlock;
+  doc->Paged = true;
+  doc->Page = 0;
+  doc->PageHeightPixels = 100;
+  doc->PageMargins[0] = doc->PageMargins[2] = 10;
+  doc->PageHasBlockContent = doc->PageHasInlineContent = false;
+  EXPECT_FALSE(WaitForNextPage(f, 40)) << "the first content of a page stays";
+  doc->PageHasBlockContent = true;
+  EXPECT_FALSE(WaitForNextPage(f, 81)) << "taller than the page body";
+  f->CurY = 12;
+  EXPECT_TRUE(WaitForNextPage(f, 80));
+  EXPECT_EQ(f->LastBlocktoPrint, f->FirstNonPrintedBlock);
+  EXPECT_FALSE(d.E(u"f")->HasFlag(efCompletelyDrawn));
+  EXPECT_EQ(f->LineCount(), 1);
+  EXPECT_EQ(f->CurY, 0);
+  EXPECT_EQ(f->ContentBottom, 0);
+  doc->Paged = false;
 }
 
 // --- seen text
