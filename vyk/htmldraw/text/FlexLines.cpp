@@ -95,6 +95,18 @@ void FollowRuns(TElement* E) {
   }
 }
 
+// Lays a stretched item out again. A flex container among them takes its stretched
+// height (and the width its line gave it) as definite, so its own lines stretch in turn
+// (CSS Flexbox 9.4 step 11).
+void RelayoutStretched(TElement* E) {
+  if (E->IsText()) return;
+  const uint32_t saved = E->SizeFlags;
+  TBaseElementStyle* s = E->BaseStyle();
+  if (s && s->Display() == dsFlex) E->SizeFlags |= SizeFlagBits(sfDefiniteWidth, sfDefiniteHeight);
+  E->UpdateOwnBlock(false, false);
+  E->SizeFlags = saved;
+}
+
 }  // namespace
 
 float FlexOuterSize(TBoxSizing Sizing, float X, float P, float B, float Mg) {
@@ -535,8 +547,10 @@ void TFlexLayout::StretchRows() {
     THtLineInfo& li = F->Lines[size_t(first->Line)];
     TCSSAlignItems a = ItemAlign(e, S);
     if ((a == aiNormal || a == aiStretch) && !HasDefiniteHeight(e)) e->OffsetRects(0, li.Y - e->OuterRect.Top);
-    AlignRow(e, li.Y, li.Height, &li);
-    if (!e->IsText()) e->UpdateOwnBlock(false, false);
+    if (AlignRow(e, li.Y, li.Height, &li))
+      RelayoutStretched(e);
+    else if (!e->IsText())
+      e->UpdateOwnBlock(false, false);
   }
 }
 
@@ -615,8 +629,7 @@ void TFlexLayout::Run() {
         AlignColumn(it.E, columnWidth, line);
       }
     }
-    for (TElement* e : stretched)
-      if (!e->IsText()) e->UpdateOwnBlock(false, false);
+    for (TElement* e : stretched) RelayoutStretched(e);
     F->NextLine();
     if (!Row) X += columnWidth;
     ++LineCount;

@@ -160,6 +160,13 @@ TEST_P(FlexItems, Geometry) {
   EXPECT_NEAR(d.Height(c.Id), c.Height, 0.01);
 }
 
+// A 100 px line holding a row flex container (with a nested one) and a column container.
+#define NESTED                                                                                                 \
+  u"<div style='display:flex;width:400px'><div style='height:100px;width:50px'>a</div>"                         \
+  u"<div style='display:flex'><div id=b1>x</div><div id=b2 style='height:30px'>y</div>"                         \
+  u"<div style='display:flex'><div id=x>x</div><div id=y style='align-self:flex-end'>y</div></div></div>"      \
+  u"<div style='display:flex;flex-direction:column;justify-content:flex-end'><div id=c1>x</div></div>"
+
 #define THREE_100 u"<div id=a style='width:100px'></div><div id=b style='width:100px'></div><div id=c style='width:100px'></div>"
 
 const TItemCase kItemCases[] = {
@@ -238,6 +245,16 @@ const TItemCase kItemCases[] = {
     {"text keeps its longest word", u"<div style='display:flex;width:40px'><div id=a style='width:100px'></div>"
                                     u"abcd</div>",
      u"a", 0, 0, 8, 20},
+    // A stretched flex container stretches its own items in turn, two levels down too;
+    // its items with a height or another alignment keep them.
+    {"nested row stretches", NESTED "</div>", u"b1", 0, 0, 8, 100},
+    {"nested fixed height kept", NESTED "</div>", u"b2", 8, 0, 8, 30},
+    {"nested two levels", NESTED "</div>", u"x", 0, 0, 8, 100},
+    {"nested flex-end", NESTED "</div>", u"y", 8, 80, 8, 20},
+    {"nested column justifies", NESTED "</div>", u"c1", 0, 80, 8, 20},
+    {"nested in a definite height", u"<div style='display:flex;width:400px;height:120px'><div id=b "
+                                    u"style='display:flex'><div id=b1>x</div></div></div>",
+     u"b1", 0, 0, 8, 120},
 };
 
 INSTANTIATE_TEST_SUITE_P(Flex, FlexItems, testing::ValuesIn(kItemCases), CaseName<TItemCase>);
@@ -337,7 +354,8 @@ TEST(FlexLayoutDump, FixtureLayouts) {
   TTextRunsDocument d(html);
   d.Doc.Doc->CalcSize(800, 600);
   std::string dump;
-  for (const char16_t* id : {u"row", u"column", u"wrap", u"row-reverse", u"column-reverse", u"nested"}) {
+  for (const char16_t* id : {u"row", u"column", u"wrap", u"row-reverse", u"column-reverse", u"nested",
+                              u"nested-stretch"}) {
     TElement* e = d.Doc.ById(id);
     ASSERT_NE(e, nullptr) << ElementU8(id);
     dump += ElementU8(id) + " w=" + RunNumber(e->CalcWidth()) + " h=" + RunNumber(e->CalcHeight()) + "\n" +
