@@ -587,7 +587,9 @@ void TElement::NormalizeComputedStyle() {
     style->FDisplay = dsInlineBlock;
     SetFlag(efTableCell, true);
   }
-  if (style->FDisplay == dsInline && Container && Container != this && containerDisplay == dsFlex)
+  // Inline children of either flex box are its items (CSS Flexbox 4).
+  if (style->FDisplay == dsInline && Container && Container != this &&
+      (containerDisplay == dsFlex || containerDisplay == dsInlineFlex))
     style->FDisplay = dsInlineBlock;
   // 9: a clamped inline that starts its line is a block.
   if (style->FDisplay == dsInline && style->VykLineClamp() > 0 && NothingBeforeOnLine()) style->FDisplay = dsBlock;

@@ -67,7 +67,8 @@ void GrowMargin(TElement* E, float Value, bool Top) {
 bool TElement::IsFlexItem() {
   TBaseElementStyle* s = BaseStyle();
   if (!s || s->Display() == dsNone || !Container || !Container->BaseStyle()) return false;
-  if (Container->BaseStyle()->Display() != dsFlex) return false;
+  const TDisplayStyle cd = Container->BaseStyle()->Display();
+  if (cd != dsFlex && cd != dsInlineFlex) return false;
   if (s->Position() == epAbsolute || s->Position() == epFixed) return false;
   return !BlankTextNode(this);
 }

@@ -300,7 +300,7 @@ void InstallFlexLayout() {
   LineBreakerSeams().FlexLines = [](TLineBreak& K) {
     TElement* o = K.Owner;
     TBaseElementStyle* s = o ? o->BaseStyle() : nullptr;
-    if (!s || s->Display() != dsFlex) return false;
+    if (!s || (s->Display() != dsFlex && s->Display() != dsInlineFlex)) return false;
     TFlow* f = K.Flow;
     THtDocument* d = K.Doc;
     const bool paged = d && d->Paged;

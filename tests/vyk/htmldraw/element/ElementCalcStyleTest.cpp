@@ -56,7 +56,7 @@ const TDisplayCase kDisplayCases[] = {
     {"AbsoluteInlineBlockIsBlock", u"<span id=t style='position:absolute;display:inline-block'>x</span>", dsBlock},
     {"RelativeInlineStaysInline", u"<span id=t style='position:relative'>x</span>", dsInline},
     {"InlineInFlexIsInlineBlock", u"<div style='display:flex'><span id=t>x</span></div>", dsInlineBlock},
-    {"InlineInInlineFlexStaysInline", u"<div style='display:inline-flex'><span id=t>x</span></div>", dsInline},
+    {"InlineInInlineFlexIsInlineBlock", u"<div style='display:inline-flex'><span id=t>x</span></div>", dsInlineBlock},
     {"FlexSvgIsBlock", u"<body><svg id=t style='display:flex'></svg></body>", dsBlock},
     {"InlineRootIsBlock", u"<html style='display:inline'><body>x</body></html>", dsBlock},
     {"InlineFlexRootIsFlex", u"<html style='display:inline-flex'><body>x</body></html>", dsFlex},

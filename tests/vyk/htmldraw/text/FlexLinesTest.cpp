@@ -167,6 +167,10 @@ TEST_P(FlexItems, Geometry) {
   u"<div style='display:flex'><div id=x>x</div><div id=y style='align-self:flex-end'>y</div></div></div>"      \
   u"<div style='display:flex;flex-direction:column;justify-content:flex-end'><div id=c1>x</div></div>"
 
+#define INLINE_FLEX                                                                                           \
+  u"x<div id=f style='display:inline-flex'><div>a</div><div id=b style='flex-grow:1'>b</div>"                   \
+  u"<span id=s>ss</span><div style='height:40px'>c</div></div>y"
+
 #define THREE_100 u"<div id=a style='width:100px'></div><div id=b style='width:100px'></div><div id=c style='width:100px'></div>"
 
 const TItemCase kItemCases[] = {
@@ -255,6 +259,10 @@ const TItemCase kItemCases[] = {
     {"nested in a definite height", u"<div style='display:flex;width:400px;height:120px'><div id=b "
                                     u"style='display:flex'><div id=b1>x</div></div></div>",
      u"b1", 0, 0, 8, 120},
+    // An inline-flex box lays its items out in a row too, as wide as their max-content.
+    {"inline-flex item", INLINE_FLEX, u"b", 8, 0, 8, 40},
+    {"inline-flex inline child", INLINE_FLEX, u"s", 16, 0, 16, 40},
+    {"inline-flex box", INLINE_FLEX, u"f", 8, 0, 40, 40},
 };
 
 INSTANTIATE_TEST_SUITE_P(Flex, FlexItems, testing::ValuesIn(kItemCases), CaseName<TItemCase>);
