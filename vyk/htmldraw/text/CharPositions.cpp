@@ -227,7 +227,8 @@ TRectF TTextElement::LineRect(int32_t Line) {
     TRectF r = b->R();
     for (int32_t j = i + 1; j < n && Block(this, j)->Line == b->Line; ++j) {
       const THtLineBlock* f = Block(this, j);
-      r.Right = f->Left + f->LogicalWidth;
+      // A hanging space is negative while its line is laid out: it never narrows the line.
+      r.Right = std::max(r.Right, f->Left + f->LogicalWidth);
     }
     return r;
   }

@@ -179,6 +179,30 @@ class TTextElement : public TElement {
   void IgnoreWordAt(int32_t) {}
   void SelectPara();
 
+  // --- where the text is (TextGeometry.cpp): the inner corner of the block whose flow
+  // holds its runs, whatever its parent's position
+  float RealLeft() override;
+  float RealTop() override;
+  float SurfaceLeft() override;
+  float SurfaceTop() override;
+  // The rectangle of its line Line, counted from its first line; Rects (0).
+  TRectF Rects(int32_t Line) override;
+  TRectF InnerRect() override;
+  // Not when empty next to a block, under a hidden parent or as a single hidden run.
+  bool Visible() override;
+  // The point (less the origin) is on one of its runs; never on a clipped or undrawn text.
+  bool ContainsPoint(float X, float Y, float OriginX, float OriginY, bool SelfOnly, bool Clipped) override;
+  // The document's text position of character CharIndex.
+  int32_t AbsoluteCharPosition(int32_t CharIndex);
+  // The next (previous) visible text element in document order.
+  TTextElement* NextTextElement() const;
+  TTextElement* PreviousTextElement() const;
+  // Nothing that breaks the text flow stands between TE and this element.
+  bool IsNext(TTextElement* TE);
+  // The element starts (ends) a line of text.
+  bool IsLineStart();
+  bool IsLineEnd();
+
  private:
   // The text colours from the style, or the default colour only.
   void TakeStyleColors();

@@ -225,3 +225,95 @@ TEST(TextSelection, ParagraphsByTheirTags) {
 
 }  // namespace
 }  // namespace vyk::tests
+namespace vyk::tests {
+namespace {
+
+// --- where the text is
+
+TEST(TextGeometry, OriginIsTheInnerCornerOfItsBlock) {
+  TLaidText d(u"<div style='margin:7px;padding:3px'><span id=s style='position:relative;left:10px;padding-left:4px'>"
+              u"ab</span></div><div id=a style='position:absolute;left:50px;top:60px;padding:5px'>ab</div>"
+              u"<div id=f style='position:fixed;left:30px;top:40px;padding:6px'>ab</div>");
+  // In flow: the block's inner corner; the inline parent's own offsets are not the text's.
+  EXPECT_EQ(d.T(u"s")->RealLeft(), 10);
+  EXPECT_EQ(d.T(u"s")->RealTop(), 10);
+  // Positioned parents: their padding counts, as it does for their runs.
+  TTextElement* a = d.T(u"a");
+  TElement* box = d.Doc.ById(u"a");
+  const float innerTop = box->RealTop() + box->InnerRect().Top;
+  EXPECT_EQ(a->RealLeft(), 55);
+  EXPECT_EQ(a->RealTop(), innerTop);
+  EXPECT_EQ(box->RealTop() + box->OuterRect.Top + 5, innerTop);
+  EXPECT_EQ(a->CharPoint(2, false).X, 63);
+  EXPECT_EQ(a->SurfaceLeft(), 55);
+  EXPECT_EQ(a->SurfaceTop(), innerTop);
+  // A fixed parent leaves the document: the surface origin is its inner corner.
+  TTextElement* f = d.T(u"f");
+  EXPECT_EQ(f->SurfaceLeft(), 36);
+  EXPECT_EQ(f->SurfaceTop(), 46);
+}
+
+TEST(TextGeometry, RectsAreTheRunsOfEachLine) {
+  TLaidText d(u"<div id=owner style='width:40px'>abc de</div>");
+  TTextElement* t = d.T();
+  const TRectF first = t->Rects(0), second = t->Rects(1);
+  EXPECT_EQ(first.Top, 0);
+  EXPECT_EQ(first.Left, 0);
+  EXPECT_GE(first.Right, 24);
+  EXPECT_EQ(second.Top, 20);
+  EXPECT_EQ(second.Right, 16);
+  EXPECT_EQ(t->Rects(2).Right, 0) << "no third line";
+  EXPECT_EQ(t->InnerRect().Right, first.Right);
+  EXPECT_EQ(t->InnerRect().Bottom, first.Bottom);
+}
+
+TEST(TextGeometry, VisibleAndContainsPoint) {
+  TLaidText d(u"<div id=owner style='width:40px'>abc de</div><div id=h style='visibility:hidden'>x</div>");
+  TTextElement* t = d.T();
+  EXPECT_TRUE(t->Visible());
+  EXPECT_FALSE(d.T(u"h")->Visible()) << "the parent is hidden";
+  t->SetFlag(efDrawn, false);
+  EXPECT_FALSE(t->ContainsPoint(4, 4, 0, 0, false, false)) << "not drawn";
+  t->SetFlag(efDrawn, true);
+  EXPECT_TRUE(t->ContainsPoint(4, 4, 0, 0, false, false));
+  EXPECT_TRUE(t->ContainsPoint(14, 24, 10, 0, false, false)) << "the second line, less the origin";
+  EXPECT_FALSE(t->ContainsPoint(30, 24, 0, 0, false, false)) << "past the second line's end";
+  EXPECT_FALSE(t->ContainsPoint(4, 40, 0, 0, false, false)) << "below the last line";
+  EXPECT_FALSE(t->ContainsPoint(4, 4, 0, 0, false, true)) << "clipped";
+  // A single run that is hidden is not shown.
+  t->LineBlocks->GetBlock(0)->Flags.Include(trfHidden);
+  EXPECT_TRUE(t->Visible()) << "two runs";
+}
+
+TEST(TextGeometry, AbsoluteCharPositionCountsShownCharactersBefore) {
+  TLaidText d(u"<div id=owner>ab<b id=b>cd</b><span id=e>ef</span></div>");
+  EXPECT_EQ(d.T(u"e")->AbsoluteCharPosition(1), 4);
+  EXPECT_EQ(d.T(u"e")->AbsoluteCharPosition(2), 5);
+  EXPECT_EQ(d.T(u"e")->AbsoluteCharPosition(9), 6) << "past the runs: the whole shown length";
+}
+
+TEST(TextGeometry, NeighboursAndLineEnds) {
+  TLaidText d(u"<div id=owner>ab<b id=b>cd</b><div id=c>ef</div>g<br>h<span id=h>i</span></div>");
+  TTextElement* ab = d.T();
+  TTextElement* cd = d.T(u"b");
+  TTextElement* ef = d.T(u"c");
+  TTextElement* i = d.T(u"h");
+  TTextElement* h = i->PreviousTextElement();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(platform::StringToUtf8(h->Content()), "h");
+  EXPECT_EQ(ab->NextTextElement(), cd);
+  EXPECT_EQ(cd->PreviousTextElement(), ab);
+  EXPECT_TRUE(cd->IsNext(ab));
+  EXPECT_FALSE(ef->IsNext(cd)) << "a block stands between";
+  EXPECT_TRUE(ab->IsLineStart());
+  EXPECT_FALSE(cd->IsLineStart());
+  EXPECT_TRUE(ef->IsLineStart()) << "another block";
+  EXPECT_TRUE(h->IsLineStart()) << "after a br";
+  EXPECT_FALSE(h->IsLineEnd());
+  EXPECT_FALSE(ab->IsLineEnd());
+  EXPECT_TRUE(cd->IsLineEnd()) << "the block starts a new line";
+  EXPECT_TRUE(i->IsLineEnd()) << "nothing follows";
+}
+
+}  // namespace
+}  // namespace vyk::tests
