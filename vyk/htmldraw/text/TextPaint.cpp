@@ -100,6 +100,20 @@ void TTextElement::DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI
   DT(Run, Flow, r, DI);
 }
 
+void RefreshTextColors(TTextElement* T) {
+  THtDocument* d = T->Document;
+  TBaseElementStyle* s = T->BaseStyle();
+  if (!d || !s) return;
+  if (!d->FAnimations.empty() && !d->DefaultColorOnly) {
+    T->TextStyle.Color = T->PenColor(s->TextColor());
+    T->TextStyle.DecorationColor = s->TextDecorationColor();
+  }
+  // A fully transparent text colour keeps its colour: the clipped background shows.
+  constexpr uint32_t kUnset = 0x00FFFFFEu;
+  uint32_t adjusted = kUnset;
+  if (AdjustedTextColor(T, adjusted) && adjusted != kUnset) T->TextStyle.Color = T->PenColor(adjusted);
+}
+
 void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtDrawInfo&) {
   THtCanvas* c = SurfaceOf(this);
   TBaseElementStyle* s = BaseStyle();
@@ -107,6 +121,7 @@ void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtD
   TRectF r = R;
   r.Right = std::ceil(r.Right);
   THtDocument* d = Document;
+  RefreshTextColors(this);
   if (!d->HighlightText.empty()) DrawSearchHighlight(LB, r, Flow);
   const int32_t end = LB->Start + LB->Count;
   const bool overlaps =

@@ -15,6 +15,7 @@
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htmldraw/text/TextPaint.h"
 
 namespace vyk {
 
@@ -97,7 +98,7 @@ bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
   if (Font != before || remeasure) MeasureRuns();
   if (ApplyColor) {
     TextStyle.Opacity = COpacity;
-    if (Document && !Document->FAnimations.empty() && !Document->DefaultColorOnly) TakeStyleColors();
+    RefreshTextColors(this);
     if (Font && s) Font->ApplyStyle(s->TextStyle());
     if (s) TextStyle.DecorationStyle = s->TextDecorationStyle();
   }

@@ -163,3 +163,21 @@ TEST(TextPaint, RunPainterHooks) {
 
 }  // namespace
 }  // namespace vyk::tests
+namespace vyk::tests {
+namespace {
+
+TEST(TextPaint, TextOverABackgroundClippedToItTakesTheCompositedColour) {
+  TPaintedText p(u"<div id=owner style='background:#0000ff;-webkit-background-clip:text;"
+                 u"color:rgba(255,0,0,0.5)'>ab</div><div id=plain style='color:#00ff00'>cd</div>");
+  p.Draw();
+  const uint32_t text = p.Owner()->BaseStyle()->TextColor();
+  ASSERT_EQ(text >> 24, 0x80u) << "half transparent";
+  EXPECT_EQ(p.T()->TextStyle.Color, p.T()->PenColor(HtCompositeOver(text, 0xFF0000FFu)));
+  // Text with no clipped background keeps its own colour.
+  TTextElement* plain = TTestDocument::TextIn(p.Doc.ById(u"plain"));
+  plain->Draw(p.Doc.ById(u"plain")->SelfFlow.get(), THtDrawInfo());
+  EXPECT_EQ(plain->TextStyle.Color, plain->PenColor(0xFF00FF00u));
+}
+
+}  // namespace
+}  // namespace vyk::tests
