@@ -233,3 +233,69 @@ TEST(ElementSizing, BeginSizingFollowsTheResizeValue) {
 
 }  // namespace
 }  // namespace vyk::tests
+
+namespace vyk::tests {
+namespace {
+
+// The target under a document point, by id ("(none)" without one, the tag without an id).
+std::string TargetAt(THtDocument* Doc, int32_t X, int32_t Y) {
+  Doc->OnMouseMove(X, Y, 0);
+  TElement* t = Doc->Event.Target;
+  if (!t) return "(none)";
+  return t->HasAttribute(u"id") ? ElementU8(t->GetAttribute(u"id")) : ElementU8(t->Tag());
+}
+
+TEST(ElementMouse, TheTargetIsTheTopmostElementThatTakesPointerEvents) {
+  for (const char16_t* order : {u"lh", u"hl"}) {
+    const String low = u"<div id=low style='position:absolute;left:0;top:200px;width:50px;height:50px;z-index:0'></div>";
+    const String high = u"<div id=high style='position:absolute;left:20px;top:200px;width:50px;height:50px;z-index:5'></div>";
+    TTextRunsDocument d(u"<html><body style='margin:0'>"
+                        u"<div id=pe style='pointer-events:none;width:100px;height:20px'>xx<span id=in "
+                        u"style='pointer-events:auto'>yy</span></div>" +
+                        (order[0] == u'l' ? low + high : high + low) + u"</body></html>");
+    THtDocument* doc = d.Doc.Doc.get();
+    doc->CalcSize(800, 600);
+    doc->SetFlag(efDrawn, true, false, true, nullptr);
+    EXPECT_EQ(TargetAt(doc, 4, 10), "body");
+    EXPECT_EQ(TargetAt(doc, 20, 10), "in");
+    EXPECT_EQ(TargetAt(doc, 30, 210), "high");
+    EXPECT_EQ(TargetAt(doc, 10, 210), "low");
+    EXPECT_EQ(TargetAt(doc, 60, 210), "high");
+  }
+}
+
+TEST(ElementDrag, SortingMovesTheItemBetweenItsNeighbours) {
+  // Blocks stacked in a column, or inline-blocks 40 px wide in a row; the item under the
+  // dragged item's place takes it before itself, or after when the dragged item's centre
+  // lies past its right edge.
+  const struct {
+    const char16_t* Display;
+    int32_t DX, DY;
+    const char* Order;
+  } cases[] = {
+      {u"block", 0, 45, "b a c "},     {u"block", 0, -3, "a b c "},    {u"block", 0, 61, "b a c "},
+      {u"inline-block", 90, 0, "b a c "}, {u"inline-block", 105, 0, "b c a "}, {u"inline-block", 45, 0, "a b c "},
+  };
+  for (const auto& c : cases) {
+    const String item = String(u"style='height:20px;width:40px;display:") + c.Display + u"'";
+    TTextRunsDocument d(u"<html><body style='margin:0'><div id=list class=sortable><div id=a " + item +
+                        u">a</div><div id=b " + item + u">b</div><div id=c " + item + u">c</div></div></body></html>");
+    THtDocument* doc = d.Doc.Doc.get();
+    doc->CalcSize(800, 600);
+    doc->SetFlag(efDrawn, true, false, true, nullptr);
+    TElement* a = d.Doc.ById(u"a");
+    a->BeginDrag(10, 10);
+    a->TrackDrag(10 + c.DX, 10 + c.DY + 11, hssLeft);
+    a->TrackDrag(10 + c.DX, 10 + c.DY, hssLeft);
+    a->EndDrag(10 + c.DX, 10 + c.DY);
+    std::string order;
+    TElement* list = d.Doc.ById(u"list");
+    for (int32_t i = 0; i < list->Count(); ++i)
+      if (TElement* e = TElement::From(list->ChildNodes(i)); e && e->HasAttribute(u"id"))
+        order += ElementU8(e->GetAttribute(u"id")) + " ";
+    EXPECT_EQ(order, c.Order) << ElementU8(c.Display) << " " << c.DX << "," << c.DY;
+  }
+}
+
+}  // namespace
+}  // namespace vyk::tests
