@@ -85,6 +85,7 @@ void THtDocument::Draw(THtCanvas* Canvas, const TRect& AViewPort, const TRect& A
     THtDrawInfo di;
     TElement::Draw(FRootFlow.get(), di);
     if (BlendedSelection) PaintSelectionOutline();
+    PaintTouchMarkers();
   } catch (...) {
     Canvas->EndScene();
     throw;
@@ -120,6 +121,7 @@ void THtDocument::RawPaint(THtCanvas* ASurface, const TRect& AViewPort, const TR
     THtDrawInfo di;
     TElement::Draw(FRootFlow.get(), di);
     if (BlendedSelection) PaintSelectionOutline();
+    PaintTouchMarkers();
   } catch (...) {
     ASurface->RestoreState();
     throw;

@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "tests/vyk/htcanvas/TestCanvas.h"
 #include "tests/vyk/htmldraw/PaintLog.h"
+#include "vyk/htcanvas/CanvasScene.h"
 #include "tests/vyk/htmldraw/text/TextRunsFixture.h"
 #include "vyk/htmlcss/CSSSelector.h"
 #include "vyk/htmldraw/document/DocSelection.h"
@@ -201,6 +203,31 @@ TEST(DocMouse, ATouchMarkerDragsTheSelectionEnd) {
   EXPECT_TRUE(sel->Inverted());
   d.Doc()->OnMouseMove(1, 10, hssLeft | hssTouch);
   EXPECT_EQ(d.Selected(), "alpha beta");
+}
+
+TEST(DocMouse, TouchMarkersArePaintedAtTheSelectionEnds) {
+  TInputDoc d;
+  TDocSelection* sel = d.Doc()->Selection.get();
+  TTextElement* t = TTestDocument::TextIn(d.ById(u"p"));
+  sel->StartElement = sel->EndElement = t;
+  sel->StartPos = 7;
+  sel->EndPos = 11;
+  ::tests::TTestCanvas canvas;
+  THtCanvasScene scene;
+  scene.Init({0, 0, 400, 400}, &canvas);
+  canvas.BeginScene(scene);
+  d.Doc()->Surface = &canvas;
+  canvas.TakeLog();
+  d.Doc()->PaintTouchMarkers();
+  EXPECT_EQ(canvas.TakeLog(), "");
+  d.Doc()->TouchEnabled = true;
+  d.Doc()->PaintTouchMarkers();
+  const std::string log = canvas.TakeLog();
+  d.Doc()->Surface = nullptr;
+  EXPECT_EQ(CountOf(log, "FillRectangle("), 2u) << log;
+  // At the start of "beta" and after its last character, 10 px wide and one font size tall.
+  EXPECT_TRUE(Has(log, "48 0 10 16")) << log;
+  EXPECT_TRUE(Has(log, "80 0 10 16")) << log;
 }
 
 }  // namespace
