@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
@@ -24,11 +23,6 @@
 namespace vyk {
 
 namespace {
-
-String Num(int64_t N) {
-  const std::string s = std::to_string(N);
-  return String(s.begin(), s.end());
-}
 
 int32_t WholePx(TMeasure M) { return M.GetAuto() ? 0 : int32_t(HtRound(M.PxF())); }
 
@@ -145,8 +139,8 @@ void TElement::EndDrag(int32_t X, int32_t Y) {
     if (container && container != this && container->HasClass(u"sortable") && s->Position() != epAbsolute) {
       DropIntoSortable(X, Y);
     } else if (doc->FSavedDragPosition != epStatic && s->Position() != epStatic) {
-      AddCSS(u"left: " + Num(LeftPx(this) + doc->DragX) + u"px;", true);
-      AddCSS(u"top: " + Num(TopPx(this) + doc->DragY) + u"px;", true);
+      AddCSS(u"left: " + TableDecimal(LeftPx(this) + doc->DragX) + u"px;", true);
+      AddCSS(u"top: " + TableDecimal(TopPx(this) + doc->DragY) + u"px;", true);
     } else if (s->PropertySet.Contains(cspTransform)) {
       TTransform t;
       s->GetTransform(t, false);
@@ -154,7 +148,7 @@ void TElement::EndDrag(int32_t X, int32_t Y) {
       const TMeasure* ty = t.TranslateYItem(false);
       const int64_t x = (tx ? HtRound(TMeasure(*tx).PxF()) : 0) + doc->DragX;
       const int64_t y = (ty ? HtRound(TMeasure(*ty).PxF()) : 0) + doc->DragY;
-      AddCSS(u"transform: translate(" + Num(x) + u", " + Num(y) + u");");
+      AddCSS(u"transform: translate(" + TableDecimal(x) + u", " + TableDecimal(y) + u");");
     }
   }
   doc->NeedRepaint = true;

@@ -13,6 +13,7 @@
 #include "tests/vyk/htmldraw/text/TextRunsFixture.h"
 #include "vyk/htmlcss/CSSSelector.h"
 #include "vyk/htmldraw/document/DocSelection.h"
+#include "vyk/htmldraw/document/ScriptAdapter.h"
 
 namespace vyk::tests {
 namespace {
@@ -228,6 +229,45 @@ TEST(DocMouse, TouchMarkersArePaintedAtTheSelectionEnds) {
   // At the start of "beta" and after its last character, 10 px wide and one font size tall.
   EXPECT_TRUE(Has(log, "48 0 10 16")) << log;
   EXPECT_TRUE(Has(log, "80 0 10 16")) << log;
+}
+
+TEST(DocMouse, DraggingOverElementsEntersAndLeavesThem) {
+  TTextRunsDocument d(u"<html><body style='margin:0'>"
+                      u"<div id=outer style='width:200px;height:100px'><div id=inner style='width:100px;height:50px'>"
+                      u"</div></div><div id=drag draggable=true style='width:20px;height:20px'>d</div></body></html>");
+  THtDocument* doc = d.Doc.Doc.get();
+  doc->CalcSize(800, 600);
+  doc->SetFlag(efDrawn, true, false, true, nullptr);
+  THtScriptAdapter adapter;
+  doc->ScriptAdapter = &adapter;
+  TElement* outer = d.Doc.ById(u"outer");
+  TElement* inner = d.Doc.ById(u"inner");
+  const auto count = [&](const char16_t* Name, TElement* E, TElement* Target = nullptr) {
+    size_t n = 0;
+    for (const THtElementEvent& e : doc->FElementEvents)
+      n += e.Event == Name && e.E == E && (!Target || e.Target == Target);
+    return n;
+  };
+  // The drag element starts at y 100; the pointer goes up into inner, then into outer only.
+  doc->OnMouseDown(5, 105, true, hssLeft);
+  ASSERT_EQ(doc->DragElement, d.Doc.ById(u"drag"));
+  doc->OnMouseMove(5, 60, hssLeft);
+  doc->OnMouseMove(5, 20, hssLeft);
+  // Each newly entered element gets the event, bubbling to its ancestors.
+  EXPECT_EQ(count(u"dragenter", inner), 1u);
+  EXPECT_EQ(count(u"dragenter", outer, inner), 1u);
+  EXPECT_EQ(count(u"dragenter", outer, outer), 1u);
+  EXPECT_EQ(count(u"dragleave", inner), 0u);
+  doc->OnMouseMove(150, 60, hssLeft);
+  EXPECT_EQ(count(u"dragleave", inner), 1u);
+  EXPECT_EQ(count(u"dragleave", outer, inner), 1u);
+  EXPECT_EQ(count(u"dragenter", outer), 2u);
+  doc->OnMouseDown(150, 60, false, 0);
+  // The release leaves the chain it was over, without bubbling.
+  EXPECT_EQ(count(u"dragleave", outer, outer), 1u);
+  EXPECT_EQ(count(u"drop", outer), 1u);
+  EXPECT_TRUE(doc->FDragChain.empty());
+  doc->ScriptAdapter = nullptr;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "tests/vyk/htmldraw/PaintLog.h"
 #include "tests/vyk/htmldraw/text/TextRunsFixture.h"
+#include "vyk/htmlcss/Transform.h"
 #include "vyk/htmldraw/document/OverflowData.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 
@@ -176,6 +177,11 @@ TEST(ElementDrag, DropsWriteTheNewPlaceIntoTheStyle) {
       // The transform is not written back into the attribute.
       EXPECT_EQ(d->GetAttribute(u"style"), before);
       EXPECT_EQ(d->BaseStyle()->Position(), epStatic);
+      TTransform t;
+      d->BaseStyle()->GetTransform(t, false);
+      ASSERT_TRUE(t.TranslateXItem(false) && t.TranslateYItem(false));
+      EXPECT_EQ(t.TranslateXItem(false)->PxF(), 23);
+      EXPECT_EQ(t.TranslateYItem(false)->PxF(), 4);
     }
   }
   // A press that never moves leaves everything as it was.
