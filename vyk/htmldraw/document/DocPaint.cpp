@@ -84,6 +84,8 @@ void THtDocument::Draw(THtCanvas* Canvas, const TRect& AViewPort, const TRect& A
     if (!Transparent && !Paged && !(BaseStyle() && BaseStyle()->BackgroundPresent())) Canvas->Clear(DefaultBackgroundColor);
     THtDrawInfo di;
     TElement::Draw(FRootFlow.get(), di);
+    if (BlendedSelection) PaintSelectionOutline();
+    PaintTouchMarkers();
   } catch (...) {
     Canvas->EndScene();
     throw;
@@ -118,6 +120,8 @@ void THtDocument::RawPaint(THtCanvas* ASurface, const TRect& AViewPort, const TR
     ASurface->MatrixTransform(m, true);
     THtDrawInfo di;
     TElement::Draw(FRootFlow.get(), di);
+    if (BlendedSelection) PaintSelectionOutline();
+    PaintTouchMarkers();
   } catch (...) {
     ASurface->RestoreState();
     throw;

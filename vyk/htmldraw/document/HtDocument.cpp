@@ -330,6 +330,7 @@ void THtDocument::ElementDestroyed(TElement* E) {
   if (DragElement == E) DragElement = nullptr;
   if (ActiveTable == E) ActiveTable = nullptr;
   if (Event.Target == E) Event.Target = nullptr;
+  std::erase(FDragChain, E);
   // Hover and press move to the nearest ancestor that stays.
   const auto survivor = [E](TElement* Held) {
     if (Held != E) return Held;

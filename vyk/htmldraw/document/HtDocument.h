@@ -61,7 +61,41 @@ struct THtMouseEvent {
   TElement* Target = nullptr;
   bool Stopped = false;
   void StopPropagation() { Stopped = true; }
+  // The pointer in viewport pixels and in whole document pixels, and the shift state.
+  int32_t ClientX = 0, ClientY = 0;
+  int32_t PageX = 0, PageY = 0;
+  uint32_t Shift = 0;
 };
+
+// Bits of an input event's shift state.
+enum THtShiftState : uint32_t {
+  hssShift = 1,
+  hssAlt = 2,
+  hssCtrl = 4,
+  hssLeft = 8,
+  hssRight = 16,
+  hssMiddle = 32,
+  hssDouble = 64,
+  hssTouch = 128,
+};
+
+// The platform's standard cursors, as the host control is told them.
+enum THtCursor : int32_t {
+  hcDefault = 0,
+  hcCross = -3,
+  hcIBeam = -4,
+  hcSizeNESW = -6,
+  hcSizeNS = -7,
+  hcSizeNWSE = -8,
+  hcSizeWE = -9,
+  hcHSplit = -14,
+  hcVSplit = -15,
+  hcHelp = -20,
+  hcHandPoint = -21,
+};
+
+// Which selection marker a touch drags.
+enum THtTouchMarker : uint8_t { tmNone, tmLeft, tmRight };
 
 // A rectangle a repaint must cover: a fixed box's OuterRect, or a filtered box's moved
 // into document space.
@@ -537,7 +571,8 @@ class THtDocument : public TElement {
   void AddAnimation(std::unique_ptr<TAbstractAnimation> Animation);
   // Removes E's animations but Except.
   void DeleteElementAnimations(TElement* E, TAbstractAnimation* Except);
-  void AddSelectionRect(const TRectF& R) { SelectionRects.push_back(R); }
+  // Keeps SelectionRects in rows by top (DocSelectionOutline.cpp).
+  void AddSelectionRect(const TRectF& R);
   // Each footnote once.
   void NotePrintedFootNote(TElement* E);
   // The markup of the selection; empty for an empty selection.
@@ -696,6 +731,37 @@ class THtDocument : public TElement {
   // Text painting: the background of matches of HighlightText; mouse selection allowed.
   uint32_t HighlightTextColor = 0xFFFFEF80;
   bool EnableSelection = true;
+
+  // --- the blended selection outline (DocSelectionOutline.cpp)
+  // After the body: the collected rectangles merged by row, filled translucent and framed.
+  void PaintSelectionOutline();
+
+  // --- mouse and touch input (DocMouse.cpp); X and Y are viewport pixels
+  int32_t Cursor = hcDefault;
+  int32_t DefaultCursor = hcDefault;
+  // Where the drag started, and the dragged element's position before it.
+  TPoint DragPoint;
+  TElementPosition FSavedDragPosition = epStatic;
+  bool TouchEnabled = false;
+  THtTouchMarker TouchMarkerTracking = tmNone;
+  // The scroll offset at the last press, and the element under a dragged one with its
+  // ancestors as of the last drag move.
+  TPoint FPressOffset;
+  std::vector<TElement*> FDragChain;
+  std::function<void(TElement* E)> OnURLEnter;
+  std::function<void(TElement* E)> OnURLExit;
+  std::function<void(TElement* E)> OnElementResizeEnd;
+  std::function<void(TElement* E, const TPoint& DragStart)> OnElementDragMoved;
+  std::function<void(TElement* E, TPoint* DropPoint)> OnElementDragEnd;
+  TPointF ViewporttoDocument(const TPointF& P);
+  TPointF DocumenttoViewport(const TPointF& P);
+  void OnMouseDown(int32_t X, int32_t Y, bool Down, uint32_t Shift);
+  void OnMouseMove(int32_t X, int32_t Y, uint32_t Shift);
+  void OnMouseWheel(uint32_t Shift, int32_t WheelDelta, const TPoint& MousePos);
+  // The document's own MouseMove and MouseWheel walks from the root flow.
+  void MouseMoveAt(int32_t X, int32_t Y, uint32_t Shift);
+  // The touch selection markers at the selection's ends.
+  void PaintTouchMarkers();
 
  private:
   // The fuse + 1; 0 while unset.

@@ -595,6 +595,33 @@ class TElement : public TStyledHTMLNode {
   // Z joins the stacking context's layers unless present.
   void AddZIndex(int32_t Z);
 
+  // --- mouse handling (ElementMouse.cpp): points are whole document pixels, State and
+  // Shift the shift state of the event (THtShiftState bits), cursors platform cursor
+  // numbers (THtCursor)
+  // Walks the subtree under the point with the paint offsets of painting, sets the
+  // document's Event.Target, and may offer a resize cursor and SizingElement.
+  virtual void MouseMove(int32_t X, int32_t Y, uint32_t State, bool Outside, const THtDrawInfo& DI);
+  // Hover on and off, with the enter and leave notifications.
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+  // Press (Down) or release of a button over the element.
+  virtual void DoMouseDown(int32_t X, int32_t Y, bool Down, bool& Handled, uint32_t Shift);
+  // Scrolls the overflowing boxes under MousePos by a tenth of WheelDelta.
+  virtual void MouseWheel(uint32_t Shift, int32_t WheelDelta, const TPoint& MousePos);
+  static int32_t CSSCursorToCursor(TCSSCursor Cursor);
+  static int32_t SizingHandleCursor(int32_t Handle);
+  // The sizing handle of border box R under (X, Y): 1 top-left, 2 top, 3 top-right,
+  // 4 left, 5 right, 6 bottom-left, 7 bottom, 8 bottom-right; 0 none.
+  static int32_t SizingHandleAt(const TRectF& R, int32_t X, int32_t Y);
+
+  // --- dragging and user sizing (ElementDrag.cpp)
+  void BeginDrag(int32_t X, int32_t Y);
+  void TrackDrag(int32_t X, int32_t Y, uint32_t Shift);
+  virtual void EndDrag(int32_t X, int32_t Y);
+  virtual void BeginSizing(bool Horizontal, bool Vertical, int32_t X, int32_t Y);
+  void SizeByMouse(int32_t X, int32_t Y);
+  void DropIntoSortable(int32_t X, int32_t Y);
+
  private:
   // The style has been computed at least once.
   bool FStyledOnce = false;
