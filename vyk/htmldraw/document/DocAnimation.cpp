@@ -87,25 +87,27 @@ bool THtDocument::Animate(int32_t ElapsedMS, bool& RepaintWanted) {
       }
   for (size_t i = 0; i < FAnimations.size();) {
     TAbstractAnimation* a = FAnimations[i].get();
-    if (a->NextStep(ElapsedMS)) {
+    const bool stepped = a->NextStep(ElapsedMS);
+    if (stepped) {
       changed = true;
       relayout = a->NeedRecalc;
       if (a->ChangeStyle) {
         if (TElement* e = dynamic_cast<TElement*>(a->Element)) e->SetFlag(efStyleCalculated, false);
         Changed = true;
       }
-      ++i;
-    } else if (a->Active()) {
-      ++i;
-    } else {
-      // Ended: told first, then freed; the next entry moves into its place.
-      THtDocument* doc = this;
-      if (TElement* e = dynamic_cast<TElement*>(a->Element); e && e->Document) doc = e->Document;
-      doc->AnimationEnded(a);
-      relayout = a->NeedRecalc;
-      EraseAnimations([a](const TAbstractAnimation* B) { return B == a; });
-      changed = true;
     }
+    // A step that reached the end ends the animation at once, not one tick later.
+    if (a->Active()) {
+      ++i;
+      continue;
+    }
+    // Ended: told first, then freed; the next entry moves into its place.
+    THtDocument* doc = this;
+    if (TElement* e = dynamic_cast<TElement*>(a->Element); e && e->Document) doc = e->Document;
+    doc->AnimationEnded(a);
+    relayout = relayout || a->NeedRecalc;
+    EraseAnimations([a](const TAbstractAnimation* B) { return B == a; });
+    changed = true;
   }
   if (!changed) return false;
   // The repaint paints afresh: no paint cache is kept to invalidate.

@@ -169,10 +169,9 @@ TEST(DocAnimate, StepsUntilTheEndAndTellsOfIt) {
   EXPECT_TRUE(doc->Animate(10, repaint));
   EXPECT_TRUE(repaint && doc->NeedRepaint && doc->NeedRecalc && doc->Changed);
   EXPECT_FALSE(p->StyleCalculated());
-  EXPECT_TRUE(doc->Animate(10, repaint));
-  EXPECT_EQ(doc->FAnimations.size(), 1u);
   EXPECT_TRUE(told.empty());
-  // The third step changes nothing and the animation is over.
+  EXPECT_EQ(doc->FAnimations.size(), 1u);
+  // The second step changes the value for the last time: the animation ends with it.
   EXPECT_TRUE(doc->Animate(10, repaint));
   EXPECT_TRUE(doc->FAnimations.empty());
   EXPECT_EQ(told, (std::vector<std::string>{"ended", "0 queued"})) << "the host hears first";
