@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "tests/vyk/htmldraw/document/InstalledManuals.h"
 #include "vyk/htcanvas/TextCase.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmldraw/document/DocSelection.h"
@@ -29,17 +29,7 @@ constexpr size_t kSample = 24;
 
 // Every kth manual, so that the sample spreads over the packages.
 std::vector<fs::path> SampleManuals() {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  if (!fs::is_directory("/usr/share/doc", ec)) return files;
-  for (auto it = fs::recursive_directory_iterator("/usr/share/doc", fs::directory_options::skip_permission_denied, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    const fs::path& p = it->path();
-    if (it->is_regular_file(ec) && (p.extension() == ".html" || p.extension() == ".htm") &&
-        fs::file_size(p, ec) <= kMaxFileBytes && !ec)
-      files.push_back(p);
-  }
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = InstalledManuals(kMaxFileBytes);
   if (files.size() <= kSample) return files;
   std::vector<fs::path> sample;
   for (size_t i = 0; i < kSample; ++i) sample.push_back(files[i * files.size() / kSample]);
