@@ -137,14 +137,16 @@ TEST(DocEvents, AHandlerMayDestroyQueuedElements) {
   EXPECT_EQ(d.Recorder.Calls[1], "r click:c b1");
 }
 
-// Changes for Changing steps, then ends.
+// Waits Waiting steps (changing nothing but staying), changes for Changing steps, then ends.
 class TStepAnimation : public TAbstractAnimation {
  public:
+  int32_t Waiting = 0;
   int32_t Changing = 2;
   int32_t Steps = 0;
   bool Active() const override { return Changing > 0; }
   bool NextStep(int32_t) override {
     ++Steps;
+    if (Waiting > 0) return Waiting-- < 0;
     return Changing-- > 0;
   }
 };
@@ -164,8 +166,13 @@ TEST(DocAnimate, StepsUntilTheEndAndTellsOfIt) {
     told.push_back(A == a ? "ended" : "other");
     told.push_back(std::to_string(doc->FElementEvents.size()) + " queued");
   };
+  a->Waiting = 1;
   doc->Changed = doc->NeedRecalc = doc->NeedRepaint = false;
   bool repaint = false;
+  // Waiting changes nothing and keeps the animation.
+  EXPECT_FALSE(doc->Animate(10, repaint));
+  EXPECT_FALSE(repaint || doc->NeedRepaint || doc->NeedRecalc || doc->Changed);
+  EXPECT_EQ(doc->FAnimations.size(), 1u);
   EXPECT_TRUE(doc->Animate(10, repaint));
   EXPECT_TRUE(repaint && doc->NeedRepaint && doc->NeedRecalc && doc->Changed);
   EXPECT_FALSE(p->StyleCalculated());
