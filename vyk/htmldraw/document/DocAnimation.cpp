@@ -1,5 +1,6 @@
 #include "vyk/htmldraw/document/DocAnimation.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -7,6 +8,7 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/ScriptAdapter.h"
 #include "vyk/htmlani/AnimatedProperty.h"
+#include "vyk/htcanvas/Image.h"
 
 namespace vyk {
 
@@ -72,23 +74,60 @@ void StopDocAnimationThread() {
 // --- the document's side
 
 bool THtDocument::Animate(int32_t ElapsedMS, bool& RepaintWanted) {
+  // Pages are laid out once: nothing moves on them.
+  if (Paged) return false;
+  bool changed = false, relayout = false;
   std::lock_guard<std::mutex> guard(FAnimationLock);
-  bool any = false;
-  for (auto& a : FAnimations) {
-    if (!a->Active() || !a->NextStep(ElapsedMS)) continue;
-    any = true;
-    if (a->ChangeStyle) Changed = true;
-    if (a->NeedRecalc) NeedRecalc = true;
+  if ((HasAnimatedImages || HasFlag(efHasAnimatedImages)) && FImages)
+    for (int32_t i = 0; i < FImages->Count(); ++i)
+      if (auto* image = static_cast<THtImage*>(FImages->Objects(i)); image && image->Animated &&
+                                                                      image->AdvanceFrame(ElapsedMS)) {
+        image->SelectFrame();
+        changed = true;
+      }
+  for (size_t i = 0; i < FAnimations.size();) {
+    TAbstractAnimation* a = FAnimations[i].get();
+    const bool stepped = a->NextStep(ElapsedMS);
+    if (stepped) {
+      changed = true;
+      relayout = a->NeedRecalc;
+      if (a->ChangeStyle) {
+        if (TElement* e = dynamic_cast<TElement*>(a->Element)) e->SetFlag(efStyleCalculated, false);
+        Changed = true;
+      }
+    }
+    // A step that reached the end ends the animation at once, not one tick later.
+    if (a->Active()) {
+      ++i;
+      continue;
+    }
+    // Ended: told first, then freed; the next entry moves into its place.
+    THtDocument* doc = this;
+    if (TElement* e = dynamic_cast<TElement*>(a->Element); e && e->Document) doc = e->Document;
+    doc->AnimationEnded(a);
+    relayout = relayout || a->NeedRecalc;
+    EraseAnimations([a](const TAbstractAnimation* B) { return B == a; });
+    changed = true;
   }
-  EraseAnimations([](const TAbstractAnimation* A) { return !A->Active(); });
-  if (any) RepaintWanted = NeedRepaint = true;
-  return any;
+  if (!changed) return false;
+  // The repaint paints afresh: no paint cache is kept to invalidate.
+  RepaintWanted = NeedRepaint = true;
+  if (relayout) NeedRecalc = true;
+  return true;
 }
 
 void THtDocument::SubscribeToAnimation() {
   if (SubscribedtoAnimation) return;
+  if (!AnimationsDisabled()) DocAnimationThread()->RegisterDoc(this);
   SubscribedtoAnimation = true;
-  DocAnimationThread()->RegisterDoc(this);
 }
+
+namespace {
+std::atomic<bool> Disabled{false};
+}  // namespace
+
+bool AnimationsDisabled() { return Disabled.load(); }
+
+void SetAnimationsDisabled(bool Value) { Disabled.store(Value); }
 
 }  // namespace vyk

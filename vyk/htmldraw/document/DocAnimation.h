@@ -26,5 +26,8 @@ TAnimationThread* DocAnimationThread();
 TAnimationThread* DocAnimationThreadIfExists();
 // Stops and frees the instance (module shut-down).
 void StopDocAnimationThread();
+// Documents do not register with the thread while set; their owners step them.
+bool AnimationsDisabled();
+void SetAnimationsDisabled(bool Value);
 
 }  // namespace vyk

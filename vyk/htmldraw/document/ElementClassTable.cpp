@@ -6,6 +6,7 @@
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSSelfStyles.h"
+#include "vyk/htmldraw/document/DetailsElement.h"
 #include "vyk/htmldraw/document/DocAnimation.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/HtGlobal.h"
@@ -74,6 +75,7 @@ void RegisterDefaultElementClasses() {
   Register(t, u"wbr", &TTextElement::ClassInfo);
   Register(t, u"*", &TElement::ClassInfo);
   Register(t, u"doc-section", &TPageBreakElement::ClassInfo);
+  Register(t, u"details", &TDetailsElement::ClassInfo);
   // Tables: the table model's own classes; row groups, columns and captions are plain
   // elements the table reads.
   Register(t, u"table", &TTableElement::ClassInfo);

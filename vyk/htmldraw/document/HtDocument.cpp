@@ -342,10 +342,11 @@ void THtDocument::ElementDestroyed(TElement* E) {
   FPressedElement = survivor(FPressedElement);
   {
     std::lock_guard<std::mutex> guard(FEventLock);
-    for (THtElementEvent& ev : FElementEvents) {
-      if (ev.E == E) ev.E = nullptr;
-      if (ev.Target == E) ev.Target = nullptr;
-    }
+    for (std::vector<THtElementEvent>* queue : {&FElementEvents, &FDispatchQueue})
+      for (THtElementEvent& ev : *queue) {
+        if (ev.E == E) ev.E = nullptr;
+        if (ev.Target == E) ev.Target = nullptr;
+      }
   }
   DeleteElementAnimations(E, nullptr);
   // Kept pointers must not outlive the element.
@@ -383,8 +384,11 @@ void THtDocument::AddRunningElement(TElement* E) {
 }
 
 void THtDocument::AddAnimation(std::unique_ptr<TAbstractAnimation> Animation) {
-  std::lock_guard<std::mutex> guard(FAnimationLock);
-  FAnimations.push_back(std::move(Animation));
+  {
+    std::lock_guard<std::mutex> guard(FAnimationLock);
+    FAnimations.push_back(std::move(Animation));
+  }
+  SubscribeToAnimation();
 }
 
 void THtDocument::DeleteElementAnimations(TElement* E, TAbstractAnimation* Except) {

@@ -61,9 +61,11 @@ struct THtMouseEvent {
   TElement* Target = nullptr;
   bool Stopped = false;
   void StopPropagation() { Stopped = true; }
-  // The pointer in viewport pixels and in whole document pixels, and the shift state.
+  // The pointer in viewport pixels and in whole document pixels.
   int32_t ClientX = 0, ClientY = 0;
   int32_t PageX = 0, PageY = 0;
+  // Set for each event dispatched: 1 left, 2 middle, 3 right, 0 none; and the shift state.
+  int32_t Button = 0;
   uint32_t Shift = 0;
 };
 
@@ -798,6 +800,76 @@ class THtDocument : public TElement {
   std::string ANSIEncodedBytes();
   // Frees the animations Which picks; the caller holds FAnimationLock.
   void EraseAnimations(const std::function<bool(const TAbstractAnimation*)>& Which);
+
+ public:
+  // --- lookups, search, words, selected text and reports (DocSearch.cpp); points given
+  // as viewport pixels are divided by the canvas scale and moved by the scroll offset
+  // The first element after the document whose id is exactly Id; nil for none or "".
+  TElement* GetElementbyId(const String& Id);
+  void GetElementsbyID(const String& Id, std::vector<TElement*>& List);
+  // Elements whose attribute Name equals Value; an absent attribute reads as "".
+  void GetElementsbyAttr(const String& Name, const String& Value, std::vector<TElement*>& List);
+  // The Index-th tagged element in document order (text nodes not counted); the
+  // document itself for 0 or less, nil past the end.
+  TElement* ElementbyAbsoluteTagIndex(int32_t Index);
+  // The elements under a viewport point, z-layers from the top down.
+  std::vector<TElement*> ElementsFromPoint(float X, float Y);
+  using TElement::GetLineBlockAt;
+  // The line block at a document point, of elements of Tag and StyleClass when given.
+  void GetLineBlockAt(float X, float Y, std::u16string_view Tag, std::u16string_view StyleClass,
+                      THtLineBlock*& Block);
+  // The element of the line block at a viewport point, nil when none.
+  TElement* GetElementAt(float X, float Y, std::u16string_view Tag, std::u16string_view StyleClass);
+  // The element holding text position Position (counted over the whole document); with
+  // SelectRight a position at an element's end gives the next line element.
+  TElement* GetElementbyAbsolutePosition(int32_t Position, bool SelectRight);
+  // The block holding text position Position, which becomes the character index in
+  // the block's text element; nil when a text element does not hold it.
+  THtLineBlock* GetLineBlockbyAbsoluteCharPosition(int32_t& Position);
+  // The line element nearest to a document point, and in a text the caret position.
+  void GetNearestElement(float X, float Y, TElement*& E, int32_t& CharPos);
+  // The text element from Start on (down) or back (up) holding Text, searched from
+  // Position in the first element; Position takes the 1-based start of the hit (0: none).
+  static TElement* FindText(const String& Text, int32_t& Position, TElement* Start, bool Down, bool CaseSensitive);
+  // Words of text runs across inline marks, over the whole document.
+  bool GetFirstWord(THtWord& W);
+  bool GetNextWord(THtWord& W, bool LettersOnly);
+  // Puts NewText in place of W; W then refers to the word at or after its old start.
+  bool ReplaceWord(THtWord& W, const String& NewText);
+  // The selection as plain text: CR LF between blocks and at line breaks, a space
+  // between table cells.
+  String GetSelectedText();
+  // The headings h1 to h5 as elements of the same tag whose "content" holds the text.
+  String CreateTableofContents();
+  // The hits of the words of Query in the text, numbered paragraphs with links under
+  // the last h2 before them; "<h3>-</h3>" without a hit. AllWords changes nothing.
+  String CreateSearchResult(const String& Query, bool AllWords);
+  // The length the two intervals share, 0 when they do not meet.
+  static float IntervalOverlap(float Start1, float End1, float Start2, float End2);
+
+  // --- element events and animations (DocEvents.cpp)
+  std::function<void(TElement* E)> OnClick;
+  std::function<void(TElement* E)> OnElementEnter;
+  std::function<void(TElement* E)> OnElementExit;
+  std::function<void(THtDocument* Sender, TAbstractAnimation* Animation)> OnAnimationEnd;
+  // Sends the queued element events to the scripts and the host, in order; a click on a
+  // link or a stopped event ends the run.
+  void DispatchElementEvents();
+  void ClearElementsEvents();
+  // "click", and "dblclick" too when Shift holds the double-click bit.
+  void DoOnClick(TElement* E, uint32_t Shift);
+  void DoElementEnter(TElement* E);
+  void DoElementExit(TElement* E);
+  // OnAnimationEnd, then "transitionend" on the animation's element.
+  void AnimationEnded(TAbstractAnimation* Animation);
+  void DeleteAllAnimations();
+  // The shift bits of queued events.
+  static constexpr uint32_t kShiftKey = 1, kAltKey = 2, kCtrlKey = 4, kLeftButton = 8, kRightButton = 16,
+                            kMiddleButton = 32, kDoubleClick = 64, kTouch = 128;
+
+ private:
+  bool FDispatching = false;
+  std::vector<THtElementEvent> FDispatchQueue;
 };
 
 }  // namespace vyk

@@ -202,6 +202,9 @@ struct THtWord {
   bool InSelection() const;
   // Makes the word the document's selection.
   void Select() const;
+  // Text positions over the whole document of the first and last character.
+  int32_t AbsoluteStart() const;
+  int32_t AbsoluteEnd() const;
 };
 
 // One line of a flow's line table.

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "tests/vyk/htmldraw/document/InstalledManuals.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
@@ -26,20 +26,7 @@ constexpr uint32_t kRunawayBudgetMS = 60000;
 // The corpus runs in this many parts, side by side under ctest.
 constexpr int32_t kShards = 4;
 
-std::vector<fs::path> Manuals() {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  if (!fs::is_directory("/usr/share/doc", ec)) return files;
-  for (auto it = fs::recursive_directory_iterator("/usr/share/doc", fs::directory_options::skip_permission_denied, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    const fs::path& p = it->path();
-    if (it->is_regular_file(ec) && (p.extension() == ".html" || p.extension() == ".htm") &&
-        fs::file_size(p, ec) <= kMaxFileBytes && !ec)
-      files.push_back(p);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<fs::path> Manuals() { return InstalledManuals(kMaxFileBytes); }
 
 // Sizes come out of float sums: a millionth below nothing is nothing.
 bool Sane(float V) { return std::isfinite(V) && V >= -0.01f; }
