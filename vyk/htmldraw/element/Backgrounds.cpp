@@ -496,8 +496,9 @@ void TElement::FillBackground(const THtDrawInfo& DI) {
     if (perLine) {
       const bool border = s->BorderPresent();
       int32_t startLine = 0;
-      for (const TRectF& piece : InlineLineRects(this, startLine)) {
-        TRectF l = Shifted(piece, DI.CX, DI.CY);
+      const std::vector<TRectF> pieces = InlineLineRects(this, startLine);
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        TRectF l = Shifted(pieces[i], DI.CX, DI.CY);
         if (border) {
           l.Left += BorderLeft / 2;
           l.Top += BorderTop / 2;
@@ -507,10 +508,22 @@ void TElement::FillBackground(const THtDrawInfo& DI) {
         if (SquareCorners(this)) {
           c->SetSmoothingMode(false);
           c->FillRectangle(br.get(), l.Left, l.Top, l.Right - l.Left, l.Bottom - l.Top);
-        } else {
-          std::unique_ptr<THtPath> p(BorderBoxPath(l));
-          c->FillPath(br.get(), p.get());
+          continue;
         }
+        // Sliced at a line break (box-decoration-break: slice): the rounded box runs on
+        // past the break, so the piece's corners there come out square.
+        TRectF shape = l;
+        const float past = l.Bottom - l.Top;
+        if (i > 0) shape.Left -= past;
+        if (i + 1 < pieces.size()) shape.Right += past;
+        const bool cut = shape.Left != l.Left || shape.Right != l.Right;
+        if (cut) {
+          c->SaveState();
+          c->IntersectClip(l);
+        }
+        std::unique_ptr<THtPath> p(BorderBoxPath(shape));
+        c->FillPath(br.get(), p.get());
+        if (cut) c->RestoreState();
       }
       c->SetSmoothingMode(true);
     } else if (isBody && !d->Paged && (br->Color() >> 24) == 0xFF) {

@@ -31,6 +31,14 @@ TRectF Shifted(const TRectF& R, float DX, float DY) { return {R.Left + DX, R.Top
 // Sides 0 top, 1 right, 2 bottom, 3 left; corners 0 top-left, 1 top-right, 2
 // bottom-right, 3 bottom-left. Side S runs from corner S to corner S + 1.
 int32_t FirstCorner(int32_t Side) { return Side; }
+// The corners of piece Index of Count that a line break cuts: the left ones after the
+// first piece, the right ones before the last.
+uint8_t InlinePieceCutCorners(size_t Index, size_t Count) {
+  uint8_t cut = 0;
+  if (Index > 0) cut |= (1u << 0) | (1u << 3);
+  if (Index + 1 < Count) cut |= (1u << 1) | (1u << 2);
+  return cut;
+}
 int32_t SecondCorner(int32_t Side) { return (Side + 1) & 3; }
 
 // The colour marker of a colour that was never given.
@@ -103,6 +111,9 @@ class TBorderPaintState {
   bool PerCornerRadii = false;
   THtCornerRadii Radii{};
   float RX1 = 0, RY1 = 0, RX2 = 0, RY2 = 0;
+  // Corners (one bit each, top-left first, clockwise) left square where an inline box
+  // breaks over lines.
+  uint8_t CutCorners = 0;
 
   float L() const { return Box.Left; }
   float T() const { return Box.Top; }
@@ -190,6 +201,8 @@ bool TBorderPaintState::PrepareBorderSide(int32_t ASide) {
       RY1 = std::min(RY1, MaxRadius);
       RY2 = std::min(RY2, MaxRadius);
     }
+    if (CutCorners & (1u << FirstCorner(ASide))) RX1 = RY1 = 0;
+    if (CutCorners & (1u << SecondCorner(ASide))) RX2 = RY2 = 0;
   }
   return true;
 }
@@ -571,7 +584,9 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
     // On one line an inline box is its piece of that line.
     if (lines.size() == 1 && display == dsInline && LineBlocks->GetBlock(0)->IsInlineMarker()) box = lines[0];
     if (lines.size() > 1) {
-      // Broken over lines: the left border shows on the first line only, the right on the last.
+      // Broken over lines (box-decoration-break: slice): the left border shows on the
+      // first line only, the right on the last, and the corners at a break stay square.
+      // Lines keep no room for cloned edges, so clone is painted as slice.
       st.Box = Shifted(Rects(0), DI.CX, DI.CY);
       st.SetMaxRadius();
       c->SetSmoothingMode(!st.SquareCorners());
@@ -579,6 +594,7 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
         st.Box = Shifted(lines[i], DI.CX, DI.CY);
         st.SetMaxRadius();
         st.SetWidthsFromElement();
+        st.CutCorners = InlinePieceCutCorners(i, lines.size());
         if (i == 0) st.W[1] = 0;
         else st.W[3] = 0;
         if (i + 1 < lines.size()) st.W[1] = 0;

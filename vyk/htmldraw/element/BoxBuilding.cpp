@@ -129,8 +129,8 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
   if (FFloatMap) FFloatMap->Reset();
   if (!SelfFlow && (ChildNodeList() || ((Before || After) && !IsImageElement(this))))
     SelfFlow = std::make_unique<TFlow>(this);
-  else if (SelfFlow)
-    SelfFlow->Reset();
+  // A new flow is reset too: its text indent (and an inside marker's room) is read there.
+  if (SelfFlow) SelfFlow->Reset();
 
   const float dx = InnerDeltaX() + OuterDeltaX();
   const float dy = InnerDeltaY() + OuterDeltaY();

@@ -117,6 +117,9 @@ class TElement : public TStyledHTMLNode {
   std::unique_ptr<THtCustomMatrix> MJoint;
   // The document's container stamp of the last change inside the element.
   int64_t ContentStamp = 0;
+  // An absolute or fixed box that was inline-level before it was made a block: its
+  // static position is its place along the line, not the line's start.
+  bool FStaticInline = false;
 
   // --- typed views
   TElement* GetParent() const;

@@ -565,6 +565,7 @@ void TElement::NormalizeComputedStyle() {
   }
   // 2-5: displays this engine lays out differently.
   const TFloat flt = style->Float();
+  FStaticInline = (pos == epAbsolute || pos == epFixed) && InlineLevel(style->FDisplay);
   if ((flt != fNone || pos == epAbsolute || pos == epFixed) && InlineLevel(style->FDisplay)) style->FDisplay = dsBlock;
   if (style->FDisplay == dsFlex && FTag == u"svg") style->FDisplay = dsBlock;
   if ((style->FDisplay == dsTable || style->FDisplay == dsInlineTable) && !OfClassNamed(this, "TTableElement"))

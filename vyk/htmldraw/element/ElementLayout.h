@@ -7,6 +7,8 @@
 
 namespace vyk {
 
+class TStyledHTMLNode;
+
 struct TElementLayoutSeams {
   // Breaks the flow's inline content into lines and places its blocks, laying out the
   // block children it meets; MeasureOnly while a flex item is only measured. Answers the
@@ -24,5 +26,9 @@ bool HtCalcLines(TFlow* Flow, bool MeasureOnly);
 // The element lays its content out in a formatting context of its own: floats of the
 // container do not reach into it, and it does not follow its own line block.
 bool StartsBlockContext(TElement* E);
+// The node whose padding box is the containing block of E, an absolute box: from E's
+// container up, the first positioned, floated or transformed node, else the tree root.
+// Nil only when E has no container.
+TStyledHTMLNode* AbsoluteContainingNode(TElement* E);
 
 }  // namespace vyk

@@ -10,6 +10,7 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/OverflowData.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementLayout.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -62,6 +63,13 @@ TElement* BlockLikeParent(TElement* E) {
   return nullptr;
 }
 
+// The element whose padding box an absolute box's offsets count from; its container
+// C when nothing better is known.
+TElement* ContainingBlockOf(TElement* E, TElement* C) {
+  TElement* cb = TElement::From(AbsoluteContainingNode(E));
+  return cb && cb != E ? cb : C;
+}
+
 bool RunningHeading(TBaseElementStyle* S) { return S->RunningBlock() == u"heading"; }
 
 // Top of a running footer band: the page height less both vertical page margins.
@@ -91,7 +99,10 @@ float TElement::RealLeft() {
         if (TElement* p = BlockLikeParent(this))
           result = (p == c ? c->RealLeft() : p->RealLeft()) + p->PaddingRect().Left;
       } else {
-        result = c->RealLeft() + c->PaddingRect().Left;
+        // Offsets count from the containing block, which need not be the container: a
+        // box inside a static overflow: hidden box is placed against a positioned ancestor.
+        TElement* cb = ContainingBlockOf(this, c);
+        result = cb->RealLeft() + cb->PaddingRect().Left;
       }
       return result + float(dragX);
     }
@@ -127,7 +138,8 @@ float TElement::RealTop() {
           result = (p == c ? c->RealTop() : p->RealTop()) + p->PaddingRect().Top + p->VDelta;
       } else {
         TStyledHTMLNode* positioned = PositionedParent();
-        result = c->RealTop() + c->PaddingRect().Top + (positioned ? positioned->VDelta : 0);
+        TElement* cb = ContainingBlockOf(this, c);
+        result = cb->RealTop() + cb->PaddingRect().Top + (positioned ? positioned->VDelta : 0);
       }
       return result + float(dragY);
     }

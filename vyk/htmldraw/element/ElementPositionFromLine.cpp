@@ -104,12 +104,7 @@ void PlaceFloat(TElement* E, TFlow* Flow) {
 // floated or transformed ancestor; the viewport (less the root's margins) at the root.
 TRectF AbsoluteContainingBlock(TElement* E, bool& Root) {
   Root = false;
-  TStyledHTMLNode* n = E->Container;
-  for (; n; n = n->StyledParent()) {
-    if (n->IsText()) continue;
-    TBaseElementStyle* s = n->BaseStyle();
-    if (!n->Parent() || (s && (s->Position() != epStatic || s->Float() != fNone || s->HasTransform()))) break;
-  }
+  TStyledHTMLNode* n = AbsoluteContainingNode(E);
   if (!n) return E->Container ? E->Container->PaddingRect() : TRectF();
   TBaseElementStyle* s = n->BaseStyle();
   if (!n->Parent() && !(s && (s->Position() != epStatic || s->Float() != fNone || s->HasTransform()))) {
@@ -219,6 +214,16 @@ TRectF UnionRect(const TRectF& A, const TRectF& B) {
 }
 
 }  // namespace
+
+TStyledHTMLNode* AbsoluteContainingNode(TElement* E) {
+  TStyledHTMLNode* n = E->Container;
+  for (; n; n = n->StyledParent()) {
+    if (n->IsText()) continue;
+    TBaseElementStyle* s = n->BaseStyle();
+    if (!n->Parent() || (s && (s->Position() != epStatic || s->Float() != fNone || s->HasTransform()))) break;
+  }
+  return n;
+}
 
 void TElement::PositionFromLine(TFlow* Flow) {
   TBaseElementStyle* s = BaseStyle();

@@ -155,7 +155,9 @@ THtFont* TElementStyle::GetFont() {
   if (!fonts) return nullptr;
   const float size = FontSize().PxF() * Zoom * doc->FontScale;
   const String family = doc->CustomFontFaceName(FontFamily(), TextStyle());
-  return fonts->GetFontForLocale(family, size, TextStyle(), doc->FontLocale);
+  THtFont* font = fonts->GetFontForLocale(family, size, TextStyle(), doc->FontLocale);
+  if (font) font->SetScale(e->CanvasScale());
+  return font;
 }
 
 float TElementStyle::ExHeightRatio() {

@@ -141,6 +141,9 @@ String ListMarkerText(TElement* E) {
   return s && s->CalculatedDirection == cdRTL ? u"." + counter : counter + u".";
 }
 
+// How far an outside marker stands back from the content box.
+constexpr float kOutsideMarkerIndent = 10;
+
 void DrawListMarker(TElement* E, const THtDrawInfo& DI) {
   TBaseElementStyle* s = E->BaseStyle();
   THtCanvas* c = E->Document ? E->Document->Surface : nullptr;
@@ -148,7 +151,7 @@ void DrawListMarker(TElement* E, const THtDrawInfo& DI) {
   const TListStyleType type = s->ListStyleType();
   if (type == lstNone) return;
   const bool rtl = s->CalculatedDirection == cdRTL;
-  const float indent = s->ListStylePosition() == lspInside ? 0 : 10;
+  const float indent = s->ListStylePosition() == lspInside ? 0 : kOutsideMarkerIndent;
   const float padStart = rtl ? E->FPaddingRight : E->FPaddingLeft;
   const TRectF inner = E->InnerRect();
   TRectF r{DI.CX + inner.Left - indent - padStart, DI.CY + inner.Top, DI.CX + inner.Right, DI.CY + inner.Bottom};
@@ -177,7 +180,9 @@ void DrawListMarker(TElement* E, const THtDrawInfo& DI) {
       m = RoundEven(r.Right - r.Left) + 20;
       if (!l0.IsBlock) m -= float(flow->TextIndent);
     } else {
-      m = float(l0.LeftOffset) - indent / 2 - RoundEven(fontH / 2);
+      // An inside marker keeps the outside marker's 5 px before the text: the text
+      // already starts 20 px in, past the marker's room.
+      m = float(l0.LeftOffset) - kOutsideMarkerIndent / 2 - RoundEven(fontH / 2);
     }
   } else {
     o = std::ceil((r.Bottom - r.Top) / 2);
@@ -200,9 +205,10 @@ void DrawListMarker(TElement* E, const THtDrawInfo& DI) {
   if (!IsCounterType(type) || !font) return;
   if (!rtl) m += RoundEven(fontH / 2);
   const String label = ListMarkerText(E);
+  // The label is already in visual order (".7" right to left, the dot beside the
+  // text): drawn without reordering, as a browser shows it.
   THtTextStyle style;
   style.Color = color;
-  style.RTL = rtl;
   const float w = c->ClassType()->MeasureString(label, font, style, 1, 1, -1);
   if (rtl && w > 15) m += RoundEven(w) - 15;
   float top = 0;

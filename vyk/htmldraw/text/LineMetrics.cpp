@@ -148,8 +148,11 @@ void PlaceVertically(TCurrentLine& L, THtLineBlock* B) {
     B->Top = li->Y;
     if (s && s->Position() == epAbsolute) {
       const TDisplayStyle d = s->Display();
-      if (!B->IsText() && (d == dsBlock || d == dsTable || d == dsTableRow || d == dsTableRowGroup ||
-                           d == dsListItem || d == dsFlex))
+      // A box that was a block starts the line; one made a block from an inline keeps its
+      // place along the line.
+      if (!B->IsText() && !e->FStaticInline &&
+          (d == dsBlock || d == dsTable || d == dsTableRow || d == dsTableRowGroup || d == dsListItem ||
+           d == dsFlex))
         B->Left = float(li->LeftOffset);
       // The static position in the coordinates of the containing element.
       for (TElement* p = e->GetParent(); p && p != e->Container; p = p->GetParent()) {

@@ -12,6 +12,7 @@
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/FontHooks.h"
+#include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htmldraw/document/OverflowData.h"
 #include "vyk/htmldraw/element/BaseInputElement.h"
 #include "vyk/htmldraw/element/ElementStyle.h"
@@ -279,6 +280,24 @@ TEST(ElementStyle, ExHeightRatioKeepsOnlyPlausibleRatios) {
   TRatioFont::Ratio = 0.3f;
   EXPECT_FLOAT_EQ(s->ExHeightRatio(), 0.6f);
   TRatioFont::Ratio = 0;
+}
+
+// The font carries the surface's scale against its resolution: 1 without a surface,
+// 2 on a 96 dpi surface drawn at twice the size, 1 again at 192 dpi.
+TEST(ElementStyle, FontTakesTheCanvasScale) {
+  TFewFontsDocument d(u"<p id=a style='font-size:20px'>x</p>");
+  TElement* a = d.ById(u"a");
+  THtFont* font = a->GetStyle()->GetFont();
+  ASSERT_NE(font, nullptr);
+  EXPECT_FLOAT_EQ(font->Scale(), 1);
+  THtMetaCanvas canvas;
+  d.Doc->Surface = &canvas;
+  canvas.SetDPI(96);
+  canvas.SetScaleFactor(2);
+  EXPECT_FLOAT_EQ(a->GetStyle()->GetFont()->Scale(), 2);
+  canvas.SetDPI(192);
+  EXPECT_FLOAT_EQ(a->GetStyle()->GetFont()->Scale(), 1);
+  d.Doc->Surface = nullptr;
 }
 
 TEST(ElementStyle, OpacityScalesTheBackgroundAlpha) {
