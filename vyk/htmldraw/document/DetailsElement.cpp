@@ -37,7 +37,8 @@ void TDetailsElement::CalcChildBoxes(TFlow* Flow) {
   }
 }
 
-void TDetailsElement::DoMouseDown(int32_t, int32_t, bool Down, bool&, uint32_t) {
+void TDetailsElement::DoMouseDown(int32_t X, int32_t Y, bool Down, bool& Handled, uint32_t Shift) {
+  TElement::DoMouseDown(X, Y, Down, Handled, Shift);
   if (Down || !BaseStyle()) return;
   BaseStyle()->ApplyPseudoClass(pcChecked, !Open());
   // The children closing hid must be styled again to show.

@@ -20,7 +20,7 @@ class TDetailsElement : public TElement {
   // Closed: the summary children that are displayed build their boxes, the others none.
   void CalcChildBoxes(TFlow* Flow) override;
   // The release of a press toggles the open state and lays the document out again.
-  void DoMouseDown(int32_t X, int32_t Y, bool Down, bool& Handled, uint32_t Shift);
+  void DoMouseDown(int32_t X, int32_t Y, bool Down, bool& Handled, uint32_t Shift) override;
 };
 
 }  // namespace vyk
