@@ -435,6 +435,9 @@ void TImageElement::DrawImage(const TRectF& R, const THtDrawInfo& DI) {
   r.Top += DI.CY;
   r.Bottom += DI.CY;
   const bool drawable = Loaded() || (HI && c->ClassType()->GetFlags().Contains(hcfSupportsImageRef));
+  // A missing picture sized by CSS alone has no natural size, so layout leaves its
+  // content height at 0: the placeholder takes the sizes the picture would have had.
+  if (!drawable && (ContentWidth == 0 || ContentHeight == 0)) CalcContentSize();
   if (drawable) {
     if (ContentWidth > 0 && ContentHeight > 0)
       c->DrawImage(HI, TRectF{r.Left, r.Top, r.Left + ContentWidth, r.Top + ContentHeight}, BaseStyle()->Opacity());

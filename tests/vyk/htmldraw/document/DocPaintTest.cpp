@@ -64,7 +64,8 @@ TEST(DocPaint, ViewportFollowsDpi) {
 
 // Image boxes placed by hand (no layout pass is needed for them): each raster kind from a
 // file beside the document or a data URL, stretched into a 40 x 40 box, and the dashed
-// placeholder of a missing picture. SVG pictures join once nested documents lay out.
+// placeholder of a missing picture. SVG pictures, laid out by the document, are in the
+// "pictures" fixture document.
 std::unique_ptr<platform::graphics::TSurface> PaintPictures(const fs::path& Folder) {
   const THtBytes png = ::tests::FileBytes((::tests::DataDir() / "images/rgba.png").string());
   for (const char* name : {"rgb.png", "rgb.jpg", "rgba.gif"}) fs::copy_file(::tests::DataDir() / "images" / name, Folder / name);
