@@ -551,13 +551,19 @@ void TImageElement::DrawImage(const TRectF& R, const THtDrawInfo& DI) {
   r.Bottom += DI.CY;
   const bool drawable = Loaded() || (HI && c->ClassType()->GetFlags().Contains(hcfSupportsImageRef));
   // A missing picture sized by CSS alone has no natural size, so layout leaves its
-  // content height at 0: the placeholder takes the sizes the picture would have had.
-  if (!drawable && (ContentWidth == 0 || ContentHeight == 0)) CalcContentSize();
-  const TRectF content{r.Left, r.Top, r.Left + ContentWidth, r.Top + ContentHeight};
+  // content height at 0: the placeholder takes the sizes the picture would have had,
+  // without touching what layout keeps.
+  float cw = ContentWidth, ch = ContentHeight;
+  if (!drawable && (cw == 0 || ch == 0)) {
+    CalcContentSize();
+    std::swap(cw, ContentWidth);
+    std::swap(ch, ContentHeight);
+  }
+  const TRectF content{r.Left, r.Top, r.Left + cw, r.Top + ch};
   if (drawable) {
     if (ContentWidth > 0 && ContentHeight > 0) c->DrawImage(HI, content, BaseStyle()->Opacity());
     DrawSelectionTint(content, (HtSystemColorByName(u"highlight") & 0x00FFFFFFu) | 0x30000000u);
-  } else if (ContentWidth > 0 && ContentHeight > 0 && BaseStyle()->Opacity() > 0 && !PlaceholderSuppressed() &&
+  } else if (cw > 0 && ch > 0 && BaseStyle()->Opacity() > 0 && !PlaceholderSuppressed() &&
              ((!d->BackgroundImageLoading && !d->Paged) || !HI || HI->LoadState == 3)) {
     DrawPlaceholder(content);
   }
