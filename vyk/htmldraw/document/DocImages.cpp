@@ -4,15 +4,19 @@
 // document may read, and GetURL. Local files and fetched text become pictures only when
 // their bytes decode as one, so no other file's content reaches an output.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/imaging/ImagePack.h"
+#include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/ImageDecoding.h"
 #include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
@@ -224,12 +228,35 @@ void THtDocument::EmbedAllImages() {
   }
 }
 
+namespace {
+
+// A bitmap file saved again at 24 bits a pixel (palettes resolved, alpha dropped); none
+// when it does not decode.
+THtBytes BitmapAt24Bits(const THtBytes& Bytes) {
+  const std::unique_ptr<THtBitmapData> bitmap = DecodeBitmapData(Bytes);
+  if (!bitmap || bitmap->Width() <= 0 || bitmap->Height() <= 0 ||
+      (bitmap->PixelBits() != 24 && bitmap->PixelBits() != 32))
+    return {};
+  const platform::imaging::TPixelView view{bitmap->Data().data(), bitmap->Stride(), bitmap->Width(),
+                                           bitmap->Height(), bitmap->PixelBytes()};
+  platform::imaging::TImageIO io(view, platform::imaging::TPixelUse::Keep);
+  std::vector<uint8_t> out;
+  io.SaveToStreamBMP(out);
+  return io.Aborted ? THtBytes() : THtBytes(out.begin(), out.end());
+}
+
+}  // namespace
+
 THtBytes THtDocument::ImageFiletoBytes(const String& FileName) {
   if (TrimLeft(FileName).empty()) return {};
   try {
-    std::ifstream in(std::filesystem::path(platform::StringToUtf8(FileName)), std::ios::binary);
+    const std::filesystem::path path(platform::StringToUtf8(FileName));
+    std::ifstream in(path, std::ios::binary);
     if (!in) return {};
-    return THtBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    THtBytes bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    std::string ext = path.extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".bmp" ? BitmapAt24Bits(bytes) : bytes;
   } catch (...) {
     return {};
   }

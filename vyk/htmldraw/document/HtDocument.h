@@ -38,6 +38,7 @@ class TCSSStyleSheet;
 class TCSSWeightList;
 class TSelfStyles;
 class THtHostForm;
+class THtMetaTextRec;
 
 // What the document's layout driver asks of the element layout pass. The element
 // module connects them at start-up; unset, the tree keeps the boxes it has.
@@ -451,6 +452,27 @@ class THtDocument : public TElement {
   // empty alternative text hides a broken picture.
   bool BrokenImageAlt = false;
   bool BrokenImageAltEmpty = false;
+  // The off-screen buffer of double-buffered painting, made through the canvas class.
+  std::shared_ptr<THtBitmap> B;
+  // Canvases that keep a cache of the painted document: a complete scene is in it, the
+  // document offsets it was drawn at, and whether it holds the whole document.
+  bool fCacheReady = false;
+  int32_t FCachedOffset[2] = {0, 0};
+  bool FCacheHoldsDocument = false;
+  // Around the painting of a scene: before it begins and before it ends.
+  std::function<void(THtDocument* Sender, const THtCanvasScene& Scene)> BeforeBeginScene;
+  std::function<void(THtDocument* Sender, const THtCanvasScene& Scene)> BeforeEndScene;
+  // Scroll distance since the last painted scene: the host sets it, the next Draw
+  // carries it in its scene (fixed boxes are then painted again) and clears it.
+  float SceneScrollX = 0, SceneScrollY = 0;
+  // A picture resized in crop mode (Shift held) is cut to the sizing rectangle instead of
+  // scaled; set by the mouse handling.
+  bool CropSizing = false;
+  // Shown instead of the painted size label while SizingElement is being resized.
+  std::function<void(THtDocument* Sender, TElement* E)> OnShowResizeHint;
+  // The text record of a recorded page (0-based) whose rectangle, placed by the page's
+  // matrices, holds (X, Y); nil on other canvases, other pages or where no text lies.
+  THtMetaTextRec* GetMetaTextRecAt(int32_t APage, float X, float Y);
 
   // --- source, loading and layout state
   String CurrentFile;
@@ -798,6 +820,10 @@ class THtDocument : public TElement {
   bool WriteHead(TFastString& FS);
   bool NeedsHtmlWrapper() const;
   std::string ANSIEncodedBytes();
+  // Draw's scene: the cache, the buffer, the passes of paged documents and the marks.
+  void PaintScene(THtCanvas* Canvas, THtCanvasScene AScene);
+  // The size label of the element being resized by the mouse.
+  void PaintSizeHint();
   // Frees the animations Which picks; the caller holds FAnimationLock.
   void EraseAnimations(const std::function<bool(const TAbstractAnimation*)>& Which);
 

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
+#include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/Brush.h"
+#include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htcanvas/ImageDecoding.h"
+#include "vyk/htcanvas/Path.h"
+#include "vyk/htcanvas/TextRun.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/Font.h"
@@ -15,9 +21,11 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/Measure.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Digests.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/UrlUtils.h"
@@ -28,6 +36,9 @@ HT_NODE_CLASS_IMPL(TImageElement, TElement);
 HT_NODE_CLASS_IMPL(TIFrameElement, TImageElement);
 
 namespace {
+
+// The tint of a selected frame, never blended into the selection outline.
+constexpr uint32_t kFrameSelectionColor = 0x503030FFu;
 
 bool IsBlankChar(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n' || C == u'\f'; }
 
@@ -184,8 +195,7 @@ bool TImageElement::ApplyAltRules(TCSSStyleSheet* Sheet) {
     if (!HI) LoadResource();
     broken = !HI || HI->LoadState == 3 || (HI->LoadState == 2 && !HI->Loaded);
     if (broken && !trimmed.empty()) {
-      const bool ownSize =
-          s->Display() != dsInlineBlock || IsFlexItem() || HasFlag(efTableCell) || (quirks && (wSet || hSet));
+      const bool ownSize = AltKeepsOwnSize();
       // In quirks mode one given size stands for both.
       TMeasure cw = quirks && !wSet ? h : w;
       TMeasure ch = quirks && !hSet ? w : h;
@@ -197,10 +207,7 @@ bool TImageElement::ApplyAltRules(TCSSStyleSheet* Sheet) {
   AltMode = broken && !trimmed.empty();
   AltCollapsed = broken && trimmed.empty();
   FAltEvaluated = !hidden;
-  if (AltCollapsed) {
-    s->FDisplay = dsNone;
-    SetFlag(efVisible, false);
-  }
+  ApplyAltStyling();
   TTextElement* text = Count() > 0 ? HtAsTextElement(ChildNodes(0)) : nullptr;
   if (AltMode) {
     if (!text) text = HtAsTextElement(AddChild(&TTextElement::ClassInfo));
@@ -216,6 +223,34 @@ bool TImageElement::ApplyAltRules(TCSSStyleSheet* Sheet) {
   d->NeedRecalc = true;
   d->NeedRepaint = true;
   return true;
+}
+
+bool TImageElement::AltKeepsOwnSize() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s || !Document) return true;
+  TMeasure w, h;
+  s->Width(w);
+  s->Height(h);
+  return s->Display() != dsInlineBlock || IsFlexItem() || HasFlag(efTableCell) ||
+         (Document->FQuirksMode && (!w.GetAuto() || !h.GetAuto()));
+}
+
+void TImageElement::ApplyAltStyling() {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s) return;
+  if (AltCollapsed) {
+    s->FDisplay = dsNone;
+    SetFlag(efVisible, false);
+    return;
+  }
+  if (!AltMode) return;
+  // The text takes the room it needs.
+  if (!AltKeepsOwnSize()) s->DeleteProps(TCSSproperties{cspWidth, cspHeight});
+  bool declares = false;
+  for (TCSSProperty p : {cspOpacity, cspTransform, cspZIndex}) declares = declares || s->PropertySet.Contains(p);
+  const auto pos = s->Position();
+  if (!declares && pos != epAbsolute && pos != epFixed && pos != epRunning && Container != this)
+    SetFlag(efStackingContext, false);
 }
 
 // --- sizes
@@ -413,6 +448,86 @@ void TImageElement::KeepUndo() {
 
 // --- painting
 
+void TImageElement::DrawBorder(const THtDrawInfo& DI) {
+  if (FBorderPass) TElement::DrawBorder(DI);
+}
+
+void TImageElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) {
+  FBorderPass = false;
+  try {
+    TElement::DrawInline(Flow, DI);
+  } catch (...) {
+    FBorderPass = true;
+    throw;
+  }
+  FBorderPass = true;
+  if (HasFlag(efHasBorder) && BoxInView(DI.CX, DI.CY)) DrawBorder(DI);
+}
+
+void TImageElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
+  FBorderPass = false;
+  try {
+    TElement::DrawBlock(Flow, DI);
+  } catch (...) {
+    FBorderPass = true;
+    throw;
+  }
+  FBorderPass = true;
+  TBaseElementStyle* s = BaseStyle();
+  if (s && HasFlag(efHasBorder) && s->ZIndex == DI.ZIndex && s->CalculatedOpacity != 0 && BoxInView(DI.CX, DI.CY))
+    DrawBorder(DI);
+}
+
+bool TImageElement::PlaceholderSuppressed() {
+  THtDocument* d = Document;
+  TBaseElementStyle* s = BaseStyle();
+  if (!d || !s || !d->BrokenImageAlt) return false;
+  TMeasure w, h;
+  s->Width(w);
+  s->Height(h);
+  // Under 18 px either way: too small to show anything but noise.
+  const auto tiny = [&](TMeasure M, std::u16string_view Attr) {
+    if (!M.GetAuto()) return !M.Relative() && M.PxF() < 18;
+    return HasAttribute(Attr) && PixelAttribute(GetAttribute(Attr)) <= 17;
+  };
+  if (tiny(w, u"width") || tiny(h, u"height")) return true;
+  return w.GetAuto() && h.GetAuto() && !HasAttribute(u"width") && !HasAttribute(u"height") && HasAttribute(u"alt") &&
+         GetAttribute(u"alt").empty();
+}
+
+void TImageElement::DrawSelectionTint(const TRectF& R, uint32_t Color) {
+  THtDocument* d = Document;
+  THtCanvas* c = d ? d->Surface : nullptr;
+  if (!c || !d->Selection || d->HideSelection || d->Selection->Empty() || !d->Selection->InSelection(this)) return;
+  if (d->BlendedSelection && Color != kFrameSelectionColor) {
+    d->AddSelectionRect(R);
+    return;
+  }
+  std::unique_ptr<THtBrush> brush(c->ClassType()->BrushClass()->Create(BrushColor(Color)));
+  c->FillRectangle(brush.get(), R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
+}
+
+void TImageElement::DrawSizingPreview(const THtDrawInfo& DI) {
+  THtDocument* d = Document;
+  THtCanvas* c = d ? d->Surface : nullptr;
+  if (!c || d->SizingElement != this || !Loaded() || !HI) return;
+  TRectF r = SizingRect(this);
+  const float dx = SurfaceLeft(), dy = SurfaceTop();
+  r = TRectF{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+  if (d->CropSizing) {
+    // The part to be cut away is veiled: the border box with the sizing rectangle left out.
+    const TRectF b = BorderRect();
+    std::unique_ptr<THtPath> path(c->ClassType()->PathClass()->Create(false));
+    path->SetEvenOdd(true);
+    path->AddRectangle(b.Left + DI.CX, b.Top + DI.CY, b.Right - b.Left, b.Bottom - b.Top);
+    path->AddRectangle(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    std::unique_ptr<THtBrush> veil(c->ClassType()->BrushClass()->Create(BrushColor(0xBBFFFFFFu)));
+    c->FillPath(veil.get(), path.get());
+  } else {
+    c->DrawImage(HI, r, 0.5f);
+  }
+}
+
 void TImageElement::DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) {
   if (AltMode) return TElement::DrawInnerElements(Flow, DI);
   if (BaseStyle() && BaseStyle()->ZIndex != DI.ZIndex) return;
@@ -435,14 +550,24 @@ void TImageElement::DrawImage(const TRectF& R, const THtDrawInfo& DI) {
   r.Top += DI.CY;
   r.Bottom += DI.CY;
   const bool drawable = Loaded() || (HI && c->ClassType()->GetFlags().Contains(hcfSupportsImageRef));
-  if (drawable) {
-    if (ContentWidth > 0 && ContentHeight > 0)
-      c->DrawImage(HI, TRectF{r.Left, r.Top, r.Left + ContentWidth, r.Top + ContentHeight}, BaseStyle()->Opacity());
-    return;
+  // A missing picture sized by CSS alone has no natural size, so layout leaves its
+  // content height at 0: the placeholder takes the sizes the picture would have had,
+  // without touching what layout keeps.
+  float cw = ContentWidth, ch = ContentHeight;
+  if (!drawable && (cw == 0 || ch == 0)) {
+    CalcContentSize();
+    std::swap(cw, ContentWidth);
+    std::swap(ch, ContentHeight);
   }
-  if (ContentWidth > 0 && ContentHeight > 0 && BaseStyle()->Opacity() > 0 &&
-      ((!d->BackgroundImageLoading && !d->Paged) || !HI || HI->LoadState == 3))
-    DrawPlaceholder(TRectF{r.Left, r.Top, r.Left + ContentWidth, r.Top + ContentHeight});
+  const TRectF content{r.Left, r.Top, r.Left + cw, r.Top + ch};
+  if (drawable) {
+    if (ContentWidth > 0 && ContentHeight > 0) c->DrawImage(HI, content, BaseStyle()->Opacity());
+    DrawSelectionTint(content, (HtSystemColorByName(u"highlight") & 0x00FFFFFFu) | 0x30000000u);
+  } else if (cw > 0 && ch > 0 && BaseStyle()->Opacity() > 0 && !PlaceholderSuppressed() &&
+             ((!d->BackgroundImageLoading && !d->Paged) || !HI || HI->LoadState == 3)) {
+    DrawPlaceholder(content);
+  }
+  DrawSizingPreview(DI);
 }
 
 void TImageElement::DrawPlaceholder(const TRectF& R) {
@@ -459,6 +584,64 @@ void TImageElement::DrawPlaceholder(const TRectF& R) {
     c->FillRectangle(brush.get(), R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
   }
   pen->SetStyle(hpsSolid);
+}
+
+// --- user sizing
+
+void TImageElement::ApplyUserSize() {
+  THtDocument* d = Document;
+  if (d && d->CropSizing && HI) {
+    const TRectF o = OuterRect, sizing = SizingRect(this);
+    const TRectF crop{std::max(o.Left, sizing.Left), std::max(o.Top, sizing.Top), std::min(o.Right, sizing.Right),
+                      std::min(o.Bottom, sizing.Bottom)};
+    const float ow = o.Right - o.Left, oh = o.Bottom - o.Top;
+    const bool changed = std::fabs((crop.Right - crop.Left) - ow) > 1 || std::fabs((crop.Bottom - crop.Top) - oh) > 1;
+    const bool croppable = HI->ImageFormat == ifBMP || HI->ImageFormat == ifJPEG || HI->ImageFormat == ifPNG ||
+                           HI->ImageFormat == ifGIF;
+    if (changed && croppable && ow > 0 && oh > 0 && crop.Right > crop.Left && crop.Bottom > crop.Top) {
+      // Into picture pixels from the box's top left.
+      const float kx = float(HI->Width) / ow, ky = float(HI->Height) / oh;
+      const TRect pixels{int32_t(std::lround((crop.Left - o.Left) * kx)), int32_t(std::lround((crop.Top - o.Top) * ky)),
+                         int32_t(std::lround((crop.Right - o.Left) * kx)),
+                         int32_t(std::lround((crop.Bottom - o.Top) * ky))};
+      const std::shared_ptr<IHtImageConverter> converter = THtDocumentConverter::ImageConverter();
+      std::unique_ptr<THtBitmapData> bitmap = DecodeBitmapData(HI->AsBytes());
+      THtBytes png;
+      // A picture that does not decode stays as it is.
+      if (bitmap && converter && pixels.Right > pixels.Left && pixels.Bottom > pixels.Top) {
+        bitmap->Crop(pixels);
+        if (converter->EncodePNG(*bitmap, png) && !png.empty()) {
+          InlinePrefix = u"data:image/png;base64,";
+          if (THtImage* cropped = d->GetImage(InlinePrefix + HtBase64Encode(png), this, false)) HI = cropped;
+          d->NeedRecalc = true;
+        }
+      }
+    }
+    SetUserWidth(0);
+    SetUserHeight(0);
+    EndSizing();
+    return;
+  }
+  TMeasure cssW, cssH;
+  if (TBaseElementStyle* s = BaseStyle()) {
+    s->Width(cssW);
+    s->Height(cssH);
+  }
+  const int32_t userW = GetUserWidth(), userH = GetUserHeight();
+  const int32_t w = userW > 0 ? userW : (cssW.GetAuto() && ContentWidth != 0 ? int32_t(std::lround(ContentWidth)) : 0);
+  const int32_t h = userH > 0 ? userH : (cssH.GetAuto() && ContentHeight != 0 ? int32_t(std::lround(ContentHeight)) : 0);
+  const auto keep = [&](std::u16string_view Name, int32_t V) {
+    if (V <= 0) return;
+    const String n = platform::Utf8ToString(std::to_string(V));
+    AddCSS(String(Name) + u":" + n + u"px;");
+    SetAttribute(String(Name), n);
+  };
+  keep(u"width", w);
+  keep(u"height", h);
+  SetUserWidth(0);
+  SetUserHeight(0);
+  NotifyParent(this, 1, 0);
+  EndSizing();
 }
 
 // --- frames
@@ -542,6 +725,20 @@ void TIFrameElement::DrawImage(const TRectF& R, const THtDrawInfo& DI) {
   if (d->Paged || ContentWidth <= 0 || ContentHeight <= 0) return;
   std::unique_ptr<THtPen> pen(c->ClassType()->PenClass()->Create(PenColor(0xFF909090u), 1));
   c->DrawRectangle(pen.get(), r);
+  // A frame with nothing loaded says what it is and how large.
+  THtFontCollection* fonts = d->GetFontCollection();
+  if (THtFont* font = fonts ? fonts->GetFont(u"Arial", 13, {}) : nullptr) {
+    const String label = u"IFRAME " + platform::Utf8ToString(std::to_string(std::lround(ContentWidth))) + u"x" +
+                         platform::Utf8ToString(std::to_string(std::lround(ContentHeight)));
+    THtTextStyle style;
+    style.Color = 0xFF4040F0u;
+    const float w = c->ClassType()->MeasureString(label, font, style, 1, 1, -1);
+    const float x = r.Left + std::max((ContentWidth - w) / 2, 0.0f);
+    const float y = r.Top + std::max(ContentHeight / 2 - 10, 0.0f);
+    c->DrawString(label, TRectF{x, y, x + w, y + 16}, font, style, 1, int32_t(label.size()));
+  }
+  DrawSelectionTint(r, kFrameSelectionColor);
+  DrawSizingPreview(DI);
 }
 
 }  // namespace vyk

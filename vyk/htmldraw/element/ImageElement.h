@@ -31,6 +31,12 @@ class TImageElement : public TElement {
   bool CalcStyle(TCSSStyleSheet* Sheet) override;
   float MaxWidth() override { return CappedMaxWidth(TElement::MaxWidth()); }
   float MaxHeight() override { return CappedMaxHeight(TElement::MaxHeight()); }
+  // The border is painted over the picture, after the box.
+  void DrawBorder(const THtDrawInfo& DI) override;
+  void DrawInline(TFlow* Flow, const THtDrawInfo& DI) override;
+  void DrawBlock(TFlow* Flow, const THtDrawInfo& DI) override;
+  // Crop mode cuts the picture to the sizing rectangle; otherwise the user size is kept.
+  void ApplyUserSize() override;
 
   // --- new operations
   // Asks the document for the picture of Url (or of the element's content).
@@ -76,6 +82,19 @@ class TImageElement : public TElement {
   void RebuildBoxes();
   // The alternative-text state of a broken picture; true when it changed.
   bool ApplyAltRules(TCSSStyleSheet* Sheet);
+  // The box keeps its own size (not an inline-block, a flex item, a table cell, or sized
+  // in quirks mode); alternative text then leaves its CSS sizes alone.
+  bool AltKeepsOwnSize();
+  // The text-mode styling of a broken picture: collapsed, or without CSS sizes and,
+  // unless something else asks for one, without a stacking context.
+  void ApplyAltStyling();
+  // Tiny sized broken pictures of documents that show alternative text get no frame.
+  bool PlaceholderSuppressed();
+  // In a non-empty selection (and the selection shown): tinted, or noted for the outline.
+  void DrawSelectionTint(const TRectF& R, uint32_t Color);
+  // While the element is resized: the veil of the part crop mode cuts away, or the
+  // picture at half opacity in the sizing rectangle.
+  void DrawSizingPreview(const THtDrawInfo& DI);
 };
 
 class TIFrameElement : public TImageElement {

@@ -77,7 +77,9 @@ bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
   if (s && (HasTextFlag(tfFontChanged) || !Font || HasTextFlag(tfRelativeFont))) {
     SetTextFlagBit(tfFontChanged, false);
     const float size = s->IntFontSize * FontScale(Document);
-    const String family = s->FontFamily();
+    // A family of the document's own fonts is looked up by the name its faces were
+    // registered under, as element styles do.
+    const String family = Document ? Document->CustomFontFaceName(s->FontFamily(), s->TextStyle()) : s->FontFamily();
     const String locale = Document ? Document->FontLocale : String();
     THtFontStyles fontStyle = Font ? Font->Style() : THtFontStyles();
     fontStyle.Exclude(hfsUnderline);

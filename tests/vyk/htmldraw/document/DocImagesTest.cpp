@@ -10,6 +10,8 @@
 #include <mutex>
 
 #include "tests/support/TestSupport.h"
+#include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/ImageDecoding.h"
 #include "vyk/htcanvas/Image.h"
 #include "vyk/htcanvasGDI/CanvasGDI.h"
 #include "vyk/htmldraw/document/DocLocalFiles.h"
@@ -299,6 +301,33 @@ TEST(DocImages, ImageFileHelpers) {
   ASSERT_EQ(s.size(), FileBytes(png).size());
   EXPECT_EQ(s[1], u'P');
   EXPECT_EQ(s[0], char16_t(0x89));
+}
+
+// Bitmap files come back at 24 bits a pixel with the same colours; anything that is no
+// bitmap gives nothing.
+TEST(DocImages, BitmapFilesAreSavedAgainAtTwentyFourBits) {
+  ::tests::TempDir dir;
+  fs::copy_file(::tests::DataDir() / "images/palette4.bmp", dir.Path() / "UPPER.BMP");
+  ::tests::WriteFileText(dir.Path() / "broken.bmp", "BM not really a bitmap");
+  const fs::path files[] = {::tests::DataDir() / "images/palette4.bmp", ::tests::DataDir() / "images/argb32.bmp",
+                            ::tests::DataDir() / "images/rgb24.bmp", dir.Path() / "UPPER.BMP"};
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    const THtBytes bytes = THtDocument::ImageFiletoBytes(U(file.string()));
+    ASSERT_GT(bytes.size(), 54u);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    EXPECT_EQ(bytes[28] | (bytes[29] << 8), 24);
+    const auto before = DecodeBitmapData(FileBytes(file));
+    const auto after = DecodeBitmapData(bytes);
+    ASSERT_TRUE(before && after);
+    ASSERT_EQ(after->Width(), before->Width());
+    ASSERT_EQ(after->Height(), before->Height());
+    for (int32_t y = 0; y < before->Height(); ++y)
+      for (int32_t x = 0; x < before->Width(); ++x)
+        EXPECT_EQ(after->GetPixel(x, y) & 0xFFFFFFu, before->GetPixel(x, y) & 0xFFFFFFu) << x << "," << y;
+  }
+  EXPECT_TRUE(THtDocument::ImageFiletoBytes(U((dir.Path() / "broken.bmp").string())).empty());
 }
 
 }  // namespace

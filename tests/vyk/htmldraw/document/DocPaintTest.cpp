@@ -1,6 +1,8 @@
 // Painting a document: the re-entry guard, an empty clip, the viewport scaled by DPI,
-// and pictures of every kind (PNG, JPEG, GIF, SVG, data URLs) drawn by image elements
-// on the raster canvas against a reference picture.
+// the off-screen buffer, the canvas cache, the size label, the blended selection outline,
+// the repaint areas of fixed boxes, text records found on recorded pages, and pictures of
+// every kind (PNG, JPEG, GIF, SVG, data URLs) drawn by image elements on the raster canvas
+// against a reference picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +13,9 @@
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/MetaCanvas.h"
+#include "vyk/htcanvas/MetaList.h"
+#include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/element/ImageElement.h"
@@ -62,9 +67,193 @@ TEST(DocPaint, ViewportFollowsDpi) {
   EXPECT_EQ(t.Doc->ClientWidth, 400);
 }
 
+// The raster canvas drawing a small document through Draw, with or without the
+// off-screen buffer, into a surface larger than the viewport.
+std::unique_ptr<platform::graphics::TSurface> DrawThroughScene(bool Buffered, bool Transparent) {
+  TTestDocument t(u"<body style='margin:4px'><div style='height:20px; background:#36c'></div>"
+                  u"<p style='margin:6px 0; border:2px solid #c63; height:10px'></p></body>",
+                  [](THtDocument& D) { D.CanvasClass = &THtCanvasGP::ClassInfo; });
+  t.Doc->DoubleBuffered = Buffered;
+  t.Doc->Transparent = Transparent;
+  t.Doc->CalcSize(60, 50);
+  ::tests::TGPScene scene(80, 70);
+  scene.Canvas.Clear(0xFF808080u);
+  scene.End();
+  scene.Canvas.Scene.Canvas = static_cast<platform::graphics::TPaintTarget*>(&scene.Surface);
+  t.Doc->Draw(&scene.Canvas, TRect{10, 10, 70, 60}, TRect{10, 10, 70, 60}, 0, 0, 0);
+  EXPECT_EQ(t.Doc->B != nullptr, Buffered);
+  return scene.Surface.Copy();
+}
+
+TEST(DocPaint, TheBufferGivesTheSamePicture) {
+  for (const bool transparent : {false, true}) {
+    SCOPED_TRACE(transparent);
+    const auto direct = DrawThroughScene(false, transparent);
+    const auto buffered = DrawThroughScene(true, transparent);
+    // Inside the clip rectangle (the buffer has its size; the direct drawing may spill).
+    int32_t differing = 0;
+    for (int32_t y = 10; y < 60; ++y)
+      for (int32_t x = 10; x < 70; ++x)
+        differing += ::tests::StraightPixel(*direct, x, y) != ::tests::StraightPixel(*buffered, x, y);
+    EXPECT_EQ(differing, 0);
+    // The surroundings of the viewport stay as they were; inside, the page or its boxes.
+    EXPECT_EQ(::tests::StraightPixel(*buffered, 5, 5), 0xFF808080u);
+    EXPECT_EQ(::tests::StraightPixel(*buffered, 20, 20), 0xFF3366CCu);
+    EXPECT_EQ(::tests::StraightPixel(*buffered, 40, 55), transparent ? 0xFF808080u : 0xFFFFFFFFu);
+  }
+}
+
+// A canvas that keeps a cache of what it painted.
+class TCachingCanvas : public ::tests::TTestCanvas {
+ public:
+  TCachingCanvas() { FCached = true; }
+};
+
+TEST(DocPaint, ACachedCanvasRedrawsFromItsCache) {
+  TTestDocument t(u"<p>x</p>");
+  t.Doc->CalcSize(100, 100);
+  TCachingCanvas canvas;
+  t.Doc->Draw(&canvas, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 0, -30, 0);
+  std::string log = canvas.TakeLog();
+  // The first scene paints the whole document unscaled at its origin, then shows the view.
+  EXPECT_NE(log.find("BeginScene(viewport (0,0,"), std::string::npos) << log;
+  EXPECT_NE(log.find("offset 0 0 scale 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("CachedDraw("), std::string::npos) << log;
+  EXPECT_TRUE(t.Doc->fCacheReady);
+  EXPECT_TRUE(t.Doc->FCacheHoldsDocument);
+  EXPECT_FLOAT_EQ(t.Doc->FDocOffsetY, -30);
+  // Scrolled elsewhere: the cache holding the whole document answers alone.
+  t.Doc->Draw(&canvas, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 0, -50, 0);
+  log = canvas.TakeLog();
+  EXPECT_EQ(log.find("BeginScene"), std::string::npos) << log;
+  EXPECT_NE(log.find("CachedDraw("), std::string::npos) << log;
+  EXPECT_EQ(t.Doc->FCachedOffset[1], -50);
+  EXPECT_EQ(t.Doc->PaintCount, 2);
+}
+
+TEST(DocPaint, FixedBoxesAreRepaintedWhenScrolled) {
+  TTestDocument t(u"<p>x</p>");
+  t.Doc->CalcSize(100, 100);
+  // Fixed, in the view once offset, out of the view.
+  t.Doc->LayerRects = {{true, TRectF{0, 0, 10, 10}}, {false, TRectF{20, 40, 30, 45}}, {false, TRectF{0, 500, 10, 510}}};
+  ::tests::TTestCanvas canvas;
+  std::vector<TRect> updates;
+  t.Doc->BeforeBeginScene = [&](THtDocument*, const THtCanvasScene& S) { updates = S.UpdateRects; };
+  t.Doc->Draw(&canvas, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 0, -10, 0);
+  EXPECT_TRUE(updates.empty());
+  t.Doc->SceneScrollY = 5;
+  t.Doc->Draw(&canvas, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 0, -10, 0);
+  ASSERT_EQ(updates.size(), 2u);
+  const auto text = [](const TRect& R) {
+    return std::to_string(R.Left) + " " + std::to_string(R.Top) + " " + std::to_string(R.Right) + " " +
+           std::to_string(R.Bottom);
+  };
+  EXPECT_EQ(text(updates[0]), "0 0 10 10");
+  EXPECT_EQ(text(updates[1]), "20 30 30 35");
+  // The scroll is carried once.
+  EXPECT_EQ(t.Doc->SceneScrollY, 0);
+  t.Doc->Draw(&canvas, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 0, -10, 0);
+  EXPECT_TRUE(updates.empty());
+}
+
+TEST(DocPaint, SelectedTextGetsTheBlendedOutlineOnlyWhenAskedFor) {
+  TTestDocument t(u"<p id=p>abc def</p>");
+  t.Doc->CalcSize(200, 100);
+  TTextElement* text = TTestDocument::TextIn(t.ById(u"p"));
+  ASSERT_NE(text, nullptr);
+  text->SetTextFlagBit(tfInSelection, true);
+  text->SelStart = 2;
+  text->SelEnd = 5;
+  const auto paths = [&](bool Blended) {
+    TTestCanvas canvas;
+    t.Doc->BlendedSelection = Blended;
+    t.Doc->Draw(&canvas, TRect{0, 0, 200, 100});
+    const std::string log = canvas.TakeLog();
+    size_t n = 0;
+    for (size_t at = log.find("FillPath("); at != std::string::npos; at = log.find("FillPath(", at + 1)) ++n;
+    return n;
+  };
+  const size_t plain = paths(false);
+  EXPECT_EQ(paths(true), plain + 1);
+  EXPECT_FALSE(t.Doc->SelectionRects.empty());
+}
+
+TEST(DocPaint, SizeLabels) {
+  struct TCase {
+    const char* Html;
+    const char* Id;
+    TElementFlag Flag;
+    int32_t UserWidth;
+    const char* Label;
+  };
+  const TCase cases[] = {
+      {"<table style='width:400px; border-spacing:0'><tr><td id=c style='width:25%; padding:0'>x</td><td>y</td></tr>"
+       "</table>",
+       "c", efHSizeTracking, 0, "25%"},
+      {"<table style='width:400px; border-spacing:0'><tr><td id=c style='width:150px; padding:0'>x</td><td>y</td>"
+       "</tr></table>",
+       "c", efHSizeTracking, 0, "150 px"},
+      {"<div id=d style='width:120px; height:30px'></div>", "d", efHSizeTracking, 0, "120 px"},
+      {"<div id=d style='width:120px; height:30px'></div>", "d", efHSizeTracking, 90, "90 px"},
+      {"<div id=d style='width:120px; height:30px'></div>", "d", efVSizeTracking, 0, "30 px"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Html);
+    TTestDocument t(platform::Utf8ToString(c.Html));
+    t.Doc->CalcSize(500, 300);
+    TElement* e = t.ById(platform::Utf8ToString(c.Id));
+    ASSERT_NE(e, nullptr);
+    if (c.UserWidth) e->SetUserWidth(c.UserWidth);
+    e->SetFlag(c.Flag, true);
+    t.Doc->SizingElement = e;
+    ::tests::TTestCanvas canvas;
+    t.Doc->Draw(&canvas, TRect{0, 0, 500, 300});
+    const std::string log = canvas.TakeLog();
+    EXPECT_NE(log.find(std::string("DrawString(\"") + c.Label + "\""), std::string::npos) << log;
+    EXPECT_NE(log.find("FillRoundRect("), std::string::npos) << log;
+    // A host that shows the label itself gets the element instead.
+    TElement* shown = nullptr;
+    t.Doc->OnShowResizeHint = [&](THtDocument*, TElement* E) { shown = E; };
+    t.Doc->Draw(&canvas, TRect{0, 0, 500, 300});
+    EXPECT_EQ(shown, e);
+    EXPECT_EQ(canvas.TakeLog().find("FillRoundRect("), std::string::npos);
+    t.Doc->SizingElement = nullptr;
+  }
+}
+
+TEST(DocPaint, TextRecordsAreFoundThroughThePageMatrices) {
+  THtDocument doc;
+  THtMetaCanvas meta;
+  meta.BeginPaging(210, 297, 96, coDefault);
+  meta.NewPage(coDefault);
+  meta.NewPage(coDefault);
+  auto* page = dynamic_cast<THtPageMeta*>(meta.GetPage(1));
+  ASSERT_NE(page, nullptr);
+  THtMatrixData shift = HtIdentityMatrix();
+  shift.Translate(100, 50);
+  page->Meta->Add(new THtMetaStateRec(true));
+  page->Meta->Add(new THtMetaMatrixRec(shift));
+  auto* moved = static_cast<THtMetaTextRec*>(page->Meta->Add(new THtMetaTextRec(u"moved", {0, 0, 40, 10}, nullptr, {})));
+  page->Meta->Add(new THtMetaStateRec(false));
+  // A restore without a save is passed over.
+  page->Meta->Add(new THtMetaStateRec(false));
+  auto* plain = static_cast<THtMetaTextRec*>(page->Meta->Add(new THtMetaTextRec(u"plain", {0, 0, 40, 10}, nullptr, {})));
+  doc.Surface = &meta;
+  EXPECT_EQ(doc.GetMetaTextRecAt(1, 120, 55), moved);
+  EXPECT_EQ(doc.GetMetaTextRecAt(1, 20, 5), plain);
+  EXPECT_EQ(doc.GetMetaTextRecAt(1, 300, 300), nullptr);
+  EXPECT_EQ(doc.GetMetaTextRecAt(0, 20, 5), nullptr);
+  EXPECT_EQ(doc.GetMetaTextRecAt(2, 20, 5), nullptr);
+  ::tests::TTestCanvas other;
+  doc.Surface = &other;
+  EXPECT_EQ(doc.GetMetaTextRecAt(1, 20, 5), nullptr);
+  doc.Surface = nullptr;
+}
+
 // Image boxes placed by hand (no layout pass is needed for them): each raster kind from a
 // file beside the document or a data URL, stretched into a 40 x 40 box, and the dashed
-// placeholder of a missing picture. SVG pictures join once nested documents lay out.
+// placeholder of a missing picture. SVG pictures, laid out by the document, are in the
+// "pictures" fixture document.
 std::unique_ptr<platform::graphics::TSurface> PaintPictures(const fs::path& Folder) {
   const THtBytes png = ::tests::FileBytes((::tests::DataDir() / "images/rgba.png").string());
   for (const char* name : {"rgb.png", "rgb.jpg", "rgba.gif"}) fs::copy_file(::tests::DataDir() / "images" / name, Folder / name);

@@ -1,5 +1,6 @@
 // Fixture documents (blocks, lists, borders of every style, rounded boxes, inline spans
-// broken over lines) laid out at a fixed width with the raster canvas measuring: every
+// broken over lines, raster and SVG pictures from files and data URLs with an
+// @font-face font) laid out at a fixed width with the raster canvas measuring: every
 // element's border box against a checked-in dump, and the painted page against a
 // reference picture. Set VYK_UPDATE_DUMPS=1 to write the dumps afresh and
 // TESSIVO_WRITE_REFERENCES=1 the pictures (both are checked by hand before committing).
@@ -77,15 +78,22 @@ const TFixture kFixtures[] = {
     // CSS Fragmentation 3, box-decoration-break: slice: rounded pieces are open and
     // square at each break; 10.8 line pitch and 8.6 pieces as in inline-spans.
     {"decoration-break", 794},
+    // 10.3.2 and 10.6.2 replaced boxes: natural sizes, one set side scaling the other by
+    // the ratio, border and padding outside the picture.
+    {"pictures", 420},
 };
 
 fs::path FixtureDir() { return ::tests::DataDir() / "htmldraw" / "documents"; }
 
 // The fixture laid out on a viewport Width px wide and 100 px high (the page grows
-// to the content).
+// to the content). Pictures and fonts come from the shared test data folders, which the
+// documents may read besides their own.
 std::unique_ptr<THtDocument> LayOut(const TFixture& F) {
   auto doc = std::make_unique<THtDocument>(&THtCanvasGP::ClassInfo, false);
-  doc->Parse(platform::Utf8ToString(::tests::ReadFileText(FixtureDir() / (std::string(F.Name) + ".html"))));
+  const fs::path file = FixtureDir() / (std::string(F.Name) + ".html");
+  doc->CurrentFile = platform::Utf8ToString(file.string());
+  doc->AllowedFolders = {platform::Utf8ToString(::tests::DataDir().string())};
+  doc->Parse(platform::Utf8ToString(::tests::ReadFileText(file)));
   doc->CalcSize(F.Width, 100);
   return doc;
 }

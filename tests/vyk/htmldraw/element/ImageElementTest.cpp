@@ -7,9 +7,14 @@
 #include <fstream>
 
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htcanvas/TestCanvas.h"
+#include "tests/vyk/htcanvasGDIP/GPSupport.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htcanvas/Image.h"
 #include "vyk/htcanvasGDI/CanvasGDI.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/Measure.h"
+#include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/element/ImageElement.h"
 #include "vyk/htutils/Digests.h"
 
@@ -207,6 +212,123 @@ TEST(ImageElement, BrokenPicturesShowTheirAlternativeText) {
   // Without the document's setting a broken picture stays a picture.
   TTestDocument plain(u"<!DOCTYPE html><html><body><img id=i alt='' src='missing.png'></body></html>");
   EXPECT_FALSE(TImageElement::AsImageElement(plain.ById(u"i"))->AltCollapsed);
+}
+
+// In text mode a broken inline picture drops its CSS sizes (the text takes its room) and,
+// with nothing else asking for one, its stacking context; a block keeps its sizes.
+TEST(ImageElement, AlternativeTextDropsTheBoxSizes) {
+  struct TCase {
+    const char16_t* Img;
+    bool SizesKept, Stacking;
+  } cases[] = {
+      {u"<img id=i alt='words' style='width: 40px; height: 30px' src='missing.png'>", false, false},
+      {u"<img id=i alt='words' style='width: 40px; height: 30px; opacity: .5' src='missing.png'>", false, true},
+      {u"<img id=i alt='words' style='display: block; width: 40px; height: 30px' src='missing.png'>", true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ElementU8(c.Img));
+    TTestDocument t(String(u"<!DOCTYPE html><html><body>") + c.Img + u"</body></html>",
+                    [](THtDocument& D) { D.BrokenImageAlt = true; });
+    TImageElement* img = TImageElement::AsImageElement(t.ById(u"i"));
+    ASSERT_TRUE(img && img->AltMode);
+    TMeasure w, h;
+    img->BaseStyle()->Width(w);
+    img->BaseStyle()->Height(h);
+    EXPECT_EQ(!w.GetAuto(), c.SizesKept);
+    EXPECT_EQ(!h.GetAuto(), c.SizesKept);
+    if (!c.Stacking) EXPECT_FALSE(img->HasFlag(efStackingContext));
+  }
+}
+
+// Broken pictures of documents that show alternative text: a frame too small to tell
+// anything is left out.
+TEST(ImageElement, TinyPlaceholdersAreLeftOut) {
+  struct TCase {
+    const char16_t* Img;
+    bool Drawn;
+  } cases[] = {
+      {u"<img id=i src='missing.png' style='display:block; width:17px; height:40px'>", false},
+      {u"<img id=i src='missing.png' style='display:block; width:18px; height:40px'>", true},
+      {u"<img id=i src='missing.png' width=12 style='display:block; height:40px'>", false},
+      {u"<img id=i src='missing.png' width=40 height=40 style='display:block'>", true},
+      {u"<img id=i src='missing.png' alt='' style='display:block'>", false},
+      {u"<img id=i src='missing.png' style='display:block'>", true},
+  };
+  for (const TCase& c : cases) {
+    for (const bool altDocument : {true, false}) {
+      SCOPED_TRACE(ElementU8(c.Img) + (altDocument ? " alt document" : ""));
+      TTestDocument t(String(u"<!DOCTYPE html><html><body>") + c.Img + u"</body></html>",
+                      [&](THtDocument& D) { D.BrokenImageAlt = altDocument; });
+      TImageElement* img = TImageElement::AsImageElement(t.ById(u"i"));
+      ASSERT_NE(img, nullptr);
+      t.Doc->CalcSize(300, 200);
+      ::tests::TTestCanvas canvas;
+      t.Doc->Draw(&canvas, TRect{0, 0, 300, 200});
+      const std::string log = canvas.TakeLog();
+      // Without the setting every placeholder is drawn.
+      EXPECT_EQ(log.find("DrawRectangle(") != std::string::npos, c.Drawn || !altDocument) << log;
+    }
+  }
+}
+
+// The border is painted over the picture, after it.
+TEST(ImageElement, TheBorderComesAfterThePicture) {
+  TImageDocument d(u"display:block; width:40px; height:20px; border:3px solid red", 4, 2);
+  d.T.Doc->CalcSize(200, 100);
+  d.Img->HI = &d.Picture;
+  ::tests::TTestCanvas canvas;
+  d.T.Doc->Draw(&canvas, TRect{0, 0, 200, 100});
+  const std::string log = canvas.TakeLog();
+  const size_t image = log.find("DrawImage(");
+  ASSERT_NE(image, std::string::npos) << log;
+  // Border painting draws lines, rectangles or paths; one of them after the picture.
+  const size_t border = std::min({log.find("FillPath(", image), log.find("DrawLine(", image),
+                                  log.find("FillRectangle(", image), log.find("DrawPath(", image)});
+  EXPECT_NE(border, std::string::npos) << log;
+}
+
+TEST(ImageElement, AnEmptyFrameSaysWhatItIs) {
+  TTestDocument t(u"<html><body><iframe id=f></iframe></body></html>");
+  t.Doc->CalcSize(500, 300);
+  ::tests::TTestCanvas canvas;
+  t.Doc->Draw(&canvas, TRect{0, 0, 500, 300});
+  const std::string log = canvas.TakeLog();
+  EXPECT_NE(log.find("DrawString(\"IFRAME 300x150\""), std::string::npos) << log;
+}
+
+// The end of a user resize: the size is written into the style and the attributes; in
+// crop mode the picture is cut to the sizing rectangle and embedded as PNG.
+TEST(ImageElement, UserSizesAreKeptOrCropped) {
+  TTestDocument t(u"<html><body><img id=i style='display:block; resize:both' src='" +
+                      String(u"data:image/png;base64,") +
+                      HtBase64Encode(::tests::FileBytes((::tests::DataDir() / "images/rgba.png").string())) + u"'></body></html>",
+                  [](THtDocument& D) { D.CanvasClass = &THtCanvasGDI::ClassInfo; });
+  TImageElement* img = TImageElement::AsImageElement(t.ById(u"i"));
+  ASSERT_NE(img, nullptr);
+  t.Doc->CalcSize(300, 200);
+  if (!img->HI) img->LoadResource();
+  ASSERT_TRUE(img->Loaded());
+  t.Doc->SizingElement = img;
+  img->SetUserWidth(40);
+  img->ApplyUserSize();
+  EXPECT_EQ(img->GetAttribute(u"width"), u"40");
+  EXPECT_EQ(img->GetAttribute(u"height"), u"2");
+  EXPECT_EQ(img->GetUserWidth(), 0);
+  // Crop mode: the sizing rectangle keeps the left half of the box.
+  t.Doc->CropSizing = true;
+  t.Doc->SizingHandle = 5;
+  t.Doc->CalcSize(300, 200);
+  const TRectF o = img->OuterRect;
+  t.Doc->SizingElement = img;
+  img->SetUserWidth(int32_t((o.Right - o.Left) / 2));
+  const TRectF sizing = SizingRect(img);
+  ASSERT_LT(sizing.Right - sizing.Left, o.Right - o.Left - 1);
+  img->ApplyUserSize();
+  ASSERT_NE(img->HI, nullptr);
+  EXPECT_EQ(img->HI->Width, 2);
+  EXPECT_EQ(img->HI->Height, 2);
+  EXPECT_EQ(img->InlinePrefix, u"data:image/png;base64,");
+  EXPECT_EQ(img->GetUserWidth(), 0);
 }
 
 }  // namespace
