@@ -342,6 +342,25 @@ bool AfterPagedLine(TLineBreak& K) {
     NotFinished(o);
     return true;
   }
+  // A block box without a flow of its own cannot split: crossing the page limit on a
+  // page that holds content, it moves to the next page whole. The first content of a
+  // page, and a box taller than any page, stay and are cut: every page makes progress.
+  if (e && !e->SelfFlow && !e->IsReplacedElement() && K.PageHoldsContent && K.Columns == 1 && OwnerBreaks(o) &&
+      li->Y + li->Height > PageLimit(K) && li->Height <= pageHeight) {
+    NotFinished(o);
+    f->LastBlocktoPrint = AvoidsInside(o) ? f->FirstNonPrintedBlock : K.LineStart;
+    return true;
+  }
+  // A block whose set height runs past the page bottom goes on on the next page, content
+  // left in it or not: the rest of its height is carried as a slice.
+  if (e && e->SelfFlow && e->HasFlag(efCompletelyDrawn) && doc->Page >= 0 && !doc->FMeasuringWrapPins &&
+      e->PagedHeightRestApplies()) {
+    const float left = doc->PageBottom() - (e->SurfaceTop() + e->InnerRect().Top);
+    if (left > 0.5f && left < e->InnerHeight - 0.5f) {
+      NotFinished(e);
+      e->RecordPagedHeightSlice();
+    }
+  }
   THtLineBlock* c = K.Cursor;
   if (c && !c->IsText()) {
     BreakAfterBlock(K, c);
@@ -356,8 +375,10 @@ bool AfterPagedLine(TLineBreak& K) {
   if (AvoidsInside(o) && K.PageHadContent && doc->PageHasInlineContent) {
     f->LastBlocktoPrint = f->FirstNonPrintedBlock;
   } else if (c && c == K.LineStart && !c->IsText() && c->Flags.Contains(trfBlock) && c->E && c->E->SelfFlow &&
-             c->E->SelfFlow->FirstBlocktoPrint == c->E->SelfFlow->LastBlocktoPrint) {
-    // A block box that shows nothing on this page waits whole.
+             c->E->SelfFlow->FirstBlock && c->E->SelfFlow->FirstBlocktoPrint == c->E->SelfFlow->LastBlocktoPrint &&
+             !doc->MarkIsThisPage(c->E->FPagedSlicePage)) {
+    // A block box that shows nothing on this page waits whole; a slice of its set
+    // height shows.
     f->LastBlocktoPrint = c;
   }
   return true;

@@ -45,6 +45,44 @@ TEST(Paging, TheLineBreakerMovesTextBlocksThatCrossThePageBottom) {
                                                         "15@15 16@65 17@115 18@165 19@215", "20@15 21@65"}));
 }
 
+// Empty blocks of a set height through the real line breaker: nothing in them can split,
+// so the block crossing the page bottom moves to the next page whole; one taller than a
+// page stays where it starts and is cut.
+TEST(Paging, EmptyBlocksCrossingThePageBottomMoveWhole) {
+  TPagedDocument doc(Blocks(5));
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@15 11@115", "12@15 13@115", "14@15"}));
+  TPagedDocument tall(u"<body style='margin:0'><div style='height:50px; background: rgb(1,0,0)'></div>"
+                      u"<div style='height:700px; background: rgb(2,0,0)'></div></body>");
+  tall.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(Colours(tall.PageFills()[0]), "1 2");
+}
+
+// A page that holds only empty boxes is no empty page: the text after them still gets its
+// page.
+TEST(Paging, APageOfEmptyBoxesDoesNotEndPaging) {
+  String html = Blocks(5);
+  html.resize(html.size() - 7);  // "</body>"
+  TPagedDocument doc(html + u"<div style='height:20px; background: rgb(30,0,0)'>z</div></body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@15 11@115", "12@15 13@115", "14@15 30@115"}));
+  EXPECT_EQ(doc.PageTexts(), (std::vector<std::string>{"", "", "z"}));
+}
+
+// Blocks of a set height with a line of text: the one crossing the page bottom shows its
+// first 58 px and its text there, and the other 42 px, without its text again, at the
+// top of the next page.
+TEST(Paging, ASetHeightCrossingThePageBottomGoesOnOnTheNextPage) {
+  String html = u"<body style='margin:0'>";
+  for (int32_t i = 0; i < 5; ++i)
+    html += platform::Utf8ToString("<div style='height:100px; background: rgb(" + std::to_string(10 + i) + ",0,0)'>" +
+                                   std::string(1, char('a' + i)) + "</div>");
+  TPagedDocument doc(html + u"</body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@15 11@115 12@215", "12@15 13@57 14@157"}));
+  EXPECT_EQ(doc.PageTexts(), (std::vector<std::string>{"a|b|c", "d|e"}));
+}
+
 TEST(Paging, PageRuleMarginsMoveTheCut) {
   TBlockPager pager;
   // 258 px between the default margins hold two 90 px blocks, the whole sheet three.

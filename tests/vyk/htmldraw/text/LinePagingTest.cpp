@@ -90,12 +90,12 @@ const TPagedCase kPagedCases[] = {
      false},
     {"break after at the end", u"<div id=owner>ab<div id=k style='page-break-after:always'>x</div></div>", 100,
      false, "-", false},
-    // Three pages tall, the first content of its page: placed (and cut by the page), never
-    // held back.
+    // Three pages tall: placed (and cut by the page), never held back; a set height with
+    // content goes on on the next page.
     {"block three pages tall stays", u"<div id=owner><div id=k style='height:150px'></div></div>", 50, true, "-",
      true},
     {"unbreakable block three pages tall stays",
-     u"<div id=owner><div id=k style='height:150px;page-break-inside:avoid'>x</div></div>", 50, true, "-", true},
+     u"<div id=owner><div id=k style='height:150px;page-break-inside:avoid'>x</div></div>", 50, true, "-", false},
     // 20 px of line and 30 px of note from 20 cross 50; at 80 px of room they fit.
     {"footnotes push a line", u"<div id=owner>ab cd<div style='float:footnote;height:30px'></div> ef</div>", 50,
      true, "cd", false},
