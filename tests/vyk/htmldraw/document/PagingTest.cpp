@@ -5,10 +5,12 @@
 #include <functional>
 
 #include "platform/rtl/Exception.h"
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htmldraw/document/PagingFixture.h"
 #include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
+#include "vyk/htmldraw/document/HtGlobal.h"
 #include "vyk/htmldraw/element/ElementLayout.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/Flow.h"
@@ -81,6 +83,31 @@ TEST(Paging, ASetHeightCrossingThePageBottomGoesOnOnTheNextPage) {
   doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
   EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@15 11@115 12@215", "12@15 13@57 14@157"}));
   EXPECT_EQ(doc.PageTexts(), (std::vector<std::string>{"a|b|c", "d|e"}));
+}
+
+// A sheet linked from a file beside the document sizes the root on screen, and its print
+// rule does once the document pages (em on the root counts from the initial 16 px).
+TEST(Paging, ALinkedSheetSizesTheRootForPrint) {
+  HtGlobal();
+  ::tests::TempDir dir;
+  std::filesystem::create_directories(dir / "assets");
+  ::tests::WriteFileText(dir / "assets" / "style.css",
+                         "html { font-size: 10px } @media print { html { height: auto; font-size: .75em } }");
+  ::tests::WriteFileText(dir / "page.html",
+                         "<html><head><link rel=stylesheet href=\"assets/style.css\"></head><body><p id=p>x</p></body></html>");
+  THtDocument doc;
+  THtMetaCanvas canvas;
+  doc.LoadfromFile(platform::Utf8ToString((dir / "page.html").string()));
+  TElement* root = nullptr;
+  for (THtNode* n = &doc; n && !root; n = n->NextNode())
+    if (n->Tag() == u"html") root = TElement::From(n);
+  ASSERT_TRUE(root && root->BaseStyle());
+  EXPECT_FLOAT_EQ(root->BaseStyle()->FontSize().FValue, 10);
+  doc.Surface = &canvas;
+  doc.GeneratePagesForPrint(210, 297, false, 0);
+  doc.Surface = nullptr;
+  EXPECT_FLOAT_EQ(root->BaseStyle()->FontSize().FValue, 12);
+  EXPECT_FLOAT_EQ(doc.BodyElement->BaseStyle()->FontSize().FValue, 12);
 }
 
 TEST(Paging, PageRuleMarginsMoveTheCut) {
