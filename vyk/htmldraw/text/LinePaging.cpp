@@ -93,9 +93,11 @@ bool KeepImageWithText(TLineBreak& K, float Limit) {
   int32_t replaced = 0;
   for (THtLineBlock* b = K.LineStart; b; b = b->NextBlock()) {
     if (b->Flags.Contains(trfTab) || b->Flags.Contains(trfBlock) || !b->InFlow()) return false;
-    if (!b->IsText() && b->E && b->E->IsReplacedElement() && !b->IsInlineMarker()) {
+    // An img is not replaced in the element's own sense; it counts here all the same.
+    TImageElement* img = b->IsText() || !b->E || b->IsInlineMarker() ? nullptr : TImageElement::AsImageElement(b->E);
+    if (img || (!b->IsText() && b->E && b->E->IsReplacedElement() && !b->IsInlineMarker())) {
       ++replaced;
-      image = dynamic_cast<TImageElement*>(b->E);
+      image = img;
     }
     if (b == K.Cursor) break;
   }

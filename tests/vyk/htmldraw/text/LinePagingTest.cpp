@@ -13,6 +13,8 @@
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/BaseInputElement.h"
+#include "vyk/htmldraw/element/ImageElement.h"
+#include "vyk/htcanvas/Image.h"
 #include "vyk/htmldraw/text/LineBreaker.h"
 
 namespace vyk::tests {
@@ -234,6 +236,32 @@ const TNearBottomCase kNearBottomCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, NearBottomLine, testing::ValuesIn(kNearBottomCases), CaseName<TNearBottomCase>);
+
+// A 240 px picture under page caps on the line after "ab" (from 20) crosses a 250 px
+// page: with the rule on, the picture shrinks (keeping two lines of spare room) and
+// stays with its text; without it, the line moves to the next page.
+TEST(LinePaging, AnImageShrinksToStayWithItsText) {
+  for (const bool keep : {true, false}) {
+    TPagedBreak p(u"<div id=owner>ab <img id=k></div>");
+    THtImage picture;
+    picture.Width = picture.Height = 240;
+    picture.Loaded = true;
+    TImageElement* img = TImageElement::AsImageElement(p.K());
+    ASSERT_NE(img, nullptr);
+    img->HI = &picture;
+    p.Doc()->ImgPageCapWidth = p.Doc()->ImgPageCapHeight = 2000;
+    p.Doc()->ImgKeepWithText = keep;
+    p.Run(250, true);
+    EXPECT_EQ(p.Waiting(), keep ? "-" : "<img>") << keep;
+    EXPECT_EQ(p.Finished(), keep) << keep;
+    // Shrunk below what crossed the bottom (240 + 20 + the descent against 250), with
+    // the spare room of two lines kept.
+    if (keep) EXPECT_LT(img->InnerHeight, 240 - 14 - 20);
+    if (keep) EXPECT_GT(img->InnerHeight, 120);
+    if (!keep) EXPECT_EQ(img->InnerHeight, 240);
+    img->HI = nullptr;
+  }
+}
 
 TEST(LinePaging, ReplacedBlockCrossingTheBottomMovesAndIsCounted) {
   // A replaced element of its own tag (the input base answers as one).
