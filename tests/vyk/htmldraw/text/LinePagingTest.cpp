@@ -61,6 +61,7 @@ struct TPagedCase {
   bool HoldsContent;
   const char* Waiting;
   bool Finished;
+  int32_t BottomMargin = 0;
 };
 
 class LinePaging : public testing::TestWithParam<TPagedCase> {};
@@ -68,10 +69,18 @@ class LinePaging : public testing::TestWithParam<TPagedCase> {};
 TEST_P(LinePaging, Table) {
   const TPagedCase& c = GetParam();
   TPagedBreak p(c.Html);
-  p.Run(c.Room, c.HoldsContent);
+  p.Run(c.Room, c.HoldsContent, [&](TPagedBreak& P) { P.Doc()->PageMargins[2] = c.BottomMargin; });
   EXPECT_EQ(p.Waiting(), c.Waiting);
   EXPECT_EQ(p.Finished(), c.Finished);
 }
+
+// A line of "cd" and an inline box of its own flow, 40 px tall, at 20 (below "ab"): near
+// the page bottom the whole line moves rather than the box splitting itself there. Top:
+// the box hangs from the line top, so the line is taller than its text (16 + 4); Base:
+// on the baseline, the box's own text sets the line's ascent.
+const char16_t kTopBox[] =
+    u"<div id=owner>ab cd<span id=k style='display:inline-block;width:8px;height:40px;vertical-align:top'>x</span></div>";
+const char16_t kBaseBox[] = u"<div id=owner>ab cd<span id=k style='display:inline-block;width:8px;height:40px'>x</span></div>";
 
 const TPagedCase kPagedCases[] = {
     {"all lines fit", u"<div id=owner>ab cd ef gh</div>", 100, true, "-", true},
@@ -116,6 +125,17 @@ const TPagedCase kPagedCases[] = {
      50, true, "-", true},
     // As the first content, the line fits once the owner's top margin goes: it moves.
     {"margin break", u"<div id=owner style='margin-top:30px'>ab</div>", 10, false, "ab", false},
+    // Near the page bottom, a line with an inline box of its own flow moves whole rather
+    // than the box splitting itself. Rule A: the tall line starts at the limit, inside
+    // the 15 px bottom margin; without that margin the box splits at the page bottom.
+    {"tall line starting in the bottom margin moves", kTopBox, 20, true, "cd", false, 15},
+    {"tall line at the limit without a margin splits its box", kTopBox, 20, true, "-", false},
+    // Rule B: the tall line's text (20..40) crosses the limit at 30.
+    {"tall line whose text crosses the bottom moves", kTopBox, 30, true, "cd", false},
+    // Rule C: the box's ascent (16) and the text's descent (4) from 20 cross 30.
+    {"line whose text band crosses the bottom moves", kBaseBox, 30, true, "cd", false},
+    // The text band (20..40) is above 50: only the box crosses, and it splits itself.
+    {"line whose text band fits stays", kBaseBox, 50, true, "-", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, LinePaging, testing::ValuesIn(kPagedCases), CaseName<TPagedCase>);
@@ -195,47 +215,7 @@ TEST(FloatPaging, SplitFloatShowsTheLinesThatFit) {
 }
 
 
-// A line of "cd" and an inline box of its own flow, 40 px tall, at 20 (below "ab"): near
-// the page bottom the whole line moves rather than the box splitting itself there. Top:
-// the box hangs from the line top, so the line is taller than its text (16 + 4); Base:
-// on the baseline, the box's own text sets the line's ascent.
-const char16_t kTopBox[] =
-    u"<div id=owner>ab cd<span id=k style='display:inline-block;width:8px;height:40px;vertical-align:top'>x</span></div>";
-const char16_t kBaseBox[] = u"<div id=owner>ab cd<span id=k style='display:inline-block;width:8px;height:40px'>x</span></div>";
 
-struct TNearBottomCase {
-  const char* Name;
-  const char16_t* Html;
-  float Room;
-  int32_t BottomMargin;
-  const char* Waiting;
-  bool Finished;
-};
-
-class NearBottomLine : public testing::TestWithParam<TNearBottomCase> {};
-
-TEST_P(NearBottomLine, Table) {
-  const TNearBottomCase& c = GetParam();
-  TPagedBreak p(c.Html);
-  p.Run(c.Room, true, [&](TPagedBreak& P) { P.Doc()->PageMargins[2] = c.BottomMargin; });
-  EXPECT_EQ(p.Waiting(), c.Waiting);
-  EXPECT_EQ(p.Finished(), c.Finished);
-}
-
-const TNearBottomCase kNearBottomCases[] = {
-    // Rule A: the tall line starts at the limit, inside the 15 px bottom margin.
-    {"tall line starting in the bottom margin moves", kTopBox, 20, 15, "cd", false},
-    // Without a bottom margin to start in, the box splits itself at the page bottom.
-    {"tall line at the limit without a margin splits its box", kTopBox, 20, 0, "-", false},
-    // Rule B: the tall line's text (20..40) crosses the limit at 30.
-    {"tall line whose text crosses the bottom moves", kTopBox, 30, 0, "cd", false},
-    // Rule C: the box's ascent (16) and the text's descent (4) from 20 cross 30.
-    {"line whose text band crosses the bottom moves", kBaseBox, 30, 0, "cd", false},
-    // The text band (20..40) is above 50: only the box crosses, and it splits itself.
-    {"line whose text band fits stays", kBaseBox, 50, 0, "-", true},
-};
-
-INSTANTIATE_TEST_SUITE_P(Pages, NearBottomLine, testing::ValuesIn(kNearBottomCases), CaseName<TNearBottomCase>);
 
 // A 240 px picture under page caps on the line after "ab" (from 20) crosses a 250 px
 // page: with the rule on, the picture shrinks (keeping two lines of spare room) and
