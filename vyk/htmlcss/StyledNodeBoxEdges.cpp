@@ -44,6 +44,9 @@ float BorderPx(TBaseElementStyle* S, int32_t Side, uint32_t Color) {
   return std::isfinite(t.AsFloat) ? t.AsFloat : 0;
 }
 
+// A margin left undeclared takes its initial value, 0, which is no auto margin.
+bool AutoMargin(const TMeasure& M) { return M.GetAuto() && !M.Flags.Contains(mfInitial); }
+
 bool NearlyZero(float V) { return std::fabs(V) <= 0.0001f; }
 
 bool IsTextNode(const TStyledHTMLNode* N) { return N->HasFlag(efText) || N->Tag().empty(); }
@@ -351,12 +354,14 @@ bool TStyledHTMLNode::CanCollapseMargin(int32_t Side) {
   const TDisplayStyle d = FStyle->Display();
   if (d != dsBlock && d != dsTableRow && d != dsTableRowGroup && d != dsListItem) return false;
   if (Side != 0 && Side != 2) return true;
+  // The root's margins do not collapse (CSS 2.1, 8.3.1).
+  if (Tag() == u"html") return false;
   TMeasure m;
   const TCSSToken style = TBaseElementStyle::BorderSideToken(FStyle.get(), Side, 1, m, DefaultBorderColor());
   const bool noBorder = style.Name.empty() || CSSKeywordIs(style.Name, u"none");
   const TMeasure margin = StyleMeasure(FStyle.get(), Side == 0 ? u"margin-top" : u"margin-bottom");
   const float padding = Side == 0 ? PaddingTop : PaddingBottom;
-  return noBorder && !margin.GetAuto() && padding == 0;
+  return noBorder && !AutoMargin(margin) && padding == 0;
 }
 
 bool TStyledHTMLNode::MarginIsSet(int32_t Side) {
@@ -365,7 +370,7 @@ bool TStyledHTMLNode::MarginIsSet(int32_t Side) {
   if (d != dsBlock && d != dsTableRow && d != dsTableRowGroup && d != dsListItem && d != dsFlex) return false;
   static constexpr std::u16string_view kNames[] = {u"margin-top", u"margin-right", u"margin-bottom", u"margin-left"};
   if (Side < 0 || Side > 3) return true;
-  return !StyleMeasure(FStyle.get(), kNames[Side]).GetAuto();
+  return !AutoMargin(StyleMeasure(FStyle.get(), kNames[Side]));
 }
 
 }  // namespace vyk

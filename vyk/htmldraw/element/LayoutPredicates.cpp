@@ -140,15 +140,17 @@ bool TElement::IsPlainFlowContent(TElement* Ctx, int32_t Level, int32_t& MaxLeve
 
 // --- margins
 
-int32_t CollapsedSiblingMargin(TElement* Prev, TElement* E) {
-  const float top = E->MarginTop;
-  if (Prev->InnerHeight == 0) return int32_t(std::lround(std::min(top, Prev->MarginBottom + Prev->MarginTop)));
+int32_t CollapsedSiblingMargin(TElement* Prev, TElement* E) { return CollapsedSiblingMarginAt(Prev, E->MarginTop); }
+
+int32_t CollapsedSiblingMarginAt(TElement* Prev, float Top) {
+  if (Prev->InnerHeight == 0) return int32_t(std::lround(std::min(Top, Prev->MarginBottom + Prev->MarginTop)));
   int32_t b = int32_t(std::lround(Prev->MarginBottom));
   // A block of content height whose last block passed its bottom margin on to it.
-  if (b == 0 && !(Prev->SizeFlags & (SizeFlagBit(sfFixedHeight) | SizeFlagBit(sfDefiniteHeight))))
+  if (b == 0 && !(Prev->SizeFlags & (SizeFlagBit(sfFixedHeight) | SizeFlagBit(sfDefiniteHeight))) &&
+      Prev->CanCollapseMargin(2))
     if (TElement* last = LastBlockLineElement(Prev->SelfFlow.get()); last && last->MarginIsSet(2))
       b = int32_t(std::lround(last->MarginBottom));
-  const int32_t t = int32_t(std::lround(top));
+  const int32_t t = int32_t(std::lround(Top));
   if (b < t) return b;
   if (t >= 0) return t;
   return std::min(std::abs(b), std::abs(t));
@@ -178,7 +180,8 @@ int32_t TElement::CollapsedTopMargin(TFlow* Flow, int32_t Wanted) {
     return Wanted;
   }
   if (!prev->MarginIsSet(2)) return 0;
-  return CollapsedSiblingMargin(prev, this);
+  // A child's margin passing through this element's top joins this element's own.
+  return CollapsedSiblingMarginAt(prev, std::max(MarginTop, float(Wanted)));
 }
 
 // Whole pixels of the bottom margin that pass on to the container when the element is its

@@ -20,6 +20,8 @@ THtLineBlock* FirstShownBlock(const TFlow* Flow);
 // The whole pixels of E's top margin that collapse with the bottom margin of Prev, the
 // block just above it in the same flow (Prev's bottom margin is set).
 int32_t CollapsedSiblingMargin(TElement* Prev, TElement* E);
+// The same for a top margin of Top px.
+int32_t CollapsedSiblingMarginAt(TElement* Prev, float Top);
 
 // A non-text inline start or end mark of no width.
 bool ZeroWidthInlineMark(const THtLineBlock* Run);

@@ -546,6 +546,12 @@ bool TLineBreaker::Run() {
   if (Seams.SetUpTabs) Seams.SetUpTabs(K);
 
   THtLineBlock* first = f->FirstNonPrintedBlock ? f->FirstNonPrintedBlock : f->FirstBlock;
+  // A box that goes on on a later page by its set height alone, its lines all printed,
+  // shows no lines there. A table cell is not such a box: the table starts a row cut by
+  // the page bottom again on the next page.
+  if (!f->FirstNonPrintedBlock && K.Doc && K.Doc->Paged && K.Doc->Page >= 0 && o && !o->StartsOnCurrentPage() &&
+      o->BaseStyle() && o->BaseStyle()->Display() != dsTableCell && o->PagedHeightRestApplies())
+    first = nullptr;
   while (first && first->Flags.Contains(trfHidden) && first != f->LastBlock) first = first->NextBlock();
   if (first && first->Flags.Contains(trfHidden)) first = nullptr;
   f->FirstBlocktoPrint = first;

@@ -97,6 +97,8 @@ struct TLineBreak {
   bool LineCounted = false;
   bool NestedClamp = false;
   bool ChildReached = false;
+  // Paged column bands (LinePaging.cpp): -1 not yet known in this call, 0 off, 1 on.
+  int8_t ColumnBands = -1;
 };
 
 // Unset seams are skipped, answer false, or behave as noted.

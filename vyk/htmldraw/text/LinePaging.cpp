@@ -50,9 +50,49 @@ void NotFinished(TElement* O) { O->SetFlag(efCompletelyDrawn, false, true, false
 
 float InnerTop(TElement* O) { return O->InnerRect().Top; }
 
-// Whole pixels of the flow above the page bottom.
+// The flow's distance to the page bottom: the height of one column band.
+float ColumnLimit(TLineBreak& K) { return K.Doc->PageBottom() - K.Owner->SurfaceTop() - InnerTop(K.Owner); }
+
+// A paged owner of several columns whose lines are all inline fills the page's columns as
+// bands stacked below each other, each a page tall; the distribution at the end of the
+// call moves them side by side. Block lines need placing band by band, which this does
+// not do: such owners keep one band.
+bool BandsActive(TLineBreak& K) {
+  TElement* o = K.Owner;
+  if (K.Columns < 2 || !K.Paged || !K.Doc || K.Doc->Page < 0 || !o) return false;
+  const TBaseElementStyle* s = o->BaseStyle();
+  if (!s || ColumnLimit(K) <= 1 || o->InFixedBlock() || Positioned(s) || Floated(s) || o->IsReplacedElement() ||
+      o->InPositionedBlock())
+    return false;
+  if (K.ColumnBands < 0) {
+    K.ColumnBands = 1;
+    for (THtLineBlock* b = K.Flow->FirstBlock; b; b = b->NextBlock()) {
+      if (b->Flags.Contains(trfBlock)) K.ColumnBands = 0;
+      if (b == K.Flow->LastBlock || K.ColumnBands == 0) break;
+    }
+  }
+  return K.ColumnBands == 1;
+}
+
+// The band of a line starting at Y.
+int32_t BandAt(TLineBreak& K, float Y, float Limit) {
+  return std::clamp(int32_t(std::floor(std::max(0.0f, Y) / Limit)), 0, K.Columns - 1);
+}
+
+// Whole pixels of the flow above the page bottom; with column bands, of all the bands.
 float PageLimit(TLineBreak& K) {
-  return float(HtRoundHalfEven(double(K.Doc->PageBottom() - K.Owner->SurfaceTop() - InnerTop(K.Owner))));
+  const float limit = float(HtRoundHalfEven(double(ColumnLimit(K))));
+  return K.Columns > 1 && BandsActive(K) ? limit * float(K.Columns) : limit;
+}
+
+// A line that would reach past the bottom of its band starts the next one.
+void MoveToNextBand(TLineBreak& K) {
+  if (!BandsActive(K)) return;
+  TFlow* f = K.Flow;
+  const float limit = ColumnLimit(K);
+  const int32_t band = BandAt(K, f->CurY, limit);
+  const float bottom = limit * float(band + 1);
+  if (band < K.Columns - 1 && f->CurY <= bottom && f->CurY + K.LI->Height > bottom) f->CurY = bottom;
 }
 
 void StopForPage(TLineBreak& K, THtLineBlock* Last) {
@@ -93,9 +133,11 @@ bool KeepImageWithText(TLineBreak& K, float Limit) {
   int32_t replaced = 0;
   for (THtLineBlock* b = K.LineStart; b; b = b->NextBlock()) {
     if (b->Flags.Contains(trfTab) || b->Flags.Contains(trfBlock) || !b->InFlow()) return false;
-    if (!b->IsText() && b->E && b->E->IsReplacedElement() && !b->IsInlineMarker()) {
+    // An img is not replaced in the element's own sense; it counts here all the same.
+    TImageElement* img = b->IsText() || !b->E || b->IsInlineMarker() ? nullptr : TImageElement::AsImageElement(b->E);
+    if (img || (!b->IsText() && b->E && b->E->IsReplacedElement() && !b->IsInlineMarker())) {
       ++replaced;
-      image = dynamic_cast<TImageElement*>(b->E);
+      image = img;
     }
     if (b == K.Cursor) break;
   }
@@ -287,6 +329,7 @@ void PagedLineChecks(TLineBreak& K) {
   TFlow* f = K.Flow;
   THtDocument* doc = K.Doc;
   if (!o || o->InFixedBlock() || doc->Page < 0) return;
+  MoveToNextBand(K);
   const bool holds = doc->PageHasInlineContent;
   K.PageHoldsContent = holds;
   const float limit = PageLimit(K);
@@ -324,6 +367,7 @@ bool AfterPagedLine(TLineBreak& K) {
   THtDocument* doc = K.Doc;
   if (!o || o->InFixedBlock()) return false;
   const PHtLineInfo li = f->CurrentLine();
+  if (BandsActive(K)) li->Band = BandAt(K, li->Y, ColumnLimit(K));
   // A replaced block too tall for the rest of a page that holds content goes to the
   // next page and is counted; as the first content of a page it stays.
   TElement* e = li->IsBlock && li->FirstBox ? li->FirstBox->E : nullptr;
@@ -342,6 +386,25 @@ bool AfterPagedLine(TLineBreak& K) {
     NotFinished(o);
     return true;
   }
+  // A block box without a flow of its own cannot split: crossing the page limit on a
+  // page that holds content, it moves to the next page whole. The first content of a
+  // page, and a box taller than any page, stay and are cut: every page makes progress.
+  if (e && !e->SelfFlow && !e->IsReplacedElement() && K.PageHoldsContent && K.Columns == 1 && OwnerBreaks(o) &&
+      li->Y + li->Height > PageLimit(K) && li->Height <= pageHeight) {
+    NotFinished(o);
+    f->LastBlocktoPrint = AvoidsInside(o) ? f->FirstNonPrintedBlock : K.LineStart;
+    return true;
+  }
+  // A block whose set height runs past the page bottom goes on on the next page, content
+  // left in it or not: the rest of its height is carried as a slice.
+  if (e && e->SelfFlow && e->HasFlag(efCompletelyDrawn) && doc->Page >= 0 && !doc->FMeasuringWrapPins &&
+      e->PagedHeightRestApplies()) {
+    const float left = doc->PageBottom() - (e->SurfaceTop() + e->InnerRect().Top);
+    if (left > 0.5f && left < e->InnerHeight - 0.5f) {
+      NotFinished(e);
+      e->RecordPagedHeightSlice();
+    }
+  }
   THtLineBlock* c = K.Cursor;
   if (c && !c->IsText()) {
     BreakAfterBlock(K, c);
@@ -356,8 +419,10 @@ bool AfterPagedLine(TLineBreak& K) {
   if (AvoidsInside(o) && K.PageHadContent && doc->PageHasInlineContent) {
     f->LastBlocktoPrint = f->FirstNonPrintedBlock;
   } else if (c && c == K.LineStart && !c->IsText() && c->Flags.Contains(trfBlock) && c->E && c->E->SelfFlow &&
-             c->E->SelfFlow->FirstBlocktoPrint == c->E->SelfFlow->LastBlocktoPrint) {
-    // A block box that shows nothing on this page waits whole.
+             c->E->SelfFlow->FirstBlock && c->E->SelfFlow->FirstBlocktoPrint == c->E->SelfFlow->LastBlocktoPrint &&
+             !doc->MarkIsThisPage(c->E->FPagedSlicePage)) {
+    // A block box that shows nothing on this page waits whole; a slice of its set
+    // height shows.
     f->LastBlocktoPrint = c;
   }
   return true;

@@ -152,6 +152,20 @@ struct TPagedDocument : TTestDocument {
     return pages;
   }
 
+  // Per page, the recorded texts in drawing order, joined by "|".
+  std::vector<std::string> PageTexts() {
+    std::vector<std::string> pages;
+    for (int32_t i = 0; i < Canvas.PageCount(); ++i) {
+      std::string texts;
+      auto* page = dynamic_cast<THtPageMeta*>(Canvas.GetPage(i));
+      for (int32_t j = 0; page && j < page->Meta->Count(); ++j)
+        if (auto* t = dynamic_cast<THtMetaTextRec*>(page->Meta->GetRec(j)))
+          texts += (texts.empty() ? "" : "|") + platform::StringToUtf8(t->Text);
+      pages.push_back(texts);
+    }
+    return pages;
+  }
+
   THtMetaCanvas Canvas;
 };
 

@@ -5,10 +5,12 @@
 #include <functional>
 
 #include "platform/rtl/Exception.h"
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htmldraw/document/PagingFixture.h"
 #include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
+#include "vyk/htmldraw/document/HtGlobal.h"
 #include "vyk/htmldraw/element/ElementLayout.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/Flow.h"
@@ -43,6 +45,69 @@ TEST(Paging, TheLineBreakerMovesTextBlocksThatCrossThePageBottom) {
   // 258 px of page hold five 50 px lines; the sixth would end at 300.
   EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@15 11@65 12@115 13@165 14@215",
                                                         "15@15 16@65 17@115 18@165 19@215", "20@15 21@65"}));
+}
+
+// Empty blocks of a set height through the real line breaker: nothing in them can split,
+// so the block crossing the page bottom moves to the next page whole; one taller than a
+// page stays where it starts and is cut.
+TEST(Paging, EmptyBlocksCrossingThePageBottomMoveWhole) {
+  TPagedDocument doc(Blocks(5));
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@15 11@115", "12@15 13@115", "14@15"}));
+  TPagedDocument tall(u"<body style='margin:0'><div style='height:50px; background: rgb(1,0,0)'></div>"
+                      u"<div style='height:700px; background: rgb(2,0,0)'></div></body>");
+  tall.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(Colours(tall.PageFills()[0]), "1 2");
+}
+
+// A page that holds only empty boxes is no empty page: the text after them still gets its
+// page.
+TEST(Paging, APageOfEmptyBoxesDoesNotEndPaging) {
+  String html = Blocks(5);
+  html.resize(html.size() - 7);  // "</body>"
+  TPagedDocument doc(html + u"<div style='height:20px; background: rgb(30,0,0)'>z</div></body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@15 11@115", "12@15 13@115", "14@15 30@115"}));
+  EXPECT_EQ(doc.PageTexts(), (std::vector<std::string>{"", "", "z"}));
+}
+
+// Blocks of a set height with a line of text: the one crossing the page bottom shows its
+// first 58 px and its text there, and the other 42 px, without its text again, at the
+// top of the next page.
+TEST(Paging, ASetHeightCrossingThePageBottomGoesOnOnTheNextPage) {
+  String html = u"<body style='margin:0'>";
+  for (int32_t i = 0; i < 5; ++i)
+    html += platform::Utf8ToString("<div style='height:100px; background: rgb(" + std::to_string(10 + i) + ",0,0)'>" +
+                                   std::string(1, char('a' + i)) + "</div>");
+  TPagedDocument doc(html + u"</body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_EQ(doc.PageFills(), (std::vector<std::string>{"10@15 11@115 12@215", "12@15 13@57 14@157"}));
+  EXPECT_EQ(doc.PageTexts(), (std::vector<std::string>{"a|b|c", "d|e"}));
+}
+
+// A sheet linked from a file beside the document sizes the root on screen, and its print
+// rule does once the document pages (em on the root counts from the initial 16 px).
+TEST(Paging, ALinkedSheetSizesTheRootForPrint) {
+  HtGlobal();
+  ::tests::TempDir dir;
+  std::filesystem::create_directories(dir / "assets");
+  ::tests::WriteFileText(dir / "assets" / "style.css",
+                         "html { font-size: 10px } @media print { html { height: auto; font-size: .75em } }");
+  ::tests::WriteFileText(dir / "page.html",
+                         "<html><head><link rel=stylesheet href=\"assets/style.css\"></head><body><p id=p>x</p></body></html>");
+  THtDocument doc;
+  THtMetaCanvas canvas;
+  doc.LoadfromFile(platform::Utf8ToString((dir / "page.html").string()));
+  TElement* root = nullptr;
+  for (THtNode* n = &doc; n && !root; n = n->NextNode())
+    if (n->Tag() == u"html") root = TElement::From(n);
+  ASSERT_TRUE(root && root->BaseStyle());
+  EXPECT_FLOAT_EQ(root->BaseStyle()->FontSize().FValue, 10);
+  doc.Surface = &canvas;
+  doc.GeneratePagesForPrint(210, 297, false, 0);
+  doc.Surface = nullptr;
+  EXPECT_FLOAT_EQ(root->BaseStyle()->FontSize().FValue, 12);
+  EXPECT_FLOAT_EQ(doc.BodyElement->BaseStyle()->FontSize().FValue, 12);
 }
 
 TEST(Paging, PageRuleMarginsMoveTheCut) {

@@ -133,6 +133,39 @@ TEST(LayoutPredicates, AdjoiningMarginsCollapse) {
   }
 }
 
+// Laid-out documents whose blocks leave their margins undeclared (they take the initial
+// 0, which is no auto margin): paragraph margins of 16 px pass through them and collapse
+// with the next block's, as in any browser. A border keeps the margin inside.
+TEST(LayoutPredicates, UndeclaredMarginsCollapseThroughTheirBlocks) {
+  struct TCase {
+    const char16_t* Html;
+    float Gap;  // from the bottom of #a to the top of #b
+  };
+  const TCase cases[] = {
+      {u"<div><p id=a>x</p></div><p id=b>y</p>", 16},
+      {u"<dl><dt>a</dt><dd><p id=a>x</p></dd></dl><dl><dt id=b>b</dt></dl>", 16},
+      {u"<div><dl><dt>a</dt><dd><p id=a>x</p></dd></dl></div><div><dl><dt id=b>b</dt></dl></div>", 16},
+      {u"<div><div><p id=a>x</p></div></div><div><div><p id=b>y</p></div></div>", 16},
+      {u"<div style='border-bottom:1px solid'><p id=a>x</p></div><p id=b>y</p>", 33},
+      {u"<div style='padding-top:1px'><p id=a>x</p></div><div style='padding-top:1px'><p id=b>y</p></div>", 33},
+  };
+  for (const TCase& c : cases) {
+    TTestDocument d(String(u"<body style='margin:0; font-size:16px; line-height:20px'>") + c.Html + u"</body>");
+    d.Doc->CalcSize(800, 600);
+    TElement* a = d.ById(u"a");
+    TElement* b = d.ById(u"b");
+    ASSERT_TRUE(a && b);
+    const float aBottom = a->RealTop() + a->BorderRect().Bottom, bTop = b->RealTop() + b->BorderRect().Top;
+    EXPECT_FLOAT_EQ(bTop - aBottom, c.Gap) << ElementU8(c.Html);
+  }
+  // The root's margins do not collapse: the body's top margin stays inside it.
+  TTestDocument root(u"<body style='margin:10px'><p style='margin:0'>x</p></body>");
+  root.Doc->CalcSize(800, 600);
+  TElement* html = root.ByTag(u"html");
+  ASSERT_TRUE(html);
+  EXPECT_FLOAT_EQ(html->RealTop() + html->BorderRect().Top, 0);
+}
+
 // Runs of a pre-wrap paragraph chained in order, one per letter of Kinds: s blank, t tab,
 // b line break, w word, i inline start mark, e inline end mark.
 struct TRunChain {

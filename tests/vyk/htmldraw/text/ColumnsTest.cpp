@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/vyk/htmldraw/document/PagingFixture.h"
 #include "tests/vyk/htmldraw/text/LineBreakerFixture.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 
@@ -194,6 +195,31 @@ TEST(ColumnsDocument, TwoColumnsSideBySide) {
   EXPECT_EQ(LinePlaces(d.Flow()), "a@0,0\nb@0,20\nc@0,40\nd@116,0\ne@116,20\nf@116,40\n");
   // The box is as tall as one column.
   EXPECT_FLOAT_EQ(d.Doc.ById(u"after")->OuterRect.Top, 60);
+}
+
+// Paged: lines of text fill the first column to the page bottom, then the second; the
+// last page balances what is left. Per page, the lines in the left and the right column.
+TEST(ColumnsDocument, PagedTextFillsEveryColumnOfAPage) {
+  struct TCase {
+    int32_t Lines;
+    std::vector<std::string> Pages;
+  };
+  // 258 px of page hold 12 lines of 20 px a column.
+  const TCase cases[] = {{24, {"12+12"}}, {30, {"12+12", "3+3"}}, {8, {"4+4"}}};
+  for (const TCase& c : cases) {
+    TPagedDocument doc(u"<body style='margin:0; line-height:20px'><div style='width:216px;column-count:2;column-gap:16px'>" +
+                       Lines(c.Lines) + u"</div></body>");
+    doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+    std::vector<std::string> pages;
+    for (int32_t i = 0; i < doc.Canvas.PageCount(); ++i) {
+      int32_t left = 0, right = 0;
+      auto* page = dynamic_cast<THtPageMeta*>(doc.Canvas.GetPage(i));
+      for (int32_t j = 0; page && j < page->Meta->Count(); ++j)
+        if (auto* t = dynamic_cast<THtMetaTextRec*>(page->Meta->GetRec(j))) ++(t->R.Left < 100 ? left : right);
+      pages.push_back(std::to_string(left) + "+" + std::to_string(right));
+    }
+    EXPECT_EQ(pages, c.Pages) << c.Lines;
+  }
 }
 
 TEST(ColumnsDocument, VerticalRightToLeftStartsAtTheRight) {

@@ -13,6 +13,8 @@
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/BaseInputElement.h"
+#include "vyk/htmldraw/element/ImageElement.h"
+#include "vyk/htcanvas/Image.h"
 #include "vyk/htmldraw/text/LineBreaker.h"
 
 namespace vyk::tests {
@@ -59,6 +61,7 @@ struct TPagedCase {
   bool HoldsContent;
   const char* Waiting;
   bool Finished;
+  int32_t BottomMargin = 0;
 };
 
 class LinePaging : public testing::TestWithParam<TPagedCase> {};
@@ -66,10 +69,18 @@ class LinePaging : public testing::TestWithParam<TPagedCase> {};
 TEST_P(LinePaging, Table) {
   const TPagedCase& c = GetParam();
   TPagedBreak p(c.Html);
-  p.Run(c.Room, c.HoldsContent);
+  p.Run(c.Room, c.HoldsContent, [&](TPagedBreak& P) { P.Doc()->PageMargins[2] = c.BottomMargin; });
   EXPECT_EQ(p.Waiting(), c.Waiting);
   EXPECT_EQ(p.Finished(), c.Finished);
 }
+
+// A line of "cd" and an inline box of its own flow, 40 px tall, at 20 (below "ab"): near
+// the page bottom the whole line moves rather than the box splitting itself there. Top:
+// the box hangs from the line top, so the line is taller than its text (16 + 4); Base:
+// on the baseline, the box's own text sets the line's ascent.
+const char16_t kTopBox[] =
+    u"<div id=owner>ab cd<span id=k style='display:inline-block;width:8px;height:40px;vertical-align:top'>x</span></div>";
+const char16_t kBaseBox[] = u"<div id=owner>ab cd<span id=k style='display:inline-block;width:8px;height:40px'>x</span></div>";
 
 const TPagedCase kPagedCases[] = {
     {"all lines fit", u"<div id=owner>ab cd ef gh</div>", 100, true, "-", true},
@@ -90,12 +101,12 @@ const TPagedCase kPagedCases[] = {
      false},
     {"break after at the end", u"<div id=owner>ab<div id=k style='page-break-after:always'>x</div></div>", 100,
      false, "-", false},
-    // Three pages tall, the first content of its page: placed (and cut by the page), never
-    // held back.
+    // Three pages tall: placed (and cut by the page), never held back; a set height with
+    // content goes on on the next page.
     {"block three pages tall stays", u"<div id=owner><div id=k style='height:150px'></div></div>", 50, true, "-",
      true},
     {"unbreakable block three pages tall stays",
-     u"<div id=owner><div id=k style='height:150px;page-break-inside:avoid'>x</div></div>", 50, true, "-", true},
+     u"<div id=owner><div id=k style='height:150px;page-break-inside:avoid'>x</div></div>", 50, true, "-", false},
     // 20 px of line and 30 px of note from 20 cross 50; at 80 px of room they fit.
     {"footnotes push a line", u"<div id=owner>ab cd<div style='float:footnote;height:30px'></div> ef</div>", 50,
      true, "cd", false},
@@ -114,6 +125,17 @@ const TPagedCase kPagedCases[] = {
      50, true, "-", true},
     // As the first content, the line fits once the owner's top margin goes: it moves.
     {"margin break", u"<div id=owner style='margin-top:30px'>ab</div>", 10, false, "ab", false},
+    // Near the page bottom, a line with an inline box of its own flow moves whole rather
+    // than the box splitting itself. Rule A: the tall line starts at the limit, inside
+    // the 15 px bottom margin; without that margin the box splits at the page bottom.
+    {"tall line starting in the bottom margin moves", kTopBox, 20, true, "cd", false, 15},
+    {"tall line at the limit without a margin splits its box", kTopBox, 20, true, "-", false},
+    // Rule B: the tall line's text (20..40) crosses the limit at 30.
+    {"tall line whose text crosses the bottom moves", kTopBox, 30, true, "cd", false},
+    // Rule C: the box's ascent (16) and the text's descent (4) from 20 cross 30.
+    {"line whose text band crosses the bottom moves", kBaseBox, 30, true, "cd", false},
+    // The text band (20..40) is above 50: only the box crosses, and it splits itself.
+    {"line whose text band fits stays", kBaseBox, 50, true, "-", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, LinePaging, testing::ValuesIn(kPagedCases), CaseName<TPagedCase>);
@@ -192,6 +214,34 @@ TEST(FloatPaging, SplitFloatShowsTheLinesThatFit) {
   EXPECT_EQ(ElementU8(f->LastBlocktoPrint->DisplayText()), "b");
 }
 
+
+
+
+// A 240 px picture under page caps on the line after "ab" (from 20) crosses a 250 px
+// page: with the rule on, the picture shrinks (keeping two lines of spare room) and
+// stays with its text; without it, the line moves to the next page.
+TEST(LinePaging, AnImageShrinksToStayWithItsText) {
+  for (const bool keep : {true, false}) {
+    TPagedBreak p(u"<div id=owner>ab <img id=k></div>");
+    THtImage picture;
+    picture.Width = picture.Height = 240;
+    picture.Loaded = true;
+    TImageElement* img = TImageElement::AsImageElement(p.K());
+    ASSERT_NE(img, nullptr);
+    img->HI = &picture;
+    p.Doc()->ImgPageCapWidth = p.Doc()->ImgPageCapHeight = 2000;
+    p.Doc()->ImgKeepWithText = keep;
+    p.Run(250, true);
+    EXPECT_EQ(p.Waiting(), keep ? "-" : "<img>") << keep;
+    EXPECT_EQ(p.Finished(), keep) << keep;
+    // Shrunk below what crossed the bottom (240 + 20 + the descent against 250), with
+    // the spare room of two lines kept.
+    if (keep) EXPECT_LT(img->InnerHeight, 240 - 14 - 20);
+    if (keep) EXPECT_GT(img->InnerHeight, 120);
+    if (!keep) EXPECT_EQ(img->InnerHeight, 240);
+    img->HI = nullptr;
+  }
+}
 
 TEST(LinePaging, ReplacedBlockCrossingTheBottomMovesAndIsCounted) {
   // A replaced element of its own tag (the input base answers as one).
