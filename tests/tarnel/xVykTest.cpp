@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "conversion/xWeb.h"
@@ -528,6 +530,63 @@ TEST(VykDriver, ABlankLastPageIsNotExported) {
   EXPECT_EQ(PdfInfoField(out, "Pages"), "2");
   const std::string text = RunTool("pdftotext '" + out.string() + "' -");
   EXPECT_NE(text.find("second page"), std::string::npos) << text;
+}
+
+// The fonts pdffonts lists: subset tag dropped, "emb" answer appended ("Tahoma yes").
+std::vector<std::string> EmbeddedFonts(const std::filesystem::path& File) {
+  std::istringstream report(RunTool("pdffonts '" + File.string() + "'"));
+  std::vector<std::string> fonts;
+  std::string line;
+  for (int n = 0; std::getline(report, line); ++n) {
+    if (n < 2) continue;
+    std::istringstream fields(line);
+    std::string name, type, emb;
+    fields >> name >> type;
+    if (type == "CID" || type == "Type") fields >> type;  // two-word types
+    fields >> emb >> emb;
+    if (name.size() > 7 && name[6] == '+') name = name.substr(7);
+    fonts.push_back(name + " " + emb);
+  }
+  return fonts;
+}
+
+// Documents in four scripts: the right canvas, an embedded face for the script, and
+// the text back from pdftotext in logical order.
+TEST(VykDriver, DocumentsInFourScriptsConvert) {
+  struct TCase {
+    const char* File;
+    THtCanvasClass Canvas;
+    const char* Face;
+    std::vector<const char*> Lines;
+  };
+  const std::vector<TCase> cases = {
+      {"hebrew.html", &THtMetaCanvasDX::ClassInfo, "TimesNewRoman",
+       {"\xD7\x9E\xD7\x93\xD7\xA8\xD7\x99\xD7\x9A \xD7\x9C\xD7\x9E\xD7\xA9\xD7\xAA\xD7\x9E\xD7\xA9",
+        "\xD7\x94\xD7\x9E\xD7\x93\xD7\xA8\xD7\x99\xD7\x9A \xD7\x9E\xD7\xA1\xD7\x91\xD7\x99\xD7\xA8"}},
+      {"chinese.html", &THtMetaCanvasGDI::ClassInfo, "MicrosoftYaHei",
+       {"\xE7\x94\xA8\xE6\x88\xB7\xE6\x89\x8B\xE5\x86\x8C",
+        "\xE6\x9C\xAC\xE6\x89\x8B\xE5\x86\x8C\xE8\xAF\xB4\xE6\x98\x8E\xE5\xA6\x82\xE4\xBD\x95"
+        "\xE8\xBD\xAC\xE6\x8D\xA2\xE6\x96\x87\xE6\xA1\xA3\xE3\x80\x82"}},
+      {"japanese.html", &THtMetaCanvasGDI::ClassInfo, "MSGothic",
+       {"\xE3\x83\xA6\xE3\x83\xBC\xE3\x82\xB6\xE3\x83\xBC\xE3\x82\xAC\xE3\x82\xA4\xE3\x83\x89",
+        "\xE3\x81\x93\xE3\x81\xAE\xE3\x82\xAC\xE3\x82\xA4\xE3\x83\x89\xE3\x81\xA7\xE3\x81\xAF"
+        "\xE6\x96\x87\xE6\x9B\xB8\xE3\x81\xAE\xE5\xA4\x89\xE6\x8F\x9B"}},
+      // Arabic: canvas and face only; its runs are drawn wider than they were measured.
+      {"arabic.html", &THtMetaCanvasDX::ClassInfo, "Tahoma", {}},
+  };
+  const TempDir dir;
+  for (const TCase& c : cases) {
+    const std::filesystem::path src = ::tests::DataDir() / "tarnel" / "scripts" / c.File;
+    const std::filesystem::path out = dir / (std::string(c.File) + ".pdf");
+    EXPECT_EQ(RecordingCanvasFor(U16(src)), c.Canvas) << c.File;
+    ASSERT_TRUE(HtmlToPdfEntry(U16(src), U16(out))) << c.File;
+    EXPECT_EQ(QpdfProblems(out), "") << c.File;
+    const std::vector<std::string> fonts = EmbeddedFonts(out);
+    EXPECT_NE(std::find(fonts.begin(), fonts.end(), std::string(c.Face) + " yes"), fonts.end())
+        << c.File << ": " << ::testing::PrintToString(fonts);
+    const std::string text = RunTool("pdftotext '" + out.string() + "' -");
+    for (const char* line : c.Lines) EXPECT_NE(text.find(line), std::string::npos) << c.File << ":\n" << text;
+  }
 }
 
 }  // namespace
