@@ -107,18 +107,9 @@ TEST(VykExportCJK, AnEmptyDocumentWritesNoHint) {
   EXPECT_EQ(exporter.PageIndex(), 0);
 }
 
-// The names of the fonts pdffonts lists, one a line, without their subset tags.
 std::string FontNames(const std::filesystem::path& File) {
-  const std::string report = RunTool("pdffonts '" + File.string() + "'");
   std::string names;
-  size_t at = report.find("---\n");
-  for (at = at == std::string::npos ? report.size() : report.find('\n', at) + 1; at < report.size();) {
-    const size_t end = report.find('\n', at);
-    std::string name = report.substr(at, report.find(' ', at) - at);
-    if (name.size() > 7 && name[6] == '+') name = name.substr(7);
-    names += name + "\n";
-    at = end == std::string::npos ? report.size() : end + 1;
-  }
+  for (const std::string& font : PdfFontList(File)) names += font.substr(0, font.find(' ')) + "\n";
   return names;
 }
 

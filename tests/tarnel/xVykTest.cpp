@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
-#include <sstream>
 #include <string>
 
 #include "conversion/xWeb.h"
@@ -246,24 +244,7 @@ TEST(VykDriver, UnreadTiffPicturesBringOneNotice) {
 
 // --- the graphics-object quota
 
-// XDG_CONFIG_HOME pointed at a fresh folder for the registry's ini file.
-class RegistryFolder {
- public:
-  RegistryFolder() {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) FOld = old;
-    setenv("XDG_CONFIG_HOME", FDir.Path().c_str(), 1);
-  }
-  ~RegistryFolder() {
-    if (FOld)
-      setenv("XDG_CONFIG_HOME", FOld->c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-  }
-
- private:
-  TempDir FDir;
-  std::optional<std::string> FOld;
-};
+using ::tests::RegistryFolder;
 
 constexpr std::u16string_view kWindowsKey = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
 
@@ -359,20 +340,6 @@ TEST(VykDriver, StartUpPublishesTheEntryAndReplacesOnlyTheLibraryExporter) {
   THtPagedExporter::RegisterExporter(u"PDF", &TxHtTarnelExportCJK::ClassInfo);
 }
 
-// Sets (or with none removes) an environment variable while it lives.
-class EnvValue {
- public:
-  EnvValue(const char* Name, const char* Value) : FName(Name) {
-    if (const char* old = std::getenv(Name)) FOld = old;
-    Value ? setenv(Name, Value, 1) : unsetenv(Name);
-  }
-  ~EnvValue() { FOld ? setenv(FName, FOld->c_str(), 1) : unsetenv(FName); }
-
- private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
-
 TEST(VykDriver, FontTrimmingFollowsTheEnvironment) {
   THtFontCollection* gdi = THtCanvasGDI::ClassInfo.SharedFontCollection();
   THtFontCollection* gp = THtCanvasGP::ClassInfo.SharedFontCollection();
@@ -387,8 +354,8 @@ TEST(VykDriver, FontTrimmingFollowsTheEnvironment) {
       {"1", "40", -7},         {"0", "40", 40},      {"yes", "40", 40},      {nullptr, "12x", 256},
   };
   for (const TCase& c : cases) {
-    const EnvValue noTrim("ZV_NO_VYKFONTTRIM", c.NoTrim);
-    const EnvValue max("ZV_VYKFONTTRIM_MAX", c.Max);
+    const ::tests::ScopedEnv noTrim("ZV_NO_VYKFONTTRIM", c.NoTrim);
+    const ::tests::ScopedEnv max("ZV_VYKFONTTRIM_MAX", c.Max);
     gdi->MaxCachedFonts = gp->MaxCachedFonts = -7;  // left alone shows as -7
     ApplyFontTrimLimit();
     EXPECT_EQ(gdi->MaxCachedFonts, c.Limit) << (c.NoTrim ? c.NoTrim : "-") << " " << (c.Max ? c.Max : "-");
@@ -532,24 +499,6 @@ TEST(VykDriver, ABlankLastPageIsNotExported) {
   EXPECT_NE(text.find("second page"), std::string::npos) << text;
 }
 
-// The fonts pdffonts lists: subset tag dropped, "emb" answer appended ("Tahoma yes").
-std::vector<std::string> EmbeddedFonts(const std::filesystem::path& File) {
-  std::istringstream report(RunTool("pdffonts '" + File.string() + "'"));
-  std::vector<std::string> fonts;
-  std::string line;
-  for (int n = 0; std::getline(report, line); ++n) {
-    if (n < 2) continue;
-    std::istringstream fields(line);
-    std::string name, type, emb;
-    fields >> name >> type;
-    if (type == "CID" || type == "Type") fields >> type;  // two-word types
-    fields >> emb >> emb;
-    if (name.size() > 7 && name[6] == '+') name = name.substr(7);
-    fonts.push_back(name + " " + emb);
-  }
-  return fonts;
-}
-
 // Documents in four scripts: the right canvas, an embedded face for the script, and
 // the text back from pdftotext in logical order.
 TEST(VykDriver, DocumentsInFourScriptsConvert) {
@@ -581,8 +530,8 @@ TEST(VykDriver, DocumentsInFourScriptsConvert) {
     EXPECT_EQ(RecordingCanvasFor(U16(src)), c.Canvas) << c.File;
     ASSERT_TRUE(HtmlToPdfEntry(U16(src), U16(out))) << c.File;
     EXPECT_EQ(QpdfProblems(out), "") << c.File;
-    const std::vector<std::string> fonts = EmbeddedFonts(out);
-    EXPECT_NE(std::find(fonts.begin(), fonts.end(), std::string(c.Face) + " yes"), fonts.end())
+    const std::vector<std::string> fonts = PdfFontList(out);
+    EXPECT_NE(std::find(fonts.begin(), fonts.end(), std::string(c.Face) + " emb"), fonts.end())
         << c.File << ": " << ::testing::PrintToString(fonts);
     const std::string text = RunTool("pdftotext '" + out.string() + "' -");
     for (const char* line : c.Lines) EXPECT_NE(text.find(line), std::string::npos) << c.File << ":\n" << text;
