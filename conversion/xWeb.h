@@ -19,6 +19,11 @@ using TImageMagickProc = bool (*)(std::u16string_view Src, std::u16string_view D
 // Published at module start.
 extern TImageMagickProc ImageMagickProc;
 
+// The HTML-to-PDF driver's entry: source and target file names, true on success.
+// Filled by the driver's start-up; none before.
+using THtmlToPdfProc = bool (*)(std::u16string_view Src, std::u16string_view Dst);
+extern THtmlToPdfProc HtmlToPdfProc;
+
 bool ImageMagickEntry(std::u16string_view Src, std::u16string_view Dst, bool Flag);
 // Runs Try_ImageMagik inside a staging folder of its own, then sweeps.
 bool ImageMagickConvert(std::u16string_view Src, std::u16string_view Dst, bool Flag, std::u16string_view MiddleArgs,

@@ -28,6 +28,7 @@
 namespace conversion {
 
 TImageMagickProc ImageMagickProc = nullptr;
+THtmlToPdfProc HtmlToPdfProc = nullptr;
 
 namespace {
 

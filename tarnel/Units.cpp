@@ -5,6 +5,7 @@
 #include "tarnel/HtTarnelExport.h"
 #include "tarnel/ScriptFontLadder.h"
 #include "tarnel/ScriptFontLadderVyk.h"
+#include "tarnel/xVyk.h"
 
 namespace tarnel {
 
@@ -19,6 +20,8 @@ constexpr std::array kUnits = {
     platform::StartupUnit{StartupRank::ScriptFontLadder, "ScriptFontLadderVyk", InitializeScriptFontLadderVyk, nullptr},
     // The library's recorded pages save as PDF through this engine.
     platform::StartupUnit{StartupRank::ExportGlue, "HtTarnelExport", InitializeHtTarnelExport, nullptr},
+    // HTML files convert to PDF files; the CJK-aware exporter takes the "PDF" name.
+    platform::StartupUnit{StartupRank::HtmlToPdfDriver, "xVyk", InitializeVyk, FinalizeVyk},
 };
 
 }  // namespace

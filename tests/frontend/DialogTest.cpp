@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +82,28 @@ TEST_F(DialogTest, ConvertShowsCompleteAndWritesTheDestination) {
   Find<QLineEdit>("edDest")->setText(QString::fromStdString((FFolder.Path() / "out.jpg").string()));
   EXPECT_EQ(Convert(), "Convert complete!");
   EXPECT_EQ(tests::ReadFileText(FFolder.Path() / "out.jpg"), "%PDF");
+}
+
+// The whole road: an HTML file in, "Convert complete!", a valid PDF file out.
+TEST_F(DialogTest, ConvertTurnsAnHtmlFileIntoAValidPdf) {
+  FFolder.PlaceConverter("kestrova_plugin");
+  const std::filesystem::path src = FFolder.Path() / "notes.html", dst = FFolder.Path() / "notes.pdf";
+  tests::WriteFileText(src, "<html><body><h1>Meeting notes</h1><p>Budget approved for the spring term.</p></body></html>");
+  Find<QLineEdit>("edSrc")->setText(QString::fromStdString(src.string()));
+  Find<QLineEdit>("edDest")->setText(QString::fromStdString(dst.string()));
+  Find<QLineEdit>("edParams")->setText("");
+  EXPECT_EQ(Convert(), "Convert complete!");
+  EXPECT_EQ(tests::ReadFileText(dst).substr(0, 5), "%PDF-");
+  EXPECT_NE(tests::CommandOutput("qpdf --check '" + dst.string() + "' 2>&1")
+                .find("No syntax or stream encoding errors found"),
+            std::string::npos);
+  const std::string text = tests::CommandOutput("pdftotext '" + dst.string() + "' -");
+  EXPECT_NE(text.find("Meeting notes"), std::string::npos) << text;
+  EXPECT_NE(text.find("Budget approved for the spring term."), std::string::npos) << text;
+  // A source the library cannot read gives the converter's error text.
+  tests::WriteFileText(src, "");
+  std::filesystem::remove(dst);
+  EXPECT_EQ(Convert(), QString::fromStdString("Cannot convert " + src.string()));
 }
 
 TEST_F(DialogTest, ConvertShowsTheConverterErrorTextUnchanged) {

@@ -1,18 +1,29 @@
 // A stand-in converter for the tests: it implements IKestrovaX, carries its type
 // library and exports DllGetClassObject. Convert copies the source to the
-// destination; a missing source gives an error text. Parameters steer the tests:
+// destination; a missing source gives an error text. Built with PLUGIN_CONVERTS_HTML,
+// an .html or .htm source with a .pdf destination is converted through the library's
+// HTML-to-PDF entry instead. Parameters steer the tests:
 //   "-fail"       Convert fails with error information "The converter failed on purpose"
 //   "-failbare"   Convert fails with E_FAIL and no error information
 //   "-counting"   every GetLastErrorText answers "error text <n>", n counting the calls
 // Build variants (CMakeLists.txt) change the type library, the export, the factory
 // or the interfaces the object answers.
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 
 #include "frontend/Kestrova_TLB.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComString.h"
 #include "platform/com/TypeLib.h"
+
+#ifdef PLUGIN_CONVERTS_HTML
+#include "conversion/Units.h"
+#include "conversion/xWeb.h"
+#include "platform/rtl/Startup.h"
+#include "tarnel/Units.h"
+#include "vyk/Units.h"
+#endif
 
 #ifndef PLUGIN_CLASS_NAME
 #define PLUGIN_CLASS_NAME "KestrovaX"
@@ -36,6 +47,30 @@ using frontend::IKestrovaX;
 using platform::String;
 
 namespace {
+
+#ifdef PLUGIN_CONVERTS_HTML
+bool HasExtension(const std::filesystem::path& File, std::initializer_list<std::string_view> Extensions) {
+  std::string ext = File.extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view e : Extensions)
+    if (ext == e) return true;
+  return false;
+}
+
+// The library's modules start once, on the first conversion, beside the host's own; the
+// module is never unloaded, so they are never finalised.
+bool ConvertHtmlToPdf(const String& Source, const String& Destination) {
+  static const bool started = [] {
+    auto* list = new platform::StartupList();
+    list->Add(conversion::StartupUnits());
+    list->Add(vyk::StartupUnits());
+    list->Add(tarnel::StartupUnits());
+    list->Initialize();
+    return true;
+  }();
+  return started && conversion::HtmlToPdfProc && conversion::HtmlToPdfProc(Source, Destination);
+}
+#endif
 
 class TKestrovaX final : public IKestrovaX, public ISupportErrorInfo {
  public:
@@ -92,6 +127,13 @@ class TKestrovaX final : public IKestrovaX, public ISupportErrorInfo {
       FLastError = u"Source file not found: " + BstrToString(source);
       return S_OK;
     }
+#ifdef PLUGIN_CONVERTS_HTML
+    if (HasExtension(src, {".html", ".htm"}) && HasExtension(dst, {".pdf"})) {
+      const bool converted = ConvertHtmlToPdf(BstrToString(source), BstrToString(destination));
+      FLastError = converted ? String() : u"Cannot convert " + BstrToString(source);
+      return S_OK;
+    }
+#endif
     std::filesystem::copy_file(src, dst, std::filesystem::copy_options::overwrite_existing, ec);
     FLastError = ec ? u"Cannot write " + BstrToString(destination) : String();
     return S_OK;

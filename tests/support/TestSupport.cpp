@@ -34,6 +34,21 @@ TempDir::TempDir() {
   FPath = pattern;
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : FName(name) {
+  if (const char* old = std::getenv(name)) FOld = old;
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (FOld)
+    setenv(FName.c_str(), FOld->c_str(), 1);
+  else
+    unsetenv(FName.c_str());
+}
+
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(FPath, ec);

@@ -33,6 +33,29 @@ class TempDir {
   std::filesystem::path FPath;
 };
 
+// An environment variable set (or, with none, removed) while the object lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string FName;
+  std::optional<std::string> FOld;
+};
+
+// XDG_CONFIG_HOME pointed at a fresh folder, so that the registry's ini file starts empty.
+class RegistryFolder {
+ public:
+  RegistryFolder() : FEnv("XDG_CONFIG_HOME", FDir.Path().c_str()) {}
+
+ private:
+  TempDir FDir;
+  ScopedEnv FEnv;
+};
+
 std::string ReadFileText(const std::filesystem::path& file);
 void WriteFileText(const std::filesystem::path& file, std::string_view text);
 // What a shell command writes on its standard output.

@@ -13,6 +13,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
 #include "tarnel/PdfDocument.h"
+#include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tarnel/PdfTestSupport.h"
 #include "vyk/htcanvas/Brush.h"
@@ -83,7 +84,11 @@ size_t Occurrences(const std::string& Text, const std::string& Part) {
 }
 
 TEST(HtTarnelExport, IsRegisteredForPdfAndNeedsItsDocumentBeforeSaving) {
+  // The HTML-to-PDF driver, started later, puts its CJK-aware exporter in its place.
+  InitializeHtTarnelExport();
   EXPECT_EQ(THtPagedExporter::FindExporter(u"PDF"), &THtTarnelExport::ClassInfo);
+  InstallCJKExporter();
+  EXPECT_EQ(THtPagedExporter::FindExporter(u"PDF"), &TxHtTarnelExportCJK::ClassInfo);
   THtTarnelExport exporter;
   platform::TMemoryStream out;
   try {

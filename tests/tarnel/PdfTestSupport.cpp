@@ -1,5 +1,7 @@
 #include "tests/tarnel/PdfTestSupport.h"
 
+#include <sstream>
+
 #include <jpeglib.h>
 #include <zlib.h>
 
@@ -90,6 +92,23 @@ std::string QpdfProblems(const std::filesystem::path& File) {
       report.find("WARNING") == std::string::npos && report.find("exit status") == std::string::npos)
     return {};
   return report;
+}
+
+std::vector<std::string> PdfFontList(const std::filesystem::path& File) {
+  std::istringstream report(RunTool("pdffonts '" + File.string() + "'"));
+  std::vector<std::string> fonts;
+  std::string line;
+  for (int n = 0; std::getline(report, line); ++n) {
+    // Two heading lines; then name, type (one or two words), encoding, emb, sub, uni, object.
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    if (n < 2 || words.size() < 7) continue;
+    std::string name = words[0];
+    if (name.size() > 7 && name[6] == '+') name = name.substr(7);
+    fonts.push_back(name + (words[words.size() - 5] == "yes" ? " emb" : " not"));
+  }
+  return fonts;
 }
 
 std::string PdfInfoField(const std::filesystem::path& File, std::string_view Field) {

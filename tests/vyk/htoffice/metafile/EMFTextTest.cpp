@@ -289,27 +289,8 @@ TEST(MetafileText, ConversionsOnSeveralThreadsShareTheCacheAndNeverAnId) {
 
 // --- font substitutes ---
 
-// XDG_CONFIG_HOME pointed at a fresh folder for the registry's ini file.
-class RegistryFolder {
- public:
-  RegistryFolder() {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) FOld = old;
-    setenv("XDG_CONFIG_HOME", FDir.Path().c_str(), 1);
-  }
-  ~RegistryFolder() {
-    if (FOld)
-      setenv("XDG_CONFIG_HOME", FOld->c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-  }
-
- private:
-  TempDir FDir;
-  std::optional<std::string> FOld;
-};
-
 TEST(MetafileText, FontSubstitutesComeFromTheRegistry) {
-  RegistryFolder folder;
+  ::tests::RegistryFolder folder;
   EXPECT_TRUE(vyk::IsFontSubstitute(u"Helv", 0));
   EXPECT_TRUE(vyk::IsFontSubstitute(u"Times", 204));
   EXPECT_TRUE(vyk::IsFontSubstitute(u"Arial CYR", 204));

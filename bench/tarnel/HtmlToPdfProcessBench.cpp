@@ -1,0 +1,198 @@
+// HTML files converted to A4 PDF files by whole processes, ours beside two outside
+// converters on the same files:
+//
+//   Ours         bench_HtmlToPdf <src> <dst>: start-up, then HtmlToPdfProc (load, lay
+//                out at 794 px, page, export through the "PDF" exporter), shut-down.
+//   Wkhtmltopdf  wkhtmltopdf -q --page-size A4 --disable-javascript <src> <dst>
+//                (JavaScript off: ours runs none).
+//   WeasyPrint   weasyprint <src> <dst> (A4 is its default page).
+//
+// Counters: pages (of the file written), peak_MB (the child's maximum resident size as
+// GNU time reports it) and cpu_s (its user and system time; steadier than the wall
+// time on a busy machine). The wall time is the benchmark's own (real time). Each case
+// runs once per document; compare cases on the same document. Run with
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=3 for
+// interleaved runs. A peer that is not installed is skipped.
+//
+// Documents (manuals Debian packages install; the CJK one is made in the work folder):
+//   0 small          zlib1g-dev/examples/zlib_how.html        30 kB
+//   1 image-heavy    libxslt1-dev/html/internals.html         29 kB, 11 pictures
+//   2 table-heavy    nodejs/api/os.html                       76 kB, ~390 cells
+//   3 long manual    nettle-dev/nettle.html                  548 kB
+//   4 CJK            the tests' Chinese and Japanese documents, their paragraphs
+//                    repeated to about 40 pages (no CJK manual is installed)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TDocument {
+  const char* Name;
+  const char* Path;  // empty: made in the work folder
+};
+
+constexpr TDocument kDocuments[] = {
+    {"small", "/usr/share/doc/zlib1g-dev/examples/zlib_how.html"},
+    {"images", "/usr/share/doc/libxslt1-dev/html/internals.html"},
+    {"tables", "/usr/share/doc/nodejs/api/os.html"},
+    {"manual", "/usr/share/doc/nettle-dev/nettle.html"},
+    {"cjk", ""},
+};
+
+// Runs a program with its output thrown away; true when it exited.
+bool Spawn(const std::vector<std::string>& Args, int* ExitCode = nullptr) {
+  std::vector<char*> argv;
+  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return false;
+  if (ExitCode) *ExitCode = WEXITSTATUS(status);
+  return true;
+}
+
+bool ProgramExists(const std::string& Name) {
+  int code = 1;
+  return Spawn({"sh", "-c", "command -v " + Name}, &code) && code == 0;
+}
+
+std::string ReadText(const fs::path& File) {
+  std::ifstream in(File, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The body of an HTML file: what lies between its <body> tag and </body>.
+std::string BodyOf(const std::string& Html) {
+  const size_t open = Html.find("<body>"), close = Html.rfind("</body>");
+  if (open == std::string::npos || close == std::string::npos || close < open) return {};
+  return Html.substr(open + 6, close - open - 6);
+}
+
+struct TWorkFolder {
+  fs::path Dir;
+  std::vector<fs::path> Sources;  // empty path: not installed
+  TWorkFolder() {
+    Dir = fs::temp_directory_path() / ("html_to_pdf_bench_" + std::to_string(getpid()));
+    fs::create_directories(Dir);
+    const fs::path data = fs::path(TESSIVO_SOURCE_DIR) / "tests" / "data" / "tarnel" / "scripts";
+    for (const TDocument& d : kDocuments) {
+      if (*d.Path) {
+        Sources.push_back(fs::exists(d.Path) ? fs::path(d.Path) : fs::path());
+        continue;
+      }
+      std::string body;
+      const std::string zh = BodyOf(ReadText(data / "chinese.html")), ja = BodyOf(ReadText(data / "japanese.html"));
+      for (int i = 0; i < 400; ++i) body += zh + ja;
+      const fs::path cjk = Dir / "cjk.html";
+      std::ofstream(cjk) << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" << body
+                         << "</body></html>";
+      Sources.push_back(cjk);
+    }
+  }
+  ~TWorkFolder() {
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+};
+
+TWorkFolder& Work() {
+  static TWorkFolder work;
+  return work;
+}
+
+int PageCount(const fs::path& Pdf) {
+  const fs::path report = Work().Dir / "pdfinfo.txt";
+  if (!Spawn({"sh", "-c", "pdfinfo '" + Pdf.string() + "' > '" + report.string() + "' 2>/dev/null"})) return 0;
+  std::istringstream in(ReadText(report));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("Pages:", 0) == 0) return std::stoi(line.substr(6));
+  return 0;
+}
+
+enum TConverter { cOurs, cWkhtmltopdf, cWeasyPrint };
+
+std::vector<std::string> CommandLine(TConverter Converter, const fs::path& Src, const fs::path& Dst) {
+  switch (Converter) {
+    case cOurs:
+      return {HTML_TO_PDF_PROGRAM, Src.string(), Dst.string()};
+    case cWkhtmltopdf:
+      return {"wkhtmltopdf", "-q", "--page-size", "A4", "--disable-javascript", Src.string(), Dst.string()};
+    case cWeasyPrint:
+      return {"weasyprint", Src.string(), Dst.string()};
+  }
+  return {};
+}
+
+void Convert(benchmark::State& State, TConverter Converter) {
+  const size_t index = size_t(State.range(0));
+  const fs::path& src = Work().Sources.at(index);
+  if (src.empty()) return State.SkipWithError("document not installed");
+  if (Converter == cWkhtmltopdf && !ProgramExists("wkhtmltopdf")) return State.SkipWithError("no wkhtmltopdf");
+  if (Converter == cWeasyPrint && !ProgramExists("weasyprint")) return State.SkipWithError("no weasyprint");
+  const fs::path dst = Work().Dir / "out.pdf", report = Work().Dir / "time.txt";
+  double peakMB = 0, cpu = 0;
+  int pages = 0;
+  for (auto _ : State) {
+    std::error_code ec;
+    fs::remove(dst, ec);
+    // GNU time reports the child's own peak; a child of this process would inherit its
+    // high-water mark at exec otherwise.
+    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M %U %S", "-o", report.string()};
+    const std::vector<std::string> command = CommandLine(Converter, src, dst);
+    timed.insert(timed.end(), command.begin(), command.end());
+    Spawn(timed);
+    State.PauseTiming();
+    // A child that exits with a code gets a line of its own before the figures.
+    std::string figures, line;
+    for (std::istringstream lines(ReadText(report)); std::getline(lines, line);)
+      if (!line.empty()) figures = line;
+    std::istringstream in(figures);
+    long kib = 0;
+    double user = 0, system = 0;
+    in >> kib >> user >> system;
+    peakMB = double(kib) / 1024;
+    cpu = user + system;
+    pages = PageCount(dst);
+    State.ResumeTiming();
+    if (pages == 0) return State.SkipWithError("no PDF written");
+  }
+  State.counters["pages"] = pages;
+  State.counters["peak_MB"] = peakMB;
+  State.counters["cpu_s"] = cpu;
+  State.SetLabel(kDocuments[index].Name);
+}
+
+void Documents(benchmark::internal::Benchmark* B) {
+  for (int i = 0; i < int(std::size(kDocuments)); ++i) B->Arg(i);
+  B->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void BM_Ours(benchmark::State& State) { Convert(State, cOurs); }
+void BM_Wkhtmltopdf(benchmark::State& State) { Convert(State, cWkhtmltopdf); }
+void BM_WeasyPrint(benchmark::State& State) { Convert(State, cWeasyPrint); }
+
+BENCHMARK(BM_Ours)->Apply(Documents);
+BENCHMARK(BM_Wkhtmltopdf)->Apply(Documents);
+BENCHMARK(BM_WeasyPrint)->Apply(Documents);
+
+}  // namespace

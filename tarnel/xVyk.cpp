@@ -1,0 +1,444 @@
+#include "tarnel/xVyk.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <typeinfo>
+
+#include "base/xFileUtil.h"
+#include "conversion/xWeb.h"
+#include "conversion/xWebNotices.h"
+#include "platform/registry/Registry.h"
+#include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Switches.h"
+#include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/MetaCanvas.h"
+#include "vyk/htcanvas/MetaImageRecords.h"
+#include "vyk/htcanvas/MetaRecords.h"
+#include "vyk/htcanvas/PagedExporter.h"
+#include "vyk/htcanvasDX/MetaCanvasDX.h"
+#include "vyk/htcanvasGDI/CanvasGDI.h"
+#include "vyk/htcanvasGDI/MetaCanvasGDI.h"
+#include "vyk/htcanvasGDIP/CanvasGP.h"
+#include "vyk/htcanvasGDIP/DecodeGP.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+
+namespace tarnel {
+
+namespace {
+
+using vyk::THtBytes;
+
+int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int32_t NoGdiObjects() { return 0; }
+
+std::vector<String>* gDriverTempFiles = nullptr;
+
+std::filesystem::path PathOf(const String& FileName) { return platform::StringToUtf8(FileName); }
+
+String ClassNameOf(const std::exception& E) {
+  int status = 0;
+  const char* mangled = typeid(E).name();
+  std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                    &std::free);
+  std::string_view name = status == 0 && plain ? std::string_view(plain.get()) : std::string_view(mangled);
+  // The class without its namespaces.
+  if (const size_t colons = name.rfind("::"); colons != std::string_view::npos) name.remove_prefix(colons + 2);
+  return platform::Utf8ToString(name);
+}
+
+String FileNameOnly(const String& Path) {
+  const size_t slash = Path.find_last_of(u"/\\");
+  return slash == String::npos ? Path : Path.substr(slash + 1);
+}
+
+}  // namespace
+
+TVykTickSource VykTickSource = SteadyMilliseconds;
+TGdiObjectCountSource GdiObjectCountSource = NoGdiObjects;
+
+int64_t VykNow() { return VykTickSource(); }
+
+// --- time budget
+
+TVykPdfBudget::TVykPdfBudget(int32_t ABudgetMS) : FStart(VykNow()), FBudgetMS(ABudgetMS) {
+  FDeadline = FStart + ABudgetMS;
+  FHardDeadline = FDeadline;
+}
+
+void TVykPdfBudget::ArmLayout(vyk::THtDocument* ADoc) {
+  ADoc->SetLayoutBudgetMS(uint32_t(std::max<int64_t>(1000, FHardDeadline - VykNow())));
+  ADoc->OnNewPage = [this](vyk::THtDocument* Sender, int32_t Page) { return DocNewPage(Sender, Page); };
+}
+
+bool TVykPdfBudget::LayoutAlive(vyk::THtDocument* ADoc) {
+  if (!ADoc->LayoutTimedOut) return true;
+  LayoutGaveUp = true;
+  return false;
+}
+
+bool TVykPdfBudget::DocNewPage(vyk::THtDocument* Sender, int32_t Page) {
+  constexpr int64_t kRasterReserveMS = 5000;
+  const int64_t now = VykNow();
+  if (Sender && Sender->LayoutTimedOut) {
+    if (Page == 0) LayoutGaveUp = true;
+    PagingCut = true;
+    return false;
+  }
+  if (Page == 0) {
+    FTPage0 = now;
+    if (RasterMode && FHardDeadline - now < kRasterReserveMS) {
+      LayoutGaveUp = true;
+      PagingCut = true;
+      return false;
+    }
+    FPagingStop = FDeadline - std::max<int64_t>(1500, (FDeadline - now) / 4);
+    return true;
+  }
+  if (RasterMode && Page <= 2 && FHardDeadline - now >= kRasterReserveMS) return true;
+  if (now < FPagingStop) return true;
+  PagingCut = true;
+  return false;
+}
+
+bool TVykPdfBudget::Report(const String&, bool ADelivered) const { return ADelivered && !LayoutGaveUp; }
+
+TVykPdfBudget* CreatePdfBudget(bool ARasterMode) {
+  const int32_t limit = conversion::PdfTimeLimitMS();
+  if (limit <= 0) return nullptr;
+  const int32_t budget = ARasterMode ? std::max(1, limit - int32_t(int64_t(limit) * 40 / 100)) : limit;
+  auto* result = new TVykPdfBudget(budget);
+  result->RasterMode = ARasterMode;
+  result->FHardDeadline = result->FStart + limit;
+  return result;
+}
+
+// --- right-to-left sources
+
+bool IsRtlCodePoint(uint32_t ACode) {
+  return (ACode >= 0x0590 && ACode <= 0x08FF) || (ACode >= 0xFB1D && ACode <= 0xFDFF) ||
+         (ACode >= 0xFE70 && ACode <= 0xFEFF);
+}
+
+bool SourceBytesHaveRtlText(const std::vector<uint8_t>& B) {
+  int run = 0;
+  auto take = [&run](uint32_t Code) {
+    run = IsRtlCodePoint(Code) ? run + 1 : 0;
+    return run >= 2;
+  };
+  const size_t n = B.size();
+  if (n >= 2 && ((B[0] == 0xFF && B[1] == 0xFE) || (B[0] == 0xFE && B[1] == 0xFF))) {
+    const bool little = B[0] == 0xFF;
+    // Surrogates are taken as they are: they never fall in a right-to-left block.
+    for (size_t i = 2; i + 1 < n; i += 2)
+      if (take(little ? uint32_t(B[i] | B[i + 1] << 8) : uint32_t(B[i] << 8 | B[i + 1]))) return true;
+    return false;
+  }
+  auto continuation = [&B, n](size_t At) { return At < n && (B[At] & 0xC0) == 0x80; };
+  for (size_t i = 0; i < n;) {
+    const uint8_t lead = B[i];
+    if (lead < 0x80) {
+      run = 0;
+      ++i;
+    } else if (lead >= 0xC2 && lead <= 0xDF && continuation(i + 1)) {
+      if (take(uint32_t(lead & 0x1F) << 6 | (B[i + 1] & 0x3F))) return true;
+      i += 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF && continuation(i + 1) && continuation(i + 2)) {
+      if (take(uint32_t(lead & 0x0F) << 12 | uint32_t(B[i + 1] & 0x3F) << 6 | (B[i + 2] & 0x3F))) return true;
+      i += 3;
+    } else {
+      run = 0;
+      ++i;
+    }
+  }
+  return false;
+}
+
+bool SourceHasRtlText(const String& AFileName) {
+  std::ifstream in(PathOf(AFileName), std::ios::binary);
+  if (!in) return false;
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return SourceBytesHaveRtlText(bytes);
+}
+
+// --- trailing blank pages
+
+bool IsBlankPixelImage(vyk::THtMetaCanvasRec* ARec) {
+  constexpr size_t kMaxBytes = 8192;
+  constexpr size_t kMinBytes = 28;  // no real picture file is smaller
+  auto* rec = dynamic_cast<vyk::THtMetaImageRec*>(ARec);
+  if (!rec) return false;
+  THtBytes bytes;
+  if (vyk::THtImage* image = rec->Image) {
+    if (image->IsVector || image->Recording) return false;
+    platform::TStream* stream = image->GetStream();
+    if (!stream || stream->Size() > int64_t(kMaxBytes)) return false;
+    bytes = image->AsBytes();
+  } else {
+    bytes = rec->ImageData;
+  }
+  if (bytes.size() <= kMinBytes || bytes.size() > kMaxBytes) return false;
+  const bool png = vyk::THtImage::IsPNG(bytes);
+  if (png) {
+    // IHDR: width and height 1, a colour type with alpha or a palette.
+    static constexpr uint8_t kOne[4] = {0, 0, 0, 1};
+    if (!std::equal(kOne, kOne + 4, bytes.begin() + 16) || !std::equal(kOne, kOne + 4, bytes.begin() + 20))
+      return false;
+    if (bytes[25] != 3 && bytes[25] != 4 && bytes[25] != 6) return false;
+  } else if (vyk::THtImage::IsGIF(bytes)) {
+    if (bytes[6] != 1 || bytes[7] != 0 || bytes[8] != 1 || bytes[9] != 0) return false;
+  } else {
+    return false;
+  }
+  const auto converter = vyk::THtDocumentConverter::ImageConverter();
+  if (!converter) return false;
+  std::unique_ptr<vyk::THtBitmapData> bitmap;
+  try {
+    if (!(png ? converter->DecodePNG(bytes, bitmap) : converter->DecodeGIF(bytes, bitmap)) || !bitmap) return false;
+  } catch (...) {
+    return false;
+  }
+  return bitmap->Width() == 1 && bitmap->Height() == 1 && bitmap->PixelBits() == 32 &&
+         (bitmap->GetPixel(0, 0) >> 24) == 0;
+}
+
+bool PageHasVisibleContent(vyk::THtPage* APage) {
+  auto* page = dynamic_cast<vyk::THtPageMeta*>(APage);
+  if (!page) return true;
+  if (!page->Meta) return false;
+  vyk::THtMetaList* list = page->Meta.get();
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    vyk::THtMetaCanvasRec* rec = list->GetRec(i);
+    if (auto* text = dynamic_cast<vyk::THtMetaTextRec*>(rec)) {
+      if (std::any_of(text->Text.begin(), text->Text.end(), [](char16_t c) { return c > u' '; })) return true;
+    } else if (dynamic_cast<vyk::THtMetaImageRec*>(rec)) {
+      if (!IsBlankPixelImage(rec)) return true;
+    } else if (dynamic_cast<vyk::THtMetaPathRec*>(rec) || dynamic_cast<vyk::THtMetaEllipseRec*>(rec) ||
+               dynamic_cast<vyk::THtMetaShadowRec*>(rec)) {
+      return true;
+    } else if (auto* rect = dynamic_cast<vyk::THtMetaRectRec*>(rec)) {
+      // A filled rectangle alone, such as a page background, shows nothing of the document.
+      if (rect->Stroke) return true;
+    }
+  }
+  return false;
+}
+
+void DisableTrailingBlankPages(vyk::THtDocument* ADoc) {
+  if (!ADoc || !ADoc->Surface) return;
+  vyk::THtCanvas* canvas = ADoc->Surface;
+  const int32_t count = canvas->PageCount();
+  int32_t blank = 0;
+  while (blank < count && !PageHasVisibleContent(canvas->GetPage(count - 1 - blank))) ++blank;
+  // A document blank throughout keeps its pages: an empty result would say less.
+  if (blank == 0 || blank == count) return;
+  for (int32_t i = count - blank; i < count; ++i) canvas->GetPage(i)->Disabled = true;
+}
+
+// --- graphics-object quota
+
+int32_t GdiHandleQuota() {
+  constexpr int32_t kDefault = 10000;
+  const auto value = platform::registry::ReadString(u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows",
+                                                    u"GDIProcessHandleQuota");
+  // Only a DWORD value counts; the registry file writes one as "dword:" and eight hex digits.
+  constexpr std::u16string_view kDword = u"dword:";
+  if (!value || value->size() != kDword.size() + 8 || value->compare(0, kDword.size(), kDword) != 0)
+    return kDefault;
+  const std::string hex = platform::StringToUtf8(std::u16string_view(*value).substr(kDword.size()));
+  uint32_t quota = 0;
+  const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), quota, 16);
+  if (error != std::errc() || end != hex.data() + hex.size()) return kDefault;
+  return quota >= 256 && quota <= 65536 ? int32_t(quota) : kDefault;
+}
+
+bool GdiQuotaReached(int32_t& ACount, int32_t& AQuota) {
+  AQuota = GdiHandleQuota();
+  ACount = GdiObjectCountSource();
+  return ACount >= (AQuota / 10) * 9;
+}
+
+String GdiQuotaNote(int32_t ACount, int32_t AQuota, std::string_view AClassName, const String& AMessage,
+                    const String& ADest) {
+  return u"xVyk.ConvertHTMLToPDF: GDI object quota reached (" + platform::AsciiToString(std::to_string(ACount)) +
+         u" of " + platform::AsciiToString(std::to_string(AQuota)) + u") - " + platform::Utf8ToString(AClassName) +
+         u": " + AMessage + u": " + FileNameOnly(ADest);
+}
+
+// --- export
+
+int32_t NoteUnreadTiffPictures(const String& ADest) {
+  const int32_t count = vyk::OversizeImageCount();
+  if (count > 0)
+    conversion::DeliverAppInfo(
+        u"Some pictures of this document are stored in the TIFF format in a variant that could not be read, and "
+        u"are left out of the result.",
+        ADest);
+  return count;
+}
+
+void ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget) {
+  vyk::THtCanvas* canvas = ADoc->Surface;
+  if (!canvas) throw platform::Exception(std::string_view("No canvas to page the HTML document onto"));
+  if (!ABudget) {
+    canvas->SavetoPDF(ADest);
+    return;
+  }
+  if (ADoc->LayoutTimedOut) ABudget->PagingCut = true;
+  ABudget->LaidOut = 0;
+  for (int32_t i = 0; i < canvas->PageCount(); ++i)
+    if (!canvas->GetPage(i)->Disabled) ++ABudget->LaidOut;
+  constexpr int32_t kMaxRasterPages = 77;
+  if (ABudget->RasterMode && ABudget->LaidOut > kMaxRasterPages) {
+    int32_t enabled = 0;
+    for (int32_t i = 0; i < canvas->PageCount(); ++i) {
+      vyk::THtPage* page = canvas->GetPage(i);
+      if (!page->Disabled && ++enabled > kMaxRasterPages) page->Disabled = true;
+    }
+  }
+  ABudget->FTExport = VykNow();
+  const int64_t remaining =
+      std::max<int64_t>(ABudget->FDeadline - ABudget->FTExport, ABudget->RasterMode ? 1500 : 500);
+  vyk::PagedExportStartTick = vyk::HtExportTickCount();
+  vyk::PagedExportBudgetMS = uint32_t(std::min<int64_t>(remaining, UINT32_MAX));
+  struct TDisarm {
+    ~TDisarm() { vyk::PagedExportBudgetMS = 0; }
+  } disarm;
+  const vyk::THtPagedExporterClass cls = vyk::THtPagedExporter::FindExporter(u"PDF");
+  auto* meta = dynamic_cast<vyk::THtMetaCanvas*>(canvas);
+  if (!cls || !meta) {
+    canvas->SavetoPDF(ADest);
+    return;
+  }
+  std::unique_ptr<vyk::THtPagedExporter> exporter(cls->Create());
+  meta->ExportTo(exporter.get());
+  ABudget->Rendered = exporter->Page() + 1;
+  platform::TFileStream file(PathOf(ADest), platform::FileMode::Create);
+  exporter->SavetoStream(file);
+  ABudget->FTDone = VykNow();
+}
+
+// --- the driver
+
+vyk::THtCanvasClass RecordingCanvasFor(const String& ASource) {
+  if (SourceHasRtlText(ASource)) return &vyk::THtMetaCanvasDX::ClassInfo;
+  return &vyk::THtMetaCanvasGDI::ClassInfo;
+}
+
+bool PdfResultDelivered(const String& ADest) { return base::FileSizeByName(ADest) > kMinDeliveredPdfBytes; }
+
+bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOnePage, bool ALandscape,
+                      vyk::THtCanvasClass ACanvasClass, bool ARasterMode) {
+  vyk::TakeOversizeImageCount();
+  const vyk::THtCanvasClass canvasClass = ACanvasClass ? ACanvasClass : RecordingCanvasFor(ASource);
+  const std::unique_ptr<TVykPdfBudget> budget(CreatePdfBudget(ARasterMode));
+  bool quotaReached = false;
+  {
+    vyk::THtDocument doc(canvasClass, false);
+    // Parsed style sheets of the process-wide cache would tie this document to others.
+    doc.SharedStyles = false;
+    try {
+      doc.LoadfromFile(ASource);
+      if (budget) budget->ArmLayout(&doc);
+      doc.CalcSize(794, 0);  // A4 at 96 pixels per inch
+      if (ALandscape) doc.FOrientation = vyk::coLandscape;
+      if (!budget || budget->LayoutAlive(&doc)) {
+        doc.GeneratePagesForPrint(0, 0, AFitInOnePage, 0);
+        DisableTrailingBlankPages(&doc);
+        if (!budget || !budget->LayoutGaveUp) ExportMetaPagesToPDF(&doc, ADest, budget.get());
+      }
+    } catch (const platform::Exception& e) {
+      int32_t count = 0, quota = 0;
+      if (!GdiQuotaReached(count, quota)) throw;
+      conversion::WriteInfoNote(GdiQuotaNote(count, quota, platform::StringToUtf8(ClassNameOf(e)), e.Message(), ADest),
+                                u"!Info.txt");
+      quotaReached = true;
+    }
+  }
+  if (quotaReached) {
+    conversion::WriteEmptyResult(ADest,
+                                 u"Document was not converted: it needs more graphics objects at once (pictures, "
+                                 u"drawing shapes, clipped frames) than Windows allows a single process to hold.");
+    return base::FileSizeByName(ADest) > 0;
+  }
+  bool result = PdfResultDelivered(ADest);
+  if (result) NoteUnreadTiffPictures(ADest);
+  if (budget) result = budget->Report(ADest, result);
+  return result;
+}
+
+bool HtmlToPdfEntry(std::u16string_view ASource, std::u16string_view ADest) {
+  try {
+    return ConvertHTMLToPDF(String(ASource), String(ADest), false, false, nullptr, false);
+  } catch (...) {
+    return false;
+  }
+}
+
+// --- start-up
+
+std::vector<String>& DriverTempFiles() {
+  static std::vector<String> empty;
+  return gDriverTempFiles ? *gDriverTempFiles : empty;
+}
+
+int32_t VykFontTrimLimit() {
+  constexpr int32_t kDefault = 256;
+  const char* text = std::getenv("ZV_VYKFONTTRIM_MAX");
+  if (!text) return kDefault;
+  const std::string_view value(text);
+  int32_t limit = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), limit);
+  return error == std::errc() && end == value.data() + value.size() && !value.empty() ? limit : kDefault;
+}
+
+void InstallCJKExporter() {
+  // Another exporter registered for "PDF" was chosen on purpose and stays.
+  if (vyk::THtPagedExporter::FindExporter(THtTarnelExport::FileFormat()) == &THtTarnelExport::ClassInfo)
+    vyk::THtPagedExporter::RegisterExporter(THtTarnelExport::FileFormat(), &TxHtTarnelExportCJK::ClassInfo);
+}
+
+void ApplyFontTrimLimit() {
+  if (platform::SwitchIsSet("VYKFONTTRIM")) return;
+  const int32_t limit = VykFontTrimLimit();
+  vyk::THtCanvasGP::ClassInfo.SharedFontCollection()->MaxCachedFonts = limit;
+  vyk::THtCanvasGDI::ClassInfo.SharedFontCollection()->MaxCachedFonts = limit;
+}
+
+void InitializeVyk() {
+  gDriverTempFiles = new std::vector<String>;
+  conversion::HtmlToPdfProc = HtmlToPdfEntry;
+  InstallCJKExporter();
+  ApplyFontTrimLimit();
+  // The floating-point settings the drawing code relies on (all exceptions masked,
+  // rounding to nearest) are the x86-64 defaults; there is no x87 word to set.
+}
+
+void FinalizeVyk() {
+  if (!gDriverTempFiles) return;
+  for (const String& name : *gDriverTempFiles) {
+    std::error_code ec;
+    std::filesystem::path path = PathOf(name);
+    std::filesystem::remove(path, ec);
+    std::filesystem::remove(path.replace_extension(".info"), ec);
+  }
+  delete gDriverTempFiles;
+  gDriverTempFiles = nullptr;
+  if (conversion::HtmlToPdfProc == HtmlToPdfEntry) conversion::HtmlToPdfProc = nullptr;
+}
+
+}  // namespace tarnel

@@ -1,0 +1,542 @@
+// The HTML-to-PDF driver: right-to-left sources and their canvas, trailing pages without
+// visible content, the size a result needs, the graphics-object quota guard, the
+// start-up (entry point, exporter, font trimming) and whole conversions checked with
+// qpdf, pdfinfo and pdftotext.
+#include "tarnel/xVyk.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "conversion/xWeb.h"
+#include "conversion/xWebNotices.h"
+#include "platform/registry/Registry.h"
+#include "platform/rtl/Exception.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tarnel/PdfTestSupport.h"
+#include "vyk/htcanvas/Brush.h"
+#include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htcanvas/MetaCanvas.h"
+#include "vyk/htcanvas/MetaImageRecords.h"
+#include "vyk/htcanvas/MetaRecords.h"
+#include "vyk/htcanvas/PagedExporter.h"
+#include "vyk/htcanvas/Pen.h"
+#include "vyk/htcanvasDX/MetaCanvasDX.h"
+#include "vyk/htcanvasGDI/CanvasGDI.h"
+#include "vyk/htcanvasGDI/MetaCanvasGDI.h"
+#include "vyk/htcanvasGDIP/CanvasGP.h"
+#include "vyk/htcanvasGDIP/DecodeGP.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+
+namespace tarnel::tests {
+namespace {
+
+using namespace vyk;
+using ::tests::TempDir;
+
+String U16(const std::filesystem::path& Path) { return platform::Utf8ToString(Path.string()); }
+
+std::vector<uint8_t> Bytes(std::string_view Text) { return {Text.begin(), Text.end()}; }
+
+// --- right-to-left sources
+
+struct TRtlCase {
+  const char* Name;
+  std::vector<uint8_t> Bytes;
+  bool Rtl;
+};
+
+std::vector<uint8_t> Utf16(std::u16string_view Text, bool Little, bool Mark) {
+  std::vector<uint8_t> out;
+  if (Mark) out = Little ? std::vector<uint8_t>{0xFF, 0xFE} : std::vector<uint8_t>{0xFE, 0xFF};
+  for (char16_t c : Text) {
+    const uint8_t lo = uint8_t(c), hi = uint8_t(c >> 8);
+    out.insert(out.end(), Little ? std::initializer_list<uint8_t>{lo, hi} : std::initializer_list<uint8_t>{hi, lo});
+  }
+  return out;
+}
+
+TEST(VykDriver, RightToLeftTextNeedsTwoRightToLeftCharactersInARow) {
+  const std::vector<TRtlCase> cases = {
+      {"empty", {}, false},
+      {"two Hebrew letters", Bytes("<p>\xD7\xA9\xD7\x9C</p>"), true},
+      {"one Arabic letter between Latin", Bytes("a\xD8\xA8" "c"), false},
+      {"Arabic letters apart", Bytes("\xD8\xA8 \xD8\xA8"), false},
+      {"Arabic presentation forms", Bytes("\xEF\xBB\xB1\xEF\xBB\xB2"), true},
+      {"Syriac then Thaana", Bytes("\xDC\x90\xDE\x80"), true},
+      {"Latin-1 letters", Bytes("\xC3\xA9\xC3\xA8"), false},
+      {"four-byte lead between", Bytes("\xD7\xA9\xF0\x9F\x98\x80\xD7\xA9"), false},
+      {"stray continuation between", Bytes("\xD7\xA9\x80\xD7\xA9"), false},
+      {"truncated at the end", Bytes("\xD7\xA9\xD7"), false},
+      {"UTF-16LE with its mark", Utf16(u"x\u05E9\u05DC", true, true), true},
+      {"UTF-16BE with its mark", Utf16(u"\u0627\u0644", false, true), true},
+      {"UTF-16LE without a mark reads as UTF-8", Utf16(u"\u05E9\u05DC", true, false), false},
+      {"UTF-16 surrogates never match", Utf16(u"\U00010900\U00010901", true, true), false},
+      {"UTF-16 odd last byte", {0xFF, 0xFE, 0xE9, 0x05, 0xE9}, false},
+  };
+  for (const TRtlCase& c : cases) EXPECT_EQ(SourceBytesHaveRtlText(c.Bytes), c.Rtl) << c.Name;
+}
+
+TEST(VykDriver, RightToLeftBlocksEndWhereTheyShould) {
+  const std::pair<uint32_t, bool> cases[] = {
+      {0x058F, false}, {0x0590, true},  {0x08FF, true},  {0x0900, false}, {0xFB1C, false}, {0xFB1D, true},
+      {0xFDFF, true},  {0xFE00, false}, {0xFE6F, false}, {0xFE70, true},  {0xFEFF, true},  {0xFF00, false},
+  };
+  for (auto [code, rtl] : cases) EXPECT_EQ(IsRtlCodePoint(code), rtl) << std::hex << code;
+}
+
+TEST(VykDriver, RightToLeftSourcesGetTheSecondFamilysCanvas) {
+  const TempDir dir;
+  ::tests::WriteFileText(dir / "empty.html", "");
+  ::tests::WriteFileText(dir / "hebrew.html", "<p>\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D</p>");
+  ::tests::WriteFileText(dir / "mixed.html", "<p>a\xD8\xA8" "c</p>");
+  EXPECT_EQ(RecordingCanvasFor(U16(dir / "empty.html")), &THtMetaCanvasGDI::ClassInfo);
+  EXPECT_EQ(RecordingCanvasFor(U16(dir / "hebrew.html")), &THtMetaCanvasDX::ClassInfo);
+  EXPECT_EQ(RecordingCanvasFor(U16(dir / "mixed.html")), &THtMetaCanvasGDI::ClassInfo);
+  EXPECT_EQ(RecordingCanvasFor(U16(dir / "missing.html")), &THtMetaCanvasGDI::ClassInfo);
+}
+
+// --- trailing pages without visible content
+
+// A PNG of one pixel: colour type 6 (RGBA) with the given pixel, or 2 (RGB).
+std::vector<uint8_t> OnePixelPng(uint8_t ColourType, std::vector<uint8_t> Pixel) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto chunk = [&out](const char* Type, const std::vector<uint8_t>& Data) {
+    const uint32_t n = uint32_t(Data.size());
+    out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    std::vector<uint8_t> body(Type, Type + 4);
+    body.insert(body.end(), Data.begin(), Data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    const uint32_t crc = uint32_t(crc32(0, body.data(), uInt(body.size())));
+    out.insert(out.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+  };
+  chunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, ColourType, 0, 0, 0});
+  std::vector<uint8_t> raw = {0};  // filter: none
+  raw.insert(raw.end(), Pixel.begin(), Pixel.end());
+  uLongf size = compressBound(uLong(raw.size()));
+  std::vector<uint8_t> packed(size);
+  compress(packed.data(), &size, raw.data(), uLong(raw.size()));
+  packed.resize(size);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  return out;
+}
+
+// The 1 x 1 GIF whose only colour is the transparent one.
+const std::vector<uint8_t> kClearGif = {'G',  'I',  'F',  '8',  '9',  'a',  1,    0,    1,    0,    0x80,
+                                        0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0x21, 0xF9, 4,
+                                        1,    0,    0,    0,    0,    0x2C, 0,    0,    0,    0,    1,
+                                        0,    1,    0,    0,    2,    2,    0x44, 1,    0,    0x3B};
+
+// A document on a recording canvas with pages whose records the test adds.
+class PagedDocument {
+ public:
+  explicit PagedDocument(int32_t Pages) : FDoc(&THtMetaCanvasGDI::ClassInfo, false) {
+    FDoc.Surface->BeginPaging(210, 297, 96, coDefault);  // makes the first page
+    for (int32_t i = 1; i < Pages; ++i) FDoc.Surface->NewPage(coDefault);
+  }
+  THtMetaList& Page(int32_t Index) { return *static_cast<THtPageMeta*>(FDoc.Surface->GetPage(Index))->Meta; }
+  std::string Disabled() {
+    std::string marks;
+    for (int32_t i = 0; i < FDoc.Surface->PageCount(); ++i) marks += FDoc.Surface->GetPage(i)->Disabled ? 'x' : '.';
+    return marks;
+  }
+  THtDocument* Doc() { return &FDoc; }
+
+ private:
+  THtDocument FDoc;
+};
+
+THtMetaImageRec* ImageRecord(const std::vector<uint8_t>& Data) {
+  auto* rec = new THtMetaImageRec(nullptr, {}, TRectF{0, 0, 10, 10}, 1);
+  rec->ImageData.assign(Data.begin(), Data.end());
+  return rec;
+}
+
+TEST(VykDriver, TrailingPagesWithoutVisibleContentAreDisabled) {
+  const THtTextStyle style;
+  THtBrush background(0xFFFFFFFF);
+  THtPen pen(0xFF000000, 1);
+  const std::vector<uint8_t> clearPng = OnePixelPng(6, {0x20, 0x40, 0x60, 0});
+  ASSERT_GT(clearPng.size(), 28u);
+  struct TCase {
+    const char* Name;
+    std::function<void(THtMetaList&)> Last;
+    std::string Disabled;
+  };
+  const std::vector<TCase> cases = {
+      {"nothing", [](THtMetaList&) {}, ".x"},
+      {"a page background", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 794, 1123, &background, nullptr)); },
+       ".x"},
+      {"lines and a link",
+       [&](THtMetaList& L) {
+         L.Add(new THtMetaLineRec(&pen, 0, 0, 100, 0));
+         L.Add(new THtMetaLinkRec(TRectF{0, 0, 10, 10}, u"#top", false));
+       },
+       ".x"},
+      {"blank text", [&](THtMetaList& L) { L.Add(new THtMetaTextRec(u" \u00A0\t", TRectF{0, 0, 9, 9}, nullptr, style)); },
+       ".x"},
+      {"a 1x1 transparent PNG", [&](THtMetaList& L) { L.Add(ImageRecord(clearPng)); }, ".x"},
+      {"a 1x1 transparent GIF", [&](THtMetaList& L) { L.Add(ImageRecord(kClearGif)); }, ".x"},
+      {"a 1x1 opaque PNG", [&](THtMetaList& L) { L.Add(ImageRecord(OnePixelPng(6, {0x20, 0x40, 0x60, 0xFF}))); }, ".."},
+      {"a 1x1 PNG without alpha", [&](THtMetaList& L) { L.Add(ImageRecord(OnePixelPng(2, {0, 0, 0}))); }, ".."},
+      {"a picture of 28 bytes", [&](THtMetaList& L) { L.Add(ImageRecord({clearPng.begin(), clearPng.begin() + 28})); },
+       ".."},
+      {"a stroked rectangle", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(5, 5, 50, 50, nullptr, &pen)); }, ".."},
+      {"an ellipse", [&](THtMetaList& L) { L.Add(new THtMetaEllipseRec(5, 5, 50, 50, &background, nullptr)); }, ".."},
+      {"words", [&](THtMetaList& L) { L.Add(new THtMetaTextRec(u" end ", TRectF{0, 0, 9, 9}, nullptr, style)); }, ".."},
+  };
+  for (const TCase& c : cases) {
+    PagedDocument doc(2);
+    doc.Page(0).Add(new THtMetaTextRec(u"Chapter", TRectF{0, 0, 90, 20}, nullptr, style));
+    c.Last(doc.Page(1));
+    DisableTrailingBlankPages(doc.Doc());
+    EXPECT_EQ(doc.Disabled(), c.Disabled) << c.Name;
+  }
+}
+
+TEST(VykDriver, OnlyTheTrailingRunIsDisabledAndABlankDocumentKeepsItsPages) {
+  const THtTextStyle style;
+  PagedDocument doc(4);
+  doc.Page(1).Add(new THtMetaTextRec(u"middle", TRectF{0, 0, 90, 20}, nullptr, style));
+  DisableTrailingBlankPages(doc.Doc());
+  EXPECT_EQ(doc.Disabled(), "..xx");
+  PagedDocument blank(3);
+  DisableTrailingBlankPages(blank.Doc());
+  EXPECT_EQ(blank.Disabled(), "...");
+  DisableTrailingBlankPages(nullptr);
+}
+
+// --- the result
+
+TEST(VykDriver, AResultNeedsMoreThan1024Bytes) {
+  const TempDir dir;
+  ::tests::WriteFileText(dir / "1024.pdf", std::string(1024, 'x'));
+  ::tests::WriteFileText(dir / "1025.pdf", std::string(1025, 'x'));
+  EXPECT_FALSE(PdfResultDelivered(U16(dir / "1024.pdf")));
+  EXPECT_TRUE(PdfResultDelivered(U16(dir / "1025.pdf")));
+  EXPECT_FALSE(PdfResultDelivered(U16(dir / "missing.pdf")));
+}
+
+std::vector<std::pair<String, String>> gNotices;
+void KeepNotice(std::u16string_view Text, std::u16string_view Target) { gNotices.emplace_back(Text, Target); }
+
+TEST(VykDriver, UnreadTiffPicturesBringOneNotice) {
+  gNotices.clear();
+  const conversion::TNoticeSink old = conversion::SetNoticeSink(KeepNotice);
+  TakeOversizeImageCount();
+  EXPECT_EQ(NoteUnreadTiffPictures(u"a.pdf"), 0);
+  CountUnreadTiff();
+  CountUnreadTiff();
+  EXPECT_EQ(NoteUnreadTiffPictures(u"b.pdf"), 2);
+  conversion::SetNoticeSink(old);
+  TakeOversizeImageCount();
+  ASSERT_EQ(gNotices.size(), 1u);
+  EXPECT_EQ(gNotices[0].second, u"b.pdf");
+  EXPECT_EQ(gNotices[0].first,
+            u"Some pictures of this document are stored in the TIFF format in a variant that could not be read, and "
+            u"are left out of the result.");
+}
+
+// --- the graphics-object quota
+
+using ::tests::RegistryFolder;
+
+constexpr std::u16string_view kWindowsKey = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+
+TEST(VykDriver, TheQuotaIsADwordFrom256To65536) {
+  const RegistryFolder folder;
+  EXPECT_EQ(GdiHandleQuota(), 10000);
+  const std::pair<const char16_t*, int32_t> cases[] = {
+      {u"dword:000000ff", 10000}, {u"dword:00000100", 256},  {u"dword:00010000", 65536},
+      {u"dword:00010001", 10000}, {u"dword:00002710", 10000}, {u"dword:00004e20", 20000},
+      {u"20000", 10000},          {u"dword:4e20", 10000},     {u"dword:0000zz20", 10000},
+  };
+  for (auto [value, quota] : cases) {
+    platform::registry::WriteString(kWindowsKey, u"GDIProcessHandleQuota", value);
+    EXPECT_EQ(GdiHandleQuota(), quota) << platform::StringToUtf8(value);
+  }
+}
+
+// The count source answers a fixed number while it lives.
+class FixedObjectCount {
+ public:
+  explicit FixedObjectCount(int32_t Count) : FOld(GdiObjectCountSource) {
+    gCount = Count;
+    GdiObjectCountSource = [] { return gCount; };
+  }
+  ~FixedObjectCount() { GdiObjectCountSource = FOld; }
+
+ private:
+  static inline int32_t gCount = 0;
+  TGdiObjectCountSource FOld;
+};
+
+TEST(VykDriver, NineTenthsOfTheQuotaCountAsReached) {
+  const RegistryFolder folder;
+  int32_t count = -1, quota = -1;
+  {
+    const FixedObjectCount objects(9000);
+    EXPECT_TRUE(GdiQuotaReached(count, quota));
+    EXPECT_EQ(count, 9000);
+    EXPECT_EQ(quota, 10000);
+  }
+  {
+    const FixedObjectCount objects(8999);
+    EXPECT_FALSE(GdiQuotaReached(count, quota));
+  }
+  // 999 div 10 x 9 = 891.
+  platform::registry::WriteString(kWindowsKey, u"GDIProcessHandleQuota", u"dword:000003e7");
+  {
+    const FixedObjectCount objects(891);
+    EXPECT_TRUE(GdiQuotaReached(count, quota));
+    EXPECT_EQ(quota, 999);
+  }
+  {
+    const FixedObjectCount objects(890);
+    EXPECT_FALSE(GdiQuotaReached(count, quota));
+  }
+  EXPECT_EQ(GdiQuotaNote(9000, 10000, "EOutOfResources", u"Out of system resources", u"/tmp/out/report.pdf"),
+            u"xVyk.ConvertHTMLToPDF: GDI object quota reached (9000 of 10000) - EOutOfResources: Out of system "
+            u"resources: report.pdf");
+}
+
+TEST(VykDriver, AFailureAtTheQuotaBecomesThePlaceholderResult) {
+  const RegistryFolder folder;
+  const TempDir dir;
+  const String missing = U16(dir / "missing.html");
+  {
+    // Below the quota the failure passes on; the entry answers false.
+    const FixedObjectCount objects(0);
+    EXPECT_THROW(ConvertHTMLToPDF(missing, U16(dir / "a.pdf"), false, false, nullptr), platform::Exception);
+    EXPECT_FALSE(HtmlToPdfEntry(missing, U16(dir / "a.pdf")));
+  }
+  const FixedObjectCount objects(9500);
+  // At the quota it is swallowed; the placeholder writes nothing here, so nothing was delivered...
+  EXPECT_FALSE(ConvertHTMLToPDF(missing, U16(dir / "b.pdf"), false, false, nullptr));
+  // ...unless the destination holds something.
+  ::tests::WriteFileText(dir / "c.pdf", "x");
+  EXPECT_TRUE(ConvertHTMLToPDF(missing, U16(dir / "c.pdf"), false, false, nullptr));
+}
+
+// --- start-up
+
+TEST(VykDriver, StartUpPublishesTheEntryAndReplacesOnlyTheLibraryExporter) {
+  EXPECT_EQ(conversion::HtmlToPdfProc, &HtmlToPdfEntry);
+  EXPECT_EQ(THtPagedExporter::FindExporter(u"PDF"), &TxHtTarnelExportCJK::ClassInfo);
+  const THtPagedExporterClass others[] = {&THtTarnelExport::ClassInfo, &TxHtTarnelExportCJK::ClassInfo,
+                                          &THtPagedExporter::ClassInfo};
+  const THtPagedExporterClass after[] = {&TxHtTarnelExportCJK::ClassInfo, &TxHtTarnelExportCJK::ClassInfo,
+                                         &THtPagedExporter::ClassInfo};
+  for (size_t i = 0; i < std::size(others); ++i) {
+    THtPagedExporter::RegisterExporter(u"PDF", others[i]);
+    InstallCJKExporter();
+    EXPECT_EQ(THtPagedExporter::FindExporter(u"PDF"), after[i]) << i;
+  }
+  THtPagedExporter::RegisterExporter(u"PDF", &TxHtTarnelExportCJK::ClassInfo);
+}
+
+TEST(VykDriver, FontTrimmingFollowsTheEnvironment) {
+  THtFontCollection* gdi = THtCanvasGDI::ClassInfo.SharedFontCollection();
+  THtFontCollection* gp = THtCanvasGP::ClassInfo.SharedFontCollection();
+  const int32_t kept = gdi->MaxCachedFonts;
+  struct TCase {
+    const char* NoTrim;
+    const char* Max;
+    int32_t Limit;
+  };
+  const TCase cases[] = {
+      {nullptr, nullptr, 256}, {nullptr, "40", 40},  {nullptr, "many", 256}, {nullptr, "0", 0},
+      {"1", "40", -7},         {"0", "40", 40},      {"yes", "40", 40},      {nullptr, "12x", 256},
+  };
+  for (const TCase& c : cases) {
+    const ::tests::ScopedEnv noTrim("ZV_NO_VYKFONTTRIM", c.NoTrim);
+    const ::tests::ScopedEnv max("ZV_VYKFONTTRIM_MAX", c.Max);
+    gdi->MaxCachedFonts = gp->MaxCachedFonts = -7;  // left alone shows as -7
+    ApplyFontTrimLimit();
+    EXPECT_EQ(gdi->MaxCachedFonts, c.Limit) << (c.NoTrim ? c.NoTrim : "-") << " " << (c.Max ? c.Max : "-");
+    EXPECT_EQ(gp->MaxCachedFonts, c.Limit);
+  }
+  gdi->MaxCachedFonts = gp->MaxCachedFonts = kept;
+}
+
+// --- the time budget
+
+// The budget's clock stands at Now while it lives.
+class FixedClock {
+ public:
+  FixedClock() : FOld(VykTickSource) { VykTickSource = [] { return Now; }; }
+  ~FixedClock() { VykTickSource = FOld; }
+  static inline int64_t Now = 0;
+
+ private:
+  TVykTickSource FOld;
+};
+
+TEST(VykDriver, TheBudgetStopsPagingAQuarterBeforeItsDeadline) {
+  const FixedClock clock;
+  FixedClock::Now = 1000;
+  TVykPdfBudget budget(10000);
+  EXPECT_EQ(budget.FDeadline, 11000);
+  EXPECT_EQ(budget.Rendered, -1);
+  THtDocument doc(&THtMetaCanvasGDI::ClassInfo, false);
+  FixedClock::Now = 3000;
+  budget.ArmLayout(&doc);
+  EXPECT_EQ(doc.LayoutBudgetMS, 8000u);
+  ASSERT_TRUE(doc.OnNewPage);
+  // Page 0 at 3000: the stop lies max(1500, 8000 div 4) before the deadline.
+  EXPECT_TRUE(doc.OnNewPage(&doc, 0));
+  EXPECT_EQ(budget.FPagingStop, 9000);
+  FixedClock::Now = 8999;
+  EXPECT_TRUE(budget.DocNewPage(&doc, 5));
+  FixedClock::Now = 9000;
+  EXPECT_FALSE(budget.DocNewPage(&doc, 6));
+  EXPECT_TRUE(budget.PagingCut);
+  EXPECT_FALSE(budget.LayoutGaveUp);
+  EXPECT_TRUE(budget.Report(u"x.pdf", true));
+  // Late in the budget the stop keeps 1500 ms back.
+  FixedClock::Now = 10500;
+  EXPECT_TRUE(budget.DocNewPage(&doc, 0));
+  EXPECT_EQ(budget.FPagingStop, 9500);
+  // A layout that timed out gives up on page 0.
+  doc.LayoutTimedOut = true;
+  EXPECT_FALSE(budget.LayoutAlive(&doc));
+  EXPECT_FALSE(budget.DocNewPage(&doc, 0));
+  EXPECT_TRUE(budget.LayoutGaveUp);
+  EXPECT_FALSE(budget.Report(u"x.pdf", true));
+}
+
+TEST(VykDriver, RasterModeKeepsFiveSecondsForItsFirstPages) {
+  const FixedClock clock;
+  FixedClock::Now = 0;
+  TVykPdfBudget budget(6000);
+  budget.RasterMode = true;
+  budget.FHardDeadline = 10000;
+  EXPECT_TRUE(budget.DocNewPage(nullptr, 0));
+  EXPECT_EQ(budget.FPagingStop, 4500);
+  FixedClock::Now = 5000;
+  EXPECT_TRUE(budget.DocNewPage(nullptr, 1));
+  EXPECT_TRUE(budget.DocNewPage(nullptr, 2));
+  EXPECT_FALSE(budget.DocNewPage(nullptr, 3));
+  FixedClock::Now = 5001;
+  EXPECT_FALSE(budget.DocNewPage(nullptr, 1));
+  // Too little left for page 0.
+  TVykPdfBudget late(6000);
+  late.RasterMode = true;
+  late.FHardDeadline = 10000;
+  EXPECT_FALSE(late.DocNewPage(nullptr, 0));
+  EXPECT_TRUE(late.LayoutGaveUp);
+  EXPECT_TRUE(late.PagingCut);
+  // This system sets no time limit.
+  EXPECT_EQ(CreatePdfBudget(false), nullptr);
+  EXPECT_EQ(CreatePdfBudget(true), nullptr);
+}
+
+TEST(VykDriver, ARasterExportUnderABudgetKeepsAtMost77Pages) {
+  const FixedClock clock;
+  FixedClock::Now = 0;
+  THtPen pen(0xFF000000, 1);
+  PagedDocument doc(80);
+  for (int32_t i = 0; i < 80; ++i) doc.Page(i).Add(new THtMetaRectRec(5, 5, 50, 50, nullptr, &pen));
+  TVykPdfBudget budget(60000);
+  budget.RasterMode = true;
+  const TempDir dir;
+  ExportMetaPagesToPDF(doc.Doc(), U16(dir / "out.pdf"), &budget);
+  EXPECT_EQ(budget.LaidOut, 80);
+  EXPECT_EQ(budget.Rendered, 77);
+  EXPECT_EQ(doc.Disabled(), std::string(77, '.') + "xxx");
+  EXPECT_EQ(PagedExportBudgetMS, 0u);
+  EXPECT_EQ(PdfInfoField(dir / "out.pdf", "Pages"), "77");
+  EXPECT_EQ(QpdfProblems(dir / "out.pdf"), "");
+}
+
+// --- whole conversions
+
+std::string PageSize(const std::filesystem::path& File) { return PdfInfoField(File, "Page size"); }
+
+TEST(VykDriver, AnHtmlFileConvertsThroughThePublishedEntry) {
+  const TempDir dir;
+  ::tests::WriteFileText(dir / "in.html",
+                         "<!DOCTYPE html><html><body><h1>Field notes</h1><p>The river rose <i>two metres</i> "
+                         "overnight.</p><ul><li>north bank</li><li>south bank</li></ul></body></html>");
+  const std::filesystem::path out = dir / "out.pdf";
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "in.html"), U16(out)));
+  EXPECT_EQ(QpdfProblems(out), "");
+  EXPECT_EQ(PdfInfoField(out, "Pages"), "1");
+  EXPECT_EQ(PageSize(out), "596 x 842 pts (A4)");
+  const std::string text = RunTool("pdftotext '" + out.string() + "' -");
+  for (const char* words : {"Field notes", "The river rose two metres overnight.", "north bank", "south bank"})
+    EXPECT_NE(text.find(words), std::string::npos) << words << " in:\n" << text;
+  // Landscape turns the sheet.
+  ASSERT_TRUE(ConvertHTMLToPDF(U16(dir / "in.html"), U16(dir / "wide.pdf"), false, true, nullptr));
+  EXPECT_EQ(PageSize(dir / "wide.pdf"), "842 x 596 pts (A4)");
+}
+
+TEST(VykDriver, ABlankLastPageIsNotExported) {
+  const TempDir dir;
+  ::tests::WriteFileText(dir / "in.html",
+                         "<html><body style='background:#eef'><p>first page</p>"
+                         "<div style='page-break-before:always'><p>second page</p></div>"
+                         "<div style='page-break-before:always; border-top:0'></div></body></html>");
+  {
+    // Paged, the document has a third page holding only its background.
+    THtDocument doc(&THtMetaCanvasGDI::ClassInfo, false);
+    doc.LoadfromFile(U16(dir / "in.html"));
+    doc.CalcSize(794, 0);
+    doc.GeneratePagesForPrint(0, 0, false, 0);
+    ASSERT_EQ(doc.Surface->PageCount(), 3);
+    EXPECT_FALSE(PageHasVisibleContent(doc.Surface->GetPage(2)));
+  }
+  const std::filesystem::path out = dir / "out.pdf";
+  ASSERT_TRUE(HtmlToPdfEntry(U16(dir / "in.html"), U16(out)));
+  EXPECT_EQ(QpdfProblems(out), "");
+  EXPECT_EQ(PdfInfoField(out, "Pages"), "2");
+  const std::string text = RunTool("pdftotext '" + out.string() + "' -");
+  EXPECT_NE(text.find("second page"), std::string::npos) << text;
+}
+
+// Documents in four scripts: the right canvas, an embedded face for the script, and
+// the text back from pdftotext in logical order.
+TEST(VykDriver, DocumentsInFourScriptsConvert) {
+  struct TCase {
+    const char* File;
+    THtCanvasClass Canvas;
+    const char* Face;
+    std::vector<const char*> Lines;
+  };
+  const std::vector<TCase> cases = {
+      {"hebrew.html", &THtMetaCanvasDX::ClassInfo, "TimesNewRoman",
+       {"\xD7\x9E\xD7\x93\xD7\xA8\xD7\x99\xD7\x9A \xD7\x9C\xD7\x9E\xD7\xA9\xD7\xAA\xD7\x9E\xD7\xA9",
+        "\xD7\x94\xD7\x9E\xD7\x93\xD7\xA8\xD7\x99\xD7\x9A \xD7\x9E\xD7\xA1\xD7\x91\xD7\x99\xD7\xA8"}},
+      {"chinese.html", &THtMetaCanvasGDI::ClassInfo, "MicrosoftYaHei",
+       {"\xE7\x94\xA8\xE6\x88\xB7\xE6\x89\x8B\xE5\x86\x8C",
+        "\xE6\x9C\xAC\xE6\x89\x8B\xE5\x86\x8C\xE8\xAF\xB4\xE6\x98\x8E\xE5\xA6\x82\xE4\xBD\x95"
+        "\xE8\xBD\xAC\xE6\x8D\xA2\xE6\x96\x87\xE6\xA1\xA3\xE3\x80\x82"}},
+      {"japanese.html", &THtMetaCanvasGDI::ClassInfo, "MSGothic",
+       {"\xE3\x83\xA6\xE3\x83\xBC\xE3\x82\xB6\xE3\x83\xBC\xE3\x82\xAC\xE3\x82\xA4\xE3\x83\x89",
+        "\xE3\x81\x93\xE3\x81\xAE\xE3\x82\xAC\xE3\x82\xA4\xE3\x83\x89\xE3\x81\xA7\xE3\x81\xAF"
+        "\xE6\x96\x87\xE6\x9B\xB8\xE3\x81\xAE\xE5\xA4\x89\xE6\x8F\x9B"}},
+      // Arabic: canvas and face only; its runs are drawn wider than they were measured.
+      {"arabic.html", &THtMetaCanvasDX::ClassInfo, "Tahoma", {}},
+  };
+  const TempDir dir;
+  for (const TCase& c : cases) {
+    const std::filesystem::path src = ::tests::DataDir() / "tarnel" / "scripts" / c.File;
+    const std::filesystem::path out = dir / (std::string(c.File) + ".pdf");
+    EXPECT_EQ(RecordingCanvasFor(U16(src)), c.Canvas) << c.File;
+    ASSERT_TRUE(HtmlToPdfEntry(U16(src), U16(out))) << c.File;
+    EXPECT_EQ(QpdfProblems(out), "") << c.File;
+    const std::vector<std::string> fonts = PdfFontList(out);
+    EXPECT_NE(std::find(fonts.begin(), fonts.end(), std::string(c.Face) + " emb"), fonts.end())
+        << c.File << ": " << ::testing::PrintToString(fonts);
+    const std::string text = RunTool("pdftotext '" + out.string() + "' -");
+    for (const char* line : c.Lines) EXPECT_NE(text.find(line), std::string::npos) << c.File << ":\n" << text;
+  }
+}
+
+}  // namespace
+}  // namespace tarnel::tests
