@@ -38,6 +38,7 @@ class TCSSStyleSheet;
 class TCSSWeightList;
 class TSelfStyles;
 class THtHostForm;
+class THtHostedControl;
 
 // What the document's layout driver asks of the element layout pass. The element
 // module connects them at start-up; unset, the tree keeps the boxes it has.
@@ -696,6 +697,11 @@ class THtDocument : public TElement {
   // Text painting: the background of matches of HighlightText; mouse selection allowed.
   uint32_t HighlightTextColor = 0xFFFFEF80;
   bool EnableSelection = true;
+  // A "control" element asks the host for its control (a control it supplies belongs to
+  // the element), and tells it of a control it placed.
+  std::function<void(THtDocument* Sender, TElement* Element, std::unique_ptr<THtHostedControl>& Control)>
+      OnCreateControl;
+  std::function<void(TElement* Element, THtHostedControl* Control)> AfterControlCreated;
 
  private:
   // The fuse + 1; 0 while unset.
