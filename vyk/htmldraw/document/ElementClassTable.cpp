@@ -6,6 +6,7 @@
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSSelfStyles.h"
+#include "vyk/htmldraw/document/ControlElement.h"
 #include "vyk/htmldraw/document/DetailsElement.h"
 #include "vyk/htmldraw/document/DocAnimation.h"
 #include "vyk/htmldraw/document/HtDocument.h"
@@ -86,6 +87,7 @@ void RegisterDefaultElementClasses() {
     Register(t, tag, &TElement::ClassInfo);
   Register(t, u"img", &TImageElement::ClassInfo);
   Register(t, u"iframe", &TIFrameElement::ClassInfo);
+  Register(t, u"control", &TControlElement::ClassInfo);
 }
 
 void FreeElementClassTable() {

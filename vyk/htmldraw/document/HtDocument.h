@@ -39,6 +39,7 @@ class TCSSWeightList;
 class TSelfStyles;
 class THtHostForm;
 class THtMetaTextRec;
+class THtHostedControl;
 
 // What the document's layout driver asks of the element layout pass. The element
 // module connects them at start-up; unset, the tree keeps the boxes it has.
@@ -755,6 +756,11 @@ class THtDocument : public TElement {
   // Text painting: the background of matches of HighlightText; mouse selection allowed.
   uint32_t HighlightTextColor = 0xFFFFEF80;
   bool EnableSelection = true;
+  // A "control" element asks the host for its control (a control it supplies belongs to
+  // the element), and tells it of a control it placed.
+  std::function<void(THtDocument* Sender, TElement* Element, std::unique_ptr<THtHostedControl>& Control)>
+      OnCreateControl;
+  std::function<void(TElement* Element, THtHostedControl* Control)> AfterControlCreated;
 
   // --- the blended selection outline (DocSelectionOutline.cpp)
   // After the body: the collected rectangles merged by row, filled translucent and framed.
