@@ -16,9 +16,9 @@ namespace {
 bool Disabled(TElement* E) { return E->HasAttribute(u"disabled") && E->GetAttribute(u"disabled") != u"false"; }
 
 int32_t ButtonOf(uint32_t Shift) {
-  if (Shift & THtDocument::kLeftButton) return 1;
-  if (Shift & THtDocument::kRightButton) return 3;
-  if (Shift & THtDocument::kMiddleButton) return 2;
+  if (Shift & hssLeft) return 1;
+  if (Shift & hssRight) return 3;
+  if (Shift & hssMiddle) return 2;
   return 0;
 }
 
@@ -80,7 +80,7 @@ void THtDocument::DispatchElementEvents() {
 void THtDocument::DoOnClick(TElement* E, uint32_t Shift) {
   if (!E) return;
   E->RunEvent(u"click", Shift);
-  if (Shift & kDoubleClick) E->RunEvent(u"dblclick", Shift);
+  if (Shift & hssDouble) E->RunEvent(u"dblclick", Shift);
 }
 
 void THtDocument::DoElementEnter(TElement* E) {

@@ -9,6 +9,7 @@
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Image.h"
 #include "vyk/htmldraw/document/DocAnimation.h"
+#include "vyk/htmldraw/document/FormValuesList.h"
 #include "vyk/htmldraw/document/HtGlobal.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/document/ScriptAdapter.h"

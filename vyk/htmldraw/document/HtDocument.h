@@ -40,6 +40,7 @@ class TSelfStyles;
 class THtHostForm;
 class THtMetaTextRec;
 class THtHostedControl;
+class TFormValuesList;
 
 // What the document's layout driver asks of the element layout pass. The element
 // module connects them at start-up; unset, the tree keeps the boxes it has.
@@ -895,13 +896,20 @@ class THtDocument : public TElement {
   // OnAnimationEnd, then "transitionend" on the animation's element.
   void AnimationEnded(TAbstractAnimation* Animation);
   void DeleteAllAnimations();
-  // The shift bits of queued events.
-  static constexpr uint32_t kShiftKey = 1, kAltKey = 2, kCtrlKey = 4, kLeftButton = 8, kRightButton = 16,
-                            kMiddleButton = 32, kDoubleClick = 64, kTouch = 128;
+
+  // --- form values (DocFormValues.cpp)
+  // The named inputs' values as "name=value" lines, read afresh from the inputs; a line
+  // written to the list writes its value into every input of that name.
+  TFormValuesList* GetFormValues();
+  // Each "name=value" line's value goes into the inputs of that name (any case).
+  void SetFormValues(const std::vector<String>& Lines);
+  // False as soon as an input is invalid.
+  bool FormValid();
 
  private:
   bool FDispatching = false;
   std::vector<THtElementEvent> FDispatchQueue;
+  std::unique_ptr<TFormValuesList> FFormValues;
 };
 
 }  // namespace vyk

@@ -41,7 +41,7 @@ struct TEventDoc {
   }
   ~TEventDoc() { D.Doc->SetScriptAdapter(nullptr); }
   THtDocument* Doc() const { return D.Doc.get(); }
-  void Queue(std::u16string_view Id, const String& Event, uint32_t Shift = THtDocument::kLeftButton) const {
+  void Queue(std::u16string_view Id, const String& Event, uint32_t Shift = hssLeft) const {
     D.ById(Id)->RunEvent(Event, Shift);
   }
   TTestDocument D;
@@ -88,10 +88,10 @@ TEST(DocEvents, ButtonsShiftTargetsAndListeners) {
   const struct {
     uint32_t Shift;
     int32_t Button;
-  } cases[] = {{THtDocument::kLeftButton, 1},
-               {THtDocument::kRightButton | THtDocument::kShiftKey, 3},
-               {THtDocument::kMiddleButton, 2},
-               {THtDocument::kCtrlKey, 0}};
+  } cases[] = {{hssLeft, 1},
+               {hssRight | hssShift, 3},
+               {hssMiddle, 2},
+               {hssCtrl, 0}};
   d.Doc()->Event.Target = d.D.ById(u"t");
   for (const auto& c : cases) d.Queue(u"p", u"mousedown", c.Shift);
   d.Doc()->Event.Target = nullptr;
@@ -101,7 +101,7 @@ TEST(DocEvents, ButtonsShiftTargetsAndListeners) {
     EXPECT_EQ(d.Recorder.Calls[2 * i], "p mousedown:h b" + std::to_string(cases[i].Button));
     EXPECT_EQ(d.Recorder.Calls[2 * i + 1], "p listener b" + std::to_string(cases[i].Button));
   }
-  EXPECT_EQ(d.Doc()->Event.Shift, THtDocument::kCtrlKey);
+  EXPECT_EQ(d.Doc()->Event.Shift, hssCtrl);
   EXPECT_EQ(d.Doc()->Event.Target, d.D.ById(u"t")) << "the target queued with the event";
 }
 
@@ -111,8 +111,8 @@ TEST(DocEvents, ClicksEnteringAndLeaving) {
   std::vector<std::string> host;
   d.Doc()->OnElementEnter = [&](TElement*) { host.push_back("enter"); };
   d.Doc()->OnElementExit = [&](TElement*) { host.push_back("exit"); };
-  d.Doc()->DoOnClick(p, THtDocument::kLeftButton);
-  d.Doc()->DoOnClick(p, THtDocument::kLeftButton | THtDocument::kDoubleClick);
+  d.Doc()->DoOnClick(p, hssLeft);
+  d.Doc()->DoOnClick(p, hssLeft | hssDouble);
   d.Doc()->DoElementEnter(p);
   d.Doc()->DoElementExit(p);
   EXPECT_EQ(host, (std::vector<std::string>{"enter", "exit"}));
@@ -238,10 +238,10 @@ TEST(DetailsElement, AClickOpensAndClosesIt) {
     }
 
     bool handled = false;
-    details->DoMouseDown(5, 5, true, handled, THtDocument::kLeftButton);
+    details->DoMouseDown(5, 5, true, handled, hssLeft);
     EXPECT_EQ(details->Open(), c.Open) << "the press does nothing";
     D->NeedRecalc = D->NeedRepaint = false;
-    details->DoMouseDown(5, 5, false, handled, THtDocument::kLeftButton);
+    details->DoMouseDown(5, 5, false, handled, hssLeft);
     EXPECT_NE(details->Open(), c.Open);
     EXPECT_TRUE(D->NeedRecalc && D->NeedRepaint);
     D->CalcStyle(D->Styles.get());

@@ -6,6 +6,7 @@
 
 #include "tests/vyk/htcanvas/TestCanvas.h"
 #include "tests/vyk/htmldraw/text/TextRunsFixture.h"
+#include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmldraw/document/FormValuesList.h"
 #include "vyk/htmldraw/document/OverflowData.h"
 #include "vyk/htmldraw/document/ScriptAdapter.h"
@@ -148,6 +149,28 @@ TEST(FormValuesList, AValueGoesToEveryInputOfItsNameInAnyCase) {
   list.Put(1, u"ZIP=0150");
   EXPECT_EQ(value(u"z"), "0150");
   EXPECT_THROW(list.Put(5, u"a=b"), std::out_of_range);
+}
+
+TEST(FormValuesList, TheDocumentsListIsReadAfreshAndWritesItsInputs) {
+  TTestDocument d(u"<input id=x name=City value=a><input id=y name=zip value=c><input id=n value=d>");
+  const auto value = [&](std::u16string_view Id) {
+    return ElementU8(static_cast<TBaseInputElement*>(d.ById(Id))->Value());
+  };
+  TFormValuesList* list = d.Doc->GetFormValues();
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(ElementU8(list->Strings(0)), "City=a");
+  static_cast<TBaseInputElement*>(d.ById(u"y"))->SetValue(u"0150");
+  EXPECT_EQ(d.Doc->GetFormValues(), list) << "one list, refilled";
+  EXPECT_EQ(ElementU8(list->Values(u"zip")), "0150");
+  // Lines without "=" are skipped; names match in any case.
+  d.Doc->SetFormValues({u"CITY=Oslo", u"nothing", u"zip=9"});
+  EXPECT_EQ(value(u"x"), "Oslo");
+  EXPECT_EQ(value(u"y"), "9");
+  EXPECT_EQ(value(u"n"), "d");
+
+  EXPECT_TRUE(d.Doc->FormValid());
+  d.ById(u"y")->BaseStyle()->ApplyPseudoClass(pcInvalid, true);
+  EXPECT_FALSE(d.Doc->FormValid());
 }
 
 }  // namespace
