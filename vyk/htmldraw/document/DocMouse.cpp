@@ -73,7 +73,10 @@ bool NearestElementAt(THtDocument* D, float X, float Y, TElement*& E, int32_t& P
   return NearestLineElement(D->BodyElement ? D->BodyElement : D, X, Y, E, Pos);
 }
 
-void Dispatch(THtDocument* D) { D->DispatchElementEvents(); }
+void Dispatch(THtDocument* D) {
+  if (const auto& seam = DocMouseSeams().DispatchElementEvents) seam(D);
+  else D->DispatchElementEvents();
+}
 
 // Text markers sit at the selection's real ends, one font size tall and 10 px wide.
 bool TouchMarkerRect(THtDocument* D, bool Left, TRectF& R) {

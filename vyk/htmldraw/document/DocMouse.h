@@ -1,7 +1,7 @@
-// What mouse and touch input of a document asks of parts that live elsewhere: the
-// selection's touch markers and nearest-element lookups. Each is a seam with a plain
-// default, so that input works on its own and the fuller parts can take over when they
-// are connected.
+// What mouse and touch input of a document asks of parts that live elsewhere: the event
+// dispatch, the selection's touch markers and nearest-element lookups. Each is a seam
+// with a plain default, so that input works on its own and the fuller parts can take
+// over when they are connected.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,8 @@ class THtDocument;
 class TElement;
 
 struct TDocMouseSeams {
+  // Runs the queued element events; unset, the document dispatches them.
+  std::function<void(THtDocument* Doc)> DispatchElementEvents;
   // Whether the viewport point hits a touch selection marker, and which (Left). Unset:
   // the markers painted last (PaintTouchMarkers) are asked.
   std::function<bool(THtDocument* Doc, int32_t X, int32_t Y, bool& Left)> SelectionMarkerAt;

@@ -27,10 +27,13 @@ const char16_t* const kFixture =
     u"</body></html>";
 
 struct TInputDoc {
-  explicit TInputDoc(bool Drawn = true) : D(kFixture) {
+  explicit TInputDoc(bool Drawn = true) : D(kFixture), FSaved(DocMouseSeams()) {
+    // The events stay queued, so that the tests can read what input raised.
+    DocMouseSeams().DispatchElementEvents = [](THtDocument*) {};
     Doc()->CalcSize(800, 600);
     if (Drawn) Doc()->SetFlag(efDrawn, true, false, true, nullptr);
   }
+  ~TInputDoc() { DocMouseSeams() = FSaved; }
   THtDocument* Doc() const { return D.Doc.Doc.get(); }
   TElement* ById(const char16_t* Id) const { return D.Doc.ById(Id); }
   float Left(TElement* E) const { return E->RealLeft() + E->OuterRect.Left; }
@@ -62,6 +65,7 @@ struct TInputDoc {
   }
 
   TTextRunsDocument D;
+  TDocMouseSeams FSaved;
 };
 
 TEST(DocMouse, ViewportAndDocumentPoints) {
@@ -74,6 +78,18 @@ TEST(DocMouse, ViewportAndDocumentPoints) {
   const TPointF back = d.Doc()->DocumenttoViewport(p);
   EXPECT_EQ(back.X, 5);
   EXPECT_EQ(back.Y, 7);
+}
+
+TEST(DocMouse, InputDispatchesTheEventsItRaises) {
+  TInputDoc d;
+  DocMouseSeams().DispatchElementEvents = nullptr;
+  std::vector<TElement*> clicked;
+  d.Doc()->OnClick = [&](TElement* E) { clicked.push_back(E); };
+  TElement* drag = d.ById(u"drag");
+  const TPoint at{int32_t(d.Left(drag)) + 5, int32_t(d.Top(drag)) + 5};
+  d.Sequence({at, at});
+  EXPECT_FALSE(clicked.empty());
+  EXPECT_EQ(d.Events(u"click"), 0u) << "nothing is left queued";
 }
 
 TEST(DocMouse, PressMoveReleaseSelectsText) {
@@ -240,6 +256,13 @@ TEST(DocMouse, DraggingOverElementsEntersAndLeavesThem) {
   doc->SetFlag(efDrawn, true, false, true, nullptr);
   THtScriptAdapter adapter;
   doc->ScriptAdapter = &adapter;
+  // The events stay queued, so that the test can read them.
+  const TDocMouseSeams saved = DocMouseSeams();
+  DocMouseSeams().DispatchElementEvents = [](THtDocument*) {};
+  struct TRestore {
+    const TDocMouseSeams& S;
+    ~TRestore() { DocMouseSeams() = S; }
+  } restore{saved};
   TElement* outer = d.Doc.ById(u"outer");
   TElement* inner = d.Doc.ById(u"inner");
   const auto count = [&](const char16_t* Name, TElement* E, TElement* Target = nullptr) {

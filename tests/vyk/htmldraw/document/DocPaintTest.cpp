@@ -156,26 +156,23 @@ TEST(DocPaint, FixedBoxesAreRepaintedWhenScrolled) {
   EXPECT_TRUE(updates.empty());
 }
 
-TEST(DocPaint, SelectedTextGetsTheBlendedOutlineOnlyWhenAskedFor) {
-  TTestDocument t(u"<p id=p>abc def</p>");
+TEST(DocPaint, TheBlendedOutlineIsPaintedAfterTheBodyOnlyWhenAskedFor) {
+  TTestDocument t(u"<p>abc def</p>");
   t.Doc->CalcSize(200, 100);
-  TTextElement* text = TTestDocument::TextIn(t.ById(u"p"));
-  ASSERT_NE(text, nullptr);
-  text->SetTextFlagBit(tfInSelection, true);
-  text->SelStart = 2;
-  text->SelEnd = 5;
-  const auto paths = [&](bool Blended) {
+  // Stands for the rectangles text painting collects from a selection.
+  t.Doc->BeforeBeginScene = [](THtDocument* D, const THtCanvasScene&) { D->AddSelectionRect({10, 100, 50, 120}); };
+  const auto paint = [&](bool Blended) {
     TTestCanvas canvas;
     t.Doc->BlendedSelection = Blended;
-    t.Doc->Draw(&canvas, TRect{0, 0, 200, 100});
-    const std::string log = canvas.TakeLog();
-    size_t n = 0;
-    for (size_t at = log.find("FillPath("); at != std::string::npos; at = log.find("FillPath(", at + 1)) ++n;
-    return n;
+    t.Doc->Draw(&canvas, TRect{0, 0, 200, 200});
+    return canvas.TakeLog();
   };
-  const size_t plain = paths(false);
-  EXPECT_EQ(paths(true), plain + 1);
-  EXPECT_FALSE(t.Doc->SelectionRects.empty());
+  const std::string outline = "M 10 100 L 50 100 L 50 120 L 10 120 L 10 100 Z";
+  EXPECT_EQ(paint(false).find(outline), std::string::npos);
+  const std::string log = paint(true);
+  const size_t at = log.find(outline);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_GT(at, log.find("DrawString(")) << "after the text";
 }
 
 TEST(DocPaint, SizeLabels) {
