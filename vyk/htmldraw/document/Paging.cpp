@@ -245,7 +245,9 @@ bool THtDocument::NextPage(int32_t AExtraBottom) {
   if (!carryPending && !PageHasInlineContent && !PageHasBlockContent) return false;
   const bool result = RoundPx(PageHeightPixels) - PageMargins[kBottom] >= 0;
 
-  uint64_t hash = uint64_t(PagerStateMark());
+  // The witness counts by the whole tree's mark; the progress check alone needs only the
+  // part still to be drawn.
+  uint64_t hash = uint64_t(PagerWitness ? PagerStateMark() : PagerProgressMark());
   for (const THtFootNoteCarry& c : FFootNoteCarry)
     hash = hash * 961u + uint64_t(reinterpret_cast<uintptr_t>(c.E)) * 31u + uint64_t(reinterpret_cast<uintptr_t>(c.Start));
   FPagerHashRepeated = result && Page > 0 && int64_t(hash) == FPagerHash;

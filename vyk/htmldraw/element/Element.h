@@ -422,6 +422,12 @@ class TElement : public TStyledHTMLNode {
   virtual int64_t PagerStateMark();
   // The print positions of the flows of the element and its subtree.
   int64_t PagedPendingMark();
+  // PagerStateMark over the part of the subtree not completely drawn: the pager's progress
+  // check, which must not walk the finished part of a long document after every page.
+  // Unplaced content clears the flag on all its ancestors, so no progress is skipped.
+  virtual int64_t PagerProgressMark();
+  // The element's own marks, before its children are folded in.
+  uint64_t OwnPagerState() const;
 
   // --- paged height slices and line clamp (PagedSlices.cpp)
   // Not yet drawn, or first drawn on the current page (always outside paged output).

@@ -28,7 +28,7 @@ uint64_t RoundedHeight(float V) {
 
 }  // namespace
 
-int64_t TElement::PagerStateMark() {
+uint64_t TElement::OwnPagerState() const {
   const THtDocument* d = Document;
   const auto age = [d](int32_t Mark) -> uint64_t {
     if (d) return uint64_t(d->MarkAge(Mark));
@@ -41,9 +41,21 @@ int64_t TElement::PagerStateMark() {
   for (const int32_t mark : {FFloatDeferPage, FFloatSplitPage, FFloatMovedPage, FMarginBreakPage, FPagedHeightPage,
                              FPagedSlicePage})
     h = Fold(h, age(mark));
-  h = Fold(h, RoundedHeight(FPagedHeightUsed));
+  return Fold(h, RoundedHeight(FPagedHeightUsed));
+}
+
+int64_t TElement::PagerStateMark() {
+  uint64_t h = OwnPagerState();
   for (int32_t i = 0; i < Count(); ++i)
     if (TElement* c = TElement::From(ChildNodes(i))) h = Fold(h, uint64_t(c->PagerStateMark()));
+  return int64_t(h);
+}
+
+int64_t TElement::PagerProgressMark() {
+  uint64_t h = OwnPagerState();
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TElement* c = TElement::From(ChildNodes(i)); c && !c->HasFlag(efCompletelyDrawn))
+      h = Fold(h, uint64_t(c->PagerProgressMark()));
   return int64_t(h);
 }
 

@@ -293,9 +293,14 @@ void TTableElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   TElement::Draw(Flow, DI);
 }
 
-int64_t TTableElement::PagerStateMark() {
-  const uint64_t m = uint64_t(TElement::PagerStateMark());
+// The table's rows in print fold into its subtree's mark.
+int64_t TTableElement::WithPagedRows(int64_t Mark) const {
+  const uint64_t m = uint64_t(Mark);
   return int64_t((m * 31 + uint64_t(int64_t(FirstBodyRow) + 1)) * 31 + uint64_t(int64_t(LastDoneBodyRow) + 2));
 }
+
+int64_t TTableElement::PagerStateMark() { return WithPagedRows(TElement::PagerStateMark()); }
+
+int64_t TTableElement::PagerProgressMark() { return WithPagedRows(TElement::PagerProgressMark()); }
 
 }  // namespace vyk

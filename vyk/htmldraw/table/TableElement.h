@@ -171,6 +171,7 @@ class TTableElement : public TElement {
   void ParseAttribute(std::u16string_view Param, std::u16string_view Value) override;
   void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
   int64_t PagerStateMark() override;
+  int64_t PagerProgressMark() override;
   // The inherited pass, the structure rebuilt when stale, the spacing, layout kind and
   // paged state reset (TableLayout.cpp).
   bool CalcStyle(TCSSStyleSheet* Sheet) override;
@@ -242,6 +243,7 @@ class TTableElement : public TElement {
   std::function<void(TTableElement*, int32_t, int32_t)> AfterTableColumnMoved;
 
  private:
+  int64_t WithPagedRows(int64_t Mark) const;
   void RegisterRow(TElement* R, TElementList* Target);
   void AddColDesc(TElement* Col);
   void ResetStructure();

@@ -108,6 +108,27 @@ TEST(PagerMarks, StateMarkFoldsFlowMarksAndHeightInOrder) {
   EXPECT_NE(a->PagerStateMark(), next);
 }
 
+TEST(PagerMarks, ProgressLeavesCompletelyDrawnSubtreesOut) {
+  TTestDocument doc(u"<div id=p><div id=a><div id=in></div></div><div id=b></div></div>");
+  TElement* p = doc.ById(u"p");
+  TElement* a = doc.ById(u"a");
+  TElement* b = doc.ById(u"b");
+  a->FPagedHeightUsed = 5;
+  b->FPagedHeightUsed = 7;
+  // Nothing drawn yet: the whole mark, (0 * 31 + 5 * 31 + 0) * 31 + 7 (a folds its child).
+  EXPECT_EQ(p->PagerProgressMark(), 4812);
+  EXPECT_EQ(p->PagerProgressMark(), p->PagerStateMark());
+  // A finished subtree leaves the progress mark, not the whole one.
+  a->SetFlag(efCompletelyDrawn, true, false, true, nullptr);
+  EXPECT_EQ(p->PagerProgressMark(), 7);
+  EXPECT_EQ(p->PagerStateMark(), 4812);
+  doc.ById(u"in")->FPagedHeightUsed = 3;
+  EXPECT_EQ(p->PagerProgressMark(), 7);
+  // What is still to be drawn moves it.
+  b->FPagedHeightUsed = 9;
+  EXPECT_EQ(p->PagerProgressMark(), 9);
+}
+
 TEST(PagerMarks, ChildrenFoldInDocumentOrderThroughTheirOwnMarks) {
   TTestDocument doc(u"<div id=p><x-mark id=m1></x-mark><div id=c></div><x-mark id=m2></x-mark></div>",
                     [](THtDocument&) { RegisterElementClass(u"x-mark", &TFixedMarkElement::ClassInfo); });
