@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "vyk/htcanvas/MetaCanvas.h"
+#include "vyk/htcanvas/MetaList.h"
 
 namespace tests {
 
@@ -48,6 +50,23 @@ void ExpectSceneMatchesReference(const char* Name, const std::filesystem::path& 
       << Name;
   // Drawing twice gives the same pixels.
   EXPECT_EQ(Outliers(*drawn, *Draw(), kChannelTolerance), 0);
+}
+
+std::unique_ptr<platform::graphics::TSurface> PagesSideBySide(vyk::THtMetaCanvas& Pages, int32_t Count, int32_t PageW,
+                                                              int32_t PageH) {
+  TGPScene scene(PageW * Count + 10 * (Count - 1), PageH);
+  scene.Canvas.Clear(0xFF808080);
+  for (int32_t i = 0; i < Pages.PageCount() && i < Count; ++i) {
+    auto* page = dynamic_cast<vyk::THtPageMeta*>(Pages.GetPage(i));
+    if (!page) continue;
+    scene.Canvas.SaveState();
+    scene.Canvas.TranslateTransform(float(i * (PageW + 10)), 0);
+    scene.Canvas.FillRectangle(scene.Canvas.GetBrush(0xFFFFFFFF), 0, 0, PageW, PageH);
+    page->Meta->Play(&scene.Canvas, 1);
+    scene.Canvas.RestoreState();
+  }
+  scene.End();
+  return scene.Surface.Copy();
 }
 
 int64_t HarfBuzzUnits(const std::string& File, std::u16string_view Text, unsigned Index) {

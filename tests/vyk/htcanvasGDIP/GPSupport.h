@@ -13,6 +13,7 @@
 #include "platform/graphics/PaintTarget.h"
 #include "platform/graphics/Surface.h"
 #include "vyk/htcanvas/CanvasScene.h"
+#include "vyk/htcanvas/forward.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 
 namespace tests {
@@ -55,6 +56,10 @@ int64_t Outliers(const platform::graphics::TSurface& A, const platform::graphics
 // with WritingReferences() the picture is written there instead and the test skipped.
 void ExpectSceneMatchesReference(const char* Name, const std::filesystem::path& Reference,
                                  const std::function<std::unique_ptr<platform::graphics::TSurface>()>& Draw);
+// The first Count pages recorded on Pages, each PageW x PageH px on white, side by side
+// 10 px apart on grey: the picture of a paged document.
+std::unique_ptr<platform::graphics::TSurface> PagesSideBySide(vyk::THtMetaCanvas& Pages, int32_t Count, int32_t PageW,
+                                                              int32_t PageH);
 // The width of Text shaped by HarfBuzz itself at an em of 1000 units, default
 // features, in face Index of File.
 int64_t HarfBuzzUnits(const std::string& File, std::u16string_view Text, unsigned Index = 0);

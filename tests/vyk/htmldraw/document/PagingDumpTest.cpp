@@ -8,23 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/TextRunsFuzzEntry.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htmldraw/document/PagingFixture.h"
-#include "vyk/htcanvas/FontCollection.h"
 
 namespace vyk::tests {
 namespace {
-
-struct TFixedPitchPages {
-  explicit TFixedPitchPages(const String& Html)
-      : Fonts(&fuzz::FixedPitchCanvasClass, false), Doc(Html, [&](THtDocument& D) {
-          D.CanvasClass = &fuzz::FixedPitchCanvasClass;
-          D.FontCollection = &Fonts;
-        }) {}
-  THtFontCollection Fonts;
-  TPagedDocument Doc;
-};
 
 // The texts of a page's first row: the text records before the first one that starts
 // below the first record's bottom.

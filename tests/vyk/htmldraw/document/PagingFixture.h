@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/TextRunsFuzzEntry.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
+#include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
@@ -167,6 +169,18 @@ struct TPagedDocument : TTestDocument {
   }
 
   THtMetaCanvas Canvas;
+};
+
+// A paged document whose text measures 8 px a character and 20 px a line, whatever the
+// fonts installed.
+struct TFixedPitchPages {
+  explicit TFixedPitchPages(const String& Html)
+      : Fonts(&fuzz::FixedPitchCanvasClass, false), Doc(Html, [&](THtDocument& D) {
+          D.CanvasClass = &fuzz::FixedPitchCanvasClass;
+          D.FontCollection = &Fonts;
+        }) {}
+  THtFontCollection Fonts;
+  TPagedDocument Doc;
 };
 
 }  // namespace vyk::tests

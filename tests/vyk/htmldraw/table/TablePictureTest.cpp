@@ -9,7 +9,6 @@
 #include "tests/vyk/htmldraw/table/TableFixture.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htcanvas/MetaCanvas.h"
-#include "vyk/htcanvas/MetaList.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 
 namespace vyk::tests {
@@ -86,20 +85,7 @@ std::unique_ptr<platform::graphics::TSurface> PaintPagedTable() {
   doc.GeneratePagesForPrint(101.6f, 76.2f, false, 0);
   doc.Surface = nullptr;
   EXPECT_EQ(pages.PageCount(), 3);
-  constexpr int32_t kPageW = 384, kPageH = 288;
-  ::tests::TGPScene scene(kPageW * 3 + 20, kPageH);
-  scene.Canvas.Clear(0xFF808080);
-  for (int32_t i = 0; i < pages.PageCount() && i < 3; ++i) {
-    auto* page = dynamic_cast<THtPageMeta*>(pages.GetPage(i));
-    if (!page) continue;
-    scene.Canvas.SaveState();
-    scene.Canvas.TranslateTransform(float(i * (kPageW + 10)), 0);
-    scene.Canvas.FillRectangle(scene.Canvas.GetBrush(0xFFFFFFFF), 0, 0, kPageW, kPageH);
-    page->Meta->Play(&scene.Canvas, 1);
-    scene.Canvas.RestoreState();
-  }
-  scene.End();
-  return scene.Surface.Copy();
+  return ::tests::PagesSideBySide(pages, 3, 384, 288);
 }
 
 TEST(TablePicture, ThreePageTable) {
