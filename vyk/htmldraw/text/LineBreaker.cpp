@@ -576,6 +576,7 @@ bool TLineBreaker::Run() {
   K.Paged = K.Doc && K.Doc->Paged;
   K.PageHadContent = K.Doc && K.Doc->PageHasInlineContent;
   K.Columns = o ? std::max(1, o->ColumnCount()) : 1;
+  K.SegmentFirstLine = f->Line;
   if (K.Columns > 1 && os) {
     TMeasure gap;
     os->ColumnGap(gap);
@@ -618,7 +619,11 @@ bool TLineBreaker::Run() {
     MarkSoftHyphen();
     const bool last = K.Cursor == f->LastBlock || K.LineEnded;
     if (Seams.ClampBeforeLine) Seams.ClampBeforeLine(K);
-    if (f->CalcCurrentLine(K.LineStart, K.Cursor, K.Size, K.Avail, 0, last, K.HasRTL)) K.Result = true;
+    if (K.Paged && Seams.PlaceColumnLine && Seams.PlaceColumnLine(K, last)) {
+      if (K.PageStop) break;
+    } else if (f->CalcCurrentLine(K.LineStart, K.Cursor, K.Size, K.Avail, 0, last, K.HasRTL)) {
+      K.Result = true;
+    }
     if (Seams.ClampCountLine) Seams.ClampCountLine(K);
     // Hidden blocks the line builder dropped from the line's end still belong to it.
     for (THtLineBlock* b = K.Cursor; b && b != K.LineStart && b->Flags.Contains(trfHidden); b = b->PreviousBlock())

@@ -97,8 +97,18 @@ struct TLineBreak {
   bool LineCounted = false;
   bool NestedClamp = false;
   bool ChildReached = false;
-  // Paged column bands (LinePaging.cpp): -1 not yet known in this call, 0 off, 1 on.
-  int8_t ColumnBands = -1;
+  // Paged column bands (ColumnBands.cpp): the segment's number, top and first line; the
+  // band of the current line and the height of each band of the segment. A spanning box
+  // asks for a new segment at the next line, a break-after: column for the next band; a
+  // block line that has no room on this page sets the column error.
+  int32_t Segment = 0;
+  float SegmentTop = 0;
+  int32_t SegmentFirstLine = 0;
+  int32_t Band = 0;
+  float BandHeight = 0;
+  bool NewSegment = false;
+  bool SegmentBreak = false;
+  bool ColumnError = false;
 };
 
 // Unset seams are skipped, answer false, or behave as noted.
@@ -141,6 +151,9 @@ struct TLineBreakerSeams {
   // Paged output: true when the inline box of B, just accepted, continues on the next
   // page (the line ends after it).
   bool (*PagedBoxContinues)(TLineBreak& K, THtLineBlock* B) = nullptr;
+  // Paged columns: places the line in its column band instead of the plain placement
+  // (false: not handled); K.PageStop set ends the call after it.
+  bool (*PlaceColumnLine)(TLineBreak& K, bool IsLastLine) = nullptr;
   // line-clamp: before a line is placed (a block line hands the clamp to its child),
   // and right after it is placed (the line is counted).
   void (*ClampBeforeLine)(TLineBreak& K) = nullptr;

@@ -15,6 +15,7 @@
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ImageElement.h"
 #include "vyk/htmldraw/element/LineUtils.h"
+#include "vyk/htmldraw/text/ColumnBands.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/LineBreaker.h"
@@ -30,11 +31,6 @@ bool AvoidsInside(TElement* E) {
   return s && s->PageBreakInside() == pbAvoid;
 }
 
-bool Positioned(const TBaseElementStyle* S) {
-  const TElementPosition p = S->Position();
-  return p == epAbsolute || p == epFixed || p == epRunning;
-}
-
 bool Floated(const TBaseElementStyle* S) { return S->Float() != fNone; }
 
 // The owner breaks its lines across pages itself: in flow, not replaced, not inside a
@@ -42,7 +38,7 @@ bool Floated(const TBaseElementStyle* S) { return S->Float() != fNone; }
 bool OwnerBreaks(TElement* O) {
   const TBaseElementStyle* s = O->BaseStyle();
   if (!s || O->IsReplacedElement() || O->InPositionedBlock()) return false;
-  return !Positioned(s) && (!Floated(s) || O->FFloatSplitArmed);
+  return !PositionedForPaging(s) && (!Floated(s) || O->FFloatSplitArmed);
 }
 
 // The owner and its ancestors are not finished on this page.
@@ -50,55 +46,10 @@ void NotFinished(TElement* O) { O->SetFlag(efCompletelyDrawn, false, true, false
 
 float InnerTop(TElement* O) { return O->InnerRect().Top; }
 
-// The flow's distance to the page bottom: the height of one column band.
-float ColumnLimit(TLineBreak& K) { return K.Doc->PageBottom() - K.Owner->SurfaceTop() - InnerTop(K.Owner); }
-
-// A paged owner of several columns whose lines are all inline fills the page's columns as
-// bands stacked below each other, each a page tall; the distribution at the end of the
-// call moves them side by side. Block lines need placing band by band, which this does
-// not do: such owners keep one band.
-bool BandsActive(TLineBreak& K) {
-  TElement* o = K.Owner;
-  if (K.Columns < 2 || !K.Paged || !K.Doc || K.Doc->Page < 0 || !o) return false;
-  const TBaseElementStyle* s = o->BaseStyle();
-  if (!s || ColumnLimit(K) <= 1 || o->InFixedBlock() || Positioned(s) || Floated(s) || o->IsReplacedElement() ||
-      o->InPositionedBlock())
-    return false;
-  if (K.ColumnBands < 0) {
-    K.ColumnBands = 1;
-    for (THtLineBlock* b = K.Flow->FirstBlock; b; b = b->NextBlock()) {
-      if (b->Flags.Contains(trfBlock)) K.ColumnBands = 0;
-      if (b == K.Flow->LastBlock || K.ColumnBands == 0) break;
-    }
-  }
-  return K.ColumnBands == 1;
-}
-
-// The band of a line starting at Y.
-int32_t BandAt(TLineBreak& K, float Y, float Limit) {
-  return std::clamp(int32_t(std::floor(std::max(0.0f, Y) / Limit)), 0, K.Columns - 1);
-}
-
 // Whole pixels of the flow above the page bottom; with column bands, of all the bands.
 float PageLimit(TLineBreak& K) {
   const float limit = float(HtRoundHalfEven(double(ColumnLimit(K))));
-  return K.Columns > 1 && BandsActive(K) ? limit * float(K.Columns) : limit;
-}
-
-// A line that would reach past the bottom of its band starts the next one.
-void MoveToNextBand(TLineBreak& K) {
-  if (!BandsActive(K)) return;
-  TFlow* f = K.Flow;
-  const float limit = ColumnLimit(K);
-  const int32_t band = BandAt(K, f->CurY, limit);
-  const float bottom = limit * float(band + 1);
-  if (band < K.Columns - 1 && f->CurY <= bottom && f->CurY + K.LI->Height > bottom) f->CurY = bottom;
-}
-
-void StopForPage(TLineBreak& K, THtLineBlock* Last) {
-  NotFinished(K.Owner);
-  K.Flow->LastBlocktoPrint = Last;
-  K.PageStop = true;
+  return K.Columns > 1 ? ColumnsPageLimit(K, limit) : limit;
 }
 
 // Footnote height the line's notes would add to the page, less the credit the page has.
@@ -202,7 +153,7 @@ bool MarginChain(TLineBreak& K, std::vector<TElement*>& Chain, float& P, float& 
   Margins = 0;
   for (TElement* c = K.Owner; c && c != doc; c = TElement::From(c->Container)) {
     const TBaseElementStyle* s = c->BaseStyle();
-    if (!s || (s->Display() != dsBlock && s->Display() != dsListItem) || Positioned(s) || Floated(s) ||
+    if (!s || (s->Display() != dsBlock && s->Display() != dsListItem) || PositionedForPaging(s) || Floated(s) ||
         c->IsReplacedElement() || c->InPositionedBlock() || c->ColumnCount() > 1 || c->HasFlag(efVertical) ||
         !TElement::From(c->Container) || Chain.size() > 1000)
       return false;
@@ -302,6 +253,17 @@ void SplitFloat(TLineBreak& K, TElement* E, bool HeldInline, bool HeldBlock) {
 
 }  // namespace
 
+bool PositionedForPaging(const TBaseElementStyle* S) {
+  const TElementPosition p = S->Position();
+  return p == epAbsolute || p == epFixed || p == epRunning;
+}
+
+void StopForPage(TLineBreak& K, THtLineBlock* Last) {
+  NotFinished(K.Owner);
+  K.Flow->LastBlocktoPrint = Last;
+  K.PageStop = true;
+}
+
 bool PageBreakBeforeBlock(TLineBreak& K, THtLineBlock* B) {
   TElement* e = B->E;
   const TBaseElementStyle* s = e ? e->BaseStyle() : nullptr;
@@ -329,7 +291,10 @@ void PagedLineChecks(TLineBreak& K) {
   TFlow* f = K.Flow;
   THtDocument* doc = K.Doc;
   if (!o || o->InFixedBlock() || doc->Page < 0) return;
-  MoveToNextBand(K);
+  if (K.Columns > 1) {
+    ColumnBandsBeforeLine(K);
+    if (K.PageStop) return;
+  }
   const bool holds = doc->PageHasInlineContent;
   K.PageHoldsContent = holds;
   const float limit = PageLimit(K);
@@ -367,16 +332,15 @@ bool AfterPagedLine(TLineBreak& K) {
   THtDocument* doc = K.Doc;
   if (!o || o->InFixedBlock()) return false;
   const PHtLineInfo li = f->CurrentLine();
-  if (BandsActive(K)) li->Band = BandAt(K, li->Y, ColumnLimit(K));
   // A replaced block too tall for the rest of a page that holds content goes to the
   // next page and is counted; as the first content of a page it stays.
   TElement* e = li->IsBlock && li->FirstBox ? li->FirstBox->E : nullptr;
   const TBaseElementStyle* es = e ? e->BaseStyle() : nullptr;
   const float room = doc->PageBottom() - o->SurfaceTop() - InnerTop(o) - li->Y;
   const float pageHeight = doc->PageHeightPixels - float(doc->PageMargins[0]) - float(doc->PageMargins[2]);
-  if (K.PageHoldsContent && K.Columns == 1 && OwnerBreaks(o) && e && e->IsReplacedElement() && es && !Positioned(es) &&
-      !Floated(es) && !e->InPositionedBlock() && li->Height > 0 && pageHeight > 0 && li->Height <= pageHeight &&
-      li->Height > room) {
+  if (K.PageHoldsContent && K.Columns == 1 && OwnerBreaks(o) && e && e->IsReplacedElement() && es &&
+      !PositionedForPaging(es) && !Floated(es) && !e->InPositionedBlock() && li->Height > 0 && pageHeight > 0 &&
+      li->Height <= pageHeight && li->Height > room) {
     ++doc->ReplacedPageBreakCount;
     char text[160];
     std::snprintf(text, sizeof text, "<%s> %.0f px tall did not fit the %.0f px left on the page",
@@ -520,6 +484,7 @@ void InstallLinePaging() {
   seams.AfterLine = AfterPagedLine;
   seams.PagedTallerLine = PagedTallerLine;
   seams.PagedBoxContinues = PagedBoxContinues;
+  seams.PlaceColumnLine = PlaceColumnLine;
 }
 
 }  // namespace vyk

@@ -5,6 +5,13 @@ namespace vyk {
 
 struct TLineBreak;
 class THtLineBlock;
+class TBaseElementStyle;
+
+// Position absolute, fixed or running: out of the flow that breaks across pages.
+bool PositionedForPaging(const TBaseElementStyle* S);
+// The owner (and its ancestors) is not finished on this page: Last and what follows wait
+// for the next page, and the call stops.
+void StopForPage(TLineBreak& K, THtLineBlock* Last);
 
 // page-break-before: always on block B; true when the line ends before B.
 bool PageBreakBeforeBlock(TLineBreak& K, THtLineBlock* B);
