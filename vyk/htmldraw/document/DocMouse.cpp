@@ -10,10 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "vyk/htcanvas/BitmapEffects.h"
-#include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/Canvas.h"
-#include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSSelector.h"
 #include "vyk/htmldraw/document/DocSelection.h"
@@ -22,6 +19,7 @@
 #include "vyk/htmldraw/table/TableElement.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htmldraw/text/TextPaint.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -78,29 +76,24 @@ void Dispatch(THtDocument* D) {
   else D->DispatchElementEvents();
 }
 
-// Text markers sit at the selection's real ends, one font size tall and 10 px wide.
-bool TouchMarkerRect(THtDocument* D, bool Left, TRectF& R) {
+// A text marker sits at a selection end's caret, one font size tall and 10 px wide, on
+// the surface.
+bool TouchMarkerRect(THtDocument* D, bool Left, TTextElement*& T, TRectF& R) {
   TDocSelection* sel = D->Selection.get();
   if (!sel || sel->Empty()) return false;
-  TTextElement* t = HtAsTextElement(Left ? sel->RealStartElement() : sel->RealEndElement());
-  if (!t || !t->BaseStyle()) return false;
-  const TPointF p = t->CharPoint(Left ? sel->RealStartPos() : sel->RealEndPos(), !Left);
-  const float x = t->RealLeft() + p.X, y = t->RealTop() + p.Y;
-  R = TRectF{x, y, x + 10, y + t->BaseStyle()->IntFontSize};
+  T = HtAsTextElement(Left ? sel->RealStartElement() : sel->RealEndElement());
+  if (!T || !T->BaseStyle()) return false;
+  // The caret point is already in document coordinates.
+  const TPointF p = T->CharPoint(Left ? sel->RealStartPos() : sel->RealEndPos(), !Left);
+  const float x = p.X - T->RealLeft() + T->SurfaceLeft(), y = p.Y - T->RealTop() + T->SurfaceTop();
+  R = TRectF{x, y, x + 10, y + T->BaseStyle()->IntFontSize};
   return true;
 }
 
 bool MarkerAt(THtDocument* D, int32_t X, int32_t Y, bool& Left) {
   if (const auto& seam = DocMouseSeams().SelectionMarkerAt) return seam(D, X, Y, Left);
-  const TPointF p = D->ViewporttoDocument(TPointF{float(X), float(Y)});
-  for (const bool left : {true, false}) {
-    TRectF r;
-    if (TouchMarkerRect(D, left, r) && p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom) {
-      Left = left;
-      return true;
-    }
-  }
-  return false;
+  // An empty selection shows no markers, whatever handles were painted before.
+  return D->Selection && !D->Selection->Empty() && D->Selection->AtPoint(D->Event.PageX, D->Event.PageY, Left);
 }
 
 // Whether the document point lies on selected text.
@@ -424,20 +417,12 @@ void THtDocument::OnMouseWheel(uint32_t Shift, int32_t WheelDelta, const TPoint&
 }
 
 void THtDocument::PaintTouchMarkers() {
-  THtCanvas* canvas = Surface;
-  if (!TouchEnabled || !canvas || !Selection || Selection->Empty()) return;
+  if (!TouchEnabled || !Surface || !Selection || Selection->Empty()) return;
   for (const bool left : {true, false}) {
+    TTextElement* t = nullptr;
     TRectF r;
-    if (!TouchMarkerRect(this, left, r)) continue;
-    const bool lit = TouchMarkerTracking == (left ? tmLeft : tmRight);
-    if (const auto& seam = DocMouseSeams().DrawSelectionMarker) {
-      seam(this, r, left, lit);
-      continue;
-    }
-    const uint32_t highlight = StyledColorToARGB(int32_t(0xFF00000Du));
-    std::unique_ptr<THtBrush> brush(
-        canvas->ClassType()->BrushClass()->Create(BrushColor(lit ? highlight : (highlight & 0x00FFFFFFu) | 0x80000000u)));
-    canvas->FillRectangle(brush.get(), r);
+    if (TouchMarkerRect(this, left, t, r))
+      DrawSelectionMarker(t, r, left, TouchMarkerTracking == (left ? tmLeft : tmRight), THtDrawInfo{});
   }
 }
 

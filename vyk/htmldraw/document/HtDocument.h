@@ -102,6 +102,10 @@ enum THtCursor : int32_t {
 // Which selection marker a touch drags.
 enum THtTouchMarker : uint8_t { tmNone, tmLeft, tmRight };
 
+// How the touch selection markers' handles look; the platform's own look is the
+// Windows one, a round handle.
+enum THtSelectHandleStyle : uint8_t { shPlatform, shWindows };
+
 // A rectangle a repaint must cover: a fixed box's OuterRect, or a filtered box's moved
 // into document space.
 struct THtLayerRect {
@@ -775,6 +779,7 @@ class THtDocument : public TElement {
   TElementPosition FSavedDragPosition = epStatic;
   bool TouchEnabled = false;
   THtTouchMarker TouchMarkerTracking = tmNone;
+  THtSelectHandleStyle SelectHandleStyle = shPlatform;
   // The scroll offset at the last press, and the element under a dragged one with its
   // ancestors as of the last drag move.
   TPoint FPressOffset;

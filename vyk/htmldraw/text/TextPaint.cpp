@@ -1,5 +1,6 @@
 // A text element paints its blocks: the search-match background, the selection
-// background, the text with its shadow and the spell-check mark.
+// background, the text with its shadow and the spell-check mark; and the touch
+// selection markers with the magnifier shown while one is dragged.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -8,9 +9,13 @@
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/Font.h"
+#include "vyk/htcanvas/MatrixData.h"
+#include "vyk/htcanvas/Path.h"
 #include "vyk/htcanvas/Pen.h"
+#include "vyk/htcanvas/Shadows.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/ElementShadow.h"
+#include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/Flow.h"
@@ -18,6 +23,7 @@
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htmldraw/text/TextPaint.h"
 #include "vyk/htutils/Colors.h"
+#include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
@@ -55,6 +61,19 @@ void Fill(TTextElement* E, uint32_t Color, float X, float Y, float W, float H) {
   THtCanvas* c = SurfaceOf(E);
   std::unique_ptr<THtBrush> brush(c->ClassType()->BrushClass()->Create(E->BrushColor(Color)));
   c->FillRectangle(brush.get(), X, Y, W, H);
+}
+
+constexpr uint32_t kMarkerColor = 0xA09090FEu;
+// A magnified line stops after this many runs; no real line comes near it.
+constexpr int32_t kMaxMagnifiedRuns = 4096;
+
+// Where the magnifier's caret lies in E. Deliberately the end whose marker is dragged
+// comes first: a selection inside one element has both ends in E, and its start may lie
+// on another line than the dragged marker. Otherwise E's start, else its end.
+int32_t MagnifiedPosition(TTextElement* E, TDocSelection* Sel, THtTouchMarker Tracking) {
+  if (Tracking == tmLeft && Sel->RealStartElement() == E) return Sel->RealStartPos();
+  if (Tracking == tmRight && Sel->RealEndElement() == E) return Sel->RealEndPos();
+  return Sel->StartElement == E ? Sel->StartPos : Sel->EndPos;
 }
 
 String LowerCase(const String& S) {
@@ -188,6 +207,74 @@ void TTextElement::DrawSpellMark(THtLineBlock* LB, const TRectF& R, float Height
   pen->SetStyle(hpsSolid);
   const float y = std::nearbyint(R.Top + Height) - 0.5f;
   c->DrawWavyLine(R.Left, y, R.Right, y, pen.get());
+}
+
+void DrawSelectionMarker(TTextElement* E, const TRectF& R, bool IsLeft, bool Tracking, const THtDrawInfo& DI) {
+  THtDocument* d = E->Document;
+  THtCanvas* c = SurfaceOf(E);
+  if (!c) return;
+  if (Tracking) DrawMagnifier(E, TRectF{R.Left - 30, R.Top, R.Right + 30, R.Bottom}, FlowOf(E), DI);
+  const float scale = c->ScaleFactor() > 0 ? c->ScaleFactor() : 1;
+  const int32_t size = int32_t(HtRound(8 / std::sqrt(double(scale))));
+  const THtSelectHandleStyle look = d->SelectHandleStyle == shPlatform ? shWindows : d->SelectHandleStyle;
+  DrawSizingHandle(E, R.Left, R.Bottom + 8, size, kMarkerColor, uint8_t(look));
+  c->DrawLine(c->GetPen(E->PenColor(kMarkerColor), 2), R.Left, R.Top, R.Left, R.Bottom + 8);
+  // Touch input hit-tests the handle in document coordinates.
+  const TPointF handle{R.Left - E->SurfaceLeft() + E->RealLeft(), R.Bottom - E->SurfaceTop() + E->RealTop() + 8};
+  if (d->Selection) (IsLeft ? d->Selection->LeftPoint : d->Selection->RightPoint) = handle;
+}
+
+void DrawMagnifier(TTextElement* E, const TRectF& R, TFlow* Flow, const THtDrawInfo& DI) {
+  THtDocument* d = E->Document;
+  THtCanvas* c = SurfaceOf(E);
+  if (!c) return;
+  const float w = R.Right - R.Left, h = R.Bottom - R.Top;
+  const TRectF lens{R.Left - w / 2, R.Top - 2 * h - 10, R.Left + w * 1.5f, R.Top - 10};
+  const TRectF frame{lens.Left - 3, lens.Top - 3, lens.Right + 3, lens.Bottom + 3};
+  THtPathClass paths = c->ClassType()->PathClass();
+  std::unique_ptr<THtPath> path(paths->Create(false));
+  path->AddRoundRect(frame, 5, 5);
+  std::unique_ptr<THtBrush> white(c->ClassType()->BrushClass()->Create(E->BrushColor(0xFFFFFFFFu)));
+  c->FillPath(white.get(), path.get());
+  c->DrawPath(c->GetPen(E->PenColor(0xFFAAAAAAu), 1), path.get());
+  THtShadowProps shadow;
+  MakeShadowProps(shadow, frame, 5, true, 3, 3, 4, 0xFF808080u, 255, false);
+  c->DrawShadow(path.get(), shadow);
+
+  c->SaveState();
+  std::unique_ptr<THtPath> clip(paths->Create(true));
+  clip->AddRoundRect(frame, 5, 5);
+  c->IntersectClip(clip.get());
+  THtLineBlock* caret = d->Selection ? E->CharBlock(MagnifiedPosition(E, d->Selection.get(), d->TouchMarkerTracking))
+                                     : nullptr;
+  if (!caret) caret = E->FirstRun();
+  if (caret) {
+    // The caret's point (R.Left + 30, R.Top) lands 5 px below the lens's top.
+    const float x = R.Left + 30;
+    THtMatrixData m;
+    m.Init(1.5f, 0, 0, 1.5f, -(x * 1.5f - x), -(R.Top * 1.5f - R.Top) - 2 * h - 5);
+    c->MatrixTransform(m, true);
+    int32_t runs = 0;
+    for (THtLineBlock* b = caret->LineStart(); b && runs < kMaxMagnifiedRuns && (b == caret || caret->SameLine(b));
+         b = b->Next(), ++runs) {
+      if (!b->E) continue;
+      // What the line painter passes over stays out; boxes placed off the line too.
+      const bool text = b->IsText();
+      const THtTextRunFlags& f = b->Flags;
+      if (!f.Contains(trfHidden) && !f.Contains(trfInlineEnd) && !f.Contains(trfOutofFlow) &&
+          (text || b->E->HasFlag(efVisible))) {
+        // Each run paints from its own flow's origin: a line may pass through nested flows.
+        THtDrawInfo di = DI;
+        di.CX = b->E->SurfaceLeft();
+        di.CY = b->E->SurfaceTop();
+        TFlow* own = b->E->Container ? HtFlowOf(b->E->Container) : nullptr;
+        b->E->DrawRun(own ? own : Flow, b, di);
+      }
+      // A box with lines of its own (an inline-block) has painted them with itself.
+      if (!text && b->E->SelfFlow) b = b->Last();
+    }
+  }
+  c->RestoreState();
 }
 
 // The run painter's hooks for text: the same marks as the element paints itself.

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "tests/vyk/htcanvas/TestCanvas.h"
 #include "tests/vyk/htmldraw/PaintLog.h"
+#include "tests/vyk/htmldraw/ShadowRecordingCanvas.h"
 #include "vyk/htcanvas/CanvasScene.h"
 #include "tests/vyk/htmldraw/text/TextRunsFixture.h"
 #include "vyk/htmlcss/CSSSelector.h"
@@ -55,6 +57,19 @@ struct TInputDoc {
     for (THtNode* n = Doc(); n; n = n->NextNode())
       if (TTextElement* t = HtAsTextElement(n); t && t->Tag().empty()) out += ElementU8(t->SelectedText());
     return out;
+  }
+
+  // Paints the touch markers on a recording canvas; what it received.
+  std::string PaintMarkers() const {
+    TShadowRecordingCanvas canvas;
+    THtCanvasScene scene;
+    scene.Init({0, 0, 400, 400}, &canvas);
+    canvas.BeginScene(scene);
+    Doc()->Surface = &canvas;
+    canvas.TakeLog();
+    Doc()->PaintTouchMarkers();
+    Doc()->Surface = nullptr;
+    return canvas.TakeLog();
   }
 
   // Events queued under Name, on E when given.
@@ -214,8 +229,16 @@ TEST(DocMouse, ATouchMarkerDragsTheSelectionEnd) {
   sel->StartPos = 7;
   sel->EndPos = 11;
   ASSERT_EQ(d.Selected(), "beta");
-  // The left marker sits at the start of "beta" (x 48).
+  // Markers are hit where they were painted: before that, not even on the caret.
   d.Doc()->OnMouseDown(50, 5, true, hssLeft | hssTouch);
+  EXPECT_EQ(d.Doc()->TouchMarkerTracking, tmNone);
+  d.Doc()->OnMouseDown(50, 5, false, hssTouch);
+  sel->StartElement = sel->EndElement = t;
+  sel->StartPos = 7;
+  sel->EndPos = 11;
+  d.PaintMarkers();
+  // The left handle hangs below the start of "beta" (48, 16 + 8).
+  d.Doc()->OnMouseDown(50, 25, true, hssLeft | hssTouch);
   EXPECT_EQ(d.Doc()->TouchMarkerTracking, tmLeft);
   EXPECT_TRUE(sel->Inverted());
   d.Doc()->OnMouseMove(1, 10, hssLeft | hssTouch);
@@ -229,22 +252,57 @@ TEST(DocMouse, TouchMarkersArePaintedAtTheSelectionEnds) {
   sel->StartElement = sel->EndElement = t;
   sel->StartPos = 7;
   sel->EndPos = 11;
+  EXPECT_EQ(d.PaintMarkers(), "") << "touch is off";
+  d.Doc()->TouchEnabled = true;
+  std::string log = d.PaintMarkers();
+  // At the start of "beta" and after its last character: the caret line one font size
+  // tall down to a round handle 8 px below, whose point the selection keeps.
+  EXPECT_EQ(CountOf(log, "DrawLine("), 2u) << log;
+  EXPECT_TRUE(Has(log, "DrawLine(pen #a09090fe w2, 48 0 48 24)")) << log;
+  EXPECT_TRUE(Has(log, "DrawLine(pen #a09090fe w2, 80 0 80 24)")) << log;
+  EXPECT_TRUE(Has(log, "FillEllipse(brush #a09090fe, 40 16 16 16)")) << log;
+  EXPECT_TRUE(Has(log, "FillEllipse(brush #a09090fe, 72 16 16 16)")) << log;
+  EXPECT_EQ(CountOf(log, "FillPath(brush #ffffffff"), 0u) << "no marker is dragged: no magnifier";
+  EXPECT_EQ(sel->LeftPoint.X, 48);
+  EXPECT_EQ(sel->RightPoint.X, 80);
+  EXPECT_EQ(sel->RightPoint.Y, 24);
+  // The dragged marker shows the magnifier, the other does not.
+  d.Doc()->TouchMarkerTracking = tmRight;
+  log = d.PaintMarkers();
+  EXPECT_EQ(CountOf(log, "FillPath(brush #ffffffff"), 1u) << log;
+  EXPECT_GT(log.find("FillPath(brush #ffffffff"), log.find("48 0 48 24")) << "after the left marker";
+  // An empty selection shows no markers, and its old handles are not hit.
+  sel->EndPos = 7;
+  EXPECT_EQ(d.PaintMarkers(), "");
+  d.Doc()->OnMouseDown(48, 24, true, hssLeft | hssTouch);
+  EXPECT_EQ(d.Doc()->TouchMarkerTracking, tmNone);
+}
+
+TEST(DocMouse, TouchMarkersOfAnIndentedParagraph) {
+  TTextRunsDocument d(u"<html><body style='margin:0'><div style='padding-top:30px'>"
+                      u"<p id=p style='margin:0 0 0 100px'>alpha beta</p></div></body></html>");
+  THtDocument* doc = d.Doc.Doc.get();
+  doc->CalcSize(800, 600);
+  doc->TouchEnabled = true;
+  doc->Selection = std::make_unique<TDocSelection>(doc);
+  TDocSelection* sel = doc->Selection.get();
+  sel->StartElement = sel->EndElement = TTestDocument::TextIn(d.Doc.ById(u"p"));
+  sel->StartPos = 7;
+  sel->EndPos = 11;
   ::tests::TTestCanvas canvas;
   THtCanvasScene scene;
   scene.Init({0, 0, 400, 400}, &canvas);
   canvas.BeginScene(scene);
-  d.Doc()->Surface = &canvas;
+  doc->Surface = &canvas;
   canvas.TakeLog();
-  d.Doc()->PaintTouchMarkers();
-  EXPECT_EQ(canvas.TakeLog(), "");
-  d.Doc()->TouchEnabled = true;
-  d.Doc()->PaintTouchMarkers();
+  doc->PaintTouchMarkers();
   const std::string log = canvas.TakeLog();
-  d.Doc()->Surface = nullptr;
-  EXPECT_EQ(CountOf(log, "FillRectangle("), 2u) << log;
-  // At the start of "beta" and after its last character, 10 px wide and one font size tall.
-  EXPECT_TRUE(Has(log, "48 0 10 16")) << log;
-  EXPECT_TRUE(Has(log, "80 0 10 16")) << log;
+  doc->Surface = nullptr;
+  // The caret point counts the paragraph's offset once: 100 + 6 characters.
+  EXPECT_TRUE(Has(log, "DrawLine(pen #a09090fe w2, 148 30 148 54)")) << log;
+  EXPECT_TRUE(Has(log, "DrawLine(pen #a09090fe w2, 180 30 180 54)")) << log;
+  EXPECT_EQ(sel->LeftPoint.X, 148);
+  EXPECT_EQ(sel->LeftPoint.Y, 54);
 }
 
 TEST(DocMouse, DraggingOverElementsEntersAndLeavesThem) {

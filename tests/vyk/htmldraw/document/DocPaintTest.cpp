@@ -2,10 +2,11 @@
 // the off-screen buffer, the canvas cache, the size label, the blended selection outline,
 // the repaint areas of fixed boxes, text records found on recorded pages, and pictures of
 // every kind (PNG, JPEG, GIF, SVG, data URLs) drawn by image elements on the raster canvas
-// against a reference picture.
+// against a reference picture, and the touch selection markers with the magnifier there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/graphics/Surface.h"
 #include "tests/support/TestSupport.h"
@@ -17,6 +18,7 @@
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
+#include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/element/ImageElement.h"
 #include "vyk/htutils/Digests.h"
@@ -290,6 +292,34 @@ TEST(DocPaint, PicturesOfEveryKind) {
                                          ::tests::TempDir fresh;
                                          return PaintPictures(fresh.Path());
                                        });
+}
+
+// A selection from "ouch" into an inline-block, its right marker dragged: the left
+// marker, and the right one under the magnifier showing the line at 1.5 times its size.
+std::unique_ptr<platform::graphics::TSurface> PaintTouchMarkers() {
+  TTestDocument t(u"<body style='margin:0; font:16px \"DejaVu Sans\"; background:#fff'>"
+                  u"<p style='margin:70px 20px 0'>Touch <span id=ib style='display:inline-block; background:#cfe'>"
+                  u"this</span> line</p></body>",
+                  [](THtDocument& D) { D.CanvasClass = &THtCanvasGP::ClassInfo; });
+  THtDocument* doc = t.Doc.get();
+  doc->CalcSize(260, 120);
+  doc->TouchEnabled = true;
+  doc->TouchMarkerTracking = tmRight;
+  doc->Selection = std::make_unique<TDocSelection>(doc);
+  TDocSelection* sel = doc->Selection.get();
+  sel->StartElement = TTestDocument::TextIn(t.ById(u"ib")->GetParent());
+  sel->StartPos = 2;
+  sel->EndElement = TTestDocument::TextIn(t.ById(u"ib"));
+  sel->EndPos = 3;
+  ::tests::TGPScene scene(260, 120);
+  doc->RawPaint(&scene.Canvas, TRect{0, 0, 260, 120}, TRect{0, 0, 260, 120});
+  scene.End();
+  return scene.Surface.Copy();
+}
+
+TEST(DocPaint, TouchMarkersAndTheMagnifier) {
+  ::tests::ExpectSceneMatchesReference("touch markers", ::tests::DataDir() / "htmldraw/paint/touch-markers.png",
+                                       PaintTouchMarkers);
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 // Text elements painting their blocks on a recording canvas: the text, the selection
-// and search backgrounds and the spell marks (8 px a UTF-16 unit, lines 20 px).
+// and search backgrounds, the spell marks, the touch selection markers and the
+// magnifier (8 px a UTF-16 unit, lines 20 px, font size 16 px).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "tests/vyk/htcanvas/TestCanvas.h"
 #include "tests/vyk/htmldraw/PaintLog.h"
+#include "tests/vyk/htmldraw/ShadowRecordingCanvas.h"
 #include "tests/vyk/htmldraw/text/LineBreakerFixture.h"
 #include "vyk/htcanvas/CanvasScene.h"
+#include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htmldraw/text/TextPaint.h"
+#include "vyk/htutils/ColorUtils.h"
 #include "vyk/htutils/Colors.h"
 
 namespace vyk::tests {
@@ -39,8 +46,12 @@ struct TPaintedText : TTextRunsDocument {
     T()->SelStart = From;
     T()->SelEnd = To;
   }
+  TDocSelection* Sel() {
+    if (!Doc.Doc->Selection) Doc.Doc->Selection = std::make_unique<TDocSelection>(Doc.Doc.get());
+    return Doc.Doc->Selection.get();
+  }
 
-  TTestCanvas Canvas;
+  TShadowRecordingCanvas Canvas;
 };
 
 // The fills a log holds, "x y w h" each, in order.
@@ -178,6 +189,173 @@ TEST(TextPaint, TextOverABackgroundClippedToItTakesTheCompositedColour) {
   plain->Draw(p.Doc.ById(u"plain")->SelfFlow.get(), THtDrawInfo());
   EXPECT_EQ(plain->TextStyle.Color, plain->PenColor(0xFF00FF00u));
 }
+
+}  // namespace
+}  // namespace vyk::tests
+
+namespace vyk::tests {
+namespace {
+
+// What follows the first occurrence of From in Log, up to the first occurrence of To after it.
+std::string Between(const std::string& Log, const std::string& From, const std::string& To) {
+  const size_t a = Log.find(From);
+  if (a == std::string::npos) return {};
+  const size_t b = Log.find(To, a);
+  return Log.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+// A marker's caret rectangle: before character 4 of "abcdef", 10 px wide, 16 px tall.
+const TRectF kCaret{24, 0, 34, 16};
+
+struct TMarkerCase {
+  const char* Name;
+  bool Left;
+  float Scale;
+  THtSelectHandleStyle Style;
+  // The handle's two discs, and the caret line with the handle's point.
+  const char* Outer;
+  const char* Inner;
+};
+
+class SelectionMarker : public testing::TestWithParam<TMarkerCase> {};
+
+TEST_P(SelectionMarker, HandleAndLine) {
+  const TMarkerCase& c = GetParam();
+  TPaintedText p(u"<div id=owner>abcdef</div>");
+  p.Doc.Doc->SelectHandleStyle = c.Style;
+  p.Canvas.SetScaleFactor(c.Scale);
+  TDocSelection* sel = p.Sel();
+  sel->LeftPoint = sel->RightPoint = TPointF{-1, -1};
+  p.Canvas.TakeLog();
+  DrawSelectionMarker(p.T(), kCaret, c.Left, false, THtDrawInfo());
+  const std::string log = p.Canvas.TakeLog();
+  // A round handle 8 px below the caret (its size shrinks with the square root of the
+  // scale), then the caret line down to the handle's centre.
+  const std::string outer = "FillEllipse(brush #a09090fe, " + std::string(c.Outer) + ")";
+  char inner[64];
+  std::snprintf(inner, sizeof inner, "FillEllipse(brush #%08x, %s)", HtLightenColor(0xA09090FEu, 60), c.Inner);
+  EXPECT_TRUE(Has(log, outer)) << log;
+  EXPECT_TRUE(Has(log, inner)) << log;
+  EXPECT_TRUE(Has(log, "DrawLine(pen #a09090fe w2, 24 0 24 24)")) << log;
+  EXPECT_LT(log.find("FillEllipse("), log.find("DrawLine(")) << log;
+  EXPECT_EQ(CountOf(log, "FillPath(brush #ffffffff"), 0u) << "no magnifier unless tracking";
+  // The handle's point in document coordinates, on the marker's side only.
+  const TPointF mine = c.Left ? sel->LeftPoint : sel->RightPoint;
+  const TPointF other = c.Left ? sel->RightPoint : sel->LeftPoint;
+  EXPECT_EQ(mine.X, 24);
+  EXPECT_EQ(mine.Y, 24);
+  EXPECT_EQ(other.X, -1);
+}
+
+const TMarkerCase kMarkerCases[] = {
+    {"left", true, 1, shPlatform, "16 16 16 16", "19 19 5 5"},
+    {"right", false, 1, shPlatform, "16 16 16 16", "19 19 5 5"},
+    {"windows style", true, 1, shWindows, "16 16 16 16", "19 19 5 5"},
+    // 8 / sqrt(2) = 5.66 rounds to 6, 8 / sqrt(4) = 4.
+    {"scale two", false, 2, shPlatform, "18 18 12 12", "20 20 4 4"},
+    {"scale four", true, 4, shPlatform, "20 20 8 8", "21 21 3 3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Text, SelectionMarker, testing::ValuesIn(kMarkerCases), CaseName<TMarkerCase>);
+
+TEST(TextPaint, ADraggedMarkerShowsTheMagnifierAboveIt) {
+  // Low enough on the page for the lens above the line to be in view.
+  TPaintedText p(u"<div id=owner style='margin-top:60px'>abcdef</div>");
+  TDocSelection* sel = p.Sel();
+  sel->StartElement = sel->EndElement = p.T();
+  sel->StartPos = 2;
+  sel->EndPos = 4;
+  p.Doc.Doc->TouchMarkerTracking = tmRight;
+  p.Canvas.TakeLog();
+  DrawSelectionMarker(p.T(), TRectF{24, 60, 34, 76}, false, true, THtDrawInfo());
+  const std::string log = p.Canvas.TakeLog();
+  // R widened by 30 px each side: 70 x 16 from (-6, 60). The lens is 140 x 32 from
+  // (-6 - 35, 60 - 32 - 10); its frame 3 px larger all round, corners of radius 5.
+  EXPECT_EQ(::tests::RectText(p.Canvas.Shadow.R), "(-44,15,102,53)");
+  EXPECT_EQ(p.Canvas.Shadow.Color, 0xFF808080u);
+  EXPECT_EQ(p.Canvas.Shadow.HOffset, 3);
+  EXPECT_EQ(p.Canvas.Shadow.VOffset, 3);
+  EXPECT_EQ(p.Canvas.Shadow.Blur, 4);
+  EXPECT_EQ(p.Canvas.Shadow.MaxBorderRadius, 5);
+  // White inside, a grey frame, the shadow; then the line inside the frame's clip at
+  // 1.5 times its size, the caret point (24, 60) moved to (24, 60 - 32 - 5); then the
+  // marker's handle over it all.
+  const size_t fill = log.find("FillPath(brush #ffffffff"), frame = log.find("DrawPath(pen #ffaaaaaa w1"),
+               shadow = log.find("DrawShadow("), save = log.find("SaveState"), clip = log.find("IntersectClip("),
+               matrix = log.find("MatrixTransform((1.5,0,0,1.5,-12,-67), add)"),
+               text = log.find("DrawString(\"abcdef\", (0,60,48,80)"), restore = log.find("RestoreState"),
+               handle = log.find("FillEllipse(");
+  for (size_t at : {fill, frame, shadow, save, clip, matrix, text, restore, handle})
+    ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_TRUE(fill < frame && frame < shadow && shadow < save && save < clip && clip < matrix && matrix < text &&
+              text < restore && restore < handle)
+      << log;
+  // The fill, the frame, the shadow and the clip are the same rounded box.
+  const std::string path = Between(log.substr(fill), "[M ", "]");
+  EXPECT_FALSE(path.empty()) << log;
+  EXPECT_EQ(CountOf(log, path), 4u) << log;
+  EXPECT_TRUE(Has(path, "[M -39 15 L 97 15 A 92 15 10 10 270 90")) << path;
+}
+
+struct TMagnifiedCase {
+  const char* Name;
+  const char16_t* Html;
+  // The selection (both ends in the "sel" element's text) and the marker dragged.
+  int32_t StartPos, EndPos;
+  THtTouchMarker Tracking;
+  // Every text the lens paints, in order, and its fills.
+  const char* Texts;
+  const char* Fills;
+};
+
+class MagnifiedLine : public testing::TestWithParam<TMagnifiedCase> {};
+
+TEST_P(MagnifiedLine, Texts) {
+  const TMagnifiedCase& c = GetParam();
+  TPaintedText p(c.Html);
+  TTextElement* t = TTestDocument::TextIn(p.Doc.ById(u"sel"));
+  ASSERT_NE(t, nullptr);
+  TDocSelection* sel = p.Sel();
+  sel->StartElement = sel->EndElement = t;
+  sel->StartPos = c.StartPos;
+  sel->EndPos = c.EndPos;
+  p.Doc.Doc->TouchMarkerTracking = c.Tracking;
+  // R as the dragged marker gives it: the caret rectangle widened by 30 px each side.
+  const bool left = c.Tracking == tmLeft;
+  const TPointF caret = t->CharPoint(left ? c.StartPos : c.EndPos, !left);
+  p.Canvas.TakeLog();
+  DrawMagnifier(t, TRectF{caret.X - 30, caret.Y, caret.X + 40, caret.Y + 16}, p.Flow(), THtDrawInfo());
+  const std::string lens = Between(p.Canvas.TakeLog(), "MatrixTransform(", "RestoreState");
+  std::string texts;
+  for (size_t at = lens.find("DrawString("); at != std::string::npos; at = lens.find("DrawString(", at + 1)) {
+    const size_t end = lens.find(", font", at);
+    texts += (texts.empty() ? "" : " | ") + lens.substr(at + 11, end - at - 11);
+  }
+  EXPECT_EQ(texts, c.Texts) << lens;
+  EXPECT_EQ(Fills(lens), c.Fills) << lens;
+}
+
+const char16_t* const kTwoLines =
+    u"<div id=owner style='margin-top:60px;width:40px'><span id=sel>abc def</span></div>";
+
+const TMagnifiedCase kMagnifiedCases[] = {
+    // The caret inside an inline-block: the whole outer line, the box painted once with
+    // its background and its own text, each run where it stands in the document.
+    {"nested own flow",
+     u"<div id=owner style='margin-top:60px'>ab <span id=ib style='display:inline-block;background:#cfe'>"
+     u"<span id=sel>cd</span></span> ef</div><div>next</div>",
+     1, 2, tmRight, "\"ab \", (0,60,16,80) | \"cd\", (24,60,40,80) | \" ef\", (48,60,64,80)", "24 60 16 20"},
+    // The caret before an inline-block: the box is painted once, not again run by run.
+    {"across an inline-block",
+     u"<div id=owner style='margin-top:60px'><span id=sel>ab </span><span style='display:inline-block;background:#cfe'>"
+     u"cd</span> ef</div>",
+     1, 2, tmRight, "\"ab \", (0,60,16,80) | \"cd\", (24,60,40,80) | \" ef\", (48,60,64,80)", "24 60 16 20"},
+    // One element over two lines: the dragged end's line, whichever end it is.
+    {"right end on the second line", kTwoLines, 2, 6, tmRight, "\"abc def\", (0,80,24,100)", ""},
+    {"left end on the first line", kTwoLines, 2, 6, tmLeft, "\"abc def\", (0,60,24,80)", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Text, MagnifiedLine, testing::ValuesIn(kMagnifiedCases), CaseName<TMagnifiedCase>);
 
 }  // namespace
 }  // namespace vyk::tests
