@@ -25,6 +25,7 @@
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/Pen.h"
+#include "vyk/htcanvasGDI/MetaCanvasGDI.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 
 namespace tarnel::tests {
@@ -190,6 +191,23 @@ TEST(HtTarnelExport, LinksAnchorsAndAddresses) {
   // The internal link found the anchor's destination: y = (1123 - 100) x 0.75.
   EXPECT_NE(file.find("/Dest"), std::string::npos);
   EXPECT_NE(file.find("/XYZ 0 767"), std::string::npos) << file;
+}
+
+// Text is drawn at the pixel height it was measured at, not at a whole number of points:
+// 13 px (9.75 pt) taken to 10 pt would draw every run wider than the room laid out for it.
+TEST(HtTarnelExport, TextIsDrawnAtTheHeightItWasMeasuredAt) {
+  std::unique_ptr<THtFontCollection> fonts(THtMetaCanvasGDI::ClassInfo.CreateFontCollection());
+  THtTextStyle black;
+  black.Color = 0xFF000000;
+  const std::pair<float, const char*> cases[] = {{13, " 13 Tf"}, {13.5f, " 13.5 Tf"}, {16, " 16 Tf"}};
+  for (const auto& [height, operand] : cases) {
+    THtFont* font = fonts->GetFont(u"Liberation Mono", height, {});
+    THtMetaList list(true);
+    const float width = THtMetaCanvasGDI::ClassInfo.MeasureString(u"abc", font, black, 1, 1, -1);
+    list.Add(new THtMetaTextRec(u"abc", {10, 10, 10 + width, 10 + height}, font, black));
+    const std::string file = Export({{&list}});
+    EXPECT_NE(file.find(operand), std::string::npos) << height << " px in\n" << file.substr(0, 3000);
+  }
 }
 
 TEST(HtTarnelExport, DashNumbersLoseTheirTrailingZeros) {
