@@ -203,6 +203,15 @@ bool FamilyInstalled(std::u16string_view Family) {
   return entry && fc.Installed(std::string(entry->Installed));
 }
 
+bool FamilyDrawnByStandIn(std::u16string_view Family) {
+  TFontconfig& fc = TFontconfig::Get();
+  std::lock_guard guard(fc.Lock);
+  fc.EnsureLoaded();
+  if (fc.Installed(StringToUtf8(Family))) return false;
+  const TFamilyStandIn* entry = FindStandIn(Family);
+  return entry && fc.Installed(std::string(entry->Installed));
+}
+
 std::u16string InstalledFamilyName(std::u16string_view Family) {
   const auto same = [&](const std::u16string& Name) {
     if (Name.size() != Family.size()) return false;
