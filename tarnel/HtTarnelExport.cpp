@@ -583,7 +583,11 @@ void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, 
   c->ConcatToCTM(1, 0, 0, -1, 0, 0, 6);
   c->SetRGBFillColor(PdfColor(FillColor));
   std::replace(Rec->Text.begin(), Rec->Text.end(), u'\u00A0', u' ');
+  // The run was measured in its own reading direction: on a right-to-left run the
+  // closing full stop is drawn at the left end, where layout left room for it.
+  c->SetRightToLeftText(Rec->TextStyle.RTL);
   c->TextOutW(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text);
+  c->SetRightToLeftText(false);
   c->GRestore();
   const float descent = Rec->Font->Descent;
   if (Rec->FontStyle.Contains(vyk::hfsUnderline))
