@@ -152,6 +152,29 @@ TEST(HtTarnelExport, PensDashAndFilledPathsAreNotOutlined) {
   EXPECT_EQ(body.find("\nS\n"), std::string::npos) << body;
 }
 
+// Pen styles dash in units of the pen's width: a 1 px pen keeps the plain pattern, a
+// 3 px dotted border gets 3 px dots instead of a hatch of 1 px stripes.
+TEST(HtTarnelExport, DashPatternsScaleWithThePenWidth) {
+  struct TCase {
+    THtPenStyle Style;
+    float Width;
+    const char* Dash;
+  };
+  const TCase cases[] = {
+      {hpsDash, 1, "[4 4 ] 0 d"},         {hpsDot, 1, "[1 1 ] 0 d"},
+      {hpsDot, 3, "[3 3 ] 0 d"},          {hpsDash, 2.5f, "[10 10 ] 0 d"},
+      {hpsDashDot, 2, "[8 2 2 2 ] 0 d"},  {hpsDashDotDot, 0.5f, "[4 1 1 1 1 1 ] 0 d"},
+  };
+  for (const TCase& c : cases) {
+    THtMetaList list(true);
+    THtPen pen(0xFF000000, c.Width);
+    pen.SetStyle(c.Style);
+    list.Add(new THtMetaLineRec(&pen, 0, 0, 100, 0));
+    const std::string file = Export({{&list}});
+    EXPECT_NE(file.find(c.Dash), std::string::npos) << c.Dash << " in\n" << file.substr(0, 1500);
+  }
+}
+
 TEST(HtTarnelExport, OnlyARectangleClipClips) {
   THtMetaList list(true);
   list.Add(new THtMetaClipRec(TRectF{5, 6, 25, 46}, nullptr));
