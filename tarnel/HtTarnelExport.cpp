@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 
@@ -349,23 +351,34 @@ void THtTarnelExport::ApplyBrushAndPen(const THtBrush* Brush, uint32_t BrushColo
       text += "] " + FormatDashNumber(offset) + " d\n";
       c->AddContent(text);
     } else {
-      static constexpr int32_t kDash[] = {4, 4}, kDot[] = {1, 1}, kDashDot[] = {4, 1, 1, 1},
-                               kDashDotDot[] = {4, 1, 1, 1, 1, 1};
+      static constexpr float kDash[] = {4, 4}, kDot[] = {1, 1}, kDashDot[] = {4, 1, 1, 1},
+                             kDashDotDot[] = {4, 1, 1, 1, 1, 1};
+      std::span<const float> pattern;
       switch (Pen->Style()) {
         case vyk::hpsDash:
-          c->SetDash(kDash, 0);
+          pattern = kDash;
           break;
         case vyk::hpsDot:
-          c->SetDash(kDot, 0);
+          pattern = kDot;
           break;
         case vyk::hpsDashDot:
-          c->SetDash(kDashDot, 0);
+          pattern = kDashDot;
           break;
         case vyk::hpsDashDotDot:
-          c->SetDash(kDashDotDot, 0);
+          pattern = kDashDotDot;
           break;
         default:
-          c->SetDash({}, 0);
+          break;
+      }
+      if (pattern.empty()) {
+        c->SetDash({}, 0);
+      } else {
+        // Deliberately in units of the pen's width, as the screen draws them: a 3 px
+        // dotted border has 3 px dots, not a hatch of 1 px stripes.
+        const float unit = std::max(1.0f, Pen->Width());
+        std::string text = "[";
+        for (float d : pattern) text += FormatDashNumber(d * unit) + " ";
+        c->AddContent(text + "] 0 d\n");
       }
     }
     if (Pen) {
@@ -583,7 +596,11 @@ void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, 
   c->ConcatToCTM(1, 0, 0, -1, 0, 0, 6);
   c->SetRGBFillColor(PdfColor(FillColor));
   std::replace(Rec->Text.begin(), Rec->Text.end(), u'\u00A0', u' ');
+  // The run was measured in its own reading direction: on a right-to-left run the
+  // closing full stop is drawn at the left end, where layout left room for it.
+  c->SetRightToLeftText(Rec->TextStyle.RTL);
   c->TextOutW(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text);
+  c->SetRightToLeftText(false);
   c->GRestore();
   const float descent = Rec->Font->Descent;
   if (Rec->FontStyle.Contains(vyk::hfsUnderline))

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/text/FontFace.h"
+#include "platform/text/FontMatch.h"
 #include "platform/text/TextDevice.h"
 #include "tarnel/FontPackage.h"
 #include "tarnel/PdfDocument.h"
@@ -422,7 +423,10 @@ bool TPdfFontTrueType::Embedded() const {
   if (!fDoc->EmbeddedTTF()) return false;
   const TPdfFontTrueType* c = fWinAnsiFont;
   const std::string& family = fDoc->TrueTypeFonts()[static_cast<size_t>(fTrueTypeFontsIndex - 1)];
+  // The ignore list names families a reader has. A stand-in drawing one of them is another
+  // face under that name, which no reader has: it travels with the document.
   return fDoc->EmbeddedTTFIgnore().empty() || !fDoc->EmbeddedTTFIgnored(family) ||
+         platform::text::FamilyDrawnByStandIn(platform::Utf8ToString(family)) ||
          (c->fUnicodeFont && c->fUnicodeFont->fContentUsed);
 }
 

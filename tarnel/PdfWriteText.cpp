@@ -74,6 +74,26 @@ bool IsSpaceChar(char16_t c) {
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+bool HasMissingGlyph(const platform::text::TGlyphPlacement& Placement) {
+  bool missing = Placement.Count() == 0;
+  for (uint32_t g : Placement.Glyphs) missing |= g == 0 || g > 0xFFFF;
+  return missing;
+}
+
+// The face the fallback road gives the first character Font has no glyph for; none
+// when Font has them all, or no other face has that character.
+TPdfFontTrueType* ScriptFallBackFace(std::u16string_view Chars, TPdfFontTrueType* Font, TPdfCanvas& Canvas) {
+  TPdfFontTrueType* main = Font->WinAnsiFont();
+  for (char16_t c : Chars) {
+    if (IsHigh(c) || IsLow(c) || IsDefaultIgnorable(c) || main->GetGlyphOfChar(c) != 0) continue;
+    TPdfGlyphRouteResult route;
+    if (!Canvas.RouteCodePoint(c, main, rmProbe, route) || !route.Font || route.Font->WinAnsiFont() == main)
+      return nullptr;
+    return route.Font->WinAnsiFont();
+  }
+  return nullptr;
+}
+
 TPdfFontTrueType* PageTrueTypeFont(TPdfCanvas& Canvas) {
   TPdfPage* page = Canvas.CurrentPage();
   return page ? dynamic_cast<TPdfFontTrueType*>(page->Font()) : nullptr;
@@ -201,14 +221,29 @@ void TPdfWrite::ShapeItem(std::u16string_view Text, int32_t Start, int32_t Lengt
   const std::u16string_view chars = Text.substr(size_t(Start), size_t(Length));
   platform::text::TGlyphPlacement placement;
   Font->Face().ShapeRun(Text, Start, Length, RTL, {}, placement);
-  const auto count = static_cast<int32_t>(placement.Count());
-  bool missing = count == 0;
-  for (uint32_t g : placement.Glyphs) missing |= g == 0 || g > 0xFFFF;
-  // A complex script the font does not have: the characters go to the fonts that do.
+  bool missing = HasMissingGlyph(placement);
+  TPdfFontTrueType* const pageFont = Font;
+  if (Complex && missing) {
+    // Deliberately shaped with another face: a stand-in may lack a script the family it
+    // stands for has (Liberation Serif has no Arabic). The face the fallback road gives
+    // the item is the one layout measured it with; drawn letter by letter, the text
+    // would come out unjoined, wider and in logical order.
+    if (TPdfFontTrueType* other = ScriptFallBackFace(chars, Font, Canvas)) {
+      platform::text::TGlyphPlacement shaped;
+      other->Face().ShapeRun(Text, Start, Length, RTL, {}, shaped);
+      if (!HasMissingGlyph(shaped)) {
+        placement = std::move(shaped);
+        Font = other;
+        missing = false;
+      }
+    }
+  }
+  // A complex script no face shapes: the characters go to the fonts that have them.
   if (Complex && missing) {
     AddFallBackText(chars, Font, false, Canvas);
     return;
   }
+  const auto count = static_cast<int32_t>(placement.Count());
   TShapedRun run;
   run.Chars = chars;
   run.RTL = RTL;
@@ -270,12 +305,14 @@ void TPdfWrite::ShapeItem(std::u16string_view Text, int32_t Start, int32_t Lengt
     run.Advances.clear();
     run.Offsets.clear();
   }
-  if (Canvas.Doc()->GlyphLogicalToUnicode()) {
+  const float size = PageFontSize(Canvas);
+  if (Font != pageFont) Canvas.SetPDFFont(Font->CreateUnicodeFont(), size);
+  if (Canvas.Doc()->GlyphLogicalToUnicode())
     AddShapedGlyphs(run, Font, Canvas);
-    return;
-  }
-  AddGlyphs(run.Glyphs, Canvas, run.Attrs.data(), run.Placed ? run.Advances.data() : nullptr,
-            run.Placed ? run.Offsets.data() : nullptr);
+  else
+    AddGlyphs(run.Glyphs, Canvas, run.Attrs.data(), run.Placed ? run.Advances.data() : nullptr,
+              run.Placed ? run.Offsets.data() : nullptr);
+  if (Font != pageFont) Canvas.SetPDFFont(pageFont, size);
 }
 
 void TPdfWrite::AddGlyphSlice(const TShapedRun& Run, int32_t From, int32_t To, TPdfCanvas& Canvas) {

@@ -194,14 +194,24 @@ const std::vector<std::u16string>& InstalledFamilies() {
   return fc.Families();
 }
 
-bool FamilyInstalled(std::u16string_view Family) {
+namespace {
+
+enum class TFamilyPresence { Missing, Own, StandIn };
+
+TFamilyPresence PresenceOf(std::u16string_view Family) {
   TFontconfig& fc = TFontconfig::Get();
   std::lock_guard guard(fc.Lock);
   fc.EnsureLoaded();
-  if (fc.Installed(StringToUtf8(Family))) return true;
+  if (fc.Installed(StringToUtf8(Family))) return TFamilyPresence::Own;
   const TFamilyStandIn* entry = FindStandIn(Family);
-  return entry && fc.Installed(std::string(entry->Installed));
+  return entry && fc.Installed(std::string(entry->Installed)) ? TFamilyPresence::StandIn : TFamilyPresence::Missing;
 }
+
+}  // namespace
+
+bool FamilyInstalled(std::u16string_view Family) { return PresenceOf(Family) != TFamilyPresence::Missing; }
+
+bool FamilyDrawnByStandIn(std::u16string_view Family) { return PresenceOf(Family) == TFamilyPresence::StandIn; }
 
 std::u16string InstalledFamilyName(std::u16string_view Family) {
   const auto same = [&](const std::u16string& Name) {

@@ -55,6 +55,9 @@ const std::vector<std::u16string>& InstalledFamilies();
 // Family is installed itself, or through its stand-in (letter case ignored).
 bool FamilyInstalled(std::u16string_view Family);
 
+// Family is not installed under its own name, and its installed stand-in draws it.
+bool FamilyDrawnByStandIn(std::u16string_view Family);
+
 // Family as the installed fonts spell it (letter case ignored): the installed family
 // of that name, else the table's own spelling when its stand-in is installed; empty
 // when neither.

@@ -10,7 +10,11 @@
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -68,6 +72,23 @@ std::string CommandOutput(const std::string& command) {
   char buffer[4096];
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
+  return out;
+}
+
+std::string FoldedText(const std::string& Utf8Text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+  icu::UnicodeString u = nfkc->normalize(icu::UnicodeString::fromUTF8(Utf8Text), status);
+  icu::UnicodeString kept;
+  for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
+    const UChar32 c = u.char32At(i);
+    const int8_t type = u_charType(c);
+    if (type != U_NON_SPACING_MARK && type != U_FORMAT_CHAR) kept.append(c);
+  }
+  std::string out;
+  kept.toUTF8String(out);
+  out.erase(std::remove_if(out.begin(), out.end(), [](char c) { return c == ' ' || c == '\n' || c == '\f'; }),
+            out.end());
   return out;
 }
 

@@ -60,6 +60,11 @@ std::string ReadFileText(const std::filesystem::path& file);
 void WriteFileText(const std::filesystem::path& file, std::string_view text);
 // What a shell command writes on its standard output.
 std::string CommandOutput(const std::string& command);
+// Text a PDF viewer gave back (UTF-8), for comparing with what was written:
+// compatibility forms (the Arabic presentation forms a viewer may give back) folded;
+// white space, bidi controls and marks dropped (where a viewer puts a mark it draws
+// apart is its own guess).
+std::string FoldedText(const std::string& Utf8Text);
 
 // Waits until ready() answers true, asking again every few milliseconds. There is no
 // deadline of its own: a wait that never ends is ended by ctest's time limit, so that

@@ -25,6 +25,7 @@
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/Pen.h"
+#include "vyk/htcanvasGDI/MetaCanvasGDI.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 
 namespace tarnel::tests {
@@ -151,6 +152,29 @@ TEST(HtTarnelExport, PensDashAndFilledPathsAreNotOutlined) {
   EXPECT_EQ(body.find("\nS\n"), std::string::npos) << body;
 }
 
+// Pen styles dash in units of the pen's width: a 1 px pen keeps the plain pattern, a
+// 3 px dotted border gets 3 px dots instead of a hatch of 1 px stripes.
+TEST(HtTarnelExport, DashPatternsScaleWithThePenWidth) {
+  struct TCase {
+    THtPenStyle Style;
+    float Width;
+    const char* Dash;
+  };
+  const TCase cases[] = {
+      {hpsDash, 1, "[4 4 ] 0 d"},         {hpsDot, 1, "[1 1 ] 0 d"},
+      {hpsDot, 3, "[3 3 ] 0 d"},          {hpsDash, 2.5f, "[10 10 ] 0 d"},
+      {hpsDashDot, 2, "[8 2 2 2 ] 0 d"},  {hpsDashDotDot, 0.5f, "[4 1 1 1 1 1 ] 0 d"},
+  };
+  for (const TCase& c : cases) {
+    THtMetaList list(true);
+    THtPen pen(0xFF000000, c.Width);
+    pen.SetStyle(c.Style);
+    list.Add(new THtMetaLineRec(&pen, 0, 0, 100, 0));
+    const std::string file = Export({{&list}});
+    EXPECT_NE(file.find(c.Dash), std::string::npos) << c.Dash << " in\n" << file.substr(0, 1500);
+  }
+}
+
 TEST(HtTarnelExport, OnlyARectangleClipClips) {
   THtMetaList list(true);
   list.Add(new THtMetaClipRec(TRectF{5, 6, 25, 46}, nullptr));
@@ -190,6 +214,23 @@ TEST(HtTarnelExport, LinksAnchorsAndAddresses) {
   // The internal link found the anchor's destination: y = (1123 - 100) x 0.75.
   EXPECT_NE(file.find("/Dest"), std::string::npos);
   EXPECT_NE(file.find("/XYZ 0 767"), std::string::npos) << file;
+}
+
+// Text is drawn at the pixel height it was measured at, not at a whole number of points:
+// 13 px (9.75 pt) taken to 10 pt would draw every run wider than the room laid out for it.
+TEST(HtTarnelExport, TextIsDrawnAtTheHeightItWasMeasuredAt) {
+  std::unique_ptr<THtFontCollection> fonts(THtMetaCanvasGDI::ClassInfo.CreateFontCollection());
+  THtTextStyle black;
+  black.Color = 0xFF000000;
+  const std::pair<float, const char*> cases[] = {{13, " 13 Tf"}, {13.5f, " 13.5 Tf"}, {16, " 16 Tf"}};
+  for (const auto& [height, operand] : cases) {
+    THtFont* font = fonts->GetFont(u"Liberation Mono", height, {});
+    THtMetaList list(true);
+    const float width = THtMetaCanvasGDI::ClassInfo.MeasureString(u"abc", font, black, 1, 1, -1);
+    list.Add(new THtMetaTextRec(u"abc", {10, 10, 10 + width, 10 + height}, font, black));
+    const std::string file = Export({{&list}});
+    EXPECT_NE(file.find(operand), std::string::npos) << height << " px in\n" << file.substr(0, 3000);
+  }
 }
 
 TEST(HtTarnelExport, DashNumbersLoseTheirTrailingZeros) {

@@ -171,6 +171,41 @@ std::string SaveToTemp(TPdfDocument& Doc, const ::tests::TempDir& Dir, const std
   return path;
 }
 
+// The ignore list names families a reader is expected to have. A face that stands in
+// for one of them is another family under its name, so it is embedded like any other.
+TEST(PdfFontTrueTypeFile, AnIgnoredFamilyIsEmbeddedWhenAStandInDrawsIt) {
+  struct TCase {
+    const char* Family;
+    const char* PdfName;
+    bool Embedded;
+  };
+  const TCase cases[] = {
+      {"Times New Roman", "TimesNewRoman", true},   // listed, drawn with Liberation Serif
+      {"Courier New", "CourierNew", true},          // listed, drawn with Liberation Mono
+      {"DejaVu Sans", "DejaVuSans", false},         // listed and installed under its own name
+      {"Liberation Sans", "LiberationSans", true},  // not listed
+  };
+  ::tests::TempDir dir;
+  TPdfDocument doc;
+  doc.SetEmbeddedTTF(true);
+  doc.EmbeddedTTFIgnore() = {"Courier New", "DejaVu Sans", "Times New Roman"};
+  doc.AddPage();
+  float y = 700;
+  for (const TCase& c : cases) {
+    ASSERT_NE(doc.Canvas()->SetFont(c.Family, 12, 0, -1, -1, false), nullptr) << c.Family;
+    doc.Canvas()->TextOutW(40, y, u"Plain words");
+    y -= 20;
+  }
+  const std::string path = SaveToTemp(doc, dir, "ignored.pdf");
+  const std::vector<TPdfFontRow> rows = PdfFontRows(path);
+  for (const TCase& c : cases) {
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const TPdfFontRow& r) { return r.Name == c.PdfName; });
+    ASSERT_NE(row, rows.end()) << c.PdfName;
+    EXPECT_EQ(row->Embedded, c.Embedded) << c.Family;
+    EXPECT_EQ(row->Subset, c.Embedded) << c.Family;
+  }
+}
+
 TEST(PdfFontTrueTypeFile, ScriptsAreEmbeddedAsSubsetsAndReadBack) {
   if (platform::process::FindProgram("pdffonts").empty() || platform::process::FindProgram("pdftotext").empty() ||
       platform::process::FindProgram("qpdf").empty())

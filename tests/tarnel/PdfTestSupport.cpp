@@ -94,9 +94,9 @@ std::string QpdfProblems(const std::filesystem::path& File) {
   return report;
 }
 
-std::vector<std::string> PdfFontList(const std::filesystem::path& File) {
+std::vector<TPdfFontRow> PdfFontRows(const std::filesystem::path& File) {
   std::istringstream report(RunTool("pdffonts '" + File.string() + "'"));
-  std::vector<std::string> fonts;
+  std::vector<TPdfFontRow> fonts;
   std::string line;
   for (int n = 0; std::getline(report, line); ++n) {
     // Two heading lines; then name, type (one or two words), encoding, emb, sub, uni, object.
@@ -104,10 +104,19 @@ std::vector<std::string> PdfFontList(const std::filesystem::path& File) {
     std::vector<std::string> words;
     for (std::string word; fields >> word;) words.push_back(word);
     if (n < 2 || words.size() < 7) continue;
-    std::string name = words[0];
-    if (name.size() > 7 && name[6] == '+') name = name.substr(7);
-    fonts.push_back(name + (words[words.size() - 5] == "yes" ? " emb" : " not"));
+    TPdfFontRow row;
+    row.Name = words[0];
+    if (row.Name.size() > 7 && row.Name[6] == '+') row.Name = row.Name.substr(7);
+    row.Embedded = words[words.size() - 5] == "yes";
+    row.Subset = words[words.size() - 4] == "yes";
+    fonts.push_back(std::move(row));
   }
+  return fonts;
+}
+
+std::vector<std::string> PdfFontList(const std::filesystem::path& File) {
+  std::vector<std::string> fonts;
+  for (const TPdfFontRow& row : PdfFontRows(File)) fonts.push_back(row.Name + (row.Embedded ? " emb" : " not"));
   return fonts;
 }
 

@@ -65,6 +65,13 @@ class TOffsetStream : public platform::TStream {
 std::string RunTool(const std::string& Command);
 // A field of pdfinfo's report ("Pages", "PDF version" ...), its blanks trimmed.
 std::string PdfInfoField(const std::filesystem::path& File, std::string_view Field);
+// A font pdffonts lists: the name without its subset tag, and its "emb" and "sub" columns.
+struct TPdfFontRow {
+  std::string Name;
+  bool Embedded = false;
+  bool Subset = false;
+};
+std::vector<TPdfFontRow> PdfFontRows(const std::filesystem::path& File);
 // The fonts pdffonts lists, in its order: the name without its subset tag, then " emb"
 // or " not" for an embedded or a referenced font ("Tahoma,Bold emb").
 std::vector<std::string> PdfFontList(const std::filesystem::path& File);

@@ -8,8 +8,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "conversion/xWeb.h"
@@ -499,8 +501,9 @@ TEST(VykDriver, ABlankLastPageIsNotExported) {
   EXPECT_NE(text.find("second page"), std::string::npos) << text;
 }
 
-// Documents in four scripts: the right canvas, an embedded face for the script, and
-// the text back from pdftotext in logical order.
+// Documents in four scripts: the right canvas, an embedded face for the script, the
+// text back from pdftotext in logical order (compatibility forms folded), and every word
+// drawn inside the page's content box, where layout measured it.
 TEST(VykDriver, DocumentsInFourScriptsConvert) {
   struct TCase {
     const char* File;
@@ -511,7 +514,9 @@ TEST(VykDriver, DocumentsInFourScriptsConvert) {
   const std::vector<TCase> cases = {
       {"hebrew.html", &THtMetaCanvasDX::ClassInfo, "TimesNewRoman",
        {"\xD7\x9E\xD7\x93\xD7\xA8\xD7\x99\xD7\x9A \xD7\x9C\xD7\x9E\xD7\xA9\xD7\xAA\xD7\x9E\xD7\xA9",
-        "\xD7\x94\xD7\x9E\xD7\x93\xD7\xA8\xD7\x99\xD7\x9A \xD7\x9E\xD7\xA1\xD7\x91\xD7\x99\xD7\xA8"}},
+        "\xD7\x94\xD7\x9E\xD7\x93\xD7\xA8\xD7\x99\xD7\x9A \xD7\x9E\xD7\xA1\xD7\x91\xD7\x99\xD7\xA8 "
+        "\xD7\x9B\xD7\x99\xD7\xA6\xD7\x93 \xD7\x9C\xD7\x94\xD7\x9E\xD7\x99\xD7\xA8 "
+        "\xD7\x9E\xD7\xA1\xD7\x9E\xD7\x9B\xD7\x99\xD7\x9D."}},
       {"chinese.html", &THtMetaCanvasGDI::ClassInfo, "MicrosoftYaHei",
        {"\xE7\x94\xA8\xE6\x88\xB7\xE6\x89\x8B\xE5\x86\x8C",
         "\xE6\x9C\xAC\xE6\x89\x8B\xE5\x86\x8C\xE8\xAF\xB4\xE6\x98\x8E\xE5\xA6\x82\xE4\xBD\x95"
@@ -520,9 +525,15 @@ TEST(VykDriver, DocumentsInFourScriptsConvert) {
        {"\xE3\x83\xA6\xE3\x83\xBC\xE3\x82\xB6\xE3\x83\xBC\xE3\x82\xAC\xE3\x82\xA4\xE3\x83\x89",
         "\xE3\x81\x93\xE3\x81\xAE\xE3\x82\xAC\xE3\x82\xA4\xE3\x83\x89\xE3\x81\xA7\xE3\x81\xAF"
         "\xE6\x96\x87\xE6\x9B\xB8\xE3\x81\xAE\xE5\xA4\x89\xE6\x8F\x9B"}},
-      // Arabic: canvas and face only; its runs are drawn wider than they were measured.
-      {"arabic.html", &THtMetaCanvasDX::ClassInfo, "Tahoma", {}},
+      {"arabic.html", &THtMetaCanvasDX::ClassInfo, "Tahoma",
+       {"\xD8\xAF\xD9\x84\xD9\x8A\xD9\x84 \xD8\xA7\xD9\x84\xD9\x85\xD8\xB3\xD8\xAA\xD8\xAE\xD8\xAF\xD9\x85",
+        "\xD8\xA7\xD9\x84\xD8\xAE\xD8\xB7\xD9\x88\xD8\xA9 \xD8\xA7\xD9\x84\xD8\xA3\xD9\x88\xD9\x84\xD9\x89: "
+        "\xD8\xA7\xD9\x81\xD8\xAA\xD8\xAD \xD8\xA7\xD9\x84\xD9\x85\xD9\x84\xD9\x81 "
+        "\xD8\xA7\xD9\x84\xD9\x85\xD8\xB5\xD8\xAF\xD8\xB1."}},
   };
+  // A4 in points, less the page's 15 px margins; 2 points of slack, as layout puts the
+  // Arabic lines 2 px past the right edge of their box.
+  constexpr double kLeft = 15 * 0.75 - 2, kRight = 596 - 15 * 0.75 + 2;
   const TempDir dir;
   for (const TCase& c : cases) {
     const std::filesystem::path src = ::tests::DataDir() / "tarnel" / "scripts" / c.File;
@@ -534,7 +545,15 @@ TEST(VykDriver, DocumentsInFourScriptsConvert) {
     EXPECT_NE(std::find(fonts.begin(), fonts.end(), std::string(c.Face) + " emb"), fonts.end())
         << c.File << ": " << ::testing::PrintToString(fonts);
     const std::string text = RunTool("pdftotext '" + out.string() + "' -");
-    for (const char* line : c.Lines) EXPECT_NE(text.find(line), std::string::npos) << c.File << ":\n" << text;
+    const std::string folded = ::tests::FoldedText(text);
+    for (const char* line : c.Lines)
+      EXPECT_NE(folded.find(::tests::FoldedText(line)), std::string::npos) << c.File << ":\n" << text;
+    std::istringstream boxes(RunTool("pdftotext -bbox '" + out.string() + "' -"));
+    for (std::string row; std::getline(boxes, row);) {
+      double xMin = 0, xMax = 0;
+      if (std::sscanf(row.c_str(), " <word xMin=\"%lf\" yMin=\"%*f\" xMax=\"%lf\"", &xMin, &xMax) != 2) continue;
+      EXPECT_TRUE(xMin >= kLeft && xMax <= kRight) << c.File << ": " << row;
+    }
   }
 }
 

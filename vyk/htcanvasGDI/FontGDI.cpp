@@ -121,7 +121,6 @@ void THtFontGDI::UpdateFont() {
   Descent = static_cast<float>(tm.Descent) * u;
   LineHeight = static_cast<float>(tm.Height + tm.ExternalLeading) * u;
   Fixed = tm.FixedPitch;
-  FSize = std::fabs(std::nearbyint(std::nearbyint(FHeight) * 72 / 96));
   FDrawShift = 0;
   FTallCellAscent = 0;
   const platform::text::TFaceMetrics& m = Font->Face()->Metrics();

@@ -72,6 +72,16 @@ TEST(TFamilyStandIns, EveryStandInIsInstalled) {
   EXPECT_EQ(FindStandIn(u"Wingdings"), nullptr);
 }
 
+TEST(TFamilyStandIns, TellWhichFamiliesAStandInDraws) {
+  const std::pair<std::u16string_view, bool> cases[] = {
+      {u"Times New Roman", true}, {u"times new roman", true}, {u"Tahoma", true},
+      {u"Liberation Serif", false},  // installed under its own name
+      {u"Wingdings", false},         // no stand-in
+      {u"", false},
+  };
+  for (const auto& [family, standIn] : cases) EXPECT_EQ(FamilyDrawnByStandIn(family), standIn) << StringToUtf8(family);
+}
+
 TEST(TInstalledFamilies, ListsInstalledAndTableFamiliesOnce) {
   const auto& families = InstalledFamilies();
   EXPECT_TRUE(std::is_sorted(families.begin(), families.end()));

@@ -10,9 +10,6 @@
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -420,27 +417,6 @@ std::vector<uint8_t> RasterPixels(const TScene& S) {
 
 std::string Utf8(std::u16string_view S) { return platform::StringToUtf8(S); }
 
-// Compatibility forms (the Arabic presentation forms a viewer may give back) folded;
-// white space, bidi controls and marks dropped (where a viewer puts a mark it draws
-// apart is its own guess; the pixels show where it went).
-std::string Folded(const std::string& Utf8Text) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
-  icu::UnicodeString u = nfkc->normalize(icu::UnicodeString::fromUTF8(Utf8Text), status);
-  icu::UnicodeString kept;
-  for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
-    const UChar32 c = u.char32At(i);
-    const int8_t type = u_charType(c);
-    if (type != U_NON_SPACING_MARK && type != U_FORMAT_CHAR) kept.append(c);
-  }
-  u = kept;
-  std::string out;
-  u.toUTF8String(out);
-  out.erase(std::remove_if(out.begin(), out.end(), [](char c) { return c == ' ' || c == '\n' || c == '\f'; }),
-            out.end());
-  return out;
-}
-
 class PDFCanvasFile : public ::testing::TestWithParam<TScene> {};
 
 TEST_P(PDFCanvasFile, ChecksRendersAndGivesBackItsText) {
@@ -485,8 +461,8 @@ TEST_P(PDFCanvasFile, ChecksRendersAndGivesBackItsText) {
     }
   EXPECT_EQ(faces, textFaces) << fonts;
 
-  const std::string text = Folded(RunTool("pdftotext -layout " + Quoted(pdf) + " -"));
-  for (const char16_t* t : scene.Texts) EXPECT_NE(text.find(Folded(Utf8(t))), std::string::npos) << Utf8(t) << "\n" << text;
+  const std::string text = ::tests::FoldedText(RunTool("pdftotext -layout " + Quoted(pdf) + " -"));
+  for (const char16_t* t : scene.Texts) EXPECT_NE(text.find(::tests::FoldedText(Utf8(t))), std::string::npos) << Utf8(t) << "\n" << text;
 
   // Only the allowed link becomes an annotation with an action.
   const std::string urls = RunTool("pdfinfo -url " + Quoted(pdf));

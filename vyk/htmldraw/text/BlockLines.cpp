@@ -205,7 +205,11 @@ void PlaceBlockLine(TCurrentLine& L) {
 
   b0->SetXSize(e->CalcWidth());
   b0->SetYSize(e->CalcHeight());
+  const int32_t widthBefore = li->Width;
   li->Width = int32_t(Ceil(b0->LogicalWidth));
+  // Deliberately aligned again when the layout changed the box's width: a table of a
+  // percentage width is only as wide as its content before, and was centred by that.
+  if (li->Width != widthBefore) AlignCurrentLine(L);
   li->BottomMargin = std::min(0.0f, e->MarginBottom);
   if (pinned) {
     li->Height = 0;

@@ -13,6 +13,7 @@
 
 #include "platform/rtl/String.h"
 #include "tests/vyk/htmldraw/document/InstalledManuals.h"
+#include "tests/vyk/htmldraw/document/ManualText.h"
 #include "vyk/htcanvas/TextCase.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmldraw/document/DocSelection.h"
@@ -26,30 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr uintmax_t kMaxFileBytes = 512 * 1024;
 constexpr size_t kSample = 24;
-
-// Every kth manual, so that the sample spreads over the packages.
-std::vector<fs::path> SampleManuals() {
-  const std::vector<fs::path> files = InstalledManuals(kMaxFileBytes);
-  if (files.size() <= kSample) return files;
-  std::vector<fs::path> sample;
-  for (size_t i = 0; i < kSample; ++i) sample.push_back(files[i * files.size() / kSample]);
-  return sample;
-}
-
-// The markup tree's text of the body. Its list items would write their markers ("* ",
-// "1. ") into the text, where the laid-out document draws them as boxes of their own:
-// for this the items read as blocks.
-String MarkupText(THtDocument& Doc) {
-  std::vector<TBaseElementStyle*> items;
-  for (TElement* e = Doc.Body(); e; e = e->NextElement())
-    if (TBaseElementStyle* s = e->IsText() ? nullptr : e->BaseStyle(); s && s->FDisplay == dsListItem) {
-      s->FDisplay = dsBlock;
-      items.push_back(s);
-    }
-  const String text = Doc.Body()->GetInnerText();
-  for (TBaseElementStyle* s : items) s->FDisplay = dsListItem;
-  return text;
-}
 
 std::vector<std::string> WordsOf(const String& S) {
   std::vector<std::string> words;
@@ -68,7 +45,7 @@ std::vector<std::string> WordsOf(const String& S) {
 }
 
 TEST(DocTextCorpus, SelectedTextHasTheMarkupWords) {
-  const std::vector<fs::path> files = SampleManuals();
+  const std::vector<fs::path> files = InstalledManualSample(kMaxFileBytes, kSample);
   if (files.empty()) GTEST_SKIP() << "no HTML manuals installed under /usr/share/doc";
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());

@@ -1,6 +1,6 @@
 // The HTML manuals Debian packages install under /usr/share/doc, for the tests that run
 // real documents: every .html and .htm file up to MaxBytes, sorted by path; none when
-// the folder is missing.
+// the folder is missing. A sample of them for the slower checks.
 #pragma once
 
 #include <algorithm>
@@ -25,6 +25,15 @@ inline std::vector<std::filesystem::path> InstalledManuals(uintmax_t MaxBytes) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// Count of them, every kth, so that the sample spreads over the packages.
+inline std::vector<std::filesystem::path> InstalledManualSample(uintmax_t MaxBytes, size_t Count) {
+  const std::vector<std::filesystem::path> files = InstalledManuals(MaxBytes);
+  if (files.size() <= Count) return files;
+  std::vector<std::filesystem::path> sample;
+  for (size_t i = 0; i < Count; ++i) sample.push_back(files[i * files.size() / Count]);
+  return sample;
 }
 
 }  // namespace vyk::tests

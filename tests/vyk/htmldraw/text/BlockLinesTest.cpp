@@ -47,6 +47,14 @@ const TBlockCase kBlockCases[] = {
     {"collapsing margins",
      u"<div id=owner><div style='margin-bottom:10px'>a</div><div id=k style='margin-top:15px'>x</div></div>", 0, 20,
      800},
+    // A percentage table is only as wide as its content until its layout: it is centred
+    // with the width it is laid out at.
+    {"percent table centred by its align attribute",
+     u"<div id=owner><table id=k width='50%' align=center><tr><td>x</td></tr></table></div>", 200, 0, 400},
+    {"percent table centred by auto margins",
+     u"<div id=owner><table id=k style='width:50%;margin:0 auto'><tr><td>x</td></tr></table></div>", 200, 0, 400},
+    {"percent table at the right", u"<div id=owner><table id=k style='width:25%;margin-left:auto'><tr><td>x</td></tr>"
+     u"</table></div>", 600, 0, 200},
     {"rtl block at the right edge", u"<div id=owner dir=rtl><div id=k style='width:200px'>x</div></div>", 600, 0, 200},
     {"rtl auto margins centre", u"<div id=owner dir=rtl><div id=k style='width:200px;margin:0 auto'>x</div></div>",
      300, 0, 200},
