@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
@@ -11,6 +13,7 @@
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/JQueryProcessor.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
+#include "vyk/htmlpars/NodeList.h"
 #include "vyk/htmlpars/TokenType.h"
 
 namespace vyk {
@@ -79,13 +82,20 @@ void TStyledHTMLNode::SetFlag(TElementFlag Flag, bool Value, bool RecursiveUp, b
   if (RecursiveUp)
     for (TStyledHTMLNode* p = StyledParent(); p; p = p->StyledParent()) p->SetFlag(Flag, Value);
   if (RecursiveDown) {
-    std::vector<THtNode*> stack;
-    for (int32_t i = Count() - 1; i >= 0; --i) stack.push_back(ChildNodes(i));
-    while (!stack.empty()) {
-      THtNode* n = stack.back();
-      stack.pop_back();
+    // One frame a level, the children read straight from their list: the pager marks the
+    // whole document for every page, so the walk touches as little of each node as it can.
+    std::vector<std::span<TObject* const>> levels;
+    if (const THtNodeList* c = ChildNodeList(); c && c->Count() > 0) levels.push_back(c->List());
+    while (!levels.empty()) {
+      std::span<TObject* const>& level = levels.back();
+      if (level.empty()) {
+        levels.pop_back();
+        continue;
+      }
+      auto* n = static_cast<THtNode*>(level.front());
+      level = level.subspan(1);
       if (TStyledHTMLNode* s = HtAsStyledNode(n)) s->SetFlag(Flag, Value);
-      for (int32_t i = n->Count() - 1; i >= 0; --i) stack.push_back(n->ChildNodes(i));
+      if (const THtNodeList* c = n->ChildNodeList(); c && c->Count() > 0) levels.push_back(c->List());
     }
   }
 }
