@@ -11,6 +11,7 @@
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/DrawnMarkLog.h"
 #include "vyk/htmlcss/JQueryProcessor.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlpars/NodeList.h"
@@ -25,9 +26,32 @@ TStyledHTMLNode* HtAsStyledNode(THtNode* Node) {
                                                                                : nullptr;
 }
 
-TStyledHTMLNode::TStyledHTMLNode() = default;
+thread_local constinit TDrawnMarkLog* tDrawnMarkLog = nullptr;
 
-TStyledHTMLNode::~TStyledHTMLNode() { ClearSelfStyle(); }
+TDrawnMarkLog* TDrawnMarkLog::Hold() {
+  static thread_local TDrawnMarkLog log;
+  ++log.FHolders;
+  tDrawnMarkLog = &log;
+  return &log;
+}
+
+void TDrawnMarkLog::Release(TDrawnMarkLog* Log) {
+  if (!Log || Log != tDrawnMarkLog || --Log->FHolders > 0) return;
+  Log->Nodes.clear();
+  tDrawnMarkLog = nullptr;
+}
+
+// A node starts without the mark.
+TStyledHTMLNode::TStyledHTMLNode() { NoteInDrawnMarkLog(); }
+
+TStyledHTMLNode::~TStyledHTMLNode() {
+  if (tDrawnMarkLog) tDrawnMarkLog->Nodes.erase(this);
+  ClearSelfStyle();
+}
+
+void TStyledHTMLNode::NoteInDrawnMarkLog() {
+  if (tDrawnMarkLog) tDrawnMarkLog->Nodes.insert(this);
+}
 
 TStyledHTMLNode* TStyledHTMLNode::StyledParent() const { return HtAsStyledNode(FParent); }
 
