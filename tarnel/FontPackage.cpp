@@ -150,6 +150,8 @@ std::vector<uint8_t> WriteSfnt(uint32_t Version, const std::vector<TTableBytes>&
     Put32(out, t.Tag), Put32(out, 0), Put32(out, at), Put32(out, static_cast<uint32_t>(t.Bytes.size()));
     at += static_cast<uint32_t>((t.Bytes.size() + 3) & ~size_t{3});
   }
+  // Sized once: a CJK face's outline table alone is megabytes.
+  out.reserve(at);
   const size_t directoryEnd = out.size();
   size_t headAt = 0;
   for (size_t i = 0; i < Tables.size(); ++i) {

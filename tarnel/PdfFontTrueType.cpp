@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 #include "platform/rtl/CodePage.h"
+#include "platform/rtl/MappedBuffer.h"
 #include "platform/text/FontFace.h"
 #include "platform/text/FontMatch.h"
 #include "platform/text/TextDevice.h"
@@ -485,16 +485,11 @@ void TPdfFontTrueType::PrepareWinAnsiFace() {
 void TPdfFontTrueType::EmbedFontProgram() {
   const platform::text::TFontFace& face = Face();
   if (!face.Installed()) return;
-  std::vector<uint8_t> data;
-  {
-    std::ifstream in(face.File(), std::ios::binary | std::ios::ate);
-    if (!in) return;
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return;
-    data.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return;
-  }
+  // Mapped, not read: a CJK collection is tens of megabytes, of which the subset reads
+  // one face's outline tables.
+  const platform::TMappedFile file(face.File());
+  if (!file) return;
+  const std::span<const uint8_t> data(file.Data(), file.Size());
   if (data.size() < 12) return;
   uint16_t flags = kPackageSubset, faceIndex = 0;
   if (Get32(data, 0) == 0x74746366) {  // "ttcf"
@@ -536,7 +531,7 @@ void TPdfFontTrueType::EmbedFontProgram() {
     }
   }
   // A font that cannot be subset goes in whole.
-  const std::vector<uint8_t>& bytes = subset ? program : data;
+  const std::span<const uint8_t> bytes = subset ? std::span<const uint8_t>(program) : data;
   if (subset) {
     TPdfName* name = fFontDescriptor->PdfNameByName("FontName");
     const std::string prefixed = name->AppendPrefix();

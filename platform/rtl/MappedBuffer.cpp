@@ -1,6 +1,9 @@
 #include "platform/rtl/MappedBuffer.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -33,6 +36,24 @@ void TMappedBuffer::Reset() {
   if (FData != nullptr) munmap(FData, FSize);
   FData = nullptr;
   FSize = 0;
+}
+
+TMappedFile::TMappedFile(const std::string& Path) {
+  const int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      FData = static_cast<uint8_t*>(p);
+      FSize = size_t(st.st_size);
+    }
+  }
+  close(fd);
+}
+
+TMappedFile::~TMappedFile() {
+  if (FData != nullptr) munmap(FData, FSize);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -27,6 +28,27 @@ class TMappedBuffer {
   explicit operator bool() const { return FData != nullptr; }
   // Gives the memory back now.
   void Reset();
+
+ private:
+  uint8_t* FData = nullptr;
+  size_t FSize = 0;
+};
+
+// A file's bytes mapped read-only: nothing is copied, and only the pages read become
+// resident, taken from the page cache. A large font of which a few tables are read costs
+// those tables alone.
+class TMappedFile {
+ public:
+  TMappedFile() = default;
+  // Empty when the file cannot be opened or mapped, or is empty.
+  explicit TMappedFile(const std::string& Path);
+  ~TMappedFile();
+  TMappedFile(const TMappedFile&) = delete;
+  TMappedFile& operator=(const TMappedFile&) = delete;
+
+  const uint8_t* Data() const { return FData; }
+  size_t Size() const { return FSize; }
+  explicit operator bool() const { return FData != nullptr; }
 
  private:
   uint8_t* FData = nullptr;

@@ -46,6 +46,58 @@ bool FaceHoldsText(const TFontFace& Face, std::u16string_view Text) {
 
 namespace {
 
+struct TKeptBreaks {
+  UBreakIterator* Iterator = nullptr;
+  bool Busy = false;
+  ~TKeptBreaks() {
+    if (Iterator) ubrk_close(Iterator);
+  }
+};
+thread_local TKeptBreaks tKeptBreaks;
+
+// A cluster break iterator over Text. Opening one builds its rules afresh, and text is
+// measured a string at a time, so each thread keeps one and sets new text into it; a
+// split begun while that one is in use opens its own.
+class TClusterBreaks {
+ public:
+  explicit TClusterBreaks(std::u16string_view Text) {
+    UErrorCode status = U_ZERO_ERROR;
+    if (!tKeptBreaks.Busy) {
+      if (!tKeptBreaks.Iterator) tKeptBreaks.Iterator = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+      if (U_SUCCESS(status) && tKeptBreaks.Iterator) {
+        ubrk_setText(tKeptBreaks.Iterator, reinterpret_cast<const UChar*>(Text.data()), static_cast<int32_t>(Text.size()),
+                     &status);
+        if (U_SUCCESS(status)) {
+          tKeptBreaks.Busy = true;
+          FIterator = tKeptBreaks.Iterator;
+          FUsesKept = true;
+        }
+      }
+    } else {
+      FIterator = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(Text.data()),
+                            static_cast<int32_t>(Text.size()), &status);
+      if (U_FAILURE(status)) FIterator = nullptr;
+    }
+  }
+  ~TClusterBreaks() {
+    if (FUsesKept) {
+      // The kept iterator lets go of the text, which dies with the caller.
+      UErrorCode status = U_ZERO_ERROR;
+      ubrk_setText(FIterator, nullptr, 0, &status);
+      tKeptBreaks.Busy = false;
+    } else if (FIterator) {
+      ubrk_close(FIterator);
+    }
+  }
+  TClusterBreaks(const TClusterBreaks&) = delete;
+  TClusterBreaks& operator=(const TClusterBreaks&) = delete;
+  UBreakIterator* Iterator() const { return FIterator; }
+
+ private:
+  UBreakIterator* FIterator = nullptr;
+  bool FUsesKept = false;
+};
+
 // Runs of the faces Choose gives each cluster (none: the primary face), neighbouring
 // clusters of one face joined.
 template <class TChoose>
@@ -53,10 +105,9 @@ std::vector<TCoverRun> SplitClusters(std::u16string_view Text, const std::shared
                                      TChoose&& Choose) {
   std::vector<TCoverRun> runs;
   if (Text.empty() || !Primary) return runs;
-  UErrorCode status = U_ZERO_ERROR;
-  UBreakIterator* clusters = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(Text.data()),
-                                       static_cast<int32_t>(Text.size()), &status);
-  if (U_FAILURE(status)) return {{0, static_cast<int32_t>(Text.size()), Primary, false}};
+  const TClusterBreaks breaks(Text);
+  UBreakIterator* clusters = breaks.Iterator();
+  if (!clusters) return {{0, static_cast<int32_t>(Text.size()), Primary, false}};
   int32_t start = ubrk_first(clusters);
   for (int32_t end = ubrk_next(clusters); end != UBRK_DONE; start = end, end = ubrk_next(clusters)) {
     std::shared_ptr<const TFontFace> face =
@@ -67,7 +118,6 @@ std::vector<TCoverRun> SplitClusters(std::u16string_view Text, const std::shared
     else
       runs.push_back({start, end - start, face, face != Primary});
   }
-  ubrk_close(clusters);
   return runs;
 }
 

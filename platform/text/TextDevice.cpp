@@ -88,19 +88,24 @@ TDeviceFont::TDeviceFont(const TLogFont& LogFont, std::shared_ptr<const TFontFac
 std::shared_ptr<const TFontFace> TDeviceFont::LinkFaceFor(std::u16string_view Text) const {
   if (!FLinksRead) {
     FLinksRead = true;
-    const TFaceRequest request = RequestOf(FLogFont);
-    for (const std::u16string& family : FontLinks(FFaceName, request))
-      if (auto location = FindFace(family, request); location && location->Coverage) FLinks.push_back({*location, nullptr});
+    for (std::u16string& family : FontLinks(FFaceName, RequestOf(FLogFont)))
+      FLinks.push_back({std::move(family), false, std::nullopt, nullptr});
   }
   for (TLink& link : FLinks) {
+    if (!link.LookedUp) {
+      link.LookedUp = true;
+      if (auto location = FindFace(link.Family, RequestOf(FLogFont)); location && location->Coverage)
+        link.Location = std::move(location);
+    }
+    if (!link.Location) continue;
     bool holds = true;
     for (size_t i = 0; holds && i < Text.size();) {
       const char32_t c = NextCodePoint(Text, i);
       holds = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
-              link.Location.Coverage->Has(c);
+              link.Location->Coverage->Has(c);
     }
     if (!holds) continue;
-    if (!link.Face) link.Face = TFontFace::OpenInstalled(link.Location);
+    if (!link.Face) link.Face = TFontFace::OpenInstalled(*link.Location);
     if (link.Face && link.Face != FFace && FaceHoldsText(*link.Face, Text)) return link.Face;
   }
   return nullptr;

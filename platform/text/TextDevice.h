@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,8 +76,12 @@ class TDeviceFont {
   bool FMakeBold = false;
   bool FMakeOblique = false;
   TTextMetrics FMetrics;
+  // Families are looked up as the walk down the list reaches them: a face with a long
+  // list mostly stops at one of its first few, and each lookup is a fontconfig sort.
   struct TLink {
-    TFaceLocation Location;
+    std::u16string Family;
+    bool LookedUp = false;
+    std::optional<TFaceLocation> Location;  // none: not installed, or no coverage known
     std::shared_ptr<const TFontFace> Face;  // opened on first need
   };
   mutable bool FLinksRead = false;

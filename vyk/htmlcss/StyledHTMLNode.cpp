@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmlcss/DrawnMarkLog.h"
 #include "vyk/htmlcss/JQueryProcessor.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
+#include "vyk/htmlpars/NodeList.h"
 #include "vyk/htmlpars/TokenType.h"
 
 namespace vyk {
@@ -22,9 +26,32 @@ TStyledHTMLNode* HtAsStyledNode(THtNode* Node) {
                                                                                : nullptr;
 }
 
-TStyledHTMLNode::TStyledHTMLNode() = default;
+thread_local constinit TDrawnMarkLog* tDrawnMarkLog = nullptr;
 
-TStyledHTMLNode::~TStyledHTMLNode() { ClearSelfStyle(); }
+TDrawnMarkLog* TDrawnMarkLog::Hold() {
+  static thread_local TDrawnMarkLog log;
+  ++log.FHolders;
+  tDrawnMarkLog = &log;
+  return &log;
+}
+
+void TDrawnMarkLog::Release(TDrawnMarkLog* Log) {
+  if (!Log || Log != tDrawnMarkLog || --Log->FHolders > 0) return;
+  Log->Nodes.clear();
+  tDrawnMarkLog = nullptr;
+}
+
+// A node starts without the mark.
+TStyledHTMLNode::TStyledHTMLNode() { NoteInDrawnMarkLog(); }
+
+TStyledHTMLNode::~TStyledHTMLNode() {
+  if (tDrawnMarkLog) tDrawnMarkLog->Nodes.erase(this);
+  ClearSelfStyle();
+}
+
+void TStyledHTMLNode::NoteInDrawnMarkLog() {
+  if (tDrawnMarkLog) tDrawnMarkLog->Nodes.insert(this);
+}
 
 TStyledHTMLNode* TStyledHTMLNode::StyledParent() const { return HtAsStyledNode(FParent); }
 
@@ -79,13 +106,20 @@ void TStyledHTMLNode::SetFlag(TElementFlag Flag, bool Value, bool RecursiveUp, b
   if (RecursiveUp)
     for (TStyledHTMLNode* p = StyledParent(); p; p = p->StyledParent()) p->SetFlag(Flag, Value);
   if (RecursiveDown) {
-    std::vector<THtNode*> stack;
-    for (int32_t i = Count() - 1; i >= 0; --i) stack.push_back(ChildNodes(i));
-    while (!stack.empty()) {
-      THtNode* n = stack.back();
-      stack.pop_back();
+    // One frame a level, the children read straight from their list: the pager marks the
+    // whole document for every page, so the walk touches as little of each node as it can.
+    std::vector<std::span<TObject* const>> levels;
+    if (const THtNodeList* c = ChildNodeList(); c && c->Count() > 0) levels.push_back(c->List());
+    while (!levels.empty()) {
+      std::span<TObject* const>& level = levels.back();
+      if (level.empty()) {
+        levels.pop_back();
+        continue;
+      }
+      auto* n = static_cast<THtNode*>(level.front());
+      level = level.subspan(1);
       if (TStyledHTMLNode* s = HtAsStyledNode(n)) s->SetFlag(Flag, Value);
-      for (int32_t i = n->Count() - 1; i >= 0; --i) stack.push_back(n->ChildNodes(i));
+      if (const THtNodeList* c = n->ChildNodeList(); c && c->Count() > 0) levels.push_back(c->List());
     }
   }
 }

@@ -38,6 +38,10 @@ constexpr int32_t CSSMaxAlphaCounter = 18278;
 using TElementFlags = uint64_t;
 constexpr TElementFlags ElementFlagBit(TElementFlag Flag) { return TElementFlags(1) << Flag; }
 
+// The log a pager keeps on its thread (DrawnMarkLog.h); none while no pager pages.
+class TDrawnMarkLog;
+extern thread_local constinit TDrawnMarkLog* tDrawnMarkLog;
+
 class TStyledHTMLNode : public THtmlNode {
   HT_NODE_CLASS(TStyledHTMLNode)
 
@@ -98,8 +102,11 @@ class TStyledHTMLNode : public THtmlNode {
 
   bool HasFlag(TElementFlag Flag) const { return (Flags & ElementFlagBit(Flag)) != 0; }
   void SetFlag(TElementFlag Flag, bool Value) {
+    if (Flag == efCompletelyDrawn && !Value && tDrawnMarkLog && HasFlag(efCompletelyDrawn)) NoteInDrawnMarkLog();
     Flags = Value ? Flags | ElementFlagBit(Flag) : Flags & ~ElementFlagBit(Flag);
   }
+  // Puts the node in the pager's log, when one is kept.
+  void NoteInDrawnMarkLog();
   // SetFlag on this node, then up the ancestors and/or down the subtree; StopElement
   // ends the spread at that node.
   void SetFlag(TElementFlag Flag, bool Value, bool RecursiveUp, bool RecursiveDown, TStyledHTMLNode* StopElement);

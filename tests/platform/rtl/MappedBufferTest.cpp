@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/rtl/MappedBuffer.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -68,6 +71,28 @@ TEST(MappedBuffer, MovesHandOverTheBlockAndEmptySizesGiveNone) {
   EXPECT_EQ(ResidentPages(old, PageSize()), -1);  // the block it held went back
   EXPECT_FALSE(b);
   EXPECT_EQ(c.Data()[3 * PageSize()], 7);
+}
+
+TEST(MappedFile, GivesTheFileBytesAndNothingForWhatIsNoFileWithBytes) {
+  tests::TempDir dir;
+  const size_t size = 32 * PageSize() + 3;
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 7 + 1);
+  std::ofstream(dir / "f.bin", std::ios::binary) << bytes;
+  const platform::TMappedFile file((dir / "f.bin").string());
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file.Size(), size);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Data()), size), bytes);
+
+  std::ofstream(dir / "empty.bin", std::ios::binary);
+  // A folder (the empty name) is no file either.
+  for (const std::string& name : {std::string("missing.bin"), std::string("empty.bin"), std::string()}) {
+    SCOPED_TRACE(name);
+    const platform::TMappedFile none((dir / name).string());
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.Data(), nullptr);
+    EXPECT_EQ(none.Size(), 0u);
+  }
 }
 
 }  // namespace

@@ -127,6 +127,39 @@ TEST(TSplitByCoverage, FallbackFacesHoldTheirCharacters) {
   EXPECT_TRUE(SplitByCoverage(u"", primary, {}).empty());
 }
 
+// A pick that splits other text while a split is under way: each split keeps its own
+// clusters, and the outer one goes on where it was.
+TEST(TSplitByFaces, ASplitInsideAPickKeepsBothTexts) {
+  const auto primary = Installed(kSans);
+  const auto serif = Installed(kSerif);
+  ASSERT_TRUE(primary && serif);
+  const std::u16string outer = u"ab中cd文e\u0301";
+  std::vector<std::vector<TCoverRun>> inner;
+  const auto runs = SplitByFaces(outer, primary, [&](std::u16string_view Cluster) {
+    const std::u16string other = u"x" + std::u16string(Cluster) + u"yz\u0301";
+    inner.push_back(SplitByFaces(other, primary, [&](std::u16string_view) { return serif; }));
+    return serif;
+  });
+  // Latin for the primary face, each Han character to the pick's face.
+  ASSERT_EQ(runs.size(), 5u);
+  const int32_t offsets[] = {0, 2, 3, 5, 6}, counts[] = {2, 1, 2, 1, 2};
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].Offset, offsets[i]) << i;
+    EXPECT_EQ(runs[i].Count, counts[i]) << i;
+    EXPECT_EQ(runs[i].Face, i % 2 ? serif : primary) << i;
+  }
+  ASSERT_EQ(inner.size(), 2u);
+  for (const auto& r : inner) {
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1].Offset, 1);
+    EXPECT_EQ(r[1].Count, 1);
+    EXPECT_EQ(r[1].Face, serif);
+    EXPECT_EQ(r[2].Count, 3) << "y, z and the accent joined to it";
+  }
+  // Afterwards, splits go on as before.
+  EXPECT_EQ(SplitByFaces(u"a中b", primary, [&](std::u16string_view) { return serif; }).size(), 3u);
+}
+
 // Threads open, share, shape and drop the same faces at once.
 TEST(TFontFace, SharedAcrossThreads) {
   const std::vector<uint8_t> bytes = FileBytes(kSerif);

@@ -53,6 +53,7 @@ THtDocument::THtDocument() : Encoding(heUTF16) {
 
 THtDocument::~THtDocument() {
   Destroying = true;
+  ReleaseDrawnMarkLog();
   if (SubscribedtoAnimation)
     if (TAnimationThread* t = DocAnimationThreadIfExists()) t->UnregisterDoc(this);
   if (THtGlobal* g = HtGlobalIfExists()) g->UnsubscribeLoads(this);

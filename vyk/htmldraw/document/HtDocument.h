@@ -637,6 +637,11 @@ class THtDocument : public TElement {
   bool PagerWitness = false;
   int32_t PagesWithoutProgress = 0;
   int64_t FPagerHash = 0;
+  // The log of cleared completely-drawn marks this document holds while it pages (none
+  // before its first page): the pages after the first mark the logged nodes alone.
+  TDrawnMarkLog* FDrawnMarkLog = nullptr;
+  void MarkLoggedNodesDrawn();
+  void ReleaseDrawnMarkLog();
   // The last page's pager state equalled the page's before it.
   bool FPagerHashRepeated = false;
   // Paging ends with an error after this many pages, or after this many pages in a row

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CanvasScene.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmlcss/DrawnMarkLog.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/document/PagingUtils.h"
@@ -215,9 +218,16 @@ bool THtDocument::NextPage(int32_t AExtraBottom) {
 
   // Every element starts the pass completely drawn; the line breaker clears the mark up
   // the chain of whatever it leaves for a later page. Marking only the document left each
-  // flow unfinished after its first line.
-  SetFlag(efCompletelyDrawn, false);
-  SetFlag(efCompletelyDrawn, true, false, true, nullptr);
+  // flow unfinished after its first line. After the first page, only the nodes whose mark
+  // went since, or that came into the tree since, can lack it.
+  if (FDrawnMarkLog && FDrawnMarkLog == tDrawnMarkLog) {
+    SetFlag(efCompletelyDrawn, true);
+    MarkLoggedNodesDrawn();
+  } else {
+    SetFlag(efCompletelyDrawn, false);
+    SetFlag(efCompletelyDrawn, true, false, true, nullptr);
+    if (!FDrawnMarkLog) FDrawnMarkLog = TDrawnMarkLog::Hold();
+  }
   PageHasInlineContent = false;
   PageHasBlockContent = hadCarry;
 
@@ -257,7 +267,40 @@ bool THtDocument::NextPage(int32_t AExtraBottom) {
   return result;
 }
 
+// What the walk down the document's child lists would reach of the logged nodes gets the
+// mark; the others stay in the log, for when they are put into the tree.
+void THtDocument::MarkLoggedNodesDrawn() {
+  std::unordered_set<const THtNode*> reached{this};
+  std::vector<const THtNode*> path;
+  const auto inTree = [&](const THtNode* N) {
+    path.clear();
+    for (const THtNode* c = N;; c = c->Parent()) {
+      if (reached.count(c)) break;
+      const THtNode* p = c->Parent();
+      if (!p || !p->ChildNodeList() || p->ChildNodeList()->IndexOf(c) < 0) return false;
+      path.push_back(c);
+    }
+    reached.insert(path.begin(), path.end());
+    return true;
+  };
+  std::unordered_set<TStyledHTMLNode*>& nodes = FDrawnMarkLog->Nodes;
+  for (auto it = nodes.begin(); it != nodes.end();) {
+    if (inTree(*it)) {
+      (*it)->SetFlag(efCompletelyDrawn, true);
+      it = nodes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void THtDocument::ReleaseDrawnMarkLog() {
+  TDrawnMarkLog::Release(FDrawnMarkLog);
+  FDrawnMarkLog = nullptr;
+}
+
 void THtDocument::EndPaging() {
+  ReleaseDrawnMarkLog();
   FPageBoxMedia = false;
   FWrapPins.clear();
   if (Surface) Surface->EndPaging();

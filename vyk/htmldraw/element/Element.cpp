@@ -85,6 +85,17 @@ THtNodeList* TElement::GetNodes() {
 
 void TElement::SetParent(THtNode* Value) {
   THtNode::SetParent(Value);
+  // A subtree put into a tree while a pager keeps its log may carry cleared marks the log
+  // never saw.
+  if (Value && tDrawnMarkLog) {
+    std::vector<THtNode*> stack{this};
+    while (!stack.empty()) {
+      THtNode* n = stack.back();
+      stack.pop_back();
+      if (TStyledHTMLNode* s = HtAsStyledNode(n)) s->NoteInDrawnMarkLog();
+      for (int32_t i = 0; i < n->Count(); ++i) stack.push_back(n->ChildNodes(i));
+    }
+  }
   if (TElement* parent = From(Value)) {
     const bool hadDocument = Document != nullptr;
     Document = parent->Document;

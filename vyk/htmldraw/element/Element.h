@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -225,6 +226,10 @@ class TElement : public TStyledHTMLNode {
   void InsertAfter(TElement* Reference, TElement* E);
   // Moves E from its old parent to the end of the children.
   void AppendChild(TElement* E);
+  // Moves the elements, in order, to the end of the children as AppendChild one by one
+  // would; their keys are spread over the gap once for the lot, where one by one each
+  // would take what the one before left and the document were numbered anew every few.
+  void AppendChildren(std::span<TElement* const> Elements);
   // The child at Index; no bounds check.
   TElement* ChildElement(int32_t Index) const;
   // The nearest sibling that is not a text node, or a text node with something in it.
@@ -636,6 +641,8 @@ class TElement : public TStyledHTMLNode {
   bool FStyledOnce = false;
 
   void TakeChild(TElement* Child, bool FindChildContainer);
+  // ElementTreeEdit.cpp: InsertAfter without the keys and the container.
+  void PlaceAfter(TElement* Reference, TElement* E);
   // ElementCalcStyle.cpp
   void RebuildSelfStyleSheet();
   void ApplyAnimation(TCSSStyleSheet* Sheet);

@@ -35,39 +35,66 @@ void RenumberTree(TElement* E) {
     if (TStyledHTMLNode* s = HtAsStyledNode(n)) s->Index = key += THtDocument::kIndexSpacing;
 }
 
-// Keys for E's subtree, which now sits in the tree: between the node before it in
-// document order and the one after its subtree, or whole numbers after the one before
-// it when nothing follows.
-void KeyInPlace(TElement* E) {
-  const std::vector<TStyledHTMLNode*> subtree = SubtreeInOrder(E);
-  THtNode* before = E->PreviousNode();
+// Keys for the subtrees of the siblings First .. Last, which now sit in the tree:
+// between the node before First in document order and the one after Last's subtree, or
+// whole numbers after the one before when nothing follows.
+void KeyInPlace(TElement* First, TElement* Last) {
+  std::vector<TStyledHTMLNode*> run;
+  for (THtNode* e = First;; e = e->NextSibling()) {
+    const std::vector<TStyledHTMLNode*> subtree = SubtreeInOrder(e);
+    run.insert(run.end(), subtree.begin(), subtree.end());
+    if (e == Last) break;
+  }
+  THtNode* before = First->PreviousNode();
   while (before && !HtAsStyledNode(before)) before = before->PreviousNode();
-  THtNode* after = E->Last()->NextNode();
+  THtNode* after = Last->Last()->NextNode();
   while (after && !HtAsStyledNode(after)) after = after->NextNode();
-  const double n = double(subtree.size());
+  const double n = double(run.size());
   const double low = before ? HtAsStyledNode(before)->Index : 0;
   const double high = after ? HtAsStyledNode(after)->Index : low + THtDocument::kIndexSpacing * (n + 1);
   if (high - low < n + 1) {
-    RenumberTree(E);
+    RenumberTree(First);
     return;
   }
   // The mean of the neighbours for a single element, halves to even.
-  for (size_t i = 0; i < subtree.size(); ++i)
-    subtree[i]->Index = low + std::nearbyint((high - low) * double(i + 1) / (n + 1));
+  for (size_t i = 0; i < run.size(); ++i) run[i]->Index = low + std::nearbyint((high - low) * double(i + 1) / (n + 1));
 }
 
 }  // namespace
 
-void TElement::InsertAfter(TElement* Reference, TElement* E) {
-  if (!E || E == Reference) return;
+void TElement::PlaceAfter(TElement* Reference, TElement* E) {
   if (Reference && Reference->Parent() != this) throw platform::Exception(u"Element not found");
   if (E == this || HasAsParent(E)) throw platform::Exception(u"An element cannot be inserted into itself");
   if (THtNode* old = E->Parent(); old && old->ChildNodeList()) old->ChildNodeList()->RemoveItem(E);
-  GetNodes()->Insert(Reference ? HtSiblingPosition(Reference) + 1 : 0, E);
+  // After the last child needs no search for the reference's place.
+  const int32_t at = !Reference ? 0 : Reference == LastChild() ? Count() : HtSiblingPosition(Reference) + 1;
+  GetNodes()->Insert(at, E);
   // A text node reads the new parent's style from here on.
   E->SetParent(this);
-  KeyInPlace(E);
+}
+
+void TElement::InsertAfter(TElement* Reference, TElement* E) {
+  if (!E || E == Reference) return;
+  PlaceAfter(Reference, E);
+  KeyInPlace(E, E);
   E->FindContainer();
+}
+
+void TElement::AppendChildren(std::span<TElement* const> Elements) {
+  TElement* first = nullptr;
+  TElement* last = Count() > 0 ? From(LastChild()) : nullptr;
+  for (TElement* e : Elements) {
+    if (!e || e == last) continue;
+    PlaceAfter(last, e);
+    if (!first) first = e;
+    last = e;
+  }
+  if (!first) return;
+  KeyInPlace(first, last);
+  for (TElement* e = first;; e = From(e->NextSibling())) {
+    e->FindContainer();
+    if (e == last) break;
+  }
 }
 
 void TElement::AppendChild(TElement* E) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
@@ -200,7 +201,9 @@ void TTableElement::Prepare() {
     if (Document && Document->Styles) tbody->CalcStyle(Document->Styles.get());
     if (HasFlag(efHasOutOfFlowElements)) tbody->SetFlag(efHasOutOfFlowElements, true);
     if (HasFlag(efHasFloatElements)) tbody->SetFlag(efHasFloatElements, true);
-    for (int32_t i = 0; i < Body->Count(); ++i) tbody->AppendChild(Body->Items(i));
+    std::vector<TElement*> rows(size_t(Body->Count()));
+    for (int32_t i = 0; i < Body->Count(); ++i) rows[size_t(i)] = Body->Items(i);
+    tbody->AppendChildren(rows);
     FGroupHidden.emplace_back(tbody, HiddenGroup(tbody));
   }
   if (Body->Count() == 0 && Header->Count() > 0) std::swap(Header, Body);

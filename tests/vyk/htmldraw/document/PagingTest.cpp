@@ -20,6 +20,46 @@
 namespace vyk::tests {
 namespace {
 
+// Each page starts with every node of the document marked completely drawn; after the
+// first page only the nodes whose mark went, or that came into the tree, are marked
+// again. A node hung on the tree but in no child list (as generated boxes are) is left
+// as the walk down the child lists leaves it.
+TEST(Paging, EveryPageStartsWithTheWholeTreeMarkedDrawn) {
+  TBlockPager pager;
+  TPagedDocument doc(Blocks(5) + u"<div id=hidden style='display:none'><span id=inner></span></div>");
+  TElement* hidden = doc.ById(u"hidden");
+  TElement* inner = doc.ById(u"inner");
+  auto* early = new TElement();  // made before paging, put into the tree after the first page
+  doc.Doc->BeginPaging(kSheetW, kSheetH, false, 0);
+  ASSERT_TRUE(doc.Doc->NextPage(0));
+  ASSERT_TRUE(inner->HasFlag(efCompletelyDrawn));
+  inner->SetFlag(efCompletelyDrawn, false);
+  auto* fresh = new TElement();
+  hidden->Add(fresh);
+  hidden->Add(early);
+  early->SetFlag(efCompletelyDrawn, false);  // as it was made
+  auto* hung = new TElement();
+  hung->SetParent(hidden);
+  ASSERT_TRUE(doc.Doc->NextPage(0));
+  EXPECT_TRUE(inner->HasFlag(efCompletelyDrawn));
+  EXPECT_TRUE(fresh->HasFlag(efCompletelyDrawn));
+  EXPECT_TRUE(early->HasFlag(efCompletelyDrawn));
+  EXPECT_FALSE(hung->HasFlag(efCompletelyDrawn)) << "no walk down the child lists reaches it";
+  // Taken out again, a node keeps what it has; one cleared meanwhile is marked once it is
+  // back in the tree.
+  hidden->GetNodes()->RemoveItem(fresh);
+  fresh->SetFlag(efCompletelyDrawn, false);
+  doc.Doc->NextPage(0);
+  EXPECT_FALSE(fresh->HasFlag(efCompletelyDrawn));
+  hidden->Add(fresh);
+  doc.Doc->EndPaging();
+  delete hung;
+  // The next run starts with the whole walk again.
+  fresh->SetFlag(efCompletelyDrawn, false);
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  EXPECT_TRUE(fresh->HasFlag(efCompletelyDrawn));
+}
+
 TEST(Paging, BlocksFillPagesOneAfterTheOther) {
   TBlockPager pager;
   TPagedDocument doc(Blocks(5));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "tests/vyk/htmldraw/ElementFixture.h"
 
@@ -116,6 +117,32 @@ TEST(ElementTreeEdit, AnExhaustedGapRenumbers) {
   // 40 halvings of the gap after p exhaust it many times over.
   for (int32_t i = 0; i < 40; ++i) a->InsertBefore(d.ById(u"q"), new TCountedElement);
   EXPECT_EQ(CheckKeys(d.Doc.get()), 40u);
+}
+
+TEST(ElementTreeEdit, AppendChildrenMovesInOrderAndKeysTheLotOnce) {
+  String html = u"<div id=a><p id=first>f</p></div><div id=src>";
+  for (int32_t i = 0; i < 200; ++i) html += u"<p>x</p>";
+  html += u"</div>";
+  TTestDocument d(html);
+  TElement* a = d.ById(u"a");
+  TElement* src = d.ById(u"src");
+  std::vector<TElement*> moved;
+  for (int32_t i = 0; i < src->Count(); ++i) moved.push_back(TElement::From(src->ChildNodes(i)));
+  // The one already last is passed too: it stays where it is.
+  moved.insert(moved.begin(), d.ById(u"first"));
+  // The moved elements come to lie before src: numbered anew, it would take a later key.
+  const double srcKey = src->Index;
+  a->AppendChildren(moved);
+  EXPECT_EQ(src->Count(), 0);
+  ASSERT_EQ(a->Count(), 201);
+  for (size_t i = 0; i < moved.size(); ++i) {
+    EXPECT_EQ(a->ChildNodes(int32_t(i)), moved[i]) << i;
+    EXPECT_EQ(moved[i]->Parent(), a) << i;
+  }
+  EXPECT_EQ(CheckKeys(d.Doc.get()), 0u);
+  // One by one, each element's keys would take most of what the one before left, and the
+  // document would be numbered anew every few elements.
+  EXPECT_EQ(src->Index, srcKey) << "the document was numbered anew";
 }
 
 TEST(ElementTreeEdit, AReferenceThatIsNoChildRaises) {
