@@ -75,7 +75,7 @@ TEST_F(SvgImage, LoadsOnlyThroughTheDocumentsImageRules) {
     auto* image = dynamic_cast<TSVGImageElement*>(d->ById(u"i"));
     EXPECT_EQ(image->HI != nullptr, c.Loaded) << c.Href;
     // A picture that is not there is not asked for again.
-    if (!c.Loaded) EXPECT_TRUE(image->Url.empty()) << c.Href;
+    if (!c.Loaded) { EXPECT_TRUE(image->Url.empty()) << c.Href; }
   }
 }
 

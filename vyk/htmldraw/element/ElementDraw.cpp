@@ -28,8 +28,6 @@ namespace {
 
 TRectF Shifted(const TRectF& R, float DX, float DY) { return {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY}; }
 
-bool Paged(TElement* E) { return E->Document && E->Document->Paged; }
-
 TDisplayStyle DisplayOf(TElement* E) { return E->BaseStyle() ? E->BaseStyle()->Display() : dsInline; }
 
 // The flow's remaining lines count as printed.

@@ -81,11 +81,6 @@ std::vector<View> Declarations(View S, View Prop, bool AtStart, View Stops) {
 
 String StyleAttr(TElement* E) { return E->GetAttribute(u"style"); }
 
-TDisplayStyle DisplayOf(TElement* E) {
-  TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
-  return s ? s->Display() : dsInline;
-}
-
 // The element's own declared value: a single identifier "auto".
 bool DeclaresAuto(TBaseElementStyle* S, TCSSProperty Prop) {
   PCSSValue v = S->LocalProp(Prop);

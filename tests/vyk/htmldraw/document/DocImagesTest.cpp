@@ -201,7 +201,7 @@ TEST_F(TAllowedFolders, OnlyPicturesInsideTheFolderAreRead) {
     SCOPED_TRACE(c.Url);
     THtImage* image = Doc->GetImage(U(c.Url), nullptr, false);
     EXPECT_EQ(image != nullptr, c.Read);
-    if (image) EXPECT_TRUE(image->Loaded);
+    if (image) { EXPECT_TRUE(image->Loaded); }
   }
   // The same names through the document services' text reader.
   THtGlobal* g = HtGlobal();

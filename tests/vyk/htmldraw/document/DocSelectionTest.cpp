@@ -207,7 +207,7 @@ TEST(Selection, HandlesAreHitWithinARadiusOfTheScale) {
     canvas.SetScaleFactor(c.Scale);
     bool left = !c.Left;
     EXPECT_EQ(s.AtPoint(c.X, c.Y, left), c.Hit) << c.Scale << " " << c.X << "," << c.Y;
-    if (c.Hit) EXPECT_EQ(left, c.Left) << c.X;
+    if (c.Hit) { EXPECT_EQ(left, c.Left) << c.X; }
   }
   // Handles on one line: anywhere between them within the radius, the nearer one.
   canvas.SetScaleFactor(4);

@@ -62,8 +62,9 @@ void CheckLaidOut(const fs::path& File) {
         << Describe(e) << " " << e->InnerWidth << "x" << e->InnerHeight;
     // Text runs and inline boxes are measured by their pieces on the lines, not
     // by one rectangle.
-    if (!e->IsText() && e->BaseStyle()->Display() != dsInline)
+    if (!e->IsText() && e->BaseStyle()->Display() != dsInline) {
       EXPECT_GE(r.Right - r.Left - e->MarginLeft - e->MarginRight, -0.5f) << Describe(e);
+    }
   }
   EXPECT_GT(boxes, 0);
   EXPECT_FALSE(doc.LayoutTimedOut);

@@ -86,7 +86,7 @@ TEST(ElementTreeEdit, RandomEditsKeepKeysInDocumentOrderAndLeakNothing) {
         if (parent == e || parent->HasAsParent(e)) continue;
         parent->Add(e);
       }
-      if (step % 200 == 0) ASSERT_EQ(CheckKeys(d.Doc.get()), TCountedElement::Live.size()) << "step " << step;
+      if (step % 200 == 0) { ASSERT_EQ(CheckKeys(d.Doc.get()), TCountedElement::Live.size()) << "step " << step; }
     }
     EXPECT_EQ(CheckKeys(d.Doc.get()), TCountedElement::Live.size());
     EXPECT_GT(TCountedElement::Live.size(), 1000u);

@@ -207,7 +207,7 @@ TEST(ImageElement, BrokenPicturesShowTheirAlternativeText) {
     EXPECT_EQ(img->BaseStyle()->Display() == dsNone, c.Collapsed);
     TTextElement* text = TTestDocument::TextIn(img);
     EXPECT_EQ(text != nullptr, c.AltMode);
-    if (text) EXPECT_EQ(text->Content(), u"words");
+    if (text) { EXPECT_EQ(text->Content(), u"words"); }
   }
   // Without the document's setting a broken picture stays a picture.
   TTestDocument plain(u"<!DOCTYPE html><html><body><img id=i alt='' src='missing.png'></body></html>");
@@ -236,7 +236,7 @@ TEST(ImageElement, AlternativeTextDropsTheBoxSizes) {
     img->BaseStyle()->Height(h);
     EXPECT_EQ(!w.GetAuto(), c.SizesKept);
     EXPECT_EQ(!h.GetAuto(), c.SizesKept);
-    if (!c.Stacking) EXPECT_FALSE(img->HasFlag(efStackingContext));
+    if (!c.Stacking) { EXPECT_FALSE(img->HasFlag(efStackingContext)); }
   }
 }
 

@@ -140,7 +140,7 @@ TEST(InputElement, PrintedTextBoxesGetAGrayFrame) {
     TElement* e = t.ById(u"i");
     t.Restyle();
     EXPECT_FLOAT_EQ(e->BorderTop, c.Border);
-    if (c.Border == 1) EXPECT_EQ(e->BaseStyle()->BorderColorOf(0), 0xFF808080u);
+    if (c.Border == 1) { EXPECT_EQ(e->BaseStyle()->BorderColorOf(0), 0xFF808080u); }
   }
 }
 

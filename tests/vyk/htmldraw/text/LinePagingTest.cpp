@@ -236,9 +236,9 @@ TEST(LinePaging, AnImageShrinksToStayWithItsText) {
     EXPECT_EQ(p.Finished(), keep) << keep;
     // Shrunk below what crossed the bottom (240 + 20 + the descent against 250), with
     // the spare room of two lines kept.
-    if (keep) EXPECT_LT(img->InnerHeight, 240 - 14 - 20);
-    if (keep) EXPECT_GT(img->InnerHeight, 120);
-    if (!keep) EXPECT_EQ(img->InnerHeight, 240);
+    if (keep) { EXPECT_LT(img->InnerHeight, 240 - 14 - 20); }
+    if (keep) { EXPECT_GT(img->InnerHeight, 120); }
+    if (!keep) { EXPECT_EQ(img->InnerHeight, 240); }
     img->HI = nullptr;
   }
 }
