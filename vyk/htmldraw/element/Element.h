@@ -225,6 +225,9 @@ class TElement : public TStyledHTMLNode {
   void InsertAfter(TElement* Reference, TElement* E);
   // Moves E from its old parent to the end of the children.
   void AppendChild(TElement* E);
+  // Moves each of Children (in order) from its old parent to the end of the children,
+  // and keys the moved subtrees once.
+  void AppendChildren(const std::vector<TElement*>& Children);
   // The child at Index; no bounds check.
   TElement* ChildElement(int32_t Index) const;
   // The nearest sibling that is not a text node, or a text node with something in it.

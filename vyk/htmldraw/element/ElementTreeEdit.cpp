@@ -13,11 +13,12 @@ namespace vyk {
 
 namespace {
 
-// E and its descendants in document order.
-std::vector<TStyledHTMLNode*> SubtreeInOrder(THtNode* E) {
+// The nodes from First to the end of Last's subtree (First and Last siblings, First not
+// after Last) in document order.
+std::vector<TStyledHTMLNode*> SubtreesInOrder(THtNode* First, THtNode* Last) {
   std::vector<TStyledHTMLNode*> nodes;
-  THtNode* stop = E->Last()->NextNode();
-  for (THtNode* n = E; n && n != stop; n = n->NextNode())
+  THtNode* stop = Last->Last()->NextNode();
+  for (THtNode* n = First; n && n != stop; n = n->NextNode())
     if (TStyledHTMLNode* s = HtAsStyledNode(n)) nodes.push_back(s);
   return nodes;
 }
@@ -35,20 +36,20 @@ void RenumberTree(TElement* E) {
     if (TStyledHTMLNode* s = HtAsStyledNode(n)) s->Index = key += THtDocument::kIndexSpacing;
 }
 
-// Keys for E's subtree, which now sits in the tree: between the node before it in
-// document order and the one after its subtree, or whole numbers after the one before
-// it when nothing follows.
-void KeyInPlace(TElement* E) {
-  const std::vector<TStyledHTMLNode*> subtree = SubtreeInOrder(E);
-  THtNode* before = E->PreviousNode();
+// Keys for the subtrees of the siblings First to Last, which now sit in the tree: between
+// the node before First in document order and the one after Last's subtree, or whole
+// numbers after the one before when nothing follows.
+void KeyInPlace(TElement* First, TElement* Last) {
+  const std::vector<TStyledHTMLNode*> subtree = SubtreesInOrder(First, Last);
+  THtNode* before = First->PreviousNode();
   while (before && !HtAsStyledNode(before)) before = before->PreviousNode();
-  THtNode* after = E->Last()->NextNode();
+  THtNode* after = Last->Last()->NextNode();
   while (after && !HtAsStyledNode(after)) after = after->NextNode();
   const double n = double(subtree.size());
   const double low = before ? HtAsStyledNode(before)->Index : 0;
   const double high = after ? HtAsStyledNode(after)->Index : low + THtDocument::kIndexSpacing * (n + 1);
   if (high - low < n + 1) {
-    RenumberTree(E);
+    RenumberTree(First);
     return;
   }
   // The mean of the neighbours for a single element, halves to even.
@@ -66,8 +67,28 @@ void TElement::InsertAfter(TElement* Reference, TElement* E) {
   GetNodes()->Insert(Reference ? HtSiblingPosition(Reference) + 1 : 0, E);
   // A text node reads the new parent's style from here on.
   E->SetParent(this);
-  KeyInPlace(E);
+  KeyInPlace(E, E);
   E->FindContainer();
+}
+
+void TElement::AppendChildren(const std::vector<TElement*>& Children) {
+  // Keyed once at the end: keyed one by one, each subtree took the whole gap left after
+  // the one before, and a long run renumbered the document every few children.
+  TElement* first = nullptr;
+  TElement* last = nullptr;
+  for (TElement* E : Children) {
+    if (!E || E == this) continue;
+    if (HasAsParent(E)) throw platform::Exception(u"An element cannot be inserted into itself");
+    if (THtNode* old = E->Parent(); old && old->ChildNodeList()) old->ChildNodeList()->RemoveItem(E);
+    GetNodes()->Add(E);
+    E->SetParent(this);
+    if (!first) first = E;
+    last = E;
+  }
+  if (!first) return;
+  KeyInPlace(first, last);
+  for (TElement* E : Children)
+    if (E && E != this) E->FindContainer();
 }
 
 void TElement::AppendChild(TElement* E) {

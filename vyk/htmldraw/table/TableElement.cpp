@@ -200,7 +200,9 @@ void TTableElement::Prepare() {
     if (Document && Document->Styles) tbody->CalcStyle(Document->Styles.get());
     if (HasFlag(efHasOutOfFlowElements)) tbody->SetFlag(efHasOutOfFlowElements, true);
     if (HasFlag(efHasFloatElements)) tbody->SetFlag(efHasFloatElements, true);
-    for (int32_t i = 0; i < Body->Count(); ++i) tbody->AppendChild(Body->Items(i));
+    std::vector<TElement*> rows;
+    for (int32_t i = 0; i < Body->Count(); ++i) rows.push_back(Body->Items(i));
+    tbody->AppendChildren(rows);
     FGroupHidden.emplace_back(tbody, HiddenGroup(tbody));
   }
   if (Body->Count() == 0 && Header->Count() > 0) std::swap(Header, Body);
