@@ -1,10 +1,12 @@
-// libFuzzer target for the cascade: any document with any author style gets a sound
-// computed style on every element, and styling it again gives the same stores.
+// libFuzzer target for the cascade: any document with any author style, styled by the
+// document, gets a sound computed style on every element, and styling it again gives the
+// same stores.
 #include <cstdio>
 #include <cstdlib>
 
 #include "fuzz/CSSCascadeFuzzEntry.h"
 #include "vyk/htmlcss/CSSModule.h"
+#include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htutils/HtUtilsModule.h"
 
@@ -12,7 +14,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitializeHtUtils();
   vyk::InitializeMarkup();
   vyk::InitializeCSS();
-  std::atexit([] { vyk::FinalizeCSS(); });
+  vyk::InitializeHtmlDraw();
+  std::atexit([] {
+    vyk::FinalizeHtmlDraw();
+    vyk::FinalizeCSS();
+  });
   return 0;
 }
 

@@ -1,22 +1,27 @@
 // The cascade's fuzz entry, shared by the libFuzzer target and the test that replays the
 // corpus; header-only. The input is an HTML document whose <style> elements and style
-// attributes are the author's: every element must get a sound computed style.
+// attributes are the author's: the document parses and styles it, and every element must
+// get a sound computed style.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "fuzz/BaseFuzzInput.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSValue.h"
-#include "vyk/htmlcss/DocumentStyler.h"
 #include "vyk/htmlcss/ElementBackground.h"
 #include "vyk/htmlcss/ElementShadow.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
 #include "vyk/htmlcss/Transform.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htmlpars/TokenType.h"
 
 namespace fuzz {
 
@@ -53,20 +58,23 @@ inline std::string CSSAccessorPass(vyk::TStyledHTMLNode* E) {
   return {};
 }
 
+// Elements with a computed style of their own: not text, comments or declarations.
+inline bool CascadeStyledElement(vyk::THtNode* N) {
+  using namespace vyk;
+  const THTMLTokenType t = N->TagType;
+  return !HtAsTextElement(N) && t != htComment && t != htDirective && t != htCData && HtAsStyledNode(N)->BaseStyle();
+}
+
 inline std::string CSSCascadePass(const platform::String& Html) {
   using namespace vyk;
-  // A fragment makes the root itself the body element, so the root is styled too.
-  TStyledHTMLNode root;
-  root.Parse(Html, false);
-  TDocumentStyler styler(&root);
-  const int32_t styled = styler.StyleAll();
-  int32_t seen = 0;
-  for (THtNode* n = &root; n; n = n->NextNode()) {
+  auto doc = std::make_unique<THtDocument>();
+  doc->Parse(Html);
+  for (THtNode* n = doc.get(); n; n = n->NextNode()) {
     TStyledHTMLNode* e = HtAsStyledNode(n);
     if (!e) return "an element that is no styled node";
+    if (!CascadeStyledElement(n)) continue;
+    if (!e->HasFlag(efStyleCalculated)) return "an element the style pass left out";
     const TBaseElementStyle* s = e->BaseStyle();
-    if (!s) continue;
-    ++seen;
     if (!std::isfinite(s->IntFontSize) || s->IntFontSize < 0) return "a font size that is no size";
     TCSSproperties ids;
     for (const PCSSValue v : s->FProps) {
@@ -80,16 +88,17 @@ inline std::string CSSCascadePass(const platform::String& Html) {
       if (c.Tokens && c.Tokens->size() > CSSMaxVarTokens * 4) return "a custom property past the size limit";
     if (std::string err = CSSAccessorPass(e); !err.empty()) return err;
   }
-  if (seen != styled) return "the styled count differs from the styles made";
   // Styling again gives the same stores.
   std::vector<size_t> sizes;
-  for (THtNode* n = &root; n; n = n->NextNode())
-    if (TStyledHTMLNode* e = HtAsStyledNode(n); e && e->BaseStyle()) sizes.push_back(e->BaseStyle()->FProps.size());
-  styler.StyleAll();
+  for (THtNode* n = doc.get(); n; n = n->NextNode())
+    if (CascadeStyledElement(n)) sizes.push_back(HtAsStyledNode(n)->BaseStyle()->FProps.size());
+  doc->RecalcStyles();
   size_t i = 0;
-  for (THtNode* n = &root; n; n = n->NextNode())
-    if (TStyledHTMLNode* e = HtAsStyledNode(n); e && e->BaseStyle())
-      if (i >= sizes.size() || sizes[i++] != e->BaseStyle()->FProps.size()) return "a second styling differs";
+  for (THtNode* n = doc.get(); n; n = n->NextNode())
+    if (CascadeStyledElement(n))
+      if (i >= sizes.size() || sizes[i++] != HtAsStyledNode(n)->BaseStyle()->FProps.size())
+        return "a second styling differs";
+  if (i != sizes.size()) return "a second styling differs";
   return {};
 }
 

@@ -7,13 +7,15 @@
 // second and the number of elements styled.
 //
 // What each side does:
-// - BM_StyleDocument: THtmlNode parsing of the UTF-8 bytes into styled nodes, the
-//   <style> elements and the two linked sheets parsed into the author sheet, then
-//   TDocumentStyler::StyleAll: for every element the user-agent, author and
-//   style-attribute rules looked up and cascaded (custom properties, var(), revert,
-//   logical properties, inherit), the eager fields applied and the font size computed.
-// - BM_StyleDocumentStylesOnly: StyleAll alone, again, on a tree and sheets parsed
-//   once outside the timing (what a restyle costs).
+// - BM_StyleDocument: THtDocument::Parse of the text decoded from the UTF-8 bytes: the
+//   markup parsed into the document's elements, the tree normalised, the <style>
+//   elements and the two linked sheets (served from memory through OnGetUrl) parsed
+//   into the document's sheet, then the document's style pass: for every element the
+//   user-agent, author and style-attribute rules looked up and cascaded (custom
+//   properties, var(), revert, logical properties, inherit), the eager fields applied,
+//   the font size, box edges and generated boxes computed.
+// - BM_StyleDocumentStylesOnly: RecalcStyles alone, again, on a document parsed once
+//   outside the timing (what a restyle costs).
 // - BM_LitehtmlDocument: litehtml::document::createFromString with our user-agent sheet
 //   as its master sheet, loaded once into the context and the two linked sheets handed over from memory
 //   through the container's import_css: gumbo parsing, element creation, every sheet
@@ -34,8 +36,8 @@
 #include "bench/vyk/LitehtmlContainer.h"
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSUserAgent.h"
-#include "vyk/htmlcss/DocumentStyler.h"
-#include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/text/TextElement.h"
 
 namespace {
 
@@ -84,41 +86,45 @@ bool HaveInput(benchmark::State& state, const TInput& In) {
   return false;
 }
 
-// Parses the document and its linked sheets; answers the number of elements styled.
-int32_t StyleOnce(const TInput& In, vyk::TStyledHTMLNode& Root, std::unique_ptr<vyk::TDocumentStyler>& Styler) {
-  uint32_t codePage = 0;
-  Root.LoadFromBytes(In.Html, codePage);
-  Styler = std::make_unique<vyk::TDocumentStyler>(&Root);
-  for (const auto& [href, text] : In.Sheets) Styler->AddSheet(platform::Utf8ToString(text));
-  return Styler->StyleAll();
+// Elements with a computed style, text left out.
+int32_t StyledElements(vyk::THtDocument& Doc) {
+  int32_t count = 0;
+  for (vyk::THtNode* n = &Doc; n; n = n->NextNode())
+    if (!vyk::HtAsTextElement(n) && vyk::TElement::From(n) && vyk::TElement::From(n)->StyleCalculated()) ++count;
+  return count;
+}
+
+// The document parsed and styled, its linked sheets served from memory.
+std::unique_ptr<vyk::THtDocument> StyleOnce(const TInput& In) {
+  auto doc = std::make_unique<vyk::THtDocument>();
+  doc->OnGetUrl = [&In](vyk::THtDocument*, const platform::String& Url, vyk::TElement*) {
+    const auto it = In.Sheets.find(platform::StringToUtf8(Url));
+    return it == In.Sheets.end() ? platform::String() : platform::Utf8ToString(it->second);
+  };
+  doc->Parse(platform::Utf8ToString(In.Html));
+  return doc;
 }
 
 void StyleDocument(benchmark::State& state, const TInput& In) {
   bench::StartLibrary();
   if (!HaveInput(state, In)) return;
-  int32_t elements = 0;
   for (auto _ : state) {
-    vyk::TStyledHTMLNode root;
-    std::unique_ptr<vyk::TDocumentStyler> styler;
-    elements = StyleOnce(In, root, styler);
-    benchmark::DoNotOptimize(elements);
-    styler.reset();
+    std::unique_ptr<vyk::THtDocument> doc = StyleOnce(In);
+    benchmark::DoNotOptimize(doc.get());
   }
-  state.counters["elements"] = elements;
+  state.counters["elements"] = StyledElements(*StyleOnce(In));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(In.Html.size()));
 }
 
 void StylesOnly(benchmark::State& state, const TInput& In) {
   bench::StartLibrary();
   if (!HaveInput(state, In)) return;
-  vyk::TStyledHTMLNode root;
-  std::unique_ptr<vyk::TDocumentStyler> styler;
-  int32_t elements = StyleOnce(In, root, styler);
+  std::unique_ptr<vyk::THtDocument> doc = StyleOnce(In);
   for (auto _ : state) {
-    elements = styler->StyleAll();
-    benchmark::DoNotOptimize(elements);
+    doc->RecalcStyles();
+    benchmark::DoNotOptimize(doc.get());
   }
-  state.counters["elements"] = elements;
+  state.counters["elements"] = StyledElements(*doc);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(In.Html.size()));
 }
 

@@ -159,7 +159,7 @@ TEST(BoxEdges, FlowAndFormattingContexts) {
     EXPECT_EQ(e->IsAbsoluteContainer(), c.AbsoluteContainer) << StyleU8(c.Id);
   }
   EXPECT_EQ(doc.ById(u"inl")->PositionedParent(), doc.ById(u"pos"));
-  EXPECT_EQ(doc.ById(u"pos")->PositionedParent(), &doc.Root);
+  EXPECT_EQ(doc.ById(u"pos")->PositionedParent(), &doc.Root());
 }
 
 }  // namespace

@@ -132,11 +132,9 @@ TEST(CSSSheetSize, TheDefaultLimitIsCSSMaxSheetLength) {
   EXPECT_EQ(sheet.MaxLength, CSSMaxSheetLength);
   String text(CSSMaxSheetLength, u' ');
   text += u"p{color:red}";
-  TStyledHTMLNode root;
-  root.Parse(u"<p>x</p>", false);
-  TDocumentStyler styler(&root);
+  TComputedDocument doc(u"<p>x</p>");
   try {
-    styler.AddSheet(text);
+    doc.Doc->ParseStyles(text);
     FAIL() << "a sheet past the limit was taken";
   } catch (const ECSSSheetTooLarge& e) {
     EXPECT_NE(StyleU8(e.Message()).find("the limit is " + std::to_string(CSSMaxSheetLength)), std::string::npos);

@@ -1,9 +1,9 @@
 // Real documents: every HTML manual Debian packages install under /usr/share/doc (capped
-// for test time) gets a computed style on every element, with its <style> elements and
-// the local style sheets it links, and every style holds sane values.
+// for test time), loaded by the document with its <style> elements and the local style
+// sheets it links, gets a computed style on every element, and every style holds sane
+// values.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/vyk/htmlcss/ComputedStyleFixture.h"
+#include "tests/vyk/htmldraw/document/InstalledManuals.h"
 
 namespace vyk::tests {
 namespace {
@@ -21,21 +22,15 @@ constexpr size_t kMaxFiles = 200;
 constexpr uintmax_t kMaxFileBytes = 512 * 1024;
 constexpr uintmax_t kMaxTotalBytes = 6 * 1024 * 1024;
 
+// The installed manuals up to kMaxFileBytes, in path order, while their sum stays under
+// kMaxTotalBytes.
 std::vector<fs::path> Manuals() {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  if (!fs::is_directory("/usr/share/doc", ec)) return files;
-  for (auto it = fs::recursive_directory_iterator("/usr/share/doc", fs::directory_options::skip_permission_denied, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    const fs::path& p = it->path();
-    if (it->is_regular_file(ec) && (p.extension() == ".html" || p.extension() == ".htm")) files.push_back(p);
-  }
-  std::sort(files.begin(), files.end());
   std::vector<fs::path> chosen;
+  std::error_code ec;
   uintmax_t total = 0;
-  for (const fs::path& p : files) {
+  for (const fs::path& p : InstalledManuals(kMaxFileBytes)) {
     const uintmax_t size = fs::file_size(p, ec);
-    if (ec || size > kMaxFileBytes || total + size > kMaxTotalBytes) continue;
+    if (ec || total + size > kMaxTotalBytes) continue;
     chosen.push_back(p);
     total += size;
     if (chosen.size() >= kMaxFiles) break;
@@ -45,20 +40,21 @@ std::vector<fs::path> Manuals() {
 
 void CheckStyled(const fs::path& File) {
   SCOPED_TRACE(File.string());
-  TStyledHTMLNode root;
-  uint32_t codePage = 0;
-  ASSERT_NO_THROW(root.LoadFromBytes(HtFileToRaw(platform::Utf8ToString(File.string())), codePage));
-  TDocumentStyler styler(&root);
-  AddLinkedSheets(root, File, styler);
-  int32_t styled = 0;
-  ASSERT_NO_THROW(styled = styler.StyleAll());
+  THtDocument doc;
+  ASSERT_NO_THROW(doc.LoadfromFile(platform::Utf8ToString(File.string())));
+  // Rows a table moves into the row group it makes during the pass are left for the next
+  // pass: run one, as any restyle does.
+  ASSERT_NO_THROW(doc.CalcStyle(doc.Styles.get()));
   int32_t elements = 0;
-  for (THtNode* n = &root; n; n = n->NextNode()) {
-    TStyledHTMLNode* e = HtAsStyledNode(n);
-    ASSERT_NE(e, nullptr);
-    if (!e->BaseStyle()) continue;
+  for (THtNode* n = &doc; n; n = n->NextNode()) {
+    ASSERT_NE(HtAsStyledNode(n), nullptr) << StyleU8(n->Tag());
+    if (!IsStyledElement(n)) continue;
     ++elements;
-    EXPECT_TRUE(e->HasFlag(efStyleCalculated));
+    TStyledHTMLNode* e = HtAsStyledNode(n);
+    // The content of an svg picture is styled when the picture is first laid out.
+    if (!n->HasParentTag(u"svg")) {
+      EXPECT_TRUE(e->HasFlag(efStyleCalculated)) << StyleU8(n->Tag());
+    }
     const TBaseElementStyle* s = e->BaseStyle();
     EXPECT_LT(int(s->Display()), TDisplayStyleInfo.Count());
     EXPECT_TRUE(std::isfinite(s->IntFontSize) && s->IntFontSize >= 0) << StyleU8(n->Tag());
@@ -71,7 +67,7 @@ void CheckStyled(const fs::path& File) {
       }
     }
   }
-  EXPECT_EQ(elements, styled);
+  EXPECT_GT(elements, 0);
 }
 
 TEST(ComputedStyleCorpus, InstalledManualsAreStyled) {

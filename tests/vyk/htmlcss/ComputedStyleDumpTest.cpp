@@ -20,7 +20,7 @@ TEST_P(ComputedStyleDump, MatchesTheCheckedInDump) {
   const std::string html = ::tests::ReadFileText(dir / (name + ".html"));
   TComputedDocument doc(platform::Utf8ToString(html));
   ASSERT_GT(doc.Count, 5);
-  const std::string dump = DumpComputedStyles(&doc.Root);
+  const std::string dump = DumpComputedStyles(&doc.Root());
   const std::filesystem::path expected = dir / (name + ".dump");
   if (const char* update = std::getenv("VYK_UPDATE_DUMPS"); update && *update == '1')
     ::tests::WriteFileText(expected, dump);

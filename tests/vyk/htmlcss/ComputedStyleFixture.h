@@ -1,12 +1,10 @@
-// Computed styles for the CSS engine's tests: an HTML document parsed into styled nodes
-// and styled by the document styler, with its computed values read through the style's
-// accessors as text, and a readable dump of every element's computed style.
+// Computed styles for the CSS engine's tests: an HTML document loaded into the document
+// object, which styles it, with its computed values read through the style's accessors
+// as text, and a readable dump of every element's computed style.
 #pragma once
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,71 +13,67 @@
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSValue.h"
-#include "vyk/htmlcss/DocumentStyler.h"
 #include "vyk/htmlcss/InitialValues.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
-#include "vyk/htmlpars/Charsets.h"
-#include "vyk/htutils/TextFiles.h"
+#include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htmlpars/TokenType.h"
 
 namespace vyk::tests {
 
 inline std::string StyleU8(std::u16string_view s) { return platform::StringToUtf8(s); }
 
-// A styled tree in standards mode (the plain styled node answers quirks mode).
-class TStandardsNode : public TStyledHTMLNode {
-  HT_NODE_CLASS(TStandardsNode)
- public:
-  bool ClassNamesIgnoreCase() override { return false; }
-};
+// How a test document renders: quirks mode whatever its DOCTYPE (as a host that forces
+// quirks has it), or standards mode.
+enum class TRenderMode { Quirks, Standards };
 
-// Adds the local style sheet File to Styler, after the sheets it imports (each file once,
-// imports at most a few deep, none larger than MaxBytes).
-inline void AddLocalSheet(const std::filesystem::path& File, TDocumentStyler& Styler,
-                          std::set<std::filesystem::path>& Seen, int Depth = 0) {
-  constexpr uintmax_t kMaxSheetBytes = 256 * 1024;
-  std::error_code ec;
-  const std::filesystem::path sheet = std::filesystem::weakly_canonical(File, ec);
-  if (ec || Depth > 4 || !Seen.insert(sheet).second || !std::filesystem::is_regular_file(sheet, ec)) return;
-  if (std::filesystem::file_size(sheet, ec) > kMaxSheetBytes || ec) return;
-  const String text = HtDecodeHtmlBytes(HtFileToRaw(platform::Utf8ToString(sheet.string())));
-  TCSSStyleSheet imports;
-  imports.Parse(text);
-  for (const String& url : imports.Imports()) {
-    const std::string href = StyleU8(url);
-    if (!href.empty() && href.find(':') == std::string::npos)
-      AddLocalSheet(sheet.parent_path() / href, Styler, Seen, Depth + 1);
-  }
-  Styler.AddSheet(text);
+// Whether N is an element the style pass gives a computed style of its own (text,
+// comments and declarations are not).
+inline bool IsStyledElement(THtNode* N) {
+  const THTMLTokenType t = N->TagType;
+  return HtAsStyledNode(N) && HtAsStyledNode(N)->BaseStyle() && !HtAsTextElement(N) && t != htComment &&
+         t != htDirective && t != htCData;
 }
 
-// The local sheets the document File links, in document order, with what they import.
-inline void AddLinkedSheets(TStyledHTMLNode& Root, const std::filesystem::path& File, TDocumentStyler& Styler) {
-  std::set<std::filesystem::path> seen;
-  for (THtNode* n = &Root; n; n = n->NextNode()) {
-    if (n->Tag() != u"link" || CSSLowerText(n->GetAttribute(u"rel")) != u"stylesheet") continue;
-    const std::string href = StyleU8(n->GetAttribute(u"href"));
-    if (href.empty() || href.find(':') != std::string::npos) continue;
-    AddLocalSheet(File.parent_path() / href, Styler, seen);
-  }
-}
-
-// A document parsed under a styled root, styled with the extra sheet Css.
+// Markup parsed into a document, which styles it as it parses. Css is a host's sheet:
+// it is parsed into the document's sheet before the markup, as the one-call conversions
+// hand their style over.
 struct TComputedDocument {
-  explicit TComputedDocument(const String& Html, const String& Css = u"") {
-    Root.Parse(Html, false);
-    Styler = std::make_unique<TDocumentStyler>(&Root);
-    if (!Css.empty()) Styler->AddSheet(Css);
-    Count = Styler->StyleAll();
+  explicit TComputedDocument(const String& Html, const String& Css = u"", TRenderMode Mode = TRenderMode::Quirks)
+      : Doc(std::make_unique<THtDocument>()) {
+    Doc->SetQuirksModeSelector(Mode == TRenderMode::Quirks ? qmQuirks : qmDocType);
+    if (!Css.empty()) Doc->Styles->Parse(Css, -1);
+    Doc->Parse(Html);
+    Count = CountStyled();
   }
-  TStyledHTMLNode* ById(std::u16string_view Id) {
-    for (THtNode* n = &Root; n; n = n->NextNode())
+  THtDocument& Root() const { return *Doc; }
+  TStyledHTMLNode* ById(std::u16string_view Id) const {
+    for (THtNode* n = Doc.get(); n; n = n->NextNode())
       if (n->Attributes() && n->GetAttribute(u"id") == Id) return HtAsStyledNode(n);
     return nullptr;
   }
-  TStyledHTMLNode Root;
-  std::unique_ptr<TDocumentStyler> Styler;
+  // Styles E and its subtree again through the document's style pass, as the document
+  // does after a change to E; answers whether a style changed (the document's
+  // NeedRecalc and NeedRepaint tell what the change needs).
+  bool Restyle(TStyledHTMLNode* E) const {
+    E->SetFlag(efStyleCalculated, false);
+    return Doc->CalcStyle(Doc->Styles.get());
+  }
+  // The whole style pass again; answers the number of elements styled.
+  int32_t RestyleAll() const {
+    Doc->RecalcStyles();
+    return CountStyled();
+  }
+  // Elements with a computed style, the document itself included.
+  int32_t CountStyled() const {
+    int32_t n = 0;
+    for (THtNode* node = Doc.get(); node; node = node->NextNode())
+      if (IsStyledElement(node) && HtAsStyledNode(node)->HasFlag(efStyleCalculated)) ++n;
+    return n;
+  }
+  std::unique_ptr<THtDocument> Doc;
   int32_t Count = 0;
 };
 
@@ -167,20 +161,22 @@ inline std::string DumpValueText(const TCSSValue& V) {
   return out;
 }
 
-// One line per element in document order, indented by depth: the tag with id and
-// classes, then the eager fields that differ from their initial state, the font size,
-// and every declared property whose value is not its initial value (lengths also in
-// px), sorted by name; then the element's custom properties.
+// One line per element in document order (text, comments and declarations left out),
+// indented by depth: the tag with id and classes, then the eager fields that differ from
+// their initial state, the font size, and every declared property whose value is not
+// its initial value (lengths also in px), sorted by name; then the element's custom
+// properties.
 inline std::string DumpComputedStyles(THtNode* Root) {
   std::string out;
-  std::vector<std::pair<THtNode*, int>> stack{{Root, -1}};
+  // A document root is the html element and has a line; a tagless root has none.
+  std::vector<std::pair<THtNode*, int>> stack{{Root, Root->Tag().empty() ? -1 : 0}};
   while (!stack.empty()) {
     auto [node, depth] = stack.back();
     stack.pop_back();
     for (int32_t i = node->Count() - 1; i >= 0; --i) stack.push_back({node->ChildNodes(i), depth + 1});
+    if (!IsStyledElement(node) || depth < 0) continue;
     TStyledHTMLNode* e = HtAsStyledNode(node);
-    TBaseElementStyle* s = e ? e->BaseStyle() : nullptr;
-    if (!s || depth < 0) continue;
+    TBaseElementStyle* s = e->BaseStyle();
     std::string line(static_cast<size_t>(depth) * 2, ' ');
     line += StyleU8(node->Tag());
     if (node->HasAttribute(u"id")) line += "#" + StyleU8(node->GetAttribute(u"id"));

@@ -207,17 +207,26 @@ TEST(ComputedStyleStore, RestylingDetectsChangesAndWhetherLayoutIsNeeded) {
   TComputedDocument doc(u"<p id=a class=x>x</p>", u".x { color: red; width: 10px } .y { color: blue; width: 10px }"
                         u" .z { color: blue; width: 20px }");
   TStyledHTMLNode* e = doc.ById(u"a");
-  e->SetFlag(efNeedRecalc, false);
-  EXPECT_FALSE(doc.Styler->StyleElement(e));
+  // The pass answers whether a style changed; the document learns whether that needs a
+  // new layout or a repaint only.
+  THtDocument& d = doc.Root();
+  d.NeedRecalc = d.NeedRepaint = false;
+  EXPECT_FALSE(doc.Restyle(e));
+  EXPECT_FALSE(d.NeedRecalc);
+  EXPECT_FALSE(d.NeedRepaint);
   e->SetStyleClass(u"y");
-  EXPECT_TRUE(doc.Styler->StyleElement(e));
-  EXPECT_FALSE(e->HasFlag(efNeedRecalc));  // a colour repaints only
+  EXPECT_TRUE(doc.Restyle(e));
+  EXPECT_FALSE(d.NeedRecalc);  // a colour repaints only
+  EXPECT_TRUE(d.NeedRepaint);
+  d.NeedRepaint = false;
   e->SetStyleClass(u"z");
-  EXPECT_TRUE(doc.Styler->StyleElement(e));
-  EXPECT_TRUE(e->HasFlag(efNeedRecalc));
+  EXPECT_TRUE(doc.Restyle(e));
+  EXPECT_TRUE(d.NeedRecalc);
   EXPECT_TRUE(e->BaseStyle()->FLastProps.empty());
+  d.NeedRecalc = false;
   e->SetStyleClass(u"");
-  EXPECT_TRUE(doc.Styler->StyleElement(e));  // values that went away count too
+  EXPECT_TRUE(doc.Restyle(e));  // values that went away count too
+  EXPECT_TRUE(d.NeedRecalc);
 }
 
 TEST(ComputedStyleStore, LocalPxConvertsUnitsAgainstTheFontAndTheContainer) {
@@ -240,10 +249,10 @@ TEST(ComputedStyleStore, AChangedStyleAttributeIsReadAgain) {
   TStyledHTMLNode* a = doc.ById(u"a");
   EXPECT_EQ(ComputedValue(a, u"color"), "FFFF0000");
   a->SetAttribute(u"style", u"color: blue");
-  doc.Styler->StyleElement(a);
+  doc.Restyle(a);
   EXPECT_EQ(ComputedValue(a, u"color"), "FF0000FF");
   a->SetAttribute(u"style", u"");
-  doc.Styler->StyleElement(a);
+  doc.Restyle(a);
   EXPECT_EQ(ComputedValue(a, u"color"), "FF000000");
 }
 
@@ -328,8 +337,8 @@ TEST(StyledNode, TheParserMakesStyledElementsUnderAStyledRoot) {
   TComputedDocument doc(u"<table><tr><td id=a>x</td></tr></table><!-- c -->");
   EXPECT_NE(doc.ById(u"a"), nullptr);
   int32_t elements = 0;
-  for (THtNode* n = &doc.Root; n; n = n->NextNode())
-    if (!n->Tag().empty() && n != &doc.Root) {
+  for (THtNode* n = &doc.Root(); n; n = n->NextNode())
+    if (!n->Tag().empty() && n != &doc.Root()) {
       EXPECT_NE(HtAsStyledNode(n), nullptr) << StyleU8(n->Tag());
       ++elements;
     }

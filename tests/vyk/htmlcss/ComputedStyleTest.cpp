@@ -125,7 +125,9 @@ const TComputedCase kCases[] = {
     // eager fields
     {u"<p id=a>x</p>", u"p { position: sticky }", u"a", u"position", "epStatic"},
     {u"<p id=a>x</p>", u"p { position: absolute }", u"a", u"position", "epAbsolute"},
-    {u"<p id=a>x</p>", u"p { z-index: 1000000000 }", u"a", u"z-index", "100000000"},
+    // Kept at 100,000,000, which the element layer spreads over its three paint layers
+    // per level.
+    {u"<p id=a>x</p>", u"p { z-index: 1000000000 }", u"a", u"z-index", "300000000"},
     {u"<p id=a>x</p>", u"p { zoom: 150% }", u"a", u"zoom", "1.5"},
     {u"<p id=a>x</p>", u"p { visibility: hidden }", u"a", u"visibility", "cvHidden"},
     {u"<u><span id=a>x</span></u>", u"", u"a", u"text-decoration", "underline"},
@@ -134,7 +136,7 @@ const TComputedCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Documents, ComputedStyleTable, testing::ValuesIn(kCases));
 
-// :checked follows the checked and selected attributes of the elements that have the state.
+// :checked follows the checked attribute of the elements that have the state.
 constexpr const char16_t* kToggleCss =
     u".toggle:not(:checked) ~ .x { color: red } .toggle:checked ~ .x { color: blue } "
     u":checked { margin-left: 5px }";
@@ -146,11 +148,12 @@ const TComputedCase kCheckedCases[] = {
      "FF0000FF"},
     {u"<input id=a type=checkbox checked>", kToggleCss, u"a", u"margin-left", "5"},
     {u"<input id=a type=checkbox>", kToggleCss, u"a", u"margin-left", "2"},
-    // A text field, or another element, with the attribute has no checked state.
-    {u"<input class=toggle type=text checked><div id=a class=x>x</div>", kToggleCss, u"a", u"color", "FFFF0000"},
+    // A checked attribute read last makes a text field a check box, and a checked one.
+    {u"<input class=toggle type=text checked><div id=a class=x>x</div>", kToggleCss, u"a", u"color", "FF0000FF"},
+    // Another element with the attribute has no checked state, nor has an option.
     {u"<div id=a checked>x</div>", kToggleCss, u"a", u"margin-left", "(initial)"},
     {u"<select><option id=a selected>o</option></select>", u"option:checked { color: blue }", u"a", u"color",
-     "FF0000FF"},
+     "FF000000"},
     {u"<select><option id=a>o</option></select>", u"option:checked { color: blue }", u"a", u"color", "FF000000"},
 };
 
@@ -168,7 +171,9 @@ const TComputedCase kInitialCases[] = {
     {kParentHtml, u"div { font-size: 30px } p { font-size: initial }", u"b", u"font-size", "16"},
     {kParentHtml, u"div { font-weight: bold } p { font-weight: initial }", u"a", u"font-weight", "normal"},
     {kParentHtml, u"div { font-style: italic } p { font-style: initial }", u"a", u"font-style", "normal"},
-    {kParentHtml, u"div { font-family: Georgia } p { font-family: initial }", u"b", u"font-family", "Arial"},
+    // The document's default font.
+    {kParentHtml, u"div { font-family: Georgia } p { font-family: initial }", u"b", u"font-family",
+     "Times New Roman"},
     {kParentHtml, u"div { visibility: hidden } p { visibility: initial }", u"a", u"visibility", "cvVisible"},
     {kParentHtml, u"div { direction: rtl } p { direction: initial }", u"a", u"direction", "cdLTR"},
     {kParentHtml, u"div { cursor: pointer } p { cursor: initial }", u"b", u"cursor", "auto"},

@@ -13,29 +13,26 @@ namespace {
 
 using platform::StringToUtf8;
 
-// A document whose elements carry their laid-out inner sizes in data-w and data-h,
-// styled with Css after the sizes are set.
+// A document whose elements carry their laid-out inner sizes in data-w and data-h: the
+// document parses, the sizes are set as a layout would leave them, and the document is
+// styled again with Css added, as it restyles when container sizes change.
 struct CQDocument {
-  CQDocument(const String& Html, const String& Css) {
-    Root.Parse(Html, false);
-    for (THtNode* n = &Root; n; n = n->NextNode()) {
+  CQDocument(const String& Html, const String& Css) : Doc(Html) {
+    // The document itself as a layout leaves it: as large as its viewport.
+    Doc.Doc->InnerWidth = float(Doc.Doc->ClientWidth);
+    Doc.Doc->InnerHeight = float(Doc.Doc->ClientHeight);
+    for (THtNode* n = Doc.Doc.get(); n; n = n->NextNode()) {
       TStyledHTMLNode* e = HtAsStyledNode(n);
       if (!e || !n->Attributes()) continue;
       const String w = n->GetAttribute(u"data-w"), h = n->GetAttribute(u"data-h");
       if (!w.empty()) e->InnerWidth = std::stof(StringToUtf8(w));
       if (!h.empty()) e->InnerHeight = std::stof(StringToUtf8(h));
     }
-    Styler = std::make_unique<TDocumentStyler>(&Root);
-    Styler->AddSheet(Css);
-    Styler->StyleAll();
+    if (!Css.empty()) Doc.Doc->ParseStyles(Css);
+    Doc.RestyleAll();
   }
-  TStyledHTMLNode* ById(std::u16string_view Id) {
-    for (THtNode* n = &Root; n; n = n->NextNode())
-      if (n->Attributes() && n->GetAttribute(u"id") == Id) return HtAsStyledNode(n);
-    return nullptr;
-  }
-  TStyledHTMLNode Root;
-  std::unique_ptr<TDocumentStyler> Styler;
+  TStyledHTMLNode* ById(std::u16string_view Id) { return Doc.ById(Id); }
+  TComputedDocument Doc;
 };
 
 struct CQCase {
@@ -297,7 +294,8 @@ TEST(ContainerQuery, UnlaidContainerMeasuresZeroUnderASizedParentElseTheViewport
   TStyledHTMLNode* u = doc.ById(u"u");
   ASSERT_TRUE(t && u);
   EXPECT_EQ(t->ContainerSize(doc.ById(u"c"), true), 0);
-  u->OuterRect = {0, 0, 640, 480};
+  // The viewport, as the document's layout driver sets it.
+  doc.Doc.Doc->FViewport = {0, 0, 640, 480};
   EXPECT_EQ(u->ContainerSize(doc.ById(u"d"), true), 640);
   EXPECT_EQ(u->ContainerSize(doc.ById(u"d"), false), 480);
   auto wide = ParseContainerPrelude(u"(width > 600px) and (height < 500px)");

@@ -8,22 +8,6 @@
 namespace vyk::tests {
 namespace {
 
-template <class TRoot>
-struct TModeDocument {
-  explicit TModeDocument(const String& Html) {
-    Root.Parse(Html, false);
-    Styler = std::make_unique<TDocumentStyler>(&Root);
-    Styler->StyleAll();
-  }
-  TStyledHTMLNode* ById(std::u16string_view Id) {
-    for (THtNode* n = &Root; n; n = n->NextNode())
-      if (n->Attributes() && n->GetAttribute(u"id") == Id) return HtAsStyledNode(n);
-    return nullptr;
-  }
-  TRoot Root;
-  std::unique_ptr<TDocumentStyler> Styler;
-};
-
 struct TSizeCase {
   const char16_t* Html;
   bool Quirks;
@@ -38,16 +22,8 @@ class FontSizes : public testing::TestWithParam<TSizeCase> {};
 
 TEST_P(FontSizes, ComputeToTheStatedPixels) {
   const TSizeCase& c = GetParam();
-  TStyledHTMLNode* e;
-  std::unique_ptr<TModeDocument<TStandardsNode>> standards;
-  std::unique_ptr<TModeDocument<TStyledHTMLNode>> quirks;
-  if (c.Quirks) {
-    quirks = std::make_unique<TModeDocument<TStyledHTMLNode>>(c.Html);
-    e = quirks->ById(u"a");
-  } else {
-    standards = std::make_unique<TModeDocument<TStandardsNode>>(c.Html);
-    e = standards->ById(u"a");
-  }
+  TComputedDocument doc(c.Html, u"", c.Quirks ? TRenderMode::Quirks : TRenderMode::Standards);
+  TStyledHTMLNode* e = doc.ById(u"a");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->IsQuirks(), c.Quirks);
   EXPECT_FLOAT_EQ(e->BaseStyle()->IntFontSize, c.Size);
@@ -111,9 +87,10 @@ TEST(FontSizeRem, CountsAgainstTheRootElement) {
 }
 
 TEST(FontSizeState, KeywordIndexFixedAndMonospace) {
-  TModeDocument<TStandardsNode> doc(
+  TComputedDocument doc(
       u"<div id=a style='font-size:small'><p id=b style='font-size:3cqw'>x</p>"
-      u"<p id=c style='font-family:monospace'>y</p><p id=d style='font-size:12px'>z</p></div>");
+      u"<p id=c style='font-family:monospace'>y</p><p id=d style='font-size:12px'>z</p></div>",
+      u"", TRenderMode::Standards);
   EXPECT_EQ(doc.ById(u"a")->BaseStyle()->FFontState, 128 + 3);
   EXPECT_EQ(doc.ById(u"b")->BaseStyle()->FFontState, 128 + 64);
   EXPECT_EQ(doc.ById(u"c")->BaseStyle()->FFontState, 128 + 32 + 3);
@@ -131,8 +108,9 @@ TEST(FontFamilyName, FirstFamilyOnly) {
       {u"<p id=a style='font-family: Times New Roman, serif'>x</p>", "Times New Roman"},
       {u"<p id=a style=\"font-family: 'Courier New', monospace\">x</p>", "Courier New"},
       {u"<div style='font-family: Georgia'><p id=a>x</p></div>", "Georgia"},
-      {u"<p id=a style='font-family: inherit'>x</p>", "Arial"},
-      {u"<p id=a>x</p>", "Arial"},
+      // Nothing declared: the document's default font.
+      {u"<p id=a style='font-family: inherit'>x</p>", "Times New Roman"},
+      {u"<p id=a>x</p>", "Times New Roman"},
   };
   for (const auto& [html, expected] : cases) {
     TComputedDocument doc(html);
@@ -161,16 +139,8 @@ float LineValue(TMeasure& M, bool Px) {
 
 TEST_P(LineHeights, AnswerTheStatedValues) {
   const TLineCase& c = GetParam();
-  std::unique_ptr<TModeDocument<TStandardsNode>> standards;
-  std::unique_ptr<TModeDocument<TStyledHTMLNode>> quirks;
-  TStyledHTMLNode* e;
-  if (c.Quirks) {
-    quirks = std::make_unique<TModeDocument<TStyledHTMLNode>>(c.Html);
-    e = quirks->ById(u"a");
-  } else {
-    standards = std::make_unique<TModeDocument<TStandardsNode>>(c.Html);
-    e = standards->ById(u"a");
-  }
+  TComputedDocument doc(c.Html, u"", c.Quirks ? TRenderMode::Quirks : TRenderMode::Standards);
+  TStyledHTMLNode* e = doc.ById(u"a");
   ASSERT_NE(e, nullptr);
   TMeasure lifted, plain;
   e->BaseStyle()->LineHeight(lifted);

@@ -100,8 +100,8 @@ TEST(LightToDark, Sheets) {
 // The cascade sees the rewritten colours.
 TEST(LightToDark, StyledDocumentUsesTheConvertedSheet) {
   TComputedDocument doc(u"<p id=a>x</p>", u"p {color: #000; background-color: #ccc}");
-  doc.Styler->Author().ConvertLighttoDark();
-  doc.Styler->StyleAll();
+  doc.Doc->Styles->ConvertLighttoDark();
+  doc.RestyleAll();
   EXPECT_EQ(ComputedValue(doc.ById(u"a"), u"color"), "FFF2F2F2");
   EXPECT_EQ(ComputedValue(doc.ById(u"a"), u"background-color"), "FF333333");
 }

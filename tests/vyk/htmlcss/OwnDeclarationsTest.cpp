@@ -155,21 +155,21 @@ TEST(OwnDeclarations, CascadeOrderOfOwnTexts) {
   EXPECT_EQ(ComputedValue(doc.ById(u"c"), u"background-color"), "FFFF0000");
   TStyledHTMLNode* u = doc.ById(u"u");
   u->SetAttribute(u"color", u"red");
-  doc.Styler->StyleElement(u);
+  doc.Restyle(u);
   // A hint loses to any author rule, also one of the lowest specificity.
   EXPECT_EQ(ComputedValue(u, u"color"), "FF808000");
   TStyledHTMLNode* c = doc.ById(u"c");
   c->AddVirtualCSS(u"background-color: yellow");
-  doc.Styler->StyleElement(c);
+  doc.Restyle(c);
   EXPECT_EQ(ComputedValue(c, u"background-color"), "FFFFFF00");
   // Declarations added to the private sheet survive restyling and update the attribute.
   c->AddCSS(u"color: navy", true);
   EXPECT_FALSE(c->HasFlag(efStyleCalculated));
-  doc.Styler->StyleElement(c);
+  doc.Restyle(c);
   EXPECT_EQ(ComputedValue(c, u"color"), "FF000080");
   EXPECT_NE(c->GetAttribute(u"style").find(u"navy"), String::npos);
   c->ClearCSS(u"color", false);
-  doc.Styler->StyleElement(c);
+  doc.Restyle(c);
   EXPECT_EQ(ComputedValue(c, u"color"), "FF808000");
 }
 
@@ -190,7 +190,7 @@ TEST(OwnDeclarations, SharedSheetsBecomePrivateBeforeChange) {
   a->AddCSS(u"width: 5px");
   EXPECT_NE(a->SelfStyleSheet, shared);
   EXPECT_EQ(shared->RefCounter, 1);
-  doc.Styler->StyleAll();
+  doc.RestyleAll();
   EXPECT_EQ(ComputedValue(a, u"width"), "5");
   EXPECT_EQ(ComputedValue(a, u"color"), "FFFF0000");
   EXPECT_NE(ComputedValue(b, u"width"), "5");
@@ -202,10 +202,10 @@ TEST(OwnDeclarations, SetAttributeParsesTheAttributeAsAHint) {
   EXPECT_TRUE(a->SetAttribute(u"align", u"right"));
   EXPECT_FALSE(a->SetAttribute(u"align", u"right"));
   EXPECT_FALSE(a->HasFlag(efStyleCalculated));
-  doc.Styler->StyleElement(a);
+  doc.Restyle(a);
   EXPECT_EQ(ComputedValue(a, u"text-align"), "right");
   a->SetAttribute(u"style", u"text-align: left");
-  doc.Styler->StyleElement(a);
+  doc.Restyle(a);
   EXPECT_EQ(ComputedValue(a, u"text-align"), "left");
 }
 
@@ -216,7 +216,7 @@ TEST(OwnDeclarations, RecursiveAddStopsAtInlineNodes) {
   EXPECT_EQ(doc.ById(u"c")->SelfStyleSheet, nullptr);
   EXPECT_EQ(doc.ById(u"d")->SelfStyleSheet, nullptr);
   doc.ById(u"a")->ClearCSSRecursive(u"margin-top", false);
-  doc.Styler->StyleAll();
+  doc.RestyleAll();
   EXPECT_EQ(ComputedValue(doc.ById(u"b"), u"margin-top"), "16");
 }
 

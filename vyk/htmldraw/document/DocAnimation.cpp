@@ -110,9 +110,11 @@ bool THtDocument::Animate(int32_t ElapsedMS, bool& RepaintWanted) {
     changed = true;
   }
   if (!changed) return false;
-  // The repaint paints afresh: no paint cache is kept to invalidate.
   RepaintWanted = NeedRepaint = true;
-  if (relayout) NeedRecalc = true;
+  if (relayout)
+    NeedRecalc = true;
+  else
+    ResetCache();
   return true;
 }
 

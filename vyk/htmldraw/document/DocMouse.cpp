@@ -395,7 +395,10 @@ void THtDocument::OnMouseMove(int32_t X, int32_t Y, uint32_t Shift) {
     Dispatch(this);
     if (!Changed) {
       if (FLayoutChanged || NeedRecalc) Recalc();
-      if (NeedRepaint) Repaint();
+      if (NeedRepaint) {
+        ResetCache();
+        Repaint();
+      }
     } else if (CalcStyle(Styles.get())) {
       if (NeedRecalc) Recalc();
       Repaint();

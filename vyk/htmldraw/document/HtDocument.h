@@ -233,7 +233,9 @@ class THtDocument : public TElement {
   // highlighted; misspelt words are marked.
   bool HideSelection = false;
   bool BlendedSelection = false;
-  String HighlightText;
+  const String& HighlightText() const { return FHighlightText; }
+  // Stores the text lower-cased; what the paint cache holds is stale.
+  void SetHighlightText(const String& Value);
   bool SpellChecking = false;
   // Painting goes through an off-screen buffer.
   bool DoubleBuffered = false;
@@ -562,8 +564,12 @@ class THtDocument : public TElement {
   void CalcSize(const TRectF& Viewport);
   // One layout run; nothing while one runs already.
   virtual void CalcViewportLayout(const TRectF& Viewport);
+  // CalcSize with the last viewport; the paint cache is stale then.
   void Recalc();
   void Refresh();
+  // What a paint cache holds is stale: fCacheReady drops, and a surface that keeps a
+  // cache is told so.
+  void ResetCache();
   virtual void Repaint();
   bool NeedFullRepaint() const { return HasFixedAttachment || ForceFullRepaint; }
   // Advances the animations by ElapsedMS; RepaintWanted is set when one changed.
@@ -807,6 +813,7 @@ class THtDocument : public TElement {
  private:
   // The fuse + 1; 0 while unset.
   int64_t FFlexMemoFuse = 0;
+  String FHighlightText;
   void NormalizeTree();
   // Reads the declarations before the root; answers whether tags match case-sensitively.
   bool ReadPrologue(const String& HTML);

@@ -148,6 +148,7 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
     CalcRects();
   }
   ContentHeight += InnerDeltaY() + OuterDeltaY();
+  ResetCache();
   if ((std::fabs(ContentHeight - oldHeight) > 1 || std::fabs(ContentWidth - oldWidth) > 1) && !Painting &&
       OnSizeChanged)
     OnSizeChanged(this);
@@ -157,7 +158,17 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
   }
 }
 
-void THtDocument::Recalc() { CalcSize(FLastViewport); }
+void THtDocument::Recalc() {
+  CalcSize(FLastViewport);
+  fCacheReady = false;
+}
+
+void THtDocument::ResetCache() {
+  // Deliberately dropped whatever the surface: Draw paints on the canvas it is given,
+  // which may keep a cache where the document's own surface does not.
+  fCacheReady = false;
+  if (Surface && Surface->Cached()) Surface->SetNeedCacheUpdate(true);
+}
 
 void THtDocument::Refresh() {
   RecalcIndexes();

@@ -214,6 +214,12 @@ THtScriptAdapter* THtDocument::GetScriptAdapter() {
   return ScriptAdapter;
 }
 
+void THtDocument::SetHighlightText(const String& Value) {
+  // Matched against lower-cased text when painted.
+  FHighlightText = CSSLowerText(Value);
+  ResetCache();
+}
+
 void THtDocument::SetScrollLeft(int32_t Value) {
   FDocOffsetX = -float(Value);
   Repaint();

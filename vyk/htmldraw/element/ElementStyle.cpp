@@ -117,7 +117,10 @@ String TElementStyle::FontFamily() {
   const PCSSValue v = FindProp(cspFontFamily, true);
   TElement* e = Element();
   const String fallback = FElement ? FElement->DefaultFontName() : String(u"Arial");
-  if (!v || v->Tokens.empty() || v->IsInherit || CSSKeywordIs(v->Tokens[0].Name, u"inherit")) return fallback;
+  // The base's defaults: nothing declared, inherit, or initial.
+  if (!v || v->Tokens.empty() || v->IsInherit || CSSKeywordIs(v->Tokens[0].Name, u"inherit") ||
+      (v->Tokens[0].CType == ctIdent && CSSKeywordIs(v->Tokens[0].Name, u"initial")))
+    return fallback;
   const std::vector<String> entries = FamilyEntries(v->Tokens);
   if (entries.empty()) return fallback;
   const THtCanvasClass cc = e && e->Document ? e->Document->GetCanvasClass() : nullptr;

@@ -307,7 +307,7 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
     }
     if (n->Flags.Contains(trfText)) pos += int32_t(n->DisplayText().size());
     if (t) {
-      if (!D->HighlightText.empty() && seams.DrawSearchHighlight) seams.DrawSearchHighlight(t, n, Origin);
+      if (!D->HighlightText().empty() && seams.DrawSearchHighlight) seams.DrawSearchHighlight(t, n, Origin);
       // SelStart .. SelEnd: the selected characters, both ends included.
       const int32_t lastChar = n->Start + n->Count - 1;
       if (t->HasTextFlag(tfInSelection) && t->SelStart <= lastChar && t->SelEnd >= n->Start && !D->HideSelection) {

@@ -88,6 +88,10 @@ class TTextElement : public TElement {
   // normal line breaks read as spaces.
   String InnerText();
   String RawInnerText();
+  // The node's text getters answer the element's own text: the style it shares with
+  // its parent must not make it a list item with a marker of its own.
+  String GetInnerText() override { return InnerText(); }
+  String GetRawInnerText() override { return RawInnerText(); }
   // The element has a first run.
   bool CalcLayout() { return FirstRun() != nullptr; }
   // Inside svg text (the nearest svg or foreignObject ancestor is svg).

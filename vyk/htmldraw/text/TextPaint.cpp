@@ -141,7 +141,7 @@ void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtD
   r.Right = std::ceil(r.Right);
   THtDocument* d = Document;
   RefreshTextColors(this);
-  if (!d->HighlightText.empty()) DrawSearchHighlight(LB, r, Flow);
+  if (!d->HighlightText().empty()) DrawSearchHighlight(LB, r, Flow);
   const int32_t end = LB->Start + LB->Count;
   const bool overlaps =
       (LB->Start >= SelStart && LB->Start <= SelEnd) || (SelStart >= LB->Start && SelStart <= end);
@@ -178,7 +178,7 @@ void TTextElement::DrawHighlight(THtLineBlock* LB, TFlow* Flow, const TRectF& R)
 
 void TTextElement::DrawSearchHighlight(THtLineBlock* LB, const TRectF& R, TFlow* Flow) {
   const String& text = DisplayText();
-  const String& find = Document->HighlightText;
+  const String& find = Document->HighlightText();
   const int32_t a = int32_t(find.size()), len = int32_t(text.size());
   if (a == 0 || len == 0) return;
   const int32_t from = std::max(1, LB->Start - a), to = std::min(len, LB->Start + LB->Count + a);

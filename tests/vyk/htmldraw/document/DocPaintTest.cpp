@@ -1,11 +1,12 @@
 // Painting a document: the re-entry guard, an empty clip, the viewport scaled by DPI,
-// the off-screen buffer, the canvas cache, the size label, the blended selection outline,
+// the off-screen buffer, the canvas cache and what makes it stale, the size label, the blended selection outline,
 // the repaint areas of fixed boxes, text records found on recorded pages, and pictures of
 // every kind (PNG, JPEG, GIF, SVG, data URLs) drawn by image elements on the raster canvas
 // against a reference picture, and the touch selection markers with the magnifier there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/graphics/Surface.h"
@@ -18,6 +19,7 @@
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
+#include "vyk/htmlani/AnimatedProperty.h"
 #include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/element/ImageElement.h"
@@ -131,6 +133,74 @@ TEST(DocPaint, ACachedCanvasRedrawsFromItsCache) {
   EXPECT_NE(log.find("CachedDraw("), std::string::npos) << log;
   EXPECT_EQ(t.Doc->FCachedOffset[1], -50);
   EXPECT_EQ(t.Doc->PaintCount, 2);
+}
+
+// An animation that steps Steps times and asks for no new layout.
+class TPaintOnlyAnimation : public TAbstractAnimation {
+ public:
+  int32_t Steps = 2;
+  bool Active() const override { return Steps > 0; }
+  bool NextStep(int32_t) override { return --Steps >= 0; }
+};
+
+// Each change that leaves the painted picture stale drops the cache, and a surface that
+// keeps one is told: the search text, a layout run, a recalculation, an animation step
+// that needs no layout, and a mouse move that asks for a repaint.
+TEST(DocPaint, ChangesMarkTheCacheStale) {
+  struct TCase {
+    const char* Name;
+    std::function<void(THtDocument&)> Change;
+  };
+  const TCase cases[] = {
+      {"search text",
+       [](THtDocument& D) {
+         D.SetHighlightText(u"AbC Ä");
+         EXPECT_EQ(D.HighlightText(), u"abc Ä");
+       }},
+      {"layout", [](THtDocument& D) { D.CalcSize(100, 100); }},
+      {"recalc", [](THtDocument& D) { D.Recalc(); }},
+      {"animation step",
+       [](THtDocument& D) {
+         D.AddAnimation(std::make_unique<TPaintOnlyAnimation>());
+         bool repaint = false;
+         EXPECT_TRUE(D.Animate(10, repaint));
+         EXPECT_FALSE(D.NeedRecalc);
+       }},
+      {"mouse move",
+       [](THtDocument& D) {
+         D.NeedRepaint = true;
+         D.OnMouseMove(90, 90, 0);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestDocument t(u"<p>x</p>");
+    t.Doc->CalcSize(100, 100);
+    TCachingCanvas canvas;
+    t.Doc->Surface = &canvas;
+    t.Doc->Draw(&canvas, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 0, 0, 0);
+    ASSERT_TRUE(t.Doc->fCacheReady);
+    ASSERT_FALSE(canvas.NeedCacheUpdate());
+    ASSERT_FALSE(t.Doc->NeedRecalc);
+    c.Change(*t.Doc);
+    EXPECT_FALSE(t.Doc->fCacheReady);
+    EXPECT_TRUE(canvas.NeedCacheUpdate());
+    // The next paint draws the document again instead of the cached picture.
+    canvas.TakeLog();
+    t.Doc->Draw(&canvas, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, 0, 0, 0);
+    EXPECT_NE(canvas.TakeLog().find("BeginScene("), std::string::npos);
+    t.Doc->Surface = nullptr;
+  }
+  // A surface without a cache is told nothing; the document's mark drops all the same,
+  // as the next Draw may be given a canvas that keeps one.
+  TTestDocument t(u"<p>x</p>");
+  TTestCanvas plain;
+  t.Doc->Surface = &plain;
+  t.Doc->fCacheReady = true;
+  t.Doc->SetHighlightText(u"x");
+  EXPECT_FALSE(t.Doc->fCacheReady);
+  EXPECT_FALSE(plain.NeedCacheUpdate());
+  t.Doc->Surface = nullptr;
 }
 
 TEST(DocPaint, FixedBoxesAreRepaintedWhenScrolled) {

@@ -179,6 +179,10 @@ TEST(DocSave, PdfConversionsChooseTheirCanvasClass) {
 
 TEST(DocSave, TextConversion) {
   EXPECT_EQ(THtDocument::HTMLtoText(u"<p>one <b>two</b></p>"), u"one two");
+  // Each list item's marker once: the item's text shares the item's style, but is no
+  // list item itself.
+  EXPECT_EQ(THtDocument::HTMLtoText(u"<ol start=5><li>five</li><li>six</li></ol><ul><li>dot</li></ul>"),
+            u"\r\n5. five\r\n6. six\r\n* dot");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/document/ScriptAdapter.h"
+#include "vyk/htmldraw/element/ImageElement.h"
 #include "vyk/htmlpars/ElementClasses.h"
 #include "vyk/htmlpars/HtmlParser.h"
 
@@ -58,6 +59,14 @@ TEST(DocumentClasses, RegistrationLowerCasesAndReplaces) {
   EXPECT_EQ(doc.GetElementClass(u"never-registered", nullptr), &TPageBreakElement::ClassInfo);
   RegisterElementClass(u"*", &TElement::ClassInfo);
   EXPECT_EQ(doc.GetElementClass(u"never-registered", nullptr), &TElement::ClassInfo);
+  // A registered tag written in capitals: "IMG" is found as "img", and registering "img"
+  // again replaces it.
+  const THtNodeClass image = doc.GetElementClass(u"img", nullptr);
+  EXPECT_EQ(image, &TImageElement::ClassInfo);
+  RegisterElementClass(u"IMG", &TPageBreakElement::ClassInfo);
+  EXPECT_EQ(doc.GetElementClass(u"img", nullptr), &TPageBreakElement::ClassInfo);
+  RegisterElementClass(u"img", image);
+  EXPECT_EQ(doc.GetElementClass(u"img", nullptr), &TImageElement::ClassInfo);
 }
 
 TEST(DocumentObject, NeedsACanvasClass) {

@@ -249,10 +249,12 @@ String StandIn(std::span<const String>, int32_t, int32_t Mode) {
 TEST(ElementStyle, FontFamilyTakesTheFirstInstalledEntry) {
   TFewFontsDocument d(
       u"<p id=a style='font-family: Alpha, Beta, Gamma'>x</p><p id=b style='font-family: Alpha, Gamma'>y</p>"
-      u"<p id=i style='font-family: inherit'>z</p><p id=n style='font-family: \"Narrow Condensed\", Beta'>w</p>");
+      u"<p id=i style='font-family: inherit'>z</p><p id=n style='font-family: \"Narrow Condensed\", Beta'>w</p>"
+      u"<div style='font-family: Beta'><p id=init style='font-family: initial'>v</p></div>");
   EXPECT_EQ(d.Family(u"a"), u"Beta");
   EXPECT_EQ(d.Family(u"b"), u"Gamma");  // none installed: the last one
   EXPECT_EQ(d.Family(u"i"), d.Doc->FDefaultFontName);
+  EXPECT_EQ(d.Family(u"init"), d.Doc->FDefaultFontName);
   EXPECT_EQ(d.Family(u"n"), u"Narrow Condensed");
   const THtFamilyStandInProc saved = HtFamilyStandIn;
   HtFamilyStandIn = StandIn;

@@ -145,6 +145,30 @@ TEST(ElementTreeEdit, AppendChildrenMovesInOrderAndKeysTheLotOnce) {
   EXPECT_EQ(src->Index, srcKey) << "the document was numbered anew";
 }
 
+TEST(ElementTreeEdit, AppendedChildrenAreKeyedOnceInPlace) {
+  // Paragraphs of four nodes each moved into the last div. 300 of them fit the gap
+  // before the next paragraph, so the div keeps its key (the document is not numbered
+  // anew); 2,600 do not, and the document is numbered anew. The keys stay in document
+  // order either way.
+  for (const int32_t count : {300, 2600}) {
+    SCOPED_TRACE(count);
+    String html = u"<p id=first>a</p><div id=from>";
+    for (int32_t i = 0; i < count; ++i) html += u"<p>x<b>y</b></p>";
+    html += u"</div><div id=to></div><p id=last>z</p>";
+    TTestDocument d(html);
+    const double to = d.ById(u"to")->Index;
+    TElement* from = d.ById(u"from");
+    std::vector<TElement*> moved;
+    for (int32_t i = 0; i < from->Count(); ++i) moved.push_back(TElement::From(from->ChildNodes(i)));
+    d.ById(u"to")->AppendChildren(moved);
+    EXPECT_EQ(from->Count(), 0);
+    ASSERT_EQ(d.ById(u"to")->Count(), count);
+    EXPECT_EQ(d.ById(u"to")->ChildNodes(count - 1), moved.back());
+    CheckKeys(d.Doc.get());
+    EXPECT_EQ(d.ById(u"to")->Index == to, count == 300);
+  }
+}
+
 TEST(ElementTreeEdit, AReferenceThatIsNoChildRaises) {
   TTestDocument d(u"<div id=a><p id=p>x</p></div><div id=b></div>");
   TElement* e = new TCountedElement;

@@ -133,7 +133,7 @@ TEST(TextPaint, SelectionColourAndHiddenSelection) {
 TEST(TextPaint, SearchHitOverTwoBlocks) {
   TPaintedText p(u"<div id=owner>abc def</div>");
   // The document keeps the search text in lower case; the text is matched ignoring case.
-  p.Doc.Doc->HighlightText = u"c d";
+  p.Doc.Doc->SetHighlightText(u"C d");
   const std::string log = p.Draw();
   // "abc" from its "c" to its end, the whole space, and "d" of "def", each one pixel wider.
   EXPECT_EQ(Fills(log), "16 0 10 20 | 24 0 10 20 | 32 0 9 20") << log;
@@ -143,7 +143,7 @@ TEST(TextPaint, SearchHitOverTwoBlocks) {
   p.T()->SetContent(u"ABC DEF");
   p.Doc.Doc->CalcSize(800, 600);
   EXPECT_EQ(Fills(p.Draw()), "16 0 10 20 | 24 0 10 20 | 32 0 9 20");
-  p.Doc.Doc->HighlightText = u"xyz";
+  p.Doc.Doc->SetHighlightText(u"xyz");
   EXPECT_EQ(Fills(p.Draw()), "");
 }
 
