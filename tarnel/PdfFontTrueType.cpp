@@ -425,9 +425,11 @@ bool TPdfFontTrueType::Embedded() const {
   const std::string& family = fDoc->TrueTypeFonts()[static_cast<size_t>(fTrueTypeFontsIndex - 1)];
   // The ignore list names families a reader has. A stand-in drawing one of them is another
   // face under that name, which no reader has: it travels with the document.
-  return fDoc->EmbeddedTTFIgnore().empty() || !fDoc->EmbeddedTTFIgnored(family) ||
-         platform::text::FamilyDrawnByStandIn(platform::Utf8ToString(family)) ||
-         (c->fUnicodeFont && c->fUnicodeFont->fContentUsed);
+  if (fDoc->EmbeddedTTFIgnore().empty() || !fDoc->EmbeddedTTFIgnored(family)) return true;
+  // Asked once: fake bold asks this for every character it draws.
+  if (c->fDrawnByStandIn == 0)
+    c->fDrawnByStandIn = platform::text::FamilyDrawnByStandIn(platform::Utf8ToString(family)) ? 2 : 1;
+  return c->fDrawnByStandIn == 2 || (c->fUnicodeFont && c->fUnicodeFont->fContentUsed);
 }
 
 bool TPdfFontTrueType::FakeBoldNeeded() {

@@ -198,6 +198,8 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   TPdfFontTrueType* fWinAnsiFont = nullptr;
   bool fIsSymbolFont = false;
   uint8_t fFakeBold = 0;
+  // Whether an installed stand-in draws the family: 0 not asked yet, 1 no, 2 yes.
+  mutable uint8_t fDrawnByStandIn = 0;
   bool fPrepared = false;
   // The embedded subset's glyphs: the old number of each new one; empty for a whole font.
   std::vector<uint16_t> fSubsetGlyphs;

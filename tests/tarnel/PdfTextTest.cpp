@@ -49,7 +49,7 @@ std::string ContentText(TPdfDocument& Doc) { return Doc.Canvas()->Contents()->Wr
 TPdfFontTrueType* PinnedFont(TPdfDocument& Doc, const TPinnedFont& Pin, uint8_t Style = 0) {
   auto* font = dynamic_cast<TPdfFontTrueType*>(Doc.Canvas()->SetFont(Pin.Family, 12, Style));
   EXPECT_NE(font, nullptr) << Pin.Family;
-  if (font) EXPECT_EQ(font->Face().File(), Pin.File) << Pin.Family;
+  if (font) { EXPECT_EQ(font->Face().File(), Pin.File) << Pin.Family; }
   return font;
 }
 
@@ -149,7 +149,7 @@ TEST(GlyphLogicalText, ZeroWidthSpaceGlyph) {
   // Droid Sans Fallback maps it to a glyph with an outline: none.
   TPdfFontTrueType* droid = PinnedFont(*doc, kChinese);
   ASSERT_NE(droid, nullptr);
-  if (droid->GetGlyphOfChar(0x200B) != 0) EXPECT_EQ(droid->GetZwspGlyph(), 0);
+  if (droid->GetGlyphOfChar(0x200B) != 0) { EXPECT_EQ(droid->GetZwspGlyph(), 0); }
   // Liberation Sans has no U+200B.
   TPdfFontTrueType* arial = PinnedFont(*doc, kArial);
   ASSERT_NE(arial, nullptr);

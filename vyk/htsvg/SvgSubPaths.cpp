@@ -46,6 +46,8 @@ bool OneSide(TPt P, TPt Q, TPt R1, TPt R2, double T) {
 }
 
 struct TSubPathScan {
+  TSubPathScan(const THtMatrixData& AM, TSvgSubPathBox* ABoxes) : M(AM), Boxes(ABoxes) {}
+
   const THtMatrixData& M;
   TSvgSubPathBox* Boxes;
   int32_t Stored = 0;
@@ -201,7 +203,7 @@ struct TSubPathScan {
 
 int32_t AnalyseSubPaths(const THtCustomPath& Path, const THtMatrixData& Matrix, TRectF& Bounds,
                         TSvgSubPathBox (&Boxes)[kSvgMaxSubPathBoxes], int32_t& Count, bool& Separate) {
-  TSubPathScan s{Matrix, Boxes};
+  TSubPathScan s(Matrix, Boxes);
   Bounds = {};
   Count = 0;
   Separate = false;

@@ -250,7 +250,7 @@ TEST_F(XmlIni, OpenKeyByAttributesOutsideTheCodePage) {
     bool opened = false;
     OleCheck(ini.OpenKey(u"Jobs\\Job", c.attrs, false, opened));
     EXPECT_EQ(opened, !c.who.empty()) << platform::StringToUtf8(c.attrs);
-    if (opened) EXPECT_EQ(Read(ini, u"Who"), c.who) << platform::StringToUtf8(c.attrs);
+    if (opened) { EXPECT_EQ(Read(ini, u"Who"), c.who) << platform::StringToUtf8(c.attrs); }
   }
 }
 

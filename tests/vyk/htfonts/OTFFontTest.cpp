@@ -239,7 +239,7 @@ TEST(OTFFont, WOFFStoresSmallAndIncompressibleTablesRaw) {
   for (size_t i = 0; i < 6; ++i) {
     const size_t at = 44 + 20 * i;
     for (size_t k = 0; k < 6; ++k)
-      if (U32At(sfnt, 12 + 16 * k) == U32At(woff, at)) EXPECT_EQ(U32At(woff, at + 16), U32At(sfnt, 16 + 16 * k)) << i;
+      if (U32At(sfnt, 12 + 16 * k) == U32At(woff, at)) { EXPECT_EQ(U32At(woff, at + 16), U32At(sfnt, 16 + 16 * k)) << i; }
   }
 }
 
