@@ -28,32 +28,69 @@ uint8_t Premultiplied(uint32_t Channel, uint32_t Alpha) { return static_cast<uin
 
 }  // namespace
 
+THtPictureSurface& THtPictureSurface::operator=(TSurfacePtr Surface) {
+  FSurface = std::move(Surface);
+  FFill = nullptr;
+  return *this;
+}
+
+void THtPictureSurface::SetDeferred(TSurfacePtr Surface, TFill Fill) {
+  FSurface = std::move(Surface);
+  FFill = FSurface ? std::move(Fill) : nullptr;
+}
+
+const THtPictureSurface::TSurfacePtr& THtPictureSurface::Shared() const {
+  if (FFill) {
+    // Taken first: a fill that reads the picture again finds it written.
+    const TFill fill = std::move(FFill);
+    FFill = nullptr;
+    fill(*FSurface);
+  }
+  return FSurface;
+}
+
 std::unique_ptr<TSurface> HtSurfaceFromBitmapData(const THtBitmapData& Data) {
   const int32_t bits = Data.PixelBits();
   if ((bits != 24 && bits != 32) || Data.Width() <= 0 || Data.Height() <= 0) return nullptr;
   auto surface = std::make_unique<TSurface>(Data.Width(), Data.Height());
   if (surface->Empty()) return nullptr;
-  surface->Flush();
+  HtFillSurfaceFromBitmapData(*surface, Data);
+  return surface;
+}
+
+void HtFillSurfaceFromBitmapData(TSurface& Surface, const THtBitmapData& Data) {
+  const int32_t bits = Data.PixelBits();
+  if ((bits != 24 && bits != 32) || Surface.Empty() || Surface.Width() != Data.Width() ||
+      Surface.Height() != Data.Height())
+    return;
+  Surface.Flush();
   for (int32_t y = 0; y < Data.Height(); ++y) {
     const uint8_t* s = Data.Data().data() + static_cast<size_t>(y) * static_cast<size_t>(Data.Stride());
-    uint8_t* d = surface->Rows() + static_cast<ptrdiff_t>(y) * surface->Stride();
+    uint8_t* d = Surface.Rows() + static_cast<ptrdiff_t>(y) * Surface.Stride();
     for (int32_t x = 0; x < Data.Width(); ++x, d += 4) {
       if (bits == 24) {
         d[0] = s[3 * x];
         d[1] = s[3 * x + 1];
         d[2] = s[3 * x + 2];
         d[3] = 255;
+        continue;
+      }
+      const uint8_t* p = s + 4 * x;
+      const uint32_t a = p[3];
+      // Opaque and clear pixels, most of a picture, premultiply to themselves and to 0.
+      if (a == 255) {
+        std::memcpy(d, p, 4);
+      } else if (a == 0) {
+        std::memset(d, 0, 4);
       } else {
-        const uint32_t a = s[4 * x + 3];
-        d[0] = Premultiplied(s[4 * x], a);
-        d[1] = Premultiplied(s[4 * x + 1], a);
-        d[2] = Premultiplied(s[4 * x + 2], a);
+        d[0] = Premultiplied(p[0], a);
+        d[1] = Premultiplied(p[1], a);
+        d[2] = Premultiplied(p[2], a);
         d[3] = static_cast<uint8_t>(a);
       }
     }
   }
-  surface->MarkDirty();
-  return surface;
+  Surface.MarkDirty();
 }
 
 THtImageGP::THtImageGP() = default;
@@ -61,6 +98,27 @@ THtImageGP::THtImageGP() = default;
 THtImageGP::~THtImageGP() = default;
 
 platform::TStream* THtImageGP::GetStream() { return SourceStream.get(); }
+
+// What the general way below makes of a file of one frame, without decoding it a second
+// time: the surface of the logical screen now, and its pixels, decoded as that way does,
+// when first read. Anything else goes the general way.
+bool THtImageGP::DeferStillGif(const THtGifImage& Gif, const THtBytes& ABytes) {
+  const TGIFImageList* frames = Gif.Frames();
+  const int32_t w = Gif.Width(), h = Gif.Height();
+  if (frames->Count() != 1 || frames->Frames(0)->Empty() || w <= 0 || h <= 0 || int64_t{w} * h > kGIFMaxPixels)
+    return false;
+  auto surface = std::make_shared<TSurface>(w, h);
+  if (surface->Empty()) return false;
+  GPImage.SetDeferred(std::move(surface), [Bytes = ABytes](TSurface& Surface) {
+    if (const std::unique_ptr<THtBitmapData> data = DecodeBitmapData(Bytes)) HtFillSurfaceFromBitmapData(Surface, *data);
+  });
+  Width = w;
+  Height = h;
+  FrameCount = 1;
+  ShownFrame = CurrentFrame = 0;
+  Loaded = true;
+  return true;
+}
 
 void THtImageGP::LoadFromBytes(const THtBytes& ABytes) {
   THtImage::LoadFromBytes(ABytes);
@@ -97,9 +155,10 @@ void THtImageGP::LoadFromBytes(const THtBytes& ABytes) {
         CurrentFrame = 0;
         ShownFrame = -1;
         SelectFrame();
-        Loaded = GPImage != nullptr;
+        Loaded = static_cast<bool>(GPImage);
         return;
       }
+      if (DeferStillGif(*gif, ABytes)) return;
     } catch (const std::exception&) {
       // Read as any other picture below.
     }

@@ -27,7 +27,35 @@ class TLZWDecoder {
     FNextFree = FClearCode + 2;
   }
 
-  int32_t NextPixel() { return FSP > 0 ? FStack[--FSP] : NextCode(); }
+  // Writes up to Count pixels to Out; answers how many, fewer when the data ended.
+  // Codes are read only while pixels are still wanted: an error past the frame's last
+  // pixel is not raised.
+  int64_t Fill(uint8_t* Out, int64_t Count) {
+    int64_t n = 0;
+    while (n < Count) {
+      if (FSP > 0) {
+        const int64_t take = std::min<int64_t>(FSP, Count - n);
+        for (int64_t k = 0; k < take; ++k) Out[n++] = static_cast<uint8_t>(FStack[--FSP]);
+        continue;
+      }
+      int32_t v;
+      if (FClearPending) {
+        FClearPending = false;
+        v = Expand(FClearCode);
+      } else {
+        const int32_t code = FReader.ReadBits(FCodeSize);
+        const int32_t written = WriteString(code, Out + n, Count - n);
+        if (written > 0) {
+          n += written;
+          continue;
+        }
+        v = Expand(code);
+      }
+      if (v < 0) break;
+      Out[n++] = static_cast<uint8_t>(v);
+    }
+    return n;
+  }
   TGIFBitReader& Reader() { return FReader; }
 
  private:
@@ -36,20 +64,52 @@ class TLZWDecoder {
     FStack[FSP++] = Value;
   }
 
+  // The string of a new entry is known well formed when its prefix is an older entry
+  // that is: its chain then ends at a root within its length.
+  void AddEntry() {
+    if (FNextFree >= kMaxCodes) return;
+    FPrefix[FNextFree] = FPrevCode;
+    FSuffix[FNextFree] = FFirstChar;
+    FLength[FNextFree] = FPrevCode < FNextFree && FLength[FPrevCode] > 0 ? uint16_t(FLength[FPrevCode] + 1) : 0;
+    ++FNextFree;
+    if (FNextFree >= FThreshold && FThreshold < kMaxCodes) {
+      FThreshold *= 2;
+      ++FCodeSize;
+    }
+  }
+
+  // The string of a code with a well-formed entry written straight to Out, when it
+  // fits in Room; answers its length, or 0 for a code Expand has to take.
+  int32_t WriteString(int32_t Code, uint8_t* Out, int64_t Room) {
+    if (Code < 0 || Code == FClearCode || Code == FEndCode) return 0;
+    const bool repeat = Code >= FNextFree;
+    const int32_t entry = repeat ? FPrevCode : Code;
+    const int32_t length = FLength[entry];
+    if (length == 0 || length + (repeat ? 1 : 0) > Room) return 0;
+    // A code not yet in the table repeats the previous string and the first character.
+    if (repeat) Out[length] = static_cast<uint8_t>(FFirstChar);
+    int32_t k = entry;
+    for (int32_t i = length - 1; i > 0; --i) {
+      Out[i] = static_cast<uint8_t>(FSuffix[k]);
+      k = FPrefix[k];
+    }
+    FFirstChar = FSuffix[k];
+    Out[0] = static_cast<uint8_t>(FFirstChar);
+    AddEntry();
+    FPrevCode = Code;
+    return length + (repeat ? 1 : 0);
+  }
+
   // One string expansion per call; the string is pushed in reverse and its first
   // character popped.
-  int32_t NextCode() {
-    int32_t code;
-    if (FClearPending) {
-      FClearPending = false;
-      code = FClearCode;
-    } else {
-      code = FReader.ReadBits(FCodeSize);
-    }
+  int32_t Expand(int32_t code) {
     if (code < 0) return code;
     if (code == FClearCode) {
       std::memset(FPrefix, 0, sizeof(FPrefix));
-      for (int32_t i = 0; i < kMaxCodes; ++i) FSuffix[i] = i < FClearCode ? i : 0;
+      for (int32_t i = 0; i < kMaxCodes; ++i) {
+        FSuffix[i] = i < FClearCode ? i : 0;
+        FLength[i] = i < FClearCode ? 1 : 0;
+      }
       FCodeSize = FInitialSize + 1;
       FThreshold = 2 * FClearCode;
       FNextFree = FClearCode + 2;
@@ -75,15 +135,7 @@ class TLZWDecoder {
     }
     FFirstChar = FSuffix[code];
     Push(FFirstChar);
-    if (FNextFree < kMaxCodes) {
-      FPrefix[FNextFree] = FPrevCode;
-      FSuffix[FNextFree] = FFirstChar;
-      ++FNextFree;
-      if (FNextFree >= FThreshold && FThreshold < kMaxCodes) {
-        FThreshold *= 2;
-        ++FCodeSize;
-      }
-    }
+    AddEntry();
     FPrevCode = read;
     return FStack[--FSP];
   }
@@ -101,6 +153,9 @@ class TLZWDecoder {
   int32_t FSP = 0;
   int32_t FPrefix[kMaxCodes] = {};
   int32_t FSuffix[kMaxCodes] = {};
+  // The length of each entry's string; 0 for codes without an entry and entries whose
+  // chain is not known to end well.
+  uint16_t FLength[kMaxCodes] = {};
   int32_t FStack[kStackSize];
 };
 
@@ -149,12 +204,7 @@ void DecodeGIFImageData(platform::TStream& Stream, THtGIFFrame& Frame) {
   auto decoder = std::make_unique<TLZWDecoder>(Stream, initialSize);
   if (data) {
     if (!Frame.Interlaced()) {
-      const int64_t count = static_cast<int64_t>(width) * height;
-      for (int64_t i = 0; i < count; ++i) {
-        const int32_t v = decoder->NextPixel();
-        if (v < 0) break;
-        data[i] = static_cast<uint8_t>(v);
-      }
+      decoder->Fill(data, static_cast<int64_t>(width) * height);
     } else {
       // Rows 0, 8, 16 ...; then 4, 12 ...; then 2, 6, 10 ...; then 1, 3, 5 ...
       int32_t row = 0;
@@ -163,14 +213,7 @@ void DecodeGIFImageData(platform::TStream& Stream, THtGIFFrame& Frame) {
       bool ended = false;
       for (int32_t done = 0; done < height && !ended; ++done) {
         uint8_t* line = data + static_cast<int64_t>(row) * width;
-        for (int32_t x = 0; x < width; ++x) {
-          const int32_t v = decoder->NextPixel();
-          if (v < 0) {
-            ended = true;
-            break;
-          }
-          line[x] = static_cast<uint8_t>(v);
-        }
+        ended = decoder->Fill(line, width) < width;
         row += step;
         while (row >= height && pass < 4) {
           ++pass;

@@ -188,6 +188,64 @@ TEST(THtImageGP, DecodesOnceAndKeepsTheBytes) {
   EXPECT_EQ(Picture({})->GetStream(), nullptr);
 }
 
+// Every pixel of Got is the straight pixel of Decoded with its colour multiplied by its
+// alpha, (channel x alpha + 127) / 255.
+void ExpectPremultiplied(const THtBitmapData& Decoded, const TSurface& Got, const std::string& Name) {
+  ASSERT_EQ(Got.Width(), Decoded.Width()) << Name;
+  ASSERT_EQ(Got.Height(), Decoded.Height()) << Name;
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < Got.Height(); ++y)
+    for (int32_t x = 0; x < Got.Width(); ++x) {
+      const uint32_t s = Decoded.GetPixel(x, y), a = s >> 24;
+      uint32_t want = a << 24;
+      for (int shift : {16, 8, 0}) want |= ((((s >> shift) & 0xFF) * a + 127) / 255) << shift;
+      if (Got.Pixel(x, y) != want && ++wrong == 1) ADD_FAILURE() << Name << " at " << x << ',' << y;
+    }
+  EXPECT_EQ(wrong, 0) << Name;
+}
+
+TEST(THtImageGP, StillGifWritesItsPixelsWhenFirstRead) {
+  for (const char* name : {"transparent.gif", "interlaced.gif", "two-colours.gif", "large.gif", "large-interlaced.gif"}) {
+    std::ifstream in(tests::DataDir() / "gif" / name, std::ios::binary);
+    const THtBytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto gif = Picture(bytes);
+    const auto decoded = DecodeBitmapData(bytes);
+    ASSERT_TRUE(decoded) << name;
+    ASSERT_TRUE(gif->Loaded) << name;
+    EXPECT_FALSE(gif->Animated) << name;
+    EXPECT_EQ(gif->Width, decoded->Width()) << name;
+    EXPECT_EQ(gif->Height, decoded->Height()) << name;
+    // Laid out by its size alone: nothing has read the pixels yet.
+    EXPECT_TRUE(gif->GPImage.Deferred()) << name;
+    ExpectPremultiplied(*decoded, *gif->GPImage, name);
+    EXPECT_FALSE(gif->GPImage.Deferred()) << name;
+  }
+  // Replacing the surface drops pixels still to be written.
+  std::ifstream in(tests::DataDir() / "gif" / "two-colours.gif", std::ios::binary);
+  auto gif = Picture({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+  gif->GPImage = std::make_shared<TSurface>(3, 3);
+  EXPECT_FALSE(gif->GPImage.Deferred());
+  EXPECT_EQ(gif->GPImage->Width(), 3);
+  EXPECT_EQ(gif->GPImage->Pixel(0, 0), 0u);
+}
+
+TEST(THtImageGP, SurfaceFromBufferPremultipliesEveryAlpha) {
+  // One row of every alpha value over three colours; then a 24-bit row, opaque.
+  THtBytes row;
+  for (uint32_t a = 0; a < 256; ++a) row.insert(row.end(), {uint8_t(200), uint8_t(a), uint8_t(255), uint8_t(a)});
+  THtBitmapData straight;
+  straight.SetData(row, 256, 1, 32);
+  const auto surface = HtSurfaceFromBitmapData(straight);
+  ASSERT_TRUE(surface);
+  ExpectPremultiplied(straight, *surface, "32-bit");
+  THtBitmapData rgb;
+  rgb.SetData({1, 2, 3, 250, 128, 0}, 2, 1, 24);
+  const auto opaque = HtSurfaceFromBitmapData(rgb);
+  ASSERT_TRUE(opaque);
+  EXPECT_EQ(opaque->Pixel(0, 0), 0xFF030201u);
+  EXPECT_EQ(opaque->Pixel(1, 0), 0xFF0080FAu);
+}
+
 TEST(THtImageGP, AnimationFramesAndDelays) {
   // No delays: 100 hundredths shared by the two frames.
   auto even = Picture(TwoFrameGif(0, 0));

@@ -55,6 +55,11 @@ const TCodeCase kCodeCases[] = {
     // The last code ends on the data's last bit: it is not delivered.
     {"LastCodeOnTheLastBit", 8, {{4, 3}, {1, 3}, {7, 3}, {7, 3}, {7, 4}}, {}, "1 1 1 0 0 1 0 0"},
     {"CircularEntry", 8, {{4, 3}, {1, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}}, {}, "Circular decoder table entry"},
+    // A string longer than the pixels left gives only what fits.
+    {"StringCutAtTheFrameEnd", 4, {{4, 3}, {1, 3}, {2, 3}, {1, 3}, {6, 4}, {5, 4}}, {}, "1 2 1 1"},
+    {"RepeatCutAtTheFrameEnd", 2, {{4, 3}, {1, 3}, {6, 3}, {5, 3}}, {}, "1 1"},
+    // Codes past the frame's last pixel are not read: the bad entry above raises nothing.
+    {"ErrorPastTheLastPixel", 3, {{4, 3}, {1, 3}, {7, 3}, {7, 3}, {7, 4}, {5, 4}}, {}, "1 1 1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GifLzwDecoding, ::testing::ValuesIn(kCodeCases),
