@@ -21,19 +21,21 @@ namespace tarnel {
 
 namespace {
 
-
 // Windows-1252 both ways; the unassigned bytes have no character.
 struct TWinAnsi {
   std::array<char16_t, 256> ToUnicode{};
+  // The highest character of the code page: most text past it (CJK) is asked about.
+  char16_t Highest = 0;
   TWinAnsi() {
     std::string bytes(256, '\0');
     for (int i = 0; i < 256; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(i);
     const std::u16string text = platform::AnsiToString(bytes);
     for (size_t i = 0; i < 256 && i < text.size(); ++i) ToUnicode[i] = text[i];
     for (uint8_t b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) ToUnicode[b] = 0;
+    Highest = *std::max_element(ToUnicode.begin(), ToUnicode.end());
   }
   bool Code(char16_t c, uint8_t& Out) const {
-    if (c == 0) return false;
+    if (c == 0 || c > Highest) return false;
     for (size_t i = 0; i < 256; ++i)
       if (ToUnicode[i] == c) {
         Out = static_cast<uint8_t>(i);
