@@ -299,6 +299,7 @@ void TOTFFont::BuildPendingOutlines(const std::vector<char>* Only) {
     // accented glyph (seac) asks for its parts by name.
     TCFFFont source;
     source.DecodeNames = false;
+    source.ListGlyphs = false;
     source.LoadCFFInPlace(CFF->Bytes().data(), CFF->Bytes().size());
     FBuildOnly = Only;
     try {

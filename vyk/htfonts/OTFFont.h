@@ -165,7 +165,7 @@ class TOTFFont {
   // has one and has not built them yet. Writing the font calls it.
   void EnsureOutlines();
   // The same for the glyphs of a subset alone (with glyph 0 and the components of
-  // composites): the other glyphs stay empty and their metrics unset. For a font about
+  // composites): the other glyphs stay empty, their metrics zero. For a font about
   // to be subset to those glyphs (SubsetForPdf).
   void EnsureOutlinesFor(const std::vector<uint16_t>& Glyphs);
   bool OutlinesPending() const { return FOutlinesPending; }

@@ -242,6 +242,46 @@ TEST(CFFFont, NamesLeftUnreadAreReadWhenAsked) {
   EXPECT_EQ(accented.ComponentGlyphs(), (std::vector<uint16_t>{1, 2}));
 }
 
+// A program loaded without its glyph list counts the charset's glyphs all the same and
+// answers names and Unicode values as a decoded one; an accented glyph still finds
+// its parts.
+TEST(CFFFont, GlyphListLeftOutStillCountsAndNames) {
+  int32_t grave = 0;
+  while (grave < kCFFStandardStrings && std::string(CFFStandardString(grave)) != "grave") ++grave;
+  ASSERT_LT(grave, kCFFStandardStrings);
+  const TB square = {149, 149, 21, 189, 189, 89, 6, 14};
+  TCFFSpec custom;
+  custom.CharStrings = {{14}, square, square, {139, 139, 204, 247, 85, 14}, {14}};
+  custom.Strings = {{'u', 'n', 'i', '0', '0', '4', '1'}, {'f', '_', 'f', '_', 'i'}};
+  custom.Charset = {0, 1, 135, 0, uint8_t(grave), 1, 136, 1, 200};
+  TCFFSpec standard;
+  standard.CharStrings = {{14}, {14}};
+  standard.CharsetOperand = 0;
+  for (const TCFFSpec* spec : {&custom, &standard}) {
+    const TB program = MakeCFF(*spec);
+    TCFFFont decoded, unlisted;
+    unlisted.DecodeNames = false;
+    unlisted.ListGlyphs = false;
+    decoded.LoadCFF(program);
+    unlisted.LoadCFF(program);
+    EXPECT_TRUE(unlisted.Glyphs.empty());
+    EXPECT_EQ(unlisted.GlyphCount(), decoded.Glyphs.size());
+    EXPECT_EQ(decoded.GlyphCount(), decoded.Glyphs.size());
+    for (const TCFFGlyph& g : decoded.Glyphs) {
+      EXPECT_EQ(unlisted.GlyphIndex(g.Name), decoded.GlyphIndex(g.Name)) << g.Name;
+      EXPECT_EQ(unlisted.GlyphOfUnicode(g.Unicode), decoded.GlyphOfUnicode(g.Unicode)) << g.Unicode;
+    }
+  }
+  TCFFFont unlisted;
+  unlisted.DecodeNames = false;
+  unlisted.ListGlyphs = false;
+  unlisted.LoadCFF(MakeCFF(custom));
+  TOTFGlyph accented;
+  accented.RunCharString(unlisted.CharStrings[3], &unlisted.GlobalSubrs, unlisted.LocalSubrsFor(3), true, unlisted);
+  ASSERT_EQ(accented.numberOfContours, -1);
+  EXPECT_EQ(accented.ComponentGlyphs(), (std::vector<uint16_t>{1, 2}));
+}
+
 TEST(CFFFont, Encodings) {
   TCFFSpec s;
   s.CharStrings = {{14}, {14}, {14}};
