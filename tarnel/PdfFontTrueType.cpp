@@ -228,6 +228,13 @@ void TPdfFontTrueType::ReadCharacterMap() {
   const size_t segX2 = Get16(cmap, sub + 6);
   const size_t ends = sub + 14, starts = ends + segX2 + 2, deltas = starts + segX2, ranges = deltas + segX2;
   if (ranges + segX2 > cmap.size()) return;
+  // Sized once: a CJK face maps tens of thousands of characters.
+  size_t count = 0;
+  for (size_t s = 0; s < segX2; s += 2) {
+    const uint16_t start = Get16(cmap, starts + s), end = Get16(cmap, ends + s);
+    if (start <= end) count += size_t{end} - start + 1;
+  }
+  fCharMap.reserve(count);
   for (size_t s = 0; s < segX2; s += 2) {
     const uint16_t start = Get16(cmap, starts + s), end = Get16(cmap, ends + s);
     const uint16_t delta = Get16(cmap, deltas + s), range = Get16(cmap, ranges + s);
