@@ -107,6 +107,15 @@ TEST_P(FontSubset, DeferredOutlinesWriteTheSameProgram) {
   EXPECT_EQ(SavedSfnt(deferred), SavedSfnt(whole));
 }
 
+// Both fonts subset to the glyphs of Text (by Reference's map) keep the same glyphs
+// and write the same program.
+void ExpectTheSameSubset(TOTFFont& Font, TOTFFont& Reference, const char16_t* Text) {
+  std::vector<uint16_t> drawn;
+  for (const char16_t* p = Text; *p; ++p) drawn.push_back(Reference.cmap->CharToGlyph(*p));
+  EXPECT_EQ(Font.SubsetForPdf(drawn), Reference.SubsetForPdf(drawn));
+  EXPECT_EQ(SavedSfnt(Font), SavedSfnt(Reference));
+}
+
 // A font that borrows the bytes it loads keeps its byte tables (a CFF program, a
 // TrueType font's hinting programs) where they lie in them, and writes the same
 // program as a font that copied them.
@@ -133,10 +142,7 @@ TEST_P(FontSubset, BorrowedBytesWriteTheSameProgram) {
   if (copied.CFF) {
     EXPECT_EQ(TBytes(borrowed.CFF->Bytes().begin(), borrowed.CFF->Bytes().end()), copied.CFF->Data);
   }
-  std::vector<uint16_t> drawn;
-  for (const char16_t* p = c.Text; *p; ++p) drawn.push_back(copied.cmap->CharToGlyph(*p));
-  EXPECT_EQ(borrowed.SubsetForPdf(drawn), copied.SubsetForPdf(drawn));
-  EXPECT_EQ(SavedSfnt(borrowed), SavedSfnt(copied));
+  ExpectTheSameSubset(borrowed, copied, c.Text);
 }
 
 // A font loaded with only the tables a subset is made of leaves the others out, and
@@ -160,10 +166,7 @@ TEST_P(FontSubset, OnlyTablesLeaveTheOthersOutAndWriteTheSameProgram) {
   }
   EXPECT_EQ(some.TableCount(), expected);
   EXPECT_EQ(some.cmap, nullptr);
-  std::vector<uint16_t> drawn;
-  for (const char16_t* p = c.Text; *p; ++p) drawn.push_back(whole.cmap->CharToGlyph(*p));
-  EXPECT_EQ(some.SubsetForPdf(drawn), whole.SubsetForPdf(drawn));
-  EXPECT_EQ(SavedSfnt(some), SavedSfnt(whole));
+  ExpectTheSameSubset(some, whole, c.Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
