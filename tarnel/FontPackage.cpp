@@ -183,12 +183,13 @@ bool SubsetCffFont(std::span<const uint8_t> Data, uint16_t FaceIndex, const std:
   std::vector<uint16_t> kept;
   try {
     // Only the tables outlines and metrics come from: the layout tables and maps of a
-    // CJK face are large and not needed. The CFF program is read where it lies in Data.
+    // CJK face are large and not needed, nor is its hmtx, as the outlines built come
+    // with metrics of their own. The CFF program is read where it lies in Data.
     vyk::TOTFFont font;
     font.DeferOutlines = true;
     font.RawLayoutTables = true;
     font.BorrowBytes = true;
-    for (std::string_view name : {"CFF ", "OS/2", "head", "hhea", "hmtx", "maxp", "post"})
+    for (std::string_view name : {"CFF ", "OS/2", "head", "hhea", "maxp", "post"})
       font.OnlyTables.push_back(Tag(name));
     font.LoadFromBytes(Data, Get32(Data, 0) == Tag("ttcf") ? FaceIndex : 0);
     const std::vector<uint16_t> glyphs(Keep.begin(), Keep.end());
