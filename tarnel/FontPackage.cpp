@@ -173,17 +173,6 @@ std::vector<uint8_t> WriteSfnt(uint32_t Version, const std::vector<TTableBytes>&
   return out;
 }
 
-// The face's tables that outlines and metrics come from, as an sfnt of their own: the
-// layout tables and maps of a CJK face are large and not needed.
-std::vector<uint8_t> OutlineTables(std::span<const uint8_t> Data, uint16_t FaceIndex) {
-  TTables tables;
-  if (!ReadFace(Data, FaceIndex, true, tables)) return {};
-  std::vector<TTableBytes> entries;
-  for (std::string_view name : {"CFF ", "OS/2", "head", "hhea", "hmtx", "maxp", "post"})
-    if (auto t = TableOf(tables, name); !t.empty()) entries.push_back({Tag(name), t});
-  return WriteSfnt(Get32(Data, 0) == Tag("ttcf") ? 0x4F54544F : Get32(Data, 0), entries, 0, 0, 0);
-}
-
 // A font with CFF outlines: the font toolkit builds TrueType outlines for the kept
 // glyphs alone and subsets the font to them, numbered again in their order; the Unicode
 // map of the characters is added here.
@@ -193,10 +182,16 @@ bool SubsetCffFont(std::span<const uint8_t> Data, uint16_t FaceIndex, const std:
   std::vector<uint8_t> sfnt;
   std::vector<uint16_t> kept;
   try {
+    // Only the tables outlines and metrics come from: the layout tables and maps of a
+    // CJK face are large and not needed, nor is its hmtx, as the outlines built come
+    // with metrics of their own. The CFF program is read where it lies in Data.
     vyk::TOTFFont font;
     font.DeferOutlines = true;
     font.RawLayoutTables = true;
-    font.LoadFromBytes(OutlineTables(Data, FaceIndex), 0);
+    font.BorrowBytes = true;
+    for (std::string_view name : {"CFF ", "OS/2", "head", "hhea", "maxp", "post"})
+      font.OnlyTables.push_back(Tag(name));
+    font.LoadFromBytes(Data, Get32(Data, 0) == Tag("ttcf") ? FaceIndex : 0);
     const std::vector<uint16_t> glyphs(Keep.begin(), Keep.end());
     font.EnsureOutlinesFor(glyphs);
     kept = font.SubsetForPdf(glyphs);

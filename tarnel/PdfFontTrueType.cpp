@@ -21,19 +21,21 @@ namespace tarnel {
 
 namespace {
 
-
 // Windows-1252 both ways; the unassigned bytes have no character.
 struct TWinAnsi {
   std::array<char16_t, 256> ToUnicode{};
+  // The highest character of the code page: most text past it (CJK) is asked about.
+  char16_t Highest = 0;
   TWinAnsi() {
     std::string bytes(256, '\0');
     for (int i = 0; i < 256; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(i);
     const std::u16string text = platform::AnsiToString(bytes);
     for (size_t i = 0; i < 256 && i < text.size(); ++i) ToUnicode[i] = text[i];
     for (uint8_t b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) ToUnicode[b] = 0;
+    Highest = *std::max_element(ToUnicode.begin(), ToUnicode.end());
   }
   bool Code(char16_t c, uint8_t& Out) const {
-    if (c == 0) return false;
+    if (c == 0 || c > Highest) return false;
     for (size_t i = 0; i < 256; ++i)
       if (ToUnicode[i] == c) {
         Out = static_cast<uint8_t>(i);
@@ -226,6 +228,13 @@ void TPdfFontTrueType::ReadCharacterMap() {
   const size_t segX2 = Get16(cmap, sub + 6);
   const size_t ends = sub + 14, starts = ends + segX2 + 2, deltas = starts + segX2, ranges = deltas + segX2;
   if (ranges + segX2 > cmap.size()) return;
+  // Sized once: a CJK face maps tens of thousands of characters.
+  size_t count = 0;
+  for (size_t s = 0; s < segX2; s += 2) {
+    const uint16_t start = Get16(cmap, starts + s), end = Get16(cmap, ends + s);
+    if (start <= end) count += size_t{end} - start + 1;
+  }
+  fCharMap.reserve(count);
   for (size_t s = 0; s < segX2; s += 2) {
     const uint16_t start = Get16(cmap, starts + s), end = Get16(cmap, ends + s);
     const uint16_t delta = Get16(cmap, deltas + s), range = Get16(cmap, ranges + s);

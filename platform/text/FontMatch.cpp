@@ -151,6 +151,23 @@ class TFontconfig {
 
   FcFontSet* Set() const { return FSet; }
 
+  // The fonts of the configuration that have Family (lowercase) among their family
+  // names, in the configuration's order; kept for the process.
+  FcFontSet* FamilyFonts(const std::string& Family) {
+    auto [it, added] = FFamilyFonts.try_emplace(Family, nullptr);
+    if (!added) return it->second;
+    it->second = FcFontSetCreate();
+    for (FcSetName name : {FcSetSystem, FcSetApplication}) {
+      FcFontSet* set = FcConfigGetFonts(nullptr, name);
+      for (int i = 0; set && i < set->nfont; ++i)
+        if (HasFamily(set->fonts[i], Family)) {
+          FcPatternReference(set->fonts[i]);
+          FcFontSetAdd(it->second, set->fonts[i]);
+        }
+    }
+    return it->second;
+  }
+
   std::map<TRequestKey, std::optional<TFaceLocation>> Faces;
   std::map<TRequestKey, std::optional<TFaceLocation>> Fallbacks;
   std::map<TRequestKey, std::vector<std::u16string>> LinkLists;
@@ -162,14 +179,18 @@ class TFontconfig {
   FcFontSet* FSet = nullptr;
   std::set<std::string> FLowerFamilies;
   std::vector<std::u16string> FFamilies;
+  std::map<std::string, FcFontSet*> FFamilyFonts;
 };
 
-// The first usable face of fontconfig's ranking that Accept takes.
+// The first usable face of fontconfig's ranking that Accept takes: the ranking of every
+// font, or of Fonts alone when given.
 template <class TAccept>
-std::optional<TFaceLocation> FirstRanked(FcPattern* Pattern, const std::string& Family, TAccept&& Accept) {
+std::optional<TFaceLocation> FirstRanked(FcPattern* Pattern, const std::string& Family, TAccept&& Accept,
+                                         FcFontSet* Fonts = nullptr) {
   FcDefaultSubstitute(Pattern);
   FcResult result = FcResultNoMatch;
-  FcFontSet* sorted = FcFontSort(nullptr, Pattern, FcFalse, nullptr, &result);
+  FcFontSet* sorted = Fonts ? FcFontSetSort(nullptr, &Fonts, 1, Pattern, FcFalse, nullptr, &result)
+                            : FcFontSort(nullptr, Pattern, FcFalse, nullptr, &result);
   std::optional<TFaceLocation> found;
   for (int i = 0; sorted && i < sorted->nfont && !found; ++i) {
     FcPattern* p = sorted->fonts[i];
@@ -244,7 +265,14 @@ std::optional<TFaceLocation> FindFace(std::u16string_view Family, const TFaceReq
   if (auto hit = fc.Faces.find(key); hit != fc.Faces.end()) return hit->second;
   FcPattern* pattern = RequestPattern(Request);
   FcPatternAddString(pattern, FC_FAMILY, Fc(family));
-  std::optional<TFaceLocation> found = FirstRanked(pattern, family, [&](FcPattern* p) { return HasFamily(p, family); });
+  // A font's rank depends on the request alone, and equal ranks keep the fonts' order,
+  // so the family's fonts rank among themselves as they do among all: ranking them
+  // alone spares sorting every installed font. A language in the request ranks first
+  // the first font of all that speaks it, which may be of another family, so such a
+  // request ranks them all.
+  FcFontSet* fonts = Request.Lang.empty() ? fc.FamilyFonts(AsciiLower(family)) : nullptr;
+  std::optional<TFaceLocation> found =
+      FirstRanked(pattern, family, [&](FcPattern* p) { return HasFamily(p, family); }, fonts);
   FcPatternDestroy(pattern);
   if (fc.Faces.size() >= kMaxCachedFaces) fc.Faces.clear();
   fc.Faces.emplace(key, found);

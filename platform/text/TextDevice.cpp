@@ -30,25 +30,9 @@ TFaceRequest RequestOf(const TLogFont& L) {
   return request;
 }
 
-// The advance of every code unit of Text in whole pixels at the font's em, as the
-// desktop's extents give them: the text split by the font and its link list, each run
-// shaped without kerning or ligatures beyond the script's own, a cluster's advance on
-// its first code unit.
-void LinkedAdvances(const TDeviceFont& Font, std::u16string_view Text, std::vector<int32_t>& Out) {
-  Out.assign(Text.size(), 0);
-  const double k = Font.Em() / 1000;
-  TGlyphPlacement placed;
-  const auto pick = [&](std::u16string_view Cluster) { return Font.LinkFaceFor(Cluster); };
-  for (const TCoverRun& run : SplitByFaces(Text, Font.Face(), pick)) {
-    const std::u16string_view piece = Text.substr(static_cast<size_t>(run.Offset), static_cast<size_t>(run.Count));
-    run.Face->PlaceText(piece, false, TShapeFeatures::ReorderOnly, placed);
-    for (size_t g = 0; g < placed.Count(); ++g) {
-      const int32_t at = std::clamp(placed.Clusters[g], 0, run.Count - 1) + run.Offset;
-      Out[static_cast<size_t>(at)] += placed.Advances[g];
-    }
-  }
-  for (int32_t& a : Out) a = RoundHalfAway(a * k);
-}
+// Texts up to this long are kept in a font's advance cache, up to this many of them.
+constexpr size_t kMaxCachedAdvanceText = 32;
+constexpr size_t kMaxCachedAdvanceTexts = 4096;
 
 }  // namespace
 
@@ -111,6 +95,32 @@ std::shared_ptr<const TFontFace> TDeviceFont::LinkFaceFor(std::u16string_view Te
   return nullptr;
 }
 
+void TDeviceFont::Advances(std::u16string_view Text, std::vector<int32_t>& Out) const {
+  const bool cached = Text.size() <= kMaxCachedAdvanceText;
+  if (cached) {
+    if (const auto hit = FAdvanceCache.find(std::u16string(Text)); hit != FAdvanceCache.end()) {
+      Out = hit->second;
+      return;
+    }
+  }
+  Out.assign(Text.size(), 0);
+  const double k = FEm / 1000;
+  TGlyphPlacement placed;
+  const auto pick = [&](std::u16string_view Cluster) { return LinkFaceFor(Cluster); };
+  for (const TCoverRun& run : SplitByFaces(Text, FFace, pick)) {
+    const std::u16string_view piece = Text.substr(static_cast<size_t>(run.Offset), static_cast<size_t>(run.Count));
+    run.Face->PlaceText(piece, false, TShapeFeatures::ReorderOnly, placed);
+    for (size_t g = 0; g < placed.Count(); ++g) {
+      const int32_t at = std::clamp(placed.Clusters[g], 0, run.Count - 1) + run.Offset;
+      Out[static_cast<size_t>(at)] += placed.Advances[g];
+    }
+  }
+  for (int32_t& a : Out) a = RoundHalfAway(a * k);
+  if (!cached) return;
+  if (FAdvanceCache.size() >= kMaxCachedAdvanceTexts) FAdvanceCache.clear();
+  FAdvanceCache.emplace(Text, Out);
+}
+
 // --- the device ---
 
 std::shared_ptr<TDeviceFont> TTextDevice::Select(std::shared_ptr<TDeviceFont> Font) {
@@ -141,7 +151,7 @@ bool TTextDevice::TextExtent(std::u16string_view Text, int32_t& Width) const {
   Width = 0;
   if (!FFont) return false;
   std::vector<int32_t> advances;
-  LinkedAdvances(*FFont, Text, advances);
+  FFont->Advances(Text, advances);
   int64_t sum = 0;
   for (int32_t a : advances) sum += a;
   Width = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
@@ -151,7 +161,7 @@ bool TTextDevice::TextExtent(std::u16string_view Text, int32_t& Width) const {
 bool TTextDevice::TextExtentEx(std::u16string_view Text, std::vector<int32_t>& Partial) const {
   Partial.clear();
   if (!FFont) return false;
-  LinkedAdvances(*FFont, Text, Partial);
+  FFont->Advances(Text, Partial);
   int64_t sum = 0;
   for (int32_t& p : Partial) {
     sum += p;

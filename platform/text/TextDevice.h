@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text/FontMatch.h"
@@ -68,6 +69,12 @@ class TDeviceFont {
   // ignorables aside); none when no link does. Faces are opened as they are needed.
   std::shared_ptr<const TFontFace> LinkFaceFor(std::u16string_view Text) const;
 
+  // The advance of every code unit of Text in whole pixels at the font's em, as the
+  // desktop's extents give them: the text split by the face and its link list, each
+  // run shaped without kerning or ligatures beyond the script's own, a cluster's
+  // advance on its first code unit.
+  void Advances(std::u16string_view Text, std::vector<int32_t>& Out) const;
+
  private:
   TLogFont FLogFont;
   std::shared_ptr<const TFontFace> FFace;
@@ -86,6 +93,9 @@ class TDeviceFont {
   };
   mutable bool FLinksRead = false;
   mutable std::vector<TLink> FLinks;
+  // Advances of short texts measured before: East Asian text is measured a character
+  // at a time, the same characters over and over. Bounded; a full cache starts over.
+  mutable std::unordered_map<std::u16string, std::vector<int32_t>> FAdvanceCache;
 };
 
 // Glyph index of a character the font lacks (and of every surrogate: glyph indices

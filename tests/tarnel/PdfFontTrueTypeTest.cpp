@@ -47,6 +47,30 @@ std::string InstalledFile(std::u16string_view Family, int* Index = nullptr) {
   return face->File;
 }
 
+// Windows-1252 codes of characters: its own characters at their bytes (the euro and
+// the trade mark sign, the code page's highest, among them), none for the rest.
+TEST(PdfFontTrueType, WinAnsiCodesOfCharacters) {
+  const std::pair<char16_t, int> cases[] = {{u'A', 0x41},       {u'\u00E9', 0xE9}, {u'\u20AC', 0x80},
+                                            {u'\u2122', 0x99}, {u'\u0152', 0x8C}, {u'\u0178', 0x9F},
+                                            {u'\u2123', -1},   {u'\u4E2D', -1},   {u'\u0081', -1},
+                                            {u'\u0100', -1},   {u'\uFFFF', -1},   {u'\0', -1}};
+  for (const auto& [ch, expected] : cases) {
+    uint8_t code = 0;
+    EXPECT_EQ(WinAnsiCode(ch, code) ? int{code} : -1, expected) << static_cast<int>(ch);
+  }
+  // Every byte the code page assigns comes back from its character.
+  const std::u16string all = platform::AnsiToString(std::string("\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E"
+                                                                "\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F"));
+  const uint8_t bytes[] = {0x80, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8E, 0x91,
+                           0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9E, 0x9F};
+  ASSERT_EQ(all.size(), std::size(bytes));
+  for (size_t i = 0; i < all.size(); ++i) {
+    uint8_t code = 0;
+    EXPECT_TRUE(WinAnsiCode(all[i], code)) << i;
+    EXPECT_EQ(code, bytes[i]) << i;
+  }
+}
+
 TEST(PdfFontTrueType, WinAnsiFaceDictionaryAndWidths) {
   TPdfDocument doc;
   TPdfFontTrueType* font = FontOf(doc, "Arial", pfsBold);

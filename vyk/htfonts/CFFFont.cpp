@@ -448,6 +448,7 @@ void TCFFFont::ReadCharset(const uint8_t* Data, size_t Size, int32_t Offset) {
     NameGlyphs(Glyphs, GlyphNames);
     return;
   }
+  if (!ListGlyphs) return;
   Glyphs.reserve(Glyphs.size() + FCharset.size());
   for (uint16_t s : FCharset) Glyphs.push_back({0, s, {}, {}});
 }

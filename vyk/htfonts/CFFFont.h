@@ -96,6 +96,13 @@ class TCFFFont {
   // their codes alone, and GlyphIndex and GlyphOfUnicode read the names when first
   // asked.
   bool DecodeNames = true;
+  // Set before loading a CFF program without DecodeNames: false leaves Glyphs empty too
+  // (GlyphIndex and GlyphOfUnicode still read the charset when first asked), for a
+  // program turned into outlines: a CJK program's 65,000 glyph records are megabytes.
+  bool ListGlyphs = true;
+  // The glyphs of the charset or of the Type 1 program: Glyphs' count, also where
+  // ListGlyphs left Glyphs empty.
+  size_t GlyphCount() const { return Glyphs.size() > FCharset.size() ? Glyphs.size() : FCharset.size(); }
   std::unordered_map<std::string, int32_t> GlyphNames;
   TCFFIndex NameIndex;
   TCFFIndex TopDictIndex;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htfonts/CFFFont.h"
@@ -56,7 +57,7 @@ std::unique_ptr<TOTFTable> CreateTableForTag(TOTFFont* Font, uint32_t Tag) {
   }
 }
 
-uint32_t U32At(const std::vector<uint8_t>& B, size_t Pos) {
+uint32_t U32At(std::span<const uint8_t> B, size_t Pos) {
   return (uint32_t(B[Pos]) << 24) | (uint32_t(B[Pos + 1]) << 16) | (uint32_t(B[Pos + 2]) << 8) | B[Pos + 3];
 }
 
@@ -165,18 +166,22 @@ void TOTFFont::SetGlyphUsed(uint32_t Gid, bool Used) {
 
 // --- reading ---
 
-uint32_t TOTFFont::FaceCount(const std::vector<uint8_t>& Bytes) {
+uint32_t TOTFFont::FaceCount(std::span<const uint8_t> Bytes) {
   if (Bytes.size() >= 12 && U32At(Bytes, 0) == kTagTtcf && U32At(Bytes, 8) != 0) return U32At(Bytes, 8);
   return 1;
 }
 
 void TOTFFont::LoadFromStream(platform::TStream& Stream, uint32_t FaceIndex) {
-  LoadFromBytes(ReadRest(Stream), FaceIndex);
+  LoadFace(ReadRest(Stream), FaceIndex, false);
+}
+
+void TOTFFont::LoadFromBytes(std::span<const uint8_t> Bytes, uint32_t FaceIndex) {
+  LoadFace(Bytes, FaceIndex, BorrowBytes);
 }
 
 // https://learn.microsoft.com/typography/opentype/spec/otff (organization of an
 // OpenType font; font collections)
-void TOTFFont::LoadFromBytes(const std::vector<uint8_t>& Bytes, uint32_t FaceIndex) {
+void TOTFFont::LoadFace(std::span<const uint8_t> Bytes, uint32_t FaceIndex, bool Borrow) {
   if (Bytes.size() > kOTFMaxFontSize) throw EHtFontException(std::string_view("Font file is larger than the limit"));
   TOTFReader file(Bytes.data(), Bytes.size());
   size_t start = 0;
@@ -205,10 +210,16 @@ void TOTFFont::LoadFromBytes(const std::vector<uint8_t>& Bytes, uint32_t FaceInd
   file.Require(size_t{Header.numTables} * 16, "the table directory");
   Directory.resize(Header.numTables);
   for (TOTFTableRec& d : Directory) d = {file.U32(), file.U32(), file.U32(), file.U32()};
-  LoadTables(Bytes);
+  if (!OnlyTables.empty()) {
+    std::erase_if(Directory, [this](const TOTFTableRec& d) {
+      return std::find(OnlyTables.begin(), OnlyTables.end(), d.tag) == OnlyTables.end();
+    });
+    Header.numTables = static_cast<uint16_t>(Directory.size());
+  }
+  LoadTables(Bytes, Borrow);
 }
 
-void TOTFFont::LoadTables(const std::vector<uint8_t>& Bytes) {
+void TOTFFont::LoadTables(std::span<const uint8_t> Bytes, bool Borrow) {
   bool hasCFF = false;
   for (const TOTFTableRec& d : Directory) {
     if (d.length != 0 && (uint64_t{d.offset} + d.length > Bytes.size()))
@@ -234,6 +245,10 @@ void TOTFFont::LoadTables(const std::vector<uint8_t>& Bytes) {
   if (Header.sfntVersion != kTagOTTO && FindTable(OTFTag("glyf"))) require("loca");
   auto load = [&](TOTFTable* t) {
     if (!t || t->Loaded || t->Length == 0) return;
+    if (Borrow && typeid(*t) == typeid(TOTFUnknownTable)) {
+      static_cast<TOTFUnknownTable*>(t)->Borrow(Bytes.subspan(static_cast<size_t>(t->Offset), static_cast<size_t>(t->Length)));
+      return;
+    }
     TOTFReader r(Bytes.data() + t->Offset, static_cast<size_t>(t->Length), t->Tag);
     t->LoadFromStream(r, t->Length, t->Tag);
   };
@@ -284,7 +299,8 @@ void TOTFFont::BuildPendingOutlines(const std::vector<char>* Only) {
     // accented glyph (seac) asks for its parts by name.
     TCFFFont source;
     source.DecodeNames = false;
-    source.LoadCFFInPlace(CFF->Data.data(), CFF->Data.size());
+    source.ListGlyphs = false;
+    source.LoadCFFInPlace(CFF->Bytes().data(), CFF->Bytes().size());
     FBuildOnly = Only;
     try {
       BuildFromType1(source);
@@ -312,7 +328,7 @@ void TOTFFont::BuildPendingOutlines(const std::vector<char>* Only) {
 void TOTFFont::LoadFromStreamOrWOFF(platform::TStream& Stream, uint32_t FaceIndex) {
   const std::vector<uint8_t> bytes = ReadRest(Stream);
   if (bytes.size() < sizeof(TWOFFHeader) || U32At(bytes, 0) != kTagWOFF) {
-    LoadFromBytes(bytes, FaceIndex);
+    LoadFace(bytes, FaceIndex, false);
     return;
   }
   auto fail = [] { throw EHtFontException(std::string_view("Incorrect WOFF file")); };
@@ -375,7 +391,7 @@ void TOTFFont::LoadFromStreamOrWOFF(platform::TStream& Stream, uint32_t FaceInde
     PadToFour(out, 0);
   }
   WriteBlockAt(out, 12, directory.data(), directory.size());
-  LoadFromBytes(out.Bytes(), FaceIndex);
+  LoadFace(out.Bytes(), FaceIndex, false);
 }
 
 }  // namespace vyk

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -116,11 +117,11 @@ class TOTFFont {
   // An sfnt file or one face of a collection (FaceIndex counts from 0), from the
   // stream's position to its end; offsets count from that position.
   void LoadFromStream(platform::TStream& Stream, uint32_t FaceIndex = 0);
-  void LoadFromBytes(const std::vector<uint8_t>& Bytes, uint32_t FaceIndex = 0);
+  void LoadFromBytes(std::span<const uint8_t> Bytes, uint32_t FaceIndex = 0);
   // A WOFF 1.0 file, or what LoadFromStream reads when the stream holds no WOFF header.
   void LoadFromStreamOrWOFF(platform::TStream& Stream, uint32_t FaceIndex = 0);
   // Faces in a font file: the collection's count, else 1.
-  static uint32_t FaceCount(const std::vector<uint8_t>& Bytes);
+  static uint32_t FaceCount(std::span<const uint8_t> Bytes);
 
   // --- building from CFF and Type 1 programs ---
   // Builds glyf, loca, hmtx, head, hhea, maxp, OS/2, name, post and cmap from a parsed
@@ -164,7 +165,7 @@ class TOTFFont {
   // has one and has not built them yet. Writing the font calls it.
   void EnsureOutlines();
   // The same for the glyphs of a subset alone (with glyph 0 and the components of
-  // composites): the other glyphs stay empty and their metrics unset. For a font about
+  // composites): the other glyphs stay empty, their metrics zero. For a font about
   // to be subset to those glyphs (SubsetForPdf).
   void EnsureOutlinesFor(const std::vector<uint16_t>& Glyphs);
   bool OutlinesPending() const { return FOutlinesPending; }
@@ -176,6 +177,13 @@ class TOTFFont {
   // TrueType font keeps glyf's bytes unread until then (or until SubsetForPdf reads
   // the glyphs it keeps).
   bool DeferOutlines = false;
+  // Set before loading: only the tables with these tags are read (every table when
+  // empty); the others are left out as if the file did not hold them.
+  std::vector<uint32_t> OnlyTables;
+  // Set before LoadFromBytes: tables kept as bytes without a class of their own (a CFF
+  // program) refer to the bytes given, which must then outlive the font, instead of
+  // copying them. A CJK face's CFF program is megabytes, of which a subset reads little.
+  bool BorrowBytes = false;
   std::vector<std::unique_ptr<TOTFTable>> Tables;
   TOTFOffsetTable Header{};
   TOTFCMAPTable* cmap = nullptr;
@@ -208,7 +216,8 @@ class TOTFFont {
                                   size_t Format4MaxRecords, bool SortMain);
   // The tables in writing order, one per tag.
   std::vector<TOTFTable*> WritingOrder() const;
-  void LoadTables(const std::vector<uint8_t>& Bytes);
+  void LoadFace(std::span<const uint8_t> Bytes, uint32_t FaceIndex, bool Borrow);
+  void LoadTables(std::span<const uint8_t> Bytes, bool Borrow);
   // Builds the pending outlines; with Only, the charstrings of those glyphs alone (the
   // others stay empty, their metrics unset), for a font about to be subset.
   void BuildPendingOutlines(const std::vector<char>* Only);

@@ -55,6 +55,9 @@ void TOTFFont::BuildCMapFromSource(const TCFFFont& Source) {
 void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
   FontName = Widened(Source.FontName);
   EnsureGlyphTables();
+  // For a subset: the glyphs built, the only ones whose metrics are worked out.
+  std::vector<uint16_t> metricsOf;
+  bool subset = false;
 
   if (!glyf) {
     OS2 = NewTable<TOTFOS2Table>();
@@ -113,6 +116,7 @@ void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
       glyphs.assign(count, TOTFGlyph{});
       for (size_t gid = 0; gid < count; ++gid) run(glyphs[gid], gid);
     } else {
+      subset = true;
       std::vector<uint16_t> work;
       for (size_t gid = 0; gid < count && gid < FBuildOnly->size(); ++gid)
         if ((*FBuildOnly)[gid]) work.push_back(uint16_t(gid));
@@ -164,7 +168,10 @@ void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
     if (!FBuildOnly) {
       for (TOTFGlyph& g : glyphs) mend(g);
     } else {
-      for (auto& [gid, g] : built) mend(g);
+      for (auto& [gid, g] : built) {
+        mend(g);
+        metricsOf.push_back(gid);
+      }
       glyf->SetPendingGlyphs(count, std::move(built));
     }
   }
@@ -184,7 +191,7 @@ void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
   if (OS2) {
     const int16_t average = ClampI16(RoundHalfEven(double(Source.AverageWidth()) * units / 1000));
     OS2->xAvgCharWidth = OS2->ySubscriptXSize = OS2->ySuperscriptXSize = average;
-    if (Source.Glyphs.size() > 1) {
+    if (Source.GlyphCount() > 1) {
       OS2->usFirstCharIndex = Source.IsCID ? 1 : 32;
       OS2->usLastCharIndex = ClampU16(std::max<int64_t>(cmap ? cmap->LastCode() : 0, 8249));
     }
@@ -220,7 +227,7 @@ void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
   if (hmtx && glyf) {
     hmtx->Metrics.assign(glyf->GetCount(), TOTFHMetricsRec{});
     hmtx->LeftSideBearings.clear();
-    for (size_t gid = 0; gid < glyf->GetCount(); ++gid) {
+    auto metrics = [&](size_t gid) {
       const TOTFGlyph& g = glyf->HeldGlyph(gid);
       int64_t advance;
       if (gid < Source.Widths.size() && Source.Widths[gid] != 0) {
@@ -237,6 +244,12 @@ void TOTFFont::BuildFromType1(const TCFFFont& Source, int32_t) {
         advance = int64_t{g.xMax} + g.LeftSideBearing - g.xMin;
       }
       hmtx->Metrics[gid] = {ClampU16(advance), ClampI16(g.LeftSideBearing)};
+    };
+    if (subset) {
+      for (uint16_t gid : metricsOf)
+        if (gid < glyf->GetCount()) metrics(gid);
+    } else {
+      for (size_t gid = 0; gid < glyf->GetCount(); ++gid) metrics(gid);
     }
   }
 

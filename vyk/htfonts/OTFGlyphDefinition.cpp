@@ -67,10 +67,10 @@ uint16_t TClassDefTable::ClassOf(uint16_t Glyph) const {
 
 TOTFGlyphDefinition::TOTFGlyphDefinition(const TOTFFont* Font) {
   const auto* table = Font ? dynamic_cast<const TOTFUnknownTable*>(Font->FindTable(OTFTag("GDEF"))) : nullptr;
-  if (!table || table->Data.size() < 12) return;
+  if (!table || table->Bytes().size() < 12) return;
   // A damaged GDEF leaves the glyphs classified by their characters.
   try {
-    TOTFReader r(table->Data.data(), table->Data.size(), OTFTag("GDEF"));
+    TOTFReader r(table->Bytes().data(), table->Bytes().size(), OTFTag("GDEF"));
     const uint16_t major = r.U16(), minor = r.U16();
     if (major != 1) return;
     const uint16_t glyphClassDef = r.U16();

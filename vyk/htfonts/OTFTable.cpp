@@ -20,6 +20,15 @@ void TOTFUnknownTable::LoadFromStream(TOTFReader& Stream, int32_t ALength, uint3
   Stream.ReadBytes(Data, static_cast<size_t>(ALength));
 }
 
-void TOTFUnknownTable::SaveToStream(platform::TStream& Stream) { WriteBytes(Stream, Data.data(), Data.size()); }
+void TOTFUnknownTable::SaveToStream(platform::TStream& Stream) {
+  const std::span<const uint8_t> bytes = Bytes();
+  WriteBytes(Stream, bytes.data(), bytes.size());
+}
+
+void TOTFUnknownTable::Borrow(std::span<const uint8_t> ABytes) {
+  Loaded = true;
+  Data.clear();
+  FBorrowed = ABytes;
+}
 
 }  // namespace vyk

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "vyk/htfonts/forward.h"
@@ -45,8 +46,15 @@ class TOTFUnknownTable : public TOTFTable {
   using TOTFTable::TOTFTable;
   void LoadFromStream(TOTFReader& Stream, int32_t ALength, uint32_t ATag) override;
   void SaveToStream(platform::TStream& Stream) override;
+  // Refers to bytes that outlive the table instead of copying them into Data.
+  void Borrow(std::span<const uint8_t> ABytes);
+  // The table's bytes: Data, or the bytes borrowed while Data is empty.
+  std::span<const uint8_t> Bytes() const { return Data.empty() ? FBorrowed : std::span<const uint8_t>(Data); }
 
   std::vector<uint8_t> Data;
+
+ private:
+  std::span<const uint8_t> FBorrowed;
 };
 
 }  // namespace vyk

@@ -1,5 +1,6 @@
 // The installed fonts through fontconfig and the stand-in table. The expected files
 // are those of the Debian font packages that scripts/setup.sh installs.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,6 +93,60 @@ TEST(TInstalledFamilies, ListsInstalledAndTableFamiliesOnce) {
   EXPECT_FALSE(FamilyInstalled(u"Wingdings"));
   EXPECT_FALSE(FamilyInstalled(u""));
   EXPECT_FALSE(FindFace(u"No Such Family", {}));
+}
+
+// The first usable face of Family in fontconfig's ranking of every installed font.
+std::pair<std::string, int> RankedFirstOfAll(const std::string& Family, const TFaceRequest& Request) {
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddDouble(p, FC_WEIGHT, FcWeightFromOpenTypeDouble(Request.Weight));
+  FcPatternAddInteger(p, FC_SLANT, Request.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddInteger(p, FC_WIDTH, Request.Width);
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+  FcDefaultSubstitute(p);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(nullptr, p, FcFalse, nullptr, &result);
+  std::pair<std::string, int> first;
+  for (int i = 0; sorted && i < sorted->nfont && first.first.empty(); ++i) {
+    FcPattern* font = sorted->fonts[i];
+    FcBool scalable = FcFalse;
+    FcChar8 *format = nullptr, *file = nullptr, *name = nullptr;
+    if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable ||
+        FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch)
+      continue;
+    const std::string f(reinterpret_cast<const char*>(format));
+    if (f != "TrueType" && f != "CFF") continue;
+    bool ours = false;
+    for (int n = 0; !ours && FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch; ++n)
+      ours = FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(Family.c_str())) == 0;
+    if (!ours || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+    int index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    first = {reinterpret_cast<const char*>(file), index};
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  FcPatternDestroy(p);
+  return first;
+}
+
+// Every installed family's face for regular, bold and their italics is the one
+// fontconfig ranks first of all installed fonts.
+TEST(TFindFace, EveryFamilyResolvesAsTheRankingOfAllFonts) {
+  size_t checked = 0;
+  for (const std::u16string& family : InstalledFamilies()) {
+    if (FamilyDrawnByStandIn(family)) continue;
+    for (int weight : {400, 700})
+      for (bool italic : {false, true}) {
+        TFaceRequest request;
+        request.Weight = weight;
+        request.Italic = italic;
+        const auto face = FindFace(family, request);
+        ASSERT_TRUE(face) << StringToUtf8(family);
+        const auto expected = RankedFirstOfAll(StringToUtf8(family), request);
+        EXPECT_EQ(std::make_pair(face->File, face->Index), expected) << StringToUtf8(family) << " " << weight << " " << italic;
+        ++checked;
+      }
+  }
+  EXPECT_GT(checked, 400u);
 }
 
 TEST(TFindFallbackFace, FindsAFaceHoldingTheCharacter) {

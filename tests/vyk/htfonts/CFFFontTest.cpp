@@ -196,22 +196,34 @@ TEST(CFFFont, CustomCharsets) {
   }
 }
 
-// A program loaded without decoding its names keeps each glyph's code; the names and
-// Unicode values come when first asked, as decoding them at once gives them. An
-// accented glyph (seac) finds its base by Unicode when the base's name is not the
-// standard one ("uni0041" for "A") and its accent by name.
-TEST(CFFFont, NamesLeftUnreadAreReadWhenAsked) {
+// A program with a custom charset: two squares named "uni0041" and "grave" (a standard
+// string), an accented glyph (seac) of them and "f_f_i".
+TCFFSpec AccentedProgram() {
   int32_t grave = 0;
   while (grave < kCFFStandardStrings && std::string(CFFStandardString(grave)) != "grave") ++grave;
-  ASSERT_LT(grave, kCFFStandardStrings);
+  EXPECT_LT(grave, kCFFStandardStrings);
   const TB square = {149, 149, 21, 189, 189, 89, 6, 14};  // 10 10 rmoveto 50 50 -50 hlineto endchar
   TCFFSpec custom;
   custom.CharStrings = {{14}, square, square, {139, 139, 204, 247, 85, 14}, {14}};  // 0 0 65 193 endchar
   custom.Strings = {{'u', 'n', 'i', '0', '0', '4', '1'}, {'f', '_', 'f', '_', 'i'}};
   custom.Charset = {0, 1, 135, 0, uint8_t(grave), 1, 136, 1, 200};
+  return custom;
+}
+
+// A program of two glyphs with the standard charset.
+TCFFSpec StandardCharsetProgram() {
   TCFFSpec standard;
   standard.CharStrings = {{14}, {14}};
   standard.CharsetOperand = 0;
+  return standard;
+}
+
+// A program loaded without decoding its names keeps each glyph's code; the names and
+// Unicode values come when first asked, as decoding them at once gives them. An
+// accented glyph (seac) finds its base by Unicode when the base's name is not the
+// standard one ("uni0041" for "A") and its accent by name.
+TEST(CFFFont, NamesLeftUnreadAreReadWhenAsked) {
+  const TCFFSpec custom = AccentedProgram(), standard = StandardCharsetProgram();
   for (const TCFFSpec* spec : {&custom, &standard}) {
     const TB program = MakeCFF(*spec);
     TCFFFont decoded, lazy;
@@ -238,6 +250,36 @@ TEST(CFFFont, NamesLeftUnreadAreReadWhenAsked) {
   EXPECT_EQ(lazy.GlyphIndex("A"), -1);
   TOTFGlyph accented;
   accented.RunCharString(lazy.CharStrings[3], &lazy.GlobalSubrs, lazy.LocalSubrsFor(3), true, lazy);
+  ASSERT_EQ(accented.numberOfContours, -1);
+  EXPECT_EQ(accented.ComponentGlyphs(), (std::vector<uint16_t>{1, 2}));
+}
+
+// A program loaded without its glyph list counts the charset's glyphs all the same and
+// answers names and Unicode values as a decoded one; an accented glyph still finds
+// its parts.
+TEST(CFFFont, GlyphListLeftOutStillCountsAndNames) {
+  const TCFFSpec custom = AccentedProgram(), standard = StandardCharsetProgram();
+  for (const TCFFSpec* spec : {&custom, &standard}) {
+    const TB program = MakeCFF(*spec);
+    TCFFFont decoded, unlisted;
+    unlisted.DecodeNames = false;
+    unlisted.ListGlyphs = false;
+    decoded.LoadCFF(program);
+    unlisted.LoadCFF(program);
+    EXPECT_TRUE(unlisted.Glyphs.empty());
+    EXPECT_EQ(unlisted.GlyphCount(), decoded.Glyphs.size());
+    EXPECT_EQ(decoded.GlyphCount(), decoded.Glyphs.size());
+    for (const TCFFGlyph& g : decoded.Glyphs) {
+      EXPECT_EQ(unlisted.GlyphIndex(g.Name), decoded.GlyphIndex(g.Name)) << g.Name;
+      EXPECT_EQ(unlisted.GlyphOfUnicode(g.Unicode), decoded.GlyphOfUnicode(g.Unicode)) << g.Unicode;
+    }
+  }
+  TCFFFont unlisted;
+  unlisted.DecodeNames = false;
+  unlisted.ListGlyphs = false;
+  unlisted.LoadCFF(MakeCFF(custom));
+  TOTFGlyph accented;
+  accented.RunCharString(unlisted.CharStrings[3], &unlisted.GlobalSubrs, unlisted.LocalSubrsFor(3), true, unlisted);
   ASSERT_EQ(accented.numberOfContours, -1);
   EXPECT_EQ(accented.ComponentGlyphs(), (std::vector<uint16_t>{1, 2}));
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "tests/vyk/htfonts/FontFixtures.h"
@@ -12,6 +13,7 @@
 #include FT_FONT_FORMATS_H
 #include "vyk/htfonts/OTFCMAPTable.h"
 #include "vyk/htfonts/OTFGlyphTable.h"
+#include "vyk/htfonts/OTFTable.h"
 
 namespace vyk::tests {
 namespace {
@@ -103,6 +105,68 @@ TEST_P(FontSubset, DeferredOutlinesWriteTheSameProgram) {
   EXPECT_EQ(deferred.SubsetForPdf(drawn), whole.SubsetForPdf(drawn));
   ASSERT_FALSE(deferred.glyf->Pending());
   EXPECT_EQ(SavedSfnt(deferred), SavedSfnt(whole));
+}
+
+// Both fonts subset to the glyphs of Text (by Reference's map) keep the same glyphs
+// and write the same program.
+void ExpectTheSameSubset(TOTFFont& Font, TOTFFont& Reference, const char16_t* Text) {
+  std::vector<uint16_t> drawn;
+  for (const char16_t* p = Text; *p; ++p) drawn.push_back(Reference.cmap->CharToGlyph(*p));
+  EXPECT_EQ(Font.SubsetForPdf(drawn), Reference.SubsetForPdf(drawn));
+  EXPECT_EQ(SavedSfnt(Font), SavedSfnt(Reference));
+}
+
+// A font that borrows the bytes it loads keeps its byte tables (a CFF program, a
+// TrueType font's hinting programs) where they lie in them, and writes the same
+// program as a font that copied them.
+TEST_P(FontSubset, BorrowedBytesWriteTheSameProgram) {
+  const TSubsetCase& c = GetParam();
+  const TBytes source = ReadBytes(c.File);
+  ASSERT_FALSE(source.empty()) << c.File;
+  TOTFFont borrowed, copied;
+  borrowed.DeferOutlines = copied.DeferOutlines = true;
+  borrowed.BorrowBytes = true;
+  borrowed.LoadFromBytes(source);
+  copied.LoadFromBytes(source);
+  size_t lent = 0;
+  for (size_t i = 0; i < borrowed.TableCount(); ++i) {
+    const auto* table = borrowed.GetTable(i);
+    if (typeid(*table) != typeid(TOTFUnknownTable)) continue;
+    const auto bytes = static_cast<const TOTFUnknownTable*>(table)->Bytes();
+    EXPECT_TRUE(bytes.data() >= source.data() && bytes.data() + bytes.size() <= source.data() + source.size())
+        << OTFTagText(table->Tag);
+    EXPECT_TRUE(static_cast<const TOTFUnknownTable*>(table)->Data.empty());
+    lent += bytes.size();
+  }
+  EXPECT_GT(lent, 0u);
+  if (copied.CFF) {
+    EXPECT_EQ(TBytes(borrowed.CFF->Bytes().begin(), borrowed.CFF->Bytes().end()), copied.CFF->Data);
+  }
+  ExpectTheSameSubset(borrowed, copied, c.Text);
+}
+
+// A font loaded with only the tables a subset is made of leaves the others out, and
+// writes the same program as a font that read them all.
+TEST_P(FontSubset, OnlyTablesLeaveTheOthersOutAndWriteTheSameProgram) {
+  const TSubsetCase& c = GetParam();
+  const TBytes source = ReadBytes(c.File);
+  ASSERT_FALSE(source.empty()) << c.File;
+  TOTFFont whole, some;
+  whole.DeferOutlines = some.DeferOutlines = true;
+  some.OnlyTables = {OTFTag("CFF "), OTFTag("head"), OTFTag("hhea"), OTFTag("maxp"), OTFTag("hmtx"),
+                     OTFTag("loca"), OTFTag("glyf"), OTFTag("cvt "), OTFTag("fpgm"), OTFTag("prep")};
+  whole.LoadFromBytes(source);
+  some.LoadFromBytes(source);
+  size_t expected = 0;
+  for (size_t i = 0; i < whole.TableCount(); ++i) {
+    const uint32_t tag = whole.GetTable(i)->Tag;
+    const bool wanted = std::find(some.OnlyTables.begin(), some.OnlyTables.end(), tag) != some.OnlyTables.end();
+    expected += wanted;
+    EXPECT_EQ(some.FindTable(tag) != nullptr, wanted) << OTFTagText(tag);
+  }
+  EXPECT_EQ(some.TableCount(), expected);
+  EXPECT_EQ(some.cmap, nullptr);
+  ExpectTheSameSubset(some, whole, c.Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

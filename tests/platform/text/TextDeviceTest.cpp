@@ -1,0 +1,87 @@
+// A device font's advances: a font that measured texts before answers each text as a
+// font measuring it for the first time does, whatever it measured in between and
+// however many texts went through its cache. Times New Roman is drawn by Liberation
+// Serif, its CJK characters by a face of its link list (fonts-noto-cjk).
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "platform/text/TextDevice.h"
+
+namespace platform::text {
+namespace {
+
+std::shared_ptr<TDeviceFont> TimesAt(int32_t Em) {
+  TLogFont log;
+  log.FaceName = u"Times New Roman";
+  log.Height = -Em;
+  return TDeviceFont::Create(log);
+}
+
+std::vector<int32_t> FreshAdvances(std::u16string_view Text) {
+  std::vector<int32_t> out;
+  TimesAt(1000)->Advances(Text, out);
+  return out;
+}
+
+TEST(TDeviceFont, TextsMeasuredAgainGiveTheirFirstAdvances) {
+  const auto font = TimesAt(1000);
+  ASSERT_NE(font, nullptr);
+  // Short and long texts, Latin, CJK through the link list, a surrogate pair, and
+  // texts that share their first characters or their length.
+  const std::u16string texts[] = {u"\u7528",  u"\u6237", u"a",        u"ab",       u"ba",
+                                  u"\u7528\u6237\u624B\u518C",         u"\U0001F600 x",
+                                  u"Hello, world! " + std::u16string(40, u'm'),
+                                  u"\u3053\u306E\u30AC\u30A4\u30C9",   u"W\u7528"};
+  std::vector<std::vector<int32_t>> first;
+  for (const std::u16string& t : texts) {
+    std::vector<int32_t> out;
+    font->Advances(t, out);
+    ASSERT_EQ(out.size(), t.size());
+    EXPECT_EQ(out, FreshAdvances(t)) << StringToUtf8(t);
+    first.push_back(out);
+  }
+  for (size_t round = 0; round < 2; ++round)
+    for (size_t i = std::size(texts); i-- > 0;) {
+      std::vector<int32_t> out = {7};
+      font->Advances(texts[i], out);
+      EXPECT_EQ(out, first[i]) << StringToUtf8(texts[i]);
+    }
+  // A CJK character and a Latin letter differ; an em of 500 halves the advances.
+  EXPECT_NE(first[0], first[2]);
+  std::vector<int32_t> half;
+  TimesAt(500)->Advances(texts[5], half);
+  std::vector<int32_t> expected;
+  for (int32_t a : first[5]) expected.push_back((a + 1) / 2);
+  EXPECT_EQ(half, expected);
+
+  // Many more texts than a cache keeps: each still measures as a fresh font does.
+  std::vector<std::u16string> many;
+  for (char16_t c = 0x4E00; many.size() < 6000; ++c) many.push_back(std::u16string(1, c) + u"\u3002");
+  std::vector<int32_t> out;
+  for (const std::u16string& t : many) font->Advances(t, out);
+  for (size_t i : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{5999}}) {
+    font->Advances(many[i], out);
+    EXPECT_EQ(out, FreshAdvances(many[i])) << i;
+  }
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    font->Advances(texts[i], out);
+    EXPECT_EQ(out, first[i]) << i;
+  }
+
+  // The device's extents are built on the same advances.
+  TTextDevice device;
+  device.Select(font);
+  int32_t width = 0;
+  ASSERT_TRUE(device.TextExtent(texts[5], width));
+  EXPECT_EQ(width, std::accumulate(first[5].begin(), first[5].end(), 0));
+  std::vector<int32_t> partial;
+  ASSERT_TRUE(device.TextExtentEx(texts[5], partial));
+  EXPECT_EQ(partial.back(), width);
+}
+
+}  // namespace
+}  // namespace platform::text
