@@ -199,6 +199,48 @@ void TPdfFontTrueType::ReadWinAnsiWidths() {
 
 // The Unicode map (3,1), or the symbol map (3,0), format 4, with the advance of each
 // character's glyph in thousandths of an em.
+std::vector<TFormat4Entry> Format4Characters(std::span<const uint8_t> Cmap, size_t Sub) {
+  std::vector<TFormat4Entry> out;
+  if (Sub + 14 > Cmap.size() || Get16(Cmap, Sub) != 4) return out;
+  const size_t segX2 = Get16(Cmap, Sub + 6);
+  const size_t ends = Sub + 14, starts = ends + segX2 + 2, deltas = starts + segX2, ranges = deltas + segX2;
+  if (ranges + segX2 > Cmap.size()) return out;
+  // Segments of a damaged or hostile font can overlap: a character takes its first
+  // segment's glyph, so the list never passes 65,536 entries. Each segment walks only
+  // the characters still unmapped in it (next[] jumps over mapped runs), so the walk
+  // stays linear however the segments overlap.
+  std::vector<uint16_t> glyphOf(0x10000);
+  std::vector<uint32_t> next(0x10001);
+  for (uint32_t c = 0; c <= 0x10000; ++c) next[c] = c;
+  auto unmapped = [&next](uint32_t c) {
+    uint32_t root = c;
+    while (next[root] != root) root = next[root];
+    while (next[c] != root) c = std::exchange(next[c], root);
+    return root;
+  };
+  size_t count = 0;
+  for (size_t s = 0; s < segX2; s += 2) {
+    const uint16_t start = Get16(Cmap, starts + s), end = Get16(Cmap, ends + s);
+    const uint16_t delta = Get16(Cmap, deltas + s), range = Get16(Cmap, ranges + s);
+    for (uint32_t c = unmapped(start); c <= end; c = unmapped(c + 1)) {
+      uint16_t glyph;
+      if (range == 0) {
+        glyph = static_cast<uint16_t>(c + delta);
+      } else {
+        glyph = Get16(Cmap, ranges + s + range + 2 * size_t(c - start));
+        if (glyph) glyph = static_cast<uint16_t>(glyph + delta);
+      }
+      next[c] = c + 1;
+      glyphOf[c] = glyph;
+      ++count;
+    }
+  }
+  out.reserve(count);
+  for (uint32_t c = 0; c < 0x10000; ++c)
+    if (next[c] != c) out.push_back({static_cast<char16_t>(c), glyphOf[c]});
+  return out;
+}
+
 void TPdfFontTrueType::ReadCharacterMap() {
   const platform::text::TFontFace& face = Face();
   const auto cmap = face.TableData("cmap");
@@ -225,31 +267,9 @@ void TPdfFontTrueType::ReadCharacterMap() {
   const auto head = face.TableData("head"), hmtx = face.TableData("hmtx"), hhea = face.TableData("hhea");
   if (head.size() < 54 || hhea.size() < 36 || hmtx.empty()) return;
 
-  const size_t segX2 = Get16(cmap, sub + 6);
-  const size_t ends = sub + 14, starts = ends + segX2 + 2, deltas = starts + segX2, ranges = deltas + segX2;
-  if (ranges + segX2 > cmap.size()) return;
-  // Sized once: a CJK face maps tens of thousands of characters.
-  size_t count = 0;
-  for (size_t s = 0; s < segX2; s += 2) {
-    const uint16_t start = Get16(cmap, starts + s), end = Get16(cmap, ends + s);
-    if (start <= end) count += size_t{end} - start + 1;
-  }
-  fCharMap.reserve(count);
-  for (size_t s = 0; s < segX2; s += 2) {
-    const uint16_t start = Get16(cmap, starts + s), end = Get16(cmap, ends + s);
-    const uint16_t delta = Get16(cmap, deltas + s), range = Get16(cmap, ranges + s);
-    for (uint32_t c = start; c <= end; ++c) {
-      uint16_t glyph;
-      if (range == 0) {
-        glyph = static_cast<uint16_t>(c + delta);
-      } else {
-        glyph = Get16(cmap, ranges + s + range + 2 * size_t(c - start));
-        if (glyph) glyph = static_cast<uint16_t>(glyph + delta);
-      }
-      fCharMap.push_back({static_cast<uint16_t>(c), {0, glyph}});
-    }
-  }
-  std::stable_sort(fCharMap.begin(), fCharMap.end(), [](const TMapEntry& a, const TMapEntry& b) { return a.Code < b.Code; });
+  const std::vector<TFormat4Entry> entries = Format4Characters(cmap, sub);
+  fCharMap.reserve(entries.size());
+  for (const TFormat4Entry& e : entries) fCharMap.push_back({e.Code, {0, e.Glyph}});
 
   // Widths: a shift for an em that is a power of two, else a division.
   const uint16_t upem = Get16(head, 18);

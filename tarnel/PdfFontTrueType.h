@@ -222,4 +222,12 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   bool fZwspChecked = false;
 };
 
+// The characters of a format 4 "cmap" subtable (at Sub) with their glyphs, ascending,
+// each once; none when the subtable is not format 4 or runs past the table.
+struct TFormat4Entry {
+  char16_t Code;
+  uint16_t Glyph;
+};
+std::vector<TFormat4Entry> Format4Characters(std::span<const uint8_t> Cmap, size_t Sub);
+
 }  // namespace tarnel

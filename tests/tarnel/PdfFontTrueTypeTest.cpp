@@ -71,6 +71,63 @@ TEST(PdfFontTrueType, WinAnsiCodesOfCharacters) {
   }
 }
 
+// A format 4 subtable from segments (start, end, delta, glyphs for a range offset).
+struct TSegment {
+  uint16_t Start, End, Delta;
+  std::vector<uint16_t> Glyphs;  // empty: the delta alone maps the segment
+};
+std::vector<uint8_t> Format4(const std::vector<TSegment>& Segments) {
+  std::vector<uint8_t> b;
+  auto put = [&b](uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v >> 8));
+    b.push_back(static_cast<uint8_t>(v));
+  };
+  const size_t n = Segments.size();
+  put(4), put(0), put(0), put(static_cast<uint16_t>(2 * n)), put(0), put(0), put(0);
+  for (const TSegment& s : Segments) put(s.End);
+  put(0);
+  for (const TSegment& s : Segments) put(s.Start);
+  for (const TSegment& s : Segments) put(s.Delta);
+  // Range offsets count from their own slot to the glyph list after the offsets.
+  size_t glyphsBefore = 0;
+  for (size_t i = 0; i < n; ++i) {
+    put(Segments[i].Glyphs.empty() ? 0 : static_cast<uint16_t>(2 * (n - i) + 2 * glyphsBefore));
+    glyphsBefore += Segments[i].Glyphs.size();
+  }
+  for (const TSegment& s : Segments)
+    for (uint16_t g : s.Glyphs) put(g);
+  return b;
+}
+
+TEST(PdfFontTrueType, Format4MapTakesEachCharacterOnce) {
+  using TPairs = std::vector<std::pair<int, int>>;
+  auto pairs = [](const std::vector<TFormat4Entry>& Entries) {
+    TPairs out;
+    for (const TFormat4Entry& e : Entries) out.emplace_back(e.Code, e.Glyph);
+    return out;
+  };
+  // Deltas, a glyph list (its 0 stays 0, the others take the delta), ascending output.
+  EXPECT_EQ(pairs(Format4Characters(Format4({{0x61, 0x63, 10, {}}, {0x41, 0x42, 0, {5, 0}}, {0x30, 0x30, 2, {7}}}), 0)),
+            (TPairs{{0x30, 9}, {0x41, 5}, {0x42, 0}, {0x61, 0x6B}, {0x62, 0x6C}, {0x63, 0x6D}}));
+  // Overlapping segments: the first one maps a character.
+  EXPECT_EQ(pairs(Format4Characters(Format4({{0x41, 0x43, 1, {}}, {0x42, 0x44, 100, {}}}), 0)),
+            (TPairs{{0x41, 0x42}, {0x42, 0x43}, {0x43, 0x44}, {0x44, 0xA8}}));
+  // A hostile table: 32,767 segments over the whole range still give one entry a
+  // character, not two billion.
+  std::vector<TSegment> hostile(32767, TSegment{0, 0xFFFF, 3, {}});
+  const auto all = Format4Characters(Format4(hostile), 0);
+  ASSERT_EQ(all.size(), 0x10000u);
+  EXPECT_EQ(all[0x4E2D].Code, 0x4E2D);
+  EXPECT_EQ(all[0x4E2D].Glyph, 0x4E30);
+  // Not format 4, or cut short: nothing.
+  std::vector<uint8_t> cut = Format4({{0x41, 0x5A, 0, {}}});
+  cut.resize(cut.size() - 3);
+  EXPECT_TRUE(Format4Characters(cut, 0).empty());
+  std::vector<uint8_t> other = Format4({{0x41, 0x5A, 0, {}}});
+  other[1] = 6;
+  EXPECT_TRUE(Format4Characters(other, 0).empty());
+}
+
 TEST(PdfFontTrueType, WinAnsiFaceDictionaryAndWidths) {
   TPdfDocument doc;
   TPdfFontTrueType* font = FontOf(doc, "Arial", pfsBold);
