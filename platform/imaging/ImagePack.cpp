@@ -523,9 +523,9 @@ bool WriteTiffPage(TIFF* tif, const TPixelView& pixels, const TImageParams& para
   Tiff().SetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   Tiff().SetField(tif, TIFFTAG_PHOTOMETRIC, mono ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB);
   Tiff().SetField(tif, TIFFTAG_COMPRESSION,
-               params.Compression == TTiffCompression::G4Fax && mono ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
+                  params.Compression == TTiffCompression::G4Fax && mono ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
   Tiff().SetField(tif, TIFFTAG_ROWSPERSTRIP,
-               static_cast<uint32_t>(mono ? pixels.Height : std::min(pixels.Height, kTiffRowsPerStrip)));
+                  static_cast<uint32_t>(mono ? pixels.Height : std::min(pixels.Height, kTiffRowsPerStrip)));
   Tiff().SetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
   Tiff().SetField(tif, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(pageIndex), static_cast<uint16_t>(0));
   if (params.DpiX > 0 && params.DpiY > 0) {

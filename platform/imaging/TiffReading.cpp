@@ -57,7 +57,7 @@ std::unique_ptr<TTiffReader> TTiffReader::Open(std::span<const uint8_t> Bytes, u
   Tiff().OpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
   Tiff().OpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxTiffAllocation));
   r->FTiff = Tiff().ClientOpenExt("picture", "rm", r->FSource.get(), TSource::Read, TSource::Write, TSource::Seek,
-                                   TSource::Close, TSource::Size, TSource::Map, TSource::Unmap, options);
+                                  TSource::Close, TSource::Size, TSource::Map, TSource::Unmap, options);
   Tiff().OpenOptionsFree(options);
   if (!r->FTiff) return nullptr;
   if (Page > 0 && !Tiff().SetDirectory(r->FTiff, static_cast<tdir_t>(Page))) return nullptr;
