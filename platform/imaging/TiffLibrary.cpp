@@ -1,7 +1,5 @@
 #include "platform/imaging/TiffLibrary.h"
 
-#include <type_traits>
-
 #include "platform/rtl/LazyLibrary.h"
 
 namespace platform::imaging {
@@ -10,50 +8,29 @@ namespace {
 
 constinit TLazyLibrary Library(TESSIVO_TIFF_SONAME);
 
-template <class F>
-bool Resolve(F& Slot, const char* Name) {
-  Slot = Library.Function<std::remove_pointer_t<F>>(Name);
-  return Slot != nullptr;
-}
-
 bool ResolveAll(TTiffFunctions& f) {
-  return Resolve(f.ClientOpenExt, "TIFFClientOpenExt") &&
-         Resolve(f.Close, "TIFFClose") &&
-         Resolve(f.GetField, "TIFFGetField") &&
-         Resolve(f.GetFieldDefaulted, "TIFFGetFieldDefaulted") &&
-         Resolve(f.IsTiled, "TIFFIsTiled") &&
-         Resolve(f.Open, "TIFFOpen") &&
-         Resolve(f.OpenOptionsAlloc, "TIFFOpenOptionsAlloc") &&
-         Resolve(f.OpenOptionsFree, "TIFFOpenOptionsFree") &&
-         Resolve(f.OpenOptionsSetErrorHandlerExtR, "TIFFOpenOptionsSetErrorHandlerExtR") &&
-         Resolve(f.OpenOptionsSetMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc") &&
-         Resolve(f.OpenOptionsSetWarningHandlerExtR, "TIFFOpenOptionsSetWarningHandlerExtR") &&
-         Resolve(f.RGBAImageBegin, "TIFFRGBAImageBegin") &&
-         Resolve(f.RGBAImageEnd, "TIFFRGBAImageEnd") &&
-         Resolve(f.RGBAImageGet, "TIFFRGBAImageGet") &&
-         Resolve(f.RGBAImageOK, "TIFFRGBAImageOK") &&
-         Resolve(f.ReadDirectory, "TIFFReadDirectory") &&
-         Resolve(f.ReadScanline, "TIFFReadScanline") &&
-         Resolve(f.ReadTile, "TIFFReadTile") &&
-         Resolve(f.SetDirectory, "TIFFSetDirectory") &&
-         Resolve(f.SetErrorHandler, "TIFFSetErrorHandler") &&
-         Resolve(f.SetField, "TIFFSetField") &&
-         Resolve(f.SetWarningHandler, "TIFFSetWarningHandler") &&
-         Resolve(f.ScanlineSize64, "TIFFScanlineSize64") &&
-         Resolve(f.TileSize, "TIFFTileSize") &&
-         Resolve(f.WriteDirectory, "TIFFWriteDirectory") &&
-         Resolve(f.WriteRawStrip, "TIFFWriteRawStrip") &&
-         Resolve(f.WriteScanline, "TIFFWriteScanline");
+  return Library.Resolve(f.ClientOpenExt, "TIFFClientOpenExt") && Library.Resolve(f.Close, "TIFFClose") &&
+         Library.Resolve(f.GetField, "TIFFGetField") && Library.Resolve(f.GetFieldDefaulted, "TIFFGetFieldDefaulted") &&
+         Library.Resolve(f.IsTiled, "TIFFIsTiled") && Library.Resolve(f.Open, "TIFFOpen") &&
+         Library.Resolve(f.OpenOptionsAlloc, "TIFFOpenOptionsAlloc") &&
+         Library.Resolve(f.OpenOptionsFree, "TIFFOpenOptionsFree") &&
+         Library.Resolve(f.OpenOptionsSetErrorHandlerExtR, "TIFFOpenOptionsSetErrorHandlerExtR") &&
+         Library.Resolve(f.OpenOptionsSetMaxSingleMemAlloc, "TIFFOpenOptionsSetMaxSingleMemAlloc") &&
+         Library.Resolve(f.OpenOptionsSetWarningHandlerExtR, "TIFFOpenOptionsSetWarningHandlerExtR") &&
+         Library.Resolve(f.RGBAImageBegin, "TIFFRGBAImageBegin") &&
+         Library.Resolve(f.RGBAImageEnd, "TIFFRGBAImageEnd") && Library.Resolve(f.RGBAImageGet, "TIFFRGBAImageGet") &&
+         Library.Resolve(f.RGBAImageOK, "TIFFRGBAImageOK") && Library.Resolve(f.ReadDirectory, "TIFFReadDirectory") &&
+         Library.Resolve(f.ReadScanline, "TIFFReadScanline") && Library.Resolve(f.ReadTile, "TIFFReadTile") &&
+         Library.Resolve(f.SetDirectory, "TIFFSetDirectory") &&
+         Library.Resolve(f.SetErrorHandler, "TIFFSetErrorHandler") && Library.Resolve(f.SetField, "TIFFSetField") &&
+         Library.Resolve(f.SetWarningHandler, "TIFFSetWarningHandler") &&
+         Library.Resolve(f.ScanlineSize64, "TIFFScanlineSize64") && Library.Resolve(f.TileSize, "TIFFTileSize") &&
+         Library.Resolve(f.WriteDirectory, "TIFFWriteDirectory") &&
+         Library.Resolve(f.WriteRawStrip, "TIFFWriteRawStrip") && Library.Resolve(f.WriteScanline, "TIFFWriteScanline");
 }
 
 }  // namespace
 
-const TTiffFunctions* TiffLibrary() {
-  static const TTiffFunctions* const functions = [] {
-    static TTiffFunctions f{};
-    return ResolveAll(f) ? &f : nullptr;
-  }();
-  return functions;
-}
+const TTiffFunctions* TiffLibrary() { return ResolvedOnce<TTiffFunctions>(ResolveAll); }
 
 }  // namespace platform::imaging

@@ -1,7 +1,5 @@
 #include "platform/print/CupsLibrary.h"
 
-#include <type_traits>
-
 #include "platform/rtl/LazyLibrary.h"
 
 namespace platform::print {
@@ -10,36 +8,25 @@ namespace {
 
 constinit TLazyLibrary Library(TESSIVO_CUPS_SONAME);
 
-template <class F>
-bool Resolve(F& Slot, const char* Name) {
-  Slot = Library.Function<std::remove_pointer_t<F>>(Name);
-  return Slot != nullptr;
-}
-
 bool ResolveAll(TCupsFunctions& f) {
-  return Resolve(f.AddOption, "cupsAddOption") && Resolve(f.CancelDestJob, "cupsCancelDestJob") &&
-         Resolve(f.ConnectDest, "cupsConnectDest") && Resolve(f.CopyDestInfo, "cupsCopyDestInfo") &&
-         Resolve(f.CreateDestJob, "cupsCreateDestJob") && Resolve(f.DoRequest, "cupsDoRequest") &&
-         Resolve(f.FinishDestDocument, "cupsFinishDestDocument") && Resolve(f.FreeDestInfo, "cupsFreeDestInfo") &&
-         Resolve(f.FreeDests, "cupsFreeDests") && Resolve(f.FreeOptions, "cupsFreeOptions") &&
-         Resolve(f.GetDests2, "cupsGetDests2") && Resolve(f.GetNamedDest, "cupsGetNamedDest") &&
-         Resolve(f.GetOption, "cupsGetOption") && Resolve(f.StartDestDocument, "cupsStartDestDocument") &&
-         Resolve(f.WriteRequestData, "cupsWriteRequestData") && Resolve(f.HttpClose, "httpClose") &&
-         Resolve(f.AddString, "ippAddString") && Resolve(f.AddStrings, "ippAddStrings") &&
-         Resolve(f.Delete, "ippDelete") && Resolve(f.FindAttribute, "ippFindAttribute") &&
-         Resolve(f.GetCount, "ippGetCount") && Resolve(f.GetStatusCode, "ippGetStatusCode") &&
-         Resolve(f.GetString, "ippGetString") && Resolve(f.NewRequest, "ippNewRequest") &&
-         Resolve(f.MediaForLegacy, "pwgMediaForLegacy") && Resolve(f.MediaForPWG, "pwgMediaForPWG");
+  return Library.Resolve(f.AddOption, "cupsAddOption") && Library.Resolve(f.CancelDestJob, "cupsCancelDestJob") &&
+         Library.Resolve(f.ConnectDest, "cupsConnectDest") && Library.Resolve(f.CopyDestInfo, "cupsCopyDestInfo") &&
+         Library.Resolve(f.CreateDestJob, "cupsCreateDestJob") && Library.Resolve(f.DoRequest, "cupsDoRequest") &&
+         Library.Resolve(f.FinishDestDocument, "cupsFinishDestDocument") &&
+         Library.Resolve(f.FreeDestInfo, "cupsFreeDestInfo") && Library.Resolve(f.FreeDests, "cupsFreeDests") &&
+         Library.Resolve(f.FreeOptions, "cupsFreeOptions") && Library.Resolve(f.GetDests2, "cupsGetDests2") &&
+         Library.Resolve(f.GetNamedDest, "cupsGetNamedDest") && Library.Resolve(f.GetOption, "cupsGetOption") &&
+         Library.Resolve(f.StartDestDocument, "cupsStartDestDocument") &&
+         Library.Resolve(f.WriteRequestData, "cupsWriteRequestData") && Library.Resolve(f.HttpClose, "httpClose") &&
+         Library.Resolve(f.AddString, "ippAddString") && Library.Resolve(f.AddStrings, "ippAddStrings") &&
+         Library.Resolve(f.Delete, "ippDelete") && Library.Resolve(f.FindAttribute, "ippFindAttribute") &&
+         Library.Resolve(f.GetCount, "ippGetCount") && Library.Resolve(f.GetStatusCode, "ippGetStatusCode") &&
+         Library.Resolve(f.GetString, "ippGetString") && Library.Resolve(f.NewRequest, "ippNewRequest") &&
+         Library.Resolve(f.MediaForLegacy, "pwgMediaForLegacy") && Library.Resolve(f.MediaForPWG, "pwgMediaForPWG");
 }
 
 }  // namespace
 
-const TCupsFunctions* Cups() {
-  static const TCupsFunctions* const functions = [] {
-    static TCupsFunctions f{};
-    return ResolveAll(f) ? &f : nullptr;
-  }();
-  return functions;
-}
+const TCupsFunctions* Cups() { return ResolvedOnce<TCupsFunctions>(ResolveAll); }
 
 }  // namespace platform::print

@@ -63,9 +63,12 @@ std::optional<int> CollateEnglish(std::u16string_view A, std::u16string_view B, 
   if (!coll) return std::nullopt;
   switch (c.F.Compare(coll, reinterpret_cast<const UChar*>(A.data()), static_cast<int32_t>(A.size()),
                       reinterpret_cast<const UChar*>(B.data()), static_cast<int32_t>(B.size()))) {
-    case UCOL_LESS: return -1;
-    case UCOL_GREATER: return 1;
-    default: return 0;
+    case UCOL_LESS:
+      return -1;
+    case UCOL_GREATER:
+      return 1;
+    default:
+      return 0;
   }
 }
 

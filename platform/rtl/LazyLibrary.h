@@ -23,6 +23,12 @@ class TLazyLibrary {
   F* Function(const char* Name) {
     return reinterpret_cast<F*>(Symbol(Name));
   }
+  // Sets Slot to the named function; false when it is missing.
+  template <class F>
+  bool Resolve(F*& Slot, const char* Name) {
+    Slot = Function<F>(Name);
+    return Slot != nullptr;
+  }
   const char* SoName() const { return FSoName; }
 
  private:
@@ -31,5 +37,14 @@ class TLazyLibrary {
   // Never closed: the library stays for the rest of the process, as a linked one would.
   std::atomic<void*> FHandle{nullptr};
 };
+
+// A table of a library's functions, filled once by Fill (which says whether every one
+// was found); null when one was missing, and the callers then do without the library.
+template <class TTable, class TFill>
+const TTable* ResolvedOnce(TFill Fill) {
+  static TTable table{};
+  static const bool complete = Fill(table);
+  return complete ? &table : nullptr;
+}
 
 }  // namespace platform
