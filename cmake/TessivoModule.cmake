@@ -34,3 +34,14 @@ function(tessivo_tests name folder)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# tessivo_soname(<var> <library file>)
+# The name the dynamic linker knows <library file> by (its SONAME), for a library the
+# platform layer opens the first time it is needed instead of linking it.
+function(tessivo_soname var file)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE dump RESULT_VARIABLE status ERROR_QUIET)
+  if(NOT status EQUAL 0 OR NOT dump MATCHES "SONAME +([^ \t\n]+)")
+    message(FATAL_ERROR "no SONAME in ${file}")
+  endif()
+  set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

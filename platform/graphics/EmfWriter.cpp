@@ -1,13 +1,12 @@
 #include "platform/graphics/EmfWriter.h"
 
-#include <uemf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/graphics/Surface.h"
+#include "platform/graphics/UemfLibrary.h"
 
 namespace platform::graphics {
 
@@ -21,11 +20,13 @@ constexpr uint32_t kStockFont = U_SYSTEM_FONT;
 constexpr size_t kMaxFaceName = 31;
 
 U_COLORREF ColorOf(uint32_t Argb) {
-  return colorref3_set(static_cast<uint8_t>(Argb >> 16), static_cast<uint8_t>(Argb >> 8),
-                       static_cast<uint8_t>(Argb));
+  return Uemf().colorref3_set(static_cast<uint8_t>(Argb >> 16), static_cast<uint8_t>(Argb >> 8),
+                              static_cast<uint8_t>(Argb));
 }
 
-U_RECTL RectOf(const TEmfRect& R) { return rectl_set(point32_set(R.Left, R.Top), point32_set(R.Right, R.Bottom)); }
+U_RECTL RectOf(const TEmfRect& R) {
+  return Uemf().rectl_set(Uemf().point32_set(R.Left, R.Top), Uemf().point32_set(R.Right, R.Bottom));
+}
 
 int32_t Whole(double V) {
   if (!(V > -1e9)) return -1000000000;
@@ -38,15 +39,17 @@ int32_t Whole(double V) {
 void TEmfWriter::TFree::operator()(char* p) const { std::free(p); }
 
 TEmfWriter::TEmfWriter(int32_t Width, int32_t Height, double Dpi) : FWidth(Width), FHeight(Height), FDpi(Dpi) {
-  FOk = Width >= 1 && Height >= 1 && Width <= kMaxEmfSide && Height <= kMaxEmfSide && Dpi >= 1 && Dpi <= 100000;
+  FOk = Width >= 1 && Height >= 1 && Width <= kMaxEmfSide && Height <= kMaxEmfSide && Dpi >= 1 && Dpi <= 100000 &&
+        UemfLibrary() != nullptr;
   if (!FOk) return;
   // Header first; its sizes are filled in by Finish. The reference device is 10 inches
   // square at the page's resolution, so its pixels per millimetre are exact.
   const auto device = static_cast<int32_t>(std::lround(Dpi * 10));
-  Add(U_EMRHEADER_set(rectl_set(point32_set(0, 0), point32_set(0, 0)), rectl_set(point32_set(0, 0), point32_set(0, 0)),
-                      nullptr, 0, nullptr, sizel_set(device, device), sizel_set(254, 254), 0));
-  Add(U_EMRSETBKMODE_set(U_TRANSPARENT));
-  Add(U_EMRSETTEXTALIGN_set(U_TA_BASELINE));
+  Add(Uemf().U_EMRHEADER_set(Uemf().rectl_set(Uemf().point32_set(0, 0), Uemf().point32_set(0, 0)),
+                             Uemf().rectl_set(Uemf().point32_set(0, 0), Uemf().point32_set(0, 0)), nullptr, 0, nullptr,
+                             Uemf().sizel_set(device, device), Uemf().sizel_set(254, 254), 0));
+  Add(Uemf().U_EMRSETBKMODE_set(U_TRANSPARENT));
+  Add(Uemf().U_EMRSETTEXTALIGN_set(U_TA_BASELINE));
 }
 
 TEmfWriter::~TEmfWriter() = default;
@@ -73,18 +76,18 @@ void TEmfWriter::Include(const TEmfRect& R) {
 }
 
 void TEmfWriter::SaveDC() {
-  if (FOk) Add(U_EMRSAVEDC_set());
+  if (FOk) Add(Uemf().U_EMRSAVEDC_set());
 }
 
 void TEmfWriter::RestoreDC(int32_t Levels) {
-  if (FOk) Add(U_EMRRESTOREDC_set(-std::max(Levels, 1)));
+  if (FOk) Add(Uemf().U_EMRRESTOREDC_set(-std::max(Levels, 1)));
 }
 
 void TEmfWriter::IntersectClip(const TGraphicsPath& Path) {
   if (!FOk) return;
   TEmfRect box;
   AddFigures(Path, box);
-  Add(U_EMRSELECTCLIPPATH_set(U_RGN_AND));
+  Add(Uemf().U_EMRSELECTCLIPPATH_set(U_RGN_AND));
 }
 
 void TEmfWriter::ResetClip() {
@@ -103,64 +106,65 @@ void TEmfWriter::ResetClip() {
 }
 
 void TEmfWriter::IntersectClip(const TEmfRect& R) {
-  if (FOk) Add(U_EMRINTERSECTCLIPRECT_set(RectOf(R)));
+  if (FOk) Add(Uemf().U_EMRINTERSECTCLIPRECT_set(RectOf(R)));
 }
 
 void TEmfWriter::SelectBrush(uint32_t Argb) {
-  Add(U_EMRCREATEBRUSHINDIRECT_set(kBrushSlot, logbrush_set(U_BS_SOLID, ColorOf(Argb), 0)));
-  Add(U_EMRSELECTOBJECT_set(kBrushSlot));
+  Add(Uemf().U_EMRCREATEBRUSHINDIRECT_set(kBrushSlot, Uemf().logbrush_set(U_BS_SOLID, ColorOf(Argb), 0)));
+  Add(Uemf().U_EMRSELECTOBJECT_set(kBrushSlot));
 }
 
 void TEmfWriter::SelectPen(uint32_t Argb, int32_t Width) {
   const uint32_t style = Width > 1 ? U_PS_GEOMETRIC | U_PS_ENDCAP_FLAT | U_PS_JOIN_MITER | U_PS_SOLID : U_PS_SOLID;
-  Add(U_EMRCREATEPEN_set(kPenSlot, logpen_set(style, point_set(std::max(Width, 0), 0), ColorOf(Argb))));
-  Add(U_EMRSELECTOBJECT_set(kPenSlot));
+  Add(Uemf().U_EMRCREATEPEN_set(kPenSlot,
+                                Uemf().logpen_set(style, Uemf().point32_set(std::max(Width, 0), 0), ColorOf(Argb))));
+  Add(Uemf().U_EMRSELECTOBJECT_set(kPenSlot));
 }
 
 // Back to the stock objects, then the page's own are deleted.
 void TEmfWriter::DropObjects() {
-  Add(U_EMRSELECTOBJECT_set(U_NULL_BRUSH));
-  Add(U_EMRSELECTOBJECT_set(U_NULL_PEN));
-  Add(U_EMRDELETEOBJECT_set(kBrushSlot));
-  Add(U_EMRDELETEOBJECT_set(kPenSlot));
+  Add(Uemf().U_EMRSELECTOBJECT_set(U_NULL_BRUSH));
+  Add(Uemf().U_EMRSELECTOBJECT_set(U_NULL_PEN));
+  Add(Uemf().U_EMRDELETEOBJECT_set(kBrushSlot));
+  Add(Uemf().U_EMRDELETEOBJECT_set(kPenSlot));
 }
 
 void TEmfWriter::FillRectangle(const TEmfRect& R, uint32_t Argb) {
   if (!FOk || R.Right <= R.Left || R.Bottom <= R.Top) return;
   SelectBrush(Argb);
-  Add(U_EMRSELECTOBJECT_set(U_NULL_PEN));
+  Add(Uemf().U_EMRSELECTOBJECT_set(U_NULL_PEN));
   // Without a pen the rectangle fills up to, not including, its right and bottom edges,
   // which the record then names one further.
-  Add(U_EMRRECTANGLE_set(RectOf({R.Left, R.Top, R.Right + 1, R.Bottom + 1})));
+  Add(Uemf().U_EMRRECTANGLE_set(RectOf({R.Left, R.Top, R.Right + 1, R.Bottom + 1})));
   Include(R);
-  Add(U_EMRSELECTOBJECT_set(U_NULL_BRUSH));
-  Add(U_EMRDELETEOBJECT_set(kBrushSlot));
+  Add(Uemf().U_EMRSELECTOBJECT_set(U_NULL_BRUSH));
+  Add(Uemf().U_EMRDELETEOBJECT_set(kBrushSlot));
 }
 
 void TEmfWriter::FillEllipse(const TEmfRect& R, uint32_t Argb) {
   if (!FOk || R.Right <= R.Left || R.Bottom <= R.Top) return;
   SelectBrush(Argb);
-  Add(U_EMRSELECTOBJECT_set(U_NULL_PEN));
-  Add(U_EMRELLIPSE_set(RectOf({R.Left, R.Top, R.Right + 1, R.Bottom + 1})));
+  Add(Uemf().U_EMRSELECTOBJECT_set(U_NULL_PEN));
+  Add(Uemf().U_EMRELLIPSE_set(RectOf({R.Left, R.Top, R.Right + 1, R.Bottom + 1})));
   Include(R);
-  Add(U_EMRSELECTOBJECT_set(U_NULL_BRUSH));
-  Add(U_EMRDELETEOBJECT_set(kBrushSlot));
+  Add(Uemf().U_EMRSELECTOBJECT_set(U_NULL_BRUSH));
+  Add(Uemf().U_EMRDELETEOBJECT_set(kBrushSlot));
 }
 
 bool TEmfWriter::AddFigures(const TGraphicsPath& Path, TEmfRect& Box) {
   Box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   bool any = false;
-  Add(U_EMRBEGINPATH_set());
+  Add(Uemf().U_EMRBEGINPATH_set());
   for (const TGraphicsPath::TFigure& f : Path.Figures()) {
     if (f.Points.empty()) continue;
     std::vector<U_POINTL> points;
     points.reserve(f.Points.size());
     for (const TPointD& p : f.Points) {
-      const U_POINTL q = point32_set(Whole(p.X), Whole(p.Y));
+      const U_POINTL q = Uemf().point32_set(Whole(p.X), Whole(p.Y));
       points.push_back(q);
       Box = {std::min(Box.Left, q.x), std::min(Box.Top, q.y), std::max(Box.Right, q.x), std::max(Box.Bottom, q.y)};
     }
-    Add(U_EMRMOVETOEX_set(points[0]));
+    Add(Uemf().U_EMRMOVETOEX_set(points[0]));
     size_t i = 1;
     while (i < points.size()) {
       // Runs of one kind become one record.
@@ -171,31 +175,31 @@ bool TEmfWriter::AddFigures(const TGraphicsPath& Path, TEmfRect& Box) {
       const auto count = static_cast<uint32_t>(j - i);
       if (kind == TGraphicsPath::TPointKind::Bezier) {
         const uint32_t whole = count - count % 3;
-        if (whole > 0) Add(U_EMRPOLYBEZIERTO_set(bounds, whole, &points[i]));
+        if (whole > 0) Add(Uemf().U_EMRPOLYBEZIERTO_set(bounds, whole, &points[i]));
       } else {
-        for (size_t k = i; k < j; ++k) Add(U_EMRLINETO_set(points[k]));
+        for (size_t k = i; k < j; ++k) Add(Uemf().U_EMRLINETO_set(points[k]));
       }
       i = j;
     }
-    if (f.Closed) Add(U_EMRCLOSEFIGURE_set());
+    if (f.Closed) Add(Uemf().U_EMRCLOSEFIGURE_set());
     any = true;
   }
-  Add(U_EMRENDPATH_set());
+  Add(Uemf().U_EMRENDPATH_set());
   return any;
 }
 
 void TEmfWriter::FillPath(const TGraphicsPath& Path, uint32_t Argb) {
   if (!FOk || Path.Empty()) return;
-  Add(U_EMRSETPOLYFILLMODE_set(Path.Winding() ? U_WINDING : U_ALTERNATE));
+  Add(Uemf().U_EMRSETPOLYFILLMODE_set(Path.Winding() ? U_WINDING : U_ALTERNATE));
   SelectBrush(Argb);
-  Add(U_EMRSELECTOBJECT_set(U_NULL_PEN));
+  Add(Uemf().U_EMRSELECTOBJECT_set(U_NULL_PEN));
   TEmfRect box;
   if (AddFigures(Path, box)) {
-    Add(U_EMRFILLPATH_set(RectOf(box)));
+    Add(Uemf().U_EMRFILLPATH_set(RectOf(box)));
     Include(box);
   }
-  Add(U_EMRSELECTOBJECT_set(U_NULL_BRUSH));
-  Add(U_EMRDELETEOBJECT_set(kBrushSlot));
+  Add(Uemf().U_EMRSELECTOBJECT_set(U_NULL_BRUSH));
+  Add(Uemf().U_EMRDELETEOBJECT_set(kBrushSlot));
 }
 
 void TEmfWriter::StrokePath(const TGraphicsPath& Path, uint32_t Argb, int32_t Width) {
@@ -203,23 +207,23 @@ void TEmfWriter::StrokePath(const TGraphicsPath& Path, uint32_t Argb, int32_t Wi
   SelectPen(Argb, Width);
   TEmfRect box;
   if (AddFigures(Path, box)) {
-    Add(U_EMRSTROKEPATH_set(RectOf(box)));
+    Add(Uemf().U_EMRSTROKEPATH_set(RectOf(box)));
     const int32_t half = (std::max(Width, 1) + 1) / 2;
     Include({box.Left - half, box.Top - half, box.Right + half, box.Bottom + half});
   }
-  Add(U_EMRSELECTOBJECT_set(U_NULL_PEN));
-  Add(U_EMRDELETEOBJECT_set(kPenSlot));
+  Add(Uemf().U_EMRSELECTOBJECT_set(U_NULL_PEN));
+  Add(Uemf().U_EMRDELETEOBJECT_set(kPenSlot));
 }
 
 void TEmfWriter::Line(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, uint32_t Argb, int32_t Width) {
   if (!FOk) return;
   SelectPen(Argb, Width);
-  Add(U_EMRMOVETOEX_set(point32_set(X1, Y1)));
-  Add(U_EMRLINETO_set(point32_set(X2, Y2)));
+  Add(Uemf().U_EMRMOVETOEX_set(Uemf().point32_set(X1, Y1)));
+  Add(Uemf().U_EMRLINETO_set(Uemf().point32_set(X2, Y2)));
   const int32_t half = (std::max(Width, 1) + 1) / 2;
   Include({std::min(X1, X2) - half, std::min(Y1, Y2) - half, std::max(X1, X2) + half, std::max(Y1, Y2) + half});
-  Add(U_EMRSELECTOBJECT_set(U_NULL_PEN));
-  Add(U_EMRDELETEOBJECT_set(kPenSlot));
+  Add(Uemf().U_EMRSELECTOBJECT_set(U_NULL_PEN));
+  Add(Uemf().U_EMRDELETEOBJECT_set(kPenSlot));
 }
 
 void TEmfWriter::Text(int32_t X, int32_t Y, std::u16string_view Text, const TEmfFont& Font, uint32_t Argb,
@@ -249,11 +253,12 @@ void TEmfWriter::TextRecord(int32_t X, int32_t Y, const std::vector<uint16_t>& U
                             std::span<const int32_t> Advances, const TEmfFont& Font, uint32_t Argb, uint32_t Options) {
   std::vector<uint16_t> face(32, 0);
   for (size_t i = 0; i < std::min(Font.Face.size(), kMaxFaceName); ++i) face[i] = Font.Face[i];
-  const U_LOGFONT lf = logfont_set(-Font.Em, 0, 0, 0, Font.Weight, Font.Italic ? 1 : 0, Font.Underline ? 1 : 0,
-                                   Font.StrikeOut ? 1 : 0, U_DEFAULT_CHARSET, U_OUT_TT_PRECIS, 0, 0, 0, face.data());
-  Add(U_EMREXTCREATEFONTINDIRECTW_set(kFontSlot, reinterpret_cast<const char*>(&lf), nullptr));
-  Add(U_EMRSELECTOBJECT_set(kFontSlot));
-  Add(U_EMRSETTEXTCOLOR_set(ColorOf(Argb)));
+  const U_LOGFONT lf =
+      Uemf().logfont_set(-Font.Em, 0, 0, 0, Font.Weight, Font.Italic ? 1 : 0, Font.Underline ? 1 : 0,
+                         Font.StrikeOut ? 1 : 0, U_DEFAULT_CHARSET, U_OUT_TT_PRECIS, 0, 0, 0, face.data());
+  Add(Uemf().U_EMREXTCREATEFONTINDIRECTW_set(kFontSlot, reinterpret_cast<const char*>(&lf), nullptr));
+  Add(Uemf().U_EMRSELECTOBJECT_set(kFontSlot));
+  Add(Uemf().U_EMRSETTEXTCOLOR_set(ColorOf(Argb)));
   std::vector<uint16_t> units = Units;
   std::vector<uint32_t> dx(units.size());
   int64_t width = 0;
@@ -263,17 +268,17 @@ void TEmfWriter::TextRecord(int32_t X, int32_t Y, const std::vector<uint16_t>& U
     width += a;
   }
   const TEmfRect box{X, Y - Font.Em, static_cast<int32_t>(std::min<int64_t>(X + width, INT32_MAX)), Y + Font.Em / 2};
-  char* text = emrtext_set(point32_set(X, Y), static_cast<U_NUM_STR>(units.size()), 2, units.data(), Options,
-                           U_RCL_DEF, dx.data());
+  char* text = Uemf().emrtext_set(Uemf().point32_set(X, Y), static_cast<U_NUM_STR>(units.size()), 2, units.data(),
+                                  Options, U_RCL_DEF, dx.data());
   if (!text) {
     FOk = false;
     return;
   }
-  Add(U_EMREXTTEXTOUTW_set(RectOf(box), U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(text)));
+  Add(Uemf().U_EMREXTTEXTOUTW_set(RectOf(box), U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(text)));
   std::free(text);
   Include(box);
-  Add(U_EMRSELECTOBJECT_set(kStockFont));
-  Add(U_EMRDELETEOBJECT_set(kFontSlot));
+  Add(Uemf().U_EMRSELECTOBJECT_set(kStockFont));
+  Add(Uemf().U_EMRDELETEOBJECT_set(kFontSlot));
 }
 
 void TEmfWriter::Picture(const TEmfRect& Dest, TSurface& Pixels, TEmfRect Source, bool OverWhite) {
@@ -305,13 +310,13 @@ void TEmfWriter::Picture(const TEmfRect& Dest, TSurface& Pixels, TEmfRect Source
   }
   const auto perMetre = static_cast<int32_t>(std::lround(FDpi / 0.0254));
   U_BITMAPINFO info{};
-  info.bmiHeader = bitmapinfoheader_set(w, h, 1, U_BCBM_COLOR32, U_BI_RGB, static_cast<uint32_t>(bits.size()),
-                                        perMetre, perMetre, 0, 0);
+  info.bmiHeader = Uemf().bitmapinfoheader_set(w, h, 1, U_BCBM_COLOR32, U_BI_RGB, static_cast<uint32_t>(bits.size()),
+                                               perMetre, perMetre, 0, 0);
   const U_RECTL bounds = RectOf({Dest.Left, Dest.Top, Dest.Right - 1, Dest.Bottom - 1});
-  Add(U_EMRSTRETCHDIBITS_set(bounds, point32_set(Dest.Left, Dest.Top),
-                             point32_set(Dest.Right - Dest.Left, Dest.Bottom - Dest.Top), point32_set(0, 0),
-                             point32_set(w, h), U_DIB_RGB_COLORS, U_SRCCOPY, &info,
-                             static_cast<uint32_t>(bits.size()), bits.data()));
+  Add(Uemf().U_EMRSTRETCHDIBITS_set(bounds, Uemf().point32_set(Dest.Left, Dest.Top),
+                                    Uemf().point32_set(Dest.Right - Dest.Left, Dest.Bottom - Dest.Top),
+                                    Uemf().point32_set(0, 0), Uemf().point32_set(w, h), U_DIB_RGB_COLORS, U_SRCCOPY,
+                                    &info, static_cast<uint32_t>(bits.size()), bits.data()));
   Include({Dest.Left, Dest.Top, Dest.Right - 1, Dest.Bottom - 1});
 }
 
@@ -319,7 +324,7 @@ std::vector<uint8_t> TEmfWriter::Finish() {
   std::vector<uint8_t> out;
   if (!FOk || FRecords.empty()) return out;
   EMFTRACK track{};  // the end record takes its palette count from the tracker
-  Add(U_EMREOF_set(0, nullptr, &track));
+  Add(Uemf().U_EMREOF_set(0, nullptr, &track));
   if (!FOk) return out;
   // Bounds of what was drawn inside the page, frame of the whole page in hundredths
   // of a millimetre; both inclusive.

@@ -1,11 +1,10 @@
 #include "platform/graphics/TiffPicture.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/imaging/TiffLibrary.h"
 #include "platform/imaging/TiffReading.h"
 
 namespace platform::graphics {
@@ -18,7 +17,7 @@ uint32_t TTiffPicture::PageCount(std::span<const uint8_t> Bytes) {
   // Directories are counted by walking them; a loop in the chain ends the walk.
   constexpr uint32_t kMaxPages = 65535;
   uint32_t count = 1;
-  while (count < kMaxPages && TIFFReadDirectory(first->FTiff)) ++count;
+  while (count < kMaxPages && imaging::Tiff().ReadDirectory(first->FTiff)) ++count;
   return count;
 }
 
@@ -30,14 +29,14 @@ std::unique_ptr<TTiffPicture> TTiffPicture::Open(std::span<const uint8_t> Bytes,
   p->FWidth = p->FReader->Width();
   p->FHeight = p->FReader->Height();
   uint16_t photometric = 0, bits = 8, samples = 1, inkset = INKSET_CMYK, planar = PLANARCONFIG_CONTIG;
-  TIFFGetField(p->FTiff, TIFFTAG_PHOTOMETRIC, &photometric);
-  TIFFGetFieldDefaulted(p->FTiff, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(p->FTiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(p->FTiff, TIFFTAG_INKSET, &inkset);
-  TIFFGetFieldDefaulted(p->FTiff, TIFFTAG_PLANARCONFIG, &planar);
+  imaging::Tiff().GetField(p->FTiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  imaging::Tiff().GetFieldDefaulted(p->FTiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  imaging::Tiff().GetFieldDefaulted(p->FTiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  imaging::Tiff().GetFieldDefaulted(p->FTiff, TIFFTAG_INKSET, &inkset);
+  imaging::Tiff().GetFieldDefaulted(p->FTiff, TIFFTAG_PLANARCONFIG, &planar);
   uint16_t extraCount = 0;
   uint16_t* extra = nullptr;
-  TIFFGetFieldDefaulted(p->FTiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  imaging::Tiff().GetFieldDefaulted(p->FTiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
   const bool associated = extraCount > 0 && extra && extra[0] == EXTRASAMPLE_ASSOCALPHA;
   if (photometric == PHOTOMETRIC_SEPARATED && inkset == INKSET_CMYK && planar == PLANARCONFIG_CONTIG &&
       (samples == 4 || samples == 5) && (bits == 8 || bits == 16)) {
@@ -65,16 +64,16 @@ bool TTiffPicture::ReadBGRA(uint8_t* Rows, ptrdiff_t Stride, bool Premultiplied)
 
 bool TTiffPicture::ReadCmykRows(uint32_t Y, uint32_t Count, uint8_t* Rows, size_t Stride) {
   if (!IsCmyk() || Y < FNextRow || Count > FHeight || Y > FHeight - Count) return false;
-  const size_t rowBytes = static_cast<size_t>(TIFFScanlineSize64(FTiff));
+  const size_t rowBytes = static_cast<size_t>(imaging::Tiff().ScanlineSize64(FTiff));
   const size_t samples = FFormat == TTiffPixelFormat::CmykAlpha || FFormat == TTiffPixelFormat::Cmyk16Alpha ? 5 : 4;
   const size_t bytes = FFormat == TTiffPixelFormat::Cmyk16 || FFormat == TTiffPixelFormat::Cmyk16Alpha ? 2 : 1;
   const size_t wanted = size_t{FWidth} * samples * bytes;
   if (rowBytes < wanted || Stride < wanted) return false;
-  if (TIFFIsTiled(FTiff)) {
+  if (imaging::Tiff().IsTiled(FTiff)) {
     uint32_t tileW = 0, tileH = 0;
-    TIFFGetField(FTiff, TIFFTAG_TILEWIDTH, &tileW);
-    TIFFGetField(FTiff, TIFFTAG_TILELENGTH, &tileH);
-    const tmsize_t tileBytes = TIFFTileSize(FTiff);
+    imaging::Tiff().GetField(FTiff, TIFFTAG_TILEWIDTH, &tileW);
+    imaging::Tiff().GetField(FTiff, TIFFTAG_TILELENGTH, &tileH);
+    const tmsize_t tileBytes = imaging::Tiff().TileSize(FTiff);
     if (tileW == 0 || tileH == 0 || tileBytes <= 0) return false;
     std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
     const size_t pixelBytes = samples * bytes;
@@ -82,7 +81,7 @@ bool TTiffPicture::ReadCmykRows(uint32_t Y, uint32_t Count, uint8_t* Rows, size_
       const uint32_t y = Y + r;
       for (uint32_t x = 0; x < FWidth; x += tileW) {
         // One tile read per tile and row keeps the code small; CMYK tiles are rare.
-        if (TIFFReadTile(FTiff, tile.data(), x, y, 0, 0) < 0) return false;
+        if (imaging::Tiff().ReadTile(FTiff, tile.data(), x, y, 0, 0) < 0) return false;
         const uint32_t within = y % tileH;
         const size_t n = std::min<size_t>(tileW, FWidth - x) * pixelBytes;
         std::memcpy(Rows + r * Stride + x * pixelBytes, tile.data() + within * tileW * pixelBytes, n);
@@ -92,7 +91,7 @@ bool TTiffPicture::ReadCmykRows(uint32_t Y, uint32_t Count, uint8_t* Rows, size_
     std::vector<uint8_t> line(rowBytes);
     // Strips are read in order; rows skipped over are decoded and dropped.
     for (uint32_t y = FNextRow; y < Y + Count; ++y) {
-      if (TIFFReadScanline(FTiff, line.data(), y, 0) < 0) return false;
+      if (imaging::Tiff().ReadScanline(FTiff, line.data(), y, 0) < 0) return false;
       if (y >= Y) std::memcpy(Rows + (y - Y) * Stride, line.data(), wanted);
     }
   }

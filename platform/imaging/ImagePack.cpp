@@ -4,11 +4,11 @@
 #include "platform/imaging/LzwEncoder.h"
 #include "platform/imaging/PartFiles.h"
 #include "platform/imaging/PixelDecoding.h"
+#include "platform/imaging/TiffLibrary.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
-#include <tiffio.h>
 
 #include <algorithm>
 #include <bit>
@@ -516,22 +516,22 @@ constexpr int kTiffRowsPerStrip = 16;
 
 bool WriteTiffPage(TIFF* tif, const TPixelView& pixels, const TImageParams& params, int pageIndex) {
   const bool mono = params.BitsPerSample == 1;
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(pixels.Width));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(pixels.Height));
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(mono ? 1 : 8));
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(mono ? 1 : 3));
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, mono ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB);
-  TIFFSetField(tif, TIFFTAG_COMPRESSION,
-               params.Compression == TTiffCompression::G4Fax && mono ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
-               static_cast<uint32_t>(mono ? pixels.Height : std::min(pixels.Height, kTiffRowsPerStrip)));
-  TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-  TIFFSetField(tif, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(pageIndex), static_cast<uint16_t>(0));
+  Tiff().SetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(pixels.Width));
+  Tiff().SetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(pixels.Height));
+  Tiff().SetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(mono ? 1 : 8));
+  Tiff().SetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(mono ? 1 : 3));
+  Tiff().SetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  Tiff().SetField(tif, TIFFTAG_PHOTOMETRIC, mono ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB);
+  Tiff().SetField(tif, TIFFTAG_COMPRESSION,
+                  params.Compression == TTiffCompression::G4Fax && mono ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
+  Tiff().SetField(tif, TIFFTAG_ROWSPERSTRIP,
+                  static_cast<uint32_t>(mono ? pixels.Height : std::min(pixels.Height, kTiffRowsPerStrip)));
+  Tiff().SetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+  Tiff().SetField(tif, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(pageIndex), static_cast<uint16_t>(0));
   if (params.DpiX > 0 && params.DpiY > 0) {
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(params.DpiX));
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(params.DpiY));
+    Tiff().SetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    Tiff().SetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(params.DpiX));
+    Tiff().SetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(params.DpiY));
   }
   if (mono) {
     // Pixels darker than the middle are black (1), as the pack's threshold makes them.
@@ -542,9 +542,9 @@ bool WriteTiffPage(TIFF* tif, const TPixelView& pixels, const TImageParams& para
       const uint8_t* px = pixels.Row(y);
       for (int x = 0; x < pixels.Width; ++x, px += bpp)
         if (detail::Luma(px) < 128) row[static_cast<size_t>(x) / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-      if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0) return false;
+      if (Tiff().WriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0) return false;
     }
-    return TIFFWriteDirectory(tif) != 0;
+    return Tiff().WriteDirectory(tif) != 0;
   }
   // Colour strips are compressed here (libtiff's own LZW is several times slower on
   // page images) and handed to libtiff as they are.
@@ -558,10 +558,10 @@ bool WriteTiffPage(TIFF* tif, const TPixelView& pixels, const TImageParams& para
     lzw.Start(codes);
     lzw.Add(strip.data(), rowBytes * static_cast<size_t>(rows));
     lzw.Finish();
-    if (TIFFWriteRawStrip(tif, static_cast<uint32_t>(index), codes.data(), static_cast<tmsize_t>(codes.size())) < 0)
+    if (Tiff().WriteRawStrip(tif, static_cast<uint32_t>(index), codes.data(), static_cast<tmsize_t>(codes.size())) < 0)
       return false;
   }
-  return TIFFWriteDirectory(tif) != 0;
+  return Tiff().WriteDirectory(tif) != 0;
 }
 
 // TIFF goes through the one TIFF decoder; the pack keeps colours and drops alpha, as
@@ -608,11 +608,12 @@ void TImageIO::SaveToFile(const std::string& target, TImageFormat format) {
       ok = EncodeGif(pixels, FUse, fileName);
       break;
     case TImageFormat::Tiff: {
-      TIFFSetWarningHandler(nullptr);
-      TIFF* tif = TIFFOpen(fileName.c_str(), "w");
+      if (!TiffLibrary()) break;
+      Tiff().SetWarningHandler(nullptr);
+      TIFF* tif = Tiff().Open(fileName.c_str(), "w");
       if (tif != nullptr) {
         ok = WriteTiffPage(tif, pixels, Params, Params.ImageIndex);
-        TIFFClose(tif);
+        Tiff().Close(tif);
       }
       break;
     }
@@ -648,12 +649,12 @@ bool TImageIO::SaveAsOtherFormat(const std::string& fileName, TImageFormat forma
 void TImageIO::InsertToFileTIFF(const std::string& fileName) {
   Aborted = true;
   const TPixelView pixels = Pixels();
-  if (pixels.Empty() || TiffPageCount(fileName) != Params.ImageIndex) return;
-  TIFFSetWarningHandler(nullptr);
-  TIFF* tif = TIFFOpen(fileName.c_str(), "a");
+  if (pixels.Empty() || !TiffLibrary() || TiffPageCount(fileName) != Params.ImageIndex) return;
+  Tiff().SetWarningHandler(nullptr);
+  TIFF* tif = Tiff().Open(fileName.c_str(), "a");
   if (tif == nullptr) return;
   const bool ok = WriteTiffPage(tif, pixels, Params, Params.ImageIndex);
-  TIFFClose(tif);
+  Tiff().Close(tif);
   Aborted = !ok;
 }
 
@@ -782,14 +783,15 @@ TImageFormat DetectFileFormat(const std::string& fileName) {
 }
 
 int TiffPageCount(const std::string& fileName) {
-  TIFFSetWarningHandler(nullptr);
-  TIFFSetErrorHandler(nullptr);
-  TIFF* tif = TIFFOpen(fileName.c_str(), "r");
+  if (!TiffLibrary()) return 0;
+  Tiff().SetWarningHandler(nullptr);
+  Tiff().SetErrorHandler(nullptr);
+  TIFF* tif = Tiff().Open(fileName.c_str(), "r");
   if (tif == nullptr) return 0;
   int count = 0;
   do ++count;
-  while (TIFFReadDirectory(tif) != 0);
-  TIFFClose(tif);
+  while (Tiff().ReadDirectory(tif) != 0);
+  Tiff().Close(tif);
   return count;
 }
 

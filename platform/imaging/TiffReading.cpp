@@ -1,10 +1,10 @@
 #include "platform/imaging/TiffReading.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "platform/imaging/TiffLibrary.h"
 
 namespace platform::imaging {
 
@@ -48,32 +48,33 @@ struct TTiffReader::TSource {
 };
 
 std::unique_ptr<TTiffReader> TTiffReader::Open(std::span<const uint8_t> Bytes, uint32_t Page) {
+  if (!TiffLibrary()) return nullptr;
   std::unique_ptr<TTiffReader> r(new TTiffReader());
   r->FSource = std::make_unique<TSource>();
   r->FSource->Bytes = Bytes;
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxTiffAllocation));
-  r->FTiff = TIFFClientOpenExt("picture", "rm", r->FSource.get(), TSource::Read, TSource::Write, TSource::Seek,
-                               TSource::Close, TSource::Size, TSource::Map, TSource::Unmap, options);
-  TIFFOpenOptionsFree(options);
+  TIFFOpenOptions* options = Tiff().OpenOptionsAlloc();
+  Tiff().OpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+  Tiff().OpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+  Tiff().OpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxTiffAllocation));
+  r->FTiff = Tiff().ClientOpenExt("picture", "rm", r->FSource.get(), TSource::Read, TSource::Write, TSource::Seek,
+                                  TSource::Close, TSource::Size, TSource::Map, TSource::Unmap, options);
+  Tiff().OpenOptionsFree(options);
   if (!r->FTiff) return nullptr;
-  if (Page > 0 && !TIFFSetDirectory(r->FTiff, static_cast<tdir_t>(Page))) return nullptr;
-  TIFFGetField(r->FTiff, TIFFTAG_IMAGEWIDTH, &r->FWidth);
-  TIFFGetField(r->FTiff, TIFFTAG_IMAGELENGTH, &r->FHeight);
+  if (Page > 0 && !Tiff().SetDirectory(r->FTiff, static_cast<tdir_t>(Page))) return nullptr;
+  Tiff().GetField(r->FTiff, TIFFTAG_IMAGEWIDTH, &r->FWidth);
+  Tiff().GetField(r->FTiff, TIFFTAG_IMAGELENGTH, &r->FHeight);
   if (r->FWidth == 0 || r->FHeight == 0) return nullptr;
   return r;
 }
 
 TTiffReader::~TTiffReader() {
-  if (FTiff) TIFFClose(FTiff);
+  if (FTiff) Tiff().Close(FTiff);
 }
 
 bool TTiffReader::ReadBGRA(uint8_t* Rows, ptrdiff_t Stride, bool Premultiplied) {
   char message[1024] = {};
   TIFFRGBAImage image;
-  if (!TIFFRGBAImageOK(FTiff, message) || !TIFFRGBAImageBegin(&image, FTiff, 0, message)) return false;
+  if (!Tiff().RGBAImageOK(FTiff, message) || !Tiff().RGBAImageBegin(&image, FTiff, 0, message)) return false;
   image.req_orientation = ORIENTATION_TOPLEFT;
   const uint32_t band = static_cast<uint32_t>(std::clamp<size_t>(kBandBytes / (size_t{FWidth} * 4), 1, FHeight));
   std::vector<uint32_t> pixels(size_t{FWidth} * band);
@@ -82,7 +83,7 @@ bool TTiffReader::ReadBGRA(uint8_t* Rows, ptrdiff_t Stride, bool Premultiplied) 
     const uint32_t rows = std::min(band, FHeight - y);
     image.row_offset = static_cast<int>(y);
     image.col_offset = 0;
-    ok = TIFFRGBAImageGet(&image, pixels.data(), FWidth, rows) != 0;
+    ok = Tiff().RGBAImageGet(&image, pixels.data(), FWidth, rows) != 0;
     for (uint32_t r = 0; ok && r < rows; ++r) {
       uint8_t* d = Rows + static_cast<ptrdiff_t>(y + r) * Stride;
       const uint32_t* s = pixels.data() + size_t{r} * FWidth;
@@ -103,7 +104,7 @@ bool TTiffReader::ReadBGRA(uint8_t* Rows, ptrdiff_t Stride, bool Premultiplied) 
       }
     }
   }
-  TIFFRGBAImageEnd(&image);
+  Tiff().RGBAImageEnd(&image);
   return ok;
 }
 

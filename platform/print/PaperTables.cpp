@@ -1,11 +1,10 @@
 #include "platform/print/PaperTables.h"
 
-#include <cups/cups.h>
-
 #include <cmath>
 #include <mutex>
 #include <vector>
 
+#include "platform/print/CupsLibrary.h"
 #include "platform/rtl/Resources.h"
 
 namespace platform::print {
@@ -77,9 +76,11 @@ const TPaperEntry* PaperById(uint16_t Id) {
 }
 
 std::optional<std::pair<int32_t, int32_t>> MediaSize(std::string_view Media) {
+  const TCupsFunctions* cups = Cups();
+  if (!cups) return std::nullopt;
   const std::string name(Media);
-  const pwg_media_t* pwg = pwgMediaForPWG(name.c_str());
-  if (!pwg) pwg = pwgMediaForLegacy(name.c_str());
+  const pwg_media_t* pwg = cups->MediaForPWG(name.c_str());
+  if (!pwg) pwg = cups->MediaForLegacy(name.c_str());
   if (!pwg || pwg->width <= 0 || pwg->length <= 0) return std::nullopt;
   // 2540ths of an inch are hundredths of a millimetre.
   return std::make_pair(static_cast<int32_t>(std::lround(pwg->width / 10.0)),

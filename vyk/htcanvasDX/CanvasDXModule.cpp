@@ -54,7 +54,10 @@ void EnableDirectXCanvas() {
   std::call_once(TUnit::Get().Enabled, [] { SetUpDirectXCanvas(HtMakeDirectXCanvasDefault); });
 }
 
-bool DirectXCanvasUsable() { return TUnit::Get().Usable; }
+bool DirectXCanvasUsable() {
+  EnableDirectXCanvas();
+  return TUnit::Get().Usable;
+}
 
 THtStringList* HtDXInstalledFamiliesIfMade() {
   TUnit& unit = TUnit::Get();
@@ -83,7 +86,11 @@ THtDXFontCollection* HtDXSharedFontCollectionIfMade() {
 }
 
 void InitializeCanvasDX() {
-  EnableDirectXCanvas();
+  // The set-up makes the drawing helper, the text factory and the typographies (a
+  // device surface and the installed fonts' collection): only a start that makes the
+  // family the default needs them now. Otherwise the first question whether the family
+  // is usable sets it up, and its pieces are each made on first use anyway.
+  if (HtMakeDirectXCanvasDefault) EnableDirectXCanvas();
   HtDXInstalledFamilies();
 }
 

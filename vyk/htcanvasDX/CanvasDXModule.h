@@ -1,5 +1,6 @@
-// The second canvas family's unit: its start-up sets the family up once (the drawing
-// helper, the text factory, the typographies) and makes its installed-family list;
+// The second canvas family's unit: it sets the family up once (the drawing helper, the
+// text factory, the typographies), at start-up when the family is to be the default and
+// otherwise when first asked whether it is usable; start-up makes its installed-family list;
 // its shut-down lets the process-wide pieces go. Where the family becomes the default
 // canvas class is a setting of this platform's build.
 #pragma once
@@ -23,7 +24,7 @@ extern bool HtMakeDirectXCanvasDefault;
 void EnableDirectXCanvas();
 // The set-up itself, run by EnableDirectXCanvas; true when the family is usable.
 bool SetUpDirectXCanvas(bool MakeDefault);
-// Whether the last set-up succeeded.
+// Whether the last set-up succeeded; sets the family up first when nothing has yet.
 bool DirectXCanvasUsable();
 
 // The unit's installed-family list (lower-cased names), none before start-up.

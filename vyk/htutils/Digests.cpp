@@ -1,9 +1,8 @@
 #include "vyk/htutils/Digests.h"
 
-#include <openssl/evp.h>
-
 #include <string>
 
+#include "platform/rtl/Digest.h"
 #include "platform/rtl/Exception.h"
 
 namespace vyk {
@@ -112,9 +111,7 @@ THtMD5Digest HtMD5(const THtBytes& Bytes) { return HtMD5(Bytes.data(), Bytes.siz
 
 THtMD5Digest HtMD5(const uint8_t* Data, size_t Len) {
   THtMD5Digest digest{};
-  unsigned int size = 0;
-  static const uint8_t Empty = 0;
-  if (EVP_Digest(Len ? Data : &Empty, Len, digest.data(), &size, EVP_md5(), nullptr) != 1 || size != digest.size())
+  if (!platform::Md5Digest(Data, Len, digest))
     throw platform::Exception(std::string_view("MD5 is not available from the cryptography library"));
   return digest;
 }

@@ -1,10 +1,10 @@
 #include "vyk/htutils/FastStringList.h"
 
 #include <unicode/uchar.h>
-#include <unicode/ucol.h>
 
 #include <algorithm>
 
+#include "platform/rtl/Collation.h"
 #include "vyk/htutils/Errors.h"
 
 namespace vyk {
@@ -12,36 +12,6 @@ namespace vyk {
 namespace {
 
 [[noreturn]] void ListError(const char* name) { throw EStringListError(name); }
-
-// One collator per strength, opened on first use and only read afterwards (a collator
-// that is not changed may be shared between threads).
-struct LocaleCollators {
-  UCollator* withCase = nullptr;
-  UCollator* withoutCase = nullptr;
-
-  LocaleCollators() {
-    UErrorCode status = U_ZERO_ERROR;
-    withCase = ucol_open("en", &status);
-    if (U_FAILURE(status)) withCase = nullptr;
-    status = U_ZERO_ERROR;
-    withoutCase = ucol_open("en", &status);
-    if (U_FAILURE(status)) {
-      withoutCase = nullptr;
-    } else {
-      // Secondary strength: accents count, letter case does not.
-      ucol_setStrength(withoutCase, UCOL_SECONDARY);
-    }
-  }
-  ~LocaleCollators() {
-    if (withCase) ucol_close(withCase);
-    if (withoutCase) ucol_close(withoutCase);
-  }
-};
-
-const LocaleCollators& Collators() {
-  static const LocaleCollators collators;
-  return collators;
-}
 
 // Without collation data: code units, case folded when case does not count.
 int CompareUnitsFolded(std::u16string_view a, std::u16string_view b, bool caseSensitive) {
@@ -60,15 +30,8 @@ int CompareUnitsFolded(std::u16string_view a, std::u16string_view b, bool caseSe
 }  // namespace
 
 int HtCompareStringsLocale(std::u16string_view A, std::u16string_view B, bool CaseSensitive) {
-  const LocaleCollators& c = Collators();
-  UCollator* coll = CaseSensitive ? c.withCase : c.withoutCase;
-  if (!coll) return CompareUnitsFolded(A, B, CaseSensitive);
-  switch (ucol_strcoll(coll, reinterpret_cast<const UChar*>(A.data()), static_cast<int32_t>(A.size()),
-                       reinterpret_cast<const UChar*>(B.data()), static_cast<int32_t>(B.size()))) {
-    case UCOL_LESS: return -1;
-    case UCOL_GREATER: return 1;
-    default: return 0;
-  }
+  if (const std::optional<int> order = platform::CollateEnglish(A, B, CaseSensitive)) return *order;
+  return CompareUnitsFolded(A, B, CaseSensitive);
 }
 
 TFastStringList::~TFastStringList() {
