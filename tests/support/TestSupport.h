@@ -46,6 +46,18 @@ class ScopedEnv {
   std::optional<std::string> FOld;
 };
 
+// Puts the working folder back as it was when the object was made, for tests that move it.
+class KeepCurrentDir {
+ public:
+  KeepCurrentDir() : FSaved(std::filesystem::current_path()) {}
+  ~KeepCurrentDir() { std::filesystem::current_path(FSaved); }
+  KeepCurrentDir(const KeepCurrentDir&) = delete;
+  KeepCurrentDir& operator=(const KeepCurrentDir&) = delete;
+
+ private:
+  std::filesystem::path FSaved;
+};
+
 // XDG_CONFIG_HOME pointed at a fresh folder, so that the registry's ini file starts empty.
 class RegistryFolder {
  public:

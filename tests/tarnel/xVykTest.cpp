@@ -1,7 +1,8 @@
 // The HTML-to-PDF driver: right-to-left sources and their canvas, trailing pages without
 // visible content, the size a result needs, the graphics-object quota guard, the
 // start-up (entry point, exporter, font trimming) and whole conversions checked with
-// qpdf, pdfinfo and pdftotext.
+// qpdf, pdfinfo and pdftotext, and pictures beside a document checked with pdfimages and
+// pdftoppm.
 #include "tarnel/xVyk.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -499,6 +502,109 @@ TEST(VykDriver, ABlankLastPageIsNotExported) {
   EXPECT_EQ(PdfInfoField(out, "Pages"), "2");
   const std::string text = RunTool("pdftotext '" + out.string() + "' -");
   EXPECT_NE(text.find("second page"), std::string::npos) << text;
+}
+
+// --- pictures
+
+// A page rendered at 96 pixels per inch, one pixel a CSS pixel.
+constexpr int kPageWidthPx = 794, kPageHeightPx = 1123;
+
+struct TPixelBox {
+  int Left = kPageWidthPx, Top = kPageHeightPx, Right = -1, Bottom = -1;
+  bool Empty() const { return Right < Left; }
+  int Width() const { return Right - Left + 1; }
+  int Height() const { return Bottom - Top + 1; }
+};
+
+// The box around the pixels of rows From..To that Match accepts.
+TPixelBox PixelsWhere(const std::vector<uint8_t>& Pixels, int From, int To,
+                      const std::function<bool(uint8_t R, uint8_t G, uint8_t B)>& Match) {
+  TPixelBox box;
+  for (int y = std::max(From, 0); y <= std::min(To, kPageHeightPx - 1); ++y)
+    for (int x = 0; x < kPageWidthPx; ++x) {
+      const uint8_t* p = &Pixels[(size_t(y) * kPageWidthPx + x) * 3];
+      if (!Match(p[0], p[1], p[2])) continue;
+      box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x), std::max(box.Bottom, y)};
+    }
+  return box;
+}
+
+// The first and last pixel row of each word pdftotext finds on the first page.
+std::map<std::string, std::pair<int, int>> WordRows(const std::filesystem::path& Pdf) {
+  std::map<std::string, std::pair<int, int>> rows;
+  std::istringstream boxes(RunTool("pdftotext -f 1 -l 1 -bbox '" + Pdf.string() + "' -"));
+  for (std::string row; std::getline(boxes, row);) {
+    double yMin = 0, yMax = 0;
+    char word[64] = {};
+    if (std::sscanf(row.c_str(), " <word xMin=\"%*f\" yMin=\"%lf\" xMax=\"%*f\" yMax=\"%lf\">%63[^<]", &yMin, &yMax,
+                    word) == 3)
+      rows[word] = {int(yMin * 96 / 72), int(yMax * 96 / 72 + 1)};
+  }
+  return rows;
+}
+
+// A page with a PNG and a JPEG beside it, a picture beside its folder and a missing one
+// (the pictures made with ImageMagick: red 40 x 30 PNG, blue 32 x 24 JPEG, green PNG
+// outside). Named by its full path or, from its folder, by its bare name: both ways the
+// two pictures reach the PDF as they are and show where layout put them; the picture
+// beside the folder is never read, and the one outside and the missing one leave their
+// grey frames without failing the conversion.
+TEST(VykDriver, PicturesBesideTheDocumentReachThePdf) {
+  const std::filesystem::path folder = ::tests::DataDir() / "tarnel" / "pictures" / "doc";
+  const TempDir dir;
+  for (const bool bare : {false, true}) {
+    SCOPED_TRACE(bare ? "bare name" : "full path");
+    const std::filesystem::path out = dir / (bare ? "bare.pdf" : "full.pdf");
+    {
+      ::tests::KeepCurrentDir keep;
+      if (bare) std::filesystem::current_path(folder);
+      ASSERT_TRUE(conversion::HtmlToPdfProc(bare ? u"page.html" : U16(folder / "page.html"), U16(out)));
+    }
+    EXPECT_EQ(QpdfProblems(out), "");
+    std::istringstream list(RunTool("pdfimages -list '" + out.string() + "'"));
+    std::vector<std::string> images;
+    for (std::string row; std::getline(list, row);) {
+      std::istringstream fields(row);
+      std::string page, num, type, width, height, color, comp, bpc, enc;
+      if (fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc && type == "image")
+        images.push_back(width + "x" + height + " " + color + " " + enc);
+    }
+    EXPECT_EQ(images, (std::vector<std::string>{"40x30 rgb image", "32x24 rgb jpeg"}));
+
+    RunTool("pdftoppm -r 96 -x 0 -y 0 -W " + std::to_string(kPageWidthPx) + " -H " +
+            std::to_string(kPageHeightPx) + " -f 1 -l 1 '" + out.string() + "' '" + (dir / "page").string() + "'");
+    const std::vector<uint8_t> pixels = ::tests::PpmPixels(dir / "page-1.ppm", kPageWidthPx, kPageHeightPx);
+    ASSERT_FALSE(pixels.empty());
+    std::filesystem::remove(dir / "page-1.ppm");
+    const auto words = WordRows(out);
+    for (const char* word : {"before", "middle", "outside", "missing", "after"}) ASSERT_TRUE(words.contains(word)) << word;
+    const auto between = [&](const char* Above, const char* Below,
+                             const std::function<bool(uint8_t, uint8_t, uint8_t)>& Match) {
+      return PixelsWhere(pixels, words.at(Above).second, words.at(Below).first, Match);
+    };
+    const auto red = [](uint8_t R, uint8_t G, uint8_t B) { return R > 230 && G < 30 && B < 30; };
+    const auto blue = [](uint8_t R, uint8_t G, uint8_t B) { return B > 230 && R < 30 && G < 30; };
+    const auto green = [](uint8_t R, uint8_t G, uint8_t B) { return G > 200 && R < 60 && B < 60; };
+    const auto frame = [](uint8_t R, uint8_t G, uint8_t B) { return R == G && G == B && R >= 0xC0 && R <= 0xEE; };
+    // Each picture at the size layout gave it (an edge may cover one more pixel), at the
+    // left of the content box, between the lines around it; nothing of it elsewhere.
+    const TPixelBox r = between("before", "middle", red), b = between("middle", "outside", blue);
+    EXPECT_TRUE(r.Width() == 200 || r.Width() == 201) << r.Width();
+    EXPECT_TRUE(r.Height() == 150 || r.Height() == 151) << r.Height();
+    EXPECT_TRUE(b.Width() == 32 || b.Width() == 33) << b.Width();
+    EXPECT_TRUE(b.Height() == 24 || b.Height() == 25) << b.Height();
+    EXPECT_EQ(r.Left, 15);
+    EXPECT_EQ(b.Left, 15);
+    EXPECT_EQ(PixelsWhere(pixels, 0, kPageHeightPx, red).Height(), r.Height());
+    EXPECT_EQ(PixelsWhere(pixels, 0, kPageHeightPx, blue).Height(), b.Height());
+    EXPECT_TRUE(PixelsWhere(pixels, 0, kPageHeightPx, green).Empty());
+    // The refused and the missing picture: a grey frame of the size they were given.
+    const TPixelBox refused = between("outside", "missing", frame), missing = between("missing", "after", frame);
+    EXPECT_TRUE(std::abs(refused.Width() - 60) <= 1 && std::abs(refused.Height() - 60) <= 1)
+        << refused.Width() << "x" << refused.Height();
+    EXPECT_TRUE(std::abs(missing.Width() - 80) <= 1 && std::abs(missing.Height() - 40) <= 1)
+        << missing.Width() << "x" << missing.Height();
+  }
 }
 
 // Documents in four scripts: the right canvas, an embedded face for the script, the

@@ -24,16 +24,6 @@ String U16(const fs::path& p) { return Utf8ToString(p.string()); }
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-// Restores the current folder when a test moved it.
-class KeepCurrentDir {
- public:
-  KeepCurrentDir() : FSaved(fs::current_path()) {}
-  ~KeepCurrentDir() { fs::current_path(FSaved); }
-
- private:
-  fs::path FSaved;
-};
-
 }  // namespace
 
 TEST(FileBytes, ReadsWholeOrFirstBytes) {
@@ -68,7 +58,7 @@ TEST(FileBytes, WriteCreatesTruncatesAndReportsCreateErrors) {
 
 TEST(OpenNoAtime, RaisesTheFileOpenErrorWithTheExpandedName) {
   tests::TempDir dir;
-  KeepCurrentDir keep;
+  tests::KeepCurrentDir keep;
   fs::current_path(dir.Path());
   try {
     base::OpenNoAtime(u"sub/missing.txt");
@@ -183,7 +173,7 @@ TEST(DeleteDirTree, KeepsTheFolderWhenRemoveSelfIsOffAndNeverFollowsLinks) {
 
 TEST(DeleteDirTree, NeverRemovesABareDriveAndStepsOutOfTheCurrentFolder) {
   tests::TempDir dir;
-  KeepCurrentDir keep;
+  tests::KeepCurrentDir keep;
   fs::current_path(dir.Path());
   fs::create_directory("C:");
   tests::WriteFileText(dir / "C:" / "f", "x");
@@ -200,7 +190,7 @@ TEST(DeleteDirTree, NeverRemovesABareDriveAndStepsOutOfTheCurrentFolder) {
 
 TEST(LeaveDirIfCurrent, MovesToTheParentOnlyFromInside) {
   tests::TempDir dir;
-  KeepCurrentDir keep;
+  tests::KeepCurrentDir keep;
   fs::create_directories(dir / "a" / "b");
   fs::create_directories(dir / "ab");
   fs::current_path(dir / "ab");
@@ -277,7 +267,7 @@ TEST(ConsoleLog, AFailedWriteSilencesTheLog) {
 // The opener is looked for as the runner looks for programs: in PATH's folders, and
 // never in the current folder, which an empty PATH entry would otherwise mean.
 TEST(ShellOpen, FindsTheOpenerOnlyInPathFolders) {
-  KeepCurrentDir keep;
+  tests::KeepCurrentDir keep;
   tests::TempDir dir;
   const fs::path marker = dir / "opened";
   tests::WriteFileText(dir / "xdg-open", "#!/bin/sh\necho \"$@\" > '" + marker.string() + "'\n");

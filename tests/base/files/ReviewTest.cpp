@@ -26,17 +26,6 @@ namespace {
 
 String U16(const fs::path& p) { return Utf8ToString(p.string()); }
 
-class StayInFolder {
- public:
-  StayInFolder() : FSaved(fs::current_path()) {}
-  ~StayInFolder() { fs::current_path(FSaved); }
-  StayInFolder(const StayInFolder&) = delete;
-  StayInFolder& operator=(const StayInFolder&) = delete;
-
- private:
-  fs::path FSaved;
-};
-
 }  // namespace
 
 // A relative program path is taken from the caller's folder; Dir is only where
@@ -47,7 +36,7 @@ TEST(ProcessRunnerReview, RelativeProgramIsFoundFromTheCallersFolder) {
   fs::create_directories(dir / "work");
   tests::WriteFileText(dir / "tools" / "prog", "#!/bin/sh\npwd\nexit 6\n");
   fs::permissions(dir / "tools" / "prog", fs::perms::owner_all);
-  StayInFolder keep;
+  tests::KeepCurrentDir keep;
   fs::current_path(dir.Path());
   Lines out;
   EXPECT_EQ(base::xWinExec(u"tools/prog", u"", U16(dir / "work"), 0, true, kNoRealLimit, nullptr, &out), 6);

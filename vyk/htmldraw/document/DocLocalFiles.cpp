@@ -31,6 +31,16 @@ fs::path RealFolder(const fs::path& Folder) {
   return real;
 }
 
+// The folder of the document's own file. A file named without a folder ("page.html", as
+// given on a command line) lies in the working directory; an address with a scheme has
+// no local folder.
+fs::path DocumentFolder(const String& CurrentFile) {
+  if (CurrentFile.empty()) return {};
+  const fs::path folder = fs::path(platform::StringToUtf8(CurrentFile)).parent_path();
+  if (!folder.empty()) return folder;
+  return CurrentFile.find(u':') == String::npos ? fs::path(".") : fs::path();
+}
+
 bool IsInside(const fs::path& File, const fs::path& Folder) {
   auto f = File.begin();
   for (auto d = Folder.begin(); d != Folder.end(); ++d, ++f) {
@@ -60,9 +70,7 @@ std::optional<fs::path> HtAllowedLocalFile(const THtDocument* Doc, const String&
     return std::nullopt;
 
   std::vector<fs::path> roots;
-  if (!Doc->CurrentFile.empty())
-    if (fs::path r = RealFolder(fs::path(platform::StringToUtf8(Doc->CurrentFile)).parent_path()); !r.empty())
-      roots.push_back(r);
+  if (fs::path r = RealFolder(DocumentFolder(Doc->CurrentFile)); !r.empty()) roots.push_back(r);
   for (const String& folder : Doc->AllowedFolders)
     if (fs::path r = RealFolder(fs::path(platform::StringToUtf8(folder))); !r.empty()) roots.push_back(r);
   if (roots.empty()) return std::nullopt;

@@ -225,6 +225,38 @@ TEST_F(TAllowedFolders, CallersCanWidenTheFolders) {
   EXPECT_EQ(loose->GetImage(U((Dir.Path() / "doc/sub/a.png").string()), nullptr, false), nullptr);
 }
 
+// A document loaded by a bare file name ("page.html" on a command line) lies in the
+// working folder: its pictures are read from there, and the rule still holds.
+TEST_F(TAllowedFolders, ABareFileNameLiesInTheWorkingFolder) {
+  ::tests::KeepCurrentDir keep;
+  fs::current_path(Dir.Path() / "doc");
+  struct TCase {
+    const char16_t* CurrentFile;
+    const char16_t* Url;
+    bool Read;
+  } cases[] = {
+      {u"page.html", u"sub/a.png", true},
+      {u"page.html", u"inner-link.png", true},
+      {u"page.html", u"../outside.gif", false},
+      {u"page.html", u"link.gif", false},
+      {u"page.html", u"notes.txt", false},
+      // An address with a scheme has no local folder.
+      {u"about:blank", u"sub/a.png", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(platform::StringToUtf8(String(c.CurrentFile) + u" " + c.Url));
+    auto doc = RasterDocument();
+    doc->CurrentFile = c.CurrentFile;
+    THtImage* image = doc->GetImage(c.Url, nullptr, false);
+    EXPECT_EQ(image != nullptr, c.Read);
+    if (image) { EXPECT_TRUE(image->Loaded); }
+  }
+  auto doc = RasterDocument();
+  doc->CurrentFile = u"page.html";
+  EXPECT_EQ(HtGlobal()->GetURL(doc.get(), u"notes.txt", nullptr), u"private notes, not a picture");
+  EXPECT_EQ(HtGlobal()->GetURL(doc.get(), u"../secret.txt", nullptr), u"");
+}
+
 TEST_F(TAllowedFolders, HostTextThatIsNoPictureIsDropped) {
   Doc->OnGetUrl = [](THtDocument*, const String& Url, TElement*) {
     return Url == u"text" ? String(u"just some text") : String();
