@@ -592,6 +592,12 @@ class THtDocument : public TElement {
   void ResetStyle(bool Value) override;
   // The quote depths of the generated boxes in document order.
   void ResolveQuotes();
+  // Every element's presentational attributes become part of its style attribute, and
+  // those attributes are removed.
+  void ConvertAttributesToStyle();
+  // An HTML table of every registered CSS property (name, type, inherited, keywords),
+  // rows sorted by name, as indented XML.
+  static String SupportedCSSProperties();
   // The next element index: generations 10000 apart, so that elements inserted later
   // find room between two neighbours.
   double GenIndex() { return double(FNextIndex++) * kIndexSpacing; }
