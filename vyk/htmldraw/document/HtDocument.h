@@ -566,6 +566,16 @@ class THtDocument : public TElement {
   virtual void CalcViewportLayout(const TRectF& Viewport);
   // CalcSize with the last viewport; the paint cache is stale then.
   void Recalc();
+  // Lays the boxes already built out again for the current viewport, without the lock;
+  // the mouse handling's cheaper layout while an element is being resized.
+  // DocumentWidth and DocumentHeight stay as they are.
+  void RecalcLayout();
+  // The widest content of the tree in whole pixels; what lies inside an SVG root is left
+  // out.
+  int32_t RealContentWidth();
+  // The bottom of the body's last line plus the top page margin; the top margin alone
+  // without lines.
+  float LastPageHeight();
   void Refresh();
   // What a paint cache holds is stale: fCacheReady drops, and a surface that keeps a
   // cache is told so.

@@ -176,6 +176,40 @@ TEST(DocMouse, SizingByTheEdgeSetsTheWidth) {
   }
 }
 
+TEST(DocMouse, SizingLaysTheBoxesOutAgainWithoutBuildingThem) {
+  TInputDoc d;
+  d.Doc()->EnableResize = true;
+  // Box builds are counted from here on; the layout goes on as it would.
+  int32_t builds = 0;
+  struct TCountBuilds {
+    explicit TCountBuilds(int32_t& Builds) {
+      DocumentLayoutSeams().LayoutTree = [&Builds](THtDocument* D, TFlow* Flow) {
+        ++Builds;
+        D->CalcBoxes(Flow);
+        D->BeforeCalcLayout();
+        D->CalcLayout();
+      };
+    }
+    ~TCountBuilds() { DocumentLayoutSeams() = {}; }
+  } count(builds);
+  TElement* box = d.ById(u"box");
+  TElement* after = d.ById(u"drag");
+  const float afterTop = d.Top(after);
+  const int32_t x = int32_t(d.Right(box)) - 2, bottom = int32_t(d.Top(box) + box->CalcHeight()) - 2;
+  d.Doc()->OnMouseMove(x, bottom, 0);
+  d.Doc()->OnMouseDown(x, bottom, true, hssLeft);
+  ASSERT_EQ(d.Doc()->SizingElement, box);
+  // Each move lays the box out at its new size, and what follows it moves with it.
+  for (const int32_t dy : {10, 30}) {
+    d.Doc()->OnMouseMove(x, bottom + dy, hssLeft);
+    EXPECT_EQ(box->CalcHeight(), 48 + dy) << dy;
+    EXPECT_EQ(d.Top(after), afterTop + box->CalcHeight() - 50) << dy;
+    EXPECT_FALSE(d.Doc()->NeedRecalc);
+  }
+  EXPECT_EQ(builds, 0);
+  d.Doc()->OnMouseDown(x, bottom + 30, false, 0);
+}
+
 TEST(DocMouse, DraggingMovesTheElementWithoutAClick) {
   TInputDoc d;
   TElement* drag = d.ById(u"drag");
