@@ -41,6 +41,7 @@ class THtHostForm;
 class THtMetaTextRec;
 class THtHostedControl;
 class TFormValuesList;
+struct THtPrintDialog;
 
 // What the document's layout driver asks of the element layout pass. The element
 // module connects them at start-up; unset, the tree keeps the boxes it has.
@@ -441,6 +442,7 @@ class THtDocument : public TElement {
   // --- painting (DocPaint.cpp)
   // The background is left as it is; nothing clears the canvas first.
   bool Transparent = false;
+  void SetTransparent(bool Value) { Transparent = Value; }
   uint32_t DefaultBackgroundColor = 0xFFFFFFFFu;
   int32_t PaintCount = 0;
   std::function<void(THtDocument* Sender)> BeforePaint;
@@ -551,6 +553,10 @@ class THtDocument : public TElement {
   void RecalcStyles();
 
   // --- setters
+  // Same class: nothing. Raises while background image loads are pending. The surface is
+  // made anew (its scale kept); the fonts stay when one class records for the other,
+  // else the document takes the new class's shared fonts and starts a new image cache.
+  void SetCanvasClass(THtCanvasClass Value);
   void SetDPI(int32_t Value);
   void SetQuirksModeSelector(THtQuirksMode Value);
   // The new adapter is not owned; an owned one is freed.
@@ -576,6 +582,13 @@ class THtDocument : public TElement {
   // The bottom of the body's last line plus the top page margin; the top margin alone
   // without lines.
   float LastPageHeight();
+  // A picture of the document: a bitmap of the surface's bitmap class as large as
+  // ADestRect's right and bottom edges, painted for ASourceRect at AScale (which also
+  // becomes the DPI of the document and its surface). Raises without a surface.
+  virtual std::unique_ptr<THtBitmap> AsBitmap(const TRect& ASourceRect, const TRect& ADestRect, float AScale);
+  // Pages the document first unless it is paged, then has the surface print it under
+  // Title; answers what the surface's printing answered.
+  bool Print(THtPrintDialog* PrintDialog, bool AsBitmap);
   void Refresh();
   // What a paint cache holds is stale: fCacheReady drops, and a surface that keeps a
   // cache is told so.
@@ -700,6 +713,9 @@ class THtDocument : public TElement {
   // Paging: BeginPaging, NextPage until it answers false, EndPaging. A width of 0 mm
   // lets the document settle the sheet. Raises when a run would not end.
   virtual void GeneratePagesForPrint(float APageWidthMM, float APageHeightMM, bool AFitInOnePage, float AOffset);
+  // Pages at the sheet the document settles, through the host's paging driver when it
+  // installed one.
+  void GenerateDefaultPages();
   virtual void BeginPaging(float APageWidthMM, float APageHeightMM, bool AFitInOnePage, float AOffset);
   virtual bool NextPage(int32_t AExtraBottom);
   void EndPaging();
