@@ -33,6 +33,14 @@ bool CSSLength(TElement* E, bool Height, float& Value) {
   return true;
 }
 
+// The document's box before its layout: W wide (in surface pixels with adaptive zoom,
+// the surface scaled by SF) and as tall as the client area.
+TRectF LayoutFrame(const THtDocument* D, float W, float SF) {
+  if (!D->AdaptiveZoom) return {0, 0, W, float(D->ClientHeight)};
+  const float dpi = D->Surface ? float(D->Surface->DPI()) : 96.0f;
+  return {0, 0, std::ceil(W / SF) * (dpi / 96.0f), std::ceil(float(D->ClientHeight) / SF)};
+}
+
 // Clears a flag when the scope ends, whichever way.
 struct TFlagScope {
   bool& Flag;
@@ -108,12 +116,7 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
     float w = float(ClientWidth);
     CSSLength(this, false, w);
     InnerWidth = w - InnerDeltaX() - OuterDeltaX();
-    if (AdaptiveZoom) {
-      const float dpi = Surface ? float(Surface->DPI()) : 96.0f;
-      OuterRect = {0, 0, std::ceil(w / sf) * (dpi / 96.0f), std::ceil(float(ClientHeight) / sf)};
-    } else {
-      OuterRect = {0, 0, w, float(ClientHeight)};
-    }
+    OuterRect = LayoutFrame(this, w, sf);
     CalcRects();
     Container = this;
     const TDocumentLayoutSeams& seams = DocumentLayoutSeams();
@@ -166,12 +169,7 @@ void THtDocument::RecalcLayout() {
   float w = float(ClientWidth);
   CSSLength(this, false, w);
   const float sf = Surface && Surface->ScaleFactor() > 0 ? Surface->ScaleFactor() : 1.0f;
-  if (AdaptiveZoom) {
-    const float dpi = Surface ? float(Surface->DPI()) : 96.0f;
-    OuterRect = {0, 0, std::ceil(w / sf) * (dpi / 96.0f), std::ceil(float(ClientHeight) / sf)};
-  } else {
-    OuterRect = {0, 0, w, float(ClientHeight)};
-  }
+  OuterRect = LayoutFrame(this, w, sf);
   CalcRects();
   BeforeCalcLayout();
   if (THtLineBlock* first = FirstRun()) {
