@@ -416,6 +416,9 @@ void THtDocument::ElementDestroyed(TElement* E) {
   if (FDocSection == E) FDocSection = nullptr;
   if (OnElementDeleted) OnElementDeleted(this, E);
   NeedRecalc = true;
+  // The flows may still name the element's boxes: only a layout that builds them anew
+  // may run, not one over the boxes there are.
+  FLayoutChanged = true;
 }
 
 void THtDocument::NotePrintedFootNote(TElement* E) {

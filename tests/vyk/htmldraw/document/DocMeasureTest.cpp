@@ -12,20 +12,6 @@
 namespace vyk::tests {
 namespace {
 
-// Counts the box builds of the layout driver, which still lays out as it would.
-struct TCountedBuilds {
-  int32_t Builds = 0;
-  TCountedBuilds() {
-    DocumentLayoutSeams().LayoutTree = [this](THtDocument* D, TFlow* Flow) {
-      ++Builds;
-      D->CalcBoxes(Flow);
-      D->BeforeCalcLayout();
-      D->CalcLayout();
-    };
-  }
-  ~TCountedBuilds() { DocumentLayoutSeams() = {}; }
-};
-
 std::string Rect(const TRectF& R) {
   return CSSNumberText(R.Left) + "," + CSSNumberText(R.Top) + "," + CSSNumberText(R.Right) + "," +
          CSSNumberText(R.Bottom);
@@ -60,7 +46,7 @@ TEST(LayoutDriver, RecalcLayoutMatchesAFullLayoutWithoutBuildingBoxes) {
   };
   for (const TRelayoutCase& c : cases) {
     SCOPED_TRACE(ElementU8(c.Html));
-    TCountedBuilds builds;
+    TCountedBoxBuilds builds;
     TTextRunsDocument doc(c.Html);
     THtDocument* d = doc.Doc.Doc.get();
     d->CalcSize(c.Width, c.Height);

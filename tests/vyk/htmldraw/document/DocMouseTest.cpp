@@ -179,19 +179,7 @@ TEST(DocMouse, SizingByTheEdgeSetsTheWidth) {
 TEST(DocMouse, SizingLaysTheBoxesOutAgainWithoutBuildingThem) {
   TInputDoc d;
   d.Doc()->EnableResize = true;
-  // Box builds are counted from here on; the layout goes on as it would.
-  int32_t builds = 0;
-  struct TCountBuilds {
-    explicit TCountBuilds(int32_t& Builds) {
-      DocumentLayoutSeams().LayoutTree = [&Builds](THtDocument* D, TFlow* Flow) {
-        ++Builds;
-        D->CalcBoxes(Flow);
-        D->BeforeCalcLayout();
-        D->CalcLayout();
-      };
-    }
-    ~TCountBuilds() { DocumentLayoutSeams() = {}; }
-  } count(builds);
+  TCountedBoxBuilds builds;
   TElement* box = d.ById(u"box");
   TElement* after = d.ById(u"drag");
   const float afterTop = d.Top(after);
@@ -206,8 +194,22 @@ TEST(DocMouse, SizingLaysTheBoxesOutAgainWithoutBuildingThem) {
     EXPECT_EQ(d.Top(after), afterTop + box->CalcHeight() - 50) << dy;
     EXPECT_FALSE(d.Doc()->NeedRecalc);
   }
-  EXPECT_EQ(builds, 0);
+  EXPECT_EQ(builds.Builds, 0);
   d.Doc()->OnMouseDown(x, bottom + 30, false, 0);
+}
+
+TEST(DocMouse, AfterAnElementWentTheBoxesAreBuiltAnew) {
+  TInputDoc d;
+  TCountedBoxBuilds builds;
+  TElement* body = d.Doc()->BodyElement;
+  const float height = body->CalcHeight();
+  // The last box of the body's flow goes, as a dropped element that removes itself does.
+  TElement* last = d.ById(u"drag");
+  const float lastHeight = last->CalcHeight();
+  body->DeleteChild(last);
+  d.Doc()->OnMouseMove(5, 5, 0);
+  EXPECT_EQ(builds.Builds, 1);
+  EXPECT_EQ(body->CalcHeight(), height - lastHeight);
 }
 
 TEST(DocMouse, DraggingMovesTheElementWithoutAClick) {
