@@ -198,6 +198,9 @@ class THtCanvas : public TObject {
   bool Cached() const { return FCached; }
   bool NeedCacheUpdate() const { return FNeedCacheUpdate; }
   void SetNeedCacheUpdate(bool Value) { FNeedCacheUpdate = Value; }
+  // Back ends print each page as one picture.
+  bool PrintAsBitmap() const { return FPrintAsBitmap; }
+  void SetPrintAsBitmap(bool Value) { FPrintAsBitmap = Value; }
   int32_t HPages() const { return FHPages; }
   void SetHPages(int32_t Value) { FHPages = Value; }
   int32_t VPages() const { return FVPages; }

@@ -57,6 +57,23 @@ struct TTestDocument {
   std::unique_ptr<THtDocument> Doc;
 };
 
+// Counts the box builds of the document layout driver while it lives; the layout goes
+// on as it would.
+struct TCountedBoxBuilds {
+  int32_t Builds = 0;
+  TCountedBoxBuilds() {
+    DocumentLayoutSeams().LayoutTree = [this](THtDocument* D, TFlow* Flow) {
+      ++Builds;
+      D->CalcBoxes(Flow);
+      D->BeforeCalcLayout();
+      D->CalcLayout();
+    };
+  }
+  ~TCountedBoxBuilds() { DocumentLayoutSeams() = {}; }
+  TCountedBoxBuilds(const TCountedBoxBuilds&) = delete;
+  TCountedBoxBuilds& operator=(const TCountedBoxBuilds&) = delete;
+};
+
 // The generated text of a ::before or ::after box, "(none)" without the box.
 inline std::string BoxContent(TStyledHTMLNode* Box) { return Box ? ElementU8(Box->Content()) : std::string("(none)"); }
 

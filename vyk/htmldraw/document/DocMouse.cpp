@@ -289,7 +289,11 @@ void THtDocument::OnMouseMove(int32_t X, int32_t Y, uint32_t Shift) {
   // A failing handler or script must never break mouse tracking.
   try {
     if (Changed) RecalcStyles();
-    if (FLayoutChanged || NeedRecalc) Recalc();
+    // A display change needs boxes built anew; anything else only a new layout.
+    if (FLayoutChanged)
+      Recalc();
+    else if (NeedRecalc)
+      RecalcLayout();
     const bool left = (Shift & hssLeft) != 0;
     if (!left) {
       SizingElement = nullptr;
@@ -338,7 +342,7 @@ void THtDocument::OnMouseMove(int32_t X, int32_t Y, uint32_t Shift) {
     } else if (TElement* s = SizingElement) {
       s->SizeByMouse(Event.PageX, Event.PageY);
       if (!s->IsReplacedElement()) {
-        Recalc();
+        RecalcLayout();
         NeedRecalc = false;
       }
       s->RunImmediateEvent(u"resize");
@@ -394,7 +398,10 @@ void THtDocument::OnMouseMove(int32_t X, int32_t Y, uint32_t Shift) {
     if (!SizingElement) Changed = false;
     Dispatch(this);
     if (!Changed) {
-      if (FLayoutChanged || NeedRecalc) Recalc();
+      if (FLayoutChanged)
+        Recalc();
+      else if (NeedRecalc)
+        RecalcLayout();
       if (NeedRepaint) {
         ResetCache();
         Repaint();

@@ -281,22 +281,21 @@ THtCanvasClass DefaultCanvasClassOrRaise() {
   return HtDefaultCanvasClass;
 }
 
-// The paging driver at the sheet the document settles, unless a host installed its own.
-void GeneratePagesOf(THtDocument& Doc) {
-  if (DocumentLayoutSeams().GeneratePages)
-    DocumentLayoutSeams().GeneratePages(&Doc);
-  else
-    Doc.GeneratePagesForPrint(0, 0, false, 0);
-}
-
 }  // namespace
+
+void THtDocument::GenerateDefaultPages() {
+  if (DocumentLayoutSeams().GeneratePages)
+    DocumentLayoutSeams().GeneratePages(this);
+  else
+    GeneratePagesForPrint(0, 0, false, 0);
+}
 
 THtBytes THtDocument::HTMLtoPDF(const String& HTML, const String& Style, THtCanvasClass ACanvasClass) {
   const THtCanvasClass cls = ACanvasClass ? ACanvasClass : DefaultCanvasClassOrRaise();
   THtDocument doc(cls->PrintCanvasClass(), true);
   if (!Style.empty()) doc.Styles->Parse(Style, -1);
   doc.Parse(HTML);
-  GeneratePagesOf(doc);
+  doc.GenerateDefaultPages();
   if (!doc.Surface) return {};
   platform::TMemoryStream stream;
   doc.Surface->SavetoPDFStream(stream);
@@ -307,7 +306,7 @@ void THtDocument::HTMLtoPDFFile(const String& HTML, const String& FileName, THtC
   const THtCanvasClass cls = ACanvasClass ? ACanvasClass : DefaultCanvasClassOrRaise()->PrintCanvasClass();
   THtDocument doc(cls, true);
   doc.Parse(HTML);
-  GeneratePagesOf(doc);
+  doc.GenerateDefaultPages();
   if (doc.Surface) doc.Surface->SavetoPDF(FileName);
 }
 

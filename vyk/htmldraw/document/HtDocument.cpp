@@ -7,6 +7,9 @@
 #include "vyk/htdictionary.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htcanvas/FontHooks.h"
+#include "vyk/htcanvas/Font.h"
+#include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/Image.h"
 #include "vyk/htmldraw/document/DocAnimation.h"
 #include "vyk/htmldraw/document/FormValuesList.h"
@@ -38,6 +41,48 @@
 namespace vyk {
 
 HT_NODE_CLASS_IMPL(THtDocument, TElement);
+
+namespace {
+
+// Enough text to tell the script of a document by.
+constexpr size_t kLocaleSampleLength = 0x100000;
+
+bool HoldsNoText(const THtNode* N) {
+  switch (N->TagType) {
+    case htScript:
+    case htStyle:
+    case htComment:
+    case htDirective:
+    case htCData:
+      return true;
+    default:
+      return N->Tag() == u"script" || N->Tag() == u"style";
+  }
+}
+
+// The text of the nodes in document order, scripts, styles, comments and declarations
+// left out, until the sample is long enough (the last node's text is taken whole).
+String LocaleTextSample(THtDocument* Doc) {
+  String sample;
+  for (THtNode* n = Doc->NextNode(); n && sample.size() < kLocaleSampleLength;) {
+    if (HoldsNoText(n)) {
+      n = n->Last()->NextNode();
+      continue;
+    }
+    sample += n->Content();
+    n = n->NextNode();
+  }
+  return sample;
+}
+
+// The document's lang attribute, else its body's.
+String LocaleLanguage(THtDocument* Doc) {
+  String lang = Doc->GetAttribute(u"lang");
+  if (lang.empty() && Doc->BodyElement && Doc->BodyElement != Doc) lang = Doc->BodyElement->GetAttribute(u"lang");
+  return lang;
+}
+
+}  // namespace
 
 THtDocument::THtDocument() : Encoding(heUTF16) {
   if (!ElementClassTable()) RegisterDefaultElementClasses();
@@ -117,6 +162,11 @@ void THtDocument::Parse(const String& HTML, THtmlEncoding AEncoding, int32_t ACo
   }
   Painting = false;
   NormalizeTree();
+  if (FontLocale.empty() && HtCJKLocaleHook) {
+    const THtFontClass fonts = GetCanvasClass()->FontClass();
+    if (fonts && fonts->LocaleSensitive())
+      FontLocale = HtCJKLocaleHook(LocaleTextSample(this), LocaleLanguage(this), uint32_t(Codepage));
+  }
   if (FQuirksMode)
     if (TCSSStyleSheet* quirks = DefaultStyleSheet()) Styles->Assign(*quirks);
   ReadStyleElements();
@@ -366,6 +416,9 @@ void THtDocument::ElementDestroyed(TElement* E) {
   if (FDocSection == E) FDocSection = nullptr;
   if (OnElementDeleted) OnElementDeleted(this, E);
   NeedRecalc = true;
+  // The flows may still name the element's boxes: only a layout that builds them anew
+  // may run, not one over the boxes there are.
+  FLayoutChanged = true;
 }
 
 void THtDocument::NotePrintedFootNote(TElement* E) {

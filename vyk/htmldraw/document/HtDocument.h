@@ -41,6 +41,7 @@ class THtHostForm;
 class THtMetaTextRec;
 class THtHostedControl;
 class TFormValuesList;
+struct THtPrintDialog;
 
 // What the document's layout driver asks of the element layout pass. The element
 // module connects them at start-up; unset, the tree keeps the boxes it has.
@@ -441,6 +442,7 @@ class THtDocument : public TElement {
   // --- painting (DocPaint.cpp)
   // The background is left as it is; nothing clears the canvas first.
   bool Transparent = false;
+  void SetTransparent(bool Value) { Transparent = Value; }
   uint32_t DefaultBackgroundColor = 0xFFFFFFFFu;
   int32_t PaintCount = 0;
   std::function<void(THtDocument* Sender)> BeforePaint;
@@ -551,6 +553,10 @@ class THtDocument : public TElement {
   void RecalcStyles();
 
   // --- setters
+  // Same class: nothing. Raises while background image loads are pending. The surface is
+  // made anew (its scale kept); the fonts stay when one class records for the other,
+  // else the document takes the new class's shared fonts and starts a new image cache.
+  void SetCanvasClass(THtCanvasClass Value);
   void SetDPI(int32_t Value);
   void SetQuirksModeSelector(THtQuirksMode Value);
   // The new adapter is not owned; an owned one is freed.
@@ -566,6 +572,23 @@ class THtDocument : public TElement {
   virtual void CalcViewportLayout(const TRectF& Viewport);
   // CalcSize with the last viewport; the paint cache is stale then.
   void Recalc();
+  // Lays the boxes already built out again for the current viewport, without the lock;
+  // the mouse handling's cheaper layout while an element is being resized.
+  // DocumentWidth and DocumentHeight stay as they are.
+  void RecalcLayout();
+  // The widest content of the tree in whole pixels; what lies inside an SVG root is left
+  // out.
+  int32_t RealContentWidth();
+  // The bottom of the body's last line plus the top page margin; the top margin alone
+  // without lines.
+  float LastPageHeight();
+  // A picture of the document: a bitmap of the surface's bitmap class as large as
+  // ADestRect's right and bottom edges, painted for ASourceRect at AScale (which also
+  // becomes the DPI of the document and its surface). Raises without a surface.
+  virtual std::unique_ptr<THtBitmap> AsBitmap(const TRect& ASourceRect, const TRect& ADestRect, float AScale);
+  // Pages the document first unless it is paged, then has the surface print it under
+  // Title; answers what the surface's printing answered.
+  bool Print(THtPrintDialog* PrintDialog, bool AsBitmap);
   void Refresh();
   // What a paint cache holds is stale: fCacheReady drops, and a surface that keeps a
   // cache is told so.
@@ -592,6 +615,12 @@ class THtDocument : public TElement {
   void ResetStyle(bool Value) override;
   // The quote depths of the generated boxes in document order.
   void ResolveQuotes();
+  // Every element's presentational attributes become part of its style attribute, and
+  // those attributes are removed.
+  void ConvertAttributesToStyle();
+  // An HTML table of every registered CSS property (name, type, inherited, keywords),
+  // rows sorted by name, as indented XML.
+  static String SupportedCSSProperties();
   // The next element index: generations 10000 apart, so that elements inserted later
   // find room between two neighbours.
   double GenIndex() { return double(FNextIndex++) * kIndexSpacing; }
@@ -684,6 +713,9 @@ class THtDocument : public TElement {
   // Paging: BeginPaging, NextPage until it answers false, EndPaging. A width of 0 mm
   // lets the document settle the sheet. Raises when a run would not end.
   virtual void GeneratePagesForPrint(float APageWidthMM, float APageHeightMM, bool AFitInOnePage, float AOffset);
+  // Pages at the sheet the document settles, through the host's paging driver when it
+  // installed one.
+  void GenerateDefaultPages();
   virtual void BeginPaging(float APageWidthMM, float APageHeightMM, bool AFitInOnePage, float AOffset);
   virtual bool NextPage(int32_t AExtraBottom);
   void EndPaging();

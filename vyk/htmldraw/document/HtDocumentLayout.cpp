@@ -1,7 +1,9 @@
 // THtDocument: the layout driver. It scales the viewport by the DPI, restyles when
 // media queries change, has the element layout pass lay the tree out within the layout
 // budget, measures the document, and runs again while container queries change sizes.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
@@ -11,6 +13,7 @@
 #include "vyk/htmldraw/document/ImageLoader.h"
 #include "vyk/htmldraw/document/ScriptAdapter.h"
 #include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
 
 namespace vyk {
 
@@ -28,6 +31,14 @@ bool CSSLength(TElement* E, bool Height, float& Value) {
   if (m.GetAuto()) return false;
   Value = m.PxF();
   return true;
+}
+
+// The document's box before its layout: W wide (in surface pixels with adaptive zoom,
+// the surface scaled by SF) and as tall as the client area.
+TRectF LayoutFrame(const THtDocument* D, float W, float SF) {
+  if (!D->AdaptiveZoom) return {0, 0, W, float(D->ClientHeight)};
+  const float dpi = D->Surface ? float(D->Surface->DPI()) : 96.0f;
+  return {0, 0, std::ceil(W / SF) * (dpi / 96.0f), std::ceil(float(D->ClientHeight) / SF)};
 }
 
 // Clears a flag when the scope ends, whichever way.
@@ -105,12 +116,7 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
     float w = float(ClientWidth);
     CSSLength(this, false, w);
     InnerWidth = w - InnerDeltaX() - OuterDeltaX();
-    if (AdaptiveZoom) {
-      const float dpi = Surface ? float(Surface->DPI()) : 96.0f;
-      OuterRect = {0, 0, std::ceil(w / sf) * (dpi / 96.0f), std::ceil(float(ClientHeight) / sf)};
-    } else {
-      OuterRect = {0, 0, w, float(ClientHeight)};
-    }
+    OuterRect = LayoutFrame(this, w, sf);
     CalcRects();
     Container = this;
     const TDocumentLayoutSeams& seams = DocumentLayoutSeams();
@@ -156,6 +162,64 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
     FScriptLoaded = true;
     ScriptAdapter->OnLoad(this);
   }
+}
+
+void THtDocument::RecalcLayout() {
+  ClientWidth = int32_t(std::nearbyint(FViewport.Right - FViewport.Left));
+  float w = float(ClientWidth);
+  CSSLength(this, false, w);
+  const float sf = Surface && Surface->ScaleFactor() > 0 ? Surface->ScaleFactor() : 1.0f;
+  OuterRect = LayoutFrame(this, w, sf);
+  CalcRects();
+  BeforeCalcLayout();
+  if (THtLineBlock* first = FirstRun()) {
+    first->Left = 0;
+    first->Top = 0;
+  }
+  CalcLayout();
+  LayerRects.clear();
+  if (const TDocumentLayoutSeams& seams = DocumentLayoutSeams(); seams.PositionOutOfFlow)
+    seams.PositionOutOfFlow(this);
+  else
+    PositionOutOfFlow();
+  if (SelfFlow) {
+    OuterRect.Right = std::max(OuterRect.Right, std::ceil(float(SelfFlow->ContentWidth) + InnerDeltaX() + OuterDeltaX()));
+    OuterRect.Bottom = std::max(OuterRect.Bottom, std::ceil(SelfFlow->ContentBottom + InnerDeltaY() + OuterDeltaY()));
+  }
+  OuterRect.Right = std::max(OuterRect.Right, ContentWidth);
+  float bodyHeight = 0, bodyWidth = 0;
+  const bool fixedHeight = CSSLength(BodyElement, true, bodyHeight);
+  if (CalcHeight() < ContentHeight / sf && !fixedHeight) OuterRect.Bottom = std::max(OuterRect.Bottom, ContentHeight);
+  if (fixedHeight) OuterRect.Bottom = bodyHeight;
+  if (CSSLength(BodyElement, false, bodyWidth)) OuterRect.Right = bodyWidth;
+  OuterRect = {0, 0, OuterRect.Right, std::max(OuterRect.Bottom, float(ClientHeight))};
+  CalcRects();
+}
+
+int32_t THtDocument::RealContentWidth() {
+  int32_t widest = int32_t(CalcWidth());
+  // Depth first; what an SVG root holds is its own picture's business.
+  std::vector<TElement*> pending;
+  const auto pushChildren = [&pending](TElement* E) {
+    for (int32_t i = E->Count() - 1; i >= 0; --i)
+      if (TElement* c = From(E->ChildNodes(i))) pending.push_back(c);
+  };
+  pushChildren(this);
+  while (!pending.empty()) {
+    TElement* e = pending.back();
+    pending.pop_back();
+    widest = std::max(widest, int32_t(e->ContentWidth));
+    if (!e->OwnsViewport()) pushChildren(e);
+  }
+  return widest;
+}
+
+float THtDocument::LastPageHeight() {
+  const float top = float(PageMargins[0]);
+  TFlow* flow = BodyElement ? BodyElement->SelfFlow.get() : nullptr;
+  if (!flow || flow->Lines.empty()) return top;
+  const THtLineInfo& last = flow->Lines.back();
+  return last.Y + last.Height + top;
 }
 
 void THtDocument::Recalc() {

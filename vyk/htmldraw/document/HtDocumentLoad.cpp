@@ -6,6 +6,8 @@
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htcanvas/MetaCanvas.h"
+#include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmldraw/document/HtDocument.h"
@@ -187,6 +189,61 @@ void THtDocument::RecalcStyles() {
 }
 
 // --- setters
+
+namespace {
+
+// A recording canvas class that records for Other.
+bool RecordsFor(THtCanvasClass Class, THtCanvasClass Other) {
+  const auto* recording = dynamic_cast<const THtMetaCanvasClassInfo*>(Class);
+  return recording && recording->RefCanvas() == Other;
+}
+
+// Text nodes let go of their fonts; the next style pass takes them from the collection
+// the document uses then.
+void ForgetFonts(THtDocument* Doc) {
+  for (THtNode* n = Doc; n; n = n->NextNode())
+    if (TTextElement* t = HtAsTextElement(n)) {
+      t->Font = nullptr;
+      t->SetTextFlagBit(tfFontChanged, true);
+    }
+}
+
+}  // namespace
+
+void THtDocument::SetCanvasClass(THtCanvasClass Value) {
+  const THtCanvasClass old = CanvasClass;
+  if (Value == old) return;
+  if (BackgroundImageLoading && !AllImagesLoaded())
+    throw EHtmlParserException(u"Cannot change canvas class while loading images");
+  const THtCanvasClass oldClass = GetCanvasClass();
+  CanvasClass = Value;
+  const THtCanvasClass newClass = GetCanvasClass();
+  const bool keepFonts = RecordsFor(newClass, oldClass) || RecordsFor(oldClass, newClass);
+  // The surface goes before the fonts its recorded pages borrow; a canvas lent to the
+  // document stays its surface.
+  const bool lent = Surface && Surface != FOwnSurface.get();
+  const bool hadSurface = FOwnSurface != nullptr;
+  const float scale = hadSurface ? FOwnSurface->ScaleFactor() : 1;
+  FOwnSurface.reset();
+  FOwnSurface.reset(newClass->Create());
+  if (hadSurface) FOwnSurface->SetScaleFactor(scale);
+  if (!lent) Surface = FOwnSurface.get();
+  if (!keepFonts) {
+    if (FOwnFontCollection) {
+      FOwnFontCollection.reset();
+    } else if (THtFontCollection* shared = oldClass->SharedFontCollection()) {
+      shared->RemoveOwner(this);
+    }
+    FontCollection = nullptr;
+    ForgetFonts(this);
+    DoubleBuffered = newClass->GetFlags().Contains(hcfNeedBuffer);
+    ClearSharedImages();
+    B.reset();
+    ResetJointMatrix(this);
+    NeedRecalc = true;
+  }
+  if (FontCollection) FOwnSurface->SetFontCollection(FontCollection);
+}
 
 void THtDocument::SetDPI(int32_t Value) {
   DPI = Value;

@@ -176,6 +176,42 @@ TEST(DocMouse, SizingByTheEdgeSetsTheWidth) {
   }
 }
 
+TEST(DocMouse, SizingLaysTheBoxesOutAgainWithoutBuildingThem) {
+  TInputDoc d;
+  d.Doc()->EnableResize = true;
+  TCountedBoxBuilds builds;
+  TElement* box = d.ById(u"box");
+  TElement* after = d.ById(u"drag");
+  const float afterTop = d.Top(after);
+  const int32_t x = int32_t(d.Right(box)) - 2, bottom = int32_t(d.Top(box) + box->CalcHeight()) - 2;
+  d.Doc()->OnMouseMove(x, bottom, 0);
+  d.Doc()->OnMouseDown(x, bottom, true, hssLeft);
+  ASSERT_EQ(d.Doc()->SizingElement, box);
+  // Each move lays the box out at its new size, and what follows it moves with it.
+  for (const int32_t dy : {10, 30}) {
+    d.Doc()->OnMouseMove(x, bottom + dy, hssLeft);
+    EXPECT_EQ(box->CalcHeight(), 48 + dy) << dy;
+    EXPECT_EQ(d.Top(after), afterTop + box->CalcHeight() - 50) << dy;
+    EXPECT_FALSE(d.Doc()->NeedRecalc);
+  }
+  EXPECT_EQ(builds.Builds, 0);
+  d.Doc()->OnMouseDown(x, bottom + 30, false, 0);
+}
+
+TEST(DocMouse, AfterAnElementWentTheBoxesAreBuiltAnew) {
+  TInputDoc d;
+  TCountedBoxBuilds builds;
+  TElement* body = d.Doc()->BodyElement;
+  const float height = body->CalcHeight();
+  // The last box of the body's flow goes, as a dropped element that removes itself does.
+  TElement* last = d.ById(u"drag");
+  const float lastHeight = last->CalcHeight();
+  body->DeleteChild(last);
+  d.Doc()->OnMouseMove(5, 5, 0);
+  EXPECT_EQ(builds.Builds, 1);
+  EXPECT_EQ(body->CalcHeight(), height - lastHeight);
+}
+
 TEST(DocMouse, DraggingMovesTheElementWithoutAClick) {
   TInputDoc d;
   TElement* drag = d.ById(u"drag");
