@@ -77,8 +77,11 @@ bool TryMerge(TCSSSelectors& Bucket, TCSSSelector* S) {
 
 // ---- maps
 
+// Deliberately not the 255 entries of a big sheet from the start: most maps are an
+// element's own sheet with the one bucket "*", and a document has a thousand of them.
+// The table grows as buckets come; lookups and bucket order do not depend on its size.
 TCSSStyleMap::TCSSStyleMap(bool AIsPseudoMap)
-    : THtObjectDictionary(255, true, BucketKey, HtRSHash), IsPseudoMap(AIsPseudoMap) {}
+    : THtObjectDictionary(1, true, BucketKey, HtRSHash), IsPseudoMap(AIsPseudoMap) {}
 
 void TCSSStyleMap::Add(std::u16string_view Key, TCSSSelector* S, bool MergeAllowed) {
   TObject* obj = nullptr;

@@ -22,8 +22,7 @@ namespace vyk {
 HT_NODE_CLASS_IMPL(TStyledHTMLNode, THtmlNode);
 
 TStyledHTMLNode* HtAsStyledNode(THtNode* Node) {
-  return Node && Node->ClassType()->InheritsFrom(&TStyledHTMLNode::ClassInfo) ? static_cast<TStyledHTMLNode*>(Node)
-                                                                               : nullptr;
+  return Node && (Node->ClassBits & kHtNodeStyled) ? static_cast<TStyledHTMLNode*>(Node) : nullptr;
 }
 
 thread_local constinit TDrawnMarkLog* tDrawnMarkLog = nullptr;
@@ -42,9 +41,14 @@ void TDrawnMarkLog::Release(TDrawnMarkLog* Log) {
 }
 
 // A node starts without the mark.
-TStyledHTMLNode::TStyledHTMLNode() { NoteInDrawnMarkLog(); }
+TStyledHTMLNode::TStyledHTMLNode() {
+  ClassBits |= kHtNodeStyled;
+  NoteInDrawnMarkLog();
+}
 
 TStyledHTMLNode::~TStyledHTMLNode() {
+  // The element part, if any, has gone.
+  ClassBits &= uint8_t(~kHtNodeElement);
   if (tDrawnMarkLog) tDrawnMarkLog->Nodes.erase(this);
   ClearSelfStyle();
 }

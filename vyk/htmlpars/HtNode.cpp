@@ -28,6 +28,8 @@ const THtNodeClassInfo THtNode::ClassInfo = {"THtNode", nullptr, []() -> THtNode
 THtNode::THtNode() = default;
 
 THtNode::~THtNode() {
+  // No longer a styled node: only the node itself is left.
+  ClassBits = 0;
   if (HtMayHoldIds(this)) HtBumpIdGeneration();
   if (!FParent && HtNodeFreeHook) HtNodeFreeHook(this);
   FNodes.reset();

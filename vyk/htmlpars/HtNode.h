@@ -261,11 +261,21 @@ class THtNode : public TObject {
  public:
   THTMLTokenType TagType = htUnknown;
   // ul/ol: list items were opened inside table cells nested in this list.
-  bool HasCellItems = false;
+  bool HasCellItems : 1 = false;
+  // kHtNodeStyled and kHtNodeElement while the node is one: set where the constructor
+  // of that class begins and cleared where its destructor has ended, as the class
+  // reference answers. HtAsStyledNode and TElement::From read them millions of times
+  // in a long document. Bits of the byte above, so that derived classes keep the room
+  // after it.
+  uint8_t ClassBits : 2 = 0;
 
  private:
   friend class THtNodeList;
 };
+
+// The bits of THtNode::ClassBits.
+constexpr uint8_t kHtNodeStyled = 1;
+constexpr uint8_t kHtNodeElement = 2;
 
 // Decimal integer with an optional sign, the whole text; false otherwise.
 bool HtTryStrToInt(std::u16string_view S, int32_t& Value);

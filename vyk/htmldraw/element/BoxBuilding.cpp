@@ -84,6 +84,7 @@ void TElement::CalcBoxes(TFlow* Flow) {
   if (HasFlag(efDestroying)) return;
   TBaseElementStyle* s = BaseStyle();
   if (!s) return;
+  const TRunWidthScope keptWidths;
   CalcSizeFlags(true);
   ContentWidth = 0;
   ContentHeight = 0;

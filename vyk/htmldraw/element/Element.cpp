@@ -31,12 +31,13 @@ using platform::SameText;
 HT_NODE_CLASS_IMPL(TElement, TStyledHTMLNode);
 
 TElement* TElement::From(THtNode* Node) {
-  return Node && Node->ClassType()->InheritsFrom(&TElement::ClassInfo) ? static_cast<TElement*>(Node) : nullptr;
+  return Node && (Node->ClassBits & kHtNodeElement) ? static_cast<TElement*>(Node) : nullptr;
 }
 
 TElement::TElement() : TElement(TElementStyleMode::Own) {}
 
 TElement::TElement(TElementStyleMode Mode) {
+  ClassBits |= kHtNodeElement;
   M.Reset();
   LineBlocks = std::make_unique<THtLineBlocks>();
   if (Mode == TElementStyleMode::Own) CreateStyle();

@@ -13,6 +13,8 @@
 namespace vyk {
 
 HT_TEXT_RUN_CLASS_IMPL(THtLineBlock, THtTextRun);
+// Every block is one heap object; a field added in the wrong place costs 16 bytes each.
+static_assert(sizeof(void*) != 8 || sizeof(THtLineBlock) <= 80, "THtLineBlock outgrew its 80 bytes");
 
 namespace {
 

@@ -26,21 +26,23 @@ class THtLineBlock : public THtTextRun {
   // Unlinks the block from its chain, unless the element's container goes too.
   ~THtLineBlock() override;
 
+  // The one-byte fields first, in the room the run leaves after its own: a long
+  // document has a hundred thousand blocks.
   int8_t BidiScope = 0;
   int8_t NestLvl = 0;
   THtTextRunBidi IsoWas = bdNeutral;
   THtTextRunBidi IsoNow = bdNeutral;
   // The block hangs past the end of its line.
   bool HangMark = false;
+  TVAlign VAlign = vaBaseLine;
+  bool TabTwin = false;
+  int32_t TabSkip = 0;
   // The element the block belongs to.
   TElement* E = nullptr;
   float Left = 0;
   float Top = 0;
   float LogicalHeight = 0;
   float Ascent = 0;
-  TVAlign VAlign = vaBaseLine;
-  int32_t TabSkip = 0;
-  bool TabTwin = false;
 
   // Neighbours in the chain of the flow that holds the block. The setters keep the two
   // links symmetric: A's successor is B exactly when B's predecessor is A.

@@ -219,6 +219,23 @@ class TTextElement : public TElement {
 // The node as a text element, nil when it is none.
 TTextElement* HtAsTextElement(THtNode* Node);
 
+// While a scope lives on the thread, text elements keep the widths of the short runs
+// they measure and take them again for the same characters in the same font, style and
+// scale: a long document repeats its words thousands of times. A scope opened inside
+// another shares the outer one's widths; the last to close forgets them. Fonts must
+// stay alive while a scope is open (box building: the collection retires the fonts it
+// replaces, it does not free them while a document uses it).
+class TRunWidthScope {
+ public:
+  TRunWidthScope();
+  ~TRunWidthScope();
+  TRunWidthScope(const TRunWidthScope&) = delete;
+  TRunWidthScope& operator=(const TRunWidthScope&) = delete;
+
+ private:
+  bool FOpened = false;
+};
+
 // Seams to the document's layout driver, which keeps the text scale and the layout time
 // budget; unset, text is scaled by 1 and no budget is set.
 struct TTextLayoutSeams {

@@ -2,6 +2,11 @@
 // into the line blocks of its container's flow, white space collapsing as the
 // white-space property says (CSS Text 3, section 4: white space processing).
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CanvasClass.h"
@@ -64,7 +69,103 @@ float FontScale(THtDocument* Doc) {
 
 bool HasZeroSize(const THtFont* Font) { return !Font || Font->Size() == 0; }
 
+// Runs longer than this are measured every time: long runs seldom come again.
+constexpr int32_t kMaxKeptRunLength = 48;
+// The widths kept at most; the lot is forgotten when it is full.
+constexpr size_t kMaxKeptWidths = 1 << 16;
+
+// Whether a run's width is its own: Latin letters and signs without combining marks,
+// which no canvas shapes or joins with the characters around them.
+bool MeasuresAlone(std::u16string_view Run) {
+  return std::all_of(Run.begin(), Run.end(), [](char16_t C) { return C >= u' ' && C < 0x0300; });
+}
+
+// The run's characters when its width may be kept: short, wholly inside the text, and
+// measured alone; else nothing.
+std::u16string_view KeepableRun(const String& Text, int32_t Start, int32_t Count) {
+  if (Start < 1 || Count < 1 || Count > kMaxKeptRunLength || Start - 1 > int64_t(Text.size()) - Count) return {};
+  const std::u16string_view run = std::u16string_view(Text).substr(size_t(Start - 1), size_t(Count));
+  return MeasuresAlone(run) ? run : std::u16string_view();
+}
+
+bool SameTextStyle(const THtTextStyle& A, const THtTextStyle& B) {
+  return A.WordSpacing == B.WordSpacing && A.LetterSpacing == B.LetterSpacing && A.Opacity == B.Opacity &&
+         A.Overflow == B.Overflow && A.Shadow == B.Shadow && A.RTL == B.RTL && A.EditorMode == B.EditorMode &&
+         A.Color == B.Color && A.ShadowColor == B.ShadowColor && A.DecorationColor == B.DecorationColor &&
+         A.DecorationStyle == B.DecorationStyle && A.ShadowX == B.ShadowX && A.ShadowY == B.ShadowY &&
+         A.ShadowBlur == B.ShadowBlur && A.WritingMode == B.WritingMode && A.UnicodeBidi == B.UnicodeBidi &&
+         A.FontFeatures == B.FontFeatures;
+}
+
+// The widths of one measuring set-up: the canvas class, the font in its current state,
+// the text style and the scale.
+struct TRunWidthSetup {
+  THtCanvasClass Meter = nullptr;
+  THtFont* Font = nullptr;
+  uint32_t FontStyle = 0;
+  float FontHeight = 0;
+  float FontSize = 0;
+  float FontScale = 0;
+  THtFontStretch Stretch = fsStretchNormal;
+  std::vector<String> FontFeatureSettings;
+  THtTextStyle TextStyle;
+  float Scale = 0;
+  struct TTextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view S) const { return std::hash<std::u16string_view>{}(S); }
+  };
+  std::unordered_map<std::u16string, float, TTextHash, std::equal_to<>> Widths;
+
+  bool Matches(THtCanvasClass AMeter, const THtFont* AFont, const THtTextStyle& AStyle, float AScale) const {
+    return Meter == AMeter && Font == AFont && FontStyle == AFont->Style().Bits() &&
+           FontHeight == AFont->Height() && FontSize == AFont->Size() && FontScale == AFont->Scale() &&
+           Stretch == AFont->Stretch && Scale == AScale && FontFeatureSettings == AFont->FontFeatureSettings &&
+           SameTextStyle(TextStyle, AStyle);
+  }
+};
+
+struct TRunWidths {
+  std::vector<std::unique_ptr<TRunWidthSetup>> Setups;
+  size_t Kept = 0;
+
+  TRunWidthSetup& For(THtCanvasClass Meter, THtFont* Font, const THtTextStyle& Style, float Scale) {
+    // Neighbouring text mostly shares its set-up: the last one found is looked at first.
+    for (size_t i = Setups.size(); i-- > 0;)
+      if (Setups[i]->Matches(Meter, Font, Style, Scale)) {
+        if (i + 1 != Setups.size()) std::swap(Setups[i], Setups.back());
+        return *Setups.back();
+      }
+    auto setup = std::make_unique<TRunWidthSetup>();
+    setup->Meter = Meter;
+    setup->Font = Font;
+    setup->FontStyle = Font->Style().Bits();
+    setup->FontHeight = Font->Height();
+    setup->FontSize = Font->Size();
+    setup->FontScale = Font->Scale();
+    setup->Stretch = Font->Stretch;
+    setup->FontFeatureSettings = Font->FontFeatureSettings;
+    setup->TextStyle = Style;
+    setup->Scale = Scale;
+    Setups.push_back(std::move(setup));
+    return *Setups.back();
+  }
+};
+
+constinit thread_local TRunWidths* tRunWidths = nullptr;
+
 }  // namespace
+
+TRunWidthScope::TRunWidthScope() {
+  if (tRunWidths) return;
+  tRunWidths = new TRunWidths();
+  FOpened = true;
+}
+
+TRunWidthScope::~TRunWidthScope() {
+  if (!FOpened) return;
+  delete tRunWidths;
+  tRunWidths = nullptr;
+}
 
 bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
   THtCanvasClass meter = MeasuringClass();
@@ -120,6 +221,17 @@ void TTextElement::MeasureRuns() {
   const TTextLayoutSeams& seams = TextLayoutSeams();
   const bool budget = Document && seams.HasLayoutBudget && seams.LayoutBudgetSpent && seams.HasLayoutBudget(Document);
   const bool zero = HasZeroSize(Font);
+  TRunWidthSetup* kept = tRunWidths && !zero ? &tRunWidths->For(meter, Font, TextStyle, scale) : nullptr;
+  auto keptWidth = [&](std::u16string_view Run, int32_t Start, int32_t Count) {
+    if (auto hit = kept->Widths.find(Run); hit != kept->Widths.end()) return hit->second;
+    if (++tRunWidths->Kept > kMaxKeptWidths) {
+      for (auto& setup : tRunWidths->Setups) setup->Widths.clear();
+      tRunWidths->Kept = 1;
+    }
+    const float w = meter->MeasureString(Text, Font, TextStyle, scale, Start, Count);
+    kept->Widths.emplace(std::u16string(Run), w);
+    return w;
+  };
   for (int32_t i = 0; i < Runs->Count(); ++i) {
     if (budget && i % kBudgetCheckEvery == kBudgetCheckEvery - 1 && seams.LayoutBudgetSpent(Document)) {
       // Measured again on a later pass.
@@ -136,6 +248,8 @@ void TTextElement::MeasureRuns() {
     if (countDigits > 0 && run->Count >= int32_t(HtPageCountMarker.size()) &&
         FillPageCountMarker(countDigits, Text, run->Start, run->Count, filled))
       run->LogicalWidth = meter->MeasureString(filled, Font, TextStyle, scale, 1, int32_t(filled.size()));
+    else if (const std::u16string_view own = KeepableRun(Text, run->Start, run->Count); kept && !own.empty())
+      run->LogicalWidth = keptWidth(own, run->Start, run->Count);
     else
       run->LogicalWidth = meter->MeasureString(Text, Font, TextStyle, scale, run->Start, run->Count);
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
@@ -62,6 +63,38 @@ TEST(ElementNode, IsCreatedWithIdentityTransformBlocksAndStyle) {
   e.EnsureSelfFlow();
   ASSERT_NE(e.SelfFlow, nullptr);
   EXPECT_EQ(e.SelfFlow->Owner, &e);
+}
+
+// A child that notes, as it goes, what its parent is taken for by the quick class
+// checks and by the class reference.
+struct TParentProbe : THtNode {
+  std::vector<bool>* Notes = nullptr;
+  ~TParentProbe() override {
+    THtNode* p = Parent();
+    Notes->push_back(HtAsStyledNode(p) != nullptr);
+    Notes->push_back(p->ClassType()->InheritsFrom(&TStyledHTMLNode::ClassInfo));
+    Notes->push_back(TElement::From(p) != nullptr);
+    Notes->push_back(p->ClassType()->InheritsFrom(&TElement::ClassInfo));
+  }
+};
+
+TEST(ElementNode, QuickClassChecksAnswerAsTheClassReference) {
+  // Made through the class reference, and in the middle of its destruction, when the
+  // parent's own class has gone and children going ask what it still is.
+  for (THtNodeClass c : {&THtNode::ClassInfo, &THtmlNode::ClassInfo, &TStyledHTMLNode::ClassInfo,
+                         &TElement::ClassInfo, &TTextElement::ClassInfo}) {
+    THtNode* n = c->Create();
+    EXPECT_EQ(HtAsStyledNode(n) != nullptr, c->InheritsFrom(&TStyledHTMLNode::ClassInfo)) << c->ClassName;
+    EXPECT_EQ(TElement::From(n) != nullptr, c->InheritsFrom(&TElement::ClassInfo)) << c->ClassName;
+    std::vector<bool> notes;
+    auto* probe = new TParentProbe();
+    probe->Notes = &notes;
+    n->AddNode(probe);
+    delete n;
+    ASSERT_EQ(notes.size(), 4u) << c->ClassName;
+    EXPECT_EQ(notes[0], notes[1]) << c->ClassName;
+    EXPECT_EQ(notes[2], notes[3]) << c->ClassName;
+  }
 }
 
 TEST(ElementNode, ParsedElementsTakeTheDocumentAndIndexesInOrder) {

@@ -3,6 +3,7 @@
 // the flow under each white-space value.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "tests/vyk/htmldraw/ElementFixture.h"
@@ -233,6 +234,51 @@ TEST(TextRuns, AutoDirectionFromPlaintextOrDirAuto) {
       u"<p id=c dir=ltr>z</p></div>");
   for (const auto& [id, automatic] : {std::pair{u"in", true}, {u"b", true}, {u"c", false}, {u"owner", false}})
     EXPECT_EQ(TTextElement::HasAutoDirection(doc.Doc.ById(id)), automatic) << ElementU8(id);
+}
+
+
+// Measures each code unit at half the font's height plus the letter spacing, and counts
+// the calls by the text measured.
+class TCountingCanvasClass : public fuzz::TFixedPitchCanvasClass {
+ public:
+  using TFixedPitchCanvasClass::TFixedPitchCanvasClass;
+  float MeasureString(const String& s, THtFont* Font, const THtTextStyle& Style, float Scale, int32_t AFirstChar,
+                      int32_t ALength) const override {
+    const std::u16string_view range = HtTextRange(s, AFirstChar, ALength);
+    ++Calls[std::u16string(range)];
+    return float(range.size()) * (Font->Height() / 2 + Style.LetterSpacing) * Scale;
+  }
+  mutable std::map<std::u16string, int32_t> Calls;
+};
+const TCountingCanvasClass CountingCanvasClass{"TCountingCanvas", &THtCanvas::ClassInfo};
+
+TEST(TextRuns, KeptWidthsAreTakenOnlyForTheSameFontAndStyle) {
+  // One box pass measures a word once per font and style and takes the width again for
+  // its repeats; a width kept for one font or letter spacing never stands for another,
+  // and words of scripts that join are measured every time.
+  TTextRunsDocument doc(
+      u"<body style='margin:0'><div id=owner><span style='font-size:20px'>ab ab</span> "
+      u"<span style='font-size:30px'>ab</span> <span style='font-size:20px;letter-spacing:2px'>ab</span> "
+      u"<span style='font-size:20px'>ab \u0628\u0628 \u0628\u0628</span></div></body>",
+      [](THtDocument& D) { D.CanvasClass = &CountingCanvasClass; });
+  CountingCanvasClass.Calls.clear();
+  ASSERT_NO_THROW(doc.Doc.Doc->CalcSize(800, 600));
+  EXPECT_EQ(CountingCanvasClass.Calls[u"ab"], 3);
+  EXPECT_EQ(CountingCanvasClass.Calls[u"\u0628\u0628"], 2);
+  int32_t checked = 0;
+  for (int32_t i = 0; i < doc.Owner()->Count(); ++i) {
+    TElement* span = doc.Owner()->ChildElement(i);
+    TTextElement* t = span ? TTestDocument::TextIn(span) : nullptr;
+    if (!t || !t->Font) continue;
+    for (int32_t b = 0; b < t->LineBlocks->Count(); ++b) {
+      const THtLineBlock* block = t->LineBlocks->GetBlock(b);
+      if (block->Flags.Contains(trfSpace)) continue;
+      const float own = float(block->Count) * (t->Font->Height() / 2 + t->TextStyle.LetterSpacing);
+      EXPECT_EQ(block->LogicalWidth, own) << ElementU8(block->Text());
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 7);
 }
 
 }  // namespace
