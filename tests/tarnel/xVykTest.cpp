@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/xFileUtil.h"
 #include "conversion/xWeb.h"
 #include "conversion/xWebNotices.h"
 #include "platform/registry/Registry.h"
@@ -499,6 +500,29 @@ TEST(VykDriver, ABlankLastPageIsNotExported) {
   EXPECT_EQ(PdfInfoField(out, "Pages"), "2");
   const std::string text = RunTool("pdftotext '" + out.string() + "' -");
   EXPECT_NE(text.find("second page"), std::string::npos) << text;
+}
+
+// Some 300 nested blocks, each indented by 1em and a size larger than its parent: the
+// indents run far off the sheet and the innermost text's flow is held back one page, then
+// restarted. The conversion ends after a few pages with the pager's error, instead of
+// paging up to the page cap; the entry answers false and leaves no result.
+TEST(VykDriver, ADeeplyNestedDocumentEndsWithAClearError) {
+  const std::filesystem::path src = ::tests::DataDir() / "fuzz" / "cascade" / "deep-nesting.html";
+  const TempDir dir;
+  const std::filesystem::path out = dir / "out.pdf";
+  try {
+    ConvertHTMLToPDF(U16(src), U16(out), false, false, nullptr);
+    FAIL() << "the conversion raised nothing";
+  } catch (const platform::Exception& e) {
+    const std::string message = platform::StringToUtf8(e.Message());
+    int page = 0;
+    ASSERT_EQ(std::sscanf(message.c_str(), "Paging made no progress on 3 pages in a row (stopped after page %d)", &page),
+              1)
+        << message;
+    EXPECT_LE(page, 10) << message;
+  }
+  EXPECT_FALSE(HtmlToPdfEntry(U16(src), U16(out)));
+  EXPECT_LE(base::FileSizeByName(U16(out)), kMinDeliveredPdfBytes);
 }
 
 // Documents in four scripts: the right canvas, an embedded face for the script, the
