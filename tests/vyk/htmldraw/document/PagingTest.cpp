@@ -300,6 +300,20 @@ TEST(Paging, PagesWithoutProgressEndWithAnError) {
   EXPECT_EQ(doc.Canvas.PageCount(), 4);
 }
 
+// From the second page on, the body's flow claims content but stops at its block
+// Page mod Period, so the pages go round a cycle of that many start blocks.
+std::function<void(TFlow*)> CyclingBodyFlow(int32_t Period) {
+  return [Period](TFlow* F) {
+    THtDocument* d = F->Owner->Document;
+    if (d->Page < 1 || F->Owner != d->BodyElement) return;
+    THtLineBlock* stop = F->FirstBlock;
+    for (int32_t i = d->Page % Period; i > 0 && stop; --i) stop = stop->NextBlock();
+    F->LastBlocktoPrint = stop;
+    F->Owner->SetFlag(efCompletelyDrawn, false, true, false, nullptr);
+    d->PageHasBlockContent = true;
+  };
+}
+
 // Runs whose passes from the second page on claim content while the body's flow goes
 // round a cycle of start blocks (the first block, then the next ones, then the first
 // again), so that no page repeats the page just before it.
@@ -309,16 +323,7 @@ TEST(Paging, PagesGoingRoundACycleEndWithAnError) {
     int32_t Pages;  // the first page, one round to reach the cycle, then three repeats
   };
   for (const TCase c : {TCase{2, 6}, TCase{3, 7}, TCase{8, 12}}) {
-    TBlockPager pager([c](TFlow* F) {
-      THtDocument* d = F->Owner->Document;
-      if (d->Page >= 1 && F->Owner == d->BodyElement) {
-        THtLineBlock* stop = F->FirstBlock;
-        for (int32_t i = d->Page % c.Period; i > 0 && stop; --i) stop = stop->NextBlock();
-        F->LastBlocktoPrint = stop;
-        F->Owner->SetFlag(efCompletelyDrawn, false, true, false, nullptr);
-        d->PageHasBlockContent = true;
-      }
-    });
+    TBlockPager pager(CyclingBodyFlow(c.Period));
     TPagedDocument doc(Blocks(12));
     doc.Doc->PagerWitness = true;
     try {
@@ -336,16 +341,7 @@ TEST(Paging, PagesGoingRoundACycleEndWithAnError) {
 // A cycle longer than the pages remembered is left to the page cap.
 TEST(Paging, ACycleLongerThanThePagesRememberedRunsToTheCap) {
   constexpr int32_t kPeriod = int32_t(THtDocument::kPagerCycleWindow) + 1;
-  TBlockPager pager([](TFlow* F) {
-    THtDocument* d = F->Owner->Document;
-    if (d->Page >= 1 && F->Owner == d->BodyElement) {
-      THtLineBlock* stop = F->FirstBlock;
-      for (int32_t i = d->Page % kPeriod; i > 0 && stop; --i) stop = stop->NextBlock();
-      F->LastBlocktoPrint = stop;
-      F->Owner->SetFlag(efCompletelyDrawn, false, true, false, nullptr);
-      d->PageHasBlockContent = true;
-    }
-  });
+  TBlockPager pager(CyclingBodyFlow(kPeriod));
   TPagedDocument doc(Blocks(12));
   doc.Doc->MaxPages = 40;
   try {
