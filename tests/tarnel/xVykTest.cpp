@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/xFileUtil.h"
 #include "conversion/xWeb.h"
 #include "conversion/xWebNotices.h"
 #include "platform/registry/Registry.h"
@@ -605,6 +606,29 @@ TEST(VykDriver, PicturesBesideTheDocumentReachThePdf) {
     EXPECT_TRUE(std::abs(missing.Width() - 80) <= 1 && std::abs(missing.Height() - 40) <= 1)
         << missing.Width() << "x" << missing.Height();
   }
+}
+
+// Some 300 nested blocks, each indented by 1em and a size larger than its parent: the
+// indents run far off the sheet and the innermost text's flow is held back one page, then
+// restarted. The conversion ends after a few pages with the pager's error, instead of
+// paging up to the page cap; the entry answers false and leaves no result.
+TEST(VykDriver, ADeeplyNestedDocumentEndsWithAClearError) {
+  const std::filesystem::path src = ::tests::DataDir() / "fuzz" / "cascade" / "deep-nesting.html";
+  const TempDir dir;
+  const std::filesystem::path out = dir / "out.pdf";
+  try {
+    ConvertHTMLToPDF(U16(src), U16(out), false, false, nullptr);
+    FAIL() << "the conversion raised nothing";
+  } catch (const platform::Exception& e) {
+    const std::string message = platform::StringToUtf8(e.Message());
+    int page = 0;
+    ASSERT_EQ(std::sscanf(message.c_str(), "Paging made no progress on 3 pages in a row (stopped after page %d)", &page),
+              1)
+        << message;
+    EXPECT_LE(page, 10) << message;
+  }
+  EXPECT_FALSE(HtmlToPdfEntry(U16(src), U16(out)));
+  EXPECT_LE(base::FileSizeByName(U16(out)), kMinDeliveredPdfBytes);
 }
 
 // Documents in four scripts: the right canvas, an embedded face for the script, the

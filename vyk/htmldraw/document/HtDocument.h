@@ -677,10 +677,14 @@ class THtDocument : public TElement {
   TDrawnMarkLog* FDrawnMarkLog = nullptr;
   void MarkLoggedNodesDrawn();
   void ReleaseDrawnMarkLog();
-  // The last page's pager state equalled the page's before it.
+  // The last page's pager state equalled the page's before it, or one of the few pages'
+  // before that: pages that come back to an earlier state go round in a cycle.
   bool FPagerHashRepeated = false;
+  // The pager states of the last pages, oldest first.
+  std::vector<int64_t> FRecentPagerHashes;
+  static constexpr size_t kPagerCycleWindow = 8;
   // Paging ends with an error after this many pages, or after this many pages in a row
-  // that left the pager state unchanged.
+  // that repeated a recent pager state.
   int32_t MaxPages = 10000;
   static constexpr int32_t kMaxPagesWithoutProgress = 3;
   TNewPageEvent OnNewPage;

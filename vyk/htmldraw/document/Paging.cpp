@@ -1,7 +1,7 @@
 // THtDocument: the paging driver. BeginPaging settles the sheet and lays the document out
 // for it, each NextPage lays out and draws one page onto the surface, EndPaging closes the
-// canvas's paging. A run that would not end (too many pages, or pages on which the pager
-// state stops moving) raises instead of filling the canvas.
+// canvas's paging. A run that would not end (too many pages, or pages that keep coming
+// back to a recent pager state) raises instead of filling the canvas.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -59,8 +59,8 @@ void THtDocument::GeneratePagesForPrint(float APageWidthMM, float APageHeightMM,
   String failure;
   try {
     while (NextPage(0)) {
-      // The pager state of every page is compared with the previous page's, witness or
-      // not: pages on which nothing advanced would repeat for ever.
+      // The pager state of every page is compared with the last pages', witness or not:
+      // pages on which nothing advanced would repeat for ever.
       stuck = FPagerHashRepeated ? stuck + 1 : 0;
       if (stuck >= kMaxPagesWithoutProgress) {
         failure = FormatText("Paging made no progress on %d pages in a row (stopped after page %d)", stuck, Page + 1);
@@ -93,6 +93,7 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   FNextForcedPage = 0;
   FPagerHash = 0;
   FPagerHashRepeated = false;
+  FRecentPagerHashes.clear();
   FFootNoteCarry.clear();
   PagesWithoutProgress = 0;
   PageCountDigits = 1;
@@ -260,8 +261,15 @@ bool THtDocument::NextPage(int32_t AExtraBottom) {
   uint64_t hash = uint64_t(PagerWitness ? PagerStateMark() : PagerProgressMark());
   for (const THtFootNoteCarry& c : FFootNoteCarry)
     hash = hash * 961u + uint64_t(reinterpret_cast<uintptr_t>(c.E)) * 31u + uint64_t(reinterpret_cast<uintptr_t>(c.Start));
-  FPagerHashRepeated = result && Page > 0 && int64_t(hash) == FPagerHash;
-  if (PagerWitness && FPagerHashRepeated) ++PagesWithoutProgress;
+  const bool sameAsLast = result && Page > 0 && int64_t(hash) == FPagerHash;
+  if (PagerWitness && sameAsLast) ++PagesWithoutProgress;
+  // Comparing with the last page alone misses pages that alternate between two states
+  // (a flow held back one page, then restarted) and would page on up to the cap.
+  std::vector<int64_t>& recent = FRecentPagerHashes;
+  FPagerHashRepeated =
+      sameAsLast || (result && Page > 0 && std::find(recent.begin(), recent.end(), int64_t(hash)) != recent.end());
+  if (recent.size() >= kPagerCycleWindow) recent.erase(recent.begin());
+  recent.push_back(int64_t(hash));
   FPagerHash = int64_t(hash);
   ForcedPage = FNextForcedPage;
   return result;

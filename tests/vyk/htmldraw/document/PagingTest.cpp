@@ -300,6 +300,58 @@ TEST(Paging, PagesWithoutProgressEndWithAnError) {
   EXPECT_EQ(doc.Canvas.PageCount(), 4);
 }
 
+// From the second page on, the body's flow claims content but stops at its block
+// Page mod Period, so the pages go round a cycle of that many start blocks.
+std::function<void(TFlow*)> CyclingBodyFlow(int32_t Period) {
+  return [Period](TFlow* F) {
+    THtDocument* d = F->Owner->Document;
+    if (d->Page < 1 || F->Owner != d->BodyElement) return;
+    THtLineBlock* stop = F->FirstBlock;
+    for (int32_t i = d->Page % Period; i > 0 && stop; --i) stop = stop->NextBlock();
+    F->LastBlocktoPrint = stop;
+    F->Owner->SetFlag(efCompletelyDrawn, false, true, false, nullptr);
+    d->PageHasBlockContent = true;
+  };
+}
+
+// Runs whose passes from the second page on claim content while the body's flow goes
+// round a cycle of start blocks (the first block, then the next ones, then the first
+// again), so that no page repeats the page just before it.
+TEST(Paging, PagesGoingRoundACycleEndWithAnError) {
+  struct TCase {
+    int32_t Period;
+    int32_t Pages;  // the first page, one round to reach the cycle, then three repeats
+  };
+  for (const TCase c : {TCase{2, 6}, TCase{3, 7}, TCase{8, 12}}) {
+    TBlockPager pager(CyclingBodyFlow(c.Period));
+    TPagedDocument doc(Blocks(12));
+    doc.Doc->PagerWitness = true;
+    try {
+      doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+      FAIL() << "paging ended by itself, period " << c.Period;
+    } catch (const platform::Exception& e) {
+      EXPECT_NE(e.Message().find(u"made no progress on 3 pages in a row"), String::npos) << ElementU8(e.Message());
+    }
+    EXPECT_EQ(doc.Canvas.PageCount(), c.Pages) << "period " << c.Period;
+    // No page equalled the page before it: the witness counts none.
+    EXPECT_EQ(doc.Doc->PagesWithoutProgress, 0) << "period " << c.Period;
+  }
+}
+
+// A cycle longer than the pages remembered is left to the page cap.
+TEST(Paging, ACycleLongerThanThePagesRememberedRunsToTheCap) {
+  constexpr int32_t kPeriod = int32_t(THtDocument::kPagerCycleWindow) + 1;
+  TBlockPager pager(CyclingBodyFlow(kPeriod));
+  TPagedDocument doc(Blocks(12));
+  doc.Doc->MaxPages = 40;
+  try {
+    doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+    FAIL() << "paging ended by itself";
+  } catch (const platform::Exception& e) {
+    EXPECT_EQ(e.Message(), u"Paging stopped: the document needs more than 40 pages (page 40)");
+  }
+}
+
 TEST(Paging, PageCapEndsARunWithAnError) {
   TBlockPager pager;
   TPagedDocument doc(Blocks(20));
