@@ -20,7 +20,7 @@
 //   2 table-heavy    nodejs/api/os.html                       76 kB, ~390 cells
 //   3 long manual    nettle-dev/nettle.html                  548 kB
 //   4 CJK            the tests' Chinese and Japanese documents, their paragraphs
-//                    repeated to about 40 pages (no CJK manual is installed)
+//                    repeated to about 100 pages (no CJK manual is installed)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
