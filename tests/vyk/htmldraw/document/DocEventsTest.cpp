@@ -25,8 +25,10 @@ class TDispatchRecorder : public THtScriptAdapter {
   // Run before recording a call, once.
   std::function<void()> OnFirst;
   void Record(TElement* E, const std::string& What) {
+    // Read before OnFirst runs: it may destroy the element.
+    std::string call = U8(E->GetAttribute(u"id")) + " " + What + " b" + std::to_string(Doc->Event.Button);
     if (OnFirst) std::exchange(OnFirst, nullptr)();
-    Calls.push_back(U8(E->GetAttribute(u"id")) + " " + What + " b" + std::to_string(Doc->Event.Button));
+    Calls.push_back(std::move(call));
   }
   void Run(TElement* E, const String& EventName, const String& Code) override {
     Record(E, U8(EventName) + ":" + U8(Code));
