@@ -341,8 +341,9 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
     }
     if (n == Last) break;
   }
-  const bool recording = dynamic_cast<THtMetaCanvas*>(C) != nullptr;
-  const bool shadowOnly = recording && hasShadow && (shadow.OffsetX.PxF() != 0 || shadow.OffsetY.PxF() != 0);
+  // The canvas's kind is asked only for a shadow: every run of every page comes by here.
+  const bool shadowOnly = hasShadow && dynamic_cast<THtMetaCanvas*>(C) != nullptr &&
+                          (shadow.OffsetX.PxF() != 0 || shadow.OffsetY.PxF() != 0);
   if (object) {
     C->DrawTextObject(object.get(), at, E->Font);
   } else if (shadowOnly) {
