@@ -15,18 +15,38 @@ namespace {
 
 constexpr float kNoMaxSize = 1073741824.0f;
 
-TMeasure Declared(TBaseElementStyle* S, std::u16string_view Name, bool& IsDeclared) {
+// A property the size flags read: its identifier and the name its record is registered under.
+struct TSizeProp {
+  TCSSProperty ID;
+  std::u16string_view Name;
+};
+
+constexpr TSizeProp kWidth{cspWidth, u"width"}, kMinWidth{cspMinWidth, u"min-width"},
+    kMaxWidth{cspMaxWidth, u"max-width"}, kHeight{cspHeight, u"height"}, kMinHeight{cspMinHeight, u"min-height"},
+    kMaxHeight{cspMaxHeight, u"max-height"}, kLeft{cspLeft, u"left"}, kRight{cspRight, u"right"},
+    kTop{cspTop, u"top"}, kBottom{cspBottom, u"bottom"}, kMarginLeft{cspMarginLeft, u"margin-left"},
+    kMarginRight{cspMarginRight, u"margin-right"}, kMarginTop{cspMarginTop, u"margin-top"},
+    kMarginBottom{cspMarginBottom, u"margin-bottom"}, kPaddingLeft{cspPaddingLeft, u"padding-left"},
+    kPaddingRight{cspPaddingRight, u"padding-right"}, kPaddingTop{cspPaddingTop, u"padding-top"},
+    kPaddingBottom{cspPaddingBottom, u"padding-bottom"};
+
+// The flags are worked out for every box on every layout pass and page, and most boxes
+// declare few of these properties: the style's set is asked first, and the record (for
+// what a percentage refers to) is looked up by name only for a declared one.
+TMeasure Declared(TBaseElementStyle* S, const TSizeProp& P, bool& IsDeclared) {
   TMeasure m;
   m.Init(S);
-  const TCSSPropRec* rec = FindPropRec(Name);
-  IsDeclared = S && rec && S->PropertySet.Contains(rec->ID);
+  IsDeclared = false;
+  if (!S || !S->PropertySet.Contains(P.ID)) return m;
+  const TCSSPropRec* rec = FindPropRec(P.Name);
+  IsDeclared = rec && rec->ID == P.ID;
   if (IsDeclared) S->GetMeasureProp(rec->ID, m, S->GetPropParent(rec), false);
   return m;
 }
 
-TMeasure Declared(TBaseElementStyle* S, std::u16string_view Name) {
+TMeasure Declared(TBaseElementStyle* S, const TSizeProp& P) {
   bool declared;
-  return Declared(S, Name, declared);
+  return Declared(S, P, declared);
 }
 
 bool IsSet(const TMeasure& M) { return !M.GetAuto() && !M.Flags.Contains(mfInitial); }
@@ -75,18 +95,18 @@ void TStyledHTMLNode::CalcSizeFlags(bool Reset) {
   // Horizontal.
   if (d == dsInline) {
     SizeFlags |= SizeFlagBits(sfFixedWidth, sfDefiniteWidth);
-    bool percent = margins && (IsPercent(Declared(s, u"margin-right")) || IsPercent(Declared(s, u"margin-left")));
+    bool percent = margins && (IsPercent(Declared(s, kMarginRight)) || IsPercent(Declared(s, kMarginLeft)));
     if (!percent && paddings && relPaddings)
-      percent = IsPercent(Declared(s, u"padding-right")) || IsPercent(Declared(s, u"padding-left"));
+      percent = IsPercent(Declared(s, kPaddingRight)) || IsPercent(Declared(s, kPaddingLeft));
     if (!percent) SizeFlags |= SizeFlagBits(sfFixedOuterDelta, sfDefiniteOuterDelta);
     else if (definite) SizeFlags |= SizeFlagBit(sfDefiniteOuterDelta);
   } else if (d == dsTableRow || d == dsTableRowGroup) {
     SizeFlags = containerFlags;
   } else if (IsBoxDisplay(d)) {
     bool hasMin, hasMax, hasWidth;
-    const TMeasure minW = Declared(s, u"min-width", hasMin);
-    const TMeasure maxW = Declared(s, u"max-width", hasMax);
-    const TMeasure width = Declared(s, u"width", hasWidth);
+    const TMeasure minW = Declared(s, kMinWidth, hasMin);
+    const TMeasure maxW = Declared(s, kMaxWidth, hasMax);
+    const TMeasure width = Declared(s, kWidth, hasWidth);
     hasMin = hasMin && !minW.GetAuto();
     hasMax = hasMax && IsSet(maxW);
     if (hasWidth && IsSet(width)) {
@@ -101,8 +121,8 @@ void TStyledHTMLNode::CalcSizeFlags(bool Reset) {
         (pos == epStatic || pos == epRelative) && !(cs && cs->Display() == dsFlex)) {
       SizeFlags |= SizeFlagBit(sfDefiniteWidth);
       if (containerFlags & SizeFlagBit(sfFixedWidth)) SizeFlags |= SizeFlagBit(sfFixedWidth);
-    } else if (definite && (pos == epAbsolute || pos == epFixed) && IsSet(Declared(s, u"left")) &&
-               IsSet(Declared(s, u"right"))) {
+    } else if (definite && (pos == epAbsolute || pos == epFixed) && IsSet(Declared(s, kLeft)) &&
+               IsSet(Declared(s, kRight))) {
       SizeFlags |= SizeFlagBit(sfDefiniteWidth);
     } else if (pos == epRunning) {
       SizeFlags = SizeFlagBits(sfFixedWidth, sfDefiniteWidth);
@@ -110,8 +130,8 @@ void TStyledHTMLNode::CalcSizeFlags(bool Reset) {
     if (hasMin) adds(minW, SizeFlagBits(sfFixedMinWidth, sfDefiniteMinWidth), SizeFlagBit(sfDefiniteMinWidth), definite);
     if (hasMax) adds(maxW, SizeFlagBits(sfFixedMaxWidth, sfDefiniteMaxWidth), SizeFlagBit(sfDefiniteMaxWidth), definite);
     bool ml, mr, pl, pr;
-    const TMeasure mL = Declared(s, u"margin-left", ml), mR = Declared(s, u"margin-right", mr);
-    const TMeasure pL = Declared(s, u"padding-left", pl), pR = Declared(s, u"padding-right", pr);
+    const TMeasure mL = Declared(s, kMarginLeft, ml), mR = Declared(s, kMarginRight, mr);
+    const TMeasure pL = Declared(s, kPaddingLeft, pl), pR = Declared(s, kPaddingRight, pr);
     const bool fixedDelta = (!relMargins && !relPaddings) || !(ml || mr || pl || pr) ||
                             (!mL.GetAuto() && !mR.GetAuto() && !IsPercent(mL) && !IsPercent(mR) && !IsPercent(pL) &&
                              !IsPercent(pR));
@@ -125,28 +145,28 @@ void TStyledHTMLNode::CalcSizeFlags(bool Reset) {
   if (d == dsInline) {
     SizeFlags |= SizeFlagBits(sfFixedHeight, sfDefiniteHeight) | SizeFlagBits(sfFixedMinHeight, sfDefiniteMinHeight) |
                  SizeFlagBits(sfFixedMaxHeight, sfDefiniteMaxHeight);
-    bool percent = margins && (IsPercent(Declared(s, u"margin-top")) || IsPercent(Declared(s, u"margin-bottom")));
+    bool percent = margins && (IsPercent(Declared(s, kMarginTop)) || IsPercent(Declared(s, kMarginBottom)));
     if (!percent && paddings)
-      percent = IsPercent(Declared(s, u"padding-top")) || IsPercent(Declared(s, u"padding-bottom"));
+      percent = IsPercent(Declared(s, kPaddingTop)) || IsPercent(Declared(s, kPaddingBottom));
     if (!percent) SizeFlags |= SizeFlagBits(sfFixedOuterVDelta, sfDefiniteOuterVDelta);
     else if (heightRef) SizeFlags |= SizeFlagBit(sfDefiniteOuterVDelta);
   } else if (IsBoxDisplay(d)) {
-    const TMeasure height = Declared(s, u"height");
-    const TMeasure minH = Declared(s, u"min-height");
-    const TMeasure maxH = Declared(s, u"max-height");
+    const TMeasure height = Declared(s, kHeight);
+    const TMeasure minH = Declared(s, kMinHeight);
+    const TMeasure maxH = Declared(s, kMaxHeight);
     const TCSSSizeFlags both = SizeFlagBits(sfFixedHeight, sfDefiniteHeight);
     if (IsSet(height)) adds(height, both, SizeFlagBit(sfDefiniteHeight), heightRef);
     if (IsSet(minH) && IsSet(maxH) && SameLength(minH, maxH)) adds(minH, both, SizeFlagBit(sfDefiniteHeight), heightRef);
-    if (heightRef && (pos == epAbsolute || pos == epFixed) && IsSet(Declared(s, u"top")) &&
-        IsSet(Declared(s, u"bottom")))
+    if (heightRef && (pos == epAbsolute || pos == epFixed) && IsSet(Declared(s, kTop)) &&
+        IsSet(Declared(s, kBottom)))
       SizeFlags |= SizeFlagBit(sfDefiniteHeight);
     if (IsSet(minH))
       adds(minH, SizeFlagBits(sfFixedMinHeight, sfDefiniteMinHeight), SizeFlagBit(sfDefiniteMinHeight), heightRef);
     if (IsSet(maxH))
       adds(maxH, SizeFlagBits(sfFixedMaxHeight, sfDefiniteMaxHeight), SizeFlagBit(sfDefiniteMaxHeight), heightRef);
     bool mt, mb, pt, pb;
-    const TMeasure mT = Declared(s, u"margin-top", mt), mB = Declared(s, u"margin-bottom", mb);
-    const TMeasure pT = Declared(s, u"padding-top", pt), pB = Declared(s, u"padding-bottom", pb);
+    const TMeasure mT = Declared(s, kMarginTop, mt), mB = Declared(s, kMarginBottom, mb);
+    const TMeasure pT = Declared(s, kPaddingTop, pt), pB = Declared(s, kPaddingBottom, pb);
     const bool relative = (relMargins || relPaddings) && (mt || mb || pt || pb) &&
                           ((mt && (mT.GetAuto() || IsPercent(mT))) || (mb && (mB.GetAuto() || IsPercent(mB))) ||
                            IsPercent(pT) || IsPercent(pB));
@@ -159,7 +179,7 @@ bool TStyledHTMLNode::RelativeWidth() {
   if (!StyledParent()) return false;
   TBaseElementStyle* s = BaseStyle();
   bool declared;
-  const TMeasure width = Declared(s, u"width", declared);
+  const TMeasure width = Declared(s, kWidth, declared);
   if (!declared || !IsSet(width)) {
     const TDisplayStyle d = s ? s->Display() : dsInline;
     if (OutofFlow() || d == dsInlineBlock || d == dsInlineFlex || d == dsInlineTable) return true;
@@ -172,7 +192,7 @@ bool TStyledHTMLNode::RelativeWidth() {
 bool TStyledHTMLNode::RelativeHeight() {
   if (!StyledParent()) return false;
   bool declared;
-  const TMeasure height = Declared(BaseStyle(), u"height", declared);
+  const TMeasure height = Declared(BaseStyle(), kHeight, declared);
   if (!declared || !IsSet(height)) return true;
   if (IsPercent(height)) return Container && Container != this ? Container->RelativeHeight() : false;
   return false;
@@ -181,10 +201,10 @@ bool TStyledHTMLNode::RelativeHeight() {
 float TStyledHTMLNode::MinWidth() {
   TBaseElementStyle* s = BaseStyle();
   bool declared;
-  TMeasure m = Declared(s, u"min-width", declared);
+  TMeasure m = Declared(s, kMinWidth, declared);
   float w = declared && !m.GetAuto() ? float(m.Px()) : 0;
   if (s && s->Display() == dsTable && (SizeFlags & SizeFlagBit(sfFixedWidth))) {
-    TMeasure width = Declared(s, u"width", declared);
+    TMeasure width = Declared(s, kWidth, declared);
     if (declared && IsSet(width)) w = std::max(w, float(width.Px()));
   }
   return w;
@@ -192,7 +212,7 @@ float TStyledHTMLNode::MinWidth() {
 
 float TStyledHTMLNode::MaxWidth() {
   bool declared;
-  TMeasure m = Declared(BaseStyle(), u"max-width", declared);
+  TMeasure m = Declared(BaseStyle(), kMaxWidth, declared);
   if (!declared || !IsSet(m)) return kNoMaxSize;
   const bool definite = Container && (Container->SizeFlags & SizeFlagBit(sfDefiniteWidth));
   if (!m.Relative() || definite || FixedParentSize(false)) return float(m.Px());

@@ -174,6 +174,8 @@ void DrawLinkTargets(TElement* E) {
   if (!c) return;
   const String id = E->GetAttribute(u"id");
   String name = E->Tag() == u"a" ? E->GetAttribute(u"name") : String();
+  // Every drawn element comes by here on every page; most have neither.
+  if (id.empty() && name.empty()) return;
   const bool svg = dynamic_cast<THtSVGCanvas*>(c) != nullptr;
   if (name == id || svg) name.clear();
   if (id.empty() && name.empty()) return;

@@ -49,6 +49,17 @@ bool IsBlank(const String& S) {
   return std::all_of(S.begin(), S.end(), [](char16_t C) { return C <= u' '; });
 }
 
+// The length of B->DisplayText() without copying it out: painting a group counts the
+// characters of each of its runs.
+int32_t DisplayLength(const THtLineBlock* B) {
+  if (B->IsLineBreak() || !B->E) return 0;
+  TTextElement* t = HtAsTextElement(B->E);
+  if (!t) return int32_t(B->Text().size());
+  const String& text = t->DisplayText();
+  if (B->Start < 1 || B->Count <= 0 || size_t(B->Start) > text.size()) return 0;
+  return int32_t(std::min(size_t(B->Count), text.size() - size_t(B->Start) + 1));
+}
+
 int32_t ZOf(TElement* E) { return E && E->BaseStyle() ? E->BaseStyle()->ZIndex : 0; }
 
 bool HasTextShadow(TElement* E) {
@@ -300,12 +311,12 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
     TTextElement* t = n->Flags.Contains(trfText) ? HtAsTextElement(n->E) : nullptr;
     if (t && object && t != E) {
       // The runs of other elements in the group keep their own look.
-      const int32_t len = int32_t(n->DisplayText().size());
+      const int32_t len = DisplayLength(n);
       const THtFontStyles runLook = t->BaseStyle() ? t->BaseStyle()->TextStyle() : THtFontStyles();
       if (runLook != look) object->SetStyle(runLook, pos, len, t->TextStyle.DecorationColor, t->TextStyle.DecorationStyle);
       if (t->TextStyle.Color != style.Color && !D->DefaultColorOnly) object->SetColor(t->TextStyle.Color, pos, len);
     }
-    if (n->Flags.Contains(trfText)) pos += int32_t(n->DisplayText().size());
+    if (n->Flags.Contains(trfText)) pos += DisplayLength(n);
     if (t) {
       if (!D->HighlightText().empty() && seams.DrawSearchHighlight) seams.DrawSearchHighlight(t, n, Origin);
       // SelStart .. SelEnd: the selected characters, both ends included.
@@ -330,8 +341,9 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
     }
     if (n == Last) break;
   }
-  const bool recording = dynamic_cast<THtMetaCanvas*>(C) != nullptr;
-  const bool shadowOnly = recording && hasShadow && (shadow.OffsetX.PxF() != 0 || shadow.OffsetY.PxF() != 0);
+  // The canvas's kind is asked only for a shadow: every run of every page comes by here.
+  const bool shadowOnly = hasShadow && dynamic_cast<THtMetaCanvas*>(C) != nullptr &&
+                          (shadow.OffsetX.PxF() != 0 || shadow.OffsetY.PxF() != 0);
   if (object) {
     C->DrawTextObject(object.get(), at, E->Font);
   } else if (shadowOnly) {

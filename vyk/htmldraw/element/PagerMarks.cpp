@@ -8,6 +8,7 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmlpars/NodeList.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -24,6 +25,17 @@ uint64_t RoundedHeight(float V) {
   const double r = HtRoundHalfEven(double(V));
   if (!(std::fabs(r) < 9.0e18)) return 0;
   return uint64_t(int64_t(r));
+}
+
+// Calls F for each child element in order. The pager folds its marks after every page,
+// and a long body has thousands of children, mostly drawn ones it only steps over: the
+// child list is read straight, not a call per child.
+template <typename TFn>
+void ForEachChildElement(const THtNode* Parent, TFn&& F) {
+  const THtNodeList* list = Parent->ChildNodeList();
+  if (!list) return;
+  for (TObject* o : list->List())
+    if (THtNode* n = static_cast<THtNode*>(o); n && (n->ClassBits & kHtNodeElement)) F(static_cast<TElement*>(n));
 }
 
 }  // namespace
@@ -46,23 +58,21 @@ uint64_t TElement::OwnPagerState() const {
 
 int64_t TElement::PagerStateMark() {
   uint64_t h = OwnPagerState();
-  for (int32_t i = 0; i < Count(); ++i)
-    if (TElement* c = TElement::From(ChildNodes(i))) h = Fold(h, uint64_t(c->PagerStateMark()));
+  ForEachChildElement(this, [&h](TElement* C) { h = Fold(h, uint64_t(C->PagerStateMark())); });
   return int64_t(h);
 }
 
 int64_t TElement::PagerProgressMark() {
   uint64_t h = OwnPagerState();
-  for (int32_t i = 0; i < Count(); ++i)
-    if (TElement* c = TElement::From(ChildNodes(i)); c && !c->HasFlag(efCompletelyDrawn))
-      h = Fold(h, uint64_t(c->PagerProgressMark()));
+  ForEachChildElement(this, [&h](TElement* C) {
+    if (!C->HasFlag(efCompletelyDrawn)) h = Fold(h, uint64_t(C->PagerProgressMark()));
+  });
   return int64_t(h);
 }
 
 int64_t TElement::PagedPendingMark() {
   uint64_t h = SelfFlow ? IdentityOf(SelfFlow->FirstNonPrintedBlock) : 0;
-  for (int32_t i = 0; i < Count(); ++i)
-    if (TElement* c = TElement::From(ChildNodes(i))) h = Fold(h, uint64_t(c->PagedPendingMark()));
+  ForEachChildElement(this, [&h](TElement* C) { h = Fold(h, uint64_t(C->PagedPendingMark())); });
   return int64_t(h);
 }
 

@@ -40,7 +40,12 @@ bool IsBracket(char16_t C) {
 
 bool IsExplicitFormatting(char16_t C) { return In(C, 0x202A, 0x202E) || In(C, 0x2066, 0x2069); }
 
-String DirAttr(TElement* E) { return CSSLowerText(HtTrim(E->GetAttribute(u"dir"))); }
+// Asked for each inline element above each run of a line, and most carry no dir
+// attribute: nothing is trimmed or lowered for them.
+String DirAttr(TElement* E) {
+  String v = E->GetAttribute(u"dir");
+  return v.empty() ? v : CSSLowerText(HtTrim(v));
+}
 
 // Where the upward walks of a block start.
 TElement* WalkStart(const THtLineBlock* B) {

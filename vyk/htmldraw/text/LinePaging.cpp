@@ -336,11 +336,14 @@ bool AfterPagedLine(TLineBreak& K) {
   // next page and is counted; as the first content of a page it stays.
   TElement* e = li->IsBlock && li->FirstBox ? li->FirstBox->E : nullptr;
   const TBaseElementStyle* es = e ? e->BaseStyle() : nullptr;
-  const float room = doc->PageBottom() - o->SurfaceTop() - InnerTop(o) - li->Y;
+  // The room left is measured only for a replaced block: the owner's place on the page
+  // comes from a walk up its ancestors, and every line comes by here.
+  const auto roomLeft = [&] { return doc->PageBottom() - o->SurfaceTop() - InnerTop(o) - li->Y; };
   const float pageHeight = doc->PageHeightPixels - float(doc->PageMargins[0]) - float(doc->PageMargins[2]);
   if (K.PageHoldsContent && K.Columns == 1 && OwnerBreaks(o) && e && e->IsReplacedElement() && es &&
       !PositionedForPaging(es) && !Floated(es) && !e->InPositionedBlock() && li->Height > 0 && pageHeight > 0 &&
-      li->Height <= pageHeight && li->Height > room) {
+      li->Height <= pageHeight && li->Height > roomLeft()) {
+    const float room = roomLeft();
     ++doc->ReplacedPageBreakCount;
     char text[160];
     std::snprintf(text, sizeof text, "<%s> %.0f px tall did not fit the %.0f px left on the page",
