@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vyk/htcanvas/Canvas.h"
@@ -111,18 +113,83 @@ std::vector<String> FamilyEntries(const TCSSTokens& Tokens) {
   return entries;
 }
 
+// The answers of one scope. They hold for one set-up (document, canvas class and hooks);
+// another set-up starts them afresh.
+struct TFamilyMemo {
+  const THtDocument* Doc = nullptr;
+  THtCanvasClass Class = nullptr;
+  THtFamilyStandInProc StandIn = nullptr;
+  THtGenericFamilyStandInProc GenericStandIn = nullptr;
+  THtFamilyKnownProc Known = nullptr;
+  std::unordered_map<std::u16string, String> Resolved;
+
+  // The answers for this set-up, emptied when it is not the last one's.
+  std::unordered_map<std::u16string, String>& For(const THtDocument* ADoc, THtCanvasClass AClass) {
+    if (Doc != ADoc || Class != AClass || StandIn != HtFamilyStandIn || GenericStandIn != HtGenericFamilyStandIn ||
+        Known != HtFamilyKnown || Resolved.size() >= kMaxResolvedFamilies) {
+      Resolved.clear();
+      Doc = ADoc;
+      Class = AClass;
+      StandIn = HtFamilyStandIn;
+      GenericStandIn = HtGenericFamilyStandIn;
+      Known = HtFamilyKnown;
+    }
+    return Resolved;
+  }
+  static constexpr size_t kMaxResolvedFamilies = 4096;
+};
+
+constinit thread_local TFamilyMemo* tFamilyMemo = nullptr;
+
+// The tokens of a font-family value, each as its type, its length and its text: equal
+// keys are equal values.
+std::u16string FamilyKey(const TCSSTokens& Tokens) {
+  std::u16string key;
+  for (const TCSSToken& t : Tokens) {
+    const std::u16string_view name(t.Name);
+    key += char16_t(t.CType);
+    key += char16_t(name.size() & 0xFFFF);
+    key += char16_t(name.size() >> 16);
+    key += name;
+  }
+  return key;
+}
+
 }  // namespace
+
+TFamilyMemoScope::TFamilyMemoScope() {
+  if (tFamilyMemo) return;
+  tFamilyMemo = new TFamilyMemo();
+  FOpened = true;
+}
+
+TFamilyMemoScope::~TFamilyMemoScope() {
+  if (!FOpened) return;
+  delete tFamilyMemo;
+  tFamilyMemo = nullptr;
+}
 
 String TElementStyle::FontFamily() {
   const PCSSValue v = FindProp(cspFontFamily, true);
   TElement* e = Element();
-  const String fallback = FElement ? FElement->DefaultFontName() : String(u"Arial");
   // The base's defaults: nothing declared, inherit, or initial.
   if (!v || v->Tokens.empty() || v->IsInherit || CSSKeywordIs(v->Tokens[0].Name, u"inherit") ||
       (v->Tokens[0].CType == ctIdent && CSSKeywordIs(v->Tokens[0].Name, u"initial")))
-    return fallback;
-  const std::vector<String> entries = FamilyEntries(v->Tokens);
-  if (entries.empty()) return fallback;
+    return FElement ? FElement->DefaultFontName() : String(u"Arial");
+  const THtCanvasClass cc = e && e->Document ? e->Document->GetCanvasClass() : nullptr;
+  if (!cc || !tFamilyMemo) return ResolveFamily(v->Tokens);
+  auto& memo = tFamilyMemo->For(e->Document, cc);
+  std::u16string key = FamilyKey(v->Tokens);
+  if (const auto hit = memo.find(key); hit != memo.end()) return hit->second;
+  String resolved = ResolveFamily(v->Tokens);
+  memo.emplace(std::move(key), resolved);
+  return resolved;
+}
+
+String TElementStyle::ResolveFamily(const TCSSTokens& Tokens) {
+  TElement* e = Element();
+  const std::vector<String> entries = FamilyEntries(Tokens);
+  if (entries.empty()) return FElement ? FElement->DefaultFontName() : String(u"Arial");
   const THtCanvasClass cc = e && e->Document ? e->Document->GetCanvasClass() : nullptr;
   if (!cc) return entries.front();
   THtFamilyStandInProc hook = FamilyStandInEnabled() ? HtFamilyStandIn : nullptr;
