@@ -26,7 +26,7 @@ namespace vyk {
 
 namespace {
 
-bool IsCustomName(const String& Name) { return Name.size() > 2 && Name[0] == u'-' && Name[1] == u'-'; }
+bool IsCustomName(std::u16string_view Name) { return Name.size() > 2 && Name[0] == u'-' && Name[1] == u'-'; }
 
 TCSSProperty IdOf(const TCSSValue* V) { return V && V->Prop ? V->Prop->ID : cspUnknown; }
 
