@@ -247,15 +247,19 @@ TEST(ElementStyle, VarReferencesFollowChainsAndStopAtCycles) {
 
 // --- fonts
 
-struct TFewFontsDocument : TTestDocument {
-  THtFontCollection Fonts{&FewFontsCanvasClass, false};
-  explicit TFewFontsDocument(const String& Html)
+// A document on Class, with a font collection of its own.
+template <const auto* Class>
+struct TClassFontsDocument : TTestDocument {
+  THtFontCollection Fonts{Class, false};
+  explicit TClassFontsDocument(const String& Html)
       : TTestDocument(Html, [this](THtDocument& D) {
-          D.CanvasClass = &FewFontsCanvasClass;
+          D.CanvasClass = Class;
           D.FontCollection = &Fonts;
         }) {}
   String Family(std::u16string_view Id) const { return ById(Id)->GetStyle()->FontFamily(); }
 };
+using TFewFontsDocument = TClassFontsDocument<&FewFontsCanvasClass>;
+using TOneFontDocument = TClassFontsDocument<&OneFontCanvasClass>;
 
 // Mode 2 (no family of the list installed) answers "Stand-in", mode 1 (a narrow face)
 // "Wide"; mode 0 nothing.
@@ -280,16 +284,6 @@ TEST(ElementStyle, FontFamilyTakesTheFirstInstalledEntry) {
   EXPECT_EQ(d.Family(u"n"), u"Wide");
   HtFamilyStandIn = saved;
 }
-
-struct TOneFontDocument : TTestDocument {
-  THtFontCollection Fonts{&OneFontCanvasClass, false};
-  explicit TOneFontDocument(const String& Html)
-      : TTestDocument(Html, [this](THtDocument& D) {
-          D.CanvasClass = &OneFontCanvasClass;
-          D.FontCollection = &Fonts;
-        }) {}
-  String Family(std::u16string_view Id) const { return ById(Id)->GetStyle()->FontFamily(); }
-};
 
 // Inside a scope each list keeps its own answer, per document and canvas class, and a
 // hook set meanwhile counts; once the last scope closes the fonts are asked again.
