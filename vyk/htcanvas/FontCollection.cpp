@@ -27,10 +27,17 @@ String Decimal(uint64_t Value) { return platform::AsciiToString(std::to_string(V
 
 // Underline and strike-out do not make another font.
 String StyleText(THtFontStyles AStyle) {
-  const uint32_t bits = AStyle.Bits() & 0xFFF3u;
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "%X", bits);
-  return platform::AsciiToString(buffer);
+  uint32_t bits = AStyle.Bits() & 0xFFF3u;
+  // Upper-case hexadecimal without leading zeros, as "%X" writes it.
+  char16_t digits[8];
+  size_t n = 0;
+  do {
+    digits[n++] = u"0123456789ABCDEF"[bits & 0xF];
+    bits >>= 4;
+  } while (bits != 0);
+  String text(n, u'0');
+  for (size_t i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+  return text;
 }
 
 String BaseKey(std::u16string_view AName, float ASize, THtFontStyles AStyle) {

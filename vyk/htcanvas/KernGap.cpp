@@ -2,25 +2,72 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/CanvasModule.h"
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/TextRun.h"
-#include "vyk/htdictionary.h"
 
 namespace vyk {
 
 namespace {
 
-constexpr int64_t kKernCacheCapacity = 1024;
+constexpr size_t kKernCacheCapacity = 1024;
 
-std::u16string_view EntryKey(const TObject* Obj) { return static_cast<const THtKernGapEntry*>(Obj)->Key; }
+// What a gap is kept under: the font's class name and key, its height in 64ths and its
+// scale in thousandths, the space count and the characters around them. The stored
+// form owns its texts; lookups pass views.
+template <typename TText, typename TName>
+struct TKernKeyOf {
+  TName ClassName;
+  TText FontKey;
+  int64_t Height64 = 0;
+  int64_t Scale1000 = 0;
+  int32_t Spaces = 0;
+  char16_t Prev = 0;
+  char16_t Next = 0;
+  TText Extra;
+};
+using TKernKey = TKernKeyOf<std::u16string, std::string>;
+using TKernKeyView = TKernKeyOf<std::u16string_view, std::string_view>;
+
+struct TKernKeyHash {
+  using is_transparent = void;
+  template <typename TText, typename TName>
+  size_t operator()(const TKernKeyOf<TText, TName>& K) const {
+    size_t h = std::hash<std::u16string_view>{}(K.FontKey);
+    const auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string_view>{}(K.ClassName));
+    mix(size_t(K.Height64));
+    mix(size_t(K.Scale1000));
+    mix(size_t(K.Spaces) << 32 | size_t(K.Prev) << 16 | size_t(K.Next));
+    if (!std::u16string_view(K.Extra).empty()) mix(std::hash<std::u16string_view>{}(K.Extra));
+    return h;
+  }
+};
+
+struct TKernKeyEqual {
+  using is_transparent = void;
+  template <typename TA, typename TB>
+  bool operator()(const TA& A, const TB& B) const {
+    return A.Height64 == B.Height64 && A.Scale1000 == B.Scale1000 && A.Spaces == B.Spaces && A.Prev == B.Prev &&
+           A.Next == B.Next && std::u16string_view(A.FontKey) == std::u16string_view(B.FontKey) &&
+           std::string_view(A.ClassName) == std::string_view(B.ClassName) &&
+           std::u16string_view(A.Extra) == std::u16string_view(B.Extra);
+  }
+};
+
+using TKernCache = std::unordered_map<TKernKey, float, TKernKeyHash, TKernKeyEqual>;
 
 // Under the canvas module lock.
-std::unique_ptr<THtObjectDictionary>& Cache() {
-  static std::unique_ptr<THtObjectDictionary> cache;
+std::unique_ptr<TKernCache>& Cache() {
+  static std::unique_ptr<TKernCache> cache;
   return cache;
 }
 
@@ -48,8 +95,6 @@ char16_t LastOf(const String& s, const THtTextRun* Run) {
   return i >= 0 && i < static_cast<int64_t>(s.size()) ? s[static_cast<size_t>(i)] : u'\0';
 }
 
-String DecimalOf(int64_t Value) { return platform::AsciiToString(std::to_string(Value)); }
-
 float Width(THtCanvasClass Meter, THtFont* Font, const String& t) {
   return Meter->MeasureString(t, Font, HtDefaultTextStyle(), 1, 1, static_cast<int32_t>(t.size()));
 }
@@ -62,22 +107,19 @@ float KernGap(THtCanvasClass Meter, THtFont* Font, char16_t Prev, char16_t Next,
   if (!Extra.empty() && (Prev == 0 || Spaces != 0)) return 0;
   if (IsSpace(Prev) || IsSpace(Next) || !Kernable(Next) || (Prev != 0 && !Kernable(Prev))) return 0;
   const int32_t n = std::min(Spaces, 3);
-  String key = platform::AsciiToString(Font->ClassType()->ClassName);
-  key += u'\1';
-  key += Font->FontKey();
-  key += u'\1';
-  key += DecimalOf(static_cast<int64_t>(std::nearbyint(double{Font->Height()} * 64)));
-  key += u'\1';
-  key += DecimalOf(static_cast<int64_t>(std::nearbyint(double{Font->Scale()} * 1000)));
-  key += u'\1';
-  key += static_cast<char16_t>(n + 48);
-  key += Prev;
-  key += Next;
-  key += Extra;
+  const char* className = Font->ClassType()->ClassName;
+  const TKernKeyView key{className ? std::string_view(className) : std::string_view(),
+                         Font->FontKey(),
+                         static_cast<int64_t>(std::nearbyint(double{Font->Height()} * 64)),
+                         static_cast<int64_t>(std::nearbyint(double{Font->Scale()} * 1000)),
+                         n,
+                         Prev,
+                         Next,
+                         Extra};
   {
     THtCanvasLock lock;
-    TObject* hit = nullptr;
-    if (Cache() && Cache()->TryGetValue(key, hit)) return static_cast<THtKernGapEntry*>(hit)->Value;
+    if (const auto& cache = Cache())
+      if (const auto hit = cache->find(key); hit != cache->end()) return hit->second;
   }
   // Measured outside the lock: measuring may take long and may come back here.
   String text;
@@ -90,15 +132,15 @@ float KernGap(THtCanvasClass Meter, THtFont* Font, char16_t Prev, char16_t Next,
   if (!(std::fabs(gap) >= 0.001f) || std::fabs(gap) > Font->Height() / 2) gap = 0;
   THtCanvasLock lock;
   auto& cache = Cache();
-  if (!cache) cache = std::make_unique<THtObjectDictionary>(kKernCacheCapacity, true, EntryKey);
-  if (cache->Count() > kMaxKernGapEntries) cache->Clear(kKernCacheCapacity);
-  TObject* other = nullptr;
-  if (!cache->TryGetValue(key, other)) {
-    auto* entry = new THtKernGapEntry();
-    entry->Key = std::move(key);
-    entry->Value = gap;
-    cache->AddObject(entry);
+  if (!cache) {
+    cache = std::make_unique<TKernCache>();
+    cache->reserve(kKernCacheCapacity);
   }
+  if (cache->size() > size_t(kMaxKernGapEntries)) cache->clear();
+  // A gap another thread measured meanwhile stays the one answered.
+  cache->try_emplace(TKernKey{std::string(key.ClassName), std::u16string(key.FontKey), key.Height64, key.Scale1000,
+                              key.Spaces, key.Prev, key.Next, std::u16string(key.Extra)},
+                     gap);
   return gap;
 }
 
@@ -122,7 +164,7 @@ float KernBetweenRuns(THtCanvasClass Meter, THtFont* Font, const String& s, THtT
 void TrimKernGapCache() {
   THtCanvasLock lock;
   auto& cache = Cache();
-  if (cache && cache->Count() > 0) cache->Clear(kKernCacheCapacity);
+  if (cache && !cache->empty()) cache->clear();
 }
 
 void FreeKernGapCache() {
@@ -132,7 +174,7 @@ void FreeKernGapCache() {
 
 int32_t KernGapCacheCount() {
   THtCanvasLock lock;
-  return Cache() ? Cache()->Count() : 0;
+  return Cache() ? int32_t(Cache()->size()) : 0;
 }
 
 }  // namespace vyk

@@ -9,17 +9,10 @@
 
 #include "platform/rtl/String.h"
 #include "vyk/htcanvas/forward.h"
-#include "vyk/htutils/Object.h"
 
 namespace vyk {
 
 using platform::String;
-
-class THtKernGapEntry : public TObject {
- public:
-  String Key;
-  float Value = 0;
-};
 
 // The cache holds at most this many entries; a full cache starts over.
 constexpr int32_t kMaxKernGapEntries = 65535;

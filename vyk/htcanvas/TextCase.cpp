@@ -25,10 +25,28 @@ platform::String MapCase(std::u16string_view S, TMap&& Map) {
   return out;
 }
 
+// Plain ASCII maps letter by letter as the full case mapping would; names and keys
+// mostly are.
+template <char16_t From, char16_t To>
+bool MapAscii(std::u16string_view S, platform::String& Out) {
+  for (char16_t c : S)
+    if (c >= 0x80) return false;
+  Out.assign(S);
+  for (char16_t& c : Out)
+    if (c >= From && c <= From + 25) c = static_cast<char16_t>(c - From + To);
+  return true;
+}
+
 }  // namespace
 
-platform::String AnsiLowerCase(std::u16string_view S) { return MapCase(S, u_tolower); }
+platform::String AnsiLowerCase(std::u16string_view S) {
+  platform::String out;
+  return MapAscii<u'A', u'a'>(S, out) ? out : MapCase(S, u_tolower);
+}
 
-platform::String AnsiUpperCase(std::u16string_view S) { return MapCase(S, u_toupper); }
+platform::String AnsiUpperCase(std::u16string_view S) {
+  platform::String out;
+  return MapAscii<u'a', u'A'>(S, out) ? out : MapCase(S, u_toupper);
+}
 
 }  // namespace vyk

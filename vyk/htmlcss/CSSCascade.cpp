@@ -26,7 +26,7 @@ namespace vyk {
 
 namespace {
 
-bool IsCustomName(const String& Name) { return Name.size() > 2 && Name[0] == u'-' && Name[1] == u'-'; }
+bool IsCustomName(std::u16string_view Name) { return Name.size() > 2 && Name[0] == u'-' && Name[1] == u'-'; }
 
 TCSSProperty IdOf(const TCSSValue* V) { return V && V->Prop ? V->Prop->ID : cspUnknown; }
 
@@ -125,8 +125,25 @@ bool NeedsEarlyInherit(const TCSSPropRec& P) {
 
 // A px length as a dimension token writes it.
 String PxText(float Value) {
+  const double v = double(Value);
+  // A whole number below a million is its digits under "%g" too; negative zero is not.
+  if (std::fabs(v) < 1e6 && v == std::trunc(v) && !(v == 0 && std::signbit(v))) {
+    int64_t n = int64_t(v);
+    char16_t digits[8];
+    size_t count = 0;
+    const bool negative = n < 0;
+    if (negative) n = -n;
+    do {
+      digits[count++] = char16_t(u'0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    String out;
+    if (negative) out += u'-';
+    while (count > 0) out += digits[--count];
+    return out + u"px";
+  }
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", double(Value));
+  std::snprintf(buf, sizeof buf, "%g", v);
   String out;
   for (const char* c = buf; *c; ++c) out += char16_t(*c);
   return out + u"px";

@@ -131,6 +131,28 @@ TEST_F(TKernGap, KeysSeparateFontsByClassHeightAndScale) {
   EXPECT_EQ(KernGapCacheCount(), 0);
 }
 
+// Another face key, the characters swapped or in another case, or another space count
+// is another entry; the same key on another font object is the same one.
+TEST_F(TKernGap, KeysSeparateFaceKeysAndCharacters) {
+  auto font = FontOf(16);
+  Gap(font.get(), u'A', u'V', 0);
+  auto same = FontOf(16);
+  auto other = FontOf(16);
+  other->SetFontKey(u"arial|12|1");
+  const struct {
+    THtFont* Font;
+    char16_t Prev, Next;
+    int32_t Spaces;
+    int Measured;
+  } cases[] = {{same.get(), u'A', u'V', 0, 0}, {other.get(), u'A', u'V', 0, 3}, {font.get(), u'V', u'A', 0, 3},
+               {font.get(), u'a', u'V', 0, 3},       {font.get(), u'A', u'v', 0, 3},  {font.get(), u'A', u'V', 2, 3},
+               {other.get(), u'A', u'V', 0, 0}};
+  for (const auto& k : cases)
+    EXPECT_EQ(Gap(k.Font, k.Prev, k.Next, k.Spaces).second, k.Measured)
+        << char(k.Prev) << char(k.Next) << " " << k.Spaces;
+  EXPECT_EQ(KernGapCacheCount(), 6);
+}
+
 TEST_F(TKernGap, CacheStartsOverWhenFull) {
   auto font = FontOf(16);
   int added = 0;

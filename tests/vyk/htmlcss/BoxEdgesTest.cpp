@@ -13,6 +13,24 @@ TStyledHTMLNode* Edges(TComputedDocument& Doc, std::u16string_view Id) {
   return e;
 }
 
+// The width token of a border side is written as "%g" writes the pixels: whole numbers
+// as their digits, anything else through the general form.
+TEST(BoxEdges, BorderWidthTokenText) {
+  const struct {
+    std::u16string_view Width;
+    const char16_t* Text;
+  } cases[] = {{u"0", u"0px"},       {u"3px", u"3px"},         {u"2.5px", u"2.5px"},  {u"999999px", u"999999px"},
+               {u"1000000px", u"1e+06px"}, {u"0.1px", u"0.1px"}, {u"1234567px", u"1.23457e+06px"}, {u"thick", u"5px"}};
+  for (const auto& k : cases) {
+    TComputedDocument doc(u"<div id=a style='border-top: solid; border-top-width: " + String(k.Width) + u"'>x</div>");
+    TStyledHTMLNode* a = doc.ById(u"a");
+    ASSERT_NE(a, nullptr);
+    TMeasure m;
+    const TCSSToken t = TBaseElementStyle::BorderSideToken(a->BaseStyle(), 0, 0, m, 0);
+    EXPECT_EQ(String(std::u16string_view(t.Name)), k.Text) << StyleU8(String(k.Width));
+  }
+}
+
 TEST(BoxEdges, BordersMarginsPaddingsInPixels) {
   TComputedDocument doc(
       u"<div id=a style='border-top: 0.00005px solid red; border-left: 2px solid; margin: 0 16px 0 10px;"

@@ -15,6 +15,7 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/BidiRuns.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementStyle.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
@@ -85,6 +86,7 @@ void TElement::CalcBoxes(TFlow* Flow) {
   TBaseElementStyle* s = BaseStyle();
   if (!s) return;
   const TRunWidthScope keptWidths;
+  const TFamilyMemoScope families;
   CalcSizeFlags(true);
   ContentWidth = 0;
   ContentHeight = 0;

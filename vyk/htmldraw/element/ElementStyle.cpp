@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "vyk/htcanvas/Canvas.h"
@@ -111,18 +112,110 @@ std::vector<String> FamilyEntries(const TCSSTokens& Tokens) {
   return entries;
 }
 
+// The tokens of a font-family value, each as its type, its length and its text: equal
+// keys are equal values.
+std::u16string FamilyKey(const TCSSTokens& Tokens) {
+  std::u16string key;
+  for (const TCSSToken& t : Tokens) {
+    const std::u16string_view name(t.Name);
+    key += char16_t(t.CType);
+    key += char16_t(name.size() & 0xFFFF);
+    key += char16_t(name.size() >> 16);
+    key += name;
+  }
+  return key;
+}
+
+// Whether Key is FamilyKey(Tokens), without building it.
+bool IsFamilyKey(std::u16string_view Key, const TCSSTokens& Tokens) {
+  size_t at = 0;
+  for (const TCSSToken& t : Tokens) {
+    const std::u16string_view name(t.Name);
+    if (Key.size() - at < 3 + name.size() || Key[at] != char16_t(t.CType) || Key[at + 1] != char16_t(name.size() & 0xFFFF) ||
+        Key[at + 2] != char16_t(name.size() >> 16) || Key.substr(at + 3, name.size()) != name)
+      return false;
+    at += 3 + name.size();
+  }
+  return at == Key.size();
+}
+
+// The answers of one scope. They hold for one set-up (document, canvas class and hooks);
+// another set-up starts them afresh. A document has few family lists: the last one
+// answered is looked at first.
+struct TFamilyMemo {
+  struct TAnswer {
+    std::u16string Key;
+    String Family;
+  };
+  const THtDocument* Doc = nullptr;
+  THtCanvasClass Class = nullptr;
+  THtFamilyStandInProc StandIn = nullptr;
+  THtGenericFamilyStandInProc GenericStandIn = nullptr;
+  THtFamilyKnownProc Known = nullptr;
+  std::vector<TAnswer> Answers;
+  static constexpr size_t kMaxAnswers = 64;
+
+  // The answer for Tokens in this set-up, nil when there is none yet; a set-up that is
+  // not the last one's drops the answers.
+  const String* Find(const THtDocument* ADoc, THtCanvasClass AClass, const TCSSTokens& Tokens) {
+    if (Doc != ADoc || Class != AClass || StandIn != HtFamilyStandIn || GenericStandIn != HtGenericFamilyStandIn ||
+        Known != HtFamilyKnown) {
+      Answers.clear();
+      Doc = ADoc;
+      Class = AClass;
+      StandIn = HtFamilyStandIn;
+      GenericStandIn = HtGenericFamilyStandIn;
+      Known = HtFamilyKnown;
+    }
+    for (size_t i = Answers.size(); i-- > 0;)
+      if (IsFamilyKey(Answers[i].Key, Tokens)) {
+        if (i + 1 != Answers.size()) std::swap(Answers[i], Answers.back());
+        return &Answers.back().Family;
+      }
+    return nullptr;
+  }
+
+  void Add(const TCSSTokens& Tokens, const String& Family) {
+    if (Answers.size() >= kMaxAnswers) Answers.erase(Answers.begin());
+    Answers.push_back({FamilyKey(Tokens), Family});
+  }
+};
+
+constinit thread_local TFamilyMemo* tFamilyMemo = nullptr;
+
 }  // namespace
+
+TFamilyMemoScope::TFamilyMemoScope() {
+  if (tFamilyMemo) return;
+  tFamilyMemo = new TFamilyMemo();
+  FOpened = true;
+}
+
+TFamilyMemoScope::~TFamilyMemoScope() {
+  if (!FOpened) return;
+  delete tFamilyMemo;
+  tFamilyMemo = nullptr;
+}
 
 String TElementStyle::FontFamily() {
   const PCSSValue v = FindProp(cspFontFamily, true);
   TElement* e = Element();
-  const String fallback = FElement ? FElement->DefaultFontName() : String(u"Arial");
   // The base's defaults: nothing declared, inherit, or initial.
   if (!v || v->Tokens.empty() || v->IsInherit || CSSKeywordIs(v->Tokens[0].Name, u"inherit") ||
       (v->Tokens[0].CType == ctIdent && CSSKeywordIs(v->Tokens[0].Name, u"initial")))
-    return fallback;
-  const std::vector<String> entries = FamilyEntries(v->Tokens);
-  if (entries.empty()) return fallback;
+    return FElement ? FElement->DefaultFontName() : String(u"Arial");
+  const THtCanvasClass cc = e && e->Document ? e->Document->GetCanvasClass() : nullptr;
+  if (!cc || !tFamilyMemo) return ResolveFamily(v->Tokens);
+  if (const String* known = tFamilyMemo->Find(e->Document, cc, v->Tokens)) return *known;
+  String resolved = ResolveFamily(v->Tokens);
+  tFamilyMemo->Add(v->Tokens, resolved);
+  return resolved;
+}
+
+String TElementStyle::ResolveFamily(const TCSSTokens& Tokens) {
+  TElement* e = Element();
+  const std::vector<String> entries = FamilyEntries(Tokens);
+  if (entries.empty()) return FElement ? FElement->DefaultFontName() : String(u"Arial");
   const THtCanvasClass cc = e && e->Document ? e->Document->GetCanvasClass() : nullptr;
   if (!cc) return entries.front();
   THtFamilyStandInProc hook = FamilyStandInEnabled() ? HtFamilyStandIn : nullptr;

@@ -39,6 +39,26 @@ class TElementStyle : public TBaseElementStyle {
   // Starts an animation for each property with a transition whose value changed since the
   // last cascade (ElementTransitions.cpp); nothing for paged documents. Answers 0.
   virtual int32_t ApplyTransitions();
+
+ private:
+  // FontFamily for the declared list Tokens, not inherit or initial.
+  String ResolveFamily(const TCSSTokens& Tokens);
+};
+
+// While a scope lives on the thread, a font-family value resolves once per document and
+// canvas class: a box-building walk asks for the same few lists thousands of times, and
+// the installed fonts, the hooks and the document's own faces stay as they are during
+// it. A scope opened inside another shares the outer one's answers; the last to close
+// forgets them.
+class TFamilyMemoScope {
+ public:
+  TFamilyMemoScope();
+  ~TFamilyMemoScope();
+  TFamilyMemoScope(const TFamilyMemoScope&) = delete;
+  TFamilyMemoScope& operator=(const TFamilyMemoScope&) = delete;
+
+ private:
+  bool FOpened = false;
 };
 
 // The document's run that steps keyframe animation A with the animation thread's clock.

@@ -2,6 +2,7 @@
 // element style's var() references, font family, x-height and background alpha.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "tests/vyk/htmlcss/CSSDump.h"
@@ -16,6 +17,8 @@
 #include "vyk/htmldraw/document/OverflowData.h"
 #include "vyk/htmldraw/element/BaseInputElement.h"
 #include "vyk/htmldraw/element/ElementStyle.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/TextElement.h"
 
 namespace vyk {
 
@@ -41,6 +44,20 @@ class TFewFontsCanvasClass : public THtCanvasClassInfo {
   bool HasFont(std::u16string_view Name) const override { return Name == u"Beta" || Name == u"Narrow Condensed"; }
 };
 inline const TFewFontsCanvasClass FewFontsCanvasClass{"TFewFontsCanvas", &THtCanvas::ClassInfo};
+
+// Installed families: the one the test names.
+class TOneFontCanvasClass : public THtCanvasClassInfo {
+ public:
+  using THtCanvasClassInfo::THtCanvasClassInfo;
+  static inline String Installed = u"Alpha";
+  THtCanvas* Create() const override { return nullptr; }
+  THtFontClass FontClass() const override { return &TRatioFont::ClassInfo; }
+  bool HasFont(std::u16string_view Name) const override { return Name == Installed; }
+  float MeasureString(const String&, THtFont*, const THtTextStyle&, float, int32_t, int32_t ALength) const override {
+    return float(std::max(ALength, 0)) * 10;
+  }
+};
+inline const TOneFontCanvasClass OneFontCanvasClass{"TOneFontCanvas", &THtCanvas::ClassInfo};
 
 namespace tests {
 namespace {
@@ -230,15 +247,19 @@ TEST(ElementStyle, VarReferencesFollowChainsAndStopAtCycles) {
 
 // --- fonts
 
-struct TFewFontsDocument : TTestDocument {
-  THtFontCollection Fonts{&FewFontsCanvasClass, false};
-  explicit TFewFontsDocument(const String& Html)
+// A document on Class, with a font collection of its own.
+template <const auto* Class>
+struct TClassFontsDocument : TTestDocument {
+  THtFontCollection Fonts{Class, false};
+  explicit TClassFontsDocument(const String& Html)
       : TTestDocument(Html, [this](THtDocument& D) {
-          D.CanvasClass = &FewFontsCanvasClass;
+          D.CanvasClass = Class;
           D.FontCollection = &Fonts;
         }) {}
   String Family(std::u16string_view Id) const { return ById(Id)->GetStyle()->FontFamily(); }
 };
+using TFewFontsDocument = TClassFontsDocument<&FewFontsCanvasClass>;
+using TOneFontDocument = TClassFontsDocument<&OneFontCanvasClass>;
 
 // Mode 2 (no family of the list installed) answers "Stand-in", mode 1 (a narrow face)
 // "Wide"; mode 0 nothing.
@@ -262,6 +283,62 @@ TEST(ElementStyle, FontFamilyTakesTheFirstInstalledEntry) {
   EXPECT_EQ(d.Family(u"b"), u"Stand-in");
   EXPECT_EQ(d.Family(u"n"), u"Wide");
   HtFamilyStandIn = saved;
+}
+
+// Inside a scope each list keeps its own answer, per document and canvas class, and a
+// hook set meanwhile counts; once the last scope closes the fonts are asked again.
+TEST(ElementStyle, FamilyMemoAnswersPerListDocumentAndHook) {
+  const String html =
+      u"<p id=a style='font-family: Alpha, Beta, Gamma'>x</p><p id=b style='font-family: Alpha, Gamma'>y</p>"
+      u"<p id=c style='font-family: Alpha,Beta,Gamma'>z</p>";
+  TFewFontsDocument few(html);
+  TOneFontDocument one(html);
+  const THtFamilyStandInProc saved = HtFamilyStandIn;
+  {
+    const TFamilyMemoScope outer;
+    EXPECT_EQ(few.Family(u"a"), u"Beta");
+    EXPECT_EQ(few.Family(u"b"), u"Gamma");
+    EXPECT_EQ(few.Family(u"c"), u"Beta");
+    EXPECT_EQ(one.Family(u"a"), u"Alpha");
+    EXPECT_EQ(few.Family(u"a"), u"Beta");
+    HtFamilyStandIn = StandIn;
+    EXPECT_EQ(few.Family(u"b"), u"Stand-in");
+    HtFamilyStandIn = saved;
+    EXPECT_EQ(few.Family(u"b"), u"Gamma");
+    EXPECT_EQ(one.Family(u"a"), u"Alpha");
+    {
+      // An inner scope shares the outer one's answers and leaves them to it.
+      const TFamilyMemoScope inner;
+      TOneFontCanvasClass::Installed = u"Gamma";
+      EXPECT_EQ(one.Family(u"a"), u"Alpha");
+    }
+    EXPECT_EQ(one.Family(u"a"), u"Alpha");
+  }
+  EXPECT_EQ(one.Family(u"a"), u"Gamma");
+  TOneFontCanvasClass::Installed = u"Alpha";
+  EXPECT_EQ(one.Family(u"a"), u"Alpha");
+}
+
+// Box building resolves a family list once per walk: a list or installed fonts changed
+// between two walks give the new face.
+TEST(ElementStyle, BoxBuildingTakesAFamilyChangedBetweenWalks) {
+  TOneFontDocument d(u"<p id=a style='font-family: Alpha, Beta'>x</p>");
+  TElement* a = d.ById(u"a");
+  TTextElement* t = TTestDocument::TextIn(a);
+  ASSERT_NE(t, nullptr);
+  const auto walk = [&] {
+    d.Restyle();
+    TFlow flow(a);
+    a->CalcBoxes(&flow);
+    return t->Font ? t->Font->Name() : String();
+  };
+  EXPECT_EQ(walk(), u"Alpha");
+  TOneFontCanvasClass::Installed = u"Beta";
+  EXPECT_EQ(walk(), u"Beta");
+  a->SetAttribute(u"style", u"font-family: Gamma, Alpha");
+  TOneFontCanvasClass::Installed = u"Gamma";
+  EXPECT_EQ(walk(), u"Gamma");
+  TOneFontCanvasClass::Installed = u"Alpha";
 }
 
 TEST(ElementStyle, ExHeightRatioKeepsOnlyPlausibleRatios) {
