@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "platform/rtl/CodePage.h"
-#include "platform/rtl/MappedBuffer.h"
 #include "platform/text/FontFace.h"
 #include "platform/text/FontMatch.h"
 #include "platform/text/TextDevice.h"
@@ -516,11 +515,9 @@ void TPdfFontTrueType::PrepareWinAnsiFace() {
 void TPdfFontTrueType::EmbedFontProgram() {
   const platform::text::TFontFace& face = Face();
   if (!face.Installed()) return;
-  // Mapped, not read: a CJK collection is tens of megabytes, of which the subset reads
-  // one face's outline tables.
-  const platform::TMappedFile file(face.File());
-  if (!file) return;
-  const std::span<const uint8_t> data(file.Data(), file.Size());
+  // The face's own mapping of its file, not a read copy: a CJK collection is tens of
+  // megabytes, of which the subset reads one face's outline tables.
+  const std::span<const uint8_t> data = face.FileBytes();
   if (data.size() < 12) return;
   uint16_t flags = kPackageSubset, faceIndex = 0;
   if (Get32(data, 0) == 0x74746366) {  // "ttcf"
