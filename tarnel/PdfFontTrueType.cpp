@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "platform/rtl/CodePage.h"
-#include "platform/rtl/MappedBuffer.h"
 #include "platform/text/FontFace.h"
 #include "platform/text/FontMatch.h"
 #include "platform/text/TextDevice.h"
@@ -516,11 +515,9 @@ void TPdfFontTrueType::PrepareWinAnsiFace() {
 void TPdfFontTrueType::EmbedFontProgram() {
   const platform::text::TFontFace& face = Face();
   if (!face.Installed()) return;
-  // Mapped, not read: a CJK collection is tens of megabytes, of which the subset reads
-  // one face's outline tables.
-  const platform::TMappedFile file(face.File());
-  if (!file) return;
-  const std::span<const uint8_t> data(file.Data(), file.Size());
+  // The face's own mapping of its file, not a read copy: a CJK collection is tens of
+  // megabytes, of which the subset reads one face's outline tables.
+  const std::span<const uint8_t> data = face.FileBytes();
   if (data.size() < 12) return;
   uint16_t flags = kPackageSubset, faceIndex = 0;
   if (Get32(data, 0) == 0x74746366) {  // "ttcf"
@@ -641,9 +638,12 @@ void TPdfFontTrueType::PrepareUnicodeFace() {
       auto it = std::lower_bound(c->fSubsetGlyphs.begin(), c->fSubsetGlyphs.end(), g);
       return it != c->fSubsetGlyphs.end() && *it == g ? static_cast<uint16_t>(it - c->fSubsetGlyphs.begin()) : 0;
     };
+    // The kept glyphs (sorted) put at their old numbers, the first of equals last: the
+    // same as looking each CID up, without a search for each of a CJK face's glyphs.
+    std::vector<uint16_t> byGlyph(0x10000, 0);
+    for (size_t i = c->fSubsetGlyphs.size(); i-- > 0;) byGlyph[c->fSubsetGlyphs[i]] = static_cast<uint16_t>(i);
     cidToGlyph.resize(static_cast<size_t>(lastCid) + 1);
-    for (size_t cidValue = 0; cidValue < cidToGlyph.size(); ++cidValue)
-      cidToGlyph[cidValue] = newGlyph(static_cast<uint16_t>(cidValue));
+    for (size_t cidValue = 0; cidValue < cidToGlyph.size(); ++cidValue) cidToGlyph[cidValue] = byGlyph[cidValue & 0xFFFF];
     for (const TCidAlias& a : c->fCidAlias)
       if (a.Cid < cidToGlyph.size()) cidToGlyph[a.Cid] = newGlyph(a.Glyph);
   } else if (!c->fCidAlias.empty() && c->fFontFile2) {

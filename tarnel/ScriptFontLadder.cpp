@@ -214,16 +214,16 @@ struct TConverterClose {
   void operator()(UConverter* c) const { ucnv_close(c); }
 };
 
-// Whether c is one character of two bytes in the code page, lead byte within bounds,
-// with no substitute and no best-fit look-alike.
-bool HasDbcsForm(const char* CodePage, char16_t c, uint8_t LowLead, uint8_t HighLead) {
+// The lead byte of c's two-byte form in the code page (no substitute, no best-fit
+// look-alike); 0 when it has none, or the code page is unknown.
+uint8_t DbcsLead(const char* CodePage, char16_t c) {
   thread_local std::unordered_map<std::string, std::unique_ptr<UConverter, TConverterClose>> converters;
   auto& slot = converters[CodePage];
   if (!slot) {
     UErrorCode status = U_ZERO_ERROR;
     slot.reset(ucnv_open(CodePage, &status));
     if (U_FAILURE(status)) slot.reset();
-    if (!slot) return false;
+    if (!slot) return 0;
     status = U_ZERO_ERROR;
     ucnv_setFromUCallBack(slot.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     ucnv_setFallback(slot.get(), false);
@@ -232,9 +232,35 @@ bool HasDbcsForm(const char* CodePage, char16_t c, uint8_t LowLead, uint8_t High
   UErrorCode status = U_ZERO_ERROR;
   ucnv_resetFromUnicode(slot.get());
   const int32_t n = ucnv_fromUChars(slot.get(), out, sizeof out, &c, 1, &status);
-  if (U_FAILURE(status) || n != 2) return false;
-  const auto lead = static_cast<uint8_t>(out[0]);
-  return lead >= LowLead && lead <= HighLead;
+  if (U_FAILURE(status) || n != 2) return 0;
+  return static_cast<uint8_t>(out[0]);
+}
+
+// The answers of DbcsLead, kept per code page in blocks of 256 characters made as they
+// are first asked about: a census converts every Han character of a long text, most
+// of them many times.
+class TDbcsLeads {
+ public:
+  uint8_t Of(const char* CodePage, char16_t c) {
+    auto& blocks = FCodePages[CodePage];
+    auto& block = blocks[c >> 8];
+    if (!block) block = std::make_unique<std::array<uint16_t, 256>>();
+    uint16_t& kept = (*block)[c & 0xFF];
+    if (kept == 0) kept = static_cast<uint16_t>(kKnown | DbcsLead(CodePage, c));
+    return static_cast<uint8_t>(kept);
+  }
+
+ private:
+  static constexpr uint16_t kKnown = 0x100;
+  std::unordered_map<std::string, std::array<std::unique_ptr<std::array<uint16_t, 256>>, 256>> FCodePages;
+};
+
+// Whether c is one character of two bytes in the code page, lead byte within bounds,
+// with no substitute and no best-fit look-alike.
+bool HasDbcsForm(const char* CodePage, char16_t c, uint8_t LowLead, uint8_t HighLead) {
+  thread_local TDbcsLeads leads;
+  const uint8_t lead = leads.Of(CodePage, c);
+  return lead != 0 && lead >= LowLead && lead <= HighLead;
 }
 
 template <class Visit>

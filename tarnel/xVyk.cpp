@@ -1,6 +1,7 @@
 #include "tarnel/xVyk.h"
 
 #include <cxxabi.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <charconv>
@@ -291,11 +292,35 @@ int32_t NoteUnreadTiffPictures(const String& ADest) {
   return count;
 }
 
-void ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget) {
+namespace {
+
+// AOwned, when given, holds ADoc: the document goes once its pages are replayed into the
+// exporter, so that font subsetting and writing do not run beside the laid-out tree.
+void ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwned, const String& ADest,
+                 TVykPdfBudget* ABudget) {
   vyk::THtCanvas* canvas = ADoc->Surface;
   if (!canvas) throw platform::Exception(std::string_view("No canvas to page the HTML document onto"));
+  auto* meta = dynamic_cast<vyk::THtMetaCanvas*>(canvas);
+  const auto replay = [&](vyk::THtPagedExporter* AExporter) {
+    meta->ExportTo(AExporter);
+    if (ABudget) ABudget->Rendered = AExporter->Page() + 1;
+    if (AOwned) {
+      AOwned->reset();
+      // The tree's pages go back to the system before subsetting reads the font files.
+      malloc_trim(0);
+    }
+  };
   if (!ABudget) {
-    canvas->SavetoPDF(ADest);
+    const vyk::THtPagedExporterClass cls = vyk::THtPagedExporter::FindExporter(u"PDF");
+    if (!cls || !meta) {
+      canvas->SavetoPDF(ADest);
+      return;
+    }
+    // As the canvas's own PDF save: the file is made before the pages are exported.
+    platform::TFileStream file(PathOf(ADest), platform::FileMode::Create);
+    std::unique_ptr<vyk::THtPagedExporter> exporter(cls->Create());
+    replay(exporter.get());
+    exporter->SavetoStream(file);
     return;
   }
   if (ADoc->LayoutTimedOut) ABudget->PagingCut = true;
@@ -319,17 +344,25 @@ void ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBu
     ~TDisarm() { vyk::PagedExportBudgetMS = 0; }
   } disarm;
   const vyk::THtPagedExporterClass cls = vyk::THtPagedExporter::FindExporter(u"PDF");
-  auto* meta = dynamic_cast<vyk::THtMetaCanvas*>(canvas);
   if (!cls || !meta) {
     canvas->SavetoPDF(ADest);
     return;
   }
   std::unique_ptr<vyk::THtPagedExporter> exporter(cls->Create());
-  meta->ExportTo(exporter.get());
-  ABudget->Rendered = exporter->Page() + 1;
+  replay(exporter.get());
   platform::TFileStream file(PathOf(ADest), platform::FileMode::Create);
   exporter->SavetoStream(file);
   ABudget->FTDone = VykNow();
+}
+
+}  // namespace
+
+void ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget) {
+  ExportPages(ADoc, nullptr, ADest, ABudget);
+}
+
+void ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget) {
+  ExportPages(ADoc.get(), &ADoc, ADest, ABudget);
 }
 
 // --- the driver
@@ -348,18 +381,18 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
   const std::unique_ptr<TVykPdfBudget> budget(CreatePdfBudget(ARasterMode));
   bool quotaReached = false;
   {
-    vyk::THtDocument doc(canvasClass, false);
+    auto doc = std::make_unique<vyk::THtDocument>(canvasClass, false);
     // Parsed style sheets of the process-wide cache would tie this document to others.
-    doc.SharedStyles = false;
+    doc->SharedStyles = false;
     try {
-      doc.LoadfromFile(ASource);
-      if (budget) budget->ArmLayout(&doc);
-      doc.CalcSize(794, 0);  // A4 at 96 pixels per inch
-      if (ALandscape) doc.FOrientation = vyk::coLandscape;
-      if (!budget || budget->LayoutAlive(&doc)) {
-        doc.GeneratePagesForPrint(0, 0, AFitInOnePage, 0);
-        DisableTrailingBlankPages(&doc);
-        if (!budget || !budget->LayoutGaveUp) ExportMetaPagesToPDF(&doc, ADest, budget.get());
+      doc->LoadfromFile(ASource);
+      if (budget) budget->ArmLayout(doc.get());
+      doc->CalcSize(794, 0);  // A4 at 96 pixels per inch
+      if (ALandscape) doc->FOrientation = vyk::coLandscape;
+      if (!budget || budget->LayoutAlive(doc.get())) {
+        doc->GeneratePagesForPrint(0, 0, AFitInOnePage, 0);
+        DisableTrailingBlankPages(doc.get());
+        if (!budget || !budget->LayoutGaveUp) ExportMetaPagesToPDF(doc, ADest, budget.get());
       }
     } catch (const platform::Exception& e) {
       int32_t count = 0, quota = 0;

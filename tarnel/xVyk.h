@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -101,6 +102,9 @@ String GdiQuotaNote(int32_t ACount, int32_t AQuota, std::string_view AClassName,
 // None when no time limit is set.
 TVykPdfBudget* CreatePdfBudget(bool ARasterMode);
 void ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget);
+// The same, and the document is freed as soon as its pages are replayed into the
+// exporter, before the fonts are subset and the file is written.
+void ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget);
 int32_t NoteUnreadTiffPictures(const String& ADest);
 
 // A result of this many bytes or fewer is no result.

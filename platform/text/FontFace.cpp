@@ -228,7 +228,19 @@ std::shared_ptr<const TFontFace> TFontFace::OpenInstalled(const TFaceLocation& L
   // Deliberately re-checked: a location may come from anywhere, and only files that
   // fontconfig lists are opened by path.
   if (!LocateInstalledFile(Location.File, Location.Index)) return nullptr;
-  hb_blob_t* blob = hb_blob_create_from_file_or_fail(Location.File.c_str());
+  hb_blob_t* blob = nullptr;
+  {
+    // The faces of one collection share one mapping of its file, so that the pages of
+    // the tables they share are resident once.
+    TFaceRegistry& registry = TFaceRegistry::Get();
+    std::lock_guard guard(registry.Lock);
+    for (const auto& [key2, weak] : registry.Faces)
+      if (auto face = weak.lock(); face && face->FFile == Location.File) {
+        blob = hb_blob_reference(face->FBlob);
+        break;
+      }
+  }
+  if (!blob) blob = hb_blob_create_from_file_or_fail(Location.File.c_str());
   if (!blob) return nullptr;
   return Share(key, {}, blob, &Location, Location.Index);
 }
@@ -358,6 +370,13 @@ void TFontFace::ShapeRun(std::u16string_view Text, int32_t Start, int32_t Length
     Out.Clusters.push_back(static_cast<int32_t>(infos[g].cluster));
   }
   hb_buffer_destroy(buffer);
+}
+
+std::span<const uint8_t> TFontFace::FileBytes() const {
+  if (!Installed()) return {};
+  unsigned int length = 0;
+  const char* data = hb_blob_get_data(FBlob, &length);
+  return {reinterpret_cast<const uint8_t*>(data), length};
 }
 
 TFreeTypeFace TFontFace::NewFreeTypeFace() const {

@@ -143,6 +143,9 @@ class TFontFace : public std::enable_shared_from_this<TFontFace> {
   // of 1000 units, in logical order: for RTL the glyphs run from the run's right end.
   void ShapeRun(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL,
                 std::span<const TFeatureSetting> Features, TGlyphPlacement& Out) const;
+  // The whole file an installed face was opened from (a collection's every face); empty
+  // for a face made from memory. The bytes live as long as the face.
+  std::span<const uint8_t> FileBytes() const;
   // A FreeType face of the same bytes for one user; empty when FreeType refuses it.
   TFreeTypeFace NewFreeTypeFace() const;
 

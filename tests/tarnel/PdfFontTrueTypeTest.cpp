@@ -7,9 +7,11 @@
 #include <hb-subset.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/rtl/CodePage.h"
@@ -413,6 +415,43 @@ TEST(PdfFontTrueType, CharactersSharingAGlyphGetAliasCidsWhenEmbedded) {
     EXPECT_NE(file.find(want), std::string::npos);
     std::snprintf(want, sizeof want, "%d[", cid);
     EXPECT_NE(file.find(want), std::string::npos);
+  }
+}
+
+TEST(PdfFontTrueType, TheCidMapOfASubsetLeadsEachCidToItsGlyphInTheSubset) {
+  // The subset numbers its glyphs again in their order: each CID drawn (the glyph's
+  // number in the whole face) maps to its glyph's place among the kept ones, every
+  // other CID to glyph 0.
+  TPdfDocument doc;
+  doc.SetCompressionMethod(cmNone);
+  doc.SetEmbeddedTTF(true);
+  doc.AddPage();
+  TPdfFontTrueType* font = FontOf(doc, "MS Gothic");
+  ASSERT_NE(font, nullptr);
+  std::set<uint16_t> kept{0};
+  for (const char16_t c : std::u16string_view(u"\u4E2D\u6587\u5B57\u4F53\u6F22\u3042")) {
+    const uint16_t glyph = font->GetGlyphOfChar(c);
+    ASSERT_NE(glyph, 0) << int(c);
+    kept.insert(glyph);
+    const int32_t used = font->FindOrAddUsedWideChar(c);
+    EXPECT_EQ(font->GetCidOf(c, font->UsedWide(used).Glyph), glyph);
+  }
+  font->CreateUnicodeFont()->SetContentUsed(true);
+  const std::string file = SaveText(doc);
+  const size_t ref = file.find("/CIDToGIDMap ");
+  ASSERT_NE(ref, std::string::npos);
+  const int object = std::atoi(file.c_str() + ref + 13);
+  const size_t at = file.find("\n" + std::to_string(object) + " 0 obj");
+  ASSERT_NE(at, std::string::npos);
+  const size_t length = file.find("/Length ", at), data = file.find("\nstream\n", at);
+  ASSERT_TRUE(length != std::string::npos && data != std::string::npos);
+  const std::string map = file.substr(data + 8, static_cast<size_t>(std::atoi(file.c_str() + length + 8)));
+  ASSERT_EQ(map.size(), 2 * (size_t{*kept.rbegin()} + 1));
+  for (size_t cid = 0; cid < map.size() / 2; ++cid) {
+    const unsigned glyph = static_cast<uint8_t>(map[2 * cid]) << 8 | static_cast<uint8_t>(map[2 * cid + 1]);
+    const auto it = kept.find(static_cast<uint16_t>(cid));
+    const unsigned want = it == kept.end() ? 0 : static_cast<unsigned>(std::distance(kept.begin(), it));
+    ASSERT_EQ(glyph, want) << "CID " << cid;
   }
 }
 

@@ -149,6 +149,23 @@ TEST(ScriptFontLadder, ChineseTieTakesCodePageThenLocale) {
   EXPECT_EQ(CJKHintOfText(u"這是繁體"), zvHintChinese);
 }
 
+TEST(ScriptFontLadder, LocaleGuessesStayTheSameWhenAskedAgain) {
+  // The two-byte forms found for one code page never answer for the other, whichever is
+  // asked first, on this thread or another.
+  const String simplified = u"这是简体中文的句子，用来测试语言的猜测。";
+  const String traditional = u"這是繁體中文的句子，用來測試語言的猜測。";
+  const auto ask = [&] {
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(StringToUtf8(GuessCJKLocale(traditional, u"", 0)), "zh-tw");
+      EXPECT_EQ(StringToUtf8(GuessCJKLocale(simplified, u"", 0)), "zh-cn");
+      EXPECT_EQ(StringToUtf8(GuessCJKLocale(simplified + traditional + traditional + traditional, u"", 0)), "zh-tw");
+    }
+  };
+  ask();
+  std::thread other(ask);
+  other.join();
+}
+
 struct TStandInCase {
   const char16_t* Family;
   const char16_t* StandIn;

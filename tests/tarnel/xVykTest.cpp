@@ -460,6 +460,38 @@ TEST(VykDriver, ARasterExportUnderABudgetKeepsAtMost77Pages) {
   EXPECT_EQ(QpdfProblems(dir / "out.pdf"), "");
 }
 
+TEST(VykDriver, TheDocumentGoesOnceItsPagesAreReplayed) {
+  // Fonts are subset and the file is written without the laid-out document: it is freed
+  // after its pages reached the exporter, with and without a budget, and every page and
+  // word of it is in the PDF all the same.
+  const FixedClock clock;
+  FixedClock::Now = 0;
+  const TempDir dir;
+  ::tests::WriteFileText(dir / "in.html",
+                         "<html><body><p>first page</p><img src='pixel.png' width=40 height=30>"
+                         "<div style='page-break-before:always'><p>second page</p></div></body></html>");
+  const std::vector<uint8_t> png = OnePixelPng(2, {0x20, 0x40, 0x60});
+  ::tests::WriteFileText(dir / "pixel.png", std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  for (const bool budgeted : {false, true}) {
+    SCOPED_TRACE(budgeted ? "with a budget" : "without a budget");
+    auto doc = std::make_unique<THtDocument>(&THtMetaCanvasGDI::ClassInfo, false);
+    doc->LoadfromFile(U16(dir / "in.html"));
+    doc->CalcSize(794, 0);
+    doc->GeneratePagesForPrint(0, 0, false, 0);
+    TVykPdfBudget budget(60000);
+    const std::filesystem::path out = dir / (budgeted ? "budget.pdf" : "plain.pdf");
+    ExportMetaPagesToPDF(doc, U16(out), budgeted ? &budget : nullptr);
+    EXPECT_EQ(doc, nullptr);
+    if (budgeted) EXPECT_EQ(budget.Rendered, 2);
+    EXPECT_EQ(QpdfProblems(out), "");
+    EXPECT_EQ(PdfInfoField(out, "Pages"), "2");
+    const std::string text = RunTool("pdftotext '" + out.string() + "' -");
+    EXPECT_NE(text.find("first page"), std::string::npos) << text;
+    EXPECT_NE(text.find("second page"), std::string::npos) << text;
+    EXPECT_NE(RunTool("pdfimages -list '" + out.string() + "'").find("image"), std::string::npos);
+  }
+}
+
 // --- whole conversions
 
 std::string PageSize(const std::filesystem::path& File) { return PdfInfoField(File, "Page size"); }

@@ -10,6 +10,7 @@
 #include "vyk/htcanvas/ClassInfo.h"
 #include "vyk/htcanvas/CssSeams.h"
 #include "vyk/htcanvas/forward.h"
+#include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/CharBidi.h"
 #include "vyk/htutils/FontStyles.h"
 #include "vyk/htutils/Object.h"
@@ -88,6 +89,11 @@ class THtTextRun : public TObject {
  public:
   static const THtTextRunClassOf<THtTextRun> ClassInfo;
   virtual THtTextRunClass ClassType() const { return &ClassInfo; }
+
+  // Runs and line blocks come in their tens of thousands, one per word or East Asian
+  // character: they are carved from the tree's block heap, without a header each.
+  static void* operator new(size_t Size) { return HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { HtTreeObjectDelete(P, Size); }
 
   int32_t Start = 0;  // 1-based
   int32_t Count = 0;  // UTF-16 code units

@@ -6,6 +6,8 @@
 #include FT_FREETYPE_H
 
 #include <atomic>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -75,6 +77,27 @@ TEST(TFontFace, SharesFacesUntilTheLastUserLetsGo) {
   EXPECT_FALSE(watch.expired());
   m2.reset();
   EXPECT_TRUE(watch.expired());
+}
+
+TEST(TFontFace, FacesOfOneCollectionShareOneMappingOfItsFile) {
+  // Two faces of a CJK collection read one mapping of the file, so that the outline
+  // tables they share are resident once; a face made from memory has no file bytes.
+  const std::string collection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  auto japanese = Installed(collection, 0);
+  auto chinese = Installed(collection, 2);
+  ASSERT_TRUE(japanese && chinese);
+  ASSERT_NE(japanese, chinese);
+  const std::span<const uint8_t> bytes = japanese->FileBytes();
+  EXPECT_EQ(bytes.size(), std::filesystem::file_size(collection));
+  EXPECT_EQ(bytes.data(), chinese->FileBytes().data());
+  EXPECT_EQ(bytes.size(), chinese->FileBytes().size());
+  EXPECT_EQ(std::memcmp(bytes.data(), "ttcf", 4), 0);
+  // The mapping outlives the face it was made for while another face uses it.
+  japanese.reset();
+  EXPECT_EQ(chinese->FileBytes().data(), bytes.data());
+  EXPECT_NE(chinese->GlyphIndex(0x4E2D), 0u);
+  EXPECT_EQ(chinese->FamilyName(), "Noto Sans CJK SC");
+  EXPECT_TRUE(TFontFace::FromMemory(FileBytes(kSerif))->FileBytes().empty());
 }
 
 TEST(TFontFace, RefusesBytesWithoutAFace) {

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "vyk/htcanvas/TextRun.h"
+#include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htutils/BlockHeap.h"
 
 namespace vyk {
@@ -69,6 +71,26 @@ TEST(BlockHeap, ObjectsMayBeFreedByAnotherThread) {
   std::thread freer([&carved] { CheckAndFree(carved, 4); });
   freer.join();
   EXPECT_EQ(HtBlockCount(), before);
+}
+
+// A document holds a text run and a line block per word or East Asian character: they
+// are carved from blocks, which go back once the runs are freed.
+TEST(BlockHeap, TextRunsAndLineBlocksAreCarvedFromBlocks) {
+#if defined(VYK_TREE_OBJECTS_ON_GENERAL_HEAP)
+  GTEST_SKIP() << "tree objects come from the general heap under the sanitizer";
+#endif
+  const size_t before = HtBlockCount();
+  {
+    THtTextRuns runs;
+    for (int32_t i = 0; i < 5000; ++i) {
+      THtTextRun* run = i % 2 ? new THtTextRun() : new THtLineBlock();
+      run->Start = i + 1;
+      runs.Add(run);
+    }
+    EXPECT_GT(HtBlockCount(), before + 2);
+    for (int32_t i = 0; i < runs.Count(); ++i) ASSERT_EQ(runs.GetRun(i)->Start, i + 1);
+  }
+  EXPECT_LE(HtBlockCount(), before + 1);
 }
 
 }  // namespace

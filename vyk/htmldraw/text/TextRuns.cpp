@@ -74,10 +74,20 @@ constexpr int32_t kMaxKeptRunLength = 48;
 // The widths kept at most; the lot is forgotten when it is full.
 constexpr size_t kMaxKeptWidths = 1 << 16;
 
+// East Asian characters that stand alone: kana, CJK symbols and ideographs, Hangul
+// syllables and the full- and half-width forms, without their combining marks (tone
+// and voicing marks).
+bool IsEastAsianAlone(char16_t C) {
+  if (C >= 0x3000 && C <= 0x9FFF) return !(C >= 0x302A && C <= 0x302F) && C != 0x3099 && C != 0x309A;
+  return (C >= 0xAC00 && C <= 0xD7A3) || (C >= 0xF900 && C <= 0xFAFF) || (C >= 0xFF00 && C <= 0xFFEF);
+}
+
 // Whether a run's width is its own: Latin letters and signs without combining marks,
-// which no canvas shapes or joins with the characters around them.
+// and East Asian characters, which no canvas shapes or joins with the characters
+// around them.
 bool MeasuresAlone(std::u16string_view Run) {
-  return std::all_of(Run.begin(), Run.end(), [](char16_t C) { return C >= u' ' && C < 0x0300; });
+  return std::all_of(Run.begin(), Run.end(),
+                     [](char16_t C) { return (C >= u' ' && C < 0x0300) || IsEastAsianAlone(C); });
 }
 
 // The run's characters when its width may be kept: short, wholly inside the text, and

@@ -281,5 +281,35 @@ TEST(TextRuns, KeptWidthsAreTakenOnlyForTheSameFontAndStyle) {
   EXPECT_EQ(checked, 7);
 }
 
+TEST(TextRuns, EastAsianCharactersKeepTheirWidthsButNotTheirCombiningMarks) {
+  // Each ideograph or kana is a run of its own; its width is measured once per font and
+  // taken again for its repeats, while a kana with a combining voicing mark is measured
+  // every time, as are words of a joining script.
+  TTextRunsDocument doc(
+      u"<body style='margin:0'><div id=owner><span style='font-size:20px'>\u5B57\u5B57\u5B57\u304B</span> "
+      u"<span style='font-size:30px'>\u5B57\u304B\u304B\uFF01</span> "
+      u"<span style='font-size:20px'>\u304B\u3099\u304B\u3099</span></div></body>",
+      [](THtDocument& D) { D.CanvasClass = &CountingCanvasClass; });
+  CountingCanvasClass.Calls.clear();
+  ASSERT_NO_THROW(doc.Doc.Doc->CalcSize(800, 600));
+  EXPECT_EQ(CountingCanvasClass.Calls[u"\u5B57"], 2);
+  EXPECT_EQ(CountingCanvasClass.Calls[u"\u304B"], 2);
+  EXPECT_EQ(CountingCanvasClass.Calls[u"\uFF01"], 1);
+  EXPECT_EQ(CountingCanvasClass.Calls[u"\u304B\u3099"], 2);
+  int32_t checked = 0;
+  for (int32_t i = 0; i < doc.Owner()->Count(); ++i) {
+    TElement* span = doc.Owner()->ChildElement(i);
+    TTextElement* t = span ? TTestDocument::TextIn(span) : nullptr;
+    if (!t || !t->Font) continue;
+    for (int32_t b = 0; b < t->LineBlocks->Count(); ++b) {
+      const THtLineBlock* block = t->LineBlocks->GetBlock(b);
+      if (block->Flags.Contains(trfSpace)) continue;
+      EXPECT_EQ(block->LogicalWidth, float(block->Count) * t->Font->Height() / 2) << ElementU8(block->Text());
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 10);
+}
+
 }  // namespace
 }  // namespace vyk::tests
