@@ -482,7 +482,9 @@ TEST(VykDriver, TheDocumentGoesOnceItsPagesAreReplayed) {
     const std::filesystem::path out = dir / (budgeted ? "budget.pdf" : "plain.pdf");
     ExportMetaPagesToPDF(doc, U16(out), budgeted ? &budget : nullptr);
     EXPECT_EQ(doc, nullptr);
-    if (budgeted) EXPECT_EQ(budget.Rendered, 2);
+    if (budgeted) {
+      EXPECT_EQ(budget.Rendered, 2);
+    }
     EXPECT_EQ(QpdfProblems(out), "");
     EXPECT_EQ(PdfInfoField(out, "Pages"), "2");
     const std::string text = RunTool("pdftotext '" + out.string() + "' -");
