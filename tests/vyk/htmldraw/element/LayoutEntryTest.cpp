@@ -402,8 +402,9 @@ TEST(FootnoteSearch, WhenTheColumnsSearchApplies) {
   EXPECT_FALSE(applies(block.c_str(), [](TFakePaging&, TScriptedBlock* M) { M->SelfFlow.reset(); }));
   // The next block to print spans the columns (hidden runs before it do not count).
   const auto spanning = [](TFakePaging&, TScriptedBlock* M) {
-    static THtLineBlock hidden, run;
+    // The element first: statics go in reverse order, and a block reads its element as it goes.
     static TElement spanner;
+    static THtLineBlock hidden, run;
     hidden.Flags = {trfHidden};
     run.Flags = {trfBlock};
     run.E = &spanner;
