@@ -16,7 +16,9 @@ std::u16string_view SheetKey(const TObject* Obj) { return static_cast<const TCSS
 
 // The table is made by the first AddSS: a process or document that never shares a sheet
 // (three caches live in every process) then does not pay for its slots.
-TSelfStyles::TSelfStyles() = default;
+TSelfStyles::TSelfStyles() : FCapacity(kSelfStylesCapacity) {}
+
+TSelfStyles::TSelfStyles(int32_t Capacity) : FCapacity(Capacity) {}
 
 TSelfStyles::~TSelfStyles() = default;
 
@@ -26,7 +28,7 @@ TCSSStyleSheet* TSelfStyles::AddSS(const String& Key, TCSSStyleSheet* Sheet) {
     return cached;
   }
   Sheet->Key = Key;
-  if (!FSheets) FSheets = std::make_unique<THtObjectDictionary>(kSelfStylesCapacity, true, SheetKey);
+  if (!FSheets) FSheets = std::make_unique<THtObjectDictionary>(FCapacity, true, SheetKey);
   FSheets->AddObject(Sheet);
   return Sheet;
 }
