@@ -84,7 +84,7 @@ inline std::string CSSCascadePass(const platform::String& Html) {
       ids.Include(v->Prop->ID);
       if (v->HasVar) return "a value with var() left in the store";
     }
-    for (const TCSSCustomProp& c : s->FCustomProps)
+    for (const TCSSCustomProp& c : s->CustomProps())
       if (c.Tokens && c.Tokens->size() > CSSMaxVarTokens * 4) return "a custom property past the size limit";
     if (std::string err = CSSAccessorPass(e); !err.empty()) return err;
   }

@@ -1,5 +1,6 @@
 // Strings compared by the English collation of ICU's i18n library, opened the first
-// time a comparison needs it: a conversion that sorts nothing by locale does not load it.
+// time a comparison needs it: a conversion that sorts nothing by locale, or only names
+// of plain ASCII (ordered here as the collator would), does not load it.
 #pragma once
 
 #include <optional>

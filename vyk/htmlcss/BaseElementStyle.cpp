@@ -51,15 +51,23 @@ String TBaseElementStyle::FontFamily() {
   return name.empty() ? fallback : name;
 }
 
+const std::vector<TCSSCustomProp>& TBaseElementStyle::CustomProps() const {
+  static const std::vector<TCSSCustomProp> none;
+  return FCustom ? FCustom->Props : none;
+}
+
 const TCSSCustomProp* TBaseElementStyle::FindCustomProp(std::u16string_view Name) const {
-  if (FCustomOrder.empty()) {
-    for (const TCSSCustomProp& c : FCustomProps)
+  if (!FCustom) return nullptr;
+  const std::vector<TCSSCustomProp>& props = FCustom->Props;
+  const std::vector<uint32_t>& order = FCustom->Order;
+  if (order.empty()) {
+    for (const TCSSCustomProp& c : props)
       if (c.Name == Name) return &c;
     return nullptr;
   }
-  const auto at = std::lower_bound(FCustomOrder.begin(), FCustomOrder.end(), Name,
-                                   [this](uint32_t I, std::u16string_view N) { return FCustomProps[I].Name < N; });
-  return at != FCustomOrder.end() && FCustomProps[*at].Name == Name ? &FCustomProps[*at] : nullptr;
+  const auto at = std::lower_bound(order.begin(), order.end(), Name,
+                                   [&props](uint32_t I, std::u16string_view N) { return props[I].Name < N; });
+  return at != order.end() && props[*at].Name == Name ? &props[*at] : nullptr;
 }
 
 bool TBaseElementStyle::FindVariable(std::u16string_view Name, const TCSSTokens*& Tokens, const TCSSPropReg*& Reg) {
@@ -117,9 +125,11 @@ void TBaseElementStyle::Reset(bool ClearLastProps) {
   FExRatio = 0;
   PropertySet = TCSSproperties();
   FProps.clear();
-  FCustomProps.clear();
-  FCustomOrder.clear();
-  FCustomTokens.clear();
+  if (FCustom) {
+    FCustom->Props.clear();
+    FCustom->Order.clear();
+    FCustom->Tokens.clear();
+  }
   if (FBackground) FBackground->Clear();
   if (Animation) Animation->Active = false;
 }

@@ -82,6 +82,32 @@ struct TCSSPropValueRec {
   const TCSSPropRec* Prop = nullptr;
 };
 
+// The records a style makes itself while cascading (var() expansions, resolved inherit,
+// logical-to-physical copies); most elements need none, so they come together, on
+// first need. They live until the style is destroyed.
+struct TCSSOwnRecs {
+  std::vector<TCSSVarCacheEntry> VarCache;
+  // Every record this style made itself.
+  std::vector<std::unique_ptr<TCSSValue>> Owned;
+  std::vector<TCSSInheritRec> InheritRecs;
+  std::array<PCSSValue, 4> InsetRecs{};
+  // 24 slots once used: group (margin, padding, border width, style, colour, side
+  // shorthand) × 4 + side (top, right, bottom, left).
+  TCSSValuePtrs BoxRecs;
+  std::array<PCSSValue, 6> SizeRecs{};
+};
+
+// The custom properties an element declares, made with the first one.
+struct TCSSCustomProps {
+  // One per name.
+  std::vector<TCSSCustomProp> Props;
+  // The positions in Props in the order of their names, when there are more than a
+  // few: a long chain of var() looks a name up at every link.
+  std::vector<uint32_t> Order;
+  // Values with their var() substituted, owned; renewed by each cascade.
+  std::vector<std::unique_ptr<TCSSTokens>> Tokens;
+};
+
 // The stack of custom property names being expanded (cycle guard).
 using TCSSVarNames = std::vector<String>;
 
@@ -96,15 +122,8 @@ class TBaseElementStyle : public TObject {
   TBaseElementStyle(const TBaseElementStyle&) = delete;
   TBaseElementStyle& operator=(const TBaseElementStyle&) = delete;
 
-  std::vector<TCSSVarCacheEntry> FVarCache;
-  // Every record this style made itself; they live until the style is destroyed.
-  std::vector<std::unique_ptr<TCSSValue>> FVarOwned;
-  std::vector<TCSSInheritRec> FInheritRecs;
-  std::array<PCSSValue, 4> FInsetRecs{};
-  // 24 slots once used: group (margin, padding, border width, style, colour, side
-  // shorthand) × 4 + side (top, right, bottom, left).
-  TCSSValuePtrs FBoxRecs;
-  std::array<PCSSValue, 6> FSizeRecs{};
+  // The records this style made itself; nil until the first.
+  std::unique_ptr<TCSSOwnRecs> FOwn;
   // The owning node.
   TStyledHTMLNode* FElement = nullptr;
   // The computed font size in px, written by the element after the cascade.
@@ -148,13 +167,10 @@ class TBaseElementStyle : public TObject {
   TCSSPseudo CurrentPC = 0;
   // Properties counted as declared here.
   TCSSproperties PropertySet;
-  // The custom properties declared on this element, one per name.
-  std::vector<TCSSCustomProp> FCustomProps;
-  // The positions in FCustomProps in the order of their names, when there are more than
-  // a few: a long chain of var() looks a name up at every link.
-  std::vector<uint32_t> FCustomOrder;
-  // Custom property values with their var() substituted, owned; renewed by each cascade.
-  std::vector<std::unique_ptr<TCSSTokens>> FCustomTokens;
+  // The custom properties declared on this element; nil until the first.
+  std::unique_ptr<TCSSCustomProps> FCustom;
+  // The custom properties declared on this element, one per name (none without FCustom).
+  const std::vector<TCSSCustomProp>& CustomProps() const;
   // The sheet whose @property registrations var() substitution consults; set by the
   // cascade's caller, not owned.
   const TCSSStyleSheet* FRegistry = nullptr;
@@ -430,7 +446,7 @@ class TBaseElementStyle : public TObject {
  private:
   // The cascade's steps.
   void CollectCustomProps(const TCSSWeightList& List, const std::vector<bool>& Skip);
-  // FCustomOrder for the present FCustomProps.
+  // The name order of the present custom properties.
   void IndexCustomProps();
   void MapLogicalInsets(TCSSValuePtrs& Work);
   void MapLogicalBoxProps(TCSSValuePtrs& Work);
@@ -442,6 +458,7 @@ class TBaseElementStyle : public TObject {
   void UpdateGeneralProps();
   // A record this style owns, copied from Source.
   PCSSValue OwnedCopy(const TCSSValue& Source);
+  TCSSOwnRecs& OwnRecs();
   void MapSide(TCSSValuePtrs& Work, size_t Index, PCSSValue& Slot, std::u16string_view PhysicalName);
   TCSSWritingMode WorkWritingMode(const TCSSValuePtrs& Work) const;
   TCSSDirection WorkDirection(const TCSSValuePtrs& Work) const;

@@ -153,9 +153,15 @@ bool IsMargin(TCSSProperty Id) { return Id >= cspMarginLeft && Id <= cspMargin; 
 
 }  // namespace
 
+TCSSOwnRecs& TBaseElementStyle::OwnRecs() {
+  if (!FOwn) FOwn = std::make_unique<TCSSOwnRecs>();
+  return *FOwn;
+}
+
 PCSSValue TBaseElementStyle::OwnedCopy(const TCSSValue& Source) {
-  FVarOwned.push_back(std::make_unique<TCSSValue>(Source));
-  return FVarOwned.back().get();
+  std::vector<std::unique_ptr<TCSSValue>>& owned = OwnRecs().Owned;
+  owned.push_back(std::make_unique<TCSSValue>(Source));
+  return owned.back().get();
 }
 
 // ---------------------------------------------------------------- var()
@@ -227,14 +233,15 @@ bool TBaseElementStyle::SubstituteVars(const TCSSTokens& Tokens, TCSSTokens& Out
 void TBaseElementStyle::ExpandVarValue(TCSSValuePtrs& Out, PCSSValue Source) {
   Out.clear();
   TCSSVarCacheEntry* entry = nullptr;
-  for (TCSSVarCacheEntry& e : FVarCache)
+  std::vector<TCSSVarCacheEntry>& cache = OwnRecs().VarCache;
+  for (TCSSVarCacheEntry& e : cache)
     if (e.Source == Source) {
       entry = &e;
       break;
     }
   if (!entry) {
-    FVarCache.push_back({Source, {}});
-    entry = &FVarCache.back();
+    cache.push_back({Source, {}});
+    entry = &cache.back();
   }
   TCSSTokens tokens;
   TCSSVarNames stack;
@@ -277,20 +284,23 @@ void TBaseElementStyle::ExpandVarValue(TCSSValuePtrs& Out, PCSSValue Source) {
 // ---------------------------------------------------------------- custom properties
 
 void TBaseElementStyle::IndexCustomProps() {
-  FCustomOrder.clear();
+  std::vector<TCSSCustomProp>& props = FCustom->Props;
+  std::vector<uint32_t>& order = FCustom->Order;
+  order.clear();
   // A few names are found faster by looking at each.
   constexpr size_t kIndexFrom = 16;
-  if (FCustomProps.size() < kIndexFrom) return;
-  FCustomOrder.resize(FCustomProps.size());
-  for (size_t i = 0; i < FCustomOrder.size(); ++i) FCustomOrder[i] = static_cast<uint32_t>(i);
-  std::sort(FCustomOrder.begin(), FCustomOrder.end(),
-            [this](uint32_t A, uint32_t B) { return FCustomProps[A].Name < FCustomProps[B].Name; });
+  if (props.size() < kIndexFrom) return;
+  order.resize(props.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&props](uint32_t A, uint32_t B) { return props[A].Name < props[B].Name; });
 }
 
 void TBaseElementStyle::CollectCustomProps(const TCSSWeightList& List, const std::vector<bool>& Skip) {
-  FCustomProps.clear();
-  FCustomOrder.clear();
-  FCustomTokens.clear();
+  if (FCustom) {
+    FCustom->Props.clear();
+    FCustom->Order.clear();
+    FCustom->Tokens.clear();
+  }
   // The highest-priority declaration of each name wins, as for any property.
   std::unordered_set<String> seen;
   for (int32_t i = List.Count() - 1; i >= 0; --i) {
@@ -299,37 +309,40 @@ void TBaseElementStyle::CollectCustomProps(const TCSSWeightList& List, const std
     if (!v || !IsCustomName(v->Name)) continue;
     String name = CSSLowerText(std::u16string_view(v->Name).substr(2));
     if (!seen.insert(name).second) continue;
+    if (!FCustom) FCustom = std::make_unique<TCSSCustomProps>();
     switch (CustomWideKind(v->Tokens)) {
-      case 0: FCustomProps.push_back({std::move(name), &v->Tokens, false}); break;
-      case 1: FCustomProps.push_back({std::move(name), nullptr, false}); break;
-      default: FCustomProps.push_back({std::move(name), nullptr, true}); break;  // takes the parent's
+      case 0: FCustom->Props.push_back({std::move(name), &v->Tokens, false}); break;
+      case 1: FCustom->Props.push_back({std::move(name), nullptr, false}); break;
+      default: FCustom->Props.push_back({std::move(name), nullptr, true}); break;  // takes the parent's
     }
   }
+  if (!FCustom) return;
+  std::vector<TCSSCustomProp>& props = FCustom->Props;
   IndexCustomProps();
   // var() inside a custom property is settled here, on the declaring element, so that
   // descendants inherit the substituted value; a cycle or a missing value makes the
   // property guaranteed-invalid.
-  std::vector<const TCSSTokens*> settled(FCustomProps.size());
-  for (size_t i = 0; i < FCustomProps.size(); ++i) {
-    const TCSSTokens* raw = FCustomProps[i].Tokens;
+  std::vector<const TCSSTokens*> settled(props.size());
+  for (size_t i = 0; i < props.size(); ++i) {
+    const TCSSTokens* raw = props[i].Tokens;
     settled[i] = raw;
     if (!raw) continue;
     bool hasVar = false;
     for (const TCSSToken& t : *raw) hasVar = hasVar || IsVarStart(t);
     if (!hasVar) continue;
     auto out = std::make_unique<TCSSTokens>();
-    TCSSVarNames stack{FCustomProps[i].Name};
+    TCSSVarNames stack{props[i].Name};
     if (SubstituteVars(*raw, *out, stack, 0)) {
       settled[i] = out.get();
-      FCustomTokens.push_back(std::move(out));
+      FCustom->Tokens.push_back(std::move(out));
     } else {
       settled[i] = nullptr;
     }
   }
   // Set only now: the substitutions above read the declared values.
-  for (size_t i = 0; i < FCustomProps.size(); ++i) FCustomProps[i].Tokens = settled[i];
+  for (size_t i = 0; i < props.size(); ++i) props[i].Tokens = settled[i];
   // Names that defer to the parent are dropped, so the lookup walks on to it.
-  if (std::erase_if(FCustomProps, [](const TCSSCustomProp& c) { return c.FromParent; }) > 0) IndexCustomProps();
+  if (std::erase_if(props, [](const TCSSCustomProp& c) { return c.FromParent; }) > 0) IndexCustomProps();
 }
 
 // ---------------------------------------------------------------- logical properties
@@ -380,7 +393,7 @@ void TBaseElementStyle::MapLogicalInsets(TCSSValuePtrs& Work) {
     const TCSSProperty id = IdOf(Work[i]);
     if (id < cspInsetBlockStart || id > cspInsetInlineEnd) continue;
     const int32_t side = PhysicalSide(id - cspInsetBlockStart, wm, rtl);
-    MapSide(Work, i, FInsetRecs[size_t(side)], kSideNames[side]);
+    MapSide(Work, i, OwnRecs().InsetRecs[size_t(side)], kSideNames[side]);
   }
 }
 
@@ -390,13 +403,14 @@ void TBaseElementStyle::MapLogicalBoxProps(TCSSValuePtrs& Work) {
   if (!any) return;
   const TCSSWritingMode wm = WorkWritingMode(Work);
   const bool rtl = WorkDirection(Work) == cdRTL;
-  if (FBoxRecs.empty()) FBoxRecs.assign(24, nullptr);
+  TCSSValuePtrs& boxRecs = OwnRecs().BoxRecs;
+  if (boxRecs.empty()) boxRecs.assign(24, nullptr);
   for (size_t i = 0; i < Work.size(); ++i) {
     const TCSSProperty id = IdOf(Work[i]);
     if (id < cspMarginBlockStart || id > cspBorderInlineEnd) continue;
     const int32_t n = id - cspMarginBlockStart, group = n / 4;
     const int32_t side = PhysicalSide(n % 4, wm, rtl);
-    MapSide(Work, i, FBoxRecs[size_t(group * 4 + side)], BoxPhysicalName(group, side));
+    MapSide(Work, i, boxRecs[size_t(group * 4 + side)], BoxPhysicalName(group, side));
   }
 }
 
@@ -412,7 +426,7 @@ void TBaseElementStyle::MapLogicalSizes(TCSSValuePtrs& Work) {
     if (id < cspInlineSize || id > cspMaxBlockSize) continue;
     int32_t slot = id - cspInlineSize;  // inline, block, min-inline, min-block, max-inline, max-block
     if (vertical) slot ^= 1;
-    MapSide(Work, i, FSizeRecs[size_t(slot)], names[slot]);
+    MapSide(Work, i, OwnRecs().SizeRecs[size_t(slot)], names[slot]);
   }
 }
 
@@ -546,13 +560,15 @@ PCSSValue TBaseElementStyle::InheritedValue(PCSSValue Value, TStyledHTMLNode* Pa
     synth.Prop = Value->Prop;
     synth.Apply = Value->Apply;
     synth.Tokens.push_back(BorderSideToken(ps, side, kind, synth.Measure, WorkTextColor(Work)));
-    for (TCSSInheritRec& r : FInheritRecs)
+    std::vector<TCSSInheritRec>& recs = OwnRecs().InheritRecs;
+    for (TCSSInheritRec& r : recs)
       if (r.Prop == Value->Prop) {
         *r.Value = synth;
         return r.Value;
       }
-    FInheritRecs.push_back({Value->Prop, OwnedCopy(synth)});
-    return FInheritRecs.back().Value;
+    PCSSValue copy = OwnedCopy(synth);
+    recs.push_back({Value->Prop, copy});
+    return copy;
   }
   if (!found || found->IsInherit) return found;
   if (found->Prop->PropType != cptLength || found->Measure.Calc) return found;
@@ -564,11 +580,13 @@ PCSSValue TBaseElementStyle::InheritedValue(PCSSValue Value, TStyledHTMLNode* Pa
   if (!fontRelative) return found;
   // em and ch refer to the parent's font, so they are settled in px here.
   TCSSInheritRec* rec = nullptr;
-  for (TCSSInheritRec& r : FInheritRecs)
+  std::vector<TCSSInheritRec>& recs = OwnRecs().InheritRecs;
+  for (TCSSInheritRec& r : recs)
     if (r.Prop == Value->Prop) rec = &r;
   if (!rec) {
-    FInheritRecs.push_back({Value->Prop, OwnedCopy(TCSSValue())});
-    rec = &FInheritRecs.back();
+    PCSSValue copy = OwnedCopy(TCSSValue());
+    recs.push_back({Value->Prop, copy});
+    rec = &recs.back();
   }
   TCSSValue& v = *rec->Value;
   v = *found;

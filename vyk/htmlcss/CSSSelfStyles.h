@@ -19,6 +19,8 @@ class TCSSStyleSheet;
 class TSelfStyles {
  public:
   TSelfStyles();
+  // A cache whose table is first sized for Capacity sheets.
+  explicit TSelfStyles(int32_t Capacity);
   ~TSelfStyles();
   TSelfStyles(const TSelfStyles&) = delete;
   TSelfStyles& operator=(const TSelfStyles&) = delete;
@@ -31,6 +33,7 @@ class TSelfStyles {
   int32_t Count() const;
 
  private:
+  int32_t FCapacity;
   std::unique_ptr<THtObjectDictionary> FSheets;
 };
 

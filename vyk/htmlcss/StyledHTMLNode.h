@@ -177,6 +177,9 @@ class TStyledHTMLNode : public THtmlNode {
   void AddHintCSS(const String& css, std::u16string_view PropName);
   // Gives the node a private copy of an own sheet it shares.
   void UniqueSelfStyle();
+  // The same for a sheet shared by hints alone, before the texts it was built from
+  // change: the copy is then the sheet those texts gave.
+  void UnshareHintSheet();
   void ClearCSS(std::u16string_view PropName, bool UpdateStyleAttr);
   void ClearCSSRecursive(std::u16string_view PropName, bool UpdateStyleAttr);
   // AddCSS on the node and its subtree, stopping at text and inline nodes.

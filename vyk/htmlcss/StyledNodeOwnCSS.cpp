@@ -89,12 +89,18 @@ void TStyledHTMLNode::UniqueSelfStyle() {
   SelfStyleSheet = own;
 }
 
+void TStyledHTMLNode::UnshareHintSheet() {
+  if (SelfStyleSheet && SelfStyleSheet->RefCounter > 0 && FVirtualSelfStyle.empty() && GetAttribute(u"style").empty())
+    UniqueSelfStyle();
+}
+
 void TStyledHTMLNode::AddVirtualCSS(const String& css) {
   if (FHintMode > 0) {
     AddHintCSS(css, {});
     return;
   }
   if (HtIsBlank(css)) return;
+  UnshareHintSheet();
   if (!FVirtualSelfStyle.empty() && !DropRedeclared(FVirtualSelfStyle, css)) return;
   AppendDeclarations(FVirtualSelfStyle, css);
   if (SelfStyleSheet) {
@@ -115,6 +121,7 @@ void TStyledHTMLNode::AddVirtualCSS2(const String& CSSName, const String& CSSVal
     AddHintCSS(decl, CSSName);
     return;
   }
+  UnshareHintSheet();
   if (!FVirtualSelfStyle.empty() && FVirtualSelfStyle.find(CSSName) != String::npos) {
     TCSSStyleSheet sheet;
     sheet.ParseValues(FVirtualSelfStyle, -1);
@@ -132,6 +139,7 @@ void TStyledHTMLNode::AddVirtualCSS2(const String& CSSName, const String& CSSVal
 
 void TStyledHTMLNode::AddHintCSS(const String& css, std::u16string_view PropName) {
   if (HtIsBlank(css)) return;
+  UnshareHintSheet();
   if (!FHintSelfStyle.empty() && (PropName.empty() || FHintSelfStyle.find(PropName) != String::npos) &&
       !DropRedeclared(FHintSelfStyle, css))
     return;

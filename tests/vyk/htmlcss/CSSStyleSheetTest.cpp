@@ -329,6 +329,9 @@ namespace {
 
 TEST(CSSSelfStyles, ElementsWithTheSameStyleShareOneSheet) {
   TSelfStyles cache;
+  // A cache nothing was added to yet finds nothing.
+  EXPECT_EQ(cache.FindSS(u"color: red"), nullptr);
+  EXPECT_EQ(cache.Count(), 0);
   auto* first = new TCSSStyleSheet();
   first->ParseValues(u"color: red", CSSStyleAttributeWeight);
   EXPECT_EQ(cache.AddSS(u"color: red", first), first);

@@ -217,7 +217,7 @@ inline std::string DumpComputedStyles(THtNode* Root) {
     }
     std::sort(props.begin(), props.end());
     parts.insert(parts.end(), props.begin(), props.end());
-    for (const TCSSCustomProp& c : s->FCustomProps) {
+    for (const TCSSCustomProp& c : s->CustomProps()) {
       std::string text = "--" + StyleU8(c.Name) + ":";
       if (!c.Tokens) text += "(invalid)";
       else

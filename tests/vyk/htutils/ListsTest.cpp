@@ -413,6 +413,11 @@ TEST(TFastStringList, LocaleComparisonIsFixedAndKeepsAccents) {
   // Code-unit order would put every upper-case letter first.
   EXPECT_GT(HtCompareStringsLocale(u"Zebra", u"apple", false), 0);
   EXPECT_GT(HtCompareStringsLocale(u"Zebra", u"apple", true), 0);
+  EXPECT_EQ(HtCompareStringsLocale(u"/img/a.png", u"/img/a.png", true), 0);
+  // A control character carries no weight: strings told apart only by one still collate
+  // equal, the same code units or not.
+  EXPECT_EQ(HtCompareStringsLocale(u"a\u0001b", u"ab", true), 0);
+  EXPECT_EQ(HtCompareStringsLocale(u"a\u0001b", u"a\u0001b", true), 0);
 }
 
 TEST(TFastStringList, OwningListFreesObjectsOnDestroy) {

@@ -103,7 +103,7 @@ THtDocument::~THtDocument() {
     if (TAnimationThread* t = DocAnimationThreadIfExists()) t->UnregisterDoc(this);
   if (THtGlobal* g = HtGlobalIfExists()) g->UnsubscribeLoads(this);
   // The elements let go of the cached own sheets and of the selection first; the
-  // document's own node too, before the cache that holds its sheet goes.
+  // document's own node too, before the caches that hold their sheets go.
   FNodes.reset();
   ClearSelfStyle();
   delete Before;
@@ -111,6 +111,13 @@ THtDocument::~THtDocument() {
   delete After;
   After = nullptr;
   Document = nullptr;
+}
+
+TSelfStyles& THtDocument::HintSheets() {
+  // Most documents hold a few different hints (a table's cells repeat theirs).
+  constexpr int32_t kHintSheetsCapacity = 16;
+  if (!FHintSheets) FHintSheets = std::make_unique<TSelfStyles>(kHintSheetsCapacity);
+  return *FHintSheets;
 }
 
 THtImages* THtDocument::Images() {

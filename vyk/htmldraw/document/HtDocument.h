@@ -651,6 +651,10 @@ class THtDocument : public TElement {
   // One of the three weight lists the style pass lends the elements (FWeightListsLent).
   TCSSWeightList& WeightList(int32_t Index) { return *FWeightLists[size_t(Index)]; }
   TSelfStyles& SelfStyles() { return *FSelfStyles; }
+  // The own sheets of elements that have only presentational hints, by the hints' text:
+  // elements with the same hints share one, and the first change one of them makes
+  // gives it a sheet of its own. Made on first use.
+  TSelfStyles& HintSheets();
   // Removes animation A; a transition it drove stops running.
   void RemoveAnimation(TAbstractAnimation* A);
   // Removes the element runs that step Animation, a style's keyframe animation about to go.
@@ -864,6 +868,7 @@ class THtDocument : public TElement {
   std::unique_ptr<THtImages> FImages;
   std::unique_ptr<TCSSWeightList> FWeightLists[3];
   std::unique_ptr<TSelfStyles> FSelfStyles;
+  std::unique_ptr<TSelfStyles> FHintSheets;
   std::unique_ptr<THtScriptAdapter> FOwnedScriptAdapter;
   std::unique_ptr<THtFontCollection> FOwnFontCollection;
   // The canvas made with a canvas class (Surface unless a caller lends another); goes

@@ -189,6 +189,14 @@ void TElement::RebuildSelfStyleSheet() {
       if (!sheet) sheet = cache.AddSS(attribute, BuildSelfStyleSheet());
       ++sheet->RefCounter;
       SelfStyleSheet = sheet;
+    } else if (Document && FVirtualSelfStyle.empty() && attribute.empty()) {
+      // The same hints give the same sheet: elements share it (a long table's cells
+      // repeat theirs) until one changes its own (UniqueSelfStyle).
+      TSelfStyles& cache = Document->HintSheets();
+      TCSSStyleSheet* sheet = cache.FindSS(FHintSelfStyle);
+      if (!sheet) sheet = cache.AddSS(FHintSelfStyle, BuildSelfStyleSheet());
+      ++sheet->RefCounter;
+      SelfStyleSheet = sheet;
     } else {
       SelfStyleSheet = BuildSelfStyleSheet();
     }

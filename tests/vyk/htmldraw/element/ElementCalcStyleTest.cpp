@@ -244,6 +244,40 @@ TEST(ElementCalcStyle, EqualStyleAttributesShareOneSheetWhenShared) {
   EXPECT_EQ(own.ById(u"b")->BaseStyle()->TextColor(), 0xFFFF0000u);
 }
 
+TEST(ElementCalcStyle, EqualHintsShareOneSheetUntilOneElementChangesItsOwn) {
+  TTestDocument doc(
+      u"<table><tr><td id=a valign=top>x</td><td id=b valign=top>y</td><td id=c valign=bottom>z</td>"
+      u"<td id=d valign=top style='color:red'>w</td></tr></table>");
+  TElement* a = doc.ById(u"a");
+  TElement* b = doc.ById(u"b");
+  TCSSStyleSheet* shared = a->SelfStyleSheet;
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(b->SelfStyleSheet, shared);
+  EXPECT_EQ(shared->RefCounter.load(), 2);
+  // Other hints, or a style attribute beside them, give another sheet.
+  EXPECT_NE(doc.ById(u"c")->SelfStyleSheet, shared);
+  EXPECT_NE(doc.ById(u"d")->SelfStyleSheet, shared);
+  EXPECT_EQ(a->BaseStyle()->VerticalAlign(), b->BaseStyle()->VerticalAlign());
+  const uint32_t color = b->BaseStyle()->TextColor();
+
+  // A declaration added to one cell, a hint added to the other: each gets its own sheet
+  // and keeps what it had, and neither change reaches the other cell.
+  a->AddVirtualCSS(u"color: navy");
+  b->AddHintCSS(u"background-color: lime", u"background-color");
+  EXPECT_NE(a->SelfStyleSheet, shared);
+  EXPECT_NE(b->SelfStyleSheet, shared);
+  EXPECT_NE(a->SelfStyleSheet, b->SelfStyleSheet);
+  EXPECT_EQ(shared->RefCounter.load(), 0);
+  EXPECT_TRUE(doc.Restyle());
+  EXPECT_EQ(a->BaseStyle()->TextColor(), 0xFF000080u);
+  EXPECT_EQ(b->BaseStyle()->TextColor(), color);
+  EXPECT_EQ(b->BaseStyle()->BackgroundColor(), 0xFF00FF00u);
+  EXPECT_NE(a->BaseStyle()->BackgroundColor(), 0xFF00FF00u);
+  EXPECT_EQ(a->BaseStyle()->VerticalAlign(), doc.ById(u"d")->BaseStyle()->VerticalAlign());
+  // Each own sheet holds the hint it was shared for once, beside the added declaration.
+  EXPECT_EQ(a->SelfStyleSheet->AsInlineString().find(u"navy"), a->SelfStyleSheet->AsInlineString().rfind(u"navy"));
+}
+
 TEST(ElementCalcStyle, PagedFootnoteIsCleanedAndRuns) {
   TTestDocument doc(u"<p id=p>Text<span id=f style='float:footnote'>  \x02Note\x02 end</span></p>",
                     [](THtDocument& D) { D.Paged = true; });
