@@ -182,8 +182,9 @@ void TElement::CalcStructuralPseudoClasses() {
 void TElement::RebuildSelfStyleSheet() {
   ClearSelfStyle();
   const String attribute = GetAttribute(u"style");
-  if (!FVirtualSelfStyle.empty() || !FHintSelfStyle.empty() || !attribute.empty()) {
-    if (Document && Document->SharedStyles && FVirtualSelfStyle.empty() && FHintSelfStyle.empty()) {
+  const TStyledNodeRareData& rare = NodeRareData();
+  if (!rare.FVirtualSelfStyle.empty() || !rare.FHintSelfStyle.empty() || !attribute.empty()) {
+    if (Document && Document->SharedStyles && rare.FVirtualSelfStyle.empty() && rare.FHintSelfStyle.empty()) {
       TSelfStyles& cache = Document->SelfStyles();
       TCSSStyleSheet* sheet = cache.FindSS(attribute);
       if (!sheet) sheet = cache.AddSS(attribute, BuildSelfStyleSheet());
@@ -228,7 +229,7 @@ void TElement::CleanFootnoteText() {
   int32_t value = 0;
   bool found = HtFindCounter(this, u"footnote", value);
   if (!found && Document) {
-    for (const TCSSCounter& c : Document->Counters) found = found || c.Name == u"footnote";
+    for (const TCSSCounter& c : Document->NodeRareData().Counters) found = found || c.Name == u"footnote";
     if (!found) Document->SetCounter(u"footnote", 0);
   }
   TTextElement* text = Count() > 0 ? HtAsTextElement(ChildNodes(0)) : nullptr;
@@ -249,7 +250,7 @@ void TElement::CleanFootnoteText() {
 
 void TElement::StylePseudoChildren(TElement* Box, TCSSStyleSheet* Sheet) {
   const String content = Box->Content();
-  if (content.empty() && !Box->QuoteData) {
+  if (content.empty() && !Box->ElementRareData().QuoteData) {
     Box->CalcChildStyles(Sheet);
     return;
   }
@@ -302,11 +303,11 @@ void TElement::StylePseudoBox(TCSSPseudoClass Which, TCSSWeightList* List, bool 
     const PCSSValue content = bs->PropertySet.Contains(cspContent) ? bs->LocalProp(cspContent) : nullptr;
     if (!content) {
       box->SetContent(String());
-      box->QuoteData.reset();
+      if (box->HasElementRareData()) box->EnsureElementRareData().QuoteData.reset();
     } else if (Document && Document->FStylingNow) {
       box->SetContent(HtGeneratedContent(box, this, content->Tokens, TGeneratedContentKind::Box));
-    } else if (box->QuoteData) {
-      box->SetContent(box->QuoteData->Applied);
+    } else if (const THtQuoteData* quotes = box->ElementRareData().QuoteData.get()) {
+      box->SetContent(quotes->Applied);
     }
     if (!IsContentNone(content)) {
       box->FindContainer();
@@ -546,8 +547,9 @@ bool TElement::NothingBeforeOnLine() {
 }
 
 void TElement::AddZLayer(int32_t Z) {
-  const auto at = std::lower_bound(FZLayers.begin(), FZLayers.end(), Z);
-  if (at == FZLayers.end() || *at != Z) FZLayers.insert(at, Z);
+  std::vector<int32_t>& zLayers = EnsureElementRareData().FZLayers;
+  const auto at = std::lower_bound(zLayers.begin(), zLayers.end(), Z);
+  if (at == zLayers.end() || *at != Z) zLayers.insert(at, Z);
 }
 
 void TElement::NormalizeComputedStyle() {
@@ -559,7 +561,7 @@ void TElement::NormalizeComputedStyle() {
   if (set.Contains(cspOpacity) || set.Contains(cspTransform) || set.Contains(cspZIndex) || PositionedOut(pos) ||
       Container == this || IsReplacedElement() || (Document && Document->BodyElement == this)) {
     SetFlag(efStackingContext, true);
-    FZLayers.assign(1, 0);
+    EnsureElementRareData().FZLayers.assign(1, 0);
   } else {
     SetFlag(efStackingContext, false);
   }
