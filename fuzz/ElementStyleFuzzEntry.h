@@ -51,10 +51,11 @@ inline std::string ElementStyleCheck(vyk::TElement* E, vyk::THtDocument* Doc) {
   if (!std::isfinite(s->IntFontSize) || s->IntFontSize < 0) return "a font size that is no size";
   if (!std::isfinite(s->CalculatedOpacity) || s->CalculatedOpacity < 0 || s->CalculatedOpacity > 1)
     return "an opacity outside 0 to 1";
-  if (!std::is_sorted(E->FZLayers.begin(), E->FZLayers.end()) ||
-      std::adjacent_find(E->FZLayers.begin(), E->FZLayers.end()) != E->FZLayers.end())
+  const std::vector<int32_t>& zLayers = E->ElementRareData().FZLayers;
+  if (!std::is_sorted(zLayers.begin(), zLayers.end()) ||
+      std::adjacent_find(zLayers.begin(), zLayers.end()) != zLayers.end())
     return "z layers out of order or repeated";
-  if (E->HasFlag(efStackingContext) && std::find(E->FZLayers.begin(), E->FZLayers.end(), 0) == E->FZLayers.end())
+  if (E->HasFlag(efStackingContext) && std::find(zLayers.begin(), zLayers.end(), 0) == zLayers.end())
     return "a stacking context without its own layer";
   for (TStyledHTMLNode* box : {E->Before, E->After})
     if (box && box->Parent() != E) return "a generated box of another element";

@@ -41,6 +41,13 @@ void TDrawnMarkLog::Release(TDrawnMarkLog* Log) {
 }
 
 // A node starts without the mark.
+constinit const TStyledNodeRareData kNoStyledNodeRareData;
+
+TStyledNodeRareData& TStyledHTMLNode::EnsureNodeRareData() {
+  if (!FNodeRareData) FNodeRareData = std::make_unique<TStyledNodeRareData>();
+  return *FNodeRareData;
+}
+
 TStyledHTMLNode::TStyledHTMLNode() {
   ClassBits |= kHtNodeStyled;
   NoteInDrawnMarkLog();
@@ -166,20 +173,21 @@ bool TStyledHTMLNode::HasClass(std::u16string_view CSSClass) {
 }
 
 void TStyledHTMLNode::SetCounter(std::u16string_view Name, int32_t Value) {
-  for (TCSSCounter& c : Counters)
+  std::vector<TCSSCounter>& counters = EnsureNodeRareData().Counters;
+  for (TCSSCounter& c : counters)
     if (c.Name == Name) {
       c.Value = Value;
       return;
     }
-  Counters.push_back({String(Name), Value});
+  counters.push_back({String(Name), Value});
   SetFlag(efHasCounters, true);
 }
 
 void TStyledHTMLNode::IncrementCounter(std::u16string_view Name) {
   auto bump = [&](THtNode* N) {
     TStyledHTMLNode* s = HtAsStyledNode(N);
-    if (!s) return false;
-    for (TCSSCounter& c : s->Counters)
+    if (!s || !s->HasNodeRareData()) return false;
+    for (TCSSCounter& c : s->EnsureNodeRareData().Counters)
       if (c.Name == Name) {
         if (c.Value < INT32_MAX) ++c.Value;
         return true;

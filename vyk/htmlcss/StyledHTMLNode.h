@@ -29,6 +29,23 @@ struct TCSSCounter {
   int32_t Value = 0;
 };
 
+// What few styled nodes carry: a node holds it only once one of them is set.
+struct TStyledNodeRareData {
+  // Declarations added by code and by presentational attributes in hint mode, as
+  // name:value; text.
+  String FVirtualSelfStyle;
+  String FHintSelfStyle;
+  // Counters declared on this node.
+  std::vector<TCSSCounter> Counters;
+  // What container queries read from this node as a container; bit 0 of the mask: width
+  // recorded, bit 1: height.
+  float CQReadW = 0;
+  float CQReadH = 0;
+  uint8_t CQReadMask = 0;
+};
+// What NodeRareData answers for a node without any.
+extern constinit const TStyledNodeRareData kNoStyledNodeRareData;
+
 // Roman numerals are written up to this value; beyond it counters fall back to decimal.
 constexpr int32_t CSSMaxRomanCounter = 3999;
 // Alphabetic counters (a..z) are written up to this value (zz...); beyond, decimal.
@@ -49,6 +66,9 @@ class TStyledHTMLNode : public THtmlNode {
   TStyledHTMLNode();
   ~TStyledHTMLNode() override;
 
+  // The one-byte fields first: they fill the room the plain node leaves after its own.
+  bool FIgnorePageBreakInside = false;
+  bool FSpansColumns = false;
   // The computed style, owned; created by CreateStyle.
   std::unique_ptr<TBaseElementStyle> FStyle;
   // Margin box in px.
@@ -58,21 +78,10 @@ class TStyledHTMLNode : public THtmlNode {
   // Content-box size.
   float InnerWidth = 0;
   float InnerHeight = 0;
-  // What container queries read from this node as a container; bit 0 of the mask: width
-  // recorded, bit 1: height.
-  float CQReadW = 0;
-  float CQReadH = 0;
-  uint8_t CQReadMask = 0;
-  // Declarations added by code and by presentational attributes in hint mode, as
-  // name:value; text; the hint-mode depth.
-  String FVirtualSelfStyle;
-  String FHintSelfStyle;
+  // The hint-mode depth: presentational attributes being read as hints.
   int32_t FHintMode = 0;
   float FPaddingRight = 0;
   float FPaddingLeft = 0;
-  bool FIgnorePageBreakInside = false;
-  // Ordering key kept by the element layer.
-  double Index = 0;
   // Box edges of the last layout, in px.
   float MarginTop = 0, MarginRight = 0, MarginBottom = 0, MarginLeft = 0;
   float BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
@@ -82,19 +91,27 @@ class TStyledHTMLNode : public THtmlNode {
   float VDelta = 0;
   uint32_t SizeFlags = 0;
   int32_t StartPage = 0;
+  // Ordering key kept by the element layer.
+  double Index = 0;
   // Generated ::before and ::after nodes; they belong to the tree.
   TStyledHTMLNode* Before = nullptr;
   TStyledHTMLNode* After = nullptr;
-  float FColumnBoxWidth = 0;
-  bool FSpansColumns = false;
   // The parsed class list (ParseClassNames).
   TClassesArray FClassHashes;
   TElementFlags Flags = 0;
-  // Counters declared on this node.
-  std::vector<TCSSCounter> Counters;
   // The node's own declarations (style attribute, hints); shared through the document's
   // cache when RefCounter says so, else owned.
   TCSSStyleSheet* SelfStyleSheet = nullptr;
+
+ private:
+  std::unique_ptr<TStyledNodeRareData> FNodeRareData;
+
+ public:
+  // The fields few nodes ever set (TStyledNodeRareData), made on first write: a long
+  // document has tens of thousands of nodes and would carry them empty.
+  const TStyledNodeRareData& NodeRareData() const { return FNodeRareData ? *FNodeRareData : kNoStyledNodeRareData; }
+  TStyledNodeRareData& EnsureNodeRareData();
+  bool HasNodeRareData() const { return FNodeRareData != nullptr; }
 
   TBaseElementStyle* BaseStyle() const { return FStyle.get(); }
   // The styled parent, nil at the top or under a node without style.
@@ -251,6 +268,9 @@ class TStyledHTMLNode : public THtmlNode {
   float GetLeftClearTop(TStyledHTMLNode* LastElement);
   float GetRightClearTop(TStyledHTMLNode* LastElement);
   std::unique_ptr<TBlockFloats, TBlockFloatsDeleter> FFloatMap;
+  // The column box width of a multi-column container. Last of the fields, so that the
+  // element's small fields can take the room after it.
+  float FColumnBoxWidth = 0;
 
   // --- size flags and constraints (StyledNodeSizeFlags.cpp)
   // SizeFlags (TCSSSizeFlag bits) from the style and the container's flags; Reset starts

@@ -52,10 +52,11 @@ bool HasAncestorTagged(const THtNode* N, std::u16string_view A, std::u16string_v
 
 TCSSStyleSheet* TStyledHTMLNode::BuildSelfStyleSheet() {
   auto sheet = std::make_unique<TCSSStyleSheet>();
-  if (!FHintSelfStyle.empty()) sheet->ParseHint(FHintSelfStyle, true);
+  const TStyledNodeRareData& rare = NodeRareData();
+  if (!rare.FHintSelfStyle.empty()) sheet->ParseHint(rare.FHintSelfStyle, true);
   const String style = GetAttribute(u"style");
   if (!style.empty()) sheet->ParseValues(style, CSSStyleAttributeWeight);
-  if (!FVirtualSelfStyle.empty()) sheet->ParseValues(FVirtualSelfStyle, CSSStyleAttributeWeight);
+  if (!rare.FVirtualSelfStyle.empty()) sheet->ParseValues(rare.FVirtualSelfStyle, CSSStyleAttributeWeight);
   return sheet.release();
 }
 
@@ -90,7 +91,8 @@ void TStyledHTMLNode::UniqueSelfStyle() {
 }
 
 void TStyledHTMLNode::UnshareHintSheet() {
-  if (SelfStyleSheet && SelfStyleSheet->RefCounter > 0 && FVirtualSelfStyle.empty() && GetAttribute(u"style").empty())
+  if (SelfStyleSheet && SelfStyleSheet->RefCounter > 0 && NodeRareData().FVirtualSelfStyle.empty() &&
+      GetAttribute(u"style").empty())
     UniqueSelfStyle();
 }
 
@@ -101,8 +103,9 @@ void TStyledHTMLNode::AddVirtualCSS(const String& css) {
   }
   if (HtIsBlank(css)) return;
   UnshareHintSheet();
-  if (!FVirtualSelfStyle.empty() && !DropRedeclared(FVirtualSelfStyle, css)) return;
-  AppendDeclarations(FVirtualSelfStyle, css);
+  String& virtualStyle = EnsureNodeRareData().FVirtualSelfStyle;
+  if (!virtualStyle.empty() && !DropRedeclared(virtualStyle, css)) return;
+  AppendDeclarations(virtualStyle, css);
   if (SelfStyleSheet) {
     AddCSS(css, false, 0);
   } else {
@@ -122,13 +125,14 @@ void TStyledHTMLNode::AddVirtualCSS2(const String& CSSName, const String& CSSVal
     return;
   }
   UnshareHintSheet();
-  if (!FVirtualSelfStyle.empty() && FVirtualSelfStyle.find(CSSName) != String::npos) {
+  String& virtualStyle = EnsureNodeRareData().FVirtualSelfStyle;
+  if (!virtualStyle.empty() && virtualStyle.find(CSSName) != String::npos) {
     TCSSStyleSheet sheet;
-    sheet.ParseValues(FVirtualSelfStyle, -1);
+    sheet.ParseValues(virtualStyle, -1);
     sheet.RemoveProperty(CSSName);
-    FVirtualSelfStyle = sheet.AsInlineString();
+    virtualStyle = sheet.AsInlineString();
   }
-  AppendDeclarations(FVirtualSelfStyle, decl);
+  AppendDeclarations(virtualStyle, decl);
   if (SelfStyleSheet) {
     AddCSS(decl, false, CSSStyleAttributeWeight);
   } else {
@@ -140,10 +144,11 @@ void TStyledHTMLNode::AddVirtualCSS2(const String& CSSName, const String& CSSVal
 void TStyledHTMLNode::AddHintCSS(const String& css, std::u16string_view PropName) {
   if (HtIsBlank(css)) return;
   UnshareHintSheet();
-  if (!FHintSelfStyle.empty() && (PropName.empty() || FHintSelfStyle.find(PropName) != String::npos) &&
-      !DropRedeclared(FHintSelfStyle, css))
+  String& hintStyle = EnsureNodeRareData().FHintSelfStyle;
+  if (!hintStyle.empty() && (PropName.empty() || hintStyle.find(PropName) != String::npos) &&
+      !DropRedeclared(hintStyle, css))
     return;
-  AppendDeclarations(FHintSelfStyle, css);
+  AppendDeclarations(hintStyle, css);
   if (SelfStyleSheet) {
     InternalAddCSS(css, false, 0, true);
   } else {

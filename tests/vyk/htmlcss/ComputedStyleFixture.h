@@ -224,7 +224,8 @@ inline std::string DumpComputedStyles(THtNode* Root) {
         for (const TCSSToken& t : *c.Tokens) text += StyleU8(t.Name);
       parts.push_back(text);
     }
-    for (const TCSSCounter& c : e->Counters) parts.push_back("counter " + StyleU8(c.Name) + "=" + std::to_string(c.Value));
+    for (const TCSSCounter& c : e->NodeRareData().Counters)
+      parts.push_back("counter " + StyleU8(c.Name) + "=" + std::to_string(c.Value));
     for (const std::string& p : parts) line += " " + p;
     out += line + "\n";
   }

@@ -296,9 +296,9 @@ TEST(StyledNode, CountersResetOnAnElementAndIncrementFromSiblingsAndParents) {
   TComputedDocument doc(u"<div id=d><h2 id=a>x</h2><h2 id=b>y</h2><p><span id=c>z</span></p></div>",
                         u"div { counter-reset: sec 4 } h2 { counter-increment: sec } span { counter-increment: sec }");
   TStyledHTMLNode* d = doc.ById(u"d");
-  ASSERT_EQ(d->Counters.size(), 1u);
-  EXPECT_EQ(StyleU8(d->Counters[0].Name), "sec");
-  EXPECT_EQ(d->Counters[0].Value, 7);
+  ASSERT_EQ(d->NodeRareData().Counters.size(), 1u);
+  EXPECT_EQ(StyleU8(d->NodeRareData().Counters[0].Name), "sec");
+  EXPECT_EQ(d->NodeRareData().Counters[0].Value, 7);
   EXPECT_TRUE(d->HasFlag(efHasCounters));
 }
 

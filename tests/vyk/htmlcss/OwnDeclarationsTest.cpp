@@ -27,8 +27,8 @@ TEST_P(PresentationalHints, BecomeTheStatedDeclarations) {
   for (THtNode* n = &root; n && !e; n = n->NextNode())
     if (n->Attributes() && n->GetAttribute(u"id") == c.Id) e = HtAsStyledNode(n);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(StyleU8(e->FHintSelfStyle), c.Hints);
-  EXPECT_TRUE(e->FVirtualSelfStyle.empty());
+  EXPECT_EQ(StyleU8(e->NodeRareData().FHintSelfStyle), c.Hints);
+  EXPECT_TRUE(e->NodeRareData().FVirtualSelfStyle.empty());
 }
 
 const TAttrCase kAttrCases[] = {
@@ -130,17 +130,17 @@ TEST(OwnDeclarations, VirtualDeclarationsReplaceEarlierOnes) {
   ASSERT_NE(p, nullptr);
   p->AddVirtualCSS(u"color:red");
   p->AddVirtualCSS(u"color:blue");
-  EXPECT_EQ(StyleU8(p->FVirtualSelfStyle), "color:blue;");
+  EXPECT_EQ(StyleU8(p->NodeRareData().FVirtualSelfStyle), "color:blue;");
   p->AddVirtualCSS2(u"width", u"10px");
   p->AddVirtualCSS2(u"width", u"20px");
   p->AddVirtualCSS2(u"height", u" ");
-  EXPECT_EQ(StyleU8(p->FVirtualSelfStyle), "color:blue;width:20px;");
+  EXPECT_EQ(StyleU8(p->NodeRareData().FVirtualSelfStyle), "color:blue;width:20px;");
   // Text without declarations changes nothing.
   p->AddVirtualCSS(u"}");
-  EXPECT_EQ(StyleU8(p->FVirtualSelfStyle), "color:blue;width:20px;");
+  EXPECT_EQ(StyleU8(p->NodeRareData().FVirtualSelfStyle), "color:blue;width:20px;");
   p->ParseAttributeAsHint(u"bgcolor", u"lime");
   EXPECT_EQ(p->FHintMode, 0);
-  EXPECT_EQ(StyleU8(p->FHintSelfStyle), "background-color:lime;");
+  EXPECT_EQ(StyleU8(p->NodeRareData().FHintSelfStyle), "background-color:lime;");
 }
 
 TEST(OwnDeclarations, CascadeOrderOfOwnTexts) {
@@ -226,7 +226,7 @@ TEST(OwnDeclarations, TagFixes) {
   THtNode* a = root.NextNode();
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(StyleU8(a->Tag()), "span");
-  EXPECT_EQ(StyleU8(HtAsStyledNode(a)->FVirtualSelfStyle), "color:red;");
+  EXPECT_EQ(StyleU8(HtAsStyledNode(a)->NodeRareData().FVirtualSelfStyle), "color:red;");
   TStyledHTMLNode body;
   body.SetTag(u"body");
   body.SetInnerHTML(u"<div><body id=b>x</body><html id=c>y</html></div>");

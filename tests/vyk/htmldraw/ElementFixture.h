@@ -101,14 +101,16 @@ inline std::string DumpElementStyles(THtDocument* Doc) {
     if (s->ZIndex) text += " z=" + std::to_string(s->ZIndex);
     if (E->HasFlag(efStackingContext)) {
       text += " layers=";
-      for (size_t i = 0; i < E->FZLayers.size(); ++i) text += (i ? "," : "") + std::to_string(E->FZLayers[i]);
+      const std::vector<int32_t>& zLayers = E->ElementRareData().FZLayers;
+      for (size_t i = 0; i < zLayers.size(); ++i) text += (i ? "," : "") + std::to_string(zLayers[i]);
     }
     if (E->HasFlag(efVisible)) text += " visible";
     if (E->FHiddenByVisibility) text += " hidden";
     if (E->FHasVisibleDescendant) text += " shows-descendant";
     if (s->CalculatedOpacity != 1) text += " opacity=" + CSSNumberText(s->CalculatedOpacity);
     if (s->IntFontSize != 16) text += " size=" + CSSNumberText(s->IntFontSize);
-    for (const TCSSCounter& c : E->Counters) text += " counter:" + ElementU8(c.Name) + "=" + std::to_string(c.Value);
+    for (const TCSSCounter& c : E->NodeRareData().Counters)
+      text += " counter:" + ElementU8(c.Name) + "=" + std::to_string(c.Value);
     if (!E->Content().empty()) text += " content=\"" + CSSDumpText(E->Content()) + "\"";
     return text;
   };

@@ -84,7 +84,9 @@ TEST(SvgRect, CornerRadii) {
 
 
 // The declarations the element's attributes added (as presentational hints while parsing).
-std::string Virtual(TElement* E) { return platform::StringToUtf8(E->FHintSelfStyle + E->FVirtualSelfStyle); }
+std::string Virtual(TElement* E) {
+  return platform::StringToUtf8(E->NodeRareData().FHintSelfStyle + E->NodeRareData().FVirtualSelfStyle);
+}
 
 TEST(SvgRect, CalcRadiusGoesToTheCssEngine) {
   TShapeDocument d("<svg width=100 height=100><rect id=a width=40 height=20 rx='calc(2px + 3px)'></rect>"

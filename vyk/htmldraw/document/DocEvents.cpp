@@ -67,8 +67,8 @@ void THtDocument::DispatchElementEvents() {
     Event.Shift = ev.Shift;
     Event.Target = ev.Target;
     if (const String code = e->GetAttribute(u"on" + ev.Event); !code.empty()) adapter->Run(e, ev.Event, code);
-    if (current(i) && e->FEventListeners)
-      for (const TElementEventListener& l : *e->FEventListeners)
+    if (current(i) && e->ElementRareData().FEventListeners)
+      for (const TElementEventListener& l : *e->ElementRareData().FEventListeners)
         if (l.EventName == ev.Event) {
           adapter->RunFunction(e, l.Func);
           break;

@@ -275,7 +275,9 @@ void THtDocument::OnMouseDown(int32_t X, int32_t Y, bool Down, uint32_t Shift) {
 
 void THtDocument::MouseMoveAt(int32_t X, int32_t Y, uint32_t Shift) {
   Event.Target = nullptr;
-  const std::vector<int32_t> layers = HasFlag(efStackingContext) && !FZLayers.empty() ? FZLayers : std::vector<int32_t>{0};
+  const std::vector<int32_t>& zLayers = ElementRareData().FZLayers;
+  const std::vector<int32_t> layers =
+      HasFlag(efStackingContext) && !zLayers.empty() ? zLayers : std::vector<int32_t>{0};
   for (size_t l = layers.size(); l-- > 0 && !Event.Target;) {
     THtDrawInfo di;
     di.ZIndex = layers[l];

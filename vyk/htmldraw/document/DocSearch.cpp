@@ -126,7 +126,8 @@ TElement* THtDocument::ElementbyAbsoluteTagIndex(int32_t Index) {
 std::vector<TElement*> THtDocument::ElementsFromPoint(float X, float Y) {
   const float scale = ScaleFactor() > 0 ? ScaleFactor() : 1;
   const float x = float(HtRoundHalfEven(X / scale - FDocOffsetX)), y = float(HtRoundHalfEven(Y / scale - FDocOffsetY));
-  std::vector<int32_t> layers = FZLayers.empty() ? std::vector<int32_t>{0} : FZLayers;
+  const std::vector<int32_t>& zLayers = ElementRareData().FZLayers;
+  std::vector<int32_t> layers = zLayers.empty() ? std::vector<int32_t>{0} : zLayers;
   std::vector<TElement*> out;
   for (size_t i = layers.size(); i-- > 0;) {
     std::vector<TElement*> found;

@@ -53,7 +53,7 @@ void THtDocument::ConvertAttributesToStyle() {
   for (THtNode* n = NextNode(); n; n = n->NextNode()) {
     TElement* e = From(n);
     if (!e || !e->Attributes() || e->Attributes()->Count() == 0) continue;
-    const String converted = e->FHintSelfStyle + e->FVirtualSelfStyle;
+    const String converted = e->NodeRareData().FHintSelfStyle + e->NodeRareData().FVirtualSelfStyle;
     if (converted.empty()) continue;
     const String style = e->GetAttribute(u"style");
     e->SetAttribute(u"style", style.empty() ? converted : style + u";" + converted);

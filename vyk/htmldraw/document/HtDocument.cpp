@@ -296,8 +296,9 @@ bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
   if (!Sheet || Painting) return false;
   if (TBaseElementStyle* s = BaseStyle()) s->FDisplay = dsBlock;
   if (!HasFlag(efStyleCalculated)) FRunningElements.clear();
-  for (TCSSCounter& c : Counters)
-    if (c.Name == u"footnote") c.Value = 0;
+  if (HasNodeRareData())
+    for (TCSSCounter& c : EnsureNodeRareData().Counters)
+      if (c.Name == u"footnote") c.Value = 0;
   bool result;
   {
     std::lock_guard<std::recursive_mutex> guard(FLayoutLock);
@@ -332,11 +333,12 @@ void THtDocument::ResolveQuotes() {
   int32_t depth = 0;
   const auto render = [&](TStyledHTMLNode* Node) {
     TElement* box = From(Node);
-    if (!box || !box->QuoteData || !box->BaseStyle() || box->BaseStyle()->Display() == dsNone) return;
-    box->QuoteData->Depth = depth;
-    const String text = box->QuoteData->Render(depth);
-    if (text == box->QuoteData->Applied) return;
-    box->QuoteData->Applied = text;
+    THtQuoteData* quotes = box ? box->ElementRareData().QuoteData.get() : nullptr;
+    if (!quotes || !box->BaseStyle() || box->BaseStyle()->Display() == dsNone) return;
+    quotes->Depth = depth;
+    const String text = quotes->Render(depth);
+    if (text == quotes->Applied) return;
+    quotes->Applied = text;
     box->SetContent(text);
     if (TTextElement* t = box->Count() > 0 ? HtAsTextElement(box->ChildNodes(0)) : nullptr) {
       t->SetContent(text);

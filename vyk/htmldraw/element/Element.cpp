@@ -30,6 +30,15 @@ using platform::SameText;
 
 HT_NODE_CLASS_IMPL(TElement, TStyledHTMLNode);
 
+constinit const TElementRareData kNoElementRareData;
+
+TElementRareData::~TElementRareData() = default;
+
+TElementRareData& TElement::EnsureElementRareData() {
+  if (!FRareData) FRareData = std::make_unique<TElementRareData>();
+  return *FRareData;
+}
+
 TElement* TElement::From(THtNode* Node) {
   return Node && (Node->ClassBits & kHtNodeElement) ? static_cast<TElement*>(Node) : nullptr;
 }
@@ -52,9 +61,8 @@ TElement::~TElement() {
   Before = nullptr;
   delete After;
   After = nullptr;
-  QuoteData.reset();
+  FRareData.reset();
   FOverflowData.reset();
-  FEventListeners.reset();
   MJoint.reset();
   if (TElement* c = From(Container); c && c != this && c->SelfFlow && Document && !Document->Paged)
     c->SelfFlow->Reset();
@@ -267,9 +275,10 @@ void TElement::NoteContainerRead(TStyledHTMLNode* AContainer, bool Horizontal, f
   if (Document) Document->FUsesContainerQueries = true;
   if (!AContainer) return;
   const uint8_t bit = Horizontal ? 1 : 2;
-  if (AContainer->CQReadMask & bit) return;
-  AContainer->CQReadMask |= bit;
-  (Horizontal ? AContainer->CQReadW : AContainer->CQReadH) = Value;
+  if (AContainer->NodeRareData().CQReadMask & bit) return;
+  TStyledNodeRareData& rare = AContainer->EnsureNodeRareData();
+  rare.CQReadMask |= bit;
+  (Horizontal ? rare.CQReadW : rare.CQReadH) = Value;
 }
 
 void TElement::StyleChanged(bool ForceRecalc) {
@@ -299,8 +308,9 @@ void TElement::RunImmediateEvent(const String& Event) {
   THtScriptAdapter* adapter = Document ? Document->GetScriptAdapter() : nullptr;
   if (!adapter || Document->Event.Stopped) return;
   if (const String handler = GetAttribute(u"on" + Event); !handler.empty()) adapter->Run(this, Event, handler);
-  if (!FEventListeners) return;
-  for (const TElementEventListener& l : *FEventListeners)
+  const TElementRareData& rare = ElementRareData();
+  if (!rare.FEventListeners) return;
+  for (const TElementEventListener& l : *rare.FEventListeners)
     if (l.EventName == Event) {
       adapter->RunFunction(this, l.Func);
       return;
@@ -472,8 +482,9 @@ bool TElement::IsPageAnchored() {
 // --- events, sizing, animations
 
 void TElement::AddEventListener(const String& EventName, TObject* Func) {
-  if (!FEventListeners) FEventListeners = std::make_unique<std::vector<TElementEventListener>>();
-  FEventListeners->push_back({EventName, Func});
+  TElementRareData& rare = EnsureElementRareData();
+  if (!rare.FEventListeners) rare.FEventListeners = std::make_unique<std::vector<TElementEventListener>>();
+  rare.FEventListeners->push_back({EventName, Func});
 }
 
 void TElement::EndSizing() {

@@ -57,6 +57,46 @@ enum THtTextFlag : uint8_t {
   tfRelativeFont,
 };
 
+// The marks paging leaves on an element; most elements never get one.
+struct TElementPagingMarks {
+  // The float's PagedPendingMark when it was last pushed to the next page.
+  int64_t FFloatProgressMark = 0;
+  int32_t FFloatPageMark = 0;
+  int32_t FFloatDeferPage = 0;
+  int32_t FMarginBreakPage = 0;
+  int32_t FFloatSplitPage = 0;
+  int32_t FFloatMovedPage = 0;
+  int32_t FRelDropPage = 0;
+  float FPagedHeightUsed = 0;
+  int32_t FPagedHeightPage = 0;
+  float FPagedHeightSlice = 0;
+  int32_t FPagedSlicePage = 0;
+  bool FFloatSplitArmed = false;
+};
+
+// What few elements carry: an element holds it only once one of them is set.
+struct TElementRareData {
+  TElementRareData() = default;
+  ~TElementRareData();
+  TElementRareData(const TElementRareData&) = delete;
+  TElementRareData& operator=(const TElementRareData&) = delete;
+
+  TElementPagingMarks Paging;
+  // For a stacking context: the z-index values used inside it, ascending, always with 0.
+  std::vector<int32_t> FZLayers;
+  // Made on first use.
+  std::unique_ptr<std::vector<TElementEventListener>> FEventListeners;
+  // Quote template, pairs and applied text of generated content with quotes.
+  std::unique_ptr<THtQuoteData> QuoteData;
+  // Text elements: the text of a template text node (a text child of "xtemplate").
+  String Template;
+  // Text elements: extra advance after a space run, by run index; empty when no space
+  // run needs one.
+  std::vector<float> RunKerning;
+};
+// What ElementRareData answers for an element without any.
+extern constinit const TElementRareData kNoElementRareData;
+
 class TElement : public TStyledHTMLNode {
   HT_NODE_CLASS(TElement)
 
@@ -70,57 +110,58 @@ class TElement : public TStyledHTMLNode {
   explicit TElement(TElementStyleMode Mode);
 
  public:
-  // --- fields, in declaration order
+  // --- fields; the small ones first, so that they share words. The fields few
+  // elements ever set live in the rare data (below), made on first write.
   // One-shot: the next box re-sizing restores the box's right edge.
   bool FKeepBoxRight = false;
-  // Width of hanging content at the end of the line last asked for.
-  float FHangWidth = 0;
   // Displayed, but invisible through visibility.
   bool FHiddenByVisibility = false;
   // A descendant of this invisible element is visible again.
   bool FHasVisibleDescendant = false;
   // While the box is painted: only the contents are painted.
   bool FContentsOnly = false;
-  std::unique_ptr<TOverflowData> FOverflowData;
-  // Made on first use.
-  std::unique_ptr<std::vector<TElementEventListener>> FEventListeners;
+  // An absolute or fixed box that was inline-level before it was made a block: its
+  // static position is its place along the line, not the line's start.
+  bool FStaticInline = false;
+
+ private:
+  // The style has been computed at least once.
+  bool FStyledOnce = false;
+
+ public:
+  // Width of hanging content at the end of the line last asked for.
+  float FHangWidth = 0;
   // The pseudo-classes the user-agent and document sheets use for this element;
   // pcBefore and pcAfter decide whether ::before and ::after are styled.
   TCSSPseudo FRulePseudoClasses = 0;
-  // For a stacking context: the z-index values used inside it, ascending, always with 0.
-  std::vector<int32_t> FZLayers;
+  // The element's own transform; identity after construction.
+  THtMatrixData M;
+  std::unique_ptr<TOverflowData> FOverflowData;
   // The owning document, taken from the parent.
   THtDocument* Document = nullptr;
   // The element's own line flow, made on demand.
   std::unique_ptr<TFlow> SelfFlow;
   // The runs the element contributes to its container's flow.
   std::unique_ptr<THtLineBlocks> LineBlocks;
-  // Quote template, pairs and applied text of generated content with quotes.
-  std::unique_ptr<THtQuoteData> QuoteData;
-  int32_t FFloatPageMark = 0;
-  // The float's PagedPendingMark when it was last pushed to the next page.
-  int64_t FFloatProgressMark = 0;
-  int32_t FFloatDeferPage = 0;
-  int32_t FMarginBreakPage = 0;
-  bool FFloatSplitArmed = false;
-  int32_t FFloatSplitPage = 0;
-  int32_t FFloatMovedPage = 0;
-  int32_t FRelDropPage = 0;
-  float FPagedHeightUsed = 0;
-  int32_t FPagedHeightPage = 0;
-  float FPagedHeightSlice = 0;
-  int32_t FPagedSlicePage = 0;
-  // The width the container-relative margins were last resolved against.
-  float FMarginBase = 0;
-  // The element's own transform; identity after construction.
-  THtMatrixData M;
   // The accumulated transform of the element and its transformed ancestors.
   std::unique_ptr<THtCustomMatrix> MJoint;
   // The document's container stamp of the last change inside the element.
   int64_t ContentStamp = 0;
-  // An absolute or fixed box that was inline-level before it was made a block: its
-  // static position is its place along the line, not the line's start.
-  bool FStaticInline = false;
+
+ private:
+  std::unique_ptr<TElementRareData> FRareData;
+
+ public:
+  // The width the container-relative margins were last resolved against. Last of the
+  // fields, so that a text element's small fields can take the room after it.
+  float FMarginBase = 0;
+
+  // --- rare data: answers the shared empty record while the element has none
+  const TElementRareData& ElementRareData() const { return FRareData ? *FRareData : kNoElementRareData; }
+  TElementRareData& EnsureElementRareData();
+  bool HasElementRareData() const { return FRareData != nullptr; }
+  const TElementPagingMarks& PagingMarks() const { return ElementRareData().Paging; }
+  TElementPagingMarks& EditPagingMarks() { return EnsureElementRareData().Paging; }
 
   // --- typed views
   TElement* GetParent() const;
@@ -637,9 +678,6 @@ class TElement : public TStyledHTMLNode {
   void DropIntoSortable(int32_t X, int32_t Y);
 
  private:
-  // The style has been computed at least once.
-  bool FStyledOnce = false;
-
   void TakeChild(TElement* Child, bool FindChildContainer);
   // ElementTreeEdit.cpp: InsertAfter without the keys and the container.
   void PlaceAfter(TElement* Reference, TElement* E);

@@ -182,19 +182,20 @@ void TElement::CalcStructuralPseudoClasses() {
 void TElement::RebuildSelfStyleSheet() {
   ClearSelfStyle();
   const String attribute = GetAttribute(u"style");
-  if (!FVirtualSelfStyle.empty() || !FHintSelfStyle.empty() || !attribute.empty()) {
-    if (Document && Document->SharedStyles && FVirtualSelfStyle.empty() && FHintSelfStyle.empty()) {
+  const TStyledNodeRareData& rare = NodeRareData();
+  if (!rare.FVirtualSelfStyle.empty() || !rare.FHintSelfStyle.empty() || !attribute.empty()) {
+    if (Document && Document->SharedStyles && rare.FVirtualSelfStyle.empty() && rare.FHintSelfStyle.empty()) {
       TSelfStyles& cache = Document->SelfStyles();
       TCSSStyleSheet* sheet = cache.FindSS(attribute);
       if (!sheet) sheet = cache.AddSS(attribute, BuildSelfStyleSheet());
       ++sheet->RefCounter;
       SelfStyleSheet = sheet;
-    } else if (Document && FVirtualSelfStyle.empty() && attribute.empty()) {
+    } else if (Document && rare.FVirtualSelfStyle.empty() && attribute.empty()) {
       // The same hints give the same sheet: elements share it (a long table's cells
       // repeat theirs) until one changes its own (UniqueSelfStyle).
       TSelfStyles& cache = Document->HintSheets();
-      TCSSStyleSheet* sheet = cache.FindSS(FHintSelfStyle);
-      if (!sheet) sheet = cache.AddSS(FHintSelfStyle, BuildSelfStyleSheet());
+      TCSSStyleSheet* sheet = cache.FindSS(rare.FHintSelfStyle);
+      if (!sheet) sheet = cache.AddSS(rare.FHintSelfStyle, BuildSelfStyleSheet());
       ++sheet->RefCounter;
       SelfStyleSheet = sheet;
     } else {
@@ -236,7 +237,7 @@ void TElement::CleanFootnoteText() {
   int32_t value = 0;
   bool found = HtFindCounter(this, u"footnote", value);
   if (!found && Document) {
-    for (const TCSSCounter& c : Document->Counters) found = found || c.Name == u"footnote";
+    for (const TCSSCounter& c : Document->NodeRareData().Counters) found = found || c.Name == u"footnote";
     if (!found) Document->SetCounter(u"footnote", 0);
   }
   TTextElement* text = Count() > 0 ? HtAsTextElement(ChildNodes(0)) : nullptr;
@@ -257,7 +258,7 @@ void TElement::CleanFootnoteText() {
 
 void TElement::StylePseudoChildren(TElement* Box, TCSSStyleSheet* Sheet) {
   const String content = Box->Content();
-  if (content.empty() && !Box->QuoteData) {
+  if (content.empty() && !Box->ElementRareData().QuoteData) {
     Box->CalcChildStyles(Sheet);
     return;
   }
@@ -310,11 +311,11 @@ void TElement::StylePseudoBox(TCSSPseudoClass Which, TCSSWeightList* List, bool 
     const PCSSValue content = bs->PropertySet.Contains(cspContent) ? bs->LocalProp(cspContent) : nullptr;
     if (!content) {
       box->SetContent(String());
-      box->QuoteData.reset();
+      if (box->HasElementRareData()) box->EnsureElementRareData().QuoteData.reset();
     } else if (Document && Document->FStylingNow) {
       box->SetContent(HtGeneratedContent(box, this, content->Tokens, TGeneratedContentKind::Box));
-    } else if (box->QuoteData) {
-      box->SetContent(box->QuoteData->Applied);
+    } else if (const THtQuoteData* quotes = box->ElementRareData().QuoteData.get()) {
+      box->SetContent(quotes->Applied);
     }
     if (!IsContentNone(content)) {
       box->FindContainer();
@@ -554,8 +555,9 @@ bool TElement::NothingBeforeOnLine() {
 }
 
 void TElement::AddZLayer(int32_t Z) {
-  const auto at = std::lower_bound(FZLayers.begin(), FZLayers.end(), Z);
-  if (at == FZLayers.end() || *at != Z) FZLayers.insert(at, Z);
+  std::vector<int32_t>& zLayers = EnsureElementRareData().FZLayers;
+  const auto at = std::lower_bound(zLayers.begin(), zLayers.end(), Z);
+  if (at == zLayers.end() || *at != Z) zLayers.insert(at, Z);
 }
 
 void TElement::NormalizeComputedStyle() {
@@ -567,7 +569,7 @@ void TElement::NormalizeComputedStyle() {
   if (set.Contains(cspOpacity) || set.Contains(cspTransform) || set.Contains(cspZIndex) || PositionedOut(pos) ||
       Container == this || IsReplacedElement() || (Document && Document->BodyElement == this)) {
     SetFlag(efStackingContext, true);
-    FZLayers.assign(1, 0);
+    EnsureElementRareData().FZLayers.assign(1, 0);
   } else {
     SetFlag(efStackingContext, false);
   }

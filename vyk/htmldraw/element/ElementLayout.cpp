@@ -138,15 +138,19 @@ float AtomicAscent(TElement* E, THtLineBlock* B) {
 
 void TElement::BeforeCalcLayout() {
   StartPage = -1;
-  FFloatPageMark = 0;
-  FFloatDeferPage = 0;
-  FMarginBreakPage = 0;
-  FFloatSplitPage = 0;
-  FFloatMovedPage = 0;
-  FRelDropPage = 0;
-  FPagedHeightUsed = 0;
-  FPagedHeightPage = 0;
-  FPagedSlicePage = 0;
+  // The progress mark, the armed split and the last slice stay.
+  if (HasElementRareData()) {
+    TElementPagingMarks& marks = EditPagingMarks();
+    marks.FFloatPageMark = 0;
+    marks.FFloatDeferPage = 0;
+    marks.FMarginBreakPage = 0;
+    marks.FFloatSplitPage = 0;
+    marks.FFloatMovedPage = 0;
+    marks.FRelDropPage = 0;
+    marks.FPagedHeightUsed = 0;
+    marks.FPagedHeightPage = 0;
+    marks.FPagedSlicePage = 0;
+  }
   FSpansColumns = false;
   SetFlag(efPBBeforeProcessed, false);
   SetFlag(efPBAfterProcessed, false);
@@ -478,14 +482,15 @@ void TElement::CheckContainerQueries(bool Reset, bool& Changed) {
   while (!stack.empty()) {
     TElement* e = stack.back();
     stack.pop_back();
+    const TStyledNodeRareData& rare = e->NodeRareData();
     if (Reset) {
-      e->CQReadMask = 0;
-    } else if (e->CQReadMask) {
+      if (e->HasNodeRareData()) e->EnsureNodeRareData().CQReadMask = 0;
+    } else if (rare.CQReadMask) {
       const auto moved = [](float Read, float Now) {
         return Now > 0.5f && std::fabs(double(Read - Now)) > 0.51;
       };
-      if (((e->CQReadMask & 1) && moved(e->CQReadW, e->InnerWidth)) ||
-          ((e->CQReadMask & 2) && moved(e->CQReadH, e->InnerHeight))) {
+      if (((rare.CQReadMask & 1) && moved(rare.CQReadW, e->InnerWidth)) ||
+          ((rare.CQReadMask & 2) && moved(rare.CQReadH, e->InnerHeight))) {
         Changed = true;
         return;
       }

@@ -144,9 +144,10 @@ void TElement::MouseMove(int32_t X, int32_t Y, uint32_t State, bool Outside, con
         }
       };
       if (HasFlag(efStackingContext)) {
-        for (size_t i = FZLayers.size(); i-- > 0;) {
+        const std::vector<int32_t>& zLayers = ElementRareData().FZLayers;
+        for (size_t i = zLayers.size(); i-- > 0;) {
           THtDrawInfo layer = children;
-          layer.ZIndex = FZLayers[i];
+          layer.ZIndex = zLayers[i];
           pass(layer, inside);
           if (doc->Event.Target && !VisitsAll(this)) break;
         }

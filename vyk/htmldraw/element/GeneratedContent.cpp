@@ -35,7 +35,7 @@ TListStyleType CounterStyle(std::u16string_view Name) {
 bool OwnCounter(THtNode* N, std::u16string_view Name, int32_t& Value) {
   TStyledHTMLNode* s = HtAsStyledNode(N);
   if (!s) return false;
-  for (const TCSSCounter& c : s->Counters)
+  for (const TCSSCounter& c : s->NodeRareData().Counters)
     if (c.Name == Name) {
       Value = c.Value;
       return true;
@@ -173,16 +173,17 @@ String HtGeneratedContent(TElement* Box, TElement* Owner, const TCSSTokens& Toke
     }
   }
   if (!hasQuotes) {
-    if (Kind == TGeneratedContentKind::Box) Box->QuoteData.reset();
+    if (Kind == TGeneratedContentKind::Box && Box->HasElementRareData()) Box->EnsureElementRareData().QuoteData.reset();
     return text;
   }
   HtQuoteAddTail(quotes, text, start);
   THtQuoteData temporary;
   THtQuoteData* data = &temporary;
   if (Kind == TGeneratedContentKind::Box) {
-    if (!Box->QuoteData) Box->QuoteData = std::make_unique<THtQuoteData>();
+    std::unique_ptr<THtQuoteData>& boxQuotes = Box->EnsureElementRareData().QuoteData;
+    if (!boxQuotes) boxQuotes = std::make_unique<THtQuoteData>();
     if (Box->Document) Box->Document->FUsesQuotes = true;
-    data = Box->QuoteData.get();
+    data = boxQuotes.get();
   }
   data->Pieces = std::move(quotes);
   data->Pairs = QuotePairsFor(Box, Owner);

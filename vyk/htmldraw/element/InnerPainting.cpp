@@ -449,7 +449,8 @@ void TElement::DrawInnerElements(TFlow*, const THtDrawInfo& DI) {
   f->CullSkippedPage = 0;
   if (!HasFlag(efSpellChecked) && TextPaintSeams().ProcessSpellcheck) TextPaintSeams().ProcessSpellcheck(this);
   TInnerPainter p(this, f, DI);
-  std::vector<int32_t> layers = HasFlag(efStackingContext) && !FZLayers.empty() ? FZLayers : std::vector{DI.ZIndex};
+  const std::vector<int32_t>& zLayers = ElementRareData().FZLayers;
+  std::vector<int32_t> layers = HasFlag(efStackingContext) && !zLayers.empty() ? zLayers : std::vector{DI.ZIndex};
   if (!d->Paged) {
     for (int32_t z : layers) {
       p.ResetLayer(z);

@@ -250,14 +250,14 @@ void RestoreRaisedRuns(TElement* E, const THtDrawInfo& DI) {
     TElement* carrier = nullptr;
     const float off = RelativeTopOffset(b, carrier);
     if (off >= 0 || !carrier) continue;
-    bool done = d->MarkIsThisPage(carrier->FRelDropPage);
+    bool done = d->MarkIsThisPage(carrier->PagingMarks().FRelDropPage);
     if (!done && b->Flags.Contains(trfText) && b->LogicalWidth > 0 && d->PageBottom() >= -off) {
       const TRectF r = Shifted(LineBlockRect(b), o.X, o.Y);
       if (!InView(E, r)) done = InView(E, Shifted(r, 0, -off));
     }
     if (!done) continue;
     b->Top -= off;
-    carrier->FRelDropPage = d->PageMark();
+    carrier->EditPagingMarks().FRelDropPage = d->PageMark();
   }
 }
 

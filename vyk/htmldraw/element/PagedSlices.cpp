@@ -66,30 +66,32 @@ bool TElement::PagedHeightRestApplies() {
 
 float TElement::PagedHeightUsed() {
   const int32_t mark = Document ? Document->PageMark() : 0;
-  if (mark != FPagedHeightPage) {
+  if (mark != PagingMarks().FPagedHeightPage) {
+    TElementPagingMarks& m = EditPagingMarks();
     // A slice recorded on an earlier page is spent once, on the first later page mark.
     if (StartsOnCurrentPage())
-      FPagedHeightUsed = 0;
-    else if (FPagedSlicePage > 0 && FPagedSlicePage < mark)
-      FPagedHeightUsed += FPagedHeightSlice;
-    FPagedSlicePage = 0;
-    FPagedHeightPage = mark;
+      m.FPagedHeightUsed = 0;
+    else if (m.FPagedSlicePage > 0 && m.FPagedSlicePage < mark)
+      m.FPagedHeightUsed += m.FPagedHeightSlice;
+    m.FPagedSlicePage = 0;
+    m.FPagedHeightPage = mark;
   }
-  return StartsOnCurrentPage() ? 0 : FPagedHeightUsed;
+  return StartsOnCurrentPage() ? 0 : PagingMarks().FPagedHeightUsed;
 }
 
 void TElement::RecordPagedHeightSlice() {
   THtDocument* d = Document;
   if (!d) {
-    FPagedSlicePage = 0;
+    if (HasElementRareData()) EditPagingMarks().FPagedSlicePage = 0;
     return;
   }
   const float room = d->PageBottom() - (SurfaceTop() + InnerRect().Top);
   if (room > 0.5f && !HasFlag(efCompletelyDrawn)) {
-    FPagedHeightSlice = std::min(room, InnerHeight);
-    FPagedSlicePage = d->PageMark();
-  } else {
-    FPagedSlicePage = 0;
+    TElementPagingMarks& m = EditPagingMarks();
+    m.FPagedHeightSlice = std::min(room, InnerHeight);
+    m.FPagedSlicePage = d->PageMark();
+  } else if (HasElementRareData()) {
+    EditPagingMarks().FPagedSlicePage = 0;
   }
 }
 

@@ -48,12 +48,13 @@ uint64_t TElement::OwnPagerState() const {
   };
   uint64_t h = 0;
   if (SelfFlow) h = age(SelfFlow->CullSkippedPage) + 31u * IdentityOf(SelfFlow->FirstNonPrintedBlock);
-  h = Fold(h, age(FFloatPageMark));
-  h = Fold(h, uint64_t(FFloatProgressMark));
-  for (const int32_t mark : {FFloatDeferPage, FFloatSplitPage, FFloatMovedPage, FMarginBreakPage, FPagedHeightPage,
-                             FPagedSlicePage})
+  const TElementPagingMarks& m = PagingMarks();
+  h = Fold(h, age(m.FFloatPageMark));
+  h = Fold(h, uint64_t(m.FFloatProgressMark));
+  for (const int32_t mark : {m.FFloatDeferPage, m.FFloatSplitPage, m.FFloatMovedPage, m.FMarginBreakPage,
+                             m.FPagedHeightPage, m.FPagedSlicePage})
     h = Fold(h, age(mark));
-  return Fold(h, RoundedHeight(FPagedHeightUsed));
+  return Fold(h, RoundedHeight(m.FPagedHeightUsed));
 }
 
 int64_t TElement::PagerStateMark() {

@@ -260,8 +260,8 @@ void TTableElement::DrawTable(TFlow* Flow, const THtDrawInfo& DI) {
   if (HasFlag(efStackingContext) && !ownLayer) return;
   if (ownLayer) DrawBox(DI, false);
   if (Count() > 0) {
-    if (HasFlag(efStackingContext) && !FZLayers.empty())
-      for (int32_t z : FZLayers) DrawTableLayer(z, l, DI);
+    if (HasFlag(efStackingContext) && !ElementRareData().FZLayers.empty())
+      for (int32_t z : ElementRareData().FZLayers) DrawTableLayer(z, l, DI);
     else
       DrawTableLayer(l.ZIndex, l, DI);
     if (ownLayer) DrawBox(DI, true);
@@ -357,10 +357,11 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
   std::vector<THtDrawInfo> passes;
   if (HasFlag(efStackingContext) && !PagedTableLayersOff()) {
     if (!ownLayer) return;
-    const size_t n = std::max<size_t>(1, FZLayers.size());
+    const std::vector<int32_t>& zLayers = ElementRareData().FZLayers;
+    const size_t n = std::max<size_t>(1, zLayers.size());
     for (size_t k = 0; k < n; ++k) {
       THtDrawInfo p = L;
-      p.ZIndex = k < FZLayers.size() ? FZLayers[k] : 0;
+      p.ZIndex = k < zLayers.size() ? zLayers[k] : 0;
       passes.push_back(p);
     }
   } else {

@@ -65,7 +65,7 @@ void TopMargin(TCurrentLine& L, TElement* E) {
   TFlow* f = L.Flow;
   THtDocument* doc = f->Owner->Document;
   const bool paged = doc && doc->Paged;
-  if (paged && E->FMarginBreakPage == doc->Page + 2 && E->MarginTop > 0 &&
+  if (paged && E->PagingMarks().FMarginBreakPage == doc->Page + 2 && E->MarginTop > 0 &&
       (E->StartPage < 0 || E->StartPage >= doc->Page)) {
     if (doc->FootNoteTrialDepth > 0) doc->NoteMarginUndo(E);
     E->MarginTop = 0;

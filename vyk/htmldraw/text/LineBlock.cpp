@@ -373,7 +373,7 @@ void THtLineBlock::UpdateFlags() {
 
 void THtLineBlock::AddSpaceKerning() {
   TTextElement* t = HtAsTextElement(E);
-  if (!t || t->RunKerning.empty() || !t->Runs) return;
+  if (!t || t->RunKerning().empty() || !t->Runs) return;
   // The runs are in text order: the first one starting at the block is found by halving.
   int32_t lo = 0;
   int32_t hi = t->Runs->Count();
@@ -386,7 +386,8 @@ void THtLineBlock::AddSpaceKerning() {
   }
   for (int32_t i = lo; i < t->Runs->Count() && t->Runs->GetRun(i)->Start == Start; ++i) {
     if (!t->Runs->GetRun(i)->Flags.Contains(trfSpace)) continue;
-    if (size_t(i) < t->RunKerning.size()) LogicalWidth += t->RunKerning[size_t(i)];
+    const std::vector<float>& kerning = t->RunKerning();
+    if (size_t(i) < kerning.size()) LogicalWidth += kerning[size_t(i)];
     return;
   }
 }

@@ -131,7 +131,7 @@ void PagedLineAscent(TCurrentLine& L) {
   if (!s || owner->ColumnCount() > 1 || owner->InFixedBlock() || owner->IsReplacedElement() ||
       owner->InPositionedBlock())
     return;
-  if ((s->Float() != fNone || PositionedOut(s)) && !owner->FFloatSplitArmed) return;
+  if ((s->Float() != fNone || PositionedOut(s)) && !owner->PagingMarks().FFloatSplitArmed) return;
   const float room = doc->PageBottom() - owner->SurfaceTop() - owner->InnerRect().Top;
   const float contentTop = li->Y + li->Ascent - L.ContentAscent;
   if (room > li->Y - li->TopMargin && (contentTop >= room || contentTop + L.ContentHeight > room)) {

@@ -38,7 +38,7 @@ bool Floated(const TBaseElementStyle* S) { return S->Float() != fNone; }
 bool OwnerBreaks(TElement* O) {
   const TBaseElementStyle* s = O->BaseStyle();
   if (!s || O->IsReplacedElement() || O->InPositionedBlock()) return false;
-  return !PositionedForPaging(s) && (!Floated(s) || O->FFloatSplitArmed);
+  return !PositionedForPaging(s) && (!Floated(s) || O->PagingMarks().FFloatSplitArmed);
 }
 
 // The owner and its ancestors are not finished on this page.
@@ -166,7 +166,7 @@ bool MarginChain(TLineBreak& K, std::vector<TElement*>& Chain, float& P, float& 
 }
 
 void MarkMarginChain(THtDocument* D, const std::vector<TElement*>& Chain) {
-  for (TElement* c : Chain) c->FMarginBreakPage = D->PageMark();
+  for (TElement* c : Chain) c->EditPagingMarks().FMarginBreakPage = D->PageMark();
 }
 
 // The first line of a flow, moved to the next page, would fit there once the collapsed
@@ -188,7 +188,7 @@ void MarkMarginBreakAtTop(TLineBreak& K) {
 bool MarginBreakFirstContent(TLineBreak& K) {
   THtDocument* doc = K.Doc;
   TElement* o = K.Owner;
-  if (doc->Page < 0 || doc->MarkIsPreviousPage(o->FMarginBreakPage)) return false;
+  if (doc->Page < 0 || doc->MarkIsPreviousPage(o->PagingMarks().FMarginBreakPage)) return false;
   std::vector<TElement*> chain;
   float p = 0, margins = 0;
   if (!MarginChain(K, chain, p, margins) || p <= 0.5f) return false;
@@ -228,20 +228,20 @@ void SplitFloat(TLineBreak& K, TElement* E, bool HeldInline, bool HeldBlock) {
   std::vector<TElement*> drawn;
   for (TElement* p = E->GetParent(); p; p = p->GetParent())
     if (p->HasFlag(efCompletelyDrawn)) drawn.push_back(p);
-  const bool moved = doc->Page >= 0 && doc->MarkIsPreviousPage(E->FFloatMovedPage);
+  const bool moved = doc->Page >= 0 && doc->MarkIsPreviousPage(E->PagingMarks().FFloatMovedPage);
   doc->PageHasInlineContent = HeldInline;
   doc->PageHasBlockContent = HeldBlock;
   const auto layout = [&] {
-    E->FFloatSplitArmed = true;
+    E->EditPagingMarks().FFloatSplitArmed = true;
     if (E->CalcLayout()) K.Result = true;
-    E->FFloatSplitArmed = false;
+    E->EditPagingMarks().FFloatSplitArmed = false;
   };
   layout();
   TFlow* f = E->SelfFlow.get();
   if (E->HasFlag(efCompletelyDrawn) || !f || f->FirstBlocktoPrint != f->LastBlocktoPrint) return;
   if (!moved) {
-    E->FFloatMovedPage = doc->PageMark();
-    E->FFloatPageMark = 0;
+    E->EditPagingMarks().FFloatMovedPage = doc->PageMark();
+    E->EditPagingMarks().FFloatPageMark = 0;
     return;
   }
   for (TElement* p : drawn) p->SetFlag(efCompletelyDrawn, true);
@@ -387,7 +387,7 @@ bool AfterPagedLine(TLineBreak& K) {
     f->LastBlocktoPrint = f->FirstNonPrintedBlock;
   } else if (c && c == K.LineStart && !c->IsText() && c->Flags.Contains(trfBlock) && c->E && c->E->SelfFlow &&
              c->E->SelfFlow->FirstBlock && c->E->SelfFlow->FirstBlocktoPrint == c->E->SelfFlow->LastBlocktoPrint &&
-             !doc->MarkIsThisPage(c->E->FPagedSlicePage)) {
+             !doc->MarkIsThisPage(c->E->PagingMarks().FPagedSlicePage)) {
     // A block box that shows nothing on this page waits whole; a slice of its set
     // height shows.
     f->LastBlocktoPrint = c;
@@ -405,24 +405,25 @@ void PagedFloat(TLineBreak& K, THtLineBlock* B, bool HeldInline, bool HeldBlock)
   const float bottom = doc->PageBottom();
   const float top = e->SurfaceTop();
   const bool pastBottom = !fixed && top + e->OuterRect.Bottom > bottom && HeldInline;
-  const bool deferred = doc->MarkIsPreviousPage(e->FFloatDeferPage);
-  const bool split = page >= 0 && doc->MarkIsPreviousPage(e->FFloatSplitPage);
+  const bool deferred = doc->MarkIsPreviousPage(e->PagingMarks().FFloatDeferPage);
+  const bool split = page >= 0 && doc->MarkIsPreviousPage(e->PagingMarks().FFloatSplitPage);
   bool stuck = false;
   if (pastBottom && page >= 0 && top + e->OuterRect.Top < bottom) {
     // Pushed on the previous page and nothing moved since: pushing again would repeat
     // the page.
     const int64_t pending = e->PagedPendingMark();
-    stuck = doc->MarkIsPreviousPage(e->FFloatPageMark) && pending == e->FFloatProgressMark && !deferred;
-    e->FFloatPageMark = doc->PageMark();
-    e->FFloatProgressMark = pending;
+    const TElementPagingMarks& marks = e->PagingMarks();
+    stuck = doc->MarkIsPreviousPage(marks.FFloatPageMark) && pending == marks.FFloatProgressMark && !deferred;
+    e->EditPagingMarks().FFloatPageMark = doc->PageMark();
+    e->EditPagingMarks().FFloatProgressMark = pending;
   }
   if (pastBottom && !stuck && !deferred && !split && e->CalcHeight() < doc->PageHeightPixels / 2) {
     // A short float waits for the next page, once.
     B->Flags.Exclude(trfProcessed);
     e->BeforeCalcLayout();
-    e->FFloatPageMark = doc->PageMark();
-    e->FFloatProgressMark = e->PagedPendingMark();
-    e->FFloatDeferPage = doc->PageMark();
+    e->EditPagingMarks().FFloatPageMark = doc->PageMark();
+    e->EditPagingMarks().FFloatProgressMark = e->PagedPendingMark();
+    e->EditPagingMarks().FFloatDeferPage = doc->PageMark();
     NotFinished(o);
     K.LineEnded = true;
     if (B == K.LineStart || !B->PreviousBlock()) {
@@ -441,7 +442,7 @@ void PagedFloat(TLineBreak& K, THtLineBlock* B, bool HeldInline, bool HeldBlock)
       e->HasFlag(efCompletelyDrawn) && !AvoidsInside(e) && !HasDefiniteHeight(e) && e->MaxHeight() > 1e8f && crosses)
     SplitFloat(K, e, HeldInline, HeldBlock);
   if (breaks && !o->InPositionedBlock() && (!e->HasFlag(efCompletelyDrawn) || crosses)) {
-    e->FFloatSplitPage = doc->PageMark();
+    e->EditPagingMarks().FFloatSplitPage = doc->PageMark();
     K.LineEnded = true;
   }
 }

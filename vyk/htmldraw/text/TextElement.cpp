@@ -40,13 +40,13 @@ void TTextElement::ShareParentStyle() {
 void TTextElement::SetParent(THtNode* Value) {
   TElement::SetParent(Value);
   ShareParentStyle();
-  if (Template.empty() && Value && Value->Tag() == u"xtemplate") Template = FContent;
+  if (Template().empty() && Value && Value->Tag() == u"xtemplate") EnsureElementRareData().Template = FContent;
 }
 
 void TTextElement::SetContent(const String& Value) {
   TElement::SetContent(Value);
   SetTextFlagBit(tfTextPrepared, false);
-  if (FParent && FParent->Tag() == u"xtemplate") Template = Value;
+  if (FParent && FParent->Tag() == u"xtemplate") EnsureElementRareData().Template = Value;
 }
 
 bool TTextElement::InSvgText() const {
@@ -125,9 +125,9 @@ bool TTextElement::CalcStyle(TCSSStyleSheet*) {
 }
 
 bool TTextElement::AskTemplate() {
-  if (Template.empty() || !Document || !Document->OnGetParam) return false;
+  if (Template().empty() || !Document || !Document->OnGetParam) return false;
   String value = FContent;
-  Document->OnGetParam(value, this, Template);
+  Document->OnGetParam(value, this, Template());
   if (value == FContent) return false;
   // Deliberately the node's own setter: the template stays the template.
   TElement::SetContent(value);
@@ -233,7 +233,7 @@ String TTextElement::RawInnerText() {
 String TTextElement::InnerText() {
   if (HasFlag(efLineBreak)) return u"\r\n";
   if (FTag == u"wbr") return String();
-  String t = !Template.empty() ? Template : DisplayText();
+  String t = !Template().empty() ? Template() : DisplayText();
   if (GetWhiteSpace() == wsNormal)
     for (char16_t& c : t)
       if (c == u'\r' || c == u'\n') c = u' ';
@@ -289,8 +289,8 @@ void TTextElement::FastInnerHTML(TFastString& FS) {
     FS.Add(u"<br/>");
   } else if (FTag == u"wbr") {
     FS.Add(u"<wbr/>");
-  } else if (!Template.empty()) {
-    HtAddEncodedEntities(FS, Template);
+  } else if (!Template().empty()) {
+    HtAddEncodedEntities(FS, Template());
   } else {
     HtAddEncodedEntities(FS, selectedOnly ? SelectedHTMLText() : FContent);
   }

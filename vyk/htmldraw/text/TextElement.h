@@ -24,28 +24,27 @@ class TTextElement : public TElement {
   // Lets go of the parent's style before the element goes.
   ~TTextElement() override;
 
-  // Text of a template text node (a text child of "xtemplate").
-  String Template;
-  // The display text: the content after text-transform.
-  String Text;
-  // Extra advance after a space run, by run index; empty when no space run needs one.
-  std::vector<float> RunKerning;
-  // The runs the text splits into; owned, made on first use.
-  std::unique_ptr<THtTextRuns> Runs;
-  // The first and last run that become line blocks (Last -1: none).
-  int32_t FirstRunIndex = 0;
-  int32_t LastRunIndex = -1;
-  // The font the element measures and draws with; owned by the font collection.
-  THtFont* Font = nullptr;
   // THtTextFlag members; bit n is member n.
   uint16_t TextFlags = 0;
   // The element produces nothing on the lines.
   bool Empty = true;
+  // The first and last run that become line blocks (Last -1: none).
+  int32_t FirstRunIndex = 0;
+  int32_t LastRunIndex = -1;
   // First and last selected character (1-based) while tfInSelection is set.
   int32_t SelStart = 0;
   int32_t SelEnd = 0;
+  // The display text: the content after text-transform.
+  String Text;
+  // The runs the text splits into; owned, made on first use.
+  std::unique_ptr<THtTextRuns> Runs;
+  // The font the element measures and draws with; owned by the font collection.
+  THtFont* Font = nullptr;
   // What the canvas draws the text with.
   THtTextStyle TextStyle;
+  // The template text (Template) and the run kerning (RunKerning) live in the rare data.
+  const String& Template() const { return ElementRareData().Template; }
+  const std::vector<float>& RunKerning() const { return ElementRareData().RunKerning; }
 
   bool HasTextFlag(THtTextFlag Flag) const { return (TextFlags >> Flag) & 1u; }
   void SetTextFlagBit(THtTextFlag Flag, bool Value) {

@@ -219,7 +219,7 @@ bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
 }
 
 void TTextElement::MeasureRuns() {
-  RunKerning.clear();
+  if (HasElementRareData()) EnsureElementRareData().RunKerning.clear();
   if (!Runs || Runs->Count() == 0) return;
   THtCanvasClass meter = MeasuringClass();
   const float scale = Document && Document->Paged ? float(Document->PrintDPI) / 96 : SurfaceScale(Document);
@@ -265,8 +265,8 @@ void TTextElement::MeasureRuns() {
   }
   if (!zero)
     KernRuns();
-  else
-    RunKerning.clear();
+  else if (HasElementRareData())
+    EnsureElementRareData().RunKerning.clear();
   Runs->FontScale = SurfaceScale(Document);
 }
 
@@ -279,8 +279,9 @@ void TTextElement::KernRuns() {
     if (x == 0) continue;
     THtTextRun* run = Runs->GetRun(i);
     if (run->Flags.Contains(trfSpace)) {
-      if (RunKerning.empty()) RunKerning.assign(size_t(Runs->Count()), 0);
-      RunKerning[size_t(i)] = x;
+      std::vector<float>& kerning = EnsureElementRareData().RunKerning;
+      if (kerning.empty()) kerning.assign(size_t(Runs->Count()), 0);
+      kerning[size_t(i)] = x;
     } else {
       run->LogicalWidth += x;
     }
@@ -306,7 +307,8 @@ void TTextElement::MeasureSpaceRuns() {
       while (LastRunIndex >= FirstRunIndex && blank(LastRunIndex)) --LastRunIndex;
   }
   const bool zero = HasZeroSize(Font);
-  const auto kerning = [&](int32_t i) { return size_t(i) < RunKerning.size() ? RunKerning[size_t(i)] : 0.0f; };
+  const std::vector<float>& runKerning = RunKerning();
+  const auto kerning = [&](int32_t i) { return size_t(i) < runKerning.size() ? runKerning[size_t(i)] : 0.0f; };
   for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
     THtTextRun* run = Runs->GetRun(i);
     if (!run->Flags.Contains(trfSpace)) continue;

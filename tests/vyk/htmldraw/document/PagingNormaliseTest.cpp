@@ -8,7 +8,7 @@
 namespace vyk::tests {
 namespace {
 
-std::string Virtual(TElement* E) { return ElementU8(E->FVirtualSelfStyle); }
+std::string Virtual(TElement* E) { return ElementU8(E->NodeRareData().FVirtualSelfStyle); }
 
 TEST(CssPxText, RoundsToHundredths) {
   const std::pair<float, const char*> cases[] = {{12, "12px"},         {12.049f, "12.05px"}, {12.5f, "12.50px"},

@@ -87,6 +87,29 @@ TEST(Paging, TheLineBreakerMovesTextBlocksThatCrossThePageBottom) {
                                                         "15@15 16@65 17@115 18@165 19@215", "20@15 21@65"}));
 }
 
+// Paging plain text leaves its marks on no element: the records for marks, layers and
+// listeners are made only for the elements that get one, here the body's layer list as
+// a stacking context.
+TEST(Paging, PlainTextPagesWithoutRareData) {
+  String html = u"<body style='margin:0'>";
+  for (int32_t i = 0; i < 12; ++i) html += u"<div style='font-size:40px; line-height:50px'>x <b>y</b></div>";
+  TPagedDocument doc(html + u"</body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  ASSERT_EQ(doc.Canvas.PageCount(), 3);
+  int32_t elements = 0;
+  for (THtNode* n = doc.Doc->NextNode(); n; n = n->NextNode()) {
+    TElement* e = TElement::From(n);
+    if (!e) continue;
+    ++elements;
+    EXPECT_EQ(e->HasElementRareData(), e->HasFlag(efStackingContext)) << platform::StringToUtf8(e->Tag());
+    EXPECT_FALSE(e->HasNodeRareData()) << platform::StringToUtf8(e->Tag());
+    EXPECT_EQ(e->PagingMarks().FMarginBreakPage, 0);
+  }
+  EXPECT_TRUE(doc.Doc->BodyElement->HasElementRareData());
+  EXPECT_EQ(doc.Doc->BodyElement->ElementRareData().FZLayers, (std::vector<int32_t>{0}));
+  EXPECT_GT(elements, 36);
+}
+
 // Empty blocks of a set height through the real line breaker: nothing in them can split,
 // so the block crossing the page bottom moves to the next page whole; one taller than a
 // page stays where it starts and is cut.

@@ -102,13 +102,13 @@ TEST(ElementAttributes, BodyLinkColoursAnchors) {
 TEST(ElementAttributes, AttributeTextsAndCopiesBecomeHints) {
   TTestDocument d(u"<div id=m width=120 bgcolor=red>x</div><div id=s>y</div><div id=c>z</div>");
   TElement* m = d.ById(u"m");
-  ASSERT_FALSE(m->FHintSelfStyle.empty());
+  ASSERT_FALSE(m->NodeRareData().FHintSelfStyle.empty());
   TElement* s = d.ById(u"s");
   s->ParseAttributesString(u"width=120 bgcolor=red");
-  EXPECT_EQ(s->FHintSelfStyle, m->FHintSelfStyle);
+  EXPECT_EQ(s->NodeRareData().FHintSelfStyle, m->NodeRareData().FHintSelfStyle);
   TElement* c = d.ById(u"c");
   c->CopyAttributesFrom(m);
-  EXPECT_EQ(c->FHintSelfStyle, m->FHintSelfStyle);
+  EXPECT_EQ(c->NodeRareData().FHintSelfStyle, m->NodeRareData().FHintSelfStyle);
   d.Restyle();
   EXPECT_EQ(c->BaseStyle()->BackgroundColor(), kRed);
 }

@@ -147,11 +147,11 @@ TEST(ElementCalcStyle, StackingContextCollectsItsLayersAscendingOnce) {
       u"<span style='position:relative'>d</span></div><div id=plain><p id=inner style='position:relative'>e</p></div>");
   TElement* c = doc.ById(u"c");
   EXPECT_TRUE(c->HasFlag(efStackingContext));
-  EXPECT_EQ(c->FZLayers, (std::vector<int32_t>{-3, 0, 1, 6}));
+  EXPECT_EQ(c->ElementRareData().FZLayers, (std::vector<int32_t>{-3, 0, 1, 6}));
   EXPECT_FALSE(doc.ById(u"plain")->HasFlag(efStackingContext));
   // The relative paragraph of the plain div is counted by the body, the nearest context.
   EXPECT_TRUE(doc.Doc->BodyElement->HasFlag(efStackingContext));
-  EXPECT_EQ(doc.Doc->BodyElement->FZLayers, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(doc.Doc->BodyElement->ElementRareData().FZLayers, (std::vector<int32_t>{0, 1}));
 }
 
 TEST(ElementCalcStyle, StackingContextsComeFromTheirTriggers) {

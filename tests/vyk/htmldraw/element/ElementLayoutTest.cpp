@@ -258,12 +258,12 @@ TEST(ElementLayout, ContainerQueryMarksCompareWithinHalfAPixel) {
     TTestDocument d(u"<div id=c><p id=p>x</p></div>");
     d.Doc->FUsesContainerQueries = true;
     TElement* p = d.ById(u"p");
-    p->CQReadMask = k.Mask;
-    (k.Mask == 2 ? p->CQReadH : p->CQReadW) = k.Read;
+    p->EnsureNodeRareData().CQReadMask = k.Mask;
+    (k.Mask == 2 ? p->EnsureNodeRareData().CQReadH : p->EnsureNodeRareData().CQReadW) = k.Read;
     (k.Mask == 2 ? p->InnerHeight : p->InnerWidth) = k.Now;
     EXPECT_EQ(d.Doc->ContainerQueriesChanged(), k.Changed) << k.Read << " to " << k.Now;
     d.Doc->ResetContainerQueries();
-    EXPECT_EQ(p->CQReadMask, 0);
+    EXPECT_EQ(p->NodeRareData().CQReadMask, 0);
     EXPECT_FALSE(d.Doc->ContainerQueriesChanged());
   }
 }
@@ -278,8 +278,8 @@ class TQueryDocument : public THtDocument {
     for (THtNode* n = this; n; n = n->NextNode())
       if (n->GetAttribute(u"id") == u"c") {
         TElement* c = TElement::From(n);
-        c->CQReadMask = 1;
-        c->CQReadW = 1;
+        c->EnsureNodeRareData().CQReadMask = 1;
+        c->EnsureNodeRareData().CQReadW = 1;
         c->InnerWidth = Width;
       }
   }

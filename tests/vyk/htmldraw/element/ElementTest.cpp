@@ -399,9 +399,9 @@ TEST(ElementNode, ContainerReadsKeepTheFirstValuePerAxis) {
   c->NoteContainerRead(c, true, 100);
   c->NoteContainerRead(c, true, 300);
   c->NoteContainerRead(c, false, 50);
-  EXPECT_FLOAT_EQ(c->CQReadW, 100);
-  EXPECT_FLOAT_EQ(c->CQReadH, 50);
-  EXPECT_EQ(c->CQReadMask, 3);
+  EXPECT_FLOAT_EQ(c->NodeRareData().CQReadW, 100);
+  EXPECT_FLOAT_EQ(c->NodeRareData().CQReadH, 50);
+  EXPECT_EQ(c->NodeRareData().CQReadMask, 3);
   EXPECT_TRUE(doc.Doc->FUsesContainerQueries);
 }
 
@@ -505,24 +505,58 @@ TEST(ElementNode, InsertionRefusesAForeignReferenceAndCycles) {
 TEST(ElementNode, LayoutStartClearsThePagingMarksOfTheLastLayout) {
   TElement e;
   e.StartPage = 4;
-  e.FFloatPageMark = e.FFloatDeferPage = e.FMarginBreakPage = e.FFloatSplitPage = 5;
-  e.FFloatMovedPage = e.FRelDropPage = e.FPagedHeightPage = e.FPagedSlicePage = 6;
-  e.FPagedHeightUsed = 7.5f;
-  e.FPagedHeightSlice = 8.5f;
-  e.FFloatSplitArmed = true;
-  e.FFloatProgressMark = 77;
+  TElementPagingMarks& w = e.EditPagingMarks();
+  w.FFloatPageMark = w.FFloatDeferPage = w.FMarginBreakPage = w.FFloatSplitPage = 5;
+  w.FFloatMovedPage = w.FRelDropPage = w.FPagedHeightPage = w.FPagedSlicePage = 6;
+  w.FPagedHeightUsed = 7.5f;
+  w.FPagedHeightSlice = 8.5f;
+  w.FFloatSplitArmed = true;
+  w.FFloatProgressMark = 77;
   e.FMarginBase = 9;
   e.BeforeCalcLayout();
   EXPECT_EQ(e.StartPage, -1);
-  for (int32_t v : {e.FFloatPageMark, e.FFloatDeferPage, e.FMarginBreakPage, e.FFloatSplitPage, e.FFloatMovedPage,
-                    e.FRelDropPage, e.FPagedHeightPage, e.FPagedSlicePage})
+  const TElementPagingMarks& m = e.PagingMarks();
+  for (int32_t v : {m.FFloatPageMark, m.FFloatDeferPage, m.FMarginBreakPage, m.FFloatSplitPage, m.FFloatMovedPage,
+                    m.FRelDropPage, m.FPagedHeightPage, m.FPagedSlicePage})
     EXPECT_EQ(v, 0);
-  EXPECT_EQ(e.FPagedHeightUsed, 0);
+  EXPECT_EQ(m.FPagedHeightUsed, 0);
   // The rest carries over from page to page.
-  EXPECT_EQ(e.FPagedHeightSlice, 8.5f);
-  EXPECT_TRUE(e.FFloatSplitArmed);
-  EXPECT_EQ(e.FFloatProgressMark, 77);
+  EXPECT_EQ(m.FPagedHeightSlice, 8.5f);
+  EXPECT_TRUE(m.FFloatSplitArmed);
+  EXPECT_EQ(m.FFloatProgressMark, 77);
   EXPECT_EQ(e.FMarginBase, 9);
+}
+
+TEST(ElementNode, RareDataIsMadeOnlyByAWriteAndKeptAcrossLayoutStarts) {
+  TElement e;
+  // Reads, the layout start and a container-query reset make nothing.
+  EXPECT_EQ(e.PagingMarks().FMarginBreakPage, 0);
+  EXPECT_TRUE(e.ElementRareData().FZLayers.empty());
+  EXPECT_FALSE(e.ElementRareData().QuoteData);
+  EXPECT_TRUE(e.NodeRareData().Counters.empty());
+  e.BeforeCalcLayout();
+  bool changed = false;
+  e.CheckContainerQueries(true, changed);
+  EXPECT_FALSE(e.HasElementRareData());
+  EXPECT_FALSE(e.HasNodeRareData());
+  // A write makes the record; the other fields keep their defaults.
+  e.EditPagingMarks().FRelDropPage = 3;
+  ASSERT_TRUE(e.HasElementRareData());
+  EXPECT_EQ(e.PagingMarks().FRelDropPage, 3);
+  EXPECT_EQ(e.PagingMarks().FFloatProgressMark, 0);
+  EXPECT_TRUE(e.ElementRareData().FZLayers.empty());
+  // Cleared by the layout start, written again: the same record holds the new value.
+  const TElementRareData* record = &e.ElementRareData();
+  e.BeforeCalcLayout();
+  EXPECT_EQ(e.PagingMarks().FRelDropPage, 0);
+  e.EditPagingMarks().FRelDropPage = 8;
+  e.AddZIndex(2);
+  EXPECT_EQ(&e.ElementRareData(), record);
+  EXPECT_EQ(e.PagingMarks().FRelDropPage, 8);
+  EXPECT_EQ(e.ElementRareData().FZLayers, (std::vector<int32_t>{2}));
+  // The shared empty record never took a write.
+  EXPECT_EQ(kNoElementRareData.Paging.FRelDropPage, 0);
+  EXPECT_TRUE(kNoElementRareData.FZLayers.empty());
 }
 
 TEST(ElementNode, PlainSlotsAnswerTheirDefaults) {

@@ -251,7 +251,7 @@ TEST(ElementTreeEdit, AddHTMLStylesAndKeysTheNewElements) {
 TEST(ElementTreeEdit, AddZIndexKeepsOneSortedCopy) {
   TElement e;
   for (int32_t z : {5, -2, 5, 0, 3, -2}) e.AddZIndex(z);
-  EXPECT_EQ(e.FZLayers, (std::vector<int32_t>{-2, 0, 3, 5}));
+  EXPECT_EQ(e.ElementRareData().FZLayers, (std::vector<int32_t>{-2, 0, 3, 5}));
 }
 
 TEST(ElementTreeEdit, DestroyingForgetsTheElement) {

@@ -333,7 +333,7 @@ TEST(InnerPainting, RelativeSpanMovesBackOncePerPage) {
   EXPECT_EQ(carrier, p.T.Doc.ById(u"s"));
   RestoreRaisedRuns(p.T.Owner(), THtDrawInfo());
   EXPECT_EQ(run->Top, 5);
-  EXPECT_EQ(carrier->FRelDropPage, 5);
+  EXPECT_EQ(carrier->PagingMarks().FRelDropPage, 5);
   RestoreRaisedRuns(p.T.Owner(), THtDrawInfo());
   EXPECT_EQ(run->Top, 5);  // once per page
   d->Page = 6 - 3;  // page mark 6

@@ -48,8 +48,8 @@ TEST(PagedSlices, SliceOnOnePageIsSpentOnTheNext) {
   b->StartPage = 0;  // first drawn on this page
   EXPECT_EQ(b->PagedHeightUsed(), 0);
   b->RecordPagedHeightSlice();
-  EXPECT_EQ(b->FPagedHeightSlice, 300);
-  EXPECT_EQ(b->FPagedSlicePage, p.Doc.Doc->PageMark());
+  EXPECT_EQ(b->PagingMarks().FPagedHeightSlice, 300);
+  EXPECT_EQ(b->PagingMarks().FPagedSlicePage, p.Doc.Doc->PageMark());
 
   p.Doc.Doc->Page = 1;
   EXPECT_EQ(b->PagedHeightUsed(), 300);
@@ -62,7 +62,7 @@ TEST(PagedSlices, SliceOnOnePageIsSpentOnTheNext) {
   b->CalcRects();
   b->InnerHeight = 700;
   b->RecordPagedHeightSlice();
-  EXPECT_EQ(b->FPagedHeightSlice, 700);
+  EXPECT_EQ(b->PagingMarks().FPagedHeightSlice, 700);
   EXPECT_EQ(b->PagedHeightUsed(), 300);
   p.Doc.Doc->Page = 2;
   EXPECT_EQ(b->PagedHeightUsed(), 1000);
@@ -83,13 +83,13 @@ TEST(PagedSlices, NoSliceWithinHalfAPixelOrWhenDrawnWhole) {
   TElement* b = p.B;
   b->StartPage = 0;
   p.Place(999.6f, 1000);  // 0.4 px above the page bottom
-  b->FPagedSlicePage = 9;
+  b->EditPagingMarks().FPagedSlicePage = 9;
   b->RecordPagedHeightSlice();
-  EXPECT_EQ(b->FPagedSlicePage, 0);
+  EXPECT_EQ(b->PagingMarks().FPagedSlicePage, 0);
   p.Place(400, 1000);
   b->SetFlag(efCompletelyDrawn, true);
   b->RecordPagedHeightSlice();
-  EXPECT_EQ(b->FPagedSlicePage, 0);
+  EXPECT_EQ(b->PagingMarks().FPagedSlicePage, 0);
   p.Doc.Doc->Page = 1;
   EXPECT_EQ(b->PagedHeightUsed(), 0);
 }
@@ -97,12 +97,12 @@ TEST(PagedSlices, NoSliceWithinHalfAPixelOrWhenDrawnWhole) {
 TEST(PagedSlices, StartingPageRestartsTheAccount) {
   TPagedBlock p(u"<div id=b style='height:1000px'>x</div>");
   TElement* b = p.B;
-  b->FPagedHeightUsed = 250;
-  b->FPagedHeightPage = 1;
+  b->EditPagingMarks().FPagedHeightUsed = 250;
+  b->EditPagingMarks().FPagedHeightPage = 1;
   b->StartPage = -1;  // not drawn yet: starts here
   EXPECT_TRUE(b->StartsOnCurrentPage());
   EXPECT_EQ(b->PagedHeightUsed(), 0);
-  EXPECT_EQ(b->FPagedHeightUsed, 0);
+  EXPECT_EQ(b->PagingMarks().FPagedHeightUsed, 0);
   p.Doc.Doc->Page = 3;
   b->StartPage = 2;
   EXPECT_FALSE(b->StartsOnCurrentPage());

@@ -62,7 +62,7 @@ TEST(PagerMarks, UsedHeightRoundsHalvesToEven) {
     int64_t Mark;
   } cases[] = {{2.5f, 2}, {3.5f, 4}, {0.5f, 0}, {2.4f, 2}, {2.6f, 3}, {-2.5f, -2}};
   for (const auto& c : cases) {
-    a->FPagedHeightUsed = c.Used;
+    a->EditPagingMarks().FPagedHeightUsed = c.Used;
     EXPECT_EQ(a->PagerStateMark(), c.Mark) << c.Used;
   }
 }
@@ -77,15 +77,15 @@ TEST(PagerMarks, StateMarkFoldsFlowMarksAndHeightInOrder) {
   THtLineBlock pending;
   a->SelfFlow->CullSkippedPage = 7;
   a->SelfFlow->FirstNonPrintedBlock = &pending;
-  a->FFloatPageMark = 6;
-  a->FFloatProgressMark = 1234567;
-  a->FFloatDeferPage = 5;
-  a->FFloatSplitPage = 0;
-  a->FFloatMovedPage = 7;
-  a->FMarginBreakPage = 6;
-  a->FPagedHeightPage = 9;
-  a->FPagedSlicePage = 7;
-  a->FPagedHeightUsed = 10.5f;
+  a->EditPagingMarks().FFloatPageMark = 6;
+  a->EditPagingMarks().FFloatProgressMark = 1234567;
+  a->EditPagingMarks().FFloatDeferPage = 5;
+  a->EditPagingMarks().FFloatSplitPage = 0;
+  a->EditPagingMarks().FFloatMovedPage = 7;
+  a->EditPagingMarks().FMarginBreakPage = 6;
+  a->EditPagingMarks().FPagedHeightPage = 9;
+  a->EditPagingMarks().FPagedSlicePage = 7;
+  a->EditPagingMarks().FPagedHeightUsed = 10.5f;
   // Written out: 31^9 a + 31^8 b + ... + 31 j + k over the ten values.
   const uint64_t values[] = {1 + 31 * Identity(&pending), 2, 1234567, 3, 0, 1, 2, 3, 1, 10};
   uint64_t expected = 0, power = 1;
@@ -97,8 +97,8 @@ TEST(PagerMarks, StateMarkFoldsFlowMarksAndHeightInOrder) {
   EXPECT_EQ(uint64_t(mark), expected);
 
   // The float split arm and the relative drop page take no part.
-  a->FFloatSplitArmed = true;
-  a->FRelDropPage = 7;
+  a->EditPagingMarks().FFloatSplitArmed = true;
+  a->EditPagingMarks().FRelDropPage = 7;
   EXPECT_EQ(a->PagerStateMark(), mark);
   // Only a page turn: the marks age, and the fingerprint moves with them.
   d->Page = 5;
@@ -113,8 +113,8 @@ TEST(PagerMarks, ProgressLeavesCompletelyDrawnSubtreesOut) {
   TElement* p = doc.ById(u"p");
   TElement* a = doc.ById(u"a");
   TElement* b = doc.ById(u"b");
-  a->FPagedHeightUsed = 5;
-  b->FPagedHeightUsed = 7;
+  a->EditPagingMarks().FPagedHeightUsed = 5;
+  b->EditPagingMarks().FPagedHeightUsed = 7;
   // Nothing drawn yet: the whole mark, (0 * 31 + 5 * 31 + 0) * 31 + 7 (a folds its child).
   EXPECT_EQ(p->PagerProgressMark(), 4812);
   EXPECT_EQ(p->PagerProgressMark(), p->PagerStateMark());
@@ -122,10 +122,10 @@ TEST(PagerMarks, ProgressLeavesCompletelyDrawnSubtreesOut) {
   a->SetFlag(efCompletelyDrawn, true, false, true, nullptr);
   EXPECT_EQ(p->PagerProgressMark(), 7);
   EXPECT_EQ(p->PagerStateMark(), 4812);
-  doc.ById(u"in")->FPagedHeightUsed = 3;
+  doc.ById(u"in")->EditPagingMarks().FPagedHeightUsed = 3;
   EXPECT_EQ(p->PagerProgressMark(), 7);
   // What is still to be drawn moves it.
-  b->FPagedHeightUsed = 9;
+  b->EditPagingMarks().FPagedHeightUsed = 9;
   EXPECT_EQ(p->PagerProgressMark(), 9);
 }
 
@@ -135,7 +135,7 @@ TEST(PagerMarks, ChildrenFoldInDocumentOrderThroughTheirOwnMarks) {
   TElement* p = doc.ById(u"p");
   TElement* c = doc.ById(u"c");
   ASSERT_EQ(p->Count(), 3);
-  c->FPagedHeightUsed = 5;
+  c->EditPagingMarks().FPagedHeightUsed = 5;
   // ((0 * 31 + 1000) * 31 + 5) * 31 + 1000: the marked children answer their own.
   EXPECT_EQ(p->PagerStateMark(), (1000 * 31 + 5) * 31 + 1000);
 

@@ -92,8 +92,8 @@ TEST(TableBorderAttrs, SpacingAndPadding) {
   EXPECT_EQ(spacing(u"<table cellspacing=3><tr><td>a</table>"), "3");
   // The value goes in as it is written: one that ends in px already gets a second one.
   TTestDocument px(u"<table cellspacing=3px><tr><td>a</table>");
-  EXPECT_NE(ElementU8(TableIn(px)->FHintSelfStyle).find("border-spacing:3pxpx"), std::string::npos)
-      << ElementU8(TableIn(px)->FHintSelfStyle);
+  EXPECT_NE(ElementU8(TableIn(px)->NodeRareData().FHintSelfStyle).find("border-spacing:3pxpx"), std::string::npos)
+      << ElementU8(TableIn(px)->NodeRareData().FHintSelfStyle);
   // Text that could close the declaration is not taken.
   EXPECT_EQ(spacing(u"<table cellspacing='1;border:9px solid'><tr><td>a</table>"), "2");
   TTestDocument pad(u"<table cellpadding=7><tr><td>a</table><table cellpadding=x><tr><td>b</table>");

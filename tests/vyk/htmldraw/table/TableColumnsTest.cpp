@@ -181,7 +181,7 @@ TEST(TableColumns, DescriptorTexts) {
   const std::string html = ElementU8(t->GetInnerHTML());
   EXPECT_NE(html.find("<col width=\"33.3%\"/>"), std::string::npos) << html;
   EXPECT_NE(html.find("<col width=\"100\"/>"), std::string::npos) << html;
-  EXPECT_NE(ElementU8(d.ByTag(u"col", 1)->FVirtualSelfStyle).find("width:100px"), std::string::npos);
+  EXPECT_NE(ElementU8(d.ByTag(u"col", 1)->NodeRareData().FVirtualSelfStyle).find("width:100px"), std::string::npos);
   EXPECT_FALSE(c.Cols[1].Auto);
   // Descriptors follow the widths.
   c.Cols[1].Width.SetPx(12.96f);

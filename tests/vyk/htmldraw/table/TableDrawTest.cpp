@@ -91,14 +91,14 @@ TEST(TableDraw, StackingContextPaintsItsRowsOncePerLayer) {
       u"<span style='position:relative; z-index:-1'>a</span><span style='position:relative; z-index:1'>b</span>"
       u"</table>");
   TTableElement* table = TableIn(t.D);
-  ASSERT_EQ(table->FZLayers.size(), 3u);
+  ASSERT_EQ(table->ElementRareData().FZLayers.size(), 3u);
   std::map<std::string, std::string> layers;
   t.D.Doc->BeforeElementDraw = [&](TElement* E, const THtDrawInfo& DI) {
     if (E->Tag() == u"tr" || E->Tag() == u"caption") layers[ElementU8(E->Tag())] += std::to_string(DI.ZIndex) + " ";
   };
   t.Paint();
   std::string each;
-  for (int32_t z : table->FZLayers) each += std::to_string(z) + " ";
+  for (int32_t z : table->ElementRareData().FZLayers) each += std::to_string(z) + " ";
   EXPECT_EQ(each, "-3 0 3 ");
   // Once per layer (z-index -1 and 1 of the spans, and the table's own), in order.
   EXPECT_EQ(layers["tr"], each);

@@ -270,7 +270,7 @@ TEST(LineBlock, SpaceKerningOfTheSpaceRunAtTheBlockStart) {
     if (space) r->Flags.Include(trfSpace);
     t->Runs->Add(r);
   }
-  t->RunKerning = {0, 0, 1.5f, 0};
+  t->EnsureElementRareData().RunKerning = {0, 0, 1.5f, 0};
   struct TCase {
     int32_t Start;
     float Width;

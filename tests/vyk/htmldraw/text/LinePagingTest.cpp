@@ -165,18 +165,18 @@ TEST_P(FloatPaging, Table) {
   p.Run(70, true, [&](TPagedBreak& P) {
     TElement* k = P.K();
     THtDocument* doc = P.Doc();
-    if (before == "defer") k->FFloatDeferPage = doc->PageMark() - 1;
+    if (before == "defer") k->EditPagingMarks().FFloatDeferPage = doc->PageMark() - 1;
     if (before == "stuck") {
-      k->FFloatPageMark = doc->PageMark() - 1;
-      k->FFloatProgressMark = k->PagedPendingMark();
+      k->EditPagingMarks().FFloatPageMark = doc->PageMark() - 1;
+      k->EditPagingMarks().FFloatProgressMark = k->PagedPendingMark();
     }
   });
   TElement* k = p.K();
   EXPECT_EQ(p.Waiting(), c.Waiting);
   EXPECT_EQ(p.Finished(), c.Finished);
-  EXPECT_EQ(k->FFloatDeferPage == p.Doc()->PageMark(), c.Deferred);
+  EXPECT_EQ(k->PagingMarks().FFloatDeferPage == p.Doc()->PageMark(), c.Deferred);
   EXPECT_EQ(k->HasFlag(efCompletelyDrawn), c.KFinished);
-  EXPECT_EQ(k->FFloatSplitPage == p.Doc()->PageMark(), c.Continues);
+  EXPECT_EQ(k->PagingMarks().FFloatSplitPage == p.Doc()->PageMark(), c.Continues);
   // The lines before the float stay on the page.
   EXPECT_EQ(p.Flow()->Lines[0].Y, 0);
   EXPECT_EQ(p.Flow()->Lines[2].Y, 40);
@@ -299,9 +299,11 @@ TEST(LinePaging, MarginBreakIsTakenOnce) {
   TPagedBreak p(u"<div id=owner style='margin-top:30px'>ab</div>");
   p.Run(10, false);
   TElement* o = p.D.Doc.ById(u"owner");
-  EXPECT_EQ(o->FMarginBreakPage, p.Doc()->PageMark());
+  EXPECT_EQ(o->PagingMarks().FMarginBreakPage, p.Doc()->PageMark());
   TPagedBreak next(u"<div id=owner style='margin-top:30px'>ab</div>");
-  next.Run(10, false, [](TPagedBreak& P) { P.D.Doc.ById(u"owner")->FMarginBreakPage = P.Doc()->PageMark() - 1; });
+  next.Run(10, false, [](TPagedBreak& P) {
+    P.D.Doc.ById(u"owner")->EditPagingMarks().FMarginBreakPage = P.Doc()->PageMark() - 1;
+  });
   EXPECT_EQ(next.Waiting(), "-");
   EXPECT_TRUE(next.Finished());
 }

@@ -157,11 +157,11 @@ TEST(TextRuns, TemplateTakesTheHandlersTextOnTheNextBoxPass) {
   });
   TTextElement* t = TTestDocument::TextIn(doc.Doc.ByTag(u"xtemplate"));
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->Template, u"name");
+  EXPECT_EQ(t->Template(), u"name");
   t->CalcBoxes(doc.Flow());
   EXPECT_EQ(asked, u"name");
   EXPECT_EQ(t->Content(), u"Ann Lee");
-  EXPECT_EQ(t->Template, u"name");
+  EXPECT_EQ(t->Template(), u"name");
   EXPECT_EQ(t->LineBlocks->Count(), 3);
 }
 
