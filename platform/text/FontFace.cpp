@@ -227,7 +227,7 @@ std::shared_ptr<const TFontFace> TFontFace::OpenInstalled(const TFaceLocation& L
   }
   // Deliberately re-checked: a location may come from anywhere, and only files that
   // fontconfig lists are opened by path.
-  if (!LocateInstalledFile(Location.File, Location.Index)) return nullptr;
+  if (!InstalledFileListed(Location.File, Location.Index)) return nullptr;
   hb_blob_t* blob = nullptr;
   {
     // The faces of one collection share one mapping of its file, so that the pages of

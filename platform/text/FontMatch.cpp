@@ -123,21 +123,20 @@ class TFontconfig {
     if (FLoaded) return;
     FLoaded = true;
     FcInit();
-    FcPattern* all = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_SCALABLE, FC_WEIGHT,
-                                            FC_SLANT, FC_COLOR, FC_CHARSET, nullptr);
-    FSet = FcFontList(nullptr, all, objects);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(all);
+    // The names come straight from the configuration's fonts: a listing would copy
+    // and hash every font's pattern, coverage included, for the same set of names.
     std::set<std::u16string> names;
-    for (int i = 0; FSet && i < FSet->nfont; ++i) {
-      FcPattern* p = FSet->fonts[i];
-      if (!UsableFace(p)) continue;
-      FcChar8* name = nullptr;
-      for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
-        const std::string family(reinterpret_cast<const char*>(name));
-        FLowerFamilies.insert(AsciiLower(family));
-        names.insert(Utf8ToString(family));
+    for (FcSetName setName : {FcSetSystem, FcSetApplication}) {
+      FcFontSet* set = FcConfigGetFonts(nullptr, setName);
+      for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        if (!UsableFace(p)) continue;
+        FcChar8* name = nullptr;
+        for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+          const std::string family(reinterpret_cast<const char*>(name));
+          FLowerFamilies.insert(AsciiLower(family));
+          names.insert(Utf8ToString(family));
+        }
       }
     }
     for (const TFamilyStandIn& entry : FamilyStandIns())
@@ -145,11 +144,39 @@ class TFontconfig {
     FFamilies.assign(names.begin(), names.end());
   }
 
+  // Whether the configuration lists File with face Index as a usable face.
+  bool Listed(std::string_view File, int Index) const {
+    for (FcSetName setName : {FcSetSystem, FcSetApplication}) {
+      FcFontSet* set = FcConfigGetFonts(nullptr, setName);
+      for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(p, FC_INDEX, 0, &index);
+        if (index == Index && File == reinterpret_cast<const char*>(file) && UsableFace(p)) return true;
+      }
+    }
+    return false;
+  }
+
+  // The listing of every font (its family names in the user's language first), made
+  // on first use.
+  FcFontSet* Set() {
+    if (!FSet) {
+      FcPattern* all = FcPatternCreate();
+      FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_SCALABLE, FC_WEIGHT,
+                                              FC_SLANT, FC_COLOR, FC_CHARSET, nullptr);
+      FSet = FcFontList(nullptr, all, objects);
+      FcObjectSetDestroy(objects);
+      FcPatternDestroy(all);
+    }
+    return FSet;
+  }
+
   bool Installed(const std::string& Family) const { return FLowerFamilies.count(AsciiLower(Family)) != 0; }
 
   const std::vector<std::u16string>& Families() const { return FFamilies; }
-
-  FcFontSet* Set() const { return FSet; }
 
   // The fonts of the configuration that have Family (lowercase) among their family
   // names, in the configuration's order; kept for the process.
@@ -352,6 +379,13 @@ std::optional<TFaceLocation> LocateInstalledFile(std::string_view File, int Inde
       return LocationOf(p, std::string());
   }
   return std::nullopt;
+}
+
+bool InstalledFileListed(std::string_view File, int Index) {
+  TFontconfig& fc = TFontconfig::Get();
+  std::lock_guard guard(fc.Lock);
+  fc.EnsureLoaded();
+  return fc.Listed(File, Index);
 }
 
 }  // namespace platform::text

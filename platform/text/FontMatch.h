@@ -83,4 +83,8 @@ std::vector<std::u16string> FontLinks(std::u16string_view Family, const TFaceReq
 // The face at Index of File when fontconfig lists that file; none for any other path.
 std::optional<TFaceLocation> LocateInstalledFile(std::string_view File, int Index = 0);
 
+// Whether fontconfig lists the face at Index of File (what LocateInstalledFile finds,
+// without building its location).
+bool InstalledFileListed(std::string_view File, int Index = 0);
+
 }  // namespace platform::text

@@ -181,5 +181,21 @@ TEST(TLocateInstalledFile, OnlyListedFiles) {
   EXPECT_FALSE(LocateInstalledFile("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"));
 }
 
+// The quick check that opening a face makes answers as the full look-up does.
+TEST(TInstalledFileListed, AgreesWithLocateInstalledFile) {
+  const std::string sans = std::string(kLiberation) + "LiberationSans-Regular.ttf";
+  const std::pair<std::string, int> cases[] = {
+      {sans, 0},
+      {sans, 1},
+      {"/etc/passwd", 0},
+      {std::string(kLiberation) + "../liberation2/LiberationSans-Regular.ttf", 0},
+      {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", 0},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+  };
+  for (const auto& [file, index] : cases)
+    EXPECT_EQ(InstalledFileListed(file, index), LocateInstalledFile(file, index).has_value()) << file << " " << index;
+  EXPECT_TRUE(InstalledFileListed(sans));
+}
+
 }  // namespace
 }  // namespace platform::text
