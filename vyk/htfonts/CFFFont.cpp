@@ -109,6 +109,39 @@ TCFFIndex ReadIndex(TCFFCursor& C) {
     return empty;
   }
   std::vector<uint32_t> bounds(size_t{count} + 1);
+  const size_t table = bounds.size() * offSize;
+  if (C.Pos <= C.Size() && table <= C.Size() - C.Pos) {
+    // The whole offset array lies in the data (always so in a sound font: a CJK
+    // CharStrings INDEX has 65,000 of them), so it is read and held ascending in one
+    // pass without end checks, as the general way below does.
+    const uint8_t* p = C.Data() + C.Pos;
+    const size_t base = C.Pos + table - 1, size = C.Size();
+    size_t start = 0;
+    auto fill = [&](auto Read) {
+      for (size_t i = 0; i < bounds.size(); ++i, p += offSize) {
+        const uint32_t offset = Read(p);
+        const size_t at = std::min(size, base + (offset > 1 ? offset : 1));
+        if (i == 0 || at > start) start = at;
+        bounds[i] = uint32_t(start);
+      }
+    };
+    switch (offSize) {
+      case 1:
+        fill([](const uint8_t* b) { return uint32_t{b[0]}; });
+        break;
+      case 2:
+        fill([](const uint8_t* b) { return uint32_t{b[0]} << 8 | b[1]; });
+        break;
+      case 3:
+        fill([](const uint8_t* b) { return uint32_t{b[0]} << 16 | uint32_t{b[1]} << 8 | b[2]; });
+        break;
+      default:
+        fill([](const uint8_t* b) { return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]; });
+        break;
+    }
+    C.Pos = start;
+    return TCFFIndex::InPlace(C.Data(), std::move(bounds));
+  }
   for (uint32_t& o : bounds) o = C.UN(offSize);
   // Offsets count from the byte before the data. Deliberately held ascending, so that
   // the elements together never take more than the data holds.

@@ -1,6 +1,7 @@
 #include "vyk/htfonts/PdfEncoding.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htcanvas/CMap.h"
@@ -46,11 +47,12 @@ void BuildPdfEncodings() {
   gMacRoman->Sort();
   gPDFDoc->Sort();
   gWinAnsi->Sort();
+  // Codes are unique in each map, so the bullets can be added together and sorted once.
+  std::vector<uint32_t> unused;
   for (uint32_t code = 127; code <= 160; ++code)
-    if (!gWinAnsi->Find(code)) {
-      gWinAnsi->AddRec(code, code, 0x2022, {}, u"bullet");
-      gWinAnsi->Sort();
-    }
+    if (!gWinAnsi->Find(code)) unused.push_back(code);
+  for (uint32_t code : unused) gWinAnsi->AddRec(code, code, 0x2022, {}, u"bullet");
+  gWinAnsi->Sort();
   for (const TPdfSymbolGlyph& g : kPdfSymbolGlyphs)
     gSymbol->AddRec(g.Code, g.Code, g.Unicode, {}, platform::AsciiToString(g.Name));
   gSymbol->Sort();

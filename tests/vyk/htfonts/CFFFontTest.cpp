@@ -355,6 +355,30 @@ TEST(CFFFont, DamagedProgramsReadWhatIsThere) {
   EXPECT_EQ(c.NameIndex[2].size(), 1u);
 }
 
+TEST(CFFFont, IndexOffsetsOfEverySizeAreHeldAscendingAndInTheData) {
+  // Offsets 1, 9, 2, 300 over 10 data bytes: 1 to 9, 9 to 9, then 9 to the data's end,
+  // whatever the offset size; a cut offset array reads what is there the same way.
+  for (int offSize = 1; offSize <= 4; ++offSize) {
+    TB index = {0, 3, uint8_t(offSize)};
+    for (uint32_t v : {1u, 9u, 2u, 300u})
+      for (int k = offSize - 1; k >= 0; --k) index.push_back(uint8_t(v >> (8 * k)));
+    const TB data = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'};
+    TCFFFont f;
+    f.LoadCFF(Cat({{1, 0, 4, 1}, index, data}));
+    ASSERT_EQ(f.NameIndex.size(), 3u) << offSize;
+    EXPECT_EQ(f.NameIndex[0].size(), 8u) << offSize;
+    EXPECT_EQ(f.NameIndex[1].size(), 0u) << offSize;
+    EXPECT_EQ(f.NameIndex[2].size(), 2u) << offSize;
+    EXPECT_EQ(f.NameIndex[0][0], 'a') << offSize;
+    TCFFFont cut;
+    cut.LoadCFF(Cat({{1, 0, 4, 1}, TB(index.begin(), index.end() - 1)}));
+    ASSERT_EQ(cut.NameIndex.size(), 3u) << offSize;
+    size_t total = 0;
+    for (size_t i = 0; i < 3; ++i) total += cut.NameIndex[i].size();
+    EXPECT_EQ(total, 0u) << offSize;
+  }
+}
+
 // --- Type 1 ---
 
 TEST(Type1Font, AnEncodingArrayTakesTheGlyphsItNames) {
