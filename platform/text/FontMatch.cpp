@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "platform/text/FamilyStandIns.h"
@@ -56,6 +58,15 @@ double FirstNumber(FcPattern* p, const char* object, double fallback) {
     default:
       return fallback;
   }
+}
+
+// A family name folded as FcStrCmpIgnoreCase compares: two names are equal to it
+// exactly when their folded forms are.
+std::string Folded(const FcChar8* Name) {
+  FcChar8* lower = FcStrDowncase(Name);
+  std::string out(lower ? reinterpret_cast<const char*>(lower) : "");
+  FcStrFree(lower);
+  return out;
 }
 
 bool HasFamily(FcPattern* p, const std::string& family) {
@@ -130,9 +141,18 @@ class TFontconfig {
       FcFontSet* set = FcConfigGetFonts(nullptr, setName);
       for (int i = 0; set && i < set->nfont; ++i) {
         FcPattern* p = set->fonts[i];
-        if (!UsableFace(p)) continue;
+        const bool usable = UsableFace(p);
         FcChar8* name = nullptr;
         for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+          // Every font, usable or not, is filed under each of its names as fontconfig
+          // folds them, once per folded name, in the configuration's order.
+          // Held (as the family sets made from them are) should fontconfig ever reload.
+          std::vector<FcPattern*>& fonts = FByFoldedFamily[Folded(name)];
+          if (fonts.empty() || fonts.back() != p) {
+            FcPatternReference(p);
+            fonts.push_back(p);
+          }
+          if (!usable) continue;
           const std::string family(reinterpret_cast<const char*>(name));
           FLowerFamilies.insert(AsciiLower(family));
           names.insert(Utf8ToString(family));
@@ -184,14 +204,11 @@ class TFontconfig {
     auto [it, added] = FFamilyFonts.try_emplace(Family, nullptr);
     if (!added) return it->second;
     it->second = FcFontSetCreate();
-    for (FcSetName name : {FcSetSystem, FcSetApplication}) {
-      FcFontSet* set = FcConfigGetFonts(nullptr, name);
-      for (int i = 0; set && i < set->nfont; ++i)
-        if (HasFamily(set->fonts[i], Family)) {
-          FcPatternReference(set->fonts[i]);
-          FcFontSetAdd(it->second, set->fonts[i]);
-        }
-    }
+    if (auto fonts = FByFoldedFamily.find(Folded(Fc(Family))); fonts != FByFoldedFamily.end())
+      for (FcPattern* p : fonts->second) {
+        FcPatternReference(p);
+        FcFontSetAdd(it->second, p);
+      }
     return it->second;
   }
 
@@ -207,6 +224,8 @@ class TFontconfig {
   std::set<std::string> FLowerFamilies;
   std::vector<std::u16string> FFamilies;
   std::map<std::string, FcFontSet*> FFamilyFonts;
+  // The configuration's fonts by family name folded as fontconfig compares names.
+  std::unordered_map<std::string, std::vector<FcPattern*>> FByFoldedFamily;
 };
 
 // The first usable face of fontconfig's ranking that Accept takes: the ranking of every

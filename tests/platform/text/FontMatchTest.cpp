@@ -149,6 +149,30 @@ TEST(TFindFace, EveryFamilyResolvesAsTheRankingOfAllFonts) {
   EXPECT_GT(checked, 400u);
 }
 
+// A family named in other letter cases finds the same faces.
+TEST(TFindFace, FamilyNamesMatchInAnyLetterCase) {
+  size_t checked = 0;
+  for (const std::u16string& family : InstalledFamilies()) {
+    std::u16string upper = family, lower = family;
+    for (char16_t& c : upper)
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    for (char16_t& c : lower)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    TFaceRequest request;
+    request.Weight = 700;
+    const auto face = FindFace(family, request);
+    ASSERT_TRUE(face) << StringToUtf8(family);
+    for (const std::u16string& variant : {upper, lower}) {
+      const auto other = FindFace(variant, request);
+      ASSERT_TRUE(other) << StringToUtf8(variant);
+      EXPECT_EQ(std::make_pair(other->File, other->Index), std::make_pair(face->File, face->Index))
+          << StringToUtf8(variant);
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 100u);
+}
+
 TEST(TFindFallbackFace, FindsAFaceHoldingTheCharacter) {
   for (char32_t c : {U'\u05D0', U'\u0628', U'\u4E2D', U'\uD55C', U'\u03A9', U'\u0416'}) {
     const auto face = FindFallbackFace(c, {}, false);
