@@ -8,23 +8,41 @@
 
 namespace vyk {
 
-uint32_t HtUtf8Bytes[65536];
-uint8_t HtUtf8Length[65536];
+namespace {
 
-void HtBuildUtf8Tables() {
-  for (uint32_t c = 0; c < 65536; ++c) {
-    if (c < 0x80) {
-      HtUtf8Bytes[c] = c;
-      HtUtf8Length[c] = 1;
-    } else if (c < 0x800) {
-      HtUtf8Bytes[c] = (0xC0 | (c >> 6)) | ((0x80 | (c & 0x3F)) << 8);
-      HtUtf8Length[c] = 2;
-    } else {
-      HtUtf8Bytes[c] = (0xE0 | (c >> 12)) | ((0x80 | ((c >> 6) & 0x3F)) << 8) | ((0x80 | (c & 0x3F)) << 16);
-      HtUtf8Length[c] = 3;
-    }
-  }
+constexpr uint32_t Utf8Packed(uint32_t c) {
+  if (c < 0x80) return c;
+  if (c < 0x800) return (0xC0 | (c >> 6)) | ((0x80 | (c & 0x3F)) << 8);
+  return (0xE0 | (c >> 12)) | ((0x80 | ((c >> 6) & 0x3F)) << 8) | ((0x80 | (c & 0x3F)) << 16);
 }
+
+constexpr uint8_t Utf8Count(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
+
+}  // namespace
+
+// The tables are made by the compiler: a run then only maps the pages of the code
+// units its text uses, instead of writing all 320 kB at each start.
+#define HT_UTF8_4(F, n) F(n), F(n + 1), F(n + 2), F(n + 3)
+#define HT_UTF8_16(F, n) HT_UTF8_4(F, n), HT_UTF8_4(F, n + 4), HT_UTF8_4(F, n + 8), HT_UTF8_4(F, n + 12)
+#define HT_UTF8_64(F, n) HT_UTF8_16(F, n), HT_UTF8_16(F, n + 16), HT_UTF8_16(F, n + 32), HT_UTF8_16(F, n + 48)
+#define HT_UTF8_256(F, n) HT_UTF8_64(F, n), HT_UTF8_64(F, n + 64), HT_UTF8_64(F, n + 128), HT_UTF8_64(F, n + 192)
+#define HT_UTF8_1K(F, n) HT_UTF8_256(F, n), HT_UTF8_256(F, n + 256), HT_UTF8_256(F, n + 512), HT_UTF8_256(F, n + 768)
+#define HT_UTF8_4K(F, n) HT_UTF8_1K(F, n), HT_UTF8_1K(F, n + 1024), HT_UTF8_1K(F, n + 2048), HT_UTF8_1K(F, n + 3072)
+#define HT_UTF8_16K(F, n) HT_UTF8_4K(F, n), HT_UTF8_4K(F, n + 4096), HT_UTF8_4K(F, n + 8192), HT_UTF8_4K(F, n + 12288)
+#define HT_UTF8_64K(F)                                                                                 \
+  HT_UTF8_16K(F, 0u), HT_UTF8_16K(F, 16384u), HT_UTF8_16K(F, 32768u), HT_UTF8_16K(F, 49152u)
+
+uint32_t HtUtf8Bytes[65536] = {HT_UTF8_64K(Utf8Packed)};
+uint8_t HtUtf8Length[65536] = {HT_UTF8_64K(Utf8Count)};
+
+#undef HT_UTF8_64K
+#undef HT_UTF8_16K
+#undef HT_UTF8_4K
+#undef HT_UTF8_1K
+#undef HT_UTF8_256
+#undef HT_UTF8_64
+#undef HT_UTF8_16
+#undef HT_UTF8_4
 
 void HtBytesToStrInto(const THtBytes& Bytes, String& S, int32_t First, int32_t Count) {
   const auto size = static_cast<int64_t>(Bytes.size());

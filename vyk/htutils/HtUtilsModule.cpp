@@ -1,6 +1,5 @@
 #include "vyk/htutils/HtUtilsModule.h"
 
-#include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/Cpu.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -9,7 +8,6 @@ namespace vyk {
 void InitializeHtUtils() {
   HtDetectCPU();
   HtCharSearch = HtCPU.SSE42 ? HtCharSearchVector : HtCharSearchPlain;
-  HtBuildUtf8Tables();
 }
 
 void FinalizeHtUtils() { HtCharSearch = HtCharSearchPlain; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/Cpu.h"
 #include "vyk/htutils/FontStyles.h"
@@ -172,6 +174,26 @@ TEST(HtUtf8Tables, PackBytesFirstByteLowest) {
   EXPECT_EQ(HtUtf8Bytes[0x41], 0x41u);
   EXPECT_EQ(HtUtf8Bytes[0xE9], 0xA9C3u);
   EXPECT_EQ(HtUtf8Bytes[0x20AC], 0xAC82E2u);
+}
+
+// Every code unit, surrogates included, holds its UTF-8 bytes (RFC 3629 ranges) in
+// order, first byte lowest, with their count.
+TEST(HtUtf8Tables, HoldEveryCodeUnitsBytes) {
+  size_t wrong = 0;
+  for (uint32_t c = 0; c < 0x10000; ++c) {
+    std::vector<uint8_t> bytes;
+    if (c < 0x80) {
+      bytes = {uint8_t(c)};
+    } else if (c < 0x800) {
+      bytes = {uint8_t(0xC0 | (c >> 6)), uint8_t(0x80 | (c & 0x3F))};
+    } else {
+      bytes = {uint8_t(0xE0 | (c >> 12)), uint8_t(0x80 | ((c >> 6) & 0x3F)), uint8_t(0x80 | (c & 0x3F))};
+    }
+    uint32_t packed = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) packed |= uint32_t{bytes[i]} << (8 * i);
+    if (HtUtf8Length[c] != bytes.size() || HtUtf8Bytes[c] != packed) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 }  // namespace
