@@ -42,6 +42,15 @@ bool UsableFace(FcPattern* p) {
   return f == "TrueType" || f == "CFF";
 }
 
+// Whether p is the usable face at Index of File.
+bool IsUsableFaceOf(FcPattern* p, std::string_view File, int Index) {
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) return false;
+  FcPatternGetInteger(p, FC_INDEX, 0, &index);
+  return index == Index && File == reinterpret_cast<const char*>(file) && UsableFace(p);
+}
+
 double FirstNumber(FcPattern* p, const char* object, double fallback) {
   FcValue v;
   if (FcPatternGet(p, object, 0, &v) != FcResultMatch) return fallback;
@@ -169,12 +178,7 @@ class TFontconfig {
     for (FcSetName setName : {FcSetSystem, FcSetApplication}) {
       FcFontSet* set = FcConfigGetFonts(nullptr, setName);
       for (int i = 0; set && i < set->nfont; ++i) {
-        FcPattern* p = set->fonts[i];
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
-        FcPatternGetInteger(p, FC_INDEX, 0, &index);
-        if (index == Index && File == reinterpret_cast<const char*>(file) && UsableFace(p)) return true;
+        if (IsUsableFaceOf(set->fonts[i], File, Index)) return true;
       }
     }
     return false;
@@ -389,13 +393,7 @@ std::optional<TFaceLocation> LocateInstalledFile(std::string_view File, int Inde
   fc.EnsureLoaded();
   FcFontSet* set = fc.Set();
   for (int i = 0; set && i < set->nfont; ++i) {
-    FcPattern* p = set->fonts[i];
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
-    FcPatternGetInteger(p, FC_INDEX, 0, &index);
-    if (index == Index && File == reinterpret_cast<const char*>(file) && UsableFace(p))
-      return LocationOf(p, std::string());
+    if (IsUsableFaceOf(set->fonts[i], File, Index)) return LocationOf(set->fonts[i], std::string());
   }
   return std::nullopt;
 }
