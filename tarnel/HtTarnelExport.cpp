@@ -159,6 +159,9 @@ bool THtTarnelExport::RenderPage(vyk::THtMetaList* AMeta, int32_t APageWidthPixe
     throw;
   }
   c->GRestore();
+  // The page's content is done: deflated now, it takes a fraction of its room while the
+  // later pages are made.
+  if (auto* contents = dynamic_cast<TPdfStream*>(FPage->ValueByName("Contents"))) contents->Pack();
   ++FPageIndex;
   return result;
 }

@@ -374,15 +374,48 @@ TPdfStream::TPdfStream(TPdfDocument* ADoc, bool DontAddToFXref)
 
 TPdfStream::~TPdfStream() = default;
 
+void TPdfStream::Pack() {
+  if (FFilter != "FlateDecode" || FPackedLength > 0) return;
+  FWriter->Save();
+  const size_t length = static_cast<size_t>(FWriter->Position());
+  if (length < kMinDeflatedLength) return;
+  FPacked = Deflate(FMemory->Bytes().data(), length);
+  FPacked.shrink_to_fit();
+  FPackedLength = length;
+  FMemory = std::make_unique<platform::TMemoryStream>();
+  FWriter = std::make_unique<TPdfWrite>(FDoc, FMemory.get());
+}
+
 void TPdfStream::WriteDirectValue(TPdfWrite& W) {
   TPdfObject::WriteDirectValue(W);
   FWriter->Save();
   const std::vector<uint8_t>& raw = FMemory->Bytes();
+  const uint8_t* rawData = raw.data();
   size_t length = static_cast<size_t>(FWriter->Position());
   std::vector<uint8_t> own;
-  if (FFilter == "FlateDecode") {
+  // The packed data stands as it is when nothing followed it; otherwise it is unpacked
+  // and what followed joins it.
+  std::vector<uint8_t> joined;
+  bool deflated = false;
+  if (FPackedLength > 0) {
+    if (length == 0 && FFilter == "FlateDecode") {
+      own = std::move(FPacked);
+      length = own.size();
+      deflated = true;
+    } else {
+      joined.resize(FPackedLength);
+      uLongf size = static_cast<uLongf>(FPackedLength);
+      if (uncompress(joined.data(), &size, FPacked.data(), static_cast<uLong>(FPacked.size())) != Z_OK ||
+          size != FPackedLength)
+        throw EPdfInvalidOperation(std::string_view("A packed stream could not be unpacked"));
+      joined.insert(joined.end(), raw.begin(), raw.begin() + static_cast<ptrdiff_t>(length));
+      rawData = joined.data();
+      length = joined.size();
+    }
+  }
+  if (FFilter == "FlateDecode" && !deflated) {
     if (length >= kMinDeflatedLength) {
-      own = Deflate(raw.data(), length);
+      own = Deflate(rawData, length);
       length = own.size();
     } else {
       FFilter.clear();
@@ -402,16 +435,18 @@ void TPdfStream::WriteDirectValue(TPdfWrite& W) {
   if (FSecondaryAttributes) FSecondaryAttributes->WriteElements(W);
   W.Add(std::string_view(">>"));
 
-  const uint8_t* data = own.empty() ? raw.data() : own.data();
+  const uint8_t* data = own.empty() ? rawData : own.data();
   TPdfEncryption* encryption = FDoc ? FDoc->Encryption() : nullptr;
   if (length > 0 && encryption && !FDoNotEncrypt) {
-    if (own.empty()) own.assign(raw.begin(), raw.begin() + static_cast<ptrdiff_t>(length));
+    if (own.empty()) own.assign(rawData, rawData + length);
     encryption->EncodeBuffer(own.data(), own.data(), length);
     data = own.data();
   }
   W.Add(std::string_view("\nstream\n")).Add(data, length).Add(std::string_view("\nendstream"));
 
   // The data goes once written.
+  FPacked = {};
+  FPackedLength = 0;
   FMemory = std::make_unique<platform::TMemoryStream>();
   FWriter = std::make_unique<TPdfWrite>(FDoc, FMemory.get());
 }

@@ -320,6 +320,10 @@ class TPdfStream : public TPdfObject {
   const std::string& Filter() const { return FFilter; }
   void SetFilter(std::string Value) { FFilter = std::move(Value); }
   TPdfWrite& Writer() const { return *FWriter; }
+  // When the stream is deflated, deflates the data written so far now, so that it waits
+  // for the file in its smaller form (a finished page's content); the writer then starts
+  // afresh, and data written later joins it when the stream is written.
+  void Pack();
 
   void WriteDirectValue(TPdfWrite& W) override;
 
@@ -333,6 +337,9 @@ class TPdfStream : public TPdfObject {
   std::string FFilter;
   std::unique_ptr<platform::TMemoryStream> FMemory;
   std::unique_ptr<TPdfWrite> FWriter;
+  // The data packed (deflated) and its length before; 0 when nothing is packed.
+  std::vector<uint8_t> FPacked;
+  size_t FPackedLength = 0;
 };
 
 // Image and form XObjects.

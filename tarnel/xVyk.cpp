@@ -302,6 +302,8 @@ void ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwn
   if (!canvas) throw platform::Exception(std::string_view("No canvas to page the HTML document onto"));
   auto* meta = dynamic_cast<vyk::THtMetaCanvas*>(canvas);
   const auto replay = [&](vyk::THtPagedExporter* AExporter) {
+    if (AOwned)
+      if (auto* kept = dynamic_cast<TxHtTarnelExportCJK*>(AExporter)) kept->ReleaseDrawnPages = true;
     meta->ExportTo(AExporter);
     if (ABudget) ABudget->Rendered = AExporter->Page() + 1;
     if (AOwned) {

@@ -134,6 +134,11 @@ class TxHtTarnelExportCJK : public THtTarnelExport {
   String CollectWideText() const;
   int32_t KeptCount() const { return FCount; }
 
+  // The kept pages' lists are not needed once drawn (their document goes after the
+  // export): a drawn page's records are freed then, unless it draws pictures, which the
+  // exporter knows by their address.
+  bool ReleaseDrawnPages = false;
+
  protected:
   bool FDeferred = false;
   std::vector<TxHtTarnelKeptPage> FPages;

@@ -6,12 +6,23 @@
 #include "tarnel/PdfDocument.h"
 #include "tarnel/ScriptFontLadder.h"
 #include "tarnel/xVyk.h"
+#include "vyk/htcanvas/MetaImageRecords.h"
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
 
 namespace tarnel {
 
 HT_PAGED_EXPORTER_CLASS_IMPL(TxHtTarnelExportCJK, THtTarnelExport);
+
+namespace {
+
+bool DrawsPictures(const vyk::THtMetaList& List) {
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (dynamic_cast<const vyk::THtMetaImageRec*>(List.GetRec(i))) return true;
+  return false;
+}
+
+}  // namespace
 
 void TxHtTarnelExportCJK::BeginDocument() {
   THtTarnelExport::BeginDocument();
@@ -56,7 +67,9 @@ void TxHtTarnelExportCJK::EndDocument() {
       for (int32_t p = 0; p < FCount; ++p) {
         const TxHtTarnelKeptPage& page = FPages[size_t(p)];
         // The page on which the time budget ran out is still drawn, and is the last.
-        if (!THtTarnelExport::RenderPage(page.Meta, page.W, page.H)) break;
+        const bool more = THtTarnelExport::RenderPage(page.Meta, page.W, page.H);
+        if (ReleaseDrawnPages && page.Meta && !DrawsPictures(*page.Meta)) page.Meta->Clear();
+        if (!more) break;
       }
     }
   } catch (...) {

@@ -323,6 +323,48 @@ INSTANTIATE_TEST_SUITE_P(Table, PdfStreamData,
                                            TStreamCase{5000, cmFlateDecode, true}, TStreamCase{5000, cmNone, false},
                                            TStreamCase{0, cmFlateDecode, false}));
 
+// A stream packed part way (its data deflated early) writes the same bytes as one
+// never packed: with nothing after the pack, with data written after it, with too
+// little to deflate, undeflated, and with its filter taken away after the pack.
+struct TPackCase {
+  size_t Before;
+  size_t After;
+  TPdfCompressionMethod Method;
+  bool DropFilter;
+};
+
+class PdfStreamPack : public ::testing::TestWithParam<TPackCase> {};
+
+TEST_P(PdfStreamPack, WritesWhatAnUnpackedStreamWrites) {
+  const TPackCase& c = GetParam();
+  auto written = [&](bool Pack) {
+    TPdfDocument doc;
+    doc.SetCompressionMethod(c.Method);
+    auto* stream = doc.Xref()->Add(std::make_unique<TPdfStream>(&doc));
+    std::string data;
+    for (size_t i = 0; i < c.Before + c.After; ++i) data += static_cast<char>('a' + (i * i) % 23);
+    stream->Writer().Add(std::string_view(data).substr(0, c.Before));
+    if (Pack) stream->Pack();
+    stream->Writer().Add(std::string_view(data).substr(c.Before));
+    if (c.DropFilter) stream->SetFilter("");
+    const std::string text = WriterText([&](TPdfWrite& W) { stream->WriteDirectValue(W); }, &doc);
+    EXPECT_EQ(stream->Writer().Position(), 0);
+    return text;
+  };
+  const std::string plain = written(false);
+  EXPECT_EQ(written(true), plain);
+  EXPECT_EQ(plain.find("/FlateDecode") != std::string::npos,
+            c.Method == cmFlateDecode && !c.DropFilter && c.Before + c.After >= 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PdfStreamPack,
+                         ::testing::Values(TPackCase{5000, 0, cmFlateDecode, false},
+                                           TPackCase{5000, 3000, cmFlateDecode, false},
+                                           TPackCase{150, 40, cmFlateDecode, false},
+                                           TPackCase{60, 60, cmFlateDecode, false},
+                                           TPackCase{5000, 0, cmNone, false},
+                                           TPackCase{5000, 10, cmFlateDecode, true}));
+
 TEST(PdfObjects, StreamAttributesAndSecondaryAttributesShareOneDictionary) {
   TPdfDocument doc;
   TPdfStream stream(&doc, true);

@@ -14,6 +14,7 @@
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/MetaCanvas.h"
+#include "vyk/htcanvas/MetaImageRecords.h"
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/PagedExporter.h"
@@ -144,6 +145,27 @@ TEST(VykExportCJK, AJapaneseDocumentUsesItsFacesFromTheFirstPage) {
   const std::string text = RunTool("pdftotext '" + (dir / "cjk.pdf").string() + "' -");
   EXPECT_NE(text.find("Introduction \xE6\xBC\xA2\xE5\xAD\x97 \xE5\x9B\xBD\xE8\xAA\x9E"), std::string::npos) << text;
   EXPECT_NE(text.find("\xE3\x81\xB2\xE3\x82\x89\xE3\x81\x8C\xE3\x81\xAA"), std::string::npos) << text;
+}
+
+// Once drawn, a kept page's records are freed when the exporter may release them, but
+// not those of a page that draws a picture (pictures are told apart by address); and
+// nothing is freed unless asked.
+TEST(VykExportCJK, DrawnPagesLetTheirRecordsGoOnlyWhenAllowed) {
+  for (const bool release : {false, true}) {
+    std::vector<std::unique_ptr<THtMetaList>> lists;
+    TxHtTarnelExportCJK exporter;
+    exporter.ReleaseDrawnPages = release;
+    exporter.BeginDocument();
+    THtMetaList* text = Page(lists, {u"first page", u"\u6F22\u5B57"});
+    THtMetaList* picture = Page(lists, {u"second page"});
+    picture->Add(new THtMetaImageRec(nullptr, TRectF{0, 0, 10, 10}, TRectF{10, 40, 20, 50}, 1));
+    exporter.RenderPage(text, 794, 1123);
+    exporter.RenderPage(picture, 794, 1123);
+    exporter.EndDocument();
+    EXPECT_EQ(exporter.PageIndex(), 2);
+    EXPECT_EQ(text->Count(), release ? 0 : 2) << release;
+    EXPECT_EQ(picture->Count(), 2) << release;
+  }
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ class THtMetaList : public TObject {
   // 0-based.
   THtMetaCanvasRec* GetRec(int32_t Index) const { return static_cast<THtMetaCanvasRec*>(FRecs.Get(Index)); }
   bool OwnsObjects() const { return FRecs.OwnsObjects(); }
+  // Empties the list, freeing the records it owns.
+  void Clear() { FRecs.Clear(); }
 
   // Draws the records that were there when it began, in order.
   void Play(THtCanvas* ACanvas, float AOpacity);

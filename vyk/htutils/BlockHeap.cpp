@@ -1,8 +1,11 @@
 #include "vyk/htutils/BlockHeap.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 namespace vyk {
 
@@ -25,6 +28,75 @@ static_assert(kHeaderSize + kHtBlockObjectLimit <= kBlockSize);
 
 std::atomic<size_t> gBlocks{0};
 
+// Blocks come from regions mapped straight from the system, not from malloc: an
+// aligned malloc leaves a gap before each block that little else fits in. A block
+// whose objects are all freed goes back to the pool, and the next one made reuses it:
+// every layout pass frees and makes the runs and line blocks again.
+constexpr size_t kRegionBlocks = 32;
+constexpr size_t kRegionSize = kRegionBlocks * kBlockSize;
+// Free blocks kept with their pages; the pages of any more go back to the system.
+constexpr size_t kResidentFreeBlocks = 8;
+
+struct TFreeBlock {
+  TFreeBlock* Next;
+};
+
+struct TPool {
+  std::mutex Lock;
+  TFreeBlock* Free = nullptr;
+  size_t FreeCount = 0;
+  char* RegionNext = nullptr;
+  char* RegionEnd = nullptr;
+};
+
+TPool& Pool() {
+  // Never destroyed: blocks may be freed by objects that outlive static destruction.
+  static TPool* pool = new TPool;
+  return *pool;
+}
+
+// A fresh region aligned to the block size; nil when the system has no memory.
+char* MapRegion() {
+  const size_t span = kRegionSize + kBlockSize;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  char* begin = static_cast<char*>(raw);
+  char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(begin) + kBlockSize - 1) & ~uintptr_t(kBlockSize - 1));
+  if (aligned > begin) munmap(begin, aligned - begin);
+  char* end = aligned + kRegionSize;
+  if (begin + span > end) munmap(end, begin + span - end);
+  return aligned;
+}
+
+void* TakeBlock() {
+  TPool& pool = Pool();
+  std::lock_guard<std::mutex> guard(pool.Lock);
+  if (TFreeBlock* block = pool.Free) {
+    pool.Free = block->Next;
+    --pool.FreeCount;
+    return block;
+  }
+  if (pool.RegionNext == pool.RegionEnd) {
+    char* region = MapRegion();
+    if (!region) return nullptr;
+    pool.RegionNext = region;
+    pool.RegionEnd = region + kRegionSize;
+  }
+  void* block = pool.RegionNext;
+  pool.RegionNext += kBlockSize;
+  return block;
+}
+
+void GiveBlock(void* Memory) noexcept {
+  TPool& pool = Pool();
+  std::lock_guard<std::mutex> guard(pool.Lock);
+  if (pool.FreeCount >= kResidentFreeBlocks) madvise(Memory, kBlockSize, MADV_DONTNEED);
+  auto* block = static_cast<TFreeBlock*>(Memory);
+  block->Next = pool.Free;
+  pool.Free = block;
+  ++pool.FreeCount;
+}
+
 struct TCursor {
   char* Next;
   char* End;
@@ -37,7 +109,7 @@ constinit thread_local TCursor tCursor{nullptr, nullptr, nullptr, 0};
 void Release(TBlock* B, int64_t N) noexcept {
   if (B->Live.fetch_sub(N, std::memory_order_acq_rel) == N) {
     B->~TBlock();
-    std::free(B);
+    GiveBlock(B);
     gBlocks.fetch_sub(1, std::memory_order_relaxed);
   }
 }
@@ -59,7 +131,7 @@ thread_local TRetireAtExit tRetireAtExit;
 
 void NewBlock(TCursor& C) {
   Retire(C);
-  void* memory = std::aligned_alloc(kBlockSize, kBlockSize);
+  void* memory = TakeBlock();
   if (!memory) throw std::bad_alloc();
   gBlocks.fetch_add(1, std::memory_order_relaxed);
   auto* block = new (memory) TBlock{kCarvingBias};

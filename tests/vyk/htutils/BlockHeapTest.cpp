@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,26 @@ TEST(BlockHeap, BigObjectsComeFromTheGeneralHeap) {
   std::memset(big, 1, kHtBlockObjectLimit + 1);
   HtBlockFree(big, kHtBlockObjectLimit + 1);
   EXPECT_LE(HtBlockCount(), before + 1);
+}
+
+// A block whose objects are all freed is reused by the next objects carved: a second
+// layout pass after the first takes the same memory instead of new memory.
+TEST(BlockHeap, FreedBlocksAreReused) {
+  constexpr uintptr_t kBlockMask = ~uintptr_t(32 * 1024 - 1);
+  auto blocksOf = [&](const std::vector<TCarved>& Carved) {
+    std::set<uintptr_t> blocks;
+    for (const TCarved& c : Carved) blocks.insert(reinterpret_cast<uintptr_t>(c.P) & kBlockMask);
+    return blocks;
+  };
+  auto first = CarveMany(5000, 5);
+  const std::set<uintptr_t> firstBlocks = blocksOf(first);
+  CheckAndFree(first, 6);
+  auto second = CarveMany(5000, 5);
+  size_t reused = 0;
+  for (uintptr_t b : blocksOf(second)) reused += firstBlocks.count(b);
+  // All but the blocks current while carving (one each time) come back.
+  EXPECT_GE(reused + 2, firstBlocks.size());
+  CheckAndFree(second, 7);
 }
 
 // Objects made on one thread and freed on another: the blocks go back once the

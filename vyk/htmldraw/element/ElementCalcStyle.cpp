@@ -345,7 +345,8 @@ void TElement::StylePseudoBox(TCSSPseudoClass Which, TCSSWeightList* List, bool 
   bool changed = false;
   ReportStyleChange(box->BaseStyle(), Document, changed);
   box->CalcBoxEdges();
-  box->BaseStyle()->FLastProps.clear();
+  // The previous values are done with: their room goes too, not only the values.
+  std::vector<TCSSPropValueRec>().swap(box->BaseStyle()->FLastProps);
   box->NormalizeComputedStyle();
   if (box->IsOutOfFlow())
     if (THtLineBlock* run = box->FirstRun()) run->Flags.Include(trfOutofFlow);
@@ -493,7 +494,8 @@ bool TElement::CalcStyle(TCSSStyleSheet* Sheet) {
     }
   }
   if (result || style->CurrentPC != oldPC) NoteTransitions(this, style);
-  style->FLastProps.clear();
+  // Kept room would stay with every element until the next unpaged styling.
+  std::vector<TCSSPropValueRec>().swap(style->FLastProps);
   // 23-24: floats, visibility of the element and its boxes.
   if (FParent && (style->Float() == fLeft || style->Float() == fRight))
     if (TStyledHTMLNode* block = BlockContainer()) block->SetFlag(efHasFloatElements, true);
