@@ -72,6 +72,17 @@ void TCSSStyleSheet::GetElementSelectors(TStyledHTMLNode* E, TCSSWeightList& WL,
   const TCSSPseudo state = CSSNodePseudoState(E) | APseudo;
   const TCSSPseudo lookup = state | CSSPseudoBit(pcNthChild) | CSSPseudoBit(pcNthOfType);
   const auto classes = static_cast<int32_t>(E->FClassHashes.size());
+  // Filled on the first chain that needs ancestors: most elements never need it.
+  TCSSAncestorFilter ancestors;
+  bool filled = false;
+  auto mayMatch = [&](const TCSSSelector* s) {
+    if (s->AncestorKeyCount == 0) return true;
+    if (!filled) {
+      ancestors.Fill(E);
+      filled = true;
+    }
+    return ancestors.MayMatch(s);
+  };
   CandidateBuckets(*Map, E, lookup, false, [&](const TCSSSelectors& Bucket) {
     for (int32_t i = 0; i < Bucket.Count(); ++i) {
       const TCSSSelector* s = Bucket.Items(i);
@@ -79,7 +90,7 @@ void TCSSStyleSheet::GetElementSelectors(TStyledHTMLNode* E, TCSSWeightList& WL,
       if (!section || (section->MediaSet && section->MediaSet->Excluded)) continue;
       if (classes < s->ClassCount) continue;
       if (!s->Matcher(s, E, state)) continue;
-      if (!TestElement(E, s, APseudo)) continue;
+      if (!mayMatch(s) || !TestElement(E, s, APseudo)) continue;
       if (section->ContainerRule && !MatchContainerPrelude(static_cast<const THtContainerPrelude*>(
                                                                section->ContainerRule),
                                                            E, (s->Pseudo & kContainerSelfPseudo) != 0))
