@@ -7,9 +7,10 @@
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSSelector.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htdictionary.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/NodeList.h"
-#include "vyk/htdictionary.h"
+#include "vyk/htmlpars/TagHash.h"
 
 namespace vyk {
 
@@ -193,17 +194,6 @@ uint32_t AncestorKey(uint32_t Hash, uint32_t Kind) {
   return h ^ (h >> 16);
 }
 
-// The same hash a node keeps of its tag (A to Z lower-cased), so equal tags give equal keys.
-uint32_t TagHashOf(std::u16string_view Tag) {
-  uint32_t h = 0, a = 63689;
-  for (char16_t c : Tag) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    h = h * a + c;
-    a *= 378551u;
-  }
-  return h;
-}
-
 // ---- the walk over combinators
 
 // How a match of a chain ended. A failure that no other candidate node can turn into a
@@ -295,7 +285,7 @@ void TCSSSelector::CollectAncestorKeys() {
     const TCSSSelector* a = c->Next.get();
     if (!a->Id.empty()) add(AncestorKey(HtRSHash(a->Id), kKeyId));
     for (const TCSSSelectorClass& k : a->Classes) add(AncestorKey(k.hash, kKeyClass));
-    if (!a->Tag.empty() && !a->IsUniversal) add(AncestorKey(TagHashOf(a->Tag), kKeyTag));
+    if (!a->Tag.empty() && !a->IsUniversal) add(AncestorKey(HtTagHash(a->Tag), kKeyTag));
   }
 }
 
