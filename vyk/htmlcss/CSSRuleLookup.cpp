@@ -72,16 +72,19 @@ void TCSSStyleSheet::GetElementSelectors(TStyledHTMLNode* E, TCSSWeightList& WL,
   const TCSSPseudo state = CSSNodePseudoState(E) | APseudo;
   const TCSSPseudo lookup = state | CSSPseudoBit(pcNthChild) | CSSPseudoBit(pcNthOfType);
   const auto classes = static_cast<int32_t>(E->FClassHashes.size());
-  // Filled on the first chain that needs ancestors: most elements never need it.
-  TCSSAncestorFilter ancestors;
-  bool filled = false;
+  // Taken from the styling walk, else filled on the first chain that needs ancestors.
+  const TCSSAncestorFilter* ancestors = nullptr;
+  TCSSAncestorFilter own;
   auto mayMatch = [&](const TCSSSelector* s) {
     if (s->AncestorKeyCount == 0) return true;
-    if (!filled) {
-      ancestors.Fill(E);
-      filled = true;
+    if (!ancestors) {
+      ancestors = TCSSAncestorScope::For(E);
+      if (!ancestors) {
+        own.Fill(E);
+        ancestors = &own;
+      }
     }
-    return ancestors.MayMatch(s);
+    return ancestors->MayMatch(s);
   };
   CandidateBuckets(*Map, E, lookup, false, [&](const TCSSSelectors& Bucket) {
     for (int32_t i = 0; i < Bucket.Count(); ++i) {

@@ -156,7 +156,10 @@ class TCSSSelector : public TObject, public TCSSArenaObject {
 // ancestor keys are not all in it cannot match the node.
 class TCSSAncestorFilter {
  public:
+  // The ancestors of E.
   void Fill(TStyledHTMLNode* E);
+  // N's own tag, id and classes, for N's children.
+  void AddNode(TStyledHTMLNode* N);
   bool MayMatch(const TCSSSelector* S) const {
     for (int32_t i = 0; i < S->AncestorKeyCount; ++i)
       if (!Holds(S->AncestorKeys[i])) return false;
@@ -172,6 +175,23 @@ class TCSSAncestorFilter {
     return (FBits[(Key >> 6) & 3] >> (Key & 63) & 1) != 0 && (FBits[(Key >> 14) & 3] >> ((Key >> 8) & 63) & 1) != 0;
   }
   uint64_t FBits[4] = {};
+};
+
+// While a styling pass walks an element's children, their ancestor filter is kept here, so
+// each child does not walk to the root again. Scopes nest along the walk.
+class TCSSAncestorScope {
+ public:
+  explicit TCSSAncestorScope(TStyledHTMLNode* Parent);
+  ~TCSSAncestorScope();
+  TCSSAncestorScope(const TCSSAncestorScope&) = delete;
+  TCSSAncestorScope& operator=(const TCSSAncestorScope&) = delete;
+  // The filter of E's ancestors when E's parent is the innermost scope's node; else nil.
+  static const TCSSAncestorFilter* For(TStyledHTMLNode* E);
+
+ private:
+  TStyledHTMLNode* FNode;
+  TCSSAncestorScope* FOuter;
+  TCSSAncestorFilter FFilter;
 };
 
 class TCSSSelectors : public THtObjectList {

@@ -262,15 +262,36 @@ bool CSSMatchCompound(const TCSSSelector* C, TStyledHTMLNode* N, TCSSPseudo P) {
          (C->AttrText.empty() || (HasAttributes(N) && CSSMatchConditions(C, N)));
 }
 
-void TCSSAncestorFilter::Fill(TStyledHTMLNode* E) {
-  for (TStyledHTMLNode* p = StyledParentOf(E); p; p = StyledParentOf(p)) {
-    Add(AncestorKey(static_cast<uint32_t>(p->TagHash()), kKeyTag));
-    if (const THtAttributes* attrs = p->Attributes()) {
-      int32_t index;
-      if (attrs->Find(u"id", index)) Add(AncestorKey(HtRSHash(attrs->GetValue(index)), kKeyId));
-    }
-    for (const TCSSClassRec& c : p->FClassHashes) Add(AncestorKey(c.hash, kKeyClass));
+void TCSSAncestorFilter::AddNode(TStyledHTMLNode* N) {
+  Add(AncestorKey(static_cast<uint32_t>(N->TagHash()), kKeyTag));
+  if (const THtAttributes* attrs = N->Attributes()) {
+    int32_t index;
+    if (attrs->Find(u"id", index)) Add(AncestorKey(HtRSHash(attrs->GetValue(index)), kKeyId));
   }
+  for (const TCSSClassRec& c : N->FClassHashes) Add(AncestorKey(c.hash, kKeyClass));
+}
+
+void TCSSAncestorFilter::Fill(TStyledHTMLNode* E) {
+  for (TStyledHTMLNode* p = StyledParentOf(E); p; p = StyledParentOf(p)) AddNode(p);
+}
+
+namespace {
+constinit thread_local TCSSAncestorScope* tInnerScope = nullptr;
+}  // namespace
+
+TCSSAncestorScope::TCSSAncestorScope(TStyledHTMLNode* Parent) : FNode(Parent), FOuter(tInnerScope) {
+  if (const TCSSAncestorFilter* outer = For(Parent)) FFilter = *outer;
+  else FFilter.Fill(Parent);
+  FFilter.AddNode(Parent);
+  tInnerScope = this;
+}
+
+TCSSAncestorScope::~TCSSAncestorScope() { tInnerScope = FOuter; }
+
+const TCSSAncestorFilter* TCSSAncestorScope::For(TStyledHTMLNode* E) {
+  if (!tInnerScope) return nullptr;
+  TStyledHTMLNode* parent = StyledParentOf(E);
+  return parent && parent == tInnerScope->FNode ? &tInnerScope->FFilter : nullptr;
 }
 
 // Compounds reached through child and descendant combinators must each match an

@@ -214,6 +214,34 @@ TEST(CSSAncestorFilter, DropsOnlyChainsWhoseAncestorsAreMissing) {
   }
 }
 
+TEST(CSSAncestorFilter, ScopesOfTheStylingWalkAgreeWithAFreshFill) {
+  TStyledDocument doc(kNestedPage);
+  TStyledHTMLNode* leaf = doc.ById(u"leaf");
+  TStyledHTMLNode* li = leaf->StyledParent();
+  TStyledHTMLNode* ul = li->StyledParent();
+  TStyledHTMLNode* section = ul->StyledParent();
+  TStyledHTMLNode* box = section->StyledParent();
+  TCSSAncestorFilter fresh;
+  fresh.Fill(leaf);
+  {
+    const TCSSAncestorScope a(box);
+    EXPECT_EQ(TCSSAncestorScope::For(doc.ById(u"lone")), nullptr);  // not a child of the scope's node
+    const TCSSAncestorScope b(section), c(ul), d(li);
+    const TCSSAncestorFilter* kept = TCSSAncestorScope::For(leaf);
+    ASSERT_NE(kept, nullptr);
+    for (const TChainCase& k : kChainCases) {
+      if (std::u16string_view(k.Id) != u"leaf") continue;
+      SCOPED_TRACE(U8(k.Selector));
+      TReadSelectors read(k.Selector);
+      EXPECT_EQ(kept->MayMatch(read.First()), fresh.MayMatch(read.First()));
+      TCascade cascade(u"", String(k.Selector) + u" { color: red }");
+      cascade.Collect(doc, k.Id);
+      EXPECT_EQ(cascade.Winner(u"color"), k.Matches ? "red" : "(none)");
+    }
+  }
+  EXPECT_EQ(TCSSAncestorScope::For(leaf), nullptr);
+}
+
 TEST(CSSRuleLookup, KeyframeStepsComeAboveEveryRule) {
   TCSSStyleSheet sheet;
   sheet.Parse(u"@keyframes k { from { width: 0 } to { width: 10px; height: 2px } }");
