@@ -189,9 +189,13 @@ class TCSSAncestorScope {
   static const TCSSAncestorFilter* For(TStyledHTMLNode* E);
 
  private:
+  // Made on first use: most documents' lookups never need it.
+  const TCSSAncestorFilter& Filter();
+
   TStyledHTMLNode* FNode;
   TCSSAncestorScope* FOuter;
   TCSSAncestorFilter FFilter;
+  bool FFilled = false;
 };
 
 class TCSSSelectors : public THtObjectList {

@@ -280,18 +280,25 @@ constinit thread_local TCSSAncestorScope* tInnerScope = nullptr;
 }  // namespace
 
 TCSSAncestorScope::TCSSAncestorScope(TStyledHTMLNode* Parent) : FNode(Parent), FOuter(tInnerScope) {
-  if (const TCSSAncestorFilter* outer = For(Parent)) FFilter = *outer;
-  else FFilter.Fill(Parent);
-  FFilter.AddNode(Parent);
   tInnerScope = this;
 }
 
 TCSSAncestorScope::~TCSSAncestorScope() { tInnerScope = FOuter; }
 
+const TCSSAncestorFilter& TCSSAncestorScope::Filter() {
+  if (!FFilled) {
+    if (FOuter && FOuter->FNode == StyledParentOf(FNode)) FFilter = FOuter->Filter();
+    else FFilter.Fill(FNode);
+    FFilter.AddNode(FNode);
+    FFilled = true;
+  }
+  return FFilter;
+}
+
 const TCSSAncestorFilter* TCSSAncestorScope::For(TStyledHTMLNode* E) {
   if (!tInnerScope) return nullptr;
   TStyledHTMLNode* parent = StyledParentOf(E);
-  return parent && parent == tInnerScope->FNode ? &tInnerScope->FFilter : nullptr;
+  return parent && parent == tInnerScope->FNode ? &tInnerScope->Filter() : nullptr;
 }
 
 // Compounds reached through child and descendant combinators must each match an
