@@ -177,15 +177,13 @@ PCSSValue TBaseElementStyle::FindPropOwner(TCSSProperty PropID, TStyledHTMLNode*
 }
 
 PCSSValue TBaseElementStyle::FirstPropOf(const TCSSproperties& Props) const {
-  bool any = false;
+  // The first value of Props, once some value of Props is also in the property set.
+  PCSSValue first = nullptr;
   for (PCSSValue v : FProps)
-    if (v && v->Prop && PropertySet.Contains(v->Prop->ID) && Props.Contains(v->Prop->ID)) {
-      any = true;
-      break;
+    if (v && v->Prop && Props.Contains(v->Prop->ID)) {
+      if (!first) first = v;
+      if (PropertySet.Contains(v->Prop->ID)) return first;
     }
-  if (!any) return nullptr;
-  for (PCSSValue v : FProps)
-    if (v && v->Prop && Props.Contains(v->Prop->ID)) return v;
   return nullptr;
 }
 
@@ -346,10 +344,8 @@ TCSSWritingMode TBaseElementStyle::WritingMode() const {
 TCSSDirection TBaseElementStyle::Direction() const { return CalculatedDirection; }
 
 void TBaseElementStyle::DeleteProps(const TCSSproperties& Props) {
-  for (size_t i = FProps.size(); i-- > 0;)
-    if (FProps[i] && FProps[i]->Prop && Props.Contains(FProps[i]->Prop->ID)) FProps.erase(FProps.begin() + long(i));
-  for (int32_t id = 0; id < 240; ++id)
-    if (Props.Contains(id)) PropertySet.Exclude(static_cast<TCSSProperty>(id));
+  std::erase_if(FProps, [&](PCSSValue v) { return v && v->Prop && Props.Contains(v->Prop->ID); });
+  PropertySet.ExcludeAll(Props);
 }
 
 void TBaseElementStyle::SaveLastProps() {

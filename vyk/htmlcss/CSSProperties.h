@@ -20,6 +20,10 @@ class TCSSproperties {
   }
   constexpr void Include(TCSSProperty Id) { FWords[Id >> 6] |= uint64_t(1) << (Id & 63); }
   constexpr void Exclude(TCSSProperty Id) { FWords[Id >> 6] &= ~(uint64_t(1) << (Id & 63)); }
+  // Drops every member of Other.
+  constexpr void ExcludeAll(const TCSSproperties& Other) {
+    for (size_t i = 0; i < FWords.size(); ++i) FWords[i] &= ~Other.FWords[i];
+  }
   constexpr bool Empty() const { return !(FWords[0] | FWords[1] | FWords[2] | FWords[3]); }
   constexpr bool operator==(const TCSSproperties&) const = default;
 

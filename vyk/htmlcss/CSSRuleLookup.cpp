@@ -72,6 +72,20 @@ void TCSSStyleSheet::GetElementSelectors(TStyledHTMLNode* E, TCSSWeightList& WL,
   const TCSSPseudo state = CSSNodePseudoState(E) | APseudo;
   const TCSSPseudo lookup = state | CSSPseudoBit(pcNthChild) | CSSPseudoBit(pcNthOfType);
   const auto classes = static_cast<int32_t>(E->FClassHashes.size());
+  // Taken from the styling walk, else filled on the first chain that needs ancestors.
+  const TCSSAncestorFilter* ancestors = nullptr;
+  TCSSAncestorFilter own;
+  auto mayMatch = [&](const TCSSSelector* s) {
+    if (s->AncestorKeyCount == 0) return true;
+    if (!ancestors) {
+      ancestors = TCSSAncestorScope::For(E);
+      if (!ancestors) {
+        own.Fill(E);
+        ancestors = &own;
+      }
+    }
+    return ancestors->MayMatch(s);
+  };
   CandidateBuckets(*Map, E, lookup, false, [&](const TCSSSelectors& Bucket) {
     for (int32_t i = 0; i < Bucket.Count(); ++i) {
       const TCSSSelector* s = Bucket.Items(i);
@@ -79,7 +93,7 @@ void TCSSStyleSheet::GetElementSelectors(TStyledHTMLNode* E, TCSSWeightList& WL,
       if (!section || (section->MediaSet && section->MediaSet->Excluded)) continue;
       if (classes < s->ClassCount) continue;
       if (!s->Matcher(s, E, state)) continue;
-      if (!TestElement(E, s, APseudo)) continue;
+      if (!mayMatch(s) || !TestElement(E, s, APseudo)) continue;
       if (section->ContainerRule && !MatchContainerPrelude(static_cast<const THtContainerPrelude*>(
                                                                section->ContainerRule),
                                                            E, (s->Pseudo & kContainerSelfPseudo) != 0))

@@ -124,6 +124,11 @@ class TCSSSelector : public TObject, public TCSSArenaObject {
   TCSSMatcher Matcher;
   // Where the compound keeps its classes; nil: the heap.
   TCSSArena* const Arena;
+  // Keys of tags, ids and classes that ancestors must carry for this chain
+  // to match, so a lookup can drop the chain without walking it; none when unknown.
+  static constexpr int32_t MaxAncestorKeys = 4;
+  uint32_t AncestorKeys[MaxAncestorKeys] = {};
+  int32_t AncestorKeyCount = 0;
 
   // Sets Field (Tag, Id or AttrText of this compound) to a copy of Text.
   void SetText(TCSSText& Field, std::u16string_view Text);
@@ -139,6 +144,7 @@ class TCSSSelector : public TObject, public TCSSArenaObject {
   // Parses the conditions of every compound of the chain that has attribute text and
   // picks each compound's test by its shape.
   void ChooseMatcher();
+  void CollectAncestorKeys();
   // Weight (specificity) of the chain from this compound on, never below 0.
   int32_t CalcWeight() const;
 
@@ -146,6 +152,52 @@ class TCSSSelector : public TObject, public TCSSArenaObject {
 };
 
 // The selectors of a rule (owning or not, as its section says).
+// The tags, ids and classes of a node's styled ancestors as a bit set: a chain whose
+// ancestor keys are not all in it cannot match the node.
+class TCSSAncestorFilter {
+ public:
+  // The ancestors of E.
+  void Fill(TStyledHTMLNode* E);
+  // N's own tag, id and classes, for N's children.
+  void AddNode(TStyledHTMLNode* N);
+  bool MayMatch(const TCSSSelector* S) const {
+    for (int32_t i = 0; i < S->AncestorKeyCount; ++i)
+      if (!Holds(S->AncestorKeys[i])) return false;
+    return true;
+  }
+
+ private:
+  void Add(uint32_t Key) {
+    FBits[(Key >> 6) & 3] |= uint64_t(1) << (Key & 63);
+    FBits[(Key >> 14) & 3] |= uint64_t(1) << ((Key >> 8) & 63);
+  }
+  bool Holds(uint32_t Key) const {
+    return (FBits[(Key >> 6) & 3] >> (Key & 63) & 1) != 0 && (FBits[(Key >> 14) & 3] >> ((Key >> 8) & 63) & 1) != 0;
+  }
+  uint64_t FBits[4] = {};
+};
+
+// While a styling pass walks an element's children, their ancestor filter is kept here, so
+// each child does not walk to the root again. Scopes nest along the walk.
+class TCSSAncestorScope {
+ public:
+  explicit TCSSAncestorScope(TStyledHTMLNode* Parent);
+  ~TCSSAncestorScope();
+  TCSSAncestorScope(const TCSSAncestorScope&) = delete;
+  TCSSAncestorScope& operator=(const TCSSAncestorScope&) = delete;
+  // The filter of E's ancestors when E's parent is the innermost scope's node; else nil.
+  static const TCSSAncestorFilter* For(TStyledHTMLNode* E);
+
+ private:
+  // Made on first use: most documents' lookups never need it.
+  const TCSSAncestorFilter& Filter();
+
+  TStyledHTMLNode* FNode;
+  TCSSAncestorScope* FOuter;
+  TCSSAncestorFilter FFilter;
+  bool FFilled = false;
+};
+
 class TCSSSelectors : public THtObjectList {
  public:
   explicit TCSSSelectors(bool AOwnsObjects = true) : THtObjectList(AOwnsObjects) {}

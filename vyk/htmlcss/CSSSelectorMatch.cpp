@@ -7,8 +7,10 @@
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSSelector.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htdictionary.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/NodeList.h"
+#include "vyk/htmlpars/TagHash.h"
 
 namespace vyk {
 
@@ -179,6 +181,19 @@ bool MatchClassesPseudo(const TCSSSelector* C, TStyledHTMLNode* N, TCSSPseudo P)
   return ClassesMatch(C, N) && PseudoMatches(C, N, P);
 }
 
+// ---- keys of the ancestor filter
+
+enum : uint32_t { kKeyTag = 1, kKeyId = 2, kKeyClass = 3 };
+
+// Spreads the hash over the bits the filter takes its two positions from.
+uint32_t AncestorKey(uint32_t Hash, uint32_t Kind) {
+  uint32_t h = Hash ^ (Kind * 0x85EBCA6Bu);
+  h *= 0xC2B2AE35u;
+  h ^= h >> 15;
+  h *= 0x9E3779B1u;
+  return h ^ (h >> 16);
+}
+
 // ---- the walk over combinators
 
 // How a match of a chain ended. A failure that no other candidate node can turn into a
@@ -247,6 +262,61 @@ bool CSSMatchCompound(const TCSSSelector* C, TStyledHTMLNode* N, TCSSPseudo P) {
          (C->AttrText.empty() || (HasAttributes(N) && CSSMatchConditions(C, N)));
 }
 
+void TCSSAncestorFilter::AddNode(TStyledHTMLNode* N) {
+  Add(AncestorKey(static_cast<uint32_t>(N->TagHash()), kKeyTag));
+  if (const THtAttributes* attrs = N->Attributes()) {
+    int32_t index;
+    if (attrs->Find(u"id", index)) Add(AncestorKey(HtRSHash(attrs->GetValue(index)), kKeyId));
+  }
+  for (const TCSSClassRec& c : N->FClassHashes) Add(AncestorKey(c.hash, kKeyClass));
+}
+
+void TCSSAncestorFilter::Fill(TStyledHTMLNode* E) {
+  for (TStyledHTMLNode* p = StyledParentOf(E); p; p = StyledParentOf(p)) AddNode(p);
+}
+
+namespace {
+constinit thread_local TCSSAncestorScope* tInnerScope = nullptr;
+}  // namespace
+
+TCSSAncestorScope::TCSSAncestorScope(TStyledHTMLNode* Parent) : FNode(Parent), FOuter(tInnerScope) {
+  tInnerScope = this;
+}
+
+TCSSAncestorScope::~TCSSAncestorScope() { tInnerScope = FOuter; }
+
+const TCSSAncestorFilter& TCSSAncestorScope::Filter() {
+  if (!FFilled) {
+    if (FOuter && FOuter->FNode == StyledParentOf(FNode)) FFilter = FOuter->Filter();
+    else FFilter.Fill(FNode);
+    FFilter.AddNode(FNode);
+    FFilled = true;
+  }
+  return FFilter;
+}
+
+const TCSSAncestorFilter* TCSSAncestorScope::For(TStyledHTMLNode* E) {
+  if (!tInnerScope) return nullptr;
+  TStyledHTMLNode* parent = StyledParentOf(E);
+  return parent && parent == tInnerScope->FNode ? &tInnerScope->Filter() : nullptr;
+}
+
+// Compounds reached through child and descendant combinators must each match an
+// ancestor, so their type, id and classes must be found among the ancestors'.
+void TCSSSelector::CollectAncestorKeys() {
+  AncestorKeyCount = 0;
+  auto add = [this](uint32_t Key) {
+    if (AncestorKeyCount < MaxAncestorKeys) AncestorKeys[AncestorKeyCount++] = Key;
+  };
+  for (const TCSSSelector* c = this; c->Next && (c->Combinator == CSSDescendant || c->Combinator == CSSChild);
+       c = c->Next.get()) {
+    const TCSSSelector* a = c->Next.get();
+    if (!a->Id.empty()) add(AncestorKey(HtRSHash(a->Id), kKeyId));
+    for (const TCSSSelectorClass& k : a->Classes) add(AncestorKey(k.hash, kKeyClass));
+    if (!a->Tag.empty() && !a->IsUniversal) add(AncestorKey(HtTagHash(a->Tag), kKeyTag));
+  }
+}
+
 void TCSSSelector::ChooseMatcher() {
   for (TCSSSelector* c = this; c; c = c->Next.get()) {
     if (!c->AttrText.empty()) c->ParseConditions();
@@ -268,6 +338,7 @@ void TCSSSelector::ChooseMatcher() {
       default: c->Matcher = CSSMatchCompound; break;
     }
   }
+  CollectAncestorKeys();
 }
 
 TCSSPseudo CSSNodePseudoState(TStyledHTMLNode* N) {

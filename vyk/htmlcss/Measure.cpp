@@ -9,6 +9,7 @@
 #include "vyk/htmlcss/CSSTokenizer.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
+#include "vyk/htmlpars/TagHash.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -72,8 +73,10 @@ float ViewportPx(const TMeasure& M, float Zoom) {
 // node at or above N (a fragment's, or the document node above the html element).
 TStyledHTMLNode* RootElementOf(TStyledHTMLNode* N) {
   TStyledHTMLNode* top = N;
+  // The kept tag hash rules out most nodes before the tag itself is compared.
+  constexpr auto kHtml = static_cast<int32_t>(HtTagHash(u"html"));
   for (TStyledHTMLNode* n = N; n; n = n->StyledParent()) {
-    if (n->Tag() == u"html") return n;
+    if (n->TagHash() == kHtml && n->Tag() == u"html") return n;
     if (n->BaseStyle()) top = n;
   }
   return top;

@@ -9,6 +9,7 @@
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtNodeIds.h"
 #include "vyk/htmlpars/NodeList.h"
+#include "vyk/htmlpars/TagHash.h"
 #include "vyk/htutils/DateTime.h"
 #include "vyk/htutils/Errors.h"
 #include "vyk/htutils/Numbers.h"
@@ -38,14 +39,7 @@ THtNode::~THtNode() {
 
 void THtNode::SetTag(const String& Value) {
   FTag = Value;
-  // HtRSHash of the tag with A to Z lower-cased, without a lower-cased copy.
-  uint32_t h = 0, a = 63689;
-  for (char16_t c : Value) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    h = h * a + c;
-    a *= 378551u;
-  }
-  FTagHash = static_cast<int32_t>(h);
+  FTagHash = static_cast<int32_t>(HtTagHash(Value));
 }
 
 int32_t THtNode::Count() const { return FNodes ? FNodes->Count() : 0; }

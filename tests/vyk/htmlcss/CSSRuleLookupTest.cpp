@@ -149,6 +149,99 @@ TEST(CSSRuleLookup, PseudoElementRulesAreFoundBeforeStyling) {
   EXPECT_EQ(cascade.List.Count(), 0);
 }
 
+// Ancestors of several kinds, so chains that need them can be found or dropped.
+const char16_t kNestedPage[] =
+    u"<html><body class='Outer wide'><div id=box class=frame><section lang=en><ul>"
+    u"<li id=item class='x Y'><span id=leaf>t</span></li></ul></section></div>"
+    u"<p id=other><span id=lone>u</span></p></body></html>";
+
+struct TChainCase {
+  const char16_t* Selector;
+  const char16_t* Id;
+  bool Matches;
+};
+
+const TChainCase kChainCases[] = {
+    {u"div span", u"leaf", true},
+    {u"DIV span", u"leaf", true},  // type selectors fold case like tags do
+    {u"#box span", u"leaf", true},
+    {u"#BOX span", u"leaf", false},  // ids do not
+    {u".frame span", u"leaf", true},
+    {u".Outer span", u"leaf", true},
+    {u".outer span", u"leaf", false},
+    {u"body.wide div li > span", u"leaf", true},
+    {u"html body div section ul li span", u"leaf", true},  // more ancestors than the filter keeps
+    {u"html body div section ul table span", u"leaf", false},
+    {u"* span", u"leaf", true},
+    {u"* > span", u"leaf", true},
+    {u"[lang] span", u"leaf", true},
+    {u"[lang=fr] span", u"leaf", false},
+    {u"section:not(.x) span", u"leaf", true},
+    {u"li:not(.x) span", u"leaf", false},
+    {u"div.frame > ul span", u"leaf", false},
+    {u"section > ul > li > span", u"leaf", true},
+    {u"p span", u"leaf", false},
+    {u"p span", u"lone", true},
+    {u"#other > span", u"lone", true},
+    {u"div ~ p span", u"lone", true},  // the sibling part is tested by the walk alone
+    {u"section ~ p span", u"lone", false},
+    {u"table span", u"leaf", false},
+    {u"span", u"leaf", true},
+};
+
+TEST(CSSRuleLookup, ChainsNeedingAncestorsAreFoundExactlyWhenTheyMatch) {
+  TStyledDocument doc(kNestedPage);
+  for (const TChainCase& c : kChainCases) {
+    SCOPED_TRACE(U8(c.Selector) + " at " + U8(c.Id));
+    TCascade cascade(u"", String(c.Selector) + u" { color: red }");
+    cascade.Collect(doc, c.Id);
+    EXPECT_EQ(cascade.Winner(u"color"), c.Matches ? "red" : "(none)");
+    EXPECT_EQ(doc.Matches(c.Selector, c.Id), c.Matches);
+  }
+}
+
+TEST(CSSAncestorFilter, DropsOnlyChainsWhoseAncestorsAreMissing) {
+  TStyledDocument doc(kNestedPage);
+  TCSSAncestorFilter filter;
+  filter.Fill(doc.ById(u"leaf"));
+  for (const char16_t* text : {u"div span", u"#box .x span", u"ul > li span", u"span", u"p + span"}) {
+    TReadSelectors read(text);
+    EXPECT_TRUE(filter.MayMatch(read.First())) << U8(text);
+  }
+  for (const char16_t* text : {u"table span", u"#other span", u".nothing span", u"div p > span"}) {
+    TReadSelectors read(text);
+    EXPECT_FALSE(filter.MayMatch(read.First())) << U8(text);
+  }
+}
+
+TEST(CSSAncestorFilter, ScopesOfTheStylingWalkAgreeWithAFreshFill) {
+  TStyledDocument doc(kNestedPage);
+  TStyledHTMLNode* leaf = doc.ById(u"leaf");
+  TStyledHTMLNode* li = leaf->StyledParent();
+  TStyledHTMLNode* ul = li->StyledParent();
+  TStyledHTMLNode* section = ul->StyledParent();
+  TStyledHTMLNode* box = section->StyledParent();
+  TCSSAncestorFilter fresh;
+  fresh.Fill(leaf);
+  {
+    const TCSSAncestorScope a(box);
+    EXPECT_EQ(TCSSAncestorScope::For(doc.ById(u"lone")), nullptr);  // not a child of the scope's node
+    const TCSSAncestorScope b(section), c(ul), d(li);
+    const TCSSAncestorFilter* kept = TCSSAncestorScope::For(leaf);
+    ASSERT_NE(kept, nullptr);
+    for (const TChainCase& k : kChainCases) {
+      if (std::u16string_view(k.Id) != u"leaf") continue;
+      SCOPED_TRACE(U8(k.Selector));
+      TReadSelectors read(k.Selector);
+      EXPECT_EQ(kept->MayMatch(read.First()), fresh.MayMatch(read.First()));
+      TCascade cascade(u"", String(k.Selector) + u" { color: red }");
+      cascade.Collect(doc, k.Id);
+      EXPECT_EQ(cascade.Winner(u"color"), k.Matches ? "red" : "(none)");
+    }
+  }
+  EXPECT_EQ(TCSSAncestorScope::For(leaf), nullptr);
+}
+
 TEST(CSSRuleLookup, KeyframeStepsComeAboveEveryRule) {
   TCSSStyleSheet sheet;
   sheet.Parse(u"@keyframes k { from { width: 0 } to { width: 10px; height: 2px } }");

@@ -385,6 +385,8 @@ void TElement::SetVisibility() {
 
 bool TElement::CalcChildStyles(TCSSStyleSheet* Sheet) {
   bool result = false;
+  if (Count() == 0) return result;
+  const TCSSAncestorScope ancestors(this);
   for (int32_t i = 0; i < Count(); ++i)
     if (TElement* c = From(ChildNodes(i))) result = c->CalcStyle(Sheet) || result;
   return result;
