@@ -236,7 +236,6 @@ TEST(TextRuns, AutoDirectionFromPlaintextOrDirAuto) {
     EXPECT_EQ(TTextElement::HasAutoDirection(doc.Doc.ById(id)), automatic) << ElementU8(id);
 }
 
-
 // Measures each code unit at half the font's height plus the letter spacing, and counts
 // the calls by the text measured.
 class TCountingCanvasClass : public fuzz::TFixedPitchCanvasClass {
@@ -252,6 +251,25 @@ class TCountingCanvasClass : public fuzz::TFixedPitchCanvasClass {
 };
 const TCountingCanvasClass CountingCanvasClass{"TCountingCanvas", &THtCanvas::ClassInfo};
 
+// Checks that every word block of the owner's spans has the width the counting canvas
+// gives it, however it was measured; answers how many blocks it checked.
+int32_t CheckOwnWidths(TTextRunsDocument& Doc) {
+  int32_t checked = 0;
+  for (int32_t i = 0; i < Doc.Owner()->Count(); ++i) {
+    TElement* span = Doc.Owner()->ChildElement(i);
+    TTextElement* t = span ? TTestDocument::TextIn(span) : nullptr;
+    if (!t || !t->Font) continue;
+    for (int32_t b = 0; b < t->LineBlocks->Count(); ++b) {
+      const THtLineBlock* block = t->LineBlocks->GetBlock(b);
+      if (block->Flags.Contains(trfSpace)) continue;
+      const float own = float(block->Count) * (t->Font->Height() / 2 + t->TextStyle.LetterSpacing);
+      EXPECT_EQ(block->LogicalWidth, own) << ElementU8(block->Text());
+      ++checked;
+    }
+  }
+  return checked;
+}
+
 TEST(TextRuns, KeptWidthsAreTakenOnlyForTheSameFontAndStyle) {
   // One box pass measures a word once per font and style and takes the width again for
   // its repeats; a width kept for one font or letter spacing never stands for another,
@@ -265,20 +283,7 @@ TEST(TextRuns, KeptWidthsAreTakenOnlyForTheSameFontAndStyle) {
   ASSERT_NO_THROW(doc.Doc.Doc->CalcSize(800, 600));
   EXPECT_EQ(CountingCanvasClass.Calls[u"ab"], 3);
   EXPECT_EQ(CountingCanvasClass.Calls[u"\u0628\u0628"], 2);
-  int32_t checked = 0;
-  for (int32_t i = 0; i < doc.Owner()->Count(); ++i) {
-    TElement* span = doc.Owner()->ChildElement(i);
-    TTextElement* t = span ? TTestDocument::TextIn(span) : nullptr;
-    if (!t || !t->Font) continue;
-    for (int32_t b = 0; b < t->LineBlocks->Count(); ++b) {
-      const THtLineBlock* block = t->LineBlocks->GetBlock(b);
-      if (block->Flags.Contains(trfSpace)) continue;
-      const float own = float(block->Count) * (t->Font->Height() / 2 + t->TextStyle.LetterSpacing);
-      EXPECT_EQ(block->LogicalWidth, own) << ElementU8(block->Text());
-      ++checked;
-    }
-  }
-  EXPECT_EQ(checked, 7);
+  EXPECT_EQ(CheckOwnWidths(doc), 7);
 }
 
 TEST(TextRuns, EastAsianCharactersKeepTheirWidthsButNotTheirCombiningMarks) {
@@ -296,19 +301,7 @@ TEST(TextRuns, EastAsianCharactersKeepTheirWidthsButNotTheirCombiningMarks) {
   EXPECT_EQ(CountingCanvasClass.Calls[u"\u304B"], 2);
   EXPECT_EQ(CountingCanvasClass.Calls[u"\uFF01"], 1);
   EXPECT_EQ(CountingCanvasClass.Calls[u"\u304B\u3099"], 2);
-  int32_t checked = 0;
-  for (int32_t i = 0; i < doc.Owner()->Count(); ++i) {
-    TElement* span = doc.Owner()->ChildElement(i);
-    TTextElement* t = span ? TTestDocument::TextIn(span) : nullptr;
-    if (!t || !t->Font) continue;
-    for (int32_t b = 0; b < t->LineBlocks->Count(); ++b) {
-      const THtLineBlock* block = t->LineBlocks->GetBlock(b);
-      if (block->Flags.Contains(trfSpace)) continue;
-      EXPECT_EQ(block->LogicalWidth, float(block->Count) * t->Font->Height() / 2) << ElementU8(block->Text());
-      ++checked;
-    }
-  }
-  EXPECT_EQ(checked, 10);
+  EXPECT_EQ(CheckOwnWidths(doc), 10);
 }
 
 }  // namespace
