@@ -32,8 +32,8 @@ constexpr uint8_t Utf8Count(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 
 #define HT_UTF8_64K(F)                                                                                 \
   HT_UTF8_16K(F, 0u), HT_UTF8_16K(F, 16384u), HT_UTF8_16K(F, 32768u), HT_UTF8_16K(F, 49152u)
 
-uint32_t HtUtf8Bytes[65536] = {HT_UTF8_64K(Utf8Packed)};
-uint8_t HtUtf8Length[65536] = {HT_UTF8_64K(Utf8Count)};
+const uint32_t HtUtf8Bytes[65536] = {HT_UTF8_64K(Utf8Packed)};
+const uint8_t HtUtf8Length[65536] = {HT_UTF8_64K(Utf8Count)};
 
 #undef HT_UTF8_64K
 #undef HT_UTF8_16K

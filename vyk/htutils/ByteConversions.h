@@ -27,10 +27,9 @@ THtBytes HtStrToBytes(std::u16string_view S);
 // UTF-8 of S; surrogate pairs become 4-byte forms, unpaired surrogates U+FFFD.
 THtBytes HtStrToUTF8Bytes(std::u16string_view S);
 
-// The start-up UTF-8 tables: for every code unit its bytes packed first byte lowest,
-// and their count (1, 2 or 3; surrogates included as 3).
-extern uint32_t HtUtf8Bytes[65536];
-extern uint8_t HtUtf8Length[65536];
-void HtBuildUtf8Tables();
+// The UTF-8 tables, made by the compiler: for every code unit its bytes packed first byte
+// lowest, and their count (1, 2 or 3; surrogates included as 3).
+extern const uint32_t HtUtf8Bytes[65536];
+extern const uint8_t HtUtf8Length[65536];
 
 }  // namespace vyk
