@@ -21,10 +21,6 @@ namespace vyk {
 
 HT_NODE_CLASS_IMPL(TStyledHTMLNode, THtmlNode);
 
-TStyledHTMLNode* HtAsStyledNode(THtNode* Node) {
-  return Node && (Node->ClassBits & kHtNodeStyled) ? static_cast<TStyledHTMLNode*>(Node) : nullptr;
-}
-
 thread_local constinit TDrawnMarkLog* tDrawnMarkLog = nullptr;
 
 TDrawnMarkLog* TDrawnMarkLog::Hold() {
@@ -63,8 +59,6 @@ TStyledHTMLNode::~TStyledHTMLNode() {
 void TStyledHTMLNode::NoteInDrawnMarkLog() {
   if (tDrawnMarkLog) tDrawnMarkLog->Nodes.insert(this);
 }
-
-TStyledHTMLNode* TStyledHTMLNode::StyledParent() const { return HtAsStyledNode(FParent); }
 
 const TRectF* TStyledHTMLNode::ViewportRect() { return &OuterRect; }
 

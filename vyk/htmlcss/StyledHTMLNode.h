@@ -115,7 +115,7 @@ class TStyledHTMLNode : public THtmlNode {
 
   TBaseElementStyle* BaseStyle() const { return FStyle.get(); }
   // The styled parent, nil at the top or under a node without style.
-  TStyledHTMLNode* StyledParent() const;
+  inline TStyledHTMLNode* StyledParent() const;
 
   bool HasFlag(TElementFlag Flag) const { return (Flags & ElementFlagBit(Flag)) != 0; }
   void SetFlag(TElementFlag Flag, bool Value) {
@@ -340,7 +340,12 @@ class TStyledHTMLNode : public THtmlNode {
   void InternalAddCSS(const String& css, bool UpdateStyleAttr, int32_t AWeight, bool AsHint);
 };
 
-// Node as a styled node, nil when it is none.
-TStyledHTMLNode* HtAsStyledNode(THtNode* Node);
+// Node as a styled node, nil when it is none. Inline: every inherited property read
+// walks up the tree through it.
+inline TStyledHTMLNode* HtAsStyledNode(THtNode* Node) {
+  return Node && (Node->ClassBits & kHtNodeStyled) ? static_cast<TStyledHTMLNode*>(Node) : nullptr;
+}
+
+inline TStyledHTMLNode* TStyledHTMLNode::StyledParent() const { return HtAsStyledNode(Parent()); }
 
 }  // namespace vyk
