@@ -21,6 +21,11 @@ struct TWeightedValueHash {
   }
 };
 
+// The bit of FValueBits for Value: the top eight bits of a multiplicative hash of its address.
+uint32_t ValueBit(const TCSSValue* Value) {
+  return uint32_t((reinterpret_cast<uintptr_t>(Value) >> 3) * 0x9E3779B97F4A7C15ull >> 56);
+}
+
 }  // namespace
 
 struct TCSSWeightList::TSeen {
@@ -33,6 +38,7 @@ TCSSWeightList::~TCSSWeightList() = default;
 void TCSSWeightList::Clear() {
   TIDList::Clear();
   FSeen.reset();
+  FValueBits = {};
 }
 
 bool TCSSWeightList::Holds(int32_t From, int32_t To, uint32_t Weight, uint32_t Order, TCSSValue* Value) {
@@ -70,13 +76,20 @@ void TCSSWeightList::AddValue(uint32_t Weight, uint32_t Order, TCSSValue* Value)
     }
     at = lo;
   }
+  const uint32_t bit = ValueBit(Value);
+  uint64_t& word = FValueBits[bit >> 6];
+  const bool mayHold = (word >> (bit & 63)) & 1;
   if (at > 0 && WeightAt(at - 1) == Weight) {
-    FindFirstCardinal(Weight, first);
-    if (Holds(first, at, Weight, Order, Value)) return;
+    // FSeen, once made, must see every add.
+    if (mayHold || FSeen) {
+      FindFirstCardinal(Weight, first);
+      if (Holds(first, at, Weight, Order, Value)) return;
+    }
   } else if (FSeen) {
     // Every item of this weight comes after the new one.
     FSeen->LowestOrder[TWeightedValue{Weight, Value}] = Order;
   }
+  word |= uint64_t(1) << (bit & 63);
   InsertItem(at, static_cast<int32_t>(Weight));
   Item(at).FObject = Value;
   Item(at).FTag = Order;

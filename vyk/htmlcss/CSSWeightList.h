@@ -3,6 +3,7 @@
 // first to last gives each property its cascaded value.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +39,9 @@ class TCSSWeightList : public TIDList {
   // The lowest order number of each (weight, value) held, once a run of one weight grew
   // long (a block of thousands of custom properties); nil before.
   std::unique_ptr<TSeen> FSeen;
+  // One bit per hash of each value held: most values come once, and a value whose bit is
+  // clear needs no search for a copy.
+  std::array<uint64_t, 4> FValueBits{};
 };
 
 }  // namespace vyk

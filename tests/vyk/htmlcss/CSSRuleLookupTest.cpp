@@ -294,8 +294,10 @@ TEST(CSSWeightList, KeepsOrDropsRepeatedValuesByWeightAndOrder) {
   };
   for (const TWeightListCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    // Small lists and long runs of one weight (filler values of weight 5 added first).
-    for (const int32_t filler : {0, 100}) {
+    // Small lists, lists whose values fill most bits of the list's value hash (so the
+    // search for a copy runs and finds none), and long runs of one weight (filler values
+    // of weight 5 added first).
+    for (const int32_t filler : {0, 40, 100}) {
       SCOPED_TRACE(filler);
       std::vector<TCSSValue> values(3 + filler);
       TCSSWeightList list;
