@@ -418,6 +418,8 @@ class TBaseElementStyle : public TObject {
   // width in px (also into M), 1 the style, 2 the colour (DefaultColor when none).
   static TCSSToken BorderSideToken(TBaseElementStyle* P, int32_t Side, int32_t Kind, TMeasure& M,
                                    uint32_t DefaultColor);
+  // BorderSideToken's width in px, without making the token.
+  static float BorderSidePx(TBaseElementStyle* P, int32_t Side);
 
   // --- store maintenance
   void DeleteProps(const TCSSproperties& Props);

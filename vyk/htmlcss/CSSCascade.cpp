@@ -442,64 +442,81 @@ bool IsWidthKeyword(const TCSSToken& T) {
 // The TLineStyle a keyword names, or -1.
 int32_t LineStyleOf(const TCSSToken& T) {
   if (T.CType != ctIdent) return -1;
-  for (int32_t i = 0; i < TLineStyleInfo.Count(); ++i) {
-    std::u16string name(TLineStyleInfo.MemberName(i).substr(2));  // "lsDotted" -> "Dotted"
-    if (CSSKeywordIs(T.Name, CSSLowerText(name))) return i;
-  }
+  // The keywords, made once: "lsDotted" -> "dotted".
+  static const std::vector<String> keywords = [] {
+    std::vector<String> k;
+    for (int32_t i = 0; i < TLineStyleInfo.Count(); ++i)
+      k.push_back(CSSLowerText(std::u16string(TLineStyleInfo.MemberName(i).substr(2))));
+    return k;
+  }();
+  for (size_t i = 0; i < keywords.size(); ++i)
+    if (CSSKeywordIs(T.Name, keywords[i])) return int32_t(i);
   return -1;
 }
 
-}  // namespace
-
-TCSSToken TBaseElementStyle::BorderSideToken(TBaseElementStyle* P, int32_t Side, int32_t Kind, TMeasure& M,
-                                              uint32_t DefaultColor) {
+// The winning declaration of one border side's component (Kind 0 width, 1 style, 2
+// colour) into V, and the token of it there; nil when V has none.
+const TCSSToken* BorderSidePick(const TBaseElementStyle* P, int32_t Side, int32_t Kind, PCSSValue& V) {
   static constexpr TCSSProperty groups[3] = {cspBorderWidth, cspBorderStyle, cspBorderColor};
   static constexpr TCSSProperty firsts[3] = {cspBorderTopWidth, cspBorderTopStyle, cspBorderTopColor};
   const TCSSProperty longhand = static_cast<TCSSProperty>(firsts[Kind] + Side);
   const TCSSProperty sideShorthand = static_cast<TCSSProperty>(cspBorderTop + Side);
-  const PCSSValue v = P->FirstPropOf(TCSSproperties{cspBorder, sideShorthand, groups[Kind], longhand});
-  // The component of the winning value, nil when it has none.
-  const TCSSToken* pick = nullptr;
-  if (v && !v->Tokens.empty()) {
-    const TCSSProperty vid = IdOf(v);
-    if (vid == longhand) {
-      pick = &v->Tokens[0];
-    } else if (vid == groups[Kind]) {
-      const size_t n = v->Tokens.size();
-      const size_t at = n == 1 ? 0 : n == 2 ? size_t(Side % 2) : n == 3 ? (Side == 3 ? 1 : size_t(Side)) : size_t(Side);
-      if (at < n) pick = &v->Tokens[at];
-    } else {
-      for (const TCSSToken& t : v->Tokens) {
-        const bool width = t.CType == ctDimension || t.CType == ctNumber || IsWidthKeyword(t);
-        const bool style = LineStyleOf(t) >= 0;
-        if ((Kind == 0 && width) || (Kind == 1 && style) || (Kind == 2 && !width && !style)) {
-          pick = &t;
-          break;
-        }
-      }
-    }
+  V = P->FirstPropOf(TCSSproperties{cspBorder, sideShorthand, groups[Kind], longhand});
+  if (!V || V->Tokens.empty()) return nullptr;
+  const TCSSProperty vid = IdOf(V);
+  if (vid == longhand) return &V->Tokens[0];
+  if (vid == groups[Kind]) {
+    const size_t n = V->Tokens.size();
+    const size_t at = n == 1 ? 0 : n == 2 ? size_t(Side % 2) : n == 3 ? (Side == 3 ? 1 : size_t(Side)) : size_t(Side);
+    return at < n ? &V->Tokens[at] : nullptr;
   }
+  for (const TCSSToken& t : V->Tokens) {
+    const bool width = t.CType == ctDimension || t.CType == ctNumber || IsWidthKeyword(t);
+    const bool style = LineStyleOf(t) >= 0;
+    if ((Kind == 0 && width) || (Kind == 1 && style) || (Kind == 2 && !width && !style)) return &t;
+  }
+  return nullptr;
+}
+
+// The px width of a side whose width component is Pick in the declaration V: medium
+// when V gives none, 0 without V.
+float BorderPickPx(TBaseElementStyle* P, const TCSSToken* Pick, PCSSValue V) {
+  float px = 0;
+  if (Pick) {
+    TMeasure m;
+    m.Init(P);
+    if (!BorderWidthKeyword(Pick->Name, m)) {
+      TCSSTokens one{*Pick};
+      TCSSTokenSequence ts;
+      ts.Init(&one);
+      m.Decode(ts);
+    }
+    px = m.PxF();
+  } else if (V) {
+    TMeasure m;
+    m.Init(P);
+    BorderWidthKeyword(u"medium", m);
+    px = m.PxF();
+  }
+  return !std::isfinite(px) || px < 0 ? 0 : px;
+}
+
+}  // namespace
+
+float TBaseElementStyle::BorderSidePx(TBaseElementStyle* P, int32_t Side) {
+  PCSSValue v = nullptr;
+  const TCSSToken* pick = BorderSidePick(P, Side, 0, v);
+  return BorderPickPx(P, pick, v);
+}
+
+TCSSToken TBaseElementStyle::BorderSideToken(TBaseElementStyle* P, int32_t Side, int32_t Kind, TMeasure& M,
+                                              uint32_t DefaultColor) {
+  PCSSValue v = nullptr;
+  const TCSSToken* pick = BorderSidePick(P, Side, Kind, v);
   TCSSToken out;
   M.Init(nullptr);
   if (Kind == 0) {
-    float px = 0;
-    if (pick) {
-      TMeasure m;
-      m.Init(P);
-      if (!BorderWidthKeyword(pick->Name, m)) {
-        TCSSTokens one{*pick};
-        TCSSTokenSequence ts;
-        ts.Init(&one);
-        m.Decode(ts);
-      }
-      px = m.PxF();
-    } else if (v) {
-      TMeasure m;
-      m.Init(P);
-      BorderWidthKeyword(u"medium", m);
-      px = m.PxF();
-    }
-    if (!std::isfinite(px) || px < 0) px = 0;
+    const float px = BorderPickPx(P, pick, v);
     out.CType = ctDimension;
     out.AsFloat = px;
     out.MUnit = muPX;
@@ -667,7 +684,7 @@ void TBaseElementStyle::UpdateGeneralProps() {
        PropertySet.Contains(cspBorderBottom) || PropertySet.Contains(cspBorderLeft)))
     for (int32_t side = 0; side < 4; ++side) {
       TMeasure m;
-      if (BorderSideToken(this, side, 0, m, 0).AsFloat != 0) {
+      if (BorderSidePx(this, side) != 0) {
         GeneralProps |= CSSGeneralBit(cgBorder);
         break;
       }

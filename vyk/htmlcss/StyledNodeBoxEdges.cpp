@@ -38,10 +38,9 @@ float StylePx(TBaseElementStyle* S, std::u16string_view Name) {
   return std::isfinite(px) ? px : 0;
 }
 
-float BorderPx(TBaseElementStyle* S, int32_t Side, uint32_t Color) {
-  TMeasure m;
-  const TCSSToken t = TBaseElementStyle::BorderSideToken(S, Side, 0, m, Color);
-  return std::isfinite(t.AsFloat) ? t.AsFloat : 0;
+float BorderPx(TBaseElementStyle* S, int32_t Side) {
+  const float px = TBaseElementStyle::BorderSidePx(S, Side);
+  return std::isfinite(px) ? px : 0;
 }
 
 // A margin left undeclared takes its initial value, 0, which is no auto margin.
@@ -79,10 +78,9 @@ void TStyledHTMLNode::CalcBoxEdges() {
     PaddingTop = FPaddingRight = PaddingBottom = FPaddingLeft = 0;
   }
   if (Has(s, cgBorder) && !Relative(s, cgBorder)) {
-    const uint32_t color = DefaultBorderColor();
     float* sides[4] = {&BorderTop, &BorderRight, &BorderBottom, &BorderLeft};
     for (int32_t i = 0; i < 4; ++i) {
-      const float w = BorderPx(s, i, color);
+      const float w = BorderPx(s, i);
       *sides[i] = NearlyZero(w) ? 0 : w;
     }
   } else {
@@ -113,11 +111,10 @@ void TStyledHTMLNode::CalcRelativeEdges() {
     }
   }
   if (Relative(s, cgBorder)) {
-    const uint32_t color = DefaultBorderColor();
-    BorderTop = BorderPx(s, 0, color);
-    BorderRight = BorderPx(s, 1, color);
-    BorderBottom = BorderPx(s, 2, color);
-    BorderLeft = BorderPx(s, 3, color);
+    BorderTop = BorderPx(s, 0);
+    BorderRight = BorderPx(s, 1);
+    BorderBottom = BorderPx(s, 2);
+    BorderLeft = BorderPx(s, 3);
     if (vertical) {
       std::swap(BorderTop, BorderLeft);
       std::swap(BorderBottom, BorderRight);
