@@ -699,8 +699,12 @@ void TBaseElementStyle::ApplyCascade(const TCSSWeightList& List, bool Append) {
 
   // Roll-back: a revert drops the lower author declarations of its property.
   std::vector<bool> skip;
-  bool anyRevert = false;
-  for (int32_t i = 0; i < count && !anyRevert; ++i) anyRevert = List.ValueAt(i)->IsRevert;
+  bool anyRevert = false, anyCustom = false;
+  for (int32_t i = 0; i < count; ++i) {
+    const PCSSValue v = List.ValueAt(i);
+    anyRevert = anyRevert || v->IsRevert;
+    anyCustom = anyCustom || IsCustomName(v->Name);
+  }
   if (anyRevert) {
     skip.assign(size_t(count), false);
     TCSSproperties seen, rolledBack;
@@ -729,7 +733,8 @@ void TBaseElementStyle::ApplyCascade(const TCSSWeightList& List, bool Append) {
   }
   auto skipped = [&](int32_t i) { return !skip.empty() && skip[size_t(i)]; };
 
-  if (!Append) CollectCustomProps(List, skip);
+  // Without custom properties before or now there is nothing to collect or clear.
+  if (!Append && (anyCustom || FCustom)) CollectCustomProps(List, skip);
 
   // An author background colour hides the user-agent background image.
   TCSSValuePtrs expansion;
@@ -759,7 +764,7 @@ void TBaseElementStyle::ApplyCascade(const TCSSWeightList& List, bool Append) {
   for (int32_t i = 0; i < count; ++i) {
     if (skipped(i)) continue;
     const PCSSValue v = List.ValueAt(i);
-    if (IsCustomName(v->Name)) continue;
+    if (anyCustom && IsCustomName(v->Name)) continue;
     if (!v->HasVar) {
       work.push_back(v);
       continue;

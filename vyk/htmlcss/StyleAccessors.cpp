@@ -53,9 +53,11 @@ bool IsNumeric(const TCSSToken& T) {
 
 // The first entry of FProps that is one of Ids.
 PCSSValue FirstOf(const TBaseElementStyle& S, std::initializer_list<TCSSProperty> Ids) {
-  for (PCSSValue v : S.FProps)
-    for (TCSSProperty id : Ids)
-      if (IdOf(v) == id) return v;
+  for (PCSSValue v : S.FProps) {
+    const TCSSProperty id = IdOf(v);
+    for (TCSSProperty want : Ids)
+      if (id == want) return v;
+  }
   return nullptr;
 }
 
@@ -111,12 +113,16 @@ float TBaseElementStyle::Opacity() const {
 }
 
 TElementOverflow TBaseElementStyle::OverflowX() const {
+  // Keyword properties are in the property set whenever they are stored.
+  if (!AnyDeclared(*this, {cspOverflowX, cspOverflow})) return eoVisible;
   const PCSSValue v = FirstOf(*this, {cspOverflowX, cspOverflow});
   const uint32_t o = Ordinal(v);
   return v && o < uint32_t(TElementOverflowInfo.Count()) ? TElementOverflow(o) : eoVisible;
 }
 
 TElementOverflow TBaseElementStyle::OverflowY() const {
+  // Keyword properties are in the property set whenever they are stored.
+  if (!AnyDeclared(*this, {cspOverflowY, cspOverflow})) return eoVisible;
   const PCSSValue v = FirstOf(*this, {cspOverflowY, cspOverflow});
   const uint32_t o = Ordinal(v);
   return v && o < uint32_t(TElementOverflowInfo.Count()) ? TElementOverflow(o) : eoVisible;
