@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -131,8 +132,10 @@ bool IsFamilyKey(std::u16string_view Key, const TCSSTokens& Tokens) {
   size_t at = 0;
   for (const TCSSToken& t : Tokens) {
     const std::u16string_view name(t.Name);
+    // The text by memcmp: a family list is long, and char16_t compares one unit at a time.
     if (Key.size() - at < 3 + name.size() || Key[at] != char16_t(t.CType) || Key[at + 1] != char16_t(name.size() & 0xFFFF) ||
-        Key[at + 2] != char16_t(name.size() >> 16) || Key.substr(at + 3, name.size()) != name)
+        Key[at + 2] != char16_t(name.size() >> 16) ||
+        (!name.empty() && std::memcmp(Key.data() + at + 3, name.data(), name.size() * sizeof(char16_t)) != 0))
       return false;
     at += 3 + name.size();
   }
