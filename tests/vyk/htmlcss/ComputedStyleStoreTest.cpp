@@ -63,6 +63,54 @@ TEST(ComputedStyleStore, DeletePropsRemovesEveryEntryOfTheProperty) {
   EXPECT_FALSE(s->PropertySet.Contains(cspColor));
 }
 
+// The overflow accessors answer visible from the property set when neither property is
+// declared: each case is the element's rules, then the X and Y it reads.
+TEST(ComputedStyleStore, OverflowIsReadFromTheStoreOrIsVisible) {
+  struct TCase {
+    const char16_t* Css;
+    TElementOverflow X, Y;
+  };
+  const TCase cases[] = {
+      {u"p { color: red }", eoVisible, eoVisible},
+      {u"p { overflow: hidden }", eoHidden, eoHidden},
+      {u"p { overflow-x: scroll }", eoScroll, eoVisible},
+      {u"p { overflow: hidden; overflow-y: scroll }", eoHidden, eoScroll},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(platform::StringToUtf8(c.Css));
+    TComputedDocument doc(u"<p id=a>x</p>", c.Css);
+    const TBaseElementStyle* s = doc.ById(u"a")->BaseStyle();
+    EXPECT_EQ(s->OverflowX(), c.X);
+    EXPECT_EQ(s->OverflowY(), c.Y);
+  }
+  // A declaration added by a later restyle is read, and a deleted one is gone.
+  TComputedDocument doc(u"<p id=a>x</p>", u"p { color: red }");
+  TStyledHTMLNode* e = doc.ById(u"a");
+  EXPECT_EQ(e->BaseStyle()->OverflowY(), eoVisible);
+  e->SetAttribute(u"style", u"overflow: hidden");
+  doc.Restyle(e);
+  EXPECT_EQ(e->BaseStyle()->OverflowY(), eoHidden);
+  e->BaseStyle()->DeleteProps(TCSSproperties{cspOverflowX, cspOverflowY});
+  EXPECT_EQ(e->BaseStyle()->OverflowY(), eoVisible);
+}
+
+// A cascade without custom properties drops those of the previous one; the element's
+// other values come from the new list as before.
+TEST(ComputedStyleStore, ACascadeWithoutCustomPropertiesDropsTheOldOnes) {
+  TComputedDocument doc(u"<p id=a>x</p>", u"p { --w: 4px; margin-left: var(--w) }");
+  TStyledHTMLNode* e = doc.ById(u"a");
+  ASSERT_NE(e->BaseStyle()->FindCustomProp(u"w"), nullptr);
+  TCSSStyleSheet plain;
+  plain.Parse(u"p { color: red }");
+  TCSSWeightList list;
+  plain.GetElementSelectors(e, list, plain.Main.get(), 0);
+  e->BaseStyle()->ApplyCascade(list, false);
+  EXPECT_EQ(e->BaseStyle()->FindCustomProp(u"w"), nullptr);
+  EXPECT_TRUE(e->BaseStyle()->CustomProps().empty());
+  EXPECT_EQ(e->BaseStyle()->LocalProp(cspMarginLeft), nullptr);
+  EXPECT_EQ(ComputedValue(e, u"color"), "FFFF0000");
+}
+
 TEST(ComputedStyleStore, PseudoClassChangeAnswersOnlyOnChange) {
   TStyleTree tree;
   tree.Div->SetFlag(efStyleCalculated, true);
