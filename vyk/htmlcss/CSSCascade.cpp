@@ -683,7 +683,6 @@ void TBaseElementStyle::UpdateGeneralProps() {
       (PropertySet.Contains(cspBorder) || PropertySet.Contains(cspBorderTop) || PropertySet.Contains(cspBorderRight) ||
        PropertySet.Contains(cspBorderBottom) || PropertySet.Contains(cspBorderLeft)))
     for (int32_t side = 0; side < 4; ++side) {
-      TMeasure m;
       if (BorderSidePx(this, side) != 0) {
         GeneralProps |= CSSGeneralBit(cgBorder);
         break;
