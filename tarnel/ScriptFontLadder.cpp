@@ -447,6 +447,8 @@ bool FamilyInstalled(std::u16string_view Family) { return InstalledSpelling(Fami
 // ---- East Asian text -------------------------------------------------------------------
 
 int32_t CJKClassOf(uint32_t c) {
+  // Below the first range (Hangul Jamo): the Latin text of most documents.
+  if (c < 0x1100) return 0;
   if ((c >= 0x3041 && c <= 0x3096) || (c >= 0x309D && c <= 0x309F) || (c >= 0x30A1 && c <= 0x30FA) ||
       (c >= 0x30FD && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9D))
     return 1;
@@ -487,6 +489,7 @@ String GuessCJKLocale(std::u16string_view Text, std::u16string_view Locale, uint
   TZvCJKCensus census;
   int32_t simplified = 0, traditional = 0, tested = 0;
   ForEachCodePoint(Text, -1, [&](uint32_t c) {
+    if (c < 0x1100) return;
     switch (CJKClassOf(c)) {
       case 1: ++census.Kana; break;
       case 2: ++census.Hangul; break;
