@@ -8,7 +8,10 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/text/FontMatch.h"
 
@@ -242,8 +245,7 @@ uint8_t DbcsLead(const char* CodePage, char16_t c) {
 class TDbcsLeads {
  public:
   uint8_t Of(const char* CodePage, char16_t c) {
-    auto& blocks = FCodePages[CodePage];
-    auto& block = blocks[c >> 8];
+    auto& block = Blocks(CodePage)[c >> 8];
     if (!block) block = std::make_unique<std::array<uint16_t, 256>>();
     uint16_t& kept = (*block)[c & 0xFF];
     if (kept == 0) kept = static_cast<uint16_t>(kKnown | DbcsLead(CodePage, c));
@@ -251,8 +253,18 @@ class TDbcsLeads {
   }
 
  private:
+  using TBlocks = std::array<std::unique_ptr<std::array<uint16_t, 256>>, 256>;
+
+  // Only a few code pages are ever asked about, most often in turn: a short list read
+  // by name is quicker than a map keyed by a string made for every character.
+  TBlocks& Blocks(const char* CodePage) {
+    for (auto& [name, blocks] : FCodePages)
+      if (name == CodePage) return *blocks;
+    return *FCodePages.emplace_back(CodePage, std::make_unique<TBlocks>()).second;
+  }
+
   static constexpr uint16_t kKnown = 0x100;
-  std::unordered_map<std::string, std::array<std::unique_ptr<std::array<uint16_t, 256>>, 256>> FCodePages;
+  std::vector<std::pair<std::string, std::unique_ptr<TBlocks>>> FCodePages;
 };
 
 // Whether c is one character of two bytes in the code page, lead byte within bounds,
