@@ -90,7 +90,7 @@ inline std::string BoxBuildingPass(vyk::THtDocument* Doc) {
   }
   size_t runs = 0;
   for (TElement* e : owners)
-    if (e->LineBlocks) runs += size_t(e->LineBlocks->Count());
+    runs += size_t(e->LineBlocks.Count());
   for (TElement* e : owners) {
     TFlow* f = e->SelfFlow.get();
     if (!f) continue;

@@ -89,8 +89,8 @@ inline std::string TextRunsChain(vyk::TFlow* Flow, int32_t Limit, std::string& F
 inline std::string TextRunsCheck(vyk::TTextElement* T) {
   using namespace vyk;
   if (T->Text.size() != T->Content().size()) return "text-transform changed the length of the text";
-  for (int32_t i = 0; i < T->LineBlocks->Count(); ++i) {
-    const THtLineBlock* b = T->LineBlocks->GetBlock(i);
+  for (int32_t i = 0; i < T->LineBlocks.Count(); ++i) {
+    const THtLineBlock* b = T->LineBlocks.GetBlock(i);
     if (b->E != T) return "a block of another element";
     if (b->Start < 1 || b->Count < 1 || int64_t(b->Start) + b->Count - 1 > int64_t(T->Text.size()))
       return "a block outside the text";
@@ -133,7 +133,7 @@ inline std::string TextRunsPass(uint8_t WhiteSpace, uint8_t Transform, uint8_t O
       if (TTextElement* t = HtAsTextElement(owner->ChildNodes(i))) {
         t->CalcBoxes(flow);
         if (fault.empty()) fault = TextRunsCheck(t);
-        blocks += t->LineBlocks->Count();
+        blocks += t->LineBlocks.Count();
       }
     flow->UpdateMinMax();
     if (!std::isfinite(flow->MinWidth) || !std::isfinite(flow->MaxContentWidth)) fault = "a width that is no width";

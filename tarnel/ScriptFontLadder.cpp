@@ -8,7 +8,10 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/text/FontMatch.h"
 
@@ -242,8 +245,7 @@ uint8_t DbcsLead(const char* CodePage, char16_t c) {
 class TDbcsLeads {
  public:
   uint8_t Of(const char* CodePage, char16_t c) {
-    auto& blocks = FCodePages[CodePage];
-    auto& block = blocks[c >> 8];
+    auto& block = Blocks(CodePage)[c >> 8];
     if (!block) block = std::make_unique<std::array<uint16_t, 256>>();
     uint16_t& kept = (*block)[c & 0xFF];
     if (kept == 0) kept = static_cast<uint16_t>(kKnown | DbcsLead(CodePage, c));
@@ -251,8 +253,18 @@ class TDbcsLeads {
   }
 
  private:
+  using TBlocks = std::array<std::unique_ptr<std::array<uint16_t, 256>>, 256>;
+
+  // Only a few code pages are ever asked about, most often in turn: a short list read
+  // by name is quicker than a map keyed by a string made for every character.
+  TBlocks& Blocks(const char* CodePage) {
+    for (auto& [name, blocks] : FCodePages)
+      if (name == CodePage) return *blocks;
+    return *FCodePages.emplace_back(CodePage, std::make_unique<TBlocks>()).second;
+  }
+
   static constexpr uint16_t kKnown = 0x100;
-  std::unordered_map<std::string, std::array<std::unique_ptr<std::array<uint16_t, 256>>, 256>> FCodePages;
+  std::vector<std::pair<std::string, std::unique_ptr<TBlocks>>> FCodePages;
 };
 
 // Whether c is one character of two bytes in the code page, lead byte within bounds,
@@ -447,6 +459,8 @@ bool FamilyInstalled(std::u16string_view Family) { return InstalledSpelling(Fami
 // ---- East Asian text -------------------------------------------------------------------
 
 int32_t CJKClassOf(uint32_t c) {
+  // Below the first range (Hangul Jamo): the Latin text of most documents.
+  if (c < 0x1100) return 0;
   if ((c >= 0x3041 && c <= 0x3096) || (c >= 0x309D && c <= 0x309F) || (c >= 0x30A1 && c <= 0x30FA) ||
       (c >= 0x30FD && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9D))
     return 1;
@@ -487,6 +501,7 @@ String GuessCJKLocale(std::u16string_view Text, std::u16string_view Locale, uint
   TZvCJKCensus census;
   int32_t simplified = 0, traditional = 0, tested = 0;
   ForEachCodePoint(Text, -1, [&](uint32_t c) {
+    if (c < 0x1100) return;
     switch (CJKClassOf(c)) {
       case 1: ++census.Kana; break;
       case 2: ++census.Hangul; break;

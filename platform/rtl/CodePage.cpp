@@ -140,9 +140,9 @@ const AnsiTables& Ansi() {
 
 String AnsiToString(std::string_view bytes) {
   const AnsiTables& t = Ansi();
-  String out;
-  out.reserve(bytes.size());
-  for (char b : bytes) out.push_back(t.toUnicode[static_cast<unsigned char>(b)]);
+  String out(bytes.size(), u'\0');
+  char16_t* d = out.data();
+  for (char b : bytes) *d++ = t.toUnicode[static_cast<unsigned char>(b)];
   return out;
 }
 

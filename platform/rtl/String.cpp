@@ -9,16 +9,6 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-void AppendCodePoint(String& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
-}
-
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -41,15 +31,17 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 // Decoding follows the Unicode "maximal subpart" practice (Unicode 15, 3.9 U+FFFD substitution).
 String Utf8ToString(std::string_view text) {
-  String out;
-  out.reserve(text.size());
+  // Each byte gives at most one code unit (four-byte forms give two), so the result is
+  // written in place into a string of the bytes' length and cut to size at the end.
+  String out(text.size(), u'\0');
+  char16_t* d = out.data();
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
     unsigned char c = s[i];
     if (c < 0x80) {
-      out.push_back(c);
+      *d++ = c;
       ++i;
       continue;
     }
@@ -70,7 +62,7 @@ String Utf8ToString(std::string_view text) {
       if (c == 0xF0) lo = 0x90;
       if (c == 0xF4) hi = 0x8F;
     } else {
-      out.push_back(kReplacement);
+      *d++ = kReplacement;
       ++i;
       continue;
     }
@@ -90,13 +82,20 @@ String Utf8ToString(std::string_view text) {
       cp = (cp << 6) | (cc & 0x3F);
     }
     if (!ok) {
-      out.push_back(kReplacement);
+      *d++ = kReplacement;
       i = j;  // skip the maximal bad subpart, resume at the offending byte
       continue;
     }
-    AppendCodePoint(out, cp);
+    if (cp < 0x10000) {
+      *d++ = static_cast<char16_t>(cp);
+    } else {
+      cp -= 0x10000;
+      *d++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *d++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
     i = j;
   }
+  out.resize(static_cast<size_t>(d - out.data()));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
@@ -29,16 +30,24 @@ constexpr size_t kEncodingProbeBytes = 4096;
 constexpr size_t kSniffReach = 1024;
 
 // The code units of bytes 0x80..0x9F in the ANSI code page (the others are the same
-// number as the byte).
-const std::array<char16_t, 32>& AnsiHighControls() {
-  static const std::array<char16_t, 32> table = [] {
-    std::array<char16_t, 32> t{};
+// number as the byte), sorted by code unit with their bytes, for a binary search.
+struct TAnsiHighControls {
+  std::array<std::pair<char16_t, uint8_t>, 32> ByUnit{};
+
+  TAnsiHighControls() {
     std::string bytes;
     for (int b = 0x80; b < 0xA0; ++b) bytes += static_cast<char>(b);
     const String decoded = platform::AnsiToString(bytes);
-    for (size_t i = 0; i < t.size() && i < decoded.size(); ++i) t[i] = decoded[i];
-    return t;
-  }();
+    for (size_t i = 0; i < ByUnit.size(); ++i)
+      ByUnit[i] = {i < decoded.size() ? decoded[i] : char16_t(0), static_cast<uint8_t>(0x80 + i)};
+    // Equal units keep byte order, so the first byte of a unit is found, as a scan in
+    // byte order finds it.
+    std::stable_sort(ByUnit.begin(), ByUnit.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+  }
+};
+
+const TAnsiHighControls& AnsiHighControls() {
+  static const TAnsiHighControls table;
   return table;
 }
 
@@ -48,13 +57,11 @@ bool AnsiByte(char16_t C, uint8_t& Byte) {
     Byte = static_cast<uint8_t>(C);
     return true;
   }
-  const auto& high = AnsiHighControls();
-  for (size_t i = 0; i < high.size(); ++i)
-    if (high[i] == C) {
-      Byte = static_cast<uint8_t>(0x80 + i);
-      return true;
-    }
-  return false;
+  const auto& high = AnsiHighControls().ByUnit;
+  const auto at = std::lower_bound(high.begin(), high.end(), C, [](const auto& E, char16_t U) { return E.first < U; });
+  if (at == high.end() || at->first != C) return false;
+  Byte = at->second;
+  return true;
 }
 
 // The text as ANSI bytes; false when a code unit has no byte, that is when the text
@@ -63,7 +70,8 @@ bool AnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
   Bytes.resize(Text.size());
   for (size_t i = 0; i < Text.size(); ++i) {
     uint8_t b;
-    if (!AnsiByte(Text[i], b)) return false;
+    if (Text[i] < 0x80) b = static_cast<uint8_t>(Text[i]);
+    else if (!AnsiByte(Text[i], b)) return false;
     Bytes[i] = static_cast<char>(b);
   }
   return true;

@@ -146,7 +146,7 @@ void TSVGBaseElement::ParseAttribute(std::u16string_view Name, std::u16string_vi
 bool TSVGBaseElement::IsReplacedElement() { return true; }
 
 void TSVGBaseElement::CalcBoxes(TFlow* Flow) {
-  THtLineBlock* block = LineBlocks->Count() ? LineBlocks->GetBlock(0) : LineBlocks->CreateBlock(this);
+  THtLineBlock* block = LineBlocks.Count() ? LineBlocks.GetBlock(0) : LineBlocks.CreateBlock(this);
   // Out of the flow: an SVG element takes no room among the page's lines.
   block->Flags.Exclude(trfProcessed);
   block->Flags.Include(trfOutofFlow);

@@ -114,7 +114,7 @@ void TSVGTextElement::CalcBoxes(TFlow* Flow) {
     if (TElement* c = TElement::From(ChildNodes(i)); c && !DisplayNone(c)) c->CalcBoxes(f);
   if (own) PlaceRuns(f);
   if (OuterRect.Left == 2147483648.f) OuterRect.Left = OuterRect.Right;
-  THtLineBlock* block = LineBlocks->Count() ? LineBlocks->GetBlock(0) : LineBlocks->CreateBlock(this);
+  THtLineBlock* block = LineBlocks.Count() ? LineBlocks.GetBlock(0) : LineBlocks.CreateBlock(this);
   OuterRect.Right += DxTotal;
   block->Flags.Exclude(trfProcessed);
   block->Flags.Include(trfOutofFlow);
@@ -255,7 +255,7 @@ void TSVGTextElement::DrawCharacters(TTextElement* T, THtBrush* Brush, THtPen* P
   T->ApplyFont(Opacity * fillOpacity, true);
   T->TextStyle.Color = s->Fill == 0x1FFFFFFFu || s->Fill == 0 ? s->TextColor() : s->Fill;
   T->TextStyle.Opacity = fillOpacity;
-  if (!T->LineBlocks || !T->LineBlocks->Count() || !T->Font) return;
+  if (!T->LineBlocks.Count() || !T->Font) return;
   const bool vertical = HasFlag(efVertical);
   const auto rect = [&](float L, float Tp, float R, float B) {
     return vertical ? TRectF{Tp, L, B, R} : TRectF{L, Tp, R, B};
@@ -263,15 +263,15 @@ void TSVGTextElement::DrawCharacters(TTextElement* T, THtBrush* Brush, THtPen* P
   const String& text = T->DisplayText();
   if (!DxList.empty()) {
     // Advances count characters from the first: one drawing keeps them in step.
-    THtLineBlock* first = T->LineBlocks->GetBlock(0);
-    THtLineBlock* last = T->LineBlocks->GetBlock(T->LineBlocks->Count() - 1);
+    THtLineBlock* first = T->LineBlocks.GetBlock(0);
+    THtLineBlock* last = T->LineBlocks.GetBlock(T->LineBlocks.Count() - 1);
     const TRectF r = rect(first->Left, first->Top, std::max(first->Left, OuterRect.Right), std::max(first->Top, OuterRect.Bottom));
     c->DrawStringEx(text, r, T->Font, T->TextStyle, DxList, Brush, Pen, first->Start, last->Start + last->Count - first->Start);
     return;
   }
   // Run by run: collapsed white space stays out of the drawing.
-  for (int32_t i = 0; i < T->LineBlocks->Count(); ++i) {
-    THtLineBlock* b = T->LineBlocks->GetBlock(i);
+  for (int32_t i = 0; i < T->LineBlocks.Count(); ++i) {
+    THtLineBlock* b = T->LineBlocks.GetBlock(i);
     if (b->Flags.Contains(trfHidden) || b->IsBlankSpace() || b->Count <= 0) continue;
     const TRectF r = rect(b->Left, b->Top, std::max(b->Left + b->LogicalWidth, OuterRect.Right),
                           std::max(b->Top, OuterRect.Bottom));
@@ -286,8 +286,8 @@ bool TSVGTextElement::ContainsPoint(float X, float Y, float, float, bool SelfOnl
     THtNode* n = ChildNodes(i);
     if (Is(n, TTextElement::ClassInfo)) {
       auto* t = static_cast<TTextElement*>(n);
-      for (int32_t k = 0; t->LineBlocks && k < t->LineBlocks->Count(); ++k) {
-        THtLineBlock* b = t->LineBlocks->GetBlock(k);
+      for (int32_t k = 0; k < t->LineBlocks.Count(); ++k) {
+        THtLineBlock* b = t->LineBlocks.GetBlock(k);
         const TRectF r = b->Vertical() ? TRectF{b->Left, b->Top, b->Left + b->LogicalHeight, b->Top + b->LogicalWidth}
                                        : TRectF{b->Left, b->Top, b->Left + b->LogicalWidth, b->Top + b->LogicalHeight};
         if (p.X >= r.Left && p.Y >= r.Top && p.X < r.Right && p.Y < r.Bottom) return true;

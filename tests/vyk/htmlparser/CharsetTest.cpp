@@ -453,6 +453,14 @@ TEST(HtmlCharset, MetaUtf8RedecodesTextReadAsAnsi) {
   EXPECT_EQ(encoding, heUTF8);
   EXPECT_EQ(root->FindNode(u"p")->GetNode(0)->Content(), u"café x");
 
+  // U+00C0..U+00DF end in the bytes 0x80..0x9F, whose ANSI characters lie elsewhere
+  // (and five are unassigned): each must turn back into its byte.
+  String letters;
+  for (char16_t c = 0xC0; c <= 0xDF; ++c) letters += c;
+  root = ParseAnsi("<meta charset=utf-8></head><p>" + platform::StringToUtf8(letters) + "</p>", &encoding);
+  EXPECT_EQ(encoding, heUTF8);
+  EXPECT_EQ(root->FindNode(u"p")->GetNode(0)->Content(), letters);
+
   // Text that did not come from 8-bit bytes is left alone.
   auto unicode = std::make_unique<THtmlNode>();
   THtmlParser hp(u"<meta charset=\"UTF-8\"><p>Тест Ã©</p>");

@@ -22,7 +22,7 @@ struct TTextDocument : TGPSvgDocument {
 // The first shown block of the text child of E.
 THtLineBlock* FirstRun(TElement* E) {
   TTextElement* t = TTestDocument::TextIn(E);
-  return t && t->LineBlocks && t->LineBlocks->Count() ? t->LineBlocks->GetBlock(0) : nullptr;
+  return t && t->LineBlocks.Count() ? t->LineBlocks.GetBlock(0) : nullptr;
 }
 
 float Ascent(TSVGTextElement* T) { return T->SelfFlow->GetLine(0)->Ascent; }
@@ -57,7 +57,7 @@ TEST(SvgText, EveryAbsoluteXAnchorsItsOwnChunk) {
   const auto span = [&](std::u16string_view Id) {
     THtLineBlock* first = FirstRun(d.ById(Id));
     TTextElement* t = TTestDocument::TextIn(d.ById(Id));
-    THtLineBlock* last = t->LineBlocks->GetBlock(t->LineBlocks->Count() - 1);
+    THtLineBlock* last = t->LineBlocks.GetBlock(t->LineBlocks.Count() - 1);
     return std::pair{first->Left, last->Left + last->LogicalWidth};
   };
   const auto [al, ar] = span(u"a");
@@ -97,7 +97,7 @@ TEST(SvgText, TspanShiftsCarryOn) {
   std::vector<THtLineBlock*> runs;
   for (int32_t i = 0; i < t->Count(); ++i)
     if (auto* x = HtAsTextElement(t->ChildNodes(i)); x && x->Tag().empty())
-      for (int32_t k = 0; x->LineBlocks && k < x->LineBlocks->Count(); ++k) runs.push_back(x->LineBlocks->GetBlock(k)), own = x;
+      for (int32_t k = 0; k < x->LineBlocks.Count(); ++k) runs.push_back(x->LineBlocks.GetBlock(k)), own = x;
   ASSERT_EQ(runs.size(), 3u);
   THtLineBlock* c = runs[1];
   THtLineBlock* e = runs[2];

@@ -55,11 +55,15 @@ THtDocument::THtDocument(THtCanvasClass ACanvasClass, bool Threaded) : THtDocume
 // --- loading
 
 void THtDocument::LoadfromFile(const String& FileName) {
-  const std::string raw = HtFileToRaw(FileName);
+  // The file is read once; its bytes go before parsing starts.
+  String text;
   THtmlEncoding encoding = heDefault;
-  if (raw.starts_with("\xEF\xBB\xBF")) encoding = heUTF8;
-  else if (raw.starts_with("\xFF\xFE")) encoding = heUTF16;
-  const String text = HtLoadTextFile(FileName);
+  {
+    const std::string raw = HtFileToRaw(FileName);
+    if (raw.starts_with("\xEF\xBB\xBF")) encoding = heUTF8;
+    else if (raw.starts_with("\xFF\xFE")) encoding = heUTF16;
+    text = HtDecodeTextBytes(raw);
+  }
   CurrentFile = FileName;
   Parse(text, encoding, 0);
 }

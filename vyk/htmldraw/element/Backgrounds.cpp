@@ -491,8 +491,8 @@ void TElement::FillBackground(const THtDrawInfo& DI) {
   TRectF area;
   if (ColorShows(color) && RootPageArea(this, DI, area) != 2 && PageColorArea(this, area) != 2) {
     auto br = ColorBrush(this, color);
-    const bool perLine = LineBlocks && first && (HtAsTextElement(this) || s->Display() == dsInline ||
-                                                 s->Display() == dsNone || s->Display() == dsInlineFlex);
+    const bool perLine = first && (HtAsTextElement(this) || s->Display() == dsInline ||
+                                   s->Display() == dsNone || s->Display() == dsInlineFlex);
     if (perLine) {
       const bool border = s->BorderPresent();
       int32_t startLine = 0;

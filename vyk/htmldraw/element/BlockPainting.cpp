@@ -325,9 +325,8 @@ void DrawLinkAreas(TElement* E) {
   if (!c || !d->Paged || !d->ExportHyperlinks) return;
   const String href = E->GetAttribute(u"href");
   c->BeginLink(href, E->GetAttribute(u"title"));
-  if (!E->LineBlocks) return;
-  for (int32_t i = 0; i < E->LineBlocks->Count(); ++i) {
-    THtLineBlock* b = E->LineBlocks->GetBlock(i);
+  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) {
+    THtLineBlock* b = E->LineBlocks.GetBlock(i);
     const TRectF r = b->R();
     c->DrawLink(r, href, false);
     if (b->HangMark && b->LogicalWidth < 0) c->DrawLink({r.Right, r.Top, r.Right - b->LogicalWidth, r.Bottom}, href, false);

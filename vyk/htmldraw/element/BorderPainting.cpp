@@ -482,13 +482,13 @@ bool TBorderPaintState::DrawUniform() {
 std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
   std::vector<TRectF> rects;
   StartLine = 0;
-  if (!E->LineBlocks || E->LineBlocks->Count() == 0) return rects;
-  THtLineBlock* first = E->LineBlocks->GetBlock(0);
-  THtLineBlock* last = E->LineBlocks->GetBlock(E->LineBlocks->Count() - 1);
+  if (E->LineBlocks.Count() == 0) return rects;
+  THtLineBlock* first = E->LineBlocks.GetBlock(0);
+  THtLineBlock* last = E->LineBlocks.GetBlock(E->LineBlocks.Count() - 1);
   int32_t lo = first->Line, hi = first->Line;
-  for (int32_t i = 0; i < E->LineBlocks->Count(); ++i) {
-    lo = std::min(lo, E->LineBlocks->GetBlock(i)->Line);
-    hi = std::max(hi, E->LineBlocks->GetBlock(i)->Line);
+  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) {
+    lo = std::min(lo, E->LineBlocks.GetBlock(i)->Line);
+    hi = std::max(hi, E->LineBlocks.GetBlock(i)->Line);
   }
   StartLine = lo;
   std::vector<bool> seen(size_t(hi - lo + 1), false);
@@ -520,9 +520,9 @@ std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
                 std::max(rects[i].Bottom, r.Bottom)};
   };
   bool marks = false;
-  for (int32_t i = 0; i < E->LineBlocks->Count(); ++i) {
-    take(E->LineBlocks->GetBlock(i));
-    marks = marks || E->LineBlocks->GetBlock(i)->IsInlineMarker();
+  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) {
+    take(E->LineBlocks.GetBlock(i));
+    marks = marks || E->LineBlocks.GetBlock(i)->IsInlineMarker();
   }
   // The content between the marks, bounded by the chain.
   int32_t guard = 0;
@@ -577,12 +577,12 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
   } smooth{c};
   const TDisplayStyle display = s->Display();
   TRectF box = Rects(0);
-  if (LineBlocks && LineBlocks->Count() > 0 &&
+  if (LineBlocks.Count() > 0 &&
       (HtAsTextElement(this) || display == dsInline || display == dsNone || display == dsInlineFlex)) {
     int32_t start = 0;
     std::vector<TRectF> lines = InlineLineRects(this, start);
     // On one line an inline box is its piece of that line.
-    if (lines.size() == 1 && display == dsInline && LineBlocks->GetBlock(0)->IsInlineMarker()) box = lines[0];
+    if (lines.size() == 1 && display == dsInline && LineBlocks.GetBlock(0)->IsInlineMarker()) box = lines[0];
     if (lines.size() > 1) {
       // Broken over lines (box-decoration-break: slice): the left border shows on the
       // first line only, the right on the last, and the corners at a break stay square.

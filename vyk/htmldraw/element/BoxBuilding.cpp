@@ -45,9 +45,8 @@ bool IsImageElement(const TElement* E) { return E->Tag() == u"img"; }
 // The element's run at Index (0: the block run or start mark, 1: the end mark), reused
 // from the last build or made.
 THtLineBlock* ReuseRun(TElement* E, int32_t Index) {
-  if (!E->LineBlocks) E->LineBlocks = std::make_unique<THtLineBlocks>();
-  if (E->LineBlocks->Count() > Index) return E->LineBlocks->GetBlock(Index);
-  return E->LineBlocks->CreateBlock(E);
+  if (E->LineBlocks.Count() > Index) return E->LineBlocks.GetBlock(Index);
+  return E->LineBlocks.CreateBlock(E);
 }
 
 // A replaced run or an inline mark starts again: no flags, bidi scope unknown.
@@ -242,8 +241,8 @@ float TElement::CalcReplacedSize(float DX, float DY, float MinW, float MaxW) {
   }
   OuterRect.Right = OuterRect.Left + InnerWidth + DX;
   OuterRect.Bottom = OuterRect.Top + InnerHeight + DY;
-  if (LineBlocks && LineBlocks->Count() > 0) {
-    THtLineBlock* run = LineBlocks->GetBlock(0);
+  if (LineBlocks.Count() > 0) {
+    THtLineBlock* run = LineBlocks.GetBlock(0);
     run->LogicalWidth = InnerWidth;
     run->LogicalHeight = InnerHeight;
   }

@@ -48,14 +48,13 @@ TElement::TElement() : TElement(TElementStyleMode::Own) {}
 TElement::TElement(TElementStyleMode Mode) {
   ClassBits |= kHtNodeElement;
   M.Reset();
-  LineBlocks = std::make_unique<THtLineBlocks>();
   if (Mode == TElementStyleMode::Own) CreateStyle();
 }
 
 TElement::~TElement() {
   SetFlag(efDestroying, true);
   if (Document && Document != this && !Document->Destroying) Document->ElementDestroyed(this);
-  LineBlocks.reset();
+  LineBlocks.Clear();
   SelfFlow.reset();
   delete Before;
   Before = nullptr;
@@ -334,7 +333,7 @@ void TElement::ApplyUserSize() {
   EndSizing();
 }
 
-THtLineBlock* TElement::FirstRun() { return LineBlocks && LineBlocks->Count() > 0 ? LineBlocks->GetBlock(0) : nullptr; }
+THtLineBlock* TElement::FirstRun() { return LineBlocks.Count() > 0 ? LineBlocks.GetBlock(0) : nullptr; }
 
 // --- tree helpers
 

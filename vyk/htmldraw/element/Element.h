@@ -16,6 +16,7 @@
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
 #include "vyk/htmldraw/forward.h"
+#include "vyk/htmldraw/text/LineBlock.h"
 
 namespace vyk {
 
@@ -141,8 +142,10 @@ class TElement : public TStyledHTMLNode {
   THtDocument* Document = nullptr;
   // The element's own line flow, made on demand.
   std::unique_ptr<TFlow> SelfFlow;
-  // The runs the element contributes to its container's flow.
-  std::unique_ptr<THtLineBlocks> LineBlocks;
+  // The runs the element contributes to its container's flow. Held in the element:
+  // every element gets its runs when boxes are built, and a list apart would be one
+  // more allocation per node of a long document.
+  THtLineBlocks LineBlocks;
   // The accumulated transform of the element and its transformed ancestors.
   std::unique_ptr<THtCustomMatrix> MJoint;
   // The document's container stamp of the last change inside the element.

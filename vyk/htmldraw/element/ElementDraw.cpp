@@ -180,15 +180,15 @@ void DrawLinkTargets(TElement* E) {
   if (name == id || svg) name.clear();
   if (id.empty() && name.empty()) return;
   std::vector<TRectF> lines;
-  if (E->LineBlocks && E->LineBlocks->Count() > 0) {
-    for (int32_t i = 0; i < E->LineBlocks->Count(); ++i) lines.push_back(LineBlockRect(E->LineBlocks->GetBlock(i)));
+  if (E->LineBlocks.Count() > 0) {
+    for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) lines.push_back(LineBlockRect(E->LineBlocks.GetBlock(i)));
   } else {
     lines.push_back(E->BorderRect());
   }
   for (TRectF r : lines) {
     // An empty inline rectangle takes its line's top in the container's flow.
-    if (!svg && r.Bottom == r.Top && DisplayOf(E) == dsInline && E->LineBlocks && E->LineBlocks->Count() > 0) {
-      THtLineBlock* b = E->LineBlocks->GetBlock(0);
+    if (!svg && r.Bottom == r.Top && DisplayOf(E) == dsInline && E->LineBlocks.Count() > 0) {
+      THtLineBlock* b = E->LineBlocks.GetBlock(0);
       TElement* cont = TElement::From(E->Container);
       if (cont && cont->SelfFlow && b->Line >= 0 && b->Line < cont->SelfFlow->LineCount()) r.Top = r.Bottom = b->Top;
     }

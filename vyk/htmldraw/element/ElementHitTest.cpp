@@ -40,7 +40,7 @@ bool HitsInlineLines(TElement* E, TFlow* F, float LX, float LY) {
   const float ih = E->InnerHeight;
   const THtLineInfo& end = F->Lines[size_t(last)];
   if (LY > end.Y + end.Ascent + ih) return false;
-  THtLineBlock* lastOwn = E->LineBlocks->GetBlock(E->LineBlocks->Count() - 1);
+  THtLineBlock* lastOwn = E->LineBlocks.GetBlock(E->LineBlocks.Count() - 1);
   for (int32_t i = first; i <= last; ++i) {
     const THtLineInfo& l = F->Lines[size_t(i)];
     if (LY < l.Y - ih) return false;
@@ -86,7 +86,7 @@ bool TElement::ContainsPoint(float X, float Y, float OriginX, float OriginY, boo
         const TRectF first = Rects(0);
         if (ly < first.Top) return false;
         if (StartLine() == EndLine()) return Contains(first, lx, ly);
-        if (c->SelfFlow && LineBlocks && LineBlocks->Count() > 0 && HitsInlineLines(this, c->SelfFlow.get(), lx, ly))
+        if (c->SelfFlow && LineBlocks.Count() > 0 && HitsInlineLines(this, c->SelfFlow.get(), lx, ly))
           return true;
       }
     } else {

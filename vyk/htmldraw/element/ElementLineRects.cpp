@@ -24,7 +24,7 @@ TFlow* ContainerFlow(TElement* E) {
   return c && c != E ? c->SelfFlow.get() : nullptr;
 }
 
-int32_t BlockCount(const TElement* E) { return E->LineBlocks ? E->LineBlocks->Count() : 0; }
+int32_t BlockCount(const TElement* E) { return E->LineBlocks.Count(); }
 
 // A run that could hang past the line end: a collapsible space with width, no break.
 bool HangableSpace(const THtLineBlock* B) {
@@ -84,7 +84,7 @@ TRectF TElement::Rects(int32_t Line) {
   float left = 2147483648.0f, right = 0;
   THtLineBlock* last = nullptr;
   THtLineBlock* first = nullptr;
-  THtLineBlock* lastOwn = LineBlocks->GetBlock(BlockCount(this) - 1);
+  THtLineBlock* lastOwn = LineBlocks.GetBlock(BlockCount(this) - 1);
   for (THtLineBlock* b = b0; b && b->Line <= target && b != cf->ClampCut; b = b->NextBlock()) {
     if (b->Line == target && !b->Flags.Contains(trfBlock)) {
       left = std::min(left, b->X());
@@ -122,8 +122,8 @@ TRectF TElement::RectsEx(int32_t Line, bool KeepHang, float& HangW) {
 int32_t TElement::EndLine() {
   const int32_t n = BlockCount(this);
   if (n == 0) return StartLine();
-  THtLineBlock* first = LineBlocks->GetBlock(0);
-  THtLineBlock* last = LineBlocks->GetBlock(n - 1);
+  THtLineBlock* first = LineBlocks.GetBlock(0);
+  THtLineBlock* last = LineBlocks.GetBlock(n - 1);
   TFlow* cf = ContainerFlow(this);
   if (n > 1 && Hidden(last) && BaseStyle() && BaseStyle()->Display() == dsInline && cf && !cf->ClampHidden.empty()) {
     THtLineBlock* b = last;
@@ -131,8 +131,8 @@ int32_t TElement::EndLine() {
     if (!Hidden(b) && b->Line >= first->Line) return b->Line;
   }
   int32_t i = n - 1;
-  while (i > 0 && Hidden(LineBlocks->GetBlock(i))) --i;
-  return LineBlocks->GetBlock(i)->Line;
+  while (i > 0 && Hidden(LineBlocks.GetBlock(i))) --i;
+  return LineBlocks.GetBlock(i)->Line;
 }
 
 void TElement::GetLineBlockAt(float X, float Y, std::u16string_view ATag, std::u16string_view AStyleClass,

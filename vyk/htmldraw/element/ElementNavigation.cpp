@@ -63,8 +63,8 @@ int32_t TElement::AbsolutePositionDelta() {
   if (!t) return 0;
   if (HasFlag(efLineBreak)) return 2;
   int32_t n = 0;
-  for (int32_t i = 0; LineBlocks && i < LineBlocks->Count(); ++i)
-    if (THtLineBlock* b = LineBlocks->GetBlock(i); !b->Flags.Contains(trfHidden)) n += b->Count;
+  for (int32_t i = 0; i < LineBlocks.Count(); ++i)
+    if (THtLineBlock* b = LineBlocks.GetBlock(i); !b->Flags.Contains(trfHidden)) n += b->Count;
   return n;
 }
 

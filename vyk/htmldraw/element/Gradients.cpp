@@ -397,7 +397,7 @@ bool PaintSizedGradient(TElement* E, const THtDrawInfo& DI, const TRectF& R) {
   TElementBackground* b = BackgroundOf(E);
   if (!b || b->Gradient.HadImage) return false;
   TBaseElementStyle* s = E->BaseStyle();
-  if (s && s->Display() == dsInline && E->LineBlocks) return false;
+  if (s && s->Display() == dsInline) return false;
   const bool sized = b->Size != bsCover && b->Size != bsContain && (!b->SizeX.GetAuto() || !b->SizeY.GetAuto());
   if (!sized && b->PositionX.GetAuto() && b->PositionY.GetAuto()) return false;
   if (R.Right <= R.Left || R.Bottom <= R.Top) return true;

@@ -187,8 +187,8 @@ int32_t TElement::CollapsedTopMargin(TFlow* Flow, int32_t Wanted) {
 // Whole pixels of the bottom margin that pass on to the container when the element is its
 // last block; the container's bottom margin grows to the element's.
 int32_t TElement::PropagateBottomMargin(TFlow* Flow) {
-  if (!Flow || !MarginCollapsingBlock(this) || !LineBlocks || LineBlocks->Count() == 0) return 0;
-  const int32_t line = LineBlocks->GetBlock(0)->Line;
+  if (!Flow || !MarginCollapsingBlock(this) || LineBlocks.Count() == 0) return 0;
+  const int32_t line = LineBlocks.GetBlock(0)->Line;
   TStyledHTMLNode* next = nullptr;
   if (line >= Flow->LineCount() - 1) {
     next = Container;

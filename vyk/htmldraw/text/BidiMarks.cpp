@@ -18,7 +18,7 @@ namespace {
 // Inline, horizontal, with its two marks.
 bool MarkedInline(TElement* E) {
   TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
-  return s && s->Display() == dsInline && !E->HasFlag(efVertical) && E->LineBlocks && E->LineBlocks->Count() >= 2;
+  return s && s->Display() == dsInline && !E->HasFlag(efVertical) && E->LineBlocks.Count() >= 2;
 }
 
 THtTextRunBidi LineDir(bool LineRTL) { return LineRTL ? bdRTL : bdLTR; }
@@ -26,7 +26,7 @@ THtTextRunBidi LineDir(bool LineRTL) { return LineRTL ? bdRTL : bdLTR; }
 bool StartMarkMatchesLine(THtLineBlock* B, THtLineBlock* Last, bool LineRTL) {
   TElement* e = B->E;
   if (!MarkedInline(e) || B->Flags.Contains(trfHidden) || IsRtlElement(e) != LineRTL) return false;
-  THtLineBlock* end = e->LineBlocks->GetBlock(1);
+  THtLineBlock* end = e->LineBlocks.GetBlock(1);
   for (THtLineBlock* b = B; b; b = b->NextBlock()) {
     if (b == end) return end->Bidi == LineDir(LineRTL);
     if (b == Last) break;
@@ -158,8 +158,8 @@ void PlaceInlineMarks(THtLineBlock* First, THtLineBlock* Last, bool LineRTL) {
   for (THtLineBlock* b = First; b; b = b->NextBlock()) {
     TElement* e = b->E;
     if (b->IsInlineMarker() && !b->IsText() && !b->Flags.Contains(trfHidden) && MarkedInline(e)) {
-      THtLineBlock* s = e->LineBlocks->GetBlock(0);
-      THtLineBlock* t = e->LineBlocks->GetBlock(1);
+      THtLineBlock* s = e->LineBlocks.GetBlock(0);
+      THtLineBlock* t = e->LineBlocks.GetBlock(1);
       const float left = SideMarkWidth(e, false), right = SideMarkWidth(e, true);
       const bool rtl = IsRtlElement(e);
       const bool negative = e->MarginLeft < 0 || e->MarginRight < 0;

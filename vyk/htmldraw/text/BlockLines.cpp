@@ -160,12 +160,12 @@ void PlaceBlockLine(TCurrentLine& L) {
   THtLineBlock* box = li->FirstBox;
   TElement* e = box ? box->E : nullptr;
   TElement* owner = f->Owner;
-  if (!e || !owner || !e->LineBlocks || e->LineBlocks->Count() == 0) {
+  if (!e || !owner || e->LineBlocks.Count() == 0) {
     AlignCurrentLine(L);
     return;
   }
   const TLineBuilderSeams& seams = LineBuilderSeams();
-  THtLineBlock* b0 = e->LineBlocks->GetBlock(0);
+  THtLineBlock* b0 = e->LineBlocks.GetBlock(0);
   THtDocument* doc = owner->Document;
   const TBaseElementStyle* s = e->BaseStyle();
 

@@ -14,8 +14,8 @@ namespace vyk {
 
 namespace {
 
-int32_t BlockCount(const TTextElement* E) { return E->LineBlocks ? E->LineBlocks->Count() : 0; }
-THtLineBlock* Block(const TTextElement* E, int32_t I) { return E->LineBlocks->GetBlock(I); }
+int32_t BlockCount(const TTextElement* E) { return E->LineBlocks.Count(); }
+THtLineBlock* Block(const TTextElement* E, int32_t I) { return E->LineBlocks.GetBlock(I); }
 bool Shown(const THtLineBlock* B) { return !B->Flags.Contains(trfHidden); }
 bool RightToLeft(const THtLineBlock* B) { return B->Bidi == bdRTL; }
 bool HasPoint(const TRectF& R, float X, float Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
@@ -251,7 +251,7 @@ int32_t TTextElement::CharAtPoint(int32_t X, int32_t Y) {
     const TRectF r = LineRect(l);
     if (!HasPoint(r, float(X), float(Y))) continue;
     const float a = std::nearbyint(r.Left);
-    THtLineBlock* b = LineBlocks->GetLineBlock(Block(this, 0)->Line + l);
+    THtLineBlock* b = LineBlocks.GetLineBlock(Block(this, 0)->Line + l);
     if (!b) return 0;
     const int32_t left = int32_t(text.size()) - b->Start + 1;
     for (int32_t k = 0;; ++k)

@@ -48,24 +48,21 @@ float OuterOf(TElement* E, const TMainDeltas& D, float X) {
 
 float TotalTextWidth(TElement* E) {
   float w = 0;
-  if (E->LineBlocks)
-    for (int32_t i = 0; i < E->LineBlocks->Count(); ++i) w += E->LineBlocks->GetBlock(i)->LogicalWidth;
+  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) w += E->LineBlocks.GetBlock(i)->LogicalWidth;
   return w;
 }
 
 float TallestRun(TElement* E) {
   float h = 0;
-  if (E->LineBlocks)
-    for (int32_t i = 0; i < E->LineBlocks->Count(); ++i) h = std::max(h, E->LineBlocks->GetBlock(i)->LogicalHeight);
+  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) h = std::max(h, E->LineBlocks.GetBlock(i)->LogicalHeight);
   return h;
 }
 
 // The widest run of a text item that is not blank.
 float WidestWord(TElement* E) {
   float w = 0;
-  if (E->LineBlocks)
-    for (int32_t i = 0; i < E->LineBlocks->Count(); ++i) {
-      THtLineBlock* b = E->LineBlocks->GetBlock(i);
+  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) {
+      THtLineBlock* b = E->LineBlocks.GetBlock(i);
       if (!b->Flags.Contains(trfSpace) && !b->Flags.Contains(trfBlank)) w = std::max(w, b->LogicalWidth);
     }
   return w;
@@ -81,15 +78,14 @@ TCSSAlignItems ItemAlign(TElement* E, TBaseElementStyle* OwnerStyle) {
 }
 
 void SetAllRunTops(TElement* E, float Top) {
-  if (!E->LineBlocks) return;
-  for (int32_t i = 0; i < E->LineBlocks->Count(); ++i) E->LineBlocks->GetBlock(i)->Top = Top;
+  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) E->LineBlocks.GetBlock(i)->Top = Top;
 }
 
 // The runs of a text item follow one another from its first.
 void FollowRuns(TElement* E) {
   THtLineBlock* prev = nullptr;
-  for (int32_t i = 0; E->LineBlocks && i < E->LineBlocks->Count(); ++i) {
-    THtLineBlock* b = E->LineBlocks->GetBlock(i);
+  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) {
+    THtLineBlock* b = E->LineBlocks.GetBlock(i);
     if (prev) b->Left = prev->Left + prev->LogicalWidth;
     prev = b;
   }

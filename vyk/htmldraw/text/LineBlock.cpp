@@ -157,8 +157,8 @@ THtLineBlock* THtLineBlock::Next() const {
   if (FNextBlock) return FNextBlock;
   for (TStyledHTMLNode* c = E ? E->Container : nullptr; c && c->Container != c; c = c->Container) {
     const TElement* ce = TElement::From(c);
-    if (!ce || !ce->LineBlocks || ce->LineBlocks->Count() == 0) continue;
-    if (THtLineBlock* after = ce->LineBlocks->GetBlock(ce->LineBlocks->Count() - 1)->NextBlock()) return after;
+    if (!ce || ce->LineBlocks.Count() == 0) continue;
+    if (THtLineBlock* after = ce->LineBlocks.GetBlock(ce->LineBlocks.Count() - 1)->NextBlock()) return after;
   }
   return nullptr;
 }

@@ -132,8 +132,8 @@ void PenWalk(TCurrentLine& L) {
     b->Left = f->CurX;
     b->Line = f->Line;
     b->NestLvl = 0;
-    if (b->Flags.Contains(trfInlineStart) && b->E && b->E->LineBlocks && b->E->LineBlocks->Count() > 1)
-      b->E->LineBlocks->GetBlock(1)->Line = f->Line;
+    if (b->Flags.Contains(trfInlineStart) && b->E && b->E->LineBlocks.Count() > 1)
+      b->E->LineBlocks.GetBlock(1)->Line = f->Line;
     if (b->Flags.Contains(trfOutofFlow)) {
       if (!b->Flags.Contains(trfProcessed)) {
         if (LineBuilderSeams().CalcLayout && b->E && LineBuilderSeams().CalcLayout(b->E)) L.Result = true;

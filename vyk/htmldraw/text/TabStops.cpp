@@ -327,13 +327,13 @@ THtLineBlock* THtLineBlock::SplitTabRun(int32_t CharPos) {
 
 void THtLineBlock::MergeTabTwin() {
   THtLineBlock* twin = NextBlock();
-  if (!twin || !twin->TabTwin || twin->E != E || !E || !E->LineBlocks || !IsTabRun(this) || !IsTabRun(twin) ||
+  if (!twin || !twin->TabTwin || twin->E != E || !E || !IsTabRun(this) || !IsTabRun(twin) ||
       Start + Count != twin->Start)
     return;
   Count += twin->Count;
   LogicalWidth += twin->LogicalWidth;
   TabSkip = 0;
-  E->LineBlocks->Remove(twin);
+  E->LineBlocks.Remove(twin);
 }
 
 }  // namespace vyk

@@ -207,7 +207,7 @@ void TTextElement::SetAndPrepareContent(const String& S) {
   String t = S;
   if (!t.empty()) {
     THtLineBlock* first = FirstRun();
-    THtLineBlock* last = LineBlocks && LineBlocks->Count() > 0 ? LineBlocks->GetBlock(LineBlocks->Count() - 1) : nullptr;
+    THtLineBlock* last = LineBlocks.Count() > 0 ? LineBlocks.GetBlock(LineBlocks.Count() - 1) : nullptr;
     const bool atStart = NextToBlockBox(first ? first->PreviousBlock() : nullptr, -1);
     const bool atEnd = NextToBlockBox(last ? last->NextBlock() : nullptr, 1);
     if (IsSpaceChar(t.front()) && (atStart || StartsLine(this))) t.front() = 0x00A0;
@@ -241,14 +241,14 @@ String TTextElement::InnerText() {
 }
 
 int32_t TTextElement::FirstChar() {
-  if (LineBlocks && LineBlocks->Count() > 0) return LineBlocks->GetBlock(0)->Start;
+  if (LineBlocks.Count() > 0) return LineBlocks.GetBlock(0)->Start;
   return DisplayText().empty() ? 0 : 1;
 }
 
 int32_t TTextElement::LastChar() {
   const auto length = int32_t(DisplayText().size());
-  if (LineBlocks && LineBlocks->Count() > 0) {
-    THtLineBlock* last = LineBlocks->GetBlock(LineBlocks->Count() - 1);
+  if (LineBlocks.Count() > 0) {
+    THtLineBlock* last = LineBlocks.GetBlock(LineBlocks.Count() - 1);
     return std::min(last->Start + last->Count - 1, length);
   }
   return length;

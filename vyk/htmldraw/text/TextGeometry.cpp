@@ -12,8 +12,8 @@ namespace vyk {
 
 namespace {
 
-int32_t BlockCount(const TTextElement* E) { return E->LineBlocks ? E->LineBlocks->Count() : 0; }
-THtLineBlock* Block(const TTextElement* E, int32_t I) { return E->LineBlocks->GetBlock(I); }
+int32_t BlockCount(const TTextElement* E) { return E->LineBlocks.Count(); }
+THtLineBlock* Block(const TTextElement* E, int32_t I) { return E->LineBlocks.GetBlock(I); }
 bool Shown(const THtLineBlock* B) { return !B->Flags.Contains(trfHidden); }
 bool HasPoint(const TRectF& R, float X, float Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
 

@@ -89,20 +89,20 @@ void TTextElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   SetFlag(efDrawn, true);
   TBaseElementStyle* s = BaseStyle();
   THtCanvas* c = SurfaceOf(this);
-  if (!s || !c || !LineBlocks || LineBlocks->Count() == 0 || DI.ZIndex != s->ZIndex || Opacity(this) == 0 ||
+  if (!s || !c || LineBlocks.Count() == 0 || DI.ZIndex != s->ZIndex || Opacity(this) == 0 ||
       (Empty && HasTextFlag(tfNearBlock)))
     return;
-  TRectF bounds = LineBlocks->GetBlock(0)->R();
-  for (int32_t i = 0; i < LineBlocks->Count(); ++i) {
-    const THtLineBlock* b = LineBlocks->GetBlock(i);
+  TRectF bounds = LineBlocks.GetBlock(0)->R();
+  for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
+    const THtLineBlock* b = LineBlocks.GetBlock(i);
     if (b->LogicalWidth <= 0) continue;
     bounds = {std::min(bounds.Left, b->X()), std::min(bounds.Top, b->Y()), std::max(bounds.Right, b->X() + b->XSize()),
               std::max(bounds.Bottom, b->Y() + b->YSize())};
   }
   if (!c->DocumentRectInView(Shifted(bounds, DI.CX, DI.CY))) return;
   if (!PaintsNothing(this)) ApplyFont(Opacity(this), true);
-  for (int32_t i = 0; i < LineBlocks->Count(); ++i) {
-    THtLineBlock* b = LineBlocks->GetBlock(i);
+  for (int32_t i = 0; i < LineBlocks.Count(); ++i) {
+    THtLineBlock* b = LineBlocks.GetBlock(i);
     if (b->Flags.Contains(trfHidden) || b->LogicalWidth <= 0) continue;
     const TRectF r = Shifted(b->R(), DI.CX, DI.CY);
     if (c->DocumentRectInView(r)) DT(b, Flow, r, DI);

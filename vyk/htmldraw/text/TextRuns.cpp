@@ -339,7 +339,6 @@ void TTextElement::MeasureSpaceRuns() {
 }
 
 void TTextElement::AddRunBlocks(TFlow* Flow) {
-  if (!LineBlocks) return;
   int32_t kept = 0;
   if (LastRunIndex >= FirstRunIndex && Runs && Flow) {
     const TWhiteSpace ws = GetWhiteSpace();
@@ -358,7 +357,7 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
         if (!(flags.Contains(trfLineBreak) && Preserves(ws))) continue;
         flags.Exclude(trfHidden);
       }
-      THtLineBlock* b = kept < LineBlocks->Count() ? LineBlocks->GetBlock(kept) : LineBlocks->CreateBlock(this);
+      THtLineBlock* b = kept < LineBlocks.Count() ? LineBlocks.GetBlock(kept) : LineBlocks.CreateBlock(this);
       b->LogicalWidth = run->LogicalWidth;
       b->HangMark = false;
       b->TabTwin = false;
@@ -436,14 +435,14 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
     }
   }
   // Deliberately also when no run is shown: blocks of an earlier pass must not stay.
-  while (LineBlocks->Count() > kept) LineBlocks->Delete(LineBlocks->Count() - 1);
+  while (LineBlocks.Count() > kept) LineBlocks.Delete(LineBlocks.Count() - 1);
 }
 
 void TTextElement::CalcBoxes(TFlow* Flow) {
   AskTemplate();
   Empty = FContent.empty();
   if (Empty || !Flow) {
-    if (Empty && LineBlocks) LineBlocks->Clear();
+    if (Empty) LineBlocks.Clear();
     return;
   }
   if (!HasTextFlag(tfTextPrepared)) PrepareTextContent();
@@ -454,13 +453,13 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
   TransformText();
   if ((ws == wsNormal || ws == wsNowrap) && HasTextFlag(tfNearBlock) && blankText) {
     Empty = !HasFlag(efLineBreak);
-    if (LineBlocks) LineBlocks->Clear();
+    LineBlocks.Clear();
     return;
   }
   ApplyFont(1, false);
   MeasureSpaceRuns();
   AddRunBlocks(Flow);
-  Empty = !LineBlocks || LineBlocks->Count() == 0;
+  Empty = LineBlocks.Count() == 0;
 }
 
 }  // namespace vyk

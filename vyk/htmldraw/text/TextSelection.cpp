@@ -54,8 +54,8 @@ String TTextElement::SelectedText() {
 
 void TTextElement::SelectWordAt(int32_t CharPos) {
   const int32_t pos = std::min(std::max(CharPos, FirstChar()), LastChar());
-  if (pos <= 0 || !LineBlocks || LineBlocks->Count() == 0) return;
-  LineBlocks->GetBlock(CharBlockIndex(CharPos))->SelectWordAt(pos, true, true);
+  if (pos <= 0 || LineBlocks.Count() == 0) return;
+  LineBlocks.GetBlock(CharBlockIndex(CharPos))->SelectWordAt(pos, true, true);
 }
 
 String TTextElement::GetWordAt(int32_t CharPos) {

@@ -23,7 +23,7 @@ bool ContinuesCluster(const String& S, int32_t I) {
 
 // The rest of LB from its character A on, with width W, linked after LB.
 THtLineBlock* MakeRest(TElement* E, THtLineBlock* LB, int32_t A, float W) {
-  THtLineBlock* n = E->LineBlocks->CreateBlock(E);
+  THtLineBlock* n = E->LineBlocks.CreateBlock(E);
   n->Start = LB->Start + A;
   n->Count = LB->Count - A;
   n->LogicalWidth = W;
@@ -34,7 +34,7 @@ THtLineBlock* MakeRest(TElement* E, THtLineBlock* LB, int32_t A, float W) {
   n->Bidi = LB->Bidi;
   n->IsoWas = LB->IsoWas;
   n->IsoNow = LB->IsoNow;
-  THtLineBlocks* list = E->LineBlocks.get();
+  THtLineBlocks* list = &E->LineBlocks;
   const int32_t at = list->IndexOf(LB);
   if (at >= 0) list->Move(list->Count() - 1, at + 1);
   THtLineBlock* next = LB->NextBlock();
@@ -55,12 +55,12 @@ float TTextElement::TextWidth(int32_t AFirstChar, int32_t ALength) {
 }
 
 THtLineBlock* TTextElement::SplitBlockAtChar(THtLineBlock* LB, int32_t CharPos) {
-  if (!LB || CharPos <= 0 || CharPos >= LB->Count || !LineBlocks) return LB;
+  if (!LB || CharPos <= 0 || CharPos >= LB->Count) return LB;
   return MakeRest(this, LB, CharPos, LB->LogicalWidth - TextWidth(LB->Start, CharPos));
 }
 
 THtLineBlock* TTextElement::SplitBlock(THtLineBlock* LB, float Offset) {
-  if (!LB || !LineBlocks || LB->Count < 2 || LB->LogicalWidth < 8) return LB;
+  if (!LB || LB->Count < 2 || LB->LogicalWidth < 8) return LB;
   const float perChar = LB->LogicalWidth / float(LB->Count);
   int32_t a = int32_t(std::clamp<double>(std::round(Offset / perChar), 1, LB->Count - 1));
   float e = TextWidth(LB->Start, a);

@@ -78,7 +78,7 @@ TEST(ControlElement, TheHostsControlTakesTheAttributes) {
   // The children are no content.
   TTextElement* t = TTestDocument::TextIn(e);
   ASSERT_NE(t, nullptr);
-  EXPECT_TRUE(!t->LineBlocks || t->LineBlocks->Count() == 0);
+  EXPECT_TRUE(t->LineBlocks.Count() == 0);
   int32_t w = 0, h = 0;
   bool keep = true;
   EXPECT_TRUE(e->GetNaturalSize(w, h, keep));

@@ -13,8 +13,8 @@ namespace {
 struct TAtomicRun {
   explicit TAtomicRun(const char16_t* Html) : Doc(Html) {
     TElement* x = Doc.ById(u"x");
-    x->LineBlocks = std::make_unique<THtLineBlocks>();
-    Run = x->LineBlocks->CreateBlock(x);
+    x->LineBlocks.Clear();
+    Run = x->LineBlocks.CreateBlock(x);
   }
   TTestDocument Doc;
   THtLineBlock* Run = nullptr;

@@ -274,9 +274,9 @@ TEST(BlockPainting, NamedTargetsOncePerLine) {
   p.D.Doc->FPageBottom = 1000;
   for (const char16_t* id : {u"same", u"one"}) {
     TElement* a = p.D.ById(id);
-    a->LineBlocks = std::make_unique<THtLineBlocks>();
+    a->LineBlocks.Clear();
     for (int32_t line = 0; line < 2; ++line) {
-      THtLineBlock* b = a->LineBlocks->CreateBlock(a);
+      THtLineBlock* b = a->LineBlocks.CreateBlock(a);
       b->Line = line;
       b->Top = float(line) * 20;
       b->LogicalWidth = 30;
@@ -295,9 +295,9 @@ TEST(BlockPainting, InlineBackgroundPerLine) {
   TElement* s = p.D.ById(u"s");
   PlaceBox(s, 10, 0, 40, 58);
   s->BorderLeft = s->BorderRight = s->BorderTop = s->BorderBottom = 2;
-  s->LineBlocks = std::make_unique<THtLineBlocks>();
+  s->LineBlocks.Clear();
   for (int32_t line = 0; line < 3; ++line) {
-    THtLineBlock* b = s->LineBlocks->CreateBlock(s);
+    THtLineBlock* b = s->LineBlocks.CreateBlock(s);
     b->Line = line;
     b->Left = 10;
     b->Top = float(line) * 20;

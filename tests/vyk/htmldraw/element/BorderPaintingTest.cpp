@@ -178,9 +178,9 @@ TEST(BorderPainting, CellWithCollapsedWidthsGoesSideBySide) {
 TEST(BorderPainting, SpanBrokenOverThreeLines) {
   TBorders b(u"<p><span id=s style='border:2px solid #000000'>a b c</span></p>");
   TElement* s = b.Place(u"s", 0, 0, 40, 58);
-  s->LineBlocks = std::make_unique<THtLineBlocks>();
+  s->LineBlocks.Clear();
   for (int32_t line = 0; line < 3; ++line) {
-    THtLineBlock* r = s->LineBlocks->CreateBlock(s);
+    THtLineBlock* r = s->LineBlocks.CreateBlock(s);
     r->Line = line;
     r->Left = 10;
     r->Top = float(line) * 20;

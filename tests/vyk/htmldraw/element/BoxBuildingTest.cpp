@@ -42,11 +42,11 @@ struct TBoxDocument : TEightPxFonts, TTestDocument {
   }
   THtLineBlock* Run(std::u16string_view Id, int32_t Index = 0) const {
     TElement* e = ById(Id);
-    return e && e->LineBlocks && e->LineBlocks->Count() > Index ? e->LineBlocks->GetBlock(Index) : nullptr;
+    return e && e->LineBlocks.Count() > Index ? e->LineBlocks.GetBlock(Index) : nullptr;
   }
 };
 
-bool Built(TElement* E) { return E->LineBlocks && E->LineBlocks->Count() > 0; }
+bool Built(TElement* E) { return E->LineBlocks.Count() > 0; }
 
 TEST(BoxBuilding, DisplayNoneBuildsNothing) {
   TBoxDocument d(u"<div id=a>x<p id=n style='display:none'><span id=s>y</span></p><p id=b>z</p></div>");
@@ -84,7 +84,7 @@ TEST(BoxBuilding, BlocksRunIntoTheirContainersFlow) {
   p2->MarginTop = p2->MarginBottom = 5;
   d.Build();
   EXPECT_EQ(d.Run(u"p2"), r);
-  EXPECT_EQ(p2->LineBlocks->Count(), 1);
+  EXPECT_EQ(p2->LineBlocks.Count(), 1);
   EXPECT_FLOAT_EQ(r->YSize(), 40);
   EXPECT_FLOAT_EQ(r->Ascent, 40);
   EXPECT_EQ(a->SelfFlow->LastBlock, r);
@@ -99,7 +99,7 @@ TEST(BoxBuilding, OwnFlowsOfGeneratedBoxes) {
   TElement* div = d.ById(u"d");
   ASSERT_TRUE(div->SelfFlow);
   ASSERT_TRUE(div->Before);
-  EXPECT_EQ(div->SelfFlow->FirstBlock, TElement::From(div->Before)->LineBlocks->GetBlock(0));
+  EXPECT_EQ(div->SelfFlow->FirstBlock, TElement::From(div->Before)->LineBlocks.GetBlock(0));
 }
 
 TEST(BoxBuilding, AfterBoxOfABlockBuiltWithoutFlow) {
@@ -211,7 +211,7 @@ TEST(BoxBuilding, PictureSizes) {
     EXPECT_FLOAT_EQ(x->ContentHeight, c.H) << what;
     THtLineBlock* r = d.Run(u"x");
     ASSERT_TRUE(r) << what;
-    EXPECT_EQ(x->LineBlocks->Count(), 1) << what;
+    EXPECT_EQ(x->LineBlocks.Count(), 1) << what;
     EXPECT_EQ(x->GetParent()->SelfFlow->FirstBlock, r) << what;
     if (c.Block) {
       EXPECT_TRUE(x->SizeFlags & SizeFlagBit(sfDefiniteHeight)) << what;

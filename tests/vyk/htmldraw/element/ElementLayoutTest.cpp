@@ -80,7 +80,7 @@ TEST(ElementLayout, PassesWithoutAnOwnBlockChangeNothing) {
   TLinesSeam lines(50);
   TElement* a = d.ById(u"a");
   // Never placed: no line block.
-  a->LineBlocks->Clear();
+  a->LineBlocks.Clear();
   a->OuterRect = TRectF{1, 2, 3, 4};
   EXPECT_TRUE(a->UpdateOwnBlock(true, true));
   EXPECT_TRUE(a->CalcLayoutPass());

@@ -55,8 +55,7 @@ TEST(ElementNode, IsCreatedWithIdentityTransformBlocksAndStyle) {
   EXPECT_EQ(e.M.Flags, mfIdentity);
   EXPECT_FLOAT_EQ(e.M.a11(), 1);
   EXPECT_FLOAT_EQ(e.M.a22(), 1);
-  ASSERT_NE(e.LineBlocks, nullptr);
-  EXPECT_EQ(e.LineBlocks->Count(), 0);
+  EXPECT_EQ(e.LineBlocks.Count(), 0);
   ASSERT_NE(e.GetStyle(), nullptr);
   EXPECT_EQ(e.GetStyle()->Element(), &e);
   EXPECT_EQ(e.SelfFlow, nullptr);
@@ -149,7 +148,7 @@ TEST(ElementNode, DestroyedElementIsForgottenAndFreesWhatItOwns) {
     doc.Doc->FTransitionElements.push_back(s);
     TElement* a = doc.ById(u"a");
     a->EnsureSelfFlow();
-    a->SelfFlow->FirstBlock = a->LineBlocks->CreateBlock(a);
+    a->SelfFlow->FirstBlock = a->LineBlocks.CreateBlock(a);
     doc.Doc->NeedRecalc = false;
     a->DeleteChild(s);
     EXPECT_EQ(doc.Doc->SizingElement, nullptr);
@@ -564,7 +563,7 @@ TEST(ElementNode, PlainSlotsAnswerTheirDefaults) {
   EXPECT_FALSE(e.HangContentTable());
   EXPECT_FALSE(e.OwnsViewport());
   EXPECT_EQ(e.FirstRun(), nullptr);
-  THtLineBlock* run = e.LineBlocks->CreateBlock(&e);
+  THtLineBlock* run = e.LineBlocks.CreateBlock(&e);
   EXPECT_EQ(e.FirstRun(), run);
   EXPECT_EQ(run->E, &e);
   e.NotifyParent(&e, 1, 0);

@@ -335,8 +335,8 @@ TEST(FootnoteSearch, SpanningBlocksAndTablesKeepOnePass) {
   TColumnsCase span(WithFootnotes(10, {{3, 150}}),
                     u"<x-block id=m style='display:block;column-count:2'><div id=s></div></x-block>");
   TElement* s = span.Paging.Doc.ById(u"s");
-  s->LineBlocks = std::make_unique<THtLineBlocks>();
-  THtLineBlock* run = s->LineBlocks->CreateBlock(s);
+  s->LineBlocks.Clear();
+  THtLineBlock* run = s->LineBlocks.CreateBlock(s);
   run->Flags = {trfBlock};
   run->Line = -1;
   s->FSpansColumns = true;

@@ -103,9 +103,9 @@ TEST(LayoutPredicates, PrintedRunsEndThePlainFlow) {
   TTestDocument d(u"<div id=t>x</div>");
   TElement* t = d.ById(u"t");
   t->EnsureSelfFlow();
-  t->LineBlocks = std::make_unique<THtLineBlocks>();
-  THtLineBlock* a = t->LineBlocks->CreateBlock(t);
-  THtLineBlock* b = t->LineBlocks->CreateBlock(t);
+  t->LineBlocks.Clear();
+  THtLineBlock* a = t->LineBlocks.CreateBlock(t);
+  THtLineBlock* b = t->LineBlocks.CreateBlock(t);
   a->SetNextBlock(b);
   t->SelfFlow->FirstBlock = a;
   t->SelfFlow->FirstNonPrintedBlock = b;
@@ -172,10 +172,10 @@ struct TRunChain {
   explicit TRunChain(const char* Kinds, const char16_t* WhiteSpace = u"pre-wrap")
       : Doc(String(u"<p id=p style='white-space:") + WhiteSpace + u"'>x</p>") {
     TElement* p = Doc.ById(u"p");
-    p->LineBlocks = std::make_unique<THtLineBlocks>();
+    p->LineBlocks.Clear();
     THtLineBlock* prev = nullptr;
     for (const char* k = Kinds; *k; ++k) {
-      THtLineBlock* r = p->LineBlocks->CreateBlock(p);
+      THtLineBlock* r = p->LineBlocks.CreateBlock(p);
       r->LogicalWidth = 4;
       switch (*k) {
         case 's': r->Flags = {trfText, trfBlank}; break;
@@ -197,7 +197,7 @@ struct TRunChain {
       prev = r;
     }
   }
-  THtLineBlock* Run(int32_t I) const { return Doc.ById(u"p")->LineBlocks->GetBlock(I); }
+  THtLineBlock* Run(int32_t I) const { return Doc.ById(u"p")->LineBlocks.GetBlock(I); }
   TTestDocument Doc;
 };
 
@@ -279,8 +279,8 @@ THtLineBlock* PlaceOnLine(TElement* E, int32_t Line, int32_t Lines, bool Block =
   c->EnsureSelfFlow();
   TFlow* f = c->SelfFlow.get();
   if (f->LineCount() < Lines) f->Lines.resize(size_t(Lines));
-  E->LineBlocks = std::make_unique<THtLineBlocks>();
-  THtLineBlock* r = E->LineBlocks->CreateBlock(E);
+  E->LineBlocks.Clear();
+  THtLineBlock* r = E->LineBlocks.CreateBlock(E);
   r->Line = Line;
   f->Lines[size_t(Line)].FirstBox = r;
   f->Lines[size_t(Line)].IsBlock = Block;

@@ -131,8 +131,8 @@ TEST(LineUtils, AbsoluteAncestorSplits) {
 TEST(LineUtils, LineBlockViews) {
   TTestDocument d(u"<p id=p style='white-space:nowrap'>a<br id=br><b id=blk style='display:block'>b</b></p>");
   TElement* p = d.ById(u"p");
-  p->LineBlocks = std::make_unique<THtLineBlocks>();
-  THtLineBlock* r = p->LineBlocks->CreateBlock(p);
+  p->LineBlocks.Clear();
+  THtLineBlock* r = p->LineBlocks.CreateBlock(p);
   r->Left = 10;
   r->Top = 20;
   r->LogicalWidth = 30;
@@ -151,11 +151,11 @@ TEST(LineUtils, LineBlockViews) {
   r->Flags = {trfText, trfBreakBefore};
   EXPECT_EQ(LineBlockWhiteSpace(r), wsNowrap);
   EXPECT_FALSE(LineBlockCanBreakBefore(r));
-  THtLineBlock* br = p->LineBlocks->CreateBlock(d.ById(u"br"));
+  THtLineBlock* br = p->LineBlocks.CreateBlock(d.ById(u"br"));
   br->Flags = {trfBreakBefore};
   EXPECT_EQ(LineBlockWhiteSpace(br), wsPreLine);
   EXPECT_TRUE(LineBlockCanBreakBefore(br));
-  THtLineBlock* blk = p->LineBlocks->CreateBlock(d.ById(u"blk"));
+  THtLineBlock* blk = p->LineBlocks.CreateBlock(d.ById(u"blk"));
   blk->Flags = {trfBreakBefore};
   EXPECT_EQ(LineBlockWhiteSpace(blk), wsNowrap);
   EXPECT_FALSE(LineBlockCanBreakBefore(blk));

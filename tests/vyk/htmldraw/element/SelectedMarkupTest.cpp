@@ -90,7 +90,7 @@ TEST(SelectedMarkupDocument, SelectionEndingBeforeAParagraphWritesNothingOfIt) {
   // Lines of a laid-out document: every text sits on the lines with one block.
   for (THtNode* n = doc.Doc.get(); n; n = n->NextNode())
     if (TTextElement* t = HtAsTextElement(n); t && !t->Empty) {
-      THtLineBlock* block = t->LineBlocks->CreateBlock(t);
+      THtLineBlock* block = t->LineBlocks.CreateBlock(t);
       block->Start = 1;
       block->Count = int32_t(t->Content().size());
     }

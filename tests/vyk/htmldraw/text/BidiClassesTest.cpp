@@ -76,7 +76,7 @@ TEST(BidiClasses, BracketPairs) {
 struct TRunCase {
   explicit TRunCase(const String& Text) : Doc(u"<p id=owner style='white-space:pre'>" + Text + u"</p>") {
     TTextElement* t = TTestDocument::TextIn(Doc.Owner);
-    FRun = t->LineBlocks->CreateBlock(t);
+    FRun = t->LineBlocks.CreateBlock(t);
     FRun->Flags = {trfText};
     FRun->Start = 1;
     FRun->Count = int32_t(t->DisplayText().size());

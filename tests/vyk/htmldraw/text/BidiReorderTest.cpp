@@ -144,8 +144,8 @@ struct TMarkLine {
     ResolveBidiRuns(Doc.Flow, Blocks.front(), Blocks.back());
     Span = Doc.ById(u"s");
   }
-  THtLineBlock* Start() const { return Span->LineBlocks->GetBlock(0); }
-  THtLineBlock* End() const { return Span->LineBlocks->GetBlock(1); }
+  THtLineBlock* Start() const { return Span->LineBlocks.GetBlock(0); }
+  THtLineBlock* End() const { return Span->LineBlocks.GetBlock(1); }
   TBidiDocument Doc;
   std::vector<THtLineBlock*> Blocks;
   TElement* Span;
@@ -193,7 +193,7 @@ TEST(BidiMarks, LeadingStartMarksKeepTheLineDirection) {
   // The line starts at the span; the paragraph's text before it ends in Latin, so the
   // span's start mark resolves left to right.
   TBidiDocument d(u"<p id=owner dir=rtl>xy <span id=s style='padding:0 3px'>ab</span> " + kAlef + u"</p>");
-  THtLineBlock* start = d.ById(u"s")->LineBlocks->GetBlock(0);
+  THtLineBlock* start = d.ById(u"s")->LineBlocks.GetBlock(0);
   std::vector<THtLineBlock*> b = d.Blocks();
   ResolveBidiRuns(d.Flow, start, b.back());
   ASSERT_EQ(TBidiDocument::Dump({start, start->NextBlock(), start->NextBlock()->NextBlock()}), "<span:L ab:L span>:R");

@@ -17,7 +17,7 @@ struct TLaidText : TTextRunsDocument {
     Doc.Doc->CalcSize(800, 600);
   }
   TTextElement* T(std::u16string_view Id = u"owner") const { return TTestDocument::TextIn(Doc.ById(Id)); }
-  THtLineBlock* B(int32_t I, std::u16string_view Id = u"owner") const { return T(Id)->LineBlocks->GetBlock(I); }
+  THtLineBlock* B(int32_t I, std::u16string_view Id = u"owner") const { return T(Id)->LineBlocks.GetBlock(I); }
   TDocSelection* Sel() const { return Doc.Doc->Selection.get(); }
 };
 
@@ -41,7 +41,7 @@ TEST(CharPoint, AfterPreviousAtAWrapEndsThePreviousLine) {
   TLaidText d(u"<div id=owner style='width:40px'>abc def</div>");
   TTextElement* t = d.T();
   ASSERT_EQ(d.B(0)->Line, 0);
-  const int32_t n = t->LineBlocks->Count();
+  const int32_t n = t->LineBlocks.Count();
   THtLineBlock* second = d.B(n - 1);
   ASSERT_EQ(second->Line, 1);
   ASSERT_EQ(second->Start, 5);
@@ -60,7 +60,7 @@ TEST(CharPoint, AfterPreviousAtAWrapEndsThePreviousLine) {
 TEST(CharPoint, WithoutBlocksTheElementCorner) {
   TLaidText d(u"<div id=owner>abc</div>");
   TTextElement* t = d.T();
-  t->LineBlocks->Clear();
+  t->LineBlocks.Clear();
   const TPointF p = t->CharPoint(1, false);
   EXPECT_EQ(p.X, t->RealLeft() + t->OuterRect.Left);
   EXPECT_EQ(p.Y, t->RealTop() + t->OuterRect.Top);
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Text, NearestSpace, testing::ValuesIn(kNearCases), Case
 TEST(CharPositions, ShownCharactersAndIndexes) {
   TLaidText d(u"<div id=owner>ab cd ef</div>");
   TTextElement* t = d.T();
-  ASSERT_EQ(t->LineBlocks->Count(), 5);  // "ab", " ", "cd", " ", "ef"
+  ASSERT_EQ(t->LineBlocks.Count(), 5);  // "ab", " ", "cd", " ", "ef"
   EXPECT_EQ(t->VisibleText(), u"ab cd ef");
   EXPECT_EQ(t->VisibleLength(), 8);
   EXPECT_EQ(t->TotalTextWidth(), 64);
@@ -281,7 +281,7 @@ TEST(TextGeometry, VisibleAndContainsPoint) {
   EXPECT_FALSE(t->ContainsPoint(4, 40, 0, 0, false, false)) << "below the last line";
   EXPECT_FALSE(t->ContainsPoint(4, 4, 0, 0, false, true)) << "clipped";
   // A single run that is hidden is not shown.
-  t->LineBlocks->GetBlock(0)->Flags.Include(trfHidden);
+  t->LineBlocks.GetBlock(0)->Flags.Include(trfHidden);
   EXPECT_TRUE(t->Visible()) << "two runs";
 }
 

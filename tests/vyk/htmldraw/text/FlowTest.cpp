@@ -71,7 +71,7 @@ TEST(Flow, ResetTakesTheIndentAndAnInsideMarker) {
     TElement* e = doc.ById(c.Id);
     e->EnsureSelfFlow();
     TFlow& flow = *e->SelfFlow;
-    THtLineBlock* b = e->LineBlocks->CreateBlock(e);
+    THtLineBlock* b = e->LineBlocks.CreateBlock(e);
     flow.FirstBlock = flow.LastBlock = b;
     flow.ClampHidden.push_back(b);
     flow.ClampCut = b;

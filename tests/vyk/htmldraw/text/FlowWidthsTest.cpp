@@ -59,13 +59,13 @@ struct TFlowFixture {
 
   // A block of E with the given width and flags, as the element's box pass makes it.
   THtLineBlock* Block(TElement* E, float Width, THtTextRunFlags Flags) {
-    THtLineBlock* b = E->LineBlocks->CreateBlock(E);
+    THtLineBlock* b = E->LineBlocks.CreateBlock(E);
     b->LogicalWidth = Width;
     b->Flags = Flags;
     return b;
   }
   // E's own box block, its flags from the element.
-  THtLineBlock* Box(TElement* E) { return E->LineBlocks->CreateBlock(E); }
+  THtLineBlock* Box(TElement* E) { return E->LineBlocks.CreateBlock(E); }
   TTextElement* Text() { return TTestDocument::TextIn(Owner); }
 
   TTestDocument Doc;

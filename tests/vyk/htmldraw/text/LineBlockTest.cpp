@@ -14,7 +14,7 @@ namespace {
 
 // A text block of T covering Count characters from Start.
 THtLineBlock* TextBlock(TElement* T, int32_t Start, int32_t Count, THtTextRunFlags Flags = {trfText}) {
-  THtLineBlock* b = T->LineBlocks->CreateBlock(T);
+  THtLineBlock* b = T->LineBlocks.CreateBlock(T);
   b->Start = Start;
   b->Count = Count;
   b->Flags = Flags;
@@ -84,7 +84,7 @@ TEST(LineBlock, NextAndPreviousCrossAnInlineBlocksOwnFlow) {
   ASSERT_EQ(ta->Container, d);
   ASSERT_EQ(ib->Container, d);
   THtLineBlock* a = TextBlock(ta, 1, 1);
-  THtLineBlock* outer = ib->LineBlocks->CreateBlock(ib);
+  THtLineBlock* outer = ib->LineBlocks.CreateBlock(ib);
   THtLineBlock* b = TextBlock(tb, 1, 1);
   THtLineBlock* c = TextBlock(tc, 1, 1);
   Chain({a, outer, c});
@@ -131,7 +131,7 @@ TEST(LineBlock, LineEndOfAnImageAndBreakIsTheBreak) {
   TTextElement* a = HtAsTextElement(doc.ById(u"p")->ChildNodes(2));
   TTextElement* br2 = HtAsTextElement(doc.ByTag(u"br", 1));
   ASSERT_TRUE(img && br1 && a && br2);
-  THtLineBlock* ib = img->LineBlocks->CreateBlock(img);
+  THtLineBlock* ib = img->LineBlocks.CreateBlock(img);
   THtLineBlock* b1 = TextBlock(br1, 1, 1, {trfText, trfLineBreak});
   THtLineBlock* ab = TextBlock(a, 1, 1);
   THtLineBlock* b2 = TextBlock(br2, 1, 1, {trfText, trfLineBreak});
@@ -150,7 +150,7 @@ TEST(LineBlock, VerticalWritingSwapsPositionsAndSizes) {
   TElement* p = doc.ById(u"p");
   for (bool vertical : {false, true}) {
     p->SetFlag(efVertical, vertical);
-    THtLineBlock* b = p->LineBlocks->CreateBlock(p);
+    THtLineBlock* b = p->LineBlocks.CreateBlock(p);
     b->Left = 1;
     b->Top = 2;
     b->LogicalWidth = 10;
@@ -191,7 +191,7 @@ TEST(LineBlock, FlagsFromTheElement) {
   };
   for (const TCase& c : cases) {
     TElement* e = doc.ById(c.Id);
-    THtLineBlock* b = e->LineBlocks->CreateBlock(e);
+    THtLineBlock* b = e->LineBlocks.CreateBlock(e);
     EXPECT_EQ(b->Flags, c.Flags) << ElementU8(c.Id);
     EXPECT_EQ(b->WhiteSpace(), c.WhiteSpace) << ElementU8(c.Id);
     b->Flags.Include(trfBreakBefore);

@@ -189,7 +189,7 @@ TEST(LineBreaker, SplitBlockCutsWhereTheFirstPartFits) {
       parts += "|" + ElementU8(rest->DisplayText());
       EXPECT_EQ(b->NextBlock(), rest);
       EXPECT_EQ(b->LogicalWidth + rest->LogicalWidth, 8.0f * float(t->Text.size()));
-      EXPECT_EQ(t->LineBlocks->IndexOf(rest), t->LineBlocks->IndexOf(b) + 1);
+      EXPECT_EQ(t->LineBlocks.IndexOf(rest), t->LineBlocks.IndexOf(b) + 1);
     }
     EXPECT_EQ(parts, ElementU8(String(c.Parts))) << ElementU8(String(c.Text)) << " " << c.Offset;
   }
@@ -235,8 +235,8 @@ TEST(LineBreaker, CorpusTextsBreakSoundly) {
         }
         EXPECT_LT(line, d.Flow()->LineCount()) << at;
         int32_t built = 0;
-        for (int32_t i = 0; i < t->LineBlocks->Count(); ++i)
-          if (!t->LineBlocks->GetBlock(i)->IsLineBreak()) built += t->LineBlocks->GetBlock(i)->Count;
+        for (int32_t i = 0; i < t->LineBlocks.Count(); ++i)
+          if (!t->LineBlocks.GetBlock(i)->IsLineBreak()) built += t->LineBlocks.GetBlock(i)->Count;
         EXPECT_EQ(covered, built) << at;
       }
   }

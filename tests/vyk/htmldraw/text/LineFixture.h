@@ -27,7 +27,7 @@ struct TLineFixture {
   // vertical metrics.
   THtLineBlock* Block(TElement* E, float Width, THtTextRunFlags Flags, float Height = 20, float Ascent = 16) {
     if (!E) E = Text();
-    THtLineBlock* b = E->LineBlocks->CreateBlock(E);
+    THtLineBlock* b = E->LineBlocks.CreateBlock(E);
     b->LogicalWidth = Width;
     b->Flags = Flags;
     b->LogicalHeight = Height;
@@ -36,7 +36,7 @@ struct TLineFixture {
   }
   // E's own box block, its flags from the element.
   THtLineBlock* Box(TElement* E, float Width = 0) {
-    THtLineBlock* b = E->LineBlocks->CreateBlock(E);
+    THtLineBlock* b = E->LineBlocks.CreateBlock(E);
     b->LogicalWidth = Width;
     return b;
   }

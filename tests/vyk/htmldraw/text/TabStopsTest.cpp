@@ -175,12 +175,12 @@ TEST(TabRuns, SplitSharesTheWidthByCountAndMergeRestoresIt) {
   EXPECT_EQ(twin->SplitTabRun(0), nullptr);
   EXPECT_EQ(twin->SplitTabRun(3), nullptr);
 
-  const int32_t blocks = d.D.Owner()->Count() > 0 ? TTestDocument::TextIn(d.D.Owner())->LineBlocks->Count() : 0;
+  const int32_t blocks = d.D.Owner()->Count() > 0 ? TTestDocument::TextIn(d.D.Owner())->LineBlocks.Count() : 0;
   tab->MergeTabTwin();
   EXPECT_FLOAT_EQ(tab->LogicalWidth, 40);
   EXPECT_EQ(tab->Count, 4);
   EXPECT_NE(tab->NextBlock(), twin);
-  EXPECT_EQ(TTestDocument::TextIn(d.D.Owner())->LineBlocks->Count(), blocks - 1);
+  EXPECT_EQ(TTestDocument::TextIn(d.D.Owner())->LineBlocks.Count(), blocks - 1);
   EXPECT_EQ(ElementU8(tab->NextBlock()->DisplayText()), "ab");
   EXPECT_EQ(f->FirstBlock, tab);
 }

@@ -35,7 +35,7 @@ struct TPaintedText : TTextRunsDocument {
   }
   ~TPaintedText() { Doc.Doc->Surface = nullptr; }
   TTextElement* T() const { return TTestDocument::TextIn(Owner()); }
-  THtLineBlock* B(int32_t I) const { return T()->LineBlocks->GetBlock(I); }
+  THtLineBlock* B(int32_t I) const { return T()->LineBlocks.GetBlock(I); }
   std::string Draw() {
     Canvas.TakeLog();
     T()->Draw(Flow(), THtDrawInfo());

@@ -45,7 +45,7 @@ TEST(TextRuns, PreElementLaysOutItsLinesInMonospace) {
   TTextElement* t = doc.Text();
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(doc.Owner()->CalcHeight(), 40);
-  const THtLineBlock* last = t->LineBlocks->GetBlock(t->LineBlocks->Count() - 1);
+  const THtLineBlock* last = t->LineBlocks.GetBlock(t->LineBlocks.Count() - 1);
   EXPECT_EQ(platform::StringToUtf8(t->Text.substr(size_t(last->Start - 1), size_t(last->Count))), "y");
   EXPECT_EQ(last->Top, 20);
 }
@@ -131,7 +131,7 @@ TEST(TextRuns, SpacesNextToBlocksMakeNoBlocks) {
   doc.Build();
   EXPECT_TRUE(t->Empty);
   EXPECT_TRUE(t->HasTextFlag(tfSpaceElement));
-  EXPECT_EQ(t->LineBlocks->Count(), 0);
+  EXPECT_EQ(t->LineBlocks.Count(), 0);
   // Without the flag the one collapsible space is dropped by the flow.
   t->SetTextFlagBit(tfNearBlock, false);
   doc.Build();
@@ -162,7 +162,7 @@ TEST(TextRuns, TemplateTakesTheHandlersTextOnTheNextBoxPass) {
   EXPECT_EQ(asked, u"name");
   EXPECT_EQ(t->Content(), u"Ann Lee");
   EXPECT_EQ(t->Template(), u"name");
-  EXPECT_EQ(t->LineBlocks->Count(), 3);
+  EXPECT_EQ(t->LineBlocks.Count(), 3);
 }
 
 TEST(TextRuns, SpentBudgetLeavesTheTextToBePreparedAgain) {
@@ -188,14 +188,14 @@ TEST(TextRuns, BlocksAreReusedAndSurplusDeleted) {
   doc.Build();
   TTextElement* t = doc.Text();
   THtLineBlock* first = t->FirstRun();
-  ASSERT_EQ(t->LineBlocks->Count(), 5);
+  ASSERT_EQ(t->LineBlocks.Count(), 5);
   t->SetContent(u"xy");
   doc.Build();
   EXPECT_EQ(t->FirstRun(), first);
   EXPECT_EQ(doc.Blocks(), "xy:16");
   t->SetContent(u"");
   doc.Build();
-  EXPECT_EQ(t->LineBlocks->Count(), 0);
+  EXPECT_EQ(t->LineBlocks.Count(), 0);
   EXPECT_TRUE(t->Empty);
 }
 
@@ -221,7 +221,7 @@ TEST(TextRuns, StyleGivesSpacingColoursAndLineHeight) {
   doc.Build();
   EXPECT_EQ(t->LineHeight(), 40);
   // A space is the font's space plus both spacings.
-  EXPECT_EQ(t->LineBlocks->GetBlock(1)->LogicalWidth, 8 + 2 + 3);
+  EXPECT_EQ(t->LineBlocks.GetBlock(1)->LogicalWidth, 8 + 2 + 3);
   doc.Doc.Doc->DarkMode = true;
   doc.Doc.Doc->DefaultColorOnly = true;
   t->CalcStyle(nullptr);
@@ -259,8 +259,8 @@ int32_t CheckOwnWidths(TTextRunsDocument& Doc) {
     TElement* span = Doc.Owner()->ChildElement(i);
     TTextElement* t = span ? TTestDocument::TextIn(span) : nullptr;
     if (!t || !t->Font) continue;
-    for (int32_t b = 0; b < t->LineBlocks->Count(); ++b) {
-      const THtLineBlock* block = t->LineBlocks->GetBlock(b);
+    for (int32_t b = 0; b < t->LineBlocks.Count(); ++b) {
+      const THtLineBlock* block = t->LineBlocks.GetBlock(b);
       if (block->Flags.Contains(trfSpace)) continue;
       const float own = float(block->Count) * (t->Font->Height() / 2 + t->TextStyle.LetterSpacing);
       EXPECT_EQ(block->LogicalWidth, own) << ElementU8(block->Text());
