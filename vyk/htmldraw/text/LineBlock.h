@@ -48,8 +48,19 @@ class THtLineBlock : public THtTextRun {
   // links symmetric: A's successor is B exactly when B's predecessor is A.
   THtLineBlock* NextBlock() const { return FNextBlock; }
   THtLineBlock* PreviousBlock() const { return FPreviousBlock; }
-  void SetNextBlock(THtLineBlock* Value);
-  void SetPreviousBlock(THtLineBlock* Value);
+  void SetNextBlock(THtLineBlock* Value) {
+    if (Value == this) RaiseSelfLink();
+    if (FNextBlock && FNextBlock != Value && FNextBlock->FPreviousBlock == this) FNextBlock->FPreviousBlock = nullptr;
+    FNextBlock = Value;
+    if (Value && Value->FPreviousBlock != this) Value->SetPreviousBlock(this);
+  }
+  void SetPreviousBlock(THtLineBlock* Value) {
+    if (Value == this) RaiseSelfLink();
+    if (FPreviousBlock && FPreviousBlock != Value && FPreviousBlock->FNextBlock == this)
+      FPreviousBlock->FNextBlock = nullptr;
+    FPreviousBlock = Value;
+    if (Value && Value->FNextBlock != this) Value->SetNextBlock(this);
+  }
 
   // Position and sizes along and across the line; in vertical writing they read Top,
   // Left and the two sizes swapped.
@@ -173,6 +184,8 @@ class THtLineBlock : public THtTextRun {
   THtLineBlock* FPreviousBlock = nullptr;
 
   bool CanBreak(THtTextRunFlag Flag) const;
+  // A block linked to itself: a fault of the caller.
+  [[noreturn]] static void RaiseSelfLink();
 };
 
 // A text run, no tab, whose text is only spaces and no-break spaces.
