@@ -76,8 +76,6 @@ void THtLineBlock::RemoveFromFlow() {
   FNextBlock = nullptr;
 }
 
-bool THtLineBlock::Vertical() const { return E && E->HasFlag(efVertical); }
-
 bool THtLineBlock::IsPlainTextRun() const {
   THtTextRunFlags masked;
   for (THtTextRunFlag f : {trfText, trfSpace, trfBlank, trfLineBreak, trfHidden})

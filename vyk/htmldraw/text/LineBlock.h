@@ -11,6 +11,7 @@
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmldraw/forward.h"
+#include "vyk/htmldraw/element/Element.h"
 #include "vyk/htutils/ObjectList.h"
 #include "vyk/htutils/Geometry.h"
 
@@ -64,7 +65,7 @@ class THtLineBlock : public THtTextRun {
 
   // Position and sizes along and across the line; in vertical writing they read Top,
   // Left and the two sizes swapped.
-  bool Vertical() const;
+  inline bool Vertical() const;
   float X() const { return Vertical() ? Top : Left; }
   float Y() const { return Vertical() ? Left : Top; }
   float XSize() const { return Vertical() ? LogicalHeight : LogicalWidth; }
@@ -245,5 +246,8 @@ struct THtLineInfo {
   bool ClampMark = false;
 };
 using PHtLineInfo = THtLineInfo*;
+
+// Every position and size of a block asks this: inline, where the element is complete.
+inline bool THtLineBlock::Vertical() const { return E && E->HasFlag(efVertical); }
 
 }  // namespace vyk
