@@ -308,6 +308,50 @@ void TGlyphPlacement::Clear() {
   Clusters.clear();
 }
 
+namespace {
+
+// Placing text shapes one short run after another: each thread keeps one shaping buffer
+// (cleared before every run, so nothing carries over) instead of making and freeing one
+// per call. A nested placement makes its own, and so does a long text, whose buffer
+// would stay large.
+constexpr size_t kKeptShapingLimit = 4096;
+
+class TShapingBuffer {
+ public:
+  explicit TShapingBuffer(size_t Length) : FLeased(!tHolder.Busy && Length <= kKeptShapingLimit) {
+    if (!FLeased) {
+      FBuffer = hb_buffer_create();
+      return;
+    }
+    tHolder.Busy = true;
+    if (!tHolder.Buffer) tHolder.Buffer = hb_buffer_create();
+    FBuffer = tHolder.Buffer;
+  }
+  ~TShapingBuffer() {
+    if (FLeased)
+      tHolder.Busy = false;
+    else
+      hb_buffer_destroy(FBuffer);
+  }
+  TShapingBuffer(const TShapingBuffer&) = delete;
+  TShapingBuffer& operator=(const TShapingBuffer&) = delete;
+  hb_buffer_t* Get() const { return FBuffer; }
+
+ private:
+  struct THolder {
+    hb_buffer_t* Buffer = nullptr;
+    bool Busy = false;
+    ~THolder() { hb_buffer_destroy(Buffer); }
+  };
+  static thread_local THolder tHolder;
+  bool FLeased;
+  hb_buffer_t* FBuffer = nullptr;
+};
+
+thread_local TShapingBuffer::THolder TShapingBuffer::tHolder;
+
+}  // namespace
+
 void TFontFace::PlaceText(std::u16string_view Text, bool RTL, TShapeFeatures Features, TGlyphPlacement& Out) const {
   Out.Clear();
   if (Text.empty()) return;
@@ -317,7 +361,8 @@ void TFontFace::PlaceText(std::u16string_view Text, bool RTL, TShapeFeatures Fea
       {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
   };
   const bool reorderOnly = Features == TShapeFeatures::ReorderOnly;
-  hb_buffer_t* buffer = hb_buffer_create();
+  const TShapingBuffer shaping(Text.size());
+  hb_buffer_t* buffer = shaping.Get();
   const int length = static_cast<int>(Text.size());
   for (const TDisplayRun& run : DisplayRuns(Text, RTL)) {
     hb_buffer_clear_contents(buffer);
@@ -339,7 +384,6 @@ void TFontFace::PlaceText(std::u16string_view Text, bool RTL, TShapeFeatures Fea
       Out.Clusters.push_back(static_cast<int32_t>(infos[g].cluster));
     }
   }
-  hb_buffer_destroy(buffer);
 }
 
 void TFontFace::ShapeRun(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL,

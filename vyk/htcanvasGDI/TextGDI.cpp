@@ -67,6 +67,36 @@ void PlainSpaces(String& Text, bool LineEndsToo) {
     if (c == kNoBreakSpace || (LineEndsToo && (c == u'\r' || c == u'\n'))) c = u' ';
 }
 
+// Measuring places every run it is asked about: one placement per thread is kept for it
+// instead of five buffers allocated and freed each time (placing fills every entry it
+// reads). A nested measurement gets a fresh one; buffers grown past the limit go.
+constexpr size_t kKeptPlacementLimit = 4096;
+
+class TMeasurePlacement {
+ public:
+  TMeasurePlacement() : FLeased(!tBusy) {
+    if (FLeased) tBusy = true;
+  }
+  ~TMeasurePlacement() {
+    if (!FLeased) return;
+    tBusy = false;
+    if (tKept.Glyphs.capacity() > kKeptPlacementLimit || tKept.GR.Glyphs.capacity() > kKeptPlacementLimit)
+      tKept = THtCharPlacement();
+  }
+  TMeasurePlacement(const TMeasurePlacement&) = delete;
+  TMeasurePlacement& operator=(const TMeasurePlacement&) = delete;
+  THtCharPlacement& Get() { return FLeased ? tKept : FOwn; }
+
+ private:
+  static thread_local THtCharPlacement tKept;
+  static thread_local bool tBusy;
+  bool FLeased;
+  THtCharPlacement FOwn;
+};
+
+thread_local THtCharPlacement TMeasurePlacement::tKept;
+thread_local bool TMeasurePlacement::tBusy = false;
+
 // The placement of the font the device has selected, scaled to its em.
 int32_t PlaceOn(TTextDevice& DC, std::u16string_view Text, int32_t Count, THtCharPlacement& P, bool RTL, bool Editor) {
   const auto& font = DC.Selected();
@@ -425,7 +455,8 @@ float THtCanvasGDIClass::MeasureString(const String& s, THtFont* Font, const THt
   if (text.empty()) return 0;
   const int32_t n = static_cast<int32_t>(text.size());
   font->ReselectFont();
-  THtCharPlacement placement;
+  TMeasurePlacement lease;
+  THtCharPlacement& placement = lease.Get();
   const int32_t r = PlaceOn(font->FFontDC, text, n, placement, TextStyle.RTL, false);
   const double h = font->Height();
   double width = 0;

@@ -42,8 +42,6 @@ void THtNode::SetTag(const String& Value) {
   FTagHash = static_cast<int32_t>(HtTagHash(Value));
 }
 
-int32_t THtNode::Count() const { return FNodes ? FNodes->Count() : 0; }
-
 // --- virtual operations ---
 
 THtNodeList* THtNode::GetNodes() {
@@ -129,8 +127,6 @@ bool THtNode::SetAttributeValue(std::u16string_view Name, std::u16string_view Va
 }
 
 // --- children ---
-
-THtNode* THtNode::GetNode(int32_t Index) const { return FNodes ? FNodes->GetNode(Index) : nullptr; }
 
 THtNode* THtNode::AddNode(THtNode* Node) {
   GetNodes()->Add(Node);

@@ -11,6 +11,7 @@
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/TokenType.h"
+#include "vyk/htmlpars/NodeList.h"
 #include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/Object.h"
 
@@ -137,7 +138,7 @@ class THtNode : public TObject {
   THtNodeList* Nodes() { return GetNodes(); }
   THtNodeList* ChildNodeList() const { return FNodes.get(); }
   THtAttributes* Attributes() const { return FAttributes.get(); }
-  int32_t Count() const;
+  int32_t Count() const { return FNodes ? FNodes->Count() : 0; }
   THtNode* ChildNodes(int32_t Index) const { return GetNode(Index); }
 
   // Free for users; never freed by the node.
@@ -146,7 +147,10 @@ class THtNode : public TObject {
   // --- children ---
 
   // None without a child list; an index outside the list raises the list's error.
-  THtNode* GetNode(int32_t Index) const;
+  THtNode* GetNode(int32_t Index) const {
+    // The list's own GetNode, without the virtual call: the layout walks ask for every child.
+    return FNodes ? static_cast<THtNode*>(FNodes->Get(Index)) : nullptr;
+  }
   // Appends Node and sets its parent directly; does not leave a former parent's list.
   THtNode* AddNode(THtNode* Node);
   void Exchange(THtNode* Node1, THtNode* Node2);

@@ -114,7 +114,8 @@ class THtNodeList : public THtObjectList, public IHtNodeList {
   int32_t RemoveItem(THtNode* Item);
   void Exchange(int32_t Index1, int32_t Index2);
   void Move(int32_t CurIndex, int32_t NewIndex);
-  THtNode* GetNode(int32_t Index) const override;
+  // Final: THtNode::GetNode reads the items directly.
+  THtNode* GetNode(int32_t Index) const final;
   THtNode* operator[](int32_t Index) const { return GetNode(Index); }
 
   // --- selection operations (those answering a list answer this one) ---

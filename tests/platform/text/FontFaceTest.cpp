@@ -184,6 +184,30 @@ TEST(TSplitByFaces, ASplitInsideAPickKeepsBothTexts) {
 }
 
 // Threads open, share, shape and drop the same faces at once.
+// Placing keeps its shaping buffer between calls: a text placed after right-to-left
+// text, reordering only, and a text too long to keep the buffer for, is placed as a
+// run shaped on its own.
+TEST(TFontFace, PlacementDoesNotDependOnEarlierTexts) {
+  const auto face = Installed(kSans);
+  ASSERT_TRUE(face);
+  const std::u16string text = u"AVATAR office";
+  TGlyphPlacement alone;
+  face->ShapeRun(text, 0, int32_t(text.size()), false, {}, alone);
+  ASSERT_GT(alone.Count(), 0u);
+  const std::u16string longText(5000, u'W');
+  TGlyphPlacement placed, other;
+  for (int round = 0; round < 2; ++round) {
+    face->PlaceText(u"\u05E9\u05DC\u05D5\u05DD abc", true, TShapeFeatures::KerningAndLigatures, other);
+    face->PlaceText(u"AVATAR", false, TShapeFeatures::ReorderOnly, other);
+    face->PlaceText(longText, false, TShapeFeatures::KerningAndLigatures, other);
+    EXPECT_EQ(other.Count(), longText.size());
+    face->PlaceText(text, false, TShapeFeatures::KerningAndLigatures, placed);
+    EXPECT_EQ(placed.Glyphs, alone.Glyphs);
+    EXPECT_EQ(placed.Advances, alone.Advances);
+    EXPECT_EQ(placed.Clusters, alone.Clusters);
+  }
+}
+
 TEST(TFontFace, SharedAcrossThreads) {
   const std::vector<uint8_t> bytes = FileBytes(kSerif);
   std::atomic<int> failures{0};

@@ -122,6 +122,33 @@ TEST(THtCanvasGDIMeasure, RangesScaleAndControls) {
   EXPECT_GT(Measure(font, u"A\u0001"), Measure(font, u"A"));
 }
 
+// Measuring keeps its placement buffers between calls: a text measured after longer
+// ones, and after one past the kept limit, has the width a fresh placement gives.
+TEST(THtCanvasGDIMeasure, WidthsDoNotDependOnEarlierTexts) {
+  TGdiFonts fonts;
+  THtFontGDI* arial = fonts.Get(u"Arial", 20);
+  THtFontGDI* dejavu = fonts.Get(u"DejaVu Sans", 20);
+  ASSERT_TRUE(arial && dejavu);
+  const auto fresh = [](THtFontGDI* Font, std::u16string_view Text) {
+    vyk::THtCharPlacement p;
+    Font->ReselectFont();
+    const int32_t r = THtCanvasGP::PlaceGlyphs(*Font->Font->Face(), Text, int32_t(Text.size()), p, false, false);
+    int64_t units = 0;
+    for (int32_t g = 0; g < r; ++g) units += p.CharWidths[size_t(g)];
+    return float(Font->Height() * double(units) / 1000);
+  };
+  const String longest(5000, u'W'), longer(300, u'x');
+  for (const String* before : {&longer, &longest, &longer}) {
+    SCOPED_TRACE(before->size());
+    EXPECT_GT(Measure(arial, *before), 0);
+    EXPECT_FLOAT_EQ(Measure(arial, u"abc"), 1612 * 0.02f);
+    // A ligature: fewer glyphs than characters, the entries after it stale.
+    EXPECT_GT(Measure(dejavu, *before), 0);
+    EXPECT_FLOAT_EQ(Measure(dejavu, u"office"), fresh(dejavu, u"office"));
+    EXPECT_FLOAT_EQ(Measure(arial, u"AVA"), fresh(arial, u"AVA"));
+  }
+}
+
 TEST(THtCanvasGDIMeasure, SelectorsWithoutWidthStay) {
   TGdiFonts fonts;
   // A selector the face lacks is shaped away as the system draws text: it has no

@@ -39,10 +39,6 @@ TElementRareData& TElement::EnsureElementRareData() {
   return *FRareData;
 }
 
-TElement* TElement::From(THtNode* Node) {
-  return Node && (Node->ClassBits & kHtNodeElement) ? static_cast<TElement*>(Node) : nullptr;
-}
-
 TElement::TElement() : TElement(TElementStyleMode::Own) {}
 
 TElement::TElement(TElementStyleMode Mode) {

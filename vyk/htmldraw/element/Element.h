@@ -173,7 +173,9 @@ class TElement : public TStyledHTMLNode {
   TElementStyle* GetStyle() const;
   bool StyleCalculated() const { return HasFlag(efStyleCalculated); }
   // The node as an element, nil when it is none.
-  static TElement* From(THtNode* Node);
+  static TElement* From(THtNode* Node) {
+    return Node && (Node->ClassBits & kHtNodeElement) ? static_cast<TElement*>(Node) : nullptr;
+  }
 
   // --- overrides of node operations, in slot order
   // 0: an owning TElementList.

@@ -67,19 +67,7 @@ THtLineBlock::~THtLineBlock() {
   if (!container || !container->HasFlag(efDestroying)) RemoveFromFlow();
 }
 
-void THtLineBlock::SetNextBlock(THtLineBlock* Value) {
-  if (Value == this) throw platform::EAssertionFailed();
-  if (FNextBlock && FNextBlock != Value && FNextBlock->FPreviousBlock == this) FNextBlock->FPreviousBlock = nullptr;
-  FNextBlock = Value;
-  if (Value && Value->FPreviousBlock != this) Value->SetPreviousBlock(this);
-}
-
-void THtLineBlock::SetPreviousBlock(THtLineBlock* Value) {
-  if (Value == this) throw platform::EAssertionFailed();
-  if (FPreviousBlock && FPreviousBlock != Value && FPreviousBlock->FNextBlock == this) FPreviousBlock->FNextBlock = nullptr;
-  FPreviousBlock = Value;
-  if (Value && Value->FNextBlock != this) Value->SetNextBlock(this);
-}
+void THtLineBlock::RaiseSelfLink() { throw platform::EAssertionFailed(); }
 
 void THtLineBlock::RemoveFromFlow() {
   if (FPreviousBlock && FPreviousBlock->FNextBlock == this) FPreviousBlock->FNextBlock = FNextBlock;
@@ -87,8 +75,6 @@ void THtLineBlock::RemoveFromFlow() {
   FPreviousBlock = nullptr;
   FNextBlock = nullptr;
 }
-
-bool THtLineBlock::Vertical() const { return E && E->HasFlag(efVertical); }
 
 bool THtLineBlock::IsPlainTextRun() const {
   THtTextRunFlags masked;

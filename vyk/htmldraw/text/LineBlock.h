@@ -11,6 +11,7 @@
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmldraw/forward.h"
+#include "vyk/htmldraw/element/Element.h"
 #include "vyk/htutils/ObjectList.h"
 #include "vyk/htutils/Geometry.h"
 
@@ -48,12 +49,23 @@ class THtLineBlock : public THtTextRun {
   // links symmetric: A's successor is B exactly when B's predecessor is A.
   THtLineBlock* NextBlock() const { return FNextBlock; }
   THtLineBlock* PreviousBlock() const { return FPreviousBlock; }
-  void SetNextBlock(THtLineBlock* Value);
-  void SetPreviousBlock(THtLineBlock* Value);
+  void SetNextBlock(THtLineBlock* Value) {
+    if (Value == this) RaiseSelfLink();
+    if (FNextBlock && FNextBlock != Value && FNextBlock->FPreviousBlock == this) FNextBlock->FPreviousBlock = nullptr;
+    FNextBlock = Value;
+    if (Value && Value->FPreviousBlock != this) Value->SetPreviousBlock(this);
+  }
+  void SetPreviousBlock(THtLineBlock* Value) {
+    if (Value == this) RaiseSelfLink();
+    if (FPreviousBlock && FPreviousBlock != Value && FPreviousBlock->FNextBlock == this)
+      FPreviousBlock->FNextBlock = nullptr;
+    FPreviousBlock = Value;
+    if (Value && Value->FNextBlock != this) Value->SetNextBlock(this);
+  }
 
   // Position and sizes along and across the line; in vertical writing they read Top,
   // Left and the two sizes swapped.
-  bool Vertical() const;
+  inline bool Vertical() const;
   float X() const { return Vertical() ? Top : Left; }
   float Y() const { return Vertical() ? Left : Top; }
   float XSize() const { return Vertical() ? LogicalHeight : LogicalWidth; }
@@ -173,6 +185,8 @@ class THtLineBlock : public THtTextRun {
   THtLineBlock* FPreviousBlock = nullptr;
 
   bool CanBreak(THtTextRunFlag Flag) const;
+  // A block linked to itself: a fault of the caller.
+  [[noreturn]] static void RaiseSelfLink();
 };
 
 // A text run, no tab, whose text is only spaces and no-break spaces.
@@ -232,5 +246,8 @@ struct THtLineInfo {
   bool ClampMark = false;
 };
 using PHtLineInfo = THtLineInfo*;
+
+// Every position and size of a block asks this: inline, where the element is complete.
+inline bool THtLineBlock::Vertical() const { return E && E->HasFlag(efVertical); }
 
 }  // namespace vyk

@@ -19,10 +19,6 @@ namespace vyk {
 
 HT_NODE_CLASS_IMPL(TTextElement, TElement);
 
-TTextElement* HtAsTextElement(THtNode* Node) {
-  return Node && Node->ClassType()->InheritsFrom(&TTextElement::ClassInfo) ? static_cast<TTextElement*>(Node) : nullptr;
-}
-
 TTextElement::TTextElement() : TElement(TElementStyleMode::Parent) { SetFlag(efText, true); }
 
 TTextElement::~TTextElement() {

@@ -215,8 +215,13 @@ class TTextElement : public TElement {
   void TransformText();
 };
 
-// The node as a text element, nil when it is none.
-TTextElement* HtAsTextElement(THtNode* Node);
+// The node as a text element, nil when it is none. Only text elements carry the text
+// flag: a node without it needs no look at its class.
+inline TTextElement* HtAsTextElement(THtNode* Node) {
+  TElement* e = TElement::From(Node);
+  return e && e->HasFlag(efText) && e->ClassType()->InheritsFrom(&TTextElement::ClassInfo) ? static_cast<TTextElement*>(e)
+                                                                                          : nullptr;
+}
 
 // While a scope lives on the thread, text elements keep the widths of the short runs
 // they measure and take them again for the same characters in the same font, style and

@@ -347,7 +347,12 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
     const bool isWbr = FTag == u"wbr";
     const TBaseElementStyle* cs = Container ? Container->BaseStyle() : nullptr;
     const bool tabCells = cs && cs->PropertySet.Contains(cspTabStops);
-    const bool keepAll = s && s->WordBreak() == wbKeepAll;
+    // Looked up only once a lone Hangul syllable could break: it matters for nothing else.
+    int8_t keepAll = -1;
+    const auto keepsAll = [&] {
+      if (keepAll < 0) keepAll = s && s->WordBreak() == wbKeepAll;
+      return keepAll == 1;
+    };
     const TVAlign valign = s && s->Display() == dsInline ? s->VerticalAlign() : vaBaseLine;
     const int32_t last = std::min(LastRunIndex, Runs->Count() - 1);
     for (int32_t i = std::max(FirstRunIndex, 0); i <= last; ++i) {
@@ -413,9 +418,9 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
             b->Count = run->Count;
           }
           // Korean under keep-all breaks between words only, not between syllables.
-          if (keepAll && run->Count == 1 && !flags.Contains(trfSpace) &&
+          if (run->Count == 1 && !flags.Contains(trfSpace) &&
               (b->Flags.Contains(trfBreakBefore) || b->Flags.Contains(trfBreakAfter)) && run->Start >= 1 &&
-              size_t(run->Start) <= Text.size() && IsHangul(Text[size_t(run->Start) - 1])) {
+              size_t(run->Start) <= Text.size() && IsHangul(Text[size_t(run->Start) - 1]) && keepsAll()) {
             b->Flags.Exclude(trfBreakBefore);
             b->Flags.Exclude(trfBreakAfter);
           }
