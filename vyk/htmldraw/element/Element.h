@@ -726,4 +726,7 @@ class TElementList : public THtNodeList {
   TElement* Items(int32_t Index) const { return static_cast<TElement*>(GetNode(Index)); }
 };
 
+// Every position and size of a block asks this: inline, where the element is complete.
+inline bool THtLineBlock::Vertical() const { return E && E->HasFlag(efVertical); }
+
 }  // namespace vyk

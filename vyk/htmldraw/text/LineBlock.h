@@ -11,7 +11,6 @@
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmldraw/forward.h"
-#include "vyk/htmldraw/element/Element.h"
 #include "vyk/htutils/ObjectList.h"
 #include "vyk/htutils/Geometry.h"
 
@@ -247,7 +246,8 @@ struct THtLineInfo {
 };
 using PHtLineInfo = THtLineInfo*;
 
-// Every position and size of a block asks this: inline, where the element is complete.
-inline bool THtLineBlock::Vertical() const { return E && E->HasFlag(efVertical); }
-
 }  // namespace vyk
+
+// The element holds its blocks by value; THtLineBlock::Vertical, inline, is defined there
+// once the element is complete.
+#include "vyk/htmldraw/element/Element.h"
