@@ -33,6 +33,7 @@
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htcanvasGDIP/DecodeGP.h"
 #include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/document/RecordedPages.h"
 
 namespace tarnel {
 
@@ -294,21 +295,30 @@ int32_t NoteUnreadTiffPictures(const String& ADest) {
 
 namespace {
 
-// AOwned, when given, holds ADoc: the document goes once its pages are replayed into the
-// exporter, so that font subsetting and writing do not run beside the laid-out tree.
+// AOwned, when given, holds ADoc: the document goes before its pages are replayed into
+// the exporter, which works from the recorded pages taken from it; those go once
+// replayed. So the laid-out tree never stays beside the PDF being built, nor the records
+// beside font subsetting and writing.
 void ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwned, const String& ADest,
                  TVykPdfBudget* ABudget) {
   vyk::THtCanvas* canvas = ADoc->Surface;
   if (!canvas) throw platform::Exception(std::string_view("No canvas to page the HTML document onto"));
   auto* meta = dynamic_cast<vyk::THtMetaCanvas*>(canvas);
+  // Declared before any exporter: an exporter may hold on to records until it goes.
+  std::unique_ptr<vyk::THtRecordedPages> recorded;
   const auto replay = [&](vyk::THtPagedExporter* AExporter) {
-    if (AOwned)
+    if (AOwned) {
       if (auto* kept = dynamic_cast<TxHtTarnelExportCJK*>(AExporter)) kept->ReleaseDrawnPages = true;
+      recorded = ADoc->TakeRecordedPages();
+      AOwned->reset();
+      // The tree's memory goes back to the system before the PDF is built.
+      malloc_trim(0);
+    }
     meta->ExportTo(AExporter);
     if (ABudget) ABudget->Rendered = AExporter->Page() + 1;
     if (AOwned) {
-      AOwned->reset();
-      // The tree's pages go back to the system before subsetting reads the font files.
+      recorded.reset();
+      // And the records' before subsetting reads the font files.
       malloc_trim(0);
     }
   };

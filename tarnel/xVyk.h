@@ -102,8 +102,9 @@ String GdiQuotaNote(int32_t ACount, int32_t AQuota, std::string_view AClassName,
 // None when no time limit is set.
 TVykPdfBudget* CreatePdfBudget(bool ARasterMode);
 void ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget);
-// The same, and the document is freed as soon as its pages are replayed into the
-// exporter, before the fonts are subset and the file is written.
+// The same, and the document is freed before its pages are replayed into the exporter:
+// the recorded pages are taken from it with the pictures and fonts they borrow, and go
+// once replayed, before the fonts are subset and the file is written.
 void ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget);
 int32_t NoteUnreadTiffPictures(const String& ADest);
 
@@ -134,7 +135,7 @@ class TxHtTarnelExportCJK : public THtTarnelExport {
   String CollectWideText() const;
   int32_t KeptCount() const { return FCount; }
 
-  // The kept pages' lists are not needed once drawn (their document goes after the
+  // The kept pages' lists are not needed once drawn (the recorded pages go after the
   // export): a drawn page's records are freed then, unless it draws pictures, which the
   // exporter knows by their address.
   bool ReleaseDrawnPages = false;

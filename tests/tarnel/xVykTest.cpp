@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -492,6 +493,145 @@ TEST(VykDriver, TheDocumentGoesOnceItsPagesAreReplayed) {
     EXPECT_NE(text.find("second page"), std::string::npos) << text;
     EXPECT_NE(RunTool("pdfimages -list '" + out.string() + "'").find("image"), std::string::npos);
   }
+}
+
+// A page set with links to anchors on other pages and out of the document, one picture
+// on two pages and others on each page, a tiled background, a font of the document's
+// own, CJK text and a frame whose document brings a picture of its own: what the
+// recorded pages borrow from the document and from the frame's.
+void WriteRecordedPagesFixture(const std::filesystem::path& Dir) {
+  ::tests::WriteFileText(
+      Dir / "page.html",
+      "<html><head><style>@font-face { font-family: Ink; src: url(ink.ttf) format('truetype') }"
+      ".ink { font-family: Ink } div.bg { background: url(tile.png); width: 200px; height: 60px }</style></head>"
+      "<body><h1 id='top'>Recorded pages</h1>"
+      "<p><a href='#later'>to the third page</a> and <a href='http://example.com/'>a site</a></p>"
+      "<img src='red.png' width='40' height='30'><p class='ink'>ink words</p>"
+      "<p>&#28450;&#23383;&#12392;&#12363;&#12394;</p>"
+      "<div style='page-break-before:always'><div class='bg'></div><img src='red.png' width='20' height='20'>"
+      "<iframe src='frame.html'></iframe></div>"
+      "<div style='page-break-before:always'><h2 id='later'>Third page</h2><img src='blue.png' width='30' "
+      "height='30'><p><a href='#top'>back to the top</a></p></div></body></html>");
+  ::tests::WriteFileText(Dir / "frame.html",
+                         "<html><body><p>framed words</p><img src='green.png' width='50' height='20'></body></html>");
+  const auto picture = [&Dir](const char* Name, std::vector<uint8_t> Rgb) {
+    const std::vector<uint8_t> png = OnePixelPng(2, std::move(Rgb));
+    ::tests::WriteFileText(Dir / Name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  };
+  picture("red.png", {0xFF, 0, 0});
+  picture("blue.png", {0, 0, 0xFF});
+  picture("green.png", {0, 0x80, 0});
+  picture("tile.png", {0x80, 0x80, 0});
+  std::filesystem::copy_file(::tests::DataDir() / "fonts" / "TessivoGlyphInk.ttf", Dir / "ink.ttf");
+}
+
+// The file as qpdf writes it with fixed identifiers, its dates and subset tags masked.
+std::string ComparablePdf(const std::filesystem::path& File) {
+  const std::string text = RunTool("qpdf --qdf --object-streams=disable --static-id '" + File.string() + "' -");
+  static const std::regex kVarying("D:[0-9]{14}[^)]*|[A-Z]{6}\\+");
+  return std::regex_replace(text, kVarying, "");
+}
+
+size_t CountOf(std::string_view Text, std::string_view Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string_view::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+// The exporter of the driver, noting when an export starts whether the document a test
+// holds is still there.
+class TWatchingExporter : public TxHtTarnelExportCJK {
+  HT_PAGED_EXPORTER_CLASS(TWatchingExporter)
+
+ public:
+  static inline const std::unique_ptr<THtDocument>* Watched = nullptr;
+  static inline int DocumentThere = -1;
+  void BeginDocument() override {
+    DocumentThere = Watched && *Watched ? 1 : 0;
+    TxHtTarnelExportCJK::BeginDocument();
+  }
+};
+HT_PAGED_EXPORTER_CLASS_IMPL(TWatchingExporter, TxHtTarnelExportCJK);
+
+// The export of a document the driver owns starts once the document is gone; the one
+// of a document it is lent keeps it whole (every page with all its records) and can run
+// again. The three files are the same, with the links, the destinations, each picture
+// once and the document's text in its fonts.
+TEST(VykDriver, TheTreeGoesBeforeThePagesAreReplayedAndThePdfStaysTheSame) {
+  const TempDir dir;
+  WriteRecordedPagesFixture(dir.Path());
+  THtPagedExporter::RegisterExporter(u"PDF", &TWatchingExporter::ClassInfo);
+  struct TRestore {
+    ~TRestore() {
+      THtPagedExporter::RegisterExporter(u"PDF", &TxHtTarnelExportCJK::ClassInfo);
+      TWatchingExporter::Watched = nullptr;
+    }
+  } restore;
+  const auto laidOut = [&dir] {
+    auto doc = std::make_unique<THtDocument>(&THtMetaCanvasGDI::ClassInfo, false);
+    doc->LoadfromFile(U16(dir / "page.html"));
+    doc->CalcSize(794, 0);
+    doc->GeneratePagesForPrint(0, 0, false, 0);
+    return doc;
+  };
+  const auto recordCounts = [](THtDocument& Doc) {
+    std::vector<int32_t> counts;
+    for (int32_t i = 0; i < Doc.Surface->PageCount(); ++i)
+      counts.push_back(static_cast<THtPageMeta*>(Doc.Surface->GetPage(i))->Meta->Count());
+    return counts;
+  };
+
+  auto lent = laidOut();
+  TWatchingExporter::Watched = &lent;
+  const std::vector<int32_t> before = recordCounts(*lent);
+  ASSERT_EQ(before.size(), 3u);
+  ExportMetaPagesToPDF(lent.get(), U16(dir / "lent.pdf"), nullptr);
+  EXPECT_EQ(TWatchingExporter::DocumentThere, 1);
+  ASSERT_NE(lent, nullptr);
+  EXPECT_EQ(recordCounts(*lent), before);
+  ExportMetaPagesToPDF(lent.get(), U16(dir / "again.pdf"), nullptr);
+
+  for (const bool budgeted : {false, true}) {
+    SCOPED_TRACE(budgeted ? "with a budget" : "without a budget");
+    const FixedClock clock;
+    FixedClock::Now = 0;
+    TVykPdfBudget budget(60000);
+    auto owned = laidOut();
+    TWatchingExporter::Watched = &owned;
+    const std::filesystem::path out = dir / (budgeted ? "budget.pdf" : "owned.pdf");
+    ExportMetaPagesToPDF(owned, U16(out), budgeted ? &budget : nullptr);
+    EXPECT_EQ(TWatchingExporter::DocumentThere, 0);
+    EXPECT_EQ(owned, nullptr);
+    if (budgeted) {
+      EXPECT_EQ(budget.Rendered, 3);
+    }
+    EXPECT_EQ(QpdfProblems(out), "");
+    EXPECT_EQ(ComparablePdf(out), ComparablePdf(dir / "lent.pdf"));
+  }
+  EXPECT_EQ(ComparablePdf(dir / "again.pdf"), ComparablePdf(dir / "lent.pdf"));
+
+  const std::string pdf = ComparablePdf(dir / "owned.pdf");
+  EXPECT_EQ(PdfInfoField(dir / "owned.pdf", "Pages"), "3");
+  // Links to both anchors (destinations) and out of the document.
+  EXPECT_GE(CountOf(pdf, "/Subtype /Link"), 3u) << pdf;
+  EXPECT_GE(CountOf(pdf, "/Dest ["), 2u) << pdf;
+  EXPECT_GE(CountOf(pdf, "/URI (http://example.com/)"), 1u) << pdf;
+  // The red picture is one object on the first two pages.
+  std::istringstream list(RunTool("pdfimages -list '" + (dir / "owned.pdf").string() + "'"));
+  std::vector<std::string> images;
+  for (std::string row; std::getline(list, row);) {
+    std::istringstream fields(row);
+    std::string page, num, type, width, height, color, comp, bpc, enc, interp, object;
+    if (fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >> object &&
+        type == "image")
+      images.push_back(page + ": " + width + "x" + height + " object " + object);
+  }
+  ASSERT_EQ(images.size(), 5u);
+  EXPECT_EQ(images[0].substr(images[0].find("object")), images[2].substr(images[2].find("object")));
+  const std::string text = RunTool("pdftotext '" + (dir / "owned.pdf").string() + "' -");
+  for (const char* words : {"Recorded pages", "ink words", "\xE6\xBC\xA2\xE5\xAD\x97", "framed words", "Third page"})
+    EXPECT_NE(text.find(words), std::string::npos) << words << " in:\n" << text;
+  EXPECT_GE(PdfFontList(dir / "owned.pdf").size(), 2u);
 }
 
 // --- whole conversions

@@ -34,6 +34,7 @@ class TAbstractAnimation;
 class THtCanvas;
 class THtImage;
 class THtImages;
+class THtRecordedPages;
 class TCSSStyleSheet;
 class TCSSWeightList;
 class TSelfStyles;
@@ -438,6 +439,10 @@ class THtDocument : public TElement {
   void ClearSharedImages();
   // No image of the cache is still loading in the background.
   bool AllImagesLoaded();
+  // The recorded pages with what their records borrow (RecordedPages.cpp): the
+  // surface, the pictures and the own fonts of this document and of its frames'
+  // documents. The document keeps no surface and can only be freed.
+  std::unique_ptr<THtRecordedPages> TakeRecordedPages();
 
   // --- painting (DocPaint.cpp)
   // The background is left as it is; nothing clears the canvas first.
@@ -879,6 +884,8 @@ class THtDocument : public TElement {
   std::recursive_mutex FLayoutLock;
   std::mutex FEventLock;
   std::mutex FAnimationLock;
+  // Moves the pictures and own fonts of this document and its frames' into APages.
+  void GiveUpBorrowedObjects(THtRecordedPages& APages);
   // Saving helpers.
   String SavingCharset() const;
   bool WritesOwnTags() const;

@@ -276,7 +276,8 @@ bool TImageElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {
   s->Height(ch);
   const bool lazy = false;
   if (!HI && !lazy) LoadResource();
-  if (Loaded()) {
+  // A frame counts as loaded with its document, and has no picture.
+  if (HI && Loaded()) {
     W = HI->Width;
     H = HI->Height;
     return true;

@@ -175,6 +175,28 @@ TEST(ImageElement, FramesLoadOnlyAllowedPages) {
   EXPECT_FALSE(keep);
 }
 
+// A frame given its size loads its page and has no natural size of its own: it is laid
+// out at the size given, its page inside.
+TEST(ImageElement, AFrameOfAGivenSizeTakesThatSize) {
+  ::tests::TempDir dir;
+  ::tests::WriteFileText(dir / "inner.html", "<html><body><p>inner</p></body></html>");
+  for (const char16_t* sizes : {u"width='120' height='60'", u"style='width: 120px; height: 60px'"}) {
+    SCOPED_TRACE(platform::StringToUtf8(sizes));
+    auto doc = std::make_unique<THtDocument>();
+    doc->CurrentFile = platform::Utf8ToString((dir.Path() / "page.html").string());
+    doc->Parse(String(u"<html><body><iframe id=f src='inner.html' ") + sizes + u"></iframe></body></html>");
+    auto* frame = dynamic_cast<TIFrameElement*>(doc->GetElementbyId(u"f"));
+    ASSERT_NE(frame, nullptr);
+    int32_t w = 0, h = 0;
+    bool keep = false;
+    EXPECT_FALSE(frame->GetNaturalSize(w, h, keep));
+    ASSERT_NE(frame->FrameDocument(), nullptr);
+    doc->CalcSize(800, 600);
+    EXPECT_EQ(frame->InnerWidth, 120);
+    EXPECT_EQ(frame->InnerHeight, 60);
+  }
+}
+
 }  // namespace
 }  // namespace vyk::tests
 
