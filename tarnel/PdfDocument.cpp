@@ -6,6 +6,7 @@
 #include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfCatalog.h"
 #include "tarnel/PdfDateTime.h"
+#include "tarnel/PdfDeflate.h"
 #include "tarnel/PdfArchive.h"
 #include "tarnel/PdfEncryption.h"
 #include "tarnel/PdfErrors.h"
@@ -39,6 +40,19 @@ std::array<uint8_t, 16> NewFileID() {
   uint8_t seed[16];
   for (uint8_t& b : seed) b = static_cast<uint8_t>(random());
   return vyk::HtMD5(seed, sizeof seed);
+}
+
+// Starts deflating the streams a pass of the save is about to write, in the order it
+// writes them, so that the workers keep ahead of the writer. Skip tells the objects
+// the pass leaves.
+template <class TSkip>
+void PackAhead(TPdfXref& Xref, TSkip Skip) {
+  const int32_t count = Xref.ItemCount();
+  for (int32_t number = 1; number < count; ++number) {
+    TPdfXrefEntry& entry = Xref.GetItem(number);
+    if (entry.ByteOffset() > 0 || Skip(entry.Value())) continue;
+    if (auto* stream = dynamic_cast<TPdfStream*>(entry.Value())) stream->PackAhead();
+  }
 }
 
 }  // namespace
@@ -83,6 +97,11 @@ void TPdfDocument::FreeDoc() {
   FStructTree = nullptr;
   FXref.reset();
   FTrailer.reset();
+}
+
+TPdfDeflater* TPdfDocument::Deflater() {
+  if (!fDeflater) fDeflater = TPdfDeflater::Shared();
+  return fDeflater.get();
 }
 
 void TPdfDocument::CheckPDFAWithoutEncryption(TPdfALevel Level) const {
@@ -309,6 +328,7 @@ void TPdfDocument::SaveToStreamDirectPageFlush(bool FlushCurrentPageNow) {
   if (FlushCurrentPageNow) page->ForceSaveNow();
   fObjectsWritten = true;
   TPdfWrite& W = *fSaveToStreamWriter;
+  PackAhead(*FXref, [](TPdfObject* Object) { return Object->SaveAtTheEnd(); });
   const int32_t count = FXref->ItemCount();
   for (int32_t number = 1; number < count; ++number) {
     TPdfXrefEntry& entry = FXref->GetItem(number);
@@ -331,6 +351,7 @@ void TPdfDocument::SaveToStreamDirectEnd() {
     if (FFontList[i]->TrueTypeFontsIndex() > 0) FFontList[i]->PrepareForSaving();
   if (FUseOutlines) FOutlineRoot->Save();
   if (fFileFormat > pdf14) FTrailer->ToCrossReference(this);
+  PackAhead(*FXref, [this](TPdfObject* Object) { return Object == FTrailer->CrossReference(); });
   const int32_t count = FXref->ItemCount();
   for (int32_t number = 1; number < count; ++number) {
     TPdfXrefEntry& entry = FXref->GetItem(number);

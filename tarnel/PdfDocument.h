@@ -34,6 +34,7 @@ class TPdfArray;
 class TPdfBitmap;
 class TPdfCanvas;
 class TPdfCatalog;
+class TPdfDeflater;
 class TPdfDestination;
 class TPdfFont;
 class TPdfFontTrueType;
@@ -119,6 +120,12 @@ class TPdfDocument {
   bool PDFA1() const { return fPDFA == pdfa1B; }
   void SetPDFA1(bool Value) { SetPDFA(Value ? pdfa1B : pdfaNone); }
   TPdfEncryption* Encryption() const { return fEncryption.get(); }
+  // The workers that deflate this document's larger streams (shared with the other
+  // documents alive), started when first asked for.
+  TPdfDeflater* Deflater();
+  // Other workers for the streams packed from now on; one without workers deflates
+  // everything on the thread that takes the results.
+  void SetDeflater(std::shared_ptr<TPdfDeflater> Value) { fDeflater = std::move(Value); }
   // The file identifier of encrypted and PDF/A files; zeros otherwise.
   const std::array<uint8_t, 16>& FileID() const { return fFileID; }
 
@@ -312,6 +319,7 @@ class TPdfDocument {
   // The output intent, metadata stream, mark information and structure root of PDF/A.
   void CreatePDFAObjects(TPdfDictionary* Catalog);
 
+  std::shared_ptr<TPdfDeflater> fDeflater;
   std::unique_ptr<TPdfXref> FXref;
   std::unique_ptr<TPdfTrailer> FTrailer;
   TPdfCatalog* FRoot = nullptr;

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/String.h"
+#include "tarnel/PdfDeflate.h"
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfEncryption.h"
 #include "tarnel/PdfErrors.h"
@@ -19,7 +20,6 @@ namespace {
 
 // Streams of fewer bytes are not worth a filter.
 constexpr size_t kMinDeflatedLength = 100;
-constexpr int kDeflateLevel = 7;
 
 // Whether a character has the same byte in WinAnsi and in PDFDocEncoding (ISO 32000-1,
 // Annex D.2), in which readers decode literal text strings: tab, line feed, carriage
@@ -52,15 +52,6 @@ std::unique_ptr<TPdfObject> Referenced(TPdfObject* Item) {
 std::unique_ptr<TPdfObject> Owned(std::unique_ptr<TPdfObject> Item) {
   if (Item->ObjectType() != otIndirectObject) return Item;
   return Referenced(Item.release());
-}
-
-std::vector<uint8_t> Deflate(const uint8_t* Data, size_t Len) {
-  uLongf size = compressBound(static_cast<uLong>(Len));
-  std::vector<uint8_t> out(size);
-  const int result = compress2(out.data(), &size, Data, static_cast<uLong>(Len), kDeflateLevel);
-  if (result != Z_OK) throw EPdfInvalidOperation(std::string("Stream compression failed: ") + zError(result));
-  out.resize(size);
-  return out;
 }
 
 }  // namespace
@@ -372,15 +363,30 @@ TPdfStream::TPdfStream(TPdfDocument* ADoc, bool DontAddToFXref)
   if (ADoc && ADoc->CompressionMethod() == cmFlateDecode) FFilter = "FlateDecode";
 }
 
-TPdfStream::~TPdfStream() = default;
+TPdfStream::~TPdfStream() {
+  if (FPacking) FPacking->Cancel();
+}
 
-void TPdfStream::Pack() {
+void TPdfStream::Pack() { Pack(TPackMode::Always); }
+
+void TPdfStream::PackAhead() { Pack(TPackMode::OnlyOnAWorker); }
+
+void TPdfStream::Pack(TPackMode Mode) {
   if (FFilter != "FlateDecode" || FPackedLength > 0) return;
   FWriter->Save();
   const size_t length = static_cast<size_t>(FWriter->Position());
   if (length < kMinDeflatedLength) return;
-  FPacked = Deflate(FMemory->Bytes().data(), length);
-  FPacked.shrink_to_fit();
+  TPdfDeflater* deflater = FDoc && length >= TPdfDeflater::kMinWorkerLength ? FDoc->Deflater() : nullptr;
+  // While an earlier pack still waits for a worker this one is done here, so that
+  // finished pages do not pile up undeflated.
+  if (deflater && Mode == TPackMode::Always && deflater->Waiting()) deflater = nullptr;
+  if (deflater) {
+    FPacking = deflater->Start(std::move(FMemory), length);
+  } else {
+    if (Mode == TPackMode::OnlyOnAWorker) return;
+    FPacked = PdfDeflate(FMemory->Bytes().data(), length);
+    FPacked.shrink_to_fit();
+  }
   FPackedLength = length;
   FMemory = std::make_unique<platform::TMemoryStream>();
   FWriter = std::make_unique<TPdfWrite>(FDoc, FMemory.get());
@@ -388,6 +394,10 @@ void TPdfStream::Pack() {
 
 void TPdfStream::WriteDirectValue(TPdfWrite& W) {
   TPdfObject::WriteDirectValue(W);
+  if (FPacking) {
+    FPacked = FPacking->Take();
+    FPacking.reset();
+  }
   FWriter->Save();
   const std::vector<uint8_t>& raw = FMemory->Bytes();
   const uint8_t* rawData = raw.data();
@@ -415,7 +425,7 @@ void TPdfStream::WriteDirectValue(TPdfWrite& W) {
   }
   if (FFilter == "FlateDecode" && !deflated) {
     if (length >= kMinDeflatedLength) {
-      own = Deflate(rawData, length);
+      own = PdfDeflate(rawData, length);
       length = own.size();
     } else {
       FFilter.clear();

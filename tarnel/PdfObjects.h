@@ -31,6 +31,7 @@ class TPdfName;
 class TPdfArray;
 class TPdfDictionary;
 class TPdfBoolean;
+class TPdfDeflateJob;
 
 enum TPdfObjectType : uint8_t {
   otDirectObject,    // written in place
@@ -322,8 +323,12 @@ class TPdfStream : public TPdfObject {
   TPdfWrite& Writer() const { return *FWriter; }
   // When the stream is deflated, deflates the data written so far now, so that it waits
   // for the file in its smaller form (a finished page's content); the writer then starts
-  // afresh, and data written later joins it when the stream is written.
+  // afresh, and data written later joins it when the stream is written. Data of some
+  // size is deflated on the document's workers, and taken when the stream is written.
   void Pack();
+  // Pack for data of a size worth a worker; other data is left as it is, to be
+  // deflated when the stream is written.
+  void PackAhead();
 
   void WriteDirectValue(TPdfWrite& W) override;
 
@@ -337,9 +342,14 @@ class TPdfStream : public TPdfObject {
   std::string FFilter;
   std::unique_ptr<platform::TMemoryStream> FMemory;
   std::unique_ptr<TPdfWrite> FWriter;
+  enum class TPackMode : uint8_t { Always, OnlyOnAWorker };
+  void Pack(TPackMode Mode);
+
   // The data packed (deflated) and its length before; 0 when nothing is packed.
   std::vector<uint8_t> FPacked;
   size_t FPackedLength = 0;
+  // The worker's job that makes FPacked, until it is taken.
+  std::shared_ptr<TPdfDeflateJob> FPacking;
 };
 
 // Image and form XObjects.
