@@ -634,6 +634,50 @@ TEST(VykDriver, TheTreeGoesBeforeThePagesAreReplayedAndThePdfStaysTheSame) {
   EXPECT_GE(PdfFontList(dir / "owned.pdf").size(), 2u);
 }
 
+// Each line a link covers gets one link area over the link's words on that line, in a
+// table cell as in a narrow box it wraps in; the words around it stay outside.
+TEST(VykDriver, LinkAreasCoverTheLinksWordsLineByLine) {
+  const TempDir dir;
+  const std::filesystem::path src = dir.Path() / "links.html", out = dir.Path() / "links.pdf";
+  ::tests::WriteFileText(src,
+            "<html><body><table border=1><tr><td>cell one</td><td>see <a href=\"https://example.org/x\">the "
+            "example link here</a> now</td></tr></table>\n<div style=\"width:120px;margin-left:200px\">A long "
+            "<a href=\"#end\">link that wraps over several lines of this narrow box</a> done.</div>\n"
+            "<p id=\"end\">End</p></body></html>");
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(src), U16(out)));
+
+  struct TBox {
+    double Left, Top, Right, Bottom;
+  };
+  const std::string bbox = RunTool("pdftotext -bbox '" + out.string() + "' -");
+  std::smatch m;
+  static const std::regex kPage("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\"");
+  ASSERT_TRUE(std::regex_search(bbox, m, kPage)) << bbox;
+  const double height = std::stod(m[2]);
+  std::vector<std::pair<TBox, std::string>> words;
+  static const std::regex kWord(
+      "xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), kWord); it != std::sregex_iterator(); ++it)
+    words.push_back({{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])}, (*it)[5]});
+
+  // Link rectangles in page space, turned to the top-down space of the word boxes.
+  const std::string pdf = ComparablePdf(out);
+  static const std::regex kRect("/Rect \\[\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s*\\]");
+  std::vector<std::string> covered;
+  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), kRect); it != std::sregex_iterator(); ++it) {
+    const TBox r{std::stod((*it)[1]), height - std::stod((*it)[4]), std::stod((*it)[3]), height - std::stod((*it)[2])};
+    std::string line;
+    for (const auto& [w, text] : words) {
+      const double cx = (w.Left + w.Right) / 2, cy = (w.Top + w.Bottom) / 2;
+      if (cx > r.Left && cx < r.Right && cy > r.Top && cy < r.Bottom) line += (line.empty() ? "" : " ") + text;
+    }
+    covered.push_back(line);
+  }
+  EXPECT_EQ(covered, (std::vector<std::string>{"the example link here", "link that", "wraps over several",
+                                                "lines of this", "narrow box"}))
+      << bbox;
+}
+
 // --- whole conversions
 
 std::string PageSize(const std::filesystem::path& File) { return PdfInfoField(File, "Page size"); }

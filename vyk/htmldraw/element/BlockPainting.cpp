@@ -325,11 +325,16 @@ void DrawLinkAreas(TElement* E) {
   if (!c || !d->Paged || !d->ExportHyperlinks) return;
   const String href = E->GetAttribute(u"href");
   c->BeginLink(href, E->GetAttribute(u"title"));
-  for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) {
-    THtLineBlock* b = E->LineBlocks.GetBlock(i);
-    const TRectF r = b->R();
+  // One area per line the link covers, over all of its content on that line (its own
+  // blocks are only its edges).
+  const int32_t start = E->StartLine(), end = E->EndLine();
+  const float dx = E->SurfaceLeft(), dy = E->SurfaceTop();
+  for (int32_t line = start; line <= end; ++line) {
+    float hang = 0;
+    TRectF r = E->RectsEx(line - start, false, hang);
+    r = {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
     c->DrawLink(r, href, false);
-    if (b->HangMark && b->LogicalWidth < 0) c->DrawLink({r.Right, r.Top, r.Right - b->LogicalWidth, r.Bottom}, href, false);
+    if (hang > 0) c->DrawLink({r.Right, r.Top, r.Right + hang, r.Bottom}, href, false);
   }
 }
 
