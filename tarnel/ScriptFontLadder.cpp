@@ -501,7 +501,6 @@ String GuessCJKLocale(std::u16string_view Text, std::u16string_view Locale, uint
   TZvCJKCensus census;
   int32_t simplified = 0, traditional = 0, tested = 0;
   ForEachCodePoint(Text, -1, [&](uint32_t c) {
-    if (c < 0x1100) return;
     switch (CJKClassOf(c)) {
       case 1: ++census.Kana; break;
       case 2: ++census.Hangul; break;

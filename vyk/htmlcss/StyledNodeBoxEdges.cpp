@@ -38,11 +38,6 @@ float StylePx(TBaseElementStyle* S, std::u16string_view Name) {
   return std::isfinite(px) ? px : 0;
 }
 
-float BorderPx(TBaseElementStyle* S, int32_t Side) {
-  const float px = TBaseElementStyle::BorderSidePx(S, Side);
-  return std::isfinite(px) ? px : 0;
-}
-
 // A margin left undeclared takes its initial value, 0, which is no auto margin.
 bool AutoMargin(const TMeasure& M) { return M.GetAuto() && !M.Flags.Contains(mfInitial); }
 
@@ -80,7 +75,7 @@ void TStyledHTMLNode::CalcBoxEdges() {
   if (Has(s, cgBorder) && !Relative(s, cgBorder)) {
     float* sides[4] = {&BorderTop, &BorderRight, &BorderBottom, &BorderLeft};
     for (int32_t i = 0; i < 4; ++i) {
-      const float w = BorderPx(s, i);
+      const float w = TBaseElementStyle::BorderSidePx(s, i);
       *sides[i] = NearlyZero(w) ? 0 : w;
     }
   } else {
@@ -111,10 +106,10 @@ void TStyledHTMLNode::CalcRelativeEdges() {
     }
   }
   if (Relative(s, cgBorder)) {
-    BorderTop = BorderPx(s, 0);
-    BorderRight = BorderPx(s, 1);
-    BorderBottom = BorderPx(s, 2);
-    BorderLeft = BorderPx(s, 3);
+    BorderTop = TBaseElementStyle::BorderSidePx(s, 0);
+    BorderRight = TBaseElementStyle::BorderSidePx(s, 1);
+    BorderBottom = TBaseElementStyle::BorderSidePx(s, 2);
+    BorderLeft = TBaseElementStyle::BorderSidePx(s, 3);
     if (vertical) {
       std::swap(BorderTop, BorderLeft);
       std::swap(BorderBottom, BorderRight);

@@ -70,8 +70,7 @@ bool AnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
   Bytes.resize(Text.size());
   for (size_t i = 0; i < Text.size(); ++i) {
     uint8_t b;
-    if (Text[i] < 0x80) b = static_cast<uint8_t>(Text[i]);
-    else if (!AnsiByte(Text[i], b)) return false;
+    if (!AnsiByte(Text[i], b)) return false;
     Bytes[i] = static_cast<char>(b);
   }
   return true;
