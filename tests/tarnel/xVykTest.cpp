@@ -678,6 +678,63 @@ TEST(VykDriver, LinkAreasCoverTheLinksWordsLineByLine) {
       << bbox;
 }
 
+// A named target records where its element lies on the page: nested in padded boxes,
+// in a table cell, as an inline anchor, on a later page, the destination of a link to it
+// is the page and height of the target's first words.
+TEST(VykDriver, LinkTargetsLandOnTheirElementsWords) {
+  const TempDir dir;
+  const std::filesystem::path src = dir.Path() / "targets.html", out = dir.Path() / "targets.pdf";
+  ::tests::WriteFileText(
+      src,
+      "<html><body><p><a href=\"#t1\">one</a> <a href=\"#t2\">two</a> <a href=\"#t3\">three</a> <a "
+      "href=\"#t4\">four</a> <a href=\"#t5\">five</a></p>\n"
+      "<div style=\"margin:40px;padding:30px;border:1px solid\"><h2 id=\"t1\">Alpha heading</h2></div>\n"
+      "<table border=1 style=\"margin-left:100px\"><tr><td>cell</td><td style=\"padding:50px\"><p>before</p>"
+      "<span id=\"t2\">Bravo span</span></td></tr></table>\n"
+      "<p>Some text before <a name=\"t3\">Charlie anchor</a> and after.</p>\n"
+      "<div style=\"position:relative;top:20px;left:30px;padding:20px\"><div style=\"padding:25px\">"
+      "<p id=\"t4\">Delta para</p></div></div>\n"
+      "<div style=\"page-break-before:always;padding-top:150px\"><p style=\"width:200px\">words words words "
+      "<span id=\"t5\">Echo wrapping span that goes over several lines of this narrow box</span> end.</p></div>"
+      "</body></html>");
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(src), U16(out)));
+
+  // Where each target's first word is: page number and top, in top-down points.
+  const std::string bbox = RunTool("pdftotext -bbox '" + out.string() + "' -");
+  std::map<std::string, std::pair<int, double>> wordAt;
+  double height = 0;
+  int page = 0;
+  static const std::regex kItem(
+      "<page width=\"[0-9.]+\" height=\"([0-9.]+)\"|yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>");
+  for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), kItem); it != std::sregex_iterator(); ++it) {
+    if ((*it)[1].matched) {
+      height = std::stod((*it)[1]);
+      ++page;
+    } else {
+      wordAt.emplace((*it)[3], std::make_pair(page, std::stod((*it)[2])));
+    }
+  }
+  ASSERT_EQ(page, 2) << bbox;
+
+  // The destinations of the five links, in document order, as page number and top.
+  const std::string pdf = ComparablePdf(out);
+  std::map<std::string, int> pageOfObject;
+  static const std::regex kPage("%% Page ([0-9]+)\n%%[^\n]*\n([0-9]+) 0 obj");
+  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), kPage); it != std::sregex_iterator(); ++it)
+    pageOfObject[(*it)[2]] = std::stoi((*it)[1]);
+  static const std::regex kDest("/Dest \\[\\s*([0-9]+) 0 R\\s*/XYZ\\s*[-0-9.]+\\s+([-0-9.]+)");
+  std::vector<std::pair<int, double>> dests;
+  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), kDest); it != std::sregex_iterator(); ++it)
+    dests.push_back({pageOfObject[(*it)[1]], height - std::stod((*it)[2])});
+  ASSERT_EQ(dests.size(), 5u) << pdf;
+  const char* firstWords[] = {"Alpha", "Bravo", "Charlie", "Delta", "Echo"};
+  for (size_t i = 0; i < dests.size(); ++i) {
+    const auto& [wordPage, wordTop] = wordAt.at(firstWords[i]);
+    EXPECT_EQ(dests[i].first, wordPage) << firstWords[i];
+    EXPECT_NEAR(dests[i].second, wordTop, 2.0) << firstWords[i];
+  }
+}
+
 // --- whole conversions
 
 std::string PageSize(const std::filesystem::path& File) { return PdfInfoField(File, "Page size"); }

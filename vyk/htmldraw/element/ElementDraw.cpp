@@ -179,19 +179,18 @@ void DrawLinkTargets(TElement* E) {
   const bool svg = dynamic_cast<THtSVGCanvas*>(c) != nullptr;
   if (name == id || svg) name.clear();
   if (id.empty() && name.empty()) return;
-  std::vector<TRectF> lines;
-  if (E->LineBlocks.Count() > 0) {
-    for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) lines.push_back(LineBlockRect(E->LineBlocks.GetBlock(i)));
-  } else {
-    lines.push_back(E->BorderRect());
-  }
-  for (TRectF r : lines) {
+  // One target per line the element covers, where it lies on the surface.
+  const int32_t start = E->StartLine(), end = E->EndLine();
+  const float dx = E->SurfaceLeft(), dy = E->SurfaceTop();
+  for (int32_t line = start; line <= end; ++line) {
+    TRectF r = E->Rects(line - start);
     // An empty inline rectangle takes its line's top in the container's flow.
-    if (!svg && r.Bottom == r.Top && DisplayOf(E) == dsInline && E->LineBlocks.Count() > 0) {
-      THtLineBlock* b = E->LineBlocks.GetBlock(0);
+    if (!svg && r.Bottom == r.Top && DisplayOf(E) == dsInline) {
       TElement* cont = TElement::From(E->Container);
-      if (cont && cont->SelfFlow && b->Line >= 0 && b->Line < cont->SelfFlow->LineCount()) r.Top = r.Bottom = b->Top;
+      if (cont && cont->SelfFlow && line >= 0 && line < cont->SelfFlow->LineCount())
+        r.Top = r.Bottom = cont->SelfFlow->Lines[size_t(line)].Y;
     }
+    r = {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
     if (!id.empty()) c->DrawLink(r, id, true);
     if (!name.empty()) c->DrawLink(r, name, true);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "tests/vyk/htcanvas/TestCanvas.h"
@@ -268,24 +269,36 @@ TEST(BlockPainting, OpacityAndVisibilityHelpers) {
   EXPECT_FALSE(IsInheritedHidden(d.ById(u"b")));
 }
 
+// The targets recorded, in order: each call's name and the top of its rectangle.
+std::vector<std::pair<std::string, float>> TargetsOf(const std::string& Log) {
+  std::vector<std::pair<std::string, float>> out;
+  static const std::regex kLink("DrawLink\\(\\([-0-9.]+,([-0-9.]+),[-0-9.]+,[-0-9.]+\\), \"([^\"]*)\", true\\)");
+  for (auto it = std::sregex_iterator(Log.begin(), Log.end(), kLink); it != std::sregex_iterator(); ++it)
+    out.push_back({(*it)[2].str(), std::stof((*it)[1].str())});
+  return out;
+}
+
+// Laid out in a narrow box 100 px down, each anchor wraps over two lines and records one
+// target per line at that line's top on the surface; a name equal to the id is not
+// recorded twice.
 TEST(BlockPainting, NamedTargetsOncePerLine) {
-  TPainted p(u"<a id=same name=same>x</a><a id=one name=two>y</a>");
+  TPainted p(u"<div style='padding-top:100px'><div style='width:40px;font:16px/20px sans-serif'>"
+             u"<a id=same name=same>xxx yyy</a> <a id=one name=two>zzz www</a></div></div>");
+  p.D.Doc->CalcSize(TRectF{0, 0, 200, 400});
   p.D.Doc->Paged = true;
   p.D.Doc->FPageBottom = 1000;
-  for (const char16_t* id : {u"same", u"one"}) {
-    TElement* a = p.D.ById(id);
-    a->LineBlocks.Clear();
-    for (int32_t line = 0; line < 2; ++line) {
-      THtLineBlock* b = a->LineBlocks.CreateBlock(a);
-      b->Line = line;
-      b->Top = float(line) * 20;
-      b->LogicalWidth = 30;
-      b->LogicalHeight = 16;
-    }
-  }
-  EXPECT_EQ(p.Draw(u"same"), "DrawLink((0,0,30,16), \"same\", true)\nDrawLink((0,20,30,36), \"same\", true)\n");
-  const std::string two = p.Draw(u"one");
-  EXPECT_TRUE(Has(two, "DrawLink((0,20,30,36), \"one\", true)\nDrawLink((0,20,30,36), \"two\", true)")) << two;
+  const auto same = TargetsOf(p.Draw(u"same"));
+  const auto two = TargetsOf(p.Draw(u"one"));
+  ASSERT_EQ(same.size(), 2u);
+  ASSERT_EQ(two.size(), 4u);
+  const float top = same[0].second;
+  EXPECT_GE(top, 100.0f);
+  EXPECT_LT(top, 120.0f);
+  const std::vector<std::pair<std::string, float>> expected{{"same", top}, {"same", top + 20}};
+  EXPECT_EQ(same, expected);
+  const std::vector<std::pair<std::string, float>> expectedTwo{
+      {"one", top + 40}, {"two", top + 40}, {"one", top + 60}, {"two", top + 60}};
+  EXPECT_EQ(two, expectedTwo);
   // Only the first time.
   EXPECT_FALSE(Has(p.Draw(u"one"), "DrawLink"));
 }
