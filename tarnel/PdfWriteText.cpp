@@ -612,11 +612,16 @@ void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font
       if (main && page && page->Font() != main) Canvas.SetPDFFont(main, page->FontSize());
       TPdfFont* used = main ? main : (page ? page->Font() : nullptr);
       Add('(');
-      while (i < Text.size() && code(i, c)) {
-        if (c == '(' || c == ')' || c == '\\') Add('\\');
-        Add(static_cast<char>(c == 160 ? ' ' : c));
+      for (; i < Text.size(); ++i) {
+        // Printable ASCII is its own code.
+        if (Text[i] >= 0x20 && Text[i] < 0x7F)
+          c = static_cast<uint8_t>(Text[i]);
+        else if (!code(i, c))
+          break;
+        Room(2);
+        if (c == '(' || c == ')' || c == '\\') *B++ = '\\';
+        *B++ = c == 160 ? ' ' : c;
         TPdfFont::AddUsedWinAnsiChar(used, c);
-        ++i;
       }
       Add(')').Add(kShowOperators[NextLine ? 1 : 0]);
       NextLine = false;

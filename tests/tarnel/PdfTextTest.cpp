@@ -256,6 +256,12 @@ INSTANTIATE_TEST_SUITE_P(
                     C.TextOutW(1, 2, u"Caf\u00E9 \u20AC5");
                   },
                   "/F0 10 Tf\nBT\n1 2 Td\n(Caf\xE9 \x80" "5) Tj\nET\n"},
+        TTextCase{"LiteralEscapesAndControls",
+                  [](TPdfDocument&, TPdfCanvas& C) {
+                    C.SetFont("Arial", 10);
+                    C.TextOutW(1, 2, u"a(b)\\c\u00A0d~\u007F\t\u00FF");
+                  },
+                  "/F0 10 Tf\nBT\n1 2 Td\n(a\\(b\\)\\\\c d~\x7F\t\xFF) Tj\nET\n"},
         TTextCase{"ZeroWidthSpaceWritesNothing",
                   [](TPdfDocument& D, TPdfCanvas& C) {
                     D.SetUseUniscribe(false);
