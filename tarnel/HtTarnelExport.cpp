@@ -111,6 +111,7 @@ THtTarnelExport::~THtTarnelExport() = default;
 
 void THtTarnelExport::BeginDocument() {
   FImgCounter = 0;
+  FSelectedFonts.clear();
   FMatrixStack.clear();
   FCurrentMatrix.reset();
   FPDF = std::make_unique<TPdfDocument>(true, 0, false, nullptr);
@@ -588,15 +589,32 @@ void THtTarnelExport::Decoration(const vyk::THtMetaTextRec* Rec, uint32_t Color,
 }
 
 void THtTarnelExport::SelectFont(const vyk::THtMetaTextRec* Rec) {
-  FPDF->Canvas()->SetFont(platform::StringToUtf8(Rec->Font->Name()), Rec->Font->Size() * 96 / 72,
-                          PdfStyle(Rec->FontStyle), -1, -1, false);
+  // A family's font stays registered for the document's life, so a name and style met
+  // before select the font they resolved to then.
+  constexpr size_t kMaxSelectedFonts = 64;
+  TPdfCanvas* c = FPDF->Canvas();
+  const float size = Rec->Font->Size() * 96 / 72;
+  const uint8_t style = PdfStyle(Rec->FontStyle);
+  const platform::String& name = Rec->Font->Name();
+  if (FPDF->TrueTypeFonts().size() != FSelectedFontsFamilies || FSelectedFonts.size() >= kMaxSelectedFonts) {
+    FSelectedFonts.clear();
+    FSelectedFontsFamilies = FPDF->TrueTypeFonts().size();
+  }
+  for (const TSelectedFont& known : FSelectedFonts)
+    if (known.Style == style && known.Name == name) {
+      c->SetPDFFont(known.Font, size);
+      return;
+    }
+  if (TPdfFont* font = c->SetFont(platform::StringToUtf8(name), size, style, -1, -1, false))
+    FSelectedFonts.push_back({name, style, font});
 }
 
 void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, uint8_t Alpha) {
   TPdfCanvas* c = FPDF->Canvas();
   c->GSave();
   if (Alpha < 255) SelectAlpha(Alpha, Alpha);
-  c->ConcatToCTM(1, 0, 0, -1, 0, 0, 6);
+  // Upright glyphs in the page's downward y axis: ConcatToCTM(1, 0, 0, -1, 0, 0, 6).
+  c->AddContent("1.000000 0.000000 0.000000 -1.000000 0.000000 0.000000 cm\n");
   c->SetRGBFillColor(PdfColor(FillColor));
   std::replace(Rec->Text.begin(), Rec->Text.end(), u'\u00A0', u' ');
   // The run was measured in its own reading direction: on a right-to-left run the
@@ -640,10 +658,13 @@ void THtTarnelExport::AddLinkRec(vyk::THtMetaLinkRec* Rec) {
                       float((FPageHeightPixels - r.Top) * k)};
   const std::string href = platform::StringToUtf8(Rec->Href);
   if (Rec->IsAnchor) {
+    // A name met twice keeps its first place.
+    const std::string name = "#" + href;
+    if (FPDF->BookMark(name)) return;
     try {
-      FPDF->CreateBookMark(rect.Bottom, "#" + href);
+      FPDF->CreateBookMark(rect.Bottom, name);
     } catch (...) {
-      // A name met twice keeps its first place.
+      // Left unmarked, as a duplicate would be.
     }
     return;
   }

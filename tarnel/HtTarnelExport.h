@@ -30,6 +30,7 @@ class THtMetaFillImageRec;
 namespace tarnel {
 
 class TPdfDocument;
+class TPdfFont;
 class TPdfPage;
 
 class THtTarnelExport : public vyk::THtPagedExporter {
@@ -92,6 +93,16 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   int32_t gindex = 0;
   std::vector<uint16_t> FAlphaKeys;
   std::vector<std::string> FAlphaNames;
+  // The fonts the runs' families and styles resolved to, so that a family met before
+  // is selected again without being looked up; valid while the document's list of
+  // families keeps its length.
+  struct TSelectedFont {
+    platform::String Name;
+    uint8_t Style;
+    TPdfFont* Font;
+  };
+  std::vector<TSelectedFont> FSelectedFonts;
+  size_t FSelectedFontsFamilies = 0;
 
  private:
   // An ExtGState named Name with these alphas in the page's resources.

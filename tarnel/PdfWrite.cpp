@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/rtl/BinaryStream.h"
@@ -29,6 +30,11 @@ constexpr int kMaxDecimals = 15;
 
 // Longest real text: every digit of the largest double, 15 decimals, sign and point.
 constexpr size_t kRealRoom = 340;
+// Below 2^31 with at most six decimals a real always scales to a whole number below
+// 2^52, and its text, sign and blank take at most this room: written in the block.
+constexpr double kShortReal = 2147483648.0;
+constexpr int kShortDecimals = 6;
+constexpr size_t kShortRealRoom = 20;
 
 // Magnitude x 10^Decimals rounded to a whole number, halves away from zero, decided on
 // the double's exact value (the product's rounding error is recovered with a fused
@@ -45,6 +51,14 @@ bool ScaledMagnitude(double Magnitude, int Decimals, uint64_t& Out) {
   return true;
 }
 
+// Digits of Value at Out; answers how many.
+size_t WriteUnsigned(char* Out, uint64_t Value) {
+  size_t n = 1;
+  while (n < std::size(kPow10) && Value >= kPow10[n]) ++n;
+  vyk::detail::WriteDigitsBackward(Out + n, Value);
+  return n;
+}
+
 // Fixed-point text of Value with Decimals decimals; with Trim, trailing zeros and then
 // a bare point are dropped. A value that rounds to zero has no sign.
 size_t FormatReal(char* Out, double Value, int Decimals, bool Trim) {
@@ -53,27 +67,47 @@ size_t FormatReal(char* Out, double Value, int Decimals, bool Trim) {
   const bool negative = Value < 0;
   const double magnitude = std::fabs(Value);
   size_t len = 0;
+  // Whole numbers, most of what pages hold, need no rounding.
+  if (magnitude < kShortReal) {
+    const auto whole = static_cast<uint32_t>(magnitude);
+    if (static_cast<double>(whole) == magnitude) {
+      if (negative && whole != 0) Out[len++] = '-';
+      len += WriteUnsigned(Out + len, whole);
+      if (!Trim && Decimals > 0) {
+        Out[len++] = '.';
+        std::memset(Out + len, '0', static_cast<size_t>(Decimals));
+        len += static_cast<size_t>(Decimals);
+      }
+      return len;
+    }
+  }
   uint64_t scaled;
   if (ScaledMagnitude(magnitude, Decimals, scaled)) {
     if (negative && scaled != 0) Out[len++] = '-';
-    const uint64_t unit = kPow10[Decimals];
-    len += static_cast<size_t>(vyk::detail::WriteInt(Out + len, static_cast<int64_t>(scaled / unit)));
-    if (Decimals > 0) {
-      Out[len++] = '.';
-      uint64_t fraction = scaled % unit;
-      for (int i = Decimals; i > 0; --i) {
-        Out[len + static_cast<size_t>(i) - 1] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+    if (Trim)
+      while (Decimals > 0 && scaled % 10 == 0) {
+        scaled /= 10;
+        --Decimals;
       }
-      len += static_cast<size_t>(Decimals);
-    }
-  } else {
-    // So large that the last decimal is below the double's precision: its own exact
-    // digits, rounded once.
-    if (negative) Out[len++] = '-';
-    const auto res = std::to_chars(Out + len, Out + kRealRoom, magnitude, std::chars_format::fixed, Decimals);
-    len = static_cast<size_t>(res.ptr - Out);
+    // The scaled digits, zeros in front so that one stands before the point.
+    size_t digits = 1;
+    while (digits < std::size(kPow10) && scaled >= kPow10[digits]) ++digits;
+    const auto decimals = static_cast<size_t>(Decimals);
+    const size_t end = len + std::max(digits, decimals + 1) + (decimals > 0 ? 1 : 0);
+    char* p = Out + end;
+    for (size_t i = 0; i < decimals; ++i, scaled /= 10) *--p = static_cast<char>('0' + scaled % 10);
+    if (decimals > 0) *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + scaled % 10);
+      scaled /= 10;
+    } while (p > Out + len);
+    return end;
   }
+  // So large that the last decimal is below the double's precision: its own exact
+  // digits, rounded once.
+  if (negative) Out[len++] = '-';
+  const auto res = std::to_chars(Out + len, Out + kRealRoom, magnitude, std::chars_format::fixed, Decimals);
+  len = static_cast<size_t>(res.ptr - Out);
   if (Trim && Decimals > 0) {
     while (Out[len - 1] == '0') --len;
     if (Out[len - 1] == '.') --len;
@@ -247,12 +281,23 @@ TPdfWrite& TPdfWrite::Add(int64_t Value, int DigitCount) {
 }
 
 TPdfWrite& TPdfWrite::Add(double Value) {
+  if (std::fabs(Value) < kShortReal) {
+    Room(kShortRealRoom);
+    B += FormatReal(reinterpret_cast<char*>(B), Value, 2, true);
+    return *this;
+  }
   char text[kRealRoom];
   return Add(text, FormatReal(text, Value, 2, true));
 }
 
 TPdfWrite& TPdfWrite::AddWithSpace(double Value) {
   if (!(std::fabs(Value) >= 0.01)) return Add(std::string_view("0 "));
+  if (std::fabs(Value) < kShortReal) {
+    Room(kShortRealRoom);
+    B += FormatReal(reinterpret_cast<char*>(B), Value, 2, true);
+    *B++ = ' ';
+    return *this;
+  }
   char text[kRealRoom];
   size_t len = FormatReal(text, Value, 2, true);
   text[len++] = ' ';
@@ -260,6 +305,12 @@ TPdfWrite& TPdfWrite::AddWithSpace(double Value) {
 }
 
 TPdfWrite& TPdfWrite::AddWithSpace(double Value, int Decimals) {
+  if (std::fabs(Value) < kShortReal && Decimals <= kShortDecimals) {
+    Room(kShortRealRoom);
+    B += FormatReal(reinterpret_cast<char*>(B), Value, Decimals, false);
+    *B++ = ' ';
+    return *this;
+  }
   char text[kRealRoom + 1];
   size_t len = FormatReal(text, Value, Decimals, false);
   text[len++] = ' ';

@@ -5,6 +5,8 @@
 // level (ICU), shaped by HarfBuzz and written as glyph runs, with marked-content spans
 // whose ActualText gives text extraction the characters where glyphs and characters
 // do not correspond one to one (ISO 32000-1, 14.9.4).
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +75,23 @@ bool IsSpaceChar(char16_t c) {
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// A character that can neither open a right-to-left level in left-to-right text nor
+// make its item complex: no strong right-to-left or Arabic number class, no explicit
+// embedding, override or isolate, no complex script, no surrogate.
+bool StaysLeftToRightAndSimple(char16_t c) {
+  if (c < 0x0590) return true;  // below the Hebrew block
+  if (IsHigh(c) || IsLow(c) || IsComplexScript(ScriptClassOf(c))) return false;
+  switch (u_charDirection(c)) {
+    case U_LEFT_TO_RIGHT: case U_EUROPEAN_NUMBER: case U_EUROPEAN_NUMBER_SEPARATOR:
+    case U_EUROPEAN_NUMBER_TERMINATOR: case U_COMMON_NUMBER_SEPARATOR: case U_BLOCK_SEPARATOR:
+    case U_SEGMENT_SEPARATOR: case U_WHITE_SPACE_NEUTRAL: case U_OTHER_NEUTRAL: case U_BOUNDARY_NEUTRAL:
+    case U_DIR_NON_SPACING_MARK:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool HasMissingGlyph(const platform::text::TGlyphPlacement& Placement) {
   bool missing = Placement.Count() == 0;
@@ -168,6 +187,9 @@ TPdfWrite& TPdfWrite::AddUnicodeHexText(std::u16string_view Text, bool NextLine,
 
 bool TPdfWrite::AddShapedText(std::u16string_view Text, TPdfFontTrueType* Font, bool NextLine, TPdfCanvas& Canvas) {
   if (Text.empty()) return false;
+  // Left-to-right text of such characters resolves to level 0 throughout and makes no
+  // complex item, which is what the bidi pass below would find at many times the cost.
+  if (!Canvas.RightToLeftText() && std::all_of(Text.begin(), Text.end(), StaysLeftToRightAndSimple)) return false;
   std::vector<uint8_t> levels;
   if (!platform::text::BidiLevels(Text, Canvas.RightToLeftText(), levels) || levels.size() != Text.size())
     return false;
@@ -590,11 +612,16 @@ void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font
       if (main && page && page->Font() != main) Canvas.SetPDFFont(main, page->FontSize());
       TPdfFont* used = main ? main : (page ? page->Font() : nullptr);
       Add('(');
-      while (i < Text.size() && code(i, c)) {
-        if (c == '(' || c == ')' || c == '\\') Add('\\');
-        Add(static_cast<char>(c == 160 ? ' ' : c));
+      for (; i < Text.size(); ++i) {
+        // Printable ASCII is its own code.
+        if (Text[i] >= 0x20 && Text[i] < 0x7F)
+          c = static_cast<uint8_t>(Text[i]);
+        else if (!code(i, c))
+          break;
+        Room(2);
+        if (c == '(' || c == ')' || c == '\\') *B++ = '\\';
+        *B++ = c == 160 ? ' ' : c;
         TPdfFont::AddUsedWinAnsiChar(used, c);
-        ++i;
       }
       Add(')').Add(kShowOperators[NextLine ? 1 : 0]);
       NextLine = false;

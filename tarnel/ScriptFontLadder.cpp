@@ -412,7 +412,22 @@ String GdiFaceName(std::u16string_view Family) {
 
 // ---- Classes and ladders ---------------------------------------------------------------
 
+namespace {
+
+// The class of every BMP code point, read from the ranges when the program is built: a
+// character's class is one load instead of a search.
+constexpr std::array<TZvScript, 0x10000> BmpScriptTable() {
+  std::array<TZvScript, 0x10000> table{};
+  for (const TScriptRange& r : kScriptRanges)
+    for (uint32_t c = r.First; c <= r.Last && c < 0x10000; ++c) table[c] = r.Script;
+  return table;
+}
+constexpr std::array<TZvScript, 0x10000> kBmpScripts = BmpScriptTable();
+
+}  // namespace
+
 TZvScript ScriptClassOf(uint32_t CodePoint) {
+  if (CodePoint < kBmpScripts.size()) return kBmpScripts[CodePoint];
   auto it = std::upper_bound(kScriptRanges.begin(), kScriptRanges.end(), CodePoint,
                              [](uint32_t c, const TScriptRange& r) { return c < r.First; });
   if (it == kScriptRanges.begin()) return zvScOther;

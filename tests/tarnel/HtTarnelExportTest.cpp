@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
@@ -231,6 +233,44 @@ TEST(HtTarnelExport, TextIsDrawnAtTheHeightItWasMeasuredAt) {
     const std::string file = Export({{&list}});
     EXPECT_NE(file.find(operand), std::string::npos) << height << " px in\n" << file.substr(0, 3000);
   }
+}
+
+// Runs take turns between families, styles and sizes: each selects its own font, the
+// same family and style the same resource at whatever size, and a duplicate anchor
+// keeps the first one's place.
+TEST(HtTarnelExport, EachRunSelectsItsFamilyStyleAndSize) {
+  std::unique_ptr<THtFontCollection> fonts(THtMetaCanvasGDI::ClassInfo.CreateFontCollection());
+  THtTextStyle black;
+  black.Color = 0xFF000000;
+  THtFontStyles bold;
+  bold.Include(hfsBold);
+  THtFont* mono = fonts->GetFont(u"Liberation Mono", 12, {});
+  THtFont* serif = fonts->GetFont(u"Liberation Serif", 12, {});
+  THtFont* monoBold = fonts->GetFont(u"Liberation Mono", 12, bold);
+  THtFont* monoLarge = fonts->GetFont(u"Liberation Mono", 16, {});
+  THtMetaList list(true);
+  float y = 10;
+  for (THtFont* font : {mono, serif, monoBold, mono, serif, monoLarge}) {
+    list.Add(new THtMetaTextRec(u"abc", {10, y, 50, y + 16}, font, black));
+    y += 20;
+  }
+  list.Add(new THtMetaLinkRec(TRectF{0, 100, 96, 120}, u"part", true));
+  list.Add(new THtMetaLinkRec(TRectF{0, 300, 96, 320}, u"part", true));
+  list.Add(new THtMetaLinkRec(TRectF{0, 400, 96, 420}, u"#part", false));
+  const std::string file = Export({{&list}});
+  std::vector<std::string> selected;
+  const std::regex operatorLine("/(F[0-9]+) ([0-9.]+) Tf");
+  for (auto at = std::sregex_iterator(file.begin(), file.end(), operatorLine); at != std::sregex_iterator(); ++at)
+    selected.push_back((*at)[1].str() + " " + (*at)[2].str());
+  ASSERT_EQ(selected.size(), 6u) << file.substr(0, 3000);
+  EXPECT_NE(selected[0], selected[1]);
+  EXPECT_NE(selected[0].substr(0, 3), selected[2].substr(0, 3));
+  EXPECT_NE(selected[1].substr(0, 3), selected[2].substr(0, 3));
+  EXPECT_EQ(selected[3], selected[0]);
+  EXPECT_EQ(selected[4], selected[1]);
+  EXPECT_EQ(selected[5], selected[0].substr(0, selected[0].find(' ')) + " 16");
+  EXPECT_EQ(Occurrences(file, "/XYZ 0 "), 1u) << file;
+  EXPECT_NE(file.find("/XYZ 0 767"), std::string::npos) << file;
 }
 
 TEST(HtTarnelExport, DashNumbersLoseTheirTrailingZeros) {

@@ -256,6 +256,12 @@ INSTANTIATE_TEST_SUITE_P(
                     C.TextOutW(1, 2, u"Caf\u00E9 \u20AC5");
                   },
                   "/F0 10 Tf\nBT\n1 2 Td\n(Caf\xE9 \x80" "5) Tj\nET\n"},
+        TTextCase{"LiteralEscapesAndControls",
+                  [](TPdfDocument&, TPdfCanvas& C) {
+                    C.SetFont("Arial", 10);
+                    C.TextOutW(1, 2, u"a(b)\\c\u00A0d~\u007F\t\u00FF");
+                  },
+                  "/F0 10 Tf\nBT\n1 2 Td\n(a\\(b\\)\\\\c d~\x7F\t\xFF) Tj\nET\n"},
         TTextCase{"ZeroWidthSpaceWritesNothing",
                   [](TPdfDocument& D, TPdfCanvas& C) {
                     D.SetUseUniscribe(false);
@@ -394,6 +400,43 @@ TEST(ShapedText, MissingGlyphInLatinFallsBack) {
       "Tf\n<050D0505050C0519> Tj\n";
   EXPECT_TRUE(std::regex_match(text, std::regex(expected))) << text;
 }
+
+// Which characters send text to the shaper: in left-to-right text, one right-to-left,
+// Arabic-number or complex-script character is enough; Han, kana, Hangul, Greek and
+// punctuation of the symbol blocks are not.
+struct TRoadCase {
+  const char* Name;
+  std::u16string Text;
+  bool RTL;
+  bool Shaped;
+};
+
+void PrintTo(const TRoadCase& C, std::ostream* Out) { *Out << C.Name; }
+
+class TextRoad : public ::testing::TestWithParam<TRoadCase> {};
+
+TEST_P(TextRoad, LatinWordIsShapedOnlyWithAShapingCharacter) {
+  auto doc = NewDoc();
+  ASSERT_NE(PinnedFont(*doc, kArial), nullptr);
+  doc->Canvas()->SetRightToLeftText(GetParam().RTL);
+  doc->Canvas()->ShowText(std::u16string_view(GetParam().Text));
+  const std::string text = ContentText(*doc);
+  // Shaped, the word is glyphs of the Unicode face; otherwise a literal string.
+  EXPECT_EQ(text.find("<00440045") != std::string::npos, GetParam().Shaped) << text;
+  EXPECT_EQ(text.find("(ab") != std::string::npos, !GetParam().Shaped) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextRoad,
+    ::testing::Values(TRoadCase{"Latin", u"ab cd", false, false},
+                      TRoadCase{"HanAndDash", u"ab \u4E2D\u2014\u3001\uFF01", false, false},
+                      TRoadCase{"KanaHangulGreek", u"ab \u3042\uAC00\u03B1", false, false},
+                      TRoadCase{"Hebrew", u"ab \u05E9", false, true},
+                      TRoadCase{"ArabicIndicDigit", u"ab \u0661", false, true},
+                      TRoadCase{"Devanagari", u"ab \u0928", false, true},
+                      TRoadCase{"RightToLeftMark", u"ab\u200F", false, true},
+                      TRoadCase{"RightToLeftCanvas", u"ab.", true, true}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---- Files --------------------------------------------------------------------------
 

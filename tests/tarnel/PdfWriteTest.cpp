@@ -2,8 +2,10 @@
 // buffering, 64-bit positions and the encryption of object strings.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "platform/rtl/BinaryStream.h"
@@ -63,7 +65,59 @@ INSTANTIATE_TEST_SUITE_P(Table, PdfWriteFixed,
                          ::testing::Values(TFixedCase{1.5, 3, "1.500 "}, TFixedCase{12, 0, "12 "},
                                            TFixedCase{0.125, 2, "0.13 "}, TFixedCase{-0.0001, 2, "0.00 "},
                                            TFixedCase{-2.5, 0, "-3 "}, TFixedCase{0.1, 5, "0.10000 "},
-                                           TFixedCase{1.0 / 3, 15, "0.333333333333333 "}));
+                                           TFixedCase{1.0 / 3, 15, "0.333333333333333 "},
+                                           TFixedCase{1, 6, "1.000000 "}, TFixedCase{-1, 6, "-1.000000 "},
+                                           TFixedCase{-0.0, 6, "0.000000 "}, TFixedCase{842, 0, "842 "},
+                                           TFixedCase{2147483647, 6, "2147483647.000000 "},
+                                           TFixedCase{2147483648, 6, "2147483648.000000 "},
+                                           TFixedCase{7, 15, "7.000000000000000 "},
+                                           TFixedCase{-0.75, 6, "-0.750000 "}, TFixedCase{0.0000004, 6, "0.000000 "}));
+
+// Value rounded to Decimals decimals on its exact value, halves away from zero, from the
+// double's full decimal expansion: the writer's forms must agree digit for digit.
+std::string ExactRounding(double Value, int Decimals, bool Trim) {
+  char buf[512];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(Value), std::chars_format::fixed, 200);
+  std::string digits(buf, res.ptr);
+  const size_t point = digits.find('.');
+  std::string kept = digits.substr(0, point) + digits.substr(point + 1, size_t(Decimals));
+  if (digits[point + 1 + size_t(Decimals)] >= '5') {
+    size_t i = kept.size();
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0)
+      kept.insert(kept.begin(), '1');
+    else
+      ++kept[i - 1];
+  }
+  std::string text = kept.substr(0, kept.size() - size_t(Decimals));
+  if (Decimals > 0) text += "." + kept.substr(kept.size() - size_t(Decimals));
+  if (Trim && Decimals > 0) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  const bool zero = kept.find_first_not_of('0') == std::string::npos;
+  return (Value < 0 && !zero ? "-" : "") + text;
+}
+
+TEST(PdfWrite, RealsAgreeWithTheExactValueRoundedHalfAwayFromZero) {
+  std::mt19937_64 random(76);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::pow(10.0, static_cast<double>(i % 10) - 3);
+    double value = unit(random) * scale;
+    // Every fourth a whole number, every fourth a multiple of 1/8 (exact halves).
+    if (i % 4 == 1) value = std::round(value);
+    if (i % 4 == 2) value = std::round(value * 8) / 8;
+    const int decimals = i % 7;
+    SCOPED_TRACE(testing::Message() << value << " with " << decimals);
+    EXPECT_EQ(WriterText([&](TPdfWrite& W) { W.AddWithSpace(value, decimals); }),
+              ExactRounding(value, decimals, false) + " ");
+    if (std::fabs(value) >= 0.01) {
+      EXPECT_EQ(WriterText([&](TPdfWrite& W) { W.Add(value); }), ExactRounding(value, 2, true));
+      EXPECT_EQ(WriterText([&](TPdfWrite& W) { W.AddWithSpace(value); }), ExactRounding(value, 2, true) + " ");
+    }
+  }
+}
 
 struct TIntegerCase {
   int64_t Value;

@@ -49,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptClass,
                                            TClassCase{0xFB50, zvScArabic}, TClassCase{0xFF65, zvScOther},
                                            TClassCase{0x1F600, zvScEmoji}, TClassCase{0x20000, zvScHanSMP},
                                            TClassCase{0x2014, zvScSymbol}, TClassCase{0xF0000, zvScSPUA},
-                                           TClassCase{0x10000, zvScOther}));
+                                           TClassCase{0x10000, zvScOther}, TClassCase{0xFFEF, zvScHan},
+                                           TClassCase{0xFFF0, zvScOther}, TClassCase{0xFFFF, zvScOther},
+                                           TClassCase{0xFB06, zvScLatin}, TClassCase{0xFB07, zvScOther},
+                                           TClassCase{0x1F2FF, zvScOther}, TClassCase{0x1FAFF, zvScEmoji}));
 
 TEST(ScriptFontLadder, Ladders) {
   EXPECT_EQ(Joined(CodePointFamilyLadder(0x4E2D, zvHintNone)), kTail);
