@@ -180,8 +180,12 @@ TRunWidthScope::~TRunWidthScope() {
 bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
   THtCanvasClass meter = MeasuringClass();
   const float scale = SurfaceScale(Document);
+  // The widths hold the letter spacing they were measured with: a style for another
+  // medium may set another one without changing the font.
   const bool remeasure =
-      Runs && Runs->Count() > 0 && Runs->FontScale != scale && !meter->GetFlags().Contains(hcfCacheTextWidth);
+      Runs && Runs->Count() > 0 &&
+      ((Runs->FontScale != scale && !meter->GetFlags().Contains(hcfCacheTextWidth)) ||
+       ElementRareData().MeasuredLetterSpacing != TextStyle.LetterSpacing);
   bool lookedUp = false;
   THtFont* before = Font;
   TBaseElementStyle* s = BaseStyle();
@@ -268,6 +272,8 @@ void TTextElement::MeasureRuns() {
   else if (HasElementRareData())
     EnsureElementRareData().RunKerning.clear();
   Runs->FontScale = SurfaceScale(Document);
+  if (TextStyle.LetterSpacing != 0 || HasElementRareData())
+    EnsureElementRareData().MeasuredLetterSpacing = TextStyle.LetterSpacing;
 }
 
 void TTextElement::KernRuns() {
