@@ -732,9 +732,10 @@ std::string WordBoxes(const std::filesystem::path& Pdf) {
   return words;
 }
 
-// The document is laid out for the screen before it is paged for print, and the text
-// keeps what it measured in between. Rules only for print must page as the same rules
-// for every medium, and rules only for the screen as no rules at all.
+// The document is laid out for the screen before it is paged for print: the text keeps
+// what it measured, the boxes their sizes and margins, until the print passes replace
+// them. Rules only for print must page as the same rules for every medium, and rules
+// only for the screen as no rules at all.
 TEST(VykDriver, RulesForOneMediumPageAsThatMediumSays) {
   struct TCase {
     const char* Name;
@@ -743,6 +744,7 @@ TEST(VykDriver, RulesForOneMediumPageAsThatMediumSays) {
   const TCase cases[] = {
       {"font", ".t { font: 24px 'Liberation Serif' } h1 { font-size: 12px }"},
       {"widths", ".w { width: 200px } .ib { padding: 0 30px }"},
+      {"margins", ".n { margin: 0 40px } .w { margin-left: 100px } .ib { margin: 0 20px }"},
       {"letter spacing", ".n { letter-spacing: 2px } .t { letter-spacing: -0.5px }"},
       {"word spacing", ".n { word-spacing: 6px }"},
   };
