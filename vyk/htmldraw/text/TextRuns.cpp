@@ -225,6 +225,9 @@ bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
 void TTextElement::MeasureRuns() {
   if (HasElementRareData()) EnsureElementRareData().RunKerning.clear();
   if (!Runs || Runs->Count() == 0) return;
+  // Noted first: runs left unmeasured by the layout budget are prepared again anyway.
+  if (TextStyle.LetterSpacing != 0 || HasElementRareData())
+    EnsureElementRareData().MeasuredLetterSpacing = TextStyle.LetterSpacing;
   THtCanvasClass meter = MeasuringClass();
   const float scale = Document && Document->Paged ? float(Document->PrintDPI) / 96 : SurfaceScale(Document);
   // Running bands give the page count, not known yet, the room of its digits.
@@ -272,8 +275,6 @@ void TTextElement::MeasureRuns() {
   else if (HasElementRareData())
     EnsureElementRareData().RunKerning.clear();
   Runs->FontScale = SurfaceScale(Document);
-  if (TextStyle.LetterSpacing != 0 || HasElementRareData())
-    EnsureElementRareData().MeasuredLetterSpacing = TextStyle.LetterSpacing;
 }
 
 void TTextElement::KernRuns() {
