@@ -780,6 +780,58 @@ TEST(VykDriver, ABlankLastPageIsNotExported) {
   EXPECT_NE(text.find("second page"), std::string::npos) << text;
 }
 
+// The words of a PDF with their boxes, as pdftotext -bbox lists them.
+std::string WordBoxes(const std::filesystem::path& Pdf) {
+  std::istringstream rows(RunTool("pdftotext -bbox '" + Pdf.string() + "' -"));
+  std::string words;
+  for (std::string row; std::getline(rows, row);)
+    if (row.find("<word ") != std::string::npos) words += row + "\n";
+  return words;
+}
+
+// The document is laid out for the screen before it is paged for print: the text keeps
+// what it measured, the boxes their sizes and margins, until the print passes replace
+// them. Rules only for print must page as the same rules for every medium, and rules
+// only for the screen as no rules at all.
+TEST(VykDriver, RulesForOneMediumPageAsThatMediumSays) {
+  struct TCase {
+    const char* Name;
+    const char* Rules;
+  };
+  const TCase cases[] = {
+      {"font", ".t { font: 24px 'Liberation Serif' } h1 { font-size: 12px }"},
+      {"widths", ".w { width: 200px } .ib { padding: 0 30px }"},
+      {"margins", ".n { margin: 0 40px } .w { margin-left: 100px } .ib { margin: 0 20px }"},
+      {"letter spacing", ".n { letter-spacing: 2px } .t { letter-spacing: -0.5px }"},
+      {"word spacing", ".n { word-spacing: 6px }"},
+  };
+  const std::string base =
+      "body { font: 16px 'Liberation Sans'; margin: 0 } .w { width: 500px } "
+      ".ib { display: inline-block; border: 1px solid #999 }";
+  const std::string body =
+      "<h1>Heading</h1><p class=t>The quick brown fox jumps over the lazy dog and keeps running across the "
+      "wide field until the evening comes, then it rests under a tree near the river bank.</p><div class=w>"
+      "<span class=n>alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu</span> "
+      "<span class=ib>boxed words here</span></div>";
+  const TempDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto paged = [&](const std::string& Name, const std::string& Style) {
+      ::tests::WriteFileText(dir / (Name + ".html"),
+                             "<!DOCTYPE html><html><head><style>" + base + " " + Style + "</style></head><body>" +
+                                 body + "</body></html>");
+      const std::filesystem::path out = dir / (Name + ".pdf");
+      EXPECT_TRUE(HtmlToPdfEntry(U16(dir / (Name + ".html")), U16(out)));
+      return WordBoxes(out);
+    };
+    const std::string rules = c.Rules;
+    const std::string everyMedium = paged("every", rules), none = paged("none", "");
+    ASSERT_NE(everyMedium, none) << "the rules change nothing";
+    EXPECT_EQ(paged("print", "@media print { " + rules + " }"), everyMedium);
+    EXPECT_EQ(paged("screen", "@media screen { " + rules + " }"), none);
+  }
+}
+
 // --- pictures
 
 // A page rendered at 96 pixels per inch, one pixel a CSS pixel.

@@ -94,6 +94,9 @@ struct TElementRareData {
   // Text elements: extra advance after a space run, by run index; empty when no space
   // run needs one.
   std::vector<float> RunKerning;
+  // Text elements: the letter spacing the runs were last measured with (added last, after
+  // the fields above). Elements without rare data measured with none.
+  float MeasuredLetterSpacing = 0;
 };
 // What ElementRareData answers for an element without any.
 extern constinit const TElementRareData kNoElementRareData;

@@ -180,8 +180,12 @@ TRunWidthScope::~TRunWidthScope() {
 bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
   THtCanvasClass meter = MeasuringClass();
   const float scale = SurfaceScale(Document);
+  // The widths hold the letter spacing they were measured with: a style for another
+  // medium may set another one without changing the font.
   const bool remeasure =
-      Runs && Runs->Count() > 0 && Runs->FontScale != scale && !meter->GetFlags().Contains(hcfCacheTextWidth);
+      Runs && Runs->Count() > 0 &&
+      ((Runs->FontScale != scale && !meter->GetFlags().Contains(hcfCacheTextWidth)) ||
+       ElementRareData().MeasuredLetterSpacing != TextStyle.LetterSpacing);
   bool lookedUp = false;
   THtFont* before = Font;
   TBaseElementStyle* s = BaseStyle();
@@ -221,6 +225,9 @@ bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
 void TTextElement::MeasureRuns() {
   if (HasElementRareData()) EnsureElementRareData().RunKerning.clear();
   if (!Runs || Runs->Count() == 0) return;
+  // Noted first: runs left unmeasured by the layout budget are prepared again anyway.
+  if (TextStyle.LetterSpacing != 0 || HasElementRareData())
+    EnsureElementRareData().MeasuredLetterSpacing = TextStyle.LetterSpacing;
   THtCanvasClass meter = MeasuringClass();
   const float scale = Document && Document->Paged ? float(Document->PrintDPI) / 96 : SurfaceScale(Document);
   // Running bands give the page count, not known yet, the room of its digits.
