@@ -42,12 +42,6 @@ const TCSSSelectors* TagBucket(const TCSSStyleMap& Map, TStyledHTMLNode* E) {
   return HashedBucket(Map, static_cast<uint32_t>(E->TagHash()), E->Tag());
 }
 
-// The bucket of the universal selector; its hash is worked out once.
-const TCSSSelectors* UniversalBucket(const TCSSStyleMap& Map) {
-  static const uint32_t hash = HtRSHash(u"*");
-  return HashedBucket(Map, hash, u"*");
-}
-
 // Every bucket of the maps that could hold a selector matching E, in lookup order.
 template <class Visit>
 void CandidateBuckets(const TCSSStyleMaps& M, TStyledHTMLNode* E, TCSSPseudo PseudoState, bool AllPseudo, Visit&& V) {
@@ -63,7 +57,7 @@ void CandidateBuckets(const TCSSStyleMaps& M, TStyledHTMLNode* E, TCSSPseudo Pse
   }
   if (!E->Tag().empty())
     if (const TCSSSelectors* b = TagBucket(*M.ByTag, E)) V(*b);
-  if (const TCSSSelectors* b = UniversalBucket(*M.ByTag)) V(*b);
+  if (const TCSSSelectors* b = M.ByTag->Universal()) V(*b);
   if (M.ByPseudo) {
     if (!AllPseudo && (PseudoState & M.ByPseudo->PseudoUnion) == 0) return;
     for (const TPseudoMapRec& r : M.ByPseudo->PseudoEntries)
@@ -126,7 +120,7 @@ void TCSSStyleSheet::GetElementSelectors(TStyledHTMLNode* E, TCSSWeightList& WL,
 }
 
 void TCSSStyleSheet::GetAllSelectors(TCSSWeightList& WL) {
-  const TCSSSelectors* bucket = Main->ByTag->Find(u"*");
+  const TCSSSelectors* bucket = Main->ByTag->Universal();
   if (!bucket) return;
   for (int32_t i = 0; i < bucket->Count(); ++i) {
     const TCSSSelector* s = bucket->Items(i);
