@@ -48,10 +48,12 @@ String Utf8ToString(std::string_view text) {
       *d++ = c;
       ++i;
       while (i + 8 <= n) {
+        unsigned char b[8];
+        std::memcpy(b, s + i, sizeof b);
         uint64_t word;
-        std::memcpy(&word, s + i, sizeof word);
+        std::memcpy(&word, b, sizeof word);
         if (word & 0x8080808080808080ull) break;
-        for (int k = 0; k < 8; ++k) d[k] = s[i + k];
+        for (int k = 0; k < 8; ++k) d[k] = b[k];
         d += 8;
         i += 8;
       }

@@ -79,7 +79,22 @@ bool AnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
   char* out = Bytes.data();
   const char16_t* in = Text.data();
   const size_t n = Text.size();
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  // Four units at a time; four ASCII ones, as most of a page is, need no look-up.
+  for (; i + 4 <= n; i += 4) {
+    char16_t c[4];
+    std::memcpy(c, in + i, sizeof c);
+    if ((c[0] | c[1] | c[2] | c[3]) < 0x80) {
+      for (int k = 0; k < 4; ++k) out[i + k] = static_cast<char>(c[k]);
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) {
+      uint8_t b;
+      if (!AnsiByte(c[k], b)) return false;
+      out[i + k] = static_cast<char>(b);
+    }
+  }
+  for (; i < n; ++i) {
     uint8_t b;
     if (!AnsiByte(in[i], b)) return false;
     out[i] = static_cast<char>(b);
