@@ -1,5 +1,8 @@
 #include "platform/rtl/String.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -41,8 +44,19 @@ String Utf8ToString(std::string_view text) {
   while (i < n) {
     unsigned char c = s[i];
     if (c < 0x80) {
+      // Runs of ASCII are copied eight bytes at a time.
       *d++ = c;
       ++i;
+      while (i + 8 <= n) {
+        unsigned char b[8];
+        std::memcpy(b, s + i, sizeof b);
+        uint64_t word;
+        std::memcpy(&word, b, sizeof word);
+        if (word & 0x8080808080808080ull) break;
+        for (int k = 0; k < 8; ++k) d[k] = b[k];
+        d += 8;
+        i += 8;
+      }
       continue;
     }
     int need;

@@ -159,6 +159,7 @@ PCSSValue TBaseElementStyle::LocalProp(TCSSProperty PropID) const {
 }
 
 PCSSValue TBaseElementStyle::FindProp(TCSSProperty PropID, bool AInherited) const {
+  if (!TCSSproperties::EverHeld(PropID)) return nullptr;
   for (const TBaseElementStyle* s = this; s; s = AInherited ? ParentStyle(s) : nullptr)
     if (s->PropertySet.Contains(PropID))
       if (PCSSValue v = s->LocalProp(PropID)) return v;
@@ -167,6 +168,7 @@ PCSSValue TBaseElementStyle::FindProp(TCSSProperty PropID, bool AInherited) cons
 
 PCSSValue TBaseElementStyle::FindPropOwner(TCSSProperty PropID, TStyledHTMLNode*& Owner) const {
   Owner = nullptr;
+  if (!TCSSproperties::EverHeld(PropID)) return nullptr;
   for (const TBaseElementStyle* s = this; s; s = ParentStyle(s))
     if (s->PropertySet.Contains(PropID))
       if (PCSSValue v = s->LocalProp(PropID)) {
@@ -264,6 +266,7 @@ float TBaseElementStyle::LocalPx(TCSSProperty PropID) {
 
 bool TBaseElementStyle::GetNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const {
   if (!AInherit && !PropertySet.Contains(PropID)) return false;
+  if (!TCSSproperties::EverHeld(PropID)) return false;
   for (const TBaseElementStyle* s = this; s; s = AInherit ? ParentStyle(s) : nullptr)
     if (s->PropertySet.Contains(PropID)) {
       const PCSSValue v = s->LocalProp(PropID);
@@ -277,7 +280,9 @@ bool TBaseElementStyle::GetNumberProp(TCSSProperty PropID, float& Res, bool AInh
 
 bool TBaseElementStyle::GetColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit) {
   if (!AInherit && !PropertySet.Contains(PropID)) return false;
-  for (TBaseElementStyle* s = this; s; s = ParentStyle(s)) {
+  // A colour no style holds is the default one.
+  const bool held = TCSSproperties::EverHeld(PropID);
+  for (TBaseElementStyle* s = held ? this : nullptr; s; s = ParentStyle(s)) {
     bool goOn = AInherit;
     const PCSSValue v = s->PropertySet.Contains(PropID) ? s->LocalProp(PropID) : nullptr;
     if (v && !v->Tokens.empty()) {
@@ -333,6 +338,7 @@ TFloat TBaseElementStyle::Float() const {
 }
 
 TCSSWritingMode TBaseElementStyle::WritingMode() const {
+  if (!TCSSproperties::EverHeld(cspWritingMode)) return wmHorizontalTB;
   for (const TBaseElementStyle* s = this; s; s = ParentStyle(s)) {
     const PCSSValue v = s->PropertySet.Contains(cspWritingMode) ? s->LocalProp(cspWritingMode) : nullptr;
     if (v && !v->IsInherit && !v->Tokens.empty() && v->Tokens[0].Color < uint32_t(TCSSWritingModeInfo.Count()))

@@ -692,6 +692,25 @@ void TBaseElementStyle::UpdateGeneralProps() {
 
 // ---------------------------------------------------------------- the cascade
 
+namespace {
+
+// The cascade's work list keeps its memory from one element to the next; a nested
+// cascade finds none kept and makes its own.
+thread_local TCSSValuePtrs tKeptWork;
+
+struct TWorkList {
+  TCSSValuePtrs List = std::move(tKeptWork);
+  TWorkList() { List.clear(); }
+  ~TWorkList() {
+    List.clear();
+    tKeptWork = std::move(List);
+  }
+  TWorkList(const TWorkList&) = delete;
+  TWorkList& operator=(const TWorkList&) = delete;
+};
+
+}  // namespace
+
 void TBaseElementStyle::ApplyCascade(const TCSSWeightList& List, bool Append) {
   FExRatio = 0;
   const int32_t count = List.Count();
@@ -758,7 +777,8 @@ void TBaseElementStyle::ApplyCascade(const TCSSWeightList& List, bool Append) {
       if (IdOf(List.ValueAt(i)) == cspBackgroundImage && List.OrderAt(i) < CSSHintOrderFirst) skip[size_t(i)] = true;
   }
 
-  TCSSValuePtrs work;
+  TWorkList kept;
+  TCSSValuePtrs& work = kept.List;
   work.reserve(size_t(count) + 8);
   for (int32_t i = 0; i < count; ++i) {
     if (skipped(i)) continue;

@@ -30,11 +30,16 @@ const String* IdOf(TStyledHTMLNode* E) {
   return &attrs->GetValue(index);
 }
 
-// The bucket of the element's tag, found by the hash the node keeps.
-const TCSSSelectors* TagBucket(const TCSSStyleMap& Map, TStyledHTMLNode* E) {
-  const int32_t slot = Map.IndexOf(static_cast<uint32_t>(E->TagHash()), E->Tag());
+// The bucket of Key, whose hash (the map's) is known already.
+const TCSSSelectors* HashedBucket(const TCSSStyleMap& Map, uint32_t Hash, std::u16string_view Key) {
+  const int32_t slot = Map.IndexOf(Hash, Key);
   if (slot < 0) return nullptr;
   return &static_cast<TCSSStyleBucket*>(Map.Items()[slot].Value)->Selectors;
+}
+
+// The bucket of the element's tag, found by the hash the node keeps.
+const TCSSSelectors* TagBucket(const TCSSStyleMap& Map, TStyledHTMLNode* E) {
+  return HashedBucket(Map, static_cast<uint32_t>(E->TagHash()), E->Tag());
 }
 
 // Every bucket of the maps that could hold a selector matching E, in lookup order.
@@ -46,13 +51,13 @@ void CandidateBuckets(const TCSSStyleMaps& M, TStyledHTMLNode* E, TCSSPseudo Pse
         if (const TCSSSelectors* b = M.ById->Find(*id)) V(*b);
     if (M.ByClass)
       for (const TCSSClassRec& c : E->FClassHashes)
-        if (const TCSSSelectors* b = M.ByClass->Find(c.s)) V(*b);
+        if (const TCSSSelectors* b = HashedBucket(*M.ByClass, c.hash, c.s)) V(*b);
     if (M.ByAttr)
       for (int32_t i = 0; i < M.ByAttr->BucketCount(); ++i) V(*M.ByAttr->BucketAt(i));
   }
   if (!E->Tag().empty())
     if (const TCSSSelectors* b = TagBucket(*M.ByTag, E)) V(*b);
-  if (const TCSSSelectors* b = M.ByTag->Find(u"*")) V(*b);
+  if (const TCSSSelectors* b = M.ByTag->Universal()) V(*b);
   if (M.ByPseudo) {
     if (!AllPseudo && (PseudoState & M.ByPseudo->PseudoUnion) == 0) return;
     for (const TPseudoMapRec& r : M.ByPseudo->PseudoEntries)
@@ -115,7 +120,7 @@ void TCSSStyleSheet::GetElementSelectors(TStyledHTMLNode* E, TCSSWeightList& WL,
 }
 
 void TCSSStyleSheet::GetAllSelectors(TCSSWeightList& WL) {
-  const TCSSSelectors* bucket = Main->ByTag->Find(u"*");
+  const TCSSSelectors* bucket = Main->ByTag->Universal();
   if (!bucket) return;
   for (int32_t i = 0; i < bucket->Count(); ++i) {
     const TCSSSelector* s = bucket->Items(i);

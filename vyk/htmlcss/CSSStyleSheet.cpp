@@ -92,6 +92,7 @@ void TCSSStyleMap::Add(std::u16string_view Key, TCSSSelector* S, bool MergeAllow
     bucket = Arena ? new (Arena) TCSSStyleBucket(Key, *Arena) : new TCSSStyleBucket(Key);
     AddObject(bucket);
     FOrder.push_back(bucket);
+    if (Key == u"*") FUniversal = &bucket->Selectors;
   }
   if (MergeAllowed && !S->Next && S->Section && S->Section->Selectors.Count() == 1 &&
       TryMerge(bucket->Selectors, S))

@@ -63,6 +63,8 @@ class TCSSStyleMap : public THtObjectDictionary {
   void AddPseudo(TCSSPseudoClass Pseudo, TCSSSelector* S);
   // The bucket of Key; nil when there is none.
   TCSSSelectors* Find(std::u16string_view Key) const;
+  // The bucket of "*", which every element looks at; nil when there is none.
+  TCSSSelectors* Universal() const { return FUniversal; }
   TCSSSelectors* FindPseudo(TCSSPseudoClass Pseudo) const;
   // Buckets in filing order of their first selector.
   int32_t BucketCount() const;
@@ -74,6 +76,8 @@ class TCSSStyleMap : public THtObjectDictionary {
 
  private:
   std::vector<TCSSStyleBucket*> FOrder;
+  // Buckets are only ever added (by Add), so this stays the one filed under "*".
+  TCSSSelectors* FUniversal = nullptr;
 };
 
 class TCSSStyleMaps : public TObject {

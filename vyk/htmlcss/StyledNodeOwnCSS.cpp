@@ -217,6 +217,7 @@ void TStyledHTMLNode::ParseAttributes(THtmlParser* HP) {
   if (!attrs) return;
   // Copies: an attribute handler may write attributes (id).
   std::vector<std::pair<String, String>> list;
+  list.reserve(static_cast<size_t>(attrs->Count()));
   for (int32_t i = 0; i < attrs->Count(); ++i) list.emplace_back(attrs->GetItem(i)->Name, attrs->GetItem(i)->Value);
   for (const auto& [name, value] : list) ParseAttributeAsHint(name, value);
 }

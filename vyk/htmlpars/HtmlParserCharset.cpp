@@ -7,7 +7,9 @@
 #include <array>
 #include <climits>
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/rtl/CodePage.h"
@@ -51,12 +53,9 @@ const TAnsiHighControls& AnsiHighControls() {
   return table;
 }
 
-// The ANSI byte of a code unit; false when the code page has none.
-bool AnsiByte(char16_t C, uint8_t& Byte) {
-  if (C < 0x80 || (C >= 0xA0 && C <= 0xFF)) {
-    Byte = static_cast<uint8_t>(C);
-    return true;
-  }
+// The ANSI byte of a code unit above 0x7F outside 0xA0..0xFF; false when the code page
+// has none.
+bool AnsiHighByte(char16_t C, uint8_t& Byte) {
   const auto& high = AnsiHighControls().ByUnit;
   const auto at = std::lower_bound(high.begin(), high.end(), C, [](const auto& E, char16_t U) { return E.first < U; });
   if (at == high.end() || at->first != C) return false;
@@ -64,14 +63,41 @@ bool AnsiByte(char16_t C, uint8_t& Byte) {
   return true;
 }
 
+// The ANSI byte of a code unit; false when the code page has none.
+inline bool AnsiByte(char16_t C, uint8_t& Byte) {
+  if (C < 0x80 || (C >= 0xA0 && C <= 0xFF)) {
+    Byte = static_cast<uint8_t>(C);
+    return true;
+  }
+  return AnsiHighByte(C, Byte);
+}
+
 // The text as ANSI bytes; false when a code unit has no byte, that is when the text
 // did not come from 8-bit bytes and turning it back would lose characters.
 bool AnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
   Bytes.resize(Text.size());
-  for (size_t i = 0; i < Text.size(); ++i) {
+  char* out = Bytes.data();
+  const char16_t* in = Text.data();
+  const size_t n = Text.size();
+  size_t i = 0;
+  // Four units at a time; four ASCII ones, as most of a page is, need no look-up.
+  for (; i + 4 <= n; i += 4) {
+    char16_t c[4];
+    std::memcpy(c, in + i, sizeof c);
+    if ((c[0] | c[1] | c[2] | c[3]) < 0x80) {
+      for (int k = 0; k < 4; ++k) out[i + k] = static_cast<char>(c[k]);
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) {
+      uint8_t b;
+      if (!AnsiByte(c[k], b)) return false;
+      out[i + k] = static_cast<char>(b);
+    }
+  }
+  for (; i < n; ++i) {
     uint8_t b;
-    if (!AnsiByte(Text[i], b)) return false;
-    Bytes[i] = static_cast<char>(b);
+    if (!AnsiByte(in[i], b)) return false;
+    out[i] = static_cast<char>(b);
   }
   return true;
 }
@@ -91,8 +117,15 @@ void THtmlParser::ChangeEncoding(THtmlEncoding NewEncoding, uint32_t /*NewCodePa
   if (const size_t head = rest.find(u"</head>"); head != std::u16string_view::npos) test = rest.substr(head);
   std::string bytes;
   // Deliberately only for text that turns back into bytes without loss: text that
-  // holds characters the 8-bit code page lacks did not come from 8-bit bytes.
-  if (HtLooksLikeUTF8Text(test) && AnsiBytesOf(rest, bytes)) {
+  // holds characters the 8-bit code page lacks did not come from 8-bit bytes. Once
+  // it does, the guess reads the test's own bytes (up to a zero, where the text ends).
+  auto looksLikeUTF8 = [&] {
+    std::string_view b = std::string_view(bytes).substr(static_cast<size_t>(test.data() - rest.data()));
+    b = b.substr(0, b.find('\0'));
+    return HtLooksLikeUTF8(reinterpret_cast<const uint8_t*>(b.data()),
+                           static_cast<int32_t>(std::min<size_t>(b.size(), INT32_MAX)));
+  };
+  if (AnsiBytesOf(rest, bytes) && looksLikeUTF8()) {
     ReplaceRest(platform::Utf8ToString(bytes));
     Encoding = heUTF8;
     if (Root) Root->Recode(heUTF8, 0);
@@ -183,9 +216,10 @@ uint32_t HtSniffMetaCharset(const uint8_t* Bytes, int32_t Count) {
 
 namespace {
 
-// The UTF-8 guess over Count bytes that ByteAt(i) answers.
-template <class ByteAt>
-bool LooksLikeUTF8(ByteAt&& Byte, int32_t Count) {
+// The UTF-8 guess over Count bytes that ByteAt(i) answers; PastAscii(i) is where the
+// run of ASCII bytes from i ends (i itself when it does not know).
+template <class ByteAt, class AsciiEnd>
+bool LooksLikeUTF8(ByteAt&& Byte, AsciiEnd&& PastAscii, int32_t Count) {
   bool answer = false;
   int32_t i = 0;
   auto cont = [&](int32_t k) { return k < Count && IsContinuation(Byte(k)); };
@@ -193,7 +227,7 @@ bool LooksLikeUTF8(ByteAt&& Byte, int32_t Count) {
   while (i < Count) {
     const uint8_t b = Byte(i);
     if (b < 0x80) {
-      ++i;
+      i = PastAscii(i + 1);
     } else if (b == 0xC0 || b == 0xC1) {
       return false;
     } else if (b >= 0xC2 && b <= 0xDF) {
@@ -216,7 +250,17 @@ bool LooksLikeUTF8(ByteAt&& Byte, int32_t Count) {
 }  // namespace
 
 bool HtLooksLikeUTF8(const uint8_t* Bytes, int32_t Count) {
-  return LooksLikeUTF8([Bytes](int32_t i) { return Bytes[i]; }, Count);
+  // ASCII is skipped eight bytes at a time.
+  auto pastAscii = [Bytes, Count](int32_t i) {
+    while (i + 8 <= Count) {
+      uint64_t word;
+      std::memcpy(&word, Bytes + i, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    return i;
+  };
+  return LooksLikeUTF8([Bytes](int32_t i) { return Bytes[i]; }, pastAscii, Count);
 }
 
 bool HtLooksLikeUTF8Text(std::u16string_view Text) {
@@ -232,7 +276,7 @@ bool HtLooksLikeUTF8Text(std::u16string_view Text) {
         // A character the code page lacks reads as "?", as the 8-bit conversion writes it.
         return AnsiByte(c, b) ? b : uint8_t('?');
       },
-      count);
+      [](int32_t i) { return i; }, count);
 }
 
 }  // namespace vyk

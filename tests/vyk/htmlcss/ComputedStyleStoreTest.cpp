@@ -25,6 +25,29 @@ TEST(ComputedStyleStore, FindPropWalksToTheDeclaringAncestorOnlyWhenAsked) {
   EXPECT_EQ(owner, tree.Html);
 }
 
+// Walks up the tree stop at once for a property no set has held; a set that takes it in
+// makes every walk look again.
+TEST(ComputedStyleStore, APropertyHeldByAnySetIsFoundByWalksUpTheTree) {
+  TCSSproperties set;
+  set.Include(cspTextShadow);
+  EXPECT_TRUE(TCSSproperties::EverHeld(cspTextShadow));
+  EXPECT_FALSE(TCSSproperties::EverHeld(-1));
+  TStyleTree tree;
+  tree.Declare(tree.Html, u"writing-mode", u"vertical-rl");
+  tree.Declare(tree.Body, u"word-spacing", u"4px");
+  tree.Declare(tree.Html, u"flex-grow", u"3");
+  TBaseElementStyle* s = tree.Div->BaseStyle();
+  EXPECT_EQ(s->WritingMode(), wmVerticalRL);
+  TStyledHTMLNode* owner = nullptr;
+  const PCSSValue spacing = s->FindPropOwner(cspWordSpacing, owner);
+  ASSERT_NE(spacing, nullptr);
+  EXPECT_EQ(owner, tree.Body);
+  EXPECT_EQ(s->FindProp(cspWordSpacing, true), spacing);
+  float grow = 0;
+  ASSERT_TRUE(s->GetNumberProp(cspFlexGrow, grow, true));
+  EXPECT_EQ(grow, 3);
+}
+
 TEST(ComputedStyleStore, ColorLookupEndsAtTheDefaultTextColorOnlyForColor) {
   TStyleTree tree;
   uint32_t c = 0;
