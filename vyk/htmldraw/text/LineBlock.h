@@ -26,8 +26,10 @@ class THtLineBlock : public THtTextRun {
   // Unlinks the block from its chain, unless the element's container goes too.
   ~THtLineBlock() override;
 
-  // The one-byte fields first, in the room the run leaves after its own: a long
-  // document has a hundred thousand blocks.
+  // The line, in the line table of the flow that holds the block. It and the one-byte
+  // fields come first, in the room the run leaves after its own: a long document has a
+  // hundred thousand blocks.
+  int32_t Line = 0;
   int8_t BidiScope = 0;
   int8_t NestLvl = 0;
   THtTextRunBidi IsoWas = bdNeutral;
