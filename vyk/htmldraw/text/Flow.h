@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "vyk/htmldraw/forward.h"
@@ -14,6 +15,20 @@
 namespace vyk {
 
 struct THtLineSize;
+
+// The last flex layout's inputs and result, valid within one layout run.
+struct TFlowFlexMemo {
+  float InnerWidth = 0;
+  float InnerHeight = 0;
+  TRectF OuterRect;
+  float ContentBottom = 0;
+  uint32_t SizeFlags = 0;
+  bool MeasureOnly = false;
+  int64_t Stamp = 0;
+  int32_t Generation = 0;
+  bool Valid = false;
+  bool Result = false;
+};
 
 class TFlow : public TObject {
  public:
@@ -80,17 +95,9 @@ class TFlow : public TObject {
   TRectF ContentRect;
   int32_t CullSkippedPage = 0;
   int32_t RelPassPage = 0;
-  // The last flex layout's inputs and result, valid within one layout run.
-  float MemoInnerWidth = 0;
-  float MemoInnerHeight = 0;
-  TRectF MemoOuterRect;
-  float MemoContentBottom = 0;
-  uint32_t MemoSizeFlags = 0;
-  bool MemoMeasureOnly = false;
-  int64_t MemoStamp = 0;
-  int32_t MemoGeneration = 0;
-  bool MemoValid = false;
-  bool MemoResult = false;
+  // The last flex layout's inputs and result, made by the first memoised flex layout:
+  // most flows are no flex containers.
+  std::unique_ptr<TFlowFlexMemo> Memo;
 
   // Ready for a new box build: indent, widths and the chain start again.
   void Reset();
