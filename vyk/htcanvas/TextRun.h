@@ -112,6 +112,10 @@ class THtTextRuns : public THtObjectList {
  public:
   THtTextRuns() : THtObjectList(true) {}
 
+  // One per text element: carved from the tree's block heap like the runs.
+  static void* operator new(size_t Size) { return HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { HtTreeObjectDelete(P, Size); }
+
   float FontScale = 1;
   THtTextRun* GetRun(int32_t Index) const { return static_cast<THtTextRun*>(Get(Index)); }
 };

@@ -3,12 +3,14 @@
 // lines of its line table and places every block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "vyk/htmldraw/forward.h"
 #include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/Geometry.h"
 #include "vyk/htutils/Object.h"
 
@@ -34,6 +36,10 @@ class TFlow : public TObject {
  public:
   // The line table starts with one zeroed line.
   explicit TFlow(TElement* AOwner);
+
+  // One per block container: carved from the tree's block heap with the nodes.
+  static void* operator new(size_t Size) { return HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { HtTreeObjectDelete(P, Size); }
 
   // The line table; never empty.
   std::vector<THtLineInfo> Lines;
