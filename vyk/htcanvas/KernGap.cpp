@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/CanvasModule.h"
@@ -19,31 +20,33 @@ namespace vyk {
 namespace {
 
 constexpr size_t kKernCacheCapacity = 1024;
+// A document with more faces than this starts the cache over when it meets a new one:
+// a face is looked up by going through the table.
+constexpr size_t kMaxKernFaces = 256;
 
-// What a gap is kept under: the font's class name and key, its height in 64ths and its
-// scale in thousandths, the space count and the characters around them. The stored
-// form owns its texts; lookups pass views.
-template <typename TText, typename TName>
+// What a gap is kept under: the face (the font's class name and key, kept once in the
+// cache's face table), its height in 64ths and its scale in thousandths, the space
+// count and the characters around them. The stored form owns its text; lookups pass a
+// view. A long document keeps a few thousand gaps in a handful of faces.
+template <typename TText>
 struct TKernKeyOf {
-  TName ClassName;
-  TText FontKey;
+  uint32_t Face = 0;
+  int32_t Spaces = 0;
   int64_t Height64 = 0;
   int64_t Scale1000 = 0;
-  int32_t Spaces = 0;
   char16_t Prev = 0;
   char16_t Next = 0;
   TText Extra;
 };
-using TKernKey = TKernKeyOf<std::u16string, std::string>;
-using TKernKeyView = TKernKeyOf<std::u16string_view, std::string_view>;
+using TKernKey = TKernKeyOf<std::u16string>;
+using TKernKeyView = TKernKeyOf<std::u16string_view>;
 
 struct TKernKeyHash {
   using is_transparent = void;
-  template <typename TText, typename TName>
-  size_t operator()(const TKernKeyOf<TText, TName>& K) const {
-    size_t h = std::hash<std::u16string_view>{}(K.FontKey);
+  template <typename TText>
+  size_t operator()(const TKernKeyOf<TText>& K) const {
+    size_t h = size_t(K.Face);
     const auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
-    mix(std::hash<std::string_view>{}(K.ClassName));
     mix(size_t(K.Height64));
     mix(size_t(K.Scale1000));
     mix(size_t(K.Spaces) << 32 | size_t(K.Prev) << 16 | size_t(K.Next));
@@ -56,14 +59,43 @@ struct TKernKeyEqual {
   using is_transparent = void;
   template <typename TA, typename TB>
   bool operator()(const TA& A, const TB& B) const {
-    return A.Height64 == B.Height64 && A.Scale1000 == B.Scale1000 && A.Spaces == B.Spaces && A.Prev == B.Prev &&
-           A.Next == B.Next && std::u16string_view(A.FontKey) == std::u16string_view(B.FontKey) &&
-           std::string_view(A.ClassName) == std::string_view(B.ClassName) &&
-           std::u16string_view(A.Extra) == std::u16string_view(B.Extra);
+    return A.Face == B.Face && A.Height64 == B.Height64 && A.Scale1000 == B.Scale1000 && A.Spaces == B.Spaces &&
+           A.Prev == B.Prev && A.Next == B.Next && std::u16string_view(A.Extra) == std::u16string_view(B.Extra);
   }
 };
 
-using TKernCache = std::unordered_map<TKernKey, float, TKernKeyHash, TKernKeyEqual>;
+struct TKernFace {
+  std::string ClassName;
+  std::u16string FontKey;
+};
+
+struct TKernCache {
+  std::vector<TKernFace> Faces;
+  std::unordered_map<TKernKey, float, TKernKeyHash, TKernKeyEqual> Gaps;
+  // The face found last: text mostly comes in long stretches of one font.
+  size_t LastFace = 0;
+
+  // The index of the face, or Faces.size() when it is not in the table.
+  size_t FindFace(std::string_view ClassName, std::u16string_view FontKey) {
+    const auto same = [&](const TKernFace& F) { return F.FontKey == FontKey && F.ClassName == ClassName; };
+    if (LastFace < Faces.size() && same(Faces[LastFace])) return LastFace;
+    for (size_t i = 0; i < Faces.size(); ++i)
+      if (same(Faces[i])) return LastFace = i;
+    return Faces.size();
+  }
+  size_t AddFace(std::string_view ClassName, std::u16string_view FontKey) {
+    const size_t i = FindFace(ClassName, FontKey);
+    if (i == Faces.size()) Faces.push_back(TKernFace{std::string(ClassName), std::u16string(FontKey)});
+    return LastFace = i;
+  }
+  size_t size() const { return Gaps.size(); }
+  bool empty() const { return Gaps.empty(); }
+  void clear() {
+    Gaps.clear();
+    Faces.clear();
+    LastFace = 0;
+  }
+};
 
 // Under the canvas module lock.
 std::unique_ptr<TKernCache>& Cache() {
@@ -108,18 +140,24 @@ float KernGap(THtCanvasClass Meter, THtFont* Font, char16_t Prev, char16_t Next,
   if (IsSpace(Prev) || IsSpace(Next) || !Kernable(Next) || (Prev != 0 && !Kernable(Prev))) return 0;
   const int32_t n = std::min(Spaces, 3);
   const char* className = Font->ClassType()->ClassName;
-  const TKernKeyView key{className ? std::string_view(className) : std::string_view(),
-                         Font->FontKey(),
-                         static_cast<int64_t>(std::nearbyint(double{Font->Height()} * 64)),
-                         static_cast<int64_t>(std::nearbyint(double{Font->Scale()} * 1000)),
-                         n,
-                         Prev,
-                         Next,
-                         Extra};
+  const std::string_view name = className ? std::string_view(className) : std::string_view();
+  const std::u16string_view fontKey = Font->FontKey();
+  TKernKeyView key{0,
+                   n,
+                   static_cast<int64_t>(std::nearbyint(double{Font->Height()} * 64)),
+                   static_cast<int64_t>(std::nearbyint(double{Font->Scale()} * 1000)),
+                   Prev,
+                   Next,
+                   Extra};
   {
     THtCanvasLock lock;
-    if (const auto& cache = Cache())
-      if (const auto hit = cache->find(key); hit != cache->end()) return hit->second;
+    if (const auto& cache = Cache()) {
+      const size_t face = cache->FindFace(name, fontKey);
+      if (face < cache->Faces.size()) {
+        key.Face = uint32_t(face);
+        if (const auto hit = cache->Gaps.find(key); hit != cache->Gaps.end()) return hit->second;
+      }
+    }
   }
   // Measured outside the lock: measuring may take long and may come back here.
   String text;
@@ -134,13 +172,17 @@ float KernGap(THtCanvasClass Meter, THtFont* Font, char16_t Prev, char16_t Next,
   auto& cache = Cache();
   if (!cache) {
     cache = std::make_unique<TKernCache>();
-    cache->reserve(kKernCacheCapacity);
+    cache->Gaps.reserve(kKernCacheCapacity);
   }
-  if (cache->size() > size_t(kMaxKernGapEntries)) cache->clear();
+  if (cache->size() > size_t(kMaxKernGapEntries) ||
+      (cache->Faces.size() >= kMaxKernFaces && cache->FindFace(name, fontKey) == cache->Faces.size()))
+    cache->clear();
+  // Found again under the lock: the table may have started over meanwhile.
+  key.Face = uint32_t(cache->AddFace(name, fontKey));
   // A gap another thread measured meanwhile stays the one answered.
-  cache->try_emplace(TKernKey{std::string(key.ClassName), std::u16string(key.FontKey), key.Height64, key.Scale1000,
-                              key.Spaces, key.Prev, key.Next, std::u16string(key.Extra)},
-                     gap);
+  cache->Gaps.try_emplace(TKernKey{key.Face, key.Spaces, key.Height64, key.Scale1000, key.Prev, key.Next,
+                                   std::u16string(key.Extra)},
+                          gap);
   return gap;
 }
 

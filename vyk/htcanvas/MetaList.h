@@ -4,10 +4,12 @@
 // page stream: an int32 record count, then per record a uint16 kind and its fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
 #include "vyk/htcanvas/forward.h"
+#include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/ObjectList.h"
 
 namespace platform {
@@ -26,6 +28,11 @@ using THtMetaRecDrawEvent =
 // One recorded drawing call.
 class THtMetaCanvasRec : public TObject {
  public:
+  // A long document records tens of thousands of them, freed page by page at export:
+  // they are carved from the block heap, without a header each.
+  static void* operator new(size_t Size) { return HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { HtTreeObjectDelete(P, Size); }
+
   // Performs the call again on Canvas, faded by AOpacity (MetaReplay.cpp).
   virtual void Draw(THtCanvas* Canvas, float AOpacity) = 0;
   // Trades borrowed objects for data of its own; nothing here.

@@ -16,6 +16,8 @@ std::unique_ptr<THtTextStyle>& DefaultStyleSlot() {
 }  // namespace
 
 constinit const THtTextRunClassOf<THtTextRun> THtTextRun::ClassInfo{"THtTextRun", nullptr};
+// A long document splits into ninety thousand runs, each one heap object.
+static_assert(sizeof(void*) != 8 || sizeof(THtTextRun) <= 24, "THtTextRun outgrew its 24 bytes");
 
 const THtTextStyle& HtDefaultTextStyle() {
   // Outside start-up and shut-down a fresh reset record serves.

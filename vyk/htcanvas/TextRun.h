@@ -42,23 +42,26 @@ enum THtTextRunFlag : uint8_t {
   trfTab,
 };
 
-// A set of THtTextRunFlag, one bit per member.
+// A set of THtTextRunFlag, one bit per member. The members fit in three bytes, kept
+// byte by byte: a run then packs its flags and its direction class into one word.
 class THtTextRunFlags {
  public:
   constexpr THtTextRunFlags() = default;
   constexpr THtTextRunFlags(std::initializer_list<THtTextRunFlag> flags) {
-    for (auto f : flags) FBits |= 1u << f;
+    for (auto f : flags) Include(f);
   }
-  constexpr bool Contains(THtTextRunFlag f) const { return (FBits >> f) & 1; }
-  constexpr void Include(THtTextRunFlag f) { FBits |= 1u << f; }
-  constexpr void Exclude(THtTextRunFlag f) { FBits &= ~(1u << f); }
+  constexpr bool Contains(THtTextRunFlag f) const { return (FBytes[f >> 3] >> (f & 7)) & 1; }
+  constexpr void Include(THtTextRunFlag f) { FBytes[f >> 3] = uint8_t(FBytes[f >> 3] | (1u << (f & 7))); }
+  constexpr void Exclude(THtTextRunFlag f) { FBytes[f >> 3] = uint8_t(FBytes[f >> 3] & ~(1u << (f & 7))); }
   constexpr void Set(THtTextRunFlag f, bool On) { On ? Include(f) : Exclude(f); }
-  constexpr uint32_t Bits() const { return FBits; }
+  constexpr uint32_t Bits() const { return FBytes[0] | uint32_t(FBytes[1]) << 8 | uint32_t(FBytes[2]) << 16; }
   constexpr bool operator==(const THtTextRunFlags&) const = default;
 
  private:
-  uint32_t FBits = 0;
+  static constexpr int kBytes = 3;
+  uint8_t FBytes[kBytes] = {};
 };
+static_assert(trfTab < 8 * 3, "the run flags outgrew their three bytes");
 
 // The text run family's class reference: its virtual constructor.
 class THtTextRunClassInfo : public THtClassInfo {
@@ -97,16 +100,21 @@ class THtTextRun : public TObject {
 
   int32_t Start = 0;  // 1-based
   int32_t Count = 0;  // UTF-16 code units
-  int32_t Line = 0;
   float LogicalWidth = 0;
   THtTextRunFlags Flags;
   THtTextRunBidi Bidi = bdNeutral;
+  // The line number layout fills lives with the line blocks (THtLineBlock::Line): a
+  // run as the splitter makes it never has one, and a long text makes ninety thousand.
 };
 
 // Owns its runs.
 class THtTextRuns : public THtObjectList {
  public:
   THtTextRuns() : THtObjectList(true) {}
+
+  // One per text element: carved from the tree's block heap like the runs.
+  static void* operator new(size_t Size) { return HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { HtTreeObjectDelete(P, Size); }
 
   float FontScale = 1;
   THtTextRun* GetRun(int32_t Index) const { return static_cast<THtTextRun*>(Get(Index)); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "vyk/htmlcss/CSSToken.h"
 #include "vyk/htmlcss/Measure.h"
 #include "vyk/htmlcss/forward.h"
+#include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/FontStyles.h"
 #include "vyk/htutils/Object.h"
 
@@ -122,15 +124,16 @@ class TBaseElementStyle : public TObject {
   TBaseElementStyle(const TBaseElementStyle&) = delete;
   TBaseElementStyle& operator=(const TBaseElementStyle&) = delete;
 
+  // One per element: carved from the tree's block heap with the nodes.
+  static void* operator new(size_t Size) { return HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { HtTreeObjectDelete(P, Size); }
+
   // The records this style made itself; nil until the first.
   std::unique_ptr<TCSSOwnRecs> FOwn;
   // The owning node.
   TStyledHTMLNode* FElement = nullptr;
   // The computed font size in px, written by the element after the cascade.
   float IntFontSize = 0;
-  // Font-size keyword state: bit 7 valid, bit 6 not from a keyword, bit 5 monospace,
-  // bits 0..3 the keyword index.
-  uint8_t FFontState = 0;
   // Cache of the real font's x-height ratio (0: not known yet).
   float FExRatio = 0;
   float FRootFontBase = 0;
@@ -145,13 +148,16 @@ class TBaseElementStyle : public TObject {
   TCSSGeneralProperties RelativeProps = 0;
   // Some margin is a percentage (or a calc() with one).
   bool MarginOfContainer = false;
+  // Font-size keyword state: bit 7 valid, bit 6 not from a keyword, bit 5 monospace,
+  // bits 0..3 the keyword index. With the bytes around it: every element has a style.
+  uint8_t FFontState = 0;
 
   // --- eagerly computed fields, zeroed by Reset (FDisplay through Visibility)
   TDisplayStyle FDisplay = dsInline;
   TElementPosition FPosition = epStatic;
-  int32_t ZIndex = 0;
   // 0 none, 1 left, 2 right, 3 both.
   uint8_t Clear = 0;
+  int32_t ZIndex = 0;
   THtFontStyles CalculatedTextStyle;
   float Zoom = 1.0f;
   TWhiteSpace WhiteSpace = wsNormal;

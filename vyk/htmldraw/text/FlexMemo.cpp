@@ -89,31 +89,33 @@ bool CalcFlexLinesMemo(TFlow* Flow, bool MeasureOnly) {
   }
   d->StampingOn = true;
   ++d->FlexMemoCalls;
-  if (Flow->MemoGeneration != d->LayoutGeneration) {
-    Flow->MemoGeneration = d->LayoutGeneration;
-    Flow->MemoValid = false;
+  if (!Flow->Memo) Flow->Memo = std::make_unique<TFlowFlexMemo>();
+  TFlowFlexMemo& memo = *Flow->Memo;
+  if (memo.Generation != d->LayoutGeneration) {
+    memo.Generation = d->LayoutGeneration;
+    memo.Valid = false;
   }
   const float iw = o->InnerWidth, ih = o->InnerHeight, bottom = Flow->ContentBottom;
   const TRectF outer = o->OuterRect;
   const uint32_t flags = o->SizeFlags;
   const int64_t fuse = d->FlexMemoFuse() >= 0 ? d->FlexMemoFuse() : kFlexMemoFuse;
-  if (Flow->MemoValid && d->FlexMemoCalls > fuse && Flow->MemoStamp == o->ContentStamp && Flow->MemoInnerWidth == iw &&
-      Flow->MemoInnerHeight == ih && SameRect(Flow->MemoOuterRect, outer) && Flow->MemoContentBottom == bottom &&
-      Flow->MemoSizeFlags == flags && Flow->MemoMeasureOnly == MeasureOnly) {
+  if (memo.Valid && d->FlexMemoCalls > fuse && memo.Stamp == o->ContentStamp && memo.InnerWidth == iw &&
+      memo.InnerHeight == ih && SameRect(memo.OuterRect, outer) && memo.ContentBottom == bottom &&
+      memo.SizeFlags == flags && memo.MeasureOnly == MeasureOnly) {
     ++d->FlexLineRunsSkipped;
-    return Flow->MemoResult;
+    return memo.Result;
   }
   ++d->FlexLineRuns;
   const bool result = CalcFlexLines(Flow, MeasureOnly);
-  Flow->MemoInnerWidth = iw;
-  Flow->MemoInnerHeight = ih;
-  Flow->MemoOuterRect = outer;
-  Flow->MemoContentBottom = bottom;
-  Flow->MemoSizeFlags = flags;
-  Flow->MemoMeasureOnly = MeasureOnly;
-  Flow->MemoStamp = o->ContentStamp;
-  Flow->MemoResult = result;
-  Flow->MemoValid = true;
+  memo.InnerWidth = iw;
+  memo.InnerHeight = ih;
+  memo.OuterRect = outer;
+  memo.ContentBottom = bottom;
+  memo.SizeFlags = flags;
+  memo.MeasureOnly = MeasureOnly;
+  memo.Stamp = o->ContentStamp;
+  memo.Result = result;
+  memo.Valid = true;
   return result;
 }
 

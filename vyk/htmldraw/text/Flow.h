@@ -3,11 +3,14 @@
 // lines of its line table and places every block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "vyk/htmldraw/forward.h"
 #include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/Geometry.h"
 #include "vyk/htutils/Object.h"
 
@@ -15,10 +18,28 @@ namespace vyk {
 
 struct THtLineSize;
 
+// The last flex layout's inputs and result, valid within one layout run.
+struct TFlowFlexMemo {
+  float InnerWidth = 0;
+  float InnerHeight = 0;
+  TRectF OuterRect;
+  float ContentBottom = 0;
+  uint32_t SizeFlags = 0;
+  bool MeasureOnly = false;
+  int64_t Stamp = 0;
+  int32_t Generation = 0;
+  bool Valid = false;
+  bool Result = false;
+};
+
 class TFlow : public TObject {
  public:
   // The line table starts with one zeroed line.
   explicit TFlow(TElement* AOwner);
+
+  // One per block container: carved from the tree's block heap with the nodes.
+  static void* operator new(size_t Size) { return HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { HtTreeObjectDelete(P, Size); }
 
   // The line table; never empty.
   std::vector<THtLineInfo> Lines;
@@ -80,17 +101,9 @@ class TFlow : public TObject {
   TRectF ContentRect;
   int32_t CullSkippedPage = 0;
   int32_t RelPassPage = 0;
-  // The last flex layout's inputs and result, valid within one layout run.
-  float MemoInnerWidth = 0;
-  float MemoInnerHeight = 0;
-  TRectF MemoOuterRect;
-  float MemoContentBottom = 0;
-  uint32_t MemoSizeFlags = 0;
-  bool MemoMeasureOnly = false;
-  int64_t MemoStamp = 0;
-  int32_t MemoGeneration = 0;
-  bool MemoValid = false;
-  bool MemoResult = false;
+  // The last flex layout's inputs and result, made by the first memoised flex layout:
+  // most flows are no flex containers.
+  std::unique_ptr<TFlowFlexMemo> Memo;
 
   // Ready for a new box build: indent, widths and the chain start again.
   void Reset();

@@ -5,6 +5,7 @@
 #include "vyk/htmlcss/CSSSizeFlags.h"
 #include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/element/BidiRuns.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/TextElement.h"
@@ -14,7 +15,11 @@ namespace vyk {
 
 HT_TEXT_RUN_CLASS_IMPL(THtLineBlock, THtTextRun);
 // Every block is one heap object; a field added in the wrong place costs 16 bytes each.
-static_assert(sizeof(void*) != 8 || sizeof(THtLineBlock) <= 80, "THtLineBlock outgrew its 80 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(THtLineBlock) <= 72, "THtLineBlock outgrew its 72 bytes");
+// The bit fields hold every value of their enumerations.
+static_assert(bdRTL < 4, "a direction class does not fit IsoWas and IsoNow");
+static_assert(vaTextBottom < 8, "a vertical alignment does not fit VAlign");
+static_assert(bsUnknown >= -4 && bsOverrideRTL <= 3, "a bidi scope does not fit BidiScope");
 
 namespace {
 
@@ -65,6 +70,7 @@ TDocSelection* SelectionOf(const TElement* E) {
 THtLineBlock::~THtLineBlock() {
   const TElement* container = E ? TElement::From(E->Container) : nullptr;
   if (!container || !container->HasFlag(efDestroying)) RemoveFromFlow();
+  ForgetTabSkipAside();
 }
 
 void THtLineBlock::RaiseSelfLink() { throw platform::EAssertionFailed(); }

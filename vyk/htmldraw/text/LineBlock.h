@@ -26,17 +26,29 @@ class THtLineBlock : public THtTextRun {
   // Unlinks the block from its chain, unless the element's container goes too.
   ~THtLineBlock() override;
 
-  // The one-byte fields first, in the room the run leaves after its own: a long
-  // document has a hundred thousand blocks.
-  int8_t BidiScope = 0;
-  int8_t NestLvl = 0;
-  THtTextRunBidi IsoWas = bdNeutral;
-  THtTextRunBidi IsoNow = bdNeutral;
+  // The line, in the line table of the flow that holds the block. It and the one-byte
+  // fields come first, in the room the run leaves after its own: a long document has a
+  // hundred thousand blocks.
+  int32_t Line = 0;
+  // The small fields share one word, in bits as narrow as their values (LineBlock.cpp
+  // checks that the enumerations fit).
+  // THtBidiScope, 0 to 3.
+  int8_t BidiScope : 3 = 0;
+  THtTextRunBidi IsoWas : 2 = bdNeutral;
+  THtTextRunBidi IsoNow : 2 = bdNeutral;
   // The block hangs past the end of its line.
-  bool HangMark = false;
-  TVAlign VAlign = vaBaseLine;
-  bool TabTwin = false;
-  int32_t TabSkip = 0;
+  bool HangMark : 1 = false;
+  int8_t NestLvl = 0;
+  TVAlign VAlign : 3 = vaBaseLine;
+  bool TabTwin : 1 = false;
+
+ private:
+  // TabSkip, or kTabSkipAside when the value is kept aside (TabStops.cpp): only a
+  // tab run thousands of tabs long consumes that many.
+  static constexpr uint16_t kTabSkipAside = 0xFFF;
+  uint16_t FTabSkip : 12 = 0;
+
+ public:
   // The element the block belongs to.
   TElement* E = nullptr;
   float Left = 0;
@@ -77,6 +89,15 @@ class THtLineBlock : public THtTextRun {
   TRectF R() const { return {X(), Y(), X() + XSize(), Y() + YSize()}; }
   TRectF LogicalR() const { return R(); }
   float Descent() const { return LogicalHeight - Ascent; }
+
+  // Characters of a tab run already consumed by tab-stop positioning.
+  int32_t TabSkip() const { return FTabSkip != kTabSkipAside ? int32_t(FTabSkip) : TabSkipAside(); }
+  void SetTabSkip(int32_t Value) {
+    if (Value >= 0 && Value < kTabSkipAside && FTabSkip != kTabSkipAside)
+      FTabSkip = uint16_t(Value);
+    else
+      SetTabSkipAside(Value);
+  }
 
   bool IsText() const { return Flags.Contains(trfText); }
   bool IsLineBreak() const { return Flags.Contains(trfLineBreak); }
@@ -184,6 +205,9 @@ class THtLineBlock : public THtTextRun {
   THtLineBlock* FPreviousBlock = nullptr;
 
   bool CanBreak(THtTextRunFlag Flag) const;
+  int32_t TabSkipAside() const;
+  void SetTabSkipAside(int32_t Value);
+  void ForgetTabSkipAside();
   // A block linked to itself: a fault of the caller.
   [[noreturn]] static void RaiseSelfLink();
 };

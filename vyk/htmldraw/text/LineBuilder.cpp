@@ -85,7 +85,7 @@ void JumpTab(TCurrentLine& L, THtLineBlock* B) {
   int32_t n = 1;
   if (f->UseTabOrigin) {
     origin = f->TabOriginX + (f->Line == f->IndentLine ? float(f->TextIndent) : 0);
-    n = std::max(1, std::max(B->Count, 1) - B->TabSkip);
+    n = std::max(1, std::max(B->Count, 1) - B->TabSkip());
   }
   auto jump = [&](float X) {
     return seams.TabJump ? seams.TabJump(f, B, L.LastBox, X, n) : f->CustomTabStop(B, L.LastBox, X);

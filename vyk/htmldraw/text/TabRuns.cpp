@@ -153,8 +153,8 @@ void TabRunInLine(TLineBreak& K, THtLineBlock* B) {
   if (f->UseTabOrigin) {
     if (K.TabWrapMode && B != f->LastBlock && B->NextBlock() != f->LastBlock) B->MergeTabTwin();
     int32_t n = std::max(B->Count, 1);
-    if (K.TabWrapMode && OnlyMarkersBefore(B, K.LineStart)) n = std::max(n - B->TabSkip, 1);
-    B->TabSkip = std::max(B->Count, 1) - n;
+    if (K.TabWrapMode && OnlyMarkersBefore(B, K.LineStart)) n = std::max(n - B->TabSkip(), 1);
+    B->SetTabSkip(std::max(B->Count, 1) - n);
     K.TabCount = n;
     K.TabPen = f->CurX;
     const float j = f->TabJump(B, f->LastBlock, f->CurX + f->TabOriginX, n);
@@ -217,14 +217,14 @@ bool TabWrapAtOverflow(TLineBreak& K, THtLineBlock* B) {
   K.KeptCandidate = K.Candidate;
   K.Candidate = K.TabWrapBlock;
   K.TabSubstituted = true;
-  K.TabStart->TabSkip = K.TabCountAtStart - K.TabFitCount;
+  K.TabStart->SetTabSkip(K.TabCountAtStart - K.TabFitCount);
   return true;
 }
 
 void TabWrapUndo(TLineBreak& K) {
   if (!K.TabSubstituted) return;
   K.Candidate = K.KeptCandidate;
-  if (K.TabStart) K.TabStart->TabSkip = 0;
+  if (K.TabStart) K.TabStart->SetTabSkip(0);
   K.TabSubstituted = false;
 }
 
@@ -235,9 +235,9 @@ void TabWrapLineEnd(TLineBreak& K) {
     TBaseElementStyle* os = K.Owner->BaseStyle();
     const THAlign align = os ? os->TextAlign() : thLeft;
     THtLineBlock* start = K.TabStart;
-    if (start && start->TabSkip > 0 && K.Cursor == K.TabWrapBlock && align != thEnd && align != thRight &&
+    if (start && start->TabSkip() > 0 && K.Cursor == K.TabWrapBlock && align != thEnd && align != thRight &&
         align != thCenter && align != thXCenter) {
-      if (THtLineBlock* twin = start->SplitTabRun(start->TabSkip)) {
+      if (THtLineBlock* twin = start->SplitTabRun(start->TabSkip())) {
         if (f->LastBlock == start) f->LastBlock = twin;
         K.Cursor = start;
       }

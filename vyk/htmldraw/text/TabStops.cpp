@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "vyk/htcanvas/CanvasClass.h"
@@ -300,12 +302,12 @@ THtLineBlock* THtLineBlock::NextTabRun() const {
 
 bool THtLineBlock::FollowedByTabSkip() const {
   const THtLineBlock* n = NextTabRun();
-  return n && (n->TabSkip > 0 || (n->TabTwin && n->PreviousBlock() == this));
+  return n && (n->TabSkip() > 0 || (n->TabTwin && n->PreviousBlock() == this));
 }
 
 THtLineBlock* THtLineBlock::ClearNextTabSkip() const {
   THtLineBlock* n = NextTabRun();
-  if (n) n->TabSkip = 0;
+  if (n) n->SetTabSkip(0);
   return n;
 }
 
@@ -318,11 +320,54 @@ THtLineBlock* THtLineBlock::SplitTabRun(int32_t CharPos) {
   if (!rest || rest == this) return nullptr;
   rest->Bidi = Bidi;
   rest->TabTwin = true;
-  rest->TabSkip = 0;
-  TabSkip = 0;
+  rest->SetTabSkip(0);
+  SetTabSkip(0);
   rest->LogicalWidth = width * float(count - CharPos) / float(count);
   LogicalWidth = width - rest->LogicalWidth;
   return rest;
+}
+
+namespace {
+
+// Tab skips too large for a block's own bits, by block.
+struct TTabSkipsAside {
+  std::mutex Lock;
+  std::unordered_map<const THtLineBlock*, int32_t> Values;
+};
+
+TTabSkipsAside& TabSkipsAside() {
+  // Never destroyed: blocks may be freed during static destruction.
+  static auto* aside = new TTabSkipsAside;
+  return *aside;
+}
+
+}  // namespace
+
+int32_t THtLineBlock::TabSkipAside() const {
+  TTabSkipsAside& aside = TabSkipsAside();
+  std::lock_guard<std::mutex> guard(aside.Lock);
+  const auto it = aside.Values.find(this);
+  return it != aside.Values.end() ? it->second : 0;
+}
+
+void THtLineBlock::SetTabSkipAside(int32_t Value) {
+  if (Value >= 0 && Value < kTabSkipAside) {
+    ForgetTabSkipAside();
+    FTabSkip = uint16_t(Value);
+    return;
+  }
+  TTabSkipsAside& aside = TabSkipsAside();
+  std::lock_guard<std::mutex> guard(aside.Lock);
+  aside.Values[this] = Value;
+  FTabSkip = kTabSkipAside;
+}
+
+void THtLineBlock::ForgetTabSkipAside() {
+  if (FTabSkip != kTabSkipAside) return;
+  TTabSkipsAside& aside = TabSkipsAside();
+  std::lock_guard<std::mutex> guard(aside.Lock);
+  aside.Values.erase(this);
+  FTabSkip = 0;
 }
 
 void THtLineBlock::MergeTabTwin() {
@@ -332,7 +377,7 @@ void THtLineBlock::MergeTabTwin() {
     return;
   Count += twin->Count;
   LogicalWidth += twin->LogicalWidth;
-  TabSkip = 0;
+  SetTabSkip(0);
   E->LineBlocks.Remove(twin);
 }
 

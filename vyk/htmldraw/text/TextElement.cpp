@@ -155,6 +155,8 @@ void TTextElement::BuildTextRuns() {
   const TBaseElementStyle* s = BaseStyle();
   const bool keepAll = s && s->WordBreak() == wbKeepAll;
   MeasuringClass()->SplitString(Text, Runs.get(), &THtTextRun::ClassInfo, !keepAll);
+  // The list grew in steps; the runs stay as they are until the text changes.
+  Runs->SetCapacity(Runs->Count());
 }
 
 float TTextElement::LineHeight() {

@@ -448,6 +448,8 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
   }
   // Deliberately also when no run is shown: blocks of an earlier pass must not stay.
   while (LineBlocks.Count() > kept) LineBlocks.Delete(LineBlocks.Count() - 1);
+  // The list grew in steps; the next pass mostly makes as many blocks again.
+  if (LineBlocks.Capacity() > kept) LineBlocks.SetCapacity(kept);
 }
 
 void TTextElement::CalcBoxes(TFlow* Flow) {

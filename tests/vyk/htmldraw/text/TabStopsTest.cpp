@@ -159,7 +159,7 @@ TEST(TabRuns, SplitSharesTheWidthByCountAndMergeRestoresIt) {
   THtLineBlock* tab = d.Tab();
   ASSERT_EQ(tab->Count, 4);
   tab->LogicalWidth = 40;
-  tab->TabSkip = 3;
+  tab->SetTabSkip(3);
   THtLineBlock* twin = tab->SplitTabRun(1);
   ASSERT_NE(twin, nullptr);
   EXPECT_EQ(tab->NextBlock(), twin);
@@ -169,7 +169,7 @@ TEST(TabRuns, SplitSharesTheWidthByCountAndMergeRestoresIt) {
   EXPECT_EQ(twin->Count, 3);
   EXPECT_EQ(twin->Start, tab->Start + 1);
   EXPECT_TRUE(twin->TabTwin);
-  EXPECT_EQ(tab->TabSkip, 0);
+  EXPECT_EQ(tab->TabSkip(), 0);
   EXPECT_TRUE(tab->FollowedByTabSkip());
   // Nothing is split at either end.
   EXPECT_EQ(twin->SplitTabRun(0), nullptr);
@@ -185,6 +185,25 @@ TEST(TabRuns, SplitSharesTheWidthByCountAndMergeRestoresIt) {
   EXPECT_EQ(f->FirstBlock, tab);
 }
 
+// The block keeps small skips in its own bits and larger or negative ones aside; each
+// value reads back as set, whatever was set before, and a freed block leaves none behind.
+TEST(TabRuns, TabSkipKeepsValuesOfEverySize) {
+  const int32_t values[] = {0, 1, 4094, 4095, 4096, 100000, -1, 7, 2147483647, 0};
+  auto* block = new THtLineBlock();
+  auto* other = new THtLineBlock();
+  for (const int32_t v : values) {
+    block->SetTabSkip(v);
+    other->SetTabSkip(v == 0 ? 5000 : 0);
+    EXPECT_EQ(block->TabSkip(), v);
+    EXPECT_EQ(other->TabSkip(), v == 0 ? 5000 : 0);
+  }
+  block->SetTabSkip(65536);
+  delete block;
+  delete other;
+  THtLineBlock fresh;
+  EXPECT_EQ(fresh.TabSkip(), 0);
+}
+
 TEST(TabRuns, NextTabRunPassesInlineMarks) {
   TTabDocument d(OwnerHtml(u"tab-interval:48px", u"a<span>\t</span>b"));
   THtLineBlock* a = d.Flow()->FirstBlock;
@@ -192,10 +211,10 @@ TEST(TabRuns, NextTabRunPassesInlineMarks) {
   ASSERT_NE(tab, nullptr);
   EXPECT_TRUE(tab->Flags.Contains(trfTab));
   EXPECT_FALSE(a->FollowedByTabSkip());
-  tab->TabSkip = 2;
+  tab->SetTabSkip(2);
   EXPECT_TRUE(a->FollowedByTabSkip());
   EXPECT_EQ(a->ClearNextTabSkip(), tab);
-  EXPECT_EQ(tab->TabSkip, 0);
+  EXPECT_EQ(tab->TabSkip(), 0);
   EXPECT_EQ(tab->NextTabRun(), nullptr);
 }
 
