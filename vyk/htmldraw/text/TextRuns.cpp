@@ -360,6 +360,9 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
     const float ascent = Font ? Font->Ascent : 0;
     const std::span<TObject* const> runs = Runs->List();
     const int32_t last = std::min(LastRunIndex, Runs->Count() - 1);
+    // A block for each run at most: the list grows once.
+    const int32_t most = last - std::max(FirstRunIndex, 0) + 1;
+    if (LineBlocks.Capacity() < most) LineBlocks.SetCapacity(most);
     for (int32_t i = std::max(FirstRunIndex, 0); i <= last; ++i) {
       const THtTextRun* run = static_cast<const THtTextRun*>(runs[size_t(i)]);
       THtTextRunFlags flags = run->Flags;
