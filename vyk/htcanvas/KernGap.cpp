@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/CanvasModule.h"
@@ -20,80 +19,83 @@ namespace vyk {
 namespace {
 
 constexpr size_t kKernCacheCapacity = 1024;
-// A document with more faces than this starts the cache over when it meets a new one:
-// a face is looked up by going through the table.
-constexpr size_t kMaxKernFaces = 256;
 
-// What a gap is kept under: the face (the font's class name and key, kept once in the
-// cache's face table), its height in 64ths and its scale in thousandths, the space
-// count and the characters around them. The stored form owns its text; lookups pass a
-// view. A long document keeps a few thousand gaps in a handful of faces.
-template <typename TText>
-struct TKernKeyOf {
-  uint32_t Face = 0;
-  int32_t Spaces = 0;
-  int64_t Height64 = 0;
-  int64_t Scale1000 = 0;
-  char16_t Prev = 0;
-  char16_t Next = 0;
-  TText Extra;
-};
-using TKernKey = TKernKeyOf<std::u16string>;
-using TKernKeyView = TKernKeyOf<std::u16string_view>;
-
-struct TKernKeyHash {
-  using is_transparent = void;
-  template <typename TText>
-  size_t operator()(const TKernKeyOf<TText>& K) const {
-    size_t h = size_t(K.Face);
-    const auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
-    mix(size_t(K.Height64));
-    mix(size_t(K.Scale1000));
-    mix(size_t(K.Spaces) << 32 | size_t(K.Prev) << 16 | size_t(K.Next));
-    if (!std::u16string_view(K.Extra).empty()) mix(std::hash<std::u16string_view>{}(K.Extra));
-    return h;
-  }
-};
-
-struct TKernKeyEqual {
-  using is_transparent = void;
-  template <typename TA, typename TB>
-  bool operator()(const TA& A, const TB& B) const {
-    return A.Face == B.Face && A.Height64 == B.Height64 && A.Scale1000 == B.Scale1000 && A.Spaces == B.Spaces &&
-           A.Prev == B.Prev && A.Next == B.Next && std::u16string_view(A.Extra) == std::u16string_view(B.Extra);
-  }
-};
-
-struct TKernFace {
+// The gaps of one font as the cache tells fonts apart: its class name and key, its
+// height in 64ths and its scale in thousandths. Gaps are keyed by the space count and
+// the characters around them; those with extra text between the characters (no spaces
+// then) by the two characters and that text.
+struct TFontGaps {
   std::string ClassName;
   std::u16string FontKey;
+  int64_t Height64 = 0;
+  int64_t Scale1000 = 0;
+  std::unordered_map<uint64_t, float> Plain;
+  std::unordered_map<std::u16string, float> WithExtra;
+
+  bool Is(const char* AClassName, std::u16string_view AFontKey, int64_t AHeight64, int64_t AScale1000) const {
+    // The keys are compared as bytes: a character by character compare costs more than
+    // the rest of a look-up.
+    return Height64 == AHeight64 && Scale1000 == AScale1000 && FontKey.size() == AFontKey.size() &&
+           std::memcmp(FontKey.data(), AFontKey.data(), AFontKey.size() * sizeof(char16_t)) == 0 &&
+           ClassName == std::string_view(AClassName ? AClassName : "");
+  }
 };
 
-struct TKernCache {
-  std::vector<TKernFace> Faces;
-  std::unordered_map<TKernKey, float, TKernKeyHash, TKernKeyEqual> Gaps;
-  // The face found last: text mostly comes in long stretches of one font.
-  size_t LastFace = 0;
+uint64_t PlainKey(int32_t Spaces, char16_t Prev, char16_t Next) {
+  return uint64_t(uint32_t(Spaces)) << 32 | uint64_t(Prev) << 16 | uint64_t(Next);
+}
 
-  // The index of the face, or Faces.size() when it is not in the table.
-  size_t FindFace(std::string_view ClassName, std::u16string_view FontKey) {
-    const auto same = [&](const TKernFace& F) { return F.FontKey == FontKey && F.ClassName == ClassName; };
-    if (LastFace < Faces.size() && same(Faces[LastFace])) return LastFace;
-    for (size_t i = 0; i < Faces.size(); ++i)
-      if (same(Faces[i])) return LastFace = i;
-    return Faces.size();
+std::u16string ExtraKey(char16_t Prev, char16_t Next, std::u16string_view Extra) {
+  std::u16string key;
+  key.reserve(Extra.size() + 2);
+  key += Prev;
+  key += Next;
+  key += Extra;
+  return key;
+}
+
+struct TKernCache {
+  // Fonts by a hash of what tells them apart; the font of the last look-up first, as
+  // the runs of one text share theirs.
+  std::unordered_multimap<size_t, std::unique_ptr<TFontGaps>> Fonts;
+  TFontGaps* Last = nullptr;
+  size_t Count = 0;
+
+  static size_t FontHash(const char* AClassName, std::u16string_view AFontKey, int64_t AHeight64,
+                         int64_t AScale1000) {
+    size_t h = std::hash<std::u16string_view>{}(AFontKey);
+    const auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string_view>{}(AClassName ? AClassName : ""));
+    mix(size_t(AHeight64));
+    mix(size_t(AScale1000));
+    return h;
   }
-  size_t AddFace(std::string_view ClassName, std::u16string_view FontKey) {
-    const size_t i = FindFace(ClassName, FontKey);
-    if (i == Faces.size()) Faces.push_back(TKernFace{std::string(ClassName), std::u16string(FontKey)});
-    return LastFace = i;
+
+  TFontGaps* Find(const char* AClassName, std::u16string_view AFontKey, int64_t AHeight64, int64_t AScale1000) {
+    if (Last && Last->Is(AClassName, AFontKey, AHeight64, AScale1000)) return Last;
+    const auto [from, to] = Fonts.equal_range(FontHash(AClassName, AFontKey, AHeight64, AScale1000));
+    for (auto it = from; it != to; ++it)
+      if (it->second->Is(AClassName, AFontKey, AHeight64, AScale1000)) return Last = it->second.get();
+    return nullptr;
   }
-  size_t size() const { return Gaps.size(); }
-  bool empty() const { return Gaps.empty(); }
-  void clear() {
-    Gaps.clear();
-    Faces.clear();
-    LastFace = 0;
+
+  TFontGaps& Get(const char* AClassName, std::u16string_view AFontKey, int64_t AHeight64, int64_t AScale1000) {
+    if (TFontGaps* found = Find(AClassName, AFontKey, AHeight64, AScale1000)) return *found;
+    auto gaps = std::make_unique<TFontGaps>();
+    gaps->ClassName = AClassName ? AClassName : "";
+    gaps->FontKey = AFontKey;
+    gaps->Height64 = AHeight64;
+    gaps->Scale1000 = AScale1000;
+    if (Fonts.empty()) gaps->Plain.reserve(kKernCacheCapacity);
+    Last = gaps.get();
+    Fonts.emplace(FontHash(AClassName, AFontKey, AHeight64, AScale1000), std::move(gaps));
+    return *Last;
+  }
+
+  void Clear() {
+    Fonts.clear();
+    Last = nullptr;
+    Count = 0;
   }
 };
 
@@ -140,24 +142,20 @@ float KernGap(THtCanvasClass Meter, THtFont* Font, char16_t Prev, char16_t Next,
   if (IsSpace(Prev) || IsSpace(Next) || !Kernable(Next) || (Prev != 0 && !Kernable(Prev))) return 0;
   const int32_t n = std::min(Spaces, 3);
   const char* className = Font->ClassType()->ClassName;
-  const std::string_view name = className ? std::string_view(className) : std::string_view();
   const std::u16string_view fontKey = Font->FontKey();
-  TKernKeyView key{0,
-                   n,
-                   static_cast<int64_t>(std::nearbyint(double{Font->Height()} * 64)),
-                   static_cast<int64_t>(std::nearbyint(double{Font->Scale()} * 1000)),
-                   Prev,
-                   Next,
-                   Extra};
+  const int64_t height64 = static_cast<int64_t>(std::nearbyint(double{Font->Height()} * 64));
+  const int64_t scale1000 = static_cast<int64_t>(std::nearbyint(double{Font->Scale()} * 1000));
+  const uint64_t plain = PlainKey(n, Prev, Next);
   {
     THtCanvasLock lock;
-    if (const auto& cache = Cache()) {
-      const size_t face = cache->FindFace(name, fontKey);
-      if (face < cache->Faces.size()) {
-        key.Face = uint32_t(face);
-        if (const auto hit = cache->Gaps.find(key); hit != cache->Gaps.end()) return hit->second;
+    if (const auto& cache = Cache())
+      if (const TFontGaps* gaps = cache->Find(className, fontKey, height64, scale1000)) {
+        if (Extra.empty()) {
+          if (const auto hit = gaps->Plain.find(plain); hit != gaps->Plain.end()) return hit->second;
+        } else if (const auto hit = gaps->WithExtra.find(ExtraKey(Prev, Next, Extra)); hit != gaps->WithExtra.end()) {
+          return hit->second;
+        }
       }
-    }
   }
   // Measured outside the lock: measuring may take long and may come back here.
   String text;
@@ -170,19 +168,13 @@ float KernGap(THtCanvasClass Meter, THtFont* Font, char16_t Prev, char16_t Next,
   if (!(std::fabs(gap) >= 0.001f) || std::fabs(gap) > Font->Height() / 2) gap = 0;
   THtCanvasLock lock;
   auto& cache = Cache();
-  if (!cache) {
-    cache = std::make_unique<TKernCache>();
-    cache->Gaps.reserve(kKernCacheCapacity);
-  }
-  if (cache->size() > size_t(kMaxKernGapEntries) ||
-      (cache->Faces.size() >= kMaxKernFaces && cache->FindFace(name, fontKey) == cache->Faces.size()))
-    cache->clear();
-  // Found again under the lock: the table may have started over meanwhile.
-  key.Face = uint32_t(cache->AddFace(name, fontKey));
+  if (!cache) cache = std::make_unique<TKernCache>();
+  if (cache->Count > size_t(kMaxKernGapEntries)) cache->Clear();
+  TFontGaps& gaps = cache->Get(className, fontKey, height64, scale1000);
   // A gap another thread measured meanwhile stays the one answered.
-  cache->Gaps.try_emplace(TKernKey{key.Face, key.Spaces, key.Height64, key.Scale1000, key.Prev, key.Next,
-                                   std::u16string(key.Extra)},
-                          gap);
+  const bool added = Extra.empty() ? gaps.Plain.try_emplace(plain, gap).second
+                                   : gaps.WithExtra.try_emplace(ExtraKey(Prev, Next, Extra), gap).second;
+  if (added) ++cache->Count;
   return gap;
 }
 
@@ -206,7 +198,7 @@ float KernBetweenRuns(THtCanvasClass Meter, THtFont* Font, const String& s, THtT
 void TrimKernGapCache() {
   THtCanvasLock lock;
   auto& cache = Cache();
-  if (cache && !cache->empty()) cache->clear();
+  if (cache && cache->Count > 0) cache->Clear();
 }
 
 void FreeKernGapCache() {
@@ -216,7 +208,7 @@ void FreeKernGapCache() {
 
 int32_t KernGapCacheCount() {
   THtCanvasLock lock;
-  return Cache() ? int32_t(Cache()->size()) : 0;
+  return Cache() ? int32_t(Cache()->Count) : 0;
 }
 
 }  // namespace vyk

@@ -3,6 +3,7 @@
 // number, a stretch of spaces or tabs, a line break, punctuation, or one East Asian or
 // emoji cluster, with the break opportunities before and after it.
 #include <string_view>
+#include <vector>
 
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/LineBreakSets.h"
@@ -25,20 +26,38 @@ class TSplitter {
   TSplitter(const String& AText, bool AHangulBreak)
       : s(AText), n(static_cast<int32_t>(AText.size())), HangulBreak(AHangulBreak) {}
 
+  // The runs are found first and made after, so that the list grows once, to its size.
   void Run(THtTextRuns* Runs, THtTextRunClass RunClass) {
-    int32_t i = 0;
-    while (i < n) {
+    static thread_local std::vector<TRunMark> found;
+    found.clear();
+    for (int32_t i = 0; i < n;) {
+      TRunMark& mark = found.emplace_back();
+      mark.Start = i + 1;
+      const int32_t end = Split(i, mark);
+      mark.Count = end - i;
+      i = end;
+    }
+    const int64_t total = int64_t(Runs->Count()) + int64_t(found.size());
+    if (total > Runs->Capacity()) Runs->SetCapacity(int32_t(total));
+    for (const TRunMark& mark : found) {
       THtTextRun* run = RunClass->Create();
       Runs->Add(run);
-      run->Start = i + 1;
-      run->Bidi = bdNeutral;
-      const int32_t end = Split(i, *run);
-      run->Count = end - i;
-      i = end;
+      run->Start = mark.Start;
+      run->Count = mark.Count;
+      run->Flags = mark.Flags;
+      run->Bidi = mark.Bidi;
     }
   }
 
  private:
+  // What the rules find of one run.
+  struct TRunMark {
+    int32_t Start = 0;
+    int32_t Count = 0;
+    THtTextRunFlags Flags;
+    THtTextRunBidi Bidi = bdNeutral;
+  };
+
   // --- text access ---
   char16_t At(int32_t i) const { return i >= 0 && i < n ? s[static_cast<size_t>(i)] : u'\0'; }
 
@@ -271,7 +290,7 @@ class TSplitter {
 
   // --- the run kinds; each answers where its run ends ---
 
-  int32_t Split(int32_t i, THtTextRun& Run) {
+  int32_t Split(int32_t i, TRunMark& Run) {
     const char16_t ch = At(i);
     if (ch == u'\t') {
       int32_t j = i;
@@ -300,7 +319,7 @@ class TSplitter {
     return Word(i, Run);
   }
 
-  int32_t BreakingPunct(int32_t i, THtTextRun& Run) {
+  int32_t BreakingPunct(int32_t i, TRunMark& Run) {
     const char16_t ch = At(i);
     int32_t j = i + 1;
     bool before = ch == u'/';
@@ -337,7 +356,7 @@ class TSplitter {
     return ch == 0xAD ? j : SkipCluster(j);
   }
 
-  int32_t OtherPunct(int32_t i, THtTextRun& Run) {
+  int32_t OtherPunct(int32_t i, TRunMark& Run) {
     int32_t j = i + 1;
     while (j < n) {
       const char16_t c = At(j);
@@ -367,7 +386,7 @@ class TSplitter {
     return j;
   }
 
-  int32_t Number(int32_t i, THtTextRun& Run) {
+  int32_t Number(int32_t i, TRunMark& Run) {
     Run.Bidi = bdWeakLRT;
     int32_t j = i + 1;
     while (j < n) {
@@ -387,7 +406,7 @@ class TSplitter {
     return j;
   }
 
-  int32_t EastAsian(int32_t i, char32_t cp, THtTextRun& Run) {
+  int32_t EastAsian(int32_t i, char32_t cp, TRunMark& Run) {
     const int32_t end = SkipCluster(i + (cp > 0xFFFF ? 2 : 1));
     const bool hangul = HangulBreak && IsHangul(cp);
     const bool wideSymbol = !IsCJK(cp) && !hangul;
@@ -417,7 +436,7 @@ class TSplitter {
     return end;
   }
 
-  int32_t Word(int32_t i, THtTextRun& Run) {
+  int32_t Word(int32_t i, TRunMark& Run) {
     const char16_t first = At(i);
     THtTextRunBidi bidi = HtCharBidi(first);
     bool neutral = false;

@@ -176,7 +176,16 @@ class TEmbedCheck {
  public:
   TEmbedCheck(TElement* Owner) : FOwner(Owner), FBase(IsRtlElement(Owner) ? bdRTL : bdLTR) {}
 
-  TElement* Opposing(const THtLineBlock* B) const { return OutermostOpposingDirElement(B, FOwner, FBase); }
+  // The answer depends only on where the upward walk starts, and the runs of a line
+  // come from few elements: the last walk is kept.
+  TElement* Opposing(const THtLineBlock* B) const {
+    const TElement* start = B->E && B->IsInlineMarker() ? B->E->GetParent() : B->E;
+    if (FWalked && start == FLastStart) return FLastFound;
+    FLastStart = start;
+    FLastFound = OutermostOpposingDirElement(B, FOwner, FBase);
+    FWalked = true;
+    return FLastFound;
+  }
 
   // A neutral edge block that is no atomic box, in a group that asks for resolution.
   bool NeutralEdge(THtLineBlock* B, TElement* G, bool Normal) const {
@@ -214,6 +223,9 @@ class TEmbedCheck {
  private:
   TElement* FOwner;
   THtTextRunBidi FBase;
+  mutable const TElement* FLastStart = nullptr;
+  mutable TElement* FLastFound = nullptr;
+  mutable bool FWalked = false;
 };
 
 }  // namespace
@@ -234,7 +246,11 @@ bool NeedsEmbeddedReorder(TElement* Owner, THtLineBlock* First, THtLineBlock* La
         started = true;
         if (g && !IsDirRtlElement(g)) return false;
       }
-      const bool ignorable = IsIgnorableRun(b, false);
+      // Whether the run is ignorable matters inside a group, and outside one only when
+      // it would change prevWeak.
+      const bool weak = b->Bidi == bdWeakLRT;
+      const bool ignorable =
+          (group.G || (!b->IsInlineMarker() && weak != prevWeak)) && IsIgnorableRun(b, false);
       if (group.G) {
         if (ResolveBidiScope(b) || (b->Bidi == bdNeutral && HasEuropeanDigit(b))) return false;
         if (!ignorable) {
@@ -255,7 +271,7 @@ bool NeedsEmbeddedReorder(TElement* Owner, THtLineBlock* First, THtLineBlock* La
           if (!IsIgnorableRun(b, true)) group.LastSolid = b;
         }
       }
-      if (!b->IsInlineMarker() && !ignorable) prevWeak = b->Bidi == bdWeakLRT;
+      if (!b->IsInlineMarker() && !ignorable) prevWeak = weak;
     }
     if (b == Last) break;
   }

@@ -120,10 +120,18 @@ class TFlow : public TObject {
   void ClampRestore();
 
   // --- block accumulation and intrinsic widths (FlowWidths.cpp)
+  // What AddBlock reads of the styles for an inline text block of element E: whether
+  // its min-content width breaks anywhere, and whether the owner keeps its lines
+  // whole. A caller that adds many blocks of one element reads them once.
+  struct TTextTraits {
+    bool Cuts = false;
+    bool OwnerNoWrap = false;
+  };
+  TTextTraits TextTraitsOf(const TElement* E) const;
   // Links ABlock into the chain in document order, dropping white space that collapses
   // away, and adds it to MinWidth and MaxContentWidth; false when the block was hidden
-  // and not linked.
-  bool AddBlock(THtLineBlock* ABlock);
+  // and not linked. Traits, when given, are TextTraitsOf(ABlock->E) for a text block.
+  bool AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits = nullptr);
   // Once every block is added: trims collapsible space at the end and settles both widths.
   void UpdateMinMax();
   // The pen after the tab block LB that starts at X, never less than X: the next stop of

@@ -48,7 +48,17 @@ float Deltas(TElement* E) { return E->InnerDeltaX() + E->OuterDeltaX(); }
 
 }  // namespace
 
-bool TFlow::AddBlock(THtLineBlock* ABlock) {
+TFlow::TTextTraits TFlow::TextTraitsOf(const TElement* E) const {
+  TTextTraits traits;
+  const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  traits.Cuts = s && s->CutsMinContent() &&
+                (s->WhiteSpace == wsNormal || s->WhiteSpace == wsPreLine || s->WhiteSpace == wsPreWrap);
+  const TBaseElementStyle* os = Owner ? Owner->BaseStyle() : nullptr;
+  traits.OwnerNoWrap = os && (os->WhiteSpace == wsNowrap || os->WhiteSpace == wsPre);
+  return traits;
+}
+
+bool TFlow::AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits) {
   THtLineBlock* p = RealBlockFrom(LastBlock);
   const THtTextRunFlags& flags = ABlock->Flags;
 
@@ -138,24 +148,20 @@ bool TFlow::AddBlock(THtLineBlock* ABlock) {
 
   float c;
   float a;
+  const TTextTraits traits = Traits ? *Traits : TextTraitsOf(e);
   if (e && IsAtomicBox(ABlock)) {
     const float d = Deltas(e);
     c = e->CellMaxWidthCap(e->MinContentWidth()) + d;
     a = std::max(c, e->CellMaxWidthCap(e->MaxContentWidth()) + d);
   } else {
-    const TBaseElementStyle* s = e ? e->BaseStyle() : nullptr;
-    const bool cuts = s && s->CutsMinContent() &&
-                      (s->WhiteSpace == wsNormal || s->WhiteSpace == wsPreLine || s->WhiteSpace == wsPreWrap);
-    c = cuts ? 0 : ABlock->LogicalWidth;
+    c = traits.Cuts ? 0 : ABlock->LogicalWidth;
     a = ABlock->LogicalWidth;
     if (isFloat) FloatWidth += std::max(ABlock->LogicalWidth, e->MaxContentWidth() + Deltas(e));
   }
   MaxLine += a;
   if (isFloat) return true;
 
-  const TBaseElementStyle* os = Owner ? Owner->BaseStyle() : nullptr;
-  const bool ownerNoWrap = os && (os->WhiteSpace == wsNowrap || os->WhiteSpace == wsPre);
-  if (ownerNoWrap && !(p && p->Flags.Contains(trfBreakAfter) && p->IsEmptyWbr())) {
+  if (traits.OwnerNoWrap && !(p && p->Flags.Contains(trfBreakAfter) && p->IsEmptyWbr())) {
     MinChunk += c;
     return true;
   }

@@ -384,10 +384,9 @@ void THtLineBlock::AddSpaceKerning() {
   }
 }
 
-bool THtLineBlock::IsEmptyWbr() const { return LogicalWidth == 0 && IsText() && E && E->Tag() == u"wbr"; }
+bool THtLineBlock::IsWbrElement() const { return E && E->Tag() == u"wbr"; }
 
-bool THtLineBlock::WbrAfterBreak() const {
-  if (!IsEmptyWbr()) return false;
+bool THtLineBlock::NothingShownBefore() const {
   const THtLineBlock* b = FPreviousBlock;
   while (b && (b->IsInlineMarker() || !b->InFlow() || b->IsEmptyWbr())) b = b->FPreviousBlock;
   return !b || b->Flags.Contains(trfLineBreak) || b->Flags.Contains(trfBlock) || b->Flags.Contains(trfCollapsible);
@@ -482,13 +481,11 @@ float THtLineBlock::TrailingSpaceBeforeBreak() const {
   return FPreviousBlock ? FPreviousBlock->CollapsibleSpaceRun() : 0;
 }
 
-float THtLineBlock::HangingSpaceAtBreak(const THtLineBlock* Last, float Chunk) const {
+float THtLineBlock::HangingSpaceBefore(const THtLineBlock* Last, float Chunk) const {
   const THtLineBlock* b = Last;
   if (Last && Last->IsEmptyWbr()) {
     b = Last->FPreviousBlock;
     for (int32_t steps = 0; b && b->IsSkippableInTrail() && steps < kHangingWalkLimit; ++steps) b = b->FPreviousBlock;
-  } else if (!(Flags.Contains(trfCollapsible) && LogicalWidth <= 0)) {
-    return 0;
   }
   return b && b->IsCollapsibleSpace() && Chunk > b->LogicalWidth ? b->LogicalWidth : 0;
 }

@@ -154,9 +154,11 @@ class THtLineBlock : public THtTextRun {
   bool IsBlankSpace() const { return Flags.Contains(trfSpace) && Flags.Contains(trfBlank); }
   // Adds the kerning the text element keeps for the space run the block starts with.
   void AddSpaceKerning();
-  bool IsEmptyWbr() const;
+  // Asked of nearly every block: the element is looked at only for a text block of no
+  // width.
+  bool IsEmptyWbr() const { return LogicalWidth == 0 && IsText() && IsWbrElement(); }
   // An empty wbr that starts a line: nothing shown before it since a break.
-  bool WbrAfterBreak() const;
+  bool WbrAfterBreak() const { return IsEmptyWbr() && NothingShownBefore(); }
   // Nothing shown of positive width lies between From and this empty wbr.
   bool WbrLeadsFrom(const THtLineBlock* From) const;
 
@@ -172,7 +174,10 @@ class THtLineBlock : public THtTextRun {
   float TrailingSpaceBeforeBreak() const;
   // For the block being added after Last: the width of the collapsible space that hangs
   // at the break between them, when the min-content chunk Chunk holds more than it.
-  float HangingSpaceAtBreak(const THtLineBlock* Last, float Chunk) const;
+  float HangingSpaceAtBreak(const THtLineBlock* Last, float Chunk) const {
+    if (!(Last && Last->IsEmptyWbr()) && !(Flags.Contains(trfCollapsible) && LogicalWidth <= 0)) return 0;
+    return HangingSpaceBefore(Last, Chunk);
+  }
   // Stepping back from the block over skippable blocks reaches a collapsible space, and
   // stepping forward over skippable blocks and collapsible spaces a forced break.
   bool SpaceBeforeForcedBreak() const;
@@ -208,6 +213,10 @@ class THtLineBlock : public THtTextRun {
   int32_t TabSkipAside() const;
   void SetTabSkipAside(int32_t Value);
   void ForgetTabSkipAside();
+  bool IsWbrElement() const;
+  // WbrAfterBreak's walk back, and HangingSpaceAtBreak's, once the block qualifies.
+  bool NothingShownBefore() const;
+  float HangingSpaceBefore(const THtLineBlock* Last, float Chunk) const;
   // A block linked to itself: a fault of the caller.
   [[noreturn]] static void RaiseSelfLink();
 };

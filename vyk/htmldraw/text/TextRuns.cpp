@@ -3,6 +3,7 @@
 // white-space property says (CSS Text 3, section 4: white space processing).
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -361,23 +362,31 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
       return keepAll == 1;
     };
     const TVAlign valign = s && s->Display() == dsInline ? s->VerticalAlign() : vaBaseLine;
+    const TFlow::TTextTraits traits = Flow->TextTraitsOf(this);
+    const float lineHeight = Font ? Font->LineHeight : 0;
+    const float ascent = Font ? Font->Ascent : 0;
+    const std::span<TObject* const> runs = Runs->List();
     const int32_t last = std::min(LastRunIndex, Runs->Count() - 1);
+    // A block for each run at most: the list grows once.
+    const int32_t most = last - std::max(FirstRunIndex, 0) + 1;
+    if (LineBlocks.Capacity() < most) LineBlocks.SetCapacity(most);
     for (int32_t i = std::max(FirstRunIndex, 0); i <= last; ++i) {
-      const THtTextRun* run = Runs->GetRun(i);
+      const THtTextRun* run = static_cast<const THtTextRun*>(runs[size_t(i)]);
       THtTextRunFlags flags = run->Flags;
       if (flags.Contains(trfHidden)) {
         if (!(flags.Contains(trfLineBreak) && Preserves(ws))) continue;
         flags.Exclude(trfHidden);
       }
-      THtLineBlock* b = kept < LineBlocks.Count() ? LineBlocks.GetBlock(kept) : LineBlocks.CreateBlock(this);
+      THtLineBlock* b = kept < LineBlocks.Count() ? static_cast<THtLineBlock*>(LineBlocks.List()[size_t(kept)])
+                                                  : LineBlocks.CreateBlock(this);
       b->LogicalWidth = run->LogicalWidth;
       b->HangMark = false;
       b->TabTwin = false;
       b->Start = run->Start;
       b->Bidi = run->Bidi;
       b->ResetIsolation();
-      b->LogicalHeight = Font ? Font->LineHeight : 0;
-      b->Ascent = Font ? Font->Ascent : 0;
+      b->LogicalHeight = lineHeight;
+      b->Ascent = ascent;
       b->VAlign = valign;
       const bool blank = flags.Contains(trfBlank);
       switch (ws) {
@@ -438,7 +447,7 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
         b->LogicalWidth = 0;
         b->Flags.Include(trfBreakAfter);
       }
-      if (Flow->AddBlock(b)) {
+      if (Flow->AddBlock(b, &traits)) {
         ++kept;
       } else {
         // Reused for the next run; out of any chain an earlier pass left it in.
