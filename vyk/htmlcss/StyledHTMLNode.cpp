@@ -161,7 +161,7 @@ void TStyledHTMLNode::RemoveClass(std::u16string_view CSSClass) {
 }
 
 bool TStyledHTMLNode::HasClass(std::u16string_view CSSClass) {
-  for (const TCSSClassRec& c : FClassHashes)
+  for (const TCSSClassRec& c : ClassHashes())
     if (c.s == CSSClass) return true;
   return false;
 }
@@ -419,16 +419,16 @@ void TStyledHTMLNode::SetOuterHTML(const String& s) {
 }
 
 void TStyledHTMLNode::ClearSelfStyle() {
-  if (SelfStyleSheet) {
-    if (SelfStyleSheet->RefCounter > 0) --SelfStyleSheet->RefCounter;
-    else delete SelfStyleSheet;
-    SelfStyleSheet = nullptr;
+  if (SelfStyleSheet()) {
+    if (SelfStyleSheet()->RefCounter > 0) --SelfStyleSheet()->RefCounter;
+    else delete SelfStyleSheet();
+    SetSelfStyleSheet(nullptr);
   }
   SetFlag(efSelfStyleProcessed, false);
 }
 
 void TStyledHTMLNode::ParseClassNames() {
-  FClassHashes.clear();
+  if (FNodeRareData) FNodeRareData->FClassHashes.clear();
   if (!FAttributes) return;
   String text = GetAttribute(u"class");
   size_t from = 0, to = text.size();
@@ -443,7 +443,7 @@ void TStyledHTMLNode::ParseClassNames() {
     }
   }
   if (!HasFlag(efMultiClass)) {
-    FClassHashes.push_back(MakeCSSClassRec(text));
+    EnsureNodeRareData().FClassHashes.push_back(MakeCSSClassRec(text));
     return;
   }
   size_t i = 0;
@@ -451,7 +451,8 @@ void TStyledHTMLNode::ParseClassNames() {
     while (i < text.size() && text[i] == u' ') ++i;
     const size_t start = i;
     while (i < text.size() && text[i] != u' ') ++i;
-    if (i > start) FClassHashes.push_back(MakeCSSClassRec(std::u16string_view(text).substr(start, i - start)));
+    if (i > start)
+      EnsureNodeRareData().FClassHashes.push_back(MakeCSSClassRec(std::u16string_view(text).substr(start, i - start)));
   }
 }
 

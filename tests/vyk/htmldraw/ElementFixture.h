@@ -124,7 +124,7 @@ inline std::string DumpElementStyles(THtDocument* Doc) {
     }
     std::string label = ElementU8(E->Tag());
     if (E->HasAttribute(u"id")) label += "#" + ElementU8(E->GetAttribute(u"id"));
-    for (const TCSSClassRec& c : E->FClassHashes) label += "." + ElementU8(c.o);
+    for (const TCSSClassRec& c : E->ClassHashes()) label += "." + ElementU8(c.o);
     line(Depth, describe(E, label));
     if (E->BaseStyle()->Display() == dsNone) return;
     if (TElement* b = TElement::From(E->Before)) line(Depth + 1, describe(b, "::before"));

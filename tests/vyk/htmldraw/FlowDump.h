@@ -18,7 +18,7 @@ inline std::string RunOwnerLabel(TElement* E) {
   if (!E) return "(none)";
   std::string label = ElementU8(E->Tag());
   if (E->HasAttribute(u"id")) label += "#" + ElementU8(E->GetAttribute(u"id"));
-  for (const TCSSClassRec& c : E->FClassHashes) label += "." + ElementU8(c.o);
+  for (const TCSSClassRec& c : E->ClassHashes()) label += "." + ElementU8(c.o);
   return label;
 }
 

@@ -52,10 +52,10 @@ TElement::~TElement() {
   if (Document && Document != this && !Document->Destroying) Document->ElementDestroyed(this);
   LineBlocks.Clear();
   SelfFlow.reset();
-  delete Before;
-  Before = nullptr;
-  delete After;
-  After = nullptr;
+  delete Before();
+  SetBefore(nullptr);
+  delete After();
+  SetAfter(nullptr);
   FRareData.reset();
   FOverflowData.reset();
   MJoint.reset();
@@ -181,8 +181,8 @@ void TElement::AfterParse() {
       if (const String text = HtStyleElementSheetText(s); !text.empty()) Document->ParseStyles(text);
   }
   if (Document) {
-    if (FClassHashes.empty() && HasAttribute(u"class")) ParseClassNames();
-    for (const TCSSClassRec& c : FClassHashes)
+    if (ClassHashes().empty() && HasAttribute(u"class")) ParseClassNames();
+    for (const TCSSClassRec& c : ClassHashes())
       if (std::find(Document->DocumentClasses.begin(), Document->DocumentClasses.end(), c.s) ==
           Document->DocumentClasses.end())
         Document->DocumentClasses.push_back(c.s);
@@ -391,7 +391,7 @@ void TElement::SetTextFlag(int32_t TextFlag, bool Value, bool RecursiveUp, bool 
     }
     for (int32_t i = e->Count() - 1; i >= 0; --i)
       if (TElement* c = From(e->ChildNodes(i))) stack.push_back(c);
-    for (TStyledHTMLNode* box : {e->After, e->Before})
+    for (TStyledHTMLNode* box : {e->After(), e->Before()})
       if (TElement* b = From(box)) stack.push_back(b);
   }
 }
