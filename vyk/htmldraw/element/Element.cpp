@@ -43,7 +43,6 @@ TElement::TElement() : TElement(TElementStyleMode::Own) {}
 
 TElement::TElement(TElementStyleMode Mode) {
   ClassBits |= kHtNodeElement;
-  M.Reset();
   if (Mode == TElementStyleMode::Own) CreateStyle();
 }
 

@@ -52,9 +52,9 @@ TEST(ElementClassTable, RegisteredTagIsFoundInAnyCase) {
 
 TEST(ElementNode, IsCreatedWithIdentityTransformBlocksAndStyle) {
   TElement e;
-  EXPECT_EQ(e.M.Flags, mfIdentity);
-  EXPECT_FLOAT_EQ(e.M.a11(), 1);
-  EXPECT_FLOAT_EQ(e.M.a22(), 1);
+  EXPECT_EQ(e.M().Flags, mfIdentity);
+  EXPECT_FLOAT_EQ(e.M().a11(), 1);
+  EXPECT_FLOAT_EQ(e.M().a22(), 1);
   EXPECT_EQ(e.LineBlocks.Count(), 0);
   ASSERT_NE(e.GetStyle(), nullptr);
   EXPECT_EQ(e.GetStyle()->Element(), &e);
