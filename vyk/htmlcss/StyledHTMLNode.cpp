@@ -19,6 +19,10 @@
 
 namespace vyk {
 
+// Every element of a document carries these fields: the ones few nodes set belong in
+// TStyledNodeRareData.
+static_assert(sizeof(void*) != 8 || sizeof(TStyledHTMLNode) <= 264, "TStyledHTMLNode grew");
+
 HT_NODE_CLASS_IMPL(TStyledHTMLNode, THtmlNode);
 
 thread_local constinit TDrawnMarkLog* tDrawnMarkLog = nullptr;

@@ -127,10 +127,10 @@ inline std::string DumpElementStyles(THtDocument* Doc) {
     for (const TCSSClassRec& c : E->ClassHashes()) label += "." + ElementU8(c.o);
     line(Depth, describe(E, label));
     if (E->BaseStyle()->Display() == dsNone) return;
-    if (TElement* b = TElement::From(E->Before)) line(Depth + 1, describe(b, "::before"));
+    if (TElement* b = TElement::From(E->Before())) line(Depth + 1, describe(b, "::before"));
     for (int32_t i = 0; i < E->Count(); ++i)
       if (TElement* c = TElement::From(E->ChildNodes(i))) visit(c, Depth + 1);
-    if (TElement* a = TElement::From(E->After)) line(Depth + 1, describe(a, "::after"));
+    if (TElement* a = TElement::From(E->After())) line(Depth + 1, describe(a, "::after"));
   };
   visit(Doc, 0);
   return out;

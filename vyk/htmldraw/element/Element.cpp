@@ -26,6 +26,10 @@
 
 namespace vyk {
 
+// Every element of a document carries these fields: the ones few elements set belong in
+// TElementRareData.
+static_assert(sizeof(void*) != 8 || sizeof(TElement) <= 384, "TElement grew");
+
 using platform::SameText;
 
 HT_NODE_CLASS_IMPL(TElement, TStyledHTMLNode);
@@ -340,7 +344,7 @@ namespace {
 bool CountsAsSibling(THtNode* N) {
   TTextElement* t = HtAsTextElement(N);
   if (!t) return true;
-  return !t->HasFlag(efLineBreak) && !t->Empty && !HtTrim(t->Text.empty() ? t->Content() : t->Text).empty();
+  return !t->HasFlag(efLineBreak) && !t->Empty && !HtTrim(t->Text().empty() ? t->Content() : t->Text()).empty();
 }
 
 }  // namespace

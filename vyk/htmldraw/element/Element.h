@@ -56,6 +56,8 @@ enum THtTextFlag : uint8_t {
   tfNearBlock,
   tfInSelection,
   tfRelativeFont,
+  // The display text is the node's content (TTextElement::Text).
+  tfTextIsContent,
 };
 
 // The marks paging leaves on an element; most elements never get one.

@@ -101,7 +101,7 @@ TEST(GeneratedContentBoxes, TextChildReadsTheBoxStyle) {
   TTextElement* text = TTestDocument::TextIn(box);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->GetStyle(), box->GetStyle());
-  EXPECT_EQ(text->Text, u"NOTE: ");
+  EXPECT_EQ(text->Text(), u"NOTE: ");
   EXPECT_EQ(box->BaseStyle()->TextColor(), 0xFFFF0000u);
 }
 
