@@ -21,7 +21,7 @@ namespace vyk {
 
 // Every element of a document carries these fields: the ones few nodes set belong in
 // TStyledNodeRareData.
-static_assert(sizeof(void*) != 8 || sizeof(TStyledHTMLNode) <= 264, "TStyledHTMLNode grew");
+static_assert(sizeof(void*) != 8 || sizeof(TStyledHTMLNode) <= 296, "TStyledHTMLNode grew");
 
 HT_NODE_CLASS_IMPL(TStyledHTMLNode, THtmlNode);
 
@@ -432,7 +432,7 @@ void TStyledHTMLNode::ClearSelfStyle() {
 }
 
 void TStyledHTMLNode::ParseClassNames() {
-  if (FNodeRareData) FNodeRareData->FClassHashes.clear();
+  FClassHashes.clear();
   if (!FAttributes) return;
   String text = GetAttribute(u"class");
   size_t from = 0, to = text.size();
@@ -447,7 +447,7 @@ void TStyledHTMLNode::ParseClassNames() {
     }
   }
   if (!HasFlag(efMultiClass)) {
-    EnsureNodeRareData().FClassHashes.push_back(MakeCSSClassRec(text));
+    FClassHashes.push_back(MakeCSSClassRec(text));
     return;
   }
   size_t i = 0;
@@ -455,8 +455,7 @@ void TStyledHTMLNode::ParseClassNames() {
     while (i < text.size() && text[i] == u' ') ++i;
     const size_t start = i;
     while (i < text.size() && text[i] != u' ') ++i;
-    if (i > start)
-      EnsureNodeRareData().FClassHashes.push_back(MakeCSSClassRec(std::u16string_view(text).substr(start, i - start)));
+    if (i > start) FClassHashes.push_back(MakeCSSClassRec(std::u16string_view(text).substr(start, i - start)));
   }
 }
 

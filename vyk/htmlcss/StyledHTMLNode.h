@@ -47,11 +47,6 @@ struct TStyledNodeRareData {
   // Generated ::before and ::after nodes; they belong to the tree.
   TStyledHTMLNode* Before = nullptr;
   TStyledHTMLNode* After = nullptr;
-  // The node's own declarations (style attribute, hints); shared through the document's
-  // cache when RefCounter says so, else owned.
-  TCSSStyleSheet* SelfStyleSheet = nullptr;
-  // The parsed class list (ParseClassNames).
-  TClassesArray FClassHashes;
   // Float bands, made on first use.
   std::unique_ptr<TBlockFloats, TBlockFloatsDeleter> FFloatMap;
 };
@@ -106,9 +101,14 @@ class TStyledHTMLNode : public THtmlNode {
   // Ordering key kept by the element layer.
   double Index = 0;
   TElementFlags Flags = 0;
+  // The parsed class list (ParseClassNames). In the node, not the rare data: many
+  // documents give most of their elements a class.
+  TClassesArray FClassHashes;
 
  private:
   std::unique_ptr<TStyledNodeRareData> FNodeRareData;
+  // In the node: a style attribute on every element is common.
+  TCSSStyleSheet* FSelfStyleSheet = nullptr;
 
  public:
   // The fields few nodes ever set (TStyledNodeRareData), made on first write: a long
@@ -126,11 +126,11 @@ class TStyledHTMLNode : public THtmlNode {
   void SetAfter(TStyledHTMLNode* Value) {
     if (Value || FNodeRareData) EnsureNodeRareData().After = Value;
   }
-  TCSSStyleSheet* SelfStyleSheet() const { return NodeRareData().SelfStyleSheet; }
-  void SetSelfStyleSheet(TCSSStyleSheet* Value) {
-    if (Value || FNodeRareData) EnsureNodeRareData().SelfStyleSheet = Value;
-  }
-  const TClassesArray& ClassHashes() const { return NodeRareData().FClassHashes; }
+  // The node's own declarations (style attribute, hints); shared through the document's
+  // cache when RefCounter says so, else owned.
+  TCSSStyleSheet* SelfStyleSheet() const { return FSelfStyleSheet; }
+  void SetSelfStyleSheet(TCSSStyleSheet* Value) { FSelfStyleSheet = Value; }
+  const TClassesArray& ClassHashes() const { return FClassHashes; }
 
   TBaseElementStyle* BaseStyle() const { return FStyle.get(); }
   // The styled parent, nil at the top or under a node without style.
