@@ -37,7 +37,7 @@ inline std::string ElementStyleFingerprint(vyk::THtDocument* Doc) {
   for (vyk::THtNode* n = Doc; n; n = n->NextNode())
     if (TElement* e = TElement::From(n)) {
       add(e);
-      for (TStyledHTMLNode* box : {e->Before, e->After})
+      for (TStyledHTMLNode* box : {e->Before(), e->After()})
         if (TElement* b = TElement::From(box)) add(b);
     }
   return out;
@@ -57,7 +57,7 @@ inline std::string ElementStyleCheck(vyk::TElement* E, vyk::THtDocument* Doc) {
     return "z layers out of order or repeated";
   if (E->HasFlag(efStackingContext) && std::find(zLayers.begin(), zLayers.end(), 0) == zLayers.end())
     return "a stacking context without its own layer";
-  for (TStyledHTMLNode* box : {E->Before, E->After})
+  for (TStyledHTMLNode* box : {E->Before(), E->After()})
     if (box && box->Parent() != E) return "a generated box of another element";
   return {};
 }
@@ -83,7 +83,7 @@ inline std::string BoxBuildingPass(vyk::THtDocument* Doc) {
     TElement* e = stack.back();
     stack.pop_back();
     owners.push_back(e);
-    for (TStyledHTMLNode* box : {e->Before, e->After})
+    for (TStyledHTMLNode* box : {e->Before(), e->After()})
       if (TElement* b = TElement::From(box)) stack.push_back(b);
     for (int32_t i = e->Count() - 1; i >= 0; --i)
       if (TElement* c = TElement::From(e->ChildNodes(i))) stack.push_back(c);
@@ -123,7 +123,7 @@ inline std::string ElementStylePass(const platform::String& Html) {
     TElement* e = TElement::From(n);
     if (!e) return "a node that is no element";
     if (std::string err = ElementStyleCheck(e, doc.get()); !err.empty()) return err;
-    for (TStyledHTMLNode* box : {e->Before, e->After})
+    for (TStyledHTMLNode* box : {e->Before(), e->After()})
       if (TElement* b = TElement::From(box))
         if (std::string err = ElementStyleCheck(b, doc.get()); !err.empty()) return err;
     if (HtAsTextElement(e) && e->HasAsParent(doc->BodyElement)) {

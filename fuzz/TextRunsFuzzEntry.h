@@ -88,11 +88,11 @@ inline std::string TextRunsChain(vyk::TFlow* Flow, int32_t Limit, std::string& F
 
 inline std::string TextRunsCheck(vyk::TTextElement* T) {
   using namespace vyk;
-  if (T->Text.size() != T->Content().size()) return "text-transform changed the length of the text";
+  if (T->Text().size() != T->Content().size()) return "text-transform changed the length of the text";
   for (int32_t i = 0; i < T->LineBlocks.Count(); ++i) {
     const THtLineBlock* b = T->LineBlocks.GetBlock(i);
     if (b->E != T) return "a block of another element";
-    if (b->Start < 1 || b->Count < 1 || int64_t(b->Start) + b->Count - 1 > int64_t(T->Text.size()))
+    if (b->Start < 1 || b->Count < 1 || int64_t(b->Start) + b->Count - 1 > int64_t(T->Text().size()))
       return "a block outside the text";
     if (!std::isfinite(b->LogicalWidth) || b->LogicalWidth < 0) return "a block width that is no width";
   }

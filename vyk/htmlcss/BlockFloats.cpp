@@ -282,13 +282,22 @@ float TBlockFloats::SpaceAt(float Y, float Height, float& LeftWidth, float& Righ
 void TBlockFloatsDeleter::operator()(TBlockFloats* Map) const { delete Map; }
 
 TBlockFloats* TStyledHTMLNode::FloatMap() {
-  if (!FFloatMap) FFloatMap.reset(new TBlockFloats(this));
-  return FFloatMap.get();
+  auto& map = EnsureNodeRareData().FFloatMap;
+  if (!map) map.reset(new TBlockFloats(this));
+  return map.get();
 }
 
-float TStyledHTMLNode::GetLeft(float y1, float y2) { return FFloatMap ? FFloatMap->Left.WidthAt(y1, y2) : 0; }
-float TStyledHTMLNode::GetRight(float y1, float y2) { return FFloatMap ? FFloatMap->Right.WidthAt(y1, y2) : 0; }
-float TStyledHTMLNode::GetLeftClearTop(TStyledHTMLNode*) { return FFloatMap ? FFloatMap->Left.Bottom() : 0; }
-float TStyledHTMLNode::GetRightClearTop(TStyledHTMLNode*) { return FFloatMap ? FFloatMap->Right.Bottom() : 0; }
+float TStyledHTMLNode::GetLeft(float y1, float y2) {
+  return HasFloatMap() ? NodeRareData().FFloatMap->Left.WidthAt(y1, y2) : 0;
+}
+float TStyledHTMLNode::GetRight(float y1, float y2) {
+  return HasFloatMap() ? NodeRareData().FFloatMap->Right.WidthAt(y1, y2) : 0;
+}
+float TStyledHTMLNode::GetLeftClearTop(TStyledHTMLNode*) {
+  return HasFloatMap() ? NodeRareData().FFloatMap->Left.Bottom() : 0;
+}
+float TStyledHTMLNode::GetRightClearTop(TStyledHTMLNode*) {
+  return HasFloatMap() ? NodeRareData().FFloatMap->Right.Bottom() : 0;
+}
 
 }  // namespace vyk

@@ -50,7 +50,7 @@ void CandidateBuckets(const TCSSStyleMaps& M, TStyledHTMLNode* E, TCSSPseudo Pse
       if (const String* id = IdOf(E))
         if (const TCSSSelectors* b = M.ById->Find(*id)) V(*b);
     if (M.ByClass)
-      for (const TCSSClassRec& c : E->FClassHashes)
+      for (const TCSSClassRec& c : E->ClassHashes())
         if (const TCSSSelectors* b = HashedBucket(*M.ByClass, c.hash, c.s)) V(*b);
     if (M.ByAttr)
       for (int32_t i = 0; i < M.ByAttr->BucketCount(); ++i) V(*M.ByAttr->BucketAt(i));
@@ -76,7 +76,7 @@ void TCSSStyleSheet::GetElementSelectors(TStyledHTMLNode* E, TCSSWeightList& WL,
   if (!E || !Map) return;
   const TCSSPseudo state = CSSNodePseudoState(E) | APseudo;
   const TCSSPseudo lookup = state | CSSPseudoBit(pcNthChild) | CSSPseudoBit(pcNthOfType);
-  const auto classes = static_cast<int32_t>(E->FClassHashes.size());
+  const auto classes = static_cast<int32_t>(E->ClassHashes().size());
   // Taken from the styling walk, else filled on the first chain that needs ancestors.
   const TCSSAncestorFilter* ancestors = nullptr;
   TCSSAncestorFilter own;

@@ -32,7 +32,7 @@ bool IdMatches(const TCSSSelector* C, TStyledHTMLNode* N) {
 // Hashes first; the name as written only outside quirks mode.
 bool ClassesMatch(const TCSSSelector* C, TStyledHTMLNode* N) {
   if (C->Classes.empty()) return true;
-  const TClassesArray& own = N->FClassHashes;
+  const TClassesArray& own = N->ClassHashes();
   if (static_cast<int32_t>(own.size()) < C->ClassCount) return false;
   int32_t quirks = -1;
   for (const TCSSSelectorClass& want : C->Classes) {
@@ -268,7 +268,7 @@ void TCSSAncestorFilter::AddNode(TStyledHTMLNode* N) {
     int32_t index;
     if (attrs->Find(u"id", index)) Add(AncestorKey(HtRSHash(attrs->GetValue(index)), kKeyId));
   }
-  for (const TCSSClassRec& c : N->FClassHashes) Add(AncestorKey(c.hash, kKeyClass));
+  for (const TCSSClassRec& c : N->ClassHashes()) Add(AncestorKey(c.hash, kKeyClass));
 }
 
 void TCSSAncestorFilter::Fill(TStyledHTMLNode* E) {

@@ -19,6 +19,10 @@
 
 namespace vyk {
 
+// Every element of a document carries these fields: the ones few nodes set belong in
+// TStyledNodeRareData.
+static_assert(sizeof(void*) != 8 || sizeof(TStyledHTMLNode) <= 296, "TStyledHTMLNode grew");
+
 HT_NODE_CLASS_IMPL(TStyledHTMLNode, THtmlNode);
 
 thread_local constinit TDrawnMarkLog* tDrawnMarkLog = nullptr;
@@ -161,7 +165,7 @@ void TStyledHTMLNode::RemoveClass(std::u16string_view CSSClass) {
 }
 
 bool TStyledHTMLNode::HasClass(std::u16string_view CSSClass) {
-  for (const TCSSClassRec& c : FClassHashes)
+  for (const TCSSClassRec& c : ClassHashes())
     if (c.s == CSSClass) return true;
   return false;
 }
@@ -419,10 +423,10 @@ void TStyledHTMLNode::SetOuterHTML(const String& s) {
 }
 
 void TStyledHTMLNode::ClearSelfStyle() {
-  if (SelfStyleSheet) {
-    if (SelfStyleSheet->RefCounter > 0) --SelfStyleSheet->RefCounter;
-    else delete SelfStyleSheet;
-    SelfStyleSheet = nullptr;
+  if (SelfStyleSheet()) {
+    if (SelfStyleSheet()->RefCounter > 0) --SelfStyleSheet()->RefCounter;
+    else delete SelfStyleSheet();
+    SetSelfStyleSheet(nullptr);
   }
   SetFlag(efSelfStyleProcessed, false);
 }

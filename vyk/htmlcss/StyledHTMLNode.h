@@ -42,6 +42,13 @@ struct TStyledNodeRareData {
   float CQReadW = 0;
   float CQReadH = 0;
   uint8_t CQReadMask = 0;
+  // The column box width of a multi-column container.
+  float FColumnBoxWidth = 0;
+  // Generated ::before and ::after nodes; they belong to the tree.
+  TStyledHTMLNode* Before = nullptr;
+  TStyledHTMLNode* After = nullptr;
+  // Float bands, made on first use.
+  std::unique_ptr<TBlockFloats, TBlockFloatsDeleter> FFloatMap;
 };
 // What NodeRareData answers for a node without any.
 extern constinit const TStyledNodeRareData kNoStyledNodeRareData;
@@ -93,18 +100,15 @@ class TStyledHTMLNode : public THtmlNode {
   int32_t StartPage = 0;
   // Ordering key kept by the element layer.
   double Index = 0;
-  // Generated ::before and ::after nodes; they belong to the tree.
-  TStyledHTMLNode* Before = nullptr;
-  TStyledHTMLNode* After = nullptr;
-  // The parsed class list (ParseClassNames).
-  TClassesArray FClassHashes;
   TElementFlags Flags = 0;
-  // The node's own declarations (style attribute, hints); shared through the document's
-  // cache when RefCounter says so, else owned.
-  TCSSStyleSheet* SelfStyleSheet = nullptr;
+  // The parsed class list (ParseClassNames). In the node, not the rare data: many
+  // documents give most of their elements a class.
+  TClassesArray FClassHashes;
 
  private:
   std::unique_ptr<TStyledNodeRareData> FNodeRareData;
+  // In the node: a style attribute on every element is common.
+  TCSSStyleSheet* FSelfStyleSheet = nullptr;
 
  public:
   // The fields few nodes ever set (TStyledNodeRareData), made on first write: a long
@@ -112,6 +116,21 @@ class TStyledHTMLNode : public THtmlNode {
   const TStyledNodeRareData& NodeRareData() const { return FNodeRareData ? *FNodeRareData : kNoStyledNodeRareData; }
   TStyledNodeRareData& EnsureNodeRareData();
   bool HasNodeRareData() const { return FNodeRareData != nullptr; }
+
+  // The rare fields most code reads (nil and empty while the node has no rare data).
+  TStyledHTMLNode* Before() const { return NodeRareData().Before; }
+  TStyledHTMLNode* After() const { return NodeRareData().After; }
+  void SetBefore(TStyledHTMLNode* Value) {
+    if (Value || FNodeRareData) EnsureNodeRareData().Before = Value;
+  }
+  void SetAfter(TStyledHTMLNode* Value) {
+    if (Value || FNodeRareData) EnsureNodeRareData().After = Value;
+  }
+  // The node's own declarations (style attribute, hints); shared through the document's
+  // cache when RefCounter says so, else owned.
+  TCSSStyleSheet* SelfStyleSheet() const { return FSelfStyleSheet; }
+  void SetSelfStyleSheet(TCSSStyleSheet* Value) { FSelfStyleSheet = Value; }
+  const TClassesArray& ClassHashes() const { return FClassHashes; }
 
   TBaseElementStyle* BaseStyle() const { return FStyle.get(); }
   // The styled parent, nil at the top or under a node without style.
@@ -260,17 +279,13 @@ class TStyledHTMLNode : public THtmlNode {
   // --- float map (BlockFloats.cpp)
   // The node's float bands, made on first use.
   TBlockFloats* FloatMap();
-  bool HasFloatMap() const { return FFloatMap != nullptr; }
+  bool HasFloatMap() const { return NodeRareData().FFloatMap != nullptr; }
   // The widest left (right) float band overlapping y1..y2; 0 without a float map.
   float GetLeft(float y1, float y2);
   float GetRight(float y1, float y2);
   // The bottom of the last left (right) band; 0 without a float map.
   float GetLeftClearTop(TStyledHTMLNode* LastElement);
   float GetRightClearTop(TStyledHTMLNode* LastElement);
-  std::unique_ptr<TBlockFloats, TBlockFloatsDeleter> FFloatMap;
-  // The column box width of a multi-column container. Last of the fields, so that the
-  // element's small fields can take the room after it.
-  float FColumnBoxWidth = 0;
 
   // --- size flags and constraints (StyledNodeSizeFlags.cpp)
   // SizeFlags (TCSSSizeFlag bits) from the style and the container's flags; Reset starts

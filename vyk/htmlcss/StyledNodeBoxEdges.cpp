@@ -232,8 +232,9 @@ const float* TStyledHTMLNode::ContainerWidthRef() {
     if (count > 1) {
       const float gap = StylePx(cs, u"column-gap");
       const int64_t usable = std::llround(double(c->InnerWidth) - double(count - 1) * gap);
-      c->FColumnBoxWidth = float(std::max<int64_t>(usable / count, 0));
-      return &c->FColumnBoxWidth;
+      float& width = c->EnsureNodeRareData().FColumnBoxWidth;
+      width = float(std::max<int64_t>(usable / count, 0));
+      return &width;
     }
   }
   return &c->InnerWidth;

@@ -62,16 +62,16 @@ TCSSStyleSheet* TStyledHTMLNode::BuildSelfStyleSheet() {
 
 void TStyledHTMLNode::InternalAddCSS(const String& css, bool UpdateStyleAttr, int32_t AWeight, bool AsHint) {
   if (FStyle && FStyle->FLastProps.empty()) FStyle->SaveLastProps();
-  if (SelfStyleSheet) {
+  if (SelfStyleSheet()) {
     UniqueSelfStyle();
   } else {
-    SelfStyleSheet = BuildSelfStyleSheet();
+    SetSelfStyleSheet(BuildSelfStyleSheet());
     SetFlag(efSelfStyleProcessed, true);
   }
   // Declarations only: a stray brace in the text cannot open rules of its own.
-  if (AsHint) SelfStyleSheet->ParseHint(css, true);
-  else SelfStyleSheet->ParseValues(css, AWeight ? AWeight : CSSStyleAttributeWeight);
-  if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet->AsInlineString());
+  if (AsHint) SelfStyleSheet()->ParseHint(css, true);
+  else SelfStyleSheet()->ParseValues(css, AWeight ? AWeight : CSSStyleAttributeWeight);
+  if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet()->AsInlineString());
   StyleChanged(true);
   if (FStyle) {
     FStyle->FProps.clear();
@@ -84,14 +84,14 @@ void TStyledHTMLNode::AddCSS(const String& css, bool UpdateStyleAttr, int32_t AW
 }
 
 void TStyledHTMLNode::UniqueSelfStyle() {
-  if (!SelfStyleSheet || SelfStyleSheet->RefCounter == 0) return;
+  if (!SelfStyleSheet() || SelfStyleSheet()->RefCounter == 0) return;
   TCSSStyleSheet* own = BuildSelfStyleSheet();
-  --SelfStyleSheet->RefCounter;
-  SelfStyleSheet = own;
+  --SelfStyleSheet()->RefCounter;
+  SetSelfStyleSheet(own);
 }
 
 void TStyledHTMLNode::UnshareHintSheet() {
-  if (SelfStyleSheet && SelfStyleSheet->RefCounter > 0 && NodeRareData().FVirtualSelfStyle.empty() &&
+  if (SelfStyleSheet() && SelfStyleSheet()->RefCounter > 0 && NodeRareData().FVirtualSelfStyle.empty() &&
       GetAttribute(u"style").empty())
     UniqueSelfStyle();
 }
@@ -106,7 +106,7 @@ void TStyledHTMLNode::AddVirtualCSS(const String& css) {
   String& virtualStyle = EnsureNodeRareData().FVirtualSelfStyle;
   if (!virtualStyle.empty() && !DropRedeclared(virtualStyle, css)) return;
   AppendDeclarations(virtualStyle, css);
-  if (SelfStyleSheet) {
+  if (SelfStyleSheet()) {
     AddCSS(css, false, 0);
   } else {
     SetFlag(efSelfStyleProcessed, false);
@@ -133,7 +133,7 @@ void TStyledHTMLNode::AddVirtualCSS2(const String& CSSName, const String& CSSVal
     virtualStyle = sheet.AsInlineString();
   }
   AppendDeclarations(virtualStyle, decl);
-  if (SelfStyleSheet) {
+  if (SelfStyleSheet()) {
     AddCSS(decl, false, CSSStyleAttributeWeight);
   } else {
     SetFlag(efSelfStyleProcessed, false);
@@ -149,7 +149,7 @@ void TStyledHTMLNode::AddHintCSS(const String& css, std::u16string_view PropName
       !DropRedeclared(hintStyle, css))
     return;
   AppendDeclarations(hintStyle, css);
-  if (SelfStyleSheet) {
+  if (SelfStyleSheet()) {
     InternalAddCSS(css, false, 0, true);
   } else {
     SetFlag(efSelfStyleProcessed, false);
@@ -158,11 +158,11 @@ void TStyledHTMLNode::AddHintCSS(const String& css, std::u16string_view PropName
 }
 
 void TStyledHTMLNode::ClearCSS(std::u16string_view PropName, bool UpdateStyleAttr) {
-  if (!SelfStyleSheet || SelfStyleSheet->ValuebyName(PropName).empty()) return;
+  if (!SelfStyleSheet() || SelfStyleSheet()->ValuebyName(PropName).empty()) return;
   if (FStyle && FStyle->FLastProps.empty()) FStyle->SaveLastProps();
   UniqueSelfStyle();
-  SelfStyleSheet->RemoveProperty(PropName);
-  if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet->AsInlineString());
+  SelfStyleSheet()->RemoveProperty(PropName);
+  if (UpdateStyleAttr) SetAttr(u"style", SelfStyleSheet()->AsInlineString());
   StyleChanged(true);
   if (FStyle) {
     FStyle->FProps.clear();

@@ -58,7 +58,7 @@ void JoinWithAncestors(TElement* E) {
   if (!E->MJoint) E->MJoint = std::make_unique<THtCustomMatrix>(1, 0, 0, 1, 0, 0);
   if (above) E->MJoint->Assign(*above);
   else E->MJoint->Reset();
-  E->MJoint->MultiplyData(E->M);
+  E->MJoint->MultiplyData(E->M());
 }
 
 // Every presentation attribute that becomes a declaration as it is written.
@@ -191,7 +191,7 @@ void TSVGBaseElement::UpdateStyleFlags() {
   TSVGElementStyle* s = SvgStyle();
   if (s->HasTransform()) {
     CalcTransformMatrix(0, 0);
-    if (M.Flags != mfIdentity) JoinWithAncestors(this);
+    if (M().Flags != mfIdentity) JoinWithAncestors(this);
   }
   TMeasure width = s->StrokeWidth();
   s->FStrokeWidth = std::max(0.f, width.PxF());
@@ -202,12 +202,12 @@ bool TSVGBaseElement::ApplyTransform(float CX, float CY) {
   bool result = true;
   TSVGElementStyle* s = SvgStyle();
   if (s->PropertySet.Contains(cspTransition)) result = CalcTransformMatrix(CX, CY);
-  if (M.Flags == mfIdentity) return result;
-  if (Degenerate(M)) return false;
+  if (M().Flags == mfIdentity) return result;
+  if (Degenerate(M())) return false;
   JoinWithAncestors(this);
   if (THtCanvas* c = Canvas()) {
     c->SaveState();
-    c->MatrixTransform(M, true);
+    c->MatrixTransform(M(), true);
   }
   return true;
 }
@@ -287,7 +287,7 @@ void TSVGGElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   bool transformed = false;
   if (s->HasTransform()) {
     if (!ApplyTransform(di.CX, di.CY)) return;
-    transformed = M.Flags != mfIdentity;
+    transformed = M().Flags != mfIdentity;
   }
   if (Document && Document->Paged && StartPage == -1) StartPage = Document->Page;
   DrawInline(Flow, di);
@@ -367,8 +367,8 @@ bool TSVGForeignObject::CalcStyle(TCSSStyleSheet* Sheet) {
 // --- shared functions
 
 TPointF SvgUnmapped(TElement* E, float X, float Y) {
-  if (E->M.Flags == mfIdentity) return {X, Y};
-  THtMatrixData inverse = E->M;
+  if (E->M().Flags == mfIdentity) return {X, Y};
+  THtMatrixData inverse = E->M();
   if (!inverse.Inverse()) return {X, Y};
   return inverse.TransformPoint(TPointF{X, Y});
 }

@@ -57,7 +57,7 @@ const THtCustomPath* ShapeGeometry(TSVGBaseElement* E, std::unique_ptr<THtCustom
   return nullptr;
 }
 
-bool OwnTransform(TSVGBaseElement* E) { return E->SvgStyle()->HasTransform() && E->M.Flags != mfIdentity; }
+bool OwnTransform(TSVGBaseElement* E) { return E->SvgStyle()->HasTransform() && E->M().Flags != mfIdentity; }
 
 }  // namespace
 
@@ -82,7 +82,7 @@ bool TSVGBaseElement::ApplyClipPath() {
   const THtMatrixData* outer = nullptr;
   if (Is(FClipElement, TSVGBaseElement::ClassInfo)) {
     auto* clip = static_cast<TSVGBaseElement*>(FClipElement);
-    if (OwnTransform(clip)) outer = &clip->M;
+    if (OwnTransform(clip)) outer = &clip->M();
   }
   for (int32_t i = 0; i < FClipElement->Count(); ++i)
     if (Is(FClipElement->ChildNodes(i), TSVGBaseElement::ClassInfo))
@@ -106,7 +106,7 @@ void AddElementToClip(TSVGBaseElement* Element, THtPath* ClipPath, const THtMatr
     return;
   }
   THtMatrixData t = Matrix ? *Matrix : HtIdentityMatrix();
-  if (own) t.Multiply(Element->M);
+  if (own) t.Multiply(Element->M());
   std::unique_ptr<THtCustomPath> scratch;
   const THtCustomPath* geometry = ShapeGeometry(Element, scratch);
   if (geometry && SvgPathIsSimple(*geometry)) SvgReplayPath(*ClipPath, *geometry, t);

@@ -172,7 +172,7 @@ void TSVGLineElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   bool transformed = false;
   if (s->HasTransform()) {
     if (!ApplyTransform(DI.CX, DI.CY)) return;
-    transformed = M.Flags != mfIdentity;
+    transformed = M().Flags != mfIdentity;
   }
   try {
     float x1, y1, x2, y2;

@@ -97,7 +97,7 @@ bool AddMaskUse(TSVGUseElement* Use, THtPath* ClipPath, const THtMatrixData& Mat
       FillIsCurrentColor(Use, nullptr) || FillIsCurrentColor(t, t))
     return false;
   THtMatrixData m = Matrix;
-  if (us->HasTransform() && Use->M.Flags != mfIdentity) m.Multiply(Use->M);
+  if (us->HasTransform() && Use->M().Flags != mfIdentity) m.Multiply(Use->M());
   if (!us->X.GetAuto() || !us->Y.GetAuto()) {
     THtMatrixData shift;
     shift.Reset();
@@ -130,7 +130,7 @@ bool CollectMaskContent(THtNode* Node, THtPath* ClipPath, const THtMatrixData& M
       return false;
     if (group) {
       THtMatrixData m = Matrix;
-      if (s->HasTransform() && e->M.Flags != mfIdentity) m.Multiply(e->M);
+      if (s->HasTransform() && e->M().Flags != mfIdentity) m.Multiply(e->M());
       if (!CollectMaskContent(e, ClipPath, m, Scan, Depth + 1)) return false;
     } else if (IsShape(e)) {
       if (StrokeIsUrl(e, nullptr) || FillIsCurrentColor(e, nullptr)) return false;
@@ -184,7 +184,7 @@ bool AddMaskShape(TSVGBaseElement* Shape, TSVGElementStyle* Style, TSVGElementSt
   bool separate = false;
   if (geometry && SvgPathIsSimple(*geometry)) {
     THtMatrixData m = Matrix;
-    if (own->HasTransform() && Shape->M.Flags != mfIdentity) m.Multiply(Shape->M);
+    if (own->HasTransform() && Shape->M().Flags != mfIdentity) m.Multiply(Shape->M());
     result = AnalyseSubPaths(*geometry, m, bounds, boxes, count, separate);
   }
   if (result == 0) return false;

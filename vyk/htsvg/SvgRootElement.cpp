@@ -424,7 +424,7 @@ bool TSVGElement::PointInBox(float DX, float DY) {
 }
 
 bool TSVGElement::HasComplexTransform() {
-  return BaseStyle()->HasTransform() && M.Flags != mfIdentity && M.Flags != mfTranslation;
+  return BaseStyle()->HasTransform() && M().Flags != mfIdentity && M().Flags != mfTranslation;
 }
 
 void TSVGElement::PlaceNested() {

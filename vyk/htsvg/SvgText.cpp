@@ -199,7 +199,7 @@ void TSVGTextElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   bool transformed = false;
   if (s->HasTransform()) {
     if (!ApplyTransform(DI.CX, DI.CY)) return;
-    transformed = M.Flags != mfIdentity;
+    transformed = M().Flags != mfIdentity;
   }
   try {
     if (Tag().size() == 4 && !c->DocumentRectInView(OuterRect)) {

@@ -115,8 +115,10 @@ TEST(BoxEdges, ColumnsAndTheColumnBoxWidth) {
   TStyledHTMLNode* d = doc.ById(u"d");
   d->FindContainer();
   ASSERT_EQ(d->Container, c);
-  EXPECT_EQ(d->ContainerWidthRef(), &c->FColumnBoxWidth);
-  EXPECT_EQ(c->FColumnBoxWidth, 200.0f);  // (641 - 40) / 3, whole pixels
+  // Asked first: the column box width is made with the container's rare data.
+  const float* columnBox = d->ContainerWidthRef();
+  EXPECT_EQ(columnBox, &c->NodeRareData().FColumnBoxWidth);
+  EXPECT_EQ(c->NodeRareData().FColumnBoxWidth, 200.0f);  // (641 - 40) / 3, whole pixels
   d->FSpansColumns = true;
   EXPECT_EQ(d->ContainerWidthRef(), &c->InnerWidth);
   TStyledHTMLNode* f = doc.ById(u"f");

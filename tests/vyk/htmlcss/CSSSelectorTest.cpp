@@ -318,17 +318,17 @@ TEST(CSSSelectorMatch, ClassNamesFoldCaseOnlyInQuirksMode) {
 TEST(CSSSelectorMatch, ClassListsParseWordsAndControlWhiteSpace) {
   TStyledDocument doc(u"<p id=a class='  Foo\tBar '>x</p><p id=b class=one>y</p>");
   TStyledHTMLNode* a = doc.ById(u"a");
-  ASSERT_EQ(a->FClassHashes.size(), 2u);
-  EXPECT_EQ(U8(a->FClassHashes[0].s), "foo");
-  EXPECT_EQ(U8(a->FClassHashes[0].o), "Foo");
-  EXPECT_EQ(U8(a->FClassHashes[1].o), "Bar");
+  ASSERT_EQ(a->ClassHashes().size(), 2u);
+  EXPECT_EQ(U8(a->ClassHashes()[0].s), "foo");
+  EXPECT_EQ(U8(a->ClassHashes()[0].o), "Foo");
+  EXPECT_EQ(U8(a->ClassHashes()[1].o), "Bar");
   EXPECT_TRUE(a->HasFlag(efMultiClass));
   TStyledHTMLNode* b = doc.ById(u"b");
   b->SetStyleClass(u"x  y");
-  ASSERT_EQ(b->FClassHashes.size(), 2u);
+  ASSERT_EQ(b->ClassHashes().size(), 2u);
   EXPECT_TRUE(doc.Matches(u".x.y", u"b"));
   b->SetStyleClass(u"");
-  EXPECT_TRUE(b->FClassHashes.empty());
+  EXPECT_TRUE(b->ClassHashes().empty());
 }
 
 TEST(CSSSelectorMatch, DynamicPseudoClassesComeFromTheState) {

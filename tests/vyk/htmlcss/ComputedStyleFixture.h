@@ -180,7 +180,7 @@ inline std::string DumpComputedStyles(THtNode* Root) {
     std::string line(static_cast<size_t>(depth) * 2, ' ');
     line += StyleU8(node->Tag());
     if (node->HasAttribute(u"id")) line += "#" + StyleU8(node->GetAttribute(u"id"));
-    for (const TCSSClassRec& c : e->FClassHashes) line += "." + StyleU8(c.o);
+    for (const TCSSClassRec& c : e->ClassHashes()) line += "." + StyleU8(c.o);
     std::vector<std::string> parts;
     if (s->Display() != dsInline) parts.push_back("display=" + StyleU8(TDisplayStyleInfo.MemberName(s->Display())).substr(2));
     if (s->Position() != epStatic) parts.push_back("position=" + StyleU8(TElementPositionInfo.MemberName(s->Position())).substr(2));

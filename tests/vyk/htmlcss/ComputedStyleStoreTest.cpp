@@ -376,9 +376,9 @@ TEST(StyledNode, CountersResetOnAnElementAndIncrementFromSiblingsAndParents) {
 TEST(StyledNode, ClassesAddRemoveAndTest) {
   TComputedDocument doc(u"<p id=a class='Foo\tBar'>x</p><p id=b>y</p>");
   TStyledHTMLNode* a = doc.ById(u"a");
-  ASSERT_EQ(a->FClassHashes.size(), 2u);
-  EXPECT_EQ(StyleU8(a->FClassHashes[0].o), "Foo");
-  EXPECT_EQ(StyleU8(a->FClassHashes[0].s), "foo");
+  ASSERT_EQ(a->ClassHashes().size(), 2u);
+  EXPECT_EQ(StyleU8(a->ClassHashes()[0].o), "Foo");
+  EXPECT_EQ(StyleU8(a->ClassHashes()[0].s), "foo");
   EXPECT_TRUE(a->HasFlag(efMultiClass));
   EXPECT_TRUE(a->HasClass(u"bar"));
   a->RemoveClass(u"FOO");
@@ -389,7 +389,7 @@ TEST(StyledNode, ClassesAddRemoveAndTest) {
   EXPECT_EQ(StyleU8(b->GetAttribute(u"class")), " x");
   b->AddClass(u"x");
   EXPECT_EQ(StyleU8(b->GetAttribute(u"class")), " x");
-  EXPECT_EQ(b->FClassHashes.size(), 1u);
+  EXPECT_EQ(b->ClassHashes().size(), 1u);
 }
 
 TEST(StyledNode, LangAndFlagsSpreadUpAndDown) {

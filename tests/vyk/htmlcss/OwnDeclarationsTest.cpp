@@ -183,12 +183,12 @@ TEST(OwnDeclarations, SharedSheetsBecomePrivateBeforeChange) {
   TComputedDocument doc(u"<p id=a style='color:red'>x</p><p id=b style='color:red'>y</p>");
   TStyledHTMLNode* a = doc.ById(u"a");
   TStyledHTMLNode* b = doc.ById(u"b");
-  ASSERT_NE(a->SelfStyleSheet, nullptr);
-  ASSERT_EQ(a->SelfStyleSheet, b->SelfStyleSheet);
-  EXPECT_EQ(a->SelfStyleSheet->RefCounter, 2);
-  TCSSStyleSheet* shared = a->SelfStyleSheet;
+  ASSERT_NE(a->SelfStyleSheet(), nullptr);
+  ASSERT_EQ(a->SelfStyleSheet(), b->SelfStyleSheet());
+  EXPECT_EQ(a->SelfStyleSheet()->RefCounter, 2);
+  TCSSStyleSheet* shared = a->SelfStyleSheet();
   a->AddCSS(u"width: 5px");
-  EXPECT_NE(a->SelfStyleSheet, shared);
+  EXPECT_NE(a->SelfStyleSheet(), shared);
   EXPECT_EQ(shared->RefCounter, 1);
   doc.RestyleAll();
   EXPECT_EQ(ComputedValue(a, u"width"), "5");
@@ -212,9 +212,9 @@ TEST(OwnDeclarations, SetAttributeParsesTheAttributeAsAHint) {
 TEST(OwnDeclarations, RecursiveAddStopsAtInlineNodes) {
   TComputedDocument doc(u"<div id=a><p id=b>x<span id=c><b id=d>y</b></span></p></div>");
   doc.ById(u"a")->AddCSSRecursive(u"margin-top: 3px", false);
-  EXPECT_NE(doc.ById(u"b")->SelfStyleSheet, nullptr);
-  EXPECT_EQ(doc.ById(u"c")->SelfStyleSheet, nullptr);
-  EXPECT_EQ(doc.ById(u"d")->SelfStyleSheet, nullptr);
+  EXPECT_NE(doc.ById(u"b")->SelfStyleSheet(), nullptr);
+  EXPECT_EQ(doc.ById(u"c")->SelfStyleSheet(), nullptr);
+  EXPECT_EQ(doc.ById(u"d")->SelfStyleSheet(), nullptr);
   doc.ById(u"a")->ClearCSSRecursive(u"margin-top", false);
   doc.RestyleAll();
   EXPECT_EQ(ComputedValue(doc.ById(u"b"), u"margin-top"), "16");

@@ -124,13 +124,13 @@ inline std::string DumpElementStyles(THtDocument* Doc) {
     }
     std::string label = ElementU8(E->Tag());
     if (E->HasAttribute(u"id")) label += "#" + ElementU8(E->GetAttribute(u"id"));
-    for (const TCSSClassRec& c : E->FClassHashes) label += "." + ElementU8(c.o);
+    for (const TCSSClassRec& c : E->ClassHashes()) label += "." + ElementU8(c.o);
     line(Depth, describe(E, label));
     if (E->BaseStyle()->Display() == dsNone) return;
-    if (TElement* b = TElement::From(E->Before)) line(Depth + 1, describe(b, "::before"));
+    if (TElement* b = TElement::From(E->Before())) line(Depth + 1, describe(b, "::before"));
     for (int32_t i = 0; i < E->Count(); ++i)
       if (TElement* c = TElement::From(E->ChildNodes(i))) visit(c, Depth + 1);
-    if (TElement* a = TElement::From(E->After)) line(Depth + 1, describe(a, "::after"));
+    if (TElement* a = TElement::From(E->After())) line(Depth + 1, describe(a, "::after"));
   };
   visit(Doc, 0);
   return out;

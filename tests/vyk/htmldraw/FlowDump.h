@@ -18,7 +18,7 @@ inline std::string RunOwnerLabel(TElement* E) {
   if (!E) return "(none)";
   std::string label = ElementU8(E->Tag());
   if (E->HasAttribute(u"id")) label += "#" + ElementU8(E->GetAttribute(u"id"));
-  for (const TCSSClassRec& c : E->FClassHashes) label += "." + ElementU8(c.o);
+  for (const TCSSClassRec& c : E->ClassHashes()) label += "." + ElementU8(c.o);
   return label;
 }
 
@@ -65,10 +65,10 @@ inline std::string DumpFlows(THtDocument* Doc) {
       }
       inner = Depth + 1;
     }
-    if (TElement* b = TElement::From(E->Before)) visit(b, inner);
+    if (TElement* b = TElement::From(E->Before())) visit(b, inner);
     for (int32_t i = 0; i < E->Count(); ++i)
       if (TElement* c = TElement::From(E->ChildNodes(i))) visit(c, inner);
-    if (TElement* a = TElement::From(E->After)) visit(a, inner);
+    if (TElement* a = TElement::From(E->After())) visit(a, inner);
   };
   visit(Doc, 0);
   return out;

@@ -97,7 +97,7 @@ TEST(SvgBaseElement, DegenerateTransformPaintsNothing) {
   TSvgDocument d("<svg><g id=t transform='scale(0, 1)'></g><g id=u transform='scale(2, 1)'></g>"
                  "<g id=v transform='matrix(1 2 2 4 0 0)'></g></svg>");
   EXPECT_FALSE(d.Base(u"t")->ApplyTransform(0, 0));
-  EXPECT_NE(d.Base(u"u")->M.Flags, mfIdentity);
+  EXPECT_NE(d.Base(u"u")->M().Flags, mfIdentity);
   EXPECT_TRUE(d.Base(u"u")->ApplyTransform(0, 0));
 }
 

@@ -49,7 +49,7 @@ class TTestSvgRect : public TSVGBaseElement {
     bool transformed = false;
     if (SvgStyle()->HasTransform()) {
       if (!ApplyTransform(DI.CX, DI.CY)) return;
-      transformed = M.Flags != mfIdentity;
+      transformed = M().Flags != mfIdentity;
     }
     std::unique_ptr<THtPath> path(c->ClassType()->PathClass()->Create(false));
     AddToPath(path.get());

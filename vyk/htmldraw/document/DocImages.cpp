@@ -287,8 +287,8 @@ void THtDocument::ClearSharedImages() {
     TElement* e = TElement::From(n);
     if (!e) continue;
     forget(e);
-    forget(From(e->Before));
-    forget(From(e->After));
+    forget(From(e->Before()));
+    forget(From(e->After()));
   }
   if (!FImages) return;
   // The loader must not fill an image that is about to go.

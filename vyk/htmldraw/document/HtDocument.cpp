@@ -106,10 +106,10 @@ THtDocument::~THtDocument() {
   // document's own node too, before the caches that hold their sheets go.
   FNodes.reset();
   ClearSelfStyle();
-  delete Before;
-  Before = nullptr;
-  delete After;
-  After = nullptr;
+  delete Before();
+  SetBefore(nullptr);
+  delete After();
+  SetAfter(nullptr);
   Document = nullptr;
 }
 
@@ -358,14 +358,14 @@ void THtDocument::ResolveQuotes() {
         stack.pop_back();
         continue;
       }
-      render(e->Before);
+      render(e->Before());
     }
     ++top.Child;
     if (top.Child < e->Count()) {
       if (TElement* c = From(e->ChildNodes(top.Child)); c && !HtAsTextElement(c)) stack.push_back({c, -1});
       continue;
     }
-    render(e->After);
+    render(e->After());
     stack.pop_back();
   }
 }

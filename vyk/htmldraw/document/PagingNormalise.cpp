@@ -189,7 +189,7 @@ bool FlowRowsOf(TElement* C, float APageHeight) {
   s->Height(hm);
   float h = 0;
   if (!AbsoluteLengthPx(hm, h) || !AllZero(s, &TBaseElementStyle::PaddingOf) || !ZeroBorders(s)) return false;
-  if (C->Before || C->After) return false;
+  if (C->Before() || C->After()) return false;
 
   std::vector<TDisplacedRow> rows;
   int32_t kind = -1;  // 1: absolute rows, 0: flow rows
@@ -285,7 +285,7 @@ bool RebaseStack(TElement* C) {
   TBaseElementStyle* s = C->BaseStyle();
   if (!s || C->Count() < 2 || s->Display() != dsBlock || !OwnFloatNone(s) || s->HasTransform()) return false;
   if (C->Tag() != u"body" && (s->OverflowX() != eoVisible || s->OverflowY() != eoVisible)) return false;
-  if (C->Before || C->After) return false;
+  if (C->Before() || C->After()) return false;
   std::vector<TSheet> sheets;
   for (int32_t i = 0; i < C->Count(); ++i) {
     TElement* e = TElement::From(C->ChildNodes(i));

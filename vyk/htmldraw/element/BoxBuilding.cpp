@@ -128,8 +128,8 @@ void TElement::CalcElementHeight() { CalcDefiniteHeight(); }
 
 void TElement::CalcBlockBoxes(TFlow* Flow) {
   TBaseElementStyle* s = BaseStyle();
-  if (FFloatMap) FFloatMap->Reset();
-  if (!SelfFlow && (ChildNodeList() || ((Before || After) && !IsImageElement(this))))
+  if (HasFloatMap()) NodeRareData().FFloatMap->Reset();
+  if (!SelfFlow && (ChildNodeList() || ((Before() || After()) && !IsImageElement(this))))
     SelfFlow = std::make_unique<TFlow>(this);
   // A new flow is reset too: its text indent (and an inside marker's room) is read there.
   if (SelfFlow) SelfFlow->Reset();
@@ -152,9 +152,9 @@ void TElement::CalcBlockBoxes(TFlow* Flow) {
     AddSize(this, sfDefiniteWidth);
   }
 
-  if (TElement* b = From(Before)) b->CalcBoxes(HtFlowOf(b->Container));
+  if (TElement* b = From(Before())) b->CalcBoxes(HtFlowOf(b->Container));
   if (Count() > 0) CalcChildBoxes(SelfFlow.get());
-  if (TElement* a = From(After); a && (Flow || a->Container == this)) a->CalcBoxes(HtFlowOf(a->Container));
+  if (TElement* a = From(After()); a && (Flow || a->Container == this)) a->CalcBoxes(HtFlowOf(a->Container));
   CalcMinMaxWidth(minW, maxW);
   if ((d == dsInlineBlock || d == dsInlineFlex) && !HasSize(this, sfDefiniteWidth)) InnerWidth = MaxContentWidth();
   OuterRect.Right = OuterRect.Left + InnerWidth + dx;
@@ -291,7 +291,7 @@ void TElement::CalcInlineBoxes(TFlow* Flow) {
     CalcReplacedInlineBox(Flow);
   else
     CalcInlineMarks(Flow);
-  if (TElement* a = From(After)) a->CalcBoxes(HtFlowOf(a->Container));
+  if (TElement* a = From(After())) a->CalcBoxes(HtFlowOf(a->Container));
 }
 
 void TElement::CalcReplacedInlineBox(TFlow* Flow) {
@@ -374,7 +374,7 @@ void TElement::CalcInlineMarks(TFlow* Flow) {
   start->Flags.Include(trfProhibitRightBreak);
   AddToFlow(Flow, start);
 
-  if (TElement* b = From(Before)) {
+  if (TElement* b = From(Before())) {
     TStyledHTMLNode* c = b->Container;
     if (DisplayOfNode(c) == dsInline) {
       b->CalcBoxes(c ? HtFlowOf(c->Container) : nullptr);

@@ -26,6 +26,10 @@
 
 namespace vyk {
 
+// Every element of a document carries these fields: the ones few elements set belong in
+// TElementRareData.
+static_assert(sizeof(void*) != 8 || sizeof(TElement) <= 416, "TElement grew");
+
 using platform::SameText;
 
 HT_NODE_CLASS_IMPL(TElement, TStyledHTMLNode);
@@ -43,7 +47,6 @@ TElement::TElement() : TElement(TElementStyleMode::Own) {}
 
 TElement::TElement(TElementStyleMode Mode) {
   ClassBits |= kHtNodeElement;
-  M.Reset();
   if (Mode == TElementStyleMode::Own) CreateStyle();
 }
 
@@ -52,10 +55,10 @@ TElement::~TElement() {
   if (Document && Document != this && !Document->Destroying) Document->ElementDestroyed(this);
   LineBlocks.Clear();
   SelfFlow.reset();
-  delete Before;
-  Before = nullptr;
-  delete After;
-  After = nullptr;
+  delete Before();
+  SetBefore(nullptr);
+  delete After();
+  SetAfter(nullptr);
   FRareData.reset();
   FOverflowData.reset();
   MJoint.reset();
@@ -181,8 +184,8 @@ void TElement::AfterParse() {
       if (const String text = HtStyleElementSheetText(s); !text.empty()) Document->ParseStyles(text);
   }
   if (Document) {
-    if (FClassHashes.empty() && HasAttribute(u"class")) ParseClassNames();
-    for (const TCSSClassRec& c : FClassHashes)
+    if (ClassHashes().empty() && HasAttribute(u"class")) ParseClassNames();
+    for (const TCSSClassRec& c : ClassHashes())
       if (std::find(Document->DocumentClasses.begin(), Document->DocumentClasses.end(), c.s) ==
           Document->DocumentClasses.end())
         Document->DocumentClasses.push_back(c.s);
@@ -341,7 +344,7 @@ namespace {
 bool CountsAsSibling(THtNode* N) {
   TTextElement* t = HtAsTextElement(N);
   if (!t) return true;
-  return !t->HasFlag(efLineBreak) && !t->Empty && !HtTrim(t->Text.empty() ? t->Content() : t->Text).empty();
+  return !t->HasFlag(efLineBreak) && !t->Empty && !HtTrim(t->Text().empty() ? t->Content() : t->Text()).empty();
 }
 
 }  // namespace
@@ -391,7 +394,7 @@ void TElement::SetTextFlag(int32_t TextFlag, bool Value, bool RecursiveUp, bool 
     }
     for (int32_t i = e->Count() - 1; i >= 0; --i)
       if (TElement* c = From(e->ChildNodes(i))) stack.push_back(c);
-    for (TStyledHTMLNode* box : {e->After, e->Before})
+    for (TStyledHTMLNode* box : {e->After(), e->Before()})
       if (TElement* b = From(box)) stack.push_back(b);
   }
 }

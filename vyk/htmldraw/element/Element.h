@@ -56,6 +56,8 @@ enum THtTextFlag : uint8_t {
   tfNearBlock,
   tfInSelection,
   tfRelativeFont,
+  // The display text is the node's content (TTextElement::Text).
+  tfTextIsContent,
 };
 
 // The marks paging leaves on an element; most elements never get one.
@@ -94,8 +96,10 @@ struct TElementRareData {
   // Text elements: extra advance after a space run, by run index; empty when no space
   // run needs one.
   std::vector<float> RunKerning;
-  // Text elements: the letter spacing the runs were last measured with (added last, after
-  // the fields above). Elements without rare data measured with none.
+  // The element's own transform; identity until a transform is computed.
+  THtMatrixData M{{1, 0, 0, 1, 0, 0}, mfIdentity};
+  // Text elements: the letter spacing the runs were last measured with; elements without
+  // rare data measured with none.
   float MeasuredLetterSpacing = 0;
 };
 // What ElementRareData answers for an element without any.
@@ -117,20 +121,20 @@ class TElement : public TStyledHTMLNode {
   // --- fields; the small ones first, so that they share words. The fields few
   // elements ever set live in the rare data (below), made on first write.
   // One-shot: the next box re-sizing restores the box's right edge.
-  bool FKeepBoxRight = false;
+  bool FKeepBoxRight : 1 = false;
   // Displayed, but invisible through visibility.
-  bool FHiddenByVisibility = false;
+  bool FHiddenByVisibility : 1 = false;
   // A descendant of this invisible element is visible again.
-  bool FHasVisibleDescendant = false;
+  bool FHasVisibleDescendant : 1 = false;
   // While the box is painted: only the contents are painted.
-  bool FContentsOnly = false;
+  bool FContentsOnly : 1 = false;
   // An absolute or fixed box that was inline-level before it was made a block: its
   // static position is its place along the line, not the line's start.
-  bool FStaticInline = false;
+  bool FStaticInline : 1 = false;
 
  private:
   // The style has been computed at least once.
-  bool FStyledOnce = false;
+  bool FStyledOnce : 1 = false;
 
  public:
   // Width of hanging content at the end of the line last asked for.
@@ -138,8 +142,8 @@ class TElement : public TStyledHTMLNode {
   // The pseudo-classes the user-agent and document sheets use for this element;
   // pcBefore and pcAfter decide whether ::before and ::after are styled.
   TCSSPseudo FRulePseudoClasses = 0;
-  // The element's own transform; identity after construction.
-  THtMatrixData M;
+  // The width the container-relative margins were last resolved against.
+  float FMarginBase = 0;
   std::unique_ptr<TOverflowData> FOverflowData;
   // The owning document, taken from the parent.
   THtDocument* Document = nullptr;
@@ -158,9 +162,6 @@ class TElement : public TStyledHTMLNode {
   std::unique_ptr<TElementRareData> FRareData;
 
  public:
-  // The width the container-relative margins were last resolved against. Last of the
-  // fields, so that a text element's small fields can take the room after it.
-  float FMarginBase = 0;
 
   // --- rare data: answers the shared empty record while the element has none
   const TElementRareData& ElementRareData() const { return FRareData ? *FRareData : kNoElementRareData; }
@@ -168,6 +169,9 @@ class TElement : public TStyledHTMLNode {
   bool HasElementRareData() const { return FRareData != nullptr; }
   const TElementPagingMarks& PagingMarks() const { return ElementRareData().Paging; }
   TElementPagingMarks& EditPagingMarks() { return EnsureElementRareData().Paging; }
+  // The element's own transform (rare data): most elements have none and read the identity.
+  const THtMatrixData& M() const { return ElementRareData().M; }
+  THtMatrixData& EditM() { return EnsureElementRareData().M; }
 
   // --- typed views
   TElement* GetParent() const;

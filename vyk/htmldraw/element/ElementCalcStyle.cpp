@@ -189,7 +189,7 @@ void TElement::RebuildSelfStyleSheet() {
       TCSSStyleSheet* sheet = cache.FindSS(attribute);
       if (!sheet) sheet = cache.AddSS(attribute, BuildSelfStyleSheet());
       ++sheet->RefCounter;
-      SelfStyleSheet = sheet;
+      SetSelfStyleSheet(sheet);
     } else if (Document && rare.FVirtualSelfStyle.empty() && attribute.empty()) {
       // The same hints give the same sheet: elements share it (a long table's cells
       // repeat theirs) until one changes its own (UniqueSelfStyle).
@@ -197,9 +197,9 @@ void TElement::RebuildSelfStyleSheet() {
       TCSSStyleSheet* sheet = cache.FindSS(rare.FHintSelfStyle);
       if (!sheet) sheet = cache.AddSS(rare.FHintSelfStyle, BuildSelfStyleSheet());
       ++sheet->RefCounter;
-      SelfStyleSheet = sheet;
+      SetSelfStyleSheet(sheet);
     } else {
-      SelfStyleSheet = BuildSelfStyleSheet();
+      SetSelfStyleSheet(BuildSelfStyleSheet());
     }
   }
   SetFlag(efSelfStyleProcessed, true);
@@ -285,8 +285,7 @@ void TElement::StylePseudoChildren(TElement* Box, TCSSStyleSheet* Sheet) {
 }
 
 void TElement::StylePseudoBox(TCSSPseudoClass Which, TCSSWeightList* List, bool HasMatches) {
-  TStyledHTMLNode*& slot = Which == pcBefore ? Before : After;
-  TElement* box = From(slot);
+  TElement* box = From(Which == pcBefore ? Before() : After());
   const bool existed = box != nullptr;
   TCSSStyleSheet* sheet = Document ? Document->Styles.get() : nullptr;
   if (HasMatches) {
@@ -298,7 +297,7 @@ void TElement::StylePseudoBox(TCSSPseudoClass Which, TCSSWeightList* List, bool 
       box->SetParent(this);
       box->FindContainer();
       box->UpdateFontSize();
-      slot = box;
+      Which == pcBefore ? SetBefore(box) : SetAfter(box);
     }
     box->Index = Index;
     TBaseElementStyle* bs = box->BaseStyle();
@@ -334,7 +333,7 @@ void TElement::StylePseudoBox(TCSSPseudoClass Which, TCSSWeightList* List, bool 
   } else if (box) {
     if (TElement* c = From(box->Container); c && c->SelfFlow) c->SelfFlow->Reset();
     delete box;
-    slot = nullptr;
+    Which == pcBefore ? SetBefore(nullptr) : SetAfter(nullptr);
     box = nullptr;
   }
   if (existed != (box != nullptr) && Document) {
@@ -452,7 +451,7 @@ bool TElement::CalcStyle(TCSSStyleSheet* Sheet) {
   };
   ua->GetElementSelectors(this, lists.Own(), ua->Main.get(), 0);
   Sheet->GetElementSelectors(this, lists.Own(), Sheet->Main.get(), 0);
-  if (SelfStyleSheet) SelfStyleSheet->GetAllSelectors(lists.Own());
+  if (SelfStyleSheet()) SelfStyleSheet()->GetAllSelectors(lists.Own());
   if (!Sheet->HasContainerRules()) matchPseudo();
   style->ApplyCascade(lists.Own(), false);
   // 10-13: font size, animation, box edges, fix-ups; pseudo rules that query containers.
@@ -466,9 +465,9 @@ bool TElement::CalcStyle(TCSSStyleSheet* Sheet) {
   StylePseudoBox(pcBefore, &lists.Before(), lists.Before().Count() > 0);
   StylePseudoBox(pcAfter, &lists.After(), lists.After().Count() > 0);
   lists.Release();
-  if (After && style->Position() == epRunning && style->Float() == fFootNote) {
-    After->Container = NearestBlockParent();
-    After->SetAttr(u"title", GetInnerText());
+  if (TStyledHTMLNode* after = After(); after && style->Position() == epRunning && style->Float() == fFootNote) {
+    after->Container = NearestBlockParent();
+    after->SetAttr(u"title", GetInnerText());
   }
   if (style->FDisplay == dsListItem && Sheet->Marker) ApplyMarker(Sheet);
   // 18-19: the root and out-of-flow displays.
@@ -502,7 +501,7 @@ bool TElement::CalcStyle(TCSSStyleSheet* Sheet) {
   if (FParent && (style->Float() == fLeft || style->Float() == fRight))
     if (TStyledHTMLNode* block = BlockContainer()) block->SetFlag(efHasFloatElements, true);
   SetVisibility();
-  for (TStyledHTMLNode* box : {Before, After})
+  for (TStyledHTMLNode* box : {Before(), After()})
     if (TElement* b = From(box); b && b->FParent == this) b->SetVisibility();
   // 25-27: flags, relative edges, the children; running elements; out-of-flow marks.
   if (result) UpdateStyleFlags();
@@ -511,7 +510,7 @@ bool TElement::CalcStyle(TCSSStyleSheet* Sheet) {
   result = result || children;
   if (paged && style->Position() == epRunning) Document->AddRunningElement(this);
   SetFlag(efStyleCalculated, true);
-  for (TStyledHTMLNode* box : {Before, After})
+  for (TStyledHTMLNode* box : {Before(), After()})
     if (TElement* b = From(box); b && b->IsOutOfFlow()) SetFlag(efHasOutOfFlowElements, true, true, false, nullptr);
   const bool relative = style->Position() == epRelative;
   if ((IsOutOfFlow() || relative) && (HasFlag(efVisible) || FHiddenByVisibility))
@@ -544,11 +543,11 @@ bool TElement::NothingBeforeOnLine() {
       TBaseElementStyle* ss = s->BaseStyle();
       if (!ss || ss->Display() == dsNone || s->IsOutOfFlow()) continue;
       if (!InlineLevel(ss->Display())) return true;
-      if (s->Count() > 0 || ss->Display() != dsInline || boxShows(s->Before) || boxShows(s->After)) return false;
+      if (s->Count() > 0 || ss->Display() != dsInline || boxShows(s->Before()) || boxShows(s->After())) return false;
     }
     TElement* parent = e->GetParent();
     if (!parent) return true;
-    if (parent->Before && parent->Before != this && boxShows(parent->Before)) return false;
+    if (parent->Before() && parent->Before() != this && boxShows(parent->Before())) return false;
     TBaseElementStyle* ps = parent->BaseStyle();
     if (!ps) return true;
     const TCSSFlexDirection dir = ps->FlexDirection();

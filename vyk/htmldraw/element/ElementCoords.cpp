@@ -150,7 +150,7 @@ void TElement::AdjustDrawInfo(THtDrawInfo& DI) {
 void TElement::PointToLocal(TPointF& P) { UntransformPoint(P); }
 
 void TElement::UntransformPoint(TPointF& P) {
-  if (M.Flags != mfIdentity) P = Inverted(M, P);
+  if (M().Flags != mfIdentity) P = Inverted(M(), P);
 }
 
 TPointF TElement::DocumenttoClient(const TPointF& P) {

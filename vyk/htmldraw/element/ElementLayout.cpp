@@ -190,12 +190,12 @@ void TElement::BeforeCalcLayout() {
     f->CurY = VDelta + f->StartY;
   }
   if (THtLineBlock* b = FirstRun()) b->Flags.Exclude(trfProcessed);
-  if (TElement* b = From(Before)) b->BeforeCalcLayout();
+  if (TElement* b = From(Before())) b->BeforeCalcLayout();
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* c = From(ChildNodes(i));
     if (c && !(c->BaseStyle() && c->BaseStyle()->Display() == dsNone)) c->BeforeCalcLayout();
   }
-  if (TElement* a = From(After)) a->BeforeCalcLayout();
+  if (TElement* a = From(After())) a->BeforeCalcLayout();
 }
 
 void TElement::ReadAreaMargins() {
@@ -465,7 +465,7 @@ void TElement::UpdateVAlign() {
 
 void TElement::PositionOutOfFlow() {
   if (TBaseElementStyle* s = BaseStyle(); s && PositionedOut(s)) PositionFromLine(nullptr);
-  if (TElement* b = From(Before)) b->PositionOutOfFlow();
+  if (TElement* b = From(Before())) b->PositionOutOfFlow();
   if (HasFlag(efHasOutOfFlowElements))
     for (int32_t i = 0; i < Count(); ++i) {
       TElement* c = From(ChildNodes(i));
@@ -473,7 +473,7 @@ void TElement::PositionOutOfFlow() {
       if (!s || c->IsText() || s->Display() == dsNone) continue;
       if (c->HasFlag(efHasOutOfFlowElements) || PositionedOut(s) || s->Float() != fNone) c->PositionOutOfFlow();
     }
-  if (TElement* a = From(After)) a->PositionOutOfFlow();
+  if (TElement* a = From(After())) a->PositionOutOfFlow();
 }
 
 void TElement::CheckContainerQueries(bool Reset, bool& Changed) {

@@ -288,7 +288,7 @@ void TElement::ExtendDocumentExtent() {
   }
   const float rl = RealLeft(), rt = RealTop();
   r = OffsetRectF(r, rl, rt);
-  if (s->HasTransform() && CalcTransformMatrix(rl, rt)) r = M.TransformRect(r);
+  if (s->HasTransform() && CalcTransformMatrix(rl, rt)) r = M().TransformRect(r);
   if (horizontal) Document->ContentWidth = std::max(Document->ContentWidth, r.Right - Document->LeftDelta());
   if (vertical) Document->ContentHeight = std::max(Document->ContentHeight, r.Bottom - Document->TopDelta());
   r = OffsetRectF(r, -rl, -rt);

@@ -45,7 +45,8 @@ TPointF TElement::GetTransformOrigin(float CX, float CY) {
 }
 
 bool TElement::CalcTransformMatrix(float CX, float CY) {
-  M.Reset();
+  // Without rare data the transform is already the identity: no record is made for it.
+  if (HasElementRareData()) EditM().Reset();
   TBaseElementStyle* s = BaseStyle();
   if (!s || !s->HasTransform()) {
     MJoint.reset();
@@ -54,6 +55,7 @@ bool TElement::CalcTransformMatrix(float CX, float CY) {
   TTransform t;
   s->GetTransform(t, true);
   if (t.Items.empty()) return true;
+  THtMatrixData& M = EditM();
   bool result = true;
   const TPointF o = GetTransformOrigin(CX, CY);
   const bool shifted = o.X != 0 || o.Y != 0;
@@ -143,6 +145,7 @@ THtCustomMatrix* TElement::JointMatrix() {
 
 bool TElement::ApplyTransform(float CX, float CY) {
   const bool result = CalcTransformMatrix(CX, CY);
+  const THtMatrixData& M = this->M();
   if (M.Flags == mfIdentity) {
     MJoint.reset();
     return result;
@@ -161,7 +164,7 @@ bool TElement::ApplyTransform(float CX, float CY) {
 }
 
 void TElement::RestoreTransform() {
-  if (M.Flags != mfIdentity && Document && Document->Surface) Document->Surface->RestoreState();
+  if (M().Flags != mfIdentity && Document && Document->Surface) Document->Surface->RestoreState();
 }
 
 TPointF TElement::ClienttoDocument(const TPointF& P) {

@@ -563,8 +563,8 @@ void DrawFilterBlur(TElement* E, const THtDrawInfo& DI) {
 
 void ResetJointMatrix(TElement* E) {
   E->MJoint.reset();
-  if (TElement* b = TElement::From(E->Before)) ResetJointMatrix(b);
-  if (TElement* a = TElement::From(E->After)) ResetJointMatrix(a);
+  if (TElement* b = TElement::From(E->Before())) ResetJointMatrix(b);
+  if (TElement* a = TElement::From(E->After())) ResetJointMatrix(a);
   for (int32_t i = 0; i < E->Count(); ++i)
     if (TElement* c = TElement::From(E->ChildNodes(i))) ResetJointMatrix(c);
 }

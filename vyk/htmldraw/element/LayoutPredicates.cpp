@@ -126,7 +126,7 @@ bool TElement::IsPlainFlowContent(TElement* Ctx, int32_t Level, int32_t& MaxLeve
   if (ColumnCount() > 1 || HasFlag(efVertical)) return false;
   const auto breaks = [](TCSSPageBreak B) { return B == pbAlways || B == pbLeft || B == pbRight; };
   if (breaks(s->PageBreakBefore()) || breaks(s->PageBreakAfter())) return false;
-  if (s->Float() != fNone || Before || After) return false;
+  if (s->Float() != fNone || Before() || After()) return false;
   if (flexCtx && s->PropertySet.Contains(cspAlignSelf) && AlignShiftsItem(this, s->AlignSelf())) return false;
   if (d == dsFlex || d == dsInlineFlex) {
     if (FlexAlignShiftsItems()) return false;

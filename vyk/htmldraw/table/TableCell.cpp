@@ -46,9 +46,9 @@ bool DeclaredTopBorderColor(TElement* E, uint32_t& Color) {
 // The declarations of Names that E's own sheet holds, as "name:value;" text.
 String OwnDeclarations(TElement* E, std::initializer_list<std::u16string_view> Names) {
   String css;
-  if (!E->SelfStyleSheet) return css;
+  if (!E->SelfStyleSheet()) return css;
   for (std::u16string_view n : Names)
-    if (PCSSValue v = E->SelfStyleSheet->ItembyName(n)) css += String(n) + u":" + CSSValueToString(*v) + u";";
+    if (PCSSValue v = E->SelfStyleSheet()->ItembyName(n)) css += String(n) + u":" + CSSValueToString(*v) + u";";
   return css;
 }
 
@@ -280,7 +280,7 @@ void TTableCell::SetColSpan(int32_t Value) {
       for (int32_t r = first; r < first + rows; ++r)
         if (TTableRow* row = t->Row(r)) {
           TTableCell* added = InsertCellBefore(row, Col, FTag, row == FParent ? this : nullptr);
-          if (SelfStyleSheet) added->SetAttribute(u"style", GetAttribute(u"style"));
+          if (SelfStyleSheet()) added->SetAttribute(u"style", GetAttribute(u"style"));
         }
   }
   ColSpan = uint16_t(n);
@@ -303,7 +303,7 @@ void TTableCell::SetRowSpan(int32_t Value) {
     for (int32_t r = r0 + span - 1; r >= r0 + n; --r)
       if (TTableRow* row = t->Row(r)) {
         TTableCell* added = InsertCellBefore(row, Col, u"td");
-        if (SelfStyleSheet) added->SetAttribute(u"style", GetAttribute(u"style"));
+        if (SelfStyleSheet()) added->SetAttribute(u"style", GetAttribute(u"style"));
         if (ColSpan > 1) {
           added->ColSpan = ColSpan;
           added->SetAttribute(u"colspan", TableDecimal(ColSpan));
@@ -394,7 +394,7 @@ void TTableCell::SetUserWidth(int32_t Value) {
 void TTableCell::ApplyUserSize() {
   TTableElement* t = Table();
   if (t && Col + ColSpan >= t->ColCount) {
-    if (t->SelfStyleSheet) t->ClearCSS(u"width", true);
+    if (t->SelfStyleSheet()) t->ClearCSS(u"width", true);
     TableRemoveAttr(t, u"width");
   }
   NotifyParent(this, 1, 0);

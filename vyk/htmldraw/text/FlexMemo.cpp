@@ -166,7 +166,7 @@ bool FlexFitOnPage(TFlow* Flow, bool MeasureOnly, bool& FlexResult, float* Neede
   if (!d || !s || !d->Paged || d->FMeasuringWrapPins || d->LayoutTimedOut || d->FitWork > kFitWorkLimit) return false;
   const TElementPosition pos = s->Position();
   if ((pos != epStatic && pos != epRelative) || s->Float() != fNone || o->InFixedBlock() || o->ColumnCount() > 1 ||
-      o->HasFlag(efVertical) || o->IsReplacedElement() || o->Before || o->After)
+      o->HasFlag(efVertical) || o->IsReplacedElement() || o->Before() || o->After())
     return false;
   if (!Flow->FirstBlock || FirstShownBlock(Flow) != Flow->FirstNonPrintedBlock) return false;
   if (!BlocksFit(o)) return false;

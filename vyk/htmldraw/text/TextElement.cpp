@@ -17,6 +17,9 @@
 
 namespace vyk {
 
+// A long document holds one per run of text between tags: keep it from growing unnoticed.
+static_assert(sizeof(void*) != 8 || sizeof(TTextElement) <= 544, "TTextElement grew");
+
 HT_NODE_CLASS_IMPL(TTextElement, TElement);
 
 TTextElement::TTextElement() : TElement(TElementStyleMode::Parent) { SetFlag(efText, true); }
@@ -39,7 +42,24 @@ void TTextElement::SetParent(THtNode* Value) {
   if (Template().empty() && Value && Value->Tag() == u"xtemplate") EnsureElementRareData().Template = FContent;
 }
 
+const String TTextElement::kNoText;
+
+void TTextElement::SetText(const String& Value) {
+  const bool isContent = &Value == &FContent || Value == FContent;
+  SetTextFlagBit(tfTextIsContent, isContent);
+  if (isContent || Value.empty()) FOwnText.reset();
+  else if (FOwnText) *FOwnText = Value;
+  else FOwnText = std::make_unique<String>(Value);
+}
+
+void TTextElement::DetachText() {
+  if (!HasTextFlag(tfTextIsContent)) return;
+  SetTextFlagBit(tfTextIsContent, false);
+  if (!FContent.empty()) FOwnText = std::make_unique<String>(FContent);
+}
+
 void TTextElement::SetContent(const String& Value) {
+  if (Value != FContent) DetachText();
   TElement::SetContent(Value);
   SetTextFlagBit(tfTextPrepared, false);
   if (FParent && FParent->Tag() == u"xtemplate") EnsureElementRareData().Template = Value;
@@ -126,6 +146,7 @@ bool TTextElement::AskTemplate() {
   Document->OnGetParam(value, this, Template());
   if (value == FContent) return false;
   // Deliberately the node's own setter: the template stays the template.
+  DetachText();
   TElement::SetContent(value);
   SetTextFlagBit(tfTextPrepared, false);
   return true;
@@ -135,14 +156,14 @@ void TTextElement::TransformText() {
   const TBaseElementStyle* s = BaseStyle();
   const TCSSTextTransform transform = s ? s->TextTransform() : cttNone;
   if (transform == cttLowerCase)
-    Text = AnsiLowerCase(Text);
+    SetText(AnsiLowerCase(Text()));
   else if (transform == cttUpperCase)
-    Text = AnsiUpperCase(Text);
+    SetText(AnsiUpperCase(Text()));
 }
 
 void TTextElement::PrepareTextContent() {
   AskTemplate();
-  Text = FContent;
+  SetText(FContent);
   TransformText();
   SetTextFlagBit(tfTextPrepared, true);
   BuildTextRuns();
@@ -154,9 +175,7 @@ void TTextElement::BuildTextRuns() {
   Runs->Clear();
   const TBaseElementStyle* s = BaseStyle();
   const bool keepAll = s && s->WordBreak() == wbKeepAll;
-  MeasuringClass()->SplitString(Text, Runs.get(), &THtTextRun::ClassInfo, !keepAll);
-  // The list grew in steps; the runs stay as they are until the text changes.
-  Runs->SetCapacity(Runs->Count());
+  MeasuringClass()->SplitString(Text(), Runs.get(), &THtTextRun::ClassInfo, !keepAll);
 }
 
 float TTextElement::LineHeight() {
@@ -217,7 +236,7 @@ void TTextElement::SetAndPrepareContent(const String& S) {
   // Two spaces in a row would collapse: the first of each pair becomes a no-break space.
   for (size_t at = t.find(u"  "); at != String::npos; at = t.find(u"  ", at)) t[at] = 0x00A0;
   SetContent(t);
-  Text = FContent;
+  SetText(FContent);
   if (TStyledHTMLNode* c = Container) c->SetFlag(efSpellChecked, false);
   if (TElement* parent = GetParent()) parent->NotifyParent(this, 0, 0);
 }

@@ -34,14 +34,20 @@ class TTextElement : public TElement {
   // First and last selected character (1-based) while tfInSelection is set.
   int32_t SelStart = 0;
   int32_t SelEnd = 0;
-  // The display text: the content after text-transform.
-  String Text;
   // The runs the text splits into; owned, made on first use.
   std::unique_ptr<THtTextRuns> Runs;
   // The font the element measures and draws with; owned by the font collection.
   THtFont* Font = nullptr;
   // What the canvas draws the text with.
   THtTextStyle TextStyle;
+  // The display text: the content after text-transform. Most texts show their content
+  // as it is, so the content is read then (tfTextIsContent) and only a text that differs
+  // is kept apart; none of either is the empty text.
+  const String& Text() const {
+    if (FOwnText) return *FOwnText;
+    return HasTextFlag(tfTextIsContent) ? FContent : kNoText;
+  }
+  void SetText(const String& Value);
   // The template text (Template) and the run kerning (RunKerning) live in the rare data.
   const String& Template() const { return ElementRareData().Template; }
   const std::vector<float>& RunKerning() const { return ElementRareData().RunKerning; }
@@ -115,7 +121,7 @@ class TTextElement : public TElement {
   // The element's parent's style is read through FStyle.
   void ShareParentStyle();
   // Text once prepared, else the content.
-  const String& DisplayText() const { return HasTextFlag(tfTextPrepared) ? Text : FContent; }
+  const String& DisplayText() const { return HasTextFlag(tfTextPrepared) ? Text() : FContent; }
 
   // The document's canvas class (the base canvas without a document).
   THtCanvasClass MeasuringClass() const;
@@ -213,6 +219,12 @@ class TTextElement : public TElement {
   bool AskTemplate();
   // Text under the style's text-transform.
   void TransformText();
+  // Before the content changes: the display text keeps what it was until prepared again.
+  void DetachText();
+
+  static const String kNoText;
+  // The display text when it is not the content (or empty).
+  std::unique_ptr<String> FOwnText;
 };
 
 // The node as a text element, nil when it is none. Only text elements carry the text

@@ -233,7 +233,7 @@ void TTextElement::MeasureRuns() {
   const float scale = Document && Document->Paged ? float(Document->PrintDPI) / 96 : SurfaceScale(Document);
   // Running bands give the page count, not known yet, the room of its digits.
   int32_t countDigits = 0;
-  if (Document && Document->PageCountDigits >= 1 && Text.find(HtPageCountMarker) != String::npos &&
+  if (Document && Document->PageCountDigits >= 1 && Text().find(HtPageCountMarker) != String::npos &&
       IsInRunningElement(this))
     countDigits = std::max(Document->PageCountDigits, NumPagesDigits(this));
   const TTextLayoutSeams& seams = TextLayoutSeams();
@@ -246,7 +246,7 @@ void TTextElement::MeasureRuns() {
       for (auto& setup : tRunWidths->Setups) setup->Widths.clear();
       tRunWidths->Kept = 1;
     }
-    const float w = meter->MeasureString(Text, Font, TextStyle, scale, Start, Count);
+    const float w = meter->MeasureString(Text(), Font, TextStyle, scale, Start, Count);
     kept->Widths.emplace(std::u16string(Run), w);
     return w;
   };
@@ -264,12 +264,12 @@ void TTextElement::MeasureRuns() {
     }
     String filled;
     if (countDigits > 0 && run->Count >= int32_t(HtPageCountMarker.size()) &&
-        FillPageCountMarker(countDigits, Text, run->Start, run->Count, filled))
+        FillPageCountMarker(countDigits, Text(), run->Start, run->Count, filled))
       run->LogicalWidth = meter->MeasureString(filled, Font, TextStyle, scale, 1, int32_t(filled.size()));
-    else if (const std::u16string_view own = KeepableRun(Text, run->Start, run->Count); kept && !own.empty())
+    else if (const std::u16string_view own = KeepableRun(Text(), run->Start, run->Count); kept && !own.empty())
       run->LogicalWidth = keptWidth(own, run->Start, run->Count);
     else
-      run->LogicalWidth = meter->MeasureString(Text, Font, TextStyle, scale, run->Start, run->Count);
+      run->LogicalWidth = meter->MeasureString(Text(), Font, TextStyle, scale, run->Start, run->Count);
   }
   if (!zero)
     KernRuns();
@@ -283,7 +283,7 @@ void TTextElement::KernRuns() {
   THtCanvasClass meter = MeasuringClass();
   const bool collapse = !Preserves(GetWhiteSpace());
   for (int32_t i = 0; i + 1 < Runs->Count(); ++i) {
-    const float x = KernBetweenRuns(meter, Font, Text, Runs.get(), i, collapse);
+    const float x = KernBetweenRuns(meter, Font, Text(), Runs.get(), i, collapse);
     if (x == 0) continue;
     THtTextRun* run = Runs->GetRun(i);
     if (run->Flags.Contains(trfSpace)) {
@@ -436,7 +436,7 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
           // Korean under keep-all breaks between words only, not between syllables.
           if (run->Count == 1 && !flags.Contains(trfSpace) &&
               (b->Flags.Contains(trfBreakBefore) || b->Flags.Contains(trfBreakAfter)) && run->Start >= 1 &&
-              size_t(run->Start) <= Text.size() && IsHangul(Text[size_t(run->Start) - 1]) && keepsAll()) {
+              size_t(run->Start) <= Text().size() && IsHangul(Text()[size_t(run->Start) - 1]) && keepsAll()) {
             b->Flags.Exclude(trfBreakBefore);
             b->Flags.Exclude(trfBreakAfter);
           }
@@ -469,9 +469,9 @@ void TTextElement::CalcBoxes(TFlow* Flow) {
     return;
   }
   if (!HasTextFlag(tfTextPrepared)) PrepareTextContent();
-  Empty = Text.empty();
+  Empty = Text().empty();
   const TWhiteSpace ws = GetWhiteSpace();
-  const bool blankText = IsBlankText(Text);
+  const bool blankText = IsBlankText(Text());
   if (HasTextFlag(tfNearBlock)) SetTextFlagBit(tfSpaceElement, ws == wsNormal && blankText);
   TransformText();
   if ((ws == wsNormal || ws == wsNowrap) && HasTextFlag(tfNearBlock) && blankText) {

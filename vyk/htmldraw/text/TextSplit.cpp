@@ -48,10 +48,10 @@ THtLineBlock* MakeRest(TElement* E, THtLineBlock* LB, int32_t A, float W) {
 }  // namespace
 
 float TTextElement::TextWidth(int32_t AFirstChar, int32_t ALength) {
-  if (ALength == 0 || Text.empty()) return 0;
+  if (ALength == 0 || Text().empty()) return 0;
   const float scale = Document && Document->Paged ? float(Document->PrintDPI) / 96
                                                    : (Document ? Document->ScaleFactor() : 1);
-  return MeasuringClass()->MeasureString(Text, Font, TextStyle, scale, AFirstChar, ALength);
+  return MeasuringClass()->MeasureString(Text(), Font, TextStyle, scale, AFirstChar, ALength);
 }
 
 THtLineBlock* TTextElement::SplitBlockAtChar(THtLineBlock* LB, int32_t CharPos) {
@@ -71,7 +71,7 @@ THtLineBlock* TTextElement::SplitBlock(THtLineBlock* LB, float Offset) {
   }
   if (a > 0) {
     const int32_t was = a;
-    while (a > 0 && ContinuesCluster(Text, LB->Start + a)) --a;
+    while (a > 0 && ContinuesCluster(Text(), LB->Start + a)) --a;
     if (a != was && a > 0) e = TextWidth(LB->Start, a);
   }
   if (a <= 0) return LB;

@@ -98,15 +98,15 @@ TEST(BoxBuilding, OwnFlowsOfGeneratedBoxes) {
   EXPECT_FALSE(d.ById(u"i")->SelfFlow);  // an image keeps its ::before out of a flow
   TElement* div = d.ById(u"d");
   ASSERT_TRUE(div->SelfFlow);
-  ASSERT_TRUE(div->Before);
-  EXPECT_EQ(div->SelfFlow->FirstBlock, TElement::From(div->Before)->LineBlocks.GetBlock(0));
+  ASSERT_TRUE(div->Before());
+  EXPECT_EQ(div->SelfFlow->FirstBlock, TElement::From(div->Before())->LineBlocks.GetBlock(0));
 }
 
 TEST(BoxBuilding, AfterBoxOfABlockBuiltWithoutFlow) {
   TBoxDocument d(u"<style>#b::after { content: 'z' }</style><div id=c><div id=b>x</div></div>");
   d.Build();
   TElement* b = d.ById(u"b");
-  TElement* after = TElement::From(b->After);
+  TElement* after = TElement::From(b->After());
   ASSERT_TRUE(after);
   EXPECT_EQ(after->Container, b);
   after->SetFlag(efSpellChecked, true);

@@ -234,13 +234,13 @@ TEST(ElementCalcStyle, SelectorsSeeTheStructuralClassesAndRoot) {
 TEST(ElementCalcStyle, EqualStyleAttributesShareOneSheetWhenShared) {
   const String html = u"<p id=a style='color:red'>x</p><p id=b style='color:red'>y</p><p id=c style='color:blue'>z</p>";
   TTestDocument shared(html);
-  TCSSStyleSheet* a = shared.ById(u"a")->SelfStyleSheet;
+  TCSSStyleSheet* a = shared.ById(u"a")->SelfStyleSheet();
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a, shared.ById(u"b")->SelfStyleSheet);
-  EXPECT_NE(a, shared.ById(u"c")->SelfStyleSheet);
+  EXPECT_EQ(a, shared.ById(u"b")->SelfStyleSheet());
+  EXPECT_NE(a, shared.ById(u"c")->SelfStyleSheet());
   EXPECT_EQ(a->RefCounter.load(), 2);
   TTestDocument own(html, [](THtDocument& D) { D.SharedStyles = false; });
-  EXPECT_NE(own.ById(u"a")->SelfStyleSheet, own.ById(u"b")->SelfStyleSheet);
+  EXPECT_NE(own.ById(u"a")->SelfStyleSheet(), own.ById(u"b")->SelfStyleSheet());
   EXPECT_EQ(own.ById(u"b")->BaseStyle()->TextColor(), 0xFFFF0000u);
 }
 
@@ -250,13 +250,13 @@ TEST(ElementCalcStyle, EqualHintsShareOneSheetUntilOneElementChangesItsOwn) {
       u"<td id=d valign=top style='color:red'>w</td></tr></table>");
   TElement* a = doc.ById(u"a");
   TElement* b = doc.ById(u"b");
-  TCSSStyleSheet* shared = a->SelfStyleSheet;
+  TCSSStyleSheet* shared = a->SelfStyleSheet();
   ASSERT_NE(shared, nullptr);
-  EXPECT_EQ(b->SelfStyleSheet, shared);
+  EXPECT_EQ(b->SelfStyleSheet(), shared);
   EXPECT_EQ(shared->RefCounter.load(), 2);
   // Other hints, or a style attribute beside them, give another sheet.
-  EXPECT_NE(doc.ById(u"c")->SelfStyleSheet, shared);
-  EXPECT_NE(doc.ById(u"d")->SelfStyleSheet, shared);
+  EXPECT_NE(doc.ById(u"c")->SelfStyleSheet(), shared);
+  EXPECT_NE(doc.ById(u"d")->SelfStyleSheet(), shared);
   EXPECT_EQ(a->BaseStyle()->VerticalAlign(), b->BaseStyle()->VerticalAlign());
   const uint32_t color = b->BaseStyle()->TextColor();
 
@@ -264,9 +264,9 @@ TEST(ElementCalcStyle, EqualHintsShareOneSheetUntilOneElementChangesItsOwn) {
   // and keeps what it had, and neither change reaches the other cell.
   a->AddVirtualCSS(u"color: navy");
   b->AddHintCSS(u"background-color: lime", u"background-color");
-  EXPECT_NE(a->SelfStyleSheet, shared);
-  EXPECT_NE(b->SelfStyleSheet, shared);
-  EXPECT_NE(a->SelfStyleSheet, b->SelfStyleSheet);
+  EXPECT_NE(a->SelfStyleSheet(), shared);
+  EXPECT_NE(b->SelfStyleSheet(), shared);
+  EXPECT_NE(a->SelfStyleSheet(), b->SelfStyleSheet());
   EXPECT_EQ(shared->RefCounter.load(), 0);
   EXPECT_TRUE(doc.Restyle());
   EXPECT_EQ(a->BaseStyle()->TextColor(), 0xFF000080u);
@@ -275,7 +275,7 @@ TEST(ElementCalcStyle, EqualHintsShareOneSheetUntilOneElementChangesItsOwn) {
   EXPECT_NE(a->BaseStyle()->BackgroundColor(), 0xFF00FF00u);
   EXPECT_EQ(a->BaseStyle()->VerticalAlign(), doc.ById(u"d")->BaseStyle()->VerticalAlign());
   // Each own sheet holds the hint it was shared for once, beside the added declaration.
-  EXPECT_EQ(a->SelfStyleSheet->AsInlineString().find(u"navy"), a->SelfStyleSheet->AsInlineString().rfind(u"navy"));
+  EXPECT_EQ(a->SelfStyleSheet()->AsInlineString().find(u"navy"), a->SelfStyleSheet()->AsInlineString().rfind(u"navy"));
 }
 
 TEST(ElementCalcStyle, PagedFootnoteIsCleanedAndRuns) {
@@ -292,11 +292,11 @@ TEST(ElementCalcStyle, PagedFootnoteIsCleanedAndRuns) {
             doc.Doc->FRunningElements.end());
   // The classes that give the note its call mark come with this pass; the mark with
   // the next full pass. It sits in the paragraph and carries the note's text.
-  EXPECT_EQ(f->After, nullptr);
+  EXPECT_EQ(f->After(), nullptr);
   doc.Restyle();
-  ASSERT_NE(f->After, nullptr);
-  EXPECT_EQ(f->After->Container, doc.ById(u"p"));
-  EXPECT_EQ(f->After->GetAttribute(u"title"), u"Note end");
+  ASSERT_NE(f->After(), nullptr);
+  EXPECT_EQ(f->After()->Container, doc.ById(u"p"));
+  EXPECT_EQ(f->After()->GetAttribute(u"title"), u"Note end");
 }
 
 TEST(ElementCalcStyle, FootnoteOutsidePagedOutputKeepsItsText) {

@@ -24,7 +24,7 @@ TEST(ElementCoords, PointToLocalUndoesTheOwnTransform) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TElement e;
-    e.M.Init(c.A, 0, 0, c.D, c.TX, 0);
+    e.EditM().Init(c.A, 0, 0, c.D, c.TX, 0);
     TPointF p{10, 20};
     e.PointToLocal(p);
     EXPECT_FLOAT_EQ(p.X, c.Expected.X);

@@ -52,9 +52,9 @@ TEST(ElementClassTable, RegisteredTagIsFoundInAnyCase) {
 
 TEST(ElementNode, IsCreatedWithIdentityTransformBlocksAndStyle) {
   TElement e;
-  EXPECT_EQ(e.M.Flags, mfIdentity);
-  EXPECT_FLOAT_EQ(e.M.a11(), 1);
-  EXPECT_FLOAT_EQ(e.M.a22(), 1);
+  EXPECT_EQ(e.M().Flags, mfIdentity);
+  EXPECT_FLOAT_EQ(e.M().a11(), 1);
+  EXPECT_FLOAT_EQ(e.M().a22(), 1);
   EXPECT_EQ(e.LineBlocks.Count(), 0);
   ASSERT_NE(e.GetStyle(), nullptr);
   EXPECT_EQ(e.GetStyle()->Element(), &e);
@@ -252,8 +252,8 @@ TEST(ElementNode, UserSizeBecomesOwnDeclarations) {
   EXPECT_EQ(t->GetUserWidth(), 200);
   EXPECT_EQ(doc.ById(u"a")->GetUserWidth(), 0);
   t->ApplyUserSize();
-  ASSERT_NE(t->SelfStyleSheet, nullptr);
-  const std::string own = ElementU8(t->SelfStyleSheet->AsInlineString());
+  ASSERT_NE(t->SelfStyleSheet(), nullptr);
+  const std::string own = ElementU8(t->SelfStyleSheet()->AsInlineString());
   EXPECT_NE(own.find("width:220px"), std::string::npos) << own;
   EXPECT_EQ(own.find("height"), std::string::npos) << own;
   ASSERT_EQ(listener->Notes.size(), 1u);
@@ -266,7 +266,7 @@ TEST(ElementNode, UserSizeBecomesOwnDeclarations) {
   doc.Doc->FSizingUserWidth = 0;
   TElement* other = doc.ById(u"a");
   other->ApplyUserSize();
-  EXPECT_EQ(other->SelfStyleSheet, nullptr);
+  EXPECT_EQ(other->SelfStyleSheet(), nullptr);
   t->SetUserHeight(30);
   EXPECT_EQ(t->GetUserHeight(), 30);
 }

@@ -31,8 +31,8 @@ TEST(ElementTransform, TranslatePercentAgainstBorderBox) {
   TElement* e = d.ById(u"t");
   PlaceBox(e, 0, 0, 200, 50);
   ASSERT_TRUE(e->CalcTransformMatrix(0, 0));
-  ExpectPoint(Map(e->M, 0, 0), 10, 10);
-  ExpectPoint(Map(e->M, 200, 50), 210, 60);
+  ExpectPoint(Map(e->M(), 0, 0), 10, 10);
+  ExpectPoint(Map(e->M(), 200, 50), 210, 60);
 }
 
 // The order pinned: functions compose right to left on a point, each appended after the
@@ -47,21 +47,21 @@ TEST(ElementTransform, RotateAboutTheCentre) {
   TElement* r = d.ById(u"r");
   ASSERT_TRUE(r->CalcTransformMatrix(0, 0));
   // A quarter turn clockwise (y down) about (50, 25).
-  ExpectPoint(Map(r->M, 0, 0), 75, -25);
-  ExpectPoint(Map(r->M, 100, 0), 75, 75);
-  ExpectPoint(Map(r->M, 50, 25), 50, 25);
+  ExpectPoint(Map(r->M(), 0, 0), 75, -25);
+  ExpectPoint(Map(r->M(), 100, 0), 75, 75);
+  ExpectPoint(Map(r->M(), 50, 25), 50, 25);
   // translate() rotate(): the rotation acts first, then the shift along x.
   ASSERT_TRUE(d.ById(u"tr")->CalcTransformMatrix(0, 0));
-  ExpectPoint(Map(d.ById(u"tr")->M, 0, 0), 175, -25);
+  ExpectPoint(Map(d.ById(u"tr")->M(), 0, 0), 175, -25);
   // rotate() translate(): the shift is turned with the box, so it goes down.
   ASSERT_TRUE(d.ById(u"rt")->CalcTransformMatrix(0, 0));
-  ExpectPoint(Map(d.ById(u"rt")->M, 0, 0), 75, 75);
+  ExpectPoint(Map(d.ById(u"rt")->M(), 0, 0), 75, 75);
   // About the top-left corner.
   ASSERT_TRUE(d.ById(u"o")->CalcTransformMatrix(0, 0));
-  ExpectPoint(Map(d.ById(u"o")->M, 100, 0), 0, 100);
+  ExpectPoint(Map(d.ById(u"o")->M(), 100, 0), 0, 100);
   // Paint offsets move the origin with the box.
   ASSERT_TRUE(r->CalcTransformMatrix(10, 20));
-  ExpectPoint(Map(r->M, 10, 20), 85, -5);
+  ExpectPoint(Map(r->M(), 10, 20), 85, -5);
 }
 
 TEST(ElementTransform, ScalesAndIgnoredFunctions) {
@@ -88,11 +88,11 @@ TEST(ElementTransform, ScalesAndIgnoredFunctions) {
     PlaceBox(e, 0, 0, 100, 50);
     SCOPED_TRACE(ElementU8(c.Transform));
     EXPECT_EQ(e->CalcTransformMatrix(0, 0), c.Result);
-    ExpectPoint(Map(e->M, 100, 50), c.Corner.X, c.Corner.Y);
+    ExpectPoint(Map(e->M(), 100, 50), c.Corner.X, c.Corner.Y);
   }
   TTestDocument plain(u"<div id=t></div>");
   EXPECT_TRUE(plain.ById(u"t")->CalcTransformMatrix(0, 0));
-  EXPECT_EQ(plain.ById(u"t")->M.Flags, mfIdentity);
+  EXPECT_EQ(plain.ById(u"t")->M().Flags, mfIdentity);
 }
 
 TEST(ElementTransform, ApplyPushesOnTheCanvasAndJoinsAncestors) {

@@ -24,7 +24,7 @@ TEST_P(GeneratedContent, GivesTheText) {
   TTestDocument doc(String(GetParam().Html));
   TElement* t = doc.ById(u"t");
   ASSERT_NE(t, nullptr);
-  TStyledHTMLNode* box = std::string(GetParam().Box) == "before" ? t->Before : t->After;
+  TStyledHTMLNode* box = std::string(GetParam().Box) == "before" ? t->Before() : t->After();
   EXPECT_EQ(BoxContent(box), GetParam().Expected);
 }
 
@@ -82,26 +82,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, GeneratedContent, testing::ValuesIn(kContentCase
 TEST(GeneratedContentBoxes, ContentNoneMakesAnEmptyBox) {
   TTestDocument doc(u"<style>p::before { content: none } p::after { color: red }</style><p id=t>x</p>");
   TElement* t = doc.ById(u"t");
-  ASSERT_NE(t->Before, nullptr);
-  EXPECT_EQ(t->Before->Count(), 0);
-  EXPECT_TRUE(t->Before->Content().empty());
+  ASSERT_NE(t->Before(), nullptr);
+  EXPECT_EQ(t->Before()->Count(), 0);
+  EXPECT_TRUE(t->Before()->Content().empty());
   // A box without content has no children either.
-  ASSERT_NE(t->After, nullptr);
-  EXPECT_EQ(t->After->Count(), 0);
+  ASSERT_NE(t->After(), nullptr);
+  EXPECT_EQ(t->After()->Count(), 0);
 }
 
 TEST(GeneratedContentBoxes, TextChildReadsTheBoxStyle) {
   TTestDocument doc(
       u"<style>p::before { content: 'Note: '; text-transform: uppercase; color: red }</style>"
       u"<p id=t>x</p>");
-  TElement* box = TElement::From(doc.ById(u"t")->Before);
+  TElement* box = TElement::From(doc.ById(u"t")->Before());
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->Tag(), u"::before");
   EXPECT_EQ(box->Index, doc.ById(u"t")->Index);
   TTextElement* text = TTestDocument::TextIn(box);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->GetStyle(), box->GetStyle());
-  EXPECT_EQ(text->Text, u"NOTE: ");
+  EXPECT_EQ(text->Text(), u"NOTE: ");
   EXPECT_EQ(box->BaseStyle()->TextColor(), 0xFFFF0000u);
 }
 
@@ -109,14 +109,14 @@ TEST(GeneratedContentBoxes, OutOfFlowBoxesAreBlocks) {
   TTestDocument doc(
       u"<style>#a::before { content: 'x'; float: left } #b::before { content: 'y'; position: absolute;"
       u" display: inline-block }</style><p id=a>1</p><p id=b>2</p>");
-  EXPECT_EQ(doc.ById(u"a")->Before->BaseStyle()->Display(), dsBlock);
-  EXPECT_EQ(doc.ById(u"b")->Before->BaseStyle()->Display(), dsBlock);
+  EXPECT_EQ(doc.ById(u"a")->Before()->BaseStyle()->Display(), dsBlock);
+  EXPECT_EQ(doc.ById(u"b")->Before()->BaseStyle()->Display(), dsBlock);
   EXPECT_TRUE(doc.ById(u"b")->HasFlag(efHasOutOfFlowElements));
 }
 
 TEST(GeneratedContentBoxes, DataImageContentMakesAnImageChild) {
   TTestDocument doc(u"<style>p::before { content: 'data:image/png;base64,AAAA' }</style><p id=t>x</p>");
-  TElement* box = TElement::From(doc.ById(u"t")->Before);
+  TElement* box = TElement::From(doc.ById(u"t")->Before());
   ASSERT_NE(box, nullptr);
   ASSERT_EQ(box->Count(), 1);
   EXPECT_EQ(box->ChildNodes(0)->Tag(), u"img");
@@ -128,7 +128,7 @@ TEST(GeneratedContentBoxes, StylingOneBoxsChildrenLeavesTheOtherBoxItsRules) {
       u"<style>p::before { content: 'data:image/png;base64,AAAA' } p::after { content: 'end' }</style>"
       u"<p id=t>x</p>");
   for (int pass = 0; pass < 2; ++pass) {
-    EXPECT_EQ(BoxContent(doc.ById(u"t")->After), "end") << pass;
+    EXPECT_EQ(BoxContent(doc.ById(u"t")->After()), "end") << pass;
     doc.Restyle();
   }
 }
@@ -136,35 +136,35 @@ TEST(GeneratedContentBoxes, StylingOneBoxsChildrenLeavesTheOtherBoxItsRules) {
 TEST(GeneratedContentBoxes, BoxGoesWhenItsRuleNoLongerMatches) {
   TTestDocument doc(u"<style>.on::before { content: 'x' }</style><p id=t class=on>x</p>");
   TElement* t = doc.ById(u"t");
-  ASSERT_NE(t->Before, nullptr);
+  ASSERT_NE(t->Before(), nullptr);
   const int32_t live = THtQuoteData::Live();
   t->RemoveClass(u"on");
   doc.Doc->NeedRecalc = false;
   doc.Restyle();
-  EXPECT_EQ(t->Before, nullptr);
+  EXPECT_EQ(t->Before(), nullptr);
   EXPECT_TRUE(doc.Doc->NeedRecalc);
   EXPECT_EQ(THtQuoteData::Live(), live);
 }
 
 TEST(GeneratedContentBoxes, QuoteDepthRunsThroughTheDocument) {
   TTestDocument doc(u"<p><q id=a>one <q id=b>two</q></q> <q id=c>three</q></p>");
-  EXPECT_EQ(BoxContent(doc.ById(u"a")->Before), "\u201C");
-  EXPECT_EQ(BoxContent(doc.ById(u"b")->Before), "\u2018");
-  EXPECT_EQ(BoxContent(doc.ById(u"b")->After), "\u2019");
-  EXPECT_EQ(BoxContent(doc.ById(u"c")->Before), "\u201C");
+  EXPECT_EQ(BoxContent(doc.ById(u"a")->Before()), "\u201C");
+  EXPECT_EQ(BoxContent(doc.ById(u"b")->Before()), "\u2018");
+  EXPECT_EQ(BoxContent(doc.ById(u"b")->After()), "\u2019");
+  EXPECT_EQ(BoxContent(doc.ById(u"c")->Before()), "\u201C");
   EXPECT_TRUE(doc.Doc->FUsesQuotes);
   // Outside the document's style pass a box keeps the text its quotes last gave.
   TElement* b = doc.ById(u"b");
   b->SetFlag(efStyleCalculated, false);
   b->CalcStyle(doc.Doc->Styles.get());
-  EXPECT_EQ(BoxContent(b->Before), "\u2018");
+  EXPECT_EQ(BoxContent(b->Before()), "\u2018");
 }
 
 TEST(GeneratedContentBoxes, QuotedBlockquoteTakesTheLanguageAroundIt) {
   TTestDocument doc(
       u"<style>blockquote::before { content: open-quote }</style>"
       u"<div lang=de><blockquote id=t lang=fr>x</blockquote></div>");
-  EXPECT_EQ(BoxContent(doc.ById(u"t")->Before), "\u201E");
+  EXPECT_EQ(BoxContent(doc.ById(u"t")->Before()), "\u201E");
 }
 
 TEST(GeneratedContentPages, PageCounterFollowsTheSectionNumbering) {
@@ -176,7 +176,7 @@ TEST(GeneratedContentPages, PageCounterFollowsTheSectionNumbering) {
     D.CurrentSection = &section;
   };
   TTestDocument doc(u"<style>p::after { content: 'page ' counter(page) }</style><p id=t>x</p>", setup);
-  EXPECT_EQ(BoxContent(doc.ById(u"t")->After), "page 7");
+  EXPECT_EQ(BoxContent(doc.ById(u"t")->After()), "page 7");
   section.FHasPageNumber = false;
   EXPECT_EQ(HtCurrentPageNumber(doc.Doc.get()), 3);
   doc.Doc->CurrentSection = nullptr;

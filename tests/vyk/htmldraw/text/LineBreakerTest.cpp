@@ -188,7 +188,7 @@ TEST(LineBreaker, SplitBlockCutsWhereTheFirstPartFits) {
     if (rest != b) {
       parts += "|" + ElementU8(rest->DisplayText());
       EXPECT_EQ(b->NextBlock(), rest);
-      EXPECT_EQ(b->LogicalWidth + rest->LogicalWidth, 8.0f * float(t->Text.size()));
+      EXPECT_EQ(b->LogicalWidth + rest->LogicalWidth, 8.0f * float(t->Text().size()));
       EXPECT_EQ(t->LineBlocks.IndexOf(rest), t->LineBlocks.IndexOf(b) + 1);
     }
     EXPECT_EQ(parts, ElementU8(String(c.Parts))) << ElementU8(String(c.Text)) << " " << c.Offset;

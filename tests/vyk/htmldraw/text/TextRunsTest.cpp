@@ -46,7 +46,7 @@ TEST(TextRuns, PreElementLaysOutItsLinesInMonospace) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(doc.Owner()->CalcHeight(), 40);
   const THtLineBlock* last = t->LineBlocks.GetBlock(t->LineBlocks.Count() - 1);
-  EXPECT_EQ(platform::StringToUtf8(t->Text.substr(size_t(last->Start - 1), size_t(last->Count))), "y");
+  EXPECT_EQ(platform::StringToUtf8(t->Text().substr(size_t(last->Start - 1), size_t(last->Count))), "y");
   EXPECT_EQ(last->Top, 20);
 }
 
@@ -142,9 +142,33 @@ TEST(TextRuns, SpacesNextToBlocksMakeNoBlocks) {
 TEST(TextRuns, UpperCaseTransformsTheTextNotTheContent) {
   TTextRunsDocument doc(u"<div id=owner style='text-transform:uppercase'>abc d</div>");
   doc.Build();
-  EXPECT_EQ(doc.Text()->Text, u"ABC D");
+  EXPECT_EQ(doc.Text()->Text(), u"ABC D");
   EXPECT_EQ(doc.Text()->Content(), u"abc d");
   EXPECT_EQ(doc.Blocks(), "ABC:24 ' ':8 C<> D:8");
+}
+
+TEST(TextRuns, TextStaysWhatTheRunsWereSplitFromUntilPreparedAgain) {
+  // The runs index the display text: new content must not show through it before the
+  // text is prepared and split again, whether the text is the content or transformed.
+  struct TCase {
+    const char16_t* Transform;
+    const char16_t* First;
+    const char16_t* Second;
+  } cases[] = {{u"none", u"abc d", u"xy"}, {u"uppercase", u"ABC D", u"XY"}, {u"lowercase", u"abc d", u"xy"}};
+  for (const TCase& c : cases) {
+    TTextRunsDocument doc(String(u"<div id=owner style='text-transform:") + c.Transform + u"'>abc d</div>");
+    doc.Build();
+    TTextElement* t = doc.Text();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Text(), c.First) << ElementU8(c.Transform);
+    t->SetContent(u"xy");
+    EXPECT_EQ(t->Text(), c.First) << ElementU8(c.Transform);
+    EXPECT_EQ(t->DisplayText(), u"xy") << ElementU8(c.Transform);
+    t->PrepareTextContent();
+    EXPECT_EQ(t->Text(), c.Second) << ElementU8(c.Transform);
+    EXPECT_EQ(t->Content(), u"xy") << ElementU8(c.Transform);
+    EXPECT_EQ(t->Runs->Count(), 1) << ElementU8(c.Transform);
+  }
 }
 
 TEST(TextRuns, TemplateTakesTheHandlersTextOnTheNextBoxPass) {
