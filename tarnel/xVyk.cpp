@@ -1,7 +1,6 @@
 #include "tarnel/xVyk.h"
 
 #include <cxxabi.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <charconv>
@@ -311,15 +310,11 @@ void ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwn
       if (auto* kept = dynamic_cast<TxHtTarnelExportCJK*>(AExporter)) kept->ReleaseDrawnPages = true;
       recorded = ADoc->TakeRecordedPages();
       AOwned->reset();
-      // The tree's memory goes back to the system before the PDF is built.
-      malloc_trim(0);
     }
     meta->ExportTo(AExporter);
     if (ABudget) ABudget->Rendered = AExporter->Page() + 1;
     if (AOwned) {
       recorded.reset();
-      // And the records' before subsetting reads the font files.
-      malloc_trim(0);
     }
   };
   if (!ABudget) {
