@@ -246,13 +246,12 @@ void THtDocument::RenumberIndexes() {
 }
 
 void THtDocument::ReadStyleElements() {
+  // The tag first: the ancestor walk and the attribute look-up are only for style elements.
   for (THtNode* n = NextNode(); n; n = n->NextNode()) {
-    if (n->HasParentTag(u"noscript")) continue;
+    if (n->Tag() != u"style" || n->HasParentTag(u"noscript")) continue;
     const String media = n->GetAttribute(u"media");
-    if (n->Tag() == u"style") {
-      if (!media.empty() && !CSSKeywordIs(media, u"all") && !CSSKeywordIs(media, u"screen")) continue;
-      if (const String text = HtStyleElementSheetText(n); !text.empty()) ParseStyles(text);
-    }
+    if (!media.empty() && !CSSKeywordIs(media, u"all") && !CSSKeywordIs(media, u"screen")) continue;
+    if (const String text = HtStyleElementSheetText(n); !text.empty()) ParseStyles(text);
   }
 }
 
