@@ -1,6 +1,7 @@
 #include "vyk/htutils/TextFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,6 +96,9 @@ std::string HtFileToRaw(std::u16string_view FileName) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) platform::RaiseFileOpenError(name, errno);
   std::string data;
+  // A regular file's size is known: its bytes are read without the string growing.
+  if (struct stat info; ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    data.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
