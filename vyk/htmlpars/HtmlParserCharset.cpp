@@ -134,8 +134,12 @@ void THtmlParser::ChangeEncoding(THtmlEncoding NewEncoding, uint32_t /*NewCodePa
   if (AnsiBytesOf(rest, bytes) && looksLikeUTF8()) {
     // Well-formed bytes, as most are, decode in one pass of ASCII blocks.
     String text;
-    if (!HtDecodeWellFormedUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text))
+    if (!HtDecodeWellFormedUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text)) {
+      // The attempt's room goes before the general decoder takes its own.
+      text.clear();
+      text.shrink_to_fit();
       text = platform::Utf8ToString(bytes);
+    }
     ReplaceRest(std::move(text));
     Encoding = heUTF8;
     if (Root) Root->Recode(heUTF8, 0);
