@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/text/FontMatch.h"
 
 namespace tarnel {
@@ -289,6 +293,39 @@ void ForEachCodePoint(std::u16string_view Text, int32_t Length, Visit&& visit) {
   }
 }
 
+// The code points from Least (below the surrogates) on, up to the first U+0000, in
+// order: the units below Least are passed over in blocks.
+template <class Visit>
+void ForEachCodePointFrom(char16_t Least, std::u16string_view Text, Visit&& visit) {
+  const char16_t* p = Text.data();
+  const char16_t* const end = p + Text.size();
+  for (;;) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi16(static_cast<short>(Least - 1));
+    for (; end - p >= 8; p += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      // Units from 1 to Least - 1 are passed over.
+      const __m128i over = _mm_andnot_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(_mm_subs_epu16(v, top), zero));
+      const int mask = _mm_movemask_epi8(over);
+      if (mask != 0xFFFF) {
+        p += __builtin_ctz(~static_cast<unsigned>(mask)) / 2;
+        break;
+      }
+    }
+#endif
+    while (p < end && *p != 0 && *p < Least) ++p;
+    if (p >= end || *p == 0) return;
+    uint32_t c = *p;
+    if (c >= 0xD800 && c <= 0xDBFF && end - p > 1 && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+      ++p;
+    }
+    visit(c);
+    ++p;
+  }
+}
+
 // ---- Stand-ins -----------------------------------------------------------------------
 
 bool CharsetAllowsStandIn(int32_t CharSet) {
@@ -473,9 +510,11 @@ bool FamilyInstalled(std::u16string_view Family) { return InstalledSpelling(Fami
 
 // ---- East Asian text -------------------------------------------------------------------
 
+// The first East Asian range (Hangul Jamo): below it is the Latin text of most documents.
+constexpr char16_t kFirstEastAsian = 0x1100;
+
 int32_t CJKClassOf(uint32_t c) {
-  // Below the first range (Hangul Jamo): the Latin text of most documents.
-  if (c < 0x1100) return 0;
+  if (c < kFirstEastAsian) return 0;
   if ((c >= 0x3041 && c <= 0x3096) || (c >= 0x309D && c <= 0x309F) || (c >= 0x30A1 && c <= 0x30FA) ||
       (c >= 0x30FD && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9D))
     return 1;
@@ -515,7 +554,8 @@ String GuessCJKLocale(std::u16string_view Text, std::u16string_view Locale, uint
   constexpr int32_t kMaxHanTests = 20000;
   TZvCJKCensus census;
   int32_t simplified = 0, traditional = 0, tested = 0;
-  ForEachCodePoint(Text, -1, [&](uint32_t c) {
+  // Code points of no East Asian class count nothing.
+  ForEachCodePointFrom(kFirstEastAsian, Text, [&](uint32_t c) {
     switch (CJKClassOf(c)) {
       case 1: ++census.Kana; break;
       case 2: ++census.Hangul; break;

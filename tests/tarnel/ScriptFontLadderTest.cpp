@@ -139,6 +139,29 @@ TEST(ScriptFontLadder, CensusStopsAtLengthAndNul) {
   EXPECT_EQ(census.Han, 3);
 }
 
+// The guess passes Latin text over in blocks: Latin runs of any length between the
+// characters, a U+0000 that ends the text and pairs across a block's end change nothing.
+TEST(ScriptFontLadder, LocaleGuessIgnoresLatinRunsOfAnyLength) {
+  const std::u16string_view texts[] = {u"これは日本語の文章です。", u"这是简体中文的句子", u"這是繁體中文的句子",
+                                       u"이것은 한국어 문장입니다", u"中文ㄅ", u"\U00020000\U00020001", u"\xE9\u10FF\u2014"};
+  for (std::u16string_view text : texts) {
+    const String expected = GuessCJKLocale(text, u"", 0);
+    for (size_t run = 0; run <= 17; ++run) {
+      const String latin(run, u'a');
+      String spread = latin;
+      for (size_t i = 0; i < text.size(); ++i) {
+        spread += text[i];
+        if (text[i] < 0xD800 || text[i] > 0xDBFF) spread += latin;
+      }
+      EXPECT_EQ(StringToUtf8(GuessCJKLocale(spread, u"", 0)), StringToUtf8(expected)) << run;
+      EXPECT_EQ(StringToUtf8(GuessCJKLocale(latin + u'\0' + String(text), u"", 0)), "") << run;
+      EXPECT_EQ(StringToUtf8(GuessCJKLocale(spread + u'\0' + u"あいう", u"", 0)), StringToUtf8(expected)) << run;
+    }
+  }
+  // A lone surrogate stands for nothing East Asian, whatever follows it.
+  EXPECT_EQ(GuessCJKLocale(String(9, u'a') + u'\xD840' + u"abcdefgh", u"", 0), u"");
+}
+
 TEST(ScriptFontLadder, ChineseTieTakesCodePageThenLocale) {
   // Ideographs both code pages hold the same give no evidence.
   const std::u16string_view both = u"中文";

@@ -14,9 +14,17 @@ TElementClasses::TElementClasses() : THtObjectDictionary(127, true, ContainerTag
 
 THtNodeClass TElementClasses::GetElementClass(std::u16string_view Tag) const {
   if (Tag.empty()) return TextNodeClass;
-  String key(Tag);
-  for (auto& c : key)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  // A lower-case copy only for a name with capitals; the parser's names have none.
+  String lowered;
+  std::u16string_view key = Tag;
+  for (char16_t c : Tag)
+    if (c >= u'A' && c <= u'Z') {
+      lowered.assign(Tag);
+      for (auto& l : lowered)
+        if (l >= u'A' && l <= u'Z') l = static_cast<char16_t>(l + 32);
+      key = lowered;
+      break;
+    }
   TObject* entry;
   if (TryGetValue(key, entry)) return static_cast<const THtElementClassContainer*>(entry)->NodeClass;
   return UnknownTagClass ? UnknownTagClass : DefaultClass;

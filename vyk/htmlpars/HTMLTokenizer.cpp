@@ -366,9 +366,12 @@ void THTMLTokenizer::ReadTagName() {
       }
   }
   if (TagList) {
-    Token.Name = FTagNames->Intern(*TagList, name);
+    const THtStringRec& record = FTagNames->InternRecord(*TagList, name);
+    Token.Name = record.Value;
+    Token.NameRecord = &record;
   } else {
     Token.Name.assign(name);
+    Token.NameRecord = nullptr;
   }
   LastTag = Token.Name;
   FLastRaw = HtRawTextOf(LastTag);

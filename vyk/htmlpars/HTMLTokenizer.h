@@ -45,9 +45,14 @@ std::u16string_view HtTrimScriptText(std::u16string_view Raw);
 // The body of a raw style as the tokenizer keeps it: without its "<!--" and "-->".
 String HtTrimStyleText(std::u16string_view Raw);
 
+class THtStringRec;
+
 struct THTMLToken {
   THTMLTokenType CType = htUnknown;
   String Name;
+  // The tag list's record the last tag name was read from; Name is its copy while
+  // they are equal.
+  const THtStringRec* NameRecord = nullptr;
   int32_t StartPos = 0;  // 0-based offsets of the cursor before and after the token
   int32_t EndPos = 0;
 };

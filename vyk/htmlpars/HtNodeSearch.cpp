@@ -6,6 +6,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool TagIn(const String& Tag, TagList Tags) {
@@ -42,7 +44,7 @@ THtNode* THtNode::LastChild() const { return Count() > 0 ? FNodes->GetNode(Count
 THtNode* THtNode::FirstChildTag() const {
   for (int32_t i = 0; i < Count(); ++i) {
     THtNode* child = FNodes->GetNode(i);
-    if (!child->FTag.empty() && child->FTag != u"!") return child;
+    if (!child->FTag.empty() && child->FTag != u"!"sv) return child;
   }
   return nullptr;
 }

@@ -8,6 +8,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool TagIn(const String& Tag, TagList Tags) {
@@ -66,7 +68,7 @@ bool THtNode::IsEmptyInline() const {
     const THtNode* child = FNodes->GetNode(i);
     if (child->FTag.empty()) {
       if (!BlankText(child->FContent)) return false;
-    } else if (child->FTag != u"!" && child->FTag != u"?" && !child->IsEmptyInline()) {
+    } else if (child->FTag != u"!"sv && child->FTag != u"?"sv && !child->IsEmptyInline()) {
       return false;
     }
   }
@@ -80,7 +82,7 @@ bool THtNode::StaysInTableSection() const {
 }
 
 void THtNode::FixTableContent() {
-  if (FTag != u"table" || !FParent || !FNodes) return;
+  if (FTag != u"table"sv || !FParent || !FNodes) return;
   for (int32_t i = 0; i < FNodes->Count();) {
     THtNode* child = FNodes->GetNode(i);
     if (child->StaysInTable()) {
@@ -99,7 +101,7 @@ void THtNode::FixTableSection(THtNode* Section) {
   for (int32_t i = 0; i < nodes->Count();) {
     THtNode* child = nodes->GetNode(i);
     if (child->StaysInTableSection()) {
-      if (child->FTag == u"tr" && Section->FTag != u"tr") FixTableSection(child);
+      if (child->FTag == u"tr"sv && Section->FTag != u"tr"sv) FixTableSection(child);
       ++i;
     } else {
       nodes->RemoveItem(child);
@@ -112,8 +114,8 @@ bool THtNode::ListItemInCell(THtNode*& Item) {
   Item = nullptr;
   for (THtNode* node = this; node; node = StepUp(node)) {
     if (TagIn(node->FTag, kListTags)) break;
-    if (node->FTag == u"td" || node->FTag == u"th" || node->FTag == u"caption") return true;
-    if (!Item && node->FTag == u"li") Item = node;
+    if (node->FTag == u"td"sv || node->FTag == u"th"sv || node->FTag == u"caption"sv) return true;
+    if (!Item && node->FTag == u"li"sv) Item = node;
   }
   Item = nullptr;
   return false;
@@ -129,7 +131,7 @@ void ScanItems(const THtNode* N, const THtNode* Target, int32_t& Count, bool& Me
       Met = true;
       return;
     }
-    const bool isItem = y->Tag() == u"li";
+    const bool isItem = y->Tag() == u"li"sv;
     if (isItem) ++Count;
     if (!TagIn(y->Tag(), kListTags) && y->Count() > 0 && (!isItem || Target->HasAsParent(y))) {
       --Budget;
@@ -142,7 +144,7 @@ void ScanItems(const THtNode* N, const THtNode* Target, int32_t& Count, bool& Me
 
 int32_t THtNode::ListItemIndex() const {
   const int32_t tagIndex = TagIndex();
-  if (FTag != u"li") return tagIndex;
+  if (FTag != u"li"sv) return tagIndex;
   THtNode* list = UpTo(TagList(kListTags));
   if (!list || !list->HasCellItems) return tagIndex;
 
@@ -156,7 +158,7 @@ int32_t THtNode::ListItemIndex() const {
   for (int32_t i = 0; i < list->Count(); ++i) {
     const THtNode* x = list->GetNode(i);
     if (x == c) break;
-    if (x->FTag == u"li") {
+    if (x->FTag == u"li"sv) {
       ++count;
     } else if (!x->FTag.empty() && !TagIn(x->FTag, kListTags) && x->Count() > 0) {
       --budget;
@@ -165,7 +167,7 @@ int32_t THtNode::ListItemIndex() const {
     }
   }
   if (c == this) return count;
-  if (c->FTag == u"li") ++count;
+  if (c->FTag == u"li"sv) ++count;
   ScanItems(c, this, count, met, budget);
   int32_t start;
   if (met && HtTryStrToInt(list->GetAttribute(u"start"), start)) count += start - 1;

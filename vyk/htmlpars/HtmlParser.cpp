@@ -193,13 +193,19 @@ bool THtmlParser::NextItem() {
 
 void THtmlParser::TakeTag() {
   THTMLTokenizer& t = *Tokenizer;
-  Tag.assign(t.Token.Name);
-  // Names the tokenizer took from its tag list are lower-cased already.
-  if (!FCaseSensitive && HasAsciiCapital(Tag))
-    for (char16_t& c : Tag) c = AsciiLower(c);
-  // Slashes that end a name would read back as a self-closing mark.
-  while (Tag.size() > 1 && Tag.back() == u'/') Tag.pop_back();
-  TagInfo = HtTagInfo(Tag);
+  if (const THtStringRec* record = t.Token.NameRecord;
+      record && record->PlainTagName && record->Value == t.Token.Name) {
+    // A name from the tag list as it is kept: its record knows its lists.
+    Tag.assign(record->Value);
+    TagInfo = record->TagInfo;
+  } else {
+    Tag.assign(t.Token.Name);
+    if (!FCaseSensitive && HasAsciiCapital(Tag))
+      for (char16_t& c : Tag) c = AsciiLower(c);
+    // Slashes that end a name would read back as a self-closing mark.
+    while (Tag.size() > 1 && Tag.back() == u'/') Tag.pop_back();
+    TagInfo = HtTagInfo(Tag);
+  }
   TagType = htIdent;
   ReadAttributes();
   // Raw text follows only the start tag of its own element ("<a b=c<title>" is no title),

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
 #include "vyk/htmlpars/Attributes.h"
@@ -19,6 +23,7 @@
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/StringParser.h"
 
 namespace vyk {
@@ -80,24 +85,25 @@ bool AnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
   const char16_t* in = Text.data();
   const size_t n = Text.size();
   size_t i = 0;
-  // Four units at a time; four ASCII ones, as most of a page is, need no look-up.
-  for (; i + 4 <= n; i += 4) {
-    char16_t c[4];
-    std::memcpy(c, in + i, sizeof c);
-    if ((c[0] | c[1] | c[2] | c[3]) < 0x80) {
-      for (int k = 0; k < 4; ++k) out[i + k] = static_cast<char>(c[k]);
-      continue;
+  while (i < n) {
+#if defined(__SSE2__)
+    // Sixteen units at a time while they are ASCII, as most of a page is.
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), zero)) != 0xFFFF) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
     }
-    for (int k = 0; k < 4; ++k) {
+#endif
+    // One unit at a time up to the next block, or to the end.
+    const size_t stop = std::min(n, i + 16);
+    for (; i < stop; ++i) {
       uint8_t b;
-      if (!AnsiByte(c[k], b)) return false;
-      out[i + k] = static_cast<char>(b);
+      if (!AnsiByte(in[i], b)) return false;
+      out[i] = static_cast<char>(b);
     }
-  }
-  for (; i < n; ++i) {
-    uint8_t b;
-    if (!AnsiByte(in[i], b)) return false;
-    out[i] = static_cast<char>(b);
   }
   return true;
 }
@@ -126,7 +132,15 @@ void THtmlParser::ChangeEncoding(THtmlEncoding NewEncoding, uint32_t /*NewCodePa
                            static_cast<int32_t>(std::min<size_t>(b.size(), INT32_MAX)));
   };
   if (AnsiBytesOf(rest, bytes) && looksLikeUTF8()) {
-    ReplaceRest(platform::Utf8ToString(bytes));
+    // Well-formed bytes, as most are, decode in one pass of ASCII blocks.
+    String text;
+    if (!HtDecodeWellFormedUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text)) {
+      // The attempt's room goes before the general decoder takes its own.
+      text.clear();
+      text.shrink_to_fit();
+      text = platform::Utf8ToString(bytes);
+    }
+    ReplaceRest(std::move(text));
     Encoding = heUTF8;
     if (Root) Root->Recode(heUTF8, 0);
   } else {

@@ -17,6 +17,10 @@ class THtNameCache {
  public:
   // The shared string of Name (not empty) in List, added to List when new.
   const platform::String& Intern(THtObjectDictionary& List, std::u16string_view Name) {
+    return InternRecord(List, Name).Value;
+  }
+  // The record of Name (not empty) in List, added to List when new.
+  const THtStringRec& InternRecord(THtObjectDictionary& List, std::u16string_view Name) {
     if (&List != FList) {
       for (auto& slot : FSlots) slot = nullptr;
       FList = &List;
@@ -24,11 +28,11 @@ class THtNameCache {
     const THtStringRec*& slot = FSlots[(Name.size() * 31 + Name.front() * 7 + Name.back()) % kSlots];
     if (slot && slot->Value.size() == Name.size() &&
         std::memcmp(slot->Value.data(), Name.data(), Name.size() * sizeof(char16_t)) == 0)
-      return slot->Value;
+      return *slot;
     TObject* hit = nullptr;
     if (!List.TryGetValue(Name, hit)) hit = List.AddObject(new THtStringRec(platform::String(Name)));
     slot = static_cast<const THtStringRec*>(hit);
-    return slot->Value;
+    return *slot;
   }
 
  private:

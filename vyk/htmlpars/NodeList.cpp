@@ -109,7 +109,7 @@ void THtNodeList::Delete(int32_t Index) {
 int32_t THtNodeList::RemoveItem(THtNode* Item) {
   const int32_t index = IndexOf(Item);
   if (index < 0) return -1;
-  Extract(Item);
+  ExtractAt(index);
   if (OwnsObjects()) {
     ForgetPrevious(Item, index);
     Link(index);

@@ -16,6 +16,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 using Tags = std::initializer_list<std::u16string_view>;
@@ -101,8 +103,8 @@ THtNode* HolderAfterTable(THtNode* Moved, THtNode* Holder, const THtmlParser& HP
     if (!close && closesDd && !Holder->ChildOfAncestor(kDl, HP.Root))
       close = Holder->AncestorWithTag(kDd, HP.Root, false);
     if (!close && HP.Tokenizer->BrowserMode &&
-        ((Holder->Tag() == u"option" && (tag == u"option" || tag == u"optgroup")) ||
-         (Holder->Tag() == u"optgroup" && tag == u"optgroup")))
+        ((Holder->Tag() == u"option"sv && (tag == u"option"sv || tag == u"optgroup"sv)) ||
+         (Holder->Tag() == u"optgroup"sv && tag == u"optgroup"sv)))
       close = Holder;
     if (!close || close == HP.Root || !close->Parent()) return Holder;
     Holder = close->Parent();
@@ -173,15 +175,15 @@ THtmlNode* THtmlNode::ImplyParent(std::u16string_view T, THtmlNode* Stop) {
 
 bool THtmlNode::IsRepeatedRoot() {
   if (!FParent) return false;
-  if (FTag == u"body") {
-    if (FParent->Tag() == u"foreignobject") return false;
-    return HasParentTag(u"body") || Root()->Tag() == u"body";
+  if (FTag == u"body"sv) {
+    if (FParent->Tag() == u"foreignobject"sv) return false;
+    return HasParentTag(u"body"sv) || Root()->Tag() == u"body"sv;
   }
-  if (FTag == u"html") return HasParentTag(u"html") || HasParentTag(u"body");
+  if (FTag == u"html"sv) return HasParentTag(u"html"sv) || HasParentTag(u"body"sv);
   return false;
 }
 
-bool THtmlNode::InsideSvg() { return FTag == u"svg" || HasParentTag(u"svg"); }
+bool THtmlNode::InsideSvg() { return FTag == u"svg"sv || HasParentTag(u"svg"sv); }
 
 // InsideSvg without the walk when no svg element is open below the parse's root and
 // none holds the root.
@@ -255,7 +257,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     // This node is opened by the current start tag.
     if (!hp.Tag.empty() && FTag.empty()) SetTag(hp.Tag);
     TagType = hp.TagType;
-    if (FTag == u"body" || FTag == u"html") MergeRepeatedRoot(HP);
+    if (FTag == u"body"sv || FTag == u"html"sv) MergeRepeatedRoot(HP);
     ParseAttributes(HP);
     if (hp.TagClosed) return nullptr;
   }
@@ -303,9 +305,9 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
         THtNode* table = nullptr;
         // Deliberately what the table's finish would keep stays here too: the tree must
         // not depend on whether an element ended with its end tag.
-        if (parent && parent->Tag() == u"table" && parent->Parent() && !StaysInTable()) {
+        if (parent && parent->Tag() == u"table"sv && parent->Parent() && !StaysInTable()) {
           table = parent;
-        } else if (parent && parent->Tag() == u"tr" && !StaysInTableSection()) {
+        } else if (parent && parent->Tag() == u"tr"sv && !StaysInTableSection()) {
           table = UpTo(u"table");
           if (table && !table->Parent()) table = nullptr;
           // Only from a row that the table's finish cleans: its own or its sections'.
@@ -453,7 +455,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           THtmlNode* cell = nullptr;
           for (int32_t i = Count() - 1; i >= 0 && !cell; --i) {
             THtNode* c = GetNode(i);
-            if (c->Tag() == u"td" || c->Tag() == u"th") cell = AsHtml(c);
+            if (c->Tag() == u"td"sv || c->Tag() == u"th"sv) cell = AsHtml(c);
           }
           if (cell) {
             hp.RepeatCurrent = true;
@@ -481,7 +483,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     }
     THtNode* holder = this;
     THtNode* table = nullptr;
-    if (hp.TagClosed && ti.Id != tagTr && own.Id == tagTbody && FParent && FParent->Tag() == u"table" &&
+    if (hp.TagClosed && ti.Id != tagTr && own.Id == tagTbody && FParent && FParent->Tag() == u"table"sv &&
         FParent->Parent()) {
       // A void element met directly in a table body stands just before the table.
       table = FParent;
@@ -512,7 +514,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
 // Deliberately also for a table that a later start tag closes: the tree must not
 // depend on whether the table ended with its end tag.
 void THtmlNode::FixTableOnClose(THtmlParser& HP) {
-  THtNode* tableParent = FTag == u"table" ? FParent : nullptr;
+  THtNode* tableParent = FTag == u"table"sv ? FParent : nullptr;
   const int32_t firstMoved = tableParent ? tableParent->Count() : 0;
   FixTableContent();
   if (tableParent) PlaceMovedContent(tableParent, firstMoved, HP);

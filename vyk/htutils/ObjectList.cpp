@@ -73,12 +73,16 @@ int32_t THtObjectList::Remove(TObject* Item) {
 
 TObject* THtObjectList::Extract(TObject* Item) {
   const int32_t index = IndexOf(Item);
-  if (index < 0) return nullptr;
+  return index < 0 ? nullptr : ExtractAt(index);
+}
+
+TObject* THtObjectList::ExtractAt(int32_t Index) {
   TObject** items = Items();
-  std::memmove(items + index, items + index + 1, sizeof(TObject*) * static_cast<size_t>(FCount - index - 1));
+  TObject* item = items[Index];
+  std::memmove(items + Index, items + Index + 1, sizeof(TObject*) * static_cast<size_t>(FCount - Index - 1));
   --FCount;
-  Notify(Item, TListNotification::lnExtracted);
-  return Item;
+  Notify(item, TListNotification::lnExtracted);
+  return item;
 }
 
 int32_t THtObjectList::IndexOf(const TObject* Item) const {

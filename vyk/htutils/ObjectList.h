@@ -11,6 +11,12 @@ namespace vyk {
 
 enum class TListNotification { lnAdded, lnExtracted, lnDeleted };
 
+// The growth step shared by the runtime-style lists: a quarter above 64, 16 from 9 to
+// 64, 4 below 9.
+inline int32_t HtListGrowth(int32_t Capacity) {
+  return Capacity > 64 ? Capacity / 4 : (Capacity > 8 ? 16 : 4);
+}
+
 class THtObjectList {
  public:
   explicit THtObjectList(bool AOwnsObjects = true) : FOwnsObjects(AOwnsObjects) {}
@@ -43,6 +49,8 @@ class THtObjectList {
   int32_t Remove(TObject* Item);
   // Removes the first occurrence without freeing it; answers it, or none.
   TObject* Extract(TObject* Item);
+  // Extract for the item at Index (not checked), found already.
+  TObject* ExtractAt(int32_t Index);
   int32_t IndexOf(const TObject* Item) const;
   void Exchange(int32_t Index1, int32_t Index2);
   void Move(int32_t CurIndex, int32_t NewIndex);
@@ -67,7 +75,10 @@ class THtObjectList {
   TObject* const* Items() const { return IsInline() ? FStore.Inline : FStore.Heap; }
   // Room for one more item, growing by the runtime list's steps.
   void MakeRoom() {
-    if (FCount == FCapacity) Grow();
+    if (FCount != FCapacity) return;
+    // The first steps stay in the list object: nothing to allocate or copy.
+    if (const int32_t grown = FCapacity + HtListGrowth(FCapacity); grown <= kInlineItems) FCapacity = grown;
+    else Grow();
   }
 
   union TStore {
@@ -79,11 +90,5 @@ class THtObjectList {
   int32_t FCapacity = 0;
   bool FOwnsObjects;
 };
-
-// The growth step shared by the runtime-style lists: a quarter above 64, 16 from 9 to
-// 64, 4 below 9.
-inline int32_t HtListGrowth(int32_t Capacity) {
-  return Capacity > 64 ? Capacity / 4 : (Capacity > 8 ? 16 : 4);
-}
 
 }  // namespace vyk

@@ -1,12 +1,14 @@
 #include "vyk/htutils/TextFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
+#include "vyk/htutils/ByteConversions.h"
 
 namespace vyk {
 
@@ -18,6 +20,39 @@ String DecodeUtf16(std::string_view bytes, bool bigEndian) {
     const auto lo = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 1 : 0)]);
     const auto hi = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
     out[i] = static_cast<char16_t>(lo | hi << 8);
+  }
+  return out;
+}
+
+// The ANSI code page's character of each byte, taken from the code page once.
+struct TAnsiUnits {
+  char16_t Units[256];
+  // The ASCII bytes stand for themselves: their runs are widened in blocks.
+  bool AsciiSame = true;
+
+  TAnsiUnits() {
+    std::string bytes(256, '\0');
+    for (int b = 0; b < 256; ++b) bytes[static_cast<size_t>(b)] = static_cast<char>(b);
+    const String units = platform::AnsiToString(bytes);
+    for (size_t b = 0; b < 256; ++b) {
+      Units[b] = b < units.size() ? units[b] : u'\0';
+      if (b < 0x80 && Units[b] != b) AsciiSame = false;
+    }
+    if (units.size() != 256) AsciiSame = false;
+  }
+};
+
+// AnsiToString's result, with the ASCII runs most text is made of widened in blocks.
+String DecodeAnsi(std::string_view bytes) {
+  static const TAnsiUnits ansi;
+  if (!ansi.AsciiSame) return platform::AnsiToString(bytes);
+  const auto* src = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t n = bytes.size();
+  String out(n, u'\0');
+  char16_t* dst = out.data();
+  for (size_t i = 0; i < n;) {
+    i += HtWidenAscii(src + i, n - i, dst + i);
+    for (; i < n && src[i] >= 0x80; ++i) dst[i] = ansi.Units[src[i]];
   }
   return out;
 }
@@ -46,14 +81,14 @@ void WriteWhole(std::u16string_view fileName, std::string_view prefix, std::stri
 String HtDecodeTextBytes(std::string_view bytes) {
   if (bytes.empty()) return {};
   // A one-byte file has no second byte to test: it is ANSI text.
-  if (bytes.size() < 2) return platform::AnsiToString(bytes);
+  if (bytes.size() < 2) return DecodeAnsi(bytes);
   const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
   const unsigned word = b0 | b1 << 8;
   if (word == 0xFEFF) return DecodeUtf16(bytes.substr(2), false);
   if (word == 0xFFFE) return DecodeUtf16(bytes.substr(2), true);
   if (word < 256) return DecodeUtf16(bytes, false);
   if (word == 0xBBEF) return platform::Utf8ToString(bytes.substr(std::min<size_t>(3, bytes.size())));
-  return platform::AnsiToString(bytes);
+  return DecodeAnsi(bytes);
 }
 
 std::string HtFileToRaw(std::u16string_view FileName) {
@@ -61,6 +96,9 @@ std::string HtFileToRaw(std::u16string_view FileName) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) platform::RaiseFileOpenError(name, errno);
   std::string data;
+  // A regular file's size is known: its bytes are read without the string growing.
+  if (struct stat info; ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    data.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);

@@ -4,6 +4,7 @@
 #include <unicode/ucnv.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
@@ -468,6 +469,45 @@ TEST(HtmlCharset, MetaUtf8RedecodesTextReadAsAnsi) {
   unicode->InternalParse(&hp);
   EXPECT_EQ(hp.Encoding, heUTF8);
   EXPECT_EQ(Dump(unicode.get()), "meta charset=UTF-8\np\n  \"Тест Ã©\"\n");
+}
+
+// The switch reads ASCII in blocks; every block boundary, byte and ill-formed sequence
+// must give what the decoders give byte by byte.
+TEST(HtmlCharset, MetaUtf8RedecodingMatchesTheDecoder) {
+  std::vector<std::string> bodies;
+  for (const char* piece : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC2\x80", "\xC3(", "\xED\xA0\x80",
+                            "\xF4\x90\x80\x80", "\xC0\xAF", "\xE2\x82", "\x80", "\xFF"})
+    for (size_t run = 0; run <= 34; ++run)
+      bodies.push_back("\xC3\xA9" + std::string(run, 'x') + piece + std::string(34 - run, 'y') + piece + "z");
+  int32_t switched = 0;
+  for (const std::string& body : bodies) {
+    THtmlEncoding encoding;
+    auto root = ParseAnsi("<meta charset=utf-8></head><p>" + body + "</p>", &encoding);
+    EXPECT_EQ(encoding, heUTF8);
+    const std::string rest = "</head><p>" + body + "</p>";
+    const bool utf8 = HtLooksLikeUTF8(reinterpret_cast<const uint8_t*>(rest.data()), static_cast<int32_t>(rest.size()));
+    switched += utf8;
+    EXPECT_EQ(U8(root->FindNode(u"p")->GetNode(0)->Content()),
+              U8(utf8 ? platform::Utf8ToString(body) : platform::AnsiToString(body)))
+        << body;
+  }
+  // Both ways are taken, and the decoder's own way for some ill-formed bytes.
+  EXPECT_GT(switched, 4 * 35);
+  EXPECT_LT(switched, static_cast<int32_t>(bodies.size()));
+}
+
+// The text loader reads ASCII runs in blocks and the other bytes one by one: every byte
+// at every place in a block reads as the code page reads it.
+TEST(HtmlCharset, TextLoaderReadsAnsiAsTheCodePage) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(U8(HtDecodeTextBytes("ab" + all)), U8(platform::AnsiToString("ab" + all)));
+  for (const char high : {'\x80', '\x81', '\x9F', '\xA0', '\xE9', '\xFF'})
+    for (size_t run = 0; run <= 34; ++run) {
+      const std::string bytes = "ab" + std::string(run, 'x') + high + std::string(34 - run, 'y') + high + high + "z";
+      EXPECT_EQ(U8(HtDecodeTextBytes(bytes)), U8(platform::AnsiToString(bytes))) << run;
+    }
+  EXPECT_EQ(U8(HtDecodeTextBytes("\xE9")), U8(platform::AnsiToString("\xE9")));
 }
 
 TEST(HtmlCharset, UnknownCodePagesAndIgnoredMetasChangeNothing) {

@@ -93,6 +93,52 @@ TEST(HtmlParser, PlainTagScanReadsWhatTheTokenLoopReads) {
   }
 }
 
+// A tag read through the tag list takes its name and lists from the list's record; they
+// must be what a parser without the list works out from the name: tags built at random
+// with capitals, slashes and repeats, start and end tags, in every case mode.
+TEST(HtmlParser, TagsFromTheTagListReadAsWithoutIt) {
+  static constexpr std::u16string_view kPieces[] = {u"p",  u"P",  u"table", u"TD", u"td", u"/",  u"//", u"a",
+                                                    u"Br", u"h1", u"x-y",   u":",  u"svg", u"Svg", u"3", u"b/c"};
+  uint32_t x = 76;
+  auto next = [&x](uint32_t n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 8) % n;
+  };
+  auto items = [](const String& Text, bool Xml, bool CaseSensitive, bool WithList) {
+    THtmlParser hp(Text, Xml);
+    if (CaseSensitive) hp.SetCaseSensitive(true);
+    if (!WithList) hp.Tokenizer->TagList = nullptr;
+    std::string out;
+    try {
+      while (hp.NextItem())
+        if (hp.TagType == htIdent)
+          out += (hp.IsCloseTag ? "/" : "") + testing::U8(hp.Tag) + " " + std::to_string(hp.TagInfo.Id) + " " +
+                 std::to_string(hp.TagInfo.Flags) + "\n";
+    } catch (const EHtmlParserException& e) {
+      // XML mode refuses some names; both ways must refuse them alike.
+      out += std::string("raised ") + e.what();
+    }
+    return out;
+  };
+  size_t read = 0;
+  for (int round = 0; round < 3000; ++round) {
+    String text;
+    for (uint32_t tags = 1 + next(6); tags > 0; --tags) {
+      text += next(3) == 0 ? u"</" : u"<";
+      for (uint32_t i = 1 + next(3); i > 0; --i) text += kPieces[next(std::size(kPieces))];
+      text += next(4) == 0 ? u" >" : u">";
+    }
+    for (const bool xml : {false, true})
+      for (const bool caseSensitive : {false, true}) {
+        const std::string with = items(text, xml, caseSensitive, true);
+        ASSERT_EQ(with, items(text, xml, caseSensitive, false)) << testing::U8(text);
+        read += with.size();
+      }
+  }
+  // Most tags are read (a few, such as "<//p>", are not tags at all).
+  EXPECT_GT(read, 3000u * 4 * 10);
+}
+
 TEST(HtmlParser, RepeatCurrentAnswersTheSameItem) {
   THtmlParser hp(u"<p a=1>x");
   ASSERT_TRUE(hp.NextItem());

@@ -40,6 +40,8 @@
 
 namespace vyk {
 
+using namespace std::string_view_literals;
+
 HT_NODE_CLASS_IMPL(THtDocument, TElement);
 
 namespace {
@@ -56,7 +58,7 @@ bool HoldsNoText(const THtNode* N) {
     case htCData:
       return true;
     default:
-      return N->Tag() == u"script" || N->Tag() == u"style";
+      return N->Tag() == u"script"sv || N->Tag() == u"style"sv;
   }
 }
 
@@ -246,13 +248,12 @@ void THtDocument::RenumberIndexes() {
 }
 
 void THtDocument::ReadStyleElements() {
+  // The tag first: the ancestor walk and the attribute look-up are only for style elements.
   for (THtNode* n = NextNode(); n; n = n->NextNode()) {
-    if (n->HasParentTag(u"noscript")) continue;
+    if (n->Tag() != u"style"sv || n->HasParentTag(u"noscript"sv)) continue;
     const String media = n->GetAttribute(u"media");
-    if (n->Tag() == u"style") {
-      if (!media.empty() && !CSSKeywordIs(media, u"all") && !CSSKeywordIs(media, u"screen")) continue;
-      if (const String text = HtStyleElementSheetText(n); !text.empty()) ParseStyles(text);
-    }
+    if (!media.empty() && !CSSKeywordIs(media, u"all") && !CSSKeywordIs(media, u"screen")) continue;
+    if (const String text = HtStyleElementSheetText(n); !text.empty()) ParseStyles(text);
   }
 }
 
