@@ -302,7 +302,9 @@ void TPdfCanvas::TextOut(float X, float Y, std::string_view Text) {
 void TPdfCanvas::TextOutW(float X, float Y, std::u16string_view Text) {
   BeginText(Text);
   MoveTextPoint(X, Y);
-  if (TPdfWrite* W = Out()) W->AddUnicodeHexText(Text, false, *this);
+  // BeginText fed the census this text.
+  const auto census = FDoc ? TPdfWrite::TCensus::AlreadyFed : TPdfWrite::TCensus::Feed;
+  if (TPdfWrite* W = Out()) W->AddUnicodeHexText(Text, false, *this, census);
   CloseTextObject();
 }
 

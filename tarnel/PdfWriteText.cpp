@@ -172,11 +172,14 @@ TPdfWrite& TPdfWrite::AddToUnicodeHexText(std::string_view Text, bool NextLine, 
   return AddUnicodeHexText(ToUnicodeBuffer(Text), NextLine, Canvas);
 }
 
-TPdfWrite& TPdfWrite::AddUnicodeHexText(std::u16string_view Text, bool NextLine, TPdfCanvas& Canvas) {
+TPdfWrite& TPdfWrite::AddUnicodeHexText(std::u16string_view Text, bool NextLine, TPdfCanvas& Canvas,
+                                         TCensus Census) {
   if (Text.data() == nullptr) return *this;
+  const size_t fed = Text.size();
   if (const size_t zero = Text.find(u'\0'); zero != std::u16string_view::npos) Text = Text.substr(0, zero);
   TPdfDocument* doc = Canvas.Doc();
-  doc->CJKCensusFeed(Text);
+  // Text cut at a zero is other text than the one fed.
+  if (Census == TCensus::Feed || Text.size() != fed) doc->CJKCensusFeed(Text);
   TPdfFontTrueType* font = PageTrueTypeFont(Canvas);
   if (doc->UseUniscribe() && font && AddShapedText(Text, font, NextLine, Canvas)) return *this;
   AddFallBackText(Text, font, NextLine, Canvas);
