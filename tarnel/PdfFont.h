@@ -16,6 +16,7 @@
 
 namespace tarnel {
 
+class TPdfFontTrueType;
 class TPdfXref;
 struct TPdfStandardMetrics;
 
@@ -49,6 +50,9 @@ class TPdfFont : public TPdfDictionaryWrapper {
   virtual uint16_t GetAnsiCharWidth(std::string_view AText, int32_t APos) const;
   // Completes the font when the document is saved; standard fonts have nothing to add.
   virtual void PrepareForSaving() {}
+  // The font as a TrueType font, none for other fonts: asked for every text shown,
+  // where a cast costs a library call.
+  virtual TPdfFontTrueType* AsTrueType() { return nullptr; }
 
  protected:
   std::string fName;

@@ -115,7 +115,8 @@ TPdfFontTrueType* ScriptFallBackFace(std::u16string_view Chars, TPdfFontTrueType
 
 TPdfFontTrueType* PageTrueTypeFont(TPdfCanvas& Canvas) {
   TPdfPage* page = Canvas.CurrentPage();
-  return page ? dynamic_cast<TPdfFontTrueType*>(page->Font()) : nullptr;
+  TPdfFont* font = page ? page->Font() : nullptr;
+  return font ? font->AsTrueType() : nullptr;
 }
 
 float PageFontSize(TPdfCanvas& Canvas) { return Canvas.CurrentPage() ? Canvas.CurrentPage()->FontSize() : 0; }

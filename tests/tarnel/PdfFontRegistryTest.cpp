@@ -6,6 +6,7 @@
 
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfFont.h"
+#include "tarnel/PdfFontTrueType.h"
 #include "tarnel/StandardFontMetrics.h"
 #include "tests/tarnel/PdfTestSupport.h"
 
@@ -58,6 +59,25 @@ TEST(StandardFont, WrittenWithoutWidths) {
   TPdfFontType1 courier(doc.Xref(), "Courier", nullptr);
   EXPECT_EQ(courier.Ascent(), 833);
   EXPECT_EQ(courier.Descent(), -300);
+}
+
+// Text asks a font whether it is a TrueType font instead of casting it: every class of
+// font answers as the cast would, the Unicode face of a family among them.
+TEST(FontRegistry, FontsAnswerAsTheCastToTrueTypeWould) {
+  TPdfDocument doc;
+  doc.RegisterFont(std::make_unique<TPdfFontType1>(doc.Xref(), "Helvetica", StandardFontMetrics(1, 0)));
+  doc.RegisterFont(std::make_unique<TPdfFontWinAnsi>(doc.Xref(), "Plain"));
+  doc.RegisterFont(std::make_unique<TPdfFont>(doc.Xref(), "Bare"));
+  TPdfFontTrueType* arial = TPdfFontTrueType::Create(&doc, doc.GetTrueTypeFontIndex("Arial"), 0, {});
+  ASSERT_NE(arial, nullptr);
+  ASSERT_NE(arial->CreateUnicodeFont(), nullptr);
+  ASSERT_EQ(doc.FontList().size(), 5u);
+  int trueType = 0;
+  for (const auto& font : doc.FontList()) {
+    EXPECT_EQ(font->AsTrueType(), dynamic_cast<TPdfFontTrueType*>(font.get())) << font->Name();
+    trueType += font->AsTrueType() != nullptr;
+  }
+  EXPECT_EQ(trueType, 2);
 }
 
 TEST(FontRegistry, ShortNamesAndLookUps) {
