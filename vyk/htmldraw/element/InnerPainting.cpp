@@ -60,6 +60,20 @@ int32_t DisplayLength(const THtLineBlock* B) {
   return int32_t(std::min(size_t(B->Count), text.size() - size_t(B->Start) + 1));
 }
 
+// Appends B->DisplayText() to Out without making a string of its own: a group's text
+// is built from the runs of every line of the document.
+void AppendDisplayText(String& Out, const THtLineBlock* B) {
+  if (B->IsLineBreak() || !B->E) return;
+  TTextElement* t = HtAsTextElement(B->E);
+  if (!t) {
+    Out += B->Text();
+    return;
+  }
+  const String& text = t->DisplayText();
+  if (B->Start < 1 || B->Count <= 0 || size_t(B->Start) > text.size()) return;
+  Out.append(text, size_t(B->Start) - 1, size_t(B->Count));
+}
+
 int32_t ZOf(TElement* E) { return E && E->BaseStyle() ? E->BaseStyle()->ZIndex : 0; }
 
 bool HasTextShadow(TElement* E) {
@@ -177,13 +191,14 @@ THtLineBlock* TInnerPainter::PaintText(THtLineBlock* B) {
   e->ApplyFont(RunOpacity(Owner, e), true);
   TrackLine(B->Line);
   // Joining.
-  String text = B->DisplayText();
+  String text;
+  AppendDisplayText(text, B);
   THtLineBlock* last = B;
   THtLineBlock* lastText = B;
   for (THtLineBlock* n = B->NextBlock(); n && JoinsGroup(B, n, e); n = n->NextBlock()) {
     last = n;
     if (n->Flags.Contains(trfText)) {
-      if (n->LogicalWidth != 0 || n->Count > 0) text += n->DisplayText();
+      if (n->LogicalWidth != 0 || n->Count > 0) AppendDisplayText(text, n);
       lastText = n;
     } else if (n->Flags.Contains(trfInlineStart) && n->E) {
       n->E->DrawRun(F, n, Child);
