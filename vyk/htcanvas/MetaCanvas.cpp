@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/CanvasErrors.h"
@@ -209,9 +210,9 @@ void THtMetaCanvas::DrawString(const String& s, const TRectF& R, THtFont* Font, 
   if (ALength < 0) ALength = static_cast<int32_t>(s.size());
   if (ALength <= 0) return;
   if (TextStyle.Opacity == 0 || (TextStyle.Color >> 24) == 0) return;
-  const String text = SubText(s, AFirstChar, ALength);
+  String text = SubText(s, AFirstChar, ALength);
   if (RepeatsLast<THtMetaTextRec>(FList, THtMetaRecClass::Text, text, Font, R)) return;
-  AddRec(new THtMetaTextRec(text, R, Font, TextStyle));
+  AddRec(new THtMetaTextRec(std::move(text), R, Font, TextStyle));
 }
 
 void THtMetaCanvas::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
@@ -220,9 +221,9 @@ void THtMetaCanvas::DrawStringEx(const String& s, const TRectF& R, THtFont* Font
   if (ALength < 0) ALength = static_cast<int32_t>(s.size());
   if (ALength <= 0) return;
   if (TextStyle.Opacity == 0) return;
-  const String text = SubText(s, AFirstChar, ALength);
+  String text = SubText(s, AFirstChar, ALength);
   if (RepeatsLast<THtMetaTextExRec>(FList, THtMetaRecClass::TextEx, text, Font, R)) return;
-  AddRec(new THtMetaTextExRec(text, R, Font, TextStyle, ASpacing, AFill, AStroke));
+  AddRec(new THtMetaTextExRec(std::move(text), R, Font, TextStyle, ASpacing, AFill, AStroke));
 }
 
 void THtMetaCanvas::DrawLink(const TRectF& R, const String& Href, bool IsAnchor) {

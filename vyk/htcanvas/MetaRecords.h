@@ -65,7 +65,7 @@ class THtMetaTextRec : public THtMetaCanvasRec {
  public:
   // No-break spaces, carriage returns and line feeds become spaces; the font is
   // borrowed and its present style kept.
-  THtMetaTextRec(const String& s, const TRectF& AR, THtFont* AFont, const THtTextStyle& ATextStyle);
+  THtMetaTextRec(String s, const TRectF& AR, THtFont* AFont, const THtTextStyle& ATextStyle);
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
   THtMetaRecClass RecClass() const override { return THtMetaRecClass::Text; }
@@ -97,7 +97,7 @@ class THtMetaTextRec : public THtMetaCanvasRec {
 // text record: spacing, fill and stroke are not stored.
 class THtMetaTextExRec : public THtMetaTextRec {
  public:
-  THtMetaTextExRec(const String& s, const TRectF& AR, THtFont* AFont, const THtTextStyle& ATextStyle,
+  THtMetaTextExRec(String s, const TRectF& AR, THtFont* AFont, const THtTextStyle& ATextStyle,
                    std::span<const float> ASpacing, const THtBrush* AFill, const THtPen* AStroke);
   ~THtMetaTextExRec() override;
 
