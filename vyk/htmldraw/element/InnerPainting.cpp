@@ -321,7 +321,7 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
   TTextPaintSeams& seams = TextPaintSeams();
   TRectF selection;
   bool selected = false;
-  int32_t pos = 1;  // where the run's characters start in Text
+  int32_t pos = 1;  // where the run's characters start in Text; only a text object needs it
   for (THtLineBlock* n = First; n; n = n->NextBlock()) {
     TTextElement* t = n->Flags.Contains(trfText) ? HtAsTextElement(n->E) : nullptr;
     if (t && object && t != E) {
@@ -331,7 +331,7 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
       if (runLook != look) object->SetStyle(runLook, pos, len, t->TextStyle.DecorationColor, t->TextStyle.DecorationStyle);
       if (t->TextStyle.Color != style.Color && !D->DefaultColorOnly) object->SetColor(t->TextStyle.Color, pos, len);
     }
-    if (n->Flags.Contains(trfText)) pos += DisplayLength(n);
+    if (object && n->Flags.Contains(trfText)) pos += DisplayLength(n);
     if (t) {
       if (!D->HighlightText().empty() && seams.DrawSearchHighlight) seams.DrawSearchHighlight(t, n, Origin);
       // SelStart .. SelEnd: the selected characters, both ends included.
