@@ -442,10 +442,7 @@ void TElement::DrawInnerElements(TFlow*, const THtDrawInfo& DI) {
     PaintChildrenInOrder(this, DI);
     return;
   }
-  if (d->Paged) {
-    if (d->Page >= 1) RestoreRaisedRuns(this, DI);
-    RestoreLoweredRuns(this, DI);
-  }
+  if (d->Paged) RestoreShiftedRuns(this, DI);
   const TDisplayStyle display = s->Display();
   if (display == dsListItem && DI.ZIndex == s->ZIndex && FirstBlockPrinted(this) && !FContentsOnly)
     DrawListMarker(this, DI);
