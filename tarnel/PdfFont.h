@@ -43,7 +43,7 @@ class TPdfFont : public TPdfDictionaryWrapper {
 
   // Marks a code as drawn; nothing without a font.
   static void AddUsedWinAnsiChar(TPdfFont* AFont, uint8_t aChar) {
-    if (AFont) AFont->fWinAnsiUsed.set(aChar);
+    if (AFont) AFont->fWinAnsiUsed[aChar] = true;
   }
 
   // The width in thousandths of an em of the byte at APos (from 1) of AText; 0 here.
