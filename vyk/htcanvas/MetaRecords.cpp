@@ -269,8 +269,9 @@ THtMetaTextRec::THtMetaTextRec(String s, const TRectF& AR, THtFont* AFont, const
       UnderlineColor(ATextStyle.DecorationColor),
       Opacity(ATextStyle.Opacity),
       TextStyle(ATextStyle) {
+  // Most characters are above the carriage return: one test tells them apart.
   for (char16_t& c : Text)
-    if (c == u'\u00A0' || c == u'\r' || c == u'\n') c = u' ';
+    if (c == u'\u00A0' || (c <= u'\r' && (c == u'\r' || c == u'\n'))) c = u' ';
   if (AFont) FontStyle = AFont->Style();
 }
 
