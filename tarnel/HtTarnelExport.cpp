@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +68,12 @@ uint8_t PdfStyle(const vyk::THtFontStyles& S) {
   if (S.Contains(vyk::hfsUnderline)) style |= pfsUnderline;
   if (S.Contains(vyk::hfsStrikeOut)) style |= pfsStrikeOut;
   return style;
+}
+
+// Equal names, compared as bytes: the comparison of UTF-16 strings goes a unit at a
+// time, and every run of text asks for its font by name.
+bool SameName(const platform::String& A, const platform::String& B) {
+  return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0;
 }
 
 }  // namespace
@@ -618,7 +625,7 @@ void THtTarnelExport::SelectFont(const vyk::THtMetaTextRec* Rec) {
     FSelectedFontsFamilies = FPDF->TrueTypeFonts().size();
   }
   for (const TSelectedFont& known : FSelectedFonts)
-    if (known.Style == style && known.Name == name) {
+    if (known.Style == style && SameName(known.Name, name)) {
       c->SetPDFFont(known.Font, size);
       return;
     }
