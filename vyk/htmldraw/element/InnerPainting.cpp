@@ -124,6 +124,8 @@ class TInnerPainter {
   int32_t TrackedLine = -1;
   bool EllipsisPlaced = false;
   bool LineHasContent = false;
+  // IsInheritedHidden(Owner) once known: 0 or 1, -1 before.
+  mutable int8_t OwnerHidden = -1;
 
   // The children are painted for the layer being walked: a block of another layer paints
   // only what it holds of this one, so nothing is painted once per layer.
@@ -145,6 +147,9 @@ class TInnerPainter {
   }
   void WalkScreen();
   void PaintBoxRun(THtLineBlock* B);
+  // IsInheritedHidden of an element of the flow: the walk up stops at the owner, whose
+  // own answer is found once for all its runs.
+  bool Hidden(TElement* E) const;
   void EllipsisCheck(THtLineBlock* B);
   // Paints the group starting at B; answers its last run.
   THtLineBlock* PaintText(THtLineBlock* B);
@@ -156,6 +161,18 @@ class TInnerPainter {
                   bool Ellipsis);
 };
 
+bool TInnerPainter::Hidden(TElement* E) const {
+  for (TElement* e = E; e; e = e->GetParent()) {
+    if (e == Owner) {
+      if (OwnerHidden < 0) OwnerHidden = IsInheritedHidden(Owner) ? 1 : 0;
+      return OwnerHidden == 1;
+    }
+    TBaseElementStyle* s = e->BaseStyle();
+    if (s && s->PropertySet.Contains(cspVisibility)) return s->Visibility == cvHidden;
+  }
+  return false;
+}
+
 bool TInnerPainter::JoinsGroup(THtLineBlock* First, THtLineBlock* Next, TTextElement* E) const {
   const bool text = Next->Flags.Contains(trfText);
   if (!text && !Next->IsInlineMarker()) return false;
@@ -164,7 +181,7 @@ bool TInnerPainter::JoinsGroup(THtLineBlock* First, THtLineBlock* Next, TTextEle
   if (Next->Flags.Contains(trfTab) || First->Flags.Contains(trfTab)) return false;
   if (D->Paged && Next == F->LastBlocktoPrint) return false;
   if (Next->E != E) {
-    if (!Next->E || IsInheritedHidden(Next->E) || HasTextShadow(Next->E) != HasTextShadow(E) ||
+    if (!Next->E || Hidden(Next->E) || HasTextShadow(Next->E) != HasTextShadow(E) ||
         ZOf(Next->E) != ZOf(E))
       return false;
   }
@@ -184,7 +201,7 @@ THtLineBlock* TInnerPainter::PaintText(THtLineBlock* B) {
     PaintBoxRun(B);
     return B;
   }
-  if (IsInheritedHidden(e)) {
+  if (Hidden(e)) {
     e->SetFlag(efDrawn, true);
     return B;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/String.h"
 #include "tests/vyk/htcanvas/TestCanvas.h"
 #include "tests/vyk/htmldraw/PaintLog.h"
 #include "tests/vyk/htmldraw/text/TextRunsFixture.h"
@@ -108,6 +109,33 @@ TEST(InnerPainting, PlainLineIsOneCallJustifiedOnePerWord) {
   // Word spacing paints word by word too.
   TRunsPainted spaced(u"<div id=owner style='word-spacing:4px'>aa bb cc</div>");
   EXPECT_EQ(CountOf(spaced.Paint(), "DrawString("), 3u);
+}
+
+// The run painter knows the owner's inherited visibility once and stops each run's walk
+// up at the owner: the letters painted are those of the text elements that are not
+// hidden by the nearest declared visibility, wherever it is declared.
+TEST(InnerPainting, HiddenRunsAsTheirInheritedVisibilitySays) {
+  const char16_t* cases[] = {
+      u"<div id=owner>a<span style='visibility:hidden'>b<span style='visibility:visible'>c</span>d</span>e</div>",
+      u"<div id=owner style='visibility:hidden'>a<span>b</span><span style='visibility:visible'>c</span>d</div>",
+      u"<div style='visibility:hidden'><div id=owner>a<span style='visibility:visible'>b</span>c</div></div>",
+      u"<div style='visibility:hidden'><div style='visibility:visible'><div id=owner>a<span>b</span></div></div></div>",
+      u"<div id=owner>a<span>b<span style='visibility:hidden'>c</span></span>d</div>",
+  };
+  for (const char16_t* html : cases) {
+    TRunsPainted p(html);
+    std::string expected;
+    for (THtLineBlock* b = p.T.Flow()->FirstBlock; b; b = b->NextBlock())
+      if (TTextElement* t = HtAsTextElement(b->E); t && b->Flags.Contains(trfText) && !IsInheritedHidden(t))
+        expected += platform::StringToUtf8(b->DisplayText());
+    std::string painted;
+    const std::string log = p.Paint();
+    for (size_t at = 0; (at = log.find("DrawString(\"", at)) != std::string::npos;) {
+      at += 12;
+      painted += log.substr(at, log.find('"', at) - at);
+    }
+    EXPECT_EQ(painted, expected) << platform::StringToUtf8(html) << "\n" << log;
+  }
 }
 
 TEST(InnerPainting, BlendedSelectionIsOneRectanglePerGroup) {
