@@ -253,7 +253,17 @@ struct TShiftedRun {
 // moves. Most flows have none.
 std::vector<TShiftedRun> ShiftedRuns(TFlow* F) {
   std::vector<TShiftedRun> runs;
+  // RelativeTopOffset is 0 for every run of an element that is not a relatively placed
+  // inline box; neighbouring runs mostly share their element, asked once.
+  TElement* last = nullptr;
+  bool relative = false;
   for (THtLineBlock* b = F->FirstBlocktoPrint; b && b != F->LastBlocktoPrint; b = b->NextBlock()) {
+    if (b->E != last) {
+      last = b->E;
+      const TBaseElementStyle* s = last ? last->BaseStyle() : nullptr;
+      relative = s && s->Display() == dsInline && s->Position() == epRelative;
+    }
+    if (!relative) continue;
     TElement* carrier = nullptr;
     const float off = RelativeTopOffset(b, carrier);
     if (off != 0 && carrier) runs.push_back({b, off, carrier});
