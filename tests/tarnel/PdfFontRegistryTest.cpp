@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+#include <string>
 
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfFont.h"
 #include "tarnel/PdfFontTrueType.h"
+#include "tarnel/ScriptFontLadder.h"
 #include "tarnel/StandardFontMetrics.h"
 #include "tests/tarnel/PdfTestSupport.h"
 
@@ -135,6 +138,26 @@ TEST(FontRegistry, PdfNamesOfFaces) {
   EXPECT_EQ(doc.TrueTypeFontPdfName(doc.GetTrueTypeFontIndex("Arial"), false, false,
                                     NameTable(3, 1, 1033, 6, u"ArialMT")),
             "Arial");
+}
+
+// Text below the first counted range skips the census's classing: the counts end as
+// counting every text would leave them.
+TEST(FontRegistry, CensusCountsAsCountingEachTextWould) {
+  const std::vector<std::u16string> texts = {
+      u"Latin text only",         u"below the jamo \u10FF", u"\u1100 jamo first",
+      u"mixed \u4E2D\u6587 text", u"kana at the end \u3072", std::u16string(u"zero\0\uAC00", 6),
+      u"\U00020000 astral Han",   u"more Latin",            u"\uD55C\uAD6D\uC5B4",
+  };
+  TPdfDocument doc;
+  TZvCJKCensus expected;
+  for (const std::u16string& text : texts) {
+    doc.CJKCensusFeed(text);
+    expected.Count(text);
+  }
+  EXPECT_EQ(doc.CJKCensus().Kana, expected.Kana);
+  EXPECT_EQ(doc.CJKCensus().Hangul, expected.Hangul);
+  EXPECT_EQ(doc.CJKCensus().Han, expected.Han);
+  EXPECT_GT(expected.Kana + expected.Hangul + expected.Han, 5);
 }
 
 TEST(FontRegistry, FallBackListsFollowTheLadderAndTheCensus) {
