@@ -41,7 +41,7 @@ constexpr char16_t kEllipsis[] = u"\u2026";
 
 TRectF Shifted(const TRectF& R, float DX, float DY) { return {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY}; }
 
-TRectF Union(const TRectF& A, const TRectF& B) {
+inline TRectF Union(const TRectF& A, const TRectF& B) {
   return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right), std::max(A.Bottom, B.Bottom)};
 }
 
