@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 
 #include "platform/imaging/ImagePack.h"
 #include "platform/rtl/Exception.h"
@@ -70,9 +70,10 @@ uint8_t PdfStyle(const vyk::THtFontStyles& S) {
   return style;
 }
 
-template <class T>
-bool Is(const vyk::THtMetaCanvasRec* R) {
-  return typeid(*R) == typeid(T);
+// Equal names, compared as bytes: the comparison of UTF-16 strings goes a unit at a
+// time, and every run of text asks for its font by name.
+bool SameName(const platform::String& A, const platform::String& B) {
+  return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0;
 }
 
 }  // namespace
@@ -206,107 +207,130 @@ void THtTarnelExport::ResetAlpha() { FPDF->Canvas()->AddContent("/GS0 gs\n"); }
 // --- replay
 
 void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
+  using vyk::THtMetaRecClass;
   TPdfCanvas* c = FPDF->Canvas();
   for (int32_t i = 0; i < List->Count(); ++i) {
     vyk::THtMetaCanvasRec* r = List->GetRec(i);
     if (!r) continue;
-    if (Is<vyk::THtMetaTextRec>(r)) {
-      DrawTextRec(static_cast<vyk::THtMetaTextRec*>(r));
-    } else if (Is<vyk::THtMetaTextExRec>(r)) {
-      DrawTextExRec(static_cast<vyk::THtMetaTextExRec*>(r));
-    } else if (Is<vyk::THtMetaMatrixRec>(r)) {
-      const vyk::THtMatrixData& m = static_cast<vyk::THtMetaMatrixRec*>(r)->M;
-      c->ConcatToCTM(m.a11(), m.a12(), m.a21(), m.a22(), m.a31(), m.a32(), 6);
-      if (!FCurrentMatrix) {
-        FCurrentMatrix.emplace();
-        FCurrentMatrix->Reset();
-      }
-      FCurrentMatrix->Multiply(m);
-    } else if (Is<vyk::THtMetaStateRec>(r)) {
-      if (static_cast<vyk::THtMetaStateRec*>(r)->Save) {
-        c->GSave();
-        FMatrixStack.push_back(FCurrentMatrix);
+    switch (r->RecClass()) {
+      case THtMetaRecClass::Text:
+        DrawTextRec(static_cast<vyk::THtMetaTextRec*>(r));
+        break;
+      case THtMetaRecClass::TextEx:
+        DrawTextExRec(static_cast<vyk::THtMetaTextExRec*>(r));
+        break;
+      case THtMetaRecClass::Matrix: {
+        const vyk::THtMatrixData& m = static_cast<vyk::THtMetaMatrixRec*>(r)->M;
+        c->ConcatToCTM(m.a11(), m.a12(), m.a21(), m.a22(), m.a31(), m.a32(), 6);
         if (!FCurrentMatrix) {
           FCurrentMatrix.emplace();
           FCurrentMatrix->Reset();
         }
-      } else {
-        c->GRestore();
-        FCurrentMatrix.reset();
-        // An unmatched restore keeps the identity.
-        if (!FMatrixStack.empty()) {
-          FCurrentMatrix = FMatrixStack.back();
-          FMatrixStack.pop_back();
-        }
-        // The restore took the text state with it: select the last font again.
-        if (FLastTextRec && FLastTextRec->Font) {
-          FPDF->Canvas()->Page()->SetFontSize(1);
-          SelectFont(FLastTextRec);
-        }
+        FCurrentMatrix->Multiply(m);
+        break;
       }
-    } else if (Is<vyk::THtMetaPathRec>(r)) {
-      DrawPathRec(static_cast<vyk::THtMetaPathRec*>(r));
-    } else if (Is<vyk::THtMetaLineRec>(r)) {
-      auto* l = static_cast<vyk::THtMetaLineRec*>(r);
-      const bool own = PenNeedsOwnState(l->Pen.get());
-      if (own) c->GSave();
-      ApplyBrushAndPen(nullptr, 0, l->Pen.get(), 0, 1);
-      c->NewPath();
-      c->MoveTo(l->x1, l->y1);
-      c->LineTo(l->x2, l->y2);
-      if (!own) c->Closepath();
-      c->Stroke();
-      if (own) c->GRestore();
-      if (l->Pen && AlphaOf(l->Pen->Color()) < 255 && !NoTransparency()) ResetAlpha();
-    } else if (Is<vyk::THtMetaEllipseRec>(r)) {
-      auto* e = static_cast<vyk::THtMetaEllipseRec*>(r);
-      c->GSave();
-      ApplyBrushAndPen(e->Brush.get(), 0, e->Pen.get(), 0, 1);
-      c->NewPath();
-      c->Ellipse(e->X, e->Y, e->w, e->h);
-      c->Closepath();
-      if (e->Brush)
-        c->Fill();
-      else
+      case THtMetaRecClass::State:
+        if (static_cast<vyk::THtMetaStateRec*>(r)->Save) {
+          c->GSave();
+          FMatrixStack.push_back(FCurrentMatrix);
+          if (!FCurrentMatrix) {
+            FCurrentMatrix.emplace();
+            FCurrentMatrix->Reset();
+          }
+        } else {
+          c->GRestore();
+          FCurrentMatrix.reset();
+          // An unmatched restore keeps the identity.
+          if (!FMatrixStack.empty()) {
+            FCurrentMatrix = FMatrixStack.back();
+            FMatrixStack.pop_back();
+          }
+          // The restore took the text state with it: select the last font again.
+          if (FLastTextRec && FLastTextRec->Font) {
+            FPDF->Canvas()->Page()->SetFontSize(1);
+            SelectFont(FLastTextRec);
+          }
+        }
+        break;
+      case THtMetaRecClass::Path:
+        DrawPathRec(static_cast<vyk::THtMetaPathRec*>(r));
+        break;
+      case THtMetaRecClass::Line: {
+        auto* l = static_cast<vyk::THtMetaLineRec*>(r);
+        const bool own = PenNeedsOwnState(l->Pen.get());
+        if (own) c->GSave();
+        ApplyBrushAndPen(nullptr, 0, l->Pen.get(), 0, 1);
+        c->NewPath();
+        c->MoveTo(l->x1, l->y1);
+        c->LineTo(l->x2, l->y2);
+        if (!own) c->Closepath();
         c->Stroke();
-      c->GRestore();
-    } else if (Is<vyk::THtMetaRectRec>(r)) {
-      auto* q = static_cast<vyk::THtMetaRectRec*>(r);
-      c->GSave();
-      ApplyBrushAndPen(q->Brush.get(), q->BrushColor, q->Pen.get(), q->PenColor, q->PenWidth);
-      const double m = q->Pen ? q->Pen->Width() : q->PenWidth;
-      c->NewPath();
-      if (q->Stroke) {
-        if (q->Rounded)
-          c->RoundRect(q->X + m / 2, q->Y + m / 2, q->X + q->w - m / 2, q->Y + q->h - m / 2, 2 * q->Rx, 2 * q->Ry);
-        else
-          c->Rectangle(q->X + m / 2, q->Y + m / 2, q->w - m, q->h - m);
+        if (own) c->GRestore();
+        if (l->Pen && AlphaOf(l->Pen->Color()) < 255 && !NoTransparency()) ResetAlpha();
+        break;
       }
-      if (q->Fill) {
-        if (q->Rounded)
-          c->RoundRect(q->X, q->Y, q->X + q->w, q->Y + q->h, 2 * q->Rx, 2 * q->Ry);
-        else
-          c->Rectangle(q->X, q->Y, q->w, q->h);
-      }
-      c->Closepath();
-      if (q->Fill) c->Fill();
-      if (q->Stroke) c->Stroke();
-      c->GRestore();
-    } else if (Is<vyk::THtMetaClipRec>(r)) {
-      auto* k = static_cast<vyk::THtMetaClipRec*>(r);
-      if (!k->Path) {
+      case THtMetaRecClass::Ellipse: {
+        auto* e = static_cast<vyk::THtMetaEllipseRec*>(r);
+        c->GSave();
+        ApplyBrushAndPen(e->Brush.get(), 0, e->Pen.get(), 0, 1);
         c->NewPath();
-        c->Rectangle(k->Clip.Left, k->Clip.Top, k->Clip.Right - k->Clip.Left, std::fabs(k->Clip.Bottom - k->Clip.Top));
+        c->Ellipse(e->X, e->Y, e->w, e->h);
         c->Closepath();
-        c->Clip();
-        c->NewPath();
+        if (e->Brush)
+          c->Fill();
+        else
+          c->Stroke();
+        c->GRestore();
+        break;
       }
-    } else if (Is<vyk::THtMetaImageRec>(r)) {
-      DrawImageRec(static_cast<vyk::THtMetaImageRec*>(r));
-    } else if (Is<vyk::THtMetaFillImageRec>(r)) {
-      DrawImageFromRec(static_cast<vyk::THtMetaFillImageRec*>(r));
-    } else if (Is<vyk::THtMetaLinkRec>(r)) {
-      AddLinkRec(static_cast<vyk::THtMetaLinkRec*>(r));
+      case THtMetaRecClass::Rectangle: {
+        auto* q = static_cast<vyk::THtMetaRectRec*>(r);
+        c->GSave();
+        ApplyBrushAndPen(q->Brush.get(), q->BrushColor, q->Pen.get(), q->PenColor, q->PenWidth);
+        const double m = q->Pen ? q->Pen->Width() : q->PenWidth;
+        c->NewPath();
+        if (q->Stroke) {
+          if (q->Rounded)
+            c->RoundRect(q->X + m / 2, q->Y + m / 2, q->X + q->w - m / 2, q->Y + q->h - m / 2, 2 * q->Rx, 2 * q->Ry);
+          else
+            c->Rectangle(q->X + m / 2, q->Y + m / 2, q->w - m, q->h - m);
+        }
+        if (q->Fill) {
+          if (q->Rounded)
+            c->RoundRect(q->X, q->Y, q->X + q->w, q->Y + q->h, 2 * q->Rx, 2 * q->Ry);
+          else
+            c->Rectangle(q->X, q->Y, q->w, q->h);
+        }
+        c->Closepath();
+        if (q->Fill) c->Fill();
+        if (q->Stroke) c->Stroke();
+        c->GRestore();
+        break;
+      }
+      case THtMetaRecClass::Clip: {
+        auto* k = static_cast<vyk::THtMetaClipRec*>(r);
+        if (!k->Path) {
+          c->NewPath();
+          c->Rectangle(k->Clip.Left, k->Clip.Top, k->Clip.Right - k->Clip.Left,
+                       std::fabs(k->Clip.Bottom - k->Clip.Top));
+          c->Closepath();
+          c->Clip();
+          c->NewPath();
+        }
+        break;
+      }
+      case THtMetaRecClass::Image:
+        DrawImageRec(static_cast<vyk::THtMetaImageRec*>(r));
+        break;
+      case THtMetaRecClass::FillImage:
+        DrawImageFromRec(static_cast<vyk::THtMetaFillImageRec*>(r));
+        break;
+      case THtMetaRecClass::Link:
+        AddLinkRec(static_cast<vyk::THtMetaLinkRec*>(r));
+        break;
+      case THtMetaRecClass::Shadow:  // shadows and records of other classes draw nothing here
+      case THtMetaRecClass::Other:
+        break;
     }
   }
 }
@@ -601,7 +625,7 @@ void THtTarnelExport::SelectFont(const vyk::THtMetaTextRec* Rec) {
     FSelectedFontsFamilies = FPDF->TrueTypeFonts().size();
   }
   for (const TSelectedFont& known : FSelectedFonts)
-    if (known.Style == style && known.Name == name) {
+    if (known.Style == style && SameName(known.Name, name)) {
       c->SetPDFFont(known.Font, size);
       return;
     }

@@ -35,7 +35,7 @@ std::string AsciiUpper(std::string_view Text) {
 
 bool SameText(std::string_view a, std::string_view b) { return AsciiUpper(a) == AsciiUpper(b); }
 
-TPdfFontTrueType* TrueTypeOf(TPdfFont* Font) { return dynamic_cast<TPdfFontTrueType*>(Font); }
+TPdfFontTrueType* TrueTypeOf(TPdfFont* Font) { return Font ? Font->AsTrueType() : nullptr; }
 
 bool IsInvisibleChar(char16_t c) {
   return (c >= 0x200B && c <= 0x200D) || c == 0x2060 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
@@ -302,7 +302,9 @@ void TPdfCanvas::TextOut(float X, float Y, std::string_view Text) {
 void TPdfCanvas::TextOutW(float X, float Y, std::u16string_view Text) {
   BeginText(Text);
   MoveTextPoint(X, Y);
-  if (TPdfWrite* W = Out()) W->AddUnicodeHexText(Text, false, *this);
+  // BeginText fed the census this text.
+  const auto census = FDoc ? TPdfWrite::TCensus::AlreadyFed : TPdfWrite::TCensus::Feed;
+  if (TPdfWrite* W = Out()) W->AddUnicodeHexText(Text, false, *this, census);
   CloseTextObject();
 }
 

@@ -16,6 +16,7 @@
 
 namespace tarnel {
 
+class TPdfFontTrueType;
 class TPdfXref;
 struct TPdfStandardMetrics;
 
@@ -42,13 +43,16 @@ class TPdfFont : public TPdfDictionaryWrapper {
 
   // Marks a code as drawn; nothing without a font.
   static void AddUsedWinAnsiChar(TPdfFont* AFont, uint8_t aChar) {
-    if (AFont) AFont->fWinAnsiUsed.set(aChar);
+    if (AFont) AFont->fWinAnsiUsed[aChar] = true;
   }
 
   // The width in thousandths of an em of the byte at APos (from 1) of AText; 0 here.
   virtual uint16_t GetAnsiCharWidth(std::string_view AText, int32_t APos) const;
   // Completes the font when the document is saved; standard fonts have nothing to add.
   virtual void PrepareForSaving() {}
+  // The font as a TrueType font, none for other fonts: asked for every text shown,
+  // where a cast costs a library call.
+  virtual TPdfFontTrueType* AsTrueType() { return nullptr; }
 
  protected:
   std::string fName;

@@ -66,6 +66,7 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
                                           const TPdfLogFont& ALogFont,
                                           std::shared_ptr<const platform::text::TFontFace> AFace);
   ~TPdfFontTrueType() override;
+  TPdfFontTrueType* AsTrueType() override { return this; }
 
   TPdfFontStyles Style() const { return fStyle; }
   bool FixedWidth() const { return fFixedWidth; }

@@ -153,18 +153,23 @@ TPdfArray::TPdfArray(TPdfObjectMgr* AObjectMgr, std::span<const uint16_t> AValue
 
 std::unique_ptr<TPdfArray> TPdfArray::CreateNames(TPdfObjectMgr* AObjectMgr, std::span<const std::string_view> ANames) {
   auto array = std::make_unique<TPdfArray>(AObjectMgr);
+  array->FArray.reserve(ANames.size());
   for (std::string_view name : ANames) array->FArray.push_back(std::make_unique<TPdfName>(std::string(name)));
   return array;
 }
 
 std::unique_ptr<TPdfArray> TPdfArray::CreateReals(TPdfObjectMgr* AObjectMgr, std::span<const double> AValues) {
   auto array = std::make_unique<TPdfArray>(AObjectMgr);
+  array->FArray.reserve(AValues.size());
   for (double value : AValues) array->FArray.push_back(std::make_unique<TPdfReal>(value));
   return array;
 }
 
 void TPdfArray::AddOwned(std::unique_ptr<TPdfObject> AItem) {
   if (!AItem) throw EPdfInvalidValue(std::string_view("AddItem"));
+  // Most arrays made item by item are short (a destination, a colour): one allocation
+  // for the first four.
+  if (FArray.empty()) FArray.reserve(4);
   FArray.push_back(Owned(std::move(AItem)));
 }
 
@@ -174,6 +179,7 @@ int32_t TPdfArray::AddItem(TPdfObject* AItem) {
   if (AItem->ObjectType() != otIndirectObject)
     for (size_t i = 0; i < FArray.size(); ++i)
       if (FArray[i].get() == AItem) return static_cast<int32_t>(i);
+  if (FArray.empty()) FArray.reserve(4);
   FArray.push_back(Referenced(AItem));
   return static_cast<int32_t>(FArray.size() - 1);
 }

@@ -237,9 +237,45 @@ TPdfWrite& TPdfWrite::AddIntegerBin(uint64_t Value, int ByteSize) {
   return *this;
 }
 
+namespace {
+
+// What AddWithSpace writes for each channel value c / 255, made on first use: pages
+// set a colour for nearly every run of text they show.
+struct TChannelTexts {
+  static constexpr size_t kRoom = 8;
+  char Text[256][kRoom] = {};
+  uint8_t Length[256];
+  TChannelTexts() {
+    for (size_t c = 0; c < 256; ++c) {
+      const double value = static_cast<double>(c) / 255.0;
+      size_t n = 1;
+      if (value >= 0.01)
+        n = FormatReal(Text[c], value, 2, true);
+      else
+        Text[c][0] = '0';
+      Text[c][n++] = ' ';
+      Length[c] = static_cast<uint8_t>(n);
+    }
+  }
+};
+
+const TChannelTexts& ChannelTexts() {
+  static const TChannelTexts texts;
+  return texts;
+}
+
+}  // namespace
+
 TPdfWrite& TPdfWrite::AddColorStr(int32_t Color) {
   const uint32_t rgb = static_cast<uint32_t>(vyk::HtSysColorToRGB(Color));
-  for (int shift : {0, 8, 16}) AddWithSpace(static_cast<double>((rgb >> shift) & 0xFF) / 255.0);
+  const TChannelTexts& texts = ChannelTexts();
+  // Whole slots are copied; each text is at most five bytes, so three fit in this room.
+  Room(3 * TChannelTexts::kRoom);
+  for (int shift : {0, 8, 16}) {
+    const size_t c = (rgb >> shift) & 0xFF;
+    std::memcpy(B, texts.Text[c], TChannelTexts::kRoom);
+    B += texts.Length[c];
+  }
   return *this;
 }
 

@@ -109,7 +109,11 @@ class TPdfWrite {
   // Unicode text shown with the canvas's font: WinAnsi runs as literal strings, other
   // characters routed to the fonts that have them, and, with shaping on, complex and
   // right-to-left text shaped into glyph runs with ActualText spans.
-  TPdfWrite& AddUnicodeHexText(std::u16string_view Text, bool NextLine, TPdfCanvas& Canvas);
+  // AlreadyFed: the caller has just fed the document's CJK census this text, which the
+  // census would find to be the last it counted and skip.
+  enum class TCensus : uint8_t { Feed, AlreadyFed };
+  TPdfWrite& AddUnicodeHexText(std::u16string_view Text, bool NextLine, TPdfCanvas& Canvas,
+                               TCensus Census = TCensus::Feed);
   TPdfWrite& AddToUnicodeHexText(std::string_view Text, bool NextLine, TPdfCanvas& Canvas);
   // A glyph run of the page's TrueType font through its Unicode face; with advances
   // (1/1000 em) positioned where they differ from the font's widths. Attrs marks

@@ -115,7 +115,8 @@ TPdfFontTrueType* ScriptFallBackFace(std::u16string_view Chars, TPdfFontTrueType
 
 TPdfFontTrueType* PageTrueTypeFont(TPdfCanvas& Canvas) {
   TPdfPage* page = Canvas.CurrentPage();
-  return page ? dynamic_cast<TPdfFontTrueType*>(page->Font()) : nullptr;
+  TPdfFont* font = page ? page->Font() : nullptr;
+  return font ? font->AsTrueType() : nullptr;
 }
 
 float PageFontSize(TPdfCanvas& Canvas) { return Canvas.CurrentPage() ? Canvas.CurrentPage()->FontSize() : 0; }
@@ -172,11 +173,14 @@ TPdfWrite& TPdfWrite::AddToUnicodeHexText(std::string_view Text, bool NextLine, 
   return AddUnicodeHexText(ToUnicodeBuffer(Text), NextLine, Canvas);
 }
 
-TPdfWrite& TPdfWrite::AddUnicodeHexText(std::u16string_view Text, bool NextLine, TPdfCanvas& Canvas) {
+TPdfWrite& TPdfWrite::AddUnicodeHexText(std::u16string_view Text, bool NextLine, TPdfCanvas& Canvas,
+                                         TCensus Census) {
   if (Text.data() == nullptr) return *this;
+  const size_t fed = Text.size();
   if (const size_t zero = Text.find(u'\0'); zero != std::u16string_view::npos) Text = Text.substr(0, zero);
   TPdfDocument* doc = Canvas.Doc();
-  doc->CJKCensusFeed(Text);
+  // Text cut at a zero is other text than the one fed.
+  if (Census == TCensus::Feed || Text.size() != fed) doc->CJKCensusFeed(Text);
   TPdfFontTrueType* font = PageTrueTypeFont(Canvas);
   if (doc->UseUniscribe() && font && AddShapedText(Text, font, NextLine, Canvas)) return *this;
   AddFallBackText(Text, font, NextLine, Canvas);
@@ -189,7 +193,9 @@ bool TPdfWrite::AddShapedText(std::u16string_view Text, TPdfFontTrueType* Font, 
   if (Text.empty()) return false;
   // Left-to-right text of such characters resolves to level 0 throughout and makes no
   // complex item, which is what the bidi pass below would find at many times the cost.
-  if (!Canvas.RightToLeftText() && std::all_of(Text.begin(), Text.end(), StaysLeftToRightAndSimple)) return false;
+  if (!Canvas.RightToLeftText() &&
+      std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x0590 || StaysLeftToRightAndSimple(c); }))
+    return false;
   std::vector<uint8_t> levels;
   if (!platform::text::BidiLevels(Text, Canvas.RightToLeftText(), levels) || levels.size() != Text.size())
     return false;
@@ -612,16 +618,27 @@ void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font
       if (main && page && page->Font() != main) Canvas.SetPDFFont(main, page->FontSize());
       TPdfFont* used = main ? main : (page ? page->Font() : nullptr);
       Add('(');
-      for (; i < Text.size(); ++i) {
-        // Printable ASCII is its own code.
-        if (Text[i] >= 0x20 && Text[i] < 0x7F)
-          c = static_cast<uint8_t>(Text[i]);
-        else if (!code(i, c))
-          break;
-        Room(2);
-        if (c == '(' || c == ')' || c == '\\') *B++ = '\\';
-        *B++ = c == 160 ? ' ' : c;
-        TPdfFont::AddUsedWinAnsiChar(used, c);
+      // Room for a chunk at a time, its bytes stored through a local pointer: a store
+      // through the writer's own could change that pointer, so it is read again each time.
+      constexpr size_t kChunk = 64;
+      bool more = true;
+      while (more && i < Text.size()) {
+        const size_t end = std::min(Text.size(), i + kChunk);
+        Room(2 * (end - i));
+        uint8_t* out = B;
+        for (; i < end; ++i) {
+          // Printable ASCII is its own code.
+          if (Text[i] >= 0x20 && Text[i] < 0x7F) {
+            c = static_cast<uint8_t>(Text[i]);
+          } else if (!code(i, c)) {
+            more = false;
+            break;
+          }
+          if (c == '(' || c == ')' || c == '\\') *out++ = '\\';
+          *out++ = c == 160 ? ' ' : c;
+          TPdfFont::AddUsedWinAnsiChar(used, c);
+        }
+        B = out;
       }
       Add(')').Add(kShowOperators[NextLine ? 1 : 0]);
       NextLine = false;

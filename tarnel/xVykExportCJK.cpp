@@ -18,7 +18,7 @@ namespace {
 
 bool DrawsPictures(const vyk::THtMetaList& List) {
   for (int32_t i = 0; i < List.Count(); ++i)
-    if (dynamic_cast<const vyk::THtMetaImageRec*>(List.GetRec(i))) return true;
+    if (const vyk::THtMetaCanvasRec* rec = List.GetRec(i); rec && rec->IsImage()) return true;
   return false;
 }
 
@@ -47,8 +47,10 @@ String TxHtTarnelExportCJK::CollectWideText() const {
     const vyk::THtMetaList* list = FPages[size_t(p)].Meta;
     if (!list) continue;
     for (int32_t i = 0; i < list->Count(); ++i) {
-      auto* rec = dynamic_cast<vyk::THtMetaTextRec*>(list->GetRec(i));
-      if (!rec || std::none_of(rec->Text.begin(), rec->Text.end(), [](char16_t c) { return c >= 0x1100; }))
+      vyk::THtMetaCanvasRec* any = list->GetRec(i);
+      if (!any || !any->IsText()) continue;
+      auto* rec = static_cast<vyk::THtMetaTextRec*>(any);
+      if (std::none_of(rec->Text.begin(), rec->Text.end(), [](char16_t c) { return c >= 0x1100; }))
         continue;
       text += rec->Text;
       text += u' ';

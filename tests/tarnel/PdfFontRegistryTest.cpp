@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+#include <string>
 
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfFont.h"
+#include "tarnel/PdfFontTrueType.h"
+#include "tarnel/ScriptFontLadder.h"
 #include "tarnel/StandardFontMetrics.h"
 #include "tests/tarnel/PdfTestSupport.h"
 
@@ -58,6 +62,25 @@ TEST(StandardFont, WrittenWithoutWidths) {
   TPdfFontType1 courier(doc.Xref(), "Courier", nullptr);
   EXPECT_EQ(courier.Ascent(), 833);
   EXPECT_EQ(courier.Descent(), -300);
+}
+
+// Text asks a font whether it is a TrueType font instead of casting it: every class of
+// font answers as the cast would, the Unicode face of a family among them.
+TEST(FontRegistry, FontsAnswerAsTheCastToTrueTypeWould) {
+  TPdfDocument doc;
+  doc.RegisterFont(std::make_unique<TPdfFontType1>(doc.Xref(), "Helvetica", StandardFontMetrics(1, 0)));
+  doc.RegisterFont(std::make_unique<TPdfFontWinAnsi>(doc.Xref(), "Plain"));
+  doc.RegisterFont(std::make_unique<TPdfFont>(doc.Xref(), "Bare"));
+  TPdfFontTrueType* arial = TPdfFontTrueType::Create(&doc, doc.GetTrueTypeFontIndex("Arial"), 0, {});
+  ASSERT_NE(arial, nullptr);
+  ASSERT_NE(arial->CreateUnicodeFont(), nullptr);
+  ASSERT_EQ(doc.FontList().size(), 5u);
+  int trueType = 0;
+  for (const auto& font : doc.FontList()) {
+    EXPECT_EQ(font->AsTrueType(), dynamic_cast<TPdfFontTrueType*>(font.get())) << font->Name();
+    trueType += font->AsTrueType() != nullptr;
+  }
+  EXPECT_EQ(trueType, 2);
 }
 
 TEST(FontRegistry, ShortNamesAndLookUps) {
@@ -115,6 +138,26 @@ TEST(FontRegistry, PdfNamesOfFaces) {
   EXPECT_EQ(doc.TrueTypeFontPdfName(doc.GetTrueTypeFontIndex("Arial"), false, false,
                                     NameTable(3, 1, 1033, 6, u"ArialMT")),
             "Arial");
+}
+
+// Text below the first counted range skips the census's classing: the counts end as
+// counting every text would leave them.
+TEST(FontRegistry, CensusCountsAsCountingEachTextWould) {
+  const std::vector<std::u16string> texts = {
+      u"Latin text only",         u"below the jamo \u10FF", u"\u1100 jamo first",
+      u"mixed \u4E2D\u6587 text", u"kana at the end \u3072", std::u16string(u"zero\0\uAC00", 6),
+      u"\U00020000 astral Han",   u"more Latin",            u"\uD55C\uAD6D\uC5B4",
+  };
+  TPdfDocument doc;
+  TZvCJKCensus expected;
+  for (const std::u16string& text : texts) {
+    doc.CJKCensusFeed(text);
+    expected.Count(text);
+  }
+  EXPECT_EQ(doc.CJKCensus().Kana, expected.Kana);
+  EXPECT_EQ(doc.CJKCensus().Hangul, expected.Hangul);
+  EXPECT_EQ(doc.CJKCensus().Han, expected.Han);
+  EXPECT_GT(expected.Kana + expected.Hangul + expected.Han, 5);
 }
 
 TEST(FontRegistry, FallBackListsFollowTheLadderAndTheCensus) {

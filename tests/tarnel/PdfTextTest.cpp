@@ -349,6 +349,33 @@ TEST(CanvasText, LatinAndHanRunSplitBetweenFonts) {
   }
 }
 
+// TextOutW feeds the CJK census once, where it used to feed it again with the text
+// cut at a zero: the census ends as two feeds of each text would leave it.
+TEST(CanvasText, TextOutFeedsTheCensusAsTwoFeedsWould) {
+  const std::vector<std::vector<std::u16string>> cases = {
+      {u"\uD55C\uAD6D\uC5B4 \uBB38\uC7A5"},
+      {u"\u65E5\u672C\u8A9E", u"\u65E5\u672C\u8A9E", u"\u3072\u3089\u304C\u306A"},
+      {std::u16string(u"\uD55C\0\uAD6D\uC5B4", 4)},
+      {std::u16string(u"\uD55C\0\uAD6D\uC5B4", 4), u"\uD55C"},
+      {std::u16string(u"\0\u4E2D", 2), u"Latin text", u""},
+      {u"Latin text", u"\u4E2D\u6587"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    auto once = NewDoc();
+    auto twice = NewDoc();
+    once->Canvas()->SetFont("Arial", 12);
+    for (const std::u16string& text : cases[i]) {
+      once->Canvas()->TextOutW(1, 2, text);
+      twice->CJKCensusFeed(text);
+      twice->CJKCensusFeed(std::u16string_view(text).substr(0, text.find(u'\0')));
+    }
+    EXPECT_EQ(once->CJKCensus().Kana, twice->CJKCensus().Kana) << i;
+    EXPECT_EQ(once->CJKCensus().Hangul, twice->CJKCensus().Hangul) << i;
+    EXPECT_EQ(once->CJKCensus().Han, twice->CJKCensus().Han) << i;
+    EXPECT_EQ(once->CJKHint(), twice->CJKHint()) << i;
+  }
+}
+
 TEST(CanvasText, FakeBoldWrapsTheTextObject) {
   auto doc = NewDoc();
   doc->SetEmbeddedTTF(true);

@@ -237,6 +237,26 @@ TEST(PdfWrite, ColoursAsThreeRealsSystemColoursResolved) {
   EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddColorStr(static_cast<int32_t>(0x80000005)); }), expected);
 }
 
+// Colours write their channels from a table made once: every channel value, in every
+// place, written one after another past the writer's block, reads as the three reals.
+TEST(PdfWrite, ColourChannelsAsTheirReals) {
+  const auto channels = [](uint32_t c) { return c | (255 - c) << 8 | (c * 7 & 0xFF) << 16; };
+  const std::string table = WriterText([&](TPdfWrite& W) {
+    for (uint32_t c = 0; c < 256; ++c) W.AddColorStr(static_cast<int32_t>(channels(c))).Add('|');
+  });
+  const std::string reals = WriterText([&](TPdfWrite& W) {
+    for (uint32_t c = 0; c < 256; ++c) {
+      const uint32_t rgb = channels(c);
+      W.AddWithSpace((rgb & 0xFF) / 255.0)
+          .AddWithSpace((rgb >> 8 & 0xFF) / 255.0)
+          .AddWithSpace((rgb >> 16 & 0xFF) / 255.0)
+          .Add('|');
+    }
+  });
+  EXPECT_GT(reals.size(), TPdfWrite::kBufferSize);
+  EXPECT_EQ(table, reals);
+}
+
 TEST(PdfWrite, Iso8601DateWithoutFractionOrZone) {
   EXPECT_EQ(WriterText([](TPdfWrite& W) { W.AddIso8601(kFixedDate + 0.9 / 86400); }), "2024-03-05T14:07:09");
 }

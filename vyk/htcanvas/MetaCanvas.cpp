@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string>
-#include <typeinfo>
+#include <utility>
 
 #include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/CanvasErrors.h"
@@ -32,13 +32,14 @@ String SubText(const String& s, int32_t AFirstChar, int32_t ALength) {
   return s.substr(start, static_cast<size_t>(ALength));
 }
 
-// The last record is exactly a TRec (not a subclass) with the same text, the same font
-// object and nearly the same box: the call repeats it.
+// The last record is exactly a TRec (not a subclass), of class Class, with the same
+// text, the same font object and nearly the same box: the call repeats it.
 template <class TRec>
-bool RepeatsLast(const THtMetaList* List, const String& Text, const THtFont* Font, const TRectF& R) {
+bool RepeatsLast(const THtMetaList* List, THtMetaRecClass Class, const String& Text, const THtFont* Font,
+                 const TRectF& R) {
   if (!List || List->Count() == 0) return false;
   const THtMetaCanvasRec* last = List->GetRec(List->Count() - 1);
-  if (typeid(*last) != typeid(TRec)) return false;
+  if (!last || last->RecClass() != Class) return false;
   const auto* prev = static_cast<const TRec*>(last);
   return prev->Font == Font && prev->Text == Text && SameBox(prev->R, R);
 }
@@ -209,9 +210,9 @@ void THtMetaCanvas::DrawString(const String& s, const TRectF& R, THtFont* Font, 
   if (ALength < 0) ALength = static_cast<int32_t>(s.size());
   if (ALength <= 0) return;
   if (TextStyle.Opacity == 0 || (TextStyle.Color >> 24) == 0) return;
-  const String text = SubText(s, AFirstChar, ALength);
-  if (RepeatsLast<THtMetaTextRec>(FList, text, Font, R)) return;
-  AddRec(new THtMetaTextRec(text, R, Font, TextStyle));
+  String text = SubText(s, AFirstChar, ALength);
+  if (RepeatsLast<THtMetaTextRec>(FList, THtMetaRecClass::Text, text, Font, R)) return;
+  AddRec(new THtMetaTextRec(std::move(text), R, Font, TextStyle));
 }
 
 void THtMetaCanvas::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, const THtTextStyle& TextStyle,
@@ -220,9 +221,9 @@ void THtMetaCanvas::DrawStringEx(const String& s, const TRectF& R, THtFont* Font
   if (ALength < 0) ALength = static_cast<int32_t>(s.size());
   if (ALength <= 0) return;
   if (TextStyle.Opacity == 0) return;
-  const String text = SubText(s, AFirstChar, ALength);
-  if (RepeatsLast<THtMetaTextExRec>(FList, text, Font, R)) return;
-  AddRec(new THtMetaTextExRec(text, R, Font, TextStyle, ASpacing, AFill, AStroke));
+  String text = SubText(s, AFirstChar, ALength);
+  if (RepeatsLast<THtMetaTextExRec>(FList, THtMetaRecClass::TextEx, text, Font, R)) return;
+  AddRec(new THtMetaTextExRec(std::move(text), R, Font, TextStyle, ASpacing, AFill, AStroke));
 }
 
 void THtMetaCanvas::DrawLink(const TRectF& R, const String& Href, bool IsAnchor) {
@@ -273,9 +274,10 @@ void THtMetaCanvas::EndPaging() {
     if (!page) continue;
     THtMetaList& list = *page->Meta;
     for (int32_t j = 0; j < list.Count(); ++j) {
-      auto* text = dynamic_cast<THtMetaTextRec*>(list.GetRec(j));
-      if (!text) continue;
-      auto* ex = dynamic_cast<THtMetaTextExRec*>(text);
+      THtMetaCanvasRec* rec = list.GetRec(j);
+      if (!rec || !rec->IsText()) continue;
+      auto* text = static_cast<THtMetaTextRec*>(rec);
+      auto* ex = rec->RecClass() == THtMetaRecClass::TextEx ? static_cast<THtMetaTextExRec*>(rec) : nullptr;
       HtReplacePageCount(text->Text, ex ? &ex->Spacing : nullptr, count);
     }
   }

@@ -51,8 +51,10 @@ std::vector<String> CollectLinkAnchors(std::span<THtMetaList* const> Lists) {
   std::set<String> targets;
   for (THtMetaList* list : Lists)
     for (int32_t i = 0; i < list->Count(); ++i) {
-      auto* link = dynamic_cast<THtMetaLinkRec*>(list->GetRec(i));
-      if (!link || link->IsAnchor || link->Href.size() <= 1 || link->Href[0] != u'#') continue;
+      THtMetaCanvasRec* rec = list->GetRec(i);
+      if (!rec || rec->RecClass() != THtMetaRecClass::Link) continue;
+      auto* link = static_cast<THtMetaLinkRec*>(rec);
+      if (link->IsAnchor || link->Href.size() <= 1 || link->Href[0] != u'#') continue;
       const std::u16string_view name = std::u16string_view(link->Href).substr(1);
       targets.emplace(name);
       if (String decoded = PercentDecoded(name); !decoded.empty()) targets.insert(std::move(decoded));
@@ -61,8 +63,10 @@ std::vector<String> CollectLinkAnchors(std::span<THtMetaList* const> Lists) {
   std::set<String> anchors;
   for (THtMetaList* list : Lists)
     for (int32_t i = 0; i < list->Count(); ++i) {
-      auto* link = dynamic_cast<THtMetaLinkRec*>(list->GetRec(i));
-      if (link && link->IsAnchor && targets.contains(link->Href)) anchors.insert(link->Href);
+      THtMetaCanvasRec* rec = list->GetRec(i);
+      if (!rec || rec->RecClass() != THtMetaRecClass::Link) continue;
+      auto* link = static_cast<THtMetaLinkRec*>(rec);
+      if (link->IsAnchor && targets.contains(link->Href)) anchors.insert(link->Href);
     }
   return {anchors.begin(), anchors.end()};
 }

@@ -25,6 +25,7 @@ class THtMetaImageRec : public THtMetaCanvasRec {
   ~THtMetaImageRec() override;
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::Image; }
   // Keeps the image's encoded bytes and lets go of the image.
   void Unify() override;
   // The kept bytes, else the image's encoded bytes (kept from then on), else none.
@@ -59,6 +60,7 @@ class THtMetaFillImageRec : public THtMetaImageRec {
   ~THtMetaFillImageRec() override;
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::FillImage; }
   // As an image record, then the background's measures lose their style, calc and
   // percentage base (a style's zoom multiplied in first).
   void Unify() override;
@@ -74,6 +76,7 @@ class THtMetaShadowRec : public THtMetaCanvasRec {
   THtMetaShadowRec(const THtPath* APath, const THtShadowProps& AProps);
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::Shadow; }
 
   // SVG path data of the shadow's shape; empty for none.
   String FPathData;

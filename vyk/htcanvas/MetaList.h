@@ -25,6 +25,26 @@ class THtMetaCanvasRec;
 using THtMetaRecDrawEvent =
     std::function<void(THtMetaCanvasRec* Sender, THtCanvas* Canvas, float AOpacity, int32_t APage)>;
 
+// The exact class of a record. Loops over every record of every page ask for it
+// instead of the run-time type, which costs a library call and often a name
+// comparison per record. Each record class answers its own; any other is Other.
+enum class THtMetaRecClass : uint8_t {
+  Other,
+  Text,
+  TextEx,
+  Path,
+  Line,
+  Image,
+  FillImage,
+  Shadow,
+  Matrix,
+  State,
+  Clip,
+  Ellipse,
+  Rectangle,
+  Link,
+};
+
 // One recorded drawing call.
 class THtMetaCanvasRec : public TObject {
  public:
@@ -39,6 +59,17 @@ class THtMetaCanvasRec : public TObject {
   virtual void Unify() {}
   // The kind tag and the body; here the tag 0 alone, which reading skips.
   virtual void SavetoStream(THtPageStreamWriter& ST);
+  virtual THtMetaRecClass RecClass() const { return THtMetaRecClass::Other; }
+  // A text record or a text-ex record: what a cast to THtMetaTextRec finds.
+  bool IsText() const {
+    const THtMetaRecClass c = RecClass();
+    return c == THtMetaRecClass::Text || c == THtMetaRecClass::TextEx;
+  }
+  // An image record or a fill-image record: what a cast to THtMetaImageRec finds.
+  bool IsImage() const {
+    const THtMetaRecClass c = RecClass();
+    return c == THtMetaRecClass::Image || c == THtMetaRecClass::FillImage;
+  }
 };
 
 // An object, so that a picture can hold one as its recording.

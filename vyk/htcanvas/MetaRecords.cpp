@@ -1,6 +1,7 @@
 #include "vyk/htcanvas/MetaRecords.h"
 
 #include <string>
+#include <utility>
 
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/Canvas.h"
@@ -261,15 +262,16 @@ THtMetaCanvasRec* HtReadMetaRecord(uint16_t Tag, THtPageStreamReader& ST, THtCan
 
 // --- text ---
 
-THtMetaTextRec::THtMetaTextRec(const String& s, const TRectF& AR, THtFont* AFont, const THtTextStyle& ATextStyle)
-    : Text(s),
+THtMetaTextRec::THtMetaTextRec(String s, const TRectF& AR, THtFont* AFont, const THtTextStyle& ATextStyle)
+    : Text(std::move(s)),
       Font(AFont),
       R(AR),
       UnderlineColor(ATextStyle.DecorationColor),
       Opacity(ATextStyle.Opacity),
       TextStyle(ATextStyle) {
+  // Most characters are above the carriage return: one test tells them apart.
   for (char16_t& c : Text)
-    if (c == u'\u00A0' || c == u'\r' || c == u'\n') c = u' ';
+    if (c == u'\u00A0' || (c <= u'\r' && (c == u'\r' || c == u'\n'))) c = u' ';
   if (AFont) FontStyle = AFont->Style();
 }
 
@@ -307,9 +309,9 @@ THtMetaTextRec* THtMetaTextRec::LoadFromStream(THtPageStreamReader& ST, THtCanva
   return rec.release();
 }
 
-THtMetaTextExRec::THtMetaTextExRec(const String& s, const TRectF& AR, THtFont* AFont, const THtTextStyle& ATextStyle,
+THtMetaTextExRec::THtMetaTextExRec(String s, const TRectF& AR, THtFont* AFont, const THtTextStyle& ATextStyle,
                                    std::span<const float> ASpacing, const THtBrush* AFill, const THtPen* AStroke)
-    : THtMetaTextRec(s, AR, AFont, ATextStyle), Spacing(ASpacing.begin(), ASpacing.end()) {
+    : THtMetaTextRec(std::move(s), AR, AFont, ATextStyle), Spacing(ASpacing.begin(), ASpacing.end()) {
   HasFill = AFill != nullptr;
   if (AFill) {
     if (HtBrushNeedsCopy(AFill))

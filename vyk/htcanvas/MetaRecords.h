@@ -65,9 +65,10 @@ class THtMetaTextRec : public THtMetaCanvasRec {
  public:
   // No-break spaces, carriage returns and line feeds become spaces; the font is
   // borrowed and its present style kept.
-  THtMetaTextRec(const String& s, const TRectF& AR, THtFont* AFont, const THtTextStyle& ATextStyle);
+  THtMetaTextRec(String s, const TRectF& AR, THtFont* AFont, const THtTextStyle& ATextStyle);
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::Text; }
   // Sets the shared font's style back to FontStyle first.
   void SavetoStream(THtPageStreamWriter& ST) override;
   static THtMetaTextRec* LoadFromStream(THtPageStreamReader& ST, THtCanvasClass CanvasClass,
@@ -96,11 +97,12 @@ class THtMetaTextRec : public THtMetaCanvasRec {
 // text record: spacing, fill and stroke are not stored.
 class THtMetaTextExRec : public THtMetaTextRec {
  public:
-  THtMetaTextExRec(const String& s, const TRectF& AR, THtFont* AFont, const THtTextStyle& ATextStyle,
+  THtMetaTextExRec(String s, const TRectF& AR, THtFont* AFont, const THtTextStyle& ATextStyle,
                    std::span<const float> ASpacing, const THtBrush* AFill, const THtPen* AStroke);
   ~THtMetaTextExRec() override;
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::TextEx; }
 
   bool HasFill = false;
   bool HasStroke = false;
@@ -121,6 +123,7 @@ class THtMetaPathRec : public THtMetaCanvasRec {
   ~THtMetaPathRec() override;
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::Path; }
   void SavetoStream(THtPageStreamWriter& ST) override;
   static THtMetaPathRec* LoadFromStream(THtPageStreamReader& ST, THtCanvasClass CanvasClass);
 
@@ -143,6 +146,7 @@ class THtMetaLineRec : public THtMetaCanvasRec {
   ~THtMetaLineRec() override;
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::Line; }
   void SavetoStream(THtPageStreamWriter& ST) override;
   static THtMetaLineRec* LoadFromStream(THtPageStreamReader& ST, THtCanvasClass CanvasClass);
 
@@ -158,6 +162,7 @@ class THtMetaMatrixRec : public THtMetaCanvasRec {
   explicit THtMetaMatrixRec(const THtMatrixData& AMatrix) : M(AMatrix) {}
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::Matrix; }
   void SavetoStream(THtPageStreamWriter& ST) override;
   static THtMetaMatrixRec* LoadFromStream(THtPageStreamReader& ST);
 
@@ -170,6 +175,7 @@ class THtMetaStateRec : public THtMetaCanvasRec {
   explicit THtMetaStateRec(bool ASave) : Save(ASave) {}
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::State; }
   void SavetoStream(THtPageStreamWriter& ST) override;
   static THtMetaStateRec* LoadFromStream(THtPageStreamReader& ST);
 
@@ -183,6 +189,7 @@ class THtMetaClipRec : public THtMetaCanvasRec {
   ~THtMetaClipRec() override;
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::Clip; }
   void SavetoStream(THtPageStreamWriter& ST) override;
   static THtMetaClipRec* LoadFromStream(THtPageStreamReader& ST, THtCanvasClass CanvasClass);
 
@@ -197,6 +204,7 @@ class THtMetaEllipseRec : public THtMetaCanvasRec {
   ~THtMetaEllipseRec() override;
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::Ellipse; }
   void SavetoStream(THtPageStreamWriter& ST) override;
   static THtMetaEllipseRec* LoadFromStream(THtPageStreamReader& ST, THtCanvasClass CanvasClass);
 
@@ -216,6 +224,7 @@ class THtMetaRectRec : public THtMetaCanvasRec {
   ~THtMetaRectRec() override;
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::Rectangle; }
   void SavetoStream(THtPageStreamWriter& ST) override;
   static THtMetaRectRec* LoadFromStream(THtPageStreamReader& ST, THtCanvasClass CanvasClass);
 
@@ -239,6 +248,7 @@ class THtMetaLinkRec : public THtMetaCanvasRec {
   THtMetaLinkRec(const TRectF& AR, const String& AHRef, bool AIsAnchor) : R(AR), Href(AHRef), IsAnchor(AIsAnchor) {}
 
   void Draw(THtCanvas* Canvas, float AOpacity) override;
+  THtMetaRecClass RecClass() const override { return THtMetaRecClass::Link; }
 
   TRectF R;
   String Href;

@@ -2,6 +2,8 @@
 // algorithm (UAX #14, https://www.unicode.org/reports/tr14/): each run is a word, a
 // number, a stretch of spaces or tabs, a line break, punctuation, or one East Asian or
 // emoji cluster, with the break opportunities before and after it.
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +21,30 @@ namespace {
 constexpr int kMaxDigitLookBack = 8;
 constexpr int kMaxMarksLookBack = 32;
 
-bool InAscii(std::u16string_view Set, char32_t c) { return c < 0x80 && Set.find(static_cast<char16_t>(c)) != Set.npos; }
+// A set of ASCII characters, one bit each, made when the program is compiled: the
+// sets are asked of nearly every run of every text.
+class TAsciiSet {
+ public:
+  template <size_t N>
+  consteval TAsciiSet(const char16_t (&Chars)[N]) {
+    for (size_t i = 0; i + 1 < N; ++i) {
+      if (Chars[i] == 0 || Chars[i] >= 0x80) throw "an ASCII set holds ASCII characters other than NUL";
+      FBits[Chars[i] >> 6] |= uint64_t{1} << (Chars[i] & 63);
+    }
+  }
+  constexpr bool Contains(char32_t c) const { return c < 0x80 && ((FBits[c >> 6] >> (c & 63)) & 1); }
+
+ private:
+  uint64_t FBits[2] = {};
+};
+
+constexpr bool InAscii(TAsciiSet Set, char32_t c) { return Set.Contains(c); }
+
+// The flags of the runs of tabs, line breaks and spaces.
+constexpr THtTextRunFlags kTabRun{trfSpace, trfBlank, trfBreakBefore, trfBreakAfter, trfTab};
+constexpr THtTextRunFlags kLineBreakRun{trfSpace, trfBlank, trfBreakBefore, trfBreakAfter, trfLineBreak};
+constexpr THtTextRunFlags kSpaceRun{trfSpace, trfBlank, trfBreakBefore, trfBreakAfter};
+constexpr THtTextRunFlags kNoBreakSpaceRun{trfSpace};
 
 class TSplitter {
  public:
@@ -295,19 +320,18 @@ class TSplitter {
     if (ch == u'\t') {
       int32_t j = i;
       while (At(j) == u'\t') ++j;
-      Run.Flags = {trfSpace, trfBlank, trfBreakBefore, trfBreakAfter, trfTab};
+      Run.Flags = kTabRun;
       return j;
     }
     if (ch == u'\n' || ch == u'\r') {
       const char16_t d = At(i + 1);
-      Run.Flags = {trfSpace, trfBlank, trfBreakBefore, trfBreakAfter, trfLineBreak};
+      Run.Flags = kLineBreakRun;
       return (ch == u'\r' && d == u'\n') || (ch == u'\n' && d == u'\r') ? i + 2 : i + 1;
     }
     if (ch == u' ' || ch == 0xA0) {
       int32_t j = i;
       while (At(j) == ch) ++j;
-      Run.Flags = ch == u' ' ? THtTextRunFlags{trfSpace, trfBlank, trfBreakBefore, trfBreakAfter}
-                             : THtTextRunFlags{trfSpace};
+      Run.Flags = ch == u' ' ? kSpaceRun : kNoBreakSpaceRun;
       return j;
     }
     if (InAscii(u"/!%,-?", ch) || ch == 0xAD) return BreakingPunct(i, Run);
@@ -453,7 +477,8 @@ class TSplitter {
       // The common case first: an ASCII letter after an ASCII character in a
       // left-to-right word, where none of the rules below can apply.
       if (bidi == bdLTR && p < 0x80 && p != u'|' && IsAsciiLetter(c)) {
-        ++j;
+        // So is each ASCII letter after it.
+        for (++j; j < n && IsAsciiLetter(s[static_cast<size_t>(j)]);) ++j;
         neutral = false;
         continue;
       }

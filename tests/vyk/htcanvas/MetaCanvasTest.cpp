@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "tests/vyk/htcanvas/MetaDump.h"
@@ -15,6 +19,7 @@
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htcanvas/FontCollection.h"
+#include "vyk/htcanvas/MetaImageRecords.h"
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/Pen.h"
 
@@ -135,6 +140,52 @@ TEST_F(MetaCanvas, EverySlotLeavesItsRecord) {
     canvas.BeginScene(ReplayScene());
     c.Draw(canvas);
     EXPECT_EQ(MetaListText(*canvas.Meta()), c.Records) << c.Name;
+  }
+}
+
+// The loops over every record ask a record's class instead of its run-time type: each
+// record class answers the one its type stands for, and the text and image questions
+// find what a cast to the text and image records finds.
+TEST(MetaRecordClass, EveryRecordAnswersItsOwnClass) {
+  using C = THtMetaRecClass;
+  const THtTextStyle style;
+  const THtShadowProps shadow;
+  THtMatrixData m;
+  m.Reset();
+  std::vector<std::unique_ptr<THtMetaCanvasRec>> recs;
+  recs.emplace_back(new THtMetaTextRec(u"a", {}, nullptr, style));
+  recs.emplace_back(new THtMetaTextExRec(u"a", {}, nullptr, style, {}, nullptr, nullptr));
+  recs.emplace_back(new THtMetaPathRec(nullptr, nullptr, nullptr, true));
+  recs.emplace_back(new THtMetaLineRec(nullptr, 0, 0, 1, 1));
+  recs.emplace_back(new THtMetaMatrixRec(m));
+  recs.emplace_back(new THtMetaStateRec(true));
+  recs.emplace_back(new THtMetaClipRec({}, nullptr));
+  recs.emplace_back(new THtMetaEllipseRec(0, 0, 1, 1, nullptr, nullptr));
+  recs.emplace_back(new THtMetaRectRec(0, 0, 1, 1, nullptr, nullptr));
+  recs.emplace_back(new THtMetaLinkRec({}, u"#a", false));
+  recs.emplace_back(new THtMetaImageRec(nullptr, {}, {}, 1));
+  recs.emplace_back(new THtMetaFillImageRec({}, nullptr, 0, 0, nullptr, 1, 0));
+  recs.emplace_back(new THtMetaShadowRec(nullptr, shadow));
+  const std::vector<std::pair<std::type_index, C>> classes = {
+      {typeid(THtMetaTextRec), C::Text},       {typeid(THtMetaTextExRec), C::TextEx},
+      {typeid(THtMetaPathRec), C::Path},       {typeid(THtMetaLineRec), C::Line},
+      {typeid(THtMetaMatrixRec), C::Matrix},   {typeid(THtMetaStateRec), C::State},
+      {typeid(THtMetaClipRec), C::Clip},       {typeid(THtMetaEllipseRec), C::Ellipse},
+      {typeid(THtMetaRectRec), C::Rectangle},  {typeid(THtMetaLinkRec), C::Link},
+      {typeid(THtMetaImageRec), C::Image},     {typeid(THtMetaFillImageRec), C::FillImage},
+      {typeid(THtMetaShadowRec), C::Shadow},
+  };
+  ASSERT_EQ(recs.size(), classes.size());
+  std::vector<C> seen;
+  for (const auto& rec : recs) {
+    const std::type_index type = typeid(*rec);
+    const auto at = std::find_if(classes.begin(), classes.end(), [&](const auto& e) { return e.first == type; });
+    ASSERT_NE(at, classes.end()) << type.name();
+    EXPECT_EQ(rec->RecClass(), at->second) << type.name();
+    EXPECT_EQ(rec->IsText(), dynamic_cast<THtMetaTextRec*>(rec.get()) != nullptr) << type.name();
+    EXPECT_EQ(rec->IsImage(), dynamic_cast<THtMetaImageRec*>(rec.get()) != nullptr) << type.name();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), rec->RecClass()), 0) << type.name();
+    seen.push_back(rec->RecClass());
   }
 }
 

@@ -150,14 +150,17 @@ float PlainOpacity(TBaseElementStyle* S) {
 
 float RunOpacity(TElement* E, TElement* RunElement) {
   float r = E->BaseStyle() ? E->BaseStyle()->CalculatedOpacity : 1;
-  THtCanvas* c = E->Document ? E->Document->Surface : nullptr;
-  if (c && c->ClassType()->GetFlags().Contains(hcfSupportsTextLayouts)) return r;
   float product = 1;
   for (TElement* a = RunElement ? RunElement->GetParent() : nullptr; a && a != E; a = a->GetParent()) {
     if (DisplayOf(a) != dsInline) break;
     product *= std::clamp(PlainOpacity(a->BaseStyle()), 0.f, 1.f);
   }
-  return product != 1 ? r * product : r;
+  // Text layouts fade their runs themselves. Asked only when it matters: every group of
+  // runs of every page comes by here, and the canvas's flags are not a field.
+  if (product == 1) return r;
+  THtCanvas* c = E->Document ? E->Document->Surface : nullptr;
+  if (c && c->ClassType()->GetFlags().Contains(hcfSupportsTextLayouts)) return r;
+  return r * product;
 }
 
 bool IsInheritedHidden(TElement* E) {

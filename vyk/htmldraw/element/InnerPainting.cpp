@@ -41,7 +41,7 @@ constexpr char16_t kEllipsis[] = u"\u2026";
 
 TRectF Shifted(const TRectF& R, float DX, float DY) { return {R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY}; }
 
-TRectF Union(const TRectF& A, const TRectF& B) {
+inline TRectF Union(const TRectF& A, const TRectF& B) {
   return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right), std::max(A.Bottom, B.Bottom)};
 }
 
@@ -58,6 +58,20 @@ int32_t DisplayLength(const THtLineBlock* B) {
   const String& text = t->DisplayText();
   if (B->Start < 1 || B->Count <= 0 || size_t(B->Start) > text.size()) return 0;
   return int32_t(std::min(size_t(B->Count), text.size() - size_t(B->Start) + 1));
+}
+
+// Appends B->DisplayText() to Out without making a string of its own: a group's text
+// is built from the runs of every line of the document.
+void AppendDisplayText(String& Out, const THtLineBlock* B) {
+  if (B->IsLineBreak() || !B->E) return;
+  TTextElement* t = HtAsTextElement(B->E);
+  if (!t) {
+    Out += B->Text();
+    return;
+  }
+  const String& text = t->DisplayText();
+  if (B->Start < 1 || B->Count <= 0 || size_t(B->Start) > text.size()) return;
+  Out.append(text, size_t(B->Start) - 1, size_t(B->Count));
 }
 
 int32_t ZOf(TElement* E) { return E && E->BaseStyle() ? E->BaseStyle()->ZIndex : 0; }
@@ -110,6 +124,8 @@ class TInnerPainter {
   int32_t TrackedLine = -1;
   bool EllipsisPlaced = false;
   bool LineHasContent = false;
+  // IsInheritedHidden(Owner) once known: 0 or 1, -1 before.
+  mutable int8_t OwnerHidden = -1;
 
   // The children are painted for the layer being walked: a block of another layer paints
   // only what it holds of this one, so nothing is painted once per layer.
@@ -131,6 +147,9 @@ class TInnerPainter {
   }
   void WalkScreen();
   void PaintBoxRun(THtLineBlock* B);
+  // IsInheritedHidden of an element of the flow: the walk up stops at the owner, whose
+  // own answer is found once for all its runs.
+  bool Hidden(TElement* E) const;
   void EllipsisCheck(THtLineBlock* B);
   // Paints the group starting at B; answers its last run.
   THtLineBlock* PaintText(THtLineBlock* B);
@@ -142,6 +161,18 @@ class TInnerPainter {
                   bool Ellipsis);
 };
 
+bool TInnerPainter::Hidden(TElement* E) const {
+  for (TElement* e = E; e; e = e->GetParent()) {
+    if (e == Owner) {
+      if (OwnerHidden < 0) OwnerHidden = IsInheritedHidden(Owner) ? 1 : 0;
+      return OwnerHidden == 1;
+    }
+    TBaseElementStyle* s = e->BaseStyle();
+    if (s && s->PropertySet.Contains(cspVisibility)) return s->Visibility == cvHidden;
+  }
+  return false;
+}
+
 bool TInnerPainter::JoinsGroup(THtLineBlock* First, THtLineBlock* Next, TTextElement* E) const {
   const bool text = Next->Flags.Contains(trfText);
   if (!text && !Next->IsInlineMarker()) return false;
@@ -150,7 +181,7 @@ bool TInnerPainter::JoinsGroup(THtLineBlock* First, THtLineBlock* Next, TTextEle
   if (Next->Flags.Contains(trfTab) || First->Flags.Contains(trfTab)) return false;
   if (D->Paged && Next == F->LastBlocktoPrint) return false;
   if (Next->E != E) {
-    if (!Next->E || IsInheritedHidden(Next->E) || HasTextShadow(Next->E) != HasTextShadow(E) ||
+    if (!Next->E || Hidden(Next->E) || HasTextShadow(Next->E) != HasTextShadow(E) ||
         ZOf(Next->E) != ZOf(E))
       return false;
   }
@@ -170,20 +201,21 @@ THtLineBlock* TInnerPainter::PaintText(THtLineBlock* B) {
     PaintBoxRun(B);
     return B;
   }
-  if (IsInheritedHidden(e)) {
+  if (Hidden(e)) {
     e->SetFlag(efDrawn, true);
     return B;
   }
   e->ApplyFont(RunOpacity(Owner, e), true);
   TrackLine(B->Line);
   // Joining.
-  String text = B->DisplayText();
+  String text;
+  AppendDisplayText(text, B);
   THtLineBlock* last = B;
   THtLineBlock* lastText = B;
   for (THtLineBlock* n = B->NextBlock(); n && JoinsGroup(B, n, e); n = n->NextBlock()) {
     last = n;
     if (n->Flags.Contains(trfText)) {
-      if (n->LogicalWidth != 0 || n->Count > 0) text += n->DisplayText();
+      if (n->LogicalWidth != 0 || n->Count > 0) AppendDisplayText(text, n);
       lastText = n;
     } else if (n->Flags.Contains(trfInlineStart) && n->E) {
       n->E->DrawRun(F, n, Child);
@@ -306,7 +338,7 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
   TTextPaintSeams& seams = TextPaintSeams();
   TRectF selection;
   bool selected = false;
-  int32_t pos = 1;  // where the run's characters start in Text
+  int32_t pos = 1;  // where the run's characters start in Text; only a text object needs it
   for (THtLineBlock* n = First; n; n = n->NextBlock()) {
     TTextElement* t = n->Flags.Contains(trfText) ? HtAsTextElement(n->E) : nullptr;
     if (t && object && t != E) {
@@ -316,7 +348,7 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
       if (runLook != look) object->SetStyle(runLook, pos, len, t->TextStyle.DecorationColor, t->TextStyle.DecorationStyle);
       if (t->TextStyle.Color != style.Color && !D->DefaultColorOnly) object->SetColor(t->TextStyle.Color, pos, len);
     }
-    if (n->Flags.Contains(trfText)) pos += DisplayLength(n);
+    if (object && n->Flags.Contains(trfText)) pos += DisplayLength(n);
     if (t) {
       if (!D->HighlightText().empty() && seams.DrawSearchHighlight) seams.DrawSearchHighlight(t, n, Origin);
       // SelStart .. SelEnd: the selected characters, both ends included.
@@ -427,10 +459,7 @@ void TElement::DrawInnerElements(TFlow*, const THtDrawInfo& DI) {
     PaintChildrenInOrder(this, DI);
     return;
   }
-  if (d->Paged) {
-    if (d->Page >= 1) RestoreRaisedRuns(this, DI);
-    RestoreLoweredRuns(this, DI);
-  }
+  if (d->Paged) RestoreShiftedRuns(this, DI);
   const TDisplayStyle display = s->Display();
   if (display == dsListItem && DI.ZIndex == s->ZIndex && FirstBlockPrinted(this) && !FContentsOnly)
     DrawListMarker(this, DI);

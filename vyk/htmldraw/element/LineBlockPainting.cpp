@@ -240,49 +240,105 @@ float RelativeTopOffset(THtLineBlock* Run, TElement*& Carrier) {
   return m.PxF();
 }
 
+namespace {
+
+// A run of a flow's print range that a relative top moves.
+struct TShiftedRun {
+  THtLineBlock* Run;
+  float Off;
+  TElement* Carrier;
+};
+
+// The runs of F's print range with an offset and a carrier: the only ones either pass
+// moves. Most flows have none.
+std::vector<TShiftedRun> ShiftedRuns(TFlow* F) {
+  std::vector<TShiftedRun> runs;
+  // RelativeTopOffset is 0 for every run of an element that is not a relatively placed
+  // inline box; neighbouring runs mostly share their element, asked once.
+  TElement* last = nullptr;
+  bool relative = false;
+  for (THtLineBlock* b = F->FirstBlocktoPrint; b && b != F->LastBlocktoPrint; b = b->NextBlock()) {
+    if (b->E != last) {
+      last = b->E;
+      const TBaseElementStyle* s = last ? last->BaseStyle() : nullptr;
+      relative = s && s->Display() == dsInline && s->Position() == epRelative;
+    }
+    if (!relative) continue;
+    TElement* carrier = nullptr;
+    const float off = RelativeTopOffset(b, carrier);
+    if (off != 0 && carrier) runs.push_back({b, off, carrier});
+  }
+  return runs;
+}
+
+void RaiseRuns(TElement* E, const TPointF& O, const std::vector<TShiftedRun>& Runs) {
+  THtDocument* d = E->Document;
+  for (const TShiftedRun& s : Runs) {
+    if (s.Off >= 0) continue;
+    THtLineBlock* b = s.Run;
+    bool done = d->MarkIsThisPage(s.Carrier->PagingMarks().FRelDropPage);
+    if (!done && b->Flags.Contains(trfText) && b->LogicalWidth > 0 && d->PageBottom() >= -s.Off) {
+      const TRectF r = Shifted(LineBlockRect(b), O.X, O.Y);
+      if (!InView(E, r)) done = InView(E, Shifted(r, 0, -s.Off));
+    }
+    if (!done) continue;
+    b->Top -= s.Off;
+    s.Carrier->EditPagingMarks().FRelDropPage = d->PageMark();
+  }
+}
+
+void LowerRuns(TElement* E, const TPointF& O, const std::vector<TShiftedRun>& Runs) {
+  THtDocument* d = E->Document;
+  std::vector<TElement*> carriers;
+  const auto collected = [&](TElement* C) { return std::find(carriers.begin(), carriers.end(), C) != carriers.end(); };
+  for (const TShiftedRun& s : Runs) {
+    THtLineBlock* b = s.Run;
+    if (s.Off <= 0 || d->PageBottom() < s.Off || !b->Flags.Contains(trfText) || b->LogicalWidth <= 0 ||
+        collected(s.Carrier))
+      continue;
+    const TRectF r = Shifted(LineBlockRect(b), O.X, O.Y);
+    if (!InView(E, r) && InView(E, Shifted(r, 0, -s.Off))) carriers.push_back(s.Carrier);
+  }
+  for (const TShiftedRun& s : Runs)
+    if (s.Off > 0 && collected(s.Carrier)) s.Run->Top -= s.Off;
+}
+
+// Raised runs are restored once per page of the flow, from the second page on.
+bool RaisesThisPage(THtDocument* D, TFlow* F) {
+  if (D->Page < 1 || F->RelPassPage == D->PageMark()) return false;
+  F->RelPassPage = D->PageMark();
+  return true;
+}
+
+}  // namespace
+
 void RestoreRaisedRuns(TElement* E, const THtDrawInfo& DI) {
   THtDocument* d = E->Document;
   TFlow* f = E->SelfFlow.get();
-  if (!d || !d->Paged || d->Page < 1 || !f || f->RelPassPage == d->PageMark()) return;
-  f->RelPassPage = d->PageMark();
-  const TPointF o = FlowOrigin(E, DI);
-  for (THtLineBlock* b = f->FirstBlocktoPrint; b && b != f->LastBlocktoPrint; b = b->NextBlock()) {
-    TElement* carrier = nullptr;
-    const float off = RelativeTopOffset(b, carrier);
-    if (off >= 0 || !carrier) continue;
-    bool done = d->MarkIsThisPage(carrier->PagingMarks().FRelDropPage);
-    if (!done && b->Flags.Contains(trfText) && b->LogicalWidth > 0 && d->PageBottom() >= -off) {
-      const TRectF r = Shifted(LineBlockRect(b), o.X, o.Y);
-      if (!InView(E, r)) done = InView(E, Shifted(r, 0, -off));
-    }
-    if (!done) continue;
-    b->Top -= off;
-    carrier->EditPagingMarks().FRelDropPage = d->PageMark();
-  }
+  if (!d || !d->Paged || !f || !RaisesThisPage(d, f)) return;
+  const std::vector<TShiftedRun> runs = ShiftedRuns(f);
+  if (!runs.empty()) RaiseRuns(E, FlowOrigin(E, DI), runs);
 }
 
 void RestoreLoweredRuns(TElement* E, const THtDrawInfo& DI) {
   THtDocument* d = E->Document;
   TFlow* f = E->SelfFlow.get();
   if (!d || !d->Paged || !f) return;
+  const std::vector<TShiftedRun> runs = ShiftedRuns(f);
+  if (!runs.empty()) LowerRuns(E, FlowOrigin(E, DI), runs);
+}
+
+void RestoreShiftedRuns(TElement* E, const THtDrawInfo& DI) {
+  THtDocument* d = E->Document;
+  TFlow* f = E->SelfFlow.get();
+  if (!d || !d->Paged || !f) return;
+  const bool raise = RaisesThisPage(d, f);
+  // The offsets depend on styles alone, not on where the raised runs moved.
+  const std::vector<TShiftedRun> runs = ShiftedRuns(f);
+  if (runs.empty()) return;
   const TPointF o = FlowOrigin(E, DI);
-  std::vector<TElement*> carriers;
-  const auto collected = [&](TElement* C) { return std::find(carriers.begin(), carriers.end(), C) != carriers.end(); };
-  for (THtLineBlock* b = f->FirstBlocktoPrint; b && b != f->LastBlocktoPrint; b = b->NextBlock()) {
-    TElement* carrier = nullptr;
-    const float off = RelativeTopOffset(b, carrier);
-    if (off <= 0 || !carrier || d->PageBottom() < off || !b->Flags.Contains(trfText) || b->LogicalWidth <= 0 ||
-        collected(carrier))
-      continue;
-    const TRectF r = Shifted(LineBlockRect(b), o.X, o.Y);
-    if (!InView(E, r) && InView(E, Shifted(r, 0, -off))) carriers.push_back(carrier);
-  }
-  if (carriers.empty()) return;
-  for (THtLineBlock* b = f->FirstBlocktoPrint; b && b != f->LastBlocktoPrint; b = b->NextBlock()) {
-    TElement* carrier = nullptr;
-    const float off = RelativeTopOffset(b, carrier);
-    if (off > 0 && carrier && collected(carrier)) b->Top -= off;
-  }
+  if (raise) RaiseRuns(E, o, runs);
+  LowerRuns(E, o, runs);
 }
 
 int32_t HtTextFitCount(const String& Text, float Width, THtCanvasClass Measurer, THtFont* Font,

@@ -33,6 +33,9 @@ float RelativeTopOffset(THtLineBlock* Run, TElement*& Carrier);
 // above (below) the page are moved back, once per page.
 void RestoreRaisedRuns(TElement* E, const THtDrawInfo& DI);
 void RestoreLoweredRuns(TElement* E, const THtDrawInfo& DI);
+// The raised runs (on a page after the first), then the lowered ones, from one walk
+// over the flow's print range.
+void RestoreShiftedRuns(TElement* E, const THtDrawInfo& DI);
 
 // --- text fitting
 // The longest prefix of Text no wider than Width (measured at scale 1), never ending

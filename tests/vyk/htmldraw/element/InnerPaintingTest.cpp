@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/rtl/String.h"
 #include "tests/vyk/htcanvas/TestCanvas.h"
 #include "tests/vyk/htmldraw/PaintLog.h"
 #include "tests/vyk/htmldraw/text/TextRunsFixture.h"
@@ -107,6 +109,33 @@ TEST(InnerPainting, PlainLineIsOneCallJustifiedOnePerWord) {
   // Word spacing paints word by word too.
   TRunsPainted spaced(u"<div id=owner style='word-spacing:4px'>aa bb cc</div>");
   EXPECT_EQ(CountOf(spaced.Paint(), "DrawString("), 3u);
+}
+
+// The run painter knows the owner's inherited visibility once and stops each run's walk
+// up at the owner: the letters painted are those of the text elements that are not
+// hidden by the nearest declared visibility, wherever it is declared.
+TEST(InnerPainting, HiddenRunsAsTheirInheritedVisibilitySays) {
+  const char16_t* cases[] = {
+      u"<div id=owner>a<span style='visibility:hidden'>b<span style='visibility:visible'>c</span>d</span>e</div>",
+      u"<div id=owner style='visibility:hidden'>a<span>b</span><span style='visibility:visible'>c</span>d</div>",
+      u"<div style='visibility:hidden'><div id=owner>a<span style='visibility:visible'>b</span>c</div></div>",
+      u"<div style='visibility:hidden'><div style='visibility:visible'><div id=owner>a<span>b</span></div></div></div>",
+      u"<div id=owner>a<span>b<span style='visibility:hidden'>c</span></span>d</div>",
+  };
+  for (const char16_t* html : cases) {
+    TRunsPainted p(html);
+    std::string expected;
+    for (THtLineBlock* b = p.T.Flow()->FirstBlock; b; b = b->NextBlock())
+      if (TTextElement* t = HtAsTextElement(b->E); t && b->Flags.Contains(trfText) && !IsInheritedHidden(t))
+        expected += platform::StringToUtf8(b->DisplayText());
+    std::string painted;
+    const std::string log = p.Paint();
+    for (size_t at = 0; (at = log.find("DrawString(\"", at)) != std::string::npos;) {
+      at += 12;
+      painted += log.substr(at, log.find('"', at) - at);
+    }
+    EXPECT_EQ(painted, expected) << platform::StringToUtf8(html) << "\n" << log;
+  }
 }
 
 TEST(InnerPainting, BlendedSelectionIsOneRectanglePerGroup) {
@@ -345,6 +374,63 @@ TEST(InnerPainting, RelativeSpanMovesBackOncePerPage) {
   RestoreRaisedRuns(p.T.Owner(), THtDrawInfo());
   EXPECT_EQ(run->Top, -25);
   f->FirstBlocktoPrint = nullptr;
+}
+
+// Painting restores the raised and the lowered runs from one walk over the print
+// range: the runs end where the two passes, one after the other, leave them.
+TEST(InnerPainting, ShiftedRunsInOneWalkAsInTwo) {
+  struct TCase {
+    const char16_t* Html;
+    // The tops of the text runs, in order, before the passes.
+    std::vector<float> Tops;
+    // Some run moves on the first page, on a later one.
+    bool MovesFirst, MovesLater;
+  };
+  const std::vector<TCase> cases = {
+      {u"<div id=owner>a<span id=s style='position:relative;top:-30px'>x</span>b</div>", {0, -25, 0}, false, true},
+      {u"<div id=owner>a<span id=s style='position:relative;top:40px'>x</span>b</div>", {0, 210, 0}, true, true},
+      {u"<div id=owner><span style='position:relative;top:-30px'>x</span>a"
+       u"<span style='position:relative;top:40px'>y</span><span style='position:relative;top:40px'>z</span></div>",
+       {-25, 0, 210, 170}, true, true},
+      {u"<div id=owner><span style='position:relative;top:-30px'>x</span>"
+       u"<span style='position:relative;top:40px'>y</span></div>",
+       {40, 100}, false, false},
+      {u"<div id=owner>plain text only</div>", {0}, false, false},
+  };
+  const auto prepare = [](TRunsPainted& P, const TCase& C, int32_t Page) {
+    THtDocument* d = P.T.Doc.Doc.get();
+    d->Paged = true;
+    d->Page = Page;
+    d->FPageBottom = 200;
+    TFlow* f = P.T.Flow();
+    f->FirstBlocktoPrint = f->FirstBlock;
+    size_t i = 0;
+    for (THtLineBlock* b = f->FirstBlock; b; b = b->NextBlock())
+      if (b->Flags.Contains(trfText) && i < C.Tops.size()) b->Top = C.Tops[i++];
+    EXPECT_EQ(i, C.Tops.size());
+  };
+  const auto tops = [](TRunsPainted& P) {
+    std::string out;
+    for (THtLineBlock* b = P.T.Flow()->FirstBlock; b; b = b->NextBlock())
+      if (b->Flags.Contains(trfText)) out += std::to_string(b->Top) + " ";
+    return out;
+  };
+  for (size_t k = 0; k < cases.size(); ++k)
+    for (const int32_t page : {0, 2}) {
+      TRunsPainted one(cases[k].Html), two(cases[k].Html);
+      prepare(one, cases[k], page);
+      prepare(two, cases[k], page);
+      const std::string before = tops(one);
+      // Twice: the second call on the same page raises nothing more.
+      for (int round = 0; round < 2; ++round) {
+        RestoreShiftedRuns(one.T.Owner(), THtDrawInfo());
+        if (page >= 1) RestoreRaisedRuns(two.T.Owner(), THtDrawInfo());
+        RestoreLoweredRuns(two.T.Owner(), THtDrawInfo());
+        EXPECT_EQ(tops(one), tops(two)) << k << " page " << page << " round " << round;
+      }
+      EXPECT_EQ(tops(one) != before, page == 0 ? cases[k].MovesFirst : cases[k].MovesLater) << k << " page " << page;
+      one.T.Flow()->FirstBlocktoPrint = two.T.Flow()->FirstBlocktoPrint = nullptr;
+    }
 }
 
 TEST(InnerPainting, TextFitKeepsClustersWhole) {
