@@ -2,10 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace vyk {
 
@@ -43,8 +45,14 @@ struct TFreeBlock {
 
 struct TPool {
   std::mutex Lock;
-  TFreeBlock* Free = nullptr;
-  size_t FreeCount = 0;
+  // Free blocks with their pages, linked through their first bytes.
+  TFreeBlock* Kept = nullptr;
+  size_t KeptCount = 0;
+  // Free blocks whose pages went back. Listed here rather than linked through
+  // themselves, so that nothing touches those pages again until a block is taken;
+  // room for every block mapped is reserved when its region is mapped.
+  std::vector<char*> Returned;
+  size_t MappedBlocks = 0;
   char* RegionNext = nullptr;
   char* RegionEnd = nullptr;
 };
@@ -71,14 +79,28 @@ char* MapRegion() {
 void* TakeBlock() {
   TPool& pool = Pool();
   std::lock_guard<std::mutex> guard(pool.Lock);
-  if (TFreeBlock* block = pool.Free) {
-    pool.Free = block->Next;
-    --pool.FreeCount;
+  if (TFreeBlock* block = pool.Kept) {
+    pool.Kept = block->Next;
+    --pool.KeptCount;
+    return block;
+  }
+  if (!pool.Returned.empty()) {
+    char* block = pool.Returned.back();
+    pool.Returned.pop_back();
     return block;
   }
   if (pool.RegionNext == pool.RegionEnd) {
+    // Grown in steps, so that the lists let go do not pile up in the general heap.
+    if (pool.Returned.capacity() < pool.MappedBlocks + kRegionBlocks) {
+      try {
+        pool.Returned.reserve(std::max(2 * pool.Returned.capacity(), pool.MappedBlocks + kRegionBlocks));
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+    }
     char* region = MapRegion();
     if (!region) return nullptr;
+    pool.MappedBlocks += kRegionBlocks;
     pool.RegionNext = region;
     pool.RegionEnd = region + kRegionSize;
   }
@@ -89,12 +111,20 @@ void* TakeBlock() {
 
 void GiveBlock(void* Memory) noexcept {
   TPool& pool = Pool();
+  {
+    std::lock_guard<std::mutex> guard(pool.Lock);
+    if (pool.KeptCount < kResidentFreeBlocks) {
+      auto* block = static_cast<TFreeBlock*>(Memory);
+      block->Next = pool.Kept;
+      pool.Kept = block;
+      ++pool.KeptCount;
+      return;
+    }
+  }
+  madvise(Memory, kBlockSize, MADV_DONTNEED);
   std::lock_guard<std::mutex> guard(pool.Lock);
-  if (pool.FreeCount >= kResidentFreeBlocks) madvise(Memory, kBlockSize, MADV_DONTNEED);
-  auto* block = static_cast<TFreeBlock*>(Memory);
-  block->Next = pool.Free;
-  pool.Free = block;
-  ++pool.FreeCount;
+  // Within the room reserved: no allocation.
+  pool.Returned.push_back(static_cast<char*>(Memory));
 }
 
 struct TCursor {

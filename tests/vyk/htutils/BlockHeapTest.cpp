@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -79,6 +81,27 @@ TEST(BlockHeap, FreedBlocksAreReused) {
   // All but the blocks current while carving (one each time) come back.
   EXPECT_GE(reused + 2, firstBlocks.size());
   CheckAndFree(second, 7);
+}
+
+// The blocks of many objects freed at once: all but the few the heap keeps give their
+// pages back, and none is touched again until it is taken (the free blocks' list must
+// not live in their pages).
+TEST(BlockHeap, FreedBlocksGiveTheirPagesBack) {
+  constexpr uintptr_t kBlock = 32 * 1024;
+  auto carved = CarveMany(40000, 8);
+  std::set<uintptr_t> blocks;
+  for (const TCarved& c : carved) blocks.insert(reinterpret_cast<uintptr_t>(c.P) & ~(kBlock - 1));
+  ASSERT_GT(blocks.size(), 100u);
+  CheckAndFree(carved, 9);
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident(kBlock / page);
+  size_t withPages = 0;
+  for (uintptr_t b : blocks) {
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(b), kBlock, resident.data()), 0);
+    withPages += std::any_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+  }
+  // The thread's current block and the few free ones kept: a small share of them.
+  EXPECT_LT(withPages, blocks.size() / 8) << withPages << " of " << blocks.size() << " blocks hold pages";
 }
 
 // Objects made on one thread and freed on another: the blocks go back once the
