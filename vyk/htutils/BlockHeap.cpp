@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -57,6 +58,13 @@ struct TPool {
   char* RegionEnd = nullptr;
 };
 
+// The blocks freed on this thread while a THtBlockReturnBatch lives, with their pages.
+struct TDeferredBlocks {
+  TFreeBlock* Head;
+  int32_t Depth;
+};
+constinit thread_local TDeferredBlocks tDeferred{nullptr, 0};
+
 TPool& Pool() {
   // Never destroyed: blocks may be freed by objects that outlive static destruction.
   static TPool* pool = new TPool;
@@ -77,6 +85,11 @@ char* MapRegion() {
 }
 
 void* TakeBlock() {
+  // A block this thread freed lately still has its pages.
+  if (TFreeBlock* block = tDeferred.Head) {
+    tDeferred.Head = block->Next;
+    return block;
+  }
   TPool& pool = Pool();
   std::lock_guard<std::mutex> guard(pool.Lock);
   if (TFreeBlock* block = pool.Kept) {
@@ -110,6 +123,12 @@ void* TakeBlock() {
 }
 
 void GiveBlock(void* Memory) noexcept {
+  if (tDeferred.Depth > 0) {
+    auto* block = static_cast<TFreeBlock*>(Memory);
+    block->Next = tDeferred.Head;
+    tDeferred.Head = block;
+    return;
+  }
   TPool& pool = Pool();
   {
     std::lock_guard<std::mutex> guard(pool.Lock);
@@ -125,6 +144,41 @@ void GiveBlock(void* Memory) noexcept {
   std::lock_guard<std::mutex> guard(pool.Lock);
   // Within the room reserved: no allocation.
   pool.Returned.push_back(static_cast<char*>(Memory));
+}
+
+// Gives back the pages of the blocks freed under a batch, after topping up the blocks
+// kept with theirs. Their addresses are sorted a chunk at a time, so that neighbours
+// go back as one span; no block is listed as returned before its pages are.
+void ReturnDeferred() noexcept {
+  constexpr size_t kChunk = 256;
+  TPool& pool = Pool();
+  TFreeBlock* list = tDeferred.Head;
+  tDeferred.Head = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(pool.Lock);
+    while (list && pool.KeptCount < kResidentFreeBlocks) {
+      TFreeBlock* block = list;
+      list = block->Next;
+      block->Next = pool.Kept;
+      pool.Kept = block;
+      ++pool.KeptCount;
+    }
+  }
+  char* chunk[kChunk];
+  while (list) {
+    size_t count = 0;
+    for (; list && count < kChunk; list = list->Next) chunk[count++] = reinterpret_cast<char*>(list);
+    std::sort(chunk, chunk + count, std::less<>());
+    for (size_t first = 0; first < count;) {
+      size_t end = first + 1;
+      while (end < count && chunk[end] == chunk[end - 1] + kBlockSize) ++end;
+      madvise(chunk[first], (end - first) * kBlockSize, MADV_DONTNEED);
+      first = end;
+    }
+    std::lock_guard<std::mutex> guard(pool.Lock);
+    // Within the room reserved: no allocation.
+    pool.Returned.insert(pool.Returned.end(), chunk, chunk + count);
+  }
 }
 
 struct TCursor {
@@ -200,5 +254,11 @@ void HtBlockFree(void* P, size_t Size) noexcept {
 }
 
 size_t HtBlockCount() { return gBlocks.load(std::memory_order_relaxed); }
+
+THtBlockReturnBatch::THtBlockReturnBatch() noexcept { ++tDeferred.Depth; }
+
+THtBlockReturnBatch::~THtBlockReturnBatch() {
+  if (--tDeferred.Depth == 0) ReturnDeferred();
+}
 
 }  // namespace vyk
