@@ -26,7 +26,7 @@ size_t HtBlockCount();
 // the first it takes again); when the last one ends their pages go back together,
 // neighbouring blocks as one span. Freeing a whole tree so costs a few system calls
 // instead of one per block, each of which makes every thread of the process forget
-// the pages. Only blocks the thread held at the start are kept.
+// the pages. The blocks kept were in use on the thread, so it holds no more than before.
 class THtBlockReturnBatch {
  public:
   THtBlockReturnBatch() noexcept;
