@@ -318,7 +318,7 @@ void TPdfDocument::SaveToStreamDirectBegin(platform::TStream& AStream, vyk::TDat
   Info()->SetModDate(ForceModDate != 0 ? ForceModDate : NowUniversal());
   FRoot->SaveOpenAction();
   if (FMetaData) FMetaData->Writer().Add(std::string_view(XmpPacket(*Info(), fPDFA)));
-  fSaveToStreamWriter = std::make_unique<TPdfWrite>(this, &AStream);
+  fSaveToStreamWriter = std::make_unique<TPdfWrite>(this, &AStream, TPdfWriteBlock::File);
   fSaveToStreamWriter->Add(kHeaders[fFileFormat]);
 }
 

@@ -148,25 +148,32 @@ TPdfEncryption* EncryptionOf(const TPdfDocument* Doc) { return Doc ? Doc->Encryp
 
 }  // namespace
 
-TPdfWrite::TPdfWrite(TPdfDocument* Destination, platform::TStream* DestStream)
-    : B(Tmp),
+TPdfWrite::TPdfWrite(TPdfDocument* Destination, platform::TStream* DestStream, TPdfWriteBlock Block)
+    : fBlock(Tmp),
+      B(Tmp),
       BEnd(Tmp + kBufferSize),
       fDestStream(DestStream),
       fDestStreamPosition(DestStream ? DestStream->Position() : 0),
       fCodePage(Destination ? Destination->CodePage() : platform::kAnsiCodePage),
-      fDoc(Destination) {}
+      fDoc(Destination) {
+  if (Block == TPdfWriteBlock::File) {
+    fFileBlock = std::make_unique_for_overwrite<uint8_t[]>(kFileBufferSize);
+    fBlock = B = fFileBlock.get();
+    BEnd = fBlock + kFileBufferSize;
+  }
+}
 
 void TPdfWrite::Save() {
-  const size_t count = static_cast<size_t>(B - Tmp);
+  const size_t count = static_cast<size_t>(B - fBlock);
   if (count == 0) return;
-  fDestStream->WriteBuffer(Tmp, count);
+  fDestStream->WriteBuffer(fBlock, count);
   fDestStreamPosition += static_cast<int64_t>(count);
   fFlushed = true;
-  B = Tmp;
+  B = fBlock;
 }
 
 std::string TPdfWrite::ToPDFString() {
-  if (!fFlushed) return std::string(reinterpret_cast<const char*>(Tmp), static_cast<size_t>(B - Tmp));
+  if (!fFlushed) return std::string(reinterpret_cast<const char*>(fBlock), static_cast<size_t>(B - fBlock));
   Save();
   if (auto* memory = dynamic_cast<platform::TMemoryStream*>(fDestStream)) {
     const auto& bytes = memory->Bytes();
@@ -192,7 +199,7 @@ TPdfWrite& TPdfWrite::Add(const void* Text, size_t Len) {
   if (Len == 0) return *this;
   if (static_cast<size_t>(BEnd - B) < Len) {
     Save();
-    if (Len >= kBufferSize) {
+    if (Len >= static_cast<size_t>(BEnd - fBlock)) {
       fDestStream->WriteBuffer(Text, Len);
       fDestStreamPosition += static_cast<int64_t>(Len);
       fFlushed = true;

@@ -1,7 +1,7 @@
 // TPdfWrite: the one place where PDF syntax becomes bytes. Objects, content streams, the
 // cross-reference table and the whole file are written through a writer, which gathers
-// output in a 512-byte block and hands it to its destination stream when the block is
-// full and on Save. It writes the compact number forms of the writer, literal strings,
+// output in a block and hands it to its destination stream when the block is full and
+// on Save. It writes the compact number forms of the writer, literal strings,
 // names, hexadecimal and Unicode strings (ISO 32000-1, 7.3.4 and 7.3.5), and encrypts
 // the strings of objects when the document has an encryption object.
 //
@@ -11,6 +11,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,20 +38,27 @@ inline constexpr uint16_t kPdfGlyphInvisible = 1;
 // The WinAnsi codes a font has seen in page content.
 using TPdfWinAnsiSet = std::bitset<256>;
 
+// The block a writer gathers output in: a small one for the many writers of content and
+// object streams, a large one for the writer of a whole file, so that the file is
+// written in a call per 64 kB rather than per 512 bytes.
+enum class TPdfWriteBlock : uint8_t { Small, File };
+
 class TPdfWrite {
  public:
   static constexpr size_t kBufferSize = 512;
+  static constexpr size_t kFileBufferSize = 64 * 1024;
 
   // Destination may be null for a writer outside any document: the text is then in
   // the system's ANSI code page and never encrypted. Neither is owned.
-  TPdfWrite(TPdfDocument* Destination, platform::TStream* DestStream);
+  TPdfWrite(TPdfDocument* Destination, platform::TStream* DestStream,
+            TPdfWriteBlock Block = TPdfWriteBlock::Small);
   TPdfWrite(const TPdfWrite&) = delete;
   TPdfWrite& operator=(const TPdfWrite&) = delete;
 
-  // Hands the buffered bytes to the destination.
+  // Hands the buffered bytes to the destination; raises what the destination raises.
   void Save();
   // The destination position of the next byte.
-  int64_t Position() const { return fDestStreamPosition + (B - Tmp); }
+  int64_t Position() const { return fDestStreamPosition + (B - fBlock); }
   // Everything written, for writers over their own memory streams (which start empty).
   std::string ToPDFString();
 
@@ -150,8 +158,11 @@ class TPdfWrite {
   }
   void WriteEncrypted(std::string_view Text, bool Hex);
 
+  // The block: Tmp, or the large one of a file's writer.
+  uint8_t* fBlock;
   uint8_t* B;
   uint8_t* BEnd;
+  std::unique_ptr<uint8_t[]> fFileBlock;
   platform::TStream* fDestStream;
   int64_t fDestStreamPosition;
   uint32_t fCodePage;

@@ -33,6 +33,7 @@
 #include "vyk/htcanvasGDIP/DecodeGP.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/RecordedPages.h"
+#include "vyk/htutils/BlockHeap.h"
 
 namespace tarnel {
 
@@ -309,6 +310,8 @@ void ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwn
     if (AOwned) {
       if (auto* kept = dynamic_cast<TxHtTarnelExportCJK*>(AExporter)) kept->ReleaseDrawnPages = true;
       recorded = ADoc->TakeRecordedPages();
+      // The tree's blocks give their pages back together once it is gone.
+      vyk::THtBlockReturnBatch batch;
       AOwned->reset();
     }
     meta->ExportTo(AExporter);

@@ -404,6 +404,10 @@ TEST(PdfDocument, SaveToFileAnswersWhetherTheFileWasWritten) {
   EXPECT_FALSE(doc.SaveToFile(dir / "missing" / "folder.pdf"));
   EXPECT_TRUE(doc.SaveToFile(dir / "page.pdf"));
   EXPECT_EQ(QpdfProblems(dir / "page.pdf"), "");
+  // A disk that takes nothing: the small file goes out in one write, at the end.
+  TPdfDocument full;
+  full.AddPage();
+  EXPECT_FALSE(full.SaveToFile("/dev/full"));
 }
 
 }  // namespace

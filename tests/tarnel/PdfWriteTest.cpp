@@ -280,6 +280,69 @@ TEST(PdfWrite, ToPDFStringAnswersEverythingPastTheBufferAndLongTextsWhole) {
   EXPECT_EQ(text, expected);
 }
 
+// Counts the writes it is handed; refuses, as a full disk does, any that would take it
+// past Limit bytes.
+class TCountingStream : public platform::TStream {
+ public:
+  explicit TCountingStream(size_t ALimit = SIZE_MAX) : FLimit(ALimit) {}
+  size_t Read(void* Buffer, size_t Count) override { return FInner.Read(Buffer, Count); }
+  size_t Write(const void* Buffer, size_t Count) override {
+    ++Writes;
+    if (FInner.Bytes().size() + Count > FLimit) throw platform::EStreamError("Cannot write file: No space left");
+    return FInner.Write(Buffer, Count);
+  }
+  int64_t Seek(int64_t Offset, platform::SeekOrigin Origin) override { return FInner.Seek(Offset, Origin); }
+  std::string Text() const { return std::string(FInner.Bytes().begin(), FInner.Bytes().end()); }
+  size_t Writes = 0;
+
+ private:
+  size_t FLimit;
+  platform::TMemoryStream FInner;
+};
+
+// Small pieces and pieces larger than either block, as a file's objects and streams come.
+void AddPieces(TPdfWrite& W) {
+  for (int i = 0; i < 20000; ++i) {
+    W.AddWithSpace(i).Add(std::string_view("0 obj\n"));
+    if (i % 997 == 0) W.Add(std::string(100000 + i, static_cast<char>('a' + i % 26)));
+    if (i % 101 == 0) W.Add(std::string(3000, 'z'));
+  }
+}
+
+// The file's writer gathers a large block: the same bytes in a call per block (and one
+// per piece larger than the block), at the same positions.
+TEST(PdfWrite, AFilesWriterHandsOnTheSameBytesInLargeBlocks) {
+  TCountingStream small, file;
+  TPdfWrite smallWriter(nullptr, &small);
+  TPdfWrite fileWriter(nullptr, &file, TPdfWriteBlock::File);
+  AddPieces(smallWriter);
+  AddPieces(fileWriter);
+  EXPECT_EQ(fileWriter.Position(), smallWriter.Position());
+  smallWriter.Save();
+  fileWriter.Save();
+  ASSERT_EQ(file.Text(), small.Text());
+  EXPECT_EQ(fileWriter.Position(), file.Position());
+  const size_t largePieces = 20000 / 997 + 1;
+  EXPECT_LE(file.Writes, file.Text().size() / TPdfWrite::kFileBufferSize + 2 * largePieces + 1);
+  EXPECT_GT(small.Writes, file.Writes * 10);
+}
+
+// A destination that refuses bytes is raised where the block is handed on: when full,
+// and at the last Save.
+TEST(PdfWrite, AFilesWriterRaisesWhatItsDestinationRaises) {
+  for (size_t limit : {size_t{0}, size_t{1000}, TPdfWrite::kFileBufferSize + 10}) {
+    TCountingStream full(limit);
+    TPdfWrite writer(nullptr, &full, TPdfWriteBlock::File);
+    EXPECT_THROW(
+        {
+          AddPieces(writer);
+          writer.Save();
+        },
+        platform::EStreamError)
+        << limit;
+  }
+}
+
 TEST(PdfWrite, PositionCountsFromTheStreamsPositionPastFourGigabytes) {
   TOffsetStream stream(int64_t{5} << 30);
   TPdfWrite writer(nullptr, &stream);

@@ -2,10 +2,13 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 namespace vyk {
 
@@ -43,11 +46,24 @@ struct TFreeBlock {
 
 struct TPool {
   std::mutex Lock;
-  TFreeBlock* Free = nullptr;
-  size_t FreeCount = 0;
+  // Free blocks with their pages, linked through their first bytes.
+  TFreeBlock* Kept = nullptr;
+  size_t KeptCount = 0;
+  // Free blocks whose pages went back. Listed here rather than linked through
+  // themselves, so that nothing touches those pages again until a block is taken;
+  // room for every block mapped is reserved when its region is mapped.
+  std::vector<char*> Returned;
+  size_t MappedBlocks = 0;
   char* RegionNext = nullptr;
   char* RegionEnd = nullptr;
 };
+
+// The blocks freed on this thread while a THtBlockReturnBatch lives, with their pages.
+struct TDeferredBlocks {
+  TFreeBlock* Head;
+  int32_t Depth;
+};
+constinit thread_local TDeferredBlocks tDeferred{nullptr, 0};
 
 TPool& Pool() {
   // Never destroyed: blocks may be freed by objects that outlive static destruction.
@@ -69,16 +85,35 @@ char* MapRegion() {
 }
 
 void* TakeBlock() {
+  // A block this thread freed lately still has its pages.
+  if (TFreeBlock* block = tDeferred.Head) {
+    tDeferred.Head = block->Next;
+    return block;
+  }
   TPool& pool = Pool();
   std::lock_guard<std::mutex> guard(pool.Lock);
-  if (TFreeBlock* block = pool.Free) {
-    pool.Free = block->Next;
-    --pool.FreeCount;
+  if (TFreeBlock* block = pool.Kept) {
+    pool.Kept = block->Next;
+    --pool.KeptCount;
+    return block;
+  }
+  if (!pool.Returned.empty()) {
+    char* block = pool.Returned.back();
+    pool.Returned.pop_back();
     return block;
   }
   if (pool.RegionNext == pool.RegionEnd) {
+    // Grown in steps, so that the lists let go do not pile up in the general heap.
+    if (pool.Returned.capacity() < pool.MappedBlocks + kRegionBlocks) {
+      try {
+        pool.Returned.reserve(std::max(2 * pool.Returned.capacity(), pool.MappedBlocks + kRegionBlocks));
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+    }
     char* region = MapRegion();
     if (!region) return nullptr;
+    pool.MappedBlocks += kRegionBlocks;
     pool.RegionNext = region;
     pool.RegionEnd = region + kRegionSize;
   }
@@ -88,13 +123,62 @@ void* TakeBlock() {
 }
 
 void GiveBlock(void* Memory) noexcept {
+  if (tDeferred.Depth > 0) {
+    auto* block = static_cast<TFreeBlock*>(Memory);
+    block->Next = tDeferred.Head;
+    tDeferred.Head = block;
+    return;
+  }
   TPool& pool = Pool();
+  {
+    std::lock_guard<std::mutex> guard(pool.Lock);
+    if (pool.KeptCount < kResidentFreeBlocks) {
+      auto* block = static_cast<TFreeBlock*>(Memory);
+      block->Next = pool.Kept;
+      pool.Kept = block;
+      ++pool.KeptCount;
+      return;
+    }
+  }
+  madvise(Memory, kBlockSize, MADV_DONTNEED);
   std::lock_guard<std::mutex> guard(pool.Lock);
-  if (pool.FreeCount >= kResidentFreeBlocks) madvise(Memory, kBlockSize, MADV_DONTNEED);
-  auto* block = static_cast<TFreeBlock*>(Memory);
-  block->Next = pool.Free;
-  pool.Free = block;
-  ++pool.FreeCount;
+  // Within the room reserved: no allocation.
+  pool.Returned.push_back(static_cast<char*>(Memory));
+}
+
+// Gives back the pages of the blocks freed under a batch, after topping up the blocks
+// kept with theirs. Their addresses are sorted a chunk at a time, so that neighbours
+// go back as one span; no block is listed as returned before its pages are.
+void ReturnDeferred() noexcept {
+  constexpr size_t kChunk = 256;
+  TPool& pool = Pool();
+  TFreeBlock* list = tDeferred.Head;
+  tDeferred.Head = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(pool.Lock);
+    while (list && pool.KeptCount < kResidentFreeBlocks) {
+      TFreeBlock* block = list;
+      list = block->Next;
+      block->Next = pool.Kept;
+      pool.Kept = block;
+      ++pool.KeptCount;
+    }
+  }
+  char* chunk[kChunk];
+  while (list) {
+    size_t count = 0;
+    for (; list && count < kChunk; list = list->Next) chunk[count++] = reinterpret_cast<char*>(list);
+    std::sort(chunk, chunk + count, std::less<>());
+    for (size_t first = 0; first < count;) {
+      size_t end = first + 1;
+      while (end < count && chunk[end] == chunk[end - 1] + kBlockSize) ++end;
+      madvise(chunk[first], (end - first) * kBlockSize, MADV_DONTNEED);
+      first = end;
+    }
+    std::lock_guard<std::mutex> guard(pool.Lock);
+    // Within the room reserved: no allocation.
+    pool.Returned.insert(pool.Returned.end(), chunk, chunk + count);
+  }
 }
 
 struct TCursor {
@@ -170,5 +254,11 @@ void HtBlockFree(void* P, size_t Size) noexcept {
 }
 
 size_t HtBlockCount() { return gBlocks.load(std::memory_order_relaxed); }
+
+THtBlockReturnBatch::THtBlockReturnBatch() noexcept { ++tDeferred.Depth; }
+
+THtBlockReturnBatch::~THtBlockReturnBatch() {
+  if (--tDeferred.Depth == 0) ReturnDeferred();
+}
 
 }  // namespace vyk

@@ -22,6 +22,19 @@ void HtBlockFree(void* P, size_t Size) noexcept;
 // The number of blocks allocated and not yet returned, over all threads.
 size_t HtBlockCount();
 
+// While one lives on a thread, the blocks that thread frees keep their pages (and are
+// the first it takes again); when the last one ends their pages go back together,
+// neighbouring blocks as one span. Freeing a whole tree so costs a few system calls
+// instead of one per block, each of which makes every thread of the process forget
+// the pages. The blocks kept were in use on the thread, so it holds no more than before.
+class THtBlockReturnBatch {
+ public:
+  THtBlockReturnBatch() noexcept;
+  ~THtBlockReturnBatch();
+  THtBlockReturnBatch(const THtBlockReturnBatch&) = delete;
+  THtBlockReturnBatch& operator=(const THtBlockReturnBatch&) = delete;
+};
+
 #if defined(__SANITIZE_ADDRESS__)
 #define VYK_TREE_OBJECTS_ON_GENERAL_HEAP 1
 #elif defined(__has_feature)

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -79,6 +81,61 @@ TEST(BlockHeap, FreedBlocksAreReused) {
   // All but the blocks current while carving (one each time) come back.
   EXPECT_GE(reused + 2, firstBlocks.size());
   CheckAndFree(second, 7);
+}
+
+constexpr uintptr_t kBlock = 32 * 1024;
+
+std::set<uintptr_t> BlocksOf(const std::vector<TCarved>& Carved) {
+  std::set<uintptr_t> blocks;
+  for (const TCarved& c : Carved) blocks.insert(reinterpret_cast<uintptr_t>(c.P) & ~(kBlock - 1));
+  return blocks;
+}
+
+// How many of Blocks hold any page of memory.
+size_t BlocksWithPages(const std::set<uintptr_t>& Blocks) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident(kBlock / page);
+  size_t count = 0;
+  for (uintptr_t b : Blocks) {
+    EXPECT_EQ(mincore(reinterpret_cast<void*>(b), kBlock, resident.data()), 0);
+    count += std::any_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+  }
+  return count;
+}
+
+// The blocks of many objects freed at once: all but the few the heap keeps give their
+// pages back, and none is touched again until it is taken (the free blocks' list must
+// not live in their pages).
+TEST(BlockHeap, FreedBlocksGiveTheirPagesBack) {
+  auto carved = CarveMany(40000, 8);
+  const std::set<uintptr_t> blocks = BlocksOf(carved);
+  ASSERT_GT(blocks.size(), 100u);
+  CheckAndFree(carved, 9);
+  // The thread's current block and the few free ones kept: a small share of them.
+  EXPECT_LT(BlocksWithPages(blocks), blocks.size() / 8);
+}
+
+// Under a batch the freed blocks keep their pages, are the first taken again, and give
+// their pages back when the outermost batch ends.
+TEST(BlockHeap, ABatchGivesThePagesBackAtItsEnd) {
+  auto carved = CarveMany(40000, 10);
+  const std::set<uintptr_t> blocks = BlocksOf(carved);
+  ASSERT_GT(blocks.size(), 100u);
+  {
+    THtBlockReturnBatch outer;
+    {
+      THtBlockReturnBatch inner;
+      CheckAndFree(carved, 11);
+    }
+    EXPECT_GE(BlocksWithPages(blocks) + 1, blocks.size());
+    auto again = CarveMany(5000, 12);
+    for (uintptr_t b : BlocksOf(again)) EXPECT_EQ(blocks.count(b), 1u) << "a block not freed under the batch";
+    CheckAndFree(again, 13);
+  }
+  EXPECT_LT(BlocksWithPages(blocks), blocks.size() / 8);
+  // The blocks stay usable: freshly carved objects over them hold what they are given.
+  auto after = CarveMany(40000, 14);
+  CheckAndFree(after, 15);
 }
 
 // Objects made on one thread and freed on another: the blocks go back once the
