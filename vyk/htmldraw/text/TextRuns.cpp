@@ -196,14 +196,15 @@ bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
     // A family of the document's own fonts is looked up by the name its faces were
     // registered under, as element styles do.
     const String family = Document ? Document->CustomFontFaceName(s->FontFamily(), s->TextStyle()) : s->FontFamily();
-    const String locale = Document ? Document->FontLocale : String();
+    const String& locale = Document ? Document->FontLocale : kNoText;
     THtFontStyles fontStyle = Font ? Font->Style() : THtFontStyles();
     fontStyle.Exclude(hfsUnderline);
     fontStyle.Exclude(hfsStrikeOut);
-    const bool keep = Font && Font->Height() == size && Font->Name() == family && fontStyle == s->FontStyle() &&
+    const bool keep = Font && Font->Height() == size && fontStyle == s->FontStyle() && Font->Name() == family &&
                       (!Font->ClassType()->LocaleSensitive() || Font->Locale() == locale);
-    THtFontCollection* fonts = Document ? Document->GetFontCollection() : meter->SharedFontCollection();
-    if (!keep && fonts) {
+    THtFontCollection* fonts =
+        keep ? nullptr : Document ? Document->GetFontCollection() : meter->SharedFontCollection();
+    if (fonts) {
       Font = fonts->GetFontForLocale(family, size, s->TextStyle(), locale);
       if (Font) Font->SetScale(scale);
       TMeasure declared;
