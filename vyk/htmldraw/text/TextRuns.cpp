@@ -2,6 +2,7 @@
 // into the line blocks of its container's flow, white space collapsing as the
 // white-space property says (CSS Text 3, section 4: white space processing).
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -69,6 +70,12 @@ float FontScale(THtDocument* Doc) {
 }
 
 bool HasZeroSize(const THtFont* Font) { return !Font || Font->Size() == 0; }
+
+// Compared as bytes: comparing character by character costs more than the rest of a
+// font check that keeps its font.
+bool SameText(const String& A, const String& B) {
+  return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0;
+}
 
 // Runs longer than this are measured every time: long runs seldom come again.
 constexpr int32_t kMaxKeptRunLength = 48;
@@ -200,7 +207,7 @@ bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
     THtFontStyles fontStyle = Font ? Font->Style() : THtFontStyles();
     fontStyle.Exclude(hfsUnderline);
     fontStyle.Exclude(hfsStrikeOut);
-    const bool keep = Font && Font->Height() == size && fontStyle == s->FontStyle() && Font->Name() == family &&
+    const bool keep = Font && Font->Height() == size && fontStyle == s->FontStyle() && SameText(Font->Name(), family) &&
                       (!Font->ClassType()->LocaleSensitive() || Font->Locale() == locale);
     THtFontCollection* fonts =
         keep ? nullptr : Document ? Document->GetFontCollection() : meter->SharedFontCollection();
