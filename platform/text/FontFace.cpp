@@ -175,6 +175,10 @@ TFontFace::TFontFace(TPrivate, hb_blob_t* ABlob, int AIndex) : FBlob(ABlob), FIn
   FHbFont1000 = hb_font_create(FHbFace);
   hb_font_set_scale(FHbFont1000, 1000, 1000);
   hb_font_make_immutable(FHbFont1000);
+  for (char32_t c = 0; c < 128; ++c) {
+    hb_codepoint_t glyph = 0;
+    if (hb_font_get_nominal_glyph(FHbFont, c, &glyph) && glyph != 0) FAsciiGlyphs[c >> 6] |= uint64_t{1} << (c & 63);
+  }
 }
 
 TFontFace::~TFontFace() {
@@ -254,6 +258,7 @@ std::shared_ptr<const TFontFace> TFontFace::FromMemory(std::span<const uint8_t> 
 }
 
 bool TFontFace::HasChar(char32_t CodePoint) const {
+  if (CodePoint < 128) return (FAsciiGlyphs[CodePoint >> 6] >> (CodePoint & 63)) & 1;
   hb_codepoint_t glyph = 0;
   return hb_font_get_nominal_glyph(FHbFont, CodePoint, &glyph) && glyph != 0;
 }

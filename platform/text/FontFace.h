@@ -171,6 +171,9 @@ class TFontFace : public std::enable_shared_from_this<TFontFace> {
   int FIndex = 0;
   bool FColor = false;
   TFaceMetrics FMetrics;
+  // Bit c: the character map holds a glyph for ASCII character c (text is mostly
+  // ASCII, and asking the map costs more than the rest of a check).
+  uint64_t FAsciiGlyphs[2] = {};
 };
 
 }  // namespace platform::text

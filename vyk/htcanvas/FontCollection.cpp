@@ -1,5 +1,7 @@
 #include "vyk/htcanvas/FontCollection.h"
 
+#include <array>
+#include <bit>
 #include <filesystem>
 #include <string>
 
@@ -52,6 +54,49 @@ String BaseKey(std::u16string_view AName, float ASize, THtFontStyles AStyle) {
 void AddModeSuffix(String& Key) {
   if (!NoChromeLineBox()) Key += u"|chromelh";
 }
+
+// The cache keys of the last requests without fallbacks, per thread: building a key
+// costs more than finding it, and text asks for a few fonts over and over. A key
+// depends on the request and the line-box mode alone.
+class TRecentKeys {
+ public:
+  const String& For(const String& AName, float ASize, THtFontStyles AStyle, const String* ALocale) {
+    const uint32_t size = std::bit_cast<uint32_t>(ASize);
+    const bool chrome = !NoChromeLineBox();
+    for (TEntry& e : FEntries)
+      if (e.Used && e.Size == size && e.Style == AStyle.Bits() && e.Chrome == chrome && e.Localised == !!ALocale &&
+          e.Name == AName && (!ALocale || e.Locale == *ALocale))
+        return e.Key;
+    TEntry& e = FEntries[FNext];
+    FNext = (FNext + 1) % FEntries.size();
+    e.Used = true;
+    e.Name = AName;
+    e.Size = size;
+    e.Style = AStyle.Bits();
+    e.Chrome = chrome;
+    e.Localised = ALocale != nullptr;
+    e.Locale = ALocale ? *ALocale : String();
+    e.Key = ALocale ? THtFontCollection::LocaleFontKeyOf(AName, ASize, AStyle, *ALocale)
+                    : THtFontCollection::FontKeyOf(AName, ASize, AStyle, {});
+    return e.Key;
+  }
+
+ private:
+  struct TEntry {
+    bool Used = false;
+    bool Chrome = false;
+    bool Localised = false;
+    uint32_t Size = 0;
+    uint32_t Style = 0;
+    String Name;
+    String Locale;
+    String Key;
+  };
+  std::array<TEntry, 16> FEntries;
+  size_t FNext = 0;
+};
+
+thread_local TRecentKeys tRecentKeys;
 
 // The bytes of a stream: a memory stream's own, any other read from the start and
 // left there. False when the stream is larger than Limit.
@@ -127,6 +172,13 @@ THtFont* THtFontCollection::CreateCached(const String& AKey, const String& AName
 
 THtFont* THtFontCollection::GetFont(const String& AName, float ASize, THtFontStyles AStyle,
                                     std::span<const String> AFallbacks) {
+  if (AFallbacks.empty()) {
+    const String& key = tRecentKeys.For(AName, ASize, AStyle, nullptr);
+    TObject* hit = nullptr;
+    if (TryGetValue(key, hit)) return static_cast<THtFont*>(hit);
+    // A copy: making a font may ask for others.
+    return CreateCached(String(key), AName, ASize, AStyle);
+  }
   const String key = FontKeyOf(AName, ASize, AStyle, AFallbacks);
   TObject* hit = nullptr;
   if (TryGetValue(key, hit)) return static_cast<THtFont*>(hit);
@@ -137,9 +189,11 @@ THtFont* THtFontCollection::GetFontForLocale(const String& AName, float ASize, T
                                              const String& ALocale) {
   THtFontClass fontClass = CanvasClass ? CanvasClass->FontClass() : nullptr;
   if (ALocale.empty() || !fontClass || !fontClass->LocaleSensitive()) return GetFont(AName, ASize, AStyle);
-  const String key = LocaleFontKeyOf(AName, ASize, AStyle, ALocale);
+  const String& recent = tRecentKeys.For(AName, ASize, AStyle, &ALocale);
   TObject* hit = nullptr;
-  if (TryGetValue(key, hit)) return static_cast<THtFont*>(hit);
+  if (TryGetValue(recent, hit)) return static_cast<THtFont*>(hit);
+  // A copy: making a font may ask for others.
+  const String key = recent;
   struct TLocaleScope {
     String& Field;
     ~TLocaleScope() { Field.clear(); }

@@ -1,9 +1,11 @@
 #include "vyk/htcanvas/KernGap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,14 +25,28 @@ constexpr size_t kKernCacheCapacity = 1024;
 // The gaps of one font as the cache tells fonts apart: its class name and key, its
 // height in 64ths and its scale in thousandths. Gaps are keyed by the space count and
 // the characters around them; those with extra text between the characters (no spaces
-// then) by the two characters and that text.
+// then) by the two characters and that text. A gap is the width of the pair less the
+// widths of its characters alone; those of printable ASCII are kept too, as most gaps
+// of a text share them.
 struct TFontGaps {
+  static constexpr char16_t kFirstKept = 0x21, kLastKept = 0x7E;
+  using TWidths = std::array<float, kLastKept - kFirstKept + 1>;
+
   std::string ClassName;
   std::u16string FontKey;
   int64_t Height64 = 0;
   int64_t Scale1000 = 0;
   std::unordered_map<uint64_t, float> Plain;
   std::unordered_map<std::u16string, float> WithExtra;
+  // NaN: not measured yet.
+  TWidths Widths = NotMeasured();
+
+  static constexpr TWidths NotMeasured() {
+    TWidths widths{};
+    widths.fill(std::numeric_limits<float>::quiet_NaN());
+    return widths;
+  }
+  float* WidthOf(char16_t C) { return C >= kFirstKept && C <= kLastKept ? &Widths[size_t(C - kFirstKept)] : nullptr; }
 
   bool Is(const char* AClassName, std::u16string_view AFontKey, int64_t AHeight64, int64_t AScale1000) const {
     // The keys are compared as bytes: a character by character compare costs more than
@@ -146,15 +162,19 @@ float KernGap(THtCanvasClass Meter, THtFont* Font, char16_t Prev, char16_t Next,
   const int64_t height64 = static_cast<int64_t>(std::nearbyint(double{Font->Height()} * 64));
   const int64_t scale1000 = static_cast<int64_t>(std::nearbyint(double{Font->Scale()} * 1000));
   const uint64_t plain = PlainKey(n, Prev, Next);
+  const float unknown = std::numeric_limits<float>::quiet_NaN();
+  float nextWidth = unknown, prevWidth = Prev ? unknown : 0;
   {
     THtCanvasLock lock;
     if (const auto& cache = Cache())
-      if (const TFontGaps* gaps = cache->Find(className, fontKey, height64, scale1000)) {
+      if (TFontGaps* gaps = cache->Find(className, fontKey, height64, scale1000)) {
         if (Extra.empty()) {
           if (const auto hit = gaps->Plain.find(plain); hit != gaps->Plain.end()) return hit->second;
         } else if (const auto hit = gaps->WithExtra.find(ExtraKey(Prev, Next, Extra)); hit != gaps->WithExtra.end()) {
           return hit->second;
         }
+        if (const float* w = gaps->WidthOf(Next)) nextWidth = *w;
+        if (const float* w = Prev ? gaps->WidthOf(Prev) : nullptr) prevWidth = *w;
       }
   }
   // Measured outside the lock: measuring may take long and may come back here.
@@ -163,14 +183,19 @@ float KernGap(THtCanvasClass Meter, THtFont* Font, char16_t Prev, char16_t Next,
   text += Extra;
   text.append(static_cast<size_t>(n), u' ');
   text += Next;
-  float gap = Width(Meter, Font, text) - Width(Meter, Font, String(1, Next)) - static_cast<float>(n) * Font->SpaceWidth;
-  if (Prev) gap -= Width(Meter, Font, String(1, Prev));
+  const bool measureNext = std::isnan(nextWidth), measurePrev = std::isnan(prevWidth);
+  if (measureNext) nextWidth = Width(Meter, Font, String(1, Next));
+  if (measurePrev) prevWidth = Prev == Next ? nextWidth : Width(Meter, Font, String(1, Prev));
+  float gap = Width(Meter, Font, text) - nextWidth - static_cast<float>(n) * Font->SpaceWidth;
+  if (Prev) gap -= prevWidth;
   if (!(std::fabs(gap) >= 0.001f) || std::fabs(gap) > Font->Height() / 2) gap = 0;
   THtCanvasLock lock;
   auto& cache = Cache();
   if (!cache) cache = std::make_unique<TKernCache>();
   if (cache->Count > size_t(kMaxKernGapEntries)) cache->Clear();
   TFontGaps& gaps = cache->Get(className, fontKey, height64, scale1000);
+  if (float* w = measureNext ? gaps.WidthOf(Next) : nullptr) *w = nextWidth;
+  if (float* w = measurePrev ? gaps.WidthOf(Prev) : nullptr) *w = prevWidth;
   // A gap another thread measured meanwhile stays the one answered.
   const bool added = Extra.empty() ? gaps.Plain.try_emplace(plain, gap).second
                                    : gaps.WithExtra.try_emplace(ExtraKey(Prev, Next, Extra), gap).second;

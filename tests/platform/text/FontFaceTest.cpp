@@ -52,6 +52,25 @@ TEST(TFontFace, InstalledFaceMetricsAndAdvances) {
   EXPECT_FALSE(face->HasChar(0x4E2D));
 }
 
+// The ASCII coverage a face notes when it opens answers as its character map does:
+// full Latin, a face with only some ASCII (digits, #, * and space), and one from memory.
+TEST(TFontFace, AsciiCoverageIsTheCharacterMaps) {
+  const auto emoji = Installed("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+  const std::vector<uint8_t> bytes = FileBytes(kSerif);
+  const std::shared_ptr<const TFontFace> faces[] = {Installed(kSans), emoji, TFontFace::FromMemory(bytes)};
+  for (const auto& face : faces) {
+    ASSERT_TRUE(face);
+    int covered = 0;
+    for (char32_t c = 0; c < 128; ++c) {
+      EXPECT_EQ(face->HasChar(c), face->GlyphIndex(c) != 0) << face->FamilyName() << " " << int(c);
+      EXPECT_EQ(face->HasGlyphsFor(std::u16string(1, char16_t(c))), face->HasChar(c));
+      covered += face->HasChar(c);
+    }
+    EXPECT_GT(covered, 10) << face->FamilyName();
+    EXPECT_EQ(covered == 95 || covered == 96, face != emoji) << face->FamilyName() << " " << covered;
+  }
+}
+
 TEST(TFontFace, OpensOnlyListedFiles) {
   TFaceLocation forged;
   forged.File = "/etc/passwd";

@@ -107,6 +107,52 @@ TEST(THtFontCollection, FontsForLocales) {
   EXPECT_TRUE(local.Locale.empty());
 }
 
+// The keys of recent requests are kept: every part of a request, the line-box mode and
+// the collection asked still decide the font, in any order of asking.
+TEST(THtFontCollection, RecentRequestsFollowEveryInput) {
+  THtFontCollection first(&TLocaleCanvas::ClassInfo, false);
+  THtFontCollection second(&TLocaleCanvas::ClassInfo, false);
+  const struct {
+    const char16_t* Name;
+    float Size;
+    THtFontStyles Style;
+    const char16_t* Locale;
+    bool Chrome;
+  } requests[] = {
+      {u"Arial", 12, {}, u"", false},           {u"ARIAL", 12, {}, u"", false},
+      {u"Arial", 12.004f, {}, u"", false},      {u"Arial", 12.01f, {}, u"", false},
+      {u"Arial", 0.0f, {}, u"", false},         {u"Arial", -0.0f, {}, u"", false},
+      {u"Arial", 12, {hfsBold}, u"", false},    {u"Arial", 12, {hfsUnderline}, u"", false},
+      {u"Arial", 12, {}, u"ja-jp", false},      {u"Arial", 12, {}, u"ko-kr", false},
+      {u"Arial", 12, {}, u"", true},            {u"Arial", 12, {}, u"ja-jp", true},
+      {u"Courier New", 12, {}, u"", false},     {u"Courier New", 12, {hfsItalic}, u"ja-jp", false},
+  };
+  for (int round = 0; round < 3; ++round)
+    for (const auto& r : requests) {
+      SetThreadChromeLineBox(r.Chrome);
+      const String name = r.Name, locale = r.Locale;
+      const String key = locale.empty() ? THtFontCollection::FontKeyOf(name, r.Size, r.Style, {})
+                                        : THtFontCollection::LocaleFontKeyOf(name, r.Size, r.Style, locale);
+      THtFont* a = first.GetFontForLocale(name, r.Size, r.Style, locale);
+      THtFont* b = round == 1 ? second.GetFontForLocale(name, r.Size, r.Style, locale) : nullptr;
+      THtFont* plain = locale.empty() ? first.GetFont(name, r.Size, r.Style) : a;
+      SetThreadChromeLineBox(false);
+      EXPECT_EQ(a->FontKey(), key) << round;
+      EXPECT_EQ(a->Owner(), &first);
+      EXPECT_EQ(plain, a);
+      if (b) {
+        EXPECT_EQ(b->FontKey(), key);
+        EXPECT_EQ(b->Owner(), &second);
+      }
+    }
+  // A retired font is not answered again.
+  THtFont* arial = first.GetFont(u"Arial", 12, {});
+  first.PurgeFamily(u"arial");
+  THtFont* again = first.GetFont(u"Arial", 12, {});
+  EXPECT_NE(again, arial);
+  EXPECT_EQ(again->FontKey(), u"arial|12|0");
+}
+
 TEST(THtFontCollection, UsersNeverGoBelowZero) {
   THtFontCollection fonts(&TTestCanvas::ClassInfo, true);
   EXPECT_EQ(fonts.Acquire(), 0);

@@ -79,22 +79,23 @@ TEST_F(TKernGap, MeasuresOnceAndCaches) {
   auto font = FontOf(16);
   EXPECT_EQ(Gap(font.get(), u'A', u'V', 0), std::make_pair(-2.0f, 3));
   EXPECT_EQ(Gap(font.get(), u'A', u'V', 0), std::make_pair(-2.0f, 0));
-  // "A V" is 28.5 wide: 30, less the pairs A-space and space-V.
-  EXPECT_EQ(Gap(font.get(), u'A', u'V', 1), std::make_pair(-1.5f, 3));
+  // "A V" is 28.5 wide: 30, less the pairs A-space and space-V. The widths of A and V
+  // alone are known by now: only the pair is measured.
+  EXPECT_EQ(Gap(font.get(), u'A', u'V', 1), std::make_pair(-1.5f, 1));
   // Five spaces count as three, in the key and in the text.
-  EXPECT_EQ(Gap(font.get(), u'A', u'V', 5), std::make_pair(-1.5f, 3));
+  EXPECT_EQ(Gap(font.get(), u'A', u'V', 5), std::make_pair(-1.5f, 1));
   EXPECT_EQ(Gap(font.get(), u'A', u'V', 3), std::make_pair(-1.5f, 0));
   // Without a character before, the spaces and the next character are measured.
-  EXPECT_EQ(Gap(font.get(), 0, u'V', 1), std::make_pair(-0.5f, 2));
+  EXPECT_EQ(Gap(font.get(), 0, u'V', 1), std::make_pair(-0.5f, 1));
   // Extra text (of no width) between the two characters.
-  EXPECT_EQ(Gap(font.get(), u'A', u'V', 0, u"\u200B"), std::make_pair(-0.25f, 3));
+  EXPECT_EQ(Gap(font.get(), u'A', u'V', 0, u"\u200B"), std::make_pair(-0.25f, 1));
   EXPECT_EQ(KernGapCacheCount(), 5);
 }
 
 TEST_F(TKernGap, TinyAndHugeGapsAreZeroAndCached) {
   auto font = FontOf(16);
   EXPECT_EQ(Gap(font.get(), u'x', u'y', 0), std::make_pair(0.0f, 3));
-  EXPECT_EQ(Gap(font.get(), u'W', u'W', 0), std::make_pair(0.0f, 3));  // more than half the height
+  EXPECT_EQ(Gap(font.get(), u'W', u'W', 0), std::make_pair(0.0f, 2));  // more than half the height; W once
   EXPECT_EQ(Gap(font.get(), u'x', u'y', 0), std::make_pair(0.0f, 0));
   EXPECT_EQ(Gap(font.get(), u'W', u'W', 0), std::make_pair(0.0f, 0));
 }
@@ -144,13 +145,40 @@ TEST_F(TKernGap, KeysSeparateFaceKeysAndCharacters) {
     char16_t Prev, Next;
     int32_t Spaces;
     int Measured;
-  } cases[] = {{same.get(), u'A', u'V', 0, 0}, {other.get(), u'A', u'V', 0, 3}, {font.get(), u'V', u'A', 0, 3},
-               {font.get(), u'a', u'V', 0, 3},       {font.get(), u'A', u'v', 0, 3},  {font.get(), u'A', u'V', 2, 3},
+  } cases[] = {{same.get(), u'A', u'V', 0, 0}, {other.get(), u'A', u'V', 0, 3}, {font.get(), u'V', u'A', 0, 1},
+               {font.get(), u'a', u'V', 0, 2},       {font.get(), u'A', u'v', 0, 2},  {font.get(), u'A', u'V', 2, 1},
                {other.get(), u'A', u'V', 0, 0}};
   for (const auto& k : cases)
     EXPECT_EQ(Gap(k.Font, k.Prev, k.Next, k.Spaces).second, k.Measured)
         << char(k.Prev) << char(k.Next) << " " << k.Spaces;
   EXPECT_EQ(KernGapCacheCount(), 6);
+}
+
+// A character's width alone is kept with the gaps of its font (printable ASCII only)
+// and goes when they go; the gaps measured with kept widths are those measured afresh.
+TEST_F(TKernGap, KeepsCharacterWidthsWithTheFontsGaps) {
+  auto font = FontOf(16);
+  auto scaled = FontOf(16, 2);
+  const std::pair<float, int> first = Gap(font.get(), u'A', u'V', 1);
+  EXPECT_EQ(first, std::make_pair(-1.5f, 3));
+  const struct {
+    THtFont* Font;
+    char16_t Prev, Next;
+    bool Trim;
+    int Measured;
+  } cases[] = {{font.get(), u'V', u'A', false, 1},        {scaled.get(), u'V', u'A', false, 3},
+               {font.get(), u'\u00E9', u'A', false, 2},   {font.get(), u'\u00E9', u'V', false, 2},
+               {font.get(), u'A', u'A', true, 2},         {font.get(), u'V', u'A', false, 2}};
+  for (const auto& k : cases) {
+    if (k.Trim) TrimKernGapCache();
+    EXPECT_EQ(Gap(k.Font, k.Prev, k.Next, 0).second, k.Measured) << int(k.Prev) << " " << char(k.Next);
+  }
+  TrimKernGapCache();
+  EXPECT_EQ(Gap(font.get(), u'A', u'V', 1), first);
+  TrimKernGapCache();
+  Gap(font.get(), u'A', u'A', 0);
+  Gap(font.get(), u'V', u'V', 0);
+  EXPECT_EQ(Gap(font.get(), u'A', u'V', 1), std::make_pair(first.first, 1));
 }
 
 TEST_F(TKernGap, CacheStartsOverWhenFull) {

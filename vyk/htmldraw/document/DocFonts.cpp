@@ -131,7 +131,7 @@ void THtDocument::LoadCustomFonts() {
   }
 }
 
-String THtDocument::CustomFontFaceName(const String& Family, THtFontStyles Style) {
+String THtDocument::CustomFontFaceName(String Family, THtFontStyles Style) {
   THtObjectDictionary* table = Styles ? Styles->CustomFonts.get() : nullptr;
   TObject* obj = nullptr;
   if (!table || !table->TryGetValue(CSSLowerText(Family), obj) || !obj) return Family;

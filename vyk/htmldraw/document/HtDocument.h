@@ -393,9 +393,10 @@ class THtDocument : public TElement {
   // layout driver before the out-of-flow boxes are placed.
   std::vector<THtLayerRect> LayerRects;
   // Custom font faces of the document (DocFonts.cpp): a family of the sheet's @font-face
-  // rules one of whose faces loaded; the registered face name for a family and style.
+  // rules one of whose faces loaded; the registered face name for a family and style
+  // (the family itself, taken over, when none is registered).
   virtual bool IsCustomFontFamily(const String& Family);
-  virtual String CustomFontFaceName(const String& Family, THtFontStyles Style);
+  virtual String CustomFontFaceName(String Family, THtFontStyles Style);
   // Fetches and registers every @font-face face, each in its own guard.
   void LoadCustomFonts();
   // At least 16 bytes starting with a font-file signature.

@@ -18,6 +18,7 @@
 #include "vyk/htmldraw/element/ElementStyle.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
@@ -188,6 +189,15 @@ void TElement::BeforeCalcLayout() {
     f->ContentBottom = 0;
     f->StartY = 0;
     f->CurY = VDelta + f->StartY;
+  }
+  // Text runs never carry the processed mark (only atomic, floating and out-of-flow
+  // boxes take it) and text has no generated boxes: a long page of text is spared a
+  // look at every text's first block and rare record.
+  if (HtAsTextElement(this)) {
+    for (int32_t i = 0; i < Count(); ++i)
+      if (TElement* c = From(ChildNodes(i)); c && !(c->BaseStyle() && c->BaseStyle()->Display() == dsNone))
+        c->BeforeCalcLayout();
+    return;
   }
   if (THtLineBlock* b = FirstRun()) b->Flags.Exclude(trfProcessed);
   if (TElement* b = From(Before())) b->BeforeCalcLayout();

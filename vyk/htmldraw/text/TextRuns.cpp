@@ -2,6 +2,7 @@
 // into the line blocks of its container's flow, white space collapsing as the
 // white-space property says (CSS Text 3, section 4: white space processing).
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -69,6 +70,12 @@ float FontScale(THtDocument* Doc) {
 }
 
 bool HasZeroSize(const THtFont* Font) { return !Font || Font->Size() == 0; }
+
+// Compared as bytes: comparing character by character costs more than the rest of a
+// font check that keeps its font.
+bool SameText(const String& A, const String& B) {
+  return A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0;
+}
 
 // Runs longer than this are measured every time: long runs seldom come again.
 constexpr int32_t kMaxKeptRunLength = 48;
@@ -196,14 +203,15 @@ bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
     // A family of the document's own fonts is looked up by the name its faces were
     // registered under, as element styles do.
     const String family = Document ? Document->CustomFontFaceName(s->FontFamily(), s->TextStyle()) : s->FontFamily();
-    const String locale = Document ? Document->FontLocale : String();
+    const String& locale = Document ? Document->FontLocale : kNoText;
     THtFontStyles fontStyle = Font ? Font->Style() : THtFontStyles();
     fontStyle.Exclude(hfsUnderline);
     fontStyle.Exclude(hfsStrikeOut);
-    const bool keep = Font && Font->Height() == size && Font->Name() == family && fontStyle == s->FontStyle() &&
+    const bool keep = Font && Font->Height() == size && fontStyle == s->FontStyle() && SameText(Font->Name(), family) &&
                       (!Font->ClassType()->LocaleSensitive() || Font->Locale() == locale);
-    THtFontCollection* fonts = Document ? Document->GetFontCollection() : meter->SharedFontCollection();
-    if (!keep && fonts) {
+    THtFontCollection* fonts =
+        keep ? nullptr : Document ? Document->GetFontCollection() : meter->SharedFontCollection();
+    if (fonts) {
       Font = fonts->GetFontForLocale(family, size, s->TextStyle(), locale);
       if (Font) Font->SetScale(scale);
       TMeasure declared;

@@ -15,6 +15,7 @@
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htutils/StringUtils.h"
 
 namespace vyk::tests {
@@ -108,6 +109,50 @@ TEST(Paging, PlainTextPagesWithoutRareData) {
   EXPECT_TRUE(doc.Doc->BodyElement->HasElementRareData());
   EXPECT_EQ(doc.Doc->BodyElement->ElementRareData().FZLayers, (std::vector<int32_t>{0}));
   EXPECT_GT(elements, 36);
+}
+
+// While lines are built only atomic, floating and out-of-flow boxes take the processed
+// mark, and only elements that are no text get generated boxes: the preparation of a
+// layout pass leaves text's first blocks and rare records alone. Checked after the
+// screen layout and after every page, with boxes of each kind taking the mark.
+TEST(Paging, TextRunsNeverTakeTheProcessedMark) {
+  String html = u"<style>q::before{content:'<'} q::after{content:'>'}</style><body style='margin:0'>";
+  for (int32_t i = 0; i < 8; ++i)
+    html += u"<p style='font-size:20px'>a <span style='display:inline-block'>b</span> c<br>d<wbr>e "
+            u"<span style='float:left;width:20px'>f</span> <span style='position:absolute'>g</span> "
+            u"<q>h</q> <span style='position:relative;top:2px'>i</span><img width=9 height=9> j</p>"
+            u"<pre>k\n l</pre><table><tr><td>m</td></tr></table>";
+  TPagedDocument doc(html + u"</body>");
+  int32_t texts = 0, marked = 0;
+  const auto check = [&](const char* When) {
+    for (THtNode* n = doc.Doc->NextNode(); n; n = n->NextNode()) {
+      TElement* e = TElement::From(n);
+      if (!e) continue;
+      const bool text = HtAsTextElement(e) != nullptr;
+      for (int32_t i = 0; i < e->LineBlocks.Count(); ++i) {
+        const bool processed = e->LineBlocks.GetBlock(i)->Flags.Contains(trfProcessed);
+        if (text) {
+          EXPECT_FALSE(processed) << When << " " << platform::StringToUtf8(e->Content());
+        } else if (processed) {
+          ++marked;
+        }
+      }
+      if (text) {
+        ++texts;
+        EXPECT_FALSE(e->HasNodeRareData() && (e->Before() || e->After())) << When;
+      }
+    }
+  };
+  doc.Doc->CalcSize(384, 288);
+  check("screen");
+  doc.Doc->BeginPaging(kSheetW, kSheetH, false, 0);
+  check("begin");
+  int32_t pages = 0;
+  while (doc.Doc->NextPage(0) && ++pages < 40) check("page");
+  doc.Doc->EndPaging();
+  EXPECT_GT(pages, 2);
+  EXPECT_GT(texts, 100);
+  EXPECT_GT(marked, 10);
 }
 
 // Empty blocks of a set height through the real line breaker: nothing in them can split,
