@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -164,9 +165,11 @@ class THtObjectDictionary : public THtDictionaryCore {
   void Clear(int64_t ACapacity = 0);
 
   // Same instance, or the same length and code units.
+  // Equality only, so the units compare as bytes: the library's own comparison of
+  // 16-bit strings goes unit by unit, ordering as it goes.
   static bool KeysEqual(std::u16string_view A, std::u16string_view B) {
     if (A.size() != B.size()) return false;
-    return A.data() == B.data() || A == B;
+    return A.data() == B.data() || std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0;
   }
 
  private:
