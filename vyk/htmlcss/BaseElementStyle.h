@@ -287,6 +287,8 @@ class TBaseElementStyle : public TObject {
   uint32_t BackgroundColor();
   bool BackgroundPresent();
   uint32_t TextDecorationColor();
+  // The same, for a caller that has the text colour already (the fallback).
+  uint32_t TextDecorationColor(uint32_t TextColor);
   // Position offsets and box lengths; percentages against the container (or, for a
   // fixed element, the fixed parent's size).
   void LeftOffset(TMeasure& M);

@@ -806,6 +806,13 @@ uint32_t TBaseElementStyle::TextDecorationColor() {
   return TextColor();
 }
 
+uint32_t TBaseElementStyle::TextDecorationColor(uint32_t TextColor) {
+  uint32_t c = 0;
+  if (TransitionColor(cspTextDecorationColor, c)) return c;
+  if (GetColorProp(cspTextDecorationColor, c, false)) return c;
+  return TextColor;
+}
+
 }  // namespace vyk
 
 // ---- lengths, clamps and box summaries

@@ -102,8 +102,10 @@ void TTextElement::TakeStyleColors() {
   if (Document && Document->DefaultColorOnly) {
     TextStyle.Color = TextStyle.DecorationColor = DefaultTextColor();
   } else if (s) {
-    TextStyle.Color = PenColor(s->TextColor());
-    TextStyle.DecorationColor = s->TextDecorationColor();
+    // The colour walks up to the nearest declaration: once serves both.
+    const uint32_t color = s->TextColor();
+    TextStyle.Color = PenColor(color);
+    TextStyle.DecorationColor = s->TextDecorationColor(color);
   }
 }
 
