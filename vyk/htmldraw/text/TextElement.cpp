@@ -75,7 +75,10 @@ bool TTextElement::InSvgText() const {
 
 namespace {
 
-float SpacingPx(TBaseElementStyle* S, void (TBaseElementStyle::*Read)(TMeasure&)) {
+float SpacingPx(TBaseElementStyle* S, TCSSProperty Id, void (TBaseElementStyle::*Read)(TMeasure&)) {
+  // Declared by no style and no transition of the element's own: the initial value,
+  // which reads as none, without the walk up the tree.
+  if (!TCSSproperties::EverHeld(Id) && !S->Transitions) return 0;
   TMeasure m;
   (S->*Read)(m);
   return m.GetAuto() ? 0 : m.PxF();
@@ -131,8 +134,8 @@ bool TTextElement::CalcStyle(TCSSStyleSheet*) {
   TextStyle.Reset();
   TextStyle.EditorMode = Document && Document->EditorMode;
   if (TBaseElementStyle* s = BaseStyle()) {
-    TextStyle.WordSpacing = SpacingPx(s, &TBaseElementStyle::WordSpacing);
-    TextStyle.LetterSpacing = SpacingPx(s, &TBaseElementStyle::LetterSpacing);
+    TextStyle.WordSpacing = SpacingPx(s, cspWordSpacing, &TBaseElementStyle::WordSpacing);
+    TextStyle.LetterSpacing = SpacingPx(s, cspLetterSpacing, &TBaseElementStyle::LetterSpacing);
     TextStyle.Overflow = s->TextOverflow();
     TextStyle.RTL = s->Direction() == cdRTL;
     TextStyle.WritingMode = s->WritingMode();
