@@ -121,7 +121,8 @@ void TBaseElementStyle::FontSize(TMeasure& M) {
   auto rescale = [&]() { SetPxMeasure(M, mono ? M.PxF() * kMonospaceRatio : M.PxF() / kMonospaceRatio); };
   int32_t index = 0;
   bool fixed = false;
-  if (const PCSSValue v = FirstPropOf({cspFont, cspFontSize})) {
+  static constexpr TCSSproperties kSizeProps{cspFont, cspFontSize};
+  if (const PCSSValue v = FirstPropOf(kSizeProps)) {
     const int32_t k = v->Prop && v->Prop->ID == cspFontSize && !v->Tokens.empty() && v->Tokens[0].CType == ctIdent
                           ? FontSizeKeywordIndex(v->Tokens[0].Name)
                           : 0;
