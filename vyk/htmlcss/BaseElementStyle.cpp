@@ -180,6 +180,7 @@ PCSSValue TBaseElementStyle::FindPropOwner(TCSSProperty PropID, TStyledHTMLNode*
 
 PCSSValue TBaseElementStyle::FirstPropOf(const TCSSproperties& Props) const {
   // The first value of Props, once some value of Props is also in the property set.
+  if (!PropertySet.Intersects(Props)) return nullptr;
   PCSSValue first = nullptr;
   for (PCSSValue v : FProps)
     if (v && v->Prop && Props.Contains(v->Prop->ID)) {

@@ -33,6 +33,10 @@ class TCSSproperties {
     for (size_t i = 0; i < FWords.size(); ++i) FWords[i] &= ~Other.FWords[i];
   }
   constexpr bool Empty() const { return !(FWords[0] | FWords[1] | FWords[2] | FWords[3]); }
+  constexpr bool Intersects(const TCSSproperties& Other) const {
+    return (FWords[0] & Other.FWords[0]) | (FWords[1] & Other.FWords[1]) | (FWords[2] & Other.FWords[2]) |
+           (FWords[3] & Other.FWords[3]);
+  }
   constexpr bool operator==(const TCSSproperties&) const = default;
 
   // Whether any set, in any thread, has held Id since start-up. Styles' sets gain members
