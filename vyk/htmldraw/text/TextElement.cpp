@@ -128,8 +128,17 @@ bool TTextElement::CalcStyle(TCSSStyleSheet*) {
     }
   }
   if (FTag.empty()) Empty = FContent.empty();
-  SetTextFlagBit(tfFontChanged, true);
   TStyledHTMLNode* parent = StyledParent();
+  // The layout looks at the font again unless nothing it follows can have changed since
+  // this node's last whole pass: the node was styled then, and not moved since (its mark
+  // goes with either), its parent kept its style in this pass (a parent cascaded again
+  // sets its mark after its children), and so did the document's font settings. Other
+  // kinds of text change their styles' fonts outside the pass.
+  const uint8_t pass = Document ? Document->FTextFontPass : 0;
+  const bool fontKept = pass == 2 && HasFlag(efStyleCalculated) && parent && parent->HasFlag(efStyleCalculated) &&
+                        ClassType() == &ClassInfo;
+  if (!fontKept) SetTextFlagBit(tfFontChanged, true);
+  SetFlag(efStyleCalculated, pass != 0);
   SetFlag(efVisible, !parent || parent->HasFlag(efVisible));
   TextStyle.Reset();
   TextStyle.EditorMode = Document && Document->EditorMode;

@@ -2,6 +2,8 @@
 // with its parent must be the ones that style answers, however they are declared.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htmlcss/Measure.h"
 
@@ -12,6 +14,8 @@ struct TTextStyleCase {
   const char* Name;
   std::u16string_view Html;
 };
+
+void PrintTo(const TTextStyleCase& C, std::ostream* OS) { *OS << C.Name; }
 
 class TextElementStyle : public testing::TestWithParam<TTextStyleCase> {};
 
