@@ -163,11 +163,13 @@ void TElement::CalcStructuralPseudoClasses() {
     if (last == this) pc |= CSSPseudoBit(pcLastChild) | CSSPseudoBit(pcLastOfType);
     if (first == this && last == this) pc |= CSSPseudoBit(pcOnlyChild);
     pc |= CSSPseudoBit(pcOnlyOfType);
+    // The tag's hash first: most siblings differ in it, and long lists are scanned far.
+    const int32_t hash = TagHash();
     for (int32_t i = 0; i < parent->Count(); ++i) {
       THtNode* c = parent->ChildNodes(i);
       if (c == this) {
         pc |= CSSPseudoBit(pcFirstOfType);
-      } else if (c->Tag() == FTag) {
+      } else if (c->TagHash() == hash && c->Tag() == FTag) {
         pc &= ~CSSPseudoBit(pcOnlyOfType);
         break;
       }
