@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSAnimation.h"
@@ -15,6 +16,8 @@
 #include "vyk/htutils/FastStringList.h"
 
 namespace vyk {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -93,7 +96,7 @@ void TBaseElementStyle::Inherit(TBaseElementStyle* Parent) {
   if (!Parent) return;
   if (Parent->Zoom != 1.0f) Zoom = Parent->Zoom;
   // Quirks-mode tables do not inherit text properties.
-  if (FElement && FElement->Tag() == u"table" && FElement->IsQuirks()) {
+  if (FElement && FElement->Tag() == u"table"sv && FElement->IsQuirks()) {
     CalculatedDirection = Parent->CalculatedDirection;
     return;
   }
