@@ -196,9 +196,16 @@ class TBaseElementStyle : public TObject {
   // The own transition-delay in ms, 0 when none.
   int32_t TransitionDelay() const;
   // The value a running transition of PropID has reached; false when none runs.
-  bool TransitionColor(TCSSProperty PropID, uint32_t& Color) const;
-  bool TransitionValue(TCSSProperty PropID, float& Value) const;
-  bool TransitionMeasure(TCSSProperty PropID, TMeasure& M) const;
+  // Inline for the answer most styles give: they have no transitions at all.
+  bool TransitionColor(TCSSProperty PropID, uint32_t& Color) const {
+    return Transitions && RunningTransitionColor(PropID, Color);
+  }
+  bool TransitionValue(TCSSProperty PropID, float& Value) const {
+    return Transitions && RunningTransitionValue(PropID, Value);
+  }
+  bool TransitionMeasure(TCSSProperty PropID, TMeasure& M) const {
+    return Transitions && RunningTransitionMeasure(PropID, M);
+  }
   // Values of the previous cascade, from this element up (only here unless AInherit).
   uint32_t GetLastColorProp(TCSSProperty PropID, bool AInherit) const;
   bool GetLastNumberProp(TCSSProperty PropID, float& Value, bool AInherit) const;
@@ -454,6 +461,9 @@ class TBaseElementStyle : public TObject {
   bool SubstituteVars(const TCSSTokens& Tokens, TCSSTokens& Out, TCSSVarNames& Stack, int32_t Depth);
 
  private:
+  bool RunningTransitionColor(TCSSProperty PropID, uint32_t& Color) const;
+  bool RunningTransitionValue(TCSSProperty PropID, float& Value) const;
+  bool RunningTransitionMeasure(TCSSProperty PropID, TMeasure& M) const;
   // The cascade's steps.
   void CollectCustomProps(const TCSSWeightList& List, const std::vector<bool>& Skip);
   // The name order of the present custom properties.
