@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
@@ -1001,7 +1002,7 @@ void SettleAgainst(TMeasure& M, float Size) {
 
 // The html element, or the topmost styled node of a fragment without one.
 bool IsRootNode(TStyledHTMLNode* E) {
-  return E && (E->Container == E || E->Tag() == u"html" || !E->StyledParent());
+  return E && (E->Container == E || !E->StyledParent() || E->Tag() == std::u16string_view(u"html", 4));
 }
 
 }  // namespace
