@@ -205,13 +205,10 @@ const float* TBaseElementStyle::GetPropParent(const TCSSPropRec* Prop) const {
   }
 }
 
-void TBaseElementStyle::GetMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit) {
+void TBaseElementStyle::ReadMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit) {
   M.Init(this);
-  M.FValue = 0;
   M.FMUnit = muPX;
   M.Flags = TMeasureFlags{mfInitial};
-  M.Calc = nullptr;
-  if (!AInherit && !PropertySet.Contains(PropID)) return;
   M.Parent = AParent;
   PCSSValue v = nullptr;
   if (AInherit) {

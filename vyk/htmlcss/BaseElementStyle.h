@@ -402,7 +402,17 @@ class TBaseElementStyle : public TObject {
   // What a percentage of the property refers to, as a reference into the live field
   // (so a measure keeps following it); nil when that field has no owner.
   const float* GetPropParent(const TCSSPropRec* Prop) const;
-  void GetMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit);
+  // The answer for an own property the style does not declare, the most common one, is
+  // given inline.
+  void GetMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit) {
+    if (AInherit || PropertySet.Contains(PropID)) {
+      ReadMeasureProp(PropID, M, AParent, AInherit);
+      return;
+    }
+    M.Init(this);
+    M.FMUnit = muPX;
+    M.Flags = TMeasureFlags{mfInitial};
+  }
   // The px value of the element's own declared length (the caller tests PropertySet);
   // percentages refer to the container's inner width.
   float LocalPx(TCSSProperty PropID);
@@ -461,6 +471,7 @@ class TBaseElementStyle : public TObject {
   bool SubstituteVars(const TCSSTokens& Tokens, TCSSTokens& Out, TCSSVarNames& Stack, int32_t Depth);
 
  private:
+  void ReadMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit);
   bool RunningTransitionColor(TCSSProperty PropID, uint32_t& Color) const;
   bool RunningTransitionValue(TCSSProperty PropID, float& Value) const;
   bool RunningTransitionMeasure(TCSSProperty PropID, TMeasure& M) const;
