@@ -692,8 +692,9 @@ E OwnKeyword(const TBaseElementStyle& S, TCSSProperty Id, E Default, const TCSSE
 // The ordinal of the nearest declaration on the element or an ancestor.
 template <class E>
 E InheritedKeyword(const TBaseElementStyle& S, TCSSProperty Id, E Default, const TCSSEnumInfo& Info) {
-  const uint32_t o = Ordinal(S.FindProp(Id, true));
-  return S.FindProp(Id, true) && o < uint32_t(Info.Count()) ? E(o) : Default;
+  const PCSSValue v = S.FindProp(Id, true);
+  const uint32_t o = Ordinal(v);
+  return v && o < uint32_t(Info.Count()) ? E(o) : Default;
 }
 
 }  // namespace
