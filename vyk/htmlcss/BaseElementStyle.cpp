@@ -330,8 +330,7 @@ TMeasure TBaseElementStyle::FontSize() {
   return m;
 }
 
-TFloat TBaseElementStyle::Float() const {
-  if (!PropertySet.Contains(cspFloat)) return fNone;
+TFloat TBaseElementStyle::DeclaredFloat() const {
   const PCSSValue v = LocalProp(cspFloat);
   if (!v || v->Tokens.empty()) return fNone;
   const uint32_t ordinal = v->Tokens[0].Color;

@@ -431,8 +431,9 @@ class TBaseElementStyle : public TObject {
   void LineHeight(TMeasure& M) { CalcLineHeight(M, true); }
   void LineHeightNoLift(TMeasure& M) { CalcLineHeight(M, false); }
   void CalcLineHeight(TMeasure& M, bool Lift);
-  // The computed float: the keyword cached in the own declared value, else fNone.
-  TFloat Float() const;
+  // The computed float: the keyword cached in the own declared value, else fNone (inline:
+  // layout asks it of nearly every box, and few declare one).
+  TFloat Float() const { return PropertySet.Contains(cspFloat) ? DeclaredFloat() : fNone; }
   // The writing mode and direction in force here (from the declared values, else the
   // parent's, else horizontal left-to-right).
   TCSSWritingMode WritingMode() const;
@@ -471,6 +472,7 @@ class TBaseElementStyle : public TObject {
   bool SubstituteVars(const TCSSTokens& Tokens, TCSSTokens& Out, TCSSVarNames& Stack, int32_t Depth);
 
  private:
+  TFloat DeclaredFloat() const;
   void ReadMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit);
   bool RunningTransitionColor(TCSSProperty PropID, uint32_t& Color) const;
   bool RunningTransitionValue(TCSSProperty PropID, float& Value) const;
