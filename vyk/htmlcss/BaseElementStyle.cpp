@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSAnimation.h"
@@ -15,6 +16,8 @@
 #include "vyk/htutils/FastStringList.h"
 
 namespace vyk {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -93,7 +96,7 @@ void TBaseElementStyle::Inherit(TBaseElementStyle* Parent) {
   if (!Parent) return;
   if (Parent->Zoom != 1.0f) Zoom = Parent->Zoom;
   // Quirks-mode tables do not inherit text properties.
-  if (FElement && FElement->Tag() == u"table" && FElement->IsQuirks()) {
+  if (FElement && FElement->Tag() == u"table"sv && FElement->IsQuirks()) {
     CalculatedDirection = Parent->CalculatedDirection;
     return;
   }
@@ -180,6 +183,7 @@ PCSSValue TBaseElementStyle::FindPropOwner(TCSSProperty PropID, TStyledHTMLNode*
 
 PCSSValue TBaseElementStyle::FirstPropOf(const TCSSproperties& Props) const {
   // The first value of Props, once some value of Props is also in the property set.
+  if (!PropertySet.Intersects(Props)) return nullptr;
   PCSSValue first = nullptr;
   for (PCSSValue v : FProps)
     if (v && v->Prop && Props.Contains(v->Prop->ID)) {
@@ -201,13 +205,10 @@ const float* TBaseElementStyle::GetPropParent(const TCSSPropRec* Prop) const {
   }
 }
 
-void TBaseElementStyle::GetMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit) {
+void TBaseElementStyle::ReadMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit) {
   M.Init(this);
-  M.FValue = 0;
   M.FMUnit = muPX;
   M.Flags = TMeasureFlags{mfInitial};
-  M.Calc = nullptr;
-  if (!AInherit && !PropertySet.Contains(PropID)) return;
   M.Parent = AParent;
   PCSSValue v = nullptr;
   if (AInherit) {
@@ -329,8 +330,7 @@ TMeasure TBaseElementStyle::FontSize() {
   return m;
 }
 
-TFloat TBaseElementStyle::Float() const {
-  if (!PropertySet.Contains(cspFloat)) return fNone;
+TFloat TBaseElementStyle::DeclaredFloat() const {
   const PCSSValue v = LocalProp(cspFloat);
   if (!v || v->Tokens.empty()) return fNone;
   const uint32_t ordinal = v->Tokens[0].Color;

@@ -196,9 +196,16 @@ class TBaseElementStyle : public TObject {
   // The own transition-delay in ms, 0 when none.
   int32_t TransitionDelay() const;
   // The value a running transition of PropID has reached; false when none runs.
-  bool TransitionColor(TCSSProperty PropID, uint32_t& Color) const;
-  bool TransitionValue(TCSSProperty PropID, float& Value) const;
-  bool TransitionMeasure(TCSSProperty PropID, TMeasure& M) const;
+  // Inline for the answer most styles give: they have no transitions at all.
+  bool TransitionColor(TCSSProperty PropID, uint32_t& Color) const {
+    return Transitions && RunningTransitionColor(PropID, Color);
+  }
+  bool TransitionValue(TCSSProperty PropID, float& Value) const {
+    return Transitions && RunningTransitionValue(PropID, Value);
+  }
+  bool TransitionMeasure(TCSSProperty PropID, TMeasure& M) const {
+    return Transitions && RunningTransitionMeasure(PropID, M);
+  }
   // Values of the previous cascade, from this element up (only here unless AInherit).
   uint32_t GetLastColorProp(TCSSProperty PropID, bool AInherit) const;
   bool GetLastNumberProp(TCSSProperty PropID, float& Value, bool AInherit) const;
@@ -287,6 +294,8 @@ class TBaseElementStyle : public TObject {
   uint32_t BackgroundColor();
   bool BackgroundPresent();
   uint32_t TextDecorationColor();
+  // The same, for a caller that has the text colour already (the fallback).
+  uint32_t TextDecorationColor(uint32_t TextColor);
   // Position offsets and box lengths; percentages against the container (or, for a
   // fixed element, the fixed parent's size).
   void LeftOffset(TMeasure& M);
@@ -393,7 +402,17 @@ class TBaseElementStyle : public TObject {
   // What a percentage of the property refers to, as a reference into the live field
   // (so a measure keeps following it); nil when that field has no owner.
   const float* GetPropParent(const TCSSPropRec* Prop) const;
-  void GetMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit);
+  // The answer for an own property the style does not declare, the most common one, is
+  // given inline.
+  void GetMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit) {
+    if (AInherit || PropertySet.Contains(PropID)) {
+      ReadMeasureProp(PropID, M, AParent, AInherit);
+      return;
+    }
+    M.Init(this);
+    M.FMUnit = muPX;
+    M.Flags = TMeasureFlags{mfInitial};
+  }
   // The px value of the element's own declared length (the caller tests PropertySet);
   // percentages refer to the container's inner width.
   float LocalPx(TCSSProperty PropID);
@@ -412,8 +431,9 @@ class TBaseElementStyle : public TObject {
   void LineHeight(TMeasure& M) { CalcLineHeight(M, true); }
   void LineHeightNoLift(TMeasure& M) { CalcLineHeight(M, false); }
   void CalcLineHeight(TMeasure& M, bool Lift);
-  // The computed float: the keyword cached in the own declared value, else fNone.
-  TFloat Float() const;
+  // The computed float: the keyword cached in the own declared value, else fNone (inline:
+  // layout asks it of nearly every box, and few declare one).
+  TFloat Float() const { return PropertySet.Contains(cspFloat) ? DeclaredFloat() : fNone; }
   // The writing mode and direction in force here (from the declared values, else the
   // parent's, else horizontal left-to-right).
   TCSSWritingMode WritingMode() const;
@@ -452,6 +472,11 @@ class TBaseElementStyle : public TObject {
   bool SubstituteVars(const TCSSTokens& Tokens, TCSSTokens& Out, TCSSVarNames& Stack, int32_t Depth);
 
  private:
+  TFloat DeclaredFloat() const;
+  void ReadMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit);
+  bool RunningTransitionColor(TCSSProperty PropID, uint32_t& Color) const;
+  bool RunningTransitionValue(TCSSProperty PropID, float& Value) const;
+  bool RunningTransitionMeasure(TCSSProperty PropID, TMeasure& M) const;
   // The cascade's steps.
   void CollectCustomProps(const TCSSWeightList& List, const std::vector<bool>& Skip);
   // The name order of the present custom properties.

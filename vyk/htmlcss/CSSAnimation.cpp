@@ -206,21 +206,21 @@ int32_t TBaseElementStyle::TransitionDelay() const {
   return TokenMs(v->Tokens[0]);
 }
 
-bool TBaseElementStyle::TransitionColor(TCSSProperty PropID, uint32_t& Color) const {
+bool TBaseElementStyle::RunningTransitionColor(TCSSProperty PropID, uint32_t& Color) const {
   const TCSSTransition* t = RunningTransition(Transitions.get(), PropID);
   if (!t) return false;
   Color = t->Color;
   return true;
 }
 
-bool TBaseElementStyle::TransitionValue(TCSSProperty PropID, float& Value) const {
+bool TBaseElementStyle::RunningTransitionValue(TCSSProperty PropID, float& Value) const {
   const TCSSTransition* t = RunningTransition(Transitions.get(), PropID);
   if (!t) return false;
   Value = t->Value;
   return true;
 }
 
-bool TBaseElementStyle::TransitionMeasure(TCSSProperty PropID, TMeasure& M) const {
+bool TBaseElementStyle::RunningTransitionMeasure(TCSSProperty PropID, TMeasure& M) const {
   const TCSSTransition* t = RunningTransition(Transitions.get(), PropID);
   if (!t) return false;
   M.SetPx(Zoom != 0 ? t->Value / Zoom : t->Value);

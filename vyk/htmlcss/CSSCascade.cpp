@@ -697,6 +697,9 @@ namespace {
 // The cascade's work list keeps its memory from one element to the next; a nested
 // cascade finds none kept and makes its own.
 thread_local TCSSValuePtrs tKeptWork;
+// The winners are gathered here and copied into the style at their exact number: a
+// first cascade would otherwise grow each style's list one step at a time.
+thread_local TCSSValuePtrs tWinners;
 
 struct TWorkList {
   TCSSValuePtrs List = std::move(tKeptWork);
@@ -806,13 +809,16 @@ void TBaseElementStyle::ApplyCascade(const TCSSWeightList& List, bool Append) {
       UpdateGeneralProps();
       return;
     }
+    TCSSValuePtrs& winners = tWinners;
+    winners.clear();
     for (size_t i = n; i-- > 0;) {
       const PCSSValue v = work[i];
       const TCSSProperty id = IdOf(v);
       if (id != cspUnknown && PropertySet.Contains(id)) continue;
-      FProps.push_back(v);
+      winners.push_back(v);
       PropertySet.Include(id);
     }
+    FProps.assign(winners.begin(), winners.end());
   } else {
     TCSSValuePtrs fresh(work.rbegin(), work.rend());
     FProps.insert(FProps.begin(), fresh.begin(), fresh.end());

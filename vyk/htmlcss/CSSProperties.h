@@ -14,8 +14,10 @@ namespace vyk {
 class TCSSproperties {
  public:
   constexpr TCSSproperties() = default;
+  // A set made from a list is a mask to test or drop members with, never a style's own
+  // set: it notes nothing as held (hot lookups make one per call).
   constexpr TCSSproperties(std::initializer_list<TCSSProperty> Members) {
-    for (auto m : Members) Include(m);
+    for (auto m : Members) FWords[static_cast<size_t>(m) >> 6] |= uint64_t(1) << (m & 63);
   }
   constexpr bool Contains(int32_t Id) const {
     return Id >= 0 && Id < kBits && ((FWords[static_cast<size_t>(Id) >> 6] >> (Id & 63)) & 1);
@@ -31,11 +33,15 @@ class TCSSproperties {
     for (size_t i = 0; i < FWords.size(); ++i) FWords[i] &= ~Other.FWords[i];
   }
   constexpr bool Empty() const { return !(FWords[0] | FWords[1] | FWords[2] | FWords[3]); }
+  constexpr bool Intersects(const TCSSproperties& Other) const {
+    return (FWords[0] & Other.FWords[0]) | (FWords[1] & Other.FWords[1]) | (FWords[2] & Other.FWords[2]) |
+           (FWords[3] & Other.FWords[3]);
+  }
   constexpr bool operator==(const TCSSproperties&) const = default;
 
-  // Whether any set, in any thread, has held Id since start-up. Sets gain members only
-  // through Include (sets made while compiling are never styles' sets), so a property
-  // never held is in no style, and a walk up the tree looking for it finds nothing.
+  // Whether any set, in any thread, has held Id since start-up. Styles' sets gain members
+  // only through Include (sets made from a list are masks), so a property never held is
+  // in no style, and a walk up the tree looking for it finds nothing.
   static bool EverHeld(int32_t Id) {
     return Id >= 0 && Id < 256 && (FEverHeld[static_cast<size_t>(Id) >> 6].load(std::memory_order_relaxed) >> (Id & 63)) & 1;
   }

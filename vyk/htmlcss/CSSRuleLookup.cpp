@@ -32,6 +32,7 @@ const String* IdOf(TStyledHTMLNode* E) {
 
 // The bucket of Key, whose hash (the map's) is known already.
 const TCSSSelectors* HashedBucket(const TCSSStyleMap& Map, uint32_t Hash, std::u16string_view Key) {
+  if (!Map.MayHoldHash(Hash)) return nullptr;
   const int32_t slot = Map.IndexOf(Hash, Key);
   if (slot < 0) return nullptr;
   return &static_cast<TCSSStyleBucket*>(Map.Items()[slot].Value)->Selectors;

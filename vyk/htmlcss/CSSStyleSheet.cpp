@@ -91,6 +91,7 @@ void TCSSStyleMap::Add(std::u16string_view Key, TCSSSelector* S, bool MergeAllow
   } else {
     bucket = Arena ? new (Arena) TCSSStyleBucket(Key, *Arena) : new TCSSStyleBucket(Key);
     AddObject(bucket);
+    FKeyHashBits |= uint64_t(1) << (Hash(Key) & 63);
     FOrder.push_back(bucket);
     if (Key == u"*") FUniversal = &bucket->Selectors;
   }

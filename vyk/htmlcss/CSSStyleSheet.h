@@ -65,6 +65,9 @@ class TCSSStyleMap : public THtObjectDictionary {
   TCSSSelectors* Find(std::u16string_view Key) const;
   // The bucket of "*", which every element looks at; nil when there is none.
   TCSSSelectors* Universal() const { return FUniversal; }
+  // False when no bucket's key has Hash (the map's hash) in its low six bits: most
+  // elements' tags and classes are in no bucket of a small map, and need no probe.
+  bool MayHoldHash(uint32_t Hash) const { return (FKeyHashBits >> (Hash & 63)) & 1; }
   TCSSSelectors* FindPseudo(TCSSPseudoClass Pseudo) const;
   // Buckets in filing order of their first selector.
   int32_t BucketCount() const;
@@ -78,6 +81,8 @@ class TCSSStyleMap : public THtObjectDictionary {
   std::vector<TCSSStyleBucket*> FOrder;
   // Buckets are only ever added (by Add), so this stays the one filed under "*".
   TCSSSelectors* FUniversal = nullptr;
+  // One bit per low six bits of each bucket key's hash (MayHoldHash).
+  uint64_t FKeyHashBits = 0;
 };
 
 class TCSSStyleMaps : public TObject {

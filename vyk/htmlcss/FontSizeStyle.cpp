@@ -100,6 +100,22 @@ void TBaseElementStyle::DeclaredFontSize(TMeasure& M) {
 }
 
 void TBaseElementStyle::FontSize(TMeasure& M) {
+  // Most elements declare neither a size nor a family: the parent's size and keyword
+  // state, as the steps below give them then.
+  static constexpr TCSSproperties kOwnFontProps{cspFont, cspFontSize, cspFontFamily};
+  if (!PropertySet.Intersects(kOwnFontProps)) {
+    const TBaseElementStyle* up = ParentOf(this);
+    M = TMeasure();
+    M.Style = this;
+    M.Flags = {mfNotAuto};
+    M.FMUnit = muPX;
+    M.FValue = up ? up->IntFontSize : IntFontSize;
+    int32_t index = 4;
+    bool fixed = false, mono = false;
+    DecodeFontState(up ? up->FFontState : 0, index, fixed, mono);
+    FFontState = static_cast<uint8_t>(128 + (fixed ? 64 : 0) + (mono ? 32 : 0) + index);
+    return;
+  }
   DeclaredFontSize(M);
   TBaseElementStyle* parent = ParentOf(this);
   if (UsesContainerUnits(M)) {
@@ -121,7 +137,8 @@ void TBaseElementStyle::FontSize(TMeasure& M) {
   auto rescale = [&]() { SetPxMeasure(M, mono ? M.PxF() * kMonospaceRatio : M.PxF() / kMonospaceRatio); };
   int32_t index = 0;
   bool fixed = false;
-  if (const PCSSValue v = FirstPropOf({cspFont, cspFontSize})) {
+  static constexpr TCSSproperties kSizeProps{cspFont, cspFontSize};
+  if (const PCSSValue v = FirstPropOf(kSizeProps)) {
     const int32_t k = v->Prop && v->Prop->ID == cspFontSize && !v->Tokens.empty() && v->Tokens[0].CType == ctIdent
                           ? FontSizeKeywordIndex(v->Tokens[0].Name)
                           : 0;

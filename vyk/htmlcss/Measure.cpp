@@ -206,15 +206,6 @@ float ContainerPx(const TMeasure& M, float Factor) {
   return M.FValue * base / 100;
 }
 
-void TMeasure::Init(TBaseElementStyle* AStyle) {
-  FValue = 0;
-  FMUnit = muNone;
-  Flags = {};
-  Style = AStyle;
-  Parent = nullptr;
-  Calc = nullptr;
-}
-
 void TMeasure::SetAuto(bool Value) {
   if (Value) {
     Flags.Exclude(mfNotAuto);

@@ -49,8 +49,16 @@ struct TMeasure {
   // The tokens of a math-function value, from its function token on; not owned.
   PCSSTokens Calc = nullptr;
 
-  // An auto measure of AStyle.
-  void Init(TBaseElementStyle* AStyle);
+  // An auto measure of AStyle. Inline: lookups make one for nearly every property they
+  // are asked for.
+  void Init(TBaseElementStyle* AStyle) {
+    FValue = 0;
+    FMUnit = muNone;
+    Flags = {};
+    Style = AStyle;
+    Parent = nullptr;
+    Calc = nullptr;
+  }
   bool GetAuto() const { return !Flags.Contains(mfNotAuto); }
   void SetAuto(bool Value);
   // A changed value (NaN always counts as changed) makes the measure a plain number.

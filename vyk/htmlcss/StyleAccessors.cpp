@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
@@ -691,8 +692,9 @@ E OwnKeyword(const TBaseElementStyle& S, TCSSProperty Id, E Default, const TCSSE
 // The ordinal of the nearest declaration on the element or an ancestor.
 template <class E>
 E InheritedKeyword(const TBaseElementStyle& S, TCSSProperty Id, E Default, const TCSSEnumInfo& Info) {
-  const uint32_t o = Ordinal(S.FindProp(Id, true));
-  return S.FindProp(Id, true) && o < uint32_t(Info.Count()) ? E(o) : Default;
+  const PCSSValue v = S.FindProp(Id, true);
+  const uint32_t o = Ordinal(v);
+  return v && o < uint32_t(Info.Count()) ? E(o) : Default;
 }
 
 }  // namespace
@@ -804,6 +806,13 @@ uint32_t TBaseElementStyle::TextDecorationColor() {
   if (TransitionColor(cspTextDecorationColor, c)) return c;
   if (GetColorProp(cspTextDecorationColor, c, false)) return c;
   return TextColor();
+}
+
+uint32_t TBaseElementStyle::TextDecorationColor(uint32_t TextColor) {
+  uint32_t c = 0;
+  if (TransitionColor(cspTextDecorationColor, c)) return c;
+  if (GetColorProp(cspTextDecorationColor, c, false)) return c;
+  return TextColor;
 }
 
 }  // namespace vyk
@@ -994,7 +1003,7 @@ void SettleAgainst(TMeasure& M, float Size) {
 
 // The html element, or the topmost styled node of a fragment without one.
 bool IsRootNode(TStyledHTMLNode* E) {
-  return E && (E->Container == E || E->Tag() == u"html" || !E->StyledParent());
+  return E && (E->Container == E || !E->StyledParent() || E->Tag() == std::u16string_view(u"html", 4));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // margin box, the flow and formatting-context tests layout asks, and columns.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSChars.h"
@@ -11,6 +12,8 @@
 #include "vyk/htmlcss/StyledHTMLNode.h"
 
 namespace vyk {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -22,17 +25,34 @@ bool Relative(const TBaseElementStyle* S, TCSSGeneralProperty P) {
   return S && (S->RelativeProps & CSSGeneralBit(P));
 }
 
-// The declared (or initial) measure of the property named Name.
-TMeasure StyleMeasure(TBaseElementStyle* S, std::u16string_view Name) {
+// A property these reads take: its identifier and the name its record is registered under.
+struct TNamedProp {
+  TCSSProperty ID;
+  std::u16string_view Name;
+};
+
+constexpr TNamedProp kMarginTop{cspMarginTop, u"margin-top"}, kMarginRight{cspMarginRight, u"margin-right"},
+    kMarginBottom{cspMarginBottom, u"margin-bottom"}, kMarginLeft{cspMarginLeft, u"margin-left"},
+    kPaddingTop{cspPaddingTop, u"padding-top"}, kPaddingRight{cspPaddingRight, u"padding-right"},
+    kPaddingBottom{cspPaddingBottom, u"padding-bottom"}, kPaddingLeft{cspPaddingLeft, u"padding-left"},
+    kColumnWidth{cspColumnWidth, u"column-width"}, kColumnGap{cspColumnGap, u"column-gap"},
+    kMinHeight{cspMinHeight, u"min-height"}, kMaxHeight{cspMaxHeight, u"max-height"};
+
+// The declared (or initial) measure of P, through its record (for inheritance and what a
+// percentage refers to); a property no style has held is its initial value at once.
+void ReadStyleMeasure(TBaseElementStyle* S, const TNamedProp& P, TMeasure& M) {
+  if (const TCSSPropRec* rec = FindPropRec(P.Name)) S->GetMeasureProp(rec->ID, M, S->GetPropParent(rec), rec->Inherited);
+}
+
+inline TMeasure StyleMeasure(TBaseElementStyle* S, const TNamedProp& P) {
   TMeasure m;
   m.Init(S);
-  const TCSSPropRec* rec = FindPropRec(Name);
-  if (S && rec) S->GetMeasureProp(rec->ID, m, S->GetPropParent(rec), rec->Inherited);
+  if (S && TCSSproperties::EverHeld(P.ID)) ReadStyleMeasure(S, P, m);
   return m;
 }
 
-float StylePx(TBaseElementStyle* S, std::u16string_view Name) {
-  TMeasure m = StyleMeasure(S, Name);
+float StylePx(TBaseElementStyle* S, const TNamedProp& P) {
+  TMeasure m = StyleMeasure(S, P);
   if (m.GetAuto() || m.Flags.Contains(mfInitial)) return 0;
   const float px = m.PxF();
   return std::isfinite(px) ? px : 0;
@@ -61,14 +81,14 @@ void TStyledHTMLNode::CalcBoxEdges() {
   if (!s) return;
   const TDisplayStyle d = s->Display();
   if (Has(s, cgMargin) && !Relative(s, cgMargin) && d != dsTableRow && d != dsTableRowGroup && d != dsTableCell) {
-    MarginRight = StylePx(s, u"margin-right");
-    MarginLeft = StylePx(s, u"margin-left");
+    MarginRight = StylePx(s, kMarginRight);
+    MarginLeft = StylePx(s, kMarginLeft);
   }
   if (Has(s, cgPadding) && !Relative(s, cgPadding)) {
-    PaddingTop = StylePx(s, u"padding-top");
-    FPaddingRight = StylePx(s, u"padding-right");
-    PaddingBottom = StylePx(s, u"padding-bottom");
-    FPaddingLeft = StylePx(s, u"padding-left");
+    PaddingTop = StylePx(s, kPaddingTop);
+    FPaddingRight = StylePx(s, kPaddingRight);
+    PaddingBottom = StylePx(s, kPaddingBottom);
+    FPaddingLeft = StylePx(s, kPaddingLeft);
   } else {
     PaddingTop = FPaddingRight = PaddingBottom = FPaddingLeft = 0;
   }
@@ -96,10 +116,10 @@ void TStyledHTMLNode::CalcRelativeEdges() {
   if (!s) return;
   const bool vertical = HasFlag(efVertical);
   if (Relative(s, cgPadding)) {
-    PaddingTop = StylePx(s, u"padding-top");
-    FPaddingRight = StylePx(s, u"padding-right");
-    PaddingBottom = StylePx(s, u"padding-bottom");
-    FPaddingLeft = StylePx(s, u"padding-left");
+    PaddingTop = StylePx(s, kPaddingTop);
+    FPaddingRight = StylePx(s, kPaddingRight);
+    PaddingBottom = StylePx(s, kPaddingBottom);
+    FPaddingLeft = StylePx(s, kPaddingLeft);
     if (vertical) {
       std::swap(PaddingTop, FPaddingLeft);
       std::swap(PaddingBottom, FPaddingRight);
@@ -212,10 +232,10 @@ int32_t TStyledHTMLNode::ColumnCount() {
   if (!s) return 1;
   float count = 0;
   if (s->GetNumberProp(cspColumnCount, count, false) && count > 1) return int32_t(std::fmin(count, 1e6f));
-  const TMeasure width = StyleMeasure(s, u"column-width");
+  const TMeasure width = StyleMeasure(s, kColumnWidth);
   if (width.GetAuto() || width.Flags.Contains(mfInitial)) return 1;
   TMeasure w = width;
-  const float gap = StylePx(s, u"column-gap");
+  const float gap = StylePx(s, kColumnGap);
   const float column = w.PxF() + gap;
   if (!(column > 0)) return 1;
   const float n = std::floor((InnerWidth + gap) / column);
@@ -230,7 +250,7 @@ const float* TStyledHTMLNode::ContainerWidthRef() {
       FStyle->Position() != epAbsolute && FStyle->Position() != epFixed && !FSpansColumns) {
     const int32_t count = c->ColumnCount();
     if (count > 1) {
-      const float gap = StylePx(cs, u"column-gap");
+      const float gap = StylePx(cs, kColumnGap);
       const int64_t usable = std::llround(double(c->InnerWidth) - double(count - 1) * gap);
       float& width = c->EnsureNodeRareData().FColumnBoxWidth;
       width = float(std::max<int64_t>(usable / count, 0));
@@ -243,14 +263,14 @@ const float* TStyledHTMLNode::ContainerWidthRef() {
 float TStyledHTMLNode::MinHeight() {
   TBaseElementStyle* s = BaseStyle();
   if (!s || !s->PropertySet.Contains(cspMinHeight)) return 0;
-  TMeasure m = StyleMeasure(s, u"min-height");
+  TMeasure m = StyleMeasure(s, kMinHeight);
   return m.GetAuto() ? 0 : float(m.Px());
 }
 
 float TStyledHTMLNode::MaxHeight() {
   TBaseElementStyle* s = BaseStyle();
   if (!s || !s->PropertySet.Contains(cspMaxHeight)) return kNoMaxSize;
-  TMeasure m = StyleMeasure(s, u"max-height");
+  TMeasure m = StyleMeasure(s, kMaxHeight);
   if (m.GetAuto() || m.Flags.Contains(mfInitial)) return kNoMaxSize;
   return float(m.Px());
 }
@@ -282,7 +302,7 @@ bool TStyledHTMLNode::IsBlockOrInlineBlock() const {
 
 bool TStyledHTMLNode::IsBlockContainer() const {
   if (IsTextNode(this)) return false;
-  if (!StyledParent() || Container == this || Tag() == u"body") return true;
+  if (!StyledParent() || Container == this || Tag() == u"body"sv) return true;
   if (!FStyle) return false;
   switch (FStyle->Display()) {
     case dsInlineBlock: case dsTable: case dsTableRow: case dsTableCell: case dsFlex: case dsInlineFlex:
@@ -348,11 +368,11 @@ bool TStyledHTMLNode::CanCollapseMargin(int32_t Side) {
   if (d != dsBlock && d != dsTableRow && d != dsTableRowGroup && d != dsListItem) return false;
   if (Side != 0 && Side != 2) return true;
   // The root's margins do not collapse (CSS 2.1, 8.3.1).
-  if (Tag() == u"html") return false;
+  if (Tag() == u"html"sv) return false;
   TMeasure m;
   const TCSSToken style = TBaseElementStyle::BorderSideToken(FStyle.get(), Side, 1, m, DefaultBorderColor());
   const bool noBorder = style.Name.empty() || CSSKeywordIs(style.Name, u"none");
-  const TMeasure margin = StyleMeasure(FStyle.get(), Side == 0 ? u"margin-top" : u"margin-bottom");
+  const TMeasure margin = StyleMeasure(FStyle.get(), Side == 0 ? kMarginTop : kMarginBottom);
   const float padding = Side == 0 ? PaddingTop : PaddingBottom;
   return noBorder && !AutoMargin(margin) && padding == 0;
 }
@@ -361,9 +381,9 @@ bool TStyledHTMLNode::MarginIsSet(int32_t Side) {
   if (IsTextNode(this) || !FStyle || OutofFlow()) return false;
   const TDisplayStyle d = FStyle->Display();
   if (d != dsBlock && d != dsTableRow && d != dsTableRowGroup && d != dsListItem && d != dsFlex) return false;
-  static constexpr std::u16string_view kNames[] = {u"margin-top", u"margin-right", u"margin-bottom", u"margin-left"};
+  static constexpr const TNamedProp* kSides[] = {&kMarginTop, &kMarginRight, &kMarginBottom, &kMarginLeft};
   if (Side < 0 || Side > 3) return true;
-  return !AutoMargin(StyleMeasure(FStyle.get(), kNames[Side]));
+  return !AutoMargin(StyleMeasure(FStyle.get(), *kSides[Side]));
 }
 
 }  // namespace vyk

@@ -31,20 +31,24 @@ constexpr TSizeProp kWidth{cspWidth, u"width"}, kMinWidth{cspMinWidth, u"min-wid
     kPaddingBottom{cspPaddingBottom, u"padding-bottom"};
 
 // The flags are worked out for every box on every layout pass and page, and most boxes
-// declare few of these properties: the style's set is asked first, and the record (for
-// what a percentage refers to) is looked up by name only for a declared one.
-TMeasure Declared(TBaseElementStyle* S, const TSizeProp& P, bool& IsDeclared) {
+// declare few of these properties: the style's set is asked first, inline where the
+// property is known, and the record (for what a percentage refers to) is looked up by
+// name, out of line, only for a declared one.
+void ReadDeclared(TBaseElementStyle* S, const TSizeProp& P, TMeasure& M, bool& IsDeclared) {
+  const TCSSPropRec* rec = FindPropRec(P.Name);
+  IsDeclared = rec && rec->ID == P.ID;
+  if (IsDeclared) S->GetMeasureProp(rec->ID, M, S->GetPropParent(rec), false);
+}
+
+inline TMeasure Declared(TBaseElementStyle* S, const TSizeProp& P, bool& IsDeclared) {
   TMeasure m;
   m.Init(S);
   IsDeclared = false;
-  if (!S || !S->PropertySet.Contains(P.ID)) return m;
-  const TCSSPropRec* rec = FindPropRec(P.Name);
-  IsDeclared = rec && rec->ID == P.ID;
-  if (IsDeclared) S->GetMeasureProp(rec->ID, m, S->GetPropParent(rec), false);
+  if (S && S->PropertySet.Contains(P.ID)) ReadDeclared(S, P, m, IsDeclared);
   return m;
 }
 
-TMeasure Declared(TBaseElementStyle* S, const TSizeProp& P) {
+inline TMeasure Declared(TBaseElementStyle* S, const TSizeProp& P) {
   bool declared;
   return Declared(S, P, declared);
 }

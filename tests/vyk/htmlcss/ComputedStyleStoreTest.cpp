@@ -74,6 +74,20 @@ TEST(ComputedStyleStore, AutoWidthStaysInTheStoreButCountsAsUndeclared) {
   EXPECT_TRUE(s->PropertySet.Contains(cspMarginLeft));
 }
 
+// A value in the store answers only once one of the asked properties counts as declared.
+TEST(ComputedStyleStore, FirstPropOfNeedsOneAskedPropertyInTheSet) {
+  TComputedDocument doc(u"<p id=a style='width: auto; margin-left: 3px'>x</p>");
+  TBaseElementStyle* s = doc.ById(u"a")->BaseStyle();
+  EXPECT_EQ(s->FirstPropOf(TCSSproperties{cspWidth}), nullptr);
+  EXPECT_EQ(s->FirstPropOf(TCSSproperties{cspHeight, cspMarginRight}), nullptr);
+  const PCSSValue both = s->FirstPropOf(TCSSproperties{cspWidth, cspMarginLeft});
+  ASSERT_NE(both, nullptr);
+  EXPECT_TRUE(both == s->LocalProp(cspWidth) || both == s->LocalProp(cspMarginLeft));
+  EXPECT_EQ(s->FirstPropOf(TCSSproperties{cspMarginLeft}), s->LocalProp(cspMarginLeft));
+  EXPECT_TRUE(TCSSproperties({cspWidth, cspColor}).Intersects(TCSSproperties{cspColor}));
+  EXPECT_FALSE(TCSSproperties({cspWidth, cspColor}).Intersects(TCSSproperties{cspHeight, cspZIndex}));
+}
+
 TEST(ComputedStyleStore, DeletePropsRemovesEveryEntryOfTheProperty) {
   TStyleTree tree;
   tree.Declare(tree.Div, u"color", u"red");

@@ -89,13 +89,21 @@ TEST(FontSizeRem, CountsAgainstTheRootElement) {
 TEST(FontSizeState, KeywordIndexFixedAndMonospace) {
   TComputedDocument doc(
       u"<div id=a style='font-size:small'><p id=b style='font-size:3cqw'>x</p>"
-      u"<p id=c style='font-family:monospace'>y</p><p id=d style='font-size:12px'>z</p></div>",
+      u"<p id=c style='font-family:monospace'>y<b id=e>e</b></p><p id=d style='font-size:12px'>z<b id=f>f</b></p>"
+      u"<b id=g>g</b></div><b id=h>h</b>",
       u"", TRenderMode::Standards);
   EXPECT_EQ(doc.ById(u"a")->BaseStyle()->FFontState, 128 + 3);
   EXPECT_EQ(doc.ById(u"b")->BaseStyle()->FFontState, 128 + 64);
   EXPECT_EQ(doc.ById(u"c")->BaseStyle()->FFontState, 128 + 32 + 3);
   EXPECT_FLOAT_EQ(doc.ById(u"c")->BaseStyle()->IntFontSize, 12);
   EXPECT_EQ(doc.ById(u"d")->BaseStyle()->FFontState, 128 + 64);
+  // Declaring neither size nor family takes the parent's size and whole state.
+  for (const auto& [child, parent] : {std::pair{u"e", u"c"}, {u"f", u"d"}, {u"g", u"a"}}) {
+    EXPECT_EQ(doc.ById(child)->BaseStyle()->FFontState, doc.ById(parent)->BaseStyle()->FFontState) << StyleU8(child);
+    EXPECT_FLOAT_EQ(doc.ById(child)->BaseStyle()->IntFontSize, doc.ById(parent)->BaseStyle()->IntFontSize);
+  }
+  EXPECT_EQ(doc.ById(u"h")->BaseStyle()->FFontState, 128 + 4);
+  EXPECT_FLOAT_EQ(doc.ById(u"h")->BaseStyle()->IntFontSize, 16);
   // A container-relative size was turned into px before the keyword handling.
   TMeasure m;
   doc.ById(u"b")->BaseStyle()->FontSize(m);

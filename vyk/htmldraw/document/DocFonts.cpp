@@ -63,6 +63,8 @@ bool THtDocument::FontFileAcceptable(const String& FileName) {
 void THtDocument::LoadCustomFonts() {
   THtObjectDictionary* families = Styles ? Styles->CustomFonts.get() : nullptr;
   if (!families || families->Count() == 0) return;
+  // Text nodes look their fonts up again after the next style pass.
+  ++FCustomFontLoads;
   // A document's fonts never go into a collection other documents share.
   THtFontCollection* fonts = GetFontCollection();
   if (!fonts || fonts->Shared) {

@@ -304,18 +304,44 @@ bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
   {
     std::lock_guard<std::recursive_mutex> guard(FLayoutLock);
     FStylingNow = true;
+    const uint8_t outerTextFontPass = FTextFontPass;
+    FTextFontPass = Sheet == Styles.get() && SameTextFontSettings() ? 2 : 1;
     Sheet->TestMediaSets(Media, ClientWidth, DeviceWidth, ClientHeight, ClientHeight);
     try {
       result = TElement::CalcStyle(Sheet);
       if (FUsesQuotes) ResolveQuotes();
     } catch (...) {
       FStylingNow = false;
+      FTextFontPass = outerTextFontPass;
+      FTextFontSettings.Seen = false;
       throw;
     }
     FStylingNow = false;
+    FTextFontPass = outerTextFontPass;
+    NoteTextFontSettings();
   }
   Changed = false;
   return result;
+}
+
+bool THtDocument::SameTextFontSettings() const {
+  const TTextFontSettings& s = FTextFontSettings;
+  const void* customFonts = Styles ? Styles->CustomFonts.get() : nullptr;
+  return s.Seen && s.Scale == FontScale && s.Fonts == GetFontCollection() && s.Sheet == Styles.get() &&
+         s.CustomFonts == customFonts && s.CustomFontLoads == FCustomFontLoads && s.Locale == FontLocale &&
+         s.DefaultFontName == FDefaultFontName;
+}
+
+void THtDocument::NoteTextFontSettings() {
+  TTextFontSettings& s = FTextFontSettings;
+  s.Seen = true;
+  s.Scale = FontScale;
+  s.Fonts = GetFontCollection();
+  s.Sheet = Styles.get();
+  s.CustomFonts = Styles ? Styles->CustomFonts.get() : nullptr;
+  s.CustomFontLoads = FCustomFontLoads;
+  s.Locale = FontLocale;
+  s.DefaultFontName = FDefaultFontName;
 }
 
 void THtDocument::FindContainer() {

@@ -287,6 +287,12 @@ class THtDocument : public TElement {
   bool Destroying = false;
   // Set while the document styles itself: generated content is evaluated anew.
   bool FStylingNow = false;
+  // While a whole style pass runs: 1, or 2 when the document's font settings are those
+  // the previous whole pass saw, so that text nodes under a style not cascaded again may
+  // keep their fonts unchecked (TTextElement::CalcStyle); 0 outside.
+  uint8_t FTextFontPass = 0;
+  // Counts the times the document registered fonts of its own.
+  uint32_t FCustomFontLoads = 0;
   // Some generated content uses quotes: ResolveQuotes runs after the style pass.
   bool FUsesQuotes = false;
   bool FUsesContainerQueries = false;
@@ -869,6 +875,22 @@ class THtDocument : public TElement {
   void RenumberIndexes();
   void ReadStyleElements();
   void ReadImports();
+
+  // The settings besides its style that a text node's font follows, as the last whole
+  // style pass saw them.
+  struct TTextFontSettings {
+    bool Seen = false;
+    float Scale = 0;
+    const THtFontCollection* Fonts = nullptr;
+    const TCSSStyleSheet* Sheet = nullptr;
+    const void* CustomFonts = nullptr;
+    uint32_t CustomFontLoads = 0;
+    String Locale;
+    String DefaultFontName;
+  };
+  TTextFontSettings FTextFontSettings;
+  bool SameTextFontSettings() const;
+  void NoteTextFontSettings();
 
   int64_t FNextIndex = 1;
   std::unique_ptr<THtImages> FImages;

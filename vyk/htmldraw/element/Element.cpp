@@ -69,8 +69,6 @@ TElement::~TElement() {
 
 // --- typed views
 
-TElement* TElement::GetParent() const { return From(FParent); }
-
 TElementList* TElement::GetElements() { return static_cast<TElementList*>(GetNodes()); }
 
 TElementStyle* TElement::GetStyle() const { return static_cast<TElementStyle*>(FStyle.get()); }

@@ -174,7 +174,8 @@ class TElement : public TStyledHTMLNode {
   THtMatrixData& EditM() { return EnsureElementRareData().M; }
 
   // --- typed views
-  TElement* GetParent() const;
+  // Inline: layout and styling ask it for nearly every node they visit.
+  TElement* GetParent() const { return From(FParent); }
   TElementList* GetElements();
   // The computed style: the element's own, or for a text node its parent's.
   TElementStyle* GetStyle() const;

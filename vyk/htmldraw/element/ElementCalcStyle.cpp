@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <string_view>
 
 #include "vyk/htmlani/AnimatedProperty.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
@@ -30,6 +31,8 @@
 namespace vyk {
 
 using platform::SameText;
+// Tags compare as views: their lengths first, which most tags differ in.
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -66,7 +69,7 @@ bool IsElementNode(const THtNode* N) {
 
 // The document element, or an "html" element right under the document.
 bool IsRootElement(TElement* E) {
-  return E->Document && (E == E->Document || (E->Tag() == u"html" && E->GetParent() == E->Document));
+  return E->Document && (E == E->Document || (E->GetParent() == E->Document && E->Tag() == u"html"sv));
 }
 
 // The weight lists of one element's pass: its own and its two generated boxes'. They are
@@ -144,7 +147,7 @@ void TElement::CalcStructuralPseudoClasses() {
   TBaseElementStyle* style = BaseStyle();
   if (!style) return;
   TCSSPseudo pc = style->CurrentPC & ~kStructural;
-  const bool link = FTag == u"a" && HasAttribute(u"href");
+  const bool link = FTag == u"a"sv && HasAttribute(u"href");
   pc = link ? pc | CSSPseudoBit(pcLink) : pc & ~CSSPseudoBit(pcLink);
   // The root matches :root.
   pc = IsRootElement(this) || !FParent ? pc | CSSPseudoBit(pcRoot) : pc & ~CSSPseudoBit(pcRoot);
@@ -163,11 +166,13 @@ void TElement::CalcStructuralPseudoClasses() {
     if (last == this) pc |= CSSPseudoBit(pcLastChild) | CSSPseudoBit(pcLastOfType);
     if (first == this && last == this) pc |= CSSPseudoBit(pcOnlyChild);
     pc |= CSSPseudoBit(pcOnlyOfType);
+    // The tag's hash first: most siblings differ in it, and long lists are scanned far.
+    const int32_t hash = TagHash();
     for (int32_t i = 0; i < parent->Count(); ++i) {
       THtNode* c = parent->ChildNodes(i);
       if (c == this) {
         pc |= CSSPseudoBit(pcFirstOfType);
-      } else if (c->Tag() == FTag) {
+      } else if (c->TagHash() == hash && c->Tag() == FTag) {
         pc &= ~CSSPseudoBit(pcOnlyOfType);
         break;
       }
@@ -415,7 +420,7 @@ bool TElement::CalcStyle(TCSSStyleSheet* Sheet) {
     }
   }
   // 5: a body inside the body is another block.
-  if (FTag == u"body" && Document && Document->BodyElement != this && FParent && FParent->Tag() != u"foreignobject")
+  if (FTag == u"body"sv && Document && Document->BodyElement != this && FParent && FParent->Tag() != u"foreignobject"sv)
     SetTag(u"xbody");
   // 6: the state before, then a fresh style inherited from the parent.
   SetFlag(efHasOutOfFlowElements, false);
@@ -580,7 +585,7 @@ void TElement::NormalizeComputedStyle() {
   const TFloat flt = style->Float();
   FStaticInline = (pos == epAbsolute || pos == epFixed) && InlineLevel(style->FDisplay);
   if ((flt != fNone || pos == epAbsolute || pos == epFixed) && InlineLevel(style->FDisplay)) style->FDisplay = dsBlock;
-  if (style->FDisplay == dsFlex && FTag == u"svg") style->FDisplay = dsBlock;
+  if (style->FDisplay == dsFlex && FTag == u"svg"sv) style->FDisplay = dsBlock;
   if ((style->FDisplay == dsTable || style->FDisplay == dsInlineTable) && !OfClassNamed(this, "TTableElement"))
     style->FDisplay = dsBlock;
   if (style->FDisplay == dsTableRow && !OfClassNamed(this, "TTableRow")) style->FDisplay = dsBlock;

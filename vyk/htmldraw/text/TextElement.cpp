@@ -75,7 +75,10 @@ bool TTextElement::InSvgText() const {
 
 namespace {
 
-float SpacingPx(TBaseElementStyle* S, void (TBaseElementStyle::*Read)(TMeasure&)) {
+float SpacingPx(TBaseElementStyle* S, TCSSProperty Id, void (TBaseElementStyle::*Read)(TMeasure&)) {
+  // Declared by no style and no transition of the element's own: the initial value,
+  // which reads as none, without the walk up the tree.
+  if (!TCSSproperties::EverHeld(Id) && !S->Transitions) return 0;
   TMeasure m;
   (S->*Read)(m);
   return m.GetAuto() ? 0 : m.PxF();
@@ -102,8 +105,10 @@ void TTextElement::TakeStyleColors() {
   if (Document && Document->DefaultColorOnly) {
     TextStyle.Color = TextStyle.DecorationColor = DefaultTextColor();
   } else if (s) {
-    TextStyle.Color = PenColor(s->TextColor());
-    TextStyle.DecorationColor = s->TextDecorationColor();
+    // The colour walks up to the nearest declaration: once serves both.
+    const uint32_t color = s->TextColor();
+    TextStyle.Color = PenColor(color);
+    TextStyle.DecorationColor = s->TextDecorationColor(color);
   }
 }
 
@@ -123,14 +128,23 @@ bool TTextElement::CalcStyle(TCSSStyleSheet*) {
     }
   }
   if (FTag.empty()) Empty = FContent.empty();
-  SetTextFlagBit(tfFontChanged, true);
   TStyledHTMLNode* parent = StyledParent();
+  // The layout looks at the font again unless nothing it follows can have changed since
+  // this node's last whole pass: the node was styled then, and not moved since (its mark
+  // goes with either), its parent kept its style in this pass (a parent cascaded again
+  // sets its mark after its children), and so did the document's font settings. Other
+  // kinds of text change their styles' fonts outside the pass.
+  const uint8_t pass = Document ? Document->FTextFontPass : 0;
+  const bool fontKept = pass == 2 && HasFlag(efStyleCalculated) && parent && parent->HasFlag(efStyleCalculated) &&
+                        ClassType() == &ClassInfo;
+  if (!fontKept) SetTextFlagBit(tfFontChanged, true);
+  SetFlag(efStyleCalculated, pass != 0);
   SetFlag(efVisible, !parent || parent->HasFlag(efVisible));
   TextStyle.Reset();
   TextStyle.EditorMode = Document && Document->EditorMode;
   if (TBaseElementStyle* s = BaseStyle()) {
-    TextStyle.WordSpacing = SpacingPx(s, &TBaseElementStyle::WordSpacing);
-    TextStyle.LetterSpacing = SpacingPx(s, &TBaseElementStyle::LetterSpacing);
+    TextStyle.WordSpacing = SpacingPx(s, cspWordSpacing, &TBaseElementStyle::WordSpacing);
+    TextStyle.LetterSpacing = SpacingPx(s, cspLetterSpacing, &TBaseElementStyle::LetterSpacing);
     TextStyle.Overflow = s->TextOverflow();
     TextStyle.RTL = s->Direction() == cdRTL;
     TextStyle.WritingMode = s->WritingMode();
