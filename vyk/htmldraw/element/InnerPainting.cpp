@@ -313,8 +313,8 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
       // The runs of other elements in the group keep their own look.
       const int32_t len = DisplayLength(n);
       const THtFontStyles runLook = t->BaseStyle() ? t->BaseStyle()->TextStyle() : THtFontStyles();
-      if (runLook != look) object->SetStyle(runLook, pos, len, t->TextStyle.DecorationColor, t->TextStyle.DecorationStyle);
-      if (t->TextStyle.Color != style.Color && !D->DefaultColorOnly) object->SetColor(t->TextStyle.Color, pos, len);
+      if (runLook != look) object->SetStyle(runLook, pos, len, t->TextStyle->DecorationColor, t->TextStyle->DecorationStyle);
+      if (t->TextStyle->Color != style.Color && !D->DefaultColorOnly) object->SetColor(t->TextStyle->Color, pos, len);
     }
     if (n->Flags.Contains(trfText)) pos += DisplayLength(n);
     if (t) {

@@ -18,7 +18,7 @@
 namespace vyk {
 
 // A long document holds one per run of text between tags: keep it from growing unnoticed.
-static_assert(sizeof(void*) != 8 || sizeof(TTextElement) <= 544, "TTextElement grew");
+static_assert(sizeof(void*) != 8 || sizeof(TTextElement) <= 472, "TTextElement grew");
 
 HT_NODE_CLASS_IMPL(TTextElement, TElement);
 
@@ -97,13 +97,13 @@ TWhiteSpace TTextElement::GetWhiteSpace() const {
   return s ? s->WhiteSpace : wsNormal;
 }
 
-void TTextElement::TakeStyleColors() {
+void TTextElement::TakeStyleColors(THtTextStyle& Style) {
   TBaseElementStyle* s = BaseStyle();
   if (Document && Document->DefaultColorOnly) {
-    TextStyle.Color = TextStyle.DecorationColor = DefaultTextColor();
+    Style.Color = Style.DecorationColor = DefaultTextColor();
   } else if (s) {
-    TextStyle.Color = PenColor(s->TextColor());
-    TextStyle.DecorationColor = s->TextDecorationColor();
+    Style.Color = PenColor(s->TextColor());
+    Style.DecorationColor = s->TextDecorationColor();
   }
 }
 
@@ -126,17 +126,18 @@ bool TTextElement::CalcStyle(TCSSStyleSheet*) {
   SetTextFlagBit(tfFontChanged, true);
   TStyledHTMLNode* parent = StyledParent();
   SetFlag(efVisible, !parent || parent->HasFlag(efVisible));
-  TextStyle.Reset();
-  TextStyle.EditorMode = Document && Document->EditorMode;
+  THtTextStyle style;
+  style.EditorMode = Document && Document->EditorMode;
   if (TBaseElementStyle* s = BaseStyle()) {
-    TextStyle.WordSpacing = SpacingPx(s, &TBaseElementStyle::WordSpacing);
-    TextStyle.LetterSpacing = SpacingPx(s, &TBaseElementStyle::LetterSpacing);
-    TextStyle.Overflow = s->TextOverflow();
-    TextStyle.RTL = s->Direction() == cdRTL;
-    TextStyle.WritingMode = s->WritingMode();
-    TextStyle.UnicodeBidi = s->UnicodeBidi();
+    style.WordSpacing = SpacingPx(s, &TBaseElementStyle::WordSpacing);
+    style.LetterSpacing = SpacingPx(s, &TBaseElementStyle::LetterSpacing);
+    style.Overflow = s->TextOverflow();
+    style.RTL = s->Direction() == cdRTL;
+    style.WritingMode = s->WritingMode();
+    style.UnicodeBidi = s->UnicodeBidi();
   }
-  TakeStyleColors();
+  TakeStyleColors(style);
+  TextStyle = style;
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htcanvas/SharedTextStyle.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htcanvas/forward.h"
 #include "vyk/htmldraw/element/Element.h"
@@ -38,8 +39,9 @@ class TTextElement : public TElement {
   std::unique_ptr<THtTextRuns> Runs;
   // The font the element measures and draws with; owned by the font collection.
   THtFont* Font = nullptr;
-  // What the canvas draws the text with.
-  THtTextStyle TextStyle;
+  // What the canvas draws the text with; most elements of a document share a handful
+  // of records.
+  THtSharedTextStyle TextStyle;
   // The display text: the content after text-transform. Most texts show their content
   // as it is, so the content is read then (tfTextIsContent) and only a text that differs
   // is kept apart; none of either is the empty text.
@@ -214,7 +216,7 @@ class TTextElement : public TElement {
 
  private:
   // The text colours from the style, or the default colour only.
-  void TakeStyleColors();
+  void TakeStyleColors(THtTextStyle& Style);
   // The template's text from the document's handler into the content; whether it changed.
   bool AskTemplate();
   // Text under the style's text-transform.

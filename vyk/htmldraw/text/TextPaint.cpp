@@ -115,7 +115,7 @@ void TTextElement::DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI
     return;
   // The draw info carries the flow's paint origin.
   const TRectF r = Shifted(Run->R(), DI.CX, DI.CY);
-  if (!PaintsNothing(this)) TextStyle.Opacity = Opacity(this);
+  if (!PaintsNothing(this)) TextStyle.Set(&THtTextStyle::Opacity, Opacity(this));
   DT(Run, Flow, r, DI);
 }
 
@@ -124,13 +124,13 @@ void RefreshTextColors(TTextElement* T) {
   TBaseElementStyle* s = T->BaseStyle();
   if (!d || !s) return;
   if (!d->FAnimations.empty() && !d->DefaultColorOnly) {
-    T->TextStyle.Color = T->PenColor(s->TextColor());
-    T->TextStyle.DecorationColor = s->TextDecorationColor();
+    T->TextStyle.Set(&THtTextStyle::Color, T->PenColor(s->TextColor()));
+    T->TextStyle.Set(&THtTextStyle::DecorationColor, s->TextDecorationColor());
   }
   // A fully transparent text colour keeps its colour: the clipped background shows.
   constexpr uint32_t kUnset = 0x00FFFFFEu;
   uint32_t adjusted = kUnset;
-  if (AdjustedTextColor(T, adjusted) && adjusted != kUnset) T->TextStyle.Color = T->PenColor(adjusted);
+  if (AdjustedTextColor(T, adjusted) && adjusted != kUnset) T->TextStyle.Set(&THtTextStyle::Color, T->PenColor(adjusted));
 }
 
 void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtDrawInfo&) {
@@ -147,7 +147,7 @@ void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtD
       (LB->Start >= SelStart && LB->Start <= SelEnd) || (SelStart >= LB->Start && SelStart <= end);
   if (HasTextFlag(tfInSelection) && overlaps && !d->HideSelection) DrawHighlight(LB, Flow, r);
   if (Decorated(this) || !IsBlank(LB->DisplayText())) {
-    TextStyle.RTL = LB->Bidi == bdRTL;
+    TextStyle.Set(&THtTextStyle::RTL, LB->Bidi == bdRTL);
     if (s->PropertySet.Contains(cspTextShadow) && !s->TextShadow().IsEmpty()) {
       TElementShadow shadow = s->TextShadow();
       c->DrawTextShadow(LB->DisplayText(), r, TextStyle, Font, shadow.OffsetX.PxF(), shadow.OffsetY.PxF(),

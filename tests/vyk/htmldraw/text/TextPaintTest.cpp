@@ -183,11 +183,11 @@ TEST(TextPaint, TextOverABackgroundClippedToItTakesTheCompositedColour) {
   p.Draw();
   const uint32_t text = p.Owner()->BaseStyle()->TextColor();
   ASSERT_EQ(text >> 24, 0x80u) << "half transparent";
-  EXPECT_EQ(p.T()->TextStyle.Color, p.T()->PenColor(HtCompositeOver(text, 0xFF0000FFu)));
+  EXPECT_EQ(p.T()->TextStyle->Color, p.T()->PenColor(HtCompositeOver(text, 0xFF0000FFu)));
   // Text with no clipped background keeps its own colour.
   TTextElement* plain = TTestDocument::TextIn(p.Doc.ById(u"plain"));
   plain->Draw(p.Doc.ById(u"plain")->SelfFlow.get(), THtDrawInfo());
-  EXPECT_EQ(plain->TextStyle.Color, plain->PenColor(0xFF00FF00u));
+  EXPECT_EQ(plain->TextStyle->Color, plain->PenColor(0xFF00FF00u));
 }
 
 }  // namespace
