@@ -3,7 +3,6 @@
 // a handful of distinct styles, and each would otherwise carry its own eighty bytes.
 #pragma once
 
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <type_traits>
 
 #include "vyk/htcanvas/TextRun.h"
+#include "vyk/htutils/SharedRecords.h"
 
 namespace vyk {
 
@@ -110,23 +110,23 @@ class THtSharedTextStyle {
   // Whether the two hold one record (tests).
   bool SharesRecordWith(const THtSharedTextStyle& Other) const { return FRecord == Other.FRecord; }
 
- private:
-  struct TRecord {
-    std::atomic<int32_t> Refs;
-    uint32_t Hash;
+  // The shared record, reached only through handles and the thread's table.
+  struct TRecord : THtSharedRecordHeader {
     THtTextStyle Style;
   };
-  friend struct THtSharedTextStyleTable;
+  // The record of the reset style, never freed.
+  static TRecord* ResetRecord();
 
-  static void Retain(TRecord* R) noexcept { R->Refs.fetch_add(1, std::memory_order_relaxed); }
-  static void Release(TRecord* R) noexcept {
-    if (R->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete R;
-  }
+ private:
+  using TTable = THtSharedRecordTable<TRecord>;
+
+  static void Retain(TRecord* R) noexcept { HtRetainShared(R); }
+  static void Release(TRecord* R) noexcept { HtReleaseShared(R); }
+  static TRecord* Intern(TTable& Table, const THtTextStyle& Values);
   // The record of Values, retained for the caller.
   static TRecord* RecordOf(const THtTextStyle& Values);
   // RecordOf before the thread has a table, or after it went.
   [[gnu::noinline]] static TRecord* FirstRecordOf(const THtTextStyle& Values);
-  static TRecord* ResetRecord();
   void Take(TRecord* R) noexcept {
     Release(FRecord);
     FRecord = R;
