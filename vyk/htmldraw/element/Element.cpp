@@ -28,7 +28,7 @@ namespace vyk {
 
 // Every element of a document carries these fields: the ones few elements set belong in
 // TElementRareData.
-static_assert(sizeof(void*) != 8 || sizeof(TElement) <= 416, "TElement grew");
+static_assert(sizeof(void*) != 8 || sizeof(TElement) <= 392, "TElement grew");
 
 using platform::SameText;
 

@@ -66,7 +66,7 @@ bool IsElementNode(const THtNode* N) {
 
 // The document element, or an "html" element right under the document.
 bool IsRootElement(TElement* E) {
-  return E->Document && (E == E->Document || (E->Tag() == u"html" && E->GetParent() == E->Document));
+  return E->Document && (E == E->Document || (E->Parent() == E->Document && E->Tag() == u"html"));
 }
 
 // The weight lists of one element's pass: its own and its two generated boxes'. They are
