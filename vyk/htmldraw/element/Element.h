@@ -101,6 +101,10 @@ struct TElementRareData {
   // Text elements: the letter spacing the runs were last measured with; elements without
   // rare data measured with none.
   float MeasuredLetterSpacing = 0;
+  // The scroll state of a box that scrolls in a host control.
+  std::unique_ptr<TOverflowData> FOverflowData;
+  // The accumulated transform of the element and its transformed ancestors.
+  std::unique_ptr<THtCustomMatrix> MJoint;
 };
 // What ElementRareData answers for an element without any.
 extern constinit const TElementRareData kNoElementRareData;
@@ -144,7 +148,6 @@ class TElement : public TStyledHTMLNode {
   TCSSPseudo FRulePseudoClasses = 0;
   // The width the container-relative margins were last resolved against.
   float FMarginBase = 0;
-  std::unique_ptr<TOverflowData> FOverflowData;
   // The owning document, taken from the parent.
   THtDocument* Document = nullptr;
   // The element's own line flow, made on demand.
@@ -153,8 +156,6 @@ class TElement : public TStyledHTMLNode {
   // every element gets its runs when boxes are built, and a list apart would be one
   // more allocation per node of a long document.
   THtLineBlocks LineBlocks;
-  // The accumulated transform of the element and its transformed ancestors.
-  std::unique_ptr<THtCustomMatrix> MJoint;
   // The document's container stamp of the last change inside the element.
   int64_t ContentStamp = 0;
 
@@ -172,6 +173,12 @@ class TElement : public TStyledHTMLNode {
   // The element's own transform (rare data): most elements have none and read the identity.
   const THtMatrixData& M() const { return ElementRareData().M; }
   THtMatrixData& EditM() { return EnsureElementRareData().M; }
+  // The overflow data and the joint transform (rare data): nil for most elements.
+  TOverflowData* OverflowData() const { return FRareData ? FRareData->FOverflowData.get() : nullptr; }
+  std::unique_ptr<TOverflowData>& EditOverflowData() { return EnsureElementRareData().FOverflowData; }
+  THtCustomMatrix* MJoint() const { return FRareData ? FRareData->MJoint.get() : nullptr; }
+  std::unique_ptr<THtCustomMatrix>& EditMJoint() { return EnsureElementRareData().MJoint; }
+  void ClearMJoint();
 
   // --- typed views
   TElement* GetParent() const;

@@ -85,9 +85,9 @@ class TInnerPainter {
     RunPainting = TextObjects || flags.Contains(hcfSupportsSimpleLayouts);
     const TRectF inner = Owner->InnerRect();
     Origin = {DI.CX + inner.Left, DI.CY + inner.Top + Owner->VDelta};
-    if (Owner->FOverflowData) {
-      Origin.X -= float(Owner->FOverflowData->HOffset);
-      Origin.Y -= float(Owner->FOverflowData->VOffset);
+    if (Owner->OverflowData()) {
+      Origin.X -= float(Owner->OverflowData()->HOffset);
+      Origin.Y -= float(Owner->OverflowData()->VOffset);
     }
     Child = DI;
     AddClientOrigin(Owner, Child);
@@ -562,7 +562,7 @@ void DrawFilterBlur(TElement* E, const THtDrawInfo& DI) {
 }
 
 void ResetJointMatrix(TElement* E) {
-  E->MJoint.reset();
+  E->ClearMJoint();
   if (TElement* b = TElement::From(E->Before())) ResetJointMatrix(b);
   if (TElement* a = TElement::From(E->After())) ResetJointMatrix(a);
   for (int32_t i = 0; i < E->Count(); ++i)
