@@ -28,7 +28,7 @@ namespace vyk {
 
 // Every element of a document carries these fields: the ones few elements set belong in
 // TElementRareData.
-static_assert(sizeof(void*) != 8 || sizeof(TElement) <= 376, "TElement grew");
+static_assert(sizeof(void*) != 8 || sizeof(TElement) <= 368, "TElement grew");
 
 using platform::SameText;
 

@@ -122,8 +122,13 @@ class TElement : public TStyledHTMLNode {
   explicit TElement(TElementStyleMode Mode);
 
  public:
-  // --- fields; the small ones first, so that they share words. The fields few
-  // elements ever set live in the rare data (below), made on first write.
+  // --- fields. The fields few elements ever set live in the rare data (below), made on
+  // first write.
+  // The runs the element contributes to its container's flow. Held in the element:
+  // every element gets its runs when boxes are built, and a list apart would be one
+  // more allocation per node of a long document. First, and free to overlap: the small
+  // fields after it take the room its last word leaves.
+  [[no_unique_address]] THtLineBlocks LineBlocks;
   // One-shot: the next box re-sizing restores the box's right edge.
   bool FKeepBoxRight : 1 = false;
   // Displayed, but invisible through visibility.
@@ -152,10 +157,6 @@ class TElement : public TStyledHTMLNode {
   THtDocument* Document = nullptr;
   // The element's own line flow, made on demand.
   std::unique_ptr<TFlow> SelfFlow;
-  // The runs the element contributes to its container's flow. Held in the element:
-  // every element gets its runs when boxes are built, and a list apart would be one
-  // more allocation per node of a long document.
-  THtLineBlocks LineBlocks;
   // The document's container stamp of the last change inside the element.
   int64_t ContentStamp = 0;
 

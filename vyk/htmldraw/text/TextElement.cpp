@@ -18,7 +18,7 @@
 namespace vyk {
 
 // A long document holds one per run of text between tags: keep it from growing unnoticed.
-static_assert(sizeof(void*) != 8 || sizeof(TTextElement) <= 432, "TTextElement grew");
+static_assert(sizeof(void*) != 8 || sizeof(TTextElement) <= 424, "TTextElement grew");
 
 HT_NODE_CLASS_IMPL(TTextElement, TElement);
 
