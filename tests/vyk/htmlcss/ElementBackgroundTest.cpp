@@ -131,17 +131,17 @@ TEST(ElementBackground, StylesFromASheetFillTheBackground) {
       u" #b { background-image: linear-gradient(to left, red, blue); background-size: 20px 30px }"
       u" #c { background-image: linear-gradient(var(--c), blue) }");
   TBaseElementStyle* a = doc.ById(u"a")->BaseStyle();
-  ASSERT_NE(a->FBackground, nullptr);
-  EXPECT_EQ(Summary(*a->FBackground), "url=p.png x=5px y=10% fixed size=3");
-  EXPECT_EQ(a->FBackground->PositionX.Parent, &doc.ById(u"a")->InnerWidth);
+  ASSERT_NE(a->Background(), nullptr);
+  EXPECT_EQ(Summary(*a->Background()), "url=p.png x=5px y=10% fixed size=3");
+  EXPECT_EQ(a->Background()->PositionX.Parent, &doc.ById(u"a")->InnerWidth);
   TBaseElementStyle* b = doc.ById(u"b")->BaseStyle();
-  ASSERT_NE(b->FBackground, nullptr);
-  EXPECT_EQ(Summary(*b->FBackground), "linear dir=1 angle=-90 stops: FFFF0000@0% FF0000FF@100%");
-  EXPECT_EQ(MeasureText(b->FBackground->SizeY), "30px");
+  ASSERT_NE(b->Background(), nullptr);
+  EXPECT_EQ(Summary(*b->Background()), "linear dir=1 angle=-90 stops: FFFF0000@0% FF0000FF@100%");
+  EXPECT_EQ(MeasureText(b->Background()->SizeY), "30px");
   TBaseElementStyle* c = doc.ById(u"c")->BaseStyle();
-  ASSERT_NE(c->FBackground, nullptr);
+  ASSERT_NE(c->Background(), nullptr);
   // The cascade substitutes var() before the background reads the value.
-  EXPECT_EQ(Summary(*c->FBackground), "linear dir=3 angle=180 stops: FF00FF00@0% FF0000FF@100%");
+  EXPECT_EQ(Summary(*c->Background()), "linear dir=3 angle=180 stops: FF00FF00@0% FF0000FF@100%");
 }
 
 // A style whose var() resolver puts a fixed colour in place of the reference.
