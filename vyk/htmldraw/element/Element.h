@@ -101,6 +101,9 @@ struct TElementRareData {
   // Text elements: the letter spacing the runs were last measured with; elements without
   // rare data measured with none.
   float MeasuredLetterSpacing = 0;
+  // Text elements: the first and last selected character (1-based).
+  int32_t SelStart = 0;
+  int32_t SelEnd = 0;
   // The scroll state of a box that scrolls in a host control.
   std::unique_ptr<TOverflowData> FOverflowData;
   // The accumulated transform of the element and its transformed ancestors.

@@ -321,12 +321,12 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
       if (!D->HighlightText().empty() && seams.DrawSearchHighlight) seams.DrawSearchHighlight(t, n, Origin);
       // SelStart .. SelEnd: the selected characters, both ends included.
       const int32_t lastChar = n->Start + n->Count - 1;
-      if (t->HasTextFlag(tfInSelection) && t->SelStart <= lastChar && t->SelEnd >= n->Start && !D->HideSelection) {
+      if (t->HasTextFlag(tfInSelection) && t->SelStart() <= lastChar && t->SelEnd() >= n->Start && !D->HideSelection) {
         if (D->BlendedSelection) {
           // The selected span of the run, measured with the canvas.
           THtCanvasClass m = C->ClassType();
           const String run = n->DisplayText();
-          const int32_t a = std::max(0, t->SelStart - n->Start), b = std::min(n->Count, t->SelEnd - n->Start + 1);
+          const int32_t a = std::max(0, t->SelStart() - n->Start), b = std::min(n->Count, t->SelEnd() - n->Start + 1);
           const float x1 = m->MeasureString(run, t->Font, t->TextStyle, 1, 1, a);
           const float x2 = m->MeasureString(run, t->Font, t->TextStyle, 1, 1, b);
           const TRectF r = Shifted(LineBlockRect(n), Origin.X, Origin.Y);

@@ -18,7 +18,7 @@
 namespace vyk {
 
 // A long document holds one per run of text between tags: keep it from growing unnoticed.
-static_assert(sizeof(void*) != 8 || sizeof(TTextElement) <= 424, "TTextElement grew");
+static_assert(sizeof(void*) != 8 || sizeof(TTextElement) <= 416, "TTextElement grew");
 
 HT_NODE_CLASS_IMPL(TTextElement, TElement);
 
@@ -279,15 +279,22 @@ void TTextElement::GetSelectionRange() {
     return;
   }
   SetTextFlagBit(tfInSelection, true);
-  SelStart = 1;
-  SelEnd = int32_t(DisplayText().size());
+  int32_t start = 1, end = int32_t(DisplayText().size());
   if (sel->Inverted()) {
-    if (sel->StartElement == this) SelEnd = sel->StartPos - 1;
-    if (sel->EndElement == this) SelStart = sel->EndPos;
+    if (sel->StartElement == this) end = sel->StartPos - 1;
+    if (sel->EndElement == this) start = sel->EndPos;
   } else {
-    if (sel->StartElement == this) SelStart = sel->StartPos;
-    if (sel->EndElement == this) SelEnd = sel->EndPos - 1;
+    if (sel->StartElement == this) start = sel->StartPos;
+    if (sel->EndElement == this) end = sel->EndPos - 1;
   }
+  SetSelection(start, end);
+}
+
+void TTextElement::SetSelection(int32_t Start, int32_t End) {
+  if (Start == 0 && End == 0 && !HasElementRareData()) return;
+  TElementRareData& r = EnsureElementRareData();
+  r.SelStart = Start;
+  r.SelEnd = End;
 }
 
 String TTextElement::SelectedHTMLText() {
@@ -295,8 +302,8 @@ String TTextElement::SelectedHTMLText() {
   if (!HasTextFlag(tfInSelection)) return String();
   const String& text = DisplayText();
   if (Document->Selection->FullSelected(this)) return FContent;
-  const int32_t from = std::max(SelStart, 1);
-  const int32_t to = std::min(SelEnd, int32_t(text.size()));
+  const int32_t from = std::max(SelStart(), 1);
+  const int32_t to = std::min(SelEnd(), int32_t(text.size()));
   return to >= from ? text.substr(size_t(from - 1), size_t(to - from + 1)) : String();
 }
 

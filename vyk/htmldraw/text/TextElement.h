@@ -32,9 +32,11 @@ class TTextElement : public TElement {
   // The first and last run that become line blocks (Last -1: none).
   int32_t FirstRunIndex = 0;
   int32_t LastRunIndex = -1;
-  // First and last selected character (1-based) while tfInSelection is set.
-  int32_t SelStart = 0;
-  int32_t SelEnd = 0;
+  // First and last selected character (1-based) while tfInSelection is set; in the rare
+  // data, as only a document with a selection sets them.
+  int32_t SelStart() const { return ElementRareData().SelStart; }
+  int32_t SelEnd() const { return ElementRareData().SelEnd; }
+  void SetSelection(int32_t Start, int32_t End);
   // The runs the text splits into; owned, made on first use.
   std::unique_ptr<THtTextRuns> Runs;
   // The font the element measures and draws with; owned by the font collection.

@@ -142,10 +142,11 @@ void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtD
   THtDocument* d = Document;
   RefreshTextColors(this);
   if (!d->HighlightText().empty()) DrawSearchHighlight(LB, r, Flow);
-  const int32_t end = LB->Start + LB->Count;
-  const bool overlaps =
-      (LB->Start >= SelStart && LB->Start <= SelEnd) || (SelStart >= LB->Start && SelStart <= end);
-  if (HasTextFlag(tfInSelection) && overlaps && !d->HideSelection) DrawHighlight(LB, Flow, r);
+  if (HasTextFlag(tfInSelection) && !d->HideSelection) {
+    const int32_t end = LB->Start + LB->Count, selStart = SelStart(), selEnd = SelEnd();
+    if ((LB->Start >= selStart && LB->Start <= selEnd) || (selStart >= LB->Start && selStart <= end))
+      DrawHighlight(LB, Flow, r);
+  }
   if (Decorated(this) || !IsBlank(LB->DisplayText())) {
     TextStyle.Set(&THtTextStyle::RTL, LB->Bidi == bdRTL);
     if (s->PropertySet.Contains(cspTextShadow) && !s->TextShadow().IsEmpty()) {
@@ -160,16 +161,16 @@ void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtD
 }
 
 void TTextElement::DrawHighlight(THtLineBlock* LB, TFlow* Flow, const TRectF& R) {
-  const int32_t end = LB->Start + LB->Count;
-  if (SelStart >= end) return;
+  const int32_t end = LB->Start + LB->Count, selStart = SelStart(), selEnd = SelEnd();
+  if (selStart >= end) return;
   float from, to;
   if (LB->Bidi != bdRTL) {
-    from = SelStart <= LB->Start ? 0 : TextWidth(LB->Start, SelStart - LB->Start);
-    to = SelEnd >= end - 1 ? R.Right - R.Left : TextWidth(LB->Start, SelEnd - LB->Start + 1);
+    from = selStart <= LB->Start ? 0 : TextWidth(LB->Start, selStart - LB->Start);
+    to = selEnd >= end - 1 ? R.Right - R.Left : TextWidth(LB->Start, selEnd - LB->Start + 1);
   } else {
     // Right to left: the selection's end lies towards the block's left edge.
-    from = SelEnd >= end - 1 ? 0 : TextWidth(SelEnd + 1, end - 1 - SelEnd);
-    to = SelStart <= LB->Start ? R.Right - R.Left : TextWidth(SelStart, end - SelStart);
+    from = selEnd >= end - 1 ? 0 : TextWidth(selEnd + 1, end - 1 - selEnd);
+    to = selStart <= LB->Start ? R.Right - R.Left : TextWidth(selStart, end - selStart);
   }
   if (to - from <= 1) return;
   const uint32_t color = HtSystemColorByName(u"highlight") & 0x40FFFFFFu;

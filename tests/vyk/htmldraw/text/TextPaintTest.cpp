@@ -43,8 +43,7 @@ struct TPaintedText : TTextRunsDocument {
   }
   void Select(int32_t From, int32_t To) {
     T()->SetTextFlagBit(tfInSelection, true);
-    T()->SelStart = From;
-    T()->SelEnd = To;
+    T()->SetSelection(From, To);
   }
   TDocSelection* Sel() {
     if (!Doc.Doc->Selection) Doc.Doc->Selection = std::make_unique<TDocSelection>(Doc.Doc.get());
