@@ -144,6 +144,28 @@ TEST(ElementBackground, StylesFromASheetFillTheBackground) {
   EXPECT_EQ(Summary(*c->Background()), "linear dir=3 angle=180 stops: FF00FF00@0% FF0000FF@100%");
 }
 
+// Only the styles that declare a background, custom properties or transitions hold
+// the rare record; the others read nil and make none by reading.
+TEST(ElementBackground, OnlyStylesThatNeedThemHoldTheRareFields) {
+  TComputedDocument doc(u"<div id=plain>x</div><div id=bg>y</div><div id=vars style='--c: lime'>z</div>",
+                        u"#bg { background-color: red } #plain { color: blue; margin: 2px }");
+  TBaseElementStyle* plain = doc.ById(u"plain")->BaseStyle();
+  EXPECT_EQ(plain->Background(), nullptr);
+  EXPECT_EQ(plain->Custom(), nullptr);
+  EXPECT_EQ(plain->Transitions(), nullptr);
+  EXPECT_EQ(plain->Animation(), nullptr);
+  EXPECT_FALSE(plain->HasStyleRareData());
+  uint32_t color = 0;
+  EXPECT_FALSE(plain->TransitionColor(cspColor, color));
+  TBaseElementStyle* bg = doc.ById(u"bg")->BaseStyle();
+  ASSERT_NE(bg->GetBackground(), nullptr);
+  EXPECT_TRUE(bg->HasStyleRareData());
+  EXPECT_EQ(bg->GetBackground(), bg->Background());
+  TBaseElementStyle* vars = doc.ById(u"vars")->BaseStyle();
+  ASSERT_NE(vars->Custom(), nullptr);
+  EXPECT_EQ(vars->CustomProps().size(), 1u);
+}
+
 // A style whose var() resolver puts a fixed colour in place of the reference.
 struct TGreenVars {
   void operator()(TCSSTokenSequence& TS) {

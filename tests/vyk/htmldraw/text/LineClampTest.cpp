@@ -113,6 +113,28 @@ TEST(LineClampCut, NothingAfterTheLastLineHidesNothing) {
   EXPECT_EQ(f->Clamp().ClampCount, 2);
 }
 
+// A flow keeps clamp state only once line-clamp counts its lines: laying out and
+// restoring an unclamped flow makes none, and a clamped one keeps what it hid until the
+// next restore shows it again.
+TEST(LineClampCut, OnlyAClampedFlowHoldsClampState) {
+  TBreakDocument plain(u"<div id=owner>ab cd ef gh ij</div>");
+  plain.Break(24, u"owner", true);
+  plain.Flow()->ClampRestore();
+  plain.Flow()->Reset();
+  EXPECT_FALSE(plain.Flow()->HasClamp());
+  EXPECT_EQ(plain.Flow()->Clamp().ClampLastLine, -1);
+  TBreakDocument clamped(Clamped(u"2", u"ab cd ef gh ij"));
+  clamped.Break(24, u"owner", true);
+  TFlow* f = clamped.Flow();
+  ASSERT_TRUE(f->HasClamp());
+  const int32_t hidden = HiddenCount(f);
+  ASSERT_GT(hidden, 0);
+  EXPECT_EQ(int32_t(f->Clamp().ClampHidden.size()), hidden);
+  f->ClampRestore();
+  EXPECT_EQ(HiddenCount(f), 0);
+  EXPECT_TRUE(f->Clamp().ClampHidden.empty());
+}
+
 TEST(LineClampCut, FixedHeightDelaysTheCutUntilItIsFull) {
   // Seven lines of 20 px in an owner 100 px tall clamped to 2: the mark goes on line 2,
   // lines show on until the fifth fills the height, the last two are hidden.
