@@ -93,6 +93,8 @@ TEST(THtSharedTextStyle, SignedZerosStayApartAndNaNsKeepTheirBits) {
 }
 
 TEST(THtSharedTextStyle, SweepFreesOnlyRecordsNobodyHolds) {
+  // The thread's table is made with its first style.
+  THtSharedTextStyle first(Blue());
   HtSweepSharedTextStyles();
   const size_t before = HtSharedTextStyleCount();
   std::vector<THtSharedTextStyle> held;

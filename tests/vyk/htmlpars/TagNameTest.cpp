@@ -60,6 +60,9 @@ TEST(THtTagName, ReadsLikeItsText) {
 }
 
 TEST(THtTagName, SweepFreesOnlyNamesNobodyHolds) {
+  // The thread's table is made with its first name.
+  THtNode first;
+  first.SetTag(u"x-first");
   HtSweepTagNames();
   const size_t before = HtTagNameCount();
   std::vector<std::unique_ptr<THtNode>> held;
