@@ -29,8 +29,8 @@ namespace fuzz {
 inline std::string CSSAccessorPass(vyk::TStyledHTMLNode* E) {
   using namespace vyk;
   TBaseElementStyle* s = E->BaseStyle();
-  if (s->FBackground)
-    for (const TGradientStop& stop : s->FBackground->Gradient.Stops)
+  if (s->Background())
+    for (const TGradientStop& stop : s->Background()->Gradient.Stops)
       if (!std::isfinite(stop.Position.FValue)) return "a gradient stop at no position";
   TTransform t;
   s->GetTransform(t, true);

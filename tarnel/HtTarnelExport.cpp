@@ -643,23 +643,23 @@ void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, 
   std::replace(Rec->Text.begin(), Rec->Text.end(), u'\u00A0', u' ');
   // The run was measured in its own reading direction: on a right-to-left run the
   // closing full stop is drawn at the left end, where layout left room for it.
-  c->SetRightToLeftText(Rec->TextStyle.RTL);
+  c->SetRightToLeftText(Rec->TextStyle->RTL);
   c->TextOutW(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text);
   c->SetRightToLeftText(false);
   c->GRestore();
   const float descent = Rec->Font->Descent;
   if (Rec->FontStyle.Contains(vyk::hfsUnderline))
-    Decoration(Rec, Rec->TextStyle.Color, Alpha, std::nearbyint(Rec->R.Bottom - descent / 2));
+    Decoration(Rec, Rec->TextStyle->Color, Alpha, std::nearbyint(Rec->R.Bottom - descent / 2));
   if (Rec->FontStyle.Contains(vyk::hfsStrikeOut))
-    Decoration(Rec, Rec->TextStyle.Color, Alpha, std::nearbyint(Rec->R.Bottom - 2 * descent));
+    Decoration(Rec, Rec->TextStyle->Color, Alpha, std::nearbyint(Rec->R.Bottom - 2 * descent));
 }
 
 void THtTarnelExport::DrawTextRec(vyk::THtMetaTextRec* Rec) {
   if (!Rec->Font) return;
   SelectFont(Rec);
   FLastTextRec = Rec;
-  const uint8_t a = NoTransparency() ? 255 : AlphaOfColor(Rec->TextStyle.Color, Rec->Opacity);
-  DrawTextRun(Rec, Rec->TextStyle.Color, a);
+  const uint8_t a = NoTransparency() ? 255 : AlphaOfColor(Rec->TextStyle->Color, Rec->Opacity);
+  DrawTextRun(Rec, Rec->TextStyle->Color, a);
 }
 
 void THtTarnelExport::DrawTextExRec(vyk::THtMetaTextExRec* Rec) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes HtmlToPdf.order: the functions the HTML-to-PDF program runs on a one-line file
-and on the small, image-heavy and table-heavy documents, which its link places side by
-side at the start of its code. A run then maps a few hundred kB of the program's code
+and on the small, image-heavy, table-heavy and CJK documents of the whole-process
+benchmark, which its link places side by side at the start of its code. A run then maps a few hundred kB of the program's code
 instead of nearly all of it (the kernel maps a program's pages in 64 kB runs around each
 one used). Names missing from a later build are skipped; new functions are placed after.
 
@@ -20,6 +20,9 @@ DOCUMENTS = [
     "/usr/share/doc/libxslt1-dev/html/internals.html",
     "/usr/share/doc/nodejs/api/os.html",
 ]
+# The CJK document is made as the benchmark makes it: the tests' Chinese and Japanese
+# documents, their bodies repeated to about 100 pages.
+SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "data", "tarnel", "scripts")
 HEADER = re.compile(r"^(ob|cob|fn|cfn)=\((\d+)\)(?: (.*))?$")
 
 
@@ -46,6 +49,20 @@ def executed_names(profile, program_name):
     return names
 
 
+def body_of(path):
+    with open(path, encoding="utf-8") as f:
+        html = f.read()
+    start, end = html.find("<body>"), html.rfind("</body>")
+    return html[start + 6:end] if start >= 0 and end > start else ""
+
+
+def write_cjk(path):
+    zh = body_of(os.path.join(SCRIPTS, "chinese.html"))
+    ja = body_of(os.path.join(SCRIPTS, "japanese.html"))
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>' + (zh + ja) * 400 + "</body></html>")
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
@@ -54,8 +71,10 @@ def main():
             f.write("<p>Hello world</p>\n")
         # What the one-line file runs comes first, then what each larger document adds:
         # a small document maps only the start of the list.
+        cjk = os.path.join(work, "cjk.html")
+        write_cjk(cjk)
         groups = []
-        for n, document in enumerate([one] + [d for d in DOCUMENTS if os.path.exists(d)]):
+        for n, document in enumerate([one] + [d for d in DOCUMENTS if os.path.exists(d)] + [cjk]):
             out = os.path.join(work, f"cg.{n}.%p")
             subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", program, document,
                             os.path.join(work, "out.pdf")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,

@@ -14,6 +14,9 @@
 
 namespace vyk {
 
+// A long document records one per line of text it pages.
+static_assert(sizeof(void*) != 8 || sizeof(THtMetaTextRec) <= 88, "THtMetaTextRec grew");
+
 namespace {
 
 // The eleven members of THtFontStyles, one bit each in the stream's uint16.

@@ -13,6 +13,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htcanvas/MetaList.h"
+#include "vyk/htcanvas/SharedTextStyle.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htutils/FontStyles.h"
 #include "vyk/htutils/Geometry.h"
@@ -85,7 +86,8 @@ class THtMetaTextRec : public THtMetaCanvasRec {
   TRectF R;
   uint32_t UnderlineColor = 0;
   float Opacity = 1;
-  THtTextStyle TextStyle;
+  // Shared with the records and elements of equal styles.
+  THtSharedTextStyle TextStyle;
 
  protected:
   THtMetaTextRec() = default;

@@ -107,7 +107,7 @@ bool THtMetaTextRec::PrepareDraw(THtCanvas* Canvas, float AOpacity) {
   // A list read without a font collection has no fonts to draw with.
   if (!Font || !Canvas->DocumentRectInView(R)) return false;
   Font->SetStyle(FontStyle);
-  TextStyle.Opacity = Opacity * AOpacity;
+  TextStyle.Set(&THtTextStyle::Opacity, Opacity * AOpacity);
   Font->SetScale(1);
   return true;
 }

@@ -87,9 +87,9 @@ bool ApplyAnimationValue(TBaseElementStyle* S, TCSSProperty Id, TCSSTokenSequenc
       return true;
     }
     case cspTransitionDuration:
-      if (S->Transitions && (t.CType == ctDimension || t.CType == ctNumber))
-        for (int32_t i = 0; i < S->Transitions->Count(); ++i)
-          if (auto* tr = static_cast<TCSSTransition*>(S->Transitions->GetObject(i)))
+      if (S->Transitions() && (t.CType == ctDimension || t.CType == ctNumber))
+        for (int32_t i = 0; i < S->Transitions()->Count(); ++i)
+          if (auto* tr = static_cast<TCSSTransition*>(S->Transitions()->GetObject(i)))
             tr->Duration = CSSTimeMs(t.AsFloat, t.MUnit == muS);
       return true;
     default:

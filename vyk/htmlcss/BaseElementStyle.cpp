@@ -29,8 +29,19 @@ TBaseElementStyle* ParentStyle(const TBaseElementStyle* S) {
 
 }  // namespace
 
+// Every element has a style of its own: keep it from growing unnoticed.
+static_assert(sizeof(void*) != 8 || sizeof(TBaseElementStyle) <= 168, "TBaseElementStyle grew");
+
+TStyleRareData::TStyleRareData() = default;
+TStyleRareData::~TStyleRareData() = default;
+
 TBaseElementStyle::TBaseElementStyle() = default;
 TBaseElementStyle::~TBaseElementStyle() = default;
+
+TStyleRareData& TBaseElementStyle::EnsureStyleRareData() {
+  if (!FRare) FRare = std::make_unique<TStyleRareData>();
+  return *FRare;
+}
 
 float TBaseElementStyle::ExHeightRatio() { return 0.5f; }
 
@@ -56,13 +67,13 @@ String TBaseElementStyle::FontFamily() {
 
 const std::vector<TCSSCustomProp>& TBaseElementStyle::CustomProps() const {
   static const std::vector<TCSSCustomProp> none;
-  return FCustom ? FCustom->Props : none;
+  return Custom() ? Custom()->Props : none;
 }
 
 const TCSSCustomProp* TBaseElementStyle::FindCustomProp(std::u16string_view Name) const {
-  if (!FCustom) return nullptr;
-  const std::vector<TCSSCustomProp>& props = FCustom->Props;
-  const std::vector<uint32_t>& order = FCustom->Order;
+  if (!Custom()) return nullptr;
+  const std::vector<TCSSCustomProp>& props = Custom()->Props;
+  const std::vector<uint32_t>& order = Custom()->Order;
   if (order.empty()) {
     for (const TCSSCustomProp& c : props)
       if (c.Name == Name) return &c;
@@ -128,19 +139,20 @@ void TBaseElementStyle::Reset(bool ClearLastProps) {
   FExRatio = 0;
   PropertySet = TCSSproperties();
   FProps.clear();
-  if (FCustom) {
-    FCustom->Props.clear();
-    FCustom->Order.clear();
-    FCustom->Tokens.clear();
+  if (Custom()) {
+    Custom()->Props.clear();
+    Custom()->Order.clear();
+    Custom()->Tokens.clear();
   }
-  if (FBackground) FBackground->Clear();
-  if (Animation) Animation->Active = false;
+  if (Background()) Background()->Clear();
+  if (Animation()) Animation()->Active = false;
 }
 
 TElementBackground* TBaseElementStyle::GetBackground() {
-  if (!FBackground) {
-    FBackground = std::make_unique<TElementBackground>();
-    TElementBackground& b = *FBackground;
+  if (!Background()) {
+    std::unique_ptr<TElementBackground>& made = EnsureStyleRareData().FBackground;
+    made = std::make_unique<TElementBackground>();
+    TElementBackground& b = *made;
     b.OnResolveVars = [this](TCSSTokenSequence& TS) { ResolveVars(TS); };
     b.OnCurrentColor = [this] { return TextColor(); };
     for (TMeasure* m : {&b.SizeX, &b.SizeY, &b.PositionX, &b.PositionY, &b.Gradient.CenterX, &b.Gradient.CenterY})
@@ -152,7 +164,7 @@ TElementBackground* TBaseElementStyle::GetBackground() {
       b.PositionY.Parent = &FElement->InnerHeight;
     }
   }
-  return FBackground.get();
+  return Background();
 }
 
 PCSSValue TBaseElementStyle::LocalProp(TCSSProperty PropID) const {

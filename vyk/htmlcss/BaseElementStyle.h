@@ -117,6 +117,23 @@ using TCSSVarNames = std::vector<String>;
 constexpr int32_t CSSMaxVarDepth = 32;
 constexpr size_t CSSMaxVarTokens = 4096;
 
+// What few styles carry: a style holds it only once one of them is set.
+struct TStyleRareData {
+  TStyleRareData();
+  ~TStyleRareData();
+  TStyleRareData(const TStyleRareData&) = delete;
+  TStyleRareData& operator=(const TStyleRareData&) = delete;
+
+  // The records the style made itself.
+  std::unique_ptr<TCSSOwnRecs> FOwn;
+  // The custom properties declared on the element.
+  std::unique_ptr<TCSSCustomProps> FCustom;
+  std::unique_ptr<TElementBackground> FBackground;
+  // Transition name -> TCSSTransition, sorted, owning.
+  std::unique_ptr<TFastStringList> Transitions;
+  std::unique_ptr<TCSSAnimation> Animation;
+};
+
 class TBaseElementStyle : public TObject {
  public:
   TBaseElementStyle();
@@ -128,8 +145,14 @@ class TBaseElementStyle : public TObject {
   static void* operator new(size_t Size) { return HtTreeObjectNew(Size); }
   static void operator delete(void* P, size_t Size) noexcept { HtTreeObjectDelete(P, Size); }
 
-  // The records this style made itself; nil until the first.
-  std::unique_ptr<TCSSOwnRecs> FOwn;
+  // The fields few styles set (TStyleRareData), made on first write: one style per
+  // element of a long document would carry them empty. First, so that they go last.
+ private:
+  std::unique_ptr<TStyleRareData> FRare;
+
+ public:
+  TStyleRareData& EnsureStyleRareData();
+  bool HasStyleRareData() const { return FRare != nullptr; }
   // The owning node.
   TStyledHTMLNode* FElement = nullptr;
   // The computed font size in px, written by the element after the cascade.
@@ -174,21 +197,24 @@ class TBaseElementStyle : public TObject {
   // Properties counted as declared here.
   TCSSproperties PropertySet;
   // The custom properties declared on this element; nil until the first.
-  std::unique_ptr<TCSSCustomProps> FCustom;
+  TCSSCustomProps* Custom() const { return FRare ? FRare->FCustom.get() : nullptr; }
+  std::unique_ptr<TCSSCustomProps>& EditCustom() { return EnsureStyleRareData().FCustom; }
   // The custom properties declared on this element, one per name (none without FCustom).
   const std::vector<TCSSCustomProp>& CustomProps() const;
   // The sheet whose @property registrations var() substitution consults; set by the
   // cascade's caller, not owned.
   const TCSSStyleSheet* FRegistry = nullptr;
 
-  // --- background (made on first use, owned)
-  std::unique_ptr<TElementBackground> FBackground;
+  // --- background (made on first use, owned): nil until GetBackground makes it
+  TElementBackground* Background() const { return FRare ? FRare->FBackground.get() : nullptr; }
   TElementBackground* GetBackground();
 
   // --- animation and transitions (CSSAnimation.cpp)
   // Transition name -> TCSSTransition, sorted, owning; nil until a transition is read.
-  std::unique_ptr<TFastStringList> Transitions;
-  std::unique_ptr<TCSSAnimation> Animation;
+  TFastStringList* Transitions() const { return FRare ? FRare->Transitions.get() : nullptr; }
+  std::unique_ptr<TFastStringList>& EditTransitions() { return EnsureStyleRareData().Transitions; }
+  TCSSAnimation* Animation() const { return FRare ? FRare->Animation.get() : nullptr; }
+  std::unique_ptr<TCSSAnimation>& EditAnimation() { return EnsureStyleRareData().Animation; }
   void ParseAnimation(TCSSTokenSequence& TS);
   void ParseTransition(TCSSTokenSequence& TS);
   // The animation, made when missing (one iteration), marked active.
@@ -198,13 +224,13 @@ class TBaseElementStyle : public TObject {
   // The value a running transition of PropID has reached; false when none runs.
   // Inline for the answer most styles give: they have no transitions at all.
   bool TransitionColor(TCSSProperty PropID, uint32_t& Color) const {
-    return Transitions && RunningTransitionColor(PropID, Color);
+    return Transitions() && RunningTransitionColor(PropID, Color);
   }
   bool TransitionValue(TCSSProperty PropID, float& Value) const {
-    return Transitions && RunningTransitionValue(PropID, Value);
+    return Transitions() && RunningTransitionValue(PropID, Value);
   }
   bool TransitionMeasure(TCSSProperty PropID, TMeasure& M) const {
-    return Transitions && RunningTransitionMeasure(PropID, M);
+    return Transitions() && RunningTransitionMeasure(PropID, M);
   }
   // Values of the previous cascade, from this element up (only here unless AInherit).
   uint32_t GetLastColorProp(TCSSProperty PropID, bool AInherit) const;

@@ -112,12 +112,12 @@ const TCSSTransition* RunningTransition(const TFastStringList* List, TCSSPropert
 }  // namespace
 
 TCSSAnimation* TBaseElementStyle::EnsureAnimation() {
-  if (!Animation) {
-    Animation = std::make_unique<TCSSAnimation>();
-    Animation->Iterations = 1;
+  if (!Animation()) {
+    EditAnimation() = std::make_unique<TCSSAnimation>();
+    Animation()->Iterations = 1;
   }
-  Animation->Active = true;
-  return Animation.get();
+  Animation()->Active = true;
+  return Animation();
 }
 
 void TBaseElementStyle::ParseAnimation(TCSSTokenSequence& TS) {
@@ -136,15 +136,15 @@ void TBaseElementStyle::ParseAnimation(TCSSTokenSequence& TS) {
     if (TS.T->Name == u"infinite") infinite = true;
     else if (TS.T->CType == ctDimension) delay = TokenMs(*TS.T);
   }
-  if (!Animation) {
-    Animation = std::make_unique<TCSSAnimation>();
-    Animation->Name = name;
-    Animation->Duration = duration;
-    Animation->Delay = delay;
-    Animation->Timing = timing;
-    Animation->Iterations = infinite ? -1 : 1;
+  if (!Animation()) {
+    EditAnimation() = std::make_unique<TCSSAnimation>();
+    Animation()->Name = name;
+    Animation()->Duration = duration;
+    Animation()->Delay = delay;
+    Animation()->Timing = timing;
+    Animation()->Iterations = infinite ? -1 : 1;
   }
-  Animation->Active = true;
+  Animation()->Active = true;
 }
 
 void TBaseElementStyle::ParseTransition(TCSSTokenSequence& TS) {
@@ -163,13 +163,13 @@ void TBaseElementStyle::ParseTransition(TCSSTokenSequence& TS) {
       delay = TokenMs(*TS.T);
       TS.Next();
     }
-    if (!Transitions) {
-      Transitions = std::make_unique<TFastStringList>();
-      Transitions->OwnsObjects = true;
-      Transitions->SetSorted(true);
+    if (!Transitions()) {
+      EditTransitions() = std::make_unique<TFastStringList>();
+      Transitions()->OwnsObjects = true;
+      Transitions()->SetSorted(true);
     }
     int32_t at = -1;
-    if (!Transitions->Find(name, at)) {
+    if (!Transitions()->Find(name, at)) {
       auto make = [&](const TCSSPropRec* Prop) {
         auto* t = new TCSSTransition;
         t->Duration = duration;
@@ -180,18 +180,18 @@ void TBaseElementStyle::ParseTransition(TCSSTokenSequence& TS) {
       };
       auto put = [&](std::u16string_view Name, TCSSTransition* T) {
         int32_t i = -1;
-        if (Transitions->Find(Name, i)) {
-          delete Transitions->GetObject(i);
-          Transitions->PutObject(i, T);
+        if (Transitions()->Find(Name, i)) {
+          delete Transitions()->GetObject(i);
+          Transitions()->PutObject(i, T);
         } else {
-          Transitions->AddObject(Name, T);
+          Transitions()->AddObject(Name, T);
         }
       };
       if (name == u"background") {
         put(u"background-color", make(FindPropRec(u"background-color")));
         put(u"background-image", make(nullptr));
       } else {
-        Transitions->AddObject(name, make(FindPropRec(name)));
+        Transitions()->AddObject(name, make(FindPropRec(name)));
       }
     }
     if (TS.T && TS.T->CType == ctComma) TS.Next();
@@ -207,21 +207,21 @@ int32_t TBaseElementStyle::TransitionDelay() const {
 }
 
 bool TBaseElementStyle::RunningTransitionColor(TCSSProperty PropID, uint32_t& Color) const {
-  const TCSSTransition* t = RunningTransition(Transitions.get(), PropID);
+  const TCSSTransition* t = RunningTransition(Transitions(), PropID);
   if (!t) return false;
   Color = t->Color;
   return true;
 }
 
 bool TBaseElementStyle::RunningTransitionValue(TCSSProperty PropID, float& Value) const {
-  const TCSSTransition* t = RunningTransition(Transitions.get(), PropID);
+  const TCSSTransition* t = RunningTransition(Transitions(), PropID);
   if (!t) return false;
   Value = t->Value;
   return true;
 }
 
 bool TBaseElementStyle::RunningTransitionMeasure(TCSSProperty PropID, TMeasure& M) const {
-  const TCSSTransition* t = RunningTransition(Transitions.get(), PropID);
+  const TCSSTransition* t = RunningTransition(Transitions(), PropID);
   if (!t) return false;
   M.SetPx(Zoom != 0 ? t->Value / Zoom : t->Value);
   return true;

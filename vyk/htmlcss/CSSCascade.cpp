@@ -154,8 +154,9 @@ bool IsMargin(TCSSProperty Id) { return Id >= cspMarginLeft && Id <= cspMargin; 
 }  // namespace
 
 TCSSOwnRecs& TBaseElementStyle::OwnRecs() {
-  if (!FOwn) FOwn = std::make_unique<TCSSOwnRecs>();
-  return *FOwn;
+  std::unique_ptr<TCSSOwnRecs>& own = EnsureStyleRareData().FOwn;
+  if (!own) own = std::make_unique<TCSSOwnRecs>();
+  return *own;
 }
 
 PCSSValue TBaseElementStyle::OwnedCopy(const TCSSValue& Source) {
@@ -284,8 +285,8 @@ void TBaseElementStyle::ExpandVarValue(TCSSValuePtrs& Out, PCSSValue Source) {
 // ---------------------------------------------------------------- custom properties
 
 void TBaseElementStyle::IndexCustomProps() {
-  std::vector<TCSSCustomProp>& props = FCustom->Props;
-  std::vector<uint32_t>& order = FCustom->Order;
+  std::vector<TCSSCustomProp>& props = Custom()->Props;
+  std::vector<uint32_t>& order = Custom()->Order;
   order.clear();
   // A few names are found faster by looking at each.
   constexpr size_t kIndexFrom = 16;
@@ -296,10 +297,10 @@ void TBaseElementStyle::IndexCustomProps() {
 }
 
 void TBaseElementStyle::CollectCustomProps(const TCSSWeightList& List, const std::vector<bool>& Skip) {
-  if (FCustom) {
-    FCustom->Props.clear();
-    FCustom->Order.clear();
-    FCustom->Tokens.clear();
+  if (Custom()) {
+    Custom()->Props.clear();
+    Custom()->Order.clear();
+    Custom()->Tokens.clear();
   }
   // The highest-priority declaration of each name wins, as for any property.
   std::unordered_set<String> seen;
@@ -309,15 +310,15 @@ void TBaseElementStyle::CollectCustomProps(const TCSSWeightList& List, const std
     if (!v || !IsCustomName(v->Name)) continue;
     String name = CSSLowerText(std::u16string_view(v->Name).substr(2));
     if (!seen.insert(name).second) continue;
-    if (!FCustom) FCustom = std::make_unique<TCSSCustomProps>();
+    if (!Custom()) EditCustom() = std::make_unique<TCSSCustomProps>();
     switch (CustomWideKind(v->Tokens)) {
-      case 0: FCustom->Props.push_back({std::move(name), &v->Tokens, false}); break;
-      case 1: FCustom->Props.push_back({std::move(name), nullptr, false}); break;
-      default: FCustom->Props.push_back({std::move(name), nullptr, true}); break;  // takes the parent's
+      case 0: Custom()->Props.push_back({std::move(name), &v->Tokens, false}); break;
+      case 1: Custom()->Props.push_back({std::move(name), nullptr, false}); break;
+      default: Custom()->Props.push_back({std::move(name), nullptr, true}); break;  // takes the parent's
     }
   }
-  if (!FCustom) return;
-  std::vector<TCSSCustomProp>& props = FCustom->Props;
+  if (!Custom()) return;
+  std::vector<TCSSCustomProp>& props = Custom()->Props;
   IndexCustomProps();
   // var() inside a custom property is settled here, on the declaring element, so that
   // descendants inherit the substituted value; a cycle or a missing value makes the
@@ -334,7 +335,7 @@ void TBaseElementStyle::CollectCustomProps(const TCSSWeightList& List, const std
     TCSSVarNames stack{props[i].Name};
     if (SubstituteVars(*raw, *out, stack, 0)) {
       settled[i] = out.get();
-      FCustom->Tokens.push_back(std::move(out));
+      Custom()->Tokens.push_back(std::move(out));
     } else {
       settled[i] = nullptr;
     }
@@ -755,7 +756,7 @@ void TBaseElementStyle::ApplyCascade(const TCSSWeightList& List, bool Append) {
   auto skipped = [&](int32_t i) { return !skip.empty() && skip[size_t(i)]; };
 
   // Without custom properties before or now there is nothing to collect or clear.
-  if (!Append && (anyCustom || FCustom)) CollectCustomProps(List, skip);
+  if (!Append && (anyCustom || Custom())) CollectCustomProps(List, skip);
 
   // An author background colour hides the user-agent background image.
   TCSSValuePtrs expansion;

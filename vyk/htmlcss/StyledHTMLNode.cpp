@@ -21,7 +21,7 @@ namespace vyk {
 
 // Every element of a document carries these fields: the ones few nodes set belong in
 // TStyledNodeRareData.
-static_assert(sizeof(void*) != 8 || sizeof(TStyledHTMLNode) <= 296, "TStyledHTMLNode grew");
+static_assert(sizeof(void*) != 8 || sizeof(TStyledHTMLNode) <= 272, "TStyledHTMLNode grew");
 
 HT_NODE_CLASS_IMPL(TStyledHTMLNode, THtmlNode);
 

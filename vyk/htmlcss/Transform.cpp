@@ -369,7 +369,7 @@ void TBaseElementStyle::GetTransform(TTransform& T, bool UseTransitions) {
   T.Clear();
   T.OriginX.Flags = {mfNotAuto, mfCenter};
   T.OriginY.Flags = {mfNotAuto, mfCenter};
-  if (!PropertySet.Contains(cspTransform) && !(UseTransitions && Transitions)) return;
+  if (!PropertySet.Contains(cspTransform) && !(UseTransitions && Transitions())) return;
   if (const PCSSValue v = LocalProp(cspTransform)) {
     TCSSTokenSequence ts;
     ts.Init(&v->Tokens);
@@ -381,11 +381,11 @@ void TBaseElementStyle::GetTransform(TTransform& T, bool UseTransitions) {
       ts.Init(&v->Tokens);
       T.ParseOrigin(ts);
     }
-  if (!UseTransitions || !Transitions) return;
-  for (int32_t i = 0; i < Transitions->Count(); ++i) {
-    const auto* tr = static_cast<const TCSSTransition*>(Transitions->GetObject(i));
+  if (!UseTransitions || !Transitions()) return;
+  for (int32_t i = 0; i < Transitions()->Count(); ++i) {
+    const auto* tr = static_cast<const TCSSTransition*>(Transitions()->GetObject(i));
     if (!tr || !tr->Active) continue;
-    const String& name = Transitions->Get(i);
+    const String& name = Transitions()->Get(i);
     if (name == u"transform.x") T.TranslateXItem(true)->SetPx(tr->Value);
     else if (name == u"transform.y") T.TranslateYItem(true)->SetPx(tr->Value);
     else if (name == u"transform.r") T.RotateItem(true)->SetValue(tr->Value);
@@ -397,9 +397,9 @@ void TBaseElementStyle::GetTransform(TTransform& T, bool UseTransitions) {
 
 bool TBaseElementStyle::HasTransform() const {
   if (PropertySet.Contains(cspTransform)) return true;
-  if (!Transitions) return false;
-  for (int32_t i = 0; i < Transitions->Count(); ++i) {
-    const auto* tr = static_cast<const TCSSTransition*>(Transitions->GetObject(i));
+  if (!Transitions()) return false;
+  for (int32_t i = 0; i < Transitions()->Count(); ++i) {
+    const auto* tr = static_cast<const TCSSTransition*>(Transitions()->GetObject(i));
     if (tr && tr->Active && tr->Prop && tr->Prop->ID == cspTransform) return true;
   }
   return false;

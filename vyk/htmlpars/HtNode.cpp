@@ -21,7 +21,7 @@ thread_local int32_t HtIdGenerationFrozen = 0;
 THtNodeFreeHook HtNodeFreeHook = nullptr;
 
 // A tree holds a node per element and per run of text: keep it from growing unnoticed.
-static_assert(sizeof(void*) != 8 || sizeof(THtNode) <= 128, "THtNode grew");
+static_assert(sizeof(void*) != 8 || sizeof(THtNode) <= 104, "THtNode grew");
 static_assert(alignof(THtNode) <= kHtBlockObjectAlign);
 
 const THtNodeClassInfo THtNode::ClassInfo = {"THtNode", nullptr, []() -> THtNode* { return new THtNode(); }};
@@ -38,8 +38,9 @@ THtNode::~THtNode() {
 }
 
 void THtNode::SetTag(const String& Value) {
-  FTag = Value;
-  FTagHash = static_cast<int32_t>(HtTagHash(Value));
+  const uint32_t hash = HtTagHash(Value);
+  FTag.Assign(Value, hash);
+  FTagHash = static_cast<int32_t>(hash);
 }
 
 // --- virtual operations ---

@@ -12,6 +12,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/TokenType.h"
 #include "vyk/htmlpars/NodeList.h"
+#include "vyk/htmlpars/TagName.h"
 #include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/Object.h"
 
@@ -130,7 +131,7 @@ class THtNode : public TObject {
 
   // --- fields ---
 
-  const String& Tag() const { return FTag; }
+  const String& Tag() const { return FTag.Str(); }
   void SetTag(const String& Value);
   int32_t TagHash() const { return FTagHash; }
   const String& Content() const { return FContent; }
@@ -250,7 +251,8 @@ class THtNode : public TObject {
   // SetAttr and SetAttribute; answers whether anything changed.
   bool SetAttributeValue(std::u16string_view Name, std::u16string_view Value);
 
-  String FTag;
+  // Shared with the nodes of the same tag.
+  THtTagName FTag;
   std::unique_ptr<THtNodeList> FNodes;
   std::unique_ptr<THtAttributes> FAttributes;
   String FContent;

@@ -55,10 +55,10 @@ bool Degenerate(const THtMatrixData& M) {
 void JoinWithAncestors(TElement* E) {
   TElement* parent = E->GetParent();
   THtCustomMatrix* above = parent ? parent->JointMatrix() : nullptr;
-  if (!E->MJoint) E->MJoint = std::make_unique<THtCustomMatrix>(1, 0, 0, 1, 0, 0);
-  if (above) E->MJoint->Assign(*above);
-  else E->MJoint->Reset();
-  E->MJoint->MultiplyData(E->M());
+  if (!E->MJoint()) E->EditMJoint() = std::make_unique<THtCustomMatrix>(1, 0, 0, 1, 0, 0);
+  if (above) E->MJoint()->Assign(*above);
+  else E->MJoint()->Reset();
+  E->MJoint()->MultiplyData(E->M());
 }
 
 // Every presentation attribute that becomes a declaration as it is written.

@@ -489,13 +489,13 @@ void TSVGElement::DrawInnerElements(TFlow*, const THtDrawInfo& DI) {
   if (saved) {
     c->SaveState();
     c->MatrixTransform(m, true);
-    if (!MJoint) {
+    if (!MJoint()) {
       TElement* parent = GetParent();
       THtCustomMatrix* above = parent ? parent->JointMatrix() : nullptr;
-      MJoint = std::make_unique<THtCustomMatrix>(1, 0, 0, 1, 0, 0);
-      if (above) MJoint->Assign(*above);
+      EditMJoint() = std::make_unique<THtCustomMatrix>(1, 0, 0, 1, 0, 0);
+      if (above) MJoint()->Assign(*above);
     }
-    MJoint->MultiplyData(m);
+    MJoint()->MultiplyData(m);
   }
   THtDrawInfo di = DI;
   di.CX = di.CY = di.ACX = di.ACY = 0;

@@ -253,8 +253,8 @@ void TSVGTextElement::DrawCharacters(TTextElement* T, THtBrush* Brush, THtPen* P
   THtCanvas* c = Canvas();
   const float fillOpacity = SvgClamp01(s->FillOpacity());
   T->ApplyFont(Opacity * fillOpacity, true);
-  T->TextStyle.Color = s->Fill == 0x1FFFFFFFu || s->Fill == 0 ? s->TextColor() : s->Fill;
-  T->TextStyle.Opacity = fillOpacity;
+  T->TextStyle.Set(&THtTextStyle::Color, s->Fill == 0x1FFFFFFFu || s->Fill == 0 ? s->TextColor() : s->Fill);
+  T->TextStyle.Set(&THtTextStyle::Opacity, fillOpacity);
   if (!T->LineBlocks.Count() || !T->Font) return;
   const bool vertical = HasFlag(efVertical);
   const auto rect = [&](float L, float Tp, float R, float B) {

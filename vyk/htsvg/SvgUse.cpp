@@ -265,11 +265,11 @@ void TSVGUseElement::DrawReference(TFlow* Flow, const THtDrawInfo& DI) {
       const float x = s->X.PxF(), y = s->Y.PxF();
       c->SaveState();
       c->TranslateTransform(x, y);
-      if (!MJoint) InheritJointMatrix();
-      if (MJoint) {
+      if (!MJoint()) InheritJointMatrix();
+      if (MJoint()) {
         THtCustomMatrix shift(1, 0, 0, 1, x, y);
-        shift.Multiply(*MJoint);
-        MJoint->Assign(shift);
+        shift.Multiply(*MJoint());
+        MJoint()->Assign(shift);
       }
     }
     masked = c && ApplyMask();

@@ -263,7 +263,7 @@ TEST_F(MetaReplayText, SameFamilyDrawsWithTheRecordedFont) {
   EXPECT_EQ(Replayed<TSameCanvas>(rec, 0.5f), "CurrentMatrix\nDrawString(\"ab\", (0,0,20,12), font, 1 2)\n");
   EXPECT_EQ(font->Style(), THtFontStyles({hfsBold})) << "the shared font is given back the recorded style";
   EXPECT_EQ(font->Scale(), 1);
-  EXPECT_FLOAT_EQ(rec.TextStyle.Opacity, 0.4f);
+  EXPECT_FLOAT_EQ(rec.TextStyle->Opacity, 0.4f);
 }
 
 TEST_F(MetaReplayText, ForeignFamilyDrawsWithItsOwnFontMeasuredByTheRecordedOne) {
@@ -285,7 +285,7 @@ TEST_F(MetaReplayText, OutOfViewLeavesTheFontAlone) {
   font->SetStyle({hfsItalic});
   EXPECT_EQ(Replayed<TSameCanvas>(rec, 1), "CurrentMatrix\n");
   EXPECT_EQ(font->Style(), THtFontStyles({hfsItalic}));
-  EXPECT_FLOAT_EQ(rec.TextStyle.Opacity, 0.8f);
+  EXPECT_FLOAT_EQ(rec.TextStyle->Opacity, 0.8f);
 }
 
 TEST_F(MetaReplayText, FillAndStrokeOnBothFamilies) {

@@ -89,19 +89,19 @@ class CSSAnimationParse : public ::testing::TestWithParam<AnimationCase> {};
 
 TEST_P(CSSAnimationParse, ReadsTheSettings) {
   TComputedDocument doc(u"<p id=a>x</p>", String(u"#a { ") + GetParam().Css + u" }");
-  EXPECT_EQ(AnimationText(doc.ById(u"a")->BaseStyle()->Animation.get()), GetParam().Expected)
+  EXPECT_EQ(AnimationText(doc.ById(u"a")->BaseStyle()->Animation()), GetParam().Expected)
       << StyleU8(GetParam().Css);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CSSAnimationParse, ::testing::ValuesIn(kAnimationCases));
 
 std::string TransitionsText(const TBaseElementStyle* S) {
-  if (!S->Transitions) return "(none)";
+  if (!S->Transitions()) return "(none)";
   std::string out;
-  for (int32_t i = 0; i < S->Transitions->Count(); ++i) {
-    const auto* t = static_cast<const TCSSTransition*>(S->Transitions->GetObject(i));
+  for (int32_t i = 0; i < S->Transitions()->Count(); ++i) {
+    const auto* t = static_cast<const TCSSTransition*>(S->Transitions()->GetObject(i));
     if (!out.empty()) out += "; ";
-    out += StyleU8(S->Transitions->Get(i)) + " " + std::to_string(t->Duration) + " " + std::to_string(t->Delay) +
+    out += StyleU8(S->Transitions()->Get(i)) + " " + std::to_string(t->Duration) + " " + std::to_string(t->Delay) +
            " " + StyleU8(TCSSTimingInfo.MemberName(t->Timing)) + (t->Prop ? "" : " noprop");
   }
   return out;
@@ -188,8 +188,8 @@ TEST(CSSAnimation, RunningTransitionsOverrideAndLastValuesAreKept) {
   TMeasure m;
   EXPECT_FALSE(s->TransitionMeasure(cspWidth, m));
   int32_t at = -1;
-  ASSERT_TRUE(s->Transitions->Find(u"width", at));
-  auto* t = static_cast<TCSSTransition*>(s->Transitions->GetObject(at));
+  ASSERT_TRUE(s->Transitions()->Find(u"width", at));
+  auto* t = static_cast<TCSSTransition*>(s->Transitions()->GetObject(at));
   t->Active = true;
   t->Value = 42;
   ASSERT_TRUE(s->TransitionMeasure(cspWidth, m));

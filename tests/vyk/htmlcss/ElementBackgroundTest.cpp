@@ -131,17 +131,39 @@ TEST(ElementBackground, StylesFromASheetFillTheBackground) {
       u" #b { background-image: linear-gradient(to left, red, blue); background-size: 20px 30px }"
       u" #c { background-image: linear-gradient(var(--c), blue) }");
   TBaseElementStyle* a = doc.ById(u"a")->BaseStyle();
-  ASSERT_NE(a->FBackground, nullptr);
-  EXPECT_EQ(Summary(*a->FBackground), "url=p.png x=5px y=10% fixed size=3");
-  EXPECT_EQ(a->FBackground->PositionX.Parent, &doc.ById(u"a")->InnerWidth);
+  ASSERT_NE(a->Background(), nullptr);
+  EXPECT_EQ(Summary(*a->Background()), "url=p.png x=5px y=10% fixed size=3");
+  EXPECT_EQ(a->Background()->PositionX.Parent, &doc.ById(u"a")->InnerWidth);
   TBaseElementStyle* b = doc.ById(u"b")->BaseStyle();
-  ASSERT_NE(b->FBackground, nullptr);
-  EXPECT_EQ(Summary(*b->FBackground), "linear dir=1 angle=-90 stops: FFFF0000@0% FF0000FF@100%");
-  EXPECT_EQ(MeasureText(b->FBackground->SizeY), "30px");
+  ASSERT_NE(b->Background(), nullptr);
+  EXPECT_EQ(Summary(*b->Background()), "linear dir=1 angle=-90 stops: FFFF0000@0% FF0000FF@100%");
+  EXPECT_EQ(MeasureText(b->Background()->SizeY), "30px");
   TBaseElementStyle* c = doc.ById(u"c")->BaseStyle();
-  ASSERT_NE(c->FBackground, nullptr);
+  ASSERT_NE(c->Background(), nullptr);
   // The cascade substitutes var() before the background reads the value.
-  EXPECT_EQ(Summary(*c->FBackground), "linear dir=3 angle=180 stops: FF00FF00@0% FF0000FF@100%");
+  EXPECT_EQ(Summary(*c->Background()), "linear dir=3 angle=180 stops: FF00FF00@0% FF0000FF@100%");
+}
+
+// Only the styles that declare a background, custom properties or transitions hold
+// the rare record; the others read nil and make none by reading.
+TEST(ElementBackground, OnlyStylesThatNeedThemHoldTheRareFields) {
+  TComputedDocument doc(u"<div id=plain>x</div><div id=bg>y</div><div id=vars style='--c: lime'>z</div>",
+                        u"#bg { background-color: red } #plain { color: blue; margin: 2px }");
+  TBaseElementStyle* plain = doc.ById(u"plain")->BaseStyle();
+  EXPECT_EQ(plain->Background(), nullptr);
+  EXPECT_EQ(plain->Custom(), nullptr);
+  EXPECT_EQ(plain->Transitions(), nullptr);
+  EXPECT_EQ(plain->Animation(), nullptr);
+  EXPECT_FALSE(plain->HasStyleRareData());
+  uint32_t color = 0;
+  EXPECT_FALSE(plain->TransitionColor(cspColor, color));
+  TBaseElementStyle* bg = doc.ById(u"bg")->BaseStyle();
+  ASSERT_NE(bg->GetBackground(), nullptr);
+  EXPECT_TRUE(bg->HasStyleRareData());
+  EXPECT_EQ(bg->GetBackground(), bg->Background());
+  TBaseElementStyle* vars = doc.ById(u"vars")->BaseStyle();
+  ASSERT_NE(vars->Custom(), nullptr);
+  EXPECT_EQ(vars->CustomProps().size(), 1u);
 }
 
 // A style whose var() resolver puts a fixed colour in place of the reference.

@@ -139,7 +139,7 @@ TEST(Transform, RunningTransitionsSetComponents) {
     auto* tr = new TCSSTransition;
     tr->Active = true;
     tr->Value = value;
-    s->Transitions->AddObject(name, tr);
+    s->Transitions()->AddObject(name, tr);
   }
   TTransform t;
   s->GetTransform(t, false);

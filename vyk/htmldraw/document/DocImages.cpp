@@ -280,7 +280,7 @@ void THtDocument::ResetImageCache() {
 void THtDocument::ClearSharedImages() {
   const auto forget = [](TElement* E) {
     if (!E) return;
-    if (TBaseElementStyle* s = E->BaseStyle(); s && s->FBackground) s->GetBackground()->Image = nullptr;
+    if (TBaseElementStyle* s = E->BaseStyle(); s && s->Background()) s->GetBackground()->Image = nullptr;
     if (auto* img = TImageElement::AsImageElement(E)) img->HI = nullptr;
   };
   for (THtNode* n = this; n; n = n->NextNode()) {

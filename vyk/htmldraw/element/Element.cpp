@@ -28,7 +28,7 @@ namespace vyk {
 
 // Every element of a document carries these fields: the ones few elements set belong in
 // TElementRareData.
-static_assert(sizeof(void*) != 8 || sizeof(TElement) <= 416, "TElement grew");
+static_assert(sizeof(void*) != 8 || sizeof(TElement) <= 368, "TElement grew");
 
 using platform::SameText;
 
@@ -41,6 +41,10 @@ TElementRareData::~TElementRareData() = default;
 TElementRareData& TElement::EnsureElementRareData() {
   if (!FRareData) FRareData = std::make_unique<TElementRareData>();
   return *FRareData;
+}
+
+void TElement::ClearMJoint() {
+  if (FRareData) FRareData->MJoint.reset();
 }
 
 TElement::TElement() : TElement(TElementStyleMode::Own) {}
@@ -60,8 +64,6 @@ TElement::~TElement() {
   delete After();
   SetAfter(nullptr);
   FRareData.reset();
-  FOverflowData.reset();
-  MJoint.reset();
   if (TElement* c = From(Container); c && c != this && c->SelfFlow && Document && !Document->Paged)
     c->SelfFlow->Reset();
   FNodes.reset();

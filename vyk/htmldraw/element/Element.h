@@ -101,6 +101,13 @@ struct TElementRareData {
   // Text elements: the letter spacing the runs were last measured with; elements without
   // rare data measured with none.
   float MeasuredLetterSpacing = 0;
+  // Text elements: the first and last selected character (1-based).
+  int32_t SelStart = 0;
+  int32_t SelEnd = 0;
+  // The scroll state of a box that scrolls in a host control.
+  std::unique_ptr<TOverflowData> FOverflowData;
+  // The accumulated transform of the element and its transformed ancestors.
+  std::unique_ptr<THtCustomMatrix> MJoint;
 };
 // What ElementRareData answers for an element without any.
 extern constinit const TElementRareData kNoElementRareData;
@@ -118,8 +125,13 @@ class TElement : public TStyledHTMLNode {
   explicit TElement(TElementStyleMode Mode);
 
  public:
-  // --- fields; the small ones first, so that they share words. The fields few
-  // elements ever set live in the rare data (below), made on first write.
+  // --- fields. The fields few elements ever set live in the rare data (below), made on
+  // first write.
+  // The runs the element contributes to its container's flow. Held in the element:
+  // every element gets its runs when boxes are built, and a list apart would be one
+  // more allocation per node of a long document. First, and free to overlap: the small
+  // fields after it take the room its last word leaves.
+  [[no_unique_address]] THtLineBlocks LineBlocks;
   // One-shot: the next box re-sizing restores the box's right edge.
   bool FKeepBoxRight : 1 = false;
   // Displayed, but invisible through visibility.
@@ -144,17 +156,10 @@ class TElement : public TStyledHTMLNode {
   TCSSPseudo FRulePseudoClasses = 0;
   // The width the container-relative margins were last resolved against.
   float FMarginBase = 0;
-  std::unique_ptr<TOverflowData> FOverflowData;
   // The owning document, taken from the parent.
   THtDocument* Document = nullptr;
   // The element's own line flow, made on demand.
   std::unique_ptr<TFlow> SelfFlow;
-  // The runs the element contributes to its container's flow. Held in the element:
-  // every element gets its runs when boxes are built, and a list apart would be one
-  // more allocation per node of a long document.
-  THtLineBlocks LineBlocks;
-  // The accumulated transform of the element and its transformed ancestors.
-  std::unique_ptr<THtCustomMatrix> MJoint;
   // The document's container stamp of the last change inside the element.
   int64_t ContentStamp = 0;
 
@@ -172,6 +177,12 @@ class TElement : public TStyledHTMLNode {
   // The element's own transform (rare data): most elements have none and read the identity.
   const THtMatrixData& M() const { return ElementRareData().M; }
   THtMatrixData& EditM() { return EnsureElementRareData().M; }
+  // The overflow data and the joint transform (rare data): nil for most elements.
+  TOverflowData* OverflowData() const { return FRareData ? FRareData->FOverflowData.get() : nullptr; }
+  std::unique_ptr<TOverflowData>& EditOverflowData() { return EnsureElementRareData().FOverflowData; }
+  THtCustomMatrix* MJoint() const { return FRareData ? FRareData->MJoint.get() : nullptr; }
+  std::unique_ptr<THtCustomMatrix>& EditMJoint() { return EnsureElementRareData().MJoint; }
+  void ClearMJoint();
 
   // --- typed views
   // Inline: layout and styling ask it for nearly every node they visit.

@@ -117,7 +117,7 @@ void ReportStyleChange(TBaseElementStyle* Style, THtDocument* D, bool& Result) {
 }
 
 void NoteTransitions(TElement* E, TBaseElementStyle* Style) {
-  if (!E->Document || !(Style->PropertySet.Contains(cspTransition) || Style->Transitions)) return;
+  if (!E->Document || !(Style->PropertySet.Contains(cspTransition) || Style->Transitions())) return;
   if (auto* s = dynamic_cast<TElementStyle*>(Style)) s->ApplyTransitions();
 }
 
@@ -215,11 +215,11 @@ void TElement::RebuildSelfStyleSheet() {
 void TElement::ApplyAnimation(TCSSStyleSheet* Sheet) {
   TBaseElementStyle* style = BaseStyle();
   // No declaration of this cascade kept the animation: its run goes with it.
-  if (style->Animation && !style->Animation->Active) {
-    if (Document) Document->RemoveKeyframeRuns(style->Animation.get());
-    style->Animation.reset();
+  if (style->Animation() && !style->Animation()->Active) {
+    if (Document) Document->RemoveKeyframeRuns(style->Animation());
+    style->EditAnimation().reset();
   }
-  TCSSAnimation* a = style->Animation.get();
+  TCSSAnimation* a = style->Animation();
   if (!a || a->Name.empty() || !Document || !Document->EnableAnimations) return;
   if (a->Keys.empty()) {
     Sheet->GetAnimationSteps(a->Name, a->Keys);

@@ -80,9 +80,9 @@ void TElement::AddClientOrigin(float& X, float& Y) {
     }
   }
   Y += OuterRect.Top + TopDelta() + VDelta;
-  if (FOverflowData) {
-    X -= float(FOverflowData->HOffset);
-    Y -= float(FOverflowData->VOffset);
+  if (OverflowData()) {
+    X -= float(OverflowData()->HOffset);
+    Y -= float(OverflowData()->VOffset);
   }
 }
 
@@ -155,7 +155,7 @@ void TElement::UntransformPoint(TPointF& P) {
 
 TPointF TElement::DocumenttoClient(const TPointF& P) {
   for (TElement* e = this; e; e = e->GetParent())
-    if (e->MJoint) return Inverted(e->MJoint->Matrix, P);
+    if (e->MJoint()) return Inverted(e->MJoint()->Matrix, P);
   return P;
 }
 
@@ -183,24 +183,24 @@ int32_t TElement::DeviceInnerTop() {
 
 void TElement::ScrollIntoView(TElement* E) {
   TBaseElementStyle* s = BaseStyle();
-  if (!E || !FOverflowData || !s || !FOverflowData->VVisible || !E->HasAsParent(this)) return;
+  if (!E || !OverflowData() || !s || !OverflowData()->VVisible || !E->HasAsParent(this)) return;
   if (s->OverflowY() != eoScroll && s->OverflowY() != eoAuto) return;
   TRectF r = E->OuterRect;
   const float dx = E->RealLeft() - RealLeft(), dy = E->RealTop() - RealTop() - InnerRect().Top;
   r = {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
-  const float v = float(FOverflowData->VOffset);
+  const float v = float(OverflowData()->VOffset);
   if (CalcHeight() < r.Bottom)
-    ClampScroll(*FOverflowData, true, int32_t(std::nearbyint(std::min(r.Top + v, r.Bottom + v - CalcHeight()))));
+    ClampScroll(*OverflowData(), true, int32_t(std::nearbyint(std::min(r.Top + v, r.Bottom + v - CalcHeight()))));
   else if (r.Top < 0)
-    ClampScroll(*FOverflowData, true, int32_t(std::nearbyint(r.Top + v)));
+    ClampScroll(*OverflowData(), true, int32_t(std::nearbyint(r.Top + v)));
 }
 
 void TElement::SetScrollLeft(int32_t Value) {
-  if (FOverflowData) ClampScroll(*FOverflowData, false, Value);
+  if (OverflowData()) ClampScroll(*OverflowData(), false, Value);
 }
 
 void TElement::SetScrollTop(int32_t Value) {
-  if (FOverflowData) ClampScroll(*FOverflowData, true, Value);
+  if (OverflowData()) ClampScroll(*OverflowData(), true, Value);
 }
 
 void AddClientOrigin(TElement* E, THtDrawInfo& DI) { E->AddClientOrigin(DI.CX, DI.CY); }

@@ -197,9 +197,9 @@ void TElement::DropIntoSortable(int32_t X, int32_t Y) {
     c = c0;
   float h = RealLeft() + OuterRect.Left + float(LeftPx(this) + doc->DragX) - (c->RealLeft() + c->OuterRect.Left);
   float vy = RealTop() + OuterRect.Top + float(TopPx(this) + doc->DragY) - (c->RealTop() + c->OuterRect.Top);
-  if (c->FOverflowData) {
-    h += float(c->FOverflowData->HOffset);
-    vy += float(c->FOverflowData->VOffset);
+  if (c->OverflowData()) {
+    h += float(c->OverflowData()->HOffset);
+    vy += float(c->OverflowData()->VOffset);
   }
   TElement* e = nullptr;
   if (TFlow* f = c->SelfFlow.get(); f && f->LineCount() > 0) {

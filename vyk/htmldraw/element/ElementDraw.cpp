@@ -65,9 +65,9 @@ bool RelBlockLine(TElement* E, float CX, float CY, int32_t Depth, bool Last, TRe
   if (!f || Depth > 11) return false;
   const TRectF inner = E->InnerRect();
   float ox = CX + inner.Left, oy = CY + inner.Top + E->VDelta;
-  if (E->FOverflowData) {
-    ox -= float(E->FOverflowData->HOffset);
-    oy -= float(E->FOverflowData->VOffset);
+  if (E->OverflowData()) {
+    ox -= float(E->OverflowData()->HOffset);
+    oy -= float(E->OverflowData()->VOffset);
   }
   bool found = false;
   for (THtLineBlock* b = f->FirstBlocktoPrint; b && b != f->LastBlocktoPrint; b = b->NextBlock()) {

@@ -403,12 +403,12 @@ void TElement::UpdateScrollBars() {
   TBaseElementStyle* s = BaseStyle();
   if (!s) return;
   const TElementOverflow ox = s->OverflowX(), oy = s->OverflowY();
-  if ((Scrolls(ox) || Scrolls(oy)) && !FOverflowData && Document && Document->HasHostControl) {
-    FOverflowData = std::make_unique<TOverflowData>();
-    FOverflowData->Element = this;
+  if ((Scrolls(ox) || Scrolls(oy)) && !OverflowData() && Document && Document->HasHostControl) {
+    EditOverflowData() = std::make_unique<TOverflowData>();
+    OverflowData()->Element = this;
     SetFlag(efHasOverflow, true);
   }
-  TOverflowData* o = FOverflowData.get();
+  TOverflowData* o = OverflowData();
   if (!o) return;
   o->VVisible = o->HVisible = false;
   const auto setPage = [](TOverflowScrollBar& Bar, int32_t Page) {

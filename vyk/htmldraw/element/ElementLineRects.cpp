@@ -85,7 +85,7 @@ TRectF TElement::Rects(int32_t Line) {
   THtLineBlock* last = nullptr;
   THtLineBlock* first = nullptr;
   THtLineBlock* lastOwn = LineBlocks.GetBlock(BlockCount(this) - 1);
-  for (THtLineBlock* b = b0; b && b->Line <= target && b != cf->ClampCut; b = b->NextBlock()) {
+  for (THtLineBlock* b = b0; b && b->Line <= target && b != cf->Clamp().ClampCut; b = b->NextBlock()) {
     if (b->Line == target && !b->Flags.Contains(trfBlock)) {
       left = std::min(left, b->X());
       right = std::max(right, b->X() + b->XSize());
@@ -125,7 +125,7 @@ int32_t TElement::EndLine() {
   THtLineBlock* first = LineBlocks.GetBlock(0);
   THtLineBlock* last = LineBlocks.GetBlock(n - 1);
   TFlow* cf = ContainerFlow(this);
-  if (n > 1 && Hidden(last) && BaseStyle() && BaseStyle()->Display() == dsInline && cf && !cf->ClampHidden.empty()) {
+  if (n > 1 && Hidden(last) && BaseStyle() && BaseStyle()->Display() == dsInline && cf && !cf->Clamp().ClampHidden.empty()) {
     THtLineBlock* b = last;
     while (b != first && b->PreviousBlock() && Hidden(b)) b = b->PreviousBlock();
     if (!Hidden(b) && b->Line >= first->Line) return b->Line;

@@ -252,12 +252,12 @@ void TElement::MouseWheel(uint32_t Shift, int32_t WheelDelta, const TPoint& Mous
   if (HasFlag(efHasOverflow)) {
     if (!HitTest(float(MousePos.X), float(MousePos.Y), false, false)) return;
     TBaseElementStyle* s = BaseStyle();
-    if (FOverflowData && s && HitTest(float(MousePos.X), float(MousePos.Y), true, false) &&
+    if (OverflowData() && s && HitTest(float(MousePos.X), float(MousePos.Y), true, false) &&
         (s->OverflowY() == eoScroll || s->OverflowY() == eoAuto)) {
-      const int32_t before = FOverflowData->VOffset;
+      const int32_t before = OverflowData()->VOffset;
       // C++ division truncates toward zero, as the wheel step wants.
       SetScrollTop(before - WheelDelta / 10);
-      if (Document && FOverflowData->VOffset != before) Document->NeedRepaint = true;
+      if (Document && OverflowData()->VOffset != before) Document->NeedRepaint = true;
     }
   }
   for (int32_t i = 0; i < Count(); ++i)

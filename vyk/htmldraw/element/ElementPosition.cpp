@@ -84,7 +84,7 @@ float TElement::RealLeft() {
   float base = 0;
   if (c) {
     base = c->RealLeft() + c->OuterRect.Left + c->LeftDelta();
-    if (c->FOverflowData) base -= float(c->FOverflowData->HOffset);
+    if (c->OverflowData()) base -= float(c->OverflowData()->HOffset);
   }
   TBaseElementStyle* s = BaseStyle();
   if (!s || !Document) return base;
@@ -125,7 +125,7 @@ float TElement::RealTop() {
   // Cell content is shifted by its vertical alignment, floats in a cell with it.
   const bool cell = c->HasFlag(efTableCell) || (c->BaseStyle() && c->BaseStyle()->Display() == dsTableCell);
   if (!floated || cell) base += c->VDelta;
-  if (c->FOverflowData) base -= float(c->FOverflowData->VOffset);
+  if (c->OverflowData()) base -= float(c->OverflowData()->VOffset);
   if (!s || !Document) return base;
   const int32_t dragY = Dragged(this) ? Document->DragY : 0;
   switch (s->Position()) {
@@ -174,16 +174,16 @@ float TElement::SurfaceTop() {
   return RealTop();
 }
 
-int32_t TElement::ScrollLeft() const { return FOverflowData ? FOverflowData->HOffset : 0; }
+int32_t TElement::ScrollLeft() const { return OverflowData() ? OverflowData()->HOffset : 0; }
 
-int32_t TElement::ScrollTop() const { return FOverflowData ? FOverflowData->VOffset : 0; }
+int32_t TElement::ScrollTop() const { return OverflowData() ? OverflowData()->VOffset : 0; }
 
 int32_t TElement::HScrollBarHeight() {
-  return FOverflowData && FOverflowData->HVisible ? int32_t(HtRoundHalfEven(FOverflowData->HBar.Height)) : 0;
+  return OverflowData() && OverflowData()->HVisible ? int32_t(HtRoundHalfEven(OverflowData()->HBar.Height)) : 0;
 }
 
 int32_t TElement::VScrollBarWidth() {
-  return FOverflowData && FOverflowData->VVisible ? int32_t(HtRoundHalfEven(FOverflowData->VBar.Width)) : 0;
+  return OverflowData() && OverflowData()->VVisible ? int32_t(HtRoundHalfEven(OverflowData()->VBar.Width)) : 0;
 }
 
 const float* TElement::PageWidthBase() { return Document ? &Document->PageWidthPixels : nullptr; }
@@ -196,12 +196,12 @@ const float* TElement::PageHeightBase() {
 
 void TElement::InheritJointMatrix() {
   THtCustomMatrix* above = nullptr;
-  for (TElement* p = GetParent(); p && !above; p = p->GetParent()) above = p->MJoint.get();
-  if (!MJoint) MJoint = std::make_unique<THtCustomMatrix>(1, 0, 0, 1, 0, 0);
+  for (TElement* p = GetParent(); p && !above; p = p->GetParent()) above = p->MJoint();
+  if (!MJoint()) EditMJoint() = std::make_unique<THtCustomMatrix>(1, 0, 0, 1, 0, 0);
   if (above)
-    MJoint->Assign(*above);
+    MJoint()->Assign(*above);
   else
-    MJoint->Reset();
+    MJoint()->Reset();
 }
 
 TPoint TElement::AbsolutePosition() {

@@ -49,7 +49,7 @@ bool TElement::CalcTransformMatrix(float CX, float CY) {
   if (HasElementRareData()) EditM().Reset();
   TBaseElementStyle* s = BaseStyle();
   if (!s || !s->HasTransform()) {
-    MJoint.reset();
+    ClearMJoint();
     return true;
   }
   TTransform t;
@@ -139,7 +139,7 @@ bool TElement::CalcTransformMatrix(float CX, float CY) {
 
 THtCustomMatrix* TElement::JointMatrix() {
   for (TElement* e = this; e; e = e->GetParent())
-    if (e->MJoint) return e->MJoint.get();
+    if (e->MJoint()) return e->MJoint();
   return nullptr;
 }
 
@@ -147,15 +147,15 @@ bool TElement::ApplyTransform(float CX, float CY) {
   const bool result = CalcTransformMatrix(CX, CY);
   const THtMatrixData& M = this->M();
   if (M.Flags == mfIdentity) {
-    MJoint.reset();
+    ClearMJoint();
     return result;
   }
   TElement* parent = GetParent();
   THtCustomMatrix* above = parent ? parent->JointMatrix() : nullptr;
-  if (!MJoint) MJoint = std::make_unique<THtCustomMatrix>(1, 0, 0, 1, 0, 0);
-  if (above) MJoint->Assign(*above);
-  else MJoint->Reset();
-  MJoint->MultiplyData(M);  // M acts first, then the ancestors' transforms
+  if (!MJoint()) EditMJoint() = std::make_unique<THtCustomMatrix>(1, 0, 0, 1, 0, 0);
+  if (above) MJoint()->Assign(*above);
+  else MJoint()->Reset();
+  MJoint()->MultiplyData(M);  // M acts first, then the ancestors' transforms
   if (result && Document && Document->Surface) {
     Document->Surface->SaveState();
     Document->Surface->MatrixTransform(M, true);
@@ -173,7 +173,7 @@ TPointF TElement::ClienttoDocument(const TPointF& P) {
   TPointF r{P.X + OuterRect.Left, P.Y + OuterRect.Top};
   TStyledHTMLNode* c = this;
   while (c) {
-    if (TElement* e = TElement::From(c); e && e->MJoint) return e->MJoint->TransformPoint(r);
+    if (TElement* e = TElement::From(c); e && e->MJoint()) return e->MJoint()->TransformPoint(r);
     if (c->Container == c) break;
     c = c->Container;
   }

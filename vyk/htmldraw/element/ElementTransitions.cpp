@@ -48,7 +48,7 @@ class TKeyframeElementRun : public TAnimatedElement {
 
 // The element's keyframe animation when it runs and has its keyframes.
 TCSSAnimation* RunningKeyframes(TBaseElementStyle* S) {
-  TCSSAnimation* a = S->Animation.get();
+  TCSSAnimation* a = S->Animation();
   return a && a->Active && !a->Keys.empty() ? a : nullptr;
 }
 
@@ -68,7 +68,7 @@ struct TTransitionStart {
   // The entry of Name, made from T for Prop when missing.
   TCSSTransition* EntryFor(std::u16string_view Name, TCSSTransition* T, const TCSSPropRec* Prop) {
     if (T->Prop && T->Prop->Name == Name) return T;
-    TFastStringList* l = Style->Transitions.get();
+    TFastStringList* l = Style->Transitions();
     int32_t at = -1;
     if (l->Find(Name, at)) return TransitionAt(l, at);
     auto* t = new TCSSTransition;
@@ -217,22 +217,22 @@ struct TTransitionStart {
 int32_t TElementStyle::ApplyTransitions() {
   TElement* e = Element();
   THtDocument* d = e ? e->Document : nullptr;
-  if (FLastProps.empty() || !d || d->Paged || !d->EnableAnimations || !Transitions) return 0;
+  if (FLastProps.empty() || !d || d->Paged || !d->EnableAnimations || !Transitions()) return 0;
   TTransitionStart start{this, e, d};
   // Entries may be added while properties are visited: the list is read first.
   TCSSTransition* all = nullptr;
   std::vector<std::pair<const TCSSPropRec*, TCSSTransition*>> visits;
-  for (int32_t i = 0; i < Transitions->Count(); ++i)
-    if (TCSSTransition* t = TransitionAt(Transitions.get(), i); t && IsAllEntry(Transitions->Get(i), t)) all = t;
+  for (int32_t i = 0; i < Transitions()->Count(); ++i)
+    if (TCSSTransition* t = TransitionAt(Transitions(), i); t && IsAllEntry(Transitions()->Get(i), t)) all = t;
   if (all) {
     for (const PCSSValue v : FProps)
       if (v && v->Prop && v->Prop->ID != cspUnknown) visits.emplace_back(v->Prop, all);
     for (const TCSSPropValueRec& r : FLastProps)
       if (r.Prop && r.Prop->ID != cspUnknown && !PropertySet.Contains(r.Prop->ID)) visits.emplace_back(r.Prop, all);
   } else {
-    for (int32_t i = 0; i < Transitions->Count(); ++i) {
-      TCSSTransition* t = TransitionAt(Transitions.get(), i);
-      if (!t || !t->Prop || IsAllEntry(Transitions->Get(i), t)) continue;
+    for (int32_t i = 0; i < Transitions()->Count(); ++i) {
+      TCSSTransition* t = TransitionAt(Transitions(), i);
+      if (!t || !t->Prop || IsAllEntry(Transitions()->Get(i), t)) continue;
       if (t->Prop->Members.empty())
         visits.emplace_back(t->Prop, t);
       else

@@ -99,9 +99,9 @@ class TInnerPainter {
     RunPainting = TextObjects || flags.Contains(hcfSupportsSimpleLayouts);
     const TRectF inner = Owner->InnerRect();
     Origin = {DI.CX + inner.Left, DI.CY + inner.Top + Owner->VDelta};
-    if (Owner->FOverflowData) {
-      Origin.X -= float(Owner->FOverflowData->HOffset);
-      Origin.Y -= float(Owner->FOverflowData->VOffset);
+    if (Owner->OverflowData()) {
+      Origin.X -= float(Owner->OverflowData()->HOffset);
+      Origin.Y -= float(Owner->OverflowData()->VOffset);
     }
     Child = DI;
     AddClientOrigin(Owner, Child);
@@ -345,20 +345,20 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
       // The runs of other elements in the group keep their own look.
       const int32_t len = DisplayLength(n);
       const THtFontStyles runLook = t->BaseStyle() ? t->BaseStyle()->TextStyle() : THtFontStyles();
-      if (runLook != look) object->SetStyle(runLook, pos, len, t->TextStyle.DecorationColor, t->TextStyle.DecorationStyle);
-      if (t->TextStyle.Color != style.Color && !D->DefaultColorOnly) object->SetColor(t->TextStyle.Color, pos, len);
+      if (runLook != look) object->SetStyle(runLook, pos, len, t->TextStyle->DecorationColor, t->TextStyle->DecorationStyle);
+      if (t->TextStyle->Color != style.Color && !D->DefaultColorOnly) object->SetColor(t->TextStyle->Color, pos, len);
     }
     if (object && n->Flags.Contains(trfText)) pos += DisplayLength(n);
     if (t) {
       if (!D->HighlightText().empty() && seams.DrawSearchHighlight) seams.DrawSearchHighlight(t, n, Origin);
       // SelStart .. SelEnd: the selected characters, both ends included.
       const int32_t lastChar = n->Start + n->Count - 1;
-      if (t->HasTextFlag(tfInSelection) && t->SelStart <= lastChar && t->SelEnd >= n->Start && !D->HideSelection) {
+      if (t->HasTextFlag(tfInSelection) && t->SelStart() <= lastChar && t->SelEnd() >= n->Start && !D->HideSelection) {
         if (D->BlendedSelection) {
           // The selected span of the run, measured with the canvas.
           THtCanvasClass m = C->ClassType();
           const String run = n->DisplayText();
-          const int32_t a = std::max(0, t->SelStart - n->Start), b = std::min(n->Count, t->SelEnd - n->Start + 1);
+          const int32_t a = std::max(0, t->SelStart() - n->Start), b = std::min(n->Count, t->SelEnd() - n->Start + 1);
           const float x1 = m->MeasureString(run, t->Font, t->TextStyle, 1, 1, a);
           const float x2 = m->MeasureString(run, t->Font, t->TextStyle, 1, 1, b);
           const TRectF r = Shifted(LineBlockRect(n), Origin.X, Origin.Y);
@@ -591,7 +591,7 @@ void DrawFilterBlur(TElement* E, const THtDrawInfo& DI) {
 }
 
 void ResetJointMatrix(TElement* E) {
-  E->MJoint.reset();
+  E->ClearMJoint();
   if (TElement* b = TElement::From(E->Before())) ResetJointMatrix(b);
   if (TElement* a = TElement::From(E->After())) ResetJointMatrix(a);
   for (int32_t i = 0; i < E->Count(); ++i)

@@ -57,9 +57,9 @@ bool IsBlankText(const String& S) {
 TPointF FlowOrigin(TElement* E, const THtDrawInfo& DI) {
   const TRectF inner = E->InnerRect();
   TPointF o{DI.CX + inner.Left, DI.CY + inner.Top + E->VDelta};
-  if (E->FOverflowData) {
-    o.X -= float(E->FOverflowData->HOffset);
-    o.Y -= float(E->FOverflowData->VOffset);
+  if (E->OverflowData()) {
+    o.X -= float(E->OverflowData()->HOffset);
+    o.Y -= float(E->OverflowData()->VOffset);
   }
   return o;
 }

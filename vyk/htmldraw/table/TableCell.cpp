@@ -177,7 +177,7 @@ void TTableCell::TakeRowBackground() {
       s->FProps.push_back(v);
       s->PropertySet.Include(id);
     }
-  if (ps->FBackground) s->GetBackground()->Assign(*ps->FBackground);
+  if (ps->Background()) s->GetBackground()->Assign(*ps->Background());
   s->GeneralProps |= CSSGeneralBit(cgBackground);
 }
 

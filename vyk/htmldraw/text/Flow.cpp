@@ -11,6 +11,11 @@
 
 namespace vyk {
 
+// One per block container of a long document: keep it from growing unnoticed.
+static_assert(sizeof(void*) != 8 || sizeof(TFlow) <= 208, "TFlow grew");
+
+constinit const TFlowClamp kNoFlowClamp;
+
 TFlow::TFlow(TElement* AOwner) : Lines(1), Owner(AOwner) {}
 
 void TFlow::Reset() {
@@ -28,12 +33,14 @@ void TFlow::Reset() {
   FloatWidth = 0;
   FirstBlock = nullptr;
   LastBlock = nullptr;
-  ClampHidden.clear();
-  ClampCut = nullptr;
-  ClampStartBlock = nullptr;
-  ClampShownBefore = 0;
-  ClampShownOnPage = 0;
-  ClampPageMark = 0;
+  if (FClamp) {
+    FClamp->ClampHidden.clear();
+    FClamp->ClampCut = nullptr;
+    FClamp->ClampStartBlock = nullptr;
+    FClamp->ClampShownBefore = 0;
+    FClamp->ClampShownOnPage = 0;
+    FClamp->ClampPageMark = 0;
+  }
   ContentWidth = int32_t(std::lround(MinWidth));
   ContentRect = TRectF();
 }
@@ -85,9 +92,10 @@ TElement* TFlow::GetLineElement(int32_t ALine, float X) {
 }
 
 void TFlow::ClampRestore() {
-  for (THtLineBlock* b : ClampHidden) b->Flags.Exclude(trfHidden);
-  ClampHidden.clear();
-  ClampCut = nullptr;
+  if (!FClamp) return;
+  for (THtLineBlock* b : FClamp->ClampHidden) b->Flags.Exclude(trfHidden);
+  FClamp->ClampHidden.clear();
+  FClamp->ClampCut = nullptr;
 }
 
 }  // namespace vyk

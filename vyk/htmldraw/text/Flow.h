@@ -32,6 +32,25 @@ struct TFlowFlexMemo {
   bool Result = false;
 };
 
+// A flow's line-clamp state (LineClamp.cpp): a flow holds one only once line-clamp
+// counts or hides its lines.
+struct TFlowClamp {
+  // Blocks line-clamp hid, shown again by ClampRestore.
+  std::vector<THtLineBlock*> ClampHidden;
+  THtLineBlock* ClampCut = nullptr;
+  int32_t ClampCarry = 0;
+  int32_t ClampCount = 0;
+  int32_t ClampLastLine = -1;
+  bool ClampReached = false;
+  TFlow* ClampLastFlow = nullptr;
+  THtLineBlock* ClampStartBlock = nullptr;
+  int32_t ClampShownBefore = 0;
+  int32_t ClampShownOnPage = 0;
+  int32_t ClampPageMark = 0;
+};
+// What Clamp answers for a flow without any.
+extern constinit const TFlowClamp kNoFlowClamp;
+
 class TFlow : public TObject {
  public:
   // The line table starts with one zeroed line.
@@ -60,25 +79,13 @@ class TFlow : public TObject {
   const void* TabStopList = nullptr;
   bool DecimalTab = false;
   bool UseTabOrigin = false;
-  float TabOriginX = 0;
   bool TabJumpPending = false;
   bool TabJumping = false;
+  float TabOriginX = 0;
   float TabAlignedEnd = -1;
   float DecimalShift = 0;
-  // Blocks line-clamp hid, shown again by ClampRestore.
-  std::vector<THtLineBlock*> ClampHidden;
-  THtLineBlock* ClampCut = nullptr;
-  int32_t ClampCarry = 0;
-  int32_t ClampCount = 0;
-  int32_t ClampLastLine = -1;
-  bool ClampReached = false;
-  TFlow* ClampLastFlow = nullptr;
-  THtLineBlock* ClampStartBlock = nullptr;
-  int32_t ClampShownBefore = 0;
-  int32_t ClampShownOnPage = 0;
-  int32_t ClampPageMark = 0;
-  // Index of the current line in Lines.
-  int32_t Line = 0;
+  // The line-clamp state; made by the first write, as most flows are never clamped.
+  std::unique_ptr<TFlowClamp> FClamp;
   // The element whose inline content this is; not owned.
   TElement* Owner;
   float MaxContentWidth = 0;
@@ -90,6 +97,8 @@ class TFlow : public TObject {
   int32_t IndentLine = -1;
   int32_t ContentWidth = 0;
   float StartY = 0;
+  // Index of the current line in Lines.
+  int32_t Line = 0;
   // The ends of the chain; not owned (the elements own their blocks).
   THtLineBlock* FirstBlock = nullptr;
   THtLineBlock* LastBlock = nullptr;
@@ -104,6 +113,13 @@ class TFlow : public TObject {
   // The last flex layout's inputs and result, made by the first memoised flex layout:
   // most flows are no flex containers.
   std::unique_ptr<TFlowFlexMemo> Memo;
+
+  const TFlowClamp& Clamp() const { return FClamp ? *FClamp : kNoFlowClamp; }
+  TFlowClamp& EditClamp() {
+    if (!FClamp) FClamp = std::make_unique<TFlowClamp>();
+    return *FClamp;
+  }
+  bool HasClamp() const { return FClamp != nullptr; }
 
   // Ready for a new box build: indent, widths and the chain start again.
   void Reset();

@@ -21,7 +21,7 @@ bool IsSpaceRun(const THtLineBlock* B) { return B->Flags.Contains(trfSpace) && B
 
 float WordSpacingOf(const THtLineBlock* B) {
   const TTextElement* t = HtAsTextElement(B->E);
-  return t ? t->TextStyle.WordSpacing : 0;
+  return t ? t->TextStyle->WordSpacing : 0;
 }
 
 // A block of the line's end that takes no part in justification.

@@ -145,8 +145,8 @@ void TLineBreaker::RemeasureJustifiedSpaces() {
       b->HangMark = false;
       TTextElement* t = HtAsTextElement(b->E);
       const float space = t && t->Font ? t->Font->SpaceWidth : 0;
-      const float ls = t ? t->TextStyle.LetterSpacing : 0;
-      const float ws = t ? t->TextStyle.WordSpacing : 0;
+      const float ls = t ? t->TextStyle->LetterSpacing : 0;
+      const float ws = t ? t->TextStyle->WordSpacing : 0;
       const TWhiteSpace mode = t ? t->GetWhiteSpace() : wsNormal;
       if (b->Flags.Contains(trfTab))
         b->LogicalWidth = kJustifiedTabWidth * float(b->Count);

@@ -65,21 +65,22 @@ bool IsPositioned(const TBaseElementStyle* S) {
 // The lines of the clamp already shown before this call; -1 when they cannot be told.
 int32_t ShownBefore(TLineBreak& K, THtLineBlock* S) {
   TFlow* f = K.Flow;
+  const TFlowClamp& c = f->Clamp();
   THtDocument* doc = K.Doc;
   const int32_t mark = doc ? doc->Page + 3 : 3;
   if (K.Paged && !(doc && doc->FMeasuringWrapPins) && ContinuesNested(S, f)) {
-    if (!f->ClampStartBlock) return -1;
-    if (f->ClampPageMark == mark) return f->ClampShownBefore;
-    if (mark > f->ClampPageMark) return f->ClampShownBefore + f->ClampShownOnPage;
+    if (!c.ClampStartBlock) return -1;
+    if (c.ClampPageMark == mark) return c.ClampShownBefore;
+    if (mark > c.ClampPageMark) return c.ClampShownBefore + c.ClampShownOnPage;
     return -1;
   }
   if (S == FirstShown(f)) return 0;
-  if (S == f->ClampStartBlock) return f->ClampShownBefore;
-  if (!f->ClampStartBlock) return -1;
-  const int32_t next = f->ClampShownBefore + f->ClampShownOnPage;
+  if (S == c.ClampStartBlock) return c.ClampShownBefore;
+  if (!c.ClampStartBlock) return -1;
+  const int32_t next = c.ClampShownBefore + c.ClampShownOnPage;
   if (f->LastBlocktoPrint && S == FirstShownFrom(f->LastBlocktoPrint, f)) return next;
   int32_t steps = 0;
-  for (THtLineBlock* b = f->ClampStartBlock; b && b != f->LastBlocktoPrint && steps < kWalkLimit;
+  for (THtLineBlock* b = c.ClampStartBlock; b && b != f->LastBlocktoPrint && steps < kWalkLimit;
        b = b->NextBlock(), ++steps) {
     if (b == S) return next;
     if (b == f->LastBlock) break;
@@ -96,9 +97,10 @@ bool LineShowsContent(THtLineBlock* First, THtLineBlock* Last) {
 }
 
 void MarkLastCounted(TFlow* F) {
-  TFlow* g = F->ClampLastFlow;
-  if (g && F->ClampLastLine >= 0 && F->ClampLastLine < g->LineCount())
-    g->Lines[size_t(F->ClampLastLine)].ClampMark = true;
+  const TFlowClamp& c = F->Clamp();
+  TFlow* g = c.ClampLastFlow;
+  if (g && c.ClampLastLine >= 0 && c.ClampLastLine < g->LineCount())
+    g->Lines[size_t(c.ClampLastLine)].ClampMark = true;
 }
 
 // Hides what follows the line just placed; false when the lines go on.
@@ -123,17 +125,18 @@ bool Cut(TLineBreak& K, bool AlreadyFound) {
     K.ClampLeft = 0;
     return false;
   }
+  TFlowClamp& c = f->EditClamp();
   for (THtLineBlock* b = after; b; b = b->NextBlock()) {
     if (!b->Flags.Contains(trfHidden)) {
       b->Flags.Include(trfHidden);
-      f->ClampHidden.push_back(b);
+      c.ClampHidden.push_back(b);
     }
     if (b == f->LastBlock) break;
   }
   MarkLastCounted(f);
-  f->ClampCut = after;
+  c.ClampCut = after;
   f->LastBlocktoPrint = nullptr;
-  f->ClampReached = true;
+  c.ClampReached = true;
   return true;
 }
 
@@ -155,16 +158,20 @@ void SetUpLineClamp(TLineBreak& K) {
   K.ClampExhaustedNow = false;
   K.LinesCounted = 0;
   K.LineCounted = K.NestedClamp = K.ChildReached = false;
-  f->ClampCount = 0;
-  f->ClampReached = false;
-  f->ClampLastFlow = nullptr;
-  f->ClampLastLine = -1;
+  // A flow never clamped has nothing to start again.
+  if (f->HasClamp()) {
+    TFlowClamp& c = f->EditClamp();
+    c.ClampCount = 0;
+    c.ClampReached = false;
+    c.ClampLastFlow = nullptr;
+    c.ClampLastLine = -1;
+  }
   if (!s) return;
   K.Paged = K.Doc && K.Doc->Paged;
   int32_t shown = 0;
-  if (f->ClampCarry > 0) {
-    K.ClampLeft = f->ClampCarry;
-    f->ClampCarry = 0;
+  if (f->Clamp().ClampCarry > 0) {
+    K.ClampLeft = f->Clamp().ClampCarry;
+    f->EditClamp().ClampCarry = 0;
   } else {
     const TBaseElementStyle* os = o ? o->BaseStyle() : nullptr;
     if (!os || !os->PropertySet.Contains(cspVykLineClamp)) return;
@@ -178,25 +185,27 @@ void SetUpLineClamp(TLineBreak& K) {
     }
     K.ClampLeft = n - shown;
   }
-  f->ClampStartBlock = s;
-  f->ClampShownBefore = shown;
-  f->ClampShownOnPage = 0;
-  f->ClampPageMark = K.Doc ? K.Doc->Page + 3 : 3;
+  TFlowClamp& c = f->EditClamp();
+  c.ClampStartBlock = s;
+  c.ClampShownBefore = shown;
+  c.ClampShownOnPage = 0;
+  c.ClampPageMark = K.Doc ? K.Doc->Page + 3 : 3;
 }
 
 bool ClampExhaustedLine(TLineBreak& K) {
   TFlow* f = K.Flow;
   if (!K.ClampExhaustedNow || K.LineStart != f->FirstBlocktoPrint) return false;
+  TFlowClamp& c = f->EditClamp();
   for (THtLineBlock* b = f->FirstBlocktoPrint; b; b = b->NextBlock()) {
     if (!b->Flags.Contains(trfHidden)) {
       b->Flags.Include(trfHidden);
-      f->ClampHidden.push_back(b);
+      c.ClampHidden.push_back(b);
     }
     if (b == f->LastBlock) break;
   }
-  f->ClampCut = f->FirstBlocktoPrint;
+  c.ClampCut = f->FirstBlocktoPrint;
   f->LastBlocktoPrint = nullptr;
-  f->ClampReached = true;
+  c.ClampReached = true;
   return true;
 }
 
@@ -211,12 +220,12 @@ void ClampBeforeLine(TLineBreak& K) {
       IsPositioned(s) || s->Float() != fNone || e->ColumnCount() > 1 || e->HasFlag(efVertical) ||
       e->LineClampLines() > 0)
     return;
-  TFlow* c = e->SelfFlow.get();
-  c->ClampCarry = K.ClampLeft - K.LinesCounted;
-  c->ClampCount = 0;
-  c->ClampReached = false;
-  c->ClampLastFlow = nullptr;
-  c->ClampLastLine = -1;
+  TFlowClamp& c = e->SelfFlow->EditClamp();
+  c.ClampCarry = K.ClampLeft - K.LinesCounted;
+  c.ClampCount = 0;
+  c.ClampReached = false;
+  c.ClampLastFlow = nullptr;
+  c.ClampLastLine = -1;
   K.NestedClamp = true;
 }
 
@@ -224,21 +233,24 @@ void ClampCountLine(TLineBreak& K) {
   TFlow* f = K.Flow;
   if (K.NestedClamp) {
     TFlow* c = K.LI->FirstBox->E->SelfFlow.get();
-    int32_t n = c->ClampCount;
+    TFlowClamp& child = c->EditClamp();
+    TFlowClamp& own = f->EditClamp();
+    int32_t n = child.ClampCount;
     if (K.Paged && c->FirstBlocktoPrint == c->LastBlocktoPrint) n = 0;
     K.LinesCounted += n;
     if (n > 0) {
-      f->ClampLastFlow = c->ClampLastFlow;
-      f->ClampLastLine = c->ClampLastLine;
+      own.ClampLastFlow = child.ClampLastFlow;
+      own.ClampLastLine = child.ClampLastLine;
     }
-    f->ClampCount = f->ClampShownOnPage = K.LinesCounted;
-    K.ChildReached = c->ClampReached;
-    c->ClampCarry = 0;
+    own.ClampCount = own.ClampShownOnPage = K.LinesCounted;
+    K.ChildReached = child.ClampReached;
+    child.ClampCarry = 0;
   } else if (K.ClampLeft > 0 && !K.LI->IsBlock && LineShowsContent(K.LineStart, K.Cursor)) {
     ++K.LinesCounted;
-    f->ClampCount = f->ClampShownOnPage = K.LinesCounted;
-    f->ClampLastFlow = f;
-    f->ClampLastLine = f->Line;
+    TFlowClamp& own = f->EditClamp();
+    own.ClampCount = own.ClampShownOnPage = K.LinesCounted;
+    own.ClampLastFlow = f;
+    own.ClampLastLine = f->Line;
     K.LineCounted = true;
   }
 }

@@ -18,7 +18,7 @@
 namespace vyk {
 
 // A long document holds one per run of text between tags: keep it from growing unnoticed.
-static_assert(sizeof(void*) != 8 || sizeof(TTextElement) <= 544, "TTextElement grew");
+static_assert(sizeof(void*) != 8 || sizeof(TTextElement) <= 416, "TTextElement grew");
 
 HT_NODE_CLASS_IMPL(TTextElement, TElement);
 
@@ -78,7 +78,7 @@ namespace {
 float SpacingPx(TBaseElementStyle* S, TCSSProperty Id, void (TBaseElementStyle::*Read)(TMeasure&)) {
   // Declared by no style and no transition of the element's own: the initial value,
   // which reads as none, without the walk up the tree.
-  if (!TCSSproperties::EverHeld(Id) && !S->Transitions) return 0;
+  if (!TCSSproperties::EverHeld(Id) && !S->Transitions()) return 0;
   TMeasure m;
   (S->*Read)(m);
   return m.GetAuto() ? 0 : m.PxF();
@@ -100,15 +100,15 @@ TWhiteSpace TTextElement::GetWhiteSpace() const {
   return s ? s->WhiteSpace : wsNormal;
 }
 
-void TTextElement::TakeStyleColors() {
+void TTextElement::TakeStyleColors(THtTextStyle& Style) {
   TBaseElementStyle* s = BaseStyle();
   if (Document && Document->DefaultColorOnly) {
-    TextStyle.Color = TextStyle.DecorationColor = DefaultTextColor();
+    Style.Color = Style.DecorationColor = DefaultTextColor();
   } else if (s) {
     // The colour walks up to the nearest declaration: once serves both.
     const uint32_t color = s->TextColor();
-    TextStyle.Color = PenColor(color);
-    TextStyle.DecorationColor = s->TextDecorationColor(color);
+    Style.Color = PenColor(color);
+    Style.DecorationColor = s->TextDecorationColor(color);
   }
 }
 
@@ -140,17 +140,18 @@ bool TTextElement::CalcStyle(TCSSStyleSheet*) {
   if (!fontKept) SetTextFlagBit(tfFontChanged, true);
   SetFlag(efStyleCalculated, pass != 0);
   SetFlag(efVisible, !parent || parent->HasFlag(efVisible));
-  TextStyle.Reset();
-  TextStyle.EditorMode = Document && Document->EditorMode;
+  THtTextStyle style;
+  style.EditorMode = Document && Document->EditorMode;
   if (TBaseElementStyle* s = BaseStyle()) {
-    TextStyle.WordSpacing = SpacingPx(s, cspWordSpacing, &TBaseElementStyle::WordSpacing);
-    TextStyle.LetterSpacing = SpacingPx(s, cspLetterSpacing, &TBaseElementStyle::LetterSpacing);
-    TextStyle.Overflow = s->TextOverflow();
-    TextStyle.RTL = s->Direction() == cdRTL;
-    TextStyle.WritingMode = s->WritingMode();
-    TextStyle.UnicodeBidi = s->UnicodeBidi();
+    style.WordSpacing = SpacingPx(s, cspWordSpacing, &TBaseElementStyle::WordSpacing);
+    style.LetterSpacing = SpacingPx(s, cspLetterSpacing, &TBaseElementStyle::LetterSpacing);
+    style.Overflow = s->TextOverflow();
+    style.RTL = s->Direction() == cdRTL;
+    style.WritingMode = s->WritingMode();
+    style.UnicodeBidi = s->UnicodeBidi();
   }
-  TakeStyleColors();
+  TakeStyleColors(style);
+  TextStyle = style;
   return false;
 }
 
@@ -292,15 +293,22 @@ void TTextElement::GetSelectionRange() {
     return;
   }
   SetTextFlagBit(tfInSelection, true);
-  SelStart = 1;
-  SelEnd = int32_t(DisplayText().size());
+  int32_t start = 1, end = int32_t(DisplayText().size());
   if (sel->Inverted()) {
-    if (sel->StartElement == this) SelEnd = sel->StartPos - 1;
-    if (sel->EndElement == this) SelStart = sel->EndPos;
+    if (sel->StartElement == this) end = sel->StartPos - 1;
+    if (sel->EndElement == this) start = sel->EndPos;
   } else {
-    if (sel->StartElement == this) SelStart = sel->StartPos;
-    if (sel->EndElement == this) SelEnd = sel->EndPos - 1;
+    if (sel->StartElement == this) start = sel->StartPos;
+    if (sel->EndElement == this) end = sel->EndPos - 1;
   }
+  SetSelection(start, end);
+}
+
+void TTextElement::SetSelection(int32_t Start, int32_t End) {
+  if (Start == 0 && End == 0 && !HasElementRareData()) return;
+  TElementRareData& r = EnsureElementRareData();
+  r.SelStart = Start;
+  r.SelEnd = End;
 }
 
 String TTextElement::SelectedHTMLText() {
@@ -308,8 +316,8 @@ String TTextElement::SelectedHTMLText() {
   if (!HasTextFlag(tfInSelection)) return String();
   const String& text = DisplayText();
   if (Document->Selection->FullSelected(this)) return FContent;
-  const int32_t from = std::max(SelStart, 1);
-  const int32_t to = std::min(SelEnd, int32_t(text.size()));
+  const int32_t from = std::max(SelStart(), 1);
+  const int32_t to = std::min(SelEnd(), int32_t(text.size()));
   return to >= from ? text.substr(size_t(from - 1), size_t(to - from + 1)) : String();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htcanvas/SharedTextStyle.h"
 #include "vyk/htcanvas/TextRun.h"
 #include "vyk/htcanvas/forward.h"
 #include "vyk/htmldraw/element/Element.h"
@@ -31,15 +32,18 @@ class TTextElement : public TElement {
   // The first and last run that become line blocks (Last -1: none).
   int32_t FirstRunIndex = 0;
   int32_t LastRunIndex = -1;
-  // First and last selected character (1-based) while tfInSelection is set.
-  int32_t SelStart = 0;
-  int32_t SelEnd = 0;
+  // First and last selected character (1-based) while tfInSelection is set; in the rare
+  // data, as only a document with a selection sets them.
+  int32_t SelStart() const { return ElementRareData().SelStart; }
+  int32_t SelEnd() const { return ElementRareData().SelEnd; }
+  void SetSelection(int32_t Start, int32_t End);
   // The runs the text splits into; owned, made on first use.
   std::unique_ptr<THtTextRuns> Runs;
   // The font the element measures and draws with; owned by the font collection.
   THtFont* Font = nullptr;
-  // What the canvas draws the text with.
-  THtTextStyle TextStyle;
+  // What the canvas draws the text with; most elements of a document share a handful
+  // of records.
+  THtSharedTextStyle TextStyle;
   // The display text: the content after text-transform. Most texts show their content
   // as it is, so the content is read then (tfTextIsContent) and only a text that differs
   // is kept apart; none of either is the empty text.
@@ -214,7 +218,7 @@ class TTextElement : public TElement {
 
  private:
   // The text colours from the style, or the default colour only.
-  void TakeStyleColors();
+  void TakeStyleColors(THtTextStyle& Style);
   // The template's text from the document's handler into the content; whether it changed.
   bool AskTemplate();
   // Text under the style's text-transform.

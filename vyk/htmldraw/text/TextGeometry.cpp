@@ -32,28 +32,28 @@ TDisplayStyle DisplayOf(TElement* E) { return E->BaseStyle() ? E->BaseStyle()->D
 float TTextElement::RealLeft() {
   TElement* c = FlowBlock(this);
   if (!c) return 0;
-  const float scrolled = c->FOverflowData ? float(c->FOverflowData->HOffset) : 0;
+  const float scrolled = c->OverflowData() ? float(c->OverflowData()->HOffset) : 0;
   return c->RealLeft() + c->OuterRect.Left + c->LeftDelta() - scrolled;
 }
 
 float TTextElement::RealTop() {
   TElement* c = FlowBlock(this);
   if (!c) return 0;
-  const float scrolled = c->FOverflowData ? float(c->FOverflowData->VOffset) : 0;
+  const float scrolled = c->OverflowData() ? float(c->OverflowData()->VOffset) : 0;
   return c->RealTop() + c->OuterRect.Top + c->TopDelta() + c->VDelta - scrolled;
 }
 
 float TTextElement::SurfaceLeft() {
   TElement* c = FlowBlock(this);
   if (!c) return 0;
-  const float scrolled = c->FOverflowData ? float(c->FOverflowData->HOffset) : 0;
+  const float scrolled = c->OverflowData() ? float(c->OverflowData()->HOffset) : 0;
   return c->SurfaceLeft() + c->OuterRect.Left + c->LeftDelta() - scrolled;
 }
 
 float TTextElement::SurfaceTop() {
   TElement* c = FlowBlock(this);
   if (!c) return 0;
-  const float scrolled = c->FOverflowData ? float(c->FOverflowData->VOffset) : 0;
+  const float scrolled = c->OverflowData() ? float(c->OverflowData()->VOffset) : 0;
   return c->SurfaceTop() + c->InnerRect().Top + c->VDelta - scrolled;
 }
 

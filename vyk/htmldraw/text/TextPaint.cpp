@@ -115,7 +115,7 @@ void TTextElement::DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI
     return;
   // The draw info carries the flow's paint origin.
   const TRectF r = Shifted(Run->R(), DI.CX, DI.CY);
-  if (!PaintsNothing(this)) TextStyle.Opacity = Opacity(this);
+  if (!PaintsNothing(this)) TextStyle.Set(&THtTextStyle::Opacity, Opacity(this));
   DT(Run, Flow, r, DI);
 }
 
@@ -124,13 +124,13 @@ void RefreshTextColors(TTextElement* T) {
   TBaseElementStyle* s = T->BaseStyle();
   if (!d || !s) return;
   if (!d->FAnimations.empty() && !d->DefaultColorOnly) {
-    T->TextStyle.Color = T->PenColor(s->TextColor());
-    T->TextStyle.DecorationColor = s->TextDecorationColor();
+    T->TextStyle.Set(&THtTextStyle::Color, T->PenColor(s->TextColor()));
+    T->TextStyle.Set(&THtTextStyle::DecorationColor, s->TextDecorationColor());
   }
   // A fully transparent text colour keeps its colour: the clipped background shows.
   constexpr uint32_t kUnset = 0x00FFFFFEu;
   uint32_t adjusted = kUnset;
-  if (AdjustedTextColor(T, adjusted) && adjusted != kUnset) T->TextStyle.Color = T->PenColor(adjusted);
+  if (AdjustedTextColor(T, adjusted) && adjusted != kUnset) T->TextStyle.Set(&THtTextStyle::Color, T->PenColor(adjusted));
 }
 
 void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtDrawInfo&) {
@@ -142,12 +142,13 @@ void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtD
   THtDocument* d = Document;
   RefreshTextColors(this);
   if (!d->HighlightText().empty()) DrawSearchHighlight(LB, r, Flow);
-  const int32_t end = LB->Start + LB->Count;
-  const bool overlaps =
-      (LB->Start >= SelStart && LB->Start <= SelEnd) || (SelStart >= LB->Start && SelStart <= end);
-  if (HasTextFlag(tfInSelection) && overlaps && !d->HideSelection) DrawHighlight(LB, Flow, r);
+  if (HasTextFlag(tfInSelection) && !d->HideSelection) {
+    const int32_t end = LB->Start + LB->Count, selStart = SelStart(), selEnd = SelEnd();
+    if ((LB->Start >= selStart && LB->Start <= selEnd) || (selStart >= LB->Start && selStart <= end))
+      DrawHighlight(LB, Flow, r);
+  }
   if (Decorated(this) || !IsBlank(LB->DisplayText())) {
-    TextStyle.RTL = LB->Bidi == bdRTL;
+    TextStyle.Set(&THtTextStyle::RTL, LB->Bidi == bdRTL);
     if (s->PropertySet.Contains(cspTextShadow) && !s->TextShadow().IsEmpty()) {
       TElementShadow shadow = s->TextShadow();
       c->DrawTextShadow(LB->DisplayText(), r, TextStyle, Font, shadow.OffsetX.PxF(), shadow.OffsetY.PxF(),
@@ -160,16 +161,16 @@ void TTextElement::DT(THtLineBlock* LB, TFlow* Flow, const TRectF& R, const THtD
 }
 
 void TTextElement::DrawHighlight(THtLineBlock* LB, TFlow* Flow, const TRectF& R) {
-  const int32_t end = LB->Start + LB->Count;
-  if (SelStart >= end) return;
+  const int32_t end = LB->Start + LB->Count, selStart = SelStart(), selEnd = SelEnd();
+  if (selStart >= end) return;
   float from, to;
   if (LB->Bidi != bdRTL) {
-    from = SelStart <= LB->Start ? 0 : TextWidth(LB->Start, SelStart - LB->Start);
-    to = SelEnd >= end - 1 ? R.Right - R.Left : TextWidth(LB->Start, SelEnd - LB->Start + 1);
+    from = selStart <= LB->Start ? 0 : TextWidth(LB->Start, selStart - LB->Start);
+    to = selEnd >= end - 1 ? R.Right - R.Left : TextWidth(LB->Start, selEnd - LB->Start + 1);
   } else {
     // Right to left: the selection's end lies towards the block's left edge.
-    from = SelEnd >= end - 1 ? 0 : TextWidth(SelEnd + 1, end - 1 - SelEnd);
-    to = SelStart <= LB->Start ? R.Right - R.Left : TextWidth(SelStart, end - SelStart);
+    from = selEnd >= end - 1 ? 0 : TextWidth(selEnd + 1, end - 1 - selEnd);
+    to = selStart <= LB->Start ? R.Right - R.Left : TextWidth(selStart, end - selStart);
   }
   if (to - from <= 1) return;
   const uint32_t color = HtSystemColorByName(u"highlight") & 0x40FFFFFFu;

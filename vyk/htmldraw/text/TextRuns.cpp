@@ -193,7 +193,7 @@ bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
   const bool remeasure =
       Runs && Runs->Count() > 0 &&
       ((Runs->FontScale != scale && !meter->GetFlags().Contains(hcfCacheTextWidth)) ||
-       ElementRareData().MeasuredLetterSpacing != TextStyle.LetterSpacing);
+       ElementRareData().MeasuredLetterSpacing != TextStyle->LetterSpacing);
   bool lookedUp = false;
   THtFont* before = Font;
   TBaseElementStyle* s = BaseStyle();
@@ -223,10 +223,10 @@ bool TTextElement::ApplyFont(float COpacity, bool ApplyColor) {
   }
   if (Font != before || remeasure) MeasureRuns();
   if (ApplyColor) {
-    TextStyle.Opacity = COpacity;
+    TextStyle.Set(&THtTextStyle::Opacity, COpacity);
     RefreshTextColors(this);
     if (Font && s) Font->ApplyStyle(s->TextStyle());
-    if (s) TextStyle.DecorationStyle = s->TextDecorationStyle();
+    if (s) TextStyle.Set(&THtTextStyle::DecorationStyle, s->TextDecorationStyle());
   }
   return lookedUp;
 }
@@ -235,8 +235,8 @@ void TTextElement::MeasureRuns() {
   if (HasElementRareData()) EnsureElementRareData().RunKerning.clear();
   if (!Runs || Runs->Count() == 0) return;
   // Noted first: runs left unmeasured by the layout budget are prepared again anyway.
-  if (TextStyle.LetterSpacing != 0 || HasElementRareData())
-    EnsureElementRareData().MeasuredLetterSpacing = TextStyle.LetterSpacing;
+  if (TextStyle->LetterSpacing != 0 || HasElementRareData())
+    EnsureElementRareData().MeasuredLetterSpacing = TextStyle->LetterSpacing;
   THtCanvasClass meter = MeasuringClass();
   const float scale = Document && Document->Paged ? float(Document->PrintDPI) / 96 : SurfaceScale(Document);
   // Running bands give the page count, not known yet, the room of its digits.
@@ -311,7 +311,7 @@ void TTextElement::MeasureSpaceRuns() {
     return;
   }
   LastRunIndex = Runs->Count() - 1;
-  const float sp = (Font ? Font->SpaceWidth : 0) + TextStyle.LetterSpacing + TextStyle.WordSpacing;
+  const float sp = (Font ? Font->SpaceWidth : 0) + TextStyle->LetterSpacing + TextStyle->WordSpacing;
   const TBaseElementStyle* cs = Container ? Container->BaseStyle() : nullptr;
   const bool tabCells = cs && cs->PropertySet.Contains(cspTabStops);
   const TWhiteSpace ws = GetWhiteSpace();

@@ -43,7 +43,7 @@ String TTextElement::SelectedText() {
     out = VisibleText();
   } else {
     const String& text = DisplayText();
-    const int32_t from = std::max(SelStart, 1), to = std::min(SelEnd, int32_t(text.size()));
+    const int32_t from = std::max(SelStart(), 1), to = std::min(SelEnd(), int32_t(text.size()));
     if (to >= from) out = text.substr(size_t(from - 1), size_t(to - from + 1));
   }
   const bool normal = GetWhiteSpace() == wsNormal;

@@ -64,8 +64,8 @@ class TEventRecorder : public THtScriptAdapter {
 TEST(OverflowData, TheHostMovingABarScrolls) {
   THostDoc d(u"<div id=b style='height:40px;overflow:auto' onscroll='moved()'>a<br>b<br>c<br>d<br>e</div>");
   TElement* b = d.E(u"b");
-  ASSERT_TRUE(b->FOverflowData);
-  TOverflowData& o = *b->FOverflowData;
+  ASSERT_TRUE(b->OverflowData());
+  TOverflowData& o = *b->OverflowData();
   TEventRecorder adapter;
   d.Doc.Doc->ScriptAdapter = &adapter;
   ASSERT_EQ(o.VBar.Max, 100);

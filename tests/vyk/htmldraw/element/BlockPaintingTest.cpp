@@ -371,7 +371,7 @@ TEST(BlockPainting, BoundingRectThroughTheTransform) {
   TElement* i = p.D.ById(u"i");
   PlaceBox(i, 0, 0, 10, 10);
   ASSERT_TRUE(i->ApplyTransform(0, 0));
-  EXPECT_EQ(i->MJoint, nullptr);
+  EXPECT_EQ(i->MJoint(), nullptr);
   EXPECT_NEAR(i->GetBoundingClientRect().Left, 65, 1e-3f);
   r->RestoreTransform();
 }

@@ -310,8 +310,8 @@ TEST(ElementCalcStyle, AnimationIsRegisteredOnceAndAppliesItsStep) {
       u"<style>@keyframes k { from { color: red } to { color: blue } } p { animation: k 2s }</style>"
       u"<p id=a>x</p>");
   TElement* a = doc.ById(u"a");
-  ASSERT_NE(a->BaseStyle()->Animation, nullptr);
-  EXPECT_EQ(a->BaseStyle()->Animation->Keys, (std::vector<int32_t>{0, 100}));
+  ASSERT_NE(a->BaseStyle()->Animation(), nullptr);
+  EXPECT_EQ(a->BaseStyle()->Animation()->Keys, (std::vector<int32_t>{0, 100}));
   ASSERT_EQ(doc.Doc->FAnimations.size(), 1u);
   EXPECT_EQ(doc.Doc->FAnimations[0]->Element, a);
   EXPECT_EQ(a->BaseStyle()->TextColor(), 0xFFFF0000u);

@@ -39,7 +39,7 @@ TEST(ElementCoords, DocumentToClientUsesTheNearestJointMatrix) {
   TTestDocument d(u"<div id=a><p id=p>x</p></div>");
   TElement* p = d.ById(u"p");
   EXPECT_FLOAT_EQ(p->DocumenttoClient({30, 40}).X, 30);
-  d.ById(u"a")->MJoint = std::make_unique<THtCustomMatrix>(2, 0, 0, 2, 10, 0);
+  d.ById(u"a")->EditMJoint() = std::make_unique<THtCustomMatrix>(2, 0, 0, 2, 10, 0);
   const TPointF q = p->DocumenttoClient({30, 40});
   EXPECT_FLOAT_EQ(q.X, 10);
   EXPECT_FLOAT_EQ(q.Y, 20);
@@ -152,8 +152,8 @@ TEST(ElementCoords, ClientOriginIsTheScrolledInnerCorner) {
   TElement* a = d.ById(u"a");
   a->OuterRect = {10, 20, 110, 120};
   a->VDelta = 3;
-  a->FOverflowData = std::make_unique<TOverflowData>();
-  a->FOverflowData->VOffset = 7;
+  a->EditOverflowData() = std::make_unique<TOverflowData>();
+  a->OverflowData()->VOffset = 7;
   THtDrawInfo di{0, 1, 2, 50, 60};
   AddClientOrigin(a, di);
   EXPECT_FLOAT_EQ(di.CX, 1 + 10 + a->LeftDelta());
@@ -183,13 +183,13 @@ TEST(ElementCoords, ScrollIntoView) {
     box->MarginTop = box->BorderTop = box->PaddingTop = 0;
     child->Container = box;
     child->OuterRect = {0, c.ChildTop, 200, c.ChildBottom};
-    box->FOverflowData = std::make_unique<TOverflowData>();
-    box->FOverflowData->VVisible = true;
-    box->FOverflowData->VBar.Max = 1000;
-    box->FOverflowData->VBar.PageSize = 100;
-    box->FOverflowData->VOffset = c.Offset;
+    box->EditOverflowData() = std::make_unique<TOverflowData>();
+    box->OverflowData()->VVisible = true;
+    box->OverflowData()->VBar.Max = 1000;
+    box->OverflowData()->VBar.PageSize = 100;
+    box->OverflowData()->VOffset = c.Offset;
     box->ScrollIntoView(child);
-    EXPECT_EQ(box->FOverflowData->VOffset, c.Expected);
+    EXPECT_EQ(box->OverflowData()->VOffset, c.Expected);
   }
 }
 
@@ -197,9 +197,9 @@ TEST(ElementCoords, ScrollSettersNeedOverflowDataAndClamp) {
   TTestDocument d(u"<div id=a>x</div>");
   TElement* a = d.ById(u"a");
   a->SetScrollTop(40);
-  EXPECT_FALSE(a->FOverflowData);
-  a->FOverflowData = std::make_unique<TOverflowData>();
-  a->FOverflowData->VBar = {300, 100, 1, 17, 17};
+  EXPECT_FALSE(a->OverflowData());
+  a->EditOverflowData() = std::make_unique<TOverflowData>();
+  a->OverflowData()->VBar = {300, 100, 1, 17, 17};
   for (const auto& [value, expected] : {std::pair{40, 40}, {250, 200}, {-5, 0}}) {
     a->SetScrollTop(value);
     EXPECT_EQ(a->ScrollTop(), expected) << value;

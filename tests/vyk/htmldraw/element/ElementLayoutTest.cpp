@@ -106,12 +106,12 @@ TEST(ElementLayout, ContentTallerThanADefiniteHeightScrolls) {
   EXPECT_FLOAT_EQ(b->OuterRect.Top, 7);
   EXPECT_FLOAT_EQ(b->InnerHeight, 100);
   EXPECT_FLOAT_EQ(b->ContentHeight, 300);
-  ASSERT_TRUE(b->FOverflowData);
+  ASSERT_TRUE(b->OverflowData());
   EXPECT_TRUE(b->HasFlag(efHasOverflow));
-  EXPECT_TRUE(b->FOverflowData->VVisible);
-  EXPECT_EQ(b->FOverflowData->VBar.Max, 300);
-  EXPECT_EQ(b->FOverflowData->VBar.PageSize, 100);
-  EXPECT_EQ(b->FOverflowData->VBar.LargeChange, 100);
+  EXPECT_TRUE(b->OverflowData()->VVisible);
+  EXPECT_EQ(b->OverflowData()->VBar.Max, 300);
+  EXPECT_EQ(b->OverflowData()->VBar.PageSize, 100);
+  EXPECT_EQ(b->OverflowData()->VBar.LargeChange, 100);
   // The bar came up and took room from the lines: they were built once more.
   EXPECT_EQ(TLinesSeam::Calls(), 2);
   EXPECT_EQ(b->VScrollBarWidth(), 17);
@@ -120,11 +120,11 @@ TEST(ElementLayout, ContentTallerThanADefiniteHeightScrolls) {
   g->CalcLayoutPass();
   EXPECT_FLOAT_EQ(g->InnerHeight, 300);
   EXPECT_FLOAT_EQ(d.Run(u"g")->YSize(), g->CalcHeight());
-  EXPECT_FALSE(g->FOverflowData);
+  EXPECT_FALSE(g->OverflowData());
   // Without a host window there are no scroll bars to set.
   TLayoutDocument plain(html);
   plain.ById(u"b")->CalcLayoutPass();
-  EXPECT_FALSE(plain.ById(u"b")->FOverflowData);
+  EXPECT_FALSE(plain.ById(u"b")->OverflowData());
 }
 
 TEST(ElementLayout, HorizontalBarHasAPixelOfTolerance) {
@@ -133,7 +133,7 @@ TEST(ElementLayout, HorizontalBarHasAPixelOfTolerance) {
   TLinesSeam lines(20);
   TElement* w = d.ById(u"w");
   w->CalcLayoutPass();
-  ASSERT_TRUE(w->FOverflowData);
+  ASSERT_TRUE(w->OverflowData());
   ASSERT_FLOAT_EQ(w->CalcWidth() - w->OuterDeltaX(), 400);
   const struct {
     float Content;
@@ -142,9 +142,9 @@ TEST(ElementLayout, HorizontalBarHasAPixelOfTolerance) {
   for (const auto& k : cases) {
     w->ContentWidth = k.Content;
     w->UpdateScrollBars();
-    EXPECT_EQ(w->FOverflowData->HVisible, k.Bar) << k.Content;
+    EXPECT_EQ(w->OverflowData()->HVisible, k.Bar) << k.Content;
     if (k.Bar) {
-      EXPECT_EQ(w->FOverflowData->HBar.Max, int32_t(k.Content + 0.5f)) << k.Content;
+      EXPECT_EQ(w->OverflowData()->HBar.Max, int32_t(k.Content + 0.5f)) << k.Content;
     }
   }
 }

@@ -67,7 +67,7 @@ TEST(ElementLineRects, ClampHiddenLinesAreNotTheEndLine) {
     for (THtLineBlock* b = f->FirstBlock; b; b = b->NextBlock())
       if (b->Line == 4) {
         b->Flags.Include(trfHidden);
-        if (listed) f->ClampHidden.push_back(b);
+        if (listed) f->EditClamp().ClampHidden.push_back(b);
       }
     EXPECT_EQ(d.Span()->EndLine(), listed ? 3 : 0);
   }

@@ -113,15 +113,15 @@ TEST(ElementMouse, TheWheelScrollsByATenth) {
   for (const auto& c : cases) {
     TMouseDoc m;
     TElement* s = m.ById(u"scroll");
-    ASSERT_TRUE(s->FOverflowData);
-    s->FOverflowData->VBar.Max = 1000;
-    s->FOverflowData->VBar.PageSize = 0;
-    s->FOverflowData->VOffset = 100;
+    ASSERT_TRUE(s->OverflowData());
+    s->OverflowData()->VBar.Max = 1000;
+    s->OverflowData()->VBar.PageSize = 0;
+    s->OverflowData()->VOffset = 100;
     m.Doc()->OnMouseWheel(0, c.Delta, TPoint{10, int32_t(m.Top(s)) + 5});
-    EXPECT_EQ(s->FOverflowData->VOffset, c.Offset) << c.Delta;
+    EXPECT_EQ(s->OverflowData()->VOffset, c.Offset) << c.Delta;
     // Away from the box nothing scrolls.
     m.Doc()->OnMouseWheel(0, c.Delta, TPoint{10, int32_t(m.Bottom(s)) + 50});
-    EXPECT_EQ(s->FOverflowData->VOffset, c.Offset) << c.Delta;
+    EXPECT_EQ(s->OverflowData()->VOffset, c.Offset) << c.Delta;
   }
 }
 

@@ -129,9 +129,9 @@ TEST(ElementPosition, ScrollAndDragMoveTheOrigin) {
   TElement* r = d.ById(u"r");
   r->Container = c;
   const float left = r->RealLeft(), top = r->RealTop();
-  c->FOverflowData = std::make_unique<TOverflowData>();
-  c->FOverflowData->HOffset = 5;
-  c->FOverflowData->VOffset = 7;
+  c->EditOverflowData() = std::make_unique<TOverflowData>();
+  c->OverflowData()->HOffset = 5;
+  c->OverflowData()->VOffset = 7;
   EXPECT_FLOAT_EQ(r->RealLeft(), left - 5);
   EXPECT_FLOAT_EQ(r->RealTop(), top - 7);
   EXPECT_EQ(c->ScrollLeft(), 5);
@@ -178,12 +178,12 @@ TEST(ElementPosition, JointMatrixComesFromTheNearestAncestor) {
   TTestDocument d(u"<div id=a><div id=b><p id=p>x</p></div></div>");
   TElement* p = d.ById(u"p");
   p->InheritJointMatrix();
-  ASSERT_TRUE(p->MJoint);
-  EXPECT_TRUE(p->MJoint->IsIdentity());
-  d.ById(u"a")->MJoint = std::make_unique<THtCustomMatrix>(2, 0, 0, 2, 5, 6);
+  ASSERT_TRUE(p->MJoint());
+  EXPECT_TRUE(p->MJoint()->IsIdentity());
+  d.ById(u"a")->EditMJoint() = std::make_unique<THtCustomMatrix>(2, 0, 0, 2, 5, 6);
   p->InheritJointMatrix();
-  EXPECT_EQ(p->MJoint->Matrix.a11(), 2);
-  EXPECT_EQ(p->MJoint->Matrix.Data[4], 5);
+  EXPECT_EQ(p->MJoint()->Matrix.a11(), 2);
+  EXPECT_EQ(p->MJoint()->Matrix.Data[4], 5);
 }
 
 TEST(ElementPosition, InputBaseIsAReplacedElementWithoutValue) {

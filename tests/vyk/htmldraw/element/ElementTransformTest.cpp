@@ -111,13 +111,13 @@ TEST(ElementTransform, ApplyPushesOnTheCanvasAndJoinsAncestors) {
   ASSERT_TRUE(outer->ApplyTransform(0, 0));
   EXPECT_EQ(canvas.TakeLog(), "SaveState\nMatrixTransform((1,0,0,1,10,0), add)\n");
   ASSERT_TRUE(mid->ApplyTransform(0, 0));
-  EXPECT_EQ(mid->MJoint, nullptr);
+  EXPECT_EQ(mid->MJoint(), nullptr);
   EXPECT_EQ(canvas.TakeLog(), "");
   ASSERT_TRUE(inner->ApplyTransform(0, 0));
   EXPECT_EQ(canvas.TakeLog(), "SaveState\nMatrixTransform((2,0,0,2,-5,-5), add)\n");
-  ASSERT_NE(inner->MJoint, nullptr);
+  ASSERT_NE(inner->MJoint(), nullptr);
   // The element's own scale about (5, 5) first, then the ancestor's shift.
-  ExpectPoint(inner->MJoint->TransformPoint(TPointF{25, 25}), 55, 45);
+  ExpectPoint(inner->MJoint()->TransformPoint(TPointF{25, 25}), 55, 45);
   // An untransformed element reads points through its ancestor's joint matrix.
   mid->Container = outer;
   ExpectPoint(mid->ClienttoDocument(TPointF{1, 2}), 11, 2);

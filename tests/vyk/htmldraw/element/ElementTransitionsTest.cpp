@@ -31,7 +31,7 @@ struct TTransitionDoc {
   }
   // The name of the transition entry an animation drives.
   std::string EntryName(const TAbstractAnimation* A) const {
-    const TFastStringList* l = P()->BaseStyle()->Transitions.get();
+    const TFastStringList* l = P()->BaseStyle()->Transitions();
     for (int32_t i = 0; l && i < l->Count(); ++i)
       if (l->GetObject(i) == A->Transition) return ElementU8(l->Get(i));
     return "(none)";
@@ -140,9 +140,9 @@ TEST(ElementTransitions, AKeyframeAnimationRunsUntilItsDeclarationGoes) {
   auto runs = d.Running<TAnimatedElement>();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_TRUE(runs[0]->Active()) << "the animation thread steps it";
-  EXPECT_TRUE(d.P()->BaseStyle()->Animation);
+  EXPECT_TRUE(d.P()->BaseStyle()->Animation());
   d.Swap(u"");
-  EXPECT_FALSE(d.P()->BaseStyle()->Animation);
+  EXPECT_FALSE(d.P()->BaseStyle()->Animation());
   EXPECT_TRUE(d.Running<TAnimatedElement>().empty()) << "no run is left with a freed animation";
 }
 

@@ -144,8 +144,7 @@ TEST(InnerPainting, BlendedSelectionIsOneRectanglePerGroup) {
   d->BlendedSelection = true;
   TTextElement* t = p.T.Text();
   t->SetTextFlagBit(tfInSelection, true);
-  t->SelStart = 2;  // "bc d"
-  t->SelEnd = 5;
+  t->SetSelection(2, 5);  // "bc d"
   const std::string log = p.Paint();
   EXPECT_EQ(CountOf(log, "DrawString("), 1u) << log;
   ASSERT_EQ(d->SelectionRects.size(), 1u);

@@ -167,8 +167,8 @@ TEST(TextSelection, InvertedInOneElement) {
   ASSERT_TRUE(s->Inverted());
   t->UpdatePositions();
   EXPECT_TRUE(t->HasTextFlag(tfInSelection));
-  EXPECT_EQ(t->SelStart, 2);
-  EXPECT_EQ(t->SelEnd, 4);
+  EXPECT_EQ(t->SelStart(), 2);
+  EXPECT_EQ(t->SelEnd(), 4);
   EXPECT_EQ(t->SelectedText(), u"bcd");
   d.Doc.Doc->EnableSelection = false;
   t->UpdatePositions();

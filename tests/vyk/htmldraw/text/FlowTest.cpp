@@ -73,8 +73,8 @@ TEST(Flow, ResetTakesTheIndentAndAnInsideMarker) {
     TFlow& flow = *e->SelfFlow;
     THtLineBlock* b = e->LineBlocks.CreateBlock(e);
     flow.FirstBlock = flow.LastBlock = b;
-    flow.ClampHidden.push_back(b);
-    flow.ClampCut = b;
+    flow.EditClamp().ClampHidden.push_back(b);
+    flow.EditClamp().ClampCut = b;
     flow.FlexPureMin = 5;
     flow.Reset();
     EXPECT_EQ(flow.TextIndent, c.Indent) << ElementU8(c.Id);
@@ -85,8 +85,8 @@ TEST(Flow, ResetTakesTheIndentAndAnInsideMarker) {
     EXPECT_EQ(flow.FlexPureMin, -1);
     EXPECT_TRUE(flow.IsLineStart());
     EXPECT_EQ(flow.LastBlock, nullptr);
-    EXPECT_TRUE(flow.ClampHidden.empty());
-    EXPECT_EQ(flow.ClampCut, nullptr);
+    EXPECT_TRUE(flow.Clamp().ClampHidden.empty());
+    EXPECT_EQ(flow.Clamp().ClampCut, nullptr);
   }
 }
 
@@ -95,12 +95,12 @@ TEST(Flow, ClampRestoreShowsHiddenBlocks) {
   THtLineBlock* b = list.CreateBlock(nullptr);
   b->Flags.Include(trfHidden);
   TFlow flow(nullptr);
-  flow.ClampHidden.push_back(b);
-  flow.ClampCut = b;
+  flow.EditClamp().ClampHidden.push_back(b);
+  flow.EditClamp().ClampCut = b;
   flow.ClampRestore();
   EXPECT_FALSE(b->Flags.Contains(trfHidden));
-  EXPECT_TRUE(flow.ClampHidden.empty());
-  EXPECT_EQ(flow.ClampCut, nullptr);
+  EXPECT_TRUE(flow.Clamp().ClampHidden.empty());
+  EXPECT_EQ(flow.Clamp().ClampCut, nullptr);
 }
 
 TEST(Flow, LineElementIsTheNearestChildWithinReach) {

@@ -24,7 +24,7 @@ struct TPiece {
 // Builds a justified, not-last line of Pieces in LineSpace px; the widths after.
 std::string Justified(std::vector<TPiece> Pieces, float LineSpace, float WordSpacing = 0) {
   TLineFixture f(u"<div id=owner style='text-align:justify'>ab cd<span id=s>ef</span></div>");
-  f.Text()->TextStyle.WordSpacing = WordSpacing;
+  f.Text()->TextStyle.Set(&THtTextStyle::WordSpacing, WordSpacing);
   std::vector<THtLineBlock*> blocks;
   for (const TPiece& p : Pieces) {
     THtLineBlock* b = nullptr;

@@ -108,9 +108,31 @@ TEST(LineClampCut, NothingAfterTheLastLineHidesNothing) {
   d.Break(24, u"owner", true);
   TFlow* f = d.Flow();
   EXPECT_EQ(HiddenCount(f), 0);
-  EXPECT_EQ(f->ClampCut, nullptr);
-  EXPECT_FALSE(f->ClampReached);
-  EXPECT_EQ(f->ClampCount, 2);
+  EXPECT_EQ(f->Clamp().ClampCut, nullptr);
+  EXPECT_FALSE(f->Clamp().ClampReached);
+  EXPECT_EQ(f->Clamp().ClampCount, 2);
+}
+
+// A flow keeps clamp state only once line-clamp counts its lines: laying out and
+// restoring an unclamped flow makes none, and a clamped one keeps what it hid until the
+// next restore shows it again.
+TEST(LineClampCut, OnlyAClampedFlowHoldsClampState) {
+  TBreakDocument plain(u"<div id=owner>ab cd ef gh ij</div>");
+  plain.Break(24, u"owner", true);
+  plain.Flow()->ClampRestore();
+  plain.Flow()->Reset();
+  EXPECT_FALSE(plain.Flow()->HasClamp());
+  EXPECT_EQ(plain.Flow()->Clamp().ClampLastLine, -1);
+  TBreakDocument clamped(Clamped(u"2", u"ab cd ef gh ij"));
+  clamped.Break(24, u"owner", true);
+  TFlow* f = clamped.Flow();
+  ASSERT_TRUE(f->HasClamp());
+  const int32_t hidden = HiddenCount(f);
+  ASSERT_GT(hidden, 0);
+  EXPECT_EQ(int32_t(f->Clamp().ClampHidden.size()), hidden);
+  f->ClampRestore();
+  EXPECT_EQ(HiddenCount(f), 0);
+  EXPECT_TRUE(f->Clamp().ClampHidden.empty());
 }
 
 TEST(LineClampCut, FixedHeightDelaysTheCutUntilItIsFull) {
@@ -149,7 +171,7 @@ TEST(LineClampPaged, CountCarriesToTheNextPage) {
   LayOutAgain(f);
   ASSERT_NE(f->LastBlocktoPrint, nullptr);
   EXPECT_EQ(ElementU8(f->LastBlocktoPrint->DisplayText()), "gh");
-  EXPECT_EQ(f->ClampShownOnPage, 3);
+  EXPECT_EQ(f->Clamp().ClampShownOnPage, 3);
   EXPECT_EQ(HiddenCount(f), 0);
 
   // The next page starts where this one stopped, the layout of this page done.
@@ -158,9 +180,9 @@ TEST(LineClampPaged, CountCarriesToTheNextPage) {
   f->FirstNonPrintedBlock = f->LastBlocktoPrint;
   o->SetFlag(efCompletelyDrawn, true, true, true, nullptr);
   LayOutAgain(f);
-  EXPECT_EQ(f->ClampShownBefore, 3);
-  EXPECT_EQ(f->ClampCount, 1);
-  EXPECT_TRUE(f->ClampReached);
+  EXPECT_EQ(f->Clamp().ClampShownBefore, 3);
+  EXPECT_EQ(f->Clamp().ClampCount, 1);
+  EXPECT_TRUE(f->Clamp().ClampReached);
   // The page shows "gh", marked; the rest is hidden.
   EXPECT_EQ(Shown(f, 0, f->FirstBlocktoPrint), "gh *");
   EXPECT_EQ(HiddenCount(f), 3);
@@ -168,7 +190,7 @@ TEST(LineClampPaged, CountCarriesToTheNextPage) {
 
   // The same page laid out again counts the same.
   LayOutAgain(f);
-  EXPECT_EQ(f->ClampShownBefore, 3);
+  EXPECT_EQ(f->Clamp().ClampShownBefore, 3);
   EXPECT_EQ(Shown(f, 0, f->FirstBlocktoPrint), "gh *");
 }
 

@@ -36,10 +36,10 @@ TEST_P(TextElementStyle, TakesWhatItsStyleAnswers) {
       TBaseElementStyle* s = t->BaseStyle();
       ASSERT_NE(s, nullptr);
       const std::string where = ElementU8(t->Content()) + (dark ? " (dark)" : "");
-      EXPECT_EQ(t->TextStyle.Color, t->PenColor(s->TextColor())) << where;
-      EXPECT_EQ(t->TextStyle.DecorationColor, s->TextDecorationColor()) << where;
-      EXPECT_EQ(t->TextStyle.LetterSpacing, SpacingOf(s, &TBaseElementStyle::LetterSpacing)) << where;
-      EXPECT_EQ(t->TextStyle.WordSpacing, SpacingOf(s, &TBaseElementStyle::WordSpacing)) << where;
+      EXPECT_EQ(t->TextStyle->Color, t->PenColor(s->TextColor())) << where;
+      EXPECT_EQ(t->TextStyle->DecorationColor, s->TextDecorationColor()) << where;
+      EXPECT_EQ(t->TextStyle->LetterSpacing, SpacingOf(s, &TBaseElementStyle::LetterSpacing)) << where;
+      EXPECT_EQ(t->TextStyle->WordSpacing, SpacingOf(s, &TBaseElementStyle::WordSpacing)) << where;
     }
     EXPECT_GT(texts, 0);
   }

@@ -43,8 +43,7 @@ struct TPaintedText : TTextRunsDocument {
   }
   void Select(int32_t From, int32_t To) {
     T()->SetTextFlagBit(tfInSelection, true);
-    T()->SelStart = From;
-    T()->SelEnd = To;
+    T()->SetSelection(From, To);
   }
   TDocSelection* Sel() {
     if (!Doc.Doc->Selection) Doc.Doc->Selection = std::make_unique<TDocSelection>(Doc.Doc.get());
@@ -183,11 +182,11 @@ TEST(TextPaint, TextOverABackgroundClippedToItTakesTheCompositedColour) {
   p.Draw();
   const uint32_t text = p.Owner()->BaseStyle()->TextColor();
   ASSERT_EQ(text >> 24, 0x80u) << "half transparent";
-  EXPECT_EQ(p.T()->TextStyle.Color, p.T()->PenColor(HtCompositeOver(text, 0xFF0000FFu)));
+  EXPECT_EQ(p.T()->TextStyle->Color, p.T()->PenColor(HtCompositeOver(text, 0xFF0000FFu)));
   // Text with no clipped background keeps its own colour.
   TTextElement* plain = TTestDocument::TextIn(p.Doc.ById(u"plain"));
   plain->Draw(p.Doc.ById(u"plain")->SelfFlow.get(), THtDrawInfo());
-  EXPECT_EQ(plain->TextStyle.Color, plain->PenColor(0xFF00FF00u));
+  EXPECT_EQ(plain->TextStyle->Color, plain->PenColor(0xFF00FF00u));
 }
 
 }  // namespace

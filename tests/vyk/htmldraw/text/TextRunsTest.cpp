@@ -239,9 +239,9 @@ TEST(TextRuns, StyleGivesSpacingColoursAndLineHeight) {
   TTextRunsDocument doc(
       u"<div id=owner style='letter-spacing:2px;word-spacing:3px;color:#102030;line-height:2'>a b</div>");
   TTextElement* t = doc.Text();
-  EXPECT_EQ(t->TextStyle.LetterSpacing, 2);
-  EXPECT_EQ(t->TextStyle.WordSpacing, 3);
-  EXPECT_EQ(t->TextStyle.Color & 0xFFFFFFu, 0x102030u);
+  EXPECT_EQ(t->TextStyle->LetterSpacing, 2);
+  EXPECT_EQ(t->TextStyle->WordSpacing, 3);
+  EXPECT_EQ(t->TextStyle->Color & 0xFFFFFFu, 0x102030u);
   doc.Build();
   EXPECT_EQ(t->LineHeight(), 40);
   // A space is the font's space plus both spacings.
@@ -249,7 +249,7 @@ TEST(TextRuns, StyleGivesSpacingColoursAndLineHeight) {
   doc.Doc.Doc->DarkMode = true;
   doc.Doc.Doc->DefaultColorOnly = true;
   t->CalcStyle(nullptr);
-  EXPECT_EQ(t->TextStyle.Color, doc.Doc.Doc->DefaultTextColor());
+  EXPECT_EQ(t->TextStyle->Color, doc.Doc.Doc->DefaultTextColor());
 }
 
 TEST(TextRuns, AutoDirectionFromPlaintextOrDirAuto) {
@@ -286,7 +286,7 @@ int32_t CheckOwnWidths(TTextRunsDocument& Doc) {
     for (int32_t b = 0; b < t->LineBlocks.Count(); ++b) {
       const THtLineBlock* block = t->LineBlocks.GetBlock(b);
       if (block->Flags.Contains(trfSpace)) continue;
-      const float own = float(block->Count) * (t->Font->Height() / 2 + t->TextStyle.LetterSpacing);
+      const float own = float(block->Count) * (t->Font->Height() / 2 + t->TextStyle->LetterSpacing);
       EXPECT_EQ(block->LogicalWidth, own) << ElementU8(block->Text());
       ++checked;
     }
