@@ -171,9 +171,22 @@ bool SourceBytesHaveRtlText(const std::vector<uint8_t>& B) {
 }
 
 bool SourceHasRtlText(const String& AFileName) {
-  std::ifstream in(PathOf(AFileName), std::ios::binary);
+  const std::filesystem::path path = PathOf(AFileName);
+  std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  // A regular file in one read of its size; what follows (it grew meanwhile), and any
+  // other kind of file, byte by byte to its end.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > 0) {
+      bytes.resize(size_t(size));
+      const std::streamsize got = in.rdbuf()->sgetn(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+      bytes.resize(size_t(std::max<std::streamsize>(got, 0)));
+    }
+  }
+  bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return SourceBytesHaveRtlText(bytes);
 }
 
