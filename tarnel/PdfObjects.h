@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vyk/htutils/BlockHeap.h"
+
 namespace platform {
 class TMemoryStream;
 }
@@ -45,6 +47,13 @@ class TPdfObject {
   TPdfObject(const TPdfObject&) = delete;
   TPdfObject& operator=(const TPdfObject&) = delete;
   virtual ~TPdfObject() = default;
+
+  // Objects come from the block heap: a document is thousands of small objects, made
+  // one after another and freed together with it.
+  static void* operator new(size_t Size) { return vyk::HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { vyk::HtTreeObjectDelete(P, Size); }
+  // The heap aligns to 8 bytes; an object that needs more does not compile.
+  static void* operator new(size_t Size, std::align_val_t) = delete;
 
   TPdfObjectType ObjectType() const { return FObjectType; }
   int32_t ObjectNumber() const { return FObjectNumber; }
