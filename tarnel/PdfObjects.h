@@ -255,6 +255,8 @@ class TPdfDictionary : public TPdfObject {
   const std::vector<TPdfDictionaryElement>& List() const { return FArray; }
   const TPdfDictionaryElement& GetItems(int32_t Index) const;
   int32_t ItemCount() const { return static_cast<int32_t>(FArray.size()); }
+  // Room for Count elements, for a dictionary whose keys are known ahead.
+  void Reserve(int32_t Count) { FArray.reserve(Count > 0 ? static_cast<size_t>(Count) : 0); }
 
   // The value of the first element with exactly that key (letter case counts); a
   // reference answers the object it stands for (none without a manager).
