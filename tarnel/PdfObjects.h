@@ -215,6 +215,8 @@ class TPdfArray : public TPdfObject {
   // The item; a reference answers the object it stands for (none without a manager).
   TPdfObject* GetItems(int32_t Index) const;
   int32_t ItemCount() const { return static_cast<int32_t>(FArray.size()); }
+  // Room for Count items, for an array whose length is known ahead.
+  void Reserve(int32_t Count) { FArray.reserve(Count > 0 ? static_cast<size_t>(Count) : 0); }
   // The first name item with exactly that value, or none.
   TPdfName* FindName(std::string_view AName) const;
   // Removes (and frees) the first such name; false when there was none.
