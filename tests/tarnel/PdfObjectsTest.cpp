@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/rtl/BinaryStream.h"
+#include "tarnel/PdfCatalog.h"
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfErrors.h"
 #include "tarnel/PdfObjects.h"
@@ -403,8 +404,8 @@ TEST(PdfObjects, StringsAndStreamsOfAnObjectAreEncryptedWithItsKeyClearTextNever
             std::string::npos);
 }
 
-// The objects of a document are carved from the block heap and all go with it, those
-// replaced and those made while saving too: its blocks go back.
+// The objects of a document and their element lists are carved from the block heap and
+// all go with it, those replaced and those made while saving too: its blocks go back.
 TEST(PdfObjects, ObjectsLiveOnTheBlockHeapAndGoWithTheirDocument) {
 #if defined(VYK_TREE_OBJECTS_ON_GENERAL_HEAP)
   GTEST_SKIP() << "objects come from the general heap under the address sanitizer";
@@ -418,6 +419,12 @@ TEST(PdfObjects, ObjectsLiveOnTheBlockHeapAndGoWithTheirDocument) {
       link->AddItem("F", i);  // replaces the flags
     }
     doc.CreateBookMark(5, "#t1");
+    // Lists too long for the heap's blocks come from the general heap.
+    auto* big = doc.Xref()->Add(std::make_unique<TPdfDictionary>(doc.Xref()));
+    for (int i = 0; i < 100; ++i) big->AddItem("K" + std::to_string(i), i);
+    auto* numbers = big->Add("Numbers", std::make_unique<TPdfArray>(doc.Xref()));
+    for (int i = 0; i < 1000; ++i) numbers->Add(std::make_unique<TPdfNumber>(i));
+    doc.Root()->Data()->AddItem("Big", big);
     EXPECT_GT(vyk::HtBlockCount(), before + 2);
     platform::TMemoryStream out;
     doc.SaveToStream(out, 0);
