@@ -10,11 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <span>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -340,8 +340,14 @@ class TPdfDocument {
   std::vector<TPdfPage*> fRawPages;
   int32_t fForceJPEGCompression = 0;
   bool fForceNoBitmapReuse = false;
-  std::map<std::string, TPdfDestination*, std::less<>> fBookMarks;
-  std::vector<std::pair<std::string, TPdfDictionary*>> fMissingBookmarks;
+  // Names looked up as views, without a string made for each.
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Name) const noexcept { return std::hash<std::string_view>{}(Name); }
+  };
+  std::unordered_map<std::string, TPdfDestination*, TNameHash, std::equal_to<>> fBookMarks;
+  // Links made before their bookmark, by its name, in the order they were made.
+  std::unordered_map<std::string, std::vector<TPdfDictionary*>, TNameHash, std::equal_to<>> fMissingBookmarks;
   TPdfOutlineEntry* fLastOutline = nullptr;
   TPdfFileFormat fFileFormat = pdf13;
   TPdfALevel fPDFA = pdfaNone;

@@ -51,6 +51,8 @@ TPdfDictionary* TPdfDocument::CreateAnnotation(TPdfAnnotationSubType AType, cons
   TPdfPage* page = FCanvas->Page();
   TPdfXref* xref = FXref.get();
   TPdfDictionary* annotation = xref->Add(std::make_unique<TPdfDictionary>(xref));
+  // Type, Subtype, F, BS, Rect, and the link's Dest or A.
+  annotation->Reserve(6);
   annotation->SetSaveAtTheEnd(true);
   annotation->AddItem("Type", std::string_view("Annot"));
   annotation->AddItem("Subtype", kPdfAnnotationTypeNames[AType]);
@@ -74,8 +76,10 @@ TPdfDictionary* TPdfDocument::CreateLink(const TPdfRect& ARect, std::string_view
   TPdfDictionary* link = CreateAnnotation(asLink, ARect, BorderStyle, BorderWidth);
   if (const TPdfDestination* destination = BookMark(aBookmarkName))
     link->Add("Dest", destination->GetValue());
+  else if (auto waiting = fMissingBookmarks.find(aBookmarkName); waiting != fMissingBookmarks.end())
+    waiting->second.push_back(link);
   else
-    fMissingBookmarks.emplace_back(aBookmarkName, link);
+    fMissingBookmarks.emplace(aBookmarkName, std::vector<TPdfDictionary*>{link});
   return link;
 }
 
@@ -102,11 +106,11 @@ void TPdfDocument::CreateBookMark(double TopPosition, std::string_view aBookmark
   destination->SetTop(WholePoints(TopPosition, true));
   fBookMarks.emplace(aBookmarkName, destination);
   // Links made before their bookmark, last first.
-  for (size_t i = fMissingBookmarks.size(); i-- > 0;)
-    if (fMissingBookmarks[i].first == aBookmarkName) {
-      fMissingBookmarks[i].second->Add("Dest", destination->GetValue());
-      fMissingBookmarks.erase(fMissingBookmarks.begin() + static_cast<ptrdiff_t>(i));
-    }
+  if (auto waiting = fMissingBookmarks.find(aBookmarkName); waiting != fMissingBookmarks.end()) {
+    for (auto link = waiting->second.rbegin(); link != waiting->second.rend(); ++link)
+      (*link)->Add("Dest", destination->GetValue());
+    fMissingBookmarks.erase(waiting);
+  }
 }
 
 TPdfDestination* TPdfDocument::BookMark(std::string_view aBookmarkName) const {

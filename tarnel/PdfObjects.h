@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vyk/htutils/BlockHeap.h"
+
 namespace platform {
 class TMemoryStream;
 }
@@ -39,12 +41,36 @@ enum TPdfObjectType : uint8_t {
   otVirtualObject,   // a reference: number, generation and R
 };
 
+// The element lists of arrays and dictionaries come from the block heap, as the
+// objects do: a document frees them all together.
+template <class T>
+struct TPdfListAllocator {
+  static_assert(alignof(T) <= vyk::kHtBlockObjectAlign);
+  using value_type = T;
+  TPdfListAllocator() = default;
+  template <class U>
+  TPdfListAllocator(const TPdfListAllocator<U>&) noexcept {}
+  T* allocate(size_t Count) { return static_cast<T*>(vyk::HtTreeObjectNew(Count * sizeof(T))); }
+  void deallocate(T* P, size_t Count) noexcept { vyk::HtTreeObjectDelete(P, Count * sizeof(T)); }
+  template <class U>
+  bool operator==(const TPdfListAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 class TPdfObject {
  public:
   TPdfObject() = default;
   TPdfObject(const TPdfObject&) = delete;
   TPdfObject& operator=(const TPdfObject&) = delete;
   virtual ~TPdfObject() = default;
+
+  // Objects come from the block heap: a document is thousands of small objects, made
+  // one after another and freed together with it.
+  static void* operator new(size_t Size) { return vyk::HtTreeObjectNew(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { vyk::HtTreeObjectDelete(P, Size); }
+  // The heap aligns to 8 bytes; an object that needs more does not compile.
+  static void* operator new(size_t Size, std::align_val_t) = delete;
 
   TPdfObjectType ObjectType() const { return FObjectType; }
   int32_t ObjectNumber() const { return FObjectNumber; }
@@ -189,7 +215,8 @@ class TPdfArray : public TPdfObject {
   static std::unique_ptr<TPdfArray> CreateReals(TPdfObjectMgr* AObjectMgr, std::span<const double> AValues);
 
   TPdfObjectMgr* ObjectMgr() const { return FObjectMgr; }
-  const std::vector<std::unique_ptr<TPdfObject>>& List() const { return FArray; }
+  using TItems = std::vector<std::unique_ptr<TPdfObject>, TPdfListAllocator<std::unique_ptr<TPdfObject>>>;
+  const TItems& List() const { return FArray; }
 
   // Appends AItem (taken over when direct, referenced when not) and answers its index;
   // an item already in the list only answers its index.
@@ -206,6 +233,8 @@ class TPdfArray : public TPdfObject {
   // The item; a reference answers the object it stands for (none without a manager).
   TPdfObject* GetItems(int32_t Index) const;
   int32_t ItemCount() const { return static_cast<int32_t>(FArray.size()); }
+  // Room for Count items, for an array whose length is known ahead.
+  void Reserve(int32_t Count) { FArray.reserve(Count > 0 ? static_cast<size_t>(Count) : 0); }
   // The first name item with exactly that value, or none.
   TPdfName* FindName(std::string_view AName) const;
   // Removes (and frees) the first such name; false when there was none.
@@ -217,7 +246,7 @@ class TPdfArray : public TPdfObject {
  private:
   void AddOwned(std::unique_ptr<TPdfObject> AItem);
 
-  std::vector<std::unique_ptr<TPdfObject>> FArray;
+  TItems FArray;
   TPdfObjectMgr* FObjectMgr;
 };
 
@@ -243,9 +272,12 @@ class TPdfDictionary : public TPdfObject {
   explicit TPdfDictionary(TPdfObjectMgr* AObjectMgr) : FObjectMgr(AObjectMgr) {}
 
   TPdfObjectMgr* ObjectMgr() const { return FObjectMgr; }
-  const std::vector<TPdfDictionaryElement>& List() const { return FArray; }
+  using TElements = std::vector<TPdfDictionaryElement, TPdfListAllocator<TPdfDictionaryElement>>;
+  const TElements& List() const { return FArray; }
   const TPdfDictionaryElement& GetItems(int32_t Index) const;
   int32_t ItemCount() const { return static_cast<int32_t>(FArray.size()); }
+  // Room for Count elements, for a dictionary whose keys are known ahead.
+  void Reserve(int32_t Count) { FArray.reserve(Count > 0 ? static_cast<size_t>(Count) : 0); }
 
   // The value of the first element with exactly that key (letter case counts); a
   // reference answers the object it stands for (none without a manager).
@@ -295,7 +327,7 @@ class TPdfDictionary : public TPdfObject {
   TPdfObject* Resolve(TPdfObject* Value) const;
   void Store(std::string_view AKey, std::unique_ptr<TPdfObject> AValue, bool AInternal);
 
-  std::vector<TPdfDictionaryElement> FArray;
+  TElements FArray;
   TPdfObjectMgr* FObjectMgr;
 };
 

@@ -59,6 +59,8 @@ std::unique_ptr<TPdfArray> TPdfDestination::GetValue() const {
   // The page is always a reference: a direct page would be taken over by the array.
   if (FPage->ObjectType() != otIndirectObject) throw EPdfInvalidOperation(std::string_view("GetValue"));
   auto value = std::make_unique<TPdfArray>(FDoc->Xref());
+  // The page, the type and at most four parameters.
+  value->Reserve(6);
   value->AddItem(FPage);
   value->Add(std::make_unique<TPdfName>(std::string(kPdfDestinationTypeNames[FType])));
   const int32_t left = Left(), top = Top(), right = Right(), bottom = Bottom();

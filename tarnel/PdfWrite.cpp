@@ -39,7 +39,7 @@ constexpr size_t kShortRealRoom = 20;
 // Magnitude x 10^Decimals rounded to a whole number, halves away from zero, decided on
 // the double's exact value (the product's rounding error is recovered with a fused
 // multiply-add). False when the product is too large to hold every unit exactly.
-bool ScaledMagnitude(double Magnitude, int Decimals, uint64_t& Out) {
+[[gnu::always_inline]] inline bool ScaledMagnitude(double Magnitude, int Decimals, uint64_t& Out) {
   const double scale = static_cast<double>(kPow10[Decimals]);
   const double product = Magnitude * scale;
   if (!(product < 4503599627370496.0)) return false;  // 2^52
@@ -59,31 +59,13 @@ size_t WriteUnsigned(char* Out, uint64_t Value) {
   return n;
 }
 
-// Fixed-point text of Value with Decimals decimals; with Trim, trailing zeros and then
-// a bare point are dropped. A value that rounds to zero has no sign.
-size_t FormatReal(char* Out, double Value, int Decimals, bool Trim) {
-  if (!std::isfinite(Value)) Value = 0;
-  Decimals = std::clamp(Decimals, 0, kMaxDecimals);
-  const bool negative = Value < 0;
-  const double magnitude = std::fabs(Value);
+// FormatReal's text for a magnitude of any size with any number of decimals, the sign
+// in front when the text is not all zeros (or the magnitude too large to round).
+[[gnu::noinline]] size_t FormatAnyReal(char* Out, bool Negative, double Magnitude, int Decimals, bool Trim) {
   size_t len = 0;
-  // Whole numbers, most of what pages hold, need no rounding.
-  if (magnitude < kShortReal) {
-    const auto whole = static_cast<uint32_t>(magnitude);
-    if (static_cast<double>(whole) == magnitude) {
-      if (negative && whole != 0) Out[len++] = '-';
-      len += WriteUnsigned(Out + len, whole);
-      if (!Trim && Decimals > 0) {
-        Out[len++] = '.';
-        std::memset(Out + len, '0', static_cast<size_t>(Decimals));
-        len += static_cast<size_t>(Decimals);
-      }
-      return len;
-    }
-  }
   uint64_t scaled;
-  if (ScaledMagnitude(magnitude, Decimals, scaled)) {
-    if (negative && scaled != 0) Out[len++] = '-';
+  if (ScaledMagnitude(Magnitude, Decimals, scaled)) {
+    if (Negative && scaled != 0) Out[len++] = '-';
     if (Trim)
       while (Decimals > 0 && scaled % 10 == 0) {
         scaled /= 10;
@@ -105,14 +87,54 @@ size_t FormatReal(char* Out, double Value, int Decimals, bool Trim) {
   }
   // So large that the last decimal is below the double's precision: its own exact
   // digits, rounded once.
-  if (negative) Out[len++] = '-';
-  const auto res = std::to_chars(Out + len, Out + kRealRoom, magnitude, std::chars_format::fixed, Decimals);
+  if (Negative) Out[len++] = '-';
+  const auto res = std::to_chars(Out + len, Out + kRealRoom, Magnitude, std::chars_format::fixed, Decimals);
   len = static_cast<size_t>(res.ptr - Out);
   if (Trim && Decimals > 0) {
     while (Out[len - 1] == '0') --len;
     if (Out[len - 1] == '.') --len;
   }
   return len;
+}
+
+// Fixed-point text of Value with Decimals decimals; with Trim, trailing zeros and then
+// a bare point are dropped. A value that rounds to zero has no sign.
+size_t FormatReal(char* Out, double Value, int Decimals, bool Trim) {
+  if (!std::isfinite(Value)) Value = 0;
+  Decimals = std::clamp(Decimals, 0, kMaxDecimals);
+  const bool negative = Value < 0;
+  const double magnitude = std::fabs(Value);
+  if (magnitude < kShortReal) {
+    size_t len = 0;
+    // Whole numbers, most of what pages hold, need no rounding.
+    const auto whole = static_cast<uint32_t>(magnitude);
+    if (static_cast<double>(whole) == magnitude) {
+      if (negative && whole != 0) Out[len++] = '-';
+      len += WriteUnsigned(Out + len, whole);
+      if (!Trim && Decimals > 0) {
+        Out[len++] = '.';
+        std::memset(Out + len, '0', static_cast<size_t>(Decimals));
+        len += static_cast<size_t>(Decimals);
+      }
+      return len;
+    }
+    // Two decimals trimmed, the form of every coordinate on a page: the whole part,
+    // then the hundredths without a trailing zero. Below 2^31 the scaled value is
+    // always held exactly.
+    uint64_t scaled;
+    if (Trim && Decimals == 2 && ScaledMagnitude(magnitude, 2, scaled)) {
+      if (negative && scaled != 0) Out[len++] = '-';
+      const auto hundredths = static_cast<unsigned>(scaled % 100);
+      len += WriteUnsigned(Out + len, scaled / 100);
+      if (hundredths != 0) {
+        Out[len++] = '.';
+        Out[len++] = static_cast<char>('0' + hundredths / 10);
+        if (hundredths % 10 != 0) Out[len++] = static_cast<char>('0' + hundredths % 10);
+      }
+      return len;
+    }
+  }
+  return FormatAnyReal(Out, negative, magnitude, Decimals, Trim);
 }
 
 // Escapes of a literal string's bytes (ISO 32000-1, 7.3.4.2); empty for bytes written

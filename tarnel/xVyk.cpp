@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <typeinfo>
 
@@ -34,6 +33,7 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/RecordedPages.h"
 #include "vyk/htutils/BlockHeap.h"
+#include "vyk/htutils/TextFiles.h"
 
 namespace tarnel {
 
@@ -136,7 +136,7 @@ bool IsRtlCodePoint(uint32_t ACode) {
          (ACode >= 0xFE70 && ACode <= 0xFEFF);
 }
 
-bool SourceBytesHaveRtlText(const std::vector<uint8_t>& B) {
+bool SourceBytesHaveRtlText(std::span<const uint8_t> B) {
   int run = 0;
   auto take = [&run](uint32_t Code) {
     run = IsRtlCodePoint(Code) ? run + 1 : 0;
@@ -171,10 +171,14 @@ bool SourceBytesHaveRtlText(const std::vector<uint8_t>& B) {
 }
 
 bool SourceHasRtlText(const String& AFileName) {
-  std::ifstream in(PathOf(AFileName), std::ios::binary);
-  if (!in) return false;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return SourceBytesHaveRtlText(bytes);
+  // Read as the document reads its file; a file that cannot be opened has none.
+  std::string bytes;
+  try {
+    bytes = vyk::HtFileToRaw(AFileName);
+  } catch (const platform::EFOpenError&) {
+    return false;
+  }
+  return SourceBytesHaveRtlText(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 // --- trailing blank pages

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -78,7 +79,7 @@ bool PdfResultDelivered(const String& ADest);
 // Two right-to-left characters in a row anywhere in the file (UTF-8, or UTF-16 with its
 // byte-order mark).
 bool SourceHasRtlText(const String& AFileName);
-bool SourceBytesHaveRtlText(const std::vector<uint8_t>& ABytes);
+bool SourceBytesHaveRtlText(std::span<const uint8_t> ABytes);
 bool IsRtlCodePoint(uint32_t ACode);
 
 bool PageHasVisibleContent(vyk::THtPage* APage);

@@ -147,6 +147,13 @@ void StartWatcher() {
   gWatcherFd.store(fds[0], std::memory_order_release);
 }
 
+// The watcher starts with the first group put in the job: until then it would have
+// nothing to kill, and every program that runs no child is spared the fork.
+void StartWatcherOnce() {
+  static std::once_flag once;
+  std::call_once(once, StartWatcher);
+}
+
 void OnExit() { KillMembers(); }
 
 void OnEndingSignal(int sig) {
@@ -327,6 +334,8 @@ std::unique_ptr<ChildProcess> Spawn(const SpawnRequest& request, int& error) {
   ExecImage image;
   error = PrepareImage(request, image);
   if (error != 0) return nullptr;
+  // Started before this child's pipes exist, the watcher holds none of them.
+  if (request.InJob != nullptr) StartWatcherOnce();
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     error = errno;
@@ -609,7 +618,6 @@ Job* Job::Create() {
   static bool ready = false;
   std::call_once(once, [] {
     if (atexit(OnExit) != 0) return;
-    StartWatcher();
     for (int sig : kEndingSignals) {
       struct sigaction current;
       if (sigaction(sig, nullptr, &current) != 0) continue;
@@ -634,6 +642,8 @@ bool Job::Assign(pid_t processGroup) {
   for (std::atomic<pid_t>& slot : gJobSlots) {
     pid_t expected = 0;
     if (slot.compare_exchange_strong(expected, processGroup, std::memory_order_acq_rel)) {
+      // A watcher started now lists the group from the start; the message then repeats it.
+      StartWatcherOnce();
       TellWatcher(kWatchAdd, processGroup);
       return true;
     }

@@ -101,8 +101,9 @@ bool ProcessRunsSince(pid_t pid, int64_t since);
 // out-of-memory killer).
 class Job {
  public:
-  // The process-wide job; the first call installs the exit and signal handlers and
-  // starts the watcher. Null when the handlers cannot be installed.
+  // The process-wide job; the first call installs the exit and signal handlers. The
+  // watcher starts with the first group assigned. Null when the handlers cannot be
+  // installed.
   static Job* Create();
   // Puts the child's process group in the job; false when the job is full.
   bool Assign(pid_t processGroup);

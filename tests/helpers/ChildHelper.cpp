@@ -12,6 +12,9 @@
 //   grandchild FILE       waits for a child that starts a helper of its own (the
 //                         helper writes its pid to FILE and sleeps); the test then
 //                         kills this program
+//   watcher               prints how many watcher processes of its own it has after the
+//                         process runner started, and after it ran a waited-for child
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -61,6 +64,36 @@ int Grandchild(const std::string& file) {
                         0);
 }
 
+// Children of this program named as the process runner names its watcher.
+int WatcherCount() {
+  int count = 0;
+  DIR* proc = opendir("/proc");
+  if (!proc) return -1;
+  const std::string parent = std::to_string(getpid());
+  while (dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;  // not a process
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // "pid (comm) state ppid ..."
+    const size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > text.size()) continue;
+    const std::string name = text.substr(open + 1, close - open - 1);
+    const std::string rest = text.substr(close + 4);
+    if (name == "tessivo-watch" && rest.substr(0, rest.find(' ')) == parent) ++count;
+  }
+  closedir(proc);
+  return count;
+}
+
+int Watcher() {
+  base::InitializeFileUtil();
+  std::printf("%d ", WatcherCount());
+  base::xWinExec(u"sh", u"-c true", u"", 0, true, 0);
+  base::xWinExec(u"sh", u"-c true", u"", 0, true, 0);
+  std::printf("%d\n", WatcherCount());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,5 +129,6 @@ int main(int argc, char** argv) {
   }
   if (command == "orphan" && argc == 5) return Orphan(argv[2], argv[3], argv[4]);
   if (command == "grandchild" && argc == 3) return Grandchild(argv[2]);
+  if (command == "watcher") return Watcher();
   return 64;
 }

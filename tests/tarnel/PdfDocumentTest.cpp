@@ -253,6 +253,9 @@ TEST(PdfDocument, LinksMadeBeforeTheirBookmarkGetItsDestination) {
   TPdfDictionary* late = doc.CreateLink({0, 0, 10, 10}, "target");
   EXPECT_EQ(ObjectText(*late->ValueByName("Dest")), dest);
   EXPECT_EQ(doc.BookMark("target")->Top(), 700);
+  // The link still waiting gets its own bookmark's destination.
+  doc.CreateBookMark(20, "elsewhere");
+  EXPECT_EQ(ObjectText(*other->ValueByName("Dest")), "[" + std::to_string(first->ObjectNumber()) + " 0 R/XYZ 0 20 0]");
 
   EXPECT_EQ(ErrorOf([&] { doc.CreateBookMark(10, "target"); }), "Duplicated or void bookmark name \"target\"");
   EXPECT_EQ(ErrorOf([&] { doc.CreateBookMark(10, ""); }), "Duplicated or void bookmark name \"\"");

@@ -6,11 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "platform/rtl/BinaryStream.h"
+#include "tarnel/PdfCatalog.h"
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfErrors.h"
 #include "tarnel/PdfObjects.h"
 #include "tarnel/PdfXref.h"
 #include "tests/tarnel/PdfTestSupport.h"
+#include "vyk/htutils/BlockHeap.h"
 
 namespace tarnel::tests {
 namespace {
@@ -399,6 +402,36 @@ TEST(PdfObjects, StringsAndStreamsOfAnObjectAreEncryptedWithItsKeyClearTextNever
   clear->Writer().Add(std::string_view("BT ET"));
   EXPECT_NE(WriterText([&](TPdfWrite& W) { clear->WriteDirectValue(W); }, doc.get()).find("stream\nBT ET\n"),
             std::string::npos);
+}
+
+// The objects of a document and their element lists are carved from the block heap and
+// all go with it, those replaced and those made while saving too: its blocks go back.
+TEST(PdfObjects, ObjectsLiveOnTheBlockHeapAndGoWithTheirDocument) {
+#if defined(VYK_TREE_OBJECTS_ON_GENERAL_HEAP)
+  GTEST_SKIP() << "objects come from the general heap under the address sanitizer";
+#else
+  const size_t before = vyk::HtBlockCount();
+  {
+    TPdfDocument doc;
+    doc.AddPage();
+    for (int i = 0; i < 3000; ++i) {
+      TPdfDictionary* link = doc.CreateLink({0, 0, 10, float(i)}, "#t" + std::to_string(i % 40));
+      link->AddItem("F", i);  // replaces the flags
+    }
+    doc.CreateBookMark(5, "#t1");
+    // Lists too long for the heap's blocks come from the general heap.
+    auto* big = doc.Xref()->Add(std::make_unique<TPdfDictionary>(doc.Xref()));
+    for (int i = 0; i < 100; ++i) big->AddItem("K" + std::to_string(i), i);
+    auto* numbers = big->Add("Numbers", std::make_unique<TPdfArray>(doc.Xref()));
+    for (int i = 0; i < 1000; ++i) numbers->Add(std::make_unique<TPdfNumber>(i));
+    doc.Root()->Data()->AddItem("Big", big);
+    EXPECT_GT(vyk::HtBlockCount(), before + 2);
+    platform::TMemoryStream out;
+    doc.SaveToStream(out, 0);
+    EXPECT_GT(out.Size(), 100000);
+  }
+  EXPECT_LE(vyk::HtBlockCount(), before + 1);
+#endif
 }
 
 }  // namespace

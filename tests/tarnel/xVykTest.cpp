@@ -105,6 +105,11 @@ TEST(VykDriver, RightToLeftSourcesGetTheSecondFamilysCanvas) {
   EXPECT_EQ(RecordingCanvasFor(U16(dir / "hebrew.html")), &THtMetaCanvasDX::ClassInfo);
   EXPECT_EQ(RecordingCanvasFor(U16(dir / "mixed.html")), &THtMetaCanvasGDI::ClassInfo);
   EXPECT_EQ(RecordingCanvasFor(U16(dir / "missing.html")), &THtMetaCanvasGDI::ClassInfo);
+  // A long file is read to its last bytes.
+  ::tests::WriteFileText(dir / "long.html", std::string(300000, 'a') + "\xD7\xA9\xD7\x9C");
+  EXPECT_EQ(RecordingCanvasFor(U16(dir / "long.html")), &THtMetaCanvasDX::ClassInfo);
+  ::tests::WriteFileText(dir / "long.html", std::string(300000, 'a') + "\xD7\xA9");
+  EXPECT_EQ(RecordingCanvasFor(U16(dir / "long.html")), &THtMetaCanvasGDI::ClassInfo);
 }
 
 // --- trailing pages without visible content

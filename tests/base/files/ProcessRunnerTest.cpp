@@ -325,6 +325,15 @@ TEST(ProcessRunner, GrandchildrenDieWhenTheProgramIsKilled) {
   tests::WaitUntilGone(helper);
 }
 
+// The watcher that ends the job's groups when the program is killed outright is
+// forked with the first waited-for child, once: a program that runs none has none.
+TEST(ProcessRunner, TheWatcherStartsWithTheFirstWaitedChild) {
+  Lines output;
+  ASSERT_EQ(base::xWinExec(kHelper, u"watcher", u"", 0, true, 0, nullptr, &output), 0);
+  ASSERT_EQ(output.size(), 1u);
+  EXPECT_EQ(StringToUtf8(output[0]), "0 1");
+}
+
 TEST(ProcessCpuTime, CountsThisProcess) {
   const int64_t before = platform::process::ProcessCpuTime(getpid());
   ASSERT_GE(before, 0);

@@ -28,6 +28,8 @@ void THtDocument::GiveUpBorrowedObjects(THtRecordedPages& APages) {
     APages.FFonts.push_back(std::move(FOwnFontCollection));
   }
   // A frame's document draws onto this document's canvas with its own pictures and fonts.
+  // Without a frame holding a document anywhere, the walk through the tree would find none.
+  if (!TIFrameElement::AnyHoldsDocument()) return;
   for (THtNode* n = NextNode(); n; n = n->NextNode())
     if (auto* frame = dynamic_cast<TIFrameElement*>(TImageElement::AsImageElement(n)))
       if (THtDocument* doc = frame->FrameDocument()) doc->GiveUpBorrowedObjects(APages);

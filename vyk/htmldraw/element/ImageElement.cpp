@@ -1,6 +1,7 @@
 #include "vyk/htmldraw/element/ImageElement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -647,7 +648,19 @@ void TImageElement::ApplyUserSize() {
 
 // --- frames
 
-TIFrameElement::~TIFrameElement() = default;
+namespace {
+
+// Frame elements alive with a loaded document, in every document (an element may move
+// between documents).
+std::atomic<int32_t> gFramesHoldingDocuments{0};
+
+}  // namespace
+
+TIFrameElement::~TIFrameElement() {
+  if (FFrameDocument) gFramesHoldingDocuments.fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool TIFrameElement::AnyHoldsDocument() { return gFramesHoldingDocuments.load(std::memory_order_relaxed) > 0; }
 
 bool TIFrameElement::FixedSize() {
   TBaseElementStyle* s = BaseStyle();
@@ -694,6 +707,7 @@ void TIFrameElement::LoadResource() {
   doc->LayoutBudgetMS = parent->LayoutBudgetMS;
   doc->FLayoutBudgetStart = parent->FLayoutBudgetStart;
   doc->Parse(content);
+  if (!FFrameDocument) gFramesHoldingDocuments.fetch_add(1, std::memory_order_relaxed);
   FFrameDocument = std::move(doc);
 }
 

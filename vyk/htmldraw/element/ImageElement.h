@@ -109,6 +109,9 @@ class TIFrameElement : public TImageElement {
   bool Loaded() override { return FFrameDocument != nullptr; }
 
   THtDocument* FrameDocument() const { return FFrameDocument.get(); }
+  // Whether any frame of the process holds a loaded document: while none does, no
+  // tree needs searching for frames' documents.
+  static bool AnyHoldsDocument();
 
  private:
   bool FixedSize();

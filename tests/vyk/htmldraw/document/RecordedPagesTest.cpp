@@ -18,6 +18,7 @@
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvasGDI/MetaCanvasGDI.h"
 #include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/element/ImageElement.h"
 
 namespace vyk::tests {
 namespace {
@@ -85,6 +86,39 @@ TEST(RecordedPages, OutliveTheirDocumentWithWhatTheirRecordsBorrow) {
   EXPECT_EQ(doc->FontCollection, nullptr);
   doc.reset();
   EXPECT_EQ(BorrowedBy(*pages->Surface()), before);
+}
+
+// Frames are followed as they load, load again and go: the document a frame holds at
+// the end gives up its pictures, and once every frame is freed none is left counted.
+TEST(RecordedPages, FramesAreFollowedAsTheyLoadAndGo) {
+  const ::tests::TempDir dir;
+  fs::copy_file(::tests::DataDir() / "images" / "rgb.jpg", dir.Path() / "b.jpg");
+  ::tests::WriteFileText(dir / "frame.html", "<html><body><img src='b.jpg'></body></html>");
+  ::tests::WriteFileText(dir / "page.html",
+                         "<html><body><p>page</p><iframe id=a src='frame.html'></iframe>"
+                         "<iframe id=b src='frame.html'></iframe></body></html>");
+  auto doc = std::make_unique<THtDocument>(&THtMetaCanvasGDI::ClassInfo, false);
+  doc->LoadfromFile(platform::Utf8ToString((dir.Path() / "page.html").string()));
+  doc->CalcSize(794, 0);
+  doc->GeneratePagesForPrint(0, 0, false, 0);
+  auto* a = dynamic_cast<TIFrameElement*>(doc->GetElementbyId(u"a"));
+  auto* b = dynamic_cast<TIFrameElement*>(doc->GetElementbyId(u"b"));
+  ASSERT_TRUE(a && b);
+  ASSERT_TRUE(a->FrameDocument() && b->FrameDocument());
+  EXPECT_TRUE(TIFrameElement::AnyHoldsDocument());
+  // A frame loaded again holds a new document; the other frame leaves the tree.
+  const THtDocument* first = a->FrameDocument();
+  a->LoadResource();
+  ASSERT_NE(a->FrameDocument(), nullptr);
+  EXPECT_NE(a->FrameDocument(), first);
+  b->Parent()->DeleteChild(b);
+  EXPECT_TRUE(TIFrameElement::AnyHoldsDocument());
+  const THtImages* images = a->FrameDocument()->Images();
+  std::unique_ptr<THtRecordedPages> pages = doc->TakeRecordedPages();
+  EXPECT_NE(a->FrameDocument()->Images(), images) << "the frame's pictures stayed with its document";
+  doc.reset();
+  pages.reset();
+  EXPECT_FALSE(TIFrameElement::AnyHoldsDocument());
 }
 
 // A canvas lent to the document stays its lender's.
