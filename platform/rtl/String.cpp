@@ -12,24 +12,6 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 }  // namespace
 
 // Decoding follows the Unicode "maximal subpart" practice (Unicode 15, 3.9 U+FFFD substitution).
@@ -114,18 +96,59 @@ String Utf8ToString(std::string_view text) {
 }
 
 std::string StringToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  const char16_t* s = text.data();
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+  // Most text is ASCII: its leading run is found and copied without a look at each
+  // unit's form, and the rest is measured first so that the bytes go straight into
+  // a string of their final length.
+  size_t ascii = 0;
+  for (uint64_t word; ascii + 4 <= n; ascii += 4) {
+    std::memcpy(&word, s + ascii, sizeof word);
+    if (word & 0xFF80FF80FF80FF80ull) break;
+  }
+  while (ascii < n && s[ascii] < 0x80) ++ascii;
+  size_t length = ascii;
+  for (size_t i = ascii; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c < 0x80) {
+      length += 1;
+    } else if (c < 0x800) {
+      length += 2;
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      length += 4;
       ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = kReplacement;
+    } else {
+      length += 3;  // lone surrogates too, as U+FFFD
     }
-    AppendUtf8(out, c);
+  }
+  std::string out(length, '\0');
+  char* d = out.data();
+  for (size_t i = 0; i < ascii; ++i) d[i] = static_cast<char>(s[i]);
+  d += ascii;
+  for (size_t i = ascii; i < n; ++i) {
+    char32_t c = s[i];
+    if (c < 0x80) {
+      *d++ = static_cast<char>(c);
+      continue;
+    }
+    if (c < 0x800) {
+      *d++ = static_cast<char>(0xC0 | (c >> 6));
+      *d++ = static_cast<char>(0x80 | (c & 0x3F));
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+      *d++ = static_cast<char>(0xF0 | (c >> 18));
+      *d++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *d++ = static_cast<char>(0x80 | (c & 0x3F));
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = kReplacement;
+    *d++ = static_cast<char>(0xE0 | (c >> 12));
+    *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *d++ = static_cast<char>(0x80 | (c & 0x3F));
   }
   return out;
 }

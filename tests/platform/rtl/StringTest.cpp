@@ -1,6 +1,7 @@
 #include "platform/rtl/String.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ustring.h>
 
 #include "platform/rtl/Exception.h"
 
@@ -33,6 +34,32 @@ TEST(Utf8, LoneSurrogatesBecomeReplacementCharacters) {
   bad.push_back(char16_t(0xD800));
   bad.push_back(u'y');
   EXPECT_EQ(platform::StringToUtf8(bad), "x\xEF\xBF\xBDy");
+}
+
+// The encoder against ICU's, with U+FFFD for lone surrogates, over every form a unit
+// can take at every position of the leading ASCII run and after it.
+TEST(Utf8, EncodesAsIcuDoes) {
+  const String forms[] = {u"a", u"\u007F", u"\u0080", u"\u07FF", u"\u0800", u"\uFFFF", u"\U0001F600", u"\U0010FFFF",
+                          String(1, char16_t(0xD800)), String(1, char16_t(0xDFFF)),
+                          String({char16_t(0xDBFF), u'x'}), String({char16_t(0xDC00), char16_t(0xD800)})};
+  auto icu = [](const String& Text) {
+    std::string out(Text.size() * 3 + 1, '\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data(), int32_t(out.size()), &length, Text.data(), int32_t(Text.size()), 0xFFFD, nullptr,
+                       &status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    out.resize(size_t(length));
+    return out;
+  };
+  for (size_t lead = 0; lead <= 9; ++lead)
+    for (const String& form : forms)
+      for (const String& tail : {String(), String(u"z"), String(u"\u00E9bc"), form}) {
+        const String text = String(lead, u'q') + form + tail;
+        EXPECT_EQ(platform::StringToUtf8(text), icu(text)) << "lead " << lead << ", form " << int(form[0]);
+      }
+  EXPECT_EQ(platform::StringToUtf8(u""), "");
+  EXPECT_EQ(platform::StringToUtf8(u"0123456789abcdefg"), "0123456789abcdefg");
 }
 
 TEST(FormatString, FillsPlaceholdersInOrder) {
