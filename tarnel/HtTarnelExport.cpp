@@ -684,9 +684,8 @@ void THtTarnelExport::AddLinkRec(vyk::THtMetaLinkRec* Rec) {
   if (Rec->IsAnchor) {
     // A name met twice keeps its first place.
     const std::string name = "#" + href;
-    if (FPDF->BookMark(name)) return;
     try {
-      FPDF->CreateBookMark(rect.Bottom, name);
+      FPDF->AddBookMark(rect.Bottom, name);
     } catch (...) {
       // Left unmarked, as a duplicate would be.
     }

@@ -216,6 +216,9 @@ class TPdfDocument {
   // EPdfInvalidOperation "TPdfDocument.Document is null" without a page and
   // EPdfInvalidValue for an empty name or one taken.
   void CreateBookMark(double TopPosition, std::string_view aBookmarkName);
+  // A bookmark as CreateBookMark makes it, with one look-up of the name; false, and
+  // nothing made, for an empty name or one taken. Raises as CreateBookMark without a page.
+  bool AddBookMark(double TopPosition, std::string_view aBookmarkName);
   // The destination of a bookmark, or none.
   TPdfDestination* BookMark(std::string_view aBookmarkName) const;
   // An outline entry at Level under the last entry of a lower level; none when

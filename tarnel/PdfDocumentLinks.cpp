@@ -95,22 +95,35 @@ TPdfDictionary* TPdfDocument::CreateHyperLink(const TPdfRect& ARect, std::u16str
 }
 
 void TPdfDocument::CreateBookMark(double TopPosition, std::string_view aBookmarkName) {
-  if (!CurrentPage()) RaiseNoDocument();
-  if (aBookmarkName.empty() || fBookMarks.contains(aBookmarkName))
+  if (!AddBookMark(TopPosition, aBookmarkName))
     throw EPdfInvalidValue(
         platform::FormatString(u"Duplicated or void bookmark name \"%s\"", {platform::Utf8ToString(aBookmarkName)}));
-  TPdfDestination* destination = CreateDestination();
+}
+
+bool TPdfDocument::AddBookMark(double TopPosition, std::string_view aBookmarkName) {
+  if (!CurrentPage()) RaiseNoDocument();
+  if (aBookmarkName.empty()) return false;
+  const auto [entry, added] = fBookMarks.try_emplace(std::string(aBookmarkName), nullptr);
+  if (!added) return false;
+  TPdfDestination* destination = nullptr;
+  try {
+    destination = CreateDestination();
+  } catch (...) {
+    fBookMarks.erase(entry);
+    throw;
+  }
   destination->SetDestinationType(dtXYZ);
   destination->SetZoom(0);
   destination->SetLeft(0);
   destination->SetTop(WholePoints(TopPosition, true));
-  fBookMarks.emplace(aBookmarkName, destination);
+  entry->second = destination;
   // Links made before their bookmark, last first.
   if (auto waiting = fMissingBookmarks.find(aBookmarkName); waiting != fMissingBookmarks.end()) {
     for (auto link = waiting->second.rbegin(); link != waiting->second.rend(); ++link)
       (*link)->Add("Dest", destination->GetValue());
     fMissingBookmarks.erase(waiting);
   }
+  return true;
 }
 
 TPdfDestination* TPdfDocument::BookMark(std::string_view aBookmarkName) const {

@@ -257,10 +257,17 @@ TEST(PdfDocument, LinksMadeBeforeTheirBookmarkGetItsDestination) {
   doc.CreateBookMark(20, "elsewhere");
   EXPECT_EQ(ObjectText(*other->ValueByName("Dest")), "[" + std::to_string(first->ObjectNumber()) + " 0 R/XYZ 0 20 0]");
 
+  // A name taken keeps its first destination.
+  EXPECT_FALSE(doc.AddBookMark(10, "target"));
+  EXPECT_FALSE(doc.AddBookMark(10, ""));
+  EXPECT_EQ(doc.BookMark("target")->Top(), 700);
+  EXPECT_TRUE(doc.AddBookMark(30.4, "third"));
+  EXPECT_EQ(doc.BookMark("third")->Top(), 30);
   EXPECT_EQ(ErrorOf([&] { doc.CreateBookMark(10, "target"); }), "Duplicated or void bookmark name \"target\"");
   EXPECT_EQ(ErrorOf([&] { doc.CreateBookMark(10, ""); }), "Duplicated or void bookmark name \"\"");
   TPdfDocument empty;
   EXPECT_EQ(ErrorOf([&] { empty.CreateBookMark(10, "x"); }), "TPdfDocument.Document is null");
+  EXPECT_EQ(ErrorOf([&] { empty.AddBookMark(10, "x"); }), "TPdfDocument.Document is null");
 }
 
 TEST(PdfDocument, OutlinesNestByLevel) {
