@@ -12,6 +12,7 @@
 
 #include "platform/rtl/String.h"
 #include "platform/text/FamilyStandIns.h"
+#include "platform/text/FontconfigStart.h"
 
 namespace platform::text {
 
@@ -142,7 +143,15 @@ class TFontconfig {
   void EnsureLoaded() {
     if (FLoaded) return;
     FLoaded = true;
-    FcInit();
+    // fontconfig's own start-up, without the scan of its templates wherever that makes
+    // the same configuration.
+    FcConfig* config = LoadFontconfigWithoutTemplateScan();
+    if (config && FcConfigSetCurrent(config)) {
+      FcConfigDestroy(config);  // the current configuration holds its own reference
+    } else {
+      if (config) FcConfigDestroy(config);
+      FcInit();
+    }
     // The names come straight from the configuration's fonts: a listing would copy
     // and hash every font's pattern, coverage included, for the same set of names.
     std::set<std::u16string> names;
