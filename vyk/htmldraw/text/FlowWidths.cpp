@@ -58,6 +58,8 @@ TFlow::TTextTraits TFlow::TextTraitsOf(const TElement* E) const {
   return traits;
 }
 
+THtLineBlock* TFlow::LastRealBlock() const { return RealBlockFrom(LastBlock); }
+
 bool TFlow::AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits) {
   THtLineBlock* p = RealBlockFrom(LastBlock);
   const THtTextRunFlags& flags = ABlock->Flags;

@@ -73,6 +73,20 @@ class THtLineBlock : public THtTextRun {
     FPreviousBlock = Value;
     if (Value && Value->FNextBlock != this) Value->SetNextBlock(this);
   }
+  // What SetNextBlock(nil), SetPreviousBlock(nil) and then After->SetNextBlock(this)
+  // leave (After nil: the block stands alone), in one step: the flow links every block
+  // again on each box pass.
+  void LinkAfter(THtLineBlock* After) {
+    if (After == this) RaiseSelfLink();
+    if (FNextBlock && FNextBlock->FPreviousBlock == this) FNextBlock->FPreviousBlock = nullptr;
+    if (FPreviousBlock && FPreviousBlock->FNextBlock == this) FPreviousBlock->FNextBlock = nullptr;
+    FNextBlock = nullptr;
+    FPreviousBlock = After;
+    if (!After) return;
+    THtLineBlock* next = After->FNextBlock;
+    if (next && next != this && next->FPreviousBlock == After) next->FPreviousBlock = nullptr;
+    After->FNextBlock = this;
+  }
 
   // Position and sizes along and across the line; in vertical writing they read Top,
   // Left and the two sizes swapped.

@@ -378,6 +378,9 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
     // A block for each run at most: the list grows once.
     const int32_t most = last - std::max(FirstRunIndex, 0) + 1;
     if (LineBlocks.Capacity() < most) LineBlocks.SetCapacity(most);
+    // The last block of the chain that is no marker, carried along: an added text block
+    // becomes it, a hidden one leaves it.
+    const THtLineBlock* realLast = Flow->LastRealBlock();
     for (int32_t i = std::max(FirstRunIndex, 0); i <= last; ++i) {
       const THtTextRun* run = static_cast<const THtTextRun*>(runs[size_t(i)]);
       THtTextRunFlags flags = run->Flags;
@@ -455,7 +458,15 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
         b->LogicalWidth = 0;
         b->Flags.Include(trfBreakAfter);
       }
-      if (Flow->AddBlock(b, &traits)) {
+      bool added;
+      if (TFlow::TakesTextPath(b)) {
+        added = Flow->AddTextBlock(b, traits, realLast);
+        if (added) realLast = b;
+      } else {
+        added = Flow->AddBlock(b, &traits);
+        realLast = Flow->LastRealBlock();
+      }
+      if (added) {
         ++kept;
       } else {
         // Reused for the next run; out of any chain an earlier pass left it in.
