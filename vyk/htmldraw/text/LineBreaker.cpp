@@ -299,10 +299,15 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
   f->CurX += B->LogicalWidth;
   TabWrapAccepted(K, B);
   if (!B->IsInlineMarker()) K.HasContent = true;
-  K.Saved = K.Size;
-  if (B->E != K.LastSized && f->AddToLineSize(K.LI, B, K.Size)) K.LastSized = B->E;
-
-  if (std::fabs(K.Size.MarginHeight() - K.Saved.MarginHeight()) > 1) {
+  // The line's metrics change only when the block's element is sized; the copy kept to
+  // undo that is read only below.
+  bool taller = false;
+  if (B->E != K.LastSized) {
+    K.Saved = K.Size;
+    if (f->AddToLineSize(K.LI, B, K.Size)) K.LastSized = B->E;
+    taller = std::fabs(K.Size.MarginHeight() - K.Saved.MarginHeight()) > 1;
+  }
+  if (taller) {
     if (Seams.PagedTallerLine && Seams.PagedTallerLine(K, B)) return false;
     if (Seams.FloatsBeside) ComputeAvail(true);
     if (f->CurX - 0.5f > K.Avail && !TabOverflowAllowed(K, f->CurX) && Wraps() && K.Candidate) {
