@@ -331,11 +331,14 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
 
 void TLineBreaker::Scan() {
   TFlow* f = F();
+  // The breaking rules of the last style read: most blocks share their neighbour's.
+  const TBaseElementStyle* ruled = nullptr;
   for (THtLineBlock* b = K.Cursor; b; b = b->NextBlock()) {
     K.Cursor = b;
-    if (TBaseElementStyle* s = StyleOf(b)) {
+    if (TBaseElementStyle* s = StyleOf(b); s && s != ruled) {
       K.WordBreak = s->EffectiveWordBreak();
       K.CutsWords = s->OverflowWrapCuts();
+      ruled = s;
     }
     if (!b->IsText() && Seams.PageBreakBefore && Seams.PageBreakBefore(K, b)) return;
     if (b->Flags.Contains(trfBlock) && b->InFlow()) {
@@ -360,7 +363,7 @@ void TLineBreaker::Scan() {
       return;
     } else if (!ScanInline(b)) {
       return;
-    } else if (K.Paged && Seams.PagedBoxContinues && Seams.PagedBoxContinues(K, b)) {
+    } else if (K.Paged && !b->IsText() && Seams.PagedBoxContinues && Seams.PagedBoxContinues(K, b)) {
       K.LineEnded = true;
       return;
     }
