@@ -100,7 +100,11 @@ class THtLineBlock : public THtTextRun {
   void SetXSize(float Value) { (Vertical() ? LogicalHeight : LogicalWidth) = Value; }
   void SetYSize(float Value) { (Vertical() ? LogicalWidth : LogicalHeight) = Value; }
   // The block's rectangle in its flow.
-  TRectF R() const { return {X(), Y(), X() + XSize(), Y() + YSize()}; }
+  TRectF R() const {
+    const bool v = Vertical();
+    const float x = v ? Top : Left, y = v ? Left : Top;
+    return {x, y, x + (v ? LogicalHeight : LogicalWidth), y + (v ? LogicalWidth : LogicalHeight)};
+  }
   TRectF LogicalR() const { return R(); }
   float Descent() const { return LogicalHeight - Ascent; }
 
