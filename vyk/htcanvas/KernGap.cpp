@@ -33,6 +33,9 @@ struct TFontGaps {
   using TWidths = std::array<float, kLastKept - kFirstKept + 1>;
 
   std::string ClassName;
+  // The name as last given: class names are static strings, so the same pointer most
+  // often comes again and spares the compare.
+  const char* ClassNameSeen = nullptr;
   std::u16string FontKey;
   int64_t Height64 = 0;
   int64_t Scale1000 = 0;
@@ -53,7 +56,7 @@ struct TFontGaps {
     // the rest of a look-up.
     return Height64 == AHeight64 && Scale1000 == AScale1000 && FontKey.size() == AFontKey.size() &&
            std::memcmp(FontKey.data(), AFontKey.data(), AFontKey.size() * sizeof(char16_t)) == 0 &&
-           ClassName == std::string_view(AClassName ? AClassName : "");
+           ((AClassName && AClassName == ClassNameSeen) || ClassName == std::string_view(AClassName ? AClassName : ""));
   }
 };
 
@@ -99,6 +102,7 @@ struct TKernCache {
     if (TFontGaps* found = Find(AClassName, AFontKey, AHeight64, AScale1000)) return *found;
     auto gaps = std::make_unique<TFontGaps>();
     gaps->ClassName = AClassName ? AClassName : "";
+    gaps->ClassNameSeen = AClassName;
     gaps->FontKey = AFontKey;
     gaps->Height64 = AHeight64;
     gaps->Scale1000 = AScale1000;

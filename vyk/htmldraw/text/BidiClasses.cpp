@@ -303,7 +303,8 @@ THtBidiContextKind EnclosingBidiKind(const THtLineBlock* B, TElement* Owner, THt
 }
 
 bool HasOpposingDirAttr(TElement* E, THtTextRunBidi D) {
-  if (!E || E->IsText() || !IsInlineElement(E)) return false;
+  // Most elements of a line carry no attribute at all.
+  if (!E || !E->Attributes() || E->IsText() || !IsInlineElement(E)) return false;
   return DirAttr(E) == (D == bdRTL ? u"ltr" : u"rtl");
 }
 

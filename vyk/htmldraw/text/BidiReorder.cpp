@@ -233,6 +233,13 @@ class TEmbedCheck {
 bool NeedsEmbeddedReorder(TElement* Owner, THtLineBlock* First, THtLineBlock* Last) {
   if (!First || !Last) return false;
   TEmbedCheck check(Owner);
+  // Only a group of runs inside an opposing element can ask for the reorder: a line
+  // with none needs no closer look.
+  for (THtLineBlock* b = First;; b = b->NextBlock()) {
+    if (!b || IsTab(b) || BlockLevel(b)) return false;
+    if (b->InFlow() && check.Opposing(b)) break;
+    if (b == Last) return false;
+  }
   bool need = false, prevWeak = false, started = false;
   TEmbedGroup group;
   for (THtLineBlock* b = First; b; b = b->NextBlock()) {

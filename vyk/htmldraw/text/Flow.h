@@ -3,6 +3,7 @@
 // lines of its line table and places every block.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -148,6 +149,15 @@ class TFlow : public TObject {
   // away, and adds it to MinWidth and MaxContentWidth; false when the block was hidden
   // and not linked. Traits, when given, are TextTraitsOf(ABlock->E) for a text block.
   bool AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits = nullptr);
+  // AddBlock for a block of text that is no forced break, tab, marker or box
+  // (TakesTextPath), with its element's traits and Last, the last block of the chain
+  // that is no marker: a text element's box pass adds its words and spaces this way,
+  // without the looks at the cases they cannot be.
+  static bool TakesTextPath(const THtLineBlock* ABlock) { return (ABlock->Flags.Bits() & kNotTextPath) == kTextBit; }
+  [[gnu::always_inline]] inline bool AddTextBlock(THtLineBlock* ABlock, const TTextTraits& Traits,
+                                                 const THtLineBlock* Last);
+  // The last block of the chain that is no marker (out of flow, or an inline mark).
+  THtLineBlock* LastRealBlock() const;
   // Once every block is added: trims collapsible space at the end and settles both widths.
   void UpdateMinMax();
   // The pen after the tab block LB that starts at X, never less than X: the next stop of
@@ -204,6 +214,47 @@ class TFlow : public TObject {
   bool PlacePagedColumns();
   // Turns the finished lines for a vertical writing mode.
   void ApplyVerticalWriting(TCSSWritingMode WritingMode);
+
+ private:
+  static constexpr uint32_t kTextBit = THtTextRunFlags{trfText}.Bits();
+  static constexpr uint32_t kNotTextPath =
+      THtTextRunFlags{trfText, trfBlock, trfOutofFlow, trfInlineStart, trfInlineEnd, trfLineBreak, trfTab}.Bits();
 };
+
+bool TFlow::AddTextBlock(THtLineBlock* ABlock, const TTextTraits& Traits, const THtLineBlock* Last) {
+  THtTextRunFlags& flags = ABlock->Flags;
+  if (flags.Contains(trfCollapsible) && (!Last || Last->Flags.Contains(trfCollapsible) ||
+                                         Last->Flags.Contains(trfBlock) || Last->Flags.Contains(trfLineBreak) ||
+                                         Last->WbrAfterBreak())) {
+    ABlock->LogicalWidth = 0;
+    if ((!flags.Contains(trfBreakBefore) && !flags.Contains(trfBreakAfter)) || !Last ||
+        Last->Flags.Contains(trfBreakAfter)) {
+      flags.Include(trfHidden);
+      return false;
+    }
+  }
+  if (ABlock != LastBlock) {
+    ABlock->LinkAfter(FirstBlock ? LastBlock : nullptr);
+    if (!FirstBlock) FirstBlock = ABlock;
+    LastBlock = ABlock;
+  }
+  const float width = ABlock->LogicalWidth;
+  const float chunk = Traits.Cuts ? 0 : width;
+  MaxLine += width;
+  if (Traits.OwnerNoWrap && !(Last && Last->Flags.Contains(trfBreakAfter) && Last->IsEmptyWbr())) {
+    MinChunk += chunk;
+    return true;
+  }
+  const bool breaks =
+      (flags.Contains(trfBreakBefore) && (!Last || !Last->Flags.Contains(trfProhibitRightBreak))) ||
+      (!flags.Contains(trfProhibitLeftBreak) && Last && Last->Flags.Contains(trfBreakAfter));
+  if (breaks) {
+    MinWidth = std::max(MinWidth, MinChunk - ABlock->HangingSpaceAtBreak(Last, MinChunk));
+    MinChunk = chunk;
+  } else {
+    MinChunk += chunk;
+  }
+  return true;
+}
 
 }  // namespace vyk

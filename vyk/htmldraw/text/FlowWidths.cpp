@@ -58,6 +58,8 @@ TFlow::TTextTraits TFlow::TextTraitsOf(const TElement* E) const {
   return traits;
 }
 
+THtLineBlock* TFlow::LastRealBlock() const { return RealBlockFrom(LastBlock); }
+
 bool TFlow::AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits) {
   THtLineBlock* p = RealBlockFrom(LastBlock);
   const THtTextRunFlags& flags = ABlock->Flags;
@@ -89,14 +91,9 @@ bool TFlow::AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits) {
   }
 
   if (ABlock != LastBlock) {
-    ABlock->SetNextBlock(nullptr);
-    ABlock->SetPreviousBlock(nullptr);
-    if (!FirstBlock) {
-      FirstBlock = LastBlock = ABlock;
-    } else {
-      LastBlock->SetNextBlock(ABlock);
-      LastBlock = ABlock;
-    }
+    ABlock->LinkAfter(FirstBlock ? LastBlock : nullptr);
+    if (!FirstBlock) FirstBlock = ABlock;
+    LastBlock = ABlock;
   }
 
   if (flags.Contains(trfLineBreak)) {

@@ -73,6 +73,20 @@ class THtLineBlock : public THtTextRun {
     FPreviousBlock = Value;
     if (Value && Value->FNextBlock != this) Value->SetNextBlock(this);
   }
+  // What SetNextBlock(nil), SetPreviousBlock(nil) and then After->SetNextBlock(this)
+  // leave (After nil: the block stands alone), in one step: the flow links every block
+  // again on each box pass.
+  void LinkAfter(THtLineBlock* After) {
+    if (After == this) RaiseSelfLink();
+    if (FNextBlock && FNextBlock->FPreviousBlock == this) FNextBlock->FPreviousBlock = nullptr;
+    if (FPreviousBlock && FPreviousBlock->FNextBlock == this) FPreviousBlock->FNextBlock = nullptr;
+    FNextBlock = nullptr;
+    FPreviousBlock = After;
+    if (!After) return;
+    THtLineBlock* next = After->FNextBlock;
+    if (next && next != this && next->FPreviousBlock == After) next->FPreviousBlock = nullptr;
+    After->FNextBlock = this;
+  }
 
   // Position and sizes along and across the line; in vertical writing they read Top,
   // Left and the two sizes swapped.
@@ -86,7 +100,11 @@ class THtLineBlock : public THtTextRun {
   void SetXSize(float Value) { (Vertical() ? LogicalHeight : LogicalWidth) = Value; }
   void SetYSize(float Value) { (Vertical() ? LogicalWidth : LogicalHeight) = Value; }
   // The block's rectangle in its flow.
-  TRectF R() const { return {X(), Y(), X() + XSize(), Y() + YSize()}; }
+  TRectF R() const {
+    const bool v = Vertical();
+    const float x = v ? Top : Left, y = v ? Left : Top;
+    return {x, y, x + (v ? LogicalHeight : LogicalWidth), y + (v ? LogicalWidth : LogicalHeight)};
+  }
   TRectF LogicalR() const { return R(); }
   float Descent() const { return LogicalHeight - Ascent; }
 

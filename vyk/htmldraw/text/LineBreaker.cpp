@@ -299,10 +299,15 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
   f->CurX += B->LogicalWidth;
   TabWrapAccepted(K, B);
   if (!B->IsInlineMarker()) K.HasContent = true;
-  K.Saved = K.Size;
-  if (B->E != K.LastSized && f->AddToLineSize(K.LI, B, K.Size)) K.LastSized = B->E;
-
-  if (std::fabs(K.Size.MarginHeight() - K.Saved.MarginHeight()) > 1) {
+  // The line's metrics change only when the block's element is sized; the copy kept to
+  // undo that is read only below.
+  bool taller = false;
+  if (B->E != K.LastSized) {
+    K.Saved = K.Size;
+    if (f->AddToLineSize(K.LI, B, K.Size)) K.LastSized = B->E;
+    taller = std::fabs(K.Size.MarginHeight() - K.Saved.MarginHeight()) > 1;
+  }
+  if (taller) {
     if (Seams.PagedTallerLine && Seams.PagedTallerLine(K, B)) return false;
     if (Seams.FloatsBeside) ComputeAvail(true);
     if (f->CurX - 0.5f > K.Avail && !TabOverflowAllowed(K, f->CurX) && Wraps() && K.Candidate) {
@@ -326,11 +331,14 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
 
 void TLineBreaker::Scan() {
   TFlow* f = F();
+  // The breaking rules of the last style read: most blocks share their neighbour's.
+  const TBaseElementStyle* ruled = nullptr;
   for (THtLineBlock* b = K.Cursor; b; b = b->NextBlock()) {
     K.Cursor = b;
-    if (TBaseElementStyle* s = StyleOf(b)) {
+    if (TBaseElementStyle* s = StyleOf(b); s && s != ruled) {
       K.WordBreak = s->EffectiveWordBreak();
       K.CutsWords = s->OverflowWrapCuts();
+      ruled = s;
     }
     if (!b->IsText() && Seams.PageBreakBefore && Seams.PageBreakBefore(K, b)) return;
     if (b->Flags.Contains(trfBlock) && b->InFlow()) {
@@ -355,7 +363,7 @@ void TLineBreaker::Scan() {
       return;
     } else if (!ScanInline(b)) {
       return;
-    } else if (K.Paged && Seams.PagedBoxContinues && Seams.PagedBoxContinues(K, b)) {
+    } else if (K.Paged && !b->IsText() && Seams.PagedBoxContinues && Seams.PagedBoxContinues(K, b)) {
       K.LineEnded = true;
       return;
     }

@@ -149,7 +149,7 @@ struct TLineBreakerSeams {
   // The owner's wrap pins are dropped before its lines are built again.
   void (*ForgetWrapPins)(TElement* Owner) = nullptr;
   // Paged output: true when the inline box of B, just accepted, continues on the next
-  // page (the line ends after it).
+  // page (the line ends after it). Not asked for a text block, which is no box.
   bool (*PagedBoxContinues)(TLineBreak& K, THtLineBlock* B) = nullptr;
   // Paged columns: places the line in its column band instead of the plain placement
   // (false: not handled); K.PageStop set ends the call after it.

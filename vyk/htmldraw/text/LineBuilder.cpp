@@ -149,9 +149,11 @@ void PenWalk(TCurrentLine& L) {
         if (b->IsLineBreak() || (!b->Flags.Contains(trfBlank) && !b->Flags.Contains(trfInlineEnd)))
           L.AddsToBottom = true;
         if (b->IsText()) {
-          const TBaseElementStyle* s = b->E ? b->E->BaseStyle() : nullptr;
-          if (!b->Flags.Contains(trfBlank) || (s && (s->WhiteSpace == wsPre || s->WhiteSpace == wsPreWrap)))
-            L.HasTextContent = true;
+          if (!L.HasTextContent) {
+            const TBaseElementStyle* s = b->E ? b->E->BaseStyle() : nullptr;
+            if (!b->Flags.Contains(trfBlank) || (s && (s->WhiteSpace == wsPre || s->WhiteSpace == wsPreWrap)))
+              L.HasTextContent = true;
+          }
         } else if (IsAtomicInline(b)) {
           L.HasAtomicInline = true;
           if (!b->E->IsReplacedElement() && b->E->SelfFlow) L.HasInlineBlockFlow = true;

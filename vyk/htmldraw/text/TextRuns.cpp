@@ -258,13 +258,14 @@ void TTextElement::MeasureRuns() {
     kept->Widths.emplace(std::u16string(Run), w);
     return w;
   };
-  for (int32_t i = 0; i < Runs->Count(); ++i) {
+  const std::span<TObject* const> runs = Runs->List();
+  for (int32_t i = 0; i < int32_t(runs.size()); ++i) {
     if (budget && i % kBudgetCheckEvery == kBudgetCheckEvery - 1 && seams.LayoutBudgetSpent(Document)) {
       // Measured again on a later pass.
       SetTextFlagBit(tfTextPrepared, false);
       return;
     }
-    THtTextRun* run = Runs->GetRun(i);
+    THtTextRun* run = static_cast<THtTextRun*>(runs[size_t(i)]);
     if (run->Flags.Contains(trfSpace)) continue;
     if (zero) {
       run->LogicalWidth = 0;
@@ -315,7 +316,10 @@ void TTextElement::MeasureSpaceRuns() {
   const TBaseElementStyle* cs = Container ? Container->BaseStyle() : nullptr;
   const bool tabCells = cs && cs->PropertySet.Contains(cspTabStops);
   const TWhiteSpace ws = GetWhiteSpace();
-  const auto blank = [&](int32_t i) { return Runs->GetRun(i)->Flags.Contains(trfBlank); };
+  // Read straight from the list: every index below lies inside it.
+  const std::span<TObject* const> runs = Runs->List();
+  const auto runAt = [&](int32_t i) { return static_cast<THtTextRun*>(runs[size_t(i)]); };
+  const auto blank = [&](int32_t i) { return runAt(i)->Flags.Contains(trfBlank); };
   if (Collapses(ws)) {
     if (HasTextFlag(tfLeftIsBlock))
       while (FirstRunIndex <= LastRunIndex && blank(FirstRunIndex)) ++FirstRunIndex;
@@ -326,7 +330,7 @@ void TTextElement::MeasureSpaceRuns() {
   const std::vector<float>& runKerning = RunKerning();
   const auto kerning = [&](int32_t i) { return size_t(i) < runKerning.size() ? runKerning[size_t(i)] : 0.0f; };
   for (int32_t i = FirstRunIndex; i <= LastRunIndex; ++i) {
-    THtTextRun* run = Runs->GetRun(i);
+    THtTextRun* run = runAt(i);
     if (!run->Flags.Contains(trfSpace)) continue;
     // Hidden only by an earlier pass, perhaps under another white-space value.
     run->Flags.Exclude(trfHidden);
@@ -343,8 +347,8 @@ void TTextElement::MeasureSpaceRuns() {
     // The white space that follows folds into this run; under pre-line every newline
     // stays a forced break of its own (CSS Text 3, 4.1.1), so two make an empty line.
     int32_t j = i + 1;
-    for (; j < Runs->Count() && blank(j); ++j) {
-      THtTextRun* next = Runs->GetRun(j);
+    for (; j < int32_t(runs.size()) && blank(j); ++j) {
+      THtTextRun* next = runAt(j);
       if (tabCells && next->Flags.Contains(trfTab)) break;
       if (ws == wsPreLine && next->Flags.Contains(trfLineBreak)) break;
       next->LogicalWidth = 0;
@@ -378,6 +382,9 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
     // A block for each run at most: the list grows once.
     const int32_t most = last - std::max(FirstRunIndex, 0) + 1;
     if (LineBlocks.Capacity() < most) LineBlocks.SetCapacity(most);
+    // The last block of the chain that is no marker, carried along: an added text block
+    // becomes it, a hidden one leaves it.
+    const THtLineBlock* realLast = Flow->LastRealBlock();
     for (int32_t i = std::max(FirstRunIndex, 0); i <= last; ++i) {
       const THtTextRun* run = static_cast<const THtTextRun*>(runs[size_t(i)]);
       THtTextRunFlags flags = run->Flags;
@@ -455,7 +462,15 @@ void TTextElement::AddRunBlocks(TFlow* Flow) {
         b->LogicalWidth = 0;
         b->Flags.Include(trfBreakAfter);
       }
-      if (Flow->AddBlock(b, &traits)) {
+      bool added;
+      if (TFlow::TakesTextPath(b)) {
+        added = Flow->AddTextBlock(b, traits, realLast);
+        if (added) realLast = b;
+      } else {
+        added = Flow->AddBlock(b, &traits);
+        realLast = Flow->LastRealBlock();
+      }
+      if (added) {
         ++kept;
       } else {
         // Reused for the next run; out of any chain an earlier pass left it in.

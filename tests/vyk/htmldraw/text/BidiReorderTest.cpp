@@ -121,6 +121,10 @@ TEST(BidiReorder, EmbeddedReorderIsNeededForNeutralEdges) {
       // a European digit in a neutral run, or a number before any Latin run
       {u"<p id=owner>a <span dir=rtl>!" + kAlef + u" \u00B2</span> e</p>", false},
       {u"<p id=owner>a <span dir=rtl>!" + kAlef + u" 12 b</span> e</p>", false},
+      // no opposing element, only elements without a dir attribute or with other ones
+      {u"<p id=owner>a <b>!" + kAlef + u"</b> <i class=k title=t>!</i> e</p>", false},
+      // the opposing span after runs of other elements, among other attributes
+      {u"<p id=owner>a <b>b</b> <i class=k>c</i> <span class=k dir=rtl title=t>!" + kAlef + u"</span> e</p>", true},
   };
   for (const TCase& c : cases) {
     TLine l(c.Html, false);

@@ -3,7 +3,10 @@
 // and the bounded scans behind them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htmldraw/document/ElementClassTable.h"
@@ -258,6 +261,109 @@ TEST(FlowAddBlock, WidthOfFloatingOwnerCapsMaxContent) {
   f.Flow->UpdateMinMax();
   EXPECT_EQ(f.Flow->MaxContentWidth, 40);
   EXPECT_EQ(f.Flow->MinWidth, 90);
+}
+
+// The text element's way in (AddTextBlock for the blocks TakesTextPath lets through,
+// the last real block carried as the box pass carries it) against AddBlock alone: the
+// same answers, chain, block flags and widths, and flow widths, for every sequence of
+// three blocks of the kinds below, on a first pass and again on blocks left linked by it.
+TEST(FlowAddBlock, TextPathMatchesAddBlock) {
+  const char16_t* styles[] = {u"", u"white-space:nowrap", u"white-space:pre", u"word-break:break-all",
+                              u"white-space:pre-wrap;overflow-wrap:anywhere"};
+  enum TWho { kText, kWbr, kBr, kSpan, kFloat, kBox, kInlineBox };
+  struct TKind {
+    TWho Who;
+    float Width;
+    THtTextRunFlags Flags;
+  };
+  const TKind kinds[] = {
+      {kText, 30, kWord},
+      {kText, 20, {trfText, trfBreakBefore, trfBreakAfter}},
+      {kText, 4, kSpace},
+      {kText, 4, {trfText, trfSpace, trfBlank, trfCollapsible}},
+      {kText, 4, {trfText, trfSpace, trfBlank, trfCollapsible, trfBreakAfter}},
+      {kText, 10, {trfText, trfProhibitLeftBreak, trfBreakAfter}},
+      {kText, 12, {trfText, trfProhibitRightBreak, trfBreakBefore}},
+      {kText, 0, kWord},
+      {kText, 24, {trfText, trfSpace, trfBlank, trfTab}},
+      {kWbr, 0, {trfText, trfBreakAfter}},
+      {kBr, 1, {trfText, trfLineBreak}},
+      {kSpan, 2, {trfInlineStart}},
+      {kSpan, 0, {trfInlineEnd}},
+      {kFloat, 0, {}},
+      {kBox, 0, {}},
+      {kInlineBox, 0, {}},
+  };
+  constexpr int kKinds = int(std::size(kinds));
+  constexpr int kLength = 3;
+  for (const char16_t* style : styles) {
+    TFlowFixture f(String(u"<div id=owner style='") + style +
+                   u"'>a<span id=s>b</span><wbr><br><x-sized id=fl style='float:left' data-min=7 data-max=300>"
+                   u"</x-sized><x-sized id=box style='display:block' data-min=5 data-max=20></x-sized>"
+                   u"<x-sized id=ib style='display:inline-block' data-min=9 data-max=40></x-sized></div>");
+    TElement* elements[] = {f.Text(),          HtAsTextElement(f.Doc.ByTag(u"wbr")), HtAsTextElement(f.Doc.ByTag(u"br")),
+                            f.Doc.ById(u"s"), f.Doc.ById(u"fl"),                   f.Doc.ById(u"box"),
+                            f.Doc.ById(u"ib")};
+    for (TElement* e : elements) ASSERT_NE(e, nullptr);
+    int textPathBlocks = 0;
+    // The answers and the state after each pass, one sequence added one way.
+    const auto run = [&](int Sequence, bool TextPath) {
+      std::vector<THtLineBlock*> blocks;
+      for (int i = 0, n = Sequence; i < kLength; ++i, n /= kKinds)
+        blocks.push_back(f.Block(elements[kinds[n % kKinds].Who], 0, {}));
+      std::vector<float> out;
+      const auto indexOf = [&](const THtLineBlock* B) {
+        return float(B ? std::find(blocks.begin(), blocks.end(), B) - blocks.begin() : -1);
+      };
+      for (int pass = 0; pass < 2; ++pass) {
+        f.Flow->Reset();
+        const THtLineBlock* carried = f.Flow->LastRealBlock();
+        for (int i = 0, n = Sequence; i < kLength; ++i, n /= kKinds) {
+          const TKind& k = kinds[n % kKinds];
+          THtLineBlock* b = blocks[size_t(i)];
+          if (k.Who >= kFloat) {
+            b->UpdateFlags();
+          } else {
+            b->Flags = k.Flags;
+            b->LogicalWidth = k.Width;
+          }
+          bool added;
+          if (HtAsTextElement(b->E)) {
+            const TFlow::TTextTraits traits = f.Flow->TextTraitsOf(b->E);
+            if (TextPath && TFlow::TakesTextPath(b)) {
+              EXPECT_EQ(carried, f.Flow->LastRealBlock());
+              added = f.Flow->AddTextBlock(b, traits, carried);
+              if (added) carried = b;
+              ++textPathBlocks;
+            } else {
+              added = f.Flow->AddBlock(b, &traits);
+              carried = f.Flow->LastRealBlock();
+            }
+          } else {
+            added = f.Flow->AddBlock(b);
+            carried = f.Flow->LastRealBlock();
+          }
+          out.push_back(added);
+        }
+        f.Flow->UpdateMinMax();
+        for (const THtLineBlock* b : blocks)
+          for (float v : {float(b->Flags.Bits()), b->LogicalWidth, indexOf(b->NextBlock()), indexOf(b->PreviousBlock())})
+            out.push_back(v);
+        for (float v : {indexOf(f.Flow->FirstBlock), indexOf(f.Flow->LastBlock), f.Flow->MinWidth,
+                        f.Flow->MaxContentWidth, f.Flow->MinChunk, f.Flow->MaxLine, f.Flow->FloatWidth})
+          out.push_back(v);
+      }
+      for (TElement* e : elements) e->LineBlocks.Clear();
+      return out;
+    };
+    for (int n = 0; n < kKinds * kKinds * kKinds; ++n) {
+      const std::vector<float> slow = run(n, false);
+      ASSERT_EQ(slow, run(n, true)) << ElementU8(style) << " sequence " << n;
+    }
+    // The eight kinds of words and spaces and the wbr take the text path; the tab and
+    // the br do not.
+    EXPECT_EQ(textPathBlocks, 2 * kLength * kKinds * kKinds * 9);
+  }
 }
 
 TEST(FlowAddBlock, TabMovesTheLineToTheNextInterval) {

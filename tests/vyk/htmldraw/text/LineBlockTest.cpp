@@ -2,6 +2,9 @@
 // line ends, the vertical swap of positions and the flags taken from elements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/rtl/Exception.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htmldraw/document/DocSelection.h"
@@ -56,6 +59,49 @@ TEST(LineBlock, SettersKeepBothLinksSymmetric) {
   }
   EXPECT_EQ(a->NextBlock(), nullptr);
   EXPECT_EQ(a->PreviousBlock(), nullptr);
+}
+
+// LinkAfter against the three setter calls it stands for, from every chain that three
+// setter calls among four blocks leave.
+TEST(LineBlock, LinkAfterLeavesWhatTheSettersLeave) {
+  constexpr int kBlocks = 4;
+  struct TLinks {
+    THtLineBlocks List;
+    THtLineBlock* B[kBlocks];
+    TLinks() {
+      for (THtLineBlock*& b : B) b = List.CreateBlock(nullptr);
+    }
+    // Block index or -1 for every link, next then previous.
+    std::vector<int> State() const {
+      std::vector<int> out;
+      for (const THtLineBlock* b : B)
+        for (const THtLineBlock* l : {b->NextBlock(), b->PreviousBlock()}) out.push_back(int(std::find(B, B + kBlocks, l) - B));
+      return out;
+    }
+  };
+  // Operation n: block n / kBlocks gets successor n % kBlocks, itself standing for nil.
+  constexpr int kOps = kBlocks * kBlocks;
+  int cases = 0;
+  for (int n = 0; n < kOps * kOps * kOps; ++n)
+    for (int after = -1; after < kBlocks; ++after) {
+      // Block 0 is linked; After is never the block itself.
+      if (after == 0) continue;
+      TLinks viaSetters, viaLink;
+      for (TLinks* l : {&viaSetters, &viaLink})
+        for (int op = n, k = 0; k < 3; ++k, op /= kOps) {
+          const int from = op % kOps / kBlocks, to = op % kBlocks;
+          l->B[from]->SetNextBlock(from == to ? nullptr : l->B[to]);
+        }
+      ASSERT_EQ(viaSetters.State(), viaLink.State());
+      THtLineBlock* a = viaSetters.B[0];
+      a->SetNextBlock(nullptr);
+      a->SetPreviousBlock(nullptr);
+      if (after >= 0) viaSetters.B[after]->SetNextBlock(a);
+      viaLink.B[0]->LinkAfter(after >= 0 ? viaLink.B[after] : nullptr);
+      EXPECT_EQ(viaSetters.State(), viaLink.State()) << "ops " << n << " after " << after;
+      ++cases;
+    }
+  EXPECT_EQ(cases, kOps * kOps * kOps * kBlocks);
 }
 
 TEST(LineBlock, FreedBlockLeavesTheChainWhole) {
