@@ -400,8 +400,10 @@ bool TElement::CalcChildStyles(TCSSStyleSheet* Sheet) {
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* c = From(ChildNodes(i));
     if (!c) continue;
-    TTextElement* text = HtAsTextElement(c);
-    if (text && (!own || text->BaseStyle() != own || text->ClassType() != &TTextElement::ClassInfo)) text = nullptr;
+    // Text nodes of exactly this class, which carry the text flag.
+    TTextElement* text = own && c->HasFlag(efText) && c->BaseStyle() == own && c->ClassType() == &TTextElement::ClassInfo
+                             ? static_cast<TTextElement*>(c)
+                             : nullptr;
     if (text && textStyle) {
       text->CalcStyleLike(*textStyle);
       continue;

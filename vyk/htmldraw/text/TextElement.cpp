@@ -161,7 +161,7 @@ bool TTextElement::CalcStyle(TCSSStyleSheet*) {
 
 void TTextElement::CalcStyleLike(const THtSharedTextStyle& Style) {
   StyleNode();
-  TextStyle = Style;
+  if (!TextStyle.SharesRecordWith(Style)) TextStyle = Style;
 }
 
 bool TTextElement::AskTemplate() {
