@@ -442,8 +442,13 @@ class TBaseElementStyle : public TObject {
   // The px value of the element's own declared length (the caller tests PropertySet);
   // percentages refer to the container's inner width.
   float LocalPx(TCSSProperty PropID);
-  bool GetNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const;
-  bool GetColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit);
+  // An own property the style does not declare answers false inline, as most do.
+  bool GetNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const {
+    return (AInherit || PropertySet.Contains(PropID)) && ReadNumberProp(PropID, Res, AInherit);
+  }
+  bool GetColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit) {
+    return (AInherit || PropertySet.Contains(PropID)) && ReadColorProp(PropID, Res, AInherit);
+  }
   // The computed font size: the size the element wrote into IntFontSize, in px.
   TMeasure FontSize();
 
@@ -500,6 +505,8 @@ class TBaseElementStyle : public TObject {
  private:
   TFloat DeclaredFloat() const;
   void ReadMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit);
+  bool ReadNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const;
+  bool ReadColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit);
   bool RunningTransitionColor(TCSSProperty PropID, uint32_t& Color) const;
   bool RunningTransitionValue(TCSSProperty PropID, float& Value) const;
   bool RunningTransitionMeasure(TCSSProperty PropID, TMeasure& M) const;
