@@ -173,8 +173,7 @@ PCSSValue TBaseElementStyle::LocalProp(TCSSProperty PropID) const {
   return nullptr;
 }
 
-PCSSValue TBaseElementStyle::FindProp(TCSSProperty PropID, bool AInherited) const {
-  if (!TCSSproperties::EverHeld(PropID)) return nullptr;
+PCSSValue TBaseElementStyle::FindHeldProp(TCSSProperty PropID, bool AInherited) const {
   for (const TBaseElementStyle* s = this; s; s = AInherited ? ParentStyle(s) : nullptr)
     if (s->PropertySet.Contains(PropID))
       if (PCSSValue v = s->LocalProp(PropID)) return v;

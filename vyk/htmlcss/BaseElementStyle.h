@@ -418,7 +418,10 @@ class TBaseElementStyle : public TObject {
   // --- lookups
   // The winning value of PropID here, or, with AInherited, on the nearest ancestor
   // that declares it.
-  PCSSValue FindProp(TCSSProperty PropID, bool AInherited) const;
+  PCSSValue FindProp(TCSSProperty PropID, bool AInherited) const {
+    // A property no style has held is in none: most lookups of rare properties end here.
+    return TCSSproperties::EverHeld(PropID) ? FindHeldProp(PropID, AInherited) : nullptr;
+  }
   // This style's own declared value of PropID (no set test, no ancestors).
   PCSSValue LocalProp(TCSSProperty PropID) const;
   // FindProp over all ancestors, answering the declaring node too.
@@ -506,6 +509,7 @@ class TBaseElementStyle : public TObject {
   TFloat DeclaredFloat() const;
   void ReadMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit);
   bool ReadNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const;
+  PCSSValue FindHeldProp(TCSSProperty PropID, bool AInherited) const;
   bool ReadColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit);
   bool RunningTransitionColor(TCSSProperty PropID, uint32_t& Color) const;
   bool RunningTransitionValue(TCSSProperty PropID, float& Value) const;
