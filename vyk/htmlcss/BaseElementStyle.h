@@ -247,8 +247,13 @@ class TBaseElementStyle : public TObject {
   TElementOverflow OverflowY() const;
   THAlign TextAlign();
   TVAlign VerticalAlign() const;
-  TCSSWordBreak EffectiveWordBreak() const;
-  bool OverflowWrapCuts() const;
+  // Read for every run of text a line is built from: inline.
+  TCSSWordBreak EffectiveWordBreak() const {
+    if (CalculatedOw != wwNormal && (CalculatedWordBreak == wbNormal || CalculatedWordBreak == wbKeepAll))
+      return wbBreakWord;
+    return CalculatedWordBreak;
+  }
+  bool OverflowWrapCuts() const { return CalculatedOw != wwNormal; }
   bool BreakWordIsSoft() const;
   bool CutsMinContent() const;
   int32_t ColumnCount() const;

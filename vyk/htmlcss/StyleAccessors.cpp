@@ -184,14 +184,6 @@ TVAlign TBaseElementStyle::VerticalAlign() const {
   return vaBaseLine;
 }
 
-TCSSWordBreak TBaseElementStyle::EffectiveWordBreak() const {
-  if (CalculatedOw != wwNormal && (CalculatedWordBreak == wbNormal || CalculatedWordBreak == wbKeepAll))
-    return wbBreakWord;
-  return CalculatedWordBreak;
-}
-
-bool TBaseElementStyle::OverflowWrapCuts() const { return CalculatedOw != wwNormal; }
-
 bool TBaseElementStyle::BreakWordIsSoft() const {
   return EffectiveWordBreak() == wbBreakWord && CalculatedOw == wwBreakWord && !CalculatedWbWord;
 }
