@@ -305,7 +305,8 @@ class TBaseElementStyle : public TObject {
   TCSSAlignItems AlignItems() const;
   TCSSAlignItems AlignSelf() const;
   TBorderCollapse BorderCollapse() const;
-  TBoxSizing BoxSizing() const;
+  // Asked for every box in every size sum: most declare none.
+  TBoxSizing BoxSizing() const { return PropertySet.Contains(cspBoxSizing) ? DeclaredBoxSizing() : bsContentbox; }
   TCSSBreakAfter BreakAfter() const;
   TCSSCursor Cursor() const;
   TCSSDraggable Draggable() const;
@@ -512,6 +513,7 @@ class TBaseElementStyle : public TObject {
 
  private:
   TFloat DeclaredFloat() const;
+  TBoxSizing DeclaredBoxSizing() const;
   void ReadMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit);
   bool ReadNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const;
   PCSSValue FindHeldProp(TCSSProperty PropID, bool AInherited) const;

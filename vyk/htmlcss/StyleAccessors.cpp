@@ -723,8 +723,8 @@ TCSSAlignItems TBaseElementStyle::AlignSelf() const {
 TBorderCollapse TBaseElementStyle::BorderCollapse() const {
   return InheritedKeyword(*this, cspBorderCollapse, bcSeparate, TBorderCollapseInfo);
 }
-TBoxSizing TBaseElementStyle::BoxSizing() const {
-  if (PropertySet.Contains(cspBoxSizing) && Ordinal(LocalProp(cspBoxSizing)) == kInherit) {
+TBoxSizing TBaseElementStyle::DeclaredBoxSizing() const {
+  if (Ordinal(LocalProp(cspBoxSizing)) == kInherit) {
     TStyledHTMLNode* p = FElement ? FElement->StyledParent() : nullptr;
     return p && p->BaseStyle() ? p->BaseStyle()->BoxSizing() : bsContentbox;
   }
