@@ -173,8 +173,7 @@ PCSSValue TBaseElementStyle::LocalProp(TCSSProperty PropID) const {
   return nullptr;
 }
 
-PCSSValue TBaseElementStyle::FindProp(TCSSProperty PropID, bool AInherited) const {
-  if (!TCSSproperties::EverHeld(PropID)) return nullptr;
+PCSSValue TBaseElementStyle::FindHeldProp(TCSSProperty PropID, bool AInherited) const {
   for (const TBaseElementStyle* s = this; s; s = AInherited ? ParentStyle(s) : nullptr)
     if (s->PropertySet.Contains(PropID))
       if (PCSSValue v = s->LocalProp(PropID)) return v;
@@ -277,8 +276,7 @@ float TBaseElementStyle::LocalPx(TCSSProperty PropID) {
   }
 }
 
-bool TBaseElementStyle::GetNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const {
-  if (!AInherit && !PropertySet.Contains(PropID)) return false;
+bool TBaseElementStyle::ReadNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const {
   if (!TCSSproperties::EverHeld(PropID)) return false;
   for (const TBaseElementStyle* s = this; s; s = AInherit ? ParentStyle(s) : nullptr)
     if (s->PropertySet.Contains(PropID)) {
@@ -291,8 +289,7 @@ bool TBaseElementStyle::GetNumberProp(TCSSProperty PropID, float& Res, bool AInh
   return false;
 }
 
-bool TBaseElementStyle::GetColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit) {
-  if (!AInherit && !PropertySet.Contains(PropID)) return false;
+bool TBaseElementStyle::ReadColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit) {
   // A colour no style holds is the default one.
   const bool held = TCSSproperties::EverHeld(PropID);
   for (TBaseElementStyle* s = held ? this : nullptr; s; s = ParentStyle(s)) {

@@ -247,8 +247,13 @@ class TBaseElementStyle : public TObject {
   TElementOverflow OverflowY() const;
   THAlign TextAlign();
   TVAlign VerticalAlign() const;
-  TCSSWordBreak EffectiveWordBreak() const;
-  bool OverflowWrapCuts() const;
+  // Read for every run of text a line is built from: inline.
+  TCSSWordBreak EffectiveWordBreak() const {
+    if (CalculatedOw != wwNormal && (CalculatedWordBreak == wbNormal || CalculatedWordBreak == wbKeepAll))
+      return wbBreakWord;
+    return CalculatedWordBreak;
+  }
+  bool OverflowWrapCuts() const { return CalculatedOw != wwNormal; }
   bool BreakWordIsSoft() const;
   bool CutsMinContent() const;
   int32_t ColumnCount() const;
@@ -300,7 +305,8 @@ class TBaseElementStyle : public TObject {
   TCSSAlignItems AlignItems() const;
   TCSSAlignItems AlignSelf() const;
   TBorderCollapse BorderCollapse() const;
-  TBoxSizing BoxSizing() const;
+  // Asked for every box in every size sum: most declare none.
+  TBoxSizing BoxSizing() const { return PropertySet.Contains(cspBoxSizing) ? DeclaredBoxSizing() : bsContentbox; }
   TCSSBreakAfter BreakAfter() const;
   TCSSCursor Cursor() const;
   TCSSDraggable Draggable() const;
@@ -418,7 +424,10 @@ class TBaseElementStyle : public TObject {
   // --- lookups
   // The winning value of PropID here, or, with AInherited, on the nearest ancestor
   // that declares it.
-  PCSSValue FindProp(TCSSProperty PropID, bool AInherited) const;
+  PCSSValue FindProp(TCSSProperty PropID, bool AInherited) const {
+    // A property no style has held is in none: most lookups of rare properties end here.
+    return TCSSproperties::EverHeld(PropID) ? FindHeldProp(PropID, AInherited) : nullptr;
+  }
   // This style's own declared value of PropID (no set test, no ancestors).
   PCSSValue LocalProp(TCSSProperty PropID) const;
   // FindProp over all ancestors, answering the declaring node too.
@@ -442,8 +451,13 @@ class TBaseElementStyle : public TObject {
   // The px value of the element's own declared length (the caller tests PropertySet);
   // percentages refer to the container's inner width.
   float LocalPx(TCSSProperty PropID);
-  bool GetNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const;
-  bool GetColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit);
+  // An own property the style does not declare answers false inline, as most do.
+  bool GetNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const {
+    return (AInherit || PropertySet.Contains(PropID)) && ReadNumberProp(PropID, Res, AInherit);
+  }
+  bool GetColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit) {
+    return (AInherit || PropertySet.Contains(PropID)) && ReadColorProp(PropID, Res, AInherit);
+  }
   // The computed font size: the size the element wrote into IntFontSize, in px.
   TMeasure FontSize();
 
@@ -499,7 +513,11 @@ class TBaseElementStyle : public TObject {
 
  private:
   TFloat DeclaredFloat() const;
+  TBoxSizing DeclaredBoxSizing() const;
   void ReadMeasureProp(TCSSProperty PropID, TMeasure& M, const float* AParent, bool AInherit);
+  bool ReadNumberProp(TCSSProperty PropID, float& Res, bool AInherit) const;
+  PCSSValue FindHeldProp(TCSSProperty PropID, bool AInherited) const;
+  bool ReadColorProp(TCSSProperty PropID, uint32_t& Res, bool AInherit);
   bool RunningTransitionColor(TCSSProperty PropID, uint32_t& Color) const;
   bool RunningTransitionValue(TCSSProperty PropID, float& Value) const;
   bool RunningTransitionMeasure(TCSSProperty PropID, TMeasure& M) const;

@@ -625,6 +625,8 @@ PCSSValue TBaseElementStyle::InheritedValue(PCSSValue Value, TStyledHTMLNode* Pa
 
 void TBaseElementStyle::ResolveInherits(TCSSValuePtrs& Work) {
   if (Work.empty() || !FElement) return;
+  // Only inherit values are resolved here, and most cascades hold none.
+  if (std::none_of(Work.begin(), Work.end(), [](PCSSValue v) { return v->IsInherit; })) return;
   TStyledHTMLNode* parent = FElement->StyledParent();
   TCSSproperties seen, drop;
   for (size_t i = Work.size(); i-- > 0;) {
@@ -644,12 +646,25 @@ void TBaseElementStyle::ResolveInherits(TCSSValuePtrs& Work) {
 
 // ---------------------------------------------------------------- general groups
 
+namespace {
+
+// The properties whose values UpdateGeneralProps sorts into groups.
+constexpr TCSSproperties kGeneralGroupProps{
+    cspMarginLeft,       cspMarginTop,         cspMarginRight,        cspMarginBottom,       cspPaddingLeft,
+    cspPaddingTop,       cspPaddingRight,      cspPaddingBottom,      cspBorderStyle,        cspBorderTopStyle,
+    cspBorderRightStyle, cspBorderBottomStyle, cspBorderLeftStyle,    cspBorderRadius,       cspBackgroundColor,
+    cspBackgroundImage};
+
+}  // namespace
+
 void TBaseElementStyle::UpdateGeneralProps() {
   GeneralProps = 0;
   RelativeProps = 0;
   MarginOfContainer = false;
   for (PCSSValue v : FProps) {
     const TCSSProperty id = IdOf(v);
+    // Most values are of none of the groups.
+    if (!kGeneralGroupProps.Contains(id)) continue;
     const TMeasure& m = v->Measure;
     const bool relative = m.FMUnit == muPercent || m.FMUnit == muEM;
     if (id >= cspMarginLeft && id <= cspMarginBottom) {

@@ -142,7 +142,8 @@ void TCSSStyleSheet::GetAllSelectors(TCSSWeightList& WL) {
 }
 
 void TCSSStyleSheet::GetElementPseudoClasses(TStyledHTMLNode* E, TCSSPseudo& APseudo) {
-  if (!E) return;
+  // Most sheets style no pseudo-element: every element asks each of them.
+  if (!E || (!Before && !After && !Marker)) return;
   const std::pair<const std::unique_ptr<TCSSStyleMaps>*, TCSSPseudoClass> maps[] = {
       {&Before, pcBefore}, {&After, pcAfter}, {&Marker, pcMarker}};
   for (const auto& [maps_, member] : maps) {

@@ -184,14 +184,6 @@ TVAlign TBaseElementStyle::VerticalAlign() const {
   return vaBaseLine;
 }
 
-TCSSWordBreak TBaseElementStyle::EffectiveWordBreak() const {
-  if (CalculatedOw != wwNormal && (CalculatedWordBreak == wbNormal || CalculatedWordBreak == wbKeepAll))
-    return wbBreakWord;
-  return CalculatedWordBreak;
-}
-
-bool TBaseElementStyle::OverflowWrapCuts() const { return CalculatedOw != wwNormal; }
-
 bool TBaseElementStyle::BreakWordIsSoft() const {
   return EffectiveWordBreak() == wbBreakWord && CalculatedOw == wwBreakWord && !CalculatedWbWord;
 }
@@ -731,8 +723,8 @@ TCSSAlignItems TBaseElementStyle::AlignSelf() const {
 TBorderCollapse TBaseElementStyle::BorderCollapse() const {
   return InheritedKeyword(*this, cspBorderCollapse, bcSeparate, TBorderCollapseInfo);
 }
-TBoxSizing TBaseElementStyle::BoxSizing() const {
-  if (PropertySet.Contains(cspBoxSizing) && Ordinal(LocalProp(cspBoxSizing)) == kInherit) {
+TBoxSizing TBaseElementStyle::DeclaredBoxSizing() const {
+  if (Ordinal(LocalProp(cspBoxSizing)) == kInherit) {
     TStyledHTMLNode* p = FElement ? FElement->StyledParent() : nullptr;
     return p && p->BaseStyle() ? p->BaseStyle()->BoxSizing() : bsContentbox;
   }
@@ -837,29 +829,61 @@ void LengthOf(TBaseElementStyle& S, TCSSProperty Id, const float* Base, bool Inh
   if (S.TransitionMeasure(Id, M)) M.Parent = Base;
 }
 
+// What LengthOf answers for an own (not inherited) length the style neither declares
+// nor runs a transition of: the initial value, which reads no base and which the fixed
+// parent leaves alone. Most boxes declare few of their lengths, and layout asks for them
+// over and over: the base is not even looked for then.
+bool ReadsOwnLength(const TBaseElementStyle& S, TCSSProperty Id) {
+  return S.PropertySet.Contains(Id) || S.Transitions();
+}
+
+void SetInitialLength(TBaseElementStyle& S, TMeasure& M) {
+  M.Init(&S);
+  M.FMUnit = muPX;
+  M.Flags = TMeasureFlags{mfInitial};
+}
+
+bool InitialOwnLength(TBaseElementStyle& S, TCSSProperty Id, TMeasure& M) {
+  if (ReadsOwnLength(S, Id)) return false;
+  SetInitialLength(S, M);
+  return true;
+}
+
+// Whether the container of E lays out columns: its column box width is then worked out
+// (and kept) by each lookup of the width a percentage refers to.
+bool InColumns(const TStyledHTMLNode* E) {
+  const TBaseElementStyle* cs = E && E->Container ? E->Container->BaseStyle() : nullptr;
+  return cs && (cs->PropertySet.Contains(cspColumnWidth) || cs->PropertySet.Contains(cspColumnCount));
+}
+
 }  // namespace
 
 void TBaseElementStyle::LeftOffset(TMeasure& M) {
+  if (InitialOwnLength(*this, cspLeft, M)) return;
   LengthOf(*this, cspLeft, ContainerWidth(FElement), false, M);
   AdjustFixedParent(M, 0);
 }
 
 void TBaseElementStyle::TopOffset(TMeasure& M) {
+  if (InitialOwnLength(*this, cspTop, M)) return;
   LengthOf(*this, cspTop, ContainerHeight(FElement), false, M);
   AdjustFixedParent(M, 1);
 }
 
 void TBaseElementStyle::RightOffset(TMeasure& M) {
+  if (InitialOwnLength(*this, cspRight, M)) return;
   LengthOf(*this, cspRight, ContainerWidth(FElement), false, M);
   AdjustFixedParent(M, 0);
 }
 
 void TBaseElementStyle::BottomOffset(TMeasure& M) {
+  if (InitialOwnLength(*this, cspBottom, M)) return;
   LengthOf(*this, cspBottom, ContainerHeight(FElement), false, M);
   AdjustFixedParent(M, 1);
 }
 
 void TBaseElementStyle::MinHeight(TMeasure& M) {
+  if (InitialOwnLength(*this, cspMinHeight, M)) return;
   LengthOf(*this, cspMinHeight, ContainerHeight(FElement), false, M);
   AdjustFixedParent(M, 1);
 }
@@ -1009,8 +1033,13 @@ bool IsRootNode(TStyledHTMLNode* E) {
 }  // namespace
 
 void TBaseElementStyle::Width(TMeasure& M) {
-  LengthOf(*this, cspWidth, FElement ? FElement->ContainerWidthRef() : nullptr, false, M);
-  AdjustFixedParent(M, 0);
+  // The width of a column box is worked out by its lookup.
+  if (ReadsOwnLength(*this, cspWidth) || InColumns(FElement)) {
+    LengthOf(*this, cspWidth, FElement ? FElement->ContainerWidthRef() : nullptr, false, M);
+    AdjustFixedParent(M, 0);
+  } else {
+    SetInitialLength(*this, M);
+  }
   if (IsRootNode(FElement)) {
     const TRectF r = FElement->DocumentRect();
     SettleAgainst(M, r.Right - r.Left);
@@ -1025,7 +1054,8 @@ void TBaseElementStyle::Height(TMeasure& M) {
     const TBaseElementStyle* bs = base->BaseStyle();
     if ((!bs || bs->FDisplay != dsTable) && base->Container) base = base->Container;
   }
-  LengthOf(*this, cspHeight, base ? &base->InnerHeight : nullptr, false, M);
+  if (!InitialOwnLength(*this, cspHeight, M))
+    LengthOf(*this, cspHeight, base ? &base->InnerHeight : nullptr, false, M);
   if (IsRootNode(FElement) || (FElement && FPosition == epFixed)) {
     const TRectF r = FElement->ViewRect();
     SettleAgainst(M, r.Bottom - r.Top);
@@ -1046,16 +1076,19 @@ const float* MinMaxWidthBase(TStyledHTMLNode* E, TElementPosition Position) {
 }  // namespace
 
 void TBaseElementStyle::MinWidth(TMeasure& M) {
+  if (!ReadsOwnLength(*this, cspMinWidth) && !InColumns(FElement)) return SetInitialLength(*this, M);
   LengthOf(*this, cspMinWidth, MinMaxWidthBase(FElement, FPosition), false, M);
   AdjustFixedParent(M, 0);
 }
 
 void TBaseElementStyle::MaxWidth(TMeasure& M) {
+  if (!ReadsOwnLength(*this, cspMaxWidth) && !InColumns(FElement)) return SetInitialLength(*this, M);
   LengthOf(*this, cspMaxWidth, MinMaxWidthBase(FElement, FPosition), false, M);
   AdjustFixedParent(M, 0);
 }
 
 void TBaseElementStyle::MaxHeight(TMeasure& M) {
+  if (InitialOwnLength(*this, cspMaxHeight, M)) return;
   const float* base = nullptr;
   for (TStyledHTMLNode* c = FElement ? FElement->Container : nullptr; c; c = c->Container) {
     if (c->SizeFlags & SizeFlagBits(sfFixedHeight, sfDefiniteHeight)) {

@@ -40,6 +40,9 @@ void ReadDeclared(TBaseElementStyle* S, const TSizeProp& P, TMeasure& M, bool& I
   if (IsDeclared) S->GetMeasureProp(rec->ID, M, S->GetPropParent(rec), false);
 }
 
+constexpr TCSSproperties kWidthProps{cspWidth, cspMinWidth, cspMaxWidth};
+constexpr TCSSproperties kHeightProps{cspHeight, cspMinHeight, cspMaxHeight};
+
 inline TMeasure Declared(TBaseElementStyle* S, const TSizeProp& P, bool& IsDeclared) {
   TMeasure m;
   m.Init(S);
@@ -107,17 +110,23 @@ void TStyledHTMLNode::CalcSizeFlags(bool Reset) {
   } else if (d == dsTableRow || d == dsTableRowGroup) {
     SizeFlags = containerFlags;
   } else if (IsBoxDisplay(d)) {
-    bool hasMin, hasMax, hasWidth;
-    const TMeasure minW = Declared(s, kMinWidth, hasMin);
-    const TMeasure maxW = Declared(s, kMaxWidth, hasMax);
-    const TMeasure width = Declared(s, kWidth, hasWidth);
-    hasMin = hasMin && !minW.GetAuto();
-    hasMax = hasMax && IsSet(maxW);
-    if (hasWidth && IsSet(width)) {
-      if (!width.Relative() && d != dsTableCell) SizeFlags |= SizeFlagBits(sfFixedWidth, sfDefiniteWidth);
-      else if (definite) SizeFlags |= SizeFlagBit(sfDefiniteWidth);
-    } else if (hasMin && hasMax && SameLength(minW, maxW)) {
-      adds(minW, SizeFlagBits(sfFixedWidth, sfDefiniteWidth), SizeFlagBit(sfDefiniteWidth), definite);
+    // Most boxes declare none of the widths, the heights or relative edges: their reads
+    // are left out then, as they would answer auto.
+    const bool widths = s->PropertySet.Intersects(kWidthProps);
+    bool hasMin = false, hasMax = false, hasWidth = false;
+    TMeasure minW, maxW;
+    if (widths) {
+      minW = Declared(s, kMinWidth, hasMin);
+      maxW = Declared(s, kMaxWidth, hasMax);
+      const TMeasure width = Declared(s, kWidth, hasWidth);
+      hasMin = hasMin && !minW.GetAuto();
+      hasMax = hasMax && IsSet(maxW);
+      if (hasWidth && IsSet(width)) {
+        if (!width.Relative() && d != dsTableCell) SizeFlags |= SizeFlagBits(sfFixedWidth, sfDefiniteWidth);
+        else if (definite) SizeFlags |= SizeFlagBit(sfDefiniteWidth);
+      } else if (hasMin && hasMax && SameLength(minW, maxW)) {
+        adds(minW, SizeFlagBits(sfFixedWidth, sfDefiniteWidth), SizeFlagBit(sfDefiniteWidth), definite);
+      }
     }
     const bool floats = s->Float() != fNone;
     const TBaseElementStyle* cs = Container ? Container->BaseStyle() : nullptr;
@@ -133,12 +142,14 @@ void TStyledHTMLNode::CalcSizeFlags(bool Reset) {
     }
     if (hasMin) adds(minW, SizeFlagBits(sfFixedMinWidth, sfDefiniteMinWidth), SizeFlagBit(sfDefiniteMinWidth), definite);
     if (hasMax) adds(maxW, SizeFlagBits(sfFixedMaxWidth, sfDefiniteMaxWidth), SizeFlagBit(sfDefiniteMaxWidth), definite);
-    bool ml, mr, pl, pr;
-    const TMeasure mL = Declared(s, kMarginLeft, ml), mR = Declared(s, kMarginRight, mr);
-    const TMeasure pL = Declared(s, kPaddingLeft, pl), pR = Declared(s, kPaddingRight, pr);
-    const bool fixedDelta = (!relMargins && !relPaddings) || !(ml || mr || pl || pr) ||
-                            (!mL.GetAuto() && !mR.GetAuto() && !IsPercent(mL) && !IsPercent(mR) && !IsPercent(pL) &&
-                             !IsPercent(pR));
+    bool fixedDelta = !relMargins && !relPaddings;
+    if (!fixedDelta) {
+      bool ml, mr, pl, pr;
+      const TMeasure mL = Declared(s, kMarginLeft, ml), mR = Declared(s, kMarginRight, mr);
+      const TMeasure pL = Declared(s, kPaddingLeft, pl), pR = Declared(s, kPaddingRight, pr);
+      fixedDelta = !(ml || mr || pl || pr) || (!mL.GetAuto() && !mR.GetAuto() && !IsPercent(mL) && !IsPercent(mR) &&
+                                               !IsPercent(pL) && !IsPercent(pR));
+    }
     if (fixedDelta) SizeFlags |= SizeFlagBits(sfFixedOuterDelta, sfDefiniteOuterDelta);
     else if (definite) SizeFlags |= SizeFlagBit(sfDefiniteOuterDelta);
   }
@@ -155,25 +166,33 @@ void TStyledHTMLNode::CalcSizeFlags(bool Reset) {
     if (!percent) SizeFlags |= SizeFlagBits(sfFixedOuterVDelta, sfDefiniteOuterVDelta);
     else if (heightRef) SizeFlags |= SizeFlagBit(sfDefiniteOuterVDelta);
   } else if (IsBoxDisplay(d)) {
-    const TMeasure height = Declared(s, kHeight);
-    const TMeasure minH = Declared(s, kMinHeight);
-    const TMeasure maxH = Declared(s, kMaxHeight);
+    const bool heights = s->PropertySet.Intersects(kHeightProps);
+    TMeasure height, minH, maxH;
+    if (heights) {
+      height = Declared(s, kHeight);
+      minH = Declared(s, kMinHeight);
+      maxH = Declared(s, kMaxHeight);
+    }
     const TCSSSizeFlags both = SizeFlagBits(sfFixedHeight, sfDefiniteHeight);
-    if (IsSet(height)) adds(height, both, SizeFlagBit(sfDefiniteHeight), heightRef);
-    if (IsSet(minH) && IsSet(maxH) && SameLength(minH, maxH)) adds(minH, both, SizeFlagBit(sfDefiniteHeight), heightRef);
+    if (heights && IsSet(height)) adds(height, both, SizeFlagBit(sfDefiniteHeight), heightRef);
+    if (heights && IsSet(minH) && IsSet(maxH) && SameLength(minH, maxH))
+      adds(minH, both, SizeFlagBit(sfDefiniteHeight), heightRef);
     if (heightRef && (pos == epAbsolute || pos == epFixed) && IsSet(Declared(s, kTop)) &&
         IsSet(Declared(s, kBottom)))
       SizeFlags |= SizeFlagBit(sfDefiniteHeight);
-    if (IsSet(minH))
+    if (heights && IsSet(minH))
       adds(minH, SizeFlagBits(sfFixedMinHeight, sfDefiniteMinHeight), SizeFlagBit(sfDefiniteMinHeight), heightRef);
-    if (IsSet(maxH))
+    if (heights && IsSet(maxH))
       adds(maxH, SizeFlagBits(sfFixedMaxHeight, sfDefiniteMaxHeight), SizeFlagBit(sfDefiniteMaxHeight), heightRef);
-    bool mt, mb, pt, pb;
-    const TMeasure mT = Declared(s, kMarginTop, mt), mB = Declared(s, kMarginBottom, mb);
-    const TMeasure pT = Declared(s, kPaddingTop, pt), pB = Declared(s, kPaddingBottom, pb);
-    const bool relative = (relMargins || relPaddings) && (mt || mb || pt || pb) &&
-                          ((mt && (mT.GetAuto() || IsPercent(mT))) || (mb && (mB.GetAuto() || IsPercent(mB))) ||
-                           IsPercent(pT) || IsPercent(pB));
+    bool relative = false;
+    if (relMargins || relPaddings) {
+      bool mt, mb, pt, pb;
+      const TMeasure mT = Declared(s, kMarginTop, mt), mB = Declared(s, kMarginBottom, mb);
+      const TMeasure pT = Declared(s, kPaddingTop, pt), pB = Declared(s, kPaddingBottom, pb);
+      relative = (mt || mb || pt || pb) &&
+                 ((mt && (mT.GetAuto() || IsPercent(mT))) || (mb && (mB.GetAuto() || IsPercent(mB))) ||
+                  IsPercent(pT) || IsPercent(pB));
+    }
     if (!relative) SizeFlags |= SizeFlagBits(sfFixedOuterVDelta, sfDefiniteOuterVDelta);
     else if (heightRef) SizeFlags |= SizeFlagBit(sfDefiniteOuterVDelta);
   }

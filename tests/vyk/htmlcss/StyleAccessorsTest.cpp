@@ -400,6 +400,68 @@ TEST(StyleAccessorsBox, SizePercentagesReferToTheirBases) {
   EXPECT_FLOAT_EQ(mw.PxF(), 400);
 }
 
+// The box lengths a style does not declare answer the initial value at once: the one the
+// general lookup gives, whatever the box's position, display and container.
+TEST(StyleAccessorsBox, UndeclaredLengthsAnswerWhatTheLookupGives) {
+  TComputedDocument doc(
+      u"<div style='height: 100px; width: 300px'><p id=a>x</p><span id=b style='width: 10px'>y</span></div>"
+      u"<div style='position: fixed; min-height: 5px'><p id=c style='left: 1px'>z</p></div>"
+      u"<table><tr><td id=d style='max-width: 2em'>w</td></tr></table>"
+      u"<div style='position: running(head)'>h</div><div style='column-count: 2'><i>v</i></div>");
+  using TRead = void (TBaseElementStyle::*)(TMeasure&);
+  const std::pair<TCSSProperty, TRead> reads[] = {
+      {cspWidth, &TBaseElementStyle::Width},         {cspHeight, &TBaseElementStyle::Height},
+      {cspMinWidth, &TBaseElementStyle::MinWidth},   {cspMaxWidth, &TBaseElementStyle::MaxWidth},
+      {cspMinHeight, &TBaseElementStyle::MinHeight}, {cspMaxHeight, &TBaseElementStyle::MaxHeight},
+      {cspLeft, &TBaseElementStyle::LeftOffset},     {cspTop, &TBaseElementStyle::TopOffset},
+      {cspRight, &TBaseElementStyle::RightOffset},   {cspBottom, &TBaseElementStyle::BottomOffset}};
+  int32_t undeclared = 0, declared = 0;
+  for (THtNode* n = doc.Doc.get(); n; n = n->NextNode()) {
+    TStyledHTMLNode* e = HtAsStyledNode(n);
+    TBaseElementStyle* s = e ? e->BaseStyle() : nullptr;
+    if (!s) continue;
+    e->FindContainer();
+    for (const auto& [id, read] : reads) {
+      if (s->PropertySet.Contains(id)) {
+        ++declared;
+        continue;
+      }
+      ++undeclared;
+      TMeasure got, lookup;
+      got.SetPx(7);
+      (s->*read)(got);
+      s->GetMeasureProp(id, lookup, &e->InnerWidth, false);
+      const std::string where = StyleU8(e->Tag()) + " " + std::to_string(id);
+      EXPECT_EQ(got.FValue, lookup.FValue) << where;
+      EXPECT_EQ(got.FMUnit, lookup.FMUnit) << where;
+      EXPECT_TRUE(got.Flags == lookup.Flags) << where;
+      EXPECT_EQ(got.Calc, lookup.Calc) << where;
+      EXPECT_EQ(got.Style, lookup.Style) << where;
+      EXPECT_EQ(got.Parent, lookup.Parent) << where;
+    }
+  }
+  EXPECT_GT(undeclared, 0);
+  EXPECT_GT(declared, 0);
+}
+
+// A multi-column container's column box width is worked out again by every width lookup
+// of its children, declared or not: a percentage read before follows it.
+TEST(StyleAccessorsBox, UndeclaredWidthsStillRefreshTheColumnBox) {
+  TComputedDocument doc(
+      u"<div id=c style='column-count: 2; column-gap: 0'><p id=a style='width: 50%'>x</p><p id=b>y</p></div>");
+  for (const char16_t* id : {u"c", u"a", u"b"}) doc.ById(id)->FindContainer();
+  TStyledHTMLNode* c = doc.ById(u"c");
+  c->InnerWidth = 400;
+  TMeasure a;
+  doc.ById(u"a")->BaseStyle()->Width(a);
+  EXPECT_FLOAT_EQ(a.PxF(), 100);
+  c->InnerWidth = 600;
+  TMeasure b;
+  doc.ById(u"b")->BaseStyle()->Width(b);
+  EXPECT_TRUE(b.GetAuto());
+  EXPECT_FLOAT_EQ(a.PxF(), 150);
+}
+
 struct TScaledNode : TStyledHTMLNode {
   float ScaleFactor() override { return 1.5f; }
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "vyk/htmlani/AnimatedProperty.h"
@@ -391,8 +392,25 @@ bool TElement::CalcChildStyles(TCSSStyleSheet* Sheet) {
   bool result = false;
   if (Count() == 0) return result;
   const TCSSAncestorScope ancestors(this);
-  for (int32_t i = 0; i < Count(); ++i)
-    if (TElement* c = From(ChildNodes(i))) result = c->CalcStyle(Sheet) || result;
+  // Text children read this element's style object: the first one styled reads its text
+  // style, the others take it. The children in between restyle only themselves and what
+  // lies below them, so nothing the text style follows changes along the loop.
+  TBaseElementStyle* own = BaseStyle();
+  std::optional<THtSharedTextStyle> textStyle;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TElement* c = From(ChildNodes(i));
+    if (!c) continue;
+    // Text nodes of exactly this class, which carry the text flag.
+    TTextElement* text = own && c->HasFlag(efText) && c->BaseStyle() == own && c->ClassType() == &TTextElement::ClassInfo
+                             ? static_cast<TTextElement*>(c)
+                             : nullptr;
+    if (text && textStyle) {
+      text->CalcStyleLike(*textStyle);
+      continue;
+    }
+    result = c->CalcStyle(Sheet) || result;
+    if (text) textStyle = text->TextStyle;
+  }
   return result;
 }
 

@@ -112,7 +112,7 @@ void TTextElement::TakeStyleColors(THtTextStyle& Style) {
   }
 }
 
-bool TTextElement::CalcStyle(TCSSStyleSheet*) {
+void TTextElement::StyleNode() {
   TStyledHTMLNode* c = StyledParent();
   while (c && c->BaseStyle() && c->BaseStyle()->Display() == dsInline && c->BaseStyle()->Float() == fNone)
     c = c->StyledParent();
@@ -140,6 +140,10 @@ bool TTextElement::CalcStyle(TCSSStyleSheet*) {
   if (!fontKept) SetTextFlagBit(tfFontChanged, true);
   SetFlag(efStyleCalculated, pass != 0);
   SetFlag(efVisible, !parent || parent->HasFlag(efVisible));
+}
+
+bool TTextElement::CalcStyle(TCSSStyleSheet*) {
+  StyleNode();
   THtTextStyle style;
   style.EditorMode = Document && Document->EditorMode;
   if (TBaseElementStyle* s = BaseStyle()) {
@@ -153,6 +157,11 @@ bool TTextElement::CalcStyle(TCSSStyleSheet*) {
   TakeStyleColors(style);
   TextStyle = style;
   return false;
+}
+
+void TTextElement::CalcStyleLike(const THtSharedTextStyle& Style) {
+  StyleNode();
+  if (!TextStyle.SharesRecordWith(Style)) TextStyle = Style;
 }
 
 bool TTextElement::AskTemplate() {

@@ -67,6 +67,10 @@ class TTextElement : public TElement {
   void CreateStyle() override {}
   // The container, and the content of br and wbr; answers false.
   bool CalcStyle(TCSSStyleSheet* Sheet) override;
+  // CalcStyle for a node of exactly this class whose style object a sibling of the same
+  // class read in this pass, with nothing restyled since but elements that are no
+  // ancestor of either: Style, the text style the sibling took, is not read again.
+  void CalcStyleLike(const THtSharedTextStyle& Style);
   // Template text from the document, Text from the content under text-transform, the
   // runs, and their widths when the font is known.
   void PrepareTextContent();
@@ -219,6 +223,8 @@ class TTextElement : public TElement {
  private:
   // The text colours from the style, or the default colour only.
   void TakeStyleColors(THtTextStyle& Style);
+  // CalcStyle's part that is not the text style.
+  void StyleNode();
   // The template's text from the document's handler into the content; whether it changed.
   bool AskTemplate();
   // Text under the style's text-transform.

@@ -45,7 +45,42 @@ TEST_P(TextElementStyle, TakesWhatItsStyleAnswers) {
   }
 }
 
+// Text children of one element take the text style the first of them read: each must
+// hold what it would read alone, on the first pass and on a full pass again.
+TEST_P(TextElementStyle, SiblingsHoldWhatTheyWouldReadAlone) {
+  TTestDocument doc(String(GetParam().Html));
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    if (pass == 1) doc.Restyle();
+    int32_t texts = 0;
+    for (THtNode* n = doc.Doc.get(); n; n = n->NextNode()) {
+      TTextElement* t = HtAsTextElement(n);
+      if (!t) continue;
+      ++texts;
+      const THtTextStyle taken = *t->TextStyle;
+      t->CalcStyle(doc.Doc->Styles.get());
+      EXPECT_TRUE(HtSameTextStyleBits(taken, *t->TextStyle)) << ElementU8(t->Content()) << " (pass " << pass << ")";
+    }
+    EXPECT_GT(texts, 0);
+  }
+}
+
 const TTextStyleCase kTextStyleCases[] = {
+    {"SiblingsAroundColouredElements",
+     u"<p style='color:#102030'>one <span style='color:#405060'>two</span> three <b style='color:red'>four</b> "
+     u"five</p>"},
+    {"SiblingsAroundSpacedElements",
+     u"<p style='letter-spacing:1px'>one <span style='letter-spacing:3px; word-spacing:2em'>two</span> three</p>"},
+    {"SiblingsAroundDirectionAndWritingChanges",
+     u"<div dir='rtl'>one <span dir='ltr' style='unicode-bidi:embed'>two</span> three "
+     u"<span style='text-overflow:ellipsis'>four</span> five</div>"},
+    {"SiblingsAroundGeneratedContent",
+     u"<style>q::before{color:red; content:'x'} i::after{content:'y'; letter-spacing:4px}</style>"
+     u"<p style='color:blue'>one <q>two</q> three <i>four</i> five</p>"},
+    {"SiblingsAroundBreaks", u"<p style='color:green'>one<br>two<wbr>three<br>four</p>"},
+    {"SiblingsAroundTables",
+     u"<div style='color:#334455'>one <table><tr><td style='color:red'>cell</td></tr></table> two</div>"},
+    {"SiblingsAroundReplacedElements",
+     u"<p style='word-spacing:5px'>one <img alt='picture' src='missing.png'> two <input value='v'> three</p>"},
     {"NothingDeclared", u"<p>plain</p>"},
     {"ColourFromAnAncestor", u"<div style='color:#123456'><p><span>deep</span> shallow</p></div>"},
     {"OwnDecorationColour", u"<p style='color:green; text-decoration-color:#ff0000'>own</p>"},
