@@ -149,6 +149,19 @@ TEST(CreateComObjectFromDll, CreatesFromTheLibraryBesideTheProgram) {
   EXPECT_TRUE(AsKestrovaX(object));
 }
 
+TEST(CreateComObjectFromDll, TheConverterSharesOnlyTheComRuntimeWithTheProgram) {
+  // The program exports what it links; a converter that exported the same libraries
+  // would have their globals defined twice in one process, one copy standing in for
+  // the other. Its own entry and the COM runtime (the errors it sets reach the
+  // program through it) are all it may export.
+  void* handle = dlopen(tests::PluginPath("kestrova_plugin").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  EXPECT_NE(dlsym(handle, "DllGetClassObject"), nullptr);
+  EXPECT_NE(dlsym(handle, "_ZN8platform3com12SetErrorInfoEjPNS0_10IErrorInfoE"), nullptr);
+  EXPECT_EQ(dlsym(handle, "_ZN4base10VerboseLogE"), nullptr);  // base::VerboseLog
+  dlclose(handle);
+}
+
 TEST(CreateComObjectFromDll, MatchesTheClassNameWhateverItsCase) {
   tests::ProgramFolder folder;
   folder.PlaceConverter("kestrova_plugin_case");

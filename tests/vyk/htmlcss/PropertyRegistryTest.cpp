@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "tests/vyk/htmlcss/StyleFixture.h"
+#include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htdictionary.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmlcss/CSSModule.h"
@@ -243,28 +245,48 @@ TEST(PropertyRegistry, PercentageBases) {
 }
 
 TEST(PropertyRegistry, SvgPropertiesJoinAtTheirModulesStartUp) {
-  // A registry of its own for this test; the standard one is rebuilt afterwards.
-  FinalizeCSS();
-  InitializeCSS();
-  EXPECT_EQ(FindPropRec(u"fill"), nullptr);
-  RegisterSVGCSSProperties();
-  EXPECT_EQ(PropertyRegistry->Count(), 238);
-  const TCSSPropRec* fill = FindPropRec(u"fill");
-  ASSERT_NE(fill, nullptr);
-  EXPECT_EQ(fill->ID, cspFill);
-  EXPECT_EQ(fill->PropType, cptComplex);
-  const TCSSPropRec* opacity = FindPropRec(u"stroke-opacity");
-  EXPECT_TRUE(opacity->Inherited);
-  EXPECT_EQ(opacity->InitialValue, 1);
-  EXPECT_FALSE(FindPropRec(u"stop-opacity")->Inherited);
-  EXPECT_EQ(FindPropRec(u"rx")->PropType, cptLength);
-  FinalizeCSS();
-  EXPECT_EQ(FindPropRec(u"color"), nullptr);
-  InitializeCSS();
-  EXPECT_EQ(FindPropRec(u"fill"), nullptr);
-  EXPECT_EQ(PropertyRegistry->Count(), 218);
-  // What the SVG module's start-up gave, for the tests that follow.
-  RegisterSVGCSSProperties();
+  // The module is torn down and started again in a process of its own: the modules
+  // started after it (the documents' shared sheets among them) keep pointers into its
+  // state, so this process's must stay as its start-up left it. A document styled
+  // through the shared sheets before and after shows that it does.
+  const String html = u"<style>p { display: inline }</style><p id=t>x</p>";
+  const auto inlineP = [&html] {
+    TTestDocument doc(html);
+    const TElement* p = doc.ById(u"t");
+    return p && p->BaseStyle()->Display() == dsInline;
+  };
+  EXPECT_TRUE(inlineP());
+  const auto startUps = [] {
+    FinalizeCSS();
+    InitializeCSS();
+    EXPECT_EQ(FindPropRec(u"fill"), nullptr);
+    RegisterSVGCSSProperties();
+    EXPECT_EQ(PropertyRegistry->Count(), 238);
+    const TCSSPropRec* fill = FindPropRec(u"fill");
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->ID, cspFill);
+    EXPECT_EQ(fill->PropType, cptComplex);
+    const TCSSPropRec* opacity = FindPropRec(u"stroke-opacity");
+    EXPECT_TRUE(opacity->Inherited);
+    EXPECT_EQ(opacity->InitialValue, 1);
+    EXPECT_FALSE(FindPropRec(u"stop-opacity")->Inherited);
+    EXPECT_EQ(FindPropRec(u"rx")->PropType, cptLength);
+    FinalizeCSS();
+    EXPECT_EQ(FindPropRec(u"color"), nullptr);
+    InitializeCSS();
+    EXPECT_EQ(FindPropRec(u"fill"), nullptr);
+    EXPECT_EQ(PropertyRegistry->Count(), 218);
+  };
+  // _Exit: the other modules' state is not finalised in that process.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        startUps();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(inlineP());
+  EXPECT_NE(FindPropRec(u"fill"), nullptr);
 }
 
 }  // namespace

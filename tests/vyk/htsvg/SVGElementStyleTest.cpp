@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "tests/vyk/htmldraw/ElementFixture.h"
-#include "vyk/htmlcss/CSSModule.h"
-#include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htutils/Colors.h"
 #include "vyk/htsvg/SvgAttrValues.h"
@@ -39,16 +37,10 @@ bool TestIsBase(const THtNode* Node) { return Node->Tag() == u"svgshape"; }
 
 class SVGElementStyleTest : public ::testing::Test {
  protected:
+  // The SVG module's start-up registered its properties.
   static void SetUpTestSuite() {
-    if (!FindPropRec(u"fill")) RegisterSVGCSSProperties();
     RegisterElementClass(u"svgroot", &TTestSvgElement::ClassInfo);
     RegisterElementClass(u"svgshape", &TTestSvgElement::ClassInfo);
-  }
-  // The standard registry (with the SVG module's properties) for the tests that follow.
-  static void TearDownTestSuite() {
-    FinalizeCSS();
-    InitializeCSS();
-    RegisterSVGCSSProperties();
   }
   void SetUp() override {
     Saved = SvgElementHooks;
