@@ -209,24 +209,13 @@ std::string TPdfWrite::ToPDFString() {
   return text;
 }
 
-TPdfWrite& TPdfWrite::Add(char c) {
-  if (B == BEnd) Save();
-  *B++ = static_cast<uint8_t>(c);
-  return *this;
-}
-
-TPdfWrite& TPdfWrite::Add(std::string_view Text) { return Add(Text.data(), Text.size()); }
-
-TPdfWrite& TPdfWrite::Add(const void* Text, size_t Len) {
-  if (Len == 0) return *this;
-  if (static_cast<size_t>(BEnd - B) < Len) {
-    Save();
-    if (Len >= static_cast<size_t>(BEnd - fBlock)) {
-      fDestStream->WriteBuffer(Text, Len);
-      fDestStreamPosition += static_cast<int64_t>(Len);
-      fFlushed = true;
-      return *this;
-    }
+TPdfWrite& TPdfWrite::AddBeyondBlock(const void* Text, size_t Len) {
+  Save();
+  if (Len >= static_cast<size_t>(BEnd - fBlock)) {
+    fDestStream->WriteBuffer(Text, Len);
+    fDestStreamPosition += static_cast<int64_t>(Len);
+    fFlushed = true;
+    return *this;
   }
   std::memcpy(B, Text, Len);
   B += Len;
