@@ -114,10 +114,14 @@ String Utf8ToString(std::string_view text) {
 }
 
 std::string StringToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
+  // The ASCII in front, most often all of it, a unit a byte in one pass.
+  size_t ascii = 0;
+  while (ascii < n && text[ascii] < 0x80) ++ascii;
+  std::string out(text.begin(), text.begin() + static_cast<ptrdiff_t>(ascii));
+  if (ascii == n) return out;
+  out.reserve(n);
+  for (size_t i = ascii; i < n; ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
