@@ -126,6 +126,9 @@ class TInnerPainter {
   bool LineHasContent = false;
   // IsInheritedHidden(Owner) once known: 0 or 1, -1 before.
   mutable int8_t OwnerHidden = -1;
+  // The text of the group being painted, kept for the next group: the canvas copies
+  // what it keeps.
+  String GroupText;
 
   // The children are painted for the layer being walked: a block of another layer paints
   // only what it holds of this one, so nothing is painted once per layer.
@@ -208,7 +211,8 @@ THtLineBlock* TInnerPainter::PaintText(THtLineBlock* B) {
   e->ApplyFont(RunOpacity(Owner, e), true);
   TrackLine(B->Line);
   // Joining.
-  String text;
+  String& text = GroupText;
+  text.clear();
   AppendDisplayText(text, B);
   THtLineBlock* last = B;
   THtLineBlock* lastText = B;
@@ -222,7 +226,7 @@ THtLineBlock* TInnerPainter::PaintText(THtLineBlock* B) {
     }
   }
   for (char16_t& ch : text)
-    if (ch == u'\r' || ch == u'\t') ch = u' ';
+    if (ch <= u'\r' && (ch == u'\r' || ch == u'\t')) ch = u' ';
   TRectF r = LineBlockRect(B);
   for (THtLineBlock* n = B; n; n = n->NextBlock()) {
     if (n->Flags.Contains(trfText) && !n->Flags.Contains(trfHidden)) r = Union(r, LineBlockRect(n));
