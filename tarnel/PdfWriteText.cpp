@@ -626,11 +626,19 @@ void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font
         const size_t end = std::min(Text.size(), i + kChunk);
         Room(2 * (end - i));
         uint8_t* out = B;
+        // The ASCII codes used, marked in the font once a chunk.
+        uint64_t ascii[2] = {0, 0};
         for (; i < end; ++i) {
+          const char16_t u = Text[i];
           // Printable ASCII is its own code.
-          if (Text[i] >= 0x20 && Text[i] < 0x7F) {
-            c = static_cast<uint8_t>(Text[i]);
-          } else if (!code(i, c)) {
+          if (u >= 0x20 && u < 0x7F) {
+            c = static_cast<uint8_t>(u);
+            if (c == '(' || c == ')' || c == '\\') *out++ = '\\';
+            *out++ = c;
+            ascii[c >> 6] |= uint64_t{1} << (c & 63);
+            continue;
+          }
+          if (!code(i, c)) {
             more = false;
             break;
           }
@@ -638,6 +646,7 @@ void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font
           *out++ = c == 160 ? ' ' : c;
           TPdfFont::AddUsedWinAnsiChar(used, c);
         }
+        TPdfFont::AddUsedAsciiChars(used, ascii[0], ascii[1]);
         B = out;
       }
       Add(')').Add(kShowOperators[NextLine ? 1 : 0]);
