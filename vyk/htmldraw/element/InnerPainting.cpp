@@ -60,11 +60,17 @@ int32_t DisplayLength(const THtLineBlock* B) {
   return int32_t(std::min(size_t(B->Count), text.size() - size_t(B->Start) + 1));
 }
 
+// The text element of B, Known when B is Known's run: most runs of a group are runs of
+// the group's own element, whose class need not be asked again.
+TTextElement* TextElementOf(const THtLineBlock* B, TTextElement* Known) {
+  return B->E == Known ? Known : HtAsTextElement(B->E);
+}
+
 // Appends B->DisplayText() to Out without making a string of its own: a group's text
 // is built from the runs of every line of the document.
-void AppendDisplayText(String& Out, const THtLineBlock* B) {
+void AppendDisplayText(String& Out, const THtLineBlock* B, TTextElement* Known) {
   if (B->IsLineBreak() || !B->E) return;
-  TTextElement* t = HtAsTextElement(B->E);
+  TTextElement* t = TextElementOf(B, Known);
   if (!t) {
     Out += B->Text();
     return;
@@ -190,7 +196,7 @@ bool TInnerPainter::JoinsGroup(THtLineBlock* First, THtLineBlock* Next, TTextEle
   }
   if (text) {
     if (Justify && (Next->Flags.Contains(trfBlank) || Next->Flags.Contains(trfSpace))) return false;
-    TTextElement* t = HtAsTextElement(Next->E);
+    TTextElement* t = TextElementOf(Next, E);
     if (!t || !SameFont(t->Font, E->Font)) return false;
     return !Next->Flags.Contains(trfHidden);
   }
@@ -213,13 +219,13 @@ THtLineBlock* TInnerPainter::PaintText(THtLineBlock* B) {
   // Joining.
   String& text = GroupText;
   text.clear();
-  AppendDisplayText(text, B);
+  AppendDisplayText(text, B, e);
   THtLineBlock* last = B;
   THtLineBlock* lastText = B;
   for (THtLineBlock* n = B->NextBlock(); n && JoinsGroup(B, n, e); n = n->NextBlock()) {
     last = n;
     if (n->Flags.Contains(trfText)) {
-      if (n->LogicalWidth != 0 || n->Count > 0) AppendDisplayText(text, n);
+      if (n->LogicalWidth != 0 || n->Count > 0) AppendDisplayText(text, n, e);
       lastText = n;
     } else if (n->Flags.Contains(trfInlineStart) && n->E) {
       n->E->DrawRun(F, n, Child);
@@ -344,7 +350,7 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
   bool selected = false;
   int32_t pos = 1;  // where the run's characters start in Text; only a text object needs it
   for (THtLineBlock* n = First; n; n = n->NextBlock()) {
-    TTextElement* t = n->Flags.Contains(trfText) ? HtAsTextElement(n->E) : nullptr;
+    TTextElement* t = n->Flags.Contains(trfText) ? TextElementOf(n, E) : nullptr;
     if (t && object && t != E) {
       // The runs of other elements in the group keep their own look.
       const int32_t len = DisplayLength(n);
