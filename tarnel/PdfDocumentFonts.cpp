@@ -13,6 +13,7 @@
 #include "tarnel/PdfObjects.h"
 #include "tarnel/SfntBytes.h"
 #include "tarnel/WriterSupport.h"
+#include "vyk/htutils/UnitScan.h"
 
 namespace tarnel {
 
@@ -301,7 +302,7 @@ void TPdfDocument::CJKCensusFeed(std::u16string_view Text) {
   // Text below the first counted range (Hangul Jamo), most documents' text, counts
   // nothing: one quick look instead of hashing and classing each character. It ends a
   // repeat all the same (no text fed has length 0).
-  if (std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x1100; })) {
+  if (vyk::HtFirstUnitAbove(Text, 0x10FF) == Text.size()) {
     fCJKCensusLastLen = 0;
     return;
   }

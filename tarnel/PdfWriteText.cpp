@@ -21,6 +21,7 @@
 #include "tarnel/PdfPage.h"
 #include "tarnel/PdfWrite.h"
 #include "tarnel/ScriptFontLadder.h"
+#include "vyk/htutils/UnitScan.h"
 
 namespace tarnel {
 
@@ -177,7 +178,7 @@ TPdfWrite& TPdfWrite::AddUnicodeHexText(std::u16string_view Text, bool NextLine,
                                          TCensus Census) {
   if (Text.data() == nullptr) return *this;
   const size_t fed = Text.size();
-  if (const size_t zero = Text.find(u'\0'); zero != std::u16string_view::npos) Text = Text.substr(0, zero);
+  if (const size_t zero = vyk::HtFindUnit(Text, u'\0'); zero < Text.size()) Text = Text.substr(0, zero);
   TPdfDocument* doc = Canvas.Doc();
   // Text cut at a zero is other text than the one fed.
   if (Census == TCensus::Feed || Text.size() != fed) doc->CJKCensusFeed(Text);

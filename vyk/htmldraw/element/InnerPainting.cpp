@@ -32,6 +32,7 @@
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htutils/ColorUtils.h"
 #include "vyk/htutils/Numbers.h"
+#include "vyk/htutils/UnitScan.h"
 
 namespace vyk {
 
@@ -231,8 +232,9 @@ THtLineBlock* TInnerPainter::PaintText(THtLineBlock* B) {
       n->E->DrawRun(F, n, Child);
     }
   }
-  for (char16_t& ch : text)
-    if (ch <= u'\r' && (ch == u'\r' || ch == u'\t')) ch = u' ';
+  HtReplaceUnits(
+      text.data(), text.size(), u' ', [](uint64_t W) { return detail::HasUnitBelow(W, u'\r' + 1); },
+      [](char16_t C) { return C == u'\r' || C == u'\t'; });
   TRectF r = LineBlockRect(B);
   for (THtLineBlock* n = B; n; n = n->NextBlock()) {
     if (n->Flags.Contains(trfText) && !n->Flags.Contains(trfHidden)) r = Union(r, LineBlockRect(n));
