@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CanvasClass.h"
@@ -330,8 +331,11 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
   const THtFontStyles look = E->BaseStyle() ? E->BaseStyle()->TextStyle() : THtFontStyles();
   if (!C->DocumentRectInView(at)) return;
   if (IsBlank(Text) && !look.Contains(hfsUnderline) && !look.Contains(hfsStrikeOut)) return;
-  THtTextStyle style = E->TextStyle;
-  TElementShadow shadow;
+  // The element's shared record, held for the call: no copy of its values.
+  const THtSharedTextStyle held = E->TextStyle;
+  const THtTextStyle& style = *held;
+  // Made only for a text with a shadow, rare.
+  std::optional<TElementShadow> shadow;
   const bool hasShadow = HasTextShadow(E);
   if (hasShadow) shadow = E->BaseStyle()->TextShadow();
   std::unique_ptr<THtTextObject> object;
@@ -341,9 +345,9 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
       object->Ellipsis = Ellipsis;
       if (hasShadow) {
         object->Shadow = true;
-        object->ShadowX = shadow.OffsetX.PxF();
-        object->ShadowY = shadow.OffsetY.PxF();
-        object->ShadowColor = shadow.Color;
+        object->ShadowX = shadow->OffsetX.PxF();
+        object->ShadowY = shadow->OffsetY.PxF();
+        object->ShadowColor = shadow->Color;
       }
     }
   }
@@ -387,12 +391,12 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
   }
   // The canvas's kind is asked only for a shadow: every run of every page comes by here.
   const bool shadowOnly = hasShadow && dynamic_cast<THtMetaCanvas*>(C) != nullptr &&
-                          (shadow.OffsetX.PxF() != 0 || shadow.OffsetY.PxF() != 0);
+                          (shadow->OffsetX.PxF() != 0 || shadow->OffsetY.PxF() != 0);
   if (object) {
     C->DrawTextObject(object.get(), at, E->Font);
   } else if (shadowOnly) {
-    C->DrawTextShadow(Text, at, style, E->Font, shadow.OffsetX.PxF(), shadow.OffsetY.PxF(), shadow.Blur.PxF(),
-                      shadow.Color);
+    C->DrawTextShadow(Text, at, style, E->Font, shadow->OffsetX.PxF(), shadow->OffsetY.PxF(), shadow->Blur.PxF(),
+                      shadow->Color);
     return;
   } else if (Ellipsis && style.Opacity != S->CalculatedOpacity) {
     // The ellipsis belongs to the block: its opacity and colour, not the run's.
@@ -408,8 +412,8 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
   }
   if (selected) D->AddSelectionRect(selection);
   if (hasShadow && !TextObjects)
-    C->DrawTextShadow(Text, at, style, E->Font, shadow.OffsetX.PxF(), shadow.OffsetY.PxF(), shadow.Blur.PxF(),
-                      shadow.Color);
+    C->DrawTextShadow(Text, at, style, E->Font, shadow->OffsetX.PxF(), shadow->OffsetY.PxF(), shadow->Blur.PxF(),
+                      shadow->Color);
 }
 
 void TInnerPainter::EllipsisCheck(THtLineBlock* B) {
