@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -31,6 +32,12 @@ constexpr std::string_view kShowOperators[2] = {" Tj\n", " '\n"};
 constexpr std::string_view kSpanOpen = "/Span<</ActualText<FEFF";
 constexpr std::string_view kSpanClose = ">>> BDC\n";
 constexpr int32_t kMaxClusterChars = 32;
+// 1 for the ASCII bytes a literal string escapes with a backslash.
+constexpr auto kLiteralEscapes = [] {
+  std::array<uint8_t, 128> escapes{};
+  escapes['('] = escapes[')'] = escapes['\\'] = 1;
+  return escapes;
+}();
 constexpr int32_t kMaxWordChars = 256;
 
 bool IsIgnorableChar(char16_t u) {
@@ -627,16 +634,20 @@ void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font
         const size_t end = std::min(Text.size(), i + kChunk);
         Room(2 * (end - i));
         uint8_t* out = B;
-        // The ASCII codes used, marked in the font once a chunk.
-        uint64_t ascii[2] = {0, 0};
+        // The ASCII codes used (0 to 63, 64 to 127), marked in the font once a chunk.
+        uint64_t low = 0, high = 0;
         for (; i < end; ++i) {
           const char16_t u = Text[i];
           // Printable ASCII is its own code.
           if (u >= 0x20 && u < 0x7F) {
-            c = static_cast<uint8_t>(u);
-            if (c == '(' || c == ')' || c == '\\') *out++ = '\\';
-            *out++ = c;
-            ascii[c >> 6] |= uint64_t{1} << (c & 63);
+            const auto b = static_cast<uint8_t>(u);
+            // The backslash is stored always and kept only before a byte that needs it.
+            *out = '\\';
+            out += kLiteralEscapes[b];
+            *out++ = b;
+            const uint64_t bit = uint64_t{1} << (b & 63);
+            low |= b < 64 ? bit : 0;
+            high |= b < 64 ? 0 : bit;
             continue;
           }
           if (!code(i, c)) {
@@ -647,7 +658,7 @@ void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font
           *out++ = c == 160 ? ' ' : c;
           TPdfFont::AddUsedWinAnsiChar(used, c);
         }
-        TPdfFont::AddUsedAsciiChars(used, ascii[0], ascii[1]);
+        TPdfFont::AddUsedAsciiChars(used, low, high);
         B = out;
       }
       Add(')').Add(kShowOperators[NextLine ? 1 : 0]);
