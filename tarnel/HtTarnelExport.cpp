@@ -30,6 +30,7 @@
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/Path.h"
 #include "vyk/htcanvas/Pen.h"
+#include "vyk/htutils/UnitScan.h"
 #include "vyk/htutils/ColorUtils.h"
 #include "vyk/htutils/Colors.h"
 
@@ -640,7 +641,9 @@ void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, 
   // Upright glyphs in the page's downward y axis: ConcatToCTM(1, 0, 0, -1, 0, 0, 6).
   c->AddContent("1.000000 0.000000 0.000000 -1.000000 0.000000 0.000000 cm\n");
   c->SetRGBFillColor(PdfColor(FillColor));
-  std::replace(Rec->Text.begin(), Rec->Text.end(), u'\u00A0', u' ');
+  vyk::HtReplaceUnits(
+      Rec->Text.data(), Rec->Text.size(), u' ', [](uint64_t W) { return vyk::detail::HasUnit(W, u'\u00A0'); },
+      [](char16_t C) { return C == u'\u00A0'; });
   // The run was measured in its own reading direction: on a right-to-left run the
   // closing full stop is drawn at the left end, where layout left room for it.
   c->SetRightToLeftText(Rec->TextStyle->RTL);

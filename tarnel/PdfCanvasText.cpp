@@ -198,6 +198,8 @@ bool TPdfCanvas::NeedFakeBold(std::u16string_view Text) {
   if (!FDoc->HasFontFallBack() || Text.empty()) return false;
   for (size_t i = 0; i < Text.size(); ++i) {
     const char16_t c = Text[i];
+    // ASCII (bar the zero) is WinAnsi: no call for it.
+    if (c >= 1 && c < 0x80) continue;
     uint8_t code;
     if (WinAnsiCode(c, code) || IsInvisibleChar(c)) continue;
     uint32_t cp = c;

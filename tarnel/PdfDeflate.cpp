@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -22,11 +23,12 @@ constexpr int kWorkers = 1;
 
 std::vector<uint8_t> PdfDeflate(const uint8_t* Data, size_t Len) {
   uLongf size = compressBound(static_cast<uLong>(Len));
-  std::vector<uint8_t> out(size);
-  const int result = compress2(out.data(), &size, Data, static_cast<uLong>(Len), kDeflateLevel);
+  // Not zeroed first: only the pages zlib writes are touched, for page content about a
+  // quarter of the bound. The result is then copied out at its own size.
+  auto bound = std::make_unique_for_overwrite<uint8_t[]>(size);
+  const int result = compress2(bound.get(), &size, Data, static_cast<uLong>(Len), kDeflateLevel);
   if (result != Z_OK) throw EPdfInvalidOperation(std::string("Stream compression failed: ") + zError(result));
-  out.resize(size);
-  return out;
+  return std::vector<uint8_t>(bound.get(), bound.get() + size);
 }
 
 // --- TPdfDeflateJob ---

@@ -13,6 +13,7 @@
 #include "tarnel/PdfObjects.h"
 #include "tarnel/SfntBytes.h"
 #include "tarnel/WriterSupport.h"
+#include "vyk/htutils/UnitScan.h"
 
 namespace tarnel {
 
@@ -298,14 +299,18 @@ void TPdfDocument::SetCJKHint(TZvCJKHint Value) {
 
 void TPdfDocument::CJKCensusFeed(std::u16string_view Text) {
   if (!CJKCensusActive() || Text.empty()) return;
+  // Text below the first counted range (Hangul Jamo), most documents' text, counts
+  // nothing: one quick look instead of hashing and classing each character. It ends a
+  // repeat all the same (no text fed has length 0).
+  if (vyk::HtFirstUnitAbove(Text, 0x10FF) == Text.size()) {
+    fCJKCensusLastLen = 0;
+    return;
+  }
   const auto length = static_cast<int32_t>(Text.size());
   const uint32_t hash = TextHash(Text);
   if (length == fCJKCensusLastLen && hash == fCJKCensusLastHash) return;
   fCJKCensusLastLen = length;
   fCJKCensusLastHash = hash;
-  // Text below the first counted range (Hangul Jamo), most documents' text, counts
-  // nothing: one quick look instead of classing each character.
-  if (std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x1100; })) return;
   if (!fCJKCensus.Count(Text)) return;
   // Enough is known after a million characters.
   if (int64_t{fCJKCensus.Kana} + fCJKCensus.Hangul + fCJKCensus.Han > 999999) fCJKCensusFrozen = true;

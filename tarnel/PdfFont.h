@@ -45,6 +45,10 @@ class TPdfFont : public TPdfDictionaryWrapper {
   static void AddUsedWinAnsiChar(TPdfFont* AFont, uint8_t aChar) {
     if (AFont) AFont->fWinAnsiUsed[aChar] = true;
   }
+  // The codes below 128 whose bits are set in Low (0 to 63) and High (64 to 127).
+  static void AddUsedAsciiChars(TPdfFont* AFont, uint64_t Low, uint64_t High) {
+    if (AFont && (Low | High)) AFont->fWinAnsiUsed |= std::bitset<256>(Low) | std::bitset<256>(High) << 64;
+  }
 
   // The width in thousandths of an em of the byte at APos (from 1) of AText; 0 here.
   virtual uint16_t GetAnsiCharWidth(std::string_view AText, int32_t APos) const;

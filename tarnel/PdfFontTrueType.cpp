@@ -32,16 +32,30 @@ struct TWinAnsi {
     for (size_t i = 0; i < 256 && i < text.size(); ++i) ToUnicode[i] = text[i];
     for (uint8_t b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) ToUnicode[b] = 0;
     Highest = *std::max_element(ToUnicode.begin(), ToUnicode.end());
+    // Each character with its first byte, by character: asked for every character
+    // outside the bytes that stand for themselves, a search rather than a walk.
+    for (size_t i = 0; i < 256; ++i)
+      if (ToUnicode[i] != 0) ByUnicode[Codes++] = {ToUnicode[i], static_cast<uint8_t>(i)};
+    std::stable_sort(ByUnicode.begin(), ByUnicode.begin() + Codes,
+                     [](const TEntry& A, const TEntry& B) { return A.Unicode < B.Unicode; });
   }
   bool Code(char16_t c, uint8_t& Out) const {
     if (c == 0 || c > Highest) return false;
-    for (size_t i = 0; i < 256; ++i)
-      if (ToUnicode[i] == c) {
-        Out = static_cast<uint8_t>(i);
-        return true;
-      }
-    return false;
+    const auto end = ByUnicode.begin() + Codes;
+    const auto at = std::lower_bound(ByUnicode.begin(), end, c,
+                                     [](const TEntry& E, char16_t U) { return E.Unicode < U; });
+    if (at == end || at->Unicode != c) return false;
+    Out = at->Code;
+    return true;
   }
+
+ private:
+  struct TEntry {
+    char16_t Unicode;
+    uint8_t Code;
+  };
+  std::array<TEntry, 256> ByUnicode{};
+  size_t Codes = 0;
 };
 
 const TWinAnsi& WinAnsi() {

@@ -52,7 +52,22 @@ constexpr size_t kShortRealRoom = 20;
 }
 
 // Digits of Value at Out; answers how many.
-size_t WriteUnsigned(char* Out, uint64_t Value) {
+[[gnu::always_inline]] inline size_t WriteUnsigned(char* Out, uint64_t Value) {
+  // Up to three digits, the whole part of nearly every coordinate on a page, directly.
+  if (Value < 1000) {
+    const char* pair = vyk::detail::kDigitPairs + 2 * (Value % 100);
+    if (Value < 10) {
+      Out[0] = pair[1];
+      return 1;
+    }
+    if (Value < 100) {
+      std::memcpy(Out, pair, 2);
+      return 2;
+    }
+    Out[0] = static_cast<char>('0' + Value / 100);
+    std::memcpy(Out + 1, pair, 2);
+    return 3;
+  }
   size_t n = 1;
   while (n < std::size(kPow10) && Value >= kPow10[n]) ++n;
   vyk::detail::WriteDigitsBackward(Out + n, Value);
@@ -209,24 +224,13 @@ std::string TPdfWrite::ToPDFString() {
   return text;
 }
 
-TPdfWrite& TPdfWrite::Add(char c) {
-  if (B == BEnd) Save();
-  *B++ = static_cast<uint8_t>(c);
-  return *this;
-}
-
-TPdfWrite& TPdfWrite::Add(std::string_view Text) { return Add(Text.data(), Text.size()); }
-
-TPdfWrite& TPdfWrite::Add(const void* Text, size_t Len) {
-  if (Len == 0) return *this;
-  if (static_cast<size_t>(BEnd - B) < Len) {
-    Save();
-    if (Len >= static_cast<size_t>(BEnd - fBlock)) {
-      fDestStream->WriteBuffer(Text, Len);
-      fDestStreamPosition += static_cast<int64_t>(Len);
-      fFlushed = true;
-      return *this;
-    }
+TPdfWrite& TPdfWrite::AddBeyondBlock(const void* Text, size_t Len) {
+  Save();
+  if (Len >= static_cast<size_t>(BEnd - fBlock)) {
+    fDestStream->WriteBuffer(Text, Len);
+    fDestStreamPosition += static_cast<int64_t>(Len);
+    fFlushed = true;
+    return *this;
   }
   std::memcpy(B, Text, Len);
   B += Len;

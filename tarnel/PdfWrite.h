@@ -11,6 +11,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -66,9 +67,20 @@ class TPdfWrite {
   uint32_t CodePage() const { return fCodePage; }
 
   // --- plain output ---
-  TPdfWrite& Add(char c);
-  TPdfWrite& Add(std::string_view Text);
-  TPdfWrite& Add(const void* Text, size_t Len);
+  // Inline: content streams are written a few bytes at a time, mostly operators.
+  TPdfWrite& Add(char c) {
+    if (B == BEnd) Save();
+    *B++ = static_cast<uint8_t>(c);
+    return *this;
+  }
+  TPdfWrite& Add(std::string_view Text) { return Add(Text.data(), Text.size()); }
+  TPdfWrite& Add(const void* Text, size_t Len) {
+    if (static_cast<size_t>(BEnd - B) < Len) return AddBeyondBlock(Text, Len);
+    if (Len == 0) return *this;  // Text may then be null
+    std::memcpy(B, Text, Len);
+    B += Len;
+    return *this;
+  }
   // Two upper-case hexadecimal digits a byte, nothing around them.
   TPdfWrite& AddHex(std::string_view Bin);
   TPdfWrite& AddHex4(uint16_t aWordValue);
@@ -153,6 +165,8 @@ class TPdfWrite {
   void CloseFontRun(TPdfCanvas& Canvas, bool* NextLine);
   void FinishFontRuns(TPdfCanvas& Canvas, TPdfFontTrueType* Font);
 
+  // Add when the text does not fit the rest of the block.
+  TPdfWrite& AddBeyondBlock(const void* Text, size_t Len);
   void Room(size_t Count) {
     if (static_cast<size_t>(BEnd - B) < Count) Save();
   }

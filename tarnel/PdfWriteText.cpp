@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "tarnel/PdfPage.h"
 #include "tarnel/PdfWrite.h"
 #include "tarnel/ScriptFontLadder.h"
+#include "vyk/htutils/UnitScan.h"
 
 namespace tarnel {
 
@@ -30,6 +32,12 @@ constexpr std::string_view kShowOperators[2] = {" Tj\n", " '\n"};
 constexpr std::string_view kSpanOpen = "/Span<</ActualText<FEFF";
 constexpr std::string_view kSpanClose = ">>> BDC\n";
 constexpr int32_t kMaxClusterChars = 32;
+// 1 for the ASCII bytes a literal string escapes with a backslash.
+constexpr auto kLiteralEscapes = [] {
+  std::array<uint8_t, 128> escapes{};
+  escapes['('] = escapes[')'] = escapes['\\'] = 1;
+  return escapes;
+}();
 constexpr int32_t kMaxWordChars = 256;
 
 bool IsIgnorableChar(char16_t u) {
@@ -177,7 +185,7 @@ TPdfWrite& TPdfWrite::AddUnicodeHexText(std::u16string_view Text, bool NextLine,
                                          TCensus Census) {
   if (Text.data() == nullptr) return *this;
   const size_t fed = Text.size();
-  if (const size_t zero = Text.find(u'\0'); zero != std::u16string_view::npos) Text = Text.substr(0, zero);
+  if (const size_t zero = vyk::HtFindUnit(Text, u'\0'); zero < Text.size()) Text = Text.substr(0, zero);
   TPdfDocument* doc = Canvas.Doc();
   // Text cut at a zero is other text than the one fed.
   if (Census == TCensus::Feed || Text.size() != fed) doc->CJKCensusFeed(Text);
@@ -626,11 +634,23 @@ void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font
         const size_t end = std::min(Text.size(), i + kChunk);
         Room(2 * (end - i));
         uint8_t* out = B;
+        // The ASCII codes used (0 to 63, 64 to 127), marked in the font once a chunk.
+        uint64_t low = 0, high = 0;
         for (; i < end; ++i) {
+          const char16_t u = Text[i];
           // Printable ASCII is its own code.
-          if (Text[i] >= 0x20 && Text[i] < 0x7F) {
-            c = static_cast<uint8_t>(Text[i]);
-          } else if (!code(i, c)) {
+          if (u >= 0x20 && u < 0x7F) {
+            const auto b = static_cast<uint8_t>(u);
+            // The backslash is stored always and kept only before a byte that needs it.
+            *out = '\\';
+            out += kLiteralEscapes[b];
+            *out++ = b;
+            const uint64_t bit = uint64_t{1} << (b & 63);
+            low |= b < 64 ? bit : 0;
+            high |= b < 64 ? 0 : bit;
+            continue;
+          }
+          if (!code(i, c)) {
             more = false;
             break;
           }
@@ -638,6 +658,7 @@ void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font
           *out++ = c == 160 ? ' ' : c;
           TPdfFont::AddUsedWinAnsiChar(used, c);
         }
+        TPdfFont::AddUsedAsciiChars(used, low, high);
         B = out;
       }
       Add(')').Add(kShowOperators[NextLine ? 1 : 0]);

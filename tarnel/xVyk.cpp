@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <typeinfo>
@@ -156,6 +157,13 @@ bool SourceBytesHaveRtlText(std::span<const uint8_t> B) {
     if (lead < 0x80) {
       run = 0;
       ++i;
+      // Markup and Latin text: eight ASCII bytes at a time.
+      while (i + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, B.data() + i, 8);
+        if (word & 0x8080808080808080u) break;
+        i += 8;
+      }
     } else if (lead >= 0xC2 && lead <= 0xDF && continuation(i + 1)) {
       if (take(uint32_t(lead & 0x1F) << 6 | (B[i + 1] & 0x3F))) return true;
       i += 2;

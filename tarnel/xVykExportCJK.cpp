@@ -9,6 +9,7 @@
 #include "vyk/htcanvas/MetaImageRecords.h"
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
+#include "vyk/htutils/UnitScan.h"
 
 namespace tarnel {
 
@@ -50,8 +51,7 @@ String TxHtTarnelExportCJK::CollectWideText() const {
       vyk::THtMetaCanvasRec* any = list->GetRec(i);
       if (!any || !any->IsText()) continue;
       auto* rec = static_cast<vyk::THtMetaTextRec*>(any);
-      if (std::none_of(rec->Text.begin(), rec->Text.end(), [](char16_t c) { return c >= 0x1100; }))
-        continue;
+      if (vyk::HtFirstUnitAbove(rec->Text, 0x10FF) == rec->Text.size()) continue;  // none at or above U+1100
       text += rec->Text;
       text += u' ';
     }

@@ -176,6 +176,12 @@ TEST(FontRegistry, FallBackListsFollowTheLadderAndTheCensus) {
   const int32_t hangul = doc.CJKCensus().Hangul;
   doc.CJKCensusFeed(u"한국어 문장입니다");
   EXPECT_EQ(doc.CJKCensus().Hangul, hangul);
+  // Other text between ends the repeat, Latin text too.
+  doc.CJKCensusFeed(u"Latin between");
+  doc.CJKCensusFeed(u"한국어 문장입니다");
+  EXPECT_EQ(doc.CJKCensus().Hangul, 2 * hangul);
+  doc.CJKCensusFeed(u"한국어 문장입니다");
+  EXPECT_EQ(doc.CJKCensus().Hangul, 2 * hangul);
   // A hint set from outside holds.
   doc.SetCJKHint(zvHintJapanese);
   EXPECT_FALSE(doc.CJKCensusActive());

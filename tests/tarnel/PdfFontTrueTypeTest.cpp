@@ -73,6 +73,24 @@ TEST(PdfFontTrueType, WinAnsiCodesOfCharacters) {
   }
 }
 
+// Every UTF-16 unit gets the first byte the code page gives it, as a walk over the
+// code page's bytes finds it.
+TEST(PdfFontTrueType, WinAnsiCodeOfEveryUnitIsTheFirstByteOfIt) {
+  std::string bytes(256, '\0');
+  for (int i = 0; i < 256; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(i);
+  std::u16string table = platform::AnsiToString(bytes);
+  ASSERT_EQ(table.size(), 256u);
+  for (uint8_t b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) table[b] = 0;
+  for (uint32_t u = 0; u <= 0xFFFF; ++u) {
+    int expected = -1;
+    if (u != 0)
+      for (size_t i = 0; i < 256 && expected < 0; ++i)
+        if (table[i] == u) expected = static_cast<int>(i);
+    uint8_t code = 0;
+    ASSERT_EQ(WinAnsiCode(static_cast<char16_t>(u), code) ? int{code} : -1, expected) << u;
+  }
+}
+
 // A format 4 subtable from segments (start, end, delta, glyphs for a range offset).
 struct TSegment {
   uint16_t Start, End, Delta;

@@ -299,6 +299,29 @@ TEST(CanvasText, OutOfRangeStateRaisesAndWritesNothing) {
   EXPECT_EQ(ContentText(*doc), "");
 }
 
+// The font's set of used WinAnsi codes holds exactly the codes of the texts shown,
+// whatever their length (the writer marks the ASCII ones a chunk at a time).
+TEST(CanvasText, UsedWinAnsiCodesAreTheCodesShown) {
+  std::u16string all;
+  for (char16_t c = 0x20; c < 0x7F; ++c) all += c;
+  const std::u16string texts[] = {u"a", u"?@AZ[`az{~", u" !()\\", all + all + u"\u00E9", u"x\u00A0y\u20AC"};
+  for (const std::u16string& text : texts) {
+    auto doc = NewDoc();
+    TPdfCanvas& c = *doc->Canvas();
+    TPdfFont* font = c.SetFont("Arial", 10);
+    ASSERT_NE(font, nullptr);
+    c.TextOutW(1, 2, text);
+    TPdfWinAnsiSet expected;
+    for (char16_t u : text) {
+      uint8_t code = 0;
+      ASSERT_TRUE(WinAnsiCode(u, code));
+      expected.set(code);  // the no-break space too, though written as a blank
+    }
+    TPdfFont* shown = dynamic_cast<TPdfFontTrueType*>(font)->WinAnsiFont();
+    EXPECT_EQ(shown->WinAnsiUsed(), expected) << platform::StringToUtf8(text);
+  }
+}
+
 TEST(CanvasText, SubstituteNamesResolveOnceAndAreCached) {
   auto doc = NewDoc();
   TPdfCanvas& c = *doc->Canvas();

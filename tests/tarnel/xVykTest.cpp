@@ -88,6 +88,18 @@ TEST(VykDriver, RightToLeftTextNeedsTwoRightToLeftCharactersInARow) {
   for (const TRtlCase& c : cases) EXPECT_EQ(SourceBytesHaveRtlText(c.Bytes), c.Rtl) << c.Name;
 }
 
+TEST(VykDriver, RightToLeftTextIsFoundWhereverLongAsciiRunsEnd) {
+  // ASCII is skipped a word at a time: the letters stand at every offset from it.
+  for (size_t n = 0; n < 20; ++n) {
+    const std::string ascii(n, 'x');
+    EXPECT_TRUE(SourceBytesHaveRtlText(Bytes(ascii + "\xD7\xA9\xD7\x9C" + ascii))) << n;
+    EXPECT_TRUE(SourceBytesHaveRtlText(Bytes(ascii + "\xD7\xA9\xD7\x9C"))) << n;
+    EXPECT_EQ(SourceBytesHaveRtlText(Bytes("\xD7\xA9" + ascii + "\xD7\x9C")), n == 0) << n;
+    EXPECT_FALSE(SourceBytesHaveRtlText(Bytes(ascii + "\xD7\xA9" + ascii + "a" + "\xD7\x9C"))) << n;
+    EXPECT_FALSE(SourceBytesHaveRtlText(Bytes(ascii + "\xC3\xA9" + ascii))) << n;
+  }
+}
+
 TEST(VykDriver, RightToLeftBlocksEndWhereTheyShould) {
   const std::pair<uint32_t, bool> cases[] = {
       {0x058F, false}, {0x0590, true},  {0x08FF, true},  {0x0900, false}, {0xFB1C, false}, {0xFB1D, true},

@@ -11,6 +11,7 @@
 #include "vyk/htcanvas/PageStream.h"
 #include "vyk/htcanvas/Path.h"
 #include "vyk/htcanvas/Pen.h"
+#include "vyk/htutils/UnitScan.h"
 
 namespace vyk {
 
@@ -272,9 +273,12 @@ THtMetaTextRec::THtMetaTextRec(String s, const TRectF& AR, THtFont* AFont, const
       UnderlineColor(ATextStyle.DecorationColor),
       Opacity(ATextStyle.Opacity),
       TextStyle(ATextStyle) {
-  // Most characters are above the carriage return: one test tells them apart.
-  for (char16_t& c : Text)
-    if (c == u'\u00A0' || (c <= u'\r' && (c == u'\r' || c == u'\n'))) c = u' ';
+  // No-break spaces and line ends are drawn as blanks; most words of four characters
+  // hold neither, which one look at the word tells.
+  HtReplaceUnits(
+      Text.data(), Text.size(), u' ',
+      [](uint64_t W) { return detail::HasUnitBelow(W, u'\r' + 1) || detail::HasUnit(W, u'\u00A0'); },
+      [](char16_t C) { return C == u'\u00A0' || C == u'\r' || C == u'\n'; });
   if (AFont) FontStyle = AFont->Style();
 }
 

@@ -14,6 +14,22 @@ TEST(Utf8, RoundTripsEveryPlane) {
   EXPECT_EQ(platform::StringToUtf8(wide), text);
 }
 
+TEST(Utf8, AsciiInFrontAndAfterEncodesAsTheRest) {
+  const std::pair<String, std::string> cases[] = {
+      {u"", ""},
+      {u"plain ASCII only", "plain ASCII only"},
+      {u"\u007F\u0080", "\x7F\xC2\x80"},
+      {u"\u00E9 first", "\xC3\xA9 first"},
+      {u"href#caf\u00E9 and more", "href#caf\xC3\xA9 and more"},
+      {u"last \U0001F600", "last \xF0\x9F\x98\x80"},
+      {u"ab\u20AC" "cd\u00E9", "ab\xE2\x82\xAC" "cd\xC3\xA9"},
+  };
+  for (const auto& [wide, utf8] : cases) {
+    EXPECT_EQ(platform::StringToUtf8(wide), utf8);
+    EXPECT_EQ(platform::Utf8ToString(utf8), wide);
+  }
+}
+
 TEST(Utf8, BadBytesBecomeReplacementCharacters) {
   struct Case {
     std::string in;

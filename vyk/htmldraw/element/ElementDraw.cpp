@@ -21,6 +21,7 @@
 #include "vyk/htmldraw/element/LineUtils.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmlpars/Attributes.h"
 
 namespace vyk {
 
@@ -175,13 +176,22 @@ void DrawLinkTargets(TElement* E) {
   THtDocument* d = E->Document;
   THtCanvas* c = d ? d->Surface : nullptr;
   if (!c) return;
-  const String id = E->GetAttribute(u"id");
-  String name = E->Tag() == u"a" ? E->GetAttribute(u"name") : String();
-  // Every drawn element comes by here on every page; most have neither.
-  if (id.empty() && name.empty()) return;
+  // Every drawn element comes by here on every page; most have neither: the values
+  // are looked at where they stand.
+  const THtAttributes* attrs = E->Attributes();
+  if (!attrs || attrs->Count() == 0) return;
+  const auto value = [attrs](std::u16string_view Name) -> const String* {
+    int32_t at = 0;
+    if (!attrs->Find(Name, at)) return nullptr;
+    const String& v = attrs->GetValue(at);
+    return v.empty() ? nullptr : &v;
+  };
+  const String* id = value(u"id");
+  const String* name = E->Tag() == u"a" ? value(u"name") : nullptr;
+  if (!id && !name) return;
   const bool svg = dynamic_cast<THtSVGCanvas*>(c) != nullptr;
-  if (name == id || svg) name.clear();
-  if (id.empty() && name.empty()) return;
+  if (svg || (name && id && *name == *id)) name = nullptr;
+  if (!id && !name) return;
   // One target per line the element covers, where it lies on the surface.
   const int32_t start = E->StartLine(), end = E->EndLine();
   const float dx = E->SurfaceLeft(), dy = E->SurfaceTop();
@@ -194,8 +204,8 @@ void DrawLinkTargets(TElement* E) {
         r.Top = r.Bottom = cont->SelfFlow->Lines[size_t(line)].Y;
     }
     r = {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
-    if (!id.empty()) c->DrawLink(r, id, true);
-    if (!name.empty()) c->DrawLink(r, name, true);
+    if (id) c->DrawLink(r, *id, true);
+    if (name) c->DrawLink(r, *name, true);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CanvasClass.h"
@@ -32,6 +33,7 @@
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htutils/ColorUtils.h"
 #include "vyk/htutils/Numbers.h"
+#include "vyk/htutils/UnitScan.h"
 
 namespace vyk {
 
@@ -60,11 +62,17 @@ int32_t DisplayLength(const THtLineBlock* B) {
   return int32_t(std::min(size_t(B->Count), text.size() - size_t(B->Start) + 1));
 }
 
+// The text element of B, Known when B is Known's run: most runs of a group are runs of
+// the group's own element, whose class need not be asked again.
+TTextElement* TextElementOf(const THtLineBlock* B, TTextElement* Known) {
+  return B->E == Known ? Known : HtAsTextElement(B->E);
+}
+
 // Appends B->DisplayText() to Out without making a string of its own: a group's text
 // is built from the runs of every line of the document.
-void AppendDisplayText(String& Out, const THtLineBlock* B) {
+void AppendDisplayText(String& Out, const THtLineBlock* B, TTextElement* Known) {
   if (B->IsLineBreak() || !B->E) return;
-  TTextElement* t = HtAsTextElement(B->E);
+  TTextElement* t = TextElementOf(B, Known);
   if (!t) {
     Out += B->Text();
     return;
@@ -126,6 +134,9 @@ class TInnerPainter {
   bool LineHasContent = false;
   // IsInheritedHidden(Owner) once known: 0 or 1, -1 before.
   mutable int8_t OwnerHidden = -1;
+  // The text of the group being painted, kept for the next group: the canvas copies
+  // what it keeps.
+  String GroupText;
 
   // The children are painted for the layer being walked: a block of another layer paints
   // only what it holds of this one, so nothing is painted once per layer.
@@ -187,7 +198,7 @@ bool TInnerPainter::JoinsGroup(THtLineBlock* First, THtLineBlock* Next, TTextEle
   }
   if (text) {
     if (Justify && (Next->Flags.Contains(trfBlank) || Next->Flags.Contains(trfSpace))) return false;
-    TTextElement* t = HtAsTextElement(Next->E);
+    TTextElement* t = TextElementOf(Next, E);
     if (!t || !SameFont(t->Font, E->Font)) return false;
     return !Next->Flags.Contains(trfHidden);
   }
@@ -208,21 +219,23 @@ THtLineBlock* TInnerPainter::PaintText(THtLineBlock* B) {
   e->ApplyFont(RunOpacity(Owner, e), true);
   TrackLine(B->Line);
   // Joining.
-  String text;
-  AppendDisplayText(text, B);
+  String& text = GroupText;
+  text.clear();
+  AppendDisplayText(text, B, e);
   THtLineBlock* last = B;
   THtLineBlock* lastText = B;
   for (THtLineBlock* n = B->NextBlock(); n && JoinsGroup(B, n, e); n = n->NextBlock()) {
     last = n;
     if (n->Flags.Contains(trfText)) {
-      if (n->LogicalWidth != 0 || n->Count > 0) AppendDisplayText(text, n);
+      if (n->LogicalWidth != 0 || n->Count > 0) AppendDisplayText(text, n, e);
       lastText = n;
     } else if (n->Flags.Contains(trfInlineStart) && n->E) {
       n->E->DrawRun(F, n, Child);
     }
   }
-  for (char16_t& ch : text)
-    if (ch == u'\r' || ch == u'\t') ch = u' ';
+  HtReplaceUnits(
+      text.data(), text.size(), u' ', [](uint64_t W) { return detail::HasUnitBelow(W, u'\r' + 1); },
+      [](char16_t C) { return C == u'\r' || C == u'\t'; });
   TRectF r = LineBlockRect(B);
   for (THtLineBlock* n = B; n; n = n->NextBlock()) {
     if (n->Flags.Contains(trfText) && !n->Flags.Contains(trfHidden)) r = Union(r, LineBlockRect(n));
@@ -318,8 +331,11 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
   const THtFontStyles look = E->BaseStyle() ? E->BaseStyle()->TextStyle() : THtFontStyles();
   if (!C->DocumentRectInView(at)) return;
   if (IsBlank(Text) && !look.Contains(hfsUnderline) && !look.Contains(hfsStrikeOut)) return;
-  THtTextStyle style = E->TextStyle;
-  TElementShadow shadow;
+  // The element's shared record, held for the call: no copy of its values.
+  const THtSharedTextStyle held = E->TextStyle;
+  const THtTextStyle& style = *held;
+  // Made only for a text with a shadow, rare.
+  std::optional<TElementShadow> shadow;
   const bool hasShadow = HasTextShadow(E);
   if (hasShadow) shadow = E->BaseStyle()->TextShadow();
   std::unique_ptr<THtTextObject> object;
@@ -329,9 +345,9 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
       object->Ellipsis = Ellipsis;
       if (hasShadow) {
         object->Shadow = true;
-        object->ShadowX = shadow.OffsetX.PxF();
-        object->ShadowY = shadow.OffsetY.PxF();
-        object->ShadowColor = shadow.Color;
+        object->ShadowX = shadow->OffsetX.PxF();
+        object->ShadowY = shadow->OffsetY.PxF();
+        object->ShadowColor = shadow->Color;
       }
     }
   }
@@ -340,7 +356,7 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
   bool selected = false;
   int32_t pos = 1;  // where the run's characters start in Text; only a text object needs it
   for (THtLineBlock* n = First; n; n = n->NextBlock()) {
-    TTextElement* t = n->Flags.Contains(trfText) ? HtAsTextElement(n->E) : nullptr;
+    TTextElement* t = n->Flags.Contains(trfText) ? TextElementOf(n, E) : nullptr;
     if (t && object && t != E) {
       // The runs of other elements in the group keep their own look.
       const int32_t len = DisplayLength(n);
@@ -375,12 +391,12 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
   }
   // The canvas's kind is asked only for a shadow: every run of every page comes by here.
   const bool shadowOnly = hasShadow && dynamic_cast<THtMetaCanvas*>(C) != nullptr &&
-                          (shadow.OffsetX.PxF() != 0 || shadow.OffsetY.PxF() != 0);
+                          (shadow->OffsetX.PxF() != 0 || shadow->OffsetY.PxF() != 0);
   if (object) {
     C->DrawTextObject(object.get(), at, E->Font);
   } else if (shadowOnly) {
-    C->DrawTextShadow(Text, at, style, E->Font, shadow.OffsetX.PxF(), shadow.OffsetY.PxF(), shadow.Blur.PxF(),
-                      shadow.Color);
+    C->DrawTextShadow(Text, at, style, E->Font, shadow->OffsetX.PxF(), shadow->OffsetY.PxF(), shadow->Blur.PxF(),
+                      shadow->Color);
     return;
   } else if (Ellipsis && style.Opacity != S->CalculatedOpacity) {
     // The ellipsis belongs to the block: its opacity and colour, not the run's.
@@ -396,8 +412,8 @@ void TInnerPainter::PaintGroup(THtLineBlock* First, THtLineBlock* Last, TTextEle
   }
   if (selected) D->AddSelectionRect(selection);
   if (hasShadow && !TextObjects)
-    C->DrawTextShadow(Text, at, style, E->Font, shadow.OffsetX.PxF(), shadow.OffsetY.PxF(), shadow.Blur.PxF(),
-                      shadow.Color);
+    C->DrawTextShadow(Text, at, style, E->Font, shadow->OffsetX.PxF(), shadow->OffsetY.PxF(), shadow->Blur.PxF(),
+                      shadow->Color);
 }
 
 void TInnerPainter::EllipsisCheck(THtLineBlock* B) {

@@ -303,6 +303,18 @@ TEST(BlockPainting, NamedTargetsOncePerLine) {
   EXPECT_FALSE(Has(p.Draw(u"one"), "DrawLink"));
 }
 
+// A target is an element's non-empty id, and an anchor's non-empty name.
+TEST(BlockPainting, TargetsAreIdsAndAnchorNames) {
+  TPainted p(u"<div id=w style='font:16px/20px sans-serif'><a name=only>x</a> <span id=sp name=no>y</span> "
+             u"<a id='' name=nm>z</a> <b class=c>v</b> <a id=ia name=''>u</a> <i>t</i></div>");
+  p.D.Doc->CalcSize(TRectF{0, 0, 200, 400});
+  p.D.Doc->Paged = true;
+  p.D.Doc->FPageBottom = 1000;
+  std::vector<std::string> names;
+  for (const auto& [name, top] : TargetsOf(p.Draw(u"w"))) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"w", "only", "sp", "nm", "ia"}));
+}
+
 TEST(BlockPainting, InlineBackgroundPerLine) {
   TPainted p(u"<p><span id=s style='background:rgba(255,0,0,0.5);border:2px solid #000'>a b c</span></p>");
   TElement* s = p.D.ById(u"s");
