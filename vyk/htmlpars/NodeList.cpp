@@ -14,6 +14,7 @@
 namespace vyk {
 
 THtNodeListHtmlOps HtNodeListHtmlOps;
+thread_local constinit int64_t HtNodeListRemovalSteps = 0;
 
 // Child lists come from the tree heap.
 static_assert(alignof(THtNodeList) <= kHtBlockObjectAlign);
@@ -107,6 +108,8 @@ void THtNodeList::Delete(int32_t Index) {
 }
 
 int32_t THtNodeList::RemoveItem(THtNode* Item) {
+  // The search and the shift together pass over the list once.
+  HtNodeListRemovalSteps += Count();
   const int32_t index = IndexOf(Item);
   if (index < 0) return -1;
   ExtractAt(index);
@@ -115,6 +118,24 @@ int32_t THtNodeList::RemoveItem(THtNode* Item) {
     Link(index);
   }
   return index;
+}
+
+void THtNodeList::ExtractPositions(std::span<const int32_t> Indexes) {
+  HtNodeListRemovalSteps += Count();
+  if (!OwnsObjects()) {
+    THtObjectList::ExtractPositions(Indexes);
+    return;
+  }
+  std::vector<THtNode*> leaving;
+  leaving.reserve(Indexes.size());
+  for (const int32_t at : Indexes) leaving.push_back(GetNode(at));
+  THtObjectList::ExtractPositions(Indexes);
+  // As RemoveItem leaves them: no earlier sibling, the next one kept.
+  for (THtNode* item : leaving)
+    if (item) item->FPreviousSibling = nullptr;
+  // The items on both sides of each run taken out are joined.
+  for (size_t k = 0; k < Indexes.size(); ++k)
+    if (k + 1 == Indexes.size() || Indexes[k + 1] != Indexes[k] + 1) Link(Indexes[k] + 1 - static_cast<int32_t>(k + 1));
 }
 
 // Out of the list a node has no earlier sibling, unless it has already joined another
