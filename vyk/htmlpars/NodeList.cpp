@@ -121,7 +121,8 @@ int32_t THtNodeList::RemoveItem(THtNode* Item) {
 }
 
 void THtNodeList::ExtractPositions(std::span<const int32_t> Indexes) {
-  HtNodeListRemovalSteps += Count();
+  if (Indexes.empty()) return;
+  HtNodeListRemovalSteps += Count() - Indexes[0];
   if (!OwnsObjects()) {
     THtObjectList::ExtractPositions(Indexes);
     return;

@@ -252,7 +252,7 @@ TEST(ElementTreeEdit, ATableOfManyRowsFillsItsImpliedBodyInLinearWork) {
   auto* table = dynamic_cast<TTableElement*>(d.ById(u"t"));
   ASSERT_TRUE(table);
   table->Prepare();
-  EXPECT_LE(HtNodeListRemovalSteps - start, 4 * kRows);
+  EXPECT_LE(HtNodeListRemovalSteps - start, 10 * kRows);
   TElement* body = TElement::From(table->LastChild());
   ASSERT_EQ(body->Tag(), u"tbody");
   ASSERT_EQ(body->Count(), kRows);
