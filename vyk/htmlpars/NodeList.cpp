@@ -108,9 +108,13 @@ void THtNodeList::Delete(int32_t Index) {
 }
 
 int32_t THtNodeList::RemoveItem(THtNode* Item) {
-  // The search and the shift together pass over the list once.
-  HtNodeListRemovalSteps += Count();
-  const int32_t index = IndexOf(Item);
+  // A child list holds each node once, and the one taken out is most often the last
+  // (the parser moving an element that just ended): no search then. Otherwise the search
+  // and the shift together pass over the list once.
+  const int32_t last = Count() - 1;
+  const bool atEnd = OwnsObjects() && last >= 0 && GetNode(last) == Item;
+  HtNodeListRemovalSteps += atEnd ? 1 : Count();
+  const int32_t index = atEnd ? last : IndexOf(Item);
   if (index < 0) return -1;
   ExtractAt(index);
   if (OwnsObjects()) {

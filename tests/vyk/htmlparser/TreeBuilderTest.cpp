@@ -9,6 +9,7 @@
 #include "vyk/htmlpars/ElementClasses.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htmlpars/NodeList.h"
 
 namespace vyk {
 namespace {
@@ -92,6 +93,27 @@ TEST(TreeBuilding, ListItemInACellStaysThereAndMarksTheList) {
 
 // The deepest start tags close their node and its parent and go into the grandparent,
 // so the tree never gets deeper than 256 elements below the start node; nothing is lost.
+TEST(TreeBuilding, ContentEndingInATableLeavesItInLinearWork) {
+  // Each div ends in the table and goes after it: searched for from the list's start,
+  // it would cost a pass over all the rows before it.
+  constexpr int32_t kRows = 20000;
+  std::u16string html = u"<table>";
+  for (int32_t i = 0; i < kRows; ++i) html += u"<tr><td>x</td></tr><div></div>";
+  html += u"</table>";
+  const int64_t start = HtNodeListRemovalSteps;
+  auto root = ParseTree(html.c_str(), false);
+  EXPECT_LE(HtNodeListRemovalSteps - start, 10 * kRows);
+  ASSERT_EQ(root->Count(), kRows + 1);
+  THtNode* table = root->GetNode(0);
+  EXPECT_EQ(table->Tag(), u"table");
+  EXPECT_EQ(table->Count(), kRows);
+  for (int32_t i = 1; i <= kRows; ++i) {
+    ASSERT_EQ(root->GetNode(i)->Tag(), u"div") << i;
+    ASSERT_EQ(root->GetNode(i)->PreviousSibling(), root->GetNode(i - 1)) << i;
+    ASSERT_EQ(root->GetNode(i - 1)->NextSibling(), root->GetNode(i)) << i;
+  }
+}
+
 TEST(TreeBuilding, NestingIsLimited) {
   String html;
   for (int i = 0; i < 300; ++i) html += u"<div>";
