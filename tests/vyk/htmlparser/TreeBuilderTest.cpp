@@ -121,11 +121,13 @@ TEST(TreeBuilding, ContentMovedOutOfATableClosesWhatItWouldClose) {
       {u"<a href=x><table><tr><td>x</td></tr><a>1<a>2<img>3</table>z",
        "a href=x\n  table\n    tr\n      td\n        \"x\"\n  \"z\"\na\n  \"1\"\na\n  \"2\"\n  img\n  \"3\"\n"},
       {u"<p><a href=x><table><tr><td>x</td></tr><a>1<hr><a>2</table>z",
-       "p\n  a href=x\n    table\n      tr\n        td\n          \"x\"\n    \"z\"\n  a\n    \"1\"\n    hr\n  a\n    \"2\"\n"},
+       "p\n  a href=x\n    table\n      tr\n        td\n          \"x\"\n    \"z\"\n"
+       "  a\n    \"1\"\n    hr\n  a\n    \"2\"\n"},
       {u"<dl><dd><table><tr><td>x</td></tr><dd>1<img><dd>2</table></dl>",
        "dl\n  dd\n    table\n      tr\n        td\n          \"x\"\n  dd\n    \"1\"\n    img\n  dd\n    \"2\"\n"},
       {u"<a href=x><p><table><tr><td>x</td></tr><img><a>1<br><div>2</table>z",
-       "a href=x\n  p\n    table\n      tr\n        td\n          \"x\"\n    img\n    \"z\"\na\n  \"1\"\n  br\n  div\n    \"2\"\n"},
+       "a href=x\n  p\n    table\n      tr\n        td\n          \"x\"\n    img\n    \"z\"\n"
+       "a\n  \"1\"\n  br\n  div\n    \"2\"\n"},
   };
   for (const TreeCase& c : cases) {
     auto root = ParseTree(c.Html, false);

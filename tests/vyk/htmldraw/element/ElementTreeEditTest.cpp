@@ -262,7 +262,8 @@ TEST(ElementTreeEdit, ATableOfManyRowsFillsItsImpliedBodyInLinearWork) {
     ASSERT_EQ(body->ChildNodes(i)->Parent(), body) << i;
   }
   EXPECT_EQ(body->ChildNodes(kRows - 1)->NextSibling(), nullptr);
-  for (int32_t i = 1; i < table->Count(); ++i) ASSERT_EQ(table->ChildNodes(i)->PreviousSibling(), table->ChildNodes(i - 1));
+  for (int32_t i = 1; i < table->Count(); ++i)
+    ASSERT_EQ(table->ChildNodes(i)->PreviousSibling(), table->ChildNodes(i - 1)) << i;
   CheckKeys(d.Doc.get());
 }
 
