@@ -125,6 +125,19 @@ void BM_Libxml2HtmlParseDeepMisnested(benchmark::State& state) {
 }
 BENCHMARK(BM_Libxml2HtmlParseDeepMisnested)->Unit(benchmark::kMillisecond);
 
+// A table of state.range(0) rows, each followed by content that may not stand there: a
+// br (moved out when the table ends) and an empty div (moved out at its end tag).
+std::string TableStrays(int64_t Rows) {
+  std::string s = "<table>\n";
+  for (int64_t i = 0; i < Rows; ++i) s += "<tr><td>" + std::to_string(i) + "</td></tr><br><div></div>\n";
+  return s + "</table>";
+}
+
+void BM_VykParseTableStrays(benchmark::State& state) {
+  VykParseLoop(state, TableStrays(state.range(0)));
+}
+BENCHMARK(BM_VykParseTableStrays)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 // One element with state.range(0) attributes in random order.
 std::string ManyAttributes(int64_t Count) {
   std::string s = "<p";

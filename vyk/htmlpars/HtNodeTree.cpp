@@ -2,6 +2,7 @@
 #include "vyk/htmlpars/HtNode.h"
 
 #include <array>
+#include <vector>
 
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/NodeList.h"
@@ -81,33 +82,51 @@ bool THtNode::StaysInTableSection() const {
   return FTag.empty() || TagIn(FTag, kSectionContentTags) || IsEmptyInline();
 }
 
-void THtNode::FixTableContent() {
-  if (FTag != u"table"sv || !FParent || !FNodes) return;
-  for (int32_t i = 0; i < FNodes->Count();) {
-    THtNode* child = FNodes->GetNode(i);
-    if (child->StaysInTable()) {
-      if (TagIn(child->FTag, kSectionTags)) FixTableSection(child);
-      ++i;
-    } else {
-      FNodes->RemoveItem(child);
-      FParent->AddNode(child);
+namespace {
+
+// Takes out of Section's list in one pass the children that may not stand in a row
+// section, and those of its rows, noting them in Moved in document order: one search
+// and shift per child would grow with the square of a long list.
+void TakeSectionStrays(THtNode* Section, std::vector<THtNode*>& Moved) {
+  THtNodeList* nodes = Section->ChildNodeList();
+  if (!nodes) return;
+  std::vector<int32_t> at;
+  for (int32_t i = 0; i < nodes->Count(); ++i) {
+    THtNode* child = nodes->GetNode(i);
+    if (!child->StaysInTableSection()) {
+      at.push_back(i);
+      Moved.push_back(child);
+    } else if (child->Tag() == u"tr"sv && Section->Tag() != u"tr"sv) {
+      TakeSectionStrays(child, Moved);
     }
   }
+  nodes->ExtractPositions(at);
+}
+
+}  // namespace
+
+void THtNode::FixTableContent() {
+  if (FTag != u"table"sv || !FParent || !FNodes) return;
+  std::vector<THtNode*> moved;
+  std::vector<int32_t> at;
+  for (int32_t i = 0; i < FNodes->Count(); ++i) {
+    THtNode* child = FNodes->GetNode(i);
+    if (!child->StaysInTable()) {
+      at.push_back(i);
+      moved.push_back(child);
+    } else if (TagIn(child->FTag, kSectionTags)) {
+      TakeSectionStrays(child, moved);
+    }
+  }
+  FNodes->ExtractPositions(at);
+  for (THtNode* child : moved) FParent->AddNode(child);
 }
 
 void THtNode::FixTableSection(THtNode* Section) {
   if (!FParent || !Section->FNodes) return;
-  THtNodeList* nodes = Section->FNodes.get();
-  for (int32_t i = 0; i < nodes->Count();) {
-    THtNode* child = nodes->GetNode(i);
-    if (child->StaysInTableSection()) {
-      if (child->FTag == u"tr"sv && Section->FTag != u"tr"sv) FixTableSection(child);
-      ++i;
-    } else {
-      nodes->RemoveItem(child);
-      FParent->AddNode(child);
-    }
-  }
+  std::vector<THtNode*> moved;
+  TakeSectionStrays(Section, moved);
+  for (THtNode* child : moved) FParent->AddNode(child);
 }
 
 bool THtNode::ListItemInCell(THtNode*& Item) {

@@ -14,6 +14,7 @@
 namespace vyk {
 
 THtNodeListHtmlOps HtNodeListHtmlOps;
+thread_local constinit int64_t HtNodeListRemovalSteps = 0;
 
 // Child lists come from the tree heap.
 static_assert(alignof(THtNodeList) <= kHtBlockObjectAlign);
@@ -107,7 +108,13 @@ void THtNodeList::Delete(int32_t Index) {
 }
 
 int32_t THtNodeList::RemoveItem(THtNode* Item) {
-  const int32_t index = IndexOf(Item);
+  // A child list holds each node once, and the one taken out is most often the last
+  // (the parser moving an element that just ended): no search then. Otherwise the search
+  // and the shift together pass over the list once.
+  const int32_t last = Count() - 1;
+  const bool atEnd = OwnsObjects() && last >= 0 && GetNode(last) == Item;
+  HtNodeListRemovalSteps += atEnd ? 1 : Count();
+  const int32_t index = atEnd ? last : IndexOf(Item);
   if (index < 0) return -1;
   ExtractAt(index);
   if (OwnsObjects()) {
@@ -115,6 +122,25 @@ int32_t THtNodeList::RemoveItem(THtNode* Item) {
     Link(index);
   }
   return index;
+}
+
+void THtNodeList::ExtractPositions(std::span<const int32_t> Indexes) {
+  if (Indexes.empty()) return;
+  HtNodeListRemovalSteps += Count() - Indexes[0];
+  if (!OwnsObjects()) {
+    THtObjectList::ExtractPositions(Indexes);
+    return;
+  }
+  std::vector<THtNode*> leaving;
+  leaving.reserve(Indexes.size());
+  for (const int32_t at : Indexes) leaving.push_back(GetNode(at));
+  THtObjectList::ExtractPositions(Indexes);
+  // As RemoveItem leaves them: no earlier sibling, the next one kept.
+  for (THtNode* item : leaving)
+    if (item) item->FPreviousSibling = nullptr;
+  // The items on both sides of each run taken out are joined.
+  for (size_t k = 0; k < Indexes.size(); ++k)
+    if (k + 1 == Indexes.size() || Indexes[k + 1] != Indexes[k] + 1) Link(Indexes[k] + 1 - static_cast<int32_t>(k + 1));
 }
 
 // Out of the list a node has no earlier sibling, unless it has already joined another

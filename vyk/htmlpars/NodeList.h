@@ -81,6 +81,10 @@ struct THtNodeListHtmlOps {
 };
 extern THtNodeListHtmlOps HtNodeListHtmlOps;
 
+// Items that RemoveItem and ExtractPositions looked at or moved on this thread: the
+// tests hold this linear in the children moved while a tree is built.
+extern thread_local constinit int64_t HtNodeListRemovalSteps;
+
 enum THtSortCompareType { scCaseSensitive, scCaseInsensitive, scFloat, scDate };
 
 class THtNodeList : public THtObjectList, public IHtNodeList {
@@ -112,6 +116,10 @@ class THtNodeList : public THtObjectList, public IHtNodeList {
   // Takes Item out without freeing it; answers its former index (-1 when absent).
   // Item's own next sibling is left as it was.
   int32_t RemoveItem(THtNode* Item);
+  // Takes out the items at the strictly rising positions Indexes without freeing them,
+  // in one pass over the list: what RemoveItem does for each in turn, where a long list
+  // would be searched and shifted once per item.
+  void ExtractPositions(std::span<const int32_t> Indexes);
   void Exchange(int32_t Index1, int32_t Index2);
   void Move(int32_t CurIndex, int32_t NewIndex);
   // Final: THtNode::GetNode reads the items directly.

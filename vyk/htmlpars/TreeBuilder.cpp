@@ -4,6 +4,7 @@
 // re-opened, repeated body and html merged, SVG-only tags outside SVG, a depth limit).
 #include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vyk/htmlpars/Attributes.h"
@@ -112,16 +113,22 @@ THtNode* HolderAfterTable(THtNode* Moved, THtNode* Holder, const THtmlParser& HP
 }
 
 // Content the table's finish moved to the end of its parent (from index First on)
-// goes on to where HolderAfterTable places it.
+// goes on to where HolderAfterTable places it. The places are found first: they depend
+// on the parent's ancestors only, which no move changes. Then the parent's list gives
+// the nodes up in one pass, where a search and a shift per node would grow with the
+// square of their number.
 void PlaceMovedContent(THtNode* Parent, int32_t First, const THtmlParser& HP) {
-  std::vector<THtNode*> moved;
-  for (int32_t i = First; i < Parent->Count(); ++i) moved.push_back(Parent->GetNode(i));
-  for (THtNode* node : moved) {
+  std::vector<int32_t> at;
+  std::vector<std::pair<THtNode*, THtNode*>> moves;
+  for (int32_t i = First; i < Parent->Count(); ++i) {
+    THtNode* node = Parent->GetNode(i);
     THtNode* holder = HolderAfterTable(node, Parent, HP);
     if (holder == Parent) continue;
-    Parent->GetNodes()->RemoveItem(node);
-    holder->AddNode(node);
+    at.push_back(i);
+    moves.emplace_back(node, holder);
   }
+  Parent->GetNodes()->ExtractPositions(at);
+  for (const auto& [node, holder] : moves) holder->AddNode(node);
 }
 
 }  // namespace

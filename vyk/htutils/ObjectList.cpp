@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "vyk/htutils/Errors.h"
 
@@ -63,6 +64,22 @@ void THtObjectList::Delete(int32_t Index) {
   std::memmove(items + Index, items + Index + 1, sizeof(TObject*) * static_cast<size_t>(FCount - Index - 1));
   --FCount;
   if (item) Notify(item, TListNotification::lnDeleted);
+}
+
+void THtObjectList::ExtractPositions(std::span<const int32_t> Indexes) {
+  if (Indexes.empty()) return;
+  for (size_t k = 0; k < Indexes.size(); ++k)
+    if (Indexes[k] < 0 || Indexes[k] >= FCount || (k > 0 && Indexes[k] <= Indexes[k - 1])) RaiseIndexError(Indexes[k]);
+  TObject** items = Items();
+  std::vector<TObject*> leaving(Indexes.size());
+  int32_t write = Indexes[0];
+  size_t k = 0;
+  for (int32_t read = Indexes[0]; read < FCount; ++read) {
+    if (k < Indexes.size() && Indexes[k] == read) leaving[k++] = items[read];
+    else items[write++] = items[read];
+  }
+  FCount = write;
+  for (TObject* item : leaving) Notify(item, TListNotification::lnExtracted);
 }
 
 int32_t THtObjectList::Remove(TObject* Item) {

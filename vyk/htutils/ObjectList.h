@@ -52,6 +52,9 @@ class THtObjectList {
   // Extract for the item at Index (not checked), found already.
   TObject* ExtractAt(int32_t Index);
   int32_t IndexOf(const TObject* Item) const;
+  // ExtractAt for the items at the strictly rising positions Indexes, in one pass over
+  // the list instead of a shift per item; raises, changing nothing, on a bad position.
+  void ExtractPositions(std::span<const int32_t> Indexes);
   void Exchange(int32_t Index1, int32_t Index2);
   void Move(int32_t CurIndex, int32_t NewIndex);
   // Frees every item when owning, then empties the list (count and capacity 0).

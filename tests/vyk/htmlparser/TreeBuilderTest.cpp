@@ -9,6 +9,7 @@
 #include "vyk/htmlpars/ElementClasses.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htmlpars/NodeList.h"
 
 namespace vyk {
 namespace {
@@ -92,6 +93,65 @@ TEST(TreeBuilding, ListItemInACellStaysThereAndMarksTheList) {
 
 // The deepest start tags close their node and its parent and go into the grandparent,
 // so the tree never gets deeper than 256 elements below the start node; nothing is lost.
+TEST(TreeBuilding, ContentEndingInATableLeavesItInLinearWork) {
+  // Each div ends in the table and goes after it: searched for from the list's start,
+  // it would cost a pass over all the rows before it.
+  constexpr int32_t kRows = 20000;
+  std::u16string html = u"<table>";
+  for (int32_t i = 0; i < kRows; ++i) html += u"<tr><td>x</td></tr><div></div>";
+  html += u"</table>";
+  const int64_t start = HtNodeListRemovalSteps;
+  auto root = ParseTree(html.c_str(), false);
+  EXPECT_LE(HtNodeListRemovalSteps - start, 10 * kRows);
+  ASSERT_EQ(root->Count(), kRows + 1);
+  THtNode* table = root->GetNode(0);
+  EXPECT_EQ(table->Tag(), u"table");
+  EXPECT_EQ(table->Count(), kRows);
+  for (int32_t i = 1; i <= kRows; ++i) {
+    ASSERT_EQ(root->GetNode(i)->Tag(), u"div") << i;
+    ASSERT_EQ(root->GetNode(i)->PreviousSibling(), root->GetNode(i - 1)) << i;
+    ASSERT_EQ(root->GetNode(i - 1)->NextSibling(), root->GetNode(i)) << i;
+  }
+}
+
+TEST(TreeBuilding, ContentMovedOutOfATableClosesWhatItWouldClose) {
+  // Several nodes moved out of each table, most going on past what they would close (an
+  // "a" past the "a" the table stands in, a "dd" past the "dd"), the others staying.
+  const TreeCase cases[] = {
+      {u"<a href=x><table><tr><td>x</td></tr><a>1<a>2<img>3</table>z",
+       "a href=x\n  table\n    tr\n      td\n        \"x\"\n  \"z\"\na\n  \"1\"\na\n  \"2\"\n  img\n  \"3\"\n"},
+      {u"<p><a href=x><table><tr><td>x</td></tr><a>1<hr><a>2</table>z",
+       "p\n  a href=x\n    table\n      tr\n        td\n          \"x\"\n    \"z\"\n"
+       "  a\n    \"1\"\n    hr\n  a\n    \"2\"\n"},
+      {u"<dl><dd><table><tr><td>x</td></tr><dd>1<img><dd>2</table></dl>",
+       "dl\n  dd\n    table\n      tr\n        td\n          \"x\"\n  dd\n    \"1\"\n    img\n  dd\n    \"2\"\n"},
+      {u"<a href=x><p><table><tr><td>x</td></tr><img><a>1<br><div>2</table>z",
+       "a href=x\n  p\n    table\n      tr\n        td\n          \"x\"\n    img\n    \"z\"\n"
+       "a\n  \"1\"\n  br\n  div\n    \"2\"\n"},
+  };
+  for (const TreeCase& c : cases) {
+    auto root = ParseTree(c.Html, false);
+    EXPECT_EQ(Dump(root.get()), c.Expected) << U8(c.Html);
+  }
+}
+
+TEST(TreeBuilding, ManyNodesMovedOutOfATableGoOnInLinearWork) {
+  constexpr int32_t kLinks = 20000;
+  std::u16string html = u"<a href=x><table><tr><td>x</td></tr>";
+  for (int32_t i = 0; i < kLinks; ++i) html += u"<a>y";
+  html += u"</table>";
+  const int64_t start = HtNodeListRemovalSteps;
+  auto root = ParseTree(html.c_str(), false);
+  EXPECT_LE(HtNodeListRemovalSteps - start, 10 * kLinks);
+  ASSERT_EQ(root->Count(), kLinks + 1);
+  for (int32_t i = 1; i <= kLinks; ++i) {
+    ASSERT_EQ(root->GetNode(i)->Tag(), u"a") << i;
+    ASSERT_EQ(root->GetNode(i)->Parent(), root.get()) << i;
+    ASSERT_EQ(root->GetNode(i)->PreviousSibling(), root->GetNode(i - 1)) << i;
+  }
+  EXPECT_EQ(root->GetNode(0)->Count(), 1) << "the first a holds the table alone";
+}
+
 TEST(TreeBuilding, NestingIsLimited) {
   String html;
   for (int i = 0; i < 300; ++i) html += u"<div>";

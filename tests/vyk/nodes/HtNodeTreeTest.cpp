@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
+#include <string>
 
 #include "tests/vyk/nodes/NodeDump.h"
 #include "vyk/htmlpars/HtNode.h"
+#include "vyk/htmlpars/HtNodeIds.h"
+#include "vyk/htmlpars/NodeList.h"
 
 namespace vyk {
 namespace {
@@ -56,6 +60,109 @@ TEST(HtNodeTree, FixTableContentMovesStrayChildrenOut) {
   El(&lone, u"div");
   lone.FixTableContent();
   EXPECT_EQ(lone.Count(), 1);
+}
+
+// The table's finish one child at a time, a search and a shift each, as it was.
+void FixOneByOne(THtNode* Table) {
+  THtNode* to = Table->Parent();
+  const auto section = [&](auto& Self, THtNode* Section) -> void {
+    for (int32_t i = 0; i < Section->Count();) {
+      THtNode* child = Section->GetNode(i);
+      if (child->StaysInTableSection()) {
+        if (child->Tag() == u"tr" && Section->Tag() != u"tr") Self(Self, child);
+        ++i;
+      } else {
+        Section->GetNodes()->RemoveItem(child);
+        to->AddNode(child);
+      }
+    }
+  };
+  for (int32_t i = 0; i < Table->Count();) {
+    THtNode* child = Table->GetNode(i);
+    if (child->StaysInTable()) {
+      const String& t = child->Tag();
+      if (t == u"tbody" || t == u"thead" || t == u"tfoot" || t == u"tr") section(section, child);
+      ++i;
+    } else {
+      Table->GetNodes()->RemoveItem(child);
+      to->AddNode(child);
+    }
+  }
+}
+
+// The tree with every child list's sibling chain checked both ways and against the parent.
+std::string Links(const THtNode* Root) {
+  std::string out = Dump(Root);
+  for (const THtNode* n = Root; n; n = n->NextNode())
+    if (n->Count() > 0) out += testing::Chain(n, true) + "\n";
+  return out;
+}
+
+TEST(HtNodeTree, FixTableContentMatchesMovesOneByOne) {
+  // Random tables of rows, sections, cells and stray content, kept or moved out.
+  static constexpr std::array<const char16_t*, 12> kTags = {u"tbody", u"thead", u"tr", u"td", u"div", u"img",
+                                                            u"span", u"font", u"caption", u"!", u"", u"p"};
+  std::mt19937 rng(76);
+  for (int32_t round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t seed = uint32_t(rng());
+    const auto build = [&](THtNode& Root) {
+      std::mt19937 r(seed);
+      THtNode* body = El(&Root, u"body");
+      THtNode* table = El(body, u"table");
+      El(body, u"p");
+      const auto fill = [&](auto& Self, THtNode* N, int32_t Depth) -> void {
+        const int32_t n = int32_t(r() % 6);
+        for (int32_t i = 0; i < n; ++i) {
+          const char16_t* tag = kTags[r() % kTags.size()];
+          if (!*tag) {
+            Text(N, r() % 2 ? u" " : u"x");
+            continue;
+          }
+          THtNode* c = El(N, tag);
+          if (Depth < 3) Self(Self, c, Depth + 1);
+        }
+      };
+      fill(fill, table, 0);
+      return table;
+    };
+    THtNode bulkRoot;
+    THtNode singleRoot;
+    THtNode* bulk = build(bulkRoot);
+    THtNode* single = build(singleRoot);
+    ASSERT_EQ(Links(&bulkRoot), Links(&singleRoot));
+    const uint32_t bulkStart = HtIdGeneration.load();
+    bulk->FixTableContent();
+    const uint32_t bulkBumps = HtIdGeneration.load() - bulkStart;
+    const uint32_t singleStart = HtIdGeneration.load();
+    FixOneByOne(single);
+    EXPECT_EQ(HtIdGeneration.load() - singleStart, bulkBumps);
+    EXPECT_EQ(Links(&bulkRoot), Links(&singleRoot));
+  }
+}
+
+TEST(HtNodeTree, FixTableContentMovesManyStraysInLinearWork) {
+  // A stray between each two rows, and one after each cell of a row: one by one, each
+  // would cost a search and a shift of the whole list.
+  constexpr int32_t kRows = 20000;
+  THtNode root;
+  THtNode* body = El(&root, u"body");
+  THtNode* table = El(body, u"table");
+  THtNode* wide = El(table, u"tr");
+  for (int32_t i = 0; i < kRows; ++i) {
+    El(El(table, u"tr"), u"td");
+    El(table, u"img");
+    El(wide, u"td");
+    El(wide, u"img");
+  }
+  const int64_t start = HtNodeListRemovalSteps;
+  table->FixTableContent();
+  EXPECT_LE(HtNodeListRemovalSteps - start, 10 * kRows);
+  EXPECT_EQ(table->Count(), kRows + 1);
+  EXPECT_EQ(wide->Count(), kRows);
+  EXPECT_EQ(body->Count(), 2 * kRows + 1);
+  EXPECT_EQ(body->GetNode(kRows)->Tag(), u"img");
+  EXPECT_EQ(body->GetNode(2 * kRows)->NextSibling(), nullptr);
 }
 
 TEST(HtNodeTree, IsEmptyInline) {

@@ -70,6 +70,55 @@ TEST(HtNodeList, OwningListKeepsTheSiblingChain) {
   EXPECT_THROW(list->GetNode(-1), EListError);
 }
 
+// Each item's list position and its links, as positions in the list it started in.
+std::string Links(const std::vector<THtNode*>& Items, const THtNodeList& List) {
+  const auto pos = [&](const THtNode* n) {
+    for (size_t i = 0; i < Items.size(); ++i)
+      if (Items[i] == n) return std::to_string(i);
+    return std::string(n ? "?" : "-");
+  };
+  std::string out;
+  for (const THtNode* n : Items) out += pos(n->PreviousSibling()) + "<" + pos(n) + ">" + pos(n->NextSibling()) + " ";
+  for (int32_t i = 0; i < List.Count(); ++i) out += " " + pos(List.GetNode(i));
+  return out;
+}
+
+TEST(HtNodeList, ExtractPositionsMatchesRemoveItemInTurn) {
+  const std::vector<std::vector<int32_t>> cases = {
+      {0}, {5}, {2}, {0, 1, 2}, {3, 4, 5}, {0, 2, 4}, {1, 3, 5}, {0, 1, 3, 5}, {0, 1, 2, 3, 4, 5}, {}};
+  for (const std::vector<int32_t>& at : cases) {
+    SCOPED_TRACE(::testing::PrintToString(at));
+    THtNode bulkParent;
+    THtNode singleParent;
+    std::vector<THtNode*> bulk, single;
+    for (int32_t i = 0; i < 6; ++i) {
+      bulk.push_back(El(&bulkParent, u"p"));
+      single.push_back(El(&singleParent, u"p"));
+    }
+    const uint32_t bulkStart = HtIdGeneration.load();
+    bulkParent.GetNodes()->ExtractPositions(at);
+    const uint32_t bulkBumps = HtIdGeneration.load() - bulkStart;
+    const uint32_t singleStart = HtIdGeneration.load();
+    for (const int32_t i : at) singleParent.GetNodes()->RemoveItem(single[size_t(i)]);
+    EXPECT_EQ(HtIdGeneration.load() - singleStart, bulkBumps);
+    EXPECT_EQ(Links(bulk, *bulkParent.GetNodes()), Links(single, *singleParent.GetNodes()));
+    // The parent frees only the items it still holds.
+    for (const int32_t i : at) {
+      delete bulk[size_t(i)];
+      delete single[size_t(i)];
+    }
+  }
+}
+
+TEST(HtNodeList, ExtractPositionsRaisesOnABadPositionChangingNothing) {
+  for (const std::vector<int32_t>& at : std::vector<std::vector<int32_t>>{{1, 1}, {2, 1}, {0, 3}, {-1}}) {
+    THtNode parent;
+    for (const char16_t* t : {u"a", u"b", u"c"}) El(&parent, t);
+    EXPECT_THROW(parent.GetNodes()->ExtractPositions(at), EListError);
+    EXPECT_EQ(Chain(&parent, true), "a>b>c");
+  }
+}
+
 TEST(HtNodeList, NonOwningListLeavesLinksAlone) {
   THtNode parent;
   THtNode* a = El(&parent, u"a");

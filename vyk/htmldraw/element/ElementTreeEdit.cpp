@@ -2,7 +2,9 @@
 // Index grows in document order, counted in ten-thousandths (a whole number is
 // THtDocument::kIndexSpacing). An inserted subtree takes keys spread over the gap
 // between its new neighbours; when the gap has no room left the tree is numbered anew.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "vyk/htmldraw/document/HtDocument.h"
@@ -13,13 +15,11 @@ namespace vyk {
 
 namespace {
 
-// E and its descendants in document order.
-std::vector<TStyledHTMLNode*> SubtreeInOrder(THtNode* E) {
-  std::vector<TStyledHTMLNode*> nodes;
+// Adds E and its descendants in document order.
+void AddSubtreeInOrder(THtNode* E, std::vector<TStyledHTMLNode*>& Nodes) {
   THtNode* stop = E->Last()->NextNode();
   for (THtNode* n = E; n && n != stop; n = n->NextNode())
-    if (TStyledHTMLNode* s = HtAsStyledNode(n)) nodes.push_back(s);
-  return nodes;
+    if (TStyledHTMLNode* s = HtAsStyledNode(n)) Nodes.push_back(s);
 }
 
 // Every key of the tree E lies in, whole numbers in document order after the root's.
@@ -41,8 +41,7 @@ void RenumberTree(TElement* E) {
 void KeyInPlace(TElement* First, TElement* Last) {
   std::vector<TStyledHTMLNode*> run;
   for (THtNode* e = First;; e = e->NextSibling()) {
-    const std::vector<TStyledHTMLNode*> subtree = SubtreeInOrder(e);
-    run.insert(run.end(), subtree.begin(), subtree.end());
+    AddSubtreeInOrder(e, run);
     if (e == Last) break;
   }
   THtNode* before = First->PreviousNode();
@@ -58,6 +57,41 @@ void KeyInPlace(TElement* First, TElement* Last) {
   }
   // The mean of the neighbours for a single element, halves to even.
   for (size_t i = 0; i < run.size(); ++i) run[i]->Index = low + std::nearbyint((high - low) * double(i + 1) / (n + 1));
+}
+
+// Takes Elements (nulls aside) out of their parents' lists, one pass per list, where a
+// search and a shift per element would grow with the square of a long list (the rows of
+// a big table). Answers false, having changed nothing, where the moves one by one could
+// differ or raise: an element that is To, stands in To already or holds To, or one
+// listed twice.
+bool TakeOutInOnePass(const TElement* To, std::span<TElement* const> Elements) {
+  std::vector<const THtNode*> moving;
+  std::vector<THtNodeList*> lists;
+  moving.reserve(Elements.size());
+  for (TElement* e : Elements) {
+    if (!e) continue;
+    if (e == To || e->Parent() == To) return false;
+    moving.push_back(e);
+    THtNodeList* list = e->Parent() ? e->Parent()->ChildNodeList() : nullptr;
+    if (list && (lists.empty() || list != lists.back())) lists.push_back(list);
+  }
+  std::sort(moving.begin(), moving.end(), std::less<>());
+  if (std::adjacent_find(moving.begin(), moving.end()) != moving.end()) return false;
+  const auto isMoving = [&](const THtNode* N) {
+    return std::binary_search(moving.begin(), moving.end(), N, std::less<>());
+  };
+  for (const THtNode* p = To->Parent(); p; p = p->Parent())
+    if (isMoving(p)) return false;
+  std::sort(lists.begin(), lists.end(), std::less<>());
+  lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+  std::vector<int32_t> at;
+  for (THtNodeList* list : lists) {
+    at.clear();
+    for (int32_t i = 0; i < list->Count(); ++i)
+      if (isMoving(list->GetNode(i))) at.push_back(i);
+    list->ExtractPositions(at);
+  }
+  return true;
 }
 
 }  // namespace
@@ -83,11 +117,24 @@ void TElement::InsertAfter(TElement* Reference, TElement* E) {
 void TElement::AppendChildren(std::span<TElement* const> Elements) {
   TElement* first = nullptr;
   TElement* last = Count() > 0 ? From(LastChild()) : nullptr;
-  for (TElement* e : Elements) {
-    if (!e || e == last) continue;
-    PlaceAfter(last, e);
-    if (!first) first = e;
-    last = e;
+  if (TakeOutInOnePass(this, Elements)) {
+    THtNodeList* nodes = GetNodes();
+    for (TElement* e : Elements) {
+      if (!e) continue;
+      nodes->Insert(nodes->Count(), e);
+      e->SetParent(this);
+      if (!first) first = e;
+      last = e;
+    }
+  } else {
+    for (TElement* e : Elements) {
+      if (!e || e == last) continue;
+      // The moved elements end the list: one moved again leaves the start of that run.
+      if (e == first) first = From(e->NextSibling());
+      PlaceAfter(last, e);
+      if (!first) first = e;
+      last = e;
+    }
   }
   if (!first) return;
   KeyInPlace(first, last);

@@ -260,7 +260,11 @@ bool TTableElement::RowGroupVisibilityChanged() const {
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* c = From(ChildNodes(i));
     if (!c || (c->Tag() != u"thead" && c->Tag() != u"tbody" && c->Tag() != u"tfoot")) continue;
-    const auto it = std::find_if(FGroupHidden.begin(), FGroupHidden.end(), [c](const auto& G) { return G.first == c; });
+    // The groups were noted in the table's order: the next one noted is most often this
+    // one, and a search for each would grow with the square of the groups.
+    auto it = FGroupHidden.begin() + std::ptrdiff_t(std::min(seen, FGroupHidden.size()));
+    if (it == FGroupHidden.end() || it->first != c)
+      it = std::find_if(FGroupHidden.begin(), FGroupHidden.end(), [c](const auto& G) { return G.first == c; });
     if (it == FGroupHidden.end() || it->second != HiddenGroup(c)) return true;
     ++seen;
   }

@@ -2,10 +2,13 @@
 // document order, nothing leaks, and the document forgets what is destroyed.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <vector>
 
 #include "tests/vyk/htmldraw/ElementFixture.h"
+#include "vyk/htmldraw/table/TableElement.h"
+#include "vyk/htmlpars/HtNodeIds.h"
 
 namespace vyk::tests {
 
@@ -143,6 +146,125 @@ TEST(ElementTreeEdit, AppendChildrenMovesInOrderAndKeysTheLotOnce) {
   // One by one, each element's keys would take most of what the one before left, and the
   // document would be numbered anew every few elements.
   EXPECT_EQ(src->Index, srcKey) << "the document was numbered anew";
+}
+
+// Every node of the document in order with its parent, siblings and children given as
+// positions in that order (-1 for none): two trees with the same shape and links match.
+std::vector<std::string> Shape(THtDocument* Doc) {
+  std::map<const THtNode*, int32_t> at;
+  std::vector<THtNode*> nodes;
+  for (THtNode* n = Doc; n; n = n->NextNode()) {
+    at[n] = int32_t(nodes.size());
+    nodes.push_back(n);
+  }
+  const auto pos = [&](const THtNode* n) { return n ? (at.count(n) ? std::to_string(at[n]) : "?") : "-1"; };
+  std::vector<std::string> out;
+  for (THtNode* n : nodes) {
+    std::string line = ElementU8(n->Tag()) + "#" + ElementU8(n->Attributes() ? n->GetAttribute(u"id") : u"") +
+                       " parent " + pos(n->Parent()) + " prev " + pos(n->PreviousSibling()) + " next " +
+                       pos(n->NextSibling()) + " children";
+    for (int32_t i = 0; i < n->Count(); ++i) line += " " + pos(n->GetNode(i));
+    out.push_back(line);
+  }
+  return out;
+}
+
+// Elements named by id, "-" for none.
+std::vector<TElement*> Named(const TTestDocument& D, const std::vector<std::u16string>& Ids) {
+  std::vector<TElement*> out;
+  for (const std::u16string& id : Ids) out.push_back(id == u"-" ? nullptr : D.ById(id));
+  return out;
+}
+
+TEST(ElementTreeEdit, AppendChildrenMatchesMovesOneByOne) {
+  struct TCase {
+    const char16_t* Html;
+    std::vector<std::u16string> Moved;
+  };
+  const TCase cases[] = {
+      // Rows between blank texts, as a table's rows go into its implied body.
+      {u"<div id=t>\n<p id=a>a</p>\n<p id=b>b</p>\n<p id=c>c</p>\n<div id=to></div></div>", {u"a", u"b", u"c"}},
+      // Runs of neighbours, the first and last children among them.
+      {u"<div id=s><p id=a></p><p id=b></p><p id=x></p><p id=c></p><p id=d></p></div><div id=to></div>",
+       {u"a", u"b", u"c", u"d"}},
+      // Positions apart, in and out of the list's order, and nulls.
+      {u"<div id=s><p id=a></p><i></i><p id=b></p><i></i><p id=c></p><i></i></div><div id=to><b></b></div>",
+       {u"-", u"c", u"a", u"-", u"b"}},
+      // Several parents, taking turns, one of them emptied; one element holds another.
+      {u"<div id=s><p id=a><b id=ab></b></p><p id=b></p></div><div id=r><p id=c></p><p id=d></p></div>"
+       u"<div id=to></div>",
+       {u"c", u"a", u"d", u"b", u"ab"}},
+      // The target's own parent and its siblings give children up.
+      {u"<div id=s><p id=a></p><div id=to><p id=in></p></div><p id=b></p></div>", {u"b", u"a"}},
+      // The rare cases that move one by one: the target's last child first (it stays),
+      // another of its children (it moves to the end), an element listed twice.
+      {u"<div id=to><p id=a></p><p id=b></p></div><div id=s><p id=c></p></div>", {u"b", u"c"}},
+      {u"<div id=to><p id=a></p><p id=b></p></div><div id=s><p id=c></p></div>", {u"c", u"a"}},
+      {u"<div id=s><p id=a></p><p id=b></p></div><div id=to></div>", {u"a", u"b", u"a"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ElementU8(c.Html));
+    TTestDocument bulk(c.Html);
+    TTestDocument single(c.Html);
+    const uint32_t bulkStart = HtIdGeneration.load();
+    bulk.ById(u"to")->AppendChildren(Named(bulk, c.Moved));
+    const uint32_t bulkBumps = HtIdGeneration.load() - bulkStart;
+    // What AppendChildren did before it took each list's elements out in one pass.
+    TElement* to = single.ById(u"to");
+    TElement* last = to->Count() > 0 ? TElement::From(to->LastChild()) : nullptr;
+    const uint32_t singleStart = HtIdGeneration.load();
+    for (TElement* e : Named(single, c.Moved)) {
+      if (!e || e == last) continue;
+      to->InsertAfter(last, e);
+      last = e;
+    }
+    EXPECT_EQ(HtIdGeneration.load() - singleStart, bulkBumps) << "the id caches hear of as many changes";
+    EXPECT_EQ(Shape(bulk.Doc.get()), Shape(single.Doc.get()));
+    CheckKeys(bulk.Doc.get());
+  }
+}
+
+TEST(ElementTreeEdit, AppendChildrenIntoAMovedElementRaisesAsOneByOne) {
+  for (const bool holdsTarget : {false, true}) {
+    TTestDocument d(u"<div id=s><p id=a></p><div id=h><div id=to></div></div></div>");
+    try {
+      d.ById(u"to")->AppendChildren(Named(d, {u"a", holdsTarget ? u"h" : u"to"}));
+      ADD_FAILURE() << "no exception";
+    } catch (const platform::Exception& x) {
+      EXPECT_EQ(ElementU8(x.Message()), "An element cannot be inserted into itself");
+    }
+    // The moves before the one that raises are made.
+    EXPECT_EQ(d.ById(u"a")->Parent(), d.ById(u"to"));
+    EXPECT_EQ(d.ById(u"h")->Parent(), d.ById(u"s"));
+  }
+}
+
+TEST(ElementTreeEdit, ATableOfManyRowsFillsItsImpliedBodyInLinearWork) {
+  // Rows standing in the table between blank texts, as written without a tbody. Taken
+  // out one by one, each row would cost a search and a shift of the table's list: about
+  // 1.5 n^2 steps, 600 million here.
+  constexpr int32_t kRows = 20000;
+  String html = u"<table id=t>\n";
+  for (int32_t i = 0; i < kRows; ++i) html += u"<tr><td>x</td></tr>\n";
+  html += u"</table>";
+  const int64_t start = HtNodeListRemovalSteps;
+  TTestDocument d(html);
+  auto* table = dynamic_cast<TTableElement*>(d.ById(u"t"));
+  ASSERT_TRUE(table);
+  table->Prepare();
+  EXPECT_LE(HtNodeListRemovalSteps - start, 10 * kRows);
+  TElement* body = TElement::From(table->LastChild());
+  ASSERT_EQ(body->Tag(), u"tbody");
+  ASSERT_EQ(body->Count(), kRows);
+  EXPECT_EQ(table->Count(), kRows + 2) << "the blank texts stay in the table";
+  for (int32_t i = 0; i < kRows; ++i) {
+    ASSERT_EQ(body->ChildNodes(i)->Tag(), u"tr") << i;
+    ASSERT_EQ(body->ChildNodes(i)->Parent(), body) << i;
+  }
+  EXPECT_EQ(body->ChildNodes(kRows - 1)->NextSibling(), nullptr);
+  for (int32_t i = 1; i < table->Count(); ++i)
+    ASSERT_EQ(table->ChildNodes(i)->PreviousSibling(), table->ChildNodes(i - 1)) << i;
+  CheckKeys(d.Doc.get());
 }
 
 TEST(ElementTreeEdit, AppendedChildrenAreKeyedOnceInPlace) {

@@ -106,6 +106,34 @@ TEST(TableModel, HiddenRowGroupLeavesTheGrid) {
   EXPECT_EQ(t->TFootFrom, 1);
 }
 
+TEST(TableModel, AHiddenGroupAmongManyRebuildsTheStructure) {
+  // The groups are compared in the table's order; one hidden or shown anywhere, or
+  // their order changed, is still found.
+  constexpr int32_t kGroups = 300;
+  String html = u"<table>";
+  for (int32_t i = 0; i < kGroups; ++i)
+    html += u"<tbody id=g" + platform::AsciiToString(std::to_string(i)) + u"><tr><td>x</td></tr></tbody>";
+  TTestDocument d(html + u"</table>");
+  TTableElement* t = TableIn(d);
+  ASSERT_EQ(t->RowCount, kGroups);
+  for (const char16_t* id : {u"g0", u"g150", u"g299"}) {
+    SCOPED_TRACE(ElementU8(id));
+    d.ById(id)->SetAttribute(u"style", u"display:none");
+    d.Doc->RecalcStyles();
+    EXPECT_EQ(t->RowCount, kGroups - 1);
+    d.ById(id)->SetAttribute(u"style", u"display:table-row-group");
+    d.Doc->RecalcStyles();
+    EXPECT_EQ(t->RowCount, kGroups);
+  }
+  // The last group moved first and hidden: noted in the old order, it is found all the same.
+  TElement* last = d.ById(u"g299");
+  t->InsertBefore(d.ById(u"g0"), last);
+  last->SetAttribute(u"style", u"display:none");
+  d.Doc->RecalcStyles();
+  EXPECT_EQ(t->RowCount, kGroups - 1);
+  EXPECT_EQ(t->Row(0)->GetParent(), d.ById(u"g0"));
+}
+
 TEST(TableModel, TooManyColumnsRaise) {
   String cells;
   for (int32_t i = 0; i < 2048; ++i) cells += u"<td>";
