@@ -121,9 +121,14 @@ float TTableColumns::FlagTotalMaxWidth(TColumnFlags Flags) const {
   return r;
 }
 
+thread_local constinit int64_t HtTableColumnSumSteps = 0;
+
 float TTableColumns::ColRangeWidth(int32_t StartCol, int32_t EndCol) const {
   float r = 0;
-  for (int32_t i = std::max(0, StartCol); i <= EndCol && i < Count(); ++i) r += Cols[size_t(i)].Px();
+  const int32_t first = std::max(0, StartCol);
+  const int32_t last = std::min(EndCol, Count() - 1);
+  for (int32_t i = first; i <= last; ++i) r += Cols[size_t(i)].Px();
+  if (last >= first) HtTableColumnSumSteps += last - first + 1;
   return r;
 }
 
@@ -331,8 +336,10 @@ void TTableColumns::ShrinkColumns(float Delta, TColumnFlags Flags) {
     const float x = std::min(c.Pixels() - c.MinWidth, cut * c.Pixels() / a);
     if (x > 0) c.Width.SetPx(c.Px() - x);
   }
-  if (!TableFixedLayout())
-    for (int32_t i = 0; i < Count(); ++i) SetSpanMinimaTo(i, kAllWidthClasses);
+  if (!TableFixedLayout()) {
+    const int32_t longest = LongestMinSpan();
+    for (int32_t i = 0; i < Count(); ++i) SpanMinimaTo(i, kAllWidthClasses, longest);
+  }
   UpdateFlags();
 }
 
@@ -433,23 +440,46 @@ void TTableColumns::SetToMaxWidths(TColumnFlags Flags) {
       WidenRange(i, int32_t(edge), d, Flags);
     }
   }
-  for (int32_t col = 0; col < n; ++col)
-    if (const float d = e[size_t(col) + 1] - ColRangeWidth(0, col); d > 0) WidenRange(0, col, d, Flags);
-}
-
-void TTableColumns::SetToMinWidths(TColumnFlags Flags) {
-  for (int32_t i = 0; i < Count(); ++i) {
-    if (Cols[size_t(i)].Takes(Flags)) Cols[size_t(i)].Width.SetPx(Cols[size_t(i)].MinWidth);
-    SetSpanMinimaTo(i, Flags);
+  // The width of columns 0..col, summed in column order as ColRangeWidth(0, col) does: a
+  // running sum gives the same float while nothing left of col has grown since.
+  float upTo = 0;
+  for (int32_t col = 0; col < n; ++col) {
+    upTo += Cols[size_t(col)].Px();
+    ++HtTableColumnSumSteps;
+    if (const float d = e[size_t(col) + 1] - upTo; d > 0) {
+      WidenRange(0, col, d, Flags);
+      upTo = ColRangeWidth(0, col);
+    }
   }
 }
 
+void TTableColumns::SetToMinWidths(TColumnFlags Flags) {
+  const int32_t longest = LongestMinSpan();
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (Cols[size_t(i)].Takes(Flags)) Cols[size_t(i)].Width.SetPx(Cols[size_t(i)].MinWidth);
+    SpanMinimaTo(i, Flags, longest);
+  }
+}
+
+int32_t TTableColumns::LongestMinSpan() const {
+  size_t r = 0;
+  for (const TTableColumn& c : Cols) r = std::max(r, c.FSpanMinWidths.size());
+  return int32_t(r);
+}
+
 void TTableColumns::SetSpanMinimaTo(int32_t EndCol, TColumnFlags Flags) {
+  SpanMinimaTo(EndCol, Flags, LongestMinSpan());
+}
+
+void TTableColumns::SpanMinimaTo(int32_t EndCol, TColumnFlags Flags, int32_t Longest) {
   if (EndCol < 0 || EndCol >= Count()) return;
-  for (int32_t s = 0; s < EndCol; ++s) {
+  // Only spans of at most Longest columns hold a minimum, so the first columns that
+  // cannot reach EndCol are left out, and a span's width is summed only when it has one.
+  for (int32_t s = std::max(0, EndCol + 1 - Longest); s < EndCol; ++s) {
     const float need = Cols[size_t(s)].SpanMinWidth(EndCol - s + 1);
+    if (need <= 0) continue;
     const float have = ColRangeWidth(s, EndCol);
-    if (need <= 0 || need <= have) continue;
+    if (need <= have) continue;
     float d = need - have;
     for (int32_t i = s; i <= EndCol && d > 0; ++i) {
       TTableColumn& c = Cols[size_t(i)];

@@ -116,12 +116,19 @@ class TTableColumns {
   String DescriptorWidth(int32_t Col) const;
 
  private:
+  // The most columns any stored span minimum covers.
+  int32_t LongestMinSpan() const;
+  void SpanMinimaTo(int32_t EndCol, TColumnFlags Flags, int32_t Longest);
   float SpreadOverRange(int32_t First, int32_t Last, float X);
   void WidenRange(int32_t First, int32_t Last, float X, TColumnFlags Flags);
   void WriteColTag(int32_t Col);
   float SpacingX() const;
   bool TableFixedLayout() const;
 };
+
+// Columns summed by ColRangeWidth and the running sums of SetToMaxWidths on this thread:
+// a deterministic count the tests hold to a bound that grows with the columns, not their square.
+extern thread_local constinit int64_t HtTableColumnSumSteps;
 
 // X written with at most one decimal: 12.96 as "13", 33.33 as "33.3".
 String TableOneDecimal(float X);

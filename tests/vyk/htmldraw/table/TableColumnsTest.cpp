@@ -149,6 +149,33 @@ TEST(TableColumns, MinimaOfSpansWidenTheirColumns) {
   EXPECT_EQ(spread.Widths(), "0 15 15");
 }
 
+TEST(TableColumns, WidthsOfAWideRowAreSummedInLinearSteps) {
+  // Before, every column summed the widths of all its spans' columns, spans or not, in
+  // both passes: a row of n cells cost n^3 / 6 steps for the minima and n^2 / 2 for the
+  // maxima (5 s for 1,000 cells).
+  constexpr int32_t kCols = 2000;
+  TColumnsFixture f({});
+  f.C.SetCount(kCols);
+  for (int32_t i = 0; i < kCols; ++i) {
+    TTableColumn& c = f.C.Cols[size_t(i)];
+    c.MaxContentWidth = float(10 + i % 7);
+    c.SetSpanContentWidth(1, c.MaxContentWidth);
+    c.MinWidth = float(5 + i % 3);
+    c.Width.SetPx(0);
+  }
+  // A few spans, which must still widen the columns they cover.
+  f.C.Cols[100].SetSpanMinWidth(3, 500);
+  f.C.Cols[1500].SetSpanContentWidth(2, 900);
+  f.C.UpdateFlags();
+  const int64_t start = HtTableColumnSumSteps;
+  f.C.SetToMinWidths(kAllWidthClasses);
+  const float minSpan = f.C.ColRangeWidth(100, 102);
+  f.C.SetToMaxWidths(ColumnFlagBit(cfAuto));
+  EXPECT_LE(HtTableColumnSumSteps - start, 10 * kCols);
+  EXPECT_GE(minSpan, 500);
+  EXPECT_GE(f.C.ColRangeWidth(1500, 1501), 900);
+}
+
 TEST(TableColumns, UserWidthOfAColumn) {
   TColumnsFixture f({100, 100}, {20, 20});
   for (TTableColumn& c : f.C.Cols) c.Width.SetPx(100);
