@@ -259,6 +259,9 @@ class TTableElement : public TElement {
   void InsertGroupRow(int32_t BodyIndex, const String& Title);
 };
 
+// Children looked at by FitGroupToRows on this thread: a deterministic count for the tests.
+extern thread_local constinit int64_t HtTableGroupFitSteps;
+
 // The text as a whole number, as attribute values are read: surrounding blanks are
 // skipped and an optional sign taken; false when it is not one. Values beyond the 32-bit
 // range are clamped.

@@ -437,17 +437,28 @@ void TTableElement::DistributeSpanHeight(int32_t I) {
   }
 }
 
+thread_local constinit int64_t HtTableGroupFitSteps = 0;
+
 void TTableElement::FitGroupToRows(TElement* Group) {
   if (!Group) return;
+  // The first row from the front and the last from the back: a table paged over many
+  // pages fits its groups on every page, so a walk over all rows would cost rows x pages.
+  const auto rowAt = [Group](int32_t I) -> TTableRow* {
+    ++HtTableGroupFitSteps;
+    THtNode* n = Group->ChildNodes(I);
+    return n->Tag() == u"tr" ? HtAsTableRow(n) : nullptr;
+  };
+  const int32_t count = Group->Count();
   TTableRow* first = nullptr;
-  TTableRow* last = nullptr;
-  for (int32_t i = 0; i < Group->Count(); ++i)
-    if (Group->ChildNodes(i)->Tag() == u"tr")
-      if (TTableRow* r = HtAsTableRow(Group->ChildNodes(i))) {
-        if (!first) first = r;
-        last = r;
-      }
+  int32_t at = 0;
+  for (; at < count && !first; ++at) first = rowAt(at);
   if (!first) return;
+  TTableRow* last = first;
+  for (int32_t i = count - 1; i >= at; --i)
+    if (TTableRow* r = rowAt(i)) {
+      last = r;
+      break;
+    }
   const TRectF box{first->OuterRect.Left, first->OuterRect.Top, first->OuterRect.Right, last->OuterRect.Bottom};
   if (Group->SelfFlow) {
     Group->SelfFlow->ContentRect = box;

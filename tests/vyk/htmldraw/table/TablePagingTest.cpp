@@ -104,5 +104,29 @@ TEST(TablePaging, ARowGroupThatAvoidsBreaksMovesWhole) {
   EXPECT_EQ(Colours(pages[1]), "13 14 15");
 }
 
+TEST(TablePaging, GroupsAreFittedToTheirRowsWithoutWalkingThem) {
+  // Every page's pass fits each row group to its first and last row; a walk over all the
+  // group's rows cost rows x pages (520 M instructions for one group of 20,000 rows).
+  constexpr int32_t kRows = 600;
+  const int64_t start = HtTableGroupFitSteps;
+  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:10px'><table cellpadding=0><tbody>" +
+                     BodyRows(kRows, 25) + u"</tbody><tbody>" + BodyRows(2, 25, kRows) + u"</tbody></table></body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const std::vector<std::string> pages = doc.PageFills();
+  ASSERT_GT(pages.size(), 60u);
+  EXPECT_LE(HtTableGroupFitSteps - start, 10 * int64_t(pages.size()) + 2 * kRows);
+  TTableElement* t = TableIn(doc);
+  ASSERT_EQ(t->TBodies->Count(), 2);
+  for (int32_t g = 0; g < 2; ++g) {
+    TElement* group = t->TBodies->Items(g);
+    TTableRow* first = HtAsTableRow(group->ChildNodes(0));
+    TTableRow* last = HtAsTableRow(group->ChildNodes(group->Count() - 1));
+    ASSERT_TRUE(first && last);
+    const TRectF box = group->SelfFlow ? group->SelfFlow->ContentRect : group->OuterRect;
+    EXPECT_EQ(box.Top, first->OuterRect.Top) << g;
+    EXPECT_EQ(box.Bottom, last->OuterRect.Bottom) << g;
+  }
+}
+
 }  // namespace
 }  // namespace vyk::tests
