@@ -203,21 +203,39 @@ float TTableColumns::TotalMinWidth() const {
   return e[n];
 }
 
+int32_t TTableColumns::LongestMaxSpan() const {
+  size_t r = 0;
+  for (const TTableColumn& c : Cols) r = std::max({r, c.FSpanWidths.size(), c.FSpanContentWidths.size()});
+  return int32_t(r);
+}
+
+float TTableColumns::AtLeastSpansEndingAt(float Total, int32_t I, int32_t Longest) const {
+  // A span longer than any stored has a maximum of 0: the columns whose spans cannot
+  // reach I each hold Total to at least 0, once is the same.
+  const int32_t from = std::max(0, I + 1 - Longest);
+  if (from > 0) Total = std::max(Total, 0.0f);
+  for (int32_t j = from; j < I; ++j) Total = std::max(Total, Cols[size_t(j)].SpanMaxWidth(I - j + 1));
+  HtTableColumnSumSteps += I - from;
+  return Total;
+}
+
 float TTableColumns::TotalMaxWidth() const {
+  const int32_t longest = LongestMaxSpan();
   float total = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const TTableColumn& c = Cols[size_t(i)];
     total += !c.Auto && !c.IsPercent() ? std::max(c.Px(), c.SpanWidth(1)) : c.MaxWidthOrContent();
-    for (int32_t j = 0; j < i; ++j) total = std::max(total, Cols[size_t(j)].SpanMaxWidth(i - j + 1));
+    total = AtLeastSpansEndingAt(total, i, longest);
   }
   return total;
 }
 
 float TTableColumns::TotalMaxContentWidth() const {
+  const int32_t longest = LongestMaxSpan();
   float total = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     total += Cols[size_t(i)].SpanMaxWidth(1);
-    for (int32_t j = 0; j < i; ++j) total = std::max(total, Cols[size_t(j)].SpanMaxWidth(i - j + 1));
+    total = AtLeastSpansEndingAt(total, i, longest);
   }
   return total;
 }

@@ -116,6 +116,10 @@ class TTableColumns {
   String DescriptorWidth(int32_t Col) const;
 
  private:
+  // The most columns any stored span width or content width covers.
+  int32_t LongestMaxSpan() const;
+  // Total held to at least the maximum of every span of columns j..I (j < I).
+  float AtLeastSpansEndingAt(float Total, int32_t I, int32_t Longest) const;
   // The most columns any stored span minimum covers.
   int32_t LongestMinSpan() const;
   void SpanMinimaTo(int32_t EndCol, TColumnFlags Flags, int32_t Longest);
@@ -126,8 +130,9 @@ class TTableColumns {
   bool TableFixedLayout() const;
 };
 
-// Columns summed by ColRangeWidth and the running sums of SetToMaxWidths on this thread:
-// a deterministic count the tests hold to a bound that grows with the columns, not their square.
+// Columns summed by ColRangeWidth, the running sums of SetToMaxWidths and the spans looked
+// at by the max-width totals on this thread: a deterministic count the tests hold to a
+// bound that grows with the columns, not their square.
 extern thread_local constinit int64_t HtTableColumnSumSteps;
 
 // X written with at most one decimal: 12.96 as "13", 33.33 as "33.3".

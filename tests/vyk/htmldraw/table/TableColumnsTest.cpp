@@ -2,10 +2,14 @@
 // the descriptor texts written back into "col" elements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tests/vyk/htmldraw/table/TableFixture.h"
+#include "tests/vyk/htmldraw/text/LineBreakerFixture.h"
 
 namespace vyk::tests {
 namespace {
@@ -175,6 +179,74 @@ TEST(TableColumns, WidthsOfAWideRowAreSummedInLinearSteps) {
   EXPECT_GE(minSpan, 500);
   EXPECT_GE(f.C.ColRangeWidth(1500, 1501), 900);
 }
+
+// The max-width totals as they were written first: every column asked for every span
+// ending at every later column.
+float TotalMaxOverAllPairs(const TTableColumns& C, bool Content) {
+  float total = 0;
+  for (int32_t i = 0; i < C.Count(); ++i) {
+    const TTableColumn& c = C.Cols[size_t(i)];
+    if (Content)
+      total += c.SpanMaxWidth(1);
+    else
+      total += !c.Auto && !c.IsPercent() ? std::max(c.Px(), c.SpanWidth(1)) : c.MaxWidthOrContent();
+    for (int32_t j = 0; j < i; ++j) total = std::max(total, C.Cols[size_t(j)].SpanMaxWidth(i - j + 1));
+  }
+  return total;
+}
+
+struct TSpanTotalCase {
+  const char* Name;
+  int32_t Cols;
+  // Spans as (first column, columns, width, content width), width 0 for none.
+  std::vector<std::array<float, 4>> Spans;
+  // A negative content width on column 0: the running totals start below 0, where the
+  // spans too short to reach a column hold them at 0.
+  bool Negative;
+};
+
+const TSpanTotalCase kSpanTotalCases[] = {
+    {"no spans", 300, {}, false},
+    {"short spans", 300, {{10, 2, 0, 900}, {50, 3, 400, 100}, {290, 10, 0, 5000}}, false},
+    {"one long span", 300, {{0, 300, 0, 20000}, {5, 2, 60, 0}}, false},
+    {"negative start", 300, {}, true},
+    {"negative start with spans", 300, {{100, 4, 0, 700}}, true},
+};
+
+class TableColumnsSpanTotals : public testing::TestWithParam<TSpanTotalCase> {};
+
+TEST_P(TableColumnsSpanTotals, MatchTheWalkOverAllPairsInLinearSteps) {
+  const TSpanTotalCase& k = GetParam();
+  TColumnsFixture f({});
+  f.C.SetCount(k.Cols);
+  for (int32_t i = 0; i < k.Cols; ++i) {
+    TTableColumn& c = f.C.Cols[size_t(i)];
+    c.MaxContentWidth = float(3 + i % 11) * 1.37f;
+    c.SetSpanContentWidth(1, c.MaxContentWidth);
+    c.Width.SetPx(float(i % 5));
+    c.Auto = i % 3 != 0;
+  }
+  for (const auto& s : k.Spans) {
+    TTableColumn& c = f.C.Cols[size_t(s[0])];
+    if (s[2] > 0) c.SetSpanWidth(int32_t(s[1]), s[2]);
+    if (s[3] > 0) c.SetSpanContentWidth(int32_t(s[1]), s[3]);
+  }
+  if (k.Negative) {
+    f.C.Cols[0].Auto = true;
+    f.C.Cols[0].FSpanContentWidths[0] = -5000;
+  }
+  int64_t longest = 1;
+  for (const auto& s : k.Spans) longest = std::max(longest, int64_t(s[1]));
+  const int64_t start = HtTableColumnSumSteps;
+  const float total = f.C.TotalMaxWidth();
+  const float content = f.C.TotalMaxContentWidth();
+  // Each column looks only at the spans that could end there.
+  EXPECT_LE(HtTableColumnSumSteps - start, 2 * k.Cols * longest);
+  EXPECT_EQ(total, TotalMaxOverAllPairs(f.C, false));
+  EXPECT_EQ(content, TotalMaxOverAllPairs(f.C, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TableColumnsSpanTotals, testing::ValuesIn(kSpanTotalCases), CaseName<TSpanTotalCase>);
 
 TEST(TableColumns, UserWidthOfAColumn) {
   TColumnsFixture f({100, 100}, {20, 20});
