@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace vyk {
@@ -21,9 +22,16 @@ class TDrawnMarkLog {
   static void Release(TDrawnMarkLog* Log);
 
   std::unordered_set<TStyledHTMLNode*> Nodes;
+  // For a parent met on the way up from a logged node, where its child was found last:
+  // the next page's child is looked for from there. Only a hint; the search is whole.
+  std::unordered_map<const void*, int32_t> ChildHints;
 
  private:
   int32_t FHolders = 0;
 };
+
+// Children looked at by the pager's check that logged nodes are still in their parents'
+// lists, on this thread: a deterministic count for the tests.
+extern thread_local constinit int64_t HtDrawnMarkSearchSteps;
 
 }  // namespace vyk

@@ -37,6 +37,7 @@ TDrawnMarkLog* TDrawnMarkLog::Hold() {
 void TDrawnMarkLog::Release(TDrawnMarkLog* Log) {
   if (!Log || Log != tDrawnMarkLog || --Log->FHolders > 0) return;
   Log->Nodes.clear();
+  Log->ChildHints.clear();
   tDrawnMarkLog = nullptr;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "vyk/htmldraw/document/PagingUtils.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmlpars/NodeList.h"
 
 namespace vyk {
 
@@ -275,17 +278,45 @@ bool THtDocument::NextPage(int32_t AExtraBottom) {
   return result;
 }
 
+thread_local constinit int64_t HtDrawnMarkSearchSteps = 0;
+
+namespace {
+
+// Whether List holds C, looked for outwards from Hint over the whole list; Hint becomes
+// where it was found. Each page's logged chain sits a little further down the same long
+// lists, so a search from the front would cost their length times the pages.
+bool ListHolds(const THtNodeList* List, const THtNode* C, int32_t& Hint) {
+  const std::span<TObject* const> items = List->List();
+  const int64_t n = int64_t(items.size());
+  const int64_t at = Hint >= 0 && Hint < n ? Hint : 0;
+  const TObject* item = C;
+  for (int64_t d = 0; at + d < n || at - d >= 0; ++d) {
+    if (at + d < n) {
+      ++HtDrawnMarkSearchSteps;
+      if (items[size_t(at + d)] == item) return Hint = int32_t(at + d), true;
+    }
+    if (d > 0 && at - d >= 0) {
+      ++HtDrawnMarkSearchSteps;
+      if (items[size_t(at - d)] == item) return Hint = int32_t(at - d), true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 // What the walk down the document's child lists would reach of the logged nodes gets the
 // mark; the others stay in the log, for when they are put into the tree.
 void THtDocument::MarkLoggedNodesDrawn() {
   std::unordered_set<const THtNode*> reached{this};
   std::vector<const THtNode*> path;
+  std::unordered_map<const void*, int32_t>& hints = FDrawnMarkLog->ChildHints;
   const auto inTree = [&](const THtNode* N) {
     path.clear();
     for (const THtNode* c = N;; c = c->Parent()) {
       if (reached.count(c)) break;
       const THtNode* p = c->Parent();
-      if (!p || !p->ChildNodeList() || p->ChildNodeList()->IndexOf(c) < 0) return false;
+      if (!p || !p->ChildNodeList() || !ListHolds(p->ChildNodeList(), c, hints[p])) return false;
       path.push_back(c);
     }
     reached.insert(path.begin(), path.end());

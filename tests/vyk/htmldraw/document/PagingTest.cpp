@@ -10,6 +10,7 @@
 #include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
+#include "vyk/htmlcss/DrawnMarkLog.h"
 #include "vyk/htmldraw/document/HtGlobal.h"
 #include "vyk/htmldraw/element/ElementLayout.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
@@ -59,6 +60,22 @@ TEST(Paging, EveryPageStartsWithTheWholeTreeMarkedDrawn) {
   fresh->SetFlag(efCompletelyDrawn, false);
   doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
   EXPECT_TRUE(fresh->HasFlag(efCompletelyDrawn));
+}
+
+TEST(Paging, LoggedNodesAreFoundInLongListsFromWhereTheLastPageLeftOff) {
+  // The check that a logged node is still in its parent's list searched the list from the
+  // front on every page: a long body cost its length times its pages.
+  constexpr int32_t kBlocks = 400;
+  String blocks;
+  for (int32_t i = 0; i < kBlocks; ++i) blocks += u"<div style='height:50px'>x</div>";
+  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:10px'>" + blocks + u"</body>");
+  const int64_t start = HtDrawnMarkSearchSteps;
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const int32_t pages = doc.Canvas.PageCount();
+  ASSERT_GE(pages, kBlocks / 6);
+  EXPECT_LE(HtDrawnMarkSearchSteps - start, 20 * pages);
+  for (int32_t i = 0; i < kBlocks; i += 37)
+    EXPECT_TRUE(TElement::From(doc.Doc->Body()->ChildNodes(i))->HasFlag(efCompletelyDrawn)) << i;
 }
 
 TEST(Paging, BlocksFillPagesOneAfterTheOther) {
