@@ -141,11 +141,22 @@ float TTableColumns::SpanWidthPx(int32_t Col, int32_t Span) const {
 }
 
 float TTableColumns::ColumnLeft(int32_t Col, int32_t Span) const {
+  TColumnLeftCursor fresh;
+  return ColumnLeft(Col, Span, fresh);
+}
+
+float TTableColumns::ColumnLeft(int32_t Col, int32_t Span, TColumnLeftCursor& Cursor) const {
   const bool collapsed = Table && Table->Collapsed;
   TBaseElementStyle* s = Table ? Table->BaseStyle() : nullptr;
   if (!s || s->Direction() != cdRTL) {
-    float r = 0;
-    for (int32_t i = 0; i < Col && i < Count(); ++i) r += Cols[size_t(i)].Pixels();
+    // The widths before Col in column order, summed on from the cursor's column when it
+    // is not past Col: the same float as summing from column 0.
+    const int32_t end = std::min(Col, Count());
+    if (Cursor.Col > end || Cursor.Col < 0) Cursor = {};
+    float r = Cursor.Sum;
+    for (int32_t i = Cursor.Col; i < end; ++i) r += Cols[size_t(i)].Pixels();
+    HtTableColumnSumSteps += std::max(0, end - Cursor.Col);
+    if (end >= 0) Cursor = {end, r};
     return collapsed ? r : r + float(Col + 1) * SpacingX();
   }
   const int32_t last = Col + Span - 1;

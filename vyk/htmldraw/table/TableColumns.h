@@ -62,6 +62,12 @@ struct TTableColumn {
   int32_t StoredSpan(int32_t Span) const;
 };
 
+// Where a left-to-right walk over a row's cells got to: the width of the columns before Col.
+struct TColumnLeftCursor {
+  int32_t Col = 0;
+  float Sum = 0;
+};
+
 class TTableColumns {
  public:
   explicit TTableColumns(TTableElement* ATable) : Table(ATable) {}
@@ -89,6 +95,9 @@ class TTableColumns {
   float ColRangeWidth(int32_t StartCol, int32_t EndCol) const;
   float SpanWidthPx(int32_t Col, int32_t Span) const;
   float ColumnLeft(int32_t Col, int32_t Span) const;
+  // ColumnLeft for cells met mostly left to right, while no width changes: each call sums
+  // on from where Cursor got to.
+  float ColumnLeft(int32_t Col, int32_t Span, TColumnLeftCursor& Cursor) const;
   float AutoPixels() const;
   float FixedPixels() const;
   float PercentPixels() const;

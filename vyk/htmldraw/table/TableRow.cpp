@@ -164,6 +164,7 @@ bool TTableRow::RowLayout() {
   const float topEdge = Row < 1 ? tb : 0;
   const TTableColumns& cols = *Table->Columns;
   bool result = false, counted = false;
+  TColumnLeftCursor leftOf;
   for (int32_t i = 0; i < Count(); ++i) {
     TTableCell* cell = HtAsTableCell(ChildNodes(i));
     if (!cell || !ExactlyOfClassNamed(cell, "TTableCell") || !cell->BaseStyle() ||
@@ -173,7 +174,7 @@ bool TTableRow::RowLayout() {
     const float bl = borders ? cell->BorderLeft : 0, br = borders ? cell->BorderRight : 0;
     const float leftEdge = borders && !counted && collapsed && cell->Col == 0 ? Table->BorderLeft : 0;
     counted = true;
-    float left = cols.ColumnLeft(cell->Col, cell->ColSpan);
+    float left = cols.ColumnLeft(cell->Col, cell->ColSpan, leftOf);
     float right = left + cols.SpanWidthPx(cell->Col, cell->ColSpan);
     if (collapsed) {
       left -= (bl + leftEdge) / 2;

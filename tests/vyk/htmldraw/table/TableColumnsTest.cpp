@@ -6,6 +6,7 @@
 #include <array>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/vyk/htmldraw/table/TableFixture.h"
@@ -247,6 +248,29 @@ TEST_P(TableColumnsSpanTotals, MatchTheWalkOverAllPairsInLinearSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TableColumnsSpanTotals, testing::ValuesIn(kSpanTotalCases), CaseName<TSpanTotalCase>);
+
+TEST(TableColumns, LeftEdgesSummedOnFromTheLastCellMatchTheWalkFromTheStart) {
+  // A row's cells asked for their left edge from column 0 each: n^2/2 column reads for a
+  // row of n cells.
+  constexpr int32_t kCols = 2000;
+  TColumnsFixture f({});
+  f.C.SetCount(kCols);
+  for (int32_t i = 0; i < kCols; ++i) f.C.Cols[size_t(i)].Width.SetPx(float(1 + i % 9) * 1.13f);
+  for (const bool collapsed : {false, true}) {
+    f.T->Collapsed = collapsed;
+    f.T->HCellSpacing = collapsed ? 0 : 2;
+    TColumnLeftCursor cursor;
+    std::vector<std::pair<int32_t, float>> lefts;
+    const int64_t start = HtTableColumnSumSteps;
+    for (int32_t col = 0; col < kCols; col += 1 + col % 3)
+      lefts.emplace_back(col, f.C.ColumnLeft(col, 1 + col % 2, cursor));
+    EXPECT_LE(HtTableColumnSumSteps - start, 2 * kCols);
+    for (const auto& [col, left] : lefts) ASSERT_EQ(left, f.C.ColumnLeft(col, 1)) << col;
+    // Out of order, before the grid and past it.
+    for (const int32_t col : {500, 20, 1999, 1999, 0, -3, 2500, 7})
+      EXPECT_EQ(f.C.ColumnLeft(col, 1, cursor), f.C.ColumnLeft(col, 1)) << col;
+  }
+}
 
 TEST(TableColumns, UserWidthOfAColumn) {
   TColumnsFixture f({100, 100}, {20, 20});
