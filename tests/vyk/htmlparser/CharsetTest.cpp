@@ -14,6 +14,7 @@
 #include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtNodeIds.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/StringParser.h"
 #include "vyk/htutils/TextFiles.h"
 
@@ -523,6 +524,57 @@ TEST(HtmlCharset, UnknownCodePagesAndIgnoredMetasChangeNothing) {
   }
   EXPECT_EQ(hp.Encoding, heDefault);
   EXPECT_FALSE(hp.FEncodingProcessed);
+}
+
+}  // namespace
+}  // namespace vyk
+
+namespace vyk {
+namespace {
+
+// Well-formed and ill-formed pieces, with bytes 0x80..0x9F whose code units are far
+// from the byte.
+const char* const kUtf8Pieces[] = {
+    "",         "caf\xC3\xA9",   "\xC3\x80",     "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3",         "\xE2\x82",
+    "\xC0\x80", "\xE0\x80\x80",  "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80",         "\xC3\xA9\xFF", "\xE2\x82\x80",
+    "\x9F",     "\xF0\x90\x80",  "\xEF\xBB\xBF",
+};
+
+TEST(HtmlCharset, AnsiUnitsDecodeAsTheirBytesDo) {
+  for (const char* piece : kUtf8Pieces)
+    for (size_t pad = 0; pad <= 17; ++pad)
+      for (size_t tail : {size_t(0), size_t(1), size_t(16)}) {
+        const std::string bytes = std::string(pad, 'a') + piece + std::string(tail, 'z');
+        const String units = platform::AnsiToString(bytes);
+        String expected, got;
+        const bool ok = HtDecodeWellFormedUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), expected);
+        ASSERT_EQ(HtDecodeAnsiUnitsAsUtf8(units, got), ok) << bytes;
+        if (ok) {
+          EXPECT_EQ(got, expected) << bytes;
+        }
+        EXPECT_EQ(HtLooksLikeUTF8Text(units),
+                  HtLooksLikeUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size())))
+            << bytes;
+        // A zero ends the text the guess reads.
+        const std::string cut = std::string(pad, 'a') + std::string(1, '\0') + piece;
+        EXPECT_FALSE(HtLooksLikeUTF8Text(platform::AnsiToString(cut))) << bytes;
+      }
+  // A code unit without an ANSI byte is never part of well-formed bytes.
+  String got;
+  EXPECT_FALSE(HtDecodeAnsiUnitsAsUtf8(u"abc\u0422", got));
+  EXPECT_FALSE(HtDecodeAnsiUnitsAsUtf8(u"\u00C3\u0422", got));
+}
+
+TEST(HtmlCharset, AnsiFileTextIsTheCodePageText) {
+  // Lengths around the pieces the decoding goes by, high bytes at their edges.
+  for (size_t n : {size_t(2), size_t(1023), size_t(1024), size_t(1025), size_t(2049), size_t(5000)})
+    for (size_t high : {size_t(1), size_t(1023), size_t(1024), n - 1}) {
+      std::string bytes(n, 'x');
+      bytes[0] = 'a';
+      if (high < n) bytes[high] = '\x80';
+      if (high + 1 < n) bytes[high + 1] = '\xE9';
+      EXPECT_EQ(HtDecodeTextBytes(bytes), platform::AnsiToString(bytes)) << n << " " << high;
+    }
 }
 
 }  // namespace
