@@ -170,9 +170,5 @@ uint32_t HtSniffMetaCharset(const uint8_t* Bytes, int32_t Count);
 bool HtLooksLikeUTF8(const uint8_t* Bytes, int32_t Count);
 // The same test on a string taken as 8-bit text, up to its first zero byte.
 bool HtLooksLikeUTF8Text(std::u16string_view Text);
-// The ANSI bytes of a string taken as 8-bit text, decoded as well-formed UTF-8 into
-// Text; false, Text unspecified, when they are not well-formed (a code unit without a
-// byte never is).
-bool HtDecodeAnsiUnitsAsUtf8(std::u16string_view In, String& Text);
 
 }  // namespace vyk

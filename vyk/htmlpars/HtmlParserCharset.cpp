@@ -110,91 +110,6 @@ bool AnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
 
 bool IsContinuation(uint8_t B) { return B >= 0x80 && B <= 0xBF; }
 
-// Where the run of ASCII code units from I ends.
-size_t AsciiUnitsEnd(std::u16string_view Text, size_t I) {
-  const char16_t* in = Text.data();
-  const size_t n = Text.size();
-#if defined(__SSE2__)
-  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-  const __m128i zero = _mm_setzero_si128();
-  for (; I + 16 <= n; I += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + I));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + I + 8));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), zero)) != 0xFFFF) break;
-  }
-#endif
-  while (I < n && in[I] < 0x80) ++I;
-  return I;
-}
-
-// Where the first zero code unit is; the size when there is none.
-size_t ZeroUnitAt(std::u16string_view Text) {
-  const char16_t* in = Text.data();
-  const size_t n = Text.size();
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero))) != 0) break;
-  }
-#endif
-  while (i < n && in[i] != 0) ++i;
-  return i;
-}
-
-// Every code unit has an ANSI byte: AnsiBytesOf would succeed.
-bool AllAnsi(std::u16string_view Text) {
-  for (size_t i = AsciiUnitsEnd(Text, 0); i < Text.size(); i = AsciiUnitsEnd(Text, i + 1)) {
-    uint8_t b;
-    if (!AnsiByte(Text[i], b)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool HtDecodeAnsiUnitsAsUtf8(std::u16string_view In, String& Text) {
-  Text.clear();
-  Text.reserve(In.size());
-  const size_t n = In.size();
-  const auto byte = [In](size_t k) {
-    uint8_t b = 0;
-    if (!AnsiByte(In[k], b)) b = 0xFF;  // no byte: never part of a sequence
-    return b;
-  };
-  const auto cont = [&](size_t k) { return (byte(k) & 0xC0) == 0x80; };
-  for (size_t i = 0; i < n;) {
-    // ASCII stands for itself and goes over in runs.
-    const size_t ascii = AsciiUnitsEnd(In, i);
-    Text.append(In.data() + i, ascii - i);
-    i = ascii;
-    if (i >= n) break;
-    const uint8_t b = byte(i);
-    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && cont(i + 1)) {
-      Text.push_back(static_cast<char16_t>(((b & 0x1F) << 6) | (byte(i + 1) & 0x3F)));
-      i += 2;
-    } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && cont(i + 1) && cont(i + 2) &&
-               !(b == 0xE0 && byte(i + 1) < 0xA0) && !(b == 0xED && byte(i + 1) > 0x9F)) {
-      Text.push_back(static_cast<char16_t>(((b & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F)));
-      i += 3;
-    } else if (b >= 0xF0 && b <= 0xF4 && i + 3 < n && cont(i + 1) && cont(i + 2) && cont(i + 3) &&
-               !(b == 0xF0 && byte(i + 1) < 0x90) && !(b == 0xF4 && byte(i + 1) > 0x8F)) {
-      const uint32_t cp = ((b & 0x07u) << 18) | ((byte(i + 1) & 0x3Fu) << 12) | ((byte(i + 2) & 0x3Fu) << 6) |
-                          (byte(i + 3) & 0x3Fu);
-      Text.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      Text.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-      i += 4;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-namespace {
-
 }  // namespace
 
 // --- the switch to UTF-8 and the meta charset ---
@@ -206,19 +121,23 @@ void THtmlParser::ChangeEncoding(THtmlEncoding NewEncoding, uint32_t /*NewCodePa
   std::u16string_view test = rest;
   // The head is mostly markup; the body tells more about the bytes.
   if (const size_t head = rest.find(u"</head>"); head != std::u16string_view::npos) test = rest.substr(head);
+  std::string bytes;
   // Deliberately only for text that turns back into bytes without loss: text that
   // holds characters the 8-bit code page lacks did not come from 8-bit bytes. Once
   // it does, the guess reads the test's own bytes (up to a zero, where the text ends).
-  if (AllAnsi(rest) && HtLooksLikeUTF8Text(test)) {
-    // Well-formed bytes, as most are, decode straight from the code units, in runs of
-    // ASCII: no copy of the bytes is made.
+  auto looksLikeUTF8 = [&] {
+    std::string_view b = std::string_view(bytes).substr(static_cast<size_t>(test.data() - rest.data()));
+    b = b.substr(0, b.find('\0'));
+    return HtLooksLikeUTF8(reinterpret_cast<const uint8_t*>(b.data()),
+                           static_cast<int32_t>(std::min<size_t>(b.size(), INT32_MAX)));
+  };
+  if (AnsiBytesOf(rest, bytes) && looksLikeUTF8()) {
+    // Well-formed bytes, as most are, decode in one pass of ASCII blocks.
     String text;
-    if (!HtDecodeAnsiUnitsAsUtf8(rest, text)) {
+    if (!HtDecodeWellFormedUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text)) {
       // The attempt's room goes before the general decoder takes its own.
       text.clear();
       text.shrink_to_fit();
-      std::string bytes;
-      AnsiBytesOf(rest, bytes);
       text = platform::Utf8ToString(bytes);
     }
     ReplaceRest(std::move(text));
@@ -360,7 +279,8 @@ bool HtLooksLikeUTF8(const uint8_t* Bytes, int32_t Count) {
 
 bool HtLooksLikeUTF8Text(std::u16string_view Text) {
   // The string ends at its first zero.
-  Text = Text.substr(0, ZeroUnitAt(Text));
+  const size_t zero = Text.find(u'\0');
+  if (zero != std::u16string_view::npos) Text = Text.substr(0, zero);
   const int32_t count = static_cast<int32_t>(std::min<size_t>(Text.size(), INT32_MAX));
   return LooksLikeUTF8(
       [Text](int32_t i) {
@@ -370,10 +290,7 @@ bool HtLooksLikeUTF8Text(std::u16string_view Text) {
         // A character the code page lacks reads as "?", as the 8-bit conversion writes it.
         return AnsiByte(c, b) ? b : uint8_t('?');
       },
-      [Text, count](int32_t i) {
-        return static_cast<int32_t>(std::min(AsciiUnitsEnd(Text, static_cast<size_t>(i)), static_cast<size_t>(count)));
-      },
-      count);
+      [](int32_t i) { return i; }, count);
 }
 
 }  // namespace vyk

@@ -532,37 +532,34 @@ TEST(HtmlCharset, UnknownCodePagesAndIgnoredMetasChangeNothing) {
 namespace vyk {
 namespace {
 
-// Well-formed and ill-formed pieces, with bytes 0x80..0x9F whose code units are far
-// from the byte.
+// Well-formed and ill-formed pieces of UTF-8.
 const char* const kUtf8Pieces[] = {
     "",         "caf\xC3\xA9",   "\xC3\x80",     "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3",         "\xE2\x82",
     "\xC0\x80", "\xE0\x80\x80",  "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80",         "\xC3\xA9\xFF", "\xE2\x82\x80",
     "\x9F",     "\xF0\x90\x80",  "\xEF\xBB\xBF",
 };
 
-TEST(HtmlCharset, AnsiUnitsDecodeAsTheirBytesDo) {
+TEST(HtmlCharset, WellFormedUtf8DecodesAsTheGeneralDecoderDoes) {
+  // Each piece after runs of ASCII that put it on and around the edges of the pieces
+  // the decoding goes by.
   for (const char* piece : kUtf8Pieces)
-    for (size_t pad = 0; pad <= 17; ++pad)
-      for (size_t tail : {size_t(0), size_t(1), size_t(16)}) {
+    for (size_t pad : {size_t(0), size_t(1), size_t(15), size_t(1019), size_t(1020), size_t(1021), size_t(1022),
+                       size_t(1023), size_t(2043), size_t(2044), size_t(2045)})
+      for (size_t tail : {size_t(0), size_t(1), size_t(1500)}) {
         const std::string bytes = std::string(pad, 'a') + piece + std::string(tail, 'z');
-        const String units = platform::AnsiToString(bytes);
-        String expected, got;
-        const bool ok = HtDecodeWellFormedUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), expected);
-        ASSERT_EQ(HtDecodeAnsiUnitsAsUtf8(units, got), ok) << bytes;
+        String got = u"left over";
+        const bool ok = HtDecodeWellFormedUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), got);
+        EXPECT_EQ(ok, platform::StringToUtf8(platform::Utf8ToString(bytes)) == bytes) << pad << " " << piece;
         if (ok) {
-          EXPECT_EQ(got, expected) << bytes;
+          EXPECT_EQ(got, platform::Utf8ToString(bytes)) << pad << " " << piece;
         }
-        EXPECT_EQ(HtLooksLikeUTF8Text(units),
-                  HtLooksLikeUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size())))
-            << bytes;
-        // A zero ends the text the guess reads.
-        const std::string cut = std::string(pad, 'a') + std::string(1, '\0') + piece;
-        EXPECT_FALSE(HtLooksLikeUTF8Text(platform::AnsiToString(cut))) << bytes;
       }
-  // A code unit without an ANSI byte is never part of well-formed bytes.
+  // Text made only of multi-unit sequences fills the pieces to their last units.
+  std::string many;
+  for (int k = 0; k < 700; ++k) many += k % 3 ? "\xF0\x9F\x98\x80" : "\xC3\xA9";
   String got;
-  EXPECT_FALSE(HtDecodeAnsiUnitsAsUtf8(u"abc\u0422", got));
-  EXPECT_FALSE(HtDecodeAnsiUnitsAsUtf8(u"\u00C3\u0422", got));
+  ASSERT_TRUE(HtDecodeWellFormedUtf8(reinterpret_cast<const uint8_t*>(many.data()), many.size(), got));
+  EXPECT_EQ(got, platform::Utf8ToString(many));
 }
 
 TEST(HtmlCharset, AnsiFileTextIsTheCodePageText) {
