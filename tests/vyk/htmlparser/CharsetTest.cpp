@@ -562,6 +562,25 @@ TEST(HtmlCharset, WellFormedUtf8DecodesAsTheGeneralDecoderDoes) {
   EXPECT_EQ(got, platform::Utf8ToString(many));
 }
 
+TEST(HtmlCharset, MetaSwitchesReadTheRestWholeAcrossPieces) {
+  // The rest of the text turns back into bytes a piece at a time: high bytes on and
+  // around the pieces' edges, and a rest that ends in the middle of one.
+  const std::string utf8 = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  const std::string cyrillic = platform::EncodeCodePage(1251, u"\u0422\u0435\u0441\u0442");
+  for (size_t pad : {size_t(0), size_t(2030), size_t(2040), size_t(2044), size_t(2045), size_t(2046), size_t(2047),
+                     size_t(2048), size_t(4090), size_t(5000)}) {
+    const std::string filler(pad, 'a');
+    auto root = ParseAnsi("<meta charset=utf-8><p>" + filler + utf8 + filler + "</p>");
+    ASSERT_NE(root->FindNode(u"p"), nullptr);
+    EXPECT_EQ(U8(root->FindNode(u"p")->GetNode(0)->Content()), filler + utf8 + filler) << pad;
+    root = ParseAnsi("<meta charset=windows-1251><p>" + filler + cyrillic + filler + "</p>");
+    ASSERT_NE(root->FindNode(u"p"), nullptr);
+    EXPECT_EQ(root->FindNode(u"p")->GetNode(0)->Content(),
+              platform::Utf8ToString(filler) + u"\u0422\u0435\u0441\u0442" + platform::Utf8ToString(filler))
+        << pad;
+  }
+}
+
 TEST(HtmlCharset, AnsiFileTextIsTheCodePageText) {
   // Lengths around the pieces the decoding goes by, high bytes at their edges.
   for (size_t n : {size_t(2), size_t(1023), size_t(1024), size_t(1025), size_t(2049), size_t(5000)})
