@@ -8,6 +8,7 @@
 #include <climits>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,11 +78,8 @@ inline bool AnsiByte(char16_t C, uint8_t& Byte) {
   return AnsiHighByte(C, Byte);
 }
 
-// The text as ANSI bytes; false when a code unit has no byte, that is when the text
-// did not come from 8-bit bytes and turning it back would lose characters.
-bool AnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
-  Bytes.resize(Text.size());
-  char* out = Bytes.data();
+// The ANSI bytes of Text into Out (room for Text.size()); false when a code unit has none.
+bool AnsiBytesInto(std::u16string_view Text, char* out) {
   const char16_t* in = Text.data();
   const size_t n = Text.size();
   size_t i = 0;
@@ -104,6 +102,22 @@ bool AnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
       if (!AnsiByte(in[i], b)) return false;
       out[i] = static_cast<char>(b);
     }
+  }
+  return true;
+}
+
+// The text as ANSI bytes; false when a code unit has no byte, that is when the text
+// did not come from 8-bit bytes and turning it back would lose characters.
+bool AnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
+  // A piece at a time into a small buffer, appended: the bytes are written once, not
+  // zero-filled first.
+  Bytes.clear();
+  Bytes.reserve(Text.size());
+  char piece[2048];
+  for (size_t at = 0; at < Text.size(); at += std::size(piece)) {
+    const std::u16string_view part = Text.substr(at, std::size(piece));
+    if (!AnsiBytesInto(part, piece)) return false;
+    Bytes.append(piece, part.size());
   }
   return true;
 }

@@ -1,6 +1,8 @@
 #include "vyk/htutils/ByteConversions.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -83,14 +85,24 @@ size_t HtWidenAscii(const uint8_t* Src, size_t Count, char16_t* Dst) {
 }
 
 bool HtDecodeWellFormedUtf8(const uint8_t* B, size_t N, String& Text) {
-  Text.resize(N);
-  char16_t* out = Text.data();
+  // Decoded a piece at a time into a small buffer and appended: the result is written
+  // once, not zero-filled first. A piece keeps room for the two units of a sequence.
+  Text.clear();
+  Text.reserve(N);
+  char16_t piece[1024];
+  char16_t* out = piece;
+  char16_t* const full = piece + std::size(piece) - 2;
   auto cont = [B](size_t i) { return (B[i] & 0xC0) == 0x80; };
   for (size_t i = 0; i < N;) {
-    const size_t ascii = HtWidenAscii(B + i, N - i, out);
+    if (out >= full) {
+      Text.append(piece, size_t(out - piece));
+      out = piece;
+    }
+    const size_t ascii = HtWidenAscii(B + i, std::min(N - i, size_t(full - out)), out);
     i += ascii;
     out += ascii;
     if (i >= N) break;
+    if (B[i] < 0x80) continue;  // the piece is full
     const uint8_t b = B[i];
     if (b >= 0xC2 && b <= 0xDF && i + 1 < N && cont(i + 1)) {
       *out++ = static_cast<char16_t>(((b & 0x1F) << 6) | (B[i + 1] & 0x3F));
@@ -109,7 +121,7 @@ bool HtDecodeWellFormedUtf8(const uint8_t* B, size_t N, String& Text) {
       return false;
     }
   }
-  Text.resize(static_cast<size_t>(out - Text.data()));
+  Text.append(piece, size_t(out - piece));
   return true;
 }
 

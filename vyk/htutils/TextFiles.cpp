@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exception.h"
@@ -48,11 +50,20 @@ String DecodeAnsi(std::string_view bytes) {
   if (!ansi.AsciiSame) return platform::AnsiToString(bytes);
   const auto* src = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
-  String out(n, u'\0');
-  char16_t* dst = out.data();
-  for (size_t i = 0; i < n;) {
-    i += HtWidenAscii(src + i, n - i, dst + i);
-    for (; i < n && src[i] >= 0x80; ++i) dst[i] = ansi.Units[src[i]];
+  // Widened a piece at a time into a small buffer and appended: the result is written
+  // once, not zero-filled first.
+  String out;
+  out.reserve(n);
+  char16_t piece[1024];
+  for (size_t at = 0; at < n;) {
+    const size_t k = std::min(n - at, std::size(piece));
+    const uint8_t* s = src + at;
+    for (size_t i = 0; i < k;) {
+      i += HtWidenAscii(s + i, k - i, piece + i);
+      for (; i < k && s[i] >= 0x80; ++i) piece[i] = ansi.Units[s[i]];
+    }
+    out.append(piece, k);
+    at += k;
   }
   return out;
 }

@@ -14,6 +14,7 @@
 #include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtNodeIds.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/StringParser.h"
 #include "vyk/htutils/TextFiles.h"
 
@@ -523,6 +524,73 @@ TEST(HtmlCharset, UnknownCodePagesAndIgnoredMetasChangeNothing) {
   }
   EXPECT_EQ(hp.Encoding, heDefault);
   EXPECT_FALSE(hp.FEncodingProcessed);
+}
+
+}  // namespace
+}  // namespace vyk
+
+namespace vyk {
+namespace {
+
+// Well-formed and ill-formed pieces of UTF-8.
+const char* const kUtf8Pieces[] = {
+    "",         "caf\xC3\xA9",   "\xC3\x80",     "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3",         "\xE2\x82",
+    "\xC0\x80", "\xE0\x80\x80",  "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80",         "\xC3\xA9\xFF", "\xE2\x82\x80",
+    "\x9F",     "\xF0\x90\x80",  "\xEF\xBB\xBF",
+};
+
+TEST(HtmlCharset, WellFormedUtf8DecodesAsTheGeneralDecoderDoes) {
+  // Each piece after runs of ASCII that put it on and around the edges of the pieces
+  // the decoding goes by.
+  for (const char* piece : kUtf8Pieces)
+    for (size_t pad : {size_t(0), size_t(1), size_t(15), size_t(1019), size_t(1020), size_t(1021), size_t(1022),
+                       size_t(1023), size_t(2043), size_t(2044), size_t(2045)})
+      for (size_t tail : {size_t(0), size_t(1), size_t(1500)}) {
+        const std::string bytes = std::string(pad, 'a') + piece + std::string(tail, 'z');
+        String got = u"left over";
+        const bool ok = HtDecodeWellFormedUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), got);
+        EXPECT_EQ(ok, platform::StringToUtf8(platform::Utf8ToString(bytes)) == bytes) << pad << " " << piece;
+        if (ok) {
+          EXPECT_EQ(got, platform::Utf8ToString(bytes)) << pad << " " << piece;
+        }
+      }
+  // Text made only of multi-unit sequences fills the pieces to their last units.
+  std::string many;
+  for (int k = 0; k < 700; ++k) many += k % 3 ? "\xF0\x9F\x98\x80" : "\xC3\xA9";
+  String got;
+  ASSERT_TRUE(HtDecodeWellFormedUtf8(reinterpret_cast<const uint8_t*>(many.data()), many.size(), got));
+  EXPECT_EQ(got, platform::Utf8ToString(many));
+}
+
+TEST(HtmlCharset, MetaSwitchesReadTheRestWholeAcrossPieces) {
+  // The rest of the text turns back into bytes a piece at a time: high bytes on and
+  // around the pieces' edges, and a rest that ends in the middle of one.
+  const std::string utf8 = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  const std::string cyrillic = platform::EncodeCodePage(1251, u"\u0422\u0435\u0441\u0442");
+  for (size_t pad : {size_t(0), size_t(2030), size_t(2040), size_t(2044), size_t(2045), size_t(2046), size_t(2047),
+                     size_t(2048), size_t(4090), size_t(5000)}) {
+    const std::string filler(pad, 'a');
+    auto root = ParseAnsi("<meta charset=utf-8><p>" + filler + utf8 + filler + "</p>");
+    ASSERT_NE(root->FindNode(u"p"), nullptr);
+    EXPECT_EQ(U8(root->FindNode(u"p")->GetNode(0)->Content()), filler + utf8 + filler) << pad;
+    root = ParseAnsi("<meta charset=windows-1251><p>" + filler + cyrillic + filler + "</p>");
+    ASSERT_NE(root->FindNode(u"p"), nullptr);
+    EXPECT_EQ(root->FindNode(u"p")->GetNode(0)->Content(),
+              platform::Utf8ToString(filler) + u"\u0422\u0435\u0441\u0442" + platform::Utf8ToString(filler))
+        << pad;
+  }
+}
+
+TEST(HtmlCharset, AnsiFileTextIsTheCodePageText) {
+  // Lengths around the pieces the decoding goes by, high bytes at their edges.
+  for (size_t n : {size_t(2), size_t(1023), size_t(1024), size_t(1025), size_t(2049), size_t(5000)})
+    for (size_t high : {size_t(1), size_t(1023), size_t(1024), n - 1}) {
+      std::string bytes(n, 'x');
+      bytes[0] = 'a';
+      if (high < n) bytes[high] = '\x80';
+      if (high + 1 < n) bytes[high + 1] = '\xE9';
+      EXPECT_EQ(HtDecodeTextBytes(bytes), platform::AnsiToString(bytes)) << n << " " << high;
+    }
 }
 
 }  // namespace

@@ -546,6 +546,12 @@ class TElement : public TStyledHTMLNode {
   // --- layout pass (ElementLayout.cpp)
   // Margins from the style; vertical writing turns them with the writing mode.
   void ReadAreaMargins();
+  // BeforeCalcLayout's own part; with Twin, an element of the same style that read its
+  // margins just now, the margins come from Twin's instead of the style again.
+  void PrepareLayout(const TElement* Twin);
+  // The margins in style order (top, right, bottom, left) onto the sides; top and bottom
+  // only for Block (inline boxes keep theirs).
+  void SetAreaMargins(const float* Px, bool Block);
   // ReadAreaMargins again when percentage margins' container width moved.
   void ReadContainerMargins();
   // CalcLayoutPass (declared with the layout entry): shrink-to-fit width, place at the own

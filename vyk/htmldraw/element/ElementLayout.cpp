@@ -137,7 +137,9 @@ float AtomicAscent(TElement* E, THtLineBlock* B) {
 
 // --- preparation and margins
 
-void TElement::BeforeCalcLayout() {
+void TElement::BeforeCalcLayout() { PrepareLayout(nullptr); }
+
+void TElement::PrepareLayout(const TElement* Twin) {
   StartPage = -1;
   // The progress mark, the armed split and the last slice stay.
   if (HasElementRareData()) {
@@ -156,7 +158,15 @@ void TElement::BeforeCalcLayout() {
   SetFlag(efPBBeforeProcessed, false);
   SetFlag(efPBAfterProcessed, false);
   TBaseElementStyle* s = BaseStyle();
-  if (s && HasGeneral(s, cgMargin) && !TableRowish(s->Display())) {
+  const bool margins = s && HasGeneral(s, cgMargin) && !TableRowish(s->Display());
+  if (margins && Twin) {
+    // Twin's margins are the style's, turned by Twin's writing mode: turned back, they
+    // are what the style gives this element too.
+    const bool turned = Twin->HasFlag(efVertical);
+    const float px[4] = {turned ? Twin->MarginLeft : Twin->MarginTop, turned ? Twin->MarginBottom : Twin->MarginRight,
+                         turned ? Twin->MarginRight : Twin->MarginBottom, turned ? Twin->MarginTop : Twin->MarginLeft};
+    SetAreaMargins(px, s->Display() != dsInline);
+  } else if (margins) {
     ReadAreaMargins();
   } else {
     MarginTop = MarginRight = MarginBottom = MarginLeft = 0;
@@ -201,9 +211,17 @@ void TElement::BeforeCalcLayout() {
   }
   if (THtLineBlock* b = FirstRun()) b->Flags.Exclude(trfProcessed);
   if (TElement* b = From(Before())) b->BeforeCalcLayout();
+  // A text child reads this element's style: the margins just read serve it as they are.
+  // Nothing the children's preparation writes moves these margins or what they are read
+  // from. Text elements keep the base preparation (none overrides it).
+  const TElement* twin = margins ? this : nullptr;
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* c = From(ChildNodes(i));
-    if (c && !(c->BaseStyle() && c->BaseStyle()->Display() == dsNone)) c->BeforeCalcLayout();
+    if (!c || (c->BaseStyle() && c->BaseStyle()->Display() == dsNone)) continue;
+    if (twin && c->BaseStyle() == s && HtAsTextElement(c))
+      c->PrepareLayout(twin);
+    else
+      c->BeforeCalcLayout();
   }
   if (TElement* a = From(After())) a->BeforeCalcLayout();
 }
@@ -216,12 +234,18 @@ void TElement::ReadAreaMargins() {
     s->MarginOf(Side, m);
     return m.GetAuto() ? 0.0f : m.PxF();
   };
-  if (s->Display() != dsInline) {
-    MarginTop = px(0);
-    MarginBottom = px(2);
+  const bool block = s->Display() != dsInline;
+  const float sides[4] = {block ? px(0) : 0, px(1), block ? px(2) : 0, px(3)};
+  SetAreaMargins(sides, block);
+}
+
+void TElement::SetAreaMargins(const float* Px, bool Block) {
+  if (Block) {
+    MarginTop = Px[0];
+    MarginBottom = Px[2];
   }
-  MarginRight = px(1);
-  MarginLeft = px(3);
+  MarginRight = Px[1];
+  MarginLeft = Px[3];
   if (HasFlag(efVertical)) {
     std::swap(MarginTop, MarginLeft);
     std::swap(MarginBottom, MarginRight);

@@ -17,6 +17,7 @@
 #include "vyk/htmldraw/element/ElementLayout.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
+#include "vyk/htmldraw/text/TextElement.h"
 
 namespace vyk {
 namespace tests {
@@ -241,6 +242,58 @@ TEST(ElementLayout, PreparationReadsMarginsAndStartsTheLineTable) {
   EXPECT_FLOAT_EQ(v->MarginLeft, 5);
   EXPECT_FLOAT_EQ(v->MarginBottom, 6);
   EXPECT_FLOAT_EQ(v->MarginRight, 7);
+}
+
+// A text child takes the margins its parent just read from their shared style: they must
+// be what reading the style for the text itself gives, whatever either's writing mode.
+TEST(ElementLayout, TextTakesTheMarginsItsStyleGives) {
+  const struct {
+    const char16_t* Html;
+    bool ParentVertical, TextVertical;
+  } cases[] = {
+      {u"<div style='width:400px'><p id=a style='margin:5px 6px 7px 8px'>x<b>y</b>z</p></div>", false, false},
+      {u"<div style='width:400px'><p id=a style='margin:5px 6px 7px 8px'>x<b>y</b>z</p></div>", true, false},
+      {u"<div style='width:400px'><p id=a style='margin:5px 6px 7px 8px'>x<b>y</b>z</p></div>", false, true},
+      {u"<div style='width:400px'><p id=a style='margin:5px 6px 7px 8px'>x<b>y</b>z</p></div>", true, true},
+      {u"<div style='width:400px'><p id=a style='margin:5% 10% auto 2em;font-size:10px'>x</p></div>", false, false},
+      {u"<div style='width:400px'><p id=a style='margin:5% 10% auto 2em;font-size:10px'>x</p></div>", true, false},
+      {u"<p><span id=a style='margin:5px 6px 7px 8px'>x</span></p>", false, false},
+      {u"<p><span id=a style='margin:5px 6px 7px 8px'>x</span></p>", true, false},
+      {u"<p><span id=a style='margin:5px 6px 7px 8px'>x</span></p>", false, true},
+      {u"<ul><li id=a style='margin-left:3px'>x</li></ul>", false, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::u16string_view(k.Html).size());
+    TLayoutDocument d(k.Html);
+    TElement* a = d.ById(u"a");
+    a->SetFlag(efVertical, k.ParentVertical);
+    int32_t texts = 0;
+    for (int32_t i = 0; i < a->Count(); ++i) {
+      TElement* c = TElement::From(a->ChildNodes(i));
+      if (!c || !HtAsTextElement(c)) continue;
+      c->SetFlag(efVertical, k.TextVertical);
+      // Earlier margins the inline case leaves alone, different per side.
+      c->MarginTop = -1;
+      c->MarginBottom = -2;
+      ++texts;
+    }
+    ASSERT_GT(texts, 0);
+    d.Doc->BeforeCalcLayout();
+    for (int32_t i = 0; i < a->Count(); ++i) {
+      TElement* c = TElement::From(a->ChildNodes(i));
+      if (!c || !HtAsTextElement(c)) continue;
+      ASSERT_EQ(c->BaseStyle(), a->BaseStyle());
+      const float got[4] = {c->MarginTop, c->MarginRight, c->MarginBottom, c->MarginLeft};
+      // The reading starts from the same earlier margins.
+      c->MarginTop = -1;
+      c->MarginBottom = -2;
+      c->ReadAreaMargins();
+      EXPECT_EQ(got[0], c->MarginTop);
+      EXPECT_EQ(got[1], c->MarginRight);
+      EXPECT_EQ(got[2], c->MarginBottom);
+      EXPECT_EQ(got[3], c->MarginLeft);
+    }
+  }
 }
 
 // --- container queries
