@@ -307,6 +307,12 @@ int32_t NoteUnreadTiffPictures(const String& ADest) {
 
 namespace {
 
+// The PDF objects' blocks give their pages back together, as the tree's do.
+void FreeExporter(std::unique_ptr<vyk::THtPagedExporter>& AExporter) {
+  vyk::THtBlockReturnBatch batch;
+  AExporter.reset();
+}
+
 // AOwned, when given, holds ADoc: the document goes before its pages are replayed into
 // the exporter, which works from the recorded pages taken from it; those go once
 // replayed. So the laid-out tree never stays beside the PDF being built, nor the records
@@ -343,6 +349,7 @@ void ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwn
     std::unique_ptr<vyk::THtPagedExporter> exporter(cls->Create());
     replay(exporter.get());
     exporter->SavetoStream(file);
+    FreeExporter(exporter);
     return;
   }
   if (ADoc->LayoutTimedOut) ABudget->PagingCut = true;
@@ -375,6 +382,7 @@ void ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwn
   platform::TFileStream file(PathOf(ADest), platform::FileMode::Create);
   exporter->SavetoStream(file);
   ABudget->FTDone = VykNow();
+  FreeExporter(exporter);
 }
 
 }  // namespace

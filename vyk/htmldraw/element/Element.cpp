@@ -57,6 +57,10 @@ TElement::TElement(TElementStyleMode Mode) {
 TElement::~TElement() {
   SetFlag(efDestroying, true);
   if (Document && Document != this && !Document->Destroying) Document->ElementDestroyed(this);
+  // The blocks' destructors would skip the unlinking (their chains go too) and have
+  // nothing else to do: a long tree's hundred thousand blocks are freed unread.
+  if (TElement* c = From(Container); c && c->HasFlag(efDestroying) && !THtLineBlock::AnyTabSkipAside())
+    LineBlocks.FreeWithoutDestructors();
   LineBlocks.Clear();
   SelfFlow.reset();
   delete Before();

@@ -18,7 +18,7 @@ namespace vyk {
 
 using platform::String;
 
-class THtLineBlock : public THtTextRun {
+class THtLineBlock final : public THtTextRun {
   HT_TEXT_RUN_CLASS(THtLineBlock)
 
  public:
@@ -231,6 +231,14 @@ class THtLineBlock : public THtTextRun {
   int32_t TabSkipAside() const;
   void SetTabSkipAside(int32_t Value);
   void ForgetTabSkipAside();
+
+ public:
+  // Whether any block of any tree keeps its tab skip aside: while none does, a block
+  // whose chain goes with it (its element's container is being destroyed) has nothing
+  // for its destructor to do.
+  static bool AnyTabSkipAside();
+
+ private:
   bool IsWbrElement() const;
   // WbrAfterBreak's walk back, and HangingSpaceAtBreak's, once the block qualifies.
   bool NothingShownBefore() const;
@@ -257,6 +265,15 @@ class THtLineBlocks : public THtObjectList {
   THtLineBlock* GetBlock(int32_t Index) const { return static_cast<THtLineBlock*>(Get(Index)); }
   // The first block on Line, nil when none is.
   THtLineBlock* GetLineBlock(int32_t Line) const;
+  // Frees the blocks and empties the list without reading a block: only when their
+  // destructors have nothing to do (see THtLineBlock::AnyTabSkipAside).
+  void FreeWithoutDestructors();
+
+ private:
+  // Blocks come only from CreateBlock, so that every one is exactly a THtLineBlock.
+  using THtObjectList::Add;
+  using THtObjectList::Insert;
+  using THtObjectList::Put;
 };
 
 // A word of the text: a stretch of blocks, both ends inclusive.

@@ -6,6 +6,7 @@
 #include "vyk/htmldraw/text/TabStops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -335,6 +336,10 @@ struct TTabSkipsAside {
   std::unordered_map<const THtLineBlock*, int32_t> Values;
 };
 
+// The size of Values, read without the lock (trivially destroyed: blocks may be freed
+// during static destruction).
+constinit std::atomic<size_t> gTabSkipsAsideSize{0};
+
 TTabSkipsAside& TabSkipsAside() {
   // Never destroyed: blocks may be freed during static destruction.
   static auto* aside = new TTabSkipsAside;
@@ -359,6 +364,7 @@ void THtLineBlock::SetTabSkipAside(int32_t Value) {
   TTabSkipsAside& aside = TabSkipsAside();
   std::lock_guard<std::mutex> guard(aside.Lock);
   aside.Values[this] = Value;
+  gTabSkipsAsideSize.store(aside.Values.size(), std::memory_order_relaxed);
   FTabSkip = kTabSkipAside;
 }
 
@@ -367,7 +373,22 @@ void THtLineBlock::ForgetTabSkipAside() {
   TTabSkipsAside& aside = TabSkipsAside();
   std::lock_guard<std::mutex> guard(aside.Lock);
   aside.Values.erase(this);
+  gTabSkipsAsideSize.store(aside.Values.size(), std::memory_order_relaxed);
   FTabSkip = 0;
+}
+
+bool THtLineBlock::AnyTabSkipAside() {
+  // A block's own entry is made before its tree is handed on to be freed, and only
+  // its own block removes it: no entry of the caller's blocks is missed.
+  return gTabSkipsAsideSize.load(std::memory_order_relaxed) > 0;
+}
+
+void THtLineBlocks::FreeWithoutDestructors() {
+  // Every block came from CreateBlock: a THtLineBlock (a final class), nothing derived.
+  for (TObject* block : List()) THtLineBlock::operator delete(block, sizeof(THtLineBlock));
+  SetOwnsObjects(false);
+  Clear();
+  SetOwnsObjects(true);
 }
 
 void THtLineBlock::MergeTabTwin() {

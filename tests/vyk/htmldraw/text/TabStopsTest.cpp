@@ -3,6 +3,7 @@
 // tabs in a row, and tab wrap pulling a tab onto the next line.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "tests/vyk/htmldraw/text/LineBreakerFixture.h"
@@ -203,6 +204,54 @@ TEST(TabRuns, TabSkipKeepsValuesOfEverySize) {
   THtLineBlock fresh;
   EXPECT_EQ(fresh.TabSkip(), 0);
 }
+
+// A tree freed whole frees its blocks without their destructors while no block keeps a
+// tab skip aside, and with their destructors when one does (the entry goes with its
+// block); a subtree removed while the document lives unlinks its blocks from the chain.
+struct TFreeCase {
+  const char* Name;
+  bool WholeTree;
+  bool Aside;
+};
+
+class TabRunsFreed : public testing::TestWithParam<TFreeCase> {};
+
+TEST_P(TabRunsFreed, LeaveNoEntryNorDanglingBlock) {
+  ASSERT_FALSE(THtLineBlock::AnyTabSkipAside());
+  TTabDocument t(OwnerHtml(u"", u"a\tb <span id=s>c\td</span> e\tf"));
+  TElement* span = t.D.Doc.ById(u"s");
+  TTextElement* inSpan = TTestDocument::TextIn(span);
+  ASSERT_NE(inSpan, nullptr);
+  ASSERT_GT(inSpan->LineBlocks.Count(), 2);
+  if (GetParam().Aside) {
+    inSpan->LineBlocks.GetBlock(1)->SetTabSkip(100000);
+    ASSERT_TRUE(THtLineBlock::AnyTabSkipAside());
+  }
+  if (GetParam().WholeTree) {
+    t.D.Doc.Doc.reset();
+  } else {
+    std::set<const THtLineBlock*> gone;
+    for (int32_t i = 0; i < inSpan->LineBlocks.Count(); ++i) gone.insert(inSpan->LineBlocks.GetBlock(i));
+    TElement* owner = t.D.Owner();
+    owner->DeleteChild(span);
+    // No block left links to one that went.
+    int32_t blocks = 0;
+    for (THtNode* n = owner->NextNode(); n; n = n->NextNode()) {
+      auto* e = TElement::From(n);
+      for (int32_t i = 0; e && i < e->LineBlocks.Count(); ++i, ++blocks) {
+        const THtLineBlock* b = e->LineBlocks.GetBlock(i);
+        EXPECT_EQ(gone.count(b->NextBlock()) + gone.count(b->PreviousBlock()), 0u);
+      }
+    }
+    EXPECT_GT(blocks, 2);
+  }
+  EXPECT_FALSE(THtLineBlock::AnyTabSkipAside());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TabRunsFreed,
+                         testing::Values(TFreeCase{"WholeTree", true, false}, TFreeCase{"WholeTreeAside", true, true},
+                                         TFreeCase{"Subtree", false, false}, TFreeCase{"SubtreeAside", false, true}),
+                         [](const testing::TestParamInfo<TFreeCase>& I) { return std::string(I.param.Name); });
 
 TEST(TabRuns, NextTabRunPassesInlineMarks) {
   TTabDocument d(OwnerHtml(u"tab-interval:48px", u"a<span>\t</span>b"));
