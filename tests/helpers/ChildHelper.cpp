@@ -6,11 +6,14 @@
 //   out                   writes a line to standard output and one to standard error, exits 3
 //   orphan MODE WAITED DETACHED
 //                         starts a waited-for child and a detached child (each writes
-//                         its pid to the named file and sleeps), then ends by MODE:
+//                         its pid to the named file and sleeps ten minutes, past
+//                         ctest's limit, so that only the job can end it in time),
+//                         then ends by MODE:
 //                         exit, throw (uncaught exception), signal (SIGTERM) or
 //                         sigkill (SIGKILL, no exit handlers at all)
 //   grandchild FILE       waits for a child that starts a helper of its own (the
-//                         helper writes its pid to FILE and sleeps); the test then
+//                         helper writes its pid to FILE and sleeps ten minutes, as
+//                         above); the test then
 //                         kills this program
 //   watcher               prints how many watcher processes of its own it has after the
 //                         process runner started, and after it ran a waited-for child
@@ -45,7 +48,7 @@ int Orphan(const std::string& mode, const std::string& waitedFile, const std::st
   setrlimit(RLIMIT_CORE, &noCore);
   base::InitializeFileUtil();
   auto script = [](const std::string& file) {
-    return platform::Utf8ToString("-c \"echo $$ > " + file + "; exec sleep 30\"");
+    return platform::Utf8ToString("-c \"echo $$ > " + file + "; exec sleep 600\"");
   };
   // The thread outlives this frame: it gets its own copy of the command.
   std::thread([command = script(waitedFile)] { base::xWinExec(u"sh", command, u"", 0, true, 0); }).detach();
@@ -60,7 +63,7 @@ int Orphan(const std::string& mode, const std::string& waitedFile, const std::st
 
 int Grandchild(const std::string& file) {
   base::InitializeFileUtil();
-  return base::xWinExec(u"sh", platform::Utf8ToString("-c \"sleep 30 & echo $! > " + file + "; wait\""), u"", 0, true,
+  return base::xWinExec(u"sh", platform::Utf8ToString("-c \"sleep 600 & echo $! > " + file + "; wait\""), u"", 0, true,
                         0);
 }
 
