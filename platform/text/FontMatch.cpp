@@ -133,8 +133,10 @@ TRequestKey KeyOf(std::string_view What, const TFaceRequest& Request) {
 class TFontconfig {
  public:
   static TFontconfig& Get() {
-    static TFontconfig instance;
-    return instance;
+    // Never destroyed: its font sets are fontconfig's and live for the process, and a
+    // thread may still ask for fonts while the process ends.
+    static TFontconfig* instance = new TFontconfig;
+    return *instance;
   }
 
   std::mutex Lock;
