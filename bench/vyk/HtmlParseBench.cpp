@@ -138,6 +138,11 @@ void BM_VykParseTableStrays(benchmark::State& state) {
 }
 BENCHMARK(BM_VykParseTableStrays)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+void BM_Libxml2HtmlParseTableStrays(benchmark::State& state) {
+  Libxml2ParseLoop(state, TableStrays(state.range(0)));
+}
+BENCHMARK(BM_Libxml2HtmlParseTableStrays)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 // One element with state.range(0) attributes in random order.
 std::string ManyAttributes(int64_t Count) {
   std::string s = "<p";
