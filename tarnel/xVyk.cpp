@@ -33,6 +33,7 @@
 #include "vyk/htcanvasGDIP/DecodeGP.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/RecordedPages.h"
+#include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/TextFiles.h"
 
@@ -174,6 +175,16 @@ bool SourceBytesHaveRtlText(std::span<const uint8_t> B) {
       run = 0;
       ++i;
     }
+  }
+  return false;
+}
+
+bool TextHasRtlText(std::u16string_view AText) {
+  int run = 0;
+  for (const char16_t c : AText) {
+    // Surrogates are taken as they are, as in UTF-16 files.
+    run = IsRtlCodePoint(c) ? run + 1 : 0;
+    if (run >= 2) return true;
   }
   return false;
 }
@@ -404,10 +415,81 @@ vyk::THtCanvasClass RecordingCanvasFor(const String& ASource) {
 
 bool PdfResultDelivered(const String& ADest) { return base::FileSizeByName(ADest) > kMinDeliveredPdfBytes; }
 
+namespace {
+
+String ExtensionOf(const String& FileName) {
+  const size_t slash = FileName.find_last_of(u"/\\");
+  const size_t dot = FileName.rfind(u'.');
+  if (dot == String::npos || (slash != String::npos && dot < slash)) return {};
+  return FileName.substr(dot + 1);
+}
+
+bool SameAsciiText(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    char16_t a = A[i], b = B[i];
+    if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
+    if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// A document made from a reader's HTML is untrusted output of untrusted input: its
+// pictures come embedded, and it reads no file and no address.
+void ReadNothingOutside(vyk::THtDocument& ADoc) {
+  ADoc.CurrentFile.clear();
+  ADoc.AllowedFolders.clear();
+  ADoc.OnGetUrl = [](vyk::THtDocument*, const String&, vyk::TElement*) { return String(); };
+  ADoc.OnGetImage = [](vyk::THtDocument*, const String&, vyk::TElement*) { return THtBytes(); };
+}
+
+}  // namespace
+
+String SourceFormat(const String& ASource) {
+  const String ext = ExtensionOf(ASource);
+  if (!ext.empty() && vyk::THtDocumentConverter::GetConverter(ext)) return ext;
+  return vyk::THtDocumentConverter::GetFileFormat(ASource);
+}
+
+bool LoadsAsHtml(const String& AFormat) {
+  return AFormat.empty() || SameAsciiText(AFormat, u"HTML") || SameAsciiText(AFormat, u"HTM") ||
+         !vyk::THtDocumentConverter::GetConverter(AFormat);
+}
+
+String ReaderHtml(const String& ASource, const String& AFormat) {
+  const std::shared_ptr<vyk::IHtDocumentConverter> converter = vyk::THtDocumentConverter::GetConverter(AFormat);
+  if (!converter) throw platform::Exception(u"No converter reads the format " + AFormat);
+  return converter->FiletoHTML(ASource, nullptr);
+}
+
+bool ConvertDocumentToHTML(const String& ASource, const String& ADest) {
+  try {
+    const String format = SourceFormat(ASource);
+    if (format.empty() || !vyk::THtDocumentConverter::GetConverter(format)) return false;
+    const String html = ReaderHtml(ASource, format);
+    std::string bytes = "\xEF\xBB\xBF";
+    bytes += platform::StringToUtf8(html);
+    vyk::HtSaveRawToFile(bytes, ADest);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOnePage, bool ALandscape,
                       vyk::THtCanvasClass ACanvasClass, bool ARasterMode) {
   vyk::TakeOversizeImageCount();
-  const vyk::THtCanvasClass canvasClass = ACanvasClass ? ACanvasClass : RecordingCanvasFor(ASource);
+  // Another format's reader makes the HTML first; its exceptions fail the conversion
+  // before the destination is touched.
+  const String format = SourceFormat(ASource);
+  const bool fromFile = LoadsAsHtml(format);
+  const String readerHtml = fromFile ? String() : ReaderHtml(ASource, format);
+  const vyk::THtCanvasClass canvasClass =
+      ACanvasClass ? ACanvasClass
+      : fromFile   ? RecordingCanvasFor(ASource)
+      : TextHasRtlText(readerHtml) ? vyk::THtCanvasClass(&vyk::THtMetaCanvasDX::ClassInfo)
+                                   : vyk::THtCanvasClass(&vyk::THtMetaCanvasGDI::ClassInfo);
   const std::unique_ptr<TVykPdfBudget> budget(CreatePdfBudget(ARasterMode));
   bool quotaReached = false;
   {
@@ -415,7 +497,13 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
     // Parsed style sheets of the process-wide cache would tie this document to others.
     doc->SharedStyles = false;
     try {
-      doc->LoadfromFile(ASource);
+      if (fromFile) {
+        doc->LoadfromFile(ASource);
+      } else {
+        ReadNothingOutside(*doc);
+        // The text is decoded already: a meta charset in it changes nothing.
+        doc->Parse(readerHtml, vyk::heUTF8, 0);
+      }
       if (budget) budget->ArmLayout(doc.get());
       doc->CalcSize(794, 0);  // A4 at 96 pixels per inch
       if (ALandscape) doc->FOrientation = vyk::coLandscape;

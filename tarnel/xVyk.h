@@ -70,6 +70,19 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
 // ConvertHTMLToPDF with both flags off and no canvas class; false when anything raised.
 bool HtmlToPdfEntry(std::u16string_view ASource, std::u16string_view ADest);
 
+// The format a source is read in: its extension when a converter is registered under
+// it, else what the format qualifier names from its first bytes (empty when neither).
+String SourceFormat(const String& ASource);
+// An HTML or HTM source, or one whose format has no converter: the document loads the
+// file itself, with its own charset detection and its folder's files.
+bool LoadsAsHtml(const String& AFormat);
+// The styled HTML the source's reader makes of it; the reader's exceptions pass on.
+String ReaderHtml(const String& ASource, const String& AFormat);
+// The source's styled HTML (HTML files through their reader too) written to ADest as
+// UTF-8 with a byte-order mark; false, with no file written, when anything raised or
+// no converter reads the source.
+bool ConvertDocumentToHTML(const String& ASource, const String& ADest);
+
 // The recording canvas of a source without a canvas class of its own: the Direct2D
 // family's for right-to-left text, else the GDI family's.
 vyk::THtCanvasClass RecordingCanvasFor(const String& ASource);
@@ -80,6 +93,8 @@ bool PdfResultDelivered(const String& ADest);
 // byte-order mark).
 bool SourceHasRtlText(const String& AFileName);
 bool SourceBytesHaveRtlText(std::span<const uint8_t> ABytes);
+// The same test on text (a reader's HTML).
+bool TextHasRtlText(std::u16string_view AText);
 bool IsRtlCodePoint(uint32_t ACode);
 
 bool PageHasVisibleContent(vyk::THtPage* APage);

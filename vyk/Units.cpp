@@ -16,7 +16,7 @@
 #include "vyk/htmldraw/forms/FrameElements.h"
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htoffice/metafile/MetafileGlyphs.h"
-#include "vyk/htoffice/pict/PictureConverters.h"
+#include "vyk/htoffice/OfficeModule.h"
 #include "vyk/htsvg/SvgElements.h"
 #include "vyk/htutils/HtUtilsModule.h"
 #include "vyk/htutils/HtZip.h"
@@ -56,9 +56,9 @@ constexpr std::array kUnits = {
     // loader that lets the canvases draw metafile pictures.
     platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.metafile", InitializeMetafiles,
                           FinalizeMetafiles},
-    // PICT and TIFF files as documents; the registry lets them go when it is freed.
-    platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.pictures", InitializePictureConverters,
-                          nullptr},
+    // The readers by file type and the format qualifier; the registry lets them go when
+    // it is freed.
+    platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice", InitializeOffice, FinalizeOffice},
 };
 
 }  // namespace
