@@ -15,6 +15,7 @@
 #include "vyk/htmldraw/document/ElementClassTable.h"
 #include "vyk/htmldraw/forms/FrameElements.h"
 #include "vyk/htmlpars/MarkupModule.h"
+#include "vyk/htoffice/drawing/ShapeLibrary.h"
 #include "vyk/htoffice/metafile/MetafileGlyphs.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
 #include "vyk/htsvg/SvgElements.h"
@@ -59,6 +60,10 @@ constexpr std::array kUnits = {
     // PICT and TIFF files as documents; the registry lets them go when it is freed.
     platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.pictures", InitializePictureConverters,
                           nullptr},
+    // The lock the preset shape library is built under; the library, when one was
+    // built, goes at shut-down before the lock.
+    platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.drawing", InitializeOfficeDrawing,
+                          FinalizeOfficeDrawing},
 };
 
 }  // namespace
