@@ -330,17 +330,24 @@ void TOOShape::WritePath(TFastString& Svg, THtXMLNode* Path, const String& Fill,
     } else if (tag == arcTo) {
       // ECMA-376 Part 1, 20.1.9.3: the arc starts at the current point, at angle stAng
       // of its ellipse, and turns by swAng.
-      const double rx = ToPixelsX(OperandValue(command->GetAttribute(u"wR")));
-      const double ry = ToPixelsY(OperandValue(command->GetAttribute(u"hR")));
+      const double wR = OperandValue(command->GetAttribute(u"wR"));
+      const double hR = OperandValue(command->GetAttribute(u"hR"));
+      const double rx = ToPixelsX(wR), ry = ToPixelsY(hR);
       if (rx < 0.5 || ry < 0.5) continue;
       const double st = OperandValue(command->GetAttribute(u"stAng")) / 60000;
       const double sw = OperandValue(command->GetAttribute(u"swAng")) / 60000;
       p.EnsureMoved();
       const TPointF current{static_cast<float>(p.X), static_cast<float>(p.Y)};
       const float frx = static_cast<float>(rx), fry = static_cast<float>(ry);
-      const TPointF centre = THtPath::GetPositionForAngle(ParametricAngle(st, rx, ry) + 180, current, frx, fry);
+      // Deliberately the angles are turned with the radii in the path's own units, where
+      // the definition drew its ellipse, not with the pixel radii: a path whose units
+      // scale unevenly (the cloud's 43200 by 43200 in a wide box) then stays one figure,
+      // where the pixel radii would pull its arcs apart. Paths in EMU keep the ratio of
+      // their radii either way.
+      const auto parametric = [&](double Degrees) { return ParametricAngle(Degrees, wR, hR); };
+      const TPointF centre = THtPath::GetPositionForAngle(parametric(st) + 180, current, frx, fry);
       const auto arc = [&](double EndAngle, int32_t Large, int32_t Sweep) {
-        const TPointF end = THtPath::GetPositionForAngle(ParametricAngle(EndAngle, rx, ry), centre, frx, fry);
+        const TPointF end = THtPath::GetPositionForAngle(parametric(EndAngle), centre, frx, fry);
         const double ex = OOBoundedCoordinate(end.X), ey = OOBoundedCoordinate(end.Y);
         p.Data.Arc(frx, fry, 0, Large, Sweep, static_cast<float>(ex), static_cast<float>(ey));
         if (p.Model) p.Model->ArcTo(rx, ry, Large != 0, Sweep != 0, ex, ey);

@@ -155,6 +155,13 @@ TEST(ShapeSvg, ArcsWholeTurnsAndSmallRadii) {
        u"<a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:arcTo wR=\"4000\" hR=\"hd2\" stAng=\"0\" swAng=\"cd4\"/>"
        u"<a:lnTo><a:pt x=\"95250\" y=\"0\"/></a:lnTo>",
        "M0 0 10 0"},
+      // In path units scaled unevenly the angles are those of the path's own ellipse: an
+      // eighth of its circle ends at the box's image of the circle's 45 degree point,
+      // (50 + 50 cos 45, 25 + 25 sin 45), not at 45 degrees of the pixel ellipse.
+      {"uneven path units",
+       u"</a:path><a:path w=\"43200\" h=\"43200\"><a:moveTo><a:pt x=\"43200\" y=\"21600\"/></a:moveTo>"
+       u"<a:arcTo wR=\"21600\" hR=\"21600\" stAng=\"0\" swAng=\"2700000\"/>",
+       "\nM100 25A50 25 0 0 1 85.3553 42.6777 "},
       // Before any move an arc starts at 0, 0.
       {"arc first", u"<a:arcTo wR=\"wd2\" hR=\"hd2\" stAng=\"cd2\" swAng=\"cd4\"/>", "M0 0A50 25 0 0 1 50 -25 "},
   };
