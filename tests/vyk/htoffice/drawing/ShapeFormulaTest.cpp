@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/rtl/String.h"
+#include "tests/vyk/htoffice/drawing/ShapeTestSupport.h"
 #include "vyk/htdictionary.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/drawing/Shape.h"
@@ -274,17 +275,7 @@ TEST(ShapeFormula, GuidesAskedForEarlyAreEvaluatedOnDemand) {
 // The format leaves guides that name themselves open; here they are damage, named,
 // and never a stack overflow or a run without end.
 TEST(ShapeFormula, GuidesThatDependOnThemselvesAreDamage) {
-  const auto render = [](const String& Guides) -> std::string {
-    TOOShape shape(u"<a:custGeom><a:gdLst>" + Guides + u"</a:gdLst></a:custGeom>", u"a:");
-    String svg;
-    int32_t images = 0;
-    try {
-      shape.AsSVG(svg, {0, 0, 100, 50}, u"", u"", u"1px", images, {}, u"", u"", 0);
-    } catch (const EHtOfficeFileCorrupted& e) {
-      return e.what();
-    }
-    return "rendered";
-  };
+  const auto render = [](const String& Guides) { return RenderedOrRefused(u"<a:gdLst>" + Guides + u"</a:gdLst>"); };
   EXPECT_EQ(render(u"<a:gd name=\"g\" fmla=\"+- g 1 0\"/>"), "Guide g depends on itself");
   // p asks for q on demand, q for p, p for q again.
   EXPECT_EQ(render(u"<a:gd name=\"p\" fmla=\"+- q 1 0\"/><a:gd name=\"q\" fmla=\"*/ p 2 1\"/>"),

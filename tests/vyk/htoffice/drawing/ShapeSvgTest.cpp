@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "tests/vyk/htoffice/drawing/ShapeTestSupport.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/drawing/Shape.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
@@ -439,17 +440,7 @@ TEST(ShapeSvg, NumbersAreFiniteAndBounded) {
 }
 
 TEST(ShapeSvg, LargeCustomGeometryIsRefused) {
-  const auto refused = [](const String& Inner) -> std::string {
-    TOOShape shape(u"<a:custGeom>" + Inner + u"</a:custGeom>", u"a:");
-    String svg;
-    int32_t images = 0;
-    try {
-      shape.AsSVG(svg, {0, 0, 100, 50}, u"", u"", u"1px", images, {}, u"", u"", 0);
-    } catch (const vyk::EHtOfficeFileCorrupted& e) {
-      return e.what();
-    }
-    return "rendered";
-  };
+  const auto refused = RenderedOrRefused;
   const auto repeat = [](const char16_t* Item, int Count) {
     String s;
     for (int i = 0; i < Count; ++i) s += Item;
