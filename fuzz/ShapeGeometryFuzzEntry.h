@@ -59,7 +59,9 @@ inline std::string ShapeGeometryForFuzzing(const uint8_t* Data, size_t Size) {
     vyk::TOOShape shape(definition, options & 1 ? u"a:" : u"");
     std::unique_ptr<vyk::THtXMLNode> adjustList;
     if (!adjust.empty()) {
-      adjustList = vyk::THtXMLNode::Create(adjust);
+      // Read as the engine reads geometry: a shape renderer hands over a node of the
+      // document's tree, which holds no text the XML tokenizer stops on.
+      adjustList = vyk::OOReadGeometryXML(adjust);
       if (!adjustList->Tag().empty()) shape.FAdjustList = adjustList.get();
     }
     shape.FHeadEnd = {1, 1, 1};

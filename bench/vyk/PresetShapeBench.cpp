@@ -3,7 +3,7 @@
 // inflating the same entry and libxml2 reading the same text; and all 187 presets
 // rendered into svg at 100 by 50, with a fill, a stroke and a text box, as a shape
 // renderer does for each shape (the definition's XML text read again, the guides
-// evaluated, the paths written).
+// evaluated, the paths written); and the dearest guide list the engine's bounds allow.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -16,6 +16,7 @@
 #include "bench/vyk/LibraryStartup.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/String.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/drawing/Shape.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
 #include "vyk/htxml/XMLNode.h"
@@ -92,5 +93,31 @@ void BM_RenderAllPresets(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * definitions.size()));
 }
 BENCHMARK(BM_RenderAllPresets)->Unit(benchmark::kMillisecond);
+
+// The dearest guide list the bounds let through: 4096 guides, the first naming the next
+// twice, fourteen deep, the chain at the end of the list; refused once the evaluations on
+// demand pass their bound.
+void BM_GuideChainAtTheBound(benchmark::State& state) {
+  bench::StartLibrary();
+  std::string guides = "<a:gd name=\"g0\" fmla=\"+- g1 g1 0\"/>";
+  for (int i = 0; i < vyk::kOOMaxShapeGuides - 15; ++i)
+    guides += "<a:gd name=\"f" + std::to_string(i) + "\" fmla=\"val 1\"/>";
+  guides += "<a:gd name=\"g14\" fmla=\"val 1\"/>";
+  for (int i = 13; i >= 1; --i)
+    guides += "<a:gd name=\"g" + std::to_string(i) + "\" fmla=\"+- g" + std::to_string(i + 1) + " g" +
+              std::to_string(i + 1) + " 0\"/>";
+  const platform::String definition =
+      platform::Utf8ToString("<a:custGeom><a:gdLst>" + guides + "</a:gdLst></a:custGeom>");
+  for (auto _ : state) {
+    vyk::TOOShape shape(definition, u"a:");
+    platform::String svg;
+    int32_t images = 0;
+    try {
+      shape.AsSVG(svg, {0, 0, 100, 50}, u"", u"", u"1px", images, {}, u"", u"", 0);
+    } catch (const vyk::EHtOfficeFileCorrupted&) {
+    }
+  }
+}
+BENCHMARK(BM_GuideChainAtTheBound)->Unit(benchmark::kMillisecond);
 
 }  // namespace

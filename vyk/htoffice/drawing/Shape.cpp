@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "vyk/htdictionary.h"
+#include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HTMLTokenizer.h"
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htoffice/OfficeErrors.h"
@@ -74,17 +76,35 @@ void TOOShape::SetGuide(const String& Name, double Value, const String& Formula)
   guide->FFormula = Formula;
 }
 
+// The first guide of each name in the definition's guide list, then in its adjust list:
+// the order GuideValue searches them in, kept in one table so that a guide asked for on
+// demand costs no scan of lists that may hold thousands.
+struct TOOShape::TGuideIndex {
+  std::unordered_map<std::u16string_view, const THtNode*> Guides;
+};
+
+const THtNode* TOOShape::DefinitionGuide(std::u16string_view Name) {
+  if (!FGuideIndex) {
+    FGuideIndex = std::make_unique<TGuideIndex>();
+    for (const char16_t* list : {u"gdLst", u"avLst"}) {
+      const THtXMLNode* node = FDefinition->NodebyName(FPrefix + list);
+      for (int32_t i = 0; node && i < node->Count(); ++i) {
+        const THtNode* guide = node->GetNode(i);
+        const THtAttributes* attrs = guide->Attributes();
+        int32_t at = 0;
+        if (!attrs || !attrs->Find(u"name", at)) continue;
+        FGuideIndex->Guides.emplace(attrs->GetValue(at), guide);
+      }
+    }
+  }
+  const auto found = FGuideIndex->Guides.find(Name);
+  return found == FGuideIndex->Guides.end() ? nullptr : found->second;
+}
+
 double TOOShape::GuideValue(std::u16string_view Name) {
   TObject* found = nullptr;
   if (FGuides->TryGetValue(Name, found)) return static_cast<TOOFormulaValue*>(found)->FValue;
-  const THtXMLNode* guide = nullptr;
-  for (const char16_t* list : {u"gdLst", u"avLst"}) {
-    const THtXMLNode* node = FDefinition->NodebyName(FPrefix + list);
-    if (node) guide = node->NodebyAttr(u"name", Name);
-    // An empty name would match a guide without one.
-    if (guide && !guide->HasAttribute(u"name")) guide = nullptr;
-    if (guide) break;
-  }
+  const THtNode* guide = DefinitionGuide(Name);
   if (!guide) return 0;
   // Deliberately bounded: the format leaves guides that name themselves, directly or
   // through others, without a value; on-demand chains would otherwise recurse without

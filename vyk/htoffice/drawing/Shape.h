@@ -19,6 +19,7 @@ namespace vyk {
 
 using platform::String;
 
+class THtNode;
 class THtXMLNode;
 class THtObjectDictionary;
 class THtSVGWriter;
@@ -135,9 +136,15 @@ class TOOShape {
                  const String& StrokeWidth, uint8_t DashKind);
   void WriteTextBox(TFastString& Svg, const String& TextHtml) const;
 
+  // The definition's guide of a name, as GuideValue finds it.
+  const THtNode* DefinitionGuide(std::u16string_view Name);
+
   // The names being evaluated on demand, innermost last, and the evaluations so far.
   std::vector<String> FEvaluating;
   int32_t FLookups = 0;
+  // The definition's guides by name, made on the first evaluation on demand.
+  struct TGuideIndex;
+  std::unique_ptr<TGuideIndex> FGuideIndex;
 };
 
 }  // namespace vyk
