@@ -11,7 +11,8 @@ Writes, marked as generated:
                                             presetShapeDefinitions.xml
   tests/data/fuzz/shape-geometry/           seeds of the shape geometry fuzz target:
                                             every preset, as it is and as a:custGeom,
-                                            with document adjust values
+                                            with document adjust values (the found-*
+                                            inputs beside them are kept)
 
 Run from anywhere: python3 scripts/generate/preset_shapes.py [libapache-poi-java.deb]
 """
@@ -20,7 +21,6 @@ import glob
 import io
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -131,9 +131,11 @@ HOSTILE = {
 
 
 def write_seeds(root):
-    if os.path.isdir(SEEDS):
-        shutil.rmtree(SEEDS)
-    os.makedirs(SEEDS)
+    # Inputs the fuzzer found faults with (found-*) stay; the generated seeds are made anew.
+    os.makedirs(SEEDS, exist_ok=True)
+    for name in os.listdir(SEEDS):
+        if name.startswith(('preset-', 'custom-', 'hostile-')):
+            os.remove(os.path.join(SEEDS, name))
     for index, preset in enumerate(root):
         av = adjust_list(preset, index)
         # Presets as the library hands them (no prefix) and as custom geometry ("a:"),
