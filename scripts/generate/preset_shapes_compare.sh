@@ -7,14 +7,25 @@
 # LibreOffice's on the right.
 #
 # LibreOffice Impress is installed here when missing (it is only a yardstick, not a
-# dependency of the build or the tests).
+# dependency of the build or the tests), and removed again at the end: its OpenSymbol
+# font changes what fontconfig falls back to, and with it the pictures the drawing
+# tests compare with their references.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mkdir -p "${1:-$root/build/preset-compare}" && cd "${1:-$root/build/preset-compare}" && pwd)
 
+sudo=""
+[[ $(id -u) -eq 0 ]] || sudo="sudo"
+installed_here=0
+remove_libreoffice() {
+  if ((installed_here)); then
+    $sudo apt-get purge -y 'libreoffice*' fonts-opensymbol > /dev/null
+    $sudo apt-get autoremove -y > /dev/null
+  fi
+}
+trap remove_libreoffice EXIT
 if ! command -v soffice > /dev/null; then
-  sudo=""
-  [[ $(id -u) -eq 0 ]] || sudo="sudo"
+  installed_here=1
   $sudo apt-get install -y --no-install-recommends libreoffice-impress
 fi
 
