@@ -130,7 +130,7 @@ double TOOShape::OperandValue(std::u16string_view Token) {
   return GuideValue(Token);
 }
 
-// ECMA-376 Part 1, 20.1.10.55 (ST_GeomGuideFormula), with the departures marked below.
+// ECMA-376 Part 1, 20.1.9.11 (gd, the formulas of its fmla), with the departures marked below.
 double TOOShape::CalcFormula(std::u16string_view Formula) {
   const String text = HtTrim(Formula);
   if (text.empty()) return 0;

@@ -1,5 +1,5 @@
 // TOOShape::AsSVG: the svg element of a shape, its fills and paths (ECMA-376 Part 1,
-// 20.1.9.15 path and its commands, 20.1.9.3 arcTo).
+// 20.1.9.15 path and its commands, 20.1.9.4 arcTo).
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -328,7 +328,7 @@ void TOOShape::WritePath(TFastString& Svg, THtXMLNode* Path, const String& Fill,
       p.Y = y;
       ++p.Count;
     } else if (tag == arcTo) {
-      // ECMA-376 Part 1, 20.1.9.3: the arc starts at the current point, at angle stAng
+      // ECMA-376 Part 1, 20.1.9.4: the arc starts at the current point, at angle stAng
       // of its ellipse, and turns by swAng.
       const double wR = OperandValue(command->GetAttribute(u"wR"));
       const double hR = OperandValue(command->GetAttribute(u"hR"));
