@@ -618,7 +618,9 @@ void THtTarnelExport::SelectFont(const vyk::THtMetaTextRec* Rec) {
   // before select the font they resolved to then.
   constexpr size_t kMaxSelectedFonts = 64;
   TPdfCanvas* c = FPDF->Canvas();
-  const float size = Rec->Font->Size() * 96 / 72;
+  // Deliberately the em the run was measured with: a raster font reports its size in
+  // whole points, and 12.8 px text written at 13.33 px overprints the run after it.
+  const float size = Rec->Font->Height() > 0 ? Rec->Font->Height() : Rec->Font->Size() * 96 / 72;
   const uint8_t style = PdfStyle(Rec->FontStyle);
   const platform::String& name = Rec->Font->Name();
   if (FPDF->TrueTypeFonts().size() != FSelectedFontsFamilies || FSelectedFonts.size() >= kMaxSelectedFonts) {

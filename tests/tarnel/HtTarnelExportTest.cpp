@@ -21,6 +21,7 @@
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Image.h"
 #include "vyk/htcanvas/MetaImageRecords.h"
@@ -28,6 +29,7 @@
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/Pen.h"
 #include "vyk/htcanvasGDI/MetaCanvasGDI.h"
+#include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 
 namespace tarnel::tests {
@@ -230,6 +232,18 @@ TEST(HtTarnelExport, TextIsDrawnAtTheHeightItWasMeasuredAt) {
     THtMetaList list(true);
     const float width = THtMetaCanvasGDI::ClassInfo.MeasureString(u"abc", font, black, 1, 1, -1);
     list.Add(new THtMetaTextRec(u"abc", {10, 10, 10 + width, 10 + height}, font, black));
+    const std::string file = Export({{&list}});
+    EXPECT_NE(file.find(operand), std::string::npos) << height << " px in\n" << file.substr(0, 3000);
+  }
+  // The raster family's fonts report whole points (12.8 px and 13 px are both 10 pt), as
+  // in the pictures an SVG image is recorded into; each is still written at its pixels.
+  std::unique_ptr<THtFontCollection> raster(THtCanvasGP::ClassInfo.CreateFontCollection());
+  const std::pair<float, const char*> rasterCases[] = {{12.8f, " 12.8 Tf"}, {13, " 13 Tf"}};
+  for (const auto& [height, operand] : rasterCases) {
+    THtFont* font = raster->GetFont(u"Liberation Sans", height, {});
+    ASSERT_EQ(font->Size(), 10);
+    THtMetaList list(true);
+    list.Add(new THtMetaTextRec(u"abc", {10, 10, 40, 10 + height}, font, black));
     const std::string file = Export({{&list}});
     EXPECT_NE(file.find(operand), std::string::npos) << height << " px in\n" << file.substr(0, 3000);
   }

@@ -237,13 +237,48 @@ TEST(VykDriver, OnlyTheTrailingRunIsDisabledAndABlankDocumentKeepsItsPages) {
 
 // --- the result
 
-TEST(VykDriver, AResultNeedsMoreThan1024Bytes) {
+// Delivered is a written file whose pages draw something, whatever its size.
+TEST(VykDriver, AResultIsAFileWhosePagesDrawSomething) {
   const TempDir dir;
-  ::tests::WriteFileText(dir / "1024.pdf", std::string(1024, 'x'));
-  ::tests::WriteFileText(dir / "1025.pdf", std::string(1025, 'x'));
-  EXPECT_FALSE(PdfResultDelivered(U16(dir / "1024.pdf")));
-  EXPECT_TRUE(PdfResultDelivered(U16(dir / "1025.pdf")));
-  EXPECT_FALSE(PdfResultDelivered(U16(dir / "missing.pdf")));
+  ::tests::WriteFileText(dir / "small.pdf", std::string(600, 'x'));
+  ::tests::WriteFileText(dir / "empty.pdf", std::string());
+  EXPECT_TRUE(PdfResultDelivered(U16(dir / "small.pdf"), true));
+  EXPECT_FALSE(PdfResultDelivered(U16(dir / "small.pdf"), false));
+  EXPECT_FALSE(PdfResultDelivered(U16(dir / "empty.pdf"), true));
+  EXPECT_FALSE(PdfResultDelivered(U16(dir / "missing.pdf"), true));
+}
+
+// What counts as drawing: visible content, and also a box of colour or gradient alone;
+// a white or transparent fill is the paper, and a disabled page is not exported.
+TEST(VykDriver, APageDrawsAnythingButPaper) {
+  THtBrush white(0xFFFFFFFF), clearRed(0x00FF0000), red(0xFFFF0000);
+  THtBrush gradient(TRectF{0, 0, 10, 10}, 0, 0, 90, TRectF{0, 0, 10, 10});
+  gradient.SetGradientColors({0, 1}, {0xFFFF0000, 0xFF0000FF});
+  const THtTextStyle style;
+  struct TCase {
+    const char* Name;
+    std::function<void(THtMetaList&)> Records;
+    bool Draws;
+  };
+  const std::vector<TCase> cases = {
+      {"nothing", [](THtMetaList&) {}, false},
+      {"white paper", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 794, 1123, &white, nullptr)); }, false},
+      {"a transparent box", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 20, 20, &clearRed, nullptr)); },
+       false},
+      {"an empty red box", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 0, 20, &red, nullptr)); }, false},
+      {"a red box", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 20, 20, &red, nullptr)); }, true},
+      {"a gradient box", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 20, 20, &gradient, nullptr)); }, true},
+      {"words", [&](THtMetaList& L) { L.Add(new THtMetaTextRec(u"end", TRectF{0, 0, 9, 9}, nullptr, style)); }, true},
+  };
+  for (const TCase& c : cases) {
+    PagedDocument doc(1);
+    c.Records(doc.Page(0));
+    EXPECT_EQ(PageDrawsAnything(doc.Doc()->Surface->GetPage(0)), c.Draws) << c.Name;
+    EXPECT_EQ(DocumentDrawsAnything(doc.Doc()), c.Draws) << c.Name;
+    doc.Doc()->Surface->GetPage(0)->Disabled = true;
+    EXPECT_FALSE(DocumentDrawsAnything(doc.Doc())) << c.Name;
+  }
+  EXPECT_FALSE(DocumentDrawsAnything(nullptr));
 }
 
 std::vector<std::pair<String, String>> gNotices;
@@ -972,7 +1007,7 @@ TEST(VykDriver, ADeeplyNestedDocumentEndsWithAClearError) {
     EXPECT_LE(page, 10) << message;
   }
   EXPECT_FALSE(HtmlToPdfEntry(U16(src), U16(out)));
-  EXPECT_LE(base::FileSizeByName(U16(out)), kMinDeliveredPdfBytes);
+  EXPECT_LE(base::FileSizeByName(U16(out)), 0);
 }
 
 // Documents in four scripts: the right canvas, an embedded face for the script, the
