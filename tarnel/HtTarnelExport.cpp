@@ -113,6 +113,7 @@ THtTarnelExport::~THtTarnelExport() = default;
 
 void THtTarnelExport::BeginDocument() {
   FImgCounter = 0;
+  FShadingCounter = 0;
   FSelectedFonts.clear();
   FMatrixStack.clear();
   FCurrentMatrix.reset();
@@ -172,8 +173,12 @@ bool THtTarnelExport::RenderPage(vyk::THtMetaList* AMeta, int32_t APageWidthPixe
 // --- graphics states
 
 bool THtTarnelExport::AddGraphicsState(const std::string& Name, double FillAlpha, double StrokeAlpha) {
+  return AddGraphicsStateDict(Name, FillAlpha, StrokeAlpha) != nullptr;
+}
+
+TPdfDictionary* THtTarnelExport::AddGraphicsStateDict(const std::string& Name, double FillAlpha, double StrokeAlpha) {
   TPdfDictionary* resources = FPage ? FPage->Resources() : nullptr;
-  if (!resources) return false;
+  if (!resources) return nullptr;
   auto* states = dynamic_cast<TPdfDictionary*>(resources->ValueByName("ExtGState"));
   if (!states) states = resources->Add("ExtGState", std::make_unique<TPdfDictionary>(FPDF->Xref()));
   TPdfDictionary* state = FPDF->Xref()->Add(std::make_unique<TPdfDictionary>(FPDF->Xref()));
@@ -182,7 +187,7 @@ bool THtTarnelExport::AddGraphicsState(const std::string& Name, double FillAlpha
   state->Add("CA", std::make_unique<TPdfReal>(StrokeAlpha));
   states->AddItem(Name, state);
   ++gindex;
-  return true;
+  return state;
 }
 
 void THtTarnelExport::AddOpaqueState() { AddGraphicsState("GS0", 1, 1); }
@@ -277,10 +282,10 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
         c->NewPath();
         c->Ellipse(e->X, e->Y, e->w, e->h);
         c->Closepath();
-        if (e->Brush)
-          c->Fill();
-        else
+        if (!e->Brush)
           c->Stroke();
+        else if (!FillGradient(e->Brush.get(), false, vyk::TRectF{e->X, e->Y, e->X + e->w, e->Y + e->h}))
+          c->Fill();
         c->GRestore();
         break;
       }
@@ -290,6 +295,26 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
         ApplyBrushAndPen(q->Brush.get(), q->BrushColor, q->Pen.get(), q->PenColor, q->PenWidth);
         const double m = q->Pen ? q->Pen->Width() : q->PenWidth;
         c->NewPath();
+        if (q->Fill && IsShadedBrush(q->Brush.get())) {
+          // The gradient inside its outline first, then the stroke over it.
+          if (q->Rounded)
+            c->RoundRect(q->X, q->Y, q->X + q->w, q->Y + q->h, 2 * q->Rx, 2 * q->Ry);
+          else
+            c->Rectangle(q->X, q->Y, q->w, q->h);
+          c->Closepath();
+          FillGradient(q->Brush.get(), false, vyk::TRectF{q->X, q->Y, q->X + q->w, q->Y + q->h});
+          if (q->Stroke) {
+            if (q->Rounded)
+              c->RoundRect(q->X + m / 2, q->Y + m / 2, q->X + q->w - m / 2, q->Y + q->h - m / 2, 2 * q->Rx,
+                           2 * q->Ry);
+            else
+              c->Rectangle(q->X + m / 2, q->Y + m / 2, q->w - m, q->h - m);
+            c->Closepath();
+            c->Stroke();
+          }
+          c->GRestore();
+          break;
+        }
         if (q->Stroke) {
           if (q->Rounded)
             c->RoundRect(q->X + m / 2, q->Y + m / 2, q->X + q->w - m / 2, q->Y + q->h - m / 2, 2 * q->Rx, 2 * q->Ry);
@@ -342,7 +367,10 @@ void THtTarnelExport::ApplyBrushAndPen(const THtBrush* Brush, uint32_t BrushColo
                                        uint32_t PenColor, float PenWidth) {
   TPdfCanvas* c = FPDF->Canvas();
   uint32_t f = Brush ? Brush->Color() : BrushColor;
-  if (Brush && (Brush->Kind == vyk::hbGradient || Brush->Kind == vyk::hbRadial)) {
+  if (IsShadedBrush(Brush)) {
+    // Drawn as a shading, which brings its own alphas; the colour stands for it only.
+    f = 0xFF000000u | (Brush->GradientColors.front() & 0xFFFFFF);
+  } else if (Brush && (Brush->Kind == vyk::hbGradient || Brush->Kind == vyk::hbRadial)) {
     if (Brush->GradientColors.empty()) {
       f = 0;
     } else {
@@ -500,12 +528,17 @@ void THtTarnelExport::DrawPathRec(vyk::THtMetaPathRec* Rec) {
         break;
     }
   }
-  if (!Rec->Fill)
+  if (!Rec->Fill) {
     c->Stroke();
-  else if (!Rec->EvenOdd)
+  } else if (IsShadedBrush(Rec->Brush.get())) {
+    vyk::TRectF bounds;
+    Rec->Path->GetBounds(bounds, nullptr);
+    FillGradient(Rec->Brush.get(), Rec->EvenOdd, bounds);
+  } else if (!Rec->EvenOdd) {
     c->Fill();
-  else
+  } else {
     c->EoFill();
+  }
   c->GRestore();
 }
 

@@ -14,6 +14,7 @@
 
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htcanvas/PagedExporter.h"
+#include "vyk/htutils/Geometry.h"
 
 namespace vyk {
 class THtBrush;
@@ -29,6 +30,7 @@ class THtMetaFillImageRec;
 
 namespace tarnel {
 
+class TPdfDictionary;
 class TPdfDocument;
 class TPdfFont;
 class TPdfPage;
@@ -67,6 +69,9 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   // Pixels per inch of the recorded pages.
   int32_t SourceDPI = 96;
 
+  // The brush is a gradient drawn as a shading (FillGradient).
+  static bool IsShadedBrush(const vyk::THtBrush* Brush);
+
  protected:
   void ReplayRecords(vyk::THtMetaList* List);
   void DrawTextExRec(vyk::THtMetaTextExRec* Rec);
@@ -104,9 +109,31 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   std::vector<TSelectedFont> FSelectedFonts;
   size_t FSelectedFontsFamilies = 0;
 
+  // The filled outline of the current path painted with a gradient brush as a shading,
+  // clipped to it (Bounds: the outline's bounds); false, with nothing written, when the
+  // brush is no gradient that a shading draws, so the caller fills with its colour.
+  bool FillGradient(const vyk::THtBrush* Brush, bool EvenOdd, const vyk::TRectF& Bounds);
+
  private:
   // An ExtGState named Name with these alphas in the page's resources.
   bool AddGraphicsState(const std::string& Name, double FillAlpha, double StrokeAlpha);
+  // The same, answering the state (none without resources).
+  TPdfDictionary* AddGraphicsStateDict(const std::string& Name, double FillAlpha, double StrokeAlpha);
+  // A shading's geometry in its brush's space and the brush's matrix.
+  struct TGradientGeometry {
+    bool Radial = false;
+    // Start and end point (linear), focal point and centre (radial).
+    double Coords[4] = {0, 0, 0, 0};
+    double Radius = 0;
+    vyk::THtMatrixData Matrix;
+  };
+  static bool GradientGeometry(const vyk::THtBrush* Brush, TGradientGeometry& G);
+  TPdfDictionary* NewShading(const TGradientGeometry& G, const std::string& Function, bool Gray);
+  std::string AddShadingResource(TPdfDictionary* Resources, TPdfDictionary* Shading);
+  // Selects a soft mask of the stops' alphas over Bounds (user space; M the brush's matrix).
+  void SelectSoftMask(const TGradientGeometry& G, const std::string& AlphaFunction, const vyk::THtMatrixData& M,
+                      const vyk::TRectF& Bounds);
+  int32_t FShadingCounter = 0;
   void DrawPictureRecording(vyk::THtMetaImageRec* Rec, vyk::THtMetaList* Recording);
   void Decoration(const vyk::THtMetaTextRec* Rec, uint32_t Color, uint8_t Alpha, float Y);
   void SelectFont(const vyk::THtMetaTextRec* Rec);

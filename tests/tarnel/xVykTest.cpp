@@ -923,6 +923,57 @@ std::map<std::string, std::pair<int, int>> WordRows(const std::filesystem::path&
   return rows;
 }
 
+// Small results are results: a page of one gradient box and a page of one small vector
+// icon (a file under a kilobyte) are delivered, the gradient as a shading whose
+// colours run from red at the left to blue at the right; a page that draws nothing is
+// not delivered.
+TEST(VykDriver, SmallPagesThatDrawSomethingAreDelivered) {
+  const TempDir dir;
+  struct TCase {
+    const char* Name;
+    const char* Html;
+    bool Delivered;
+    bool Small = false;
+  };
+  const TCase cases[] = {
+      {"gradient",
+       "<!doctype html><html><body><div style='width:200px;height:100px;"
+       "background:linear-gradient(to right,red,blue)'></div></body></html>",
+       true},
+      {"icon",
+       "<!doctype html><html><body><svg width='16' height='16' viewBox='0 0 16 16'>"
+       "<path d='M2 2h12v12z' fill='#080'/></svg></body></html>",
+       true, true},
+      {"nothing", "<!doctype html><html><body><p> </p></body></html>", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ::tests::WriteFileText(dir / "in.html", c.Html);
+    const std::filesystem::path out = dir / (std::string(c.Name) + ".pdf");
+    EXPECT_EQ(HtmlToPdfEntry(U16(dir / "in.html"), U16(out)), c.Delivered);
+    if (!c.Delivered) continue;
+    EXPECT_EQ(QpdfProblems(out), "");
+    if (c.Small) {
+      EXPECT_LE(base::FileSizeByName(U16(out)), 1024) << "no longer a small result";
+    }
+  }
+  const std::string file = RunTool("qpdf --qdf --object-streams=disable '" + (dir / "gradient.pdf").string() + "' -");
+  EXPECT_NE(file.find("/ShadingType 2"), std::string::npos);
+  RunTool("pdftoppm -r 96 -x 0 -y 0 -W " + std::to_string(kPageWidthPx) + " -H " + std::to_string(kPageHeightPx) +
+          " -f 1 -l 1 '" + (dir / "gradient.pdf").string() + "' '" + (dir / "page").string() + "'");
+  const std::vector<uint8_t> pixels = ::tests::PpmPixels(dir / "page-1.ppm", kPageWidthPx, kPageHeightPx);
+  ASSERT_FALSE(pixels.empty());
+  // The page's margin puts the box at (15, 15); its left end, middle and right end.
+  const auto at = [&](int X, int Y) { return &pixels[(size_t(Y) * kPageWidthPx + X) * 3]; };
+  const uint8_t* left = at(18, 65);
+  const uint8_t* middle = at(115, 65);
+  const uint8_t* right = at(212, 65);
+  EXPECT_TRUE(left[0] > 220 && left[2] < 40) << int(left[0]) << " " << int(left[2]);
+  EXPECT_TRUE(middle[0] > 100 && middle[0] < 160 && middle[2] > 100 && middle[2] < 160)
+      << int(middle[0]) << " " << int(middle[2]);
+  EXPECT_TRUE(right[0] < 40 && right[2] > 220) << int(right[0]) << " " << int(right[2]);
+}
+
 // A page with a PNG and a JPEG beside it, a picture beside its folder and a missing one
 // (the pictures made with ImageMagick: red 40 x 30 PNG, blue 32 x 24 JPEG, green PNG
 // outside). Named by its full path or, from its folder, by its bare name: both ways the
