@@ -25,6 +25,7 @@
 #include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvas/MetaImageRecords.h"
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
@@ -212,6 +213,61 @@ void THtTarnelExport::ResetAlpha() { FPDF->Canvas()->AddContent("/GS0 gs\n"); }
 
 // --- replay
 
+void THtTarnelExport::SaveState() {
+  FPDF->Canvas()->GSave();
+  FMatrixStack.push_back(FCurrentMatrix);
+  if (!FCurrentMatrix) {
+    FCurrentMatrix.emplace();
+    FCurrentMatrix->Reset();
+  }
+}
+
+void THtTarnelExport::RestoreState() {
+  FPDF->Canvas()->GRestore();
+  FCurrentMatrix.reset();
+  // An unmatched restore keeps the identity.
+  if (!FMatrixStack.empty()) {
+    FCurrentMatrix = FMatrixStack.back();
+    FMatrixStack.pop_back();
+  }
+  // The restore took the text state with it: select the last font again.
+  if (FLastTextRec && FLastTextRec->Font) {
+    FPDF->Canvas()->Page()->SetFontSize(1);
+    SelectFont(FLastTextRec);
+  }
+}
+
+void THtTarnelExport::DrawOtherRec(vyk::THtMetaCanvasRec* Rec) {
+  // A record of no class of the table (the metafile picture of a document) is drawn as
+  // the other canvases draw it: its calls are recorded, and the records replayed here.
+  if (FOtherDepth >= kMaxOtherRecordDepth) return;
+  vyk::THtMetaCanvas canvas;
+  vyk::THtMetaList list(true);
+  canvas.SetMeta(&list);
+  try {
+    Rec->Draw(&canvas, 1);
+  } catch (...) {
+    canvas.SetMeta(nullptr);
+    throw;
+  }
+  canvas.SetMeta(nullptr);
+  if (list.Count() == 0) return;
+  vyk::THtMetaTextRec* lastText = FLastTextRec;
+  ++FOtherDepth;
+  SaveState();
+  try {
+    ReplayRecords(&list);
+  } catch (...) {
+    --FOtherDepth;
+    FLastTextRec = lastText;
+    throw;
+  }
+  --FOtherDepth;
+  // The list's text records go with it; the last one of the page is the one before.
+  FLastTextRec = lastText;
+  RestoreState();
+}
+
 void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
   using vyk::THtMetaRecClass;
   TPdfCanvas* c = FPDF->Canvas();
@@ -237,25 +293,9 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
       }
       case THtMetaRecClass::State:
         if (static_cast<vyk::THtMetaStateRec*>(r)->Save) {
-          c->GSave();
-          FMatrixStack.push_back(FCurrentMatrix);
-          if (!FCurrentMatrix) {
-            FCurrentMatrix.emplace();
-            FCurrentMatrix->Reset();
-          }
+          SaveState();
         } else {
-          c->GRestore();
-          FCurrentMatrix.reset();
-          // An unmatched restore keeps the identity.
-          if (!FMatrixStack.empty()) {
-            FCurrentMatrix = FMatrixStack.back();
-            FMatrixStack.pop_back();
-          }
-          // The restore took the text state with it: select the last font again.
-          if (FLastTextRec && FLastTextRec->Font) {
-            FPDF->Canvas()->Page()->SetFontSize(1);
-            SelectFont(FLastTextRec);
-          }
+          RestoreState();
         }
         break;
       case THtMetaRecClass::Path:
@@ -354,8 +394,10 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
       case THtMetaRecClass::Link:
         AddLinkRec(static_cast<vyk::THtMetaLinkRec*>(r));
         break;
-      case THtMetaRecClass::Shadow:  // shadows and records of other classes draw nothing here
       case THtMetaRecClass::Other:
+        DrawOtherRec(r);
+        break;
+      case THtMetaRecClass::Shadow:  // shadows draw nothing here
         break;
     }
   }

@@ -19,6 +19,7 @@
 namespace vyk {
 class THtBrush;
 class THtPen;
+class THtMetaCanvasRec;
 class THtMetaList;
 class THtMetaPathRec;
 class THtMetaImageRec;
@@ -74,6 +75,12 @@ class THtTarnelExport : public vyk::THtPagedExporter {
 
  protected:
   void ReplayRecords(vyk::THtMetaList* List);
+  // A state record: the canvas's state and the current matrix saved or given back (with
+  // the last run's font selected again).
+  void SaveState();
+  void RestoreState();
+  // A record the table has no row for, drawn onto a recording canvas and replayed.
+  void DrawOtherRec(vyk::THtMetaCanvasRec* Rec);
   void DrawTextExRec(vyk::THtMetaTextExRec* Rec);
   // "GS0", the fully opaque state, on the current page.
   void AddOpaqueState();
@@ -134,6 +141,9 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   void SelectSoftMask(const TGradientGeometry& G, const std::string& AlphaFunction, const vyk::THtMatrixData& M,
                       const vyk::TRectF& Bounds);
   int32_t FShadingCounter = 0;
+  // Records drawn by DrawOtherRec whose own drawing holds such records again.
+  static constexpr int32_t kMaxOtherRecordDepth = 8;
+  int32_t FOtherDepth = 0;
   void DrawPictureRecording(vyk::THtMetaImageRec* Rec, vyk::THtMetaList* Recording);
   void Decoration(const vyk::THtMetaTextRec* Rec, uint32_t Color, uint8_t Alpha, float Y);
   void SelectFont(const vyk::THtMetaTextRec* Rec);

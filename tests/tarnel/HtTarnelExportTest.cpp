@@ -206,6 +206,46 @@ TEST(HtTarnelExport, APictureIsWrittenOnceAndOthersAreLeftOut) {
   EXPECT_EQ(Occurrences(file, "/ca 0.5/CA 0.5>>"), 1u);
 }
 
+// A record of no class the exporter knows (a document's metafile picture is one) draws
+// what it draws on the other canvases: its calls are recorded and replayed inside a
+// saved state, and a text run before it keeps its font selected afterwards.
+class TDrawingRec : public THtMetaCanvasRec {
+ public:
+  void Draw(THtCanvas* Canvas, float) override {
+    THtBrush green(0xFF00A000);
+    Canvas->FillRectangle(&green, 30, 40, 50, 20);
+    THtFontCollection* fonts = Canvas->ClassType()->SharedFontCollection();
+    THtTextStyle black;
+    black.Color = 0xFF000000;
+    Canvas->DrawString(u"inner", {30, 70, 90, 86}, fonts->GetFont(u"Liberation Serif", 16, {}), black, 1, -1);
+  }
+};
+
+TEST(HtTarnelExport, RecordsOfOtherClassesDrawWhatTheyDraw) {
+  std::unique_ptr<THtFontCollection> fonts(THtMetaCanvasGDI::ClassInfo.CreateFontCollection());
+  THtTextStyle black;
+  black.Color = 0xFF000000;
+  THtMetaList list(true);
+  list.Add(new THtMetaTextRec(u"outer", {10, 10, 60, 26}, fonts->GetFont(u"Liberation Mono", 16, {}), black));
+  list.Add(new TDrawingRec());
+  list.Add(new THtMetaStateRec(true));
+  list.Add(new THtMetaStateRec(false));
+  const std::string file = Export({{&list}});
+  EXPECT_NE(file.find("30 40 50 20 re"), std::string::npos) << file.substr(0, 3000);
+  EXPECT_NE(file.find("0 0.63 0 rg"), std::string::npos);
+  EXPECT_NE(file.find("(inner)"), std::string::npos);
+  // The outer run's font is selected again after each restore: once for the inner
+  // drawing's state and once for the state records.
+  std::vector<std::string> selected;
+  const std::regex operatorLine("/(F[0-9]+) ([0-9.]+) Tf");
+  for (auto at = std::sregex_iterator(file.begin(), file.end(), operatorLine); at != std::sregex_iterator(); ++at)
+    selected.push_back((*at)[1].str());
+  ASSERT_EQ(selected.size(), 4u) << file.substr(0, 3000);
+  EXPECT_EQ(selected[2], selected[0]);
+  EXPECT_EQ(selected[3], selected[0]);
+  EXPECT_NE(selected[1], selected[0]);
+}
+
 TEST(HtTarnelExport, LinksAnchorsAndAddresses) {
   THtMetaList list(true);
   list.Add(new THtMetaLinkRec(TRectF{0, 0, 96, 96}, u"#part", false));
