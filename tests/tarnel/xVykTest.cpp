@@ -974,6 +974,25 @@ TEST(VykDriver, SmallPagesThatDrawSomethingAreDelivered) {
   EXPECT_TRUE(right[0] < 40 && right[2] > 220) << int(right[0]) << " " << int(right[2]);
 }
 
+// HTML inside an SVG foreignObject reaches the page where the foreign object puts it:
+// 20 user units below the picture's top, between the paragraphs around the picture.
+TEST(VykDriver, ForeignObjectContentIsDrawn) {
+  const TempDir dir;
+  ::tests::WriteFileText(dir / "in.html",
+                         "<!doctype html><html><head><style>body{margin:0}</style></head><body><p>Before</p>"
+                         "<svg width='300' height='120' viewBox='0 0 300 120'><rect width='300' height='120' "
+                         "fill='#ddf'/><foreignObject x='10' y='20' width='280' height='60'><div "
+                         "style='font-size:20px;color:#c00'>Foreign HTML</div></foreignObject></svg>"
+                         "<p>After</p></body></html>");
+  const std::filesystem::path out = dir / "out.pdf";
+  ASSERT_TRUE(HtmlToPdfEntry(U16(dir / "in.html"), U16(out)));
+  const auto words = WordRows(out);
+  ASSERT_TRUE(words.contains("Foreign") && words.contains("Before") && words.contains("After"));
+  const int top = words.at("Before").second, bottom = words.at("After").first;
+  EXPECT_GT(words.at("Foreign").first, top + 15);
+  EXPECT_LT(words.at("Foreign").second, bottom - 30);
+}
+
 // A page with a PNG and a JPEG beside it, a picture beside its folder and a missing one
 // (the pictures made with ImageMagick: red 40 x 30 PNG, blue 32 x 24 JPEG, green PNG
 // outside). Named by its full path or, from its folder, by its bare name: both ways the

@@ -217,12 +217,17 @@ class TSVGElement : public TElement {
   void UpdateStyleFlags() override;
   void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) override;
   void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
+  // The inherited layout, the outer rectangle put back as it was, the own flow's content
+  // the box itself, then the foreign objects laid out.
+  bool CalcLayout() override;
   // A user resize is kept as the width and height attributes.
   void ApplyUserSize() override;
 
   bool NeedsEagerLayout();
   bool HasForeignObject();
   void EnsureChildBoxes(TFlow* Flow);
+  // CalcLayout of each foreign object of the subtree (not of those inside another).
+  void LayoutForeignObjects();
   void ApplyNaturalSize();
   void ViewportUserSize(float& UW, float& UH);
   bool IsNestedSvg() const;

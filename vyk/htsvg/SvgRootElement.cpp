@@ -413,6 +413,32 @@ void TSVGElement::EnsureChildBoxes(TFlow* Flow) {
   if (!NaturalSizeDone) ApplyNaturalSize();
   ChildBoxesDone = true;
   LayoutChildren(Flow);
+  LayoutForeignObjects();
+}
+
+void TSVGElement::LayoutForeignObjects() {
+  // Depth first, not into a foreign object: its own layout places what it holds.
+  for (THtNode* n = NextNode(); n && n != this && n->HasAsParent(this);) {
+    if (Is(n, TSVGForeignObject::ClassInfo)) {
+      static_cast<TSVGForeignObject*>(n)->CalcLayout();
+      THtNode* next = n->NextSibling();
+      for (THtNode* up = n->Parent(); !next && up && up != this; up = up->Parent()) next = up->NextSibling();
+      n = next;
+      continue;
+    }
+    n = n->NextNode();
+  }
+}
+
+bool TSVGElement::CalcLayout() {
+  const TRectF outer = OuterRect;
+  const bool result = TElement::CalcLayout();
+  // The layout placed the box; its size is the picture's, whatever the pass made of it.
+  OuterRect = outer;
+  CalcRects();
+  if (SelfFlow) SelfFlow->ContentRect = {0, 0, outer.Right - outer.Left, outer.Bottom - outer.Top};
+  LayoutForeignObjects();
+  return result;
 }
 
 // --- painting
@@ -450,6 +476,7 @@ void TSVGElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   if (!ChildBoxesDone) {
     ChildBoxesDone = true;
     LayoutChildren(Flow);
+    LayoutForeignObjects();
   }
   if (Nested) PlaceNested();
   if (!Nested) SvgResetUseBudget();
