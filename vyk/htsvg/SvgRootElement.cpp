@@ -568,6 +568,32 @@ void TSVGElement::ApplyUserSize() {
   TElement::ApplyUserSize();
 }
 
+float TSVGElement::SurfaceLeft() { return Nested ? 0 : TElement::SurfaceLeft(); }
+
+float TSVGElement::SurfaceTop() { return Nested ? 0 : TElement::SurfaceTop(); }
+
+void TSVGElement::AddClientOrigin(float& X, float& Y) {
+  TElement::AddClientOrigin(X, Y);
+  X = Y = 0;
+}
+
+bool TSVGElement::ContainsPoint(float X, float Y, float DX, float DY, bool SelfOnly, bool Clipped) {
+  TRectF r{OuterRect.Left + DX, OuterRect.Top + DY, OuterRect.Right + DX, OuterRect.Bottom + DY};
+  if (Document && Document->Surface)
+    if (const THtMatrixData* m = Document->Surface->CurrentMatrix()) r = m->TransformRect(r);
+  if (X < r.Left || X > r.Right || Y < r.Top || Y > r.Bottom) return false;
+  return TElement::ContainsPoint(X, Y, DX, DY, SelfOnly, Clipped);
+}
+
+void TSVGElement::MouseMove(int32_t X, int32_t Y, uint32_t State, bool Outside, const THtDrawInfo& DI) {
+  const float x = float(X), y = float(Y);
+  if (x < OuterRect.Left + DI.CX || x > OuterRect.Right + DI.CX || y < OuterRect.Top + DI.CY ||
+      y > OuterRect.Bottom + DI.CY)
+    return;
+  SetFlag(efHasOutOfFlowElements, true);
+  TElement::MouseMove(X, Y, State, Outside, DI);
+}
+
 void TSVGElement::GetStats(TSVGStats& Stats) {
   Stats = TSVGStats();
   for (int32_t i = 0; i < Count(); ++i)

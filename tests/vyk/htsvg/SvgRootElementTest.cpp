@@ -197,5 +197,39 @@ TEST(SvgRootElement, APagedRootLaysOutItsForeignObjectsWithTheDocument) {
   EXPECT_EQ(root->SelfFlow->ContentRect.Bottom, 120);
 }
 
+// The root's coordinate and mouse slots: a nested root starts at its enclosing root's
+// origin, the children's origin is the one the viewport mapping sets up, points outside
+// the box (through the canvas's matrix) hit nothing, the mouse walk stops outside the box
+// and marks the root inside it, a picture counts one text position and does not scroll.
+TEST(SvgRootElement, CoordinateAndMouseSlots) {
+  TTestDocument d(u"<p>text</p><svg id=outer width=100 height=60><svg id=inner x=10 y=5 width=40 height=20></svg></svg>");
+  d.Doc->CalcSize(TRectF{0, 0, 794, 600});
+  auto* outer = static_cast<TSVGElement*>(d.ById(u"outer"));
+  outer->EnsureChildBoxes(nullptr);
+  auto* inner = static_cast<TSVGElement*>(d.ById(u"inner"));
+  inner->ApplyNaturalSize();
+  ASSERT_TRUE(inner->Nested);
+  EXPECT_EQ(inner->SurfaceLeft(), 0);
+  EXPECT_EQ(inner->SurfaceTop(), 0);
+  EXPECT_EQ(outer->SurfaceLeft(), outer->RealLeft());
+  EXPECT_EQ(outer->SurfaceTop(), outer->RealTop());
+  float x = 30, y = 40;
+  outer->AddClientOrigin(x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  const TRectF box = outer->OuterRect;
+  EXPECT_FALSE(outer->ContainsPoint(box.Right + 2, box.Top + 1, 0, 0, false, false));
+  EXPECT_FALSE(outer->ContainsPoint(box.Left + 1, box.Bottom + 2, 0, 0, false, false));
+  EXPECT_FALSE(outer->ContainsPoint(box.Left + 1, box.Top + 1, 500, 0, false, false));
+  EXPECT_FALSE(outer->HasFlag(efHasOutOfFlowElements));
+  outer->MouseMove(int32_t(box.Right) + 5, int32_t(box.Top), 0, false, THtDrawInfo{});
+  EXPECT_FALSE(outer->HasFlag(efHasOutOfFlowElements));
+  outer->MouseMove(int32_t(box.Left) + 1, int32_t(box.Top) + 1, 0, false, THtDrawInfo{});
+  EXPECT_TRUE(outer->HasFlag(efHasOutOfFlowElements));
+  EXPECT_EQ(outer->AbsolutePositionDelta(), 1);
+  outer->MouseWheel(0, -120, TPoint{1, 1});
+  EXPECT_EQ(outer->OuterRect.Top, box.Top);
+}
+
 }  // namespace
 }  // namespace vyk::tests
