@@ -711,13 +711,19 @@ void THtTarnelExport::SelectFont(const vyk::THtMetaTextRec* Rec) {
     FSelectedFonts.push_back({name, style, font});
 }
 
-void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, uint8_t Alpha) {
+void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, const TTextPaint& Paint) {
   TPdfCanvas* c = FPDF->Canvas();
+  const bool stroked = Paint.Mode != trFill;
   c->GSave();
-  if (Alpha < 255) SelectAlpha(Alpha, Alpha);
+  if (Paint.FillAlpha < 255 || Paint.StrokeAlpha < 255) SelectAlpha(Paint.FillAlpha, Paint.StrokeAlpha);
   // Upright glyphs in the page's downward y axis: ConcatToCTM(1, 0, 0, -1, 0, 0, 6).
   c->AddContent("1.000000 0.000000 0.000000 -1.000000 0.000000 0.000000 cm\n");
-  c->SetRGBFillColor(PdfColor(FillColor));
+  c->SetRGBFillColor(PdfColor(Paint.Fill));
+  if (stroked) {
+    c->SetRGBStrokeColor(PdfColor(Paint.Stroke));
+    c->SetLineWidth(Paint.StrokeWidth);
+    c->SetTextRenderingMode(Paint.Mode);
+  }
   vyk::HtReplaceUnits(
       Rec->Text.data(), Rec->Text.size(), u' ', [](uint64_t W) { return vyk::detail::HasUnit(W, u'\u00A0'); },
       [](char16_t C) { return C == u'\u00A0'; });
@@ -726,12 +732,15 @@ void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, 
   c->SetRightToLeftText(Rec->TextStyle->RTL);
   c->TextOutW(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text);
   c->SetRightToLeftText(false);
+  // The page keeps the mode it tracks for synthetic bold: filled again before the restore.
+  if (stroked) c->SetTextRenderingMode(trFill);
   c->GRestore();
   const float descent = Rec->Font->Descent;
+  const uint8_t alpha = Paint.Mode == trStroke ? Paint.StrokeAlpha : Paint.FillAlpha;
   if (Rec->FontStyle.Contains(vyk::hfsUnderline))
-    Decoration(Rec, Rec->TextStyle->Color, Alpha, std::nearbyint(Rec->R.Bottom - descent / 2));
+    Decoration(Rec, Rec->TextStyle->Color, alpha, std::nearbyint(Rec->R.Bottom - descent / 2));
   if (Rec->FontStyle.Contains(vyk::hfsStrikeOut))
-    Decoration(Rec, Rec->TextStyle->Color, Alpha, std::nearbyint(Rec->R.Bottom - 2 * descent));
+    Decoration(Rec, Rec->TextStyle->Color, alpha, std::nearbyint(Rec->R.Bottom - 2 * descent));
 }
 
 void THtTarnelExport::DrawTextRec(vyk::THtMetaTextRec* Rec) {
@@ -739,17 +748,29 @@ void THtTarnelExport::DrawTextRec(vyk::THtMetaTextRec* Rec) {
   SelectFont(Rec);
   FLastTextRec = Rec;
   const uint8_t a = NoTransparency() ? 255 : AlphaOfColor(Rec->TextStyle->Color, Rec->Opacity);
-  DrawTextRun(Rec, Rec->TextStyle->Color, a);
+  DrawTextRun(Rec, {Rec->TextStyle->Color, a, 0, a});
 }
 
 void THtTarnelExport::DrawTextExRec(vyk::THtMetaTextExRec* Rec) {
   if (!Rec->Font) return;
   SelectFont(Rec);
   FLastTextRec = Rec;
-  const uint8_t a = NoTransparency()             ? 255
+  TTextPaint paint;
+  paint.Fill = Rec->FillColor;
+  paint.FillAlpha = NoTransparency()             ? 255
                     : Rec->HasFill && !Rec->Fill ? AlphaOfColor(Rec->FillColor, Rec->Opacity)
                                                  : AlphaOfColor(0xFF000000u, Rec->Opacity);
-  DrawTextRun(Rec, Rec->FillColor, a);
+  paint.StrokeAlpha = paint.FillAlpha;
+  if (Rec->HasStroke) {
+    // Deliberately the outline too, which the format of the record leaves to the canvas:
+    // an outlined text without a fill (SVG fill none) is stroked, not filled black.
+    paint.Stroke = Rec->Stroke ? Rec->Stroke->Color() : Rec->StrokeColor;
+    paint.StrokeWidth = Rec->Stroke ? Rec->Stroke->Width() : Rec->StrokeWidth;
+    paint.StrokeAlpha = NoTransparency() ? 255 : AlphaOfColor(paint.Stroke, Rec->Opacity);
+    paint.Mode = Rec->HasFill ? trFillThenStroke : trStroke;
+    if (!Rec->HasFill) paint.FillAlpha = paint.StrokeAlpha;
+  }
+  DrawTextRun(Rec, paint);
 }
 
 // --- links

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tarnel/PdfTypes.h"
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htcanvas/PagedExporter.h"
 #include "vyk/htutils/Geometry.h"
@@ -147,8 +148,17 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   void DrawPictureRecording(vyk::THtMetaImageRec* Rec, vyk::THtMetaList* Recording);
   void Decoration(const vyk::THtMetaTextRec* Rec, uint32_t Color, uint8_t Alpha, float Y);
   void SelectFont(const vyk::THtMetaTextRec* Rec);
-  // The run at its place in FillColor, with its underline and strike-out.
-  void DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, uint8_t Alpha);
+  // How a run is painted: filled, stroked, or both.
+  struct TTextPaint {
+    uint32_t Fill = 0;
+    uint8_t FillAlpha = 255;
+    uint32_t Stroke = 0;
+    uint8_t StrokeAlpha = 255;
+    float StrokeWidth = 1;
+    TTextRenderingMode Mode = trFill;
+  };
+  // The run at its place, with its underline and strike-out.
+  void DrawTextRun(vyk::THtMetaTextRec* Rec, const TTextPaint& Paint);
 };
 
 // "4.0000" gives "4", "2.5000" gives "2.5".

@@ -289,6 +289,36 @@ TEST(HtTarnelExport, TextIsDrawnAtTheHeightItWasMeasuredAt) {
   }
 }
 
+// Outlined text: without a fill it is stroked (text render mode 1) in its stroke colour
+// and width, with one filled and stroked (mode 2); a plain fill sets no mode. Each run
+// goes back to filling before its state is restored.
+TEST(HtTarnelExport, OutlinedTextIsStroked) {
+  std::unique_ptr<THtFontCollection> fonts(THtMetaCanvasGDI::ClassInfo.CreateFontCollection());
+  THtFont* font = fonts->GetFont(u"Liberation Sans", 30, {});
+  THtTextStyle style;
+  style.Color = 0xFF000000;
+  THtPen pen(0xFFCC0000, 1.5f);
+  THtBrush yellow(0xFFFFFF00);
+  struct TCase {
+    const char* Name;
+    const THtBrush* Fill;
+    const THtPen* Stroke;
+    std::vector<std::string> Present, Absent;
+  };
+  const std::vector<TCase> cases = {
+      {"outline", nullptr, &pen, {"1 Tr\n", "0.8 0 0 RG", "1.5 w\n", "0 Tr\n"}, {"2 Tr"}},
+      {"both", &yellow, &pen, {"2 Tr\n", "1 1 0 rg", "0.8 0 0 RG"}, {"1 Tr"}},
+      {"fill", &yellow, nullptr, {"1 1 0 rg"}, {" Tr\n"}},
+  };
+  for (const TCase& c : cases) {
+    THtMetaList list(true);
+    list.Add(new THtMetaTextExRec(u"Outlined", {10, 10, 200, 45}, font, style, {}, c.Fill, c.Stroke));
+    const std::string file = Export({{&list}});
+    for (const std::string& p : c.Present) EXPECT_NE(file.find(p), std::string::npos) << c.Name << ": " << p;
+    for (const std::string& p : c.Absent) EXPECT_EQ(file.find(p), std::string::npos) << c.Name << ": " << p;
+  }
+}
+
 // Runs take turns between families, styles and sizes: each selects its own font, the
 // same family and style the same resource at whatever size, and a duplicate anchor
 // keeps the first one's place.
