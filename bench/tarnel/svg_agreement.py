@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How closely the HTML-to-PDF road draws installed SVG files, beside rsvg-convert.
 
-    bench/tarnel/svg_agreement.py CONVERTER [COUNT] [KEEP_FOLDER]
+    bench/tarnel/svg_agreement.py [--containing TEXT] CONVERTER [COUNT] [KEEP_FOLDER]
 
 CONVERTER is the conversion program (build/bench/bench_HtmlToPdf). COUNT files (40 by
 default) are taken in turn from the folders of /usr/share, spread evenly within each
@@ -10,7 +10,8 @@ Each is shown on a page of the picture's own size twice, as an img picture and i
 the pages are converted, rendered with pdftoppm at 96 pixels an inch and compared with
 rsvg-convert's picture by ImageMagick's compare: the share of pixels within 12.5 % in
 every channel. Prints a line a file and road, then the median and the worst of each road.
-The pages and pictures are kept in KEEP_FOLDER when one is given.
+The pages and pictures are kept in KEEP_FOLDER when one is given. With --containing,
+only files whose text holds TEXT are taken (for instance "Gradient").
 """
 import os
 import shutil
@@ -26,7 +27,7 @@ MAX_SIDE = 1500
 FUZZ = "12.5%"
 
 
-def installed_svg_files():
+def installed_svg_files(containing=None):
     files = []
     for root, dirs, names in os.walk(SHARE):
         dirs.sort()
@@ -34,6 +35,10 @@ def installed_svg_files():
             path = os.path.join(root, name)
             if name.endswith(".svg") and not os.path.islink(path) and os.path.isfile(path):
                 if os.path.getsize(path) <= MAX_FILE:
+                    if containing:
+                        with open(path, encoding="utf-8", errors="replace") as f:
+                            if containing not in f.read():
+                                continue
                     files.append(path)
     return sorted(files)
 
@@ -89,16 +94,20 @@ def inline_markup(text):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    containing = None
+    if len(args) >= 2 and args[0] == "--containing":
+        containing, args = args[1], args[2:]
+    if not args:
         sys.exit(__doc__)
-    converter = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 40
-    keep = sys.argv[3] if len(sys.argv) > 3 else None
+    converter = os.path.abspath(args[0])
+    count = int(args[1]) if len(args) > 1 else 40
+    keep = args[2] if len(args) > 2 else None
     work = tempfile.mkdtemp(prefix="svg-agreement-")
     figures = {"img": [], "inline": []}
     taken = 0
     try:
-        for i, path in enumerate(spread_over_folders(installed_svg_files(), count + count // 4)):
+        for i, path in enumerate(spread_over_folders(installed_svg_files(containing), count + count // 4)):
             if taken >= count:
                 break
             name = str(i)

@@ -4,13 +4,15 @@
 wmf-y-up.wmf: a placeable WMF of 100 x 100 units at 96 to the inch whose window has its
 y axis up (SETWINDOWORG 0, 0; SETWINDOWEXT 100, -100): a red rectangle from (10, -10)
 to (90, -90) and, near the top of the picture, a blue triangle (20, -20), (50, -20),
-(20, -40).
+(20, -40). It is also a seed of the metafile converter's fuzz corpus
+(tests/data/fuzz/metafile/seed-y-up-wmf.bin: the options byte 0, then the file).
 """
 import os
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "tests", "data", "metafile")
+FUZZ = os.path.join(HERE, "..", "..", "tests", "data", "fuzz", "metafile")
 
 
 def record(function, *params):
@@ -54,6 +56,8 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, "wmf-y-up.wmf"), "wb") as f:
         f.write(y_up())
+    with open(os.path.join(FUZZ, "seed-y-up-wmf.bin"), "wb") as f:
+        f.write(b"\x00" + y_up())
 
 
 if __name__ == "__main__":

@@ -47,18 +47,6 @@ std::vector<fs::path> MetafileFiles() {
 
 platform::String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
 
-// The RGB rows of a PNG file on white; none when it does not read.
-std::vector<uint8_t> PngPixels(const fs::path& File) {
-  const auto surface = platform::graphics::TSurface::ReadPng(File.string());
-  std::vector<uint8_t> rgb;
-  if (!surface) return rgb;
-  for (int32_t y = 0; y < surface->Height(); ++y)
-    for (int32_t x = 0; x < surface->Width(); ++x) {
-      const uint32_t p = surface->Pixel(x, y);
-      rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-    }
-  return rgb;
-}
 
 std::vector<uint8_t> Bytes(const fs::path& File) {
   const std::string text = ::tests::ReadFileText(File);
@@ -100,7 +88,7 @@ TEST(MetafilePicturePdf, EveryCorpusPictureShowsAsItsSvgDoes) {
     RunTool("rsvg-convert --background-color=white -w " + std::to_string(w) + " -h " + std::to_string(h) + " '" +
             (dir / (name + ".svg")).string() + "' -o '" + (dir / (name + "-svg.png")).string() + "'");
     const std::vector<uint8_t> ours = ::tests::PpmPixels(dir / (name + "-pdf-1.ppm"), w, h);
-    const std::vector<uint8_t> theirs = PngPixels(dir / (name + "-svg.png"));
+    const std::vector<uint8_t> theirs = PngRgb(dir / (name + "-svg.png"));
     ASSERT_EQ(ours.size(), size_t(w) * h * 3) << "no page of the picture's size";
     ASSERT_EQ(theirs.size(), ours.size()) << "rsvg-convert drew no picture";
     if (keep) {

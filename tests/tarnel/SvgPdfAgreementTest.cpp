@@ -44,17 +44,6 @@ constexpr double kWorstAgreement = 0.90;
 
 platform::String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
 
-std::vector<uint8_t> PngPixels(const fs::path& File) {
-  const auto surface = platform::graphics::TSurface::ReadPng(File.string());
-  std::vector<uint8_t> rgb;
-  if (!surface) return rgb;
-  for (int32_t y = 0; y < surface->Height(); ++y)
-    for (int32_t x = 0; x < surface->Width(); ++x) {
-      const uint32_t p = surface->Pixel(x, y);
-      rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-    }
-  return rgb;
-}
 
 // The picture's size as the document gives it to an img element.
 bool PictureSize(const std::string& Markup, int& W, int& H) {
@@ -98,7 +87,7 @@ TEST(SvgPdfAgreement, InstalledFilesAgreeWithTheIndependentRenderer) {
     ::tests::WriteFileText(dir / (name + ".svg"), markup);
     RunTool("rsvg-convert --background-color=white -w " + std::to_string(w) + " -h " + std::to_string(h) + " -o '" +
             (dir / (name + "-ref.png")).string() + "' '" + (dir / (name + ".svg")).string() + "' 2>/dev/null");
-    const std::vector<uint8_t> reference = PngPixels(dir / (name + "-ref.png"));
+    const std::vector<uint8_t> reference = PngRgb(dir / (name + "-ref.png"));
     // A file the reference renderer refuses has no picture to compare with.
     if (reference.size() != size_t(w) * h * 3) continue;
     ++taken;
@@ -115,7 +104,7 @@ TEST(SvgPdfAgreement, InstalledFilesAgreeWithTheIndependentRenderer) {
       EXPECT_EQ(QpdfProblems(pdf), "");
       RunTool("pdftoppm -r 96 -f 1 -l 1 -x 0 -y 0 -W " + std::to_string(w) + " -H " + std::to_string(h) +
               " -png '" + pdf.string() + "' '" + (dir / stem).string() + "'");
-      const std::vector<uint8_t> ours = PngPixels(dir / (stem + "-1.png"));
+      const std::vector<uint8_t> ours = PngRgb(dir / (stem + "-1.png"));
       ASSERT_EQ(ours.size(), reference.size());
       const double a =
           1.0 - double(::tests::DifferingPixels(ours, reference, w, h, kChannelTolerance)) / (double(w) * h);
