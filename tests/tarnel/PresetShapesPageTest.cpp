@@ -177,9 +177,8 @@ TEST(PresetShapesPage, EveryPresetConvertsThroughTheHtmlToPdfRoad) {
   }
 }
 
-// Known failure: the driver's SVG pictures do not draw the contents of a foreignObject
-// yet, so the shapes' text boxes ("Tx" in each) are missing from the PDF.
-TEST(PresetShapesPage, DISABLED_TheTextBoxesShow) {
+// Each shape's text box ("Tx") is a foreignObject inside its svg.
+TEST(PresetShapesPage, TheTextBoxesShow) {
   const ::tests::TempDir dir;
   ::tests::WriteFileText(dir / "presets.html", PresetPage(Presets()));
   const std::filesystem::path pdf = dir / "presets.pdf";
