@@ -267,10 +267,14 @@ bool HtScriptBodyEndsDoubleEscaped(std::u16string_view Body) {
 // Deliberately the body keeps a "<!--" ... "-->" around it: the text is the
 // document's, and a reader of scripts steps over those lines itself.
 String HtScriptBodyText(std::u16string_view Raw) {
-  size_t b = 0, e = Raw.size();
-  while (b < e && Raw[b] <= u' ') ++b;
-  while (e > b && Raw[e - 1] <= u' ') --e;
-  return WithoutNul(Raw.substr(b, e - b));
+  // U+0000 is replaced first: as U+FFFD it is no blank to trim.
+  String text = WithoutNul(Raw);
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] <= u' ') ++b;
+  while (e > b && text[e - 1] <= u' ') --e;
+  text.erase(e);
+  text.erase(0, b);
+  return text;
 }
 
 // Deliberately as written, "<!--" and "-->" included: a style sheet reads them as

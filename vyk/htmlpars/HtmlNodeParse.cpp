@@ -100,10 +100,18 @@ void THtmlNode::ParseAttributes(const String& s) {
 // Deliberately without a wrapper element around the text, unlike the old reading: a
 // wrapper's end tag became text in a raw-text element ("<title>" ... "</div>"), and the
 // wrapper hid the element's own content rules. The text is read as WHATWG HTML reads a
-// fragment: inside the element, in its mode (the text of a title, textarea, script,
-// style, xmp ... is its text to the end), and nothing in it closes the element.
+// fragment: inside the element, in its mode (the text of a title, textarea, xmp ... is
+// its text to the end, a script's or style's its body), and nothing in it closes the
+// element.
 void THtmlNode::SetInnerHTML(const String& s) {
   DeleteAllChildren();
+  const bool foreign = HasParentTag(u"svg") && !HasParentTag(u"foreignobject");
+  const THtRawText raw = foreign || FTag == u"svg" ? rtNone : HtRawTextOf(FTag);
+  // As "<script>" + s + "</script>" would read, whatever end tags s holds.
+  if (raw == rtScript || raw == rtStyle) {
+    SetContent(raw == rtScript ? HtScriptBodyText(s) : HtStyleBodyText(s));
+    return;
+  }
   THtmlParser HP{THtBorrowedText{s}};
   HP.Root = this;
   HP.GlobalRoot = HtmlRootOf(this);
@@ -112,8 +120,6 @@ void THtmlNode::SetInnerHTML(const String& s) {
   // A fragment keeps the blanks it begins with.
   TStringParser& sp = HP.Tokenizer->Parser();
   sp.MoveTo(sp.Text().data());
-  const bool foreign = HasParentTag(u"svg") && !HasParentTag(u"foreignobject");
-  const THtRawText raw = foreign || FTag == u"svg" ? rtNone : HtRawTextOf(FTag);
   if (raw != rtNone) HP.Tokenizer->ReadRestAsRawText(raw == rtEscapable ? rtEscapable : rtPlain);
   // The element keeps its own kind; the parse would take the first item's.
   const THTMLTokenType kind = TagType;

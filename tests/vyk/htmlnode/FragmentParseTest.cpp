@@ -25,8 +25,6 @@ const TFragmentCase kFragments[] = {
     {"TitleText", u"title", u"direct <title> content", "\"direct <title> content\"\n"},
     {"TitleDecodesReferences", u"title", u"a &amp; </title> b", "\"a & </title> b\"\n"},
     {"TextareaText", u"textarea", u"<b>x</b>&lt;", "\"<b>x</b><\"\n"},
-    {"ScriptText", u"script", u"a</script><b>", "\"a</script><b>\"\n"},
-    {"StyleText", u"style", u"p{}</style>x", "\"p{}</style>x\"\n"},
     {"XmpText", u"xmp", u"&amp;</xmp>", "\"&amp;</xmp>\"\n"},
     {"PlaintextText", u"plaintext", u"a</plaintext>b", "\"a</plaintext>b\"\n"},
     {"LeadingBlanksStay", u"textarea", u"  x", "\"  x\"\n"},
@@ -60,6 +58,30 @@ TEST_P(Fragment, IsReadInsideItsElement) {
 
 INSTANTIATE_TEST_SUITE_P(HtmlNodeParse, Fragment, ::testing::ValuesIn(kFragments),
                          [](const auto& info) { return std::string(info.param.Label); });
+
+// A script's or style's text becomes its body, as "<script>" + text + "</script>" would
+// read it whatever end tags it holds (before: the text was read as markup into
+// children, and the old body stayed).
+TEST(HtmlNodeParse, AFragmentOfAScriptOrStyleIsItsBody) {
+  const struct {
+    const char16_t* Context;
+    std::u16string_view Html;
+    const char* Body;
+  } cases[] = {
+      {u"script", u"  a</script><b>  ", "a</script><b>"},
+      {u"script", std::u16string_view(u"a\0", 2), "a\xEF\xBF\xBD"},
+      {u"style", u" p{}</style>x ", " p{}</style>x "},
+  };
+  for (const auto& c : cases) {
+    THtmlNode root;
+    THtmlNode* context = Leaf(&root, c.Context, htScript, u"old();");
+    Text(context, u"old");
+    context->SetInnerHTML(String(c.Html));
+    EXPECT_EQ(U8(context->Content()), c.Body) << U8(c.Html);
+    EXPECT_EQ(context->Count(), 0);
+    EXPECT_EQ(U8(root.GetInnerHTML()), "<" + U8(c.Context) + ">" + c.Body + "</" + U8(c.Context) + ">");
+  }
+}
 
 TEST(HtmlNodeParse, AFragmentInSvgTitleHoldsMarkup) {
   THtmlNode root;

@@ -26,10 +26,7 @@ void CheckCase(const TBrowserCase& c) {
     SCOPED_TRACE(browser ? "browser mode" : "plain mode");
     const auto first = ParseTree(c.Html, browser);
     EXPECT_EQ(Dump(first.get()), browser && c.BrowserTree ? c.BrowserTree : c.Tree) << U8(c.Html);
-    const String written = first->GetInnerHTML();
-    const auto second = ParseTree(written, browser);
-    EXPECT_EQ(JoinedDump(second.get()), JoinedDump(first.get())) << U8(written);
-    EXPECT_EQ(U8(second->GetInnerHTML()), U8(written));
+    ExpectWrittenTreeReadsBack(first.get(), browser);
   }
 }
 
@@ -115,6 +112,7 @@ const TBrowserCase kNuls[] = {
     {"InText", std::u16string_view(u"a\0b", 3), "\"ab\"\n"},
     {"OnlyNulMakesNoText", std::u16string_view(u"<p>\0</p>", 8), "p\n"},
     {"InAScript", std::u16string_view(u"<script>a\0b</script>", 20), "script\"a\xEF\xBF\xBD" "b\"\n"},
+    {"AtTheEndOfAScript", std::u16string_view(u"<script> a\0</script>", 21), "script\"a\xEF\xBF\xBD\"\n"},
     {"InAStyle", std::u16string_view(u"<style>\0</style>", 16), "style\"\xEF\xBF\xBD\"\n"},
     {"InATitle", std::u16string_view(u"<title>\0</title>", 16), "title\n  \"\xEF\xBF\xBD\"\n"},
     {"InATextarea", std::u16string_view(u"<textarea>a\0</textarea>", 23), "textarea\n  \"a\xEF\xBF\xBD\"\n"},

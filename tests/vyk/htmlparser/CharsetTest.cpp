@@ -236,13 +236,16 @@ TEST(HtmlCharset, LoaderKeepsTheMetaRulesForUnsettledBytes) {
 // Meta charsets in real documents, read as the standard's prescan reads them in the
 // first bytes and as a meta met later while parsing acts: 0xB1 is "ą" in ISO-8859-2 and
 // "±" in Windows-1252, the reading when nothing is declared.
+// A head of a document and the text the paragraph after it reads as.
+struct TMetaCase {
+  const char* Label;
+  std::string Head;
+  const char* Paragraph;
+};
+
 TEST(HtmlCharset, MetasReadAsThePrescanReadsThem) {
   const std::string late = "<!-- " + std::string(1100, 'x') + " -->";
-  const struct {
-    const char* Label;
-    std::string Head;
-    const char* Paragraph;
-  } cases[] = {
+  const TMetaCase cases[] = {
       {"meta in a script", "<script>var s = '<meta charset=\"iso-8859-2\">';</script>", "ą"},
       {"meta in a style", "<style>/* <meta charset=\"iso-8859-2\"> */</style>", "ą"},
       // Past the prescan a script's text is no markup: nothing is declared.
@@ -422,11 +425,7 @@ std::unique_ptr<THtmlNode> ParseAnsi(const std::string& Bytes, THtmlEncoding* En
 // did not): 0xB1 is "ą" in ISO-8859-2 and "±" in Windows-1252.
 TEST(HtmlCharset, MetasInRawTextActAsThePrescanReadsThem) {
   const std::string late = "<!-- " + std::string(1100, 'x') + " -->";
-  const struct {
-    const char* Label;
-    std::string Head;
-    const char* Paragraph;
-  } cases[] = {
+  const TMetaCase cases[] = {
       {"script", "<script type=text/plain><meta charset=\"iso-8859-2\"></script>", "ą"},
       {"style", "<style>/* <meta charset=iso-8859-2> */</style>", "ą"},
       {"title", "<title><meta charset=iso-8859-2></title>", "ą"},

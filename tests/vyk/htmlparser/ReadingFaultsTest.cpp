@@ -116,10 +116,7 @@ TEST_P(WrittenTree, ReadsBackAsTheSameTree) {
     if (*c.Tree && !browser) {
       EXPECT_EQ(Dump(first.get()), c.Tree);
     }
-    const String written = first->GetInnerHTML();
-    const auto second = ParseTree(written, browser);
-    EXPECT_EQ(JoinedDump(second.get()), JoinedDump(first.get())) << U8(written);
-    EXPECT_EQ(U8(second->GetInnerHTML()), U8(written));
+    ExpectWrittenTreeReadsBack(first.get(), browser);
   }
 }
 

@@ -2,6 +2,8 @@
 // line each.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "platform/rtl/String.h"
@@ -80,6 +82,15 @@ inline std::unique_ptr<THtmlNode> ParseTree(std::u16string_view Html, bool Brows
   if (Browser) root->ParseBrowserText(String(Html));
   else root->Parse(String(Html), false);
   return root;
+}
+
+// Writes First, reads the written text in the same mode and writes it again: the same
+// tree (adjacent texts joined) and the same text.
+inline void ExpectWrittenTreeReadsBack(THtmlNode* First, bool Browser) {
+  const String written = First->GetInnerHTML();
+  const auto second = ParseTree(written, Browser);
+  EXPECT_EQ(JoinedDump(second.get()), JoinedDump(First)) << U8(written);
+  EXPECT_EQ(U8(second->GetInnerHTML()), U8(written));
 }
 
 // The current item of a parser as one line: "<p a=1 closed>", "</p>", "text \"..\"" ...
