@@ -161,6 +161,8 @@ class THtmlParser {
   void MetaCharsetInRawText(int32_t Start, int32_t End);
   // Acts on the charset label a meta declared.
   void ActOnMetaLabel(const std::string& Label);
+  // Re-decodes what the text built so far, through Root.
+  void RecodeReadText(THtmlEncoding NewEncoding, uint32_t NewCodePage);
   // Replaces the text behind the cursor; the cursor restarts at its start.
   void ReplaceRest(String&& Text);
 

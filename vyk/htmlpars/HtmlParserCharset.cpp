@@ -156,10 +156,21 @@ void THtmlParser::ChangeEncoding(THtmlEncoding NewEncoding, uint32_t /*NewCodePa
     }
     ReplaceRest(std::move(text));
     Encoding = heUTF8;
-    if (Root) Root->Recode(heUTF8, 0);
+    RecodeReadText(heUTF8, 0);
   } else {
     Encoding = heUTF8;
   }
+}
+
+void THtmlParser::RecodeReadText(THtmlEncoding NewEncoding, uint32_t NewCodePage) {
+  if (!Root) return;
+  if (!FragmentContext) {
+    Root->Recode(NewEncoding, NewCodePage);
+    return;
+  }
+  // A fragment's element was not read from this text: only what the text built is.
+  for (int32_t i = 0; i < Root->Count(); ++i)
+    if (THtNode* child = Root->GetNode(i); HtIsHtmlNode(child)) static_cast<THtmlNode*>(child)->Recode(NewEncoding, NewCodePage);
 }
 
 void THtmlParser::MetaCharset() {
@@ -204,7 +215,7 @@ void THtmlParser::ActOnMetaLabel(const std::string& Label) {
   }
   Encoding = heANSI;
   Codepage = codePage;
-  if (Root) Root->Recode(heANSI, codePage);
+  RecodeReadText(heANSI, codePage);
 }
 
 // --- guesses from bytes ---

@@ -543,8 +543,9 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     THtNode* holder = this;
     THtNode* table = nullptr;
     if (hp.TagClosed && ti.Id != tagTr && own.Id == tagTbody && FParent && FParent->Tag() == u"table"sv &&
-        FParent->Parent()) {
-      // A void element met directly in a table body stands just before the table.
+        FParent->Parent() && (!hp.Root || (this != hp.Root && FParent != hp.Root))) {
+      // A void element met directly in a table body stands just before the table, when
+      // that lies inside the node the text is read into.
       table = FParent;
       holder = table->Parent();
     }

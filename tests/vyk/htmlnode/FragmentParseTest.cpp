@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/rtl/CodePage.h"
 #include "tests/vyk/htmlnode/HtmlTree.h"
 
 namespace vyk {
@@ -35,6 +36,9 @@ const TFragmentCase kFragments[] = {
     {"CellsOfATable", u"table", u"<td>x<td>y", "tr\n  td\n    \"x\"\n  td\n    \"y\"\n"},
     {"RowsOfATable", u"table", u"<tr><td>c</td></tr>", "tr\n  td\n    \"c\"\n"},
     {"ContentStaysInATable", u"table", u"<a>x</a>y", "a\n  \"x\"\n\"y\"\n"},
+    // A void element in a body section stands before the table, unless that would take
+    // it out of the element (found by the fuzz target's fragment pass).
+    {"VoidInASectionStays", u"table", u"<tbody><br>x", "tbody\n  br\n  \"x\"\n"},
     {"CellsOfARow", u"tr", u"<td>a<td>b", "td\n  \"a\"\ntd\n  \"b\"\n"},
     {"CellEndTagClosesNothing", u"td", u"</td><a>x", "a\n  \"x\"\n"},
     {"LeadingBlankOfMarkup", u"div", u" <b>x", "\" \"\nb\n  \"x\"\n"},
@@ -81,6 +85,17 @@ TEST(HtmlNodeParse, AFragmentOfAScriptOrStyleIsItsBody) {
     EXPECT_EQ(context->Count(), 0);
     EXPECT_EQ(U8(root.GetInnerHTML()), "<" + U8(c.Context) + ">" + c.Body + "</" + U8(c.Context) + ">");
   }
+}
+
+// A meta in the fragment re-decodes what the fragment built, never the element it is
+// read into, which the text did not give.
+TEST(HtmlNodeParse, AMetaInAFragmentRedecodesOnlyTheFragment) {
+  THtmlNode root;
+  THtmlNode* div = El(&root, u"div", {{u"title", u"\u00E9"}});
+  const String word = platform::AnsiToString(platform::EncodeCodePage(1251, u"\u0422\u0435\u0441\u0442"));
+  div->SetInnerHTML(u"<p>" + word + u"</p><meta charset=windows-1251><p>" + word + u"</p>");
+  EXPECT_EQ(div->GetAttribute(u"title"), u"\u00E9");
+  EXPECT_EQ(Dump(div), "p\n  \"\u0422\u0435\u0441\u0442\"\nmeta charset=windows-1251\np\n  \"\u0422\u0435\u0441\u0442\"\n");
 }
 
 TEST(HtmlNodeParse, AFragmentInSvgTitleHoldsMarkup) {
