@@ -146,15 +146,6 @@ const TokenCase kOwnRules[] = {
     {"QuotedUrlPassesOverTheRest", u"url('a' b) url(\"c\"d)", "URI \"a\" 1-10\nSpace \" \" 11-11\nURI \"c\" 12-20"},
 };
 
-class CSSTokenizerOwnRule : public ::testing::TestWithParam<TokenCase> {};
-
-TEST_P(CSSTokenizerOwnRule, Dump) {
-  const TokenCase& c = GetParam();
-  EXPECT_EQ(DumpCSSTokens(String(c.Input)), c.Expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kept, CSSTokenizerOwnRule, ::testing::ValuesIn(kOwnRules),
-                         [](const auto& info) { return std::string(info.param.Label); });
 
 class CSSTokenizerCase : public ::testing::TestWithParam<TokenCase> {};
 
@@ -164,6 +155,8 @@ TEST_P(CSSTokenizerCase, Dump) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CSSTokenizerCase, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Label); });
+INSTANTIATE_TEST_SUITE_P(Kept, CSSTokenizerCase, ::testing::ValuesIn(kOwnRules),
                          [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(CSSTokenizer, WithoutValuesNumbersAreOnlyDelimited) {
