@@ -440,7 +440,10 @@ String DateToText(double Days) {
   return AsciiToString(out);
 }
 
-int64_t VarToInt64(const Variant& V) {
+namespace {
+
+// Errors name Target, the kind the caller asked for.
+int64_t WholeNumberOf(const Variant& V, TVarType Target) {
   switch (V.VType()) {
     case varEmpty:
       return 0;
@@ -466,18 +469,21 @@ int64_t VarToInt64(const Variant& V) {
     case varString:
     case varUString: {
       int64_t v;
-      if (!TextToInt64(TextOf(V), v)) RaiseCannotConvert(V.VType(), varInt64);
+      if (!TextToInt64(TextOf(V), v)) RaiseCannotConvert(V.VType(), Target);
       return v;
     }
     default:
-      RaiseCannotConvert(V.VType(), varInt64);
+      RaiseCannotConvert(V.VType(), Target);
   }
 }
 
+}  // namespace
+
+int64_t VarToInt64(const Variant& V) { return WholeNumberOf(V, varInt64); }
+
 int32_t VarToInteger(const Variant& V) {
   if (V.VType() == varInteger) return static_cast<int32_t>(V.RawInt());
-  if (V.VType() == varNull || V.IsArray()) RaiseCannotConvert(V.VType(), varInteger);
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(VarToInt64(V))));
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(WholeNumberOf(V, varInteger))));
 }
 
 uint64_t VarToUInt64(const Variant& V) {
@@ -491,8 +497,7 @@ uint64_t VarToUInt64(const Variant& V) {
     const double d = std::nearbyint(V.VType() == varSingle ? V.RawSingle() : V.RawDouble());
     if (d >= kTwo63 && d < kTwo64) return static_cast<uint64_t>(d);
   }
-  if (V.VType() == varNull || V.IsArray()) RaiseCannotConvert(V.VType(), varUInt64);
-  return static_cast<uint64_t>(VarToInt64(V));
+  return static_cast<uint64_t>(WholeNumberOf(V, varUInt64));
 }
 
 double VarToDouble(const Variant& V) {
@@ -547,7 +552,7 @@ int64_t VarToCurrency(const Variant& V) {
       return Int64ToCurrency(V.RawInt());
     case varBoolean:
     case varEmpty:
-      return Int64ToCurrency(VarToInt64(V));
+      return Int64ToCurrency(WholeNumberOf(V, varCurrency));
     case varOleStr:
     case varString:
     case varUString: {
