@@ -1,5 +1,6 @@
 #include "platform/rtl/Variant.h"
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -65,59 +66,22 @@ Variant Variant::Null() noexcept {
   return v;
 }
 
+// Whole numbers are kept sign- or zero-extended to 64 bits as their kind says.
 Variant Variant::FromSmallInt(int16_t Value) noexcept {
-  Variant v;
-  v.FType = varSmallint;
-  v.FData.Int = Value;
-  return v;
+  return FromRaw(varSmallint, static_cast<uint64_t>(int64_t{Value}));
 }
 Variant Variant::FromShortInt(int8_t Value) noexcept {
-  Variant v;
-  v.FType = varShortInt;
-  v.FData.Int = Value;
-  return v;
+  return FromRaw(varShortInt, static_cast<uint64_t>(int64_t{Value}));
 }
-Variant Variant::FromByte(uint8_t Value) noexcept {
-  Variant v;
-  v.FType = varByte;
-  v.FData.Int = Value;
-  return v;
-}
-Variant Variant::FromWord(uint16_t Value) noexcept {
-  Variant v;
-  v.FType = varWord;
-  v.FData.Int = Value;
-  return v;
-}
-Variant Variant::FromLongWord(uint32_t Value) noexcept {
-  Variant v;
-  v.FType = varLongWord;
-  v.FData.Int = Value;
-  return v;
-}
-Variant Variant::FromUInt64(uint64_t Value) noexcept {
-  Variant v;
-  v.FType = varUInt64;
-  v.FData.UInt = Value;
-  return v;
-}
+Variant Variant::FromByte(uint8_t Value) noexcept { return FromRaw(varByte, Value); }
+Variant Variant::FromWord(uint16_t Value) noexcept { return FromRaw(varWord, Value); }
+Variant Variant::FromLongWord(uint32_t Value) noexcept { return FromRaw(varLongWord, Value); }
+Variant Variant::FromUInt64(uint64_t Value) noexcept { return FromRaw(varUInt64, Value); }
+Variant Variant::FromCurrency(int64_t Scaled) noexcept { return FromRaw(varCurrency, static_cast<uint64_t>(Scaled)); }
+Variant Variant::FromDate(double Days) noexcept { return FromRaw(varDate, std::bit_cast<uint64_t>(Days)); }
 Variant Variant::FromSingle(float Value) noexcept {
-  Variant v;
-  v.FType = varSingle;
-  v.FData.UInt = 0;
+  Variant v = FromRaw(varSingle, 0);
   v.FData.Single = Value;
-  return v;
-}
-Variant Variant::FromCurrency(int64_t Scaled) noexcept {
-  Variant v;
-  v.FType = varCurrency;
-  v.FData.Int = Scaled;
-  return v;
-}
-Variant Variant::FromDate(double Days) noexcept {
-  Variant v;
-  v.FType = varDate;
-  v.FData.Double = Days;
   return v;
 }
 Variant Variant::FromOleStr(std::u16string_view Value) {

@@ -219,6 +219,8 @@ bool VarSameValue(const Variant& A, const Variant& B);
 bool TextToInt64(std::u16string_view Text, int64_t& Value);
 bool TextToUInt64(std::u16string_view Text, uint64_t& Value);
 bool TextToDouble(std::u16string_view Text, double& Value);
+// Ten-thousandths; plain decimals exactly.
+bool TextToCurrency(std::u16string_view Text, int64_t& Value);
 bool TextToBoolean(std::u16string_view Text, bool& Value);
 bool TextToDate(std::u16string_view Text, double& Value);
 // 15 significant digits, exponent form ("1E20", "1.5E-10") below 1E-5 and from 1E15 on.

@@ -1,6 +1,8 @@
 // The Variant's conversions between kinds and its text forms.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -18,9 +20,12 @@ constexpr double kTwo64 = 18446744073709551616.0;
 constexpr int64_t kCurrencyScale = 10000;
 
 [[noreturn]] void RaiseCannotConvert(TVarType From, TVarType To) {
-  throw EVariantTypeCastError(FormatString(u"Could not convert variant of type (%s) into type (%s)",
-                                           {VarTypeAsText(From), VarTypeAsText(To)}));
+  throw EVariantTypeCastError(
+      FormatString(u"Could not convert variant of type (%s) into type (%s)", {VarTypeAsText(From), VarTypeAsText(To)}));
 }
+
+// Kinds whose stored 64-bit integer is their value as it stands (UInt64 aside).
+bool HoldsWholeNumber(TVarType T) { return T == varSmallint || T == varInteger || (T >= varShortInt && T <= varInt64); }
 
 [[noreturn]] void RaiseOverflow() { throw EVariantOverflowError(std::string_view("Variant overflow")); }
 
@@ -58,10 +63,14 @@ bool ReadUnsigned(std::u16string_view T, uint64_t& Value) {
   uint64_t v = 0;
   for (char16_t c : T) {
     int digit;
-    if (c >= u'0' && c <= u'9') digit = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-    else return false;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10;
+    else
+      return false;
     if (v > (std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
       return false;
     v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
@@ -253,10 +262,10 @@ void AppendTwoDigits(std::string& Out, int V) {
 }  // namespace
 
 String VarTypeAsText(TVarType Code) {
-  static const char* const kNames[] = {"Empty",    "Null",   "Smallint", "Integer", "Single",  "Double",
-                                       "Currency", "Date",   "OleStr",   "Dispatch", "Error",  "Boolean",
-                                       "Variant",  "Unknown", "Decimal", "$000F",   "ShortInt", "Byte",
-                                       "Word",     "LongWord", "Int64",  "UInt64"};
+  static const char* const kNames[] = {"Empty",    "Null",     "Smallint", "Integer",  "Single",   "Double",
+                                       "Currency", "Date",     "OleStr",   "Dispatch", "Error",    "Boolean",
+                                       "Variant",  "Unknown",  "Decimal",  "$000F",    "ShortInt", "Byte",
+                                       "Word",     "LongWord", "Int64",    "UInt64"};
   String prefix;
   if (Code & varArray) prefix = u"Array ";
   const TVarType base = Code & varTypeMask;
@@ -283,7 +292,8 @@ bool TextToInt64(std::u16string_view Text, int64_t& Value) {
     negative = t.front() == u'-';
     t.remove_prefix(1);
   }
-  const bool hex = !t.empty() && (t.front() == u'$' || (t.size() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')));
+  const bool hex =
+      !t.empty() && (t.front() == u'$' || (t.size() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')));
   uint64_t u;
   if (!ReadUnsigned(t, u)) return false;
   if (hex) {
@@ -308,6 +318,55 @@ bool TextToDouble(std::u16string_view Text, double& Value) {
   for (char16_t c : SkipLeadingBlanks(Text))
     if (c != u',') t += c;
   return ReadPlainFloat(t, Value);
+}
+
+bool TextToCurrency(std::u16string_view Text, int64_t& Value) {
+  String t;
+  t.reserve(Text.size());
+  for (char16_t c : SkipLeadingBlanks(Text))
+    if (c != u',') t += c;
+  // Plain decimals read exactly, rounding half to even past the fourth decimal; other
+  // forms (an exponent, nan) go through a double.
+  std::u16string_view body = t;
+  bool negative = false;
+  if (!body.empty() && (body.front() == u'+' || body.front() == u'-')) {
+    negative = body.front() == u'-';
+    body.remove_prefix(1);
+  }
+  bool plain = !body.empty();
+  int digits = 0;
+  for (char16_t c : body) {
+    if (c >= u'0' && c <= u'9')
+      ++digits;
+    else if (c != u'.')
+      plain = false;
+  }
+  if (plain && digits > 0 && std::count(body.begin(), body.end(), u'.') <= 1) {
+    const size_t dot = body.find(u'.');
+    const std::u16string_view whole = body.substr(0, dot);
+    const std::u16string_view frac = dot == std::u16string_view::npos ? std::u16string_view() : body.substr(dot + 1);
+    __int128 v = 0;
+    for (char16_t c : whole) {
+      v = v * 10 + (c - u'0');
+      if (v > static_cast<__int128>(INT64_MAX) * 2) return false;
+    }
+    for (size_t i = 0; i < 4; ++i) v = v * 10 + (i < frac.size() ? frac[i] - u'0' : 0);
+    if (frac.size() > 4) {
+      const int next = frac[4] - u'0';
+      const bool restNonZero = frac.find_first_not_of(u'0', 5) != std::u16string_view::npos;
+      if (next > 5 || (next == 5 && (restNonZero || (v & 1) != 0))) ++v;
+    }
+    if (negative) v = -v;
+    if (v < INT64_MIN || v > INT64_MAX) return false;
+    Value = static_cast<int64_t>(v);
+    return true;
+  }
+  double d;
+  if (!ReadPlainFloat(t, d)) return false;
+  const double scaled = std::nearbyint(d * kCurrencyScale);
+  if (!(scaled >= -kTwo63 && scaled < kTwo63)) return false;
+  Value = static_cast<int64_t>(scaled);
+  return true;
 }
 
 bool TextToBoolean(std::u16string_view Text, bool& Value) {
@@ -444,18 +503,10 @@ namespace {
 
 // Errors name Target, the kind the caller asked for.
 int64_t WholeNumberOf(const Variant& V, TVarType Target) {
+  if (HoldsWholeNumber(V.VType()) || V.VType() == varUInt64) return V.RawInt();
   switch (V.VType()) {
     case varEmpty:
       return 0;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
-      return V.RawInt();
     case varBoolean:
       return V.RawBool() ? -1 : 0;
     case varSingle:
@@ -501,17 +552,10 @@ uint64_t VarToUInt64(const Variant& V) {
 }
 
 double VarToDouble(const Variant& V) {
+  if (HoldsWholeNumber(V.VType())) return static_cast<double>(V.RawInt());
   switch (V.VType()) {
     case varEmpty:
       return 0;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return static_cast<double>(V.RawInt());
     case varUInt64:
       return static_cast<double>(static_cast<uint64_t>(V.RawInt()));
     case varBoolean:
@@ -536,17 +580,10 @@ double VarToDouble(const Variant& V) {
 }
 
 int64_t VarToCurrency(const Variant& V) {
+  if (HoldsWholeNumber(V.VType())) return Int64ToCurrency(V.RawInt());
   switch (V.VType()) {
     case varCurrency:
       return V.RawInt();
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return Int64ToCurrency(V.RawInt());
     case varUInt64:
       if (V.RawInt() < 0) RaiseOverflow();
       return Int64ToCurrency(V.RawInt());
@@ -556,9 +593,9 @@ int64_t VarToCurrency(const Variant& V) {
     case varOleStr:
     case varString:
     case varUString: {
-      double d;
-      if (!TextToDouble(TextOf(V), d)) RaiseCannotConvert(V.VType(), varCurrency);
-      return DoubleToCurrency(d);
+      int64_t c;
+      if (!TextToCurrency(TextOf(V), c)) RaiseCannotConvert(V.VType(), varCurrency);
+      return c;
     }
     case varSingle:
     case varDouble:
@@ -580,6 +617,7 @@ double VarToDate(const Variant& V) {
 }
 
 bool VarToBoolean(const Variant& V) {
+  if (HoldsWholeNumber(V.VType())) return V.RawInt() != 0;
   switch (V.VType()) {
     case varEmpty:
       return false;
@@ -590,13 +628,6 @@ bool VarToBoolean(const Variant& V) {
     case varDouble:
     case varDate:
       return V.RawDouble() != 0;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
     case varUInt64:
     case varCurrency:
       return V.RawInt() != 0;
@@ -613,17 +644,10 @@ bool VarToBoolean(const Variant& V) {
 }
 
 String VarToString(const Variant& V) {
+  if (HoldsWholeNumber(V.VType())) return AsciiToString(std::to_string(V.RawInt()));
   switch (V.VType()) {
     case varEmpty:
       return String();
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return AsciiToString(std::to_string(V.RawInt()));
     case varUInt64:
       return AsciiToString(std::to_string(static_cast<uint64_t>(V.RawInt())));
     case varBoolean:
@@ -701,27 +725,11 @@ Variant VarAsType(const Variant& V, TVarType Code) {
 namespace {
 
 bool IsNumberKind(TVarType T) {
-  switch (T) {
-    case varSmallint:
-    case varInteger:
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varDate:
-    case varBoolean:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
-      return true;
-    default:
-      return false;
-  }
+  return HoldsWholeNumber(T) || T == varUInt64 || T == varSingle || T == varDouble || T == varCurrency ||
+         T == varDate || T == varBoolean;
 }
 
-bool IsWholeKind(TVarType T) { return IsNumberKind(T) && T != varSingle && T != varDouble && T != varDate && T != varCurrency; }
+bool IsWholeKind(TVarType T) { return HoldsWholeNumber(T) || T == varUInt64 || T == varBoolean; }
 
 }  // namespace
 

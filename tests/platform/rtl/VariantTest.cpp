@@ -6,18 +6,12 @@
 #include <functional>
 
 #include "platform/rtl/Variant.h"
+#include "tests/support/ExceptionMessage.h"
 
 namespace platform::tests {
 namespace {
 
-std::string MessageOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
+using ::tests::ExceptionMessage;
 
 TEST(Variant, KindsAndPayloads) {
   EXPECT_EQ(Variant().VType(), varEmpty);
@@ -55,7 +49,7 @@ TEST(Variant, SetVTypeKeepsThePayloadBytes) {
 TEST(Variant, CodesThePlatformDoesNotKnowConvertToNothing) {
   const Variant raw = Variant::FromRaw(22, 42);
   EXPECT_EQ(raw.Payload(), 42u);
-  EXPECT_EQ(MessageOf([&] { VarToString(raw); }),
+  EXPECT_EQ(ExceptionMessage([&] { VarToString(raw); }),
             "Could not convert variant of type ($0016) into type (UnicodeString)");
   EXPECT_THROW(VarToInteger(raw), EVariantTypeCastError);
   EXPECT_TRUE(VarSameValue(raw, Variant::FromRaw(22, 42)));
@@ -64,15 +58,15 @@ TEST(Variant, CodesThePlatformDoesNotKnowConvertToNothing) {
 }
 
 TEST(Variant, ErrorMessagesNameBothKinds) {
-  EXPECT_EQ(MessageOf([] { VarToInteger(Variant::Null()); }),
+  EXPECT_EQ(ExceptionMessage([] { VarToInteger(Variant::Null()); }),
             "Could not convert variant of type (Null) into type (Integer)");
-  EXPECT_EQ(MessageOf([] { VarToDouble(Variant(u"abc")); }),
+  EXPECT_EQ(ExceptionMessage([] { VarToDouble(Variant(u"abc")); }),
             "Could not convert variant of type (UnicodeString) into type (Double)");
-  EXPECT_EQ(MessageOf([] { VarToBoolean(Variant::FromAnsi("x")); }),
+  EXPECT_EQ(ExceptionMessage([] { VarToBoolean(Variant::FromAnsi("x")); }),
             "Could not convert variant of type (String) into type (Boolean)");
-  EXPECT_EQ(MessageOf([] { VarToInt64(Variant(1e30)); }), "Variant overflow");
-  EXPECT_EQ(MessageOf([] { VarToCurrency(Variant(int64_t{INT64_MAX})); }), "Variant overflow");
-  EXPECT_EQ(MessageOf([] { VarToDate(Variant(1e10)); }),
+  EXPECT_EQ(ExceptionMessage([] { VarToInt64(Variant(1e30)); }), "Variant overflow");
+  EXPECT_EQ(ExceptionMessage([] { VarToCurrency(Variant(int64_t{INT64_MAX})); }), "Variant overflow");
+  EXPECT_EQ(ExceptionMessage([] { VarToDate(Variant(1e10)); }),
             "Could not convert variant of type (Double) into type (Date)");
 }
 
@@ -80,10 +74,17 @@ TEST(Variant, TypeNames) {
   const struct {
     TVarType Code;
     const char16_t* Name;
-  } kNames[] = {{varEmpty, u"Empty"},        {varSmallint, u"Smallint"}, {varOleStr, u"OleStr"},
-                {varShortInt, u"ShortInt"}, {varUInt64, u"UInt64"},     {varString, u"String"},
-                {varUString, u"UnicodeString"}, {varArray | varVariant, u"Array Variant"},
-                {varArray | varInteger, u"Array Integer"}, {15, u"$000F"}, {23, u"$0017"}};
+  } kNames[] = {{varEmpty, u"Empty"},
+                {varSmallint, u"Smallint"},
+                {varOleStr, u"OleStr"},
+                {varShortInt, u"ShortInt"},
+                {varUInt64, u"UInt64"},
+                {varString, u"String"},
+                {varUString, u"UnicodeString"},
+                {varArray | varVariant, u"Array Variant"},
+                {varArray | varInteger, u"Array Integer"},
+                {15, u"$000F"},
+                {23, u"$0017"}};
   for (const auto& n : kNames) EXPECT_EQ(VarTypeAsText(n.Code), n.Name) << n.Code;
 }
 
@@ -94,7 +95,9 @@ TEST(Variant, AnsiTextKeepsItsCodePage) {
   const Variant cyrillic = Variant::FromAnsi("\xE4\xE0", 1251);
   EXPECT_EQ(VarToString(cyrillic), u"\u0434\u0430");
   // Into the system code page: the euro sign has a byte there, CJK text has none.
-  EXPECT_EQ(VarToAnsiString(Variant(u"\u20AC1")), "\x80" "1");
+  EXPECT_EQ(VarToAnsiString(Variant(u"\u20AC1")),
+            "\x80"
+            "1");
   EXPECT_EQ(VarToAnsiString(Variant(u"\u4E2D")), "?");
   EXPECT_EQ(VarToAnsiString(latin), "caf\xE9");
   EXPECT_EQ(VarAsType(Variant(u"4"), varString).RawAnsi(), "4");
@@ -108,7 +111,7 @@ TEST(Variant, ArraysKeepTheirBoundsAndConvertTypedElements) {
   EXPECT_TRUE(a.GetElement(3).IsEmpty());
   a.PutElement(3, Variant(u"x"));
   EXPECT_EQ(a.GetElement(3).RawText(), u"x");
-  EXPECT_EQ(MessageOf([&] { a.GetElement(5); }), "Variant or safe array index out of bounds");
+  EXPECT_EQ(ExceptionMessage([&] { a.GetElement(5); }), "Variant or safe array index out of bounds");
   EXPECT_THROW(a.PutElement(1, Variant()), EVariantBadIndexError);
 
   Variant ints = Variant::CreateArray(0, 1, varInteger);
@@ -123,7 +126,7 @@ TEST(Variant, ArraysKeepTheirBoundsAndConvertTypedElements) {
   EXPECT_EQ(ints.ArrayHigh(), 3);
   EXPECT_EQ(ints.GetElement(3).RawInt(), 0);
   EXPECT_EQ(Variant::CreateArray(0, -1).ArrayHigh(), -1);
-  EXPECT_EQ(MessageOf([] { Variant(int32_t{1}).ArrayLow(); }), "Variant is not an array");
+  EXPECT_EQ(ExceptionMessage([] { Variant(int32_t{1}).ArrayLow(); }), "Variant is not an array");
   EXPECT_THROW(VarToString(a), EVariantTypeCastError);
 }
 
