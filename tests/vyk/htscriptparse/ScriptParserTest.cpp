@@ -173,6 +173,21 @@ TEST(ScriptParser, ANewParserSeesTheGlobalParsersConsoleAndItselfAsScripter) {
   EXPECT_EQ(console->DataTypeAsString(), u"THtConsole");
 }
 
+// Scripts reach the parser as "scripter"; no operation that takes or gives an address
+// may be among what its class offers them.
+TEST(ScriptParser, TheScripterOffersNoOperationOverAddresses) {
+  HtScriptGlobal();
+  THtScriptParser parser(u"");
+  TExVariable* scripter = parser.FindVariable(u"scripter", false, false);
+  ASSERT_NE(scripter, nullptr);
+  ASSERT_NE(scripter->fDataClass, nullptr);
+  EXPECT_EQ(scripter->fDataClass->Declaration, u"THtScriptParser");
+  for (const char16_t* name : {u"RegisterFunc", u"RegisterClass", u"RegisterControlClass", u"RegisterHelperClass",
+                               u"RegisterEnum", u"CreateObject"})
+    for (TScriptClass* c = scripter->fDataClass; c; c = c->Parent)
+      EXPECT_EQ(c->Methods.FindProc(name, false), nullptr) << StringToUtf8(name);
+}
+
 TEST(ScriptParser, TwoThreadsAskingForTheGlobalParserGetOne) {
   FinalizeHtScriptParse();
   THtScriptGlobal* seen[4] = {};
