@@ -36,12 +36,6 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
-// An index outside a list's bounds.
-class ERangeError : public Exception {
- public:
-  using Exception::Exception;
-};
-
 // A broken internal precondition ("Assertion failure").
 class EAssertionFailed : public Exception {
  public:

@@ -2,7 +2,6 @@
 
 #include <typeinfo>
 
-#include "platform/rtl/Exception.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/RecordWrapper.h"
 #include "vyk/htscriptparse/ScriptClass.h"
@@ -11,6 +10,7 @@
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htutils/Digests.h"
+#include "vyk/htutils/Errors.h"
 
 namespace vyk {
 

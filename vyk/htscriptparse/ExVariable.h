@@ -88,7 +88,7 @@ class TExVariables {
 
   int32_t Count() const { return fCount; }
   int32_t Capacity() const { return fSize; }
-  // ERangeError "Variable index out of bound" outside 0 .. Count - 1.
+  // ERangeError (vyk/htutils/Errors.h) "Variable index out of bound" outside 0 .. Count - 1.
   TExVariable* GetVar(int32_t Index) const;
   // The first variable of that name (letter case aside); with Add a missing one is made
   // a global with the parser's hooks.

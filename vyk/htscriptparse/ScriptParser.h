@@ -259,6 +259,9 @@ class THtScriptParser : public TObject {
 
  private:
   void RegisterConstructor(TScriptClass* AClass, const String& AConstructor, const void* ConstPtr);
+  // A registration's declaration read by a tokenizer of its own (the parser's put back
+  // afterwards); a failure's message names the declaration.
+  TScriptFunc* ParseRegistration(const String& Declaration, bool IsGlobal);
   // Runs Func over temporaries holding Params; CopyBack receives them afterwards.
   Variant RunWithParams(TScriptFunc* Func, const std::vector<Variant>& Params, TVariantArray* CopyBack);
   // Reports an error of declarations through the tokenizer's handler: answers when the

@@ -43,16 +43,19 @@ std::unique_ptr<TScriptTokenizer> DeclarationTokenizer(THtScriptParser* Parser, 
 
 }  // namespace
 
-TScriptFunc* THtScriptParser::RegisterFunc(const String& Declaration, const void* Addr, TObject* AObject,
-                                           const THtNativeClass* AClass, bool IsGlobal, bool Autofree, bool AIsMethod) {
+TScriptFunc* THtScriptParser::ParseRegistration(const String& Declaration, bool IsGlobal) {
   TTokenizerSwap swap(Tokenizer, DeclarationTokenizer(this, u"function " + Declaration));
-  TScriptFunc* f;
   try {
-    f = ParseFunctionFrom(*Tokenizer, IsGlobal, false);
+    return ParseFunctionFrom(*Tokenizer, IsGlobal, false);
   } catch (EHtScriptException& e) {
     e.SetMessage(FormatString(u"Error registering function %s: %s", {Declaration, e.Message()}));
     throw;
   }
+}
+
+TScriptFunc* THtScriptParser::RegisterFunc(const String& Declaration, const void* Addr, TObject* AObject,
+                                           const THtNativeClass* AClass, bool IsGlobal, bool Autofree, bool AIsMethod) {
+  TScriptFunc* f = ParseRegistration(Declaration, IsGlobal);
   f->Declaration = (f->ResultType != 0 ? u"function " : u"procedure ") + Declaration;
   f->IsMethod = AIsMethod;
   f->IsExternal = true;
@@ -90,14 +93,7 @@ TObject* THtScriptParser::CreateObject(TObject* A) {
 }
 
 void THtScriptParser::RegisterConstructor(TScriptClass* AClass, const String& AConstructor, const void* ConstPtr) {
-  TTokenizerSwap swap(Tokenizer, DeclarationTokenizer(this, u"function " + AConstructor));
-  TScriptFunc* f;
-  try {
-    f = ParseFunctionFrom(*Tokenizer, false, false);
-  } catch (EHtScriptException& e) {
-    e.SetMessage(FormatString(u"Error registering function %s: %s", {AConstructor, e.Message()}));
-    throw;
-  }
+  TScriptFunc* f = ParseRegistration(AConstructor, false);
   f->Declaration = u"constructor " + AConstructor;
   f->ResultType = kScriptObjectType;
   f->IsExternal = true;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/rtl/Exception.h"
 #include "tests/support/ExceptionMessage.h"
 #include "vyk/htscriptparse/ExVariable.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
@@ -16,6 +15,7 @@
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htutils/Digests.h"
+#include "vyk/htutils/Errors.h"
 
 namespace vyk::tests {
 namespace {
