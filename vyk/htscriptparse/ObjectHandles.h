@@ -33,8 +33,8 @@ Variant HtVarFromObject(TObject* Obj);
 // is nul" (spelled so) for none or a handle whose object is gone.
 TObject* HtVarToObject(const Variant& V);
 // None for Empty and Null and for a code-22 value without a live object; "Object
-// instance expected" for any other value. Unlike the original rule, Integer and Int64
-// values are no objects here.
+// instance expected" for any other value. Deliberately, Integer and Int64 values are no
+// objects: a number names no object.
 TObject* HtVarToObjectOrNil(const Variant& V);
 // For code 22, whether it names a live object; false for what equals an unassigned
 // value (Empty, a zero, an empty text); "Variant is not of object type" for the rest.

@@ -118,8 +118,8 @@ TScriptClass* THtScriptParser::RegisterClass(const String& AConstructor, const v
     if (e->IsOrdinalHelper) {
       name = AClass->UnitName + u"." + n;
     } else {
-      // Unlike the original, whose entry kept its old key (so that the class was found by
-      // neither name), the earlier class is found under its new name.
+      // Deliberately re-keyed: left under its old key the earlier class would be found by
+      // neither name; it is found under its new one.
       FClassList->Rename(e, (e->ClassPtr ? e->ClassPtr->UnitName : String()) + u"." + e->Name);
     }
   }

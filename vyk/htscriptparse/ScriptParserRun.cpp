@@ -98,8 +98,8 @@ Variant THtScriptParser::RunWithParams(TScriptFunc* Func, const std::vector<Vari
   ExceptionLineText.clear();
   // 2.
   if (THtScriptDebugger* d = NotifyTarget()) d->OnRunFunction(this, Func, ParamsAsArray(Params));
-  // 3. One temporary per value, holding a copy. Deliberately no integer is turned into an
-  // object for an object parameter (the original retyped it as a reference): a host passes
+  // 3. One temporary per value, holding a copy. Deliberately no integer is retyped as an
+  // object for an object parameter, so that no number can name an object: a host passes
   // objects as object values.
   std::vector<std::unique_ptr<TExVariable>> temps;
   TScriptStack stack;
