@@ -34,11 +34,13 @@ void TPDFArray::SetNameAt(size_t Index, std::string_view Value) {
   if (TPDFObject* item = Items(Index)) item->SetString(Value);
 }
 
+// Deliberately the items as stored: resolved, a reference could lead back to the array
+// itself and the text would never end.
 std::string TPDFArray::AsString() {
   std::string text = "[";
   for (size_t i = 0; i < FItems.size(); ++i) {
     if (i) text += ',';
-    if (TPDFObject* item = Items(i)) text += item->AsString();
+    if (TPDFObject* item = Raw(i)) text += item->AsString();
   }
   return text + "]";
 }

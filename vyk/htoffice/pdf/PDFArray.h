@@ -35,7 +35,8 @@ class TPDFArray : public TPDFObject {
   void SetNumberAt(size_t Index, double Value);
   void SetNameAt(size_t Index, std::string_view Value);
 
-  // "[", the items' texts separated by ",", "]".
+  // "[", the items' texts separated by ",", "]"; references are not followed (a
+  // reference's text is empty).
   std::string AsString() override;
   // "[", each item (an empty slot as null), "]".
   void WriteTo(THtPDFWriter& Writer) override;

@@ -59,8 +59,9 @@ TPDFFilterResult ASCIIHexDecode(std::span<const uint8_t> Input, THtBytes& Output
 // its n - 1 high bytes; one leftover character gives nothing.
 TPDFFilterResult ASCII85Decode(std::span<const uint8_t> Input, THtBytes& Output, size_t Limit) {
   static constexpr uint32_t kPow85[] = {1, 85, 85 * 85, 85 * 85 * 85, 85u * 85 * 85 * 85};
+  // Five characters give four bytes; only "z" gives more, and the buffer grows for it.
   THtBytes out;
-  out.reserve(std::min(Input.size() * 4, Limit));
+  out.reserve(std::min(Input.size(), Limit));
   uint32_t group = 0;
   int count = 0;
   auto emit = [&](uint32_t value, int bytes) {

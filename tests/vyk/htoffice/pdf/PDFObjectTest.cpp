@@ -273,6 +273,19 @@ TEST(PDFObjects, TextForms) {
     EXPECT_EQ(PdfFloatToStr(value), text);
 }
 
+// A text form never follows a reference: an object that holds a reference to itself
+// still has a text.
+TEST(PDFObjects, TextFormsEndAtReferences) {
+  TTestPDFDocument doc;
+  TPDFObject* self = doc.AddParsed("1 0 obj [1 0 R << /Again [1 0 R] >> 5] endobj");
+  auto* array = PdfCast<TPDFArray>(PdfCast<TPDFIndirectObject>(self)->Content());
+  EXPECT_EQ(array->AsString(), "[,Again: []\r\n,5]");
+  EXPECT_EQ(array->Items(0), array);
+  TParsed p("<< /K 1 0 R >>", &doc);
+  // One level, as every lookup: the array's items, their own references not followed.
+  EXPECT_EQ(p.Dictionary().GetString("K"), "[,Again: []\r\n,5],Again: []\r\n,5");
+}
+
 TEST(PDFObjects, WrittenBack) {
   TParsed p("<< /Key >>");
   EXPECT_EQ(Written(p.Object.get()), "<</Key null\r\n>>\r\n");

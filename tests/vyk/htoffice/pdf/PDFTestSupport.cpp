@@ -1,5 +1,7 @@
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 
+#include <zlib.h>
+
 #include <cstring>
 
 #include "platform/rtl/BinaryStream.h"
@@ -12,6 +14,18 @@
 namespace tests::pdf {
 
 using namespace vyk;
+
+std::shared_ptr<const THtBytes> ReadPdfFile(const std::filesystem::path& File) {
+  // gzread reads an uncompressed file as it is.
+  gzFile in = gzopen(File.c_str(), "rb");
+  if (!in) return nullptr;
+  auto data = std::make_shared<THtBytes>();
+  uint8_t chunk[1 << 16];
+  int n;
+  while ((n = gzread(in, chunk, sizeof chunk)) > 0) data->insert(data->end(), chunk, chunk + n);
+  gzclose(in);
+  return n < 0 ? nullptr : data;
+}
 
 THtBytes Bytes(std::string_view Text) { return THtBytes(Text.begin(), Text.end()); }
 
@@ -261,13 +275,14 @@ void TPDFScanDocument::RemoveObject(TPDFObject* Object) {
     if (kept.get() == Object) kept.reset();
 }
 
-int32_t TPDFScanDocument::ReadAll() {
+int32_t TPDFScanDocument::ReadAll(size_t* DecodedBytes) {
   int32_t streams = 0;
   for (const auto& [number, offset] : FOffsets) {
     auto* indirect = PdfCast<TPDFIndirectObject>(GetObjectByNumber(number));
     if (auto* stream = indirect ? PdfCast<TPDFStreamObject>(indirect->Content()) : nullptr) {
       stream->EnsureDecoded();
       ++streams;
+      if (DecodedBytes && stream->Dictionary()->GetString("Type") != "ObjStm") *DecodedBytes += stream->FData.size();
     }
   }
   return streams;

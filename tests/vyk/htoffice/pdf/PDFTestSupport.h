@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,6 +25,17 @@ class TPDFStreamObject;
 namespace tests::pdf {
 
 using vyk::THtBytes;
+
+// The PDF manuals installed with this machine's documentation (scripts/setup.sh
+// installs their packages), as the page-image benchmark lists them.
+inline constexpr const char* kPdfManuals[] = {
+    "/usr/share/doc/fontconfig/fontconfig-user.pdf.gz", "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf",
+    "/usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz",     "/usr/share/doc/libtasn1-doc/libtasn1.pdf",
+    "/usr/share/doc/bzip2/manual.pdf.gz",
+};
+
+// The file's bytes, unpacked when it is gzip-compressed; null when it cannot be read.
+std::shared_ptr<const THtBytes> ReadPdfFile(const std::filesystem::path& File);
 
 THtBytes Bytes(std::string_view Text);
 std::string Text(std::span<const uint8_t> Bytes);
@@ -103,8 +115,12 @@ class TPDFScanDocument : public vyk::IPDFDocument {
   // Parses the object whose header is at Offset, outside the table; null when it fails
   // with the reader's damaged-file error (counted in Failures).
   std::unique_ptr<vyk::TPDFObject> ParseAt(size_t Offset);
-  // Reads every object of the file and decodes every stream; answers the streams.
-  int32_t ReadAll();
+  // Reads every object of the file and decodes every stream (object streams expand
+  // into the document); answers the streams. DecodedBytes, when given, takes the
+  // decoded size of the streams that are not object streams.
+  int32_t ReadAll(size_t* DecodedBytes = nullptr);
+  // The objects registered: those at file offsets and those of object streams.
+  size_t ObjectCount() const { return FTable.size(); }
 
   int32_t Failures = 0;
 
