@@ -136,18 +136,20 @@ TEST(PDFStream, TheLengthDecidesWhenItFits) {
   EXPECT_EQ(right.Tokenizer->Current().Kind, tkStream);
   ASSERT_TRUE(right.Tokenizer->NextToken());
   EXPECT_EQ(right.Tokenizer->Current().Kind, tkEndObj);
-  TParsed tooLong("<< /Length 50 >> stream\r\nabcde\nendstream endobj");
-  EXPECT_EQ(Text(tooLong.Stream().FData), "abcde\n");
-  TParsed wrong("<< /Length 3 >> stream\nabcde\nendstream");
-  EXPECT_EQ(Text(wrong.Stream().FData), "abcde\n");
-  TParsed noLength("<< >> stream\rabc\r\nendstream");
-  EXPECT_EQ(Text(noLength.Stream().FData), "abc\r\n");
-  TParsed notANumber("<< /Length /Five >> stream\nabc\nendstream");
-  EXPECT_EQ(Text(notANumber.Stream().FData), "abc\n");
-  TParsed cut("<< /Length 99 >> stream\nabc");
-  EXPECT_EQ(Text(cut.Stream().FData), "abc");
-  TParsed blanksBeforeKeyword("<< /Length 2 >> stream\nab \r\n endstream");
-  EXPECT_EQ(Text(blanksBeforeKeyword.Stream().FData), "ab");
+  // A Length too long, too short, missing or no number gives way to the scan for
+  // "endstream", which keeps the line end before it.
+  const std::pair<const char*, const char*> cases[] = {
+      {"<< /Length 50 >> stream\r\nabcde\nendstream endobj", "abcde\n"},
+      {"<< /Length 3 >> stream\nabcde\nendstream", "abcde\n"},
+      {"<< >> stream\rabc\r\nendstream", "abc\r\n"},
+      {"<< /Length /Five >> stream\nabc\nendstream", "abc\n"},
+      {"<< /Length 99 >> stream\nabc", "abc"},
+      {"<< /Length 2 >> stream\nab \r\n endstream", "ab"},
+  };
+  for (const auto& [input, data] : cases) {
+    TParsed p(input);
+    EXPECT_EQ(Text(p.Stream().FData), data) << input;
+  }
 }
 
 TEST(PDFStream, ALengthBehindAReferenceIsResolved) {

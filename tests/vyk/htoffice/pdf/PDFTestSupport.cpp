@@ -115,6 +115,21 @@ std::string Written(TPDFObject* Object) {
   return Text(stream.Bytes());
 }
 
+namespace {
+
+// Out of the table wherever it is registered, and out of the list (which frees it).
+void RemoveFrom(std::map<uint32_t, TPDFObject*>& Table, std::vector<std::unique_ptr<TPDFObject>>& Objects,
+                TPDFObject* Object) {
+  for (auto it = Table.begin(); it != Table.end();) it = it->second == Object ? Table.erase(it) : std::next(it);
+  for (auto it = Objects.begin(); it != Objects.end(); ++it)
+    if (it->get() == Object) {
+      Objects.erase(it);
+      return;
+    }
+}
+
+}  // namespace
+
 // --- TParsed ---
 
 TParsed::TParsed(std::string_view Source, IPDFDocument* Document)
@@ -158,15 +173,7 @@ TPDFObject* TTestPDFDocument::AddObject(std::unique_ptr<TPDFObject> Object) {
 
 void TTestPDFDocument::RegisterObject(uint32_t Number, TPDFObject* Object) { Table.emplace(Number, Object); }
 
-void TTestPDFDocument::RemoveObject(TPDFObject* Object) {
-  for (auto it = Table.begin(); it != Table.end();)
-    it = it->second == Object ? Table.erase(it) : std::next(it);
-  for (auto it = Objects.begin(); it != Objects.end(); ++it)
-    if (it->get() == Object) {
-      Objects.erase(it);
-      return;
-    }
-}
+void TTestPDFDocument::RemoveObject(TPDFObject* Object) { RemoveFrom(Table, Objects, Object); }
 
 TPDFObject* TTestPDFDocument::AddParsed(std::string_view Source) {
   const THtBytes data = Bytes(Source);
@@ -268,12 +275,7 @@ TPDFObject* TPDFScanDocument::AddObject(std::unique_ptr<TPDFObject> Object) {
 
 void TPDFScanDocument::RegisterObject(uint32_t Number, TPDFObject* Object) { FTable.emplace(Number, Object); }
 
-void TPDFScanDocument::RemoveObject(TPDFObject* Object) {
-  for (auto it = FTable.begin(); it != FTable.end();)
-    it = it->second == Object ? FTable.erase(it) : std::next(it);
-  for (auto& kept : FObjects)
-    if (kept.get() == Object) kept.reset();
-}
+void TPDFScanDocument::RemoveObject(TPDFObject* Object) { RemoveFrom(FTable, FObjects, Object); }
 
 int32_t TPDFScanDocument::ReadAll(size_t* DecodedBytes) {
   int32_t streams = 0;
