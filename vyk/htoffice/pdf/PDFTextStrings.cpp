@@ -141,11 +141,12 @@ void WriteRichChildren(const THtNode& Parent, int32_t Depth, TFastString& Out) {
   for (int32_t i = 0; i < Parent.Count(); ++i) {
     const THtNode& child = *Parent.ChildNodes(i);
     const bool tagged = !child.Tag().empty();
-    if (child.TagType == htCData || (child.TagType == htUnknown && !tagged)) {
+    if (child.TagType == htComment || child.TagType == htDirective) continue;
+    // Text comes as nodes without a tag (their content decoded), or as CDATA.
+    if (child.TagType == htCData || !tagged) {
       Out.Add(HtEncodeEntities(child.Content()));
       continue;
     }
-    if (child.TagType != htIdent && !tagged) continue;
     const String tag = AsciiLowered(child.Tag());
     if (IsOneOf(tag, kKeptTags)) {
       Out.AddChar(u'<').Add(tag);
