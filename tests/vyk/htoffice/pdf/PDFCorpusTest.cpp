@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/pdf/PDFCorpusFiles.h"
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFFilters.h"

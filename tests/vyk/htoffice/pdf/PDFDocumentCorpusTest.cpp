@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 
+#include "tests/vyk/htoffice/pdf/PDFCorpusFiles.h"
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/OfficeErrors.h"

@@ -2,11 +2,9 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/rtl/BinaryStream.h"
-#include "tests/support/TestSupport.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFObjectParser.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
@@ -16,20 +14,6 @@
 namespace tests::pdf {
 
 using namespace vyk;
-
-std::filesystem::path PdfCorpusDir() { return DataDir() / ".." / ".." / ".." / "shared" / "corpus" / "pdf"; }
-
-std::vector<std::filesystem::path> RealPdfFiles() {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> files;
-  if (fs::is_directory(PdfCorpusDir()))
-    for (const auto& e : fs::directory_iterator(PdfCorpusDir()))
-      if (e.is_regular_file()) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const char* manual : kPdfManuals)
-    if (fs::exists(manual)) files.emplace_back(manual);
-  return files;
-}
 
 std::shared_ptr<const THtBytes> ReadPdfFile(const std::filesystem::path& File) {
   // gzread reads an uncompressed file as it is.

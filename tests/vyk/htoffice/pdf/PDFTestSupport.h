@@ -34,11 +34,6 @@ inline constexpr const char* kPdfManuals[] = {
     "/usr/share/doc/bzip2/manual.pdf.gz",
 };
 
-// The corpus's pdf folder (../shared/corpus/pdf beside the source tree).
-std::filesystem::path PdfCorpusDir();
-// The corpus's files and the installed manuals, in a fixed order.
-std::vector<std::filesystem::path> RealPdfFiles();
-
 // The file's bytes, unpacked when it is gzip-compressed; null when it cannot be read.
 std::shared_ptr<const THtBytes> ReadPdfFile(const std::filesystem::path& File);
 
