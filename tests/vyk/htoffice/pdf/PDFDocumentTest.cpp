@@ -73,15 +73,17 @@ TEST(PDFDocument, TheNewerRevisionWinsAndAFreedObjectStaysFreed) {
   TPdfFileBuilder b;
   AddPageTree(b);
   b.Obj(4, "(old)").Obj(5, "(five)");
-  const size_t first = b.XRef(6, "/Root 1 0 R");
+  const size_t first = b.XRef(6, "/Root 1 0 R /ID [<FF>]");
   b.StartXRef(first);
   b.Obj(4, "(new)");
   const size_t second = b.Here();
   b.Data += "xref\n0 1\n" + TPdfFileBuilder::Entry(0, false) + "4 2\n" + TPdfFileBuilder::Entry(b.Offsets[4], true) +
-            TPdfFileBuilder::Entry(0, false) + "trailer\n<< /Size 6 /Root 1 0 R /Prev " + std::to_string(first) +
-            " >>\n";
+            TPdfFileBuilder::Entry(0, false) + "trailer\n<< /Size 6 /Root 1 0 R /ID [<0102> (ab)] /Prev " +
+            std::to_string(first) + " >>\n";
   b.StartXRef(second);
   const auto doc = OpenPdf(b.Data);
+  // The newer trailer's ID, its items joined; the older one's is not read.
+  EXPECT_EQ(Text(doc->FDocumentID), "\x01\x02" "ab");
   EXPECT_EQ(ContentOf(*doc, 4), "(new)");
   EXPECT_TRUE(doc->IsFree(5));
   EXPECT_EQ(doc->GetObjectByNumber(5), nullptr);

@@ -153,6 +153,20 @@ TEST_F(PDFPages, OutlineLinksNamePagesOfTheTree) {
   EXPECT_EQ(log.Text(), "outline item 11 is met again: the list of items ends there\n");
 }
 
+TEST_F(PDFPages, AnOutlineDeeperThanItsLimitKeepsItsUpperLevels) {
+  TPdfFileBuilder b;
+  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >>");
+  b.Obj(2, "<< /Type /Pages /Kids [] >>");
+  b.Obj(3, "<< /First 10 0 R >>");
+  for (int n = 10; n < 310; ++n) b.Obj(n, "<< /Title (t) /First " + std::to_string(n + 1) + " 0 R >>");
+  b.Obj(310, "<< /Title (last) >>");
+  TWarningLog log;
+  const auto doc = OpenPdf(b.Finish());
+  ASSERT_EQ(doc->TOC.size(), 256u);
+  EXPECT_EQ(doc->TOC.back().Level, 256);
+  EXPECT_EQ(log.Text(), "the outline is deeper than 256 levels: the items below item 265 are left out\n");
+}
+
 TEST_F(PDFPages, ANameTreeFindsItsFirstPair) {
   TParsed names("[(a) 1 (b) 2 (a) 3]");
   EXPECT_EQ(Written(TPDFDocument::FindInNameArray("a", PdfCast<TPDFArray>(names.Object.get()))), "1 ");
@@ -304,7 +318,8 @@ TEST_F(PDFPages, RotationIsReducedModulo360) {
   };
   for (const TCase& c : {TCase{"0", 0, false}, TCase{"90", 90, true}, TCase{"450", 90, true},
                          TCase{"-270", 90, true}, TCase{"-90", 270, true}, TCase{"180", 180, false},
-                         TCase{"720", 0, false}, TCase{"89.6", 90, true}, TCase{"45", 45, false}}) {
+                         TCase{"720", 0, false}, TCase{"89.6", 90, true}, TCase{"45", 45, false},
+                         TCase{"/Ninety", 0, false}, TCase{"-720", 0, false}}) {
     const auto doc = OpenPdf(SimplePdf({"/MediaBox [0 0 612 792] /Rotate " + std::string(c.Rotate)}));
     const TPDFPage& page = *doc->Pages(0);
     EXPECT_EQ(page.Rotate, c.Degrees) << c.Rotate;
