@@ -25,6 +25,7 @@
 #include <string>
 
 #include "bench/vyk/HeapAccounting.h"
+#include "bench/vyk/PdfManuals.h"
 #include "bench/vyk/LibraryStartup.h"
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
@@ -32,13 +33,7 @@
 
 namespace {
 
-constexpr int kManualCount = static_cast<int>(std::size(tests::pdf::kPdfManuals));
-
-std::shared_ptr<const vyk::THtBytes> Manual(int Index) {
-  static std::shared_ptr<const vyk::THtBytes> loaded[kManualCount];
-  if (!loaded[Index]) loaded[Index] = tests::pdf::ReadPdfFile(tests::pdf::kPdfManuals[Index]);
-  return loaded[Index];
-}
+constexpr int kManualCount = bench::kPdfManualCount;
 
 struct TWalk {
   int64_t Pages = 0;
@@ -94,7 +89,7 @@ TWalk QpdfOpen(const vyk::THtBytes& Data) {
 template <class Open>
 void Measure(benchmark::State& state, Open&& F) {
   const int index = static_cast<int>(state.range(0));
-  const auto data = Manual(index);
+  const auto data = bench::PdfManual(index);
   if (!data) {
     state.SkipWithError((std::string(tests::pdf::kPdfManuals[index]) + " is not installed").c_str());
     return;
