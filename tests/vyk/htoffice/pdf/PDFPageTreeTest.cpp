@@ -230,16 +230,20 @@ TEST_F(PDFPages, TheThreadsLimitStopsTheOutput) {
   EXPECT_GT(doc->GetHTML().size(), 20u * 200);
 }
 
-TEST_F(PDFPages, TextStopsWhenOnTextAnswersFalse) {
+// Three pages: the first shows stream 6, the second stream 7, the third Contents.
+std::string ThreePages(std::string_view Contents, std::string_view Six, std::string_view Seven) {
   TPdfFileBuilder b;
   b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] >>");
   b.Obj(3, "<< /Type /Page /Contents 6 0 R >>");
   b.Obj(4, "<< /Type /Page /Contents 7 0 R >>");
-  b.Obj(5, "<< /Type /Page /Contents [6 0 R 7 0 R] >>");
-  b.Stream(6, "", "one");
-  b.Stream(7, "", "two");
-  const auto doc = OpenPdf(b.Finish());
+  b.Obj(5, "<< /Type /Page /Contents " + std::string(Contents) + " >>");
+  b.Stream(6, "", Six).Stream(7, "", Seven);
+  return b.Finish();
+}
+
+TEST_F(PDFPages, TextStopsWhenOnTextAnswersFalse) {
+  const auto doc = OpenPdf(ThreePages("[6 0 R 7 0 R]", "one", "two"));
   doc->TextMode = true;
   int calls = 0;
   EXPECT_EQ(doc->AsText([&](TObject*, TFastString&) { return ++calls < 1; }), u"one");
@@ -248,15 +252,7 @@ TEST_F(PDFPages, TextStopsWhenOnTextAnswersFalse) {
 }
 
 TEST_F(PDFPages, APageWhoseContentFailsIsLeftEmpty) {
-  TPdfFileBuilder b;
-  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] >>");
-  b.Obj(3, "<< /Type /Page /Contents 6 0 R >>");
-  b.Obj(4, "<< /Type /Page /Contents 7 0 R >>");
-  b.Obj(5, "<< /Type /Page /Contents 6 0 R >>");
-  b.Stream(6, "", "fine");
-  b.Stream(7, "", "fail");
-  const auto doc = OpenPdf(b.Finish());
+  const auto doc = OpenPdf(ThreePages("6 0 R", "fine", "fail"));
   const std::string html = platform::StringToUtf8(doc->GetHTML());
   EXPECT_NE(html.find("id=\"pdfpage1\""), std::string::npos);
   EXPECT_EQ(html.find("fail"), std::string::npos);
