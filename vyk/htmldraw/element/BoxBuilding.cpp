@@ -116,6 +116,10 @@ void TElement::HideBoxes() {
     if (TElement* c = From(ChildNodes(i))) c->HideBoxes();
 }
 
+float TElement::ReplacedAscent(const THtLineBlock* B) {
+  return B->VAlign == vaMiddle ? B->LogicalHeight / 2 : B->LogicalHeight;
+}
+
 bool TElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {
   W = H = 0;
   KeepAspect = false;

@@ -394,6 +394,9 @@ class TElement : public TStyledHTMLNode {
   virtual void CalcChildBoxes(TFlow* Flow);
   // 101: the natural size of replaced content; false for ordinary elements.
   virtual bool GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect);
+  // The baseline of replaced content laid out as block B, from B's top: its full height
+  // (half of it when middle-aligned). Form controls answer where their text sits.
+  virtual float ReplacedAscent(const THtLineBlock* B);
   // 108: the own flow's min-content and max-content widths, settled.
   virtual void CalcMinMaxWidth(float MinW, float MaxW);
   // 113: instead of CalcBoxes for a display-none subtree.

@@ -199,7 +199,16 @@ void TSelectElement::UpdateControl() {
 void TSelectElement::CalcBoxes(TFlow* Flow) {
   UpdateControl();
   TBaseInputElement::CalcBoxes(Flow);
-  if (THtLineBlock* run = FirstRun()) run->Ascent = (run->LogicalHeight - 4) * 0.7f + 2;
+  if (THtLineBlock* run = FirstRun()) run->Ascent = ReplacedAscent(run);
+}
+
+float TSelectElement::ReplacedAscent(const THtLineBlock* B) {
+  // Printed, the option text is drawn one pixel below the inner top (DrawInnerElements).
+  TElementStyle* s = GetStyle();
+  THtFont* font = s ? s->GetFont() : nullptr;
+  if (font && Document && Document->Paged && !FControl)
+    return std::min(B->LogicalHeight, BorderTop + PaddingTop + 1 + font->Ascent);
+  return (B->LogicalHeight - 4) * 0.7f + 2;
 }
 
 bool TSelectElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {
