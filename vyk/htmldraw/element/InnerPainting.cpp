@@ -562,7 +562,9 @@ void TElement::DrawShadow(const THtDrawInfo& DI) {
   if (tooSmall()) return;
   if (d->Paged && !IsOutOfFlow() && s->Position() != epAbsolute && s->Position() != epFixed &&
       s->Position() != epRunning && !InFixedLayer()) {
-    r.Top = float(HtRoundHalfEven(d->TopDelta()));
+    // A box continued from an earlier page starts at the page's top margin; one that
+    // starts lower on the page keeps its own top.
+    r.Top = std::max(r.Top, float(HtRoundHalfEven(d->TopDelta())));
     if (tooSmall()) return;
   }
   float rx = 0, ry = 0;
