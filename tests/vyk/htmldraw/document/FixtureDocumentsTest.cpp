@@ -84,6 +84,11 @@ const TFixture kFixtures[] = {
     // place on the line: aligned by text-align, raised by vertical-align, wrapped to the
     // next line when they do not fit; a button's baseline is its caption's.
     {"inline-atomic", 420},
+    // 10.3.7 absolute boxes of auto width shrink to fit (the default legend, a box
+    // against the left or the right), with left and right both set they span between;
+    // HTML 13.2.6.4.7 an option start tag ends the open option: the select holds two
+    // and is as wide as its widest.
+    {"form-defaults", 420},
 };
 
 fs::path FixtureDir() { return ::tests::DataDir() / "htmldraw" / "documents"; }
