@@ -403,6 +403,7 @@ class TElement : public TStyledHTMLNode {
   virtual void HideBoxes();
   // 137: the used height (CalcDefiniteHeight).
   virtual void CalcElementHeight();
+  bool SplitsEmptyOnPages(TBaseElementStyle* S);
   // 71, 72: from the own flow, the fixed width or the content width.
   float MinContentWidth() override;
   float MaxContentWidth() override;
