@@ -331,7 +331,8 @@ class TElement : public TStyledHTMLNode {
   // Whether the paged line builder may take the subtree as one plain flow. Ctx is the
   // parent asking, Level its depth; MaxLevel grows with nested flex containers; each call
   // spends one step of Budget and an exhausted budget answers false; HasContent is set
-  // once some text or replaced content is met.
+  // once some text or replaced content is met. Flex alignment and text straight in a
+  // flex container keep it plain: its flex lines lay it out whole.
   bool IsPlainFlowContent(TElement* Ctx, int32_t Level, int32_t& MaxLevel, int32_t& Budget, bool& HasContent);
   // For a static or relative element: the inner and outer deltas of the element and its
   // ancestors up to the first positioned one (both 0 under an svg element).

@@ -363,7 +363,7 @@ TEST(FlexLayoutDump, FixtureLayouts) {
   d.Doc.Doc->CalcSize(800, 600);
   std::string dump;
   for (const char16_t* id : {u"row", u"column", u"wrap", u"row-reverse", u"column-reverse", u"nested",
-                              u"nested-stretch"}) {
+                              u"nested-stretch", u"column-center"}) {
     TElement* e = d.Doc.ById(id);
     ASSERT_NE(e, nullptr) << ElementU8(id);
     dump += ElementU8(id) + " w=" + RunNumber(e->CalcWidth()) + " h=" + RunNumber(e->CalcHeight()) + "\n" +
