@@ -180,6 +180,17 @@ TEST(InnerPainting, LinesAndTabsSplitGroups) {
   EXPECT_TRUE(Has(log, "DrawString(\"ef\", (0,20,20,40)")) << log;
 }
 
+// A space run from a line feed in the source keeps its character: painted, it is a
+// space like a carriage return or a tab, never a missing-glyph box.
+TEST(InnerPainting, LineFeedsCarriageReturnsAndTabsPaintAsSpaces) {
+  for (const char16_t* html : {u"<div id=owner>ab\ncd</div>", u"<div id=owner>ab\rcd</div>",
+                               u"<div id=owner>ab\r\ncd</div>"}) {
+    TRunsPainted p(html);
+    const std::string log = p.Paint();
+    EXPECT_TRUE(Has(log, "DrawString(\"ab cd\"")) << log;
+  }
+}
+
 TEST(InnerPainting, SoftHyphenPaintsADash) {
   TRunsPainted p(u"<div id=owner>abc</div>");
   p.Block(0)->Flags.Include(trfHyphen);
