@@ -14,6 +14,7 @@
 #include "vyk/htmldraw/text/FlexMemo.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
@@ -672,13 +673,13 @@ void TFlexLayout::Run() {
       O->InnerHeight = saved;
       F->CurY = F->Lines[size_t(F->Line)].Y + F->Lines[size_t(F->Line)].Height;
     }
-    F->ContentWidth = int32_t(std::lround(M));
+    F->ContentWidth = int32_t(HtRoundHalfEven(double(M)));
     F->ContentBottom = F->CurY;
   } else {
     F->ContentBottom = lastPos;
     TMeasure w;
     S->Width(w);
-    F->ContentWidth = w.GetAuto() ? 0 : int32_t(std::lround(w.PxF()));
+    F->ContentWidth = w.GetAuto() ? 0 : int32_t(HtRoundHalfEven(double(w.PxF())));
   }
 }
 
