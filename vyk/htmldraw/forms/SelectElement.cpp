@@ -59,6 +59,24 @@ void TSelectElement::RebuildOptions() {
     FTexts.push_back(html ? html->InnerHTML() : n->Content());
     if (n->HasAttribute(u"selected")) FSelectedIndex = int32_t(FValues.size()) - 1;
   }
+  MarkCheckedOptions();
+}
+
+void TSelectElement::MarkCheckedOptions() {
+  // HTML 4.16.3: :checked matches the selected options, by their "selected" attributes
+  // (which a choice in the live control rewrites); one select has the last one marked,
+  // a multiple select every one marked.
+  const bool multiple = HasAttribute(u"multiple");
+  THtNode* last = nullptr;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (THtNode* n = ChildNodes(i); n && n->Tag() == u"option" && n->HasAttribute(u"selected")) last = n;
+  for (int32_t i = 0; i < Count(); ++i) {
+    THtNode* n = ChildNodes(i);
+    if (!n || n->Tag() != u"option") continue;
+    TElement* option = TElement::From(n);
+    if (TBaseElementStyle* s = option ? option->BaseStyle() : nullptr)
+      s->ApplyPseudoClass(pcChecked, multiple ? n->HasAttribute(u"selected") : n == last);
+  }
 }
 
 void TSelectElement::AfterParse() {
@@ -119,6 +137,7 @@ void TSelectElement::ControlChange() {
     if (n->Attributes()) n->Attributes()->ClearAttr(u"selected");
     if (n->GetAttribute(u"value") == v) n->SetAttr(u"selected", u"true");
   }
+  MarkCheckedOptions();
   if (Document) Document->Repaint();
 }
 

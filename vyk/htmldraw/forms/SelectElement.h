@@ -58,6 +58,8 @@ class TSelectElement : public TBaseInputElement {
 
  private:
   void RebuildOptions();
+  // Gives the selected options the :checked pseudo-class, the others not.
+  void MarkCheckedOptions();
   std::unique_ptr<THtFormControl> FControl;
 };
 
