@@ -258,24 +258,33 @@ void THtDocument::ReadStyleElements() {
 }
 
 void THtDocument::ReadImports() {
-  // The imports listed now; those that imported sheets add are not followed. Those read
-  // before their importing sheet are not read again.
+  // The imports listed now; those read before their importing sheet are skipped.
   const std::vector<String> imports = Styles->Imports();
-  for (const String& href : imports) {
-    if (std::find(FReadImports.begin(), FReadImports.end(), href) != FReadImports.end()) continue;
-    FReadImports.push_back(href);
-    const String text = FetchSheet(href);
-    if (text.empty()) continue;
-    const String url = Styles->URL;
-    Styles->URL = href;
-    try {
-      Styles->Parse(text);
-    } catch (...) {
-      Styles->URL = url;
-      throw;
-    }
+  for (const String& href : imports) ReadImport(href);
+}
+
+void THtDocument::ParseSheetAt(const String& Text, const String& BaseURL) {
+  const String url = Styles->URL;
+  Styles->URL = BaseURL;
+  try {
+    Styles->Parse(Text);
+  } catch (...) {
     Styles->URL = url;
+    throw;
   }
+  Styles->URL = url;
+}
+
+void THtDocument::ReadImport(const String& Href) {
+  if (std::find(FReadImports.begin(), FReadImports.end(), Href) != FReadImports.end()) return;
+  FReadImports.push_back(Href);
+  const String text = FetchSheet(Href);
+  if (text.empty()) return;
+  const size_t listed = Styles->Imports().size();
+  ParseSheetAt(text, Href);
+  // The sheets an imported sheet imports in turn are not followed.
+  const std::vector<String>& all = Styles->Imports();
+  FReadImports.insert(FReadImports.end(), all.begin() + std::ptrdiff_t(std::min(listed, all.size())), all.end());
 }
 
 namespace {
@@ -297,38 +306,12 @@ void THtDocument::ReadImportsOf(const String& Text, const String& BaseURL) {
   TCSSStyleSheet listing;
   listing.URL = BaseURL;
   listing.Parse(Text);
-  for (const String& href : listing.Imports()) {
-    if (std::find(FReadImports.begin(), FReadImports.end(), href) != FReadImports.end()) continue;
-    FReadImports.push_back(href);
-    const String text = FetchSheet(href);
-    if (text.empty()) continue;
-    const String url = Styles->URL;
-    const size_t listed = Styles->Imports().size();
-    Styles->URL = href;
-    try {
-      Styles->Parse(text);
-    } catch (...) {
-      Styles->URL = url;
-      throw;
-    }
-    Styles->URL = url;
-    // As before: the sheets an imported sheet imports in turn are not followed.
-    const std::vector<String>& all = Styles->Imports();
-    FReadImports.insert(FReadImports.end(), all.begin() + std::ptrdiff_t(std::min(listed, all.size())), all.end());
-  }
+  for (const String& href : listing.Imports()) ReadImport(href);
 }
 
 void THtDocument::ParseLinkedSheet(const String& Text, const String& BaseURL) {
   ReadImportsOf(Text, BaseURL);
-  const String url = Styles->URL;
-  Styles->URL = BaseURL;
-  try {
-    Styles->Parse(Text);
-  } catch (...) {
-    Styles->URL = url;
-    throw;
-  }
-  Styles->URL = url;
+  ParseSheetAt(Text, BaseURL);
 }
 
 void THtDocument::ParseStyles(const String& Text) {

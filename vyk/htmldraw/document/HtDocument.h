@@ -878,6 +878,10 @@ class THtDocument : public TElement {
   void RenumberIndexes();
   void ReadStyleElements();
   void ReadImports();
+  // Parses Text into the document's style sheet with BaseURL as its base address.
+  void ParseSheetAt(const String& Text, const String& BaseURL);
+  // Reads the sheet at Href once; what it imports in turn is not followed.
+  void ReadImport(const String& Href);
   // Reads the sheets a style sheet Text (base address BaseURL) imports into the
   // document's style sheet, before Text itself is read: imported rules come first.
   void ReadImportsOf(const String& Text, const String& BaseURL);

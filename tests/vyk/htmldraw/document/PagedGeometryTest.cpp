@@ -65,17 +65,8 @@ std::string DumpPage(THtPageMeta* Page) {
 TEST(PagedGeometry, FixtureDocumentsDrawTheirPages) {
   const std::filesystem::path dir = ::tests::DataDir() / "htmldraw";
   const std::string all = ::tests::ReadFileText(dir / "paged-geometry.html");
-  const std::string mark = "<!-- document: ";
   std::string dump;
-  int32_t documents = 0;
-  for (size_t at = all.find(mark); at != std::string::npos;) {
-    const size_t nameEnd = all.find(" -->", at);
-    ASSERT_NE(nameEnd, std::string::npos);
-    const std::string name = all.substr(at + mark.size(), nameEnd - at - mark.size());
-    const size_t next = all.find(mark, nameEnd);
-    const std::string html = all.substr(nameEnd + 4, next == std::string::npos ? std::string::npos : next - nameEnd - 4);
-    at = next;
-    ++documents;
+  const int32_t documents = ForEachFixtureDocument(all, [&](const std::string& name, const std::string& html) {
     TFixedPitchPages d(platform::Utf8ToString(html));
     d.Doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
     const int32_t pages = d.Doc.Canvas.PageCount();
@@ -83,7 +74,7 @@ TEST(PagedGeometry, FixtureDocumentsDrawTheirPages) {
     for (int32_t p = 0; p < pages; ++p)
       dump += "  page " + std::to_string(p + 1) + "\n" +
               DumpPage(dynamic_cast<THtPageMeta*>(d.Doc.Canvas.GetPage(p)));
-  }
+  });
   EXPECT_GT(documents, 0);
   const std::filesystem::path expected = dir / "paged-geometry.dump";
   if (const char* update = std::getenv("VYK_UPDATE_DUMPS"); update && *update == '1')
