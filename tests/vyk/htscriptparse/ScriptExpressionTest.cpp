@@ -3,12 +3,12 @@
 // and the small public operations of an expression.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/ExceptionMessage.h"
+#include "tests/vyk/htscriptparse/ExpressionDump.h"
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptClass.h"
@@ -35,69 +35,6 @@ const THtNativeClass* WidgetClass() {
 
 void Nothing(THtScriptParser*, TScriptStack&, int32_t, int32_t, Variant&) {}
 
-const char* OperationText(TExOperation Op) {
-  static const char* const kTexts[] = {"?",  "+",  "-",  "*",   "/",  "div", "mod",    "and", "or",
-                                       "xor", "shl", "shr", "=",  "<>", ">",   ">=",     "<",   "<=",
-                                       "[]", "is", "in",  "not in", "..", "not", "^", "@", "neg"};
-  return kTexts[Op];
-}
-
-std::string Number(double V) {
-  char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, V);
-  return std::string(buffer, r.ptr);
-}
-
-std::string Describe(const TExItem& Item) {
-  switch (Item.ItemType) {
-    case xtNone:
-      return "none";
-    case xtOperation:
-      return OperationText(Item.Operation);
-    case xtString:
-      return "'" + StringToUtf8(Item.Text()) + "'";
-    case xtInteger:
-      return std::to_string(Item.IntValue);
-    case xtInt64:
-      return std::to_string(Item.Int64Value) + ":i64";
-    case xtFloat:
-      return Number(Item.FloatValue) + ":f";
-    case xtBoolean:
-      return Item.BoolValue ? "true" : "false";
-    case xtVar:
-      return StringToUtf8(Item.Variable->Name);
-    case xtClass:
-      return "class:" + StringToUtf8(Item.ScriptClass->Declaration);
-    case xtFunction: {
-      const auto* f = static_cast<const TScriptFunc*>(Item.FFunc);
-      if (Item.FuncType == ftMethod) {
-        std::string owner = Item.ScriptClass ? StringToUtf8(Item.ScriptClass->Declaration) : "";
-        return owner + "." + StringToUtf8(*Item.MethodName) + "/" + std::to_string(Item.ParamCount);
-      }
-      const String name = f ? f->Name() : (Item.MethodName ? *Item.MethodName : String(u"(none)"));
-      return std::string(f ? "call:" : "unbound:") + StringToUtf8(name) + "/" + std::to_string(Item.ParamCount);
-    }
-    case xtBracket:
-      return "(";
-    case xtProcRef:
-      return "@" + StringToUtf8(Item.SF->Name());
-    case xtStatement:
-      return "statement";
-    case xtIncompleteBool:
-      return "?" + std::to_string(Item.LeftIndex);
-  }
-  return "";
-}
-
-std::string Dump(TScriptExpression& E) {
-  std::string out;
-  for (int32_t i = 0; i < E.ItemsCount; ++i) {
-    if (!out.empty()) out += " ";
-    out += Describe(*E.GetItem(i));
-  }
-  return out;
-}
-
 // A parser over Text, standing on its first token, with a few names registered.
 struct TCompilerFixture {
   explicit TCompilerFixture(const String& Text) : Parser(Text) {
@@ -118,7 +55,7 @@ struct TCompilerFixture {
 std::string Compiled(const String& Text) {
   TCompilerFixture f(Text);
   std::unique_ptr<TScriptExpression> e = f.Compile();
-  return Dump(*e);
+  return DumpItems(*e);
 }
 
 std::string CompileError(const String& Text) {
@@ -226,7 +163,7 @@ TEST(ScriptExpression, ShortCircuitMarkersOnEveryAndAndOr) {
 TEST(ScriptExpression, ItemFieldsAndPositions) {
   TCompilerFixture f(u"obj.Items[3] + 'x'");
   auto e = f.Compile();
-  ASSERT_EQ(Dump(*e), "obj 3 .Items/1 'x' +");
+  ASSERT_EQ(DumpItems(*e), "obj 3 .Items/1 'x' +");
   // A member call reaches from its dot to the end of its name.
   EXPECT_EQ(e->GetItem(2)->ScriptPos.X, 4);
   EXPECT_EQ(e->GetItem(2)->ScriptPos.Y, 9);
@@ -277,7 +214,7 @@ TEST(ScriptExpression, ConstantsBecomeLiterals) {
   for (const TConstCase& c : kCases) {
     TCompilerFixture f(u"k");
     f.Parser.RegisterConst(u"k", c.Value);
-    EXPECT_EQ(Dump(*f.Compile()), c.Expected) << c.Expected;
+    EXPECT_EQ(DumpItems(*f.Compile()), c.Expected) << c.Expected;
   }
   TCompilerFixture small(u"k");
   small.Parser.RegisterConst(u"k", Variant::FromSmallInt(1));
@@ -304,18 +241,18 @@ TEST(ScriptExpression, NamesBecomeVariablesOfTheParser) {
 TEST(ScriptExpression, ParsingStopsAtTheFirstTokenNotItsOwn) {
   TCompilerFixture f(u"x := a + b");
   auto target = f.Compile();
-  EXPECT_EQ(Dump(*target), "x");
+  EXPECT_EQ(DumpItems(*target), "x");
   EXPECT_EQ(f.Parser.Tokenizer->Token.TokenType, ttAssign);
   EXPECT_EQ(target->ScriptEnd, 2);
   f.Parser.Tokenizer->NextNonSpace();
   auto value = f.Compile();
-  EXPECT_EQ(Dump(*value), "a b +");
+  EXPECT_EQ(DumpItems(*value), "a b +");
   EXPECT_TRUE(f.Parser.Tokenizer->Empty);
 
   TCompilerFixture g(u"if a + 1 then");
   g.Parser.Tokenizer->NextNonSpace();
   auto condition = g.Compile();
-  EXPECT_EQ(Dump(*condition), "a 1 +");
+  EXPECT_EQ(DumpItems(*condition), "a 1 +");
   EXPECT_EQ(g.Parser.Tokenizer->Token.ReservedType, rtThen);
   EXPECT_EQ(condition->ScriptEnd, 9);
   // Where the expression starts: the cursor after its first token, on its line.
@@ -331,13 +268,13 @@ TEST(ScriptExpression, ParsingStopsAtTheFirstTokenNotItsOwn) {
 TEST(ScriptExpression, CompileBindsFunctionsDeclaredAfterTheExpression) {
   TCompilerFixture f(u"Later(1) + Never(2)");
   auto e = f.Compile();
-  EXPECT_EQ(Dump(*e), "1 unbound:Later/1 2 unbound:Never/1 +");
+  EXPECT_EQ(DumpItems(*e), "1 unbound:Later/1 2 unbound:Never/1 +");
   TScriptFunc* later = f.Parser.RegisterMagicFunc(u"later", Nothing, 1, u"function later(a): integer");
   e->Compile(nullptr);
   EXPECT_TRUE(e->fCompiled);
   EXPECT_EQ(e->GetItem(1)->FFunc, later);
   EXPECT_EQ(e->GetItem(3)->FFunc, nullptr);
-  EXPECT_EQ(Dump(*e), "1 call:later/1 2 unbound:Never/1 +");
+  EXPECT_EQ(DumpItems(*e), "1 call:later/1 2 unbound:Never/1 +");
   // A member named free is bound to the library's free method.
   THtScriptGlobal* global = HtScriptGlobal();
   TScriptFunc freeMethod;
@@ -406,7 +343,7 @@ TEST(ScriptExpression, InATolerantParserCompilingGoesOnAfterAnError) {
     return true;
   };
   auto e = f.Compile();
-  EXPECT_EQ(Dump(*e), "a b +");
+  EXPECT_EQ(DumpItems(*e), "a b +");
   EXPECT_EQ(taken, (std::vector<String>{u"Operation expected but c found at line 1", u") expected at line 1"}));
 }
 
@@ -433,7 +370,7 @@ TEST(ScriptExpression, WorkIsBounded) {
 
 TEST(ScriptExpression, AStandAloneTextCompilesWithAParserOfItsOwn) {
   auto e = TScriptExpression::CreateAndParse(u"value>5");
-  EXPECT_EQ(Dump(*e), "value 5 >");
+  EXPECT_EQ(DumpItems(*e), "value 5 >");
   ASSERT_NE(e->fInternalParser, nullptr);
   EXPECT_EQ(e->Parser(), e->fInternalParser.get());
   EXPECT_EQ(e->ScriptPos, 6);
@@ -490,7 +427,7 @@ TEST(ScriptExpression, SmallOperations) {
 TEST(ScriptExpression, StringLiteralsJoinedForAnEditor) {
   // 'ab' + 'c''d' + x: positions 1-4, 8-13, 17.
   auto e = TScriptExpression::CreateAndParse(u"'ab' + 'c''d' + x");
-  ASSERT_EQ(Dump(*e), "'ab' 'c'd' + x +");
+  ASSERT_EQ(DumpItems(*e), "'ab' 'c'd' + x +");
   int32_t pos = 9;
   EXPECT_EQ(e->GetStringAt(pos), u"abc'd");
   EXPECT_EQ(pos, 3);
