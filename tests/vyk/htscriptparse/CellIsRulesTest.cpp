@@ -70,7 +70,9 @@ TEST(CellIsRules, EveryCorpusRuleCompilesOrFailsWithAPositionedMessage) {
     ASSERT_EQ(f.size(), 5u) << line;
     // The workbooks are those of the corpus, where it is at hand.
     const std::filesystem::path workbooks = ::tests::CorpusDir() / "xlsx";
-    if (std::filesystem::is_directory(workbooks)) EXPECT_TRUE(std::filesystem::exists(workbooks / f[0])) << f[0];
+    if (std::filesystem::is_directory(workbooks)) {
+      EXPECT_TRUE(std::filesystem::exists(workbooks / f[0])) << f[0];
+    }
     const std::string text = "value" + std::string(OperatorText(f[3])) + Unescape(f[4]);
     actual += f[0] + " " + f[1] + " " + f[2] + " " + text + " -> " + Outcome(Utf8ToString(text)) + "\n";
     ++count;
