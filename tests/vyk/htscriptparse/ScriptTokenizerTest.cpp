@@ -158,6 +158,14 @@ TEST(ScriptTokenizer, PositionsAndTheFieldsATokenKeeps) {
   // At the end the token stays as it was.
   EXPECT_EQ(t.Token.Name, u"a");
 
+  // A word keeps its spelling beside its lowered name.
+  TScriptTokenizer w(u"Begin");
+  ASSERT_TRUE(w.NextToken());
+  EXPECT_EQ(w.Token.TokenType, ttReserved);
+  EXPECT_EQ(w.Token.ReservedType, rtBegin);
+  EXPECT_EQ(w.Token.Name, u"begin");
+  EXPECT_EQ(w.Token.OriginalName, u"Begin");
+
   // A zero-width marker ends one before it starts.
   TScriptTokenizer g(u"type a<b>");
   while (g.NextToken() && g.Token.TokenType != ttGenericLeft) {
