@@ -1,6 +1,7 @@
 #include "vyk/htoffice/sheets/ExcelRows.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
@@ -64,43 +65,75 @@ void SetRowHeightPx(TExcelRow& Row, int32_t Px) {
 TExcelRow& TExcelRows::Ensure(int32_t Row) {
   if (Row < 0 || Row >= kSheetRowLimit) RaiseBadCellRef();
   const size_t pageIndex = static_cast<size_t>(Row >> kPageBits);
-  if (pageIndex >= FPages.size()) FPages.resize(pageIndex + 1);
+  if (pageIndex >= FPages.size()) {
+    FPages.resize(pageIndex + 1);
+    FPagesMade.resize(pageIndex / 64 + 1);
+  }
   std::unique_ptr<TPage>& page = FPages[pageIndex];
-  if (!page) page = std::make_unique<TPage>();
-  std::unique_ptr<TExcelRow>& row = page->Rows[Row & kPageMask];
+  if (!page) {
+    page = std::make_unique<TPage>();
+    FPagesMade[pageIndex / 64] |= uint64_t{1} << (pageIndex % 64);
+  }
+  const int32_t slot = Row & kPageMask;
+  std::unique_ptr<TExcelRow>& row = page->Rows[slot];
   if (!row) {
     row = std::make_unique<TExcelRow>();
-    ++page->Used;
+    page->Made[slot / 64] |= uint64_t{1} << (slot % 64);
     ++FCount;
     FExtent = std::max(FExtent, Row + 1);
   }
   return *row;
 }
 
-int32_t TExcelRows::NextAtOrAfter(int32_t Row) const {
-  if (Row < 0) Row = 0;
-  if (Row >= FExtent) return -1;
-  for (size_t p = static_cast<size_t>(Row >> kPageBits); p < FPages.size(); ++p) {
-    const TPage* page = FPages[p].get();
-    if (!page || page->Used == 0) continue;
-    const int32_t first = static_cast<int32_t>(p) == (Row >> kPageBits) ? (Row & kPageMask) : 0;
-    for (int32_t s = first; s < kPageSize; ++s)
-      if (page->Rows[s]) return static_cast<int32_t>(p << kPageBits) + s;
+int64_t TExcelRows::NextBit(const uint64_t* Words, int64_t Count, int64_t Bit) {
+  for (int64_t w = Bit / 64; w < Count; ++w) {
+    uint64_t word = Words[w];
+    if (w == Bit / 64) word &= ~uint64_t{0} << (Bit % 64);
+    if (word) return w * 64 + std::countr_zero(word);
   }
   return -1;
 }
 
-int32_t TExcelRows::LastAtOrBefore(int32_t Row) const {
-  if (Row < 0) return -1;
-  if (Row >= FExtent) Row = FExtent - 1;
-  for (int64_t p = Row >> kPageBits; p >= 0; --p) {
-    const TPage* page = FPages[static_cast<size_t>(p)].get();
-    if (!page || page->Used == 0) continue;
-    const int32_t last = p == (Row >> kPageBits) ? (Row & kPageMask) : kPageMask;
-    for (int32_t s = last; s >= 0; --s)
-      if (page->Rows[s]) return static_cast<int32_t>(p << kPageBits) + s;
+int64_t TExcelRows::LastBit(const uint64_t* Words, int64_t Bit) {
+  for (int64_t w = Bit / 64; w >= 0; --w) {
+    uint64_t word = Words[w];
+    if (w == Bit / 64 && Bit % 64 != 63) word &= (uint64_t{1} << (Bit % 64 + 1)) - 1;
+    if (word) return w * 64 + 63 - std::countl_zero(word);
   }
   return -1;
+}
+
+int32_t TExcelRows::NextAtOrAfter(int32_t Row) const {
+  if (Row < 0) Row = 0;
+  if (Row >= FExtent) return -1;
+  int64_t page = Row >> kPageBits;
+  int64_t slot = Row & kPageMask;
+  for (;;) {
+    if (FPages[static_cast<size_t>(page)]) {
+      const int64_t found = NextBit(FPages[static_cast<size_t>(page)]->Made.data(), kPageWords, slot);
+      if (found >= 0) return static_cast<int32_t>((page << kPageBits) + found);
+    }
+    page = NextBit(FPagesMade.data(), static_cast<int64_t>(FPagesMade.size()), page + 1);
+    if (page < 0 || page >= static_cast<int64_t>(FPages.size())) return -1;
+    slot = 0;
+  }
+}
+
+int32_t TExcelRows::LastAtOrBefore(int32_t Row) const {
+  if (Row < 0 || FExtent == 0) return -1;
+  if (Row >= FExtent) Row = FExtent - 1;
+  int64_t page = Row >> kPageBits;
+  int64_t slot = Row & kPageMask;
+  for (;;) {
+    if (FPages[static_cast<size_t>(page)]) {
+      const int64_t found = LastBit(FPages[static_cast<size_t>(page)]->Made.data(), slot);
+      if (found >= 0) return static_cast<int32_t>((page << kPageBits) + found);
+    }
+    if (page == 0) return -1;
+    page = LastBit(FPagesMade.data(), page - 1);
+    if (page < 0) return -1;
+    slot = kPageMask;
+  }
 }
 
 }  // namespace vyk

@@ -4,7 +4,8 @@
 // column between two given cells reads as a new, empty cell.
 //
 // Rows live in pages of 256 under a directory that grows with the last row, so a lookup
-// is two indexings and a walk over the rows visits only the pages that hold rows. A
+// is two indexings; bit sets of the rows made and of the pages holding rows let a walk
+// step from row to row without looking at the rows between. A
 // row's cells are stored in the order they were made; while they came column after
 // column without a gap the column is the index, otherwise a sorted column index finds
 // them.
@@ -163,11 +164,19 @@ class TExcelRows {
   static constexpr int32_t kPageBits = 8;
   static constexpr int32_t kPageSize = 1 << kPageBits;
   static constexpr int32_t kPageMask = kPageSize - 1;
+  static constexpr int32_t kPageWords = kPageSize / 64;
   struct TPage {
     std::array<std::unique_ptr<TExcelRow>, kPageSize> Rows;
-    int32_t Used = 0;
+    // One bit per row made.
+    std::array<uint64_t, kPageWords> Made{};
   };
+  // The first set bit at or after Bit among Words (Count words), -1 when none; and the
+  // last set bit at or before Bit.
+  static int64_t NextBit(const uint64_t* Words, int64_t Count, int64_t Bit);
+  static int64_t LastBit(const uint64_t* Words, int64_t Bit);
   std::vector<std::unique_ptr<TPage>> FPages;
+  // One bit per page that holds rows, so that walks pass empty stretches a word at a time.
+  std::vector<uint64_t> FPagesMade;
   int32_t FExtent = 0;
   int32_t FCount = 0;
 };

@@ -44,10 +44,6 @@ bool TExcelSheet::RowIsHidden(int32_t Row) const {
   return FRowsHidden && !(row && row->Defined);
 }
 
-bool TExcelSheet::ColHidden(int64_t Col) const {
-  return Col >= 0 && static_cast<uint64_t>(Col) < FCols.size() && FCols[static_cast<size_t>(Col)].Hidden;
-}
-
 bool TExcelSheet::RowIsEmpty(int32_t Row) const {
   const TExcelRow* row = FRows.Find(Row);
   if (!row) return true;

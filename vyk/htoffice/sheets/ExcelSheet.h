@@ -92,7 +92,9 @@ class TExcelSheet : public TOfficeObject {
   int32_t RowExtent() const { return FRowCount > FRows.Extent() ? FRowCount : FRows.Extent(); }
 
   bool RowIsHidden(int32_t Row) const;
-  bool ColHidden(int64_t Col) const;
+  bool ColHidden(int64_t Col) const {
+    return Col >= 0 && static_cast<uint64_t>(Col) < FCols.size() && FCols[static_cast<size_t>(Col)].Hidden;
+  }
   // Every cell lies in a hidden column or has a blank text and no markup.
   bool RowIsEmpty(int32_t Row) const;
   // No cell of the column holds text, markup or a merge, and no markup to its left

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 #include "tests/vyk/htoffice/sheets/SheetTestSupport.h"
 #include "vyk/htoffice/OfficeErrors.h"
@@ -115,6 +116,28 @@ TEST(ExcelRows, RowsAreFoundAndWalkedInOrder) {
   vyk::TExcelRow* kept = rows.Find(3);
   for (int32_t r = 0; r < 3000; r += 7) rows.Ensure(r);
   EXPECT_EQ(rows.Find(3), kept);
+}
+
+// Against a set, over rows scattered across pages and the whole grid.
+TEST(ExcelRows, StepsAgreeWithASet) {
+  std::mt19937 random(1048576);
+  for (int round = 0; round < 50; ++round) {
+    TExcelRows rows;
+    std::set<int32_t> model;
+    const uint32_t spread = round % 2 ? 1048576 : 2000;
+    for (int i = 0; i < 60; ++i) {
+      const int32_t r = static_cast<int32_t>(random() % spread);
+      rows.Ensure(r);
+      model.insert(r);
+    }
+    for (int probe = 0; probe < 400; ++probe) {
+      const int32_t r = static_cast<int32_t>(random() % (spread + 10)) - 5;
+      const auto next = model.lower_bound(r);
+      ASSERT_EQ(rows.NextAtOrAfter(r), next == model.end() ? -1 : *next) << r;
+      const auto after = model.upper_bound(r);
+      ASSERT_EQ(rows.LastAtOrBefore(r), after == model.begin() ? -1 : *std::prev(after)) << r;
+    }
+  }
 }
 
 // One cell at the far corner makes one row of one stored cell, and the writers' walks
