@@ -151,19 +151,22 @@ class TExcelRows {
   // Visit(Index, Row) for every row made with First <= Index < End, in order.
   template <class F>
   void ForEachIn(int32_t First, int32_t End, F&& Visit) const {
-    for (int32_t r = NextAtOrAfter(First < 0 ? 0 : First); r >= 0 && r < End; r = NextAtOrAfter(r + 1))
-      Visit(r, *Find(r));
+    Walk(*this, First, End, Visit);
   }
   template <class F>
   void ForEachIn(int32_t First, int32_t End, F&& Visit) {
-    for (int32_t r = NextAtOrAfter(First < 0 ? 0 : First); r >= 0 && r < End; r = NextAtOrAfter(r + 1))
-      Visit(r, *Find(r));
+    Walk(*this, First, End, Visit);
   }
 
  private:
   static constexpr int32_t kPageBits = 8;
   static constexpr int32_t kPageSize = 1 << kPageBits;
   static constexpr int32_t kPageMask = kPageSize - 1;
+  template <class Rows, class F>
+  static void Walk(Rows& Self, int32_t First, int32_t End, F& Visit) {
+    for (int32_t r = Self.NextAtOrAfter(First < 0 ? 0 : First); r >= 0 && r < End; r = Self.NextAtOrAfter(r + 1))
+      Visit(r, *Self.Find(r));
+  }
   static constexpr int32_t kPageWords = kPageSize / 64;
   struct TPage {
     std::array<std::unique_ptr<TExcelRow>, kPageSize> Rows;
