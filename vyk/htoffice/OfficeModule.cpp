@@ -3,6 +3,7 @@
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
+#include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
 
 namespace vyk {
@@ -69,6 +70,7 @@ void InitializeOffice() {
   if (Started) return;
   Started = true;
   InitializeOfficeDrawing();
+  InitPdfCharClasses();
   RegisterOfficeConverters();
 }
 
