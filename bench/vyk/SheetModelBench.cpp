@@ -145,4 +145,26 @@ void BM_SheetRowsHiddenByDefault(benchmark::State& state) {
 }
 BENCHMARK(BM_SheetRowsHiddenByDefault)->Unit(benchmark::kMillisecond);
 
+// Every column hidden and one cell per row at the last column: nothing is written, and
+// the walk over a row should cost its cells, not the hidden columns before them.
+void BM_SheetHiddenColumns(benchmark::State& state) {
+  bench::StartLibrary();
+  TBenchDocument doc;
+  vyk::TExcelSheet sheet(&doc);
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  for (int32_t r = 0; r < rows; ++r) sheet.Cell(r, 16383).Text = u"x";
+  sheet.FColRanges.push_back({0, 16383, 0, 64, true});
+  sheet.ApplyColRanges();
+  // Drawings reach every row, so no row is trimmed.
+  sheet.FDrawingRows = rows;
+  for (auto _ : state) {
+    const platform::String html = sheet.GetHTML();
+    const platform::String text = sheet.AsText(nullptr);
+    benchmark::DoNotOptimize(html.data());
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_SheetHiddenColumns)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

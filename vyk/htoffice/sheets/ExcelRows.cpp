@@ -23,6 +23,15 @@ const TExcelCell* TExcelCells::Find(int32_t Col) const {
   return at != FOrder.end() && at->Col == Col ? &FCells[at->Cell] : nullptr;
 }
 
+int32_t TExcelCells::NextStored(int32_t Col) const {
+  if (Col < 0) Col = 0;
+  if (Col >= FCount) return FCount;
+  if (FOrder.empty()) return Col;
+  const auto at = std::lower_bound(FOrder.begin(), FOrder.end(), Col,
+                                   [](const TSlot& S, int32_t C) { return S.Col < C; });
+  return at != FOrder.end() ? at->Col : FCount;
+}
+
 TExcelCell& TExcelCells::Ensure(int32_t Col) {
   if (Col < 0 || Col >= kSheetColumnLimit) RaiseBadCellRef();
   if (FOrder.empty()) {

@@ -69,6 +69,8 @@ class TExcelCells {
   // The cell of column Col (0 <= Col < kSheetColumnLimit), made when missing; the
   // reference holds until the next cell of the row is made.
   TExcelCell& Ensure(int32_t Col);
+  // The first column at or after Col that was given a cell; Count() when none.
+  int32_t NextStored(int32_t Col) const;
   // The cell given for column Col, or null.
   const TExcelCell* Find(int32_t Col) const;
   TExcelCell* Find(int32_t Col) { return const_cast<TExcelCell*>(static_cast<const TExcelCells*>(this)->Find(Col)); }

@@ -5,6 +5,7 @@
 
 #include "vyk/htoffice/sheets/HiddenRows.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
+#include "vyk/htoffice/sheets/ShownColumns.h"
 #include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
@@ -174,20 +175,22 @@ int32_t TExcelSheet::AnchorXF(int32_t Index, bool UseDefault) const {
   return row ? row->RowXF() : 0;
 }
 
-int32_t TExcelSheet::VisibleColsInSpan(int32_t Row, int32_t Col, int32_t LastCol) const {
+int32_t TExcelSheet::VisibleColsInSpan(int32_t Row, int32_t Col, int32_t LastCol, const TShownColumns* Shown) const {
   const TExcelCell* cell = FindCell(Row, Col);
   const int32_t span = cell ? std::max<int32_t>(cell->ColSpan, 1) : 1;
   const int64_t last = std::min<int64_t>(int64_t{Col} + span - 1, LastCol);
+  if (Shown) return Shown->Count(Col, last);
   int32_t shown = 0;
   for (int64_t c = Col; c <= last; ++c)
     if (!ColHidden(c)) ++shown;
   return shown;
 }
 
-bool TExcelSheet::CellStartsOutput(int32_t Row, int32_t Col, int32_t LastCol, bool HideColumns) const {
+bool TExcelSheet::CellStartsOutput(int32_t Row, int32_t Col, int32_t LastCol, bool HideColumns,
+                                   const TShownColumns* Shown) const {
   const TExcelCell* cell = FindCell(Row, Col);
   if (cell && cell->Covered) return false;
-  return !ColHidden(Col) || (HideColumns && VisibleColsInSpan(Row, Col, LastCol) > 0);
+  return !ColHidden(Col) || (HideColumns && VisibleColsInSpan(Row, Col, LastCol, Shown) > 0);
 }
 
 // Only rows that were made are visited; the first shown row after a hidden one comes

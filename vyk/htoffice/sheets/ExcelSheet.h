@@ -21,6 +21,7 @@ namespace vyk {
 using platform::String;
 
 class THiddenRowTable;
+class TShownColumns;
 
 struct TExcelCol {
   // Pixels.
@@ -116,11 +117,13 @@ class TExcelSheet : public TOfficeObject {
   // Index into FLiftedAnchors, -1 when none.
   int32_t FindLiftedAnchor(int32_t Row, int32_t Col) const;
   int32_t AnchorXF(int32_t Index, bool UseDefault) const;
-  // Columns not hidden among those the cell at (Row, Col) spans, up to LastCol.
-  int32_t VisibleColsInSpan(int32_t Row, int32_t Col, int32_t LastCol) const;
+  // Columns not hidden among those the cell at (Row, Col) spans, up to LastCol. Shown,
+  // when given, holds the shown columns up to LastCol and counts them in one step.
+  int32_t VisibleColsInSpan(int32_t Row, int32_t Col, int32_t LastCol, const TShownColumns* Shown = nullptr) const;
   // The cell opens a table cell: it is not covered, and its column is shown or (with
   // HideColumns) its span reaches a shown column.
-  bool CellStartsOutput(int32_t Row, int32_t Col, int32_t LastCol, bool HideColumns) const;
+  bool CellStartsOutput(int32_t Row, int32_t Col, int32_t LastCol, bool HideColumns,
+                        const TShownColumns* Shown = nullptr) const;
   // Moves merged cells whose first row is hidden down to the first shown row of the merge.
   void LiftMergedCells();
 

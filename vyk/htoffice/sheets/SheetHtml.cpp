@@ -14,6 +14,7 @@
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/HiddenRows.h"
+#include "vyk/htoffice/sheets/ShownColumns.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
@@ -61,6 +62,14 @@ int32_t NextShownRowMade(const TExcelSheet& Sheet, const THiddenRowTable& Hidden
   return -1;
 }
 
+// The next column at or after Col that may open a table cell: one given a cell (its
+// merge may reach a shown column) or a shown one. A hidden column without a cell opens
+// none and holds no drawing, so a run of them is passed in one step.
+int32_t NextCandidate(const TExcelCells& Cells, const TShownColumns& Shown, int32_t Col) {
+  const int32_t shown = Shown.Next(Col);
+  return shown == Col ? Col : std::min(shown, Cells.NextStored(Col));
+}
+
 // The height of a drawing over rows First .. Last: every row not skipped counts its
 // height, at least 16 pixels. Rows without a height of their own count 16; the extra of
 // the others is summed once per sheet, when the first drawing asks.
@@ -102,7 +111,12 @@ class TDrawingHeights {
 class TSheetHtmlWriter {
  public:
   TSheetHtmlWriter(TExcelSheet& ASheet, TFastString& AOut, const THiddenRowTable& AHidden, int32_t ALastCol)
-      : S(ASheet), FS(AOut), FHidden(AHidden), FLastCol(ALastCol), FHeights(ASheet, AHidden) {}
+      : S(ASheet),
+        FS(AOut),
+        FHidden(AHidden),
+        FLastCol(ALastCol),
+        FShown(ASheet, ALastCol),
+        FHeights(ASheet, AHidden) {}
 
   void Row(int32_t R) {
     const TExcelRow* row = S.FRows.Find(R);
@@ -118,9 +132,12 @@ class TSheetHtmlWriter {
     if (S.FShowHeaders) FS.Add(u"<td style=\"font-size: 10px; color: gray\">").Add(int64_t{R} + 1).Add(u"</td>");
     const int32_t count = row ? row->Cells.Count() : 0;
     const int32_t end = std::min(FLastCol, count - 1);
-    for (int32_t c = 0; c <= end;) c = S.CellStartsOutput(R, c, FLastCol, true) ? Cell(R, *row, c, end) : c + 1;
-    for (int32_t c = std::max(count, 0); c <= FLastCol; ++c)
-      if (!S.ColHidden(c)) FS.Add(u"<td class=\"x").Add(S.DefaultXF(R, c)).Add(u"\"></td>");
+    if (row)
+      for (int32_t c = NextCandidate(row->Cells, FShown, 0); c <= end;)
+        c = S.CellStartsOutput(R, c, FLastCol, true, &FShown) ? Cell(R, *row, c, end)
+                                                               : NextCandidate(row->Cells, FShown, c + 1);
+    for (int32_t c = FShown.Next(count); c <= FLastCol; c = FShown.Next(c + 1))
+      FS.Add(u"<td class=\"x").Add(S.DefaultXF(R, c)).Add(u"\"></td>");
     FS.Add(u"</tr>\r\n");
     CheckSheetHtmlSize(FS.TotalLength());
   }
@@ -150,14 +167,14 @@ class TSheetHtmlWriter {
     if (!style.empty()) FS.Add(u" style=\"").Add(style).AddChar(u'"');
     const int32_t rows = VisibleRowSpan(FHidden, R, cell.RowSpan);
     if (rows > 1) FS.Add(u" rowspan=\"").Add(rows).AddChar(u'"');
-    const int32_t cols = S.VisibleColsInSpan(R, C, FLastCol);
+    const int32_t cols = S.VisibleColsInSpan(R, C, FLastCol, &FShown);
     if (cols > 1) FS.Add(u" colspan=\"").Add(cols).AddChar(u'"');
     FS.AddChar(u'>');
     int32_t i = C;
     do {
       Drawing(R, cells[i], C, i);
-      ++i;
-    } while (i <= End && !S.CellStartsOutput(R, i, FLastCol, true));
+      i = NextCandidate(cells, FShown, i + 1);
+    } while (i <= End && !S.CellStartsOutput(R, i, FLastCol, true, &FShown));
     if (cell.IsHtml)
       FS.Add(cell.Text);
     else
@@ -181,6 +198,7 @@ class TSheetHtmlWriter {
   TFastString& FS;
   const THiddenRowTable& FHidden;
   const int32_t FLastCol;
+  const TShownColumns FShown;
   TDrawingHeights FHeights;
   TBorderCssCache FRightBorders, FBottomBorders;
 };
@@ -251,6 +269,7 @@ String TExcelSheet::AsText(const THtTextCallback& OnText) {
   const THiddenRowTable hidden = HiddenRowPrefix(*this);
   const int32_t lastCol = ColumnsToWrite(hidden);
   const int32_t lastRow = TrimEmptyRows(*this, FRowCount - 1, 1);
+  const TShownColumns shown(*this, lastCol);
   TFastString FS(kSheetTextCapacity);
   FS.SetLengthLimit(MaxHtmlLength, RaiseTooLarge);
   for (int32_t r = 0; r <= lastRow; ++r) {
@@ -261,16 +280,16 @@ String TExcelSheet::AsText(const THtTextCallback& OnText) {
     if (const TExcelRow* row = FRows.Find(r)) {
       const TExcelCells& cells = row->Cells;
       const int32_t end = std::min(lastCol, cells.Count() - 1);
-      for (int32_t c = 0; c <= end;) {
-        if (!CellStartsOutput(r, c, lastCol, true)) {
-          ++c;
+      for (int32_t c = NextCandidate(cells, shown, 0); c <= end;) {
+        if (!CellStartsOutput(r, c, lastCol, true, &shown)) {
+          c = NextCandidate(cells, shown, c + 1);
           continue;
         }
         int32_t i = c;
         do {
           if (!cells[i].Html.empty()) FS.Add(HtmlInnerText(cells[i].Html)).AddChar(u' ');
-          ++i;
-        } while (i <= end && !CellStartsOutput(r, i, lastCol, true));
+          i = NextCandidate(cells, shown, i + 1);
+        } while (i <= end && !CellStartsOutput(r, i, lastCol, true, &shown));
         // Rich text adds its text too, not its markup.
         const TExcelCell& cell = cells[c];
         FS.Add(cell.IsHtml ? HtmlInnerText(cell.Text) : cell.Text).AddChar(u' ');

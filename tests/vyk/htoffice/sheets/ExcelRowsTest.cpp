@@ -83,7 +83,11 @@ TEST(ExcelCells, RandomOrdersAgreeWithAMap) {
     for (int32_t c = 0; c < cells.Count(); ++c) {
       const auto found = model.find(c);
       ASSERT_EQ(cells[c].Value, found == model.end() ? 0 : found->second) << c;
+      const auto next = model.lower_bound(c);
+      ASSERT_EQ(cells.NextStored(c), next == model.end() ? cells.Count() : next->first) << c;
     }
+    ASSERT_EQ(cells.NextStored(cells.Count()), cells.Count());
+    ASSERT_EQ(cells.NextStored(-5), model.begin()->first);
   }
 }
 

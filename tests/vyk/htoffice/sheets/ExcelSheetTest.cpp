@@ -13,6 +13,7 @@
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/sheets/HiddenRows.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
+#include "vyk/htoffice/sheets/ShownColumns.h"
 
 namespace tests::sheets {
 namespace {
@@ -380,6 +381,49 @@ TEST(ExcelSheet, SpansAndCellsThatOpenOutput) {
   EXPECT_FALSE(sheet.CellStartsOutput(1, 1, 2, false));
   EXPECT_FALSE(sheet.CellStartsOutput(1, 1, 1, true));  // the span's shown column is past LastCol
   EXPECT_FALSE(sheet.CellStartsOutput(2, 1, 2, true));
+}
+
+TEST(ExcelSheet, ShownColumnsCountAndStepInOneLookUp) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.Cell(0, 6);
+  for (int32_t c : {1, 2, 3, 5}) sheet.FCols[c].Hidden = true;
+  const vyk::TShownColumns shown(sheet, 5);
+  const struct {
+    int64_t First, Last;
+    int32_t Count;
+  } kCounts[] = {{0, 5, 2}, {1, 3, 0}, {0, 0, 1}, {3, 4, 1}, {4, 9, 1}, {-3, 1, 1}, {4, 3, 0}, {6, 6, 0}};
+  for (const auto& c : kCounts) EXPECT_EQ(shown.Count(c.First, c.Last), c.Count) << c.First << ".." << c.Last;
+  const int32_t kNext[] = {0, 4, 4, 4, 4, 6};
+  for (int32_t c = 0; c <= 5; ++c) EXPECT_EQ(shown.Next(c), kNext[c]) << c;
+  EXPECT_EQ(shown.Next(-2), 0);
+  EXPECT_EQ(shown.Next(9), 9);
+  const vyk::TShownColumns none(sheet, -1);
+  EXPECT_EQ(none.Count(0, 3), 0);
+  EXPECT_EQ(none.Next(0), 0);
+}
+
+// The one-step answers of the shown columns agree with the column walk.
+TEST(ExcelSheet, SpansAgreeWithAndWithoutTheShownColumns) {
+  std::mt19937 random(183);
+  for (int round = 0; round < 100; ++round) {
+    TPlainDocument doc;
+    TExcelSheet sheet(&doc);
+    const int32_t width = 1 + static_cast<int32_t>(random() % 40);
+    for (int i = 0; i < 30; ++i) {
+      TExcelCell& cell = sheet.Cell(static_cast<int32_t>(random() % 4), static_cast<int32_t>(random() % width));
+      cell.ColSpan = static_cast<uint16_t>(random() % 50);
+      cell.Covered = random() % 5 == 0;
+    }
+    for (vyk::TExcelCol& col : sheet.FCols) col.Hidden = random() % 3 != 0;
+    const int32_t lastCol = static_cast<int32_t>(random() % (width + 3)) - 1;
+    const vyk::TShownColumns shown(sheet, lastCol);
+    for (int32_t r = 0; r < 5; ++r)
+      for (int32_t c = 0; c <= lastCol; ++c) {
+        ASSERT_EQ(sheet.VisibleColsInSpan(r, c, lastCol, &shown), sheet.VisibleColsInSpan(r, c, lastCol)) << r << "," << c;
+        ASSERT_EQ(sheet.CellStartsOutput(r, c, lastCol, true, &shown), sheet.CellStartsOutput(r, c, lastCol, true));
+      }
+  }
 }
 
 TEST(ExcelSheet, RowHeightsInPixels) {

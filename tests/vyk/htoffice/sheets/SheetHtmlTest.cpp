@@ -331,6 +331,35 @@ TEST(SheetHtml, OnlyRowsThatExistAreVisited) {
   EXPECT_EQ(Text(sheet), "ten  million ");
 }
 
+// Runs of hidden columns are passed in one step: a cell in a hidden column whose merge
+// reaches a shown one still opens, and a drawing in a hidden covered column still shows.
+TEST(SheetHtml, RunsOfHiddenColumnsLoseNoCell) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 10;
+  Merge(sheet, 0, 0, 1, 4);
+  SetText(sheet, 0, 0, u"a");
+  vyk::TExcelCell& drawn = sheet.Cell(0, 2);
+  drawn.Html = u"<i>pic</i>";
+  drawn.HtmlCols = 1;
+  drawn.HtmlRows = 1;
+  Merge(sheet, 1, 5, 1, 5);
+  SetText(sheet, 1, 5, u"reaches");
+  SetText(sheet, 2, 9, u"last");
+  SetText(sheet, 2, 3, u"hidden");
+  for (int32_t c = 1; c <= 8; ++c) sheet.FCols[c].Hidden = true;
+  const std::string html = Html(sheet);
+  EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp\"><div style=\"position:absolute;width:10px;height:16px;left:20px;"
+                      "top:0px;\"><i>pic</i></div>a</td><td class=\"x0\"></td></tr>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp\"></td><td class=\"x0 xp\">reaches</td></tr>"), std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp\"></td><td class=\"x0 xp\">last</td></tr>"), std::string::npos)
+      << html;
+  EXPECT_EQ(Text(sheet), "pic a  reaches  last ");
+}
+
 TEST(SheetHtml, ASheetPastTheLimitRaisesAndGivesNothing) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
