@@ -145,6 +145,22 @@ void BM_SheetRowsHiddenByDefault(benchmark::State& state) {
 }
 BENCHMARK(BM_SheetRowsHiddenByDefault)->Unit(benchmark::kMillisecond);
 
+// Rows of 16,384 cells given from the last column to the first, as a file may order
+// them, beside the same cells given in order.
+void BM_SheetFillColumnsBackwards(benchmark::State& state) {
+  bench::StartLibrary();
+  TBenchDocument doc;
+  const bool backwards = state.range(0) != 0;
+  for (auto _ : state) {
+    vyk::TExcelSheet sheet(&doc);
+    for (int32_t r = 0; r < 8; ++r)
+      for (int32_t c = 0; c < 16384; ++c) sheet.Cell(r, backwards ? 16383 - c : c).Value = c;
+    benchmark::DoNotOptimize(sheet.FRowCount);
+  }
+  state.SetItemsProcessed(state.iterations() * 8 * 16384);
+}
+BENCHMARK(BM_SheetFillColumnsBackwards)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Every column hidden and one cell per row at the last column: nothing is written, and
 // the walk over a row should cost its cells, not the hidden columns before them.
 void BM_SheetHiddenColumns(benchmark::State& state) {
