@@ -2,8 +2,9 @@
 """Writes the seeds of the sheet-model fuzz corpus (tests/data/fuzz/sheet-model): operation
 streams in the format fuzz/SheetModelFuzzEntry.h reads, one per shape of sheet the model
 must hold: cells at the grid's corners and past them, merges over hidden rows, rows
-hidden by default, drawings, column ranges, long sheets with trailing empty rows, rich
-text, heights and headers. Rerun after changing it; the outputs are committed.
+hidden by default, drawings, column ranges, runs of hidden columns, long sheets with
+trailing empty rows, rich text, heights and headers. Rerun after changing it; the
+outputs are committed.
 """
 import os
 
@@ -100,6 +101,8 @@ SEEDS = {
     + height(0, 12) + height(1, 33) + height(2, 0xFFFF) + cell(2, 0, b"tall", 4),
     "formats": flags(index=1) + xf(0, 0, 3) + merge(0, 0, 2, 3) + xf(0, 2, 5) + xf(1, 0, 7) + row_record(3, 21, True)
     + cell(3, 1, b"row format") + col_range(0, 2, 14, 30, False),
+    "hidden-column-runs": cell(0, 0, b"first") + cell(0, 16383, b"last") + merge(1, 100, 1, 16) + cell(1, 100, b"in hiding")
+    + drawing(1, 105, 3, 1, 0) + merge(2, 16370, 1, 14) + cell(2, 16370, b"reaches the last") + col_range(1, 16382, 2, 10, True),
     "hidden-run-lift": flags(rows_hidden=True) + merge(0, 0, 16, 1) + cell(0, 0, b"from the top") + row_record(15)
     + LIFT + LIFT,
 }

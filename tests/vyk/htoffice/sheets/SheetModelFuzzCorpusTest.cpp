@@ -12,7 +12,7 @@ namespace tests::sheets {
 namespace {
 
 TEST(SheetModelFuzzCorpus, EveryFileKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "sheet-model", fuzz::SheetModelForFuzzing), 12);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "sheet-model", fuzz::SheetModelForFuzzing), 13);
 }
 
 // A stream of operations whose rows and columns are mostly small.
