@@ -10,6 +10,7 @@
 #include "vyk/htdirect2d.h"
 #include "vyk/htfonts/FontModule.h"
 #include "vyk/htgif/GIFExtensions.h"
+#include "vyk/htmarkdown/MarkdownModule.h"
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmldraw/document/ElementClassTable.h"
@@ -52,6 +53,8 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htimage", InitializeImageConverter,
                           FinalizeImageConverter},
     platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},
+    // Markdown extensions register themselves when they are needed; their class list goes at shut-down.
+    platform::StartupUnit{platform::StartupRank::Markdown, "htmarkdown", nullptr, FinalizeMarkdown},
     // The metafile converter's glyph-map lock, the built-in font substitutes, and the
     // loader that lets the canvases draw metafile pictures.
     platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.metafile", InitializeMetafiles,
