@@ -200,6 +200,29 @@ TEST(CSVDocument, TheReadersAnswers) {
   vyk::MaxHtmlLength = vyk::kDefaultMaxHtmlLength;
 }
 
+// The 50 MB file of the fixture script: every record a row, in tables of 1,000, while
+// the decoded text stays one window.
+TEST(CSVDocument, AFiftyMegabyteFileWithBoundedText) {
+  const TempDir dir;
+  const std::filesystem::path script = DataDir() / ".." / ".." / "scripts" / "generate" / "text_fixtures.py";
+  ASSERT_NE(CommandOutput("python3 '" + script.string() + "' large '" + dir.Path().string() + "' csv")
+                .find("large.csv 1250001 records"),
+            std::string::npos);
+  TCSVDocument d;
+  d.LoadFromFile(platform::Utf8ToString((dir / "large.csv").string()));
+  EXPECT_GE(d.InputSize, 50 * 1000 * 1000);
+  const String html = d.GetHTML();
+  size_t rows = 0, tables = 0;
+  for (size_t at = 0; (at = html.find(u"<tr>", at)) != String::npos; at += 4) ++rows;
+  for (size_t at = 0; (at = html.find(u"<table", at)) != String::npos; at += 6) ++tables;
+  EXPECT_EQ(rows, 1250001u);
+  EXPECT_EQ(tables, 1251u);
+  EXPECT_NE(html.find(u"<tr><td>id</td><td>name</td><td>city</td><td>amount</td><td>note</td></tr>"), String::npos);
+  EXPECT_NE(html.find(u"<tr><td>1249999</td>"), String::npos);
+  EXPECT_LE(d.LargestWindow(), TCSVDocument::kPieceBytes);
+  EXPECT_LE(d.Text().size(), TCSVDocument::kPieceBytes);
+}
+
 // The corpus's CSV files: the first has a quoted field over three lines in its second
 // record.
 TEST(CSVDocument, TheCorpusFiles) {
