@@ -10,8 +10,8 @@
                                        a 50 MB CSV file (large.csv, 1,250,000 records of five
                                        fields) and a 5 MB UTF-8 log (log.txt), made where the
                                        tests and benchmarks need them, never committed
-  text_fixtures.py medium <folder>    a 200 kB CSV file and a 200 kB log for the whole-process
-                                       benchmark beside LibreOffice
+  text_fixtures.py medium <folder>    a 200 kB CSV file, a 200 kB log and a 1 MB log for the
+                                       whole-process benchmark beside LibreOffice
 
 The large files print their record and line counts.
 """
@@ -87,6 +87,7 @@ def medium(folder):
     rng = random.Random(3)
     write(os.path.join(folder, "medium.csv"), csv_records(rng, 4000, ","))
     write(os.path.join(folder, "medium.txt"), log_lines(random.Random(4), 200 * 1024))
+    write(os.path.join(folder, "megabyte.txt"), log_lines(random.Random(5), 1024 * 1024))
 
 
 if __name__ == "__main__":

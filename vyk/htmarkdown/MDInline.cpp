@@ -153,6 +153,7 @@ size_t TMDParser::RenderBracket(std::u16string_view s, size_t At, bool Image, St
       if (!title.empty()) Out.append(u" title=").append(title);
       Out.append(u">").append(HtEncodeEntities(text)).append(nestedImage).append(u"</a>");
     }
+    CheckLength(Out.size());
     return paren + 1;
   }
   if (q < n && s[q] == u'[') {
@@ -161,6 +162,7 @@ size_t TMDParser::RenderBracket(std::u16string_view s, size_t At, bool Image, St
     std::u16string_view label = s.substr(q + 1, labelClose - q - 1);
     if (label.empty()) label = text;
     Out.append(ResolveReference(label, text, Image));
+    CheckLength(Out.size());
     return labelClose + 1;
   }
   // Deliberately the blanks after the bracket stay: they were passed over only to look
@@ -171,11 +173,23 @@ size_t TMDParser::RenderBracket(std::u16string_view s, size_t At, bool Image, St
     return afterBracket;
   }
   Out.append(ResolveReference(text, text, Image));
+  CheckLength(Out.size());
   return nestedImage.empty() ? afterBracket : q;
 }
 
 String TMDParser::Escape(std::u16string_view s) {
   String out;
+  EscapeInto(s, out);
+  return out;
+}
+
+void TMDParser::AddEscaped(std::u16string_view s) {
+  EscapeInto(s, FEscaped);
+  OutStream->Add(FEscaped);
+}
+
+void TMDParser::EscapeInto(std::u16string_view s, String& out) {
+  out.clear();
   out.reserve(s.size() + s.size() / 8);
   TMDSearches find;
   // The superscript and subscript of this call, in the order they opened.
@@ -325,7 +339,6 @@ String TMDParser::Escape(std::u16string_view s) {
   // Deliberately closed here: they belong to this piece of text, and one left open
   // would run on over the rest of the document.
   for (size_t k = local.size(); k-- > 0;) out.append(local[k] == u'^' ? u"</sup>" : u"</sub>");
-  return out;
 }
 
 }  // namespace vyk

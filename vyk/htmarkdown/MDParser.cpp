@@ -73,6 +73,7 @@ void FinalizeMarkdown() {
 // --- the parser
 
 TMDParser::TMDParser(const String& AText) {
+  Lines.reserve(static_cast<size_t>(std::count(AText.begin(), AText.end(), u'\n')) + 1);
   TStringParser SP;
   SP.Borrow(AText);
   String line;
@@ -120,7 +121,9 @@ void TMDParser::AddLine(String Text) {
   const TMDLine* previous = Lines.empty() ? nullptr : &Lines.back();
   const bool afterBlank = !previous || previous->LType == mlBlankLine;
 
-  if (HtIsBlank(s)) {
+  size_t first = 0;
+  while (first < s.size() && s[first] <= u' ') ++first;
+  if (first == s.size()) {
     L.LType = mlBlankLine;
     InHTMLBlock = false;
     if (!quoted) LastQuoteLevel = 0;
@@ -159,10 +162,20 @@ void TMDParser::AddLine(String Text) {
     };
     size_t hashes = 0;
     while (hashes < T.size() && T[hashes] == u'#') ++hashes;
-    size_t digits = 0;
-    while (digits < s.size() && (IsBlank(s[digits]) || (s[digits] >= u'0' && s[digits] <= u'9'))) ++digits;
+    // Only these begin a line that a rule may match; any other is plain text.
+    const char16_t lead = T[0];
+    const bool mayMatch = (lead >= u'0' && lead <= u'9') ||
+                          std::u16string_view(u"=~`-_*#+.[|").find(lead) != std::u16string_view::npos;
+    // A "." at the second place or later with only digits and blanks before it.
+    const auto ordered = [&s] {
+      size_t digits = 0;
+      while (digits < s.size() && (IsBlank(s[digits]) || (s[digits] >= u'0' && s[digits] <= u'9'))) ++digits;
+      return digits >= 1 && digits < s.size() && s[digits] == u'.';
+    };
 
-    if (ident == 0 && OnlyOf(s, u'=')) {
+    if (!mayMatch) {
+      // Plain text.
+    } else if (ident == 0 && OnlyOf(s, u'=')) {
       if (underline(mlH1Line)) return;
     } else if (StartsWith(T, u"~~~") || StartsWith(T, u"```")) {
       L.LType = mlCodeblock;
@@ -179,8 +192,7 @@ void TMDParser::AddLine(String Text) {
       // more make a paragraph.
       L.LType = mlHeader;
       L.Param = static_cast<int16_t>(hashes);
-      size_t from = 0;
-      while (from < s.size() && s[from] <= u' ') ++from;
+      const size_t from = first;
       size_t to = s.size();
       while (to > from + hashes && s[to - 1] == u'#') --to;
       s = s.substr(from + hashes, to - from - hashes);
@@ -188,7 +200,7 @@ void TMDParser::AddLine(String Text) {
       L.LType = mlTask;
     } else if (StartsWith(T, u"+ ") || StartsWith(T, u"* ") || StartsWith(T, u"- ")) {
       L.LType = mlList;
-    } else if (digits >= 1 && digits < s.size() && s[digits] == u'.') {
+    } else if (ordered()) {
       L.LType = mlOrderedList;
     } else if (ident == 0 && StartsWith(T, u"[") && s.find(u"]:") != String::npos) {
       // A reference definition: kept by its label, and no line of its own.

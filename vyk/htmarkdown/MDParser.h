@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,6 +126,11 @@ class TMDParser {
   // The spelling is the published one.
   static void RegisterExtenstion(CMDExtension AExtensionClass);
 
+  // A ceiling on the fragment, set before Render: OnLimit (which must raise) is called
+  // before the fragment would pass MaxLength characters. Without one it grows as the text
+  // asks; a reference written many times can make it far larger than the text.
+  void SetLengthLimit(int32_t MaxLength, TFastString::TLimitHandler OnLimit);
+
   TMDSyntaxHighlightEvent OnSyntaxHighlight;
   std::vector<TMDLine> Lines;
   // Created by Render.
@@ -150,6 +156,10 @@ class TMDParser {
   int32_t RenderCodeBlock(int32_t I);
 
   // --- inline markup (MDInline.cpp) ---
+  // Escape into Out, which it empties first.
+  void EscapeInto(std::u16string_view s, String& Out);
+  // Escape of s added to the fragment, through a buffer kept from call to call.
+  void AddEscaped(std::u16string_view s);
   // The bracket at At (after a dropped "!" for a picture); answers where reading goes on.
   size_t RenderBracket(std::u16string_view s, size_t At, bool Image, String& Out, TMDSearches& Find);
   // The reference of Label with the text AText, or nothing when Label is not defined.
@@ -167,7 +177,14 @@ class TMDParser {
   bool FParaOpened = false;
   std::vector<std::unique_ptr<TMDExtension>> FExtensions;
 
+  int32_t FLengthLimit = INT32_MAX;
+  TFastString::TLimitHandler FOnLengthLimit = nullptr;
+  // Raises through the limit handler when Added more characters after the fragment
+  // would pass the ceiling.
+  void CheckLength(size_t Added) const;
+
   // Render's state.
+  String FEscaped;
   int32_t FListDepth = 0;
   // The open lists, innermost last: true for "ol".
   std::vector<bool> FListTags;

@@ -100,7 +100,8 @@ void TMDParser::RenderListItem(const TMDLine& Line) {
     }
   }
   if (FListDepth == level + 1) out.Add(u"</li>\r\n");
-  out.Add(u"<li>").Add(Escape(text));
+  out.Add(u"<li>");
+  AddEscaped(text);
   FListDepth = level + 1;
 }
 
@@ -119,7 +120,9 @@ void TMDParser::RenderTableRow(const TMDLine& Line) {
     const uint8_t align = j < FTableAlign.size() ? FTableAlign[j] : 0;
     if (align == 1) out.Add(u" align=\"right\"");
     if (align == 2) out.Add(u" align=\"center\"");
-    out.AddChar(u'>').Add(Escape(Cell)).Add(u"</").Add(tag).AddChar(u'>');
+    out.AddChar(u'>');
+    AddEscaped(Cell);
+    out.Add(u"</").Add(tag).AddChar(u'>');
   });
   out.Add(u"</tr>");
 }
@@ -150,9 +153,21 @@ int32_t TMDParser::RenderCodeBlock(int32_t I) {
   return j;
 }
 
+void TMDParser::SetLengthLimit(int32_t MaxLength, TFastString::TLimitHandler OnLimit) {
+  FLengthLimit = MaxLength;
+  FOnLengthLimit = OnLimit;
+}
+
+void TMDParser::CheckLength(size_t Added) const {
+  if (!FOnLengthLimit) return;
+  const int64_t written = OutStream ? OutStream->TotalLength() : 0;
+  if (written + static_cast<int64_t>(Added) > FLengthLimit) FOnLengthLimit(FLengthLimit);
+}
+
 void TMDParser::Render() {
   if (OutStream) return;
   OutStream = std::make_unique<TFastString>(kOutChunk);
+  if (FOnLengthLimit) OutStream->SetLengthLimit(FLengthLimit, FOnLengthLimit);
   TFastString& out = *OutStream;
   int32_t quoteDepth = 0;
   bool inCode = false;
@@ -222,7 +237,7 @@ void TMDParser::Render() {
         if (inCode)
           HtAddEncodedEntities(out, CodeLineText(L.s));
         else
-          out.Add(Escape(L.s));
+          AddEscaped(L.s);
         out.Add(u"\r\n");
         break;
       case mlHTML:
@@ -238,12 +253,15 @@ void TMDParser::Render() {
       case mlH2Line: {
         CloseParagraph();
         const std::u16string_view tag = L.LType == mlH1Line ? u"h1" : u"h2";
-        out.AddChar(u'<').Add(tag).AddChar(u'>').Add(Escape(L.s)).Add(u"</").Add(tag).Add(u">\r\n");
+        out.AddChar(u'<').Add(tag).AddChar(u'>');
+        AddEscaped(L.s);
+        out.Add(u"</").Add(tag).Add(u">\r\n");
         break;
       }
       case mlHeader:
         CloseParagraph();
-        out.Add(u"<h").Add(int32_t{L.Param}).AddChar(u'>').Add(Escape(L.s));
+        out.Add(u"<h").Add(int32_t{L.Param}).AddChar(u'>');
+        AddEscaped(L.s);
         out.Add(u"</h").Add(int32_t{L.Param}).Add(u">\r\n");
         break;
       case mlHRuler:

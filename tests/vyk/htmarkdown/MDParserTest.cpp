@@ -314,6 +314,31 @@ TEST(MDParser, RegisteredExtensionsSeeEveryLine) {
   EXPECT_EQ(vyk::TMDExtension().ProcessLine(nullptr, TSkipper::Seen), false);
 }
 
+struct TTooLong {
+  int32_t Limit;
+};
+[[noreturn]] void RaiseTooLong(int32_t Limit) { throw TTooLong{Limit}; }
+
+// With a ceiling, the fragment never passes it, also where references multiply the text.
+TEST(MDParser, TheFragmentStaysUnderItsCeiling) {
+  String many = u"[x]: " + String(5000, u'd') + u"\n";
+  for (int i = 0; i < 1000; ++i) many += u"[x], [t][x] and [i](u) ";
+  TMDParser p(many);
+  p.SetLengthLimit(100000, RaiseTooLong);
+  try {
+    p.Render();
+    ADD_FAILURE() << "no ceiling";
+  } catch (const TTooLong& e) {
+    EXPECT_EQ(e.Limit, 100000);
+    EXPECT_LE(p.OutStream->TotalLength(), 100000);
+  }
+  // Under the ceiling nothing changes.
+  TMDParser q(u"*a* [x]\n\n[x]: y");
+  q.SetLengthLimit(1000, RaiseTooLong);
+  q.Render();
+  EXPECT_EQ(q.OutStream->AsString(), TMDParser::Convert(u"*a* [x]\n\n[x]: y"));
+}
+
 // Openers that never close, a line at a time or a whole text of them, are read once: a
 // parser that searched again from each would not finish in the test's time.
 TEST(MDParser, LongRunsOfOpenersAreReadOnce) {

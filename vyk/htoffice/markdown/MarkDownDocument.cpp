@@ -13,6 +13,15 @@ namespace vyk {
 
 HT_OFFICE_DOCUMENT_CLASS_IMPL(TMarkDownDocument, THtOfficeDocument);
 
+namespace {
+
+void RaiseTooLarge(int32_t) { RaiseHtmlTooLarge(); }
+
+constexpr std::u16string_view kPartStart = u"<div class=\"part docbody\">";
+constexpr std::u16string_view kPartEnd = u"</div>";
+
+}  // namespace
+
 void TMarkDownDocument::ParseDocument() {
   // No decoding gives fewer than one character for three bytes: a larger input is
   // refused before it is read.
@@ -30,10 +39,14 @@ void TMarkDownDocument::ParseDocument() {
   }
   if (!text.empty() && text[0] == u'\uFEFF') text.erase(0, 1);
   TMDParser parser(text);
+  // The fragment is held to what the ceiling leaves: references written many times would
+  // otherwise make it far larger than the text before it reached the HTML.
+  const int64_t room = int64_t{MaxHtmlLength} - Html.TotalLength() - int64_t(kPartStart.size() + kPartEnd.size());
+  parser.SetLengthLimit(static_cast<int32_t>(std::max<int64_t>(room, 0)), RaiseTooLarge);
   parser.Render();
-  Html.Add(u"<div class=\"part docbody\">");
+  Html.Add(kPartStart);
   Html.Grab(*parser.OutStream);
-  Html.Add(u"</div>");
+  Html.Add(kPartEnd);
 }
 
 String TMarkDownDocument::GetStyles() {

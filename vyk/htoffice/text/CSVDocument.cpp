@@ -57,7 +57,8 @@ void TCSVDocument::Refill() {
   // consumed: where a character takes more than one byte (UTF-8 beyond ASCII, UTF-16)
   // that would shrink the window at every refill until each one moved the tail for a
   // few characters.
-  const size_t room = kPieceBytes > tail ? kPieceBytes - tail : 0;
+  const size_t window = std::max<size_t>(PieceBytes, 1);
+  const size_t room = window > tail ? window - tail : 0;
   const bool wide = Encoding() == TTextEncoding::UTF16LE || Encoding() == TTextEncoding::UTF16BE;
   ReadPiece(tail, wide ? 2 * room : room);
   FCursor = 0;
@@ -66,7 +67,7 @@ void TCSVDocument::Refill() {
 }
 
 void TCSVDocument::RefillIfLow() {
-  if (!Exhausted() && FEnd - FCursor < kRefillBelow) Refill();
+  if (!Exhausted() && FEnd - FCursor < RefillBelow) Refill();
 }
 
 bool TCSVDocument::Peek(char16_t& C) {

@@ -14,6 +14,8 @@ class TCSVDocument : public TTextDocument {
  public:
   static constexpr int32_t kRowsPerTable = 1000;
   static constexpr size_t kRefillBelow = 16000;
+  // kRefillBelow, smaller with a smaller PieceBytes; set before the load.
+  size_t RefillBelow = kRefillBelow;
 
   // The tables of every row, read through the window.
   String GetHTML() override;
@@ -35,7 +37,7 @@ class TCSVDocument : public TTextDocument {
   // The separator of the first record: ";" when it holds more semicolons than commas
   // outside quotes, else ",". The cursor goes back to the start of the text.
   void FindSeparator();
-  // Refills the window when fewer than kRefillBelow characters are left unread.
+  // Refills the window when fewer than RefillBelow characters are left unread.
   void RefillIfLow();
   // Moves the unread tail to the start and fills the rest from the file.
   void Refill();

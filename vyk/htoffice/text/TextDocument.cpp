@@ -32,7 +32,7 @@ void TTextDocument::ParseDocument() {
   FText.clear();
   FEof = false;
   const int64_t left = std::max<int64_t>(0, InputSize - Stream->Position());
-  FBuffer.resize(static_cast<size_t>(std::min<int64_t>(left, kPieceBytes)));
+  FBuffer.resize(static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(std::max<size_t>(PieceBytes, 1)))));
   FBufferCount = Stream->Read(FBuffer.data(), FBuffer.size());
   FEof = FBufferCount < FBuffer.size();
   FStreamPos = Stream->Position();
@@ -43,27 +43,39 @@ void TTextDocument::ParseDocument() {
   FStreamPos = Stream->Position();
 }
 
-void TTextDocument::ChooseEncoding(bool MoreFollows) {
-  // Deliberately judged with the rest of a sequence the end of the piece cuts short:
-  // read alone it is no UTF-8, and a file whose first non-ASCII character straddles the
-  // piece would be taken for ANSI.
-  size_t judged = FBufferCount;
-  if (const size_t tail = MoreFollows ? UnfinishedUtf8Tail(FBuffer.data(), FBufferCount) : 0) {
-    const uint8_t lead = FBuffer[FBufferCount - tail];
-    const size_t missing = (lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2) - tail;
-    const int64_t at = Stream->Position();
-    FBuffer.resize(FBufferCount + missing);
-    judged += Stream->Read(FBuffer.data() + FBufferCount, missing);
-    Stream->Seek(at, platform::SeekOrigin::Beginning);
+void TTextDocument::ChooseEncoding() {
+  // Judged over a piece's length from the first byte that is not ASCII, wherever the
+  // piece that holds it begins: the choice is the file's, whichever way it is read in
+  // (the text by pieces, the CSV window by refills). A character that the end of that
+  // span cuts is judged whole: read alone it is no UTF-8.
+  size_t first = 0;
+  while (first < FBufferCount && FBuffer[first] < 0x80) ++first;
+  const size_t span = std::max<size_t>(PieceBytes, 1);
+  const size_t reach = span + 3;
+  const int64_t back = Stream->Position();
+  THtBytes read;
+  const uint8_t* bytes = FBuffer.data() + first;
+  size_t count = FBufferCount - first;
+  if (count < reach && back < InputSize) {
+    read.resize(reach);
+    Stream->Seek(back - static_cast<int64_t>(count), platform::SeekOrigin::Beginning);
+    count = Stream->Read(read.data(), reach);
+    Stream->Seek(back, platform::SeekOrigin::Beginning);
+    bytes = read.data();
   }
-  FEncoding = HtLooksLikeUTF8(FBuffer.data(), static_cast<int32_t>(judged)) ? TTextEncoding::UTF8 : TTextEncoding::Ansi;
+  size_t judged = std::min(count, span);
+  if (const size_t tail = judged < count ? UnfinishedUtf8Tail(bytes, judged) : 0) {
+    const uint8_t lead = bytes[judged - tail];
+    judged = std::min(count, judged - tail + (lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2));
+  }
+  FEncoding = HtLooksLikeUTF8(bytes, static_cast<int32_t>(judged)) ? TTextEncoding::UTF8 : TTextEncoding::Ansi;
 }
 
 void TTextDocument::DecodePieceAt(size_t At, bool MoreFollows) {
   // Deliberately left open while the pieces are ASCII, which reads the same either way:
   // the first piece with another byte decides, so that a UTF-8 file that starts with
   // more than a piece of ASCII is still read as UTF-8.
-  if (FEncoding == TTextEncoding::None && !IsAscii(FBuffer.data(), FBufferCount)) ChooseEncoding(MoreFollows);
+  if (FEncoding == TTextEncoding::None && !IsAscii(FBuffer.data(), FBufferCount)) ChooseEncoding();
   size_t count = FBufferCount;
   if (MoreFollows) {
     // A sequence the piece cuts short goes back to the stream and comes whole with the
@@ -104,7 +116,7 @@ void TTextDocument::ReadAll() {
     // No decoding gives fewer than one character for three bytes: a text that would
     // pass the ceiling is refused before the rest of it is read.
     CheckSheetHtmlSize(Html.TotalLength() + static_cast<int64_t>(FText.size()), (InputSize - FStreamPos) / 3);
-    if (!ReadPiece(FText.size(), kPieceBytes)) break;
+    if (!ReadPiece(FText.size(), std::max<size_t>(PieceBytes, 1))) break;
   }
 }
 

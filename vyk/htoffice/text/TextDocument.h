@@ -23,6 +23,9 @@ class TTextDocument : public THtOfficeDocument {
 
   // The most bytes one read takes.
   static constexpr size_t kPieceBytes = 512000;
+  // kPieceBytes, smaller only where tests and the fuzz target move the piece boundaries
+  // into small inputs; set before the load.
+  size_t PieceBytes = kPieceBytes;
 
   // Reads the rest of the file, then the text in its preformatted part (the light form
   // with LightText).
@@ -56,8 +59,8 @@ class TTextDocument : public THtOfficeDocument {
   String FText;
 
  private:
-  // UTF-8 when the piece reads as UTF-8, else ANSI.
-  void ChooseEncoding(bool MoreFollows);
+  // UTF-8 when the bytes from the piece's first non-ASCII byte read as UTF-8, else ANSI.
+  void ChooseEncoding();
   // The FBufferCount bytes of the buffer decoded into the text from At on.
   void DecodePieceAt(size_t At, bool MoreFollows);
 

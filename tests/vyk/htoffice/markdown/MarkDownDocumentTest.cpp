@@ -67,6 +67,12 @@ TEST(MarkDownDocument, TheReadersAnswers) {
   EXPECT_THROW(Read(emphasis), vyk::EHtOfficeTooLarge);
   EXPECT_THROW(Read(std::string(400, 'a')), vyk::EHtOfficeTooLarge);
   EXPECT_NO_THROW(Read("short"));
+  // A reference written many times is refused as it grows, long before the whole
+  // fragment (here 10,000 times 20,000 characters) would be built.
+  vyk::MaxHtmlLength = 1000000;
+  std::string many = "[x]: " + std::string(20000, 'd') + "\n\n";
+  for (int i = 0; i < 10000; ++i) many += i % 100 == 99 ? "[x]\n" : "[x] ";
+  EXPECT_THROW(Read(many), vyk::EHtOfficeTooLarge);
   vyk::MaxHtmlLength = vyk::kDefaultMaxHtmlLength;
 }
 
