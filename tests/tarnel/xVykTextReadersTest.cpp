@@ -82,12 +82,15 @@ TEST(TextReadersRoad, TheSmallFixturesKeepTheirWordsAndCells) {
   for (const char* cell : {"Smith, Anna", "said \"hello\"", "12.50", "\xC5\x81\xC3\xB3\x64\xC5\xBA", "two lines",
                            "plain", "a ; b", "1000"})
     EXPECT_NE(flat.find(cell), std::string::npos) << cell << " in " << flat;
-  // The text files: every word of the file, in its order.
-  for (const char* name : {"notes.txt", "semicolons.csv"}) {
+  // The text files, a configuration file (the text reader's too) among them: every word
+  // of the file, in its order.
+  fs::copy_file(TextFixtures() / "notes.txt", dir / "notes.cfg");
+  for (const fs::path& file : {TextFixtures() / "notes.txt", dir / "notes.cfg", TextFixtures() / "semicolons.csv"}) {
+    const std::string name = file.filename().string();
     SCOPED_TRACE(name);
-    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(TextFixtures() / name), U16(dir / "text.pdf")));
-    std::string source = ::tests::ReadFileText(TextFixtures() / name);
-    if (std::string_view(name).ends_with(".csv")) {
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(file), U16(dir / "text.pdf")));
+    std::string source = ::tests::ReadFileText(file);
+    if (name.ends_with(".csv")) {
       // The cells' words: separators outside quotes part them, the quotes go and a
       // doubled one inside them is one.
       std::string cells;

@@ -208,11 +208,22 @@ TEST(MDParser, RendersBlocks) {
   for (const auto& c : kCases) EXPECT_EQ(Flat(c.Markdown), c.Html) << c.Markdown;
 }
 
+struct TEscapeCase {
+  const char16_t* Text;
+  const char16_t* Html;
+};
+
+// Each text through Escape of a fresh parser over Definitions.
+void ExpectEscapes(const String& Definitions, std::initializer_list<TEscapeCase> Cases) {
+  for (const TEscapeCase& c : Cases) {
+    TMDParser p(Definitions);
+    EXPECT_EQ(platform::StringToUtf8(p.Escape(c.Text)), platform::StringToUtf8(c.Html))
+        << platform::StringToUtf8(c.Text);
+  }
+}
+
 TEST(MDParser, EscapesInlineMarkup) {
-  const struct {
-    const char16_t* Text;
-    const char16_t* Html;
-  } kCases[] = {
+  ExpectEscapes(u"", {
       {u"*em* and **strong** and __too__", u"<em>em</em> and <strong>strong</strong> and <strong>too</strong>"},
       {u"***both***", u"<strong><em>both</strong></em>"},
       {u"a * b", u"a * b"},
@@ -240,21 +251,13 @@ TEST(MDParser, EscapesInlineMarkup) {
       {u"[open](no close", u"[open](no close"},
       {u"`open", u"`open"},
       {u"[undefined] label", u" label"},
-  };
-  for (const auto& c : kCases) {
-    TMDParser p(u"");
-    EXPECT_EQ(platform::StringToUtf8(p.Escape(c.Text)), platform::StringToUtf8(c.Html))
-        << platform::StringToUtf8(c.Text);
-  }
+  });
 }
 
 TEST(MDParser, ResolvesReferences) {
   const String defs =
       u"[site]: http://example.com/ \"Example site\"\n[logo]: <img/logo.png> 'The logo'\n[bare]: /bare\n";
-  const struct {
-    const char16_t* Text;
-    const char16_t* Html;
-  } kCases[] = {
+  ExpectEscapes(defs, {
       {u"[site]", u"<a href=\"http://example.com/\" title=\"Example site\">site</a>"},
       {u"[Example][SITE]", u"<a href=\"http://example.com/\" title=\"Example site\">Example</a>"},
       {u"[site][]", u"<a href=\"http://example.com/\" title=\"Example site\">site</a>"},
@@ -264,12 +267,7 @@ TEST(MDParser, ResolvesReferences) {
       // A picture by reference inside a link.
       {u"[![logo]](http://home/)", u"<a href=\"http://home/\"><img src=\"img/logo.png\" title=\"The logo\" alt=\"logo\"/></a>"},
       {u"[missing][nowhere]", u""},
-  };
-  for (const auto& c : kCases) {
-    TMDParser p(defs);
-    EXPECT_EQ(platform::StringToUtf8(p.Escape(c.Text)), platform::StringToUtf8(c.Html))
-        << platform::StringToUtf8(c.Text);
-  }
+  });
 }
 
 TEST(MDParser, AHandlerThatAnswersTrueWritesItsCode) {
@@ -360,6 +358,21 @@ TEST(MDParser, LongRunsOfOpenersAreReadOnce) {
   String paragraph;
   for (size_t i = 0; i < kLength / 8; ++i) paragraph += u"word w\n";
   EXPECT_EQ(TMDParser::Convert(paragraph).size(), paragraph.size() + 12);
+}
+
+// A document of every kind of line, ten times as long, gives ten times the fragment.
+TEST(MDParser, ATenMegabyteDocumentInOnePass) {
+  const String piece =
+      u"# Heading *one*\n\nText with **bold**, `code`, [a link](http://x/) and [ref].\nmore text\n\n"
+      u"- item\n  - nested ~~gone~~\n1. first\n\n> quoted\n> | a | b |\n\n| h | i |\n|:---|---:|\n| 1 | 2 |\n\n"
+      u"```ini\nk=v\n```\n    indented\n- [x] task\n\n";
+  String one, ten;
+  for (size_t i = 0; one.size() < 1024 * 1024; ++i) one += piece;
+  for (int i = 0; i < 10; ++i) ten += one;
+  const String defs = u"\n[ref]: /target\n";
+  const size_t small = TMDParser::Convert(one + defs).size(), large = TMDParser::Convert(ten + defs).size();
+  EXPECT_GT(small, one.size());
+  EXPECT_NEAR(double(large) / double(small), 10.0, 0.01);
 }
 
 }  // namespace
