@@ -527,6 +527,9 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
     auto doc = std::make_unique<vyk::THtDocument>(canvasClass, false);
     // Parsed style sheets of the process-wide cache would tie this document to others.
     doc->SharedStyles = false;
+    // The document is printed: style sheets linked for print load as it is read, those
+    // linked for another medium do not (paging sets the medium for the style pass only).
+    doc->Media = vyk::cmPrint;
     try {
       if (fromFile) {
         doc->LoadfromFile(ASource);

@@ -884,6 +884,27 @@ TEST(VykDriver, RulesForOneMediumPageAsThatMediumSays) {
   }
 }
 
+// The document is printed: a sheet linked for print applies as a sheet for every medium
+// does, one linked for the screen as no sheet at all.
+TEST(VykDriver, SheetsLinkedForPrintApplyAndForTheScreenDoNot) {
+  const TempDir dir;
+  const std::string rules = "body { font: 24px 'Liberation Serif'; margin: 0 } p { width: 300px }";
+  const std::string body = "<p>The quick brown fox jumps over the lazy dog and keeps running across the field.</p>";
+  ::tests::WriteFileText(dir / "sheet.css", rules);
+  const auto paged = [&](const std::string& Name, const std::string& Head) {
+    ::tests::WriteFileText(dir / (Name + ".html"), "<!DOCTYPE html><html><head>" + Head + "</head><body>" + body +
+                                                       "</body></html>");
+    const std::filesystem::path out = dir / (Name + ".pdf");
+    EXPECT_TRUE(HtmlToPdfEntry(U16(dir / (Name + ".html")), U16(out)));
+    return WordBoxes(out);
+  };
+  const std::string styled = paged("every", "<link rel=stylesheet href=sheet.css>"), none = paged("none", "");
+  ASSERT_NE(styled, none);
+  EXPECT_EQ(paged("print", "<link rel=stylesheet media=print href=sheet.css>"), styled);
+  EXPECT_EQ(paged("all", "<link rel=stylesheet media=ALL href=sheet.css>"), styled);
+  EXPECT_EQ(paged("screen", "<link rel=stylesheet media=screen href=sheet.css>"), none);
+}
+
 // --- pictures
 
 // A page rendered at 96 pixels per inch, one pixel a CSS pixel.

@@ -103,9 +103,8 @@ THtNode* HolderAfterTable(THtNode* Moved, THtNode* Holder, const THtmlParser& HP
     // A "dd" outside a "dl" closes the "dd" it stands in.
     if (!close && closesDd && !Holder->ChildOfAncestor(kDl, HP.Root))
       close = Holder->AncestorWithTag(kDd, HP.Root, false);
-    if (!close && HP.Tokenizer->BrowserMode &&
-        ((Holder->Tag() == u"option"sv && (tag == u"option"sv || tag == u"optgroup"sv)) ||
-         (Holder->Tag() == u"optgroup"sv && tag == u"optgroup"sv)))
+    if (!close && ((Holder->Tag() == u"option"sv && (tag == u"option"sv || tag == u"optgroup"sv)) ||
+                   (Holder->Tag() == u"optgroup"sv && tag == u"optgroup"sv)))
       close = Holder;
     if (!close || close == HP.Root || !close->Parent()) return Holder;
     Holder = close->Parent();
@@ -497,8 +496,11 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           }
         }
         THtmlNode* close = nullptr;
-        if (hp.Tokenizer->BrowserMode && ((own.Id == tagOption && (ti.Id == tagOption || ti.Id == tagOptgroup)) ||
-                                          (own.Id == tagOptgroup && ti.Id == tagOptgroup))) {
+        // An option or optgroup start tag ends an open option, an optgroup one an open
+        // optgroup, in every mode (WHATWG HTML 13.2.6.4.7, "in body": "option" and
+        // "optgroup" start tags), so that unclosed options are siblings.
+        if ((own.Id == tagOption && (ti.Id == tagOption || ti.Id == tagOptgroup)) ||
+            (own.Id == tagOptgroup && ti.Id == tagOptgroup)) {
           close = this;
         } else if (ti.Id == tagTd) {
           static constexpr std::array<std::u16string_view, 1> kRow = {u"tr"};

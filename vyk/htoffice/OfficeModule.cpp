@@ -4,6 +4,7 @@
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
+#include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
 #include "vyk/htoffice/text/CSVDocument.h"
 #include "vyk/htoffice/text/TextDocument.h"
@@ -72,6 +73,7 @@ void InitializeOffice() {
   if (Started) return;
   Started = true;
   InitializeOfficeDrawing();
+  InitPdfCharClasses();
   RegisterOfficeConverters();
 }
 
