@@ -57,6 +57,8 @@ class TExVariable : public TObject {
   void SetValue(const Variant& AValue);
   // The set hook alone.
   void NotifySet();
+  // The get hook alone (never for temporaries).
+  void RunGetHook() { CallGetHook(); }
   // Runs the get hook; "Object %s is null" for no object (before the type test, so an
   // unassigned or Null value gives it too), "Object instance expected" for a value that
   // is no object.

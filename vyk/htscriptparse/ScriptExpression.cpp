@@ -140,17 +140,21 @@ TScriptExpression::~TScriptExpression() {
   fInternalParser.reset();
 }
 
-std::unique_ptr<TScriptExpression> TScriptExpression::CreateAndParse(const String& Text) {
+std::unique_ptr<TScriptExpression> TScriptExpression::CreateAndParse(const String& Text, TScriptProfile AProfile) {
   auto e = std::make_unique<TScriptExpression>();
-  e->Parse(Text);
+  e->Parse(Text, AProfile);
   return e;
 }
 
-void TScriptExpression::Parse(const String& Text) {
+void TScriptExpression::Parse(const String& Text, TScriptProfile AProfile) {
   HtScriptGlobal();
+  Profile = AProfile;
   fInternalParser = std::make_unique<THtScriptParser>(Text);
   fInternalParser->Tokenizer->NextNonSpace();
   ParseExpression(fInternalParser.get());
+  // A document formula is the whole text: nothing may follow it.
+  if (Profile == TScriptProfile::spDocument && !Tokenizer->Empty)
+    Tokenizer->RaiseError(u"Not allowed in a document formula: text after the expression");
 }
 
 THtScriptParser* TScriptExpression::Parser() const {
