@@ -36,7 +36,8 @@ std::unique_ptr<THtCellCondition> THtCellCondition::TryCreate(std::u16string_vie
 }
 
 bool THtCellCondition::Matches(const Variant& CellValue) {
-  FExpression->SetVar(u"value", CellValue);
+  static const String kValue = u"value";
+  FExpression->SetVar(kValue, CellValue);
   Variant result;
   try {
     result = FExpression->Calc();

@@ -172,8 +172,24 @@ TExItem* TScriptExpression::GetItem(int32_t AIndex) {
   return &FItems[static_cast<size_t>(AIndex)];
 }
 
+TExVariable* TScriptExpression::LookUpVar(const String& VarName) {
+  THtScriptParser* parser = Parser();
+  if (FLastVar && FLastScopes[0] == parser->MainLocalFunc && FLastScopes[1] == parser->LocalFunc &&
+      FLastVarName == VarName)
+    return FLastVar;
+  TExVariable* v = parser->FindVariable(VarName, false, false);
+  // Variables live as long as their scope: only a found one is kept.
+  if (v) {
+    FLastVarName = VarName;
+    FLastVar = v;
+    FLastScopes[0] = parser->MainLocalFunc;
+    FLastScopes[1] = parser->LocalFunc;
+  }
+  return v;
+}
+
 Variant TScriptExpression::GetVar(const String& VarName) {
-  TExVariable* v = Parser()->FindVariable(VarName, false, false);
+  TExVariable* v = LookUpVar(VarName);
   if (!v) return Variant();
   Variant value;
   v->ReadValue(value);
@@ -181,7 +197,7 @@ Variant TScriptExpression::GetVar(const String& VarName) {
 }
 
 void TScriptExpression::SetVar(const String& VarName, const Variant& Value) {
-  TExVariable* v = Parser()->FindVariable(VarName, false, false);
+  TExVariable* v = LookUpVar(VarName);
   if (!v) return;
   switch (Value.VType()) {
     case varSmallint:

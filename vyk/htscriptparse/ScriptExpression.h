@@ -320,6 +320,12 @@ class TScriptExpression : public TObject {
   void CheckDocumentToken();
   // The texts of the string items as Variants, made on the first Calc.
   std::vector<Variant> FLiterals;
+  // The variable SetVar and GetVar found last, with the scopes it was looked up in: a
+  // host sets the same name for each cell of a sheet.
+  TExVariable* LookUpVar(const String& VarName);
+  String FLastVarName;
+  TExVariable* FLastVar = nullptr;
+  const TScriptFunc* FLastScopes[2] = {nullptr, nullptr};
 
   // The compiler's steps (ScriptExpressionCompile.cpp).
   TExItem& AppendItem(TExItemType T);

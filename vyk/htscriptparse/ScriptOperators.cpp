@@ -66,17 +66,52 @@ int DocumentRank(const Variant& V) {
   return 0;
 }
 
+int Sign(int C) { return C < 0 ? -1 : C > 0 ? 1 : 0; }
+
+// Texts letter case aside: ASCII folded in place, any other text through the full
+// lower-casing.
+int CompareWithoutCase(const Variant& L, const Variant& R) {
+  if (L.VType() == varUString && R.VType() == varUString) {
+    const String& a = L.RawText();
+    const String& b = R.RawText();
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    bool ascii = true;
+    for (size_t i = 0; i < n && ascii; ++i) {
+      char16_t x = a[i], y = b[i];
+      if (x >= 128 || y >= 128) {
+        ascii = false;
+        break;
+      }
+      if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+      if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    if (ascii) {
+      // The longer text's rest decides only when it is ASCII too.
+      const String& longer = a.size() > b.size() ? a : b;
+      bool restAscii = true;
+      for (size_t i = n; i < longer.size() && restAscii; ++i) restAscii = longer[i] < 128;
+      if (restAscii) return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    }
+  }
+  return Sign(LowerCase(VarToString(L)).compare(LowerCase(VarToString(R))));
+}
+
 int DocumentCompare(const Variant& L, const Variant& R) {
+  // The common pairs of a cell's number and a literal, directly.
+  const TVarType lt = L.VType(), rt = R.VType();
+  if ((lt == varDouble || lt == varInteger) && (rt == varDouble || rt == varInteger)) {
+    const double x = lt == varDouble ? L.RawDouble() : static_cast<double>(L.RawInt());
+    const double y = rt == varDouble ? R.RawDouble() : static_cast<double>(R.RawInt());
+    return x > y ? 1 : x == y ? 0 : -1;
+  }
   const bool lEmpty = L.IsEmpty() || L.IsNull(), rEmpty = R.IsEmpty() || R.IsNull();
   if (lEmpty && rEmpty) return 0;
   const Variant& l = lEmpty ? (R.IsText() ? Variant(u"") : Variant(int32_t{0})) : L;
   const Variant& r = rEmpty ? (L.IsText() ? Variant(u"") : Variant(int32_t{0})) : R;
   const int lr = DocumentRank(l), rr = DocumentRank(r);
   if (lr != rr) return lr < rr ? -1 : 1;
-  if (lr == 1) {
-    const int c = LowerCase(VarToString(l)).compare(LowerCase(VarToString(r)));
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-  }
+  if (lr == 1) return CompareWithoutCase(l, r);
   if (lr == 2) return l.RawBool() == r.RawBool() ? 0 : l.RawBool() ? 1 : -1;
   // Whole numbers exactly; Not-a-Number answers "below" so that no comparison holds twice.
   switch (VarCompareValue(l, r)) {
