@@ -8,6 +8,8 @@
 
 #include "tests/support/ExceptionMessage.h"
 #include "tests/vyk/htscriptparse/ScriptEvalFixture.h"
+#include "vyk/htscriptparse/ScriptClass.h"
+#include "vyk/htscriptparse/ScriptEnumerator.h"
 #include "vyk/htscriptparse/ScriptException.h"
 
 namespace vyk::tests {
@@ -165,6 +167,49 @@ TEST(ScriptOperators, IsTestsClassesAndTypeCodes) {
   EXPECT_EQ(ExceptionMessage([&] { g.Calc(); }), "Invalid class typecast");
   HtForgetObject(&widget);
   HtForgetObject(&gadget);
+}
+
+class TEvalList : public TObject {
+ public:
+  std::vector<int32_t> Items;
+};
+
+class TEvalListEnumerator : public THtScriptEnumerator {
+ public:
+  explicit TEvalListEnumerator(TEvalList* List) : FList(List) {}
+  bool Next() override { return ++FIndex < static_cast<int32_t>(FList->Items.size()); }
+  void GetCurrent(Variant& Value) override { Value = Variant(FList->Items[static_cast<size_t>(FIndex)]); }
+
+ private:
+  TEvalList* FList;
+  int32_t FIndex = -1;
+};
+
+TEST(ScriptOperators, InOverAnObjectWalksItsEnumerator) {
+  static const THtNativeClass* list = HtRegisterNativeClass<TEvalList>(u"TEvalList", u"Lists");
+  THtScriptGlobal* global = HtScriptGlobal();
+  TScriptClass* c = global->FindClassbyNativeClass(list);
+  if (!c) c = global->RegisterClass(String(), nullptr, list);
+  c->EnumeratorClass = [](TObject* Instance) -> std::unique_ptr<THtScriptEnumerator> {
+    return std::make_unique<TEvalListEnumerator>(static_cast<TEvalList*>(Instance));
+  };
+  TEvalList items;
+  items.Items = {1, 2, 3};
+  auto eval = [&](const char16_t* Text) {
+    TEvalFixture f(Text);
+    f.Set(u"o", HtVarFromObject(&items));
+    return DescribeValue(f.Calc());
+  };
+  EXPECT_EQ(eval(u"2 in o"), "Boolean True");
+  EXPECT_EQ(eval(u"5 in o"), "Boolean False");
+  EXPECT_EQ(eval(u"5 not in o"), "Boolean True");
+  EXPECT_EQ(eval(u"3 not in o"), "Boolean False");
+  TEvalWidget widget;
+  TEvalFixture f(u"1 in o");
+  f.Set(u"o", HtVarFromObject(&widget));
+  EXPECT_EQ(ExceptionMessage([&] { f.Calc(); }).substr(0, 41), "No enumerator found for class TWidget at ");
+  HtForgetObject(&items);
+  HtForgetObject(&widget);
 }
 
 TEST(ScriptOperators, RangesPackTheirBoundsIntoOnePayload) {
