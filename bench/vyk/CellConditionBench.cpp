@@ -1,8 +1,8 @@
 // The conditional-format hot path: one rule compiled once, then for each of 1,000,000
-// cells the cell's value set and the rule evaluated (THtCellCondition::Matches, which is
-// SetVar and Calc). Beside it Lua 5.4 evaluates the same comparison per cell through a
-// chunk compiled once, in the same program: the value passed as the chunk's argument,
-// the Boolean read back. A numeric rule over numbers and a text rule (letter case
+// cells the cell's value made a Variant, set and the rule evaluated
+// (THtCellCondition::Matches, which is SetVar and Calc). Beside it Lua 5.4 evaluates the
+// same comparison per cell through a chunk compiled once, in the same program: the
+// value pushed as the chunk's argument, the Boolean read back. A numeric rule over numbers and a text rule (letter case
 // aside, as the document profile compares) over texts. Both report cells per second.
 #include <benchmark/benchmark.h>
 
@@ -33,73 +33,61 @@ std::vector<std::string> Texts() {
   return v;
 }
 
-void BM_VykCellConditionNumbers(benchmark::State& state) {
+// Our side: the rule compiled once, then per cell the cell's own value (a number or a
+// text, as a sheet model holds it) made a Variant and Matches run (SetVar and Calc).
+template <class T>
+void RunVyk(benchmark::State& State, const char16_t* Operator, const char16_t* Formula, const std::vector<T>& Cells) {
   bench::StartLibrary();
-  const std::vector<double> cells = Numbers();
-  std::vector<platform::Variant> values(cells.begin(), cells.end());
-  vyk::THtCellCondition rule(u"greaterThan", u"500");
+  vyk::THtCellCondition rule(Operator, Formula);
   int64_t hits = 0;
-  for (auto _ : state) {
-    for (const platform::Variant& v : values) hits += rule.Matches(v);
+  for (auto _ : State) {
+    for (const T& v : Cells) hits += rule.Matches(platform::Variant(v));
   }
   benchmark::DoNotOptimize(hits);
-  state.SetItemsProcessed(state.iterations() * kCells);
+  State.SetItemsProcessed(State.iterations() * kCells);
+}
+
+// Lua's side: the chunk compiled once, called per cell with the value pushed by Push.
+template <class T, class TPush>
+void RunLua(benchmark::State& State, const char* Chunk, const std::vector<T>& Cells, TPush Push) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  luaL_loadstring(L, Chunk);
+  int64_t hits = 0;
+  for (auto _ : State) {
+    for (const T& v : Cells) {
+      lua_pushvalue(L, -1);
+      Push(L, v);
+      lua_call(L, 1, 1);
+      hits += lua_toboolean(L, -1);
+      lua_pop(L, 1);
+    }
+  }
+  benchmark::DoNotOptimize(hits);
+  lua_close(L);
+  State.SetItemsProcessed(State.iterations() * kCells);
+}
+
+void BM_VykCellConditionNumbers(benchmark::State& state) {
+  RunVyk(state, u"greaterThan", u"500", Numbers());
 }
 BENCHMARK(BM_VykCellConditionNumbers)->Unit(benchmark::kMillisecond);
 
 void BM_LuaCellConditionNumbers(benchmark::State& state) {
-  const std::vector<double> cells = Numbers();
-  lua_State* L = luaL_newstate();
-  luaL_loadstring(L, "local value = ... return value > 500");
-  int64_t hits = 0;
-  for (auto _ : state) {
-    for (double v : cells) {
-      lua_pushvalue(L, -1);
-      lua_pushnumber(L, v);
-      lua_call(L, 1, 1);
-      hits += lua_toboolean(L, -1);
-      lua_pop(L, 1);
-    }
-  }
-  benchmark::DoNotOptimize(hits);
-  lua_close(L);
-  state.SetItemsProcessed(state.iterations() * kCells);
+  RunLua(state, "local value = ... return value > 500", Numbers(), [](lua_State* L, double v) { lua_pushnumber(L, v); });
 }
 BENCHMARK(BM_LuaCellConditionNumbers)->Unit(benchmark::kMillisecond);
 
 void BM_VykCellConditionTexts(benchmark::State& state) {
-  bench::StartLibrary();
-  const std::vector<std::string> cells = Texts();
-  std::vector<platform::Variant> values;
-  for (const std::string& c : cells) values.emplace_back(platform::Utf8ToString(c));
-  vyk::THtCellCondition rule(u"equal", u"\"std red\"");
-  int64_t hits = 0;
-  for (auto _ : state) {
-    for (const platform::Variant& v : values) hits += rule.Matches(v);
-  }
-  benchmark::DoNotOptimize(hits);
-  state.SetItemsProcessed(state.iterations() * kCells);
+  std::vector<platform::String> cells;
+  for (const std::string& c : Texts()) cells.push_back(platform::Utf8ToString(c));
+  RunVyk(state, u"equal", u"\"std red\"", cells);
 }
 BENCHMARK(BM_VykCellConditionTexts)->Unit(benchmark::kMillisecond);
 
 void BM_LuaCellConditionTexts(benchmark::State& state) {
-  const std::vector<std::string> cells = Texts();
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  luaL_loadstring(L, "local value = ... return string.lower(value) == 'std red'");
-  int64_t hits = 0;
-  for (auto _ : state) {
-    for (const std::string& v : cells) {
-      lua_pushvalue(L, -1);
-      lua_pushlstring(L, v.data(), v.size());
-      lua_call(L, 1, 1);
-      hits += lua_toboolean(L, -1);
-      lua_pop(L, 1);
-    }
-  }
-  benchmark::DoNotOptimize(hits);
-  lua_close(L);
-  state.SetItemsProcessed(state.iterations() * kCells);
+  RunLua(state, "local value = ... return string.lower(value) == 'std red'", Texts(),
+         [](lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); });
 }
 BENCHMARK(BM_LuaCellConditionTexts)->Unit(benchmark::kMillisecond);
 

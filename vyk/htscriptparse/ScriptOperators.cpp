@@ -124,6 +124,40 @@ int DocumentCompare(const Variant& L, const Variant& R) {
   }
 }
 
+// Whether the comparison Op holds for the order Sign of left against right.
+bool Holds(TExOperation Op, int Sign) {
+  switch (Op) {
+    case eoEq:
+      return Sign == 0;
+    case eoNotEQ:
+      return Sign != 0;
+    case eoAbove:
+      return Sign > 0;
+    case eoAboveEq:
+      return Sign >= 0;
+    case eoLess:
+      return Sign < 0;
+    default:
+      return Sign <= 0;
+  }
+}
+
+bool Compare(TExOperation Op, const Variant& L, const Variant& R, bool Document) {
+  if (Document) return Holds(Op, DocumentCompare(L, R));
+  if (Op == eoEq || Op == eoNotEQ) return ScriptEquals(L, R) == (Op == eoEq);
+  switch (VarCompareValue(L, R)) {
+    case TVariantRelationship::vrEqual:
+      return Holds(Op, 0);
+    case TVariantRelationship::vrLessThan:
+      return Holds(Op, -1);
+    case TVariantRelationship::vrGreaterThan:
+      return Holds(Op, 1);
+    default:
+      // Values without an order: no magnitude comparison holds.
+      return false;
+  }
+}
+
 bool IsOneCharText(const Variant& V) { return V.VType() == varUString && V.RawText().size() == 1; }
 
 // The bound of a range, as the signed 32-bit field it is stored in.
@@ -348,22 +382,12 @@ void TScriptExpression::OpGeneral(TExOperation Op) {
       l = VarShr(l, r);
       break;
     case eoEq:
-      l = Variant(document ? DocumentCompare(l, r) == 0 : ScriptEquals(l, r));
-      break;
     case eoNotEQ:
-      l = Variant(document ? DocumentCompare(l, r) != 0 : !ScriptEquals(l, r));
-      break;
     case eoAbove:
-      l = Variant(document ? DocumentCompare(l, r) > 0 : VarGreater(l, r));
-      break;
     case eoAboveEq:
-      l = Variant(document ? DocumentCompare(l, r) >= 0 : VarGreaterEq(l, r));
-      break;
     case eoLess:
-      l = Variant(document ? DocumentCompare(l, r) < 0 : VarLess(l, r));
-      break;
     case eoLessEq:
-      l = Variant(document ? DocumentCompare(l, r) <= 0 : VarLessEq(l, r));
+      l = Variant(Compare(Op, l, r, document));
       break;
     case eoIn:
     case eoNotIn: {
