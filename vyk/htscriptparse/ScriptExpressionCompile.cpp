@@ -389,8 +389,19 @@ void TScriptExpression::CheckDocumentToken() {
   auto refuse = [&](std::u16string_view What) {
     Tokenizer->RaiseError(u"Not allowed in a document formula: " + String(What) + u" (" + String(text) + u")");
   };
-  // "$" starts a hexadecimal number in scripts and an absolute cell reference in formulas.
-  if (!text.empty() && text[0] == u'$') refuse(u"a cell reference");
+  // "$" starts a hexadecimal number in scripts and an absolute cell reference in formulas;
+  // the reason names the whole reference, which the tokenizer cuts at its second "$".
+  if (!text.empty() && text[0] == u'$') {
+    const std::u16string_view source = Tokenizer->SP->Text();
+    size_t end = static_cast<size_t>(token.StartPos - 1);
+    auto isPart = [](char16_t c) {
+      return c == u'$' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    };
+    while (end < source.size() && isPart(source[end])) ++end;
+    const std::u16string_view reference = source.substr(static_cast<size_t>(token.StartPos - 1),
+                                                        end - static_cast<size_t>(token.StartPos - 1));
+    Tokenizer->RaiseError(u"Not allowed in a document formula: a cell reference (" + String(reference) + u")");
+  }
   const String lower = AsciiLower(token.Name);
   switch (token.TokenType) {
     case ttStr:

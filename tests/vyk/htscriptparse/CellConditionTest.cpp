@@ -98,8 +98,8 @@ TEST(CellCondition, WhatTheDocumentProfileRefuses) {
   const TCase kCases[] = {
       {u"DeleteFile('x')", "Not allowed in a document formula: a call (DeleteFile)"},
       {u"value=Eval('1')", "Not allowed in a document formula: a call (Eval)"},
-      {u"value=$G$2", "Not allowed in a document formula: a cell reference ($)"},
-      {u"value<$B$55", "Not allowed in a document formula: a cell reference ($B)"},
+      {u"value=$G$2", "Not allowed in a document formula: a cell reference ($G$2)"},
+      {u"value<$B$55", "Not allowed in a document formula: a cell reference ($B$55)"},
       {u"value=$10", "Not allowed in a document formula: a cell reference ($10)"},
       {u"value=B2", "Not allowed in a document formula: a name other than value (B2)"},
       {u"x>1", "Not allowed in a document formula: a name other than value (x)"},
@@ -122,7 +122,7 @@ TEST(CellCondition, WhatTheDocumentProfileRefuses) {
   for (const TCase& c : kCases) EXPECT_EQ(Refusal(c.Text), c.Reason) << StringToUtf8(c.Text);
   String reason;
   EXPECT_EQ(THtCellCondition::TryCreate(u"equal", u"$G$2", reason), nullptr);
-  EXPECT_EQ(StringToUtf8(reason).substr(0, 58), "Not allowed in a document formula: a cell reference ($) at");
+  EXPECT_EQ(StringToUtf8(reason).substr(0, 61), "Not allowed in a document formula: a cell reference ($G$2) at");
   // Whatever stops the expression early is refused with the rest.
   EXPECT_EQ(Refusal(u"value=1)"), "Not allowed in a document formula: text after the expression");
   EXPECT_NE(THtCellCondition::TryCreate(u"equal", u"1", reason), nullptr);
