@@ -18,6 +18,8 @@ packages=(
   fonts-dejavu-extra
   # markup core comparisons in bench/
   libxml2-dev
+  # Lua 5.4, the script engine's per-cell benchmark peer in bench/
+  liblua5.4-dev
   # PDF pack and image pack stand-ins (poppler renders, qpdf edits, cairo writes); poppler-utils and qpdf check results
   libpoppler-glib-dev libqpdf-dev libcairo2-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev poppler-utils qpdf
   # fallback image converters (ImageMagick, ffmpeg) and the tools that check placeholder files

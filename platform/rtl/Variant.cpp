@@ -37,25 +37,6 @@ Variant ZeroOf(TVarType Element) {
 
 }  // namespace
 
-Variant::Variant(const Variant& Other) = default;
-Variant::Variant(Variant&& Other) noexcept
-    : FType(Other.FType), FCodePage(Other.FCodePage), FData(Other.FData), FHeap(std::move(Other.FHeap)) {
-  Other.FType = varEmpty;
-  Other.FData.UInt = 0;
-}
-Variant& Variant::operator=(const Variant& Other) = default;
-Variant& Variant::operator=(Variant&& Other) noexcept {
-  if (this != &Other) {
-    FType = Other.FType;
-    FCodePage = Other.FCodePage;
-    FData = Other.FData;
-    FHeap = std::move(Other.FHeap);
-    Other.FType = varEmpty;
-    Other.FData.UInt = 0;
-  }
-  return *this;
-}
-Variant::~Variant() = default;
 
 Variant::Variant(const String& Value) : FType(varUString), FHeap(std::make_shared<TWideText>(Value)) {}
 Variant::Variant(std::u16string_view Value) : FType(varUString), FHeap(std::make_shared<TWideText>(Value)) {}

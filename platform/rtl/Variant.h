@@ -78,12 +78,27 @@ struct TVarArrayData;
 
 class Variant {
  public:
+  // Inline: values are copied and dropped on every step of an evaluation.
   Variant() noexcept = default;
-  Variant(const Variant& Other);
-  Variant(Variant&& Other) noexcept;
-  Variant& operator=(const Variant& Other);
-  Variant& operator=(Variant&& Other) noexcept;
-  ~Variant();
+  Variant(const Variant& Other) = default;
+  Variant(Variant&& Other) noexcept
+      : FType(Other.FType), FCodePage(Other.FCodePage), FData(Other.FData), FHeap(std::move(Other.FHeap)) {
+    Other.FType = 0;
+    Other.FData.UInt = 0;
+  }
+  Variant& operator=(const Variant& Other) = default;
+  Variant& operator=(Variant&& Other) noexcept {
+    if (this != &Other) {
+      FType = Other.FType;
+      FCodePage = Other.FCodePage;
+      FData = Other.FData;
+      FHeap = std::move(Other.FHeap);
+      Other.FType = 0;
+      Other.FData.UInt = 0;
+    }
+    return *this;
+  }
+  ~Variant() = default;
 
   Variant(bool Value) noexcept : FType(varBoolean) { FData.Bool = Value; }
   Variant(int32_t Value) noexcept : FType(varInteger) { FData.Int = Value; }

@@ -66,10 +66,6 @@ TExVariable::TExVariable(const String& AName, int32_t ADataType, bool AIsTemp)
 
 TExVariable::~TExVariable() { ClearObject(); }
 
-void TExVariable::CallGetHook() {
-  if (!fIsTemp && IsAssigned(fOnGetVar)) (*fOnGetVar)(this);
-}
-
 void TExVariable::CallSetHook() {
   if (!fIsTemp && IsAssigned(fOnSetVar)) (*fOnSetVar)(this);
 }
@@ -116,7 +112,8 @@ String TExVariable::DataTypeAsString() const {
   return DataTypeName(fDataType);
 }
 
-void TExVariable::ClearObject() {
+void TExVariable::ReleaseObject() {
+  static_assert(kObjectCode == kScriptObjectType);
   FMetaObject.reset();
   if (IsRecord && FValue.VType() == kScriptObjectType && !FValue.PayloadIsNil()) {
     TObject* wrapper = HtObjectOfHandle(FValue.Payload());

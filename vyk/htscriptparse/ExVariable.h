@@ -57,6 +57,8 @@ class TExVariable : public TObject {
   void SetValue(const Variant& AValue);
   // The set hook alone.
   void NotifySet();
+  // The get hook alone (never for temporaries).
+  void RunGetHook() { CallGetHook(); }
   // Runs the get hook; "Object %s is null" for no object (before the type test, so an
   // unassigned or Null value gives it too), "Object instance expected" for a value that
   // is no object.
@@ -70,14 +72,22 @@ class TExVariable : public TObject {
   void SetNull() { FValue = Variant::Null(); }
   String DataTypeAsString() const;
   // Lets go of what the value holds as an object: the meta object, an owned record
-  // wrapper; an object value becomes an Integer of the same payload bits.
-  void ClearObject();
+  // wrapper; an object value becomes an Integer of the same payload bits. Inline for the
+  // common plain value, which holds nothing to let go of.
+  void ClearObject() {
+    if (FMetaObject || IsRecord || FValue.VType() == kObjectCode) ReleaseObject();
+  }
 
   bool IsTemp() const { return fIsTemp; }
   int32_t DataType() const { return fDataType; }
 
  private:
-  void CallGetHook();
+  // The object type code of ScriptTypes.h, spelled here to keep this header light.
+  static constexpr platform::TVarType kObjectCode = 22;
+  void ReleaseObject();
+  void CallGetHook() {
+    if (!fIsTemp && fOnGetVar && *fOnGetVar) (*fOnGetVar)(this);
+  }
   void CallSetHook();
 };
 

@@ -43,6 +43,9 @@ class THtScriptDebugger : public TObject {
   virtual void OnPause(THtScriptParser* Sender) { (void)Sender; }
   virtual void OnResume(THtScriptParser* Sender) { (void)Sender; }
   virtual void OnException(THtScriptParser* Sender, const std::exception& E) { (void)Sender, (void)E; }
+  // The exception last reported through OnException, so that each expression it passes
+  // through on its way out reports it only once (not owned, compared only).
+  const std::exception* CurrentException = nullptr;
   // Called again and again while a script is paused; IsMain tells whether the script
   // runs on the program's main thread.
   virtual void ProcessMessages(THtScriptParser* Sender, bool IsMain) { (void)Sender, (void)IsMain; }

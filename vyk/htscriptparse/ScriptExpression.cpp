@@ -140,17 +140,21 @@ TScriptExpression::~TScriptExpression() {
   fInternalParser.reset();
 }
 
-std::unique_ptr<TScriptExpression> TScriptExpression::CreateAndParse(const String& Text) {
+std::unique_ptr<TScriptExpression> TScriptExpression::CreateAndParse(const String& Text, TScriptProfile AProfile) {
   auto e = std::make_unique<TScriptExpression>();
-  e->Parse(Text);
+  e->Parse(Text, AProfile);
   return e;
 }
 
-void TScriptExpression::Parse(const String& Text) {
+void TScriptExpression::Parse(const String& Text, TScriptProfile AProfile) {
   HtScriptGlobal();
+  Profile = AProfile;
   fInternalParser = std::make_unique<THtScriptParser>(Text);
   fInternalParser->Tokenizer->NextNonSpace();
   ParseExpression(fInternalParser.get());
+  // A document formula is the whole text: nothing may follow it.
+  if (Profile == TScriptProfile::spDocument && !Tokenizer->Empty)
+    Tokenizer->RaiseError(u"Not allowed in a document formula: text after the expression");
 }
 
 THtScriptParser* TScriptExpression::Parser() const {
@@ -168,8 +172,24 @@ TExItem* TScriptExpression::GetItem(int32_t AIndex) {
   return &FItems[static_cast<size_t>(AIndex)];
 }
 
+TExVariable* TScriptExpression::LookUpVar(const String& VarName) {
+  THtScriptParser* parser = Parser();
+  if (FLastVar && FLastScopes[0] == parser->MainLocalFunc && FLastScopes[1] == parser->LocalFunc &&
+      FLastVarName == VarName)
+    return FLastVar;
+  TExVariable* v = parser->FindVariable(VarName, false, false);
+  // Variables live as long as their scope: only a found one is kept.
+  if (v) {
+    FLastVarName = VarName;
+    FLastVar = v;
+    FLastScopes[0] = parser->MainLocalFunc;
+    FLastScopes[1] = parser->LocalFunc;
+  }
+  return v;
+}
+
 Variant TScriptExpression::GetVar(const String& VarName) {
-  TExVariable* v = Parser()->FindVariable(VarName, false, false);
+  TExVariable* v = LookUpVar(VarName);
   if (!v) return Variant();
   Variant value;
   v->ReadValue(value);
@@ -177,7 +197,7 @@ Variant TScriptExpression::GetVar(const String& VarName) {
 }
 
 void TScriptExpression::SetVar(const String& VarName, const Variant& Value) {
-  TExVariable* v = Parser()->FindVariable(VarName, false, false);
+  TExVariable* v = LookUpVar(VarName);
   if (!v) return;
   switch (Value.VType()) {
     case varSmallint:

@@ -181,13 +181,34 @@ constexpr int32_t kMaxExpressionNesting = 256;
 // Expressions compiled inside others (inline statements, anonymous functions).
 constexpr int32_t kMaxExpressionDepth = 64;
 
+// What an expression may use. Under spDocument (a formula read from a document) only
+// number and string literals, the variable "value", arithmetic (+ - * / div mod),
+// comparisons, and, or, not and brackets compile; anything else is refused while
+// compiling with the reason. Its comparisons are a spreadsheet's: numbers below texts
+// below Booleans, texts without letter case, an empty value as 0 or an empty text, and
+// none of them raises.
+enum class TScriptProfile : uint8_t { spScript, spDocument };
+// The bounds of one Calc of a document formula: items executed, and the length of a text
+// it computes.
+constexpr int32_t kMaxDocumentSteps = 4096;
+constexpr size_t kMaxDocumentTextLength = 32767;
+
+// Membership of Value in a set: the elements of a one-dimensional Variant array, a
+// two-element array among them standing for a range [lower, upper].
+bool VarInSet(const Variant& Value, const Variant& Set);
+// The two bounds of a range value (type code 23) as the pair VarInSet reads.
+Variant HtRangeBounds(const Variant& Range);
+
 class TScriptExpression : public TObject {
  public:
   explicit TScriptExpression(THtScriptParser* AParser = nullptr);
   ~TScriptExpression() override;
 
-  // A stand-alone text compiled with a parser of its own; what parsing raises propagates.
-  static std::unique_ptr<TScriptExpression> CreateAndParse(const String& Text);
+  // A stand-alone text compiled with a parser of its own; what parsing raises propagates
+  // (under spDocument also the refusal of what the profile does not allow, and of text
+  // after the expression).
+  static std::unique_ptr<TScriptExpression> CreateAndParse(const String& Text,
+                                                           TScriptProfile AProfile = TScriptProfile::spScript);
 
   // --- fields, in the design's order ---
   TExItems FItems;
@@ -217,6 +238,14 @@ class TScriptExpression : public TObject {
   // The position before the token that ended the expression.
   int32_t ScriptEnd = 0;
   THtScriptUnit* ScriptUnit = nullptr;
+  TScriptProfile Profile = TScriptProfile::spScript;
+
+  // Runs the compiled list (compiling it first, once) and answers the one value left, or
+  // stores AssignVar into the target of an assignment. Every failure restores
+  // RunStackCount and fills the parser's error line before it propagates.
+  Variant Calc();
+  // Lets go of the run stack's slots from Base on; RunStackCount becomes Base.
+  void ClearRunStack(int32_t Base);
 
   // EHtScriptException "Parser not created or assigned to expression" without one.
   THtScriptParser* Parser() const;
@@ -227,7 +256,7 @@ class TScriptExpression : public TObject {
   void SetOnSetVar(THtGetSetVarEvent Value);
 
   // Compiles Text with a new parser of its own (made after the global parser).
-  void Parse(const String& Text);
+  void Parse(const String& Text, TScriptProfile AProfile = TScriptProfile::spScript);
   // The compiler proper: reads from AParser's current token and stops at the first token
   // that is not part of the expression, which stays current.
   void ParseExpression(THtScriptParser* AParser);
@@ -261,6 +290,10 @@ class TScriptExpression : public TObject {
   void OpDiv(TExOperation Op);
   void OpGeneral(TExOperation Op);
 
+  // Calls Func with the ParamCount slots at the top of the run stack; the result takes
+  // the first argument's slot.
+  void CallScriptFunc(TScriptFunc* Func, int32_t ParamCount);
+
   // The temporary in slot Index, placed in the run stack there: made when the slot is
   // empty, else cleared of what it held as an object; its value stays the old one until
   // the caller stores another. Both stacks grow by 64 slots when Index is past them.
@@ -271,6 +304,28 @@ class TScriptExpression : public TObject {
 
  private:
   TExVariable* TempAt(int32_t Index);
+
+  // The evaluator's steps (ScriptExpressionCalc.cpp, ScriptOperators.cpp).
+  void ExecuteItems(int32_t Last);
+  TExVariable* PushTemp();
+  void PushVariable(TExVariable* Variable);
+  void CallByName(TExItem& Item);
+  void AssignToTarget();
+  Variant TakeResult(int32_t Base);
+  void ReportToDebugger(const std::exception& E);
+  void MultiplyOrDivide(bool Divide);
+  // A text longer than the document bound ends a document formula.
+  void CheckDocumentText(const Variant& V);
+  // Refuses the current token when the profile does not allow it.
+  void CheckDocumentToken();
+  // The texts of the string items as Variants, made on the first Calc.
+  std::vector<Variant> FLiterals;
+  // The variable SetVar and GetVar found last, with the scopes it was looked up in: a
+  // host sets the same name for each cell of a sheet.
+  TExVariable* LookUpVar(const String& VarName);
+  String FLastVarName;
+  TExVariable* FLastVar = nullptr;
+  const TScriptFunc* FLastScopes[2] = {nullptr, nullptr};
 
   // The compiler's steps (ScriptExpressionCompile.cpp).
   TExItem& AppendItem(TExItemType T);

@@ -219,6 +219,7 @@ void TScriptExpression::ParseExpression(THtScriptParser* AParser) {
     // G.
     if (current != ttBracket && current != ttSquare) afterCall = false;
 
+    if (Profile == TScriptProfile::spDocument) CheckDocumentToken();
     bool end = false;
     bool move = true;
     bool keepPrev = false;
@@ -382,6 +383,66 @@ void TScriptExpression::ParseExpression(THtScriptParser* AParser) {
   FinishExpression();
 }
 
+void TScriptExpression::CheckDocumentToken() {
+  const TScriptToken& token = Tokenizer->Token;
+  const std::u16string_view text = Tokenizer->TokenText();
+  auto refuse = [&](std::u16string_view What) {
+    Tokenizer->RaiseError(u"Not allowed in a document formula: " + String(What) + u" (" + String(text) + u")");
+  };
+  // "$" starts a hexadecimal number in scripts and an absolute cell reference in formulas;
+  // the reason names the whole reference, which the tokenizer cuts at its second "$".
+  if (!text.empty() && text[0] == u'$') {
+    const std::u16string_view source = Tokenizer->SP->Text();
+    size_t end = static_cast<size_t>(token.StartPos - 1);
+    auto isPart = [](char16_t c) {
+      return c == u'$' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    };
+    while (end < source.size() && isPart(source[end])) ++end;
+    const std::u16string_view reference = source.substr(static_cast<size_t>(token.StartPos - 1),
+                                                        end - static_cast<size_t>(token.StartPos - 1));
+    Tokenizer->RaiseError(u"Not allowed in a document formula: a cell reference (" + String(reference) + u")");
+  }
+  const String lower = AsciiLower(token.Name);
+  switch (token.TokenType) {
+    case ttStr:
+    case ttNum:
+    case ttInt:
+    case ttBracket:
+    case ttCloseBr:
+    case ttComment:
+    case ttSpace:
+      return;
+    case ttVar:
+      if (lower != u"value") refuse(u"a name other than value");
+      return;
+    case ttOperation:
+      if (lower == u"+" || lower == u"-" || lower == u"*" || lower == u"/" || lower == u"div" || lower == u"mod") return;
+      refuse(u"the operator");
+      return;
+    case ttBool:
+      return;
+    case ttBoolOp:
+      if (lower == u"and" || lower == u"or" || lower == u"not") return;
+      refuse(u"the operator");
+      return;
+    case ttFunc:
+      refuse(u"a call");
+      return;
+    case ttMethod:
+      refuse(u"member access");
+      return;
+    case ttAssign:
+      refuse(u"an assignment");
+      return;
+    case ttReserved:
+      refuse(token.ReservedType == rtFunc || token.ReservedType == rtProc ? u"an anonymous function" : u"the word");
+      return;
+    default:
+      refuse(u"the token");
+      return;
+  }
+}
+
 void TScriptExpression::ReadOperator(TScriptTokenType PrevType, bool& KeepPrev) {
   const TScriptToken& token = Tokenizer->Token;
   const String& n = token.Name;
@@ -466,6 +527,11 @@ void TScriptExpression::ReadOperator(TScriptTokenType PrevType, bool& KeepPrev) 
 
 void TScriptExpression::ReadName() {
   const TScriptToken& token = Tokenizer->Token;
+  // A document formula's one name is its own variable, never a constant, class or global.
+  if (Profile == TScriptProfile::spDocument) {
+    AppendItem(xtVar).Variable = fParser->FindVariable(u"value", true, false);
+    return;
+  }
   // 1.
   Variant value;
   THtScriptGlobal* global = fParser->ScriptGlobal();

@@ -292,7 +292,26 @@ THtScriptUnit* THtScriptParser::CurrentUnit() const {
 
 // --- errors and threads ---
 
+void THtScriptParser::FillExceptionInfo() {
+  if (ExceptionStack.empty()) {
+    for (size_t i = 0; i < DebugStack.size(); ++i) {
+      const TScriptFunc* f = DebugStack[i];
+      if (f->ScriptUnit) ExceptionStack += f->ScriptUnit->ScriptUnitName() + u".";
+      ExceptionStack += f->Name() + u" [";
+      ExceptionStack += platform::AsciiToString(std::to_string(i < DebugLineStack.size() ? DebugLineStack[i] : 0));
+      ExceptionStack += u"]\r\n";
+    }
+  }
+  if (ExceptionLine == 0) {
+    ExceptionLine = CurrentLine();
+    THtScriptUnit* unit = CurrentUnit();
+    ExceptionLineText = unit ? unit->GetLine(ExceptionLine) : String();
+  }
+}
+
 void THtScriptParser::RaiseScriptError(const String& Msg) {
+  // While running: outside an evaluation there is no line to record.
+  if (CurrentExpression) FillExceptionInfo();
   EHtScriptException e(Msg);
   e.Sender = this;
   e.Line = CurrentLine();

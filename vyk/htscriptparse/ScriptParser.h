@@ -255,6 +255,10 @@ class THtScriptParser : public TObject {
   // Raises EHtScriptException with Msg, " at line %d" (the 0-based line of the current
   // expression, -1 without one) and the call stack.
   [[noreturn]] void RaiseScriptError(const String& Msg);
+  // Records where the first failure of a run happened: the call stack of script functions
+  // ("Unit.Name [line]" lines) and the current line with its text, each only when not
+  // yet recorded.
+  void FillExceptionInfo();
   // "%s" and "%d" placeholders filled in order by Args.
   [[noreturn]] void RaiseScriptErrorFmt(const String& Fmt, std::initializer_list<String> Args);
   // A newer call with the same completion function clears and wakes a pending one.

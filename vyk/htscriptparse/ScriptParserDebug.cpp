@@ -27,6 +27,15 @@ void THtScriptParser::SetDebuggerMode(THtScriptDebuggerMode Value) {
 }
 
 void THtScriptParser::DebugCheckpoint() {
+  // Without a debugging mode and without breakpoints nothing can pause: the common case,
+  // before every evaluation.
+  {
+    const THtScriptDebuggerMode mode = DebuggerMode();
+    if (mode == THtScriptDebuggerMode::sdmNone || mode == THtScriptDebuggerMode::sdmDisabled) {
+      const THtScriptUnit* unit = CurrentUnit();
+      if (mode == THtScriptDebuggerMode::sdmDisabled || !unit || unit->BreakpointCount() == 0) return;
+    }
+  }
   const int32_t line = CurrentLine();
   const int32_t pos = CurrentPos();
   THtScriptUnit* unit = CurrentUnit();
@@ -63,6 +72,9 @@ void THtScriptParser::DebugCheckpoint() {
   }
   // 3. The pause lasts until the mode changes; the mode is read afresh every round, so
   // a debugger on another thread ends it.
+  // Asked only while paused: the thread test costs two system calls, and the checkpoint
+  // runs before every evaluation.
+  if (DebuggerMode() != THtScriptDebuggerMode::sdmPaused) return;
   const bool isMain = OnMainThread();
   while (DebuggerMode() == THtScriptDebuggerMode::sdmPaused) {
     if (THtScriptDebugger* d = NotifyTarget()) {

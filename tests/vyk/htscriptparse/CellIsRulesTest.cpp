@@ -2,9 +2,11 @@
 // scripts/generate/cellis_rules.py into tests/data/script/cellis-rules.tsv, compiled as the
 // spreadsheet reader builds them: "value", the rule's operator and its formula. What each
 // rule gives (its postfix list, or the message and position it fails with) is pinned in
-// tests/data/script/cellis-outcomes.txt.
+// tests/data/script/cellis-outcomes.txt; under the document profile, what each rule
+// gives on a table of cells in tests/data/script/cellis-document-outcomes.txt.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htscriptparse/ExpressionDump.h"
+#include "vyk/htscriptparse/CellCondition.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptExpression.h"
 
@@ -79,6 +82,86 @@ TEST(CellIsRules, EveryCorpusRuleCompilesOrFailsWithAPositionedMessage) {
   }
   EXPECT_EQ(count, 24);
   const std::string expected = ::tests::ReadFileText(::tests::DataDir() / "script" / "cellis-outcomes.txt");
+  EXPECT_EQ(actual, expected);
+}
+
+// The cells every compiled rule is tried on: numbers, texts and an empty cell.
+std::vector<Variant> CellValues() {
+  return {Variant(),          Variant(int32_t{0}), Variant(int32_t{1}),  Variant(int32_t{2}),   Variant(int32_t{3}),
+          Variant(10.0),      Variant(499.5),      Variant(int32_t{500}), Variant(900000.0),    Variant(-3.5),
+          Variant(u"std red"), Variant(u"STD RED"), Variant(u"std green"), Variant(u" "),       Variant(u""),
+          Variant(u"abc"),    Variant(u"0")};
+}
+
+// The comparison a rule states, computed here apart from the engine: a spreadsheet's,
+// numbers below texts, texts without letter case, an empty cell as 0 beside a number and
+// as an empty text beside a text. The formula is a number or a quoted text.
+bool Expected(const std::string& Operator, const std::string& Formula, const Variant& Cell) {
+  int sign;
+  const bool literalText = Formula.size() >= 2 && Formula.front() == '"' && Formula.back() == '"';
+  if (literalText) {
+    const std::string text = Formula.substr(1, Formula.size() - 2);
+    if (Cell.IsText() || Cell.IsEmpty()) {
+      std::string cell = Cell.IsEmpty() ? std::string() : StringToUtf8(VarToString(Cell));
+      std::string lit = text;
+      for (char& c : cell) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (char& c : lit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      sign = cell < lit ? -1 : cell > lit ? 1 : 0;
+    } else {
+      sign = -1;
+    }
+  } else {
+    const double lit = std::stod(Formula);
+    if (Cell.IsText()) {
+      sign = 1;
+    } else {
+      const double cell = Cell.IsEmpty() ? 0.0 : VarToDouble(Cell);
+      sign = cell < lit ? -1 : cell > lit ? 1 : 0;
+    }
+  }
+  const std::string op = OperatorText(Operator);
+  if (op == ">") return sign > 0;
+  if (op == "<") return sign < 0;
+  if (op == ">=") return sign >= 0;
+  if (op == "<=") return sign <= 0;
+  if (op == "<>") return sign != 0;
+  return sign == 0;
+}
+
+// Under the document profile, as the spreadsheet reader compiles them: each rule compiles
+// or is refused with its reason, and what compiles agrees on every cell with the rule's
+// own comparison. Pinned in tests/data/script/cellis-document-outcomes.txt.
+TEST(CellIsRules, UnderTheDocumentProfileEveryRuleIsRefusedOrAgreesWithItsComparison) {
+  const std::string rules = ::tests::ReadFileText(::tests::DataDir() / "script" / "cellis-rules.tsv");
+  std::istringstream in(rules);
+  std::string line, actual;
+  int32_t compiled = 0, refused = 0;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> f = SplitTabs(line);
+    ASSERT_EQ(f.size(), 5u) << line;
+    const std::string formula = Unescape(f[4]);
+    String reason;
+    std::unique_ptr<THtCellCondition> rule =
+        THtCellCondition::TryCreate(Utf8ToString(f[3]), Utf8ToString(formula), reason);
+    actual += f[0] + " " + f[1] + " " + f[2] + " " + f[3] + " " + formula + " -> ";
+    if (!rule) {
+      const std::string r = StringToUtf8(reason);
+      actual += "refused: " + r.substr(0, r.find(" at line ")) + "\n";
+      ++refused;
+      continue;
+    }
+    ++compiled;
+    actual += "compiled:";
+    for (const Variant& cell : CellValues()) {
+      const bool matches = rule->Matches(cell);
+      EXPECT_EQ(matches, Expected(f[3], formula, cell)) << line << " with " << StringToUtf8(VarToStr(cell));
+      actual += matches ? " 1" : " 0";
+    }
+    actual += "\n";
+  }
+  EXPECT_EQ(compiled, 14);
+  EXPECT_EQ(refused, 10);
+  const std::string expected = ::tests::ReadFileText(::tests::DataDir() / "script" / "cellis-document-outcomes.txt");
   EXPECT_EQ(actual, expected);
 }
 

@@ -323,6 +323,8 @@ TEST(ScriptParser, TheScriptErrorNamesItsLineAndPosition) {
   ex.ScriptPos = 17;
   parser.CurrentExpression = &ex;
   parser.ExceptionStack = u"f at line 2";
+  // An earlier failure recorded its line: the first failure of a run is the one reported.
+  parser.ExceptionLine = 4;
   parser.ExceptionLineText = u"  x := f(1);";
   try {
     parser.RaiseScriptErrorFmt(u"Value %s of %d", {u"x", u"3"});

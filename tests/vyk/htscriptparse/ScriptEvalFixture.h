@@ -1,0 +1,78 @@
+// A parser for evaluating expressions in tests: a class TWidget with a descendant
+// TGadget, the set constructor _createarray, a function F that counts its calls and
+// answers True, and One(a) that answers its argument.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
+#include "vyk/htscriptparse/NativeClass.h"
+#include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/ScriptExpression.h"
+#include "vyk/htscriptparse/ScriptFunc.h"
+#include "vyk/htscriptparse/ScriptGlobal.h"
+#include "vyk/htscriptparse/ScriptParser.h"
+#include "vyk/htscriptparse/ScriptTypes.h"
+
+namespace vyk::tests {
+
+class TEvalWidget : public TObject {};
+class TEvalGadget : public TEvalWidget {};
+
+inline int gFCalls = 0;
+
+inline void CountingF(THtScriptParser*, TScriptStack&, int32_t, int32_t, Variant& Res) {
+  ++gFCalls;
+  Res = Variant(true);
+}
+
+inline void OneArgument(THtScriptParser*, TScriptStack& Stack, int32_t Top, int32_t, Variant& Res) {
+  Res = Stack[static_cast<size_t>(Top)]->Value();
+}
+
+// The set literal as the built-in library builds it: each range a pair [lower, upper].
+inline void CreateArray(THtScriptParser*, TScriptStack& Stack, int32_t Top, int32_t Count, Variant& Res) {
+  Res = Variant::CreateArray(0, Count - 1);
+  for (int32_t i = 0; i < Count; ++i) {
+    Variant v = Stack[static_cast<size_t>(Top - Count + 1 + i)]->Value();
+    Res.PutElement(i, v.VType() == kScriptRangeType ? HtRangeBounds(v) : v);
+  }
+}
+
+struct TEvalFixture {
+  explicit TEvalFixture(const platform::String& Text) : Parser(Text) {
+    Parser.fScriptGlobal = HtScriptGlobal();
+    static const THtNativeClass* widget = HtRegisterNativeClass<TEvalWidget>(u"TWidget", u"Widgets");
+    static const THtNativeClass* gadget = HtRegisterNativeClass<TEvalGadget, TEvalWidget>(u"TGadget", u"Widgets");
+    Parser.RegisterClass(platform::String(), nullptr, widget);
+    Parser.RegisterClass(platform::String(), nullptr, gadget);
+    Parser.RegisterMagicFunc(u"_createarray", CreateArray, -1, u"function _createarray(...): variant");
+    Parser.RegisterMagicFunc(u"F", CountingF, 0, u"function F: boolean");
+    TScriptFunc* one = Parser.RegisterMagicFunc(u"One", OneArgument, 1, u"function One(a: variant): variant");
+    one->MinParamCount = 1;
+    Parser.Tokenizer->NextNonSpace();
+    gFCalls = 0;
+    Expression = Parser.NewExpression();
+  }
+  // Sets a global the expression names (it exists once compiled).
+  TEvalFixture& Set(const platform::String& Name, const platform::Variant& Value) {
+    Parser.SetVar(Name, Value);
+    return *this;
+  }
+  platform::Variant Calc() { return Expression->Calc(); }
+
+  THtScriptParser Parser;
+  std::unique_ptr<TScriptExpression> Expression;
+};
+
+// "Kind value" of a result.
+inline std::string DescribeValue(const platform::Variant& V) {
+  using namespace platform;
+  if (V.IsNull() || V.IsEmpty()) return StringToUtf8(VarTypeAsText(V.VType()));
+  if (V.VType() == kScriptObjectType) return "Object";
+  return StringToUtf8(VarTypeAsText(V.VType())) + " " + StringToUtf8(VarToString(V));
+}
+
+}  // namespace vyk::tests

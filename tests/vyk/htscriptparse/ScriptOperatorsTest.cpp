@@ -1,0 +1,241 @@
+// The operators of compiled expressions over Variants: the fast numeric paths and their
+// wrap-around, LongWord sums, numeric reading of strings, dates, or, equality with
+// objects, Null and letter case, is, in over sets and ranges, and unary minus.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tests/support/ExceptionMessage.h"
+#include "tests/vyk/htscriptparse/ScriptEvalFixture.h"
+#include "vyk/htscriptparse/ScriptClass.h"
+#include "vyk/htscriptparse/ScriptEnumerator.h"
+#include "vyk/htscriptparse/ScriptException.h"
+
+namespace vyk::tests {
+namespace {
+
+using namespace platform;
+using ::tests::ExceptionMessage;
+
+std::string Eval(const String& Text) {
+  TEvalFixture f(Text);
+  return DescribeValue(f.Calc());
+}
+
+struct TOpCase {
+  const char16_t* Text;
+  const char* Expected;
+};
+
+TEST(ScriptOperators, TheTableOfResults) {
+  const TOpCase kCases[] = {
+      {u"2147483647 + 1", "Integer -2147483648"},
+      {u"2147483647 + 1.0", "Double 2147483648"},
+      {u"-2147483647 - 2", "Integer 2147483647"},
+      {u"65536 * 65536", "Integer 0"},
+      {u"4294967295 + 1", "Int64 4294967296"},
+      {u"4000000000 + 4000000000", "Int64 8000000000"},
+      {u"4000000000 + 1", "LongWord 4000000001"},
+      {u"4000000000 + 1.5", "LongWord 4000000002"},
+      {u"'12' + 3", "Double 15"},
+      {u"'12' + '3'", "UnicodeString 123"},
+      {u"'12' - 3", "Double 9"},
+      {u"'1,5' * 2", "Double 3"},
+      {u"'x' * 2", "Double 0"},
+      {u"7 / 2", "Double 3.5"},
+      {u"7 div 2", "Integer 3"},
+      {u"-7 mod 3", "Integer -1"},
+      {u"false or 5", "Boolean True"},
+      {u"true or 5", "Boolean True"},
+      {u"1 or 2", "Integer 3"},
+      {u"6 and 3", "Integer 2"},
+      {u"6 xor 3", "Integer 5"},
+      {u"1 shl 4", "Integer 16"},
+      {u"not true", "Boolean False"},
+      {u"not 0", "Integer -1"},
+      {u"'abc' = 'ABC'", "Boolean False"},
+      {u"'abc' = 'abc'", "Boolean True"},
+      {u"'abc' < 'abd'", "Boolean True"},
+      {u"'10' = 10", "Boolean True"},
+      {u"2 >= 2.0", "Boolean True"},
+      {u"'c' in ['a'..'z']", "Boolean True"},
+      {u"'C' in ['a'..'z']", "Boolean False"},
+      {u"5 in [1, 3..6]", "Boolean True"},
+      {u"2 in [1, 3..6]", "Boolean False"},
+      {u"-2 in [-5..-1]", "Boolean True"},
+      {u"7 not in [1..6]", "Boolean True"},
+      {u"3 not in [1..6]", "Boolean False"},
+      {u"'b' in ['a', 'b']", "Boolean True"},
+      {u"-'2.5'", "Double -2.5"},
+      {u"-5", "Integer -5"},
+  };
+  for (const TOpCase& c : kCases) EXPECT_EQ(Eval(c.Text), c.Expected) << StringToUtf8(c.Text);
+  // The sign of -'x' is kept: -0.
+  TEvalFixture f(u"-'x'");
+  const Variant v = f.Calc();
+  EXPECT_EQ(v.VType(), varDouble);
+  EXPECT_EQ(v.RawDouble(), 0.0);
+  EXPECT_TRUE(std::signbit(v.RawDouble()));
+}
+
+TEST(ScriptOperators, TheGeneralAdditionNarrowsItsInt64) {
+  // 4294967295 stays Int64 (LongWord's top value is deliberately not taken), one below
+  // becomes a LongWord, a small sum an Integer.
+  EXPECT_EQ(DescribeValue(TEvalFixture(u"a + 1").Set(u"a", Variant(int64_t{4294967294})).Calc()), "Int64 4294967295");
+  EXPECT_EQ(DescribeValue(TEvalFixture(u"a + 1").Set(u"a", Variant(int64_t{4294967293})).Calc()),
+            "LongWord 4294967294");
+  EXPECT_EQ(DescribeValue(TEvalFixture(u"a + 1").Set(u"a", Variant(int64_t{5})).Calc()), "Integer 6");
+  EXPECT_EQ(DescribeValue(TEvalFixture(u"a + 1").Set(u"a", Variant(int64_t{-5000000000})).Calc()),
+            "Int64 -4999999999");
+}
+
+TEST(ScriptOperators, AnOperandVariableKeepsItsValue) {
+  TEvalFixture f(u"8 / s");
+  f.Set(u"s", Variant(u"4"));
+  EXPECT_EQ(DescribeValue(f.Calc()), "Double 2");
+  EXPECT_EQ(DescribeValue(f.Parser.GetVar(u"s")), "UnicodeString 4");
+  TEvalFixture g(u"s + 1");
+  g.Set(u"s", Variant(int32_t{1}));
+  EXPECT_EQ(DescribeValue(g.Calc()), "Integer 2");
+  EXPECT_EQ(DescribeValue(g.Calc()), "Integer 2");
+  EXPECT_EQ(DescribeValue(g.Parser.GetVar(u"s")), "Integer 1");
+}
+
+TEST(ScriptOperators, DatesStayDates) {
+  const Variant day = Variant::FromDate(45000.0);
+  for (const char16_t* text : {u"d + 1", u"1 + d", u"d + 0.5", u"d - 1"}) {
+    TEvalFixture f(text);
+    f.Set(u"d", day);
+    const Variant v = f.Calc();
+    EXPECT_EQ(v.VType(), varDate) << StringToUtf8(text);
+  }
+  TEvalFixture f(u"d + 1");
+  f.Set(u"d", day);
+  EXPECT_EQ(f.Calc().RawDouble(), 45001.0);
+}
+
+TEST(ScriptOperators, ObjectsAreEqualByReferenceAndToNilOnlyWhenNil) {
+  TEvalWidget one, two;
+  auto eval = [](const char16_t* Text, TObject* A, TObject* B) {
+    TEvalFixture f(Text);
+    f.Set(u"a", HtVarFromObject(A)).Set(u"b", HtVarFromObject(B));
+    return DescribeValue(f.Calc());
+  };
+  EXPECT_EQ(eval(u"a = b", &one, &one), "Boolean True");
+  EXPECT_EQ(eval(u"a = b", &one, &two), "Boolean False");
+  EXPECT_EQ(eval(u"a <> b", &one, &two), "Boolean True");
+  EXPECT_EQ(eval(u"a = nil", &one, nullptr), "Boolean False");
+  EXPECT_EQ(eval(u"a = nil", nullptr, nullptr), "Boolean True");
+  EXPECT_EQ(eval(u"a = b", nullptr, nullptr), "Boolean True");
+  HtForgetObject(&one);
+  HtForgetObject(&two);
+}
+
+TEST(ScriptOperators, NullIsEqualToNothingElse) {
+  auto eval = [](const char16_t* Text) {
+    TEvalFixture f(Text);
+    f.Set(u"n", Variant::Null());
+    return DescribeValue(f.Calc());
+  };
+  EXPECT_EQ(eval(u"n = 1"), "Boolean False");
+  EXPECT_EQ(eval(u"n <> 1"), "Boolean True");
+  EXPECT_EQ(eval(u"n = n"), "Boolean True");
+  EXPECT_EQ(eval(u"n + 1"), "Null");
+}
+
+TEST(ScriptOperators, IsTestsClassesAndTypeCodes) {
+  TEvalGadget gadget;
+  TEvalWidget widget;
+  auto eval = [](const char16_t* Text, const Variant& X) {
+    TEvalFixture f(Text);
+    f.Set(u"x", X);
+    return DescribeValue(f.Calc());
+  };
+  EXPECT_EQ(eval(u"x is TWidget", HtVarFromObject(&widget)), "Boolean True");
+  EXPECT_EQ(eval(u"x is TWidget", HtVarFromObject(&gadget)), "Boolean True");
+  EXPECT_EQ(eval(u"x is TGadget", HtVarFromObject(&widget)), "Boolean False");
+  EXPECT_EQ(eval(u"x is TWidget", Variant(int32_t{3})), "Boolean False");
+  EXPECT_EQ(eval(u"x is string", Variant(u"a")), "Boolean True");
+  EXPECT_EQ(eval(u"x is integer", Variant(u"a")), "Boolean False");
+  EXPECT_EQ(eval(u"x is integer", Variant(int32_t{1})), "Boolean True");
+  TEvalFixture f(u"x is TWidget");
+  f.Set(u"x", HtVarFromObject(nullptr));
+  EXPECT_EQ(ExceptionMessage([&] { f.Calc(); }), "Object is nul");
+  TEvalFixture g(u"x is y");
+  g.Set(u"x", HtVarFromObject(&widget)).Set(u"y", HtVarFromObject(&gadget));
+  EXPECT_EQ(ExceptionMessage([&] { g.Calc(); }), "Invalid class typecast");
+  HtForgetObject(&widget);
+  HtForgetObject(&gadget);
+}
+
+class TEvalList : public TObject {
+ public:
+  std::vector<int32_t> Items;
+};
+
+class TEvalListEnumerator : public THtScriptEnumerator {
+ public:
+  explicit TEvalListEnumerator(TEvalList* List) : FList(List) {}
+  bool Next() override { return ++FIndex < static_cast<int32_t>(FList->Items.size()); }
+  void GetCurrent(Variant& Value) override { Value = Variant(FList->Items[static_cast<size_t>(FIndex)]); }
+
+ private:
+  TEvalList* FList;
+  int32_t FIndex = -1;
+};
+
+TEST(ScriptOperators, InOverAnObjectWalksItsEnumerator) {
+  static const THtNativeClass* list = HtRegisterNativeClass<TEvalList>(u"TEvalList", u"Lists");
+  THtScriptGlobal* global = HtScriptGlobal();
+  TScriptClass* c = global->FindClassbyNativeClass(list);
+  if (!c) c = global->RegisterClass(String(), nullptr, list);
+  c->EnumeratorClass = [](TObject* Instance) -> std::unique_ptr<THtScriptEnumerator> {
+    return std::make_unique<TEvalListEnumerator>(static_cast<TEvalList*>(Instance));
+  };
+  TEvalList items;
+  items.Items = {1, 2, 3};
+  auto eval = [&](const char16_t* Text) {
+    TEvalFixture f(Text);
+    f.Set(u"o", HtVarFromObject(&items));
+    return DescribeValue(f.Calc());
+  };
+  EXPECT_EQ(eval(u"2 in o"), "Boolean True");
+  EXPECT_EQ(eval(u"5 in o"), "Boolean False");
+  EXPECT_EQ(eval(u"5 not in o"), "Boolean True");
+  EXPECT_EQ(eval(u"3 not in o"), "Boolean False");
+  TEvalWidget widget;
+  TEvalFixture f(u"1 in o");
+  f.Set(u"o", HtVarFromObject(&widget));
+  EXPECT_EQ(ExceptionMessage([&] { f.Calc(); }).substr(0, 41), "No enumerator found for class TWidget at ");
+  HtForgetObject(&items);
+  HtForgetObject(&widget);
+}
+
+TEST(ScriptOperators, RangesPackTheirBoundsIntoOnePayload) {
+  TEvalFixture f(u"-1 .. 5");
+  const Variant r = f.Calc();
+  EXPECT_EQ(r.VType(), kScriptRangeType);
+  EXPECT_EQ(r.Payload(), 0xFFFFFFFF00000005u);
+  const Variant pair = HtRangeBounds(r);
+  EXPECT_EQ(VarToInteger(pair.GetElement(0)), -1);
+  EXPECT_EQ(VarToInteger(pair.GetElement(1)), 5);
+  EXPECT_EQ(TEvalFixture(u"'a' .. 'c'").Calc().Payload(), (uint64_t{'a'} << 32) | 'c');
+}
+
+TEST(ScriptOperators, FailuresRaiseThePlatformsErrors) {
+  EXPECT_EQ(ExceptionMessage([] { TEvalFixture(u"1 div z").Set(u"z", Variant(int32_t{0})).Calc(); }),
+            "Division by zero");
+  EXPECT_EQ(ExceptionMessage([] { TEvalFixture(u"1 mod 0").Calc(); }), "Division by zero");
+  EXPECT_EQ(ExceptionMessage([] { TEvalFixture(u"1 in 2").Calc(); }), "Variant is not an array");
+  EXPECT_EQ(ExceptionMessage([] { TEvalFixture(u"false or 'maybe'").Calc(); }),
+            "Could not convert variant of type (UnicodeString) into type (Boolean)");
+  // An operator without its operands, as no compiled list has it.
+  TEvalFixture f(u"1");
+  f.Expression->RunStackCount = 0;
+  EXPECT_EQ(ExceptionMessage([&] { f.Expression->OpGeneral(eoEq); }), "Error in expression");
+  EXPECT_EQ(ExceptionMessage([&] { f.Expression->OpPlus(eoPlus); }), "Error in expression");
+}
+
+}  // namespace
+}  // namespace vyk::tests
