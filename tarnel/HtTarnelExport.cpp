@@ -122,6 +122,12 @@ void THtTarnelExport::BeginDocument() {
   if (TPdfCatalog* root = FPDF->Root()) root->SetPageMode(pmUseNone);
   FPDF->SetCompressionMethod(cmFlateDecode);
   FPDF->SetUseUniscribe(true);
+  // Deliberately on: without it, shaped glyphs (ligatures, Arabic forms, Indic
+  // conjuncts) copy back as other characters or none.
+  FPDF->SetGlyphLogicalToUnicode(true);
+  // Layout measured every run shaped (kerned, ligatures formed): drawn the same way,
+  // the words land where layout put them.
+  FPDF->SetShapeSimpleText(true);
 }
 
 void THtTarnelExport::EndDocument() {

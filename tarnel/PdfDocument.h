@@ -100,6 +100,11 @@ class TPdfDocument {
   // Shaped glyphs get their characters through the ToUnicode map and ActualText spans.
   bool GlyphLogicalToUnicode() const { return fGlyphLogicalToUnicode; }
   void SetGlyphLogicalToUnicode(bool Value) { fGlyphLogicalToUnicode = Value; }
+  // With UseUniscribe, left-to-right text of simple scripts is shaped as well (kerning,
+  // ligatures, marks composed or placed), so that it is drawn at the advances layout
+  // measured it with; characters the face lacks come from the fallback faces.
+  bool ShapeSimpleText() const { return fShapeSimpleText; }
+  void SetShapeSimpleText(bool Value) { fShapeSimpleText = Value; }
   // A glyph of a letter only Persian (Urdu) writes was shown somewhere in the document.
   bool GlyphPersianEvidence() const { return fGlyphPersianEvidence; }
   void SetGlyphPersianEvidence() { fGlyphPersianEvidence = true; }
@@ -392,6 +397,7 @@ class TPdfDocument {
   bool FStandardFontsReplace = false;
   bool fUseUniscribe = false;
   bool fGlyphLogicalToUnicode = false;
+  bool fShapeSimpleText = false;
   bool fGlyphPersianEvidence = false;
   bool fGlyphUrduEvidence = false;
   void ReadInstalledFamilies();

@@ -204,8 +204,13 @@ void TPdfFontTrueType::ReadWinAnsiWidths() {
     // characters they show.
     if (fFixedWidth && code == 160) c = u' ';
     if (fFixedWidth && code == 173) c = u'-';
-    (*fWinAnsiWidth)[static_cast<size_t>(code - 32)] = GlyphWidth(static_cast<uint16_t>(face.GlyphIndex(c)));
+    const uint32_t glyph = face.GlyphIndex(c);
+    (*fWinAnsiWidth)[static_cast<size_t>(code - 32)] = GlyphWidth(static_cast<uint16_t>(glyph));
+    // The space is always there (a face without one still advances by its width), and
+    // so are the controls, which no face has a glyph for.
+    fWinAnsiDrawn[size_t(code)] = glyph != 0 || c == u' ' || code == 127 || c < 0x20;
   }
+  for (int code = 0; code < 32; ++code) fWinAnsiDrawn[size_t(code)] = true;
   fDefaultWidth = (*fWinAnsiWidth)[0];
   if (fFixedWidth && fLogFont.CharSet == kSymbolCharSet) fWinAnsiWidth->fill(fDefaultWidth);
 }

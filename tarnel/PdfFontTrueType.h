@@ -6,6 +6,7 @@
 // W array and ToUnicode map, and the font program, subset to the glyphs used.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -71,6 +72,9 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   TPdfFontStyles Style() const { return fStyle; }
   bool FixedWidth() const { return fFixedWidth; }
   bool IsSymbolFont() const { return WinAnsiFont()->fIsSymbolFont; }
+  // The face has a glyph for the character of a WinAnsi code (the no-break space and
+  // the soft hyphen of a fixed-pitch face count as the characters they show).
+  bool WinAnsiCodeDrawn(uint8_t Code) const { return WinAnsiFont()->fWinAnsiDrawn[Code]; }
   const TPdfLogFont& LogFont() const { return fLogFont; }
   TPdfFontTrueType* WinAnsiFont() const { return fWinAnsiFont; }
   // The Unicode face, none before it is needed.
@@ -198,6 +202,7 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   TPdfFontTrueType* fUnicodeFont = nullptr;
   TPdfFontTrueType* fWinAnsiFont = nullptr;
   bool fIsSymbolFont = false;
+  std::bitset<256> fWinAnsiDrawn;
   uint8_t fFakeBold = 0;
   // Whether an installed stand-in draws the family: 0 not asked yet, 1 no, 2 yes.
   mutable uint8_t fDrawnByStandIn = 0;

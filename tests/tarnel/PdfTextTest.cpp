@@ -425,7 +425,9 @@ TEST(ShapedText, RightToLeftLigatureClusterGetsAReversedSpan) {
   ASSERT_NE(PinnedFont(*doc, kNaskh), nullptr);
   doc->Canvas()->ShowText(std::u16string_view(u"\u0644\u064E\u0627"));
   const std::string text = ContentText(*doc);
-  EXPECT_NE(text.find("/Span<</ActualText<FEFF064E0644>>> BDC\n"), std::string::npos) << text;
+  // The span holds the whole word, last character first (extraction reads the glyphs
+  // from the left), so that the raised mark is no line of its own.
+  EXPECT_NE(text.find("/Span<</ActualText<FEFF0627064E0644>>> BDC\n"), std::string::npos) << text;
   EXPECT_NE(text.find("EMC\n"), std::string::npos) << text;
 }
 
