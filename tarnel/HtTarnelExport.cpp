@@ -12,6 +12,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/String.h"
+#include "platform/text/FontFace.h"
 #include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfCatalog.h"
 #include "tarnel/PdfDocument.h"
@@ -114,6 +115,7 @@ THtTarnelExport::~THtTarnelExport() = default;
 void THtTarnelExport::BeginDocument() {
   FImgCounter = 0;
   FSelectedFonts.clear();
+  FDocumentFonts.clear();
   FMatrixStack.clear();
   FCurrentMatrix.reset();
   FPDF = std::make_unique<TPdfDocument>(true, 0, false, nullptr);
@@ -627,6 +629,26 @@ void THtTarnelExport::SelectFont(const vyk::THtMetaTextRec* Rec) {
   const float size = Rec->Font->Size() * 96 / 72;
   const uint8_t style = PdfStyle(Rec->FontStyle);
   const platform::String& name = Rec->Font->Name();
+  if (const auto face = Rec->Font->DocumentFace()) {
+    const auto key = std::make_pair(static_cast<const void*>(face.get()), style);
+    auto known = FDocumentFonts.find(key);
+    if (known == FDocumentFonts.end()) {
+      const std::string family = platform::StringToUtf8(name);
+      FPDF->AddTrueTypeFont(family);
+      TPdfLogFont lf;
+      lf.FaceName = name;
+      lf.Weight = (style & pfsBold) ? 700 : 400;
+      lf.Italic = (style & pfsItalic) != 0;
+      known = FDocumentFonts
+                  .emplace(key, TPdfFontTrueType::CreateFromFace(FPDF.get(), FPDF->GetTrueTypeFontIndex(family), style,
+                                                                 lf, face))
+                  .first;
+    }
+    if (known->second) {
+      c->SetPDFFont(known->second, size);
+      return;
+    }
+  }
   if (FPDF->TrueTypeFonts().size() != FSelectedFontsFamilies || FSelectedFonts.size() >= kMaxSelectedFonts) {
     FSelectedFonts.clear();
     FSelectedFontsFamilies = FPDF->TrueTypeFonts().size();

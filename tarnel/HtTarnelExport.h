@@ -31,6 +31,7 @@ namespace tarnel {
 
 class TPdfDocument;
 class TPdfFont;
+class TPdfFontTrueType;
 class TPdfPage;
 
 class THtTarnelExport : public vyk::THtPagedExporter {
@@ -103,6 +104,9 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   };
   std::vector<TSelectedFont> FSelectedFonts;
   size_t FSelectedFontsFamilies = 0;
+  // The document's own faces (web fonts), by face and style: drawn and embedded as
+  // they are, whatever the installed families.
+  std::map<std::pair<const void*, uint8_t>, TPdfFontTrueType*> FDocumentFonts;
 
  private:
   // An ExtGState named Name with these alphas in the page's resources.

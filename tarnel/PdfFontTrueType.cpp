@@ -467,6 +467,8 @@ void TPdfFontTrueType::UsedAstral(int32_t Index, uint16_t& Glyph, uint16_t& Widt
 
 bool TPdfFontTrueType::Embedded() const {
   if (fDoc->PDFA() != pdfaNone) return true;
+  // A document's own face is on no reader's machine, whatever its name.
+  if (!Face().Installed()) return true;
   if (!fDoc->EmbeddedTTF()) return false;
   const TPdfFontTrueType* c = fWinAnsiFont;
   const std::string& family = fDoc->TrueTypeFonts()[static_cast<size_t>(fTrueTypeFontsIndex - 1)];
@@ -533,10 +535,10 @@ void TPdfFontTrueType::PrepareWinAnsiFace() {
 
 void TPdfFontTrueType::EmbedFontProgram() {
   const platform::text::TFontFace& face = Face();
-  if (!face.Installed()) return;
   // The face's own mapping of its file, not a read copy: a CJK collection is tens of
-  // megabytes, of which the subset reads one face's outline tables.
-  const std::span<const uint8_t> data = face.FileBytes();
+  // megabytes, of which the subset reads one face's outline tables. A document's own
+  // face is embedded from the bytes it came in.
+  const std::span<const uint8_t> data = face.SourceBytes();
   if (data.size() < 12) return;
   uint16_t flags = kPackageSubset, faceIndex = 0;
   if (Get32(data, 0) == 0x74746366) {  // "ttcf"

@@ -421,6 +421,11 @@ void TFontFace::ShapeRun(std::u16string_view Text, int32_t Start, int32_t Length
   hb_buffer_destroy(buffer);
 }
 
+std::span<const uint8_t> TFontFace::SourceBytes() const {
+  if (Installed()) return FileBytes();
+  return FBytes;
+}
+
 std::span<const uint8_t> TFontFace::FileBytes() const {
   if (!Installed()) return {};
   unsigned int length = 0;
