@@ -571,7 +571,9 @@ void THtTarnelExport::DrawImageRec(vyk::THtMetaImageRec* Rec) {
       }
       case vyk::ifPNG: {
         TPdfBitmap bitmap;
-        if (LoadPngBitmap(bytes, bitmap)) pdfImage = std::make_unique<TPdfImage>(FPDF.get(), bitmap, true);
+        // PDF/A-1 holds no soft masks: there the picture is laid over white.
+        const bool loaded = NoTransparency() ? LoadPngBitmap(bytes, bitmap) : LoadPngBitmapWithAlpha(bytes, bitmap);
+        if (loaded) pdfImage = std::make_unique<TPdfImage>(FPDF.get(), bitmap, true);
         break;
       }
       case vyk::ifBMP: {

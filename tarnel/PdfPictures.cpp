@@ -274,6 +274,24 @@ std::vector<uint8_t> TPdfJpegPicture::Encode() const {
 
 // --- PNG ---
 
+bool LoadPngBitmapWithAlpha(std::span<const uint8_t> Bytes, TPdfBitmap& Bitmap) {
+  platform::imaging::TDecodedPixels pixels;
+  if (!platform::imaging::DecodePngPixels(Bytes.data(), Bytes.size(), pixels)) return false;
+  bool translucent = false;
+  if (pixels.Layout == platform::imaging::TPixelLayout::Bgra)
+    for (int32_t y = 0; y < pixels.Height && !translucent; ++y) {
+      const uint8_t* src = pixels.Pixels.data() + static_cast<size_t>(y) * pixels.Stride;
+      for (int32_t x = 0; x < pixels.Width && !translucent; ++x) translucent = src[4 * x + 3] != 255;
+    }
+  if (!translucent) return LoadPngBitmap(Bytes, Bitmap);
+  Bitmap = TPdfBitmap(pixels.Width, pixels.Height, pf32bit);
+  Bitmap.SetHasAlpha(true);
+  for (int32_t y = 0; y < pixels.Height; ++y)
+    std::copy_n(pixels.Pixels.data() + static_cast<size_t>(y) * pixels.Stride, static_cast<size_t>(pixels.Width) * 4,
+                Bitmap.ScanLine(y));
+  return true;
+}
+
 bool LoadPngBitmap(std::span<const uint8_t> Bytes, TPdfBitmap& Bitmap) {
   platform::imaging::TDecodedPixels pixels;
   if (!platform::imaging::DecodePngPixels(Bytes.data(), Bytes.size(), pixels)) return false;
