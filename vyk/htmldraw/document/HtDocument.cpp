@@ -261,7 +261,7 @@ void THtDocument::ReadImports() {
   // The imports listed now; those that imported sheets add are not followed.
   const std::vector<String> imports = Styles->Imports();
   for (const String& href : imports) {
-    const String text = FetchSheet(href);
+    const String text = FetchSheet(href, nullptr, Encoding, uint32_t(Codepage));
     if (text.empty()) continue;
     const String url = Styles->URL;
     Styles->URL = href;
