@@ -101,14 +101,14 @@ String THtDocument::FetchSheet(const String& Href, TElement* E, THtmlEncoding AE
   String text;
   THtGlobal* global = HtGlobalIfExists();
   if (!OnGetUrl && global && !global->OnGetUrl) {
-    // Read as GetURL reads it, but as bytes: the platform's 8-bit code page is not a
-    // sheet's encoding.
+    // The file GetURL would read, read as bytes: the platform's 8-bit code page is not
+    // a sheet's encoding.
     const THtBytes bytes = HtReadAllowedFile(this, HtUrlDecodeForm(Href));
-    text = CSSDecodeSheetBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), AEncoding,
-                               ACodepage);
-  } else {
-    text = GetURL(Href, E);
+    if (!bytes.empty())
+      text = CSSDecodeSheetBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                 AEncoding, ACodepage);
   }
+  if (text.empty()) text = GetURL(Href, E);
   return text.empty() || LooksLikePage(text) ? String() : text;
 }
 
