@@ -15,6 +15,7 @@
 #include "tarnel/PdfWrite.h"
 #include "tarnel/PdfXref.h"
 #include "tarnel/SfntBytes.h"
+#include "tarnel/ShapedWords.h"
 
 namespace tarnel {
 
@@ -186,6 +187,12 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* ADoc, int32_t AFontIndex, TPdfF
 }
 
 TPdfFontTrueType::~TPdfFontTrueType() = default;
+
+TShapedWords& TPdfFontTrueType::ShapedWords() {
+  TPdfFontTrueType* c = fWinAnsiFont;
+  if (!c->fShapedWords) c->fShapedWords = std::make_unique<TShapedWords>();
+  return *c->fShapedWords;
+}
 
 const platform::text::TFontFace& TPdfFontTrueType::Face() const { return *fHGDI->Face(); }
 

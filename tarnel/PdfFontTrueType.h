@@ -27,6 +27,7 @@ namespace tarnel {
 class TPdfDictionary;
 class TPdfDocument;
 class TPdfStream;
+class TShapedWords;
 
 enum TPdfFontStyle : uint8_t { pfsBold = 1, pfsItalic = 2, pfsUnderline = 4, pfsStrikeOut = 8 };
 using TPdfFontStyles = uint8_t;
@@ -101,6 +102,8 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   // The astral entry made by FindOrAddUsedAstral.
   void UsedAstral(int32_t Index, uint16_t& Glyph, uint16_t& Width) const;
   const platform::text::TFontFace& Face() const;
+  // The words shaped with the face before (the WinAnsi face's, made on first use).
+  TShapedWords& ShapedWords();
   // The face made for the device at an em of 1000, as the desktop measures with it.
   const std::shared_ptr<platform::text::TDeviceFont>& DeviceFont() const { return fHGDI; }
 
@@ -203,6 +206,7 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   TPdfFontTrueType* fWinAnsiFont = nullptr;
   bool fIsSymbolFont = false;
   std::bitset<256> fWinAnsiDrawn;
+  std::unique_ptr<TShapedWords> fShapedWords;
   uint8_t fFakeBold = 0;
   // Whether an installed stand-in draws the family: 0 not asked yet, 1 no, 2 yes.
   mutable uint8_t fDrawnByStandIn = 0;

@@ -163,8 +163,7 @@ class TPdfWrite {
                      TPdfCanvas& Canvas);
   void AddShapedPiece(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL, TPdfFontTrueType* Face,
                       TPdfCanvas& Canvas);
-  bool AddKernedWinAnsi(std::u16string_view Chars, int32_t Start, const platform::text::TGlyphPlacement& Placement,
-                        TPdfFontTrueType* Face, TPdfCanvas& Canvas);
+  bool AddWinAnsiWords(std::u16string_view Chars, TPdfFontTrueType* Face, TPdfCanvas& Canvas);
   void AddShapedGlyphs(TShapedRun& Run, TPdfFontTrueType* Font, TPdfCanvas& Canvas);
   void AddWordSpans(const TShapedRun& Run, TPdfFontTrueType* Font, TPdfCanvas& Canvas);
   void ClaimClusterText(const TShapedRun& Run, int32_t Cluster, TPdfFontTrueType* Font);

@@ -23,6 +23,7 @@
 #include "tarnel/PdfPage.h"
 #include "tarnel/PdfWrite.h"
 #include "tarnel/ScriptFontLadder.h"
+#include "tarnel/ShapedWords.h"
 #include "vyk/htutils/UnitScan.h"
 
 namespace tarnel {
@@ -331,6 +332,19 @@ void TPdfWrite::AddFacePieces(std::u16string_view Text, int32_t Start, int32_t L
   if (Length <= 0 || !Font) return;
   TPdfFontTrueType* const pageFont = PageTrueTypeFont(Canvas);
   TPdfFontTrueType* const main = Font->WinAnsiFont();
+  // Most text is printable ASCII the face has: one piece, without a look at each cluster.
+  {
+    const platform::text::TFontFace& face = main->Face();
+    bool plain = true;
+    for (int32_t i = Start; i < Start + Length && plain; ++i) {
+      const char16_t c = Text[size_t(i)];
+      plain = c >= 0x20 && c < 0x7F && face.HasChar(c);
+    }
+    if (plain) {
+      AddShapedPiece(Text, Start, Length, RTL, main, Canvas);
+      return;
+    }
+  }
   const bool complex = !IsSimpleRun(Text.substr(size_t(Start), size_t(Length)));
   struct TPiece {
     int32_t Start, Length;
@@ -399,13 +413,14 @@ void TPdfWrite::AddFacePieces(std::u16string_view Text, int32_t Start, int32_t L
 void TPdfWrite::AddShapedPiece(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL,
                                TPdfFontTrueType* Face, TPdfCanvas& Canvas) {
   const std::u16string_view chars = Text.substr(size_t(Start), size_t(Length));
+  const bool shapeSimple = Canvas.Doc()->ShapeSimpleText();
+  const float size = PageFontSize(Canvas);
+  if (!RTL && shapeSimple && !Face->IsSymbolFont() && IsSimpleRun(chars) && AddWinAnsiWords(chars, Face, Canvas))
+    return;
   platform::text::TGlyphPlacement placement;
   Face->Face().ShapeRun(Text, Start, Length, RTL, {}, placement);
   const auto count = static_cast<int32_t>(placement.Count());
   if (count == 0) return;
-  const bool shapeSimple = Canvas.Doc()->ShapeSimpleText();
-  const float size = PageFontSize(Canvas);
-  if (!RTL && shapeSimple && AddKernedWinAnsi(chars, Start, placement, Face, Canvas)) return;
   TShapedRun run;
   run.Chars = chars;
   run.RTL = RTL;
@@ -455,29 +470,82 @@ void TPdfWrite::AddShapedPiece(std::u16string_view Text, int32_t Start, int32_t 
               run.Placed ? run.Offsets.data() : nullptr);
 }
 
-// A run whose glyphs are its characters' own, one each in order, written as a WinAnsi
-// string with the kerning as adjustments between them ("[(AV) 74 (A)] TJ"): text
-// extraction reads it as it reads any string. False, with nothing written, when the run
-// is not such a run (a ligature, a mark placed or composed, a character outside WinAnsi).
-bool TPdfWrite::AddKernedWinAnsi(std::u16string_view Chars, int32_t Start,
-                                 const platform::text::TGlyphPlacement& Placement, TPdfFontTrueType* Face,
-                                 TPdfCanvas& Canvas) {
-  const size_t n = Chars.size();
-  if (Placement.Count() != n || Face->IsSymbolFont()) return false;
+namespace {
+
+// A word whose glyphs are its characters' own, one each in order: the shaper's kerning
+// as the deltas of its characters. False when the word is not such a word (a ligature,
+// a mark placed or composed, a character outside WinAnsi).
+bool WinAnsiWordDeltas(std::u16string_view Word, TPdfFontTrueType* Face, TShapedWord& Out) {
+  platform::text::TGlyphPlacement placement;
+  Face->Face().ShapeRun(Word, 0, static_cast<int32_t>(Word.size()), false, {}, placement);
+  const size_t n = Word.size();
+  if (placement.Count() != n) return false;
   const platform::text::TFontFace& face = Face->Face();
+  Out.Deltas.resize(n);
   for (size_t i = 0; i < n; ++i) {
     uint8_t code;
-    if (!WinAnsiCode(Chars[i], code) || code < 32 || Placement.Clusters[i] != Start + static_cast<int32_t>(i) ||
-        Placement.OffsetsX[i] != 0 || Placement.OffsetsY[i] != 0 || Placement.Glyphs[i] != face.GlyphIndex(Chars[i]))
+    if (!WinAnsiCode(Word[i], code) || code < 32 || placement.Clusters[i] != static_cast<int32_t>(i) ||
+        placement.OffsetsX[i] != 0 || placement.OffsetsY[i] != 0 || placement.Glyphs[i] != face.GlyphIndex(Word[i]))
       return false;
+    Out.Deltas[i] = static_cast<int16_t>(std::clamp<int32_t>(Face->GetWideCharWidth(Word[i]) - placement.Advances[i],
+                                                             INT16_MIN, INT16_MAX));
+  }
+  return true;
+}
+
+// What the pair's kerning takes off the first character's advance, in 1/1000 em.
+int16_t PairDelta(char16_t A, char16_t B, TPdfFontTrueType* Face, TShapedWords& Words) {
+  if (const int16_t* known = Words.FindPair(A, B)) return *known;
+  const char16_t pair[2] = {A, B};
+  platform::text::TGlyphPlacement together, alone;
+  Face->Face().ShapeRun(std::u16string_view(pair, 2), 0, 2, false, {}, together);
+  Face->Face().ShapeRun(std::u16string_view(pair, 1), 0, 1, false, {}, alone);
+  int16_t delta = 0;
+  if (together.Count() == 2 && alone.Count() == 1)
+    delta = static_cast<int16_t>(std::clamp<int32_t>(alone.Advances[0] - together.Advances[0], INT16_MIN, INT16_MAX));
+  Words.AddPair(A, B, delta);
+  return delta;
+}
+
+}  // namespace
+
+// Simple left-to-right text whose words are all WinAnsi strings, written as one string
+// with the kerning as adjustments between its characters ("[(AV) 74 (A)] TJ"): text
+// extraction reads it as it reads any string. Deliberately word by word, as layout
+// measures a line (its words, and the kerning where two meet): each word is shaped once
+// for the face, however often it comes. False, with nothing written, when a word is no
+// such string.
+bool TPdfWrite::AddWinAnsiWords(std::u16string_view Chars, TPdfFontTrueType* Face, TPdfCanvas& Canvas) {
+  TShapedWords& words = Face->ShapedWords();
+  // Each character's delta, its word's and, at a word's end, the pair's where it meets
+  // the next.
+  std::vector<int16_t> deltas(Chars.size(), 0);
+  for (size_t i = 0; i < Chars.size();) {
+    size_t j = i;
+    while (j < Chars.size() && Chars[j] != u' ') ++j;
+    while (j < Chars.size() && Chars[j] == u' ') ++j;
+    j = std::min(j, i + TShapedWords::kMaxWordLength);
+    const std::u16string_view word = Chars.substr(i, j - i);
+    const TShapedWord* known = words.Find(word);
+    if (!known) {
+      TShapedWord& kept = words.Add(word);
+      kept.Literal = WinAnsiWordDeltas(word, Face, kept);
+      known = &kept;
+    }
+    if (!known->Literal) return false;
+    std::copy(known->Deltas.begin(), known->Deltas.end(), deltas.begin() + std::ptrdiff_t(i));
+    if (j < Chars.size())
+      deltas[j - 1] = static_cast<int16_t>(deltas[j - 1] + PairDelta(Chars[j - 1], Chars[j], Face, words));
+    i = j;
   }
   TPdfPage* page = Canvas.CurrentPage();
   if (page && page->Font() != Face) Canvas.SetPDFFont(Face, page->FontSize());
   std::string body = "(";
+  body.reserve(Chars.size() + 16);
   bool adjusted = false;
   int64_t pending = 0;
   char number[24];
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < Chars.size(); ++i) {
     uint8_t code;
     WinAnsiCode(Chars[i], code);
     if (std::llabs(pending) > 1) {
@@ -491,7 +559,7 @@ bool TPdfWrite::AddKernedWinAnsi(std::u16string_view Chars, int32_t Start,
     if (code == '(' || code == ')' || code == '\\') body += '\\';
     body += static_cast<char>(code == 160 ? ' ' : code);
     TPdfFont::AddUsedWinAnsiChar(Face, code);
-    pending += int64_t{Face->GetWideCharWidth(Chars[i])} - Placement.Advances[i];
+    pending += deltas[i];
   }
   body += ')';
   if (std::llabs(pending) > 1) {
