@@ -342,7 +342,10 @@ int32_t TPdfFontTrueType::FindOrAddUsedWideChar(char16_t aWideChar) {
   uint8_t code;
   if (!entry && fIsSymbolFont && WinAnsi().Code(aWideChar, code)) entry = find(static_cast<uint16_t>(0xF000 + code));
   fUsedWide.insert(fUsedWide.begin() + static_cast<ptrdiff_t>(index), entry ? entry->Used : TUsedWide{});
-  if (entry && entry->Used.Glyph != 0) AddCidAlias(index);
+  if (entry && entry->Used.Glyph != 0) {
+    fUsedWideGlyphs.emplace(entry->Used.Glyph, entry->Used.Width);
+    AddCidAlias(index);
+  }
   return static_cast<int32_t>(index);
 }
 
@@ -436,33 +439,45 @@ int32_t TPdfFontTrueType::FindOrAddUsedAstral(uint32_t aCodePoint) {
 
 int32_t TPdfFontTrueType::FindOrAddUsedShaped(uint16_t Glyph) {
   TPdfFontTrueType* c = fWinAnsiFont;
-  for (size_t i = 0; i < c->fUsedShaped.size(); ++i)
-    if (c->fUsedShaped[i].Glyph == Glyph) return static_cast<int32_t>(i);
+  if (const auto known = c->fUsedShapedIndex.find(Glyph); known != c->fUsedShapedIndex.end())
+    return static_cast<int32_t>(known->second);
   c->fUsedShaped.push_back({Glyph, GlyphWidth(Glyph)});
+  c->fUsedShapedIndex.emplace(Glyph, static_cast<uint32_t>(c->fUsedShaped.size() - 1));
   return static_cast<int32_t>(c->fUsedShaped.size() - 1);
 }
 
+// A glyph a used character has gives that character's width; one a shaped run used
+// before its own; else the first character of the map that reaches it becomes used;
+// else the glyph is used as shaped. Deliberately through indexes rather than walks of
+// the lists and the map, which a run of thousands of ideographs would repeat for each.
 uint16_t TPdfFontTrueType::RegisterGlyph(uint16_t Glyph, uint16_t& Width) {
   TPdfFontTrueType* c = fWinAnsiFont;
   Width = c->fDefaultWidth;
-  for (const TUsedWide& used : c->fUsedWide)
-    if (used.Glyph == Glyph) {
-      if (Glyph != 0) Width = used.Width;
-      return Glyph;
+  if (Glyph == 0) return 0;
+  if (const auto known = c->fUsedWideGlyphs.find(Glyph); known != c->fUsedWideGlyphs.end()) {
+    Width = known->second;
+    return Glyph;
+  }
+  if (const auto known = c->fUsedShapedIndex.find(Glyph); known != c->fUsedShapedIndex.end()) {
+    Width = c->fUsedShaped[known->second].Width;
+    return Glyph;
+  }
+  if (!c->fGlyphFirstCharBuilt) {
+    c->fGlyphFirstCharBuilt = true;
+    for (const TMapEntry& e : c->CreateUnicodeFont()->fCharMap) {
+      if (e.Used.Glyph == 0) continue;
+      if (e.Used.Glyph >= c->fGlyphFirstChar.size()) c->fGlyphFirstChar.resize(size_t{e.Used.Glyph} + 1, 0);
+      uint32_t& first = c->fGlyphFirstChar[e.Used.Glyph];
+      if (first == 0) first = uint32_t{e.Code} + 1;
     }
-  for (const TShaped& shaped : c->fUsedShaped)
-    if (shaped.Glyph == Glyph) {
-      Width = shaped.Width;
-      return Glyph;
-    }
-  TPdfFontTrueType* unicode = c->CreateUnicodeFont();
-  for (const TMapEntry& e : unicode->fCharMap)
-    if (e.Used.Glyph == Glyph && Glyph != 0) {
-      const TUsedWide& used = c->fUsedWide[static_cast<size_t>(c->FindOrAddUsedWideChar(static_cast<char16_t>(e.Code)))];
-      Width = used.Width;
-      return used.Glyph;
-    }
-  if (Glyph != 0) Width = c->fUsedShaped[static_cast<size_t>(c->FindOrAddUsedShaped(Glyph))].Width;
+  }
+  if (Glyph < c->fGlyphFirstChar.size() && c->fGlyphFirstChar[Glyph] != 0) {
+    const auto ch = static_cast<char16_t>(c->fGlyphFirstChar[Glyph] - 1);
+    const TUsedWide& used = c->fUsedWide[static_cast<size_t>(c->FindOrAddUsedWideChar(ch))];
+    Width = used.Width;
+    return used.Glyph;
+  }
+  Width = c->fUsedShaped[static_cast<size_t>(c->FindOrAddUsedShaped(Glyph))].Width;
   return Glyph;
 }
 

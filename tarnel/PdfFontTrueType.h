@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -193,6 +194,13 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   std::vector<TMapEntry> fCharMap;
   std::vector<TAstral> fUsedAstral;
   std::vector<TShaped> fUsedShaped;
+  // Indexes of RegisterGlyph's: the glyphs of the used characters with their widths, the
+  // shaped glyphs' places in fUsedShaped, and each glyph's first character of the map
+  // (the code plus one; 0 for none), built on first need.
+  std::unordered_map<uint16_t, uint16_t> fUsedWideGlyphs;
+  std::unordered_map<uint16_t, uint32_t> fUsedShapedIndex;
+  std::vector<uint32_t> fGlyphFirstChar;
+  bool fGlyphFirstCharBuilt = false;
   std::vector<TCidAlias> fCidAlias;
   std::vector<uint16_t> fSharedGlyphOwners;
   int32_t fNumGlyphs = 0;

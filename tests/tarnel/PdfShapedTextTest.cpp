@@ -15,6 +15,7 @@
 #include "tarnel/PdfFontTrueType.h"
 #include "tarnel/PdfObjects.h"
 #include "tarnel/PdfWrite.h"
+#include "tests/tarnel/PdfTestSupport.h"
 
 namespace tarnel::tests {
 namespace {
@@ -27,19 +28,6 @@ constexpr TPin kLiberationSerif{"Liberation Serif", "/usr/share/fonts/truetype/l
 constexpr TPin kNotoSerif{"Noto Serif", "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf"};
 constexpr TPin kNotoSansHebrew{"Noto Sans Hebrew", "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf"};
 constexpr TPin kNaskh{"Noto Naskh Arabic", "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf"};
-
-// The glyph identifiers of the content's hexadecimal strings, ActualText aside.
-std::vector<uint16_t> GlyphIds(const std::string& Content) {
-  std::vector<uint16_t> ids;
-  const std::regex hex("<([0-9A-F]+)>(?!>)");
-  for (auto it = std::sregex_iterator(Content.begin(), Content.end(), hex); it != std::sregex_iterator(); ++it) {
-    const std::string digits = (*it)[1];
-    if (digits.starts_with("FEFF")) continue;
-    for (size_t i = 0; i + 4 <= digits.size(); i += 4)
-      ids.push_back(static_cast<uint16_t>(std::stoul(digits.substr(i, 4), nullptr, 16)));
-  }
-  return ids;
-}
 
 std::unique_ptr<TPdfDocument> NewDoc(bool SimpleText = true) {
   auto doc = std::make_unique<TPdfDocument>(false, 1252);
@@ -112,7 +100,7 @@ TEST(SimpleText, LigatureIsOneGlyphThatCopiesAsItsLetters) {
   ASSERT_NE(font, nullptr);
   const std::string written = Shown(*doc, kNotoSerif, u"office");
   // A glyph run of the Unicode face: o, the ffi ligature, c, e.
-  const std::vector<uint16_t> ids = GlyphIds(written);
+  const std::vector<uint16_t> ids = ContentGlyphIds(written);
   ASSERT_EQ(ids.size(), 4u) << written;
   EXPECT_EQ(ids[0], font->GetGlyphOfChar(u'o'));
   EXPECT_EQ(font->GlyphLogicalText(ids[1]), u"ffi");
@@ -125,7 +113,7 @@ TEST(SimpleText, DecomposedAccentIsTheComposedGlyph) {
   ASSERT_NE(font, nullptr);
   const std::string written = Shown(*doc, kLiberationSerif, u"cafe\u0301");
   // Four glyphs, the last the face's own e acute.
-  const std::vector<uint16_t> ids = GlyphIds(written);
+  const std::vector<uint16_t> ids = ContentGlyphIds(written);
   ASSERT_EQ(ids.size(), 4u) << written;
   EXPECT_EQ(ids[3], font->GetGlyphOfChar(u'\u00E9')) << written;
 }

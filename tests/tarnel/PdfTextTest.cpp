@@ -515,16 +515,8 @@ class TextFile : public ::testing::TestWithParam<TSample> {};
 // The glyph identifiers of the content's hexadecimal strings, ActualText aside.
 std::vector<std::string> ContentGlyphs(const std::string& Content, uint16_t Skip) {
   std::vector<std::string> glyphs;
-  std::regex hex("<([0-9A-F]+)>(?!>)");
-  for (auto it = std::sregex_iterator(Content.begin(), Content.end(), hex); it != std::sregex_iterator(); ++it) {
-    const std::string digits = (*it)[1];
-    if (digits.starts_with("FEFF")) continue;
-    for (size_t i = 0; i + 4 <= digits.size(); i += 4) {
-      const auto id = static_cast<uint16_t>(std::stoul(digits.substr(i, 4), nullptr, 16));
-      if (Skip && id == Skip) continue;
-      glyphs.push_back(std::to_string(id));
-    }
-  }
+  for (uint16_t id : ContentGlyphIds(Content))
+    if (!Skip || id != Skip) glyphs.push_back(std::to_string(id));
   return glyphs;
 }
 

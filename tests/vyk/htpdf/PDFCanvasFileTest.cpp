@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -431,6 +432,22 @@ std::vector<uint8_t> RasterPixels(const TScene& S) {
 
 std::string Utf8(std::u16string_view S) { return platform::StringToUtf8(S); }
 
+// The scene on a page of a new document, saved as Pdf; Before sees the document's fonts
+// while they still hold their programs (saving prunes them).
+void SaveScene(const TScene& S, const fs::path& Pdf, const std::function<void(THtPDFFontCollection&)>& Before = {}) {
+  TPDFTestImageConverter::TScope converter;
+  TPDFTestDocument doc;
+  doc.Fonts.FontFileSource = PinnedFontFile;
+  TPictures pictures;
+  THtPDFCanvas& page = doc.AddPage(kWidth, kHeight);
+  DrawScene(page, doc.Fonts, S, pictures);
+  page.EndScene();
+  if (Before) Before(doc.Fonts);
+  const std::vector<uint8_t> bytes = doc.Save();
+  pictures.clear();
+  WriteFileText(Pdf, PdfText(bytes));
+}
+
 class PDFCanvasFile : public ::testing::TestWithParam<TScene> {};
 
 TEST_P(PDFCanvasFile, ChecksRendersAndGivesBackItsText) {
@@ -441,18 +458,9 @@ TEST_P(PDFCanvasFile, ChecksRendersAndGivesBackItsText) {
   const TScene& scene = GetParam();
   TempDir temp;
   const fs::path pdf = temp / "page.pdf";
-  TPDFTestImageConverter::TScope converter;
-  TPDFTestDocument doc;
-  doc.Fonts.FontFileSource = PinnedFontFile;
-  TPictures pictures;
-  THtPDFCanvas& page = doc.AddPage(kWidth, kHeight);
-  DrawScene(page, doc.Fonts, scene, pictures);
-  page.EndScene();
+  std::vector<uint8_t> expected;
   // The reference lays text out before saving prunes the font programs.
-  const std::vector<uint8_t> expected = CairoPixels(scene, doc.Fonts);
-  const std::vector<uint8_t> bytes = doc.Save();
-  pictures.clear();
-  WriteFileText(pdf, PdfText(bytes));
+  SaveScene(scene, pdf, [&](THtPDFFontCollection& Fonts) { expected = CairoPixels(scene, Fonts); });
 
   const std::string check = RunTool("qpdf --check " + Quoted(pdf));
   EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
@@ -522,14 +530,7 @@ TEST(PDFCanvasFileText, ShapedTextReadsBackAsWritten) {
   ASSERT_NE(scene, nullptr);
   TempDir temp;
   const fs::path pdf = temp / "shaped.pdf";
-  TPDFTestImageConverter::TScope converter;
-  TPDFTestDocument doc;
-  doc.Fonts.FontFileSource = PinnedFontFile;
-  TPictures pictures;
-  THtPDFCanvas& page = doc.AddPage(kWidth, kHeight);
-  DrawScene(page, doc.Fonts, *scene, pictures);
-  page.EndScene();
-  WriteFileText(pdf, PdfText(doc.Save()));
+  SaveScene(*scene, pdf);
   std::string text = RunTool("pdftotext " + Quoted(pdf) + " -");
   // The embedding marks pdftotext puts round right-to-left lines.
   for (const char* mark : {"\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAA"})
