@@ -1,9 +1,12 @@
-// Converts one HTML file to a PDF file through the published HTML-to-PDF entry, as the
-// conversion services do; the whole-process benchmark runs it beside other converters.
-//   bench_HtmlToPdf <source.html> <destination.pdf>
-// Exit code 0 when a usable PDF was delivered, 1 when not, 2 on wrong arguments.
+// Converts one document to a PDF file through the published HTML-to-PDF entry, as the
+// conversion services do, or to an HTML file through its reader; the whole-process
+// benchmark runs it beside other converters. The source is any file a reader is
+// registered for (HTML, TIFF, PICT ...), named by its extension or by its first bytes.
+//   bench_HtmlToPdf <source> <destination.pdf | destination.html>
+// Exit code 0 when a usable result was delivered, 1 when not, 2 on wrong arguments.
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "base/Units.h"
 #include "conversion/Units.h"
@@ -11,11 +14,12 @@
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/String.h"
 #include "tarnel/Units.h"
+#include "tarnel/xVyk.h"
 #include "vyk/Units.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <source.html> <destination.pdf>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <source> <destination.pdf | destination.html>\n", argv[0]);
     return 2;
   }
   platform::StartupList startup;
@@ -26,8 +30,11 @@ int main(int argc, char** argv) {
   bool delivered = false;
   try {
     startup.Initialize();
-    delivered = conversion::HtmlToPdfProc &&
-                conversion::HtmlToPdfProc(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]));
+    const std::string_view dest = argv[2];
+    const bool toHtml = dest.ends_with(".html") || dest.ends_with(".htm") || dest.ends_with(".HTML");
+    delivered = toHtml ? tarnel::ConvertDocumentToHTML(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]))
+                       : conversion::HtmlToPdfProc &&
+                             conversion::HtmlToPdfProc(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
   }

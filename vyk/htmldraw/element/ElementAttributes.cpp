@@ -47,14 +47,9 @@ void LoadLinkedSheet(TElement* E, THtmlEncoding Encoding, uint32_t Codepage) {
   if (href.empty() || HtStartsWith(E->GetAttribute(u"rel"), u"alternate")) return;
   const String text = doc->FetchSheet(href, E, Encoding, Codepage);
   if (text.empty()) return;
-  // Relative addresses inside the sheet resolve against the sheet.
-  struct TBaseScope {
-    TCSSStyleSheet* Sheet;
-    String Saved;
-    ~TBaseScope() { Sheet->URL = Saved; }
-  } scope{doc->Styles.get(), doc->Styles->URL};
-  doc->Styles->URL = HtCombineURL(FolderOf(doc->CurrentFile), href);
-  doc->Styles->Parse(text);
+  // Relative addresses inside the sheet resolve against the sheet; the sheets it
+  // imports are read before it.
+  doc->ParseLinkedSheet(text, HtCombineURL(FolderOf(doc->CurrentFile), href));
 }
 
 // A script's text goes to the document's scripts: fetched for src, else its own content.
