@@ -14,15 +14,18 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/process/Process.h"
+#include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/String.h"
 #include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tarnel/PdfTestSupport.h"
+#include "vyk/htfonts/OTFFont.h"
 
 namespace tarnel::tests {
 namespace {
@@ -148,6 +151,32 @@ TEST(HtmlRoadText, WebFontIsMeasuredDrawnAndEmbedded) {
   const std::string text = Joined(TextLines(pdf));
   EXPECT_NE(text.find("quick daft zebras jump"), std::string::npos) << text;
   // Justified words measured with the face they are drawn with keep apart.
+  EXPECT_EQ(Collisions(Words(pdf)), "");
+}
+
+// The same document with its face in a WOFF file: unpacked, then measured, drawn and
+// embedded as the plain file is.
+TEST(HtmlRoadText, WebFontOfAWoffFileIsUnpackedDrawnAndEmbedded) {
+  REQUIRE_TOOLS();
+  const TempDir dir;
+  {
+    const std::string ttf = ::tests::ReadFileText("/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf");
+    vyk::TOTFFont font;
+    font.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(ttf.data()), ttf.size()));
+    platform::TMemoryStream woff;
+    font.SaveToWOFF(woff);
+    ::tests::WriteFileText(dir / "narrow.woff",
+                           std::string_view(reinterpret_cast<const char*>(woff.Bytes().data()), woff.Bytes().size()));
+  }
+  std::string html = ::tests::ReadFileText(TextData() / "webfont.html");
+  html.replace(html.find("narrow.ttf"), 10, "narrow.woff");
+  ::tests::WriteFileText(dir / "webfont.html", html);
+  const fs::path pdf = Convert(dir / "webfont.html", dir.Path());
+  const std::vector<std::string> fonts = PdfFontList(pdf);
+  // The document's face alone, embedded (no substitute).
+  EXPECT_FALSE(fonts.empty());
+  EXPECT_EQ(size_t(std::count(fonts.begin(), fonts.end(), "narrow emb")), fonts.size()) << ::testing::PrintToString(fonts);
+  EXPECT_NE(Joined(TextLines(pdf)).find("quick daft zebras jump"), std::string::npos);
   EXPECT_EQ(Collisions(Words(pdf)), "");
 }
 

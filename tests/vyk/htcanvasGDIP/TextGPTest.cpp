@@ -266,7 +266,7 @@ TEST(TGPPrivateFonts, FoundOnlyThroughTheirCollection) {
   EXPECT_TRUE(imported->Custom);
 }
 
-TEST(TGPPrivateFonts, RegistrationNamesMustMatchTheFamily) {
+TEST(TGPPrivateFonts, AFontIsFoundByItsRegistrationOrItsFamily) {
   const std::vector<uint8_t> bytes = tests::RenamedLiberationFont(kSans);
   TFonts fonts;
   platform::TMemoryStream a(bytes), b(bytes), empty;
