@@ -38,8 +38,8 @@ class TPdfFuzzDocument : public vyk::IPDFDocument {
   }
   bool HasSecurity() const override { return false; }
   void DecryptObjectBytes(vyk::THtBytes&, uint32_t, uint32_t) override {}
-  bool Images() const override { return true; }
-  bool EmbedImages() const override { return true; }
+  bool ReadsImages() const override { return true; }
+  bool EmbedsImages() const override { return true; }
   bool IsSuperseded(int64_t, int64_t) override { return false; }
   vyk::TPDFObject* AddObject(std::unique_ptr<vyk::TPDFObject> Object) override {
     FObjects.push_back(std::move(Object));

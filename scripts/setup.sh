@@ -59,6 +59,9 @@ packages=(
   libwmf-bin
   # the page-image benchmark: real PDF manuals it renders, and GNU time for the peers' peak memory
   fontconfig shared-mime-info zlib1g-dev libtasn1-doc bzip2-doc time
+  # the Markdown reader's yardstick: its tests compare the words of cmark's HTML, its benchmark
+  # calls libcmark in the same program
+  cmark libcmark-dev
 )
 
 # One query for the whole list: a package dpkg does not know is simply not listed.

@@ -10,6 +10,7 @@
 #include "vyk/htdirect2d.h"
 #include "vyk/htfonts/FontModule.h"
 #include "vyk/htgif/GIFExtensions.h"
+#include "vyk/htmarkdown/MarkdownModule.h"
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htmlcss/CSSModule.h"
 #include "vyk/htmldraw/document/ElementClassTable.h"
@@ -53,6 +54,8 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htimage", InitializeImageConverter,
                           FinalizeImageConverter},
     platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},
+    // Markdown extensions register themselves when they are needed; their class list goes at shut-down.
+    platform::StartupUnit{platform::StartupRank::Markdown, "htmarkdown", nullptr, FinalizeMarkdown},
     // The script engine's own classes; at shut-down the default debugger, then the global
     // parser (made on first use, never here).
     platform::StartupUnit{platform::StartupRank::ScriptEngine, "htscriptparse", InitializeHtScriptParse,

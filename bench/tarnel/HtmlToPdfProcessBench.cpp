@@ -22,16 +22,14 @@
 //   4 CJK            the tests' Chinese and Japanese documents, their paragraphs
 //                    repeated to about 100 pages (no CJK manual is installed)
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/tarnel/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -50,35 +48,9 @@ constexpr TDocument kDocuments[] = {
     {"cjk", ""},
 };
 
-// Runs a program with its output thrown away; true when it exited.
-bool Spawn(const std::vector<std::string>& Args, int* ExitCode = nullptr) {
-  std::vector<char*> argv;
-  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return false;
-  if (ExitCode) *ExitCode = WEXITSTATUS(status);
-  return true;
-}
-
-bool ProgramExists(const std::string& Name) {
-  int code = 1;
-  return Spawn({"sh", "-c", "command -v " + Name}, &code) && code == 0;
-}
-
-std::string ReadText(const fs::path& File) {
-  std::ifstream in(File, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using bench::ProgramExists;
+using bench::ReadText;
+using bench::Spawn;
 
 // The body of an HTML file: what lies between its <body> tag and </body>.
 std::string BodyOf(const std::string& Html) {
@@ -119,15 +91,7 @@ TWorkFolder& Work() {
   return work;
 }
 
-int PageCount(const fs::path& Pdf) {
-  const fs::path report = Work().Dir / "pdfinfo.txt";
-  if (!Spawn({"sh", "-c", "pdfinfo '" + Pdf.string() + "' > '" + report.string() + "' 2>/dev/null"})) return 0;
-  std::istringstream in(ReadText(report));
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("Pages:", 0) == 0) return std::stoi(line.substr(6));
-  return 0;
-}
+int PageCount(const fs::path& Pdf) { return bench::PageCount(Pdf, Work().Dir / "pdfinfo.txt"); }
 
 enum TConverter { cOurs, cWkhtmltopdf, cWeasyPrint };
 
@@ -155,23 +119,10 @@ void Convert(benchmark::State& State, TConverter Converter) {
   for (auto _ : State) {
     std::error_code ec;
     fs::remove(dst, ec);
-    // GNU time reports the child's own peak; a child of this process would inherit its
-    // high-water mark at exec otherwise.
-    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M %U %S", "-o", report.string()};
-    const std::vector<std::string> command = CommandLine(Converter, src, dst);
-    timed.insert(timed.end(), command.begin(), command.end());
-    Spawn(timed);
+    const bench::TChildFigures figures = bench::TimedRun(CommandLine(Converter, src, dst), report);
     State.PauseTiming();
-    // A child that exits with a code gets a line of its own before the figures.
-    std::string figures, line;
-    for (std::istringstream lines(ReadText(report)); std::getline(lines, line);)
-      if (!line.empty()) figures = line;
-    std::istringstream in(figures);
-    long kib = 0;
-    double user = 0, system = 0;
-    in >> kib >> user >> system;
-    peakMB = double(kib) / 1024;
-    cpu = user + system;
+    peakMB = figures.PeakMB;
+    cpu = figures.CpuSeconds;
     pages = PageCount(dst);
     State.ResumeTiming();
     if (pages == 0) return State.SkipWithError("no PDF written");

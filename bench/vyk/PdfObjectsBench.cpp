@@ -26,19 +26,14 @@
 #include <string>
 
 #include "bench/vyk/HeapAccounting.h"
+#include "bench/vyk/PdfManuals.h"
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 
 namespace {
 
-constexpr int kManualCount = static_cast<int>(std::size(tests::pdf::kPdfManuals));
-
-std::shared_ptr<const vyk::THtBytes> Manual(int Index) {
-  static std::shared_ptr<const vyk::THtBytes> loaded[kManualCount];
-  if (!loaded[Index]) loaded[Index] = tests::pdf::ReadPdfFile(tests::pdf::kPdfManuals[Index]);
-  return loaded[Index];
-}
+constexpr int kManualCount = bench::kPdfManualCount;
 
 struct TRead {
   int64_t Objects = 0;
@@ -69,7 +64,7 @@ TRead QpdfReadAll(const std::shared_ptr<const vyk::THtBytes>& Data) {
 template <class Read>
 void Measure(benchmark::State& state, Read&& F) {
   const int index = static_cast<int>(state.range(0));
-  const auto data = Manual(index);
+  const auto data = bench::PdfManual(index);
   if (!data) {
     state.SkipWithError((std::string(tests::pdf::kPdfManuals[index]) + " is not installed").c_str());
     return;

@@ -14,20 +14,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mkdir -p "${1:-$root/build/preset-compare}" && cd "${1:-$root/build/preset-compare}" && pwd)
 
-sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
-installed_here=0
-remove_libreoffice() {
-  if ((installed_here)); then
-    $sudo apt-get purge -y 'libreoffice*' fonts-opensymbol > /dev/null
-    $sudo apt-get autoremove -y > /dev/null
-  fi
-}
-trap remove_libreoffice EXIT
-if ! command -v soffice > /dev/null; then
-  installed_here=1
-  $sudo apt-get install -y --no-install-recommends libreoffice-impress
-fi
+# shellcheck source=libreoffice_yardstick.sh
+source "$root/scripts/generate/libreoffice_yardstick.sh"
+use_libreoffice libreoffice-impress
 
 "$root/scripts/build.sh" -j3 tarnel_tests > /dev/null
 TESSIVO_PRESET_PAGE_DIR="$out/ours" "$root/build/tests/tarnel_tests" \

@@ -83,7 +83,8 @@ TEST_F(TReaderRoad, TheFormatIsTheRegisteredExtensionElseTheQualifiers) {
       // No converter under the extension: the first bytes decide.
       {"paper.bin", "%PDF-1.4\n", "PDF", true},  // no PDF reader yet: loaded as HTML
       {"noextension", "<!DOCTYPE html><p>x</p>", "HTML", true},
-      {"notes.txt", "plain words", "", true},
+      {"notes.txt", "plain words", "txt", false},
+      {"marked", "\xEF\xBB\xBFplain words", "TXT", false},  // named text by its mark, for the text reader
       {"pict.data", "", "", true},
   };
   for (const auto& c : kCases) {
@@ -147,9 +148,9 @@ TEST_F(TReaderRoad, AReadersFailureFailsTheConversion) {
   EXPECT_FALSE(fs::exists(Dir / "a.pdf"));
   EXPECT_FALSE(ConvertDocumentToHTML(U16(Dir / "a.xbad"), U16(Dir / "a.html")));
   EXPECT_FALSE(fs::exists(Dir / "a.html"));
-  // No converter reads plain text yet.
-  ::tests::WriteFileText(Dir / "notes.txt", "words");
-  EXPECT_FALSE(ConvertDocumentToHTML(U16(Dir / "notes.txt"), U16(Dir / "notes.html")));
+  // A format no converter reads.
+  ::tests::WriteFileText(Dir / "notes.xyz", "words");
+  EXPECT_FALSE(ConvertDocumentToHTML(U16(Dir / "notes.xyz"), U16(Dir / "notes.html")));
   EXPECT_FALSE(fs::exists(Dir / "notes.html"));
 }
 

@@ -26,4 +26,8 @@ bool CheckSoftHtmlLimit(THtOfficeDocument* Document, int64_t CurrentLength, int6
   return true;
 }
 
+bool THtOfficeDocument::PreviewCapReached(int64_t Current, int64_t Added) {
+  return CheckSoftHtmlLimit(this, Current, Added);
+}
+
 }  // namespace vyk

@@ -177,6 +177,11 @@ class THtOfficeDocument : public TOfficeObject {
   // The inner text of the HTML, taken with pictures, embedded pictures and fonts off.
   String AsText(const THtTextCallback& OnText) override;
 
+  // The spreadsheet readers' name for CheckSoftHtmlLimit (HtmlLimits.h): true, and the
+  // document marked Truncated, when the HTML has begun and Added more would pass
+  // MaxHtmlChars.
+  bool PreviewCapReached(int64_t Current, int64_t Added);
+
   virtual int32_t GetPartCount() { return 0; }
   // Raises "%s do not support parts" in the base.
   virtual TOfficeObject* GetPart(int32_t Index);

@@ -3,8 +3,11 @@
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
+#include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
+#include "vyk/htoffice/text/CSVDocument.h"
+#include "vyk/htoffice/text/TextDocument.h"
 
 namespace vyk {
 
@@ -30,10 +33,10 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"RTF", u"*.rtf", u"Rich Text Format", "TRTFConverterInt", nullptr},
     {u"HTML", u"*.html", u"HTML", "THTMLConverterInt", Make<THTMLConverterInt>},
     {u"HTM", u"*.htm", u"HTML", "THTMLConverterInt", Make<THTMLConverterInt>},
-    {u"TXT", u"*.txt", u"Text", "TTextConverterInt", nullptr},
-    {u"CSV", u"*.csv", u"Comma Separated", "TCSVConverterInt", nullptr},
-    {u"CFG", u"*.cfg", u"Config", "TTextConverterInt", nullptr},
-    {u"MD", u"*.md", u"Markdown", "TMarkDownConverterInt", nullptr},
+    {u"TXT", u"*.txt", u"Text", "TTextConverterInt", Make<TTextConverterInt>},
+    {u"CSV", u"*.csv", u"Comma Separated", "TCSVConverterInt", Make<TCSVConverterInt>},
+    {u"CFG", u"*.cfg", u"Config", "TTextConverterInt", Make<TTextConverterInt>},
+    {u"MD", u"*.md", u"Markdown", "TMarkDownConverterInt", Make<TMarkDownConverterInt>},
     {u"MSG", u"*.msg", u"Message", "TOutlookOfficeMessageConverterInt", nullptr},
     {u"FB2", u"*.fb2", u"FB2", "TFB2ConverterInt", nullptr},
     {u"PICT", u"*.pict", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},

@@ -22,6 +22,9 @@ class THtScriptParser;
 class TScriptClass;
 class IScriptMetaClass;
 
+// The variables of a run: arguments, temporaries and borrowed named variables.
+using TScriptStack = std::vector<TExVariable*>;
+
 // Called with the variable before it is read, or after it was written.
 using THtGetSetVarEvent = std::function<void(TExVariable* Variable)>;
 

@@ -11,7 +11,7 @@
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
 #include "vyk/htscriptparse/ScriptEnumerator.h"
-#include "vyk/htscriptparse/ScriptExpression.h"
+#include "vyk/htscriptparse/ExVariable.h"
 #include "vyk/htscriptparse/ScriptRegistries.h"
 #include "vyk/htutils/Object.h"
 

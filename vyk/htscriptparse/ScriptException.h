@@ -1,7 +1,10 @@
 // The one exception class of the script engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
@@ -31,5 +34,12 @@ class EHtScriptException : public platform::Exception {
   // The call stack of script functions; empty for errors found while parsing.
   String ExceptionStack;
 };
+
+// The engine's messages: "%s" and "%d" filled in order with Args (numbers come as text),
+// "%%" a percent sign; a placeholder without an argument stays empty.
+String FormatScriptMessage(std::u16string_view Fmt, const std::u16string_view* Args, size_t Count);
+inline String FormatScriptMessage(std::u16string_view Fmt, std::initializer_list<std::u16string_view> Args) {
+  return FormatScriptMessage(Fmt, Args.begin(), Args.size());
+}
 
 }  // namespace vyk

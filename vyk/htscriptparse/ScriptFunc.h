@@ -11,7 +11,7 @@
 
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
-#include "vyk/htscriptparse/ScriptExpression.h"
+#include "vyk/htscriptparse/ExVariable.h"
 #include "vyk/htutils/Object.h"
 
 namespace vyk {
@@ -41,6 +41,21 @@ struct TFuncParam {
 };
 
 constexpr int32_t kMaxScriptParams = 30;
+
+// What the callee of a call item of a compiled expression is. The compiler sets
+// ftFunction (a TScriptFunc) or ftMethod (a member called by name, bound at run time);
+// member resolution at run time sets the others. An item of kind ftHtMethod owns its
+// callee.
+enum TFuncType : uint8_t {
+  ftFunction,
+  ftPropertyInfo,
+  ftMethodInfo,
+  ftMethod,
+  ftRttiProperty,
+  ftRTTIField,
+  ftRTTIMethod,
+  ftHtMethod,
+};
 
 class TScriptFunc : public TObject {
  public:

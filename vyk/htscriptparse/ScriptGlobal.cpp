@@ -7,6 +7,7 @@
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/RecordWrapper.h"
 #include "vyk/htscriptparse/ScriptConsole.h"
+#include "vyk/htscriptparse/ScriptTokenizer.h"
 
 namespace vyk {
 
@@ -54,6 +55,7 @@ THtScriptDebugger* HtDefaultDebugger() { return gDefaultDebugger.load(); }
 void HtSetDefaultDebugger(THtScriptDebugger* Debugger) { delete gDefaultDebugger.exchange(Debugger); }
 
 void InitializeHtScriptParse() {
+  BuildReservedTable();
   // The classes the engine itself hands to scripts. The parser offered as "scripter" is
   // described by name only: no member of it that takes or gives an address may ever be
   // offered to scripts.

@@ -12,6 +12,9 @@ class THtScriptGlobal : public THtScriptParser {
 
   // The script class of the root object class, once the library has registered it.
   TScriptClass* fTObject = nullptr;
+  // The method "free()" of the root object class, once the library has registered it:
+  // the compiler binds every member call named free to it.
+  TScriptFunc* fFreeMethod = nullptr;
 
   // Registers the built-in library (magic functions, constants, classes, helpers).
   void RegisterAll();

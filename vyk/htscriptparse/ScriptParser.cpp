@@ -168,9 +168,12 @@ void THtScriptParser::RegisterObject(const String& VarName, TObject* AValue, con
 }
 
 void THtScriptParser::ReportTokenizerError(const String& Msg) {
+  if (Tokenizer) {
+    Tokenizer->Error(Msg);
+    return;
+  }
   EHtScriptException e(Msg);
   e.Sender = this;
-  if (Tokenizer && Tokenizer->OnError && Tokenizer->OnError(e)) return;
   throw e;
 }
 
@@ -270,6 +273,17 @@ THtScriptUnit* THtScriptParser::GetUnit(int32_t Index) const {
   return static_cast<THtScriptUnit*>(unit);
 }
 
+TScriptToken THtScriptParser::GetTokenAt(THtScriptUnit* AUnit, int32_t AScriptPos) const {
+  (void)AUnit, (void)AScriptPos;
+  return TScriptToken();
+}
+
+std::unique_ptr<TScriptExpression> THtScriptParser::NewExpression() {
+  auto e = std::make_unique<TScriptExpression>(this);
+  e->ParseExpression(this);
+  return e;
+}
+
 int32_t THtScriptParser::CurrentLine() const { return CurrentExpression ? CurrentExpression->Line : -1; }
 int32_t THtScriptParser::CurrentPos() const { return CurrentExpression ? CurrentExpression->ScriptPos : -1; }
 THtScriptUnit* THtScriptParser::CurrentUnit() const {
@@ -290,20 +304,8 @@ void THtScriptParser::RaiseScriptError(const String& Msg) {
 }
 
 void THtScriptParser::RaiseScriptErrorFmt(const String& Fmt, std::initializer_list<String> Args) {
-  String out;
-  auto next = Args.begin();
-  for (size_t i = 0; i < Fmt.size(); ++i) {
-    if (Fmt[i] == u'%' && i + 1 < Fmt.size() && (Fmt[i + 1] == u's' || Fmt[i + 1] == u'd')) {
-      if (next != Args.end()) out += *next++;
-      ++i;
-    } else if (Fmt[i] == u'%' && i + 1 < Fmt.size() && Fmt[i + 1] == u'%') {
-      out += u'%';
-      ++i;
-    } else {
-      out += Fmt[i];
-    }
-  }
-  RaiseScriptError(out);
+  const std::vector<std::u16string_view> views(Args.begin(), Args.end());
+  RaiseScriptError(FormatScriptMessage(Fmt, views.data(), views.size()));
 }
 
 void THtScriptParser::AddThread(THtAsync* Async) {

@@ -141,6 +141,8 @@ class THtScriptParser : public TObject {
   bool TolerantMode = false;
   int64_t Tag = 0;
   TObject* TagObject = nullptr;
+  // Expressions being compiled inside one another (TScriptExpression bounds it).
+  int32_t FExpressionDepth = 0;
 
   // --- properties ---
   THtScriptDebugger* InstanceDebugger() const { return FInstanceDebugger; }
@@ -229,6 +231,13 @@ class THtScriptParser : public TObject {
   TScriptClass* FindGenericHandlerClass(const THtNativeClass* AClass) const;
   // Whether walking Obj's enumerator meets an element equal to Value.
   bool ObjectContains(const Variant& Value, TObject* Obj);
+  // An expression compiled from the tokenizer's current token on; the tokenizer stands
+  // on the first token after it. What compiling raises propagates.
+  std::unique_ptr<TScriptExpression> NewExpression();
+  // Reads a routine from its keyword, the current token of Source, to the end of its
+  // declaration (the declaration parser's entry; the compiler reads anonymous functions
+  // through it).
+  TScriptFunc* ParseFunctionFrom(TScriptTokenizer& Source, bool IsGlobal, bool IsAnonymous);
 
   // --- units ---
   THtScriptUnit* UnitbyName(const String& AUnitName) const;
@@ -239,6 +248,8 @@ class THtScriptParser : public TObject {
   int32_t CurrentLine() const;
   int32_t CurrentPos() const;
   THtScriptUnit* CurrentUnit() const;
+  // Deliberately empty: the token record as it is made, whatever the unit and position.
+  TScriptToken GetTokenAt(THtScriptUnit* AUnit, int32_t AScriptPos) const;
 
   // --- errors, threads and debugging ---
   // Raises EHtScriptException with Msg, " at line %d" (the 0-based line of the current
@@ -271,7 +282,6 @@ class THtScriptParser : public TObject {
   void ParseProgram();
   void RunTree();
   void CompileTree();
-  TScriptFunc* ParseFunctionFrom(TScriptTokenizer& Source, bool IsGlobal, bool IsAnonymous);
 
   std::atomic<THtScriptDebuggerMode> FDebuggerMode{THtScriptDebuggerMode::sdmNone};
   // AddThread runs on the starting thread and RemoveThread on the ending call's thread.

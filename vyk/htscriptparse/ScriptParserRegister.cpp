@@ -38,6 +38,7 @@ class TTokenizerSwap {
 std::unique_ptr<TScriptTokenizer> DeclarationTokenizer(THtScriptParser* Parser, const String& Text) {
   auto t = std::make_unique<TScriptTokenizer>(Text);
   t->FParser = Parser;
+  t->NextNonSpace();
   return t;
 }
 

@@ -179,6 +179,7 @@ TScriptFunc* THtScriptParser::CreateAnonymousFunction(const String& Text, bool A
   // 1., 3. and 6.: a tokenizer of its own, the parser's put back afterwards.
   auto temporary = std::make_unique<TScriptTokenizer>(source);
   temporary->FParser = this;
+  temporary->NextNonSpace();
   std::unique_ptr<TScriptTokenizer> saved = std::move(Tokenizer);
   Tokenizer = std::move(temporary);
   TScriptFunc* f;

@@ -70,7 +70,28 @@ const char16_t* PlainName(int32_t Code) {
   }
 }
 
+struct TTypeName {
+  std::u16string_view Name;
+  int32_t Code;
+};
+
+constexpr TTypeName kTypeNames[] = {
+    {u"integer", 3},      {u"longint", 3},        {u"set", 3},         {u"int64", 20},       {u"pointer", 20},
+    {u"cardinal", 19},    {u"smallint", 2},       {u"word", 2},        {u"byte", 17},        {u"char", 18},
+    {u"boolean", 11},     {u"single", 4},         {u"double", 5},      {u"extended", 10},    {u"currency", 6},
+    {u"tdatetime", 7},    {u"string", 258},       {u"hstring", 258},   {u"json", 258},       {u"ansistring", 256},
+    {u"rawbytestring", 256}, {u"widestring", 8},  {u"pchar", 8},       {u"variant", 12},     {u"array", kScriptArrayFlag},
+    {u"tbytes", kScriptArrayFlag | 17},
+};
+
 }  // namespace
+
+int32_t TypeCodeOfName(std::u16string_view Name) {
+  if (Name.empty()) return 13;
+  for (const TTypeName& t : kTypeNames)
+    if (t.Name == Name) return t.Code;
+  return kScriptObjectType;
+}
 
 String DataTypeName(int32_t Code) {
   if (Code & kScriptArrayFlag) return String(u"array of ") + PlainName(Code & ~kScriptArrayFlag);

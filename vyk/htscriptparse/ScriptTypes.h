@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/rtl/String.h"
 
@@ -24,6 +25,11 @@ constexpr int32_t kScriptClassRefFlag = 0x4000;
 // "Integer", "ShotInt" (spelled so), "array of String" ...; empty for a code without a
 // name (only "array of " for such a code under the array flag).
 String DataTypeName(int32_t Code);
+
+// The type code of a type name, compared exactly (callers pass the lower-case name):
+// integer 3, int64 20, string 258 ..., array 8192 (the element's code is or-ed in where
+// "of" follows), any other name 22 (a class), the empty name 13.
+int32_t TypeCodeOfName(std::u16string_view Name);
 
 // The groups the type rules of expressions use.
 bool IsNumericTypeCode(int32_t Code);

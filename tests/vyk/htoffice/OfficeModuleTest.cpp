@@ -8,9 +8,11 @@
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
+#include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/pict/PictImage.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
+#include "vyk/htoffice/text/CSVDocument.h"
 
 namespace tests::office {
 namespace {
@@ -39,16 +41,22 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "HTML HTM PICT PCT TIFF TIF");
+  EXPECT_EQ(Types(), "HTML HTM TXT CSV CFG MD PICT PCT TIFF TIF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.html");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(5)->Name, u"TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(9)->Name, u"TIF");
   // Each row has a converter object of its own.
   EXPECT_NE(THtDocumentConverter::Converters(0)->Converter, THtDocumentConverter::Converters(1)->Converter);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIFF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pct")->DocumentClass(), &vyk::TPictImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u".Htm")->DocumentClass(), &vyk::THTMLContainer::ClassInfo);
+  // The text reader serves TXT and CFG through two converter objects.
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"txt")->DocumentClass(), &vyk::TTextDocument::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"CFG")->DocumentClass(), &vyk::TTextDocument::ClassInfo);
+  EXPECT_NE(THtDocumentConverter::GetConverter(u"CFG"), THtDocumentConverter::GetConverter(u"TXT"));
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"csv")->DocumentClass(), &vyk::TCSVDocument::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"md")->DocumentClass(), &vyk::TMarkDownDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"DOCX"), nullptr);
   // The qualifier came with them.
   platform::TMemoryStream pdf(std::vector<uint8_t>{'%', 'P', 'D', 'F', '-', '1'});
@@ -83,13 +91,13 @@ TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 6);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 10);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 6);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 10);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the

@@ -235,17 +235,17 @@ TEST(ScriptParser, FindVariableSeesLocalsFirstAndMayRequireDeclarations) {
   EXPECT_NE(parser.FindVariable(u"fresh", true, false), nullptr);
   parser.SetOptions({THtScriptOption::soRequireVarDeclaration});
   EXPECT_EQ(ExceptionMessage([&] { parser.FindVariable(u"undeclared", true, false); }),
-            "Variable 'undeclared' not declared");
+            "Variable 'undeclared' not declared at line 1");
   EXPECT_EQ(parser.FindVariable(u"undeclared", false, false), nullptr);
   EXPECT_NE(parser.FindVariable(u"forced", true, true), nullptr);
   // A tolerant handler takes the error, and the global is made.
   std::vector<String> taken;
-  parser.Tokenizer->OnError = [&](EHtScriptException& E) {
-    taken.push_back(E.Message());
+  parser.Tokenizer->OnError = [&](TScriptTokenizer*, const String& AMessage) {
+    taken.push_back(AMessage);
     return true;
   };
   EXPECT_NE(parser.FindVariable(u"tolerated", true, false), nullptr);
-  EXPECT_EQ(taken, std::vector<String>{u"Variable 'tolerated' not declared"});
+  EXPECT_EQ(taken, std::vector<String>{u"Variable 'tolerated' not declared at line 1"});
 }
 
 TEST(ScriptParser, RunFunctionFindsOnlyTheParsersOwnFunctions) {
@@ -716,7 +716,7 @@ TEST(ScriptParser, MessageTable) {
        "Script is paused and cannot be destroyed"},
       {[&] { parser.RunFunction(u"nothing", {}); }, "Function nothing not found at line -1 \r\n"},
       {[&] { parser.RunFunctionIfExists(u"nothing", {}); }, "Script is not parsed at line -1 \r\n"},
-      {[&] { parser.FindVariable(u"v", true, false); }, "Variable 'v' not declared"},
+      {[&] { parser.FindVariable(u"v", true, false); }, "Variable 'v' not declared at line 1"},
       {[&] { parser.ObjectContains(Variant(), &loose); }, "No enumerator found for class TObject at line -1 \r\n"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ExceptionMessage(c.Action), c.Message);

@@ -34,8 +34,8 @@ class IPDFDocument {
   virtual bool HasSecurity() const = 0;
   virtual void DecryptObjectBytes(THtBytes& Bytes, uint32_t ObjNum, uint32_t GenNum) = 0;
   // The reader's Images and EmbedImages options.
-  virtual bool Images() const = 0;
-  virtual bool EmbedImages() const = 0;
+  virtual bool ReadsImages() const = 0;
+  virtual bool EmbedsImages() const = 0;
   // The newest cross-reference entry of Number places it elsewhere than Location (a
   // byte offset, or minus the number of an object stream).
   virtual bool IsSuperseded(int64_t Number, int64_t Location) = 0;

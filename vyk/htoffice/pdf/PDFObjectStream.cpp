@@ -148,7 +148,7 @@ void TPDFStreamObject::ExpandObjectStream() {
         object->FContent = std::move(content);
         // Image data are decoded only for documents that show them.
         if (stream && (stream->FDictionary->GetString("Subtype") != "Image" ||
-                       (document->Images() && document->EmbedImages())))
+                       (document->ReadsImages() && document->EmbedsImages())))
           stream->Decode();
       }
     } catch (const platform::Exception& e) {

@@ -58,18 +58,23 @@ void TPDFStreamObject::Parse(TPDFTokenizer& Tokenizer) {
     keyword = hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - data) : size;
     end = keyword;
   }
-  const bool dropImage = FDocument && !FDocument->Images() && FDictionary && FDictionary->GetString("Subtype") == "Image";
-  if (!dropImage) FData.assign(data + start, data + end);
+  const bool dropImage = FDocument && !FDocument->ReadsImages() && FDictionary && FDictionary->GetString("Subtype") == "Image";
+  if (!dropImage) {
+    FData.assign(data + start, data + end);
+    if (Tokenizer.FDataOutlivesObjects) FSource = {data + start, end - start};
+  }
   Tokenizer.SetPosition(size - keyword > 9 ? keyword + 9 : keyword);
 }
 
 void TPDFStreamObject::Decode() {
+  Reload();
   if (FDecoded || FData.empty()) return;
   DecodeFilters();
   if (FDictionary && FDictionary->GetString("Type") == "ObjStm") ExpandObjectStream();
 }
 
 void TPDFStreamObject::DecodeFilters() {
+  Reload();
   if (FDecoded) return;
   // Marked first: whatever the dictionary resolves to, it cannot start this again.
   FDecoded = true;
@@ -129,6 +134,18 @@ void TPDFStreamObject::ApplyPredictor() {
   if (predictor <= 1) return;
   THtBytes out;
   if (TPDFPredictor(predictor, colors, columns, bits).Decode(FData, out)) FData = std::move(out);
+}
+
+void TPDFStreamObject::ReleaseDecoded() {
+  if (!FDecoded || FSource.empty()) return;
+  // An object stream decoded again would register its objects twice.
+  if (FDictionary && FDictionary->GetString("Type") == "ObjStm") return;
+  FData = THtBytes();
+  FDecoded = false;
+}
+
+void TPDFStreamObject::Reload() {
+  if (!FDecoded && FData.empty() && !FSource.empty()) FData.assign(FSource.begin(), FSource.end());
 }
 
 std::string TPDFStreamObject::AsString() {

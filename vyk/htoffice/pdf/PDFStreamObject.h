@@ -45,6 +45,9 @@ class TPDFStreamObject : public TPDFObject {
   }
   // Undoes the predictor DecodeParms names, on FData.
   void ApplyPredictor();
+  // Drops the decoded bytes when the raw ones can be read again from the input (a
+  // stream read by a tokenizer whose data outlive it); the next read decodes again.
+  void ReleaseDecoded();
 
   std::span<const uint8_t> AsBytes() override { return GetDecodedBytes(); }
   // The dictionary's text, CR LF, and the bytes as they are (not decoded first).
@@ -58,9 +61,14 @@ class TPDFStreamObject : public TPDFObject {
   // The raw bytes as read, replaced by the decoded bytes.
   THtBytes FData;
   std::unique_ptr<TPDFDictionary> FDictionary;
+  // The raw bytes inside the input they were read from, when that input outlives the
+  // stream; empty otherwise.
+  std::span<const uint8_t> FSource;
 
  private:
   void ExpandObjectStream();
+  // After ReleaseDecoded: the raw bytes back from FSource.
+  void Reload();
 };
 
 // "object stream %d: %s" to the document warning sink, when there is one.

@@ -148,6 +148,9 @@ class TPDFTokenizer {
   bool FEof = false;
   // How deep the object reader is nested right now (its guard counts here).
   int32_t FNesting = 0;
+  // The data stay while the objects read from them live (a document's whole input):
+  // streams may then drop their decoded bytes and read the raw ones again.
+  bool FDataOutlivesObjects = false;
 
  private:
   TPDFToken& NewEntry();

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/pdf/PDFCorpusFiles.h"
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFFilters.h"
@@ -25,23 +26,9 @@ namespace {
 using namespace vyk;
 namespace fs = std::filesystem;
 
-fs::path CorpusDir() { return DataDir() / ".." / ".." / ".." / "shared" / "corpus" / "pdf"; }
-
-// The corpus's files and the installed manuals, in a fixed order.
-std::vector<fs::path> RealFiles() {
-  std::vector<fs::path> files;
-  if (fs::is_directory(CorpusDir()))
-    for (const auto& e : fs::directory_iterator(CorpusDir()))
-      if (e.is_regular_file()) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const char* manual : kPdfManuals)
-    if (fs::exists(manual)) files.emplace_back(manual);
-  return files;
-}
-
 TEST(PDFCorpus, EveryFileTokenizesToItsEnd) {
-  const std::vector<fs::path> files = RealFiles();
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+  const std::vector<fs::path> files = RealPdfFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << PdfCorpusDir();
   size_t tokens = 0, badNames = 0;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
@@ -75,8 +62,8 @@ TEST(PDFCorpus, EveryFileTokenizesToItsEnd) {
 }
 
 TEST(PDFCorpus, EveryObjectParsesAndDecodes) {
-  const std::vector<fs::path> files = RealFiles();
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+  const std::vector<fs::path> files = RealPdfFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << PdfCorpusDir();
   TWarningLog log;
   size_t headers = 0, refused = 0, streams = 0, decodedBytes = 0;
   for (const fs::path& file : files) {

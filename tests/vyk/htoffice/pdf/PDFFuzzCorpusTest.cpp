@@ -1,8 +1,10 @@
 // Replays the fuzz corpora of the PDF tokenizer and object reader and of the stream
-// filters (made by scripts/generate/pdf_fuzz_corpus.py, with the inputs the fuzzers
-// found) through the fuzz targets' own entries.
+// filters (made by scripts/generate/pdf_fuzz_corpus.py) and of the whole document (by
+// scripts/generate/pdf_document_fuzz_corpus.py), with the inputs the fuzzers found,
+// through the fuzz targets' own entries.
 #include <gtest/gtest.h>
 
+#include "fuzz/PdfDocumentFuzzEntry.h"
 #include "fuzz/PdfFilterFuzzEntry.h"
 #include "fuzz/PdfObjectFuzzEntry.h"
 #include "tests/support/TestSupport.h"
@@ -18,12 +20,17 @@ TEST(PdfFilterFuzzCorpus, EveryFileKeepsTheInvariants) {
   EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-filters", fuzz::PdfFiltersForFuzzing), 17);
 }
 
+TEST(PdfDocumentFuzzCorpus, EveryFileKeepsTheInvariants) {
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-documents", fuzz::PdfDocumentForFuzzing), 37);
+}
+
 // The entries do report what they check: a stream past its limit is a fault.
 TEST(PdfFilterFuzzCorpus, TheEntriesAnswerNothingForEmptyInput) {
   const uint8_t empty[] = {0};
   EXPECT_EQ(fuzz::PdfObjectsForFuzzing(empty, 0), "");
   EXPECT_EQ(fuzz::PdfFiltersForFuzzing(empty, 0), "");
   EXPECT_EQ(fuzz::PdfFiltersForFuzzing(empty, 1), "");
+  EXPECT_EQ(fuzz::PdfDocumentForFuzzing(empty, 0), "");
 }
 
 }  // namespace

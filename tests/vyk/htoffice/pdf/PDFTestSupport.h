@@ -63,8 +63,8 @@ class TTestPDFDocument : public vyk::IPDFDocument {
   bool HasSecurity() const override { return Security; }
   // Each byte XOR the low byte of the object number plus the generation.
   void DecryptObjectBytes(THtBytes& Data, uint32_t ObjNum, uint32_t GenNum) override;
-  bool Images() const override { return ImagesOption; }
-  bool EmbedImages() const override { return EmbedImagesOption; }
+  bool ReadsImages() const override { return ImagesOption; }
+  bool EmbedsImages() const override { return EmbedImagesOption; }
   bool IsSuperseded(int64_t Number, int64_t Location) override;
   vyk::TPDFObject* AddObject(std::unique_ptr<vyk::TPDFObject> Object) override;
   void RegisterObject(uint32_t Number, vyk::TPDFObject* Object) override;
@@ -101,8 +101,8 @@ class TPDFScanDocument : public vyk::IPDFDocument {
   vyk::TPDFObject* GetObjectByNumber(uint32_t Number) override;
   bool HasSecurity() const override { return false; }
   void DecryptObjectBytes(THtBytes&, uint32_t, uint32_t) override {}
-  bool Images() const override { return true; }
-  bool EmbedImages() const override { return true; }
+  bool ReadsImages() const override { return true; }
+  bool EmbedsImages() const override { return true; }
   bool IsSuperseded(int64_t, int64_t) override { return false; }
   vyk::TPDFObject* AddObject(std::unique_ptr<vyk::TPDFObject> Object) override;
   void RegisterObject(uint32_t Number, vyk::TPDFObject* Object) override;

@@ -1,0 +1,24 @@
+// libFuzzer target of the PDF reader's whole document: structure, page tree, outline and each page's HTML (fuzz/PdfDocumentFuzzEntry.h).
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/PdfDocumentFuzzEntry.h"
+#include "vyk/htfonts/GlyphNames.h"
+
+// The process-wide tables the document reads are loaded before the first input and freed
+// at the end, so that the leak checks count none of them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vyk::InitPdfCharClasses();
+  vyk::EnsureGlyphTables();
+  std::atexit([] { vyk::FreeGlyphTables(); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string fault = fuzz::PdfDocumentForFuzzing(Data, Size);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "invariant broken: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,95 @@
+// The fuzz entry of the PDF reader's whole document, shared by the libFuzzer target and
+// the test that replays its corpus. Header-only so both can compile it without a
+// library of their own. Answers the first broken invariant, empty when none: whatever
+// the bytes, the document opens or fails with one of the reader's errors (damaged,
+// encrypted, a Prev or W that is no number or array); an opened document has pages of
+// finite sizes in tree order, an outline whose links name pages of the list or none,
+// and each page writes its container, its text and the whole document its style sheet.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "vyk/htcanvas/CanvasErrors.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFPage.h"
+#include "vyk/htoffice/pdf/PDFTokenizer.h"
+#include "vyk/htoffice/pdf/PDFWarnings.h"
+
+namespace fuzz {
+
+// Longer inputs are cut: one input must stay cheap to run.
+inline constexpr size_t kPdfDocumentFuzzMaxLength = 512 * 1024;
+
+inline void PdfDocumentFuzzIgnoreWarning(const platform::String&) {}
+
+// The invariants of an opened document; empty when they hold.
+inline std::string PdfDocumentInvariants(vyk::TPDFDocument& Document) {
+  const int32_t count = Document.PageCount();
+  for (int32_t i = 0; i < count; ++i) {
+    const vyk::TPDFPage& page = *Document.Pages(i);
+    if (!std::isfinite(page.Width) || !std::isfinite(page.Height) || page.Width < 0 || page.Height < 0)
+      return "page " + std::to_string(i) + " has no finite size";
+    if (page.Rotate < 0 || page.Rotate >= 360) return "page " + std::to_string(i) + " turns by " +
+                                                       std::to_string(page.Rotate);
+    if (page.PageIndex != i && page.PageIndex != -1)
+      return "page " + std::to_string(i) + " has the index " + std::to_string(page.PageIndex);
+  }
+  for (const vyk::THtTOCRec& entry : Document.TOC) {
+    if (entry.Level < 1) return "an outline entry at level " + std::to_string(entry.Level);
+    if (entry.Link.empty()) continue;
+    const std::string link = platform::StringToUtf8(entry.Link);
+    if (link.rfind("pdfpage", 0) != 0) return "the outline link " + link;
+    const int64_t index = std::stoll(link.substr(7));
+    if (index < -1 || index >= count) return "the outline link " + link + " names no page";
+  }
+  const platform::String styled = Document.GetStyledHTML();
+  if (styled.rfind(u"<style>", 0) != 0) return "the styled HTML starts without its style sheet";
+  for (int32_t i = 0; i < count; ++i)
+    if (Document.Pages(i)->GetHTML().find(u"class=\"part pdfpage\"") == platform::String::npos)
+      return "page " + std::to_string(i) + " writes no container";
+  Document.AsText(vyk::THtTextCallback());
+  return {};
+}
+
+inline std::string PdfDocumentForFuzzing(const uint8_t* Data, size_t Size) {
+  // The start-up step of the tokenizer; a fuzzing program runs no start-up list.
+  vyk::InitPdfCharClasses();
+  const size_t size = std::min(Size, kPdfDocumentFuzzMaxLength);
+  const vyk::TPdfWarningProc savedSink = vyk::PdfWarningSink;
+  const vyk::TPdfWarningProc savedPageSink = vyk::PdfPageWarningSink;
+  vyk::PdfWarningSink = PdfDocumentFuzzIgnoreWarning;
+  vyk::PdfPageWarningSink = PdfDocumentFuzzIgnoreWarning;
+  std::string fault;
+  try {
+    vyk::TPDFDocument document;
+    // Text mode needs no image service: the entry reads the structure only.
+    document.TextMode = true;
+    bool opened = false;
+    try {
+      document.LoadFromBytes(vyk::THtBytes(Data, Data + size));
+      opened = true;
+    } catch (const vyk::EHtOfficeFileCorrupted&) {
+    } catch (const vyk::EHtOfficeFileEncrypted&) {
+    } catch (const vyk::EInvalidCast&) {
+    }
+    if (opened) {
+      try {
+        fault = PdfDocumentInvariants(document);
+      } catch (const vyk::EHtOfficeFileCorrupted&) {
+        // A lazily read object may still be damaged.
+      }
+    }
+  } catch (const std::exception& e) {
+    fault = std::string("escaped: ") + vyk::DescribeException(e);
+  }
+  vyk::PdfWarningSink = savedSink;
+  vyk::PdfPageWarningSink = savedPageSink;
+  return fault;
+}
+
+}  // namespace fuzz

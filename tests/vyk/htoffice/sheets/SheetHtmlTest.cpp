@@ -1,0 +1,415 @@
+// A sheet written as HTML and as text: the column group and table width, the classes of
+// numbers and texts, merges over hidden rows and columns, trimmed trailing rows, merged
+// borders, headers, row heights, drawings, shapes, the column cap and the size limit.
+#include "vyk/htoffice/sheets/SheetHtml.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/vyk/htoffice/sheets/SheetTestSupport.h"
+#include "vyk/htoffice/HtmlLimits.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/sheets/ExcelSheet.h"
+
+namespace tests::sheets {
+namespace {
+
+using vyk::TExcelSheet;
+
+std::string Html(TExcelSheet& Sheet) { return U8(Sheet.GetHTML()); }
+std::string Text(TExcelSheet& Sheet) { return U8(Sheet.AsText(nullptr)); }
+
+size_t Occurrences(const std::string& Text, const std::string& Piece) {
+  size_t n = 0;
+  for (size_t at = Text.find(Piece); at != std::string::npos; at = Text.find(Piece, at + 1)) ++n;
+  return n;
+}
+
+// The text between the first From and the next To after it.
+std::string Between(const std::string& Text, const std::string& From, const std::string& To) {
+  const size_t start = Text.find(From);
+  if (start == std::string::npos) return "(no " + From + ")";
+  const size_t end = Text.find(To, start + From.size());
+  return Text.substr(start + From.size(), end == std::string::npos ? std::string::npos : end - start - From.size());
+}
+
+// MaxHtmlLength lowered for one test.
+class TLowHtmlLimit {
+ public:
+  explicit TLowHtmlLimit(int32_t Limit) : FSaved(vyk::MaxHtmlLength) { vyk::MaxHtmlLength = Limit; }
+  ~TLowHtmlLimit() { vyk::MaxHtmlLength = FSaved; }
+
+ private:
+  int32_t FSaved;
+};
+
+TEST(SheetHtml, TheColumnGroupAndTableWidth) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FIndex = 3;
+  sheet.FDefColWidth = 64;
+  SetText(sheet, 0, 0, u"a");
+  SetText(sheet, 0, 1, u"b");
+  sheet.FCols[1].Width = 0;
+  EXPECT_EQ(Html(sheet),
+            "<table class=\"sheettable\" id=\"sheet3\" style=\"font-size: 11px;border-collapse: collapse; "
+            "table-layout: fixed;width:64px;\"><colgroup><col width=\"64\"/><col/></colgroup>"
+            "<tr >\r\n<td class=\"x0\">a</td><td class=\"x0 xp\">b</td></tr>\r\n</table>");
+  // Widths round halves to even; a table up to 1 pixel wide has no width.
+  sheet.FCols[0].Width = 62.5f;
+  sheet.FCols[1].Width = 0.125f;
+  EXPECT_NE(Html(sheet).find("width:62.62px;\"><colgroup><col width=\"62\"/><col width=\"0\"/>"), std::string::npos);
+  sheet.FCols[0].Width = 0.5f;
+  sheet.FCols[1].Width = 0.5f;
+  EXPECT_NE(Html(sheet).find("table-layout: fixed;\"><colgroup>"), std::string::npos);
+}
+
+TEST(SheetHtml, NumbersAlignRightAndTextRunsOnOnlyIntoEmptyNeighbours) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  const struct {
+    uint8_t Kind;
+    const char16_t* Neighbour;
+    const char* Class;
+  } kCases[] = {
+      {1, u"", "x0 xpr"}, {1, u"n", "x0 xr"}, {0, u"", "x0 xp"}, {0, u"n", "x0"}, {4, u"", "x0 xp"}, {4, u"n", "x0"},
+  };
+  for (int32_t r = 0; r < 6; ++r) {
+    SetText(sheet, r, 0, u"1").Kind = kCases[r].Kind;
+    SetText(sheet, r, 1, kCases[r].Neighbour);
+  }
+  // A last cell opens up too, and a cell with a drawing.
+  SetText(sheet, 6, 0, u"7").Kind = 1;
+  SetText(sheet, 7, 0, u"8").Html = u"<i></i>";
+  SetText(sheet, 7, 1, u"n");
+  const std::string html = Html(sheet);
+  size_t at = 0;
+  for (int32_t r = 0; r < 6; ++r) {
+    at = html.find("<td class=\"", at);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(Between(html.substr(at), "<td class=\"", "\""), kCases[r].Class) << r;
+    at = html.find("</tr>", at);
+  }
+  EXPECT_NE(html.find("<td class=\"x0 xpr\">7</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"x0 xp\"><div"), std::string::npos);
+}
+
+TEST(SheetHtml, SpansCountOnlyShownColumnsAndRows) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 10;
+  Merge(sheet, 0, 0, 1, 3);
+  sheet.Cell(0, 0).Text = u"wide";
+  sheet.FCols[1].Hidden = true;
+  Merge(sheet, 1, 2, 3, 1);
+  sheet.Cell(1, 2).Text = u"tall";
+  HideRows(sheet, 2, 2);
+  const std::string html = Html(sheet);
+  EXPECT_NE(html.find("<td class=\"x0 xp\" colspan=\"2\">wide</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td class=\"x0 xp\" rowspan=\"2\">tall</td>"), std::string::npos) << html;
+  EXPECT_EQ(Occurrences(html, "<tr "), 3u);  // row 2 is left out
+  EXPECT_EQ(Occurrences(html, "<col "), 2u);
+  EXPECT_EQ(html.find("colspan=\"3\""), std::string::npos);
+}
+
+// Past 1001 rows every trailing empty row goes but one; up to that every row is written.
+TEST(SheetHtml, TrailingEmptyRowsOfLongSheetsAreTrimmed) {
+  const struct {
+    int32_t Rows, DrawingRows;
+    size_t Written;
+  } kCases[] = {
+      {5000, 0, 21}, {900, 0, 900}, {1001, 0, 1001}, {1002, 0, 21}, {5000, 100, 101}, {1048576, 0, 21},
+  };
+  for (const auto& c : kCases) {
+    TPlainDocument doc;
+    TExcelSheet sheet(&doc);
+    for (int32_t r = 0; r < 20; ++r) SetText(sheet, r, 0, u"x");
+    sheet.Cell(c.Rows - 1, 0).Text = u" ";  // blank: the row stays empty
+    sheet.FDrawingRows = c.DrawingRows;
+    const std::string html = Html(sheet);
+    EXPECT_EQ(Occurrences(html, "<tr "), c.Written) << c.Rows << " rows, drawings to " << c.DrawingRows;
+  }
+}
+
+TEST(SheetHtml, AMergedCellTakesTheBordersOfItsFarEdges) {
+  TTestWorkbook doc;
+  doc.FormatCss = {
+      {1, u"border-right:3px solid #000;border-bottom:3px double red;color:blue"},
+      {2, u"border-right:1px solid #000;border-right-color:#123456"},
+      {3, u"border:2px dotted green;border-top:1px solid"},
+      {4, u"border-right: ;border-bottom:1px solid blue"},
+  };
+  TExcelSheet sheet(&doc);
+  Merge(sheet, 0, 0, 1, 3);
+  sheet.Cell(0, 0).Text = u"right";
+  sheet.Cell(0, 0).XF = 1;
+  sheet.Cell(0, 2).XF = 2;
+  Merge(sheet, 1, 0, 2, 1);
+  sheet.Cell(1, 0).Text = u"down";
+  sheet.Cell(1, 0).XF = 1;
+  sheet.Cell(2, 0).XF = 3;
+  Merge(sheet, 3, 0, 2, 2);
+  sheet.Cell(3, 0).Text = u"same";
+  sheet.Cell(3, 0).XF = 4;
+  sheet.Cell(3, 1).XF = 4;
+  sheet.Cell(4, 0).XF = 4;
+  sheet.Cell(3, 0).Style = u"color:\"x\"";
+  const std::string html = Html(sheet);
+  EXPECT_EQ(Between(html, "<td class=\"x1 xp\" style=\"", "\""),
+            "border-right:none;border-right:1px solid #000;border-right-color:#123456;");
+  EXPECT_NE(html.find("<td class=\"x1 xp\" style=\"border-bottom:none;border-bottom:2px dotted green;\" "
+                      "rowspan=\"2\">down</td>"),
+            std::string::npos)
+      << html;
+  // Equal formats at the edges add nothing; the cell's own style is escaped.
+  EXPECT_NE(html.find("<td class=\"x4 xp\" style=\"color:&quot;x&quot;\" rowspan=\"2\" colspan=\"2\">same</td>"),
+            std::string::npos)
+      << html;
+  // Each XF's border text is made once per side.
+  TTestWorkbook counted;
+  counted.FormatCss = doc.FormatCss;
+  vyk::TBorderCssCache right, bottom;
+  TExcelSheet other(&counted);
+  for (int i = 0; i < 3; ++i) vyk::XFBorderCss(other, 2, vyk::TSheetBorderSide::Right, right);
+  EXPECT_EQ(U8(vyk::XFBorderCss(other, 4, vyk::TSheetBorderSide::Right, right)), "border-right:none;");
+  EXPECT_EQ(U8(vyk::XFBorderCss(other, 4, vyk::TSheetBorderSide::Bottom, bottom)),
+            "border-bottom:none;border-bottom:1px solid blue;");
+  EXPECT_EQ(counted.Asked, (std::vector<int32_t>{2, 4, 4}));
+  // A format index far past any table is no allocation of its own.
+  EXPECT_EQ(U8(vyk::XFBorderCss(other, INT32_MAX, vyk::TSheetBorderSide::Right, right)), "border-right:none;");
+  EXPECT_EQ(right.size(), 3u);
+}
+
+// A merged cell lifted out of a hidden row takes the right edge of its first row and
+// the bottom edge its destination had.
+TEST(SheetHtml, ALiftedMergeTakesItsEdgesFromItsSourceAndAnchor) {
+  TTestWorkbook doc;
+  doc.FormatCss = {{1, u"border-right:1px solid"}, {2, u"border-right:4px solid"}, {3, u"border-bottom:5px solid"}};
+  TExcelSheet sheet(&doc);
+  Merge(sheet, 0, 0, 2, 2);
+  sheet.Cell(0, 0).Text = u"lifted";
+  sheet.Cell(0, 0).XF = 1;
+  sheet.Cell(0, 1).XF = 2;
+  sheet.Cell(1, 0).XF = 3;
+  HideRows(sheet, 0, 0);
+  sheet.LiftMergedCells();
+  EXPECT_EQ(Between(Html(sheet), "<td class=\"x1 xp\" style=\"", "\""),
+            "border-right:none;border-right:4px solid;border-bottom:none;border-bottom:5px solid;");
+}
+
+TEST(SheetHtml, HeadersNumberTheRowsInGrey) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FShowHeaders = true;
+  SetText(sheet, 0, 0, u"a");
+  SetText(sheet, 2, 0, u"c");
+  HideRows(sheet, 1, 1);
+  const std::string html = Html(sheet);
+  EXPECT_NE(html.find("table-layout: fixed;\" border=\"1\" bordercolor=\"#eee\"><colgroup><col width=\"50\"/><col/>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<tr >\r\n<td style=\"font-size: 10px; color: gray\">1</td><td class=\"x0 xp\">a</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td style=\"font-size: 10px; color: gray\">3</td>"), std::string::npos);
+  EXPECT_EQ(Occurrences(html, "color: gray"), 2u);
+}
+
+TEST(SheetHtml, RowHeightsAgainstTheDefault) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FIndex = 2;
+  sheet.FDefRowHeight = 20;
+  const int32_t kPx[] = {0, 10, 20, 30};
+  for (int32_t r = 0; r < 4; ++r) {
+    SetText(sheet, r, 0, u"x");
+    vyk::SetRowHeightPx(sheet.FRows.Ensure(r), kPx[r]);
+  }
+  const std::string html = Html(sheet);
+  EXPECT_TRUE(html.starts_with("<style> #sheet2 tr {height:20px}</style><table")) << html;
+  EXPECT_EQ(Occurrences(html, "<tr >"), 2u);  // no height, and the default one
+  EXPECT_NE(html.find("<tr style=\"min-height:0px;height:10px\">\r\n"), std::string::npos);
+  EXPECT_NE(html.find("<tr style=\"height:30px\">\r\n"), std::string::npos);
+}
+
+TEST(SheetHtml, PageNameDrawingLayerAndShapes) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FPageSize = u"A4 landscape";
+  sheet.FName = u"Q1 & Q2 <draft>";
+  sheet.FDrawingHTML = u"<svg></svg>";
+  auto shapes = std::make_unique<TRecordingShapes>();
+  shapes->Markup = {u"<div shape-id=\"1\"></div>", u"", u"<div shape-id=\"3\"></div>"};
+  TRecordingShapes& recorded = *shapes;
+  sheet.FShapes = std::move(shapes);
+  SetText(sheet, 0, 0, u"<b>&");
+  const std::string html = Html(sheet);
+  EXPECT_TRUE(html.starts_with("<doc-section size=\"A4 landscape\"></doc-section>"
+                               "<h2 class=\"sheetname\">Q1 &amp; Q2 &lt;draft&gt;</h2>"
+                               "<div style=\"position:absolute\"><svg></svg></div><table "))
+      << html;
+  EXPECT_NE(html.find(">&lt;b&gt;&amp;</td>"), std::string::npos);
+  EXPECT_TRUE(html.ends_with("</table><div shape-id=\"1\"></div><div shape-id=\"3\"></div>")) << html;
+  ASSERT_EQ(recorded.Calls.size(), 3u);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(recorded.Calls[i].first, &sheet);
+    EXPECT_EQ(recorded.Calls[i].second, i);
+  }
+}
+
+TEST(SheetHtml, DrawingsSitInTheCellThatHoldsThem) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 50;
+  Merge(sheet, 0, 0, 1, 3);
+  vyk::TExcelCell& own = sheet.Cell(0, 0);
+  own.Html = u"<img id=\"a\">";
+  own.HtmlCols = 2;
+  own.HtmlRows = 3;
+  vyk::TExcelCell& inner = sheet.Cell(0, 2);
+  inner.Html = u"<img id=\"b\">";
+  inner.HtmlCols = 1;
+  inner.HtmlRows = 1;
+  vyk::SetRowHeightPx(sheet.FRows.Ensure(0), 30);
+  vyk::SetRowHeightPx(sheet.FRows.Ensure(1), 4);
+  HideRows(sheet, 2, 2);
+  SetText(sheet, 3, 0, u"below");
+  const std::string html = Html(sheet);
+  // Rows 0 to 2: 30, then at least 16, and the hidden row not at all.
+  EXPECT_NE(html.find("<div style=\"position:absolute;width:100px;height:46px;left:0px;top:0px;\"><img id=\"a\"></div>"
+                      "<div style=\"position:absolute;width:50px;height:30px;left:100px;top:0px;\"><img id=\"b\"></div>"
+                      "</td>"),
+            std::string::npos)
+      << html;
+  // Every drawing adds its inner text and a blank, an empty one too.
+  EXPECT_EQ(U8(sheet.AsText(nullptr)), "   below ");
+}
+
+TEST(SheetHtml, TheColumnCapCutsColumnsAndMarksTheDocument) {
+  TPlainDocument doc;
+  doc.MaxColumns = 2;
+  TExcelSheet sheet(&doc);
+  for (int32_t c = 0; c < 5; ++c) SetText(sheet, 0, c, U16(std::to_string(c)));
+  const std::string html = Html(sheet);
+  EXPECT_TRUE(doc.Truncated);
+  EXPECT_EQ(Occurrences(html, "<td "), 2u);
+  EXPECT_EQ(Occurrences(html, "<col"), 3u);  // colgroup and two columns
+  // The text has no column cap.
+  EXPECT_EQ(Text(sheet), "0 1 2 3 4 ");
+}
+
+TEST(SheetHtml, EmptyColumnsAfterTheLastCellAreWrittenWithTheirFormat) {
+  TTestWorkbook doc;
+  doc.DefaultXF = 15;
+  TExcelSheet sheet(&doc);
+  SetText(sheet, 0, 3, u"d");
+  sheet.FCols[2].XF = 8;
+  SetText(sheet, 1, 0, u"a");
+  sheet.FRowCount = 3;
+  const std::string html = Html(sheet);
+  EXPECT_NE(html.find("<td class=\"x15 xp\">a</td><td class=\"x15\"></td><td class=\"x8\"></td><td class=\"x15\"></td>"),
+            std::string::npos)
+      << html;
+  // Row 2 was never made: an empty row of the same columns.
+  EXPECT_NE(html.find("<tr >\r\n<td class=\"x15\"></td><td class=\"x15\"></td><td class=\"x8\"></td><td "
+                      "class=\"x15\"></td></tr>\r\n</table>"),
+            std::string::npos)
+      << html;
+}
+
+// Rows hidden unless a record says otherwise: only the rows with records are written,
+// whatever the row count.
+TEST(SheetHtml, OnlyRowsThatExistAreVisited) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FRowsHidden = true;
+  SetText(sheet, 10, 0, u"ten");
+  SetText(sheet, 1000000, 1, u"million");
+  sheet.FRows.Ensure(10).Defined = true;
+  sheet.FRows.Ensure(1000000).Defined = true;
+  sheet.SetRowCount(1048576);
+  const std::string html = Html(sheet);
+  EXPECT_EQ(Occurrences(html, "<tr "), 2u);
+  EXPECT_EQ(Text(sheet), "ten  million ");
+}
+
+// Runs of hidden columns are passed in one step: a cell in a hidden column whose merge
+// reaches a shown one still opens, and a drawing in a hidden covered column still shows.
+TEST(SheetHtml, RunsOfHiddenColumnsLoseNoCell) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  sheet.FDefColWidth = 10;
+  Merge(sheet, 0, 0, 1, 4);
+  SetText(sheet, 0, 0, u"a");
+  vyk::TExcelCell& drawn = sheet.Cell(0, 2);
+  drawn.Html = u"<i>pic</i>";
+  drawn.HtmlCols = 1;
+  drawn.HtmlRows = 1;
+  Merge(sheet, 1, 5, 1, 5);
+  SetText(sheet, 1, 5, u"reaches");
+  SetText(sheet, 2, 9, u"last");
+  SetText(sheet, 2, 3, u"hidden");
+  for (int32_t c = 1; c <= 8; ++c) sheet.FCols[c].Hidden = true;
+  const std::string html = Html(sheet);
+  EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp\"><div style=\"position:absolute;width:10px;height:16px;left:20px;"
+                      "top:0px;\"><i>pic</i></div>a</td><td class=\"x0\"></td></tr>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp\"></td><td class=\"x0 xp\">reaches</td></tr>"), std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<tr >\r\n<td class=\"x0 xp\"></td><td class=\"x0 xp\">last</td></tr>"), std::string::npos)
+      << html;
+  EXPECT_EQ(Text(sheet), "pic a  reaches  last ");
+}
+
+TEST(SheetHtml, ASheetPastTheLimitRaisesAndGivesNothing) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  SetText(sheet, 0, 0, u"a");
+  SetText(sheet, 1048575, 16383, u"corner");
+  const TLowHtmlLimit limit(1000000);
+  try {
+    sheet.GetHTML();
+    ADD_FAILURE();
+  } catch (const vyk::EHtOfficeTooLarge& e) {
+    EXPECT_STREQ(e.what(), "The document is too large to be converted to HTML: more than 1000000 characters");
+  }
+  // The text visits the two rows only: "a ", then a blank for each empty column before "corner ".
+  EXPECT_EQ(sheet.AsText(nullptr).size(), 2u + 16383 + 7);
+  const TLowHtmlLimit lower(10000);
+  EXPECT_THROW(sheet.AsText(nullptr), vyk::EHtOfficeTooLarge);
+}
+
+TEST(SheetText, CellsAndDrawingsEachFollowedByABlank) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  SetText(sheet, 0, 0, u"a");
+  SetText(sheet, 0, 1, u"b");
+  EXPECT_EQ(Text(sheet), "a b ");
+  // Rich text gives its text; drawings their inner text; rows run on without breaks.
+  vyk::TExcelCell& rich = SetText(sheet, 1, 0, u"<b>bold</b> <i>it</i>");
+  rich.IsHtml = true;
+  vyk::TExcelCell& drawn = SetText(sheet, 1, 1, u"c");
+  drawn.Html = u"<span>caption</span>";
+  SetText(sheet, 2, 0, u"hidden");
+  HideRows(sheet, 2, 2);
+  sheet.Cell(3, 0);  // an empty last row is trimmed
+  EXPECT_EQ(Text(sheet), "a b bold it caption c ");
+}
+
+TEST(SheetText, TheRowCallbackSeesEveryRowAndCanStop) {
+  TPlainDocument doc;
+  TExcelSheet sheet(&doc);
+  SetText(sheet, 0, 0, u"one");
+  SetText(sheet, 3, 0, u"four");
+  SetText(sheet, 5, 0, u"six");
+  std::vector<std::string> seen;
+  const String text = sheet.AsText([&](vyk::TObject* Sender, vyk::TFastString& Builder) {
+    EXPECT_EQ(Sender, &sheet);
+    seen.push_back(U8(Builder.AsString()));
+    return seen.size() < 4;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"one ", "one ", "one ", "one four "}));
+  EXPECT_EQ(U8(text), "one four ");
+}
+
+}  // namespace
+}  // namespace tests::sheets

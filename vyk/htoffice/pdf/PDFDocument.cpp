@@ -1,0 +1,270 @@
+#include "vyk/htoffice/pdf/PDFDocument.h"
+
+#include <algorithm>
+
+#include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/Exception.h"
+#include "vyk/htfonts/GlyphNames.h"
+#include "vyk/htmlcss/StyleIndexer.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/pdf/PDFArray.h"
+#include "vyk/htoffice/pdf/PDFDictionary.h"
+#include "vyk/htoffice/pdf/PDFObjectParser.h"
+#include "vyk/htoffice/pdf/PDFPage.h"
+#include "vyk/htoffice/pdf/PDFStreamObject.h"
+#include "vyk/htoffice/pdf/PDFTokenizer.h"
+#include "vyk/htoffice/pdf/PDFWarnings.h"
+#include "vyk/htutils/Errors.h"
+
+namespace vyk {
+
+HT_OFFICE_DOCUMENT_CLASS_IMPL(TPDFDocument, THtOfficeDocument);
+
+namespace {
+
+// The read position, the end flag and the object number being stamped, put back
+// whatever a nested read did with them.
+class TTokenizerState {
+ public:
+  explicit TTokenizerState(TPDFTokenizer& T) : FT(T), FPosition(T.Position()), FEof(T.FEof), FObjNum(T.FObjNum) {}
+  ~TTokenizerState() {
+    FT.SetPosition(FPosition);
+    FT.FEof = FEof;
+    FT.FObjNum = FObjNum;
+  }
+  TTokenizerState(const TTokenizerState&) = delete;
+  TTokenizerState& operator=(const TTokenizerState&) = delete;
+
+ private:
+  TPDFTokenizer& FT;
+  size_t FPosition;
+  bool FEof;
+  uint32_t FObjNum;
+};
+
+}  // namespace
+
+// The id tables hash a key by its value: object numbers are scrambled first (a
+// bijection), so that numbers a file chooses in strides cannot pile up in one run.
+int32_t TPDFDocument::ObjectKey(uint32_t Number) {
+  uint32_t k = Number * 0x9E3779B1u;
+  k ^= k >> 15;
+  return static_cast<int32_t>(k * 0x85EBCA77u);
+}
+
+TPDFDocument::TPDFDocument() : FStyleIndexer(std::make_unique<TStyleIndexer>()) {
+  EnsureGlyphTables();
+  // Deliberately scrambled: see ObjectKey.
+  FFreeObjects.Init(16, true);
+}
+
+// The pages and the tokenizer go before the objects they point into, the bytes last.
+TPDFDocument::~TPDFDocument() {
+  FTokenizer.reset();
+  FPages.clear();
+  FObjects.clear();
+  FFallbackTrailer.reset();
+}
+
+// --- the object table ---
+
+TPDFObject* TPDFDocument::CachedObject(uint32_t Number) const {
+  void* value = nullptr;
+  return FObjectCache.TryGetValue(ObjectKey(Number), value) ? static_cast<TPDFObject*>(value) : nullptr;
+}
+
+TPDFObject* TPDFDocument::AddObject(std::unique_ptr<TPDFObject> Object) {
+  FObjects.push_back(std::move(Object));
+  return FObjects.back().get();
+}
+
+void TPDFDocument::RegisterObject(uint32_t Number, TPDFObject* Object) {
+  if (!Object || CachedObject(Number)) return;
+  FObjectCache.Add(ObjectKey(Number), Object);
+}
+
+void TPDFDocument::RemoveObject(TPDFObject* Object) {
+  if (!Object) return;
+  // An emptied slot reads as no registration (the table has no removal).
+  if (CachedObject(Object->FObjNum) == Object) FObjectCache.Add(ObjectKey(Object->FObjNum), nullptr);
+  for (auto it = FReadElsewhere.begin(); it != FReadElsewhere.end();)
+    it = it->second == Object ? FReadElsewhere.erase(it) : std::next(it);
+  for (size_t i = FObjects.size(); i-- > 0;)
+    if (FObjects[i].get() == Object) {
+      FObjects.erase(FObjects.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+const TPDFPage* TPDFDocument::PageAt(int32_t Index) const { return FPages[static_cast<size_t>(Index)].get(); }
+
+TPDFPage* TPDFDocument::Pages(int32_t Index) const {
+  if (Index < 0 || Index >= PageCount())
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  return FPages[static_cast<size_t>(Index)].get();
+}
+
+TOfficeObject* TPDFDocument::GetPart(int32_t Index) { return Pages(Index); }
+
+TPDFObject* TPDFDocument::GetObjectByNumber(uint32_t Number) {
+  if (TPDFObject* cached = CachedObject(Number)) return cached;
+  const int64_t location = Location(Number);
+  if (location == 0 || !FTokenizer) return nullptr;
+  if (const auto it = FReadElsewhere.find(Number); it != FReadElsewhere.end()) return it->second;
+  // Deliberately nothing for a number being read already (a Length naming its own
+  // stream, an object stream that places itself inside another): the format knows no
+  // such loops, and a reader that followed them would never end.
+  if (std::find(FReading.begin(), FReading.end(), Number) != FReading.end()) return nullptr;
+  if (static_cast<int32_t>(FReading.size()) >= kPdfMaxLookupDepth) {
+    ReportWarning("object " + std::to_string(Number) + " is looked up inside " + std::to_string(FReading.size()) +
+                  " other lookups: it is taken as missing there");
+    return nullptr;
+  }
+  FReading.push_back(Number);
+  struct TPop {
+    std::vector<uint32_t>& Reading;
+    ~TPop() { Reading.pop_back(); }
+  } pop{FReading};
+  TPDFObject* result = nullptr;
+  try {
+    if (location < 0) {
+      LoadObjectStream(static_cast<uint32_t>(-location));
+      result = CachedObject(Number);
+    } else {
+      result = ReadObjectAt(location);
+    }
+  } catch (const platform::Exception& e) {
+    if (IsFatalException(e) || !OnError || !OnError(this, e)) throw;
+    result = nullptr;
+  }
+  if (!CachedObject(Number) && FXRefComplete) FReadElsewhere.emplace(Number, result);
+  return result;
+}
+
+TPDFObject* TPDFDocument::ReadObjectAt(int64_t Offset) {
+  TPDFTokenizer& t = *FTokenizer;
+  if (Offset < 0 || static_cast<uint64_t>(Offset) >= t.Size() - t.FBase) return nullptr;
+  std::unique_ptr<TPDFObject> object;
+  {
+    const TTokenizerState saved(t);
+    t.ResetHistory();
+    t.SetPosition(t.FBase + static_cast<size_t>(Offset));
+    t.FEof = false;
+    if (t.NextToken() && (t.Current().IsNumber() || t.NextToken())) object = ParsePDFObject(t, this);
+  }
+  if (!object) return nullptr;
+  TPDFObject* kept = AddObject(std::move(object));
+  if (kept->Kind() == TPDFKind::Indirect) RegisterObject(kept->FObjNum, kept);
+  return kept;
+}
+
+void TPDFDocument::LoadObjectStream(uint32_t Number) {
+  TPDFObject* object = GetObjectByNumber(Number);
+  if (auto* indirect = PdfCast<TPDFIndirectObject>(object)) object = indirect->Content();
+  if (auto* stream = PdfCast<TPDFStreamObject>(object); stream && !stream->Decoded()) stream->Decode();
+}
+
+// --- parsing ---
+
+void TPDFDocument::ParseDocument() {
+  // The bytes of a memory stream the document owns are read in place: the base keeps
+  // that stream as long as the document. A caller's stream may go before the objects
+  // are read, so its bytes are copied.
+  auto* memory = dynamic_cast<platform::TMemoryStream*>(Stream);
+  if (memory && !StreamIsExternal && static_cast<int64_t>(memory->Bytes().size()) == InputSize &&
+      memory->Position() == 0) {
+    FTokenizer = std::make_unique<TPDFTokenizer>(std::span<const uint8_t>(memory->Bytes()));
+  } else {
+    FData = std::make_shared<const THtBytes>(ReadRest());
+    FTokenizer = std::make_unique<TPDFTokenizer>(FData);
+  }
+  TPDFTokenizer& t = *FTokenizer;
+  t.FDataOutlivesObjects = true;
+  if (t.Size() == 0) return;
+
+  t.FindHeader();
+  const size_t afterHeader = t.Position();
+  bool read = t.FindStartXRef() && ReadXRefChain();
+  if (!read && t.FindLastTrailer()) {
+    t.ResetHistory();
+    t.FEof = false;
+    t.NextToken();
+    if (t.NextToken()) {
+      std::unique_ptr<TPDFObject> trailer = ParsePDFObject(t, this);
+      if (auto* dictionary = PdfCast<TPDFDictionary>(trailer.get())) {
+        trailer.release();
+        FFallbackTrailer.reset(dictionary);
+        if (dictionary->HasKey("Encrypt")) FEncryptTrailer = dictionary;
+        ReadDocumentID(*dictionary);
+      }
+    }
+  }
+  FXRefComplete = true;
+  t.SetPosition(afterHeader);
+  t.FEof = false;
+  t.ResetHistory();
+  t.NextToken();
+
+  // Until the standard security handler is built, an encrypted file is refused here.
+  if (FEncryptTrailer && PdfCast<TPDFDictionary>(FEncryptTrailer->GetObject("Encrypt")))
+    throw EHtOfficeFileEncrypted(std::string_view("Unsupported PDF encryption"));
+  if (FRootTrailer) FCatalog = PdfCast<TPDFDictionary>(FRootTrailer->GetObject("Root"));
+
+  // Page objects read on the way (inside an object stream that held the catalog, say).
+  for (size_t i = 0; i < FObjects.size() && FPages.size() < static_cast<size_t>(kPdfMaxPages); ++i) {
+    TPDFObject* object = FObjects[i].get();
+    if (object->Kind() != TPDFKind::Indirect) continue;
+    auto* dictionary = PdfCast<TPDFDictionary>(static_cast<TPDFIndirectObject*>(object)->Content());
+    if (dictionary && dictionary->GetString("Type") == "Page")
+      FPages.push_back(std::make_unique<TPDFPage>(this, dictionary));
+  }
+
+  if (FInfo)
+    if (auto* info = PdfCast<TPDFDictionary>(ReadInfoDictionary(*FInfo))) FInfo = info;
+  if (FInfo) Title = ReadDocumentTitle(*this, *FInfo);
+
+  if (FCatalog) {
+    if ((FStructTreeRoot = PdfCast<TPDFDictionary>(FCatalog->GetObject("StructTreeRoot"))))
+      if (auto* k = PdfCast<TPDFDictionary>(FStructTreeRoot->GetObject("K"))) k->GetObject("K");
+    if ((FPagesRoot = PdfCast<TPDFDictionary>(FCatalog->GetObject("Pages")))) {
+      BuildPageTree();
+      if (!FPages.empty()) SortPages();
+    }
+    if (auto* outlines = PdfCast<TPDFDictionary>(FCatalog->GetObject("Outlines"))) {
+      if (FCatalog->HasKey("Dests")) {
+        FDests = FCatalog->GetObject("Dests");
+      } else if (auto* names = PdfCast<TPDFDictionary>(FCatalog->GetObject("Names"))) {
+        FDests = names->GetObject("Dests");
+      }
+      FOutlineSeen.insert(outlines);
+      ReadOutline(*outlines, 0);
+    }
+  }
+  StylePageLimit = -1;
+}
+
+// --- the information dictionary ---
+
+TPDFObject* ReadInfoDictionary(TPDFDictionary& Trailer) {
+  try {
+    return Trailer.GetObject("Info");
+  } catch (const platform::Exception& e) {
+    if (IsFatalException(e)) throw;
+    ReportWarning("the document information dictionary cannot be read (" + DescribeException(e) +
+                  "): the document has no title");
+    return nullptr;
+  }
+}
+
+String ReadDocumentTitle(TPDFDocument& Document, TPDFDictionary& Info) {
+  try {
+    return Document.TextOfString(Info.GetObject("Title"), Info.FObjNum, Info.FGenNum);
+  } catch (const platform::Exception& e) {
+    if (IsFatalException(e)) throw;
+    ReportWarning("the title of the document cannot be read (" + DescribeException(e) +
+                  "): the document has no title");
+    return {};
+  }
+}
+
+}  // namespace vyk

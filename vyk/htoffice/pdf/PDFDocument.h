@@ -1,0 +1,216 @@
+// TPDFDocument: the PDF reader's document. It finds the header behind any junk, follows
+// the cross-reference tables and streams of every revision through their Prev chain
+// (ISO 32000-1, 7.5.4 to 7.5.8), reads objects lazily by number, turns the page tree
+// into the page list and the outline into the table of contents, and writes the pages'
+// HTML with the page style sheet. It is the IPDFDocument through which the object model
+// resolves references. The reading side lives in PDFDocument.cpp and
+// PDFCrossReference.cpp, the page list, outline and outputs in PDFPageTree.cpp, the text
+// strings and picture names in PDFTextStrings.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "vyk/htcanvas/MatrixData.h"
+#include "vyk/htdictionary.h"
+#include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/pdf/PDFObject.h"
+
+namespace vyk {
+
+class TPDFArray;
+class TPDFDictionary;
+class TPDFPage;
+class TPDFStreamObject;
+class TPDFTokenizer;
+class TStyleIndexer;
+
+// Documents are hostile: each walk over their structure has a named bound. What lies
+// beyond one is left out with a warning, and what was read before it is kept.
+// Sections of the cross-reference chain (the newest first).
+inline constexpr int32_t kPdfMaxXRefSections = 4096;
+// The largest object number a cross-reference section may name: the limit of
+// ISO 32000-1, Annex C, so that a flood of entries cannot fill memory.
+inline constexpr int64_t kPdfMaxObjectNumber = 8388607;
+// Lookups inside lookups (a stream Length behind a reference, an object stream's own
+// entries): each is a level of the stack.
+inline constexpr int32_t kPdfMaxLookupDepth = 32;
+// Levels of the page tree and of the outline below their roots.
+inline constexpr int32_t kPdfMaxPageTreeDepth = 256;
+inline constexpr int32_t kPdfMaxOutlineDepth = 256;
+// Pages of the page list, and entries of the table of contents.
+inline constexpr int32_t kPdfMaxPages = 1000000;
+inline constexpr int32_t kPdfMaxOutlineItems = 1000000;
+// Levels of a name tree below its root.
+inline constexpr int32_t kPdfMaxNameTreeDepth = 64;
+
+class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
+  HT_OFFICE_DOCUMENT_CLASS(TPDFDocument)
+ public:
+  static constexpr bool kHasTextMode = true;
+
+  TPDFDocument();
+  ~TPDFDocument() override;
+
+  // --- the object model's seam ---
+  // The registered object, or the one read at the number's location (an object stream
+  // is expanded first); null without a location. A number whose object is being read
+  // already (a Length naming its own stream) answers null, and so does a lookup nested
+  // deeper than kPdfMaxLookupDepth. A damaged object raises EHtOfficeFileCorrupted
+  // unless OnError answers true (then null); a fatal exception is never offered.
+  TPDFObject* GetObjectByNumber(uint32_t Number) override;
+  // Encrypted files are refused until the security handler is built: nothing here is
+  // ever encrypted.
+  bool HasSecurity() const override { return false; }
+  void DecryptObjectBytes(THtBytes&, uint32_t, uint32_t) override {}
+  bool ReadsImages() const override { return Images; }
+  bool EmbedsImages() const override { return EmbedImages; }
+  bool IsSuperseded(int64_t Number, int64_t Location) override;
+  TPDFObject* AddObject(std::unique_ptr<TPDFObject> Object) override;
+  void RegisterObject(uint32_t Number, TPDFObject* Object) override;
+  void RemoveObject(TPDFObject* Object) override;
+  int32_t PageCount() const override { return static_cast<int32_t>(FPages.size()); }
+  const TPDFPage* PageAt(int32_t Index) const override;
+
+  // --- the container ---
+  // Decodes the object stream registered under Number, which registers its objects.
+  void LoadObjectStream(uint32_t Number);
+  // The number of the "n g obj" header at Offset (counted from the header), or -1.
+  int64_t ObjectNumberAt(int64_t Offset) const;
+  // The location the cross-reference data give Number: a byte offset counted from the
+  // header, minus the number of an object stream, or 0 for none.
+  int64_t Location(int64_t Number) const;
+  // Whether a newer cross-reference section marked Number free.
+  bool IsFree(int64_t Number) const;
+
+  // --- pages, outline and the whole document's output ---
+  // The page; an index outside the list raises EListError.
+  TPDFPage* Pages(int32_t Index) const;
+  int32_t GetPartCount() override { return PageCount(); }
+  TOfficeObject* GetPart(int32_t Index) override;
+  String GetHTML() override;
+  String GetStyledHTML() override;
+  String AsText(const THtTextCallback& OnText) override;
+  String GetStyles() override { return FStyles; }
+  // The page style sheet: the fixed pdfpage rules and the indexed classes.
+  void BuildStyles();
+  // Raises EHtOfficeTooLarge, with Html emptied, once Length passes the limit of the
+  // conversion in progress.
+  void CheckHtmlLimit(int64_t Length);
+  // The page index of an explicit destination (a dictionary stands for its D): the
+  // index of the page its first item names, -1 when that is no page of the tree.
+  int32_t DestPageIndex(TPDFObject* Dest) const;
+  // The value of the first pair of a flat name-tree array whose key is Name, or null.
+  static TPDFObject* FindInNameArray(std::string_view Name, TPDFArray* Names);
+
+  // --- text strings and pictures by name ---
+  // Bytes of a string: UTF-16 after a byte-order mark, else PDFDocEncoding; NUL
+  // characters become blanks.
+  String TextOfBytes(std::span<const uint8_t> Bytes, uint32_t ObjNum, uint32_t GenNum);
+  // The text of a string object (its NUL characters kept), of a hexadecimal string
+  // (as TextOfBytes), of any other object (its text); empty for none.
+  String TextOfString(TPDFObject* Object, uint32_t ObjNum, uint32_t GenNum);
+  // "page<n>..." answers page n's first trailing HTML in UTF-8 (a bad number raises
+  // EConvertError); "<object>.<css colour>" the picture of that image object painted
+  // in the colour, through PdfImageEncoder.
+  THtBytes GetImage(const String& Name) override;
+  // The calling thread's PdfEarlyStopLimit when positive, else 0.
+  static int64_t EarlyStopLimit();
+
+  // --- state after parsing, read by the pages and the tests ---
+  std::unique_ptr<TPDFTokenizer> FTokenizer;
+  // The character limit of the whole-document output in progress; 0 for none.
+  int64_t FHtmlLimit = 0;
+  // Every top-level object read or made for the document; freed with it.
+  std::vector<std::unique_ptr<TPDFObject>> FObjects;
+  std::vector<std::unique_ptr<TPDFPage>> FPages;
+  // The last trailer of a file whose cross-reference data could not be read.
+  std::unique_ptr<TPDFDictionary> FFallbackTrailer;
+  // The bytes of the first non-empty trailer ID, items joined.
+  THtBytes FDocumentID;
+  std::unique_ptr<TStyleIndexer> FStyleIndexer;
+  String FStyles;
+  // The newest trailers that have Encrypt, Info and Root; after parsing FInfo is the
+  // Info dictionary itself when it resolves to one.
+  TPDFDictionary* FEncryptTrailer = nullptr;
+  TPDFDictionary* FInfo = nullptr;
+  TPDFDictionary* FRootTrailer = nullptr;
+  TPDFDictionary* FCatalog = nullptr;
+  TPDFDictionary* FPagesRoot = nullptr;
+  TPDFDictionary* FStructTreeRoot = nullptr;
+  // The catalog's Dests, or its Names dictionary's Dests: the named destinations.
+  TPDFObject* FDests = nullptr;
+  // The matrix of the page being written, for the annotations on it.
+  THtMatrixData FCurrentPageMatrix = HtIdentityMatrix();
+
+ protected:
+  void ParseDocument() override;
+
+ private:
+  // The byte offsets of the chain's sections are read as one walk; answers whether any
+  // cross-reference data were read.
+  bool ReadXRefChain();
+  // The current token is "xref"; ends with the token after the table current.
+  void ReadXRefTable();
+  bool IsFreeListHead(size_t Entry) const;
+  bool XRefStartsAtZero(int64_t First, int64_t N) const;
+  void ReadXRefStream(TPDFStreamObject& Stream);
+  void ReadDocumentID(TPDFDictionary& Dictionary);
+  // One entry of a cross-reference section: Number in use at Location, or freed.
+  void SetLocation(int64_t Number, int64_t Location);
+  void MarkFree(int64_t Number);
+  // The object read at a byte offset; registered when it is an indirect object.
+  TPDFObject* ReadObjectAt(int64_t Offset);
+  TPDFObject* CachedObject(uint32_t Number) const;
+  static int32_t ObjectKey(uint32_t Number);
+
+  // The page tree's pages in order, each node visited once.
+  void BuildPageTree();
+  void WalkPageNode(TPDFDictionary& Node, int32_t Depth, int32_t& Counter,
+                    std::unordered_map<const TPDFDictionary*, TPDFPage*>& Waiting);
+  void SortPages();
+  void ReadOutline(TPDFDictionary& Item, int32_t Level);
+  // The named destination V of an outline item (number and generation of the item).
+  String NamedDestinationLink(TPDFObject* V, uint32_t ObjNum, uint32_t GenNum);
+  // The name tree of FDests as one table, read on first need.
+  TPDFObject* FindDestName(const std::string& Name);
+  void IndexNameTree(TPDFDictionary& Node, int32_t Depth, std::unordered_set<const TPDFDictionary*>& Seen);
+  // Every page into Html, straight (WritePageHTML) or through the page's GetHTML.
+  void WriteAllPages(bool Straight);
+
+  // Number -> location (scrambled keys, see PDFCrossReference.cpp).
+  THtIdPointerDictionary FXRef{1023};
+  TShaIntegerBox FFreeObjects;
+  // Number -> the object registered under it; the first registration wins.
+  THtIdPointerDictionary FObjectCache{4095};
+  // Number -> what the read at its location gave when that registered nothing under
+  // Number (another header number, no indirect object, a skipped failure), so that a
+  // wrong table costs one read, not one per lookup.
+  std::unordered_map<uint32_t, TPDFObject*> FReadElsewhere;
+  // The numbers being read right now, innermost last.
+  std::vector<uint32_t> FReading;
+  // Set once every cross-reference section is read: misses are final from then on.
+  bool FXRefComplete = false;
+  // The page dictionaries the tree walk reached, with their last index.
+  std::unordered_map<const TPDFDictionary*, int32_t> FTreePages;
+  std::unordered_set<const TPDFDictionary*> FPageNodesSeen;
+  int32_t FOutlineItems = 0;
+  std::unordered_set<const TPDFDictionary*> FOutlineSeen;
+  std::unordered_map<std::string, TPDFObject*> FDestNames;
+  bool FDestNamesRead = false;
+  std::shared_ptr<const THtBytes> FData;
+};
+
+// The trailer's Info resolved, or null; a non-fatal failure gives a warning and null.
+TPDFObject* ReadInfoDictionary(TPDFDictionary& Trailer);
+// The Title of the information dictionary as a text string; a non-fatal failure gives
+// a warning and an empty title.
+String ReadDocumentTitle(TPDFDocument& Document, TPDFDictionary& Info);
+
+}  // namespace vyk

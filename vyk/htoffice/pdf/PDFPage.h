@@ -1,0 +1,96 @@
+// TPDFPage: one page of a TPDFDocument, reading side. It measures its media box in CSS
+// pixels, maps PDF user space onto them (96/72, the Y axis flipped, /Rotate about the
+// page centre), joins its content streams and writes itself as a doc-section and a
+// "part pdfpage" container holding an SVG drawing, or as plain text. The drawing comes
+// from the content interpreter behind PdfContentInterpreter.
+#pragma once
+
+#include <cstdint>
+
+#include "vyk/htcanvas/MatrixData.h"
+#include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/pdf/PDFObject.h"
+
+namespace vyk {
+
+class TPDFArray;
+class TPDFDictionary;
+class TPDFDocument;
+class TPDFPage;
+
+// The width and height of a page without a usable media box: A4 at 96 pixels an inch.
+inline constexpr float kPdfDefaultPageWidth = 793.7f;
+inline constexpr float kPdfDefaultPageHeight = 1122.5f;
+// PDF points to CSS pixels, as the page matrix holds it (not exactly 4/3).
+inline constexpr float kPdfPointToPixel = 1.333333f;
+// The joined content of one page: more is left out with a page warning, so that a
+// Contents array naming one big stream many times cannot fill memory.
+inline constexpr size_t kPdfMaxPageContent = size_t{128} << 20;
+
+// A page dictionary's page index is kept in its generation field: -1 once a page is
+// made for it, its place in the page tree after the walk.
+inline int32_t PdfPageIndexOf(const TPDFObject& PageDict) { return static_cast<int32_t>(PageDict.FGenNum); }
+inline void PdfSetPageIndex(TPDFObject& PageDict, int32_t Index) { PageDict.FGenNum = static_cast<uint32_t>(Index); }
+
+// What the content interpreter draws: SVG elements (HTML mode) and text.
+struct TPDFPageDrawing {
+  bool HtmlMode = true;
+  TFastString Svg{65536};
+  TFastString Text{65536};
+};
+
+// Runs a page's content bytes with its resources and the initial matrix into Drawing;
+// raises what the content makes it raise. None draws nothing: the interpreter of the
+// content stream installs itself here.
+using TPDFContentInterpreter = void (*)(TPDFPage& Page, const THtBytes& Content, TPDFDictionary* Resources,
+                                        const THtMatrixData& Matrix, TPDFPageDrawing& Drawing);
+extern TPDFContentInterpreter PdfContentInterpreter;
+
+class TPDFPage : public TOfficeObject {
+ public:
+  // Measures the page; PageDict's page index becomes -1.
+  TPDFPage(TPDFDocument* ADocument, TPDFDictionary* APageDict);
+  ~TPDFPage() override;
+
+  // The page's HTML block, written by WritePageHTML.
+  String GetHTML() override;
+  String GetContentHTML() override { return {}; }
+  // The page's text, taken in PDF user space.
+  String AsText(const THtTextCallback& OnText) override;
+  THtOfficeDocument* GetDocument() override;
+
+  // The page's Resources, else its parent's; never a grandparent's.
+  TPDFDictionary* GetResources() const;
+  // The content streams' decoded bytes joined, each after one blank when there are
+  // several.
+  void LoadContentData();
+  // Lets the content streams drop their decoded data (they decode again when asked).
+  void ReleaseContentData();
+  // The svg element of the page's drawing. Content that cannot be interpreted leaves
+  // the drawing empty with a page warning; fatal exceptions pass.
+  void WriteSVG(TFastString& Builder);
+  // The doc-section and the page's container with its drawing.
+  void WritePageHTML(TFastString& Builder);
+
+  TPDFDocument* Document;
+  // The usable media box of the page or its parent, or null.
+  TPDFArray* MediaBox = nullptr;
+  TPDFDictionary* PageDict;
+  // A stream, an array of streams, or null.
+  TPDFObject* Contents = nullptr;
+  int32_t PageIndex = -1;
+  // The joined content while the page is interpreted; empty otherwise.
+  THtBytes ContentData;
+  // Degrees, from 0 to 359.
+  int32_t Rotate = 0;
+  THtMatrixData PageMatrix;
+  // HTML the page output puts after the page; the first one also answers the picture
+  // name "page<n>".
+  String TrailingHTML[2];
+
+ private:
+  // Interprets the content into Drawing under the guard WriteSVG describes.
+  void Interpret(const THtMatrixData& Matrix, TPDFPageDrawing& Drawing);
+};
+
+}  // namespace vyk

@@ -1,0 +1,292 @@
+#include "vyk/htoffice/pdf/PDFTextStrings.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+#include <string_view>
+
+#include "platform/rtl/Exception.h"
+#include "vyk/htcanvas/CMap.h"
+#include "vyk/htfonts/GlyphNames.h"
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/HtNode.h"
+#include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFPage.h"
+#include "vyk/htoffice/pdf/PDFStreamObject.h"
+#include "vyk/htutils/Colors.h"
+#include "vyk/htutils/FastString.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+thread_local int64_t PdfEarlyStopLimit = 0;
+TPDFImageEncoder PdfImageEncoder = nullptr;
+
+namespace {
+
+bool IsAsciiLetter(char16_t C) { return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z'); }
+bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+char16_t AsciiLower(char16_t C) { return C >= u'A' && C <= u'Z' ? static_cast<char16_t>(C + 32) : C; }
+
+String AsciiLowered(std::u16string_view Text) {
+  String out(Text);
+  for (char16_t& c : out) c = AsciiLower(c);
+  return out;
+}
+
+// Without the characters at or below the blank at either end.
+std::u16string_view Trimmed(std::u16string_view Text) {
+  while (!Text.empty() && Text.front() <= u' ') Text.remove_prefix(1);
+  while (!Text.empty() && Text.back() <= u' ') Text.remove_suffix(1);
+  return Text;
+}
+
+bool StartsWithByteOrderMark(std::span<const uint8_t> Bytes) {
+  return Bytes.size() >= 2 && Bytes[0] == 0xFE && Bytes[1] == 0xFF;
+}
+
+// One character per byte through PDFDocEncoding (ISO 32000-1, Annex D).
+String PdfDocText(const THtBytes& Bytes) {
+  EnsureGlyphTables();
+  if (PdfDocTextMap) return PdfDocTextMap->DecodeANSIBytes(Bytes);
+  return String(Bytes.begin(), Bytes.end());
+}
+
+// --- rich text ---
+
+constexpr std::u16string_view kAllowedProperties[] = {
+    u"color",       u"font",       u"font-family", u"font-size",      u"font-stretch",
+    u"font-style",  u"font-weight", u"line-height", u"margin",        u"margin-left",
+    u"text-align",  u"text-decoration", u"text-indent", u"vertical-align"};
+constexpr std::u16string_view kKeptTags[] = {u"p", u"span", u"br", u"b", u"i", u"u"};
+constexpr std::u16string_view kDroppedTags[] = {
+    u"script",   u"style",  u"head",    u"title",    u"template", u"noscript", u"noembed",
+    u"noframes", u"iframe", u"frame",   u"frameset", u"object",   u"embed",    u"applet",
+    u"svg",      u"math",   u"select",  u"option",   u"optgroup", u"datalist", u"button",
+    u"canvas",   u"audio",  u"video",   u"textarea", u"xmp",      u"plaintext", u"listing"};
+constexpr std::u16string_view kXhtmlNamespace = u"http://www.w3.org/1999/xhtml";
+
+template <size_t N>
+bool IsOneOf(std::u16string_view Text, const std::u16string_view (&List)[N]) {
+  for (std::u16string_view item : List)
+    if (item == Text) return true;
+  return false;
+}
+
+bool IsSafeStyleCharacter(UChar32 C) {
+  if (C < 0x80)
+    return C == ' ' || C == '#' || C == '%' || C == '\'' || C == '+' || C == ',' || C == '-' || C == '.' ||
+           C == '_' || IsDigit(static_cast<char16_t>(C)) || IsAsciiLetter(static_cast<char16_t>(C));
+  if (C == 0xA0) return true;
+  switch (u_charType(C)) {
+    case U_UPPERCASE_LETTER:
+    case U_LOWERCASE_LETTER:
+    case U_TITLECASE_LETTER:
+    case U_MODIFIER_LETTER:
+    case U_OTHER_LETTER:
+    case U_NON_SPACING_MARK:
+    case U_COMBINING_SPACING_MARK:
+    case U_DECIMAL_DIGIT_NUMBER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// No parentheses, slashes, colons or quotation marks: a value can open no url(), no
+// expression and no second declaration.
+bool IsSafeStyleValue(std::u16string_view Value) {
+  if (Value.empty() || Value.size() > kRichTextMaxValueLength) return false;
+  int32_t apostrophes = 0;
+  const int32_t length = static_cast<int32_t>(Value.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U16_NEXT(Value.data(), i, length, c);
+    if (U_IS_SURROGATE(c) || !IsSafeStyleCharacter(c)) return false;
+    if (c == '\'') ++apostrophes;
+  }
+  return apostrophes % 2 == 0;
+}
+
+String FilteredStyle(std::u16string_view Style) {
+  String out;
+  int32_t kept = 0;
+  while (!Style.empty() && kept < kRichTextMaxDeclarations) {
+    const size_t semicolon = Style.find(u';');
+    const std::u16string_view declaration = Style.substr(0, semicolon);
+    Style = semicolon == std::u16string_view::npos ? std::u16string_view() : Style.substr(semicolon + 1);
+    const size_t colon = declaration.find(u':');
+    if (colon == std::u16string_view::npos) continue;
+    const String name = AsciiLowered(Trimmed(declaration.substr(0, colon)));
+    const std::u16string_view value = Trimmed(declaration.substr(colon + 1));
+    if (!IsOneOf(name, kAllowedProperties) || !IsSafeStyleValue(value)) continue;
+    if (kept++) out += u';';
+    out += name;
+    out += u':';
+    out += value;
+  }
+  return out;
+}
+
+// "ltr" or "rtl" from a dir attribute, else empty.
+String Direction(const THtNode& Node) {
+  const String dir = AsciiLowered(Trimmed(Node.GetAttribute(u"dir")));
+  return dir == u"ltr" || dir == u"rtl" ? dir : String();
+}
+
+void WriteRichChildren(const THtNode& Parent, int32_t Depth, TFastString& Out) {
+  if (Depth > kRichTextMaxDepth) return;
+  for (int32_t i = 0; i < Parent.Count(); ++i) {
+    const THtNode& child = *Parent.ChildNodes(i);
+    const bool tagged = !child.Tag().empty();
+    if (child.TagType == htComment || child.TagType == htDirective) continue;
+    // Text comes as nodes without a tag (their content decoded), or as CDATA.
+    if (child.TagType == htCData || !tagged) {
+      Out.Add(HtEncodeEntities(child.Content()));
+      continue;
+    }
+    const String tag = AsciiLowered(child.Tag());
+    if (IsOneOf(tag, kKeptTags)) {
+      Out.AddChar(u'<').Add(tag);
+      if (const String dir = Direction(child); !dir.empty()) Out.Add(u" dir=\"").Add(dir).AddChar(u'"');
+      if (const String style = FilteredStyle(child.GetAttribute(u"style")); !style.empty())
+        Out.Add(u" style=\"").Add(HtEscapeHTML(style)).AddChar(u'"');
+      if (tag == u"br") {
+        Out.Add(u"/>");
+        continue;
+      }
+      Out.AddChar(u'>');
+      WriteRichChildren(child, Depth + 1, Out);
+      Out.Add(u"</").Add(tag).AddChar(u'>');
+      continue;
+    }
+    const size_t colon = tag.rfind(u':');
+    const std::u16string_view local = colon == String::npos ? std::u16string_view(tag) : std::u16string_view(tag).substr(colon + 1);
+    if (IsOneOf(local, kDroppedTags)) continue;
+    WriteRichChildren(child, Depth + 1, Out);
+  }
+}
+
+bool IsAllowedScheme(std::u16string_view Scheme) {
+  return Scheme == u"http" || Scheme == u"https" || Scheme == u"mailto" || Scheme == u"tel" || Scheme == u"ftp";
+}
+
+}  // namespace
+
+String UTF16BEToString(std::span<const uint8_t> Bytes) {
+  String text(Bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char16_t>(uint16_t{Bytes[2 * i]} << 8 | Bytes[2 * i + 1]);
+  return text;
+}
+
+String EscapeAttribute(const String& Text) { return HtEscapeHTML(Text); }
+
+String SafeIdentifier(const String& Text) {
+  for (char16_t c : Text)
+    if (!IsAsciiLetter(c) && !IsDigit(c) && c != u'_' && c != u'-') return {};
+  return Text;
+}
+
+String FreeTextRichHTML(const String& RichText, double X, double Y) {
+  THtmlNode root;
+  root.Parse(RichText, true);
+  const THtmlNode* body = root.FindNode(u"body");
+  if (!body) return {};
+  TFastString out(4096);
+  out.Add(u"<div class=\" ann xfreetext\"");
+  if (const String dir = Direction(*body); !dir.empty()) out.Add(u" dir=\"").Add(dir).AddChar(u'"');
+  out.Add(u" style=\"position:absolute;left:").Add(static_cast<int64_t>(HtRoundHalfEven(X)));
+  out.Add(u"px;top:").Add(static_cast<int64_t>(HtRoundHalfEven(Y))).Add(u"px;");
+  out.Add(HtEscapeHTML(FilteredStyle(body->GetAttribute(u"style")))).AddChar(u'"');
+  if (Trimmed(body->GetAttribute(u"xmlns")) == kXhtmlNamespace) out.Add(u" xmlns=\"").Add(kXhtmlNamespace).AddChar(u'"');
+  out.AddChar(u'>');
+  WriteRichChildren(*body, 1, out);
+  out.Add(u"</div>");
+  return out.AsString();
+}
+
+// Tab, LF and CR are dropped everywhere and blanks and controls before the first
+// character, as a browser reads an href (WHATWG URL, basic URL parser): what then
+// starts with a scheme must start with an allowed one.
+String SafeHref(const String& Target) {
+  String scheme;
+  bool started = false;
+  bool hasScheme = false;
+  for (char16_t c : Target) {
+    if (c == u'\t' || c == u'\n' || c == u'\r') continue;
+    if (!started) {
+      if (c <= u' ') continue;
+      started = true;
+      if (!IsAsciiLetter(c)) break;
+    }
+    if (c == u':') {
+      hasScheme = true;
+      break;
+    }
+    if (IsAsciiLetter(c) || IsDigit(c)) scheme += AsciiLower(c);
+    else if (c != u'+' && c != u'-' && c != u'.') break;
+  }
+  if (hasScheme && !IsAllowedScheme(scheme)) return {};
+  return HtEscapeHTML(Target);
+}
+
+// --- the document's text strings and pictures ---
+
+String TPDFDocument::TextOfBytes(std::span<const uint8_t> Bytes, uint32_t ObjNum, uint32_t GenNum) {
+  String text;
+  if (StartsWithByteOrderMark(Bytes)) {
+    text = UTF16BEToString(Bytes.subspan(2));
+  } else {
+    THtBytes bytes(Bytes.begin(), Bytes.end());
+    if (HasSecurity()) DecryptObjectBytes(bytes, ObjNum, GenNum);
+    text = StartsWithByteOrderMark(bytes) ? UTF16BEToString(std::span<const uint8_t>(bytes).subspan(2))
+                                          : PdfDocText(bytes);
+  }
+  for (char16_t& c : text)
+    if (c == 0) c = u' ';
+  return text;
+}
+
+String TPDFDocument::TextOfString(TPDFObject* Object, uint32_t ObjNum, uint32_t GenNum) {
+  if (!Object) return {};
+  if (Object->Kind() == TPDFKind::HexString) return TextOfBytes(Object->AsBytes(), ObjNum, GenNum);
+  if (auto* string = PdfCast<TPDFStringObject>(Object)) {
+    string->FObjNum = ObjNum;
+    // The generation is part of the key too (ISO 32000-1, 7.6.2).
+    string->FGenNum = GenNum;
+    const THtBytes& bytes = string->GetBytes();
+    return StartsWithByteOrderMark(bytes) ? UTF16BEToString(std::span<const uint8_t>(bytes).subspan(2))
+                                          : PdfDocText(bytes);
+  }
+  const std::string text = Object->AsString();
+  return String(text.begin(), text.end());
+}
+
+THtBytes TPDFDocument::GetImage(const String& Name) {
+  if (Name.starts_with(u"page")) {
+    const size_t dot = Name.find(u'.', 4);
+    const String digits = Name.substr(4, dot == String::npos ? String::npos : dot - 4);
+    int32_t index = 0;
+    if (!HtTryStrToInt(digits, index)) throw platform::EConvertError(u"'" + digits + u"' is not a valid integer value");
+    const String& html = Pages(index)->TrailingHTML[0];
+    const std::string utf8 = platform::StringToUtf8(html);
+    return THtBytes(utf8.begin(), utf8.end());
+  }
+  const size_t dot = Name.find(u'.');
+  int32_t number = 0;
+  if (!HtTryStrToInt(Name.substr(0, dot), number) || number < 0) number = 0;
+  const uint32_t color = dot == String::npos ? 0xFF000000u : HtParseColor(std::u16string_view(Name).substr(dot + 1));
+  auto* indirect = PdfCast<TPDFIndirectObject>(GetObjectByNumber(static_cast<uint32_t>(number)));
+  auto* stream = indirect ? PdfCast<TPDFStreamObject>(indirect->Content()) : nullptr;
+  if (!stream) return {};
+  stream->EnsureDecoded();
+  const TPDFImageEncoder encode = PdfImageEncoder;
+  return encode ? encode(*stream, color) : THtBytes();
+}
+
+int64_t TPDFDocument::EarlyStopLimit() { return PdfEarlyStopLimit > 0 ? PdfEarlyStopLimit : 0; }
+
+}  // namespace vyk

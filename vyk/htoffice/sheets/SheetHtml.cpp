@@ -1,0 +1,352 @@
+// A sheet written as the library's HTML (a fixed-layout table whose cells carry the
+// class of their cell format) and as plain text. Both walk only the rows that exist and
+// jump over runs of hidden rows; rows between existing ones are written as empty rows.
+#include "vyk/htoffice/sheets/SheetHtml.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "vyk/htmlcss/CSSStyleSet.h"
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htoffice/HtmlLimits.h"
+#include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/HiddenRows.h"
+#include "vyk/htoffice/sheets/ShownColumns.h"
+#include "vyk/htutils/FastString.h"
+#include "vyk/htutils/Numbers.h"
+#include "vyk/htutils/StringUtils.h"
+
+namespace vyk {
+
+namespace {
+
+constexpr int32_t kSheetHtmlCapacity = 128000;
+constexpr int32_t kSheetTextCapacity = 131072;
+// Sheets with more rows than this lose their trailing empty rows (but one) when written.
+constexpr int32_t kUntrimmedRows = 1001;
+// The least height of a row under a drawing, in pixels.
+constexpr int64_t kDrawingRowMinHeight = 16;
+
+void RaiseTooLarge(int32_t) { RaiseHtmlTooLarge(); }
+
+// A width in pixels held to what the markup can say: widths come from files, and one
+// that is not finite or passes 32 bits has no pixel count.
+double FinitePx(double Px) { return std::isnan(Px) ? 0 : std::clamp(Px, -2147483647.0, 2147483647.0); }
+int64_t WholePx(double Px) { return static_cast<int64_t>(FinitePx(HtRoundHalfEven(FinitePx(Px)))); }
+
+// The last row index at or below LastRow, skipping down while rows are empty and at or
+// past Floor; rows that were never made are empty and are passed in one step.
+int32_t TrimEmptyRows(const TExcelSheet& Sheet, int32_t LastRow, int32_t Floor) {
+  while (LastRow >= 0 && LastRow >= Floor) {
+    const int32_t made = Sheet.FRows.LastAtOrBefore(LastRow);
+    if (made == LastRow) {
+      if (!Sheet.RowIsEmpty(LastRow)) break;
+      --LastRow;
+    } else {
+      LastRow = static_cast<int32_t>(std::max<int64_t>(made, int64_t{Floor} - 1));
+    }
+  }
+  return LastRow;
+}
+
+// The first row at or after R that was made and is not hidden, -1 when none.
+int32_t NextShownRowMade(const TExcelSheet& Sheet, const THiddenRowTable& Hidden, int32_t R) {
+  while ((R = Sheet.FRows.NextAtOrAfter(R)) >= 0) {
+    const int32_t shown = Hidden.NextShown(R);
+    if (shown == R) return R;
+    R = shown;
+  }
+  return -1;
+}
+
+// The next column at or after Col that may open a table cell: one given a cell (its
+// merge may reach a shown column) or a shown one. A hidden column without a cell opens
+// none and holds no drawing, so a run of them is passed in one step.
+int32_t NextCandidate(const TExcelCells& Cells, const TShownColumns& Shown, int32_t Col) {
+  const int32_t shown = Shown.Next(Col);
+  return shown == Col ? Col : std::min(shown, Cells.NextStored(Col));
+}
+
+// The height of a drawing over rows First .. Last: every row not skipped counts its
+// height, at least 16 pixels. Rows without a height of their own count 16; the extra of
+// the others is summed once per sheet, when the first drawing asks.
+class TDrawingHeights {
+ public:
+  TDrawingHeights(const TExcelSheet& ASheet, const THiddenRowTable& AHidden) : FSheet(ASheet), FHidden(AHidden) {}
+
+  int64_t Sum(int32_t First, int64_t Last) {
+    Last = std::min<int64_t>(Last, int64_t{FSheet.FRowCount} - 1);
+    if (Last < First) return 0;
+    if (!FBuilt) Build();
+    int64_t shown = Last - First + 1;
+    if (!FHidden.IsNil()) shown -= FHidden[Last + 1] - FHidden[First];
+    const auto from = std::lower_bound(FRows.begin(), FRows.end(), First);
+    const auto to = std::upper_bound(FRows.begin(), FRows.end(), Last);
+    return kDrawingRowMinHeight * shown + FExtra[to - FRows.begin()] - FExtra[from - FRows.begin()];
+  }
+
+ private:
+  void Build() {
+    FBuilt = true;
+    FExtra.push_back(0);
+    FSheet.FRows.ForEachIn(0, FSheet.FRowCount, [&](int32_t R, const TExcelRow& Row) {
+      const int64_t extra = RowHeightPx(Row) - kDrawingRowMinHeight;
+      if (extra <= 0 || RowIsSkipped(FHidden, R)) return;
+      FRows.push_back(R);
+      FExtra.push_back(FExtra.back() + extra);
+    });
+  }
+
+  const TExcelSheet& FSheet;
+  const THiddenRowTable& FHidden;
+  bool FBuilt = false;
+  // Rows taller than the least height, and the running sum of their extra pixels.
+  std::vector<int32_t> FRows;
+  std::vector<int64_t> FExtra;
+};
+
+class TSheetHtmlWriter {
+ public:
+  TSheetHtmlWriter(TExcelSheet& ASheet, TFastString& AOut, const THiddenRowTable& AHidden, int32_t ALastCol)
+      : S(ASheet),
+        FS(AOut),
+        FHidden(AHidden),
+        FLastCol(ALastCol),
+        FShown(ASheet, ALastCol),
+        FHeights(ASheet, AHidden) {}
+
+  void Row(int32_t R) {
+    const TExcelRow* row = S.FRows.Find(R);
+    FS.Add(u"<tr ");
+    const int32_t height = row ? RowHeightPx(*row) : 0;
+    if (height != 0) {
+      if (height < S.FDefRowHeight)
+        FS.Add(u"style=\"min-height:0px;height:").Add(height).Add(u"px\"");
+      else if (height != S.FDefRowHeight)
+        FS.Add(u"style=\"height:").Add(height).Add(u"px\"");
+    }
+    FS.Add(u">\r\n");
+    if (S.FShowHeaders) FS.Add(u"<td style=\"font-size: 10px; color: gray\">").Add(int64_t{R} + 1).Add(u"</td>");
+    const int32_t count = row ? row->Cells.Count() : 0;
+    const int32_t end = std::min(FLastCol, count - 1);
+    if (row)
+      for (int32_t c = NextCandidate(row->Cells, FShown, 0); c <= end;)
+        c = S.CellStartsOutput(R, c, FLastCol, true, &FShown) ? Cell(R, *row, c, end)
+                                                               : NextCandidate(row->Cells, FShown, c + 1);
+    for (int32_t c = FShown.Next(count); c <= FLastCol; c = FShown.Next(c + 1))
+      FS.Add(u"<td class=\"x").Add(S.DefaultXF(R, c)).Add(u"\"></td>");
+    FS.Add(u"</tr>\r\n");
+    CheckSheetHtmlSize(FS.TotalLength());
+  }
+
+ private:
+  // Writes the table cell that cell C opens, with the drawings of the cells it holds;
+  // answers the next column that may open one.
+  int32_t Cell(int32_t R, const TExcelRow& Row, int32_t C, int32_t End) {
+    const TExcelCells& cells = Row.Cells;
+    const TExcelCell& cell = cells[C];
+    FS.Add(u"<td class=\"x").Add(int32_t{cell.XF == kNoCellXF ? S.DefaultXF(R, C) : cell.XF});
+    if (C == cells.Count() - 1 || cells[C + 1].Text.empty() || !cell.Html.empty()) {
+      FS.Add(u" xp");
+      if (cell.Kind == 1) FS.AddChar(u'r');
+    } else if (cell.Kind == 1) {
+      FS.Add(u" xr");
+    }
+    FS.AddChar(u'"');
+    // Deliberately escaped: the cell's CSS can hold names from the file, and a double
+    // quote in it would end the attribute.
+    String style = HtEscapeHTML(cell.Style);
+    const String merged = MergedBorderCss(S, R, C, true, FRightBorders, FBottomBorders);
+    if (!merged.empty()) {
+      if (!style.empty() && style.back() != u';') style += u';';
+      style += HtEscapeHTML(merged);
+    }
+    if (!style.empty()) FS.Add(u" style=\"").Add(style).AddChar(u'"');
+    const int32_t rows = VisibleRowSpan(FHidden, R, cell.RowSpan);
+    if (rows > 1) FS.Add(u" rowspan=\"").Add(rows).AddChar(u'"');
+    const int32_t cols = S.VisibleColsInSpan(R, C, FLastCol, &FShown);
+    if (cols > 1) FS.Add(u" colspan=\"").Add(cols).AddChar(u'"');
+    FS.AddChar(u'>');
+    int32_t i = C;
+    do {
+      Drawing(R, cells[i], C, i);
+      i = NextCandidate(cells, FShown, i + 1);
+    } while (i <= End && !S.CellStartsOutput(R, i, FLastCol, true, &FShown));
+    if (cell.IsHtml)
+      FS.Add(cell.Text);
+    else
+      HtAddEncodedEntities(FS, cell.Text);
+    FS.Add(u"</td>");
+    return i;
+  }
+
+  // The markup anchored at cell I, placed inside the table cell that column C opens.
+  void Drawing(int32_t R, const TExcelCell& Anchored, int32_t C, int32_t I) {
+    if (Anchored.Html.empty()) return;
+    const int64_t width = WholePx(S.ColWidthSum(I, int64_t{I} + Anchored.HtmlCols - 1));
+    const int64_t height = FHeights.Sum(R, int64_t{R} + Anchored.HtmlRows - 1);
+    const int64_t left = I == C ? 0 : WholePx(S.ColWidthSum(C, int64_t{I} - 1));
+    FS.Add(u"<div style=\"position:absolute;width:").Add(std::max<int64_t>(width, 0));
+    FS.Add(u"px;height:").Add(std::max<int64_t>(height, 0)).Add(u"px;left:").Add(left).Add(u"px;top:0px;\">");
+    FS.Add(Anchored.Html).Add(u"</div>");
+  }
+
+  TExcelSheet& S;
+  TFastString& FS;
+  const THiddenRowTable& FHidden;
+  const int32_t FLastCol;
+  const TShownColumns FShown;
+  TDrawingHeights FHeights;
+  TBorderCssCache FRightBorders, FBottomBorders;
+};
+
+}  // namespace
+
+String TExcelSheet::GetHTML() {
+  const THiddenRowTable hidden = HiddenRowPrefix(*this);
+  int32_t lastCol = ColumnsToWrite(hidden);
+  if (FDocument && lastCol >= FDocument->MaxColumns) {
+    lastCol = FDocument->MaxColumns - 1;
+    FDocument->Truncated = true;
+  }
+  TFastString FS(kSheetHtmlCapacity);
+  FS.SetLengthLimit(MaxHtmlLength, RaiseTooLarge);
+
+  float width = 0;
+  const int64_t lastWidthCol = std::min<int64_t>(lastCol, static_cast<int64_t>(FCols.size()) - 1);
+  for (int64_t c = 0; c <= lastWidthCol; ++c)
+    if (!FCols[static_cast<size_t>(c)].Hidden) width += FCols[static_cast<size_t>(c)].Width;
+
+  if (FDefRowHeight != 0)
+    FS.Add(u"<style> #sheet").Add(FIndex).Add(u" tr {height:").Add(FDefRowHeight).Add(u"px}</style>");
+  if (!FPageSize.empty()) FS.Add(u"<doc-section size=\"").Add(HtEscapeHTML(FPageSize)).Add(u"\"></doc-section>");
+  if (!FName.empty()) FS.Add(u"<h2 class=\"sheetname\">").Add(HtEncodeEntities(FName)).Add(u"</h2>");
+  if (!FDrawingHTML.empty()) FS.Add(u"<div style=\"position:absolute\">").Add(FDrawingHTML).Add(u"</div>");
+  FS.Add(u"<table class=\"sheettable\" id=\"sheet").Add(FIndex).AddChar(u'"');
+  FS.Add(u" style=\"font-size: 11px;border-collapse: collapse; table-layout: fixed;");
+  if (width > 1) FS.Add(u"width:").Add(FinitePx(width), 2, true).Add(u"px;");
+  FS.AddChar(u'"');
+  if (FShowHeaders) FS.Add(u" border=\"1\" bordercolor=\"#eee\"");
+  FS.Add(u"><colgroup>");
+  if (FShowHeaders) FS.Add(u"<col width=\"50\"/>");
+  for (int32_t c = 0; c <= lastCol; ++c) {
+    if (ColHidden(c)) continue;
+    const float w = static_cast<size_t>(c) < FCols.size() ? FCols[c].Width : 0;
+    if (w != 0)
+      FS.Add(u"<col width=\"").Add(WholePx(w)).Add(u"\"/>");
+    else
+      FS.Add(u"<col/>");
+  }
+  FS.Add(u"</colgroup>");
+
+  // Unlike the plain rule ("while LastRow > 1000"), a long sheet loses all its trailing
+  // empty rows but one, so that a used range stretched to the last row writes only the
+  // rows in use; a sheet of up to 1001 rows is written whole.
+  int32_t lastRow = FRowCount - 1;
+  if (FRowCount > kUntrimmedRows) lastRow = TrimEmptyRows(*this, lastRow, FDrawingRows);
+  const int32_t visitEnd = std::min(FRowCount - 1, lastRow + 1);
+  TSheetHtmlWriter writer(*this, FS, hidden, lastCol);
+  for (int32_t r = 0; r <= visitEnd; ++r) {
+    r = hidden.NextShown(r);
+    if (r > visitEnd) break;
+    writer.Row(r);
+  }
+  FS.Add(u"</table>");
+
+  if (FShapes)
+    for (int32_t i = 0; i < FShapes->Count(); ++i) {
+      int32_t counter = i;
+      FS.Add(FShapes->ShapeHTML(i, *this, counter));
+    }
+  CheckSheetHtmlSize(FS.TotalLength());
+  return FS.AsString();
+}
+
+String TExcelSheet::AsText(const THtTextCallback& OnText) {
+  const THiddenRowTable hidden = HiddenRowPrefix(*this);
+  const int32_t lastCol = ColumnsToWrite(hidden);
+  const int32_t lastRow = TrimEmptyRows(*this, FRowCount - 1, 1);
+  const TShownColumns shown(*this, lastCol);
+  TFastString FS(kSheetTextCapacity);
+  FS.SetLengthLimit(MaxHtmlLength, RaiseTooLarge);
+  for (int32_t r = 0; r <= lastRow; ++r) {
+    r = hidden.NextShown(r);
+    // A row without cells adds nothing: without a callback to ask, it is passed over.
+    if (!OnText) r = NextShownRowMade(*this, hidden, r);
+    if (r < 0 || r > lastRow) break;
+    if (const TExcelRow* row = FRows.Find(r)) {
+      const TExcelCells& cells = row->Cells;
+      const int32_t end = std::min(lastCol, cells.Count() - 1);
+      for (int32_t c = NextCandidate(cells, shown, 0); c <= end;) {
+        if (!CellStartsOutput(r, c, lastCol, true, &shown)) {
+          c = NextCandidate(cells, shown, c + 1);
+          continue;
+        }
+        int32_t i = c;
+        do {
+          if (!cells[i].Html.empty()) FS.Add(HtmlInnerText(cells[i].Html)).AddChar(u' ');
+          i = NextCandidate(cells, shown, i + 1);
+        } while (i <= end && !CellStartsOutput(r, i, lastCol, true, &shown));
+        // Rich text adds its text too, not its markup.
+        const TExcelCell& cell = cells[c];
+        FS.Add(cell.IsHtml ? HtmlInnerText(cell.Text) : cell.Text).AddChar(u' ');
+        c = i;
+      }
+    }
+    if (OnText && !OnText(this, FS)) break;
+  }
+  return FS.AsString();
+}
+
+String XFBorderCss(const TExcelSheet& Sheet, int32_t XF, TSheetBorderSide Side, TBorderCssCache& Cache) {
+  if (XF >= 0)
+    if (const auto known = Cache.find(XF); known != Cache.end()) return known->second;
+  TCSSStyleSet css;
+  if (ISheetWorkbook* workbook = Sheet.Workbook()) workbook->CellFormatCss(XF, css);
+  const String side = Side == TSheetBorderSide::Right ? u"border-right" : u"border-bottom";
+  String result = side + u":none;";
+  for (const TCSSStyleSetRec& item : css.Items) {
+    if (HtIsBlank(item.Value)) continue;
+    if (item.Name == u"border")
+      result += side + u':' + item.Value + u';';
+    else if (item.Name == side || (item.Name.starts_with(side) && item.Name.size() > side.size() &&
+                                   item.Name[side.size()] == u'-'))
+      result += item.Name + u':' + item.Value + u';';
+  }
+  if (XF >= 0) Cache[XF] = result;
+  return result;
+}
+
+String MergedBorderCss(const TExcelSheet& Sheet, int32_t Row, int32_t Col, bool UseDefault,
+                       TBorderCssCache& RightCache, TBorderCssCache& BottomCache) {
+  const TExcelCell* cell = Sheet.FindCell(Row, Col);
+  if (!cell) return {};
+  const int32_t anchor = cell->RowSpan > 0 && !Sheet.FLiftedAnchors.empty() ? Sheet.FindLiftedAnchor(Row, Col) : -1;
+  if (cell->ColSpan <= 1 && cell->RowSpan <= 1 && anchor < 0) return {};
+  const int32_t own = Sheet.CellXF(Row, Col, UseDefault);
+  const int32_t sourceRow = anchor >= 0 ? Sheet.FLiftedAnchors[static_cast<size_t>(anchor)].SourceRow : Row;
+  String result;
+  if (cell->ColSpan > 1) {
+    const int32_t edge = Sheet.CellXF(sourceRow, Col + cell->ColSpan - 1, UseDefault);
+    if (edge != own) {
+      String css = XFBorderCss(Sheet, edge, TSheetBorderSide::Right, RightCache);
+      if (css != XFBorderCss(Sheet, own, TSheetBorderSide::Right, RightCache)) result = std::move(css);
+    }
+  }
+  const int64_t lastRow = int64_t{Row} + cell->RowSpan - 1;
+  if ((cell->RowSpan <= 1 && anchor < 0) || lastRow >= Sheet.RowExtent()) return result;
+  const int32_t edge = anchor >= 0 && cell->RowSpan == 1 ? Sheet.AnchorXF(anchor, UseDefault)
+                                                         : Sheet.CellXF(static_cast<int32_t>(lastRow), Col, UseDefault);
+  if (edge != own) {
+    const String css = XFBorderCss(Sheet, edge, TSheetBorderSide::Bottom, BottomCache);
+    if (css != XFBorderCss(Sheet, own, TSheetBorderSide::Bottom, BottomCache)) result += css;
+  }
+  return result;
+}
+
+String HtmlInnerText(const String& Markup) { return THtmlNode::HTMLtoText(Markup); }
+
+}  // namespace vyk
