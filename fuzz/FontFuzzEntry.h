@@ -64,6 +64,18 @@ inline std::string ExerciseFont(vyk::TOTFFont& Font) {
       vyk::THtLayout layout;
       Font.cmap->MapText(u"Az\xD83D\xDE00\xD800", 1, 5, layout);
       if (layout.Glyphs.size() != 4) return "MapText gave " + std::to_string(layout.Glyphs.size()) + " records";
+      // Shaping as the PDF canvas shapes: Latin with accents to compose, Arabic with the
+      // marks of a ligature, Indic syllables to reorder, joiners.
+      for (const char16_t* text : {u"office cafe\u0301 AVATAR",
+                                   u"\u0671\u0644\u0644\u064E\u0651\u0670\u0647\u0650 \u0644\u0627",
+                                   u"\u0915\u093F \u0905\u0930\u094D\u0925 \u0915\u094D\u200D\u0937 \u092A\u094D\u0930",
+                                   u"\u0995\u09CB \u0BA4\u0BCA \u0D7C\u0D4D\u0D15"}) {
+        vyk::THtLayout shaped;
+        Font.Layout(text, 16, shaped);
+        Font.ApplyFeatures(shaped);
+        for (const vyk::THtLayoutGlyph& g : shaped.Glyphs)
+          if (g.Cluster >= std::u16string_view(text).size()) return "a shaped glyph's cluster past its text";
+      }
     }
   }
   (void)Font.GetAdvance(0);

@@ -74,6 +74,18 @@ inline std::string PdfPicturesForFuzzing(const uint8_t* Data, size_t Size) {
       }
     }
 
+    tarnel::TPdfBitmap alpha;
+    if (tarnel::LoadPngBitmapWithAlpha(bytes, alpha)) {
+      if (alpha.Width() != bitmap.Width() || alpha.Height() != bitmap.Height())
+        return "PNG with alpha differs in size from the one without";
+      if (alpha.HasAlpha() != (alpha.PixelFormat() == tarnel::pf32bit)) return "PNG alpha without 32 bits a pixel";
+      if (int64_t{alpha.Width()} * alpha.Height() <= kPdfPictureFuzzMaxPixels) {
+        const tarnel::TPdfImage image(&doc, alpha, true);
+        if (image.Writer().Position() != int64_t{3} * alpha.Width() * alpha.Height())
+          return "PNG image samples with alpha differ from its size";
+      }
+    }
+
     int32_t width = -1, height = -1;
     if (tarnel::MetaFileSize(bytes, width, height) && (width < 0 || height < 0)) return "negative metafile size";
   } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/String.h"
+#include "platform/text/FontFace.h"
 #include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfCatalog.h"
 #include "tarnel/PdfDocument.h"
@@ -116,6 +117,7 @@ void THtTarnelExport::BeginDocument() {
   FImgCounter = 0;
   FShadingCounter = 0;
   FSelectedFonts.clear();
+  FDocumentFonts.clear();
   FMatrixStack.clear();
   FCurrentMatrix.reset();
   FPDF = std::make_unique<TPdfDocument>(true, 0, false, nullptr);
@@ -124,6 +126,12 @@ void THtTarnelExport::BeginDocument() {
   if (TPdfCatalog* root = FPDF->Root()) root->SetPageMode(pmUseNone);
   FPDF->SetCompressionMethod(cmFlateDecode);
   FPDF->SetUseUniscribe(true);
+  // Deliberately on: without it, shaped glyphs (ligatures, Arabic forms, Indic
+  // conjuncts) copy back as other characters or none.
+  FPDF->SetGlyphLogicalToUnicode(true);
+  // Layout measured every run shaped (kerned, ligatures formed): drawn the same way,
+  // the words land where layout put them.
+  FPDF->SetShapeSimpleText(true);
 }
 
 void THtTarnelExport::EndDocument() {
@@ -638,7 +646,9 @@ void THtTarnelExport::DrawImageRec(vyk::THtMetaImageRec* Rec) {
       }
       case vyk::ifPNG: {
         TPdfBitmap bitmap;
-        if (LoadPngBitmap(bytes, bitmap)) pdfImage = std::make_unique<TPdfImage>(FPDF.get(), bitmap, true);
+        // PDF/A-1 holds no soft masks: there the picture is laid over white.
+        const bool loaded = NoTransparency() ? LoadPngBitmap(bytes, bitmap) : LoadPngBitmapWithAlpha(bytes, bitmap);
+        if (loaded) pdfImage = std::make_unique<TPdfImage>(FPDF.get(), bitmap, true);
         break;
       }
       case vyk::ifBMP: {
@@ -698,6 +708,26 @@ void THtTarnelExport::SelectFont(const vyk::THtMetaTextRec* Rec) {
   const float size = Rec->Font->Height() > 0 ? Rec->Font->Height() : Rec->Font->Size() * 96 / 72;
   const uint8_t style = PdfStyle(Rec->FontStyle);
   const platform::String& name = Rec->Font->Name();
+  if (const auto face = Rec->Font->DocumentFace()) {
+    const auto key = std::make_pair(static_cast<const void*>(face.get()), style);
+    auto known = FDocumentFonts.find(key);
+    if (known == FDocumentFonts.end()) {
+      const std::string family = platform::StringToUtf8(name);
+      FPDF->AddTrueTypeFont(family);
+      TPdfLogFont lf;
+      lf.FaceName = name;
+      lf.Weight = (style & pfsBold) ? 700 : 400;
+      lf.Italic = (style & pfsItalic) != 0;
+      known = FDocumentFonts
+                  .emplace(key, TPdfFontTrueType::CreateFromFace(FPDF.get(), FPDF->GetTrueTypeFontIndex(family), style,
+                                                                 lf, face))
+                  .first;
+    }
+    if (known->second) {
+      c->SetPDFFont(known->second, size);
+      return;
+    }
+  }
   if (FPDF->TrueTypeFonts().size() != FSelectedFontsFamilies || FSelectedFonts.size() >= kMaxSelectedFonts) {
     FSelectedFonts.clear();
     FSelectedFontsFamilies = FPDF->TrueTypeFonts().size();

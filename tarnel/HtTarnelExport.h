@@ -35,6 +35,7 @@ namespace tarnel {
 class TPdfDictionary;
 class TPdfDocument;
 class TPdfFont;
+class TPdfFontTrueType;
 class TPdfPage;
 
 class THtTarnelExport : public vyk::THtPagedExporter {
@@ -116,6 +117,9 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   };
   std::vector<TSelectedFont> FSelectedFonts;
   size_t FSelectedFontsFamilies = 0;
+  // The document's own faces (web fonts), by face and style: drawn and embedded as
+  // they are, whatever the installed families.
+  std::map<std::pair<const void*, uint8_t>, TPdfFontTrueType*> FDocumentFonts;
 
   // The filled outline of the current path painted with a gradient brush as a shading,
   // clipped to it (Bounds: the outline's bounds); false, with nothing written, when the

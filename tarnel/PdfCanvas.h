@@ -217,6 +217,11 @@ class TPdfCanvas {
   // glyph for the code point. MainFont is a WinAnsi face.
   bool RouteCodePoint(uint32_t CodePoint, TPdfFontTrueType* MainFont, TPdfRouteMode Mode,
                       TPdfGlyphRouteResult& Result);
+  // The WinAnsi face of the first family of the fallback list of Context's script,
+  // other than MainFont's, that has a glyph for CodePoint; none when none has. Common
+  // characters (punctuation, digits) the main face lacks are best taken from a face of
+  // the script around them.
+  TPdfFontTrueType* ContextFallBackFace(uint32_t Context, uint32_t CodePoint, TPdfFontTrueType* MainFont);
   // Synthetic bold: a stroke of the fill colour around the glyphs of a bold face that
   // has no bold of its own.
   bool NeedFakeBold(std::u16string_view Text);

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/String.h"
+#include "platform/text/FontFace.h"
 #include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfDocument.h"
 #include "tarnel/PdfFont.h"
@@ -391,6 +392,18 @@ bool TPdfCanvas::RouteBmpChar(char16_t Ch, TPdfFontTrueType* MainFont, TPdfRoute
   }
   Result = mainAnswer;
   return false;
+}
+
+TPdfFontTrueType* TPdfCanvas::ContextFallBackFace(uint32_t Context, uint32_t CodePoint, TPdfFontTrueType* MainFont) {
+  if (!FDoc || !MainFont || !FDoc->HasFontFallBack() || CodePoint >= 0x10000) return nullptr;
+  TPdfFontTrueType* main = MainFont->WinAnsiFont();
+  const std::vector<int32_t> indices = FDoc->ScriptFallBackIndices(Context);
+  for (int32_t index : indices) {
+    TPdfFontTrueType* font = FallBackFont(index, main->Style());
+    if (!font || font->WinAnsiFont() == main) continue;
+    if (font->WinAnsiFont()->Face().HasChar(CodePoint)) return font->WinAnsiFont();
+  }
+  return nullptr;
 }
 
 bool TPdfCanvas::RouteAstralChar(uint32_t CodePoint, TPdfFontTrueType* MainFont, TPdfRouteMode Mode,

@@ -100,6 +100,11 @@ class TPdfDocument {
   // Shaped glyphs get their characters through the ToUnicode map and ActualText spans.
   bool GlyphLogicalToUnicode() const { return fGlyphLogicalToUnicode; }
   void SetGlyphLogicalToUnicode(bool Value) { fGlyphLogicalToUnicode = Value; }
+  // With UseUniscribe, left-to-right text of simple scripts is shaped as well (kerning,
+  // ligatures, marks composed or placed), so that it is drawn at the advances layout
+  // measured it with; characters the face lacks come from the fallback faces.
+  bool ShapeSimpleText() const { return fShapeSimpleText; }
+  void SetShapeSimpleText(bool Value) { fShapeSimpleText = Value; }
   // A glyph of a letter only Persian (Urdu) writes was shown somewhere in the document.
   bool GlyphPersianEvidence() const { return fGlyphPersianEvidence; }
   void SetGlyphPersianEvidence() { fGlyphPersianEvidence = true; }
@@ -231,9 +236,12 @@ class TPdfDocument {
 
   // --- fonts: the installed families, the fonts of the file, fallback lists by script
   // and the East Asian census (PdfDocumentFonts.cpp) ---
-  // Installed families (UTF-8), sorted without regard to letter case.
+  // Installed families (UTF-8), sorted without regard to letter case, then the families
+  // added, in the order they were added.
   const std::vector<std::string>& TrueTypeFonts() const { return FTrueTypeFonts; }
-  // Adds a family not yet listed; true when it was added.
+  // Adds a family not yet listed at the end; true when it was added. Deliberately not
+  // sorted in: the index of every family stays, so the fonts and fallback lists made
+  // before go on naming the families they were made for.
   bool AddTrueTypeFont(std::string_view TTFName);
   // Index in TrueTypeFonts (letter case ignored), or -1.
   int32_t GetTrueTypeFontIndex(std::string_view AName);
@@ -366,6 +374,8 @@ class TPdfDocument {
   // Fonts.
   std::vector<std::unique_ptr<TPdfFont>> FFontList;
   std::vector<std::string> FTrueTypeFonts;
+  // The sorted part of FTrueTypeFonts: the installed families.
+  size_t FSortedTrueTypeFonts = 0;
   std::string FTrueTypeFontLastName;
   int32_t FTrueTypeFontLastIndex = -1;
   bool fEmbeddedTTF = false;
@@ -392,6 +402,7 @@ class TPdfDocument {
   bool FStandardFontsReplace = false;
   bool fUseUniscribe = false;
   bool fGlyphLogicalToUnicode = false;
+  bool fShapeSimpleText = false;
   bool fGlyphPersianEvidence = false;
   bool fGlyphUrduEvidence = false;
   void ReadInstalledFamilies();

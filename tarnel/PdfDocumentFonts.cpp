@@ -77,6 +77,7 @@ void TPdfDocument::ReadInstalledFamilies() {
   FTrueTypeFonts.clear();
   EnumInstalledFontFamilies(FTrueTypeFonts);
   std::stable_sort(FTrueTypeFonts.begin(), FTrueTypeFonts.end(), LessIgnoringCase);
+  FSortedTrueTypeFonts = FTrueTypeFonts.size();
   FTrueTypeFontLastName.clear();
   FTrueTypeFontLastIndex = -1;
   // The general fallback: Lucida Sans Unicode, else the first other Unicode family.
@@ -102,18 +103,19 @@ void TPdfDocument::ReadInstalledFamilies() {
 bool TPdfDocument::AddTrueTypeFont(std::string_view TTFName) {
   if (GetTrueTypeFontIndex(TTFName) >= 0) return false;
   FTrueTypeFonts.emplace_back(TTFName);
-  std::stable_sort(FTrueTypeFonts.begin(), FTrueTypeFonts.end(), LessIgnoringCase);
-  // Indexes moved.
-  FTrueTypeFontLastName.clear();
-  FTrueTypeFontLastIndex = -1;
   return true;
 }
 
 int32_t TPdfDocument::GetTrueTypeFontIndex(std::string_view AName) {
   if (!FTrueTypeFontLastName.empty() && AName == FTrueTypeFontLastName) return FTrueTypeFontLastIndex;
-  auto it = std::lower_bound(FTrueTypeFonts.begin(), FTrueTypeFonts.end(), AName,
+  const auto sortedEnd = FTrueTypeFonts.begin() + static_cast<ptrdiff_t>(FSortedTrueTypeFonts);
+  auto it = std::lower_bound(FTrueTypeFonts.begin(), sortedEnd, AName,
                              [](const std::string& a, std::string_view b) { return LessIgnoringCase(a, b); });
-  if (it == FTrueTypeFonts.end() || !SameIgnoringCase(*it, AName)) return -1;
+  if (it == sortedEnd || !SameIgnoringCase(*it, AName)) {
+    // The added families, few, one by one.
+    it = std::find_if(sortedEnd, FTrueTypeFonts.end(), [&](const std::string& f) { return SameIgnoringCase(f, AName); });
+    if (it == FTrueTypeFonts.end()) return -1;
+  }
   FTrueTypeFontLastName = AName;
   FTrueTypeFontLastIndex = static_cast<int32_t>(it - FTrueTypeFonts.begin());
   return FTrueTypeFontLastIndex;

@@ -15,6 +15,7 @@
 #include "tarnel/PdfWrite.h"
 #include "tarnel/PdfXref.h"
 #include "tarnel/SfntBytes.h"
+#include "tarnel/ShapedWords.h"
 
 namespace tarnel {
 
@@ -187,6 +188,12 @@ TPdfFontTrueType::TPdfFontTrueType(TPdfDocument* ADoc, int32_t AFontIndex, TPdfF
 
 TPdfFontTrueType::~TPdfFontTrueType() = default;
 
+TShapedWords& TPdfFontTrueType::ShapedWords() {
+  TPdfFontTrueType* c = fWinAnsiFont;
+  if (!c->fShapedWords) c->fShapedWords = std::make_unique<TShapedWords>();
+  return *c->fShapedWords;
+}
+
 const platform::text::TFontFace& TPdfFontTrueType::Face() const { return *fHGDI->Face(); }
 
 
@@ -204,8 +211,13 @@ void TPdfFontTrueType::ReadWinAnsiWidths() {
     // characters they show.
     if (fFixedWidth && code == 160) c = u' ';
     if (fFixedWidth && code == 173) c = u'-';
-    (*fWinAnsiWidth)[static_cast<size_t>(code - 32)] = GlyphWidth(static_cast<uint16_t>(face.GlyphIndex(c)));
+    const uint32_t glyph = face.GlyphIndex(c);
+    (*fWinAnsiWidth)[static_cast<size_t>(code - 32)] = GlyphWidth(static_cast<uint16_t>(glyph));
+    // The space is always there (a face without one still advances by its width), and
+    // so are the controls, which no face has a glyph for.
+    fWinAnsiDrawn[size_t(code)] = glyph != 0 || c == u' ' || code == 127 || c < 0x20;
   }
+  for (int code = 0; code < 32; ++code) fWinAnsiDrawn[size_t(code)] = true;
   fDefaultWidth = (*fWinAnsiWidth)[0];
   if (fFixedWidth && fLogFont.CharSet == kSymbolCharSet) fWinAnsiWidth->fill(fDefaultWidth);
 }
@@ -330,7 +342,10 @@ int32_t TPdfFontTrueType::FindOrAddUsedWideChar(char16_t aWideChar) {
   uint8_t code;
   if (!entry && fIsSymbolFont && WinAnsi().Code(aWideChar, code)) entry = find(static_cast<uint16_t>(0xF000 + code));
   fUsedWide.insert(fUsedWide.begin() + static_cast<ptrdiff_t>(index), entry ? entry->Used : TUsedWide{});
-  if (entry && entry->Used.Glyph != 0) AddCidAlias(index);
+  if (entry && entry->Used.Glyph != 0) {
+    fUsedWideGlyphs.emplace(entry->Used.Glyph, entry->Used.Width);
+    AddCidAlias(index);
+  }
   return static_cast<int32_t>(index);
 }
 
@@ -431,33 +446,45 @@ int32_t TPdfFontTrueType::FindOrAddUsedAstral(uint32_t aCodePoint) {
 
 int32_t TPdfFontTrueType::FindOrAddUsedShaped(uint16_t Glyph) {
   TPdfFontTrueType* c = fWinAnsiFont;
-  for (size_t i = 0; i < c->fUsedShaped.size(); ++i)
-    if (c->fUsedShaped[i].Glyph == Glyph) return static_cast<int32_t>(i);
+  if (const auto known = c->fUsedShapedIndex.find(Glyph); known != c->fUsedShapedIndex.end())
+    return static_cast<int32_t>(known->second);
   c->fUsedShaped.push_back({Glyph, GlyphWidth(Glyph)});
+  c->fUsedShapedIndex.emplace(Glyph, static_cast<uint32_t>(c->fUsedShaped.size() - 1));
   return static_cast<int32_t>(c->fUsedShaped.size() - 1);
 }
 
+// A glyph a used character has gives that character's width; one a shaped run used
+// before its own; else the first character of the map that reaches it becomes used;
+// else the glyph is used as shaped. Deliberately through indexes rather than walks of
+// the lists and the map, which a run of thousands of ideographs would repeat for each.
 uint16_t TPdfFontTrueType::RegisterGlyph(uint16_t Glyph, uint16_t& Width) {
   TPdfFontTrueType* c = fWinAnsiFont;
   Width = c->fDefaultWidth;
-  for (const TUsedWide& used : c->fUsedWide)
-    if (used.Glyph == Glyph) {
-      if (Glyph != 0) Width = used.Width;
-      return Glyph;
+  if (Glyph == 0) return 0;
+  if (const auto known = c->fUsedWideGlyphs.find(Glyph); known != c->fUsedWideGlyphs.end()) {
+    Width = known->second;
+    return Glyph;
+  }
+  if (const auto known = c->fUsedShapedIndex.find(Glyph); known != c->fUsedShapedIndex.end()) {
+    Width = c->fUsedShaped[known->second].Width;
+    return Glyph;
+  }
+  if (!c->fGlyphFirstCharBuilt) {
+    c->fGlyphFirstCharBuilt = true;
+    for (const TMapEntry& e : c->CreateUnicodeFont()->fCharMap) {
+      if (e.Used.Glyph == 0) continue;
+      if (e.Used.Glyph >= c->fGlyphFirstChar.size()) c->fGlyphFirstChar.resize(size_t{e.Used.Glyph} + 1, 0);
+      uint32_t& first = c->fGlyphFirstChar[e.Used.Glyph];
+      if (first == 0) first = uint32_t{e.Code} + 1;
     }
-  for (const TShaped& shaped : c->fUsedShaped)
-    if (shaped.Glyph == Glyph) {
-      Width = shaped.Width;
-      return Glyph;
-    }
-  TPdfFontTrueType* unicode = c->CreateUnicodeFont();
-  for (const TMapEntry& e : unicode->fCharMap)
-    if (e.Used.Glyph == Glyph && Glyph != 0) {
-      const TUsedWide& used = c->fUsedWide[static_cast<size_t>(c->FindOrAddUsedWideChar(static_cast<char16_t>(e.Code)))];
-      Width = used.Width;
-      return used.Glyph;
-    }
-  if (Glyph != 0) Width = c->fUsedShaped[static_cast<size_t>(c->FindOrAddUsedShaped(Glyph))].Width;
+  }
+  if (Glyph < c->fGlyphFirstChar.size() && c->fGlyphFirstChar[Glyph] != 0) {
+    const auto ch = static_cast<char16_t>(c->fGlyphFirstChar[Glyph] - 1);
+    const TUsedWide& used = c->fUsedWide[static_cast<size_t>(c->FindOrAddUsedWideChar(ch))];
+    Width = used.Width;
+    return used.Glyph;
+  }
+  Width = c->fUsedShaped[static_cast<size_t>(c->FindOrAddUsedShaped(Glyph))].Width;
   return Glyph;
 }
 
@@ -469,6 +496,8 @@ void TPdfFontTrueType::UsedAstral(int32_t Index, uint16_t& Glyph, uint16_t& Widt
 
 bool TPdfFontTrueType::Embedded() const {
   if (fDoc->PDFA() != pdfaNone) return true;
+  // A document's own face is on no reader's machine, whatever its name.
+  if (!Face().Installed()) return true;
   if (!fDoc->EmbeddedTTF()) return false;
   const TPdfFontTrueType* c = fWinAnsiFont;
   const std::string& family = fDoc->TrueTypeFonts()[static_cast<size_t>(fTrueTypeFontsIndex - 1)];
@@ -535,10 +564,10 @@ void TPdfFontTrueType::PrepareWinAnsiFace() {
 
 void TPdfFontTrueType::EmbedFontProgram() {
   const platform::text::TFontFace& face = Face();
-  if (!face.Installed()) return;
   // The face's own mapping of its file, not a read copy: a CJK collection is tens of
-  // megabytes, of which the subset reads one face's outline tables.
-  const std::span<const uint8_t> data = face.FileBytes();
+  // megabytes, of which the subset reads one face's outline tables. A document's own
+  // face is embedded from the bytes it came in.
+  const std::span<const uint8_t> data = face.SourceBytes();
   if (data.size() < 12) return;
   uint16_t flags = kPackageSubset, faceIndex = 0;
   if (Get32(data, 0) == 0x74746366) {  // "ttcf"

@@ -6,11 +6,13 @@
 // W array and ToUnicode map, and the font program, subset to the glyphs used.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,7 @@ namespace tarnel {
 class TPdfDictionary;
 class TPdfDocument;
 class TPdfStream;
+class TShapedWords;
 
 enum TPdfFontStyle : uint8_t { pfsBold = 1, pfsItalic = 2, pfsUnderline = 4, pfsStrikeOut = 8 };
 using TPdfFontStyles = uint8_t;
@@ -71,6 +74,9 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   TPdfFontStyles Style() const { return fStyle; }
   bool FixedWidth() const { return fFixedWidth; }
   bool IsSymbolFont() const { return WinAnsiFont()->fIsSymbolFont; }
+  // The face has a glyph for the character of a WinAnsi code (the no-break space and
+  // the soft hyphen of a fixed-pitch face count as the characters they show).
+  bool WinAnsiCodeDrawn(uint8_t Code) const { return WinAnsiFont()->fWinAnsiDrawn[Code]; }
   const TPdfLogFont& LogFont() const { return fLogFont; }
   TPdfFontTrueType* WinAnsiFont() const { return fWinAnsiFont; }
   // The Unicode face, none before it is needed.
@@ -101,6 +107,8 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   // The astral entry made by FindOrAddUsedAstral.
   void UsedAstral(int32_t Index, uint16_t& Glyph, uint16_t& Width) const;
   const platform::text::TFontFace& Face() const;
+  // The words shaped with the face before (the WinAnsi face's, made on first use).
+  TShapedWords& ShapedWords();
   // The face made for the device at an em of 1000, as the desktop measures with it.
   const std::shared_ptr<platform::text::TDeviceFont>& DeviceFont() const { return fHGDI; }
 
@@ -190,6 +198,13 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   std::vector<TMapEntry> fCharMap;
   std::vector<TAstral> fUsedAstral;
   std::vector<TShaped> fUsedShaped;
+  // Indexes of RegisterGlyph's: the glyphs of the used characters with their widths, the
+  // shaped glyphs' places in fUsedShaped, and each glyph's first character of the map
+  // (the code plus one; 0 for none), built on first need.
+  std::unordered_map<uint16_t, uint16_t> fUsedWideGlyphs;
+  std::unordered_map<uint16_t, uint32_t> fUsedShapedIndex;
+  std::vector<uint32_t> fGlyphFirstChar;
+  bool fGlyphFirstCharBuilt = false;
   std::vector<TCidAlias> fCidAlias;
   std::vector<uint16_t> fSharedGlyphOwners;
   int32_t fNumGlyphs = 0;
@@ -202,6 +217,8 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   TPdfFontTrueType* fUnicodeFont = nullptr;
   TPdfFontTrueType* fWinAnsiFont = nullptr;
   bool fIsSymbolFont = false;
+  std::bitset<256> fWinAnsiDrawn;
+  std::unique_ptr<TShapedWords> fShapedWords;
   uint8_t fFakeBold = 0;
   // Whether an installed stand-in draws the family: 0 not asked yet, 1 no, 2 yes.
   mutable uint8_t fDrawnByStandIn = 0;

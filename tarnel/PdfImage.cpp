@@ -9,6 +9,7 @@
 #include "tarnel/PdfErrors.h"
 #include "tarnel/PdfPictures.h"
 #include "tarnel/PdfWrite.h"
+#include "tarnel/PdfXref.h"
 
 namespace tarnel {
 
@@ -129,6 +130,25 @@ TPdfImage::TPdfImage(TPdfDocument* aDoc, const TPdfBitmap& aImage, bool DontAddT
     const TPdfBitmap& rgb = direct ? aImage : converted;
     const ptrdiff_t step = rgb.PixelFormat() == pf32bit ? 4 : 3;
     for (int32_t y = 0; y < rgb.Height(); ++y) W.AddRGB(rgb.ScanLine(y), step, rgb.Width());
+    // ISO 32000-1, 11.6.5.3: the alpha as a soft-mask image of its own.
+    if (aImage.HasAlpha() && aDoc) {
+      TPdfXref* xref = aDoc->Xref();
+      TPdfStream* mask = xref->Add(std::make_unique<TPdfStream>(aDoc));
+      TPdfDictionary* a = mask->Attributes();
+      a->AddItem("Type", std::string_view("XObject"));
+      a->AddItem("Subtype", std::string_view("Image"));
+      a->AddItem("Width", aImage.Width());
+      a->AddItem("Height", aImage.Height());
+      a->AddItem("ColorSpace", std::string_view("DeviceGray"));
+      a->AddItem("BitsPerComponent", 8);
+      std::vector<uint8_t> row(static_cast<size_t>(aImage.Width()));
+      for (int32_t y = 0; y < aImage.Height(); ++y) {
+        const uint8_t* src = aImage.ScanLine(y);
+        for (int32_t x = 0; x < aImage.Width(); ++x) row[static_cast<size_t>(x)] = src[4 * x + 3];
+        mask->Writer().Add(row.data(), row.size());
+      }
+      Attributes()->AddItem("SMask", mask);
+    }
     if (aImage.PixelFormat() == pf24bit && aImage.TransparentMode() == tmFixed) {
       const auto c = static_cast<uint32_t>(aImage.TransparentColor());
       const double r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255;

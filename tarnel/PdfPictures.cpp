@@ -274,21 +274,52 @@ std::vector<uint8_t> TPdfJpegPicture::Encode() const {
 
 // --- PNG ---
 
-bool LoadPngBitmap(std::span<const uint8_t> Bytes, TPdfBitmap& Bitmap) {
-  platform::imaging::TDecodedPixels pixels;
-  if (!platform::imaging::DecodePngPixels(Bytes.data(), Bytes.size(), pixels)) return false;
-  Bitmap = TPdfBitmap(pixels.Width, pixels.Height, pf24bit);
-  const bool alpha = pixels.Layout == platform::imaging::TPixelLayout::Bgra;
+namespace {
+
+// Decoded PNG pixels as a bitmap: 32 bits a pixel with their alpha when KeepAlpha is
+// set and some pixel is not opaque; otherwise 24 bits, laid over white.
+void PngPixelsToBitmap(const platform::imaging::TDecodedPixels& Pixels, bool KeepAlpha, TPdfBitmap& Bitmap) {
+  const bool alpha = Pixels.Layout == platform::imaging::TPixelLayout::Bgra;
+  bool translucent = false;
+  if (alpha && KeepAlpha)
+    for (int32_t y = 0; y < Pixels.Height && !translucent; ++y) {
+      const uint8_t* src = Pixels.Pixels.data() + static_cast<size_t>(y) * Pixels.Stride;
+      for (int32_t x = 0; x < Pixels.Width && !translucent; ++x) translucent = src[4 * x + 3] != 255;
+    }
+  if (translucent) {
+    Bitmap = TPdfBitmap(Pixels.Width, Pixels.Height, pf32bit);
+    Bitmap.SetHasAlpha(true);
+    for (int32_t y = 0; y < Pixels.Height; ++y)
+      std::copy_n(Pixels.Pixels.data() + static_cast<size_t>(y) * Pixels.Stride, static_cast<size_t>(Pixels.Width) * 4,
+                  Bitmap.ScanLine(y));
+    return;
+  }
+  Bitmap = TPdfBitmap(Pixels.Width, Pixels.Height, pf24bit);
   const int step = alpha ? 4 : 3;
-  for (int32_t y = 0; y < pixels.Height; ++y) {
-    const uint8_t* src = pixels.Pixels.data() + static_cast<size_t>(y) * pixels.Stride;
+  for (int32_t y = 0; y < Pixels.Height; ++y) {
+    const uint8_t* src = Pixels.Pixels.data() + static_cast<size_t>(y) * Pixels.Stride;
     uint8_t* dest = Bitmap.ScanLine(y);
-    for (int32_t x = 0; x < pixels.Width; ++x, src += step, dest += 3) {
+    for (int32_t x = 0; x < Pixels.Width; ++x, src += step, dest += 3) {
       // Over white: c a + 255 (1 - a), rounded.
       const uint32_t a = alpha ? src[3] : 255;
       for (int c = 0; c < 3; ++c) dest[c] = static_cast<uint8_t>((src[c] * a + 255 * (255 - a) + 127) / 255);
     }
   }
+}
+
+}  // namespace
+
+bool LoadPngBitmapWithAlpha(std::span<const uint8_t> Bytes, TPdfBitmap& Bitmap) {
+  platform::imaging::TDecodedPixels pixels;
+  if (!platform::imaging::DecodePngPixels(Bytes.data(), Bytes.size(), pixels)) return false;
+  PngPixelsToBitmap(pixels, true, Bitmap);
+  return true;
+}
+
+bool LoadPngBitmap(std::span<const uint8_t> Bytes, TPdfBitmap& Bitmap) {
+  platform::imaging::TDecodedPixels pixels;
+  if (!platform::imaging::DecodePngPixels(Bytes.data(), Bytes.size(), pixels)) return false;
+  PngPixelsToBitmap(pixels, false, Bitmap);
   return true;
 }
 

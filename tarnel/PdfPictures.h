@@ -56,6 +56,11 @@ class TPdfBitmap {
   const std::vector<TPdfPaletteEntry>& Palette() const { return FPalette; }
   void SetPalette(std::vector<TPdfPaletteEntry> Value) { FPalette = std::move(Value); }
 
+  // A 32-bit bitmap whose fourth byte is the pixel's alpha (not premultiplied), which
+  // its image carries as a soft mask; otherwise the fourth byte is not used.
+  bool HasAlpha() const { return FHasAlpha && FPixelFormat == pf32bit; }
+  void SetHasAlpha(bool Value) { FHasAlpha = Value; }
+
   TPdfTransparentMode TransparentMode() const { return FTransparentMode; }
   void SetTransparentMode(TPdfTransparentMode Value) { FTransparentMode = Value; }
   TPdfColor TransparentColor() const { return FTransparentColor; }
@@ -84,6 +89,7 @@ class TPdfBitmap {
   std::vector<uint8_t> FPixels;
   std::vector<TPdfPaletteEntry> FPalette;
   TPdfTransparentMode FTransparentMode = tmAuto;
+  bool FHasAlpha = false;
   TPdfColor FTransparentColor = 0;
 };
 
@@ -127,5 +133,8 @@ class TPdfJpegPicture {
 
 // A PNG file's picture laid over white, as 24 bits a pixel; false when it cannot be read.
 bool LoadPngBitmap(std::span<const uint8_t> Bytes, TPdfBitmap& Bitmap);
+// The same with the alpha kept: 32 bits a pixel with HasAlpha when some pixel is not
+// opaque, else 24 bits.
+bool LoadPngBitmapWithAlpha(std::span<const uint8_t> Bytes, TPdfBitmap& Bitmap);
 
 }  // namespace tarnel

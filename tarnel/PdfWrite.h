@@ -22,6 +22,9 @@
 namespace platform {
 class TStream;
 }
+namespace platform::text {
+struct TGlyphPlacement;
+}
 
 namespace tarnel {
 
@@ -154,8 +157,16 @@ class TPdfWrite {
   bool AddShapedText(std::u16string_view Text, TPdfFontTrueType* Font, bool NextLine, TPdfCanvas& Canvas);
   void ShapeItem(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL, bool Complex,
                  TPdfFontTrueType* Font, TPdfCanvas& Canvas);
+  bool PreferFallBackOutput(std::u16string_view Text, int32_t Start, int32_t Length, TPdfFontTrueType* Font,
+                            TPdfCanvas& Canvas);
+  void AddFacePieces(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL, TPdfFontTrueType* Font,
+                     TPdfCanvas& Canvas);
+  void AddShapedPiece(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL, TPdfFontTrueType* Face,
+                      TPdfCanvas& Canvas);
+  bool AddWinAnsiWords(std::u16string_view Chars, TPdfFontTrueType* Face, TPdfCanvas& Canvas);
   void AddShapedGlyphs(TShapedRun& Run, TPdfFontTrueType* Font, TPdfCanvas& Canvas);
   void AddWordSpans(const TShapedRun& Run, TPdfFontTrueType* Font, TPdfCanvas& Canvas);
+  void ClaimClusterText(const TShapedRun& Run, int32_t Cluster, TPdfFontTrueType* Font);
   void AddGlyphSlice(const TShapedRun& Run, int32_t From, int32_t To, TPdfCanvas& Canvas);
   void AddActualTextSpan(const TShapedRun& Run, int32_t FirstChar, int32_t CharCount, bool Reversed,
                          int32_t FirstGlyph, int32_t LastGlyph, TPdfCanvas& Canvas, uint16_t Zwsp = 0);

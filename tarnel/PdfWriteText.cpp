@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "tarnel/PdfPage.h"
 #include "tarnel/PdfWrite.h"
 #include "tarnel/ScriptFontLadder.h"
+#include "tarnel/ShapedWords.h"
 #include "vyk/htutils/UnitScan.h"
 
 namespace tarnel {
@@ -101,24 +103,56 @@ bool StaysLeftToRightAndSimple(char16_t c) {
   }
 }
 
-bool HasMissingGlyph(const platform::text::TGlyphPlacement& Placement) {
-  bool missing = Placement.Count() == 0;
-  for (uint32_t g : Placement.Glyphs) missing |= g == 0 || g > 0xFFFF;
-  return missing;
+// Characters the simple-text road leaves out: the invisible ones of the routed road, the
+// soft hyphen and the bidi controls.
+bool IsDroppedInSimpleText(char16_t u) {
+  return IsIgnorableChar(u) || u == 0x00AD || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+         (u >= 0x2066 && u <= 0x2069);
 }
 
-// The face the fallback road gives the first character Font has no glyph for; none
-// when Font has them all, or no other face has that character.
-TPdfFontTrueType* ScriptFallBackFace(std::u16string_view Chars, TPdfFontTrueType* Font, TPdfCanvas& Canvas) {
-  TPdfFontTrueType* main = Font->WinAnsiFont();
-  for (char16_t c : Chars) {
-    if (IsHigh(c) || IsLow(c) || IsDefaultIgnorable(c) || main->GetGlyphOfChar(c) != 0) continue;
-    TPdfGlyphRouteResult route;
-    if (!Canvas.RouteCodePoint(c, main, rmProbe, route) || !route.Font || route.Font->WinAnsiFont() == main)
-      return nullptr;
-    return route.Font->WinAnsiFont();
+// Text of left-to-right characters of simple scripts only.
+bool IsSimpleRun(std::u16string_view Text) {
+  return std::all_of(Text.begin(), Text.end(), [](char16_t c) { return StaysLeftToRightAndSimple(c); });
+}
+
+uint32_t CodePointAt(std::u16string_view Text, int32_t At, int32_t End) {
+  const char16_t u = Text[size_t(At)];
+  if (IsHigh(u) && At + 1 < End && IsLow(Text[size_t(At) + 1]))
+    return 0x10000 + ((u - 0xD800u) << 10) + (Text[size_t(At) + 1] - 0xDC00u);
+  return u;
+}
+
+// A character with the marks, joiners and variation selectors that follow it.
+int32_t ClusterEnd(std::u16string_view Text, int32_t At, int32_t End) {
+  int32_t i = At + (CodePointAt(Text, At, End) >= 0x10000 ? 2 : 1);
+  while (i < End) {
+    const uint32_t cp = CodePointAt(Text, i, End);
+    const int8_t type = u_charType(static_cast<UChar32>(cp));
+    const bool joins = type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
+                       cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) ||
+                       (cp >= 0xE0100 && cp <= 0xE01EF);
+    if (!joins) break;
+    i += cp >= 0x10000 ? 2 : 1;
   }
-  return nullptr;
+  return i;
+}
+
+// The first code point of the cluster the face has no glyph for (invisible characters
+// aside); 0 when it has them all.
+uint32_t FirstMissing(TPdfFontTrueType& Face, std::u16string_view Text, int32_t At, int32_t End) {
+  const platform::text::TFontFace& face = Face.Face();
+  for (int32_t i = At; i < End;) {
+    const uint32_t cp = CodePointAt(Text, i, End);
+    i += cp >= 0x10000 ? 2 : 1;
+    if (cp < 0x10000 && (IsHigh(char16_t(cp)) || IsLow(char16_t(cp)))) return cp;
+    if (cp < 0x10000 && IsDefaultIgnorable(char16_t(cp))) continue;
+    if (!face.HasChar(cp)) return cp;
+  }
+  return 0;
+}
+
+bool FaceHasCluster(TPdfFontTrueType& Face, std::u16string_view Text, int32_t At, int32_t End) {
+  return FirstMissing(Face, Text, At, End) == 0;
 }
 
 TPdfFontTrueType* PageTrueTypeFont(TPdfCanvas& Canvas) {
@@ -143,6 +177,8 @@ struct TPdfWrite::TShapedRun {
   std::vector<TPdfGlyphOffset> Offsets;
   bool RTL = false;
   bool Placed = false;
+  // Words in ActualText spans (Indic text, whose glyphs the characters do not follow).
+  bool WordSpans = false;
   // The clusters: first character, count, glyph, glyph range.
   std::vector<int32_t> cs, cnt, cg, first, last, visible;
   bool Reversed = false;
@@ -191,6 +227,11 @@ TPdfWrite& TPdfWrite::AddUnicodeHexText(std::u16string_view Text, bool NextLine,
   if (Census == TCensus::Feed || Text.size() != fed) doc->CJKCensusFeed(Text);
   TPdfFontTrueType* font = PageTrueTypeFont(Canvas);
   if (doc->UseUniscribe() && font && AddShapedText(Text, font, NextLine, Canvas)) return *this;
+  if (doc->UseUniscribe() && doc->ShapeSimpleText() && font && !font->IsSymbolFont() && !Text.empty()) {
+    if (NextLine) Canvas.MoveToNextLine();
+    AddFacePieces(Text, 0, static_cast<int32_t>(Text.size()), false, font, Canvas);
+    return *this;
+  }
   AddFallBackText(Text, font, NextLine, Canvas);
   return *this;
 }
@@ -251,35 +292,135 @@ bool TPdfWrite::AddShapedText(std::u16string_view Text, TPdfFontTrueType* Font, 
   return true;
 }
 
-void TPdfWrite::ShapeItem(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL, bool Complex,
+void TPdfWrite::ShapeItem(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL, bool /*Complex*/,
                           TPdfFontTrueType* Font, TPdfCanvas& Canvas) {
   if (Length <= 0) return;
-  const std::u16string_view chars = Text.substr(size_t(Start), size_t(Length));
-  platform::text::TGlyphPlacement placement;
-  Font->Face().ShapeRun(Text, Start, Length, RTL, {}, placement);
-  bool missing = HasMissingGlyph(placement);
-  TPdfFontTrueType* const pageFont = Font;
-  if (Complex && missing) {
-    // Deliberately shaped with another face: a stand-in may lack a script the family it
-    // stands for has (Liberation Serif has no Arabic). The face the fallback road gives
-    // the item is the one layout measured it with; drawn letter by letter, the text
-    // would come out unjoined, wider and in logical order.
-    if (TPdfFontTrueType* other = ScriptFallBackFace(chars, Font, Canvas)) {
-      platform::text::TGlyphPlacement shaped;
-      other->Face().ShapeRun(Text, Start, Length, RTL, {}, shaped);
-      if (!HasMissingGlyph(shaped)) {
-        placement = std::move(shaped);
-        Font = other;
-        missing = false;
-      }
-    }
-  }
-  // A complex script no face shapes: the characters go to the fonts that have them.
-  if (Complex && missing) {
-    AddFallBackText(chars, Font, false, Canvas);
+  if (!RTL && !Canvas.Doc()->ShapeSimpleText() && PreferFallBackOutput(Text, Start, Length, Font, Canvas)) {
+    AddFallBackText(Text.substr(size_t(Start), size_t(Length)), Font, false, Canvas);
     return;
   }
+  AddFacePieces(Text, Start, Length, RTL, Font, Canvas);
+}
+
+// A left-to-right item the face lacks a glyph of, made only of characters the routed
+// road draws alike (no marks that would land apart from their letters).
+bool TPdfWrite::PreferFallBackOutput(std::u16string_view Text, int32_t Start, int32_t Length,
+                                     TPdfFontTrueType* Font, TPdfCanvas& Canvas) {
+  const int32_t end = Start + Length;
+  if (FaceHasCluster(*Font->WinAnsiFont(), Text, Start, end)) return false;
+  for (int32_t i = Start; i < end; ++i) {
+    const char16_t c = Text[size_t(i)];
+    if (IsHigh(c) || IsLow(c)) {
+      const int32_t h = IsHigh(c) ? i : i - 1;
+      if (h < Start || h + 1 >= end || !IsHigh(Text[size_t(h)]) || !IsLow(Text[size_t(h) + 1])) return false;
+      const uint32_t cp = CodePointAt(Text, h, end);
+      if (!Canvas.Doc()->AstralFallBackAvailable(cp, ScriptClassOf(cp) == zvScEmoji)) return false;
+    } else if (!IsPlainFallBackChar(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Deliberately per cluster rather than per item: a face that lacks a few characters
+// (a Hebrew face without the comma, a Latin paragraph in a Hebrew-only face, a stand-in
+// without the script of the family it stands for) draws what it has, and only the
+// clusters it lacks come from the face the fallback list gives them. Runs of clusters
+// of one face are shaped together, so that their letters still join.
+void TPdfWrite::AddFacePieces(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL,
+                              TPdfFontTrueType* Font, TPdfCanvas& Canvas) {
+  if (Length <= 0 || !Font) return;
+  TPdfFontTrueType* const pageFont = PageTrueTypeFont(Canvas);
+  TPdfFontTrueType* const main = Font->WinAnsiFont();
+  // Most text is printable ASCII the face has: one piece, without a look at each cluster.
+  {
+    const platform::text::TFontFace& face = main->Face();
+    bool plain = true;
+    for (int32_t i = Start; i < Start + Length && plain; ++i) {
+      const char16_t c = Text[size_t(i)];
+      plain = c >= 0x20 && c < 0x7F && face.HasChar(c);
+    }
+    if (plain) {
+      AddShapedPiece(Text, Start, Length, RTL, main, Canvas);
+      return;
+    }
+  }
+  const bool complex = !IsSimpleRun(Text.substr(size_t(Start), size_t(Length)));
+  struct TPiece {
+    int32_t Start, Length;
+    TPdfFontTrueType* Face;  // none: routed character by character, or dropped
+    bool Dropped;
+  };
+  std::vector<TPiece> pieces;
+  const int32_t end = Start + Length;
+  TPdfFontTrueType* lastOther = nullptr;
+  // The first character of a script of its own: the script the run's common
+  // characters belong to.
+  uint32_t context = 0;
+  for (int32_t i = Start; i < end && !context; ++i)
+    if (ScriptClassOf(Text[size_t(i)]) != zvScOther && !IsHigh(Text[size_t(i)]) && !IsLow(Text[size_t(i)]))
+      context = Text[size_t(i)];
+  for (int32_t i = Start; i < end;) {
+    const int32_t next = ClusterEnd(Text, i, end);
+    const char16_t first = Text[size_t(i)];
+    TPdfFontTrueType* face = main;
+    bool dropped = false;
+    if (!complex && IsDroppedInSimpleText(first)) {
+      // A soft hyphen shows only where layout broke the line (it then drew a hyphen
+      // of its own), and the bidi controls never show.
+      face = nullptr;
+      dropped = true;
+    } else if (IsDefaultIgnorable(first) && !pieces.empty() && !pieces.back().Dropped) {
+      face = pieces.back().Face;
+    } else if (!FaceHasCluster(*main, Text, i, next)) {
+      const uint32_t missing = FirstMissing(*main, Text, i, next);
+      if (missing >= 0x10000) {
+        face = nullptr;  // astral: the routed road knows the emoji and math faces
+      } else if (lastOther && FaceHasCluster(*lastOther, Text, i, next)) {
+        face = lastOther;
+      } else {
+        TPdfFontTrueType* other = nullptr;
+        if (context && ScriptClassOf(missing) == zvScOther) other = Canvas.ContextFallBackFace(context, missing, main);
+        TPdfGlyphRouteResult route;
+        if (!other && Canvas.RouteCodePoint(missing, main, rmProbe, route) && route.Font &&
+            route.Font->WinAnsiFont() != main)
+          other = route.Font->WinAnsiFont();
+        if (other) face = lastOther = other;
+      }
+    }
+    if (!pieces.empty() && pieces.back().Face == face && pieces.back().Dropped == dropped)
+      pieces.back().Length = next - pieces.back().Start;
+    else
+      pieces.push_back({i, next - i, face, dropped});
+    i = next;
+  }
+  const float size = PageFontSize(Canvas);
+  bool other = false;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const TPiece& piece = pieces[RTL ? pieces.size() - 1 - k : k];
+    if (piece.Dropped) continue;
+    if (!piece.Face) {
+      AddFallBackText(Text.substr(size_t(piece.Start), size_t(piece.Length)), main, false, Canvas);
+      continue;
+    }
+    other |= piece.Face != main;
+    AddShapedPiece(Text, piece.Start, piece.Length, RTL, piece.Face, Canvas);
+  }
+  // The page keeps its font where a fallback face drew some of the text.
+  if (other && pageFont && PageTrueTypeFont(Canvas) != pageFont) Canvas.SetPDFFont(pageFont, size);
+}
+
+void TPdfWrite::AddShapedPiece(std::u16string_view Text, int32_t Start, int32_t Length, bool RTL,
+                               TPdfFontTrueType* Face, TPdfCanvas& Canvas) {
+  const std::u16string_view chars = Text.substr(size_t(Start), size_t(Length));
+  const bool shapeSimple = Canvas.Doc()->ShapeSimpleText();
+  const float size = PageFontSize(Canvas);
+  if (!RTL && shapeSimple && !Face->IsSymbolFont() && IsSimpleRun(chars) && AddWinAnsiWords(chars, Face, Canvas))
+    return;
+  platform::text::TGlyphPlacement placement;
+  Face->Face().ShapeRun(Text, Start, Length, RTL, {}, placement);
   const auto count = static_cast<int32_t>(placement.Count());
+  if (count == 0) return;
   TShapedRun run;
   run.Chars = chars;
   run.RTL = RTL;
@@ -310,45 +451,126 @@ void TPdfWrite::ShapeItem(std::u16string_view Text, int32_t Start, int32_t Lengt
     }
     run.Clusters[size_t(i)] = std::max(glyph, 0);
   }
-
-  if (!RTL && missing) {
-    bool plain = true;
-    for (int32_t i = 0; i < Length && plain; ++i) {
-      const char16_t c = chars[size_t(i)];
-      if (IsHigh(c) || IsLow(c)) {
-        const bool high = IsHigh(c);
-        const int32_t h = high ? i : i - 1;
-        if (h < 0 || h + 1 >= Length || !IsHigh(chars[size_t(h)]) || !IsLow(chars[size_t(h + 1)])) {
-          plain = false;
-          break;
-        }
-        const uint32_t cp = 0x10000 + ((chars[size_t(h)] - 0xD800u) << 10) + (chars[size_t(h + 1)] - 0xDC00u);
-        plain = Canvas.Doc()->AstralFallBackAvailable(cp, ScriptClassOf(cp) == zvScEmoji);
-      } else {
-        plain = IsPlainFallBackChar(c);
-      }
-    }
-    if (plain) {
-      AddFallBackText(chars, Font, false, Canvas);
-      return;
-    }
-  }
-  run.Placed = false;
-  if (!RTL)
-    for (char16_t c : chars)
-      if (ScriptClassOf(c) == zvScIndic) run.Placed = true;
+  bool indic = false;
+  for (char16_t c : chars) indic |= ScriptClassOf(c) == zvScIndic;
+  // Placed: drawn at the shaper's advances and offsets (marks where the font attaches
+  // them, kerning). Without the document's simple-text shaping only left-to-right Indic
+  // runs are, as the desktop's shaper places only those.
+  run.Placed = shapeSimple || (indic && !RTL);
+  run.WordSpans = indic && !RTL;
   if (!run.Placed) {
     run.Advances.clear();
     run.Offsets.clear();
   }
-  const float size = PageFontSize(Canvas);
-  if (Font != pageFont) Canvas.SetPDFFont(Font->CreateUnicodeFont(), size);
+  Canvas.SetPDFFont(Face->CreateUnicodeFont(), size);
   if (Canvas.Doc()->GlyphLogicalToUnicode())
-    AddShapedGlyphs(run, Font, Canvas);
+    AddShapedGlyphs(run, Face, Canvas);
   else
     AddGlyphs(run.Glyphs, Canvas, run.Attrs.data(), run.Placed ? run.Advances.data() : nullptr,
               run.Placed ? run.Offsets.data() : nullptr);
-  if (Font != pageFont) Canvas.SetPDFFont(pageFont, size);
+}
+
+namespace {
+
+// A word whose glyphs are its characters' own, one each in order: the shaper's kerning
+// as the deltas of its characters. False when the word is not such a word (a ligature,
+// a mark placed or composed, a character outside WinAnsi).
+bool WinAnsiWordDeltas(std::u16string_view Word, TPdfFontTrueType* Face, TShapedWord& Out) {
+  platform::text::TGlyphPlacement placement;
+  Face->Face().ShapeRun(Word, 0, static_cast<int32_t>(Word.size()), false, {}, placement);
+  const size_t n = Word.size();
+  if (placement.Count() != n) return false;
+  const platform::text::TFontFace& face = Face->Face();
+  Out.Deltas.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t code;
+    if (!WinAnsiCode(Word[i], code) || code < 32 || placement.Clusters[i] != static_cast<int32_t>(i) ||
+        placement.OffsetsX[i] != 0 || placement.OffsetsY[i] != 0 || placement.Glyphs[i] != face.GlyphIndex(Word[i]))
+      return false;
+    Out.Deltas[i] = static_cast<int16_t>(std::clamp<int32_t>(Face->GetWideCharWidth(Word[i]) - placement.Advances[i],
+                                                             INT16_MIN, INT16_MAX));
+  }
+  return true;
+}
+
+// What the pair's kerning takes off the first character's advance, in 1/1000 em.
+int16_t PairDelta(char16_t A, char16_t B, TPdfFontTrueType* Face, TShapedWords& Words) {
+  if (const int16_t* known = Words.FindPair(A, B)) return *known;
+  const char16_t pair[2] = {A, B};
+  platform::text::TGlyphPlacement together, alone;
+  Face->Face().ShapeRun(std::u16string_view(pair, 2), 0, 2, false, {}, together);
+  Face->Face().ShapeRun(std::u16string_view(pair, 1), 0, 1, false, {}, alone);
+  int16_t delta = 0;
+  if (together.Count() == 2 && alone.Count() == 1)
+    delta = static_cast<int16_t>(std::clamp<int32_t>(alone.Advances[0] - together.Advances[0], INT16_MIN, INT16_MAX));
+  Words.AddPair(A, B, delta);
+  return delta;
+}
+
+}  // namespace
+
+// Simple left-to-right text whose words are all WinAnsi strings, written as one string
+// with the kerning as adjustments between its characters ("[(AV) 74 (A)] TJ"): text
+// extraction reads it as it reads any string. Deliberately word by word, as layout
+// measures a line (its words, and the kerning where two meet): each word is shaped once
+// for the face, however often it comes. False, with nothing written, when a word is no
+// such string.
+bool TPdfWrite::AddWinAnsiWords(std::u16string_view Chars, TPdfFontTrueType* Face, TPdfCanvas& Canvas) {
+  TShapedWords& words = Face->ShapedWords();
+  // Each character's delta, its word's and, at a word's end, the pair's where it meets
+  // the next.
+  std::vector<int16_t> deltas(Chars.size(), 0);
+  for (size_t i = 0; i < Chars.size();) {
+    size_t j = i;
+    while (j < Chars.size() && Chars[j] != u' ') ++j;
+    while (j < Chars.size() && Chars[j] == u' ') ++j;
+    j = std::min(j, i + TShapedWords::kMaxWordLength);
+    const std::u16string_view word = Chars.substr(i, j - i);
+    const TShapedWord* known = words.Find(word);
+    if (!known) {
+      TShapedWord& kept = words.Add(word);
+      kept.Literal = WinAnsiWordDeltas(word, Face, kept);
+      known = &kept;
+    }
+    if (!known->Literal) return false;
+    std::copy(known->Deltas.begin(), known->Deltas.end(), deltas.begin() + std::ptrdiff_t(i));
+    if (j < Chars.size())
+      deltas[j - 1] = static_cast<int16_t>(deltas[j - 1] + PairDelta(Chars[j - 1], Chars[j], Face, words));
+    i = j;
+  }
+  TPdfPage* page = Canvas.CurrentPage();
+  if (page && page->Font() != Face) Canvas.SetPDFFont(Face, page->FontSize());
+  std::string body = "(";
+  body.reserve(Chars.size() + 16);
+  bool adjusted = false;
+  int64_t pending = 0;
+  char number[24];
+  for (size_t i = 0; i < Chars.size(); ++i) {
+    uint8_t code;
+    WinAnsiCode(Chars[i], code);
+    if (std::llabs(pending) > 1) {
+      const auto written = std::to_chars(number, number + sizeof number, pending);
+      body += ')';
+      body.append(number, written.ptr);
+      body += '(';
+      pending = 0;
+      adjusted = true;
+    }
+    if (code == '(' || code == ')' || code == '\\') body += '\\';
+    body += static_cast<char>(code == 160 ? ' ' : code);
+    TPdfFont::AddUsedWinAnsiChar(Face, code);
+    pending += deltas[i];
+  }
+  body += ')';
+  if (std::llabs(pending) > 1) {
+    const auto written = std::to_chars(number, number + sizeof number, pending);
+    body.append(number, written.ptr);
+    adjusted = true;
+  }
+  if (adjusted) Add('[');
+  Add(std::string_view(body));
+  Add(adjusted ? std::string_view("] TJ\n") : kShowOperators[0]);
+  return true;
 }
 
 void TPdfWrite::AddGlyphSlice(const TShapedRun& Run, int32_t From, int32_t To, TPdfCanvas& Canvas) {
@@ -415,29 +637,52 @@ void TPdfWrite::AddShapedGlyphs(TShapedRun& run, TPdfFontTrueType* Font, TPdfCan
       Font->AddGlyphLogicalText(run.Glyphs[size_t(only)], text);
     } else if (v > 1) {
       multi = true;
-      if (run.Reversed || run.RTL)
-        for (int32_t x = run.first[size_t(k)]; x <= run.last[size_t(k)]; ++x)
-          if (run.Visible(x) && !Font->GlyphHasCharacter(run.Glyphs[size_t(x)])) {
-            need[size_t(k)] = true;
-            anyNeed = true;
-          }
+      // Unlike spans only where a glyph has no character of its own, every cluster of
+      // several glyphs: a mark raised over its letter would read as a line of its own.
+      if (run.Reversed || run.RTL) {
+        need[size_t(k)] = true;
+        anyNeed = true;
+      }
+      ClaimClusterText(run, k, Font);
     }
   }
   if (anyNeed && enabled && run.Covers(true)) {
+    // Deliberately a span a word (between spaces) rather than a cluster: extraction
+    // leaves no gaps inside a word whose clusters come in spans of their own.
+    auto isSpace = [&](int32_t k) {
+      for (int32_t i = 0; i < run.cnt[size_t(k)]; ++i)
+        if (IsSpaceChar(run.Chars[size_t(run.cs[size_t(k)] + i)])) return true;
+      return false;
+    };
     int32_t emitted = 0;
-    for (int32_t k = K - 1; k >= 0; --k) {
-      if (!need[size_t(k)] || !run.PlainChars(k)) continue;
-      AddGlyphSlice(run, emitted, run.first[size_t(k)], Canvas);
-      AddActualTextSpan(run, run.cs[size_t(k)], run.cnt[size_t(k)], true, run.first[size_t(k)], run.last[size_t(k)],
-                        Canvas);
-      emitted = run.last[size_t(k)] + 1;
+    for (int32_t b = K - 1; b >= 0;) {
+      if (isSpace(b)) {
+        --b;
+        continue;
+      }
+      int32_t a = b, chars = run.cnt[size_t(b)];
+      bool wanted = need[size_t(b)], plain = run.PlainChars(b);
+      while (a > 0 && !isSpace(a - 1) && chars < kMaxWordChars) {
+        --a;
+        chars += run.cnt[size_t(a)];
+        wanted |= need[size_t(a)];
+        plain &= run.PlainChars(a);
+      }
+      const int32_t firstGlyph = run.first[size_t(b)], lastGlyph = run.last[size_t(a)];
+      if (wanted && plain && lastGlyph >= firstGlyph) {
+        AddGlyphSlice(run, emitted, firstGlyph, Canvas);
+        AddActualTextSpan(run, run.cs[size_t(a)], run.cs[size_t(b)] + run.cnt[size_t(b)] - run.cs[size_t(a)], true,
+                          firstGlyph, lastGlyph, Canvas);
+        emitted = lastGlyph + 1;
+      }
+      b = a - 1;
     }
     AddGlyphSlice(run, emitted, g, Canvas);
     return;
   }
   const bool forward = !run.Reversed && !run.RTL && enabled && run.Covers(false);
   multi = multi && forward;
-  if (run.Placed && forward) {
+  if (run.WordSpans && run.Placed && forward) {
     AddWordSpans(run, Font, Canvas);
     return;
   }
@@ -456,31 +701,34 @@ void TPdfWrite::AddShapedGlyphs(TShapedRun& run, TPdfFontTrueType* Font, TPdfCan
   AddGlyphSlice(run, 0, g, Canvas);
 }
 
+// Glyphs of a many-glyph cluster claim the characters that map to them; the first glyph
+// that claims none takes what is left (given last first in a right-to-left run, as
+// extraction reads those glyphs from the left).
+void TPdfWrite::ClaimClusterText(const TShapedRun& Run, int32_t k, TPdfFontTrueType* Font) {
+  if (Run.visible[size_t(k)] <= 1 || Run.cnt[size_t(k)] < 1 || Run.cnt[size_t(k)] > kMaxClusterChars) return;
+  const int32_t n = std::min(Run.cnt[size_t(k)], kMaxClusterChars);
+  std::vector<bool> claimed(size_t(n), false);
+  int32_t remainder = -1;
+  for (int32_t x = Run.first[size_t(k)]; x <= Run.last[size_t(k)]; ++x) {
+    if (!Run.Visible(x)) continue;
+    bool claims = false;
+    for (int32_t i = 0; i < n; ++i)
+      if (!claimed[size_t(i)] && Font->GetGlyphOfChar(Run.Chars[size_t(Run.cs[size_t(k)] + i)]) == Run.Glyphs[size_t(x)]) {
+        claimed[size_t(i)] = true;
+        claims = true;
+        break;
+      }
+    if (!claims && remainder < 0) remainder = x;
+  }
+  std::u16string rest;
+  for (int32_t i = 0; i < n; ++i)
+    if (!claimed[size_t(i)]) rest += Run.Chars[size_t(Run.cs[size_t(k)] + i)];
+  if ((Run.RTL || Run.Reversed) && rest.size() >= 2) std::reverse(rest.begin(), rest.end());
+  if (remainder >= 0 && !rest.empty()) Font->AddGlyphLogicalText(Run.Glyphs[size_t(remainder)], rest);
+}
+
 void TPdfWrite::AddWordSpans(const TShapedRun& Run, TPdfFontTrueType* Font, TPdfCanvas& Canvas) {
   const int32_t K = Run.K();
-  // Glyphs of many-glyph clusters claim the characters that map to them; the first
-  // glyph that claims none takes what is left.
-  for (int32_t k = 0; k < K; ++k) {
-    if (Run.visible[size_t(k)] <= 1 || Run.cnt[size_t(k)] < 1 || Run.cnt[size_t(k)] > kMaxClusterChars) continue;
-    const int32_t n = std::min(Run.cnt[size_t(k)], kMaxClusterChars);
-    std::vector<bool> claimed(size_t(n), false);
-    int32_t remainder = -1;
-    for (int32_t x = Run.first[size_t(k)]; x <= Run.last[size_t(k)]; ++x) {
-      if (!Run.Visible(x)) continue;
-      bool claims = false;
-      for (int32_t i = 0; i < n; ++i)
-        if (!claimed[size_t(i)] && Font->GetGlyphOfChar(Run.Chars[size_t(Run.cs[size_t(k)] + i)]) == Run.Glyphs[size_t(x)]) {
-          claimed[size_t(i)] = true;
-          claims = true;
-          break;
-        }
-      if (!claims && remainder < 0) remainder = x;
-    }
-    std::u16string rest;
-    for (int32_t i = 0; i < n; ++i)
-      if (!claimed[size_t(i)]) rest += Run.Chars[size_t(Run.cs[size_t(k)] + i)];
-    if (remainder >= 0 && !rest.empty()) Font->AddGlyphLogicalText(Run.Glyphs[size_t(remainder)], rest);
-  }
   const uint16_t zwsp = Font->GetZwspGlyph();
   auto isSpace = [&](int32_t k) {
     for (int32_t i = 0; i < Run.cnt[size_t(k)]; ++i)
@@ -614,12 +862,22 @@ void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font
   TPdfFontTrueType* main = Font ? Font->WinAnsiFont() : nullptr;
   TPdfPage* page = Canvas.CurrentPage();
   size_t i = 0;
+  // A WinAnsi character the face has no glyph for goes the routed road, to a face that
+  // has one; a soft hyphen shows only where layout broke the line, in a hyphen of its own.
   auto code = [&](size_t at, uint8_t& c) {
-    if (WinAnsiCode(Text[at], c)) return true;
+    if (Text[at] == 0x00AD) return false;
+    if (WinAnsiCode(Text[at], c)) return !main || symbol || main->WinAnsiCodeDrawn(c);
     if (main) return false;
     c = '?';
     return true;
   };
+  // The printable ASCII codes the face draws, as two masks.
+  uint64_t drawnLow = ~uint64_t{0}, drawnHigh = ~uint64_t{0};
+  if (main && !symbol) {
+    drawnLow = drawnHigh = 0;
+    for (int k = 0; k < 128; ++k)
+      if (main->WinAnsiCodeDrawn(uint8_t(k))) (k < 64 ? drawnLow : drawnHigh) |= uint64_t{1} << (k & 63);
+  }
   while (i < Text.size()) {
     uint8_t c;
     if (code(i, c) && !symbol) {
@@ -639,7 +897,7 @@ void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font
         for (; i < end; ++i) {
           const char16_t u = Text[i];
           // Printable ASCII is its own code.
-          if (u >= 0x20 && u < 0x7F) {
+          if (u >= 0x20 && u < 0x7F && (((u < 64 ? drawnLow : drawnHigh) >> (u & 63)) & 1)) {
             const auto b = static_cast<uint8_t>(u);
             // The backslash is stored always and kept only before a byte that needs it.
             *out = '\\';
@@ -673,7 +931,7 @@ void TPdfWrite::AddFallBackText(std::u16string_view Text, TPdfFontTrueType* Font
         cp = 0x10000 + ((u - 0xD800u) << 10) + (Text[i + 1] - 0xDC00u);
         step = 2;
       }
-      if (!IsIgnorableChar(u)) AddRoutedCodePoint(cp, Canvas, main, NextLine);
+      if (!IsIgnorableChar(u) && u != 0x00AD) AddRoutedCodePoint(cp, Canvas, main, NextLine);
       i += step;
     } while (!symbol && i < Text.size() && !code(i, c));
     CloseFontRun(Canvas, &NextLine);

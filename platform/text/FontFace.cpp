@@ -400,7 +400,9 @@ void TFontFace::ShapeRun(std::u16string_view Text, int32_t Start, int32_t Length
   for (const TFeatureSetting& f : Features)
     features.push_back({HB_TAG(f.Tag[0], f.Tag[1], f.Tag[2], f.Tag[3]), f.Value, HB_FEATURE_GLOBAL_START,
                         HB_FEATURE_GLOBAL_END});
-  hb_buffer_t* buffer = hb_buffer_create();
+  const TShapingBuffer shaping(Text.size());
+  hb_buffer_t* buffer = shaping.Get();
+  hb_buffer_clear_contents(buffer);
   hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(Text.data()), static_cast<int>(Text.size()),
                       static_cast<unsigned int>(Start), Length);
   hb_buffer_set_direction(buffer, RTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -418,7 +420,11 @@ void TFontFace::ShapeRun(std::u16string_view Text, int32_t Start, int32_t Length
     Out.OffsetsY.push_back(positions[g].y_offset);
     Out.Clusters.push_back(static_cast<int32_t>(infos[g].cluster));
   }
-  hb_buffer_destroy(buffer);
+}
+
+std::span<const uint8_t> TFontFace::SourceBytes() const {
+  if (Installed()) return FileBytes();
+  return FBytes;
 }
 
 std::span<const uint8_t> TFontFace::FileBytes() const {

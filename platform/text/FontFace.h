@@ -146,6 +146,9 @@ class TFontFace : public std::enable_shared_from_this<TFontFace> {
   // The whole file an installed face was opened from (a collection's every face); empty
   // for a face made from memory. The bytes live as long as the face.
   std::span<const uint8_t> FileBytes() const;
+  // The bytes the face was opened from: the installed file (a collection's every face)
+  // or the document's font. They live as long as the face.
+  std::span<const uint8_t> SourceBytes() const;
   // A FreeType face of the same bytes for one user; empty when FreeType refuses it.
   TFreeTypeFace NewFreeTypeFace() const;
 

@@ -54,6 +54,10 @@ constexpr TKnownShortfall kKnownShortfalls[] = {
      "a table of width 100% in a cell of an auto-width column keeps its content width, and with the search form "
      "in the menu column the content column runs past the right page edge",
      0.75},
+    {"/shared-mime-info-spec.html/x34.html",
+     "the tab-separated columns of the cache layout's pre stand at their tab stops, and pdftotext reads them "
+     "column by column; the words are drawn line by line in order (pdftotext -raw gives them so)",
+     0.96},
 };
 
 const TKnownShortfall* KnownShortfall(const fs::path& File) {

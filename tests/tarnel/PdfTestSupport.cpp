@@ -1,5 +1,6 @@
 #include "tests/tarnel/PdfTestSupport.h"
 
+#include <regex>
 #include <sstream>
 
 #include <jpeglib.h>
@@ -74,6 +75,18 @@ int64_t TOffsetStream::Seek(int64_t Offset, platform::SeekOrigin Origin) {
 }
 
 std::string TOffsetStream::Text() const { return std::string(FInner.Bytes().begin(), FInner.Bytes().end()); }
+
+std::vector<uint16_t> ContentGlyphIds(const std::string& Content) {
+  std::vector<uint16_t> ids;
+  const std::regex hex("<([0-9A-Fa-f]+)>(?!>)");
+  for (auto it = std::sregex_iterator(Content.begin(), Content.end(), hex); it != std::sregex_iterator(); ++it) {
+    const std::string digits = (*it)[1];
+    if (digits.starts_with("FEFF") || digits.starts_with("feff")) continue;
+    for (size_t i = 0; i + 4 <= digits.size(); i += 4)
+      ids.push_back(static_cast<uint16_t>(std::stoul(digits.substr(i, 4), nullptr, 16)));
+  }
+  return ids;
+}
 
 std::string RunTool(const std::string& Command) {
   std::string out;

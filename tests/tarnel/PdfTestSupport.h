@@ -65,6 +65,10 @@ class TOffsetStream : public platform::TStream {
   platform::TMemoryStream FInner;
 };
 
+// The glyph identifiers of a content stream's hexadecimal strings, in order, the
+// ActualText strings of marked content aside.
+std::vector<uint16_t> ContentGlyphIds(const std::string& Content);
+
 // Output (both streams) of a command line.
 std::string RunTool(const std::string& Command);
 // A field of pdfinfo's report ("Pages", "PDF version" ...), its blanks trimmed.

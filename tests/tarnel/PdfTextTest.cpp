@@ -425,7 +425,9 @@ TEST(ShapedText, RightToLeftLigatureClusterGetsAReversedSpan) {
   ASSERT_NE(PinnedFont(*doc, kNaskh), nullptr);
   doc->Canvas()->ShowText(std::u16string_view(u"\u0644\u064E\u0627"));
   const std::string text = ContentText(*doc);
-  EXPECT_NE(text.find("/Span<</ActualText<FEFF064E0644>>> BDC\n"), std::string::npos) << text;
+  // The span holds the whole word, last character first (extraction reads the glyphs
+  // from the left), so that the raised mark is no line of its own.
+  EXPECT_NE(text.find("/Span<</ActualText<FEFF0627064E0644>>> BDC\n"), std::string::npos) << text;
   EXPECT_NE(text.find("EMC\n"), std::string::npos) << text;
 }
 
@@ -513,16 +515,8 @@ class TextFile : public ::testing::TestWithParam<TSample> {};
 // The glyph identifiers of the content's hexadecimal strings, ActualText aside.
 std::vector<std::string> ContentGlyphs(const std::string& Content, uint16_t Skip) {
   std::vector<std::string> glyphs;
-  std::regex hex("<([0-9A-F]+)>(?!>)");
-  for (auto it = std::sregex_iterator(Content.begin(), Content.end(), hex); it != std::sregex_iterator(); ++it) {
-    const std::string digits = (*it)[1];
-    if (digits.starts_with("FEFF")) continue;
-    for (size_t i = 0; i + 4 <= digits.size(); i += 4) {
-      const auto id = static_cast<uint16_t>(std::stoul(digits.substr(i, 4), nullptr, 16));
-      if (Skip && id == Skip) continue;
-      glyphs.push_back(std::to_string(id));
-    }
-  }
+  for (uint16_t id : ContentGlyphIds(Content))
+    if (!Skip || id != Skip) glyphs.push_back(std::to_string(id));
   return glyphs;
 }
 

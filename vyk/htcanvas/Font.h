@@ -16,6 +16,10 @@
 #include "vyk/htutils/FontStyles.h"
 #include "vyk/htutils/Object.h"
 
+namespace platform::text {
+class TFontFace;
+}
+
 namespace vyk {
 
 using platform::String;
@@ -85,6 +89,9 @@ class THtFont : public TObject {
   // 0: unknown.
   virtual float XHeightRatio() const { return 0; }
   virtual bool MeasureFallbackMap(const String& s, THtFallbackMap& AMap);
+  // The document's own face the font measures and draws with (a web or embedded font),
+  // which an exporter must embed as it is; none for an installed face.
+  virtual std::shared_ptr<const platform::text::TFontFace> DocumentFace() const { return nullptr; }
 
   // --- static operations ---
   // Cuts a style, a stretch and a weight suffix off AName.

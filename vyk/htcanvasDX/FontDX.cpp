@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/rtl/Exception.h"
+#include "platform/text/FontFace.h"
 #include "platform/text/TextDevice.h"
 #include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/FontCollection.h"
@@ -268,6 +269,11 @@ void THtFontDX::LoadMetrics() {
       SpaceWidth = static_cast<float>(FontFace->DesignAdvance(space)) / upm * FHeight;
   if (SpaceWidth == 0 && FOwner && FOwner->CanvasClass)
     SpaceWidth = FOwner->CanvasClass->MeasureString(u"     ", this, HtDefaultTextStyle(), 1, 1, -1) / 5;
+}
+
+std::shared_ptr<const platform::text::TFontFace> THtFontDX::DocumentFace() const {
+  if (!Font || !Font->Face() || Font->Face()->Installed()) return nullptr;
+  return Font->Face();
 }
 
 float THtFontDX::XHeightRatio() const {

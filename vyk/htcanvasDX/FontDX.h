@@ -60,6 +60,7 @@ class THtFontDX : public THtFont {
   THtRunFaces FallbackRunFaces(const String& s, int32_t Start, int32_t Count, TObject* Meter) override;
   // xHeight over the em of the matched face; 0 when either is unknown.
   float XHeightRatio() const override;
+  std::shared_ptr<const platform::text::TFontFace> DocumentFace() const override;
 
   void BuildFormat();
   // Raises platform::Exception when the matched face has no metrics.

@@ -156,6 +156,11 @@ void THtFontGDI::UpdateFont() {
   FixedCharWidth = SpaceWidth;
 }
 
+std::shared_ptr<const platform::text::TFontFace> THtFontGDI::DocumentFace() const {
+  if (!Font || !Font->Face() || Font->Face()->Installed()) return nullptr;
+  return Font->Face();
+}
+
 float THtFontGDI::XHeightRatio() const {
   if (!Font) return 0;
   const std::span<const uint8_t> os2 = Font->Face()->TableData("OS/2");

@@ -77,6 +77,7 @@ class THtFontGDI : public THtFont {
   float FaceUnitScale() const override { return FHeight / 1000; }
   // sxHeight over the em from the face's OS/2 table (version 2 on); 0 without.
   float XHeightRatio() const override;
+  std::shared_ptr<const platform::text::TFontFace> DocumentFace() const override;
 
   // Makes the device font and the metrics.
   void UpdateFont();

@@ -73,6 +73,11 @@ THtFontGP::THtFontGP(THtFontCollection* AOwner, const String& AFamily, float AHe
 
 THtFontGP::~THtFontGP() = default;
 
+std::shared_ptr<const platform::text::TFontFace> THtFontGP::DocumentFace() const {
+  if (!GDIFont || GDIFont->Installed()) return nullptr;
+  return GDIFont;
+}
+
 void THtFontGP::ApplyStyle(THtFontStyles Value) {
   const uint32_t changed = (Value.Bits() ^ FStyle.Bits()) & kRebuildBits;
   FStyle = Value;

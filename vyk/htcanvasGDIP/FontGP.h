@@ -39,6 +39,7 @@ class THtFontGP : public THtFont {
 
   // Rebuilds the fonts unless only underline or strike-out changed.
   void ApplyStyle(THtFontStyles Value) override;
+  std::shared_ptr<const platform::text::TFontFace> DocumentFace() const override;
   // Chooses both fonts and computes the metrics.
   virtual void UpdateFont();
 

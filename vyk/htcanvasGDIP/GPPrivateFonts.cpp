@@ -1,5 +1,6 @@
 #include "vyk/htcanvasGDIP/GPPrivateFonts.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/rtl/BinaryStream.h"
@@ -87,6 +88,19 @@ std::unique_ptr<TFontFamily> TGPFonts::GetFont(const String& AFontName, THtFontS
     const bool matches = AnsiLowerCase(name) == lowerN || AnsiLowerCase(name).find(n) != String::npos;
     if (matches && family.IsStyleAvailable(HtGPBold(AStyle), AStyle.Contains(hfsItalic)))
       return std::make_unique<TFontFamily>(family);
+  }
+  // Unlike a match by the family names inside the fonts alone, the fonts registered
+  // under the name: a web font's family is the name its rule gives, which its file
+  // need not carry (a barcode font declared as "Code", a copy of a face as "Narrow").
+  const String lower = AnsiLowerCase(AFontName);
+  for (const auto& [name, data] : FontNames) {
+    if (name != lower || !data || !data->FFontHandle) continue;
+    for (const TFontFamily& family : Fonts->Families()) {
+      const auto& faces = family.Faces();
+      if (std::find(faces.begin(), faces.end(), data->FFontHandle) != faces.end() &&
+          family.IsStyleAvailable(HtGPBold(AStyle), AStyle.Contains(hfsItalic)))
+        return std::make_unique<TFontFamily>(family);
+    }
   }
   return nullptr;
 }

@@ -15,6 +15,8 @@ void THtLayout::Reset(TOTFFont* AFont, float ASize) {
   StylisticSets = 0;
   Features = DefaultLayoutFeatures();
   Options = 0;
+  StageFeatures = nullptr;
+  PerSyllable = false;
 }
 
 }  // namespace vyk

@@ -32,6 +32,18 @@ struct THtLayoutGlyph {
   // for. A ligature takes its first component's; the glyphs a character becomes share
   // the character's. The glyph's text runs to the next larger cluster of the run.
   uint32_t Cluster = 0;
+  // A ligature substitution made the glyph.
+  bool Ligated = false;
+  // For a mark a ligature substitution passed over: the 1-based component of that
+  // ligature it followed; 0 for others.
+  uint8_t LigatureComponent = 0;
+  // Set while an Indic run is shaped (IndicShaper.h): the character's category and
+  // position in its syllable, the features that may apply to the glyph (a TIndicMask
+  // set) and the syllable's number (0 outside syllables).
+  uint8_t IndicCategory = 0;
+  uint8_t IndicPosition = 0;
+  uint8_t IndicMask = 0;
+  uint16_t Syllable = 0;
 };
 
 enum TJoiningForm : uint8_t { jfNone, jfIsolated, jfInitial, jfMedial, jfFinal };
@@ -53,6 +65,10 @@ struct THtLayout {
   uint32_t StylisticSets = 0;
   TFeatureSet Features;
   uint16_t Options = 0;
+  // While a run is shaped in stages (Indic text): the features of the stage (the others
+  // wait for theirs), and whether lookups stay inside each glyph's syllable.
+  const TFeatureSet* StageFeatures = nullptr;
+  bool PerSyllable = false;
 
   bool RightToLeft() const { return Flags & kLayoutRightToLeft; }
   // Font units to pixels: Size / units per em of the layout's font.

@@ -330,9 +330,21 @@ bool TLigatureSubAdjustmentTable::Apply(THtLayout& Layout, size_t Index, int) {
     if (!match) continue;
     THtLayoutGlyph& first = glyphs[Index];
     first.Glyph = l.Glyph;
+    first.Ligated = true;
     const size_t last = at.empty() ? Index : at.back();
     for (size_t j = Index + 1; j <= last; ++j) first.Cluster = std::min(first.Cluster, glyphs[j].Cluster);
-    for (size_t j = Index + 1; j <= last; ++j) glyphs[j].Cluster = first.Cluster;
+    // A mark passed over between two components belongs to the component before it:
+    // mark-to-ligature attachment puts it there.
+    uint8_t component = 1;
+    for (size_t j = Index + 1, c = 0; j <= last; ++j) {
+      glyphs[j].Cluster = first.Cluster;
+      if (c < at.size() && at[c] == j) {
+        ++c;
+        component = static_cast<uint8_t>(std::min<size_t>(c + 1, 255));
+      } else {
+        glyphs[j].LigatureComponent = component;
+      }
+    }
     // Unlike erasing the components one by one, which moves the rest of the run each
     // time, they leave the run together when the lookup has gone over it.
     for (size_t j : at) Owner->RemoveGlyph(glyphs[j]);
@@ -779,9 +791,13 @@ bool TMarktoBaseAdjustmentTable::Apply(THtLayout& Layout, size_t Index, int) {
   const std::vector<TAnchor>& anchors = Bases[static_cast<size_t>(b)];
   const TAnchor* base = nullptr;
   if (Kind == mkLigature) {
-    // The marks of a ligature follow its last component: the last one that has an
-    // anchor for the mark's class.
-    for (size_t c = anchors.size() / std::max<size_t>(ClassCount, 1); c-- > 0 && !base;)
+    // A mark the ligature's forming passed over attaches to its own component; one that
+    // follows the ligature to the last component that has an anchor for its class.
+    const size_t components = anchors.size() / std::max<size_t>(ClassCount, 1);
+    const size_t own = glyphs[Index].LigatureComponent;
+    if (own >= 1 && own <= components && anchors[(own - 1) * ClassCount + mark.Class].Format != 0)
+      base = &anchors[(own - 1) * ClassCount + mark.Class];
+    for (size_t c = components; c-- > 0 && !base;)
       if (anchors[c * ClassCount + mark.Class].Format != 0) base = &anchors[c * ClassCount + mark.Class];
   } else if (anchors[mark.Class].Format != 0) {
     base = &anchors[mark.Class];

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htfonts/HtFontException.h"
+#include "vyk/htfonts/IndicShaper.h"
 #include "vyk/htfonts/OTFFont.h"
 #include "vyk/htfonts/OTFGlyphDefinition.h"
 #include "vyk/htfonts/OTFLayoutSubtables.h"
@@ -44,10 +45,10 @@ constexpr std::string_view kCommonFeatures[] = {"abvm", "blwm", "calt", "ccmp", 
                                                 "liga", "locl", "ltra", "mark", "mkmk", "rclt", "rlig", "rtla"};
 // Joining scripts: the positional forms, and what their shaping adds.
 constexpr std::string_view kJoiningFeatures[] = {"fina", "init", "isol", "medi", "mset"};
-// Indic scripts: the features applied over the whole run (those that need the
-// syllable's reordering, rphf, pref, abvf, are not modelled).
-constexpr std::string_view kIndicFeatures[] = {"abvs", "akhn", "blwf", "blws", "cjct", "half", "haln",
-                                               "nukt", "pres", "pstf", "psts", "rkrf", "vatu"};
+// Indic scripts: the basic forms, applied syllable by syllable in their stages, and the
+// presentation forms (IndicShaper.h); pref has no feature number and goes by its tag.
+constexpr std::string_view kIndicFeatures[] = {"abvf", "abvs", "akhn", "blwf", "blws", "cjct", "half", "haln",
+                                               "nukt", "pres", "pstf", "psts", "rkrf", "rphf", "vatu"};
 constexpr std::string_view kHangulFeatures[] = {"ljmo", "tjmo", "vjmo"};
 
 enum TScriptGroup : uint8_t { sgOther, sgJoining, sgIndic, sgHangul };
@@ -154,8 +155,12 @@ TFeatureSet DefaultLayoutFeatures() { return FeatureGroups().Default; }
 bool FeatureAppliesToScript(int Feature, uint8_t ScriptRow) {
   if (Feature < 0 || Feature >= kFeatureNumberCount) return false;
   const TScriptGroup group = FeatureGroups().Group[static_cast<size_t>(Feature)];
+  // init is also the Indic shaper's, for a pre-base vowel that starts a word.
+  if (Feature == kFeatureInit && GroupOf(ScriptRow) == sgIndic) return true;
   return group == sgOther || group == GroupOf(ScriptRow);
 }
+
+bool IsIndicScriptRow(uint8_t ScriptRow) { return GroupOf(ScriptRow) == sgIndic; }
 
 void FreeFeatureNumbers() {
   std::lock_guard lock(gFeatureNumbersLock);
@@ -391,12 +396,20 @@ bool TOTFGPOSTable::Skips(const THtLayoutGlyph& Glyph) const {
 size_t TOTFGPOSTable::NextGlyph(const THtLayout& Layout, size_t Index) const {
   size_t i = Index + 1;
   while (i < Layout.Glyphs.size() && (Layout.Glyphs[i].Removed || Skips(Layout.Glyphs[i]))) ++i;
+  // Lookups applied syllable by syllable see nothing of the next syllable.
+  if (Layout.PerSyllable && i < Layout.Glyphs.size() && Index < Layout.Glyphs.size() &&
+      Layout.Glyphs[i].Syllable != Layout.Glyphs[Index].Syllable)
+    return Layout.Glyphs.size();
   return std::min(i, Layout.Glyphs.size());
 }
 
 size_t TOTFGPOSTable::PreviousGlyph(const THtLayout& Layout, size_t Index) const {
   for (size_t i = Index; i-- > 0;)
-    if (!Layout.Glyphs[i].Removed && !Skips(Layout.Glyphs[i])) return i;
+    if (!Layout.Glyphs[i].Removed && !Skips(Layout.Glyphs[i])) {
+      if (Layout.PerSyllable && Index < Layout.Glyphs.size() && Layout.Glyphs[i].Syllable != Layout.Glyphs[Index].Syllable)
+        return SIZE_MAX;
+      return i;
+    }
   return SIZE_MAX;
 }
 
@@ -457,7 +470,10 @@ const TLookupPlan& TOTFGPOSTable::Plan() {
   plan->Used.assign(Lookups.size(), 0);
   std::vector<const TOTFLang*> langs;
   for (size_t row = 0; row < kUnicodeScriptCount; ++row) {
-    const TOTFLang* lang = LangSystem(ScriptTags[row]);
+    // An Indic script's lookups of the shaping model its shaper follows ("dev2", ...)
+    // when the font has them, else those of the older model ("deva").
+    const TOTFLang* lang = IsIndicScriptRow(uint8_t(row)) ? LangSystem(IndicScriptTag2(uint8_t(row))) : nullptr;
+    if (!lang) lang = LangSystem(ScriptTags[row]);
     plan->LangOfRow[row] = -1;
     if (!lang) continue;
     const auto known = std::find(langs.begin(), langs.end(), lang);
@@ -557,6 +573,16 @@ bool PositioningApplies(const TOTFGPOSTable&, const THtLayout& Layout, const TFe
 
 bool SubstitutionApplies(const TOTFGPOSTable& Table, const THtLayout& Layout, const TFeatureRec& F,
                          const THtLayoutGlyph& G, bool Required) {
+  if (Layout.StageFeatures) {
+    // A staged run: only the stage's features, and those of one syllable position
+    // only where the shaper marked the glyph for them.
+    const bool pref = F.Tag == OTFTag("pref");
+    if (!pref && (F.Number == kFeatureOther || !(*Layout.StageFeatures)[size_t(F.Number)])) return false;
+    if (pref && !(*Layout.StageFeatures)[size_t(kFeatureOther)]) return false;
+    const uint8_t mask = IndicFeatureMask(F.Tag);
+    if (mask && IsIndicScriptRow(G.ScriptRow) && !(G.IndicMask & mask)) return false;
+    if (pref) return true;
+  }
   int digit;
   if (IsStylisticSet(F.Tag, digit)) return digit >= 1 && ((Layout.StylisticSets >> (digit - 1)) & 1);
   const auto& glyphFeatures = static_cast<const TOTFGSUBTable&>(Table).GlyphFeatures;
@@ -565,7 +591,9 @@ bool SubstitutionApplies(const TOTFGPOSTable& Table, const THtLayout& Layout, co
   if (!Required && (!Layout.Features[n] || !FeatureAppliesToScript(F.Number, G.ScriptRow))) return false;
   switch (F.Number) {
     case 30: return G.JoiningForm == jfFinal;    // fina
-    case 43: return G.JoiningForm == jfInitial;  // init
+    // init: the initial joining form; in Indic text the pre-base vowel sign that starts
+    // a word, which the shaper marked.
+    case 43: return IsIndicScriptRow(G.ScriptRow) || G.JoiningForm == jfInitial;
     case 61: return G.JoiningForm == jfMedial;   // medi
     case 44: return G.JoiningForm == jfIsolated; // isol
     case 45: return (Layout.Options & kLayoutItalic) != 0;  // ital
@@ -589,7 +617,36 @@ void TOTFGSUBTable::BuildGlyphFeatures() {
 
 void TOTFGSUBTable::Apply(THtLayout& Layout) {
   if (GlyphFeatures.empty()) BuildGlyphFeatures();
+  if (ShapeIndicRun(*this, Layout)) return;
   RunFeatures(Layout, SubstitutionApplies);
+}
+
+void TOTFGSUBTable::ApplyStage(THtLayout& Layout, const TFeatureSet& Features, bool PerSyllable) {
+  if (GlyphFeatures.empty()) BuildGlyphFeatures();
+  const TFeatureSet* stage = Layout.StageFeatures;
+  const bool perSyllable = Layout.PerSyllable;
+  Layout.StageFeatures = &Features;
+  Layout.PerSyllable = PerSyllable;
+  RunFeatures(Layout, SubstitutionApplies);
+  Layout.StageFeatures = stage;
+  Layout.PerSyllable = perSyllable;
+}
+
+bool TOTFGSUBTable::WouldSubstitute(const TFeatureSet& Features, std::span<const THtLayoutGlyph> Glyphs) {
+  if (Glyphs.empty() || !Font) return false;
+  THtLayout probe;
+  probe.Reset(Font, static_cast<float>(Font->UnitsPerEm()));
+  probe.Glyphs.assign(Glyphs.begin(), Glyphs.end());
+  for (THtLayoutGlyph& g : probe.Glyphs) {
+    g.IndicMask = 0xFF;
+    g.Syllable = 1;
+    g.Removed = false;
+  }
+  ApplyStage(probe, Features, true);
+  if (probe.Glyphs.size() != Glyphs.size()) return true;
+  for (size_t i = 0; i < Glyphs.size(); ++i)
+    if (probe.Glyphs[i].Glyph != Glyphs[i].Glyph) return true;
+  return false;
 }
 
 // --- adding ligatures ---

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,7 @@ namespace vyk {
 inline constexpr int kFeatureNumberCount = 120;
 inline constexpr int kFeatureOther = 119;
 inline constexpr int kFeatureLiga = 53;
+inline constexpr int kFeatureInit = 43;
 // The feature tags in number order.
 extern const std::array<std::string_view, kFeatureNumberCount> kFeatureTags;
 // The number of a tag (first character in the most significant byte); 119 when the
@@ -38,6 +41,8 @@ TFeatureSet DefaultLayoutFeatures();
 // Whether a feature turned on in a layout applies to a glyph of a script row: the
 // features of a script group apply only to glyphs of that group's scripts.
 bool FeatureAppliesToScript(int Feature, uint8_t ScriptRow);
+// The UnicodeScripts row is an Indic script's, which the Indic shaper shapes.
+bool IsIndicScriptRow(uint8_t ScriptRow);
 void FreeFeatureNumbers();
 
 // Nested lookups (chained contexts) are followed this deep.
@@ -255,6 +260,12 @@ class TOTFGSUBTable : public TOTFGPOSTable {
 
   std::unique_ptr<TLookupSubtable> SubtableClass(uint16_t LookupType) override;
   void Apply(THtLayout& Layout);
+  // One stage of a staged run: the lookups of Features only (pref, which has no number,
+  // when Features holds kFeatureOther), where the glyphs' masks let them apply.
+  void ApplyStage(THtLayout& Layout, const TFeatureSet& Features, bool PerSyllable);
+  // Whether the lookups of Features would change the glyphs (of one syllable) on their
+  // own: what the Indic shaper asks to learn a consonant's forms.
+  bool WouldSubstitute(const TFeatureSet& Features, std::span<const THtLayoutGlyph> Glyphs);
   // For every feature, the subtables of its lookups mark their coverage with its number.
   void BuildGlyphFeatures();
   // Adds one ligature (Components[0] followed by the rest becomes Ligature) to the liga
@@ -264,6 +275,9 @@ class TOTFGSUBTable : public TOTFGPOSTable {
 
   // 128-bit feature sets per glyph id, built on first use.
   std::vector<TFeatureSet> GlyphFeatures;
+  // The Indic shaper's knowledge of the font's consonants: the place of each in a
+  // syllable (below-base, post-base or base) by glyph and script row.
+  std::unordered_map<uint32_t, uint8_t> IndicConsonantPositions;
 };
 
 }  // namespace vyk

@@ -298,16 +298,29 @@ TCSSCustomFontFamily* TCSSStyleSheet::FontFamilyFor(std::u16string_view Name, in
 
 void TCSSStyleSheet::AddFontFace(const TCSSSection& Section) {
   String family, url, source, style, weight, locals;
+  // Unlike a face only from a source with a format hint, the first source without one
+  // serves when no hinted source is found: the hint is optional (CSS Fonts 4, 4.3).
+  String hintless;
   bool styleSeen = false, weightSeen = false;
   for (const TCSSValue& v : Section.Values) {
     const TCSSTokens& t = v.Tokens;
     if (v.Name == u"font-family") {
       if (!t.empty() && !platform::SameText(t[0].Name, u"inherit")) family = t[0].Name;
     } else if (v.Name == u"src") {
+      String entry;
+      bool hinted = false;
+      const auto endEntry = [&] {
+        if (!entry.empty() && !hinted && hintless.empty()) hintless = entry;
+        entry.clear();
+        hinted = false;
+      };
       for (size_t i = 0; i < t.size(); ++i) {
         const TCSSToken& k = t[i];
+        if (k.CType == ctComma) endEntry();
+        if (k.CType == ctFunction && platform::SameText(k.Name, u"format")) hinted = true;
         if (k.CType == ctURI) {
           url = k.Name;
+          entry = k.Name;
         } else if (k.CType == ctFunction && platform::SameText(k.Name, u"local")) {
           String name, quoted;
           size_t j = i + 1;
@@ -324,6 +337,7 @@ void TCSSStyleSheet::AddFontFace(const TCSSSection& Section) {
           source = url;
         }
       }
+      endEntry();
     } else if (v.Name == u"font-style" && !styleSeen) {
       styleSeen = true;
       for (const TCSSToken& k : t)
@@ -334,6 +348,7 @@ void TCSSStyleSheet::AddFontFace(const TCSSSection& Section) {
         if (k.CType == ctIdent || k.CType == ctNumber) weight = k.Name;
     }
   }
+  if (source.empty()) source = hintless;
   if (family.empty() || source.empty()) return;
   auto* face = new TCSSCustomFont(family, source, String(), style, weight);
   face->LocalNames = locals;

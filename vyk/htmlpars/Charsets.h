@@ -57,6 +57,10 @@ std::string HtMetaTagCharset(std::u16string_view TagText);
 // HtPrescanMetaCharset over text decoded already (code units above 0xFF name nothing).
 std::string HtPrescanTextMetaCharset(std::u16string_view Text, size_t Reach);
 
+// Text decoded from bytes in the ANSI code page turned back into those bytes; false when
+// a code unit has no byte there (the text did not come from 8-bit bytes).
+bool HtAnsiBytesOf(std::u16string_view Text, std::string& Bytes);
+
 // Bytes decoded in the encoding of a code page through ICU; false when no converter
 // is known for it.
 bool HtDecodeCodePage(uint32_t CodePage, std::string_view Bytes, String& Text);

@@ -106,9 +106,11 @@ bool AnsiBytesInto(std::u16string_view Text, char* out) {
   return true;
 }
 
+}  // namespace
+
 // The text as ANSI bytes; false when a code unit has no byte, that is when the text
 // did not come from 8-bit bytes and turning it back would lose characters.
-bool AnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
+bool HtAnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
   // A piece at a time into a small buffer, appended: the bytes are written once, not
   // zero-filled first.
   Bytes.clear();
@@ -122,6 +124,8 @@ bool AnsiBytesOf(std::u16string_view Text, std::string& Bytes) {
   return true;
 }
 
+namespace {
+
 bool IsContinuation(uint8_t B) { return B >= 0x80 && B <= 0xBF; }
 
 }  // namespace
@@ -133,8 +137,13 @@ void THtmlParser::ChangeEncoding(THtmlEncoding NewEncoding, uint32_t /*NewCodePa
   TStringParser& sp = Tokenizer->Parser();
   const std::u16string_view rest(sp.PTail(), sp.Text().size() - static_cast<size_t>(sp.Pos() - 1));
   std::u16string_view test = rest;
-  // The head is mostly markup; the body tells more about the bytes.
-  if (const size_t head = rest.find(u"</head>"); head != std::u16string_view::npos) test = rest.substr(head);
+  // The head is mostly markup; the body tells more about the bytes. Deliberately the
+  // whole rest when the body has no byte above ASCII: it tells nothing then, and the
+  // head's own text (a title, a style sheet's content) decides.
+  if (const size_t head = rest.find(u"</head>"); head != std::u16string_view::npos) {
+    const std::u16string_view body = rest.substr(head);
+    if (std::any_of(body.begin(), body.end(), [](char16_t c) { return c >= 0x80; })) test = body;
+  }
   std::string bytes;
   // Deliberately only for text that turns back into bytes without loss: text that
   // holds characters the 8-bit code page lacks did not come from 8-bit bytes. Once
@@ -145,7 +154,7 @@ void THtmlParser::ChangeEncoding(THtmlEncoding NewEncoding, uint32_t /*NewCodePa
     return HtLooksLikeUTF8(reinterpret_cast<const uint8_t*>(b.data()),
                            static_cast<int32_t>(std::min<size_t>(b.size(), INT32_MAX)));
   };
-  if (AnsiBytesOf(rest, bytes) && looksLikeUTF8()) {
+  if (HtAnsiBytesOf(rest, bytes) && looksLikeUTF8()) {
     // Well-formed bytes, as most are, decode in one pass of ASCII blocks.
     String text;
     if (!HtDecodeWellFormedUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text)) {
@@ -209,7 +218,7 @@ void THtmlParser::ActOnMetaLabel(const std::string& Label) {
   std::string bytes;
   // Deliberately "has an ANSI byte" rather than "below 256": the text came from the
   // ANSI code page, whose bytes 0x80..0x9F are mostly characters above U+00FF.
-  if (AnsiBytesOf(rest, bytes)) {
+  if (HtAnsiBytesOf(rest, bytes)) {
     String decoded;
     if (HtDecodeCodePage(codePage, bytes, decoded) && !decoded.empty()) ReplaceRest(std::move(decoded));
   }

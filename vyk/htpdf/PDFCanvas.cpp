@@ -1,5 +1,6 @@
 #include "vyk/htpdf/PDFCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -290,6 +291,22 @@ void THtPDFCanvas::FillEllipse(THtBrush* Brush, float X, float Y, float w, float
 
 // --- text ---
 
+namespace {
+
+// A run whose clusters go backwards somewhere or hold several glyphs (a mark raised
+// over its letter in a right-to-left run too: it would read as a line of its own).
+bool NeedsActualText(const THtLayout& Layout) {
+  const auto& g = Layout.Glyphs;
+  for (size_t i = 1; i < g.size(); ++i)
+    if (g[i].Cluster <= g[i - 1].Cluster) return true;
+  if (Layout.RightToLeft())
+    for (const THtLayoutGlyph& glyph : g)
+      if (glyph.YOffset != 0) return true;
+  return false;
+}
+
+}  // namespace
+
 void THtPDFCanvas::WriteGlyphs(const TPDFFontData& Data, const THtLayout& Layout, float Size) {
   const TOTFFont& font = *Data.OTFFont;
   const float scale = Size / static_cast<float>(font.UnitsPerEm());
@@ -393,7 +410,19 @@ void THtPDFCanvas::DrawString(const String& s, const TRectF& R, THtFont* Font, c
   }
   FLastFontColor = TextStyle.Color;
   FOut->Float(x).Float(-d).Name("Td ");
+  // A run whose glyphs do not follow its characters cluster by cluster (an Indic
+  // syllable reordered, a cluster of several glyphs) copies back through an ActualText
+  // span of its characters (ISO 32000-1, 14.9.4).
+  // A right-to-left run's text goes last character first, as extraction reads its
+  // glyphs from the left.
+  const bool spanned = NeedsActualText(layout);
+  if (spanned) {
+    String actual(slice);
+    if (layout.RightToLeft()) std::reverse(actual.begin(), actual.end());
+    FOut->Name("/Span<</ActualText").HexString(u"\uFEFF" + actual).Name(">> BDC ");
+  }
   WriteGlyphs(data, layout, size);
+  if (spanned) FOut->Name("EMC ");
 
   if (data.CIDMin == 0) {
     data.CIDMin = 65535;
@@ -407,7 +436,7 @@ void THtPDFCanvas::DrawString(const String& s, const TRectF& R, THtFont* Font, c
   // Deliberately the text each glyph stands for, as shaping left it, rather than a look
   // back from glyph to character through cmap: ligatures, contextual forms and
   // conjuncts have no cmap entry, and a glyph several characters share has one only.
-  data.RecordGlyphs(layout, slice);
+  data.RecordGlyphs(layout, slice, spanned);
   for (const char16_t c : s) {
     data.CIDMin = std::min<int32_t>(data.CIDMin, c);
     data.CIDMax = std::max<int32_t>(data.CIDMax, c);

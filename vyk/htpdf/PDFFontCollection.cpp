@@ -28,14 +28,16 @@ String Decimal(uint64_t Value) { return platform::AsciiToString(std::to_string(V
 
 }  // namespace
 
-void TPDFFontData::RecordGlyphs(const THtLayout& Layout, std::u16string_view Text) {
+void TPDFFontData::RecordGlyphs(const THtLayout& Layout, std::u16string_view Text, bool Spanned) {
   const auto& glyphs = Layout.Glyphs;
   for (size_t i = 0; i < glyphs.size(); ++i) {
     const THtLayoutGlyph& g = glyphs[i];
     String text;
     // The cluster's text goes to its first glyph; it runs to the next larger cluster.
     const bool first = i == 0 || glyphs[i - 1].Cluster != g.Cluster;
-    if (first && g.Glyph != 0 && g.Cluster < Text.size()) {
+    const bool alone = (i == 0 || glyphs[i - 1].Cluster != g.Cluster) &&
+                       (i + 1 == glyphs.size() || glyphs[i + 1].Cluster != g.Cluster);
+    if (first && g.Glyph != 0 && g.Cluster < Text.size() && (alone || !Spanned)) {
       size_t end = Text.size();
       for (size_t k = i + 1; k < glyphs.size(); ++k)
         if (glyphs[k].Cluster > g.Cluster) {

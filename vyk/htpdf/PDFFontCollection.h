@@ -38,8 +38,11 @@ class TPDFFontData : public TObject {
   // file's ToUnicode map is written from it.
   std::map<uint16_t, String> Glyphs;
 
-  // Records a shaped run of Text.
-  void RecordGlyphs(const THtLayout& Layout, std::u16string_view Text);
+  // Records a shaped run of Text: every glyph, with its text. A run the page shows
+  // under an ActualText span (Spanned) gives no text to the glyphs of a cluster of
+  // several: which of them stands for which character is not known, and the span gives
+  // the run's text.
+  void RecordGlyphs(const THtLayout& Layout, std::u16string_view Text, bool Spanned = false);
 };
 
 class THtFontPDF : public THtFont {

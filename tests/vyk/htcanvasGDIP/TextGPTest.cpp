@@ -266,7 +266,7 @@ TEST(TGPPrivateFonts, FoundOnlyThroughTheirCollection) {
   EXPECT_TRUE(imported->Custom);
 }
 
-TEST(TGPPrivateFonts, RegistrationNamesMustMatchTheFamily) {
+TEST(TGPPrivateFonts, AFontIsFoundByItsRegistrationOrItsFamily) {
   const std::vector<uint8_t> bytes = tests::RenamedLiberationFont(kSans);
   TFonts fonts;
   platform::TMemoryStream a(bytes), b(bytes), empty;
@@ -274,12 +274,19 @@ TEST(TGPPrivateFonts, RegistrationNamesMustMatchTheFamily) {
   fonts.Collection->AddFontStream(u"xiberation", b, {});
   fonts.Collection->AddFontStream(u"nothing", empty, {});
   EXPECT_EQ(fonts.GP().PrivateFonts->FontNames.size(), 2u);
-  // "webfont" is neither the family nor part of it.
-  EXPECT_FALSE(fonts.Get(u"webfont", 20)->Custom);
-  // "xiberation" lies inside the lower-cased "xiberation sans"; asked in capitals, the
-  // family's text no longer holds the request.
+  // "webfont" is neither the family nor part of it, but the font was registered under
+  // it: a web font's family is the name its rule gives.
+  THtFontGP* web = fonts.Get(u"webfont", 20);
+  EXPECT_TRUE(web->Custom);
+  EXPECT_EQ(web->Family(), u"Xiberation Sans");
+  EXPECT_NE(web->DocumentFace(), nullptr);
+  // "xiberation" lies inside the lower-cased "xiberation sans"; asked in capitals it is
+  // found by its registration.
   EXPECT_TRUE(fonts.Get(u"xiberation", 20)->Custom);
-  EXPECT_FALSE(fonts.Get(u"XIBERATION", 21)->Custom);  // another size: the cache ignores case
+  EXPECT_TRUE(fonts.Get(u"XIBERATION", 21)->Custom);  // another size: the cache ignores case
+  // A name nothing was registered under draws an installed face.
+  EXPECT_FALSE(fonts.Get(u"nothing", 20)->Custom);
+  EXPECT_EQ(fonts.Get(u"nothing", 20)->DocumentFace(), nullptr);
   // Only a regular face: bold and italic are made from it.
   THtFontGP* bold = fonts.Get(u"xiberation", 20, Styles({hfsBold}));
   EXPECT_TRUE(bold->Custom);

@@ -1,7 +1,8 @@
 // Glyph runs of our layout compared with HarfBuzz's for the features the layout
 // applies, on installed fonts pinned by path: glyphs and advances, and where each glyph
-// lands (kerning, marks). HarfBuzz is told to leave out what our layout does not do
-// (cursive attachment) where a case says so.
+// lands (kerning, marks), for Latin, Arabic, Hebrew and real words of the Indic scripts
+// (reordered vowel signs, reph, conjuncts). HarfBuzz is told to leave out what our
+// layout does not do (cursive attachment) where a case says so.
 #include <gtest/gtest.h>
 
 #include <hb.h>
@@ -129,7 +130,37 @@ INSTANTIATE_TEST_SUITE_P(
         TShapeCase{"ArabicLamAlef", "NotoNaskhArabic-Regular.ttf", u"\u0644\u0627 \u0633\u0644\u0627\u0645", "-curs"},
         TShapeCase{"ArabicSans", "NotoSansArabic-Regular.ttf", u"\u0628\u0643\u0645 \u0646\u0639\u0645 \u0641\u064A", "-curs"},
         TShapeCase{"Hebrew", "NotoSansHebrew-Regular.ttf", u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", ""},
-        TShapeCase{"Devanagari", "NotoSansDevanagari-Regular.ttf", u"\u0928\u092E\u0938\u094D\u0924\u0947", ""}),
+        TShapeCase{"Devanagari", "NotoSansDevanagari-Regular.ttf", u"\u0928\u092E\u0938\u094D\u0924\u0947", ""},
+        // A pre-base vowel sign before its consonant: कि, हिन्दी, विद्यालय.
+        TShapeCase{"DevanagariPreBaseVowel", "NotoSansDevanagari-Regular.ttf",
+                   u"\u0915\u093F \u0939\u093F\u0928\u094D\u0926\u0940 \u0935\u093F\u0926\u094D\u092F\u093E\u0932\u092F", ""},
+        // A reph after its base and its vowel signs: अर्थ, धर्म, कर्म, र्क, पूर्ण, वर्षों.
+        TShapeCase{"DevanagariReph", "NotoSansDevanagari-Regular.ttf",
+                   u"\u0905\u0930\u094D\u0925 \u0927\u0930\u094D\u092E \u0915\u0930\u094D\u092E \u0930\u094D\u0915 "
+                   u"\u092A\u0942\u0930\u094D\u0923 \u0935\u0930\u094D\u0937\u094B\u0902", ""},
+        // Ra after a halant as the font's below-base form or conjunct, not a half form:
+        // प्र, त्र, श्र, प्रकाश, त्रिकोण, राष्ट्र, श्रीमान्.
+        TShapeCase{"DevanagariRakar", "NotoSansDevanagari-Regular.ttf",
+                   u"\u092A\u094D\u0930 \u0924\u094D\u0930 \u0936\u094D\u0930 \u092A\u094D\u0930\u0915\u093E\u0936 "
+                   u"\u0924\u094D\u0930\u093F\u0915\u094B\u0923 \u0930\u093E\u0937\u094D\u091F\u094D\u0930 "
+                   u"\u0936\u094D\u0930\u0940\u092E\u093E\u0928\u094D", ""},
+        // Conjuncts and half forms: क्षमा, ज्ञान, द्वार, पुस्तक, कृष्ण, स्त्री, उद्घाटन.
+        TShapeCase{"DevanagariConjuncts", "NotoSansDevanagari-Regular.ttf",
+                   u"\u0915\u094D\u0937\u092E\u093E \u091C\u094D\u091E\u093E\u0928 \u0926\u094D\u0935\u093E\u0930 "
+                   u"\u092A\u0941\u0938\u094D\u0924\u0915 \u0915\u0943\u0937\u094D\u0923 "
+                   u"\u0938\u094D\u0924\u094D\u0930\u0940 \u0909\u0926\u094D\u0918\u093E\u091F\u0928", ""},
+        // Nukta, candrabindu and visarga, a ZWJ half form and a ZWNJ explicit halant.
+        TShapeCase{"DevanagariSigns", "NotoSansDevanagari-Regular.ttf",
+                   u"\u095B\u093F\u0902\u0926\u0917\u0940 \u0939\u0901\u0938\u0940 \u0926\u0941\u0903\u0916 "
+                   u"\u0915\u094D\u200D\u0937 \u0915\u094D\u200C\u0937", ""},
+        // Two-part vowel signs, reph and pre-base signs of other scripts: বাংলা কোথায় র্ক,
+        // தமிழ் கொண்டு, ગુજરાતી પ્રકાશ.
+        TShapeCase{"Bengali", "NotoSansBengali-Regular.ttf",
+                   u"\u09AC\u09BE\u0982\u09B2\u09BE \u0995\u09CB\u09A5\u09BE\u09AF\u09BC \u09B0\u09CD\u0995", ""},
+        TShapeCase{"Tamil", "NotoSansTamil-Regular.ttf",
+                   u"\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD \u0B95\u0BCA\u0BA3\u0BCD\u0B9F\u0BC1", ""},
+        TShapeCase{"Gujarati", "NotoSansGujarati-Regular.ttf",
+                   u"\u0A97\u0AC1\u0A9C\u0AB0\u0ABE\u0AA4\u0AC0 \u0AAA\u0ACD\u0AB0\u0A95\u0ABE\u0AB6", ""}),
     [](const ::testing::TestParamInfo<TShapeCase>& i) { return std::string(i.param.Name); });
 
 // Where each glyph is drawn, in logical order: its id and the x and y of its origin
@@ -222,6 +253,16 @@ INSTANTIATE_TEST_SUITE_P(
         TShapeCase{"ArabicHarakat", "NotoNaskhArabic-Regular.ttf", u"\u0643\u064E\u062A\u064E\u0628\u064E \u0644\u0651\u0627", "-curs"},
         TShapeCase{"HebrewPoints", "NotoSansHebrew-Regular.ttf", u"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD", ""},
         TShapeCase{"DevanagariNukta", "NotoSansDevanagari-Regular.ttf", u"\u0915\u093C\u093E \u0928\u092E\u0938\u094D\u0924\u0947", ""},
+        // The reordered signs and the reph land where HarfBuzz puts them, their marks too.
+        TShapeCase{"DevanagariWords", "NotoSansDevanagari-Regular.ttf",
+                   u"\u0915\u093F \u0905\u0930\u094D\u0925 \u0915\u0930\u094D\u092E\u094B\u0902 \u092A\u094D\u0930\u0915\u093E\u0936 "
+                   u"\u0939\u093F\u0928\u094D\u0926\u0940 \u0915\u094D\u0937\u092E\u093E", ""},
+        // Marks on a ligature's own component: shadda and superscript alef on the second
+        // lam of the Allah ligature, kasra on its heh.
+        TShapeCase{"ArabicLigatureMarks", "NotoNaskhArabic-Regular.ttf",
+                   u"\u0671\u0644\u0644\u064E\u0651\u0670\u0647\u0650", "-curs"},
+        // A letter and a combining accent the face composes: the precomposed glyph.
+        TShapeCase{"ComposedAccents", kLiberationSerif.c_str(), u"cafe\u0301 re\u0301sume\u0301 nai\u0308ve", ""},
         // Full-width punctuation keeps its full advance: halt and palt stay off.
         TShapeCase{"CJKPunctuation", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
                    u"\u4E2D\u6587\uFF1A\u6D4B\u8BD5\u3002\u300C\u6587\u300D\uFF0C", ""}),

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,14 @@ const char16_t* const kCyrillic = u"\u041F\u0440\u0438\u0432\u0435\u0442, \u043C
 const char16_t* const kChinese = u"\u4E2D\u6587\u5B57\u4F53";
 const char16_t* const kJapanese = u"\u65E5\u672C\u8A9E\u306E\u6587\u5B57";
 const char16_t* const kArabic = u"\u0645\u064E\u0631\u062D\u0628\u0627";  // with a mark
+// कि नमस्ते अर्थ क्षमा प्रकाश: a pre-base vowel sign, half forms, a reph, conjuncts.
+const char16_t* const kDevanagari =
+    u"\u0915\u093F \u0928\u092E\u0938\u094D\u0924\u0947 \u0905\u0930\u094D\u0925 "
+    u"\u0915\u094D\u0937\u092E\u093E \u092A\u094D\u0930\u0915\u093E\u0936";
+// The Allah ligature with its marks on their own components, and lam-alef.
+const char16_t* const kAllah = u"\u0671\u0644\u0644\u064E\u0651\u0670\u0647\u0650 \u0644\u0627";
+// Accents after their letters, which the face composes.
+const char16_t* const kDecomposed = u"cafe\u0301 nai\u0308ve";
 
 const TScene kScenes[] = {
     {"scripts",
@@ -131,6 +140,12 @@ const TScene kScenes[] = {
      // The raster canvas shapes with its own engine (the kerning of "AVATAR Wo" comes
      // out a little apart) and places the CFF face's baseline by its own metrics.
      0.008},
+    // Text shaped beyond one glyph a character: drawn as cairo draws it, read back whole.
+    {"shaped",
+     {Text(u"Noto Sans Devanagari", kDevanagariFont, 24, {10, 10, 390, 50}, 0xFF000000, kDevanagari),
+      Text(u"Noto Naskh Arabic", kNaskhFont, 28, {10, 70, 390, 120}, 0xFF000000, kAllah),
+      Text(u"Times New Roman", kSerifFont, 24, {10, 140, 390, 170}, 0xFF000000, kDecomposed)},
+     {kDevanagari, kAllah, u"caf\u00E9 na\u00EFve"}},
     {"shapes",
      {Shape(TOp::Fill, {20, 20, 140, 100}, 0xFFFF0000), Shape(TOp::Stroke, {160, 20, 300, 120}, 0xFF0000FF, 4),
       Shape(TOp::Ellipse, {40, 140, 200, 260}, 0xFF20A020), Shape(TOp::Line, {220, 150, 380, 280}, 0xFF000000, 3),
@@ -417,6 +432,22 @@ std::vector<uint8_t> RasterPixels(const TScene& S) {
 
 std::string Utf8(std::u16string_view S) { return platform::StringToUtf8(S); }
 
+// The scene on a page of a new document, saved as Pdf; Before sees the document's fonts
+// while they still hold their programs (saving prunes them).
+void SaveScene(const TScene& S, const fs::path& Pdf, const std::function<void(THtPDFFontCollection&)>& Before = {}) {
+  TPDFTestImageConverter::TScope converter;
+  TPDFTestDocument doc;
+  doc.Fonts.FontFileSource = PinnedFontFile;
+  TPictures pictures;
+  THtPDFCanvas& page = doc.AddPage(kWidth, kHeight);
+  DrawScene(page, doc.Fonts, S, pictures);
+  page.EndScene();
+  if (Before) Before(doc.Fonts);
+  const std::vector<uint8_t> bytes = doc.Save();
+  pictures.clear();
+  WriteFileText(Pdf, PdfText(bytes));
+}
+
 class PDFCanvasFile : public ::testing::TestWithParam<TScene> {};
 
 TEST_P(PDFCanvasFile, ChecksRendersAndGivesBackItsText) {
@@ -427,18 +458,9 @@ TEST_P(PDFCanvasFile, ChecksRendersAndGivesBackItsText) {
   const TScene& scene = GetParam();
   TempDir temp;
   const fs::path pdf = temp / "page.pdf";
-  TPDFTestImageConverter::TScope converter;
-  TPDFTestDocument doc;
-  doc.Fonts.FontFileSource = PinnedFontFile;
-  TPictures pictures;
-  THtPDFCanvas& page = doc.AddPage(kWidth, kHeight);
-  DrawScene(page, doc.Fonts, scene, pictures);
-  page.EndScene();
+  std::vector<uint8_t> expected;
   // The reference lays text out before saving prunes the font programs.
-  const std::vector<uint8_t> expected = CairoPixels(scene, doc.Fonts);
-  const std::vector<uint8_t> bytes = doc.Save();
-  pictures.clear();
-  WriteFileText(pdf, PdfText(bytes));
+  SaveScene(scene, pdf, [&](THtPDFFontCollection& Fonts) { expected = CairoPixels(scene, Fonts); });
 
   const std::string check = RunTool("qpdf --check " + Quoted(pdf));
   EXPECT_NE(check.find("No syntax or stream encoding errors found"), std::string::npos) << check;
@@ -496,6 +518,26 @@ TEST_P(PDFCanvasFile, ChecksRendersAndGivesBackItsText) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PDFCanvasFile, ::testing::ValuesIn(kScenes),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The shaped scene read back letter for letter, in logical order: reordered Indic
+// syllables and the marks of an Arabic ligature through their ActualText spans, the
+// accents as the text wrote them.
+TEST(PDFCanvasFileText, ShapedTextReadsBackAsWritten) {
+  REQUIRE_TOOL("pdftotext");
+  const TScene* scene = nullptr;
+  for (const TScene& s : kScenes)
+    if (std::string_view(s.Name) == "shaped") scene = &s;
+  ASSERT_NE(scene, nullptr);
+  TempDir temp;
+  const fs::path pdf = temp / "shaped.pdf";
+  SaveScene(*scene, pdf);
+  std::string text = RunTool("pdftotext " + Quoted(pdf) + " -");
+  // The embedding marks pdftotext puts round right-to-left lines.
+  for (const char* mark : {"\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAA"})
+    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, 3);
+  for (const char16_t* line : {kDevanagari, kAllah, kDecomposed})
+    EXPECT_NE(text.find(Utf8(line) + "\n"), std::string::npos) << Utf8(line) << "\n" << text;
+}
 
 }  // namespace
 }  // namespace vyk::tests

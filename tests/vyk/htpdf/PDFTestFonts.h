@@ -22,6 +22,8 @@ inline const char* const kDejaVuFont = "/usr/share/fonts/truetype/dejavu/DejaVuS
 inline const char* const kCJKFont = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 // CFF outlines, built into TrueType as the font loads; the collection's first face.
 inline const char* const kCJKCFFFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+inline const char* const kDevanagariFont = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf";
+inline const char* const kNaskhFont = "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf";
 
 // Read in one piece: the CJK collection is 20 MB.
 inline std::vector<uint8_t> ReadFontFile(const std::string& Path) {
@@ -34,8 +36,8 @@ inline std::vector<uint8_t> ReadFontFile(const std::string& Path) {
 }
 
 // "Arial" (and any unknown family) is Liberation Sans; "Times New Roman" Liberation
-// Serif; "DejaVu Sans", "Droid Sans Fallback" and "Noto Sans CJK" themselves.
-// "Missing" has no file.
+// Serif; "DejaVu Sans", "Droid Sans Fallback", "Noto Sans CJK", "Noto Sans Devanagari"
+// and "Noto Naskh Arabic" themselves. "Missing" has no file.
 inline std::vector<uint8_t> PinnedFontFile(std::u16string_view Family, THtFontStyles Style) {
   const platform::String f = AnsiLowerCase(Family);
   if (f == u"missing") return {};
@@ -43,6 +45,8 @@ inline std::vector<uint8_t> PinnedFontFile(std::u16string_view Family, THtFontSt
   if (f == u"dejavu sans") return ReadFontFile(kDejaVuFont);
   if (f == u"droid sans fallback") return ReadFontFile(kCJKFont);
   if (f == u"noto sans cjk") return ReadFontFile(kCJKCFFFont);
+  if (f == u"noto sans devanagari") return ReadFontFile(kDevanagariFont);
+  if (f == u"noto naskh arabic") return ReadFontFile(kNaskhFont);
   return ReadFontFile(Style.Contains(hfsBold) ? kLatinBoldFont : kLatinFont);
 }
 

@@ -124,6 +124,13 @@ void THtDocument::LoadCustomFonts() {
         if (!file) continue;
         const String path = platform::Utf8ToString(file->string());
         if (!FontFileAcceptable(path)) continue;
+        // A WOFF file is unpacked first, as a "data:" one is: the collections take sfnt.
+        const THtBytes head = HtReadAllowedFile(this, path);
+        if (head.size() >= 4 && head[0] == 'w' && head[1] == 'O' && head[2] == 'F' && head[3] == 'F') {
+          if (const std::shared_ptr<IHtFontService> service = THtCanvas::FontService())
+            addBytes(service->ConvertToSfnt(head, face->LoadedName));
+          continue;
+        }
         fonts->AddFontFile(plain, path, face->StyleBits);
         markAvailable();
       } catch (const std::exception&) {

@@ -278,7 +278,7 @@ void THtDocument::ParseSheetAt(const String& Text, const String& BaseURL) {
 void THtDocument::ReadImport(const String& Href) {
   if (std::find(FReadImports.begin(), FReadImports.end(), Href) != FReadImports.end()) return;
   FReadImports.push_back(Href);
-  const String text = FetchSheet(Href);
+  const String text = FetchSheet(Href, nullptr, Encoding, uint32_t(Codepage));
   if (text.empty()) return;
   const size_t listed = Styles->Imports().size();
   ParseSheetAt(text, Href);

@@ -548,6 +548,10 @@ class THtDocument : public TElement {
   void LoadfromStream(platform::TStream& Stream, THtmlEncoding AEncoding, int32_t ACodepage = 0);
   // The content of Url: OnGetUrl, else the process's services.
   virtual String GetURL(const String& Url, TElement* E);
+  // A linked or imported sheet: a local file's bytes decoded as style sheets are (a byte
+  // order mark, an @charset rule, the encoding of the document that links it, UTF-8),
+  // or the host's text as it gives it; empty for nothing or an HTML page.
+  String FetchSheet(const String& Href, TElement* E, THtmlEncoding AEncoding, uint32_t ACodepage);
 
   // --- the tree
   // An element of the class registered for Tag.
@@ -872,8 +876,6 @@ class THtDocument : public TElement {
   void NormalizeTree();
   // Reads the declarations before the root; answers whether tags match case-sensitively.
   bool ReadPrologue(const String& HTML);
-  // Fetches a linked or imported sheet; empty for nothing or an HTML page.
-  String FetchSheet(const String& Href);
   // Element indexes in document order from 1.
   void RenumberIndexes();
   void ReadStyleElements();

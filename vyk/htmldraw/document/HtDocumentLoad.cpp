@@ -9,7 +9,9 @@
 #include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSSheetDecoding.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
+#include "vyk/htmldraw/document/DocLocalFiles.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/HtGlobal.h"
 #include "vyk/htmldraw/document/ScriptAdapter.h"
@@ -95,8 +97,18 @@ String THtDocument::GetURL(const String& Url, TElement* E) {
   return {};
 }
 
-String THtDocument::FetchSheet(const String& Href) {
-  const String text = GetURL(Href, nullptr);
+String THtDocument::FetchSheet(const String& Href, TElement* E, THtmlEncoding AEncoding, uint32_t ACodepage) {
+  String text;
+  THtGlobal* global = HtGlobalIfExists();
+  if (!OnGetUrl && global && !global->OnGetUrl) {
+    // The file GetURL would read, read as bytes: the platform's 8-bit code page is not
+    // a sheet's encoding.
+    const THtBytes bytes = HtReadAllowedFile(this, HtUrlDecodeForm(Href));
+    if (!bytes.empty())
+      text = CSSDecodeSheetBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                 AEncoding, ACodepage);
+  }
+  if (text.empty()) text = GetURL(Href, E);
   return text.empty() || LooksLikePage(text) ? String() : text;
 }
 

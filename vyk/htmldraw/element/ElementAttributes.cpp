@@ -26,19 +26,6 @@ String FolderOf(const String& File) {
   return at == String::npos ? String() : File.substr(0, at + 1);
 }
 
-// Text that is an HTML or XML page rather than a style sheet (an error page in place of
-// the sheet).
-bool LooksLikePage(const String& Text) {
-  size_t i = 0;
-  if (i < Text.size() && Text[i] == u'\xFEFF') ++i;
-  while (i < Text.size() && (Text[i] == u' ' || Text[i] == u'\t' || Text[i] == u'\r' || Text[i] == u'\n')) ++i;
-  String head = Text.substr(i, 9);
-  for (char16_t& c : head) c = CSSLower(c);
-  static constexpr std::u16string_view kStarts[] = {u"<!doctype", u"<html", u"<head", u"<body", u"<?xml"};
-  return std::any_of(std::begin(kStarts), std::end(kStarts),
-                     [&](std::u16string_view S) { return HtStartsWith(head, S); });
-}
-
 // The media attribute names a medium other than the document's.
 bool OtherMedium(const String& Media, TCSSMedia Current) {
   if (Media.empty() || CSSKeywordIs(Media, u"all")) return false;
@@ -50,15 +37,16 @@ bool OtherMedium(const String& Media, TCSSMedia Current) {
   return false;
 }
 
-void LoadLinkedSheet(TElement* E) {
+// Encoding and Codepage: the parser's, while the document is being read.
+void LoadLinkedSheet(TElement* E, THtmlEncoding Encoding, uint32_t Codepage) {
   THtDocument* doc = E->Document;
   if (!doc || !doc->Styles) return;
   if (!SameText(E->GetAttribute(u"type"), u"text/css") && !SameText(E->GetAttribute(u"rel"), u"stylesheet")) return;
   if (OtherMedium(E->GetAttribute(u"media"), doc->Media)) return;
   const String href = E->GetAttribute(u"href");
   if (href.empty() || HtStartsWith(E->GetAttribute(u"rel"), u"alternate")) return;
-  const String text = doc->GetURL(href, E);
-  if (text.empty() || LooksLikePage(text)) return;
+  const String text = doc->FetchSheet(href, E, Encoding, Codepage);
+  if (text.empty()) return;
   // Relative addresses inside the sheet resolve against the sheet; the sheets it
   // imports are read before it.
   doc->ParseLinkedSheet(text, HtCombineURL(FolderOf(doc->CurrentFile), href));
@@ -85,7 +73,7 @@ void TElement::ParseAttributes(THtmlParser* HP) {
   // are read by the document once their text is parsed.
   TStyledHTMLNode::ParseAttributes(HP);
   if (FTag == u"script") AddScript(this);
-  if (FTag == u"link" && Attributes()) LoadLinkedSheet(this);
+  if (FTag == u"link" && Attributes()) LoadLinkedSheet(this, HP->Encoding, HP->Codepage);
 }
 
 void TElement::ParseAttributesString(const String& S) {

@@ -277,8 +277,9 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
     if (ownFlow) K.HasFlowBox = true;
     if (ownFlow && DisplayOf(B->E) != dsTableCell) K.HasInlineFlow = true;
   }
-  const TBaseElementStyle* os = K.Owner ? K.Owner->BaseStyle() : nullptr;
-  if (B->Flags.Contains(trfTab) && (f->TabStopList || (os && os->PropertySet.Contains(cspTabInterval)))) {
+  // Every tab run, as the line builder places every one (the owner's stops or the
+  // default ones).
+  if (B->Flags.Contains(trfTab)) {
     tested = true;
     if (Seams.TabRun) Seams.TabRun(K, B);
   }

@@ -118,9 +118,6 @@ void JumpTab(TCurrentLine& L, THtLineBlock* B) {
 
 void PenWalk(TCurrentLine& L) {
   TFlow* f = L.Flow;
-  TElement* owner = f->Owner;
-  const TBaseElementStyle* os = owner ? owner->BaseStyle() : nullptr;
-  const bool tabStops = f->TabStopList || (os && os->PropertySet.Contains(cspTabInterval));
   f->CurX = float(L.StartX);
   if (f->Line == f->IndentLine && f->DecimalShift > 0) f->CurX += f->DecimalShift;
   L.RunStart = nullptr;
@@ -167,7 +164,9 @@ void PenWalk(TCurrentLine& L) {
         }
       }
       f->CurX += L.LineRTL ? -b->LogicalWidth : b->LogicalWidth;
-      if (IsTab(b) && tabStops) JumpTab(L, b);
+      // Unlike only under the owner's own stops, every tab: without them it goes to the
+      // default stops (TFlow::CustomTabStop).
+      if (IsTab(b)) JumpTab(L, b);
     }
     if (b == L.LastBox) break;
   }

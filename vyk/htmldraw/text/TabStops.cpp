@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "vyk/htcanvas/CanvasClass.h"
+#include "vyk/htcanvas/Font.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSToken.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmlcss/Measure.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htmldraw/element/ElementStyle.h"
 #include "vyk/htmldraw/element/LineUtils.h"
 #include "vyk/htmldraw/text/BidiClasses.h"
 #include "vyk/htmldraw/text/Flow.h"
@@ -113,6 +115,25 @@ struct TJoinedRuns {
   }
 };
 
+// CSS Text 3, 4.2 (tab-size, whose initial value the library keeps): with no stops of
+// its own each tab of a run moves the pen to the next multiple of eight spaces of the
+// block's font, past a stop nearer than half a space.
+constexpr int32_t kTabSizeSpaces = 8;
+
+float DefaultTabStop(TElement* Owner, float X, int32_t Tabs) {
+  TElementStyle* style = Owner ? Owner->GetStyle() : nullptr;
+  THtFont* font = style ? style->GetFont() : nullptr;
+  const float space = font ? font->SpaceWidth : 0;
+  if (space <= 0) return X;
+  const float step = space * kTabSizeSpaces;
+  for (int32_t i = 0; i < Tabs; ++i) {
+    float stop = (std::floor(X / step) + 1) * step;
+    if (stop - X < space / 2) stop += step;
+    X = stop;
+  }
+  return X;
+}
+
 bool OwnerIsCell(TElement* E) {
   const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
   return E && ((s && s->Display() == dsTableCell) || (E->Flags & ElementFlagBit(efTableCell)));
@@ -156,6 +177,8 @@ float TFlow::CustomTabStop(THtLineBlock* LB, THtLineBlock* LastBox, float X) {
       }
     }
   }
+  if (!found && !StopList(this) && !s->PropertySet.Contains(cspTabInterval))
+    return std::max(X, DefaultTabStop(Owner, X, LB ? std::max(LB->Count, 1) : 1));
   if (!found && interval.Px() > 1) {
     if (TabJumping) {
       const float step = interval.PxF();

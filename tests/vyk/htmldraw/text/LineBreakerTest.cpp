@@ -123,12 +123,22 @@ TEST(LineBreaker, NewlinesOnAnEmptyLineKeepItsHeight) {
   }
 }
 
-TEST(LineBreaker, JustifiedTabCountsTwentyFourPixels) {
+// Without stops of the owner's a tab runs to the next multiple of eight spaces (8 px
+// each here): after the 8 px of "a", 56 px; two tabs in a row go on to the next stop.
+TEST(LineBreaker, TabGoesToTheNextStopOfEightSpaces) {
   TBreakDocument d(u"<div id=owner style='text-align:justify;white-space:pre-wrap'>a\tb</div>");
   d.Break(400);
   const THtLineBlock* tab = d.Flow()->FirstBlock->NextBlock();
   ASSERT_TRUE(tab->Flags.Contains(trfTab));
-  EXPECT_EQ(tab->LogicalWidth, 24);
+  EXPECT_EQ(tab->LogicalWidth, 56);
+  TBreakDocument two(u"<div id=owner style='white-space:pre'>abc\t\tb\tc</div>");
+  two.Break(400);
+  const THtLineBlock* tabs = two.Flow()->FirstBlock->NextBlock();
+  ASSERT_TRUE(tabs->Flags.Contains(trfTab));
+  EXPECT_EQ(tabs->Left + tabs->LogicalWidth, 128);
+  const THtLineBlock* third = tabs->NextBlock()->NextBlock();
+  ASSERT_TRUE(third->Flags.Contains(trfTab));
+  EXPECT_EQ(third->Left + third->LogicalWidth, 192);
 }
 
 TEST(LineBreaker, BlockChildTakesALineOfItsOwn) {
