@@ -1,7 +1,7 @@
 // Writes small zip archives (PKWARE APPNOTE 4.3) for tests: stored or deflated entries,
 // with a choice of a data descriptor after an entry (flag bit 3), of a writer that
 // counted the descriptor into the entry's compressed size, of a declared size other
-// than the real one, and of bytes before the archive.
+// than the real one or a CRC other than the data's, and of bytes before the archive.
 #pragma once
 
 #include <zlib.h>
@@ -22,6 +22,8 @@ struct TZipTestEntry {
   bool DescriptorCounted = false;
   // The uncompressed size the headers declare; the real one when negative.
   int64_t DeclaredSize = -1;
+  // The CRC the headers declare; the data's when negative.
+  int64_t DeclaredCrc = -1;
 };
 
 // Raw deflate (RFC 1951) of Data at the best compression.
@@ -44,8 +46,9 @@ inline std::string ZipArchiveBytes(const std::vector<TZipTestEntry>& Entries) {
   const auto u16 = [](std::string& S, uint32_t V) { S.push_back(char(V & 0xFF)), S.push_back(char(V >> 8 & 0xFF)); };
   const auto u32 = [&](std::string& S, uint32_t V) { u16(S, V & 0xFFFF), u16(S, V >> 16); };
   for (const TZipTestEntry& e : Entries) {
-    const uint32_t crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(e.Data.data()), static_cast<uInt>(e.Data.size())));
+    const uint32_t crc = e.DeclaredCrc >= 0 ? static_cast<uint32_t>(e.DeclaredCrc)
+                                            : static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.Data.data()),
+                                                                          static_cast<uInt>(e.Data.size())));
     const uint32_t offset = static_cast<uint32_t>(out.size());
     const std::string stored = e.Deflate ? DeflatedBytes(e.Data) : e.Data;
     const uint32_t size = static_cast<uint32_t>(e.DeclaredSize >= 0 ? e.DeclaredSize : int64_t(e.Data.size()));
