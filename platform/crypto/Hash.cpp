@@ -40,8 +40,12 @@ THasher::THasher(THashAlgorithm Algorithm) : FAlgorithm(Algorithm) {
 THasher::~THasher() { Crypto().MdCtxFree(static_cast<EVP_MD_CTX*>(FContext)); }
 
 void THasher::Start() {
-  if (Crypto().DigestInit(static_cast<EVP_MD_CTX*>(FContext), static_cast<const EVP_MD*>(FMethod), nullptr) != 1)
+  // After the first start the context keeps its digest: starting again without naming
+  // it spares the library's look-up, which counts in long chains of small digests.
+  const EVP_MD* method = FStarted ? nullptr : static_cast<const EVP_MD*>(FMethod);
+  if (Crypto().DigestInit(static_cast<EVP_MD_CTX*>(FContext), method, nullptr) != 1)
     throw ECryptoError(std::string_view("The digest cannot be started"));
+  FStarted = true;
 }
 
 void THasher::Update(std::span<const uint8_t> Data) {

@@ -36,6 +36,7 @@ class THasher {
   THashAlgorithm FAlgorithm;
   void* FContext = nullptr;
   const void* FMethod = nullptr;
+  bool FStarted = false;
 };
 
 // The digest of the parts one after another.
