@@ -85,7 +85,12 @@ THtBytes AesCbcDecrypt(const THtBytes& Key, const THtBytes& IVMaterial, const TH
 void ReadAgile(const THtBytes& Info, TOOEncryption& E) {
   const std::string_view xml(reinterpret_cast<const char*>(Info.data()) + 8, Info.size() - 8);
   const std::unique_ptr<THtXMLNode> root = THtXMLNode::Create(platform::Utf8ToString(xml));
-  const THtXMLNode* key = root->NodebyName(u"keyEncryptors/keyEncryptor/p:encryptedKey");
+  // The password's key encryptor, wherever it stands among the key encryptors.
+  const THtXMLNode* key = nullptr;
+  if (const THtXMLNode* encryptors = root->NodebyName(u"keyEncryptors"))
+    for (int32_t i = 0; i < encryptors->Count() && !key; ++i)
+      if (encryptors->GetNode(i)->Tag() == u"keyEncryptor")
+        key = static_cast<const THtXMLNode*>(encryptors->GetNode(i))->NodebyName(u"p:encryptedKey");
   const THtXMLNode* data = root->NodebyName(u"keyData");
   // Without a password's key encryptor (a certificate's only, say) no password opens it.
   if (!key) throw EHtOfficeFileEncrypted(std::string_view("File is encrypted"));

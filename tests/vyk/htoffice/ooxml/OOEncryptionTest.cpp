@@ -278,6 +278,15 @@ TEST(EncryptedPackage, DamagedDescriptions) {
                           kPassword);
             }),
             "File is encrypted");
+  // A certificate's key encryptor before the password's.
+  EXPECT_EQ(EntriesOf(*OpenPackage(withInfo([](THtBytes& I) {
+                                     ReplaceInXml(I, "<keyEncryptors>",
+                                                  "<keyEncryptors><keyEncryptor uri=\"certificate\"><c:encryptedKey/>"
+                                                  "</keyEncryptor>");
+                                   }),
+                                   kPassword)
+                           ->Package),
+            PlainEntries());
   // A key length AES does not have.
   EXPECT_EQ(ErrorOf([&] {
               OpenPackage(withInfo([](THtBytes& I) {
