@@ -19,6 +19,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Switches.h"
 #include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Image.h"
@@ -263,6 +264,30 @@ bool PageHasVisibleContent(vyk::THtPage* APage) {
   return false;
 }
 
+bool PageDrawsAnything(vyk::THtPage* APage) {
+  if (PageHasVisibleContent(APage)) return true;
+  auto* page = dynamic_cast<vyk::THtPageMeta*>(APage);
+  if (!page || !page->Meta) return false;
+  vyk::THtMetaList* list = page->Meta.get();
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    auto* rect = dynamic_cast<vyk::THtMetaRectRec*>(list->GetRec(i));
+    if (!rect || !rect->Fill || rect->w <= 0 || rect->h <= 0) continue;
+    // A gradient shows; a plain fill shows unless it is the white of the paper.
+    if (rect->Brush && rect->Brush->Kind != vyk::hbSolid) return true;
+    const uint32_t color = rect->Brush ? rect->Brush->Color() : rect->BrushColor;
+    if ((color >> 24) != 0 && (color & 0xFFFFFF) != 0xFFFFFF) return true;
+  }
+  return false;
+}
+
+bool DocumentDrawsAnything(vyk::THtDocument* ADoc) {
+  if (!ADoc || !ADoc->Surface) return false;
+  vyk::THtCanvas* canvas = ADoc->Surface;
+  for (int32_t i = 0; i < canvas->PageCount(); ++i)
+    if (vyk::THtPage* page = canvas->GetPage(i); page && !page->Disabled && PageDrawsAnything(page)) return true;
+  return false;
+}
+
 void DisableTrailingBlankPages(vyk::THtDocument* ADoc) {
   if (!ADoc || !ADoc->Surface) return;
   vyk::THtCanvas* canvas = ADoc->Surface;
@@ -413,7 +438,12 @@ vyk::THtCanvasClass RecordingCanvasFor(const String& ASource) {
   return &vyk::THtMetaCanvasGDI::ClassInfo;
 }
 
-bool PdfResultDelivered(const String& ADest) { return base::FileSizeByName(ADest) > kMinDeliveredPdfBytes; }
+// Deliberately judged by what the pages draw, not by the file's size: a single icon or
+// a page of one gradient makes a correct file of under a kilobyte, and a blank result,
+// which the rule is there to catch, is blank whatever its size.
+bool PdfResultDelivered(const String& ADest, bool APagesDrawAnything) {
+  return APagesDrawAnything && base::FileSizeByName(ADest) > 0;
+}
 
 namespace {
 
@@ -492,10 +522,14 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
                                    : vyk::THtCanvasClass(&vyk::THtMetaCanvasGDI::ClassInfo);
   const std::unique_ptr<TVykPdfBudget> budget(CreatePdfBudget(ARasterMode));
   bool quotaReached = false;
+  bool drawsAnything = false;
   {
     auto doc = std::make_unique<vyk::THtDocument>(canvasClass, false);
     // Parsed style sheets of the process-wide cache would tie this document to others.
     doc->SharedStyles = false;
+    // The document is printed: style sheets linked for print load as it is read, those
+    // linked for another medium do not (paging sets the medium for the style pass only).
+    doc->Media = vyk::cmPrint;
     try {
       if (fromFile) {
         doc->LoadfromFile(ASource);
@@ -510,6 +544,7 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
       if (!budget || budget->LayoutAlive(doc.get())) {
         doc->GeneratePagesForPrint(0, 0, AFitInOnePage, 0);
         DisableTrailingBlankPages(doc.get());
+        drawsAnything = DocumentDrawsAnything(doc.get());
         if (!budget || !budget->LayoutGaveUp) ExportMetaPagesToPDF(doc, ADest, budget.get());
       }
     } catch (const platform::Exception& e) {
@@ -526,7 +561,7 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
                                  u"drawing shapes, clipped frames) than Windows allows a single process to hold.");
     return base::FileSizeByName(ADest) > 0;
   }
-  bool result = PdfResultDelivered(ADest);
+  bool result = PdfResultDelivered(ADest, drawsAnything);
   if (result) NoteUnreadTiffPictures(ADest);
   if (budget) result = budget->Report(ADest, result);
   return result;

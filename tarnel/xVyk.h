@@ -86,8 +86,8 @@ bool ConvertDocumentToHTML(const String& ASource, const String& ADest);
 // The recording canvas of a source without a canvas class of its own: the Direct2D
 // family's for right-to-left text, else the GDI family's.
 vyk::THtCanvasClass RecordingCanvasFor(const String& ASource);
-// More than kMinDeliveredPdfBytes bytes were written.
-bool PdfResultDelivered(const String& ADest);
+// A file was written and its pages draw something (PageDrawsAnything of an exported page).
+bool PdfResultDelivered(const String& ADest, bool APagesDrawAnything);
 
 // Two right-to-left characters in a row anywhere in the file (UTF-8, or UTF-16 with its
 // byte-order mark).
@@ -98,6 +98,11 @@ bool TextHasRtlText(std::u16string_view AText);
 bool IsRtlCodePoint(uint32_t ACode);
 
 bool PageHasVisibleContent(vyk::THtPage* APage);
+// Visible content, or a filled rectangle that is neither transparent nor white (a box of
+// colour or gradient alone still shows on the page).
+bool PageDrawsAnything(vyk::THtPage* APage);
+// Some page not disabled draws anything.
+bool DocumentDrawsAnything(vyk::THtDocument* ADoc);
 // A picture of one fully transparent pixel (PNG or GIF).
 bool IsBlankPixelImage(vyk::THtMetaCanvasRec* ARec);
 void DisableTrailingBlankPages(vyk::THtDocument* ADoc);
@@ -123,9 +128,6 @@ void ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBu
 // once replayed, before the fonts are subset and the file is written.
 void ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget);
 int32_t NoteUnreadTiffPictures(const String& ADest);
-
-// A result of this many bytes or fewer is no result.
-inline constexpr int64_t kMinDeliveredPdfBytes = 1024;
 
 // --- the CJK-aware exporter
 

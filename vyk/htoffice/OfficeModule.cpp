@@ -2,6 +2,8 @@
 
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
+#include "vyk/htoffice/drawing/ShapeLibrary.h"
+#include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
 
 namespace vyk {
@@ -59,16 +61,23 @@ void RegisterOfficeConverters(TOfficeConverterMaker AStandIn) {
 }
 
 // In the module's order: its locks (the metafile glyph-cache lock is the metafile
-// unit's; the preset-shape and numbering label-font locks come with their readers),
+// unit's; the preset-shape lock is the drawing library's, the numbering label-font
+// lock comes with its reader),
 // the PDF character classes and the DOCX element classes, then the converters and the
 // qualifier, then the library's own "PDF" exporter. Readers that bring a table or an
 // exporter add their step here in that order.
 void InitializeOffice() {
   if (Started) return;
   Started = true;
+  InitializeOfficeDrawing();
+  InitPdfCharClasses();
   RegisterOfficeConverters();
 }
 
-void FinalizeOffice() { Started = false; }
+// The preset library, when one was built, goes before its lock.
+void FinalizeOffice() {
+  FinalizeOfficeDrawing();
+  Started = false;
+}
 
 }  // namespace vyk

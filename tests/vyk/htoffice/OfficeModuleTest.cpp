@@ -9,6 +9,7 @@
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/pict/PictImage.h"
+#include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
 
 namespace tests::office {
@@ -89,6 +90,17 @@ TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 6);
+}
+
+// The PDF tokenizer's class table is filled by the module's start-up, before the
+// converters register.
+TEST_F(TOfficeModule, StartUpFillsThePdfCharacterClasses) {
+  vyk::FinalizeOffice();
+  vyk::PdfCharClasses.fill(vyk::tkBlank);
+  vyk::InitializeOffice();
+  EXPECT_EQ(vyk::PdfCharClasses['%'], vyk::tkComment);
+  EXPECT_EQ(vyk::PdfCharClasses['a'], vyk::tkLetter);
+  EXPECT_EQ(vyk::PdfCharClasses['9'], vyk::tkNumber);
 }
 
 TEST_F(TOfficeModule, AConverterWithoutItsClassRaises) {
