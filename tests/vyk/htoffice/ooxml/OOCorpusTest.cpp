@@ -175,7 +175,7 @@ std::map<std::string, std::string> PeerDecryption(const fs::path& File, const st
   return EntriesOf(FileBytes(dir / "plain"));
 }
 
-// The real encrypted packages and our fixtures decrypt to what msoffcrypto-tool makes
+// The real encrypted packages, our fixtures and LibreOffice's copies decrypt to what msoffcrypto-tool makes
 // of them; the corpus's both with a preset password and through the callback.
 TEST(OOCorpus, EncryptedPackagesDecryptAsTheOutsideToolDoes) {
   if (CommandOutput("command -v msoffcrypto-tool").empty()) GTEST_FAIL() << "msoffcrypto-tool is missing (scripts/setup.sh)";
@@ -184,6 +184,8 @@ TEST(OOCorpus, EncryptedPackagesDecryptAsTheOutsideToolDoes) {
     for (const auto& [file, password] : Passwords()) files.push_back({CorpusDir() / file, password});
   for (const char* name : {"agile-sha512.docx", "standard.docx"}) files.push_back({OoxmlFixture(name), u"fixture-pass"});
   files.push_back({OoxmlFixture("agile-default.docx"), u"VelvetSweatshop"});
+  files.push_back({OoxmlFixture("libreoffice-standard.docx"), u"fixture-pass"});
+  files.push_back({OoxmlFixture("libreoffice-default.docx"), u"VelvetSweatshop"});
   for (const auto& [file, password] : files) {
     SCOPED_TRACE(file.string());
     const std::map<std::string, std::string> peer = PeerDecryption(file, password);

@@ -1,6 +1,7 @@
 // Password-protected packages: the fixtures (agile SHA-512 with AES-256 at a spin count
 // of 1234, the same under the default password, standard SHA-1 with AES-128; all three
-// decrypt with msoffcrypto-tool to plain.docx, which their generator checks), variants
+// decrypt with msoffcrypto-tool to plain.docx, which their generator checks; and copies
+// of plain.docx that LibreOffice saved with standard encryption), variants
 // of them rebuilt with one stream changed, and the key derivation against the vectors
 // msoffcrypto-tool's documentation gives.
 #include <gtest/gtest.h>
@@ -85,6 +86,33 @@ TEST(EncryptedPackage, EachFixtureDecryptsToThePlainPackage) {
     EXPECT_GE(doc->DecryptedPackage->Bytes().size(), FileBytes(OoxmlFixture("plain.docx")).size());
     EXPECT_LT(doc->DecryptedPackage->Bytes().size(), FileBytes(OoxmlFixture("plain.docx")).size() + 16);
   }
+}
+
+// The copies LibreOffice saved of plain.docx, with a password and with the default one
+// (standard encryption, its salt and verifier its own): the package LibreOffice wrote
+// opens, with the document's text in its main part.
+TEST(EncryptedPackage, LibreOfficesCopiesOpen) {
+  const auto textOf = [](vyk::TOODocument& Doc) {
+    return platform::StringToUtf8(Doc.LoadXMLPart(u"word/document.xml")->Code());
+  };
+  TCallback callback;
+  callback.Answer = kPassword;
+  const auto asked = OpenPackage(FileBytes(OoxmlFixture("libreoffice-standard.docx")), {}, callback.Event());
+  EXPECT_EQ(callback.Calls, 1);
+  EXPECT_NE(textOf(*asked).find("A paragraph of the plain package."), std::string::npos) << textOf(*asked);
+  const auto preset = OpenPackage(FileBytes(OoxmlFixture("libreoffice-standard.docx")), kPassword);
+  EXPECT_EQ(EntriesOf(*preset->Package), EntriesOf(*asked->Package));
+  EXPECT_EQ(ErrorOf([&] { OpenPackage(FileBytes(OoxmlFixture("libreoffice-standard.docx")), u"fixture-pas"); }),
+            "File is encrypted");
+  TCallback none;
+  const auto byDefault = OpenPackage(FileBytes(OoxmlFixture("libreoffice-default.docx")), {}, none.Event());
+  EXPECT_EQ(none.Calls, 0);
+  EXPECT_NE(textOf(*byDefault).find("A paragraph of the plain package."), std::string::npos);
+  platform::TMemoryStream file(FileBytes(OoxmlFixture("libreoffice-standard.docx")));
+  vyk::TCDFContainer cdf(&file);
+  const vyk::TOOEncryption info = vyk::ReadEncryptionInfo(cdf);
+  EXPECT_FALSE(info.Agile);
+  EXPECT_EQ(info.KeyBits, 128u);
 }
 
 TEST(EncryptedPackage, TheDefaultPasswordOpensWithoutACallback) {
