@@ -8,6 +8,7 @@
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmlani/AnimatedProperty.h"
 
 namespace vyk::tests {
@@ -53,6 +54,20 @@ TEST(LayoutDriver, DocumentSizeHoldsTheOwnFlow) {
   doc.Doc->CalcSize(800, 600);
   EXPECT_EQ(doc.Doc->DocumentWidth, 1000);
   EXPECT_EQ(doc.Doc->DocumentHeight, 900);
+}
+
+// Every layout starts the document's own run at the origin, wherever it was left.
+TEST(LayoutDriver, TheDocumentsRunStartsAtTheOrigin) {
+  TTestDocument doc(u"<html><body style='margin: 0'><p>x</p></body></html>");
+  doc.Doc->CalcSize(800, 600);
+  THtLineBlock* first = doc.Doc->FirstRun();
+  ASSERT_NE(first, nullptr);
+  first->Left = 33;
+  first->Top = 44;
+  doc.Doc->CalcSize(800, 600);
+  ASSERT_EQ(doc.Doc->FirstRun(), first);
+  EXPECT_EQ(first->Left, 0);
+  EXPECT_EQ(first->Top, 0);
 }
 
 TEST(LayoutDriver, FixedBodyHeightIsTheOuterHeight) {
