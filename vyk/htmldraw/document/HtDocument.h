@@ -108,6 +108,18 @@ enum THtTouchMarker : uint8_t { tmNone, tmLeft, tmRight };
 // Windows one, a round handle.
 enum THtSelectHandleStyle : uint8_t { shPlatform, shWindows };
 
+// Editing options: the table shows marks for adding a column or a row at its edges.
+enum THtDocumentOption : uint8_t { hoAddColMarks, hoAddRowMarks };
+struct THtDocumentOptions {
+  uint8_t Bits = 0;
+  bool Contains(THtDocumentOption O) const { return (Bits >> O) & 1u; }
+  void Include(THtDocumentOption O) { Bits = uint8_t(Bits | (1u << O)); }
+  void Exclude(THtDocumentOption O) { Bits = uint8_t(Bits & ~(1u << O)); }
+};
+
+// A table column moved from OldIndex to NewIndex.
+using THtTableColumnMoveEvent = std::function<void(TElement* Table, int32_t OldIndex, int32_t NewIndex)>;
+
 // A rectangle a repaint must cover: a fixed box's OuterRect, or a filtered box's moved
 // into document space.
 struct THtLayerRect {
@@ -191,6 +203,12 @@ class THtDocument : public TElement {
   // Painted colours have their lightness inverted (TElement::PenColor, BrushColor).
   bool DarkMode = false;
   int32_t Page = 0;
+  // The horizontal page of the paging pass.
+  int32_t HPage = 0;
+  // Kept for hosts; the document's own operations neither read nor write these.
+  int32_t NextRealTop = 0;
+  int32_t MaxNonBreakPart = 10;
+  bool RepeatPage = false;
   float PageWidthPixels = 0;
   float PageHeightPixels = 0;
   // Top, right, bottom, left in whole pixels.
@@ -226,6 +244,8 @@ class THtDocument : public TElement {
   // The canvas the document paints on; not owned, nil while nothing paints.
   THtCanvas* Surface = nullptr;
   bool ShowImages = true;
+  // Images load when first painted rather than while the document loads.
+  bool LazyImageLoading = false;
   // Paged output writes link areas for :link elements.
   bool ExportHyperlinks = true;
   // On screen, forced page breaks are marked with a dashed line.
@@ -253,6 +273,10 @@ class THtDocument : public TElement {
   int32_t ClientWidth = 1024;
   int32_t ClientHeight = 768;
   int32_t DeviceWidth = 1024;
+  // The viewport width media queries see while paging without a page box (0: the client's).
+  int32_t MediaViewportWidth = 0;
+  // The document that holds this one as a frame; nil for a top document.
+  THtDocument* ParentDocument = nullptr;
   TCSSMedia Media = cmScreen;
 
   // --- tree and styles
@@ -317,6 +341,10 @@ class THtDocument : public TElement {
   bool LayoutTimedOut = false;
   // A display changed in the last style pass.
   bool FLayoutChanged = false;
+  // Line breaking keeps nowrap text whole even where its word-break would cut it;
+  // NoWrapRunKept latches once such a run overflowed its line.
+  bool NoWrapRunsWhole = false;
+  bool NoWrapRunKept = false;
   // Set while the markup of the selection is written.
   bool FSelectedOnly = false;
   // The three weight lists are lent to an element's pass.
@@ -332,7 +360,8 @@ class THtDocument : public TElement {
   // the current block's frame, sizing handles, and the frames of border-less table cells.
   uint32_t DesignerSelectionColor = 0;
   bool HighlightCurrentBlock = false;
-  bool EnableResize = false;
+  bool EnableResize = true;
+  THtDocumentOptions Options;
   bool ProportionalImageResize = false;
   bool DesignerGrid = false;
   // The handle being dragged: 0 none, 1 top-left, 2 top, 3 top-right, 4 left, 5 right,
@@ -857,6 +886,10 @@ class THtDocument : public TElement {
   std::function<void(TElement* E)> OnURLEnter;
   std::function<void(TElement* E)> OnURLExit;
   std::function<void(TElement* E)> OnElementResizeEnd;
+  THtTableColumnMoveEvent AfterTableColumnMoved;
+  // A live control got the focus; a key went down in a live edit.
+  std::function<void(TElement* E)> OnControlMouseUp;
+  std::function<void(TElement* Sender, uint16_t& Key, uint32_t Shift)> OnControlKeyDown;
   std::function<void(TElement* E, const TPoint& DragStart)> OnElementDragMoved;
   std::function<void(TElement* E, TPoint* DropPoint)> OnElementDragEnd;
   TPointF ViewporttoDocument(const TPointF& P);

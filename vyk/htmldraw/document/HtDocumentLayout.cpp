@@ -131,6 +131,10 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
     } else {
       CalcBoxes(FRootFlow.get());
       BeforeCalcLayout();
+      if (THtLineBlock* first = FirstRun()) {
+        first->Left = 0;
+        first->Top = 0;
+      }
       CalcLayoutPass();
     }
     LayerRects.clear();
@@ -141,6 +145,13 @@ void THtDocument::CalcViewportLayout(const TRectF& Viewport) {
 
     DocumentWidth = int32_t(std::nearbyint(CalcWidth()));
     DocumentHeight = int32_t(std::nearbyint(CalcHeight()));
+    if (SelfFlow) {
+      const float flowWidth = float(SelfFlow->ContentWidth) + InnerDeltaX() + OuterDeltaX();
+      const float flowHeight = SelfFlow->ContentBottom + InnerDeltaY() + OuterDeltaY();
+      DocumentWidth = std::max(DocumentWidth, int32_t(std::ceil(flowWidth)));
+      DocumentHeight = std::max(DocumentHeight, int32_t(std::ceil(flowHeight)));
+      if (AdaptiveZoom) DocumentHeight = int32_t(std::nearbyint(float(DocumentHeight) * sf));
+    }
     DocumentWidth = std::max(DocumentWidth, int32_t(std::nearbyint(ContentWidth)));
     float bodyHeight = 0, bodyWidth = 0;
     const bool fixedHeight = CSSLength(BodyElement, true, bodyHeight);

@@ -390,6 +390,7 @@ void THtDocument::MeasurePageBox() {
 
 int32_t THtDocument::PagedMediaWidth() const {
   if (FPageBoxMedia) return RoundPx(FPageBox.Right - FPageBox.Left);
+  if (MediaViewportWidth > 0) return MediaViewportWidth;
   return ClientWidth;
 }
 

@@ -136,7 +136,7 @@ void LoadBackgroundImage(TElement* E) {
   }
 }
 
-void PaintBackgroundImage(TElement* E, const TRectF& R, float Opacity, const TRectF* Clip) {
+void PaintBackgroundImage(TElement* E, const TRectF& R, float Opacity, const TRectF* Clip, bool CrossFadeOld) {
   THtDocument* d = E->Document;
   TBaseElementStyle* s = E->BaseStyle();
   THtCanvas* c = d ? d->Surface : nullptr;
@@ -146,11 +146,13 @@ void PaintBackgroundImage(TElement* E, const TRectF& R, float Opacity, const TRe
   b->Attachment = s->BackgroundAttachment();
   LoadBackgroundImage(E);
   if (b->Attachment == baFixed) d->HasFixedAttachment = true;
-  auto* image = static_cast<THtImage*>(b->Image);
+  // A running background-image transition fades the previous image out under the new one.
+  float t = 1;
+  if (float v = 1; s->TransitionValue(cspBackgroundImage, v)) t = std::clamp(v, 0.0f, 1.0f);
+  if (!CrossFadeOld && t != 1) PaintBackgroundImage(E, R, Opacity, Clip, true);
+  auto* image = static_cast<THtImage*>(CrossFadeOld ? b->LastImage : b->Image);
   if (!image) return;
-  // Cross-fading with the previous image belongs to background-image transitions, which
-  // the style does not run yet: the current image shows fully.
-  Opacity *= s->Opacity();
+  Opacity *= s->Opacity() * (CrossFadeOld ? 1 - t : t);
   const bool body = E == d->BodyElement;
   TRectF p = R;
   if (!body && E != d && E->Container != E) {

@@ -18,6 +18,8 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
+#include "vyk/htmldraw/table/TableCell.h"
+#include "vyk/htmldraw/table/TableElement.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htutils/ColorUtils.h"
@@ -59,6 +61,16 @@ class TStateGuard {
   THtCanvas* FC;
   bool FSaved = false;
 };
+
+bool TableHovered(TTableElement* T) {
+  return T->BaseStyle() && (T->BaseStyle()->CurrentPC & CSSPseudoBit(pcHover)) != 0;
+}
+
+bool AnySideWithoutBorder(TBaseElementStyle* S) {
+  for (int32_t side = 0; side < 4; ++side)
+    if (S->BorderStyleOf(side) == lsNone) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -200,11 +212,19 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
     }
   }
   if (!collapsed) DrawInnerElements(Flow, DI);
-  // Editing marks over the contents. Cells come with the table model, which also draws
-  // their selected column and grid frame; box-reflect has no painting yet.
-  if (ownBox && s->CalculatedOpacity != 0 && HasFlag(efDesignerSelected)) {
+  // Editing marks over the contents: a cell of the table's selected column is marked as
+  // selected; in the designer grid a hovered table frames its cells that lack a border.
+  if (ownBox && s->CalculatedOpacity != 0) {
     state.Restore();
-    DrawDesignerSelection(this, DI);
+    if (HasFlag(efDesignerSelected)) DrawDesignerSelection(this, DI);
+    TTableCell* cell = display == dsTableCell ? HtAsTableCell(this) : nullptr;
+    if (TTableElement* table = cell ? cell->Table() : nullptr) {
+      if (table->SelectedColumn == cell->Col)
+        DrawDesignerSelection(this, DI);
+      else if (d->DesignerGrid && TableHovered(table) && AnySideWithoutBorder(s))
+        DrawCellGridFrame(this, DI);
+    }
+    if (s->PropertySet.Contains(cspBoxReflect)) DrawBoxReflect(this, DI);
   }
 }
 
@@ -310,6 +330,9 @@ void DrawDesignerSelection(TElement* E, const THtDrawInfo& DI) {
   }
   c->SetSmoothingMode(true);
 }
+
+// Reflections are not painted: the hook is where a host's painting would go.
+void DrawBoxReflect(TElement* /*E*/, const THtDrawInfo& /*DI*/) {}
 
 void DrawCellGridFrame(TElement* E, const THtDrawInfo& DI) {
   THtCanvas* c = E->Document ? E->Document->Surface : nullptr;

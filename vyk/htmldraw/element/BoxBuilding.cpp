@@ -16,6 +16,8 @@
 #include "vyk/htmldraw/element/BidiRuns.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementStyle.h"
+#include "vyk/htmldraw/table/TableCell.h"
+#include "vyk/htmldraw/table/TableElement.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
@@ -87,6 +89,9 @@ void TElement::CalcBoxes(TFlow* Flow) {
   const TRunWidthScope keptWidths;
   const TFamilyMemoScope families;
   CalcSizeFlags(true);
+  // A cell of a one-column table spans its whole table: a definite container fixes its width.
+  if (TTableCell* cell = HtAsTableCell(this); cell && HasSize(Container, sfDefiniteWidth))
+    if (TTableElement* table = cell->Table(); table && table->ColCount == 1) AddSize(this, sfDefiniteWidth);
   ContentWidth = 0;
   ContentHeight = 0;
   const TDisplayStyle d = s->Display();

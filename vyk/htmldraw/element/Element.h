@@ -434,6 +434,8 @@ class TElement : public TStyledHTMLNode {
   void RestoreTransform();
   // A point of the element's box in document pixels through the transforms above it.
   TPointF ClienttoDocument(const TPointF& P);
+  // A point of the element's space on the destination canvas, in its device units.
+  TPoint ClientToDestCanvas(const TPoint& P);
   // The border box through the joint transform and the canvas's root matrix.
   TRectF GetBoundingClientRect();
   // The nearest joint matrix from this element up; nil when nothing is transformed.
@@ -460,6 +462,8 @@ class TElement : public TStyledHTMLNode {
   virtual void DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI);
   // 115: the border box, grown by the box shadow, at the offsets is in view.
   virtual bool BoxInView(float CX, float CY);
+  // BoxInView at the element's surface position.
+  bool InView();
   // 126: a block box in its fixed order.
   virtual void DrawBlock(TFlow* Flow, const THtDrawInfo& DI);
   // 132: the borders in every line style, with radii (BorderPainting.cpp).
@@ -535,6 +539,9 @@ class TElement : public TStyledHTMLNode {
   // The same origin on the drawing surface: fixed and running boxes leave the document.
   virtual float SurfaceLeft();
   virtual float SurfaceTop();
+  // 146: the document point of character CharIndex; a block-level box answers its page
+  // position.
+  virtual TPointF CharPoint(int32_t CharIndex, bool AfterPrevious);
   int32_t ScrollLeft() const;
   int32_t ScrollTop() const;
   // The visible horizontal (vertical) scroll bar's height (width), whole pixels; else 0.
@@ -643,6 +650,8 @@ class TElement : public TStyledHTMLNode {
   void AssignIndexes();
   // The script function Func run with this element and Param; 0 without an adapter.
   int32_t ScriptEventParam(TObject* Func, THtNode* Param) override;
+  // 3: the script function Func run with this element; its result is dropped.
+  void ScriptEvent(TObject* Func) override;
 
   // --- navigation (ElementNavigation.cpp)
   TElement* Next() const;

@@ -228,6 +228,8 @@ bool TElement::BoxInView(float CX, float CY) {
   return d->Surface->DocumentRectInView(r);
 }
 
+bool TElement::InView() { return BoxInView(SurfaceLeft(), SurfaceTop()); }
+
 bool BoxInViewBand(TElement* E, float CX, float CY) {
   if (DisplayOf(E) == dsInline) return false;
   THtCanvas* c = E->Document ? E->Document->Surface : nullptr;

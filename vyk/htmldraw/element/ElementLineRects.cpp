@@ -55,6 +55,21 @@ bool InsideRect(const TRectF& R, float X, float Y) { return X >= R.Left && X < R
 
 }  // namespace
 
+TPointF TElement::CharPoint(int32_t CharIndex, bool /*AfterPrevious*/) {
+  const TDisplayStyle d = BaseStyle() ? BaseStyle()->Display() : dsInline;
+  if (d != dsInline && d != dsInlineBlock && d != dsInlineFlex && d != dsInlineTable)
+    return {RealLeft() + InnerRect().Left, RealTop() + InnerRect().Top};
+  const TRectF first = Rects(0);
+  const float x = RealLeft() + (CharIndex < 2 ? first.Left : first.Right + 1);
+  TElement* c = From(Container);
+  if (!c || c == this) return {x, RealTop() + first.Top};
+  const float pageY = c->RealTop() + c->InnerRect().Top;
+  TFlow* f = HtFlowOf(c);
+  const int32_t line = StartLine();
+  if (f && line >= 0 && line < f->LineCount()) return {x, pageY + f->Lines[size_t(line)].Y};
+  return {x, pageY + c->InnerRect().Top};
+}
+
 int32_t TElement::StartLine() {
   THtLineBlock* b = FirstRun();
   return b ? b->Line : 0;

@@ -102,7 +102,7 @@ int64_t GradientPatternPixels(THtDocument* Doc);
 void LoadBackgroundImage(TElement* E);
 // The image layer over box R (at paint offsets); Clip (page-area painting) extends
 // repeated tiles over it.
-void PaintBackgroundImage(TElement* E, const TRectF& R, float Opacity, const TRectF* Clip);
+void PaintBackgroundImage(TElement* E, const TRectF& R, float Opacity, const TRectF* Clip, bool CrossFadeOld = false);
 // background-clip: text on a box that paints no background of its own.
 bool BackgroundClippedToText(TElement* E);
 // The colour text shows over E's clipped background: the gradient's average over the colour.
@@ -159,6 +159,8 @@ TRectF SizingRect(TElement* E);
 // Kind 1 a round handle, any other a square one.
 void DrawSizingHandle(TElement* E, float X, float Y, int32_t Size, uint32_t Color, uint8_t Kind);
 void DrawCellGridFrame(TElement* E, const THtDrawInfo& DI);
+// The painting of a declared box-reflect; reflections are not painted.
+void DrawBoxReflect(TElement* E, const THtDrawInfo& DI);
 // The link rectangles of a :link element in paged output.
 void DrawLinkAreas(TElement* E);
 

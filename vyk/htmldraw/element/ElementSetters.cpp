@@ -74,6 +74,10 @@ void TElement::AssignIndexes() {
   }
 }
 
+void TElement::ScriptEvent(TObject* Func) {
+  if (THtScriptAdapter* adapter = Document ? Document->GetScriptAdapter() : nullptr) adapter->RunFunction(this, Func);
+}
+
 int32_t TElement::ScriptEventParam(TObject* Func, THtNode* Param) {
   THtScriptAdapter* adapter = Document ? Document->GetScriptAdapter() : nullptr;
   if (!adapter) return 0;

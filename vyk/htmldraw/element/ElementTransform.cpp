@@ -168,9 +168,7 @@ void TElement::RestoreTransform() {
 }
 
 TPointF TElement::ClienttoDocument(const TPointF& P) {
-  // Layout positions elements by OuterRect alone for now: the real offsets of scrolled
-  // containers are 0 until layout keeps them.
-  TPointF r{P.X + OuterRect.Left, P.Y + OuterRect.Top};
+  TPointF r{P.X + RealLeft() + OuterRect.Left, P.Y + RealTop() + OuterRect.Top};
   TStyledHTMLNode* c = this;
   while (c) {
     if (TElement* e = TElement::From(c); e && e->MJoint()) return e->MJoint()->TransformPoint(r);
@@ -180,8 +178,18 @@ TPointF TElement::ClienttoDocument(const TPointF& P) {
   return r;
 }
 
+TPoint TElement::ClientToDestCanvas(const TPoint& P) {
+  THtCanvas* c = Document ? Document->Surface : nullptr;
+  const float x = float(P.X) + RealLeft() + (Document ? Document->FDocOffsetX : 0);
+  const float y = float(P.Y) + RealTop() + (Document ? Document->FDocOffsetY : 0);
+  if (!c) return TPoint{int32_t(std::lround(x)), int32_t(std::lround(y))};
+  return TPoint{c->Scale(x), c->Scale(y)};
+}
+
 TRectF TElement::GetBoundingClientRect() {
   TRectF r = BorderRect();
+  const float dx = SurfaceLeft(), dy = SurfaceTop();
+  r = TRectF{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
   if (THtCustomMatrix* j = JointMatrix()) r = j->TransformRect(r);
   if (Document && Document->Surface) r = Document->Surface->RootMatrix.TransformRect(r);
   return r;

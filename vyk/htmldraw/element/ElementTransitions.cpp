@@ -86,7 +86,8 @@ struct TTransitionStart {
     return std::max(0, T->Delay);
   }
 
-  void Number(std::u16string_view Name, float Start, float End, TCSSTransition* T, const TCSSPropRec* Prop) {
+  void StartNumberTransition(std::u16string_view Name, float Start, float End, TCSSTransition* T,
+                             const TCSSPropRec* Prop) {
     TCSSTransition* tr = EntryFor(Name, T, Prop);
     if (tr->Active && tr->Running) {
       Start = tr->Value;
@@ -142,13 +143,14 @@ struct TTransitionStart {
     D->AddAnimation(std::move(a));
   }
 
-  void Compare(TMeasure* Old, TMeasure* New, std::u16string_view Name, const TCSSPropRec* Prop,
+  void CompareAndStart(TMeasure* Old, TMeasure* New, std::u16string_view Name, const TCSSPropRec* Prop,
                TCSSTransition* T, float Default) {
     const float o = Old ? Old->PxF() : Default, n = New ? New->PxF() : Default;
-    if (std::fabs(o - n) > 1e-6f * std::max(1.0f, std::max(std::fabs(o), std::fabs(n)))) Number(Name, o, n, T, Prop);
+    if (std::fabs(o - n) > 1e-6f * std::max(1.0f, std::max(std::fabs(o), std::fabs(n))))
+      StartNumberTransition(Name, o, n, T, Prop);
   }
 
-  void Transform(const TCSSPropRec* Prop, TCSSTransition* T) {
+  void StartTransformTransitions(const TCSSPropRec* Prop, TCSSTransition* T) {
     TTransform now, last;
     Style->GetTransform(now, false);
     last.Style = Style;
@@ -159,12 +161,12 @@ struct TTransitionStart {
         last.Parse(ts);
         break;
       }
-    Compare(last.TranslateXItem(false), now.TranslateXItem(false), u"transform.x", Prop, T, 0);
-    Compare(last.TranslateYItem(false), now.TranslateYItem(false), u"transform.y", Prop, T, 0);
-    Compare(last.ScaleXItem(false), now.ScaleXItem(false), u"transform.sx", Prop, T, 1);
-    Compare(last.ScaleYItem(false), now.ScaleYItem(false), u"transform.sy", Prop, T, 1);
-    Compare(last.RotateItem(false), now.RotateItem(false), u"transform.r", Prop, T, 0);
-    Compare(last.RotateXItem(false), now.RotateXItem(false), u"transform.rx", Prop, T, 0);
+    CompareAndStart(last.TranslateXItem(false), now.TranslateXItem(false), u"transform.x", Prop, T, 0);
+    CompareAndStart(last.TranslateYItem(false), now.TranslateYItem(false), u"transform.y", Prop, T, 0);
+    CompareAndStart(last.ScaleXItem(false), now.ScaleXItem(false), u"transform.sx", Prop, T, 1);
+    CompareAndStart(last.ScaleYItem(false), now.ScaleYItem(false), u"transform.sy", Prop, T, 1);
+    CompareAndStart(last.RotateItem(false), now.RotateItem(false), u"transform.r", Prop, T, 0);
+    CompareAndStart(last.RotateXItem(false), now.RotateXItem(false), u"transform.rx", Prop, T, 0);
   }
 
   const TCSSPropValueRec* Last(TCSSProperty Id) const {
@@ -175,7 +177,7 @@ struct TTransitionStart {
 
   void Property(const TCSSPropRec* Prop, TCSSTransition* T) {
     if (Prop->ID == cspTransform) {
-      Transform(Prop, T);
+      StartTransformTransitions(Prop, T);
       return;
     }
     if (Prop->ID == cspBackgroundImage) {
@@ -183,7 +185,7 @@ struct TTransitionStart {
       const PCSSValue v = Style->LocalProp(cspBackgroundImage);
       if (!r || (v ? v->Hash() : 0) == r->NumBits) return;
       if (TElementBackground* b = Style->GetBackground()) b->LastImage = b->Image;
-      Number(Prop->Name, 0, 1, T, Prop);
+      StartNumberTransition(Prop->Name, 0, 1, T, Prop);
       return;
     }
     switch (Prop->PropType) {
@@ -192,7 +194,7 @@ struct TTransitionStart {
         Style->GetMeasureProp(Prop->ID, m, Style->GetPropParent(Prop), false);
         float last = 0;
         if (!Style->GetLastNumberProp(Prop->ID, last, false)) last = 0;
-        if (const float now = m.PxF(); now != last) Number(Prop->Name, last, now, T, Prop);
+        if (const float now = m.PxF(); now != last) StartNumberTransition(Prop->Name, last, now, T, Prop);
         break;
       }
       case cptColor:
@@ -203,7 +205,7 @@ struct TTransitionStart {
         float now = Prop->InitialValue, last = Prop->InitialValue;
         if (!Style->GetNumberProp(Prop->ID, now, false)) now = Prop->InitialValue;
         if (!Style->GetLastNumberProp(Prop->ID, last, false)) last = Prop->InitialValue;
-        if (now != last) Number(Prop->Name, last, now, T, Prop);
+        if (now != last) StartNumberTransition(Prop->Name, last, now, T, Prop);
         break;
       }
       default:

@@ -38,6 +38,9 @@ HT_NODE_CLASS_IMPL(TIFrameElement, TImageElement);
 
 namespace {
 
+// Percentages, auto and calc() are resolved against the container.
+bool SizeDependsOnContainer(TMeasure& M) { return M.GetAuto() || M.Relative() || M.Calc != nullptr; }
+
 // The tint of a selected frame, never blended into the selection outline.
 constexpr uint32_t kFrameSelectionColor = 0x503030FFu;
 
@@ -275,8 +278,10 @@ bool TImageElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {
   TMeasure cw, ch;
   s->Width(cw);
   s->Height(ch);
-  const bool lazy = false;
+  const bool lazy = Document->LazyImageLoading;
   if (!HI && !lazy) LoadResource();
+  // A paged picture sized by its container alone needs its natural size now.
+  if (!HI && lazy && Document->Paged && SizeDependsOnContainer(cw) && SizeDependsOnContainer(ch)) LoadResource();
   // A frame counts as loaded with its document, and has no picture.
   if (HI && Loaded()) {
     W = HI->Width;
@@ -551,6 +556,15 @@ void TImageElement::DrawImage(const TRectF& R, const THtDrawInfo& DI) {
   r.Right += DI.CX;
   r.Top += DI.CY;
   r.Bottom += DI.CY;
+  // A lazily loaded picture is asked for when it is first painted.
+  if (!HI && d->LazyImageLoading) {
+    LoadResource();
+    if (HI) {
+      if (BaseStyle()->Position() != epAbsolute && BaseStyle()->Position() != epFixed) d->NeedRecalc = true;
+      d->NeedRepaint = true;
+      CalcContentSize();
+    }
+  }
   const bool drawable = Loaded() || (HI && c->ClassType()->GetFlags().Contains(hcfSupportsImageRef));
   // A missing picture sized by CSS alone has no natural size, so layout leaves its
   // content height at 0: the placeholder takes the sizes the picture would have had,
@@ -677,7 +691,14 @@ bool TIFrameElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {
   KeepAspect = false;
   TBaseElementStyle* s = BaseStyle();
   if (!s || s->Display() == dsNone) return false;
-  if (!FFrameDocument) LoadResource();
+  const bool lazy = Document && Document->LazyImageLoading;
+  if (!FFrameDocument && !lazy) LoadResource();
+  if (!FFrameDocument && lazy && Document->Paged) {
+    TMeasure cw, ch;
+    s->Width(cw);
+    s->Height(ch);
+    if (SizeDependsOnContainer(cw) && SizeDependsOnContainer(ch)) LoadResource();
+  }
   W = 300;
   H = 150;
   return true;
@@ -699,6 +720,7 @@ void TIFrameElement::LoadResource() {
   if (const auto* meta = dynamic_cast<const THtMetaCanvasClassInfo*>(cls)) cls = meta->RefCanvas();
   auto doc = std::make_unique<THtDocument>(cls, false);
   doc->NestingDepth = parent->NestingDepth + 1;
+  doc->ParentDocument = parent;
   doc->OnGetImage = parent->OnGetImage;
   doc->OnGetUrl = parent->OnGetUrl;
   doc->OnRepaint = parent->OnRepaint;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSSizeFlags.h"
@@ -128,6 +129,25 @@ bool TElement::IsPlainFlowContent(TElement*, int32_t Level, int32_t& MaxLevel, i
     if (TElement* c = From(ChildNodes(i)); c && !c->IsPlainFlowContent(this, Level + 1, MaxLevel, Budget, HasContent))
       return false;
   return true;
+}
+
+float DescendantsBottom(TElement* E, int32_t& Budget) {
+  if (--Budget < 0) return std::numeric_limits<float>::max();
+  const float top = E->SurfaceTop();
+  float bottom = top + E->BorderRect().Bottom;
+  TBaseElementStyle* s = E->BaseStyle();
+  if (!s || s->OverflowX() != eoVisible || s->OverflowY() != eoVisible) return bottom;
+  if (E->SelfFlow) bottom = std::max(bottom, top + E->InnerRect().Top + E->SelfFlow->ContentBottom);
+  for (int32_t i = 0; i < E->Count(); ++i) {
+    TElement* c = TElement::From(E->ChildNodes(i));
+    TBaseElementStyle* cs = c ? c->BaseStyle() : nullptr;
+    if (!cs || c->IsText() || cs->Display() == dsNone || c->IsOutOfFlow() || c->InPositionedBlock() ||
+        c->InFixedBlock())
+      continue;
+    bottom = std::max(bottom, DescendantsBottom(c, Budget));
+    if (Budget < 0) return std::numeric_limits<float>::max();
+  }
+  return bottom;
 }
 
 // --- margins

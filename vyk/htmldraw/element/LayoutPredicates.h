@@ -35,6 +35,11 @@ bool IsTrailingWhiteSpace(const THtLineBlock* Run, const THtLineBlock* Limit);
 float TrimTrailingSpaceWidth(const THtLineBlock* Run, const THtLineBlock* Stop, const THtLineBlock* Limit,
                              float Width, bool Keep);
 
+// The lowest bottom on the surface of E and the in-flow boxes inside it, stopping at boxes
+// that clip; each call spends one step of Budget, and a spent budget answers the
+// largest float.
+float DescendantsBottom(TElement* E, int32_t& Budget);
+
 // Page geometry.
 float AvailAfterGutter(float Width, float A, float B);
 float CapBeyond(float X, float Cap, float Indent);

@@ -90,6 +90,8 @@ bool EvenPageNow(THtDocument* Doc) {
   return (p - s->FirstPage + 1) % 2 == 0;
 }
 
+int64_t PagedPendingMarkOf(TElement* E) { return E ? E->PagedPendingMark() : 0; }
+
 // --- decimal tabs
 
 int32_t DecimalSeparatorPos(std::u16string_view Number) {

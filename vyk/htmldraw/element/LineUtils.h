@@ -34,6 +34,8 @@ bool IsInRunningElement(TElement* E);
 bool AbsoluteAncestorSplits(TElement* E);
 // Whether the document's current page counts as even for headers and footers.
 bool EvenPageNow(THtDocument* Doc);
+// The element's PagedPendingMark; 0 without an element.
+int64_t PagedPendingMarkOf(TElement* E);
 
 // --- decimal tabs
 // 1-based position of the decimal separator of a number text, 0 for none.

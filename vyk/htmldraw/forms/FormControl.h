@@ -34,6 +34,10 @@ class THtFormControl {
   virtual void SetItems(const std::vector<String>&) {}
   virtual int32_t ItemIndex() const { return -1; }
   virtual void SetItemIndex(int32_t) {}
+  // List boxes with multiple selection: each item selected on its own.
+  virtual void SetMultiSelect(bool) {}
+  virtual bool Selected(int32_t) const { return false; }
+  virtual void SetSelected(int32_t, bool) {}
 };
 
 struct THtFormControlSeams {

@@ -98,8 +98,13 @@ void TInputElement::ControlEnter() {
   if (BaseStyle()) BaseStyle()->ApplyPseudoClass(pcFocus, true);
   for (TStyledHTMLNode* p = StyledParent(); p; p = p->StyledParent())
     if (p->BaseStyle()) p->BaseStyle()->ApplyPseudoClass(pcFocusWithin, true);
+  if (Document && Document->OnControlMouseUp) Document->OnControlMouseUp(this);
   RunImmediateEvent(u"focus");
   if (Document) Document->Repaint();
+}
+
+void TInputElement::ControlKeyDown(uint16_t& Key, uint32_t Shift) {
+  if (Document && Document->OnControlKeyDown) Document->OnControlKeyDown(this, Key, Shift);
 }
 
 void TInputElement::ControlExit() {

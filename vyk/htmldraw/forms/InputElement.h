@@ -54,6 +54,8 @@ class TInputElement : public TBaseInputElement {
   virtual void ControlExit();
   void ControlChange();
   void ControlEnter();
+  // A key went down in the live edit: handed to the document's OnControlKeyDown unchanged.
+  void ControlKeyDown(uint16_t& Key, uint32_t Shift);
 
   bool Checked() const;
   // Checking a radio button unchecks every other checked input of its name in the

@@ -110,6 +110,18 @@ THtNode* TSelectElement::OptionNode(int32_t Index) {
 
 String TSelectElement::Value() {
   if (!FControl) return {};
+  // A multiple list box answers the values of all its chosen options.
+  if (!FDropDown && HasAttribute(u"multiple")) {
+    String joined;
+    bool first = true;
+    for (size_t i = 0; i < FValues.size(); ++i)
+      if (FControl->Selected(int32_t(i))) {
+        if (!first) joined += u",";
+        joined += FValues[i];
+        first = false;
+      }
+    return joined;
+  }
   // The chosen option's value; an option without one answers the control's text.
   const int32_t i = FControl->ItemIndex();
   if (i >= 0 && size_t(i) < FValues.size() && !FValues[size_t(i)].empty()) return FValues[size_t(i)];
@@ -150,6 +162,10 @@ void TSelectElement::SetDisabled(bool AValue) {
 void TSelectElement::Focus() {
   TBaseInputElement::Focus();
   if (FControl) FControl->SetFocus();
+}
+
+void TSelectElement::ScrolltoBottom() {
+  if (FControl && !FDropDown && !FTexts.empty()) FControl->SetItemIndex(int32_t(FTexts.size()) - 1);
 }
 
 void TSelectElement::MeasureOptions() {
@@ -204,8 +220,15 @@ void TSelectElement::UpdateControl() {
       const int32_t h = FDropDown ? b.Bottom - b.Top
                                   : int32_t(std::nearbyint(float(HtParseHtmlInt(GetAttribute(u"size"), 4)) * size * scale));
       FControl->SetBounds({x, y, x + int32_t(std::nearbyint(ContentWidth)), y + h});
+      const bool multiple = !FDropDown && HasAttribute(u"multiple");
+      if (multiple) FControl->SetMultiSelect(true);
       FControl->SetItems(FTexts);
-      FControl->SetItemIndex(FSelectedIndex);
+      if (multiple) {
+        for (int32_t i = 0; i < int32_t(FTexts.size()); ++i)
+          if (THtNode* o = OptionNode(i); o && o->HasAttribute(u"selected")) FControl->SetSelected(i, true);
+      } else {
+        FControl->SetItemIndex(FSelectedIndex);
+      }
     }
   }
   if (FControl) {

@@ -27,6 +27,8 @@ class TSelectElement : public TBaseInputElement {
   void CalcBoxes(TFlow* Flow) override;
   bool CalcStyle(TCSSStyleSheet* Sheet) override;
   void Focus() override;
+  // A list box selects its last item; a drop-down stays as it is.
+  void ScrolltoBottom();
   String Value() override;
   void SetValue(const String& AValue) override;
   bool Disabled() override;

@@ -447,4 +447,16 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
   if (RepeatCount > 0 && LastDoneBodyRow + 1 != RepeatFirst) RepeatCount = 0;
 }
 
+void TTableElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) { DrawTable(Flow, DI); }
+
+void TTableElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) { DrawTable(Flow, DI); }
+
+THtLineBlock* TTableElement::GetNearestLineBlockAt(float X, float Y) {
+  const float y = Y - RealTop() - OuterRect.Top - TopDelta();
+  for (int32_t i = 0; i < RowCount; ++i)
+    if (TTableRow* r = Row(i); r && r->OuterRect.Top <= y && y <= r->OuterRect.Bottom)
+      return r->GetNearestLineBlockAt(X, Y);
+  return TElement::GetNearestLineBlockAt(X, Y);
+}
+
 }  // namespace vyk

@@ -3,11 +3,13 @@
 // styles. Every edit changes the markup and asks the document to style again; the lists
 // and the grid are then rebuilt from the tree.
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "platform/rtl/Exception.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/table/TableCell.h"
 #include "vyk/htmldraw/table/TableColumns.h"
 #include "vyk/htmldraw/table/TableElement.h"
@@ -537,7 +539,7 @@ void TTableElement::MoveColumn(int32_t Index, int32_t NewIndex) {
   }
   BuildColumnGrid();
   PrepareColumns();
-  if (AfterTableColumnMoved) AfterTableColumnMoved(this, Index, NewIndex);
+  if (Document && Document->AfterTableColumnMoved) Document->AfterTableColumnMoved(this, Index, NewIndex);
   if (Document) {
     Document->Changed = true;
     Document->NeedRecalc = true;
@@ -645,6 +647,64 @@ void TTableElement::ApplyUserSize() {
   }
   ClearCSS(u"width", true);
   ClearCSS(u"resize", true);
+}
+
+// --- designer marks
+
+void TTableElement::MouseEnter() {
+  TElement::MouseEnter();
+  if (Document && Document->DesignerGrid) Document->NeedRepaint = true;
+}
+
+void TTableElement::MouseLeave() {
+  TElement::MouseLeave();
+  if (Document && Document->DesignerGrid) Document->NeedRepaint = true;
+}
+
+void TTableElement::MouseMove(int32_t X, int32_t Y, uint32_t State, bool Outside, const THtDrawInfo& DI) {
+  TElement::MouseMove(X, Y, State, Outside, DI);
+  THtDocument* d = Document;
+  TBaseElementStyle* s = BaseStyle();
+  if (!d || !s) return;
+  THtDrawInfo l = DI;
+  AdjustDrawInfo(l);
+  const float dx = float(X) - l.CX - OuterRect.Left, dy = float(Y) - l.CY - OuterRect.Top;
+  const bool overX = (dx >= 0 && dx <= CalcWidth()) || s->OverflowX() == eoVisible;
+  const bool overY = (dy >= 0 && dy <= CalcHeight()) || s->OverflowY() == eoVisible;
+  if (Outside || !overX || !overY) return;
+  const int32_t rowWas = AddRowMark, colWas = AddColMark;
+  if (d->DesignerGrid && !(State & (hssLeft | hssRight))) {
+    AddRowMark = AddColMark = -1;
+    AddClientOrigin(l.CX, l.CY);
+    const float x = float(X), y = float(Y);
+    if (d->Options.Contains(hoAddRowMarks) && x >= l.CX - 20 && x <= l.CX + 8) {
+      if (y >= l.CY - 2 && y <= l.CY + 10) {
+        AddRowMark = 0;
+      } else {
+        for (int32_t i = 0; i < RowCount; ++i) {
+          TTableRow* r = Row(i);
+          if (!r) continue;
+          THtDrawInfo rl = l;
+          r->AdjustDrawInfo(rl);
+          if (std::fabs(y - (rl.CY + r->OuterRect.Bottom)) <= 10) {
+            AddRowMark = i + 1;
+            break;
+          }
+        }
+      }
+    }
+    if (AddRowMark == -1 && d->Options.Contains(hoAddColMarks) && y >= l.CY - 10 && y <= l.CY)
+      for (int32_t c = 0; c <= ColCount; ++c)
+        if (std::fabs(l.CX + Columns->ColumnLeft(c, 1) - x) <= 8) {
+          AddColMark = c;
+          break;
+        }
+  }
+  if (AddRowMark != rowWas || AddColMark != colWas) d->NeedRepaint = true;
+  if (AddRowMark >= 0 || AddColMark >= 0) {
+    d->ActiveTable = this;
+    d->Event.Target = this;
+  }
 }
 
 }  // namespace vyk

@@ -216,11 +216,16 @@ class TTableElement : public TElement {
 
   // --- painting (TableDraw.cpp)
   void DrawTable(TFlow* Flow, const THtDrawInfo& DI) override;
+  // A table painted as a block or inline box still paints its grid.
+  void DrawBlock(TFlow* Flow, const THtDrawInfo& DI) override;
+  void DrawInline(TFlow* Flow, const THtDrawInfo& DI) override;
   void FillBackground(const THtDrawInfo& DI) override;
   void DrawBorder(const THtDrawInfo& DI) override;
   void BeforeCalcLayout() override;
   // The point lies in the border box (left and top inclusive).
-  bool ContainsPoint(float X, float Y, float OffsetX, float OffsetY, bool SelfOnly, bool Outside);
+  bool ContainsPoint(float X, float Y, float OffsetX, float OffsetY, bool SelfOnly, bool Outside) override;
+  // The line block of the row under Y; else the element's answer.
+  THtLineBlock* GetNearestLineBlockAt(float X, float Y) override;
   // Backgrounds of grid rows First .. Last: groups and columns, rows, cells.
   void FillRowBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
   void FillGroupBackgrounds(int32_t First, int32_t Last, const THtDrawInfo& DI);
@@ -239,8 +244,12 @@ class TTableElement : public TElement {
   String AsCSV() const;
   void ClearCellWidths();
   void ApplyUserSize() override;
-  // Called after a column moved (the table, the old and the new index).
-  std::function<void(TTableElement*, int32_t, int32_t)> AfterTableColumnMoved;
+
+  // --- designer marks (TableEdits.cpp): the add-row and add-column marks under the pointer
+  void MouseMove(int32_t X, int32_t Y, uint32_t State, bool Outside, const THtDrawInfo& DI) override;
+  // The designer grid shows which table is hovered.
+  void MouseEnter() override;
+  void MouseLeave() override;
 
  private:
   int64_t WithPagedRows(int64_t Mark) const;

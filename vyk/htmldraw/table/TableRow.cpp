@@ -13,6 +13,7 @@
 #include "vyk/htmldraw/table/TableColumns.h"
 #include "vyk/htmldraw/table/TableElement.h"
 #include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
 
 namespace vyk {
 
@@ -187,6 +188,11 @@ bool TTableRow::RowLayout() {
     cell->SizeFlags |= SizeBit(sfDefiniteWidth);
     cell->InnerHeight = 0;
     if (cell->CalcLayout()) result = true;
+    // The white space between cells in the markup takes no room in the row.
+    if (cell->LineBlocks.Count() > 0)
+      for (THtLineBlock* b = cell->LineBlocks.GetBlock(0)->NextBlock(); b && b->Flags.Contains(trfSpace);
+           b = b->NextBlock())
+        b->Flags.Include(trfHidden);
     const float edges = collapsed ? (cell->BorderTop + cell->BorderBottom) / 2 : cell->BorderTop + cell->BorderBottom;
     const float h = cell->InnerHeight + cell->InnerDeltaY() + edges;
     if (const int32_t span = cell->RowSpan(); span > 1) {

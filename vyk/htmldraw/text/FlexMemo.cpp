@@ -14,6 +14,7 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
 #include "vyk/htmldraw/element/ElementLayout.h"
+#include "vyk/htmldraw/element/LayoutPredicates.h"
 #include "vyk/htmldraw/text/FlexLines.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBreaker.h"
@@ -52,15 +53,6 @@ THtLineBlock* FirstShownBlock(TFlow* F) {
     if (b == F->LastBlock) break;
   }
   return nullptr;
-}
-
-// The lowest bottom of E and its descendants, Base the document top of E's frame.
-void DescendantsBottom(TElement* E, float Base, float& Bottom, int32_t& Budget) {
-  if (--Budget < 0) return;
-  Bottom = std::max(Bottom, Base + E->OuterRect.Bottom);
-  const float inner = Base + E->OuterRect.Top + E->TopDelta();
-  for (int32_t i = 0; i < E->Count() && Budget >= 0; ++i)
-    if (TElement* c = E->ChildElement(i)) DescendantsBottom(c, inner, Bottom, Budget);
 }
 
 bool BlocksFit(TElement* O) {
@@ -210,7 +202,7 @@ bool FlexFitOnPage(TFlow* Flow, bool MeasureOnly, bool& FlexResult, float* Neede
     if (bottom + 0.6f >= end) {
       int32_t left = kFitBudget;
       for (int32_t i = 0; i < o->Count(); ++i)
-        if (TElement* c = o->ChildElement(i)) DescendantsBottom(c, top, end, left);
+        if (TElement* c = o->ChildElement(i)) end = std::max(end, DescendantsBottom(c, left));
       if (bottom + 0.6f >= end) {
         Flow->LastBlocktoPrint = nullptr;
         d->PageHasBlockContent = true;

@@ -1,5 +1,7 @@
 #include "vyk/htmldraw/text/LineBlock.h"
 
+#include <cmath>
+
 #include "platform/rtl/Exception.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmlcss/CSSSizeFlags.h"
@@ -135,6 +137,24 @@ TWhiteSpace THtLineBlock::WhiteSpace() const {
   if (!IsText() && !InlineLevel(DisplayOf(E))) return wsNowrap;
   const TBaseElementStyle* s = E->BaseStyle();
   return s ? s->WhiteSpace : wsNormal;
+}
+
+float THtLineBlock::WordSpacing() const {
+  const TTextElement* t = HtAsTextElement(E);
+  return t ? static_cast<const THtTextStyle&>(t->TextStyle).WordSpacing : 0;
+}
+
+THtLineBlock* THtLineBlock::Nearestto(float X) {
+  if (E) X -= E->RealLeft();
+  THtLineBlock* b = this;
+  while (b->PreviousBlock()) b = b->PreviousBlock();
+  while (b->E != E && b->NextBlock()) b = b->NextBlock();
+  const TBaseElementStyle* s = E ? E->BaseStyle() : nullptr;
+  const bool rtl = s && s->CalculatedDirection == cdRTL;
+  if ((!rtl && X < b->Left) || (rtl && X > b->Left + b->LogicalWidth)) return b;
+  for (; b->NextBlock(); b = b->NextBlock())
+    if (b->E == E && std::trunc(b->Left) <= X && X <= std::ceil(b->Left + b->LogicalWidth)) return b;
+  return b;
 }
 
 bool THtLineBlock::CanBreak(THtTextRunFlag Flag) const {

@@ -136,6 +136,8 @@ class THtLineBlock final : public THtTextRun {
   // Text of every block of the block's line.
   String FullLineText() const;
   TWhiteSpace WhiteSpace() const;
+  // The word spacing of the element's text style.
+  float WordSpacing() const;
   bool CanBreakBefore() const { return CanBreak(trfBreakBefore); }
   bool CanBreakAfter() const { return CanBreak(trfBreakAfter); }
 
@@ -150,6 +152,8 @@ class THtLineBlock final : public THtTextRun {
   THtLineBlock* LineStart();
   THtLineBlock* LineEnd();
   THtLineBlock* WrappedLineStart();
+  // The block of the same element nearest to document x X.
+  THtLineBlock* Nearestto(float X);
   bool SameLine(const THtLineBlock* Block) const;
   bool SameBlock(const THtLineBlock* Block) const;
   // The word around the block; false unless it is a plain text run.

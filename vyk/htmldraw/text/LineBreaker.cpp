@@ -262,6 +262,8 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
     }
     B->Left = f->CurX;
     B->Top = f->CurY;
+    // The box's layout may widen the document; a box that goes to the next line takes that back.
+    const float docWidth = K.Doc ? K.Doc->ContentWidth : 0;
     if (TElement* e = B->E) {
       const float w = e->OuterRect.Right - e->OuterRect.Left, h = e->OuterRect.Bottom - e->OuterRect.Top;
       e->OuterRect = TRectF{B->Left, B->Top, B->Left + w, B->Top + h};
@@ -269,6 +271,7 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
     }
     B->Flags.Include(trfProcessed);
     if (Overflows(B->LogicalWidth) && Wraps() && (K.Candidate || K.CutBlock)) {
+      if (K.Doc) K.Doc->ContentWidth = docWidth;
       StepBack();
       K.OverflowStop = true;
       return false;
@@ -334,12 +337,23 @@ void TLineBreaker::Scan() {
   TFlow* f = F();
   // The breaking rules of the last style read: most blocks share their neighbour's.
   const TBaseElementStyle* ruled = nullptr;
+  TCSSWordBreak ruledBreak = K.WordBreak;
+  bool ruledCuts = K.CutsWords;
+  const bool nowrapWhole = K.Doc && K.Doc->NoWrapRunsWhole;
   for (THtLineBlock* b = K.Cursor; b; b = b->NextBlock()) {
     K.Cursor = b;
     if (TBaseElementStyle* s = StyleOf(b); s && s != ruled) {
-      K.WordBreak = s->EffectiveWordBreak();
-      K.CutsWords = s->OverflowWrapCuts();
+      ruledBreak = s->EffectiveWordBreak();
+      ruledCuts = s->OverflowWrapCuts();
       ruled = s;
+    }
+    K.WordBreak = ruledBreak;
+    K.CutsWords = ruledCuts;
+    // A nowrap run is kept whole under this option: its word-break does not cut it.
+    if (nowrapWhole && Cuts(ruledBreak) && b->IsText() && b->WhiteSpace() == wsNowrap) {
+      K.WordBreak = wbNormal;
+      K.CutsWords = false;
+      if (f->CurX + b->LogicalWidth - 0.5f > K.Avail) K.Doc->NoWrapRunKept = true;
     }
     if (!b->IsText() && Seams.PageBreakBefore && Seams.PageBreakBefore(K, b)) return;
     if (b->Flags.Contains(trfBlock) && b->InFlow()) {

@@ -258,6 +258,9 @@ void InstallTabRuns() {
   LineBuilderSeams().TabJump = [](TFlow* Flow, THtLineBlock* B, THtLineBlock* LastBox, float X, int32_t N) {
     return Flow->TabJump(B, LastBox, X, N);
   };
+  LineBuilderSeams().EndsBeforeContinuedTab = [](TFlow*, THtLineBlock* LastBox) {
+    return LastBox && LastBox->FollowedByTabSkip();
+  };
 }
 
 }  // namespace vyk

@@ -166,7 +166,7 @@ class TTextElement : public TElement {
   TRectF RealRect(const THtLineBlock* LB);
   // The caret before a character, at the top of its line; with AfterPrevious a caret at
   // the start of a block belongs to the end of the block before.
-  TPointF CharPoint(int32_t CharIndex, bool AfterPrevious);
+  TPointF CharPoint(int32_t CharIndex, bool AfterPrevious) override;
   // The caret position in LB nearest to a document point; never inside a surrogate pair.
   int32_t NearestSpace(float X, float Y, THtLineBlock* LB);
   // The character at a point of the flow; 0 when no line holds it.

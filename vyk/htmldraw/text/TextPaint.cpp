@@ -291,6 +291,7 @@ void InstallTextPaint() {
     const TRectF r = Shifted(Run->R(), Origin.X, Origin.Y);
     E->DrawSpellMark(Run, r, r.Bottom - r.Top);
   };
+  seams.ProcessSpellcheck = [](TElement* E) { E->ProcessSpellcheck(); };
 }
 
 }  // namespace vyk

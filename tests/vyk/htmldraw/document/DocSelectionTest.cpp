@@ -122,6 +122,20 @@ TEST(SelectionCells, RectangleOfAGrid) {
   EXPECT_EQ(s.SelectedCols(), 1);
 }
 
+// Copying a column of cells keeps each row's tags around its cells, so that the markup
+// is a table again.
+TEST(SelectionCells, CopiedCellsKeepTheirRows) {
+  const String html = u"<table id=t><tr id=r0><td id=a1>A1</td><td id=b1>B1</td></tr>"
+                      u"<tr id=r1><td id=a2>A2</td><td id=b2>B2</td></tr></table>";
+  TSelDoc d(html);
+  d.Select(d.T(u"b1"), 0, d.T(u"b2"), 2);
+  ASSERT_TRUE(d.Sel().CellMode);
+  ASSERT_TRUE(d.Sel().SingleTable);
+  EXPECT_EQ(ElementU8(d.Doc.Doc->GetSelectedHTML()),
+            "<table id=\"t\"><tr id=\"r0\"><td id=\"b1\">B1</td></tr><tr id=\"r1\"><td id=\"b2\">B2</td></tr>"
+            "</table>");
+}
+
 TEST(SelectionCells, TextOutsideCellsLeavesCellMode) {
   TSelDoc d(u"<p id=p>before</p>" + Grid());
   d.Select(d.T(u"c01"), 1, d.T(u"c11"), 1);

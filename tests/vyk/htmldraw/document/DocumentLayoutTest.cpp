@@ -7,6 +7,8 @@
 #include "vyk/htmldraw/document/DocAnimation.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmlani/AnimatedProperty.h"
 
 namespace vyk::tests {
@@ -39,6 +41,33 @@ TEST(LayoutDriver, ScalesTheViewportByDPI) {
   EXPECT_FALSE(doc.Doc->NeedRecalc);
   EXPECT_FALSE(doc.Doc->Calculating);
   EXPECT_EQ(doc.Doc->LastMeasureViewPort.Right, 1600);
+}
+
+// The document's own flow widens and lengthens the document to hold its content.
+TEST(LayoutDriver, DocumentSizeHoldsTheOwnFlow) {
+  TTestDocument doc(u"<html><body style='margin: 0'><p>x</p></body></html>");
+  TLayoutPass pass([](THtDocument* D, TFlow*) {
+    D->EnsureSelfFlow();
+    D->SelfFlow->ContentWidth = 1000;
+    D->SelfFlow->ContentBottom = 899.2f;
+  });
+  doc.Doc->CalcSize(800, 600);
+  EXPECT_EQ(doc.Doc->DocumentWidth, 1000);
+  EXPECT_EQ(doc.Doc->DocumentHeight, 900);
+}
+
+// Every layout starts the document's own run at the origin, wherever it was left.
+TEST(LayoutDriver, TheDocumentsRunStartsAtTheOrigin) {
+  TTestDocument doc(u"<html><body style='margin: 0'><p>x</p></body></html>");
+  doc.Doc->CalcSize(800, 600);
+  THtLineBlock* first = doc.Doc->FirstRun();
+  ASSERT_NE(first, nullptr);
+  first->Left = 33;
+  first->Top = 44;
+  doc.Doc->CalcSize(800, 600);
+  ASSERT_EQ(doc.Doc->FirstRun(), first);
+  EXPECT_EQ(first->Left, 0);
+  EXPECT_EQ(first->Top, 0);
 }
 
 TEST(LayoutDriver, FixedBodyHeightIsTheOuterHeight) {

@@ -10,6 +10,57 @@
 namespace vyk::tests {
 namespace {
 
+// What a new document starts from.
+TEST(HtDocument, DefaultsOfANewDocument) {
+  TTestDocument doc(u"<p>x</p>");
+  const THtDocument& d = *doc.Doc;
+  // Deliberately opaque white: the raster canvases clear with the colour's alpha, so a
+  // transparent default would erase the page behind an unstyled document.
+  EXPECT_EQ(d.DefaultBackgroundColor, 0xFFFFFFFFu);
+  EXPECT_TRUE(d.EnableResize);
+  EXPECT_FALSE(d.LazyImageLoading);
+  EXPECT_EQ(d.MediaViewportWidth, 0);
+  EXPECT_EQ(d.ParentDocument, nullptr);
+  EXPECT_EQ(d.HPage, 0);
+  EXPECT_FALSE(d.Options.Contains(hoAddColMarks));
+  EXPECT_FALSE(d.Options.Contains(hoAddRowMarks));
+  EXPECT_EQ(d.NextRealTop, 0);
+  EXPECT_EQ(d.MaxNonBreakPart, 10);
+  EXPECT_FALSE(d.RepeatPage);
+  EXPECT_FALSE(d.NoWrapRunsWhole);
+  EXPECT_FALSE(d.AfterTableColumnMoved);
+  EXPECT_FALSE(d.OnControlMouseUp);
+  EXPECT_FALSE(d.OnControlKeyDown);
+  EXPECT_TRUE(d.ShowImages);
+  EXPECT_TRUE(d.ExportHyperlinks);
+  EXPECT_EQ(d.Media, cmScreen);
+}
+
+// Media queries of a paged document without a page box see the media viewport's width
+// when one is set, else the client's.
+TEST(HtDocument, PagedMediaWidthTakesTheMediaViewport) {
+  TTestDocument doc(u"<p>x</p>");
+  THtDocument& d = *doc.Doc;
+  d.ClientWidth = 700;
+  EXPECT_EQ(d.PagedMediaWidth(), 700);
+  d.MediaViewportWidth = 420;
+  EXPECT_EQ(d.PagedMediaWidth(), 420);
+  d.MediaViewportWidth = -5;
+  EXPECT_EQ(d.PagedMediaWidth(), 700);
+}
+
+// The options are a set: each one in or out on its own.
+TEST(HtDocument, OptionsHoldEachMark) {
+  THtDocumentOptions o;
+  o.Include(hoAddRowMarks);
+  EXPECT_TRUE(o.Contains(hoAddRowMarks));
+  EXPECT_FALSE(o.Contains(hoAddColMarks));
+  o.Include(hoAddColMarks);
+  o.Exclude(hoAddRowMarks);
+  EXPECT_TRUE(o.Contains(hoAddColMarks));
+  EXPECT_FALSE(o.Contains(hoAddRowMarks));
+}
+
 TEST(HtDocument, ParsesOnlyOnce) {
   TTestDocument doc(u"<p>x</p>");
   EXPECT_THROW(doc.Doc->Parse(u"<p>y</p>"), EHtmlParserException);

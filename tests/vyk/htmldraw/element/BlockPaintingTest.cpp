@@ -11,6 +11,9 @@
 #include "vyk/htcanvas/CanvasScene.h"
 #include "vyk/htcanvas/Shadows.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
+#include "vyk/htmldraw/table/TableCell.h"
+#include "vyk/htmldraw/table/TableElement.h"
+#include "vyk/htmlcss/CSSSelector.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 
@@ -425,6 +428,48 @@ TEST(BlockPainting, DesignerSelectionAndHandles) {
   EXPECT_EQ(s.Top, -10);
   EXPECT_EQ(s.Right, 60);
   d->SizingElement = nullptr;
+}
+
+// In the designer grid a hovered table frames the cells that lack a border on some side;
+// a cell of the table's selected column shows as selected instead.
+TEST(BlockPainting, CellGridFrameAndSelectedColumn) {
+  TPainted p(u"<table id=t><tr><td id=b style='border:1px solid'>x</td><td id=n>y</td></tr></table>");
+  THtDocument* d = p.D.Doc.get();
+  TElement* b = p.D.ById(u"b");
+  TElement* n = p.D.ById(u"n");
+  PlaceBox(b, 0, 0, 20, 20);
+  PlaceBox(n, 20, 0, 20, 20);
+  const std::string frame = "#a0e0e0ff";
+  EXPECT_FALSE(Has(p.Draw(u"n"), frame));  // no designer grid
+  d->DesignerGrid = true;
+  EXPECT_FALSE(Has(p.Draw(u"n"), frame));  // the table is not hovered
+  ASSERT_NE(HtAsTableCell(n), nullptr);
+  ASSERT_NE(HtAsTableCell(n)->Table(), nullptr);
+  ASSERT_EQ(HtAsTableCell(n)->Col, 1);
+  p.D.ById(u"t")->BaseStyle()->CurrentPC |= CSSPseudoBit(pcHover);
+  const std::string log = p.Draw(u"n");
+  EXPECT_TRUE(Has(log, "DrawRectangle(pen " + frame + " w1, 19.5 -.5 21 21)")) << log;
+  EXPECT_FALSE(Has(p.Draw(u"b"), frame));  // bordered on every side
+  auto* table = static_cast<TTableElement*>(p.D.ById(u"t"));
+  table->SelectedColumn = 1;
+  d->DesignerSelectionColor = 0xFF0000FFu;
+  d->HighlightCurrentBlock = true;
+  const std::string selected = p.Draw(u"n");
+  EXPECT_FALSE(Has(selected, frame)) << selected;
+  EXPECT_TRUE(Has(selected, "FillRectangle(brush #100000ff, 21 1 18 18)")) << selected;
+  EXPECT_FALSE(Has(p.Draw(u"b"), "#100000ff"));  // column 0 is not selected
+}
+
+// InView asks BoxInView at the element's own surface position: a box inside the
+// 200 x 200 view is in view, one placed past it is not.
+TEST(BlockPainting, InViewAtTheSurfacePosition) {
+  TPainted p(u"<div id=a></div>");
+  TElement* a = p.D.ById(u"a");
+  PlaceBox(a, 10, 10, 30, 30);
+  EXPECT_TRUE(a->InView());
+  EXPECT_EQ(a->InView(), a->BoxInView(a->SurfaceLeft(), a->SurfaceTop()));
+  PlaceBox(a, 500, 500, 30, 30);
+  EXPECT_FALSE(a->InView());
 }
 
 }  // namespace

@@ -281,6 +281,21 @@ TEST(BoxBuilding, MinAndMaxContentWidths) {
   EXPECT_FLOAT_EQ(m->FlexPureMin, 150);
 }
 
+// A cell alone in its table's columns takes the table's width; a cell beside another does not.
+TEST(BoxBuilding, CellOfAOneColumnTableIsDefiniteInWidth) {
+  TBoxDocument d(
+      u"<table id=t1 style='width:300px'><tr id=r1><td id=one>a<tr><td id=below>b</table>"
+      u"<table style='width:300px'><tr id=r2><td id=left>a<td id=right>b</table>");
+  d.Build();
+  auto definite = [&](std::u16string_view Id) { return (d.ById(Id)->SizeFlags & SizeFlagBit(sfDefiniteWidth)) != 0; };
+  ASSERT_TRUE(definite(u"r1"));
+  ASSERT_TRUE(definite(u"r2"));
+  EXPECT_TRUE(definite(u"one"));
+  EXPECT_TRUE(definite(u"below"));
+  EXPECT_FALSE(definite(u"left"));
+  EXPECT_FALSE(definite(u"right"));
+}
+
 TEST(BoxBuilding, SpentBudgetBuildsNoChild) {
   TBoxDocument d(u"<div id=a><p id=p>x</p><p id=q>y</p></div>");
   d.Doc->SetLayoutBudgetMS(1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htmldraw/ElementFixture.h"
+#include "tests/vyk/htmldraw/text/TextRunsFixture.h"
 #include "vyk/htcanvas/CustomMatrix.h"
 #include "vyk/htmldraw/document/OverflowData.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
@@ -204,6 +205,46 @@ TEST(ElementCoords, ScrollSettersNeedOverflowDataAndClamp) {
     a->SetScrollTop(value);
     EXPECT_EQ(a->ScrollTop(), expected) << value;
   }
+}
+
+// A box nested 50 px in from the page, laid out: its page position, its bounding
+// rectangle and its points all count from the page, not from its container.
+TEST(ElementCoords, NestedBoxAnswersItsPagePosition) {
+  TTextRunsDocument d(
+      u"<body style='margin:0'><div id=o style='margin-left:50px;padding-top:30px'>"
+      u"<div id=i style='margin-left:20px;width:40px;height:10px;border:2px solid'></div>"
+      u"<span id=s>ab cd</span></div></body>");
+  d.Doc.Doc->CalcSize(800, 600);
+  TElement* i = d.Doc.ById(u"i");
+  ASSERT_FLOAT_EQ(i->RealLeft(), 50);
+  ASSERT_FLOAT_EQ(i->RealTop(), 30);
+  const TRectF r = i->GetBoundingClientRect();
+  EXPECT_FLOAT_EQ(r.Left, 70);
+  EXPECT_FLOAT_EQ(r.Top, 30);
+  EXPECT_FLOAT_EQ(r.Right, 114);
+  EXPECT_FLOAT_EQ(r.Bottom, 44);
+  // A point of the margin box: the outer rectangle starts at the container's inner edge.
+  const TPointF p = i->ClienttoDocument({1, 2});
+  EXPECT_FLOAT_EQ(p.X, 51);
+  EXPECT_FLOAT_EQ(p.Y, 32);
+  // Without a canvas the point of the element's space moves by the document offset.
+  d.Doc.Doc->FDocOffsetX = 5;
+  const TPoint q = i->ClientToDestCanvas({1, 2});
+  EXPECT_EQ(q.X, 56);
+  EXPECT_EQ(q.Y, 32);
+  d.Doc.Doc->FDocOffsetX = 0;
+  // A block answers its content corner whatever the character.
+  for (const int32_t index : {0, 1, 7}) {
+    const TPointF c = i->CharPoint(index, false);
+    EXPECT_FLOAT_EQ(c.X, 72) << index;
+    EXPECT_FLOAT_EQ(c.Y, 32) << index;
+  }
+  // An inline box: its first line's left edge, or right edge plus one, on its line.
+  TElement* s = d.Doc.ById(u"s");
+  const TRectF line = s->Rects(0);
+  EXPECT_FLOAT_EQ(s->CharPoint(1, false).X, 50 + line.Left);
+  EXPECT_FLOAT_EQ(s->CharPoint(2, false).X, 50 + line.Right + 1);
+  EXPECT_FLOAT_EQ(s->CharPoint(1, false).Y, 30 + line.Top);
 }
 
 }  // namespace

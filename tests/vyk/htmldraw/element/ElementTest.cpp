@@ -311,6 +311,18 @@ TEST(ElementNode, EventsAreQueuedOrRunNow) {
   doc.Doc->ScriptAdapter = nullptr;
 }
 
+// A script event runs its function through the document's adapter, for the element.
+TEST(ElementNode, ScriptEventRunsTheFunction) {
+  TTestDocument doc(u"<p id=t>x</p>");
+  TElement* t = doc.ById(u"t");
+  TRecordingAdapter adapter;
+  doc.Doc->ScriptAdapter = &adapter;
+  THtNode* node = t;
+  node->ScriptEvent(reinterpret_cast<TObject*>(uintptr_t(0x44)));
+  EXPECT_EQ(adapter.Calls, (std::vector<std::string>{"function 68"}));
+  doc.Doc->ScriptAdapter = nullptr;
+}
+
 TEST(ElementNode, NonEmptySiblingsPassOverBlankTextAndBreaks) {
   TTestDocument doc(u"<div><span id=a>a</span> <br> <span id=b>b</span>text<i id=c>c</i></div>");
   TElement* a = doc.ById(u"a");

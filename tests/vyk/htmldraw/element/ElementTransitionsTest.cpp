@@ -3,7 +3,11 @@
 // that goes with a style's animation.
 #include <gtest/gtest.h>
 
+#include "tests/vyk/htcanvas/TestCanvas.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
+#include "vyk/htcanvas/Image.h"
+#include "vyk/htmlcss/ElementBackground.h"
+#include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmlani/AnimatedProperty.h"
 #include "vyk/htmlcss/CSSAnimation.h"
 #include "vyk/htutils/FastStringList.h"
@@ -144,6 +148,51 @@ TEST(ElementTransitions, AKeyframeAnimationRunsUntilItsDeclarationGoes) {
   d.Swap(u"");
   EXPECT_FALSE(d.P()->BaseStyle()->Animation());
   EXPECT_TRUE(d.Running<TAnimatedElement>().empty()) << "no run is left with a freed animation";
+}
+
+// While a background-image transition runs, the previous image fades out under the new
+// one: a quarter of the way, the old one at three quarters of the opacity, the new at a
+// quarter; once it has ended only the new image paints, fully.
+TEST(ElementTransitions, BackgroundImageCrossFades) {
+  TTransitionDoc d(
+      u"p { transition: background-image 1s; width: 20px; height: 10px } .a { background-image: url(a.png) } "
+      u".b { background-image: url(b.png) }",
+      u"a");
+  d.Swap(u"b");
+  const auto started = d.Running<TAnimatedFloat>();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(d.EntryName(started[0]), "background-image");
+  auto* t = static_cast<TCSSTransition*>(started[0]->Transition);
+  TElement* p = d.P();
+  TElementBackground* b = p->BaseStyle()->GetBackground();
+  THtImage before, after;
+  before.Width = after.Width = 4;
+  before.Height = after.Height = 2;
+  before.Loaded = after.Loaded = true;
+  b->Image = &after;
+  b->LoadedURL = b->ImageURL;
+  b->LastImage = &before;
+  ::tests::TTestCanvas canvas;
+  d.D.Doc->Surface = &canvas;
+  const auto opacities = [&] {
+    canvas.TakeLog();
+    PaintBackgroundImage(p, TRectF{0, 0, 20, 10}, 1, nullptr);
+    std::string out;
+    const std::string log = canvas.TakeLog();
+    for (size_t at = log.find("FillImage("); at != std::string::npos; at = log.find("FillImage(", at + 1)) {
+      const size_t end = log.find(')', log.find("background", at));
+      out += (out.empty() ? "" : " | ") + log.substr(log.find("background", at), end - log.find("background", at));
+    }
+    return out;
+  };
+  t->Value = 0.25f;
+  const std::string fading = opacities();
+  t->Active = false;
+  const std::string done = opacities();
+  d.D.Doc->Surface = nullptr;
+  b->Image = b->LastImage = nullptr;
+  EXPECT_EQ(fading, "background, .75 0 | background, .25 0");
+  EXPECT_EQ(done, "background, 1 0");
 }
 
 }  // namespace

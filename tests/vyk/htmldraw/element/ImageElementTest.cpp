@@ -164,6 +164,7 @@ TEST(ImageElement, FramesLoadOnlyAllowedPages) {
   ASSERT_NE(frame(u"a")->FrameDocument(), nullptr);
   EXPECT_EQ(frame(u"a")->FrameDocument()->GetInnerText(), u"inner");
   EXPECT_EQ(frame(u"a")->FrameDocument()->NestingDepth, 1);
+  EXPECT_EQ(frame(u"a")->FrameDocument()->ParentDocument, doc.get());
   EXPECT_EQ(frame(u"b")->FrameDocument(), nullptr);
   // The page itself is not loaded into its own frame.
   EXPECT_EQ(frame(u"c")->FrameDocument(), nullptr);
@@ -307,6 +308,51 @@ TEST(ImageElement, TheBorderComesAfterThePicture) {
   const size_t border = std::min({log.find("FillPath(", image), log.find("DrawLine(", image),
                                   log.find("FillRectangle(", image), log.find("DrawPath(", image)});
   EXPECT_NE(border, std::string::npos) << log;
+}
+
+// Under LazyImageLoading a picture is not asked for while its size is worked out, except
+// in paged output when its container alone sizes it; painting asks for it.
+TEST(ImageElement, LazyPicturesLoadWhenPainted) {
+  struct TCase {
+    const char* Name;
+    const char16_t* Style;
+    bool Paged;
+    int32_t AskedBySize;
+  } cases[] = {{"screen", u"width:40px;height:20px", false, 0},
+               {"paged with sizes", u"width:40px;height:20px", true, 0},
+               {"paged sized by the container", u"", true, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int32_t asked = 0;
+    THtImage* given = nullptr;
+    TTestDocument t(u"<html><body><img id=i src='p.png' style='" + String(c.Style) + u"'></body></html>",
+                    [&](THtDocument& D) {
+                      D.LazyImageLoading = true;
+                      D.Paged = c.Paged;
+                      // The document's cache keeps the pictures it is given.
+                      D.OnGetImageObject = [&](THtDocument*, const String&, TElement*) {
+                        ++asked;
+                        given = new THtImage;
+                        given->Width = 4;
+                        given->Height = 2;
+                        given->Loaded = true;
+                        return given;
+                      };
+                    });
+    TImageElement* img = TImageElement::AsImageElement(t.ById(u"i"));
+    int32_t w = 0, h = 0;
+    bool keep = false;
+    img->GetNaturalSize(w, h, keep);
+    EXPECT_EQ(asked, c.AskedBySize);
+    if (c.Paged) continue;
+    t.Doc->CalcSize(200, 100);
+    EXPECT_EQ(asked, 0);
+    ::tests::TTestCanvas canvas;
+    t.Doc->Draw(&canvas, TRect{0, 0, 200, 100});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(img->HI, given);
+    EXPECT_TRUE(t.Doc->NeedRecalc);
+  }
 }
 
 TEST(ImageElement, AnEmptyFrameSaysWhatItIs) {

@@ -5,6 +5,7 @@
 #include <cfloat>
 
 #include "tests/vyk/htmldraw/ElementFixture.h"
+#include "tests/vyk/htmldraw/text/TextRunsFixture.h"
 #include "vyk/htmldraw/element/LayoutPredicates.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
@@ -99,6 +100,31 @@ TEST(LayoutPredicates, PlainFlowBudgetAndLevels) {
   EXPECT_EQ(maxLevel, 2);  // the flex container sits at level 1
   budget = 3;               // t, the flex box, p: the text finds the budget spent
   EXPECT_FALSE(d.ById(u"t")->IsPlainFlowContent(nullptr, 0, maxLevel, budget, has));
+}
+
+// The lowest bottom below a box: its border box, its flow's content and the in-flow
+// boxes inside, a box that clips ending the walk; a spent budget answers the largest float.
+TEST(LayoutPredicates, DescendantsBottom) {
+  TTextRunsDocument d(
+      u"<body style='margin:0'><div id=t style='height:10px'>"
+      u"<div id=tall style='height:50px'></div>"
+      u"<div id=abs style='position:absolute;top:0;height:500px'></div>"
+      u"<div id=float style='float:left;height:400px;width:5px'></div>"
+      u"<div id=none style='display:none;height:300px'></div></div>"
+      u"<div id=clip style='overflow:hidden;height:20px'><div style='height:200px'></div></div></body>");
+  d.Doc.Doc->CalcSize(800, 600);
+  TElement* t = d.Doc.ById(u"t");
+  int32_t budget = 100;
+  // The tall child overflows t's 10 px; the absolute, floated and hidden boxes count for nothing.
+  EXPECT_FLOAT_EQ(DescendantsBottom(t, budget), 50);
+  EXPECT_LT(budget, 100);
+  TElement* clip = d.Doc.ById(u"clip");
+  budget = 100;
+  EXPECT_FLOAT_EQ(DescendantsBottom(clip, budget), clip->SurfaceTop() + clip->BorderRect().Bottom);
+  budget = 1;
+  EXPECT_EQ(DescendantsBottom(t, budget), FLT_MAX);
+  budget = 0;
+  EXPECT_EQ(DescendantsBottom(clip, budget), FLT_MAX);
 }
 
 TEST(LayoutPredicates, PrintedRunsEndThePlainFlow) {

@@ -89,6 +89,13 @@ TEST(LineUtils, EvenPageNow) {
   doc.CurrentSection = nullptr;
 }
 
+TEST(LineUtils, PagedPendingMarkOf) {
+  TTestDocument d(u"<div id=a><p>x</p></div>");
+  TElement* a = d.ById(u"a");
+  EXPECT_EQ(PagedPendingMarkOf(a), a->PagedPendingMark());
+  EXPECT_EQ(PagedPendingMarkOf(nullptr), 0);
+}
+
 TEST(LineUtils, PlainBodyFlowAndWidths) {
   TTestDocument d(
       u"<div><p><span id=plain>x</span></p></div>"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htmlcss/CSSSelector.h"
@@ -34,6 +35,14 @@ class TFakeControl : public THtFormControl {
     FIndex = Value;
     if (Value >= 0 && size_t(Value) < FItems.size()) FText = FItems[size_t(Value)];
   }
+  void SetMultiSelect(bool Value) override { FMulti = Value; }
+  bool Selected(int32_t Index) const override { return FChosen.count(Index) != 0; }
+  void SetSelected(int32_t Index, bool Value) override {
+    if (Value)
+      FChosen.insert(Index);
+    else
+      FChosen.erase(Index);
+  }
 
   THtFormControlKind Kind;
   String FText;
@@ -41,6 +50,8 @@ class TFakeControl : public THtFormControl {
   TRect FBounds{0, 0, 100, 22};
   std::vector<String> FItems;
   int32_t FIndex = -1;
+  bool FMulti = false;
+  std::set<int32_t> FChosen;
 };
 
 // The stand-in toolkit while the object lives.
@@ -111,7 +122,22 @@ TEST(FormHost, InputsGetControlsByTheExactType) {
 TEST(FormHost, FocusStatesFollowTheControl) {
   THostedDocument d(u"<form id=f><input id=t></form>");
   TInputElement* t = TInputElement::AsInput(d.T.ById(u"t"));
+  TElement* focused = nullptr;
+  d.T.Doc->OnControlMouseUp = [&](TElement* E) { focused = E; };
   t->ControlEnter();
+  EXPECT_EQ(focused, t);
+  // Keys pressed in the live edit go to the host unchanged.
+  uint16_t seenKey = 0;
+  d.T.Doc->OnControlKeyDown = [&](TElement* E, uint16_t& Key, uint32_t Shift) {
+    EXPECT_EQ(E, t);
+    EXPECT_EQ(Shift, 4u);
+    seenKey = Key;
+    Key = 0;
+  };
+  uint16_t key = 13;
+  t->ControlKeyDown(key, 4);
+  EXPECT_EQ(seenKey, 13);
+  EXPECT_EQ(key, 0);
   EXPECT_TRUE(t->BaseStyle()->CurrentPC & CSSPseudoBit(pcFocus));
   EXPECT_TRUE(d.T.ById(u"f")->BaseStyle()->CurrentPC & CSSPseudoBit(pcFocusWithin));
   t->ControlExit();
@@ -171,6 +197,32 @@ TEST(FormHost, SelectChoiceMarksItsOptions) {
   EXPECT_EQ(ElementU8(s->Value()), "C");
   s->SetValue(u"b");
   EXPECT_EQ(s->Control()->ItemIndex(), 1);
+}
+
+// A list box with multiple selection starts from the options marked selected and
+// answers the values of every chosen item, joined by commas.
+TEST(FormHost, MultipleListBoxJoinsItsChoices) {
+  THostedDocument d(
+      u"<select id=m size=3 multiple><option value=a selected>A</option><option value=b>B</option>"
+      u"<option value=c selected>C</option></select>");
+  auto* m = dynamic_cast<TSelectElement*>(d.T.ById(u"m"));
+  ASSERT_NE(m->Control(), nullptr);
+  TFakeControl* f = Fake(m->Control());
+  EXPECT_EQ(f->Kind, fckListBox);
+  EXPECT_TRUE(f->FMulti);
+  EXPECT_EQ(f->FChosen, (std::set<int32_t>{0, 2}));
+  EXPECT_EQ(ElementU8(m->Value()), "a,c");
+  f->SetSelected(1, true);
+  f->SetSelected(0, false);
+  EXPECT_EQ(ElementU8(m->Value()), "b,c");
+  // The joined value names no option: none stays marked after the change.
+  m->ControlChange();
+  for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(m->OptionNode(i)->HasAttribute(u"selected")) << i;
+  f->FChosen.clear();
+  EXPECT_EQ(ElementU8(m->Value()), "");
+  // A list box scrolled to its end selects its last item.
+  m->ScrolltoBottom();
+  EXPECT_EQ(f->FIndex, 2);
 }
 
 }  // namespace

@@ -134,6 +134,35 @@ TEST(TableDraw, DesignerMarks) {
   }
 }
 
+// A table laid out as a block still paints as a table: its designer marks come from the
+// table painter alone.
+TEST(TableDraw, TableShownAsABlockPaintsItsGrid) {
+  for (const char16_t* display : {u"block"}) {
+    const String cell = u"<td style='width:8px; height:20px'></td>";
+    TPainted t(u"<table cellpadding=0 style='display:" + String(display) + u"'><tr>" + cell + cell + u"</table>");
+    t.D.Doc->DesignerSelectionColor = 0xFF0000FFu;
+    TTableElement* table = TableIn(t.D);
+    table->AddRowMark = 0;
+    TTestCanvas canvas;
+    t.D.Doc->Draw(&canvas, TRect{0, 0, 400, 300});
+    EXPECT_TRUE(Has(canvas.TakeLog(), "FillEllipse(brush #ff0000ff")) << ElementU8(display);
+  }
+}
+
+// The line block nearest to a point inside the table is looked for in the row under it.
+TEST(TableDraw, NearestLineBlockComesFromTheRowUnderThePoint) {
+  TPainted t(u"<table cellpadding=0><tr><td>ab</td></tr><tr><td>cd</td></tr></table>");
+  TTableElement* table = TableIn(t.D);
+  TTableRow* second = table->Row(1);
+  const float y = table->RealTop() + table->OuterRect.Top + table->TopDelta() +
+                  (second->OuterRect.Top + second->OuterRect.Bottom) / 2;
+  const float x = table->RealLeft() + table->OuterRect.Left + 4;
+  EXPECT_EQ(table->GetNearestLineBlockAt(x, y), second->GetNearestLineBlockAt(x, y));
+  EXPECT_NE(table->GetNearestLineBlockAt(x, y), nullptr);
+  // Above the first row the element's own answer stands.
+  EXPECT_EQ(table->GetNearestLineBlockAt(x, -50), table->TElement::GetNearestLineBlockAt(x, -50));
+}
+
 TEST(TableDraw, ContainsPointIsTheBorderBox) {
   TPainted t(u"<table><tr><td>a<td>b</table>");
   TTableElement* table = TableIn(t.D);

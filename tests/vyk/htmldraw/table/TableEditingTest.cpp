@@ -5,6 +5,8 @@
 #include <string>
 
 #include "tests/vyk/htmldraw/table/TableFixture.h"
+#include "tests/vyk/htmldraw/text/TextRunsFixture.h"
+#include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 
 namespace vyk::tests {
@@ -83,11 +85,17 @@ TEST(TableEditing, MovingAColumnTakesTheSortMarkerAlong) {
   t->Sort(2, true);
   ASSERT_EQ(t->SortColumn, 2);
   int32_t movedFrom = -1, movedTo = -1;
-  t->AfterTableColumnMoved = [&](TTableElement*, int32_t A, int32_t B) { movedFrom = A, movedTo = B; };
+  TElement* movedTable = nullptr;
+  d.Doc->AfterTableColumnMoved = [&](TElement* T, int32_t A, int32_t B) {
+    movedTable = T;
+    movedFrom = A;
+    movedTo = B;
+  };
   t->MoveColumn(2, 0);
   EXPECT_EQ(t->SortColumn, 0);
   EXPECT_EQ(CellText(t->HeaderCell(0)), "w");
   EXPECT_TRUE(static_cast<TElement*>(d.ByTag(u"a", 0))->HasClass(u"sort-up"));
+  EXPECT_EQ(movedTable, t);
   EXPECT_EQ(movedFrom, 2);
   EXPECT_EQ(movedTo, 0);
   // Data rows moved; the group row keeps its single spanning cell.
@@ -117,6 +125,47 @@ TEST(TableEditing, GroupingByAColumn) {
     if (r->GetAttribute(u"class") == u"group") continue;
     EXPECT_EQ(r->ChildNodes(0)->Tag(), u"desc") << i;
   }
+}
+
+// In the designer grid the pointer near the table's top-left corner offers a row at the
+// top, near a row's bottom edge a row below it, and above a column edge a column there
+// (ColCount for the right edge); the options choose which marks are offered.
+TEST(TableEditing, MouseMoveSetsTheAddMarks) {
+  TTextRunsDocument d(
+      u"<body style='margin:0'><table cellspacing=0 cellpadding=0><tr><td>ab<td>cd<tr><td>e<td>f</table></body>");
+  THtDocument* doc = d.Doc.Doc.get();
+  doc->CalcSize(800, 600);
+  TTableElement* t = TableIn(d.Doc);
+  const THtDrawInfo none{};
+  const float rowBottom = t->Row(0)->OuterRect.Bottom;
+  const float rightEdge = t->Columns->ColumnLeft(t->ColCount, 1);
+  // Outside the designer grid nothing is offered.
+  t->MouseMove(0, 0, 0, false, none);
+  EXPECT_EQ(t->AddRowMark, -1);
+  doc->DesignerGrid = true;
+  t->MouseMove(0, 0, 0, false, none);
+  EXPECT_EQ(t->AddRowMark, -1);  // no option set
+  doc->Options.Include(hoAddRowMarks);
+  doc->Options.Include(hoAddColMarks);
+  doc->NeedRepaint = false;
+  t->MouseMove(0, 0, 0, false, none);
+  EXPECT_EQ(t->AddRowMark, 0);
+  EXPECT_EQ(t->AddColMark, -1);
+  EXPECT_TRUE(doc->NeedRepaint);
+  EXPECT_EQ(doc->ActiveTable, t);
+  EXPECT_EQ(doc->Event.Target, t);
+  t->MouseMove(0, int32_t(rowBottom) + 2, 0, false, none);
+  EXPECT_EQ(t->AddRowMark, 1);
+  t->MouseMove(int32_t(rightEdge) - 3, -5, 0, false, none);
+  EXPECT_EQ(t->AddRowMark, -1);
+  EXPECT_EQ(t->AddColMark, t->ColCount);
+  // A pressed button keeps the marks as they are.
+  t->MouseMove(0, 0, hssLeft, false, none);
+  EXPECT_EQ(t->AddColMark, t->ColCount);
+  // Far from every edge: no mark.
+  t->MouseMove(int32_t(rightEdge) / 2 + 3, int32_t(rowBottom) / 2 + 30, 0, false, none);
+  EXPECT_EQ(t->AddRowMark, -1);
+  EXPECT_EQ(t->AddColMark, -1);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "tests/vyk/htmldraw/table/TableFixture.h"
 #include "tests/vyk/htmldraw/text/LineBreakerFixture.h"
+#include "vyk/htmldraw/text/Flow.h"
+#include "vyk/htmldraw/text/LineBlock.h"
 
 namespace vyk::tests {
 namespace {
@@ -134,6 +136,26 @@ TEST(TableLayout, SetHeightStretchesTheRows) {
   const float rows = t.RowHeight(0) + t.RowHeight(1);
   EXPECT_FLOAT_EQ(rows + 3 * 2, 100);
   EXPECT_FLOAT_EQ(t.RowHeight(0), t.RowHeight(1));
+}
+
+// The spaces and line breaks between cells in the markup take no room in their row's flow.
+TEST(TableLayout, SpacesAfterACellAreHidden) {
+  TLaidOutTable t(u"<table><tr id=r><td id=a>x</td>  \n <td id=b>y</td> </tr></table>");
+  TElement* a = t.D.Doc.ById(u"a");
+  TElement* b = t.D.Doc.ById(u"b");
+  ASSERT_GT(a->LineBlocks.Count(), 0);
+  ASSERT_GT(b->LineBlocks.Count(), 0);
+  int32_t spaces = 0;
+  for (THtLineBlock* run = a->LineBlocks.GetBlock(0)->NextBlock(); run; run = run->NextBlock()) {
+    if (run->E == b) continue;
+    ASSERT_TRUE(run->Flags.Contains(trfSpace));
+    EXPECT_TRUE(run->Flags.Contains(trfHidden));
+    ++spaces;
+  }
+  EXPECT_EQ(spaces, 2);
+  // The text inside a cell keeps its own flow's runs as they were.
+  for (THtLineBlock* run = HtFlowOf(a)->FirstBlock; run; run = run->NextBlock())
+    EXPECT_FALSE(run->Flags.Contains(trfHidden));
 }
 
 TEST(TableLayout, NoBodyNothing) {

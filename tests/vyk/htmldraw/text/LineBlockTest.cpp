@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "tests/vyk/htmldraw/ElementFixture.h"
+#include "tests/vyk/htmldraw/text/TextRunsFixture.h"
 #include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/LineBlock.h"
@@ -327,6 +328,36 @@ TEST(LineBlock, SpaceKerningOfTheSpaceRunAtTheBlockStart) {
     b->AddSpaceKerning();
     EXPECT_EQ(b->LogicalWidth, c.Width) << c.Start;
   }
+}
+
+// A block answers the word spacing of its text's style; a box without text has none.
+TEST(LineBlock, WordSpacingOfTheTextStyle) {
+  TTextRunsDocument d(u"<body style='margin:0'><p id=p style='word-spacing:6px'>ab cd</p><p id=q>ef</p></body>");
+  d.Doc.Doc->CalcSize(800, 600);
+  TTextElement* t = TTestDocument::TextIn(d.Doc.ById(u"p"));
+  ASSERT_GT(t->LineBlocks.Count(), 0);
+  EXPECT_FLOAT_EQ(t->LineBlocks.GetBlock(0)->WordSpacing(), 6);
+  EXPECT_FLOAT_EQ(TTestDocument::TextIn(d.Doc.ById(u"q"))->LineBlocks.GetBlock(0)->WordSpacing(), 0);
+  EXPECT_FLOAT_EQ(d.Doc.ById(u"p")->LineBlocks.GetBlock(0)->WordSpacing(), 0);
+}
+
+// The block of an element nearest to an x: the one under it, the first before the
+// element's start, the chain's last past its end.
+TEST(LineBlock, NearesttoFindsTheBlockUnderX) {
+  TTextRunsDocument d(u"<body style='margin:0'><p id=p style='margin-left:10px'>ab cd ef</p></body>");
+  d.Doc.Doc->CalcSize(800, 600);
+  TTextElement* t = TTestDocument::TextIn(d.Doc.ById(u"p"));
+  ASSERT_GE(t->LineBlocks.Count(), 5);
+  THtLineBlock* ab = t->LineBlocks.GetBlock(0);
+  THtLineBlock* cd = t->LineBlocks.GetBlock(2);
+  THtLineBlock* last = ab;
+  while (last->NextBlock()) last = last->NextBlock();
+  const float left = t->RealLeft();
+  EXPECT_EQ(ElementU8(cd->Text()), "cd");
+  EXPECT_EQ(last->Nearestto(left + cd->Left + 3), cd);
+  EXPECT_EQ(cd->Nearestto(left + ab->Left + 1), ab);
+  EXPECT_EQ(cd->Nearestto(left - 5), ab);
+  EXPECT_EQ(ab->Nearestto(left + 5000), last);
 }
 
 }  // namespace

@@ -89,6 +89,40 @@ TEST(LineBreaker, OverflowUnderHalfAPixelDoesNotBreak) {
   }
 }
 
+// Under the document's NoWrapRunsWhole a nowrap run keeps its words whole although its
+// word-break would cut it, and the document notes that such a run overflowed.
+TEST(LineBreaker, NoWrapRunsWhole) {
+  const char16_t* html =
+      u"<div id=owner style='word-break:break-all'>ab <span style='white-space:nowrap'>abcdefgh</span> cd</div>";
+  {
+    TBreakDocument d(html);
+    d.Break(40);
+    EXPECT_EQ(d.Lines(), "|ab ab| 40\n|cdefg| 40\n|h cd| 32\n");
+    EXPECT_FALSE(d.Doc.Doc->NoWrapRunKept);
+  }
+  TBreakDocument d(html);
+  d.Doc.Doc->NoWrapRunsWhole = true;
+  d.Break(40);
+  EXPECT_EQ(d.Lines(), "|ab[ ]| 16\n|abcdefgh[ ]| 64\n|cd| 16\n");
+  EXPECT_TRUE(d.Doc.Doc->NoWrapRunKept);
+  // A run that fits sets nothing.
+  TBreakDocument fits(html);
+  fits.Doc.Doc->NoWrapRunsWhole = true;
+  fits.Break(200);
+  EXPECT_FALSE(fits.Doc.Doc->NoWrapRunKept);
+}
+
+// An inline block laid out where it overflows goes to the next line; the width its
+// content gave the document there (16 + 80) is taken back.
+TEST(LineBreaker, OverflowingInlineBlockLeavesTheDocumentWidth) {
+  TTextRunsDocument d(
+      u"<body style='margin:0'>ab <span id=ib style='display:inline-block'>"
+      u"<div style='width:80px;height:5px'></div></span></body>");
+  d.Doc.Doc->CalcSize(40, 600);
+  EXPECT_EQ(d.Doc.ById(u"ib")->LineBlocks.GetBlock(0)->Line, 1);
+  EXPECT_EQ(d.Doc.Doc->DocumentWidth, 80);
+}
+
 TEST(LineBreaker, HangingSpaceHasNegativeWidth) {
   TBreakDocument d(u"<div id=owner>abcd efgh</div>");
   d.Break(32);

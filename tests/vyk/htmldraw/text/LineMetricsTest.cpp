@@ -68,6 +68,23 @@ TEST(LineMetrics, LineHeightAndHalfLeading) {
   }
 }
 
+// A unitless line height and vertical-align middle read the font size in pixels as it
+// is: 13.5 px, not the 14 px a rounded size would give.
+TEST(LineMetrics, FractionalFontSizeIsNotRounded) {
+  TMetricsLine lh(u"font-size:13.5px;line-height:2", 12, 4);
+  FinishLineMetrics(lh.L);
+  EXPECT_EQ(lh.L.LI->Height, 27);
+  EXPECT_EQ(lh.L.LI->Ascent, 17.5f);
+  TMetricsLine mid(u"font-size:13.5px", 12, 4);
+  mid.L.LI->Y = 100;
+  mid.L.LI->Height = 32;
+  mid.L.LI->Ascent = 20;
+  mid.B->VAlign = vaMiddle;
+  mid.B->LogicalHeight = 10;
+  PlaceVertically(mid.L, mid.B);
+  EXPECT_NEAR(mid.B->Top, 100 + 20 - 13.5 / 3.5 - 5, 1e-4);
+}
+
 TEST(LineMetrics, TallerMarginBoxSharesItsExtraAboveAndBelow) {
   TMetricsLine m(u"", 12, 4);
   m.Size.Outer = 26;

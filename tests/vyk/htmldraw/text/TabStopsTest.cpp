@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/vyk/htmldraw/text/LineBreakerFixture.h"
+#include "vyk/htmldraw/text/LineBuilder.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
 #include "vyk/htmldraw/text/LineBreaker.h"
 #include "vyk/htmldraw/text/TabStops.h"
@@ -260,8 +261,14 @@ TEST(TabRuns, NextTabRunPassesInlineMarks) {
   ASSERT_NE(tab, nullptr);
   EXPECT_TRUE(tab->Flags.Contains(trfTab));
   EXPECT_FALSE(a->FollowedByTabSkip());
+  // The line builder asks the same of a line's last box: a justified line ending before
+  // a tab run that goes on is not stretched.
+  ASSERT_NE(LineBuilderSeams().EndsBeforeContinuedTab, nullptr);
+  EXPECT_FALSE(LineBuilderSeams().EndsBeforeContinuedTab(d.Flow(), a));
   tab->SetTabSkip(2);
   EXPECT_TRUE(a->FollowedByTabSkip());
+  EXPECT_TRUE(LineBuilderSeams().EndsBeforeContinuedTab(d.Flow(), a));
+  EXPECT_FALSE(LineBuilderSeams().EndsBeforeContinuedTab(d.Flow(), nullptr));
   EXPECT_EQ(a->ClearNextTabSkip(), tab);
   EXPECT_EQ(tab->TabSkip(), 0);
   EXPECT_EQ(tab->NextTabRun(), nullptr);
@@ -348,6 +355,9 @@ const TTabLineCase kTabLineCases[] = {
     // Text aligned on a right stop past the line's end may run there: the page has room.
     {"right stop past the line's end", u"tab-origin:0;tab-stops:right 300px", u"ab\tcdef gh", 200,
      "ab@0 →@16 cdef@244  @276 gh@284"},
+    // Justified, the line before the wrapped tab keeps its space as it is.
+    {"tab wrap justified", u"tab-origin:0;tab-wrap:1px;tab-stops:100px 200px 300px;text-align:justify",
+     u"a b\t\t\tcdefgh", 320, "a@0  @8 b@16 →→@24\n→@0 cdefgh@100"},
     {"without tab wrap the word moves alone", u"tab-origin:0;tab-stops:100px 200px 300px", u"ab\t\t\tcdefgh", 320,
      "ab@0 →→→@16\ncdefgh@0"},
 };

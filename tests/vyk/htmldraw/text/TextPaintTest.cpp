@@ -73,6 +73,29 @@ TEST(TextPaint, EveryShownBlockIsDrawnFromItsCharacters) {
   EXPECT_EQ(Fills(log), "");
 }
 
+// Painting spell-checks the words of a box laid out anew: the checker is asked for each
+// word once, and its answer marks the runs.
+TEST(TextPaint, PaintingSpellChecksNewRuns) {
+  TTextRunsDocument d(u"<body style='margin:0'><p id=owner>good bda</p></body>");
+  std::vector<std::string> asked;
+  d.Doc.Doc->SpellChecking = true;
+  d.Doc.Doc->OnSpellCheck = [&](TElement*, const String& Word) {
+    asked.push_back(ElementU8(Word));
+    return Word == u"good";
+  };
+  d.Doc.Doc->CalcSize(400, 300);
+  ::tests::TTestCanvas canvas;
+  d.Doc.Doc->Draw(&canvas, TRect{0, 0, 400, 300});
+  EXPECT_EQ(asked, (std::vector<std::string>{"good", "bda"}));
+  EXPECT_TRUE(d.Owner()->HasFlag(efSpellChecked));
+  TTextElement* t = d.Text();
+  EXPECT_FALSE(t->LineBlocks.GetBlock(0)->Flags.Contains(trfSpellIncorrect));
+  EXPECT_TRUE(t->LineBlocks.GetBlock(t->LineBlocks.Count() - 1)->Flags.Contains(trfSpellIncorrect));
+  // Painted again without a new layout, nothing is asked again.
+  d.Doc.Doc->Draw(&canvas, TRect{0, 0, 400, 300});
+  EXPECT_EQ(asked.size(), 2u);
+}
+
 TEST(TextPaint, BlankTextPaintsNothingButIsDrawn) {
   TPaintedText p(u"<div id=owner>ab</div>");
   p.T()->SetContent(u"   ");
