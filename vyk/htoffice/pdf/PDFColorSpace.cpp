@@ -5,11 +5,69 @@
 
 #include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
+#include "vyk/htoffice/pdf/PDFCalRGBColorSpace.h"
 #include "vyk/htoffice/pdf/PDFReaderUtils.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
+#include "vyk/htoffice/pdf/PDFTintColorSpace.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
+
+namespace {
+
+thread_local int32_t tColorSpaceDepth = 0;
+
+class TColorSpaceDepthGuard {
+ public:
+  TColorSpaceDepthGuard() { ++tColorSpaceDepth; }
+  ~TColorSpaceDepthGuard() { --tColorSpaceDepth; }
+  TColorSpaceDepthGuard(const TColorSpaceDepthGuard&) = delete;
+  TColorSpaceDepthGuard& operator=(const TColorSpaceDepthGuard&) = delete;
+};
+
+template <class T>
+std::unique_ptr<TPDFColorSpace> Made(TPDFObject* AObject, TPDFDocument* Document) {
+  auto space = std::make_unique<T>();
+  space->Create(AObject, Document);
+  return space;
+}
+
+}  // namespace
+
+// Lives beside the families it makes, so that it needs none of the font code of the
+// other shared helpers.
+std::unique_ptr<TPDFColorSpace> CreateColorSpace(TPDFDocument* Document, TPDFObject* CSObject, int32_t DefaultKind) {
+  TColorSpaceDepthGuard depth;
+  TPDFObject* cs = CSObject ? PdfResolve(CSObject) : nullptr;
+  if (tColorSpaceDepth > kPdfMaxColorSpaceDepth) return Made<TPDFDeviceRGBColorSpace>(nullptr, Document);
+  if (!CSObject) {
+    switch (DefaultKind) {
+      case 1: return Made<TPDFDeviceRGBColorSpace>(nullptr, Document);
+      case 2: return Made<TPDFDeviceGrayColorSpace>(nullptr, Document);
+      case 3: return Made<TPDFDeviceCMYKColorSpace>(nullptr, Document);
+      case 4: return Made<TPDFPatternColorSpace>(nullptr, Document);
+      default: break;
+    }
+  } else if (auto* array = PdfCast<TPDFArray>(cs)) {
+    TPDFObject* first = array->Items(0);
+    const std::string family = first ? first->AsString() : std::string();
+    if (family == "ICCBased") return Made<TPDFICCColorSpace>(array->Items(1), Document);
+    if (family == "Separation") return Made<TPDFSeparationColorSpace>(array, Document);
+    if (family == "Indexed") return Made<TPDFIndexedColorSpace>(array, Document);
+    if (family == "Pattern") return Made<TPDFPatternColorSpace>(array, Document);
+    if (family == "CalRGB") return Made<TPDFCalRGBColorSpace>(array->Items(1), Document);
+    if (family == "CalGray") return Made<TPDFCalGrayColorSpace>(array->Items(1), Document);
+    if (family == "DeviceN" && PdfCast<TPDFArray>(array->Items(1))) return Made<TPDFDeviceNColorSpace>(array, Document);
+  } else if (auto* name = PdfCast<TPDFNameObject>(cs)) {
+    const std::string& family = name->Name();
+    if (family == "ICCBased") return Made<TPDFICCColorSpace>(nullptr, Document);
+    if (family == "DeviceRGB") return Made<TPDFDeviceRGBColorSpace>(nullptr, Document);
+    if (family == "DeviceGray") return Made<TPDFDeviceGrayColorSpace>(nullptr, Document);
+    if (family == "DeviceCMYK") return Made<TPDFDeviceCMYKColorSpace>(nullptr, Document);
+    if (family == "Pattern") return Made<TPDFPatternColorSpace>(nullptr, Document);
+  }
+  return Made<TPDFDeviceRGBColorSpace>(nullptr, Document);
+}
 
 uint32_t PdfComponentByte(double Value) {
   if (!std::isfinite(Value)) return 0;
@@ -91,7 +149,7 @@ void TPDFICCColorSpace::Create(TPDFObject* AObject, TPDFDocument* ADocument) {
   if (!n) return;
   if (!PdfCast<TPDFNumberObject>(n)) throw EInvalidCast();
   const double r = HtRoundHalfEven(n->AsNumber());
-  N = r >= INT32_MAX ? INT32_MAX : r <= INT32_MIN ? INT32_MIN : static_cast<int32_t>(r);
+  N = !std::isfinite(r) ? 0 : r >= INT32_MAX ? INT32_MAX : r <= INT32_MIN ? INT32_MIN : static_cast<int32_t>(r);
 }
 
 uint32_t TPDFICCColorSpace::ConvertColor(uint32_t c) {

@@ -3,7 +3,8 @@
 // PDF value times 255) into ARGB. This file holds the base and the families without a
 // calibration or a tint transform: DeviceGray, DeviceRGB, DeviceCMYK, ICCBased,
 // Indexed and Pattern. CalRGB and CalGray live in PDFCalRGBColorSpace.h, Separation
-// and DeviceN in PDFTintColorSpace.h; CreateColorSpace (PDFReaderUtils.h) makes them.
+// and DeviceN in PDFTintColorSpace.h; CreateColorSpace (declared in PDFReaderUtils.h)
+// makes them.
 #pragma once
 
 #include <cstdint>

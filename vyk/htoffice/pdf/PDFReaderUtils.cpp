@@ -13,73 +13,24 @@
 #include "vyk/htfonts/FontManager.h"
 #include "vyk/htfonts/OTFCMAPTable.h"
 #include "vyk/htfonts/OTFFont.h"
-#include "vyk/htoffice/pdf/PDFArray.h"
-#include "vyk/htoffice/pdf/PDFCalRGBColorSpace.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
-#include "vyk/htoffice/pdf/PDFTintColorSpace.h"
 
 namespace vyk {
 
-namespace {
-
-thread_local int32_t tColorSpaceDepth = 0;
-
-class TColorSpaceDepthGuard {
- public:
-  TColorSpaceDepthGuard() { ++tColorSpaceDepth; }
-  ~TColorSpaceDepthGuard() { --tColorSpaceDepth; }
-  TColorSpaceDepthGuard(const TColorSpaceDepthGuard&) = delete;
-  TColorSpaceDepthGuard& operator=(const TColorSpaceDepthGuard&) = delete;
-};
-
-template <class T>
-std::unique_ptr<TPDFColorSpace> Made(TPDFObject* AObject, TPDFDocument* Document) {
-  auto space = std::make_unique<T>();
-  space->Create(AObject, Document);
-  return space;
-}
-
-}  // namespace
-
-std::unique_ptr<TPDFColorSpace> CreateColorSpace(TPDFDocument* Document, TPDFObject* CSObject, int32_t DefaultKind) {
-  TColorSpaceDepthGuard depth;
-  TPDFObject* cs = CSObject ? PdfResolve(CSObject) : nullptr;
-  if (tColorSpaceDepth > kPdfMaxColorSpaceDepth) return Made<TPDFDeviceRGBColorSpace>(nullptr, Document);
-  if (!CSObject) {
-    switch (DefaultKind) {
-      case 1: return Made<TPDFDeviceRGBColorSpace>(nullptr, Document);
-      case 2: return Made<TPDFDeviceGrayColorSpace>(nullptr, Document);
-      case 3: return Made<TPDFDeviceCMYKColorSpace>(nullptr, Document);
-      case 4: return Made<TPDFPatternColorSpace>(nullptr, Document);
-      default: break;
-    }
-  } else if (auto* array = PdfCast<TPDFArray>(cs)) {
-    TPDFObject* first = array->Items(0);
-    const std::string family = first ? first->AsString() : std::string();
-    if (family == "ICCBased") return Made<TPDFICCColorSpace>(array->Items(1), Document);
-    if (family == "Separation") return Made<TPDFSeparationColorSpace>(array, Document);
-    if (family == "Indexed") return Made<TPDFIndexedColorSpace>(array, Document);
-    if (family == "Pattern") return Made<TPDFPatternColorSpace>(array, Document);
-    if (family == "CalRGB") return Made<TPDFCalRGBColorSpace>(array->Items(1), Document);
-    if (family == "CalGray") return Made<TPDFCalGrayColorSpace>(array->Items(1), Document);
-    if (family == "DeviceN" && PdfCast<TPDFArray>(array->Items(1)))
-      return Made<TPDFDeviceNColorSpace>(array, Document);
-  } else if (auto* name = PdfCast<TPDFNameObject>(cs)) {
-    const std::string& family = name->Name();
-    if (family == "ICCBased") return Made<TPDFICCColorSpace>(nullptr, Document);
-    if (family == "DeviceRGB") return Made<TPDFDeviceRGBColorSpace>(nullptr, Document);
-    if (family == "DeviceGray") return Made<TPDFDeviceGrayColorSpace>(nullptr, Document);
-    if (family == "DeviceCMYK") return Made<TPDFDeviceCMYKColorSpace>(nullptr, Document);
-    if (family == "Pattern") return Made<TPDFPatternColorSpace>(nullptr, Document);
-  }
-  return Made<TPDFDeviceRGBColorSpace>(nullptr, Document);
-}
-
 bool LoadStandardWidths(std::string_view BaseFont, THtBaseFont& Font, std::vector<int32_t>& Widths) {
   static const std::unordered_map<std::string_view, int32_t> kTables = {
-      {"Helvetica", 0},      {"Arial", 0},          {"Helvetica-Bold", 1},        {"Helvetica-Oblique", 2},
-      {"Helvetica-BoldOblique", 3}, {"Times", 4},   {"Times-Roman", 4},           {"Times-Bold", 5},
-      {"Times-Oblique", 6},  {"Times-Italic", 6},   {"Times-BoldOblique", 7},     {"Times-BoldItalic", 7},
+      {"Helvetica", 0},
+      {"Arial", 0},
+      {"Helvetica-Bold", 1},
+      {"Helvetica-Oblique", 2},
+      {"Helvetica-BoldOblique", 3},
+      {"Times", 4},
+      {"Times-Roman", 4},
+      {"Times-Bold", 5},
+      {"Times-Oblique", 6},
+      {"Times-Italic", 6},
+      {"Times-BoldOblique", 7},
+      {"Times-BoldItalic", 7},
   };
   if (BaseFont == "Courier") {
     Widths.assign(kPdfStandardWidthCount, 600);
@@ -106,8 +57,8 @@ void InstalledFontCodeMap(const platform::String& FamilyName, std::unique_ptr<TH
         if (auto* format4 = dynamic_cast<const TCMAPFormat4Table*>(table.get())) subtable = format4;
   if (!subtable) return;
   if (!Map) Map = std::make_unique<THtCMap>();
-  const size_t segments = std::min({subtable->endCode.size(), subtable->startCode.size(), subtable->idDelta.size(),
-                                    subtable->idRangeOffset.size()});
+  const size_t segments = std::min(
+      {subtable->endCode.size(), subtable->startCode.size(), subtable->idDelta.size(), subtable->idRangeOffset.size()});
   for (size_t s = 0; s < segments; ++s) {
     const uint32_t start = subtable->startCode[s], end = subtable->endCode[s];
     if (subtable->idRangeOffset[s] != 0) {

@@ -90,8 +90,8 @@ void TPDFTintColorSpace::LoadFunction(TPDFObject* Function) {
       if (product > kPdfMaxFunctionSamples) return;
     }
     const int64_t outputs = static_cast<int64_t>(std::min<size_t>(Ranges.size(), 5));
-    int64_t bits = dict->HasKey("BitsPerSample") ? static_cast<int64_t>(HtRoundHalfEven(dict->GetFloat("BitsPerSample", 8))) : 8;
-    if (bits < 1 || bits > 32) bits = 8;
+    const double bitsRead = HtRoundHalfEven(dict->GetFloat("BitsPerSample", 8));
+    const int64_t bits = bitsRead >= 1 && bitsRead <= 32 ? static_cast<int64_t>(bitsRead) : 8;
     const THtBytes& data = stream->GetDecodedBytes();
     if (inputs == 0 || outputs == 0 || (product * outputs * bits + 7) / 8 > static_cast<int64_t>(data.size())) return;
     FSizes = std::move(sizes);

@@ -189,14 +189,16 @@ TEST(PDFColorSpace, CalRGBGammaRaisesEachComponent) {
 
 TEST(PDFColorSpace, CalRGBWithAMatrixMapsToXYZDirectly) {
   // The sRGB primaries as the matrix: the same as no matrix for linear components.
-  TSpace m("[/CalRGB << /WhitePoint [0.9505 1 1.089] /Matrix [0.4124 0.2126 0.0193 0.3576 0.7152 0.1192 0.1805 "
-           "0.0722 0.9505] >>]");
+  TSpace m(
+      "[/CalRGB << /WhitePoint [0.9505 1 1.089] /Matrix [0.4124 0.2126 0.0193 0.3576 0.7152 0.1192 0.1805 "
+      "0.0722 0.9505] >>]");
   EXPECT_TRUE(Near(m->ConvertColor(0xFFFFFF), 0xFFFFFFFFu)) << std::hex << m->ConvertColor(0xFFFFFF);
   EXPECT_TRUE(Near(m->ConvertColor(0x00FF00), 0xFF00FF00u)) << std::hex << m->ConvertColor(0x00FF00);
   EXPECT_THROW(TSpace("[/CalRGB << /Matrix [1 0 0 0 1 0 0 0 /One] >>]"), EInvalidCast);
   // Fewer than nine items leave the identity.
   TSpace short8("[/CalRGB << /WhitePoint [0.9505 1 1.089] /Matrix [2 0 0 0 2 0 0 0] >>]");
-  EXPECT_EQ(short8->ConvertColor(0x123456), TSpace("[/CalRGB << /WhitePoint [0.9505 1 1.089] >>]")->ConvertColor(0x123456));
+  EXPECT_EQ(short8->ConvertColor(0x123456),
+            TSpace("[/CalRGB << /WhitePoint [0.9505 1 1.089] >>]")->ConvertColor(0x123456));
 }
 
 TEST(PDFColorSpace, ACalibrationWithoutAUsableWhitePointTakesD65) {
@@ -394,12 +396,12 @@ TEST(PDFTintColorSpace, ASampledFunctionLargerThanItsDataIsRefused) {
 }
 
 TEST(PDFTintColorSpace, ExponentialFunctionsRunLinearlyToC1) {
-  EXPECT_EQ(TSpace("[/Separation /S /DeviceRGB << /FunctionType 2 /Domain [0 1] /C1 [1 0 0.5] /N 1 >>]")
-                ->ConvertColor(255),
-            0xFFFF0080u);
-  EXPECT_EQ(TSpace("[/Separation /S /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C1 [0 0 0 1] /N 1 >>]")
-                ->ConvertColor(255),
-            CMYKtoARGB(0xFF000000u));
+  EXPECT_EQ(
+      TSpace("[/Separation /S /DeviceRGB << /FunctionType 2 /Domain [0 1] /C1 [1 0 0.5] /N 1 >>]")->ConvertColor(255),
+      0xFFFF0080u);
+  EXPECT_EQ(
+      TSpace("[/Separation /S /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C1 [0 0 0 1] /N 1 >>]")->ConvertColor(255),
+      CMYKtoARGB(0xFF000000u));
   EXPECT_EQ(TSpace("[/Separation /S /DeviceGray << /FunctionType 2 /Domain [0 1] /C1 [1] /N 1 >>]")->ConvertColor(255),
             0u);
   // Anything else answers 0.

@@ -38,15 +38,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TWidthCase{"Helvetica", 32, 278}, TWidthCase{"Helvetica", 'A', 667},
                       TWidthCase{"Helvetica", 'a', 556}, TWidthCase{"Helvetica", '0', 556},
                       TWidthCase{"Helvetica", 30, 905}, TWidthCase{"Helvetica", 31, -212},
-                      TWidthCase{"Helvetica", 160, 278}, TWidthCase{"Helvetica", 129, 0},
-                      TWidthCase{"Arial", 'A', 667}, TWidthCase{"Helvetica-Bold", 'A', 722},
-                      TWidthCase{"Helvetica-Oblique", 'A', 667}, TWidthCase{"Helvetica-BoldOblique", 'A', 722},
-                      TWidthCase{"Times-Roman", 32, 250}, TWidthCase{"Times-Roman", 'A', 722},
-                      TWidthCase{"Times-Roman", 'a', 444}, TWidthCase{"Times", 'A', 722},
-                      TWidthCase{"Times-Roman", 30, 891}, TWidthCase{"Times-Bold", 31, -216},
-                      TWidthCase{"Times-Italic", 'A', 611}, TWidthCase{"Times-Oblique", 'A', 611},
-                      TWidthCase{"Times-BoldItalic", 'A', 667}, TWidthCase{"Times-BoldOblique", 'A', 667},
-                      TWidthCase{"Times-Bold", 'A', 722}));
+                      TWidthCase{"Helvetica", 160, 278}, TWidthCase{"Helvetica", 129, 0}, TWidthCase{"Arial", 'A', 667},
+                      TWidthCase{"Helvetica-Bold", 'A', 722}, TWidthCase{"Helvetica-Oblique", 'A', 667},
+                      TWidthCase{"Helvetica-BoldOblique", 'A', 722}, TWidthCase{"Times-Roman", 32, 250},
+                      TWidthCase{"Times-Roman", 'A', 722}, TWidthCase{"Times-Roman", 'a', 444},
+                      TWidthCase{"Times", 'A', 722}, TWidthCase{"Times-Roman", 30, 891},
+                      TWidthCase{"Times-Bold", 31, -216}, TWidthCase{"Times-Italic", 'A', 611},
+                      TWidthCase{"Times-Oblique", 'A', 611}, TWidthCase{"Times-BoldItalic", 'A', 667},
+                      TWidthCase{"Times-BoldOblique", 'A', 667}, TWidthCase{"Times-Bold", 'A', 722}));
 
 TEST(StandardWidths, CourierIsFixedAndOtherFontsAreLeftAlone) {
   THtBaseFont font;
