@@ -12,7 +12,7 @@
 namespace vyk {
 
 // One per block container of a long document: keep it from growing unnoticed.
-static_assert(sizeof(void*) != 8 || sizeof(TFlow) <= 208, "TFlow grew");
+static_assert(sizeof(void*) != 8 || sizeof(TFlow) <= 232, "TFlow grew");
 
 constinit const TFlowClamp kNoFlowClamp;
 
@@ -33,6 +33,8 @@ void TFlow::Reset() {
   FloatWidth = 0;
   FirstBlock = nullptr;
   LastBlock = nullptr;
+  ForgetPageUndo();
+  ForgetRealTail();
   if (FClamp) {
     FClamp->ClampHidden.clear();
     FClamp->ClampCut = nullptr;
