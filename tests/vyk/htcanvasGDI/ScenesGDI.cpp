@@ -5,6 +5,7 @@
 
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/Canvas.h"
+#include "vyk/htcanvas/CanvasClass.h"
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Path.h"
@@ -147,7 +148,9 @@ void Clips(THtCanvas& C, THtFontCollection&) {
   C.RestoreState();
 }
 
-// Text in several scripts, with letter spacing, translucency and an underline.
+// Text in several scripts, with letter spacing, translucency and an underline. Each
+// script is drawn in a family that holds it, of a font package scripts/setup.sh
+// installs: a fallback would pick among whatever fonts the machine has.
 void Text(THtCanvas& C, THtFontCollection& Fonts) {
   THtTextStyle style;
   style.Color = 0xFF000000;
@@ -159,13 +162,24 @@ void Text(THtCanvas& C, THtFontCollection& Fonts) {
   };
   draw(u"Arial", 18, {}, u"AVAWAY To office fluffy", 5, style);
   draw(u"Times New Roman", 18, {}, u"Wave écrit naïve", 30, style);
-  draw(u"Arial", 18, {}, u"漢字 かな 한글 and Ελληνικά", 55, style);
+  // Runs of one line, one after the other.
+  const auto run = [&](const String& Family, const String& S, float& X, float Y) {
+    THtFont* f = Fonts.GetFont(Family, 18, {});
+    C.DrawString(S, {X, Y, 390, Y + 27}, f, style, 1, -1);
+    X += C.ClassType()->MeasureString(S, f, style, 1, 1, -1);
+  };
+  float x = 10;
+  run(u"Noto Sans CJK JP", u"漢字 かな 한글", x, 55);
+  run(u"Arial", u" and Ελληνικά", x, 55);
   draw(u"DejaVu Sans", 18, {}, u"مرحبا بالعالم", 85, [&] {
     THtTextStyle rtl = style;
     rtl.RTL = true;
     return rtl;
   }());
-  draw(u"Arial", 18, {}, u"नमस्ते ✓ 😀", 110, style);
+  x = 10;
+  run(u"Noto Sans Devanagari", u"नमस्ते", x, 110);
+  run(u"DejaVu Sans", u" ✓ ", x, 110);
+  run(u"Noto Color Emoji", u"😀", x, 110);
   THtTextStyle spaced = style;
   spaced.LetterSpacing = 3;
   draw(u"Arial", 16, {}, u"spaced out", 140, spaced);
