@@ -43,7 +43,7 @@ void TDrawnMarkLog::Release(TDrawnMarkLog* Log) {
 }
 
 // A node starts without the mark.
-constinit const TStyledNodeRareData kNoStyledNodeRareData;
+PLATFORM_CONSTINIT const TStyledNodeRareData kNoStyledNodeRareData;
 
 TStyledNodeRareData& TStyledHTMLNode::EnsureNodeRareData() {
   if (!FNodeRareData) FNodeRareData = std::make_unique<TStyledNodeRareData>();

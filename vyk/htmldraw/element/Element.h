@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/ConstInit.h"
 #include "platform/rtl/String.h"
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
@@ -110,7 +111,7 @@ struct TElementRareData {
   std::unique_ptr<THtCustomMatrix> MJoint;
 };
 // What ElementRareData answers for an element without any.
-extern constinit const TElementRareData kNoElementRareData;
+extern PLATFORM_CONSTINIT const TElementRareData kNoElementRareData;
 
 class TElement : public TStyledHTMLNode {
   HT_NODE_CLASS(TElement)

@@ -14,7 +14,7 @@ namespace vyk {
 // One per block container of a long document: keep it from growing unnoticed.
 static_assert(sizeof(void*) != 8 || sizeof(TFlow) <= 232, "TFlow grew");
 
-constinit const TFlowClamp kNoFlowClamp;
+PLATFORM_CONSTINIT const TFlowClamp kNoFlowClamp;
 
 TFlow::TFlow(TElement* AOwner) : Lines(1), Owner(AOwner) {}
 

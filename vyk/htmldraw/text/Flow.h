@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/rtl/ConstInit.h"
 #include "vyk/htmldraw/forward.h"
 #include "vyk/htmldraw/text/FlowPageUndo.h"
 #include "vyk/htmldraw/text/LineBlock.h"
@@ -51,7 +52,7 @@ struct TFlowClamp {
   int32_t ClampPageMark = 0;
 };
 // What Clamp answers for a flow without any.
-extern constinit const TFlowClamp kNoFlowClamp;
+extern PLATFORM_CONSTINIT const TFlowClamp kNoFlowClamp;
 
 class TFlow : public TObject {
  public:
