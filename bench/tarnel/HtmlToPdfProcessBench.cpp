@@ -21,6 +21,8 @@
 //   3 long manual    nettle-dev/nettle.html                  548 kB
 //   4 CJK            the tests' Chinese and Japanese documents, their paragraphs
 //                    repeated to about 100 pages (no CJK manual is installed)
+//   5-7 paragraphs   plain paragraphs of about 110 characters, 1, 4 and 16 MB: the
+//                    time of a run grows with the document, not with its square
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -31,6 +33,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -48,7 +51,20 @@ constexpr TDocument kDocuments[] = {
     {"tables", "/usr/share/doc/nodejs/api/os.html"},
     {"manual", "/usr/share/doc/nettle-dev/nettle.html"},
     {"cjk", ""},
+    {"paragraphs-1MB", ""},
+    {"paragraphs-4MB", ""},
+    {"paragraphs-16MB", ""},
 };
+
+// Paragraphs of about 110 characters up to Megabytes of markup.
+std::string Paragraphs(int Megabytes) {
+  std::string body;
+  const size_t wanted = size_t(Megabytes) << 20;
+  for (int i = 0; body.size() < wanted; ++i)
+    body += "<p>Paragraph " + std::to_string(i) +
+            " lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore.</p>\n";
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
+}
 
 // Runs a program with its output thrown away; true when it exited.
 bool Spawn(const std::vector<std::string>& Args, int* ExitCode = nullptr) {
@@ -97,6 +113,12 @@ struct TWorkFolder {
     for (const TDocument& d : kDocuments) {
       if (*d.Path) {
         Sources.push_back(fs::exists(d.Path) ? fs::path(d.Path) : fs::path());
+        continue;
+      }
+      if (std::string_view(d.Name).starts_with("paragraphs-")) {
+        const fs::path file = Dir / (std::string(d.Name) + ".html");
+        std::ofstream(file) << Paragraphs(std::stoi(std::string(d.Name).substr(11)));
+        Sources.push_back(file);
         continue;
       }
       std::string body;
