@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "base/ReplacingFile.h"
+#include "tarnel/PdfDateTime.h"
+#include "tarnel/PdfImage.h"
+#include "tarnel/PdfPictures.h"
 #include "base/xFileUtil.h"
 #include "conversion/xWebNotices.h"
 #include "platform/rtl/BinaryStream.h"
@@ -50,6 +53,15 @@ std::vector<std::string> Temporaries(const fs::path& Folder) {
 }
 
 void WriteText(const fs::path& P, const std::string& Text) { ::tests::WriteFileText(P, Text); }
+
+// The trailer's file identifier as written: "[<...><...>]".
+std::string PdfTrailerId(const fs::path& P) {
+  const std::string bytes = ReadAll(P);
+  const size_t at = bytes.rfind("/ID");
+  if (at == std::string::npos) return {};
+  const size_t open = bytes.find('[', at), close = bytes.find(']', at);
+  return open == std::string::npos || close == std::string::npos ? std::string() : bytes.substr(open, close - open + 1);
+}
 
 TEST(VykWrite, AReplacingFileReplacesOnlyOnCommit) {
   const TempDir dir;
@@ -166,6 +178,71 @@ TEST(VykWrite, ADocumentOverThePageCapIsDeliveredCutWithANotice) {
   EXPECT_EQ(notices[0],
             u"Only part of this document was converted. Paging stopped: the document needs more than 10000 pages "
             u"(page 10000).");
+}
+
+
+TDateTime FixedNow() { return 45000.5; }
+
+TEST(VykWrite, TheSameDocumentGivesTheSameBytes) {
+  // Subset tags were random and the file had no identifier: two runs differed in a
+  // dozen places besides the dates.
+  const TempDir dir;
+  WriteText(dir / "in.html",
+            "<html><body><h1>Title</h1><p>Some text in <b>bold</b> and <i>italic</i>, and "
+            "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC.</p></body></html>");
+  PdfNowSource = FixedNow;
+  const bool first = HtmlToPdfEntry(U16(dir / "in.html"), U16(dir / "a.pdf"));
+  const bool second = HtmlToPdfEntry(U16(dir / "in.html"), U16(dir / "b.pdf"));
+  PdfNowSource = nullptr;
+  ASSERT_TRUE(first && second);
+  const std::string a = ReadAll(dir / "a.pdf");
+  EXPECT_EQ(a, ReadAll(dir / "b.pdf"));
+  // The file carries an identifier, and its fonts subset tags.
+  EXPECT_NE(a.find("/ID"), std::string::npos);
+  const std::string fonts = RunTool("pdffonts '" + (dir / "a.pdf").string() + "'");
+  EXPECT_NE(fonts.find("+TimesNewRoman"), std::string::npos) << fonts;
+  // Another date changes the dates only: the identifier leaves the information
+  // dictionary out.
+  EXPECT_TRUE(HtmlToPdfEntry(U16(dir / "in.html"), U16(dir / "c.pdf")));
+  EXPECT_EQ(PdfTrailerId(dir / "c.pdf"), PdfTrailerId(dir / "a.pdf"));
+  // Other content, another identifier.
+  WriteText(dir / "other.html", "<html><body><p>Other text</p></body></html>");
+  EXPECT_TRUE(HtmlToPdfEntry(U16(dir / "other.html"), U16(dir / "d.pdf")));
+  EXPECT_NE(PdfTrailerId(dir / "d.pdf"), PdfTrailerId(dir / "a.pdf"));
+}
+
+TEST(VykWrite, ACutJpegIsCompressedAnewFromWhatDecodes) {
+  // A cut picture went into the PDF as it was, and qpdf warned of its data.
+  const std::vector<uint8_t> whole = JpegBytes(3, 64, 48, [](int Y, uint8_t* Row) {
+    for (int x = 0; x < 64; ++x) Row[3 * x] = uint8_t(x * 4), Row[3 * x + 1] = uint8_t(Y * 5), Row[3 * x + 2] = 90;
+  });
+  ASSERT_GT(whole.size(), 400u);
+  const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(whole.size() * 2 / 3));
+  TPdfJpegPicture kept, redone;
+  ASSERT_TRUE(kept.LoadFromBytes(whole));
+  ASSERT_TRUE(redone.LoadFromBytes(cut));
+  // A whole picture keeps its bytes; the cut one is compressed anew, whole and of its size.
+  EXPECT_EQ(kept.Bytes(), whole);
+  const std::vector<uint8_t> anew = redone.Bytes();
+  ASSERT_FALSE(anew.empty());
+  EXPECT_NE(anew, cut);
+  EXPECT_EQ(anew[anew.size() - 2], 0xFF);
+  EXPECT_EQ(anew[anew.size() - 1], 0xD9);
+  TPdfJpegPicture again;
+  ASSERT_TRUE(again.LoadFromBytes(anew));
+  EXPECT_EQ(again.Width(), 64);
+  EXPECT_EQ(again.Height(), 48);
+  // Bytes that are no picture at all are still refused; a header alone, cut before any
+  // scan, is left out.
+  TPdfJpegPicture none;
+  EXPECT_FALSE(none.LoadFromBytes(std::vector<uint8_t>(whole.begin(), whole.begin() + 20)));
+  // Through the driver: the PDF holds a JPEG that qpdf reads without a warning.
+  const TempDir dir;
+  ::tests::WriteFileText(dir / "cut.jpg", std::string_view(reinterpret_cast<const char*>(cut.data()), cut.size()));
+  WriteText(dir / "in.html", "<html><body><p>A cut picture</p><img src='cut.jpg' width=64 height=48></body></html>");
+  ASSERT_TRUE(HtmlToPdfEntry(U16(dir / "in.html"), U16(dir / "out.pdf"))) << platform::StringToUtf8(HtmlToPdfFailure());
+  EXPECT_EQ(QpdfProblems(dir / "out.pdf"), "");
+  EXPECT_NE(RunTool("pdfimages -list '" + (dir / "out.pdf").string() + "'").find("jpeg"), std::string::npos);
 }
 
 #ifdef HTML_TO_PDF_PROGRAM
