@@ -15,6 +15,7 @@
 #include "base/xFileUtil.h"
 #include "conversion/xWeb.h"
 #include "conversion/xWebNotices.h"
+#include "platform/imaging/PixelBudget.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
@@ -421,6 +422,7 @@ bool PdfResultDelivered(const String& ADest) { return base::FileSizeByName(ADest
 bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOnePage, bool ALandscape,
                       vyk::THtCanvasClass ACanvasClass, bool ARasterMode) {
   vyk::TakeOversizeImageCount();
+  platform::imaging::TakeLeftOutPictureCount();
   tFailure.clear();
   int64_t written = -1;
   String capNote;
@@ -468,6 +470,10 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
     tFailure = u"The PDF holds nothing to show (" + platform::AsciiToString(std::to_string(written)) +
                u" bytes): it was not written";
   if (result) NoteUnreadTiffPictures(ADest);
+  if (result && platform::imaging::TakeLeftOutPictureCount() > 0)
+    conversion::DeliverAppInfo(
+        u"Some pictures of this document are too large to be held with the others, and are left out of the result.",
+        ADest);
   if (result && !capNote.empty())
     conversion::DeliverAppInfo(u"Only part of this document was converted. " + capNote + u".", ADest);
   if (budget) {

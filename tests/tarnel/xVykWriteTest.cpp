@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "base/ReplacingFile.h"
+#include "platform/graphics/Surface.h"
+#include "platform/imaging/PixelBudget.h"
 #include "tarnel/PdfDateTime.h"
 #include "tarnel/PdfImage.h"
 #include "tarnel/PdfPictures.h"
@@ -178,6 +180,36 @@ TEST(VykWrite, ADocumentOverThePageCapIsDeliveredCutWithANotice) {
   EXPECT_EQ(notices[0],
             u"Only part of this document was converted. Paging stopped: the document needs more than 10000 pages "
             u"(page 10000).");
+}
+
+TEST(VykWrite, APictureThatDoesNotFitBesideThoseHeldIsLeftOutWithANotice) {
+  // Pictures were bounded one by one, not per document: eight 16k x 16k pictures in a
+  // 333 KB document took 2.75 GB. With all but a few pixels held, a picture is left out
+  // and the result says so.
+  const TempDir dir;
+  platform::graphics::TSurface surface(40, 30);
+  ASSERT_TRUE(surface.WritePng((dir / "p.png").string()));
+  WriteText(dir / "in.html", "<html><body><p>Text and a picture</p><img src='p.png'></body></html>");
+  const auto convert = [&](const char* Name) {
+    std::vector<String> notices;
+    gNotices = &notices;
+    const conversion::TNoticeSink saved = conversion::SetNoticeSink(CollectNotice);
+    EXPECT_TRUE(HtmlToPdfEntry(U16(dir / "in.html"), U16(dir / Name))) << platform::StringToUtf8(HtmlToPdfFailure());
+    conversion::SetNoticeSink(saved);
+    gNotices = nullptr;
+    return notices;
+  };
+  EXPECT_TRUE(convert("whole.pdf").empty());
+  EXPECT_NE(RunTool("pdfimages -list '" + (dir / "whole.pdf").string() + "'").find("image"), std::string::npos);
+  std::vector<String> notices;
+  {
+    const platform::imaging::TPixelHold others(platform::imaging::PicturePixelsLeft() - 100);
+    notices = convert("cut.pdf");
+  }
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0],
+            u"Some pictures of this document are too large to be held with the others, and are left out of the result.");
+  EXPECT_EQ(RunTool("pdfimages -list '" + (dir / "cut.pdf").string() + "' | tail -n +3"), "");
 }
 
 
