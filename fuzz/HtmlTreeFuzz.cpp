@@ -1,4 +1,4 @@
-// libFuzzer target for the HTML tree builder and writers: a tree parsed from any input keeps its depth limit and sibling chains, and its written form parses again.
+// libFuzzer target for the HTML tree builder and writers: a tree parsed from any input keeps its depth limit and sibling chains, its written form parses again, and the input read as inner HTML in every reading mode keeps its element in place.
 #include <cstdio>
 #include <cstdlib>
 

@@ -147,10 +147,38 @@ inline std::string HtmlPass(const platform::String& Text, bool Browser) {
   return {};
 }
 
+// The text as the inner HTML of elements of every reading mode, in a tree with
+// neighbours: the element keeps its place and the tree its invariants.
+inline std::string FragmentPass(const platform::String& Text) {
+  static const char16_t* const kContexts[] = {u"div", u"p", u"ul", u"table", u"tr", u"td", u"title",
+                                              u"textarea", u"script", u"style", u"xmp", u"plaintext", u"select"};
+  try {
+    for (const char16_t* tag : kContexts) {
+      vyk::THtmlNode root;
+      auto* body = static_cast<vyk::THtmlNode*>(root.AddChild(&vyk::THtmlNode::ClassInfo));
+      body->SetTag(u"body");
+      auto* context = static_cast<vyk::THtmlNode*>(body->AddChild(&vyk::THtmlNode::ClassInfo));
+      context->SetTag(tag);
+      body->AddChild(&vyk::THtmlNode::ClassInfo)->SetTag(u"span");
+      context->SetInnerHTML(Text);
+      if (body->Count() != 2 || body->GetNode(0) != context || context->Parent() != body)
+        return "the inner HTML of " + platform::StringToUtf8(tag) + " moved its element";
+      std::string fault = CheckTree(context, kHtmlMaxTreeDepth);
+      if (fault.empty()) fault = CheckTree(&root, kHtmlMaxTreeDepth + 2);
+      if (!fault.empty()) return "the inner HTML of " + platform::StringToUtf8(tag) + ": " + fault;
+      (void)root.InnerHTML();
+    }
+  } catch (const std::exception& e) {
+    return "raised: " + ExceptionText(e);
+  }
+  return {};
+}
+
 inline std::string HtmlTreeForFuzzing(const uint8_t* Data, size_t Size) {
   const platform::String text = FuzzInputText(Data, Size);
   std::string fault = HtmlPass(text, false);
   if (fault.empty()) fault = HtmlPass(text, true);
+  if (fault.empty()) fault = FragmentPass(text);
   if (fault.empty()) fault = PlainTagScanAgrees(text, false, false);
   if (fault.empty()) fault = PlainTagScanAgrees(text, false, true);
   return fault;

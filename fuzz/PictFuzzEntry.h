@@ -5,7 +5,8 @@
 //
 // Input: one byte of options (bit 0: text only; bit 1: drawn into a rectangle of
 // 320 x 240; bit 2: a style; bit 3: with an image converter, so bitmaps and raw
-// QuickTime images are encoded), then the picture as PictToHTML takes it.
+// QuickTime images are encoded; else with one that encodes nothing, as a reader needs an
+// image converter to load at all), then the picture as PictToHTML takes it.
 #pragma once
 
 #include <cstddef>
@@ -40,13 +41,19 @@ class TPictFuzzImageConverter : public TFuzzImageConverter {
   }
 };
 
+// Encodes nothing: bitmaps stay out of the picture.
+class TPictFuzzNoEncoder : public TFuzzImageConverter {
+ public:
+  bool EncodePNG(const vyk::THtBitmapData&, THtBytes&) override { return false; }
+};
+
 inline std::string PictForFuzzing(const uint8_t* Data, size_t Size) {
   if (Size < 1) return {};
   const uint8_t options = Data[0];
   const std::span<const uint8_t> bytes(Data + 1, std::min(Size - 1, kPictFuzzMaxLength));
   const std::shared_ptr<vyk::IHtImageConverter> saved = vyk::THtDocumentConverter::ImageConverter();
   if (options & 8) vyk::THtDocumentConverter::RegisterImageConverter(std::make_shared<TPictFuzzImageConverter>());
-  else vyk::THtDocumentConverter::UnRegisterImageConverter();
+  else vyk::THtDocumentConverter::RegisterImageConverter(std::make_shared<TPictFuzzNoEncoder>());
   std::string fault;
   try {
     const vyk::TRectF r = options & 2 ? vyk::TRectF{0, 0, 320, 240} : vyk::TRectF{};

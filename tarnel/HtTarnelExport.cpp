@@ -25,6 +25,7 @@
 #include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/Image.h"
+#include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htcanvas/MetaImageRecords.h"
 #include "vyk/htcanvas/MetaList.h"
 #include "vyk/htcanvas/MetaRecords.h"
@@ -113,6 +114,7 @@ THtTarnelExport::~THtTarnelExport() = default;
 
 void THtTarnelExport::BeginDocument() {
   FImgCounter = 0;
+  FShadingCounter = 0;
   FSelectedFonts.clear();
   FMatrixStack.clear();
   FCurrentMatrix.reset();
@@ -172,8 +174,12 @@ bool THtTarnelExport::RenderPage(vyk::THtMetaList* AMeta, int32_t APageWidthPixe
 // --- graphics states
 
 bool THtTarnelExport::AddGraphicsState(const std::string& Name, double FillAlpha, double StrokeAlpha) {
+  return AddGraphicsStateDict(Name, FillAlpha, StrokeAlpha) != nullptr;
+}
+
+TPdfDictionary* THtTarnelExport::AddGraphicsStateDict(const std::string& Name, double FillAlpha, double StrokeAlpha) {
   TPdfDictionary* resources = FPage ? FPage->Resources() : nullptr;
-  if (!resources) return false;
+  if (!resources) return nullptr;
   auto* states = dynamic_cast<TPdfDictionary*>(resources->ValueByName("ExtGState"));
   if (!states) states = resources->Add("ExtGState", std::make_unique<TPdfDictionary>(FPDF->Xref()));
   TPdfDictionary* state = FPDF->Xref()->Add(std::make_unique<TPdfDictionary>(FPDF->Xref()));
@@ -182,7 +188,7 @@ bool THtTarnelExport::AddGraphicsState(const std::string& Name, double FillAlpha
   state->Add("CA", std::make_unique<TPdfReal>(StrokeAlpha));
   states->AddItem(Name, state);
   ++gindex;
-  return true;
+  return state;
 }
 
 void THtTarnelExport::AddOpaqueState() { AddGraphicsState("GS0", 1, 1); }
@@ -206,6 +212,61 @@ void THtTarnelExport::SelectAlpha(uint8_t FillAlpha, uint8_t StrokeAlpha) {
 void THtTarnelExport::ResetAlpha() { FPDF->Canvas()->AddContent("/GS0 gs\n"); }
 
 // --- replay
+
+void THtTarnelExport::SaveState() {
+  FPDF->Canvas()->GSave();
+  FMatrixStack.push_back(FCurrentMatrix);
+  if (!FCurrentMatrix) {
+    FCurrentMatrix.emplace();
+    FCurrentMatrix->Reset();
+  }
+}
+
+void THtTarnelExport::RestoreState() {
+  FPDF->Canvas()->GRestore();
+  FCurrentMatrix.reset();
+  // An unmatched restore keeps the identity.
+  if (!FMatrixStack.empty()) {
+    FCurrentMatrix = FMatrixStack.back();
+    FMatrixStack.pop_back();
+  }
+  // The restore took the text state with it: select the last font again.
+  if (FLastTextRec && FLastTextRec->Font) {
+    FPDF->Canvas()->Page()->SetFontSize(1);
+    SelectFont(FLastTextRec);
+  }
+}
+
+void THtTarnelExport::DrawOtherRec(vyk::THtMetaCanvasRec* Rec) {
+  // A record of no class of the table (the metafile picture of a document) is drawn as
+  // the other canvases draw it: its calls are recorded, and the records replayed here.
+  if (FOtherDepth >= kMaxOtherRecordDepth) return;
+  vyk::THtMetaCanvas canvas;
+  vyk::THtMetaList list(true);
+  canvas.SetMeta(&list);
+  try {
+    Rec->Draw(&canvas, 1);
+  } catch (...) {
+    canvas.SetMeta(nullptr);
+    throw;
+  }
+  canvas.SetMeta(nullptr);
+  if (list.Count() == 0) return;
+  vyk::THtMetaTextRec* lastText = FLastTextRec;
+  ++FOtherDepth;
+  SaveState();
+  try {
+    ReplayRecords(&list);
+  } catch (...) {
+    --FOtherDepth;
+    FLastTextRec = lastText;
+    throw;
+  }
+  --FOtherDepth;
+  // The list's text records go with it; the last one of the page is the one before.
+  FLastTextRec = lastText;
+  RestoreState();
+}
 
 void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
   using vyk::THtMetaRecClass;
@@ -232,25 +293,9 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
       }
       case THtMetaRecClass::State:
         if (static_cast<vyk::THtMetaStateRec*>(r)->Save) {
-          c->GSave();
-          FMatrixStack.push_back(FCurrentMatrix);
-          if (!FCurrentMatrix) {
-            FCurrentMatrix.emplace();
-            FCurrentMatrix->Reset();
-          }
+          SaveState();
         } else {
-          c->GRestore();
-          FCurrentMatrix.reset();
-          // An unmatched restore keeps the identity.
-          if (!FMatrixStack.empty()) {
-            FCurrentMatrix = FMatrixStack.back();
-            FMatrixStack.pop_back();
-          }
-          // The restore took the text state with it: select the last font again.
-          if (FLastTextRec && FLastTextRec->Font) {
-            FPDF->Canvas()->Page()->SetFontSize(1);
-            SelectFont(FLastTextRec);
-          }
+          RestoreState();
         }
         break;
       case THtMetaRecClass::Path:
@@ -277,10 +322,10 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
         c->NewPath();
         c->Ellipse(e->X, e->Y, e->w, e->h);
         c->Closepath();
-        if (e->Brush)
-          c->Fill();
-        else
+        if (!e->Brush)
           c->Stroke();
+        else if (!FillGradient(e->Brush.get(), false, vyk::TRectF{e->X, e->Y, e->X + e->w, e->Y + e->h}))
+          c->Fill();
         c->GRestore();
         break;
       }
@@ -290,6 +335,26 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
         ApplyBrushAndPen(q->Brush.get(), q->BrushColor, q->Pen.get(), q->PenColor, q->PenWidth);
         const double m = q->Pen ? q->Pen->Width() : q->PenWidth;
         c->NewPath();
+        if (q->Fill && IsShadedBrush(q->Brush.get())) {
+          // The gradient inside its outline first, then the stroke over it.
+          if (q->Rounded)
+            c->RoundRect(q->X, q->Y, q->X + q->w, q->Y + q->h, 2 * q->Rx, 2 * q->Ry);
+          else
+            c->Rectangle(q->X, q->Y, q->w, q->h);
+          c->Closepath();
+          FillGradient(q->Brush.get(), false, vyk::TRectF{q->X, q->Y, q->X + q->w, q->Y + q->h});
+          if (q->Stroke) {
+            if (q->Rounded)
+              c->RoundRect(q->X + m / 2, q->Y + m / 2, q->X + q->w - m / 2, q->Y + q->h - m / 2, 2 * q->Rx,
+                           2 * q->Ry);
+            else
+              c->Rectangle(q->X + m / 2, q->Y + m / 2, q->w - m, q->h - m);
+            c->Closepath();
+            c->Stroke();
+          }
+          c->GRestore();
+          break;
+        }
         if (q->Stroke) {
           if (q->Rounded)
             c->RoundRect(q->X + m / 2, q->Y + m / 2, q->X + q->w - m / 2, q->Y + q->h - m / 2, 2 * q->Rx, 2 * q->Ry);
@@ -329,8 +394,10 @@ void THtTarnelExport::ReplayRecords(vyk::THtMetaList* List) {
       case THtMetaRecClass::Link:
         AddLinkRec(static_cast<vyk::THtMetaLinkRec*>(r));
         break;
-      case THtMetaRecClass::Shadow:  // shadows and records of other classes draw nothing here
       case THtMetaRecClass::Other:
+        DrawOtherRec(r);
+        break;
+      case THtMetaRecClass::Shadow:  // shadows draw nothing here
         break;
     }
   }
@@ -342,7 +409,10 @@ void THtTarnelExport::ApplyBrushAndPen(const THtBrush* Brush, uint32_t BrushColo
                                        uint32_t PenColor, float PenWidth) {
   TPdfCanvas* c = FPDF->Canvas();
   uint32_t f = Brush ? Brush->Color() : BrushColor;
-  if (Brush && (Brush->Kind == vyk::hbGradient || Brush->Kind == vyk::hbRadial)) {
+  if (IsShadedBrush(Brush)) {
+    // Drawn as a shading, which brings its own alphas; the colour stands for it only.
+    f = 0xFF000000u | (Brush->GradientColors.front() & 0xFFFFFF);
+  } else if (Brush && (Brush->Kind == vyk::hbGradient || Brush->Kind == vyk::hbRadial)) {
     if (Brush->GradientColors.empty()) {
       f = 0;
     } else {
@@ -500,12 +570,17 @@ void THtTarnelExport::DrawPathRec(vyk::THtMetaPathRec* Rec) {
         break;
     }
   }
-  if (!Rec->Fill)
+  if (!Rec->Fill) {
     c->Stroke();
-  else if (!Rec->EvenOdd)
+  } else if (IsShadedBrush(Rec->Brush.get())) {
+    vyk::TRectF bounds;
+    Rec->Path->GetBounds(bounds, nullptr);
+    FillGradient(Rec->Brush.get(), Rec->EvenOdd, bounds);
+  } else if (!Rec->EvenOdd) {
     c->Fill();
-  else
+  } else {
     c->EoFill();
+  }
   c->GRestore();
 }
 
@@ -618,7 +693,9 @@ void THtTarnelExport::SelectFont(const vyk::THtMetaTextRec* Rec) {
   // before select the font they resolved to then.
   constexpr size_t kMaxSelectedFonts = 64;
   TPdfCanvas* c = FPDF->Canvas();
-  const float size = Rec->Font->Size() * 96 / 72;
+  // Deliberately the em the run was measured with: a raster font reports its size in
+  // whole points, and 12.8 px text written at 13.33 px overprints the run after it.
+  const float size = Rec->Font->Height() > 0 ? Rec->Font->Height() : Rec->Font->Size() * 96 / 72;
   const uint8_t style = PdfStyle(Rec->FontStyle);
   const platform::String& name = Rec->Font->Name();
   if (FPDF->TrueTypeFonts().size() != FSelectedFontsFamilies || FSelectedFonts.size() >= kMaxSelectedFonts) {
@@ -634,13 +711,19 @@ void THtTarnelExport::SelectFont(const vyk::THtMetaTextRec* Rec) {
     FSelectedFonts.push_back({name, style, font});
 }
 
-void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, uint8_t Alpha) {
+void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, const TTextPaint& Paint) {
   TPdfCanvas* c = FPDF->Canvas();
+  const bool stroked = Paint.Mode != trFill;
   c->GSave();
-  if (Alpha < 255) SelectAlpha(Alpha, Alpha);
+  if (Paint.FillAlpha < 255 || Paint.StrokeAlpha < 255) SelectAlpha(Paint.FillAlpha, Paint.StrokeAlpha);
   // Upright glyphs in the page's downward y axis: ConcatToCTM(1, 0, 0, -1, 0, 0, 6).
   c->AddContent("1.000000 0.000000 0.000000 -1.000000 0.000000 0.000000 cm\n");
-  c->SetRGBFillColor(PdfColor(FillColor));
+  c->SetRGBFillColor(PdfColor(Paint.Fill));
+  if (stroked) {
+    c->SetRGBStrokeColor(PdfColor(Paint.Stroke));
+    c->SetLineWidth(Paint.StrokeWidth);
+    c->SetTextRenderingMode(Paint.Mode);
+  }
   vyk::HtReplaceUnits(
       Rec->Text.data(), Rec->Text.size(), u' ', [](uint64_t W) { return vyk::detail::HasUnit(W, u'\u00A0'); },
       [](char16_t C) { return C == u'\u00A0'; });
@@ -649,12 +732,15 @@ void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, 
   c->SetRightToLeftText(Rec->TextStyle->RTL);
   c->TextOutW(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text);
   c->SetRightToLeftText(false);
+  // The page keeps the mode it tracks for synthetic bold: filled again before the restore.
+  if (stroked) c->SetTextRenderingMode(trFill);
   c->GRestore();
   const float descent = Rec->Font->Descent;
+  const uint8_t alpha = Paint.Mode == trStroke ? Paint.StrokeAlpha : Paint.FillAlpha;
   if (Rec->FontStyle.Contains(vyk::hfsUnderline))
-    Decoration(Rec, Rec->TextStyle->Color, Alpha, std::nearbyint(Rec->R.Bottom - descent / 2));
+    Decoration(Rec, Rec->TextStyle->Color, alpha, std::nearbyint(Rec->R.Bottom - descent / 2));
   if (Rec->FontStyle.Contains(vyk::hfsStrikeOut))
-    Decoration(Rec, Rec->TextStyle->Color, Alpha, std::nearbyint(Rec->R.Bottom - 2 * descent));
+    Decoration(Rec, Rec->TextStyle->Color, alpha, std::nearbyint(Rec->R.Bottom - 2 * descent));
 }
 
 void THtTarnelExport::DrawTextRec(vyk::THtMetaTextRec* Rec) {
@@ -662,17 +748,29 @@ void THtTarnelExport::DrawTextRec(vyk::THtMetaTextRec* Rec) {
   SelectFont(Rec);
   FLastTextRec = Rec;
   const uint8_t a = NoTransparency() ? 255 : AlphaOfColor(Rec->TextStyle->Color, Rec->Opacity);
-  DrawTextRun(Rec, Rec->TextStyle->Color, a);
+  DrawTextRun(Rec, {Rec->TextStyle->Color, a, 0, a});
 }
 
 void THtTarnelExport::DrawTextExRec(vyk::THtMetaTextExRec* Rec) {
   if (!Rec->Font) return;
   SelectFont(Rec);
   FLastTextRec = Rec;
-  const uint8_t a = NoTransparency()             ? 255
+  TTextPaint paint;
+  paint.Fill = Rec->FillColor;
+  paint.FillAlpha = NoTransparency()             ? 255
                     : Rec->HasFill && !Rec->Fill ? AlphaOfColor(Rec->FillColor, Rec->Opacity)
                                                  : AlphaOfColor(0xFF000000u, Rec->Opacity);
-  DrawTextRun(Rec, Rec->FillColor, a);
+  paint.StrokeAlpha = paint.FillAlpha;
+  if (Rec->HasStroke) {
+    // Deliberately the outline too, which the format of the record leaves to the canvas:
+    // an outlined text without a fill (SVG fill none) is stroked, not filled black.
+    paint.Stroke = Rec->Stroke ? Rec->Stroke->Color() : Rec->StrokeColor;
+    paint.StrokeWidth = Rec->Stroke ? Rec->Stroke->Width() : Rec->StrokeWidth;
+    paint.StrokeAlpha = NoTransparency() ? 255 : AlphaOfColor(paint.Stroke, Rec->Opacity);
+    paint.Mode = Rec->HasFill ? trFillThenStroke : trStroke;
+    if (!Rec->HasFill) paint.FillAlpha = paint.StrokeAlpha;
+  }
+  DrawTextRun(Rec, paint);
 }
 
 // --- links

@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "tarnel/PdfTypes.h"
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htcanvas/PagedExporter.h"
+#include "vyk/htutils/Geometry.h"
 
 namespace vyk {
 class THtBrush;
 class THtPen;
+class THtMetaCanvasRec;
 class THtMetaList;
 class THtMetaPathRec;
 class THtMetaImageRec;
@@ -29,6 +32,7 @@ class THtMetaFillImageRec;
 
 namespace tarnel {
 
+class TPdfDictionary;
 class TPdfDocument;
 class TPdfFont;
 class TPdfPage;
@@ -67,8 +71,17 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   // Pixels per inch of the recorded pages.
   int32_t SourceDPI = 96;
 
+  // The brush is a gradient drawn as a shading (FillGradient).
+  static bool IsShadedBrush(const vyk::THtBrush* Brush);
+
  protected:
   void ReplayRecords(vyk::THtMetaList* List);
+  // A state record: the canvas's state and the current matrix saved or given back (with
+  // the last run's font selected again).
+  void SaveState();
+  void RestoreState();
+  // A record the table has no row for, drawn onto a recording canvas and replayed.
+  void DrawOtherRec(vyk::THtMetaCanvasRec* Rec);
   void DrawTextExRec(vyk::THtMetaTextExRec* Rec);
   // "GS0", the fully opaque state, on the current page.
   void AddOpaqueState();
@@ -104,14 +117,48 @@ class THtTarnelExport : public vyk::THtPagedExporter {
   std::vector<TSelectedFont> FSelectedFonts;
   size_t FSelectedFontsFamilies = 0;
 
+  // The filled outline of the current path painted with a gradient brush as a shading,
+  // clipped to it (Bounds: the outline's bounds); false, with nothing written, when the
+  // brush is no gradient that a shading draws, so the caller fills with its colour.
+  bool FillGradient(const vyk::THtBrush* Brush, bool EvenOdd, const vyk::TRectF& Bounds);
+
  private:
   // An ExtGState named Name with these alphas in the page's resources.
   bool AddGraphicsState(const std::string& Name, double FillAlpha, double StrokeAlpha);
+  // The same, answering the state (none without resources).
+  TPdfDictionary* AddGraphicsStateDict(const std::string& Name, double FillAlpha, double StrokeAlpha);
+  // A shading's geometry in its brush's space and the brush's matrix.
+  struct TGradientGeometry {
+    bool Radial = false;
+    // Start and end point (linear), focal point and centre (radial).
+    double Coords[4] = {0, 0, 0, 0};
+    double Radius = 0;
+    vyk::THtMatrixData Matrix;
+  };
+  static bool GradientGeometry(const vyk::THtBrush* Brush, TGradientGeometry& G);
+  TPdfDictionary* NewShading(const TGradientGeometry& G, const std::string& Function, bool Gray);
+  std::string AddShadingResource(TPdfDictionary* Resources, TPdfDictionary* Shading);
+  // Selects a soft mask of the stops' alphas over Bounds (user space; M the brush's matrix).
+  void SelectSoftMask(const TGradientGeometry& G, const std::string& AlphaFunction, const vyk::THtMatrixData& M,
+                      const vyk::TRectF& Bounds);
+  int32_t FShadingCounter = 0;
+  // Records drawn by DrawOtherRec whose own drawing holds such records again.
+  static constexpr int32_t kMaxOtherRecordDepth = 8;
+  int32_t FOtherDepth = 0;
   void DrawPictureRecording(vyk::THtMetaImageRec* Rec, vyk::THtMetaList* Recording);
   void Decoration(const vyk::THtMetaTextRec* Rec, uint32_t Color, uint8_t Alpha, float Y);
   void SelectFont(const vyk::THtMetaTextRec* Rec);
-  // The run at its place in FillColor, with its underline and strike-out.
-  void DrawTextRun(vyk::THtMetaTextRec* Rec, uint32_t FillColor, uint8_t Alpha);
+  // How a run is painted: filled, stroked, or both.
+  struct TTextPaint {
+    uint32_t Fill = 0;
+    uint8_t FillAlpha = 255;
+    uint32_t Stroke = 0;
+    uint8_t StrokeAlpha = 255;
+    float StrokeWidth = 1;
+    TTextRenderingMode Mode = trFill;
+  };
+  // The run at its place, with its underline and strike-out.
+  void DrawTextRun(vyk::THtMetaTextRec* Rec, const TTextPaint& Paint);
 };
 
 // "4.0000" gives "4", "2.5000" gives "2.5".

@@ -372,9 +372,8 @@ bool TPdfCanvas::RouteBmpChar(char16_t Ch, TPdfFontTrueType* MainFont, TPdfRoute
     }
     if (Mode == rmMeasure) {
       Result.Width = Font->GetWideCharWidth(Ch);
-      uint8_t code;
       Result.Glyph = Font->GetGlyphOfChar(Ch);
-      return WinAnsiCode(Ch, code) ? Result.Width != 0 : Result.Glyph != 0;
+      return !Font->IsCharMissing(Ch, uint16_t(Result.Width));
     }
     Result.Glyph = Font->GetGlyphOfChar(Ch);
     return Result.Glyph != 0;

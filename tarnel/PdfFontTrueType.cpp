@@ -370,6 +370,13 @@ uint16_t TPdfFontTrueType::GetWideCharWidth(char16_t aWideChar) {
   return c->fUsedWide[static_cast<size_t>(c->FindOrAddUsedWideChar(aWideChar))].Width;
 }
 
+bool TPdfFontTrueType::IsCharMissing(char16_t aWideChar, uint16_t aWidth) {
+  uint8_t code;
+  if (WinAnsi().Code(aWideChar, code)) return aWidth == 0;
+  const TUsedWide& used = UsedWide(FindOrAddUsedWideChar(aWideChar));
+  return used.Width == 0 && used.Glyph == 0;
+}
+
 uint16_t TPdfFontTrueType::GetGlyphOfChar(char16_t aWideChar) {
   TPdfFontTrueType* unicode = fWinAnsiFont->CreateUnicodeFont();
   auto e = std::lower_bound(unicode->fCharMap.begin(), unicode->fCharMap.end(), static_cast<uint16_t>(aWideChar),

@@ -87,6 +87,10 @@ class TPdfFontTrueType : public TPdfFontWinAnsi {
   int32_t FindOrAddUsedAstral(uint32_t aCodePoint);
   uint16_t GetWideCharWidth(char16_t aWideChar);
   uint16_t GetGlyphOfChar(char16_t aWideChar);
+  // Whether the font lacks the character measured at Width (1/1000 em): a WinAnsi
+  // character when its width is 0; any other one, registered in the table of used
+  // characters, when its entry has neither a width nor a glyph.
+  bool IsCharMissing(char16_t aWideChar, uint16_t aWidth);
   uint16_t GetAstralGlyph(uint32_t aCodePoint);
   int32_t FindOrAddUsedShaped(uint16_t Glyph);
   // A glyph of a shaped run: the glyph to write, with its width.

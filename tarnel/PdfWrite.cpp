@@ -513,6 +513,11 @@ std::u16string TPdfWrite::ToUnicodeBuffer(std::string_view Text) const {
   return platform::DecodeCodePage(static_cast<int>(fCodePage), Text);
 }
 
+std::string RealToText(double Value, int Decimals) {
+  char text[kRealRoom];
+  return std::string(text, FormatReal(text, Value, Decimals, true));
+}
+
 std::string UIntToText(uint32_t Value) {
   char digits[10];
   char* first = vyk::detail::WriteDigitsBackward(digits + 10, Value);

@@ -202,5 +202,8 @@ class TPdfWrite {
 
 // Decimal digits of a value, for resource names.
 std::string UIntToText(uint32_t Value);
+// Value with at most Decimals (0 to 15) decimals, halves away from zero, trailing zeros
+// and a bare point dropped: the number form of content written as text.
+std::string RealToText(double Value, int Decimals);
 
 }  // namespace tarnel

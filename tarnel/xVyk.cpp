@@ -21,6 +21,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Switches.h"
 #include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Image.h"
@@ -36,6 +37,7 @@
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/PagingErrors.h"
 #include "vyk/htmldraw/document/RecordedPages.h"
+#include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/TextFiles.h"
 
@@ -183,6 +185,16 @@ bool SourceBytesHaveRtlText(std::span<const uint8_t> B) {
   return false;
 }
 
+bool TextHasRtlText(std::u16string_view AText) {
+  int run = 0;
+  for (const char16_t c : AText) {
+    // Surrogates are taken as they are, as in UTF-16 files.
+    run = IsRtlCodePoint(c) ? run + 1 : 0;
+    if (run >= 2) return true;
+  }
+  return false;
+}
+
 bool SourceHasRtlText(const String& AFileName) {
   // Read as the document reads its file; a file that cannot be opened has none.
   std::string bytes;
@@ -257,6 +269,30 @@ bool PageHasVisibleContent(vyk::THtPage* APage) {
   return false;
 }
 
+bool PageDrawsAnything(vyk::THtPage* APage) {
+  if (PageHasVisibleContent(APage)) return true;
+  auto* page = dynamic_cast<vyk::THtPageMeta*>(APage);
+  if (!page || !page->Meta) return false;
+  vyk::THtMetaList* list = page->Meta.get();
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    auto* rect = dynamic_cast<vyk::THtMetaRectRec*>(list->GetRec(i));
+    if (!rect || !rect->Fill || rect->w <= 0 || rect->h <= 0) continue;
+    // A gradient shows; a plain fill shows unless it is the white of the paper.
+    if (rect->Brush && rect->Brush->Kind != vyk::hbSolid) return true;
+    const uint32_t color = rect->Brush ? rect->Brush->Color() : rect->BrushColor;
+    if ((color >> 24) != 0 && (color & 0xFFFFFF) != 0xFFFFFF) return true;
+  }
+  return false;
+}
+
+bool DocumentDrawsAnything(vyk::THtDocument* ADoc) {
+  if (!ADoc || !ADoc->Surface) return false;
+  vyk::THtCanvas* canvas = ADoc->Surface;
+  for (int32_t i = 0; i < canvas->PageCount(); ++i)
+    if (vyk::THtPage* page = canvas->GetPage(i); page && !page->Disabled && PageDrawsAnything(page)) return true;
+  return false;
+}
+
 void DisableTrailingBlankPages(vyk::THtDocument* ADoc) {
   if (!ADoc || !ADoc->Surface) return;
   vyk::THtCanvas* canvas = ADoc->Surface;
@@ -323,11 +359,11 @@ void FreeExporter(std::unique_ptr<vyk::THtPagedExporter>& AExporter) {
 // replayed. So the laid-out tree never stays beside the PDF being built, nor the records
 // beside font subsetting and writing.
 // The exporter's PDF, written beside the destination and moved onto it when it is a
-// result; its size.
-int64_t SavePdf(vyk::THtPagedExporter* AExporter, base::TReplacingFile& AFile) {
+// result (its pages draw something, PdfResultDelivered's rule); its size.
+int64_t SavePdf(vyk::THtPagedExporter* AExporter, base::TReplacingFile& AFile, bool APagesDrawAnything) {
   AExporter->SavetoStream(AFile.Stream());
   const int64_t size = AFile.Size();
-  if (size > kMinDeliveredPdfBytes) AFile.Commit();
+  if (APagesDrawAnything && size > 0) AFile.Commit();
   return size;
 }
 
@@ -336,6 +372,8 @@ int64_t ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* A
   vyk::THtCanvas* canvas = ADoc->Surface;
   if (!canvas) throw platform::Exception(std::string_view("No canvas to page the HTML document onto"));
   auto* meta = dynamic_cast<vyk::THtMetaCanvas*>(canvas);
+  // Judged before the replay, which may free the document.
+  const bool drawsAnything = DocumentDrawsAnything(ADoc);
   // Declared before any exporter: an exporter may hold on to records until it goes.
   std::unique_ptr<vyk::THtRecordedPages> recorded;
   const auto replay = [&](vyk::THtPagedExporter* AExporter) {
@@ -362,7 +400,7 @@ int64_t ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* A
     base::TReplacingFile file(ADest);
     std::unique_ptr<vyk::THtPagedExporter> exporter(cls->Create());
     replay(exporter.get());
-    const int64_t size = SavePdf(exporter.get(), file);
+    const int64_t size = SavePdf(exporter.get(), file, drawsAnything);
     FreeExporter(exporter);
     return size;
   }
@@ -394,7 +432,7 @@ int64_t ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* A
   std::unique_ptr<vyk::THtPagedExporter> exporter(cls->Create());
   replay(exporter.get());
   base::TReplacingFile file(ADest);
-  const int64_t size = SavePdf(exporter.get(), file);
+  const int64_t size = SavePdf(exporter.get(), file, drawsAnything);
   ABudget->FTDone = VykNow();
   FreeExporter(exporter);
   return size;
@@ -417,7 +455,74 @@ vyk::THtCanvasClass RecordingCanvasFor(const String& ASource) {
   return &vyk::THtMetaCanvasGDI::ClassInfo;
 }
 
-bool PdfResultDelivered(const String& ADest) { return base::FileSizeByName(ADest) > kMinDeliveredPdfBytes; }
+// Deliberately judged by what the pages draw, not by the file's size: a single icon or
+// a page of one gradient makes a correct file of under a kilobyte, and a blank result,
+// which the rule is there to catch, is blank whatever its size.
+bool PdfResultDelivered(const String& ADest, bool APagesDrawAnything) {
+  return APagesDrawAnything && base::FileSizeByName(ADest) > 0;
+}
+
+namespace {
+
+String ExtensionOf(const String& FileName) {
+  const size_t slash = FileName.find_last_of(u"/\\");
+  const size_t dot = FileName.rfind(u'.');
+  if (dot == String::npos || (slash != String::npos && dot < slash)) return {};
+  return FileName.substr(dot + 1);
+}
+
+bool SameAsciiText(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    char16_t a = A[i], b = B[i];
+    if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
+    if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// A document made from a reader's HTML is untrusted output of untrusted input: its
+// pictures come embedded, and it reads no file and no address.
+void ReadNothingOutside(vyk::THtDocument& ADoc) {
+  ADoc.CurrentFile.clear();
+  ADoc.AllowedFolders.clear();
+  ADoc.OnGetUrl = [](vyk::THtDocument*, const String&, vyk::TElement*) { return String(); };
+  ADoc.OnGetImage = [](vyk::THtDocument*, const String&, vyk::TElement*) { return THtBytes(); };
+}
+
+}  // namespace
+
+String SourceFormat(const String& ASource) {
+  const String ext = ExtensionOf(ASource);
+  if (!ext.empty() && vyk::THtDocumentConverter::GetConverter(ext)) return ext;
+  return vyk::THtDocumentConverter::GetFileFormat(ASource);
+}
+
+bool LoadsAsHtml(const String& AFormat) {
+  return AFormat.empty() || SameAsciiText(AFormat, u"HTML") || SameAsciiText(AFormat, u"HTM") ||
+         !vyk::THtDocumentConverter::GetConverter(AFormat);
+}
+
+String ReaderHtml(const String& ASource, const String& AFormat) {
+  const std::shared_ptr<vyk::IHtDocumentConverter> converter = vyk::THtDocumentConverter::GetConverter(AFormat);
+  if (!converter) throw platform::Exception(u"No converter reads the format " + AFormat);
+  return converter->FiletoHTML(ASource, nullptr);
+}
+
+bool ConvertDocumentToHTML(const String& ASource, const String& ADest) {
+  try {
+    const String format = SourceFormat(ASource);
+    if (format.empty() || !vyk::THtDocumentConverter::GetConverter(format)) return false;
+    const String html = ReaderHtml(ASource, format);
+    std::string bytes = "\xEF\xBB\xBF";
+    bytes += platform::StringToUtf8(html);
+    vyk::HtSaveRawToFile(bytes, ADest);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOnePage, bool ALandscape,
                       vyk::THtCanvasClass ACanvasClass, bool ARasterMode) {
@@ -426,15 +531,34 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
   tFailure.clear();
   int64_t written = -1;
   String capNote;
-  const vyk::THtCanvasClass canvasClass = ACanvasClass ? ACanvasClass : RecordingCanvasFor(ASource);
+  // Another format's reader makes the HTML first; its exceptions fail the conversion
+  // before the destination is touched.
+  const String format = SourceFormat(ASource);
+  const bool fromFile = LoadsAsHtml(format);
+  const String readerHtml = fromFile ? String() : ReaderHtml(ASource, format);
+  const vyk::THtCanvasClass canvasClass =
+      ACanvasClass ? ACanvasClass
+      : fromFile   ? RecordingCanvasFor(ASource)
+      : TextHasRtlText(readerHtml) ? vyk::THtCanvasClass(&vyk::THtMetaCanvasDX::ClassInfo)
+                                   : vyk::THtCanvasClass(&vyk::THtMetaCanvasGDI::ClassInfo);
   const std::unique_ptr<TVykPdfBudget> budget(CreatePdfBudget(ARasterMode));
   bool quotaReached = false;
+  bool drawsAnything = false;
   {
     auto doc = std::make_unique<vyk::THtDocument>(canvasClass, false);
     // Parsed style sheets of the process-wide cache would tie this document to others.
     doc->SharedStyles = false;
+    // The document is printed: style sheets linked for print load as it is read, those
+    // linked for another medium do not (paging sets the medium for the style pass only).
+    doc->Media = vyk::cmPrint;
     try {
-      doc->LoadfromFile(ASource);
+      if (fromFile) {
+        doc->LoadfromFile(ASource);
+      } else {
+        ReadNothingOutside(*doc);
+        // The text is decoded already: a meta charset in it changes nothing.
+        doc->Parse(readerHtml, vyk::heUTF8, 0);
+      }
       if (budget) budget->ArmLayout(doc.get());
       doc->CalcSize(794, 0);  // A4 at 96 pixels per inch
       if (ALandscape) doc->FOrientation = vyk::coLandscape;
@@ -447,6 +571,7 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
           capNote = e.Message();
         }
         DisableTrailingBlankPages(doc.get());
+        drawsAnything = DocumentDrawsAnything(doc.get());
         if (!budget || !budget->LayoutGaveUp) written = ExportMetaPagesToPDF(doc, ADest, budget.get());
       }
     } catch (const platform::Exception& e) {
@@ -463,9 +588,9 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
                                  u"drawing shapes, clipped frames) than Windows allows a single process to hold.");
     return base::FileSizeByName(ADest) > 0;
   }
-  // A PDF of our exporter counts by what it made: one too small never replaced the
-  // destination, which may hold an older file.
-  bool result = written >= 0 ? written > kMinDeliveredPdfBytes : PdfResultDelivered(ADest);
+  // A PDF of our exporter counts by what it made: one that is no result never replaced
+  // the destination, which may hold an older file.
+  bool result = written >= 0 ? drawsAnything && written > 0 : PdfResultDelivered(ADest, drawsAnything);
   if (!result && written >= 0)
     tFailure = u"The PDF holds nothing to show (" + platform::AsciiToString(std::to_string(written)) +
                u" bytes): it was not written";

@@ -73,19 +73,39 @@ bool HtmlToPdfEntry(std::u16string_view ASource, std::u16string_view ADest);
 // raised, or what it found); empty after one that delivered.
 String HtmlToPdfFailure();
 
+// The format a source is read in: its extension when a converter is registered under
+// it, else what the format qualifier names from its first bytes (empty when neither).
+String SourceFormat(const String& ASource);
+// An HTML or HTM source, or one whose format has no converter: the document loads the
+// file itself, with its own charset detection and its folder's files.
+bool LoadsAsHtml(const String& AFormat);
+// The styled HTML the source's reader makes of it; the reader's exceptions pass on.
+String ReaderHtml(const String& ASource, const String& AFormat);
+// The source's styled HTML (HTML files through their reader too) written to ADest as
+// UTF-8 with a byte-order mark; false, with no file written, when anything raised or
+// no converter reads the source.
+bool ConvertDocumentToHTML(const String& ASource, const String& ADest);
+
 // The recording canvas of a source without a canvas class of its own: the Direct2D
 // family's for right-to-left text, else the GDI family's.
 vyk::THtCanvasClass RecordingCanvasFor(const String& ASource);
-// More than kMinDeliveredPdfBytes bytes were written.
-bool PdfResultDelivered(const String& ADest);
+// A file was written and its pages draw something (PageDrawsAnything of an exported page).
+bool PdfResultDelivered(const String& ADest, bool APagesDrawAnything);
 
 // Two right-to-left characters in a row anywhere in the file (UTF-8, or UTF-16 with its
 // byte-order mark).
 bool SourceHasRtlText(const String& AFileName);
 bool SourceBytesHaveRtlText(std::span<const uint8_t> ABytes);
+// The same test on text (a reader's HTML).
+bool TextHasRtlText(std::u16string_view AText);
 bool IsRtlCodePoint(uint32_t ACode);
 
 bool PageHasVisibleContent(vyk::THtPage* APage);
+// Visible content, or a filled rectangle that is neither transparent nor white (a box of
+// colour or gradient alone still shows on the page).
+bool PageDrawsAnything(vyk::THtPage* APage);
+// Some page not disabled draws anything.
+bool DocumentDrawsAnything(vyk::THtDocument* ADoc);
 // A picture of one fully transparent pixel (PNG or GIF).
 bool IsBlankPixelImage(vyk::THtMetaCanvasRec* ARec);
 void DisableTrailingBlankPages(vyk::THtDocument* ADoc);
@@ -106,8 +126,8 @@ String GdiQuotaNote(int32_t ACount, int32_t AQuota, std::string_view AClassName,
 // None when no time limit is set.
 TVykPdfBudget* CreatePdfBudget(bool ARasterMode);
 // Through the "PDF" exporter, the file is written under a temporary name beside the
-// destination and moved onto it once whole, and only when it is more than
-// kMinDeliveredPdfBytes bytes: a kill while writing, or a result that is no result,
+// destination and moved onto it once whole, and only when its pages draw something
+// (DocumentDrawsAnything): a kill while writing, or a result that is no result,
 // leaves the destination as it was. Answers the bytes of the PDF made (-1 when the
 // canvas saved itself).
 int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget);
@@ -116,9 +136,6 @@ int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPd
 // once replayed, before the fonts are subset and the file is written.
 int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget);
 int32_t NoteUnreadTiffPictures(const String& ADest);
-
-// A result of this many bytes or fewer is no result.
-inline constexpr int64_t kMinDeliveredPdfBytes = 1024;
 
 // --- the CJK-aware exporter
 

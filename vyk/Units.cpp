@@ -16,7 +16,8 @@
 #include "vyk/htmldraw/forms/FrameElements.h"
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htoffice/metafile/MetafileGlyphs.h"
-#include "vyk/htoffice/pict/PictureConverters.h"
+#include "vyk/htoffice/OfficeModule.h"
+#include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htsvg/SvgElements.h"
 #include "vyk/htutils/HtUtilsModule.h"
 #include "vyk/htutils/HtZip.h"
@@ -52,13 +53,17 @@ constexpr std::array kUnits = {
     platform::StartupUnit{platform::StartupRank::DrawingBackEnds, "htimage", InitializeImageConverter,
                           FinalizeImageConverter},
     platform::StartupUnit{platform::StartupRank::Fonts, "htfonts", InitializeFonts, FinalizeFonts},
+    // The script engine's own classes; at shut-down the default debugger, then the global
+    // parser (made on first use, never here).
+    platform::StartupUnit{platform::StartupRank::ScriptEngine, "htscriptparse", InitializeHtScriptParse,
+                          FinalizeHtScriptParse},
     // The metafile converter's glyph-map lock, the built-in font substitutes, and the
     // loader that lets the canvases draw metafile pictures.
     platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.metafile", InitializeMetafiles,
                           FinalizeMetafiles},
-    // PICT and TIFF files as documents; the registry lets them go when it is freed.
-    platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.pictures", InitializePictureConverters,
-                          nullptr},
+    // The readers by file type and the format qualifier; the registry lets them go when
+    // it is freed.
+    platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice", InitializeOffice, FinalizeOffice},
 };
 
 }  // namespace

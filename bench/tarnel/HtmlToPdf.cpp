@@ -1,12 +1,15 @@
-// Converts one HTML file to a PDF file through the published HTML-to-PDF entry, as the
-// conversion services do; the whole-process benchmark runs it beside other converters.
-//   bench_HtmlToPdf <source.html> <destination.pdf>
-// Exit code 0 when a usable PDF was delivered, 1 when not (the reason on standard
+// Converts one document to a PDF file through the published HTML-to-PDF entry, as the
+// conversion services do, or to an HTML file through its reader; the whole-process
+// benchmark runs it beside other converters. The source is any file a reader is
+// registered for (HTML, TIFF, PICT ...), named by its extension or by its first bytes.
+//   bench_HtmlToPdf <source> <destination.pdf | destination.html>
+// Exit code 0 when a usable result was delivered, 1 when not (the reason on standard
 // error), 2 on wrong arguments. Notices about the result (parts left out) go to
 // standard error too.
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "base/Units.h"
 #include "conversion/Units.h"
@@ -20,7 +23,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <source.html> <destination.pdf>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <source> <destination.pdf | destination.html>\n", argv[0]);
     return 2;
   }
   platform::StartupList startup;
@@ -35,9 +38,12 @@ int main(int argc, char** argv) {
   std::string reason;
   try {
     startup.Initialize();
-    delivered = conversion::HtmlToPdfProc &&
-                conversion::HtmlToPdfProc(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]));
-    if (!delivered) reason = platform::StringToUtf8(tarnel::HtmlToPdfFailure());
+    const std::string_view dest = argv[2];
+    const bool toHtml = dest.ends_with(".html") || dest.ends_with(".htm") || dest.ends_with(".HTML");
+    delivered = toHtml ? tarnel::ConvertDocumentToHTML(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]))
+                       : conversion::HtmlToPdfProc &&
+                             conversion::HtmlToPdfProc(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]));
+    if (!delivered && !toHtml) reason = platform::StringToUtf8(tarnel::HtmlToPdfFailure());
   } catch (const std::exception& e) {
     reason = e.what();
   }

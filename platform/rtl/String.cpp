@@ -164,6 +164,35 @@ bool SameText(std::u16string_view a, std::u16string_view b) {
   return U_SUCCESS(status) && result == 0;
 }
 
+String LowerCase(std::u16string_view text) {
+  // ASCII needs no tables; anything else goes through ICU's root locale, whose full
+  // mapping may change the length (U+0130 becomes two code units).
+  bool ascii = true;
+  for (char16_t c : text)
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) {
+    String out(text);
+    for (char16_t& c : out)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return out;
+  }
+  String out(text.size(), u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = u_strToLower(out.data(), static_cast<int32_t>(out.size()), text.data(),
+                           static_cast<int32_t>(text.size()), "", &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out.assign(static_cast<size_t>(n), u'\0');
+    status = U_ZERO_ERROR;
+    n = u_strToLower(out.data(), n, text.data(), static_cast<int32_t>(text.size()), "", &status);
+  }
+  if (U_FAILURE(status)) return String(text);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
 String FormatString(std::u16string_view format, std::initializer_list<std::u16string_view> args) {
   String out;
   out.reserve(format.size() + 32);

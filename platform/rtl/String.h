@@ -19,6 +19,9 @@ String AsciiToString(std::string_view text);
 // Case-insensitive comparison by Unicode simple case folding.
 bool SameText(std::u16string_view a, std::u16string_view b);
 
+// Lower case by the root locale's full mapping (no language's special rules).
+String LowerCase(std::u16string_view text);
+
 // "%s" placeholders filled in order; "%%" is a literal percent sign. Missing
 // arguments leave the placeholder empty, extra ones are ignored.
 String FormatString(std::u16string_view format, std::initializer_list<std::u16string_view> args);

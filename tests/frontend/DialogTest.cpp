@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frontend/uTessivo.h"
 #include "platform/ui/Widgets.h"
 #include "tests/frontend/FrontendTestSupport.h"
@@ -104,6 +106,28 @@ TEST_F(DialogTest, ConvertTurnsAnHtmlFileIntoAValidPdf) {
   tests::WriteFileText(src, "");
   std::filesystem::remove(dst);
   EXPECT_EQ(Convert(), QString::fromStdString("Cannot convert " + src.string()));
+}
+
+// Any source a reader is registered for takes the same road: a two-page TIFF becomes a
+// PDF of two pictures, and an HTML file of them.
+TEST_F(DialogTest, ConvertTurnsATiffPictureIntoAPdfAndHtml) {
+  FFolder.PlaceConverter("kestrova_plugin");
+  const std::filesystem::path src = FFolder.Path() / "scan.tif", dst = FFolder.Path() / "scan.pdf";
+  tests::WriteFileText(src, tests::ReadFileText(tests::DataDir() / "office" / "two-pages.tif"));
+  Find<QLineEdit>("edSrc")->setText(QString::fromStdString(src.string()));
+  Find<QLineEdit>("edDest")->setText(QString::fromStdString(dst.string()));
+  Find<QLineEdit>("edParams")->setText("");
+  EXPECT_EQ(Convert(), "Convert complete!");
+  EXPECT_NE(tests::CommandOutput("qpdf --check '" + dst.string() + "' 2>&1")
+                .find("No syntax or stream encoding errors found"),
+            std::string::npos);
+  const std::string images = tests::CommandOutput("pdfimages -list '" + dst.string() + "'");
+  // One row per picture after the two heading lines.
+  EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 4) << images;
+  const std::filesystem::path html = FFolder.Path() / "scan.html";
+  Find<QLineEdit>("edDest")->setText(QString::fromStdString(html.string()));
+  EXPECT_EQ(Convert(), "Convert complete!");
+  EXPECT_TRUE(tests::ReadFileText(html).starts_with("\xEF\xBB\xBF<style>")) << tests::ReadFileText(html).substr(0, 40);
 }
 
 TEST_F(DialogTest, ConvertShowsTheConverterErrorTextUnchanged) {

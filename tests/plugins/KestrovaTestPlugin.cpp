@@ -1,8 +1,9 @@
 // A stand-in converter for the tests: it implements IKestrovaX, carries its type
 // library and exports DllGetClassObject. Convert copies the source to the
 // destination; a missing source gives an error text. Built with PLUGIN_CONVERTS_HTML,
-// an .html or .htm source with a .pdf destination is converted through the library's
-// HTML-to-PDF entry instead. Parameters steer the tests:
+// a source the library has a reader for (by its extension or its first bytes) with a
+// .pdf destination is converted through the library's HTML-to-PDF entry instead, and
+// with an .html destination through its reader. Parameters steer the tests:
 //   "-fail"       Convert fails with error information "The converter failed on purpose"
 //   "-failbare"   Convert fails with E_FAIL and no error information
 //   "-counting"   every GetLastErrorText answers "error text <n>", n counting the calls
@@ -22,7 +23,9 @@
 #include "conversion/xWeb.h"
 #include "platform/rtl/Startup.h"
 #include "tarnel/Units.h"
+#include "tarnel/xVyk.h"
 #include "vyk/Units.h"
+#include "vyk/htcanvas/DocumentConverter.h"
 #endif
 
 #ifndef PLUGIN_CLASS_NAME
@@ -59,7 +62,7 @@ bool HasExtension(const std::filesystem::path& File, std::initializer_list<std::
 
 // The library's modules start once, on the first conversion, beside the host's own; the
 // module is never unloaded, so they are never finalised.
-bool ConvertHtmlToPdf(const String& Source, const String& Destination) {
+bool LibraryStarted() {
   static const bool started = [] {
     auto* list = new platform::StartupList();
     list->Add(conversion::StartupUnits());
@@ -68,7 +71,18 @@ bool ConvertHtmlToPdf(const String& Source, const String& Destination) {
     list->Initialize();
     return true;
   }();
-  return started && conversion::HtmlToPdfProc && conversion::HtmlToPdfProc(Source, Destination);
+  return started;
+}
+
+// A reader is registered for the source's format.
+bool LibraryReads(const String& Source) {
+  if (!LibraryStarted()) return false;
+  const String format = tarnel::SourceFormat(Source);
+  return !format.empty() && vyk::THtDocumentConverter::GetConverter(format) != nullptr;
+}
+
+bool ConvertToPdf(const String& Source, const String& Destination) {
+  return LibraryStarted() && conversion::HtmlToPdfProc && conversion::HtmlToPdfProc(Source, Destination);
 }
 #endif
 
@@ -128,8 +142,10 @@ class TKestrovaX final : public IKestrovaX, public ISupportErrorInfo {
       return S_OK;
     }
 #ifdef PLUGIN_CONVERTS_HTML
-    if (HasExtension(src, {".html", ".htm"}) && HasExtension(dst, {".pdf"})) {
-      const bool converted = ConvertHtmlToPdf(BstrToString(source), BstrToString(destination));
+    if (HasExtension(dst, {".pdf", ".html"}) && LibraryReads(BstrToString(source))) {
+      const bool converted = HasExtension(dst, {".pdf"})
+                                 ? ConvertToPdf(BstrToString(source), BstrToString(destination))
+                                 : tarnel::ConvertDocumentToHTML(BstrToString(source), BstrToString(destination));
       FLastError = converted ? String() : u"Cannot convert " + BstrToString(source);
       return S_OK;
     }

@@ -32,6 +32,11 @@ std::filesystem::path DataDir() {
   return std::filesystem::path(TESSIVO_SOURCE_DIR) / "tests" / "data";
 }
 
+std::filesystem::path CorpusDir() {
+  if (const char* dir = std::getenv("TESSIVO_CORPUS")) return dir;
+  return std::filesystem::path(TESSIVO_SOURCE_DIR).parent_path() / "shared" / "corpus";
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tessivo-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

@@ -18,6 +18,9 @@ std::vector<std::span<const platform::StartupUnit>> TestStartupUnits();
 
 // tests/data in the source tree.
 std::filesystem::path DataDir();
+// The shared corpus of real documents, one folder per format (TESSIVO_CORPUS, else the
+// "shared/corpus" folder beside the source tree); it may be missing.
+std::filesystem::path CorpusDir();
 
 // A fresh folder for one test, removed with the object.
 class TempDir {

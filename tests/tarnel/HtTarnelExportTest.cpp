@@ -21,6 +21,7 @@
 #include "vyk/htcanvas/Brush.h"
 #include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/FontCollection.h"
 #include "vyk/htcanvas/Image.h"
 #include "vyk/htcanvas/MetaImageRecords.h"
@@ -28,6 +29,7 @@
 #include "vyk/htcanvas/MetaRecords.h"
 #include "vyk/htcanvas/Pen.h"
 #include "vyk/htcanvasGDI/MetaCanvasGDI.h"
+#include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 
 namespace tarnel::tests {
@@ -204,6 +206,46 @@ TEST(HtTarnelExport, APictureIsWrittenOnceAndOthersAreLeftOut) {
   EXPECT_EQ(Occurrences(file, "/ca 0.5/CA 0.5>>"), 1u);
 }
 
+// A record of no class the exporter knows (a document's metafile picture is one) draws
+// what it draws on the other canvases: its calls are recorded and replayed inside a
+// saved state, and a text run before it keeps its font selected afterwards.
+class TDrawingRec : public THtMetaCanvasRec {
+ public:
+  void Draw(THtCanvas* Canvas, float) override {
+    THtBrush green(0xFF00A000);
+    Canvas->FillRectangle(&green, 30, 40, 50, 20);
+    THtFontCollection* fonts = Canvas->ClassType()->SharedFontCollection();
+    THtTextStyle black;
+    black.Color = 0xFF000000;
+    Canvas->DrawString(u"inner", {30, 70, 90, 86}, fonts->GetFont(u"Liberation Serif", 16, {}), black, 1, -1);
+  }
+};
+
+TEST(HtTarnelExport, RecordsOfOtherClassesDrawWhatTheyDraw) {
+  std::unique_ptr<THtFontCollection> fonts(THtMetaCanvasGDI::ClassInfo.CreateFontCollection());
+  THtTextStyle black;
+  black.Color = 0xFF000000;
+  THtMetaList list(true);
+  list.Add(new THtMetaTextRec(u"outer", {10, 10, 60, 26}, fonts->GetFont(u"Liberation Mono", 16, {}), black));
+  list.Add(new TDrawingRec());
+  list.Add(new THtMetaStateRec(true));
+  list.Add(new THtMetaStateRec(false));
+  const std::string file = Export({{&list}});
+  EXPECT_NE(file.find("30 40 50 20 re"), std::string::npos) << file.substr(0, 3000);
+  EXPECT_NE(file.find("0 0.63 0 rg"), std::string::npos);
+  EXPECT_NE(file.find("(inner)"), std::string::npos);
+  // The outer run's font is selected again after each restore: once for the inner
+  // drawing's state and once for the state records.
+  std::vector<std::string> selected;
+  const std::regex operatorLine("/(F[0-9]+) ([0-9.]+) Tf");
+  for (auto at = std::sregex_iterator(file.begin(), file.end(), operatorLine); at != std::sregex_iterator(); ++at)
+    selected.push_back((*at)[1].str());
+  ASSERT_EQ(selected.size(), 4u) << file.substr(0, 3000);
+  EXPECT_EQ(selected[2], selected[0]);
+  EXPECT_EQ(selected[3], selected[0]);
+  EXPECT_NE(selected[1], selected[0]);
+}
+
 TEST(HtTarnelExport, LinksAnchorsAndAddresses) {
   THtMetaList list(true);
   list.Add(new THtMetaLinkRec(TRectF{0, 0, 96, 96}, u"#part", false));
@@ -232,6 +274,48 @@ TEST(HtTarnelExport, TextIsDrawnAtTheHeightItWasMeasuredAt) {
     list.Add(new THtMetaTextRec(u"abc", {10, 10, 10 + width, 10 + height}, font, black));
     const std::string file = Export({{&list}});
     EXPECT_NE(file.find(operand), std::string::npos) << height << " px in\n" << file.substr(0, 3000);
+  }
+  // The raster family's fonts report whole points (12.8 px and 13 px are both 10 pt), as
+  // in the pictures an SVG image is recorded into; each is still written at its pixels.
+  std::unique_ptr<THtFontCollection> raster(THtCanvasGP::ClassInfo.CreateFontCollection());
+  const std::pair<float, const char*> rasterCases[] = {{12.8f, " 12.8 Tf"}, {13, " 13 Tf"}};
+  for (const auto& [height, operand] : rasterCases) {
+    THtFont* font = raster->GetFont(u"Liberation Sans", height, {});
+    ASSERT_EQ(font->Size(), 10);
+    THtMetaList list(true);
+    list.Add(new THtMetaTextRec(u"abc", {10, 10, 40, 10 + height}, font, black));
+    const std::string file = Export({{&list}});
+    EXPECT_NE(file.find(operand), std::string::npos) << height << " px in\n" << file.substr(0, 3000);
+  }
+}
+
+// Outlined text: without a fill it is stroked (text render mode 1) in its stroke colour
+// and width, with one filled and stroked (mode 2); a plain fill sets no mode. Each run
+// goes back to filling before its state is restored.
+TEST(HtTarnelExport, OutlinedTextIsStroked) {
+  std::unique_ptr<THtFontCollection> fonts(THtMetaCanvasGDI::ClassInfo.CreateFontCollection());
+  THtFont* font = fonts->GetFont(u"Liberation Sans", 30, {});
+  THtTextStyle style;
+  style.Color = 0xFF000000;
+  THtPen pen(0xFFCC0000, 1.5f);
+  THtBrush yellow(0xFFFFFF00);
+  struct TCase {
+    const char* Name;
+    const THtBrush* Fill;
+    const THtPen* Stroke;
+    std::vector<std::string> Present, Absent;
+  };
+  const std::vector<TCase> cases = {
+      {"outline", nullptr, &pen, {"1 Tr\n", "0.8 0 0 RG", "1.5 w\n", "0 Tr\n"}, {"2 Tr"}},
+      {"both", &yellow, &pen, {"2 Tr\n", "1 1 0 rg", "0.8 0 0 RG"}, {"1 Tr"}},
+      {"fill", &yellow, nullptr, {"1 1 0 rg"}, {" Tr\n"}},
+  };
+  for (const TCase& c : cases) {
+    THtMetaList list(true);
+    list.Add(new THtMetaTextExRec(u"Outlined", {10, 10, 200, 45}, font, style, {}, c.Fill, c.Stroke));
+    const std::string file = Export({{&list}});
+    for (const std::string& p : c.Present) EXPECT_NE(file.find(p), std::string::npos) << c.Name << ": " << p;
+    for (const std::string& p : c.Absent) EXPECT_EQ(file.find(p), std::string::npos) << c.Name << ": " << p;
   }
 }
 

@@ -369,6 +369,30 @@ TEST(PdfFontTrueTypeFile, ScriptsAreEmbeddedAsSubsetsAndReadBack) {
   }
 }
 
+// A character counts as present when it has a glyph or a width: a WinAnsi character by
+// the width it was measured at, any other by its entry in the table of used characters.
+TEST(PdfFontTrueType, IsCharMissingByGlyphOrWidth) {
+  TPdfDocument doc;
+  TPdfFontTrueType* font = FontOf(doc, "Liberation Sans");
+  ASSERT_NE(font, nullptr);
+  struct TCase {
+    char16_t Char;
+    bool Measured;  // asked with its own width, else with 0
+    bool Missing;
+  };
+  const TCase cases[] = {
+      {u'A', true, false},  {u'A', false, true},      {u'\u20AC', true, false},
+      {u'\u0416', true, false}, {u'\u0416', false, false}, {u'\u4E2D', true, true},
+      {u'\uE000', false, true},
+  };
+  for (const TCase& c : cases) {
+    const uint16_t width = c.Measured ? font->GetWideCharWidth(c.Char) : 0;
+    EXPECT_EQ(font->IsCharMissing(c.Char, width), c.Missing) << int(c.Char) << " " << width;
+  }
+  // The Unicode face answers for its WinAnsi face.
+  EXPECT_FALSE(font->UnicodeFont()->IsCharMissing(u'\u0416', 0));
+}
+
 TEST(PdfFontTrueType, AstralCodePointMapsToItsSurrogatePair) {
   TPdfDocument doc;
   doc.SetCompressionMethod(cmNone);

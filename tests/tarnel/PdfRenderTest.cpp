@@ -500,13 +500,7 @@ std::vector<uint8_t> RasterPixels(const TPageScene& Scene) {
   g.Canvas.Clear(0xFFFFFFFF);
   DrawRaster(g.Canvas, Scene);
   g.End();
-  std::vector<uint8_t> rgb;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const uint32_t px = g.Surface.Pixel(x, y);
-      rgb.insert(rgb.end(), {uint8_t(px >> 16), uint8_t(px >> 8), uint8_t(px)});
-    }
-  return rgb;
+  return SurfaceRgb(g.Surface);
 }
 
 // --- comparison ---

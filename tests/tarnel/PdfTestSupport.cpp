@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/graphics/Surface.h"
 #include "tarnel/PdfCanvas.h"
 #include "tarnel/PdfCatalog.h"
 #include "tarnel/PdfXref.h"
@@ -84,6 +85,22 @@ std::string RunTool(const std::string& Command) {
   const int status = pclose(pipe);
   if (status != 0) out += "\nexit status " + std::to_string(status);
   return out;
+}
+
+std::vector<uint8_t> SurfaceRgb(const platform::graphics::TSurface& Surface) {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(size_t(Surface.Width()) * Surface.Height() * 3);
+  for (int32_t y = 0; y < Surface.Height(); ++y)
+    for (int32_t x = 0; x < Surface.Width(); ++x) {
+      const uint32_t px = Surface.Pixel(x, y);
+      rgb.insert(rgb.end(), {uint8_t(px >> 16), uint8_t(px >> 8), uint8_t(px)});
+    }
+  return rgb;
+}
+
+std::vector<uint8_t> PngRgb(const std::filesystem::path& File) {
+  const auto surface = platform::graphics::TSurface::ReadPng(File.string());
+  return surface ? SurfaceRgb(*surface) : std::vector<uint8_t>();
 }
 
 std::string QpdfProblems(const std::filesystem::path& File) {

@@ -18,6 +18,10 @@
 #include "tarnel/PdfPage.h"
 #include "tarnel/PdfWrite.h"
 
+namespace platform::graphics {
+class TSurface;
+}
+
 namespace tarnel::tests {
 
 // 5 March 2024, 14:07:09.
@@ -77,6 +81,10 @@ std::vector<TPdfFontRow> PdfFontRows(const std::filesystem::path& File);
 std::vector<std::string> PdfFontList(const std::filesystem::path& File);
 // Empty when qpdf finds nothing wrong, else its report.
 std::string QpdfProblems(const std::filesystem::path& File);
+// A surface's pixels as rows of RGB bytes; a PNG file's the same way (none when it does
+// not read), for comparison with a page pdftoppm rendered.
+std::vector<uint8_t> SurfaceRgb(const platform::graphics::TSurface& Surface);
+std::vector<uint8_t> PngRgb(const std::filesystem::path& File);
 
 // A Width x Height JPEG picture of Components (1 grey, 3 RGB, 4 CMYK, written with
 // Adobe's segment) whose rows Row fills, compressed at quality 95 by libjpeg-turbo;

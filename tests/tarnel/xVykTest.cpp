@@ -237,13 +237,48 @@ TEST(VykDriver, OnlyTheTrailingRunIsDisabledAndABlankDocumentKeepsItsPages) {
 
 // --- the result
 
-TEST(VykDriver, AResultNeedsMoreThan1024Bytes) {
+// Delivered is a written file whose pages draw something, whatever its size.
+TEST(VykDriver, AResultIsAFileWhosePagesDrawSomething) {
   const TempDir dir;
-  ::tests::WriteFileText(dir / "1024.pdf", std::string(1024, 'x'));
-  ::tests::WriteFileText(dir / "1025.pdf", std::string(1025, 'x'));
-  EXPECT_FALSE(PdfResultDelivered(U16(dir / "1024.pdf")));
-  EXPECT_TRUE(PdfResultDelivered(U16(dir / "1025.pdf")));
-  EXPECT_FALSE(PdfResultDelivered(U16(dir / "missing.pdf")));
+  ::tests::WriteFileText(dir / "small.pdf", std::string(600, 'x'));
+  ::tests::WriteFileText(dir / "empty.pdf", std::string());
+  EXPECT_TRUE(PdfResultDelivered(U16(dir / "small.pdf"), true));
+  EXPECT_FALSE(PdfResultDelivered(U16(dir / "small.pdf"), false));
+  EXPECT_FALSE(PdfResultDelivered(U16(dir / "empty.pdf"), true));
+  EXPECT_FALSE(PdfResultDelivered(U16(dir / "missing.pdf"), true));
+}
+
+// What counts as drawing: visible content, and also a box of colour or gradient alone;
+// a white or transparent fill is the paper, and a disabled page is not exported.
+TEST(VykDriver, APageDrawsAnythingButPaper) {
+  THtBrush white(0xFFFFFFFF), clearRed(0x00FF0000), red(0xFFFF0000);
+  THtBrush gradient(TRectF{0, 0, 10, 10}, 0, 0, 90, TRectF{0, 0, 10, 10});
+  gradient.SetGradientColors({0, 1}, {0xFFFF0000, 0xFF0000FF});
+  const THtTextStyle style;
+  struct TCase {
+    const char* Name;
+    std::function<void(THtMetaList&)> Records;
+    bool Draws;
+  };
+  const std::vector<TCase> cases = {
+      {"nothing", [](THtMetaList&) {}, false},
+      {"white paper", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 794, 1123, &white, nullptr)); }, false},
+      {"a transparent box", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 20, 20, &clearRed, nullptr)); },
+       false},
+      {"an empty red box", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 0, 20, &red, nullptr)); }, false},
+      {"a red box", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 20, 20, &red, nullptr)); }, true},
+      {"a gradient box", [&](THtMetaList& L) { L.Add(new THtMetaRectRec(0, 0, 20, 20, &gradient, nullptr)); }, true},
+      {"words", [&](THtMetaList& L) { L.Add(new THtMetaTextRec(u"end", TRectF{0, 0, 9, 9}, nullptr, style)); }, true},
+  };
+  for (const TCase& c : cases) {
+    PagedDocument doc(1);
+    c.Records(doc.Page(0));
+    EXPECT_EQ(PageDrawsAnything(doc.Doc()->Surface->GetPage(0)), c.Draws) << c.Name;
+    EXPECT_EQ(DocumentDrawsAnything(doc.Doc()), c.Draws) << c.Name;
+    doc.Doc()->Surface->GetPage(0)->Disabled = true;
+    EXPECT_FALSE(DocumentDrawsAnything(doc.Doc())) << c.Name;
+  }
+  EXPECT_FALSE(DocumentDrawsAnything(nullptr));
 }
 
 std::vector<std::pair<String, String>> gNotices;
@@ -849,6 +884,27 @@ TEST(VykDriver, RulesForOneMediumPageAsThatMediumSays) {
   }
 }
 
+// The document is printed: a sheet linked for print applies as a sheet for every medium
+// does, one linked for the screen as no sheet at all.
+TEST(VykDriver, SheetsLinkedForPrintApplyAndForTheScreenDoNot) {
+  const TempDir dir;
+  const std::string rules = "body { font: 24px 'Liberation Serif'; margin: 0 } p { width: 300px }";
+  const std::string body = "<p>The quick brown fox jumps over the lazy dog and keeps running across the field.</p>";
+  ::tests::WriteFileText(dir / "sheet.css", rules);
+  const auto paged = [&](const std::string& Name, const std::string& Head) {
+    ::tests::WriteFileText(dir / (Name + ".html"), "<!DOCTYPE html><html><head>" + Head + "</head><body>" + body +
+                                                       "</body></html>");
+    const std::filesystem::path out = dir / (Name + ".pdf");
+    EXPECT_TRUE(HtmlToPdfEntry(U16(dir / (Name + ".html")), U16(out)));
+    return WordBoxes(out);
+  };
+  const std::string styled = paged("every", "<link rel=stylesheet href=sheet.css>"), none = paged("none", "");
+  ASSERT_NE(styled, none);
+  EXPECT_EQ(paged("print", "<link rel=stylesheet media=print href=sheet.css>"), styled);
+  EXPECT_EQ(paged("all", "<link rel=stylesheet media=ALL href=sheet.css>"), styled);
+  EXPECT_EQ(paged("screen", "<link rel=stylesheet media=screen href=sheet.css>"), none);
+}
+
 // --- pictures
 
 // A page rendered at 96 pixels per inch, one pixel a CSS pixel.
@@ -886,6 +942,76 @@ std::map<std::string, std::pair<int, int>> WordRows(const std::filesystem::path&
       rows[word] = {int(yMin * 96 / 72), int(yMax * 96 / 72 + 1)};
   }
   return rows;
+}
+
+// Small results are results: a page of one gradient box and a page of one small vector
+// icon (a file under a kilobyte) are delivered, the gradient as a shading whose
+// colours run from red at the left to blue at the right; a page that draws nothing is
+// not delivered.
+TEST(VykDriver, SmallPagesThatDrawSomethingAreDelivered) {
+  const TempDir dir;
+  struct TCase {
+    const char* Name;
+    const char* Html;
+    bool Delivered;
+    bool Small = false;
+  };
+  const TCase cases[] = {
+      {"gradient",
+       "<!doctype html><html><body><div style='width:200px;height:100px;"
+       "background:linear-gradient(to right,red,blue)'></div></body></html>",
+       true},
+      {"icon",
+       "<!doctype html><html><body><svg width='16' height='16' viewBox='0 0 16 16'>"
+       "<path d='M2 2h12v12z' fill='#080'/></svg></body></html>",
+       true, true},
+      {"nothing", "<!doctype html><html><body><p> </p></body></html>", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ::tests::WriteFileText(dir / "in.html", c.Html);
+    const std::filesystem::path out = dir / (std::string(c.Name) + ".pdf");
+    EXPECT_EQ(HtmlToPdfEntry(U16(dir / "in.html"), U16(out)), c.Delivered);
+    if (!c.Delivered) continue;
+    EXPECT_EQ(QpdfProblems(out), "");
+    if (c.Small) {
+      EXPECT_LE(base::FileSizeByName(U16(out)), 1024) << "no longer a small result";
+    }
+  }
+  const std::string file = RunTool("qpdf --qdf --object-streams=disable '" + (dir / "gradient.pdf").string() + "' -");
+  EXPECT_NE(file.find("/ShadingType 2"), std::string::npos);
+  RunTool("pdftoppm -r 96 -x 0 -y 0 -W " + std::to_string(kPageWidthPx) + " -H " + std::to_string(kPageHeightPx) +
+          " -f 1 -l 1 '" + (dir / "gradient.pdf").string() + "' '" + (dir / "page").string() + "'");
+  const std::vector<uint8_t> pixels = ::tests::PpmPixels(dir / "page-1.ppm", kPageWidthPx, kPageHeightPx);
+  ASSERT_FALSE(pixels.empty());
+  // The page's margin puts the box at (15, 15); its left end, middle and right end.
+  const auto at = [&](int X, int Y) { return &pixels[(size_t(Y) * kPageWidthPx + X) * 3]; };
+  const uint8_t* left = at(18, 65);
+  const uint8_t* middle = at(115, 65);
+  const uint8_t* right = at(212, 65);
+  EXPECT_TRUE(left[0] > 220 && left[2] < 40) << int(left[0]) << " " << int(left[2]);
+  EXPECT_TRUE(middle[0] > 100 && middle[0] < 160 && middle[2] > 100 && middle[2] < 160)
+      << int(middle[0]) << " " << int(middle[2]);
+  EXPECT_TRUE(right[0] < 40 && right[2] > 220) << int(right[0]) << " " << int(right[2]);
+}
+
+// HTML inside an SVG foreignObject reaches the page where the foreign object puts it:
+// 20 user units below the picture's top, between the paragraphs around the picture.
+TEST(VykDriver, ForeignObjectContentIsDrawn) {
+  const TempDir dir;
+  ::tests::WriteFileText(dir / "in.html",
+                         "<!doctype html><html><head><style>body{margin:0}</style></head><body><p>Before</p>"
+                         "<svg width='300' height='120' viewBox='0 0 300 120'><rect width='300' height='120' "
+                         "fill='#ddf'/><foreignObject x='10' y='20' width='280' height='60'><div "
+                         "style='font-size:20px;color:#c00'>Foreign HTML</div></foreignObject></svg>"
+                         "<p>After</p></body></html>");
+  const std::filesystem::path out = dir / "out.pdf";
+  ASSERT_TRUE(HtmlToPdfEntry(U16(dir / "in.html"), U16(out)));
+  const auto words = WordRows(out);
+  ASSERT_TRUE(words.contains("Foreign") && words.contains("Before") && words.contains("After"));
+  const int top = words.at("Before").second, bottom = words.at("After").first;
+  EXPECT_GT(words.at("Foreign").first, top + 15);
+  EXPECT_LT(words.at("Foreign").second, bottom - 30);
 }
 
 // A page with a PNG and a JPEG beside it, a picture beside its folder and a missing one
@@ -972,7 +1098,7 @@ TEST(VykDriver, ADeeplyNestedDocumentEndsWithAClearError) {
     EXPECT_LE(page, 10) << message;
   }
   EXPECT_FALSE(HtmlToPdfEntry(U16(src), U16(out)));
-  EXPECT_LE(base::FileSizeByName(U16(out)), kMinDeliveredPdfBytes);
+  EXPECT_LE(base::FileSizeByName(U16(out)), 0);
 }
 
 // Documents in four scripts: the right canvas, an embedded face for the script, the

@@ -1,6 +1,8 @@
 #include "vyk/htcanvas/Image.h"
 
+#include <algorithm>
 #include <exception>
+#include <string_view>
 #include <memory>
 
 #include "platform/rtl/BinaryStream.h"
@@ -20,6 +22,55 @@ bool StartsWith(const THtBytes& B, size_t Offset, std::initializer_list<uint8_t>
 }
 
 uint8_t AsciiLower(uint8_t C) { return C >= 'A' && C <= 'Z' ? static_cast<uint8_t>(C + 32) : C; }
+
+// How far comments, processing instructions and a DOCTYPE may push the first element.
+constexpr size_t kMaxSvgPrologBytes = 64 * 1024;
+
+void SkipBlanks(const THtBytes& B, size_t& I) {
+  while (I < B.size() && (B[I] == '\t' || B[I] == '\n' || B[I] == '\r' || B[I] == ' ')) ++I;
+}
+
+// "<svg" at I, the letters in either case.
+bool IsSvgTagAt(const THtBytes& B, size_t I) {
+  return I + 3 < B.size() && B[I] == '<' && AsciiLower(B[I + 1]) == 's' && AsciiLower(B[I + 2]) == 'v' &&
+         AsciiLower(B[I + 3]) == 'g';
+}
+
+bool IsDoctypeAt(const THtBytes& B, size_t I) {
+  static constexpr char kWord[] = "doctype";
+  for (size_t k = 0; k < 7; ++k)
+    if (I + k >= B.size() || AsciiLower(B[I + k]) != uint8_t(kWord[k])) return false;
+  return true;
+}
+
+// The position after the first Marker from I; Limit when there is none before it.
+size_t AfterMarker(const THtBytes& B, size_t I, std::string_view Marker, size_t Limit) {
+  for (; I + Marker.size() <= Limit; ++I)
+    if (std::equal(Marker.begin(), Marker.end(), B.begin() + static_cast<ptrdiff_t>(I))) return I + Marker.size();
+  return Limit;
+}
+
+// The position after the ">" that ends a DOCTYPE, past its quoted parts and its
+// internal subset in brackets.
+size_t AfterDoctype(const THtBytes& B, size_t I, size_t Limit) {
+  uint8_t quote = 0;
+  int32_t depth = 0;
+  for (; I < Limit; ++I) {
+    const uint8_t c = B[I];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      if (depth > 0) --depth;
+    } else if (c == '>' && depth == 0) {
+      return I + 1;
+    }
+  }
+  return Limit;
+}
 
 }  // namespace
 
@@ -99,11 +150,25 @@ bool THtImage::IsTIFF(const THtBytes& B) {
 bool THtImage::IsSVG(const THtBytes& B) {
   size_t i = 0;
   if (B.size() > 3 && StartsWith(B, 0, {0xEF, 0xBB, 0xBF})) i = 3;
-  while (i < B.size() && (B[i] == '\t' || B[i] == '\n' || B[i] == '\r' || B[i] == ' ')) ++i;
+  SkipBlanks(B, i);
   if (B.size() <= i + 5) return false;
-  if (B[i] == '<' && AsciiLower(B[i + 1]) == 's' && AsciiLower(B[i + 2]) == 'v' && AsciiLower(B[i + 3]) == 'g')
-    return true;
-  return StartsWith(B, i, {'<', '?', 'x', 'm', 'l'});
+  if (IsSvgTagAt(B, i)) return true;
+  if (StartsWith(B, i, {'<', '?', 'x', 'm', 'l'})) return true;
+  // Deliberately wider than a test of the first tag: a file that opens with a licence
+  // comment or a DOCTYPE is still a picture when its first element is an svg.
+  const size_t limit = std::min(B.size(), kMaxSvgPrologBytes);
+  while (i < limit) {
+    if (StartsWith(B, i, {'<', '!', '-', '-'}))
+      i = AfterMarker(B, i + 4, "-->", limit);
+    else if (StartsWith(B, i, {'<', '?'}))
+      i = AfterMarker(B, i + 2, "?>", limit);
+    else if (StartsWith(B, i, {'<', '!'}) && IsDoctypeAt(B, i + 2))
+      i = AfterDoctype(B, i + 9, limit);
+    else
+      break;
+    SkipBlanks(B, i);
+  }
+  return i < limit && B.size() > i + 5 && IsSvgTagAt(B, i);
 }
 
 bool THtImage::IsMetafile(const THtBytes& B) {

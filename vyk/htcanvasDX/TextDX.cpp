@@ -304,6 +304,7 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
   FRenderer->Spacing.assign(ASpacing.begin(), ASpacing.end());
   FRenderer->Outline = AStroke != nullptr;
   FRenderer->OutlinePen = AStroke;
+  FRenderer->FillGlyphs = AFill || !AStroke;
   bool drawn = false;
   if (TextStyle.UnicodeBidi == ubBidiOverride) drawn = DrawGlyphRuns(s, R, Font, TextStyle, AFirstChar, ALength);
   if (!drawn && !HtIsBlank(s)) {
@@ -315,6 +316,7 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
       if (fill) fill->SetOpacity(1);
       FRenderer->Spacing.clear();
       FRenderer->Fill.reset();
+      FRenderer->FillGlyphs = true;
       return;
     }
     SetUpStringLayout(*FTextLayout, *font, TextStyle, ALength);
@@ -322,6 +324,7 @@ void THtCanvasDX::DrawStringEx(const String& s, const TRectF& R, THtFont* Font, 
   }
   FRenderer->Spacing.clear();
   FRenderer->Fill.reset();
+  FRenderer->FillGlyphs = true;
   if (fill) fill->SetOpacity(1);
   if (font->Style().Contains(hfsUnderline))
     DrawDecoration(R.Left, static_cast<float>(HtRoundToInt(a + font->Underline)) + 0.5f, R.Right,
@@ -557,8 +560,10 @@ HRESULT TDXCustomTextRenderer::DrawGlyphRun(void* Context, float BaselineOriginX
     if (letterSpacing != 0)
       for (float& advance : run.glyphAdvances) advance += letterSpacing;
   }
-  const TDXBrush& brush = Effect ? *Effect : Fill ? *Fill : canvas->SetSolidColor(canvas->FLastSolidColor);
-  canvas->FContext->DrawGlyphRun({BaselineOriginX + dx, BaselineOriginY}, run, brush);
+  if (FillGlyphs) {
+    const TDXBrush& brush = Effect ? *Effect : Fill ? *Fill : canvas->SetSolidColor(canvas->FLastSolidColor);
+    canvas->FContext->DrawGlyphRun({BaselineOriginX + dx, BaselineOriginY}, run, brush);
+  }
   if (Outline && OutlinePen && Font) {
     TDWriteGlyphRun outlined = run;
     outlined.fontEmSize = Font->Height();

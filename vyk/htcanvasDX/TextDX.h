@@ -71,6 +71,8 @@ class TDXCustomTextRenderer : public IDWTextRenderer {
   THtFont* Font = nullptr;
   THtPen* OutlinePen = nullptr;
   bool Outline = false;
+  // False for outlined text without a fill (SVG fill none): only the outline is drawn.
+  bool FillGlyphs = true;
   std::shared_ptr<TDXBrush> Fill;
 };
 

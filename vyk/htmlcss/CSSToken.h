@@ -97,6 +97,9 @@ struct TCSSTokenSequence {
  private:
   void Point();
   bool ReadLegacyRGB(uint32_t& Color);
+  // At a light-dark() token whose first colour is currentColor: moves to its closing
+  // parenthesis and answers true; otherwise stays and answers false.
+  bool LightDarkOfCurrentColor();
   // The current token, writable: the colour reader caches decoded colours in the tokens
   // of the value it walks, which the value owns.
   TCSSToken* MutableT() const { return const_cast<TCSSToken*>(T); }

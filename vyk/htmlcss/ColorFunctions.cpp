@@ -75,8 +75,12 @@ bool TCSSTokenSequence::ReadColor(uint32_t& Color) {
         // System colours are looked up again each time: they follow the current theme.
         if (c == 0 && t->Name == u"inherit") return false;
         bool system = false;
-        // CSS Color 4, 6.4: currentcolor, any case.
-        c = CSSKeywordIs(t->Name, u"currentcolor") ? HtColorCurrent : HtParseColorEx(t->Name, system);
+        // CSS Color 4, 6.4: currentcolor, any case; CSS keywords, "transparent" and
+        // "none" among them, are ASCII case-insensitive (before: those two exactly).
+        if (CSSKeywordIs(t->Name, u"currentcolor")) c = HtColorCurrent;
+        else if (CSSKeywordIs(t->Name, u"transparent")) c = HtColorTransparent;
+        else if (CSSKeywordIs(t->Name, u"none")) c = HtColorNone;
+        else c = HtParseColorEx(t->Name, system);
         t->Color = c;
         if (system) t->Flags = 1;
       }
@@ -97,6 +101,12 @@ bool TCSSTokenSequence::ReadColor(uint32_t& Color) {
     }
     case ctFunction:
       if (HtStartsWith(t->Name, u"rgb")) return ReadLegacyRGB(Color);
+      // light-dark() answers its first colour; currentColor there is known only where
+      // the value applies, and its marker stands for it as it does alone.
+      if (ColorFunctionKind(t->Name) == 9 && LightDarkOfCurrentColor()) {
+        Color = HtColorCurrent;
+        return true;
+      }
       if (IsColorFunction(t->Name)) {
         TCSSColorValue value;
         if (!ReadColorFunction(value, 0)) return false;
@@ -148,12 +158,27 @@ bool TCSSTokenSequence::ReadLegacyRGB(uint32_t& Color) {
   return true;
 }
 
+bool TCSSTokenSequence::LightDarkOfCurrentColor() {
+  const int32_t start = Index;
+  if (NextNonSpace() && T->CType == ctOpenPar && NextNonSpace() && T->CType == ctIdent &&
+      CSSKeywordIs(T->Name, u"currentcolor")) {
+    SkipFunction(start);
+    if (T) return true;
+  }
+  Index = start;
+  Point();
+  return false;
+}
+
 bool TCSSTokenSequence::ReadColorValue(TCSSColorValue& Value, int32_t Depth) {
   if (Depth > kMaxColorNesting || !T) return false;
   if (T->CType == ctFunction && IsColorFunction(T->Name)) return ReadColorFunction(Value, Depth);
   if ((T->CType == ctFunction && HtStartsWith(T->Name, u"rgb")) || T->CType == ctIdent || T->CType == ctHash) {
     uint32_t color = 0;
     if (!ReadColor(color)) return false;
+    // currentColor's marker is no colour: an exact value of it is not known here
+    // (before: the marker mixed as transparent black).
+    if (color == HtColorCurrent) return false;
     Value = ColorFromARGB(color);
     return true;
   }

@@ -256,6 +256,10 @@ std::string HtPrescanMetaCharset(const uint8_t* Bytes, size_t Count, size_t Reac
   return TPrescan<uint8_t>(Bytes, Count).Run(Reach);
 }
 
+std::string HtPrescanTextMetaCharset(std::u16string_view Text, size_t Reach) {
+  return TPrescan<char16_t>(Text.data(), Text.size()).Run(Reach);
+}
+
 std::string HtMetaTagCharset(std::u16string_view TagText) {
   // "<meta" and the blank or '/' after it.
   if (TagText.size() < 6) return {};

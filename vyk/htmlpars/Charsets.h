@@ -54,6 +54,8 @@ std::string HtPrescanMetaCharset(const uint8_t* Bytes, size_t Count, size_t Reac
 // The label one meta tag declares, read from its text ("<meta" up to its '>') by the
 // same rules; empty when it declares none.
 std::string HtMetaTagCharset(std::u16string_view TagText);
+// HtPrescanMetaCharset over text decoded already (code units above 0xFF name nothing).
+std::string HtPrescanTextMetaCharset(std::u16string_view Text, size_t Reach);
 
 // Bytes decoded in the encoding of a code page through ICU; false when no converter
 // is known for it.

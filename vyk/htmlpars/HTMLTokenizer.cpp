@@ -124,52 +124,162 @@ THtRawText HtRawTextOf(std::u16string_view Tag) {
     case 6: return is(u"script") ? rtScript : is(u"iframe") ? rtPlain : rtNone;
     case 7: return is(u"noembed") ? rtPlain : rtNone;
     case 8: return is(u"textarea") ? rtEscapable : is(u"noframes") ? rtPlain : rtNone;
-    case 9: return is(u"plaintext") ? rtPlain : rtNone;
+    case 9: return is(u"plaintext") ? rtPlaintext : rtNone;
     default: return rtNone;
   }
 }
+
+namespace {
+
+bool IsHtmlBlank(char16_t C) { return C == u'\t' || C == u'\n' || C == u'\f' || C == u'\r' || C == u' '; }
+
+bool IsAsciiAlpha(char16_t C) { return IsAsciiUpper(C) || (C >= u'a' && C <= u'z'); }
+
+// Whether the "</" at Q begins an end tag of Tag: the name in any ASCII case and a
+// blank, '/' or '>' after it; at the end of the text "</xmp" is text.
+bool EndTagAt(std::u16string_view Text, size_t Q, std::u16string_view Tag) {
+  const size_t name = Q + 2;
+  if (Text.size() - name <= Tag.size() || !StartsWithNoCase(Text.substr(name), Tag)) return false;
+  const char16_t after = Text[name + Tag.size()];
+  return IsHtmlBlank(after) || after == u'/' || after == u'>';
+}
+
+// The ASCII letters from At on, lower-cased, compared with "script"; End is where they end.
+bool LettersSpellScript(std::u16string_view Text, size_t At, size_t& End) {
+  End = At;
+  while (End < Text.size() && IsAsciiAlpha(Text[End])) ++End;
+  return End - At == 6 && StartsWithNoCase(Text.substr(At), u"script");
+}
+
+// WHATWG HTML, the script data states from "script data state" to "script data double
+// escape end state", grouped by what tells them apart: plain data, the escaped states
+// ("<!--" opened them) with the dashes read last, the double escaped ones likewise.
+enum TScriptState : uint8_t { ssData, ssEscaped, ssEscapedDash, ssEscapedDashDash, ssDouble, ssDoubleDash, ssDoubleDashDash };
+
+// Runs the states from From; answers where an end tag ends the script (Text's size
+// when none does) and the state reached.
+size_t RunScriptData(std::u16string_view Text, size_t From, TScriptState& State) {
+  const size_t n = Text.size();
+  TScriptState s = ssData;
+  size_t i = From;
+  const auto at = [&](size_t k) { return k < n ? Text[k] : u'\0'; };
+  while (i < n) {
+    const char16_t c = Text[i];
+    if (s == ssData) {
+      if (c == u'<' && at(i + 1) == u'/' && EndTagAt(Text, i, u"script")) {
+        State = s;
+        return i;
+      }
+      if (c == u'<' && at(i + 1) == u'!' && at(i + 2) == u'-' && at(i + 3) == u'-') {
+        s = ssEscapedDashDash;
+        i += 4;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    const bool escaped = s == ssEscaped || s == ssEscapedDash || s == ssEscapedDashDash;
+    if (c == u'-') {
+      if (s == ssEscaped) s = ssEscapedDash;
+      else if (s == ssEscapedDash) s = ssEscapedDashDash;
+      else if (s == ssDouble) s = ssDoubleDash;
+      else if (s == ssDoubleDash) s = ssDoubleDashDash;
+      ++i;
+    } else if (c == u'>' && (s == ssEscapedDashDash || s == ssDoubleDashDash)) {
+      s = ssData;
+      ++i;
+    } else if (c == u'<' && escaped) {
+      if (at(i + 1) == u'/') {
+        if (EndTagAt(Text, i, u"script")) {
+          State = s;
+          return i;
+        }
+        s = ssEscaped;
+        i += 2;
+      } else if (IsAsciiAlpha(at(i + 1))) {
+        // "script data double escape start state": "<script" and a blank, '/' or '>'.
+        size_t end;
+        const bool script = LettersSpellScript(Text, i + 1, end);
+        s = ssEscaped;
+        i = end;
+        if (end < n && (IsHtmlBlank(Text[end]) || Text[end] == u'/' || Text[end] == u'>')) {
+          if (script) s = ssDouble;
+          ++i;
+        }
+      } else {
+        s = ssEscaped;
+        ++i;
+      }
+    } else if (c == u'<') {
+      // "script data double escape end state": "</script" and a blank, '/' or '>'
+      // goes back to the escaped states.
+      s = ssDouble;
+      ++i;
+      if (at(i) == u'/') {
+        size_t end;
+        const bool script = LettersSpellScript(Text, i + 1, end);
+        i = end;
+        if (end < n && (IsHtmlBlank(Text[end]) || Text[end] == u'/' || Text[end] == u'>')) {
+          if (script) s = ssEscaped;
+          ++i;
+        }
+      }
+    } else {
+      s = escaped ? ssEscaped : ssDouble;
+      ++i;
+    }
+  }
+  State = s;
+  return n;
+}
+
+String WithoutNul(std::u16string_view Raw) {
+  String text(Raw);
+  for (char16_t& c : text)
+    if (c == 0) c = kReplacementChar;
+  return text;
+}
+
+}  // namespace
 
 // WHATWG HTML, the RCDATA, RAWTEXT and script data end tag states: only an "appropriate
 // end tag", the element's own name followed by whitespace, '/' or '>', ends the text.
 size_t HtRawTextEnd(std::u16string_view Text, size_t From, std::u16string_view Tag) {
   for (size_t q = From; (q = Text.find(u"</", q)) != std::u16string_view::npos; q += 2) {
-    const size_t name = q + 2;
     // The name and the code unit after it; at the end of the text "</xmp" is text.
-    if (Text.size() - name <= Tag.size()) break;
-    if (!StartsWithNoCase(Text.substr(name), Tag)) continue;
-    const char16_t after = Text[name + Tag.size()];
-    if (after == u'\t' || after == u'\n' || after == u'\f' || after == u'\r' || after == u' ' || after == u'/' ||
-        after == u'>')
-      return q;
+    if (Text.size() - (q + 2) <= Tag.size()) break;
+    if (EndTagAt(Text, q, Tag)) return q;
   }
   return Text.size();
 }
 
-std::u16string_view HtTrimScriptText(std::u16string_view Raw) {
-  auto trim = [](std::u16string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] <= u' ') ++b;
-    while (e > b && s[e - 1] <= u' ') --e;
-    return s.substr(b, e - b);
-  };
-  Raw = trim(Raw);
-  // A script hidden from old browsers in a comment; a body that only begins like one
-  // keeps the rest of its text.
-  if (!Raw.starts_with(u"<!--")) return Raw;
-  Raw.remove_prefix(4);
-  if (Raw.ends_with(u"-->")) Raw.remove_suffix(3);
-  return trim(Raw);
+size_t HtScriptDataEnd(std::u16string_view Text, size_t From) {
+  TScriptState state;
+  return RunScriptData(Text, From, state);
 }
 
-String HtTrimStyleText(std::u16string_view Raw) {
-  String text(Raw);
-  for (size_t open; (open = text.find(u"<!--")) != String::npos;) {
-    text.erase(open, 4);
-    const size_t close = text.find(u"-->");
-    if (close != String::npos) text.erase(close, 3);
-  }
+bool HtScriptBodyEndsDoubleEscaped(std::u16string_view Body) {
+  TScriptState state;
+  RunScriptData(Body, 0, state);
+  return state == ssDouble || state == ssDoubleDash || state == ssDoubleDashDash;
+}
+
+// Deliberately the body keeps a "<!--" ... "-->" around it: the text is the
+// document's, and a reader of scripts steps over those lines itself.
+String HtScriptBodyText(std::u16string_view Raw) {
+  // U+0000 is replaced first: as U+FFFD it is no blank to trim.
+  String text = WithoutNul(Raw);
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] <= u' ') ++b;
+  while (e > b && text[e - 1] <= u' ') --e;
+  text.erase(e);
+  text.erase(0, b);
   return text;
 }
+
+// Deliberately as written, "<!--" and "-->" included: a style sheet reads them as
+// the markers they are.
+String HtStyleBodyText(std::u16string_view Raw) { return WithoutNul(Raw); }
 
 void HtFillCharClassTable() {
   for (auto& row : HtCharClassTable)
@@ -437,8 +547,10 @@ template <bool StopAtLess>
     if (q >= Limit || (StopAtLess && *q == u'<')) break;
     sp.Skip(1);
     if (*q == 0) {
-      // U+0000 never stands in text: like a reference to it, it reads as U+FFFD.
-      Out += kReplacementChar;
+      // WHATWG HTML: in text U+0000 is dropped ("in body", "in table"); where the
+      // text is an element's own (title, textarea) it reads as U+FFFD, as a reference
+      // to it does. XML text keeps the replacement.
+      if (!StopAtLess || XMLMode) Out += kReplacementChar;
       continue;
     }
     const size_t before = Out.size();
@@ -462,19 +574,19 @@ bool THTMLTokenizer::ReadPendingRawText() {
   TStringParser& sp = *FParser;
   const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
-  // Deliberately plaintext ends at its own end tag too, where the standard never ends
-  // it: the writer closes every element, and the written tree must read back the same.
-  const size_t end = HtRawTextEnd(text, start, FPendingRawTag);
+  // plaintext, and a fragment's text read as an element's own, have no end tag.
+  const size_t end =
+      kind == rtPlaintext || FPendingRawTag.empty() ? text.size() : HtRawTextEnd(text, start, FPendingRawTag);
   if (end == start) return false;
   Token.CType = htString;
   Token.Name.clear();
+  RawTextStart = static_cast<int32_t>(start);
+  RawTextEnd = static_cast<int32_t>(end);
   const char16_t* limit = text.data() + end;
   if (kind == rtEscapable) {
     ReadCharacterData<false>(Token.Name, limit);
   } else {
-    Token.Name.assign(text.substr(start, end - start));
-    for (char16_t& c : Token.Name)
-      if (c == 0) c = kReplacementChar;
+    Token.Name = WithoutNul(text.substr(start, end - start));
     sp.MoveTo(limit);
   }
   return true;
@@ -546,7 +658,9 @@ int64_t THTMLTokenizer::ReadNumericEntity() {
   int32_t i = 1;
   uint32_t base = 10;
   const char16_t x = Peek(1);
-  if (x == u'x' || (BrowserMode && x == u'X')) {
+  // WHATWG HTML, "numeric character reference state": 'x' in either case (XML knows
+  // the lower-case one only).
+  if (x == u'x' || (x == u'X' && (BrowserMode || !XMLMode))) {
     base = 16;
     i = 2;
   }
@@ -674,14 +788,12 @@ void THTMLTokenizer::ReadRaw(THTMLTokenType AType, std::u16string_view Tag) {
   const std::u16string_view text = sp.Text();
   const size_t start = static_cast<size_t>(Offset());
   // Without its end tag the element's text runs to the end, as the standard reads it.
-  const size_t end = HtRawTextEnd(text, start, Tag);
+  const size_t end = AType == htScript ? HtScriptDataEnd(text, start) : HtRawTextEnd(text, start, Tag);
   const std::u16string_view raw = text.substr(start, end - start);
   sp.Skip(static_cast<int32_t>(end - start));
-  if (AType == htScript) {
-    Token.Name = String(HtTrimScriptText(raw));
-  } else {
-    Token.Name = HtTrimStyleText(raw);
-  }
+  RawTextStart = static_cast<int32_t>(start);
+  RawTextEnd = static_cast<int32_t>(end);
+  Token.Name = AType == htScript ? HtScriptBodyText(raw) : HtStyleBodyText(raw);
 }
 
 }  // namespace vyk

@@ -30,20 +30,27 @@ extern uint8_t HtCharClassTable[2][256];
 void HtFillCharClassTable();
 
 // How the text after an element's start tag is read: raw script or style content,
-// text with references decoded up to the element's end tag (title, textarea), or text
-// taken as written up to it (xmp, iframe, noembed, noframes, plaintext). ASCII case is
-// ignored; rtNone for every other tag.
-enum THtRawText : uint8_t { rtNone, rtScript, rtStyle, rtEscapable, rtPlain };
+// text with references decoded up to the element's end tag (title, textarea), text
+// taken as written up to it (xmp, iframe, noembed, noframes), or text taken as written
+// to the end of the text (plaintext, which no end tag ends). ASCII case is ignored;
+// rtNone for every other tag.
+enum THtRawText : uint8_t { rtNone, rtScript, rtStyle, rtEscapable, rtPlain, rtPlaintext };
 THtRawText HtRawTextOf(std::u16string_view Tag);
 // Where raw text that began at From ends: at the "</" of the first end tag of Tag
 // (the name in any ASCII case, followed by a blank, '/' or '>'), else at the end.
 size_t HtRawTextEnd(std::u16string_view Text, size_t From, std::u16string_view Tag);
+// Where a script's text that began at From ends, as WHATWG HTML's script data states
+// read it: at the "</" of the first "</script" followed by a blank, '/' or '>' that
+// does not stand in a "<!--<script>" ... "</script>" run, else at the end.
+size_t HtScriptDataEnd(std::u16string_view Text, size_t From);
+// Whether a script body read to its end stands in such a run, where "</script>"
+// after it would not end the script.
+bool HtScriptBodyEndsDoubleEscaped(std::u16string_view Body);
 
-// The body of a raw script as the tokenizer keeps it: trimmed, and without the
-// "<!--" ... "-->" that hid it from old browsers.
-std::u16string_view HtTrimScriptText(std::u16string_view Raw);
-// The body of a raw style as the tokenizer keeps it: without its "<!--" and "-->".
-String HtTrimStyleText(std::u16string_view Raw);
+// The body of a raw script as the tokenizer keeps it: trimmed, U+0000 as U+FFFD.
+String HtScriptBodyText(std::u16string_view Raw);
+// The body of a raw style as the tokenizer keeps it: as written, U+0000 as U+FFFD.
+String HtStyleBodyText(std::u16string_view Raw);
 
 class THtStringRec;
 
@@ -91,6 +98,16 @@ class THTMLTokenizer {
   bool RawTextPending() const { return FPendingRaw != rtNone; }
   void CancelRawText() { FPendingRaw = rtNone; }
   const String& PendingRawTag() const { return FPendingRawTag; }
+  // Reads the rest of the text as raw text of the kind, to its end whatever end tags it
+  // holds (the text of a fragment parsed inside such an element).
+  void ReadRestAsRawText(THtRawText Kind) {
+    FPendingRaw = Kind;
+    FPendingRawTag.clear();
+  }
+  // Where the raw text read last began and ended (0-based offsets), -1 when the last
+  // token was not raw text; cleared by the caller.
+  int32_t RawTextStart = -1;
+  int32_t RawTextEnd = -1;
   // Outside a tag, on '<' or "</" followed by an ASCII letter: reads the tokens
   // NextToken reads there ('<', '/' and the name), leaving the name as the current
   // token, and tells whether it was an end tag. False, with nothing read, otherwise.

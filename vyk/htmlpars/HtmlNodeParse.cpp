@@ -8,6 +8,7 @@
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htmlpars/NodeList.h"
+#include "vyk/htutils/StringParser.h"
 #include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
@@ -96,19 +97,34 @@ void THtmlNode::ParseAttributes(const String& s) {
   if (HP.NextItem()) ParseAttributes(&HP);
 }
 
+// Deliberately without a wrapper element around the text, unlike the old reading: a
+// wrapper's end tag became text in a raw-text element ("<title>" ... "</div>"), and the
+// wrapper hid the element's own content rules. The text is read as WHATWG HTML reads a
+// fragment: inside the element, in its mode (the text of a title, textarea, xmp ... is
+// its text to the end, a script's or style's its body), and nothing in it closes the
+// element.
 void THtmlNode::SetInnerHTML(const String& s) {
   DeleteAllChildren();
-  const String wrapper = FTag == u"table" ? u"tbody" : u"div";
-  THtmlNode* temporary = AddTemporaryChild(this);
-  {
-    THtmlParser HP(u"<" + wrapper + u">" + s + u"</" + wrapper + u">");
-    HP.Root = temporary;
-    HP.GlobalRoot = HtmlRootOf(this);
-    HP.SetCaseSensitive(false);
-    if (HP.NextItem()) temporary->InternalParse(&HP);
+  const bool foreign = HasParentTag(u"svg") && !HasParentTag(u"foreignobject");
+  const THtRawText raw = foreign || FTag == u"svg" ? rtNone : HtRawTextOf(FTag);
+  // As "<script>" + s + "</script>" would read, whatever end tags s holds.
+  if (raw == rtScript || raw == rtStyle) {
+    SetContent(raw == rtScript ? HtScriptBodyText(s) : HtStyleBodyText(s));
+    return;
   }
-  temporary->MoveChildrentoParent(true);
-  DeleteChild(temporary);
+  THtmlParser HP{THtBorrowedText{s}};
+  HP.Root = this;
+  HP.GlobalRoot = HtmlRootOf(this);
+  HP.FragmentContext = true;
+  HP.SetCaseSensitive(false);
+  // A fragment keeps the blanks it begins with.
+  TStringParser& sp = HP.Tokenizer->Parser();
+  sp.MoveTo(sp.Text().data());
+  if (raw != rtNone) HP.Tokenizer->ReadRestAsRawText(raw == rtEscapable ? rtEscapable : rtPlain);
+  // The element keeps its own kind; the parse would take the first item's.
+  const THTMLTokenType kind = TagType;
+  InternalParse(&HP);
+  TagType = kind;
 }
 
 void THtmlNode::SetOuterHTML(const String& s) {

@@ -205,14 +205,42 @@ void AddTextForm(TFastString& FS, THTMLTokenType Type, const String& Content) {
   }
 }
 
+// Whether an element's text is raw text where it stands: outside svg, or inside a
+// foreignobject in it, as the reader takes it.
+bool RawWhereItStands(const THtNode* Holder) {
+  return !(Holder->HasParentTag(u"svg") && !Holder->HasParentTag(u"foreignobject"));
+}
+
 // The text of an element whose content the reader takes as written (xmp, iframe,
 // noembed, noframes, plaintext, outside svg) is written as it is, unless it holds the end
 // tag that would end it early: escaped, it reads back as its references at least.
+// Nothing ends plaintext.
 bool WrittenAsIs(const THtNode* Text) {
   const THtNode* holder = Text->Parent();
-  if (!holder || HtRawTextOf(holder->Tag()) != rtPlain) return false;
-  if (holder->HasParentTag(u"svg") && !holder->HasParentTag(u"foreignobject")) return false;
-  return HtRawTextEnd(Text->Content(), 0, holder->Tag()) == Text->Content().size();
+  if (!holder) return false;
+  const THtRawText kind = HtRawTextOf(holder->Tag());
+  if ((kind != rtPlain && kind != rtPlaintext) || !RawWhereItStands(holder)) return false;
+  return kind == rtPlaintext || HtRawTextEnd(Text->Content(), 0, holder->Tag()) == Text->Content().size();
+}
+
+// An empty plaintext element is written self-closed: "<plaintext>" would make all that
+// follows its text, and "</plaintext>" after it would be text too.
+bool IsEmptyPlaintext(const THtNode* N) {
+  return N->Count() == 0 && HtRawTextOf(N->Tag()) == rtPlaintext && RawWhereItStands(N);
+}
+
+// A plaintext element with content: everything after its start tag reads as its text.
+bool IsEndlessPlaintext(const THtNode* N) {
+  return N->Count() > 0 && HtRawTextOf(N->Tag()) == rtPlaintext && RawWhereItStands(N);
+}
+
+// Whether the markup written for N ends inside such a plaintext (N itself, or the last
+// child of the last child ... of N): an end tag written after it would read as text,
+// so none is written. A tree read from text holds nothing after its plaintext.
+bool EndsInPlaintext(const THtNode* N) {
+  for (; N; N = N->Count() > 0 ? N->GetNode(N->Count() - 1) : nullptr)
+    if (IsEndlessPlaintext(N)) return true;
+  return false;
 }
 
 // Deliberately, a comment or instruction node is written in its text form even when an
@@ -232,13 +260,11 @@ void AddAttributes(TFastString& FS, const String& Tag, const THtAttributes* Attr
   Attributes->FastAsString(FS);
 }
 
-// A raw body as it is read back: a script body that begins like a comment would lose
-// its "<!--" when read, so it is written inside one more.
+// A raw body as it is read back: a script body that ends inside a "<!--<script>" run
+// would not end at "</script>", so "-->" closes the run first.
 void AddRawBody(TFastString& FS, const String& Tag, std::u16string_view Body) {
-  if (Tag == u"script" && TrimLeftBlanks(Body).starts_with(u"<!--"))
-    FS.Add(u"<!--").Add(Body).Add(u"-->");
-  else
-    FS.Add(Body);
+  FS.Add(Body);
+  if (Tag == u"script" && HtScriptBodyEndsDoubleEscaped(Body)) FS.Add(u"-->");
 }
 
 // The reader steps over the blanks and control characters that begin a document, and
@@ -292,15 +318,15 @@ void THtmlNode::FastInnerHTML(TFastString& FS) {
       FS.AddChar(u'>');
       for (int32_t i = 0; i < Count(); ++i)
         if (THtmlNode* child = AsHtml(THtNode::GetNode(i))) child->FastInnerHTML(FS);
-      FS.Add(u"</").Add(tag).AddChar(u'>');
-    } else if (HtIsVoidElement(FTag)) {
+      if (!EndsInPlaintext(this)) FS.Add(u"</").Add(tag).AddChar(u'>');
+    } else if (HtIsVoidElement(FTag) || IsEmptyPlaintext(this)) {
       FS.Add(u"/>");
     } else {
       FS.Add(u"></").Add(tag).AddChar(u'>');
     }
     return;
   }
-  if (HtIsVoidElement(FTag))
+  if (HtIsVoidElement(FTag) || IsEmptyPlaintext(this))
     FS.AddChar(u'<').Add(tag).Add(u"/>");
   else
     FS.AddChar(u'<').Add(tag).Add(u"></").Add(tag).AddChar(u'>');
@@ -376,7 +402,7 @@ void THtmlNode::FastFormattedHTML(TFastString& FS, int32_t Level, int32_t Spaces
   } else if (!FAttributes && !FNodes) {
     if (AfterBlock) AddNewLine(FS, Level, Spaces);
     const std::u16string_view tag = WrittenTag(FTag);
-    if (HtIsVoidElement(FTag))
+    if (HtIsVoidElement(FTag) || IsEmptyPlaintext(this))
       FS.AddChar(u'<').Add(tag).Add(u"/>");
     else
       FS.AddChar(u'<').Add(tag).Add(u"></").Add(tag).AddChar(u'>');
@@ -402,7 +428,7 @@ void THtmlNode::FastFormattedHTML(TFastString& FS, int32_t Level, int32_t Spaces
     if (isShort) AfterBlock = false;
     for (int32_t i = 0; i < Count(); ++i)
       if (THtmlNode* child = AsHtml(THtNode::GetNode(i))) child->FastFormattedHTML(FS, Level + 1, Spaces, AfterBlock);
-    if (FParent && !FTag.empty()) {
+    if (FParent && !FTag.empty() && !EndsInPlaintext(this)) {
       if (isBlock) {
         FS.TrimTrailingBlanks();
         if (!isShort) AddNewLine(FS, Level, Spaces);
@@ -410,7 +436,7 @@ void THtmlNode::FastFormattedHTML(TFastString& FS, int32_t Level, int32_t Spaces
       FS.Add(u"</").Add(tag).AddChar(u'>');
     }
   } else if (FParent) {
-    if (HtIsVoidElement(FTag))
+    if (HtIsVoidElement(FTag) || IsEmptyPlaintext(this))
       FS.Add(u"/>");
     else
       FS.Add(u"></").Add(tag).AddChar(u'>');

@@ -152,6 +152,12 @@ bool THtmlParser::NextItem() {
     while (!t.AtEnd && !complete) {
       switch (t.Token.CType) {
         case htString:
+          // Text that was only U+0000, which text drops, is no item.
+          if (t.Token.Name.empty() && !t.InTag) {
+            t.NextToken(true);
+            break;
+          }
+          [[fallthrough]];
         case htScript:
         case htStyle:
         case htComment:
@@ -188,6 +194,10 @@ bool THtmlParser::NextItem() {
     }
   }
   StartPos = t.Token.StartPos;
+  if (t.RawTextStart >= 0) {
+    if (!FXMLMode && !IgnoreMetaEncoding && !FEncodingProcessed) MetaCharsetInRawText(t.RawTextStart, t.RawTextEnd);
+    t.RawTextStart = t.RawTextEnd = -1;
+  }
   return !t.AtEnd;
 }
 
@@ -486,7 +496,7 @@ void THtmlParser::ReadRawElement() {
   }
   while (!t.AtEnd && t.Token.CType != htTagEnd) t.NextToken(true);
   // The body as the tokenizer keeps a raw one, so that it reads back the same.
-  Value = String(TagType == htScript ? HtTrimScriptText(Value) : HtTrimStyleText(Value));
+  Value = TagType == htScript ? HtScriptBodyText(Value) : HtStyleBodyText(Value);
 }
 
 }  // namespace vyk

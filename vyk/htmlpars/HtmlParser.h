@@ -115,6 +115,10 @@ class THtmlParser {
   // re-decodes its text when the encoding changes; GlobalRoot answers element classes.
   THtmlNode* Root = nullptr;
   THtmlNode* GlobalRoot = nullptr;
+  // Set by the caller: Root is the element a fragment is read into (SetInnerHTML). Its
+  // tag counts in the tree builder's searches as a parent's does, but nothing in the
+  // text closes it: neither its own end tag nor a start tag it could not hold.
+  bool FragmentContext = false;
   THtmlEncoding Encoding = heDefault;
   uint32_t Codepage = 0;
   // Token.StartPos of the last token of the current item.
@@ -152,6 +156,13 @@ class THtmlParser {
   void KeepAttribute(THtAttribute&& Attribute);
   void ReadRawElement();
   void MetaCharset();
+  // A meta in raw text (a script's, a style's) read as HTML's prescan reads the first
+  // bytes: when the text from Start to End begins within them, its first meta counts.
+  void MetaCharsetInRawText(int32_t Start, int32_t End);
+  // Acts on the charset label a meta declared.
+  void ActOnMetaLabel(const std::string& Label);
+  // Re-decodes what the text built so far, through Root.
+  void RecodeReadText(THtmlEncoding NewEncoding, uint32_t NewCodePage);
   // Replaces the text behind the cursor; the cursor restarts at its start.
   void ReplaceRest(String&& Text);
 

@@ -33,8 +33,8 @@ namespace {
 
 // How much of a file GetFileEncoding looks at.
 constexpr size_t kEncodingProbeBytes = 4096;
-// HtSniffMetaCharset: a meta element must start within this many bytes, as HTML's
-// prescan may stop after 1024 bytes.
+// HtSniffMetaCharset, and a meta in raw text met while parsing: a meta element must
+// start within this many bytes (code units), as HTML's prescan may stop after 1024 bytes.
 constexpr size_t kSniffReach = 1024;
 
 // The code units of bytes 0x80..0x9F in the ANSI code page (the others are the same
@@ -156,10 +156,21 @@ void THtmlParser::ChangeEncoding(THtmlEncoding NewEncoding, uint32_t /*NewCodePa
     }
     ReplaceRest(std::move(text));
     Encoding = heUTF8;
-    if (Root) Root->Recode(heUTF8, 0);
+    RecodeReadText(heUTF8, 0);
   } else {
     Encoding = heUTF8;
   }
+}
+
+void THtmlParser::RecodeReadText(THtmlEncoding NewEncoding, uint32_t NewCodePage) {
+  if (!Root) return;
+  if (!FragmentContext) {
+    Root->Recode(NewEncoding, NewCodePage);
+    return;
+  }
+  // A fragment's element was not read from this text: only what the text built is.
+  for (int32_t i = 0; i < Root->Count(); ++i)
+    if (THtNode* child = Root->GetNode(i); HtIsHtmlNode(child)) static_cast<THtmlNode*>(child)->Recode(NewEncoding, NewCodePage);
 }
 
 void THtmlParser::MetaCharset() {
@@ -170,8 +181,20 @@ void THtmlParser::MetaCharset() {
   TStringParser& sp = Tokenizer->Parser();
   const char16_t* end = sp.PTail();
   if (!FTagStart || FTagStart < sp.Text().data() || FTagStart >= end) return;
-  const std::string label = HtMetaTagCharset(std::u16string_view(FTagStart, static_cast<size_t>(end - FTagStart)));
-  const THtCharsetEncoding* encoding = label.empty() ? nullptr : HtMetaEncoding(String(label.begin(), label.end()));
+  ActOnMetaLabel(HtMetaTagCharset(std::u16string_view(FTagStart, static_cast<size_t>(end - FTagStart))));
+}
+
+void THtmlParser::MetaCharsetInRawText(int32_t Start, int32_t End) {
+  const std::u16string_view text = Tokenizer->Parser().Text();
+  if (Start < 0 || End < Start || static_cast<size_t>(End) > text.size() || static_cast<size_t>(Start) >= kSniffReach)
+    return;
+  const std::u16string_view raw = text.substr(static_cast<size_t>(Start), static_cast<size_t>(End - Start));
+  ActOnMetaLabel(HtPrescanTextMetaCharset(raw, kSniffReach - static_cast<size_t>(Start)));
+}
+
+void THtmlParser::ActOnMetaLabel(const std::string& Label) {
+  TStringParser& sp = Tokenizer->Parser();
+  const THtCharsetEncoding* encoding = Label.empty() ? nullptr : HtMetaEncoding(String(Label.begin(), Label.end()));
   if (!encoding) return;
   FEncodingProcessed = true;
   if (encoding->CodePage == 65001) {
@@ -192,7 +215,7 @@ void THtmlParser::MetaCharset() {
   }
   Encoding = heANSI;
   Codepage = codePage;
-  if (Root) Root->Recode(heANSI, codePage);
+  RecodeReadText(heANSI, codePage);
 }
 
 // --- guesses from bytes ---

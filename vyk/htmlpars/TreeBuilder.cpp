@@ -103,9 +103,8 @@ THtNode* HolderAfterTable(THtNode* Moved, THtNode* Holder, const THtmlParser& HP
     // A "dd" outside a "dl" closes the "dd" it stands in.
     if (!close && closesDd && !Holder->ChildOfAncestor(kDl, HP.Root))
       close = Holder->AncestorWithTag(kDd, HP.Root, false);
-    if (!close && HP.Tokenizer->BrowserMode &&
-        ((Holder->Tag() == u"option"sv && (tag == u"option"sv || tag == u"optgroup"sv)) ||
-         (Holder->Tag() == u"optgroup"sv && tag == u"optgroup"sv)))
+    if (!close && ((Holder->Tag() == u"option"sv && (tag == u"option"sv || tag == u"optgroup"sv)) ||
+                   (Holder->Tag() == u"optgroup"sv && tag == u"optgroup"sv)))
       close = Holder;
     if (!close || close == HP.Root || !close->Parent()) return Holder;
     Holder = close->Parent();
@@ -129,6 +128,54 @@ void PlaceMovedContent(THtNode* Parent, int32_t First, const THtmlParser& HP) {
   }
   Parent->GetNodes()->ExtractPositions(at);
   for (const auto& [node, holder] : moves) holder->AddNode(node);
+}
+
+// Where the ancestor searches of a start tag stop: before Root, and in a fragment
+// before its context's parent, so that the context's tag counts as a parent's would.
+THtmlNode* SearchStop(const THtmlParser& HP) {
+  if (!HP.FragmentContext || !HP.Root) return HP.Root;
+  THtNode* parent = HP.Root->Parent();
+  if (!parent) return nullptr;
+  return HtIsHtmlNode(parent) ? AsHtml(parent) : HP.Root;
+}
+
+bool IsHtmlBlank(char16_t C) { return C == u'\t' || C == u'\n' || C == u'\f' || C == u'\r' || C == u' '; }
+
+// Text in a table outside its cells that holds more than blanks: WHATWG HTML's "in
+// table text" moves such text out of the table, with the content around it.
+bool IsStrayTableText(const THtNode* Node) {
+  if (!Node->Tag().empty() || Node->TagType == htCData) return false;
+  for (char16_t c : Node->Content())
+    if (!IsHtmlBlank(c)) return true;
+  return false;
+}
+
+// The table that Node, complete now, leaves because it may not stand where it stands:
+// its parent table, or the table of its parent row (only from a row the table's finish
+// cleans: its own or its sections'). Nil when Node may stay, and when leaving would take
+// it out of the node the text is read into.
+THtNode* TableToLeave(THtNode* Node, const THtmlParser& HP) {
+  THtNode* parent = Node->Parent();
+  if (!parent) return nullptr;
+  THtNode* table = nullptr;
+  if (parent->Tag() == u"table"sv && parent->Parent() && (!Node->StaysInTable() || IsStrayTableText(Node))) {
+    table = parent;
+  } else if (parent->Tag() == u"tr"sv && !Node->StaysInTableSection()) {
+    table = Node->UpTo(u"table");
+    if (table && !table->Parent()) table = nullptr;
+    THtNode* rowHolder = parent->Parent();
+    const bool cleaned = rowHolder == table || (rowHolder && rowHolder->Parent() == table &&
+                                                IsOneOf(HtTagInfo(rowHolder->Tag()).Id, tagTbody, tagThead, tagTfoot));
+    if (!cleaned) table = nullptr;
+  }
+  if (table && HP.Root && (table == HP.Root || !table->HasAsParent(HP.Root))) table = nullptr;
+  return table;
+}
+
+// Moves Node out of Table to where its written form reads back.
+void LeaveTable(THtNode* Node, THtNode* Table, const THtmlParser& HP) {
+  Node->Parent()->GetNodes()->RemoveItem(Node);
+  HolderAfterTable(Node, Table->Parent(), HP)->AddNode(Node);
 }
 
 }  // namespace
@@ -280,6 +327,18 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
   THtObjectList& stack = *hp.IncorrectStack;
   THtmlNode* answer = nullptr;
 
+  // The ancestor searches of start tags stop here; in a fragment nothing closes the
+  // context, so an answer naming it closes nothing.
+  THtmlNode* const stop = SearchStop(hp);
+  auto notContext = [&hp](THtmlNode* Node) { return hp.FragmentContext && Node == hp.Root ? nullptr : Node; };
+  const bool tableOrRow = own.Id == tagTable || own.Id == tagTr;
+  // Content that may not stand in a table leaves it as soon as it is complete, so that
+  // what leaves keeps the order it was read in (before: at the table's finish, after
+  // what had left at its own end tag).
+  auto leaveWhenStray = [&](THtNode* child) {
+    if (!tableOrRow || child->Parent() != this) return;
+    if (THtNode* table = TableToLeave(child, hp)) LeaveTable(child, table, hp);
+  };
   // Runs a nested parse; true when its answer closes this node too.
   auto nested = [&](THtmlNode* child) {
     THtmlNode* r = child->InternalParse(HP);
@@ -288,6 +347,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
       answer = r;
       return true;
     }
+    leaveWhenStray(child);
     return false;
   };
   auto classFor = [&](std::u16string_view Tag) { return GetElementClass(Tag, hp.GlobalRoot); };
@@ -305,29 +365,15 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     // --- end tags ---
     if (hp.IsCloseTag && hp.TagType == htIdent) {
       const String& tag = hp.Tag;
+      // A fragment's context stays open: its end tag in the text closes nothing.
+      if (tag == FTag && hp.FragmentContext && this == hp.Root) continue;
       if (tag == FTag) {
         for (int32_t i = stack.Count() - 1; i >= 0; --i)
           if (static_cast<THtNode*>(stack[i])->HasAsParent(this)) stack.Delete(i);
-        THtNode* parent = FParent;
-        THtNode* table = nullptr;
         // Deliberately what the table's finish would keep stays here too: the tree must
-        // not depend on whether an element ended with its end tag.
-        if (parent && parent->Tag() == u"table"sv && parent->Parent() && !StaysInTable()) {
-          table = parent;
-        } else if (parent && parent->Tag() == u"tr"sv && !StaysInTableSection()) {
-          table = UpTo(u"table");
-          if (table && !table->Parent()) table = nullptr;
-          // Only from a row that the table's finish cleans: its own or its sections'.
-          THtNode* rowHolder = parent->Parent();
-          const bool cleaned = rowHolder == table || (rowHolder && rowHolder->Parent() == table &&
-                                                      IsOneOf(HtTagInfo(rowHolder->Tag()).Id, tagTbody, tagThead, tagTfoot));
-          if (!cleaned) table = nullptr;
-        }
-        if (table) {
-          // Content that may not stand in a table goes after it.
-          parent->GetNodes()->RemoveItem(this);
-          HolderAfterTable(this, table->Parent(), hp)->AddNode(this);
-        }
+        // not depend on whether an element ended with its end tag. Content that may not
+        // stand in a table goes after it.
+        if (THtNode* table = TableToLeave(this, hp)) LeaveTable(this, table, hp);
         break;
       }
       for (int32_t i = stack.Count() - 1; i >= 0; --i)
@@ -338,6 +384,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
       THtNode* found = nullptr;
       // No open element has the tag: the walk could find nothing.
       for (THtNode* node = hp.OpenTags.MayBeOpen(endTag, tag) ? this : nullptr; node;) {
+        if (hp.FragmentContext && node == hp.Root) break;
         const String& t = node->Tag();
         const THtTagInfo info = HtTagInfo(t);
         if ((rowTag || endTag.Id == tagP) && info.Id == tagTable) break;
@@ -414,7 +461,7 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
         // cell past the limit would hand its row back here, which makes another, and so on.
         if (tableLike && ti.Id == tagP && hp.FStackLevel + 2 > kMaxNestingLevel && FParent) {
           hp.RepeatCurrent = true;
-          if (own.Id == tagTable) FixTableOnClose(hp);
+          if (own.Id == tagTable && this != hp.Root) FixTableOnClose(hp);
           return Parent();
         }
         if (tableLike && (ti.Id == tagTd || ti.Id == tagTh)) {
@@ -449,12 +496,15 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
           }
         }
         THtmlNode* close = nullptr;
-        if (hp.Tokenizer->BrowserMode && ((own.Id == tagOption && (ti.Id == tagOption || ti.Id == tagOptgroup)) ||
-                                          (own.Id == tagOptgroup && ti.Id == tagOptgroup))) {
+        // An option or optgroup start tag ends an open option, an optgroup one an open
+        // optgroup, in every mode (WHATWG HTML 13.2.6.4.7, "in body": "option" and
+        // "optgroup" start tags), so that unclosed options are siblings.
+        if ((own.Id == tagOption && (ti.Id == tagOption || ti.Id == tagOptgroup)) ||
+            (own.Id == tagOptgroup && ti.Id == tagOptgroup)) {
           close = this;
         } else if (ti.Id == tagTd) {
           static constexpr std::array<std::u16string_view, 1> kRow = {u"tr"};
-          if (hp.OpenTags.MayBeOpen(tagTr)) close = AsHtml(ChildOfAncestor(kRow, hp.Root));
+          if (hp.OpenTags.MayBeOpen(tagTr)) close = AsHtml(ChildOfAncestor(kRow, stop));
         } else if (ti.Id == tagTr && own.Id == tagTr) {
           close = this;
         } else if (own.Id == tagTr && IsOneOf(ti.Id, tagP, tagSpan, tagUl, tagDiv)) {
@@ -470,14 +520,15 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
             continue;
           }
         } else if (MayImplyParent(own, ti, tag, hp)) {
-          close = ImplyParent(tag, hp.Root);
+          close = ImplyParent(tag, stop);
         }
+        close = notContext(close);
         if (!close && hp.FStackLevel > kMaxNestingLevel) close = Parent();
         if (close) {
           // The parent that stays open sees this start tag again; this node is closed
           // without its finish.
           hp.RepeatCurrent = true;
-          if (own.Id == tagTable) FixTableOnClose(hp);
+          if (own.Id == tagTable && this != hp.Root) FixTableOnClose(hp);
           return close;
         }
       }
@@ -485,14 +536,18 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
 
     // --- the child ---
     if (tag.empty()) {
-      if (THtmlNode* child = makeChild(this, u"", String(), hp.TagType)) child->SetContent(hp.Value);
+      if (THtmlNode* child = makeChild(this, u"", String(), hp.TagType)) {
+        child->SetContent(hp.Value);
+        leaveWhenStray(child);
+      }
       continue;
     }
     THtNode* holder = this;
     THtNode* table = nullptr;
     if (hp.TagClosed && ti.Id != tagTr && own.Id == tagTbody && FParent && FParent->Tag() == u"table"sv &&
-        FParent->Parent()) {
-      // A void element met directly in a table body stands just before the table.
+        FParent->Parent() && (!hp.Root || (this != hp.Root && FParent != hp.Root))) {
+      // A void element met directly in a table body stands just before the table, when
+      // that lies inside the node the text is read into.
       table = FParent;
       holder = table->Parent();
     }
@@ -512,9 +567,10 @@ THtmlNode* THtmlNode::InternalParse(THtmlParser* HP) {
     if (nested(child)) break;
   }
 
-  // Only a table has anything to fix.
-  if (own.Id == tagTable) FixTableOnClose(hp);
-  AfterParse();
+  // Only a table has anything to fix; content never leaves the node the text is read into.
+  if (own.Id == tagTable && this != hp.Root) FixTableOnClose(hp);
+  // A fragment's context was parsed before: it is not finished again.
+  if (!(hp.FragmentContext && this == hp.Root)) AfterParse();
   return answer;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vyk/htcanvas/Canvas.h"
 #include "vyk/htmlcss/CSSValue.h"
+#include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
 #include "vyk/htutils/Colors.h"
@@ -178,6 +180,14 @@ void TSVGElementStyle::Reset(bool ClearLastProps) {
 }
 
 String TSVGElementStyle::FontFamily() { return FUseFamily.empty() ? TElementStyle::FontFamily() : FUseFamily; }
+
+int32_t TSVGElementStyle::ApplyTransitions() {
+  // Pages drawn by a paged surface keep every value where the cascade put it.
+  TElement* e = Element();
+  THtDocument* d = e ? e->Document : nullptr;
+  if (d && d->Surface && d->Surface->Paged()) return 0;
+  return TElementStyle::ApplyTransitions();
+}
 
 bool TSVGElementStyle::SameAsLast(const TBaseElementStyle* Other, bool Force) const {
   const bool same = TElementStyle::SameAsLast(Other, Force);

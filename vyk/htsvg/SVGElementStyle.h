@@ -65,6 +65,8 @@ class TSVGElementStyle : public TElementStyle {
   void Inherit(TBaseElementStyle* Parent) override;
   void Reset(bool ClearLastProps) override;
   String FontFamily() override;
+  // Nothing starts on a paged surface; else the inherited transitions.
+  int32_t ApplyTransitions() override;
   // The base test, then paint equality (hides the ground floor's: only SVG code compares
   // two SVG styles).
   bool SameAsLast(const TBaseElementStyle* Other, bool Force) const;

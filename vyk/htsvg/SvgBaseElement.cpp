@@ -145,6 +145,23 @@ void TSVGBaseElement::ParseAttribute(std::u16string_view Name, std::u16string_vi
 
 bool TSVGBaseElement::IsReplacedElement() { return true; }
 
+bool TSVGBaseElement::CalcLayout() {
+  // Shapes are placed by their own geometry; only containers run a layout pass.
+  if (IsReplacedElement()) return true;
+  return TElement::CalcLayout();
+}
+
+void TSVGBaseElement::RecalcStyle() {
+  // The root styles its subtree; an element of it restyles through the root.
+  if (TElement* c = TElement::From(Container); c && c != this) c->RecalcStyle();
+}
+
+void TSVGBaseElement::MouseMove(int32_t X, int32_t Y, uint32_t State, bool Outside, const THtDrawInfo& DI) {
+  // Hit by geometry, which may lie outside every box: the walk looks inside always.
+  SetFlag(efHasOutOfFlowElements, true);
+  TElement::MouseMove(X, Y, State, Outside, DI);
+}
+
 void TSVGBaseElement::CalcBoxes(TFlow* Flow) {
   THtLineBlock* block = LineBlocks.Count() ? LineBlocks.GetBlock(0) : LineBlocks.CreateBlock(this);
   // Out of the flow: an SVG element takes no room among the page's lines.

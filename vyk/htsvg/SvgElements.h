@@ -82,6 +82,12 @@ class TSVGBaseElement : public TElement {
   void NormalizeComputedStyle() override;
   void UpdateStyleFlags() override;
   void CalcBoxes(TFlow* Flow) override;
+  // True and nothing else for a replaced element; the inherited layout for a container.
+  bool CalcLayout() override;
+  // Passed on to the container (the svg root).
+  void RecalcStyle() override;
+  // Marks the element as having content out of its box, then the inherited walk.
+  void MouseMove(int32_t X, int32_t Y, uint32_t State, bool Outside, const THtDrawInfo& DI) override;
 
   void ResolveClipPath();
   bool IsRenderable();
@@ -217,12 +223,31 @@ class TSVGElement : public TElement {
   void UpdateStyleFlags() override;
   void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) override;
   void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
+  // The inherited layout, the outer rectangle put back as it was, the own flow's content
+  // the box itself, then the foreign objects laid out.
+  bool CalcLayout() override;
   // A user resize is kept as the width and height attributes.
   void ApplyUserSize() override;
+  // A nested root starts at the origin its enclosing root set up.
+  float SurfaceLeft() override;
+  float SurfaceTop() override;
+  // The children start from the origin of the space DrawInnerElements sets up.
+  void AddClientOrigin(float& X, float& Y) override;
+  // Outside the box, mapped through the canvas's matrix, nothing is hit; inside, the
+  // inherited test.
+  bool ContainsPoint(float X, float Y, float DX, float DY, bool SelfOnly, bool Clipped) override;
+  // Nothing outside the box; inside, marked as having out-of-box content, the inherited walk.
+  void MouseMove(int32_t X, int32_t Y, uint32_t State, bool Outside, const THtDrawInfo& DI) override;
+  // A picture does not scroll.
+  void MouseWheel(uint32_t, int32_t, const TPoint&) override {}
+  // One text position, as a picture.
+  int32_t AbsolutePositionDelta() override { return 1; }
 
   bool NeedsEagerLayout();
   bool HasForeignObject();
   void EnsureChildBoxes(TFlow* Flow);
+  // CalcLayout of each foreign object of the subtree (not of those inside another).
+  void LayoutForeignObjects();
   void ApplyNaturalSize();
   void ViewportUserSize(float& UW, float& UH);
   bool IsNestedSvg() const;

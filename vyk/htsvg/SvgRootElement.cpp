@@ -413,6 +413,32 @@ void TSVGElement::EnsureChildBoxes(TFlow* Flow) {
   if (!NaturalSizeDone) ApplyNaturalSize();
   ChildBoxesDone = true;
   LayoutChildren(Flow);
+  LayoutForeignObjects();
+}
+
+void TSVGElement::LayoutForeignObjects() {
+  // Depth first, not into a foreign object: its own layout places what it holds.
+  for (THtNode* n = NextNode(); n && n != this && n->HasAsParent(this);) {
+    if (Is(n, TSVGForeignObject::ClassInfo)) {
+      static_cast<TSVGForeignObject*>(n)->CalcLayout();
+      THtNode* next = n->NextSibling();
+      for (THtNode* up = n->Parent(); !next && up && up != this; up = up->Parent()) next = up->NextSibling();
+      n = next;
+      continue;
+    }
+    n = n->NextNode();
+  }
+}
+
+bool TSVGElement::CalcLayout() {
+  const TRectF outer = OuterRect;
+  const bool result = TElement::CalcLayout();
+  // The layout placed the box; its size is the picture's, whatever the pass made of it.
+  OuterRect = outer;
+  CalcRects();
+  if (SelfFlow) SelfFlow->ContentRect = {0, 0, outer.Right - outer.Left, outer.Bottom - outer.Top};
+  LayoutForeignObjects();
+  return result;
 }
 
 // --- painting
@@ -450,6 +476,7 @@ void TSVGElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   if (!ChildBoxesDone) {
     ChildBoxesDone = true;
     LayoutChildren(Flow);
+    LayoutForeignObjects();
   }
   if (Nested) PlaceNested();
   if (!Nested) SvgResetUseBudget();
@@ -539,6 +566,32 @@ void TSVGElement::ApplyUserSize() {
   if (const int32_t w = GetUserWidth(); w > 0) SetAttribute(u"width", platform::AsciiToString(std::to_string(w)));
   if (const int32_t h = GetUserHeight(); h > 0) SetAttribute(u"height", platform::AsciiToString(std::to_string(h)));
   TElement::ApplyUserSize();
+}
+
+float TSVGElement::SurfaceLeft() { return Nested ? 0 : TElement::SurfaceLeft(); }
+
+float TSVGElement::SurfaceTop() { return Nested ? 0 : TElement::SurfaceTop(); }
+
+void TSVGElement::AddClientOrigin(float& X, float& Y) {
+  TElement::AddClientOrigin(X, Y);
+  X = Y = 0;
+}
+
+bool TSVGElement::ContainsPoint(float X, float Y, float DX, float DY, bool SelfOnly, bool Clipped) {
+  TRectF r{OuterRect.Left + DX, OuterRect.Top + DY, OuterRect.Right + DX, OuterRect.Bottom + DY};
+  if (Document && Document->Surface)
+    if (const THtMatrixData* m = Document->Surface->CurrentMatrix()) r = m->TransformRect(r);
+  if (X < r.Left || X > r.Right || Y < r.Top || Y > r.Bottom) return false;
+  return TElement::ContainsPoint(X, Y, DX, DY, SelfOnly, Clipped);
+}
+
+void TSVGElement::MouseMove(int32_t X, int32_t Y, uint32_t State, bool Outside, const THtDrawInfo& DI) {
+  const float x = float(X), y = float(Y);
+  if (x < OuterRect.Left + DI.CX || x > OuterRect.Right + DI.CX || y < OuterRect.Top + DI.CY ||
+      y > OuterRect.Bottom + DI.CY)
+    return;
+  SetFlag(efHasOutOfFlowElements, true);
+  TElement::MouseMove(X, Y, State, Outside, DI);
 }
 
 void TSVGElement::GetStats(TSVGStats& Stats) {

@@ -93,6 +93,7 @@ TFastString& TFastString::AddJSON(std::u16string_view Value) {
 
 TFastString& TFastString::Prepend(std::u16string_view s) {
   if (s.empty()) return *this;
+  CheckRoom(static_cast<int64_t>(s.size()));
   Chunk* moved = new Chunk(FFirst);
   if (FTail == &FFirst) FTail = moved;
   FFirst.Next = moved;
@@ -106,6 +107,7 @@ TFastString& TFastString::Prepend(std::u16string_view s) {
 
 TFastString& TFastString::Grab(TFastString& ASource) {
   if (&ASource == this || ASource.TotalLength() == 0) return *this;
+  CheckRoom(ASource.TotalLength());
   if (ASource.FTail == &ASource.FFirst && ASource.FFirst.Used < ASource.FFirst.Capacity / 2) {
     Append(ASource.FFirst.Buffer, ASource.FFirst.Used);
     return *this;
@@ -118,6 +120,7 @@ TFastString& TFastString::Grab(TFastString& ASource) {
   ASource.FFirst = Chunk();
   ASource.FTail = &ASource.FFirst;
   ASource.FTotal = 0;
+  CapTail();
   return *this;
 }
 

@@ -38,13 +38,15 @@ void TChunkChain<Char>::ClearandLeaveSpace() {
 
 template <class Char>
 Char* TChunkChain<Char>::NewChunk(int32_t n) {
+  CheckRoom(n);
   if (FTail->Capacity != 0) {
     FTotal += FTail->Used;
     Chunk* c = new Chunk;
     FTail->Next = c;
     FTail = c;
   }
-  const int32_t capacity = std::max(n, FDelta);
+  int32_t capacity = std::max(n, FDelta);
+  if (FOnLimit) capacity = static_cast<int32_t>(std::max<int64_t>(n, std::min<int64_t>(capacity, int64_t{FLimit} - FTotal)));
   FTail->Buffer = new Char[static_cast<size_t>(capacity)];
   FTail->Capacity = capacity;
   FTail->Used = 0;

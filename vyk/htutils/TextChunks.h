@@ -33,6 +33,14 @@ class TChunkChain {
   void ClearandLeaveSpace();
 
   int32_t TotalLength() const { return FTotal + FTail->Used; }
+  // A ceiling on the text: OnLimit (which must raise) is called before the text would
+  // pass MaxUnits units, and chunks are cut so that the text never does.
+  using TLimitHandler = void (*)(int32_t MaxUnits);
+  void SetLengthLimit(int32_t MaxUnits, TLimitHandler OnLimit) {
+    FLimit = MaxUnits;
+    FOnLimit = OnLimit;
+  }
+  int32_t LengthLimit() const { return FOnLimit ? FLimit : INT32_MAX; }
   int32_t Delta() const { return FDelta; }
   // For inspection (tests, writers that walk the chunks).
   const Chunk* FirstChunk() const { return &FFirst; }
@@ -67,11 +75,23 @@ class TChunkChain {
   Char LastUnit() const;
   // Replaces the whole text by its first NewLength units, as one piece.
   void Rebuild(int32_t NewLength);
+  // Raises through the limit handler when n more units would pass the limit.
+  void CheckRoom(int64_t n) const {
+    if (FOnLimit && int64_t{FTotal} + FTail->Used + n > FLimit) FOnLimit(FLimit);
+  }
+  // The tail takes no more than the limit leaves.
+  void CapTail() {
+    if (!FOnLimit) return;
+    const int64_t room = int64_t{FLimit} - FTotal - FTail->Used;
+    if (int64_t{FTail->Capacity} - FTail->Used > room) FTail->Capacity = FTail->Used + static_cast<int32_t>(room);
+  }
 
   Chunk FFirst;
   Chunk* FTail = &FFirst;
   int32_t FTotal = 0;  // units in the chunks before the tail
   int32_t FDelta;
+  int32_t FLimit = INT32_MAX;
+  TLimitHandler FOnLimit = nullptr;
 };
 
 extern template class TChunkChain<char16_t>;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/BinaryStream.h"
 #include "tests/support/TestSupport.h"
@@ -100,6 +101,33 @@ TEST(ImageSniffing, ClassTests) {
   EXPECT_FALSE(THtImage::IsWEBP(webp));
   EXPECT_TRUE(THtImage::IsSVG(Text("<svg>\n</svg>")));
   EXPECT_TRUE(THtImage::IsSVG(Text("\xEF\xBB\xBF<Svg  ")));
+}
+
+// An svg element after a prolog of comments, processing instructions and a DOCTYPE (with
+// quotes and an internal subset) is a picture; other markup after the prolog is not, and
+// neither is an unclosed comment or a prolog longer than the test reads.
+TEST(ImageSniffing, SvgAfterItsProlog) {
+  const std::string_view svg = "<svg xmlns='http://www.w3.org/2000/svg'/>";
+  struct TCase {
+    std::string Text;
+    bool Svg;
+  };
+  const std::vector<TCase> cases = {
+      {"<!-- licence: a > b -->\n" + std::string(svg), true},
+      {"<!--a--><!--b-->\r\n\t<SVG/>  ", true},
+      {"<?xml-stylesheet href='a.css'?>" + std::string(svg), true},
+      {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x>y.dtd\">" + std::string(svg), true},
+      {"<!doctype svg [ <!ENTITY a \"]>\"> <!ENTITY b 'c'> ]>\n" + std::string(svg), true},
+      {"\xEF\xBB\xBF <!-- c -->" + std::string(svg), true},
+      {"<!-- c --><html><svg/></html>", false},
+      {"<!-- not closed <svg/>", false},
+      {"<!DOCTYPE html>" + std::string(svg).substr(0, 3), false},
+      {"<!-- " + std::string(70 * 1024, 'x') + " -->" + std::string(svg), false},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(THtImage::IsSVG(Text(c.Text)), c.Svg) << c.Text.substr(0, 60);
+  THtImage image;
+  image.DetectFormat(Text("<!-- licence -->\n" + std::string(svg)));
+  EXPECT_EQ(image.ImageFormat, ifSVG);
 }
 
 THtBytes WebP() {

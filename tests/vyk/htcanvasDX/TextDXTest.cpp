@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -650,6 +651,47 @@ TEST(THtCanvasDXText, AnExtendedStringWithoutAFillTakesTheTextColourNotTheLastOn
     }
   EXPECT_GT(blue, 50);
   EXPECT_EQ(red, 0);
+}
+
+// An outline without a fill (SVG fill none) draws the glyphs' outlines only: the middle
+// of a thick stem stays white, where the filled glyph is blue; with a fill both show.
+TEST(THtCanvasDXText, AnOutlineWithoutAFillLeavesTheGlyphsOpen) {
+  TDXFonts fonts;
+  THtFontDX* font = fonts.Get(u"Arial", 80);
+  THtTextStyle style;
+  style.Color = 0xFF000000;
+  const auto draw = [&](bool Fill, bool Stroke) {
+    auto s = std::make_unique<TDXScene>(120, 100);
+    s->Canvas.Clear(0xFFFFFFFF);
+    THtPen* pen = s->Canvas.GetPen(0xFFFF0000, 1);
+    THtBrush* brush = Fill ? s->Canvas.GetBrush(0xFF0000FF) : nullptr;
+    s->Canvas.DrawStringEx(u"I", {10, 0, 110, 100}, font, style, {}, brush, Stroke ? pen : nullptr, 1, -1);
+    s->End();
+    return s;
+  };
+  const auto plain = draw(false, false);
+  const std::vector<double> stems = StemCentres(plain->Surface, 50);
+  ASSERT_EQ(stems.size(), 1u);
+  const auto mid = static_cast<int32_t>(stems[0]);
+  // The stem's middle column over rows 30 to 59, and the red pixels of the whole picture.
+  const auto count = [&](const TSurface& S, const std::function<bool(uint32_t)>& Inside) {
+    int32_t inside = 0, red = 0;
+    for (int32_t y = 30; y < 60; ++y) inside += Inside(tests::StraightPixel(S, mid, y));
+    for (int32_t y = 0; y < 100; ++y)
+      for (int32_t x = 0; x < 120; ++x) {
+        const uint32_t p = tests::StraightPixel(S, x, y);
+        red += ((p >> 16) & 0xFF) > 160 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+      }
+    return std::pair<int32_t, int32_t>{inside, red};
+  };
+  const auto white = [](uint32_t P) { return (P & 0xFF) > 230 && ((P >> 8) & 0xFF) > 230 && ((P >> 16) & 0xFF) > 230; };
+  const auto blue = [](uint32_t P) { return (P & 0xFF) > 200 && ((P >> 16) & 0xFF) < 60; };
+  const auto outline = count(draw(false, true)->Surface, white);
+  const auto filled = count(draw(true, true)->Surface, blue);
+  EXPECT_EQ(outline.first, 30) << "the stem's middle is filled";
+  EXPECT_GT(outline.second, 40);
+  EXPECT_EQ(filled.first, 30);
+  EXPECT_GT(filled.second, 40);
 }
 
 // --- start-up ---

@@ -441,6 +441,37 @@ TEST(CSSParser, DeclarationTextsReadAlone) {
   EXPECT_TRUE(parser.Section->Values[1].Important);
 }
 
+// A declaration list read alone (a style attribute's text), one line per declaration.
+std::string DumpDeclarations(const String& Text) {
+  TCSSParser parser(Text, true);
+  parser.Section = new TCSSSection();
+  parser.ReadDeclarations();
+  std::string out;
+  for (const TCSSValue& v : parser.Section->Values) {
+    out += U8(v.NameToken.Name) + ":";
+    for (const TCSSToken& t : v.Tokens) out += " " + U8(t.Name);
+    if (v.Important) out += " !important";
+    out += ";";
+  }
+  return out;
+}
+
+// Where the parser's own rules read otherwise than CSS Syntax does, kept: a "!" is never
+// part of a value and "!important" may stand anywhere in it, and an at-rule in a
+// declaration list is skipped to the next ";" or "}", so a block of its own ends the
+// list there.
+TEST(CSSParser, DeclarationListsKeepTheirOwnRules) {
+  const TSheetCase cases[] = {
+      {u"z:x!;a:b", "z: x;a: b;"},
+      {u"z: 9000 !important!", "z: 9000 !important;"},
+      {u"z: 1 !important x; y: 2 !foo", "z: 1 x !important;y: 2 foo;"},
+      {u"@media screen { div{;}} a:b;;", ""},
+      {u"a:b; @media print { c:d } e:f", "a: b;"},
+      {u"@import 'foo.css'; a:b; @import 'bar.css'", "a: b;"},
+  };
+  for (const TSheetCase& c : cases) EXPECT_EQ(DumpDeclarations(c.Text), c.Dump) << U8(c.Text);
+}
+
 TEST(CSSParser, ReadTokensKeepsEverything) {
   TCSSParser parser(u"a /* c */ b ", true);
   TCSSTokens tokens;

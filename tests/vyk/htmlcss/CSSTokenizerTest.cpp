@@ -126,6 +126,27 @@ const TokenCase kCases[] = {
     {"HyphenFunction", u"-x(", "Function \"-x\" 1-2\nOpenPar \"(\" 3-3"},
 };
 
+// Where this tokenizer's own rules read otherwise than CSS Syntax does, kept: a unit is
+// the run of ASCII letters after the number, escapes are no part of it, a character
+// after the number and before "%" makes a percentage, "@" and "#" take whatever name
+// follows (none too), a backslash before a line break is a name of its own, and a
+// quoted url() ends at its closing quote with the rest up to ")" passed over.
+const TokenCase kOwnRules[] = {
+    {"UnitIsALetterRun", u"12red0 12r\u00EAd 12px0 3_a",
+     "Dimension \"12red\" 1-5 12 None\nNumber \"0\" 6-6 0 None\nSpace \" \" 7-7\nDimension \"12r\" 8-10 12 None\n"
+     "Ident \"\\u00EAd\" 11-12\nSpace \" \" 13-13\nDimension \"12px\" 14-17 12 PX\nNumber \"0\" 18-18 0 None\n"
+     "Space \" \" 19-19\nNumber \"3\" 20-20 3 None\nIdent \"_a\" 21-22"},
+    {"EscapeEndsTheNumber", u"3\\65-2 12\\% 4\\70x",
+     "Number \"3\" 1-1 3 None\nIdent \"e-2\" 2-6\nSpace \" \" 7-7\nPercentage \"12\\\\%\" 8-11 12 Percent\n"
+     "Space \" \" 12-12\nNumber \"4\" 13-13 4 None\nIdent \"px\" 14-17"},
+    {"AtAndHashTakeAnyName", u"@0media @ @-x #",
+     "AtKeyword \"@0media\" 1-7\nSpace \" \" 8-8\nAtKeyword \"@\" 9-9\nSpace \" \" 10-10\nAtKeyword \"@-x\" 11-13\n"
+     "Space \" \" 14-14\nHash \"\" 15-15"},
+    {"BackslashBeforeALineBreak", u"\\\nx", "Ident \"\\\\\" 1-1\nSpace \"\\u000A\" 2-2\nIdent \"x\" 3-3"},
+    {"QuotedUrlPassesOverTheRest", u"url('a' b) url(\"c\"d)", "URI \"a\" 1-10\nSpace \" \" 11-11\nURI \"c\" 12-20"},
+};
+
+
 class CSSTokenizerCase : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(CSSTokenizerCase, Dump) {
@@ -134,6 +155,8 @@ TEST_P(CSSTokenizerCase, Dump) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CSSTokenizerCase, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Label); });
+INSTANTIATE_TEST_SUITE_P(Kept, CSSTokenizerCase, ::testing::ValuesIn(kOwnRules),
                          [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(CSSTokenizer, WithoutValuesNumbersAreOnlyDelimited) {

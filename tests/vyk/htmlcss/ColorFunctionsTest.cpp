@@ -130,6 +130,41 @@ TEST(ColorFunctions, EveryFormReadsOrIsRefused) {
   for (const ColorCase& c : kColorCases) EXPECT_EQ(ReadAsColorDeclaration(c.Text), c.Expected) << CSSDumpText(c.Text);
 }
 
+// Keywords are ASCII case-insensitive (before: "transparent" and "none" exactly, so
+// "TransParent" was refused); currentColor has no exact value, so a mix of it is
+// refused (before: its marker mixed as transparent black), while light-dark() answers
+// it as its first colour.
+TEST(ColorFunctions, KeywordsInAnyCaseAndCurrentColorInFunctions) {
+  const ColorCase cases[] = {
+      {u"TransParent", "00FFFFFF"},
+      {u"TRANSPARENT", "00FFFFFF"},
+      {u"NONE", "1FFFFFFF"},
+      {u"color-mix(in srgb, currentColor, red)", "refused"},
+      {u"color-mix(in srgb, red 30%, CurrentColor)", "refused"},
+      {u"light-dark(currentColor, black)", "00000002"},
+      {u"light-dark(CURRENTCOLOR, black)", "00000002"},
+      {u"color-mix(in srgb, light-dark(currentColor, red), blue)", "refused"},
+      {u"light-dark(light-dark(currentColor, red), blue)", "refused"},
+  };
+  for (const ColorCase& c : cases) EXPECT_EQ(ReadAsColorDeclaration(c.Text), c.Expected) << CSSDumpText(c.Text);
+}
+
+// The reader's own rules where CSS Color reads otherwise, kept: the legacy rgb() reader
+// takes numbers and percentages in any mix and passes over what it does not know,
+// bytes round half to even, and a hash of seven digits or more is read by its first
+// six (eight).
+TEST(ColorFunctions, LegacyFormsKeepTheirOwnRules) {
+  const ColorCase cases[] = {
+      {u"rgb(10%, 50%, 0)", "FF1A8000"},
+      {u"rgB(10%, 20%, 30%)", "FF1A334C"},
+      {u"rgb(0 0 76.5)", "FF00004C"},
+      {u"rgb(0 0 77.5)", "FF00004E"},
+      {u"#1234567", "FF123456"},
+      {u"#123456789", "78123456"},
+  };
+  for (const ColorCase& c : cases) EXPECT_EQ(ReadAsColorDeclaration(c.Text), c.Expected) << CSSDumpText(c.Text);
+}
+
 // Inner wrapped Depth times in Open ... Close.
 String Nested(std::u16string_view Open, std::u16string_view Close, int Depth, std::u16string_view Inner) {
   String text;

@@ -150,10 +150,10 @@ const TComputedCase kCheckedCases[] = {
     {u"<input id=a type=checkbox>", kToggleCss, u"a", u"margin-left", "2"},
     // A checked attribute read last makes a text field a check box, and a checked one.
     {u"<input class=toggle type=text checked><div id=a class=x>x</div>", kToggleCss, u"a", u"color", "FF0000FF"},
-    // Another element with the attribute has no checked state, nor has an option.
+    // Another element with the attribute has no checked state; a selected option has.
     {u"<div id=a checked>x</div>", kToggleCss, u"a", u"margin-left", "(initial)"},
     {u"<select><option id=a selected>o</option></select>", u"option:checked { color: blue }", u"a", u"color",
-     "FF000000"},
+     "FF0000FF"},
     {u"<select><option id=a>o</option></select>", u"option:checked { color: blue }", u"a", u"color", "FF000000"},
 };
 

@@ -125,11 +125,9 @@ TEST(ManualComputedValues, SphinxManual) {
       {{u"p", u"", u"body", u""}, u"line-height", "21.6"},  // 1.5em
       {{u"span", u"kn", u"highlight", u""}, u"color", "FF204A87"},
       {{u"a", u"headerlink", u"", u""}, u"visibility", "cvHidden"},
-      // nature.css says 0.75em (12 px) after its @import of basic.css, which says 90%. A
-      // browser takes the imported sheet first, so 0.75em wins; the document reads
-      // imported sheets after every sheet of the document, so basic.css's 90% of 16 px
-      // wins here.
-      {{u"div", u"sphinxsidebar", u"", u""}, u"font-size", "14.4"},
+      // nature.css says 0.75em (12 px) after its @import of basic.css, which says 90%: the
+      // imported sheet comes first, so 0.75em wins, as in a browser.
+      {{u"div", u"sphinxsidebar", u"", u""}, u"font-size", "12"},
   });
 }
 

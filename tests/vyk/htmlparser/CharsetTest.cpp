@@ -15,6 +15,7 @@
 #include "vyk/htmlpars/HtNodeIds.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htutils/ByteConversions.h"
+#include "vyk/htutils/FastString.h"
 #include "vyk/htutils/StringParser.h"
 #include "vyk/htutils/TextFiles.h"
 
@@ -22,6 +23,7 @@ namespace vyk {
 namespace {
 
 using testing::Dump;
+using testing::ParseTree;
 using testing::U8;
 
 std::unique_ptr<THtmlNode> ParseAnsi(const std::string& Bytes, THtmlEncoding* Encoding = nullptr,
@@ -234,13 +236,16 @@ TEST(HtmlCharset, LoaderKeepsTheMetaRulesForUnsettledBytes) {
 // Meta charsets in real documents, read as the standard's prescan reads them in the
 // first bytes and as a meta met later while parsing acts: 0xB1 is "ą" in ISO-8859-2 and
 // "±" in Windows-1252, the reading when nothing is declared.
+// A head of a document and the text the paragraph after it reads as.
+struct TMetaCase {
+  const char* Label;
+  std::string Head;
+  const char* Paragraph;
+};
+
 TEST(HtmlCharset, MetasReadAsThePrescanReadsThem) {
   const std::string late = "<!-- " + std::string(1100, 'x') + " -->";
-  const struct {
-    const char* Label;
-    std::string Head;
-    const char* Paragraph;
-  } cases[] = {
+  const TMetaCase cases[] = {
       {"meta in a script", "<script>var s = '<meta charset=\"iso-8859-2\">';</script>", "ą"},
       {"meta in a style", "<style>/* <meta charset=\"iso-8859-2\"> */</style>", "ą"},
       // Past the prescan a script's text is no markup: nothing is declared.
@@ -413,6 +418,50 @@ std::unique_ptr<THtmlNode> ParseAnsi(const std::string& Bytes, THtmlEncoding* En
   if (Encoding) *Encoding = hp.Encoding;
   if (CodePage) *CodePage = hp.Codepage;
   return root;
+}
+
+// A meta in raw text that the standard's prescan reads in the first bytes acts when the
+// text is parsed too (before: the prescan of the bytes found it, the parser of the text
+// did not): 0xB1 is "ą" in ISO-8859-2 and "±" in Windows-1252.
+TEST(HtmlCharset, MetasInRawTextActAsThePrescanReadsThem) {
+  const std::string late = "<!-- " + std::string(1100, 'x') + " -->";
+  const TMetaCase cases[] = {
+      {"script", "<script type=text/plain><meta charset=\"iso-8859-2\"></script>", "ą"},
+      {"style", "<style>/* <meta charset=iso-8859-2> */</style>", "ą"},
+      {"title", "<title><meta charset=iso-8859-2></title>", "ą"},
+      {"content type in a script", "<script><meta http-equiv=content-type content='text/html; charset=iso-8859-2'></script>", "ą"},
+      // As the prescan reads it: in a comment inside the script, no meta; past the first
+      // 1024 code units nothing; a bogus label declares nothing.
+      {"comment in a script", "<script><!-- <meta charset=iso-8859-2> --></script>", "±"},
+      {"late script", late + "<script><meta charset=iso-8859-2></script>", "±"},
+      {"bogus label", "<script><meta charset=bogus></script>", "±"},
+      // The first meta that names an encoding wins, in raw text or not.
+      {"script then meta", "<script><meta charset=iso-8859-2></script><meta charset=koi8-r>", "ą"},
+  };
+  for (const auto& c : cases) {
+    THtmlEncoding encoding;
+    uint32_t codePage;
+    const auto root = ParseAnsi(c.Head + "<p>\xB1</p>", &encoding, &codePage);
+    const THtNode* p = root->FindNode(u"p");
+    ASSERT_TRUE(p && p->Count() == 1) << c.Label;
+    EXPECT_EQ(U8(p->GetNode(0)->Content()), c.Paragraph) << c.Label;
+  }
+  // Read with metas ignored, as a browser-mode text is, nothing changes.
+  THtmlNode root;
+  root.Parse(platform::AnsiToString("<script><meta charset=iso-8859-2></script><p>\xB1</p>"), true);
+  EXPECT_EQ(U8(root.FindNode(u"p")->GetNode(0)->Content()), "±");
+}
+
+// The writer replaces a content-type meta's attributes by the charset the caller gives,
+// "text/html;" alone without one, kept: the written text is no longer in the encoding
+// the meta named.
+TEST(HtmlCharset, ContentTypeMetaWrittenWithTheWritersCharset) {
+  const auto root = ParseTree(u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso8859-2\" id=m>");
+  EXPECT_EQ(U8(root->GetInnerHTML()), "<meta http-equiv=\"Content-Type\" content=\"text/html;\"/>");
+  TFastString fs;
+  fs.Charset = u"utf-8";
+  static_cast<THtmlNode*>(root->GetNode(0))->FastInnerHTML(fs);
+  EXPECT_EQ(U8(fs.AsString()), "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>");
 }
 
 TEST(HtmlCharset, TextBeforeTheMetaIsRecodedThroughTheRoot) {

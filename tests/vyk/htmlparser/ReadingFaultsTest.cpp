@@ -18,13 +18,15 @@ struct TReadCase {
 
 // What the parser keeps of the text.
 const TReadCase kKeptText[] = {
+    // A script's body is its text as written, "<!--" and "-->" included (before: cut).
     {"ScriptThatOnlyBeginsLikeAComment", u"<script type=\"data\"><!-- foo-<</script>",
-     "script\"foo-<\" type=data\n"},
-    {"ScriptHiddenInAComment", u"<script>\n<!--\n a();\n//-->\n</script>", "script\"a();\n//\"\n"},
+     "script\"<!-- foo-<\" type=data\n"},
+    {"ScriptHiddenInAComment", u"<script>\n<!--\n a();\n//-->\n</script>", "script\"<!--\n a();\n//-->\"\n"},
     {"NumericReferenceEndsAtItsDigits", u"a&#38<b>x</b>;c", "\"a&\"\nb\n  \"x\"\n\";c\"\n"},
     {"NumericReferenceKeepsTrailingLetters", u"&#65abc;|&#x41;x", "\"Aabc;|Ax\"\n"},
     {"HashWithoutDigitsStays", u"&#|&#x|&#xZOO|&#;", "\"&#|&#x|&#xZOO|&#;\"\n"},
-    {"UpperCaseXOutsideBrowserModeStays", u"&#X41;", "\"&#X41;\"\n"},
+    // 'X' in either case (before: the reference stayed as written outside browser mode).
+    {"UpperCaseXIsHexadecimalToo", u"&#X41;", "\"A\"\n"},
     {"BeyondUnicodeIsReplacement", u"&#1114112;x", "\"\xEF\xBF\xBDx\"\n"},
     {"OverflowingDigitsAreConsumed", u"&#99999999999999999999;x", "\"\xEF\xBF\xBDx\"\n"},
     {"SurrogateIsReplacement", u"&#xD800;&#xDFFF;", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"\n"},
@@ -85,7 +87,7 @@ const TRoundTripCase kRoundTrips[] = {
     {"LeadingLineFeed", u"&#10;<p>x", "\"\n\"\np\n  \"x\"\n"},
     {"LeadingControlsAndBlanks", u"&#1;&#32; x", "\"\x01  x\"\n"},
     {"LeadingByteOrderMark", u"&#xFEFF;x", "\"\xEF\xBB\xBFx\"\n"},
-    {"ScriptBodyLikeAComment", u"<script><!--<!--x--></script>", "script\"<!--x\"\n"},
+    {"ScriptBodyLikeAComment", u"<script><!--<!--x--></script>", "script\"<!--<!--x-->\"\n"},
     {"CommentOpenedByOneDashBeforeGreater", u"<!-e>", "!\"e>\"\n"},
     {"CommentOpenedByOneDashClosedAtOnce", u"<!-!>x", "!\n\"x\"\n"},
     {"ValueNamingARawElement", u"<a<a b=c<style>x", "a\na b=c<style\n  \"x\"\n"},
@@ -97,36 +99,11 @@ const TRoundTripCase kRoundTrips[] = {
     {"XmpEndTagCutByTheEnd", u"<xmp>a</xmp", "xmp\n  \"a</xmp\"\n"},
     {"IframeTextHoldingAnotherEndTag", u"<iframe>a</b></iframe>", "iframe\n  \"a</b>\"\n"},
     {"TitleInSvg", u"<svg><title><b>x</b>&lt;</title></svg>"},
-    {"NulInValuesAndText", std::u16string_view(u"<p a=\0 b='\0'>\0", 14),
-     "p a=\xEF\xBF\xBD b=\xEF\xBF\xBD\n  \"\xEF\xBF\xBD\"\n"},
+    // Values replace U+0000, text drops it (before: U+FFFD in the text too).
+    {"NulInValuesAndText", std::u16string_view(u"<p a=\0 b='\0'>\0x", 15), "p a=\xEF\xBF\xBD b=\xEF\xBF\xBD\n  \"x\"\n"},
     {"ReferenceToTwoCodePoints", u"&NotEqualTilde;&acE;", "\"\xE2\x89\x82\xCC\xB8\xE2\x88\xBE\xCC\xB3\"\n"},
     {"BlockInARowOfANestedSection", u"<table><td><tfoot><tr><div>", "table\n  tr\n    td\n      tfoot\n        tr\n          div\n"},
 };
-
-// The tree with adjacent texts joined: writing cannot keep them apart.
-std::string JoinedDump(const THtNode* Root) {
-  std::string out;
-  const std::string dump = Dump(Root);
-  size_t at = 0;
-  bool lastWasText = false;
-  std::string lastIndent;
-  while (at < dump.size()) {
-    const size_t end = dump.find('\n', at);
-    std::string line = dump.substr(at, end - at);
-    at = end + 1;
-    const size_t indent = line.find_first_not_of(' ');
-    const bool text = indent != std::string::npos && line[indent] == '"';
-    if (text && lastWasText && line.substr(0, indent) == lastIndent) {
-      out.erase(out.size() - 2);  // the closing quote and line feed
-      out += line.substr(indent + 1) + "\n";
-      continue;
-    }
-    lastWasText = text;
-    lastIndent = line.substr(0, indent == std::string::npos ? 0 : indent);
-    out += line + "\n";
-  }
-  return out;
-}
 
 class WrittenTree : public ::testing::TestWithParam<TRoundTripCase> {};
 
@@ -139,10 +116,7 @@ TEST_P(WrittenTree, ReadsBackAsTheSameTree) {
     if (*c.Tree && !browser) {
       EXPECT_EQ(Dump(first.get()), c.Tree);
     }
-    const String written = first->GetInnerHTML();
-    const auto second = ParseTree(written, browser);
-    EXPECT_EQ(JoinedDump(second.get()), JoinedDump(first.get())) << U8(written);
-    EXPECT_EQ(U8(second->GetInnerHTML()), U8(written));
+    ExpectWrittenTreeReadsBack(first.get(), browser);
   }
 }
 

@@ -57,9 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         RecoveryCase{u"<a href=1><div><a href=2>x", "a href=1\n  div\na href=2\n  \"x\"\n"},
         // A nested list's end tag leaves the outer item open until the next item.
         RecoveryCase{u"<ul><li>a<ul><li>b</ul><li>c</ul>", "ul\n  li\n    \"a\"\n    ul\n      li\n        \"b\"\n  li\n    \"c\"\n"},
-        // An optgroup closes an open optgroup (browser mode only).
+        // An optgroup closes an open optgroup, in browser mode and out of it.
         RecoveryCase{u"<select><optgroup><option>a<optgroup><option>b</select>",
                      "select\n  optgroup\n    option\n      \"a\"\n  optgroup\n    option\n      \"b\"\n", true},
+        RecoveryCase{u"<select><optgroup><option>a<optgroup><option>b</select>",
+                     "select\n  optgroup\n    option\n      \"a\"\n  optgroup\n    option\n      \"b\"\n"},
         // A void element directly in a table body goes before the table.
         RecoveryCase{u"<table><tr><td>a</td></tr></table><table><tbody><tr><td>b</td></tr><img src=1></tbody></table>",
                      "table\n  tr\n    td\n      \"a\"\nimg src=1\ntable\n  tbody\n    tr\n      td\n        \"b\"\n"},

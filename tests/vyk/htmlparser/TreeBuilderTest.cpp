@@ -75,9 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "body class=a id=b\n  p\n    \"x\"\n  body\n    \"y\"\n"},
         TreeCase{u"<html lang=en><body><html lang=de dir=rtl>x</body></html>",
                  "html dir=rtl lang=en\n  body\n    html\n      \"x\"\n"},
-        // Options close each other in browser mode only.
+        // Options close each other in every mode; an optgroup closes an open option.
         TreeCase{u"<select><option>a<option>b</select>", "select\n  option\n    \"a\"\n  option\n    \"b\"\n", true},
-        TreeCase{u"<select><option>a<option>b</select>", "select\n  option\n    \"a\"\n    option\n      \"b\"\n"},
+        TreeCase{u"<select><option>a<option selected>b</select>",
+                 "select\n  option\n    \"a\"\n  option selected(valueless)\n    \"b\"\n"},
+        TreeCase{u"<select><option>a<optgroup><option>b</select>",
+                 "select\n  option\n    \"a\"\n  optgroup\n    option\n      \"b\"\n"},
         // Comments, processing instructions, CDATA and raw elements; DOCTYPE is dropped.
         TreeCase{u"<!DOCTYPE html><!--c--><?pi x?><p><![CDATA[d]]></p><script src=a>if(a<b)x();</script>",
                  "!\"c\"\n?\"pi x\"\np\n  cdata\"d\"\nscript\"if(a<b)x();\" src=a\n"}));

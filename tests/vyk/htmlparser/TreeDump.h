@@ -2,6 +2,8 @@
 // line each.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "platform/rtl/String.h"
@@ -49,12 +51,46 @@ inline std::string Dump(const THtNode* root) {
   return out;
 }
 
+// The tree with adjacent texts joined: writing cannot keep them apart.
+inline std::string JoinedDump(const THtNode* Root) {
+  std::string out;
+  const std::string dump = Dump(Root);
+  size_t at = 0;
+  bool lastWasText = false;
+  std::string lastIndent;
+  while (at < dump.size()) {
+    const size_t end = dump.find('\n', at);
+    std::string line = dump.substr(at, end - at);
+    at = end + 1;
+    const size_t indent = line.find_first_not_of(' ');
+    const bool text = indent != std::string::npos && line[indent] == '"';
+    if (text && lastWasText && line.substr(0, indent) == lastIndent) {
+      out.erase(out.size() - 2);  // the closing quote and line feed
+      out += line.substr(indent + 1) + "\n";
+      continue;
+    }
+    lastWasText = text;
+    lastIndent = line.substr(0, indent == std::string::npos ? 0 : indent);
+    out += line + "\n";
+  }
+  return out;
+}
+
 // A plain HTML tree parsed from Html; the caller owns it.
 inline std::unique_ptr<THtmlNode> ParseTree(std::u16string_view Html, bool Browser = false) {
   auto root = std::make_unique<THtmlNode>();
   if (Browser) root->ParseBrowserText(String(Html));
   else root->Parse(String(Html), false);
   return root;
+}
+
+// Writes First, reads the written text in the same mode and writes it again: the same
+// tree (adjacent texts joined) and the same text.
+inline void ExpectWrittenTreeReadsBack(THtmlNode* First, bool Browser) {
+  const String written = First->GetInnerHTML();
+  const auto second = ParseTree(written, Browser);
+  EXPECT_EQ(JoinedDump(second.get()), JoinedDump(First)) << U8(written);
+  EXPECT_EQ(U8(second->GetInnerHTML()), U8(written));
 }
 
 // The current item of a parser as one line: "<p a=1 closed>", "</p>", "text \"..\"" ...

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htsvg/SvgTestSupport.h"
+#include "vyk/htcanvas/MetaCanvas.h"
 #include "vyk/htmlcss/PropertyRegistry.h"
 #include "vyk/htsvg/SvgAttrValues.h"
 
@@ -123,6 +124,50 @@ TEST(SvgBaseElement, HiddenGroupWithVisibleChild) {
   d.Base(u"u")->Draw(nullptr, di);
   EXPECT_TRUE(d.Base(u"c")->HasFlag(efDrawn));
   EXPECT_FALSE(d.Base(u"uc")->HasFlag(efDrawn));
+}
+
+// The base element's layout, restyle and mouse slots: a shape is laid out by its own
+// geometry (the layout answers true and moves nothing), a restyle goes through the root,
+// and the mouse walk marks the element as having content outside its box.
+TEST(SvgBaseElement, LayoutRestyleAndMouseSlots) {
+  TStandInRect rects;
+  TSvgDocument d("<svg width=100 height=100><rect id=r x=5 y=6 width=20 height=10/><g id=g fill=red></g></svg>");
+  TSVGBaseElement* r = d.Base(u"r");
+  TSVGBaseElement* g = d.Base(u"g");
+  const TRectF box = r->OuterRect;
+  EXPECT_TRUE(r->CalcLayout());
+  EXPECT_EQ(r->OuterRect.Left, box.Left);
+  EXPECT_EQ(r->OuterRect.Right, box.Right);
+  EXPECT_EQ(g->SvgStyle()->Fill, 0xFFFF0000u);
+  g->SetAttribute(u"style", u"fill: blue");
+  g->StyleChanged(true);
+  g->RecalcStyle();
+  EXPECT_EQ(g->SvgStyle()->Fill, 0xFF0000FFu);
+  EXPECT_FALSE(r->HasFlag(efHasOutOfFlowElements));
+  r->MouseMove(1, 1, 0, false, THtDrawInfo{});
+  EXPECT_TRUE(r->HasFlag(efHasOutOfFlowElements));
+}
+
+// Nothing animates on a paged surface: a transition that starts on the screen does not
+// start when the document's surface pages.
+TEST(SvgElementStyle, TransitionsStartOnlyOffPagedSurfaces) {
+  for (const bool paged : {false, true}) {
+    SCOPED_TRACE(paged ? "paged surface" : "screen");
+    THtDocument doc(&THtMetaCanvas::ClassInfo, false);
+    doc.Parse(u"<style>svg{transition:opacity 1s}.half{opacity:.5}</style><svg id=s width=10 height=10></svg>");
+    ASSERT_NE(doc.Surface, nullptr);
+    if (paged) doc.Surface->BeginPaging(210, 297, 96, coDefault);
+    ASSERT_EQ(doc.Surface->Paged(), paged);
+    TElement* svg = nullptr;
+    for (THtNode* n = &doc; n && !svg; n = n->NextNode())
+      if (n->Tag() == u"svg") svg = TElement::From(n);
+    ASSERT_NE(svg, nullptr);
+    svg->SetAttribute(u"class", u"half");
+    svg->SetStyleClass(u"half");
+    svg->StyleChanged(true);
+    doc.CalcStyle(doc.Styles.get());
+    EXPECT_EQ(doc.FAnimations.size(), paged ? 0u : 1u);
+  }
 }
 
 }  // namespace

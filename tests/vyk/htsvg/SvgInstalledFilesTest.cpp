@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/graphics/Surface.h"
+#include "tests/support/InstalledSvgFiles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
 #include "tests/vyk/htsvg/SvgTestSupport.h"
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::graphics::TSurface;
 
-const fs::path kShare = "/usr/share";
+const fs::path& kShare = ::tests::kInstalledShare;
 constexpr size_t kSweepSample = 240;
 constexpr size_t kCompareSample = 20;
 // Files past this size are left out of the samples (the sweep stays fast).
@@ -35,51 +36,12 @@ constexpr int kChannelTolerance = 8;
 constexpr double kMedianAgreement = 0.995;
 constexpr double kWorstAgreement = 0.90;
 
-// Every regular *.svg file under /usr/share, sorted by path.
-std::vector<fs::path> InstalledSvgFiles() {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(kShare, fs::directory_options::skip_permission_denied, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    if (it->is_symlink() || !it->is_regular_file() || it->path().extension() != ".svg") continue;
-    if (it->file_size() <= kMaxFileSize) files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-// Count files spread evenly over the sorted list.
-std::vector<fs::path> Spread(const std::vector<fs::path>& Files, size_t Count) {
-  if (Files.size() <= Count) return Files;
-  std::vector<fs::path> out;
-  for (size_t i = 0; i < Count; ++i) out.push_back(Files[i * Files.size() / Count]);
-  return out;
-}
+std::vector<fs::path> InstalledSvgFiles() { return ::tests::InstalledSvgFiles(kMaxFileSize); }
+std::vector<fs::path> Spread(const std::vector<fs::path>& Files, size_t Count) { return ::tests::SpreadFiles(Files, Count); }
+using ::tests::SpreadOverFolders;
 
 // TESSIVO_SVG_PICTURES=folder: our pictures are written there to be looked at.
 std::unique_ptr<TSurface> PaintFile(const fs::path& File);
-
-// Count files taken in turn from each folder of /usr/share (icons, documentation, tablet
-// layouts, ...), spread evenly within each, so that no one kind fills the sample.
-std::vector<fs::path> SpreadOverFolders(const std::vector<fs::path>& Files, size_t Count) {
-  std::vector<std::vector<fs::path>> groups;
-  std::string last;
-  for (const fs::path& f : Files) {
-    const std::string group = *std::next(f.lexically_relative(kShare).begin(), 0);
-    if (groups.empty() || group != last) groups.emplace_back();
-    groups.back().push_back(f);
-    last = group;
-  }
-  std::vector<size_t> share(groups.size(), 0);
-  for (size_t taken = 0, g = 0; taken < std::min(Count, Files.size()); g = (g + 1) % groups.size())
-    if (share[g] < groups[g].size()) ++share[g], ++taken;
-  std::vector<fs::path> out;
-  for (size_t g = 0; g < groups.size(); ++g) {
-    const std::vector<fs::path> part = Spread(groups[g], share[g]);
-    out.insert(out.end(), part.begin(), part.end());
-  }
-  return out;
-}
 
 String FileMarkup(const fs::path& File) {
   std::ifstream in(File, std::ios::binary);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htsvg/SvgTestSupport.h"
+#include "vyk/htmldraw/text/Flow.h"
 
 namespace vyk::tests {
 namespace {
@@ -153,6 +154,81 @@ TEST(SvgRootElement, LaysOutItsSubtreeLazily) {
   root->EnsureChildBoxes(nullptr);
   EXPECT_TRUE(root->ChildBoxesDone);
   EXPECT_EQ(g->SvgStyle()->Fill, 0xFFFF0000u);
+}
+
+// The HTML of a foreign object is laid out by the root: on first paint (or when a use
+// needs the geometry) in a screen document, and with the document in a paged one,
+// where the root's own layout keeps its box and then lays the foreign objects out.
+constexpr char16_t kForeign[] =
+    u"<svg width=300 height=120 viewBox='0 0 300 120'><rect width=300 height=120 fill='#ddf'/>"
+    u"<g><foreignObject id=fo x=10 y=20 width=280 height=60><div id=d style='font-size:20px'>Foreign HTML text</div>"
+    u"</foreignObject></g></svg>";
+
+TEST(SvgRootElement, LaysOutItsForeignObjectsOnFirstPaint) {
+  TTestDocument d(kForeign);
+  d.Doc->CalcSize(TRectF{0, 0, 794, 600});
+  auto* root = static_cast<TSVGElement*>(d.ByTag(u"svg"));
+  TElement* div = d.ById(u"d");
+  EXPECT_FALSE(root->NeedsEagerLayout());
+  EXPECT_EQ(div->OuterRect.Bottom - div->OuterRect.Top, 0);
+  root->EnsureChildBoxes(nullptr);
+  EXPECT_EQ(div->OuterRect.Right - div->OuterRect.Left, 280);
+  EXPECT_GT(div->OuterRect.Bottom - div->OuterRect.Top, 20);
+  TTextElement* text = TTestDocument::TextIn(div);
+  ASSERT_NE(text, nullptr);
+  ASSERT_GT(text->LineBlocks.Count(), 0);
+  EXPECT_GT(text->LineBlocks.GetBlock(0)->LogicalWidth, 20);
+}
+
+TEST(SvgRootElement, APagedRootLaysOutItsForeignObjectsWithTheDocument) {
+  TTestDocument d(kForeign, [](THtDocument& Doc) { Doc.Paged = true; });
+  d.Doc->CalcSize(TRectF{0, 0, 794, 600});
+  auto* root = static_cast<TSVGElement*>(d.ByTag(u"svg"));
+  EXPECT_TRUE(root->NeedsEagerLayout());
+  EXPECT_FALSE(root->ChildBoxesDone);
+  TElement* div = d.ById(u"d");
+  EXPECT_GT(div->OuterRect.Bottom - div->OuterRect.Top, 20);
+  // The root keeps the picture's box; its own flow's content is that box.
+  root->CalcLayout();
+  EXPECT_EQ(root->OuterRect.Right - root->OuterRect.Left, 300);
+  EXPECT_EQ(root->OuterRect.Bottom - root->OuterRect.Top, 120);
+  ASSERT_NE(root->SelfFlow, nullptr);
+  EXPECT_EQ(root->SelfFlow->ContentRect.Right, 300);
+  EXPECT_EQ(root->SelfFlow->ContentRect.Bottom, 120);
+}
+
+// The root's coordinate and mouse slots: a nested root starts at its enclosing root's
+// origin, the children's origin is the one the viewport mapping sets up, points outside
+// the box (through the canvas's matrix) hit nothing, the mouse walk stops outside the box
+// and marks the root inside it, a picture counts one text position and does not scroll.
+TEST(SvgRootElement, CoordinateAndMouseSlots) {
+  TTestDocument d(u"<p>text</p><svg id=outer width=100 height=60><svg id=inner x=10 y=5 width=40 height=20></svg></svg>");
+  d.Doc->CalcSize(TRectF{0, 0, 794, 600});
+  auto* outer = static_cast<TSVGElement*>(d.ById(u"outer"));
+  outer->EnsureChildBoxes(nullptr);
+  auto* inner = static_cast<TSVGElement*>(d.ById(u"inner"));
+  inner->ApplyNaturalSize();
+  ASSERT_TRUE(inner->Nested);
+  EXPECT_EQ(inner->SurfaceLeft(), 0);
+  EXPECT_EQ(inner->SurfaceTop(), 0);
+  EXPECT_EQ(outer->SurfaceLeft(), outer->RealLeft());
+  EXPECT_EQ(outer->SurfaceTop(), outer->RealTop());
+  float x = 30, y = 40;
+  outer->AddClientOrigin(x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  const TRectF box = outer->OuterRect;
+  EXPECT_FALSE(outer->ContainsPoint(box.Right + 2, box.Top + 1, 0, 0, false, false));
+  EXPECT_FALSE(outer->ContainsPoint(box.Left + 1, box.Bottom + 2, 0, 0, false, false));
+  EXPECT_FALSE(outer->ContainsPoint(box.Left + 1, box.Top + 1, 500, 0, false, false));
+  EXPECT_FALSE(outer->HasFlag(efHasOutOfFlowElements));
+  outer->MouseMove(int32_t(box.Right) + 5, int32_t(box.Top), 0, false, THtDrawInfo{});
+  EXPECT_FALSE(outer->HasFlag(efHasOutOfFlowElements));
+  outer->MouseMove(int32_t(box.Left) + 1, int32_t(box.Top) + 1, 0, false, THtDrawInfo{});
+  EXPECT_TRUE(outer->HasFlag(efHasOutOfFlowElements));
+  EXPECT_EQ(outer->AbsolutePositionDelta(), 1);
+  outer->MouseWheel(0, -120, TPoint{1, 1});
+  EXPECT_EQ(outer->OuterRect.Top, box.Top);
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ const TReferenceCase kReferences[] = {
     // U+0000 never stands in text (before: "&#0;" gave U+0000).
     {u"&#0;&#x0000;", TWhere::Text, "\\uFFFD\\uFFFD"},
     {u"&#0;", TWhere::XmlText, "\\uFFFD"},
-    {std::u16string_view(u"a\0b", 3), TWhere::Text, "a\\uFFFDb"},
+    // Text drops U+0000 (before: U+FFFD); values and XML text replace it.
+    {std::u16string_view(u"a\0b", 3), TWhere::Text, "ab"},
+    {std::u16string_view(u"a\0b", 3), TWhere::XmlText, "a\\uFFFDb"},
     {std::u16string_view(u"a\0b", 3), TWhere::Attribute, "a\\uFFFDb"},
 };
 

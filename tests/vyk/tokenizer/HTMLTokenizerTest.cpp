@@ -51,15 +51,17 @@ const TokenCase kCases[] = {
     {"ScriptWithAttributes", u"<script type=x> y </SCRIPT>",
      "TagStart \"<\"\nIdent \"script\"\nSpace \" \"\nIdent \"type\"\nEq \"=\"\nIdent \"x\"\nScript \"y\"\n"
      "TagStart \"<\"\nTagClose \"/\"\nIdent \"SCRIPT\"\nTagEnd \">\""},
+    // The body keeps its "<!--" and "-->" (before: "a(); //").
     {"ScriptHiddenInComment", u"<SCRIPT> <!-- a(); //--> </script>",
-     "TagStart \"<\"\nIdent \"script\"\nScript \"a(); //\"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"script\"\nTagEnd \">\""},
+     "TagStart \"<\"\nIdent \"script\"\nScript \"<!-- a(); //-->\"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"script\"\nTagEnd \">\""},
     // Without its end tag the script runs to the end (it used to be empty, "a<b>" markup).
     {"ScriptWithoutEndTag", u"<script>a<b>", "TagStart \"<\"\nIdent \"script\"\nScript \"a<b>\""},
     {"SelfClosedScriptIsNotRaw", u"<script/>a", "TagStart \"<\"\nIdent \"script\"\nTagClose \"/\"\nTagEnd \">\"\nString \"a\""},
     {"ScriptNotRawInXML", u"<script>a</script>",
      "TagStart \"<\"\nIdent \"script\"\nTagEnd \">\"\nString \"a\"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"script\"\nTagEnd \">\"", kXML},
+    // As written (before: "  p{}  ").
     {"Style", u"<style> <!-- p{} --> </style>",
-     "TagStart \"<\"\nIdent \"style\"\nStyle \"  p{}  \"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"style\"\nTagEnd \">\""},
+     "TagStart \"<\"\nIdent \"style\"\nStyle \" <!-- p{} --> \"\nTagStart \"<\"\nTagClose \"/\"\nIdent \"style\"\nTagEnd \">\""},
     // text that is never markup (before: the text of these elements was read as markup)
     {"TextareaHoldsACommentOpening", u"<textarea><!--</textarea>",
      "TagStart \"<\"\nIdent \"textarea\"\nTagEnd \">\"\nString \"<!--\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
@@ -121,7 +123,8 @@ const TokenCase kCases[] = {
     {"NumericBeyondUnicode", u"&#1114112;&#-1;", "String \"\\uFFFD&#-1;\""},
     {"NumericAstral", u"&#x1F600;", "String \"\\uD83D\\uDE00\""},
     {"NumericSurrogateAndNul", u"&#xD800;&#0;", "String \"\\uFFFD\\uFFFD\""},
-    {"NumericC1Plain", u"&#128;&#X41;", "String \"\\u20AC&#X41;\""},
+    // 'X' in either case outside XML (before: only in browser mode).
+    {"NumericC1Plain", u"&#128;&#X41;", "String \"\\u20ACA\""},
     {"NumericC1Browser", u"&#128;&#X41;&#x81;&#x9F;", "String \"\\u20ACA\\u0081\\u0178\"", kBrowser},
     {"ReferenceInAttribute", u"<a b='&lt;&#x263a;'>", "TagStart \"<\"\nIdent \"a\"\nSpace \" \"\nIdent \"b\"\nEq \"=\"\nString \"<\\u263A\"\nTagEnd \">\""},
     {"AmpersandAtEnd", u"x&", "String \"x&\""},
@@ -208,7 +211,7 @@ TEST(HTMLTokenizer, XMLModeRaisesOnBadTagStart) {
 
 TEST(HTMLTokenizer, RawTextKindsAndEnds) {
   const std::pair<std::u16string_view, THtRawText> kinds[] = {
-      {u"TextArea", rtEscapable}, {u"title", rtEscapable}, {u"XMP", rtPlain},   {u"plaintext", rtPlain},
+      {u"TextArea", rtEscapable}, {u"title", rtEscapable}, {u"XMP", rtPlain},   {u"plaintext", rtPlaintext},
       {u"script", rtScript},      {u"style", rtStyle},     {u"noscript", rtNone}, {u"titles", rtNone}};
   for (const auto& [tag, kind] : kinds) EXPECT_EQ(HtRawTextOf(tag), kind) << Escaped(tag);
   const std::u16string_view text = u"ab</xmpa></xmp/>";
@@ -216,6 +219,35 @@ TEST(HTMLTokenizer, RawTextKindsAndEnds) {
   EXPECT_EQ(HtRawTextEnd(text, 10, u"xmp"), text.size());
   EXPECT_EQ(HtRawTextEnd(u"</XMP\t", 0, u"xmp"), 0u);
   EXPECT_EQ(HtRawTextEnd(u"</xmp", 0, u"xmp"), 5u);
+}
+
+// WHATWG HTML's script data states: where a script's text ends, and whether a body
+// read to the end stands in a "<!--<script>" run that "</script>" would not end.
+TEST(HTMLTokenizer, ScriptDataEnds) {
+  const struct {
+    std::u16string_view Text;
+    size_t End;
+    bool DoubleEscaped;
+  } cases[] = {
+      {u"a</script>", 1, false},
+      {u"a</script", 9, false},
+      {u"<!--x</SCRIPT/>", 5, false},
+      {u"<!--<script></script>x</script>", 22, false},
+      {u"<!--<script>--></script>", 15, false},
+      {u"<!--<scripts></script>", 13, false},
+      {u"<!--<script>", 12, true},
+      {u"<!--<script></scr", 17, true},
+      {u"<!--<script>x-", 14, true},
+      {u"<!--<scrip", 10, false},
+      {u"<!-x", 4, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HtScriptDataEnd(c.Text, 0), c.End) << Escaped(c.Text);
+    if (c.End == c.Text.size()) {
+      EXPECT_EQ(HtScriptBodyEndsDoubleEscaped(c.Text), c.DoubleEscaped) << Escaped(c.Text);
+    }
+  }
+  EXPECT_EQ(HtScriptDataEnd(u"</script>a</script>", 9), 10u);
 }
 
 TEST(HtCharClassTable, ClassesInsideAndOutsideTags) {

@@ -23,11 +23,12 @@ TEST(HTMLTokenizerReview, EdgeStreams) {
       {u"&# 65;", "String \"&# 65;\""},
       {u"&#65x;&#X41;", "String \"Ax;A\"", {.Browser = true}},
       {u"<a b=\"&amp\">c", "TagStart \"<\"\nIdent \"a\"\nSpace \" \"\nIdent \"b\"\nEq \"=\"\nString \"&\"\nTagEnd \">\"\nString \"c\""},
+      // Raw bodies keep their "<!--" and "-->" (before: "abcd" and "x").
       {u"<style>a<!--b-->c<!--d</style>",
-       "TagStart \"<\"\nIdent \"style\"\nStyle \"abcd\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
+       "TagStart \"<\"\nIdent \"style\"\nStyle \"a<!--b-->c<!--d\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
        "\"style\"\nTagEnd \">\""},
       {u"<script><!--x</script>",
-       "TagStart \"<\"\nIdent \"script\"\nScript \"x\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
+       "TagStart \"<\"\nIdent \"script\"\nScript \"<!--x\"\nTagStart \"<\"\nTagClose \"/\"\nIdent "
        "\"script\"\nTagEnd \">\""},
       {u"<script>a</script >b", "TagStart \"<\"\nIdent \"script\"\nScript \"a\"\nTagStart \"<\"\nTagClose "
                                 "\"/\"\nIdent \"script\"\nSpace \" \"\nTagEnd \">\"\nString \"b\""},

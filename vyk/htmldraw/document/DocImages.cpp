@@ -48,13 +48,19 @@ String TrimLeft(std::u16string_view S) {
   return String(S);
 }
 
-bool IsMarkupStart(std::u16string_view S) { return S.starts_with(u"<svg") || S.starts_with(u"<?xml"); }
-
 // One byte per character, as the canvases read picture strings.
-THtBytes CharBytes(const String& S) {
+THtBytes CharBytes(std::u16string_view S) {
   THtBytes bytes(S.size());
   for (size_t i = 0; i < S.size(); ++i) bytes[i] = uint8_t(S[i]);
   return bytes;
+}
+
+// Markup that opens with a comment or a DOCTYPE counts when an svg element follows
+// (the picture test reads no further than its prolog limit).
+bool IsMarkupStart(std::u16string_view S) {
+  constexpr size_t kPrologChars = 64 * 1024 + 16;
+  return S.starts_with(u"<svg") || S.starts_with(u"<?xml") ||
+         (S.starts_with(u"<!") && THtImage::IsSVG(CharBytes(S.substr(0, kPrologChars))));
 }
 
 String HexOf(const THtMD5Digest& D) {
@@ -74,6 +80,20 @@ String DataKey(const String& Data) {
     bytes[2 * i + 1] = uint8_t(Data[i] >> 8);
   }
   return HexOf(HtMD5(bytes));
+}
+
+// The content size of a markup picture is counted in whole pixels upwards; the picture's
+// own viewport (its first svg root) keeps its fractional size where the two are within a
+// pixel, so that 16.01 px stays 16 px instead of 17.
+void PictureOwnSize(THtDocument* Doc, float& W, float& H) {
+  for (THtNode* n = Doc->NextNode(); n; n = n->NextNode()) {
+    TElement* e = TElement::From(n);
+    if (!e || !e->OwnsViewport()) continue;
+    const float right = e->RealLeft() + e->OuterRect.Right, bottom = e->RealTop() + e->OuterRect.Bottom;
+    if (right > 0 && right <= W && W - right < 1) W = right;
+    if (bottom > 0 && bottom <= H && H - bottom < 1) H = bottom;
+    return;
+  }
 }
 
 }  // namespace
@@ -188,8 +208,10 @@ void THtDocument::RenderMarkupImage(THtImage* Image, const THtBytes& Bytes, cons
   nested->DoubleBuffered = false;
   nested->Transparent = true;
   nested->CalcSize(TRectF{0, 0, 300, 150});
-  const int32_t w = int32_t(std::lround(nested->ContentWidth));
-  const int32_t h = int32_t(std::lround(nested->ContentHeight));
+  float cw = nested->ContentWidth, ch = nested->ContentHeight;
+  PictureOwnSize(nested.get(), cw, ch);
+  const int32_t w = int32_t(std::lround(cw));
+  const int32_t h = int32_t(std::lround(ch));
   // A picture without a size of its own is drawn into a 1000 by 1000 view.
   const TRect view{0, 0, w == 0 ? 1000 : w, h == 0 ? 1000 : h};
   nested->DefaultBackgroundColor = 0;

@@ -148,8 +148,6 @@ void InitializeHtmlDraw() {
   LineBuilderSeams().PositionFromLine = [](TElement* E, THtLineBlock*) {
     const TBaseElementStyle* s = E->BaseStyle();
     if (s && (s->Float() == fLeft || s->Float() == fRight)) return;
-    // Atomic inline boxes keep the place the line's vertical alignment gave them.
-    if (!E->IsOutOfFlow()) return;
     E->PositionFromLine(RunFlowOf(E));
   };
   InstallLineFloats();

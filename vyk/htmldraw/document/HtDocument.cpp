@@ -258,24 +258,64 @@ void THtDocument::ReadStyleElements() {
 }
 
 void THtDocument::ReadImports() {
-  // The imports listed now; those that imported sheets add are not followed.
+  // The imports listed now; those read before their importing sheet are skipped.
   const std::vector<String> imports = Styles->Imports();
-  for (const String& href : imports) {
-    const String text = FetchSheet(href);
-    if (text.empty()) continue;
-    const String url = Styles->URL;
-    Styles->URL = href;
-    try {
-      Styles->Parse(text);
-    } catch (...) {
-      Styles->URL = url;
-      throw;
-    }
+  for (const String& href : imports) ReadImport(href);
+}
+
+void THtDocument::ParseSheetAt(const String& Text, const String& BaseURL) {
+  const String url = Styles->URL;
+  Styles->URL = BaseURL;
+  try {
+    Styles->Parse(Text);
+  } catch (...) {
     Styles->URL = url;
+    throw;
   }
+  Styles->URL = url;
+}
+
+void THtDocument::ReadImport(const String& Href) {
+  if (std::find(FReadImports.begin(), FReadImports.end(), Href) != FReadImports.end()) return;
+  FReadImports.push_back(Href);
+  const String text = FetchSheet(Href);
+  if (text.empty()) return;
+  const size_t listed = Styles->Imports().size();
+  ParseSheetAt(text, Href);
+  // The sheets an imported sheet imports in turn are not followed.
+  const std::vector<String>& all = Styles->Imports();
+  FReadImports.insert(FReadImports.end(), all.begin() + std::ptrdiff_t(std::min(listed, all.size())), all.end());
+}
+
+namespace {
+
+// Whether Text holds "@import" in any letter case: only then its imports are looked for.
+bool MayImport(const String& Text) {
+  for (size_t at = Text.find(u'@'); at != String::npos; at = Text.find(u'@', at + 1))
+    if (CSSKeywordIs(std::u16string_view(Text).substr(at + 1, 6), u"import")) return true;
+  return false;
+}
+
+}  // namespace
+
+// CSS Cascade 4, 6.4: the rules of an imported sheet come before those of the sheet that
+// imports it, in the order of the @import rules. The sheet is parsed once on its own to
+// list them; they are read (once each, one level deep) before the sheet's own rules.
+void THtDocument::ReadImportsOf(const String& Text, const String& BaseURL) {
+  if (!Styles || !MayImport(Text)) return;
+  TCSSStyleSheet listing;
+  listing.URL = BaseURL;
+  listing.Parse(Text);
+  for (const String& href : listing.Imports()) ReadImport(href);
+}
+
+void THtDocument::ParseLinkedSheet(const String& Text, const String& BaseURL) {
+  ReadImportsOf(Text, BaseURL);
+  ParseSheetAt(Text, BaseURL);
 }
 
 void THtDocument::ParseStyles(const String& Text) {
+  ReadImportsOf(Text, Styles ? Styles->URL : String());
   // Equal style texts of all documents are parsed once.
   TSelfStyles* shared = SharedStyles ? SharedDocStyles() : nullptr;
   if (!shared) {

@@ -621,6 +621,9 @@ class THtDocument : public TElement {
   bool CalcStyle(TCSSStyleSheet* Sheet) override;
   // Parses a style sheet text into Styles.
   void ParseStyles(const String& Text) override;
+  // A linked sheet's text, read after the sheets it imports; BaseURL resolves its
+  // relative addresses.
+  void ParseLinkedSheet(const String& Text, const String& BaseURL);
   // The document is its own container.
   void FindContainer() override;
   // Resets the style; a non-zero default font size becomes its font size.
@@ -887,6 +890,15 @@ class THtDocument : public TElement {
   void RenumberIndexes();
   void ReadStyleElements();
   void ReadImports();
+  // Parses Text into the document's style sheet with BaseURL as its base address.
+  void ParseSheetAt(const String& Text, const String& BaseURL);
+  // Reads the sheet at Href once; what it imports in turn is not followed.
+  void ReadImport(const String& Href);
+  // Reads the sheets a style sheet Text (base address BaseURL) imports into the
+  // document's style sheet, before Text itself is read: imported rules come first.
+  void ReadImportsOf(const String& Text, const String& BaseURL);
+  // The imported sheets read so far, by address: each is read once.
+  std::vector<String> FReadImports;
 
   // The settings besides its style that a text node's font follows, as the last whole
   // style pass saw them.

@@ -116,6 +116,10 @@ void TElement::HideBoxes() {
     if (TElement* c = From(ChildNodes(i))) c->HideBoxes();
 }
 
+float TElement::ReplacedAscent(const THtLineBlock* B) {
+  return B->VAlign == vaMiddle ? B->LogicalHeight / 2 : B->LogicalHeight;
+}
+
 bool TElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {
   W = H = 0;
   KeepAspect = false;
@@ -126,10 +130,27 @@ void TElement::CalcElementHeight() { CalcDefiniteHeight(); }
 
 // --- block-level and atomic boxes
 
+// Paged, an empty block whose set height (or min-height) in pixels is taller than the
+// page's content area gets an own flow too: its height then goes on on the next pages as
+// a block with content does. Shorter empty blocks keep moving to the next page whole.
+bool TElement::SplitsEmptyOnPages(TBaseElementStyle* S) {
+  if (!S || !Document || !Document->Paged || IsReplacedElement()) return false;
+  const TDisplayStyle d = S->Display();
+  if (d != dsBlock && d != dsListItem) return false;
+  const THtDocument* doc = Document;
+  const float page = doc->PageHeightPixels - float(doc->PageMargins[0]) - float(doc->PageMargins[2]);
+  if (page <= 0) return false;
+  TMeasure height, minHeight;
+  S->Height(height);
+  S->MinHeight(minHeight);
+  const auto taller = [page](TMeasure M) { return !M.GetAuto() && !M.Relative() && M.PxF() > page; };
+  return taller(height) || (S->PropertySet.Contains(cspMinHeight) && taller(minHeight));
+}
+
 void TElement::CalcBlockBoxes(TFlow* Flow) {
   TBaseElementStyle* s = BaseStyle();
   if (HasFloatMap()) NodeRareData().FFloatMap->Reset();
-  if (!SelfFlow && (ChildNodeList() || ((Before() || After()) && !IsImageElement(this))))
+  if (!SelfFlow && (ChildNodeList() || ((Before() || After()) && !IsImageElement(this)) || SplitsEmptyOnPages(s)))
     SelfFlow = std::make_unique<TFlow>(this);
   // A new flow is reset too: its text indent (and an inside marker's room) is read there.
   if (SelfFlow) SelfFlow->Reset();

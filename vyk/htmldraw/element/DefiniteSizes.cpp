@@ -102,6 +102,11 @@ bool TElement::CalcDefiniteWidth(float DX, float MinW, float MaxW) {
     s->RightOffset(r);
     const bool shrink = d == dsInlineBlock || d == dsTableCell || d == dsInlineFlex || d == dsInlineTable ||
                         s->Float() != fNone;
+    // CSS 2.1 10.3.7: an absolute or fixed box of auto width with left or right auto is
+    // shrink-to-fit too. Deliberately not the root and the body, which keep the page's
+    // width whatever their position.
+    const bool positionedShrink = !set && Positioned(s) && (l.GetAuto() || r.GetAuto()) && c &&
+                                  c != this && Document && Parent() != Document && this != Document->BodyElement;
     if (Positioned(s) && b && !l.GetAuto() && !r.GetAuto()) {
       w = v - l.PxF() - r.PxF() - float(VScrollBarWidth());
       if (pageFixed) {
@@ -119,6 +124,9 @@ bool TElement::CalcDefiniteWidth(float DX, float MinW, float MaxW) {
         w = v - DX;
       else
         w = InnerWidth == 0 && SelfFlow ? MaxContentWidth() : InnerWidth;
+    } else if (positionedShrink && !shrink) {
+      const float avail = v - a - (l.GetAuto() ? 0 : l.PxF()) - (r.GetAuto() ? 0 : r.PxF());
+      w = std::min(MaxContentWidth(), std::max(MinContentWidth(), avail));
     } else if (shrink) {
       if (b) {
         w = std::max(MinContentWidth(), std::min(MaxContentWidth(), v - a));

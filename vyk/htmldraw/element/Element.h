@@ -332,7 +332,8 @@ class TElement : public TStyledHTMLNode {
   // Whether the paged line builder may take the subtree as one plain flow. Ctx is the
   // parent asking, Level its depth; MaxLevel grows with nested flex containers; each call
   // spends one step of Budget and an exhausted budget answers false; HasContent is set
-  // once some text or replaced content is met.
+  // once some text or replaced content is met. Flex alignment and text straight in a
+  // flex container keep it plain: its flex lines lay it out whole.
   bool IsPlainFlowContent(TElement* Ctx, int32_t Level, int32_t& MaxLevel, int32_t& Budget, bool& HasContent);
   // For a static or relative element: the inner and outer deltas of the element and its
   // ancestors up to the first positioned one (both 0 under an svg element).
@@ -395,12 +396,16 @@ class TElement : public TStyledHTMLNode {
   virtual void CalcChildBoxes(TFlow* Flow);
   // 101: the natural size of replaced content; false for ordinary elements.
   virtual bool GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect);
+  // The baseline of replaced content laid out as block B, from B's top: its full height
+  // (half of it when middle-aligned). Form controls answer where their text sits.
+  virtual float ReplacedAscent(const THtLineBlock* B);
   // 108: the own flow's min-content and max-content widths, settled.
   virtual void CalcMinMaxWidth(float MinW, float MaxW);
   // 113: instead of CalcBoxes for a display-none subtree.
   virtual void HideBoxes();
   // 137: the used height (CalcDefiniteHeight).
   virtual void CalcElementHeight();
+  bool SplitsEmptyOnPages(TBaseElementStyle* S);
   // 71, 72: from the own flow, the fixed width or the content width.
   float MinContentWidth() override;
   float MaxContentWidth() override;

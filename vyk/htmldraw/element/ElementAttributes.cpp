@@ -59,14 +59,9 @@ void LoadLinkedSheet(TElement* E) {
   if (href.empty() || HtStartsWith(E->GetAttribute(u"rel"), u"alternate")) return;
   const String text = doc->GetURL(href, E);
   if (text.empty() || LooksLikePage(text)) return;
-  // Relative addresses inside the sheet resolve against the sheet.
-  struct TBaseScope {
-    TCSSStyleSheet* Sheet;
-    String Saved;
-    ~TBaseScope() { Sheet->URL = Saved; }
-  } scope{doc->Styles.get(), doc->Styles->URL};
-  doc->Styles->URL = HtCombineURL(FolderOf(doc->CurrentFile), href);
-  doc->Styles->Parse(text);
+  // Relative addresses inside the sheet resolve against the sheet; the sheets it
+  // imports are read before it.
+  doc->ParseLinkedSheet(text, HtCombineURL(FolderOf(doc->CurrentFile), href));
 }
 
 // A script's text goes to the document's scripts: fetched for src, else its own content.

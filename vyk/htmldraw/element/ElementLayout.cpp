@@ -116,7 +116,7 @@ float FontAscent(TElement* E) {
 
 // The baseline of an inline-level box from the top of its border box.
 float AtomicAscent(TElement* E, THtLineBlock* B) {
-  if (E->IsReplacedElement()) return B->VAlign == vaMiddle ? B->LogicalHeight / 2 : B->LogicalHeight;
+  if (E->IsReplacedElement()) return E->ReplacedAscent(B);
   const float edge = E->PaddingTop + E->BorderTop;
   TFlow* f = E->SelfFlow.get();
   if (f && f->FirstBlock && f->LineCount() > 0) {

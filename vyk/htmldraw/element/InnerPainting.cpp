@@ -233,9 +233,10 @@ THtLineBlock* TInnerPainter::PaintText(THtLineBlock* B) {
       n->E->DrawRun(F, n, Child);
     }
   }
+  // Line feeds too: a collapsed space run keeps the one it was read from.
   HtReplaceUnits(
       text.data(), text.size(), u' ', [](uint64_t W) { return detail::HasUnitBelow(W, u'\r' + 1); },
-      [](char16_t C) { return C == u'\r' || C == u'\t'; });
+      [](char16_t C) { return C == u'\r' || C == u'\n' || C == u'\t'; });
   TRectF r = LineBlockRect(B);
   for (THtLineBlock* n = B; n; n = n->NextBlock()) {
     if (n->Flags.Contains(trfText) && !n->Flags.Contains(trfHidden)) r = Union(r, LineBlockRect(n));
@@ -562,7 +563,9 @@ void TElement::DrawShadow(const THtDrawInfo& DI) {
   if (tooSmall()) return;
   if (d->Paged && !IsOutOfFlow() && s->Position() != epAbsolute && s->Position() != epFixed &&
       s->Position() != epRunning && !InFixedLayer()) {
-    r.Top = float(HtRoundHalfEven(d->TopDelta()));
+    // A box continued from an earlier page starts at the page's top margin; one that
+    // starts lower on the page keeps its own top.
+    r.Top = std::max(r.Top, float(HtRoundHalfEven(d->TopDelta())));
     if (tooSmall()) return;
   }
   float rx = 0, ry = 0;

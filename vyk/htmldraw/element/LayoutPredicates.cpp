@@ -100,15 +100,11 @@ THtLineBlock* FirstShownBlock(const TFlow* Flow) {
 
 // --- plain flows of paged output
 
-bool TElement::IsPlainFlowContent(TElement* Ctx, int32_t Level, int32_t& MaxLevel, int32_t& Budget,
-                                  bool& HasContent) {
+bool TElement::IsPlainFlowContent(TElement*, int32_t Level, int32_t& MaxLevel, int32_t& Budget, bool& HasContent) {
   if (Budget <= 0) return false;
   --Budget;
-  const TBaseElementStyle* ctx = Ctx ? Ctx->BaseStyle() : nullptr;
-  const bool flexCtx = ctx && (ctx->Display() == dsFlex || ctx->Display() == dsInlineFlex);
   if (IsText()) {
     if (!IsLineBreak() && OnlyBlankChars(Content())) return true;
-    if (flexCtx) return false;
     HasContent = true;
     return true;
   }
@@ -127,11 +123,7 @@ bool TElement::IsPlainFlowContent(TElement* Ctx, int32_t Level, int32_t& MaxLeve
   const auto breaks = [](TCSSPageBreak B) { return B == pbAlways || B == pbLeft || B == pbRight; };
   if (breaks(s->PageBreakBefore()) || breaks(s->PageBreakAfter())) return false;
   if (s->Float() != fNone || Before() || After()) return false;
-  if (flexCtx && s->PropertySet.Contains(cspAlignSelf) && AlignShiftsItem(this, s->AlignSelf())) return false;
-  if (d == dsFlex || d == dsInlineFlex) {
-    if (FlexAlignShiftsItems()) return false;
-    MaxLevel = std::max(MaxLevel, Level + 1);
-  }
+  if (d == dsFlex || d == dsInlineFlex) MaxLevel = std::max(MaxLevel, Level + 1);
   for (int32_t i = 0; i < Count(); ++i)
     if (TElement* c = From(ChildNodes(i)); c && !c->IsPlainFlowContent(this, Level + 1, MaxLevel, Budget, HasContent))
       return false;

@@ -1,5 +1,6 @@
 #include "vyk/htmldraw/forms/InputElement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vyk/htcanvas/Canvas.h"
@@ -214,13 +215,28 @@ void TInputElement::CalcBoxes(TFlow* Flow) {
   TBaseInputElement::CalcBoxes(Flow);
   CreateControl();
   THtLineBlock* run = FirstRun();
+  if (run && (InputType == itText || InputType == itCheck)) run->Ascent = ReplacedAscent(run);
+}
+
+float TInputElement::ReplacedAscent(const THtLineBlock* B) {
   TElementStyle* s = GetStyle();
-  if (!run || !s) return;
-  if (InputType == itText) {
-    if (THtFont* font = s->GetFont()) run->Ascent = font->Ascent + 4 - BorderTop + PaddingTop;
-  } else if (InputType == itCheck) {
-    run->Ascent = 0.9f * run->LogicalHeight;
+  THtFont* font = s ? s->GetFont() : nullptr;
+  switch (InputType) {
+    case itText:
+      if (font) return font->Ascent + 4 - BorderTop + PaddingTop;
+      break;
+    case itCheck:
+      return 0.9f * B->LogicalHeight;
+    case itButton:
+      // Where DrawInnerElements puts the caption, one pixel below the box's top; taken
+      // as the baseline so that a caption sits on the line like the text beside it.
+      if (font && !GetAttribute(u"value").empty())
+        return std::min(B->LogicalHeight, 1 + std::nearbyint((B->LogicalHeight - font->LineHeight) / 2) + font->Ascent);
+      break;
+    case itRadio:
+      break;
   }
+  return TBaseInputElement::ReplacedAscent(B);
 }
 
 bool TInputElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {

@@ -29,6 +29,9 @@ class TInputElement : public TBaseInputElement {
   void ParseAttribute(std::u16string_view Param, std::u16string_view Value) override;
   void StyleChanged(bool ForceRecalc) override;
   bool GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) override;
+  // A text box's baseline is its text's, a check box's at nine tenths of its height, a
+  // button's its caption's.
+  float ReplacedAscent(const THtLineBlock* B) override;
   void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) override;
   void FillBackground(const THtDrawInfo& DI) override;
   void HideBoxes() override;

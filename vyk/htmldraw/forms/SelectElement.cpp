@@ -59,6 +59,24 @@ void TSelectElement::RebuildOptions() {
     FTexts.push_back(html ? html->InnerHTML() : n->Content());
     if (n->HasAttribute(u"selected")) FSelectedIndex = int32_t(FValues.size()) - 1;
   }
+  MarkCheckedOptions();
+}
+
+void TSelectElement::MarkCheckedOptions() {
+  // HTML 4.16.3: :checked matches the selected options, by their "selected" attributes
+  // (which a choice in the live control rewrites); one select has the last one marked,
+  // a multiple select every one marked.
+  const bool multiple = HasAttribute(u"multiple");
+  THtNode* last = nullptr;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (THtNode* n = ChildNodes(i); n && n->Tag() == u"option" && n->HasAttribute(u"selected")) last = n;
+  for (int32_t i = 0; i < Count(); ++i) {
+    THtNode* n = ChildNodes(i);
+    if (!n || n->Tag() != u"option") continue;
+    TElement* option = TElement::From(n);
+    if (TBaseElementStyle* s = option ? option->BaseStyle() : nullptr)
+      s->ApplyPseudoClass(pcChecked, multiple ? n->HasAttribute(u"selected") : n == last);
+  }
 }
 
 void TSelectElement::AfterParse() {
@@ -119,6 +137,7 @@ void TSelectElement::ControlChange() {
     if (n->Attributes()) n->Attributes()->ClearAttr(u"selected");
     if (n->GetAttribute(u"value") == v) n->SetAttr(u"selected", u"true");
   }
+  MarkCheckedOptions();
   if (Document) Document->Repaint();
 }
 
@@ -199,7 +218,16 @@ void TSelectElement::UpdateControl() {
 void TSelectElement::CalcBoxes(TFlow* Flow) {
   UpdateControl();
   TBaseInputElement::CalcBoxes(Flow);
-  if (THtLineBlock* run = FirstRun()) run->Ascent = (run->LogicalHeight - 4) * 0.7f + 2;
+  if (THtLineBlock* run = FirstRun()) run->Ascent = ReplacedAscent(run);
+}
+
+float TSelectElement::ReplacedAscent(const THtLineBlock* B) {
+  // Printed, the option text is drawn one pixel below the inner top (DrawInnerElements).
+  TElementStyle* s = GetStyle();
+  THtFont* font = s ? s->GetFont() : nullptr;
+  if (font && Document && Document->Paged && !FControl)
+    return std::min(B->LogicalHeight, BorderTop + PaddingTop + 1 + font->Ascent);
+  return (B->LogicalHeight - 4) * 0.7f + 2;
 }
 
 bool TSelectElement::GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) {

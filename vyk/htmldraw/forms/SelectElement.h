@@ -21,6 +21,8 @@ class TSelectElement : public TBaseInputElement {
   void AfterParse() override;
   void SetInnerHTML(const String& S) override;
   bool GetNaturalSize(int32_t& W, int32_t& H, bool& KeepAspect) override;
+  // A printed select's baseline is its option text's.
+  float ReplacedAscent(const THtLineBlock* B) override;
   void DrawInnerElements(TFlow* Flow, const THtDrawInfo& DI) override;
   void CalcBoxes(TFlow* Flow) override;
   bool CalcStyle(TCSSStyleSheet* Sheet) override;
@@ -56,6 +58,8 @@ class TSelectElement : public TBaseInputElement {
 
  private:
   void RebuildOptions();
+  // Gives the selected options the :checked pseudo-class, the others not.
+  void MarkCheckedOptions();
   std::unique_ptr<THtFormControl> FControl;
 };
 

@@ -211,6 +211,14 @@ void TTableElement::Prepare() {
     std::vector<TElement*> rows(size_t(Body->Count()));
     for (int32_t i = 0; i < Body->Count(); ++i) rows[size_t(i)] = Body->Items(i);
     tbody->AppendChildren(rows);
+    // The rows were styled as the table's children: styled again in their row group,
+    // rules such as "tbody td" or "tbody > tr" reach them, as they do in a browser,
+    // whose parser makes the row group.
+    if (Document && Document->Styles && HasFlag(efStyleCalculated))
+      for (TElement* row : rows) {
+        row->SetFlag(efStyleCalculated, false, false, true, nullptr);
+        row->CalcStyle(Document->Styles.get());
+      }
     FGroupHidden.emplace_back(tbody, HiddenGroup(tbody));
   }
   if (Body->Count() == 0 && Header->Count() > 0) std::swap(Header, Body);

@@ -25,6 +25,14 @@ bool IsDir(THtTextRunBidi D) { return D == bdLTR || D == bdRTL; }
 
 bool IsTextRun(const THtLineBlock* B) { return B->Flags.Contains(trfText) && HtAsTextElement(B->E); }
 
+// A single plus, minus, comma, full stop, colon, slash or no-break space: the European
+// and common separators of UAX #9 that a number keeps between its digits (W4).
+bool IsNumberSeparatorRun(const THtLineBlock* B) {
+  if (!IsTextRun(B) || B->Bidi != bdNeutral) return false;
+  const String t = B->DisplayText();
+  return t.size() == 1 && std::u16string_view(u"+-,.:/\u00A0").find(t[0]) != std::u16string_view::npos;
+}
+
 // Text of an element that lies inside an isolate or override.
 bool ScopedText(THtLineBlock* B) { return B->Flags.Contains(trfText) && B->E && ResolveBidiScope(B); }
 
@@ -77,6 +85,8 @@ class TRunResolver {
   int32_t Count() const { return int32_t(FRuns.size()); }
 
   void ResolveGroup(const std::vector<int32_t>& G, THtTextRunBidi D, bool IsMain, TElement* GroupElement);
+  // A number of several runs resolved right to left reads left to right.
+  void NumbersLeftToRight();
   THtTextRunBidi LeadingNumber(const std::vector<int32_t>& G, THtTextRunBidi D, bool LeadObject);
   void PairBrackets(const std::vector<int32_t>& G, THtTextRunBidi D);
   void ResolveObjects(THtTextRunBidi D, THtTextRunBidi LastStrong);
@@ -116,10 +126,43 @@ void TRunResolver::Run(THtLineBlock* First, THtLineBlock* Last) {
     g.push_back(int32_t(i));
   }
   for (TElement* e : elements) ResolveGroup(groups[e], OppositeDir(FBase), false, e);
+  NumbersLeftToRight();
   for (size_t i = 0; i < n; ++i) {
     // Every step leaves a direction; a group with nothing decisive keeps its own.
     const THtTextRunBidi d = FOpp[i] ? OppositeDir(FBase) : FBase;
     FRuns[i]->Bidi = IsDir(FRes[i]) ? FRes[i] : d;
+  }
+}
+
+// UAX #9 W4 and I2: European digits, and single separators between them, are one number
+// that reads left to right on a right-to-left line too. Resolved right to left, its
+// runs would be laid out last digits first: the painter joins them back into one string,
+// but hit tests, carets and selection read the places. The neutrals around the number
+// were resolved with it counting as right to left, as W7 and N1 have it.
+void TRunResolver::NumbersLeftToRight() {
+  const size_t n = FRuns.size();
+  const auto digits = [&](size_t I) {
+    return FRes[I] == bdRTL && Cls(int32_t(I)) == bdWeakLRT && IsTextRun(FRuns[I]) && !FObject[I];
+  };
+  for (size_t i = 0; i < n;) {
+    if (!digits(i)) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j + 1 < n && FOpp[j + 1] == FOpp[i]) {
+      if (digits(j + 1)) {
+        ++j;
+      } else if (j + 2 < n && FOpp[j + 2] == FOpp[i] && FRes[j + 1] == bdRTL && IsNumberSeparatorRun(FRuns[j + 1]) &&
+                 digits(j + 2)) {
+        j += 2;
+      } else {
+        break;
+      }
+    }
+    if (j > i)
+      for (size_t k = i; k <= j; ++k) FRes[k] = bdLTR;
+    i = j + 1;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "vyk/htmldraw/text/FlexMemo.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
@@ -416,6 +417,7 @@ class TFlexLayout {
   bool FitRuns() const { return D && (D->Paged || D->UnpagedFitDepth > 0); }
   void PlaceRow(TFlexItem& It, float Pos);
   void PlaceColumn(TFlexItem& It, float Pos, float& ColumnWidth);
+  void FitColumnItemAcross(TElement* E);
   // Cross alignment in a row line of height LineHeight starting at Top; true when the
   // item is to be laid out again after stretching.
   bool AlignRow(TElement* E, float Top, float LineHeight, PHtLineInfo Line);
@@ -456,11 +458,29 @@ void TFlexLayout::PlaceRow(TFlexItem& It, float Pos) {
   e->SizeFlags = saved;
 }
 
+// CSS Flexbox 9.4 step 11: an item of auto width in a column line that is not stretched
+// across (aligned start, end or centre) is as wide as its content, at most the line.
+void TFlexLayout::FitColumnItemAcross(TElement* E) {
+  TBaseElementStyle* s = E->BaseStyle();
+  const TCSSAlignItems a = ItemAlign(E, S);
+  if (!s || E->IsReplacedElement() || (a != aiFlexStart && a != aiFlexEnd && a != aiCenter)) return;
+  TMeasure w;
+  s->Width(w);
+  if (!w.GetAuto()) return;
+  const float dx = E->InnerDeltaX() + E->OuterDeltaX();
+  const float fit = std::min(E->MaxContentWidth(), std::max(E->MinContentWidth(), std::max(0.0f, O->InnerWidth - dx)));
+  if (fit >= E->InnerWidth - 0.01f) return;
+  E->InnerWidth = fit;
+  E->OuterRect.Right = E->OuterRect.Left + fit + dx;
+  E->CalcRects();
+}
+
 void TFlexLayout::PlaceColumn(TFlexItem& It, float Pos, float& ColumnWidth) {
   TElement* e = It.E;
   THtLineBlock* first = e->FirstRun();
   // Text is as wide as its runs and as tall as its main size.
   const bool text = e->IsText();
+  if (!text) FitColumnItemAcross(e);
   const float width = text ? TotalTextWidth(e) : e->CalcWidth(), height = text ? It.Size : e->CalcHeight();
   e->OuterRect.Top = Pos;
   e->OuterRect.Bottom = Pos + It.Size;
@@ -653,13 +673,13 @@ void TFlexLayout::Run() {
       O->InnerHeight = saved;
       F->CurY = F->Lines[size_t(F->Line)].Y + F->Lines[size_t(F->Line)].Height;
     }
-    F->ContentWidth = int32_t(std::lround(M));
+    F->ContentWidth = int32_t(HtRoundHalfEven(double(M)));
     F->ContentBottom = F->CurY;
   } else {
     F->ContentBottom = lastPos;
     TMeasure w;
     S->Width(w);
-    F->ContentWidth = w.GetAuto() ? 0 : int32_t(std::lround(w.PxF()));
+    F->ContentWidth = w.GetAuto() ? 0 : int32_t(HtRoundHalfEven(double(w.PxF())));
   }
 }
 

@@ -176,7 +176,10 @@ bool FlexFitOnPage(TFlow* Flow, bool MeasureOnly, bool& FlexResult, float* Neede
   const float halfBody = (d->PageHeightPixels - float(d->PageMargins[0] + d->PageMargins[2])) / 2;
   // A document paged from the start has no unpaged bottom yet: the attempt itself finds
   // it (only the quick distance check needs it).
-  if ((Flow->FlexBottomSet && top + Flow->FlexBottom > bottom + halfBody) || o->FlexAlignShiftsItems()) return false;
+  // Deliberately not refused for items aligned to the end or the centre, or for text
+  // straight in the container: the line breaker, which would take over, lays the items
+  // out one under the other, and a row or a centred cover is lost.
+  if (Flow->FlexBottomSet && top + Flow->FlexBottom > bottom + halfBody) return false;
 
   int32_t budget = kFitBudget, maxLevel = 0;
   bool inlineContent = false;

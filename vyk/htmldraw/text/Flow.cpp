@@ -8,6 +8,7 @@
 #include "vyk/htmlcss/LightToDark.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/Element.h"
+#include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
@@ -23,7 +24,7 @@ void TFlow::Reset() {
   if (TBaseElementStyle* s = Owner ? Owner->BaseStyle() : nullptr) {
     TMeasure indent;
     s->TextIndent(indent);
-    TextIndent = int32_t(std::lround(indent.PxF()));
+    TextIndent = int32_t(HtRoundHalfEven(double(indent.PxF())));
     // An inside marker sits on the first line before the text.
     if (s->Display() == dsListItem && s->ListStylePosition() == lspInside && s->ListStyleType() != lstNone)
       TextIndent += 20;
@@ -43,7 +44,7 @@ void TFlow::Reset() {
     FClamp->ClampShownOnPage = 0;
     FClamp->ClampPageMark = 0;
   }
-  ContentWidth = int32_t(std::lround(MinWidth));
+  ContentWidth = int32_t(HtRoundHalfEven(double(MinWidth)));
   ContentRect = TRectF();
 }
 
@@ -66,7 +67,7 @@ void TFlow::NextLine() {
   if (TBaseElementStyle* s = Owner ? Owner->BaseStyle() : nullptr) {
     TMeasure height;
     s->LineHeight(height);
-    if (!height.Flags.Contains(mfInitial) && !height.GetAuto()) opened.Height = float(std::lround(height.PxF()));
+    if (!height.Flags.Contains(mfInitial) && !height.GetAuto()) opened.Height = float(HtRoundHalfEven(double(height.PxF())));
   }
   CurX = 0;
 }

@@ -353,10 +353,12 @@ bool AfterPagedLine(TLineBreak& K) {
     NotFinished(o);
     return true;
   }
-  // A block box without a flow of its own cannot split: crossing the page limit on a
-  // page that holds content, it moves to the next page whole. The first content of a
-  // page, and a box taller than any page, stay and are cut: every page makes progress.
-  if (e && !e->SelfFlow && !e->IsReplacedElement() && K.PageHoldsContent && K.Columns == 1 && OwnerBreaks(o) &&
+  // A block box without content of its own (no flow, or an empty one) does not split:
+  // crossing the page limit on a page that holds content, it moves to the next page
+  // whole. The first content of a page stays; one taller than any page goes on by the
+  // set-height rule below when it has a flow, and is cut when not.
+  if (e && (!e->SelfFlow || !e->SelfFlow->FirstBlock) && !e->IsReplacedElement() && K.PageHoldsContent &&
+      K.Columns == 1 && OwnerBreaks(o) &&
       li->Y + li->Height > PageLimit(K) && li->Height <= pageHeight) {
     NotFinished(o);
     f->LastBlocktoPrint = AvoidsInside(o) ? f->FirstNonPrintedBlock : K.LineStart;
@@ -367,9 +369,18 @@ bool AfterPagedLine(TLineBreak& K) {
   if (e && e->SelfFlow && e->HasFlag(efCompletelyDrawn) && doc->Page >= 0 && !doc->FMeasuringWrapPins &&
       e->PagedHeightRestApplies()) {
     const float left = doc->PageBottom() - (e->SurfaceTop() + e->InnerRect().Top);
-    if (left > 0.5f && left < e->InnerHeight - 0.5f) {
+    const bool cut = left > 0.5f && left < e->InnerHeight - 0.5f;
+    if (cut) {
       NotFinished(e);
       e->RecordPagedHeightSlice();
+    }
+    // A slice of the height (the first, one between, or the last of a block continued
+    // from an earlier page) is what this page shows of the block: content, so that
+    // paging goes on when nothing else on the page is, and the line reports it (a table
+    // takes the row whose cell holds the block).
+    if ((cut || !e->StartsOnCurrentPage()) && left > 0.5f && e->InnerHeight > 0.5f) {
+      doc->PageHasBlockContent = true;
+      K.Result = true;
     }
   }
   THtLineBlock* c = K.Cursor;

@@ -318,11 +318,17 @@ String THtEMFImage::BuildSvg(const TRect& R, std::u16string_view Style) {
 
 TPoint THtEMFImage::MapWindowToViewport(int32_t X, int32_t Y) const {
   const TEMFState& s = FState;
+  const bool wmf = FWmf;
   // Deliberately the extent's product is formed in 64 bits: no coordinate wraps.
-  const auto axis = [](int32_t V, int32_t ViewExt, int32_t WinExt, int32_t WinOrg, int32_t ViewOrg) {
+  const auto axis = [wmf](int32_t V, int32_t ViewExt, int32_t WinExt, int32_t WinOrg, int32_t ViewOrg) {
     if (ViewExt != 0 && WinExt != 0)
       return HtRoundToInt(static_cast<double>(int64_t{ViewExt} * (int64_t{V} - WinOrg)) / WinExt + ViewOrg);
-    return ClampToInt32(int64_t{V} - WinOrg + ViewOrg);
+    // Unlike the format's text alone, a WMF window whose extent runs backwards (the y
+    // axis up) is mapped onto the picture with that sign kept, as the device a placeable
+    // metafile plays on does: the window's origin at the picture's top or left edge and
+    // its far end at the other, instead of a drawing outside the picture's box.
+    const int64_t d = int64_t{V} - WinOrg;
+    return ClampToInt32((wmf && WinExt < 0 ? -d : d) + ViewOrg);
   };
   return {axis(X, s.ViewportExt.X, s.WindowExt.X, s.WindowOrg.X, s.ViewportOrg.X),
           axis(Y, s.ViewportExt.Y, s.WindowExt.Y, s.WindowOrg.Y, s.ViewportOrg.Y)};

@@ -167,22 +167,6 @@ String TPictImage::PictToHTML(std::span<const uint8_t> Bytes, const TRectF& Rect
   return doc.GetHTML();
 }
 
-void TPictImage::LoadFromFile(const String& AFileName) {
-  const std::filesystem::path path(platform::StringToUtf8(AFileName));
-  FileName = AFileName;
-  ShortFileName = platform::Utf8ToString(path.filename().string());
-  platform::TFileStream stream(path, platform::FileMode::OpenRead);
-  // The test reads the whole head at both offsets: 526 bytes at most.
-  std::vector<uint8_t> head(526);
-  head.resize(stream.Read(head.data(), head.size()));
-  const size_t offset = PictHeaderOffset(head);
-  stream.Seek(static_cast<int64_t>(offset), platform::SeekOrigin::Beginning);
-  FStream = &stream;
-  FStreamEnd = stream.Size();
-  ParseDocument();
-  FStream = nullptr;
-}
-
 // --- reading ---
 
 uint8_t TPictImage::U8() { return FPos < FData.size() ? FData[FPos++] : (FPos = FData.size(), 0); }
@@ -222,6 +206,11 @@ void TPictImage::ParseDocument() {
   FWriter = std::make_unique<THtSVGWriter>(65535);
   FStop = false;
   FData = ReadRest();
+  // A file may start with a Macintosh application header; a stream is read from where it stands.
+  if (!StreamIsExternal && !FileName.empty()) {
+    const size_t offset = PictHeaderOffset(FData);
+    FData.erase(FData.begin(), FData.begin() + static_cast<ptrdiff_t>(std::min(offset, FData.size())));
+  }
   FPos = 0;
   U16();  // the picture size: not to be trusted
   for (int16_t& v : FFrame) v = I16();
@@ -661,11 +650,11 @@ void TPictImage::Finish(const std::vector<uint8_t>& HeaderOp) {
   if (!FClipDefs.empty()) FWriter->Add(u"<defs>").Add(FClipDefs).Add(u"</defs>");
   FWriter->Add(u"</svg>");
   const TRectF view = PictViewBoxRect(FFrame, HeaderOp);
-  FHTML.Add(u"<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" fill=\"none\" "
+  Html.Add(u"<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" fill=\"none\" "
             u"stroke=\"none\" viewBox=\"");
-  FHTML.Add(TwoDecimals(view.Left)).AddChar(u' ').Add(TwoDecimals(view.Top)).AddChar(u' ');
-  FHTML.Add(TwoDecimals(double{view.Right} - view.Left)).AddChar(u' ');
-  FHTML.Add(TwoDecimals(double{view.Bottom} - view.Top)).AddChar(u'"');
+  Html.Add(TwoDecimals(view.Left)).AddChar(u' ').Add(TwoDecimals(view.Top)).AddChar(u' ');
+  Html.Add(TwoDecimals(double{view.Right} - view.Left)).AddChar(u' ');
+  Html.Add(TwoDecimals(double{view.Bottom} - view.Top)).AddChar(u'"');
   double w = 0, h = 0;
   bool sized = false;
   if (FTargetRect.Right - FTargetRect.Left != 0) {
@@ -675,10 +664,10 @@ void TPictImage::Finish(const std::vector<uint8_t>& HeaderOp) {
   } else {
     sized = PictPhysicalSize(FFrame, HeaderOp, view, w, h);
   }
-  if (sized) FHTML.Add(u" width=\"").Add(TwoDecimals(w)).Add(u"\" height=\"").Add(TwoDecimals(h)).AddChar(u'"');
-  if (!FStyle.empty()) FHTML.Add(u" style=\"").Add(HtSvgEscape(FStyle)).AddChar(u'"');
-  FHTML.AddChar(u'>');
-  FHTML.Grab(*FWriter);
+  if (sized) Html.Add(u" width=\"").Add(TwoDecimals(w)).Add(u"\" height=\"").Add(TwoDecimals(h)).AddChar(u'"');
+  if (!FStyle.empty()) Html.Add(u" style=\"").Add(HtSvgEscape(FStyle)).AddChar(u'"');
+  Html.AddChar(u'>');
+  Html.Grab(*FWriter);
 }
 
 }  // namespace vyk

@@ -51,9 +51,6 @@ class TPictImage : public THtOfficeDocument {
   static String PictToHTML(std::span<const uint8_t> Bytes, const TRectF& Rect, const String& Style,
                            bool TextOnly);
 
-  // Skips a Macintosh application header when the file has one.
-  void LoadFromFile(const String& AFileName) override;
-
   // --- what the bitmap decoding shares with the opcode loop ---
   // The bitmap whose opcode was just read; draws it when it has rectangles.
   void ReadPixMapOpcode(bool HasColourTable, bool HasRects, bool HasMode, bool HasMaskRegion, bool HasBaseAddress);

@@ -12,29 +12,23 @@ HT_OFFICE_DOCUMENT_CLASS_IMPL(THtTiffImage, THtOfficeDocument);
 
 void THtTiffImage::ParseDocument() {
   const std::shared_ptr<IHtImageConverter> converter = THtDocumentConverter::ImageConverter();
-  if (!GetImages() || !converter || !FStream) return;
-  if (!converter->DecodeTiff(*FStream, FPages)) {
+  if (!GetImages() || !converter || !Stream) return;
+  if (!converter->DecodeTiff(*Stream, FPages)) {
     FPages.clear();
     return;
   }
   for (size_t i = 0; i < FPages.size(); ++i) {
-    if (InlineImages) {
-      FHTML.Add(u"<img alt=\"\" class=\"tiffimage\" src=\"data:image/png;base64,").Add(HtBase64Encode(FPages[i]));
+    if (EmbedImages) {
+      Html.Add(u"<img alt=\"\" class=\"tiffimage\" src=\"data:image/png;base64,").Add(HtBase64Encode(FPages[i]));
     } else {
-      FHTML.Add(u"<img alt=\"\" class=\"tiffimage\" src=\"").Add(ImagePrefix).Add(static_cast<int64_t>(i));
+      Html.Add(u"<img alt=\"\" class=\"tiffimage\" src=\"").Add(ImageUrlPrefix).Add(static_cast<int64_t>(i));
     }
-    FHTML.Add(u"\"/>\r\n");
+    Html.Add(u"\"/>\r\n");
   }
 }
 
-THtBytes THtTiffImage::GetImage(const String& Name) {
-  if (Name.empty() || Name.size() > 9) return {};
-  size_t index = 0;
-  for (char16_t c : Name) {
-    if (c < u'0' || c > u'9') return {};
-    index = index * 10 + (c - u'0');
-  }
-  return index < FPages.size() ? FPages[index] : THtBytes{};
+THtBytes THtTiffImage::GetPicture(int32_t Index) {
+  return Index >= 0 && static_cast<size_t>(Index) < FPages.size() ? FPages[static_cast<size_t>(Index)] : THtBytes{};
 }
 
 String THtTiffImage::GetStyles() {
@@ -43,12 +37,5 @@ String THtTiffImage::GetStyles() {
 
 const THtClassInfo* TPictConverterInt::DocumentClass() { return &TPictImage::ClassInfo; }
 const THtClassInfo* TTiffConverterInt::DocumentClass() { return &THtTiffImage::ClassInfo; }
-
-void InitializePictureConverters() {
-  THtDocumentConverter::RegisterConverter(u"PICT", u"*.pict", u"PICT", std::make_shared<TPictConverterInt>());
-  THtDocumentConverter::RegisterConverter(u"PCT", u"*.pct", u"PICT", std::make_shared<TPictConverterInt>());
-  THtDocumentConverter::RegisterConverter(u"TIFF", u"*.tiff", u"TIFF", std::make_shared<TTiffConverterInt>());
-  THtDocumentConverter::RegisterConverter(u"TIF", u"*.tif", u"TIF", std::make_shared<TTiffConverterInt>());
-}
 
 }  // namespace vyk

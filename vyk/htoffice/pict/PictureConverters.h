@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/OfficeDocument.h"
 
 namespace vyk {
@@ -11,8 +12,8 @@ namespace vyk {
 class THtTiffImage : public THtOfficeDocument {
   HT_OFFICE_DOCUMENT_CLASS(THtTiffImage)
  public:
-  // The PNG bytes of a page by its index in decimal; empty for any other name.
-  THtBytes GetImage(const String& Name) override;
+  // The PNG bytes of a page by its index.
+  THtBytes GetPicture(int32_t Index) override;
   String GetStyles() override;
 
  protected:
@@ -31,8 +32,5 @@ class TTiffConverterInt : public TBaseConverterInt {
  public:
   const THtClassInfo* DocumentClass() override;
 };
-
-// Registers the converters under PICT, PCT, TIFF and TIF.
-void InitializePictureConverters();
 
 }  // namespace vyk

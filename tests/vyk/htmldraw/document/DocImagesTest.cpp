@@ -79,6 +79,8 @@ TEST(DocImages, MarkupDataUrlsGiveTheSamePicture) {
 
 // The picture's size is the nested document's laid-out content: a zero-size svg reports
 // 0 x 0 (drawn into the 1000 x 1000 view), a sizeless one the svg default of 300 x 150.
+// A fractional svg keeps its own size, to the nearest pixel, where layout counts its
+// content upwards; content wider than the svg still counts.
 TEST(DocImages, PictureSizeIsTheNestedContentSize) {
   struct TCase {
     const char16_t* Svg;
@@ -88,6 +90,11 @@ TEST(DocImages, PictureSizeIsTheNestedContentSize) {
       {u"<svg xmlns='http://www.w3.org/2000/svg' width='0' height='0'></svg>", 0, 0},
       {u"<svg xmlns='http://www.w3.org/2000/svg'></svg>", 300, 150},
       {u"<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'></svg>", 40, 30},
+      {u"<svg xmlns='http://www.w3.org/2000/svg' width='16.0099' height='16'><rect width='100' height='100'/></svg>",
+       16, 16},
+      {u"<svg xmlns='http://www.w3.org/2000/svg' width='20.6' height='10.4'></svg>", 21, 10},
+      {u"<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'></svg><p>a wide paragraph of text</p>", 300,
+       -1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(platform::StringToUtf8(c.Svg));
@@ -96,7 +103,29 @@ TEST(DocImages, PictureSizeIsTheNestedContentSize) {
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(image->IsVector);
     EXPECT_EQ(image->Width, c.W);
-    EXPECT_EQ(image->Height, c.H);
+    if (c.H >= 0) {
+      EXPECT_EQ(image->Height, c.H);
+    }
+  }
+}
+
+// An SVG file that opens with a licence comment or a DOCTYPE is a picture as well, from a
+// file and from a data URL.
+TEST(DocImages, SvgAfterACommentIsAPicture) {
+  const String svg = u"<!-- Copyright: some licence text -->\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                     u"\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n" + String(kSvg);
+  const ::tests::TempDir dir;
+  ::tests::WriteFileText(dir / "licensed.svg", platform::StringToUtf8(svg));
+  auto doc = RasterDocument();
+  doc->CurrentFile = U((dir / "page.html").string());
+  for (const String& url : {String(u"licensed.svg"), u"data:image/svg+xml;utf8," + svg}) {
+    SCOPED_TRACE(platform::StringToUtf8(url.substr(0, 40)));
+    THtImage* image = doc->GetImage(url, nullptr, false);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->ImageFormat, ifSVG);
+    EXPECT_TRUE(image->IsVector);
+    EXPECT_EQ(image->Width, 20);
+    EXPECT_EQ(image->Height, 10);
   }
 }
 

@@ -230,6 +230,49 @@ TEST(DocumentLoad, ImportsAreFetchedOnceAndPagesSkipped) {
   EXPECT_EQ(doc.Color(u"b"), 0xFF000000u);
 }
 
+// CSS Cascade 4, 6.4: an imported sheet's rules come before those of the sheet importing
+// it, so the importing sheet's rules win ties of specificity; a later sheet still wins
+// over both, the sheets an imported sheet imports are not followed, and a sheet imported
+// twice is fetched once.
+TEST(DocumentLoad, ImportedRulesComeBeforeTheImportingSheet) {
+  const std::map<String, String> sheets = {
+      {u"theme.css", u"@import url(base.css); #a { color: red }"},
+      {u"base.css", u"@import 'deeper.css'; #a, #b, #d { color: blue }"},
+      {u"deeper.css", u"#c { color: red }"},
+      {u"other.css", u"@IMPORT 'base.css'; #e { color: red }"},
+  };
+  struct TCase {
+    const char16_t* Head;
+    uint32_t A, B, C, D;
+  };
+  const TCase cases[] = {
+      {u"<link rel=stylesheet href=theme.css>", 0xFFFF0000u, 0xFF0000FFu, 0xFF000000u, 0xFF0000FFu},
+      {u"<style>@import 'base.css'; #a { color: red }</style>", 0xFFFF0000u, 0xFF0000FFu, 0xFF000000u, 0xFF0000FFu},
+      {u"<link rel=stylesheet href=theme.css><style>#d { color: red }</style>", 0xFFFF0000u, 0xFF0000FFu,
+       0xFF000000u, 0xFFFF0000u},
+  };
+  for (const TCase& c : cases) {
+    TSheetsDocument doc(String(c.Head) + u"<p id=a>a</p><p id=b>b</p><p id=c>c</p><p id=d>d</p>", sheets);
+    EXPECT_EQ(doc.Color(u"a"), c.A) << ElementU8(c.Head);
+    EXPECT_EQ(doc.Color(u"b"), c.B) << ElementU8(c.Head);
+    EXPECT_EQ(doc.Color(u"c"), c.C) << ElementU8(c.Head);
+    EXPECT_EQ(doc.Color(u"d"), c.D) << ElementU8(c.Head);
+  }
+  int32_t fetches = 0;
+  TTestDocument twice(
+      u"<link rel=stylesheet href=theme.css><link rel=stylesheet href=other.css><p id=a>a</p><p id=e>e</p>",
+      [&](THtDocument& D) {
+        D.OnGetUrl = [&](THtDocument*, const String& Url, TElement*) {
+          if (Url == u"base.css") ++fetches;
+          const auto at = sheets.find(Url);
+          return at == sheets.end() ? String() : at->second;
+        };
+      });
+  EXPECT_EQ(fetches, 1);
+  EXPECT_EQ(twice.ById(u"a")->BaseStyle()->TextColor(), 0xFFFF0000u);
+  EXPECT_EQ(twice.ById(u"e")->BaseStyle()->TextColor(), 0xFFFF0000u);
+}
+
 TEST(DocumentLoad, FromFileAndStream) {
   const auto dir = std::filesystem::temp_directory_path() / "tessivo-doc-load";
   std::filesystem::create_directories(dir);

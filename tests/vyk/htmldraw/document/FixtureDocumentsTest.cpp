@@ -16,9 +16,8 @@
 #include "platform/graphics/Surface.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvasGDIP/GPSupport.h"
-#include "tests/vyk/htmldraw/FlowDump.h"
+#include "tests/vyk/htmldraw/BoxDump.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
-#include "vyk/htmldraw/element/ElementPaint.h"
 
 namespace vyk::tests {
 namespace {
@@ -81,6 +80,15 @@ const TFixture kFixtures[] = {
     // 10.3.2 and 10.6.2 replaced boxes: natural sizes, one set side scaling the other by
     // the ratio, border and padding outside the picture.
     {"pictures", 420},
+    // 10.8.1 and 16.2: atomic inline boxes (pictures, inline-blocks, controls) take their
+    // place on the line: aligned by text-align, raised by vertical-align, wrapped to the
+    // next line when they do not fit; a button's baseline is its caption's.
+    {"inline-atomic", 420},
+    // 10.3.7 absolute boxes of auto width shrink to fit (the default legend, a box
+    // against the left or the right), with left and right both set they span between;
+    // HTML 13.2.6.4.7 an option start tag ends the open option: the select holds two
+    // and is as wide as its widest.
+    {"form-defaults", 420},
 };
 
 fs::path FixtureDir() { return ::tests::DataDir() / "htmldraw" / "documents"; }
@@ -96,70 +104,6 @@ std::unique_ptr<THtDocument> LayOut(const TFixture& F) {
   doc->Parse(platform::Utf8ToString(::tests::ReadFileText(file)));
   doc->CalcSize(F.Width, 100);
   return doc;
-}
-
-// Two decimals at most, no trailing zeros.
-std::string Px(float V) {
-  std::string s = std::to_string(std::round(double(V) * 100) / 100);
-  s.erase(s.find_last_not_of('0') + 1);
-  if (s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
-}
-
-std::string BoxText(float X, float Y, float W, float H) {
-  return Px(X) + " " + Px(Y) + " " + Px(W) + "x" + Px(H);
-}
-
-// The line boxes of E's own inline content, in document pixels: the line's start (its
-// offset beside floats and its alignment), top, pen width x height, and the baseline.
-// Lines that hold a block-level box are left out (the box's own line says it all), and
-// so are a flex container's: its items sit on flex lines, not line boxes.
-std::string DumpLines(TElement* E, const std::string& Pad) {
-  TFlow* f = E->SelfFlow.get();
-  const TDisplayStyle d = E->BaseStyle()->Display();
-  if (!f || d == dsFlex || d == dsInlineFlex) return {};
-  const TRectF inner = E->InnerRect();
-  const float ox = E->RealLeft() + inner.Left, oy = E->RealTop() + inner.Top;
-  std::string out;
-  for (const THtLineInfo& l : f->Lines) {
-    if (l.IsBlock || !l.FirstBox || l.Height <= 0) continue;
-    out += Pad + "~ line " + BoxText(ox + float(l.LeftOffset), oy + l.Y, float(l.Width), l.Height) + " base " +
-           Px(oy + l.Y + l.Ascent) + "\n";
-  }
-  return out;
-}
-
-// One line per element in tree order, indented by depth: tag, id and classes, then the
-// border box in document pixels (x y wxh), then its line boxes. A plain inline element
-// gives its rectangle on each line instead ("|" between lines).
-std::string DumpBoxes(THtDocument* Doc) {
-  std::string out;
-  std::function<void(TElement*, TElement*, int)> visit;
-  visit = [&](TElement* E, TElement* FlowOwner, int Depth) {
-    if (E->IsText()) return;
-    TBaseElementStyle* s = E->BaseStyle();
-    if (!s || s->Display() == dsNone || E->Tag() == u"head") return;
-    std::string line = std::string(size_t(Depth) * 2, ' ') + RunOwnerLabel(E) + " ";
-    if (s->Display() == dsInline && !E->IsReplacedElement()) {
-      int32_t start = 0;
-      const TRectF inner = FlowOwner ? FlowOwner->InnerRect() : TRectF{};
-      const float ox = FlowOwner ? FlowOwner->RealLeft() + inner.Left : 0;
-      const float oy = FlowOwner ? FlowOwner->RealTop() + inner.Top : 0;
-      std::string pieces;
-      for (const TRectF& r : InlineLineRects(E, start))
-        pieces += (pieces.empty() ? "" : " | ") + BoxText(ox + r.Left, oy + r.Top, r.Right - r.Left, r.Bottom - r.Top);
-      line += "inline " + pieces;
-    } else {
-      const TRectF b = E->BorderRect();
-      line += BoxText(E->RealLeft() + b.Left, E->RealTop() + b.Top, b.Right - b.Left, b.Bottom - b.Top);
-    }
-    out += line + "\n" + DumpLines(E, std::string(size_t(Depth) * 2 + 2, ' '));
-    TElement* owner = E->SelfFlow ? E : FlowOwner;
-    for (int32_t i = 0; i < E->Count(); ++i)
-      if (TElement* c = TElement::From(E->ChildNodes(i))) visit(c, owner, Depth + 1);
-  };
-  visit(Doc, nullptr, 0);
-  return out;
 }
 
 class TFixtureDocument : public testing::TestWithParam<TFixture> {};

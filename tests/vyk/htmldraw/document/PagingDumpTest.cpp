@@ -35,23 +35,14 @@ std::string FirstLine(THtMetaCanvas& Canvas, int32_t Page) {
 TEST(PagingDump, FixtureDocumentsPageOntoRecordedPages) {
   const std::filesystem::path dir = ::tests::DataDir() / "htmldraw";
   const std::string all = ::tests::ReadFileText(dir / "paging.html");
-  const std::string mark = "<!-- document: ";
   std::string dump;
-  int32_t documents = 0;
-  for (size_t at = all.find(mark); at != std::string::npos;) {
-    const size_t nameEnd = all.find(" -->", at);
-    ASSERT_NE(nameEnd, std::string::npos);
-    const std::string name = all.substr(at + mark.size(), nameEnd - at - mark.size());
-    const size_t next = all.find(mark, nameEnd);
-    const std::string html = all.substr(nameEnd + 4, next == std::string::npos ? std::string::npos : next - nameEnd - 4);
-    at = next;
-    ++documents;
+  const int32_t documents = ForEachFixtureDocument(all, [&](const std::string& name, const std::string& html) {
     TFixedPitchPages d(platform::Utf8ToString(html));
     d.Doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
     const int32_t pages = d.Doc.Canvas.PageCount();
     dump += name + ": " + std::to_string(pages) + " pages\n";
     for (int32_t p = 0; p < pages; ++p) dump += "  " + std::to_string(p + 1) + ": " + FirstLine(d.Doc.Canvas, p) + "\n";
-  }
+  });
   EXPECT_EQ(documents, 6);
   const std::filesystem::path expected = dir / "paging.dump";
   if (const char* update = std::getenv("VYK_UPDATE_DUMPS"); update && *update == '1')

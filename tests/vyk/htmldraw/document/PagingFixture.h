@@ -171,6 +171,24 @@ struct TPagedDocument : TTestDocument {
   THtMetaCanvas Canvas;
 };
 
+// The documents of a fixture file, each starting at a "<!-- document: name -->" comment:
+// Each(name, html) in file order; answers how many there were.
+inline int32_t ForEachFixtureDocument(const std::string& All,
+                                      const std::function<void(const std::string&, const std::string&)>& Each) {
+  const std::string mark = "<!-- document: ";
+  int32_t documents = 0;
+  for (size_t at = All.find(mark); at != std::string::npos;) {
+    const size_t nameEnd = All.find(" -->", at);
+    if (nameEnd == std::string::npos) break;
+    const std::string name = All.substr(at + mark.size(), nameEnd - at - mark.size());
+    const size_t next = All.find(mark, nameEnd);
+    Each(name, All.substr(nameEnd + 4, next == std::string::npos ? std::string::npos : next - nameEnd - 4));
+    at = next;
+    ++documents;
+  }
+  return documents;
+}
+
 // A paged document whose text measures 8 px a character and 20 px a line, whatever the
 // fonts installed.
 struct TFixedPitchPages {

@@ -35,7 +35,11 @@ class TRunCanvasClass : public TTestCanvasClass {
 class TRunCanvas : public TTestCanvas {
   HT_CANVAS_CLASS(TRunCanvas, TRunCanvasClass)
  public:
-  void DrawShadow(THtPath*, const THtShadowProps&) override { Log += "DrawShadow\n"; }
+  void DrawShadow(THtPath*, const THtShadowProps& Props) override {
+    Log += "DrawShadow\n";
+    Shadow = Props;
+  }
+  THtShadowProps Shadow;
 };
 HT_CANVAS_CLASS_IMPL(TRunCanvas, TTestCanvas, TRunCanvasClass);
 
@@ -174,6 +178,17 @@ TEST(InnerPainting, LinesAndTabsSplitGroups) {
   const std::string log = p.Paint();
   EXPECT_TRUE(Has(log, "DrawString(\"ab\"")) << log;
   EXPECT_TRUE(Has(log, "DrawString(\"ef\", (0,20,20,40)")) << log;
+}
+
+// A space run from a line feed in the source keeps its character: painted, it is a
+// space like a carriage return or a tab, never a missing-glyph box.
+TEST(InnerPainting, LineFeedsCarriageReturnsAndTabsPaintAsSpaces) {
+  for (const char16_t* html : {u"<div id=owner>ab\ncd</div>", u"<div id=owner>ab\rcd</div>",
+                               u"<div id=owner>ab\r\ncd</div>"}) {
+    TRunsPainted p(html);
+    const std::string log = p.Paint();
+    EXPECT_TRUE(Has(log, "DrawString(\"ab cd\"")) << log;
+  }
 }
 
 TEST(InnerPainting, SoftHyphenPaintsADash) {
@@ -502,6 +517,30 @@ TEST(InnerPainting, ShadowOnAThinBoxIsNotPainted) {
   o->OuterRect = {0, 0, 100, 10};
   o->DrawShadow(THtDrawInfo());
   EXPECT_TRUE(Has(p.Canvas.TakeLog(), "DrawShadow\n"));
+}
+
+// Paged, the shadow of a box in normal flow starts no higher than the page's top margin
+// area (the document's top delta): a box continued from the page before is cut there,
+// one lower on the page keeps its own top.
+TEST(InnerPainting, PagedShadowStartsAtItsBoxOrThePageTop) {
+  TRunsPainted p(u"<div id=owner style='box-shadow:10px 10px 0 #f00'></div>");
+  THtDocument* d = p.T.Doc.Doc.get();
+  d->MarginTop = 15;
+  d->Paged = true;
+  TElement* o = p.T.Owner();
+  const struct {
+    float Top, Bottom;
+    float ShadowTop;
+  } cases[] = {{300, 360, 300}, {-50, 360, 15}, {15, 40, 15}, {16.5f, 40, 16.5f}};
+  for (const auto& c : cases) {
+    o->OuterRect = {100, c.Top, 300, c.Bottom};
+    p.Canvas.TakeLog();
+    o->DrawShadow(THtDrawInfo());
+    ASSERT_TRUE(Has(p.Canvas.TakeLog(), "DrawShadow\n")) << c.Top;
+    EXPECT_EQ(p.Canvas.Shadow.R.Top, c.ShadowTop) << c.Top;
+    EXPECT_EQ(p.Canvas.Shadow.R.Bottom, c.Bottom) << c.Top;
+  }
+  d->Paged = false;
 }
 
 TEST(InnerPainting, BlurFilterOverTheBorderBox) {

@@ -61,8 +61,10 @@ TEST(LayoutPredicates, PlainFlowContent) {
       {u"<div id=t><p style='page-break-before:always'>x</p></div>", false, true},
       {u"<div id=t><p style='column-count:2'>x</p></div>", false, true},
       {u"<div id=t><span style='display:none'><b style='display:table'>x</b></span></div>", true, false},
-      {u"<div id=t style='display:flex'>text</div>", false, false},
-      {u"<div id=t style='display:flex'><p style='align-self:baseline'>x</p></div>", false, false},
+      // Flex content stays plain whatever its alignment: it is laid out in flex lines.
+      {u"<div id=t style='display:flex'>text</div>", true, true},
+      {u"<div id=t style='display:flex'><p style='align-self:baseline'>x</p></div>", true, true},
+      {u"<div id=t style='display:flex;flex-direction:column;align-items:center'><p>x</p></div>", true, true},
       {u"<div id=t style='display:flex'><p>x</p></div>", true, true},
   };
   for (const TCase& c : cases) {

@@ -91,6 +91,26 @@ TEST(SelectElement, OptionsAndTheLastSelectedWins) {
   EXPECT_EQ(ElementU8(s->DisplayValue()), "two");
 }
 
+// :checked matches the selected option of a select (the last one marked) and every
+// marked option of a multiple select; the marks are read again with new markup.
+TEST(SelectElement, CheckedMatchesTheSelectedOptions) {
+  TTestDocument t(
+      u"<style>option { color: blue } option:checked { color: red }</style>"
+      u"<select id=s><option id=a>One<option id=b selected>Two<option id=c selected>Three</select>"
+      u"<select id=m multiple><option id=d selected>One<option id=e>Two<option id=f selected>Three</select>");
+  const auto checked = [&](std::u16string_view Id) { return t.ById(Id)->BaseStyle()->TextColor() == 0xFFFF0000u; };
+  EXPECT_FALSE(checked(u"a"));
+  EXPECT_FALSE(checked(u"b"));
+  EXPECT_TRUE(checked(u"c"));
+  EXPECT_TRUE(checked(u"d"));
+  EXPECT_FALSE(checked(u"e"));
+  EXPECT_TRUE(checked(u"f"));
+  As<TSelectElement>(t.ById(u"s"))->SetInnerHTML(u"<option id=g selected>Four<option id=h>Five");
+  t.Restyle();
+  EXPECT_TRUE(checked(u"g"));
+  EXPECT_FALSE(checked(u"h"));
+}
+
 TEST(SelectElement, PrintedSelectShowsTheChosenText) {
   TFormDocument f(u"<select id=s style='font-size: 10px'><option>one</option><option selected>t&amp;wo</option></select>",
                   true);

@@ -90,6 +90,21 @@ TEST(TableModel, RowsStandingInTheTableGetATbody) {
   EXPECT_EQ(DumpGrid(t), "2x1 | 0 | 0");
 }
 
+// Rows the table moves into a row group of its own are styled in it, as the rows of a
+// browser's implied row group are: rules that name the row group reach them.
+TEST(TableModel, RowsMovedIntoATbodyAreStyledThere) {
+  const struct {
+    const char16_t* Rule;
+    uint32_t Color;
+  } cases[] = {{u"tbody td { color: red }", 0xFFFF0000u},     {u"tbody > tr { color: red }", 0xFFFF0000u},
+               {u"table > tr td { color: red }", 0xFF000000u}, {u"td { color: red }", 0xFFFF0000u},
+               {u"tr:first-child td { color: red }", 0xFFFF0000u}};
+  for (const auto& c : cases) {
+    TTestDocument d(u"<style>" + String(c.Rule) + u"</style><table><tr><td id=c>x</td></tr></table>");
+    EXPECT_EQ(d.ById(u"c")->BaseStyle()->TextColor(), c.Color) << ElementU8(c.Rule);
+  }
+}
+
 TEST(TableModel, HiddenRowGroupLeavesTheGrid) {
   TTestDocument d(
       u"<table><thead><tr><th>h</th></tr></thead><tbody id=g style='display:none'><tr><td>x</td></tr></tbody>"

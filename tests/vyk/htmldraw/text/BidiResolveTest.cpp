@@ -42,6 +42,41 @@ TEST(BidiResolve, NumbersTakeTheLastStrongDirection) {
   EXPECT_EQ(Resolved(u"<p id=owner>ab 12 cd</p>"), "ab:L _:L 12:L _:L cd:L");
 }
 
+// UAX #9 W4: a number of several runs (digits with single separators between them) on
+// a right-to-left line reads left to right; the neutrals beside it resolve as beside a
+// right-to-left number (N1), and a lone number run or a separator outside a number
+// keeps the line's direction.
+TEST(BidiResolve, NumbersOfSeveralRunsReadLeftToRight) {
+  const struct {
+    String Html;
+    const char* Resolved;
+  } cases[] = {
+      {u"<p id=owner dir=rtl>" + kAlef + u" 1-2</p>", "אב:R _:R 1:L -:L 2:L"},
+      {u"<p id=owner dir=rtl>" + kAlef + u" 10:30/12 " + kShin + u"</p>", "אב:R _:R 10:L ::L 30/12:L _:R שת:R"},
+      // One run already reads as one string.
+      {u"<p id=owner dir=rtl>" + kAlef + u" 12,345.6 " + kShin + u"</p>", "אב:R _:R 12,345.6:R _:R שת:R"},
+      {u"<p id=owner dir=rtl>" + kAlef + u" 12 34</p>", "אב:R _:R 12:R _:R 34:R"},
+      {u"<p id=owner dir=rtl>" + kAlef + u" 12- " + kShin + u"</p>", "אב:R _:R 12:R -:R _:R שת:R"},
+      {u"<p id=owner dir=rtl>" + kAlef + u" 1 - 2</p>", "אב:R _:R 1:R _:R -:R _:R 2:R"},
+      // After Latin the number reads left to right already.
+      {u"<p id=owner>ab 1-2 cd</p>", "ab:L _:L 1:L -:L 2:L _:L cd:L"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Resolved(c.Html), c.Resolved) << ElementU8(c.Html);
+}
+
+// Laid out, the number's runs stand left to right: the first digit leftmost.
+TEST(BidiResolve, ANumberOnARightToLeftLineIsPlacedFirstDigitLeftmost) {
+  TBidiDocument d(u"<p id=owner dir=rtl>" + kAlef + u" 1-2</p>");
+  d.Owner->CalcLayout();
+  THtLineBlock* one = d.Find(u"1");
+  THtLineBlock* two = d.Find(u"2");
+  ASSERT_TRUE(one && two) << d.Dump();
+  THtLineBlock* dash = one->NextBlock();
+  EXPECT_LT(one->Left, dash->Left);
+  EXPECT_LT(dash->Left, two->Left);
+  EXPECT_LT(two->Left, d.Find(kAlef)->Left);
+}
+
 TEST(BidiResolve, NumberAtTheStartOfARightToLeftLine) {
   // The paragraph's text before the line ends in Latin letters: the number and the
   // terminator directly after it take that direction.

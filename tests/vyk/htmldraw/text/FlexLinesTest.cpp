@@ -141,6 +141,22 @@ struct TFlexDocument : TTextRunsDocument {
   float Height(std::u16string_view Id) const { return E(Id)->CalcHeight(); }
 };
 
+// The content width a flex flow reports is its main size (row) or declared width
+// (column) in whole pixels, halves to even.
+TEST(FlexLines, ContentWidthRoundsHalvesToEven) {
+  const struct {
+    const char16_t* Direction;
+    const char16_t* Width;
+    int32_t Whole;
+  } cases[] = {{u"row", u"100.5px", 100}, {u"row", u"101.5px", 102}, {u"column", u"100.5px", 100},
+               {u"column", u"101.5px", 102}};
+  for (const auto& c : cases) {
+    TFlexDocument d(u"<div id=f style='display:flex;flex-direction:" + String(c.Direction) + u";width:" +
+                    String(c.Width) + u"'><div>a</div></div>");
+    EXPECT_EQ(d.E(u"f")->SelfFlow->ContentWidth, c.Whole) << ElementU8(c.Direction) << " " << ElementU8(c.Width);
+  }
+}
+
 struct TItemCase {
   const char* Name;
   const char16_t* Html;
@@ -363,7 +379,7 @@ TEST(FlexLayoutDump, FixtureLayouts) {
   d.Doc.Doc->CalcSize(800, 600);
   std::string dump;
   for (const char16_t* id : {u"row", u"column", u"wrap", u"row-reverse", u"column-reverse", u"nested",
-                              u"nested-stretch"}) {
+                              u"nested-stretch", u"column-center"}) {
     TElement* e = d.Doc.ById(id);
     ASSERT_NE(e, nullptr) << ElementU8(id);
     dump += ElementU8(id) + " w=" + RunNumber(e->CalcWidth()) + " h=" + RunNumber(e->CalcHeight()) + "\n" +

@@ -57,6 +57,25 @@ TEST(Flow, NextLineGrowsTheTableOrRewritesTheEntry) {
   EXPECT_EQ(b->SelfFlow->CurrentLine()->Height, 0);
 }
 
+// Whole pixels of the strut and the indent round halves to even.
+TEST(Flow, StrutAndIndentRoundHalvesToEven) {
+  const struct {
+    const char16_t* Value;
+    int32_t Whole;
+  } cases[] = {{u"20.5px", 20}, {u"21.5px", 22}, {u"20.4px", 20}, {u"20.6px", 21}, {u"2.5px", 2}, {u"3.5px", 4}};
+  for (const auto& c : cases) {
+    TTestDocument doc(u"<div id=a style='line-height:" + String(c.Value) + u";text-indent:" + String(c.Value) +
+                      u"'>x</div>");
+    TElement* a = doc.ById(u"a");
+    a->EnsureSelfFlow();
+    a->SelfFlow->NextLine();
+    EXPECT_EQ(a->SelfFlow->CurrentLine()->Height, float(c.Whole)) << ElementU8(c.Value);
+    a->SelfFlow->Reset();
+    EXPECT_EQ(a->SelfFlow->TextIndent, c.Whole) << ElementU8(c.Value);
+    EXPECT_EQ(a->SelfFlow->ContentWidth, c.Whole) << ElementU8(c.Value);
+  }
+}
+
 TEST(Flow, ResetTakesTheIndentAndAnInsideMarker) {
   TTestDocument doc(
       u"<div id=p style='text-indent:12px'>x</div>"

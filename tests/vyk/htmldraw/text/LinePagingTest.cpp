@@ -101,10 +101,15 @@ const TPagedCase kPagedCases[] = {
      false},
     {"break after at the end", u"<div id=owner>ab<div id=k style='page-break-after:always'>x</div></div>", 100,
      false, "-", false},
-    // Three pages tall: placed (and cut by the page), never held back; a set height with
-    // content goes on on the next page.
+    // Three pages tall: placed, never held back; its set height goes on on the next page,
+    // with content or (taller than the page) without.
     {"block three pages tall stays", u"<div id=owner><div id=k style='height:150px'></div></div>", 50, true, "-",
-     true},
+     false},
+    {"block three pages tall with content stays", u"<div id=owner><div id=k style='height:150px'>x</div></div>", 50,
+     true, "-", false},
+    // Shorter than the page, an empty block crossing its bottom waits whole.
+    {"empty block crossing the page bottom waits", u"<div id=owner>ab<div id=k style='height:40px'></div></div>", 50,
+     true, "<div>", false},
     {"unbreakable block three pages tall stays",
      u"<div id=owner><div id=k style='height:150px;page-break-inside:avoid'>x</div></div>", 50, true, "-", false},
     // 20 px of line and 30 px of note from 20 cross 50; at 80 px of room they fit.

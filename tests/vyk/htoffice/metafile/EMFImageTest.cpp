@@ -7,7 +7,9 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/metafile/MetafileBuilder.h"
 #include "tests/vyk/htoffice/metafile/MetafileTestSupport.h"
 
@@ -385,6 +387,50 @@ TEST(THtEMFImage, WmfPointsAreStoredYFirstAndMappedThroughTheWindow) {
   w.Add(U_WMRRECTANGLE_set(U_RECT16_set(point16_set(300, 400), point16_set(500, 900))));
   const std::string body = Body(Svg(w.Bytes()));
   EXPECT_TRUE(body.starts_with("<rect x=\"20\" y=\"20\" width=\"20\" height=\"50\" stroke=\"none\"")) << body;
+}
+
+// A window whose extent runs backwards on an axis (the y axis up, as a placeable WMF of a
+// drawing program has it) maps onto the picture with that sign kept: the window's origin
+// at the top (or left) edge, its far end at the other, the drawing inside the viewBox.
+TEST(THtEMFImage, AWmfWindowRunningBackwardsMapsWithItsSign) {
+  struct TCase {
+    const char* Name;
+    int16_t OrgX, OrgY, ExtX, ExtY;
+    int16_t L, T, R, B;
+    const char* Rect;
+    const char* ViewBox;
+  };
+  const TCase cases[] = {
+      {"y up", 0, 0, 100, -100, 10, -10, 90, -90, "<rect x=\"10\" y=\"10\" width=\"80\" height=\"80\"",
+       "viewBox=\"0 0 100 100\""},
+      {"y up from an origin", -50, 200, 100, -100, -40, 190, 40, 150,
+       "<rect x=\"10\" y=\"10\" width=\"80\" height=\"40\"", "viewBox=\"0 0 100 100\""},
+      {"x backwards", 0, 0, -100, 100, -20, 10, -60, 30, "<rect x=\"20\" y=\"10\" width=\"40\" height=\"20\"",
+       "viewBox=\"0 0 100 100\""},
+      {"both ways", 0, 0, 100, 50, 10, 10, 30, 20, "<rect x=\"10\" y=\"10\" width=\"20\" height=\"10\"",
+       "viewBox=\"0 0 100 50\""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWmf w;
+    w.Placeable(0, 0, 100, 100, 96);
+    w.Add(U_WMRSETWINDOWORG_set(point16_set(c.OrgX, c.OrgY))).Window(c.ExtX, c.ExtY);
+    w.Pen(Rgb(0, 0, 0), 0, U_PS_NULL).Brush(Rgb(255, 0, 0));
+    w.Add(U_WMRRECTANGLE_set(U_RECT16_set(point16_set(c.L, c.T), point16_set(c.R, c.B))));
+    const std::string svg = Svg(w.Bytes());
+    EXPECT_TRUE(Body(svg).starts_with(c.Rect)) << Body(svg);
+    EXPECT_NE(Head(svg).find(c.ViewBox), std::string::npos) << Head(svg);
+  }
+}
+
+// The fixture of scripts/generate/wmf_fixtures.py: a red square, and the blue triangle
+// near the picture's top, where the y axis up puts it.
+TEST(THtEMFImage, TheYUpFixtureDrawsInsideItsPicture) {
+  const std::string text = ::tests::ReadFileText(::tests::DataDir() / "metafile" / "wmf-y-up.wmf");
+  const std::string svg = Svg(std::vector<uint8_t>(text.begin(), text.end()));
+  EXPECT_NE(Head(svg).find("width=\"100\" height=\"100\" viewBox=\"0 0 100 100\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<rect x=\"10\" y=\"10\" width=\"80\" height=\"80\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("d=\"M20 20 50 20 20 40z"), std::string::npos) << svg;
 }
 
 // --- state stack and objects ---

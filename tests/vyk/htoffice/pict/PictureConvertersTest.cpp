@@ -15,6 +15,8 @@
 #include "vyk/htcanvas/ImageDecoding.h"
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htutils/Digests.h"
+#include "vyk/htoffice/OfficeModule.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pict/PictImage.h"
 
 namespace tests::pict {
@@ -25,7 +27,7 @@ using platform::String;
 class TPictureConverters : public ::testing::Test {
  protected:
   // The registry's own tests empty it: the start-up's registrations again.
-  void SetUp() override { vyk::InitializePictureConverters(); }
+  void SetUp() override { vyk::RegisterOfficeConverters(); }
   // A test that takes the image converter away gives the start-up's back to the tests after it.
   void TearDown() override {
     if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
@@ -121,8 +123,8 @@ TEST_F(TPictureConverters, EveryTiffPageIsOnePngEqualToLibTiffsReading) {
 TEST_F(TPictureConverters, LinkedTiffPagesComeByName) {
   const std::filesystem::path file = WriteTiff();
   vyk::THtTiffImage doc;
-  doc.InlineImages = false;
-  doc.ImagePrefix = u"img/";
+  doc.EmbedImages = false;
+  doc.ImageUrlPrefix = u"img/";
   doc.LoadFromFile(Name(file));
   EXPECT_EQ(platform::StringToUtf8(doc.GetHTML()),
             "<img alt=\"\" class=\"tiffimage\" src=\"img/0\"/>\r\n<img alt=\"\" class=\"tiffimage\" src=\"img/1\"/>\r\n"
@@ -143,10 +145,10 @@ TEST_F(TPictureConverters, TiffWithoutPicturesGivesOnlyTheStyles) {
   WriteFileText(Dir / "not.tif", "II*\x00garbage");
   EXPECT_EQ(platform::StringToUtf8(vyk::THtDocumentConverter::GetConverter(u"TIFF")->FiletoHTML(Name(Dir / "not.tif"), nullptr)),
             kTiffStyles);
-  // No image converter: nothing is decoded.
+  // No image converter: a load outside text mode is refused.
   vyk::THtDocumentConverter::UnRegisterImageConverter();
-  EXPECT_EQ(platform::StringToUtf8(vyk::THtDocumentConverter::GetConverter(u"TIFF")->FiletoHTML(Name(file), nullptr)),
-            kTiffStyles);
+  EXPECT_THROW(vyk::THtDocumentConverter::GetConverter(u"TIFF")->FiletoHTML(Name(file), nullptr),
+               vyk::EHtOfficeException);
 }
 
 // A QuickTime image holding a TIFF file is drawn as the PNG of its first page.
@@ -193,9 +195,10 @@ TEST_F(TPictureConverters, PictAndPctFilesReadAlike) {
   stream.Seek(512, platform::SeekOrigin::Beginning);
   EXPECT_EQ(platform::StringToUtf8(vyk::THtDocumentConverter::GetConverter(u"PICT")->StreamtoHTML(stream, nullptr)),
             expected);
-  // Text mode keeps the picture's text.
+  // Text mode keeps the picture's text: the inner text of the svg, the line breaks
+  // between its elements included.
   stream.Seek(512, platform::SeekOrigin::Beginning);
-  EXPECT_EQ(vyk::THtDocumentConverter::GetConverter(u"PICT")->StreamtoText(stream, nullptr, nullptr), u"PICT");
+  EXPECT_EQ(vyk::THtDocumentConverter::GetConverter(u"PICT")->StreamtoText(stream, nullptr, nullptr), u"\r\n\r\nPICT");
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+#include "vyk/htoffice/OfficeModule.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/BinaryStream.h"
+#include "tests/support/TestSupport.h"
+#include "tests/vyk/htcanvas/ConverterRegistrySupport.h"
+#include "vyk/htoffice/BaseConverter.h"
+#include "vyk/htoffice/FormatQualifier.h"
+#include "vyk/htoffice/HTMLContainer.h"
+#include "vyk/htoffice/pict/PictImage.h"
+#include "vyk/htoffice/pdf/PDFTokenizer.h"
+#include "vyk/htoffice/pict/PictureConverters.h"
+
+namespace tests::office {
+namespace {
+
+using vyk::THtDocumentConverter;
+
+// Stands in for the converters of readers that do not exist yet.
+class TStandIn : public vyk::TBaseConverterInt {
+ public:
+  const vyk::THtClassInfo* DocumentClass() override { return &vyk::THTMLContainer::ClassInfo; }
+};
+std::shared_ptr<vyk::IHtDocumentConverter> MakeStandIn() { return std::make_shared<TStandIn>(); }
+
+class TOfficeModule : public ::testing::Test {
+ protected:
+  void SetUp() override { vyk::FinalizeDocumentConverter(); }
+  void TearDown() override { vyk::RestoreStartupRegistry(); }
+
+  static std::string Types() {
+    std::string out;
+    for (int32_t i = 0; i < THtDocumentConverter::ConverterCount(); ++i)
+      out += (i ? " " : "") + platform::StringToUtf8(THtDocumentConverter::Converters(i)->FileType);
+    return out;
+  }
+};
+
+TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
+  vyk::RegisterOfficeConverters();
+  EXPECT_EQ(Types(), "HTML HTM PICT PCT TIFF TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.html");
+  EXPECT_EQ(THtDocumentConverter::Converters(1)->Name, u"HTML");
+  EXPECT_EQ(THtDocumentConverter::Converters(5)->Name, u"TIF");
+  // Each row has a converter object of its own.
+  EXPECT_NE(THtDocumentConverter::Converters(0)->Converter, THtDocumentConverter::Converters(1)->Converter);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIFF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"pct")->DocumentClass(), &vyk::TPictImage::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u".Htm")->DocumentClass(), &vyk::THTMLContainer::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"DOCX"), nullptr);
+  // The qualifier came with them.
+  platform::TMemoryStream pdf(std::vector<uint8_t>{'%', 'P', 'D', 'F', '-', '1'});
+  EXPECT_EQ(THtDocumentConverter::GetStreamFormat(pdf), u"PDF");
+}
+
+TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
+  vyk::RegisterOfficeConverters(MakeStandIn);
+  EXPECT_EQ(Types(),
+            "DOC DOCX XLS XLSX XLSB PPT PPTX EPUB PDF RTF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT SXC CHM CHML TIFF TIF");
+  const auto table = vyk::OfficeConverterTable();
+  ASSERT_EQ(table.size(), 25u);
+  for (size_t i = 0; i < table.size(); ++i) {
+    const vyk::THtDocumentConverterRec* rec = THtDocumentConverter::Converters(static_cast<int32_t>(i));
+    EXPECT_EQ(rec->FileExt, table[i].FileExt);
+    EXPECT_EQ(rec->Name, table[i].Name);
+  }
+  // XLSB is the XLSX reader's, under its own entry; the lookup ignores case and one point.
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"xlsb"), THtDocumentConverter::Converters(4)->Converter);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u".XLSB"), THtDocumentConverter::Converters(4)->Converter);
+  EXPECT_STREQ(table[4].ConverterClass, "TXLSXConverterInt");
+  EXPECT_STREQ(table[3].ConverterClass, "TXLSXConverterInt");
+  // A later "PDF" converter takes entry 9's place and keeps its mask and name.
+  const auto later = MakeStandIn();
+  THtDocumentConverter::RegisterConverter(u"PDF", u"*.x", u"Another", later);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 25);
+  EXPECT_EQ(THtDocumentConverter::Converters(8)->Converter, later);
+  EXPECT_EQ(THtDocumentConverter::Converters(8)->FileExt, u"*.pdf");
+  EXPECT_EQ(THtDocumentConverter::Converters(8)->Name, u"PDF");
+}
+
+TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
+  vyk::FinalizeOffice();
+  vyk::InitializeOffice();
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 6);
+  vyk::FinalizeDocumentConverter();
+  vyk::InitializeOffice();  // already started: nothing
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
+  vyk::FinalizeOffice();
+  vyk::InitializeOffice();
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 6);
+}
+
+// The PDF tokenizer's class table is filled by the module's start-up, before the
+// converters register.
+TEST_F(TOfficeModule, StartUpFillsThePdfCharacterClasses) {
+  vyk::FinalizeOffice();
+  vyk::PdfCharClasses.fill(vyk::tkBlank);
+  vyk::InitializeOffice();
+  EXPECT_EQ(vyk::PdfCharClasses['%'], vyk::tkComment);
+  EXPECT_EQ(vyk::PdfCharClasses['a'], vyk::tkLetter);
+  EXPECT_EQ(vyk::PdfCharClasses['9'], vyk::tkNumber);
+}
+
+TEST_F(TOfficeModule, AConverterWithoutItsClassRaises) {
+  vyk::TBaseConverterInt bare;
+  platform::TMemoryStream s;
+  for (const auto& call : std::initializer_list<std::function<void()>>{
+           [&] { bare.DocumentClass(); }, [&] { bare.FiletoHTML(u"x.doc", nullptr); },
+           [&] { bare.StreamtoHTML(s, nullptr); }, [&] { bare.StreamtoText(s, nullptr, nullptr); }}) {
+    try {
+      call();
+      ADD_FAILURE() << "no exception";
+    } catch (const platform::Exception& e) {
+      EXPECT_STREQ(e.what(), "DocumentClass not implemented");
+    }
+  }
+  // The readers' exceptions pass through unchanged.
+  vyk::InitializeImageConverter();
+  vyk::THTMLConverterInt html;
+  EXPECT_THROW(html.FiletoHTML(u"/nonexistent/page.html", nullptr), platform::EInOutError);
+  EXPECT_EQ(html.DocumentClass(), &vyk::THTMLContainer::ClassInfo);
+}
+
+}  // namespace
+}  // namespace tests::office

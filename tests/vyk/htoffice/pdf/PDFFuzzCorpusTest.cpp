@@ -1,0 +1,30 @@
+// Replays the fuzz corpora of the PDF tokenizer and object reader and of the stream
+// filters (made by scripts/generate/pdf_fuzz_corpus.py, with the inputs the fuzzers
+// found) through the fuzz targets' own entries.
+#include <gtest/gtest.h>
+
+#include "fuzz/PdfFilterFuzzEntry.h"
+#include "fuzz/PdfObjectFuzzEntry.h"
+#include "tests/support/TestSupport.h"
+
+namespace tests::pdf {
+namespace {
+
+TEST(PdfObjectFuzzCorpus, EveryFileKeepsTheInvariants) {
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-objects", fuzz::PdfObjectsForFuzzing), 23);
+}
+
+TEST(PdfFilterFuzzCorpus, EveryFileKeepsTheInvariants) {
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-filters", fuzz::PdfFiltersForFuzzing), 17);
+}
+
+// The entries do report what they check: a stream past its limit is a fault.
+TEST(PdfFilterFuzzCorpus, TheEntriesAnswerNothingForEmptyInput) {
+  const uint8_t empty[] = {0};
+  EXPECT_EQ(fuzz::PdfObjectsForFuzzing(empty, 0), "");
+  EXPECT_EQ(fuzz::PdfFiltersForFuzzing(empty, 0), "");
+  EXPECT_EQ(fuzz::PdfFiltersForFuzzing(empty, 1), "");
+}
+
+}  // namespace
+}  // namespace tests::pdf

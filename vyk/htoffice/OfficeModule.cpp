@@ -1,0 +1,83 @@
+#include "vyk/htoffice/OfficeModule.h"
+
+#include "vyk/htoffice/FormatQualifier.h"
+#include "vyk/htoffice/HTMLContainer.h"
+#include "vyk/htoffice/drawing/ShapeLibrary.h"
+#include "vyk/htoffice/pdf/PDFTokenizer.h"
+#include "vyk/htoffice/pict/PictureConverters.h"
+
+namespace vyk {
+
+namespace {
+
+template <class T>
+std::shared_ptr<IHtDocumentConverter> Make() {
+  return std::make_shared<T>();
+}
+
+// XLSB is read by the XLSX reader, PCT by the PICT reader, CHML by the CHM reader and
+// CFG by the text reader: each pair has two converter objects of one class.
+constexpr TOfficeConverterRow kRows[] = {
+    {u"DOC", u"*.doc", u"Word 97-2003", "TDOCConverterInt", nullptr},
+    {u"DOCX", u"*.docx", u"Word", "TDOCXConverterInt", nullptr},
+    {u"XLS", u"*.xls", u"Excel 97-2003", "TXLSConverterInt", nullptr},
+    {u"XLSX", u"*.xlsx", u"Excel", "TXLSXConverterInt", nullptr},
+    {u"XLSB", u"*.xlsb", u"Excel Binary", "TXLSXConverterInt", nullptr},
+    {u"PPT", u"*.ppt", u"PowerPoint 97-2003", "TPPTConverterInt", nullptr},
+    {u"PPTX", u"*.pptx", u"PowerPoint", "TPPTXConverterInt", nullptr},
+    {u"EPUB", u"*.epub", u"EPub", "TEPUBConverterInt", nullptr},
+    {u"PDF", u"*.pdf", u"PDF", "TKestrovaInt", nullptr},
+    {u"RTF", u"*.rtf", u"Rich Text Format", "TRTFConverterInt", nullptr},
+    {u"HTML", u"*.html", u"HTML", "THTMLConverterInt", Make<THTMLConverterInt>},
+    {u"HTM", u"*.htm", u"HTML", "THTMLConverterInt", Make<THTMLConverterInt>},
+    {u"TXT", u"*.txt", u"Text", "TTextConverterInt", nullptr},
+    {u"CSV", u"*.csv", u"Comma Separated", "TCSVConverterInt", nullptr},
+    {u"CFG", u"*.cfg", u"Config", "TTextConverterInt", nullptr},
+    {u"MD", u"*.md", u"Markdown", "TMarkDownConverterInt", nullptr},
+    {u"MSG", u"*.msg", u"Message", "TOutlookOfficeMessageConverterInt", nullptr},
+    {u"FB2", u"*.fb2", u"FB2", "TFB2ConverterInt", nullptr},
+    {u"PICT", u"*.pict", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
+    {u"PCT", u"*.pct", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
+    {u"SXC", u"*.sxc", u"SXC", "TSXCConverterInt", nullptr},
+    {u"CHM", u"*.chm", u"CHM", "TCHMConverterInt", nullptr},
+    {u"CHML", u"*.chml", u"CHM", "TCHMConverterInt", nullptr},
+    {u"TIFF", u"*.tiff", u"TIFF", "TTiffConverterInt", Make<TTiffConverterInt>},
+    {u"TIF", u"*.tif", u"TIF", "TTiffConverterInt", Make<TTiffConverterInt>},
+};
+static_assert(std::size(kRows) == 25);
+
+bool Started = false;
+
+}  // namespace
+
+std::span<const TOfficeConverterRow> OfficeConverterTable() { return kRows; }
+
+void RegisterOfficeConverters(TOfficeConverterMaker AStandIn) {
+  for (const TOfficeConverterRow& row : kRows) {
+    const TOfficeConverterMaker make = row.Make ? row.Make : AStandIn;
+    if (make) THtDocumentConverter::RegisterConverter(row.FileType, row.FileExt, row.Name, make());
+  }
+  THtDocumentConverter::RegisterFormatQualifier(std::make_shared<THtFormatQualifier>());
+}
+
+// In the module's order: its locks (the metafile glyph-cache lock is the metafile
+// unit's; the preset-shape lock is the drawing library's, the numbering label-font
+// lock comes with its reader),
+// the PDF character classes and the DOCX element classes, then the converters and the
+// qualifier, then the library's own "PDF" exporter. Readers that bring a table or an
+// exporter add their step here in that order.
+void InitializeOffice() {
+  if (Started) return;
+  Started = true;
+  InitializeOfficeDrawing();
+  InitPdfCharClasses();
+  RegisterOfficeConverters();
+}
+
+// The preset library, when one was built, goes before its lock.
+void FinalizeOffice() {
+  FinalizeOfficeDrawing();
+  Started = false;
+}
+
+}  // namespace vyk

@@ -1,0 +1,163 @@
+#include "vyk/htoffice/pdf/PDFFilters.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace vyk {
+
+size_t PdfStreamDataLimit(size_t RawLength) {
+  const size_t byRatio = RawLength > kPdfMaxStreamData / kPdfMaxStreamRatio ? kPdfMaxStreamData
+                                                                             : RawLength * kPdfMaxStreamRatio;
+  return std::min(kPdfMaxStreamData, std::max(kPdfStreamDataFloor, byRatio));
+}
+
+namespace {
+
+constexpr uint8_t kNoDigit = 0xFF;
+
+uint8_t HexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
+  return kNoDigit;
+}
+
+// Output is cut to what was written; a buffer that kept much more room than it uses
+// gives it back.
+void Settle(THtBytes& Output, size_t Written) {
+  Output.resize(Written);
+  if (Output.capacity() - Written > Written / 4 + 4096) Output.shrink_to_fit();
+}
+
+}  // namespace
+
+TPDFFilterResult ASCIIHexDecode(std::span<const uint8_t> Input, THtBytes& Output, size_t Limit) {
+  THtBytes out;
+  out.reserve(Input.size() / 2 + 1);
+  int high = -1;
+  for (const uint8_t c : Input) {
+    if (c == '>') break;
+    const uint8_t v = HexValue(c);
+    if (v == kNoDigit) continue;
+    if (high < 0) {
+      high = v;
+    } else {
+      out.push_back(static_cast<uint8_t>(high << 4 | v));
+      high = -1;
+    }
+  }
+  if (high >= 0) out.push_back(static_cast<uint8_t>(high << 4));
+  if (out.size() > Limit) return TPDFFilterResult::TooLarge;
+  Output = std::move(out);
+  return TPDFFilterResult::Done;
+}
+
+// ISO 32000-1, 7.4.3. A final group of n characters (2 to 4) adds 85^(5 - n) and gives
+// its n - 1 high bytes; one leftover character gives nothing.
+TPDFFilterResult ASCII85Decode(std::span<const uint8_t> Input, THtBytes& Output, size_t Limit) {
+  static constexpr uint32_t kPow85[] = {1, 85, 85 * 85, 85 * 85 * 85, 85u * 85 * 85 * 85};
+  // Five characters give four bytes; only "z" gives more, and the buffer grows for it.
+  THtBytes out;
+  out.reserve(std::min(Input.size(), Limit));
+  uint32_t group = 0;
+  int count = 0;
+  auto emit = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (24 - 8 * i)));
+    return out.size() <= Limit;
+  };
+  for (const uint8_t c : Input) {
+    if (c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ') continue;
+    if (c >= '!' && c <= 'u') {
+      group += static_cast<uint32_t>(c - '!') * kPow85[4 - count];
+      if (++count == 5) {
+        if (!emit(group, 4)) return TPDFFilterResult::TooLarge;
+        group = 0;
+        count = 0;
+      }
+    } else if (c == 'z') {
+      // Also inside a group, which then goes on.
+      if (!emit(0, 4)) return TPDFFilterResult::TooLarge;
+    } else {
+      break;
+    }
+  }
+  if (count >= 2 && !emit(group + kPow85[5 - count], count - 1)) return TPDFFilterResult::TooLarge;
+  Output = std::move(out);
+  return TPDFFilterResult::Done;
+}
+
+TPDFFilterResult FlateDecode(std::span<const uint8_t> Input, THtBytes& Output, size_t Limit) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return TPDFFilterResult::Failed;
+  THtBytes out(std::min(Limit + 1, std::max<size_t>(4096, Input.size() * 4)));
+  size_t written = 0;
+  const uint8_t* in = Input.data();
+  size_t inLeft = Input.size();
+  TPDFFilterResult result = TPDFFilterResult::Done;
+  for (;;) {
+    if (written == out.size()) {
+      // One byte past the limit tells a bomb from data that end exactly there.
+      if (out.size() > Limit) {
+        result = TPDFFilterResult::TooLarge;
+        break;
+      }
+      out.resize(std::min(Limit + 1, out.size() * 2));
+    }
+    const uInt inChunk = static_cast<uInt>(std::min<size_t>(inLeft, UINT_MAX));
+    const uInt outChunk = static_cast<uInt>(std::min<size_t>(out.size() - written, UINT_MAX));
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = inChunk;
+    z.next_out = out.data() + written;
+    z.avail_out = outChunk;
+    const int status = inflate(&z, Z_NO_FLUSH);
+    in += inChunk - z.avail_in;
+    inLeft -= inChunk - z.avail_in;
+    written += outChunk - z.avail_out;
+    // The end of the compressed data (bytes after it are ignored), or a preset
+    // dictionary, which a PDF stream cannot name: the data end here.
+    if (status == Z_STREAM_END || status == Z_NEED_DICT) break;
+    if (status != Z_OK && status != Z_BUF_ERROR) {
+      result = TPDFFilterResult::Failed;
+      break;
+    }
+    // Data cut short: what decoded so far stays.
+    if (inLeft == 0 && z.avail_out > 0) break;
+  }
+  inflateEnd(&z);
+  if (result != TPDFFilterResult::Done) return result;
+  if (written > Limit) return TPDFFilterResult::TooLarge;
+  Settle(out, written);
+  Output = std::move(out);
+  return TPDFFilterResult::Done;
+}
+
+// ISO 32000-1, 7.4.5. A run cut off by the end of the data gives what it has.
+TPDFFilterResult RunLengthDecodeBytes(std::span<const uint8_t> Input, THtBytes& Output, size_t Limit) {
+  THtBytes out;
+  out.reserve(std::min(Input.size(), Limit));
+  const uint8_t* p = Input.data();
+  const uint8_t* end = p + Input.size();
+  while (p < end) {
+    const uint8_t length = *p++;
+    if (length == 128) break;
+    if (length < 128) {
+      const size_t count = std::min<size_t>(length + 1u, static_cast<size_t>(end - p));
+      if (out.size() + count > Limit) return TPDFFilterResult::TooLarge;
+      out.insert(out.end(), p, p + count);
+      p += count;
+    } else {
+      if (p >= end) break;
+      const size_t count = 257u - length;
+      if (out.size() + count > Limit) return TPDFFilterResult::TooLarge;
+      out.insert(out.end(), count, *p++);
+    }
+  }
+  Settle(out, out.size());
+  Output = std::move(out);
+  return TPDFFilterResult::Done;
+}
+
+}  // namespace vyk

@@ -1,0 +1,55 @@
+#include "vyk/htscriptparse/NativeClass.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace vyk {
+
+namespace {
+
+struct TRegistry {
+  std::mutex Lock;
+  // The records live as long as the process: script classes keep pointers to them.
+  std::map<std::type_index, std::unique_ptr<THtNativeClass>> Classes;
+};
+
+TRegistry& Registry() {
+  static TRegistry* registry = new TRegistry;
+  return *registry;
+}
+
+}  // namespace
+
+const THtNativeClass* HtRootNativeClass() {
+  static const THtNativeClass root{u"TObject", u"System", nullptr};
+  return &root;
+}
+
+const THtNativeClass* HtFindNativeClass(std::type_index Type) {
+  if (Type == std::type_index(typeid(TObject))) return HtRootNativeClass();
+  TRegistry& r = Registry();
+  std::lock_guard lock(r.Lock);
+  const auto found = r.Classes.find(Type);
+  return found == r.Classes.end() ? nullptr : found->second.get();
+}
+
+const THtNativeClass* HtNativeClassOf(const TObject* Obj) {
+  if (!Obj) return nullptr;
+  const THtNativeClass* c = HtFindNativeClass(typeid(*Obj));
+  return c ? c : HtRootNativeClass();
+}
+
+const THtNativeClass* HtRegisterNativeClass(std::type_index Type, const String& ClassName, const String& UnitName,
+                                            const THtNativeClass* Parent) {
+  TRegistry& r = Registry();
+  std::lock_guard lock(r.Lock);
+  std::unique_ptr<THtNativeClass>& slot = r.Classes[Type];
+  if (!slot) slot = std::make_unique<THtNativeClass>();
+  slot->ClassName = ClassName;
+  slot->UnitName = UnitName;
+  slot->Parent = Parent;
+  return slot.get();
+}
+
+}  // namespace vyk

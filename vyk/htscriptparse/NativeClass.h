@@ -1,0 +1,53 @@
+// Native classes as the script engine sees them: a name, the unit (module) that declares
+// it and its parent. C++ keeps no such record at run time, so a class that scripts are to
+// reach registers one here; an object's class is found from its dynamic type.
+//
+//   HtRegisterNativeClass<TFoo>(u"TFoo", u"FooUnit");            // parent TObject
+//   HtRegisterNativeClass<TBar, TFoo>(u"TBar", u"FooUnit");
+//
+// The reflection service (methods, properties, fields) is to grow from these records.
+#pragma once
+
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+
+#include "platform/rtl/String.h"
+#include "vyk/htutils/Object.h"
+
+namespace vyk {
+
+using platform::String;
+
+struct THtNativeClass {
+  String ClassName;
+  String UnitName;
+  // None for the root class.
+  const THtNativeClass* Parent = nullptr;
+
+  bool InheritsFrom(const THtNativeClass* Other) const {
+    for (const THtNativeClass* c = this; c; c = c->Parent)
+      if (c == Other) return true;
+    return false;
+  }
+};
+
+// The root class TObject (unit "System").
+const THtNativeClass* HtRootNativeClass();
+// The record of a C++ type; none when it was not registered.
+const THtNativeClass* HtFindNativeClass(std::type_index Type);
+// The class of Obj's dynamic type; the root class for an unregistered type; none for none.
+const THtNativeClass* HtNativeClassOf(const TObject* Obj);
+// Registers (or renames) the record of Type below Parent (the root class when none).
+const THtNativeClass* HtRegisterNativeClass(std::type_index Type, const String& ClassName, const String& UnitName,
+                                            const THtNativeClass* Parent);
+
+template <class T, class TBase = TObject>
+const THtNativeClass* HtRegisterNativeClass(const String& ClassName, const String& UnitName) {
+  static_assert(std::is_base_of_v<TObject, T> && std::is_base_of_v<TBase, T>);
+  const THtNativeClass* parent =
+      std::is_same_v<TBase, TObject> ? HtRootNativeClass() : HtFindNativeClass(typeid(TBase));
+  return HtRegisterNativeClass(typeid(T), ClassName, UnitName, parent ? parent : HtRootNativeClass());
+}
+
+}  // namespace vyk

@@ -1,0 +1,304 @@
+// A compiled expression of the script engine: the text of one expression turned into a
+// flat postfix list of items, in the manner of the shunting-yard method. Operands go
+// straight to the output, operators wait on a stack by priority, calls are frames on
+// that stack that count their arguments, and names are resolved as they are read.
+// Compile binds the functions declared after the expression. The evaluator runs the list
+// over a stack of variables.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
+#include "vyk/htscriptparse/ExVariable.h"
+#include "vyk/htscriptparse/ScriptFunc.h"
+#include "vyk/htscriptparse/ScriptTokenizer.h"
+#include "vyk/htutils/Geometry.h"
+
+namespace vyk {
+
+using platform::String;
+using platform::Variant;
+
+class IScriptMetaClass;
+class THtScriptParser;
+class THtScriptUnit;
+class TScriptClass;
+class TScriptExpression;
+class TScriptStatement;
+struct THtNativeClass;
+
+enum TExItemType : uint8_t {
+  // No operation: a class operand taken over by the member call after it.
+  xtNone,
+  xtOperation,
+  xtString,
+  // A 32-bit literal, also a type code.
+  xtInteger,
+  xtInt64,
+  xtFloat,
+  xtBoolean,
+  xtVar,
+  xtClass,
+  // A function or member call.
+  xtFunction,
+  // An open bracket (operator stack only).
+  xtBracket,
+  // A script function, or an inline anonymous one the expression owns.
+  xtProcRef,
+  // An inline if or case.
+  xtStatement,
+  // The short-circuit marker in front of the right operand of an and or an or.
+  xtIncompleteBool,
+};
+
+enum TExOperation : uint8_t {
+  eoNone,
+  eoPlus,
+  eoMinus,
+  eoMul,
+  eoDiv,
+  eoDivInt,
+  eoMod,
+  eoAnd,
+  eoOr,
+  eoXor,
+  eoShl,
+  eoShr,
+  eoEq,
+  eoNotEQ,
+  eoAbove,
+  eoAboveEq,
+  eoLess,
+  eoLessEq,
+  // Never produced: indexing is a member call named "[".
+  eoIndex,
+  eoIs,
+  eoIn,
+  eoNotIn,
+  eoRange,
+  eoNot,
+  // ^ after its operand.
+  eoRef,
+  // @ before its operand.
+  eoAddress,
+  eoUnarMinus,
+};
+
+// How tightly each operation binds (higher binds tighter): relational operators least,
+// then the adding ones, the multiplying ones and the unary ones.
+int32_t OperationPriority(TExOperation Op);
+
+// An operator's procedure; the evaluator calls it on the item's expression with the
+// item's Operation.
+using TOpProc = void (TScriptExpression::*)(TExOperation Op);
+
+// One item of the postfix list or of the operator stack. Move-only: it owns its texts,
+// an inline statement, an anonymous function and a callee of kind ftHtMethod.
+struct TExItem {
+  TExItem() = default;
+  ~TExItem();
+  TExItem(TExItem&& Other) noexcept;
+  TExItem& operator=(TExItem&& Other) noexcept;
+  TExItem(const TExItem&) = delete;
+  TExItem& operator=(const TExItem&) = delete;
+
+  // The bound callee of a call item (see FuncType).
+  TObject* FFunc = nullptr;
+  TExItemType ItemType = xtNone;
+  TOpProc Proc = nullptr;
+  // Start and end positions of the token the item came from (for a member call, from the
+  // dot to the end of the name).
+  TPoint ScriptPos;
+  // Not owned.
+  TExVariable* Variable = nullptr;
+  // Of a class operand, or the static class of a member call on a class name.
+  TScriptClass* ScriptClass = nullptr;
+  // Run-time caches of member access.
+  TScriptClass* GenericHandlerClass = nullptr;
+  const THtNativeClass* LastClass = nullptr;
+  TScriptFunc* SF = nullptr;
+  // SF is an inline anonymous function the item owns.
+  bool IsAnonymous = false;
+  // Run-time caches of member access: the reflection service's accessors (not owned).
+  const void* Getter = nullptr;
+  const void* Setter = nullptr;
+  // Of a bracket item: ttBracket or ttSquare.
+  TScriptTokenType TokenType = ttReserved;
+  // Owned.
+  TScriptStatement* Statement = nullptr;
+  bool Nullable = false;
+  // The member name of a member call, "[" for indexing, or the name of a function not
+  // found while parsing.
+  std::unique_ptr<String> MethodName;
+  // None for the empty string.
+  std::unique_ptr<String> StringValue;
+  TExOperation Operation = eoNone;
+  int32_t IntValue = 0;
+  int64_t Int64Value = 0;
+  double FloatValue = 0;
+  bool BoolValue = false;
+  TFuncType FuncType = ftFunction;
+  int32_t ParamCount = 0;
+  // Recorded by the type check.
+  int32_t ContextType = 0;
+  TScriptClass* ContextClass = nullptr;
+  // Of an operator, the index of the last output item when it was read (the end of its
+  // left operand); of a short-circuit marker, the index of its and or or.
+  int32_t LeftIndex = 0;
+
+  // Binds a new callee, freeing the one it owns first.
+  void SetFunc(TObject* Func);
+  String Text() const { return StringValue ? *StringValue : String(); }
+
+ private:
+  void ReleaseOwned() noexcept;
+};
+
+using TExItems = std::vector<TExItem>;
+using TExFunctions = std::vector<int32_t>;
+
+// The static type of a value, as the type check computes it.
+struct THtTypeStackItem {
+  // 13 ("Unknown") when no type is known; 0x4000 a class reference, 0x2000 the array flag.
+  int32_t VarType = 13;
+  TScriptClass* ClassType = nullptr;
+  // The value of a constant, Null otherwise.
+  Variant ConstValue = Variant::Null();
+  // The element types of an array built by the array constructor.
+  std::vector<std::pair<int32_t, TScriptClass*>> ArrayTypes;
+  std::shared_ptr<IScriptMetaClass> MetaObject;
+};
+
+// The bounds of one expression's work: past them compiling stops with "Expression too
+// complex" at the place it got to.
+constexpr int32_t kMaxExpressionItems = 65536;
+constexpr int32_t kMaxExpressionStack = 4096;
+constexpr int32_t kMaxExpressionNesting = 256;
+// Expressions compiled inside others (inline statements, anonymous functions).
+constexpr int32_t kMaxExpressionDepth = 64;
+
+class TScriptExpression : public TObject {
+ public:
+  explicit TScriptExpression(THtScriptParser* AParser = nullptr);
+  ~TScriptExpression() override;
+
+  // A stand-alone text compiled with a parser of its own; what parsing raises propagates.
+  static std::unique_ptr<TScriptExpression> CreateAndParse(const String& Text);
+
+  // --- fields, in the design's order ---
+  TExItems FItems;
+  TExItems Stack;
+  int32_t StackLength = 0;
+  int32_t StackCount = 0;
+  int32_t ItemsLength = 0;
+  int32_t FuncLength = 0;
+  // Open calls.
+  int32_t FuncCount = 0;
+  THtScriptParser* fParser;
+  std::unique_ptr<THtScriptParser> fInternalParser;
+  TScriptTokenizer* Tokenizer = nullptr;
+  bool fCompiled = false;
+  TScriptStack RunStack;
+  std::vector<std::unique_ptr<TExVariable>> TempStack;
+  int32_t RunStackCount = 0;
+  // For each open call, the index of its item in Stack.
+  TExFunctions FuncStack;
+  Variant AssignVar;
+  bool fIsAssign = false;
+  TExOperation fAssignOperation = eoNone;
+  int32_t ItemsCount = 0;
+  // The 0-based line and 1-based position where the expression starts, and its unit.
+  int32_t Line = 0;
+  int32_t ScriptPos = 0;
+  // The position before the token that ended the expression.
+  int32_t ScriptEnd = 0;
+  THtScriptUnit* ScriptUnit = nullptr;
+
+  // EHtScriptException "Parser not created or assigned to expression" without one.
+  THtScriptParser* Parser() const;
+  // The parser's hooks, read and written on the parser.
+  const THtGetSetVarEvent& OnGetVar() const;
+  void SetOnGetVar(THtGetSetVarEvent Value);
+  const THtGetSetVarEvent& OnSetVar() const;
+  void SetOnSetVar(THtGetSetVarEvent Value);
+
+  // Compiles Text with a new parser of its own (made after the global parser).
+  void Parse(const String& Text);
+  // The compiler proper: reads from AParser's current token and stops at the first token
+  // that is not part of the expression, which stays current.
+  void ParseExpression(THtScriptParser* AParser);
+  // Binds functions declared after the expression; in tolerant mode the type check runs.
+  void Compile(THtTypeStackItem* ResultType);
+  bool Empty() const { return ItemsCount == 0; }
+  // ERangeError "Item index out of range" outside 0 .. ItemsCount - 1.
+  TExItem* GetItem(int32_t AIndex);
+  // The value of the parser's variable (through its get hook); unassigned when there is
+  // none. Nothing is created.
+  Variant GetVar(const String& VarName);
+  // Stores into the parser's variable of that name with conversion and hook (SmallInt,
+  // ShortInt, Byte and Word values as Integers); a name not found is ignored.
+  void SetVar(const String& VarName, const Variant& Value);
+  // One literal item.
+  bool IsConstant() const;
+  // For an editor: the text of the string literals joined by "+" around AScriptPos, which
+  // becomes the position inside that text (0 when no literal holds it).
+  String GetStringAt(int32_t& AScriptPos);
+  // A range of that joined text mapped back to source positions, from the chain's first
+  // item on.
+  TPoint StringPostoScriptPos(TPoint P, int32_t FirstItemIndex);
+  // Records that a line of the unit being compiled holds code (1), exit (8), break (16)
+  // or continue (32).
+  void MarkCodeLine(int32_t ALine, uint8_t Value);
+
+  // The operators' procedures.
+  void OpPlus(TExOperation Op);
+  void OpMinus(TExOperation Op);
+  void OpMul(TExOperation Op);
+  void OpDiv(TExOperation Op);
+  void OpGeneral(TExOperation Op);
+
+  // The temporary in slot Index, placed in the run stack there: made when the slot is
+  // empty, else cleared of what it held as an object; its value stays the old one until
+  // the caller stores another. Both stacks grow by 64 slots when Index is past them.
+  TExVariable* TempVar(int32_t Index);
+  // A temporary the caller may overwrite holding a copy of the run stack's variable in
+  // slot Index (the variable itself when it is a temporary already).
+  TExVariable* TempCopy(int32_t Index);
+
+ private:
+  TExVariable* TempAt(int32_t Index);
+
+  // The compiler's steps (ScriptExpressionCompile.cpp).
+  TExItem& AppendItem(TExItemType T);
+  TExItem& PushItem(TExItemType T);
+  void MoveTopToOutput();
+  void DropTop();
+  // The bookkeeping of a top item of type T leaving the stack, and its removal.
+  void ForgetTop(TExItemType T);
+  void PopUntil(TExItemType T);
+  void PopByPriority(int32_t P);
+  TExItem* InnermostCall();
+  TExItem& PushCall(TFuncType Kind);
+  void PushMemberCall(const String& Name);
+  void PushFunctionCall();
+  void ReadOperator(TScriptTokenType PrevType, bool& KeepPrev);
+  void ReadName();
+  void AppendConstant(const Variant& Value);
+  // False when the bracket is the caller's.
+  bool CloseBracket();
+  void FinishExpression();
+  void InsertShortCircuitMarkers();
+  [[noreturn]] void TooComplex();
+  // The static type check of tolerant mode.
+  void CheckTypes(THtTypeStackItem* ResultType);
+
+  // Brackets open on the stack.
+  int32_t FNesting = 0;
+  bool FEverPushed = false;
+};
+
+}  // namespace vyk

@@ -1,0 +1,117 @@
+// Every callable thing of the script engine: a function declared in a script, an
+// anonymous function, a magic function (a native handler that reads the raw argument
+// stack), a registered native routine and an external routine of a shared library.
+// This is the function object with its fields and its Run entry; magic functions run
+// here, the other kinds through the activation and native callers built on it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
+#include "vyk/htscriptparse/ExVariable.h"
+#include "vyk/htutils/Object.h"
+
+namespace vyk {
+
+using platform::String;
+using platform::Variant;
+
+class THtScriptParser;
+class THtScriptUnit;
+class TScriptClass;
+class TScriptStatement;
+struct THtNativeClass;
+
+// Reads its arguments from Params (argument i of ParamCount at StackTop - ParamCount + 1
+// + i) and writes its result into Res.
+using TMagicFunc = void (*)(THtScriptParser* Sender, TScriptStack& Params, int32_t StackTop, int32_t ParamCount,
+                            Variant& Res);
+
+struct TFuncParam {
+  int32_t ParamType = 0;
+  TScriptClass* ParamClass = nullptr;
+  String Name;
+  // Passed by reference (var, and out for reflected methods).
+  bool VarFlag = false;
+  Variant DefaultValue;
+  TExVariable* Value = nullptr;
+};
+
+constexpr int32_t kMaxScriptParams = 30;
+
+// What the callee of a call item of a compiled expression is. The compiler sets
+// ftFunction (a TScriptFunc) or ftMethod (a member called by name, bound at run time);
+// member resolution at run time sets the others. An item of kind ftHtMethod owns its
+// callee.
+enum TFuncType : uint8_t {
+  ftFunction,
+  ftPropertyInfo,
+  ftMethodInfo,
+  ftMethod,
+  ftRttiProperty,
+  ftRTTIField,
+  ftRTTIMethod,
+  ftHtMethod,
+};
+
+class TScriptFunc : public TObject {
+ public:
+  explicit TScriptFunc(bool AIsExternal = false);
+  ~TScriptFunc() override;
+
+  bool IsExternal;
+  TMagicFunc MagicFunc = nullptr;
+  uint64_t DllInstance = 0;
+  // The native routine's entry as the host registered it.
+  const void* FuncPtr = nullptr;
+  TObject* ObjectPtr = nullptr;
+  // The name lower-cased, the key of the function lists.
+  String FunName;
+  String DllName;
+  int32_t RecursionDepth = 0;
+  std::unique_ptr<TExVariables> LocalVars;
+  std::vector<Variant> LocalVarsValues;
+  const THtNativeClass* ClassPtr = nullptr;
+  THtScriptParser* Owner = nullptr;
+  bool AutoFreeResult = false;
+  String Declaration;
+  String Description;
+  THtScriptUnit* ScriptUnit = nullptr;
+  int32_t DeclarationLine = 0;
+  int32_t ImplementationLine = 0;
+  bool IsPublic = false;
+  bool IsConstructor = false;
+  bool IsDestructor = false;
+  bool IsMethod = false;
+  // 0 to 30; -1 for a magic function of any number of arguments.
+  int32_t ParamCount = 0;
+  int32_t MinParamCount = 0;
+  int32_t ResultType = 0;
+  String DeclaredResultType;
+  TScriptClass* ResultClass = nullptr;
+  std::array<TFuncParam, kMaxScriptParams> Params;
+
+  const String& Name() const { return fName; }
+  // Sets the name as written and its lower-case key.
+  void SetName(const String& Value);
+  TScriptStatement* Body() const { return fBody.get(); }
+  // Counts as class-level in lookups: a constructor, a class method or one bound to no
+  // object.
+  bool IsClassLevel() const { return IsConstructor || ClassPtr || !ObjectPtr; }
+
+  // Runs the function with the top AParamCount entries of Stack as its arguments and
+  // AObject as the instance; the result goes into Res.
+  void Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount,
+           Variant& Res);
+  // Compiles the body, when there is one.
+  void Compile();
+
+ private:
+  String fName;
+  std::unique_ptr<TScriptStatement> fBody;
+};
+
+}  // namespace vyk

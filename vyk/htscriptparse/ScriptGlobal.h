@@ -1,0 +1,39 @@
+// The process-wide global parser, which holds the built-in library every script sees,
+// the default debugger, and the module's start-up and shut-down.
+#pragma once
+
+#include "vyk/htscriptparse/ScriptParser.h"
+
+namespace vyk {
+
+class THtScriptGlobal : public THtScriptParser {
+ public:
+  THtScriptGlobal();
+
+  // The script class of the root object class, once the library has registered it.
+  TScriptClass* fTObject = nullptr;
+  // The method "free()" of the root object class, once the library has registered it:
+  // the compiler binds every member call named free to it.
+  TScriptFunc* fFreeMethod = nullptr;
+
+  // Registers the built-in library (magic functions, constants, classes, helpers).
+  void RegisterAll();
+};
+
+// The global parser, made on first use and kept until the module's shut-down. Two
+// threads asking at once get the same one; a call made while it is being built, from
+// the building thread, answers the one being built.
+THtScriptGlobal* HtScriptGlobal();
+// The global parser once it is built; none before (parsers made then copy nothing).
+THtScriptGlobal* HtScriptGlobalIfBuilt();
+
+// The debugger told about parsers without an instance debugger; none unless a host sets
+// one. The module owns it and frees it at shut-down (or when another is set).
+THtScriptDebugger* HtDefaultDebugger();
+void HtSetDefaultDebugger(THtScriptDebugger* Debugger);
+
+void InitializeHtScriptParse();
+// Frees the default debugger, then the global parser.
+void FinalizeHtScriptParse();
+
+}  // namespace vyk

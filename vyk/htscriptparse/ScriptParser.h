@@ -1,0 +1,292 @@
+// THtScriptParser: the object a host holds to run a script in the engine's language (a
+// Pascal syntax). One parser owns one main program text and everything made from it:
+// the tokenizer, the registered and declared functions, classes and constants, the
+// global variables, the source units, the main block's statements, the console object
+// and the debugging state. A host creates it over a text, registers what scripts may
+// use, parses, runs the main block or single functions, and reads and writes globals
+// between runs; errors arrive as EHtScriptException.
+//
+// Names a parser does not know itself are looked up in the process-wide global parser
+// (HtScriptGlobal, ScriptGlobal.h), whose variables are copied into each new parser.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
+#include "vyk/htscriptparse/ExVariable.h"
+#include "vyk/htscriptparse/ScriptDebugger.h"
+#include "vyk/htscriptparse/ScriptEnumerator.h"
+#include "vyk/htscriptparse/ScriptExpression.h"
+#include "vyk/htscriptparse/ScriptFunc.h"
+#include "vyk/htutils/Object.h"
+
+namespace vyk {
+
+using platform::String;
+using platform::Variant;
+
+class EHtScriptException;
+class IScriptMetaClass;
+class THtAsync;
+class THtClassList;
+class THtConsole;
+class THtConstList;
+class THtObjectDictionary;
+class THtObjectList;
+class THtProcList;
+class THtScriptGlobal;
+class THtScriptUnit;
+class TScriptClass;
+class TScriptFunc;
+class TScriptStatement;
+class TScriptTokenizer;
+struct THtNativeClass;
+struct THtTypeInfo;
+
+enum class THtScriptOption : uint8_t {
+  // An undeclared name is an error instead of a new global variable.
+  soRequireVarDeclaration,
+  // A constructed component with an owner is handed to the parser for freeing.
+  soAutoFreeComponents,
+};
+
+class THtScriptOptions {
+ public:
+  THtScriptOptions() = default;
+  THtScriptOptions(std::initializer_list<THtScriptOption> Options) {
+    for (THtScriptOption o : Options) Include(o);
+  }
+  bool Contains(THtScriptOption O) const { return (FBits & Bit(O)) != 0; }
+  void Include(THtScriptOption O) { FBits = static_cast<uint8_t>(FBits | Bit(O)); }
+  void Exclude(THtScriptOption O) { FBits = static_cast<uint8_t>(FBits & ~Bit(O)); }
+
+ private:
+  static uint8_t Bit(THtScriptOption O) { return static_cast<uint8_t>(1u << static_cast<unsigned>(O)); }
+  uint8_t FBits = 0;
+};
+
+// Supplies the text of a unit a uses clause names; answers whether it knows the unit.
+using THtGetUnitEvent = std::function<bool(THtScriptParser* Sender, const String& ScriptUnitName, String& UnitText)>;
+// A dynamic array of Variants passed by reference.
+using TVariantArray = std::vector<Variant>;
+
+class THtScriptParser : public TObject {
+ public:
+  explicit THtScriptParser(const String& s);
+  // A paused parser is let go of its pause first (the debugger hears OnResume), then
+  // freed as by Destroy.
+  ~THtScriptParser() override;
+
+  // Frees everything the parser holds, in the fixed order; its owner then frees the
+  // object. Refuses while the script is paused ("Script is paused and cannot be
+  // destroyed"), freeing nothing, so the parser stays usable. A C++ destructor cannot
+  // refuse, so the refusal lives here.
+  void Destroy();
+
+  // --- fields, in the design's order ---
+  THtScriptDebugger* FInstanceDebugger = nullptr;
+  std::unique_ptr<TScriptTokenizer> Tokenizer;
+  std::unique_ptr<THtProcList> ProcList;
+  std::unique_ptr<THtClassList> FClassList;
+  std::unique_ptr<THtConstList> fConstList;
+  THtGetSetVarEvent fOnGetVar;
+  THtGetSetVarEvent fOnSetVar;
+  THtScriptGlobal* fScriptGlobal = nullptr;
+  String fName;
+  THtScriptOptions fOptions;
+  THtGetUnitEvent fOnGetUnit;
+  // Every script function whose body was parsed, in parse order (not owned).
+  std::vector<TScriptFunc*> FLocalProcList;
+  TScriptFunc* LocalFunc = nullptr;
+  TScriptFunc* MainLocalFunc = nullptr;
+  // Objects handed to the parser, freed with it.
+  std::unique_ptr<THtObjectList> ScriptObjects;
+  int32_t FDebugLastExecutedLine = -1;
+  int32_t fDebugLastExecutedPos = -1;
+  int32_t fDebugRuntoLine = -1;
+  THtScriptUnit* FDebugRuntoUnit = nullptr;
+  THtScriptUnit* FDebugLastExecutedUnit = nullptr;
+  int32_t FDebugLastStackCount = -1;
+  // The exception a try-except statement is handling.
+  std::exception_ptr CurrentException;
+  std::atomic<bool> FHalt{false};
+  std::unique_ptr<THtConsole> FConsole;
+  // Running asynchronous calls (not owned).
+  std::unique_ptr<THtObjectList> FThreads;
+  // Every unit, the main one included, by lower-case name; owning.
+  std::unique_ptr<THtObjectDictionary> FUnits;
+  String FProgramName;
+  std::unique_ptr<TScriptStatement> Tree;
+  String Script;
+  std::unique_ptr<TExVariables> Vars;
+  int32_t ExceptionLine = 0;
+  String ExceptionLineText;
+  String ExceptionStack;
+  // The functions being run, outermost first, and the lines they were called from.
+  std::vector<TScriptFunc*> DebugStack;
+  std::vector<int32_t> DebugLineStack;
+  std::exception_ptr ExceptionObject;
+  TScriptExpression* CurrentExpression = nullptr;
+  THtScriptUnit* MainUnit = nullptr;
+  String ScriptID;
+  // Errors the tokenizer reports become warnings of the unit and parsing goes on.
+  bool TolerantMode = false;
+  int64_t Tag = 0;
+  TObject* TagObject = nullptr;
+  // Expressions being compiled inside one another (TScriptExpression bounds it).
+  int32_t FExpressionDepth = 0;
+
+  // --- properties ---
+  THtScriptDebugger* InstanceDebugger() const { return FInstanceDebugger; }
+  void SetInstanceDebugger(THtScriptDebugger* Value) { FInstanceDebugger = Value; }
+  THtProcList* Procedures() const { return ProcList.get(); }
+  THtClassList* Classes() const { return FClassList.get(); }
+  THtConstList* Consts() const { return fConstList.get(); }
+  THtScriptGlobal* ScriptGlobal() const { return fScriptGlobal; }
+  const THtScriptOptions& Options() const { return fOptions; }
+  void SetOptions(const THtScriptOptions& Value) { fOptions = Value; }
+  void SetOnGetVar(THtGetSetVarEvent Value) { fOnGetVar = std::move(Value); }
+  void SetOnSetVar(THtGetSetVarEvent Value) { fOnSetVar = std::move(Value); }
+  void SetOnGetUnit(THtGetUnitEvent Value) { fOnGetUnit = std::move(Value); }
+  const String& ProgramName() const { return FProgramName; }
+  // Also renames the main unit (and its key among the units).
+  void SetProgramName(const String& Value);
+  THtScriptDebuggerMode DebuggerMode() const { return FDebuggerMode.load(); }
+  // The debugger hears OnPause when the mode becomes paused and OnResume when it stops
+  // being paused.
+  void SetDebuggerMode(THtScriptDebuggerMode Value);
+  bool Paused() const { return DebuggerMode() == THtScriptDebuggerMode::sdmPaused; }
+  int32_t UnitCount() const;
+
+  // --- parsing and running ---
+  // Parses the main text into Tree and declarations into the lists; the global parser
+  // is made first when there is none.
+  void Parse();
+  // Compiles every parsed function's body, then the main block.
+  void Compile();
+  // Runs the main block (parsing first while there is none); OnRun before, OnStop after
+  // a normal end.
+  void Run();
+  // A function of this parser's own list (not the global parser's); the script error
+  // "Function %s not found" when it has none.
+  Variant RunFunction(const String& FuncName, const std::vector<Variant>& Params);
+  Variant RunFunction(TScriptFunc* Func, const std::vector<Variant>& Params);
+  // "Script is not parsed" before Parse; Null when the function does not exist.
+  Variant RunFunctionIfExists(const String& FuncName, const std::vector<Variant>& Params);
+  // As RunFunction; by-reference parameters are copied back into Params (object values
+  // as the object values they are), also when the run fails.
+  Variant RunVarFunction(const String& FuncName, TVariantArray& Params);
+  Variant RunVarFunction(TScriptFunc* Func, TVariantArray& Params);
+  // The value of the global of that name, or of the text run as an expression.
+  Variant Evaluate(const String& Expression);
+  // A function object parsed from a text: a whole function, or statements wrapped as one.
+  TScriptFunc* CreateAnonymousFunction(const String& Text, bool AutoFree, const String& AResultType);
+
+  // --- registration (visible to scripts parsed afterwards) ---
+  // A native routine described by its declaration text. For hosts only: scripts never
+  // reach an operation that takes or gives an address.
+  TScriptFunc* RegisterFunc(const String& Declaration, const void* Addr, TObject* AObject, const THtNativeClass* AClass,
+                            bool IsGlobal, bool Autofree, bool AIsMethod);
+  TScriptFunc* RegisterMagicFunc(const String& AName, TMagicFunc Func, int32_t AParamCount, const String& Declaration);
+  bool UnregisterFunc(const String& FuncName);
+  void RegisterObject(const String& VarName, TObject* AValue, const THtNativeClass* AClassType,
+                      std::shared_ptr<IScriptMetaClass> AMetaObject);
+  void RegisterConst(const String& Name, const Variant& Value);
+  // Each value name of an enumeration as a constant of its ordinal; an integer type
+  // registers nothing.
+  void RegisterEnum(const THtTypeInfo* EnumClass);
+  TScriptClass* RegisterClass(const String& AConstructor, const void* ConstPtr, const THtNativeClass* AClass);
+  TScriptClass* RegisterControlClass(const void* ConstPtr, const THtNativeClass* AClass);
+  TScriptClass* RegisterHelperClass(const String& AName, const THtNativeClass* AHelperClass);
+  // Hands A to the parser, which frees it with itself.
+  TObject* CreateObject(TObject* A);
+
+  // --- variables and objects ---
+  // The global's value (read with its get hook), Null when there is none.
+  Variant GetVar(const String& VarName);
+  // Creates the global when missing; stores with conversion and set hook.
+  void SetVar(const String& VarName, const Variant& Value);
+  // None for an unassigned or Null value; "Object instance expected" for a value that
+  // is no object (an Integer or Int64 is none).
+  TObject* GetObj(const String& ObjName);
+  void SetObj(const String& ObjName, TObject* Value);
+  static bool IsObject(const Variant& Value);
+  TExVariable* FindVariable(const String& Name, bool AutoAdd, bool ForceAdd);
+
+  // --- lookups ---
+  TScriptFunc* FindFunction(const String& FuncName) const;
+  TScriptFunc* FindAnyFunction(const String& FuncName) const;
+  TScriptClass* FindClassbyName(const String& Name) const;
+  TScriptClass* FindClassbyNativeClass(const THtNativeClass* ANativeClass) const;
+  // The enumerator class the global parser has for Obj's class or its nearest ancestor.
+  CHtScriptEnumerator FindEnumeratorClass(const TObject* Obj) const;
+  TScriptClass* FindGenericHandlerClass(const THtNativeClass* AClass) const;
+  // Whether walking Obj's enumerator meets an element equal to Value.
+  bool ObjectContains(const Variant& Value, TObject* Obj);
+  // An expression compiled from the tokenizer's current token on; the tokenizer stands
+  // on the first token after it. What compiling raises propagates.
+  std::unique_ptr<TScriptExpression> NewExpression();
+  // Reads a routine from its keyword, the current token of Source, to the end of its
+  // declaration (the declaration parser's entry; the compiler reads anonymous functions
+  // through it).
+  TScriptFunc* ParseFunctionFrom(TScriptTokenizer& Source, bool IsGlobal, bool IsAnonymous);
+
+  // --- units ---
+  THtScriptUnit* UnitbyName(const String& AUnitName) const;
+  THtScriptUnit* GetOrCreateUnit(const String& AUnitName);
+  // In the units' enumeration order; none outside 0 .. UnitCount - 1.
+  THtScriptUnit* GetUnit(int32_t Index) const;
+  // Of the expression being evaluated; -1, -1 and the main unit when there is none.
+  int32_t CurrentLine() const;
+  int32_t CurrentPos() const;
+  THtScriptUnit* CurrentUnit() const;
+  // Deliberately empty: the token record as it is made, whatever the unit and position.
+  TScriptToken GetTokenAt(THtScriptUnit* AUnit, int32_t AScriptPos) const;
+
+  // --- errors, threads and debugging ---
+  // Raises EHtScriptException with Msg, " at line %d" (the 0-based line of the current
+  // expression, -1 without one) and the call stack.
+  [[noreturn]] void RaiseScriptError(const String& Msg);
+  // "%s" and "%d" placeholders filled in order by Args.
+  [[noreturn]] void RaiseScriptErrorFmt(const String& Fmt, std::initializer_list<String> Args);
+  // A newer call with the same completion function clears and wakes a pending one.
+  void AddThread(THtAsync* Async);
+  void RemoveThread(THtAsync* Async);
+  // Before each evaluation: pauses as the debugger's mode and the breakpoints say.
+  void DebugCheckpoint();
+  bool BreakpointHit(THtBreakpoint* Breakpoint);
+
+ protected:
+  // The debugger notifications go to: the instance debugger, else the default one.
+  THtScriptDebugger* NotifyTarget() const;
+
+ private:
+  void RegisterConstructor(TScriptClass* AClass, const String& AConstructor, const void* ConstPtr);
+  // A registration's declaration read by a tokenizer of its own (the parser's put back
+  // afterwards); a failure's message names the declaration.
+  TScriptFunc* ParseRegistration(const String& Declaration, bool IsGlobal);
+  // Runs Func over temporaries holding Params; CopyBack receives them afterwards.
+  Variant RunWithParams(TScriptFunc* Func, const std::vector<Variant>& Params, TVariantArray* CopyBack);
+  // Reports an error of declarations through the tokenizer's handler: answers when the
+  // handler took it (tolerant mode), raises otherwise.
+  void ReportTokenizerError(const String& Msg);
+  // The stages the later parts of the engine fill (ScriptParserSeams.cpp).
+  void ParseProgram();
+  void RunTree();
+  void CompileTree();
+
+  std::atomic<THtScriptDebuggerMode> FDebuggerMode{THtScriptDebuggerMode::sdmNone};
+  // AddThread runs on the starting thread and RemoveThread on the ending call's thread.
+  std::mutex FThreadsLock;
+  bool FDestroyed = false;
+};
+
+}  // namespace vyk

@@ -1,0 +1,87 @@
+// The registries every parser keeps: functions (and a class's methods) by lower-case
+// name with their overloads together, script classes by name and by native class, and
+// named constants.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
+#include "vyk/htdictionary.h"
+#include "vyk/htutils/ObjectList.h"
+
+namespace vyk {
+
+using platform::String;
+using platform::Variant;
+
+class TScriptFunc;
+class TScriptClass;
+struct THtNativeClass;
+
+// The overloads of one name in the order they were added, owned, each object once.
+class THtProcBucket : public TObject {
+ public:
+  explicit THtProcBucket(const String& AName) : Name(AName), Items(true) {}
+  String Name;
+  THtObjectList Items;
+};
+
+class THtProcList {
+ public:
+  THtProcList();
+  THtProcList(const THtProcList&) = delete;
+  THtProcList& operator=(const THtProcList&) = delete;
+
+  // Appended to the bucket of its lower-case name, unless that bucket holds it already.
+  void AddProc(TScriptFunc* Item);
+  // The first function of the name; with ClassOnly the first class-level one.
+  TScriptFunc* FindProc(const String& AName, bool ClassOnly) const;
+  THtProcBucket* FindBucket(const String& AName) const;
+  // Deletes the bucket of the name with its functions; false when there is none.
+  bool DeleteBucket(const String& AName);
+  // Appends every function of every bucket.
+  void ListProcs(THtObjectList& L) const;
+  int32_t BucketCount() const { return FBuckets.Count(); }
+
+ private:
+  THtObjectDictionary FBuckets;
+};
+
+class THtClassList {
+ public:
+  THtClassList();
+  THtClassList(const THtClassList&) = delete;
+  THtClassList& operator=(const THtClassList&) = delete;
+
+  // Under the lower-cased name, and for the class's native class (the last class added
+  // for a native class wins).
+  void AddScriptClass(const String& AName, TScriptClass* AClass);
+  // Gives a listed class another name, under which it is then found.
+  void Rename(TScriptClass* AClass, const String& ANewName);
+  TScriptClass* FindByName(const String& AName) const;
+  TScriptClass* FindByClass(const THtNativeClass* AClass) const;
+  void ListClasses(THtObjectList& L) const;
+  int32_t Count() const { return FClasses.Count(); }
+
+ private:
+  THtObjectDictionary FClasses;
+  std::unordered_map<const THtNativeClass*, TScriptClass*> FByClass;
+};
+
+class THtConstList {
+ public:
+  // Stores the value under the lower-cased name. The same name again with an equal
+  // value is accepted; with another value EHtScriptException "Constant %s already
+  // registered" (the name as given), the stored value staying.
+  void AddConst(const String& Name, const Variant& Value);
+  bool FindConst(const String& Name, Variant& Value) const;
+  int32_t Count() const { return static_cast<int32_t>(FValues.size()); }
+
+ private:
+  std::unordered_map<String, Variant> FValues;
+};
+
+}  // namespace vyk

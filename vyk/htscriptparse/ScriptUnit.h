@@ -1,0 +1,72 @@
+// A source unit of a parser (the main program or a unit named in a uses clause), and
+// the warnings collected on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "vyk/htdictionary.h"
+#include "vyk/htutils/ObjectList.h"
+
+namespace vyk {
+
+using platform::String;
+
+class THtBreakpoint;
+
+enum class THtWarningType : uint8_t { swtError, swtWarning, swtHint };
+
+class THtScriptWarning : public TObject {
+ public:
+  String Message;
+  // 0-based line; 1-based positions of the token's first and last characters.
+  int32_t SourceLine = 0;
+  int32_t SourcePos = 0;
+  int32_t EndPos = 0;
+  THtWarningType WarningType = THtWarningType::swtWarning;
+};
+
+class THtScriptWarnings : public THtObjectList {
+ public:
+  THtScriptWarnings() : THtObjectList(true) {}
+  THtScriptWarning* Add(const String& AMessage, int32_t ASourceLine, int32_t ASourcePos, int32_t AEndPos,
+                        THtWarningType AType);
+  THtScriptWarning* GetItem(int32_t Index) const { return static_cast<THtScriptWarning*>(Get(Index)); }
+};
+
+class THtScriptUnit : public TObject {
+ public:
+  THtScriptUnit() = default;
+  ~THtScriptUnit() override;
+
+  const String& ScriptUnitName() const { return FUnitName; }
+  const String& UnitNameLower() const { return fUnitNameLower; }
+  // Sets the name and its lower-case key together.
+  void SetScriptUnitName(const String& Value);
+
+  // One byte per source line: whether it holds code (0, 1, and 8, 16, 32 for exit,
+  // break and continue).
+  std::vector<uint8_t> fCodeLines;
+  // Breakpoints by line, made with the first one.
+  std::unique_ptr<THtIdObjectDictionary> fBreakpoints;
+  bool Processed = false;
+  String UnitText;
+
+  THtScriptWarnings* Warnings() const { return FWarnings.get(); }
+  void AddWarning(const String& AMessage, int32_t ASourceLine, int32_t ASourcePos, int32_t AEndPos,
+                  THtWarningType AType);
+  // Line Line (0-based) of UnitText, split at CR LF, LF or CR; empty outside the text.
+  String GetLine(int32_t Line) const;
+
+  int32_t BreakpointCount() const { return fBreakpoints ? fBreakpoints->Count() : 0; }
+  THtBreakpoint* GetBreakpointAt(int32_t ALine) const;
+
+ private:
+  String FUnitName;
+  String fUnitNameLower;
+  std::unique_ptr<THtScriptWarnings> FWarnings;
+};
+
+}  // namespace vyk
