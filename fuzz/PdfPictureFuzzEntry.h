@@ -50,7 +50,9 @@ inline std::string PdfPicturesForFuzzing(const uint8_t* Data, size_t Size) {
       if (picture.Width() <= 0 || picture.Height() <= 0 || pixels > tarnel::kMaxPdfBitmapPixels)
         return "JPEG picture size outside the limit";
       const tarnel::TPdfImage kept(&doc, picture, true);
-      if (kept.Writer().Position() != static_cast<int64_t>(Size)) return "JPEG picture not kept as it is";
+      // Data that decodes whole is kept as it is; a cut picture is compressed anew.
+      if (!picture.CompressedAnew() && kept.Writer().Position() != static_cast<int64_t>(Size))
+        return "JPEG picture not kept as it is";
       if (pixels <= kPdfPictureFuzzMaxPixels) {
         doc.SetForceJPEGCompression(50);
         try {

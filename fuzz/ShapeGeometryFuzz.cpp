@@ -5,10 +5,13 @@
 #include <cstdlib>
 
 #include "fuzz/ShapeGeometryFuzzEntry.h"
+#include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htutils/HtUtilsModule.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitializeHtUtils();
+  // The adjust lists are read by the markup tokenizer, which loops without its tables.
+  vyk::InitializeMarkup();
   return 0;
 }
 

@@ -115,7 +115,10 @@ std::string Iso8601Text(TDateTime Value) {
   return text;
 }
 
+TPdfNowSource PdfNowSource = nullptr;
+
 TDateTime NowUniversal() {
+  if (PdfNowSource) return PdfNowSource();
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();

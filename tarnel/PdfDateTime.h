@@ -35,5 +35,9 @@ std::string Iso8601Text(TDateTime Value);
 
 // The current time, universal.
 TDateTime NowUniversal();
+// The clock NowUniversal reads when set (the system's when null): a test that asks for
+// the same bytes twice puts a fixed one in its place.
+using TPdfNowSource = TDateTime (*)();
+extern TPdfNowSource PdfNowSource;
 
 }  // namespace tarnel

@@ -319,7 +319,21 @@ void TPdfDocument::SaveToStreamDirectBegin(platform::TStream& AStream, vyk::TDat
   FRoot->SaveOpenAction();
   if (FMetaData) FMetaData->Writer().Add(std::string_view(XmpPacket(*Info(), fPDFA)));
   fSaveToStreamWriter = std::make_unique<TPdfWrite>(this, &AStream, TPdfWriteBlock::File);
+  // Without an identifier of its own (encryption and PDF/A make one) the file gets one
+  // from its content at the end: the same document gives the same file.
+  fSaveToStreamWriter->SetContentHashing(!HasFileID());
   fSaveToStreamWriter->Add(kHeaders[fFileFormat]);
+}
+
+bool TPdfDocument::HasFileID() const { return FTrailer && FTrailer->Attributes()->ValueByName("ID"); }
+
+void TPdfDocument::WriteObject(TPdfWrite& W, TPdfXrefEntry& Entry) {
+  Entry.SetByteOffset(W.Position());
+  // The information dictionary holds the dates: the content identifier leaves it out.
+  const bool info = FInfo && Entry.Value() == FInfo->Data();
+  if (info) W.SetContentHashing(false);
+  Entry.Value()->WriteValueTo(W);
+  if (info) W.SetContentHashing(!HasFileID());
 }
 
 void TPdfDocument::SaveToStreamDirectPageFlush(bool FlushCurrentPageNow) {
@@ -333,8 +347,7 @@ void TPdfDocument::SaveToStreamDirectPageFlush(bool FlushCurrentPageNow) {
   for (int32_t number = 1; number < count; ++number) {
     TPdfXrefEntry& entry = FXref->GetItem(number);
     if (entry.ByteOffset() > 0 || entry.Value()->SaveAtTheEnd()) continue;
-    entry.SetByteOffset(W.Position());
-    entry.Value()->WriteValueTo(W);
+    WriteObject(W, entry);
   }
   // What was flushed is in the stream, not in the writer's block.
   W.Save();
@@ -356,11 +369,20 @@ void TPdfDocument::SaveToStreamDirectEnd() {
   for (int32_t number = 1; number < count; ++number) {
     TPdfXrefEntry& entry = FXref->GetItem(number);
     if (entry.ByteOffset() > 0 || entry.Value() == FTrailer->CrossReference()) continue;
-    entry.SetByteOffset(W.Position());
-    entry.Value()->WriteValueTo(W);
+    WriteObject(W, entry);
   }
   FTrailer->SetXrefAddress(W.Position());
   if (fFileFormat <= pdf14) FXref->WriteCrossReferenceTable(W);
+  if (!HasFileID()) {
+    W.SetContentHashing(false);
+    const std::array<uint8_t, 16> hash = W.ContentHash();
+    std::string id = "<";
+    for (uint8_t b : hash) id += {"0123456789ABCDEF"[b >> 4], "0123456789ABCDEF"[b & 15]};
+    id += '>';
+    auto* ids = FTrailer->Attributes()->Add("ID", std::make_unique<TPdfArray>(FXref.get()));
+    ids->Add(std::make_unique<TPdfRawText>(id));
+    ids->Add(std::make_unique<TPdfRawText>(id));
+  }
   FTrailer->Attributes()->AddItem("Size", FXref->ItemCount());
   FTrailer->WriteTrailer(W);
   W.Save();

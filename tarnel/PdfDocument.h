@@ -49,6 +49,7 @@ class TPdfPage;
 class TPdfStream;
 class TPdfTrailer;
 class TPdfWrite;
+class TPdfXrefEntry;
 class TPdfXObject;
 class TPdfXref;
 
@@ -321,6 +322,11 @@ class TPdfDocument {
   TPageClass fTPdfPageClass;
 
  private:
+  // The trailer carries a file identifier (made for encryption and PDF/A).
+  bool HasFileID() const;
+  // An object at its place in the file; the information dictionary is left out of the
+  // content identifier.
+  void WriteObject(TPdfWrite& W, TPdfXrefEntry& Entry);
   [[noreturn]] static void RaiseNoDocument();
   void CheckPDFAWithoutEncryption(TPdfALevel Level) const;
   // The optional-content order array that follows Parent (searched depth-first), made

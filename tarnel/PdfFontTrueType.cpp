@@ -612,7 +612,13 @@ void TPdfFontTrueType::EmbedFontProgram() {
   const std::span<const uint8_t> bytes = subset ? std::span<const uint8_t>(program) : data;
   if (subset) {
     TPdfName* name = fFontDescriptor->PdfNameByName("FontName");
-    const std::string prefixed = name->AppendPrefix();
+    // The tag comes from the subset's program (its glyphs) and the face's name: the same
+    // text drawn in the same font gets the same tag in every run.
+    uint32_t hash = 2166136261u;
+    const auto mix = [&hash](uint8_t Byte) { hash = (hash ^ Byte) * 16777619u; };
+    for (const uint8_t b : program) mix(b);
+    for (const char c : name->Value()) mix(static_cast<uint8_t>(c));
+    const std::string prefixed = name->AppendPrefix(hash);
     FData->AddItem("BaseFont", std::string_view(prefixed));
     fName = prefixed;
   }

@@ -132,7 +132,11 @@ void TPdfName::WriteDirectValue(TPdfWrite& W) { W.Add('/').AddEscapeName(FValue)
 
 const std::string& TPdfName::AppendPrefix() {
   thread_local std::mt19937 random{std::random_device{}()};
-  uint32_t number = static_cast<uint32_t>(random());
+  return AppendPrefix(static_cast<uint32_t>(random()));
+}
+
+const std::string& TPdfName::AppendPrefix(uint32_t Number) {
+  uint32_t number = Number;
   std::string tag(7, '+');
   for (int i = 0; i < 6; ++i, number >>= 4) tag[static_cast<size_t>(i)] = static_cast<char>('A' + (number & 15));
   FValue.insert(0, tag);

@@ -202,6 +202,9 @@ class TPdfName : public TPdfText {
   // Puts a subset tag before the name: six letters from A to P, one for each 4-bit
   // group of a random number (lowest first), and "+". Answers the new value.
   const std::string& AppendPrefix();
+  // The same from the given number instead of a pseudo-random one: a tag derived from
+  // what the subset holds makes the same document give the same file.
+  const std::string& AppendPrefix(uint32_t Number);
 };
 
 class TPdfArray : public TPdfObject {

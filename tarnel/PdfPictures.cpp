@@ -227,6 +227,22 @@ bool TPdfJpegPicture::LoadFromBytes(std::vector<uint8_t> Bytes) {
   }
   FInvertedCMYK = FComponents == 4 && adobe;
   FBytes = std::move(Bytes);
+  // Data ending in its end marker (perhaps padded) is taken as it is; other data is
+  // decoded to learn whether all of it decodes.
+  size_t end = FBytes.size();
+  while (end > 2 && (FBytes[end - 1] == 0 || FBytes[end - 1] == 0xFF)) --end;
+  if (end >= 2 && FBytes[end - 2] == 0xFF && FBytes[end - 1] == 0xD9) return true;
+  platform::imaging::TDecodedPixels pixels;
+  bool whole = false;
+  if (!platform::imaging::DecodeJpegPixels(FBytes.data(), FBytes.size(), pixels, &whole)) {
+    *this = TPdfJpegPicture{};
+    return false;
+  }
+  if (!whole) {
+    FCompressAnew = true;
+    // Compressed anew, CMYK data is stored the way Adobe's writers store it.
+    FInvertedCMYK = FComponents == 4;
+  }
   return true;
 }
 
@@ -238,6 +254,7 @@ bool TPdfJpegPicture::LoadFromFile(const std::filesystem::path& FileName) {
 
 void TPdfJpegPicture::Assign(const TPdfBitmap& Bitmap) {
   FBytes.clear();
+  FCompressAnew = false;
   FBitmap = Bitmap.PixelFormat() == pf24bit ? Bitmap : Bitmap.To24Bit();
   FHasBitmap = true;
   FWidth = Bitmap.Width();
@@ -248,7 +265,7 @@ void TPdfJpegPicture::Assign(const TPdfBitmap& Bitmap) {
 
 void TPdfJpegPicture::SetCompressionQuality(int32_t Value) { FQuality = std::clamp(Value, 1, 100); }
 
-std::vector<uint8_t> TPdfJpegPicture::Bytes() const { return FHasBitmap ? Encode() : FBytes; }
+std::vector<uint8_t> TPdfJpegPicture::Bytes() const { return FHasBitmap || FCompressAnew ? Encode() : FBytes; }
 
 std::vector<uint8_t> TPdfJpegPicture::Encode() const {
   if (FHasBitmap)

@@ -98,9 +98,13 @@ class TPdfBitmap {
 class TPdfJpegPicture {
  public:
   // The header is read through libjpeg-turbo; false (and an empty picture) for data
-  // it cannot read.
+  // it cannot read. Data without its end marker is decoded first: data that does not
+  // decode whole (a cut file) is compressed anew from what decodes, so that the PDF
+  // holds a JPEG that does.
   bool LoadFromBytes(std::vector<uint8_t> Bytes);
   bool LoadFromFile(const std::filesystem::path& FileName);
+  // The data read did not decode whole: its bytes are compressed anew.
+  bool CompressedAnew() const { return FCompressAnew; }
   // The bitmap, compressed at CompressionQuality when the bytes are asked for.
   void Assign(const TPdfBitmap& Bitmap);
 
@@ -124,6 +128,8 @@ class TPdfJpegPicture {
   std::vector<uint8_t> FBytes;
   TPdfBitmap FBitmap;
   bool FHasBitmap = false;
+  // FBytes do not decode whole: the bytes asked for are compressed anew.
+  bool FCompressAnew = false;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   int32_t FComponents = 0;

@@ -203,10 +203,51 @@ TPdfWrite::TPdfWrite(TPdfDocument* Destination, platform::TStream* DestStream, T
 void TPdfWrite::Save() {
   const size_t count = static_cast<size_t>(B - fBlock);
   if (count == 0) return;
+  if (fHashing) HashBytes(fBlock, count);
   fDestStream->WriteBuffer(fBlock, count);
   fDestStreamPosition += static_cast<int64_t>(count);
   fFlushed = true;
   B = fBlock;
+}
+
+void TPdfWrite::SetContentHashing(bool On) {
+  Save();
+  fHashing = On;
+}
+
+void TPdfWrite::HashBytes(const uint8_t* P, size_t Len) {
+  constexpr uint64_t kMulA = 0x9FB21C651E98DF25u, kMulB = 0xD6E8FEB86659FD93u;
+  const auto mix = [&](uint64_t W) {
+    fHashA = ((fHashA ^ W) * kMulA);
+    fHashA ^= fHashA >> 29;
+    fHashB = ((fHashB + W) * kMulB);
+    fHashB ^= fHashB >> 31;
+  };
+  for (size_t i = 0; i < Len; ++i) {
+    fHashWord = fHashWord << 8 | P[i];
+    if ((++fHashLength & 7) == 0) {
+      mix(fHashWord);
+      fHashWord = 0;
+    }
+  }
+}
+
+std::array<uint8_t, 16> TPdfWrite::ContentHash() const {
+  uint64_t a = fHashA ^ (fHashWord * 0x9E3779B97F4A7C15u) ^ fHashLength;
+  uint64_t b = fHashB ^ (fHashWord + fHashLength) * 0xC2B2AE3D27D4EB4Fu;
+  // Final avalanche of both lanes, each taking the other in.
+  for (int round = 0; round < 2; ++round) {
+    a ^= b >> 31;
+    a *= 0xFF51AFD7ED558CCDu;
+    b ^= a >> 33;
+    b *= 0xC4CEB9FE1A85EC53u;
+  }
+  std::array<uint8_t, 16> out{};
+  for (int i = 0; i < 8; ++i) {
+    out[size_t(i)] = static_cast<uint8_t>(a >> (56 - 8 * i));
+    out[size_t(8 + i)] = static_cast<uint8_t>(b >> (56 - 8 * i));
+  }
+  return out;
 }
 
 std::string TPdfWrite::ToPDFString() {
@@ -227,6 +268,7 @@ std::string TPdfWrite::ToPDFString() {
 TPdfWrite& TPdfWrite::AddBeyondBlock(const void* Text, size_t Len) {
   Save();
   if (Len >= static_cast<size_t>(BEnd - fBlock)) {
+    if (fHashing) HashBytes(static_cast<const uint8_t*>(Text), Len);
     fDestStream->WriteBuffer(Text, Len);
     fDestStreamPosition += static_cast<int64_t>(Len);
     fFlushed = true;

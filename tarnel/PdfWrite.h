@@ -8,6 +8,7 @@
 // Positions are 64-bit: files past 2 and 4 GiB are written with their true offsets.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,12 @@ class TPdfWrite {
 
   // Hands the buffered bytes to the destination; raises what the destination raises.
   void Save();
+  // The bytes handed on are hashed while hashing is on (off at first): a file's
+  // identifier made from its content. Turning it on or off hands the buffered bytes on
+  // first, so that they count by the state they were written in.
+  void SetContentHashing(bool On);
+  // 16 bytes from the bytes hashed so far.
+  std::array<uint8_t, 16> ContentHash() const;
   // The destination position of the next byte.
   int64_t Position() const { return fDestStreamPosition + (B - fBlock); }
   // Everything written, for writers over their own memory streams (which start empty).
@@ -193,6 +200,12 @@ class TPdfWrite {
   uint32_t fCodePage;
   TPdfDocument* fDoc;
   bool fFlushed = false;
+  // The content hash: two 64-bit lanes over 8-byte words, the bytes of a word not yet
+  // whole, and the count of bytes.
+  void HashBytes(const uint8_t* P, size_t Len);
+  bool fHashing = false;
+  uint64_t fHashA = 0x9E3779B97F4A7C15u, fHashB = 0xC2B2AE3D27D4EB4Fu, fHashLength = 0;
+  uint64_t fHashWord = 0;
   TPdfFontTrueType* fRunFont = nullptr;
   uint8_t fRunRoute = 0;
   uint8_t Tmp[kBufferSize];

@@ -11,9 +11,11 @@
 #include <memory>
 #include <typeinfo>
 
+#include "base/ReplacingFile.h"
 #include "base/xFileUtil.h"
 #include "conversion/xWeb.h"
 #include "conversion/xWebNotices.h"
+#include "platform/imaging/PixelBudget.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exception.h"
@@ -33,6 +35,7 @@
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htcanvasGDIP/DecodeGP.h"
 #include "vyk/htmldraw/document/HtDocument.h"
+#include "vyk/htmldraw/document/PagingErrors.h"
 #include "vyk/htmldraw/document/RecordedPages.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htutils/BlockHeap.h"
@@ -52,6 +55,8 @@ int64_t SteadyMilliseconds() {
 int32_t NoGdiObjects() { return 0; }
 
 std::vector<String>* gDriverTempFiles = nullptr;
+
+thread_local String tFailure;
 
 std::filesystem::path PathOf(const String& FileName) { return platform::StringToUtf8(FileName); }
 
@@ -353,11 +358,22 @@ void FreeExporter(std::unique_ptr<vyk::THtPagedExporter>& AExporter) {
 // the exporter, which works from the recorded pages taken from it; those go once
 // replayed. So the laid-out tree never stays beside the PDF being built, nor the records
 // beside font subsetting and writing.
-void ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwned, const String& ADest,
-                 TVykPdfBudget* ABudget) {
+// The exporter's PDF, written beside the destination and moved onto it when it is a
+// result (its pages draw something, PdfResultDelivered's rule); its size.
+int64_t SavePdf(vyk::THtPagedExporter* AExporter, base::TReplacingFile& AFile, bool APagesDrawAnything) {
+  AExporter->SavetoStream(AFile.Stream());
+  const int64_t size = AFile.Size();
+  if (APagesDrawAnything && size > 0) AFile.Commit();
+  return size;
+}
+
+int64_t ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwned, const String& ADest,
+                    TVykPdfBudget* ABudget) {
   vyk::THtCanvas* canvas = ADoc->Surface;
   if (!canvas) throw platform::Exception(std::string_view("No canvas to page the HTML document onto"));
   auto* meta = dynamic_cast<vyk::THtMetaCanvas*>(canvas);
+  // Judged before the replay, which may free the document.
+  const bool drawsAnything = DocumentDrawsAnything(ADoc);
   // Declared before any exporter: an exporter may hold on to records until it goes.
   std::unique_ptr<vyk::THtRecordedPages> recorded;
   const auto replay = [&](vyk::THtPagedExporter* AExporter) {
@@ -378,15 +394,15 @@ void ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwn
     const vyk::THtPagedExporterClass cls = vyk::THtPagedExporter::FindExporter(u"PDF");
     if (!cls || !meta) {
       canvas->SavetoPDF(ADest);
-      return;
+      return -1;
     }
     // As the canvas's own PDF save: the file is made before the pages are exported.
-    platform::TFileStream file(PathOf(ADest), platform::FileMode::Create);
+    base::TReplacingFile file(ADest);
     std::unique_ptr<vyk::THtPagedExporter> exporter(cls->Create());
     replay(exporter.get());
-    exporter->SavetoStream(file);
+    const int64_t size = SavePdf(exporter.get(), file, drawsAnything);
     FreeExporter(exporter);
-    return;
+    return size;
   }
   if (ADoc->LayoutTimedOut) ABudget->PagingCut = true;
   ABudget->LaidOut = 0;
@@ -411,24 +427,25 @@ void ExportPages(vyk::THtDocument* ADoc, std::unique_ptr<vyk::THtDocument>* AOwn
   const vyk::THtPagedExporterClass cls = vyk::THtPagedExporter::FindExporter(u"PDF");
   if (!cls || !meta) {
     canvas->SavetoPDF(ADest);
-    return;
+    return -1;
   }
   std::unique_ptr<vyk::THtPagedExporter> exporter(cls->Create());
   replay(exporter.get());
-  platform::TFileStream file(PathOf(ADest), platform::FileMode::Create);
-  exporter->SavetoStream(file);
+  base::TReplacingFile file(ADest);
+  const int64_t size = SavePdf(exporter.get(), file, drawsAnything);
   ABudget->FTDone = VykNow();
   FreeExporter(exporter);
+  return size;
 }
 
 }  // namespace
 
-void ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget) {
-  ExportPages(ADoc, nullptr, ADest, ABudget);
+int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget) {
+  return ExportPages(ADoc, nullptr, ADest, ABudget);
 }
 
-void ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget) {
-  ExportPages(ADoc.get(), &ADoc, ADest, ABudget);
+int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget) {
+  return ExportPages(ADoc.get(), &ADoc, ADest, ABudget);
 }
 
 // --- the driver
@@ -510,6 +527,10 @@ bool ConvertDocumentToHTML(const String& ASource, const String& ADest) {
 bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOnePage, bool ALandscape,
                       vyk::THtCanvasClass ACanvasClass, bool ARasterMode) {
   vyk::TakeOversizeImageCount();
+  platform::imaging::TakeLeftOutPictureCount();
+  tFailure.clear();
+  int64_t written = -1;
+  String capNote;
   // Another format's reader makes the HTML first; its exceptions fail the conversion
   // before the destination is touched.
   const String format = SourceFormat(ASource);
@@ -542,10 +563,16 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
       doc->CalcSize(794, 0);  // A4 at 96 pixels per inch
       if (ALandscape) doc->FOrientation = vyk::coLandscape;
       if (!budget || budget->LayoutAlive(doc.get())) {
-        doc->GeneratePagesForPrint(0, 0, AFitInOnePage, 0);
+        try {
+          doc->GeneratePagesForPrint(0, 0, AFitInOnePage, 0);
+        } catch (const vyk::EPageCapReached& e) {
+          // Deliberately the pages up to the cap are delivered, with a notice, rather
+          // than nothing: a document that long is real (a page per paragraph).
+          capNote = e.Message();
+        }
         DisableTrailingBlankPages(doc.get());
         drawsAnything = DocumentDrawsAnything(doc.get());
-        if (!budget || !budget->LayoutGaveUp) ExportMetaPagesToPDF(doc, ADest, budget.get());
+        if (!budget || !budget->LayoutGaveUp) written = ExportMetaPagesToPDF(doc, ADest, budget.get());
       }
     } catch (const platform::Exception& e) {
       int32_t count = 0, quota = 0;
@@ -561,19 +588,42 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
                                  u"drawing shapes, clipped frames) than Windows allows a single process to hold.");
     return base::FileSizeByName(ADest) > 0;
   }
-  bool result = PdfResultDelivered(ADest, drawsAnything);
+  // A PDF of our exporter counts by what it made: one that is no result never replaced
+  // the destination, which may hold an older file.
+  bool result = written >= 0 ? drawsAnything && written > 0 : PdfResultDelivered(ADest, drawsAnything);
+  if (!result && written >= 0)
+    tFailure = u"The PDF holds nothing to show (" + platform::AsciiToString(std::to_string(written)) +
+               u" bytes): it was not written";
   if (result) NoteUnreadTiffPictures(ADest);
-  if (budget) result = budget->Report(ADest, result);
+  if (result && platform::imaging::TakeLeftOutPictureCount() > 0)
+    conversion::DeliverAppInfo(
+        u"Some pictures of this document are too large to be held with the others, and are left out of the result.",
+        ADest);
+  if (result && !capNote.empty())
+    conversion::DeliverAppInfo(u"Only part of this document was converted. " + capNote + u".", ADest);
+  if (budget) {
+    const bool delivered = result;
+    result = budget->Report(ADest, result);
+    if (delivered && !result) tFailure = u"Layout ran out of time";
+  }
+  if (!result && tFailure.empty()) tFailure = u"No PDF was written";
   return result;
 }
 
 bool HtmlToPdfEntry(std::u16string_view ASource, std::u16string_view ADest) {
   try {
     return ConvertHTMLToPDF(String(ASource), String(ADest), false, false, nullptr, false);
+  } catch (const platform::Exception& e) {
+    tFailure = e.Message();
+  } catch (const std::exception& e) {
+    tFailure = platform::Utf8ToString(e.what());
   } catch (...) {
-    return false;
+    tFailure = u"An unknown failure";
   }
+  return false;
 }
+
+String HtmlToPdfFailure() { return tFailure; }
 
 // --- start-up
 

@@ -69,6 +69,9 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
                       vyk::THtCanvasClass ACanvasClass, bool ARasterMode = false);
 // ConvertHTMLToPDF with both flags off and no canvas class; false when anything raised.
 bool HtmlToPdfEntry(std::u16string_view ASource, std::u16string_view ADest);
+// Why the last conversion on this thread delivered nothing (the message of what it
+// raised, or what it found); empty after one that delivered.
+String HtmlToPdfFailure();
 
 // The format a source is read in: its extension when a converter is registered under
 // it, else what the format qualifier names from its first bytes (empty when neither).
@@ -122,11 +125,16 @@ String GdiQuotaNote(int32_t ACount, int32_t AQuota, std::string_view AClassName,
 
 // None when no time limit is set.
 TVykPdfBudget* CreatePdfBudget(bool ARasterMode);
-void ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget);
+// Through the "PDF" exporter, the file is written under a temporary name beside the
+// destination and moved onto it once whole, and only when its pages draw something
+// (DocumentDrawsAnything): a kill while writing, or a result that is no result,
+// leaves the destination as it was. Answers the bytes of the PDF made (-1 when the
+// canvas saved itself).
+int64_t ExportMetaPagesToPDF(vyk::THtDocument* ADoc, const String& ADest, TVykPdfBudget* ABudget);
 // The same, and the document is freed before its pages are replayed into the exporter:
 // the recorded pages are taken from it with the pictures and fonts they borrow, and go
 // once replayed, before the fonts are subset and the file is written.
-void ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget);
+int64_t ExportMetaPagesToPDF(std::unique_ptr<vyk::THtDocument>& ADoc, const String& ADest, TVykPdfBudget* ABudget);
 int32_t NoteUnreadTiffPictures(const String& ADest);
 
 // --- the CJK-aware exporter

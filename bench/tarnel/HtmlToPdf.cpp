@@ -3,14 +3,18 @@
 // benchmark runs it beside other converters. The source is any file a reader is
 // registered for (HTML, TIFF, PICT ...), named by its extension or by its first bytes.
 //   bench_HtmlToPdf <source> <destination.pdf | destination.html>
-// Exit code 0 when a usable result was delivered, 1 when not, 2 on wrong arguments.
+// Exit code 0 when a usable result was delivered, 1 when not (the reason on standard
+// error), 2 on wrong arguments. Notices about the result (parts left out) go to
+// standard error too.
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "base/Units.h"
 #include "conversion/Units.h"
 #include "conversion/xWeb.h"
+#include "conversion/xWebNotices.h"
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/String.h"
 #include "tarnel/Units.h"
@@ -27,7 +31,11 @@ int main(int argc, char** argv) {
   startup.Add(vyk::StartupUnits());
   startup.Add(tarnel::StartupUnits());
   startup.Add(base::StartupUnits());
+  conversion::SetNoticeSink([](std::u16string_view Text, std::u16string_view) {
+    std::fprintf(stderr, "%s\n", platform::StringToUtf8(Text).c_str());
+  });
   bool delivered = false;
+  std::string reason;
   try {
     startup.Initialize();
     const std::string_view dest = argv[2];
@@ -35,10 +43,11 @@ int main(int argc, char** argv) {
     delivered = toHtml ? tarnel::ConvertDocumentToHTML(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]))
                        : conversion::HtmlToPdfProc &&
                              conversion::HtmlToPdfProc(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]));
+    if (!delivered && !toHtml) reason = platform::StringToUtf8(tarnel::HtmlToPdfFailure());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    reason = e.what();
   }
   startup.Finalize();
-  if (!delivered) std::fprintf(stderr, "%s was not converted\n", argv[1]);
+  if (!delivered) std::fprintf(stderr, "%s was not converted: %s\n", argv[1], reason.empty() ? "no converter" : reason.c_str());
   return delivered ? 0 : 1;
 }

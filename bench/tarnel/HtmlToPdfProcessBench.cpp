@@ -21,12 +21,15 @@
 //   3 long manual    nettle-dev/nettle.html                  548 kB
 //   4 CJK            the tests' Chinese and Japanese documents, their paragraphs
 //                    repeated to about 100 pages (no CJK manual is installed)
+//   5-7 paragraphs   plain paragraphs of about 110 characters, 1, 4 and 16 MB: the
+//                    time of a run grows with the document, not with its square
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/tarnel/ChildProcess.h"
@@ -46,11 +49,24 @@ constexpr TDocument kDocuments[] = {
     {"tables", "/usr/share/doc/nodejs/api/os.html"},
     {"manual", "/usr/share/doc/nettle-dev/nettle.html"},
     {"cjk", ""},
+    {"paragraphs-1MB", ""},
+    {"paragraphs-4MB", ""},
+    {"paragraphs-16MB", ""},
 };
 
 using bench::ProgramExists;
 using bench::ReadText;
 using bench::Spawn;
+
+// Paragraphs of about 110 characters up to Megabytes of markup.
+std::string Paragraphs(int Megabytes) {
+  std::string body;
+  const size_t wanted = size_t(Megabytes) << 20;
+  for (int i = 0; body.size() < wanted; ++i)
+    body += "<p>Paragraph " + std::to_string(i) +
+            " lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore.</p>\n";
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
+}
 
 // The body of an HTML file: what lies between its <body> tag and </body>.
 std::string BodyOf(const std::string& Html) {
@@ -69,6 +85,12 @@ struct TWorkFolder {
     for (const TDocument& d : kDocuments) {
       if (*d.Path) {
         Sources.push_back(fs::exists(d.Path) ? fs::path(d.Path) : fs::path());
+        continue;
+      }
+      if (std::string_view(d.Name).starts_with("paragraphs-")) {
+        const fs::path file = Dir / (std::string(d.Name) + ".html");
+        std::ofstream(file) << Paragraphs(std::stoi(std::string(d.Name).substr(11)));
+        Sources.push_back(file);
         continue;
       }
       std::string body;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/imaging/PixelBudget.h"
 #include "platform/imaging/PixelDecoding.h"
 
 namespace platform::imaging {
@@ -13,7 +14,12 @@ void JpegMessage(j_common_ptr) {}
 
 }  // namespace
 
-bool SizeAcceptable(int64_t W, int64_t H) { return W > 0 && H > 0 && W * H <= kMaxDecodedPixels; }
+bool SizeAcceptable(int64_t W, int64_t H) {
+  if (!(W > 0 && H > 0 && W * H <= kMaxDecodedPixels)) return false;
+  if (W * H <= DecodeLimit()) return true;
+  NotePictureLeftOut();
+  return false;
+}
 
 void PngRead(png_structp Png, png_bytep Out, png_size_t Count) {
   auto* source = static_cast<TPngSource*>(png_get_io_ptr(Png));

@@ -13,7 +13,8 @@
 
 namespace platform::imaging {
 
-// Whether a picture of W x H pixels may be decoded (kMaxDecodedPixels at most).
+// Whether a picture of W x H pixels may be decoded (kMaxDecodedPixels at most, and the
+// limit of a TDecodeLimitScope of the thread, a refusal by which is counted).
 bool SizeAcceptable(int64_t W, int64_t H);
 
 // PNG data in memory, read from Pos on.

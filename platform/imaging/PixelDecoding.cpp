@@ -58,7 +58,7 @@ bool ReadPng(png_structp Png, png_infop Info, TPngSource* Source, TDecodedPixels
 // ---- JPEG ----
 
 bool ReadJpeg(jpeg_decompress_struct* Info, const uint8_t* Data, size_t Size, TDecodedPixels* Out,
-              std::vector<uint8_t>* Line) {
+              std::vector<uint8_t>* Line, bool* Whole) {
   TJpegError* error = reinterpret_cast<TJpegError*>(Info->err);
   if (setjmp(error->Jump) != 0) return false;
   jpeg_mem_src(Info, Data, static_cast<unsigned long>(Size));
@@ -88,6 +88,7 @@ bool ReadJpeg(jpeg_decompress_struct* Info, const uint8_t* Data, size_t Size, TD
     }
   }
   jpeg_finish_decompress(Info);
+  if (Whole) *Whole = Info->err->num_warnings == 0;
   return true;
 }
 
@@ -104,14 +105,14 @@ bool DecodePngPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
   return ok;
 }
 
-bool DecodeJpegPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out) {
+bool DecodeJpegPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out, bool* Whole) {
   if (Size < 3 || Data[0] != 0xFF || Data[1] != 0xD8) return false;
   jpeg_decompress_struct info{};
   TJpegError error{};
   info.err = JpegErrors(error);
   jpeg_create_decompress(&info);
   std::vector<uint8_t> line;
-  const bool ok = ReadJpeg(&info, Data, Size, &Out, &line);
+  const bool ok = ReadJpeg(&info, Data, Size, &Out, &line, Whole);
   jpeg_destroy_decompress(&info);
   if (!ok) Out = TDecodedPixels();
   return ok;

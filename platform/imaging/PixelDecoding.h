@@ -29,8 +29,10 @@ struct TDecodedPixels {
 // Colour types with alpha (or a transparent colour) give Bgra, others Bgr; 16-bit
 // samples keep their high byte.
 bool DecodePngPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out);
-// Grey and colour pictures give Bgr, CMYK and YCCK pictures Cmyk.
-bool DecodeJpegPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out);
+// Grey and colour pictures give Bgr, CMYK and YCCK pictures Cmyk. Whole, when given,
+// tells whether the data decoded without a warning: a cut file decodes (its missing
+// rows grey), and so does data with corrupt stretches, each with a warning.
+bool DecodeJpegPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out, bool* Whole = nullptr);
 // The first page, as Bgra.
 bool DecodeTiffPixels(const uint8_t* Data, size_t Size, TDecodedPixels& Out);
 // The largest picture of an icon (the deepest of those), as Bgra: PNG pictures as PNG,

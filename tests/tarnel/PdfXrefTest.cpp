@@ -58,7 +58,13 @@ TEST(PdfXref, TenObjectFileOfVersion14EndsInTheTableAndTrailer) {
     tail += Padded(offset, 10) + " 00000 n \n";
   }
   const size_t xref = file.rfind("xref\n0 11\n");
-  tail += "trailer\n<</Root 1 0 R/Info 2 0 R/Size 11>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  // The identifier is made from the content: 32 hexadecimal digits, twice the same.
+  const size_t id = file.find("/ID[<", xref);
+  ASSERT_NE(id, std::string::npos);
+  const std::string hex = file.substr(id + 5, 32);
+  EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos) << hex;
+  tail += "trailer\n<</Root 1 0 R/Info 2 0 R/ID[<" + hex + "> <" + hex + ">]/Size 11>>\nstartxref\n" +
+          std::to_string(xref) + "\n%%EOF\n";
   EXPECT_EQ(file.substr(xref), tail);
   EXPECT_EQ(file.find("/Type/XRef"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/graphics/Surface.h"
+#include "platform/imaging/PixelBudget.h"
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/ImageDecoding.h"
@@ -132,8 +133,14 @@ class TDXImageDecoder {
       decoder->FIsGif = true;
       return decoder;
     }
-    std::unique_ptr<THtBitmapData> data = DecodeBitmapData(Bytes);
+    // Held for the picture's life: decoded only while it fits beside the pictures held.
+    std::unique_ptr<THtBitmapData> data;
+    {
+      const platform::imaging::TDecodeLimitScope limit(platform::imaging::PicturePixelsLeft());
+      data = DecodeBitmapData(Bytes);
+    }
     if (!data) return nullptr;
+    decoder->FHold = platform::imaging::TPixelHold(int64_t{data->Width()} * data->Height());
     if (Format == ifBMP && data->PixelBits() == 32) {
       // The runtime's bitmaps ignore a BMP's alpha.
       for (int32_t y = 0; y < data->Height(); ++y) {
@@ -208,6 +215,7 @@ class TDXImageDecoder {
   THtGifPicture FGif;
   std::vector<TGifFrameMeta> FMeta;
   std::unique_ptr<THtBitmapData> FData;
+  platform::imaging::TPixelHold FHold;
 };
 
 HT_IMAGE_CLASS_IMPL(THtImageDX, THtImage);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/graphics/Surface.h"
+#include "platform/imaging/PixelBudget.h"
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/ImageDecoding.h"
@@ -163,12 +164,18 @@ void THtImageGP::LoadFromBytes(const THtBytes& ABytes) {
       // Read as any other picture below.
     }
   }
-  std::unique_ptr<THtBitmapData> data = DecodeBitmapData(ABytes);
+  // Held for the picture's life: decoded only while it fits beside the pictures held.
+  std::unique_ptr<THtBitmapData> data;
+  {
+    const platform::imaging::TDecodeLimitScope limit(platform::imaging::PicturePixelsLeft());
+    data = DecodeBitmapData(ABytes);
+  }
   if (!data) return;
   GPImage = HtSurfaceFromBitmapData(*data);
   if (!GPImage) return;
   Width = GPImage->Width();
   Height = GPImage->Height();
+  FPixelHold = platform::imaging::TPixelHold(int64_t{Width} * Height);
   FrameCount = 1;
   ShownFrame = CurrentFrame = 0;
   Loaded = true;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/imaging/PixelBudget.h"
 #include "vyk/htcanvas/Image.h"
 
 namespace platform {
@@ -89,6 +90,8 @@ class THtImageGP : public THtImage {
   std::unique_ptr<THtGifImage> FGif;
   // The frames that hold pixels, by index into the file's frames.
   std::vector<int32_t> FGifFrames;
+  // The decoded pixels counted as held by the process.
+  platform::imaging::TPixelHold FPixelHold;
 };
 
 // A pixel buffer of 24 bits (blue, green, red) or 32 bits (straight ARGB) as a

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CounterLookup.h"
 #include "vyk/htmlcss/CSSChars.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlcss/CSSValue.h"
@@ -42,7 +43,7 @@ void TDrawnMarkLog::Release(TDrawnMarkLog* Log) {
 }
 
 // A node starts without the mark.
-constinit const TStyledNodeRareData kNoStyledNodeRareData;
+PLATFORM_CONSTINIT const TStyledNodeRareData kNoStyledNodeRareData;
 
 TStyledNodeRareData& TStyledHTMLNode::EnsureNodeRareData() {
   if (!FNodeRareData) FNodeRareData = std::make_unique<TStyledNodeRareData>();
@@ -58,6 +59,7 @@ TStyledHTMLNode::~TStyledHTMLNode() {
   // The element part, if any, has gone.
   ClassBits &= uint8_t(~kHtNodeElement);
   if (tDrawnMarkLog) tDrawnMarkLog->Nodes.erase(this);
+  if (HasFlag(efHasCounters)) HtCounterHoldersChanged();
   ClearSelfStyle();
 }
 
@@ -179,25 +181,20 @@ void TStyledHTMLNode::SetCounter(std::u16string_view Name, int32_t Value) {
       return;
     }
   counters.push_back({String(Name), Value});
+  HtCounterHoldersChanged();
   SetFlag(efHasCounters, true);
 }
 
 void TStyledHTMLNode::IncrementCounter(std::u16string_view Name) {
-  auto bump = [&](THtNode* N) {
-    TStyledHTMLNode* s = HtAsStyledNode(N);
-    if (!s || !s->HasNodeRareData()) return false;
-    for (TCSSCounter& c : s->EnsureNodeRareData().Counters)
-      if (c.Name == Name) {
-        if (c.Value < INT32_MAX) ++c.Value;
-        return true;
-      }
-    return false;
-  };
-  for (THtNode* n = this; n; n = n->Parent()) {
-    if (bump(n)) return;
-    for (THtNode* sib = n->PreviousSibling(); sib; sib = sib->PreviousSibling())
-      if (bump(sib)) return;
-  }
+  for (THtNode* n = this; n; n = n->Parent())
+    if (TStyledHTMLNode* holder = HtCounterHereOrBefore(n, Name)) {
+      for (TCSSCounter& c : holder->EnsureNodeRareData().Counters)
+        if (c.Name == Name) {
+          if (c.Value < INT32_MAX) ++c.Value;
+          return;
+        }
+      return;
+    }
 }
 
 namespace {

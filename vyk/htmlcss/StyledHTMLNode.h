@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/ConstInit.h"
 #include "vyk/htmlcss/CSSClassRec.h"
 #include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmlcss/CSSTypes.generated.h"
@@ -51,7 +52,7 @@ struct TStyledNodeRareData {
   std::unique_ptr<TBlockFloats, TBlockFloatsDeleter> FFloatMap;
 };
 // What NodeRareData answers for a node without any.
-extern constinit const TStyledNodeRareData kNoStyledNodeRareData;
+extern PLATFORM_CONSTINIT const TStyledNodeRareData kNoStyledNodeRareData;
 
 // Roman numerals are written up to this value; beyond it counters fall back to decimal.
 constexpr int32_t CSSMaxRomanCounter = 3999;

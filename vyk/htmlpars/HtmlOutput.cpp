@@ -316,8 +316,20 @@ void THtmlNode::FastInnerHTML(TFastString& FS) {
     AddAttributes(FS, FTag, FAttributes.get());
     if (Count() > 0) {
       FS.AddChar(u'>');
-      for (int32_t i = 0; i < Count(); ++i)
-        if (THtmlNode* child = AsHtml(THtNode::GetNode(i))) child->FastInnerHTML(FS);
+      // A textarea or title reads back all it holds as its text: markup of a child that
+      // is not text ("<textarea<t>" holds an element) is written as the text it becomes.
+      const bool escapable = HtRawTextOf(FTag) == rtEscapable && RawWhereItStands(this);
+      for (int32_t i = 0; i < Count(); ++i) {
+        THtmlNode* child = AsHtml(THtNode::GetNode(i));
+        if (!child) continue;
+        if (escapable && !(child->FTag.empty() && !IsRawKind(child->TagType) && child->Count() == 0)) {
+          TFastString markup(256);
+          child->FastInnerHTML(markup);
+          HtAddEncodedEntities(FS, markup.AsString());
+        } else {
+          child->FastInnerHTML(FS);
+        }
+      }
       if (!EndsInPlaintext(this)) FS.Add(u"</").Add(tag).AddChar(u'>');
     } else if (HtIsVoidElement(FTag) || IsEmptyPlaintext(this)) {
       FS.Add(u"/>");

@@ -15,6 +15,7 @@ namespace vyk {
 
 THtNodeListHtmlOps HtNodeListHtmlOps;
 thread_local constinit int64_t HtNodeListRemovalSteps = 0;
+thread_local constinit uint64_t HtSiblingLinkChanges = 0;
 
 // Child lists come from the tree heap.
 static_assert(alignof(THtNodeList) <= kHtBlockObjectAlign);
@@ -77,6 +78,7 @@ void THtNodeList::Link(int32_t Index) {
   if (Index < 0 || Index > count) return;
   auto* before = Index > 0 ? static_cast<THtNode*>(items[static_cast<size_t>(Index - 1)]) : nullptr;
   auto* after = Index < count ? static_cast<THtNode*>(items[static_cast<size_t>(Index)]) : nullptr;
+  ++HtSiblingLinkChanges;
   if (before) before->FNextSibling = after;
   if (after) after->FPreviousSibling = before;
 }
@@ -88,8 +90,12 @@ void THtNodeList::RebuildChain() {
 int32_t THtNodeList::Add(THtNode* Node) {
   const int32_t index = THtObjectList::Add(Node);
   if (OwnsObjects()) {
+    // An item added at the end leaves every earlier item's earlier siblings as they were:
+    // no change to count.
     if (Node) Node->FNextSibling = nullptr;
+    const uint64_t links = HtSiblingLinkChanges;
     Link(index);
+    HtSiblingLinkChanges = links;
   }
   return index;
 }
@@ -136,6 +142,7 @@ void THtNodeList::ExtractPositions(std::span<const int32_t> Indexes) {
   for (const int32_t at : Indexes) leaving.push_back(GetNode(at));
   THtObjectList::ExtractPositions(Indexes);
   // As RemoveItem leaves them: no earlier sibling, the next one kept.
+  ++HtSiblingLinkChanges;
   for (THtNode* item : leaving)
     if (item) item->FPreviousSibling = nullptr;
   // The items on both sides of each run taken out are joined.
@@ -147,6 +154,7 @@ void THtNodeList::ExtractPositions(std::span<const int32_t> Indexes) {
 // list (moves insert first and remove after). Its next one stays, for walks that remove
 // as they go.
 void THtNodeList::ForgetPrevious(THtNode* Item, int32_t Index) {
+  ++HtSiblingLinkChanges;
   if (Item && Item->FPreviousSibling == (Index > 0 ? GetNode(Index - 1) : nullptr)) Item->FPreviousSibling = nullptr;
 }
 

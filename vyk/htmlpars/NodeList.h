@@ -84,6 +84,9 @@ extern THtNodeListHtmlOps HtNodeListHtmlOps;
 // Items that RemoveItem and ExtractPositions looked at or moved on this thread: the
 // tests hold this linear in the children moved while a tree is built.
 extern thread_local constinit int64_t HtNodeListRemovalSteps;
+// Grows whenever a child list changes on this thread other than by an item added at its
+// end: answers kept about a node's earlier siblings compare it.
+extern thread_local constinit uint64_t HtSiblingLinkChanges;
 
 enum THtSortCompareType { scCaseSensitive, scCaseInsensitive, scFloat, scDate };
 

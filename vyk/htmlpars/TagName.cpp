@@ -2,7 +2,7 @@
 
 namespace vyk {
 
-constinit THtTagName::TEmptyRecord THtTagName::kEmpty;
+PLATFORM_CONSTINIT THtTagName::TEmptyRecord THtTagName::kEmpty;
 
 namespace {
 

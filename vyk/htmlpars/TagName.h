@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/rtl/ConstInit.h"
 #include "platform/rtl/String.h"
 #include "vyk/htutils/SharedRecords.h"
 
@@ -73,7 +74,7 @@ class THtTagName {
     constexpr TEmptyRecord() : Record{{{0}, 0}, String()} {}
     ~TEmptyRecord() {}
   };
-  static constinit TEmptyRecord kEmpty;
+  static PLATFORM_CONSTINIT TEmptyRecord kEmpty;
 
   static void Retain(TRecord* R) noexcept {
     if (R != EmptyRecord()) HtRetainShared(R);

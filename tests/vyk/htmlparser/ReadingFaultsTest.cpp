@@ -123,6 +123,23 @@ TEST_P(WrittenTree, ReadsBackAsTheSameTree) {
 INSTANTIATE_TEST_SUITE_P(HtmlReading, WrittenTree, ::testing::ValuesIn(kRoundTrips),
                          [](const auto& info) { return std::string(info.param.Label); });
 
+// A textarea or title cut by a '<' holds an element ("<textarea<t>"); its markup was
+// written as it was and read back as text, so the second writing differed from the
+// first (found by fuzzing). It is written as the text it becomes.
+TEST(HtmlWriting, AnElementInATextareaIsWrittenAsTheTextItBecomes) {
+  for (const bool browser : {false, true}) {
+    SCOPED_TRACE(browser ? "browser mode" : "plain mode");
+    const auto first = ParseTree(u"x<textarea<t>a&amp;<i>b</i></textarea>y", browser);
+    const String written = first->GetInnerHTML();
+    EXPECT_EQ(U8(written), "x<textarea>&lt;t&gt;a&amp;amp;&lt;i&gt;b&lt;/i&gt;&lt;/t&gt;</textarea>y");
+    const auto second = ParseTree(written, browser);
+    EXPECT_EQ(U8(second->GetInnerHTML()), U8(written));
+  }
+  // Text of its own is written as before.
+  const auto plain = ParseTree(u"<textarea>&lt;b&gt;</textarea>");
+  EXPECT_EQ(U8(plain->GetInnerHTML()), "<textarea>&lt;b&gt;</textarea>");
+}
+
 TEST(HtmlWriting, OnlyADocumentKeepsItsLeadingBlanksAsReferences) {
   const auto root = ParseTree(u"<div>&#10;<p>x</p></div>&#10;");
   EXPECT_EQ(U8(root->GetNode(0)->GetInnerHTML()), "\n<p>x</p>");

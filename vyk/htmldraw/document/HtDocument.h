@@ -729,6 +729,18 @@ class THtDocument : public TElement {
   TDrawnMarkLog* FDrawnMarkLog = nullptr;
   void MarkLoggedNodesDrawn();
   void ReleaseDrawnMarkLog();
+  // The structural pseudo-classes the page-rule probe (PageSize.cpp) took when last
+  // appended, and the child-list changes counted once it went: while no list changed
+  // since, the next probe takes them as they were instead of scanning the document's
+  // children again for every page.
+  uint64_t FPageProbeLinks = 0;
+  const void* FPageProbeThread = nullptr;
+  uint32_t FPageProbePC = 0;
+  bool FPageProbeKept = false;
+  // PagerProgressMark, found from the log while the document pages with one: the
+  // elements without the mark are the logged ones, so the finished part of a long
+  // document is not stepped over after every page.
+  int64_t PagedProgressMark();
   // The last page's pager state equalled the page's before it, or one of the few pages'
   // before that: pages that come back to an earlier state go round in a cycle.
   bool FPagerHashRepeated = false;

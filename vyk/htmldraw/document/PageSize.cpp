@@ -18,6 +18,7 @@
 #include "vyk/htmldraw/element/LineUtils.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/TextElement.h"
+#include "vyk/htmlpars/NodeList.h"
 #include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
@@ -31,11 +32,28 @@ constexpr int32_t kTop = 0, kRight = 1, kBottom = 2, kLeft = 3;
 class TPageRuleStyle {
  public:
   explicit TPageRuleStyle(THtDocument* D) : FDoc(D) {
+    // The counter is the thread's own: the address of its copy tells the threads apart.
+    const bool kept = D->FPageProbeKept && D->FPageProbeThread == &HtSiblingLinkChanges &&
+                      D->FPageProbeLinks == HtSiblingLinkChanges;
     FElement = TElement::From(D->AddChild(&TElement::ClassInfo));
     FElement->SetTag(u"@page");
+    if (TBaseElementStyle* s = FElement->BaseStyle()) {
+      if (kept) {
+        s->CurrentPC = D->FPageProbePC;
+        FElement->SetFlag(efPseudoCalculated, true);
+      } else {
+        FElement->CalcStructuralPseudoClasses();
+        D->FPageProbePC = s->CurrentPC;
+      }
+    }
     FElement->CalcStyle(D->Styles.get());
   }
-  ~TPageRuleStyle() { FDoc->DeleteChild(FElement); }
+  ~TPageRuleStyle() {
+    FDoc->DeleteChild(FElement);
+    FDoc->FPageProbeLinks = HtSiblingLinkChanges;
+    FDoc->FPageProbeThread = &HtSiblingLinkChanges;
+    FDoc->FPageProbeKept = true;
+  }
   TPageRuleStyle(const TPageRuleStyle&) = delete;
   TPageRuleStyle& operator=(const TPageRuleStyle&) = delete;
   TBaseElementStyle* Style() const { return FElement->BaseStyle(); }

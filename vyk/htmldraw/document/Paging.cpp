@@ -18,6 +18,7 @@
 #include "vyk/htmlcss/DrawnMarkLog.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
+#include "vyk/htmldraw/document/PagingErrors.h"
 #include "vyk/htmldraw/document/PagingUtils.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
 #include "vyk/htmldraw/text/Flow.h"
@@ -60,6 +61,7 @@ void THtDocument::GeneratePagesForPrint(float APageWidthMM, float APageHeightMM,
   BeginPaging(APageWidthMM, APageHeightMM, AFitInOnePage, AOffset);
   int32_t stuck = 0;
   String failure;
+  bool capped = false;
   try {
     while (NextPage(0)) {
       // The pager state of every page is compared with the last pages', witness or not:
@@ -71,6 +73,7 @@ void THtDocument::GeneratePagesForPrint(float APageWidthMM, float APageHeightMM,
       }
       if (Page + 1 >= MaxPages) {
         failure = FormatText("Paging stopped: the document needs more than %d pages (page %d)", MaxPages, Page + 1);
+        capped = true;
         break;
       }
     }
@@ -82,6 +85,7 @@ void THtDocument::GeneratePagesForPrint(float APageWidthMM, float APageHeightMM,
       !PageHasInlineContent && !PageHasBlockContent)
     Surface->DeleteLastPage();
   EndPaging();
+  if (capped) throw EPageCapReached(failure);
   if (!failure.empty()) throw platform::Exception(failure);
 }
 
@@ -261,7 +265,7 @@ bool THtDocument::NextPage(int32_t AExtraBottom) {
 
   // The witness counts by the whole tree's mark; the progress check alone needs only the
   // part still to be drawn.
-  uint64_t hash = uint64_t(PagerWitness ? PagerStateMark() : PagerProgressMark());
+  uint64_t hash = uint64_t(PagerWitness ? PagerStateMark() : PagedProgressMark());
   for (const THtFootNoteCarry& c : FFootNoteCarry)
     hash = hash * 961u + uint64_t(reinterpret_cast<uintptr_t>(c.E)) * 31u + uint64_t(reinterpret_cast<uintptr_t>(c.Start));
   const bool sameAsLast = result && Page > 0 && int64_t(hash) == FPagerHash;
@@ -331,6 +335,67 @@ void THtDocument::MarkLoggedNodesDrawn() {
       ++it;
     }
   }
+}
+
+int64_t THtDocument::PagedProgressMark() {
+  if (!FDrawnMarkLog || FDrawnMarkLog != tDrawnMarkLog || HasFlag(efCompletelyDrawn)) return PagerProgressMark();
+  // Every element of the tree without the mark went into the log when it lost it or
+  // came into the tree; the walk folds a child without the mark under a parent it
+  // reached, in the order of the parent's list.
+  struct TEdge {
+    const THtNode* Parent;
+    int32_t Index;
+    TElement* Child;
+  };
+  std::vector<TEdge> edges;
+  std::unordered_map<const void*, int32_t>& hints = FDrawnMarkLog->ChildHints;
+  HtPagerMarkSteps += int64_t(FDrawnMarkLog->Nodes.size());
+  for (TStyledHTMLNode* n : FDrawnMarkLog->Nodes) {
+    if (!(n->ClassBits & kHtNodeElement) || n->HasFlag(efCompletelyDrawn)) continue;
+    const THtNode* p = n->Parent();
+    if (!p || !p->ChildNodeList()) continue;
+    int32_t& hint = hints[p];
+    if (ListHolds(p->ChildNodeList(), n, hint)) edges.push_back({p, hint, static_cast<TElement*>(n)});
+  }
+  std::sort(edges.begin(), edges.end(), [](const TEdge& A, const TEdge& B) {
+    return A.Parent != B.Parent ? std::less<const THtNode*>()(A.Parent, B.Parent) : A.Index < B.Index;
+  });
+  const auto childrenOf = [&edges](const THtNode* P) {
+    const auto first = std::lower_bound(edges.begin(), edges.end(), P, [](const TEdge& E, const THtNode* Q) {
+      return std::less<const THtNode*>()(E.Parent, Q);
+    });
+    auto last = first;
+    while (last != edges.end() && last->Parent == P) ++last;
+    return std::pair{first, last};
+  };
+  // Depth first without recursion: documents can be deeper than the stack allows.
+  struct TFrame {
+    TElement* E;
+    uint64_t H;
+    std::vector<TEdge>::iterator Next, End;
+  };
+  std::vector<TFrame> stack;
+  const auto open = [&](TElement* E) {
+    const auto [first, last] = childrenOf(E);
+    stack.push_back({E, E->OwnPagerState(), first, last});
+  };
+  open(this);
+  uint64_t result = 0;
+  while (!stack.empty()) {
+    TFrame& top = stack.back();
+    if (top.Next != top.End) {
+      TElement* child = (top.Next++)->Child;
+      open(child);
+      continue;
+    }
+    const uint64_t mark = uint64_t(top.E->WithOwnPagerRows(int64_t(top.H)));
+    stack.pop_back();
+    if (stack.empty())
+      result = mark;
+    else
+      stack.back().H = stack.back().H * 31u + mark;
+  }
+  return int64_t(result);
 }
 
 void THtDocument::ReleaseDrawnMarkLog() {

@@ -34,7 +34,7 @@ using platform::SameText;
 
 HT_NODE_CLASS_IMPL(TElement, TStyledHTMLNode);
 
-constinit const TElementRareData kNoElementRareData;
+PLATFORM_CONSTINIT const TElementRareData kNoElementRareData;
 
 TElementRareData::~TElementRareData() = default;
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/ConstInit.h"
 #include "platform/rtl/String.h"
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
@@ -110,7 +111,7 @@ struct TElementRareData {
   std::unique_ptr<THtCustomMatrix> MJoint;
 };
 // What ElementRareData answers for an element without any.
-extern constinit const TElementRareData kNoElementRareData;
+extern PLATFORM_CONSTINIT const TElementRareData kNoElementRareData;
 
 class TElement : public TStyledHTMLNode {
   HT_NODE_CLASS(TElement)
@@ -505,6 +506,9 @@ class TElement : public TStyledHTMLNode {
   // check, which must not walk the finished part of a long document after every page.
   // Unplaced content clears the flag on all its ancestors, so no progress is skipped.
   virtual int64_t PagerProgressMark();
+  // What this element's marks become once its children's are folded in: tables fold in
+  // their rows in print.
+  virtual int64_t WithOwnPagerRows(int64_t Mark) const { return Mark; }
   // The element's own marks, before its children are folded in.
   uint64_t OwnPagerState() const;
 
@@ -767,5 +771,9 @@ class TElementList : public THtNodeList {
 
 // Every position and size of a block asks this: inline, where the element is complete.
 inline bool THtLineBlock::Vertical() const { return E && E->HasFlag(efVertical); }
+
+// Children and logged nodes the pager marks looked at on this thread: a deterministic
+// count for the tests.
+extern thread_local constinit int64_t HtPagerMarkSteps;
 
 }  // namespace vyk

@@ -181,8 +181,10 @@ void TElement::PrepareLayout(const TElement* Twin) {
       if (previous) previous->SetNextBlock(nullptr);
     }
     if (!f->LastBlock) f->FirstBlock = nullptr;
+    f->ForgetRealTail();
     f->RelPassPage = 0;
     f->FirstNonPrintedBlock = f->FirstBlock;
+    f->ForgetPageUndo();
     f->Line = 0;
     f->Lines.assign(1, THtLineInfo());
     float height = 0;
@@ -278,8 +280,7 @@ bool TElement::CalcLayoutPass() {
   VDelta = 0;
   const float minW = TStyledHTMLNode::MinWidth();
   const float maxW = MaxWidth();
-  if (SelfFlow && SelfFlow->FirstBlock && Document && Document->Paged)
-    for (THtLineBlock* r = SelfFlow->FirstNonPrintedBlock; r; r = r->NextBlock()) r->Flags.Exclude(trfProcessed);
+  if (SelfFlow && SelfFlow->FirstBlock && Document && Document->Paged) SelfFlow->ClearProcessedMarks();
 
   // Shrink-to-fit of positioned and floated boxes whose width is not settled yet.
   const TElementPosition pos = s->Position();
@@ -323,12 +324,7 @@ bool TElement::UpdateOwnBlock(bool ResetFloats, bool Settle) {
   TFlow* f = SelfFlow.get();
 
   // Hanging white space gets its width back.
-  if (f)
-    for (THtLineBlock* r = f->FirstBlock; r && r != f->LastBlock; r = r->NextBlock()) {
-      if (r->LogicalWidth < 0 && r->Flags.Contains(trfSpace) && (r->HangMark || r->Flags.Contains(trfTab)))
-        r->LogicalWidth = -r->LogicalWidth;
-      r->HangMark = false;
-    }
+  if (f) f->RestoreHangingSpace(Document && Document->Paged);
 
   const TDisplayStyle d = s->Display();
   const auto blockHeight = [&] {

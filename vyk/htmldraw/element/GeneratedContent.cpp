@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CounterLookup.h"
 #include "vyk/htmlcss/CSSValue.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
@@ -45,11 +46,8 @@ bool OwnCounter(THtNode* N, std::u16string_view Name, int32_t& Value) {
 
 // The counter Name of N or of the nearest preceding sibling that holds one.
 bool CounterHereOrBefore(THtNode* N, std::u16string_view Name, int32_t& Value) {
-  const int32_t at = HtSiblingPosition(N);
-  if (at < 0) return OwnCounter(N, Name, Value);
-  for (int32_t i = at; i >= 0; --i)
-    if (OwnCounter(N->Parent()->ChildNodes(i), Name, Value)) return true;
-  return false;
+  TStyledHTMLNode* holder = HtCounterHereOrBefore(N, Name);
+  return holder && OwnCounter(holder, Name, Value);
 }
 
 // The list item's number: its place among the items plus the list's start.

@@ -25,6 +25,7 @@
 #include "vyk/htmldraw/document/DocSelection.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/element/ElementPaint.h"
+#include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/TextElement.h"
 #include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Digests.h"
@@ -731,6 +732,11 @@ void TIFrameElement::LoadResource() {
   doc->Parse(content);
   if (!FFrameDocument) gFramesHoldingDocuments.fetch_add(1, std::memory_order_relaxed);
   FFrameDocument = std::move(doc);
+}
+
+void TIFrameElement::CalcBoxes(TFlow* Flow) {
+  TImageElement::CalcBoxes(Flow);
+  if (SelfFlow) SelfFlow->Reset();
 }
 
 void TIFrameElement::CalcContentSize() {

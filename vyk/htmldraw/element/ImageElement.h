@@ -109,6 +109,9 @@ class TIFrameElement : public TImageElement {
   void CalcContentSize() override;
   void DrawImage(const TRectF& R, const THtDrawInfo& DI) override;
   bool Loaded() override { return FFrameDocument != nullptr; }
+  // The frame's own content is the text of its address, shown by no one: its boxes are
+  // built but none is laid out in the frame's flow, so paging never waits for it.
+  void CalcBoxes(TFlow* Flow) override;
 
   THtDocument* FrameDocument() const { return FFrameDocument.get(); }
   // Whether any frame of the process holds a loaded document: while none does, no

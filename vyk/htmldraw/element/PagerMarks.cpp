@@ -34,11 +34,14 @@ template <typename TFn>
 void ForEachChildElement(const THtNode* Parent, TFn&& F) {
   const THtNodeList* list = Parent->ChildNodeList();
   if (!list) return;
+  HtPagerMarkSteps += int64_t(list->List().size());
   for (TObject* o : list->List())
     if (THtNode* n = static_cast<THtNode*>(o); n && (n->ClassBits & kHtNodeElement)) F(static_cast<TElement*>(n));
 }
 
 }  // namespace
+
+thread_local constinit int64_t HtPagerMarkSteps = 0;
 
 uint64_t TElement::OwnPagerState() const {
   const THtDocument* d = Document;

@@ -37,16 +37,22 @@ bool PagedTableLayersOff() {
   return off;
 }
 
-// The first and last "tr" children of G.
+// The first and last "tr" children of G, the first looked for from the front and the
+// last from the back: a paged table draws the groups of every page.
 bool GroupRows(TElement* G, TElement*& First, TElement*& Last) {
   First = Last = nullptr;
-  for (int32_t i = 0; i < G->Count(); ++i)
+  const int32_t count = G->Count();
+  int32_t at = 0;
+  for (; at < count && !First; ++at)
+    if (G->ChildNodes(at)->Tag() == u"tr") First = TElement::From(G->ChildNodes(at));
+  if (!First) return false;
+  Last = First;
+  for (int32_t i = count - 1; i >= at; --i)
     if (G->ChildNodes(i)->Tag() == u"tr") {
-      TElement* r = TElement::From(G->ChildNodes(i));
-      if (!First) First = r;
-      Last = r;
+      Last = TElement::From(G->ChildNodes(i));
+      break;
     }
-  return First != nullptr;
+  return true;
 }
 
 void DrawGroupBorder(TElement* G, TElement* First, TElement* Last, const THtDrawInfo& L) {
@@ -421,13 +427,27 @@ void TTableElement::DrawPagedTable(TFlow*, const THtDrawInfo& L, const THtDrawIn
         if (SkipCount > 0 && i >= SkipFirst && i < SkipFirst + SkipCount) continue;
         if (TElement* r = Body->Items(i)) r->Draw(SelfFlow.get(), p);
       }
-    for (int32_t i = 0; i < TBodies->Count(); ++i) {
-      TElement* g = TBodies->Items(i);
+    const auto drawGroup = [&](TElement* g) {
       TElement *a, *b;
-      if (!HasBorderStyle(g) || !GroupRows(g, a, b)) continue;
+      if (!HasBorderStyle(g) || !GroupRows(g, a, b)) return;
       TTableRow* ra = HtAsTableRow(a);
       TTableRow* rb = HtAsTableRow(b);
-      if (ra && rb && ra->Row <= last + headers && rb->Row >= first + headers) DrawGroupBorder(g, a, b, L);
+      if (ra && rb && ra->Row <= last + headers && rb->Row >= first + headers) {
+        DrawGroupBorder(g, a, b, L);
+        GroupsToFit.push_back(g);
+      }
+    };
+    if (BodyGroupsPlain) {
+      // The groups that reach into the page's rows are the groups of those rows.
+      const TElement* drawn = nullptr;
+      for (int32_t i = std::max(0, first); i <= last; ++i) {
+        TElement* g = Body->Items(i) ? Body->Items(i)->GetParent() : nullptr;
+        if (g == drawn || !IsBodyGroup(g)) continue;
+        drawGroup(g);
+        drawn = g;
+      }
+    } else {
+      for (int32_t i = 0; i < TBodies->Count(); ++i) drawGroup(TBodies->Items(i));
     }
   }
   // Where the next page goes on.

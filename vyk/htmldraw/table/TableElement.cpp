@@ -114,6 +114,10 @@ void TTableElement::ResetStructure() {
   Body->Clear();
   TBodies->Clear();
   THead = TFoot = nullptr;
+  FitAllGroups = true;
+  GroupsToFit.clear();
+  BodyGroupsPlain = true;
+  GroupsMarkedDrawn = 0;
   TableFlags = 0;
   RowCount = 0;
   ColDescCount = 0;
@@ -179,6 +183,9 @@ void TTableElement::Prepare() {
     } else if (c->Tag() == u"tbody") {
       TBodies->Add(c);
       rowsOf(c, Body.get());
+      for (int32_t k = 0; k < c->Count() && BodyGroupsPlain; ++k)
+        if (c->ChildNodes(k)->Tag() == u"tr" && (HiddenGroup(c) || !IsRowChild(c->ChildNodes(k))))
+          BodyGroupsPlain = false;
     } else if (c->Tag() == u"tfoot") {
       TFoot = c;
       TFootFrom = Body->Count();
@@ -303,7 +310,10 @@ void TTableElement::FastInnerHTML(TFastString& FS) {
 
 void TTableElement::Draw(TFlow* Flow, const THtDrawInfo& DI) {
   if (THead) THead->SetFlag(efDrawn, true);
-  for (int32_t i = 0; i < TBodies->Count(); ++i) TBodies->Items(i)->SetFlag(efDrawn, true);
+  // The mark is never taken back: the groups marked before are not walked again on
+  // every page.
+  for (int32_t i = GroupsMarkedDrawn; i < TBodies->Count(); ++i) TBodies->Items(i)->SetFlag(efDrawn, true);
+  GroupsMarkedDrawn = TBodies->Count();
   if (TFoot) TFoot->SetFlag(efDrawn, true);
   TElement::Draw(Flow, DI);
 }

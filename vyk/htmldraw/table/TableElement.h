@@ -92,6 +92,15 @@ class TTableElement : public TElement {
   int32_t TFootTo = -1;
   std::unique_ptr<TElementList> TBodies;
   TElement* Caption = nullptr;
+  // Paged fitting of the row groups (FitGroups): all at the next fit, and the groups
+  // whose rectangle drawing changed since the last.
+  bool FitAllGroups = true;
+  std::vector<TElement*> GroupsToFit;
+  // Every "tr" child of every tbody is a row of the grid: a group's first and last rows
+  // are then the first and last of its grid rows.
+  bool BodyGroupsPlain = true;
+  // The first this many of TBodies carry efDrawn.
+  int32_t GroupsMarkedDrawn = 0;
   int32_t AddRowMark = -1;
   int32_t AddColMark = -1;
   bool HeaderFit = false;
@@ -172,6 +181,7 @@ class TTableElement : public TElement {
   void Draw(TFlow* Flow, const THtDrawInfo& DI) override;
   int64_t PagerStateMark() override;
   int64_t PagerProgressMark() override;
+  int64_t WithOwnPagerRows(int64_t Mark) const override { return WithPagedRows(Mark); }
   // The inherited pass, the structure rebuilt when stale, the spacing, layout kind and
   // paged state reset (TableLayout.cpp).
   bool CalcStyle(TCSSStyleSheet* Sheet) override;
@@ -191,6 +201,12 @@ class TTableElement : public TElement {
   void DistributeSpanHeight(int32_t I);
   // A row group's rectangle spans its first to its last row.
   void FitGroupToRows(TElement* Group);
+  // Every group fitted (unpaged, and paged when the page may have moved any row), or
+  // only the groups of the rows from FirstTouched on that this page laid out, and those
+  // drawn since: a table paged over many pages would fit all its groups on each.
+  void FitGroups(bool AllRows, int32_t FirstTouched);
+  // G is one of TBodies: a "tbody" child of the table.
+  bool IsBodyGroup(const TElement* G) const;
   // R at (0, Top) with its cells laid out; the row's report.
   bool LayRowOut(TTableRow* R, float Top);
   void CalcMinMaxWidth(float MinW, float MaxW) override;

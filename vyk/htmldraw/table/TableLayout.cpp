@@ -269,6 +269,8 @@ void TTableElement::CalcBoxes(TFlow* Flow) {
   if (BaseStyle() && BaseStyle()->Display() == dsInline) PrepareColumns();
   TElement::CalcBoxes(Flow);
   if (SelfFlow) SelfFlow->MinWidth = Columns->TotalMinWidth();
+  // The boxes built again start their groups' rectangles again.
+  FitAllGroups = true;
 }
 
 void TTableElement::CalcTableColumns() {
@@ -469,6 +471,34 @@ void TTableElement::FitGroupToRows(TElement* Group) {
   Group->CalcRects();
 }
 
+bool TTableElement::IsBodyGroup(const TElement* G) const {
+  return G && G != THead && G != TFoot && G->GetParent() == this && G->Tag() == u"tbody";
+}
+
+void TTableElement::FitGroups(bool AllRows, int32_t FirstTouched) {
+  FitGroupToRows(THead);
+  if (AllRows || FitAllGroups) {
+    for (int32_t i = 0; i < TBodies->Count(); ++i) FitGroupToRows(TBodies->Items(i));
+  } else {
+    // The rows this page laid out: from the first it placed to the one after the last it
+    // took (the row that did not fit was laid out too).
+    const int32_t last = std::min(Body->Count() - 1, std::max(LastBodyRow, FirstTouched) + 2);
+    const TElement* fitted = nullptr;
+    for (int32_t i = std::max(0, FirstTouched); i <= last; ++i) {
+      TElement* g = Body->Items(i) ? Body->Items(i)->GetParent() : nullptr;
+      if (g == fitted || !IsBodyGroup(g)) continue;
+      FitGroupToRows(g);
+      fitted = g;
+    }
+    for (TElement* g : GroupsToFit)
+      if (IsBodyGroup(g)) FitGroupToRows(g);
+  }
+  GroupsToFit.clear();
+  // An unpaged layout leaves the first paged one to fit all.
+  FitAllGroups = !(Document && Document->Paged);
+  FitGroupToRows(TFoot);
+}
+
 bool TTableElement::LayRowOut(TTableRow* R, float Top) {
   R->OuterRect = {0, Top, 0, Top};
   R->CalcRects();
@@ -485,6 +515,10 @@ bool TTableElement::CalcLayout() {
     FirstBodyRow = LastDoneBodyRow + 1;
     FirstHeaderRow = LastDoneHeaderRow + 1;
   }
+  // Rows before the page's first are moved only by stretching to a set height, and
+  // rows after it by row spans: then every group is fitted.
+  const int32_t firstTouched = FirstBodyRow;
+  bool allRowsTouched = !paged || HasTableFlag(tfHasRowspans);
   TBaseElementStyle* s = BaseStyle();
   if (!s || s->Display() == dsNone) return true;
   CalcSizeFlags(true);
@@ -537,6 +571,7 @@ bool TTableElement::CalcLayout() {
   height.Init(s);
   s->Height(height);
   if (!height.GetAuto() && s->OverflowY() == eoVisible) {
+    allRowsTouched = true;
     float rows = RowsHeight(0, LastBodyRow + 1);
     if (!Collapsed) rows += 2 * float(VCellSpacing);
     CalcDefiniteHeight();
@@ -594,9 +629,7 @@ bool TTableElement::CalcLayout() {
     CalcRects();
   }
   LastBodyRow -= headers;
-  FitGroupToRows(THead);
-  for (int32_t i = 0; i < TBodies->Count(); ++i) FitGroupToRows(TBodies->Items(i));
-  FitGroupToRows(TFoot);
+  FitGroups(allRowsTouched, firstTouched);
   if (TFlow* f = SelfFlow.get()) {
     f->FirstBlocktoPrint = f->FirstBlock;
     f->LastBlocktoPrint = f->LastBlock ? f->LastBlock->NextBlock() : nullptr;

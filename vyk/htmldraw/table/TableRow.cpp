@@ -166,6 +166,12 @@ bool TTableRow::RowLayout() {
   const TTableColumns& cols = *Table->Columns;
   bool result = false, counted = false;
   TColumnLeftCursor leftOf;
+  // The cells of a row stand side by side: each finds on the page the content placed
+  // above the row, not its sibling cells'. Else a cell whose first line is taller than
+  // the page, beside a cell with text, waits for a later page on every page.
+  THtDocument* d = Document && Document->Paged ? Document : nullptr;
+  const bool heldInline = d && d->PageHasInlineContent, heldBlock = d && d->PageHasBlockContent;
+  bool anyInline = heldInline, anyBlock = heldBlock;
   for (int32_t i = 0; i < Count(); ++i) {
     TTableCell* cell = HtAsTableCell(ChildNodes(i));
     if (!cell || !ExactlyOfClassNamed(cell, "TTableCell") || !cell->BaseStyle() ||
@@ -187,12 +193,20 @@ bool TTableRow::RowLayout() {
     cell->InnerWidth = right - left - cell->InnerDeltaX() - bl - br;
     cell->SizeFlags |= SizeBit(sfDefiniteWidth);
     cell->InnerHeight = 0;
+    if (d) {
+      d->PageHasInlineContent = heldInline;
+      d->PageHasBlockContent = heldBlock;
+    }
     if (cell->CalcLayout()) result = true;
     // The white space between cells in the markup takes no room in the row.
     if (cell->LineBlocks.Count() > 0)
       for (THtLineBlock* b = cell->LineBlocks.GetBlock(0)->NextBlock(); b && b->Flags.Contains(trfSpace);
            b = b->NextBlock())
         b->Flags.Include(trfHidden);
+    if (d) {
+      anyInline = anyInline || d->PageHasInlineContent;
+      anyBlock = anyBlock || d->PageHasBlockContent;
+    }
     const float edges = collapsed ? (cell->BorderTop + cell->BorderBottom) / 2 : cell->BorderTop + cell->BorderBottom;
     const float h = cell->InnerHeight + cell->InnerDeltaY() + edges;
     if (const int32_t span = cell->RowSpan(); span > 1) {
@@ -205,6 +219,10 @@ bool TTableRow::RowLayout() {
         HeightRelative = !(cell->SizeFlags & SizeBit(sfFixedHeight));
       }
     }
+  }
+  if (d) {
+    d->PageHasInlineContent = anyInline;
+    d->PageHasBlockContent = anyBlock;
   }
   if (!counted) result = true;
   InnerHeight = set ? std::max(computed, ContentHeight) : ContentHeight;

@@ -13,9 +13,9 @@
 namespace vyk {
 
 // One per block container of a long document: keep it from growing unnoticed.
-static_assert(sizeof(void*) != 8 || sizeof(TFlow) <= 208, "TFlow grew");
+static_assert(sizeof(void*) != 8 || sizeof(TFlow) <= 232, "TFlow grew");
 
-constinit const TFlowClamp kNoFlowClamp;
+PLATFORM_CONSTINIT const TFlowClamp kNoFlowClamp;
 
 TFlow::TFlow(TElement* AOwner) : Lines(1), Owner(AOwner) {}
 
@@ -34,6 +34,8 @@ void TFlow::Reset() {
   FloatWidth = 0;
   FirstBlock = nullptr;
   LastBlock = nullptr;
+  ForgetPageUndo();
+  ForgetRealTail();
   if (FClamp) {
     FClamp->ClampHidden.clear();
     FClamp->ClampCut = nullptr;

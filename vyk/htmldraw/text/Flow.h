@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/rtl/ConstInit.h"
 #include "vyk/htmldraw/forward.h"
+#include "vyk/htmldraw/text/FlowPageUndo.h"
 #include "vyk/htmldraw/text/LineBlock.h"
 #include "vyk/htutils/BlockHeap.h"
 #include "vyk/htutils/Geometry.h"
@@ -50,7 +52,7 @@ struct TFlowClamp {
   int32_t ClampPageMark = 0;
 };
 // What Clamp answers for a flow without any.
-extern constinit const TFlowClamp kNoFlowClamp;
+extern PLATFORM_CONSTINIT const TFlowClamp kNoFlowClamp;
 
 class TFlow : public TObject {
  public:
@@ -158,6 +160,10 @@ class TFlow : public TObject {
                                                  const THtLineBlock* Last);
   // The last block of the chain that is no marker (out of flow, or an inline mark).
   THtLineBlock* LastRealBlock() const;
+  // What AddBlock last found LastRealBlock to be, for the LastBlock it found it at: a
+  // run of markers (floats, nested inline boxes) is not walked back over for each block
+  // added after it. Forgotten when the chain changes other than by AddBlock.
+  void ForgetRealTail() { FRealTailAt = nullptr; }
   // Once every block is added: trims collapsible space at the end and settles both widths.
   void UpdateMinMax();
   // The pen after the tab block LB that starts at X, never less than X: the next stop of
@@ -190,6 +196,26 @@ class TFlow : public TObject {
   // children met are laid out. True when a layout it ran reported a change.
   bool CalcLines(bool MeasureOnly = false);
 
+  // --- the undo of the last page (FlowPageUndo.cpp)
+  // The line builder hung B's width, or marked B processed: noted while a paged
+  // document keeps the record, so that the next page undoes it without walking the chain.
+  void NoteHungBlock(const THtLineBlock* B) {
+    if (FPageUndo) NoteHungSlow(B);
+  }
+  void NoteProcessedBlock(const THtLineBlock* B) {
+    if (FPageUndo) NoteProcessedSlow(B);
+  }
+  // The chain changed: the next undo walks all of it.
+  void ForgetPageUndo() {
+    if (FPageUndo) ForgetPageUndoSlow();
+  }
+  // Hanging white space gets its width back, from FirstBlock up to, not including,
+  // LastBlock; every block looked at loses its hang mark. Paged, only the blocks hung
+  // since the last restore are looked at.
+  void RestoreHangingSpace(bool Paged);
+  // Paged: no block from FirstNonPrintedBlock to the chain's end keeps trfProcessed.
+  void ClearProcessedMarks();
+
   // --- tab stops (TabStops.cpp)
   // The pen after ACount stops from APen.
   float TabJump(THtLineBlock* LB, THtLineBlock* LastBox, float APen, int32_t ACount);
@@ -216,12 +242,22 @@ class TFlow : public TObject {
   void ApplyVerticalWriting(TCSSWritingMode WritingMode);
 
  private:
+  void NoteHungSlow(const THtLineBlock* B);
+  void NoteProcessedSlow(const THtLineBlock* B);
+  void ForgetPageUndoSlow();
+  TFlowPageUndo& PageUndo();
+  // Made by the first undo of a paged document: most flows never page.
+  std::unique_ptr<TFlowPageUndo> FPageUndo;
+  const THtLineBlock* FRealTailAt = nullptr;
+  THtLineBlock* FRealTail = nullptr;
+
   static constexpr uint32_t kTextBit = THtTextRunFlags{trfText}.Bits();
   static constexpr uint32_t kNotTextPath =
       THtTextRunFlags{trfText, trfBlock, trfOutofFlow, trfInlineStart, trfInlineEnd, trfLineBreak, trfTab}.Bits();
 };
 
 bool TFlow::AddTextBlock(THtLineBlock* ABlock, const TTextTraits& Traits, const THtLineBlock* Last) {
+  ForgetPageUndo();
   THtTextRunFlags& flags = ABlock->Flags;
   if (flags.Contains(trfCollapsible) && (!Last || Last->Flags.Contains(trfCollapsible) ||
                                          Last->Flags.Contains(trfBlock) || Last->Flags.Contains(trfLineBreak) ||
@@ -256,5 +292,9 @@ bool TFlow::AddTextBlock(THtLineBlock* ABlock, const TTextTraits& Traits, const 
   }
   return true;
 }
+
+// Markers walked back over to find a chain's last real block, on this thread: a
+// deterministic count for the tests.
+extern thread_local constinit int64_t HtRealTailSteps;
 
 }  // namespace vyk

@@ -12,6 +12,8 @@
 
 namespace vyk {
 
+thread_local constinit int64_t HtRealTailSteps = 0;
+
 namespace {
 
 bool IsMarker(const THtLineBlock* B) {
@@ -20,7 +22,10 @@ bool IsMarker(const THtLineBlock* B) {
 
 // The last block of the chain that is not a marker, walking back from B.
 THtLineBlock* RealBlockFrom(THtLineBlock* B) {
-  while (B && IsMarker(B)) B = B->PreviousBlock();
+  while (B && IsMarker(B)) {
+    ++HtRealTailSteps;
+    B = B->PreviousBlock();
+  }
   return B;
 }
 
@@ -61,7 +66,8 @@ TFlow::TTextTraits TFlow::TextTraitsOf(const TElement* E) const {
 THtLineBlock* TFlow::LastRealBlock() const { return RealBlockFrom(LastBlock); }
 
 bool TFlow::AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits) {
-  THtLineBlock* p = RealBlockFrom(LastBlock);
+  ForgetPageUndo();
+  THtLineBlock* p = LastBlock && LastBlock == FRealTailAt ? FRealTail : RealBlockFrom(LastBlock);
   const THtTextRunFlags& flags = ABlock->Flags;
 
   // Collapsible white space at the start of the content or after another space, a block
@@ -76,7 +82,8 @@ bool TFlow::AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits) {
   }
 
   // Spaces before an in-flow block box collapse away: out of the chain and the widths.
-  if (flags.Contains(trfBlock) && !flags.Contains(trfOutofFlow)) {
+  const bool mayCollapse = flags.Contains(trfBlock) && !flags.Contains(trfOutofFlow);
+  if (mayCollapse) {
     while (p && p->Flags.Contains(trfCollapsible)) {
       MinChunk -= p->LogicalWidth;
       MaxLine -= p->LogicalWidth;
@@ -94,6 +101,17 @@ bool TFlow::AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits) {
     ABlock->LinkAfter(FirstBlock ? LastBlock : nullptr);
     if (!FirstBlock) FirstBlock = ABlock;
     LastBlock = ABlock;
+    // The last block that is no marker: the one added, or the one before it while no
+    // collapsed space went.
+    if (!IsMarker(ABlock)) {
+      FRealTailAt = ABlock;
+      FRealTail = ABlock;
+    } else if (!mayCollapse) {
+      FRealTailAt = ABlock;
+      FRealTail = p;
+    } else {
+      ForgetRealTail();
+    }
   }
 
   if (flags.Contains(trfLineBreak)) {

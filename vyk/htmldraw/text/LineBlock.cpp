@@ -70,6 +70,7 @@ TDocSelection* SelectionOf(const TElement* E) {
 }  // namespace
 
 THtLineBlock::~THtLineBlock() {
+  if (FPreviousBlock || FNextBlock) ++HtLinkedBlockFrees;
   const TElement* container = E ? TElement::From(E->Container) : nullptr;
   if (!container || !container->HasFlag(efDestroying)) RemoveFromFlow();
   ForgetTabSkipAside();

@@ -270,6 +270,7 @@ bool TLineBreaker::ScanInline(THtLineBlock* B) {
       if (e->CalcLayout()) K.Result = true;
     }
     B->Flags.Include(trfProcessed);
+    f->NoteProcessedBlock(B);
     if (Overflows(B->LogicalWidth) && Wraps() && (K.Candidate || K.CutBlock)) {
       if (K.Doc) K.Doc->ContentWidth = docWidth;
       StepBack();
@@ -516,12 +517,16 @@ void TLineBreaker::HangTrailingSpaces() {
     return;
   }
   const auto hang = [&] {
-    if (c->Flags.Contains(trfBlank) && !c->IsLineBreak()) MarkHanging(c);
+    if (c->Flags.Contains(trfBlank) && !c->IsLineBreak()) {
+      MarkHanging(c);
+      f->NoteHungBlock(c);
+    }
     while (c != f->LastBlock && c->NextBlock()) {
       THtLineBlock* n = c->NextBlock();
       if (!((n->Flags.Contains(trfBlank) && !n->IsLineBreak()) || (n->IsEmptyWbr() && !K.LineEnded))) break;
       c = n;
       MarkHanging(c);
+      f->NoteHungBlock(c);
       c->Line = f->Line;
     }
   };
@@ -673,6 +678,12 @@ bool TLineBreaker::Run() {
 
 }  // namespace
 
-bool TFlow::CalcLines(bool MeasureOnly) { return TLineBreaker(this, MeasureOnly).Run(); }
+bool TFlow::CalcLines(bool MeasureOnly) {
+  // The line breaker splits and moves blocks.
+  ForgetRealTail();
+  const bool result = TLineBreaker(this, MeasureOnly).Run();
+  ForgetRealTail();
+  return result;
+}
 
 }  // namespace vyk

@@ -135,6 +135,7 @@ void PenWalk(TCurrentLine& L) {
       if (!b->Flags.Contains(trfProcessed)) {
         if (LineBuilderSeams().CalcLayout && b->E && LineBuilderSeams().CalcLayout(b->E)) L.Result = true;
         b->Flags.Include(trfProcessed);
+        f->NoteProcessedBlock(b);
       }
     } else {
       if (b->Flags.Contains(trfBlock)) {

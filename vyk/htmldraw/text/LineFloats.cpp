@@ -76,6 +76,7 @@ void PlaceLineFloat(TLineBreak& K, THtLineBlock* B) {
   const bool heldBlock = K.Doc && K.Doc->PageHasBlockContent;
   if (e->CalcLayout()) K.Result = true;
   B->Flags.Include(trfProcessed);
+  f->NoteProcessedBlock(B);
 
   const float room = K.Avail - f->CurX;
   const TBaseElementStyle* s = e->BaseStyle();
