@@ -142,6 +142,8 @@ void THtScriptParser::ParseProgram() {
   if (t->ParseBlock == tpbInterface) t->ErrorFmt(u"Unexpected token %s", {t->Token.Name}, -1);
   // A unit read through uses contributes its declarations only.
   if (!t->IsTemp) {
+    // A main block that fails to parse leaves no tree, also in place of an earlier one.
+    Tree.reset();
     auto tree = std::make_unique<TScriptStatementSequence>(stSequence, this, nullptr);
     tree->Parse();
     Tree = std::move(tree);

@@ -109,6 +109,17 @@ TEST(ScriptStatements, RunTable) {
     failure = ExceptionMessage([&] { p = RunText(c.Script); });
     ASSERT_EQ(failure, "(no exception)") << StringToUtf8(c.Script);
     EXPECT_EQ(StringToUtf8(Str(*p, u"r")), c.Result) << StringToUtf8(c.Script);
+    // The compile pass binds the same tree, which then runs the same, twice over.
+    if (String(c.Script).find(u"break;") == 0 || String(c.Script).find(u"; break;") != String::npos) continue;
+    THtScriptParser compiled(c.Script);
+    failure = ExceptionMessage([&] {
+      compiled.Parse();
+      compiled.Compile();
+      compiled.Run();
+      compiled.Run();
+    });
+    ASSERT_EQ(failure, "(no exception)") << StringToUtf8(c.Script);
+    EXPECT_EQ(StringToUtf8(Str(compiled, u"r")), c.Result) << StringToUtf8(c.Script);
   }
 }
 
