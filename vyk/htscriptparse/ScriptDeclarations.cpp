@@ -142,17 +142,18 @@ void THtScriptParser::ParseProgram() {
   if (t->ParseBlock == tpbInterface) t->ErrorFmt(u"Unexpected token %s", {t->Token.Name}, -1);
   // A unit read through uses contributes its declarations only.
   if (!t->IsTemp) {
-    // A main block that fails to parse leaves no tree, also in place of an earlier one.
+    // A main block that fails to parse leaves no tree, also in place of an earlier one,
+    // and so does text after it that cannot be read.
     Tree.reset();
     auto tree = std::make_unique<TScriptStatementSequence>(stSequence, this, nullptr);
     tree->Parse();
-    Tree = std::move(tree);
     if (!t->Empty) {
       t->NextNonSpace();
       if (!t->Empty && t->ScriptUnit)
         t->ScriptUnit->AddWarning(u"Text after final end - ignored", t->Token.Line, t->Token.StartPos,
                                   t->Token.EndPos, THtWarningType::swtWarning);
     }
+    Tree = std::move(tree);
   }
   if (THtScriptDebugger* d = NotifyTarget()) d->OnCreate(this);
 }

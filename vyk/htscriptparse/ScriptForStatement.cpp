@@ -141,6 +141,8 @@ bool TForStatement::RunPass(TScriptExitResult& Result) {
 TScriptExitResult TForStatement::Run() {
   // A tree parsed in tolerant mode may hold a loop whose variable was never found.
   if (!LoopVar) throw EHtScriptException(u"Variable expected");
+  // Or one with neither bounds nor a collection.
+  if (!IsIn && !ToValue) throw EHtScriptException(u":= expected.");
   return IsIn ? RunIn() : RunCounted();
 }
 
