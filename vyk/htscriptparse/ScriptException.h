@@ -42,4 +42,10 @@ inline String FormatScriptMessage(std::u16string_view Fmt, std::initializer_list
   return FormatScriptMessage(Fmt, Args.begin(), Args.size());
 }
 
+// A script that parses but is not sound, found by the compile pass.
+class EParserError : public platform::Exception {
+ public:
+  explicit EParserError(const String& AMessage) : platform::Exception(AMessage) {}
+};
+
 }  // namespace vyk

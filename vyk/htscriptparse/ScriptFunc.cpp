@@ -44,8 +44,21 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
   HtScriptStageMissing(u"calling a registered native routine");
 }
 
+void TScriptFunc::SetBody(std::unique_ptr<TScriptStatement> ABody) { fBody = std::move(ABody); }
+
 void TScriptFunc::Compile() {
-  if (fBody) HtScriptStageMissing(u"compiling a function body");
+  if (!fBody) return;
+  // The body's names are this function's locals first.
+  THtScriptParser* parser = Owner;
+  TScriptFunc* saved = parser ? parser->LocalFunc : nullptr;
+  if (parser) parser->LocalFunc = this;
+  try {
+    fBody->Compile();
+  } catch (...) {
+    if (parser) parser->LocalFunc = saved;
+    throw;
+  }
+  if (parser) parser->LocalFunc = saved;
 }
 
 }  // namespace vyk

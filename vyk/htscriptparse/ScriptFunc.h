@@ -98,6 +98,7 @@ class TScriptFunc : public TObject {
   // Sets the name as written and its lower-case key.
   void SetName(const String& Value);
   TScriptStatement* Body() const { return fBody.get(); }
+  void SetBody(std::unique_ptr<TScriptStatement> ABody);
   // Counts as class-level in lookups: a constructor, a class method or one bound to no
   // object.
   bool IsClassLevel() const { return IsConstructor || ClassPtr || !ObjectPtr; }

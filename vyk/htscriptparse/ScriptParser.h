@@ -143,6 +143,14 @@ class THtScriptParser : public TObject {
   TObject* TagObject = nullptr;
   // Expressions being compiled inside one another (TScriptExpression bounds it).
   int32_t FExpressionDepth = 0;
+  // Statements being parsed inside one another (kMaxStatementNesting bounds it).
+  int32_t FStatementDepth = 0;
+  // Units being loaded inside one another through uses clauses.
+  int32_t FUnitDepth = 0;
+  // Loop passes and statements a run may take; 0 for no bound. FStepsTaken counts the
+  // current run's.
+  int64_t StepBudget = 0;
+  int64_t FStepsTaken = 0;
 
   // --- properties ---
   THtScriptDebugger* InstanceDebugger() const { return FInstanceDebugger; }
@@ -189,6 +197,31 @@ class THtScriptParser : public TObject {
   Variant Evaluate(const String& Expression);
   // A function object parsed from a text: a whole function, or statements wrapped as one.
   TScriptFunc* CreateAnonymousFunction(const String& Text, bool AutoFree, const String& AResultType);
+
+  // --- the declaration and statement parsers ---
+  // One statement at the tokenizer's current token, or none (an empty statement, an end,
+  // a const section among statements).
+  std::unique_ptr<TScriptStatement> ParseStatement(TScriptStatement* AParent);
+  void LoadUnit(const String& Name);
+  // Each returns with the first token past the section as the current one.
+  void ParseConstSection();
+  void ParseVarSection();
+  // A routine from its keyword to the end of its declaration; none when the text ends
+  // right after its name.
+  TScriptFunc* ParseFunction(bool IsGlobal, bool Anonymous);
+  // The value of a literal token (a constant's name gives the constant's value).
+  void TokenToValue(const TScriptToken& Token, Variant& Value);
+  // The type code of a lower-case type name; "array" is 8192, completed by "of".
+  static int32_t TypeCodeOfName(const String& Name);
+  // Reads to the next token that is no comment or blank and reports Msg when it is not of
+  // an allowed type; false when the text ended without RaiseAtEnd.
+  bool ExpectToken(std::initializer_list<TScriptTokenType> Allowed, const String& Msg, bool RaiseAtEnd);
+  // The same check from the current token on.
+  void SkipToToken(std::initializer_list<TScriptTokenType> Allowed, const String& Msg);
+  // Counts one step of the run against StepBudget.
+  void CountStep() {
+    if (StepBudget > 0 && ++FStepsTaken > StepBudget) StepBudgetExceeded();
+  }
 
   // --- registration (visible to scripts parsed afterwards) ---
   // A native routine described by its declaration text. For hosts only: scripts never
@@ -282,10 +315,11 @@ class THtScriptParser : public TObject {
   // Reports an error of declarations through the tokenizer's handler: answers when the
   // handler took it (tolerant mode), raises otherwise.
   void ReportTokenizerError(const String& Msg);
-  // The stages the later parts of the engine fill (ScriptParserSeams.cpp).
   void ParseProgram();
-  void RunTree();
-  void CompileTree();
+  // A type name at the current token: its code and, for a class name, its class.
+  int32_t ReadTypeCode(TScriptClass*& AClass, bool WarnUnknownClass);
+  void ParseLocalVarSection(TScriptFunc* F);
+  [[noreturn]] void StepBudgetExceeded();
 
   std::atomic<THtScriptDebuggerMode> FDebuggerMode{THtScriptDebuggerMode::sdmNone};
   // AddThread runs on the starting thread and RemoveThread on the ending call's thread.

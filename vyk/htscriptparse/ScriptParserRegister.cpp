@@ -45,9 +45,15 @@ std::unique_ptr<TScriptTokenizer> DeclarationTokenizer(THtScriptParser* Parser, 
 }  // namespace
 
 TScriptFunc* THtScriptParser::ParseRegistration(const String& Declaration, bool IsGlobal) {
-  TTokenizerSwap swap(Tokenizer, DeclarationTokenizer(this, u"function " + Declaration));
+  // Closed by ";" so that a declaration without parameters or result ("Beep") reads whole.
+  String text = u"function " + Declaration;
+  size_t last = text.find_last_not_of(u" \t\r\n");
+  if (last == String::npos || text[last] != u';') text += u";";
+  TTokenizerSwap swap(Tokenizer, DeclarationTokenizer(this, text));
   try {
-    return ParseFunctionFrom(*Tokenizer, IsGlobal, false);
+    TScriptFunc* f = ParseFunctionFrom(*Tokenizer, IsGlobal, false);
+    if (!f) Tokenizer->RaiseError(u"Function name expected");
+    return f;
   } catch (EHtScriptException& e) {
     e.SetMessage(FormatString(u"Error registering function %s: %s", {Declaration, e.Message()}));
     throw;

@@ -47,7 +47,7 @@ void THtScriptParser::Parse() {
 
 void THtScriptParser::Compile() {
   for (TScriptFunc* f : FLocalProcList) f->Compile();
-  if (Tree) CompileTree();
+  if (Tree) Tree->Compile();
 }
 
 void THtScriptParser::Run() {
@@ -59,7 +59,8 @@ void THtScriptParser::Run() {
   ExceptionStack.clear();
   ExceptionLineText.clear();
   if (THtScriptDebugger* d = NotifyTarget()) d->OnRun(this);
-  if (Tree) RunTree();
+  FStepsTaken = 0;
+  if (Tree) Tree->Run();
   FHalt = false;
   if (THtScriptDebugger* d = NotifyTarget()) d->OnStop(this);
 }

@@ -411,17 +411,22 @@ TEST(ScriptParser, TheSameClassTwiceIsRegisteredOnce) {
   EXPECT_EQ(parser.RegisterClass(String(), nullptr, Derived()), first);
   EXPECT_EQ(parser.Classes()->Count(), classes);
   // With a constructor only the constructor is registered again: its declaration is read.
-  const std::string message =
-      ExceptionMessage([&] { parser.RegisterClass(u"Create(A: Integer)", &parser, Derived()); });
-  EXPECT_EQ(message.rfind("Error registering function Create(A: Integer): ", 0), 0u) << message;
+  EXPECT_EQ(parser.RegisterClass(u"Create(A: Integer)", &parser, Derived()), first);
   EXPECT_EQ(parser.Classes()->Count(), classes);
+  TScriptFunc* create = first->Methods.FindProc(u"create", false);
+  ASSERT_NE(create, nullptr);
+  EXPECT_TRUE(create->IsConstructor);
+  EXPECT_EQ(create->ParamCount, 1);
+  EXPECT_EQ(create->Params[0].ParamType, 3);
+  EXPECT_EQ(create->Declaration, u"constructor Create(A: Integer)");
 }
 
 TEST(ScriptParser, ADeclarationThatDoesNotParseNamesTheRegistration) {
   THtScriptParser parser(u"");
   const std::string message = ExceptionMessage(
-      [&] { parser.RegisterFunc(u"f(a: Integer): Integer", &parser, nullptr, nullptr, true, false, false); });
-  EXPECT_EQ(message.rfind("Error registering function f(a: Integer): Integer: ", 0), 0u) << message;
+      [&] { parser.RegisterFunc(u"f(a: Integer; 1): Integer", &parser, nullptr, nullptr, true, false, false); });
+  EXPECT_EQ(message.rfind("Error registering function f(a: Integer; 1): Integer: Parameter name expected", 0), 0u)
+      << message;
   // The parser's own tokenizer is back.
   EXPECT_EQ(parser.Tokenizer->ScriptUnit, parser.MainUnit);
 }

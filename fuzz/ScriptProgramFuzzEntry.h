@@ -1,0 +1,71 @@
+// Fuzz entry of whole scripts: any text is parsed as a program, compiled and run by a
+// parser with nothing registered, under a step budget and with every global's text
+// bounded, strictly (even first byte) or with its tokenizer taking every error (odd).
+// Only the engine's and the platform's own exceptions may leave; a failed parse leaves
+// no tree; the nesting counters and the tokenizer are back as they were afterwards.
+// Header-only, shared by the libFuzzer target and the test that replays the corpus.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "fuzz/BaseFuzzInput.h"
+#include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
+#include "vyk/htscriptparse/ExVariable.h"
+#include "vyk/htscriptparse/ScriptException.h"
+#include "vyk/htscriptparse/ScriptParser.h"
+#include "vyk/htscriptparse/ScriptStatement.h"
+#include "vyk/htscriptparse/ScriptTokenizer.h"
+
+namespace fuzz {
+
+// Loop passes and statements of one run.
+inline constexpr int64_t kScriptProgramSteps = 2000;
+// A global's text longer than this ends the run: doubling a string in a loop would
+// otherwise outgrow memory long before the step budget.
+inline constexpr size_t kScriptProgramText = 65536;
+
+namespace detail {
+
+inline std::string CheckParserState(vyk::THtScriptParser& P) {
+  if (P.FStatementDepth != 0) return "statement nesting counter left set";
+  if (P.FUnitDepth != 0) return "unit nesting counter left set";
+  if (P.FExpressionDepth != 0) return "expression nesting counter left set";
+  if (!P.Tokenizer || P.Tokenizer->ScriptUnit != P.MainUnit) return "the main tokenizer is not back";
+  if (P.FStepsTaken > P.StepBudget + 1) return "the step budget was overrun";
+  return {};
+}
+
+}  // namespace detail
+
+inline std::string ScriptProgramForFuzzing(const uint8_t* Data, size_t Size) {
+  using namespace vyk;
+  const bool tolerant = Size > 0 && (Data[0] & 1) != 0;
+  const platform::String text = Size > 0 ? FuzzDocumentText(Data + 1, Size - 1) : platform::String();
+  THtScriptParser parser(text);
+  parser.StepBudget = kScriptProgramSteps;
+  parser.SetOnSetVar([](TExVariable* V) {
+    if (V->FValue.IsText() && platform::VarToString(V->FValue).size() > kScriptProgramText)
+      throw EHtScriptException(u"text too long");
+  });
+  if (tolerant) parser.Tokenizer->OnError = [](TScriptTokenizer*, const platform::String&) { return true; };
+  bool parsed = false;
+  try {
+    parser.Parse();
+    parsed = true;
+    parser.Compile();
+    parser.Run();
+  } catch (const EHtScriptException&) {
+  } catch (const EParserError&) {
+  } catch (const platform::Exception&) {
+  } catch (const std::exception& e) {
+    return std::string("unexpected exception: ") + e.what();
+  }
+  if (!parsed && parser.Tree) return "a failed parse left a tree";
+  return detail::CheckParserState(parser);
+}
+
+}  // namespace fuzz
