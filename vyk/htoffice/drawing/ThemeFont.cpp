@@ -12,10 +12,12 @@ String TOODocument::ThemeFont(const String& Name) const {
   else
     return Name;
   const THtXMLNode* font = ThemeXml ? ThemeXml->NodebyName(element) : nullptr;
-  if (!font || font->Count() == 0) return Name;
+  const THtNode* first = nullptr;
+  for (int32_t i = 0; font && i < font->Count() && !first; ++i)
+    if (font->GetNode(i)->TagType == htIdent) first = font->GetNode(i);
+  if (!first) return Name;
   const THtNode* latin = font->NodebyName(u"a:latin");
-  if (!latin) latin = font->GetNode(0);
-  return latin->GetAttribute(u"typeface");
+  return (latin ? latin : first)->GetAttribute(u"typeface");
 }
 
 }  // namespace vyk

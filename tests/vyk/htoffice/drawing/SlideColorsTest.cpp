@@ -185,8 +185,8 @@ TEST(ThemeFont, MajorMinorAndOthers) {
   EXPECT_EQ(doc.ThemeFont(u"minorHAnsi"), u"MS Gothic");
   EXPECT_EQ(doc.ThemeFont(u"Arial"), u"Arial");
   EXPECT_EQ(doc.ThemeFont(u"+MJ-LT"), u"+MJ-LT");
-  doc.ThemeXml = THtXMLNode::Create(u"<a:theme><a:themeElements><a:fontScheme><a:majorFont/>"
-                                    u"<a:minorFont><a:ea/></a:minorFont></a:fontScheme></a:themeElements></a:theme>");
+  doc.ThemeXml = THtXMLNode::Create(u"<a:theme><a:themeElements><a:fontScheme><a:majorFont> </a:majorFont>"
+                                    u"<a:minorFont> <a:ea/></a:minorFont></a:fontScheme></a:themeElements></a:theme>");
   EXPECT_EQ(doc.ThemeFont(u"+mj-lt"), u"+mj-lt");
   EXPECT_EQ(doc.ThemeFont(u"+mn-lt"), u"");
 }
