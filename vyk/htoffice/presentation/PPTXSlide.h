@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htxml/XMLNode.h"
 
 namespace vyk {
@@ -14,7 +15,7 @@ namespace vyk {
 class TOODocument;
 class TOORelations;
 
-class TPPTXSlide : public TObject {
+class TPPTXSlide : public TOfficeObject {
  public:
   // Prefix is the namespace prefix of the part's own elements ("p:" for presentations).
   TPPTXSlide(TOODocument* ADocument, String APrefix);
@@ -32,8 +33,14 @@ class TPPTXSlide : public TObject {
   // The place of a slide in the presentation, from 0.
   int32_t Index = 0;
 
-  // The relationship child whose Type ends with "/" + Kind; none without one.
+  bool GetImages() override;
+  THtOfficeDocument* GetDocument() override;
+
+  // The first relationship whose Type contains Kind (letter case counts); none without one.
   THtXMLNode* FindRelation(std::u16string_view Kind) const;
+  // The text of the first top-level shape whose placeholder type, lower-cased, contains
+  // "title" (each paragraph followed by a blank, trimmed); empty when none.
+  String TitleText() const;
 
   // The colour a DrawingML colour-bearing element (a fill, a gradient stop, a:fillRef,
   // a:lnRef, p:bgRef ...) stands for as CSS colour text, empty for none.
