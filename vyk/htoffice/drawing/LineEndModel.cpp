@@ -278,36 +278,41 @@ String TOOLEModel::LineEndPath(const TOOLineEnd& End, TOOLEPoint Tip, TOOLEPoint
   }
 }
 
-String TOOLEModel::DrawingMLMarkers(const TOOLineEnd& HeadEnd, const TOOLineEnd& TailEnd, double LineWidth,
-                                    const String& Color) {
-  const double f = std::max(LineWidth, kMinMarkerScale);
-  const double g = std::min(1.0, std::max(LineWidth, 1.0) / f);
-  const String fill = Escaped(Color);
-  String markers;
+void TOOLEModel::ForEachMarkedSubPath(const TOOLineEnd& HeadEnd, const TOOLineEnd& TailEnd, const TMarkEnds& Mark) {
   for (TOOLESub& sub : SubPaths) {
     if (sub.Closed || sub.Segments.empty()) continue;
     TOOLEPoint tailDir, headDir;
     const bool tail = TailEnd.Type != 0 && EndDirection(sub, tailDir);
     const bool head = HeadEnd.Type != 0 && EndDirection(Reversed(sub), headDir);
-    if (!tail && !head) continue;
+    if (tail || head) Mark(sub, tail ? &tailDir : nullptr, head ? &headDir : nullptr);
+  }
+}
+
+void TOOLEModel::TrimBothEnds(TOOLESub& Sub, double TailInset, double HeadInset) {
+  TrimEnd(Sub, TailInset);
+  TOOLESub r = Reversed(Sub);
+  TrimEnd(r, HeadInset);
+  Sub = Reversed(r);
+}
+
+String TOOLEModel::DrawingMLMarkers(const TOOLineEnd& HeadEnd, const TOOLineEnd& TailEnd, double LineWidth,
+                                    const String& Color) {
+  const double f = std::max(LineWidth, kMinMarkerScale);
+  const double g = std::min(1.0, std::max(LineWidth, 1.0) / f);
+  const String fill = u"<path fill=\"" + Escaped(Color) + u"\" stroke=\"none\" d=\"";
+  String markers;
+  ForEachMarkedSubPath(HeadEnd, TailEnd, [&](TOOLESub& Sub, const TOOLEPoint* TailDir, const TOOLEPoint* HeadDir) {
     double m = 0, o = 0;
-    if (tail) {
-      markers += u"<path fill=\"" + fill + u"\" stroke=\"none\" d=\"" +
-                 LineEndPath(TailEnd, sub.Segments.back().End, tailDir, f, g) + u"\"/>";
+    if (TailDir) {
+      markers += fill + LineEndPath(TailEnd, Sub.Segments.back().End, *TailDir, f, g) + u"\"/>";
       m = LineEndInset(TailEnd, f);
     }
-    if (head) {
-      markers +=
-          u"<path fill=\"" + fill + u"\" stroke=\"none\" d=\"" + LineEndPath(HeadEnd, sub.Start, headDir, f, g) + u"\"/>";
+    if (HeadDir) {
+      markers += fill + LineEndPath(HeadEnd, Sub.Start, *HeadDir, f, g) + u"\"/>";
       o = LineEndInset(HeadEnd, f);
     }
-    if (m + o > 0 && m + o + 0.5 < SubPathLength(sub)) {
-      TrimEnd(sub, m);
-      TOOLESub r = Reversed(sub);
-      TrimEnd(r, o);
-      sub = Reversed(r);
-    }
-  }
+    if (m + o > 0 && m + o + 0.5 < SubPathLength(Sub)) TrimBothEnds(Sub, m, o);
+  });
   return markers;
 }
 
@@ -319,26 +324,17 @@ String TOOLEModel::VMLMarkersSvg(const TOOLineEnd& HeadEnd, const TOOLineEnd& Ta
   const double scale = std::max(LineWidth, kMinVmlMarkerScale);
   const double stroke = std::max(LineWidth, kMinVmlMarkerStroke);
   String markers;
-  for (TOOLESub& sub : SubPaths) {
-    if (sub.Closed || sub.Segments.empty()) continue;
-    TOOLEPoint tailDir, headDir;
-    const bool tail = TailEnd.Type != 0 && EndDirection(sub, tailDir);
-    const bool head = HeadEnd.Type != 0 && EndDirection(Reversed(sub), headDir);
-    if (!tail && !head) continue;
+  ForEachMarkedSubPath(HeadEnd, TailEnd, [&](TOOLESub& Sub, const TOOLEPoint* TailDir, const TOOLEPoint* HeadDir) {
     double m = 0, o = 0;
-    if (tail) markers += markerPath(TailEnd, sub.Segments.back().End, tailDir, scale, stroke, Color, m);
-    if (head) markers += markerPath(HeadEnd, sub.Start, headDir, scale, stroke, Color, o);
+    if (TailDir) markers += markerPath(TailEnd, Sub.Segments.back().End, *TailDir, scale, stroke, Color, m);
+    if (HeadDir) markers += markerPath(HeadEnd, Sub.Start, *HeadDir, scale, stroke, Color, o);
     MarkerStrokeWidth = stroke;
-    if (m + o <= 0) continue;
-    if (SubPathLength(sub) > m + o + 0.005) {
-      TrimEnd(sub, m);
-      TOOLESub r = Reversed(sub);
-      TrimEnd(r, o);
-      sub = Reversed(r);
-    } else {
-      sub.Segments.clear();
-    }
-  }
+    if (m + o <= 0) return;
+    if (SubPathLength(Sub) > m + o + 0.005)
+      TrimBothEnds(Sub, m, o);
+    else
+      Sub.Segments.clear();
+  });
   return markers;
 }
 

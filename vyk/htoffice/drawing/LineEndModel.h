@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "vyk/htoffice/drawing/LineEndSeam.h"
@@ -78,6 +79,11 @@ class TOOLEModel : public TObject, public IOOLineEndModel {
   static double LineEndInset(const TOOLineEnd& End, double Scale);
 
  private:
+  // Mark gets every open sub-path with an end to mark, and the directions of its marked
+  // ends (null for an end without a marker).
+  using TMarkEnds = std::function<void(TOOLESub& Sub, const TOOLEPoint* TailDir, const TOOLEPoint* HeadDir)>;
+  void ForEachMarkedSubPath(const TOOLineEnd& HeadEnd, const TOOLineEnd& TailEnd, const TMarkEnds& Mark);
+  static void TrimBothEnds(TOOLESub& Sub, double TailInset, double HeadInset);
   void AddSegment(const TOOLESeg& Seg);
   String DrawingMLMarkers(const TOOLineEnd& HeadEnd, const TOOLineEnd& TailEnd, double LineWidth, const String& Color);
   String VMLMarkersSvg(const TOOLineEnd& HeadEnd, const TOOLineEnd& TailEnd, double LineWidth, const String& Color);
