@@ -39,7 +39,7 @@ inline std::string PathDataFault(std::u16string_view Svg) {
     for (size_t i = at + 4; i < Svg.size() && Svg[i] != u'"'; ++i) {
       const char16_t c = Svg[i];
       if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u' ' || c == u',' || c == u'M' || c == u'L' ||
-          c == u'A' || c == u'Q' || c == u'C' || c == u'z')
+          c == u'A' || c == u'Q' || c == u'C' || c == u'z' || c == u'Z')
         continue;
       return "path data holds '" + std::string(1, static_cast<char>(c < 128 ? c : '?')) + "'";
     }

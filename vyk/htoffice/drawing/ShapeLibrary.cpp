@@ -10,6 +10,7 @@
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/ZipArchive.h"
+#include "vyk/htoffice/drawing/LineEndModel.h"
 #include "vyk/htutils/HtZip.h"
 #include "vyk/htxml/XMLNode.h"
 
@@ -92,6 +93,7 @@ void SetPresetShapeArchiveSource(TPresetShapeArchiveSource Source) { ArchiveSour
 
 void InitializeOfficeDrawing() {
   if (!PresetShapeLock) PresetShapeLock = new std::mutex;
+  RegisterLineEndModel();
 }
 
 void FinalizeOfficeDrawing() {

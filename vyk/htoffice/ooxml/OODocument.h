@@ -73,6 +73,16 @@ class TOODocument : public THtOfficeDocument {
   // ...) stands for, transforms applied; PlaceholderColor stands for phClr, and
   // NoStyleRef makes style references plain colour holders. Empty for no colour.
   String NodeColor(const THtXMLNode* Node, const String& PlaceholderColor = {}, bool NoStyleRef = false) const;
+  // Color with the transform children of the colour element ColorElement applied in
+  // document order (a:lumMod with its a:lumOff, a:tint, a:satMod, a:alpha, a:shade).
+  static String TransformColor(String Color, const THtXMLNode* ColorElement);
+  // The typeface a run's theme font reference stands for: "+mn-lt" and "minorHAnsi"
+  // the theme's minor Latin font, "+mj-lt" and "majorHAnsi" its major one; any other
+  // name, or a theme without that font, answers the name itself.
+  String ThemeFont(const String& Name) const;
+
+  // The running number of the SVG ids (gradients, patterns) of this document's HTML.
+  int32_t SvgIdCounter = 0;
 
   // Charts are not drawn: always empty.
   virtual String ChartToHTML(THtXMLNode* Chart, int32_t AWidth, int32_t AHeight);

@@ -132,22 +132,26 @@ String TOODocument::NodeColor(const THtXMLNode* Node, const String& PlaceholderC
     color = val;
   else
     color = SystemColorToHex(val, c->GetAttribute(u"lastClr"));
+  return TransformColor(color, c);
+}
+
+String TOODocument::TransformColor(String Color, const THtXMLNode* ColorElement) {
   // The transforms in document order (20.1.2.3); a:lumOff counts only with a:lumMod.
-  for (int32_t i = 0; i < c->Count(); ++i) {
-    const THtXMLNode* t = Child(c, i);
+  for (int32_t i = 0; i < ColorElement->Count(); ++i) {
+    const THtXMLNode* t = Child(ColorElement, i);
     const String& name = t->Tag();
     if (name == u"a:lumMod")
-      color = LuminanceModulated(color, c, t);
+      Color = LuminanceModulated(Color, ColorElement, t);
     else if (name == u"a:tint")
-      color = ColorTint(color, Fraction(t));
+      Color = ColorTint(Color, Fraction(t));
     else if (name == u"a:satMod")
-      color = ColorSatMod(color, Fraction(t));
+      Color = ColorSatMod(Color, Fraction(t));
     else if (name == u"a:alpha")
-      color = WithAlphaFraction(color, Fraction(t));
+      Color = WithAlphaFraction(Color, Fraction(t));
     else if (name == u"a:shade")
-      color = ColorLumMod(color, Fraction(t));
+      Color = ColorLumMod(Color, Fraction(t));
   }
-  return color;
+  return Color;
 }
 
 }  // namespace vyk

@@ -504,13 +504,15 @@ class ShapeLineEnds : public ::testing::Test {
  protected:
   void SetUp() override {
     Log = &FLog;
+    FRegistered = vyk::OOLineEndModelFactory();
     vyk::OOLineEndModelFactory() = MakeRecordingModel;
   }
   void TearDown() override {
-    vyk::OOLineEndModelFactory() = nullptr;
+    vyk::OOLineEndModelFactory() = FRegistered;
     Log = nullptr;
   }
   TModelLog FLog;
+  vyk::TOOLineEndModelFactory FRegistered = nullptr;
 };
 
 TEST_F(ShapeLineEnds, TheModelFollowsThePathAndPlacesMarkers) {
@@ -567,7 +569,8 @@ TEST_F(ShapeLineEnds, AModelOnlyForAStrokedPathWithLineEnds) {
 }
 
 TEST(ShapeLineEndSeam, WithoutAModelNoMarkersAreDrawn) {
-  ASSERT_EQ(vyk::OOLineEndModelFactory(), nullptr);
+  const vyk::TOOLineEndModelFactory registered = vyk::OOLineEndModelFactory();
+  vyk::OOLineEndModelFactory() = nullptr;
   TOOShape shape(vyk::PresetShapeLibrary()->ShapeNode(u"straightConnector1")->Code(), u"");
   shape.FHeadEnd = {1, 1, 1};
   shape.FTailEnd = {5, 2, 2};
@@ -575,6 +578,7 @@ TEST(ShapeLineEndSeam, WithoutAModelNoMarkersAreDrawn) {
   const String svg = Render(shape, r);
   EXPECT_EQ(PathData(svg), "M0 0 100 50\n");
   EXPECT_EQ(A(svg).find("<path", A(svg).find("<path") + 1), std::string::npos);
+  vyk::OOLineEndModelFactory() = registered;
 }
 
 }  // namespace
