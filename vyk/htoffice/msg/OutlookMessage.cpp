@@ -5,7 +5,9 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htmlpars/Charsets.h"
 #include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/CDFContainer.h"
 #include "vyk/htoffice/HtmlLimits.h"
@@ -257,7 +259,18 @@ void TOutlookMessage::ReadBody() {
       Body = u"<pre>" + HtEncodeEntities(ReadString(*Container, i, tag, FProps)) + u"</pre>";
   if (const int32_t i = stream(u"__substg1.0_10130102"); i >= 0) {
     const THtBytes bytes = StreamBytes(*Container, i);
-    Body = platform::Utf8ToString(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // Deliberately decoded by what the bytes say of themselves (a meta charset, else
+    // UTF-8 when they read as UTF-8), else in the message's internet code page, not
+    // always as UTF-8: bodies in a code page of their own say so in one of these.
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    THtmlEncoding encoding;
+    uint32_t codePage = 0;
+    Body = HtDecodeHtmlBytes(text, encoding, codePage);
+    const TMessageProp* cpid = FindProp(FProps, 0x3FDE0003);
+    if (encoding == heDefault && codePage == 0 && cpid && cpid->Size() != 65001) {
+      String decoded;
+      if (HtDecodeCodePage(cpid->Size(), text, decoded)) Body = decoded;
+    }
   }
   if (const int32_t i = stream(u"__substg1.0_10090102"); i >= 0) ReadRtfBody(i);
 }
