@@ -27,6 +27,7 @@ constexpr std::u16string_view kSubStorage = u"__substg1.0_";
 constexpr std::u16string_view kRecipient = u"__recip_version1.0_#";
 constexpr std::u16string_view kAttachment = u"__attach_version1.0_#";
 constexpr size_t kMessageHeader = 32;
+constexpr size_t kEmbeddedHeader = 24;
 constexpr size_t kChildHeader = 8;
 
 constexpr uint16_t kString8 = 0x001E;
@@ -157,6 +158,10 @@ uint32_t TMessageProp::Size() const {
 
 void TOutlookMessage::ParseDocument() {
   THtOfficeBinaryDocument::ParseDocument();
+  ReadMessage();
+}
+
+void TOutlookMessage::ReadMessage() {
   ReadMessageProperties();
   ReadRecipients();
   ReadAttachments();
@@ -165,12 +170,12 @@ void TOutlookMessage::ParseDocument() {
 }
 
 void TOutlookMessage::ReadMessageProperties() {
-  const int32_t props = Container->IndexOfChild(String(kProperties), 0);
-  if (props >= 0) FProps = ReadProps(*Container, props, kMessageHeader);
+  const int32_t props = Cdf().IndexOfChild(String(kProperties), FRoot);
+  if (props >= 0) FProps = ReadProps(Cdf(), props, FHeader);
   if (const TMessageProp* mask = FindProp(FProps, 0x340D0003)) Unicode = (mask->Size() & 0x00040000) != 0;
   String sentRepresenting, senderName, senderSmtp, sentRepresentingEmail;
-  for (int32_t child : Children(*Container, 0)) {
-    const TCDFDirEntry& e = Container->Entries()[static_cast<size_t>(child)];
+  for (int32_t child : Children(Cdf(), FRoot)) {
+    const TCDFDirEntry& e = Cdf().Entries()[static_cast<size_t>(child)];
     uint32_t tag;
     if (e.ObjectType != TCDFDirEntry::kStream || !SubStorageTag(e.Name, tag) || !IsStringType(tag)) continue;
     String* field = nullptr;
@@ -182,7 +187,7 @@ void TOutlookMessage::ReadMessageProperties() {
       case 0x0065: field = &sentRepresentingEmail; break;
       default: break;
     }
-    if (field) *field = ReadString(*Container, child, tag, FProps);
+    if (field) *field = ReadString(Cdf(), child, tag, FProps);
   }
   SenderName = sentRepresenting.empty() ? senderName : sentRepresenting;
   SenderEmail = senderSmtp.empty() ? sentRepresentingEmail : senderSmtp;
@@ -190,21 +195,21 @@ void TOutlookMessage::ReadMessageProperties() {
 
 void TOutlookMessage::ReadRecipients() {
   for (uint32_t n = 0;; ++n) {
-    const int32_t storage = Container->IndexOfChild(String(kRecipient) + Hex8(n), 0);
-    if (storage < 0 || Container->Entries()[static_cast<size_t>(storage)].ObjectType != TCDFDirEntry::kStorage) break;
+    const int32_t storage = Cdf().IndexOfChild(String(kRecipient) + Hex8(n), FRoot);
+    if (storage < 0 || Cdf().Entries()[static_cast<size_t>(storage)].ObjectType != TCDFDirEntry::kStorage) break;
     TOutlookMessageRecipient& r = Recipients.emplace_back();
     std::vector<TMessageProp> props;
-    for (int32_t child : Children(*Container, storage)) {
-      const TCDFDirEntry& e = Container->Entries()[static_cast<size_t>(child)];
+    for (int32_t child : Children(Cdf(), storage)) {
+      const TCDFDirEntry& e = Cdf().Entries()[static_cast<size_t>(child)];
       if (e.ObjectType != TCDFDirEntry::kStream) continue;
       uint32_t tag;
       if (e.Name == kProperties) {
-        props = ReadProps(*Container, child, kChildHeader);
+        props = ReadProps(Cdf(), child, kChildHeader);
       } else if (SubStorageTag(e.Name, tag) && IsStringType(tag)) {
-        if (tag >> 16 == 0x3001) r.Name = ReadString(*Container, child, tag, props);
+        if (tag >> 16 == 0x3001) r.Name = ReadString(Cdf(), child, tag, props);
         // The SMTP address wins over the other address, in either order.
-        else if (tag >> 16 == 0x39FE) r.Email = ReadString(*Container, child, tag, props);
-        else if (tag >> 16 == 0x3003 && r.Email.empty()) r.Email = ReadString(*Container, child, tag, props);
+        else if (tag >> 16 == 0x39FE) r.Email = ReadString(Cdf(), child, tag, props);
+        else if (tag >> 16 == 0x3003 && r.Email.empty()) r.Email = ReadString(Cdf(), child, tag, props);
       }
     }
   }
@@ -212,32 +217,35 @@ void TOutlookMessage::ReadRecipients() {
 
 void TOutlookMessage::ReadAttachments() {
   for (uint32_t n = 0;; ++n) {
-    const int32_t storage = Container->IndexOfChild(String(kAttachment) + Hex8(n), 0);
-    if (storage < 0 || Container->Entries()[static_cast<size_t>(storage)].ObjectType != TCDFDirEntry::kStorage) break;
+    const int32_t storage = Cdf().IndexOfChild(String(kAttachment) + Hex8(n), FRoot);
+    if (storage < 0 || Cdf().Entries()[static_cast<size_t>(storage)].ObjectType != TCDFDirEntry::kStorage) break;
     TOutlookMessageAttachment& a = Attachments.emplace_back();
     std::vector<TMessageProp> props;
-    for (int32_t child : Children(*Container, storage)) {
-      const TCDFDirEntry& e = Container->Entries()[static_cast<size_t>(child)];
+    for (int32_t child : Children(Cdf(), storage)) {
+      const TCDFDirEntry& e = Cdf().Entries()[static_cast<size_t>(child)];
       uint32_t tag;
       if (e.ObjectType == TCDFDirEntry::kStream && e.Name == kProperties) {
-        props = ReadProps(*Container, child, kChildHeader);
+        props = ReadProps(Cdf(), child, kChildHeader);
         const TMessageProp* position = FindProp(props, 0x370B0003);
         a.RenderingPosition = position ? position->AsInt32() : -1;
       } else if (!SubStorageTag(e.Name, tag)) {
         continue;
       } else if (e.ObjectType == TCDFDirEntry::kStorage) {
         if (tag != 0x3701000D) continue;
-        const int32_t contents = Container->IndexOfChild(u"CONTENTS", child);
-        if (contents >= 0) a.Data = StreamBytes(*Container, contents);
+        const int32_t contents = Cdf().IndexOfChild(u"CONTENTS", child);
+        if (contents >= 0)
+          a.Data = StreamBytes(Cdf(), contents);
+        else if (Cdf().IndexOfChild(String(kProperties), child) >= 0)
+          a.MessageStorage = child;
       } else if (e.ObjectType == TCDFDirEntry::kStream) {
         switch (tag) {
-          case 0x37010102: a.Data = StreamBytes(*Container, child); break;
-          case 0x3001001F: a.DisplayName = ReadString(*Container, child, tag, props); break;
-          case 0x3704001F: a.FileName = ReadString(*Container, child, tag, props); break;
-          case 0x3707001F: a.LongFileName = ReadString(*Container, child, tag, props); break;
-          case 0x370E001F: a.MimeTag = ReadString(*Container, child, tag, props); break;
+          case 0x37010102: a.Data = StreamBytes(Cdf(), child); break;
+          case 0x3001001F: a.DisplayName = ReadString(Cdf(), child, tag, props); break;
+          case 0x3704001F: a.FileName = ReadString(Cdf(), child, tag, props); break;
+          case 0x3707001F: a.LongFileName = ReadString(Cdf(), child, tag, props); break;
+          case 0x370E001F: a.MimeTag = ReadString(Cdf(), child, tag, props); break;
           case 0x3712001F:
-          case 0x3712001E: a.ContentId = ReadString(*Container, child, tag, props); break;
+          case 0x3712001E: a.ContentId = ReadString(Cdf(), child, tag, props); break;
           default: break;
         }
       }
@@ -249,16 +257,16 @@ void TOutlookMessage::ReadAttachments() {
 
 void TOutlookMessage::ReadBody() {
   const auto stream = [&](std::u16string_view Name) {
-    const int32_t i = Container->IndexOfChild(String(Name), 0);
-    return i >= 0 && Container->Entries()[static_cast<size_t>(i)].ObjectType == TCDFDirEntry::kStream ? i : -1;
+    const int32_t i = Cdf().IndexOfChild(String(Name), FRoot);
+    return i >= 0 && Cdf().Entries()[static_cast<size_t>(i)].ObjectType == TCDFDirEntry::kStream ? i : -1;
   };
   // Deliberately the 8-bit plain body too: messages written without Unicode strings
   // keep their only body there.
   for (const auto& [name, tag] : {std::pair{u"__substg1.0_1000001E", 0x1000001Eu}, {u"__substg1.0_1000001F", 0x1000001Fu}})
     if (const int32_t i = stream(name); i >= 0)
-      Body = u"<pre>" + HtEncodeEntities(ReadString(*Container, i, tag, FProps)) + u"</pre>";
+      Body = u"<pre>" + HtEncodeEntities(ReadString(Cdf(), i, tag, FProps)) + u"</pre>";
   if (const int32_t i = stream(u"__substg1.0_10130102"); i >= 0) {
-    const THtBytes bytes = StreamBytes(*Container, i);
+    const THtBytes bytes = StreamBytes(Cdf(), i);
     // Deliberately decoded by what the bytes say of themselves (a meta charset, else
     // UTF-8 when they read as UTF-8), else in the message's internet code page, not
     // always as UTF-8: bodies in a code page of their own say so in one of these.
@@ -287,7 +295,7 @@ bool TOutlookMessage::ReadRtfBody(int32_t Entry) {
   if (!reader || !reader->InheritsFrom(&THtOfficeDocument::ClassInfo)) return false;
   std::unique_ptr<THtOfficeDocument> document = static_cast<const THtOfficeDocumentClassInfo*>(reader)->Create();
   if (!document) return false;
-  THtBytes rtf = DecompressRtf(StreamBytes(*Container, Entry));
+  THtBytes rtf = DecompressRtf(StreamBytes(Cdf(), Entry));
   std::replace(rtf.begin(), rtf.end(), uint8_t{0}, uint8_t{0x20});
   document->EmbedImages = EmbedImages;
   document->ImageUrlPrefix = ImageUrlPrefix;
@@ -345,6 +353,10 @@ String TOutlookMessage::GetHTML() {
 
 void TOutlookMessage::AddAttachments(TFastString& Out) {
   for (const TOutlookMessageAttachment& a : Attachments) {
+    if (a.MessageStorage >= 0) {
+      AddEmbeddedMessage(Out, a);
+      continue;
+    }
     if (a.Data.empty()) continue;
     platform::TMemoryStream data(a.Data);
     String format = THtDocumentConverter::GetStreamFormat(data);
@@ -376,6 +388,32 @@ void TOutlookMessage::AddAttachments(TFastString& Out) {
       Out.Add(HtEncodeEntities(u"Not converted: " + platform::Utf8ToString(e.what())));
       Out.Add(u"</p>");
     }
+  }
+}
+
+// A message attached as a storage of this file ([MS-OXMSG] 2.2.2.1): read from it in
+// place, its page after its heading, to the same nesting depth as attached files.
+void TOutlookMessage::AddEmbeddedMessage(TFastString& Out, const TOutlookMessageAttachment& A) {
+  Out.Add(u"<div class=\"msg_attachment_head\">");
+  Out.Add(HtEncodeEntities(A.LongFileName.empty() ? A.DisplayName : A.LongFileName));
+  Out.Add(u"</div>");
+  if (NestingDepth >= kMaxNestingDepth) return;
+  TOutlookMessage inner;
+  inner.FCdf = &Cdf();
+  inner.FRoot = A.MessageStorage;
+  inner.FHeader = kEmbeddedHeader;
+  inner.EmbedImages = EmbedImages;
+  inner.ImageUrlPrefix = ImageUrlPrefix;
+  inner.TextMode = TextMode;
+  try {
+    inner.ReadMessage();
+    const String page = inner.GetHTML();
+    Out.Add(u"<style>" + inner.GetStyles() + u"</style>");
+    Out.Add(page);
+  } catch (const EHtOfficeFileCorrupted& e) {
+    Out.Add(u"<p class=\"msg_attachment_note\">");
+    Out.Add(HtEncodeEntities(u"Not converted: " + platform::Utf8ToString(e.what())));
+    Out.Add(u"</p>");
   }
 }
 

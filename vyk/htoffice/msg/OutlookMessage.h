@@ -32,6 +32,9 @@ struct TOutlookMessageAttachment {
   String MimeTag;
   THtBytes Data;
   int32_t RenderingPosition = -1;
+  // A message attached as a storage of the same file (no CONTENTS stream): that
+  // storage's entry, else -1.
+  int32_t MessageStorage = -1;
 };
 
 struct TOutlookMessageRecipient {
@@ -72,6 +75,8 @@ class TOutlookMessage : public THtOfficeBinaryDocument {
   void ParseDocument() override;
 
  private:
+  // The message's properties, recipients, attachments, body and pictures from FRoot.
+  void ReadMessage();
   void ReadMessageProperties();
   void ReadRecipients();
   void ReadAttachments();
@@ -80,8 +85,16 @@ class TOutlookMessage : public THtOfficeBinaryDocument {
   // The body from a registered RTF reader; false while none is registered.
   bool ReadRtfBody(int32_t Entry);
   void AddAttachments(TFastString& Out);
+  void AddEmbeddedMessage(TFastString& Out, const TOutlookMessageAttachment& A);
+  // The container read: the document's own, or its parent's for an embedded message.
+  TCDFContainer& Cdf() { return FCdf ? *FCdf : *Container; }
 
   std::vector<TMessageProp> FProps;
+  TCDFContainer* FCdf = nullptr;
+  // The storage the message's streams hang under (0, the root, for a file), and the
+  // header size of its property stream.
+  int32_t FRoot = 0;
+  size_t FHeader = 32;
 };
 
 class TOutlookOfficeMessageConverterInt : public TBaseConverterInt {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,18 @@ class TMessageBuilder {
     Cdf.Add(u"CONTENTS", std::move(Contents), true, object);
   }
 
+  // A message attached as a storage: "__substg1.0_3701000D" with a property stream of
+  // its own (24-byte header) and no CONTENTS. Answers the storage, to add the message's
+  // streams, recipients and attachments under.
+  int32_t AddEmbeddedMessage(int32_t Attachment) {
+    const int32_t storage = Cdf.AddStorage(u"__substg1.0_3701000D");
+    Cdf.Entries.back().Parent = Attachment;
+    FProps.push_back({storage, Cdf.Add(u"__properties_version1.0", {}, true, storage), 24, {}});
+    return storage;
+  }
+  int32_t AddRecipient(int32_t Message) { return AddChild(u"__recip_version1.0_#", FNested[Message].first++, Message); }
+  int32_t AddAttachment(int32_t Message) { return AddChild(u"__attach_version1.0_#", FNested[Message].second++, Message); }
+
   std::vector<uint8_t> Build() {
     for (const TProps& p : FProps) {
       std::vector<uint8_t> data(p.Header, 0);
@@ -91,8 +104,9 @@ class TMessageBuilder {
     std::vector<std::pair<uint32_t, uint32_t>> Entries;
   };
 
-  int32_t AddChild(const std::u16string& Prefix, uint32_t Number) {
+  int32_t AddChild(const std::u16string& Prefix, uint32_t Number, int32_t Message = 0) {
     const int32_t storage = Cdf.AddStorage(Prefix + Hex(Number, 8));
+    Cdf.Entries.back().Parent = Message;
     FProps.push_back({storage, Cdf.Add(u"__properties_version1.0", {}, true, storage), 8, {}});
     return storage;
   }
@@ -107,6 +121,8 @@ class TMessageBuilder {
   std::vector<TProps> FProps;
   uint32_t FRecipients = 0;
   uint32_t FAttachments = 0;
+  // Recipients and attachments added so far to each embedded message.
+  std::map<int32_t, std::pair<uint32_t, uint32_t>> FNested;
 };
 
 }  // namespace tests::office

@@ -275,6 +275,37 @@ TEST_F(TOutlookMessageTest, AFailingAttachmentKeepsANoteAndNestedMessagesStopAtT
   vyk::MaxHtmlLength = vyk::kDefaultMaxHtmlLength;
 }
 
+// A message attached as a storage of the file is read in place, with its own
+// recipients and attachments, its page after its heading.
+TEST_F(TOutlookMessageTest, EmbeddedMessagesAreReadInPlace) {
+  TMessageBuilder b;
+  b.AddString(0, 0x0037, u"outer");
+  const int32_t a = b.AddAttachment();
+  b.AddString(a, 0x3001, u"Forwarded");
+  const int32_t inner = b.AddEmbeddedMessage(a);
+  b.AddString(inner, 0x0037, u"inner subject");
+  b.AddString(inner, 0x0C1A, u"Dee");
+  b.AddString(inner, 0x1000, u"inner body", TMessageBuilder::kUnicode);
+  const int32_t r = b.AddRecipient(inner);
+  b.AddString(r, 0x3001, u"Eve");
+  const int32_t page = b.AddAttachment(inner);
+  b.AddString(page, 0x3707, u"deep.html");
+  b.AddBinary(page, 0x3701, Ascii("<!DOCTYPE html><p>deep page</p>"));
+  const auto m = Load(b);
+  ASSERT_EQ(m->Attachments.size(), 1u);
+  EXPECT_TRUE(m->Attachments[0].Data.empty());
+  EXPECT_EQ(m->Subject, u"outer");
+  const String html = m->GetHTML();
+  const size_t head = html.find(u"<div class=\"msg_attachment_head\">Forwarded</div><style>.msg_head");
+  ASSERT_NE(head, String::npos) << platform::StringToUtf8(html);
+  EXPECT_NE(html.find(u"<div class=\"msg_from\">Dee &lt;&gt;</div><div class=\"msg_to\">Eve &lt;&gt; </div>"
+                      u"<div class=\"msg_subject\">inner subject</div>",
+                      head),
+            String::npos);
+  EXPECT_NE(html.find(u"<pre>inner body</pre>", head), String::npos);
+  EXPECT_NE(html.find(u"deep page", html.find(u"deep.html</div>", head)), String::npos);
+}
+
 TEST_F(TOutlookMessageTest, DamagedInputIsADamagedFile) {
   EXPECT_THROW(TOutlookMessage().LoadFromBytes(Ascii("not a compound file at all, not at all")),
                vyk::EHtOfficeFileCorrupted);
