@@ -21,14 +21,6 @@ using ::tests::TempDir;
 
 String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
 
-size_t ImageCount(const fs::path& Pdf) {
-  std::istringstream list(RunTool("pdfimages -list '" + Pdf.string() + "'"));
-  size_t count = 0;
-  for (std::string row; std::getline(list, row);)
-    if (row.find(" image ") != std::string::npos) ++count;
-  return count;
-}
-
 TEST(MessageReaderRoad, EveryCorpusMessageConvertsBothWays) {
   const fs::path dir = ::tests::CorpusDir() / "msg";
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;

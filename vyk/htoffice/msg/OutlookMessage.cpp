@@ -114,7 +114,9 @@ std::vector<TMessageProp> ReadProps(TCDFContainer& Cdf, int32_t Index, size_t He
 }
 
 // A string property's stream: its length from Props, UTF-16 for type 001F and one
-// character a byte for 001E, cut at its first U+0000.
+// character a byte for 001E, cut at its first U+0000. Deliberately decoded by the
+// stream's own type rather than by the store's Unicode flag: a UTF-16 stream in a
+// message without the flag would otherwise end at its first character.
 String ReadString(TCDFContainer& Cdf, int32_t Index, uint32_t Tag, const std::vector<TMessageProp>& Props) {
   const uint16_t type = static_cast<uint16_t>(Tag);
   int64_t length = -1;

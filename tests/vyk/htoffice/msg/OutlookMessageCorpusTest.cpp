@@ -56,16 +56,6 @@ std::vector<std::string> Words(std::string Text) {
   return words;
 }
 
-// The length of the longest common subsequence of the two word lists.
-size_t CommonWords(const std::vector<std::string>& A, const std::vector<std::string>& B) {
-  std::vector<size_t> row(B.size() + 1, 0), next(B.size() + 1, 0);
-  for (size_t i = 0; i < A.size(); ++i) {
-    for (size_t j = 0; j < B.size(); ++j) next[j + 1] = A[i] == B[j] ? row[j] + 1 : std::max(row[j + 1], next[j]);
-    std::swap(row, next);
-  }
-  return row[B.size()];
-}
-
 // What a message of the corpus gives: it converts, with its known differences from
 // msgconvert's EML and their reasons, or it is refused as damaged.
 struct TExpected {
@@ -130,7 +120,7 @@ TEST_F(TMessageCorpus, EveryMessageConvertsWithMsgconvertsFields) {
     }
     const std::vector<std::string> ours = Words(platform::StringToUtf8(vyk::THtmlNode::HTMLtoText(m.Body)));
     const std::vector<std::string> theirs = Words(eml.Body);
-    const size_t same = CommonWords(ours, theirs);
+    const size_t same = CommonWordCount(ours, theirs);
     const double share = theirs.empty() ? 1 : double(same) / double(theirs.size());
     std::printf("%-70s %5zu of %5zu EML body words (%.1f%%), ours %zu\n", file.filename().string().c_str(), same,
                 theirs.size(), 100 * share, ours.size());
