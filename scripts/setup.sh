@@ -66,6 +66,9 @@ packages=(
   # the Markdown reader's yardstick: its tests compare the words of cmark's HTML, its benchmark
   # calls libcmark in the same program
   cmark libcmark-dev
+  # the Outlook message reader's yardstick: its tests compare subject, sender and body words
+  # with the EML that msgconvert makes of the same file
+  libemail-outlook-message-perl libemail-address-perl
 )
 
 # One query for the whole list: a package dpkg does not know is simply not listed.

@@ -80,6 +80,15 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
+size_t CommonWordCount(const std::vector<std::string>& A, const std::vector<std::string>& B) {
+  std::vector<size_t> row(B.size() + 1, 0), next(B.size() + 1, 0);
+  for (size_t i = 0; i < A.size(); ++i) {
+    for (size_t j = 0; j < B.size(); ++j) next[j + 1] = A[i] == B[j] ? row[j] + 1 : std::max(row[j + 1], next[j]);
+    std::swap(row, next);
+  }
+  return row[B.size()];
+}
+
 std::string FoldedText(const std::string& Utf8Text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);

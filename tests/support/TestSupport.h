@@ -75,6 +75,9 @@ std::string ReadFileText(const std::filesystem::path& file);
 void WriteFileText(const std::filesystem::path& file, std::string_view text);
 // What a shell command writes on its standard output.
 std::string CommandOutput(const std::string& command);
+// The length of the longest common subsequence of two word lists: how many words of
+// one come in the other in the same order.
+size_t CommonWordCount(const std::vector<std::string>& A, const std::vector<std::string>& B);
 // Text a PDF viewer gave back (UTF-8), for comparing with what was written:
 // compatibility forms (the Arabic presentation forms a viewer may give back) folded;
 // white space, bidi controls and marks dropped (where a viewer puts a mark it draws

@@ -100,6 +100,14 @@ std::string RunTool(const std::string& Command) {
   return out;
 }
 
+size_t ImageCount(const std::filesystem::path& Pdf) {
+  std::istringstream list(RunTool("pdfimages -list '" + Pdf.string() + "'"));
+  size_t count = 0;
+  for (std::string row; std::getline(list, row);)
+    if (row.find(" image ") != std::string::npos) ++count;
+  return count;
+}
+
 std::vector<uint8_t> SurfaceRgb(const platform::graphics::TSurface& Surface) {
   std::vector<uint8_t> rgb;
   rgb.reserve(size_t(Surface.Width()) * Surface.Height() * 3);

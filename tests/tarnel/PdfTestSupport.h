@@ -83,6 +83,8 @@ std::vector<TPdfFontRow> PdfFontRows(const std::filesystem::path& File);
 // The fonts pdffonts lists, in its order: the name without its subset tag, then " emb"
 // or " not" for an embedded or a referenced font ("Tahoma,Bold emb").
 std::vector<std::string> PdfFontList(const std::filesystem::path& File);
+// The images pdfimages lists in a PDF file.
+size_t ImageCount(const std::filesystem::path& Pdf);
 // Empty when qpdf finds nothing wrong, else its report.
 std::string QpdfProblems(const std::filesystem::path& File);
 // A surface's pixels as rows of RGB bytes; a PNG file's the same way (none when it does

@@ -33,15 +33,6 @@ String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string());
 // A PNG of 2 x 2 red pixels.
 std::string RedPng() { return ::tests::ReadFileText(::tests::DataDir() / "images" / "rgb.png"); }
 
-// Images pdfimages lists in a PDF file.
-size_t ImageCount(const fs::path& Pdf) {
-  std::istringstream list(RunTool("pdfimages -list '" + Pdf.string() + "'"));
-  size_t count = 0;
-  for (std::string row; std::getline(list, row);)
-    if (row.find(" image ") != std::string::npos) ++count;
-  return count;
-}
-
 // A reader registered under a file type of the tests: its HTML is given, or it fails.
 class TFixedConverter : public vyk::IHtDocumentConverter {
  public:

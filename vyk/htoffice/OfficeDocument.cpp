@@ -285,22 +285,4 @@ String PageSizeCss(float AWidth, float AHeight) {
          platform::AsciiToString(std::to_string(HtRound(AHeight))) + u"px";
 }
 
-bool IsSymbolFontName(std::u16string_view Name) {
-  static constexpr std::u16string_view kNames[] = {u"symbol",    u"symbolmt",       u"wingdings",
-                                                   u"wingdings 2", u"wingdings 3",  u"webdings",
-                                                   u"marlett",   u"monotype sorts", u"zapfdingbats",
-                                                   u"ms outlook"};
-  for (std::u16string_view n : kNames) {
-    if (n.size() != Name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < n.size() && same; ++i) {
-      char16_t c = Name[i];
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-      same = c == n[i];
-    }
-    if (same) return true;
-  }
-  return false;
-}
-
 }  // namespace vyk

@@ -234,7 +234,4 @@ int32_t MmToPx(double Mm);
 // when both sides are within 2 pixels of it, else "<w>px <h>px".
 String PageSizeCss(float AWidth, float AHeight);
 
-// The names of the symbol fonts (symbol, wingdings, webdings ...), letter case ignored.
-bool IsSymbolFontName(std::u16string_view Name);
-
 }  // namespace vyk

@@ -4,6 +4,7 @@
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
+#include "vyk/htoffice/msg/OutlookMessage.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
 #include "vyk/htoffice/text/CSVDocument.h"
@@ -37,7 +38,7 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"CSV", u"*.csv", u"Comma Separated", "TCSVConverterInt", Make<TCSVConverterInt>},
     {u"CFG", u"*.cfg", u"Config", "TTextConverterInt", Make<TTextConverterInt>},
     {u"MD", u"*.md", u"Markdown", "TMarkDownConverterInt", Make<TMarkDownConverterInt>},
-    {u"MSG", u"*.msg", u"Message", "TOutlookOfficeMessageConverterInt", nullptr},
+    {u"MSG", u"*.msg", u"Message", "TOutlookOfficeMessageConverterInt", Make<TOutlookOfficeMessageConverterInt>},
     {u"FB2", u"*.fb2", u"FB2", "TFB2ConverterInt", nullptr},
     {u"PICT", u"*.pict", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
     {u"PCT", u"*.pct", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},

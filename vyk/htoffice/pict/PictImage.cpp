@@ -8,6 +8,7 @@
 #include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htcanvas/SVGWriter.h"
+#include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htutils/Colors.h"
 #include "vyk/htutils/Numbers.h"
 

@@ -83,17 +83,6 @@ std::vector<std::string> Words(const String& Html) {
   return words;
 }
 
-// The length of the longest common subsequence of the two word lists.
-size_t CommonWords(const std::vector<std::string>& A, const std::vector<std::string>& B) {
-  std::vector<size_t> row(B.size() + 1, 0), next(B.size() + 1, 0);
-  for (size_t i = 0; i < A.size(); ++i) {
-    for (size_t j = 0; j < B.size(); ++j)
-      next[j + 1] = A[i] == B[j] ? row[j] + 1 : std::max(row[j + 1], next[j]);
-    std::swap(row, next);
-  }
-  return row[B.size()];
-}
-
 std::vector<fs::path> CorpusMarkdown() {
   std::vector<fs::path> files;
   const fs::path dir = CorpusDir() / "md";
@@ -132,7 +121,7 @@ TEST(MarkDownCorpus, TheWordsComeInCmarksOrder) {
     const String ours = TMarkDownDocument::ClassInfo.FiletoHTML(platform::Utf8ToString(file.string()), nullptr);
     const String theirs = platform::Utf8ToString(CommandOutput("cmark --unsafe '" + file.string() + "'"));
     const std::vector<std::string> a = Words(ours), b = Words(theirs);
-    const size_t same = CommonWords(a, b);
+    const size_t same = CommonWordCount(a, b);
     const double share = b.empty() ? 1 : double(same) / double(b.size());
     std::printf("%-50s %5zu of %5zu cmark words (%.1f%%), ours %zu\n", file.filename().string().c_str(), same,
                 b.size(), 100 * share, a.size());

@@ -1,0 +1,38 @@
+#include "vyk/htoffice/CssEscape.h"
+
+namespace vyk {
+
+namespace {
+
+bool NeedsEscape(char16_t C) {
+  return C < 0x20 || (C >= 0x7F && C <= 0x9F) || C == u'\'' || C == u'"' || C == u'<' || C == u'>' || C == u'\\';
+}
+
+}  // namespace
+
+// CSS Syntax 3, 2.1 "escape": a backslash, the code in hexadecimal and a space that
+// ends the digits.
+String CssEscapeFontFamily(std::u16string_view Name, bool Quote) {
+  bool any = false;
+  for (char16_t c : Name) any = any || NeedsEscape(c);
+  if (!any) return String(Name);
+  String out;
+  if (Quote) out += u'\'';
+  for (char16_t c : Name) {
+    if (!NeedsEscape(c)) {
+      out += c;
+      continue;
+    }
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    out += u'\\';
+    if (c >= 16) out += kDigits[(c >> 4) & 15];
+    out += kDigits[c & 15];
+    out += u' ';
+  }
+  if (Quote) out += u'\'';
+  return out;
+}
+
+String CssEscapeFontFace(std::u16string_view Name) { return CssEscapeFontFamily(Name, false); }
+
+}  // namespace vyk
