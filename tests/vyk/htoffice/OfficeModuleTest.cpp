@@ -91,13 +91,13 @@ TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 10);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 11);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 10);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 11);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the
