@@ -45,6 +45,9 @@ class TXLSXDocument : public TOODocument {
   static constexpr int32_t kMaxSharedStringPresize = 65536;
   // The pre-size of a table that declares no count.
   static constexpr int32_t kDefaultSharedStringCount = 1024;
+  // The cells of a workbook hold at most this many characters (and no more than the
+  // HTML may): many cells naming one long shared string would otherwise each copy it.
+  static constexpr int64_t kMaxCellTextChars = int64_t{256} << 20;
 
   TXLSXDocument();
   ~TXLSXDocument() override;
@@ -66,6 +69,8 @@ class TXLSXDocument : public TOODocument {
   std::vector<TXlsxSharedString> FSharedStrings;
   // The package holds "xl/workbook.bin".
   bool FBinary = false;
+  // The characters of every cell's text read so far.
+  int64_t FCellTextChars = 0;
   // The builders of the binary workbook, style and sheet parts; without one a binary
   // workbook is refused.
   TXlsbPartBuilder WorkbookBuilder;

@@ -6,7 +6,9 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/ZipArchive.h"
+#include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtNode.h"
+#include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
@@ -128,7 +130,7 @@ void TXLSXDocument::ReadColumns(THtSAXXMLParser& Parser) {
 
 void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
   const int32_t level = Parser.Level;
-  int32_t hiddenRows = 0, visibleRows = 0, highest = 0;
+  int32_t hiddenRows = 0, visibleRows = 0, highest = 0, lastRow = -1;
   bool ended = false;
   while (!ended && Parser.Next() && Parser.Level >= level) {
     if (Parser.EventType() != seTagStart) continue;
@@ -138,10 +140,16 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
     }
     const int32_t rowLevel = Parser.Level;
     const bool hidden = IsTrue(Parser.GetAttr(u"hidden"));
-    const String rText = Parser.GetAttr(u"r");
-    int32_t rValue;
-    if (!HtTryStrToInt(rText, rValue)) throw platform::EConvertError(u"'" + rText + u"' is not a valid integer value");
-    const int32_t r = rValue <= 0 ? -1 : rValue - 1;
+    // A row without a number is the one after the row before it.
+    int32_t r = lastRow + 1;
+    if (Parser.Attributes()->Indexof(u"r") >= 0) {
+      const String rText = Parser.GetAttr(u"r");
+      int32_t rValue;
+      if (!HtTryStrToInt(rText, rValue))
+        throw platform::EConvertError(u"'" + rText + u"' is not a valid integer value");
+      r = rValue <= 0 ? -1 : rValue - 1;
+    }
+    lastRow = r;
     if (RowPastCap(r, MaxRows, hiddenRows, visibleRows, hidden, FSheet->FRowsHidden)) {
       Truncated = true;
       SkipBelow(Parser, level);
@@ -175,6 +183,7 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
       row->HasXF = true;
       row->XF = IntOr(Parser.GetAttr(u"s"), 0);
     }
+    int32_t lastCol = -1;
     while (!ended && Parser.Next() && Parser.Level >= rowLevel) {
       if (Parser.EventType() != seTagStart) continue;
       const String& tag = Parser.TagNS();
@@ -186,8 +195,10 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
         Parser.SkipLevel();
         continue;
       }
-      int32_t cellRow, cellCol;
-      ParseCellRef(Parser.GetAttr(u"r"), cellRow, cellCol);
+      // A cell without a reference is the one after the cell before it in its row.
+      int32_t cellRow = r, cellCol = lastCol + 1;
+      if (Parser.Attributes()->Indexof(u"r") >= 0) ParseCellRef(Parser.GetAttr(u"r"), cellRow, cellCol);
+      lastCol = cellCol;
       if (cellRow < 0 || cellCol < 0 || IsBadCellRef(cellRow, cellCol)) {
         Parser.SkipLevel();
         continue;
@@ -241,6 +252,11 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
           cell.Kind = 1;
         }
       }
+      FCellTextChars += static_cast<int64_t>(text.size());
+      if (FCellTextChars > std::min<int64_t>(kMaxCellTextChars, MaxHtmlLength))
+        throw EHtOfficeTooLarge(platform::FormatString(
+            u"The workbook is too large to be converted: its cells hold more than %s characters",
+            {platform::AsciiToString(std::to_string(std::min<int64_t>(kMaxCellTextChars, MaxHtmlLength)))}));
       cell.Text = std::move(text);
       cell.IsHtml = isHtml;
     }

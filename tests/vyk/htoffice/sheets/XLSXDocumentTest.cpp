@@ -340,8 +340,20 @@ TEST_F(TXLSXReader, MalformedNestingEndsTheSheetData) {
   EXPECT_EQ(U8(sheet.FRows.Find(0)->Cells[0].Text), "1");
   EXPECT_EQ(sheet.FRows.Find(4), nullptr);
   EXPECT_EQ(sheet.FRowCount, 1);
-  // A row without a number stops the workbook.
-  EXPECT_THROW(LoadSheet("<sheetData><row><c r=\"A1\"><v>1</v></c></row></sheetData>"), platform::EConvertError);
+  // A row whose number is no integer stops the workbook.
+  EXPECT_THROW(LoadSheet("<sheetData><row r=\"x\"><c r=\"A1\"><v>1</v></c></row></sheetData>"),
+               platform::EConvertError);
+}
+
+TEST_F(TXLSXReader, RowsAndCellsWithoutNumbersFollowTheOnesBefore) {
+  const auto doc = LoadSheet(
+      "<sheetData><row><c><v>1</v></c><c><v>2</v></c></row><row r=\"4\"><c r=\"C4\"><v>3</v></c><c><v>4</v></c></row>"
+      "<row><c><v>5</v></c></row></sheetData>");
+  const vyk::TExcelSheet& sheet = doc->Sheet(0);
+  EXPECT_EQ(U8(sheet.FRows.Find(0)->Cells[1].Text), "2");
+  EXPECT_EQ(U8(sheet.FRows.Find(3)->Cells[3].Text), "4");
+  EXPECT_EQ(U8(sheet.FRows.Find(4)->Cells[0].Text), "5");
+  EXPECT_EQ(sheet.FRowCount, 5);
 }
 
 TEST_F(TXLSXReader, TheSheetList) {
