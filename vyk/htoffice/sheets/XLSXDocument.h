@@ -93,6 +93,8 @@ class TXLSXDocument : public TOODocument {
 
   // --- the worksheet reader (XLSXWorksheet.cpp) ---
   void ReadWorksheet(const String& PartName);
+  // The worksheet XML of Stream into FSheet.
+  void ReadWorksheetStream(platform::TStream& Stream);
   // Each with the parser on the element's start tag.
   void ReadColumns(THtSAXXMLParser& Parser);
   void ReadSheetData(THtSAXXMLParser& Parser);
@@ -100,6 +102,8 @@ class TXLSXDocument : public TOODocument {
 
   // --- strings (XLSXStrings.cpp) ---
   void LoadSharedStrings();
+  // The table from the "sst" XML of Stream, PartSize bytes long.
+  void ReadSharedStrings(platform::TStream& Stream, int64_t PartSize);
   // The parser on an "si" or "is" start tag; reads to the end of that element.
   void ReadRichText(THtSAXXMLParser& Parser, String& Text, bool& IsHtml);
 

@@ -66,9 +66,13 @@ void TXLSXDocument::LoadSharedStrings() {
   const int64_t index = Package ? Package->IndexOf("xl/sharedStrings.xml") : -1;
   if (index < 0) return;
   THtBytes bytes = ReadZipEntryTrimmed(*Package, index);
-  const size_t partSize = bytes.size();
+  const int64_t partSize = static_cast<int64_t>(bytes.size());
   platform::TMemoryStream stream(std::move(bytes));
-  THtSAXXMLParser parser(&stream, heUTF8);
+  ReadSharedStrings(stream, partSize);
+}
+
+void TXLSXDocument::ReadSharedStrings(platform::TStream& Stream, int64_t PartSize) {
+  THtSAXXMLParser parser(&Stream, heUTF8);
   bool found = false;
   while (!found && parser.Next())
     found = parser.EventType() == seTagStart && HtEndsWith(parser.Tag(), u"sst");
@@ -80,7 +84,7 @@ void TXLSXDocument::LoadSharedStrings() {
   }
   // An item takes at least 8 bytes ("<si></si>"): a count the part cannot hold is not
   // asked for at once.
-  const int64_t room = static_cast<int64_t>(partSize / 8) + 1;
+  const int64_t room = PartSize / 8 + 1;
   FSharedStrings.assign(
       static_cast<size_t>(std::clamp<int64_t>(declared, 0, std::min<int64_t>(room, kMaxSharedStringPresize))), {});
   const int32_t tableLevel = parser.Level;

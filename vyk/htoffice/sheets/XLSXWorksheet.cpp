@@ -77,7 +77,11 @@ void TXLSXDocument::ReadWorksheet(const String& PartName) {
   std::unique_ptr<platform::TStream> stream;
   platform::TZipEntryInfo header;
   OpenZipPartStream(*Package, platform::StringToUtf8(PartName), stream, header);
-  THtSAXXMLParser parser(stream.get(), heUTF8);
+  ReadWorksheetStream(*stream);
+}
+
+void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
+  THtSAXXMLParser parser(&Stream, heUTF8);
   while (parser.Next()) {
     if (parser.EventType() != seTagStart) continue;
     const String& tag = parser.TagNS();
