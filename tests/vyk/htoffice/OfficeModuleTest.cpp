@@ -13,6 +13,7 @@
 #include "vyk/htoffice/pict/PictImage.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
+#include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
 
 namespace tests::office {
@@ -42,12 +43,16 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "HTML HTM TXT CSV CFG MD MSG PICT PCT TIFF TIF");
-  EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.html");
-  EXPECT_EQ(THtDocumentConverter::Converters(1)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(10)->Name, u"TIF");
+  EXPECT_EQ(Types(), "XLSX HTML HTM TXT CSV CFG MD MSG PICT PCT TIFF TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.xlsx");
+  EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.html");
+  EXPECT_EQ(THtDocumentConverter::Converters(2)->Name, u"HTML");
+  EXPECT_EQ(THtDocumentConverter::Converters(11)->Name, u"TIF");
   // Each row has a converter object of its own.
-  EXPECT_NE(THtDocumentConverter::Converters(0)->Converter, THtDocumentConverter::Converters(1)->Converter);
+  EXPECT_NE(THtDocumentConverter::Converters(1)->Converter, THtDocumentConverter::Converters(2)->Converter);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"xlsx")->DocumentClass(), &vyk::TXLSXDocument::ClassInfo);
+  // XLSB's row waits for the binary builders.
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"XLSB"), nullptr);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIFF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pct")->DocumentClass(), &vyk::TPictImage::ClassInfo);

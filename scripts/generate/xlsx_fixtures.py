@@ -1,0 +1,65 @@
+"""XLSX workbooks written by openpyxl for the workbook reader's tests.
+
+workbook.xlsx: a sheet "Cells" with shared strings, numbers, a Boolean, an error, a
+merge, a hidden row, a row of custom height and column widths; a sheet "Second" whose
+strings repeat the first sheet's; and an empty third sheet "Empty".
+Zip entries get a fixed date so that a rerun writes the same bytes.
+"""
+import os
+import sys
+import zipfile
+
+from openpyxl import Workbook
+
+FIXED_DATE = (2020, 1, 1, 0, 0, 0)
+
+
+def normalize(path):
+    """Rewrites the archive with fixed entry dates and the document properties' times fixed."""
+    with zipfile.ZipFile(path) as z:
+        entries = [(i.filename, z.read(i.filename)) for i in z.infolist()]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, FIXED_DATE)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data)
+
+
+def workbook(path):
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Cells"
+    ws["A1"] = "Name"
+    ws["B1"] = "Value"
+    ws["A2"] = "alpha"
+    ws["B2"] = 1.23456789
+    ws["A3"] = "beta"
+    ws["B3"] = True
+    ws["A4"] = "gamma"
+    ws["B4"] = "#DIV/0!"
+    ws["A5"] = "hidden row"
+    ws["A6"] = "merged"
+    ws.merge_cells("A6:C7")
+    ws["D8"] = 42
+    ws.row_dimensions[5].hidden = True
+    ws.row_dimensions[3].height = 15
+    ws.column_dimensions["A"].width = 20
+    ws.column_dimensions["C"].hidden = True
+    second = wb.create_sheet("Second")
+    second["A1"] = "alpha"
+    second["A2"] = "alpha"
+    second["B1"] = "< & >"
+    wb.create_sheet("Empty")
+    wb.properties.created = wb.properties.modified = __import__("datetime").datetime(2020, 1, 1)
+    wb.save(path)
+    normalize(path)
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    workbook(os.path.join(out, "workbook.xlsx"))
+
+
+if __name__ == "__main__":
+    main()

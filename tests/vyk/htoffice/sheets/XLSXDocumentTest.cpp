@@ -1,0 +1,526 @@
+// The XLSX workbook reader: the sheet list and the part interface, worksheets into the
+// sheet model (rows, columns, cells of every type, merges, the used range, the row
+// cap), shared and inline strings with their runs, and the reader's refusals. Small
+// packages are built here; workbook.xlsx is written by openpyxl
+// (scripts/generate/xlsx_fixtures.py).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "tests/support/ZipWriter.h"
+#include "vyk/htimage/ImageConverter.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/SheetNumbers.h"
+#include "vyk/htoffice/sheets/XLSXDocument.h"
+
+namespace tests::sheets {
+namespace {
+
+using vyk::TXLSXDocument;
+
+const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::string U8(const std::u16string& S) { return platform::StringToUtf8(S); }
+
+// A workbook of sheets named by Names, sheet i in xl/worksheets/sheet<i+1>.xml.
+struct TBook {
+  std::vector<std::string> Names;
+  std::vector<std::string> SheetData = {};
+  std::string SharedStrings = {};
+  std::string Styles = "<styleSheet xmlns=\"" + kMain + "\"/>";
+  std::vector<TZipTestEntry> Extra = {};
+  // Between the sheet elements.
+  std::string Between = {};
+
+  std::vector<TZipTestEntry> Entries() const {
+    std::string sheets, rels;
+    for (size_t i = 0; i < Names.size(); ++i) {
+      const std::string id = "rId" + std::to_string(i + 1);
+      sheets += Between + "<sheet name=\"" + Names[i] + "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"" + id +
+                "\"/>";
+      rels += "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/worksheet\" Target=\"worksheets/sheet" +
+              std::to_string(i + 1) + ".xml\"/>";
+    }
+    std::vector<TZipTestEntry> out = {
+        {"xl/workbook.xml", "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelNs + "\"><sheets>" + sheets + Between +
+                                "</sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels +
+             "</Relationships>"},
+    };
+    if (!Styles.empty()) out.push_back({"xl/styles.xml", Styles});
+    if (!SharedStrings.empty()) out.push_back({"xl/sharedStrings.xml", SharedStrings});
+    for (size_t i = 0; i < SheetData.size(); ++i)
+      out.push_back({"xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", SheetData[i]});
+    out.insert(out.end(), Extra.begin(), Extra.end());
+    return out;
+  }
+};
+
+std::string Worksheet(const std::string& Body) { return "<worksheet xmlns=\"" + kMain + "\">" + Body + "</worksheet>"; }
+
+std::string Sst(const std::string& Items, const std::string& Count = "") {
+  return "<sst xmlns=\"" + kMain + "\"" + (Count.empty() ? "" : " uniqueCount=\"" + Count + "\"") + ">" + Items +
+         "</sst>";
+}
+
+class TXLSXReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
+  }
+
+  static std::unique_ptr<TXLSXDocument> Load(const std::vector<TZipTestEntry>& Entries, bool TextMode = false,
+                                             int32_t MaxRows = INT32_MAX) {
+    auto doc = std::make_unique<TXLSXDocument>();
+    doc->SetTextMode(TextMode);
+    doc->MaxRows = MaxRows;
+    const std::string zip = ZipArchiveBytes(Entries);
+    doc->LoadFromBytes(std::vector<uint8_t>(zip.begin(), zip.end()));
+    return doc;
+  }
+  static std::unique_ptr<TXLSXDocument> LoadSheet(const std::string& Body, const std::string& SharedStrings = "",
+                                                  bool TextMode = false, int32_t MaxRows = INT32_MAX) {
+    TBook book{{"S"}, {Worksheet(Body)}, SharedStrings};
+    return Load(book.Entries(), TextMode, MaxRows);
+  }
+};
+
+TEST_F(TXLSXReader, TheOpenpyxlWorkbookReadsIntoTheSheetModel) {
+  auto doc = std::make_unique<TXLSXDocument>();
+  doc->LoadFromFile(platform::Utf8ToString((DataDir() / "office" / "xlsx" / "workbook.xlsx").string()));
+  ASSERT_EQ(doc->SheetCount(), 3);
+  EXPECT_EQ(doc->GetPartCount(), 3);
+  const vyk::TExcelSheet& cells = doc->Sheet(0);
+  EXPECT_EQ(U8(cells.FName), "Cells");
+  EXPECT_EQ(U8(doc->Sheet(1).FName), "Second");
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(doc->Sheet(i).FIndex, i);
+    EXPECT_EQ(doc->GetPart(i), &doc->Sheet(i));
+  }
+  EXPECT_THROW(doc->GetPart(3), vyk::EHtOfficeException);
+  EXPECT_EQ(cells.FRowCount, 8);
+  EXPECT_EQ(cells.FDefRowHeight, 20);
+  EXPECT_EQ(U8(cells.FRows.Find(0)->Cells[0].Text), "Name");
+  const vyk::TExcelCell& number = cells.FRows.Find(1)->Cells[1];
+  EXPECT_EQ(U8(number.Text), "1.23457");
+  EXPECT_EQ(number.Kind, 1);
+  EXPECT_DOUBLE_EQ(number.Value, 1.23456789);
+  EXPECT_EQ(U8(cells.FRows.Find(2)->Cells[1].Text), "1");
+  EXPECT_EQ(cells.FRows.Find(2)->Height, 300);
+  EXPECT_EQ(U8(cells.FRows.Find(3)->Cells[1].Text), "#DIV/0!");
+  EXPECT_EQ(cells.FRows.Find(3)->Cells[1].Kind, 3);
+  EXPECT_TRUE(cells.FRows.Find(4)->Hidden());
+  EXPECT_TRUE(cells.RowIsHidden(4));
+  const vyk::TExcelCell& merged = cells.FRows.Find(5)->Cells[0];
+  EXPECT_EQ(merged.ColSpan, 3);
+  EXPECT_EQ(merged.RowSpan, 2);
+  EXPECT_TRUE(cells.FRows.Find(6)->Cells[2].Covered);
+  // Width 20 characters of 7 px; column B left at 0 is written 64 px wide; C hidden.
+  ASSERT_GE(cells.FCols.size(), 4u);
+  EXPECT_FLOAT_EQ(cells.FCols[0].Width, 140);
+  EXPECT_FLOAT_EQ(cells.FCols[1].Width, 64);
+  EXPECT_TRUE(cells.FCols[2].Hidden);
+  const std::string html = U8(doc->GetHTML());
+  EXPECT_EQ(html.rfind("<div class=\"part sheet\">", 0), 0u);
+  EXPECT_NE(html.find(">merged<"), std::string::npos);
+  EXPECT_NE(html.find("&lt; &amp; &gt;"), std::string::npos);
+  EXPECT_EQ(html.find("hidden row"), std::string::npos);
+  EXPECT_NE(U8(doc->GetStyles()).find(".sheettable td{white-space:pre-wrap;"), std::string::npos);
+}
+
+TEST_F(TXLSXReader, TextModeReadsEverySheetsText) {
+  auto doc = std::make_unique<TXLSXDocument>();
+  doc->SetTextMode(true);
+  doc->LoadFromFile(platform::Utf8ToString((DataDir() / "office" / "xlsx" / "workbook.xlsx").string()));
+  const std::string text = U8(doc->AsText(nullptr));
+  const size_t name = text.find("Name"), alpha = text.find("alpha"), number = text.find("1.23457"),
+               second = text.find("< & >");
+  EXPECT_LT(name, alpha);
+  EXPECT_LT(alpha, number);
+  EXPECT_LT(number, second);
+  EXPECT_NE(second, std::string::npos);
+  // Three sheets, each ended by CR LF.
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+TEST(XLSXCellRef, ReferencesToRowAndColumn) {
+  struct TCase {
+    std::u16string Text;
+    int32_t Row, Col;
+  };
+  for (const TCase& c : std::vector<TCase>{{u"A1", 0, 0},
+                                           {u"AA10", 9, 26},
+                                           {u"b3", 2, 1},
+                                           {u"XFD1048576", 1048575, 16383},
+                                           {u"$A$1", -1, -1},
+                                           {u"1", -1, -1},
+                                           {u"A", -1, -1},
+                                           {u"A1x", -1, -1},
+                                           {u"A99999999999", -1, -1},
+                                           {u"", -1, -1}}) {
+    int32_t row = 7, col = 7;
+    vyk::ParseCellRef(c.Text, row, col);
+    EXPECT_EQ(row, c.Row) << U8(c.Text);
+    EXPECT_EQ(col, c.Col) << U8(c.Text);
+  }
+  // Letters past the grid stay past it instead of overflowing.
+  int32_t row, col;
+  vyk::ParseCellRef(u"ZZZZZZZZZZZZ1", row, col);
+  EXPECT_EQ(row, 0);
+  EXPECT_GT(col, 16383);
+  EXPECT_TRUE(vyk::IsDigitString(u"0123"));
+  EXPECT_FALSE(vyk::IsDigitString(u"12a"));
+  EXPECT_FALSE(vyk::IsDigitString(u"-1"));
+}
+
+TEST(XLSXNumbers, StrictNumbers) {
+  struct TCase {
+    std::u16string Text;
+    bool Ok;
+    double Value;
+  };
+  for (const TCase& c : std::vector<TCase>{{u"1.5", true, 1.5},
+                                           {u"  -2,25", true, -2.25},
+                                           {u"+3", true, 3},
+                                           {u".5", true, 0.5},
+                                           {u"1e5", true, 1e5},
+                                           {u"1E-3", true, 1e-3},
+                                           {u"1e17", false, 0},
+                                           {u"1e", false, 0},
+                                           {u"1.2.3", false, 0},
+                                           {u"1 ", false, 0},
+                                           {u"abc", false, 0},
+                                           {u".", false, 0},
+                                           {u"", false, 0}}) {
+    double value = 99;
+    EXPECT_EQ(vyk::StrictStrToFloat(c.Text, value), c.Ok) << U8(c.Text);
+    EXPECT_DOUBLE_EQ(value, c.Value) << U8(c.Text);
+  }
+}
+
+TEST_F(TXLSXReader, CellsOfEveryType) {
+  const auto doc = LoadSheet(
+      "<sheetData><row r=\"2\">"
+      "<c r=\"B2\" t=\"s\"><v>3</v></c><c r=\"C2\" t=\"s\"><v>9</v></c><c r=\"D2\" t=\"s\"><v>x</v></c>"
+      "<c r=\"E2\"><v>1.23456789</v></c><c r=\"F2\" t=\"b\"><v>1</v></c><c r=\"G2\" t=\"e\"><v>#DIV/0!</v></c>"
+      "<c r=\"H2\" t=\"str\"><f>A1</f><v>text</v></c><c r=\"I2\" t=\"inlineStr\"><is><t>in line</t></is></c>"
+      "<c r=\"J2\" t=\"s\"><v>1</v></c><c r=\"K2\"><v>007</v></c><c r=\"$L$2\"><v>5</v></c></row></sheetData>",
+      Sst("<si><t>zero</t></si><si><t>2.50</t></si><si><t>two</t></si><si><r><t>three</t></r></si>", "4"));
+  const vyk::TExcelSheet& sheet = doc->Sheet(0);
+  const vyk::TExcelCells& cells = sheet.FRows.Find(1)->Cells;
+  EXPECT_TRUE(cells[1].IsHtml);
+  EXPECT_EQ(U8(cells[1].Text), "<span style=\"\">three</span>");
+  EXPECT_EQ(cells[1].Kind, 0);
+  // An index past the table, and one that is no number, leave the cell empty.
+  EXPECT_EQ(U8(cells[2].Text), "");
+  EXPECT_EQ(U8(cells[3].Text), "");
+  EXPECT_EQ(U8(cells[4].Text), "1.23457");
+  EXPECT_EQ(cells[4].Kind, 1);
+  EXPECT_DOUBLE_EQ(cells[4].Value, 1.23456789);
+  EXPECT_EQ(U8(cells[5].Text), "1");
+  EXPECT_EQ(cells[5].Kind, 1);
+  EXPECT_EQ(U8(cells[6].Text), "#DIV/0!");
+  EXPECT_EQ(cells[6].Kind, 3);
+  EXPECT_EQ(U8(cells[7].Text), "text");
+  EXPECT_EQ(cells[7].Kind, 7);
+  EXPECT_EQ(U8(cells[8].Text), "in line");
+  EXPECT_FALSE(cells[8].IsHtml);
+  // A shared string that reads as a number is written as one.
+  EXPECT_EQ(U8(cells[9].Text), "2.5");
+  EXPECT_EQ(cells[9].Kind, 1);
+  EXPECT_EQ(U8(cells[10].Text), "007");
+  EXPECT_EQ(cells[10].Kind, 1);
+  EXPECT_DOUBLE_EQ(cells[10].Value, 7);
+  // A cell whose reference is none is skipped.
+  EXPECT_EQ(cells.Count(), 11);
+  EXPECT_EQ(sheet.FRowCount, 2);
+  EXPECT_EQ(sheet.FMaxCol, 10);
+}
+
+TEST_F(TXLSXReader, RowsColumnsAndTheUsedRange) {
+  const auto doc = LoadSheet(
+      "<dimension ref=\"A1:D100\"/><sheetFormatPr defaultRowHeight=\"12\" zeroHeight=\"true\"/>"
+      "<cols><col min=\"2\" max=\"3\" width=\"10\" style=\"4\" hidden=\"1\"/><col min=\"x\" max=\"1\" width=\"2\"/></cols>"
+      "<sheetData><row r=\"1\" customHeight=\"1\" ht=\"15\"><c r=\"A1\"><v>1</v></c></row>"
+      "<row r=\"3\" customFormat=\"true\" s=\"5\" hidden=\"1\"/><row r=\"10\"><c r=\"A10\"><v>2</v></c></row></sheetData>");
+  const vyk::TExcelSheet& sheet = doc->Sheet(0);
+  // The dimension said 100 rows; the last row read is 10.
+  EXPECT_EQ(sheet.FRowCount, 10);
+  EXPECT_EQ(sheet.FDefRowHeight, 16);
+  EXPECT_TRUE(sheet.FRowsHidden);
+  EXPECT_EQ(sheet.FRows.Find(0)->Height, 300);
+  EXPECT_TRUE(sheet.FRows.Find(0)->Defined);
+  EXPECT_TRUE(sheet.FRows.Find(2)->HasXF);
+  EXPECT_EQ(sheet.FRows.Find(2)->XF, 5);
+  EXPECT_TRUE(sheet.FRows.Find(2)->Hidden());
+  // Hidden by default unless a row says otherwise.
+  EXPECT_TRUE(sheet.RowIsHidden(4));
+  EXPECT_FALSE(sheet.RowIsHidden(9));
+  ASSERT_EQ(sheet.FColRanges.size(), 2u);
+  EXPECT_EQ(sheet.FColRanges[0].FirstCol, 1);
+  EXPECT_EQ(sheet.FColRanges[0].LastCol, 2);
+  EXPECT_EQ(sheet.FColRanges[0].XF, 4);
+  EXPECT_FLOAT_EQ(sheet.FColRanges[0].Width, 70);
+  EXPECT_EQ(sheet.FColRanges[1].FirstCol, -1);
+  // The dimension's D made four columns; those no range reaches are 64 px wide.
+  ASSERT_EQ(sheet.FCols.size(), 4u);
+  EXPECT_FLOAT_EQ(sheet.FCols[0].Width, 14);
+  EXPECT_FLOAT_EQ(sheet.FCols[1].Width, 70);
+  EXPECT_TRUE(sheet.FCols[2].Hidden);
+  EXPECT_FLOAT_EQ(sheet.FCols[3].Width, 64);
+}
+
+TEST_F(TXLSXReader, CoordinatesPastTheGridAreNotRead) {
+  // A row of 2^31 - 1 and a dimension past the grid: nothing huge is asked for.
+  const auto doc = LoadSheet(
+      "<dimension ref=\"A1:ZZZZ99999999\"/><sheetData><row r=\"2147483647\"><c r=\"A2147483647\"><v>1</v></c></row>"
+      "<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"
+      "<row r=\"2\"><c r=\"XFE2\"><v>1</v></c><c r=\"B2\"><v>2</v></c></row></sheetData>");
+  const vyk::TExcelSheet& sheet = doc->Sheet(0);
+  EXPECT_EQ(sheet.FRowCount, 2);
+  EXPECT_EQ(U8(sheet.FRows.Find(1)->Cells[1].Text), "2");
+  EXPECT_EQ(sheet.FRows.Find(1)->Cells.Count(), 2);
+  const auto wide = LoadSheet("<dimension ref=\"A1:ZZZ2000000\"/>");
+  EXPECT_EQ(wide->Sheet(0).FRowCount, vyk::kSheetRowLimit);
+  EXPECT_EQ(wide->Sheet(0).FCols.size(), size_t{vyk::kSheetColumnLimit});
+  const auto capped = LoadSheet("<dimension ref=\"A1:B2000000\"/>", "", false, 50);
+  EXPECT_EQ(capped->Sheet(0).FRowCount, 50);
+}
+
+TEST_F(TXLSXReader, TheRowCapCountsVisibleRowsOnly) {
+  const auto doc = LoadSheet(
+      "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\" hidden=\"1\"><c r=\"A2\"><v>2</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row><row r=\"4\"><c r=\"A4\"><v>4</v></c></row></sheetData>",
+      "", false, 2);
+  const vyk::TExcelSheet& sheet = doc->Sheet(0);
+  EXPECT_TRUE(doc->Truncated);
+  EXPECT_EQ(U8(sheet.FRows.Find(2)->Cells[0].Text), "3");
+  EXPECT_EQ(sheet.FRows.Find(3), nullptr);
+  EXPECT_EQ(sheet.FRowCount, 3);
+  const auto whole = LoadSheet("<sheetData><row r=\"1\"/><row r=\"2\"/></sheetData>", "", false, 2);
+  EXPECT_FALSE(whole->Truncated);
+}
+
+TEST_F(TXLSXReader, MergedRanges) {
+  const auto doc = LoadSheet(
+      "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"/></sheetData>"
+      "<mergeCells><mergeCell ref=\"A1:C3\"/><mergeCell ref=\"E5:F6\"/><mergeCell ref=\"B2\"/>"
+      "<mergeCell ref=\"D2:C1\"/><mergeCell ref=\"A1:XFE2\"/></mergeCells>");
+  const vyk::TExcelSheet& sheet = doc->Sheet(0);
+  const vyk::TExcelCell& top = sheet.FRows.Find(0)->Cells[0];
+  EXPECT_EQ(top.ColSpan, 3);
+  EXPECT_EQ(top.RowSpan, 2);
+  for (int32_t r = 0; r < 2; ++r)
+    for (int32_t c = 0; c < 3; ++c) {
+      const vyk::TExcelCell& cell = sheet.FRows.Find(r)->Cells[c];
+      EXPECT_EQ(cell.Covered, r != 0 || c != 0) << r << "," << c;
+      if (r == 1) {
+        EXPECT_EQ(cell.XF, vyk::kNoCellXF);
+      }
+    }
+  // Below the rows, reversed and past the grid: skipped.
+  EXPECT_EQ(sheet.FRows.Find(1)->Cells.Count(), 3);
+  EXPECT_EQ(sheet.FRowCount, 2);
+  // Text mode reads no merges.
+  const auto text = LoadSheet("<sheetData><row r=\"1\"/></sheetData><mergeCells><mergeCell ref=\"A1:B1\"/></mergeCells>",
+                              "", true);
+  EXPECT_EQ(text->Sheet(0).FRows.Find(0)->Cells.Count(), 0);
+}
+
+TEST_F(TXLSXReader, MalformedNestingEndsTheSheetData) {
+  const auto doc = LoadSheet(
+      "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v><c r=\"B1\"><v>2</v></c></c></row>"
+      "<row r=\"5\"><c r=\"A5\"><v>5</v></c></row></sheetData>");
+  const vyk::TExcelSheet& sheet = doc->Sheet(0);
+  EXPECT_EQ(U8(sheet.FRows.Find(0)->Cells[0].Text), "1");
+  EXPECT_EQ(sheet.FRows.Find(4), nullptr);
+  EXPECT_EQ(sheet.FRowCount, 1);
+  // A row whose number is no integer stops the workbook.
+  EXPECT_THROW(LoadSheet("<sheetData><row r=\"x\"><c r=\"A1\"><v>1</v></c></row></sheetData>"),
+               platform::EConvertError);
+}
+
+TEST_F(TXLSXReader, RowsAndCellsWithoutNumbersFollowTheOnesBefore) {
+  const auto doc = LoadSheet(
+      "<sheetData><row><c><v>1</v></c><c><v>2</v></c></row><row r=\"4\"><c r=\"C4\"><v>3</v></c><c><v>4</v></c></row>"
+      "<row><c><v>5</v></c></row></sheetData>");
+  const vyk::TExcelSheet& sheet = doc->Sheet(0);
+  EXPECT_EQ(U8(sheet.FRows.Find(0)->Cells[1].Text), "2");
+  EXPECT_EQ(U8(sheet.FRows.Find(3)->Cells[3].Text), "4");
+  EXPECT_EQ(U8(sheet.FRows.Find(4)->Cells[0].Text), "5");
+  EXPECT_EQ(sheet.FRowCount, 5);
+}
+
+TEST_F(TXLSXReader, TheSheetList) {
+  TBook book{{"One", "Two"}, {Worksheet(""), Worksheet("")}};
+  book.Between = "\n  ";
+  const auto doc = Load(book.Entries());
+  ASSERT_EQ(doc->SheetCount(), 2);
+  EXPECT_EQ(U8(doc->Sheet(1).FName), "Two");
+  EXPECT_EQ(doc->Sheet(1).FIndex, 1);
+  // Without a style part the workbook converts.
+  book.Styles.clear();
+  const auto plain = Load(book.Entries());
+  EXPECT_EQ(plain->FCellXfs, nullptr);
+  EXPECT_EQ(plain->FNumFmts, nullptr);
+  EXPECT_EQ(plain->SheetCount(), 2);
+  // No sheets element; a relationship that does not resolve; a missing worksheet part.
+  const auto refusal = [](const std::vector<TZipTestEntry>& Entries) {
+    try {
+      Load(Entries);
+    } catch (const vyk::EHtOfficeFileCorrupted& e) {
+      return U8(e.Message());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(refusal({{"xl/workbook.xml", "<workbook xmlns=\"" + kMain + "\"/>"}}), "Sheets node not found in XLSX");
+  EXPECT_EQ(refusal({{"xl/workbook.xml", "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelNs +
+                                             "\"><sheets><sheet name=\"a\" r:id=\"rId7\"/></sheets></workbook>"}}),
+            "Relation for sheet rId7 not found");
+  TBook missing{{"One"}, {}};
+  EXPECT_EQ(refusal(missing.Entries()), "The worksheet part xl/worksheets/sheet1.xml is missing");
+}
+
+TEST_F(TXLSXReader, ABinaryWorkbookTakesTheBinaryBranch) {
+  TBook book{{"One"}, {Worksheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>")}};
+  book.Extra.push_back({"xl/workbook.bin", std::string("\x83\x01\x00", 3)});
+  try {
+    Load(book.Entries());
+    ADD_FAILURE() << "read as XML";
+  } catch (const vyk::EHtOfficeFileCorrupted& e) {
+    EXPECT_EQ(U8(e.Message()), "No reader for the binary part xl/workbook.bin");
+  }
+  // With a builder the binary parts' trees are read as the XML ones are.
+  auto doc = std::make_unique<TXLSXDocument>();
+  int built = 0;
+  doc->WorkbookBuilder = [&](platform::TStream&) {
+    ++built;
+    auto tree = std::make_unique<vyk::THtXMLNode>();
+    tree->LoadXML(u"<workbook><sheets><sheet name=\"B\" r:id=\"rId1\"/></sheets></workbook>");
+    return tree;
+  };
+  doc->SheetBuilder = [&](platform::TStream&) {
+    ++built;
+    return std::make_unique<vyk::THtXMLNode>();
+  };
+  book.Extra.push_back({"xl/_rels/workbook.bin.rels",
+                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"t\" Target=\"worksheets/sheet1.xml\"/></Relationships>"});
+  doc->SetTextMode(true);
+  const std::string zip = ZipArchiveBytes(book.Entries());
+  doc->LoadFromBytes(std::vector<uint8_t>(zip.begin(), zip.end()));
+  EXPECT_TRUE(doc->FBinary);
+  EXPECT_EQ(built, 2);
+  ASSERT_EQ(doc->SheetCount(), 1);
+  EXPECT_EQ(U8(doc->Sheet(0).FName), "B");
+  EXPECT_EQ(doc->Sheet(0).FRowCount, 0);
+}
+
+TEST_F(TXLSXReader, ThePreviewCapWritesTheFirstSheetWhole) {
+  TBook book{{"One", "Two"},
+             {Worksheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>first sheet</t></is></c></row>"
+                        "</sheetData>"),
+              Worksheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>second sheet</t></is></c></row>"
+                        "</sheetData>")}};
+  auto doc = Load(book.Entries());
+  doc->MaxHtmlChars = 10;
+  const std::string html = U8(doc->GetHTML());
+  EXPECT_NE(html.find("first sheet"), std::string::npos);
+  EXPECT_EQ(html.find("second sheet"), std::string::npos);
+  EXPECT_TRUE(doc->Truncated);
+}
+
+TEST_F(TXLSXReader, RichTextRuns) {
+  struct TCase {
+    std::string Item;
+    std::string Html;
+    bool IsHtml;
+  };
+  const std::string defaults = "color:#000000;font-weight:normal;font-style:normal;";
+  for (const TCase& c : std::vector<TCase>{
+           {"<t>a &lt; b &amp; c</t>", "a < b & c", false},
+           {"<t>base</t><rPh sb=\"0\" eb=\"1\"><t>phonetic</t></rPh><phoneticPr fontId=\"1\"/>", "base", false},
+           {"<r><rPr><b/></rPr><t>x</t></r>",
+            "<span style=\"font-weight:bold;color:#000000;font-style:normal;\">x</span>", true},
+           {"<r><rPr><i/><sz val=\"11\"/></rPr></r>", "<span style=\"font-style:italic;font-size:11pt;color:#000000;"
+                                                      "font-weight:normal;\"></span>",
+            true},
+           {"<r><rPr><color rgb=\"FF00FF00\"/><rFont val=\"A'B&quot;\"/></rPr><t>g</t></r>",
+            "<span style=\"color:#00FF00;font-family:'A\\'B\\22 ';font-weight:normal;font-style:normal;\">g</span>", true},
+           {"<r><rPr><color rgb=\"12345\"/></rPr><t>n</t></r>", "<span style=\"" + defaults + "\">n</span>", true},
+           {"<r><rPr><color indexed=\"64\"/></rPr><t>n</t></r>", "<span style=\"" + defaults + "\">n</span>", true},
+           {"<r><rPr><sz val=\"1;x:y\"/></rPr><t>n</t></r>", "<span style=\"" + defaults + "\">n</span>", true},
+           // Markup characters are encoded in runs and before them.
+           {"<t>&lt;b&gt;&amp;</t><r><t>&lt;i&gt;</t></r>", "&lt;b&gt;&amp;<span style=\"\">&lt;i&gt;</span>", true},
+           // White space between a run's elements is no text.
+           {"<r>\n <rPr><b/></rPr>\n <t>y</t>\n</r>",
+            "<span style=\"font-weight:bold;color:#000000;font-style:normal;\">y</span>", true},
+       }) {
+    const auto doc = LoadSheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is>" +
+                                   c.Item + "</is></c></row></sheetData>",
+                               Sst("<si>" + c.Item + "</si>"));
+    for (int32_t col = 0; col < 2; ++col) {
+      const vyk::TExcelCell& cell = doc->Sheet(0).FRows.Find(0)->Cells[col];
+      EXPECT_EQ(U8(cell.Text), c.Html) << c.Item;
+      EXPECT_EQ(cell.IsHtml, c.IsHtml) << c.Item;
+    }
+  }
+}
+
+TEST_F(TXLSXReader, TextModeConcatenatesRunsAndKeepsRepeatedStrings) {
+  const auto doc = LoadSheet(
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row></sheetData>",
+      Sst("<si><r><rPr><b/></rPr><t>ab</t></r><r><t>&lt;c</t></r></si>"), true);
+  const vyk::TExcelCells& cells = doc->Sheet(0).FRows.Find(0)->Cells;
+  EXPECT_EQ(U8(cells[0].Text), "ab<c");
+  EXPECT_FALSE(cells[0].IsHtml);
+  // The same index again still reads its text.
+  EXPECT_EQ(U8(cells[1].Text), "ab<c");
+  EXPECT_EQ(U8(doc->AsText(nullptr)), "ab<c ab<c \r\n");
+}
+
+TEST_F(TXLSXReader, TheSharedStringTable) {
+  // A declared count far past what the part holds is not asked for at once; items past
+  // the declared count grow the table.
+  auto doc = LoadSheet("", Sst("<si><t>a</t></si><si><t>b</t></si>", "2000000000"));
+  EXPECT_LT(doc->FSharedStrings.size(), 100u);
+  EXPECT_EQ(U8(doc->FSharedStrings[1].Text), "b");
+  doc = LoadSheet("", Sst("<si><t>a</t></si><si><t>b</t></si><si><t>c</t></si>", "1"));
+  ASSERT_GE(doc->FSharedStrings.size(), 3u);
+  EXPECT_EQ(U8(doc->FSharedStrings[2].Text), "c");
+  // A prefixed table reads; without a count it starts at 1024 entries (within the part).
+  doc = LoadSheet("", "<x:sst xmlns:x=\"" + kMain + "\">" + std::string(9000, ' ') + "<x:si><x:t>p</x:t></x:si></x:sst>");
+  EXPECT_EQ(doc->FSharedStrings.size(), 1024u);
+  EXPECT_EQ(U8(doc->FSharedStrings[0].Text), "p");
+  EXPECT_THROW(LoadSheet("", Sst("", "many")), platform::EConvertError);
+}
+
+TEST_F(TXLSXReader, DeclaredEntitiesExpandNothing) {
+  const std::string doctype =
+      "<!DOCTYPE worksheet [<!ENTITY boom \"BOOM\"><!ENTITY ext SYSTEM \"file:///etc/passwd\">]>";
+  TBook book{{"S"},
+             {doctype + Worksheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&boom;&ext;b</t></is>"
+                                  "</c></row></sheetData>")},
+             doctype + Sst("<si><t>&boom;</t></si>")};
+  const auto doc = Load(book.Entries());
+  const std::string text = U8(doc->Sheet(0).FRows.Find(0)->Cells[0].Text);
+  EXPECT_EQ(text.find("BOOM"), std::string::npos);
+  EXPECT_EQ(text.find("root:"), std::string::npos);
+  EXPECT_EQ(U8(doc->FSharedStrings[0].Text).find("BOOM"), std::string::npos);
+}
+
+TEST_F(TXLSXReader, AWorksheetThatInflatesTooFarIsRefused) {
+  // 40 MB of zeros deflate to about 40 kB: past the package's ratio limit.
+  TBook book{{"S"}, {}};
+  auto entries = book.Entries();
+  entries.push_back({"xl/worksheets/sheet1.xml", Worksheet("<sheetData>") + std::string(40 << 20, ' '), false, true});
+  EXPECT_THROW(Load(entries), vyk::EHtOfficeFileCorrupted);
+}
+
+}  // namespace
+}  // namespace tests::sheets

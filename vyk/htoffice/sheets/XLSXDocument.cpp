@@ -1,0 +1,161 @@
+#include "vyk/htoffice/sheets/XLSXDocument.h"
+
+#include <string>
+
+#include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/ZipArchive.h"
+#include "vyk/htoffice/HtmlLimits.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/ooxml/OORelations.h"
+#include "vyk/htoffice/ooxml/ZipEntries.h"
+#include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/SheetGuards.h"
+
+namespace vyk {
+
+HT_OFFICE_DOCUMENT_CLASS_IMPL(TXLSXDocument, TOODocument);
+
+namespace {
+
+constexpr char16_t kSheetStyles[] =
+    u".sheet {font-size:11px;min-width:210mm;padding:16px;margin:16px;vertical-align:top;color:black;background:white} "
+    u".sheettable td{white-space:pre-wrap;position:relative;overflow:hidden;vertical-align: bottom;"
+    u"word-break:break-word}.sheettable .xp{white-space:pre;overflow:visible}.sheettable .xr{text-align:right}"
+    u".sheettable .xhp{overflow:hidden;white-space:pre}.sheettable .xhr{text-align:right}"
+    u".sheettable .xhpr{white-space:pre;text-align:right}.sheettable .xpr{white-space:pre;overflow:visible;"
+    u"text-align:right}";
+
+// A column a sheet leaves at width 0 is written this wide (pixels).
+constexpr float kZeroColumnWidth = 64;
+
+THtXMLNode* ChildByLocalName(const THtXMLNode* Node, std::u16string_view Name) {
+  return Node ? Node->NodebyNameNS(Name) : nullptr;
+}
+
+std::unique_ptr<THtXMLNode> DummyTree() {
+  auto root = std::make_unique<THtXMLNode>();
+  root->LoadXML(u"<dummy/>");
+  return root;
+}
+
+}  // namespace
+
+bool OOLegacyRelLookup() { return false; }
+
+bool IsTextXmlNode(const THtXMLNode& Node) { return Node.Tag().empty(); }
+
+String ChildRelId(const THtXMLNode& Node, int32_t Index) {
+  const auto* child = static_cast<const THtXMLNode*>(Node.ChildNodes(Index));
+  if (!child || !child->Attributes()) return {};
+  return child->GetAttribute(u"r:id");
+}
+
+TXLSXDocument::TXLSXDocument() = default;
+
+// The sheets go before the trees they were read from.
+TXLSXDocument::~TXLSXDocument() { FSheets.clear(); }
+
+TOfficeObject* TXLSXDocument::GetPart(int32_t Index) {
+  if (Index < 0 || Index >= SheetCount())
+    throw EHtOfficeException("List index out of bounds (" + std::to_string(Index) + ")");
+  return FSheets[static_cast<size_t>(Index)].get();
+}
+
+TExcelCell& TXLSXDocument::CellAt(int32_t Row, int32_t Col) {
+  if (!FSheet) throw EHtOfficeException(std::string_view("No sheet is being read"));
+  if (IsBadCellRef(Row, Col)) RaiseBadCellRef();
+  // Columns a cell makes are 64 px wide; the sheet's own default is for other readers.
+  if (static_cast<size_t>(Col) >= FSheet->FCols.size())
+    FSheet->FCols.resize(static_cast<size_t>(Col) + 1, TExcelCol{kZeroColumnWidth, false, 0});
+  return FSheet->Cell(Row, Col);
+}
+
+std::unique_ptr<THtXMLNode> TXLSXDocument::LoadBinaryPart(const String& Name, const TXlsbPartBuilder& Builder) {
+  const int64_t index = Package ? Package->IndexOf(platform::StringToUtf8(Name)) : -1;
+  if (index < 0) return DummyTree();
+  if (!Builder) throw EHtOfficeFileCorrupted(u"No reader for the binary part " + Name);
+  platform::TMemoryStream stream(ReadZipEntryTrimmed(*Package, index));
+  return Builder(stream);
+}
+
+void TXLSXDocument::ParseDocument() {
+  TOODocument::ParseDocument();
+  if (!TextMode) {
+    ThemeXml = LoadXMLPart(u"xl/theme/theme1.xml");
+    ThemeRels = LoadXMLPartAs<TOORelations>(u"xl/theme/_rels/theme1.xml.rels");
+    ThemeRels->Folder = u"xl/theme/";
+  }
+  FBinary = Package && Package->IndexOf("xl/workbook.bin") >= 0;
+  if (!FBinary) {
+    DocumentXml = LoadXMLPart(u"xl/workbook.xml");
+    StylesXml = LoadXMLPart(u"xl/styles.xml");
+    DocumentRels = LoadXMLPartAs<TOORelations>(u"xl/_rels/workbook.xml.rels");
+    LoadSharedStrings();
+  } else {
+    DocumentXml = LoadBinaryPart(u"xl/workbook.bin", WorkbookBuilder);
+    StylesXml = LoadBinaryPart(u"xl/styles.bin", StylesBuilder);
+    DocumentRels = LoadXMLPartAs<TOORelations>(u"xl/_rels/workbook.bin.rels");
+  }
+  FNumFmts = ChildByLocalName(StylesXml.get(), u"numFmts");
+  DocumentRels->Folder = u"xl/";
+  FSheetsNode = ChildByLocalName(DocumentXml.get(), u"sheets");
+  if (!FSheetsNode) throw EHtOfficeFileCorrupted(std::string_view("Sheets node not found in XLSX"));
+  FCellXfs = ChildByLocalName(StylesXml.get(), u"cellXfs");
+  FCellStyleXfs = ChildByLocalName(StylesXml.get(), u"cellStyleXfs");
+  FFills = ChildByLocalName(StylesXml.get(), u"fills");
+  FFonts = ChildByLocalName(StylesXml.get(), u"fonts");
+  for (int32_t i = 0; i < FSheetsNode->Count(); ++i) {
+    auto* node = static_cast<THtXMLNode*>(FSheetsNode->ChildNodes(i));
+    if (!IsTextXmlNode(*node)) ReadSheet(*node);
+  }
+  for (size_t i = 0; i < FSheets.size(); ++i) FSheets[i]->FIndex = static_cast<int32_t>(i);
+}
+
+void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
+  const String relId = SheetNode.GetAttribute(u"r:id");
+  const String part = DocumentRels->GetFileName(relId);
+  if (part.empty())
+    throw EHtOfficeFileCorrupted(platform::FormatString(u"Relation for sheet %s not found", {relId}));
+  FSheets.push_back(std::make_unique<TExcelSheet>(this));
+  FSheet = FSheets.back().get();
+  FSheet->FName = SheetNode.GetAttribute(u"name");
+  if (FBinary)
+    LoadBinaryPart(part, SheetBuilder);
+  else
+    ReadWorksheet(part);
+  FSheet->ApplyColRanges();
+  for (TExcelCol& col : FSheet->FCols)
+    if (col.Width == 0) col.Width = kZeroColumnWidth;
+  FSheet->LiftMergedCells();
+}
+
+String TXLSXDocument::GetHTML() {
+  String html;
+  for (const auto& sheet : FSheets) {
+    const String part = sheet->GetHTML();
+    const int64_t added = static_cast<int64_t>(part.size()) + 40;
+    if (PreviewCapReached(static_cast<int64_t>(html.size()), added)) break;
+    CheckSheetHtmlSize(static_cast<int64_t>(html.size()), added);
+    html += u"<div class=\"part sheet\">";
+    html += part;
+    html += u"</div>";
+  }
+  return html;
+}
+
+String TXLSXDocument::AsText(const THtTextCallback&) {
+  String text;
+  for (const auto& sheet : FSheets) {
+    const String part = sheet->AsText(nullptr);
+    CheckSheetHtmlSize(static_cast<int64_t>(text.size()), static_cast<int64_t>(part.size()) + 2);
+    text += part;
+    text += u"\r\n";
+  }
+  return text;
+}
+
+String TXLSXDocument::GetStyles() { return kSheetStyles; }
+
+const THtClassInfo* TXLSXConverterInt::DocumentClass() { return &TXLSXDocument::ClassInfo; }
+
+}  // namespace vyk

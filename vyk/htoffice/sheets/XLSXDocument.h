@@ -1,0 +1,134 @@
+// TXLSXDocument: the reader of SpreadsheetML workbooks (.xlsx). The package base opens
+// the zip (or decrypts a protected package); ParseDocument then reads the theme, the
+// workbook, the style part and the shared strings, and streams each worksheet into a
+// TExcelSheet of its own. The sheets write themselves; the workbook's HTML is the
+// sequence of sheet parts.
+//
+// Number formats and per-format cell classes are not applied yet: every value is
+// written as General, and the style sheet is the fixed sheet CSS.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "vyk/htoffice/BaseConverter.h"
+#include "vyk/htoffice/ooxml/OODocument.h"
+
+namespace platform {
+class TStream;
+}  // namespace platform
+
+namespace vyk {
+
+class TExcelSheet;
+class THtSAXXMLParser;
+struct TExcelCell;
+
+struct TXlsxSharedString {
+  String Text;
+  // Text is markup of formatted runs.
+  bool IsHtml = false;
+};
+
+// Builds the SpreadsheetML-shaped tree of a binary part from its bytes.
+using TXlsbPartBuilder = std::function<std::unique_ptr<THtXMLNode>(platform::TStream& Stream)>;
+
+class TXLSXDocument : public TOODocument {
+  HT_OFFICE_DOCUMENT_CLASS(TXLSXDocument)
+
+ public:
+  static constexpr bool kHasTextMode = true;
+  // The shared string table is pre-sized from its declared count at most to this many
+  // entries (and to one entry per 8 bytes of the part); it grows by the items read.
+  static constexpr int32_t kMaxSharedStringPresize = 65536;
+  // The pre-size of a table that declares no count.
+  static constexpr int32_t kDefaultSharedStringCount = 1024;
+  // The cells of a workbook hold at most this many characters (and no more than the
+  // HTML may): many cells naming one long shared string would otherwise each copy it.
+  static constexpr int64_t kMaxCellTextChars = int64_t{256} << 20;
+
+  TXLSXDocument();
+  ~TXLSXDocument() override;
+
+  // The workbook's "sheets" element (inside DocumentXml).
+  THtXMLNode* FSheetsNode = nullptr;
+  bool FReadDrawings = true;
+  // The sheet being read.
+  TExcelSheet* FSheet = nullptr;
+  std::vector<std::unique_ptr<TExcelSheet>> FSheets;
+  // ARGB.
+  std::vector<uint32_t> FIndexedColors;
+  // Elements of StylesXml, null when absent.
+  THtXMLNode* FNumFmts = nullptr;
+  THtXMLNode* FCellXfs = nullptr;
+  THtXMLNode* FCellStyleXfs = nullptr;
+  THtXMLNode* FFills = nullptr;
+  THtXMLNode* FFonts = nullptr;
+  std::vector<TXlsxSharedString> FSharedStrings;
+  // The package holds "xl/workbook.bin".
+  bool FBinary = false;
+  // The characters of every cell's text read so far.
+  int64_t FCellTextChars = 0;
+  // The builders of the binary workbook, style and sheet parts; without one a binary
+  // workbook is refused.
+  TXlsbPartBuilder WorkbookBuilder;
+  TXlsbPartBuilder StylesBuilder;
+  TXlsbPartBuilder SheetBuilder;
+
+  String GetHTML() override;
+  String AsText(const THtTextCallback& OnText) override;
+  int32_t GetPartCount() override { return SheetCount(); }
+  // Raises std::out_of_range outside the sheets.
+  TOfficeObject* GetPart(int32_t Index) override;
+  String GetStyles() override;
+
+  TExcelSheet& Sheet(int32_t Index) const { return *FSheets.at(static_cast<size_t>(Index)); }
+  int32_t SheetCount() const { return static_cast<int32_t>(FSheets.size()); }
+  // The cell of FSheet at 0-based (Row, Col), made on demand.
+  TExcelCell& CellAt(int32_t Row, int32_t Col);
+  // The tree Builder makes of the entry Name; the "<dummy/>" tree when there is none.
+  std::unique_ptr<THtXMLNode> LoadBinaryPart(const String& Name, const TXlsbPartBuilder& Builder);
+
+  // --- the worksheet reader (XLSXWorksheet.cpp) ---
+  void ReadWorksheet(const String& PartName);
+  // The worksheet XML of Stream into FSheet.
+  void ReadWorksheetStream(platform::TStream& Stream);
+  // Each with the parser on the element's start tag.
+  void ReadColumns(THtSAXXMLParser& Parser);
+  void ReadSheetData(THtSAXXMLParser& Parser);
+  void ReadMergeCells(THtSAXXMLParser& Parser);
+
+  // --- strings (XLSXStrings.cpp) ---
+  void LoadSharedStrings();
+  // The table from the "sst" XML of Stream, PartSize bytes long.
+  void ReadSharedStrings(platform::TStream& Stream, int64_t PartSize);
+  // The parser on an "si" or "is" start tag; reads to the end of that element.
+  void ReadRichText(THtSAXXMLParser& Parser, String& Text, bool& IsHtml);
+
+ protected:
+  void ParseDocument() override;
+
+ private:
+  // The worksheet part of one "sheet" element into a new sheet.
+  void ReadSheet(THtXMLNode& SheetNode);
+};
+
+class TXLSXConverterInt : public TBaseConverterInt {
+ public:
+  const THtClassInfo* DocumentClass() override;
+};
+
+// An A1 reference to 0-based Row and Col; both -1 when it is none.
+void ParseCellRef(std::u16string_view Text, int32_t& Row, int32_t& Col);
+// Every character is 0..9 (true for the empty text).
+bool IsDigitString(std::u16string_view Text);
+// Legacy relationship lookups are not used: always false.
+bool OOLegacyRelLookup();
+// The node has no tag.
+bool IsTextXmlNode(const THtXMLNode& Node);
+// The "r:id" of Node's child at Index; empty when that child has no attributes.
+String ChildRelId(const THtXMLNode& Node, int32_t Index);
+
+}  // namespace vyk
