@@ -16,6 +16,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   # DejaVu Sans Condensed stands in for Tahoma, the Hebrew and Arabic fallback of the second canvas family
   fonts-dejavu-extra
+  # the tests check decrypted password-protected packages against msoffcrypto-tool's decryption
+  python3-msoffcrypto-tool
   # markup core comparisons in bench/
   libxml2-dev
   # Lua 5.4, the script engine's per-cell benchmark peer in bench/

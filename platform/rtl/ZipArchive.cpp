@@ -33,6 +33,8 @@ struct TZipFunctions {
   decltype(&zip_error_to_data) ErrorToData;
   decltype(&zip_strerror) ArchiveErrorText;
   decltype(&zip_file_strerror) FileErrorText;
+  decltype(&zip_file_get_error) FileError;
+  decltype(&zip_error_code_zip) ErrorCode;
 };
 
 const TZipFunctions* Zip() {
@@ -47,7 +49,8 @@ const TZipFunctions* Zip() {
            LibZip.Resolve(F.ErrorInit, "zip_error_init") &&
            LibZip.Resolve(F.ErrorFini, "zip_error_fini") && LibZip.Resolve(F.ErrorSet, "zip_error_set") &&
            LibZip.Resolve(F.ErrorText, "zip_error_strerror") && LibZip.Resolve(F.ErrorToData, "zip_error_to_data") &&
-           LibZip.Resolve(F.ArchiveErrorText, "zip_strerror") && LibZip.Resolve(F.FileErrorText, "zip_file_strerror");
+           LibZip.Resolve(F.ArchiveErrorText, "zip_strerror") && LibZip.Resolve(F.FileErrorText, "zip_file_strerror") &&
+           LibZip.Resolve(F.FileError, "zip_file_get_error") && LibZip.Resolve(F.ErrorCode, "zip_error_code_zip");
   });
 }
 
@@ -190,7 +193,14 @@ TZipEntryInfo TZipArchive::Entry(int64_t Index) const {
   return info;
 }
 
-std::vector<uint8_t> TZipArchive::Read(int64_t Index, uint64_t MaxBytes) const {
+std::vector<uint8_t> TZipArchive::Read(int64_t Index, uint64_t MaxBytes) const { return ReadData(Index, MaxBytes, nullptr); }
+
+std::vector<uint8_t> TZipArchive::ReadUnchecked(int64_t Index, uint64_t MaxBytes, bool& CrcMatched) const {
+  CrcMatched = true;
+  return ReadData(Index, MaxBytes, &CrcMatched);
+}
+
+std::vector<uint8_t> TZipArchive::ReadData(int64_t Index, uint64_t MaxBytes, bool* CrcMatched) const {
   const TZipFunctions& z = *Zip();
   zip_file_t* file = Index < 0 ? nullptr : z.FopenIndex(static_cast<zip_t*>(FArchive), static_cast<zip_uint64_t>(Index), 0);
   if (!file) throw EZipError("Cannot read zip entry " + std::to_string(Index) + ": " +
@@ -200,6 +210,11 @@ std::vector<uint8_t> TZipArchive::Read(int64_t Index, uint64_t MaxBytes) const {
   for (;;) {
     const zip_int64_t n = z.Fread(file, block, sizeof block);
     if (n < 0) {
+      // libzip checks the CRC once the data have all been read and handed out.
+      if (CrcMatched && z.ErrorCode(z.FileError(file)) == ZIP_ER_CRC) {
+        *CrcMatched = false;
+        break;
+      }
       const std::string text = z.FileErrorText(file);
       z.Fclose(file);
       throw EZipError("Cannot read zip entry " + std::to_string(Index) + ": " + text);
@@ -207,7 +222,8 @@ std::vector<uint8_t> TZipArchive::Read(int64_t Index, uint64_t MaxBytes) const {
     if (n == 0) break;
     if (data.size() + static_cast<uint64_t>(n) > MaxBytes) {
       z.Fclose(file);
-      throw EZipError("Zip entry " + std::to_string(Index) + " is larger than " + std::to_string(MaxBytes) + " bytes");
+      throw EZipEntryTooLarge("Zip entry " + std::to_string(Index) + " is larger than " + std::to_string(MaxBytes) +
+                              " bytes");
     }
     data.insert(data.end(), block, block + n);
   }

@@ -21,6 +21,12 @@ class EZipError : public EInOutError {
   using EInOutError::EInOutError;
 };
 
+// An entry whose data pass the bytes the reader allows.
+class EZipEntryTooLarge : public EZipError {
+ public:
+  using EZipError::EZipError;
+};
+
 struct TZipEntryInfo {
   // As the archive stores it.
   std::string Name;
@@ -47,14 +53,19 @@ class TZipArchive {
   int64_t IndexOf(std::string_view Name) const;
   // Raises EZipError for an index outside the archive.
   TZipEntryInfo Entry(int64_t Index) const;
-  // The entry's data, inflated; raises EZipError past MaxBytes or when it does not read.
+  // The entry's data, inflated; raises EZipEntryTooLarge past MaxBytes and EZipError
+  // when it does not read.
   std::vector<uint8_t> Read(int64_t Index, uint64_t MaxBytes) const;
+  // As Read, except that data which read to their end but do not match the entry's CRC
+  // are answered, with CrcMatched false, for a caller that checks them its own way.
+  std::vector<uint8_t> ReadUnchecked(int64_t Index, uint64_t MaxBytes, bool& CrcMatched) const;
 
   // libzip can be loaded (for tests of a program without it).
   static bool Available();
 
  private:
   struct TSource;
+  std::vector<uint8_t> ReadData(int64_t Index, uint64_t MaxBytes, bool* CrcMatched) const;
   // The general-purpose flags of the central directory's entries, in order; read once.
   const std::vector<uint16_t>& Flags() const;
 

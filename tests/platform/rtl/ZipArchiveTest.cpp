@@ -59,3 +59,45 @@ TEST(ZipArchive, RefusesWhatIsNoArchive) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(ZipArchive, TooLargeEntriesRaiseTheirOwnError) {
+  const std::string text(5000, 'a');
+  TMemoryStream s = StreamOf(tests::ZipArchiveBytes({{"big.xml", text, false, true}}));
+  TZipArchive zip(s);
+  EXPECT_EQ(zip.Entry(0).Method, 8);
+  EXPECT_LT(zip.Entry(0).CompressedSize, 100u);
+  EXPECT_EQ(zip.Read(0, 5000).size(), 5000u);
+  EXPECT_THROW(zip.Read(0, 4999), EZipEntryTooLarge);
+}
+
+// A stored entry whose writer counted its descriptor into its compressed size reads
+// longer than it is and fails its CRC: Read refuses it, ReadUnchecked answers it.
+TEST(ZipArchive, ReadUncheckedAnswersDataThatFailTheirCrc) {
+  tests::TZipTestEntry e{"a.xml", "<r>hello</r>", true};
+  e.DescriptorCounted = true;
+  TMemoryStream s = StreamOf(tests::ZipArchiveBytes({e, {"b.xml", "<b/>"}}));
+  TZipArchive zip(s);
+  EXPECT_EQ(zip.Entry(0).Size, 12u);
+  EXPECT_EQ(zip.Entry(0).CompressedSize, 28u);
+  try {
+    zip.Read(0, 1000);
+    ADD_FAILURE() << "read";
+  } catch (const EZipError& error) {
+    EXPECT_EQ(dynamic_cast<const EZipEntryTooLarge*>(&error), nullptr);
+  }
+  bool matched = true;
+  const std::vector<uint8_t> data = zip.ReadUnchecked(0, 1000, matched);
+  EXPECT_FALSE(matched);
+  ASSERT_EQ(data.size(), 28u);
+  EXPECT_EQ(std::string(data.begin(), data.begin() + 12), "<r>hello</r>");
+  EXPECT_EQ(std::string(data.begin() + 12, data.begin() + 16), "PK\x07\x08");
+  EXPECT_EQ(zip.ReadUnchecked(1, 1000, matched).size(), 4u);
+  EXPECT_TRUE(matched);
+  EXPECT_THROW(zip.ReadUnchecked(0, 20, matched), EZipEntryTooLarge);
+}
+
+}  // namespace
+}  // namespace platform

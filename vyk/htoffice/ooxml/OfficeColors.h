@@ -1,0 +1,36 @@
+// The Office colour transforms in HLS space that the OOXML readers apply for DrawingML's
+// a:tint, a:satMod and a:shade: hue on 0..239, saturation and luminance on 0..240, as
+// the desktop's colour dialog counts them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/rtl/String.h"
+
+namespace vyk {
+
+using platform::String;
+
+struct THlsColor {
+  double H = 0;  // 0..239
+  double S = 0;  // 0..240
+  double L = 0;  // 0..240
+};
+
+// The red, green and blue bytes of Color (0x..RRGGBB) in HLS, each rounded halves to even.
+THlsColor RgbToHls(uint32_t Color);
+// H, S and L each on 0..1 back to 0x00RRGGBB. Deliberately as the desktop's routine
+// does it: a grey takes its channels from L x 240, not L x 255.
+uint32_t HlsToRgb(double H, double S, double L);
+
+// Colour text with a tint X (Office percentages as fractions): negative X darkens by
+// 1 + X, other X lightens as L x X + (255 - 255 X). The result keeps the colour's alpha
+// and is written as HtColorToHTML writes it.
+String ColorTint(std::u16string_view ColorText, double X);
+// Luminance times X (at most 240); the alpha byte is scaled by X too.
+String ColorLumMod(std::u16string_view ColorText, double X);
+// Saturation times X (at most 240); luminance and alpha kept.
+String ColorSatMod(std::u16string_view ColorText, double X);
+
+}  // namespace vyk
