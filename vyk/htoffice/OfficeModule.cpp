@@ -3,6 +3,7 @@
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
+#include "vyk/htoffice/ebook/FB2Document.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
@@ -38,7 +39,7 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"CFG", u"*.cfg", u"Config", "TTextConverterInt", Make<TTextConverterInt>},
     {u"MD", u"*.md", u"Markdown", "TMarkDownConverterInt", Make<TMarkDownConverterInt>},
     {u"MSG", u"*.msg", u"Message", "TOutlookOfficeMessageConverterInt", nullptr},
-    {u"FB2", u"*.fb2", u"FB2", "TFB2ConverterInt", nullptr},
+    {u"FB2", u"*.fb2", u"FB2", "TFB2ConverterInt", Make<TFB2ConverterInt>},
     {u"PICT", u"*.pict", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
     {u"PCT", u"*.pct", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
     {u"SXC", u"*.sxc", u"SXC", "TSXCConverterInt", nullptr},
