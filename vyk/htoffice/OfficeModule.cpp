@@ -3,6 +3,7 @@
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
+#include "vyk/htoffice/ebook/EPUBDocument.h"
 #include "vyk/htoffice/ebook/FB2Document.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
@@ -29,7 +30,7 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"XLSB", u"*.xlsb", u"Excel Binary", "TXLSXConverterInt", nullptr},
     {u"PPT", u"*.ppt", u"PowerPoint 97-2003", "TPPTConverterInt", nullptr},
     {u"PPTX", u"*.pptx", u"PowerPoint", "TPPTXConverterInt", nullptr},
-    {u"EPUB", u"*.epub", u"EPub", "TEPUBConverterInt", nullptr},
+    {u"EPUB", u"*.epub", u"EPub", "TEPUBConverterInt", Make<TEPUBConverterInt>},
     {u"PDF", u"*.pdf", u"PDF", "TKestrovaInt", nullptr},
     {u"RTF", u"*.rtf", u"Rich Text Format", "TRTFConverterInt", nullptr},
     {u"HTML", u"*.html", u"HTML", "THTMLConverterInt", Make<THTMLConverterInt>},

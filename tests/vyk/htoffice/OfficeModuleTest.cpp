@@ -8,6 +8,7 @@
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
+#include "vyk/htoffice/ebook/EPUBDocument.h"
 #include "vyk/htoffice/ebook/FB2Document.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/pict/PictImage.h"
@@ -42,12 +43,12 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "HTML HTM TXT CSV CFG MD FB2 PICT PCT TIFF TIF");
-  EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.html");
-  EXPECT_EQ(THtDocumentConverter::Converters(1)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(10)->Name, u"TIF");
+  EXPECT_EQ(Types(), "EPUB HTML HTM TXT CSV CFG MD FB2 PICT PCT TIFF TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.html");
+  EXPECT_EQ(THtDocumentConverter::Converters(2)->Name, u"HTML");
+  EXPECT_EQ(THtDocumentConverter::Converters(11)->Name, u"TIF");
   // Each row has a converter object of its own.
-  EXPECT_NE(THtDocumentConverter::Converters(0)->Converter, THtDocumentConverter::Converters(1)->Converter);
+  EXPECT_NE(THtDocumentConverter::Converters(1)->Converter, THtDocumentConverter::Converters(2)->Converter);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIFF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pct")->DocumentClass(), &vyk::TPictImage::ClassInfo);
@@ -58,6 +59,7 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_NE(THtDocumentConverter::GetConverter(u"CFG"), THtDocumentConverter::GetConverter(u"TXT"));
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"csv")->DocumentClass(), &vyk::TCSVDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"md")->DocumentClass(), &vyk::TMarkDownDocument::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"Epub")->DocumentClass(), &vyk::TEPUBDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"fb2")->DocumentClass(), &vyk::TFB2Document::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"DOCX"), nullptr);
   // The qualifier came with them.
@@ -93,13 +95,13 @@ TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 11);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 12);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 11);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 12);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the

@@ -8,6 +8,7 @@
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htmlpars/HtmlParser.h"
+#include "vyk/htoffice/ebook/EpubPaths.h"
 #include "vyk/htutils/Digests.h"
 #include "vyk/htxml/SAXParser.h"
 
@@ -51,15 +52,6 @@ void AppendText(const THtNode* Node, String& Out) {
   if (IsMarkup(Node)) return;
   Out += Node->Content();
   for (int32_t i = 0; i < Node->Count(); ++i) AppendText(Node->ChildNodes(i), Out);
-}
-
-// A book's style text goes into a style element of the result: an end tag in it must
-// not close that element. "<\/" reads as "</" in CSS.
-void AppendStyleText(String& Styles, const String& Text) {
-  for (size_t i = 0; i < Text.size(); ++i) {
-    Styles += Text[i];
-    if (Text[i] == u'<' && i + 1 < Text.size() && Text[i + 1] == u'/') Styles += u'\\';
-  }
 }
 
 }  // namespace
