@@ -78,15 +78,15 @@ def books():
     chapter1 = xhtml('<h1>Chapter one</h1><p>The red square follows.</p><p><img src="../Images/red.png" alt="red"/>'
                      '</p><p>End of the first chapter.</p>')
     # Named "ch 1.xhtml" in the package, "ch%201.xhtml" in the manifest; the picture is
-    # named "Blue.PNG" and lives in the wrong folder.
-    chapter2 = xhtml('<h1>Chapter two</h1><p>A blue square in another folder:</p><p><img src="../images/blue.png"/>'
+    # named "Blue.PNG" in a folder of another case.
+    chapter2 = xhtml('<h1>Chapter two</h1><p>A blue square, its name in another case:</p><p><img src="../images/blue.png"/>'
                      '</p><p>Second chapter ends.</p>')
     items = [("ch1", "Text/ch1.xhtml", "application/xhtml+xml"), ("ch2", "Text/ch%201.xhtml", "application/xhtml+xml"),
              ("css", "Styles/book.css", "text/css"), ("font", "Fonts/fixture.ttf", "application/x-font-ttf"),
              ("red", "Images/red.png", "image/png"), ("blue", "images/blue.png", "image/png")]
     common = [("OEBPS/Text/ch1.xhtml", chapter1), ("OEBPS/Text/ch 1.xhtml", chapter2),
               ("OEBPS/Styles/book.css", CSS), ("OEBPS/Fonts/fixture.ttf", font_bytes()),
-              ("OEBPS/Images/red.png", RED), ("OEBPS/Pictures/Blue.PNG", BLUE)]
+              ("OEBPS/Images/red.png", RED), ("OEBPS/Images/Blue.PNG", BLUE)]
     write_epub("epub2.epub", [container(), ("OEBPS/content.opf", opf(items, ["ch1", "ch2"]))] + common)
     nav = ('<?xml version="1.0" encoding="UTF-8"?><html xmlns="http://www.w3.org/1999/xhtml" '
            'xmlns:epub="http://www.idpf.org/2007/ops"><head><title>Contents</title></head><body><nav epub:type="toc">'

@@ -111,7 +111,7 @@ TEST(EPUBDocument, TheLooseLookup) {
   EXPECT_EQ(d->FindEntry(u"OEBPS/Text/ch%201.xhtml"), d->FindEntry(u"OEBPS/Text/ch 1.xhtml"));
   // Another case, and the wrong folder: found by file name.
   EXPECT_EQ(d->FindEntry(u"oebps/text/CH1.XHTML"), d->FindEntry(u"OEBPS/Text/ch1.xhtml"));
-  EXPECT_EQ(d->FindEntry(u"OEBPS/images/blue.png"), d->FindEntry(u"OEBPS/Pictures/Blue.PNG"));
+  EXPECT_EQ(d->FindEntry(u"OEBPS/Pics/blue.png"), d->FindEntry(u"OEBPS/Images/Blue.PNG"));
   EXPECT_EQ(d->FindEntry(u"nothing/here.png"), -1);
   // A tie at one common segment resolves to neither entry.
   const auto tie = std::make_unique<TEPUBDocument>();
