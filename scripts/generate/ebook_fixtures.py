@@ -159,8 +159,32 @@ def fictionbooks():
                     "\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440").encode("cp1251"))
 
 
+def fuzz_corpora(fuzz):
+    """The fuzz seeds (tests/data/fuzz/epub and fb2): the fixtures and damaged forms."""
+    for folder, ext in (("epub", ".epub"), ("fb2", ".fb2")):
+        os.makedirs(os.path.join(fuzz, folder), exist_ok=True)
+        for name in sorted(os.listdir(OUT)):
+            if name.endswith(ext):
+                with open(os.path.join(OUT, name), "rb") as f, open(os.path.join(fuzz, folder, name), "wb") as g:
+                    g.write(f.read())
+    with open(os.path.join(OUT, "epub2.epub"), "rb") as f:
+        book = f.read()
+    seeds = {"epub/cut-half.epub": book[:len(book) // 2],
+             "epub/flipped.epub": bytes(x ^ 0x20 if 300 < i < 340 else x for i, x in enumerate(book))}
+    with open(os.path.join(OUT, "utf8.fb2"), "rb") as f:
+        seeds["fb2/cut.fb2"] = f.read()[:600]
+    seeds["fb2/deep.fb2"] = b"<FictionBook><body>" + b"<section>" * 1100 + b"<p>x</p></body></FictionBook>"
+    seeds["fb2/active.fb2"] = (b'<FictionBook><body><script>alert(1)</script><p>a<iframe>b</iframe></p><stylesheet>'
+                               b'&lt;/style&gt;</stylesheet><image l:href="#"/><image/></body><binary id="">@@@'
+                               b'</binary></FictionBook>')
+    for name, data in seeds.items():
+        with open(os.path.join(fuzz, name), "wb") as f:
+            f.write(data)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     books()
     fictionbooks()
+    fuzz_corpora(os.path.join(OUT, "..", "..", "fuzz"))
     print("\n".join(sorted(os.listdir(OUT))))
