@@ -66,6 +66,8 @@ packages=(
   # the Markdown reader's yardstick: its tests compare the words of cmark's HTML, its benchmark
   # calls libcmark in the same program
   cmark libcmark-dev
+  # the book readers' yardstick: their tests compare the words of pandoc's HTML of each book
+  pandoc
 )
 
 # One query for the whole list: a package dpkg does not know is simply not listed.
