@@ -1,5 +1,6 @@
 #include "vyk/htoffice/ebook/EPUBDocument.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -7,6 +8,9 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Switches.h"
 #include "platform/rtl/ZipArchive.h"
+#include "vyk/htfonts/OTFFont.h"
+#include "vyk/htmlcss/CSSSection.h"
+#include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/ebook/EpubPaths.h"
@@ -251,10 +255,48 @@ void TEPUBDocument::WriteStyles() {
   for (int32_t i = 0; i < FManifest->Count(); ++i) {
     const THtNode* item = FManifest->ChildNodes(i);
     if (item->Tag().empty() || item->GetAttribute(u"media-type") != u"text/css") continue;
-    AppendStyleText(styles, ReadEntryText(FPackageDir + item->GetAttribute(u"href")));
+    const String css = ReadEntryText(FPackageDir + item->GetAttribute(u"href"));
+    AppendStyleText(styles, LoadFonts ? EmbedStyleFonts(css) : css);
   }
   Html.Add(styles);
   Html.Add(u"</style><div class=\"part docbody\">");
+}
+
+String TEPUBDocument::EmbedStyleFonts(const String& Css) {
+  if (Css.find(u"@font-face") == String::npos) return Css;
+  TCSSStyleSheet sheet;
+  sheet.Parse(Css);
+  // Replacements by the 1-based positions of the source's value, applied from the end.
+  struct TReplacement {
+    int32_t Start, End;
+    String Text;
+  };
+  std::vector<TReplacement> replacements;
+  for (int32_t i = 0; i < sheet.Sections().Count(); ++i) {
+    const auto* section = static_cast<const TCSSSection*>(sheet.Sections().Get(i));
+    if (!section->FontFace) continue;
+    const TCSSTokens src = section->ValuebyName(u"src");
+    if (src.empty() || src.front().StartPos <= 0 || src.back().EndPos > static_cast<int32_t>(Css.size())) continue;
+    String name(static_cast<std::u16string_view>(src.front().Name));
+    while (name.starts_with(u"../")) name.erase(0, 3);
+    const String entry = Lower(FPackageDir + name);
+    if (IndexedEntry(entry) < 0) continue;
+    THtBytes font = ReadEntryBytes(entry);
+    if (!entry.ends_with(u".woff")) font = TOTFFont::RenameFontData(font, u"");
+    replacements.push_back({src.front().StartPos, src.back().EndPos,
+                            u"url(data:font/woff;base64," + HtBase64Encode(font) + u") format('woff')"});
+  }
+  if (replacements.empty()) return Css;
+  String out = Css;
+  std::sort(replacements.begin(), replacements.end(),
+            [](const TReplacement& A, const TReplacement& B) { return A.Start > B.Start; });
+  int32_t limit = static_cast<int32_t>(out.size()) + 1;
+  for (const TReplacement& r : replacements) {
+    if (r.End >= limit) continue;  // overlapping: the later one stands
+    out.replace(static_cast<size_t>(r.Start - 1), static_cast<size_t>(r.End - r.Start + 1), r.Text);
+    limit = r.Start;
+  }
+  return out;
 }
 
 const THtXMLNode* TEPUBDocument::SpineDocument(const THtNode* Itemref) const {

@@ -72,6 +72,9 @@ class TEPUBDocument : public TOODocument {
   void CheckDrm();
   void ReadMetadata();
   void WriteStyles();
+  // The style sheet with each @font-face source that is an entry of the package put in
+  // as WOFF data; the rest of the text as it was.
+  String EmbedStyleFonts(const String& Css);
   void WriteDocuments();
   // The spine's HTML documents as text into the buffer; false when OnText said stop.
   bool StreamTexts(const THtTextCallback& OnText);

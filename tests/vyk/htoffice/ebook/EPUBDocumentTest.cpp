@@ -95,6 +95,26 @@ TEST(EPUBDocument, AnEpub2BookWithItsStylesAndPictures) {
   EXPECT_TRUE(d->GetImage(u"../../../etc/passwd").empty());
 }
 
+TEST(EPUBDocument, EmbedsTheFontsItsStyleSheetsName) {
+  const String html = Load("epub2.epub")->GetHTML();
+  // "src: url(../Fonts/fixture.ttf)" becomes the font, renamed into WOFF, as data.
+  const String start = u"src: url(data:font/woff;base64,";
+  const size_t at = html.find(start + u"d09GR");
+  ASSERT_NE(at, String::npos) << platform::StringToUtf8(html.substr(0, 300));
+  const size_t end = html.find(u") format('woff')}", at);
+  ASSERT_NE(end, String::npos);
+  const String data = html.substr(at + start.size(), end - at - start.size());
+  const vyk::THtBytes woff = vyk::HtBase64Decode(data);
+  ASSERT_GE(woff.size(), 4u);
+  EXPECT_EQ(std::string(woff.begin(), woff.begin() + 4), "wOFF");
+  EXPECT_NE(html.find(u"\nbody {font-family: \"Fixture Sans\", serif}"), String::npos);
+  // Without font loading the sheet is as the book wrote it.
+  TEPUBDocument plain;
+  plain.LoadFonts = false;
+  plain.LoadFromFile(platform::Utf8ToString(Fixture("epub2.epub").string()));
+  EXPECT_NE(plain.GetHTML().find(u"src: url(../Fonts/fixture.ttf)}"), String::npos);
+}
+
 TEST(EPUBDocument, PicturesAsAddressesWhenNotEmbedded) {
   TEPUBDocument d;
   d.EmbedImages = false;
