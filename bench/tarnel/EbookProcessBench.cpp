@@ -16,7 +16,10 @@
 // (../shared/corpus), and the fixture books of tests/data/office/ebook.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,7 +76,12 @@ void Convert(benchmark::State& State, TConverter Converter, bool ToPdf) {
   const std::vector<fs::path>& books = Books();
   if (size_t(State.range(0)) >= books.size()) return State.SkipWithError("no such book");
   const fs::path src = books[size_t(State.range(0))];
-  if (Converter == cCalibre && !bench::ProgramExists("ebook-convert")) return State.SkipWithError("no calibre");
+  if (Converter == cCalibre) {
+    if (!bench::ProgramExists("ebook-convert")) return State.SkipWithError("no calibre");
+    // Its PDF writer is a browser engine, which refuses to run as root in its sandbox.
+    if (geteuid() == 0) setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
   if (Converter == cPandoc && !bench::ProgramExists("pandoc")) return State.SkipWithError("no pandoc");
   const fs::path dst = Work().Dir / (std::string("out") + (ToPdf ? ".pdf" : ".html"));
   const fs::path report = Work().Dir / "time.txt";
