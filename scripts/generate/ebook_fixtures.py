@@ -111,6 +111,10 @@ def books():
                    '</enc:CipherData></enc:EncryptedData></encryption>')
     write_epub("encrypted-chapter.epub", [container(), ("META-INF/encryption.xml", enc_chapter),
                                           ("OEBPS/content.opf", opf(items, ["ch1", "ch2"]))] + common)
+    # The same without Adobe's namespace.
+    write_epub("encrypted-chapter-plain.epub",
+               [container(), ("META-INF/encryption.xml", enc_chapter.replace("http://ns.adobe.com/adept", "urn:x")),
+                ("OEBPS/content.opf", opf(items, ["ch1", "ch2"]))] + common)
     write_epub("empty-spine.epub", [container(), ("OEBPS/content.opf", opf(items[:1], []))] + common[:1])
     missing = [("a", "Text/a.xhtml", "application/xhtml+xml"), ("b", "Text/b.xhtml", "application/xhtml+xml"),
                ("c", "Text/c.xhtml", "application/xhtml+xml")]

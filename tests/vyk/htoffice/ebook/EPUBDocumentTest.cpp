@@ -153,6 +153,7 @@ TEST(EPUBDocument, TheRefusals) {
     const char* Message;
   } kCases[] = {
       {"encrypted-chapter.epub", "The book is protected by DRM (Adobe ADEPT) and cannot be converted."},
+      {"encrypted-chapter-plain.epub", "The book is protected by DRM and cannot be converted."},
       {"no-opf.epub", "The book is damaged: its package file (OPF) is not found in the archive."},
       {"missing-documents.epub", "The book has no readable content: none of its 3 documents could be read from the file."},
       {"empty-spine.epub", "The book has no readable content: its reading order (spine) lists no document."},
