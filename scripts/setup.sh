@@ -69,6 +69,8 @@ packages=(
   # the Outlook message reader's yardstick: its tests compare subject, sender and body words
   # with the EML that msgconvert makes of the same file
   libemail-outlook-message-perl libemail-address-perl
+  # the book readers' yardstick: their tests compare the words of pandoc's HTML of each book
+  pandoc
 )
 
 # One query for the whole list: a package dpkg does not know is simply not listed.

@@ -3,6 +3,8 @@
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
+#include "vyk/htoffice/ebook/EPUBDocument.h"
+#include "vyk/htoffice/ebook/FB2Document.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/msg/OutlookMessage.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
@@ -30,7 +32,7 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"XLSB", u"*.xlsb", u"Excel Binary", "TXLSXConverterInt", nullptr},
     {u"PPT", u"*.ppt", u"PowerPoint 97-2003", "TPPTConverterInt", nullptr},
     {u"PPTX", u"*.pptx", u"PowerPoint", "TPPTXConverterInt", nullptr},
-    {u"EPUB", u"*.epub", u"EPub", "TEPUBConverterInt", nullptr},
+    {u"EPUB", u"*.epub", u"EPub", "TEPUBConverterInt", Make<TEPUBConverterInt>},
     {u"PDF", u"*.pdf", u"PDF", "TKestrovaInt", nullptr},
     {u"RTF", u"*.rtf", u"Rich Text Format", "TRTFConverterInt", nullptr},
     {u"HTML", u"*.html", u"HTML", "THTMLConverterInt", Make<THTMLConverterInt>},
@@ -40,7 +42,7 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"CFG", u"*.cfg", u"Config", "TTextConverterInt", Make<TTextConverterInt>},
     {u"MD", u"*.md", u"Markdown", "TMarkDownConverterInt", Make<TMarkDownConverterInt>},
     {u"MSG", u"*.msg", u"Message", "TOutlookOfficeMessageConverterInt", Make<TOutlookOfficeMessageConverterInt>},
-    {u"FB2", u"*.fb2", u"FB2", "TFB2ConverterInt", nullptr},
+    {u"FB2", u"*.fb2", u"FB2", "TFB2ConverterInt", Make<TFB2ConverterInt>},
     {u"PICT", u"*.pict", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
     {u"PCT", u"*.pct", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
     {u"SXC", u"*.sxc", u"SXC", "TSXCConverterInt", nullptr},

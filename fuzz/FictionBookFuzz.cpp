@@ -1,0 +1,14 @@
+// libFuzzer target of the FictionBook reader: the book as text and as HTML (fuzz/EbookFuzzEntry.h).
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/EbookFuzzEntry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string fault = fuzz::FictionBookForFuzzing(Data, Size);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "invariant broken: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}
