@@ -3,10 +3,15 @@
 #include <cstdlib>
 
 #include "fuzz/MessageFuzzEntry.h"
+#include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htoffice/OfficeModule.h"
+#include "vyk/htutils/HtUtilsModule.h"
 
 // The readers of attachments are registered once, as the start-up list would.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vyk::InitializeHtUtils();
+  // Bodies and attachments are read by the markup tokenizer, which loops without its tables.
+  vyk::InitializeMarkup();
   vyk::RegisterOfficeConverters();
   return 0;
 }

@@ -3,6 +3,18 @@
 #include <cstdlib>
 
 #include "fuzz/XlsxFuzzEntry.h"
+#include "vyk/htimage/ImageConverter.h"
+#include "vyk/htmlpars/MarkupModule.h"
+#include "vyk/htutils/HtUtilsModule.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vyk::InitializeHtUtils();
+  // The parts are read by the markup tokenizer, which loops without its tables.
+  vyk::InitializeMarkup();
+  // Loads outside text mode need an image converter, as the start-up list registers.
+  vyk::InitializeImageConverter();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string fault = fuzz::XlsxForFuzzing(Data, Size);
