@@ -79,6 +79,15 @@ std::unique_ptr<THtXMLNode> TXLSXDocument::LoadBinaryPart(const String& Name, co
 }
 
 void TXLSXDocument::ParseDocument() {
+  try {
+    ReadWorkbook();
+  } catch (const platform::EZipError& E) {
+    // The reader's own error for input that is no package, or a part that does not read.
+    throw EHtOfficeFileCorrupted(u"The workbook is damaged: " + E.Message());
+  }
+}
+
+void TXLSXDocument::ReadWorkbook() {
   TOODocument::ParseDocument();
   if (!TextMode) {
     ThemeXml = LoadXMLPart(u"xl/theme/theme1.xml");

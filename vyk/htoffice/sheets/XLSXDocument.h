@@ -111,6 +111,8 @@ class TXLSXDocument : public TOODocument {
   void ParseDocument() override;
 
  private:
+  // ParseDocument's steps; a zip error of any of them is the workbook's damage.
+  void ReadWorkbook();
   // The worksheet part of one "sheet" element into a new sheet.
   void ReadSheet(THtXMLNode& SheetNode);
 };
