@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -306,21 +307,27 @@ TEST(VykWrite, AKillDuringTheWriteLeavesTheOldOrTheNewFileWhole) {
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   };
-  const auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(convert());
-  const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  // The shorter of two runs: the first pays for cold caches, and kills timed by it alone
+  // could all fall after the end of the warm runs that follow.
+  std::chrono::milliseconds whole{0};
+  for (int32_t run = 0; run < 2; ++run) {
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(convert());
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    whole = run == 0 ? took : std::min(whole, took);
+  }
   const std::string good = ReadAll(dest);
   ASSERT_EQ(QpdfProblems(dest), "");
   const std::string pages = PdfInfoField(dest, "Pages");
-  // The write is the last part of a run: the kills fall from the middle of a run to past
-  // its end.
+  // The write is the last part of a run: the kills fall from early in a run to past its
+  // end, the first one early enough to land inside the run on a loaded machine too.
   std::mt19937 random(20240611);
   std::uniform_int_distribution<int64_t> at(whole.count() / 2, whole.count() * 11 / 10);
   int32_t killed = 0, replaced = 0;
   for (int32_t round = 0; round < 10; ++round) {
     const pid_t pid = StartProgram({HTML_TO_PDF_PROGRAM, (dir / "in.html").string(), dest.string()});
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(at(random)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(round == 0 ? whole.count() / 4 : at(random)));
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
