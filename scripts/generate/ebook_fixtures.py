@@ -4,7 +4,8 @@ folder given): EPUB 2 and 3 books with an embedded font and pictures in another 
 percent-encoded and wrongly cased names, encryption over a font and over a chapter, an
 empty spine, missing documents, a name tie, outside references, an entry that inflates
 past the ratio limit, and FictionBook books in UTF-8 and windows-1251 with a cover and
-notes. Every byte is fixed (zip times included), so the output is the same each run."""
+notes. Every byte is fixed (zip times included), so the output is the same each run. With
+--epubcheck the well-formed books are checked by epubcheck."""
 import base64
 import os
 import struct
@@ -12,7 +13,8 @@ import sys
 import zipfile
 import zlib
 
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "tests", "data",
+ARGS = [a for a in sys.argv[1:] if not a.startswith("--")]
+OUT = ARGS[0] if ARGS else os.path.join(os.path.dirname(__file__), "..", "..", "tests", "data",
                                                          "office", "ebook")
 STAMP = (2020, 1, 1, 0, 0, 0)
 
@@ -54,14 +56,28 @@ def container(path="OEBPS/content.opf"):
 
 
 def opf(items, spine, version="2.0", title="Fixture"):
-    manifest = "".join('<item id="%s" href="%s" media-type="%s"/>' % i for i in items)
+    manifest = "".join('<item id="%s" href="%s" media-type="%s"%s/>' % (i + ("",))[:4] for i in items)
     refs = "".join('<itemref idref="%s"/>' % s for s in spine)
     nav = ' toc="ncx"' if version == "2.0" and any(i[0] == "ncx" for i in items) else ""
     return ('<?xml version="1.0" encoding="UTF-8"?><package xmlns="http://www.idpf.org/2007/opf" version="%s" '
             'unique-identifier="id"><metadata xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:identifier id="id">'
             'urn:uuid:00000000-0000-0000-0000-000000000115</dc:identifier><dc:title>%s</dc:title><dc:language>en'
-            '</dc:language><dc:creator>Ann Author</dc:creator></metadata><manifest>%s</manifest><spine%s>%s</spine>'
-            '</package>' % (version, title, manifest, nav, refs))
+            '</dc:language><dc:creator>Ann Author</dc:creator>%s</metadata><manifest>%s</manifest><spine%s>%s</spine>'
+            '</package>' % (version, title, MODIFIED if version == "3.0" else "", manifest, nav, refs))
+
+
+MODIFIED = '<meta property="dcterms:modified">2020-01-01T00:00:00Z</meta>'
+
+
+def ncx(points):
+    nav = "".join('<navPoint id="p%d" playOrder="%d"><navLabel><text>%s</text></navLabel><content src="%s"/>'
+                  '</navPoint>' % (n + 1, n + 1, label, src) for n, (label, src) in enumerate(points))
+    return ('<?xml version="1.0" encoding="UTF-8"?><ncx xmlns="http://www.daisy.org/z3986/2005/ncx/" version="2005-1">'
+            '<head><meta name="dtb:uid" content="urn:uuid:00000000-0000-0000-0000-000000000115"/></head><docTitle>'
+            '<text>Fixture</text></docTitle><navMap>%s</navMap></ncx>' % nav)
+
+
+NCX_ITEM = ("ncx", "toc.ncx", "application/x-dtbncx+xml")
 
 
 def xhtml(body, title="Chapter"):
@@ -79,7 +95,7 @@ def books():
                      '</p><p>End of the first chapter.</p>')
     # Named "ch 1.xhtml" in the package, "ch%201.xhtml" in the manifest; the picture is
     # named "Blue.PNG" in a folder of another case.
-    chapter2 = xhtml('<h1>Chapter two</h1><p>A blue square, its name in another case:</p><p><img src="../images/blue.png"/>'
+    chapter2 = xhtml('<h1>Chapter two</h1><p>A blue square, its name in another case:</p><p><img src="../images/blue.png" alt="blue"/>'
                      '</p><p>Second chapter ends.</p>')
     items = [("ch1", "Text/ch1.xhtml", "application/xhtml+xml"), ("ch2", "Text/ch%201.xhtml", "application/xhtml+xml"),
              ("css", "Styles/book.css", "text/css"), ("font", "Fonts/fixture.ttf", "application/x-font-ttf"),
@@ -87,14 +103,20 @@ def books():
     common = [("OEBPS/Text/ch1.xhtml", chapter1), ("OEBPS/Text/ch 1.xhtml", chapter2),
               ("OEBPS/Styles/book.css", CSS), ("OEBPS/Fonts/fixture.ttf", font_bytes()),
               ("OEBPS/Images/red.png", RED), ("OEBPS/Images/Blue.PNG", BLUE)]
-    write_epub("epub2.epub", [container(), ("OEBPS/content.opf", opf(items, ["ch1", "ch2"]))] + common)
+    # The picture's name in another case is the one fault this book carries on purpose.
+    write_epub("epub2.epub", [container(), ("OEBPS/content.opf", opf(items + [NCX_ITEM], ["ch1", "ch2"])),
+                              ("OEBPS/toc.ncx", ncx([("One", "Text/ch1.xhtml"), ("Two", "Text/ch%201.xhtml")]))] +
+               common)
     nav = ('<?xml version="1.0" encoding="UTF-8"?><html xmlns="http://www.w3.org/1999/xhtml" '
            'xmlns:epub="http://www.idpf.org/2007/ops"><head><title>Contents</title></head><body><nav epub:type="toc">'
            '<ol><li><a href="Text/ch1.xhtml">One</a></li></ol></nav></body></html>')
     write_epub("epub3.epub", [container(), ("OEBPS/content.opf",
-                                           opf(items[:1] + items[2:5] + [("nav", "nav.xhtml", "application/xhtml+xml")],
+                                           opf(items[:1] + items[2:5] + [("nav", "nav.xhtml", "application/xhtml+xml", ' properties="nav"')],
                                                ["ch1"], version="3.0")), ("OEBPS/nav.xhtml", nav)] + common[:1] +
                common[2:5])
+    # Without faults: the EPUB 2 book epubcheck passes.
+    write_epub("clean-epub2.epub", [container(), ("OEBPS/content.opf", opf(items[:1] + items[2:5] + [NCX_ITEM], ["ch1"])),
+                                    ("OEBPS/toc.ncx", ncx([("One", "Text/ch1.xhtml")]))] + common[:1] + common[2:5])
     # No container.xml: the package document is found at its usual place, in any case.
     write_epub("no-container.epub", [("oebps/Content.OPF", opf(items[:1], ["ch1"]))] + common[:1])
     enc_font = ('<encryption xmlns="urn:oasis:names:tc:opendocument:xmlns:container" '
@@ -186,9 +208,35 @@ def fuzz_corpora(fuzz):
             f.write(data)
 
 
+WELL_FORMED = ("clean-epub2.epub", "epub3.epub")
+
+
+def epubcheck():
+    """Checks the well-formed books with epubcheck, installed here on demand (a Java program:
+    too heavy for the test set-up) and removed again when this script installed it."""
+    import shutil
+    import subprocess
+    jar = "/usr/share/java/epubcheck.jar"
+    installed = not os.path.exists(jar)
+    if installed:
+        subprocess.run(["apt-get", "install", "-y", "-q", "epubcheck"], check=True, stdout=subprocess.DEVNULL)
+    try:
+        java = shutil.which("java") or "java"
+        failed = [name for name in WELL_FORMED
+                  if subprocess.run([java, "-jar", jar, "-q", os.path.join(OUT, name)]).returncode != 0]
+    finally:
+        if installed:
+            subprocess.run(["apt-get", "purge", "-y", "-q", "--autoremove", "epubcheck"], check=False,
+                           stdout=subprocess.DEVNULL)
+    if failed:
+        sys.exit("epubcheck refused: " + ", ".join(failed))
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     books()
     fictionbooks()
     fuzz_corpora(os.path.join(OUT, "..", "..", "fuzz"))
+    if "--epubcheck" in sys.argv:
+        epubcheck()
     print("\n".join(sorted(os.listdir(OUT))))

@@ -147,6 +147,20 @@ TEST(EPUBDocument, ThePackageDocumentsSearch) {
   EXPECT_EQ(Load("epub3.epub")->PackageDirectory(), u"OEBPS/");
 }
 
+// The books epubcheck passes (scripts/generate/ebook_fixtures.py --epubcheck): their
+// navigation documents are in the manifest only, so they add nothing to the text.
+TEST(EPUBDocument, WellFormedBooksReadTheirSpineOnly) {
+  for (const char* book : {"clean-epub2.epub", "epub3.epub"}) {
+    SCOPED_TRACE(book);
+    const String html = Load(book)->GetHTML();
+    EXPECT_NE(html.find(u"<h1>Chapter one</h1>"), String::npos);
+    EXPECT_EQ(html.find(u"Chapter two"), String::npos);
+    EXPECT_EQ(html.find(u"Contents"), String::npos);
+    EXPECT_EQ(html.find(u">One<"), String::npos);
+    EXPECT_NE(html.find(u"src=\"data:image/bitmap;base64,"), String::npos);
+  }
+}
+
 TEST(EPUBDocument, TheRefusals) {
   const struct {
     const char* Book;
