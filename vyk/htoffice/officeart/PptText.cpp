@@ -64,7 +64,8 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
     int16_t size = 0;
     if (ReadI16(Stream, size) && (flags & 0x8)) {
       const String unit = size < 0 ? u"pt\">" : u"%\">";
-      Bullet = u"<span style=\"font-size: " + Decimal(std::abs(static_cast<int32_t>(size))) + unit + Bullet + u"</span>";
+      const String points = Decimal(std::abs(static_cast<int32_t>(size)));
+      Bullet = u"<span style=\"font-size: " + points + unit + Bullet + u"</span>";
     }
   }
   if (masks & 0x20) {
