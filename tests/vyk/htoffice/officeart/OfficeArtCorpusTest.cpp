@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/BufferedFileStream.h"
@@ -128,46 +129,39 @@ int32_t WordDrawings(const fs::path& File) {
   return shapes;
 }
 
-TEST(OfficeArtCorpus, EveryPresentationsDrawingsReadOrItIsRefused) {
-  const std::vector<fs::path> files = CompoundFiles("ppt");
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
-  size_t read = 0, refused = 0;
-  int32_t shapes = 0;
-  for (const fs::path& file : files) {
+// One row a file: its name and the number of shapes its drawings hold, or "refused"
+// and the container's message. The rows are pinned in tests/data/officeart/corpus.txt,
+// so that a file that starts to read or to fail shows as a changed row.
+std::string CorpusRows(const char* Folder, const std::function<int32_t(const fs::path&)>& Shapes) {
+  std::string rows;
+  for (const fs::path& file : CompoundFiles(Folder)) {
     SCOPED_TRACE(file.string());
+    rows += std::string(Folder) + "/" + file.filename().string() + " ";
     try {
-      PresentationDrawings(file, shapes);
-      ++read;
-    } catch (const vyk::EHtOfficeFileCorrupted&) {
-      ++refused;
+      rows += std::to_string(Shapes(file)) + " shapes\n";
+    } catch (const vyk::EHtOfficeFileCorrupted& e) {
+      rows += std::string("refused: ") + e.what() + "\n";
     }
   }
-  std::printf("presentations: %zu read (%d shapes), %zu refused\n", read, shapes, refused);
-  EXPECT_GT(read, 40u);
-  EXPECT_GT(shapes, 1000);
+  return rows;
 }
 
-TEST(OfficeArtCorpus, EveryWordDocumentsDrawingsReadOrItIsRefused) {
-  const std::vector<fs::path> files = CompoundFiles("doc");
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
-  size_t read = 0, refused = 0;
-  int32_t shapes = 0;
-  for (const fs::path& file : files) {
-    SCOPED_TRACE(file.string());
-    try {
-      shapes += WordDrawings(file);
-      ++read;
-    } catch (const vyk::EHtOfficeFileCorrupted&) {
-      ++refused;
-    }
-  }
-  std::printf("word documents: %zu read (%d shapes), %zu refused\n", read, shapes, refused);
-  EXPECT_GT(read, 50u);
-  EXPECT_GT(shapes, 20);
+TEST(OfficeArtCorpus, EveryDrawingOfThePresentationsAndWordDocumentsReadsOrTheFileIsRefused) {
+  if (CompoundFiles("ppt").empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+  const std::string rows = CorpusRows("ppt",
+                                      [](const fs::path& File) {
+                                        int32_t shapes = 0;
+                                        PresentationDrawings(File, shapes);
+                                        return shapes;
+                                      }) +
+                           CorpusRows("doc", WordDrawings);
+  const fs::path expected = DataDir() / "officeart" / "corpus.txt";
+  if (std::getenv("TESSIVO_WRITE_DUMPS")) WriteFileText(expected, rows);
+  EXPECT_EQ(rows, ReadFileText(expected));
 }
 
 // Shape ids, types, anchors and texts of three presentations; their texts are words of
-// the PDF LibreOffice makes of the same files (scripts/generate/officeart_dumps.sh).
+// the PDF LibreOffice makes of the same files (scripts/generate/officeart_dump_check.sh).
 TEST(OfficeArtCorpus, ThreePresentationsDumpAsPinned) {
   for (const char* name : {"slideshow_text_shapes", "slideshow_with_textbox", "slideshow_bullets"}) {
     SCOPED_TRACE(name);
