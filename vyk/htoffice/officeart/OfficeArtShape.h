@@ -52,6 +52,14 @@ struct TMasterTextPropRun {
   int32_t Level = 0;
 };
 
+// What the Word reader adds to its documents for shapes: the text-box story its last
+// GetText matched, -1 when it matched none.
+class IWordTextBoxOwner {
+ public:
+  virtual ~IWordTextBoxOwner() = default;
+  virtual int32_t LastMatchedTextBox() const = 0;
+};
+
 class TOfficeArtShape : public TObject {
  public:
   // Property ids ([MS-ODRAW] 2.3).
@@ -124,7 +132,8 @@ class TOfficeArtShape : public TObject {
   TCSSStyleSet ParagraphDefaultStyle;
   TCSSStyleSet CharacterDefaultStyle;
   int32_t OleObjectId = 0;
-  // Set by the Word reader: its text-box story number plus one, and the inline-picture flag.
+  // The Word text-box story of the owner's text plus one (TakeOwnerText), and the
+  // inline-picture flag the Word reader sets.
   int32_t WordTextBox = 0;
   uint8_t WordInlinePicture = 0;
   // WordArt centring: 0 none, 1 margin, 2 page, and four numbers of the Word reader's page.

@@ -160,6 +160,7 @@ void TOfficeArtShape::ReadClientTextbox(platform::TStream& Stream, int64_t Lengt
 void TOfficeArtShape::TakeOwnerText(int32_t Index) {
   if (!Owner) return;
   TOfficeText text = Owner->GetText(Index);
+  if (const auto* word = dynamic_cast<const IWordTextBoxOwner*>(Owner)) WordTextBox = word->LastMatchedTextBox() + 1;
   if (text.Text.empty()) return;
   Text = std::move(text.Text);
   if (ParagraphRuns.empty()) ParagraphRuns = std::move(text.ParagraphRuns);

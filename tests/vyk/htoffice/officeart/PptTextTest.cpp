@@ -326,6 +326,37 @@ TEST(PptText, ClientTextboxReadsItsAtoms) {
   EXPECT_EQ(outline.CharacterRuns.size(), 3u);
 }
 
+// A Word document answers which text-box story it matched; the shape keeps it plus one.
+class TWordOwner : public vyk::TOfficeObject, public vyk::IWordTextBoxOwner {
+ public:
+  vyk::TOfficeText GetText(int32_t Index) override {
+    vyk::TOfficeText t;
+    FMatched = Index == 3 ? 6 : -1;
+    if (Index == 3) t.Text = u"box text";
+    return t;
+  }
+  int32_t LastMatchedTextBox() const override { return FMatched; }
+
+ private:
+  int32_t FMatched = -1;
+};
+
+TEST(PptText, WordOwnersNameTheTextBoxTheirTextCameFrom) {
+  TWordOwner word;
+  TOfficeArtShape shape(&word, vyk::TOfficeArtOwnerKind::okWord);
+  shape.TakeOwnerText(3);
+  EXPECT_EQ(shape.Text, u"box text");
+  EXPECT_EQ(shape.WordTextBox, 7);
+  shape.TakeOwnerText(4);
+  EXPECT_EQ(shape.Text, u"box text");
+  EXPECT_EQ(shape.WordTextBox, 0);
+  // Other owners leave the number alone.
+  TTextOwner other;
+  TOfficeArtShape slideShape(&other, vyk::TOfficeArtOwnerKind::okPowerPoint);
+  slideShape.TakeOwnerText(4);
+  EXPECT_EQ(slideShape.WordTextBox, 0);
+}
+
 TEST(PptText, MasterUnitsToPixelsRoundHalfToEven) {
   EXPECT_EQ(vyk::MasterToPx(576), 96);
   EXPECT_EQ(vyk::MasterToPx(3), 0);
