@@ -7,7 +7,9 @@ Each seed is a mode byte (0 shape container, 1 client text box, 2 style runs, 3
 environment and drawings) and the reader's bytes: well-formed records of every kind the
 readers know ([MS-ODRAW] and [MS-PPT] layouts) and damaged forms of them (cut short,
 lengths and counts past the end, nesting past the depth limit, colours that name
-themselves).
+themselves); and, from three presentations of the shared corpus (Apache POI's test
+files), their "PowerPoint Document" streams and the bodies of their shape containers
+that hold text.
 
 Run from anywhere: python3 scripts/generate/officeart_fuzz_corpus.py
 """
@@ -122,9 +124,88 @@ def seeds():
     yield "drawing-cut", b"\3" + drawing()[:70]
 
 
+CORPUS = os.environ.get("TESSIVO_CORPUS", os.path.join(ROOT, "..", "shared", "corpus"))
+REAL = ["slideshow_text_shapes", "slideshow_with_textbox", "slideshow_bullets"]
+
+
+def cfb_stream(data, wanted):
+    """One stream of a compound file ([MS-CFB]) by name: FAT chains and the mini stream."""
+    sector = 1 << struct.unpack_from("<H", data, 0x1E)[0]
+    mini = 1 << struct.unpack_from("<H", data, 0x20)[0]
+    first_dir = struct.unpack_from("<I", data, 0x30)[0]
+    cutoff, first_minifat = struct.unpack_from("<II", data, 0x38)
+    difat = [v for v in struct.unpack_from("<109i", data, 0x4C) if v >= 0]
+    fat = []
+    for s in difat:
+        fat += struct.unpack_from("<%di" % (sector // 4), data, (s + 1) * sector)
+
+    def chain(start, table, size_of, read):
+        out, seen = b"", set()
+        while start >= 0 and start not in seen and start < len(table):
+            seen.add(start)
+            out += read(start)
+            start = table[start]
+        return out
+
+    def big(s):
+        return data[(s + 1) * sector:(s + 2) * sector]
+
+    directory = chain(first_dir, fat, sector, big)
+    minifat_bytes = chain(first_minifat, fat, sector, big)
+    minifat = list(struct.unpack("<%di" % (len(minifat_bytes) // 4), minifat_bytes))
+    root_start = struct.unpack_from("<i", directory, 0x74)[0]
+    ministream = chain(root_start, fat, sector, big)
+    for at in range(0, len(directory), 128):
+        length = struct.unpack_from("<H", directory, at + 0x40)[0]
+        name = directory[at:at + max(0, length - 2)].decode("utf-16-le", "replace")
+        if name != wanted:
+            continue
+        start, size = struct.unpack_from("<iI", directory, at + 0x74)
+        if size < cutoff:
+            body = chain(start, minifat, mini, lambda s: ministream[s * mini:(s + 1) * mini])
+        else:
+            body = chain(start, fat, sector, big)
+        return body[:size]
+    return None
+
+
+def shape_bodies_with_text(stream):
+    """The bodies of the shape containers of a record stream that hold a client text box."""
+    found = []
+
+    def walk(start, end, depth):
+        at = start
+        while at + 8 <= end and depth < 32:
+            ver, rtype, length = struct.unpack_from("<HHI", stream, at)
+            body_end = min(at + 8 + length, end)
+            if rtype == 0xF004:
+                if b"\x0d\xf0" in stream[at + 8:body_end]:
+                    found.append(stream[at + 8:body_end])
+            elif ver & 0xF == 0xF:
+                walk(at + 8, body_end, depth + 1)
+            at = body_end
+
+    walk(0, len(stream), 0)
+    return found
+
+
+def real_seeds():
+    for name in REAL:
+        path = os.path.join(CORPUS, "ppt", name + ".ppt")
+        if not os.path.exists(path):
+            continue
+        with open(path, "rb") as f:
+            stream = cfb_stream(f.read(), "PowerPoint Document")
+        if not stream:
+            continue
+        yield "real-%s-stream" % name, b"\3" + stream
+        for i, body in enumerate(shape_bodies_with_text(stream)[-3:]):
+            yield "real-%s-shape-%d" % (name, i), b"\0" + body
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, data in seeds():
+    for name, data in list(seeds()) + list(real_seeds()):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
 

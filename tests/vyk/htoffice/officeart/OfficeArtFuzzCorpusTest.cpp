@@ -9,7 +9,7 @@ namespace tests::office {
 namespace {
 
 TEST(OfficeArtFuzzCorpus, EveryFileKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "officeart", fuzz::OfficeArtForFuzzing), 26);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "officeart", fuzz::OfficeArtForFuzzing), 39);
 }
 
 }  // namespace
