@@ -1,0 +1,15 @@
+// libFuzzer target of the OfficeArt records and PowerPoint text: shape containers, client
+// text boxes, style runs, environments and drawings (fuzz/OfficeArtFuzzEntry.h).
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/OfficeArtFuzzEntry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string fault = fuzz::OfficeArtForFuzzing(Data, Size);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "invariant broken: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,154 @@
+// Completing shape text styles over a fake slide chain: master shape defaults first, then
+// the style levels of the slide, its master and so on, in that order.
+#include <gtest/gtest.h>
+
+#include "tests/vyk/htoffice/officeart/OfficeArtBytes.h"
+#include "vyk/htoffice/officeart/OfficeArtShape.h"
+#include "vyk/htoffice/officeart/OfficeArtShapes.h"
+#include "vyk/htoffice/officeart/ShapeTextStyles.h"
+
+namespace tests::office {
+namespace {
+
+using vyk::TCSSStyleSet;
+using vyk::TOfficeArtShape;
+using vyk::TOfficeTextRun;
+
+std::string Css(const TCSSStyleSet& Style) { return platform::StringToUtf8(Style.AsString()); }
+
+TCSSStyleSet Style(std::u16string_view Declarations) {
+  TCSSStyleSet s;
+  s.Parse(platform::String(Declarations));
+  return s;
+}
+
+class TFakeSlide : public vyk::IPptTextStyleSlide {
+ public:
+  vyk::TOfficeArtShapes Shapes;
+  TFakeSlide* Master = nullptr;
+  vyk::TStyleTypeLevelArray Paragraphs;
+  vyk::TStyleTypeLevelArray Characters;
+  int32_t MasterAsked = 0;
+
+  vyk::TOfficeArtShapes& TextShapes() override { return Shapes; }
+  vyk::IPptTextStyleSlide* TextMaster() override {
+    ++MasterAsked;
+    return Master;
+  }
+  const vyk::TStyleTypeLevelArray& ParagraphStyleLevels() override { return Paragraphs; }
+  const vyk::TStyleTypeLevelArray& CharacterStyleLevels() override { return Characters; }
+
+  void SetLevel(vyk::TStyleTypeLevelArray& Levels, size_t Type, size_t Level, std::u16string_view Css,
+                int32_t Color = 0) {
+    if (Levels.size() <= Type) Levels.resize(Type + 1);
+    if (Levels[Type].size() <= Level) Levels[Type].resize(Level + 1);
+    Levels[Type][Level].Style = Style(Css);
+    Levels[Type][Level].Color = Color;
+  }
+  TOfficeArtShape* AddShape(uint32_t Id, std::u16string_view Text, int32_t MasterId = 0) {
+    auto* shape = new TOfficeArtShape(nullptr, vyk::TOfficeArtOwnerKind::okPowerPoint);
+    shape->ShapeId = Id;
+    shape->Text = platform::String(Text);
+    shape->TextType = 1;
+    if (MasterId) shape->Properties.push_back({TOfficeArtShape::kHspMaster, MasterId, {}});
+    Shapes.Add(shape);
+    return shape;
+  }
+};
+
+class ShapeTextStyles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TOfficeArtShape* masterShape = master.AddShape(10, u"");
+    masterShape->ParagraphDefaultStyle = Style(u"color:blue");
+    masterShape->CharacterDefaultStyle = Style(u"font-family:A");
+    masterShape->AddParagraphRun(1, 1, Style(u"text-align:left"), u"", 0);
+    const TCSSStyleSet bold = Style(u"font-weight:bold");
+    masterShape->AddCharRun(1, 1, &bold, 7, 0);
+    master.SetLevel(master.Paragraphs, 1, 0, u"margin-left:10px;color:green");
+    master.SetLevel(master.Paragraphs, 1, 1, u"margin-left:20px");
+    master.SetLevel(master.Characters, 1, 0, u"font-size:20pt", 3);
+    slide.SetLevel(slide.Paragraphs, 1, 0, u"margin-left:5px");
+    slide.SetLevel(slide.Characters, 1, 0, u"font-size:10pt;font-style:italic");
+    slide.Master = &master;
+    // A master that names the slide again: the chain stops at a slide it has passed.
+    master.Master = &slide;
+  }
+  TFakeSlide slide, master;
+};
+
+TEST_F(ShapeTextStyles, RunsOfTheShapeTakeMasterShapeDefaultsThenTheChainsLevels) {
+  TOfficeArtShape* a = slide.AddShape(1, u"abc", 10);
+  a->AddParagraphRun(1, 4, TCSSStyleSet(), u"", 1);
+  a->AddCharRun(1, 4, nullptr, 0, 0);
+  vyk::ResolveShapeTextStyles(slide);
+  EXPECT_EQ(a->MasterShape, master.Shapes.GetShape(0));
+  ASSERT_EQ(a->ParagraphRuns.size(), 1u);
+  EXPECT_EQ(Css(a->ParagraphRuns[0].Style), "color:blue;margin-left:20px;");
+  ASSERT_EQ(a->CharacterRuns.size(), 1u);
+  EXPECT_EQ(Css(a->CharacterRuns[0].Style), "font-family:A;font-size:10pt;font-style:italic;");
+  EXPECT_EQ(a->CharacterRuns[0].Color, 3);
+}
+
+TEST_F(ShapeTextStyles, AShapeWithoutRunsGetsOneFromTheFirstLevelThatHasOne) {
+  TOfficeArtShape* b = slide.AddShape(2, u"xy");
+  vyk::ResolveShapeTextStyles(slide);
+  EXPECT_EQ(b->MasterShape, nullptr);
+  ASSERT_EQ(b->ParagraphRuns.size(), 1u);
+  EXPECT_EQ(b->ParagraphRuns[0].Start, 1);
+  EXPECT_EQ(b->ParagraphRuns[0].Length, 2);
+  EXPECT_EQ(Css(b->ParagraphRuns[0].Style), "color:green;margin-left:5px;");
+  EXPECT_EQ(Css(b->ParagraphDefaultStyle), "margin-left:5px;");
+  ASSERT_EQ(b->CharacterRuns.size(), 1u);
+  EXPECT_EQ(Css(b->CharacterRuns[0].Style), "font-size:10pt;font-style:italic;");
+  EXPECT_EQ(b->CharacterRuns[0].Color, 3);
+  // The last slide of the chain with a level leaves its style as the default.
+  EXPECT_EQ(Css(b->CharacterDefaultStyle), "font-size:20pt;");
+}
+
+TEST_F(ShapeTextStyles, AShapeWithoutRunsStartsFromItsMasterShapesFirstRuns) {
+  TOfficeArtShape* c = slide.AddShape(3, u"q", 10);
+  vyk::ResolveShapeTextStyles(slide);
+  ASSERT_EQ(c->ParagraphRuns.size(), 1u);
+  EXPECT_EQ(Css(c->ParagraphRuns[0].Style), "color:green;margin-left:5px;text-align:left;");
+  ASSERT_EQ(c->CharacterRuns.size(), 1u);
+  EXPECT_EQ(Css(c->CharacterRuns[0].Style), "font-size:10pt;font-style:italic;font-weight:bold;");
+  EXPECT_EQ(c->CharacterRuns[0].Color, 7);
+}
+
+TEST_F(ShapeTextStyles, CharacterRunsLongerThanTheTextBecomeOneRunOverTheText) {
+  TOfficeArtShape* d = slide.AddShape(4, u"hello");
+  const auto atom = B().U32(6).U16(0).U32(0).U32(50).U32(0);
+  auto stream = atom.Stream();
+  d->ReadParagraphRuns(*stream, atom.Size(), 5);
+  d->ReadCharRuns(*stream, atom.Size(), 5);
+  ASSERT_TRUE(d->CharacterRuns.empty());
+  vyk::ResolveShapeTextStyles(slide);
+  ASSERT_EQ(d->CharacterRuns.size(), 1u);
+  EXPECT_EQ(d->CharacterRuns[0].Start, 1);
+  EXPECT_EQ(d->CharacterRuns[0].Length, 5);
+  // The master named by hspMaster is looked for only when the slide has a master.
+  TFakeSlide alone;
+  TOfficeArtShape* e = alone.AddShape(5, u"z", 10);
+  vyk::ResolveShapeTextStyles(alone);
+  EXPECT_EQ(e->MasterShape, nullptr);
+  EXPECT_EQ(e->ParagraphRuns.size(), 1u);
+}
+
+TEST(MergeCharRunStyle, FillsWhatTheRunLacks) {
+  TOfficeTextRun run, from;
+  run.Style = Style(u"color:red");
+  from.Style = Style(u"color:blue;font-size:9pt");
+  from.Color = 4;
+  from.Text = platform::String(1, u'x');
+  vyk::MergeCharRunStyle(run, from);
+  EXPECT_EQ(Css(run.Style), "color:red;font-size:9pt;");
+  EXPECT_EQ(run.Color, 4);
+  EXPECT_EQ(run.Text, u"x");
+  from.Color = 8;
+  vyk::MergeCharRunStyle(run, from);
+  EXPECT_EQ(run.Color, 4);
+}
+
+}  // namespace
+}  // namespace tests::office

@@ -1,0 +1,197 @@
+// TOfficeArtShape: one shape of a binary Office drawing ([MS-ODRAW] 2.2.14
+// OfficeArtSpContainer) as the Word, Excel and PowerPoint 97-2003 readers share it: its
+// shape record, property tables, anchors, PowerPoint client data and client text box,
+// the boolean property flags, colours, the vertical anchor of Word shapes and the CSS of
+// a Word text box frame. The text readers of the shape live in OfficeArtShapeText.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "vyk/htmlcss/CSSStyleSet.h"
+#include "vyk/htoffice/OfficeText.h"
+#include "vyk/htoffice/officeart/OfficeArtRecord.h"
+#include "vyk/htutils/Geometry.h"
+#include "vyk/htutils/Object.h"
+
+namespace platform {
+class TStream;
+}  // namespace platform
+
+namespace vyk {
+
+using platform::String;
+
+class TOfficeObject;
+class TOfficeArtShapes;
+
+enum class TShapeHPositionAnchor {
+  haCharacter, haColumn, haInsideMargin, haLeftMargin, haMargin, haOutsizeMargin, haPage, haRightMargin
+};
+enum class TShapeVPositionAnchor {
+  vaBottomMargin, vaInsideMargin, vaLine, vaMargin, vaOutsizeMargin, vaPage, vaParagraph, vaTopMargin
+};
+
+// Who created the shape: the renderer draws Word shapes a little differently.
+enum class TOfficeArtOwnerKind { okPowerPoint, okWord };
+
+// RT_PlaceholderAtom ([MS-PPT] 2.5.10).
+struct TPptPlaceholderAtom {
+  int32_t Position = 0;
+  uint8_t PlacementId = 0;
+  uint8_t Size = 0;
+  uint8_t Unused[2] = {0, 0};
+};
+
+// A character count and the indentation level it has ([MS-PPT] 2.9.37 MasterTextPropRun).
+struct TMasterTextPropRun {
+  int32_t Count = 0;
+  int32_t Level = 0;
+};
+
+// What the Word reader adds to its documents for shapes: the text-box story its last
+// GetText matched, -1 when it matched none.
+class IWordTextBoxOwner {
+ public:
+  virtual ~IWordTextBoxOwner() = default;
+  virtual int32_t LastMatchedTextBox() const = 0;
+};
+
+class TOfficeArtShape : public TObject {
+ public:
+  // Property ids ([MS-ODRAW] 2.3).
+  static constexpr uint16_t kLTxid = 0x0080;
+  static constexpr uint16_t kDxTextLeft = 0x0081;
+  static constexpr uint16_t kDyTextTop = 0x0082;
+  static constexpr uint16_t kDxTextRight = 0x0083;
+  static constexpr uint16_t kDyTextBottom = 0x0084;
+  static constexpr uint16_t kTxflTextFlow = 0x0088;
+  static constexpr uint16_t kTextBooleans = 0x00BF;
+  static constexpr uint16_t kGeoTextBooleans = 0x00FF;
+  static constexpr uint16_t kFillType = 0x0180;
+  static constexpr uint16_t kFillColor = 0x0181;
+  static constexpr uint16_t kFillOpacity = 0x0182;
+  static constexpr uint16_t kFillBackColor = 0x0183;
+  static constexpr uint16_t kFillBooleans = 0x01BF;
+  static constexpr uint16_t kLineColor = 0x01C0;
+  static constexpr uint16_t kLineBackColor = 0x01C2;
+  static constexpr uint16_t kShadowColor = 0x0201;
+  static constexpr uint16_t kHspMaster = 0x0301;
+  static constexpr uint16_t kShapeBooleans = 0x033F;
+  static constexpr uint16_t kPosH = 0x038F;
+  static constexpr uint16_t kPosRelH = 0x0390;
+  static constexpr uint16_t kPosV = 0x0391;
+  static constexpr uint16_t kPosRelV = 0x0392;
+  static constexpr uint16_t kGroupBooleans = 0x03BF;
+  // Shape flags of OfficeArtFSP.
+  static constexpr uint32_t kFlagGroup = 0x1;
+  static constexpr uint32_t kFlagFlipH = 0x40;
+  static constexpr uint32_t kFlagFlipV = 0x80;
+  static constexpr uint32_t kFlagBackground = 0x400;
+  // A colour that names another property's colour may name one that does the same:
+  // past this many steps it answers 0.
+  static constexpr int32_t kMaxColorIndirection = 4;
+
+  TOfficeArtShape(TOfficeObject* AOwner, TOfficeArtOwnerKind AOwnerKind);
+  ~TOfficeArtShape() override;
+
+  // --- fields ---
+  // While a PowerPoint drawing is read: where a group shape's group container ends.
+  int32_t GroupEnd = 0;
+  uint32_t ShapeId = 0;
+  uint32_t ShapeFlags = 0;
+  int32_t ShapeType = 0;
+  TOfficeArtProperties Properties;
+  // Pixels: from the PowerPoint client anchor, or set by the Word and Excel readers.
+  TRect Anchor;
+  // OfficeArtFSPGR: the coordinate space of a group's members.
+  TRect GroupRect;
+  // OfficeArtChildAnchor, in the parent group's space.
+  TRect ChildAnchor;
+  uint8_t TextType = 0;
+  int32_t OutlineTextIndex = 0;
+  String Text;
+  TOfficeTextRuns ParagraphRuns;
+  TOfficeTextRuns CharacterRuns;
+  // A group's members, owned; none in PowerPoint drawings, whose members have a Parent.
+  std::unique_ptr<TOfficeArtShapes> Children;
+  TOfficeArtShape* Parent = nullptr;
+  // The document or slide that answers fonts, colours, pictures and texts; not owned.
+  TOfficeObject* Owner = nullptr;
+  // RT_ShapeFlagsAtom bit 0x01 and RT_ShapeFlags10Atom bit 0x04; not drawn.
+  bool ClientFlag1 = false;
+  bool ClientFlag2 = false;
+  TPptPlaceholderAtom Placeholder;
+  TOfficeArtOwnerKind OwnerKind = TOfficeArtOwnerKind::okPowerPoint;
+  // PowerPoint: the master's shape named by hspMaster; not owned.
+  TOfficeArtShape* MasterShape = nullptr;
+  std::vector<TMasterTextPropRun> MasterTextPropRuns;
+  TCSSStyleSet ParagraphDefaultStyle;
+  TCSSStyleSet CharacterDefaultStyle;
+  int32_t OleObjectId = 0;
+  // The Word text-box story of the owner's text plus one (TakeOwnerText), and the
+  // inline-picture flag the Word reader sets.
+  int32_t WordTextBox = 0;
+  uint8_t WordInlinePicture = 0;
+  // WordArt centring: 0 none, 1 margin, 2 page, and four numbers of the Word reader's page.
+  uint8_t HRelativeTo = 0;
+  uint8_t VRelativeTo = 0;
+  int32_t RelativeA = 0, RelativeB = 0, RelativeC = 0, RelativeD = 0;
+
+  // --- records ---
+  // The children of a shape container from the stream's position up to End.
+  void ReadRecords(platform::TStream& Stream, int64_t End);
+  // The body of a PowerPoint OfficeArtClientData of Length bytes.
+  void ReadClientData(platform::TStream& Stream, int64_t Length);
+
+  // --- properties and flags ---
+  // -1 when no entry with that id has the bit's use bit; else the bit of the last that does.
+  int32_t GetBoolProp(uint16_t Id, int32_t Bit) const;
+  bool IsBackground() const { return (ShapeFlags & kFlagBackground) != 0; }
+  bool IsHidden() const;
+  bool IsUserDrawn() const;
+  bool IsBehindText() const;
+  bool IsWordArt() const;
+  int32_t MasterShapeId() const;
+
+  // --- colours ---
+  // An OfficeArtCOLORREF ([MS-ODRAW] 2.2.2) as ARGB.
+  uint32_t ResolveColor(int32_t Value, TOfficeObject* AOwner) const;
+  // Property Id (or Fallback when Id is absent and Fallback is not 0) through
+  // ResolveColor; 0 when neither exists.
+  uint32_t ColorProp(TOfficeObject* AOwner, uint16_t Id, uint16_t Fallback = 0) const;
+
+  // --- Word placement ---
+  TShapeVPositionAnchor VPositionAnchor() const;
+  void SetRelativePosition(int32_t A, int32_t B, int32_t C, int32_t D);
+
+  // --- text (OfficeArtShapeText.cpp) ---
+  void ReadClientTextbox(platform::TStream& Stream, int64_t Length);
+  void TakeOwnerText(int32_t Index);
+  void AddParagraphRun(int32_t Start, int32_t Length, const TCSSStyleSet& Style, const String& Bullet, int32_t Level);
+  void AddCharRun(int32_t Start, int32_t Length, const TCSSStyleSet* Style, int32_t Color, int32_t Font);
+  void ReadParagraphRuns(platform::TStream& Stream, int64_t End, int32_t TextLength);
+  void ReadCharRuns(platform::TStream& Stream, int64_t End, int32_t TextLength);
+  // The exceptions of shape text: fonts come from the owner and the indent stands alone.
+  void ReadTextPFException(platform::TStream& Stream, String& Bullet, TCSSStyleSet& Style) const;
+  void ReadTextCFException(platform::TStream& Stream, int32_t& Color, int32_t& Font, TCSSStyleSet& Style) const;
+
+ private:
+  uint32_t ResolveColorAt(int32_t Value, TOfficeObject* AOwner, int32_t Depth) const;
+  uint32_t ColorPropAt(TOfficeObject* AOwner, uint16_t Id, uint16_t Fallback, int32_t Depth) const;
+  // The last 0x03BF entry has both bits.
+  bool GroupFlag(uint32_t Bits) const;
+};
+
+// HtColorToHTML of a colour stored red first, made opaque.
+String ColorRefToHtml(uint32_t Value);
+// The CSS of a Word text box frame: border-box sizing, the insets less the border as
+// padding, the fill as background and the overflow of a box that does not grow.
+String TextBoxFrameCss(const TOfficeArtShape* Shape, int32_t BorderWidth, int32_t Width, int32_t Height);
+// The platform's system colour of an index 0 to 239, opaque (black past the named ones).
+uint32_t OfficeArtSystemColor(int32_t Index);
+
+}  // namespace vyk

@@ -1,0 +1,74 @@
+#include "vyk/htoffice/officeart/ShapeTextStyles.h"
+
+#include <vector>
+
+#include "vyk/htoffice/officeart/OfficeArtShape.h"
+#include "vyk/htoffice/officeart/OfficeArtShapes.h"
+
+namespace vyk {
+
+namespace {
+
+// The slide, its master, that one's master and so on, each once.
+std::vector<IPptTextStyleSlide*> MasterChain(IPptTextStyleSlide& Slide) {
+  std::vector<IPptTextStyleSlide*> chain;
+  for (IPptTextStyleSlide* p = &Slide; p && static_cast<int32_t>(chain.size()) < kPptMaxMasterChain;
+       p = p->TextMaster()) {
+    bool seen = false;
+    for (IPptTextStyleSlide* q : chain) seen = seen || q == p;
+    if (seen) break;
+    chain.push_back(p);
+  }
+  return chain;
+}
+
+void ResolveShape(TOfficeArtShape& Shape, IPptTextStyleSlide& Slide, const std::vector<IPptTextStyleSlide*>& Chain) {
+  const int32_t type = Shape.TextType;
+  const int32_t length = static_cast<int32_t>(Shape.Text.size());
+  IPptTextStyleSlide* master = Slide.TextMaster();
+  if (master && FindOfficeArtProperty(Shape.Properties, TOfficeArtShape::kHspMaster))
+    Shape.MasterShape = master->TextShapes().FindShape(static_cast<uint32_t>(Shape.MasterShapeId()));
+  const TOfficeArtShape* masterShape = Shape.MasterShape;
+  if (masterShape) {
+    for (TOfficeTextRun& run : Shape.ParagraphRuns) run.Style.MergeMissing(masterShape->ParagraphDefaultStyle);
+    for (TOfficeTextRun& run : Shape.CharacterRuns) run.Style.MergeMissing(masterShape->CharacterDefaultStyle);
+    if (Shape.ParagraphRuns.empty() && !masterShape->ParagraphRuns.empty())
+      Shape.AddParagraphRun(1, length, masterShape->ParagraphRuns.front().Style, String(), 0);
+  }
+  for (IPptTextStyleSlide* p : Chain) {
+    const TStyleTypeLevelArray& levels = p->ParagraphStyleLevels();
+    if (!Shape.ParagraphRuns.empty()) {
+      for (TOfficeTextRun& run : Shape.ParagraphRuns)
+        if (const TOfficeTextRun* level = StyleLevel(levels, type, run.Level)) run.Style.MergeMissing(level->Style);
+    } else if (const TOfficeTextRun* level = StyleLevel(levels, type, 0)) {
+      Shape.ParagraphDefaultStyle.Assign(level->Style);
+      Shape.AddParagraphRun(1, length, level->Style, String(), 0);
+    } else {
+      Shape.AddParagraphRun(1, length, TCSSStyleSet(), String(), 0);
+    }
+  }
+  if (!Shape.CharacterRuns.empty()) {
+    for (IPptTextStyleSlide* p : Chain)
+      if (const TOfficeTextRun* level = StyleLevel(p->CharacterStyleLevels(), type, 0))
+        for (TOfficeTextRun& run : Shape.CharacterRuns) MergeCharRunStyle(run, *level);
+    return;
+  }
+  Shape.AddCharRun(1, length, nullptr, 0, 0);
+  TOfficeTextRun& run = Shape.CharacterRuns.back();
+  if (masterShape && !masterShape->CharacterRuns.empty()) MergeCharRunStyle(run, masterShape->CharacterRuns.front());
+  for (IPptTextStyleSlide* p : Chain)
+    if (const TOfficeTextRun* level = StyleLevel(p->CharacterStyleLevels(), type, 0)) {
+      MergeCharRunStyle(run, *level);
+      Shape.CharacterDefaultStyle.Assign(level->Style);
+    }
+}
+
+}  // namespace
+
+void ResolveShapeTextStyles(IPptTextStyleSlide& Slide) {
+  const std::vector<IPptTextStyleSlide*> chain = MasterChain(Slide);
+  TOfficeArtShapes& shapes = Slide.TextShapes();
+  for (int32_t i = 0; i < shapes.Count(); ++i) ResolveShape(*shapes.GetShape(i), Slide, chain);
+}
+
+}  // namespace vyk
