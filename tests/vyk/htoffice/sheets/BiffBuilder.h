@@ -166,7 +166,7 @@ inline void FixedSalt(uint8_t (&Salt)[16]) {
 }
 
 // Encrypts, under Password, the body of every record after the first FILEPASS except
-// BOF bodies: each byte at stream offset p is XORed with byte p mod 1024 of the key
+// BOF bodies and the first 4 bytes of BOUNDSHEET bodies: each byte at stream offset p is XORed with byte p mod 1024 of the key
 // stream of block p / 1024.
 inline TBytes EncryptAfterFilePass(TBytes Stream, const std::u16string& Password) {
   uint8_t salt[16];
@@ -182,8 +182,10 @@ inline TBytes EncryptAfterFilePass(TBytes Stream, const std::u16string& Password
   for (size_t pos = 0; pos + 4 <= Stream.size();) {
     const uint16_t id = static_cast<uint16_t>(Stream[pos] | Stream[pos + 1] << 8);
     const size_t size = static_cast<size_t>(Stream[pos + 2] | Stream[pos + 3] << 8);
+    // [MS-XLS] 2.2.10: the stream position of a BOUNDSHEET stays in clear too.
+    const size_t clear = id == 0x0085 ? 4 : 0;
     if (armed && id != 0x0809)
-      for (size_t i = pos + 4; i < pos + 4 + size && i < Stream.size(); ++i) Stream[i] ^= keyByte(i);
+      for (size_t i = pos + 4 + clear; i < pos + 4 + size && i < Stream.size(); ++i) Stream[i] ^= keyByte(i);
     if (id == 0x002F) armed = true;
     pos += 4 + size;
   }
