@@ -1,5 +1,6 @@
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/rtl/BinaryStream.h"
@@ -37,6 +38,24 @@ bool CompoundHeaderAccepted(const uint8_t* Header, size_t Length) {
   return sector >= 128 && sector <= 4096 && mini > 0 && mini <= sector;
 }
 
+// A top-level stream by name. Deliberately, when no entry has that exact name, one that
+// differs in letter case only is taken: compound files compare names that way
+// ([MS-CFB] 2.6.4), and writers exist that store "WORKBOOK".
+int32_t TopLevelStream(const TCDFContainer& Container, std::u16string_view Name) {
+  const int32_t exact = Container.IndexOf(String(Name));
+  if (exact >= 0) return exact;
+  const auto upper = [](char16_t C) { return C >= u'a' && C <= u'z' ? static_cast<char16_t>(C - 32) : C; };
+  const auto& entries = Container.Entries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TCDFDirEntry& e = entries[i];
+    if (e.ObjectType != TCDFDirEntry::kStream || e.Parent() >= 1 || e.Name.size() != Name.size()) continue;
+    if (std::equal(Name.begin(), Name.end(), e.Name.begin(),
+                   [&](char16_t A, char16_t B) { return upper(A) == upper(B); }))
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
 }  // namespace
 
 TExcelDocument::TExcelDocument()
@@ -61,10 +80,10 @@ void TExcelDocument::ParseDocument() {
   Stream->Seek(start, platform::SeekOrigin::Beginning);
   if (CompoundHeaderAccepted(header, got)) {
     THtOfficeBinaryDocument::ParseDocument();
-    int32_t index = Container->IndexOf(u"Workbook");
+    int32_t index = TopLevelStream(*Container, u"Workbook");
     if (index < 0) {
       FIsBiff8 = false;
-      index = Container->IndexOf(u"Book");
+      index = TopLevelStream(*Container, u"Book");
     }
     if (index < 0) Container->OpenStream(u"Book");  // raises: neither stream is there
     FWorkbook = Container->GetStream(index)->Bytes();

@@ -59,6 +59,7 @@ TEST(ExcelDocument, FindsTheWorkbookStream) {
   } cases[] = {
       {"Workbook stream", InCompoundFile(u"Workbook", biff8), true, {"One", "Two"}},
       {"only a Book stream", InCompoundFile(u"Book", biff5), false, {"Alt"}},
+      {"a Workbook stream named in capitals", InCompoundFile(u"WORKBOOK", biff8), true, {"One", "Two"}},
       {"bare BIFF stream", biff5, false, {"Alt"}},
   };
   for (const auto& c : cases) {
