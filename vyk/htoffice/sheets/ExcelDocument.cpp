@@ -6,9 +6,9 @@
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/CDFContainer.h"
-#include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/SheetHtml.h"
 #include "vyk/htoffice/sheets/ExcelText.h"
 #include "vyk/htutils/FastString.h"
 
@@ -69,6 +69,7 @@ TExcelDocument::~TExcelDocument() {
 
 void TExcelDocument::ParseDocument() {
   FIsBiff8 = true;
+  if (!Stream) throw EHtOfficeException(std::string_view("No input stream"));
   const int64_t start = Stream->Position();
   uint8_t header[512];
   size_t got = 0;
@@ -202,30 +203,9 @@ void TExcelDocument::XFToCss(int32_t, TCSSStyleSet&) {}
 
 void TExcelDocument::FontToCss(const TExcelRecord&, TCSSStyleSet&) {}
 
-String TExcelDocument::GetHTML() {
-  String html;
-  for (const auto& sheet : FSheets) {
-    const String part = sheet->GetHTML();
-    const int64_t added = static_cast<int64_t>(part.size()) + 40;
-    if (PreviewCapReached(static_cast<int64_t>(html.size()), added)) break;
-    CheckSheetHtmlSize(static_cast<int64_t>(html.size()), added);
-    html += u"<div class=\"part sheet\">";
-    html += part;
-    html += u"</div>";
-  }
-  return html;
-}
+String TExcelDocument::GetHTML() { return SheetPartsHTML(*this, FSheets); }
 
-String TExcelDocument::AsText(const THtTextCallback& OnText) {
-  String text;
-  for (const auto& sheet : FSheets) {
-    const String part = sheet->AsText(OnText);
-    CheckSheetHtmlSize(static_cast<int64_t>(text.size()), static_cast<int64_t>(part.size()) + 2);
-    text += part;
-    text += u"\r\n";
-  }
-  return text;
-}
+String TExcelDocument::AsText(const THtTextCallback& OnText) { return SheetPartsText(FSheets, OnText); }
 
 String TExcelDocument::GetStyles() {
   TFastString css(65535);

@@ -273,7 +273,9 @@ TEST(ExcelSheetNames, AnEncryptedWorkbookNamesItsSheetsInOrder) {
   const vyk::TExcelSheetNames names = vyk::CollectSheetNames(doc.FRecords, true, 0);
   for (int32_t i = 0; i < doc.FRecords.Count(); ++i) {
     const vyk::TExcelRecord& rec = vyk::RecordAt(doc.FRecords, i);
-    if (rec.Id == 0x0085) EXPECT_NE(rec.Long(0), static_cast<uint32_t>(names.Offsets[0]));
+    if (rec.Id == 0x0085) {
+      EXPECT_NE(rec.Long(0), static_cast<uint32_t>(names.Offsets[0]));
+    }
   }
 }
 
