@@ -5,16 +5,16 @@
 namespace vyk {
 
 TExcelRecord& TExcelRecords::Add() {
-  FItems.push_back(std::make_unique<TExcelRecord>());
-  FItems.back()->Index = Count() - 1;
-  return *FItems.back();
+  FItems.emplace_back();
+  FItems.back().Index = Count() - 1;
+  return FItems.back();
 }
 
 int32_t TExcelRecords::CodePage() const {
-  for (const auto& r : FItems) {
-    if (r->Id == xlsrec::kEof) break;
-    if (r->Id != xlsrec::kCodePage || r->Data.size() < 2) continue;
-    const uint16_t cp = r->Word(0);
+  for (const TExcelRecord& r : FItems) {
+    if (r.Id == xlsrec::kEof) break;
+    if (r.Id != xlsrec::kCodePage || r.Data.size() < 2) continue;
+    const uint16_t cp = r.Word(0);
     if (cp == 0x8000) return 10000;
     if (cp == 0x8001) return 1252;
     return cp;
@@ -23,13 +23,13 @@ int32_t TExcelRecords::CodePage() const {
 }
 
 int32_t TExcelRecords::FontCodePage() const {
-  if (FItems.empty() || FItems[0]->Id != xlsrec::kBof) return 0;
-  const uint16_t version = FItems[0]->Word(0);
+  if (FItems.empty() || FItems[0].Id != xlsrec::kBof) return 0;
+  const uint16_t version = FItems[0].Word(0);
   if (version != 0x0500 && version != 0x0600) return 0;
   // Ordered by character set, so the first of the most counted is the lowest.
   std::map<int32_t, int32_t> counts;
   for (size_t i = 1; i < FItems.size(); ++i) {
-    const TExcelRecord& r = *FItems[i];
+    const TExcelRecord& r = FItems[i];
     if (r.Id == xlsrec::kEof) break;
     if (r.Id != xlsrec::kFont || r.Data.size() <= 12) continue;
     const int32_t charset = r.Data[12];

@@ -4,8 +4,9 @@
 // shared-string reader read them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <vector>
 
 namespace vyk {
@@ -52,8 +53,9 @@ class TExcelRecord : public TExcelRec {
 class TExcelRecords {
  public:
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  TExcelRecord& operator[](int32_t I) const { return *FItems.at(static_cast<size_t>(I)); }
-  // A new last record with its Index set.
+  const TExcelRecord& operator[](int32_t I) const { return FItems.at(static_cast<size_t>(I)); }
+  TExcelRecord& operator[](int32_t I) { return FItems.at(static_cast<size_t>(I)); }
+  // A new last record with its Index set; the records made before stay where they are.
   TExcelRecord& Add();
 
   // The value of the first CODEPAGE record (of at least 2 bytes) before the first EOF:
@@ -65,11 +67,14 @@ class TExcelRecords {
   int32_t FontCodePage() const;
 
  private:
-  std::vector<std::unique_ptr<TExcelRecord>> FItems;
+  // A deque keeps each record in place (CONTINUE links point at them) without a heap
+  // block per record: a stream of empty records costs little more than it holds.
+  std::deque<TExcelRecord> FItems;
 };
 
 // Record I of List.
-inline TExcelRecord& RecordAt(const TExcelRecords& List, int32_t I) { return List[I]; }
+inline const TExcelRecord& RecordAt(const TExcelRecords& List, int32_t I) { return List[I]; }
+inline TExcelRecord& RecordAt(TExcelRecords& List, int32_t I) { return List[I]; }
 
 // The Windows code page of a font character set ([MS-XLS] 2.4.122, bCharSet); 0 for
 // one without.
