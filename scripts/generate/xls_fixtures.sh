@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the XLS reader's fixtures of tests/data/office/xls: a three-sheet workbook made
 # by LibreOffice from a flat-XML spreadsheet written here (shared strings with accents,
-# Cyrillic and a rich-text string; sheet names in Latin-1 and Cyrillic), the same
-# workbook as BIFF5 (a "Book" stream) written by gnumeric's ssconvert, and
+# Cyrillic and a rich-text string; sheet names in Latin-1 and Cyrillic), its copies
+# that LibreOffice encrypts with RC4 under the default password and under another one
+# (xls_libreoffice.py), the same workbook as BIFF5 (a "Book" stream) written by gnumeric's ssconvert, and
 # peer-sheet-names.txt: for the first and a named sample of the corpus, the sheet names
 # ssconvert gives when it exports each sheet to a file of its own (-S, the sheet's
 # number and name in the file name). Rerun after changing it; the outputs are committed.
@@ -28,6 +29,7 @@ cleanup() {
 trap cleanup EXIT
 missing=()
 command -v soffice > /dev/null || missing+=(libreoffice-calc-nogui)
+/usr/bin/python3 -c "import uno" 2> /dev/null || missing+=(python3-uno)
 command -v ssconvert > /dev/null || missing+=(gnumeric)
 ((${#missing[@]} == 0)) || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 
@@ -60,6 +62,8 @@ cat > "$work/workbook.fods" <<'XML'
 XML
 (cd "$work" && soffice --headless --convert-to xls:"MS Excel 97" workbook.fods > /dev/null 2>&1)
 cp "$work/workbook.xls" "$out/workbook.xls"
+# Its copies saved with a password, the default one and another.
+/usr/bin/python3 "$root/scripts/generate/xls_libreoffice.py"
 ssconvert -T Gnumeric_Excel:excel_biff7 "$out/workbook.xls" "$work/workbook-biff5.xls" > /dev/null 2>&1
 cp "$work/workbook-biff5.xls" "$out/workbook-biff5.xls"
 

@@ -1,11 +1,13 @@
-// Workbooks made by LibreOffice and gnumeric (scripts/generate/xls_fixtures.sh) and the
-// sheet names gnumeric's ssconvert gives for them and for a named sample of the corpus
-// (peer-sheet-names.txt): ours are the same, in the same order.
+// Workbooks made by LibreOffice (plain and RC4-encrypted) and gnumeric
+// (scripts/generate/xls_fixtures.sh), and the sheet names gnumeric's ssconvert gives for
+// them and for a named sample of the corpus (peer-sheet-names.txt): ours are the same,
+// in the same order.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "tests/support/TestSupport.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 
@@ -46,6 +48,21 @@ TEST(XLSFixtures, ALibreOfficeWorkbook) {
   const std::string html = platform::StringToUtf8(rich->Text);
   EXPECT_NE(html.find(">Hello </span><span"), std::string::npos) << html;
   EXPECT_NE(html.find(">World</span>"), std::string::npos) << html;
+}
+
+TEST(XLSFixtures, LibreOfficeEncryptionUnderTheDefaultPasswordReads) {
+  const auto doc = Load(DataDir() / "office" / "xls" / "workbook-default-password.xls");
+  EXPECT_TRUE(doc->FEncrypted);
+  const auto plain = Load(DataDir() / "office" / "xls" / "workbook.xls");
+  EXPECT_EQ(Names(*doc), Names(*plain));
+  EXPECT_EQ(Strings(*doc), Strings(*plain));
+  // Any other password keeps the workbook shut.
+  try {
+    Load(DataDir() / "office" / "xls" / "workbook-password.xls");
+    ADD_FAILURE() << "a workbook with a password of its own opened";
+  } catch (const vyk::EHtOfficeFileEncrypted& e) {
+    EXPECT_STREQ(e.what(), "File is password protected");
+  }
 }
 
 TEST(XLSFixtures, AGnumericBiff5WorkbookInUtf16) {
