@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/support/TestSupport.h"
+#include "vyk/htimage/ImageConverter.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
@@ -48,6 +49,17 @@ TEST(XLSFixtures, ALibreOfficeWorkbook) {
   const std::string html = platform::StringToUtf8(rich->Text);
   EXPECT_NE(html.find(">Hello </span><span"), std::string::npos) << html;
   EXPECT_NE(html.find(">World</span>"), std::string::npos) << html;
+}
+
+TEST(XLSFixtures, TheConverterClassWritesEverySheetAsAPart) {
+  if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
+  const platform::String file = platform::Utf8ToString((DataDir() / "office" / "xls" / "workbook.xls").string());
+  const std::string html = platform::StringToUtf8(vyk::TExcelDocument::ClassInfo.FiletoHTML(file, nullptr));
+  size_t parts = 0;
+  for (size_t at = html.find("<div class=\"part sheet\">"); at != std::string::npos;
+       at = html.find("<div class=\"part sheet\">", at + 1))
+    ++parts;
+  EXPECT_EQ(parts, 3u) << html.substr(0, 400);
 }
 
 TEST(XLSFixtures, LibreOfficeEncryptionUnderTheDefaultPasswordReads) {
