@@ -109,6 +109,9 @@ void TExcelDocument::ParseDocument() {
 
 void TExcelDocument::ReadRecords(size_t Position) {
   FRecords = TExcelRecords();
+  FXFs.clear();
+  FFontRecords.clear();
+  FXFExtRecords.clear();
   const TExcelRecord* sst = nullptr;
   const size_t end = FWorkbook.size();
   while (Position < end) {
@@ -138,6 +141,12 @@ void TExcelDocument::ReadRecords(size_t Position) {
         break;
       case xlsrec::kSst:
         sst = &r;
+        break;
+      case xlsrec::kFont:
+        FFontRecords.push_back(r.Index);
+        break;
+      case xlsrec::kXFExt:
+        if (r.Data.size() >= 16) FXFExtRecords.emplace(r.Word(14), r.Index);
         break;
       default:
         break;
@@ -176,12 +185,8 @@ TOfficeObject* TExcelDocument::GetPart(int32_t Index) {
 
 const TExcelRecord* TExcelDocument::FontByIndex(int32_t Index) const {
   if (Index > 4) --Index;
-  if (Index < 0) return nullptr;
-  for (int32_t i = 0; i < FRecords.Count(); ++i) {
-    const TExcelRecord& r = RecordAt(FRecords, i);
-    if (r.Id == xlsrec::kFont && Index-- == 0) return &r;
-  }
-  return nullptr;
+  if (Index < 0 || static_cast<size_t>(Index) >= FFontRecords.size()) return nullptr;
+  return &RecordAt(FRecords, FFontRecords[static_cast<size_t>(Index)]);
 }
 
 const TExcelRecord* TExcelDocument::XFRecord(int32_t Index) const {
@@ -190,11 +195,8 @@ const TExcelRecord* TExcelDocument::XFRecord(int32_t Index) const {
 }
 
 const TExcelRecord* TExcelDocument::XFExtRecord(int32_t Index) const {
-  for (int32_t i = 0; i < FRecords.Count(); ++i) {
-    const TExcelRecord& r = RecordAt(FRecords, i);
-    if (r.Id == xlsrec::kXFExt && r.Data.size() >= 16 && r.Word(14) == static_cast<uint32_t>(Index)) return &r;
-  }
-  return nullptr;
+  const auto found = FXFExtRecords.find(static_cast<uint32_t>(Index));
+  return found == FXFExtRecords.end() ? nullptr : &RecordAt(FRecords, found->second);
 }
 
 void TExcelDocument::CellFormatCss(int32_t XF, TCSSStyleSet& Css) { XFToCss(XF, Css); }

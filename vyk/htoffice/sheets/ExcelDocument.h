@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "vyk/htoffice/BaseConverter.h"
@@ -74,7 +75,8 @@ class TExcelDocument : public THtOfficeBinaryDocument, public ISheetWorkbook {
   int32_t SheetCount() const { return static_cast<int32_t>(FSheets.size()); }
   TExcelSheet& Sheets(int32_t Index) const { return *FSheets.at(static_cast<size_t>(Index)); }
   // The FONT record of a BIFF font index (index 4 is never written, so the indexes
-  // above it count one more than the records); null when there is none.
+  // above it count one more than the records); null when there is none. This and the
+  // two below answer from the records ReadRecords read.
   const TExcelRecord* FontByIndex(int32_t Index) const;
   // The XF record of an XF index, null when there is none.
   const TExcelRecord* XFRecord(int32_t Index) const;
@@ -111,6 +113,10 @@ class TExcelDocument : public THtOfficeBinaryDocument, public ISheetWorkbook {
   // Entry i of FSST from the runs of its text.
   String RichTextHtml(const String& Text, const std::vector<std::pair<uint16_t, uint16_t>>& Runs);
 
+  // Record-list indexes of the FONT records in order, and of the first XFEXT record of
+  // each XF: the lookups stay constant-time however many runs and formats ask.
+  std::vector<int32_t> FFontRecords;
+  std::unordered_map<uint32_t, int32_t> FXFExtRecords;
   // RC4 state.
   uint8_t FSalt[16] = {};
   uint8_t FEncryptedVerifier[16] = {};
