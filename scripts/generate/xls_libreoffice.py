@@ -13,58 +13,27 @@ so a rerun writes other bytes.
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
-import time
 
 import uno
-from com.sun.star.beans import PropertyValue
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from libreoffice_uno import office, prop  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 OUT = os.path.abspath(os.path.join(ROOT, "tests", "data", "office", "xls"))
 COPIES = [("workbook-default-password.xls", "VelvetSweatshop"), ("workbook-password.xls", "fixture-pass")]
 
 
-def prop(name, value):
-    p = PropertyValue()
-    p.Name, p.Value = name, value
-    return p
-
-
-def connect(pipe):
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    for _ in range(120):
-        try:
-            return resolver.resolve(f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
-        except Exception:  # noqa: BLE001 - not listening yet
-            time.sleep(0.5)
-    raise SystemExit("LibreOffice did not start")
-
-
 def save_copies(work):
-    pipe = f"tessivo_xls_{os.getpid()}"
-    office = subprocess.Popen(["soffice", "--headless", "--invisible", "--norestore", "--nologo",
-                               f"-env:UserInstallation={uno.systemPathToFileUrl(os.path.join(work, 'profile'))}",
-                               f"--accept=pipe,name={pipe};urp;"], stderr=subprocess.DEVNULL)
-    try:
-        ctx = connect(pipe)
-        desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+    with office(work) as desktop:
         source = uno.systemPathToFileUrl(os.path.join(OUT, "workbook.xls"))
         for name, password in COPIES:
             doc = desktop.loadComponentFromURL(source, "_blank", 0, (prop("Hidden", True),))
             target = uno.systemPathToFileUrl(os.path.join(work, name))
             doc.storeToURL(target, (prop("FilterName", "MS Excel 97"), prop("Password", password)))
             doc.close(True)
-        try:
-            desktop.terminate()
-        except Exception:  # noqa: BLE001 - the bridge goes down with the office
-            pass
-        office.wait(timeout=60)
-    finally:
-        if office.poll() is None:
-            office.kill()
 
 
 def has_rc4_filepass(data):
