@@ -16,48 +16,20 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import zipfile
 
 import uno
-from com.sun.star.beans import NamedValue, PropertyValue
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from libreoffice_uno import named, office, prop  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 OUT = os.path.abspath(os.path.join(ROOT, "tests", "data", "office", "ooxml"))
 COPIES = [("libreoffice-standard.docx", "fixture-pass"), ("libreoffice-default.docx", "VelvetSweatshop")]
 
 
-def prop(name, value):
-    p = PropertyValue()
-    p.Name, p.Value = name, value
-    return p
-
-
-def named(name, value):
-    v = NamedValue()
-    v.Name, v.Value = name, value
-    return v
-
-
-def connect(pipe):
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    for _ in range(120):
-        try:
-            return resolver.resolve(f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
-        except Exception:  # noqa: BLE001 - not listening yet
-            time.sleep(0.5)
-    raise SystemExit("LibreOffice did not start")
-
-
 def save_copies(work):
-    pipe = f"tessivo_ooxml_{os.getpid()}"
-    office = subprocess.Popen(["soffice", "--headless", "--invisible", "--norestore", "--nologo",
-                               f"-env:UserInstallation={uno.systemPathToFileUrl(os.path.join(work, 'profile'))}",
-                               f"--accept=pipe,name={pipe};urp;"], stderr=subprocess.DEVNULL)
-    try:
-        ctx = connect(pipe)
-        desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+    with office(work) as desktop:
         source = uno.systemPathToFileUrl(os.path.join(OUT, "plain.docx"))
         for name, password in COPIES:
             doc = desktop.loadComponentFromURL(source, "_blank", 0, (prop("Hidden", True),))
@@ -67,14 +39,6 @@ def save_copies(work):
             uno.invoke(doc, "storeToURL", (target, (prop("FilterName", "MS Word 2007 XML"),
                                                     prop("EncryptionData", encryption))))
             doc.close(True)
-        try:
-            desktop.terminate()
-        except Exception:  # noqa: BLE001 - the bridge goes down with the office
-            pass
-        office.wait(timeout=60)
-    finally:
-        if office.poll() is None:
-            office.kill()
 
 
 def check(path, password):

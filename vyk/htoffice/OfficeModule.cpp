@@ -9,6 +9,7 @@
 #include "vyk/htoffice/msg/OutlookMessage.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
+#include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
 #include "vyk/htoffice/text/TextDocument.h"
@@ -27,7 +28,7 @@ std::shared_ptr<IHtDocumentConverter> Make() {
 constexpr TOfficeConverterRow kRows[] = {
     {u"DOC", u"*.doc", u"Word 97-2003", "TDOCConverterInt", nullptr},
     {u"DOCX", u"*.docx", u"Word", "TDOCXConverterInt", nullptr},
-    {u"XLS", u"*.xls", u"Excel 97-2003", "TXLSConverterInt", nullptr},
+    {u"XLS", u"*.xls", u"Excel 97-2003", "TXLSConverterInt", Make<TXLSConverterInt>},
     {u"XLSX", u"*.xlsx", u"Excel", "TXLSXConverterInt", Make<TXLSXConverterInt>},
     {u"XLSB", u"*.xlsb", u"Excel Binary", "TXLSXConverterInt", nullptr},
     {u"PPT", u"*.ppt", u"PowerPoint 97-2003", "TPPTConverterInt", nullptr},

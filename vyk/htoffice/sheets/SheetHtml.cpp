@@ -349,4 +349,29 @@ String MergedBorderCss(const TExcelSheet& Sheet, int32_t Row, int32_t Col, bool 
 
 String HtmlInnerText(const String& Markup) { return THtmlNode::HTMLtoText(Markup); }
 
+String SheetPartsHTML(THtOfficeDocument& Document, const TExcelSheetList& Sheets) {
+  String html;
+  for (const auto& sheet : Sheets) {
+    const String part = sheet->GetHTML();
+    const int64_t added = static_cast<int64_t>(part.size()) + 40;
+    if (Document.PreviewCapReached(static_cast<int64_t>(html.size()), added)) break;
+    CheckSheetHtmlSize(static_cast<int64_t>(html.size()), added);
+    html += u"<div class=\"part sheet\">";
+    html += part;
+    html += u"</div>";
+  }
+  return html;
+}
+
+String SheetPartsText(const TExcelSheetList& Sheets, const THtTextCallback& OnText) {
+  String text;
+  for (const auto& sheet : Sheets) {
+    const String part = sheet->AsText(OnText);
+    CheckSheetHtmlSize(static_cast<int64_t>(text.size()), static_cast<int64_t>(part.size()) + 2);
+    text += part;
+    text += u"\r\n";
+  }
+  return text;
+}
+
 }  // namespace vyk

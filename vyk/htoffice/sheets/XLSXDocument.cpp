@@ -4,12 +4,12 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/ZipArchive.h"
-#include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
+#include "vyk/htoffice/sheets/SheetHtml.h"
 
 namespace vyk {
 
@@ -138,30 +138,9 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
   FSheet->LiftMergedCells();
 }
 
-String TXLSXDocument::GetHTML() {
-  String html;
-  for (const auto& sheet : FSheets) {
-    const String part = sheet->GetHTML();
-    const int64_t added = static_cast<int64_t>(part.size()) + 40;
-    if (PreviewCapReached(static_cast<int64_t>(html.size()), added)) break;
-    CheckSheetHtmlSize(static_cast<int64_t>(html.size()), added);
-    html += u"<div class=\"part sheet\">";
-    html += part;
-    html += u"</div>";
-  }
-  return html;
-}
+String TXLSXDocument::GetHTML() { return SheetPartsHTML(*this, FSheets); }
 
-String TXLSXDocument::AsText(const THtTextCallback&) {
-  String text;
-  for (const auto& sheet : FSheets) {
-    const String part = sheet->AsText(nullptr);
-    CheckSheetHtmlSize(static_cast<int64_t>(text.size()), static_cast<int64_t>(part.size()) + 2);
-    text += part;
-    text += u"\r\n";
-  }
-  return text;
-}
+String TXLSXDocument::AsText(const THtTextCallback&) { return SheetPartsText(FSheets, nullptr); }
 
 String TXLSXDocument::GetStyles() { return kSheetStyles; }
 

@@ -1,0 +1,26 @@
+// libFuzzer target of the XLS workbook reader (fuzz/XlsFuzzEntry.h).
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/XlsFuzzEntry.h"
+#include "vyk/htimage/ImageConverter.h"
+#include "vyk/htmlpars/MarkupModule.h"
+#include "vyk/htutils/HtUtilsModule.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vyk::InitializeHtUtils();
+  // The markup module's tables, as the start-up list fills them before any reader runs.
+  vyk::InitializeMarkup();
+  // Loads outside text mode need an image converter, as the start-up list registers.
+  vyk::InitializeImageConverter();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string fault = fuzz::XlsForFuzzing(Data, Size);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "invariant broken: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Writes the seeds of the XLS reader's fuzz corpus (tests/data/fuzz/xls): BIFF record
+streams written by hand ([MS-XLS]), in compound files and bare, each aimed at one
+reader path: CONTINUE chains that lie (a CONTINUE first, counts past the chain, an SST
+whose continuations switch between one-byte and UTF-16 characters, rich runs and
+phonetic blocks past the data), FILEPASS variants ([MS-OFFCRYPTO] RC4 under the
+default password, another password, CryptoAPI, XOR, a short record), BIFF5 workbooks
+with and without CODEPAGE, and cut streams. Rerun after changing it; the outputs are
+committed.
+"""
+import hashlib
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from compound_file import compound_file  # noqa: E402
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+OUT = os.path.join(ROOT, "tests", "data", "fuzz", "xls")
+# The password [MS-OFFCRYPTO] 2.3.6.2 publishes for workbooks encrypted without one.
+DEFAULT_PASSWORD = "VelvetSweatshop"
+
+
+def rec(rid, body=b""):
+    return struct.pack("<HH", rid, len(body)) + body
+
+
+def bof(dt, version=0x0600):
+    return rec(0x0809, struct.pack("<HH", version, dt) + bytes(12))
+
+
+EOF_ = rec(0x000A)
+
+
+def font(weight=400, italic=False, charset=0):
+    return rec(0x0031, struct.pack("<HHHHHBBBBBB", 220, 2 if italic else 0, 0x7FFF, weight, 0, 0, 0, charset, 0, 5, 0)
+               + b"Arial")
+
+
+def workbook(globals_, names, bodies=(), version=0x0600):
+    """Globals BOF and records, BOUNDSHEETs with their worksheets' positions, EOF, then
+    each worksheet."""
+    head = bof(5, version) + globals_
+    one = version == 0x0600
+    bound_size = sum(4 + (8 if one else 7) + len(n) for n in names)
+    pos = len(head) + bound_size + 4
+    bounds, sheets = b"", b""
+    for i, n in enumerate(names):
+        if one:
+            bounds += rec(0x0085, struct.pack("<IBBBB", pos, 0, 0, len(n), 0) + n)
+        else:
+            bounds += rec(0x0085, struct.pack("<IBBB", pos, 0, 0, len(n)) + n)
+        sheet = bof(0x10, version) + (bodies[i] if i < len(bodies) else b"") + EOF_
+        sheets += sheet
+        pos += len(sheet)
+    return head + bounds + EOF_ + sheets
+
+
+def sst(unique, data):
+    return rec(0x00FC, struct.pack("<II", unique, unique) + data)
+
+
+def s_head(cch, flags, runs=0, ext=0):
+    out = struct.pack("<HB", cch, flags)
+    if flags & 8:
+        out += struct.pack("<H", runs)
+    if flags & 4:
+        out += struct.pack("<I", ext)
+    return out
+
+
+def rc4(key, data):
+    s = list(range(256))
+    j = 0
+    for i in range(256):
+        j = (j + s[i] + key[i % len(key)]) & 0xFF
+        s[i], s[j] = s[j], s[i]
+    out, i, j = bytearray(), 0, 0
+    for b in data:
+        i = (i + 1) & 0xFF
+        j = (j + s[i]) & 0xFF
+        s[i], s[j] = s[j], s[i]
+        out.append(b ^ s[(s[i] + s[j]) & 0xFF])
+    return bytes(out)
+
+
+SALT = bytes(0x30 + 7 * i for i in range(16))
+
+
+def block_key(password, block):
+    h0 = hashlib.md5(password.encode("utf-16-le")).digest()
+    h1 = hashlib.md5((h0[:5] + SALT) * 16).digest()
+    return hashlib.md5(h1[:5] + struct.pack("<I", block)).digest()
+
+
+def filepass(password, major=1):
+    verifier = bytes(i * 13 & 0xFF for i in range(16))
+    enc = rc4(block_key(password, 0), verifier + hashlib.md5(verifier).digest())
+    return rec(0x002F, struct.pack("<HHH", 1, major, 1) + SALT + enc)
+
+
+def encrypt(stream, password):
+    """Bodies after the FILEPASS XORed with the key stream of their stream offsets;
+    BOF bodies and BOUNDSHEET positions stay in clear."""
+    out = bytearray(stream)
+    streams = {}
+
+    def key_byte(p):
+        b = p // 1024
+        if b not in streams:
+            streams[b] = rc4(block_key(password, b), bytes(1024))
+        return streams[b][p % 1024]
+
+    armed, pos = False, 0
+    while pos + 4 <= len(out):
+        rid, size = struct.unpack_from("<HH", out, pos)
+        clear = 4 if rid == 0x0085 else 0
+        if armed and rid != 0x0809:
+            for i in range(pos + 4 + clear, min(pos + 4 + size, len(out))):
+                out[i] ^= key_byte(i)
+        if rid == 0x002F:
+            armed = True
+        pos += 4 + size
+    return bytes(out)
+
+
+def cfb(stream, name="Workbook"):
+    return compound_file([(name, stream)])
+
+
+def seeds():
+    fonts = b"".join(font(w) for w in (400, 400, 400, 400, 700)) + font(400, True)
+    runs = struct.pack("<HHHH", 0, 5, 6, 6)
+    strings = sst(3, s_head(11, 8, 2) + b"Hello <you>" + runs + s_head(10, 0) + b"abcdef") + \
+        rec(0x003C, b"\x01" + "\u0416\u0436gh".encode("utf-16-le") + s_head(5, 1) + "\u0416b".encode("utf-16-le")) + \
+        rec(0x003C, b"\x00cd\xe9")
+    plain = workbook(fonts + strings + rec(0x00E0, bytes(20)), [b"First", b"Second", b"Third"])
+    yield "plain", cfb(plain)
+    yield "book-biff5", cfb(workbook(font(charset=204) * 2, [b"\xcb\xe8\xf1\xf21"], version=0x0500), "Book")
+    yield "bare-biff5-codepage", workbook(rec(0x0042, struct.pack("<H", 1251)), [b"\xcb\xe8"], version=0x0500)
+    yield "continue-first", rec(0x003C, b"\x01abc") + bof(5) + EOF_
+    yield "sst-lying-count", cfb(workbook(sst(100000, s_head(40, 0) + b"short") + rec(0x003C, b"\x01a"), [b"S"]))
+    yield "sst-ext-huge", cfb(workbook(sst(3, s_head(1, 4, 0, 0xFFFFFFF0) + b"a" + s_head(1, 0) + b"b"), [b"S"]))
+    yield "sst-runs-past", cfb(workbook(sst(1, s_head(2, 8, 30000) + b"ab" + struct.pack("<HH", 9, 99)), [b"S"]))
+    yield "sst-odd-utf16", cfb(workbook(sst(2, s_head(3, 1) + b"a\x00b") + rec(0x003C, b"\x01\x00c\x00d\x00")
+                                        + rec(0x003C, b""), [b"S"]))
+    yield "string-past-chain", cfb(workbook(b"", [b"S"], [rec(0x0207, struct.pack("<HB", 500, 0) + b"abc")
+                                                          + rec(0x003C, b"\x01x\x00")]))
+    yield "rc4-default", cfb(encrypt(workbook(filepass(DEFAULT_PASSWORD) + fonts + strings
+                                              + rec(0x0800, bytes(range(256)) * 6), [b"A", b"B", b"C"]),
+                                     DEFAULT_PASSWORD))
+    yield "rc4-other-password", cfb(encrypt(workbook(filepass("secret"), [b"A"]), "secret"))
+    yield "rc4-cryptoapi", cfb(workbook(filepass(DEFAULT_PASSWORD, 2), [b"A"]))
+    yield "xor", cfb(workbook(rec(0x002F, struct.pack("<HHH", 0, 0x1234, 0x5678)), [b"A"]))
+    yield "filepass-short", cfb(workbook(rec(0x002F, b"\x01"), [b"A"]))
+    yield "cut", cfb(plain)[:1500]
+    yield "cut-stream", plain[: len(plain) - 7]
+    # The first BOUNDSHEET (body at offset 24, after the 20-byte BOF) names no BOF.
+    lying = bytearray(workbook(b"", [b"A", b"B"]))
+    struct.pack_into("<I", lying, 24, 7)
+    yield "names-lie", cfb(bytes(lying))
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, data in seeds():
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,117 @@
+// Workbooks made by LibreOffice (plain and RC4-encrypted) and gnumeric
+// (scripts/generate/xls_fixtures.sh), and the sheet names gnumeric's ssconvert gives for
+// them and for a named sample of the corpus (peer-sheet-names.txt): ours are the same,
+// in the same order.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/support/TestSupport.h"
+#include "vyk/htimage/ImageConverter.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/sheets/ExcelDocument.h"
+#include "vyk/htoffice/sheets/ExcelSheet.h"
+
+namespace tests::sheets {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<vyk::TExcelDocument> Load(const fs::path& File) {
+  auto doc = std::make_unique<vyk::TExcelDocument>();
+  doc->SetTextMode(true);
+  doc->LoadFromFile(platform::Utf8ToString(File.string()));
+  return doc;
+}
+
+std::vector<std::string> Names(const vyk::TExcelDocument& Doc) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < Doc.SheetCount(); ++i) names.push_back(platform::StringToUtf8(Doc.Sheets(i).FName));
+  return names;
+}
+
+std::vector<std::string> Strings(const vyk::TExcelDocument& Doc) {
+  std::vector<std::string> out;
+  for (const auto& e : Doc.FSST) out.push_back(platform::StringToUtf8(e.Text));
+  return out;
+}
+
+TEST(XLSFixtures, ALibreOfficeWorkbook) {
+  const auto doc = Load(DataDir() / "office" / "xls" / "workbook.xls");
+  EXPECT_TRUE(doc->FIsBiff8);
+  EXPECT_EQ(Names(*doc), (std::vector<std::string>{"Données", "Лист2", "Third sheet"}));
+  const std::vector<std::string> strings = Strings(*doc);
+  EXPECT_NE(std::find(strings.begin(), strings.end(), "Café & crème"), strings.end());
+  EXPECT_NE(std::find(strings.begin(), strings.end(), "Привет"), strings.end());
+  // The rich string: two runs.
+  const auto rich = std::find_if(doc->FSST.begin(), doc->FSST.end(), [](const auto& E) { return E.IsHtml; });
+  ASSERT_NE(rich, doc->FSST.end());
+  const std::string html = platform::StringToUtf8(rich->Text);
+  EXPECT_NE(html.find(">Hello </span><span"), std::string::npos) << html;
+  EXPECT_NE(html.find(">World</span>"), std::string::npos) << html;
+}
+
+TEST(XLSFixtures, TheConverterClassWritesEverySheetAsAPart) {
+  if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
+  const platform::String file = platform::Utf8ToString((DataDir() / "office" / "xls" / "workbook.xls").string());
+  const std::string html = platform::StringToUtf8(vyk::TExcelDocument::ClassInfo.FiletoHTML(file, nullptr));
+  size_t parts = 0;
+  for (size_t at = html.find("<div class=\"part sheet\">"); at != std::string::npos;
+       at = html.find("<div class=\"part sheet\">", at + 1))
+    ++parts;
+  EXPECT_EQ(parts, 3u) << html.substr(0, 400);
+}
+
+TEST(XLSFixtures, LibreOfficeEncryptionUnderTheDefaultPasswordReads) {
+  const auto doc = Load(DataDir() / "office" / "xls" / "workbook-default-password.xls");
+  EXPECT_TRUE(doc->FEncrypted);
+  const auto plain = Load(DataDir() / "office" / "xls" / "workbook.xls");
+  EXPECT_EQ(Names(*doc), Names(*plain));
+  EXPECT_EQ(Strings(*doc), Strings(*plain));
+  // Any other password keeps the workbook shut.
+  try {
+    Load(DataDir() / "office" / "xls" / "workbook-password.xls");
+    ADD_FAILURE() << "a workbook with a password of its own opened";
+  } catch (const vyk::EHtOfficeFileEncrypted& e) {
+    EXPECT_STREQ(e.what(), "File is password protected");
+  }
+}
+
+TEST(XLSFixtures, AGnumericBiff5WorkbookInUtf16) {
+  // gnumeric's BIFF5 names its code page 1200 and writes its names in UTF-16.
+  const auto doc = Load(DataDir() / "office" / "xls" / "workbook-biff5.xls");
+  EXPECT_FALSE(doc->FIsBiff8);
+  EXPECT_EQ(doc->FCodePage, 1200);
+  // The third name gnumeric writes as one byte per character under that code page
+  // all the same: it decodes as UTF-16 as the code page says, so it is not compared.
+  const std::vector<std::string> names = Names(*doc);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], "Données");
+  EXPECT_EQ(names[1], "Лист2");
+  EXPECT_TRUE(doc->FSST.empty());
+}
+
+TEST(XLSPeer, SheetNamesAreThoseSsconvertGives) {
+  std::istringstream lines(ReadFileText(DataDir() / "office" / "xls" / "peer-sheet-names.txt"));
+  int compared = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    for (size_t from = 0;;) {
+      const size_t tab = line.find('\t', from);
+      fields.push_back(line.substr(from, tab - from));
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    const std::string file = fields[0];
+    SCOPED_TRACE(file);
+    fs::path path = DataDir() / "office" / "xls" / file;
+    if (!fs::exists(path)) path = CorpusDir() / "xls" / file;
+    if (!fs::exists(path)) continue;
+    EXPECT_EQ(Names(*Load(path)), std::vector<std::string>(fields.begin() + 1, fields.end()));
+    ++compared;
+  }
+  EXPECT_GE(compared, 1);
+}
+
+}  // namespace
+}  // namespace tests::sheets

@@ -1,0 +1,136 @@
+// TExcelDocument: the reader of Excel 97-2003 workbooks ([MS-XLS], BIFF8), of the older
+// BIFF5 "Book" stream and of a bare BIFF stream outside a compound file. ParseDocument
+// opens the workbook stream, reads it into the record list (decrypting RC4-protected
+// workbooks under the format's default password on the way, ExcelDecryption.cpp),
+// reads the shared strings (ExcelStrings.cpp), then makes the sheets. The sheets write
+// themselves; the workbook's HTML is the sequence of sheet parts.
+//
+// Not read yet: the cells and the rest of each worksheet's records (ReadSheets makes
+// the named sheets only), and the CSS of fonts and cell formats (FontToCss and XFToCss
+// answer no declarations).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "vyk/htoffice/BaseConverter.h"
+#include "vyk/htoffice/OfficeBinaryDocument.h"
+#include "vyk/htoffice/sheets/ExcelRecords.h"
+#include "vyk/htoffice/sheets/SheetSeams.h"
+#include "vyk/htutils/Digests.h"
+
+namespace vyk {
+
+class TExcelSheet;
+struct TCSSStyleSet;
+
+struct TExcelSstEntry {
+  String Text;
+  // Text is markup built from rich-text runs.
+  bool IsHtml = false;
+};
+
+class TExcelDocument : public THtOfficeBinaryDocument, public ISheetWorkbook {
+  HT_OFFICE_DOCUMENT_CLASS(TExcelDocument)
+
+ public:
+  // RC4 keys change every this many bytes of the stream ([MS-OFFCRYPTO] 2.3.6.2).
+  static constexpr int64_t kRc4BlockSize = 1024;
+
+  TExcelDocument();
+  ~TExcelDocument() override;
+
+  // The workbook stream the records are read from.
+  std::vector<uint8_t> FWorkbook;
+  // ARGB; entry k is colour index k + 8.
+  std::vector<uint32_t> FPalette;
+  // RGB of the theme's ten colours.
+  std::vector<uint32_t> FThemeColors;
+  std::vector<TExcelSstEntry> FSST;
+  // The record-list index of each XF record; the position is the XF index.
+  std::vector<int32_t> FXFs;
+  // The "Workbook" stream was read (false for "Book" and bare streams).
+  bool FIsBiff8 = true;
+  std::vector<std::unique_ptr<TExcelSheet>> FSheets;
+  // A FILEPASS record armed decryption.
+  bool FEncrypted = false;
+  TExcelRecords FRecords;
+  // DEFCOLWIDTH of the last sheet read x 8, pixels.
+  int32_t FDefColWidth = 0;
+  TExcelSheet* FSheet = nullptr;
+  // Code page of the shared strings' one-byte strings and of BIFF2 labels.
+  uint16_t FStringCodePage = 0;
+  // Code page of BIFF5 names and labels (0 for BIFF8).
+  int32_t FCodePage = 0;
+
+  String GetHTML() override;
+  String AsText(const THtTextCallback& OnText) override;
+  int32_t GetPartCount() override { return SheetCount(); }
+  // Raises EHtOfficeException outside the sheets.
+  TOfficeObject* GetPart(int32_t Index) override;
+  String GetStyles() override;
+
+  int32_t SheetCount() const { return static_cast<int32_t>(FSheets.size()); }
+  TExcelSheet& Sheets(int32_t Index) const { return *FSheets.at(static_cast<size_t>(Index)); }
+  // The FONT record of a BIFF font index (index 4 is never written, so the indexes
+  // above it count one more than the records); null when there is none. This and the
+  // two below answer from the records ReadRecords read.
+  const TExcelRecord* FontByIndex(int32_t Index) const;
+  // The XF record of an XF index, null when there is none.
+  const TExcelRecord* XFRecord(int32_t Index) const;
+  // The first XFEXT record extending XF Index, null when none.
+  const TExcelRecord* XFExtRecord(int32_t Index) const;
+
+  // --- ISheetWorkbook ---
+  int32_t DefaultCellXF() const override { return 15; }
+  void CellFormatCss(int32_t XF, TCSSStyleSet& Css) override;
+  // The declarations of XF Index and of a FONT record; none yet.
+  virtual void XFToCss(int32_t Index, TCSSStyleSet& Css);
+  virtual void FontToCss(const TExcelRecord& Font, TCSSStyleSet& Css);
+
+  // Reads FWorkbook into FRecords from Position, decrypting after a FILEPASS, then the
+  // shared strings.
+  void ReadRecords(size_t Position = 0);
+  // --- decryption (ExcelDecryption.cpp) ---
+  // Arms decryption or refuses the workbook as encrypted.
+  void ReadFilePass(const TExcelRecord& Record);
+  void DeriveRc4Key();
+  void Rc4Rekey(int64_t Block);
+  // Decrypts a record body that starts at stream offset Offset.
+  void DecryptRecord(uint8_t* Body, size_t Length, int64_t Offset);
+  // --- shared strings (ExcelStrings.cpp) ---
+  void ReadSST(const TExcelRecord& SstRecord);
+  // The workbook's sheets from the record list: the code page of its names, and one
+  // named sheet per worksheet.
+  void ReadSheets();
+
+ protected:
+  void ParseDocument() override;
+
+ private:
+  // Entry i of FSST from the runs of its text.
+  String RichTextHtml(const String& Text, const std::vector<std::pair<uint16_t, uint16_t>>& Runs);
+
+  // Record-list indexes of the FONT records in order, and of the first XFEXT record of
+  // each XF: the lookups stay constant-time however many runs and formats ask.
+  std::vector<int32_t> FFontRecords;
+  std::unordered_map<uint32_t, int32_t> FXFExtRecords;
+  // RC4 state.
+  uint8_t FSalt[16] = {};
+  uint8_t FEncryptedVerifier[16] = {};
+  uint8_t FEncryptedVerifierHash[16] = {};
+  uint8_t FIntermediateKey[5] = {};
+  uint8_t FBlockKey[9] = {};
+  THtRC4State FRc4{};
+  int64_t FBlock = -1;
+  int64_t FKeyStreamPos = 0;
+};
+
+class TXLSConverterInt : public TBaseConverterInt {
+ public:
+  const THtClassInfo* DocumentClass() override;
+};
+
+}  // namespace vyk
