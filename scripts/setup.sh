@@ -71,6 +71,9 @@ packages=(
   libemail-outlook-message-perl libemail-address-perl
   # the book readers' yardstick: their tests compare the words of pandoc's HTML of each book
   pandoc
+  # the DOCX reader's fixtures are written with python-docx (scripts/generate); its text mode
+  # is checked against docx2txt's text of the same files
+  python3-docx docx2txt
 )
 
 # One query for the whole list: a package dpkg does not know is simply not listed.

@@ -9,6 +9,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/ZipArchive.h"
 #include "vyk/htmlcss/StyleIndexer.h"
+#include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
@@ -55,6 +56,22 @@ void CollectSections(THtNode* Root, std::vector<THtXMLNode*>& Into) {
     if (child->Tag() == u"w:sectPr") Into.push_back(static_cast<THtXMLNode*>(child));
     if (child->Count() > 0) stack.emplace_back(child, 0);
   }
+}
+
+// The prefix the start tag the parser stands on binds to the WordprocessingML namespace
+// (transitional or strict); "" for the default namespace, "w" when it binds none.
+String WordprocessingPrefix(const THtSAXXMLParser& Parser) {
+  const THtAttributes* attrs = Parser.Attributes();
+  for (int32_t i = 0; attrs && i < attrs->Count(); ++i) {
+    const String& value = attrs->GetValue(i);
+    if (value != u"http://schemas.openxmlformats.org/wordprocessingml/2006/main" &&
+        value != u"http://purl.oclc.org/ooxml/wordprocessingml/main")
+      continue;
+    const String& name = attrs->GetName(i);
+    if (name == u"xmlns") return {};
+    if (name.starts_with(u"xmlns:")) return name.substr(6);
+  }
+  return u"w";
 }
 
 }  // namespace
@@ -241,17 +258,30 @@ void TDOCXDocument::AppendPartText(const String& PartName) {
   platform::TZipEntryInfo header;
   OpenZipPartStream(*Package, platform::StringToUtf8(PartName), stream, header);
   THtSAXXMLParser parser(stream.get(), heUTF8);
+  // The tags are those of the prefix the root binds to WordprocessingML ("w" unless it
+  // binds another, as some writers do: "ns0"); the tree road normalises prefixes, the
+  // text road reads the names as they stand.
+  String p = u"w:p", tc = u"w:tc", t = u"w:t";
+  bool atRoot = true;
   // Text counts only inside w:t (not after its end tag, where a pretty-printed part
   // keeps its indentation).
   bool inText = false;
   while (parser.Next()) {
     switch (parser.EventType()) {
       case seTagStart:
-        inText = parser.Tag() == u"w:t";
+        if (atRoot && !parser.Tag().starts_with(u"?") && !parser.Tag().starts_with(u"!")) {
+          atRoot = false;
+          const String prefix = WordprocessingPrefix(parser);
+          if (prefix != u"w") {
+            const String lead = prefix.empty() ? String() : prefix + u":";
+            p = lead + u"p", tc = lead + u"tc", t = lead + u"t";
+          }
+        }
+        inText = parser.Tag() == t;
         break;
       case seTagEnd:
         inText = false;
-        if (parser.Tag() == u"w:p" || parser.Tag() == u"w:tc") Html.Add(u"\r\n");
+        if (parser.Tag() == p || parser.Tag() == tc) Html.Add(u"\r\n");
         break;
       case seText:
         if (inText) Html.Add(parser.Text());

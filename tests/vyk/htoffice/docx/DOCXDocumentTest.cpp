@@ -47,6 +47,25 @@ TEST(DOCXTextMode, IndentationAfterAnEndTagIsNoText) {
   EXPECT_EQ(TextOf(DocxBytes(part)), "A\r\n");
 }
 
+TEST(DOCXTextMode, TheTagsOfThePrefixTheRootBinds) {
+  const std::string wml = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+  struct TCase {
+    std::string Part;
+    std::string Text;
+  };
+  for (const TCase& c : {
+           TCase{"<ns0:document xmlns:ns0=\"" + wml + "\"><ns0:body><ns0:p><ns0:r><ns0:t>ref</ns0:t></ns0:r></ns0:p>"
+                 "<w:p><w:r><w:t>other</w:t></w:r></w:p></ns0:body></ns0:document>",
+                 "ref\r\n"},
+           {"<?xml version=\"1.0\"?><!-- c --><document xmlns=\"http://purl.oclc.org/ooxml/wordprocessingml/main\">"
+            "<body><p><r><t>strict</t></r></p></body></document>",
+            "strict\r\n"},
+           // Without a binding the tags are read as "w:" ones.
+           {"<w:document><w:body>" + Para("plain") + "</w:body></w:document>", "plain\r\n"},
+       })
+    EXPECT_EQ(TextOf(DocxBytes(c.Part)), c.Text) << c.Part;
+}
+
 TEST(DOCXTextMode, ThroughTheRegistry) {
   const auto converter = vyk::THtDocumentConverter::GetConverter(u"docx");
   ASSERT_NE(converter, nullptr);
