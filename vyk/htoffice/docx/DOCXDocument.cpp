@@ -164,6 +164,17 @@ void TDOCXDocument::WriteBody() {
 
 std::unique_ptr<THtXMLNode> TDOCXDocument::LoadXMLPart(const String& Name, THtNodeClass NodeClass, TObject* TagObject) {
   std::unique_ptr<THtXMLNode> root = TOODocument::LoadXMLPart(Name, NodeClass, TagObject);
+  // A main part written with other prefixes (ns0:p) is renamed after its parse, when
+  // its nodes already have the classes of the names as written: it is read once more
+  // from the renamed text, so that each element gets the class of its standard name.
+  if (NodeClass == &TDOCXRootNode::ClassInfo && root->Tag() == u"w:document")
+    if (const THtXMLNode* body = root->NodebyName(u"w:body"); body && body->ClassType() != &TDOCXRootNode::ClassInfo) {
+      const String renamed = root->XML();
+      FSectPrCount = 0;
+      root = std::make_unique<TDOCXRootNode>();
+      root->TagObject = TagObject;
+      root->LoadXML(renamed);
+    }
   // Tracked changes of the main part, headers and footers are resolved as accepted by
   // the tracked-change stage; until then they stay as they were written.
   AddCatalogItem(Name, root.get(), 0);

@@ -66,6 +66,20 @@ TEST(DOCXTextMode, TheTagsOfThePrefixTheRootBinds) {
     EXPECT_EQ(TextOf(DocxBytes(c.Part)), c.Text) << c.Part;
 }
 
+TEST(DOCXDocument, AMainPartWithOtherPrefixesGetsTheClassesOfTheStandardNames) {
+  const std::string part =
+      "<ns0:document xmlns:ns0=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><ns0:body>"
+      "<ns0:p><ns0:r><ns0:t>ref</ns0:t><ns0:tab/></ns0:r></ns0:p><ns0:sectPr><ns0:pgSz ns0:w=\"1500\"/></ns0:sectPr>"
+      "</ns0:body></ns0:document>";
+  const auto doc = LoadDocx(DocxBytes(part), false);
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), "<div class=\"docbody part\">\r\nref&#9;</div>");
+  EXPECT_EQ(doc->BodyNode()->ClassType(), &vyk::TDOCXRootNode::ClassInfo);
+  EXPECT_EQ(doc->FSectPrCount, 1);
+  ASSERT_EQ(doc->FSectPrList.size(), 1u);
+  EXPECT_EQ(doc->PageWidthPx(), 100);
+  EXPECT_EQ(doc->CatalogItem(u"word/document.xml")->Root, doc->DocumentXml.get());
+}
+
 TEST(DOCXTextMode, ThroughTheRegistry) {
   const auto converter = vyk::THtDocumentConverter::GetConverter(u"docx");
   ASSERT_NE(converter, nullptr);
