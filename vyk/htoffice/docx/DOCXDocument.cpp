@@ -102,6 +102,10 @@ void TDOCXDocument::ReadPackage() {
     return;
   }
   LoadParts();
+  // Deliberately the field a parse leaves open (a begin mark without its end) is closed
+  // before the body is written: the writing opens its fields again in order, and a
+  // stale one would hide the text that comes before it.
+  FCurrentField = nullptr;
   ReadProperties();
   FSectPrList.clear();
   CollectSections(DocumentXml.get(), FSectPrList);

@@ -7,6 +7,7 @@
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/ElementClasses.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/StringUtils.h"
@@ -86,6 +87,10 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXTNode") return &TDOCXTNode::ClassInfo;
   if (Name == "TDOCXRootNode") return &TDOCXRootNode::ClassInfo;
   if (Name == "TDOCXSectionNode") return &TDOCXSectionNode::ClassInfo;
+  if (Name == "TDOCXFieldNode") return &TDOCXFieldNode::ClassInfo;
+  if (Name == "TDOCXInstrNode") return &TDOCXInstrNode::ClassInfo;
+  if (Name == "TDOCXTextInputNode") return &TDOCXTextInputNode::ClassInfo;
+  if (Name == "TDOCXHyperlinkNode") return &TDOCXHyperlinkNode::ClassInfo;
   return nullptr;
 }
 

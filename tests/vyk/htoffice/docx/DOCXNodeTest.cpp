@@ -7,6 +7,7 @@
 
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "vyk/htoffice/SymbolFonts.h"
+#include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
 #include "vyk/htutils/FastString.h"
@@ -51,6 +52,10 @@ TEST(DOCXElementClasses, BuiltClassesAndTheDefault) {
   EXPECT_EQ(node.GetElementClass(u"w14:checkbox", nullptr), &vyk::TDOCXTNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"w:Body", nullptr), &vyk::TDOCXRootNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"w:sectPr", nullptr), &vyk::TDOCXSectionNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:fldChar", nullptr), &vyk::TDOCXFieldNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:instrText", nullptr), &vyk::TDOCXInstrNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:textInput", nullptr), &vyk::TDOCXTextInputNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:hyperlink", nullptr), &vyk::TDOCXHyperlinkNode::ClassInfo);
   // Unknown tags, text items and the classes of later stages are plain nodes.
   EXPECT_EQ(node.GetElementClass(u"w:unknown", nullptr), &TDOCXNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"", nullptr), &TDOCXNode::ClassInfo);
