@@ -8,6 +8,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
@@ -233,6 +234,18 @@ TEST(DOCXDocument, OnePartThatIsTheDocument) {
   EXPECT_EQ(doc->GetPart(-5), doc.get());
   EXPECT_TRUE(TDOCXDocument::ClassInfo.HasTextMode());
   EXPECT_FALSE(TDOCXDocument::ClassInfo.HasFixedLayout());
+}
+
+TEST(DOCXDocument, TheHtmlCeilingStopsBothModes) {
+  const int32_t saved = vyk::MaxHtmlLength;
+  vyk::MaxHtmlLength = 200;
+  const std::vector<uint8_t> bytes = DocxBytes(DocumentPart(Para(std::string(300, 'x'))));
+  EXPECT_THROW(LoadDocx(bytes, true), vyk::EHtOfficeTooLarge);
+  EXPECT_THROW(LoadDocx(bytes, false), vyk::EHtOfficeTooLarge);
+  const std::vector<uint8_t> small = DocxBytes(DocumentPart(Para(std::string(100, 'x'))));
+  EXPECT_NO_THROW(LoadDocx(small, true));
+  EXPECT_NO_THROW(LoadDocx(small, false));
+  vyk::MaxHtmlLength = saved;
 }
 
 TEST(DOCXDocument, APartPastTheInflateLimitsIsTheReadersError) {
