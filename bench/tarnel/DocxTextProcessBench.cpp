@@ -15,20 +15,11 @@
 #include <vector>
 
 #include "bench/tarnel/ChildProcess.h"
+#include "bench/vyk/DocxLargestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The ten largest packages of the corpus by file size.
-constexpr const char* kFiles[] = {
-    "document_issue_51265_3.docx", "document_bug65649.docx",       "document_issue_51265_2.docx",
-    "integration_stress015.docx",  "integration_stress018.docx",   "integration_stress010.docx",
-    "document_Bug51170.docx",      "integration_stress011.docx",   "document_VariousPictures.docx",
-    "document_MultipleBodyBug.docx",
-};
-
-fs::path Source(const char* File) { return fs::path(TESSIVO_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx" / File; }
 
 struct TWorkFolder {
   fs::path Dir = fs::temp_directory_path() / ("docx_text_bench_" + std::to_string(getpid()));
@@ -47,7 +38,7 @@ TWorkFolder& Work() {
 enum TConverter { cOurs, cDocx2txt };
 
 void Convert(benchmark::State& State, TConverter Converter) {
-  const fs::path src = Source(kFiles[size_t(State.range(0))]);
+  const fs::path src = bench::DocxCorpusFile(bench::kDocxLargestFiles[size_t(State.range(0))]);
   if (!fs::exists(src)) return State.SkipWithError("file missing");
   if (Converter == cDocx2txt && !bench::ProgramExists("docx2txt")) return State.SkipWithError("no docx2txt");
   const fs::path dst = Work().Dir / "out.txt";
@@ -69,7 +60,7 @@ void Convert(benchmark::State& State, TConverter Converter) {
 }
 
 void Files(benchmark::internal::Benchmark* B) {
-  for (int i = 0; i < int(std::size(kFiles)); ++i) B->Arg(i);
+  for (int i = 0; i < int(std::size(bench::kDocxLargestFiles)); ++i) B->Arg(i);
   B->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 

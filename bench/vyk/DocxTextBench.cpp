@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/vyk/DocxLargestFiles.h"
 #include "bench/vyk/HeapAccounting.h"
 #include "bench/vyk/LibraryStartup.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
@@ -20,13 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFiles[] = {
-    "document_issue_51265_3.docx", "document_bug65649.docx",       "document_issue_51265_2.docx",
-    "integration_stress015.docx",  "integration_stress018.docx",   "integration_stress010.docx",
-    "document_Bug51170.docx",      "integration_stress011.docx",   "document_VariousPictures.docx",
-    "document_MultipleBodyBug.docx",
-};
-
 std::vector<uint8_t> Bytes(const fs::path& File) {
   std::ifstream in(File, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -34,7 +28,7 @@ std::vector<uint8_t> Bytes(const fs::path& File) {
 
 void BM_TextMode(benchmark::State& State) {
   bench::StartLibrary();
-  const fs::path src = fs::path(TESSIVO_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx" / kFiles[size_t(State.range(0))];
+  const fs::path src = bench::DocxCorpusFile(bench::kDocxLargestFiles[size_t(State.range(0))]);
   if (!fs::exists(src)) return State.SkipWithError("file missing");
   const std::vector<uint8_t> bytes = Bytes(src);
   size_t chars = 0;
@@ -55,6 +49,6 @@ void BM_TextMode(benchmark::State& State) {
   State.SetLabel(src.filename().string());
 }
 
-BENCHMARK(BM_TextMode)->DenseRange(0, int(std::size(kFiles)) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextMode)->DenseRange(0, int(std::size(bench::kDocxLargestFiles)) - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -94,6 +95,26 @@ TEST(DocxRoad, TheFixturesTextComesBackInOrder) {
     at = found + 1;
   }
 }
+
+#ifdef HTML_TO_PDF_PROGRAM
+TEST(DocxRoad, TheConversionProgramWritesTheTextToATxtDestination) {
+  const TempDir work;
+  const fs::path txt = work / "comments.txt", none = work / "none.txt";
+  const fs::path src = ::tests::DataDir() / "office" / "docx" / "comments-and-changes.docx";
+  EXPECT_EQ(RunTool(std::string("'") + HTML_TO_PDF_PROGRAM + "' '" + src.string() + "' '" + txt.string() + "'; echo $?"),
+            "0\n");
+  EXPECT_EQ(::tests::ReadFileText(txt), "Body text\r\ninserted\r\nmoved\r\ncell one\r\n\r\ncell two\r\n\r\nA comment\r\n");
+  // A source no reader is registered for is not converted.
+  const fs::path unknown = work / "data.xyz";
+  {
+    std::ofstream(unknown) << "\x01\x02";
+  }
+  const std::string out =
+      RunTool(std::string("'") + HTML_TO_PDF_PROGRAM + "' '" + unknown.string() + "' '" + none.string() + "' 2>&1; echo $?");
+  EXPECT_TRUE(out.ends_with("no converter\n1\n")) << out;
+  EXPECT_FALSE(fs::exists(none));
+}
+#endif
 
 }  // namespace
 }  // namespace tarnel::tests

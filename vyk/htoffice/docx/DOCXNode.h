@@ -34,6 +34,8 @@ class TDOCXNode : public THtXMLNode {
   virtual void AsText(TFastString& Out);
   // Asks the parent to free this node.
   virtual void Delete();
+  // The XML node's removal of a child by index stays reachable.
+  using THtXMLNode::Delete;
   // A run whose font is Symbol, while it writes its children; only runs answer true.
   virtual bool IsSymbolFontRun() const { return false; }
 
