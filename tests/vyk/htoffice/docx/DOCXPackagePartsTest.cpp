@@ -21,12 +21,16 @@ const std::string kRels =
     "<Relationship Id=\"rId7\" Type=\"t\" Target=\"file:///etc/passwd\" TargetMode=\"External\"/>"
     "<Relationship Id=\"a']|//*[@Id='rId1\" Type=\"image\" Target=\"media/quoted.png\"/>"
     "<Relationship Type=\"image\" Target=\"media/noid.png\"/>"
+    "<Relationship Id=\"rId10\" Type=\"image\" Target=\"media/image3.WMF\"/>"
+    "<Relationship Id=\"rId11\" Type=\"image\" Target=\"media/image4.emf.png\"/>"
     "</Relationships>";
 
 std::unique_ptr<vyk::TDOCXDocument> Package(bool EmbedImages) {
   return LoadDocx(DocxBytes(DocumentPart(Para("x")), {{"word/_rels/document.xml.rels", kRels},
                                                       {"word/media/image1.png", "PNGDATA"},
                                                       {"word/media/image2.emf", "EMFDATA"},
+                                                      {"word/media/image3.WMF", "WMFDATA"},
+                                                      {"word/media/image4.emf.png", "PNG2"},
                                                       {"customXml/item1.xml", "<item/>"},
                                                       {"docProps/app.xml", "<Properties/>"},
                                                       {"[Content_Types].xml", "<Types><Default Extension=\"xml\" "
@@ -69,6 +73,10 @@ TEST(DOCXPackageParts, RelationPicturesReadOnlyWhatIsEmbeddedOrAMetafile) {
     const std::vector<uint8_t> emf = doc->RelationPicture(u"rId2", path);
     EXPECT_EQ(path, u"word/media/image2.emf");
     EXPECT_EQ(std::string(emf.begin(), emf.end()), "EMFDATA") << embed;
+    // The extension is compared lower-cased, and only the last one counts.
+    const std::vector<uint8_t> wmf = doc->RelationPicture(u"rId10", path);
+    EXPECT_EQ(std::string(wmf.begin(), wmf.end()), "WMFDATA") << embed;
+    EXPECT_EQ(doc->RelationPicture(u"rId11", path).empty(), !embed);
     EXPECT_TRUE(doc->RelationPicture(u"rId9", path).empty());
     EXPECT_EQ(path, u"");
     // Outside and absent targets give no bytes.
