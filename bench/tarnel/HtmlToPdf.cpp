@@ -2,12 +2,15 @@
 // conversion services do, or to an HTML file through its reader; the whole-process
 // benchmark runs it beside other converters. The source is any file a reader is
 // registered for (HTML, TIFF, PICT ...), named by its extension or by its first bytes.
-//   bench_HtmlToPdf <source> <destination.pdf | destination.html>
+//   bench_HtmlToPdf <source> <destination.pdf | destination.html | destination.txt>
 // Exit code 0 when a usable result was delivered, 1 when not (the reason on standard
 // error), 2 on wrong arguments. Notices about the result (parts left out) go to
-// standard error too.
+// standard error too. A .txt destination takes the reader's plain text (its text mode
+// where it has one) as UTF-8.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -15,15 +18,39 @@
 #include "conversion/Units.h"
 #include "conversion/xWeb.h"
 #include "conversion/xWebNotices.h"
+#include "platform/rtl/BufferedFileStream.h"
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/String.h"
 #include "tarnel/Units.h"
 #include "tarnel/xVyk.h"
 #include "vyk/Units.h"
+#include "vyk/htcanvas/DocumentConverter.h"
+
+namespace {
+
+// The reader's text of Source into Destination; false when no reader is registered for it.
+bool ConvertDocumentToText(const std::string& Source, const std::string& Destination) {
+  const std::filesystem::path source(Source);
+  std::string ext = source.extension().string();
+  std::shared_ptr<vyk::IHtDocumentConverter> converter =
+      ext.empty() ? nullptr : vyk::THtDocumentConverter::GetConverter(platform::Utf8ToString(ext));
+  if (!converter) {
+    const std::u16string format = vyk::THtDocumentConverter::GetFileFormat(platform::Utf8ToString(Source));
+    if (!format.empty()) converter = vyk::THtDocumentConverter::GetConverter(format);
+  }
+  if (!converter) return false;
+  platform::TBufferedFileStream stream(source, platform::FileMode::OpenRead, 32768);
+  const std::string text = platform::StringToUtf8(converter->StreamtoText(stream, nullptr, nullptr));
+  std::ofstream out(Destination, std::ios::binary);
+  out.write(text.data(), std::streamsize(text.size()));
+  return bool(out.flush());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <source> <destination.pdf | destination.html>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <source> <destination.pdf | destination.html | destination.txt>\n", argv[0]);
     return 2;
   }
   platform::StartupList startup;
@@ -40,10 +67,12 @@ int main(int argc, char** argv) {
     startup.Initialize();
     const std::string_view dest = argv[2];
     const bool toHtml = dest.ends_with(".html") || dest.ends_with(".htm") || dest.ends_with(".HTML");
-    delivered = toHtml ? tarnel::ConvertDocumentToHTML(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]))
+    const bool toText = dest.ends_with(".txt") || dest.ends_with(".TXT");
+    delivered = toText ? ConvertDocumentToText(argv[1], argv[2])
+                : toHtml ? tarnel::ConvertDocumentToHTML(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]))
                        : conversion::HtmlToPdfProc &&
                              conversion::HtmlToPdfProc(platform::Utf8ToString(argv[1]), platform::Utf8ToString(argv[2]));
-    if (!delivered && !toHtml) reason = platform::StringToUtf8(tarnel::HtmlToPdfFailure());
+    if (!delivered && !toHtml && !toText) reason = platform::StringToUtf8(tarnel::HtmlToPdfFailure());
   } catch (const std::exception& e) {
     reason = e.what();
   }

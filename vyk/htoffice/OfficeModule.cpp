@@ -2,6 +2,8 @@
 
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
 #include "vyk/htoffice/ebook/EPUBDocument.h"
 #include "vyk/htoffice/ebook/FB2Document.h"
@@ -27,7 +29,7 @@ std::shared_ptr<IHtDocumentConverter> Make() {
 // CFG by the text reader: each pair has two converter objects of one class.
 constexpr TOfficeConverterRow kRows[] = {
     {u"DOC", u"*.doc", u"Word 97-2003", "TDOCConverterInt", nullptr},
-    {u"DOCX", u"*.docx", u"Word", "TDOCXConverterInt", nullptr},
+    {u"DOCX", u"*.docx", u"Word", "TDOCXConverterInt", Make<TDOCXConverterInt>},
     {u"XLS", u"*.xls", u"Excel 97-2003", "TXLSConverterInt", Make<TXLSConverterInt>},
     {u"XLSX", u"*.xlsx", u"Excel", "TXLSXConverterInt", Make<TXLSXConverterInt>},
     {u"XLSB", u"*.xlsb", u"Excel Binary", "TXLSXConverterInt", nullptr},
@@ -79,6 +81,7 @@ void InitializeOffice() {
   Started = true;
   InitializeOfficeDrawing();
   InitPdfCharClasses();
+  RegisterDocxElementClasses();
   RegisterOfficeConverters();
 }
 

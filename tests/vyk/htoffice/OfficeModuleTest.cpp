@@ -1,4 +1,5 @@
 #include "vyk/htoffice/OfficeModule.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,14 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
+<<<<<<< HEAD
   EXPECT_EQ(Types(), "XLS XLSX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT TIFF TIF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.xls");
+=======
+  EXPECT_EQ(Types(), "DOCX XLSX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT TIFF TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.docx");
+  EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word");
+>>>>>>> i147
   EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.xlsx");
   EXPECT_EQ(THtDocumentConverter::Converters(2)->FileExt, u"*.epub");
   EXPECT_EQ(THtDocumentConverter::Converters(3)->FileExt, u"*.html");
@@ -55,7 +62,10 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_EQ(THtDocumentConverter::Converters(14)->Name, u"TIF");
   // Each row has a converter object of its own.
   EXPECT_NE(THtDocumentConverter::Converters(3)->Converter, THtDocumentConverter::Converters(4)->Converter);
+<<<<<<< HEAD
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xls")->DocumentClass(), &vyk::TExcelDocument::ClassInfo);
+=======
+>>>>>>> i147
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xlsx")->DocumentClass(), &vyk::TXLSXDocument::ClassInfo);
   // XLSB's row waits for the binary builders.
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"XLSB"), nullptr);
@@ -72,7 +82,7 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"msg")->DocumentClass(), &vyk::TOutlookMessage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"Epub")->DocumentClass(), &vyk::TEPUBDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"fb2")->DocumentClass(), &vyk::TFB2Document::ClassInfo);
-  EXPECT_EQ(THtDocumentConverter::GetConverter(u"DOCX"), nullptr);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"docx")->DocumentClass(), &vyk::TDOCXDocument::ClassInfo);
   // The qualifier came with them.
   platform::TMemoryStream pdf(std::vector<uint8_t>{'%', 'P', 'D', 'F', '-', '1'});
   EXPECT_EQ(THtDocumentConverter::GetStreamFormat(pdf), u"PDF");

@@ -1,0 +1,176 @@
+#!/usr/bin/python3
+"""Writes the DOCX reader's fixtures, tests/data/office/docx/*.docx, and the seeds of its
+fuzz corpus, tests/data/fuzz/docx: a document made with python-docx (headings,
+paragraphs, a table, core properties), and packages whose WordprocessingML is written
+here by hand: comments, tracked changes, symbols and check boxes, sections, the
+relationships of pictures (inside, outside and escaping targets), a stray closing tag,
+1,024 nested elements, and a compound file that is no encrypted package. Fixed dates
+and entry order, so the files are the same on every run.
+
+Usage: docx_fixtures.py
+"""
+import datetime
+import io
+import os
+import shutil
+import subprocess
+import sys
+import zipfile
+
+try:
+    import docx
+except ImportError:  # only this generator needs it: installed on demand
+    subprocess.run(["apt-get", "install", "-y", "-q", "python3-docx"], check=True)
+    sys.exit(subprocess.run([sys.executable] + sys.argv).returncode)
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+OUT = os.path.join(ROOT, "tests", "data", "office", "docx")
+FUZZ = os.path.join(ROOT, "tests", "data", "fuzz", "docx")
+STAMP = (2024, 1, 2, 3, 4, 6)
+
+WNS = ('xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
+       'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+       'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"')
+RELNS = 'xmlns="http://schemas.openxmlformats.org/package/2006/relationships"'
+RT = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+CONTENT_TYPES = ('<?xml version="1.0" encoding="UTF-8"?><Types '
+                 'xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+                 '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+                 '<Default Extension="xml" ContentType="application/xml"/>'
+                 '<Override PartName="/word/document.xml" ContentType="application/'
+                 'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>')
+PACKAGE_RELS = ('<?xml version="1.0" encoding="UTF-8"?><Relationships %s><Relationship Id="rId1" '
+                'Type="%sofficeDocument" Target="word/document.xml"/></Relationships>' % (RELNS, RT))
+
+
+def document(body):
+    return '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document %s><w:body>%s</w:body></w:document>' % (
+        WNS, body)
+
+
+def para(text, ppr=""):
+    return "<w:p>%s<w:r><w:t xml:space=\"preserve\">%s</w:t></w:r></w:p>" % (ppr, text)
+
+
+def package(parts):
+    """A zip of [Content_Types].xml, the package relationships and the parts, in order."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in [("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", PACKAGE_RELS)] + parts:
+            info = zipfile.ZipInfo(name, STAMP)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data if isinstance(data, bytes) else data.encode("utf-8"))
+    return out.getvalue()
+
+
+def made_with_python_docx():
+    d = docx.Document()
+    d.core_properties.title = "Fixture"
+    d.core_properties.author = "Tessivo"
+    d.core_properties.created = datetime.datetime(2024, 1, 2, 3, 4, 5)
+    d.core_properties.modified = datetime.datetime(2024, 1, 2, 3, 4, 5)
+    d.add_heading("Heading one", level=1)
+    d.add_paragraph("First paragraph with ").add_run("bold").bold = True
+    d.add_paragraph("Second paragraph & <markup>")
+    table = d.add_table(rows=2, cols=2)
+    for r in range(2):
+        for c in range(2):
+            table.cell(r, c).text = "r%dc%d" % (r, c)
+    d.add_paragraph("Last paragraph")
+    raw = io.BytesIO()
+    d.save(raw)
+    # Rewritten with fixed entry dates, so the file does not change between runs.
+    out = io.BytesIO()
+    with zipfile.ZipFile(raw) as src, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as dst:
+        for item in src.infolist():
+            data = src.read(item.filename)
+            info = zipfile.ZipInfo(item.filename, STAMP)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            dst.writestr(info, data)
+    return out.getvalue()
+
+
+def comments_and_changes():
+    body = (para("Body text")
+            + '<w:p><w:del w:id="1" w:author="a"><w:r><w:delText>deleted</w:delText></w:r></w:del>'
+              '<w:ins w:id="2" w:author="a"><w:r><w:t>inserted</w:t></w:r></w:ins></w:p>'
+            + '<w:p><w:moveFrom w:id="3" w:author="a"><w:r><w:t>moved</w:t></w:r></w:moveFrom></w:p>'
+            + '<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell one</w:t></w:r></w:p></w:tc>'
+              '<w:tc><w:p><w:r><w:t>cell two</w:t></w:r></w:p></w:tc></w:tr></w:tbl>')
+    comments = ('<w:comments %s><w:comment w:id="0" w:author="a"><w:p><w:r><w:t>A comment</w:t></w:r></w:p>'
+                '</w:comment></w:comments>' % WNS)
+    return package([("word/document.xml", document(body)), ("word/comments.xml", comments)])
+
+
+def symbols_and_boxes():
+    body = ('<w:p><w:r><w:sym w:font="Symbol" w:char="F061"/><w:sym w:font="Wingdings" w:char="F04A"/>'
+            '<w:sym w:char="F041"/><w:tab/><w:t>x</w:t></w:r></w:p>'
+            '<w:p><w:r><w:fldChar w:fldCharType="begin"><w:ffData><w:checkBox><w:checked/></w:checkBox>'
+            '</w:ffData></w:fldChar></w:r></w:p>'
+            '<w:sdt><w:sdtPr><w14:checkbox><w14:checked w14:val="1"/></w14:checkbox></w:sdtPr>'
+            '<w:sdtContent><w:p><w:r><w:t>box</w:t></w:r></w:p></w:sdtContent></w:sdt>')
+    return package([("word/document.xml", document(body))])
+
+
+def sections():
+    body = (para("Portrait", '<w:pPr><w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr></w:pPr>')
+            + para("Landscape") + '<w:sectPr><w:pgSz w:w="16838" w:h="11906" w:orient="landscape"/></w:sectPr>')
+    app = '<Properties><Pages>2</Pages></Properties>'
+    return package([("word/document.xml", document(body)), ("docProps/app.xml", app)])
+
+
+def relationships():
+    rels = ('<Relationships %s>'
+            '<Relationship Id="rId1" Type="%simage" Target="media/image1.png"/>'
+            '<Relationship Id="rId2" Type="%simage" Target="http://example.com/a.png" TargetMode="External"/>'
+            '<Relationship Id="rId3" Type="%simage" Target="../../../../etc/passwd"/>'
+            '<Relationship Id="rId4" Type="%sattachedTemplate" Target="file:///etc/passwd" TargetMode="External"/>'
+            '</Relationships>' % (RELNS, RT, RT, RT, RT))
+    return package([("word/document.xml", document(para("Pictures by relationship"))),
+                    ("word/_rels/document.xml.rels", rels), ("word/media/image1.png", b"\x89PNG\r\n\x1a\n")])
+
+
+def stray_closing_tag():
+    return package([("word/document.xml", document(para("kept") + "</w:tbl>" + para("lost")))])
+
+
+def deep_nesting():
+    inner = "<w:t>deep</w:t>"
+    for _ in range(1024):
+        inner = "<w:r>" + inner + "</w:r>"
+    return package([("word/document.xml", document(para("before") + "<w:p>" + inner + "</w:p>"))])
+
+
+def many_blocks():
+    return package([("word/document.xml", document("".join(para("P%d" % i) for i in range(500))))])
+
+
+FIXTURES = {
+    "python-docx.docx": made_with_python_docx,
+    "comments-and-changes.docx": comments_and_changes,
+    "symbols-and-boxes.docx": symbols_and_boxes,
+    "sections.docx": sections,
+    "relationships.docx": relationships,
+    "stray-closing-tag.docx": stray_closing_tag,
+    "deep-nesting.docx": deep_nesting,
+    "many-blocks.docx": many_blocks,
+}
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    shutil.rmtree(FUZZ, ignore_errors=True)
+    os.makedirs(FUZZ)
+    for name, make in FIXTURES.items():
+        data = make()
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+        with open(os.path.join(FUZZ, name[:-5]), "wb") as f:
+            f.write(data)
+    # A compound file that holds no encrypted package.
+    with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
+        f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,120 @@
+// DOCX documents on the road to PDF and HTML through the conversion entry: every
+// package of the corpus that the reader opens (tests/data/office/docx/
+// corpus-manifest.txt says which) becomes an HTML file with the body in its wrapper and
+// a PDF that qpdf finds sound, or, when its body holds no text, a PDF refused for
+// holding nothing to show; the refused packages and the password-protected one (no
+// password is given here) are not converted. The python-docx fixture's text comes back
+// from the PDF in order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "conversion/xWeb.h"
+#include "tarnel/xVyk.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tarnel/PdfTestSupport.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXNode.h"
+#include "vyk/htutils/FastString.h"
+
+namespace tarnel::tests {
+namespace {
+
+namespace fs = std::filesystem;
+using ::tests::TempDir;
+
+String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
+
+// File name to its manifest outcome.
+std::map<std::string, std::string> Outcomes() {
+  std::map<std::string, std::string> out;
+  std::istringstream rows(::tests::ReadFileText(::tests::DataDir() / "office" / "docx" / "corpus-manifest.txt"));
+  for (std::string row; std::getline(rows, row);) {
+    if (row.empty() || row[0] == '#') continue;
+    std::istringstream fields(row);
+    std::string name, outcome;
+    fields >> name >> outcome;
+    out[name] = outcome;
+  }
+  return out;
+}
+
+// The text of the main part's tree has something other than blanks (the comments
+// are not in the body).
+bool HasText(const fs::path& File) {
+  vyk::TDOCXDocument doc;
+  doc.LoadFromFile(U16(File));
+  vyk::TFastString text;
+  static_cast<vyk::TDOCXNode*>(doc.DocumentXml.get())->AsText(text);
+  for (char16_t c : text.AsString())
+    if (c > u' ') return true;
+  return false;
+}
+
+TEST(DocxRoad, EveryCorpusPackageConvertsOrIsRefused) {
+  const fs::path dir = ::tests::CorpusDir() / "docx";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  const auto outcomes = Outcomes();
+  ASSERT_GE(outcomes.size(), 150u);
+  const TempDir work;
+  int pdfs = 0;
+  for (const auto& [name, outcome] : outcomes) {
+    SCOPED_TRACE(name);
+    const fs::path file = dir / name;
+    const fs::path pdf = work / "out.pdf", html = work / "out.html";
+    fs::remove(pdf);
+    fs::remove(html);
+    const bool opens = outcome != "refused";
+    EXPECT_EQ(ConvertDocumentToHTML(U16(file), U16(html)), opens);
+    const bool text = opens && outcome != "no-main-part" && HasText(file);
+    const bool converted = conversion::HtmlToPdfProc(U16(file), U16(pdf));
+    EXPECT_EQ(converted, text);
+    if (opens) {
+      EXPECT_NE(::tests::ReadFileText(html).find("<div class=\"docbody part\">\r\n"), std::string::npos);
+    }
+    if (!converted) continue;
+    ++pdfs;
+    EXPECT_EQ(QpdfProblems(pdf), "");
+  }
+  EXPECT_GE(pdfs, 110);
+}
+
+TEST(DocxRoad, TheFixturesTextComesBackInOrder) {
+  const TempDir work;
+  const fs::path pdf = work / "document.pdf";
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(::tests::DataDir() / "office" / "docx" / "python-docx.docx"), U16(pdf)));
+  const std::string text = RunTool("pdftotext -raw -enc UTF-8 '" + pdf.string() + "' -");
+  size_t at = 0;
+  for (const char* words : {"Heading one", "First paragraph with bold", "Second paragraph & <markup>", "r0c0", "r1c1",
+                            "Last paragraph"}) {
+    const size_t found = text.find(words, at);
+    ASSERT_NE(found, std::string::npos) << words << " after " << at << " in " << text;
+    at = found + 1;
+  }
+}
+
+#ifdef HTML_TO_PDF_PROGRAM
+TEST(DocxRoad, TheConversionProgramWritesTheTextToATxtDestination) {
+  const TempDir work;
+  const fs::path txt = work / "comments.txt", none = work / "none.txt";
+  const fs::path src = ::tests::DataDir() / "office" / "docx" / "comments-and-changes.docx";
+  EXPECT_EQ(RunTool(std::string("'") + HTML_TO_PDF_PROGRAM + "' '" + src.string() + "' '" + txt.string() + "'; echo $?"),
+            "0\n");
+  EXPECT_EQ(::tests::ReadFileText(txt), "Body text\r\ninserted\r\nmoved\r\ncell one\r\n\r\ncell two\r\n\r\nA comment\r\n");
+  // A source no reader is registered for is not converted.
+  const fs::path unknown = work / "data.xyz";
+  {
+    std::ofstream(unknown) << "\x01\x02";
+  }
+  const std::string out =
+      RunTool(std::string("'") + HTML_TO_PDF_PROGRAM + "' '" + unknown.string() + "' '" + none.string() + "' 2>&1; echo $?");
+  EXPECT_TRUE(out.ends_with("no converter\n1\n")) << out;
+  EXPECT_FALSE(fs::exists(none));
+}
+#endif
+
+}  // namespace
+}  // namespace tarnel::tests

@@ -1,0 +1,169 @@
+// The packages of the real-document corpus (../shared/corpus/docx, beside the source
+// tree): each opens in text mode and in HTML mode, or both refuse with the reader's
+// error, as its row of corpus-manifest.txt says; and the text of text mode holds at
+// least 95% of docx2txt's words of the same file in the same order (the peer's text is
+// written by scripts/generate/docx_peers.sh), except on the rows that say why not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
+
+namespace tests::office {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMinAgreement = 0.95;
+// A file that takes longer than this in one mode is a hang, not a slow conversion.
+constexpr double kHangSeconds = 60;
+
+struct TRow {
+  // "converts", "differs", "refused", or "no-main-part" (text mode refuses, HTML mode
+  // writes an empty body)
+  std::string Outcome;
+  std::string Reason;
+};
+
+std::map<std::string, TRow> Manifest() {
+  std::map<std::string, TRow> rows;
+  std::ifstream in(DataDir() / "office" / "docx" / "corpus-manifest.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    TRow row;
+    fields >> name >> row.Outcome;
+    std::getline(fields, row.Reason);
+    rows[name] = row;
+  }
+  return rows;
+}
+
+// The words between blanks; a byte order mark (which docx2txt copies out of a part
+// that starts with one) is no part of a word.
+std::vector<std::string> Words(std::string Text) {
+  for (size_t at; (at = Text.find("\xEF\xBB\xBF")) != std::string::npos;) Text.replace(at, 3, " ");
+  std::vector<std::string> words;
+  std::istringstream in(Text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The length of the longest common subsequence of A and B (Myers's O(ND) walk of
+// the edit graph), or -1 when more than MaxEdits insertions and deletions separate them.
+int64_t CommonWords(const std::vector<std::string>& A, const std::vector<std::string>& B, int64_t MaxEdits) {
+  const int64_t n = int64_t(A.size()), m = int64_t(B.size());
+  MaxEdits = std::min(MaxEdits, n + m);
+  std::vector<int64_t> v(size_t(2 * MaxEdits + 2), 0);
+  const auto at = [&](int64_t k) -> int64_t& { return v[size_t(k + MaxEdits + 1)]; };
+  for (int64_t d = 0; d <= MaxEdits; ++d)
+    for (int64_t k = -d; k <= d; k += 2) {
+      int64_t x = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? at(k + 1) : at(k - 1) + 1;
+      int64_t y = x - k;
+      while (x < n && y < m && A[size_t(x)] == B[size_t(y)]) ++x, ++y;
+      at(k) = x;
+      if (x >= n && y >= m) return (n + m - d) / 2;
+    }
+  return -1;
+}
+
+// Whether Ours holds at least the share Min of Peer's words in the same order.
+bool Agrees(const std::vector<std::string>& Peer, const std::vector<std::string>& Ours, double Min) {
+  const int64_t need = int64_t(std::ceil(Min * double(Peer.size())));
+  // A common subsequence of need words leaves at most this many edits.
+  const int64_t edits = int64_t(Peer.size() + Ours.size()) - 2 * need;
+  return edits >= 0 && CommonWords(Peer, Ours, edits) >= need;
+}
+
+enum class TOutcome { Converts, Refused };
+
+TOutcome Load(const fs::path& File, bool TextMode, const std::u16string& Password, std::string& Text,
+              std::string& Error) {
+  vyk::TDOCXDocument doc;
+  doc.SetTextMode(TextMode);
+  doc.Password = Password;
+  try {
+    doc.LoadFromFile(platform::Utf8ToString(File.string()));
+    Text = platform::StringToUtf8(TextMode ? doc.AsText(nullptr) : doc.GetStyledHTML());
+    return TOutcome::Converts;
+  } catch (const vyk::EHtOfficeFileCorrupted& e) {
+    Error = e.what();
+  } catch (const vyk::EHtOfficeFileEncrypted& e) {
+    Error = e.what();
+  }
+  return TOutcome::Refused;
+}
+
+TEST(DOCXCorpus, EveryPackageConvertsOrRefusesAsItsRowSays) {
+  const auto manifest = Manifest();
+  ASSERT_FALSE(manifest.empty());
+  int files = 0, compared = 0;
+  for (const auto& entry : fs::directory_iterator(CorpusDir() / "docx")) {
+    const std::string name = entry.path().filename().string();
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".docx" && ext != ".docm") continue;
+    ++files;
+    const auto row = manifest.find(name);
+    ASSERT_NE(row, manifest.end()) << name << " has no row in corpus-manifest.txt";
+    std::string text, html, textError, htmlError;
+    const auto start = std::chrono::steady_clock::now();
+    const TOutcome textMode = Load(entry.path(), true, u"", text, textError);
+    const TOutcome htmlMode = Load(entry.path(), false, u"", html, htmlError);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, kHangSeconds) << name;
+    if (row->second.Outcome == "no-main-part") {
+      // Both modes read the main part at word/document.xml only.
+      EXPECT_EQ(textError, "The document is damaged: No zip entry \"word/document.xml\"") << name;
+      EXPECT_NE(html.find("<div class=\"docbody part\">\r\n</div>"), std::string::npos) << name;
+      continue;
+    }
+    EXPECT_EQ(textMode, htmlMode) << name << ": " << textError << htmlError;
+    if (row->second.Outcome == "refused") {
+      EXPECT_EQ(textMode, TOutcome::Refused) << name;
+      continue;
+    }
+    if (textMode != TOutcome::Converts) {
+      ADD_FAILURE() << name << " refused: " << textError;
+      continue;
+    }
+    EXPECT_NE(html.find("<div class=\"docbody part\">"), std::string::npos) << name;
+    const std::vector<std::string> peer =
+        Words(ReadFileText(DataDir() / "office" / "docx" / "peers" / (entry.path().stem().string() + ".txt")));
+    const bool agrees = Agrees(peer, Words(text), kMinAgreement);
+    ++compared;
+    if (row->second.Outcome == "differs")
+      EXPECT_FALSE(agrees) << name << " now agrees: its row can say converts";
+    else
+      EXPECT_TRUE(agrees) << name << ": " << peer.size() << " peer words";
+  }
+  EXPECT_EQ(files, int(manifest.size()));
+  EXPECT_GT(compared, 100);
+}
+
+TEST(DOCXCorpus, ThePasswordProtectedPackage) {
+  const fs::path file = CorpusDir() / "docx" / "document_bug53475-password-is-solrcell.docx";
+  for (bool textMode : {true, false}) {
+    std::string text, error;
+    EXPECT_EQ(Load(file, textMode, u"", text, error), TOutcome::Refused);
+    EXPECT_EQ(error, "File is encrypted");
+    EXPECT_EQ(Load(file, textMode, u"wrong", text, error), TOutcome::Refused);
+    EXPECT_EQ(error, "File is encrypted");
+    ASSERT_EQ(Load(file, textMode, u"solrcell", text, error), TOutcome::Converts) << error;
+    EXPECT_NE(text.find("This is password protected Word document."), std::string::npos) << text.substr(0, 200);
+  }
+}
+
+}  // namespace
+}  // namespace tests::office

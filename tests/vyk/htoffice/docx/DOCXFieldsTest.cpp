@@ -1,0 +1,95 @@
+// Complex fields across the parse and the writing: page numbers and counts as spans,
+// the stored results of page and form fields left out, HYPERLINK fields as links with
+// their tooltips, DATE, form text inputs, and internal hyperlinks.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "vyk/htoffice/docx/DOCXFields.h"
+
+namespace tests::office {
+namespace {
+
+std::string Wrapped(const std::string& Inner) { return "<div class=\"docbody part\">\r\n" + Inner + "</div>"; }
+
+std::string InRun(const std::string& Inner) { return "<w:r>" + Inner + "</w:r>"; }
+
+// A complex field: begin (with FfData inside the mark), instruction, separate, result, end.
+std::string Field(const std::string& Instruction, const std::string& Result, const std::string& FfData = "") {
+  return InRun("<w:fldChar w:fldCharType=\"begin\">" + FfData + "</w:fldChar>") +
+         InRun("<w:instrText xml:space=\"preserve\">" + Instruction + "</w:instrText>") +
+         InRun("<w:fldChar w:fldCharType=\"separate\"/>") + InRun("<w:t>" + Result + "</w:t>") +
+         InRun("<w:fldChar w:fldCharType=\"end\"/>");
+}
+
+std::string InPara(const std::string& Runs) { return "<w:p>" + Runs + "</w:p>"; }
+
+TEST(DOCXFields, WhatEachFieldWrites) {
+  struct TCase {
+    std::string Body;
+    std::string Html;
+  };
+  const std::string textInput = "<w:ffData><w:textInput><w:default w:val=\"a &amp; b\"/></w:textInput></w:ffData>";
+  for (const TCase& c : {
+           TCase{InPara(InRun("<w:t>Page </w:t>") + Field(" PAGE ", "3") + InRun("<w:t> of</w:t>")),
+                 "Page <span class=\"pagenum\"/> of"},
+           {InPara(Field("NUMPAGES \\* MERGEFORMAT", "9")), "<span class=\"pagecount\"/>"},
+           {InPara(Field(" PAGEREF _Toc1 \\h ", "2")), "<span class=\"pagenum\"/>"},
+           {InPara(Field("HYPERLINK \"http://example.com/?a=1&amp;b=2\" \\o \"A tip\"", "the link")),
+            "<a href=\"http://example.com/?a=1&amp;b=2\" title=\" &quot;A tip&quot;\">the link</a>"},
+           {InPara(Field("HYPERLINK \"http://example.com/\"", "plain")),
+            "<a href=\"http://example.com/\" title=\"\">plain</a>"},
+           {InPara(Field("HYPERLINK \"x\" \\l \"b\"", "switch")), "<a href=\"x\" title=\"\">switch</a>"},
+           {InPara(Field("HYPERLINK http://bare \\o tip", "bare")), "<a href=\"http://bare \\o tip\" title=\"\">bare</a>"},
+           {InPara(Field(" FORMTEXT ", "stored", textInput)), "a &amp; b"},
+           {InPara(Field(" REF x ", "kept result")), "kept result"},
+           // The instruction may be spread over several runs: the begin mark holds all of it
+           // (the stored result is left out), while each piece writes what its own text
+           // begins with ("PAGES " a page number).
+           {InPara(InRun("<w:fldChar w:fldCharType=\"begin\"/>") + InRun("<w:instrText> NUM</w:instrText>") +
+                   InRun("<w:instrText>PAGES </w:instrText>") + InRun("<w:fldChar w:fldCharType=\"separate\"/>") +
+                   InRun("<w:t>7</w:t>") + InRun("<w:fldChar w:fldCharType=\"end\"/>")),
+            "<span class=\"pagenum\"/>"},
+           {"<w:p><w:hyperlink w:anchor=\"_Toc&quot;1\"><w:r><w:t>to the mark</w:t></w:r></w:hyperlink>"
+            "<w:hyperlink r:id=\"rId9\"><w:r><w:t>by id</w:t></w:r></w:hyperlink></w:p>",
+            "<a href=\"#_Toc&quot;1\">to the mark</a>by id"},
+       })
+    EXPECT_EQ(BodyHtml(c.Body), Wrapped(c.Html)) << c.Body;
+}
+
+TEST(DOCXFields, PageCountHintAndDate) {
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(InPara(Field("NUMPAGES", "1") + Field(" DATE \\@ x ", "old"))),
+                                      {{"docProps/app.xml", "<Properties><Pages>12</Pages></Properties>"}}),
+                            false);
+  const std::string html = platform::StringToUtf8(doc->GetHTML());
+  EXPECT_EQ(html, Wrapped("<span class=\"pagecount\" data-vyk-numpages=\"12\"/>" +
+                          platform::StringToUtf8(vyk::DocxTodayText()) + "old"));
+  EXPECT_TRUE(std::regex_match(platform::StringToUtf8(vyk::DocxTodayText()), std::regex("[0-9]{1,2}/[0-9]{1,2}/20[0-9]{2}")));
+}
+
+TEST(DOCXFields, TheOpenFieldAcrossParseAndWriting) {
+  // A begin mark without its end: the field stays open for what follows it, not for
+  // what comes before it.
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(Para("before") + InPara(InRun("<w:fldChar w:fldCharType=\"begin\"/>") +
+                                                                           InRun("<w:instrText>PAGE</w:instrText>") +
+                                                                           InRun("<w:t>hidden</w:t>")))),
+                            false);
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped("before<span class=\"pagenum\"/>"));
+  // The begin mark collected the instruction during the parse.
+  const vyk::THtNode* begin = doc->BodyNode()->GetNode(1)->GetNode(0)->GetNode(0);
+  EXPECT_EQ(begin->ClassType(), &vyk::TDOCXFieldNode::ClassInfo);
+  EXPECT_EQ(begin->Content(), u"PAGE");
+  EXPECT_EQ(static_cast<const vyk::TDOCXFieldNode*>(begin)->FInstruction, u"PAGE");
+  // An end mark without a begin changes nothing.
+  EXPECT_EQ(BodyHtml(InPara(InRun("<w:fldChar w:fldCharType=\"end\"/>") + InRun("<w:t>x</w:t>"))), Wrapped("x"));
+}
+
+TEST(DOCXFields, TextModeKeepsTheStoredResults) {
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(InPara(Field(" PAGE ", "3")))), true);
+  EXPECT_EQ(platform::StringToUtf8(doc->AsText(nullptr)), "3\r\n");
+}
+
+}  // namespace
+}  // namespace tests::office

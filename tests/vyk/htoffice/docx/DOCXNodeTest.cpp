@@ -1,0 +1,215 @@
+// The DOCX node tree: the element-class table and its lower-cased lookup, the root's
+// parse with its block and page limits and its tag-order error, the nesting guard,
+// and what the text node writes in its five roles.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "vyk/htoffice/SymbolFonts.h"
+#include "vyk/htoffice/docx/DOCXFields.h"
+#include "vyk/htoffice/docx/DOCXNode.h"
+#include "vyk/htoffice/docx/DOCXSectionNode.h"
+#include "vyk/htutils/FastString.h"
+
+namespace tests::office {
+namespace {
+
+using vyk::TDOCXNode;
+
+std::string Wrapped(const std::string& Inner) { return "<div class=\"docbody part\">\r\n" + Inner + "</div>"; }
+
+TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
+  ASSERT_EQ(vyk::DocxElementRows().size(), 55u);
+  struct TCase {
+    const char16_t* Tag;
+    const char* ClassName;
+  };
+  for (const TCase& c : {TCase{u"w:instrText", "TDOCXInstrNode"},
+                         {u"mc:AlternateContent", "TDOCXAlternateNode"},
+                         {u"w:sectPr", "TDOCXSectionNode"},
+                         {u"lc:lockedCanvas", "TDOCXLockedCanvasNode"},
+                         {u"a:grpSp", "TDOCXCanvasGroupNode"},
+                         {u"m:oMath", "TDOCXMathNode"},
+                         {u"w:checkBox", "TDOCXTNode"},
+                         {u"w:headerReference", "TDOCXHeaderFooterNode"},
+                         {u"w:fldChar", "TDOCXFieldNode"},
+                         {u"w:textInput", "TDOCXTextInputNode"},
+                         {u"a:cxnSp", "TDOCXCanvasShapeNode"},
+                         {u"W:P", "TDOCXPNode"}}) {
+    const vyk::TDocxElementRow* row = vyk::DocxElementRow(c.Tag);
+    ASSERT_NE(row, nullptr) << platform::StringToUtf8(c.Tag);
+    EXPECT_STREQ(row->ClassName, c.ClassName);
+  }
+  for (const char16_t* tag : {u"m:oMathPara", u"w:pPr", u"w:ins", u"w:smartTag", u"m:sup", u""})
+    EXPECT_EQ(vyk::DocxElementRow(tag), nullptr) << platform::StringToUtf8(tag);
+}
+
+TEST(DOCXElementClasses, BuiltClassesAndTheDefault) {
+  TDOCXNode node;
+  EXPECT_EQ(node.GetElementClass(u"w:t", nullptr), &vyk::TDOCXTNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:checkBox", nullptr), &vyk::TDOCXTNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w14:checkbox", nullptr), &vyk::TDOCXTNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:Body", nullptr), &vyk::TDOCXRootNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:sectPr", nullptr), &vyk::TDOCXSectionNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:fldChar", nullptr), &vyk::TDOCXFieldNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:instrText", nullptr), &vyk::TDOCXInstrNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:textInput", nullptr), &vyk::TDOCXTextInputNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:hyperlink", nullptr), &vyk::TDOCXHyperlinkNode::ClassInfo);
+  // Unknown tags, text items and the classes of later stages are plain nodes.
+  EXPECT_EQ(node.GetElementClass(u"w:unknown", nullptr), &TDOCXNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"", nullptr), &TDOCXNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:p", nullptr), &TDOCXNode::ClassInfo);
+  // Every row names a class; the built ones carry it.
+  for (const vyk::TDocxElementRow& row : vyk::DocxElementRows())
+    if (row.Class) {
+      EXPECT_STREQ(row.Class->ClassName, row.ClassName);
+    }
+}
+
+TEST(DOCXRootNode, TheBlockLimitKeepsThatManyBodyChildren) {
+  std::string body;
+  for (int i = 0; i < 10; ++i) body += Para("P" + std::to_string(i));
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(body)), false, {.MaxRows = 3});
+  EXPECT_EQ(doc->BodyNode()->Count(), 3);
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped("P0P1P2"));
+  EXPECT_EQ(BodyHtml(body, {.MaxRows = 10}), Wrapped("P0P1P2P3P4P5P6P7P8P9"));
+}
+
+TEST(DOCXRootNode, ThePageLimitStopsAfterTheFirstSection) {
+  const std::string body = Para("A") + "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>B</w:t></w:r></w:p>" + Para("C") +
+                           "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>" + Para("D");
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(body)), false, {.MaxParts = 1});
+  EXPECT_EQ(doc->FSectPrCount, 1);
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped("AB"));
+  EXPECT_EQ(BodyHtml(body, {.MaxParts = 2}), Wrapped("ABCD"));
+}
+
+TEST(DOCXRootNode, AStrayClosingTagKeepsTheNodesReadSoFar) {
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(Para("A") + "</w:tbl>" + Para("B"))), false);
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped("A"));
+  // The message names both tags and the position of the one found.
+  const std::u16string part = u"<w:body><w:p/></w:tbl></w:body>";
+  vyk::TDOCXRootNode root;
+  vyk::THtmlParser parser(part, true);
+  parser.SetCaseSensitive(true);
+  ASSERT_TRUE(parser.NextItem());
+  try {
+    root.Parse(&parser);
+    FAIL() << "no error";
+  } catch (const vyk::EHtXML& e) {
+    EXPECT_STREQ(e.what(), ("Tag order error: /w:body expected, /w:tbl found at position " +
+                            std::to_string(parser.StartPos))
+                               .c_str());
+    EXPECT_GT(parser.StartPos, 8);
+  }
+}
+
+TEST(DOCXRootNode, BlankTextGoesToTheContentOfTheBody) {
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(Para("A") + "\n  " + Para("B"))), false);
+  EXPECT_EQ(doc->BodyNode()->Count(), 2);
+  EXPECT_EQ(doc->BodyNode()->Content(), u"\n  ");
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped("AB"));
+}
+
+TEST(DOCXRootNode, DeepNestingIsBoundedAndWritesWithoutRunningOutOfStack) {
+  for (int depth : {1000, 1100, 5000}) {
+    std::string inner = "<w:t>deep</w:t>";
+    for (int i = 0; i < depth; ++i) inner = "<w:r>" + inner + "</w:r>";
+    const auto doc = LoadDocx(DocxBytes(DocumentPart(Para("A") + "<w:p>" + inner + "</w:p>" + Para("B"))), false);
+    const std::string html = platform::StringToUtf8(doc->GetHTML());
+    if (depth < 1020)
+      EXPECT_EQ(html, Wrapped("AdeepB")) << depth;
+    else
+      // Past the guard the parse ends at the element that was one too deep.
+      EXPECT_EQ(html, Wrapped("A")) << depth;
+    vyk::TFastString text;
+    static_cast<TDOCXNode*>(doc->DocumentXml.get())->AsText(text);
+    EXPECT_EQ(text.AsString(), depth < 1020 ? u"AdeepB" : u"A") << depth;
+  }
+}
+
+TEST(DOCXTNode, SymbolCharacters) {
+  struct TCase {
+    std::string Sym;
+    std::u16string Expected;
+  };
+  for (const TCase& c : {
+           TCase{"<w:sym w:font=\"Symbol\" w:char=\"F061\"/>", u"<span style=\"font-family: Cambria\">&#945;</span>"},
+           {"<w:sym w:font=\"Wingdings\" w:char=\"F04A\"/>", vyk::SymbolCharSpan(u"Wingdings", 0xF04A)},
+           {"<w:sym w:char=\"F041\"/>", u"&#65;"},
+           {"<w:sym w:char=\"41\"/>", u"&#65;"},
+           {"<w:sym/>", u"&#0;"},
+           // A code the Symbol map keeps goes into the font's span.
+           {"<w:sym w:font=\"Symbol\" w:char=\"F020\"/>", u"<span style=\"font-family: Cambria\">&#32;</span>"},
+           {"<w:sym w:font=\"Symbol\" w:char=\"1234\"/>", vyk::SymbolCharSpan(u"Symbol", 0x1234)},
+           {"<w:sym w:font=\"Symbol\" w:char=\"1F061\"/>", u"<span style=\"font-family: Cambria\">&#945;</span>"},
+       }) {
+    const std::string expected = "<div class=\"docbody part\">\r\n" + platform::StringToUtf8(c.Expected) + "</div>";
+    EXPECT_EQ(BodyHtml("<w:p><w:r>" + c.Sym + "</w:r></w:p>"), expected) << c.Sym;
+  }
+}
+
+TEST(DOCXTNode, SymbolFontRunText) {
+  EXPECT_EQ(vyk::TDOCXTNode::SymbolBoxGlyphs(u"\uF061"), u"\u03B1");
+  EXPECT_EQ(vyk::TDOCXTNode::SymbolBoxGlyphs(u"\uF085"), u"\u25A1");
+  EXPECT_EQ(vyk::TDOCXTNode::SymbolBoxGlyphs(u"\uF07F\uF0F0\uF0FF a"), u"\u25A1\u25A1\u25A1 \u03B1");
+  EXPECT_EQ(vyk::TDOCXTNode::SymbolBoxGlyphs(u"\u4E2D"), u"\u4E2D");
+}
+
+TEST(DOCXTNode, TabsTextAndCheckBoxes) {
+  struct TCase {
+    std::string Run;
+    bool FormControls;
+    std::string Expected;
+  };
+  const std::string on = "<w:checkBox><w:default w:val=\"0\"/><w:checked/></w:checkBox>";
+  const std::string off = "<w:checkBox><w:checked w:val=\"0\"/></w:checkBox>";
+  const std::string none = "<w:checkBox><w:default w:val=\"1\"/></w:checkBox>";
+  const std::string w14 = "<w14:checkbox><w14:checked w14:val=\"1\"/></w14:checkbox>";
+  const std::string w14off = "<w14:checkbox><w14:checked w14:val=\"0\"/></w14:checkbox>";
+  for (const TCase& c : {TCase{"<w:t>a</w:t><w:tab/><w:t>b</w:t>", false, "a&#9;b"},
+                         {"<w:t>&quot;x&quot; &amp; &lt;&#233;</w:t>", false, "\"x\" &amp; &lt;\xC3\xA9"},
+                         // Mixed content: the text after an element is a child of its own.
+                         {"<w:t>a<w:x/>b</w:t>", false, "a"},
+                         {on, false, "&#9745;"},
+                         {off, false, "&#9744;"},
+                         {none, false, "&#9744;"},
+                         {"<w:checkBox><w:checked w:val=\"1\"/></w:checkBox>", false, "&#9745;"},
+                         {on, true, "<input type=\"checkbox\" checked/>"},
+                         {off, true, "<input type=\"checkbox\"/>"},
+                         {w14, false, ""},
+                         {w14, true, "<input type=\"checkbox\" checked/>"},
+                         {w14off, true, "<input type=\"checkbox\"/>"}}) {
+    EXPECT_EQ(BodyHtml("<w:p><w:r>" + c.Run + "</w:r></w:p>", {.FormControls = c.FormControls}), Wrapped(c.Expected))
+        << c.Run << " " << c.FormControls;
+  }
+}
+
+TEST(DOCXTNode, AsTextIsTheContentAlone) {
+  const auto doc = LoadDocx(DocxBytes(DocumentPart("<w:p><w:r><w:t>a &amp; b</w:t><w:tab/><w:sym w:char=\"41\"/>"
+                                                   "</w:r></w:p>")),
+                            false);
+  vyk::TFastString text;
+  static_cast<TDOCXNode*>(doc->DocumentXml.get())->AsText(text);
+  EXPECT_EQ(text.AsString(), u"a & b");
+}
+
+TEST(DOCXNode, OwnerDocumentAndDelete) {
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(Para("A") + Para("B"))), false);
+  auto* body = static_cast<TDOCXNode*>(doc->BodyNode());
+  EXPECT_EQ(body->OwnerDocument(), doc.get());
+  auto* first = static_cast<TDOCXNode*>(body->GetNode(0));
+  EXPECT_EQ(static_cast<TDOCXNode*>(first->GetNode(0))->OwnerDocument(), doc.get());
+  first->Delete();
+  EXPECT_EQ(body->Count(), 1);
+  vyk::TFastString html;
+  body->AsHTML(html);
+  EXPECT_EQ(html.AsString(), u"B");
+  TDOCXNode loose;
+  EXPECT_EQ(loose.OwnerDocument(), nullptr);
+  EXPECT_EQ(loose.GetStyleId(), u"");
+}
+
+}  // namespace
+}  // namespace tests::office

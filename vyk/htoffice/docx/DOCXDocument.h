@@ -1,0 +1,158 @@
+// TDOCXDocument: the reader of WordprocessingML packages (.docx). The package base opens
+// the zip (or decrypts a protected package); ParseDocument loads the parts in a fixed
+// order, the main part as a tree of typed DOCX nodes (DOCXNode.h) that write themselves
+// into the HTML buffer, every other part as plain XML. Text mode reads only the text
+// of the main part and of the comments, straight from the package.
+//
+// What later stages add (formatting to CSS, paragraph blocks, sections, lists, fields,
+// drawings) hangs on the seams marked below; until then the body writes its text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "vyk/htdictionary.h"
+#include "vyk/htoffice/BaseConverter.h"
+#include "vyk/htoffice/ooxml/OODocument.h"
+
+namespace vyk {
+
+class TStyleIndexer;
+class TDOCXNode;
+
+// One part the document loaded: its name and root (not owned: the document's part
+// slots own the trees), or the bytes of a part added as data.
+class THtFileCatalogItem : public TObject {
+ public:
+  THtFileCatalogItem(const String& AName, THtXMLNode* ARoot, uint8_t AKind) : Name(AName), Root(ARoot), Kind(AKind) {}
+  String Name;
+  THtXMLNode* Root;
+  THtBytes Data;
+  // 0 for an XML part, 1 for a media part.
+  uint8_t Kind;
+  uint8_t Flag = 0;
+};
+
+class TDOCXDocument : public TOODocument {
+  HT_OFFICE_DOCUMENT_CLASS(TDOCXDocument)
+
+ public:
+  static constexpr bool kHasTextMode = true;
+  static constexpr bool kHasFixedLayout = false;
+  // docProps/app.xml is read for the page-count hint only up to this size.
+  static constexpr uint64_t kMaxAppPropertiesSize = 65536;
+  // The page-count hint has at most this many digits.
+  static constexpr size_t kMaxPageCountDigits = 5;
+
+  TDOCXDocument();
+  ~TDOCXDocument() override;
+
+  // --- parts, owned (the main part is DocumentXml, styles StylesXml ...) ---
+  std::unique_ptr<THtXMLNode> FNumberingPart;
+  std::unique_ptr<THtXMLNode> FCorePart;
+  std::unique_ptr<THtXMLNode> FContentTypesPart;
+  std::unique_ptr<THtXMLNode> FCommentsPart;
+
+  // Pages from docProps/app.xml; 0 when unknown.
+  int32_t FPageCountHint = 0;
+  // A paragraph indent with a negative right indent was converted.
+  bool FNegativeRightIndent = false;
+  String FImportLinkId;
+  // The default table style's w:style; not owned.
+  THtXMLNode* FDefaultTableStyle = nullptr;
+  int32_t FNextId = 0;
+  // One rule or declaration block per line.
+  String FCss;
+  std::unique_ptr<TStyleIndexer> FStyleIndexer;
+  // The text of the comment whose range is open.
+  String FCurrentComment;
+  // 1-based number of the section being written.
+  int32_t FParagraphCount = 0;
+  // Every w:sectPr of the main part in document order; not owned.
+  std::vector<THtXMLNode*> FSectPrList;
+  // Two page metrics the drawing code caches per conversion.
+  bool FPageMetricCached[2] = {false, false};
+  float FPageMetric[2] = {0, 0};
+  // The w:sectPr of the section being written; none before the first section.
+  THtXMLNode* FCurrentSectPr = nullptr;
+  // w:sectPr elements parsed so far.
+  int32_t FSectPrCount = 0;
+  // The field node whose begin mark is open; none outside fields.
+  THtXMLNode* FCurrentField = nullptr;
+  // Page geometry in CSS pixels.
+  float FPageMarginLeft = 0;
+  float FPageMarginTop = 0;
+  float FPageMarginRight = 0;
+  float FPageMarginBottom = 0;
+  float FHeaderDistance = 0;
+  float FFooterDistance = 0;
+
+  // --- framework operations ---
+  int32_t GetPartCount() override { return 0; }
+  // The document itself for any index.
+  TOfficeObject* GetPart(int32_t Index) override;
+  // Text mode: the text the parse collected; otherwise the inner text of the HTML.
+  String AsText(const THtTextCallback& OnText) override;
+  String GetStyles() override { return FCss; }
+  // The bytes of the package entry of exactly that name; empty when there is none.
+  THtBytes GetImage(const String& Name) override;
+  // The base's load, then the tracked-change clean-up and an entry in the catalogue.
+  std::unique_ptr<THtXMLNode> LoadXMLPart(const String& Name, THtNodeClass NodeClass = &THtXMLNode::ClassInfo,
+                                          TObject* TagObject = nullptr) override;
+
+  // --- operations of the node classes ---
+  void AppendCss(std::u16string_view Text);
+  // The first w:style of the style part whose w:styleId is Id; none when there is none.
+  THtXMLNode* StyleById(const String& Id);
+  // 1, 2, 3 ... across the conversion.
+  int32_t NextId() { return ++FNextId; }
+  // The page size of the current section (or the body's) in CSS pixels, truncated.
+  int32_t PageWidthPx();
+  int32_t PageHeightPx();
+  // The entry of FSectPrList after SectPr; none for the last one and for a stranger.
+  THtXMLNode* NextSectionNode(const THtXMLNode* SectPr) const;
+  // The main part's w:body; none without one.
+  THtXMLNode* BodyNode() const;
+  // The page count of docProps/app.xml; 0 when it is missing, too large or not a
+  // number of 1 to 5 digits.
+  int32_t ReadPageCountHint();
+  // The text of the package entry PartName into the HTML buffer (text mode).
+  void AppendPartText(const String& PartName);
+  const THtFileCatalogItem* CatalogItem(const String& PartName) const;
+
+  // --- package parts and relationship targets (DOCXPackageParts.cpp) ---
+  // The package path a relationship of the main part points at; empty for an unknown
+  // id and for an outside (External) target.
+  String RelationTarget(const String& Id);
+  // The target's bytes when pictures are embedded or it is a metafile, with its path.
+  THtBytes RelationPicture(const String& Id, String& Path);
+  // A Default content type for PartName's extension, once per extension.
+  void AddContentTypeDefault(const String& PartName);
+
+ protected:
+  void ParseDocument() override;
+  // Writes the page and document CSS; the page model comes with the sections.
+  virtual void BuildDocumentCSS();
+
+ private:
+  void ReadPackage();
+  void LoadParts();
+  void ReadProperties();
+  void WriteBody();
+  void AddCatalogItem(const String& Name, THtXMLNode* Root, uint8_t Kind);
+  int32_t PageSizePx(std::u16string_view Attribute);
+
+  // styleId to the index of its w:style among the style part's children.
+  std::unordered_map<String, int32_t> FStyleIndex;
+  THtObjectDictionary FPartCatalog;
+};
+
+class TDOCXConverterInt : public TBaseConverterInt {
+ public:
+  const THtClassInfo* DocumentClass() override;
+};
+
+}  // namespace vyk

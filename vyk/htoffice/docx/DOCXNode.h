@@ -1,0 +1,88 @@
+// The node tree of a WordprocessingML main part: every element becomes a node of the
+// class registered for its tag (lower-cased), and every class writes itself as HTML.
+// TDOCXNode is the base (it writes its children); TDOCXRootNode reads w:document and
+// w:body under the document's block and page limits; TDOCXTNode writes characters.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "vyk/htxml/XMLNode.h"
+
+namespace vyk {
+
+class TDOCXDocument;
+class TFastString;
+
+class TDOCXNode : public THtXMLNode {
+  HT_NODE_CLASS(TDOCXNode)
+
+ public:
+  TDOCXNode() = default;
+
+  // The class of the element-class table for Tag; TDOCXNode when it has none.
+  THtNodeClass GetElementClass(std::u16string_view Tag, THtNode* ARoot) override;
+
+  virtual String GetStyleId() { return {}; }
+  virtual void SetStyleId(const String&) {}
+  // The tag object of the tree's root: the document that loaded the part.
+  virtual TDOCXDocument* OwnerDocument();
+  // Each child's AsHTML in child order (text children write nothing).
+  virtual void AsHTML(TFastString& Out);
+  // Each child's AsText in child order.
+  virtual void AsText(TFastString& Out);
+  // Asks the parent to free this node.
+  virtual void Delete();
+  // The XML node's removal of a child by index stays reachable.
+  using THtXMLNode::Delete;
+  // A run whose font is Symbol, while it writes its children; only runs answer true.
+  virtual bool IsSymbolFontRun() const { return false; }
+
+ protected:
+  void ChildrenAsHTML(TFastString& Out);
+  void ChildrenAsText(TFastString& Out);
+};
+
+// w:document and w:body: the generic parse, except that a closing tag out of order
+// raises EHtXML and the parse stops early at the block and page limits.
+class TDOCXRootNode : public TDOCXNode {
+  HT_NODE_CLASS(TDOCXRootNode)
+
+ public:
+  TDOCXRootNode() = default;
+  void Parse(THtmlParser* P) override;
+};
+
+// w:t, w:tab, w:sym, w14:checkbox and w:checkBox.
+class TDOCXTNode : public TDOCXNode {
+  HT_NODE_CLASS(TDOCXTNode)
+
+ public:
+  TDOCXTNode() = default;
+  void AsHTML(TFastString& Out) override;
+  // The content text as it is.
+  void AsText(TFastString& Out) override;
+
+  // Text of a run in the Symbol font: private-use codes that show as empty boxes
+  // become U+25A1, every other character its Unicode mapping.
+  static String SymbolBoxGlyphs(std::u16string_view Text);
+};
+
+// One row of the element-class table: the key (lower case) and the class's name.
+// Class is none until the stage that writes that element exists; such an element
+// is a TDOCXNode meanwhile and writes its children.
+struct TDocxElementRow {
+  const char16_t* Key;
+  const char* ClassName;
+  THtNodeClass Class;
+};
+
+// The rows in registration order.
+std::span<const TDocxElementRow> DocxElementRows();
+// The row for Tag (ASCII capitals lower-cased); none for an unknown tag.
+const TDocxElementRow* DocxElementRow(std::u16string_view Tag);
+// Builds the table; the office module's start-up calls it once.
+void RegisterDocxElementClasses();
+
+}  // namespace vyk

@@ -1,0 +1,100 @@
+// The character-writing node: text (w:t), tabs, symbol characters (w:sym) and the two
+// check boxes (w14:checkbox of content controls, w:checkBox of legacy form fields).
+#include <string>
+
+#include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htoffice/SymbolFonts.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXNode.h"
+#include "vyk/htutils/FastString.h"
+#include "vyk/htutils/Numbers.h"
+#include "vyk/htutils/StringUtils.h"
+
+namespace vyk {
+
+HT_NODE_CLASS_IMPL(TDOCXTNode, TDOCXNode);
+
+namespace {
+
+String Decimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
+
+// The field kinds whose result the field node writes itself (PAGEREF and the form
+// fields FORMTEXT, FORMCHECKBOX, FORMDROPDOWN included).
+bool FieldWritesItself(const THtXMLNode* Field) {
+  if (!Field) return false;
+  const String instruction = HtTrim(Field->Content());
+  return instruction.starts_with(u"PAGE") || instruction.starts_with(u"NUMPAGES") ||
+         instruction.starts_with(u"FORM");
+}
+
+// The check-box child exists and its value is not "0" (an element without a value is on).
+bool IsChecked(const THtXMLNode& Box, std::u16string_view CheckedTag, std::u16string_view ValueAttr) {
+  const THtXMLNode* checked = Box.NodebyName(CheckedTag);
+  return checked && checked->GetAttribute(ValueAttr) != u"0";
+}
+
+void WriteSymbol(const THtXMLNode& Sym, TFastString& Out) {
+  int32_t code = HtHexToInt(Sym.GetAttribute(u"w:char")) & 0xFFFF;
+  const String font = Sym.GetAttribute(u"w:font");
+  if (font == u"Symbol") {
+    const char16_t mapped = SymbolToUnicode(char16_t(code));
+    if (mapped != char16_t(code)) {
+      Out.Add(u"<span style=\"font-family: Cambria\">&#").Add(Decimal(mapped)).Add(u";</span>");
+      return;
+    }
+    Out.Add(SymbolCharSpan(font, code));
+    return;
+  }
+  if (!font.empty()) {
+    Out.Add(SymbolCharSpan(font, code));
+    return;
+  }
+  if (code > 0xF000) code -= 0xF000;
+  Out.Add(u"&#").Add(Decimal(code)).AddChar(u';');
+}
+
+}  // namespace
+
+String TDOCXTNode::SymbolBoxGlyphs(std::u16string_view Text) {
+  String out(Text);
+  for (char16_t& c : out) c = IsSymbolBoxSlot(c) ? u'\u25A1' : SymbolToUnicode(c);
+  return out;
+}
+
+void TDOCXTNode::AsHTML(TFastString& Out) {
+  TDOCXDocument* doc = OwnerDocument();
+  if (doc && FieldWritesItself(doc->FCurrentField)) return;
+  const String& tag = Tag();
+  const bool formControls = doc && doc->EditableFormFields;
+  if (tag == u"w:tab") {
+    Out.Add(u"&#9;");
+    return;
+  }
+  if (tag == u"w:sym") {
+    WriteSymbol(*this, Out);
+    return;
+  }
+  if (tag == u"w14:checkbox" && formControls) {
+    Out.Add(u"<input type=\"checkbox\"");
+    if (IsChecked(*this, u"w14:checked", u"w14:val")) Out.Add(u" checked");
+    Out.Add(u"/>");
+    return;
+  }
+  if (tag != u"w:checkBox") {
+    const auto* run = dynamic_cast<const TDOCXNode*>(Parent());
+    Out.Add(HtEncodeEntities(run && run->IsSymbolFontRun() ? SymbolBoxGlyphs(FContent) : FContent));
+    ChildrenAsHTML(Out);
+    return;
+  }
+  if (formControls) {
+    Out.Add(u"<input type=\"checkbox\"");
+    if (IsChecked(*this, u"w:checked", u"w:val")) Out.Add(u" checked");
+    Out.Add(u"/>");
+    return;
+  }
+  Out.Add(IsChecked(*this, u"w:checked", u"w:val") ? u"&#9745;" : u"&#9744;");
+}
+
+void TDOCXTNode::AsText(TFastString& Out) { Out.Add(FContent); }
+
+}  // namespace vyk
