@@ -47,25 +47,18 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-<<<<<<< HEAD
-  EXPECT_EQ(Types(), "XLS XLSX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT TIFF TIF");
-  EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.xls");
-=======
-  EXPECT_EQ(Types(), "DOCX XLSX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT TIFF TIF");
+  EXPECT_EQ(Types(), "DOCX XLS XLSX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT TIFF TIF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.docx");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word");
->>>>>>> i147
-  EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.xlsx");
-  EXPECT_EQ(THtDocumentConverter::Converters(2)->FileExt, u"*.epub");
-  EXPECT_EQ(THtDocumentConverter::Converters(3)->FileExt, u"*.html");
-  EXPECT_EQ(THtDocumentConverter::Converters(4)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(14)->Name, u"TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.xls");
+  EXPECT_EQ(THtDocumentConverter::Converters(2)->FileExt, u"*.xlsx");
+  EXPECT_EQ(THtDocumentConverter::Converters(3)->FileExt, u"*.epub");
+  EXPECT_EQ(THtDocumentConverter::Converters(4)->FileExt, u"*.html");
+  EXPECT_EQ(THtDocumentConverter::Converters(5)->Name, u"HTML");
+  EXPECT_EQ(THtDocumentConverter::Converters(15)->Name, u"TIF");
   // Each row has a converter object of its own.
-  EXPECT_NE(THtDocumentConverter::Converters(3)->Converter, THtDocumentConverter::Converters(4)->Converter);
-<<<<<<< HEAD
+  EXPECT_NE(THtDocumentConverter::Converters(4)->Converter, THtDocumentConverter::Converters(5)->Converter);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xls")->DocumentClass(), &vyk::TExcelDocument::ClassInfo);
-=======
->>>>>>> i147
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xlsx")->DocumentClass(), &vyk::TXLSXDocument::ClassInfo);
   // XLSB's row waits for the binary builders.
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"XLSB"), nullptr);
@@ -116,13 +109,13 @@ TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 15);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 16);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 15);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 16);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the
