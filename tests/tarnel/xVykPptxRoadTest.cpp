@@ -80,8 +80,9 @@ TEST_P(PptxRoad, ConvertsToSoundPdfAndStrictHtml) {
     return;
   }
   ASSERT_TRUE(madeHtml);
-  EXPECT_EQ(RunTool("/usr/bin/python3 '" + SupportScript("html5_strict_check.py").string() + "' '" + html.string() + "'"),
-            "");
+  EXPECT_EQ(
+      RunTool("/usr/bin/python3 '" + SupportScript("html5_strict_check.py").string() + "' '" + html.string() + "'"),
+      "");
   if (!row.HasWords && !madePdf) return;
   ASSERT_TRUE(madePdf);
   EXPECT_EQ(QpdfProblems(pdf), "");

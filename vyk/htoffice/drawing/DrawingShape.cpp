@@ -42,9 +42,7 @@ int32_t IntAttr(const THtNode* Node, std::u16string_view Name) {
 
 bool TrueText(const String& Text) { return Text == u"1" || Text == u"true" || Text == u"on"; }
 
-const THtXMLNode* BlipOf(const THtXMLNode* Fill) {
-  return Fill ? Fill->NodebyName(u"a:blip") : nullptr;
-}
+const THtXMLNode* BlipOf(const THtXMLNode* Fill) { return Fill ? Fill->NodebyName(u"a:blip") : nullptr; }
 
 // The src of the img a picture writer gave: the element itself or its first img.
 String PictureSource(const String& PictureHtml) {
@@ -105,9 +103,7 @@ uint8_t DashKindOf(std::u16string_view PresetDash) {
   return 0;
 }
 
-std::u16string_view DashBorderWord(uint8_t Kind) {
-  return Kind == 1 ? u"dashed " : Kind == 2 ? u"dotted " : u"solid ";
-}
+std::u16string_view DashBorderWord(uint8_t Kind) { return Kind == 1 ? u"dashed " : Kind == 2 ? u"dotted " : u"solid "; }
 
 std::u16string_view DashLineAttribute(uint8_t Kind) {
   switch (Kind) {
@@ -165,13 +161,20 @@ String TMSOShape::ShadowCss(const THtXMLNode* Shadow) {
     if (Shadow->HasAttribute(u"sy")) dy = EmuToPx(IntAttr(Shadow, u"sy") / 2);
   }
   const String dir = Shadow->GetAttribute(u"dir");
-  if (dir == u"b") dx = 0, dy = -dy;
-  else if (dir == u"bl") dy = -dy;
-  else if (dir == u"br") dx = -dx, dy = -dy;
-  else if (dir == u"l") dy = 0;
-  else if (dir == u"r") dx = -dx, dy = 0;
-  else if (dir == u"t") dx = 0;
-  else if (dir == u"tr") dx = -dx;
+  if (dir == u"b")
+    dx = 0, dy = -dy;
+  else if (dir == u"bl")
+    dy = -dy;
+  else if (dir == u"br")
+    dx = -dx, dy = -dy;
+  else if (dir == u"l")
+    dy = 0;
+  else if (dir == u"r")
+    dx = -dx, dy = 0;
+  else if (dir == u"t")
+    dx = 0;
+  else if (dir == u"tr")
+    dx = -dx;
   String css = Num(dx) + u"px " + Num(dy) + u"px " + Num((IntAttr(Shadow, u"blurRad") / 2) / 9525.0) + u"px ";
   if (Shadow->Count() > 0) css += NodeColor(Shadow, {}, false);
   return css;
@@ -197,12 +200,8 @@ TRectF MapThroughGroups(const TMSOShape* Shape, TRectF Frame) {
     const double childH = double(group->ChildBottom) - group->ChildTop;
     const double sx = childW != 0 ? (double(group->FrameRight) - group->FrameLeft) / childW : 1.0;
     const double sy = childH != 0 ? (double(group->FrameBottom) - group->FrameTop) / childH : 1.0;
-    const auto mapX = [&](float X) {
-      return EmuToPxF(group->FrameLeft + (X * 9525.0 - group->ChildLeft) * sx);
-    };
-    const auto mapY = [&](float Y) {
-      return EmuToPxF(group->FrameTop + (Y * 9525.0 - group->ChildTop) * sy);
-    };
+    const auto mapX = [&](float X) { return EmuToPxF(group->FrameLeft + (X * 9525.0 - group->ChildLeft) * sx); };
+    const auto mapY = [&](float Y) { return EmuToPxF(group->FrameTop + (Y * 9525.0 - group->ChildTop) * sy); };
     Frame = {mapX(Frame.Left), mapY(Frame.Top), mapX(Frame.Right), mapY(Frame.Bottom)};
   }
   return Frame;
@@ -280,7 +279,8 @@ String DrawingShapeToHtml(TMSOShape* Shape, bool DrawText, const THtXMLNode* Rel
   int32_t localCounter = 0;
   int32_t& counter = ImageCounter ? *ImageCounter : localCounter;
   auto* pptx = dynamic_cast<TPPTXShape*>(Shape);
-  if (const THtXMLNode* nvPr = Shape->OwnNode(p + u"nvSpPr/" + p + u"nvPr"); nvPr && TrueText(nvPr->GetAttribute(u"userDrawn")))
+  if (const THtXMLNode* nvPr = Shape->OwnNode(p + u"nvSpPr/" + p + u"nvPr");
+      nvPr && TrueText(nvPr->GetAttribute(u"userDrawn")))
     DrawText = true;
 
   // 1. Preset, frame, flips and rotation.
@@ -320,8 +320,8 @@ String DrawingShapeToHtml(TMSOShape* Shape, bool DrawText, const THtXMLNode* Rel
   out.Add(u"<div class=\"shape\" style=\"position: absolute; width: ").Add(Num(std::max(0.0f, w)));
   out.Add(u"px; height:").Add(Num(std::max(0.0f, h))).Add(u"px;");
   const bool turned = rot != 0 || flipH || flipV;
-  const bool pivot = turned && (HtRoundHalfEven(std::max(0.0f, w) * 100.0) == 0 ||
-                                HtRoundHalfEven(std::max(0.0f, h) * 100.0) == 0);
+  const bool pivot =
+      turned && (HtRoundHalfEven(std::max(0.0f, w) * 100.0) == 0 || HtRoundHalfEven(std::max(0.0f, h) * 100.0) == 0);
   THtMatrixData m = HtIdentityMatrix();
   if (pivot) m.Translate(-w / 2, -h / 2);
   if (flipH || flipV) m.Scale(flipH ? -1 : 1, flipV ? -1 : 1);
@@ -388,7 +388,12 @@ String DrawingShapeToHtml(TMSOShape* Shape, bool DrawText, const THtXMLNode* Rel
   } else if (cssBox) {
     if (!fill.empty()) out.Add(u"background: ").Add(HtEscapeHTML(fill)).Add(u";");
     if (!line.Color.empty())
-      out.Add(u"border: ").Add(DashBorderWord(line.DashKind)).Add(HtEscapeHTML(line.Color)).Add(u" ").Add(line.WidthText).Add(u";");
+      out.Add(u"border: ")
+          .Add(DashBorderWord(line.DashKind))
+          .Add(HtEscapeHTML(line.Color))
+          .Add(u" ")
+          .Add(line.WidthText)
+          .Add(u";");
     out.Add(prst == u"rect" ? u"\">" : u"border-radius: 50%; overflow: hidden;\">");
   } else if (prst == u"line") {
     out.Add(u"\">");
@@ -421,7 +426,8 @@ String DrawingShapeToHtml(TMSOShape* Shape, bool DrawText, const THtXMLNode* Rel
       if (Shape->OwnNode(p + u"spPr/a:noFill")) fill.clear();
       if (bgFill) fill = background.HasColor ? background.Color : String();
       const THtXMLNode* fillBlip = Shape->NodebyName(p + u"blipFill/a:blip", pictureContext);
-      if (!fillBlip && !PptxDiagramFixDisabled()) fillBlip = Shape->NodebyName(p + u"spPr/a:blipFill/a:blip", pictureContext);
+      if (!fillBlip && !PptxDiagramFixDisabled())
+        fillBlip = Shape->NodebyName(p + u"spPr/a:blipFill/a:blip", pictureContext);
       if (fillBlip) {
         const String source = PictureSource(Shape->PictureToHtml(fillBlip, pictureContext, 0, 0, {}));
         if (!source.empty()) fill = source;

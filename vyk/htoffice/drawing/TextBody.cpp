@@ -117,7 +117,8 @@ void ParaPropsToStyle(TMSOShape* Shape, TCSSStyleSet& Style, const THtXMLNode* P
     Style.SetValue(u"white-space", u"pre");
   else if (int32_t i; Style.Find(u"white-space", i))
     Style.SetValue(u"white-space", u"normal");
-  if (const String tabs = TabStopsCss(ChildAt(ParaProps, u"a:tabLst")); !tabs.empty()) Style.SetValue(u"tab-stops", tabs);
+  if (const String tabs = TabStopsCss(ChildAt(ParaProps, u"a:tabLst")); !tabs.empty())
+    Style.SetValue(u"tab-stops", tabs);
   if (const THtXMLNode* pct = ChildAt(ParaProps, u"a:lnSpc/a:spcPct"))
     Style.SetValue(u"line-height", Num(IntAttr(pct, u"val") * 1.2 / 100000));
   if (const THtXMLNode* pts = ChildAt(ParaProps, u"a:spcBef/a:spcPts"))
@@ -144,7 +145,8 @@ void RunPropsToStyle(TMSOShape* Shape, TCSSStyleSet& Style, const THtXMLNode* Ru
   if (RunProps->GetAttribute(u"strike") == u"sngStrike") Style.SetValue(u"text-decoration", u"line-through");
   if (const int32_t baseline = IntAttr(RunProps, u"baseline"); baseline != 0) {
     Style.SetValue(u"tag", baseline > 0 ? u"sup" : u"sub");
-    if (!Style.GetValue(u"font-size").empty()) Style.SetValue(u"font-size", Num(Style.GetPx(u"font-size") * 0.7) + u"px");
+    if (!Style.GetValue(u"font-size").empty())
+      Style.SetValue(u"font-size", Num(Style.GetPx(u"font-size") * 0.7) + u"px");
   }
   for (int32_t i = 0; i < RunProps->Count(); ++i) {
     const auto* child = static_cast<const THtXMLNode*>(RunProps->GetNode(i));

@@ -147,7 +147,8 @@ void TPPTXSlide::ReadShape(TPPTXShape* Shape, THtXMLNode* ANode, int32_t Depth) 
   if (Parent && (!Shape->PlaceholderType.empty() || !Shape->PlaceholderIndex.empty())) {
     TPPTXShape* inherited = Parent->FindPlaceholder(Shape->PlaceholderType, Shape->PlaceholderIndex);
     if (!inherited)
-      if (TPPTXSlide* root = RootMaster()) inherited = root->FindPlaceholder(Shape->PlaceholderType, Shape->PlaceholderIndex);
+      if (TPPTXSlide* root = RootMaster())
+        inherited = root->FindPlaceholder(Shape->PlaceholderType, Shape->PlaceholderIndex);
     if (!inherited && Shape->PlaceholderType == u"ctrTitle")
       inherited = Parent->FindPlaceholder(u"title", Shape->PlaceholderIndex);
     Shape->Inherited = inherited;
@@ -190,10 +191,11 @@ TPPTXShape* TPPTXSlide::FindPlaceholder(const String& Type, const String& Idx) c
 void TPPTXSlide::ApplyTextStyle(TCSSStyleSet& Style, const String& Kind, TMSOShape* Shape) {
   // Deepest first, so that the root master's style comes first.
   std::vector<TPPTXSlide*> chain;
-  for (TPPTXSlide* part = this; part && int32_t(chain.size()) < kMaxPartChain; part = part->Parent) chain.push_back(part);
+  for (TPPTXSlide* part = this; part && int32_t(chain.size()) < kMaxPartChain; part = part->Parent)
+    chain.push_back(part);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    if (const THtXMLNode* props = (*it)->NodebyName(Prefix + u"txStyles/" + Prefix + platform::LowerCase(Kind) +
-                                                   u"Style/a:lvl1pPr/a:defRPr"))
+    if (const THtXMLNode* props =
+            (*it)->NodebyName(Prefix + u"txStyles/" + Prefix + platform::LowerCase(Kind) + u"Style/a:lvl1pPr/a:defRPr"))
       RunPropsToStyle(Shape, Style, props);
 }
 
@@ -238,8 +240,7 @@ void TPPTXSlide::RenderSlideShape(TFastString& Out, TPPTXShape* Shape, bool Text
   if (tag != Prefix + u"sp" && tag != Prefix + u"pic" && tag != Prefix + u"cxnSp") return;
   if (!WritingRelations) WritingRelations = Relations.get();
   try {
-    Out.Add(DrawingShapeToHtml(Shape, Text, WritingRelations, &Document->SvgIdCounter, false, 0, 0, 1, 1, -1,
-                               -1));
+    Out.Add(DrawingShapeToHtml(Shape, Text, WritingRelations, &Document->SvgIdCounter, false, 0, 0, 1, 1, -1, -1));
   } catch (const EHtOfficeTooLarge&) {
     throw;
   } catch (const platform::Exception& E) {
@@ -275,12 +276,13 @@ String TPPTXSlide::GetHTML() {
   if (showMaster && root && !LayoutHidesMasterShapes())
     for (const auto& shape : root->Shapes) {
       const bool plain = IsPlainVisibleShape(shape.get());
-      if (IsUserDrawn(shape.get()) || HasCustomGeometry(shape.get()) || (shape->Node && shape->Node->Tag() == u"p:pic") ||
-          plain)
+      if (IsUserDrawn(shape.get()) || HasCustomGeometry(shape.get()) ||
+          (shape->Node && shape->Node->Tag() == u"p:pic") || plain)
         root->RenderSlideShape(out, shape.get(), plain, Relations.get());
     }
   if (Parent && Parent != root && showMaster)
-    for (const auto& shape : Parent->Shapes) Parent->RenderSlideShape(out, shape.get(), LayoutShapeText(shape.get()), Relations.get());
+    for (const auto& shape : Parent->Shapes)
+      Parent->RenderSlideShape(out, shape.get(), LayoutShapeText(shape.get()), Relations.get());
   for (const auto& shape : Shapes) RenderSlideShape(out, shape.get(), true);
   out.Add(u"</div>\r\n");
   return out.AsString();

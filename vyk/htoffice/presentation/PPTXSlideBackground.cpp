@@ -4,10 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "vyk/htmlpars/HtNode.h"
-
 #include "platform/rtl/ZipArchive.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/HtNode.h"
 #include "vyk/htoffice/drawing/Gradients.h"
 #include "vyk/htoffice/ooxml/OODocument.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
@@ -89,7 +88,7 @@ TPPTXBackground TPPTXSlide::ReadBackground() {
     const String placeholder = NodeColor(ref, {}, true, false);
     int32_t idx = 0;
     if (!HtTryStrToInt(ref->GetAttribute(u"idx"), idx)) idx = 0;
-    const THtXMLNode* entry = idx > 1000  ? ThemeListEntry(Document, u"a:bgFillStyleLst", idx - 1001)
+    const THtXMLNode* entry = idx > 1000               ? ThemeListEntry(Document, u"a:bgFillStyleLst", idx - 1001)
                               : idx >= 1 && idx < 1000 ? ThemeListEntry(Document, u"a:fillStyleLst", idx - 1)
                                                        : nullptr;
     if (!entry) return result;

@@ -43,8 +43,9 @@ TEST(DrawingShape, ARotatedLineOfNoHeightTurnsAboutItsExplicitPivot) {
 TEST(DrawingShape, AnUnturnedShapeIsPlacedWithThreeDecimals) {
   TShapeFixture shape(SpPr(Xfrm("114300", "33337.5", "952500", "476250") + Preset("rect") + kNoLine));
   const std::string html = shape.Html();
-  EXPECT_TRUE(html.starts_with("<div class=\"shape\" style=\"position: absolute; width: 100px; height:50px;"
-                               "left:12.000px;top:3.500px;\">"))
+  EXPECT_TRUE(
+      html.starts_with("<div class=\"shape\" style=\"position: absolute; width: 100px; height:50px;"
+                       "left:12.000px;top:3.500px;\">"))
       << html;
   EXPECT_TRUE(html.ends_with("</div>\r\n")) << html;
   // A flipped one is transformed about the centre of its box.
@@ -59,8 +60,9 @@ TEST(DrawingShape, AnEllipseWithTextClipsItsBoxAndInsetsItsText) {
   const std::string html = shape.Html();
   EXPECT_TRUE(Has(html, "background: #00FF00;border-radius: 50%; overflow: hidden;\">")) << html;
   // 100 x 50 inset by 0.1464466 of each side: 14.64 and 7.32, then the default padding.
-  EXPECT_TRUE(Has(html, "<div style=\"position:absolute;display:flex;flex-direction:column;left:15px;top:7px;"
-                        "width:51px;height:35px;"))
+  EXPECT_TRUE(Has(html,
+                  "<div style=\"position:absolute;display:flex;flex-direction:column;left:15px;top:7px;"
+                  "width:51px;height:35px;"))
       << html;
   EXPECT_TRUE(Has(html, ">Round</span>")) << html;
   // Without text drawing the box stays, empty.
@@ -80,9 +82,10 @@ TEST(DrawingShape, ABoxWithTheBackgroundFillShowsItsPartOfAPictureBackground) {
   shape.Document.SlideWidth = 960;
   shape.Document.SlideHeight = 720;
   const std::string html = shape.Html();
-  EXPECT_TRUE(Has(html, "<div style=\"position:absolute;left:0px;top:0px;width:100px;height:50px;overflow:hidden;\">"
-                        "<div style=\"position:absolute;left:-100px;top:-50px;width:960px;height:720px;\">"
-                        "<div style=\"position: absolute; width: 100%; height: 100%; background: linear-gradient("))
+  EXPECT_TRUE(Has(html,
+                  "<div style=\"position:absolute;left:0px;top:0px;width:100px;height:50px;overflow:hidden;\">"
+                  "<div style=\"position:absolute;left:-100px;top:-50px;width:960px;height:720px;\">"
+                  "<div style=\"position: absolute; width: 100%; height: 100%; background: linear-gradient("))
       << html;
   // Inside a group, none.
   TShapeFixture grouped("<p:sp useBgFill=\"1\">" + inner + "</p:sp>", "p:grpSp");
@@ -91,9 +94,10 @@ TEST(DrawingShape, ABoxWithTheBackgroundFillShowsItsPartOfAPictureBackground) {
   EXPECT_FALSE(Has(grouped.Html(), "overflow:hidden;\"><div")) << grouped.Html();
   // A solid background is the box's own fill.
   TShapeFixture solid(inner, "p:sp", " useBgFill=\"true\"");
-  solid.Slide->Xml = vyk::THtXMLNode::Create(platform::Utf8ToString(
-      "<p:sld" + std::string(kShapeNs) +
-      "><p:cSld><p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"123456\"/></a:solidFill></p:bgPr></p:bg></p:cSld></p:sld>"));
+  solid.Slide->Xml = vyk::THtXMLNode::Create(
+      platform::Utf8ToString("<p:sld" + std::string(kShapeNs) +
+                             "><p:cSld><p:bg><p:bgPr><a:solidFill><a:srgbClr "
+                             "val=\"123456\"/></a:solidFill></p:bgPr></p:bg></p:cSld></p:sld>"));
   EXPECT_TRUE(Has(solid.Html(), "background: #123456;")) << solid.Html();
 }
 
@@ -129,9 +133,10 @@ TEST(DrawingShape, ACustomRectangleKeepsItsPictureUnderTheOutline) {
   TShapeFixture square(SpPr(Xfrm("0", "0", "952500", "952500") + CustomGeometry(kSquare) + kBlip + kRedLine));
   const std::string html = square.Html();
   // Right after the start tag, before the svg, in its clipping frame.
-  EXPECT_TRUE(Has(html, "\"><div style=\"position:absolute;left:0px;top:0px;width:100px;height:100px;"
-                        "overflow:hidden;\"><img src=\"data:image/png;base64,AAAA\" width=\"100\" height=\"100\"/>"
-                        "</div><svg"))
+  EXPECT_TRUE(Has(html,
+                  "\"><div style=\"position:absolute;left:0px;top:0px;width:100px;height:100px;"
+                  "overflow:hidden;\"><img src=\"data:image/png;base64,AAAA\" width=\"100\" height=\"100\"/>"
+                  "</div><svg"))
       << html;
   EXPECT_FALSE(Has(html, "url(#img")) << html;
   // Any other path takes the picture as its svg fill.
@@ -142,20 +147,23 @@ TEST(DrawingShape, ACustomRectangleKeepsItsPictureUnderTheOutline) {
 }
 
 TEST(DrawingShape, APictureOfAPlainBoxIsDrawnAtItsSize) {
-  TShapeFixture pic("<p:nvPicPr><p:cNvPr id=\"4\" name=\"P\"/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/>"
-                    "</p:blipFill>" +
-                        SpPr(Xfrm("0", "0", "952500", "476250") + Preset("rect")),
-                    "p:pic");
+  TShapeFixture pic(
+      "<p:nvPicPr><p:cNvPr id=\"4\" name=\"P\"/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/>"
+      "</p:blipFill>" +
+          SpPr(Xfrm("0", "0", "952500", "476250") + Preset("rect")),
+      "p:pic");
   const std::string html = pic.Html();
   EXPECT_TRUE(Has(html, "<img src=\"data:image/png;base64,AAAA\" width=\"100\" height=\"50\"/></div>\r\n")) << html;
   EXPECT_EQ(pic.Shape->PictureCalls, 1);
   // A stretch inset puts it in a frame of its own.
-  TShapeFixture inset("<p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect l=\"10000\" r=\"10000\"/>"
-                      "</a:stretch></p:blipFill>" +
-                          SpPr(Xfrm("0", "0", "952500", "476250") + Preset("rect")),
-                      "p:pic");
-  EXPECT_TRUE(Has(inset.Html(), "<div style=\"position:absolute;left:10px;top:0px;width:80px;height:50px;\"><img "
-                                "src=\"data:image/png;base64,AAAA\" width=\"80\" height=\"50\"/></div>"))
+  TShapeFixture inset(
+      "<p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect l=\"10000\" r=\"10000\"/>"
+      "</a:stretch></p:blipFill>" +
+          SpPr(Xfrm("0", "0", "952500", "476250") + Preset("rect")),
+      "p:pic");
+  EXPECT_TRUE(Has(inset.Html(),
+                  "<div style=\"position:absolute;left:10px;top:0px;width:80px;height:50px;\"><img "
+                  "src=\"data:image/png;base64,AAAA\" width=\"80\" height=\"50\"/></div>"))
       << inset.Html();
 }
 
@@ -164,19 +172,19 @@ TEST(DrawingShape, ShadowOffsetsFollowTheirDirection) {
     const char* Dir;
     const char* Css;
   };
-  const std::vector<TCase> cases = {{"b", "0px -10px 4px "},  {"bl", "10px -10px 4px "}, {"br", "-10px -10px 4px "},
-                                    {"l", "10px 0px 4px "},   {"r", "-10px 0px 4px "},   {"t", "0px 10px 4px "},
+  const std::vector<TCase> cases = {{"b", "0px -10px 4px "},   {"bl", "10px -10px 4px "}, {"br", "-10px -10px 4px "},
+                                    {"l", "10px 0px 4px "},    {"r", "-10px 0px 4px "},   {"t", "0px 10px 4px "},
                                     {"tr", "-10px 10px 4px "}, {"tl", "10px 10px 4px "},  {"", "10px 10px 4px "}};
   for (const TCase& c : cases) {
     TShapeFixture shape(SpPr(Preset("rect")));
-    const auto shadow = vyk::THtXMLNode::Create(platform::Utf8ToString(
-        std::string("<a:outerShdw dist=\"190500\" blurRad=\"76200\" dir=\"") + c.Dir + "\"/>"));
+    const auto shadow = vyk::THtXMLNode::Create(
+        platform::Utf8ToString(std::string("<a:outerShdw dist=\"190500\" blurRad=\"76200\" dir=\"") + c.Dir + "\"/>"));
     EXPECT_EQ(platform::StringToUtf8(shape.Shape->ShadowCss(shadow.get())), c.Css) << c.Dir;
   }
   // Without dist the scale factors give the offsets; a colour follows.
   TShapeFixture shape(SpPr(Preset("rect")));
-  const auto shadow = vyk::THtXMLNode::Create(
-      u"<a:outerShdw sx=\"95250\" sy=\"190500\"><a:srgbClr val=\"000000\"/></a:outerShdw>");
+  const auto shadow =
+      vyk::THtXMLNode::Create(u"<a:outerShdw sx=\"95250\" sy=\"190500\"><a:srgbClr val=\"000000\"/></a:outerShdw>");
   EXPECT_EQ(platform::StringToUtf8(shape.Shape->ShadowCss(shadow.get())), "5px 10px 0px #000000");
 }
 

@@ -42,9 +42,11 @@ TEST(TextBody, WithoutBodyPropertiesTheDefaultsHoldAndTheHeightIsKept) {
 TEST(TextBody, ACentredBodyLosesItsVerticalInsets) {
   const std::string html = Box("<p:txBody><a:bodyPr anchor=\"ctr\"/></p:txBody>", {3, 4, 103, 54});
   EXPECT_TRUE(Has(html, "left:3px;top:4px;width:80px;height:40px;justify-content:center;")) << html;
-  const std::string insets = Box("<p:txBody><a:bodyPr anchor=\"b\" lIns=\"0\" rIns=\"95250\" wrap=\"none\"/></p:txBody>");
-  EXPECT_TRUE(Has(insets, "width:90px;height:40px;justify-content:flex-end;padding-bottom:5px;padding-left:0px;"
-                          "padding-right:10px;padding-top:5px;white-space:pre;"))
+  const std::string insets =
+      Box("<p:txBody><a:bodyPr anchor=\"b\" lIns=\"0\" rIns=\"95250\" wrap=\"none\"/></p:txBody>");
+  EXPECT_TRUE(Has(insets,
+                  "width:90px;height:40px;justify-content:flex-end;padding-bottom:5px;padding-left:0px;"
+                  "padding-right:10px;padding-top:5px;white-space:pre;"))
       << insets;
 }
 
@@ -71,8 +73,9 @@ TEST(TextBody, RunProperties) {
 }
 
 TEST(TextBody, ASymbolRunWritesItsUnicodeCharacter) {
-  const std::string html = Box("<p:txBody><a:p><a:r><a:rPr><a:sym typeface=\"Symbol\"/></a:rPr><a:t>ab</a:t></a:r>"
-                               "<a:r><a:t>a&lt;b</a:t></a:r></a:p></p:txBody>");
+  const std::string html =
+      Box("<p:txBody><a:p><a:r><a:rPr><a:sym typeface=\"Symbol\"/></a:rPr><a:t>ab</a:t></a:r>"
+          "<a:r><a:t>a&lt;b</a:t></a:r></a:p></p:txBody>");
   EXPECT_TRUE(Has(html, "<span style=\"\">&#945;</span><span style=\"\">a&lt;b</span>")) << html;
 }
 
@@ -82,8 +85,9 @@ TEST(TextBody, BulletsAndNumbers) {
           "<a:p><a:pPr algn=\"ctr\"><a:buFont typeface=\"Wingdings\"/><a:buAutoNum type=\"alphaUcParenR\"/></a:pPr>"
           "<a:r><a:rPr sz=\"2000\"/><a:t>third</a:t></a:r><a:br/><a:r><a:t>line</a:t></a:r></a:p>"
           "<a:p><a:pPr><a:buChar char=\"&#8226;\"/></a:pPr><a:r><a:t>dot</a:t></a:r></a:p></p:txBody>");
-  EXPECT_TRUE(Has(html, "<div style=\"text-align:center;\"><span style=\"font-family:Wingdings;font-size:20pt;\">3."
-                        "</span><span style=\"font-size:20pt;\">third</span><br><span style=\"\">line</span></div>"))
+  EXPECT_TRUE(Has(html,
+                  "<div style=\"text-align:center;\"><span style=\"font-family:Wingdings;font-size:20pt;\">3."
+                  "</span><span style=\"font-size:20pt;\">third</span><br><span style=\"\">line</span></div>"))
       << html;
   EXPECT_TRUE(Has(html, "<span style=\"\">1.</span>")) << html;
   EXPECT_TRUE(Has(html, "<span style=\"\">\u2022</span><span style=\"\">dot</span>")) << html;
@@ -101,8 +105,9 @@ TEST(TextBody, TabStopsAndParagraphSpacing) {
   vyk::TCSSStyleSet style;
   vyk::ParaPropsToStyle(shape.Shape.get(), style, props.get());
   // The autofit reduction replaces the paragraph's own line spacing.
-  EXPECT_EQ(U8(style.AsString()), "line-height:.96;padding-top:12pt;text-align:justify;white-space:pre;"
-                                  "word-break:break-all;");
+  EXPECT_EQ(U8(style.AsString()),
+            "line-height:.96;padding-top:12pt;text-align:justify;white-space:pre;"
+            "word-break:break-all;");
 }
 
 TEST(TextBody, LinksKeepOnlyWebAndMailTargets) {

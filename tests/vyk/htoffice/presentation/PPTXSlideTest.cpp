@@ -10,6 +10,7 @@
 #include "platform/rtl/Switches.h"
 #include "tests/support/ZipWriter.h"
 #include "tests/vyk/htoffice/ooxml/OOTestSupport.h"
+#include "tests/vyk/htoffice/presentation/PptxTestSupport.h"
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/presentation/PPTXDocument.h"
@@ -20,21 +21,6 @@ namespace tests::office {
 namespace {
 
 using vyk::TPPTXDocument;
-
-const std::string kNs =
-    " xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\""
-    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
-const std::string kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-std::string Rel(const std::string& Id, const std::string& Type, const std::string& Target) {
-  return "<Relationship Id=\"" + Id + "\" Type=\"" + kRelType + Type + "\" Target=\"" + Target + "\"/>";
-}
-
-std::string Rels(const std::string& Body) {
-  return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + Body +
-         "</Relationships>";
-}
 
 std::string SolidBg(const std::string& Rgb) {
   return "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"" + Rgb + "\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
@@ -69,33 +55,37 @@ struct TParts {
 
 std::vector<uint8_t> Deck(const TParts& P) {
   std::vector<TZipTestEntry> e;
-  std::string list, rels = Rel("rIdM", "slideMaster", "slideMasters/slideMaster1.xml");
+  std::string list, rels = PptxRel("rIdM", "slideMaster", "slideMasters/slideMaster1.xml");
   for (int i = 1; i <= P.Slides; ++i) {
     const std::string n = std::to_string(i);
     list += "<p:sldId id=\"" + std::to_string(255 + i) + "\" r:id=\"rId" + n + "\"/>";
-    rels += Rel("rId" + n, "slide", "slides/slide" + n + ".xml");
-    e.push_back({"ppt/slides/slide" + n + ".xml", "<p:sld" + kNs + P.SlideAttrs + "><p:cSld>" + P.SlideCsld +
+    rels += PptxRel("rId" + n, "slide", "slides/slide" + n + ".xml");
+    e.push_back({"ppt/slides/slide" + n + ".xml", "<p:sld" + kPptxNs + P.SlideAttrs + "><p:cSld>" + P.SlideCsld +
                                                       Tree(P.SlideShapes) + "</p:cSld></p:sld>"});
     e.push_back({"ppt/slides/_rels/slide" + n + ".xml.rels",
-                 Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"))});
+                 PptxRels(PptxRel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"))});
   }
-  e.push_back({"ppt/presentation.xml", "<p:presentation" + kNs +
+  e.push_back({"ppt/presentation.xml", "<p:presentation" + kPptxNs +
                                            "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rIdM\"/>"
                                            "</p:sldMasterIdLst><p:sldIdLst>" +
-                                           list + "</p:sldIdLst><p:sldSz cx=\"9144000\" cy=\"6858000\"/>"
-                                                  "</p:presentation>"});
-  e.push_back({"ppt/_rels/presentation.xml.rels", Rels(rels + Rel("rIdT", "theme", "theme/theme1.xml"))});
-  e.push_back({"ppt/slideMasters/slideMaster1.xml", "<p:sldMaster" + kNs + P.MasterAttrs + "><p:cSld>" + P.MasterCsld +
-                                                        Tree(P.MasterShapes) +
+                                           list +
+                                           "</p:sldIdLst><p:sldSz cx=\"9144000\" cy=\"6858000\"/>"
+                                           "</p:presentation>"});
+  e.push_back({"ppt/_rels/presentation.xml.rels", PptxRels(rels + PptxRel("rIdT", "theme", "theme/theme1.xml"))});
+  e.push_back({"ppt/slideMasters/slideMaster1.xml", "<p:sldMaster" + kPptxNs + P.MasterAttrs + "><p:cSld>" +
+                                                        P.MasterCsld + Tree(P.MasterShapes) +
                                                         "</p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\"/></p:sldMaster>"});
-  e.push_back({"ppt/slideMasters/_rels/slideMaster1.xml.rels", Rels(Rel("rId1", "theme", "../theme/theme1.xml"))});
-  e.push_back({"ppt/slideLayouts/slideLayout1.xml", "<p:sldLayout" + kNs + P.LayoutAttrs + "><p:cSld>" + P.LayoutCsld +
-                                                        Tree(P.LayoutShapes) + "</p:cSld></p:sldLayout>"});
+  e.push_back(
+      {"ppt/slideMasters/_rels/slideMaster1.xml.rels", PptxRels(PptxRel("rId1", "theme", "../theme/theme1.xml"))});
+  e.push_back({"ppt/slideLayouts/slideLayout1.xml", "<p:sldLayout" + kPptxNs + P.LayoutAttrs + "><p:cSld>" +
+                                                        P.LayoutCsld + Tree(P.LayoutShapes) +
+                                                        "</p:cSld></p:sldLayout>"});
   e.push_back({"ppt/slideLayouts/_rels/slideLayout1.xml.rels",
-               Rels(Rel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"))});
-  e.push_back({"ppt/theme/theme1.xml", "<a:theme" + kNs + "><a:themeElements><a:clrScheme><a:dk1><a:srgbClr "
-                                                          "val=\"000000\"/></a:dk1></a:clrScheme></a:themeElements>"
-                                                          "</a:theme>"});
+               PptxRels(PptxRel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"))});
+  e.push_back({"ppt/theme/theme1.xml", "<a:theme" + kPptxNs +
+                                           "><a:themeElements><a:clrScheme><a:dk1><a:srgbClr "
+                                           "val=\"000000\"/></a:dk1></a:clrScheme></a:themeElements>"
+                                           "</a:theme>"});
   return AsBytes(ZipArchiveBytes(e));
 }
 
@@ -206,7 +196,8 @@ TEST(PPTXSlide, PlaceholdersInheritAlongTheChain) {
 
 TEST(PPTXSlide, ADamagedShapeCostsOnlyItself) {
   TParts p;
-  p.SlideShapes = Sp("Bad", "", Frame(1, 1), "bad one", "<a:ln w=\"thick\"/>") + Sp("Good", "", Frame(2, 2), "good one");
+  p.SlideShapes =
+      Sp("Bad", "", Frame(1, 1), "bad one", "<a:ln w=\"thick\"/>") + Sp("Good", "", Frame(2, 2), "good one");
   const std::string html = SlideHtml(p);
   EXPECT_FALSE(Has(html, "bad one")) << html;
   EXPECT_TRUE(Has(html, "good one")) << html;
@@ -219,8 +210,9 @@ TEST(PPTXSlide, HiddenShapesAndSlideNumbers) {
   p.SlideShapes =
       "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"H\" hidden=\"1\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/>"
       "<p:txBody><a:p><a:r><a:t>invisible</a:t></a:r></a:p></p:txBody></p:sp>" +
-      std::string("<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"N\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/>"
-                  "<p:txBody><a:p><a:fld type=\"SlideNum\"><a:t>#</a:t></a:fld></a:p></p:txBody></p:sp>");
+      std::string(
+          "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"N\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/>"
+          "<p:txBody><a:p><a:fld type=\"SlideNum\"><a:t>#</a:t></a:fld></a:p></p:txBody></p:sp>");
   const auto doc = Open(p);
   const std::string second = platform::StringToUtf8(doc->GetSlide(1)->GetHTML());
   EXPECT_FALSE(Has(second, "invisible")) << second;
@@ -235,7 +227,8 @@ TEST(PPTXSlide, NestedGroupsAreBounded) {
   p.SlideShapes = nest;
   const auto doc = Open(p);
   int depth = 0;
-  for (const vyk::TMSOShape* s = doc->GetSlide(0)->GetShape(2); s && s->ChildCount() > 0; s = s->Child(s->ChildCount() - 1))
+  for (const vyk::TMSOShape* s = doc->GetSlide(0)->GetShape(2); s && s->ChildCount() > 0;
+       s = s->Child(s->ChildCount() - 1))
     ++depth;
   EXPECT_EQ(depth, vyk::TPPTXSlide::kMaxGroupDepth);
 }
