@@ -51,7 +51,17 @@ struct TParts {
   std::string LayoutAttrs, LayoutCsld, LayoutShapes;
   std::string SlideAttrs, SlideCsld, SlideShapes;
   int Slides = 1;
+  // The theme's a:fmtScheme, and the theme the master names.
+  std::string Formats;
+  std::string MasterTheme = "theme1.xml";
+  std::vector<TZipTestEntry> Extra;
 };
+
+// A theme whose dark colour 1 is Dark, with the format scheme Formats.
+std::string Theme(const std::string& Dark, const std::string& Formats) {
+  return "<a:theme" + kPptxNs + "><a:themeElements><a:clrScheme><a:dk1><a:srgbClr val=\"" + Dark +
+         "\"/></a:dk1></a:clrScheme>" + Formats + "</a:themeElements></a:theme>";
+}
 
 std::vector<uint8_t> Deck(const TParts& P) {
   std::vector<TZipTestEntry> e;
@@ -76,16 +86,14 @@ std::vector<uint8_t> Deck(const TParts& P) {
                                                         P.MasterCsld + Tree(P.MasterShapes) +
                                                         "</p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\"/></p:sldMaster>"});
   e.push_back(
-      {"ppt/slideMasters/_rels/slideMaster1.xml.rels", PptxRels(PptxRel("rId1", "theme", "../theme/theme1.xml"))});
+      {"ppt/slideMasters/_rels/slideMaster1.xml.rels", PptxRels(PptxRel("rId1", "theme", "../theme/" + P.MasterTheme))});
   e.push_back({"ppt/slideLayouts/slideLayout1.xml", "<p:sldLayout" + kPptxNs + P.LayoutAttrs + "><p:cSld>" +
                                                         P.LayoutCsld + Tree(P.LayoutShapes) +
                                                         "</p:cSld></p:sldLayout>"});
   e.push_back({"ppt/slideLayouts/_rels/slideLayout1.xml.rels",
                PptxRels(PptxRel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"))});
-  e.push_back({"ppt/theme/theme1.xml", "<a:theme" + kPptxNs +
-                                           "><a:themeElements><a:clrScheme><a:dk1><a:srgbClr "
-                                           "val=\"000000\"/></a:dk1></a:clrScheme></a:themeElements>"
-                                           "</a:theme>"});
+  e.push_back({"ppt/theme/theme1.xml", Theme("000000", P.Formats)});
+  e.insert(e.end(), P.Extra.begin(), P.Extra.end());
   return AsBytes(ZipArchiveBytes(e));
 }
 
@@ -132,6 +140,53 @@ TEST(PPTXSlide, BackgroundsStackMasterLayoutSlide) {
   EXPECT_EQ(platform::StringToUtf8(doc->GetSlide(0)->InheritedBackground().Color), "#333333");
   p.SlideCsld.clear();
   EXPECT_EQ(platform::StringToUtf8(Open(p)->GetSlide(0)->InheritedBackground().Color), "#222222");
+}
+
+TEST(PPTXSlide, BackgroundReferencesPickTheThemesLists) {
+  TParts p;
+  p.Formats =
+      "<a:fmtScheme><a:fillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill><a:solidFill>"
+      "<a:srgbClr val=\"AA0000\"/></a:solidFill></a:fillStyleLst><a:bgFillStyleLst><a:solidFill><a:schemeClr "
+      "val=\"phClr\"><a:lumMod val=\"50000\"/></a:schemeClr></a:solidFill><a:gradFill><a:gsLst><a:gs pos=\"0\">"
+      "<a:schemeClr val=\"phClr\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\"/></a:gs></a:gsLst>"
+      "<a:lin ang=\"0\"/></a:gradFill></a:bgFillStyleLst></a:fmtScheme>";
+  struct TCase {
+    const char* Idx;
+    const char* Background;
+  };
+  const std::vector<TCase> cases = {
+      {"1", "#00FF00"},                   // fillStyleLst 1: the reference's own colour
+      {"2", "#AA0000"},                   // fillStyleLst 2
+      {"1001", "#008000"},                // bgFillStyleLst 1, its transform applied to the colour
+      {"1002", "linear-gradient(90deg,"}, // bgFillStyleLst 2
+      {"0", ""}, {"1000", ""}, {"3", ""}, {"1003", ""}, {"-4", ""}, {"x", ""},
+  };
+  for (const TCase& c : cases) {
+    p.MasterCsld = std::string("<p:bg><p:bgRef idx=\"") + c.Idx + "\"><a:srgbClr val=\"00FF00\"/></p:bgRef></p:bg>";
+    const auto doc = Open(p);
+    const std::string html = platform::StringToUtf8(doc->Masters[0]->BackgroundHtml());
+    if (*c.Background == 0)
+      EXPECT_EQ(html, "") << c.Idx;
+    else
+      EXPECT_TRUE(Has(html, std::string("background: ") + c.Background)) << c.Idx << ": " << html;
+  }
+}
+
+TEST(PPTXSlide, AMasterWithAThemeOfItsOwnDrawsItsBackgroundThroughIt) {
+  TParts p;
+  p.MasterTheme = "theme2.xml";
+  p.Extra.push_back({"ppt/theme/theme2.xml", Theme("123456", "")});
+  p.MasterCsld = "<p:bg><p:bgPr><a:solidFill><a:schemeClr val=\"dk1\"/></a:solidFill></p:bgPr></p:bg>";
+  const auto doc = Open(p);
+  EXPECT_TRUE(Has(platform::StringToUtf8(doc->GetSlide(0)->GetHTML()), "background: #123456")) << "own theme";
+  EXPECT_EQ(doc->Masters[0]->ThemeState, 1);
+  // The document's theme is back afterwards.
+  EXPECT_EQ(platform::StringToUtf8(doc->SchemeColor(u"dk1")), "#000000");
+  // A master naming a theme the package lacks keeps the document's.
+  p.MasterTheme = "theme9.xml";
+  const auto other = Open(p);
+  EXPECT_TRUE(Has(platform::StringToUtf8(other->GetSlide(0)->GetHTML()), "background: #000000"));
+  EXPECT_EQ(other->Masters[0]->ThemeState, 2);
 }
 
 TEST(PPTXSlide, MasterShapesShowWhenTheyAreDecoration) {
