@@ -260,3 +260,52 @@ TEST(DrawingShape, QuarterTurnedFramesExchangeTheirScales) {
 
 }  // namespace
 }  // namespace tests::drawing
+
+namespace tests::drawing {
+namespace {
+
+TEST(DrawingShape, OuterAnchorsPlaceAndSizeTheFrame) {
+  TShapeFixture shape("<p:spPr>" + Xfrm("952500", "952500", "952500", "476250") +
+                      "<a:prstGeom prst=\"rect\"/><a:ln><a:noFill/></a:ln></p:spPr>");
+  int32_t images = 0;
+  // An anchor that fixes position and size.
+  std::string html = platform::StringToUtf8(
+      vyk::DrawingShapeToHtml(shape.Shape.get(), true, nullptr, &images, true, 5, 6, 1, 1, 30, 40));
+  EXPECT_TRUE(
+      html.starts_with("<div class=\"shape\" style=\"position: absolute; width: 30px; height:40px;"
+                       "left:5.000px;top:6.000px;\">"))
+      << html;
+  // One that fixes the position only keeps the shape's extent.
+  html = platform::StringToUtf8(
+      vyk::DrawingShapeToHtml(shape.Shape.get(), true, nullptr, &images, true, 5, 6, 1, 1, -1, -1));
+  EXPECT_TRUE(
+      html.starts_with("<div class=\"shape\" style=\"position: absolute; width: 100px; height:50px;"
+                       "left:5.000px;top:6.000px;\">"))
+      << html;
+  // An outer group's scale and offset.
+  html = platform::StringToUtf8(
+      vyk::DrawingShapeToHtml(shape.Shape.get(), true, nullptr, &images, false, 1, 2, 2, 0.5f, -1, -1));
+  EXPECT_TRUE(
+      html.starts_with("<div class=\"shape\" style=\"position: absolute; width: 200px; height:25px;"
+                       "left:201.000px;top:52.000px;\">"))
+      << html;
+}
+
+TEST(DrawingShape, GroupsMapTheirChildExtentsOntoTheirFrames) {
+  TShapeFixture shape("<p:spPr>" + Xfrm("0", "0", "952500", "952500") + "</p:spPr>");
+  TPictureShape group(shape.Slide.get());
+  // Children in 0 .. 200 px map onto a frame of 100 px at (10, 20).
+  group.ChildLeft = 0, group.ChildTop = 0, group.ChildRight = 200 * 9525, group.ChildBottom = 200 * 9525;
+  group.FrameLeft = 10 * 9525, group.FrameTop = 20 * 9525, group.FrameRight = 110 * 9525,
+  group.FrameBottom = 120 * 9525;
+  shape.Shape->Parent = &group;
+  const vyk::TRectF frame = vyk::ShapeFrame(shape.Shape.get());
+  EXPECT_FLOAT_EQ(frame.Left, 10);
+  EXPECT_FLOAT_EQ(frame.Top, 20);
+  EXPECT_FLOAT_EQ(frame.Right, 60);
+  EXPECT_FLOAT_EQ(frame.Bottom, 70);
+  shape.Shape->Parent = nullptr;
+}
+
+}  // namespace
+}  // namespace tests::drawing

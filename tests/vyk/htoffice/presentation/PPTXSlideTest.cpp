@@ -85,8 +85,8 @@ std::vector<uint8_t> Deck(const TParts& P) {
   e.push_back({"ppt/slideMasters/slideMaster1.xml", "<p:sldMaster" + kPptxNs + P.MasterAttrs + "><p:cSld>" +
                                                         P.MasterCsld + Tree(P.MasterShapes) +
                                                         "</p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\"/></p:sldMaster>"});
-  e.push_back(
-      {"ppt/slideMasters/_rels/slideMaster1.xml.rels", PptxRels(PptxRel("rId1", "theme", "../theme/" + P.MasterTheme))});
+  e.push_back({"ppt/slideMasters/_rels/slideMaster1.xml.rels",
+               PptxRels(PptxRel("rId1", "theme", "../theme/" + P.MasterTheme))});
   e.push_back({"ppt/slideLayouts/slideLayout1.xml", "<p:sldLayout" + kPptxNs + P.LayoutAttrs + "><p:cSld>" +
                                                         P.LayoutCsld + Tree(P.LayoutShapes) +
                                                         "</p:cSld></p:sldLayout>"});
@@ -155,11 +155,16 @@ TEST(PPTXSlide, BackgroundReferencesPickTheThemesLists) {
     const char* Background;
   };
   const std::vector<TCase> cases = {
-      {"1", "#00FF00"},                   // fillStyleLst 1: the reference's own colour
-      {"2", "#AA0000"},                   // fillStyleLst 2
-      {"1001", "#008000"},                // bgFillStyleLst 1, its transform applied to the colour
-      {"1002", "linear-gradient(90deg,"}, // bgFillStyleLst 2
-      {"0", ""}, {"1000", ""}, {"3", ""}, {"1003", ""}, {"-4", ""}, {"x", ""},
+      {"1", "#00FF00"},                    // fillStyleLst 1: the reference's own colour
+      {"2", "#AA0000"},                    // fillStyleLst 2
+      {"1001", "#008000"},                 // bgFillStyleLst 1, its transform applied to the colour
+      {"1002", "linear-gradient(90deg,"},  // bgFillStyleLst 2
+      {"0", ""},
+      {"1000", ""},
+      {"3", ""},
+      {"1003", ""},
+      {"-4", ""},
+      {"x", ""},
   };
   for (const TCase& c : cases) {
     p.MasterCsld = std::string("<p:bg><p:bgRef idx=\"") + c.Idx + "\"><a:srgbClr val=\"00FF00\"/></p:bgRef></p:bg>";
