@@ -11,6 +11,7 @@
 #include "tests/support/ZipWriter.h"
 #include "tests/vyk/htoffice/ooxml/OOTestSupport.h"
 #include "tests/vyk/htoffice/presentation/PptxTestSupport.h"
+#include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/presentation/PPTXDocument.h"
@@ -54,6 +55,8 @@ struct TParts {
   // The theme's a:fmtScheme, and the theme the master names.
   std::string Formats;
   std::string MasterTheme = "theme1.xml";
+  // After the master's colour map (p:txStyles).
+  std::string MasterTail;
   std::vector<TZipTestEntry> Extra;
 };
 
@@ -82,9 +85,9 @@ std::vector<uint8_t> Deck(const TParts& P) {
                                            "</p:sldIdLst><p:sldSz cx=\"9144000\" cy=\"6858000\"/>"
                                            "</p:presentation>"});
   e.push_back({"ppt/_rels/presentation.xml.rels", PptxRels(rels + PptxRel("rIdT", "theme", "theme/theme1.xml"))});
-  e.push_back({"ppt/slideMasters/slideMaster1.xml", "<p:sldMaster" + kPptxNs + P.MasterAttrs + "><p:cSld>" +
-                                                        P.MasterCsld + Tree(P.MasterShapes) +
-                                                        "</p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\"/></p:sldMaster>"});
+  e.push_back({"ppt/slideMasters/slideMaster1.xml",
+               "<p:sldMaster" + kPptxNs + P.MasterAttrs + "><p:cSld>" + P.MasterCsld + Tree(P.MasterShapes) +
+                   "</p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\"/>" + P.MasterTail + "</p:sldMaster>"});
   e.push_back({"ppt/slideMasters/_rels/slideMaster1.xml.rels",
                PptxRels(PptxRel("rId1", "theme", "../theme/" + P.MasterTheme))});
   e.push_back({"ppt/slideLayouts/slideLayout1.xml", "<p:sldLayout" + kPptxNs + P.LayoutAttrs + "><p:cSld>" +
@@ -192,6 +195,24 @@ TEST(PPTXSlide, AMasterWithAThemeOfItsOwnDrawsItsBackgroundThroughIt) {
   const auto other = Open(p);
   EXPECT_TRUE(Has(platform::StringToUtf8(other->GetSlide(0)->GetHTML()), "background: #000000"));
   EXPECT_EQ(other->Masters[0]->ThemeState, 2);
+}
+
+TEST(PPTXSlide, TextStylesComeFromTheRootMaster) {
+  TParts p;
+  p.MasterTail =
+      "<p:txStyles><p:titleStyle><a:lvl1pPr><a:defRPr sz=\"4400\" b=\"1\"/></a:lvl1pPr></p:titleStyle>"
+      "<p:bodyStyle><a:lvl1pPr><a:defRPr sz=\"2800\"><a:solidFill><a:srgbClr val=\"336699\"/></a:solidFill>"
+      "</a:defRPr></a:lvl1pPr></p:bodyStyle></p:txStyles>";
+  const auto doc = Open(p);
+  vyk::TPPTXSlide* slide = doc->GetSlide(0);
+  const auto styleOf = [&](const char16_t* Kind) {
+    vyk::TCSSStyleSet style;
+    slide->ApplyTextStyle(style, Kind, slide->GetShape(0));
+    return platform::StringToUtf8(style.AsString());
+  };
+  EXPECT_EQ(styleOf(u"title"), "font-size:44pt;font-weight:bold;");
+  EXPECT_EQ(styleOf(u"Body"), "color:#336699;font-size:28pt;");
+  EXPECT_EQ(styleOf(u"other"), "");
 }
 
 TEST(PPTXSlide, MasterShapesShowWhenTheyAreDecoration) {
