@@ -11,6 +11,7 @@
 #include "vyk/htoffice/CssEscape.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/SymbolFonts.h"
+#include "vyk/htoffice/drawing/DrawingWarnings.h"
 #include "vyk/htoffice/ooxml/OODocument.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htoffice/presentation/MSOShape.h"
@@ -23,6 +24,13 @@ namespace {
 
 // The inherited shapes whose body properties count; a longer chain is a loop.
 constexpr int32_t kMaxBodyChain = 16;
+// The run sizes DrawingML allows, in hundredths of a point (ECMA-376 Part 1, 20.1.10.72
+// ST_TextFontSize), and the autofit scales, in thousandths of a percent (20.1.10.68
+// ST_TextFontScalePercentOrPercentString).
+constexpr int32_t kMinFontSize = 100;
+constexpr int32_t kMaxFontSize = 400000;
+constexpr int32_t kMinFontScale = 1000;
+constexpr int32_t kMaxFontScale = 100000;
 
 String Num(double X) { return HtFloatToStr(X, 2); }
 
@@ -132,10 +140,17 @@ void ParaPropsToStyle(TMSOShape* Shape, TCSSStyleSet& Style, const THtXMLNode* P
 void RunPropsToStyle(TMSOShape* Shape, TCSSStyleSet& Style, const THtXMLNode* RunProps) {
   if (!RunProps) return;
   if (RunProps->HasAttribute(u"sz")) {
-    double size = IntAttr(RunProps, u"sz") / 100.0;
-    if (const THtXMLNode* fit = AutofitOf(Shape); fit && fit->HasAttribute(u"fontScale"))
-      size = size * IntAttr(fit, u"fontScale") / 100000.0;
-    Style.SetValue(u"font-size", Num(size) + u"pt");
+    const int32_t sz = IntAttr(RunProps, u"sz");
+    // A size outside the format's range is no size: the run keeps the one it inherits.
+    if (sz < kMinFontSize || sz > kMaxFontSize) {
+      ReportDrawingWarning(u"a run size outside 1 to 4000 points is left out");
+    } else {
+      double size = sz / 100.0;
+      const THtXMLNode* fit = AutofitOf(Shape);
+      const int32_t scale = fit && fit->HasAttribute(u"fontScale") ? IntAttr(fit, u"fontScale") : kMaxFontScale;
+      if (scale >= kMinFontScale && scale <= kMaxFontScale) size = size * scale / 100000.0;
+      Style.SetValue(u"font-size", Num(size) + u"pt");
+    }
   }
   if (TrueText(RunProps->GetAttribute(u"b"))) Style.SetValue(u"font-weight", u"bold");
   if (TrueText(RunProps->GetAttribute(u"i"))) Style.SetValue(u"font-style", u"italic");

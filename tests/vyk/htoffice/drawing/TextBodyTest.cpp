@@ -58,6 +58,11 @@ TEST(TextBody, RunProperties) {
   };
   const std::vector<TCase> cases = {
       {" sz=\"1800\">", "<a:bodyPr><a:normAutofit fontScale=\"62500\"/></a:bodyPr>", "font-size:11.25pt;"},
+      // Sizes and scales outside the format's ranges count for nothing.
+      {" sz=\"21600000\">", "<a:bodyPr/>", ""},
+      {" sz=\"99\" b=\"1\">", "<a:bodyPr/>", "font-weight:bold;"},
+      {" sz=\"400000\">", "<a:bodyPr/>", "font-size:4000pt;"},
+      {" sz=\"1800\">", "<a:bodyPr><a:normAutofit fontScale=\"5000000\"/></a:bodyPr>", "font-size:18pt;"},
       {" sz=\"1200\" baseline=\"30000\">", "<a:bodyPr/>", "font-size:11.2px;tag:sup;"},
       {" baseline=\"-25000\">", "<a:bodyPr/>", "tag:sub;"},
       {" u=\"heavy\">", "<a:bodyPr/>", ""},
