@@ -3,7 +3,8 @@
 // the bytes, the reader opens a presentation or raises one of the input errors; an open
 // one has no more slides than its slide list names, one table-of-contents entry a slide,
 // every slide chained to a layout of the document (or none) and each layout to a master
-// of the document (or none), and a slide size within DrawingML's range.
+// of the document (or none), a slide size within DrawingML's range, and every slide's
+// HTML one slide frame with balanced divs.
 //
 // Input: the bytes of a package.
 #pragma once
@@ -25,6 +26,12 @@ inline constexpr size_t kPptxFuzzMaxLength = 512 * 1024;
 
 inline bool OwnsPart(const std::vector<std::unique_ptr<vyk::TPPTXSlide>>& List, const vyk::TPPTXSlide* Part) {
   return std::any_of(List.begin(), List.end(), [Part](const auto& P) { return P.get() == Part; });
+}
+
+inline size_t CountOf(const std::u16string& Text, std::u16string_view Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::u16string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
 }
 
 inline std::string PPTXDocumentForFuzzing(const uint8_t* Data, size_t Size) {
@@ -49,6 +56,21 @@ inline std::string PPTXDocumentForFuzzing(const uint8_t* Data, size_t Size) {
   const bool noLists = doc.SlideWidth == 0 && doc.SlideHeight == 0 && doc.Slides.empty() && doc.Masters.empty();
   if (!noLists && (doc.SlideWidth < 96 || doc.SlideWidth > 5376 || doc.SlideHeight < 96 || doc.SlideHeight > 5376))
     return "a slide size of " + std::to_string(doc.SlideWidth) + " x " + std::to_string(doc.SlideHeight);
+  // Every slide renders: one slide frame each, its divs balanced, and the current slide
+  // put back afterwards.
+  for (const auto& slide : doc.Slides) {
+    std::u16string html;
+    try {
+      html = slide->GetHTML();
+    } catch (const platform::EInOutError&) {
+      // Past the HTML ceiling.
+      return {};
+    }
+    if (!html.starts_with(u"<div class=\"slide part\"") || !html.ends_with(u"</div>\r\n"))
+      return "a slide's HTML is not one slide frame";
+    if (CountOf(html, u"<div") != CountOf(html, u"</div>")) return "a slide's divs are not balanced";
+    if (doc.CurrentSlide) return "the current slide was not put back";
+  }
   if (doc.GetHTML() != doc.GetHTML()) return "the HTML differs from one call to the next";
   return {};
 }

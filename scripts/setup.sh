@@ -18,6 +18,8 @@ packages=(
   fonts-dejavu-extra
   # the tests check decrypted password-protected packages against msoffcrypto-tool's decryption
   python3-msoffcrypto-tool
+  # the presentation road's HTML is checked by html5lib's strict parser
+  python3-html5lib
   # markup core comparisons in bench/
   libxml2-dev
   # Lua 5.4, the script engine's per-cell benchmark peer in bench/

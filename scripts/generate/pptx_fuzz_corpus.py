@@ -2,8 +2,9 @@
 """Writes the seeds of the presentation fuzz corpus, tests/data/fuzz/pptx: small decks
 of our own (slides sharing a layout, a hidden slide, a missing relationship, an outside
 target, slide sizes that are no numbers or past their range, a layout naming no master,
-no slide list) and three small presentations of the real-document corpus
-(../shared/corpus/pptx, beside the source tree; its README names their sources).
+no slide list), the shapes fixture of tests/data/office/pptx (pptx_fixtures.sh) and
+three small presentations of the real-document corpus (../shared/corpus/pptx, beside
+the source tree; its README names their sources).
 
 Usage: pptx_fuzz_corpus.py
 """
@@ -94,6 +95,7 @@ def main():
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
+    shutil.copyfile(os.path.join(ROOT, "tests", "data", "office", "pptx", "shapes.pptx"), os.path.join(OUT, "shapes"))
     for name in SMALL:
         shutil.copyfile(os.path.join(CORPUS, name), os.path.join(OUT, "corpus-" + name[len("slideshow_"):-5]))
 

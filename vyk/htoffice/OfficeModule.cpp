@@ -11,6 +11,7 @@
 #include "vyk/htoffice/msg/OutlookMessage.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
+#include "vyk/htoffice/presentation/PPTXDocument.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
@@ -34,7 +35,7 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"XLSX", u"*.xlsx", u"Excel", "TXLSXConverterInt", Make<TXLSXConverterInt>},
     {u"XLSB", u"*.xlsb", u"Excel Binary", "TXLSXConverterInt", nullptr},
     {u"PPT", u"*.ppt", u"PowerPoint 97-2003", "TPPTConverterInt", nullptr},
-    {u"PPTX", u"*.pptx", u"PowerPoint", "TPPTXConverterInt", nullptr},
+    {u"PPTX", u"*.pptx", u"PowerPoint", "TPPTXConverterInt", Make<TPPTXConverterInt>},
     {u"EPUB", u"*.epub", u"EPub", "TEPUBConverterInt", Make<TEPUBConverterInt>},
     {u"PDF", u"*.pdf", u"PDF", "TKestrovaInt", nullptr},
     {u"RTF", u"*.rtf", u"Rich Text Format", "TRTFConverterInt", nullptr},

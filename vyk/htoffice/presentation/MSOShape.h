@@ -14,7 +14,18 @@
 namespace vyk {
 
 class TOODocument;
+class TFastString;
+struct TCSSStyleSet;
 struct TOOLineEnd;
+
+// The outline of a shape: its colour (empty for none), its width as CSS text and in
+// pixels, and its dash kind (0 solid, 1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot).
+struct TMSOLineProps {
+  String Color;
+  String WidthText;
+  float WidthPx = 0;
+  uint8_t DashKind = 0;
+};
 
 class TMSOShape : public TObject {
  public:
@@ -43,8 +54,14 @@ class TMSOShape : public TObject {
   // The text of a field run; Run unchanged in the base.
   virtual void FieldText(const THtXMLNode* Field, String& Run) const;
   virtual bool IsHidden() const;
+  // One a:p as a div with its bullet (Number counts the paragraphs from 1); Override
+  // is merged over every run's style.
+  virtual void ParagraphToHtml(TFastString& Out, const THtXMLNode* Paragraph, const THtXMLNode* Relations,
+                               int32_t Number, const TCSSStyleSet* Override);
   virtual String PictureToHtml(const THtXMLNode* Blip, const THtXMLNode* Context, int32_t Width, int32_t Height,
                                const String& Style) = 0;
+  // The run style a bullet starts from; nothing in the base.
+  virtual void DefaultRunStyle(TCSSStyleSet& Style);
   // A diagram's drawing and its target; empty in the base.
   virtual String DiagramDrawingToHtml(const String& Target, int32_t Left, int32_t Top, int32_t Width, int32_t Height);
   virtual String DiagramDrawingTarget(const String& RelationshipId, const THtXMLNode* Relations);
@@ -63,6 +80,14 @@ class TMSOShape : public TObject {
   TMSOShape* Child(int32_t Index) const;
   // The text of every a:p of the text body, each followed by a blank, trimmed.
   String PlainText() const;
+  // The outline of the shape (DrawingShape.cpp). A width that is not a number raises
+  // the XML layer's EConvertError.
+  TMSOLineProps LineProps();
+  // The CSS shadow of an a:outerShdw: offsets, blur and colour.
+  String ShadowCss(const THtXMLNode* Shadow);
+  // A slide shape that takes the slide's background as its fill (useBgFill without a
+  // fill of its own).
+  bool UsesBackgroundFill() const;
 
   // The shape's own gradient fill with its own colours; the SVG id is the next of the
   // shape's document.

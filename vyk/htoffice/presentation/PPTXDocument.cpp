@@ -66,7 +66,7 @@ void TPPTXDocument::ReadPresentation() {
     const String id = entry->GetAttribute(u"r:id");
     const THtXMLNode* rel = PresentationRelation(id);
     if (!rel) throw EHtOfficeFileCorrupted(u"Relation for master slide " + id + u" not found");
-    AddPart(Masters, rel, u"slideMasters");
+    AddPart(Masters, rel, u"slideMasters")->ReadShapes();
   }
   for (int32_t i = 0; i < slideList->Count(); ++i) {
     const THtNode* entry = slideList->GetNode(i);
@@ -104,6 +104,12 @@ void TPPTXDocument::ReadSlideSize(const THtXMLNode* Presentation) {
 
 void TPPTXDocument::ReadSlide(const THtXMLNode* Relationship) {
   TPPTXSlide* slide = AddPart(Slides, Relationship, u"slides");
+  ReadSlideChain(slide);
+  // Placeholders resolve along the chain, so the shapes come after it.
+  slide->ReadShapes();
+}
+
+void TPPTXDocument::ReadSlideChain(TPPTXSlide* slide) {
   const THtXMLNode* layoutRel = slide->FindRelation(u"slideLayout");
   if (!layoutRel || platform::SameText(layoutRel->GetAttribute(u"TargetMode"), u"External")) return;
   TPPTXSlide* layout = FindPart(Layouts, ZipPathFileName(layoutRel->GetAttribute(u"Target")));
@@ -111,6 +117,7 @@ void TPPTXDocument::ReadSlide(const THtXMLNode* Relationship) {
     layout = AddPart(Layouts, layoutRel, u"slideLayouts");
     if (const THtXMLNode* masterRel = layout->FindRelation(u"slideMaster"))
       layout->Parent = FindPart(Masters, ZipPathFileName(masterRel->GetAttribute(u"Target")));
+    layout->ReadShapes();
   }
   slide->Parent = layout;
 }
@@ -183,5 +190,7 @@ void TPPTXDocument::ReadMedia(const String& Target, THtBytes& Bytes, String& Kin
   const int64_t index = Package ? Package->IndexOf(platform::StringToUtf8(path)) : -1;
   if (index >= 0) Bytes = ReadZipEntryTrimmed(*Package, index);
 }
+
+const THtClassInfo* TPPTXConverterInt::DocumentClass() { return &TPPTXDocument::ClassInfo; }
 
 }  // namespace vyk

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/ooxml/OODocument.h"
 
 namespace vyk {
@@ -65,9 +66,16 @@ class TPPTXDocument : public TOODocument {
   const THtXMLNode* PresentationRelation(const String& Id) const;
   void ReadSlideSize(const THtXMLNode* Presentation);
   void ReadSlide(const THtXMLNode* Relationship);
+  // The slide's layout, read on its first use, and the layout's master.
+  void ReadSlideChain(TPPTXSlide* Slide);
   void BuildToc();
 
   bool HtmlBuilt = false;
+};
+
+class TPPTXConverterInt : public TBaseConverterInt {
+ public:
+  const THtClassInfo* DocumentClass() override;
 };
 
 }  // namespace vyk

@@ -6,14 +6,29 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htxml/XMLNode.h"
 
 namespace vyk {
 
+class TFastString;
 class TOODocument;
 class TOORelations;
+class TMSOShape;
+class TPPTXShape;
+struct TCSSStyleSet;
+
+// A part's background: its HTML, and its colour when it is a solid colour.
+struct TPPTXBackground {
+  String Html;
+  String Color;
+  bool HasColor = false;
+};
+
+// ZV_NO_PPTXDIAGRAMFIX, read once per process.
+bool PptxDiagramFixDisabled();
 
 class TPPTXSlide : public TOfficeObject {
  public:
@@ -32,9 +47,67 @@ class TPPTXSlide : public TOfficeObject {
   TPPTXSlide* Parent = nullptr;
   // The place of a slide in the presentation, from 0.
   int32_t Index = 0;
+  // The top-level shapes of the shape tree, in order; a group owns its children.
+  std::vector<std::unique_ptr<TPPTXShape>> Shapes;
+  // The drawing part of a diagram.
+  bool DrawingPart = false;
+  // A master's own theme when it names one other than the document's (LoadTheme).
+  std::unique_ptr<THtXMLNode> OwnTheme;
+  std::unique_ptr<TOORelations> OwnThemeRels;
+  // 0 not tried, 1 loaded, 2 tried and none.
+  int32_t ThemeState = 0;
+
+  // Groups nest at most this deep; deeper children are not read.
+  static constexpr int32_t kMaxGroupDepth = 32;
+  // The part chain (slide, layout, master) is at most this long; a longer one is a loop.
+  static constexpr int32_t kMaxPartChain = 8;
 
   bool GetImages() override;
+  String GetHTML() override;
   THtOfficeDocument* GetDocument() override;
+
+  int32_t ShapeCount() const { return static_cast<int32_t>(Shapes.size()); }
+  TPPTXShape* GetShape(int32_t Index) const;
+  // The part XML's node at Path.
+  THtXMLNode* NodebyName(std::u16string_view Path) const;
+  // The last part of the parent chain; none for a part without parent.
+  TPPTXSlide* RootMaster() const;
+
+  // Reads the shape tree into Shapes, binding each shape to its placeholder. The chain
+  // to the layout and master must be set first.
+  void ReadShapes();
+  void ReadShape(TPPTXShape* Shape, THtXMLNode* Node, int32_t Depth = 0);
+  // The placeholder of that type and index among the top-level shapes and their
+  // direct children; then the first shape of that type; none for two empty texts.
+  TPPTXShape* FindPlaceholder(const String& Type, const String& Idx) const;
+  // The run properties of the txStyles entry of Kind ("title", "body") along the chain,
+  // the root master's first.
+  void ApplyTextStyle(TCSSStyleSet& Style, const String& Kind, TMSOShape* Shape);
+  // One shape of this part into Out, its links against WritingRelations (the
+  // relationships of the part being written; this part's when none). A hidden shape
+  // writes nothing, and a shape that fails to render is left out.
+  void RenderSlideShape(TFastString& Out, TPPTXShape* Shape, bool Text, const THtXMLNode* WritingRelations = nullptr);
+
+  // The shape predicates of the slide skeleton.
+  static bool IsUserDrawn(const TPPTXShape* Shape);
+  static bool HasCustomGeometry(const TPPTXShape* Shape);
+  bool IsPlainVisibleShape(const TPPTXShape* Shape) const;
+  bool LayoutShapeText(const TPPTXShape* Shape) const;
+  bool LayoutHidesMasterShapes() const;
+
+  // The part's own p:bg; all empty without one.
+  TPPTXBackground ReadBackground();
+  String BackgroundHtml() { return ReadBackground().Html; }
+  // The background of the first part from this one up the chain that has one.
+  TPPTXBackground InheritedBackground();
+  // Loads a master's own theme once.
+  void LoadTheme();
+
+  // The HTML of a picture (a:blip) against the relationships Relations, Width by
+  // Height pixels (0 for its own size). Pictures are drawn by the slide picture writer,
+  // which is not part of this reader yet: until then this answers empty.
+  String PictureHtml(const THtXMLNode* Blip, const THtXMLNode* Relations, int32_t Width, int32_t Height,
+                     const String& Style);
 
   // The first relationship whose Type contains Kind (letter case counts); none without one.
   THtXMLNode* FindRelation(std::u16string_view Kind) const;

@@ -9,6 +9,7 @@
 
 #include "tests/support/ZipWriter.h"
 #include "tests/vyk/htoffice/ooxml/OOTestSupport.h"
+#include "tests/vyk/htoffice/presentation/PptxTestSupport.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
@@ -21,19 +22,6 @@ namespace {
 
 using vyk::TPPTXDocument;
 
-const std::string kNs =
-    " xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\""
-    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
-const std::string kRelNs = " xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
-const std::string kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-std::string Rel(const std::string& Id, const std::string& Type, const std::string& Target,
-                const std::string& Extra = "") {
-  return "<Relationship Id=\"" + Id + "\" Type=\"" + kRelType + Type + "\" Target=\"" + Target + "\"" + Extra + "/>";
-}
-
-std::string Rels(const std::string& Body) { return "<Relationships" + kRelNs + ">" + Body + "</Relationships>"; }
 
 std::string TitledSlide(const std::string& Title, const std::string& Attrs = "") {
   std::string tree = "<p:cSld><p:spTree><p:nvGrpSpPr/>";
@@ -41,7 +29,7 @@ std::string TitledSlide(const std::string& Title, const std::string& Attrs = "")
     tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"T\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"ctrTitle\"/></p:nvPr>"
             "</p:nvSpPr><p:txBody><a:bodyPr/><a:p><a:r><a:t>" +
             Title + "</a:t></a:r></a:p><a:p><a:r><a:t>two</a:t></a:r></a:p></p:txBody></p:sp>";
-  return "<p:sld" + kNs + Attrs + ">" + tree + "</p:spTree></p:cSld></p:sld>";
+  return "<p:sld" + kPptxNs + Attrs + ">" + tree + "</p:spTree></p:cSld></p:sld>";
 }
 
 struct TDeck {
@@ -57,34 +45,36 @@ struct TDeck {
 
 std::vector<uint8_t> DeckBytes(const TDeck& D) {
   std::vector<TZipTestEntry> e;
-  std::string slideList, presRels = Rel("rIdM", "slideMaster", "slideMasters/slideMaster1.xml");
+  std::string slideList, presRels = PptxRel("rIdM", "slideMaster", "slideMasters/slideMaster1.xml");
   for (int i = 1; i <= D.Slides; ++i) {
     const std::string n = std::to_string(i);
     slideList += "<p:sldId id=\"" + std::to_string(255 + i) + "\" r:id=\"rId" + n + "\"/>";
-    presRels += Rel("rId" + n, "slide", "slides/slide" + n + ".xml");
+    presRels += PptxRel("rId" + n, "slide", "slides/slide" + n + ".xml");
     const int layout = i - 1 < int(D.LayoutOf.size()) ? D.LayoutOf[size_t(i - 1)] : 1;
     e.push_back({"ppt/slides/slide" + n + ".xml", TitledSlide(i == 1 ? "Q&amp;A" : i == 2 ? "" : "S" + n)});
     e.push_back({"ppt/slides/_rels/slide" + n + ".xml.rels",
-                 Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout" + std::to_string(layout) + ".xml"))});
+                 PptxRels(PptxRel("rId1", "slideLayout",
+                                  "../slideLayouts/slideLayout" + std::to_string(layout) + ".xml"))});
   }
-  presRels += Rel("rIdT", "theme", "theme/theme1.xml");
-  e.push_back({"ppt/presentation.xml", "<p:presentation" + kNs + D.PresentationAttrs +
+  presRels += PptxRel("rIdT", "theme", "theme/theme1.xml");
+  e.push_back({"ppt/presentation.xml", "<p:presentation" + kPptxNs + D.PresentationAttrs +
                                            "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rIdM\"/>" +
                                            D.MasterListExtra + "</p:sldMasterIdLst><p:sldIdLst>" + slideList +
                                            D.SlideListExtra + "</p:sldIdLst>" + D.SlideSize + "</p:presentation>"});
-  e.push_back({"ppt/_rels/presentation.xml.rels", Rels(presRels)});
+  e.push_back({"ppt/_rels/presentation.xml.rels", PptxRels(presRels)});
   e.push_back({"ppt/slideMasters/slideMaster1.xml",
-               "<p:sldMaster" + kNs + "><p:cSld><p:spTree/></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\"/></p:sldMaster>"});
+               "<p:sldMaster" + kPptxNs +
+                   "><p:cSld><p:spTree/></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\"/></p:sldMaster>"});
   for (int l = 1; l <= 2; ++l) {
     const std::string n = std::to_string(l);
-    e.push_back({"ppt/slideLayouts/slideLayout" + n + ".xml", "<p:sldLayout" + kNs + "><p:cSld/></p:sldLayout>"});
+    e.push_back({"ppt/slideLayouts/slideLayout" + n + ".xml", "<p:sldLayout" + kPptxNs + "><p:cSld/></p:sldLayout>"});
     e.push_back({"ppt/slideLayouts/_rels/slideLayout" + n + ".xml.rels",
-                 Rels(Rel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"))});
+                 PptxRels(PptxRel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"))});
   }
   e.push_back({"ppt/theme/theme1.xml",
-               "<a:theme" + kNs + "><a:themeElements><a:clrScheme><a:dk1><a:srgbClr val=\"112233\"/></a:dk1>"
+               "<a:theme" + kPptxNs + "><a:themeElements><a:clrScheme><a:dk1><a:srgbClr val=\"112233\"/></a:dk1>"
                "</a:clrScheme></a:themeElements></a:theme>"});
-  e.push_back({"ppt/tableStyles.xml", "<a:tblStyleLst" + kNs + " def=\"x\"/>"});
+  e.push_back({"ppt/tableStyles.xml", "<a:tblStyleLst" + kPptxNs + " def=\"x\"/>"});
   e.push_back({"ppt/media/image1.png", "PNGDATA"});
   e.push_back({"ppt/media/image2.emf", "EMFDATA"});
   e.insert(e.end(), D.Extra.begin(), D.Extra.end());
@@ -211,7 +201,7 @@ TEST(PPTXDocument, MissingRelationsFailTheLoad) {
 }
 
 TEST(PPTXDocument, WithoutListsNoSlides) {
-  const auto doc = Open(AsBytes(ZipArchiveBytes({{"ppt/presentation.xml", "<p:presentation" + kNs + "/>"}})));
+  const auto doc = Open(AsBytes(ZipArchiveBytes({{"ppt/presentation.xml", "<p:presentation" + kPptxNs + "/>"}})));
   EXPECT_EQ(doc->GetPartCount(), 0);
   EXPECT_EQ(doc->SlideWidth, 0);
   EXPECT_EQ(doc->SlideHeight, 0);
@@ -271,7 +261,7 @@ TEST(PPTXDocument, OutsideRelationshipsAreNotRead) {
   const std::vector<uint8_t> bytes = DeckBytes(deck);
   std::string rels = EntriesOf(bytes)["ppt/_rels/presentation.xml.rels"];
   rels.insert(rels.find("</Relationships>"),
-              Rel("rIdE", "slide", "http://example.invalid/slide9.xml", " TargetMode=\"External\""));
+              PptxRel("rIdE", "slide", "http://example.invalid/slide9.xml", " TargetMode=\"External\""));
   try {
     Open(Replaced(bytes, "ppt/_rels/presentation.xml.rels", rels));
     FAIL();
