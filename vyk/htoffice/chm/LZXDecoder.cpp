@@ -375,8 +375,10 @@ int32_t TLZXDecoder::Decompress(const uint8_t* Input, uint8_t* Output, int32_t I
       continue;
     }
     const int32_t run = std::min(FBlockRemaining, todo);
+    // The last match may run past the frame's end (inside its block and the window):
+    // encoders that pad the last frame of a section do so; the frame is its first bytes.
     const int32_t done = FBlockType == kStoredBlock ? CopyStored(bits, run) : DecodeRun(bits, run);
-    if (done < 0 || done > todo) return kDataError;
+    if (done < 0) return kDataError;
     FBlockRemaining -= done;
     todo -= done;
     if (bits.Overrun()) return kDataError;

@@ -42,7 +42,7 @@ class TLZXDecoder {
   // The next call reads the stream header again; repeated offsets, code lengths and
   // the block state start over. The window keeps its bytes.
   void Reset();
-  // Decodes exactly OutputLength bytes of one frame from Input (InputLength bytes) into
+  // Decodes one frame of OutputLength bytes from Input (InputLength bytes) into
   // Output. Answers kOK, or kDataError for any data error; raises ELZXException for code
   // lengths that do not form a code. Reads and writes nothing past either buffer.
   int32_t Decompress(const uint8_t* Input, uint8_t* Output, int32_t InputLength, int32_t OutputLength);

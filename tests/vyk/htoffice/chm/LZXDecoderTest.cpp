@@ -8,68 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/vyk/htoffice/chm/CHMBuilder.h"
+
 namespace tests::office {
 namespace {
 
 using vyk::TLZXDecoder;
-
-// Bits from the most significant end into 16-bit little-endian words.
-struct TBitWriter {
-  std::vector<uint8_t> Out;
-  uint32_t Acc = 0;
-  int Count = 0;
-
-  void Put(uint32_t Value, int Bits) {
-    for (int i = Bits - 1; i >= 0; --i) {
-      Acc = Acc << 1 | ((Value >> i) & 1);
-      if (++Count == 16) {
-        Out.push_back(static_cast<uint8_t>(Acc));
-        Out.push_back(static_cast<uint8_t>(Acc >> 8));
-        Acc = 0;
-        Count = 0;
-      }
-    }
-  }
-  // To the next word; a stored block always takes 1 to 16 bits.
-  void PadForStored() { Put(0, Count == 0 ? 16 : 16 - Count); }
-  void Flush() {
-    if (Count) Put(0, 16 - Count);
-  }
-  void Raw(const std::string& Bytes) { Out.insert(Out.end(), Bytes.begin(), Bytes.end()); }
-  void Raw32(uint32_t V) {
-    for (int k = 0; k < 4; ++k) Out.push_back(static_cast<uint8_t>(V >> (8 * k)));
-  }
-};
-
-void Header(TBitWriter& W, uint32_t TranslationSize) {
-  if (TranslationSize == 0) {
-    W.Put(0, 1);
-  } else {
-    W.Put(1, 1);
-    W.Put(TranslationSize >> 16, 16);
-    W.Put(TranslationSize & 0xFFFF, 16);
-  }
-}
-
-void BlockHeader(TBitWriter& W, uint32_t Type, uint32_t Length) {
-  W.Put(Type, 3);
-  W.Put(Length >> 8, 16);
-  W.Put(Length & 0xFF, 8);
-}
-
-// A stored block of Data, with its R0-R2 and the padding byte of an odd length.
-std::vector<uint8_t> StoredStream(const std::string& Data, uint32_t TranslationSize = 0) {
-  TBitWriter w;
-  Header(w, TranslationSize);
-  BlockHeader(w, 3, static_cast<uint32_t>(Data.size()));
-  w.PadForStored();
-  w.Raw32(1);
-  w.Raw32(1);
-  w.Raw32(1);
-  w.Raw(Data);
-  if (Data.size() & 1) w.Out.push_back(0);
-  return w.Out;
-}
 
 // The pretree of two symbols of one bit each: A is code 0, B code 1.
 void TwoSymbolPretree(TBitWriter& W, int A, int B) {
