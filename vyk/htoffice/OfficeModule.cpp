@@ -2,6 +2,7 @@
 
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
+#include "vyk/htoffice/chm/CHMContainer.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
 #include "vyk/htoffice/ebook/EPUBDocument.h"
 #include "vyk/htoffice/ebook/FB2Document.h"
@@ -46,8 +47,8 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"PICT", u"*.pict", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
     {u"PCT", u"*.pct", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
     {u"SXC", u"*.sxc", u"SXC", "TSXCConverterInt", nullptr},
-    {u"CHM", u"*.chm", u"CHM", "TCHMConverterInt", nullptr},
-    {u"CHML", u"*.chml", u"CHM", "TCHMConverterInt", nullptr},
+    {u"CHM", u"*.chm", u"CHM", "TCHMConverterInt", Make<TCHMConverterInt>},
+    {u"CHML", u"*.chml", u"CHM", "TCHMConverterInt", Make<TCHMConverterInt>},
     {u"TIFF", u"*.tiff", u"TIFF", "TTiffConverterInt", Make<TTiffConverterInt>},
     {u"TIF", u"*.tif", u"TIF", "TTiffConverterInt", Make<TTiffConverterInt>},
 };

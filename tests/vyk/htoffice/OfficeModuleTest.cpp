@@ -9,6 +9,7 @@
 #include "vyk/htoffice/FormatQualifier.h"
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/ebook/EPUBDocument.h"
+#include "vyk/htoffice/chm/CHMContainer.h"
 #include "vyk/htoffice/ebook/FB2Document.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/msg/OutlookMessage.h"
@@ -45,12 +46,12 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "XLSX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT TIFF TIF");
+  EXPECT_EQ(Types(), "XLSX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.xlsx");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.epub");
   EXPECT_EQ(THtDocumentConverter::Converters(2)->FileExt, u"*.html");
   EXPECT_EQ(THtDocumentConverter::Converters(3)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(13)->Name, u"TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(15)->Name, u"TIF");
   // Each row has a converter object of its own.
   EXPECT_NE(THtDocumentConverter::Converters(2)->Converter, THtDocumentConverter::Converters(3)->Converter);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xlsx")->DocumentClass(), &vyk::TXLSXDocument::ClassInfo);
@@ -69,6 +70,10 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"msg")->DocumentClass(), &vyk::TOutlookMessage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"Epub")->DocumentClass(), &vyk::TEPUBDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"fb2")->DocumentClass(), &vyk::TFB2Document::ClassInfo);
+  // The help-file reader serves CHM and CHML through two converter objects.
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"chm")->DocumentClass(), &vyk::TCHMContainer::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"CHML")->DocumentClass(), &vyk::TCHMContainer::ClassInfo);
+  EXPECT_NE(THtDocumentConverter::GetConverter(u"CHM"), THtDocumentConverter::GetConverter(u"CHML"));
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"DOCX"), nullptr);
   // The qualifier came with them.
   platform::TMemoryStream pdf(std::vector<uint8_t>{'%', 'P', 'D', 'F', '-', '1'});
@@ -103,13 +108,13 @@ TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 14);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 16);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 14);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 16);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the

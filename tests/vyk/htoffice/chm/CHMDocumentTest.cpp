@@ -347,7 +347,9 @@ TEST(CHMDocumentRealFiles, EveryEntryEqualsWhatLibmspackGives) {
     chmd->close(chmd, header);
     mspack_destroy_chm_decompressor(chmd);
   }
-  if (std::filesystem::is_directory(CorpusDir() / "chm")) EXPECT_GE(opened, 1) << "libmspack opened none of the help files";
+  if (std::filesystem::is_directory(CorpusDir() / "chm")) {
+    EXPECT_GE(opened, 1) << "libmspack opened none of the help files";
+  }
 }
 
 }  // namespace
