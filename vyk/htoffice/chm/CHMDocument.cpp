@@ -285,7 +285,8 @@ THtBytes TCHMDocument::ReadSectionData(const String& Path, int64_t Offset, int64
       static_cast<uint32_t>(std::min<uint64_t>((static_cast<uint64_t>(Offset + Length)) / blockSize, entries - 1));
 
   THtBytes result;
-  result.reserve(static_cast<size_t>(Length));
+  // Grown as blocks decode: a damaged table may claim far more than its blocks give.
+  result.reserve(static_cast<size_t>(std::min<int64_t>(Length, kReserveBytes)));
   try {
     TLZXDecoder decoder(windowBits);
     std::vector<uint8_t> block(static_cast<size_t>(blockSize));

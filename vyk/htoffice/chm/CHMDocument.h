@@ -54,6 +54,7 @@ class TCHMDocument : public TObject {
   static constexpr int32_t kMaxEntries = 1 << 20;
   static constexpr int64_t kMaxSectionBytes = int64_t{512} << 20;
   static constexpr int32_t kMaxSectionNames = 64;
+  static constexpr int64_t kReserveBytes = int64_t{4} << 20;
 
   using TKeyEvent = std::function<void(String& Key, const String& Name,
                                        const std::array<String, kMaxTOCLevels>& Path, int32_t Level)>;
