@@ -5,6 +5,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/rtl/String.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtmlNode.h"
@@ -18,13 +19,6 @@
 namespace vyk {
 
 namespace {
-
-String Lower(std::u16string_view S) {
-  String out(S);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return out;
-}
 
 String DecodeTopic(const uint8_t* Bytes, size_t Size) {
   const std::string_view raw(reinterpret_cast<const char*>(Bytes), Size);
@@ -124,8 +118,8 @@ String TCHMContainer::ConvertTopic(TCHMDocument& Document, const String& Topic, 
   while (!stack.empty()) {
     THtNode* node = stack.back();
     stack.pop_back();
-    const String tag = Lower(node->Tag());
-    if (tag == u"link" && Lower(node->GetAttribute(u"rel")) == u"stylesheet") sheets.push_back(node);
+    const String tag = platform::LowerCase(node->Tag());
+    if (tag == u"link" && platform::LowerCase(node->GetAttribute(u"rel")) == u"stylesheet") sheets.push_back(node);
     else if (tag == u"a" && !node->GetAttribute(u"href").empty()) links.push_back(node);
     else if (tag == u"script") scripts.push_back(node);
     else if (tag == u"img") pictures.push_back(node);
@@ -144,8 +138,8 @@ String TCHMContainer::ConvertTopic(TCHMDocument& Document, const String& Topic, 
     const TCHMLink link = RewriteCHMLink(node->GetAttribute(u"href"), Topic, FileName);
     if (link.Kind == TCHMLinkKind::clPlain) {
       node->Attributes()->ClearAttr(u"href");
-    } else if (Whole && link.Kind == TCHMLinkKind::clTopic && FTopics.count(Lower(link.Target))) {
-      node->SetAttr(u"href", u"#" + Lower(link.Target));
+    } else if (Whole && link.Kind == TCHMLinkKind::clTopic && FTopics.count(platform::LowerCase(link.Target))) {
+      node->SetAttr(u"href", u"#" + platform::LowerCase(link.Target));
     } else {
       node->SetAttr(u"href", link.Href);
     }
@@ -161,7 +155,7 @@ String TCHMContainer::ConvertTopic(TCHMDocument& Document, const String& Topic, 
   // A part holds the topic's style elements and its body.
   String out;
   for (THtNode* node : sheets)
-    if (Lower(node->Tag()) == u"style") out += static_cast<THtmlNode*>(node)->GetOuterHTML();
+    if (platform::LowerCase(node->Tag()) == u"style") out += static_cast<THtmlNode*>(node)->GetOuterHTML();
   auto* body = static_cast<THtmlNode*>(root.FindNode(u"body"));
   out += body ? body->GetInnerHTML() : root.GetInnerHTML();
   return out;

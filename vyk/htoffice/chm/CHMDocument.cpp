@@ -5,6 +5,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/rtl/String.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/chm/LZXDecoder.h"
@@ -17,13 +18,6 @@ namespace {
 
 std::u16string_view EntryKey(const TObject* Obj) { return static_cast<const TCHMContentObject*>(Obj)->Key; }
 std::u16string_view TOCKey(const TObject* Obj) { return static_cast<const TCHMTOCItem*>(Obj)->Key; }
-
-String Lower(std::u16string_view S) {
-  String out(S);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return out;
-}
 
 uint16_t LE16(const uint8_t* P) { return static_cast<uint16_t>(P[0] | P[1] << 8); }
 uint32_t LE32(const uint8_t* P) {
@@ -53,6 +47,14 @@ std::string_view CString(const uint8_t* Data, size_t Size, size_t Max) {
   const char* p = reinterpret_cast<const char*>(Data);
   const size_t limit = std::min(Size, Max);
   return std::string_view(p, static_cast<size_t>(std::find(p, p + limit, '\0') - p));
+}
+
+// Files Obj under Key, replacing an object filed there before; Keys keeps the order in
+// which keys were first filed.
+void FileUnder(THtObjectDictionary& Dictionary, std::vector<String>& Keys, const String& Key, TObject* Obj) {
+  TObject* present = nullptr;
+  if (!Dictionary.TryGetValue(Key, present)) Keys.push_back(Key);
+  Dictionary.Add(Key, Obj);
 }
 
 const char16_t kResetTablePath[] = u"Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable";
@@ -156,7 +158,7 @@ void TCHMDocument::ReadChunk(const uint8_t* Chunk) {
       return;
     String name = platform::Utf8ToString(raw);
     if (!name.empty() && name[0] == u'/') name.erase(0, 1);
-    String key = Lower(name);
+    String key = platform::LowerCase(name);
     if (key.size() <= 2) continue;
     auto* entry = new TCHMContentObject;
     entry->Key = key;
@@ -164,9 +166,7 @@ void TCHMDocument::ReadChunk(const uint8_t* Chunk) {
     entry->Section = section;
     entry->Offset = offset;
     entry->Length = length;
-    TObject* present = nullptr;
-    if (!FDirectory.TryGetValue(key, present)) FEntryKeys.push_back(key);
-    FDirectory.Add(entry->Key, entry);
+    FileUnder(FDirectory, FEntryKeys, entry->Key, entry);
   }
 }
 
@@ -191,7 +191,7 @@ void TCHMDocument::ReadSectionNames() {
 TCHMContentObject* TCHMDocument::FindEntry(std::u16string_view Name) const {
   if (!Name.empty() && Name[0] == u'/') Name.remove_prefix(1);
   TObject* found = nullptr;
-  if (!FDirectory.TryGetValue(Lower(Name), found)) return nullptr;
+  if (!FDirectory.TryGetValue(platform::LowerCase(Name), found)) return nullptr;
   return static_cast<TCHMContentObject*>(found);
 }
 
@@ -387,20 +387,20 @@ void TCHMDocument::LoadTOC() {
     while (sax.Next() && FTOC.Count() < kMaxEntries) {
       const String& tag = sax.Tag();
       if (sax.EventType() == seTagStart) {
-        if (Lower(tag) == u"ul") {
+        if (platform::LowerCase(tag) == u"ul") {
           ++level;
         } else if (tag == u"param" && level < kMaxTOCLevels) {
           const String kind = sax.GetAttr(u"name");
           if (kind == u"Name") {
-            name = Lower(sax.GetAttr(u"value"));
+            name = platform::LowerCase(sax.GetAttr(u"value"));
             path[static_cast<size_t>(level)] = name;
             named = true;
           } else if (kind == u"Local") {
-            local = Lower(sax.GetAttr(u"value"));
+            local = platform::LowerCase(sax.GetAttr(u"value"));
           }
         }
       } else if (sax.EventType() == seTagEnd) {
-        const String lower = Lower(tag);
+        const String lower = platform::LowerCase(tag);
         if (lower == u"ul") {
           // Deliberately never below 0: a stray end tag does not move the path.
           if (level > 0) --level;
@@ -414,9 +414,7 @@ void TCHMDocument::LoadTOC() {
             item->Key = key;
             item->Name = name;
             item->Local = local;
-            TObject* present = nullptr;
-            if (!FTOC.TryGetValue(key, present)) FTOCKeys.push_back(key);
-            FTOC.Add(item->Key, item);
+            FileUnder(FTOC, FTOCKeys, item->Key, item);
           }
           name.clear();
           local.clear();
