@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build ccache lld pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the help-file reader's yardsticks: extract_chmLib's entries and libmspack's LZX decoding
+  libchm-bin libmspack-dev
   # runtime layer
   libicu-dev zlib1g-dev libssl-dev libzip-dev
   # widget toolkit (the offscreen platform plugin lives in qt6-qpa-plugins)

@@ -1,19 +1,20 @@
-// EPUB and FictionBook books converted by whole processes, ours beside the peers on the
-// same books:
+// EPUB and FictionBook books and compiled help files converted by whole processes, ours
+// beside the peers on the same books:
 //
 //   to PDF   ours (bench_HtmlToPdf <book> <dst.pdf>) beside calibre's
 //            ebook-convert <book> <dst.pdf>; goal: ours at least ten times faster.
 //   to HTML  ours (bench_HtmlToPdf <book> <dst.html>) beside
 //            pandoc -f epub|fb2 -t html -s -o <dst.html> <book>; goal: at least three
-//            times faster.
+//            times faster (pandoc reads no help files: those cases are skipped).
 //
 // Counters: peak_MB (the child's maximum resident size as GNU time reports it) and
 // cpu_s (its user and system time); pages for a PDF. The wall time is the benchmark's
 // own (real time). The peers are yardsticks only: without one its cases are skipped
 // (calibre is heavy: apt-get install calibre to compare).
 //
-// Books: every book of the corpus folders epub and fb2 beside the source tree
-// (../shared/corpus), and the fixture books of tests/data/office/ebook.
+// Books: every book of the corpus folders epub, fb2 and chm beside the source tree
+// (../shared/corpus), the fixture books of tests/data/office/ebook and the help files of
+// tests/data/office/chm.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -35,11 +36,13 @@ std::vector<fs::path> Books() {
     std::vector<fs::path> out;
     const fs::path source(TESSIVO_SOURCE_DIR);
     for (const fs::path& dir : {source / ".." / "shared" / "corpus" / "epub", source / ".." / "shared" / "corpus" / "fb2",
-                                source / "tests" / "data" / "office" / "ebook"}) {
+                                source / "tests" / "data" / "office" / "ebook", source / ".." / "shared" / "corpus" / "chm",
+                                source / "tests" / "data" / "office" / "chm"}) {
       if (!fs::is_directory(dir)) continue;
       std::vector<fs::path> found;
       for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file() && (e.path().extension() == ".epub" || e.path().extension() == ".fb2"))
+        if (e.is_regular_file() && (e.path().extension() == ".epub" || e.path().extension() == ".fb2" ||
+                                    e.path().extension() == ".chm"))
           found.push_back(e.path());
       std::sort(found.begin(), found.end());
       // The fixtures that are refused on purpose convert with neither.
@@ -83,6 +86,7 @@ void Convert(benchmark::State& State, TConverter Converter, bool ToPdf) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
   }
   if (Converter == cPandoc && !bench::ProgramExists("pandoc")) return State.SkipWithError("no pandoc");
+  if (Converter == cPandoc && src.extension() == ".chm") return State.SkipWithError("pandoc reads no help files");
   const fs::path dst = Work().Dir / (std::string("out") + (ToPdf ? ".pdf" : ".html"));
   const fs::path report = Work().Dir / "time.txt";
   std::vector<std::string> command;

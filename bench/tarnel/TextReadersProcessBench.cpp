@@ -1,19 +1,22 @@
-// CSV and plain text files converted to PDF files by whole processes, ours beside
-// LibreOffice on the same files:
+// CSV, plain text, configuration and HTML files converted to PDF files by whole
+// processes, ours beside LibreOffice on the same files:
 //
 //   Ours         bench_HtmlToPdf <src> <dst>: start-up, the text or CSV reader, layout,
 //                paging and the "PDF" exporter, shut-down.
 //   LibreOffice  soffice --headless --convert-to pdf (CSV files through Calc's CSV filter
-//                with the file's separator, UTF-8; text files through Writer), with a
-//                profile of its own made before the first measured run.
+//                with the file's separator, UTF-8; text files through Writer, HTML
+//                through Writer/Web), with a profile of its own made before the first
+//                measured run.
 //
 // Counters: pages (of the file written), peak_MB (the child's maximum resident size as
 // GNU time reports it) and cpu_s (its user and system time). The wall time is the
 // benchmark's own (real time). Goal: ours at least five times faster. LibreOffice is a
 // yardstick only: when it is not installed its cases are skipped.
 //
-// Files: the small fixtures of tests/data/office/text, and a 200 kB CSV file, a 200 kB
-// log and a 1 MB log made by scripts/generate/text_fixtures.py in the work folder.
+// Files: the small fixtures of tests/data/office/text and tests/data/office/html, two
+// installed Node.js API manuals (HTML with linked style sheets; skipped when missing),
+// and a 200 kB CSV file, a 200 kB log and a 1 MB log made by
+// scripts/generate/text_fixtures.py in the work folder.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -28,14 +31,17 @@ namespace {
 
 struct TDocument {
   const char* Name;
-  const char* File;  // in tests/data/office/text, or made in the work folder
+  const char* File;  // in tests/data/office, absolute, or made in the work folder
   bool Made;
   char Separator;  // 0 for a text file
 };
 
 constexpr TDocument kDocuments[] = {
-    {"quoted-csv", "quoted.csv", false, ','},  {"semicolon-csv", "semicolons.csv", false, ';'},
-    {"notes-txt", "notes.txt", false, 0},      {"utf16-txt", "utf16.txt", false, 0},
+    {"quoted-csv", "text/quoted.csv", false, ','},  {"semicolon-csv", "text/semicolons.csv", false, ';'},
+    {"notes-txt", "text/notes.txt", false, 0},      {"utf16-txt", "text/utf16.txt", false, 0},
+    {"settings-cfg", "text/settings.cfg", false, 0}, {"report-html", "html/report.html", false, 0},
+    {"node-url-html", "/usr/share/doc/nodejs/api/url.html", false, 0},
+    {"node-fs-html", "/usr/share/doc/nodejs/api/fs.html", false, 0},
     {"200kB-csv", "medium.csv", true, ','},    {"200kB-txt", "medium.txt", true, 0},
     {"1MB-txt", "megabyte.txt", true, 0},
 };
@@ -53,7 +59,9 @@ struct TWorkFolder {
     fs::remove_all(Dir, ec);
   }
   fs::path Source(const TDocument& D) const {
-    return D.Made ? Dir / D.File : fs::path(TESSIVO_SOURCE_DIR) / "tests" / "data" / "office" / "text" / D.File;
+    if (D.Made) return Dir / D.File;
+    if (D.File[0] == '/') return D.File;
+    return fs::path(TESSIVO_SOURCE_DIR) / "tests" / "data" / "office" / D.File;
   }
 };
 

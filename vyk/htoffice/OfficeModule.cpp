@@ -1,12 +1,13 @@
 #include "vyk/htoffice/OfficeModule.h"
 
-#include "vyk/htoffice/FormatQualifier.h"
-#include "vyk/htoffice/HTMLContainer.h"
+#include "vyk/htoffice/chm/CHMContainer.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/drawing/ShapeLibrary.h"
 #include "vyk/htoffice/ebook/EPUBDocument.h"
 #include "vyk/htoffice/ebook/FB2Document.h"
+#include "vyk/htoffice/FormatQualifier.h"
+#include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/msg/OutlookMessage.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
@@ -50,8 +51,8 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"PICT", u"*.pict", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
     {u"PCT", u"*.pct", u"PICT", "TPictConverterInt", Make<TPictConverterInt>},
     {u"SXC", u"*.sxc", u"SXC", "TSXCConverterInt", nullptr},
-    {u"CHM", u"*.chm", u"CHM", "TCHMConverterInt", nullptr},
-    {u"CHML", u"*.chml", u"CHM", "TCHMConverterInt", nullptr},
+    {u"CHM", u"*.chm", u"CHM", "TCHMConverterInt", Make<TCHMConverterInt>},
+    {u"CHML", u"*.chml", u"CHM", "TCHMConverterInt", Make<TCHMConverterInt>},
     {u"TIFF", u"*.tiff", u"TIFF", "TTiffConverterInt", Make<TTiffConverterInt>},
     {u"TIF", u"*.tif", u"TIF", "TTiffConverterInt", Make<TTiffConverterInt>},
 };

@@ -1,5 +1,5 @@
-#include "vyk/htoffice/OfficeModule.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/OfficeModule.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,15 @@
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvas/ConverterRegistrySupport.h"
 #include "vyk/htoffice/BaseConverter.h"
-#include "vyk/htoffice/FormatQualifier.h"
-#include "vyk/htoffice/HTMLContainer.h"
+#include "vyk/htoffice/chm/CHMContainer.h"
 #include "vyk/htoffice/ebook/EPUBDocument.h"
 #include "vyk/htoffice/ebook/FB2Document.h"
+#include "vyk/htoffice/FormatQualifier.h"
+#include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/msg/OutlookMessage.h"
-#include "vyk/htoffice/pict/PictImage.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
+#include "vyk/htoffice/pict/PictImage.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
 #include "vyk/htoffice/presentation/PPTXDocument.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
@@ -48,7 +49,7 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "DOCX XLS XLSX PPTX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT TIFF TIF");
+  EXPECT_EQ(Types(), "DOCX XLS XLSX PPTX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.docx");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.xls");
@@ -58,7 +59,7 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_EQ(THtDocumentConverter::Converters(4)->FileExt, u"*.epub");
   EXPECT_EQ(THtDocumentConverter::Converters(5)->FileExt, u"*.html");
   EXPECT_EQ(THtDocumentConverter::Converters(6)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(16)->Name, u"TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(18)->Name, u"TIF");
   // Each row has a converter object of its own.
   EXPECT_NE(THtDocumentConverter::Converters(5)->Converter, THtDocumentConverter::Converters(6)->Converter);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xls")->DocumentClass(), &vyk::TExcelDocument::ClassInfo);
@@ -80,6 +81,10 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"Epub")->DocumentClass(), &vyk::TEPUBDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"fb2")->DocumentClass(), &vyk::TFB2Document::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"docx")->DocumentClass(), &vyk::TDOCXDocument::ClassInfo);
+  // The help-file reader serves CHM and CHML through two converter objects.
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"chm")->DocumentClass(), &vyk::TCHMContainer::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"CHML")->DocumentClass(), &vyk::TCHMContainer::ClassInfo);
+  EXPECT_NE(THtDocumentConverter::GetConverter(u"CHM"), THtDocumentConverter::GetConverter(u"CHML"));
   // The qualifier came with them.
   platform::TMemoryStream pdf(std::vector<uint8_t>{'%', 'P', 'D', 'F', '-', '1'});
   EXPECT_EQ(THtDocumentConverter::GetStreamFormat(pdf), u"PDF");
@@ -113,13 +118,13 @@ TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 17);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 19);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 17);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 19);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the
