@@ -35,6 +35,13 @@ class EHtScriptException : public platform::Exception {
   String ExceptionStack;
 };
 
+// A run went past one of the limits its host set (call depth, steps, time, text length).
+// A script's try statement never catches it, so that no script can lift a limit.
+class EHtScriptLimitError : public EHtScriptException {
+ public:
+  using EHtScriptException::EHtScriptException;
+};
+
 // The engine's messages: "%s" and "%d" filled in order with Args (numbers come as text),
 // "%%" a percent sign; a placeholder without an argument stays empty.
 String FormatScriptMessage(std::u16string_view Fmt, const std::u16string_view* Args, size_t Count);

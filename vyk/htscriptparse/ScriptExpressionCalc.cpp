@@ -235,9 +235,12 @@ void TScriptExpression::AssignToTarget() {
       case eoNone:
         v->SetValue(AssignVar);
         break;
-      case eoPlus:
-        v->SetValue(VarAdd(v->Value(), AssignVar));
+      case eoPlus: {
+        const Variant sum = VarAdd(v->Value(), AssignVar);
+        CheckDocumentText(sum);
+        v->SetValue(sum);
         break;
+      }
       case eoMinus:
         v->SetValue(VarSub(v->Value(), AssignVar));
         break;

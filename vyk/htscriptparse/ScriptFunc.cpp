@@ -1,10 +1,104 @@
 #include "vyk/htscriptparse/ScriptFunc.h"
 
+#include <string>
+
+#include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptSeams.h"
 #include "vyk/htscriptparse/ScriptStatement.h"
+#include "vyk/htscriptparse/ScriptUnit.h"
 
 namespace vyk {
+
+using namespace platform;
+
+namespace {
+
+// An argument that is Empty or Null becomes the zero of its parameter's type; any
+// other code keeps the value.
+bool ZeroOfParamType(int32_t Code, Variant& V) {
+  switch (Code) {
+    case varInteger:
+      V = Variant(int32_t{0});
+      return true;
+    case varSingle:
+    case varDouble:
+      V = Variant(0.0);
+      return true;
+    case varDate:
+      V = Variant::FromDate(0);
+      return true;
+    case varOleStr:
+      V = Variant::FromOleStr(u"");
+      return true;
+    case varString:
+      V = Variant::FromAnsi("");
+      return true;
+    case varUString:
+      V = Variant(String());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// An argument of another type is converted to the parameter's; a Single parameter keeps
+// a Double rounded to single precision.
+void ConvertToParamType(int32_t Code, Variant& V) {
+  if (V.VType() == Code) return;
+  switch (Code) {
+    case varInteger:
+      V = Variant(VarToInteger(V));
+      break;
+    case varSingle:
+      V = Variant(static_cast<double>(static_cast<float>(VarToDouble(V))));
+      break;
+    case varDouble:
+      V = Variant(VarToDouble(V));
+      break;
+    case varDate:
+      V = Variant::FromDate(VarToDate(V));
+      break;
+    case varOleStr:
+      V = Variant::FromOleStr(VarToString(V));
+      break;
+    case varString:
+      V = Variant::FromAnsi(VarToAnsiString(V));
+      break;
+    case varUString:
+      V = Variant(VarToString(V));
+      break;
+    default:
+      break;
+  }
+}
+
+// The start value of a local without an initial value, by its declared type.
+Variant LocalStartValue(int32_t Code) {
+  switch (Code) {
+    case 2:
+    case 3:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return Variant::FromByte(0);
+    case 4:
+    case 5:
+    case 10:
+      return Variant::FromCurrency(0);
+    case 8:
+    case 256:
+    case 258:
+      return Variant(String());
+    default:
+      return Variant::Null();
+  }
+}
+
+}  // namespace
 
 TScriptFunc::TScriptFunc(bool AIsExternal)
     : IsExternal(AIsExternal), LocalVars(std::make_unique<TExVariables>(nullptr)) {}
@@ -22,6 +116,10 @@ void TScriptFunc::SetName(const String& Value) {
 void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
                       int32_t AParamCount, Variant& Res) {
   (void)AObject;
+  // Deliberately bounded: a script's recursion ends as a script error long before the
+  // native stack does.
+  if (Sender->MaxCallDepth > 0 && static_cast<int64_t>(Sender->DebugStack.size()) >= Sender->MaxCallDepth)
+    Sender->RaiseLimitError(u"Call depth exceeds %d", Sender->MaxCallDepth);
   // The call stack the error messages and the debugger show: this function and the line
   // it was called from, removed again however the call ends.
   struct TDebugFrame {
@@ -39,9 +137,116 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
     MagicFunc(Sender, Stack, StackTop, AParamCount, Res);
     return;
   }
-  if (!IsExternal) HtScriptStageMissing(u"running a script function");
-  if (!DllName.empty()) HtScriptStageMissing(u"calling a routine of a shared library");
-  HtScriptStageMissing(u"calling a registered native routine");
+  try {
+    if (!IsExternal) {
+      // Names in the body find this function's locals through LocalFunc.
+      struct TLocalScope {
+        THtScriptParser* P;
+        TScriptFunc* Saved;
+        TLocalScope(THtScriptParser* AP, TScriptFunc* F) : P(AP), Saved(AP->LocalFunc) { P->LocalFunc = F; }
+        ~TLocalScope() { P->LocalFunc = Saved; }
+      } scope(Sender, this);
+      RunScript(Sender, Stack, StackTop, AParamCount, Res);
+      return;
+    }
+    if (!DllName.empty()) HtScriptStageMissing(u"calling a routine of a shared library");
+    HtScriptStageMissing(u"calling a registered native routine");
+  } catch (EHtScriptException& e) {
+    // Where the error happened, while this function is still on the call stack.
+    if (e.Line == 0) {
+      e.Line = Sender->CurrentLine();
+      e.SourcePos = Sender->CurrentPos();
+      e.Sender = Sender;
+      if (THtScriptUnit* unit = Sender->CurrentUnit()) e.ScriptUnit = unit->ScriptUnitName();
+    }
+    Sender->FillExceptionInfo();
+    if (e.LastLineText.empty()) e.LastLineText = Sender->ExceptionLineText;
+    if (e.ExceptionStack.empty()) e.ExceptionStack = Sender->ExceptionStack;
+    throw;
+  } catch (const platform::Exception&) {
+    Sender->FillExceptionInfo();
+    throw;
+  }
+}
+
+void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount,
+                            Variant& Res) {
+  // Deliberately unlike a call without a body: a routine declared in an interface and
+  // never implemented cannot run.
+  auto* body = dynamic_cast<TScriptStatementSequence*>(fBody.get());
+  if (!body) Sender->RaiseScriptErrorFmt(u"Function %s has no body", {fName});
+  TExVariables& locals = *LocalVars;
+  const int32_t count = locals.Count();
+  // 1. The frame of a re-entrant activation: the values of the activation it interrupts,
+  // put back however this one ends.
+  std::vector<Variant> frame;
+  if (RecursionDepth > 0) {
+    frame.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) frame.push_back(locals.GetVar(i)->FValue);
+  }
+  // 2. and 8.
+  struct TActivation {
+    TScriptFunc* F;
+    std::vector<Variant>& Frame;
+    ~TActivation() {
+      if (F && --F->RecursionDepth > 0) F->RestoreFrame(Frame);
+    }
+  } activation{this, frame};
+  ++RecursionDepth;
+  // 3. Every argument is read before any parameter is written: an argument may be a
+  // parameter of the activation it comes from (f(b, a) inside f).
+  const int32_t params = std::min(ParamCount, kMaxScriptParams);
+  const int32_t first = StackTop - AParamCount + 1;
+  Variant args[kMaxScriptParams];
+  for (int32_t i = 0; i < params; ++i) {
+    const TFuncParam& p = Params[static_cast<size_t>(i)];
+    Variant& v = args[i];
+    if (i < AParamCount) {
+      Stack[static_cast<size_t>(first + i)]->ReadValue(v);
+    } else {
+      v = p.DefaultValue;
+    }
+    if (v.IsEmpty() || v.IsNull()) {
+      ZeroOfParamType(p.ParamType, v);
+    } else {
+      ConvertToParamType(p.ParamType, v);
+    }
+  }
+  for (int32_t i = 0; i < params && i < count; ++i) locals.GetVar(i)->FValue = std::move(args[i]);
+  // 4.
+  for (int32_t i = params; i < count; ++i) {
+    TExVariable* v = locals.GetVar(i);
+    const size_t at = static_cast<size_t>(i);
+    if (at < LocalVarsValues.size() && !LocalVarsValues[at].IsEmpty() && !LocalVarsValues[at].IsNull()) {
+      v->FValue = LocalVarsValues[at];
+    } else {
+      v->FValue = LocalStartValue(v->fDataType);
+    }
+  }
+  // 5.
+  for (const std::unique_ptr<TScriptStatement>& s : body->List) {
+    Sender->CountStep();
+    if (s->Run() != erNormal) break;
+  }
+  // 6. and 7. Taken before the interrupted activation's values come back, so that a var
+  // argument that is one of its locals receives this activation's value.
+  Variant result;
+  const bool hasResult = ResultType != 0 && params < count;
+  if (hasResult) result = locals.GetVar(params)->FValue;
+  std::vector<std::pair<TExVariable*, Variant>> byReference;
+  for (int32_t i = 0; i < params && i < AParamCount && i < count; ++i)
+    if (Params[static_cast<size_t>(i)].VarFlag)
+      byReference.emplace_back(Stack[static_cast<size_t>(first + i)], locals.GetVar(i)->FValue);
+  if (--RecursionDepth > 0) RestoreFrame(frame);
+  activation.F = nullptr;
+  for (auto& [variable, value] : byReference) variable->FValue = std::move(value);
+  if (hasResult) Res = std::move(result);
+}
+
+void TScriptFunc::RestoreFrame(std::vector<Variant>& Frame) {
+  TExVariables& locals = *LocalVars;
+  const int32_t count = std::min<int32_t>(locals.Count(), static_cast<int32_t>(Frame.size()));
+  for (int32_t i = 0; i < count; ++i) locals.GetVar(i)->FValue = std::move(Frame[static_cast<size_t>(i)]);
 }
 
 void TScriptFunc::SetBody(std::unique_ptr<TScriptStatement> ABody) { fBody = std::move(ABody); }

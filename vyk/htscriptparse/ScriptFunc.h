@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
@@ -111,6 +112,12 @@ class TScriptFunc : public TObject {
   void Compile();
 
  private:
+  // The activation of a script function: parameters, locals, body, result and var
+  // arguments.
+  void RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount, Variant& Res);
+  // Puts an interrupted activation's values back into the locals.
+  void RestoreFrame(std::vector<Variant>& Frame);
+
   String fName;
   std::unique_ptr<TScriptStatement> fBody;
 };
