@@ -14,6 +14,7 @@
 #include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptSeams.h"
+#include "vyk/htscriptparse/ScriptStatement.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htutils/Errors.h"
 
@@ -151,8 +152,13 @@ void TScriptExpression::ExecuteItems(int32_t Last) {
       case xtProcRef:
         PushTemp()->FValue = HtVarFromObject(item.SF);
         break;
-      case xtStatement:
-        HtScriptStageMissing(u"an inline if or case expression");
+      case xtStatement: {
+        // A fresh slot: a case that matches nothing and has no else leaves it Empty.
+        TExVariable* slot = PushTemp();
+        slot->FValue = Variant();
+        item.Statement->Calc(*slot);
+        break;
+      }
       case xtIncompleteBool: {
         if (RunStackCount < 1) throw EHtScriptException(u"Error in expression");
         TExVariable* top = RunStack[static_cast<size_t>(RunStackCount - 1)];
