@@ -1,18 +1,29 @@
 #include "vyk/htscriptparse/ScriptFunc.h"
 
+#include <cstdint>
 #include <string>
 
+#include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptSeams.h"
 #include "vyk/htscriptparse/ScriptStatement.h"
+#include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htscriptparse/ScriptUnit.h"
+#include "vyk/htutils/ObjectList.h"
 
 namespace vyk {
 
 using namespace platform;
 
 namespace {
+
+// The stack the activations of one thread may take, measured from the outermost one: well
+// inside the 8 MB a thread has, also under AddressSanitizer.
+constexpr int64_t kMaxActivationStackBytes = 4 * 1024 * 1024;
+// This thread's running activations and where the outermost one's frame is.
+thread_local int32_t gActivations = 0;
+thread_local uintptr_t gStackBase = 0;
 
 // An argument that is Empty or Null becomes the zero of its parameter's type; any
 // other code keeps the value.
@@ -115,11 +126,21 @@ void TScriptFunc::SetName(const String& Value) {
 
 void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
                       int32_t AParamCount, Variant& Res) {
-  (void)AObject;
   // Deliberately bounded: a script's recursion ends as a script error long before the
-  // native stack does.
+  // native stack does. The count alone is not enough where every activation nests many
+  // statements, so the stack this thread's activations take is bounded too.
   if (Sender->MaxCallDepth > 0 && static_cast<int64_t>(Sender->DebugStack.size()) >= Sender->MaxCallDepth)
     Sender->RaiseLimitError(u"Call depth exceeds %d", Sender->MaxCallDepth);
+  const char here = 0;
+  const auto address = reinterpret_cast<uintptr_t>(&here);
+  if (gActivations > 0 && gStackBase > address && gStackBase - address > kMaxActivationStackBytes)
+    Sender->RaiseLimitError(u"Calls take more than %d KB of stack", kMaxActivationStackBytes / 1024);
+  struct TThreadActivation {
+    explicit TThreadActivation(uintptr_t Address) {
+      if (gActivations++ == 0) gStackBase = Address;
+    }
+    ~TThreadActivation() { --gActivations; }
+  } threadActivation(address);
   // The call stack the error messages and the debugger show: this function and the line
   // it was called from, removed again however the call ends.
   struct TDebugFrame {
@@ -150,7 +171,7 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
       return;
     }
     if (!DllName.empty()) HtScriptStageMissing(u"calling a routine of a shared library");
-    HtScriptStageMissing(u"calling a registered native routine");
+    RunNative(Sender, AObject, Stack, StackTop, AParamCount, Res);
   } catch (EHtScriptException& e) {
     // Where the error happened, while this function is still on the call stack.
     if (e.Line == 0) {
@@ -241,6 +262,33 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   activation.F = nullptr;
   for (auto& [variable, value] : byReference) variable->FValue = std::move(value);
   if (hasResult) Res = std::move(result);
+}
+
+void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
+                            int32_t AParamCount, Variant& Res) {
+  // 1. The declaration follows the message as it is, never read as a format.
+  if (AParamCount > ParamCount)
+    Sender->RaiseScriptError(FormatScriptMessage(u"Parameter count mismatch for function %s", {FunName}) + u"\r\n" +
+                             Declaration);
+  // 2. The object a destructor frees leaves the parser's list first, so that the parser
+  // does not free it again.
+  if (IsDestructor) {
+    if (StackTop < 0 || static_cast<size_t>(StackTop) >= Stack.size() || !Stack[static_cast<size_t>(StackTop)])
+      throw EHtScriptException(u"Object instance expected");
+    TExVariable* holder = Stack[static_cast<size_t>(StackTop)];
+    holder->RunGetHook();
+    Sender->ScriptObjects->Extract(HtVarToObject(holder->FValue));
+  }
+  // 3.
+  if (!NativeCaller) HtScriptStageMissing(u"calling a registered native routine");
+  NativeCaller(AObject, Stack, StackTop, AParamCount, Res);
+  // 4. An object made for the script is the parser's to free, never the exception a
+  // handler is handling (that one belongs to the exception mechanism).
+  if ((IsConstructor || AutoFreeResult) && Res.VType() == kScriptObjectType) {
+    TObject* made = HtVarToObjectOrNil(Res);
+    if (made && !dynamic_cast<TScriptExceptionObject*>(made) && Sender->ScriptObjects->IndexOf(made) < 0)
+      Sender->CreateObject(made);
+  }
 }
 
 void TScriptFunc::RestoreFrame(std::vector<Variant>& Frame) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct THtNativeClass;
 // + i) and writes its result into Res.
 using TMagicFunc = void (*)(THtScriptParser* Sender, TScriptStack& Params, int32_t StackTop, int32_t ParamCount,
                             Variant& Res);
+
+// Calls a registered routine the way its declaration asks (chosen by the native-call
+// layer): its arguments are the top AParamCount entries of Params, AObject the instance.
+using TCallNativeFunc =
+    std::function<void(TObject* AObject, TScriptStack& Params, int32_t StackTop, int32_t AParamCount, Variant& Res)>;
 
 struct TFuncParam {
   int32_t ParamType = 0;
@@ -73,6 +79,8 @@ class TScriptFunc : public TObject {
   String FunName;
   String DllName;
   int32_t RecursionDepth = 0;
+  // None until the native-call layer chooses one; the routine cannot be called before.
+  TCallNativeFunc NativeCaller;
   std::unique_ptr<TExVariables> LocalVars;
   std::vector<Variant> LocalVarsValues;
   const THtNativeClass* ClassPtr = nullptr;
@@ -115,6 +123,10 @@ class TScriptFunc : public TObject {
   // The activation of a script function: parameters, locals, body, result and var
   // arguments.
   void RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount, Variant& Res);
+  // A registered native routine: its argument count, the object a destructor frees, the
+  // call, and the object result the parser takes over.
+  void RunNative(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
+                 int32_t AParamCount, Variant& Res);
   // Puts an interrupted activation's values back into the locals.
   void RestoreFrame(std::vector<Variant>& Frame);
 

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "tests/support/ExceptionMessage.h"
+#include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptRegistries.h"
+#include "vyk/htutils/ObjectList.h"
 
 namespace vyk::tests {
 namespace {
@@ -194,6 +196,21 @@ TEST(ScriptFunctions, TheCallDepthIsBoundedAndTheParserStaysUsable) {
   }
 }
 
+TEST(ScriptFunctions, ActivationsThatNestManyStatementsAreBoundedByTheirStack) {
+  // Each activation runs inside 150 nested blocks: the stack, not the count, runs out
+  // first.
+  String nested;
+  for (int i = 0; i < 150; ++i) nested += u"begin ";
+  nested += u"result := f(n + 1)";
+  for (int i = 0; i < 150; ++i) nested += u" end";
+  auto p = Parsed(u"function f(n: integer): integer; begin " + nested + u" end;");
+  p->MaxCallDepth = 0;
+  const std::string message = ExceptionMessage([&] { p->RunFunction(u"f", {Variant(int32_t{0})}); });
+  EXPECT_TRUE(StartsWith(message, "Calls take more than 4096 KB of stack")) << message;
+  EXPECT_TRUE(p->DebugStack.empty());
+  EXPECT_EQ(p->FindFunction(u"f")->RecursionDepth, 0);
+}
+
 TEST(ScriptFunctions, AnErrorDeepInsideCallsNamesItsLineAndEveryActiveFunction) {
   auto p = Parsed(
       u"function inner(n: integer): integer;\r\n"
@@ -246,6 +263,69 @@ TEST(ScriptFunctions, TheRunOperations) {
   TScriptFunc* whole = p->CreateAnonymousFunction(u"function(x: integer): integer; begin result := x * x end", true, u"");
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(VarToInteger(p->RunFunction(whole, {Variant(int32_t{9})})), 81);
+}
+
+TEST(ScriptFunctions, ARegisteredRoutineRefusesTooManyArguments) {
+  THtScriptParser p(u"");
+  TScriptFunc* add = p.RegisterFunc(u"Add(a, b: integer): integer", nullptr, nullptr, nullptr, true, false, false);
+  int calls = 0;
+  add->NativeCaller = [&](TObject*, TScriptStack& Params, int32_t StackTop, int32_t Count, Variant& Res) {
+    ++calls;
+    Res = Variant(VarToInteger(Params[static_cast<size_t>(StackTop - Count + 1)]->FValue) +
+                  VarToInteger(Params[static_cast<size_t>(StackTop)]->FValue));
+  };
+  // (A call the compiler sees is refused while compiling; a host's call is refused here.)
+  EXPECT_EQ(ExceptionMessage([&] { p.RunFunction(add, {Variant(int32_t{1}), Variant(int32_t{2}), Variant(int32_t{3})}); }),
+            "Parameter count mismatch for function add\r\nfunction Add(a, b: integer): integer at line -1 \r\n");
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(VarToInteger(p.Evaluate(u"add(20, 22)")), 42);
+  EXPECT_EQ(calls, 1);
+  // Without a native caller the routine cannot be called yet.
+  TScriptFunc* bare = p.RegisterFunc(u"Bare(a: integer): integer", nullptr, nullptr, nullptr, true, false, false);
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.RunFunction(bare, {Variant(int32_t{1})}); }),
+                         "The script engine cannot do this yet: calling a registered native routine"));
+}
+
+struct TMade : TObject {};
+
+TEST(ScriptFunctions, AnObjectResultIsHandedToTheParserButNeverTheHandledException) {
+  THtScriptParser p(u"");
+  TScriptFunc* make = p.RegisterFunc(u"Make: TObject", nullptr, nullptr, nullptr, true, true, false);
+  TObject* next = nullptr;
+  make->NativeCaller = [&](TObject*, TScriptStack&, int32_t, int32_t, Variant& Res) { Res = HtVarFromObject(next); };
+  next = new TMade;
+  const int32_t before = p.ScriptObjects->Count();
+  p.RunFunction(make, {});
+  EXPECT_EQ(p.ScriptObjects->Count(), before + 1);
+  EXPECT_EQ(p.ScriptObjects->Last(), next);
+  // The same object again is not handed over twice.
+  p.RunFunction(make, {});
+  EXPECT_EQ(p.ScriptObjects->Count(), before + 1);
+  TScriptExceptionObject handled(nullptr);
+  next = &handled;
+  p.RunFunction(make, {});
+  EXPECT_EQ(p.ScriptObjects->Count(), before + 1);
+  HtForgetObject(&handled);
+  // Not asked to free its result: nothing is handed over.
+  make->AutoFreeResult = false;
+  TMade kept;
+  next = &kept;
+  p.RunFunction(make, {});
+  EXPECT_EQ(p.ScriptObjects->Count(), before + 1);
+  HtForgetObject(&kept);
+  // A destructor's object leaves the list before the call, without being freed.
+  TScriptFunc* destroy = p.RegisterFunc(u"Destroy(o: TObject)", nullptr, nullptr, nullptr, true, false, false);
+  destroy->IsDestructor = true;
+  TObject* freed = nullptr;
+  destroy->NativeCaller = [&](TObject*, TScriptStack& Params, int32_t StackTop, int32_t, Variant&) {
+    freed = HtVarToObject(Params[static_cast<size_t>(StackTop)]->FValue);
+  };
+  TObject* owned = p.ScriptObjects->Last();
+  p.RunFunction(destroy, {HtVarFromObject(owned)});
+  EXPECT_EQ(freed, owned);
+  EXPECT_EQ(p.ScriptObjects->Count(), before);
+  HtForgetObject(owned);
+  delete owned;
 }
 
 }  // namespace
