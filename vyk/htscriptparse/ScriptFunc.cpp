@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/ScriptEvents.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptSeams.h"
@@ -289,6 +290,60 @@ void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptSt
     if (made && !dynamic_cast<TScriptExceptionObject*>(made) && Sender->ScriptObjects->IndexOf(made) < 0)
       Sender->CreateObject(made);
   }
+}
+
+void TScriptFunc::AsNotifyEvent(TObject* Sender) {
+  if (Owner) Owner->RunFunction(this, {HtVarFromObject(Sender)});
+}
+
+void TScriptFunc::AsCloseQueryEvent(TObject* Sender, bool& CanClose) {
+  if (!Owner) return;
+  TVariantArray params{HtVarFromObject(Sender), Variant(CanClose)};
+  Owner->RunVarFunction(this, params);
+  CanClose = VarToBoolean(params[1]);
+}
+
+void TScriptFunc::AsMouseDown(TObject* Sender, uint8_t Button, uint16_t Shift, int32_t X, int32_t Y) {
+  if (Owner)
+    Owner->RunFunction(this, {HtVarFromObject(Sender), Variant::FromByte(Button), Variant::FromWord(Shift), Variant(X),
+                              Variant(Y)});
+}
+
+void TScriptFunc::AsMouseMove(TObject* Sender, uint16_t Shift, int32_t X, int32_t Y) {
+  if (Owner) Owner->RunFunction(this, {HtVarFromObject(Sender), Variant::FromWord(Shift), Variant(X), Variant(Y)});
+}
+
+void TScriptFunc::AsMouseWheel(TObject* Sender, uint16_t Shift, int32_t WheelDelta, int32_t MouseX, int32_t MouseY,
+                               bool& Handled) {
+  if (!Owner) return;
+  TVariantArray params{HtVarFromObject(Sender), Variant::FromWord(Shift), Variant(WheelDelta),
+                       Variant(MouseX),         Variant(MouseY),          Variant(Handled)};
+  Owner->RunVarFunction(this, params);
+  Handled = VarToBoolean(params[5]);
+}
+
+TNotifyEvent NotifyEventOf(TScriptFunc* F) {
+  return [F](TObject* Sender) { F->AsNotifyEvent(Sender); };
+}
+
+TCloseQueryEvent CloseQueryEventOf(TScriptFunc* F) {
+  return [F](TObject* Sender, bool& CanClose) { F->AsCloseQueryEvent(Sender, CanClose); };
+}
+
+TMouseEvent MouseEventOf(TScriptFunc* F) {
+  return [F](TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    F->AsMouseDown(Sender, static_cast<uint8_t>(Button), Shift, X, Y);
+  };
+}
+
+TMouseMoveEvent MouseMoveEventOf(TScriptFunc* F) {
+  return [F](TObject* Sender, TShiftState Shift, int32_t X, int32_t Y) { F->AsMouseMove(Sender, Shift, X, Y); };
+}
+
+TMouseWheelEvent MouseWheelEventOf(TScriptFunc* F) {
+  return [F](TObject* Sender, TShiftState Shift, int32_t WheelDelta, const TPoint& MousePos, bool& Handled) {
+    F->AsMouseWheel(Sender, Shift, WheelDelta, MousePos.X, MousePos.Y, Handled);
+  };
 }
 
 void TScriptFunc::RestoreFrame(std::vector<Variant>& Frame) {

@@ -119,6 +119,16 @@ class TScriptFunc : public TObject {
   // Compiles the body, when there is one.
   void Compile();
 
+  // The event adapters (ScriptEvents.h): each runs the function on its owning parser with
+  // the event's arguments (objects as object values) and does nothing without one; the
+  // close query and the wheel take back what a var parameter left.
+  void AsNotifyEvent(TObject* Sender);
+  void AsCloseQueryEvent(TObject* Sender, bool& CanClose);
+  void AsMouseDown(TObject* Sender, uint8_t Button, uint16_t Shift, int32_t X, int32_t Y);
+  void AsMouseMove(TObject* Sender, uint16_t Shift, int32_t X, int32_t Y);
+  void AsMouseWheel(TObject* Sender, uint16_t Shift, int32_t WheelDelta, int32_t MouseX, int32_t MouseY,
+                    bool& Handled);
+
  private:
   // The activation of a script function: parameters, locals, body, result and var
   // arguments.

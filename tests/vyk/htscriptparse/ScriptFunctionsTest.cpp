@@ -9,6 +9,7 @@
 
 #include "tests/support/ExceptionMessage.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/ScriptEvents.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
 #include "vyk/htscriptparse/ScriptParser.h"
@@ -326,6 +327,43 @@ TEST(ScriptFunctions, AnObjectResultIsHandedToTheParserButNeverTheHandledExcepti
   EXPECT_EQ(p.ScriptObjects->Count(), before);
   HtForgetObject(owned);
   delete owned;
+}
+
+TEST(ScriptFunctions, ScriptFunctionsServeAsEventHandlers) {
+  auto p = Parsed(
+      u"procedure notify(Sender: TObject); begin seen := Sender end;\r\n"
+      u"procedure query(Sender: TObject; var CanClose: boolean); begin asked := CanClose; CanClose := false end;\r\n"
+      u"procedure down(Sender, Button, Shift, X, Y: variant); begin end;\r\n"
+      u"procedure move(Sender: TObject; Shift, X, Y: integer); begin moved := Shift * 100 + X * 10 + Y end;\r\n"
+      u"procedure wheel(Sender: TObject; Shift, Delta, X, Y: integer; var Handled: boolean);\r\n"
+      u"begin Handled := Delta > 0; at := X * 10 + Y end;");
+  TMade sender;
+  NotifyEventOf(p->FindFunction(u"notify"))(&sender);
+  EXPECT_EQ(HtVarToObject(p->GetVar(u"seen")), &sender);
+  bool canClose = true;
+  CloseQueryEventOf(p->FindFunction(u"query"))(&sender, canClose);
+  EXPECT_FALSE(canClose);
+  EXPECT_TRUE(VarToBoolean(p->GetVar(u"asked")));
+  MouseEventOf(p->FindFunction(u"down"))(&sender, TMouseButton::mbRight, 5, 30, 40);
+  const Variant& button = LocalValue(*p, u"down", 1);
+  EXPECT_EQ(button.VType(), varByte);
+  EXPECT_EQ(VarToInteger(button), 1);
+  EXPECT_EQ(LocalValue(*p, u"down", 2).VType(), varWord);
+  EXPECT_EQ(LocalValue(*p, u"down", 3).VType(), varInteger);
+  EXPECT_EQ(VarToInteger(LocalValue(*p, u"down", 4)), 40);
+  MouseMoveEventOf(p->FindFunction(u"move"))(&sender, 1, 2, 3);
+  EXPECT_EQ(VarToInteger(p->GetVar(u"moved")), 123);
+  bool handled = false;
+  MouseWheelEventOf(p->FindFunction(u"wheel"))(&sender, 0, 120, TPoint{4, 5}, handled);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(VarToInteger(p->GetVar(u"at")), 45);
+  // A function without owning parser does nothing.
+  TScriptFunc loose;
+  bool untouched = true;
+  loose.AsCloseQueryEvent(&sender, untouched);
+  loose.AsNotifyEvent(&sender);
+  EXPECT_TRUE(untouched);
+  HtForgetObject(&sender);
 }
 
 }  // namespace
