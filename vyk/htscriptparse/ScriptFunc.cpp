@@ -292,6 +292,13 @@ void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptSt
   }
 }
 
+bool TScriptFunc::FindExpression(int32_t ScriptPos, TScriptExpression*& Ex, int32_t& ItemIndex) {
+  if (IsExternal) return false;
+  auto* body = dynamic_cast<TScriptStatementSequence*>(fBody.get());
+  if (!body || body->List.empty()) return false;
+  return body->FindExpression(ScriptPos, Ex, ItemIndex);
+}
+
 void TScriptFunc::AsNotifyEvent(TObject* Sender) {
   if (Owner) Owner->RunFunction(this, {HtVarFromObject(Sender)});
 }

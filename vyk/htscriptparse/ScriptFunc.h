@@ -24,6 +24,7 @@ using platform::Variant;
 class THtScriptParser;
 class THtScriptUnit;
 class TScriptClass;
+class TScriptExpression;
 class TScriptStatement;
 struct THtNativeClass;
 
@@ -118,6 +119,9 @@ class TScriptFunc : public TObject {
            Variant& Res);
   // Compiles the body, when there is one.
   void Compile();
+  // The last compiled item of the body whose source span holds ScriptPos; false for an
+  // external function and for a missing or empty body.
+  bool FindExpression(int32_t ScriptPos, TScriptExpression*& Ex, int32_t& ItemIndex);
 
   // The event adapters (ScriptEvents.h): each runs the function on its owning parser with
   // the event's arguments (objects as object values) and does nothing without one; the

@@ -320,10 +320,11 @@ TEST(ScriptLimits, NoHandlerCatchesALimit) {
     p.Parse();
     const std::string m = ExceptionMessage([&] { p.Run(); });
     EXPECT_TRUE(StartsWith(m, c.Message)) << StringToUtf8(c.Text) << ": " << m;
-    // The parser runs the next script normally.
+    // The parser runs the next text normally, and the same script fails the same way.
     EXPECT_TRUE(p.DebugStack.empty());
-    p.Tree.reset();
-    p.Script = u"y := 1 + 2";
+    EXPECT_EQ(p.LocalFunc, nullptr);
+    EXPECT_EQ(VarToInteger(p.Evaluate(u"1 + 2")), 3);
+    EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.Run(); }), c.Message));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptEvents.h"
 #include "vyk/htscriptparse/ScriptException.h"
+#include "vyk/htscriptparse/ScriptExpression.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptRegistries.h"
@@ -264,6 +265,20 @@ TEST(ScriptFunctions, TheRunOperations) {
   TScriptFunc* whole = p->CreateAnonymousFunction(u"function(x: integer): integer; begin result := x * x end", true, u"");
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(VarToInteger(p->RunFunction(whole, {Variant(int32_t{9})})), 81);
+}
+
+TEST(ScriptFunctions, FindExpressionLooksInTheBodyOnly) {
+  //                       1234567890123456789012345678901234567890
+  auto p = Parsed(u"function f: integer; begin result := 42 end; procedure e; begin end;");
+  TScriptExpression* ex = nullptr;
+  int32_t item = -1;
+  EXPECT_TRUE(p->FindFunction(u"f")->FindExpression(38, ex, item));
+  ASSERT_NE(ex, nullptr);
+  EXPECT_EQ(ex->FItems[static_cast<size_t>(item)].IntValue, 42);
+  EXPECT_FALSE(p->FindFunction(u"f")->FindExpression(5, ex, item));
+  EXPECT_FALSE(p->FindFunction(u"e")->FindExpression(60, ex, item));
+  TScriptFunc* add = p->RegisterFunc(u"Add(a: integer): integer", nullptr, nullptr, nullptr, true, false, false);
+  EXPECT_FALSE(add->FindExpression(1, ex, item));
 }
 
 TEST(ScriptFunctions, ARegisteredRoutineRefusesTooManyArguments) {
