@@ -74,6 +74,7 @@ TEXTS = {
     "doubling-caught": "s := 'x'; repeat try s := s + s except end until false;",
     "recursion-caught": "function d(n: integer): integer; begin try result := d(n + 1) except result := 0 end end; "
                         "begin d(0) end",
+    "finally-after-budget": "while true do try try x := 1 finally y := 1 end finally while true do z := 1 end;",
     "recursion-finally": "function d(n: integer): integer; begin try result := d(n + 1) finally x := n end end; "
                          "begin d(0) end",
 }

@@ -248,7 +248,7 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   // 5.
   for (const std::unique_ptr<TScriptStatement>& s : body->List) {
     Sender->CountStep();
-    if (s->Run() != erNormal) break;
+    if (s->Run() != erNormal || Sender->FHalt) break;
   }
   // 6. and 7. Taken before the interrupted activation's values come back, so that a var
   // argument that is one of its locals receives this activation's value.

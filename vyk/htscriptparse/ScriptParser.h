@@ -240,9 +240,11 @@ class THtScriptParser : public TObject {
   void SkipToToken(std::initializer_list<TScriptTokenType> Allowed, const String& Msg);
   // Counts one step of the run against StepBudget, and every kTimeCheckSteps steps
   // looks at the clock against TimeBudgetMs.
+  // A run past its budget keeps failing (a finally part runs no further) and the count
+  // stays at the budget.
   void CountStep() {
+    if (StepBudget > 0 && FStepsTaken >= StepBudget) StepBudgetExceeded();
     ++FStepsTaken;
-    if (StepBudget > 0 && FStepsTaken > StepBudget) StepBudgetExceeded();
     if (FDeadline != 0 && (FStepsTaken & (kTimeCheckSteps - 1)) == 0) CheckDeadline();
   }
   // Starts the time and step count of a host's run (Run, RunFunction, RunVarFunction).

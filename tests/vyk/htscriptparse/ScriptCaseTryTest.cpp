@@ -308,6 +308,9 @@ TEST(ScriptLimits, NoHandlerCatchesALimit) {
   };
   const TCase kCases[] = {
       {u"repeat try while true do ; except end until false", "The script takes more than 1000 steps"},
+      // A finally part after the budget runs out takes no further step.
+      {u"while true do try try x := 1 finally y := 1 end finally while true do z := 1 end;",
+       "The script takes more than 1000 steps"},
       {u"function d(n: integer): integer; begin try result := d(n + 1) except result := 0 end end; begin d(0) end",
        "Call depth exceeds 256"},
       {u"s := 'ab'; repeat try s := s + s except end until false", "A text grows longer than 4096 characters"},
@@ -320,6 +323,7 @@ TEST(ScriptLimits, NoHandlerCatchesALimit) {
     p.Parse();
     const std::string m = ExceptionMessage([&] { p.Run(); });
     EXPECT_TRUE(StartsWith(m, c.Message)) << StringToUtf8(c.Text) << ": " << m;
+    EXPECT_LE(p.FStepsTaken, p.StepBudget);
     // The parser runs the next text normally, and the same script fails the same way.
     EXPECT_TRUE(p.DebugStack.empty());
     EXPECT_EQ(p.LocalFunc, nullptr);
