@@ -17,6 +17,16 @@ void CompileExpression(TScriptExpression* E) {
   if (E) E->Compile(nullptr);
 }
 
+// From case to past of: the selector.
+std::unique_ptr<TScriptExpression> ParseCaseHead(THtScriptParser* P) {
+  TScriptTokenizer* t = P->Tokenizer.get();
+  t->NextNonSpace();
+  std::unique_ptr<TScriptExpression> selector = P->NewExpression();
+  if (!IsReserved(t->Token, rtOf)) t->Error(u"of expected");
+  t->NextNonSpace();
+  return selector;
+}
+
 }  // namespace
 
 // --- case ---
@@ -30,10 +40,7 @@ TCaseStatement::~TCaseStatement() = default;
 void TCaseStatement::Parse() {
   TakePosition();
   TScriptTokenizer* t = fParser->Tokenizer.get();
-  Skip();
-  Selector = fParser->NewExpression();
-  if (!IsReserved(t->Token, rtOf)) t->Error(u"of expected");
-  Skip();
+  Selector = ParseCaseHead(fParser);
   while (!t->Empty) {
     if (IsReserved(t->Token, rtElse)) {
       Skip();
@@ -115,10 +122,7 @@ TExCaseStatement::~TExCaseStatement() = default;
 void TExCaseStatement::Parse() {
   TakePosition();
   TScriptTokenizer* t = fParser->Tokenizer.get();
-  Skip();
-  Selector = fParser->NewExpression();
-  if (!IsReserved(t->Token, rtOf)) t->Error(u"of expected");
-  Skip();
+  Selector = ParseCaseHead(fParser);
   // Each branch value is followed by one separator token, whatever it is (normally ;),
   // and the else value directly by end.
   while (!t->Empty && !IsReserved(t->Token, rtEnd)) {
