@@ -190,7 +190,9 @@ Variant TScriptExpression::TakeResult(int32_t Base) {
 void TScriptExpression::CallScriptFunc(TScriptFunc* Func, int32_t ParamCount) {
   // 1.
   if (!Func) throw EAssertionFailed();
-  // 2.
+  // 2. Deliberately checked: a list compiled in tolerant mode may count more arguments
+  // than it pushed.
+  if (ParamCount > RunStackCount) throw EHtScriptException(u"Error in expression");
   const int32_t top = RunStackCount - 1;
   if (ParamCount > 1) {
     RunStackCount -= ParamCount - 1;
@@ -220,6 +222,7 @@ void TScriptExpression::CallByName(TExItem& Item) {
   if (!c) fParser->RaiseScriptErrorFmt(u"Function %s not found", {name});
   // 3. A cast; no class test is made. Left open for other argument counts: the stack is
   // adjusted as for a call and the result slot keeps its first argument.
+  if (Item.ParamCount > RunStackCount) throw EHtScriptException(u"Error in expression");
   if (Item.ParamCount == 1) {
     const int32_t at = RunStackCount - 1;
     TObject* obj = RunStack[static_cast<size_t>(at)]->AsObject();

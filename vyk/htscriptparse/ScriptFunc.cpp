@@ -132,6 +132,10 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
   // statements, so the stack this thread's activations take is bounded too.
   if (Sender->MaxCallDepth > 0 && static_cast<int64_t>(Sender->DebugStack.size()) >= Sender->MaxCallDepth)
     Sender->RaiseLimitError(u"Call depth exceeds %d", Sender->MaxCallDepth);
+  // The arguments must be on the stack: a list compiled in tolerant mode may count more
+  // than it pushed.
+  if (AParamCount > 0 && (StackTop - AParamCount + 1 < 0 || static_cast<size_t>(StackTop) >= Stack.size()))
+    Sender->RaiseScriptErrorFmt(u"Not enough parameters in stack when calling function %s", {fName});
   const char here = 0;
   const auto address = reinterpret_cast<uintptr_t>(&here);
   if (gActivations > 0 && gStackBase > address && gStackBase - address > kMaxActivationStackBytes)
