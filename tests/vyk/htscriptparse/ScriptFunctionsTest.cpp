@@ -168,6 +168,17 @@ TEST(ScriptFunctions, AVarParameterGivesItsValueBackUnlessTheBodyFails) {
   EXPECT_EQ(VarToInteger(values[0]), 2);
 }
 
+TEST(ScriptFunctions, ACallWhoseArgumentsAreNotOnTheStackFails) {
+  auto p = Parsed(u"function f(a, b: integer): integer; begin result := a + b end;");
+  TScriptStack one{p->FindVariable(u"g", true, true)};
+  Variant res;
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p->FindFunction(u"f")->Run(p.get(), nullptr, one, 0, 2, res); }),
+                         "Not enough parameters in stack when calling function f"));
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p->FindFunction(u"f")->Run(p.get(), nullptr, one, 3, 2, res); }),
+                         "Not enough parameters in stack when calling function f"));
+  EXPECT_TRUE(p->DebugStack.empty());
+}
+
 TEST(ScriptFunctions, AFunctionWithoutBodyCannotRun) {
   auto p = Parsed(
       u"unit u; interface function f(a: integer): integer; implementation end.");
