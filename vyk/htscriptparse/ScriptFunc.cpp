@@ -136,8 +136,8 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
   // than it pushed.
   if (AParamCount > 0 && (StackTop - AParamCount + 1 < 0 || static_cast<size_t>(StackTop) >= Stack.size()))
     Sender->RaiseScriptErrorFmt(u"Not enough parameters in stack when calling function %s", {fName});
-  const char here = 0;
-  const auto address = reinterpret_cast<uintptr_t>(&here);
+  // The frame address, not a local's: under AddressSanitizer locals may live elsewhere.
+  const auto address = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   if (gActivations > 0 && gStackBase > address && gStackBase - address > kMaxActivationStackBytes)
     Sender->RaiseLimitError(u"Calls take more than %d KB of stack", kMaxActivationStackBytes / 1024);
   struct TThreadActivation {
