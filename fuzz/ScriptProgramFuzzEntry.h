@@ -1,8 +1,9 @@
 // Fuzz entry of whole scripts: any text is parsed as a program, compiled and run by a
-// parser with nothing registered, under a step budget and with every global's text
-// bounded, strictly (even first byte) or with its tokenizer taking every error (odd).
-// Only the engine's and the platform's own exceptions may leave; a failed parse leaves
-// no tree; the nesting counters and the tokenizer are back as they were afterwards.
+// parser with nothing registered, under a step budget, the call-depth limit and a bound
+// on every text, strictly (even first byte) or with its tokenizer taking every error
+// (odd). Only the engine's and the platform's own exceptions (and a raised object that is
+// no exception) may leave; a failed parse leaves no tree; the nesting counters, the call
+// stack and the tokenizer are back as they were afterwards.
 // Header-only, shared by the libFuzzer target and the test that replays the corpus.
 #pragma once
 
@@ -36,6 +37,10 @@ inline std::string CheckParserState(vyk::THtScriptParser& P) {
   if (P.FExpressionDepth != 0) return "expression nesting counter left set";
   if (!P.Tokenizer || P.Tokenizer->ScriptUnit != P.MainUnit) return "the main tokenizer is not back";
   if (P.FStepsTaken > P.StepBudget + 1) return "the step budget was overrun";
+  if (!P.DebugStack.empty() || !P.DebugLineStack.empty()) return "the call stack is not back";
+  if (P.LocalFunc || P.MainLocalFunc) return "a function's locals are still in scope";
+  if (P.ExceptionObject) return "a handled exception is still named";
+  if (P.FRunNesting != 0) return "the run nesting counter left set";
   return {};
 }
 
@@ -47,6 +52,7 @@ inline std::string ScriptProgramForFuzzing(const uint8_t* Data, size_t Size) {
   const platform::String text = Size > 0 ? FuzzDocumentText(Data + 1, Size - 1) : platform::String();
   THtScriptParser parser(text);
   parser.StepBudget = kScriptProgramSteps;
+  parser.MaxTextLength = static_cast<int64_t>(kScriptProgramText);
   parser.SetOnSetVar([](TExVariable* V) {
     if (V->FValue.IsText() && platform::VarToString(V->FValue).size() > kScriptProgramText)
       throw EHtScriptException(u"text too long");
@@ -60,6 +66,7 @@ inline std::string ScriptProgramForFuzzing(const uint8_t* Data, size_t Size) {
     parser.Run();
   } catch (const EHtScriptException&) {
   } catch (const EParserError&) {
+  } catch (const THtRaisedObject&) {
   } catch (const platform::Exception&) {
   } catch (const std::exception& e) {
     return std::string("unexpected exception: ") + e.what();

@@ -1,15 +1,18 @@
 // Runs one script file through the engine, as a host does: a parser over the text,
 // parsed and run. For trying the engine and for the tests' and benchmarks' programs.
-//   bench_RunScript <script> [name=value ...]
+//   bench_RunScript <script> [--print=name,...] [name=value ...]
 // Each name=value sets that global after parsing, before the run, as an Integer when the value reads as
-// one and as a string otherwise. Exit code 0 when the script ran, 1 with the message on
-// standard error when it raised, 2 on wrong arguments or a file that cannot be read.
+// one and as a string otherwise. --print writes each named global after the run, one
+// name=value a line, as the host reads it. Exit code 0 when the script ran, 1 with the
+// message on standard error when it raised, 2 on wrong arguments or a file that cannot be
+// read.
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/Startup.h"
 #include "platform/rtl/String.h"
@@ -47,8 +50,15 @@ int main(int argc, char** argv) {
     vyk::THtScriptParser parser(platform::Utf8ToString(text.str()));
     // After the declarations, so that an argument overrides a global's initial value.
     parser.Parse();
+    std::vector<std::string> printed;
     for (int i = 2; i < argc; ++i) {
       const std::string a = argv[i];
+      if (a.rfind("--print=", 0) == 0) {
+        std::stringstream names(a.substr(8));
+        for (std::string n; std::getline(names, n, ',');)
+          if (!n.empty()) printed.push_back(n);
+        continue;
+      }
       const size_t eq = a.find('=');
       if (eq == std::string::npos || eq == 0) {
         std::fprintf(stderr, "not a name=value argument: %s\n", argv[i]);
@@ -57,6 +67,9 @@ int main(int argc, char** argv) {
       parser.SetVar(platform::Utf8ToString(a.substr(0, eq)), ArgumentValue(a.substr(eq + 1)));
     }
     parser.Run();
+    for (const std::string& n : printed)
+      std::printf("%s=%s\n", n.c_str(),
+                  platform::StringToUtf8(platform::VarToString(parser.GetVar(platform::Utf8ToString(n)))).c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

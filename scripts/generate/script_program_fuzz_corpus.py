@@ -44,13 +44,48 @@ TEXTS = {
     "stray": "then else do of ) ] : .. ; ;; end", "case-try": "case x of 1: y := 2 end; try x := 1 except end; raise;",
     "anonymous": "f := function(a: integer): integer begin result := a end; procedure begin end;",
     "statements-among": "x := 1; const k = 2; begin x := k end; var v: integer;",
+    "functions": "function f(a: integer; b: integer = 2; s: string = 'x'): string; var k: double; begin "
+                 "k := a * b; result := s end; procedure p(var x: integer); begin x := x + 1 end; "
+                 "begin y := f(1); z := f(1, 2, 'y'); n := 1; p(n); p(n); w := f(); end",
+    "recursion": "function fact(n: integer): integer; begin if n <= 1 then result := 1 "
+                 "else result := n * fact(n - 1) end; function fib(n: integer): integer; begin "
+                 "result := if n < 2 then n else fib(n - 1) + fib(n - 2) end; begin x := fact(10); y := fib(15) end",
+    "unbounded-recursion": "function down(n: integer): integer; begin result := down(n + 1) end; begin down(0) end",
+    "mutual-recursion": "function a(n: integer): integer; begin result := b(n - 1) end; "
+                        "function b(n: integer): integer; begin if n > 0 then result := a(n) else result := 0 end; "
+                        "begin x := a(100000) end",
+    "swap-args": "function f(a, b, d: integer): integer; begin if d = 0 then result := a * 10 + b "
+                 "else result := f(b, a, d - 1) end; begin x := f(1, 2, 3) end",
+    "no-body": "unit u; interface function f: integer; implementation begin x := f() end.",
+    "case": "for i := 1 to 5 do case i of 1, 2: x := 'a'; 3: begin x := 'b'; break end; else x := 'c'; end; "
+            "case 9 of 1: y := 1 end; case x of until",
+    "case-errors": "case x 1: y end; case x of : y end; case x of 1; y end; case x of 1: y; then; case",
+    "inline": "x := 5; r := case x of 1: 'a'; 2: 'b'; else 'c' end; s := if x > 1 then 'y' else 'n'; "
+              "t := case x of 1: 'a' end end; u := case x of 1: 'a' end; v := if x then; w := (if true then 1 else 2) * 3;",
+    "try": "try x := 1 div 0 except on E: Exception do begin y := E; raise end end;",
+    "try-forms": "for i := 1 to 3 do try if i = 2 then break; x := 1 div 0 except continue end; "
+                 "try exit finally z := 1 end; try x := 1 finally raise end; try x := 1 except end; "
+                 "try raise 5 except end; try raise nil except end; try raise console except end;",
+    "try-nested": "try try x := 1 div 0 except on A: Exception do try y := 1 div 0 except on B: Exception do raise A "
+                  "end end except on C: Exception do kept := C end; raise kept;",
+    "try-errors": "try x := 1 end; try x := 1 except on E Exception do end; try except on E: X y end; try finally",
+    "raise-bare": "raise; x := 1;",
+    "handled-loop": "repeat try while true do ; except end until false;",
+    "doubling-caught": "s := 'x'; repeat try s := s + s except end until false;",
+    "recursion-caught": "function d(n: integer): integer; begin try result := d(n + 1) except result := 0 end end; "
+                        "begin d(0) end",
+    "finally-after-budget": "while true do try try x := 1 finally y := 1 end finally while true do z := 1 end;",
+    "recursion-finally": "function d(n: integer): integer; begin try result := d(n + 1) finally x := n end end; "
+                         "begin d(0) end",
 }
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    # The crash regressions the fuzzer found stay; only the seeds are rewritten.
     for old in os.listdir(OUT):
-        os.remove(os.path.join(OUT, old))
+        if not old.startswith("crash-"):
+            os.remove(os.path.join(OUT, old))
     for name, text in TEXTS.items():
         for mode, suffix in ((0, "strict"), (1, "tolerant")):
             with open(os.path.join(OUT, f"{name}-{suffix}.txt"), "wb") as f:

@@ -37,8 +37,6 @@ bool IsOneOf(TScriptTokenType T, std::initializer_list<TScriptTokenType> Set) {
 
 bool IsReserved(const TScriptToken& T, TReservedType R) { return T.TokenType == ttReserved && T.ReservedType == R; }
 
-String NumberText(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
-
 }  // namespace
 
 int32_t THtScriptParser::TypeCodeOfName(const String& Name) {
@@ -86,7 +84,7 @@ void THtScriptParser::SkipToToken(std::initializer_list<TScriptTokenType> Allowe
 }
 
 void THtScriptParser::StepBudgetExceeded() {
-  RaiseScriptErrorFmt(u"The script takes more than %s steps", {NumberText(StepBudget)});
+  RaiseLimitError(u"The script takes more than %d steps", StepBudget);
 }
 
 void THtScriptParser::ParseProgram() {

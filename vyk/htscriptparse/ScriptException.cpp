@@ -2,6 +2,9 @@
 
 namespace vyk {
 
+THtRaisedObject::THtRaisedObject(TObject* AObject, const String& AClassName)
+    : Object(AObject), FWhat("A raised " + platform::StringToUtf8(AClassName) + " is no exception") {}
+
 String FormatScriptMessage(std::u16string_view Fmt, const std::u16string_view* Args, size_t Count) {
   String out;
   out.reserve(Fmt.size() + 16);

@@ -3,11 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
+#include "vyk/htutils/Object.h"
 
 namespace vyk {
 
@@ -33,6 +36,33 @@ class EHtScriptException : public platform::Exception {
   String LastLineText;
   // The call stack of script functions; empty for errors found while parsing.
   String ExceptionStack;
+};
+
+// A run went past one of the limits its host set (call depth, steps, time, text length).
+// A script's try statement never catches it, so that no script can lift a limit.
+class EHtScriptLimitError : public EHtScriptException {
+ public:
+  using EHtScriptException::EHtScriptException;
+};
+
+// The exception a script's handler is handling, as the object the on clause's variable
+// names while the handler runs. Raising it raises the same exception again.
+class TScriptExceptionObject : public TObject {
+ public:
+  explicit TScriptExceptionObject(std::exception_ptr AException) : Exception(std::move(AException)) {}
+  std::exception_ptr Exception;
+};
+
+// A raised object that is no exception. No try statement catches it (they catch
+// exceptions only); the object stays with whoever owns it.
+class THtRaisedObject : public std::exception {
+ public:
+  THtRaisedObject(TObject* AObject, const String& AClassName);
+  const char* what() const noexcept override { return FWhat.c_str(); }
+  TObject* Object;
+
+ private:
+  std::string FWhat;
 };
 
 // The engine's messages: "%s" and "%d" filled in order with Args (numbers come as text),

@@ -14,6 +14,7 @@
 #include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptSeams.h"
+#include "vyk/htscriptparse/ScriptStatement.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htutils/Errors.h"
 
@@ -151,8 +152,13 @@ void TScriptExpression::ExecuteItems(int32_t Last) {
       case xtProcRef:
         PushTemp()->FValue = HtVarFromObject(item.SF);
         break;
-      case xtStatement:
-        HtScriptStageMissing(u"an inline if or case expression");
+      case xtStatement: {
+        // A fresh slot: a case that matches nothing and has no else leaves it Empty.
+        TExVariable* slot = PushTemp();
+        slot->FValue = Variant();
+        item.Statement->Calc(*slot);
+        break;
+      }
       case xtIncompleteBool: {
         if (RunStackCount < 1) throw EHtScriptException(u"Error in expression");
         TExVariable* top = RunStack[static_cast<size_t>(RunStackCount - 1)];
@@ -184,7 +190,9 @@ Variant TScriptExpression::TakeResult(int32_t Base) {
 void TScriptExpression::CallScriptFunc(TScriptFunc* Func, int32_t ParamCount) {
   // 1.
   if (!Func) throw EAssertionFailed();
-  // 2.
+  // 2. Deliberately checked: a list compiled in tolerant mode may count more arguments
+  // than it pushed.
+  if (ParamCount > RunStackCount) throw EHtScriptException(u"Error in expression");
   const int32_t top = RunStackCount - 1;
   if (ParamCount > 1) {
     RunStackCount -= ParamCount - 1;
@@ -214,6 +222,7 @@ void TScriptExpression::CallByName(TExItem& Item) {
   if (!c) fParser->RaiseScriptErrorFmt(u"Function %s not found", {name});
   // 3. A cast; no class test is made. Left open for other argument counts: the stack is
   // adjusted as for a call and the result slot keeps its first argument.
+  if (Item.ParamCount > RunStackCount) throw EHtScriptException(u"Error in expression");
   if (Item.ParamCount == 1) {
     const int32_t at = RunStackCount - 1;
     TObject* obj = RunStack[static_cast<size_t>(at)]->AsObject();
@@ -235,9 +244,12 @@ void TScriptExpression::AssignToTarget() {
       case eoNone:
         v->SetValue(AssignVar);
         break;
-      case eoPlus:
-        v->SetValue(VarAdd(v->Value(), AssignVar));
+      case eoPlus: {
+        const Variant sum = VarAdd(v->Value(), AssignVar);
+        CheckDocumentText(sum);
+        v->SetValue(sum);
         break;
+      }
       case eoMinus:
         v->SetValue(VarSub(v->Value(), AssignVar));
         break;

@@ -11,6 +11,7 @@
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptRegistries.h"
 #include "vyk/htscriptparse/ScriptSeams.h"
+#include "vyk/htscriptparse/ScriptStatement.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htutils/StringParser.h"
 
@@ -196,8 +197,10 @@ void TScriptExpression::ParseExpression(THtScriptParser* AParser) {
   while (!Tokenizer->Empty) {
     const TScriptTokenType current = token.TokenType;
     // A.
+    // Deliberately a colon too may follow a bracket: it ends a case label that is a call.
     if (prev == ttCloseBr && !IsOneOf(current, {ttReserved, ttDelimiter, ttParamdiv, ttOperation, ttBool, ttBoolOp,
-                                                ttCloseBr, ttSquare, ttCloseSquare, ttRef, ttMethod, ttComment, ttSpace}))
+                                                ttCloseBr, ttSquare, ttCloseSquare, ttRef, ttMethod, ttComment, ttSpace,
+                                                ttTypePref}))
       Tokenizer->Error(u"; expected");
     // B.
     if (IsOneOf(prev, {ttVar, ttStr, ttNum, ttInt, ttBoolValue}) &&
@@ -240,8 +243,27 @@ void TScriptExpression::ParseExpression(THtScriptParser* AParser) {
             break;
           }
           case rtIf:
-          case rtCase:
-            HtScriptStageMissing(u"an inline if or case expression");
+          case rtCase: {
+            // The statement reads itself from the token stream up to its end. Deliberately
+            // it goes straight to the output, as an operand does, rather than onto the
+            // operator stack, where an operator after it would meet an item it cannot
+            // order.
+            const TPoint at{token.StartPos, token.EndPos};
+            std::unique_ptr<TScriptStatement> inline_;
+            if (token.ReservedType == rtIf) {
+              inline_ = std::make_unique<TTernaryStatement>(stIf, fParser, nullptr);
+            } else {
+              inline_ = std::make_unique<TExCaseStatement>(stCase, fParser, nullptr);
+            }
+            inline_->Parse();
+            TExItem& item = AppendItem(xtStatement);
+            item.Statement = inline_.release();
+            item.ScriptPos = at;
+            prev = ttReserved;
+            move = false;
+            keepPrev = true;
+            break;
+          }
           case rtFor:
           case rtTry:
           case rtWhile:

@@ -1,10 +1,116 @@
 #include "vyk/htscriptparse/ScriptFunc.h"
 
+#include <cstdint>
+#include <string>
+
+#include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/ScriptEvents.h"
+#include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptSeams.h"
 #include "vyk/htscriptparse/ScriptStatement.h"
+#include "vyk/htscriptparse/ScriptTypes.h"
+#include "vyk/htscriptparse/ScriptUnit.h"
+#include "vyk/htutils/ObjectList.h"
 
 namespace vyk {
+
+using namespace platform;
+
+namespace {
+
+// The stack the activations of one thread may take, measured from the outermost one: well
+// inside the 8 MB a thread has, also under AddressSanitizer.
+constexpr int64_t kMaxActivationStackBytes = 4 * 1024 * 1024;
+// This thread's running activations and where the outermost one's frame is.
+thread_local int32_t gActivations = 0;
+thread_local uintptr_t gStackBase = 0;
+
+// An argument that is Empty or Null becomes the zero of its parameter's type; any
+// other code keeps the value.
+bool ZeroOfParamType(int32_t Code, Variant& V) {
+  switch (Code) {
+    case varInteger:
+      V = Variant(int32_t{0});
+      return true;
+    case varSingle:
+    case varDouble:
+      V = Variant(0.0);
+      return true;
+    case varDate:
+      V = Variant::FromDate(0);
+      return true;
+    case varOleStr:
+      V = Variant::FromOleStr(u"");
+      return true;
+    case varString:
+      V = Variant::FromAnsi("");
+      return true;
+    case varUString:
+      V = Variant(String());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// An argument of another type is converted to the parameter's; a Single parameter keeps
+// a Double rounded to single precision.
+void ConvertToParamType(int32_t Code, Variant& V) {
+  if (V.VType() == Code) return;
+  switch (Code) {
+    case varInteger:
+      V = Variant(VarToInteger(V));
+      break;
+    case varSingle:
+      V = Variant(static_cast<double>(static_cast<float>(VarToDouble(V))));
+      break;
+    case varDouble:
+      V = Variant(VarToDouble(V));
+      break;
+    case varDate:
+      V = Variant::FromDate(VarToDate(V));
+      break;
+    case varOleStr:
+      V = Variant::FromOleStr(VarToString(V));
+      break;
+    case varString:
+      V = Variant::FromAnsi(VarToAnsiString(V));
+      break;
+    case varUString:
+      V = Variant(VarToString(V));
+      break;
+    default:
+      break;
+  }
+}
+
+// The start value of a local without an initial value, by its declared type.
+Variant LocalStartValue(int32_t Code) {
+  switch (Code) {
+    case 2:
+    case 3:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return Variant::FromByte(0);
+    case 4:
+    case 5:
+    case 10:
+      return Variant::FromCurrency(0);
+    case 8:
+    case 256:
+    case 258:
+      return Variant(String());
+    default:
+      return Variant::Null();
+  }
+}
+
+}  // namespace
 
 TScriptFunc::TScriptFunc(bool AIsExternal)
     : IsExternal(AIsExternal), LocalVars(std::make_unique<TExVariables>(nullptr)) {}
@@ -21,7 +127,25 @@ void TScriptFunc::SetName(const String& Value) {
 
 void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
                       int32_t AParamCount, Variant& Res) {
-  (void)AObject;
+  // Deliberately bounded: a script's recursion ends as a script error long before the
+  // native stack does. The count alone is not enough where every activation nests many
+  // statements, so the stack this thread's activations take is bounded too.
+  if (Sender->MaxCallDepth > 0 && static_cast<int64_t>(Sender->DebugStack.size()) >= Sender->MaxCallDepth)
+    Sender->RaiseLimitError(u"Call depth exceeds %d", Sender->MaxCallDepth);
+  // The arguments must be on the stack: a list compiled in tolerant mode may count more
+  // than it pushed.
+  if (AParamCount > 0 && (StackTop - AParamCount + 1 < 0 || static_cast<size_t>(StackTop) >= Stack.size()))
+    Sender->RaiseScriptErrorFmt(u"Not enough parameters in stack when calling function %s", {fName});
+  // The frame address, not a local's: under AddressSanitizer locals may live elsewhere.
+  const auto address = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (gActivations > 0 && gStackBase > address && gStackBase - address > kMaxActivationStackBytes)
+    Sender->RaiseLimitError(u"Calls take more than %d KB of stack", kMaxActivationStackBytes / 1024);
+  struct TThreadActivation {
+    explicit TThreadActivation(uintptr_t Address) {
+      if (gActivations++ == 0) gStackBase = Address;
+    }
+    ~TThreadActivation() { --gActivations; }
+  } threadActivation(address);
   // The call stack the error messages and the debugger show: this function and the line
   // it was called from, removed again however the call ends.
   struct TDebugFrame {
@@ -39,9 +163,204 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
     MagicFunc(Sender, Stack, StackTop, AParamCount, Res);
     return;
   }
-  if (!IsExternal) HtScriptStageMissing(u"running a script function");
-  if (!DllName.empty()) HtScriptStageMissing(u"calling a routine of a shared library");
-  HtScriptStageMissing(u"calling a registered native routine");
+  try {
+    if (!IsExternal) {
+      // Names in the body find this function's locals through LocalFunc.
+      struct TLocalScope {
+        THtScriptParser* P;
+        TScriptFunc* Saved;
+        TLocalScope(THtScriptParser* AP, TScriptFunc* F) : P(AP), Saved(AP->LocalFunc) { P->LocalFunc = F; }
+        ~TLocalScope() { P->LocalFunc = Saved; }
+      } scope(Sender, this);
+      RunScript(Sender, Stack, StackTop, AParamCount, Res);
+      return;
+    }
+    if (!DllName.empty()) HtScriptStageMissing(u"calling a routine of a shared library");
+    RunNative(Sender, AObject, Stack, StackTop, AParamCount, Res);
+  } catch (EHtScriptException& e) {
+    // Where the error happened, while this function is still on the call stack.
+    if (e.Line == 0) {
+      e.Line = Sender->CurrentLine();
+      e.SourcePos = Sender->CurrentPos();
+      e.Sender = Sender;
+      if (THtScriptUnit* unit = Sender->CurrentUnit()) e.ScriptUnit = unit->ScriptUnitName();
+    }
+    Sender->FillExceptionInfo();
+    if (e.LastLineText.empty()) e.LastLineText = Sender->ExceptionLineText;
+    if (e.ExceptionStack.empty()) e.ExceptionStack = Sender->ExceptionStack;
+    throw;
+  } catch (const platform::Exception&) {
+    Sender->FillExceptionInfo();
+    throw;
+  }
+}
+
+void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount,
+                            Variant& Res) {
+  // Deliberately unlike a call without a body: a routine declared in an interface and
+  // never implemented cannot run.
+  auto* body = dynamic_cast<TScriptStatementSequence*>(fBody.get());
+  if (!body) Sender->RaiseScriptErrorFmt(u"Function %s has no body", {fName});
+  TExVariables& locals = *LocalVars;
+  const int32_t count = locals.Count();
+  // 1. The frame of a re-entrant activation: the values of the activation it interrupts,
+  // put back however this one ends.
+  std::vector<Variant> frame;
+  if (RecursionDepth > 0) {
+    frame.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) frame.push_back(locals.GetVar(i)->FValue);
+  }
+  // 2. and 8.
+  struct TActivation {
+    TScriptFunc* F;
+    std::vector<Variant>& Frame;
+    ~TActivation() {
+      if (F && --F->RecursionDepth > 0) F->RestoreFrame(Frame);
+    }
+  } activation{this, frame};
+  ++RecursionDepth;
+  // 3. Every argument is read before any parameter is written: an argument may be a
+  // parameter of the activation it comes from (f(b, a) inside f).
+  const int32_t params = std::min(ParamCount, kMaxScriptParams);
+  const int32_t first = StackTop - AParamCount + 1;
+  Variant args[kMaxScriptParams];
+  for (int32_t i = 0; i < params; ++i) {
+    const TFuncParam& p = Params[static_cast<size_t>(i)];
+    Variant& v = args[i];
+    if (i < AParamCount) {
+      Stack[static_cast<size_t>(first + i)]->ReadValue(v);
+    } else {
+      v = p.DefaultValue;
+    }
+    if (v.IsEmpty() || v.IsNull()) {
+      ZeroOfParamType(p.ParamType, v);
+    } else {
+      ConvertToParamType(p.ParamType, v);
+    }
+  }
+  for (int32_t i = 0; i < params && i < count; ++i) locals.GetVar(i)->FValue = std::move(args[i]);
+  // 4.
+  for (int32_t i = params; i < count; ++i) {
+    TExVariable* v = locals.GetVar(i);
+    const size_t at = static_cast<size_t>(i);
+    if (at < LocalVarsValues.size() && !LocalVarsValues[at].IsEmpty() && !LocalVarsValues[at].IsNull()) {
+      v->FValue = LocalVarsValues[at];
+    } else {
+      v->FValue = LocalStartValue(v->fDataType);
+    }
+  }
+  // 5.
+  for (const std::unique_ptr<TScriptStatement>& s : body->List) {
+    Sender->CountStep();
+    if (s->Run() != erNormal || Sender->FHalt) break;
+  }
+  // 6. and 7. Taken before the interrupted activation's values come back, so that a var
+  // argument that is one of its locals receives this activation's value.
+  Variant result;
+  const bool hasResult = ResultType != 0 && params < count;
+  if (hasResult) result = locals.GetVar(params)->FValue;
+  std::vector<std::pair<TExVariable*, Variant>> byReference;
+  for (int32_t i = 0; i < params && i < AParamCount && i < count; ++i)
+    if (Params[static_cast<size_t>(i)].VarFlag)
+      byReference.emplace_back(Stack[static_cast<size_t>(first + i)], locals.GetVar(i)->FValue);
+  if (--RecursionDepth > 0) RestoreFrame(frame);
+  activation.F = nullptr;
+  for (auto& [variable, value] : byReference) variable->FValue = std::move(value);
+  if (hasResult) Res = std::move(result);
+}
+
+void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
+                            int32_t AParamCount, Variant& Res) {
+  // 1. The declaration follows the message as it is, never read as a format.
+  if (AParamCount > ParamCount)
+    Sender->RaiseScriptError(FormatScriptMessage(u"Parameter count mismatch for function %s", {FunName}) + u"\r\n" +
+                             Declaration);
+  // 2. The object a destructor frees leaves the parser's list first, so that the parser
+  // does not free it again.
+  if (IsDestructor) {
+    if (StackTop < 0 || static_cast<size_t>(StackTop) >= Stack.size() || !Stack[static_cast<size_t>(StackTop)])
+      throw EHtScriptException(u"Object instance expected");
+    TExVariable* holder = Stack[static_cast<size_t>(StackTop)];
+    holder->RunGetHook();
+    Sender->ScriptObjects->Extract(HtVarToObject(holder->FValue));
+  }
+  // 3.
+  if (!NativeCaller) HtScriptStageMissing(u"calling a registered native routine");
+  NativeCaller(AObject, Stack, StackTop, AParamCount, Res);
+  // 4. An object made for the script is the parser's to free, never the exception a
+  // handler is handling (that one belongs to the exception mechanism).
+  if ((IsConstructor || AutoFreeResult) && Res.VType() == kScriptObjectType) {
+    TObject* made = HtVarToObjectOrNil(Res);
+    if (made && !dynamic_cast<TScriptExceptionObject*>(made) && Sender->ScriptObjects->IndexOf(made) < 0)
+      Sender->CreateObject(made);
+  }
+}
+
+bool TScriptFunc::FindExpression(int32_t ScriptPos, TScriptExpression*& Ex, int32_t& ItemIndex) {
+  if (IsExternal) return false;
+  auto* body = dynamic_cast<TScriptStatementSequence*>(fBody.get());
+  if (!body || body->List.empty()) return false;
+  return body->FindExpression(ScriptPos, Ex, ItemIndex);
+}
+
+void TScriptFunc::AsNotifyEvent(TObject* Sender) {
+  if (Owner) Owner->RunFunction(this, {HtVarFromObject(Sender)});
+}
+
+void TScriptFunc::AsCloseQueryEvent(TObject* Sender, bool& CanClose) {
+  if (!Owner) return;
+  TVariantArray params{HtVarFromObject(Sender), Variant(CanClose)};
+  Owner->RunVarFunction(this, params);
+  CanClose = VarToBoolean(params[1]);
+}
+
+void TScriptFunc::AsMouseDown(TObject* Sender, uint8_t Button, uint16_t Shift, int32_t X, int32_t Y) {
+  if (Owner)
+    Owner->RunFunction(this, {HtVarFromObject(Sender), Variant::FromByte(Button), Variant::FromWord(Shift), Variant(X),
+                              Variant(Y)});
+}
+
+void TScriptFunc::AsMouseMove(TObject* Sender, uint16_t Shift, int32_t X, int32_t Y) {
+  if (Owner) Owner->RunFunction(this, {HtVarFromObject(Sender), Variant::FromWord(Shift), Variant(X), Variant(Y)});
+}
+
+void TScriptFunc::AsMouseWheel(TObject* Sender, uint16_t Shift, int32_t WheelDelta, int32_t MouseX, int32_t MouseY,
+                               bool& Handled) {
+  if (!Owner) return;
+  TVariantArray params{HtVarFromObject(Sender), Variant::FromWord(Shift), Variant(WheelDelta),
+                       Variant(MouseX),         Variant(MouseY),          Variant(Handled)};
+  Owner->RunVarFunction(this, params);
+  Handled = VarToBoolean(params[5]);
+}
+
+TNotifyEvent NotifyEventOf(TScriptFunc* F) {
+  return [F](TObject* Sender) { F->AsNotifyEvent(Sender); };
+}
+
+TCloseQueryEvent CloseQueryEventOf(TScriptFunc* F) {
+  return [F](TObject* Sender, bool& CanClose) { F->AsCloseQueryEvent(Sender, CanClose); };
+}
+
+TMouseEvent MouseEventOf(TScriptFunc* F) {
+  return [F](TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    F->AsMouseDown(Sender, static_cast<uint8_t>(Button), Shift, X, Y);
+  };
+}
+
+TMouseMoveEvent MouseMoveEventOf(TScriptFunc* F) {
+  return [F](TObject* Sender, TShiftState Shift, int32_t X, int32_t Y) { F->AsMouseMove(Sender, Shift, X, Y); };
+}
+
+TMouseWheelEvent MouseWheelEventOf(TScriptFunc* F) {
+  return [F](TObject* Sender, TShiftState Shift, int32_t WheelDelta, const TPoint& MousePos, bool& Handled) {
+    F->AsMouseWheel(Sender, Shift, WheelDelta, MousePos.X, MousePos.Y, Handled);
+  };
+}
+
+void TScriptFunc::RestoreFrame(std::vector<Variant>& Frame) {
+  TExVariables& locals = *LocalVars;
+  const int32_t count = std::min<int32_t>(locals.Count(), static_cast<int32_t>(Frame.size()));
+  for (int32_t i = 0; i < count; ++i) locals.GetVar(i)->FValue = std::move(Frame[static_cast<size_t>(i)]);
 }
 
 void TScriptFunc::SetBody(std::unique_ptr<TScriptStatement> ABody) { fBody = std::move(ABody); }

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
@@ -22,6 +24,7 @@ using platform::Variant;
 class THtScriptParser;
 class THtScriptUnit;
 class TScriptClass;
+class TScriptExpression;
 class TScriptStatement;
 struct THtNativeClass;
 
@@ -29,6 +32,11 @@ struct THtNativeClass;
 // + i) and writes its result into Res.
 using TMagicFunc = void (*)(THtScriptParser* Sender, TScriptStack& Params, int32_t StackTop, int32_t ParamCount,
                             Variant& Res);
+
+// Calls a registered routine the way its declaration asks (chosen by the native-call
+// layer): its arguments are the top AParamCount entries of Params, AObject the instance.
+using TCallNativeFunc =
+    std::function<void(TObject* AObject, TScriptStack& Params, int32_t StackTop, int32_t AParamCount, Variant& Res)>;
 
 struct TFuncParam {
   int32_t ParamType = 0;
@@ -72,6 +80,8 @@ class TScriptFunc : public TObject {
   String FunName;
   String DllName;
   int32_t RecursionDepth = 0;
+  // None until the native-call layer chooses one; the routine cannot be called before.
+  TCallNativeFunc NativeCaller;
   std::unique_ptr<TExVariables> LocalVars;
   std::vector<Variant> LocalVarsValues;
   const THtNativeClass* ClassPtr = nullptr;
@@ -109,8 +119,31 @@ class TScriptFunc : public TObject {
            Variant& Res);
   // Compiles the body, when there is one.
   void Compile();
+  // The last compiled item of the body whose source span holds ScriptPos; false for an
+  // external function and for a missing or empty body.
+  bool FindExpression(int32_t ScriptPos, TScriptExpression*& Ex, int32_t& ItemIndex);
+
+  // The event adapters (ScriptEvents.h): each runs the function on its owning parser with
+  // the event's arguments (objects as object values) and does nothing without one; the
+  // close query and the wheel take back what a var parameter left.
+  void AsNotifyEvent(TObject* Sender);
+  void AsCloseQueryEvent(TObject* Sender, bool& CanClose);
+  void AsMouseDown(TObject* Sender, uint8_t Button, uint16_t Shift, int32_t X, int32_t Y);
+  void AsMouseMove(TObject* Sender, uint16_t Shift, int32_t X, int32_t Y);
+  void AsMouseWheel(TObject* Sender, uint16_t Shift, int32_t WheelDelta, int32_t MouseX, int32_t MouseY,
+                    bool& Handled);
 
  private:
+  // The activation of a script function: parameters, locals, body, result and var
+  // arguments.
+  void RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_t StackTop, int32_t AParamCount, Variant& Res);
+  // A registered native routine: its argument count, the object a destructor frees, the
+  // call, and the object result the parser takes over.
+  void RunNative(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
+                 int32_t AParamCount, Variant& Res);
+  // Puts an interrupted activation's values back into the locals.
+  void RestoreFrame(std::vector<Variant>& Frame);
+
   String fName;
   std::unique_ptr<TScriptStatement> fBody;
 };

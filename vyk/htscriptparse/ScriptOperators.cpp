@@ -195,7 +195,10 @@ Variant HtRangeBounds(const Variant& Range) {
 }
 
 void TScriptExpression::CheckDocumentText(const Variant& V) {
-  if (Profile == TScriptProfile::spDocument && V.IsText() && V.RawText().size() > kMaxDocumentTextLength)
+  if (!V.IsText()) return;
+  const size_t length = V.VType() == varString ? V.RawAnsi().size() : V.RawText().size();
+  Parser()->CheckTextLength(length);
+  if (Profile == TScriptProfile::spDocument && length > kMaxDocumentTextLength)
     Parser()->RaiseScriptErrorFmt(u"A document formula's text is longer than %d characters",
                                   {AsciiToString(std::to_string(kMaxDocumentTextLength))});
 }

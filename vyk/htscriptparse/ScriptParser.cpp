@@ -1,6 +1,7 @@
 // The parser's life, its variables, lookups, units and errors.
 #include "vyk/htscriptparse/ScriptParser.h"
 
+#include <chrono>
 #include <typeinfo>
 
 #include "vyk/htdictionary.h"
@@ -309,18 +310,52 @@ void THtScriptParser::FillExceptionInfo() {
   }
 }
 
-void THtScriptParser::RaiseScriptError(const String& Msg) {
+void THtScriptParser::PlaceScriptError(EHtScriptException& E) {
   // While running: outside an evaluation there is no line to record.
   if (CurrentExpression) FillExceptionInfo();
+  const String msg = E.Message();
+  E.Sender = this;
+  E.Line = CurrentLine();
+  E.SourcePos = CurrentPos();
+  E.LastLineText = ExceptionLineText;
+  E.ExceptionStack = ExceptionStack;
+  E.SetMessage(msg + u" at line " + platform::AsciiToString(std::to_string(E.Line)) + u" \r\n" + ExceptionStack);
+}
+
+void THtScriptParser::RaiseScriptError(const String& Msg) {
   EHtScriptException e(Msg);
-  e.Sender = this;
-  e.Line = CurrentLine();
-  e.SourcePos = CurrentPos();
-  e.LastLineText = ExceptionLineText;
-  e.ExceptionStack = ExceptionStack;
-  e.SetMessage(Msg + u" at line " + platform::AsciiToString(std::to_string(e.Line)) + u" \r\n" + ExceptionStack);
+  PlaceScriptError(e);
   throw e;
 }
+
+void THtScriptParser::RaiseLimitError(const String& Fmt, int64_t Limit) {
+  const String n = platform::AsciiToString(std::to_string(Limit));
+  EHtScriptLimitError e(FormatScriptMessage(Fmt, {std::u16string_view(n)}));
+  PlaceScriptError(e);
+  throw e;
+}
+
+namespace {
+
+int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void THtScriptParser::StartRunLimits() {
+  FStepsTaken = 0;
+  FDeadline = TimeBudgetMs > 0 ? SteadyMilliseconds() + TimeBudgetMs : 0;
+  // 0 means no deadline; a clock that reads 0 is a day one corner case not worth a flag.
+  if (TimeBudgetMs > 0 && FDeadline == 0) FDeadline = 1;
+}
+
+void THtScriptParser::CheckDeadline() {
+  if (SteadyMilliseconds() >= FDeadline) RaiseLimitError(u"The script runs longer than %d ms", TimeBudgetMs);
+}
+
+void THtScriptParser::TextTooLong() { RaiseLimitError(u"A text grows longer than %d characters", MaxTextLength); }
 
 void THtScriptParser::RaiseScriptErrorFmt(const String& Fmt, std::initializer_list<String> Args) {
   const std::vector<std::u16string_view> views(Args.begin(), Args.end());

@@ -78,6 +78,14 @@ using THtGetUnitEvent = std::function<bool(THtScriptParser* Sender, const String
 // A dynamic array of Variants passed by reference.
 using TVariantArray = std::vector<Variant>;
 
+// The run limits' defaults. The call depth keeps the native stack well inside its 8 MB
+// (an activation takes a few kilobytes, more under AddressSanitizer); a text of 16 M
+// characters is far past what a document's script needs.
+constexpr int32_t kDefaultMaxCallDepth = 256;
+constexpr int64_t kDefaultMaxTextLength = 16 * 1024 * 1024;
+// How many steps pass between two looks at the clock (a power of two).
+constexpr int64_t kTimeCheckSteps = 256;
+
 class THtScriptParser : public TObject {
  public:
   explicit THtScriptParser(const String& s);
@@ -151,6 +159,18 @@ class THtScriptParser : public TObject {
   // current run's.
   int64_t StepBudget = 0;
   int64_t FStepsTaken = 0;
+  // The run limits a host sets; a script cannot change them. Function activations
+  // running inside one another (0 for no bound, which leaves the native stack to decide);
+  // milliseconds one run may take (0 for no bound), read on the steady clock with the
+  // step count; characters a text the script builds may hold (0 for no bound).
+  int32_t MaxCallDepth = kDefaultMaxCallDepth;
+  int64_t TimeBudgetMs = 0;
+  int64_t MaxTextLength = kDefaultMaxTextLength;
+  // The steady clock's milliseconds at which the current run's time is up; 0 for none.
+  int64_t FDeadline = 0;
+  // Host runs inside one another (Evaluate inside a run ...); only the outermost one
+  // starts the limits afresh, so that no script restarts its own budget.
+  int32_t FRunNesting = 0;
 
   // --- properties ---
   THtScriptDebugger* InstanceDebugger() const { return FInstanceDebugger; }
@@ -218,10 +238,23 @@ class THtScriptParser : public TObject {
   bool ExpectToken(std::initializer_list<TScriptTokenType> Allowed, const String& Msg, bool RaiseAtEnd);
   // The same check from the current token on.
   void SkipToToken(std::initializer_list<TScriptTokenType> Allowed, const String& Msg);
-  // Counts one step of the run against StepBudget.
+  // Counts one step of the run against StepBudget, and every kTimeCheckSteps steps
+  // looks at the clock against TimeBudgetMs.
+  // A run past its budget keeps failing (a finally part runs no further) and the count
+  // stays at the budget.
   void CountStep() {
-    if (StepBudget > 0 && ++FStepsTaken > StepBudget) StepBudgetExceeded();
+    if (StepBudget > 0 && FStepsTaken >= StepBudget) StepBudgetExceeded();
+    ++FStepsTaken;
+    if (FDeadline != 0 && (FStepsTaken & (kTimeCheckSteps - 1)) == 0) CheckDeadline();
   }
+  // Starts the time and step count of a host's run (Run, RunFunction, RunVarFunction).
+  void StartRunLimits();
+  // A text the script built, against MaxTextLength.
+  void CheckTextLength(size_t Length) {
+    if (MaxTextLength > 0 && Length > static_cast<uint64_t>(MaxTextLength)) TextTooLong();
+  }
+  // Raises EHtScriptLimitError with Fmt's %d filled by Limit, placed like RaiseScriptError.
+  [[noreturn]] void RaiseLimitError(const String& Fmt, int64_t Limit);
 
   // --- registration (visible to scripts parsed afterwards) ---
   // A native routine described by its declaration text. For hosts only: scripts never
@@ -320,6 +353,10 @@ class THtScriptParser : public TObject {
   int32_t ReadTypeCode(TScriptClass*& AClass, bool WarnUnknownClass);
   void ParseLocalVarSection(TScriptFunc* F);
   [[noreturn]] void StepBudgetExceeded();
+  [[noreturn]] void TextTooLong();
+  // Gives E the line, position and call stack of where the run is, into its message too.
+  void PlaceScriptError(EHtScriptException& E);
+  void CheckDeadline();
 
   std::atomic<THtScriptDebuggerMode> FDebuggerMode{THtScriptDebuggerMode::sdmNone};
   // AddThread runs on the starting thread and RemoveThread on the ending call's thread.

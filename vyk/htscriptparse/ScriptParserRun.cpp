@@ -36,6 +36,20 @@ Variant ParamsAsArray(const std::vector<Variant>& Params) {
   return a;
 }
 
+// A host's run: the outermost one starts the run limits afresh.
+class TRunScope {
+ public:
+  explicit TRunScope(THtScriptParser* P) : FParser(P) {
+    if (FParser->FRunNesting++ == 0) FParser->StartRunLimits();
+  }
+  ~TRunScope() { --FParser->FRunNesting; }
+  TRunScope(const TRunScope&) = delete;
+  TRunScope& operator=(const TRunScope&) = delete;
+
+ private:
+  THtScriptParser* FParser;
+};
+
 }  // namespace
 
 void THtScriptParser::Parse() {
@@ -59,7 +73,7 @@ void THtScriptParser::Run() {
   ExceptionStack.clear();
   ExceptionLineText.clear();
   if (THtScriptDebugger* d = NotifyTarget()) d->OnRun(this);
-  FStepsTaken = 0;
+  TRunScope limits(this);
   if (Tree) Tree->Run();
   FHalt = false;
   if (THtScriptDebugger* d = NotifyTarget()) d->OnStop(this);
@@ -120,6 +134,7 @@ Variant THtScriptParser::RunWithParams(TScriptFunc* Func, const std::vector<Vari
         (*CopyBack)[static_cast<size_t>(i)] = stack[static_cast<size_t>(i)]->FValue;
   };
   // 4.
+  TRunScope limits(this);
   Variant result;
   try {
     Func->Run(this, nullptr, stack, count - 1, count, result);

@@ -7,7 +7,6 @@
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptExpression.h"
 #include "vyk/htscriptparse/ScriptParser.h"
-#include "vyk/htscriptparse/ScriptSeams.h"
 #include "vyk/htscriptparse/ScriptTokenizer.h"
 #include "vyk/htscriptparse/ScriptUnit.h"
 #include "vyk/htutils/ObjectList.h"
@@ -97,11 +96,11 @@ std::unique_ptr<TScriptStatement> THtScriptParser::ParseStatement(TScriptStateme
       case rtRepeat:
         return Parsed<TRepeatStatement>(stRepeat, this, AParent);
       case rtCase:
-        HtScriptStageMissing(u"a case statement");
+        return Parsed<TCaseStatement>(stCase, this, AParent);
       case rtTry:
-        HtScriptStageMissing(u"a try statement");
+        return Parsed<TTryExceptStatement>(stTry, this, AParent);
       case rtRaise:
-        HtScriptStageMissing(u"a raise statement");
+        return Parsed<TRaiseStatement>(stRaise, this, AParent);
       default:
         return unexpected();
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,9 @@ class TScriptStatement : public TObject {
 
   virtual void Parse() = 0;
   virtual TScriptExitResult Run() { return erExit; }
+  // Of the inline statements (if and case inside an expression): writes their value into
+  // Res. The others have no value and leave Res alone.
+  virtual void Calc(TExVariable& Res) { (void)Res; }
   virtual void Compile() = 0;
   // Appends the direct children (statements and expressions, none nil); with Recursive
   // each child statement is followed by its own children.
@@ -163,6 +167,87 @@ class TFlowControlStatement : public TScriptStatement {
   ~TFlowControlStatement() override;
   TScriptExitResult Kind = erExit;
   std::unique_ptr<TScriptExpression> ExitExp;
+  void Parse() override;
+  TScriptExitResult Run() override;
+  void Compile() override;
+  void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+};
+
+class TCaseStatement : public TScriptStatement {
+ public:
+  TCaseStatement(TScriptStatementType AStatementType, THtScriptParser* AParser, TScriptStatement* AParent);
+  ~TCaseStatement() override;
+  struct TCaseItem {
+    std::vector<std::unique_ptr<TScriptExpression>> Values;
+    std::unique_ptr<TScriptStatement> Statement;
+  };
+  std::unique_ptr<TScriptExpression> Selector;
+  std::vector<TCaseItem> Cases;
+  std::unique_ptr<TScriptStatement> ElseItem;
+  void Parse() override;
+  TScriptExitResult Run() override;
+  void Compile() override;
+  void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+};
+
+// case inside an expression: one label per branch, each branch a value.
+class TExCaseStatement : public TScriptStatement {
+ public:
+  TExCaseStatement(TScriptStatementType AStatementType, THtScriptParser* AParser, TScriptStatement* AParent);
+  ~TExCaseStatement() override;
+  struct TExCaseItem {
+    std::unique_ptr<TScriptExpression> Value;
+    std::unique_ptr<TScriptExpression> Expression;
+  };
+  std::unique_ptr<TScriptExpression> Selector;
+  std::vector<TExCaseItem> Cases;
+  std::unique_ptr<TScriptExpression> ElseItem;
+  void Parse() override;
+  void Calc(TExVariable& Res) override;
+  void Compile() override;
+  void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+};
+
+// if inside an expression: only the chosen branch is evaluated.
+class TTernaryStatement : public TScriptStatement {
+ public:
+  TTernaryStatement(TScriptStatementType AStatementType, THtScriptParser* AParser, TScriptStatement* AParent);
+  ~TTernaryStatement() override;
+  std::unique_ptr<TScriptExpression> Condition;
+  std::unique_ptr<TScriptExpression> StThen;
+  std::unique_ptr<TScriptExpression> StElse;
+  void Parse() override;
+  void Calc(TExVariable& Res) override;
+  void Compile() override;
+  void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+};
+
+class TTryExceptStatement : public TScriptStatement {
+ public:
+  TTryExceptStatement(TScriptStatementType AStatementType, THtScriptParser* AParser, TScriptStatement* AParent);
+  ~TTryExceptStatement() override;
+  bool IsFinally = false;
+  std::unique_ptr<TScriptStatement> StTry;
+  // The handler, or the finally part.
+  std::unique_ptr<TScriptStatement> StExcept;
+  // Of an on clause; belongs to its scope.
+  TExVariable* ExceptVar = nullptr;
+  void Parse() override;
+  TScriptExitResult Run() override;
+  void Compile() override;
+  void GetStatementsAndExpressions(THtObjectList& L, bool Recursive) override;
+
+ private:
+  TScriptExitResult RunFinally();
+  TScriptExitResult RunHandler(std::exception_ptr Caught);
+};
+
+class TRaiseStatement : public TScriptStatement {
+ public:
+  TRaiseStatement(TScriptStatementType AStatementType, THtScriptParser* AParser, TScriptStatement* AParent);
+  ~TRaiseStatement() override;
+  // Empty for a bare raise.
+  std::unique_ptr<TScriptExpression> Ex;
   void Parse() override;
   TScriptExitResult Run() override;
   void Compile() override;

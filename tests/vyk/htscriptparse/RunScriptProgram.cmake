@@ -1,6 +1,8 @@
 # Runs the script runner over the program set: sum.pas ends with exit code 0 and nothing on
 # standard error for several n, raises.pas (which divides by zero once i reaches n) with
-# exit code 1 and the platform's message, and a missing file with exit code 2.
+# exit code 1 and the platform's message, and a missing file with exit code 2. Each
+# program with a .expected file (what Free Pascal printed, scripts/generate/script_programs.py)
+# prints the same result globals.
 foreach(n 1 10 1000)
   execute_process(COMMAND ${PROGRAM} ${PROGRAMS}/sum.pas n=${n} RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
@@ -15,3 +17,20 @@ execute_process(COMMAND ${PROGRAM} ${PROGRAMS}/none.pas RESULT_VARIABLE rc ERROR
 if(NOT rc EQUAL 2)
   message(FATAL_ERROR "none.pas: exit code ${rc}, ${err}")
 endif()
+file(GLOB expectations ${PROGRAMS}/*.expected)
+list(LENGTH expectations count)
+if(count LESS 2)
+  message(FATAL_ERROR "the program set has ${count} recorded outputs")
+endif()
+foreach(expected_file ${expectations})
+  file(READ ${expected_file} expected)
+  string(REGEX MATCHALL "[A-Za-z0-9_]+=" names "${expected}")
+  string(REPLACE "=" "" names "${names}")
+  string(REPLACE ";" "," names "${names}")
+  string(REGEX REPLACE "\\.expected$" ".pas" program_file ${expected_file})
+  execute_process(COMMAND ${PROGRAM} ${program_file} --print=${names} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+    message(FATAL_ERROR "${program_file}: exit code ${rc}, ${err}\nprinted:\n${out}\nFree Pascal printed:\n${expected}")
+  endif()
+endforeach()

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Records what Free Pascal makes of the script program set: for each program in
+tests/data/script/programs/ with a "{ results: a b ... }" line, compiles the same text
+with fpc (objfpc mode, SysUtils for the exception class) with a writeln of each result
+global added before the main block's final "end" (the engine's main block takes no dot
+after it, Free Pascal's wants one), runs it, and writes its output, one "name=value" a
+line, to <program>.expected. The tests run each program under bench_RunScript --print
+and compare. Needs fp-compiler only to regenerate; rerun it instead of editing the files."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
+PROGRAMS = os.path.join(ROOT, "tests", "data", "script", "programs")
+
+
+def pascal_source(text, names):
+    end = text.rstrip().rfind("end")
+    if end < 0:
+        sys.exit("no final end")
+    prints = "".join(f"  writeln('{n}=', {n});\n" for n in names)
+    return "{$mode objfpc}{$H+}\nprogram p;\nuses sysutils;\n" + text[:end] + prints + "end.\n"
+
+
+def main():
+    for name in sorted(os.listdir(PROGRAMS)):
+        if not name.endswith(".pas"):
+            continue
+        with open(os.path.join(PROGRAMS, name), encoding="utf-8") as f:
+            text = f.read()
+        m = re.search(r"\{ results: ([^}]*)\}", text)
+        if not m:
+            continue
+        names = m.group(1).split()
+        with tempfile.TemporaryDirectory() as tmp:
+            source = os.path.join(tmp, "p.pas")
+            with open(source, "w", encoding="utf-8") as f:
+                f.write(pascal_source(text, names))
+            subprocess.run(["fpc", "-v0", "-o" + os.path.join(tmp, "p"), source], check=True,
+                           stdout=subprocess.DEVNULL)
+            out = subprocess.run([os.path.join(tmp, "p")], check=True, capture_output=True, text=True).stdout
+        with open(os.path.join(PROGRAMS, name[:-4] + ".expected"), "w", encoding="utf-8") as f:
+            f.write(out)
+
+
+main()

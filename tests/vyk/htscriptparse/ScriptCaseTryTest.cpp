@@ -1,0 +1,364 @@
+// The case statement, the case and if inside expressions, try with except or finally,
+// and raise: how each parses, runs and answers, and the limits no handler catches.
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "tests/support/ExceptionMessage.h"
+#include "vyk/htscriptparse/ExVariable.h"
+#include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/ScriptException.h"
+#include "vyk/htscriptparse/ScriptExpression.h"
+#include "vyk/htscriptparse/ScriptParser.h"
+#include "vyk/htscriptparse/ScriptStatement.h"
+
+namespace vyk::tests {
+namespace {
+
+using namespace platform;
+
+using ::tests::ExceptionMessage;
+
+bool StartsWith(const std::string& Text, const std::string& Prefix) { return Text.rfind(Prefix, 0) == 0; }
+
+std::unique_ptr<THtScriptParser> RunText(const String& Text) {
+  auto p = std::make_unique<THtScriptParser>(Text);
+  p->Parse();
+  p->Run();
+  return p;
+}
+
+std::string Failure(const String& Text) {
+  THtScriptParser p(Text);
+  return ExceptionMessage([&] {
+    p.Parse();
+    p.Run();
+  });
+}
+
+Variant Var(THtScriptParser& P, const char16_t* Name) { return P.GetVar(Name); }
+
+TEST(ScriptCase, TheFirstEqualLabelChoosesItsBranch) {
+  struct TCase {
+    const char16_t* Text;
+    const char16_t* Expected;
+  };
+  const TCase kCases[] = {
+      {u"r := '-'; case 2 of 1, 2: r := 'a'; 3: r := 'b' end", u"a"},
+      {u"r := '-'; case 3 of 1, 2: r := 'a'; 3: r := 'b' end", u"b"},
+      {u"r := '-'; case 7 of 1, 2: r := 'a'; 3: r := 'b' end", u"-"},
+      {u"r := '-'; x := 4; case x of 1: r := 'a'; else r := 'b'; end", u"b"},
+      {u"r := '-'; case 'k' of 'j': r := 'a'; 'k': begin r := 'b'; r := r + 'c' end end", u"bc"},
+      // Equality only: a range label is one value, no range of values.
+      {u"r := '-'; case 2 of 1..3: r := 'a' else r := 'b' end", u"b"},
+  };
+  for (const TCase& c : kCases) {
+    auto p = RunText(c.Text);
+    EXPECT_EQ(VarToString(Var(*p, u"r")), c.Expected) << StringToUtf8(c.Text);
+  }
+  // No match and no else: normal.
+  THtScriptParser p(u"case 9 of 1: x := 1 end");
+  p.Parse();
+  EXPECT_EQ(p.Tree->Run(), erNormal);
+}
+
+TEST(ScriptCase, LabelsAreEvaluatedOnlyUntilOneMatches) {
+  auto p = RunText(
+      u"function f: integer; begin calls := calls + 1; result := 1 end;\r\n"
+      u"begin calls := 0; case 1 of 1: a := 1; f(): b := 1 end; case 2 of f(): a := 2; 2: b := 2 end end");
+  EXPECT_EQ(VarToInteger(Var(*p, u"calls")), 1);
+  EXPECT_EQ(VarToInteger(Var(*p, u"a")), 1);
+  EXPECT_EQ(VarToInteger(Var(*p, u"b")), 2);
+}
+
+TEST(ScriptCase, AnExitOrBreakInABranchIsAnswered) {
+  auto p = RunText(u"n := 0; for i := 1 to 5 do begin case i of 3: break; end; n := n + 1 end");
+  EXPECT_EQ(VarToInteger(Var(*p, u"n")), 2);
+}
+
+TEST(ScriptCase, ParseErrors) {
+  struct TCase {
+    const char16_t* Text;
+    const char* Message;
+  };
+  const TCase kCases[] = {
+      {u"case x do y := 1 end", "of expected"},
+      {u"case x of : y := 1 end", "Expression expected"},
+      {u"case x of 1; y := 1 end", ": expected"},
+      {u"r := case x do 1: 'a' end", "of expected"},
+      {u"r := case x of : 'a' end", "Expression expected"},
+      {u"r := case x of 1, 'a' end", ": expected"},
+      {u"r := case x of 1: ; end", "Expression expected"},
+      {u"r := if a else 2", "then expected"},
+      {u"r := if a then 1;", "else expected"},
+      {u"try x := 1 end", "except of finally expected"},
+      {u"try x := 1 except on E Exception do y := 1 end", ": expected"},
+      {u"try x := 1 except on E: Exception y := 1 end", "do expected"},
+      {u"try x := 1 finally y := 2 until", "end expected but 'until' found"},
+      // No rule reads another reserved word among the branches: an error, not a loop.
+      {u"repeat case x of 1: y := 1 until true", "end expected but 'until' found"},
+      {u"case x of 1: y := 1; then", "end expected but 'then' found"},
+  };
+  for (const TCase& c : kCases) {
+    const std::string m = Failure(c.Text);
+    EXPECT_TRUE(StartsWith(m, c.Message)) << StringToUtf8(c.Text) << ": " << m;
+  }
+}
+
+TEST(ScriptCase, AToleratedBranchErrorMovesOn) {
+  // The tokenizer's handler takes every error: the parse still ends.
+  for (const char16_t* text : {u"repeat case x of 1: y := 1 until true", u"case x of , , : ; ) ( then",
+                               u"r := case x of : : ; else end", u"case x of 1 2 3"}) {
+    THtScriptParser p(text);
+    int errors = 0;
+    p.Tokenizer->OnError = [&](TScriptTokenizer*, const String&) {
+      ++errors;
+      return true;
+    };
+    p.Parse();
+    EXPECT_GT(errors, 0) << StringToUtf8(text);
+  }
+}
+
+TEST(ScriptInlineStatements, TheCaseInsideAnExpression) {
+  struct TCase {
+    int32_t X;
+    const char16_t* Expected;
+  };
+  for (const TCase& c : {TCase{1, u"a"}, TCase{2, u"b"}, TCase{5, u"c"}}) {
+    THtScriptParser p(u"r := case x of 1: 'a'; 2: 'b'; else 'c' end;");
+    p.Parse();
+    p.SetVar(u"x", Variant(c.X));
+    p.Run();
+    EXPECT_EQ(VarToString(Var(p, u"r")), c.Expected) << c.X;
+  }
+  // The end after the last value is its separator; the next end closes the case.
+  THtScriptParser ends(u"x := 1; r := case x of 1: 'a' end end + 'z';");
+  ends.Parse();
+  ends.Run();
+  EXPECT_EQ(VarToString(Var(ends, u"r")), u"az");
+  EXPECT_TRUE(StartsWith(Failure(u"x := 1; r := case x of 1: 'a' end;"), "Expression expected"));
+  // Without a match and without else the result keeps what it had.
+  THtScriptParser keep(u"r := case x of 1: 'a'; end");
+  keep.Parse();
+  keep.SetVar(u"x", Variant(int32_t{5}));
+  auto* assign = static_cast<TAssignStatement*>(static_cast<TScriptStatementSequence*>(keep.Tree.get())->List[0].get());
+  TScriptStatement* inlineCase = assign->Right->FItems[0].Statement;
+  ASSERT_NE(dynamic_cast<TExCaseStatement*>(inlineCase), nullptr);
+  TExVariable res(u"res", 0, true);
+  res.FValue = Variant(u"kept");
+  inlineCase->Calc(res);
+  EXPECT_EQ(VarToString(res.FValue), u"kept");
+  keep.SetVar(u"x", Variant(int32_t{1}));
+  inlineCase->Calc(res);
+  EXPECT_EQ(VarToString(res.FValue), u"a");
+}
+
+TEST(ScriptInlineStatements, TheIfInsideAnExpressionEvaluatesOnlyTheChosenBranch) {
+  auto p = RunText(
+      u"function f: integer; begin calls := calls + 1; result := 9 end;\r\n"
+      u"begin calls := 0; a := if true then 1 else f(); b := if false then f() else 2;\r\n"
+      u"c := 10 + (if a = 1 then 5 else 6) * 2; d := if b > 1 then f() else 0 end");
+  EXPECT_EQ(VarToInteger(Var(*p, u"a")), 1);
+  EXPECT_EQ(VarToInteger(Var(*p, u"b")), 2);
+  EXPECT_EQ(VarToInteger(Var(*p, u"c")), 20);
+  EXPECT_EQ(VarToInteger(Var(*p, u"d")), 9);
+  EXPECT_EQ(VarToInteger(Var(*p, u"calls")), 1);
+  // A recursive function through one inline if.
+  auto q = RunText(u"function f(n: integer): integer; begin result := if n = 0 then 1 else n * f(n - 1) end;\r\n"
+                   u"begin x := f(6) end");
+  EXPECT_EQ(VarToInteger(Var(*q, u"x")), 720);
+}
+
+// What the script's handler saw as the exception being handled.
+std::exception_ptr gCaptured;
+
+void Capture(THtScriptParser* Sender, TScriptStack&, int32_t, int32_t, Variant&) { gCaptured = Sender->ExceptionObject; }
+
+TEST(ScriptTry, AHandlerCatchesAndARaiseInItRaisesTheSameException) {
+  for (const char16_t* text : {u"try x := 1 div 0 except on E: Exception do begin capture(); raise end end",
+                               u"try x := 1 div 0 except on E: Exception do begin capture(); raise E end end",
+                               u"try x := 1 div 0 except capture(); if true then raise; end"}) {
+    THtScriptParser p(text);
+    p.RegisterMagicFunc(u"capture", Capture, 0, u"procedure capture");
+    p.Parse();
+    gCaptured = nullptr;
+    try {
+      p.Run();
+      ADD_FAILURE() << "no exception";
+    } catch (const platform::Exception& e) {
+      EXPECT_TRUE(StartsWith(e.what(), "Division by zero")) << e.what();
+      ASSERT_TRUE(gCaptured) << StringToUtf8(text);
+      EXPECT_TRUE(std::current_exception() == gCaptured) << StringToUtf8(text);
+    }
+    EXPECT_FALSE(p.ExceptionObject);
+  }
+  gCaptured = nullptr;
+}
+
+TEST(ScriptTry, AfterTheHandlerNothingNamesTheException) {
+  auto p = RunText(u"try x := 1 div 0 except on E: Exception do begin kept := E; handled := 1 end end");
+  EXPECT_EQ(VarToInteger(Var(*p, u"handled")), 1);
+  EXPECT_TRUE(Var(*p, u"E").IsNull());
+  EXPECT_FALSE(p->ExceptionObject);
+  EXPECT_EQ(p->ExceptionLine, 0);
+  // A copy of the variable taken inside names nothing any more.
+  EXPECT_TRUE(StartsWith(Failure(u"try x := 1 div 0 except on E: Exception do kept := E end; raise kept"),
+                         "Object is nul"));
+  EXPECT_TRUE(StartsWith(Failure(u"raise 5"), "Object instance expected"));
+  // An inner handler ends: the outer one's exception is named again.
+  THtScriptParser nested(
+      u"try x := 1 div 0 except on E: Exception do begin try y := 1 div 0 except end; capture(); raise end end");
+  nested.RegisterMagicFunc(u"capture", Capture, 0, u"procedure capture");
+  nested.Parse();
+  try {
+    nested.Run();
+    ADD_FAILURE();
+  } catch (const platform::Exception&) {
+    EXPECT_TRUE(std::current_exception() == gCaptured);
+  }
+  gCaptured = nullptr;
+}
+
+TEST(ScriptTry, HandlerResults) {
+  struct TCase {
+    const char16_t* Text;
+    const char16_t* Name;
+    int32_t Expected;
+  };
+  const TCase kCases[] = {
+      // An empty handler swallows.
+      {u"try x := 1 div 0 except end; y := 2;", u"y", 2},
+      // break in a handler ends the loop.
+      {u"n := 0; for i := 1 to 5 do try n := n + 1; x := 1 div 0 except break end", u"n", 1},
+      // continue in a handler is normal: the statement after the try runs.
+      {u"n := 0; for i := 1 to 3 do begin try x := 1 div 0 except continue end; n := n + 1 end", u"n", 3},
+      // No exception: the try part's own result.
+      {u"n := 0; for i := 1 to 5 do begin try if i = 2 then break except end; n := n + 1 end", u"n", 1},
+      // exit in a finally part replaces a normal result.
+      {u"function f: integer; begin result := 1; try result := 2 finally exit end; result := 3 end; begin r := f() end",
+       u"r", 2},
+      // ... but not an earlier break.
+      {u"after := 0; for i := 1 to 3 do begin try break finally exit end end; after := 1;", u"after", 1},
+      // continue in a finally part has no effect.
+      {u"m := 0; for i := 1 to 3 do begin try n := 1 finally continue end; m := m + 1 end", u"m", 3},
+      // The finally part runs after an exit too.
+      {u"function f: integer; begin try exit finally done := 7 end end; begin f() end", u"done", 7},
+  };
+  for (const TCase& c : kCases) {
+    auto p = RunText(c.Text);
+    EXPECT_EQ(VarToInteger(Var(*p, c.Name)), c.Expected) << StringToUtf8(c.Text);
+  }
+}
+
+TEST(ScriptTry, AnExceptionPassesAFinallyPartEvenOneThatExits) {
+  THtScriptParser p(
+      u"function g: integer;\r\n"
+      u"begin try x := 1 div 0 finally ran := 1; exit end end;\r\n"
+      u"begin g() end");
+  p.Parse();
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.Run(); }), "Division by zero"));
+  EXPECT_EQ(VarToInteger(p.GetVar(u"ran")), 1);
+  EXPECT_EQ(p.ExceptionLine, 1);
+}
+
+TEST(ScriptTry, ABareRaiseOutsideAHandlerAnswersRaise) {
+  THtScriptParser p(u"x := 1; raise; x := 2;");
+  p.Parse();
+  EXPECT_EQ(p.Tree->Run(), erRaise);
+  EXPECT_EQ(VarToInteger(p.GetVar(u"x")), 1);
+  // In a finally part it replaces a normal result.
+  THtScriptParser f(u"try x := 1 finally raise end");
+  f.Parse();
+  EXPECT_EQ(f.Tree->Run(), erRaise);
+}
+
+TEST(ScriptTry, ARaisedObjectThatIsNoExceptionPassesEveryHandler) {
+  THtScriptParser p(u"try raise console except caught := 1 end");
+  p.Parse();
+  try {
+    p.Run();
+    ADD_FAILURE();
+  } catch (const THtRaisedObject& e) {
+    EXPECT_EQ(HtVarToObject(p.GetVar(u"console")), e.Object);
+  }
+  EXPECT_NE(VarToInteger(p.GetVar(u"caught")), 1);
+}
+
+TEST(ScriptTry, ARecursiveFunctionsValuesComeBackAfterAFailureInside) {
+  auto p = RunText(
+      u"function g(n: integer): integer;\r\n"
+      u"var k: integer;\r\n"
+      u"begin\r\n"
+      u"  k := n;\r\n"
+      u"  if n = 0 then k := 1 div 0;\r\n"
+      u"  try g(n - 1) except end;\r\n"
+      u"  result := k * 10 + n;\r\n"
+      u"end;\r\n"
+      u"begin x := g(3) end");
+  EXPECT_EQ(VarToInteger(Var(*p, u"x")), 33);
+}
+
+TEST(ScriptLimits, NoHandlerCatchesALimit) {
+  struct TCase {
+    const char16_t* Text;
+    const char* Message;
+  };
+  const TCase kCases[] = {
+      {u"repeat try while true do ; except end until false", "The script takes more than 1000 steps"},
+      // A finally part after the budget runs out takes no further step.
+      {u"while true do try try x := 1 finally y := 1 end finally while true do z := 1 end;",
+       "The script takes more than 1000 steps"},
+      {u"function d(n: integer): integer; begin try result := d(n + 1) except result := 0 end end; begin d(0) end",
+       "Call depth exceeds 256"},
+      {u"s := 'ab'; repeat try s := s + s except end until false", "A text grows longer than 4096 characters"},
+      {u"s := 'ab'; repeat try s += s except end until false", "A text grows longer than 4096 characters"},
+  };
+  for (const TCase& c : kCases) {
+    THtScriptParser p(c.Text);
+    p.StepBudget = 1000;
+    p.MaxTextLength = 4096;
+    p.Parse();
+    const std::string m = ExceptionMessage([&] { p.Run(); });
+    EXPECT_TRUE(StartsWith(m, c.Message)) << StringToUtf8(c.Text) << ": " << m;
+    EXPECT_LE(p.FStepsTaken, p.StepBudget);
+    // The parser runs the next text normally, and the same script fails the same way.
+    EXPECT_TRUE(p.DebugStack.empty());
+    EXPECT_EQ(p.LocalFunc, nullptr);
+    EXPECT_EQ(VarToInteger(p.Evaluate(u"1 + 2")), 3);
+    EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.Run(); }), c.Message));
+  }
+}
+
+TEST(ScriptLimits, TheTimeBudgetEndsARunAndEachRunHasItsOwn) {
+  THtScriptParser p(u"while true do x := 1;");
+  p.TimeBudgetMs = 50;
+  p.Parse();
+  const std::string m = ExceptionMessage([&] { p.Run(); });
+  EXPECT_TRUE(StartsWith(m, "The script runs longer than 50 ms")) << m;
+  THtScriptParser q(u"for i := 1 to 1000 do x := i;");
+  q.TimeBudgetMs = 60000;
+  q.Parse();
+  q.Run();
+  q.Run();
+  EXPECT_EQ(VarToInteger(q.GetVar(u"x")), 1000);
+}
+
+TEST(ScriptLimits, AnEvaluationInsideARunDoesNotRestartTheBudget) {
+  // eval stands for the built-in that evaluates a text while the script runs.
+  THtScriptParser p(u"while true do eval('1');");
+  p.RegisterMagicFunc(
+      u"eval",
+      [](THtScriptParser* Sender, TScriptStack& Params, int32_t StackTop, int32_t, Variant& Res) {
+        Res = Sender->Evaluate(VarToString(Params[static_cast<size_t>(StackTop)]->FValue));
+      },
+      1, u"function eval(s: string): variant");
+  p.StepBudget = 500;
+  p.Parse();
+  EXPECT_TRUE(StartsWith(ExceptionMessage([&] { p.Run(); }), "The script takes more than 500 steps"));
+}
+
+}  // namespace
+}  // namespace vyk::tests
