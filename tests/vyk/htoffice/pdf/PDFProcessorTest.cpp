@@ -312,6 +312,27 @@ TEST_F(PDFProcessorTest, ThePaintingOperatorsWriteTheirHeads) {
   for (const TCase& c : cases) EXPECT_EQ(Svg(c.Content), c.Svg) << c.Content;
 }
 
+TEST_F(PDFProcessorTest, ABlendModeIsWrittenAndWhiteUnderMultiplyIsLeftOut) {
+  struct TCase {
+    const char* Mode;
+    const char* Svg;
+  };
+  const TCase cases[] = {
+      {"Multiply", " <path  style=\"mix-blend-mode:multiply\" fill=\"#ff0000\" d=\"M0 0h10 v10 h-10 z \"/>\r"},
+      {"Overlay", " <path  style=\"mix-blend-mode:overlay\" fill=\"#ff0000\" d=\"M0 0h10 v10 h-10 z \"/>\r"},
+      {"Normal", " <path  fill=\"#ffffff\" d=\"M20 0h10 v10 h-10 z \"/>\r <path  fill=\"#ff0000\" d=\"M0 0h10 v10 h-10 z \"/>\r"},
+      {"ColorDodge",
+       " <path  style=\"mix-blend-mode:colordodge\" fill=\"#ffffff\" d=\"M20 0h10 v10 h-10 z \"/>\r"
+       " <path  style=\"mix-blend-mode:colordodge\" fill=\"#ff0000\" d=\"M0 0h10 v10 h-10 z \"/>\r"},
+  };
+  for (const TCase& c : cases) {
+    TRun run(*Doc, "1 1 1 rg 20 0 10 10 re f 1 0 0 rg 0 0 10 10 re f");
+    run.Processor.State->BlendMode = c.Mode;
+    run.Execute();
+    EXPECT_EQ(run.Svg(), c.Svg) << c.Mode;
+  }
+}
+
 TEST_F(PDFProcessorTest, NothingIsPaintedWithTheImagesOptionOff) {
   Doc->SetImages(false);
   TRun run(*Doc, "0 0 10 10 re f 0 0 m 10 0 l S");
