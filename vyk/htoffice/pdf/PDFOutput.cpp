@@ -81,7 +81,9 @@ int64_t TPDFOutput::ItemSize(const TPDFOutputItem& Item) {
     case okImage:
       return static_cast<int64_t>(Item.Head.size() + Item.Body.size() + Item.BodyEnd.size() + Item.Tail.size() + 1);
     default:
-      return 0;
+      // Deliberately counted too: a page of endless clip groups is written as much as
+      // one of endless paths.
+      return static_cast<int64_t>(Item.Head.size() + Item.Body.size() + 1);
   }
 }
 
@@ -100,6 +102,8 @@ void TPDFOutput::WarnOnce(const std::string& Key, const std::string& Text) {
 }
 
 void TPDFOutput::SetClipPath(THtCustomPath& Path, bool EvenOdd) {
+  // Plain text has no drawing to clip, and its items would never be written.
+  if (!HTMLMode) return;
   const String text = Path.AsString();
   if (text == PendingClip && (text.empty() || EvenOdd == PendingClipEvenOdd)) return;
   if (ClipDepth >= kPdfMaxClipDepth) {

@@ -97,7 +97,7 @@ class TPDFOutput {
   // limit: EHtOfficeTooLarge beyond it.
   void CheckSize(int64_t Extra);
   // Path is the clip in page pixels; it becomes the pending clip unless it is the
-  // pending one already.
+  // pending one already. Nothing in text mode.
   void SetClipPath(THtCustomPath& Path, bool EvenOdd);
   // The pending clip becomes an open group, or the last group continued when it
   // closed on the same clip.

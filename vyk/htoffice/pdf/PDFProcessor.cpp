@@ -76,7 +76,8 @@ std::string PrintableKeyword(std::string_view Text) {
 
 uint32_t PdfOperatorId(std::string_view Name) {
   uint32_t id = 0;
-  for (size_t i = 0; i < Name.size() && i < 4; ++i) id |= static_cast<uint32_t>(static_cast<uint8_t>(Name[i])) << (8 * i);
+  for (size_t i = 0; i < Name.size() && i < 4; ++i)
+    id |= static_cast<uint32_t>(static_cast<uint8_t>(Name[i])) << (8 * i);
   return id;
 }
 

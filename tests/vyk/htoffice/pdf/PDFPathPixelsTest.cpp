@@ -81,13 +81,12 @@ double DifferingFraction(const fs::path& Pdf, int PageIndex, const fs::path& Dir
   TPDFPage& page = *document.Pages(PageIndex);
   const int w = static_cast<int>(HtRoundHalfEven(page.Width)), h = static_cast<int>(HtRoundHalfEven(page.Height));
   WriteFileText(Dir / (Stem + ".svg"), StandalonePageSvg(document, page, w, h));
-  CommandOutput("rsvg-convert --background-color=white -w " + std::to_string(w) + " -h " + std::to_string(h) +
-                " -o '" + (Dir / (Stem + "-ours.png")).string() + "' '" + (Dir / (Stem + ".svg")).string() +
-                "' 2>&1");
+  CommandOutput("rsvg-convert --background-color=white -w " + std::to_string(w) + " -h " + std::to_string(h) + " -o '" +
+                (Dir / (Stem + "-ours.png")).string() + "' '" + (Dir / (Stem + ".svg")).string() + "' 2>&1");
   const std::string n = std::to_string(PageIndex + 1);
   CommandOutput("pdftoppm -r 96 -f " + n + " -l " + n + " -x 0 -y 0 -W " + std::to_string(w) + " -H " +
-                std::to_string(h) + " -singlefile -png '" + Pdf.string() + "' '" + (Dir / (Stem + "-poppler")).string() +
-                "' 2>&1");
+                std::to_string(h) + " -singlefile -png '" + Pdf.string() + "' '" +
+                (Dir / (Stem + "-poppler")).string() + "' 2>&1");
   const std::vector<uint8_t> ours = PngRgb(Dir / (Stem + "-ours.png"));
   const std::vector<uint8_t> reference = PngRgb(Dir / (Stem + "-poppler.png"));
   if (ours.empty() || ours.size() != reference.size() || ours.size() != size_t(w) * h * 3) {

@@ -231,7 +231,8 @@ TEST_F(PDFProcessorTest, DashArraysGiveTheirKinds) {
     std::vector<float> Lengths;
   };
   const TCase cases[] = {
-      {"[] 0 d", 0, {}}, {"[3] 0 d", 1, {3}}, {"[3 5] 0 d", 3, {3, 5}}, {"[4 4] 0 d", 1, {4, 4}}, {"[3 5] d", 3, {3, 5}},
+      {"[] 0 d", 0, {}},        {"[3] 0 d", 1, {3}},    {"[3 5] 0 d", 3, {3, 5}},
+      {"[4 4] 0 d", 1, {4, 4}}, {"[3 5] d", 3, {3, 5}},
   };
   for (const TCase& c : cases) {
     TRun run(*Doc, c.Content);
@@ -263,7 +264,8 @@ TEST_F(PDFProcessorTest, AFillWithoutAlphaIsWrittenOnlyWhenItIsNotBlack) {
 }
 
 TEST_F(PDFProcessorTest, FillsOfOneHeadMergeAndBStarAlwaysStartsAnElement) {
-  EXPECT_EQ(Svg("0 0 10 10 re f 20 0 10 10 re f"), " <path  fill=\"#000000\" d=\"M0 0h10 v10 h-10 z  M20 0h10 v10 h-10 z \"/>\r");
+  EXPECT_EQ(Svg("0 0 10 10 re f 20 0 10 10 re f"),
+            " <path  fill=\"#000000\" d=\"M0 0h10 v10 h-10 z  M20 0h10 v10 h-10 z \"/>\r");
   EXPECT_EQ(Svg("0 0 10 10 re B* 20 0 10 10 re B*"),
             " <path  class=\"ce\"  fill=\"#000000\" fill-rule=\"evenodd\"  stroke=\"#000000\" stroke-width=\".75\" "
             "d=\"M0 0h10 v10 h-10 z \"/>\r"
@@ -286,9 +288,11 @@ TEST_F(PDFProcessorTest, MoveWithoutOperandsAndLineWithOneAddNothing) {
 }
 
 TEST_F(PDFProcessorTest, ClosedFillAndStrokeInOneColourWritesNoStrokeAttributesButBDoes) {
-  EXPECT_EQ(Svg("1 0 0 rg 1 0 0 RG 0 0 10 10 re b"), "<path class=\"ce\" fill=\"#ff0000\" d=\"M0 0h10 v10 h-10 z  \"/>\r");
-  EXPECT_EQ(Svg("1 0 0 rg 1 0 0 RG 0 0 10 10 re B"),
-            " <path  class=\"ce\"  fill=\"#ff0000\"  stroke=\"#ff0000\" stroke-width=\".75\" d=\"M0 0h10 v10 h-10 z \"/>\r");
+  EXPECT_EQ(Svg("1 0 0 rg 1 0 0 RG 0 0 10 10 re b"),
+            "<path class=\"ce\" fill=\"#ff0000\" d=\"M0 0h10 v10 h-10 z  \"/>\r");
+  EXPECT_EQ(
+      Svg("1 0 0 rg 1 0 0 RG 0 0 10 10 re B"),
+      " <path  class=\"ce\"  fill=\"#ff0000\"  stroke=\"#ff0000\" stroke-width=\".75\" d=\"M0 0h10 v10 h-10 z \"/>\r");
 }
 
 TEST_F(PDFProcessorTest, ThePaintingOperatorsWriteTheirHeads) {
@@ -320,7 +324,8 @@ TEST_F(PDFProcessorTest, ABlendModeIsWrittenAndWhiteUnderMultiplyIsLeftOut) {
   const TCase cases[] = {
       {"Multiply", " <path  style=\"mix-blend-mode:multiply\" fill=\"#ff0000\" d=\"M0 0h10 v10 h-10 z \"/>\r"},
       {"Overlay", " <path  style=\"mix-blend-mode:overlay\" fill=\"#ff0000\" d=\"M0 0h10 v10 h-10 z \"/>\r"},
-      {"Normal", " <path  fill=\"#ffffff\" d=\"M20 0h10 v10 h-10 z \"/>\r <path  fill=\"#ff0000\" d=\"M0 0h10 v10 h-10 z \"/>\r"},
+      {"Normal",
+       " <path  fill=\"#ffffff\" d=\"M20 0h10 v10 h-10 z \"/>\r <path  fill=\"#ff0000\" d=\"M0 0h10 v10 h-10 z \"/>\r"},
       {"ColorDodge",
        " <path  style=\"mix-blend-mode:colordodge\" fill=\"#ffffff\" d=\"M20 0h10 v10 h-10 z \"/>\r"
        " <path  style=\"mix-blend-mode:colordodge\" fill=\"#ff0000\" d=\"M0 0h10 v10 h-10 z \"/>\r"},
@@ -344,8 +349,9 @@ TEST_F(PDFProcessorTest, NothingIsPaintedWithTheImagesOptionOff) {
 // --- colours ---
 
 TEST_F(PDFProcessorTest, ColourOperatorsConvertThroughTheirSpaces) {
-  Open("/MediaBox [0 0 100 100] /Resources << /ColorSpace << /Cs1 /DeviceCMYK /Cs2 [/ICCBased 9 0 R] "
-       "/Cs3 [/Indexed /DeviceRGB 1 <ff000000ff00>] >> >>");
+  Open(
+      "/MediaBox [0 0 100 100] /Resources << /ColorSpace << /Cs1 /DeviceCMYK /Cs2 [/ICCBased 9 0 R] "
+      "/Cs3 [/Indexed /DeviceRGB 1 <ff000000ff00>] >> >>");
   struct TCase {
     const char* Content;
     uint32_t Fill;
@@ -390,7 +396,8 @@ TEST_F(PDFProcessorTest, TwoFillsOfOneHeadMergeAcrossATextItem) {
   ASSERT_EQ(output.OutputItems.size(), 2u);
   EXPECT_EQ(output.OutputItems[0].Body, u"M0 0h10 v10 h-10 z  M20 0h10 v10 h-10 z ");
   output.Finish();
-  EXPECT_EQ(Utf8(output.SVGBuffer.AsString()), " <path  fill=\"#000000\" d=\"M0 0h10 v10 h-10 z  M20 0h10 v10 h-10 z \"/>\r");
+  EXPECT_EQ(Utf8(output.SVGBuffer.AsString()),
+            " <path  fill=\"#000000\" d=\"M0 0h10 v10 h-10 z  M20 0h10 v10 h-10 z \"/>\r");
   EXPECT_EQ(Utf8(output.TextBuffer.AsString()), "<text>a</text>\r");
 }
 
@@ -462,7 +469,8 @@ TEST_F(PDFProcessorTest, AGradientWithoutClipsStillWritesTheDefinitions) {
   EXPECT_EQ(run.Output.NextGradientId(), 0);
   EXPECT_EQ(run.Output.NextGradientId(), 1);
   run.Output.ExtraDefs = u"<linearGradient id=\"gr0\"/>";
-  EXPECT_EQ(run.Svg(), "<defs><linearGradient id=\"gr0\"/></defs> <path  fill=\"#000000\" d=\"M0 0h10 v10 h-10 z \"/>\r");
+  EXPECT_EQ(run.Svg(),
+            "<defs><linearGradient id=\"gr0\"/></defs> <path  fill=\"#000000\" d=\"M0 0h10 v10 h-10 z \"/>\r");
 }
 
 TEST_F(PDFProcessorTest, TextModeWritesNothingToTheSvgBuffer) {
@@ -487,7 +495,9 @@ TEST_F(PDFProcessorTest, ItemsAreSizedAndLinked) {
   image->Head = u"<image";
   image->Tail = u"/>";
   EXPECT_EQ(TPDFOutput::ItemSize(*image), 9);
-  EXPECT_EQ(TPDFOutput::ItemSize(*output.AddItem(okGroupEnd)), 0);
+  TPDFOutputItem* end = output.AddItem(okGroupEnd);
+  end->Body = u"</g>";
+  EXPECT_EQ(TPDFOutput::ItemSize(*end), 5);
   output.SetLinkTarget({5, 5, 20, 20}, u"javascript:alert(1)");
   output.SetLinkTarget({10, 0, 20, 20}, u"https://a.example/");
   EXPECT_EQ(output.OutputItems[0].Href, u"javascript:alert(1)");
@@ -498,7 +508,8 @@ TEST_F(PDFProcessorTest, ItemsAreSizedAndLinked) {
 
 // Mended: a page of endless paths ends with the document's too-large error.
 TEST_F(PDFProcessorTest, ThePageIsHeldToTheDocumentsLimitAsItemsAreAdded) {
-  for (const char* unit : {"0 0 1 1 re f ", "0 0 1 1 re f 0 0 m 1 1 l S "}) {
+  for (const char* unit : {"0 0 1 1 re f ", "0 0 1 1 re f 0 0 m 1 1 l S ",
+                           "q 0 0 1 1 re W n 0 0 2 2 re W n Q q 0 0 3 3 re W n 0 0 2 2 re W n Q "}) {
     std::string content;
     for (int i = 0; i < 20000; ++i) content += unit;
     Doc->FHtmlLimit = 5000;
