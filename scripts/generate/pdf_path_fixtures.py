@@ -20,6 +20,8 @@ import zlib
 
 import cairo
 
+from pdf_fuzz_corpus import pdf, stream
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 OUT = os.path.join(ROOT, "tests", "data", "pdf")
 SIZE = 150
@@ -141,7 +143,7 @@ def cairo_pages(path):
     surface.finish()
 
 
-# --- a small writer of classic PDF files for the hand-written pages ---
+# --- the hand-written pages ---
 
 SPACES = (
     "/ColorSpace << /Gr /DeviceGray "
@@ -190,35 +192,19 @@ BX 5 unknownop EX 0 0.4 0.8 rg 10 60 130 40 re f
 
 
 def hand_pdf(path):
-    objects = []
-
-    def add(body):
-        objects.append(body)
-        return len(objects)
-
-    catalog = add(None)
-    pages = add(None)
+    # Objects 1 and 2 are the catalog and the page tree; each page brings its content
+    # stream and its page dictionary.
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", None]
     kids = []
     for content in HAND_PAGES:
-        data = zlib.compress(content)
-        stream = add(b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data + b"\nendstream")
-        kids.append(add(("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %d %d] /Resources << %s >> "
-                         "/Contents %d 0 R >>" % (pages, SIZE, SIZE, SPACES, stream)).encode()))
-    objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % pages
-    objects[pages - 1] = ("<< /Type /Pages /Kids [%s] /Count %d >>" %
-                          (" ".join("%d 0 R" % k for k in kids), len(kids))).encode()
-    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for i, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % i + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, catalog, xref)
+        objects.append(stream(b"/Filter /FlateDecode", zlib.compress(content)))
+        objects.append(("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Resources << %s >> "
+                        "/Contents %d 0 R >>" % (SIZE, SIZE, SPACES, len(objects))).encode())
+        kids.append(len(objects))
+    objects[1] = ("<< /Type /Pages /Kids [%s] /Count %d >>" %
+                  (" ".join("%d 0 R" % k for k in kids), len(kids))).encode()
     with open(path, "wb") as f:
-        f.write(out)
+        f.write(pdf(objects))
 
 
 def main():
