@@ -134,7 +134,8 @@ void TPDFOutput::OpenPendingClip() {
     // The last group closed on the same clip: it is continued instead of a new one.
     if (OutputItems.size() >= 2 && OutputItems.back().Kind == okGroupEnd) {
       int32_t depth = 0;
-      for (size_t i = OutputItems.size() - 1; i-- > 0;) {
+      const size_t stop = OutputItems.size() > kPdfMaxReopenWalk + 1 ? OutputItems.size() - 1 - kPdfMaxReopenWalk : 0;
+      for (size_t i = OutputItems.size() - 1; i-- > stop;) {
         const TPDFOutputItem& item = OutputItems[i];
         if (item.Kind == okGroupEnd) {
           ++depth;

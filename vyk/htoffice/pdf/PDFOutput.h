@@ -31,6 +31,9 @@ struct THtMatrixData;
 // the state would otherwise nest groups without end. Further clips are skipped with a
 // page warning.
 inline constexpr int32_t kPdfMaxClipDepth = 256;
+// Items looked back over for the group a clip may continue: a group reopened after more
+// than this many items is a new group, so that reopening stays linear in the page.
+inline constexpr size_t kPdfMaxReopenWalk = 4096;
 
 enum TPDFOutputItemKind : uint8_t {
   okText = 0,

@@ -3,6 +3,7 @@
 // painting, clipping, line style and colours, and what the output writes of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -420,6 +421,20 @@ TEST_F(PDFProcessorTest, TheSameClipTwiceReopensOneGroup) {
             "<defs><clipPath id=\"cl0\"><path d=\"M0 0h50 v50 h-50 z \" clip-rule=\"evenodd\"/></clipPath></defs>"
             "<g clip-path=\"url(#cl0)\">\r <path  fill=\"#000000\" d=\"M0 0h10 v10 h-10 z \"/>\r"
             " <path  fill=\"#ff0000\" d=\"M20 0h10 v10 h-10 z \"/>\r</g>\r");
+}
+
+TEST_F(PDFProcessorTest, AGroupFarBackIsNotLookedForAgain) {
+  std::string content = "q 0 0 50 50 re W n ";
+  for (size_t i = 0; i < kPdfMaxReopenWalk + 10; ++i) content += i % 2 ? "0 0 1 1 re f " : "0 0 1 1 re S ";
+  content += "Q q 0 0 50 50 re W n 0 0 1 1 re f Q";
+  TRun run(*Doc, content);
+  run.Execute();
+  const std::string kinds = run.Kinds();
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), '3'), 2);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), '4'), 2);
+  TRun near(*Doc, "q 0 0 50 50 re W n 0 0 1 1 re f 0 0 1 1 re S Q q 0 0 50 50 re W n 0 0 1 1 re f Q");
+  near.Execute();
+  EXPECT_EQ(near.Kinds(), "31114");
 }
 
 TEST_F(PDFProcessorTest, AClipSetWhileAnotherIsPendingNests) {
