@@ -10,6 +10,7 @@
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/msg/OutlookMessage.h"
+#include "vyk/htoffice/pdf/PDFProcessor.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
 #include "vyk/htoffice/presentation/PPTXDocument.h"
@@ -87,8 +88,9 @@ void InitializeOffice() {
   RegisterOfficeConverters();
 }
 
-// The preset library, when one was built, goes before its lock.
+// The PDF operator table, then the preset library, when one was built, before its lock.
 void FinalizeOffice() {
+  FreePdfCommands();
   FinalizeOfficeDrawing();
   Started = false;
 }

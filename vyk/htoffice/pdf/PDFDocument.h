@@ -148,6 +148,10 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   TPDFObject* FDests = nullptr;
   // The matrix of the page being written, for the annotations on it.
   THtMatrixData FCurrentPageMatrix = HtIdentityMatrix();
+  // The numbers of clip paths and gradients run across all pages, so that their ids
+  // are unique in the document's HTML.
+  int32_t FClipCounter = 0;
+  int32_t FGradientCounter = 0;
 
  protected:
   void ParseDocument() override;

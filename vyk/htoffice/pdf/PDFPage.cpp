@@ -8,13 +8,14 @@
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFProcessor.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFWarnings.h"
 #include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
-TPDFContentInterpreter PdfContentInterpreter = nullptr;
+TPDFContentInterpreter PdfContentInterpreter = RunPdfContent;
 
 namespace {
 

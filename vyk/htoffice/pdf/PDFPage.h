@@ -2,7 +2,8 @@
 // pixels, maps PDF user space onto them (96/72, the Y axis flipped, /Rotate about the
 // page centre), joins its content streams and writes itself as a doc-section and a
 // "part pdfpage" container holding an SVG drawing, or as plain text. The drawing comes
-// from the content interpreter behind PdfContentInterpreter.
+// from the content interpreter behind PdfContentInterpreter, the content processor
+// unless a test puts another in its place.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +41,7 @@ struct TPDFPageDrawing {
 };
 
 // Runs a page's content bytes with its resources and the initial matrix into Drawing;
-// raises what the content makes it raise. None draws nothing: the interpreter of the
-// content stream installs itself here.
+// raises what the content makes it raise. None draws nothing.
 using TPDFContentInterpreter = void (*)(TPDFPage& Page, const THtBytes& Content, TPDFDictionary* Resources,
                                         const THtMatrixData& Matrix, TPDFPageDrawing& Drawing);
 extern TPDFContentInterpreter PdfContentInterpreter;

@@ -1,9 +1,11 @@
 // Replays the fuzz corpora of the PDF tokenizer and object reader and of the stream
 // filters (made by scripts/generate/pdf_fuzz_corpus.py) and of the whole document (by
-// scripts/generate/pdf_document_fuzz_corpus.py), with the inputs the fuzzers found,
+// scripts/generate/pdf_document_fuzz_corpus.py) and of the content processor (by
+// scripts/generate/pdf_content_fuzz_corpus.py), with the inputs the fuzzers found,
 // through the fuzz targets' own entries.
 #include <gtest/gtest.h>
 
+#include "fuzz/PdfContentFuzzEntry.h"
 #include "fuzz/PdfDocumentFuzzEntry.h"
 #include "fuzz/PdfFilterFuzzEntry.h"
 #include "fuzz/PdfObjectFuzzEntry.h"
@@ -24,6 +26,10 @@ TEST(PdfDocumentFuzzCorpus, EveryFileKeepsTheInvariants) {
   EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-documents", fuzz::PdfDocumentForFuzzing), 37);
 }
 
+TEST(PdfContentFuzzCorpus, EveryFileKeepsTheInvariants) {
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "pdf-content", fuzz::PdfContentForFuzzing), 15);
+}
+
 // The entries do report what they check: a stream past its limit is a fault.
 TEST(PdfFilterFuzzCorpus, TheEntriesAnswerNothingForEmptyInput) {
   const uint8_t empty[] = {0};
@@ -31,6 +37,7 @@ TEST(PdfFilterFuzzCorpus, TheEntriesAnswerNothingForEmptyInput) {
   EXPECT_EQ(fuzz::PdfFiltersForFuzzing(empty, 0), "");
   EXPECT_EQ(fuzz::PdfFiltersForFuzzing(empty, 1), "");
   EXPECT_EQ(fuzz::PdfDocumentForFuzzing(empty, 0), "");
+  EXPECT_EQ(fuzz::PdfContentForFuzzing(empty, 0), "");
 }
 
 }  // namespace

@@ -35,15 +35,17 @@ void ContentAsText(TPDFPage&, const THtBytes& Content, TPDFDictionary*, const TH
 class PDFPages : public ::testing::Test {
  protected:
   void SetUp() override {
+    Saved = PdfContentInterpreter;
     PdfContentInterpreter = ContentAsText;
     PdfPageWarningSink = KeepPageWarning;
     PageWarnings.clear();
   }
   void TearDown() override {
-    PdfContentInterpreter = nullptr;
+    PdfContentInterpreter = Saved;
     PdfPageWarningSink = nullptr;
     PdfEarlyStopLimit = 0;
   }
+  TPDFContentInterpreter Saved = nullptr;
 };
 
 std::string Links(const TPDFDocument& Document) {

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "platform/rtl/BinaryStream.h"
+#include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFObjectParser.h"
+#include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFWarnings.h"
 #include "vyk/htpdf/PDFWriter.h"
@@ -311,6 +314,21 @@ std::string TWarningLog::Text() const {
   std::string out;
   for (const std::string& line : Lines) out += line + "\n";
   return out;
+}
+
+std::string StandalonePageSvg(vyk::TPDFDocument& Document, vyk::TPDFPage& Page, int W, int H) {
+  vyk::TFastString builder(65536);
+  Page.WriteSVG(builder);
+  std::string svg = platform::StringToUtf8(builder.AsString());
+  const std::string size = "width=\"100%\" height=\"100%\"";
+  if (const size_t at = svg.find(size); at != std::string::npos)
+    svg.replace(at, size.size(), "width=\"" + std::to_string(W) + "\" height=\"" + std::to_string(H) + "\"");
+  vyk::TFastString css(4096);
+  Document.FStyleIndexer->WriteCSS(css);
+  const std::string rules = "svg {stroke:none;fill:none} .ce {shape-rendering: crispEdges;} " +
+                            platform::StringToUtf8(css.AsString());
+  if (const size_t at = svg.find("<style>"); at != std::string::npos) svg.insert(at + 7, rules);
+  return svg;
 }
 
 }  // namespace tests::pdf

@@ -19,6 +19,8 @@
 
 namespace vyk {
 class TPDFDictionary;
+class TPDFDocument;
+class TPDFPage;
 class TPDFStreamObject;
 }  // namespace vyk
 
@@ -135,6 +137,10 @@ class TPDFScanDocument : public vyk::IPDFDocument {
   std::vector<std::unique_ptr<vyk::TPDFTokenizer>> FTokenizers;
   size_t FDepth = 0;
 };
+
+// The page's svg element as a file of its own: W by H pixels, with the rules the page
+// style sheet gives its drawing (no paint unless a path asks, the stroke classes).
+std::string StandalonePageSvg(vyk::TPDFDocument& Document, vyk::TPDFPage& Page, int W, int H);
 
 // Keeps what the document sink receives while it lives.
 class TWarningLog {

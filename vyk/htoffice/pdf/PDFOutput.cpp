@@ -1,0 +1,284 @@
+#include "vyk/htoffice/pdf/PDFOutput.h"
+
+#include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htcanvas/MatrixData.h"
+#include "vyk/htdictionary.h"
+#include "vyk/htoffice/pdf/PDFArray.h"
+#include "vyk/htoffice/pdf/PDFDictionary.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFPage.h"
+#include "vyk/htoffice/pdf/PDFTextStrings.h"
+#include "vyk/htoffice/pdf/PDFWarnings.h"
+
+namespace vyk {
+
+TPDFTextRunFlush PdfTextRunFlush = nullptr;
+TPDFAnnotationWriter PdfAnnotationWriter = nullptr;
+
+namespace {
+
+std::u16string_view ClipKey(const TObject* Object) { return static_cast<const TPDFClip*>(Object)->Key; }
+
+// The class of an object as the annotation warning names it.
+const char* ObjectClassName(const TPDFObject& Object) {
+  switch (Object.Kind()) {
+    case TPDFKind::String:
+      return "TPDFStringObject";
+    case TPDFKind::HexString:
+      return "TPDFHexString";
+    case TPDFKind::Number:
+      return "TPDFNumberObject";
+    case TPDFKind::Name:
+      return "TPDFNameObject";
+    case TPDFKind::Boolean:
+      return "TPDFBooleanObject";
+    case TPDFKind::Dictionary:
+      return "TPDFDictionary";
+    case TPDFKind::Array:
+      return "TPDFArray";
+    case TPDFKind::Stream:
+      return "TPDFStreamObject";
+    case TPDFKind::Indirect:
+      return "TPDFIndirectObject";
+    case TPDFKind::Ref:
+      return "TPDFObjectRef";
+    case TPDFKind::Object:
+      break;
+  }
+  return "TPDFObject";
+}
+
+}  // namespace
+
+TPDFOutput::TPDFOutput(TPDFDocument* ADocument, TPDFPage* APage)
+    : Document(ADocument),
+      Page(APage),
+      Clips(std::make_unique<THtObjectDictionary>(1023, true, ClipKey)),
+      ScratchPath(std::make_unique<THtCustomPath>(false)) {}
+
+TPDFOutput::~TPDFOutput() = default;
+
+bool TPDFOutput::CountsSize() const { return HTMLMode && Document && Document->FHtmlLimit > 0; }
+
+TPDFOutputItem* TPDFOutput::AddItem(uint8_t Kind) {
+  if (CountsSize()) {
+    for (; CountedItems < static_cast<int32_t>(OutputItems.size()); ++CountedItems)
+      CountedSize += ItemSize(OutputItems[static_cast<size_t>(CountedItems)]);
+    CheckSize(0);
+  }
+  TPDFOutputItem& item = OutputItems.emplace_back();
+  item.Kind = Kind;
+  return &item;
+}
+
+TPDFOutputItem* TPDFOutput::LastItem() { return OutputItems.empty() ? nullptr : &OutputItems.back(); }
+
+int64_t TPDFOutput::ItemSize(const TPDFOutputItem& Item) {
+  switch (Item.Kind) {
+    case okText:
+      return static_cast<int64_t>(Item.Head.size() + Item.Body.size() + Item.Tail.size() + 1);
+    case okPath:
+    case okImage:
+      return static_cast<int64_t>(Item.Head.size() + Item.Body.size() + Item.BodyEnd.size() + Item.Tail.size() + 1);
+    default:
+      // Deliberately counted too: a page of endless clip groups is written as much as
+      // one of endless paths.
+      return static_cast<int64_t>(Item.Head.size() + Item.Body.size() + 1);
+  }
+}
+
+int64_t TPDFOutput::LastItemSize() const {
+  if (OutputItems.empty() || static_cast<int32_t>(OutputItems.size()) - 1 < CountedItems) return 0;
+  return ItemSize(OutputItems.back());
+}
+
+void TPDFOutput::CheckSize(int64_t Extra) {
+  if (Document) Document->CheckHtmlLimit(CountedSize + Document->Html.TotalLength() + Extra);
+}
+
+void TPDFOutput::WarnOnce(const std::string& Key, const std::string& Text) {
+  if (FWarned.size() > 256 || !FWarned.insert(Key).second) return;
+  ReportPageWarning(Document, Page, Text);
+}
+
+void TPDFOutput::SetClipPath(THtCustomPath& Path, bool EvenOdd) {
+  // Plain text has no drawing to clip, and its items would never be written.
+  if (!HTMLMode) return;
+  const String text = Path.AsString();
+  if (text == PendingClip && (text.empty() || EvenOdd == PendingClipEvenOdd)) return;
+  if (ClipDepth >= kPdfMaxClipDepth) {
+    WarnOnce("clip depth", "its content nests more than " + std::to_string(kPdfMaxClipDepth) +
+                               " clip paths: the deeper ones are skipped");
+    return;
+  }
+  if (!PendingClip.empty()) OpenPendingClip();
+  ++ClipDepth;
+  PendingClip = text;
+  PendingClipEvenOdd = EvenOdd;
+  PendingClipIsRect = Path.IsRect();
+  if (PendingClipIsRect) Path.GetBounds(PendingClipRect, nullptr);
+}
+
+void TPDFOutput::FlushText() {
+  if (const TPDFTextRunFlush flush = PdfTextRunFlush) flush(*this);
+}
+
+void TPDFOutput::OpenPendingClip() {
+  if (PendingClip.empty()) return;
+  FlushText();
+  const String key = PendingClipEvenOdd ? PendingClip + u"*" : PendingClip;
+  TObject* found = nullptr;
+  TPDFClip* clip = nullptr;
+  if (Clips->TryGetValue(key, found)) {
+    clip = static_cast<TPDFClip*>(found);
+    // The last group closed on the same clip: it is continued instead of a new one.
+    if (OutputItems.size() >= 2 && OutputItems.back().Kind == okGroupEnd) {
+      int32_t depth = 0;
+      const size_t stop = OutputItems.size() > kPdfMaxReopenWalk + 1 ? OutputItems.size() - 1 - kPdfMaxReopenWalk : 0;
+      for (size_t i = OutputItems.size() - 1; i-- > stop;) {
+        const TPDFOutputItem& item = OutputItems[i];
+        if (item.Kind == okGroupEnd) {
+          ++depth;
+        } else if (item.Kind == okGroupStart) {
+          if (depth == 0) {
+            if (item.ClipId == clip->Id) {
+              OutputItems.pop_back();
+              if (CountedItems > static_cast<int32_t>(OutputItems.size()))
+                CountedItems = static_cast<int32_t>(OutputItems.size());
+              PendingClip.clear();
+              return;
+            }
+            break;
+          }
+          --depth;
+        }
+      }
+    }
+  } else {
+    auto made = std::make_unique<TPDFClip>();
+    made->PathData = PendingClip;
+    made->Key = key;
+    made->EvenOdd = PendingClipEvenOdd;
+    made->Id = Document ? Document->FClipCounter++ : 0;
+    clip = made.release();
+    Clips->AddObject(clip);
+  }
+  TPDFOutputItem* item = AddItem(okGroupStart);
+  item->ClipId = clip->Id;
+  item->Head = u"<g clip-path=\"url(#cl" + platform::Utf8ToString(std::to_string(clip->Id)) + u")\">";
+  PendingClip.clear();
+}
+
+// The interpreter's part at Q: a pending clip was never opened and needs no end.
+void TPDFOutput::CloseClipGroups(int32_t SavedDepth) {
+  if (SavedDepth >= ClipDepth) return;
+  if (!PendingClip.empty()) {
+    PendingClip.clear();
+    --ClipDepth;
+  }
+  for (; SavedDepth < ClipDepth; --ClipDepth) AddItem(okGroupEnd)->Body = u"</g>";
+  PendingClipIsRect = false;
+}
+
+void TPDFOutput::AddPath(const String& Head, THtCustomPath& Path, const THtMatrixData* Matrix, bool ForceNew) {
+  OpenPendingClip();
+  if (Matrix) Path.Transform(*Matrix);
+  TPDFOutputItem* last = nullptr;
+  for (size_t i = OutputItems.size(); i-- > 0;)
+    if (OutputItems[i].Kind != okText) {
+      last = &OutputItems[i];
+      break;
+    }
+  if (!ForceNew && last && last->Kind == okPath && last->Head == Head) {
+    const String data = Path.AsString();
+    last->Body += u' ';
+    last->Body += data;
+    // An item counted already grows here: its growth is counted as it comes, so that
+    // one element of many merged paths is held to the limit too.
+    if (CountsSize()) {
+      if (last - OutputItems.data() < CountedItems) CountedSize += static_cast<int64_t>(data.size()) + 1;
+      CheckSize(LastItemSize());
+    }
+    return;
+  }
+  TPDFOutputItem* item = AddItem(okPath);
+  item->Head = Head;
+  item->Body = Path.AsString();
+  item->BodyEnd = u"\"";
+  item->Tail = u"/>";
+  if (CountsSize()) CheckSize(LastItemSize());
+}
+
+void TPDFOutput::SetLinkTarget(const TRectF& Rect, const String& Href) {
+  for (TPDFOutputItem& item : OutputItems)
+    if (item.Kind == okText && HtRectsOverlapS(item.ItemBounds, Rect)) item.Href = Href;
+}
+
+int32_t TPDFOutput::NextGradientId() { return Document ? Document->FGradientCounter++ : 0; }
+
+void TPDFOutput::WriteAnnotations() {
+  if (!Page || !Page->PageDict || !Page->PageDict->HasKey("Annots")) return;
+  TPDFObject* annots = Page->PageDict->GetObject("Annots");
+  if (auto* array = PdfCast<TPDFArray>(annots)) {
+    if (const TPDFAnnotationWriter write = PdfAnnotationWriter) write(*this, *array);
+    return;
+  }
+  if (!annots) return;
+  ReportPageWarning(Document, Page,
+                    std::string("/Annots is a ") + ObjectClassName(*annots) +
+                        ", not an array: the annotations of the page are skipped");
+}
+
+void TPDFOutput::WriteDefinitions() {
+  if (Clips->Count() == 0 && ExtraDefs.empty()) return;
+  SVGBuffer.Add(u"<defs>");
+  int32_t cursor = 0;
+  while (TObject* object = Clips->Next(cursor)) {
+    const auto* clip = static_cast<const TPDFClip*>(object);
+    SVGBuffer.Add(u"<clipPath id=\"cl").Add(clip->Id).Add(u"\"><path d=\"").Add(clip->PathData);
+    SVGBuffer.Add(clip->EvenOdd ? u"\" clip-rule=\"evenodd\"/></clipPath>" : u"\"/></clipPath>");
+  }
+  SVGBuffer.Add(ExtraDefs).Add(u"</defs>");
+}
+
+void TPDFOutput::WriteItems() {
+  // Groups the page leaves open are closed after its last item, so that the markup
+  // stays balanced.
+  int32_t open = 0;
+  for (size_t i = 0; i < OutputItems.size(); ++i) {
+    const TPDFOutputItem& item = OutputItems[i];
+    if (item.Kind == okText) {
+      const String href = item.Href.empty() ? String() : SafeHref(item.Href);
+      if (!href.empty()) TextBuffer.Add(u"<a href=\"").Add(href).Add(u"\">");
+      TextBuffer.Add(item.Head).Add(item.Body).Add(item.Tail).AddChar(u'\r');
+      if (!href.empty()) TextBuffer.Add(u"</a>");
+      continue;
+    }
+    // A group of one path is the path with the clip as its attribute; so is a group
+    // the page ends inside after one path.
+    if (item.Kind == okGroupStart && i + 1 < OutputItems.size() && OutputItems[i + 1].Kind == okPath &&
+        (i + 2 == OutputItems.size() || OutputItems[i + 2].Kind == okGroupEnd)) {
+      const TPDFOutputItem& path = OutputItems[i + 1];
+      SVGBuffer.Add(path.Head).Add(path.Body).Add(path.BodyEnd);
+      SVGBuffer.Add(u" clip-path=\"url(#cl").Add(item.ClipId).Add(u")\"").Add(path.Tail).AddChar(u'\r');
+      i += 2;
+      continue;
+    }
+    if (item.Kind == okGroupStart) ++open;
+    if (item.Kind == okGroupEnd) {
+      if (open == 0) continue;
+      --open;
+    }
+    SVGBuffer.Add(item.Head).Add(item.Body).Add(item.BodyEnd).Add(item.Tail).AddChar(u'\r');
+  }
+  for (; open > 0; --open) SVGBuffer.Add(u"</g>\r");
+}
+
+void TPDFOutput::Finish() {
+  FlushText();
+  WriteAnnotations();
+  WriteDefinitions();
+  WriteItems();
+}
+
+}  // namespace vyk

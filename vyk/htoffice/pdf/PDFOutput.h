@@ -1,0 +1,153 @@
+// TPDFOutput: what the content processor draws on one page, held as a list of items
+// (text elements, SVG paths, images, the starts and ends of clip groups) until the page
+// is finished. Clip paths become shared clipPath definitions, clip groups nest as the
+// graphics state saves and restores them and are reopened when the next drawing uses
+// the same clip, consecutive paths of one style merge into one element, and the size
+// of what the page produces is held to the document's HTML limit as items are added.
+// Finish writes the definitions and the items into the SVG and text buffers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "vyk/htutils/FastString.h"
+#include "vyk/htutils/Geometry.h"
+#include "vyk/htutils/Object.h"
+
+namespace vyk {
+
+class THtCustomPath;
+class THtObjectDictionary;
+class TPDFArray;
+class TPDFDocument;
+class TPDFOutput;
+class TPDFPage;
+struct THtMatrixData;
+
+// Clip groups open at one time: a stream that clips again and again without saving
+// the state would otherwise nest groups without end. Further clips are skipped with a
+// page warning.
+inline constexpr int32_t kPdfMaxClipDepth = 256;
+// Items looked back over for the group a clip may continue: a group reopened after more
+// than this many items is a new group, so that reopening stays linear in the page.
+inline constexpr size_t kPdfMaxReopenWalk = 4096;
+
+enum TPDFOutputItemKind : uint8_t {
+  okText = 0,
+  okPath = 1,
+  okImage = 2,
+  okGroupStart = 3,
+  okGroupEnd = 4,
+};
+
+struct TPDFOutputItem {
+  uint8_t Kind = okText;
+  // A text element's box in page pixels.
+  TRectF ItemBounds;
+  // A path's opening text up to and including ` d="`; a group's start tag.
+  String Head;
+  // "/>" for paths and images.
+  String Tail;
+  // The element of a text item; the path data; the image's text; "</g>".
+  String Body;
+  // The closing quote of a path's d attribute.
+  String BodyEnd;
+  // A link target of a text item.
+  String Href;
+  // The clip a group uses.
+  int32_t ClipId = 0;
+};
+
+class TPDFClip : public TObject {
+ public:
+  // Page pixels.
+  String PathData;
+  int32_t Id = 0;
+  bool EvenOdd = false;
+  // PathData, then "*" for the even-odd rule.
+  String Key;
+};
+
+// Flushes the pending text run into items; the text writer installs it, until then
+// there is no run to flush.
+using TPDFTextRunFlush = void (*)(TPDFOutput& Output);
+extern TPDFTextRunFlush PdfTextRunFlush;
+// Turns a page's /Annots array into items; the annotation writer installs it, until
+// then annotations add nothing.
+using TPDFAnnotationWriter = void (*)(TPDFOutput& Output, TPDFArray& Annots);
+extern TPDFAnnotationWriter PdfAnnotationWriter;
+
+class TPDFOutput {
+ public:
+  TPDFOutput(TPDFDocument* ADocument, TPDFPage* APage);
+  ~TPDFOutput();
+  TPDFOutput(const TPDFOutput&) = delete;
+  TPDFOutput& operator=(const TPDFOutput&) = delete;
+
+  // A new zeroed last item; in HTML mode (with a positive limit) every item not yet
+  // counted is counted against the limit first. The pointer holds until the next item.
+  TPDFOutputItem* AddItem(uint8_t Kind);
+  // Null when there are none.
+  TPDFOutputItem* LastItem();
+  // The characters the item will produce.
+  static int64_t ItemSize(const TPDFOutputItem& Item);
+  // 0 when there are no items or the last one is counted already.
+  int64_t LastItemSize() const;
+  // The counted items, the document's HTML so far and Extra against the document's
+  // limit: EHtOfficeTooLarge beyond it.
+  void CheckSize(int64_t Extra);
+  // Path is the clip in page pixels; it becomes the pending clip unless it is the
+  // pending one already. Nothing in text mode.
+  void SetClipPath(THtCustomPath& Path, bool EvenOdd);
+  // The pending clip becomes an open group, or the last group continued when it
+  // closed on the same clip.
+  void OpenPendingClip();
+  // Closes the groups opened since the state that recorded SavedDepth was saved.
+  void CloseClipGroups(int32_t SavedDepth);
+  // Adds a path item, or extends the last one with the same head unless ForceNew.
+  // Path is transformed by Matrix in place when one is given.
+  void AddPath(const String& Head, THtCustomPath& Path, const THtMatrixData* Matrix, bool ForceNew);
+  // Every text item under Rect links to Href.
+  void SetLinkTarget(const TRectF& Rect, const String& Href);
+  // The document's gradient counter, then incremented.
+  int32_t NextGradientId();
+  // Annotations, the definitions and all items into the buffers (HTML mode only).
+  void Finish();
+  // One page warning per content operator name that is skipped.
+  void WarnOnce(const std::string& Key, const std::string& Text);
+
+  TFastString TextBuffer{65536};
+  TFastString SVGBuffer{65536};
+  TFastString ScratchBuffer{1024};
+  int64_t CountedSize = 0;
+  int32_t CountedItems = 0;
+  bool HTMLMode = false;
+  TPDFDocument* Document;
+  TPDFPage* Page;
+  // Clip levels of the current chain of states, opened or pending.
+  int32_t ClipDepth = 0;
+  std::unique_ptr<THtObjectDictionary> Clips;
+  String PendingClip;
+  // Definitions the shading writer adds (gradients).
+  String ExtraDefs;
+  bool PendingClipIsRect = false;
+  bool PendingClipEvenOdd = false;
+  TRectF PendingClipRect;
+  std::vector<TPDFOutputItem> OutputItems;
+  std::unique_ptr<THtCustomPath> ScratchPath;
+  TPointF LastGlyphEnd;
+
+ private:
+  bool CountsSize() const;
+  void FlushText();
+  void WriteAnnotations();
+  void WriteDefinitions();
+  void WriteItems();
+
+  std::unordered_set<std::string> FWarned;
+};
+
+}  // namespace vyk

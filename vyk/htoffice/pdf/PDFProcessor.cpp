@@ -1,0 +1,261 @@
+#include "vyk/htoffice/pdf/PDFProcessor.h"
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+#include "vyk/htcanvas/CustomMatrix.h"
+#include "vyk/htcanvas/CustomPath.h"
+#include "vyk/htdictionary.h"
+#include "vyk/htoffice/pdf/PDFDictionary.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFOutput.h"
+#include "vyk/htoffice/pdf/PDFPage.h"
+#include "vyk/htoffice/pdf/PDFState.h"
+#include "vyk/htoffice/pdf/PDFTokenizer.h"
+
+namespace vyk {
+
+namespace {
+
+// Built on first use under the lock, read without it afterwards.
+std::atomic<THtIdObjectDictionary*> Commands{nullptr};
+std::mutex CommandsLock;
+
+struct TCommandRow {
+  const char* Name;
+  TPDFCommandHandler Handler;
+  int32_t Operands;
+};
+
+using P = TPDFProcessor;
+
+// The operators of ISO 32000-1, Annex A, with the operands their handlers read unchecked.
+// Text, XObjects, ExtGState, shadings and marked content come with their own readers.
+const TCommandRow kCommandRows[] = {
+    {"q", &P::q, 0},          {"Q", &P::Q, 0},          {"cm", &P::cm, 6},        {"m", &P::m, 0},
+    {"l", &P::l, 0},          {"c", &P::c, 0},          {"v", &P::v, 4},          {"y", &P::y, 4},
+    {"h", &P::h, 0},          {"re", &P::re, 4},        {"n", &P::n, 0},          {"W", &P::W, 0},
+    {"W*", &P::WStar, 0},     {"S", &P::S, 0},          {"s", &P::s, 0},          {"f", &P::f, 0},
+    {"F", &P::f, 0},          {"f*", &P::fStar, 0},     {"B", &P::B, 0},          {"B*", &P::BStar, 0},
+    {"b", &P::b, 0},          {"b*", &P::bStar, 0},     {"sh", &P::Nothing, 0},   {"w", &P::w, 1},
+    {"J", &P::J, 1},          {"j", &P::j, 1},          {"d", &P::d, 0},          {"gs", &P::Nothing, 0},
+    {"RG", &P::RG, 3},        {"G", &P::G, 1},          {"K", &P::K, 4},          {"rg", &P::rg, 3},
+    {"g", &P::g, 1},          {"k", &P::k, 4},          {"CS", &P::CS, 1},        {"cs", &P::cs, 1},
+    {"SC", &P::SC, 0},        {"SCN", &P::SC, 0},       {"sc", &P::sc, 0},        {"scn", &P::sc, 0},
+    {"BT", &P::BT, 0},        {"ET", &P::Nothing, 0},   {"Tc", &P::Nothing, 0},   {"Tw", &P::Nothing, 0},
+    {"Tz", &P::Nothing, 0},   {"TL", &P::Nothing, 0},   {"Ts", &P::Nothing, 0},   {"Tr", &P::Nothing, 0},
+    {"Tf", &P::Nothing, 0},   {"Td", &P::Nothing, 0},   {"TD", &P::Nothing, 0},   {"Tm", &P::Nothing, 0},
+    {"T*", &P::Nothing, 0},   {"Tj", &P::Nothing, 0},   {"TJ", &P::Nothing, 0},   {"'", &P::Nothing, 0},
+    {"\"", &P::Nothing, 0},   {"d0", &P::Nothing, 0},   {"d1", &P::Nothing, 0},   {"BMC", &P::Nothing, 0},
+    {"BDC", &P::Nothing, 0},  {"EMC", &P::Nothing, 0},  {"Do", &P::Nothing, 0},   {"BI", &P::BI, 0},
+    {"M", &P::Nothing, 0},    {"i", &P::Nothing, 0},    {"ri", &P::Nothing, 0},   {"MP", &P::Nothing, 0},
+    {"DP", &P::Nothing, 0},   {"BX", &P::BX, 0},        {"EX", &P::EX, 0},        {"Lang", &P::Nothing, 0},
+    {"ActualText", &P::Nothing, 0},
+};
+
+THtIdObjectDictionary* CommandTable() {
+  if (THtIdObjectDictionary* table = Commands.load(std::memory_order_acquire)) return table;
+  std::lock_guard<std::mutex> guard(CommandsLock);
+  if (THtIdObjectDictionary* table = Commands.load(std::memory_order_relaxed)) return table;
+  auto* table = new THtIdObjectDictionary(511, true);
+  for (const TCommandRow& row : kCommandRows)
+    table->Put(static_cast<int32_t>(PdfOperatorId(row.Name)), new TCommandRec(row.Name, row.Handler, row.Operands));
+  Commands.store(table, std::memory_order_release);
+  return table;
+}
+
+// A keyword as a warning names it: printable ASCII, at most 32 characters.
+std::string PrintableKeyword(std::string_view Text) {
+  std::string out;
+  for (const char ch : Text.substr(0, 32)) out += ch > ' ' && ch < 127 ? ch : '?';
+  return out;
+}
+
+}  // namespace
+
+uint32_t PdfOperatorId(std::string_view Name) {
+  uint32_t id = 0;
+  for (size_t i = 0; i < Name.size() && i < 4; ++i)
+    id |= static_cast<uint32_t>(static_cast<uint8_t>(Name[i])) << (8 * i);
+  return id;
+}
+
+const TCommandRec* FindPdfCommand(uint32_t Id) {
+  TObject* found = nullptr;
+  return CommandTable()->TryGetValue(static_cast<int32_t>(Id), found) ? static_cast<TCommandRec*>(found) : nullptr;
+}
+
+int32_t PdfCommandCount() { return CommandTable()->Count(); }
+
+void FreePdfCommands() {
+  std::lock_guard<std::mutex> guard(CommandsLock);
+  delete Commands.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+void RunPdfContent(TPDFPage& Page, const std::vector<uint8_t>& Content, TPDFDictionary* Resources,
+                   const THtMatrixData& Matrix, TPDFPageDrawing& Drawing) {
+  TPDFOutput output(Page.Document, &Page);
+  output.HTMLMode = Drawing.HtmlMode;
+  {
+    TPDFProcessor processor(Content, &Page, Resources, &output);
+    processor.Execute(Matrix);
+  }
+  if (Drawing.HtmlMode) output.Finish();
+  Drawing.Svg.Grab(output.SVGBuffer);
+  Drawing.Text.Grab(output.TextBuffer);
+}
+
+TPDFProcessor::TPDFProcessor(std::span<const uint8_t> Content, TPDFPage* APage, TPDFDictionary* AResources,
+                             TPDFOutput* AOutput)
+    : CurvePoints(3),
+      Document(APage ? APage->Document : (AOutput ? AOutput->Document : nullptr)),
+      Page(APage),
+      Resources(AResources),
+      Output(AOutput) {
+  CommandTable();
+  Tokenizer = std::make_unique<TPDFTokenizer>(Content);
+  StateStack = std::make_unique<TPDFStateStack>(Document);
+  Path = std::make_unique<THtCustomPath>(false);
+  ClipPath = std::make_unique<THtCustomPath>(false);
+  State = std::make_unique<TPDFState>(Document);
+}
+
+TPDFProcessor::~TPDFProcessor() = default;
+
+bool TPDFProcessor::ImagesOn() const { return !Document || Document->ReadsImages(); }
+
+const TPDFToken& TPDFProcessor::Operand(int32_t Index) const { return Tokenizer->Token(-Index); }
+
+int32_t TPDFProcessor::OperandCount() const { return Tokenizer->Count() - 1; }
+
+// Deliberately 0 for a value that is no finite number: it would poison every matrix
+// and path it reaches.
+double TPDFProcessor::Number(int32_t Index) const {
+  const double value = Operand(Index).FloatValue;
+  return std::isfinite(value) ? value : 0;
+}
+
+void TPDFProcessor::Execute(const THtMatrixData& Matrix) {
+  if (Tokenizer->Size() == 0) return;
+  if (Resources) Fonts = PdfCast<TPDFDictionary>(Resources->GetObject("Font"));
+  State->CTM = Matrix;
+  InitialMatrix = Matrix;
+  Tokenizer->ResetHistory();
+  Tokenizer->NextToken();
+  while (!Tokenizer->FEof) {
+    if (Tokenizer->Current().Kind != tkKeyword) {
+      Tokenizer->NextToken();
+      continue;
+    }
+    Dispatch();
+    Tokenizer->ResetHistory();
+    Tokenizer->NextToken();
+  }
+}
+
+// Unlike the reader this one replaces, an operator it does not know, or one with too
+// few operands, is skipped with its operands and the stream goes on, as ISO 32000-1,
+// 7.8.2 has readers do; inside BX and EX the unknown ones are skipped silently.
+void TPDFProcessor::Dispatch() {
+  const TPDFToken& token = Tokenizer->Current();
+  const TCommandRec* command = FindPdfCommand(token.Packed);
+  if (!command) {
+    if (CompatibilityDepth == 0) SkipOperator(PrintableKeyword(token.Text()), "is unknown");
+    return;
+  }
+  if (OperandCount() < command->Operands) {
+    SkipOperator(command->Name, "has too few operands");
+    return;
+  }
+  (this->*command->Handler)();
+}
+
+void TPDFProcessor::SkipOperator(const std::string& Name, const char* Why) {
+  if (!Output) return;
+  Output->WarnOnce(std::string(Why) + " " + Name,
+                   "the content operator \"" + Name + "\" " + Why + ": it is skipped with its operands");
+}
+
+bool TPDFProcessor::OperandsMissing(int32_t Count) {
+  if (OperandCount() >= Count) return false;
+  SkipOperator(std::string(Tokenizer->Current().Text()), "has too few operands");
+  return true;
+}
+
+void TPDFProcessor::q() {
+  if (static_cast<int32_t>(StateStack->Count()) >= kPdfMaxSavedStates) {
+    if (ExcessSaves == 0 && Output)
+      Output->WarnOnce("saved states", "its content saves more than " + std::to_string(kPdfMaxSavedStates) +
+                                           " graphics states at once: the deeper saves are not kept");
+    ++ExcessSaves;
+    return;
+  }
+  State->SavedClipDepth = Output ? Output->ClipDepth : 0;
+  auto copy = std::make_unique<TPDFState>(Document);
+  copy->Assign(*State);
+  copy->TextLineMatrix = State->TextLineMatrix;
+  copy->ClipPath = State->ClipPath;
+  StateStack->Push(std::move(State));
+  State = std::move(copy);
+}
+
+void TPDFProcessor::Q() {
+  if (ExcessSaves > 0) {
+    --ExcessSaves;
+    return;
+  }
+  const bool wasSaved = StateStack->Count() > 0;
+  std::unique_ptr<TPDFState> restored = StateStack->Pop();
+  // Deliberately a Q without its q keeps the stream's own starting matrix: the bare
+  // default state would draw the rest of the page in points, upside down.
+  if (!wasSaved) restored->CTM = InitialMatrix;
+  const double a = restored->FontSize, b = State->FontSize;
+  const bool sameSize = a == b || std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b));
+  StyleChanged = StyleChanged || restored->Font != State->Font || !sameSize ||
+                 restored->FillColor != State->FillColor || restored->RenderMode != State->RenderMode;
+  if (StyleChanged) FontResourceName.clear();
+  State = std::move(restored);
+  if (Output) Output->CloseClipGroups(State->SavedClipDepth);
+}
+
+void TPDFProcessor::cm() {
+  THtMatrixData m;
+  m.Init(static_cast<float>(Number(6)), static_cast<float>(Number(5)), static_cast<float>(Number(4)),
+         static_cast<float>(Number(3)), static_cast<float>(Number(2)), static_cast<float>(Number(1)));
+  if (m.Flags == mfIdentity) return;
+  State->CTM.Multiply(m);
+}
+
+void TPDFProcessor::BT() {
+  State->TextMatrix->Reset();
+  State->TextLineMatrix.Reset();
+}
+
+void TPDFProcessor::BX() { ++CompatibilityDepth; }
+
+void TPDFProcessor::EX() {
+  if (CompatibilityDepth > 0) --CompatibilityDepth;
+}
+
+// Until images are drawn, an inline image is passed over: its dictionary up to ID, its
+// data up to an EI between blanks (ISO 32000-1, 8.9.7), so that the bytes of the
+// picture are not read as operators.
+void TPDFProcessor::BI() {
+  const uint32_t id = PdfOperatorId("ID");
+  while (Tokenizer->NextToken())
+    if (Tokenizer->Current().Kind == tkKeyword && Tokenizer->Current().Packed == id &&
+        Tokenizer->Current().Text() == "ID")
+      break;
+  if (Tokenizer->FEof) return;
+  const std::span<const uint8_t> bytes = Tokenizer->Bytes();
+  auto blank = [](uint8_t ch) { return ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f' || ch == 0; };
+  size_t at = Tokenizer->Position() + 1;
+  for (; at + 2 <= bytes.size(); ++at)
+    if (bytes[at] == 'E' && bytes[at + 1] == 'I' && blank(bytes[at - 1]) &&
+        (at + 2 == bytes.size() || blank(bytes[at + 2])))
+      break;
+  Tokenizer->SetPosition(std::min(at + 2, bytes.size()));
+}
+
+}  // namespace vyk

@@ -1,0 +1,192 @@
+// TPDFProcessor: interprets one PDF content stream (ISO 32000-1, 7.8.2 and chapter 8)
+// into items of a TPDFOutput. Each operator keyword is looked up by its packed id in a
+// process-wide table of TCommandRec built once; the tokens read since the previous
+// operator are its operands. The processor owns the graphics state and its stack, the
+// path under construction and the last clipping path. Saving and restoring the state,
+// cm and the table live in PDFProcessor.cpp; paths, painting, clipping, line style and
+// colours in PDFProcessorPaths.cpp. Text, XObjects, inline images, ExtGState, shadings,
+// patterns and marked content are entries whose handlers do nothing yet.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/String.h"
+#include "vyk/htcanvas/MatrixData.h"
+#include "vyk/htutils/Geometry.h"
+#include "vyk/htutils/Object.h"
+
+namespace vyk {
+
+using platform::String;
+
+class THtCustomPath;
+class TPDFDictionary;
+class TPDFDocument;
+class TPDFFont;
+class TPDFObject;
+class TPDFOutput;
+class TPDFPage;
+class TPDFProcessor;
+class TPDFState;
+class TPDFStateStack;
+class TPDFTokenizer;
+struct TPDFToken;
+struct TPDFPageDrawing;
+
+// States saved by q at one time; a deeper q is counted, so that its Q still matches,
+// but saves nothing.
+inline constexpr int32_t kPdfMaxSavedStates = 1024;
+
+using TPDFCommandHandler = void (TPDFProcessor::*)();
+
+class TCommandRec : public TObject {
+ public:
+  TCommandRec(std::string_view AName, TPDFCommandHandler AHandler, int32_t AOperands)
+      : Name(AName), Handler(AHandler), Operands(AOperands) {}
+  std::string Name;
+  // Deliberately called on the running processor rather than through a data pointer
+  // stored in the record: the table is shared by the threads.
+  TPDFCommandHandler Handler;
+  // The operands the handler reads without a check of its own; an operator with fewer
+  // is skipped.
+  int32_t Operands;
+};
+
+// The first one to four bytes of a name, the first one lowest.
+uint32_t PdfOperatorId(std::string_view Name);
+// The table's record of an operator id, or null. Builds the table on first use.
+const TCommandRec* FindPdfCommand(uint32_t Id);
+// How many operators the table holds.
+int32_t PdfCommandCount();
+// Frees the table (the office module's shut-down); the next use builds it again.
+void FreePdfCommands();
+
+// The content interpreter of TPDFPage: the page's output and processor over Content.
+void RunPdfContent(TPDFPage& Page, const std::vector<uint8_t>& Content, TPDFDictionary* Resources,
+                   const THtMatrixData& Matrix, TPDFPageDrawing& Drawing);
+
+class TPDFProcessor : public TObject {
+ public:
+  // Content is borrowed and must outlive the processor.
+  TPDFProcessor(std::span<const uint8_t> Content, TPDFPage* APage, TPDFDictionary* AResources,
+                TPDFOutput* AOutput);
+  ~TPDFProcessor() override;
+
+  // Runs the whole stream with Matrix as the initial CTM.
+  void Execute(const THtMatrixData& Matrix);
+
+  // --- 15.201: the state and the operator table ---
+  void q();
+  void Q();
+  void cm();
+  void BT();
+  void Nothing() {}
+  void BI();
+
+  // --- paths, painting, clipping, line style and colours ---
+  void m();
+  void l();
+  void c();
+  void v();
+  void y();
+  void h();
+  void re();
+  void n();
+  void W() { Clip(false); }
+  void WStar() { Clip(true); }
+  void S() { Stroke(false); }
+  void s() { Stroke(true); }
+  void f() { Fill(false); }
+  void fStar() { Fill(true); }
+  void B() { FillStroke(false); }
+  void BStar() { FillStroke(true); }
+  void b() { CloseFillStroke(false); }
+  void bStar() { CloseFillStroke(true); }
+  void w();
+  void J();
+  void j();
+  void d();
+  void RG();
+  void G();
+  void K();
+  void rg();
+  void g();
+  void k();
+  void CS();
+  void cs();
+  void SC();
+  void sc();
+  void BX();
+  void EX();
+
+  bool PathVisible();
+  // The stroke attributes and declarations of the state's colour, width and dashes.
+  String StrokeAttributes();
+  String StrokeCSS();
+  uint32_t StrokeColorFromOperands();
+  uint32_t FillColorFromOperands();
+  void StrokeColorSpaceName(std::string Name);
+  void FillColorSpaceName(std::string Name);
+
+  // Operand Index counted back from the operator (1 is the last one).
+  const TPDFToken& Operand(int32_t Index) const;
+  double Number(int32_t Index) const;
+  int32_t OperandCount() const;
+
+  std::unique_ptr<TPDFStateStack> StateStack;
+  std::vector<TPointF> CurvePoints;
+  std::string FontResourceName;
+  int32_t MarkedDepth = 0;
+  int32_t ActualTextDepth = 0;
+  String ActualText;
+  bool ActualTextShown = false;
+  bool AfterActualText = false;
+  float Type3Advance = 0;
+  bool StyleChanged = false;
+  bool InPattern = false;
+  std::unique_ptr<TPDFTokenizer> Tokenizer;
+  std::unique_ptr<TPDFState> State;
+  TPDFDocument* Document;
+  TPDFPage* Page;
+  TPDFDictionary* Resources;
+  TPDFDictionary* Fonts = nullptr;
+  TPDFOutput* Output;
+  std::unique_ptr<THtCustomPath> Path;
+  std::unique_ptr<THtCustomPath> ClipPath;
+  // q operators beyond kPdfMaxSavedStates not yet matched by their Q.
+  int32_t ExcessSaves = 0;
+  // Open BX sections: unknown operators inside them are skipped silently.
+  int32_t CompatibilityDepth = 0;
+  // The last colour operator had fewer operands than its space has components.
+  bool ShortOperands = false;
+  // The CTM Execute started with.
+  THtMatrixData InitialMatrix = HtIdentityMatrix();
+
+ private:
+  bool ImagesOn() const;
+  void Dispatch();
+  void SkipOperator(const std::string& Name, const char* Why);
+  void Clip(bool EvenOdd);
+  void Stroke(bool Close);
+  void Fill(bool EvenOdd);
+  void FillStroke(bool EvenOdd);
+  void CloseFillStroke(bool EvenOdd);
+  enum TFillKind : uint8_t { fkNone, fkColor, fkPattern };
+  // Whether the fill is written in Color, left out, or painted by the pattern.
+  TFillKind FillWritten(uint32_t& Color);
+  String BlendPart() const;
+  void PaintPattern();
+  float StrokeWidth() const;
+  void SetFillColor(uint32_t Color);
+  // The operands packed for a space of Components components (Fill: the fill side's
+  // packing of two and of unhandled counts; Index: the operand is a palette index).
+  uint32_t PackedOperands(int32_t Components, bool Fill, bool Index);
+  std::string SpaceName(const std::string& Name, TPDFObject*& Space);
+  bool OperandsMissing(int32_t Count);
+};
+
+}  // namespace vyk
