@@ -89,6 +89,9 @@ const TFixture kFixtures[] = {
     // HTML 13.2.6.4.7 an option start tag ends the open option: the select holds two
     // and is as wide as its widest.
     {"form-defaults", 420},
+    // CSS Multi-column 3: the columns shorthand (a count, a width), column-count; the
+    // lines fill the first column, then the next; the rule sits in the middle of a gap.
+    {"multicol", 420},
 };
 
 fs::path FixtureDir() { return ::tests::DataDir() / "htmldraw" / "documents"; }
