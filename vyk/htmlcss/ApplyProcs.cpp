@@ -117,6 +117,11 @@ void ApplyDisplay(TBaseElementStyle* Style, TCSSValue*, TCSSTokenSequence& TS) {
     Style->FDisplay = static_cast<TDisplayStyle>(ordinal);
   } else if (ordinal == CSSCachedTableGroup) {
     Style->FDisplay = dsTableRowGroup;
+  } else if (ordinal == CSSCachedTableColumn) {
+    // CSS 2 17.2: column boxes hold no content and are never rendered. The table reads
+    // col and colgroup itself, so they keep the display they had.
+    const TStyledHTMLNode* e = Style->Element();
+    if (!e || (e->Tag() != u"col" && e->Tag() != u"colgroup")) Style->FDisplay = dsNone;
   }
 }
 

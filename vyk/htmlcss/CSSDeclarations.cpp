@@ -294,6 +294,11 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
         first.Color = CSSCachedTableGroup;
         return true;
       }
+      if (id == cspDisplay &&
+          (CSSKeywordIs(first.Name, u"table-column"sv) || CSSKeywordIs(first.Name, u"table-column-group"sv))) {
+        first.Color = CSSCachedTableColumn;
+        return true;
+      }
       first.Color = CSSCachedUnknownKeyword;
       return id == cspFontWeight;  // numeric weights are read when applied
     }

@@ -92,6 +92,9 @@ const TFixture kFixtures[] = {
     // CSS Multi-column 3: the columns shorthand (a count, a width), column-count; the
     // lines fill the first column, then the next; the rule sits in the middle of a gap.
     {"multicol", 420},
+    // CSS 2 17.2 column and column-group boxes are not rendered; HTML 4.9.11 rowspan="0"
+    // spans to the end of its row group, and not into the next group.
+    {"table-display", 420},
 };
 
 fs::path FixtureDir() { return ::tests::DataDir() / "htmldraw" / "documents"; }
