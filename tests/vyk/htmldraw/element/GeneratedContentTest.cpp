@@ -48,6 +48,14 @@ const TContentCase kContentCases[] = {
     {"RomanBeyondItsRangeIsDecimal",
      u"<style>p { counter-reset: big 4000 } p::before { content: counter(big, upper-roman) }</style><p id=t>x</p>",
      "before", "4000"},
+    // CSS Lists 3, 4.5: an increment with no counter in scope starts one at 0 there, and
+    // the number after the name is the step.
+    {"IncrementWithoutResetStartsTheCounter",
+     u"<style>div::before { content: counter(c) '. '; counter-increment: c 5 }</style>"
+     u"<div>a</div><div id=t>b</div>", "before", "10. "},
+    {"SeveralCountersInOneValue",
+     u"<style>p { counter-reset: a 2 b } p::before { content: counter(a) '/' counter(b); counter-increment: a b -3 }"
+     u"</style><p id=t>x</p>", "before", "3/-3"},
     {"MissingCounterAppendsNothing", u"<style>p::before { content: '[' counter(nothing) ']' }</style><p id=t>x</p>",
      "before", "[]"},
     {"CounterOfAPrecedingSibling",
