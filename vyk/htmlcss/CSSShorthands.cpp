@@ -849,26 +849,23 @@ void TShorthandCompiler::FlexFlow() {
     return;
   }
   const TCSSToken *direction = nullptr, *wrap = nullptr;
-  bool reverseWrap = false;
   for (const TCSSToken& t : FSrc) {
     if (t.CType != ctIdent) return;
     if (NamesMember(u"fd"sv, TCSSFlexDirectionInfo, t.Name)) {
       if (direction) return;
       direction = &t;
     } else if (NamesMember(u"fw"sv, TCSSFlexWrapInfo, t.Name) || CSSKeywordIs(t.Name, u"wrap-reverse"sv)) {
-      if (wrap || reverseWrap) return;
-      if (CSSKeywordIs(t.Name, u"wrap-reverse"sv)) reverseWrap = true;
-      else wrap = &t;
+      if (wrap) return;
+      wrap = &t;
     } else {
       return;
     }
   }
-  if (!direction && !wrap && !reverseWrap) return;
+  if (!direction && !wrap) return;
   if (direction) AddToken(u"flex-direction"sv, *direction);
   else AddKeyword(u"flex-direction"sv, u"row"sv);
-  // The wrap enumeration has no member for wrap-reverse: no value then.
   if (wrap) AddToken(u"flex-wrap"sv, *wrap);
-  else if (!reverseWrap) AddKeyword(u"flex-wrap"sv, u"nowrap"sv);
+  else AddKeyword(u"flex-wrap"sv, u"nowrap"sv);
 }
 
 // ---- multi-column

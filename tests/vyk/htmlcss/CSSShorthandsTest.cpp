@@ -134,7 +134,7 @@ const ShorthandCase kShorthandCases[] = {
     {u"flex", u"auto 2 3", "flex-grow:2;\nflex-shrink:3;\nflex-basis:auto;"},
     {u"flex", u"1 -2", ""},
     {u"flex", u"1 5s", ""},
-    {u"flex-flow", u"column wrap-reverse", "flex-direction:column;"},
+    {u"flex-flow", u"column wrap-reverse", "flex-direction:column;\nflex-wrap:wrap-reverse;"},
     {u"flex-flow", u"row row", ""},
     {u"flex-flow", u"wrap", "flex-direction:row;\nflex-wrap:wrap;"},
     // columns: a width, a count, both in either order, auto for the one left out

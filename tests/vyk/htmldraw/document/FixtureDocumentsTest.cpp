@@ -95,6 +95,9 @@ const TFixture kFixtures[] = {
     // CSS 2 17.2 column and column-group boxes are not rendered; HTML 4.9.11 rowspan="0"
     // spans to the end of its row group, and not into the next group.
     {"table-display", 420},
+    // Flexbox 5.2 wrap-reverse: the first line at cross-end (the right of a column
+    // container, the bottom of a row one); column-reverse fills each line upwards.
+    {"flex-wrap", 420},
 };
 
 fs::path FixtureDir() { return ::tests::DataDir() / "htmldraw" / "documents"; }
