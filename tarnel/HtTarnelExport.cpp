@@ -693,6 +693,10 @@ void THtTarnelExport::DrawImageRec(vyk::THtMetaImageRec* Rec) {
 
 namespace {
 
+// Tiles of one fill drawn one by one at most; a finer repeat (a pixel-sized texture
+// over a box) keeps the one picture over the whole area.
+constexpr size_t kMaxDrawnTiles = 256;
+
 // Where the canvas's own background filling puts the picture: one place per tile.
 class TTilePlaces : public vyk::THtCanvas {
  public:
@@ -706,14 +710,15 @@ class TTilePlaces : public vyk::THtCanvas {
 // (contain, cover, lengths): each tile is drawn at its place, clipped to the area.
 void THtTarnelExport::DrawImageFromRec(vyk::THtMetaFillImageRec* Rec) {
   vyk::THtImage* image = Rec->Image;
-  if (!image || !Rec->Background || image->Width <= 0 || image->Height <= 0) {
+  TTilePlaces places;
+  if (image && Rec->Background && image->Width > 0 && image->Height > 0)
+    places.FillImage(Rec->RDest, image, Rec->OriginDeltaX, Rec->OriginDeltaY, Rec->Background.get(), Rec->Opacity,
+                     Rec->Radius);
+  if (!image || !Rec->Background || places.Places.size() > kMaxDrawnTiles) {
     vyk::THtMetaImageRec plain(Rec->Image, Rec->RSource, Rec->RDest, Rec->Opacity);
     DrawImageRec(&plain);
     return;
   }
-  TTilePlaces places;
-  places.FillImage(Rec->RDest, image, Rec->OriginDeltaX, Rec->OriginDeltaY, Rec->Background.get(), Rec->Opacity,
-                   Rec->Radius);
   if (places.Places.empty()) return;
   TPdfCanvas* c = FPDF->Canvas();
   c->GSave();

@@ -141,6 +141,19 @@ TEST(GeneratedContentBoxes, StylingOneBoxsChildrenLeavesTheOtherBoxItsRules) {
   }
 }
 
+TEST(GeneratedContentBoxes, ACounterAnIncrementStartedCountsAfreshEachPass) {
+  // Styled again (paging styles the document several times), it went on counting from
+  // the last pass: 25 and 20 where 5 and 10 are due.
+  TTestDocument doc(
+      u"<style>div::before { content: counter(c) '. '; counter-increment: c 5 }</style>"
+      u"<div id=a>a</div><div id=b>b</div>");
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_EQ(BoxContent(doc.ById(u"a")->Before()), "5. ") << pass;
+    EXPECT_EQ(BoxContent(doc.ById(u"b")->Before()), "10. ") << pass;
+    doc.Restyle();
+  }
+}
+
 TEST(GeneratedContentBoxes, BoxGoesWhenItsRuleNoLongerMatches) {
   TTestDocument doc(u"<style>.on::before { content: 'x' }</style><p id=t class=on>x</p>");
   TElement* t = doc.ById(u"t");
