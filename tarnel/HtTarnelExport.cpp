@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/imaging/ImagePack.h"
 #include "platform/rtl/Exception.h"
@@ -23,6 +24,7 @@
 #include "tarnel/PdfPictures.h"
 #include "tarnel/PdfXref.h"
 #include "vyk/htcanvas/Brush.h"
+#include "vyk/htcanvas/Canvas.h"
 #include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htcanvas/Font.h"
 #include "vyk/htcanvas/Image.h"
@@ -594,15 +596,24 @@ void THtTarnelExport::DrawPathRec(vyk::THtMetaPathRec* Rec) {
 
 // --- pictures
 
+namespace {
+
+// Intersects the clip with D (a rectangle whose height may run upwards).
+void ClipToRect(TPdfCanvas* C, const vyk::TRectF& D) {
+  C->NewPath();
+  C->Rectangle(D.Left, D.Top, D.Right - D.Left, std::fabs(D.Bottom - D.Top));
+  C->Closepath();
+  C->Clip();
+  C->NewPath();
+}
+
+}  // namespace
+
 void THtTarnelExport::DrawPictureRecording(vyk::THtMetaImageRec* Rec, vyk::THtMetaList* Recording) {
   TPdfCanvas* c = FPDF->Canvas();
   const vyk::TRectF& d = Rec->RDest;
   c->GSave();
-  c->NewPath();
-  c->Rectangle(d.Left, d.Top, d.Right - d.Left, std::fabs(d.Bottom - d.Top));
-  c->Closepath();
-  c->Clip();
-  c->NewPath();
+  ClipToRect(c, d);
   vyk::THtMatrixData t;
   t.Init(1, 0, 0, 1, d.Left, d.Top);
   const float w = d.Right - d.Left, h = d.Bottom - d.Top;
@@ -680,9 +691,43 @@ void THtTarnelExport::DrawImageRec(vyk::THtMetaImageRec* Rec) {
   c->GRestore();
 }
 
+namespace {
+
+// Tiles of one fill drawn one by one at most; a finer repeat (a pixel-sized texture
+// over a box) keeps the one picture over the whole area.
+constexpr size_t kMaxDrawnTiles = 256;
+
+// Where the canvas's own background filling puts the picture: one place per tile.
+class TTilePlaces : public vyk::THtCanvas {
+ public:
+  std::vector<vyk::TRectF> Places;
+  void DrawImage(vyk::THtImage*, const vyk::TRectF& R, float) override { Places.push_back(R); }
+};
+
+}  // namespace
+
+// Unlike a plain picture the fill keeps its background's size, position and repeat
+// (contain, cover, lengths): each tile is drawn at its place, clipped to the area.
 void THtTarnelExport::DrawImageFromRec(vyk::THtMetaFillImageRec* Rec) {
-  vyk::THtMetaImageRec plain(Rec->Image, Rec->RSource, Rec->RDest, Rec->Opacity);
-  DrawImageRec(&plain);
+  vyk::THtImage* image = Rec->Image;
+  TTilePlaces places;
+  if (image && Rec->Background && image->Width > 0 && image->Height > 0)
+    places.FillImage(Rec->RDest, image, Rec->OriginDeltaX, Rec->OriginDeltaY, Rec->Background.get(), Rec->Opacity,
+                     Rec->Radius);
+  if (!image || !Rec->Background || places.Places.size() > kMaxDrawnTiles) {
+    vyk::THtMetaImageRec plain(Rec->Image, Rec->RSource, Rec->RDest, Rec->Opacity);
+    DrawImageRec(&plain);
+    return;
+  }
+  if (places.Places.empty()) return;
+  TPdfCanvas* c = FPDF->Canvas();
+  c->GSave();
+  ClipToRect(c, Rec->RDest);
+  for (const vyk::TRectF& r : places.Places) {
+    vyk::THtMetaImageRec plain(image, Rec->RSource, r, Rec->Opacity);
+    DrawImageRec(&plain);
+  }
+  c->GRestore();
 }
 
 // --- text

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <typeinfo>
 
 #include "base/ReplacingFile.h"
@@ -34,6 +35,7 @@
 #include "vyk/htcanvasGDI/MetaCanvasGDI.h"
 #include "vyk/htcanvasGDIP/CanvasGP.h"
 #include "vyk/htcanvasGDIP/DecodeGP.h"
+#include "vyk/htmldraw/document/DocLocalFiles.h"
 #include "vyk/htmldraw/document/HtDocument.h"
 #include "vyk/htmldraw/document/PagingErrors.h"
 #include "vyk/htmldraw/document/RecordedPages.h"
@@ -524,9 +526,27 @@ bool ConvertDocumentToHTML(const String& ASource, const String& ADest) {
   }
 }
 
+namespace {
+
+std::mutex ResourceRootLock;
+String ResourceRoot;
+
+}  // namespace
+
+void SetHtmlResourceRoot(const String& AFolder) {
+  std::lock_guard guard(ResourceRootLock);
+  ResourceRoot = AFolder;
+}
+
+String HtmlResourceRoot() {
+  std::lock_guard guard(ResourceRootLock);
+  return ResourceRoot;
+}
+
 bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOnePage, bool ALandscape,
                       vyk::THtCanvasClass ACanvasClass, bool ARasterMode) {
   vyk::TakeOversizeImageCount();
+  vyk::TakeRefusedLocalFileCount();
   platform::imaging::TakeLeftOutPictureCount();
   tFailure.clear();
   int64_t written = -1;
@@ -553,6 +573,9 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
     doc->Media = vyk::cmPrint;
     try {
       if (fromFile) {
+        // Local files stay inside the document's folder, or inside the wider root the
+        // caller named (a manual whose pages share a parent folder).
+        if (const String root = HtmlResourceRoot(); !root.empty()) doc->AllowedFolders.push_back(root);
         doc->LoadfromFile(ASource);
       } else {
         ReadNothingOutside(*doc);
@@ -595,6 +618,11 @@ bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOne
     tFailure = u"The PDF holds nothing to show (" + platform::AsciiToString(std::to_string(written)) +
                u" bytes): it was not written";
   if (result) NoteUnreadTiffPictures(ADest);
+  if (result && vyk::TakeRefusedLocalFileCount() > 0)
+    conversion::DeliverAppInfo(
+        u"Some files this document refers to lie outside the folders it may read (its own folder, or the resource "
+        u"root the conversion names) and are left out of the result.",
+        ADest);
   if (result && platform::imaging::TakeLeftOutPictureCount() > 0)
     conversion::DeliverAppInfo(
         u"Some pictures of this document are too large to be held with the others, and are left out of the result.",

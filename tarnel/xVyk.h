@@ -65,6 +65,13 @@ int64_t VykNow();
 
 // --- the driver
 
+// The folder an HTML source may read its local files in besides its own (and their
+// sub-folders): pictures, style sheets and fonts reached through "../". Empty (the
+// default) confines a source to its own folder. Files outside are refused, and a
+// conversion that met one delivers a notice.
+void SetHtmlResourceRoot(const String& AFolder);
+String HtmlResourceRoot();
+
 bool ConvertHTMLToPDF(const String& ASource, const String& ADest, bool AFitInOnePage, bool ALandscape,
                       vyk::THtCanvasClass ACanvasClass, bool ARasterMode = false);
 // ConvertHTMLToPDF with both flags off and no canvas class; false when anything raised.

@@ -2,7 +2,10 @@
 // conversion services do, or to an HTML file through its reader; the whole-process
 // benchmark runs it beside other converters. The source is any file a reader is
 // registered for (HTML, TIFF, PICT ...), named by its extension or by its first bytes.
-//   bench_HtmlToPdf <source> <destination.pdf | destination.html | destination.txt>
+//   bench_HtmlToPdf [--resource-root=<folder>] <source> <destination.pdf | destination.html | destination.txt>
+// An HTML source reads its local files (pictures, style sheets, fonts) inside its own
+// folder only; --resource-root names a wider folder, such as the one a manual's pages
+// share with their pictures and styles.
 // Exit code 0 when a usable result was delivered, 1 when not (the reason on standard
 // error), 2 on wrong arguments. Notices about the result (parts left out) go to
 // standard error too. A .txt destination takes the reader's plain text (its text mode
@@ -49,8 +52,17 @@ bool ConvertDocumentToText(const std::string& Source, const std::string& Destina
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr std::string_view kRootOption = "--resource-root=";
+  std::string root;
+  if (argc == 4 && std::string_view(argv[1]).starts_with(kRootOption)) {
+    root = std::string(argv[1] + kRootOption.size());
+    ++argv;
+    --argc;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <source> <destination.pdf | destination.html | destination.txt>\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [--resource-root=<folder>] <source> <destination.pdf | destination.html | destination.txt>\n",
+                 argv[0]);
     return 2;
   }
   platform::StartupList startup;
@@ -65,6 +77,7 @@ int main(int argc, char** argv) {
   std::string reason;
   try {
     startup.Initialize();
+    tarnel::SetHtmlResourceRoot(platform::Utf8ToString(root));
     const std::string_view dest = argv[2];
     const bool toHtml = dest.ends_with(".html") || dest.ends_with(".htm") || dest.ends_with(".HTML");
     const bool toText = dest.ends_with(".txt") || dest.ends_with(".TXT");

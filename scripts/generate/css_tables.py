@@ -123,7 +123,9 @@ PROPERTY_IDS = ['cspUnknown', 'cspDisplay', 'cspFloat', 'cspPage', 'cspPointerEv
  'cspFontFeatureSettings', 'cspFontKerning', 'cspUnicodeBidi', 'cspMarkerStart', 'cspMarkerEnd',
  'cspQuotes', 'cspBackfaceVisibility', 'cspTransformStyle', 'cspVykFlexBox', 'cspVykLineClamp',
  'cspVykBoxOrient', 'cspVykWebkitBox', 'cspContainerType', 'cspContainer', 'cspTabWrap',
- 'cspTabOrigin', 'cspAspectRatio', 'cspRx', 'cspRy', 'cspVykBgClip', 'cspVykTextFill']
+ 'cspTabOrigin', 'cspAspectRatio', 'cspRx', 'cspRy', 'cspVykBgClip', 'cspVykTextFill',
+ # CSS 2 11.1.2, after the engine's own set so the earlier ordinals stay.
+ 'cspClip']
 
 # ---------------------------------------------------------------- registry records
 
@@ -193,7 +195,7 @@ GROUPS = [('cptLength', 0, False, False, 0.0,
   ['all', 'size', 'transition', 'box-reflect', 'border-top', 'border-right', 'border-bottom',
    'box-shadow', 'text-decoration', 'background', 'background-image', 'background-size',
    'transform', 'container', 'container-name', 'filter', 'tab-stops', 'aspect-ratio', 'animation',
-   'counter-reset', 'mask-image', 'outline']),
+   'counter-reset', 'mask-image', 'outline', 'clip']),
  ('cptComplex', 0, False, True, 0.0,
   ['column-rule', 'border-block-start', 'border-block-end', 'border-inline-start',
    'border-inline-end', 'border-block', 'border-inline', 'border-left', 'border', 'flex',
@@ -396,8 +398,8 @@ def build_records():
     """Registry records in registration order: by identifier, names of one identifier in
     table order."""
     ordinal = {ident: n for n, ident in enumerate(PROPERTY_IDS)}
-    if len(PROPERTY_IDS) != 235 or len(ordinal) != 235:
-        fail("expected 235 distinct property identifiers")
+    if len(PROPERTY_IDS) != 236 or len(ordinal) != 236:
+        fail("expected 236 distinct property identifiers")
     records = []
     seen = set()
     for kind, parent, inherited, recalc, initial, names in GROUPS:
@@ -436,8 +438,8 @@ def build_records():
     registered_ids = {r["id"] for r in records}
     if registered_ids & svg_ids:
         fail("an SVG identifier has a record of its own")
-    if len(records) != 218 or len(registered_ids) != 215 or len(svg_ids) != 20:
-        fail("expected 218 records for 215 identifiers and 20 SVG records")
+    if len(records) != 219 or len(registered_ids) != 216 or len(svg_ids) != 20:
+        fail("expected 219 records for 216 identifiers and 20 SVG records")
     if registered_ids | svg_ids != set(PROPERTY_IDS):
         fail("some identifier has no record")
     all_members = [m for _, members in ENUMS for m in members]

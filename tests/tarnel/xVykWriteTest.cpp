@@ -214,6 +214,78 @@ TEST(VykWrite, APictureThatDoesNotFitBesideThoseHeldIsLeftOutWithANotice) {
 }
 
 
+TEST(VykWrite, ThePagesOfAManualReadTheirSharedFolderUnderItsResourceRoot) {
+  // A page in a sub-folder reaching its picture and style sheet through "../": without
+  // a root both are refused, with a notice; with the shared folder as the root both are
+  // read. A file outside the root stays refused.
+  const TempDir dir;
+  fs::create_directories(dir / "manual" / "chapter");
+  platform::graphics::TSurface surface(40, 30);
+  ASSERT_TRUE(surface.WritePng((dir / "manual" / "p.png").string()));
+  ASSERT_TRUE(surface.WritePng((dir / "outside.png").string()));
+  WriteText(dir / "manual" / "s.css", "p { color: #ff0000 }");
+  WriteText(dir / "manual" / "chapter" / "in.html",
+            "<html><head><link rel=stylesheet href='../s.css'></head><body><p>Text</p><img src='../p.png'>"
+            "<img src='../../outside.png'></body></html>");
+  const auto convert = [&](const char* Name) {
+    std::vector<String> notices;
+    gNotices = &notices;
+    const conversion::TNoticeSink saved = conversion::SetNoticeSink(CollectNotice);
+    EXPECT_TRUE(HtmlToPdfEntry(U16(dir / "manual" / "chapter" / "in.html"), U16(dir / Name)))
+        << platform::StringToUtf8(HtmlToPdfFailure());
+    conversion::SetNoticeSink(saved);
+    gNotices = nullptr;
+    return notices;
+  };
+  const auto images = [&](const char* Name) {
+    // Pictures, not their soft masks.
+    return RunTool("pdfimages -list '" + (dir / Name).string() + "' | awk 'NR > 2 && $3 == \"image\"' | wc -l");
+  };
+  const String notice =
+      u"Some files this document refers to lie outside the folders it may read (its own folder, or the resource "
+      u"root the conversion names) and are left out of the result.";
+  std::vector<String> notices = convert("own.pdf");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], notice);
+  EXPECT_EQ(images("own.pdf"), "0\n");
+  EXPECT_EQ(RunTool("pdftotext '" + (dir / "own.pdf").string() + "' - | head -1"), "Text\n");
+  SetHtmlResourceRoot(U16(dir / "manual"));
+  notices = convert("root.pdf");
+  SetHtmlResourceRoot(String());
+  ASSERT_EQ(notices.size(), 1u);  // outside.png still
+  EXPECT_EQ(images("root.pdf"), "1\n");
+  // The style sheet's red text.
+  EXPECT_NE(RunTool("qpdf --qdf --object-streams=disable '" + (dir / "root.pdf").string() + "' - | grep -a ' rg'")
+                .find("1 0 0 rg"),
+            std::string::npos);
+}
+
+TEST(VykWrite, ABackgroundPictureKeepsItsSizeAndRepeat) {
+  // The fill was drawn as one picture stretched over the whole box: contain made a
+  // 300 x 120 picture 200 x 250, and a repeated picture showed once.
+  const TempDir dir;
+  platform::graphics::TSurface wide(300, 120), small(40, 30);
+  ASSERT_TRUE(wide.WritePng((dir / "wide.png").string()));
+  ASSERT_TRUE(small.WritePng((dir / "small.png").string()));
+  WriteText(dir / "in.html",
+            "<html><body style='margin:0'>"
+            "<div style='width:200px;height:250px;background:url(wide.png) no-repeat;background-size:contain'></div>"
+            "<div style='width:200px;height:250px;background:url(wide.png) no-repeat;background-size:cover'></div>"
+            "<div style='width:100px;height:30px;background:url(small.png) repeat-x'></div></body></html>");
+  ASSERT_TRUE(HtmlToPdfEntry(U16(dir / "in.html"), U16(dir / "out.pdf"))) << platform::StringToUtf8(HtmlToPdfFailure());
+  const std::string content =
+      RunTool("qpdf --qdf --object-streams=disable '" + (dir / "out.pdf").string() + "' - | grep -a ' cm$'");
+  // Contain: the width fits, the ratio stays (200 x 80); cover: the height fits (625 x
+  // 250), clipped to the box; repeat-x: three tiles of 40 x 30 across 100 px.
+  EXPECT_NE(content.find("200.000000 0.000000 0.000000 80.000000 "), std::string::npos) << content;
+  EXPECT_NE(content.find("625.000000 0.000000 0.000000 250.000000 "), std::string::npos) << content;
+  size_t tiles = 0;
+  for (size_t at = content.find("40.000000 0.000000 0.000000 30.000000 "); at != std::string::npos;
+       at = content.find("40.000000 0.000000 0.000000 30.000000 ", at + 1))
+    ++tiles;
+  EXPECT_EQ(tiles, 3u) << content;
+}
+
 TDateTime FixedNow() { return 45000.5; }
 
 TEST(VykWrite, TheSameDocumentGivesTheSameBytes) {

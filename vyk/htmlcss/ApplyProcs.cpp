@@ -22,6 +22,8 @@ namespace vyk {
 namespace {
 
 constexpr uint32_t kInheritOrdinal = CSSCachedInherit;
+// Tokens of one counter-reset or counter-increment value read at most.
+constexpr size_t kMaxCounterTokens = 256;
 constexpr float kMaxZIndex = 100000000.0f;
 
 // The number a token is written as (its leading numeric text); the first token of a
@@ -117,6 +119,11 @@ void ApplyDisplay(TBaseElementStyle* Style, TCSSValue*, TCSSTokenSequence& TS) {
     Style->FDisplay = static_cast<TDisplayStyle>(ordinal);
   } else if (ordinal == CSSCachedTableGroup) {
     Style->FDisplay = dsTableRowGroup;
+  } else if (ordinal == CSSCachedTableColumn) {
+    // CSS 2 17.2: column boxes hold no content and are never rendered. The table reads
+    // col and colgroup itself, so they keep the display they had.
+    const TStyledHTMLNode* e = Style->Element();
+    if (!e || (e->Tag() != u"col" && e->Tag() != u"colgroup")) Style->FDisplay = dsNone;
   }
 }
 
@@ -240,18 +247,33 @@ void TBaseElementStyle::ApplyValue(TCSSValue* Value, TCSSTokenSequence& TS) {
       else if (Is(t, u"both")) Clear = 3;
       break;
     case cspCounterReset:
-      if (FElement && t->CType == ctIdent) {
+    case cspCounterIncrement: {
+      // CSS Lists 3, 4.1 and 4.2: a list of names, each with an optional whole number
+      // (reset to 0 or add 1 when left out).
+      if (!FElement) break;
+      const bool reset = Value->Prop->ID == cspCounterReset;
+      const auto apply = [&](std::u16string_view Name, double N) {
+        const int32_t number = static_cast<int32_t>(std::lround(std::fmax(std::fmin(N, 2e9), -2e9)));
+        if (reset) FElement->SetCounter(Name, number);
+        else FElement->IncrementCounter(Name, number);
+      };
+      std::u16string name;
+      size_t steps = 0;
+      for (; TS.T && steps < kMaxCounterTokens; TS.Next(), ++steps) {
+        const TCSSToken& k = *TS.T;
         double n = 0;
-        const size_t count = Value->Tokens.size();
-        if (count >= 2 && TokenNumber(Value->Tokens[1], n))
-          FElement->SetCounter(t->Name, static_cast<int32_t>(std::lround(std::fmax(std::fmin(n, 2e9), -2e9))));
-        else
-          FElement->SetCounter(t->Name, 0);
+        if (!name.empty() && TokenNumber(k, n)) {
+          apply(name, n);
+          name.clear();
+          continue;
+        }
+        if (!name.empty()) apply(name, reset ? 0 : 1);
+        name.clear();
+        if (k.CType == ctIdent && !CSSKeywordIs(k.Name, u"none")) name = k.Name;
       }
+      if (!name.empty()) apply(name, reset ? 0 : 1);
       break;
-    case cspCounterIncrement:
-      if (FElement && t->CType == ctIdent) FElement->IncrementCounter(t->Name);
-      break;
+    }
     default:
       // Transitions, animations, backgrounds and the SVG properties have no eager
       // effect on this style.

@@ -257,6 +257,10 @@ class TBaseElementStyle : public TObject {
   bool BreakWordIsSoft() const;
   bool CutsMinContent() const;
   int32_t ColumnCount() const;
+  // The clip: rect() the style itself declares, as offsets from the border box's top
+  // left corner (top, right, bottom, left); an auto edge is the box's own edge, W x H
+  // its border box. False for auto or a value that is no rect().
+  bool ClipRectEdges(float W, float H, std::array<float, 4>& Edges);
   TElementShadow BoxShadow();
   TElementShadow TextShadow();
   bool NoShadow();

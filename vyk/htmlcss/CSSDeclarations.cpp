@@ -6,6 +6,7 @@
 #include "vyk/htmlcss/ApplyProcs.h"
 #include "vyk/htmlcss/CSSCalc.h"
 #include "vyk/htmlcss/CSSChars.h"
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmlcss/CSSProperties.h"
 #include "vyk/htmlcss/CSSSection.h"
 #include "vyk/htmlcss/CSSSyntax.h"
@@ -292,6 +293,16 @@ bool PrepareValue(TCSSValue& V, TCSSSection* Owner) {
       if (id == cspDisplay &&
           (CSSKeywordIs(first.Name, u"table-header-group"sv) || CSSKeywordIs(first.Name, u"table-footer-group"sv))) {
         first.Color = CSSCachedTableGroup;
+        return true;
+      }
+      // The wrap enumeration's reverse member is written wrap-reverse.
+      if (id == cspFlexWrap && CSSKeywordIs(first.Name, u"wrap-reverse"sv)) {
+        first.Color = static_cast<uint32_t>(fwReverse);
+        return true;
+      }
+      if (id == cspDisplay &&
+          (CSSKeywordIs(first.Name, u"table-column"sv) || CSSKeywordIs(first.Name, u"table-column-group"sv))) {
+        first.Color = CSSCachedTableColumn;
         return true;
       }
       first.Color = CSSCachedUnknownKeyword;

@@ -2,6 +2,7 @@
 // shorthand) values the cascade reads.
 #include "vyk/htmlcss/CSSSection.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,7 @@ class TShorthandCompiler {
   void Background(const TCSSTokens& L);
   void BackgroundLayers(const TCSSTokens& L, size_t FirstComma);
   void Container();
+  void Columns();
   void ExpandRevert(std::u16string_view Name, int32_t Depth);
   void ExpandAllUnset();
 
@@ -272,6 +274,11 @@ bool TShorthandCompiler::Compile() {
   }
   if (rec.Name == u"all"sv && !FPV.Prefixed && FSrc.size() == 1 && IsIdent(FSrc[0], u"unset"sv)) {
     ExpandAllUnset();
+    return false;
+  }
+  // columns has no record of its own: it only sets the two longhands the layout reads.
+  if (rec.ID == cspUnknown && !FPV.Prefixed && FPV.Name == u"columns"sv) {
+    Columns();
     return false;
   }
   if (FPV.Prefixed || rec.ID == cspUnknown) return false;
@@ -842,26 +849,55 @@ void TShorthandCompiler::FlexFlow() {
     return;
   }
   const TCSSToken *direction = nullptr, *wrap = nullptr;
-  bool reverseWrap = false;
   for (const TCSSToken& t : FSrc) {
     if (t.CType != ctIdent) return;
     if (NamesMember(u"fd"sv, TCSSFlexDirectionInfo, t.Name)) {
       if (direction) return;
       direction = &t;
     } else if (NamesMember(u"fw"sv, TCSSFlexWrapInfo, t.Name) || CSSKeywordIs(t.Name, u"wrap-reverse"sv)) {
-      if (wrap || reverseWrap) return;
-      if (CSSKeywordIs(t.Name, u"wrap-reverse"sv)) reverseWrap = true;
-      else wrap = &t;
+      if (wrap) return;
+      wrap = &t;
     } else {
       return;
     }
   }
-  if (!direction && !wrap && !reverseWrap) return;
+  if (!direction && !wrap) return;
   if (direction) AddToken(u"flex-direction"sv, *direction);
   else AddKeyword(u"flex-direction"sv, u"row"sv);
-  // The wrap enumeration has no member for wrap-reverse: no value then.
   if (wrap) AddToken(u"flex-wrap"sv, *wrap);
-  else if (!reverseWrap) AddKeyword(u"flex-wrap"sv, u"nowrap"sv);
+  else AddKeyword(u"flex-wrap"sv, u"nowrap"sv);
+}
+
+// ---- multi-column
+
+// CSS Multi-column Layout 1, 3.3: columns = <'column-width'> || <'column-count'>, each
+// auto when left out; a whole number above 0 is the count, a length the width.
+void TShorthandCompiler::Columns() {
+  if (FSrc.size() == 1 && IsWideKeywordOfFive(FSrc[0])) {
+    AddToken(u"column-width"sv, FSrc[0]);
+    AddToken(u"column-count"sv, FSrc[0]);
+    return;
+  }
+  if (FSrc.empty() || FSrc.size() > 2) return;
+  const TCSSToken *width = nullptr, *count = nullptr;
+  int32_t autos = 0;
+  for (const TCSSToken& t : FSrc) {
+    if (IsIdent(t, u"auto"sv)) {
+      ++autos;
+    } else if (t.CType == ctNumber) {
+      if (count || !(t.AsFloat >= 1) || t.AsFloat != std::floor(t.AsFloat)) return;
+      count = &t;
+    } else if (t.CType == ctDimension) {
+      if (width) return;
+      width = &t;
+    } else {
+      return;
+    }
+  }
+  if (width) AddToken(u"column-width"sv, *width);
+  else AddKeyword(u"column-width"sv, u"auto"sv);
+  if (count) AddToken(u"column-count"sv, *count);
+  else AddKeyword(u"column-count"sv, u"auto"sv);
 }
 
 // ---- lists

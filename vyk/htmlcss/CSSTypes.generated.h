@@ -450,6 +450,7 @@ enum TCSSProperty : uint8_t {
   cspRy,
   cspVykBgClip,
   cspVykTextFill,
+  cspClip,
 };
 inline constexpr std::u16string_view TCSSPropertyNames[] = {
     u"cspUnknown", u"cspDisplay", u"cspFloat", u"cspPage", u"cspPointerEvents", u"cspSize", u"cspPosition",
@@ -500,14 +501,14 @@ inline constexpr std::u16string_view TCSSPropertyNames[] = {
     u"cspMarkerStart", u"cspMarkerEnd", u"cspQuotes", u"cspBackfaceVisibility", u"cspTransformStyle",
     u"cspVykFlexBox", u"cspVykLineClamp", u"cspVykBoxOrient", u"cspVykWebkitBox", u"cspContainerType",
     u"cspContainer", u"cspTabWrap", u"cspTabOrigin", u"cspAspectRatio", u"cspRx", u"cspRy", u"cspVykBgClip",
-    u"cspVykTextFill",
+    u"cspVykTextFill", u"cspClip",
 };
 inline constexpr TCSSEnumInfo TCSSPropertyInfo{u"TCSSProperty", TCSSPropertyNames};
 
-constexpr int32_t CSSPropertyIdCount = 235;
+constexpr int32_t CSSPropertyIdCount = 236;
 // Records the CSS module registers, and the identifiers they cover.
-constexpr int32_t CSSPropertyRecordCount = 218;
-constexpr int32_t CSSPropertyRecordIdCount = 215;
+constexpr int32_t CSSPropertyRecordCount = 219;
+constexpr int32_t CSSPropertyRecordIdCount = 216;
 // Records the SVG module adds at its start-up.
 constexpr int32_t SVGPropertyRecordCount = 20;
 constexpr int32_t CSSShorthandCount = 28;

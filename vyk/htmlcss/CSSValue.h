@@ -25,6 +25,7 @@ using TCSSApplyProc = void (*)(TBaseElementStyle* Style, TCSSValue* Value, TCSST
 // The first token of a prepared value caches its decoded number in Color; these are
 // the markers besides ordinals and colours.
 constexpr uint32_t CSSCachedTableGroup = 6;  // table-header-group, table-footer-group
+constexpr uint32_t CSSCachedTableColumn = 887;  // table-column, table-column-group
 constexpr uint32_t CSSCachedInherit = 888;
 constexpr uint32_t CSSCachedUnknownKeyword = 999;
 

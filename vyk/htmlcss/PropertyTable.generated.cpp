@@ -258,6 +258,7 @@ const TCSSPropDef CSSPropertyDefs[CSSPropertyRecordCount] = {
     {u"background-clip", cspVykBgClip, cptEnum, 0, false, 0.0f, false, {}, &TCSSBackgroundClipInfo, u"bcl"},
     {u"-webkit-background-clip", cspVykBgClip, cptEnum, 0, false, 0.0f, false, {}, &TCSSBackgroundClipInfo, u"bcl"},
     {u"-webkit-text-fill-color", cspVykTextFill, cptColor, 0, true, 0.0f, false, {}, nullptr, u""},
+    {u"clip", cspClip, cptComplex, 0, false, 0.0f, false, {}, nullptr, u""},
 };
 
 const TCSSPropDef SVGPropertyDefs[SVGPropertyRecordCount] = {

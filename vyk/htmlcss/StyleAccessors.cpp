@@ -193,6 +193,38 @@ bool TBaseElementStyle::CutsMinContent() const {
   return ((w == wbBreakWord || w == wbBreakAll) && !BreakWordIsSoft()) || CalculatedOw == wwAnywhere;
 }
 
+// CSS 2 11.1.2: rect(<top>, <right>, <bottom>, <left>), the commas optional as in the
+// older form; every edge is a length or auto.
+bool TBaseElementStyle::ClipRectEdges(float W, float H, std::array<float, 4>& Edges) {
+  const PCSSValue v = PropertySet.Contains(cspClip) ? LocalProp(cspClip) : nullptr;
+  if (!v || v->Tokens.empty() || v->Tokens[0].CType != ctFunction || !CSSKeywordIs(v->Tokens[0].Name, u"rect"))
+    return false;
+  const std::array<float, 4> autos = {0, W, H, 0};
+  TCSSTokenSequence ts;
+  ts.Init(&v->Tokens);
+  size_t n = 0;
+  ts.Next();
+  // The function token is followed by its opening parenthesis.
+  if (ts.T && ts.T->CType == ctOpenPar) ts.Next();
+  for (; ts.T && ts.T->CType != ctClosePar; ts.Next()) {
+    const TCSSToken& t = *ts.T;
+    if (t.CType == ctComma) continue;
+    if (n == 4) return false;
+    if (t.CType == ctIdent && CSSKeywordIs(t.Name, u"auto")) {
+      Edges[n] = autos[n];
+    } else if (t.CType == ctDimension || (t.CType == ctNumber && t.AsFloat == 0)) {
+      TMeasure m;
+      m.Init(this);
+      m.Decode(ts);
+      Edges[n] = m.PxF();
+    } else {
+      return false;
+    }
+    ++n;
+  }
+  return n == 4;
+}
+
 int32_t TBaseElementStyle::ColumnCount() const {
   const PCSSValue v = PropertySet.Contains(cspColumnCount) ? LocalProp(cspColumnCount) : nullptr;
   if (!v || v->Tokens.empty() || v->Tokens[0].CType != ctNumber) return 1;

@@ -185,16 +185,27 @@ void TStyledHTMLNode::SetCounter(std::u16string_view Name, int32_t Value) {
   SetFlag(efHasCounters, true);
 }
 
-void TStyledHTMLNode::IncrementCounter(std::u16string_view Name) {
+void TStyledHTMLNode::IncrementCounter(std::u16string_view Name, int32_t By) {
+  const auto add = [By](int32_t& Value) {
+    Value = int32_t(std::clamp<int64_t>(int64_t(Value) + By, INT32_MIN, INT32_MAX));
+  };
   for (THtNode* n = this; n; n = n->Parent())
     if (TStyledHTMLNode* holder = HtCounterHereOrBefore(n, Name)) {
       for (TCSSCounter& c : holder->EnsureNodeRareData().Counters)
         if (c.Name == Name) {
-          if (c.Value < INT32_MAX) ++c.Value;
+          add(c.Value);
           return;
         }
       return;
     }
+  // A ::before or ::after box starts it on its element, which content and the later
+  // siblings read it from, as browsers do.
+  TStyledHTMLNode* owner = this;
+  if (Tag().starts_with(u"::"))
+    if (TStyledHTMLNode* parent = HtAsStyledNode(Parent())) owner = parent;
+  owner->SetCounter(Name, 0);
+  for (TCSSCounter& c : owner->EnsureNodeRareData().Counters)
+    if (c.Name == Name) add(c.Value);
 }
 
 namespace {

@@ -160,8 +160,9 @@ class TStyledHTMLNode : public THtmlNode {
 
   // --- counters
   void SetCounter(std::u16string_view Name, int32_t Value);
-  // Adds 1 to the nearest counter Name: own, a preceding sibling's, then up the tree.
-  void IncrementCounter(std::u16string_view Name);
+  // Adds By to the nearest counter Name: own, a preceding sibling's, then up the tree;
+  // without one in scope this node starts it at 0 first (CSS Lists 3, 4.5).
+  void IncrementCounter(std::u16string_view Name, int32_t By = 1);
   // N as a list marker of ListStyle; letters and Roman numerals outside their range
   // fall back to decimal.
   static String CounterText(TListStyleType ListStyle, int32_t N);

@@ -1,5 +1,7 @@
 #include "vyk/htmldraw/document/DocLocalFiles.h"
 
+#include <atomic>
+#include <climits>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,8 @@ namespace vyk {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::atomic<int32_t> RefusedLocalFiles{0};
 
 bool StartsWithNoCase(std::u16string_view S, std::u16string_view Head) {
   if (S.size() < Head.size()) return false;
@@ -83,8 +87,12 @@ std::optional<fs::path> HtAllowedLocalFile(const THtDocument* Doc, const String&
   if (ec || !fs::is_regular_file(real, ec)) return std::nullopt;
   for (const fs::path& root : roots)
     if (IsInside(real, root)) return real;
+  if (RefusedLocalFiles.load(std::memory_order_relaxed) < INT32_MAX)
+    RefusedLocalFiles.fetch_add(1, std::memory_order_relaxed);
   return std::nullopt;
 }
+
+int32_t TakeRefusedLocalFileCount() { return RefusedLocalFiles.exchange(0); }
 
 THtBytes HtReadAllowedFile(const THtDocument* Doc, const String& Name) {
   const std::optional<fs::path> file = HtAllowedLocalFile(Doc, Name);

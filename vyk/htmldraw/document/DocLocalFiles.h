@@ -25,6 +25,11 @@ inline constexpr uint64_t kMaxDocumentFileBytes = uint64_t{64} << 20;
 // drive (":"), network paths, missing files and files outside every allowed folder.
 std::optional<std::filesystem::path> HtAllowedLocalFile(const THtDocument* Doc, const String& Name);
 
+// Local files that exist but lie outside every allowed folder, refused by
+// HtAllowedLocalFile on any thread since the last take; the driver turns them into a
+// notice.
+int32_t TakeRefusedLocalFileCount();
+
 // The bytes of an allowed file (HtAllowedLocalFile), at most kMaxDocumentFileBytes;
 // empty when it is not allowed or cannot be read.
 THtBytes HtReadAllowedFile(const THtDocument* Doc, const String& Name);

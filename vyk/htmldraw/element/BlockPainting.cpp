@@ -2,6 +2,7 @@
 // shadow, background, border, outline, overflow clip, contents; the clipping of
 // overflow on screen and on pages; and the page-area predicates.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -154,6 +155,19 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
   const bool clips = Clips(ox) || Clips(oy);
   const TRectF border = BorderRect();
   const bool collapsed = !d->Paged && clips && border.Bottom - border.Top == 0;
+  // CSS 2 11.1.2: clip cuts an absolutely positioned box, its own background and border
+  // included, to a rectangle of its border box.
+  TStateGuard clipState(c);
+  std::array<float, 4> edges{};
+  const TElementPosition position = s->Position();
+  if ((position == epAbsolute || position == epFixed) && Declares(s, cspClip)) {
+    const TRectF b = Shifted(border, DI.CX, DI.CY);
+    if (s->ClipRectEdges(b.Right - b.Left, b.Bottom - b.Top, edges)) {
+      clipState.Save();
+      c->IntersectClip(TRectF{b.Left + edges[3], b.Top + edges[0], std::max(b.Left + edges[3], b.Left + edges[1]),
+                              std::max(b.Top + edges[0], b.Top + edges[2])});
+    }
+  }
   if (ownLayer && !collapsed && !FContentsOnly) {
     if (HasFlag(efHasBackground)) {
       TRectF r;

@@ -10,6 +10,7 @@
 
 #include "vyk/htmlani/AnimatedProperty.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
+#include "vyk/htmlcss/CounterLookup.h"
 #include "vyk/htmlcss/CSSAnimation.h"
 #include "vyk/htmlcss/CSSSelfStyles.h"
 #include "vyk/htmlcss/CSSStyleSheet.h"
@@ -476,6 +477,12 @@ bool TElement::CalcStyle(TCSSStyleSheet* Sheet) {
   Sheet->GetElementSelectors(this, lists.Own(), Sheet->Main.get(), 0);
   if (SelfStyleSheet()) SelfStyleSheet()->GetAllSelectors(lists.Own());
   if (!Sheet->HasContainerRules()) matchPseudo();
+  // The counters this element holds come back from its own rules and boxes below; one an
+  // increment started would otherwise count on from the last pass.
+  if (HasNodeRareData() && !NodeRareData().Counters.empty()) {
+    EnsureNodeRareData().Counters.clear();
+    HtCounterHoldersChanged();
+  }
   style->ApplyCascade(lists.Own(), false);
   // 10-13: font size, animation, box edges, fix-ups; pseudo rules that query containers.
   UpdateFontSize();

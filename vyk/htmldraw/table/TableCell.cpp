@@ -104,11 +104,32 @@ TTableElement* TTableCell::Table() const {
   return t && t->ClassType()->InheritsFrom(&TTableElement::ClassInfo) ? static_cast<TTableElement*>(t) : nullptr;
 }
 
+namespace {
+
+// HTML's largest row span; also bounds the walk over a group's rows.
+constexpr int32_t kMaxRowSpan = 65534;
+
+// Row R and the rows after it in R's parent, at most a table's rows.
+int32_t RowsLeftInGroup(TTableRow* R) {
+  THtNode* parent = R->Parent();
+  if (parent && parent->Tag() == u"table" && R->Table) return R->Table->RowCount - R->Row;
+  int32_t n = 0;
+  for (THtNode* s = R; s && n < kMaxRowSpan; s = s->NextSibling())
+    if (HtAsTableRow(s)) ++n;
+  return std::max(1, n);
+}
+
+}  // namespace
+
 int32_t TTableCell::GetRowSpan() const {
   if (!HasAttribute(u"rowspan")) return 1;
   int32_t v = 1;
-  if (!TableWholeNumber(GetAttribute(u"rowspan"), v) || v < 1) v = 1;
-  if (TTableRow* r = ParentRow(); r && r->Table) v = std::min(v, r->Table->RowCount - r->Row);
+  if (!TableWholeNumber(GetAttribute(u"rowspan"), v) || v < 0) v = 1;
+  TTableRow* r = ParentRow();
+  // HTML 4.9.11: rowspan="0" spans the rest of the row group (the table's rows when the
+  // row sits in no group).
+  if (v == 0) v = r ? RowsLeftInGroup(r) : 1;
+  if (r && r->Table) v = std::min(v, r->Table->RowCount - r->Row);
   // A row count not built yet never gives a span below one.
   return std::max(1, v);
 }

@@ -413,6 +413,13 @@ class TFlexLayout {
   int32_t LineCount = 0;
   // Row items with the line they are on, for the final stretch.
   std::vector<TElement*> Placed;
+  // Each flex line's items, and a column line's start and width across.
+  struct TCrossLine {
+    std::vector<TElement*> Items;
+    float Start = 0, Size = 0;
+  };
+  std::vector<TCrossLine> CrossLines;
+  void ReverseLines();
 
   bool FitRuns() const { return D && (D->Paged || D->UnpagedFitDepth > 0); }
   void PlaceRow(TFlexItem& It, float Pos);
@@ -646,6 +653,10 @@ void TFlexLayout::Run() {
       }
     }
     for (TElement* e : stretched) RelayoutStretched(e);
+    TCrossLine& cross = CrossLines.emplace_back();
+    for (const TFlexItem& it : items) cross.Items.push_back(it.E);
+    cross.Start = X;
+    cross.Size = columnWidth;
     F->NextLine();
     if (!Row) X += columnWidth;
     ++LineCount;
@@ -680,6 +691,29 @@ void TFlexLayout::Run() {
     TMeasure w;
     S->Width(w);
     F->ContentWidth = w.GetAuto() ? 0 : int32_t(HtRoundHalfEven(double(w.PxF())));
+  }
+  if (wraps && S->FlexWrap() == fwReverse) ReverseLines();
+}
+
+// CSS Flexbox 5.2 wrap-reverse: cross-start and cross-end swap, so the first line sits
+// at the far side (the bottom of a row container, the right of a column one) and the
+// later lines come towards the near side.
+void TFlexLayout::ReverseLines() {
+  if (CrossLines.size() != size_t(LineCount)) return;
+  if (Row) {
+    const float total = F->ContentBottom;
+    for (size_t i = 0; i < CrossLines.size() && i < F->Lines.size(); ++i) {
+      THtLineInfo& li = F->Lines[i];
+      const float dy = total - 2 * li.Y - li.Height;
+      for (TElement* e : CrossLines[i].Items) e->OffsetRects(0, dy);
+      li.Y += dy;
+    }
+    return;
+  }
+  const float total = std::max(O->InnerWidth, X);
+  for (const TCrossLine& line : CrossLines) {
+    const float dx = total - 2 * line.Start - line.Size;
+    for (TElement* e : line.Items) e->OffsetRects(dx, 0);
   }
 }
 

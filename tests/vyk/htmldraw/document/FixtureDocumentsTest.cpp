@@ -89,6 +89,15 @@ const TFixture kFixtures[] = {
     // HTML 13.2.6.4.7 an option start tag ends the open option: the select holds two
     // and is as wide as its widest.
     {"form-defaults", 420},
+    // CSS Multi-column 3: the columns shorthand (a count, a width), column-count; the
+    // lines fill the first column, then the next; the rule sits in the middle of a gap.
+    {"multicol", 420},
+    // CSS 2 17.2 column and column-group boxes are not rendered; HTML 4.9.11 rowspan="0"
+    // spans to the end of its row group, and not into the next group.
+    {"table-display", 420},
+    // Flexbox 5.2 wrap-reverse: the first line at cross-end (the right of a column
+    // container, the bottom of a row one); column-reverse fills each line upwards.
+    {"flex-wrap", 420},
 };
 
 fs::path FixtureDir() { return ::tests::DataDir() / "htmldraw" / "documents"; }

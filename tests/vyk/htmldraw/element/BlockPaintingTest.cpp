@@ -158,6 +158,26 @@ TEST(BlockPainting, OverflowClips) {
   EXPECT_FALSE(Has(p.Draw(u"z"), "#ff0000ff"));
 }
 
+TEST(BlockPainting, ClipRectCutsAnAbsoluteBoxAndItsBackground) {
+  // CSS 2 11.1.2: offsets from the border box's top left; auto is the box's own edge;
+  // commas or spaces; a static box and a value that is no rect() are not cut.
+  TPainted p(u"<div id=a style='position:absolute;background:#0000ff;clip:rect(0px,48px,48px,0px)'></div>"
+             u"<div id=b style='position:absolute;background:#0000ff;clip:rect(5px auto auto 10px)'></div>"
+             u"<div id=n style='position:absolute;background:#0000ff;clip:rect(0px,0px,0px,0px)'></div>"
+             u"<div id=s style='background:#0000ff;clip:rect(0px,0px,0px,0px)'></div>"
+             u"<div id=x style='position:absolute;background:#0000ff;clip:auto'></div>");
+  for (const char16_t* id : {u"a", u"b", u"n", u"s", u"x"}) PlaceBox(p.D.ById(id), 10, 20, 96, 96);
+  const std::string a = p.Draw(u"a");
+  EXPECT_TRUE(Has(a, "SaveState\nIntersectClip((10,20,58,68))\nSetSmoothingMode(false)\nFillRectangle(brush #ff0000ff")) << a;
+  const std::string b = p.Draw(u"b");
+  EXPECT_TRUE(Has(b, "IntersectClip((20,25,106,116))")) << b;
+  const std::string n = p.Draw(u"n");
+  EXPECT_TRUE(Has(n, "IntersectClip((10,20,10,20))")) << n;
+  EXPECT_FALSE(Has(p.Draw(u"s"), "IntersectClip")) << p.Draw(u"s");
+  EXPECT_FALSE(Has(p.Draw(u"x"), "IntersectClip")) << p.Draw(u"x");
+  EXPECT_EQ(p.Canvas.StateStackIndex(), -1);
+}
+
 TEST(BlockPainting, ZeroScalePaintsNothingAndRestoresThePageClip) {
   TPainted p(u"<div id=f style='position:fixed;transform:scale(0);background:#ff0000'></div>");
   THtDocument* d = p.D.Doc.get();

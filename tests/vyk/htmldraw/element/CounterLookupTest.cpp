@@ -31,9 +31,9 @@ TEST(CounterLookup, AStylePassOverALongListCostsItsLength) {
   const TCase cases[] = {
       {"reset on the body", u"body { counter-reset: k } p { counter-increment: k } p::before { content: counter(k) }",
        "1000"},
-      // Without a reset nothing holds the counter: nothing counts, nothing shows, and the
-      // walk is still short.
-      {"no reset", u"p { counter-increment: k } p::before { content: '[' counter(k) ']' }", "[]"},
+      // Without a reset the first paragraph starts the counter and the others count on
+      // from it; the walk is still short.
+      {"no reset", u"p { counter-increment: k } p::before { content: '[' counter(k) ']' }", "[1000]"},
       {"reset on a first sibling",
        u"h1 { counter-reset: k 10 } p { counter-increment: k } p::before { content: counter(k) }", "1010"},
   };

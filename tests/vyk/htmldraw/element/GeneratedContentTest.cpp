@@ -48,6 +48,14 @@ const TContentCase kContentCases[] = {
     {"RomanBeyondItsRangeIsDecimal",
      u"<style>p { counter-reset: big 4000 } p::before { content: counter(big, upper-roman) }</style><p id=t>x</p>",
      "before", "4000"},
+    // CSS Lists 3, 4.5: an increment with no counter in scope starts one at 0 there, and
+    // the number after the name is the step.
+    {"IncrementWithoutResetStartsTheCounter",
+     u"<style>div::before { content: counter(c) '. '; counter-increment: c 5 }</style>"
+     u"<div>a</div><div id=t>b</div>", "before", "10. "},
+    {"SeveralCountersInOneValue",
+     u"<style>p { counter-reset: a 2 b } p::before { content: counter(a) '/' counter(b); counter-increment: a b -3 }"
+     u"</style><p id=t>x</p>", "before", "3/-3"},
     {"MissingCounterAppendsNothing", u"<style>p::before { content: '[' counter(nothing) ']' }</style><p id=t>x</p>",
      "before", "[]"},
     {"CounterOfAPrecedingSibling",
@@ -129,6 +137,19 @@ TEST(GeneratedContentBoxes, StylingOneBoxsChildrenLeavesTheOtherBoxItsRules) {
       u"<p id=t>x</p>");
   for (int pass = 0; pass < 2; ++pass) {
     EXPECT_EQ(BoxContent(doc.ById(u"t")->After()), "end") << pass;
+    doc.Restyle();
+  }
+}
+
+TEST(GeneratedContentBoxes, ACounterAnIncrementStartedCountsAfreshEachPass) {
+  // Styled again (paging styles the document several times), it went on counting from
+  // the last pass: 25 and 20 where 5 and 10 are due.
+  TTestDocument doc(
+      u"<style>div::before { content: counter(c) '. '; counter-increment: c 5 }</style>"
+      u"<div id=a>a</div><div id=b>b</div>");
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_EQ(BoxContent(doc.ById(u"a")->Before()), "5. ") << pass;
+    EXPECT_EQ(BoxContent(doc.ById(u"b")->Before()), "10. ") << pass;
     doc.Restyle();
   }
 }

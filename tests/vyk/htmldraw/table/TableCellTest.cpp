@@ -41,7 +41,8 @@ TEST(TableCell, RowspanIsReadWithinTheRowsLeft) {
   TTestDocument d(
       u"<table><tr><td id=a rowspan=0>a<td id=b rowspan=x>b<tr><td id=c rowspan=10>c<td id=e rowspan=-1>e"
       u"<tr><td id=f>f</table>");
-  EXPECT_EQ(HtAsTableCell(d.ById(u"a"))->RowSpan(), 1);
+  // rowspan=0: the three rows of the group the parser opened.
+  EXPECT_EQ(HtAsTableCell(d.ById(u"a"))->RowSpan(), 3);
   EXPECT_EQ(HtAsTableCell(d.ById(u"b"))->RowSpan(), 1);
   EXPECT_EQ(HtAsTableCell(d.ById(u"c"))->RowSpan(), 2);
   EXPECT_EQ(HtAsTableCell(d.ById(u"e"))->RowSpan(), 1);

@@ -40,7 +40,8 @@ const TGridCase kGrids[] = {
     // Row spans push the cells below; they never reach past the last row.
     {u"<table><tr><td rowspan=3>a<td>b<tr><td>c<tr><td>d</table>", "3x2 | 0/3 1 | 1 | 1"},
     {u"<table><tr><td rowspan=5>a<td>b<tr><td>c</table>", "2x2 | 0/2 1 | 1"},
-    {u"<table><tr><td rowspan=0>a<td>b<tr><td>c<td>d</table>", "2x2 | 0 1 | 0 1"},
+    // rowspan=0 spans the rest of the row group (HTML 4.9.11), so c and d move right.
+    {u"<table><tr><td rowspan=0>a<td>b<tr><td>c<td>d</table>", "2x3 | 0/2 1 | 1 2"},
     {u"<table><tr><td>a<td rowspan=2>b<td>c<tr><td>d<td>e</table>", "2x3 | 0 1/2 2 | 0 2"},
     // Spans that end after a row's last cell count down all the same.
     {u"<table><tr><td>a<td rowspan=2>b<td>c<td rowspan=2>d<tr><td>e<tr><td>f<td>g<td>h<td>i</table>",
