@@ -54,6 +54,17 @@ String ParagraphText(std::u16string_view Piece) {
   return out;
 }
 
+// The stream of that name, cut to its directory size.
+std::unique_ptr<platform::TMemoryStream> OpenWordStream(TCDFContainer& Container, const String& Name) {
+  const int32_t index = Container.IndexOf(Name);
+  if (index < 0) return Container.OpenStream(Name);  // raises "DirEntry %s not found"
+  std::vector<uint8_t> bytes = Container.GetStream(index)->Bytes();
+  // The container rounds a small stream up to its sector; the tables end with the stream.
+  const int32_t size = Container.Entries()[static_cast<size_t>(index)].Size;
+  if (size >= 0 && static_cast<size_t>(size) < bytes.size()) bytes.resize(static_cast<size_t>(size));
+  return std::make_unique<platform::TMemoryStream>(std::move(bytes));
+}
+
 }  // namespace
 
 TWordDocument::TWordDocument() = default;
@@ -72,16 +83,6 @@ TWordDocument::~TWordDocument() {
 bool TWordDocument::FibEncrypted() const { return vyk::FibEncrypted(FFib) != 0; }
 bool TWordDocument::FibWhichTableStream() const { return vyk::FibWhichTableStream(FFib) != 0; }
 bool TWordDocument::FibFarEast() const { return vyk::FibFarEast(FFib) != 0; }
-
-std::unique_ptr<platform::TMemoryStream> OpenWordStream(TCDFContainer& Container, const String& Name) {
-  const int32_t index = Container.IndexOf(Name);
-  if (index < 0) return Container.OpenStream(Name);  // raises "DirEntry %s not found"
-  std::vector<uint8_t> bytes = Container.GetStream(index)->Bytes();
-  // The container rounds a small stream up to its sector; the tables end with the stream.
-  const int32_t size = Container.Entries()[static_cast<size_t>(index)].Size;
-  if (size >= 0 && static_cast<size_t>(size) < bytes.size()) bytes.resize(static_cast<size_t>(size));
-  return std::make_unique<platform::TMemoryStream>(std::move(bytes));
-}
 
 void TWordDocument::ParseDocument() {
   if (!Stream) throw EHtOfficeException(std::string_view("No input stream"));

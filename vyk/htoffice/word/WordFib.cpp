@@ -1,10 +1,11 @@
 // The file information block, the document code page and the paragraph and character
 // property pages of TWordDocument.
+#include "vyk/htoffice/word/WordDocument.h"
+
 #include <algorithm>
 #include <unordered_map>
 
 #include "platform/rtl/BinaryStream.h"
-#include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htutils/ObjectList.h"
 
 namespace vyk {
@@ -56,6 +57,8 @@ int32_t TWordDocument::FibLidCodePage(int32_t Lid) {
   }
 }
 
+// [MS-DOC] Fib: FibBase, csw and FibRgW97, cslw and FibRgLw97, cbRgFcLcb and the
+// fc/lcb pairs; a Word 6/95 file keeps its older block whole.
 void TWordDocument::ReadFib() {
   const std::span<const uint8_t> b(FWordStream->Bytes());
   size_t p = 0;
@@ -83,6 +86,7 @@ void TWordDocument::ReadFib() {
   }
 }
 
+// [MS-DOC] Dop: the few fields of its first bytes the reader uses.
 void TWordDocument::ReadDop() {
   if (IsWord95() || !FTableStream) return;
   const uint32_t fc = PairFc(wfib::kDop);
@@ -102,6 +106,7 @@ void TWordDocument::ReadDop() {
   if (lcb >= 84 && holds(82, 2)) FGutterAtTop = (WordAt(b, fc + 82) & 0x8000) != 0;
 }
 
+// [MS-DOC] PlcBtePapx / PlcBteChpx: n + 1 FCs, then n PnFkp page numbers.
 std::vector<uint32_t> TWordDocument::ReadBtePages(uint32_t Fc, uint32_t Lcb) const {
   std::vector<uint32_t> pages;
   if (!FTableStream) return pages;
@@ -116,6 +121,7 @@ std::vector<uint32_t> TWordDocument::ReadBtePages(uint32_t Fc, uint32_t Lcb) con
   return pages;
 }
 
+// [MS-DOC] PapxFkp: crun + 1 FCs, crun BxPap entries, PapxInFkp records at twice their offset byte.
 void TWordDocument::ReadParagraphPages(uint32_t Fc, uint32_t Lcb) {
   if (Fc == 0 || Lcb == 0) return;
   FPropertySets = std::make_unique<THtObjectList>(true);
@@ -164,6 +170,7 @@ void TWordDocument::ReadParagraphPages(uint32_t Fc, uint32_t Lcb) {
   for (int32_t i = 0; i < FPropertySets->Count(); ++i) ResolveParaProps(*static_cast<TWordParaStyle*>(FPropertySets->Get(i)));
 }
 
+// [MS-DOC] ChpxFkp: crun + 1 FCs, crun offset bytes, Chpx records (cb, grpprl).
 void TWordDocument::ReadCharacterPages() {
   FHasDeletedRuns = false;
   FComplexScript = 0;
