@@ -131,6 +131,7 @@ void TWordDocument::ParseDocument() {
   if (last >= 0) ConvertParagraphs(0, std::min(MaxRows, last));
   GroupColumns();
   ApplyLineHeights();
+  TakeTitle();
   Html.Add(FRoot->InnerHTML());
 }
 
@@ -221,6 +222,23 @@ int32_t TWordDocument::LastBodyParagraph() const {
   for (size_t i = FParaRuns.size() - 1; i >= 1; --i)
     if (FText.FcToCp(FParaRuns[i].FcLast) <= CcpText()) return static_cast<int32_t>(i);
   return 0;
+}
+
+void TWordDocument::TakeTitle() {
+  if (!Title.empty() || !FRoot) return;
+  // The skeleton holds no "body": only converted markup brings one.
+  const THtNode* body = FRoot->FindNode(u"body");
+  if (!body || body->Count() <= 1) return;
+  for (int32_t i = 0; i < body->Count(); ++i) {
+    THtNode* child = body->GetNode(i);
+    if (child->Tag().empty() || child->Tag() == u"table") continue;
+    const String text = HtTrim(child->TextContent());
+    if (child->Tag()[0] == u'h') {
+      Title = text;
+      return;
+    }
+    if (!text.empty()) return;
+  }
 }
 
 String TWordDocument::GetFontName(int32_t Index) {

@@ -186,6 +186,8 @@ class TWordDocument : public THtOfficeBinaryDocument {
   static String DocumentCss(const String& FontFamily, int32_t DefaultSizeHps);
   // The index of the last paragraph run of the main text, -1 without runs.
   int32_t LastBodyParagraph() const;
+  // Title, when empty, from the first heading among the children of a converted "body" element.
+  void TakeTitle();
 
  protected:
   void ParseDocument() override;

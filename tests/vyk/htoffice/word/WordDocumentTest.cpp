@@ -351,6 +351,35 @@ TEST(WordDocument, TheLastBodyParagraphEndsWithTheMainText) {
   EXPECT_EQ(doc.LastBodyParagraph(), 0);
 }
 
+TEST(WordDocument, TheTitleComesFromAConvertedHeading) {
+  struct TCase {
+    const char16_t* Body;
+    const char* Title;
+  };
+  const TCase cases[] = {
+      {u"<body><table><tr><td>x</td></tr></table><p> </p><h2> Heading </h2><h1>Later</h1></body>", "Heading"},
+      {u"<body><p>text</p><h1>Heading</h1></body>", ""},
+      {u"<body><h1>Only child</h1></body>", ""},
+      {u"<p>no body</p><h1>Heading</h1>", ""},
+  };
+  for (const TCase& c : cases) {
+    TWordDocument doc;
+    doc.FRoot.reset(vyk::THtmlNode::Create(vyk::String()));
+    vyk::THtmlNode* div = vyk::THtmlNode::Create(u"div");
+    doc.FRoot->AddNode(div);
+    // As converted markup would bring it: a parsed "body" below the docbody element.
+    vyk::THtmlNode* holder = vyk::THtmlNode::Create(u"section");
+    div->AddNode(holder);
+    holder->Parse(c.Body, true);
+    doc.TakeTitle();
+    EXPECT_EQ(Utf8(doc.Title), c.Title) << Utf8(holder->InnerHTML());
+  }
+  TWordDocument given;
+  given.Title = u"Given";
+  given.TakeTitle();
+  EXPECT_EQ(Utf8(given.Title), "Given");
+}
+
 TEST(WordDocument, InputThatIsNoWordFile) {
   EXPECT_THROW(Load(std::vector<uint8_t>(600, 0x41)), vyk::EHtOfficeFileCorrupted);
   tests::office::TCompoundFileBuilder cfb;
