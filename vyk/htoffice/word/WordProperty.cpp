@@ -54,6 +54,15 @@ bool IsSixOneByte(uint8_t c) {
   return std::find(std::begin(kCodes), std::end(kCodes), c) != std::end(kCodes);
 }
 
+// The properties of the style that a sprmCIstd names; none for an index outside the
+// style sheet or for the list that holds the reference itself.
+const TWordPropertyList* NamedStyle(const TWordDocument& Doc, const TWordProperty& Ref, const TWordPropertyList* Self) {
+  const int32_t istd = Doc.FStyleSheet.ValidIndex(Ref.AsWord());
+  if (istd < 0) return nullptr;
+  const TWordPropertyList& style = Doc.FStyleSheet.Styles[static_cast<size_t>(istd)].Props;
+  return &style == Self ? nullptr : &style;
+}
+
 }  // namespace
 
 String RgbColorText(uint32_t ColorRef) {
@@ -262,10 +271,8 @@ bool TWordPropertyList::CharWordDeep(const TWordDocument& Doc, uint16_t Sprm, ui
       Value = p.AsWord();
       found = true;
     } else if (p.Sprm == wsprm::kCIstd) {
-      const int32_t istd = Doc.FStyleSheet.ValidIndex(p.AsWord());
-      if (istd < 0) continue;
-      const TWordPropertyList& style = Doc.FStyleSheet.Styles[static_cast<size_t>(istd)].Props;
-      if (&style != this && style.CharWordDeep(Doc, Sprm, Value, Depth + 1)) found = true;
+      const TWordPropertyList* style = NamedStyle(Doc, p, this);
+      if (style && style->CharWordDeep(Doc, Sprm, Value, Depth + 1)) found = true;
     }
   }
   return found;
@@ -285,10 +292,8 @@ bool TWordPropertyList::CharToggleDeep(const TWordDocument& Doc, uint16_t Sprm, 
         Flag = !Flag;
       found = true;
     } else if (p.Sprm == wsprm::kCIstd && p.Operand.size() > 1) {
-      const int32_t istd = Doc.FStyleSheet.ValidIndex(p.AsWord());
-      if (istd < 0) continue;
-      const TWordPropertyList& style = Doc.FStyleSheet.Styles[static_cast<size_t>(istd)].Props;
-      if (&style != this && style.CharToggleDeep(Doc, Sprm, Flag, Depth + 1)) found = true;
+      const TWordPropertyList* style = NamedStyle(Doc, p, this);
+      if (style && style->CharToggleDeep(Doc, Sprm, Flag, Depth + 1)) found = true;
     }
   }
   return found;
