@@ -10,6 +10,7 @@
 #include "vyk/htoffice/CDFContainer.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/officeart/OfficeArtShapes.h"
+#include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/ObjectList.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -181,9 +182,7 @@ String TWordDocument::DocumentCss(const String& FontFamily, int32_t DefaultSizeH
   if (!FontFamily.empty()) {
     String size(u"14px");
     if (DefaultSizeHps > 0 && DefaultSizeHps < kMaxDefaultFontHps) {
-      size = platform::AsciiToString(std::to_string(DefaultSizeHps / 2));
-      if (DefaultSizeHps % 2) size += u".5";
-      size += u"pt";
+      size = HtFloatToStr(DefaultSizeHps / 2.0, 1) + u"pt";
     }
     css += u"font-family:" + FontFamily + u";font-size: " + size + u";";
   }

@@ -251,7 +251,7 @@ TEST(WordDocument, TheDocumentCss) {
       "3px}ol, ul {padding-left:0; margin:0} li {margin-left: 40px} h1,h2,h3,h4,h5 {font-size:initial;} "
       "h1,h2,h3,h4,h5,h6 {font-weight:inherit}";
   EXPECT_EQ(Utf8(TWordDocument::DocumentCss(u"", 24)), ".docbody, .part, div {" + rest);
-  const std::pair<int32_t, std::string> sizes[] = {{24, "12pt"}, {21, "10.5pt"}, {3287, "1643.5pt"}, {3288, "14px"}, {0, "14px"}};
+  const std::pair<int32_t, std::string> sizes[] = {{24, "12pt"}, {21, "10.5pt"}, {1, ".5pt"}, {3287, "1643.5pt"}, {3288, "14px"}, {0, "14px"}};
   for (const auto& [hps, text] : sizes)
     EXPECT_EQ(Utf8(TWordDocument::DocumentCss(u"Arial", hps)), ".docbody, .part, div {font-family:Arial;font-size: " + text + ";" + rest);
   TWordFileBuilder b;
