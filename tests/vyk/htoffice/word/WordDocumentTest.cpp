@@ -336,6 +336,7 @@ TEST(WordDocument, NodeHelpersAndLookUps) {
   EXPECT_EQ(doc->FindFootnote(104, 108), 1);
   EXPECT_EQ(doc->FindFootnote(100, 101), -1);
   EXPECT_THROW(doc->DataStream(), vyk::EHtOfficeFileCorrupted);
+  EXPECT_EQ(vyk::TDOCConverterInt().DocumentClass(), &TWordDocument::ClassInfo);
   EXPECT_TRUE(TWordDocument::ClassInfo.HasTextMode());
   EXPECT_FALSE(TWordDocument::ClassInfo.HasFixedLayout());
 }
