@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htutils/ObjectList.h"
@@ -117,7 +118,13 @@ std::vector<uint32_t> TWordDocument::ReadBtePages(uint32_t Fc, uint32_t Lcb) con
   if (have < 4) return pages;
   const uint64_t n = (have - 4) / 8;
   const size_t first = Fc + 4 * (n + 1);
-  for (uint64_t i = 0; i < n; ++i) pages.push_back(DWordAt(b, first + 4 * i));
+  // Each page is read once: a page number that comes again adds no second set of runs,
+  // so the runs stay bounded by the stream's pages.
+  std::unordered_set<uint32_t> seen;
+  for (uint64_t i = 0; i < n; ++i) {
+    const uint32_t pn = DWordAt(b, first + 4 * i) & kPageNumberMask;
+    if (seen.insert(pn).second) pages.push_back(pn);
+  }
   return pages;
 }
 

@@ -30,12 +30,15 @@ int32_t ChgTabsLength(std::span<const uint8_t> Bytes, size_t P) {
   return 1 + 4 * deleted + 1 + 3 * added;
 }
 
-// Appends an entry of Size bytes at P; the operand stays zero-filled when the bytes end first.
+// The operand of Size bytes at P. When the bytes end first the operand is all zeros,
+// and deliberately no longer than what is left of the grpprl's count: a size byte or
+// word of the file alone must not make every exception of a page hold 64 KB.
 void TakeOperand(TWordProperty& Prop, std::span<const uint8_t> Bytes, size_t& P, int32_t& N, int32_t Size) {
   if (Size < 0) Size = 0;
-  Prop.Operand.assign(static_cast<size_t>(Size), 0);
-  if (P + static_cast<size_t>(Size) <= Bytes.size() && Size > 0)
-    std::memcpy(Prop.Operand.data(), Bytes.data() + P, static_cast<size_t>(Size));
+  const bool fits = P + static_cast<size_t>(Size) <= Bytes.size();
+  const int32_t kept = fits ? Size : std::min(Size, std::max(N, 0));
+  Prop.Operand.assign(static_cast<size_t>(kept), 0);
+  if (fits && Size > 0) std::memcpy(Prop.Operand.data(), Bytes.data() + P, static_cast<size_t>(Size));
   P += static_cast<size_t>(Size);
   N -= Size;
 }

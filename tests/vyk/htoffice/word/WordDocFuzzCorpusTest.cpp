@@ -31,7 +31,8 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheReader) {
   const auto sprms = LoadSeed("table-sprms");
   ASSERT_EQ(sprms->FCharRuns.size(), 2u);
   ASSERT_NE(sprms->FCharRuns[0].Props->DirectProps.TableDef(), nullptr);
-  EXPECT_EQ(sprms->FCharRuns[0].Props->DirectProps.TableDef()->Operand.size(), 271u);
+  // 271 bytes claimed in a grpprl of 44: the operand is the 40 zeros the count leaves.
+  EXPECT_EQ(sprms->FCharRuns[0].Props->DirectProps.TableDef()->Operand.size(), 40u);
   const vyk::TWordProperty* tabs = sprms->FCharRuns[1].Props->DirectProps.Find(0xC615);
   ASSERT_NE(tabs, nullptr);
   EXPECT_EQ(tabs->Operand.size(), 12u);

@@ -196,7 +196,8 @@ TEST(WordDocument, TablesThatLeaveTheirStreamsAreNotFollowed) {
   std::vector<uint8_t> big = ChpxPage({0x800, 0x810}, {0xF0}, {{0xF0, bold}});
   big[511] = 120;
   b.Pages.push_back({6, big});
-  b.AddBte(12, 16, {3, 0x3FFFFF, 6, 1000});
+  // Page 3 named again (also through the high bits the page number ignores) adds no runs.
+  b.AddBte(12, 16, {3, 0x3FFFFF, 6, 1000, 3, 0xC0000003});
   // An lcb far beyond the table stream: only the pairs it holds are read.
   b.Pairs[12].second = 0x7FFFFFF0;
   // A paragraph PLC that starts past the stream's end.

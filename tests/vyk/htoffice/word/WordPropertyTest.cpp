@@ -62,12 +62,22 @@ TEST(WordProperty, OperandSizesFollowTheSpra) {
 }
 
 TEST(WordProperty, AShortLastSprmIsZeroFilledAndEndsTheList) {
-  // sprmPDxaLeft (4 bytes announced by spra 3... here 0x840F, 2 bytes) then a variable sprm claiming 9.
+  // A 2-byte sprm, then a variable one claiming 9 bytes where 2 remain: its operand is
+  // zeros, as long as what the count leaves (not the 9 announced: a mend that keeps
+  // memory bounded by the input), and no sprm follows.
   const TWordPropertyList list = Read({0x0F, 0x84, 0x10, 0x00, 0x0C, 0xC6, 0x09, 0x55, 0x66});
   ASSERT_EQ(list.Props.size(), 2u);
   EXPECT_EQ(list.Props[0].AsWord(), 0x10);
-  ASSERT_EQ(list.Props[1].Operand.size(), 9u);
+  ASSERT_EQ(list.Props[1].Operand.size(), 2u);
   for (uint8_t b : list.Props[1].Operand) EXPECT_EQ(b, 0);
+  // A count that claims more than the bytes: the operand is as long as the count allows.
+  const TWordPropertyList claimed = Read({0x0C, 0xC6, 0x09, 0x55, 0x66}, false, 12);
+  ASSERT_EQ(claimed.Props.size(), 1u);
+  EXPECT_EQ(claimed.Props[0].Operand.size(), 9u);
+  // sprmTDefTable claiming 0xFFFF bytes in a 6-byte grpprl holds no 64 KB of zeros.
+  const TWordPropertyList table = Read({0x08, 0xD6, 0xFF, 0xFF, 0x01, 0x02});
+  ASSERT_EQ(table.Props.size(), 1u);
+  EXPECT_EQ(table.Props[0].Operand.size(), 2u);
 }
 
 TEST(WordProperty, TableDefinitionTakesASixteenBitSize) {
