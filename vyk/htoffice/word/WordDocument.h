@@ -155,6 +155,7 @@ class TWordDocument : public THtOfficeBinaryDocument {
   String GetFontName(int32_t Index) override;
   String AsText(const THtTextCallback& OnText) override;
   THtBytes GetImage(const String& Name) override;
+  // The document CSS; the page CSS of the sections joins it when sections are read.
   String GetStyles() override { return FDocCss; }
   int32_t GetPartCount() override { return 0; }
 
