@@ -1,0 +1,26 @@
+// libFuzzer target of the Word binary reader (fuzz/WordDocFuzzEntry.h).
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/WordDocFuzzEntry.h"
+#include "vyk/htimage/ImageConverter.h"
+#include "vyk/htmlpars/MarkupModule.h"
+#include "vyk/htutils/HtUtilsModule.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vyk::InitializeHtUtils();
+  // The markup module's tables, as the start-up list fills them before any reader runs.
+  vyk::InitializeMarkup();
+  // Loads outside text mode need an image converter, as the start-up list registers.
+  vyk::InitializeImageConverter();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string fault = fuzz::WordDocForFuzzing(Data, Size);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "invariant broken: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,134 @@
+// Every file of the corpus's doc folder through the Word reader, as HTML and in text
+// mode: each reads its FIB and property pages or is refused with an office reader's
+// error. doc-corpus-manifest.txt holds one row per file with what it gives, so a file
+// that starts to pass or to fail shows as a changed row; doc-corpus-fib.dump shows the
+// FIB fields and run tables of three files. TESSIVO_WRITE_MANIFEST=1 rewrites both.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/TestSupport.h"
+#include "vyk/htimage/ImageConverter.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/word/WordDocument.h"
+#include "vyk/htutils/ObjectList.h"
+
+namespace tests::word {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WriteManifests() {
+  const char* write = std::getenv("TESSIVO_WRITE_MANIFEST");
+  return write && std::string(write) == "1";
+}
+
+std::string Summary(const vyk::TWordDocument& Doc) {
+  std::ostringstream s;
+  s << std::hex << "ident 0x" << Doc.FibIdent() << std::dec << " lid " << Doc.FibLid() << " cp " << Doc.FCodePage;
+  if (Doc.IsWord95()) return s.str() + " word95";
+  s << " csw " << Doc.FCsw << " cslw " << Doc.FCslw << " pairs " << Doc.FCbRgFcLcb << " ccpText " << Doc.CcpText()
+    << " paras " << Doc.FParaRuns.size() << " chars " << Doc.FCharRuns.size() << " exceptions "
+    << (Doc.FPropertySets ? Doc.FPropertySets->Count() : 0) << (Doc.FHasDeletedRuns ? " deleted" : "");
+  return s.str();
+}
+
+std::string Outcome(const fs::path& File) {
+  const platform::String name = platform::Utf8ToString(File.string());
+  try {
+    vyk::TWordDocument html;
+    html.LoadFromFile(name);
+    const size_t length = html.GetHTML().size() + html.GetStyles().size();
+    vyk::TWordDocument text;
+    text.SetTextMode(true);
+    text.LoadFromFile(name);
+    text.AsText(nullptr);
+    return Summary(html) + " html " + std::to_string(length);
+  } catch (const vyk::EHtOfficeFileEncrypted& e) {
+    return "refused encrypted: " + std::string(e.what());
+  } catch (const vyk::EHtOfficeFileCorrupted& e) {
+    return "refused corrupted: " + std::string(e.what());
+  } catch (const vyk::EHtOfficeTooLarge& e) {
+    return "refused too large: " + std::string(e.what());
+  }
+}
+
+std::vector<fs::path> CorpusFiles() {
+  std::vector<fs::path> files;
+  const fs::path dir = CorpusDir() / "doc";
+  if (!fs::is_directory(dir)) return files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(WordCorpus, EveryDocumentReadsOrIsRefusedClearly) {
+  const std::vector<fs::path> files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
+  std::ostringstream rows;
+  int read = 0;
+  int encrypted = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    std::string outcome;
+    EXPECT_NO_THROW(outcome = Outcome(file));
+    if (!outcome.starts_with("refused")) ++read;
+    if (outcome.starts_with("refused encrypted: File is encrypted")) ++encrypted;
+    rows << file.filename().string() << "\t" << outcome << "\n";
+  }
+  const fs::path manifest = DataDir() / "office" / "word" / "doc-corpus-manifest.txt";
+  if (WriteManifests()) std::ofstream(manifest) << rows.str();
+  EXPECT_EQ(rows.str(), ReadFileText(manifest));
+  EXPECT_GE(read, 50);
+  EXPECT_GE(encrypted, 1);
+}
+
+// The FIB, its pairs that are set, and the first runs with their sprms.
+std::string Dump(const vyk::TWordDocument& Doc) {
+  std::ostringstream s;
+  s << Summary(Doc) << "\n";
+  s << "flags encrypted " << Doc.FibEncrypted() << " whichTable " << Doc.FibWhichTableStream() << " farEast "
+    << Doc.FibFarEast() << "\n";
+  s << "ccp text " << Doc.FFibRgLw[3] << " ftn " << Doc.FFibRgLw[4] << " hdd " << Doc.FFibRgLw[5] << " atn "
+    << Doc.FFibRgLw[7] << " edn " << Doc.FFibRgLw[8] << " txbx " << Doc.FFibRgLw[9] << " hdrTxbx " << Doc.FFibRgLw[10]
+    << "\n";
+  for (int32_t i = 0; i < std::min<int32_t>(Doc.FCbRgFcLcb, vyk::TWordDocument::kMaxFibRgFcLcb); ++i)
+    if (Doc.PairLcb(i) != 0) s << "pair " << i << " fc " << Doc.PairFc(i) << " lcb " << Doc.PairLcb(i) << "\n";
+  s << "dop read " << Doc.FDopRead << " facing " << Doc.FFacingPages << " mirror " << Doc.FMirrorMargins << " tab "
+    << Doc.FDefaultTabTwips << "\n";
+  auto runs = [&](const char* Kind, const std::vector<vyk::TWordPara>& Runs) {
+    for (size_t i = 0; i < std::min<size_t>(Runs.size(), 6); ++i) {
+      s << Kind << " " << Runs[i].FcStart << ".." << Runs[i].FcLast << " istd " << Runs[i].Props->DirectProps.Istd << ":";
+      for (const vyk::TWordProperty& p : Runs[i].Props->DirectProps.Props) {
+        s << " " << std::hex << p.Sprm << std::dec << "/" << p.Operand.size();
+      }
+      s << "\n";
+    }
+  };
+  runs("para", Doc.FParaRuns);
+  runs("char", Doc.FCharRuns);
+  return s.str();
+}
+
+TEST(WordCorpus, ThreeDocumentsDumped) {
+  const fs::path dir = CorpusDir() / "doc";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus";
+  if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
+  std::ostringstream out;
+  for (const char* name : {"document_Lists.doc", "document_FancyFoot.doc", "document_Word95.doc"}) {
+    vyk::TWordDocument doc;
+    doc.LoadFromFile(platform::Utf8ToString((dir / name).string()));
+    out << "== " << name << "\n" << Dump(doc);
+  }
+  const fs::path dump = DataDir() / "office" / "word" / "doc-corpus-fib.dump";
+  if (WriteManifests()) std::ofstream(dump) << out.str();
+  EXPECT_EQ(out.str(), ReadFileText(dump));
+}
+
+}  // namespace
+}  // namespace tests::word

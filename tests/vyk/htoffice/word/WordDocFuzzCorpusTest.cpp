@@ -1,0 +1,55 @@
+// Replays the Word reader's fuzz corpus (scripts/generate/word_doc_fuzz_corpus.py)
+// through the fuzz target's own entry, and checks that the seeds reach the paths they
+// were written for.
+#include <gtest/gtest.h>
+
+#include "fuzz/WordDocFuzzEntry.h"
+#include "tests/support/TestSupport.h"
+
+namespace tests::word {
+namespace {
+
+std::unique_ptr<vyk::TWordDocument> LoadSeed(const std::string& Name, bool TextMode = false) {
+  const std::string seed = ReadFileText(DataDir() / "fuzz" / "doc" / Name);
+  auto doc = std::make_unique<vyk::TWordDocument>();
+  doc->SetTextMode(TextMode);
+  doc->LoadFromBytes(std::vector<uint8_t>(seed.begin(), seed.end()));
+  return doc;
+}
+
+TEST(WordDocFuzzCorpus, EveryInputKeepsTheInvariants) {
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "doc", fuzz::WordDocForFuzzing), 12);
+}
+
+TEST(WordDocFuzzCorpus, TheSeedsReachTheReader) {
+  const auto runs = LoadSeed("runs");
+  EXPECT_EQ(runs->FCharRuns.size(), 4u);
+  EXPECT_EQ(runs->FParaRuns.size(), 2u);
+  EXPECT_TRUE(runs->FHasDeletedRuns);
+  EXPECT_EQ(runs->FParaRuns[1].Props->DirectProps.Istd, 9);
+  EXPECT_EQ(LoadSeed("zero-table")->FCharRuns.size(), 1u);
+  const auto sprms = LoadSeed("table-sprms");
+  ASSERT_EQ(sprms->FCharRuns.size(), 2u);
+  ASSERT_NE(sprms->FCharRuns[0].Props->DirectProps.TableDef(), nullptr);
+  // 271 bytes claimed in a grpprl of 44: the operand is the 40 zeros the count leaves.
+  EXPECT_EQ(sprms->FCharRuns[0].Props->DirectProps.TableDef()->Operand.size(), 40u);
+  const vyk::TWordProperty* tabs = sprms->FCharRuns[1].Props->DirectProps.Find(0xC615);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->Operand.size(), 12u);
+  // Pages outside the stream are passed over; a grpprl of no bytes at the page's end is an empty exception.
+  const auto lying = LoadSeed("lying-pages");
+  ASSERT_EQ(lying->FCharRuns.size(), 1u);
+  EXPECT_TRUE(lying->FCharRuns[0].Props->DirectProps.Props.empty());
+  EXPECT_TRUE(lying->FParaRuns.empty());
+  EXPECT_EQ(LoadSeed("lcb-past-stream")->FCharRuns.size(), 1u);
+  EXPECT_TRUE(LoadSeed("crun-past-page")->FCharRuns.empty());
+  EXPECT_EQ(LoadSeed("dop")->FDefaultTabTwips, 720);
+  EXPECT_THROW(LoadSeed("encrypted"), vyk::EHtOfficeFileEncrypted);
+  EXPECT_TRUE(LoadSeed("word95")->IsWord95());
+  EXPECT_EQ(platform::StringToUtf8(LoadSeed("word2")->GetHTML()), "<p>A<br>B</p><p>C&lt;&amp;&gt;</p>");
+  EXPECT_EQ(platform::StringToUtf8(LoadSeed("word2-reversed", true)->AsText(nullptr)), " ");
+  EXPECT_THROW(LoadSeed("no-word-stream"), vyk::EHtOfficeFileCorrupted);
+}
+
+}  // namespace
+}  // namespace tests::word

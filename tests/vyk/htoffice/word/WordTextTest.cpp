@@ -1,0 +1,71 @@
+// The position look-ups over the text blocks of a Word document.
+#include <gtest/gtest.h>
+
+#include "vyk/htoffice/word/WordText.h"
+
+namespace tests::word {
+namespace {
+
+std::string Utf8(const platform::String& S) { return platform::StringToUtf8(S); }
+
+// "abcd" as 8-bit bytes 100..103, then "efgh" as UTF-16 bytes 200..207.
+vyk::TWordText TwoPieces() {
+  vyk::TWordText text;
+  text.AddBlock(100, 103, 0, u"abcd", true, 0, -1);
+  text.AddBlock(200, 207, 4, u"efgh", false, 0, -1);
+  return text;
+}
+
+TEST(WordText, BlocksKeepTheirOrderAndLengths) {
+  vyk::TWordText text;
+  text.AddBlock(200, 207, 4, u"efgh", false, 0, -1);
+  text.AddBlock(100, 103, 0, u"abcd", true, 0, -1);
+  ASSERT_EQ(text.Blocks.size(), 2u);
+  EXPECT_EQ(text.Blocks[0]->FcStart, 100);
+  EXPECT_EQ(text.Blocks[0]->Length, 4);
+  EXPECT_EQ(text.Blocks[1]->Length, 4);
+  EXPECT_EQ(text.Blocks[1]->Shift, 1);
+  // CP order stays the order of adding.
+  EXPECT_EQ(text.First->FcStart, 200);
+  EXPECT_EQ(text.First->Next, text.Last);
+  text.DisposeBlocks();
+  EXPECT_TRUE(text.Blocks.empty());
+  EXPECT_EQ(text.First, nullptr);
+}
+
+TEST(WordText, FcToCp) {
+  const vyk::TWordText text = TwoPieces();
+  EXPECT_EQ(text.FcToCp(100), 1);
+  EXPECT_EQ(text.FcToCp(103), 4);
+  EXPECT_EQ(text.FcToCp(200), 5);
+  EXPECT_EQ(text.FcToCp(206), 8);
+}
+
+TEST(WordText, TextByFcAndByCp) {
+  const vyk::TWordText text = TwoPieces();
+  EXPECT_EQ(Utf8(text.TextByFc(101, 102)), "bc");
+  EXPECT_EQ(Utf8(text.TextByFc(0, 103)), "abcd");
+  EXPECT_EQ(Utf8(text.TextByFc(102, 203)), "cdef");
+  EXPECT_EQ(Utf8(text.TextByFc(300, 400)), "");
+  EXPECT_EQ(Utf8(text.TextByCp(2, 3)), "bc");
+  EXPECT_EQ(Utf8(text.TextByCp(3, 6)), "cdef");
+  EXPECT_EQ(Utf8(text.TextByCp(1, 8)), "abcdefgh");
+  EXPECT_EQ(Utf8(text.TextByCp(9, 12)), "");
+}
+
+TEST(WordText, FcRangeToCpSkipsAHoleBeforeABlock) {
+  const vyk::TWordText text = TwoPieces();
+  int32_t from = 0;
+  int32_t to = 0;
+  ASSERT_TRUE(text.FcRangeToCp(101, 202, from, to));
+  EXPECT_EQ(from, 2);
+  EXPECT_EQ(to, 6);
+  // Starting in the hole between the pieces: from the second block's start.
+  ASSERT_TRUE(text.FcRangeToCp(150, 203, from, to));
+  EXPECT_EQ(from, 5);
+  EXPECT_EQ(to, 6);
+  EXPECT_FALSE(text.FcRangeToCp(150, 160, from, to));
+}
+
+}  // namespace
+}  // namespace tests::word

@@ -1,0 +1,305 @@
+#include "vyk/htoffice/word/WordProperty.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/rtl/BinaryStream.h"
+#include "vyk/htoffice/word/WordDocument.h"
+#include "vyk/htoffice/word/WordStyleSheet.h"
+
+namespace vyk {
+
+namespace {
+
+// Character style chains are followed this many levels at most.
+constexpr int32_t kMaxStyleDepth = 8;
+
+uint8_t ByteAt(std::span<const uint8_t> Bytes, size_t Index) { return Index < Bytes.size() ? Bytes[Index] : 0; }
+
+uint32_t DWordAt(std::span<const uint8_t> Bytes, size_t Index) {
+  return static_cast<uint32_t>(ByteAt(Bytes, Index)) | static_cast<uint32_t>(ByteAt(Bytes, Index + 1)) << 8 |
+         static_cast<uint32_t>(ByteAt(Bytes, Index + 2)) << 16 | static_cast<uint32_t>(ByteAt(Bytes, Index + 3)) << 24;
+}
+
+// The operand of sprmPChgTabs with the size byte 255: the deleted count, the deleted
+// positions and closing tolerances (2 + 2 bytes each), the added count, the added
+// positions (2 bytes each) and descriptors (1 byte each), counted from the bytes at P.
+int32_t ChgTabsLength(std::span<const uint8_t> Bytes, size_t P) {
+  const int32_t deleted = ByteAt(Bytes, P);
+  const int32_t added = ByteAt(Bytes, P + 1 + 4 * static_cast<size_t>(deleted));
+  return 1 + 4 * deleted + 1 + 3 * added;
+}
+
+// The operand of Size bytes at P. When the bytes end first the operand is all zeros,
+// and deliberately no longer than what is left of the grpprl's count: a size byte or
+// word of the file alone must not make every exception of a page hold 64 KB.
+void TakeOperand(TWordProperty& Prop, std::span<const uint8_t> Bytes, size_t& P, int32_t& N, int32_t Size) {
+  if (Size < 0) Size = 0;
+  const bool fits = P + static_cast<size_t>(Size) <= Bytes.size();
+  const int32_t kept = fits ? Size : std::min(Size, std::max(N, 0));
+  Prop.Operand.assign(static_cast<size_t>(kept), 0);
+  if (fits && Size > 0) std::memcpy(Prop.Operand.data(), Bytes.data() + P, static_cast<size_t>(Size));
+  P += static_cast<size_t>(Size);
+  N -= Size;
+}
+
+bool IsSixVariable(uint8_t Code) {
+  static constexpr uint8_t kCodes[] = {3, 12, 15, 23, 68, 74, 81, 82, 103, 105, 106, 108, 120, 133, 188};
+  return std::find(std::begin(kCodes), std::end(kCodes), Code) != std::end(kCodes);
+}
+
+bool IsSixOneByte(uint8_t c) {
+  if ((c >= 4 && c <= 11) || (c >= 65 && c <= 67) || (c >= 85 && c <= 92) || (c >= 98 && c <= 102) ||
+      (c >= 117 && c <= 119) || (c >= 150 && c <= 153))
+    return true;
+  static constexpr uint8_t kCodes[] = {13,  14,  24,  25,  29,  37,  44,  50,  51,  71,  75,  94,  104, 131,
+                                       132, 138, 139, 142, 143, 146, 147, 158, 159, 162, 185, 186};
+  return std::find(std::begin(kCodes), std::end(kCodes), c) != std::end(kCodes);
+}
+
+// The properties of the style that a sprmCIstd names; none for an index outside the
+// style sheet or for the list that holds the reference itself.
+const TWordPropertyList* NamedStyle(const TWordDocument& Doc, const TWordProperty& Ref, const TWordPropertyList* Self) {
+  const int32_t istd = Doc.FStyleSheet.ValidIndex(Ref.AsWord());
+  if (istd < 0) return nullptr;
+  const TWordPropertyList& style = Doc.FStyleSheet.Styles[static_cast<size_t>(istd)].Props;
+  return &style == Self ? nullptr : &style;
+}
+
+}  // namespace
+
+String RgbColorText(uint32_t ColorRef) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  String s(u"#");
+  for (int shift : {0, 8, 16}) {
+    const uint32_t v = (ColorRef >> shift) & 0xFF;
+    s.push_back(static_cast<char16_t>(kHex[v >> 4]));
+    s.push_back(static_cast<char16_t>(kHex[v & 15]));
+  }
+  return s;
+}
+
+String IcoColor(uint32_t Ico) {
+  // As 0xRRGGBB.
+  static constexpr uint32_t kColors[16] = {0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0xFFFF00, 0xFFFFFF,
+                                           0x000080, 0x008080, 0x008000, 0x800080, 0x800000, 0x808000, 0x808080, 0xC0C0C0};
+  if (Ico == 0 || Ico > 16) return {};
+  const uint32_t rgb = kColors[Ico - 1];
+  return RgbColorText((rgb >> 16) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+}
+
+String ShdColor(std::span<const uint8_t> Shd) {
+  const uint32_t fore = DWordAt(Shd, 0);
+  const uint32_t back = DWordAt(Shd, 4);
+  const uint16_t ipat = static_cast<uint16_t>(ByteAt(Shd, 8) | ByteAt(Shd, 9) << 8);
+  auto automatic = [](uint32_t Cv) { return Cv == 0xFFFFFFFFu || Cv == 0xFF000000u; };
+  if (automatic(fore) || ipat == 0) return automatic(back) ? String() : RgbColorText(back);
+  return RgbColorText(fore);
+}
+
+String TWordProperty::CvColor() const {
+  // Only the flag byte marks the automatic colour; 00 00 00 00 is black.
+  if (Byte(3) == 0xFF) return {};
+  return RgbColorText(AsDWord() & 0xFFFFFF);
+}
+
+String TWordProperty::IcoColor() const { return vyk::IcoColor(Byte(0)); }
+
+int32_t SprmOperandSize(uint16_t Sprm) {
+  switch (Sprm >> 13) {
+    case 0:
+    case 1:
+      return 1;
+    case 2:
+    case 4:
+    case 5:
+      return 2;
+    case 3:
+      return 4;
+    case 6:
+      return -1;
+    default:
+      return 3;
+  }
+}
+
+int32_t Sprm6OperandSize(uint8_t Code) {
+  if (IsSixVariable(Code)) return -1;
+  if (IsSixOneByte(Code)) return 1;
+  switch (Code) {
+    case 73:
+    case 95:
+    case 136:
+    case 137:
+      return 3;
+    case 20:
+    case 70:
+    case 192:
+    case 196:
+    case 200:
+      return 4;
+    case 193:
+    case 199:
+      return 5;
+    case 187:
+      return 12;
+    default:
+      return 2;
+  }
+}
+
+const TWordProperty* TWordPropertyList::Find(uint16_t Sprm) const {
+  for (auto it = Props.rbegin(); it != Props.rend(); ++it)
+    if (it->Sprm == Sprm) return &*it;
+  return nullptr;
+}
+
+bool TWordPropertyList::IsTrue(uint16_t Sprm) const {
+  const TWordProperty* p = Find(Sprm);
+  return p && p->IsOne();
+}
+
+bool TWordPropertyList::IsDeleted() const {
+  const TWordProperty* p = Find(wsprm::kCFRMarkDel);
+  return p && p->IsOn();
+}
+
+uint16_t TWordPropertyList::WordOr(uint16_t Sprm, uint16_t Default) const {
+  const TWordProperty* p = Find(Sprm);
+  return p ? p->AsWord() : Default;
+}
+
+int32_t TWordPropertyList::TableDepth() const {
+  int32_t depth = InTable() ? 1 : 0;
+  for (const TWordProperty& p : Props) {
+    if (p.Sprm == wsprm::kPTableDepth)
+      depth = p.AsWord();
+    else if (p.Sprm == wsprm::kPTableDepthDiff)
+      depth += static_cast<int16_t>(p.AsWord());
+  }
+  return depth;
+}
+
+void TWordPropertyList::PrependList(const TWordPropertyList& Other) {
+  if (&Other == this) {
+    const std::vector<TWordProperty> copy = Props;
+    Props.insert(Props.begin(), copy.begin(), copy.end());
+    return;
+  }
+  Props.insert(Props.begin(), Other.Props.begin(), Other.Props.end());
+}
+
+void TWordPropertyList::ReadGrpprl(std::span<const uint8_t> Bytes, size_t& Position, int32_t Count, bool WithIstd) {
+  size_t& p = Position;
+  int32_t n = Count;
+  if (WithIstd) {
+    Istd = static_cast<uint16_t>(ByteAt(Bytes, p) | ByteAt(Bytes, p + 1) << 8);
+    p += 2;
+    n -= 2;
+  }
+  while (n > 0 && Bytes.size() >= 2 && p < Bytes.size() - 2) {
+    TWordProperty& prop = Props.emplace_back();
+    prop.Sprm = static_cast<uint16_t>(Bytes[p] | Bytes[p + 1] << 8);
+    p += 2;
+    n -= 2;
+    int32_t s = SprmOperandSize(prop.Sprm);
+    if (s < 0) {
+      if (prop.Sprm == wsprm::kTDefTable) {
+        s = (ByteAt(Bytes, p) | ByteAt(Bytes, p + 1) << 8) - 1;
+        p += 2;
+        n -= 2;
+      } else if (prop.Sprm == wsprm::kPChgTabs && ByteAt(Bytes, p) == 255) {
+        p += 1;
+        n -= 1;
+        s = ChgTabsLength(Bytes, p);
+      } else {
+        s = ByteAt(Bytes, p);
+        p += 1;
+        n -= 1;
+      }
+    }
+    TakeOperand(prop, Bytes, p, n, s);
+  }
+}
+
+void TWordPropertyList::ReadGrpprl6(std::span<const uint8_t> Bytes, size_t& Position, int32_t Count, bool WithIstd) {
+  size_t& p = Position;
+  int32_t n = Count;
+  if (WithIstd) {
+    Istd = static_cast<uint16_t>(ByteAt(Bytes, p) | ByteAt(Bytes, p + 1) << 8);
+    p += 2;
+    n -= 2;
+  }
+  while (n > 0 && Bytes.size() >= 2 && p < Bytes.size() - 2) {
+    TWordProperty& prop = Props.emplace_back();
+    prop.Sprm = Bytes[p];
+    p += 1;
+    n -= 1;
+    int32_t s = Sprm6OperandSize(static_cast<uint8_t>(prop.Sprm));
+    if (s < 0) {
+      s = ByteAt(Bytes, p);
+      p += 1;
+      n -= 1;
+    }
+    TakeOperand(prop, Bytes, p, n, s);
+  }
+}
+
+void TWordPropertyList::LoadFromStream(int64_t Offset, platform::TStream& Stream) {
+  Stream.Seek(Offset, platform::SeekOrigin::Beginning);
+  uint8_t head[2] = {};
+  const size_t got = Stream.Read(head, 2);
+  Clear();
+  if (got < 2) return;
+  const int16_t length = static_cast<int16_t>(head[0] | head[1] << 8);
+  if (length <= 0) return;
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  size_t read = 0;
+  while (read < bytes.size()) {
+    const size_t k = Stream.Read(bytes.data() + read, bytes.size() - read);
+    if (k == 0) break;
+    read += k;
+  }
+  bytes.resize(read);
+  size_t p = 0;
+  ReadGrpprl(bytes, p, static_cast<int32_t>(bytes.size()), false);
+}
+
+bool TWordPropertyList::CharWordDeep(const TWordDocument& Doc, uint16_t Sprm, uint16_t& Value, int32_t Depth) const {
+  if (Depth > kMaxStyleDepth) return false;
+  bool found = false;
+  for (const TWordProperty& p : Props) {
+    if (p.Group() != 1 || p.Operand.size() < 2) continue;
+    if (p.Sprm == Sprm) {
+      Value = p.AsWord();
+      found = true;
+    } else if (p.Sprm == wsprm::kCIstd) {
+      const TWordPropertyList* style = NamedStyle(Doc, p, this);
+      if (style && style->CharWordDeep(Doc, Sprm, Value, Depth + 1)) found = true;
+    }
+  }
+  return found;
+}
+
+bool TWordPropertyList::CharToggleDeep(const TWordDocument& Doc, uint16_t Sprm, bool& Flag, int32_t Depth) const {
+  if (Depth > kMaxStyleDepth) return false;
+  bool found = false;
+  for (const TWordProperty& p : Props) {
+    if (p.Group() != 1 || p.Operand.empty()) continue;
+    if (p.Sprm == Sprm) {
+      if (p.Operand[0] == 0)
+        Flag = false;
+      else if (p.Operand[0] == 1)
+        Flag = true;
+      else if (p.Operand[0] == 0x81)
+        Flag = !Flag;
+      found = true;
+    } else if (p.Sprm == wsprm::kCIstd && p.Operand.size() > 1) {
+      const TWordPropertyList* style = NamedStyle(Doc, p, this);
+      if (style && style->CharToggleDeep(Doc, Sprm, Flag, Depth + 1)) found = true;
+    }
+  }
+  return found;
+}
+
+}  // namespace vyk

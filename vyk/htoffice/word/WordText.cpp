@@ -1,0 +1,112 @@
+#include "vyk/htoffice/word/WordText.h"
+
+#include <algorithm>
+
+namespace vyk {
+
+namespace {
+
+// Up to Count characters of Text from the 0-based Start; nothing outside it.
+void AppendPart(String& Out, const String& Text, int64_t Start, int64_t Count) {
+  if (Start < 0 || Count <= 0 || Start >= static_cast<int64_t>(Text.size())) return;
+  Out.append(Text, static_cast<size_t>(Start), static_cast<size_t>(Count));
+}
+
+}  // namespace
+
+TWordTextBlock* TWordText::AddBlock(int32_t FcStart, int32_t FcEnd, int32_t CpStart, const String& Text,
+                                    bool Compressed, uint16_t Prm, int32_t Length) {
+  auto block = std::make_unique<TWordTextBlock>();
+  block->FcStart = FcStart;
+  block->FcEnd = FcEnd;
+  block->CpStart = CpStart;
+  block->Text = Text;
+  block->Compressed = Compressed;
+  block->Prm = Prm;
+  block->Shift = Compressed ? 0 : 1;
+  block->Length = Length >= 0 ? Length : static_cast<int32_t>((static_cast<int64_t>(FcEnd) - FcStart + 1) >> block->Shift);
+  TWordTextBlock* raw = block.get();
+  auto at = std::find_if(Blocks.begin(), Blocks.end(), [&](const auto& b) { return b->FcEnd >= FcEnd; });
+  Blocks.insert(at, std::move(block));
+  if (Last) Last->Next = raw;
+  Last = raw;
+  if (!First) First = raw;
+  return raw;
+}
+
+String TWordText::TextByFc(int32_t FcFrom, int32_t FcTo) const {
+  if (Blocks.empty()) return {};
+  FcFrom = std::max(FcFrom, Blocks.front()->FcStart);
+  size_t i = 0;
+  while (i < Blocks.size() && Blocks[i]->FcEnd < FcFrom) ++i;
+  if (i == Blocks.size()) return {};
+  int64_t g = std::max(FcFrom, Blocks[i]->FcStart);
+  if (FcTo < g) return {};
+  String out;
+  for (;;) {
+    const TWordTextBlock& b = *Blocks[i];
+    AppendPart(out, b.Text, (g - b.FcStart) >> b.Shift, ((FcTo - g) >> b.Shift) + 1);
+    if (b.FcEnd >= FcTo || ++i == Blocks.size()) break;
+    g = Blocks[i]->FcStart;
+    // A block wholly after the range gives nothing.
+    if (FcTo < g) break;
+  }
+  return out;
+}
+
+String TWordText::TextByCp(int32_t From, int32_t To) const {
+  int64_t e = 0;
+  size_t i = 0;
+  while (i < Blocks.size() && e + Blocks[i]->Length < From) e += Blocks[i++]->Length;
+  if (i == Blocks.size() || To < From) return {};
+  String out;
+  AppendPart(out, Blocks[i]->Text, From - e - 1, static_cast<int64_t>(To) - From + 1);
+  while (e + Blocks[i]->Length < To && i + 1 < Blocks.size()) {
+    e += Blocks[i]->Length;
+    ++i;
+    AppendPart(out, Blocks[i]->Text, 0, To - e);
+  }
+  return out;
+}
+
+int32_t TWordText::FcToCp(int32_t Fc) const {
+  int64_t cp = 0;
+  for (const auto& b : Blocks) {
+    if (b->FcEnd >= Fc) {
+      cp += ((static_cast<int64_t>(Fc) - b->FcStart) >> b->Shift) + 1;
+      break;
+    }
+    cp += b->Length;
+  }
+  return static_cast<int32_t>(cp);
+}
+
+bool TWordText::FcRangeToCp(int32_t FcFrom, int32_t FcTo, int32_t& CpFrom, int32_t& CpTo) const {
+  int64_t sum = 0;
+  size_t i = 0;
+  while (i < Blocks.size() && Blocks[i]->FcEnd < FcFrom) sum += Blocks[i++]->Length;
+  int64_t from = sum;
+  int64_t to = sum;
+  if (i < Blocks.size()) {
+    const TWordTextBlock& b = *Blocks[i];
+    if (FcFrom < b.FcStart) {
+      FcFrom = b.FcStart;
+      if (FcTo < FcFrom) return false;
+    }
+    from += ((static_cast<int64_t>(FcFrom) - b.FcStart) >> b.Shift) + 1;
+    size_t j = i;
+    while (j < Blocks.size() && Blocks[j]->FcEnd < FcTo) to += Blocks[j++]->Length;
+    if (j < Blocks.size() && FcTo >= Blocks[j]->FcStart) to += ((static_cast<int64_t>(FcTo) - Blocks[j]->FcStart) >> Blocks[j]->Shift) + 1;
+  }
+  CpFrom = static_cast<int32_t>(from);
+  CpTo = static_cast<int32_t>(to);
+  return true;
+}
+
+void TWordText::DisposeBlocks() {
+  First = nullptr;
+  Last = nullptr;
+  Blocks.clear();
+}
+
+}  // namespace vyk
