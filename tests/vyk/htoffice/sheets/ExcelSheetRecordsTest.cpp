@@ -9,6 +9,7 @@
 #include "platform/rtl/String.h"
 #include "tests/vyk/htoffice/CompoundFileBuilder.h"
 #include "tests/vyk/htoffice/sheets/BiffBuilder.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/SheetNumbers.h"
@@ -234,6 +235,16 @@ TEST(ExcelSheetRecords, HugeRowsAndMergesMakeNoGrid) {
   EXPECT_EQ(s.FRows.Find(150)->Cells.StoredCount(), 256);
   EXPECT_EQ(s.FMaxCol, 255);
   EXPECT_EQ(s.FindCell(0, 0)->ColSpan, 256);
+}
+
+TEST(ExcelSheetRecords, CellsInFarCornersAreRefusedAsTooLarge) {
+  // Four cells span the whole BIFF8 grid: 65536 x 256 empty table cells to write.
+  const TBytes corners = Cat({Label(0, 0, "a"), Label(0, 255, "b"), Label(65535, 0, "c"), Label(65535, 255, "d")});
+  const auto doc = Load(Workbook({}, {"S"}, {corners}));
+  EXPECT_THROW(doc->GetHTML(), vyk::EHtOfficeTooLarge);
+  // A sheet of 2048 rows by 256 columns is written.
+  const auto fits = Load(Workbook({}, {"S"}, {Cat({Label(0, 0, "a"), Label(2047, 255, "d")})}));
+  EXPECT_FALSE(fits->GetHTML().empty());
 }
 
 TEST(ExcelSheetRecords, ColumnsAndRows) {
