@@ -51,6 +51,8 @@ constexpr uint16_t kShrFmla = 0x04BC;
 constexpr int32_t kXlsColumns = 256;
 // Covered cells MERGEDCELLS makes in one sheet: past them merges keep their spans only.
 constexpr int64_t kMaxCoveredCells = int64_t{1} << 20;
+// The tallest row the format allows, in twips.
+constexpr uint16_t kMaxRowTwips = 8192;
 // Days from 1899-12-30 to 1904-01-01, the epoch of workbooks in the 1904 date system.
 constexpr double k1904Shift = 1462;
 
@@ -424,7 +426,10 @@ class TSheetWalk {
       const int32_t rw = r.Word(0);
       TExcelRow& row = s.FRows.Ensure(rw);
       s.FRowCount = std::max(s.FRowCount, rw + 1);
-      row.Height = r.Word(6);
+      // Bit 15 of the height marks a row of the default height in older writers; the
+      // format's heights end at 8192 twips, and a taller row leaves the page no room.
+      const uint16_t height = r.Word(6);
+      row.Height = height & 0x8000 ? 0 : std::min<uint16_t>(height, kMaxRowTwips);
       row.XFRaw = r.Word(14);
       row.HasXF = (r.Word(12) & 0x80) != 0;
       row.XF = r.Word(14) & 0x0FFF;

@@ -257,7 +257,8 @@ TEST(ExcelSheetRecords, ColumnsAndRows) {
   TBytes defWidth;
   Put16(defWidth, 10);
   const TBytes body = Cat({Rec(0x0055, defWidth), Rec(0x007D, col), Row(0, 4, 0x20, 600), Row(1, 4, 0, 255),
-                           Label(0, 0, "h"), Label(1, 0, "v"), Rec(0x00D7, {})});
+                           Row(2, 4, 0, 0x8007), Row(3, 4, 0, 9000), Label(0, 0, "h"), Label(1, 0, "v"),
+                           Rec(0x00D7, {})});
   const auto doc = Load(Workbook({}, {"S"}, {body}));
   const vyk::TExcelSheet& s = doc->Sheets(0);
   ASSERT_EQ(s.FCols.size(), 256u);
@@ -267,6 +268,9 @@ TEST(ExcelSheetRecords, ColumnsAndRows) {
   EXPECT_TRUE(s.RowIsHidden(0));
   EXPECT_FALSE(s.RowIsHidden(1));
   EXPECT_EQ(s.FRows.Find(0)->Height, 600);
+  // The default-height flag of older writers, and a height past the format's tallest row.
+  EXPECT_EQ(s.FRows.Find(2)->Height, 0);
+  EXPECT_EQ(s.FRows.Find(3)->Height, 8192);
   EXPECT_EQ(Text(s, 1, 0), "v");
 }
 
