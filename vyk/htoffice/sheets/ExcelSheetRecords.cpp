@@ -199,6 +199,13 @@ class TSheetWalk {
     Cell.Kind = Kind;
   }
 
+  void RkOrNumber(TExcelCell& Cell, double Value) {
+    uint8_t kind = kFormatNumber;
+    bool found;
+    const String f = XFFormat(Cell.XF, false, kind, found);
+    NumberCell(Cell, f, found ? kind : kFormatNumber, Value);
+  }
+
   void Dispatch(const TExcelRecord& r) {
     TExcelSheet& s = *D.FSheet;
     switch (r.Id) {
@@ -273,7 +280,10 @@ class TSheetWalk {
         s.Cell(r.Word(0), r.Word(2)).XF = r.Word(4);
         break;
       case rec::kNumber:
-        BeginCell(r).Text = HtFormatFloat(u"0.######", Float64At(r, 6));
+        // Deliberately in the cell's number format, as RK values are: writers store
+        // every number that is not a small integer or a short decimal (LibreOffice all
+        // of them) as NUMBER, so dates and percentages would show as bare values.
+        RkOrNumber(BeginCell(r), Float64At(r, 6));
         break;
       case rec::kLabel:
         Label(r);
@@ -290,14 +300,9 @@ class TSheetWalk {
       case rec::kDefaultRowHeight:
         if (r.Data.size() >= 2) s.FRowsHidden = (r.Byte(0) & 0x02) != 0;
         break;
-      case rec::kRk: {
-        TExcelCell& cell = BeginCell(r);
-        uint8_t kind = kFormatNumber;
-        bool found;
-        const String f = XFFormat(cell.XF, false, kind, found);
-        NumberCell(cell, f, found ? kind : kFormatNumber, RkValue(r.Long(6)));
+      case rec::kRk:
+        RkOrNumber(BeginCell(r), RkValue(r.Long(6)));
         break;
-      }
       case rec::kFormat:
         Format(r);
         break;
@@ -325,6 +330,10 @@ class TSheetWalk {
     if (r.Byte(12) == 0xFF && r.Byte(13) == 0xFF) {
       cell.Kind = kFormatGeneral;
       cell.Value = 0;
+      // Deliberately shown, as BOOLERR cells are: a Boolean or error result left empty
+      // would lose what the cell says.
+      if (r.Byte(6) == 1) cell.Text = r.Byte(8) != 0 ? u"True" : u"False";
+      if (r.Byte(6) == 2) cell.Text = ErrorText(r.Byte(8));
       if (r.Byte(6) != 0) return;
       for (int32_t k = FPos + 1; k <= FPos + 2 && k < R.Count(); ++k) {
         const TExcelRecord& next = RecordAt(R, k);

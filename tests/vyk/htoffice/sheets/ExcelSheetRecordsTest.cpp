@@ -129,8 +129,9 @@ TEST(ExcelSheetRecords, CellValuesInTheirFormats) {
   EXPECT_EQ(Text(s, 0, 0), "8.02");
   EXPECT_EQ(Text(s, 1, 0), "25%");
   EXPECT_EQ(s.FindCell(1, 0)->Value, 25);
-  EXPECT_EQ(Text(s, 1, 1), "0.25");
-  EXPECT_EQ(s.FindCell(1, 1)->Kind, 0);
+  // A NUMBER is shown in its format as an RK is (where a plain reading leaves it 0.25).
+  EXPECT_EQ(Text(s, 1, 1), "25%");
+  EXPECT_EQ(s.FindCell(1, 1)->Kind, vyk::kFormatNumber);
   EXPECT_EQ(Text(s, 2, 0), "7/16/2023");
   EXPECT_EQ(s.FindCell(2, 0)->Kind, vyk::kFormatDate);
   EXPECT_EQ(Text(s, 3, 0), "6:00 PM");
@@ -152,6 +153,8 @@ TEST(ExcelSheetRecords, FormulaResultsLabelsBooleansAndErrors) {
   const TBytes body = Cat({
       Cell(0x0006, 0, 0, 15, Cat({stringResult, TBytes(6, 0)})), Rec(0x04BC, TBytes(10, 0)), Rec(0x0207, str),
       Cell(0x0006, 1, 0, 15, Cat({emptyResult, TBytes(6, 0)})),
+      Cell(0x0006, 1, 1, 15, Cat({TBytes{1, 0, 1, 0, 0, 0, 0xFF, 0xFF}, TBytes(6, 0)})),
+      Cell(0x0006, 1, 2, 15, Cat({TBytes{2, 0, 0x2A, 0, 0, 0, 0xFF, 0xFF}, TBytes(6, 0)})),
       Cell(0x0205, 2, 0, 15, {0x07, 1}), Cell(0x0205, 2, 1, 15, {1, 0}), Cell(0x0205, 2, 2, 15, {0, 0}),
       Cell(0x0205, 2, 3, 15, {0x55, 1}),
       Label(3, 0, "plain"),
@@ -162,6 +165,9 @@ TEST(ExcelSheetRecords, FormulaResultsLabelsBooleansAndErrors) {
   const vyk::TExcelSheet& s = doc->Sheets(0);
   EXPECT_EQ(Text(s, 0, 0), "later");
   EXPECT_EQ(Text(s, 1, 0), "");
+  // Boolean and error results read as BOOLERR cells do.
+  EXPECT_EQ(Text(s, 1, 1), "True");
+  EXPECT_EQ(Text(s, 1, 2), "#N/A");
   EXPECT_EQ(Text(s, 2, 0), "#DIV/0!");
   EXPECT_EQ(Text(s, 2, 1), "True");
   EXPECT_EQ(Text(s, 2, 2), "False");

@@ -4,6 +4,7 @@
 // in the same order (ssconvert names its empty sheets too, which make no sheets of ours).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "tests/support/TestSupport.h"
@@ -124,6 +125,37 @@ TEST(XLSPeer, SheetNamesAreThoseSsconvertGives) {
     ++compared;
   }
   EXPECT_GE(compared, 1);
+}
+
+// The cells, rows and merges of a worksheet LibreOffice wrote (scripts/generate/
+// xls_sheet_fixture.py): one line per stored cell with its text, format kind, spans and
+// cover, then the hidden rows; against a checked-in dump (VYK_UPDATE_DUMPS=1 writes it
+// afresh after a deliberate change).
+TEST(XLSFixtures, ALibreOfficeSheetOfValuesDumps) {
+  const auto doc = Load(DataDir() / "office" / "xls" / "sheet-values.xls");
+  std::string dump;
+  for (int32_t i = 0; i < doc->SheetCount(); ++i) {
+    const vyk::TExcelSheet& sheet = doc->Sheets(i);
+    dump += "== " + platform::StringToUtf8(sheet.FName) + " rows " + std::to_string(sheet.FRowCount) + " page [" +
+            platform::StringToUtf8(sheet.FPageSize) + "]\n";
+    sheet.FRows.ForEachIn(0, sheet.FRows.Extent(), [&](int32_t R, const vyk::TExcelRow& Row) {
+      if (Row.Hidden()) dump += "row " + std::to_string(R) + " hidden\n";
+      for (int32_t k = 0; k < Row.Cells.StoredCount(); ++k) {
+        const vyk::TExcelCell& cell = Row.Cells.Stored(k);
+        if (cell.Text.empty() && !cell.Covered && cell.ColSpan <= 1 && cell.RowSpan <= 1) continue;
+        dump += std::to_string(R) + "," + std::to_string(Row.Cells.StoredCol(k)) + " [" +
+                platform::StringToUtf8(cell.Text) + "] kind " + std::to_string(cell.Kind);
+        if (!cell.Format.empty()) dump += " format " + platform::StringToUtf8(cell.Format);
+        if (cell.ColSpan > 1 || cell.RowSpan > 1)
+          dump += " span " + std::to_string(cell.ColSpan) + "x" + std::to_string(cell.RowSpan);
+        if (cell.Covered) dump += " covered";
+        dump += "\n";
+      }
+    });
+  }
+  const fs::path expected = DataDir() / "office" / "xls" / "sheet-values.dump";
+  if (const char* update = std::getenv("VYK_UPDATE_DUMPS"); update && *update == '1') WriteFileText(expected, dump);
+  EXPECT_EQ(dump, ReadFileText(expected));
 }
 
 }  // namespace
