@@ -45,7 +45,8 @@ def build(work):
         sheet.Name = "Values"
         formats = doc.NumberFormats
         locale = uno.createUnoStruct("com.sun.star.lang.Locale")
-        locale.Language, locale.Country = "en", "US"
+        # The document's own locale: formats under a named one are written as custom
+        # formats with a locale tag rather than as the built-in ones.
         for r, (label, value, code) in enumerate(ROWS):
             sheet.getCellByPosition(0, r).String = label
             cell = sheet.getCellByPosition(1, r)

@@ -128,8 +128,8 @@ TEST(XLSPeer, SheetNamesAreThoseSsconvertGives) {
 }
 
 // The cells, rows and merges of a worksheet LibreOffice wrote (scripts/generate/
-// xls_sheet_fixture.py): one line per stored cell with its text, format kind, spans and
-// cover, then the hidden rows; against a checked-in dump (VYK_UPDATE_DUMPS=1 writes it
+// xls_sheet_fixture.py): one line per stored cell with its text, format kind, the code
+// of its number format, spans and cover, and the hidden rows; against a checked-in dump (VYK_UPDATE_DUMPS=1 writes it
 // afresh after a deliberate change).
 TEST(XLSFixtures, ALibreOfficeSheetOfValuesDumps) {
   const auto doc = Load(DataDir() / "office" / "xls" / "sheet-values.xls");
@@ -146,6 +146,9 @@ TEST(XLSFixtures, ALibreOfficeSheetOfValuesDumps) {
         dump += std::to_string(R) + "," + std::to_string(Row.Cells.StoredCol(k)) + " [" +
                 platform::StringToUtf8(cell.Text) + "] kind " + std::to_string(cell.Kind);
         if (!cell.Format.empty()) dump += " format " + platform::StringToUtf8(cell.Format);
+        // The code of the cell format's number format, built in or from a FORMAT record.
+        if (const platform::String code = doc->NumberFormatCode(cell.XF); !code.empty() && code != u"General")
+          dump += " code " + platform::StringToUtf8(code);
         if (cell.ColSpan > 1 || cell.RowSpan > 1)
           dump += " span " + std::to_string(cell.ColSpan) + "x" + std::to_string(cell.RowSpan);
         if (cell.Covered) dump += " covered";
