@@ -192,7 +192,9 @@ class TSheetWalk {
   }
 
   void NumberCell(TExcelCell& Cell, const String& Format, uint8_t Kind, double Value) {
-    if (D.FDate1904 && Format.find_first_of(u"ydm") != String::npos) Value += k1904Shift;
+    // Dates only: a time of day is the same in both systems, and elapsed hours ("[h]")
+    // count no epoch.
+    if (D.FDate1904 && (Kind == kFormatDate || Kind == kFormatDateTime)) Value += k1904Shift;
     Cell.Text = SheetNumberText(Format, Value);
     Cell.Format = Format;
     Cell.Value = Value;

@@ -305,15 +305,37 @@ TEST(ExcelSheetRecords, DatesOfThe1904SystemAndFormatRecords) {
   Put16(format, 8);
   format.push_back(0);
   format = Cat({format, Ascii("yyyy-mmm")});
-  const TBytes globals = Cat({Rec(0x0022, mode), Rec(0x041E, format), XFs(16, 14), XF(164)});
-  const auto doc = Load(Workbook(globals, {"S"}, {Cat({Rk(0, 0, 16, (43661u << 2) | 2), Rk(0, 1, 17, (7u << 2) | 2)})}));
+  const TBytes globals = Cat({Rec(0x0022, mode), Rec(0x041E, format), XFs(16, 14), XF(164), XF(46)});
+  const auto doc = Load(Workbook(globals, {"S"}, {Cat({Rk(0, 0, 16, (43661u << 2) | 2), Rk(0, 1, 17, (7u << 2) | 2),
+                                                       Number(0, 2, 18, 1.5)})}));
   const vyk::TExcelSheet& s = doc->Sheets(0);
   // 43661 days after 1904-01-01.
   EXPECT_EQ(Text(s, 0, 0), "7/16/2023");
+  // Elapsed hours count no epoch.
+  EXPECT_EQ(Text(s, 0, 2), "36:00:00");
   // A custom format is kept for its XF; its cells stay unformatted.
   EXPECT_EQ(Text(s, 0, 1), "7");
   EXPECT_EQ(platform::StringToUtf8(doc->NumberFormatCode(17)), "yyyy-mmm");
   EXPECT_EQ(platform::StringToUtf8(doc->NumberFormatCode(16)), "M/d/yyyy");
+}
+
+TEST(ExcelSheetRecords, Biff5LabelsInTheWorkbooksCodePage) {
+  TBytes codePage;
+  Put16(codePage, 1251);
+  TBytes label;
+  Put16(label, 6);
+  label = Cat({label, {0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2}});
+  TBytes rstring;
+  Put16(rstring, 2);
+  rstring = Cat({rstring, {0xC4, 0xE0}, TBytes(4, 0)});
+  // A bare stream reads as BIFF5.
+  vyk::TExcelDocument doc;
+  doc.SetTextMode(true);
+  doc.LoadFromBytes(Workbook(Rec(0x0042, codePage), {"S"}, {Cat({Cell(0x0204, 0, 0, 15, label),
+                                                                 Cell(0x00D6, 0, 1, 15, rstring)})}, 0x0500));
+  EXPECT_FALSE(doc.FIsBiff8);
+  EXPECT_EQ(Text(doc.Sheets(0), 0, 0), "Привет");
+  EXPECT_EQ(Text(doc.Sheets(0), 0, 1), "Да");
 }
 
 TEST(ExcelSheetRecords, BuiltinNumberFormats) {
