@@ -5,7 +5,9 @@ reader path: CONTINUE chains that lie (a CONTINUE first, counts past the chain, 
 whose continuations switch between one-byte and UTF-16 characters, rich runs and
 phonetic blocks past the data), FILEPASS variants ([MS-OFFCRYPTO] RC4 under the
 default password, another password, CryptoAPI, XOR, a short record), BIFF5 workbooks
-with and without CODEPAGE, and cut streams. Rerun after changing it; the outputs are
+with and without CODEPAGE, cut streams, and worksheet records: cells of every form in
+built-in formats, ROW records with colMac 65535, MERGEDCELLS over the whole grid, wide
+COLINFO, nested chart substreams. Rerun after changing it; the outputs are
 committed.
 """
 import hashlib
@@ -135,7 +137,9 @@ def seeds():
     strings = sst(3, s_head(11, 8, 2) + b"Hello <you>" + runs + s_head(10, 0) + b"abcdef") + \
         rec(0x003C, b"\x01" + "\u0416\u0436gh".encode("utf-16-le") + s_head(5, 1) + "\u0416b".encode("utf-16-le")) + \
         rec(0x003C, b"\x00cd\xe9")
-    plain = workbook(fonts + strings + rec(0x00E0, bytes(20)), [b"First", b"Second", b"Third"])
+    # A worksheet without cells makes no sheet: these hold one blank cell each.
+    blank = rec(0x0201, struct.pack("<HHH", 0, 0, 15))
+    plain = workbook(fonts + strings + rec(0x00E0, bytes(20)), [b"First", b"Second", b"Third"], [blank] * 3)
     yield "plain", cfb(plain)
     yield "book-biff5", cfb(workbook(font(charset=204) * 2, [b"\xcb\xe8\xf1\xf21"], version=0x0500), "Book")
     yield "bare-biff5-codepage", workbook(rec(0x0042, struct.pack("<H", 1251)), [b"\xcb\xe8"], version=0x0500)
@@ -148,7 +152,7 @@ def seeds():
     yield "string-past-chain", cfb(workbook(b"", [b"S"], [rec(0x0207, struct.pack("<HB", 500, 0) + b"abc")
                                                           + rec(0x003C, b"\x01x\x00")]))
     yield "rc4-default", cfb(encrypt(workbook(filepass(DEFAULT_PASSWORD) + fonts + strings
-                                              + rec(0x0800, bytes(range(256)) * 6), [b"A", b"B", b"C"]),
+                                              + rec(0x0800, bytes(range(256)) * 6), [b"A", b"B", b"C"], [blank] * 3),
                                      DEFAULT_PASSWORD))
     yield "rc4-other-password", cfb(encrypt(workbook(filepass("secret"), [b"A"]), "secret"))
     yield "rc4-cryptoapi", cfb(workbook(filepass(DEFAULT_PASSWORD, 2), [b"A"]))
@@ -157,14 +161,44 @@ def seeds():
     yield "cut", cfb(plain)[:1500]
     yield "cut-stream", plain[: len(plain) - 7]
     # The first BOUNDSHEET (body at offset 24, after the 20-byte BOF) names no BOF.
-    lying = bytearray(workbook(b"", [b"A", b"B"]))
+    lying = bytearray(workbook(b"", [b"A", b"B"], [blank] * 2))
     struct.pack_into("<I", lying, 24, 7)
     yield "names-lie", cfb(bytes(lying))
 
 
+def cell(rid, row, col, xf, rest=b""):
+    return rec(rid, struct.pack("<HHH", row, col, xf) + rest)
+
+
+def sheet_seeds():
+    xfs = b"".join(rec(0x00E0, struct.pack("<HH", 0, f) + bytes(16)) for f in [0] * 16 + [9, 14, 18, 22, 11, 12, 46])
+    cells = (cell(0x027E, 0, 0, 15, struct.pack("<I", 0x00000C8B)) + cell(0x027E, 0, 1, 16, struct.pack("<I", 0x3FD00000))
+             + cell(0x0203, 1, 0, 17, struct.pack("<d", 45123.5625))
+             + rec(0x00BD, struct.pack("<HH", 2, 0) + b"".join(struct.pack("<HI", 15 + i, (i << 2) | 2) for i in range(8))
+                   + struct.pack("<H", 7))
+             + cell(0x0006, 3, 0, 18, struct.pack("<d", 0.75) + bytes(6))
+             + cell(0x0006, 3, 1, 15, bytes([0, 0, 0, 0, 0, 0, 0xFF, 0xFF]) + bytes(6)) + rec(0x04BC, bytes(10))
+             + rec(0x0207, struct.pack("<HB", 3, 0) + b"str")
+             + cell(0x0205, 4, 0, 15, b"\x07\x01") + cell(0x0205, 4, 1, 15, b"\x01\x00")
+             + cell(0x0204, 5, 0, 15, struct.pack("<HB", 400, 1) + "\u0416".encode("utf-16-le"))
+             + cell(0x00FD, 5, 1, 15, struct.pack("<I", 99)) + rec(0x00BE, struct.pack("<HH", 6, 250) + bytes(40))
+             + rec(0x00A1, struct.pack("<H", 9) + bytes(8) + struct.pack("<H", 0) + bytes(22)))
+    yield "sheet-cells", cfb(workbook(rec(0x0022, struct.pack("<H", 1)) + xfs, [b"S"], [cells]))
+    rows = b"".join(rec(0x0208, struct.pack("<HHHHIHH", r, 0, 65535, 0x8000 | r, 0, 0x20 if r % 3 else 0x80, 15))
+                    for r in range(0, 65536, 97))
+    yield "rows-colmac", cfb(workbook(b"", [b"S"], [rows + cell(0x0201, 65535, 255, 15) + rec(0x00D7)]))
+    merge = rec(0x00E5, struct.pack("<H", 3) + struct.pack("<HHHH", 0, 65535, 0, 65535) * 2
+                + struct.pack("<HHHH", 5, 2, 3, 1))
+    colinfo = rec(0x007D, struct.pack("<HHHHHH", 0, 65535, 0xFFFF, 15, 1, 0))
+    yield "merge-everything", cfb(workbook(b"", [b"S"], [cell(0x0201, 0, 0, 15) + colinfo + merge]))
+    charts = bof(0x20) + bof(0x20) + cell(0x0204, 1, 1, 15, struct.pack("<HB", 1, 0) + b"c") + EOF_ + EOF_ + EOF_ + EOF_
+    yield "nested-charts", cfb(workbook(b"", [b"A", b"B", b"C"],
+                                        [bof(0x20) + charts + cell(0x0201, 0, 0, 15), b"", cell(0x0201, 0, 0, 15)]))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, data in seeds():
+    for name, data in list(seeds()) + list(sheet_seeds()):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
 

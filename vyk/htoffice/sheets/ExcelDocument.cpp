@@ -155,28 +155,6 @@ void TExcelDocument::ReadRecords(size_t Position) {
   if (sst) ReadSST(*sst);
 }
 
-void TExcelDocument::ReadSheets() {
-  FCodePage = 0;
-  if (!FIsBiff8) {
-    FCodePage = FRecords.CodePage();
-    if (FCodePage == 0) FCodePage = FRecords.FontCodePage();
-  }
-  const TExcelSheetNames names = CollectSheetNames(FRecords, FIsBiff8, FCodePage);
-  bool first = true;
-  size_t k = 0;
-  for (int32_t i = 0; i < FRecords.Count(); ++i) {
-    const TExcelRecord& r = RecordAt(FRecords, i);
-    if (!IsWorksheetBof(r)) continue;
-    if (!first) {
-      FSheets.push_back(std::make_unique<TExcelSheet>(this));
-      FSheet = FSheets.back().get();
-    }
-    first = false;
-    while (k < names.Offsets.size() && names.Offsets[k] < r.Offset) ++k;
-    if (k < names.Offsets.size() && names.Offsets[k] == r.Offset) FSheet->FName = names.Names[k];
-  }
-}
-
 TOfficeObject* TExcelDocument::GetPart(int32_t Index) {
   if (Index < 0 || Index >= SheetCount())
     throw EHtOfficeException("List index out of bounds (" + std::to_string(Index) + ")");

@@ -2,12 +2,13 @@
 // BIFF5 "Book" stream and of a bare BIFF stream outside a compound file. ParseDocument
 // opens the workbook stream, reads it into the record list (decrypting RC4-protected
 // workbooks under the format's default password on the way, ExcelDecryption.cpp),
-// reads the shared strings (ExcelStrings.cpp), then makes the sheets. The sheets write
-// themselves; the workbook's HTML is the sequence of sheet parts.
+// reads the shared strings (ExcelStrings.cpp), then fills the sheets from the worksheet
+// records (ExcelSheetRecords.cpp). The sheets write themselves; the workbook's HTML is
+// the sequence of sheet parts.
 //
-// Not read yet: the cells and the rest of each worksheet's records (ReadSheets makes
-// the named sheets only), and the CSS of fonts and cell formats (FontToCss and XFToCss
-// answer no declarations).
+// Not read yet: the CSS of fonts and cell formats (FontToCss and XFToCss answer no
+// declarations), and cells in custom number formats (FORMAT records are kept, their
+// cells are shown unformatted).
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,10 @@ class TExcelDocument : public THtOfficeBinaryDocument, public ISheetWorkbook {
   uint16_t FStringCodePage = 0;
   // Code page of BIFF5 names and labels (0 for BIFF8).
   int32_t FCodePage = 0;
+  // The workbook counts dates from 1904-01-01 (DATEMODE).
+  bool FDate1904 = false;
+  // The codes of the FORMAT records by number-format id.
+  std::unordered_map<uint16_t, String> FFormats;
 
   String GetHTML() override;
   String AsText(const THtTextCallback& OnText) override;
@@ -102,9 +107,12 @@ class TExcelDocument : public THtOfficeBinaryDocument, public ISheetWorkbook {
   void DecryptRecord(uint8_t* Body, size_t Length, int64_t Offset);
   // --- shared strings (ExcelStrings.cpp) ---
   void ReadSST(const TExcelRecord& SstRecord);
-  // The workbook's sheets from the record list: the code page of its names, and one
-  // named sheet per worksheet.
+  // Fills the sheets from the record list: the code page of its names, one named sheet
+  // per worksheet holding cells, its cells, rows, columns, merges and page setup.
   void ReadSheets();
+  // The code of the number format of XF: its FORMAT record's, else the built-in one;
+  // empty when there is neither.
+  String NumberFormatCode(int32_t XF) const;
 
  protected:
   void ParseDocument() override;
@@ -127,6 +135,9 @@ class TExcelDocument : public THtOfficeBinaryDocument, public ISheetWorkbook {
   int64_t FBlock = -1;
   int64_t FKeyStreamPos = 0;
 };
+
+// The record belongs to a worksheet's cells or layout (kept out of chart substreams).
+bool IsSheetCellRecord(uint16_t Id);
 
 class TXLSConverterInt : public TBaseConverterInt {
  public:

@@ -12,6 +12,7 @@
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/HtmlLimits.h"
+#include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/HiddenRows.h"
 #include "vyk/htoffice/sheets/ShownColumns.h"
@@ -27,6 +28,10 @@ constexpr int32_t kSheetHtmlCapacity = 128000;
 constexpr int32_t kSheetTextCapacity = 131072;
 // Sheets with more rows than this lose their trailing empty rows (but one) when written.
 constexpr int32_t kUntrimmedRows = 1001;
+// The cells of the grid one sheet's table may span (rows written x columns written):
+// a few cells in far corners would otherwise write millions of empty table cells, which
+// the page layout cannot take in bounded time and memory.
+constexpr int64_t kMaxSheetGridCells = int64_t{1} << 21;
 // The least height of a row under a drawing, in pixels.
 constexpr int64_t kDrawingRowMinHeight = 16;
 
@@ -248,6 +253,10 @@ String TExcelSheet::GetHTML() {
   int32_t lastRow = FRowCount - 1;
   if (FRowCount > kUntrimmedRows) lastRow = TrimEmptyRows(*this, lastRow, FDrawingRows);
   const int32_t visitEnd = std::min(FRowCount - 1, lastRow + 1);
+  const int64_t shownRows = int64_t{visitEnd} + 1 - (hidden.IsNil() || visitEnd < 0 ? 0 : hidden[visitEnd + 1]);
+  if (shownRows * (int64_t{lastCol} + 1) > kMaxSheetGridCells)
+    throw EHtOfficeTooLarge(platform::FormatString(u"The workbook is too large to be converted: a sheet spans more than %s cells",
+                                                   {platform::AsciiToString(std::to_string(kMaxSheetGridCells))}));
   TSheetHtmlWriter writer(*this, FS, hidden, lastCol);
   for (int32_t r = 0; r <= visitEnd; ++r) {
     r = hidden.NextShown(r);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "vyk/htutils/DateFormat.h"
+#include "vyk/htutils/Numbers.h"
+
 namespace vyk {
 
 namespace {
@@ -47,6 +50,89 @@ bool StrictStrToFloat(std::u16string_view Text, double& Value) {
   if (exponent && std::fabs(v) >= 1e17) return false;
   Value = v;
   return true;
+}
+
+}  // namespace vyk
+
+namespace vyk {
+
+namespace {
+
+struct TBuiltinFormat {
+  int32_t Id;
+  const char16_t* Text;
+  uint8_t Kind;
+};
+
+// Id 14 takes its text from the settings (BuiltinNumberFormat).
+constexpr TBuiltinFormat kBuiltinFormats[] = {
+    {1, u"0", kFormatNumber},
+    {2, u"0.00", kFormatNumber},
+    {3, u"#,##0", kFormatNumber},
+    {4, u"#,##0.00", kFormatNumber},
+    {9, u"0%", kFormatNumber},
+    {10, u"0.00%", kFormatNumber},
+    {11, u"0.00E+00", kFormatNumber},
+    {12, u"# ?/?", kFormatNumber},
+    {13, u"# ?\?/??", kFormatNumber},
+    {14, u"m/d/yyyy", kFormatDate},
+    {15, u"d-mmm-yy", kFormatDate},
+    {16, u"d-mmm", kFormatDate},
+    {17, u"mmm-yy", kFormatDate},
+    {18, u"h:mm AM/PM", kFormatTime},
+    {19, u"h:mm:ss AM/PM", kFormatTime},
+    {20, u"h:mm", kFormatTime},
+    {21, u"h:mm:ss", kFormatTime},
+    {22, u"m/d/yyyy h:mm", kFormatDateTime},
+    {27, u"[$-404]e/m/d", kFormatDate},
+    {30, u"m/d/yy", kFormatDate},
+    {36, u"[$-404]e/m/d", kFormatDate},
+    {37, u"#,##0_);(#,##0)", kFormatNumber},
+    {38, u"#,##0_);[Red]", kFormatNumber},
+    {39, u"#,##0.00_);(#,##0.00)", kFormatNumber},
+    {40, u"#,##0.00_);[Red]", kFormatNumber},
+    {44, u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", kFormatNumber},
+    {45, u"mm:ss", kFormatTime},
+    {46, u"[h]:mm:ss", kFormatTime},
+    {47, u"mm:ss.0", kFormatTime},
+    {48, u"##0.0E+0", kFormatNumber},
+    {50, u"[$-404]e/m/d", kFormatDate},
+    {55, u"yyyy/mm/dd", kFormatDate},
+    {57, u"[$-404]e/m/d", kFormatDate},
+    {59, u"t0", kFormatNumber},
+    {60, u"t0.00", kFormatNumber},
+    {61, u"t#,##0", kFormatNumber},
+    {62, u"t#,##0.00", kFormatNumber},
+    {67, u"t0%", kFormatNumber},
+    {68, u"t0.00%", kFormatNumber},
+    {69, u"t# ?/?", kFormatNumber},
+    {70, u"t# ?\?/??", kFormatNumber},
+};
+
+const TBuiltinFormat* FindBuiltin(int32_t Id) {
+  for (const TBuiltinFormat& f : kBuiltinFormats)
+    if (f.Id == Id) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+String BuiltinNumberFormat(int32_t Id) {
+  if (Id == 14) return String(kHtShortDateFormat);
+  const TBuiltinFormat* f = FindBuiltin(Id);
+  return f ? String(f->Text) : String();
+}
+
+uint8_t BuiltinNumberFormatKind(int32_t Id) {
+  const TBuiltinFormat* f = FindBuiltin(Id);
+  return f ? f->Kind : kFormatGeneral;
+}
+
+String SheetNumberText(std::u16string_view Format, double& Value) {
+  if (Format.empty()) return HtFormatFloat(u"0.######", Value);
+  if (Format.find(u'%') != std::u16string_view::npos) Value *= 100;
+  if (Format.find_first_of(u"ydm") != std::u16string_view::npos) return HtFormatDateTime(Format, Value);
+  return HtFormatFloat(Format, Value);
 }
 
 }  // namespace vyk

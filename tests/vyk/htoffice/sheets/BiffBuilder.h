@@ -92,6 +92,12 @@ inline TBytes Font(uint16_t Weight = 400, bool Italic = false, uint8_t Charset =
   return Rec(0x0031, b);
 }
 
+// Worksheet bodies of one blank cell each: a worksheet without cells makes no sheet of
+// its own.
+inline std::vector<TBytes> BlankCells(size_t Sheets) {
+  return std::vector<TBytes>(Sheets, Rec(0x0201, {0, 0, 0, 0, 15, 0}));
+}
+
 // A workbook stream: globals BOF, Globals (records), one BOUNDSHEET per name with the
 // stream position of its worksheet's BOF, EOF, then each worksheet as BOF, Body[i], EOF.
 // PlyShift is added to every position (to make them lie).

@@ -49,8 +49,8 @@ std::string Refusal(const TBytes& Bytes) {
 }
 
 TEST(ExcelDocument, FindsTheWorkbookStream) {
-  const TBytes biff8 = Workbook({}, {"One", "Two"});
-  const TBytes biff5 = Workbook({}, {"Alt"}, {}, 0x0500);
+  const TBytes biff8 = Workbook({}, {"One", "Two"}, BlankCells(2));
+  const TBytes biff5 = Workbook({}, {"Alt"}, BlankCells(1), 0x0500);
   struct {
     const char* Name;
     TBytes Input;
@@ -144,7 +144,7 @@ TEST(ExcelDocument, DecryptsEveryBodyAcrossBlockBoundaries) {
     bodies.push_back(body);
     globals = Cat({globals, Rec(0x0800, body)});
   }
-  const TBytes plain = Workbook(globals, {"A", "B"});
+  const TBytes plain = Workbook(globals, {"A", "B"}, BlankCells(2));
   const auto doc = Load(InCompoundFile(u"Workbook", EncryptAfterFilePass(plain, kPublishedDefaultPassword)));
   EXPECT_TRUE(doc->FEncrypted);
   std::vector<TBytes> read;
@@ -161,7 +161,7 @@ TEST(ExcelDocument, DecryptsEveryBodyAcrossBlockBoundaries) {
 }
 
 TEST(ExcelDocument, ASmallPreviewLengthKeepsTheFirstSheetOnly) {
-  const TBytes input = Workbook({}, {"S1", "S2", "S3"});
+  const TBytes input = Workbook({}, {"S1", "S2", "S3"}, BlankCells(3));
   vyk::TExcelDocument doc;
   doc.SetTextMode(true);
   doc.MaxHtmlChars = 1;
@@ -180,7 +180,8 @@ TEST(ExcelDocument, ASmallPreviewLengthKeepsTheFirstSheetOnly) {
   EXPECT_FALSE(whole->Truncated);
   EXPECT_EQ(whole->GetPart(2), &whole->Sheets(2));
   EXPECT_THROW(whole->GetPart(3), vyk::EHtOfficeException);
-  EXPECT_EQ(platform::StringToUtf8(whole->AsText(nullptr)), "\r\n\r\n\r\n");
+  // Each sheet's one blank cell, followed by a blank.
+  EXPECT_EQ(platform::StringToUtf8(whole->AsText(nullptr)), " \r\n \r\n \r\n");
 }
 
 TEST(ExcelDocument, StylesAreTheFixedTextAndOneClassPerXF) {

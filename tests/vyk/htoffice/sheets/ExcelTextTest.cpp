@@ -260,7 +260,7 @@ TEST(ExcelSheetNames, AreFoundByPositionThenInOrder) {
 TEST(ExcelSheetNames, AnEncryptedWorkbookNamesItsSheetsInOrder) {
   // The positions are written in clear but decrypted with the rest of the BOUNDSHEET
   // bodies, so none matches.
-  const TBytes plain = Workbook(FilePassRc4(kPublishedDefaultPassword), {"First", "Second", "Third"});
+  const TBytes plain = Workbook(FilePassRc4(kPublishedDefaultPassword), {"First", "Second", "Third"}, BlankCells(3));
   tests::office::TCompoundFileBuilder cfb;
   cfb.Add(u"Workbook", EncryptAfterFilePass(plain, kPublishedDefaultPassword));
   vyk::TExcelDocument doc;

@@ -364,7 +364,8 @@ TEST(SheetHtml, ASheetPastTheLimitRaisesAndGivesNothing) {
   TPlainDocument doc;
   TExcelSheet sheet(&doc);
   SetText(sheet, 0, 0, u"a");
-  SetText(sheet, 1048575, 16383, u"corner");
+  // 2001 rows by 1001 columns: within the grid a table may span, past the HTML limit.
+  SetText(sheet, 2000, 1000, u"corner");
   const TLowHtmlLimit limit(1000000);
   try {
     sheet.GetHTML();
@@ -373,9 +374,21 @@ TEST(SheetHtml, ASheetPastTheLimitRaisesAndGivesNothing) {
     EXPECT_STREQ(e.what(), "The document is too large to be converted to HTML: more than 1000000 characters");
   }
   // The text visits the two rows only: "a ", then a blank for each empty column before "corner ".
-  EXPECT_EQ(sheet.AsText(nullptr).size(), 2u + 16383 + 7);
-  const TLowHtmlLimit lower(10000);
-  EXPECT_THROW(sheet.AsText(nullptr), vyk::EHtOfficeTooLarge);
+  EXPECT_EQ(sheet.AsText(nullptr).size(), 2u + 1000 + 7);
+  {
+    const TLowHtmlLimit lower(500);
+    EXPECT_THROW(sheet.AsText(nullptr), vyk::EHtOfficeTooLarge);
+  }
+  // The far corner of the grid: the table would span more cells than any is written with,
+  // whatever the HTML limit; the text, which skips empty rows, is still given.
+  SetText(sheet, 1048575, 16383, u"far");
+  try {
+    sheet.GetHTML();
+    ADD_FAILURE();
+  } catch (const vyk::EHtOfficeTooLarge& e) {
+    EXPECT_STREQ(e.what(), "The workbook is too large to be converted: a sheet spans more than 2097152 cells");
+  }
+  EXPECT_EQ(sheet.AsText(nullptr).size(), 2u + 1000 + 7 + 16383 + 4);
 }
 
 TEST(SheetText, CellsAndDrawingsEachFollowedByABlank) {

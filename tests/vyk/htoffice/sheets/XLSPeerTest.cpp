@@ -1,9 +1,13 @@
 // Workbooks made by LibreOffice (plain and RC4-encrypted) and gnumeric
 // (scripts/generate/xls_fixtures.sh), and the sheet names gnumeric's ssconvert gives for
-// them and for a named sample of the corpus (peer-sheet-names.txt): ours are the same,
-// in the same order.
+// them and for a named sample of the corpus (peer-sheet-names.txt): ours are among them,
+// in the same order (ssconvert names its empty sheets too, which make no sheets of ours).
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "tests/support/TestSupport.h"
@@ -107,7 +111,135 @@ TEST(XLSPeer, SheetNamesAreThoseSsconvertGives) {
     fs::path path = DataDir() / "office" / "xls" / file;
     if (!fs::exists(path)) path = CorpusDir() / "xls" / file;
     if (!fs::exists(path)) continue;
-    EXPECT_EQ(Names(*Load(path)), std::vector<std::string>(fields.begin() + 1, fields.end()));
+    const auto doc = Load(path);
+    size_t next = 1;
+    for (int32_t i = 0; i < doc->SheetCount(); ++i) {
+      const vyk::TExcelSheet& sheet = doc->Sheets(i);
+      // A sheet left without cells after the first is the unnamed rest of empty worksheets.
+      if (i > 0 && sheet.FRows.Count() == 0) {
+        EXPECT_TRUE(sheet.FName.empty());
+        continue;
+      }
+      const std::string name = platform::StringToUtf8(sheet.FName);
+      while (next < fields.size() && fields[next] != name) ++next;
+      EXPECT_LT(next, fields.size()) << "sheet " << name << " out of ssconvert's order";
+      ++next;
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, 1);
+}
+
+// The cells, rows and merges of a worksheet LibreOffice wrote (scripts/generate/
+// xls_sheet_fixture.py): one line per stored cell with its text, format kind, the code
+// of its number format, spans and cover, and the hidden rows; against a checked-in dump (VYK_UPDATE_DUMPS=1 writes it
+// afresh after a deliberate change).
+TEST(XLSFixtures, ALibreOfficeSheetOfValuesDumps) {
+  const auto doc = Load(DataDir() / "office" / "xls" / "sheet-values.xls");
+  std::string dump;
+  for (int32_t i = 0; i < doc->SheetCount(); ++i) {
+    const vyk::TExcelSheet& sheet = doc->Sheets(i);
+    dump += "== " + platform::StringToUtf8(sheet.FName) + " rows " + std::to_string(sheet.FRowCount) + " page [" +
+            platform::StringToUtf8(sheet.FPageSize) + "]\n";
+    sheet.FRows.ForEachIn(0, sheet.FRows.Extent(), [&](int32_t R, const vyk::TExcelRow& Row) {
+      if (Row.Hidden()) dump += "row " + std::to_string(R) + " hidden\n";
+      for (int32_t k = 0; k < Row.Cells.StoredCount(); ++k) {
+        const vyk::TExcelCell& cell = Row.Cells.Stored(k);
+        if (cell.Text.empty() && !cell.Covered && cell.ColSpan <= 1 && cell.RowSpan <= 1) continue;
+        dump += std::to_string(R) + "," + std::to_string(Row.Cells.StoredCol(k)) + " [" +
+                platform::StringToUtf8(cell.Text) + "] kind " + std::to_string(cell.Kind);
+        if (!cell.Format.empty()) dump += " format " + platform::StringToUtf8(cell.Format);
+        // The code of the cell format's number format, built in or from a FORMAT record.
+        if (const platform::String code = doc->NumberFormatCode(cell.XF); !code.empty() && code != u"General")
+          dump += " code " + platform::StringToUtf8(code);
+        if (cell.ColSpan > 1 || cell.RowSpan > 1)
+          dump += " span " + std::to_string(cell.ColSpan) + "x" + std::to_string(cell.RowSpan);
+        if (cell.Covered) dump += " covered";
+        dump += "\n";
+      }
+    });
+  }
+  const fs::path expected = DataDir() / "office" / "xls" / "sheet-values.dump";
+  if (const char* update = std::getenv("VYK_UPDATE_DUMPS"); update && *update == '1') WriteFileText(expected, dump);
+  EXPECT_EQ(dump, ReadFileText(expected));
+}
+
+// The number at Text[At..] (a sign, digits, a point, an exponent), or false.
+bool NumberAt(const std::string& Text, size_t At, double& Value, size_t& End) {
+  const char* begin = Text.c_str() + At;
+  char* stop = nullptr;
+  Value = std::strtod(begin, &stop);
+  End = At + static_cast<size_t>(stop - begin);
+  return stop != begin;
+}
+
+// A cell of ssconvert's found in Text from At, at its first place of these: as it
+// stands; for a date ssconvert writes as yyyy/mm/dd, as the built-in short date writes
+// it; for a time it writes as H:MM or H:MM:SS, in the 12-hour form too; for a number, a
+// number of ours equal to it within the decimals we show. At moves past it.
+bool FindPeerCell(const std::string& Text, const std::string& Cell, size_t& At) {
+  std::vector<std::string> forms = {Cell};
+  int y, m, d, s = -1;
+  char tail;
+  if (std::sscanf(Cell.c_str(), "%d/%d/%d%c", &y, &m, &d, &tail) == 3)
+    forms.push_back(std::to_string(m) + "/" + std::to_string(d) + "/" + std::to_string(y));
+  if (std::sscanf(Cell.c_str(), "%d:%d:%d%c", &y, &m, &s, &tail) >= 2 && y < 24) {
+    char twelve[32];
+    const int h = y % 12 == 0 ? 12 : y % 12;
+    if (s >= 0) std::snprintf(twelve, sizeof twelve, "%d:%02d:%02d %s", h, m, s, y < 12 ? "AM" : "PM");
+    else std::snprintf(twelve, sizeof twelve, "%d:%02d %s", h, m, y < 12 ? "AM" : "PM");
+    forms.push_back(twelve);
+  }
+  size_t best = std::string::npos, bestEnd = 0;
+  for (const std::string& f : forms)
+    if (const size_t found = Text.find(f, At); found < best) best = found, bestEnd = found + f.size();
+  double want;
+  size_t end;
+  if (NumberAt(Cell, 0, want, end) && end == Cell.size())
+    for (size_t i = At; i < Text.size() && i < best; ++i) {
+      double got;
+      if (!(std::isdigit(static_cast<unsigned char>(Text[i])) || Text[i] == '-') || !NumberAt(Text, i, got, end)) continue;
+      // Within half a unit of our last decimal: a number format may round what
+      // ssconvert writes whole.
+      const size_t point = Text.find('.', i);
+      const int decimals = point < end && Text.find_first_of("eE", i) >= end ? static_cast<int>(end - point - 1) : 6;
+      if (std::fabs(got - want) <= 0.5 * std::pow(10.0, -decimals) + 1e-9 * std::fabs(want)) {
+        best = i, bestEnd = end;
+        break;
+      }
+      i = end - 1;
+    }
+  if (best == std::string::npos) return false;
+  At = bestEnd;
+  return true;
+}
+
+TEST(XLSPeer, EveryCellSsconvertExportsIsInOurTextInOrder) {
+  std::istringstream lines(ReadFileText(DataDir() / "office" / "xls" / "peer-cells.txt"));
+  int compared = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    for (size_t from = 0;;) {
+      const size_t tab = line.find('\t', from);
+      fields.push_back(line.substr(from, tab - from));
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    const fs::path path = CorpusDir() / "xls" / fields[0];
+    if (!fs::exists(path)) continue;
+    SCOPED_TRACE(fields[0]);
+    const std::string text = platform::StringToUtf8(Load(path)->AsText(nullptr));
+    // Our cells run on with blanks between; white space inside a cell is one blank on
+    // both sides.
+    std::string flat;
+    for (char c : text) {
+      const bool blank = c == '\r' || c == '\n' || c == '\t' || c == ' ';
+      if (!blank) flat += c;
+      else if (!flat.empty() && flat.back() != ' ') flat += ' ';
+    }
+    size_t at = 0;
+    for (size_t k = 1; k < fields.size(); ++k)
+      EXPECT_TRUE(FindPeerCell(flat, fields[k], at)) << "cell " << k << " [" << fields[k] << "] after " << at;
     ++compared;
   }
   EXPECT_GE(compared, 1);

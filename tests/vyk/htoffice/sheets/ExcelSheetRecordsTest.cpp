@@ -1,0 +1,378 @@
+// The worksheet records of the XLS reader on streams built here: cell values in their
+// built-in number formats, formula results, labels, Booleans and errors, rows and the
+// row cap, columns, merges, page setup, chart substreams kept out, and which
+// worksheets make sheets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/rtl/String.h"
+#include "tests/vyk/htoffice/CompoundFileBuilder.h"
+#include "tests/vyk/htoffice/sheets/BiffBuilder.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/sheets/ExcelDocument.h"
+#include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/SheetNumbers.h"
+
+namespace tests::sheets {
+namespace {
+
+TBytes Cell(uint16_t Id, uint16_t Row, uint16_t Col, uint16_t XF, const TBytes& Rest) {
+  TBytes b;
+  Put16(b, Row);
+  Put16(b, Col);
+  Put16(b, XF);
+  b.insert(b.end(), Rest.begin(), Rest.end());
+  return Rec(Id, b);
+}
+TBytes F64(double V) {
+  uint64_t bits;
+  std::memcpy(&bits, &V, sizeof bits);
+  TBytes b;
+  Put32(b, static_cast<uint32_t>(bits));
+  Put32(b, static_cast<uint32_t>(bits >> 32));
+  return b;
+}
+TBytes Rk(uint16_t Row, uint16_t Col, uint16_t XF, uint32_t Value) {
+  TBytes v;
+  Put32(v, Value);
+  return Cell(0x027E, Row, Col, XF, v);
+}
+TBytes Number(uint16_t Row, uint16_t Col, uint16_t XF, double V) { return Cell(0x0203, Row, Col, XF, F64(V)); }
+// An RK word holding a float whose low 32 bits are zero.
+uint32_t RkFloat(double V) {
+  uint64_t bits;
+  std::memcpy(&bits, &V, sizeof bits);
+  return static_cast<uint32_t>(bits >> 32);
+}
+TBytes Label(uint16_t Row, uint16_t Col, const std::string& Text) {
+  TBytes b;
+  Put16(b, static_cast<uint32_t>(Text.size()));
+  b.push_back(0);
+  const TBytes t = Ascii(Text);
+  b.insert(b.end(), t.begin(), t.end());
+  return Cell(0x0204, Row, Col, 15, b);
+}
+// A BIFF8 XF record of a number format.
+TBytes XF(uint16_t Format) {
+  TBytes b;
+  Put16(b, 0);
+  Put16(b, Format);
+  b.resize(20, 0);
+  return Rec(0x00E0, b);
+}
+// XF 0 .. Count - 1 in the general format, then XF Count in Format.
+TBytes XFs(int Count, uint16_t Format) {
+  TBytes b;
+  for (int i = 0; i < Count; ++i) b = Cat({b, XF(0)});
+  return Cat({b, XF(Format)});
+}
+TBytes Row(uint16_t Rw, uint16_t ColMac, uint16_t Flags, uint16_t Height = 300) {
+  TBytes b;
+  Put16(b, Rw);
+  Put16(b, 0);
+  Put16(b, ColMac);
+  Put16(b, Height);
+  Put32(b, 0);
+  Put16(b, Flags);
+  Put16(b, 15);
+  return Rec(0x0208, b);
+}
+TBytes Merge(std::initializer_list<std::array<uint16_t, 4>> Ranges) {
+  TBytes b;
+  Put16(b, static_cast<uint32_t>(Ranges.size()));
+  for (const auto& r : Ranges)
+    for (uint16_t v : r) Put16(b, v);
+  return Rec(0x00E5, b);
+}
+TBytes PageSetup(uint16_t Paper, uint16_t Flags) {
+  TBytes b;
+  Put16(b, Paper);
+  b.resize(10, 0);
+  Put16(b, Flags);
+  b.resize(34, 0);
+  return Rec(0x00A1, b);
+}
+
+// A BIFF8 workbook: its stream in a compound file (a bare stream reads as BIFF5).
+std::unique_ptr<vyk::TExcelDocument> Load(const TBytes& Stream, int32_t MaxRows = INT32_MAX) {
+  tests::office::TCompoundFileBuilder cfb;
+  cfb.Add(u"Workbook", Stream);
+  auto doc = std::make_unique<vyk::TExcelDocument>();
+  doc->SetTextMode(true);
+  doc->MaxRows = MaxRows;
+  doc->LoadFromBytes(cfb.Build());
+  return doc;
+}
+
+std::string Text(const vyk::TExcelSheet& S, int32_t R, int32_t C) {
+  const vyk::TExcelCell* cell = S.FindCell(R, C);
+  return cell ? platform::StringToUtf8(cell->Text) : "<none>";
+}
+
+TEST(ExcelSheetRecords, CellValuesInTheirFormats) {
+  // XF 16 is format 9 (0%), 17 format 14, 18 format 18, 19 format 3, 20 format 11.
+  const TBytes globals = Cat({XFs(16, 9), XF(14), XF(18), XF(3), XF(11)});
+  const TBytes body = Cat({
+      Rk(0, 0, 15, 0x00000C8B),                     // 802 / 100
+      Rk(1, 0, 16, RkFloat(0.25)), Number(1, 1, 16, 0.25),
+      Rk(2, 0, 17, (45123u << 2) | 2),              // an integer RK in the short date
+      Rk(3, 0, 18, RkFloat(0.75)),                  // 6 PM, not lower-cased
+      Cell(0x0006, 4, 0, 18, Cat({F64(0.75), TBytes(8, 0)})),  // a formula: lower-cased
+      Rk(5, 0, 19, (1234567u << 2) | 2),
+      Rk(6, 0, 99, RkFloat(2.5)),                   // no such XF
+      Number(7, 0, 15, 1.0 / 3),
+  });
+  const auto doc = Load(Workbook(globals, {"S"}, {body}));
+  ASSERT_EQ(doc->SheetCount(), 1);
+  const vyk::TExcelSheet& s = doc->Sheets(0);
+  EXPECT_EQ(Text(s, 0, 0), "8.02");
+  EXPECT_EQ(Text(s, 1, 0), "25%");
+  EXPECT_EQ(s.FindCell(1, 0)->Value, 25);
+  // A NUMBER is shown in its format as an RK is (where a plain reading leaves it 0.25).
+  EXPECT_EQ(Text(s, 1, 1), "25%");
+  EXPECT_EQ(s.FindCell(1, 1)->Kind, vyk::kFormatNumber);
+  EXPECT_EQ(Text(s, 2, 0), "7/16/2023");
+  EXPECT_EQ(s.FindCell(2, 0)->Kind, vyk::kFormatDate);
+  EXPECT_EQ(Text(s, 3, 0), "6:00 PM");
+  EXPECT_EQ(Text(s, 4, 0), "6:00 pm");
+  EXPECT_EQ(s.FindCell(4, 0)->Kind, vyk::kFormatTime);
+  EXPECT_EQ(Text(s, 5, 0), "1 234 567");
+  EXPECT_EQ(Text(s, 6, 0), "2.5");
+  EXPECT_EQ(s.FindCell(6, 0)->Kind, vyk::kFormatNumber);
+  EXPECT_EQ(Text(s, 7, 0), "0.333333");
+}
+
+TEST(ExcelSheetRecords, FormulaResultsLabelsBooleansAndErrors) {
+  TBytes stringResult = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  TBytes str;
+  Put16(str, 5);
+  str.push_back(0);
+  str = Cat({str, Ascii("later")});
+  TBytes emptyResult = {3, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  const TBytes body = Cat({
+      Cell(0x0006, 0, 0, 15, Cat({stringResult, TBytes(6, 0)})), Rec(0x04BC, TBytes(10, 0)), Rec(0x0207, str),
+      Cell(0x0006, 1, 0, 15, Cat({emptyResult, TBytes(6, 0)})),
+      Cell(0x0006, 1, 1, 15, Cat({TBytes{1, 0, 1, 0, 0, 0, 0xFF, 0xFF}, TBytes(6, 0)})),
+      Cell(0x0006, 1, 2, 15, Cat({TBytes{2, 0, 0x2A, 0, 0, 0, 0xFF, 0xFF}, TBytes(6, 0)})),
+      Cell(0x0205, 2, 0, 15, {0x07, 1}), Cell(0x0205, 2, 1, 15, {1, 0}), Cell(0x0205, 2, 2, 15, {0, 0}),
+      Cell(0x0205, 2, 3, 15, {0x55, 1}),
+      Label(3, 0, "plain"),
+      // A count past the body gives what the body holds.
+      Cell(0x0204, 3, 1, 15, {50, 0, 0, 'a', 'b'}),
+  });
+  const auto doc = Load(Workbook({}, {"S"}, {body}));
+  const vyk::TExcelSheet& s = doc->Sheets(0);
+  EXPECT_EQ(Text(s, 0, 0), "later");
+  EXPECT_EQ(Text(s, 1, 0), "");
+  // Boolean and error results read as BOOLERR cells do.
+  EXPECT_EQ(Text(s, 1, 1), "True");
+  EXPECT_EQ(Text(s, 1, 2), "#N/A");
+  EXPECT_EQ(Text(s, 2, 0), "#DIV/0!");
+  EXPECT_EQ(Text(s, 2, 1), "True");
+  EXPECT_EQ(Text(s, 2, 2), "False");
+  EXPECT_EQ(Text(s, 2, 3), "");
+  EXPECT_EQ(Text(s, 3, 0), "plain");
+  EXPECT_EQ(Text(s, 3, 1), "ab");
+}
+
+TEST(ExcelSheetRecords, ChartSubstreamsStayOut) {
+  const TBytes body = Cat({Label(0, 0, "before"), Bof(0x0020), Label(5, 5, "chart"), PageSetup(9, 0), Bof(0x0020),
+                           Label(6, 6, "nested"), Eof(), Label(7, 7, "outer chart"), Eof(), Label(1, 0, "after")});
+  const auto doc = Load(Workbook({}, {"S"}, {body}));
+  const vyk::TExcelSheet& s = doc->Sheets(0);
+  EXPECT_EQ(Text(s, 0, 0), "before");
+  EXPECT_EQ(Text(s, 1, 0), "after");
+  EXPECT_EQ(s.FRowCount, 2);
+  EXPECT_EQ(Text(s, 5, 5), "<none>");
+  EXPECT_TRUE(s.FPageSize.empty());
+}
+
+TEST(ExcelSheetRecords, AnEmptyWorksheetLeavesItsSheetToTheNext) {
+  const auto doc = Load(Workbook({}, {"A", "Empty", "C"}, {Label(0, 0, "a"), {}, Label(0, 0, "c")}));
+  ASSERT_EQ(doc->SheetCount(), 2);
+  EXPECT_EQ(platform::StringToUtf8(doc->Sheets(0).FName), "A");
+  EXPECT_EQ(platform::StringToUtf8(doc->Sheets(1).FName), "C");
+  EXPECT_EQ(Text(doc->Sheets(1), 0, 0), "c");
+}
+
+TEST(ExcelSheetRecords, PageSetupRecords) {
+  struct {
+    uint16_t Paper, Flags;
+    const char* Expected;
+  } cases[] = {
+      {9, 0, "A4 landscape"},         {9, 0x02, "A4 portrait"}, {9, 0x40, "A4 portrait"},
+      {9, 0x04, ""},                  {1, 0x02, "8.5in 11in portrait"},
+      {36, 0, "110mm 230mm landscape"}, {77, 0x02, " portrait"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    const auto doc = Load(Workbook({}, {"S"}, {Cat({Label(0, 0, "x"), PageSetup(c.Paper, c.Flags)})}));
+    EXPECT_EQ(platform::StringToUtf8(doc->Sheets(0).FPageSize), c.Expected);
+  }
+}
+
+TEST(ExcelSheetRecords, MergedCells) {
+  const TBytes body = Cat({Label(0, 0, "x"), Label(4, 3, "y"), Merge({{2, 4, 1, 3}})});
+  const auto doc = Load(Workbook({}, {"S"}, {body}));
+  const vyk::TExcelSheet& s = doc->Sheets(0);
+  const vyk::TExcelCell* first = s.FindCell(2, 1);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->ColSpan, 3);
+  EXPECT_EQ(first->RowSpan, 3);
+  EXPECT_FALSE(first->Covered);
+  int covered = 0;
+  for (int r = 2; r <= 4; ++r)
+    for (int c = 1; c <= 3; ++c)
+      if (const vyk::TExcelCell* cell = s.FindCell(r, c); cell && cell->Covered) ++covered;
+  EXPECT_EQ(covered, 8);
+}
+
+TEST(ExcelSheetRecords, HugeRowsAndMergesMakeNoGrid) {
+  // colMac 65535 on every row and a merge over the whole grid: cells come from cell
+  // records only, and the merge covers the sheet's own rows within 256 columns.
+  TBytes rows;
+  for (uint16_t r = 0; r < 200; ++r) rows = Cat({rows, Row(r, 65535, 0)});
+  const TBytes body = Cat({rows, Label(3, 1, "z"), Rec(0x00D7, {}), Merge({{0, 65535, 0, 65535}})});
+  const auto doc = Load(Workbook({}, {"S"}, {body}));
+  const vyk::TExcelSheet& s = doc->Sheets(0);
+  EXPECT_EQ(s.FRowCount, 200);
+  EXPECT_EQ(s.FRows.Find(3)->LastCol, 65535);
+  EXPECT_EQ(s.FRows.Find(150)->Cells.StoredCount(), 256);
+  EXPECT_EQ(s.FMaxCol, 255);
+  EXPECT_EQ(s.FindCell(0, 0)->ColSpan, 256);
+}
+
+TEST(ExcelSheetRecords, CellsInFarCornersAreRefusedAsTooLarge) {
+  // Four cells span the whole BIFF8 grid: 65536 x 256 empty table cells to write.
+  const TBytes corners = Cat({Label(0, 0, "a"), Label(0, 255, "b"), Label(65535, 0, "c"), Label(65535, 255, "d")});
+  const auto doc = Load(Workbook({}, {"S"}, {corners}));
+  EXPECT_THROW(doc->GetHTML(), vyk::EHtOfficeTooLarge);
+  // A sheet of 2048 rows by 256 columns is written.
+  const auto fits = Load(Workbook({}, {"S"}, {Cat({Label(0, 0, "a"), Label(2047, 255, "d")})}));
+  EXPECT_FALSE(fits->GetHTML().empty());
+}
+
+TEST(ExcelSheetRecords, ColumnsAndRows) {
+  TBytes col;
+  Put16(col, 2);
+  Put16(col, 65535);
+  Put16(col, 2560);
+  Put16(col, 15);
+  Put16(col, 1);
+  TBytes defWidth;
+  Put16(defWidth, 10);
+  const TBytes body = Cat({Rec(0x0055, defWidth), Rec(0x007D, col), Row(0, 4, 0x20, 600), Row(1, 4, 0, 255),
+                           Row(2, 4, 0, 0x8007), Row(3, 4, 0, 9000), Label(0, 0, "h"), Label(1, 0, "v"),
+                           Rec(0x00D7, {})});
+  const auto doc = Load(Workbook({}, {"S"}, {body}));
+  const vyk::TExcelSheet& s = doc->Sheets(0);
+  ASSERT_EQ(s.FCols.size(), 256u);
+  EXPECT_EQ(s.FCols[0].Width, 80);
+  EXPECT_EQ(s.FCols[2].Width, 70);
+  EXPECT_TRUE(s.FCols[255].Hidden);
+  EXPECT_TRUE(s.RowIsHidden(0));
+  EXPECT_FALSE(s.RowIsHidden(1));
+  EXPECT_EQ(s.FRows.Find(0)->Height, 600);
+  // The default-height flag of older writers, and a height past the format's tallest row.
+  EXPECT_EQ(s.FRows.Find(2)->Height, 0);
+  EXPECT_EQ(s.FRows.Find(3)->Height, 8192);
+  EXPECT_EQ(Text(s, 1, 0), "v");
+}
+
+TEST(ExcelSheetRecords, TheRowCapSkipsRowsPastItButNotHiddenOnes) {
+  TBytes body;
+  for (uint16_t r = 0; r < 6; ++r) body = Cat({body, Row(r, 1, r == 1 ? 0x20 : 0)});
+  for (uint16_t r = 0; r < 6; ++r) body = Cat({body, Label(r, 0, "r" + std::to_string(r))});
+  body = Cat({body, Rec(0x00D7, {})});
+  const auto doc = Load(Workbook({}, {"S"}, {body}), 3);
+  const vyk::TExcelSheet& s = doc->Sheets(0);
+  // Row 1 is hidden and does not count: rows 0, 2 and 3 are the three shown.
+  EXPECT_EQ(Text(s, 0, 0), "r0");
+  EXPECT_EQ(Text(s, 1, 0), "r1");
+  EXPECT_EQ(Text(s, 3, 0), "r3");
+  EXPECT_EQ(Text(s, 4, 0), "<none>");
+  EXPECT_EQ(s.FRowCount, 4);
+  EXPECT_TRUE(doc->Truncated);
+  EXPECT_FALSE(Load(Workbook({}, {"S"}, {body}))->Truncated);
+}
+
+TEST(ExcelSheetRecords, DatesOfThe1904SystemAndFormatRecords) {
+  TBytes mode;
+  Put16(mode, 1);
+  TBytes format;
+  Put16(format, 164);
+  Put16(format, 8);
+  format.push_back(0);
+  format = Cat({format, Ascii("yyyy-mmm")});
+  const TBytes globals = Cat({Rec(0x0022, mode), Rec(0x041E, format), XFs(16, 14), XF(164), XF(46)});
+  const auto doc = Load(Workbook(globals, {"S"}, {Cat({Rk(0, 0, 16, (43661u << 2) | 2), Rk(0, 1, 17, (7u << 2) | 2),
+                                                       Number(0, 2, 18, 1.5)})}));
+  const vyk::TExcelSheet& s = doc->Sheets(0);
+  // 43661 days after 1904-01-01.
+  EXPECT_EQ(Text(s, 0, 0), "7/16/2023");
+  // Elapsed hours count no epoch.
+  EXPECT_EQ(Text(s, 0, 2), "36:00:00");
+  // A custom format is kept for its XF; its cells stay unformatted.
+  EXPECT_EQ(Text(s, 0, 1), "7");
+  EXPECT_EQ(platform::StringToUtf8(doc->NumberFormatCode(17)), "yyyy-mmm");
+  EXPECT_EQ(platform::StringToUtf8(doc->NumberFormatCode(16)), "M/d/yyyy");
+}
+
+TEST(ExcelSheetRecords, Biff5LabelsInTheWorkbooksCodePage) {
+  TBytes codePage;
+  Put16(codePage, 1251);
+  TBytes label;
+  Put16(label, 6);
+  label = Cat({label, {0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2}});
+  TBytes rstring;
+  Put16(rstring, 2);
+  rstring = Cat({rstring, {0xC4, 0xE0}, TBytes(4, 0)});
+  // A bare stream reads as BIFF5.
+  vyk::TExcelDocument doc;
+  doc.SetTextMode(true);
+  doc.LoadFromBytes(Workbook(Rec(0x0042, codePage), {"S"}, {Cat({Cell(0x0204, 0, 0, 15, label),
+                                                                 Cell(0x00D6, 0, 1, 15, rstring)})}, 0x0500));
+  EXPECT_FALSE(doc.FIsBiff8);
+  EXPECT_EQ(Text(doc.Sheets(0), 0, 0), "Привет");
+  EXPECT_EQ(Text(doc.Sheets(0), 0, 1), "Да");
+}
+
+TEST(ExcelSheetRecords, BuiltinNumberFormats) {
+  struct {
+    int32_t Id;
+    const char* Text;
+    uint8_t Kind;
+  } cases[] = {
+      {0, "", 0},          {1, "0", 1},         {3, "#,##0", 1},         {9, "0%", 1},
+      {11, "0.00E+00", 1}, {13, "# ?\?/??", 1}, {14, "M/d/yyyy", 4},     {17, "mmm-yy", 4},
+      {18, "h:mm AM/PM", 5}, {22, "m/d/yyyy h:mm", 6}, {23, "", 0},      {27, "[$-404]e/m/d", 4},
+      {46, "[h]:mm:ss", 5}, {55, "yyyy/mm/dd", 4}, {57, "[$-404]e/m/d", 4}, {70, "t# ?\?/??", 1},
+      {71, "", 0},         {164, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Id);
+    EXPECT_EQ(platform::StringToUtf8(vyk::BuiltinNumberFormat(c.Id)), c.Text);
+    EXPECT_EQ(vyk::BuiltinNumberFormatKind(c.Id), c.Kind);
+  }
+}
+
+TEST(ExcelSheetRecords, NumbersToText) {
+  struct {
+    const char16_t* Format;
+    double Value;
+    const char* Text;
+  } cases[] = {
+      {u"", 8.02, "8.02"},        {u"", 1e-7, "0"},           {u"0.00", 3.14159, "3.14"},
+      {u"0.00%", 0.1234, "12.34%"}, {u"#,##0.00", 1234.5, "1 234.50"}, {u"0.00E+00", 12345, "1.23E+04"},
+      {u"d-mmm-yy", 45123, "16-Jul-23"}, {u"h:mm:ss", 0.5, "12:00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    double v = c.Value;
+    EXPECT_EQ(platform::StringToUtf8(vyk::SheetNumberText(c.Format, v)), c.Text);
+  }
+}
+
+}  // namespace
+}  // namespace tests::sheets

@@ -1,0 +1,546 @@
+// TExcelDocument::ReadSheets: the walk over the record list that fills the sheets
+// with cells, rows, columns, merges and page setup ([MS-XLS] 2.4), keeping the records
+// of embedded chart substreams out and applying the preview's row cap.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/rtl/CodePage.h"
+#include "vyk/htoffice/BinaryHelpers.h"
+#include "vyk/htoffice/sheets/ExcelDocument.h"
+#include "vyk/htoffice/sheets/ExcelSheet.h"
+#include "vyk/htoffice/sheets/ExcelText.h"
+#include "vyk/htoffice/sheets/SheetGuards.h"
+#include "vyk/htoffice/sheets/SheetNumbers.h"
+#include "vyk/htutils/Colors.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+namespace {
+
+namespace rec {
+constexpr uint16_t kNumber2 = 0x0003;
+constexpr uint16_t kLabel2 = 0x0004;
+constexpr uint16_t kFormula = 0x0006;
+constexpr uint16_t kDateMode = 0x0022;
+constexpr uint16_t kPrintHeaders = 0x002A;
+constexpr uint16_t kPrintGridLines = 0x002B;
+constexpr uint16_t kDefColWidth = 0x0055;
+constexpr uint16_t kColInfo = 0x007D;
+constexpr uint16_t kSetup = 0x00A1;
+constexpr uint16_t kMulRk = 0x00BD;
+constexpr uint16_t kMulBlank = 0x00BE;
+constexpr uint16_t kRString = 0x00D6;
+constexpr uint16_t kDbCell = 0x00D7;
+constexpr uint16_t kMergedCells = 0x00E5;
+constexpr uint16_t kLabelSst = 0x00FD;
+constexpr uint16_t kBlank = 0x0201;
+constexpr uint16_t kNumber = 0x0203;
+constexpr uint16_t kLabel = 0x0204;
+constexpr uint16_t kBoolErr = 0x0205;
+constexpr uint16_t kRow = 0x0208;
+constexpr uint16_t k021D = 0x021D;
+constexpr uint16_t kDefaultRowHeight = 0x0225;
+constexpr uint16_t kRk = 0x027E;
+constexpr uint16_t kFormat = 0x041E;
+constexpr uint16_t kShrFmla = 0x04BC;
+}  // namespace rec
+
+// The columns of a BIFF8 worksheet; COLINFO and MERGEDCELLS reach no further.
+constexpr int32_t kXlsColumns = 256;
+// Covered cells MERGEDCELLS makes in one sheet: past them merges keep their spans only.
+constexpr int64_t kMaxCoveredCells = int64_t{1} << 20;
+// The tallest row the format allows, in twips.
+constexpr uint16_t kMaxRowTwips = 8192;
+// Days from 1899-12-30 to 1904-01-01, the epoch of workbooks in the 1904 date system.
+constexpr double k1904Shift = 1462;
+
+constexpr const char16_t* kPaperSizes[36] = {
+    u"8.5in 11in",    u"8.5in 11in",      u"11in 17in",       u"17in 11in",      u"8.5in 14in",  u"5.5in 8.5in",
+    u"7.25in 10.5in", u"A3",              u"A4",              u"A4",             u"A5",          u"250mm 354mm",
+    u"182mm 257mm",   u"8.5in 13in",      u"215mm 275mm",     u"10in 14in",      u"11in 17in",   u"8.5in 11in",
+    u"3.875in 8.875in", u"4.125in 9.5in", u"4.5in 10.375in",  u"4in 11in",       u"5in 11.5in",  u"432mm 559mm",
+    u"559mm 864mm",   u"864mm 1118mm",    u"110mm 220mm",     u"162mm 229mm",    u"324mm 458mm", u"229mm 324mm",
+    u"114mm 162mm",   u"114mm 229mm",     u"250mm 353mm",     u"176mm 250mm",    u"176mm 125mm", u"110mm 230mm",
+};
+
+double Float64At(const TExcelRecord& R, size_t At) {
+  uint64_t bits = 0;
+  for (size_t i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(R.Byte(At + i)) << (8 * i);
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+String ErrorText(uint8_t Code) {
+  switch (Code) {
+    case 0x00: return u"#NULL!";
+    case 0x07: return u"#DIV/0!";
+    case 0x0F: return u"#VALUE!";
+    case 0x17: return u"#REF!";
+    case 0x1D: return u"#NAME?";
+    case 0x24: return u"#NUM!";
+    case 0x2A: return u"#N/A";
+    case 0x2B: return u"#GETTING_DATA";
+    default: return {};
+  }
+}
+
+// Count UTF-16LE characters from Start, fewer at the end of the body.
+String Utf16At(const TExcelRecord& R, size_t Start, size_t Count) {
+  String s;
+  for (size_t i = 0; i < Count && Start + 2 * i + 1 < R.Data.size(); ++i)
+    s += static_cast<char16_t>(R.Word(Start + 2 * i));
+  return s;
+}
+
+class TSheetWalk {
+ public:
+  explicit TSheetWalk(TExcelDocument& ADoc) : D(ADoc), R(ADoc.FRecords) {}
+
+  void Run() {
+    D.FCodePage = 0;
+    if (!D.FIsBiff8) {
+      D.FCodePage = D.FRecords.CodePage();
+      if (D.FCodePage == 0) D.FCodePage = D.FRecords.FontCodePage();
+    }
+    FNames = CollectSheetNames(R, D.FIsBiff8, D.FCodePage);
+    for (FPos = 0; FPos < R.Count(); ++FPos) {
+      const TExcelRecord& r = RecordAt(R, FPos);
+      if (r.Id == xlsrec::kBof) {
+        ChartBof(r);
+      } else if (r.Id == xlsrec::kEof) {
+        if (!FCharts.empty()) FCharts.pop_back();
+        FInChart = !FCharts.empty() && FCharts.back();
+        continue;
+      } else if (FInChart && (IsSheetCellRecord(r.Id) || r.Id == rec::kSetup)) {
+        continue;
+      }
+      if (CapSkips(r)) continue;
+      Dispatch(r);
+    }
+    if (!FNames.Offsets.empty())
+      for (size_t i = 1; i < D.FSheets.size(); ++i)
+        if (D.FSheets[i]->FRows.Count() == 0) D.FSheets[i]->FName.clear();
+  }
+
+ private:
+  void ChartBof(const TExcelRecord& r) {
+    const uint16_t dt = r.Data.size() >= 4 ? r.Word(2) : r.Data.size() == 3 ? r.Byte(2) : 0;
+    if (dt != 0x0020) FCharts.clear();
+    FCharts.push_back(dt == 0x0020);
+    FInChart = FCharts.back();
+  }
+
+  bool IsCapped(const TExcelRecord& r) const {
+    switch (r.Id) {
+      case rec::kRString:
+        return !D.FIsBiff8;
+      case rec::kNumber2: case rec::kLabel2: case rec::kFormula: case rec::kMulRk: case rec::kMulBlank:
+      case rec::kLabelSst: case rec::kBlank: case rec::kNumber: case rec::kLabel: case rec::kBoolErr:
+      case rec::kRow: case rec::kRk:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The row-cap test: true when the record is to be skipped.
+  bool CapSkips(const TExcelRecord& r) {
+    if (r.Data.size() < 2 || !IsCapped(r)) return false;
+    const int32_t row = r.Word(0);
+    if (FCapSheet != D.FSheet) {
+      FCapSheet = D.FSheet;
+      FCapRow = INT32_MAX;
+      FHiddenRows = 0;
+      FVisibleRows = 0;
+    }
+    if (row < FCapRow) {
+      bool hidden;
+      if (r.Id == rec::kRow) {
+        hidden = r.Data.size() >= 14 && (r.Word(12) & 0x20) != 0;
+      } else {
+        const TExcelRow* existing = D.FSheet->FRows.Find(row);
+        if (existing && existing->Defined) return existing->Hidden() && row >= D.MaxRows;
+        hidden = D.FSheet->FRowsHidden;
+        if (hidden) return row >= D.MaxRows;
+      }
+      if (RowPastCap(row, D.MaxRows, FHiddenRows, FVisibleRows, hidden, D.FSheet->FRowsHidden)) FCapRow = row;
+    }
+    if (row < FCapRow) return false;
+    D.Truncated = true;
+    return true;
+  }
+
+  TExcelCell& BeginCell(const TExcelRecord& r) {
+    TExcelCell& cell = D.FSheet->Cell(r.Word(0), r.Word(2));
+    cell.XF = r.Word(4);
+    return cell;
+  }
+
+  // The built-in format of XF (lower-cased when asked) and its kind; Found is false
+  // when the workbook has no such XF.
+  String XFFormat(int32_t XF, bool Lower, uint8_t& Kind, bool& Found) const {
+    const TExcelRecord* xf = D.XFRecord(XF);
+    Found = xf != nullptr;
+    if (!xf) return {};
+    const uint16_t id = xf->Word(2);
+    Kind = BuiltinNumberFormatKind(id);
+    const String f = BuiltinNumberFormat(id);
+    return Lower ? platform::LowerCase(f) : f;
+  }
+
+  void NumberCell(TExcelCell& Cell, const String& Format, uint8_t Kind, double Value) {
+    // Dates only: a time of day is the same in both systems, and elapsed hours ("[h]")
+    // count no epoch.
+    if (D.FDate1904 && (Kind == kFormatDate || Kind == kFormatDateTime)) Value += k1904Shift;
+    Cell.Text = SheetNumberText(Format, Value);
+    Cell.Format = Format;
+    Cell.Value = Value;
+    Cell.Kind = Kind;
+  }
+
+  void RkOrNumber(TExcelCell& Cell, double Value) {
+    uint8_t kind = kFormatNumber;
+    bool found;
+    const String f = XFFormat(Cell.XF, false, kind, found);
+    NumberCell(Cell, f, found ? kind : kFormatNumber, Value);
+  }
+
+  void Dispatch(const TExcelRecord& r) {
+    TExcelSheet& s = *D.FSheet;
+    switch (r.Id) {
+      case rec::kNumber2:
+        BeginCell(r).Text = HtFormatFloat(u"0.######", Float64At(r, 7));
+        break;
+      case rec::kLabel2: {
+        TExcelCell& cell = BeginCell(r);
+        const size_t n = std::min<size_t>(r.Byte(7), r.Data.size() > 8 ? r.Data.size() - 8 : 0);
+        const std::span<const uint8_t> bytes(r.Data.data() + std::min<size_t>(8, r.Data.size()), n);
+        if (D.FCodePage != 0) cell.Text = DecodeXlsBytes(bytes, D.FCodePage);
+        else if (D.FStringCodePage == 0) cell.Text = AsciiBytesToString(bytes, 0, static_cast<int32_t>(n));
+        else cell.Text = platform::DecodeCodePage(D.FStringCodePage,
+                                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), n));
+        break;
+      }
+      case rec::kFormula:
+        Formula(r);
+        break;
+      case rec::kDateMode:
+        D.FDate1904 = r.Word(0) == 1;
+        break;
+      case rec::kPrintHeaders:
+        s.FShowHeaders = r.Byte(0) != 0;
+        break;
+      case rec::kPrintGridLines:
+        s.FGridLines = r.Byte(0) != 0;
+        break;
+      case rec::kDefColWidth:
+        D.FDefColWidth = r.Word(0) * 8;
+        s.FDefColWidth = D.FDefColWidth;
+        break;
+      case rec::kColInfo:
+        ColInfo(r);
+        break;
+      case xlsrec::kBoundSheet:
+        s.FName = BoundSheetName(r, D.FIsBiff8, D.FCodePage);
+        break;
+      case xlsrec::kPalette: {
+        const size_t n = std::min<size_t>(r.Word(0), r.Data.size() >= 2 ? (r.Data.size() - 2) / 4 : 0);
+        D.FPalette.clear();
+        for (size_t i = 0; i < n; ++i) D.FPalette.push_back(HtSwapRB(r.Long(2 + 4 * i) & 0xFFFFFF) | 0xFF000000u);
+        break;
+      }
+      case rec::kSetup:
+        Setup(r);
+        break;
+      case rec::kMulRk:
+        MulRk(r);
+        break;
+      case rec::kMulBlank: {
+        const size_t n = r.Data.size() >= 6 ? (r.Data.size() - 6) / 2 : 0;
+        for (size_t i = 0; i < n; ++i) s.Cell(r.Word(0), r.Word(2) + static_cast<int32_t>(i)).XF = r.Word(4 + 2 * i);
+        break;
+      }
+      case rec::kRString:
+        if (!D.FIsBiff8 && r.Data.size() > 7) BeginCell(r).Text = XlsByteString(r.Data, 8, r.Word(6), false, D.FCodePage);
+        break;
+      case rec::kMergedCells:
+        MergedCells(r);
+        break;
+      case rec::kLabelSst: {
+        TExcelCell& cell = BeginCell(r);
+        const uint32_t i = r.Long(6);
+        if (i < D.FSST.size()) {
+          cell.Text = D.FSST[i].Text;
+          cell.IsHtml = D.FSST[i].IsHtml;
+        }
+        break;
+      }
+      case rec::kBlank:
+        s.Cell(r.Word(0), r.Word(2)).XF = r.Word(4);
+        break;
+      case rec::kNumber:
+        // Deliberately in the cell's number format, as RK values are: writers store
+        // every number that is not a small integer or a short decimal (LibreOffice all
+        // of them) as NUMBER, so dates and percentages would show as bare values.
+        RkOrNumber(BeginCell(r), Float64At(r, 6));
+        break;
+      case rec::kLabel:
+        Label(r);
+        break;
+      case rec::kBoolErr: {
+        TExcelCell& cell = BeginCell(r);
+        if (r.Byte(7) == 0) cell.Text = r.Byte(6) != 0 ? u"True" : u"False";
+        else cell.Text = ErrorText(r.Byte(6));
+        break;
+      }
+      case rec::kRow:
+        RowBlock();
+        break;
+      case rec::kDefaultRowHeight:
+        if (r.Data.size() >= 2) s.FRowsHidden = (r.Byte(0) & 0x02) != 0;
+        break;
+      case rec::kRk:
+        RkOrNumber(BeginCell(r), RkValue(r.Long(6)));
+        break;
+      case rec::kFormat:
+        Format(r);
+        break;
+      case xlsrec::kBof:
+        if (r.Byte(2) == 0x10) WorksheetBof(r);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void WorksheetBof(const TExcelRecord& r) {
+    if (D.FSheet->FRows.Count() > 0) {
+      if (FFirstWorksheet && !FNames.Offsets.empty()) D.FSheet->FName.clear();
+      D.FSheets.push_back(std::make_unique<TExcelSheet>(&D));
+      D.FSheet = D.FSheets.back().get();
+    }
+    FFirstWorksheet = false;
+    while (FName < FNames.Offsets.size() && FNames.Offsets[FName] < r.Offset) ++FName;
+    if (FName < FNames.Offsets.size() && FNames.Offsets[FName] == r.Offset) D.FSheet->FName = FNames.Names[FName];
+  }
+
+  void Formula(const TExcelRecord& r) {
+    TExcelCell& cell = BeginCell(r);
+    if (r.Byte(12) == 0xFF && r.Byte(13) == 0xFF) {
+      cell.Kind = kFormatGeneral;
+      cell.Value = 0;
+      // Deliberately shown, as BOOLERR cells are: a Boolean or error result left empty
+      // would lose what the cell says.
+      if (r.Byte(6) == 1) cell.Text = r.Byte(8) != 0 ? u"True" : u"False";
+      if (r.Byte(6) == 2) cell.Text = ErrorText(r.Byte(8));
+      if (r.Byte(6) != 0) return;
+      for (int32_t k = FPos + 1; k <= FPos + 2 && k < R.Count(); ++k) {
+        const TExcelRecord& next = RecordAt(R, k);
+        if (next.Id != xlsrec::kString) continue;
+        cell.Text = D.FIsBiff8 ? StringRecordText(next) : BiffStringRecord5(next, D.FCodePage);
+        return;
+      }
+      return;
+    }
+    uint8_t kind = kFormatGeneral;
+    bool found;
+    const String f = XFFormat(cell.XF, true, kind, found);
+    NumberCell(cell, f, found ? kind : kFormatGeneral, Float64At(r, 6));
+  }
+
+  void MulRk(const TExcelRecord& r) {
+    const size_t n = r.Data.size() >= 6 ? (r.Data.size() - 6) / 6 : 0;
+    uint8_t kind = kFormatGeneral;
+    for (size_t i = 0; i < n; ++i) {
+      const uint16_t xf = r.Word(4 + 6 * i);
+      TExcelCell& cell = D.FSheet->Cell(r.Word(0), r.Word(2) + static_cast<int32_t>(i));
+      bool found;
+      uint8_t k = kind;
+      const String f = XFFormat(xf, true, k, found);
+      if (found) kind = k;
+      NumberCell(cell, f, kind, RkValue(r.Long(6 + 6 * i)));
+      cell.XF = xf;
+    }
+  }
+
+  void Label(const TExcelRecord& r) {
+    TExcelCell& cell = BeginCell(r);
+    const size_t n = r.Word(6);
+    if (!D.FIsBiff8) {
+      cell.Text = XlsByteString(r.Data, 8, static_cast<int64_t>(n), false, D.FCodePage);
+    } else if (r.Byte(8) & 1) {
+      cell.Text = Utf16At(r, 9, n);
+    } else {
+      cell.Text = XlsByteString(r.Data, 9, static_cast<int64_t>(n), true, 0);
+    }
+  }
+
+  void ColInfo(const TExcelRecord& r) {
+    TExcelSheet& s = *D.FSheet;
+    const int32_t first = r.Word(0);
+    const int32_t last = std::min<int32_t>(r.Word(2), kXlsColumns - 1);
+    if (s.FCols.size() < static_cast<size_t>(last) + 1)
+      s.FCols.resize(static_cast<size_t>(last) + 1, TExcelCol{static_cast<float>(D.FDefColWidth), false, 0});
+    for (int32_t c = first; c <= last; ++c) {
+      TExcelCol& col = s.FCols[static_cast<size_t>(c)];
+      col.Width = static_cast<float>(r.Word(4)) / 256.0f * 7.0f;
+      col.Hidden = (r.Word(8) & 1) != 0;
+      col.XF = r.Word(6);
+    }
+  }
+
+  void Setup(const TExcelRecord& r) {
+    const uint16_t paper = r.Word(0);
+    const uint16_t flags = r.Word(10);
+    if (flags & 0x04) return;
+    String& size = D.FSheet->FPageSize;
+    if (paper >= 1 && paper <= 36) size = kPaperSizes[paper - 1];
+    size += (flags & 0x40) || (flags & 0x02) ? u" portrait" : u" landscape";
+  }
+
+  // A merge spans its first cell's rows and columns; the cells inside it that are made
+  // are marked covered, within the sheet's rows, the format's columns and a budget, so
+  // that one entry cannot ask for the whole grid.
+  void MergedCells(const TExcelRecord& r) {
+    TExcelSheet& s = *D.FSheet;
+    const int32_t cap = FCapSheet == D.FSheet ? FCapRow : INT32_MAX;
+    const size_t n = r.Data.size() >= 2 ? (r.Data.size() - 2) / 8 : 0;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t at = 2 + 8 * i;
+      const int32_t rwFirst = r.Word(at), colFirst = r.Word(at + 4);
+      int32_t rwLast = r.Word(at + 2);
+      const int32_t colLast = std::min<int32_t>(r.Word(at + 6), kXlsColumns - 1);
+      if (rwFirst >= cap || colFirst > colLast) continue;
+      if (rwLast >= cap) rwLast = cap - 1;
+      TExcelCell& first = s.Cell(rwFirst, colFirst);
+      first.ColSpan = static_cast<uint16_t>(colLast - colFirst + 1);
+      first.RowSpan = rwLast - rwFirst + 1;
+      if (rwLast < rwFirst) continue;
+      const int32_t lastRow = std::min(rwLast, std::max(s.RowExtent(), rwFirst + 1) - 1);
+      const int64_t cells = (int64_t{lastRow} - rwFirst + 1) * (colLast - colFirst + 1);
+      if (FCoveredCells + cells > kMaxCoveredCells) continue;
+      FCoveredCells += cells;
+      for (int32_t row = rwFirst; row <= lastRow; ++row)
+        for (int32_t c = colFirst; c <= colLast; ++c)
+          if (row != rwFirst || c != colFirst) s.Cell(row, c).Covered = true;
+    }
+  }
+
+  void RowBlock() {
+    for (; FPos < R.Count() && RecordAt(R, FPos).Id == rec::kRow; ++FPos) {
+      const TExcelRecord& r = RecordAt(R, FPos);
+      if (CapSkips(r)) continue;
+      TExcelSheet& s = *D.FSheet;
+      const int32_t rw = r.Word(0);
+      TExcelRow& row = s.FRows.Ensure(rw);
+      s.FRowCount = std::max(s.FRowCount, rw + 1);
+      // Bit 15 of the height marks a row of the default height in older writers; the
+      // format's heights end at 8192 twips, and a taller row leaves the page no room.
+      const uint16_t height = r.Word(6);
+      row.Height = height & 0x8000 ? 0 : std::min<uint16_t>(height, kMaxRowTwips);
+      row.XFRaw = r.Word(14);
+      row.HasXF = (r.Word(12) & 0x80) != 0;
+      row.XF = r.Word(14) & 0x0FFF;
+      // The column limit is kept, not filled with cells: cells come from cell records.
+      row.FirstCol = r.Word(2);
+      row.LastCol = r.Word(4);
+      if (r.Data.size() >= 14) row.Flags = r.Word(12);
+      row.Defined = true;
+      if (row.Hidden()) {
+        ++FHiddenRows;
+        if (rw >= D.MaxRows) row.Cells.Clear();
+      } else {
+        ++FVisibleRows;
+      }
+    }
+    for (; FPos < R.Count(); ++FPos) {
+      const TExcelRecord& r = RecordAt(R, FPos);
+      if (r.Id == rec::kDbCell) break;
+      if (CapSkips(r)) continue;
+      switch (r.Id) {
+        case rec::kFormula: case rec::kMulRk: case rec::kMulBlank: case rec::kLabelSst: case rec::kBlank:
+        case rec::kNumber: case rec::kLabel: case rec::kBoolErr: case rec::kRk:
+          Dispatch(r);
+          break;
+        case xlsrec::kString: case rec::k021D: case rec::kShrFmla:
+          break;
+        default:
+          // The walk dispatches the record that ends the block.
+          --FPos;
+          return;
+      }
+    }
+    // Leaves the DBCELL (or the end) to the walk.
+    --FPos;
+  }
+
+  // FORMAT ([MS-XLS] 2.4.126): the code of a number format by its id.
+  void Format(const TExcelRecord& r) {
+    const uint16_t id = r.Word(0);
+    String code;
+    if (D.FIsBiff8) {
+      const size_t n = r.Word(2);
+      code = r.Byte(4) & 1 ? Utf16At(r, 5, n) : XlsByteString(r.Data, 5, static_cast<int64_t>(n), true, 0);
+    } else {
+      code = XlsByteString(r.Data, 3, r.Byte(2), false, D.FCodePage);
+    }
+    D.FFormats[id] = std::move(code);
+  }
+
+  static double RkValue(uint32_t X) {
+    double v;
+    if (X & 2) {
+      v = static_cast<double>(static_cast<int32_t>(X) >> 2);
+    } else {
+      const uint64_t bits = static_cast<uint64_t>(X & 0xFFFFFFFCu) << 32;
+      std::memcpy(&v, &bits, sizeof v);
+    }
+    return X & 1 ? v / 100 : v;
+  }
+
+  TExcelDocument& D;
+  TExcelRecords& R;
+  TExcelSheetNames FNames;
+  size_t FName = 0;
+  int32_t FPos = 0;
+  std::vector<bool> FCharts;
+  bool FInChart = false;
+  bool FFirstWorksheet = true;
+  const TExcelSheet* FCapSheet = nullptr;
+  int32_t FCapRow = INT32_MAX;
+  int32_t FHiddenRows = 0;
+  int32_t FVisibleRows = 0;
+  int64_t FCoveredCells = 0;
+};
+
+}  // namespace
+
+bool IsSheetCellRecord(uint16_t Id) {
+  switch (Id) {
+    case 0x0003: case 0x0004: case 0x0006: case 0x002A: case 0x002B: case 0x0055: case 0x007D:
+    case 0x00BD: case 0x00BE: case 0x00D6: case 0x00E5: case 0x00FD: case 0x0201: case 0x0203:
+    case 0x0204: case 0x0205: case 0x0208: case 0x0225: case 0x027E: case 0x04BC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TExcelDocument::ReadSheets() {
+  FDate1904 = false;
+  FFormats.clear();
+  TSheetWalk(*this).Run();
+}
+
+String TExcelDocument::NumberFormatCode(int32_t XF) const {
+  const TExcelRecord* xf = XFRecord(XF);
+  if (!xf) return {};
+  const uint16_t id = xf->Word(2);
+  const auto found = FFormats.find(id);
+  return found != FFormats.end() ? found->second : BuiltinNumberFormat(id);
+}
+
+}  // namespace vyk
