@@ -334,6 +334,10 @@ bool TTableElement::ChoosePageSlice(bool FixedBlock, bool MarkBefore, float Capt
     else if (Caption) Caption->BeforeCalcLayout();
   }
   for (int32_t r = FirstBodyRow; r <= LastBodyRow; ++r) DistributeSpanHeight(r + headers);
+  // Rows placed here while more follow are what this page shows of the table, rows with
+  // nothing in them too: else a page of empty rows ends the paging, and the rest of the
+  // table and all after it are lost.
+  if (LastBodyRow >= FirstBodyRow && LastBodyRow < Body->Count() - 1) d->PageHasBlockContent = true;
   LastBodyRow += headers;
   return true;
 }

@@ -41,6 +41,24 @@ TEST(TablePaging, ThreePagesRepeatTheHeaderAndShowTheCaptionOnce) {
   EXPECT_EQ(t->LastDoneBodyRow, 11);
 }
 
+// Rows with nothing in them are still the table: a page holding only such rows goes on
+// to the rest of the table and to what follows it, which a page without content would end.
+TEST(TablePaging, PagesOfEmptyRowsGoOnToWhatFollows) {
+  String rows;
+  for (int32_t i = 0; i < 12; ++i)
+    rows += platform::Utf8ToString("<tr><td style='height:50px; background: rgb(" + std::to_string(10 + i) +
+                                   ",0,0)'></td></tr>");
+  TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:10px'><table cellpadding=0><tbody>" + rows +
+                     u"</tbody></table><div style='height:20px; background: rgb(99,0,0)'>x</div></body>");
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  const std::vector<std::string> pages = doc.PageFills();
+  ASSERT_GE(pages.size(), 3u);
+  std::string all;
+  for (const std::string& p : pages) all += p + " | ";
+  for (int32_t i = 0; i < 12; ++i) EXPECT_NE(all.find(std::to_string(10 + i) + "@"), std::string::npos) << all;
+  EXPECT_NE(pages.back().find("99@"), std::string::npos) << all;
+}
+
 TEST(TablePaging, ShortRowsAreNeverSplit) {
   // Rows of 25 px are below a tenth of the 288 px page: each lands whole on one page.
   TPagedDocument doc(u"<body style='margin:0; font-size:8px; line-height:10px'><table cellpadding=0><tbody>" + BodyRows(12, 25) +
