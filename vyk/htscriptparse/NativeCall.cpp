@@ -1,6 +1,6 @@
 #include "vyk/htscriptparse/NativeCall.h"
 
-#include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "vyk/htscriptparse/ExVariable.h"
@@ -20,6 +20,13 @@ namespace {
 String Decimal(int64_t N) {
   std::string s = std::to_string(N);
   return String(s.begin(), s.end());
+}
+
+// A double out of a Single's range becomes an infinity instead of an undefined cast.
+float ToSingle(double D) {
+  if (D > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (D < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(D);
 }
 
 bool IsTextCode(TVarType Code) { return Code == 8 || Code == 256 || Code == 258; }
@@ -42,7 +49,7 @@ Variant MadeType(const Variant& V, int32_t Code) {
   switch (Code) {
     case 2: return Variant::FromSmallInt(static_cast<int16_t>(VarToInteger(V)));
     case 3: return Variant(VarToInteger(V));
-    case 4: return Variant::FromSingle(static_cast<float>(HtVariantToDouble(V)));
+    case 4: return Variant::FromSingle(ToSingle(HtVariantToDouble(V)));
     case 5:
     case 10: return Variant(HtVariantToDouble(V));
     case 7: return Variant::FromDate(V.VType() == 7 ? V.RawDouble() : HtVariantToDouble(V));
@@ -62,7 +69,7 @@ void FillSlot(const TScriptFunc* F, const Variant& V, int32_t Code, bool IsArray
   if (IsArrayValueAsSet) {
     Slot.Int = SetBits(V);
     Slot.Float = static_cast<double>(Slot.Int);
-    Slot.Single = static_cast<float>(Slot.Int);
+    Slot.Single = ToSingle(static_cast<double>(Slot.Int));
     return;
   }
   switch (Code) {
@@ -71,13 +78,18 @@ void FillSlot(const TScriptFunc* F, const Variant& V, int32_t Code, bool IsArray
     case 18:
     case 20: Slot.Int = VarToInt64(V); break;
     case 19: Slot.Int = V.VType() == 19 ? V.RawInt() : (VarToInt64(V) & 0xFFFFFFFF); break;
-    case 4: Slot.Single = V.VType() == 4 ? V.RawSingle() : static_cast<float>(VarToDouble(V)); break;
+    case 4: Slot.Single = V.VType() == 4 ? V.RawSingle() : ToSingle(VarToDouble(V)); break;
     case 5:
       Slot.Float = V.VType() == 5 ? V.RawDouble() : HtVariantToDouble(V);
       break;
     case 7: Slot.Float = V.VType() == 7 ? V.RawDouble() : HtVariantToDouble(V); break;
     case 10: Slot.Float = HtVariantToDouble(V); break;
-    case 11: Slot.Int = std::llabs(VarToInt64(V)); break;
+    case 11: {
+      // The magnitude, so that true (-1 as a number) arrives as 1.
+      const int64_t n = VarToInt64(V);
+      Slot.Int = static_cast<int64_t>(n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n));
+      break;
+    }
     case 12: Slot.Var = V; break;
     case 17:
       if (IsTextCode(V.VType())) {

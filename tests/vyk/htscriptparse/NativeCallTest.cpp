@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,11 @@ TEST(NativeCall, ArgumentsAreConvertedByTheDeclaredType) {
     EXPECT_DOUBLE_EQ(seen[0].Float, t.Float);
   }
   EXPECT_EQ(ExceptionMessage([&] { p.Evaluate(u"D('1,5x')"); }), "Invalid number 1,5x");
+  // A Single out of range is an infinity, not an undefined cast.
+  HtRegisterNativeRoutine(p, u"G(x: Single)", Recording({4}, 0, seen));
+  p.Evaluate(u"G(1e40)");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Single, std::numeric_limits<float>::infinity());
   seen.clear();
   p.RunFunction(u"Y", {Variant(String())});
   ASSERT_EQ(seen.size(), 1u);
