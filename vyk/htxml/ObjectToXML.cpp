@@ -217,6 +217,18 @@ THtXMLNode* TargetNode(THtXMLNode* Node, const String& TagName, bool AsChild) {
 
 }  // namespace
 
+const THtMemberInfo* THtTypeInfo::FindField(const String& AName) const {
+  for (const THtMemberInfo& f : Fields)
+    if (platform::SameText(f.Name, AName)) return &f;
+  return nullptr;
+}
+
+const THtMethodInfo* THtTypeInfo::FindMethod(const String& AName) const {
+  for (const THtMethodInfo& m : Methods)
+    if (platform::SameText(m.Name, AName)) return &m;
+  return nullptr;
+}
+
 // --- the registry ---
 
 const THtTypeInfo* HtFindTypeInfo(std::type_index Type) {
