@@ -1,13 +1,13 @@
 #include "vyk/htscriptparse/NativeCall.h"
 
 #include <limits>
+#include <tuple>
 #include <string>
 
 #include "vyk/htscriptparse/ExVariable.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptRegistries.h"
-#include "vyk/htscriptparse/ScriptSeams.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htutils/Numbers.h"
 
@@ -22,12 +22,7 @@ String Decimal(int64_t N) {
   return String(s.begin(), s.end());
 }
 
-// A double out of a Single's range becomes an infinity instead of an undefined cast.
-float ToSingle(double D) {
-  if (D > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-  if (D < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(D);
-}
+using native_detail::SingleOf;
 
 bool IsTextCode(TVarType Code) { return Code == 8 || Code == 256 || Code == 258; }
 
@@ -49,7 +44,7 @@ Variant MadeType(const Variant& V, int32_t Code) {
   switch (Code) {
     case 2: return Variant::FromSmallInt(static_cast<int16_t>(VarToInteger(V)));
     case 3: return Variant(VarToInteger(V));
-    case 4: return Variant::FromSingle(ToSingle(HtVariantToDouble(V)));
+    case 4: return Variant::FromSingle(SingleOf(HtVariantToDouble(V)));
     case 5:
     case 10: return Variant(HtVariantToDouble(V));
     case 7: return Variant::FromDate(V.VType() == 7 ? V.RawDouble() : HtVariantToDouble(V));
@@ -69,7 +64,7 @@ void FillSlot(const TScriptFunc* F, const Variant& V, int32_t Code, bool IsArray
   if (IsArrayValueAsSet) {
     Slot.Int = SetBits(V);
     Slot.Float = static_cast<double>(Slot.Int);
-    Slot.Single = ToSingle(static_cast<double>(Slot.Int));
+    Slot.Single = SingleOf(static_cast<double>(Slot.Int));
     return;
   }
   switch (Code) {
@@ -78,7 +73,7 @@ void FillSlot(const TScriptFunc* F, const Variant& V, int32_t Code, bool IsArray
     case 18:
     case 20: Slot.Int = VarToInt64(V); break;
     case 19: Slot.Int = V.VType() == 19 ? V.RawInt() : (VarToInt64(V) & 0xFFFFFFFF); break;
-    case 4: Slot.Single = V.VType() == 4 ? V.RawSingle() : ToSingle(VarToDouble(V)); break;
+    case 4: Slot.Single = V.VType() == 4 ? V.RawSingle() : SingleOf(VarToDouble(V)); break;
     case 5:
       Slot.Float = V.VType() == 5 ? V.RawDouble() : HtVariantToDouble(V);
       break;
@@ -148,10 +143,25 @@ Variant ResultAsVariant(const THtNativeValue& Slot, int32_t Code) {
     case 19: return Variant::FromLongWord(static_cast<uint32_t>(Slot.Int & 0xFFFFFFFF));
     case 20:
     case kScriptArrayFlag: return Variant(Slot.Int);
+    case kScriptArrayFlag | 3:
+    case kScriptArrayFlag | 4:
+    case kScriptArrayFlag | 5:
+    case kScriptArrayFlag | 12:
+    case kScriptArrayFlag | 17:
+    case kScriptArrayFlag | 20:
+    case kScriptArrayFlag | 22:
+    case kScriptArrayFlag | 258: return Slot.Var;
     case 22: return HtVarFromObject(Slot.Object);
     case 256: return Variant::FromAnsi(std::string(Slot.Text.begin(), Slot.Text.end()));
     case 258: return Variant(Slot.Text);
     default: throw EHtScriptException(u"Incorrect function result type");
+  }
+}
+
+bool IsArrayElementCode(int32_t Code) {
+  switch (Code) {
+    case 3: case 4: case 5: case 12: case 17: case 18: case 20: case 22: case 36: case 258: return true;
+    default: return false;
   }
 }
 
@@ -165,8 +175,10 @@ TExVariable* Argument(TScriptStack& Params, int32_t StackTop, int32_t AParamCoun
   return v;
 }
 
-void CallNativeDirect(TScriptFunc* F, TObject* AObject, TScriptStack& Params, int32_t StackTop, int32_t AParamCount,
-                      Variant& Res) {
+// The direct caller, and with WithArrays the reflection caller: an array argument
+// takes its slot (the Variant array) and one more with its high bound.
+void CallNative(TScriptFunc* F, bool WithArrays, TObject* AObject, TScriptStack& Params, int32_t StackTop,
+                int32_t AParamCount, Variant& Res) {
   THtNativeRoutine& r = *F->Native;
   std::vector<THtNativeValue> slots(r.ParamCodes.size());
   // 1. The instance of a method comes first. (A constructor is a C++ function that
@@ -176,20 +188,30 @@ void CallNativeDirect(TScriptFunc* F, TObject* AObject, TScriptStack& Params, in
     slots[0].Object = AObject ? AObject : F->ObjectPtr;
     next = 1;
   }
-  std::vector<TExVariable*> byRef(static_cast<size_t>(F->ParamCount), nullptr);
-  std::vector<Variant> defaults(static_cast<size_t>(F->ParamCount));
+  // Each var argument with its slot and declared type.
+  std::vector<std::tuple<TExVariable*, size_t, int32_t>> byRef;
   for (int32_t i = 0; i < F->ParamCount; ++i) {
     const TFuncParam& p = F->Params[static_cast<size_t>(i)];
     if (i < AParamCount && StackTop - AParamCount + 1 + i < 0)
       throw EHtScriptException(FormatScriptMessage(u"Not enough parameters in stack when calling function %s", {F->Name()}));
     TExVariable* arg = Argument(Params, StackTop, AParamCount, i);
-    THtNativeValue& slot = slots[next + static_cast<size_t>(i)];
+    THtNativeValue& slot = slots[next++];
+    if (WithArrays && (p.ParamType & kScriptArrayFlag) != 0) {
+      const int32_t element = p.ParamType & ~kScriptArrayFlag;
+      if (!IsArrayElementCode(element))
+        throw EHtScriptException(FormatScriptMessage(u"Array type %s not supported", {Decimal(element)}));
+      const Variant v = arg ? arg->FValue : p.DefaultValue;
+      if (v.IsArray()) slot.Var = v;
+      slots[next++].Int = v.IsArray() ? v.ArrayHigh() : -1;
+      continue;
+    }
     if (p.VarFlag) {
       // Missing: the routine works on a copy of the default, never the default itself.
-      Variant& v = arg ? arg->FValue : (defaults[static_cast<size_t>(i)] = p.DefaultValue);
+      Variant copy;
+      Variant& v = arg ? arg->FValue : (copy = p.DefaultValue);
       if (p.ParamType != 12) v = MadeType(v, p.ParamType);
       FillSlot(F, v, p.ParamType, false, slot);
-      byRef[static_cast<size_t>(i)] = arg;
+      if (arg) byRef.emplace_back(arg, next - 1, p.ParamType);
       continue;
     }
     const Variant v = arg ? arg->FValue : p.DefaultValue;
@@ -197,11 +219,13 @@ void CallNativeDirect(TScriptFunc* F, TObject* AObject, TScriptStack& Params, in
   }
   THtNativeValue result;
   r.Invoke(slots, result);
-  for (int32_t i = 0; i < F->ParamCount; ++i)
-    if (TExVariable* v = byRef[static_cast<size_t>(i)])
-      v->FValue = SlotAsVariant(slots[next + static_cast<size_t>(i)], F->Params[static_cast<size_t>(i)].ParamType);
-  if (F->ResultType != 12) Res = ResultAsVariant(result, F->ResultType);
-  else Res = result.Var;
+  for (auto& [variable, at, code] : byRef) variable->FValue = SlotAsVariant(slots[at], code);
+  Res = ResultAsVariant(result, F->ResultType);
+}
+
+void CallNativeDirect(TScriptFunc* F, TObject* AObject, TScriptStack& Params, int32_t StackTop, int32_t AParamCount,
+                      Variant& Res) {
+  CallNative(F, false, AObject, Params, StackTop, AParamCount, Res);
 }
 
 const Variant& Top(TScriptStack& Params, int32_t StackTop, int32_t Back) {
@@ -211,30 +235,40 @@ const Variant& Top(TScriptStack& Params, int32_t StackTop, int32_t Back) {
 }
 
 // The declaration's codes against the C++ signature; the instance of a method is an
-// object.
+// object, and an array parameter is followed by its high bound (Int64).
 bool SameShape(const TScriptFunc* F, const THtNativeRoutine& R, String& Why) {
-  const size_t implicit = (F->IsMethod || F->ObjectPtr) ? 1 : 0;
-  if (R.ParamCodes.size() != static_cast<size_t>(F->ParamCount) + implicit) {
-    Why = u"the native routine takes " + Decimal(static_cast<int64_t>(R.ParamCodes.size())) + u" parameters";
-    return false;
-  }
-  if (implicit && R.ParamCodes[0] != kScriptObjectType) {
-    Why = u"a method's first parameter is its object";
-    return false;
-  }
   auto fits = [](int32_t Declared, int32_t Native) {
     if (Declared == Native) return true;
     if (Native == 5) return Declared == 7 || Declared == 10;
     if (Native == 258) return Declared == 8 || Declared == 256;
     return false;
   };
-  for (int32_t i = 0; i < F->ParamCount; ++i) {
+  size_t at = 0;
+  if (F->IsMethod || F->ObjectPtr) {
+    if (R.ParamCodes.empty() || R.ParamCodes[0] != kScriptObjectType) {
+      Why = u"a method's first parameter is its object";
+      return false;
+    }
+    at = 1;
+  }
+  bool tooFew = false;
+  for (int32_t i = 0; i < F->ParamCount; ++i, ++at) {
     const TFuncParam& p = F->Params[static_cast<size_t>(i)];
-    const size_t at = implicit + static_cast<size_t>(i);
-    if (!fits(p.ParamType, R.ParamCodes[at]) || p.VarFlag != R.ParamByRef[at]) {
+    const bool isArray = (p.ParamType & kScriptArrayFlag) != 0;
+    if (at >= R.ParamCodes.size()) {
+      tooFew = true;
+      break;
+    }
+    if (!fits(p.ParamType, R.ParamCodes[at]) || p.VarFlag != R.ParamByRef[at] ||
+        (isArray && (at + 1 >= R.ParamCodes.size() || R.ParamCodes[at + 1] != 20 || R.ParamByRef[at + 1]))) {
       Why = u"parameter " + Decimal(i + 1) + u" differs from the native routine's";
       return false;
     }
+    if (isArray) ++at;
+  }
+  if (tooFew || at != R.ParamCodes.size()) {
+    Why = u"the native routine takes " + Decimal(static_cast<int64_t>(R.ParamCodes.size())) + u" parameters";
+    return false;
   }
   if (!fits(F->ResultType, R.ResultCode)) {
     Why = u"the result differs from the native routine's";
@@ -276,9 +310,8 @@ void HtSelectNativeCaller(TScriptFunc* F) {
   if ((F->ResultType & kScriptArrayFlag) != 0 || F->ResultType == kScriptRecordType || F->ResultType == 12 ||
       hasArray) {
     F->CallerKind = THtNativeCallerKind::Invoke;
-    F->NativeCaller = [](TObject*, TScriptStack&, int32_t, int32_t, Variant&) {
-      HtScriptStageMissing(u"calling a native routine with arrays, records or a Variant result");
-    };
+    F->NativeCaller = [F](TObject* AObject, TScriptStack& Params, int32_t StackTop, int32_t AParamCount,
+                          Variant& Res) { CallNative(F, true, AObject, Params, StackTop, AParamCount, Res); };
     return;
   }
   F->CallerKind = THtNativeCallerKind::Direct;
@@ -337,6 +370,13 @@ void HtSelectNativeCaller(TScriptFunc* F) {
     };
   }
 }
+
+namespace native_detail {
+
+TObject* HtArrayElementObject(const Variant& V) { return HtVarToObjectOrNil(V); }
+Variant HtArrayObjectElement(TObject* O) { return HtVarFromObject(O); }
+
+}  // namespace native_detail
 
 TScriptFunc* HtRegisterNativeRoutine(THtScriptParser& Parser, const String& Declaration,
                                      std::shared_ptr<THtNativeRoutine> Routine, TObject* AObject, bool AIsMethod,

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <type_traits>
@@ -47,6 +48,16 @@ struct THtNativeValue {
   TObject* Object = nullptr;
 };
 
+// One element of an array of records as a routine receives it: an integer, a float
+// or a Variant, by the element's own type.
+struct THtVarRec {
+  enum TKind : uint8_t { vrInteger, vrExtended, vrVariant };
+  TKind Kind = vrVariant;
+  int32_t Int = 0;
+  double Extended = 0;
+  Variant Value;
+};
+
 struct THtNativeRoutine {
   // Type code of the C++ result (0 for none) and of each C++ parameter, the instance of a
   // method first.
@@ -73,8 +84,33 @@ double HtVariantToDouble(const Variant& Value);
 
 namespace native_detail {
 
+// A double out of a Single's range becomes an infinity instead of an undefined cast.
+inline float SingleOf(double D) {
+  if (D > 3.4028234663852886e38) return std::numeric_limits<float>::infinity();
+  if (D < -3.4028234663852886e38) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(D);
+}
+
+// The object of an array element (none for Empty and Null); an object value of one.
+TObject* HtArrayElementObject(const Variant& V);
+Variant HtArrayObjectElement(TObject* O);
+
 template <class T>
 using TBare = std::remove_cv_t<std::remove_reference_t<T>>;
+
+template <class T>
+struct TIsVector : std::false_type {};
+template <class E>
+struct TIsVector<std::vector<E>> : std::true_type {
+  using Element = E;
+};
+
+// An element of an array argument (already of the declared element type) as E.
+template <class E>
+E ElementAs(const Variant& V);
+// A Variant array of the routine's array result.
+template <class E>
+Variant ArrayAsVariant(const std::vector<E>& Items);
 
 // The type code a C++ parameter or result type stands for.
 template <class T>
@@ -106,6 +142,10 @@ constexpr int32_t TypeCode() {
     return 12;
   } else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<TObject, std::remove_pointer_t<U>>) {
     return 22;
+  } else if constexpr (std::is_same_v<U, THtVarRec>) {
+    return 36;
+  } else if constexpr (TIsVector<U>::value) {
+    return 0x2000 | TypeCode<typename TIsVector<U>::Element>();
   } else {
     // Addresses never reach scripts: a pointer (other than an object) is no type here.
     static_assert(!std::is_pointer_v<U>, "a native routine takes or gives no address but objects");
@@ -129,6 +169,12 @@ TBare<T> FromSlot(const THtNativeValue& V) {
     return V.Text;
   } else if constexpr (std::is_same_v<U, Variant>) {
     return V.Var;
+  } else if constexpr (TIsVector<U>::value) {
+    U items;
+    if (V.Var.IsArray())
+      for (int32_t i = V.Var.ArrayLow(); i <= V.Var.ArrayHigh(); ++i)
+        items.push_back(ElementAs<typename TIsVector<U>::Element>(V.Var.GetElement(i)));
+    return items;
   } else {
     static_assert(std::is_pointer_v<U>);
     if (!V.Object) return nullptr;
@@ -151,6 +197,8 @@ void ToSlot(THtNativeValue& V, T&& Value) {
     V.Text = std::forward<T>(Value);
   } else if constexpr (std::is_same_v<U, Variant>) {
     V.Var = std::forward<T>(Value);
+  } else if constexpr (TIsVector<U>::value) {
+    V.Var = ArrayAsVariant(Value);
   } else {
     V.Object = Value;
   }
@@ -205,6 +253,58 @@ std::shared_ptr<THtNativeRoutine> RoutineOf(F Callable, std::tuple<A...>*) {
   auto r = std::make_shared<THtNativeRoutine>();
   MakeInvoke<F, R, A...>(*r, std::move(Callable), std::index_sequence_for<A...>{});
   return r;
+}
+
+template <class E>
+E ElementAs(const Variant& V) {
+  if constexpr (std::is_same_v<E, THtVarRec>) {
+    THtVarRec r;
+    if (V.VType() == 3 || V.VType() == 20) {
+      r.Kind = THtVarRec::vrInteger;
+      r.Int = static_cast<int32_t>(VarToInt64(V));
+    } else if (V.VType() == 4 || V.VType() == 5 || V.VType() == 6) {
+      r.Kind = THtVarRec::vrExtended;
+      r.Extended = VarToDouble(V);
+    } else {
+      r.Value = V;
+    }
+    return r;
+  } else {
+    THtNativeValue slot;
+    if constexpr (std::is_same_v<E, Variant>) {
+      slot.Var = V;
+    } else if constexpr (std::is_same_v<E, String>) {
+      slot.Text = VarToString(V);
+    } else if constexpr (std::is_floating_point_v<E>) {
+      slot.Float = VarToDouble(V);
+      slot.Single = V.VType() == 4 ? V.RawSingle() : SingleOf(slot.Float);
+    } else if constexpr (std::is_pointer_v<E>) {
+      slot.Object = HtArrayElementObject(V);
+    } else {
+      slot.Int = VarToInt64(V);
+    }
+    return FromSlot<E>(slot);
+  }
+}
+
+template <class E>
+Variant ArrayAsVariant(const std::vector<E>& Items) {
+  Variant a = Variant::CreateArray(0, static_cast<int32_t>(Items.size()) - 1);
+  for (size_t i = 0; i < Items.size(); ++i) {
+    THtNativeValue slot;
+    ToSlot(slot, E(Items[i]));
+    Variant v;
+    if constexpr (std::is_same_v<E, String>) v = Variant(slot.Text);
+    else if constexpr (std::is_same_v<E, Variant>) v = slot.Var;
+    else if constexpr (std::is_same_v<E, bool>) v = Variant(slot.Int != 0);
+    else if constexpr (std::is_same_v<E, float>) v = Variant(static_cast<double>(slot.Single));
+    else if constexpr (std::is_floating_point_v<E>) v = Variant(slot.Float);
+    else if constexpr (std::is_pointer_v<E>) v = HtArrayObjectElement(slot.Object);
+    else if constexpr (sizeof(E) <= 4) v = Variant(static_cast<int32_t>(slot.Int));
+    else v = Variant(slot.Int);
+    a.PutElement(static_cast<int32_t>(i), v);
+  }
+  return a;
 }
 
 }  // namespace native_detail

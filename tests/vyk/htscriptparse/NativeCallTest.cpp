@@ -15,6 +15,7 @@
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
 #include "vyk/htscriptparse/ScriptParser.h"
+#include "vyk/htscriptparse/ScriptTypes.h"
 
 namespace vyk::tests {
 namespace {
@@ -76,8 +77,7 @@ TEST(NativeCall, EachDeclarationGetsItsCaller) {
   EXPECT_EQ(VarToInteger(p.Evaluate(u"CmpM('a', 'b')")), 1);
   EXPECT_EQ(c.Count, 1);
   EXPECT_EQ(VarToInteger(p.Evaluate(u"Pair(4, False)")), -4);
-  // The reflection caller is not there yet: it says so rather than pass something.
-  EXPECT_NE(ExceptionMessage([&] { p.Evaluate(u"AnyOf(1)"); }).find("cannot do this yet"), std::string::npos);
+  EXPECT_EQ(VarToString(p.Evaluate(u"AnyOf('v')")), u"v");
 }
 
 TEST(NativeCall, ManyParametersArriveInOrderWithASingleAsSingle) {
@@ -201,6 +201,66 @@ TEST(NativeCall, TheDeclarationMustFitTheNativeSignature) {
   // A refused registration leaves the earlier routine of the name alone.
   EXPECT_EQ(VarToInteger(p.Evaluate(u"Keep(3)")), 3);
   EXPECT_EQ(p.FindFunction(u"bad"), nullptr);
+}
+
+Variant IntArray(std::initializer_list<Variant> List) {
+  Variant a = Variant::CreateArray(0, static_cast<int32_t>(List.size()) - 1);
+  int32_t i = 0;
+  for (const Variant& m : List) a.PutElement(i++, m);
+  return a;
+}
+
+TEST(NativeCall, ArraysArriveTypedWithTheirHighBound) {
+  THtScriptParser p(u"");
+  int64_t high = 0;
+  TScriptFunc* sum = HtRegisterNative(p, u"Sum(a: array of Integer; k: Integer): Integer",
+                                      [&](const std::vector<int32_t>& A, int64_t High, int32_t K) {
+                                        high = High;
+                                        int32_t s = 0;
+                                        for (int32_t v : A) s += v;
+                                        return s * K;
+                                      });
+  EXPECT_EQ(sum->CallerKind, THtNativeCallerKind::Invoke);
+  EXPECT_EQ(VarToInteger(p.RunFunction(sum, {IntArray({Variant(int32_t{1}), Variant(String(u"2")), Variant(3.0)}),
+                                             Variant(int32_t{2})})),
+            12);
+  EXPECT_EQ(high, 2);
+  TScriptFunc* words = HtRegisterNative(p, u"Words(n: Integer): array of string", [](int32_t N) {
+    return std::vector<String>(static_cast<size_t>(N), String(u"w"));
+  });
+  const Variant w = p.RunFunction(words, {Variant(int32_t{2})});
+  ASSERT_TRUE(w.IsArray());
+  EXPECT_EQ(w.ArrayLow(), 0);
+  EXPECT_EQ(w.ArrayHigh(), 1);
+  EXPECT_EQ(VarToString(w.GetElement(1)), u"w");
+  // An array parameter without its high bound after it does not fit.
+  EXPECT_EQ(ExceptionMessage([&] { HtRegisterNative(p, u"NoHigh(a: array of Integer)", [](std::vector<int32_t>) {}); }),
+            "Error registering function NoHigh(a: array of Integer): parameter 1 differs from the native routine's");
+  // An element type the caller does not convert.
+  TScriptFunc* bools = p.RegisterFunc(u"Bools(a: array of Boolean)", nullptr, nullptr, nullptr, true, false, false);
+  bools->Native = HtNativeRoutineOf([](std::vector<bool>, int64_t) {});
+  HtSelectNativeCaller(bools);
+  EXPECT_EQ(ExceptionMessage([&] { p.RunFunction(bools, {IntArray({Variant(true)})}); }),
+            "Array type 11 not supported");
+}
+
+TEST(NativeCall, AnArrayOfRecordsArrivesAsVariantRecords) {
+  THtScriptParser p(u"");
+  std::vector<THtVarRec> seen;
+  // No type name declares an array of records: the host sets the parameter's code.
+  TScriptFunc* f = p.RegisterFunc(u"Recs(a: array of Integer)", nullptr, nullptr, nullptr, true, false, false);
+  f->Params[0].ParamType = kScriptArrayFlag | kScriptRecordType;
+  f->Native = HtNativeRoutineOf([&](const std::vector<THtVarRec>& A, int64_t) { seen = A; });
+  HtSelectNativeCaller(f);
+  EXPECT_EQ(f->CallerKind, THtNativeCallerKind::Invoke);
+  p.RunFunction(f, {IntArray({Variant(int32_t{4}), Variant(2.5), Variant(String(u"t"))})});
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].Kind, THtVarRec::vrInteger);
+  EXPECT_EQ(seen[0].Int, 4);
+  EXPECT_EQ(seen[1].Kind, THtVarRec::vrExtended);
+  EXPECT_DOUBLE_EQ(seen[1].Extended, 2.5);
+  EXPECT_EQ(seen[2].Kind, THtVarRec::vrVariant);
+  EXPECT_EQ(VarToString(seen[2].Value), u"t");
 }
 
 TEST(NativeCall, VariantToDoubleReadsTheEnginesNumbers) {
