@@ -223,6 +223,25 @@ const THtMemberInfo* THtTypeInfo::FindField(const String& AName) const {
   return nullptr;
 }
 
+const THtMemberInfo* THtTypeInfo::FindProperty(const String& AName) const {
+  for (const THtMemberInfo& p : Properties)
+    if (platform::SameText(p.Name, AName)) return &p;
+  return nullptr;
+}
+
+const THtIndexedPropertyInfo* THtTypeInfo::FindIndexedProperty(const String& AName) const {
+  for (const THtIndexedPropertyInfo& p : IndexedProperties)
+    if (platform::SameText(p.Name, AName)) return &p;
+  return nullptr;
+}
+
+const THtIndexedPropertyInfo* THtTypeInfo::DefaultProperty() const {
+  for (const THtTypeInfo* t = this; t; t = t->Parent)
+    for (const THtIndexedPropertyInfo& p : t->IndexedProperties)
+      if (p.IsDefault) return &p;
+  return nullptr;
+}
+
 const THtMethodInfo* THtTypeInfo::FindMethod(const String& AName) const {
   for (const THtMethodInfo& m : Methods)
     if (platform::SameText(m.Name, AName)) return &m;

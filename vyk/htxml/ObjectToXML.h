@@ -87,8 +87,20 @@ struct THtMemberInfo {
   const THtTypeInfo* Type = nullptr;
   const THtTypeInfo* (*TypeOf)() = nullptr;
   std::function<void(const void* Instance, THtValue& Value)> Read;
+  // Properties that can be set; none for a read-only one and for fields.
+  std::function<void(void* Instance, const THtValue& Value)> Write;
 
   const THtTypeInfo* GetType() const { return Type ? Type : TypeOf ? TypeOf() : nullptr; }
+};
+
+// A property read and written with an index (Items[I]); a class has at most one default.
+struct THtIndexedPropertyInfo {
+  String Name;
+  bool IsDefault = false;
+  const THtTypeInfo* (*TypeOf)() = nullptr;
+  std::function<void(const void* Instance, int32_t Index, THtValue& Value)> Read;
+  // None for a read-only property.
+  std::function<void(void* Instance, int32_t Index, const THtValue& Value)> Write;
 };
 
 enum class THtMethodKind : uint8_t {
@@ -159,12 +171,17 @@ struct THtTypeInfo {
   // Classes and records: the members each declares.
   std::vector<THtMemberInfo> Fields;
   std::vector<THtMemberInfo> Properties;
-  // Classes: the methods each declares.
+  // Classes: the methods and the indexed properties each declares.
   std::vector<THtMethodInfo> Methods;
+  std::vector<THtIndexedPropertyInfo> IndexedProperties;
 
   // The first field or method of the name (compared without case) this type declares.
   const THtMemberInfo* FindField(const String& AName) const;
   const THtMethodInfo* FindMethod(const String& AName) const;
+  const THtMemberInfo* FindProperty(const String& AName) const;
+  const THtIndexedPropertyInfo* FindIndexedProperty(const String& AName) const;
+  // The default indexed property this type or the nearest ancestor declares.
+  const THtIndexedPropertyInfo* DefaultProperty() const;
 };
 
 // --- the registry ---
@@ -438,6 +455,39 @@ class THtTypeRegistration {
     return AddMethod<void, R, A...>(
         Name, Declaration, R_IS_VOID<R>(THtMethodKind::ClassProcedure, THtMethodKind::ClassFunction), IsStatic,
         nullptr, [Function](A... Args) -> R { return Function(Args...); });
+  }
+
+  // A property read through Getter and set through Setter (a member function or a
+  // callable taking the instance and the value).
+  template <class G, class S, std::enable_if_t<!std::is_same_v<S, THtVisibility>, int> = 0>
+  THtTypeRegistration& Property(const String& Name, G Getter, S Setter,
+                                THtVisibility Visibility = THtVisibility::Published,
+                                const THtTypeInfo* Type = nullptr) {
+    using M = std::remove_cvref_t<std::invoke_result_t<G, const T&>>;
+    Property(Name, Getter, Visibility, Type);
+    FInfo->Properties.back().Write = [Setter](void* Instance, const THtValue& Value) {
+      std::invoke(Setter, *static_cast<T*>(Instance), detail::FromValue<M>(Value));
+    };
+    return *this;
+  }
+  // An indexed property: Getter(const T&, int32_t) and Setter(T&, int32_t, value), the
+  // setter none (nullptr) for a read-only one.
+  template <class G, class S = std::nullptr_t>
+  THtTypeRegistration& IndexedProperty(const String& Name, G Getter, S Setter = nullptr, bool IsDefault = false) {
+    using M = std::remove_cvref_t<std::invoke_result_t<G, const T&, int32_t>>;
+    THtIndexedPropertyInfo p;
+    p.Name = Name;
+    p.IsDefault = IsDefault;
+    p.TypeOf = &HtTypeInfoOf<M>;
+    p.Read = [Getter](const void* Instance, int32_t Index, THtValue& Value) {
+      detail::ToValue<M>(std::invoke(Getter, *static_cast<const T*>(Instance), Index), Value, nullptr);
+    };
+    if constexpr (!std::is_same_v<S, std::nullptr_t>)
+      p.Write = [Setter](void* Instance, int32_t Index, const THtValue& Value) {
+        std::invoke(Setter, *static_cast<T*>(Instance), Index, detail::FromValue<M>(Value));
+      };
+    FInfo->IndexedProperties.push_back(std::move(p));
+    return *this;
   }
 
   const THtTypeInfo* Info() const { return FInfo; }
