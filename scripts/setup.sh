@@ -26,6 +26,8 @@ packages=(
   libxml2-dev
   # Lua 5.4, the script engine's per-cell benchmark peer in bench/
   liblua5.4-dev
+  # The script engine calls routines of shared libraries through libffi.
+  libffi-dev
   # PDF pack and image pack stand-ins (poppler renders, qpdf edits, cairo writes); poppler-utils and qpdf check results
   libpoppler-glib-dev libqpdf-dev libcairo2-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev poppler-utils qpdf
   # fallback image converters (ImageMagick, ffmpeg) and the tools that check placeholder files

@@ -77,6 +77,12 @@ TEXTS = {
     "finally-after-budget": "while true do try try x := 1 finally y := 1 end finally while true do z := 1 end;",
     "recursion-finally": "function d(n: integer): integer; begin try result := d(n + 1) finally x := n end end; "
                          "begin d(0) end",
+    # The registered native routines (the entry's RegisterFuzzRoutines).
+    "native-fast": "a := NTwice('2.5'); b := NCmp('a', 5); c := NUp(nil); d := NName('x'); e := NFloor('1 234.5');",
+    "native-var": "n := 2147483647; s := 'a'; NBump(n, s); NBump(s, n); NBump(n); NBump(5, 'x');",
+    "native-mix": "x := NMix('A', 1e40, '', -1, -1, 5, 'q'); y := NMix(300, nil, 1, 70000, 2, true, 9e18);",
+    "native-objects": "o := NSame(console); o := NSame(5); o := NSame(nil); o := NSame('x');",
+    "native-count": "NTwice(1, 2, 3); NCmp; NUp(); x := NMix(1);",
 }
 
 

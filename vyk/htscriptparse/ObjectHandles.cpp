@@ -62,6 +62,14 @@ class THandleTable {
     FFree.push_back(slot);
   }
 
+  // Compares addresses only: the address is never followed.
+  TObject* Known(uintptr_t Address) {
+    std::lock_guard lock(FLock);
+    for (const auto& [obj, handle] : FByObject)
+      if (reinterpret_cast<uintptr_t>(obj) == Address) return obj;
+    return nullptr;
+  }
+
   int64_t Count() {
     std::lock_guard lock(FLock);
     return static_cast<int64_t>(FByObject.size());
@@ -88,6 +96,7 @@ uint64_t HtObjectHandle(TObject* Obj) { return Table().HandleOf(Obj); }
 TObject* HtObjectOfHandle(uint64_t Handle) { return Table().ObjectOf(Handle); }
 void HtForgetObject(const TObject* Obj) { Table().Forget(Obj); }
 int64_t HtLiveObjectCount() { return Table().Count(); }
+TObject* HtKnownObjectAt(uintptr_t Address) { return Address ? Table().Known(Address) : nullptr; }
 
 Variant HtVarFromObject(TObject* Obj) { return Variant::FromRaw(kScriptObjectType, HtObjectHandle(Obj)); }
 

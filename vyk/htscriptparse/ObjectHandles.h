@@ -24,6 +24,9 @@ uint64_t HtObjectHandle(TObject* Obj);
 TObject* HtObjectOfHandle(uint64_t Handle);
 // Drops Obj from the table; its handles then name nothing.
 void HtForgetObject(const TObject* Obj);
+// The object of the table at Address, none when no object of the table is there (a
+// value from outside the engine, such as a shared library's result).
+TObject* HtKnownObjectAt(uintptr_t Address);
 // How many objects the table holds (for tests and leak checks).
 int64_t HtLiveObjectCount();
 

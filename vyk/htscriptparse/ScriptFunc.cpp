@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "vyk/htscriptparse/ExternalCall.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptEvents.h"
 #include "vyk/htscriptparse/ScriptException.h"
@@ -116,6 +117,7 @@ TScriptFunc::TScriptFunc(bool AIsExternal)
     : IsExternal(AIsExternal), LocalVars(std::make_unique<TExVariables>(nullptr)) {}
 
 TScriptFunc::~TScriptFunc() {
+  HtReleaseExternal(this);
   LocalVars.reset();
   fBody.reset();
 }
@@ -175,7 +177,7 @@ void TScriptFunc::Run(THtScriptParser* Sender, TObject* AObject, TScriptStack& S
       RunScript(Sender, Stack, StackTop, AParamCount, Res);
       return;
     }
-    if (!DllName.empty()) HtScriptStageMissing(u"calling a routine of a shared library");
+    if (!DllName.empty()) return HtRunExternal(this, Sender, Stack, StackTop, AParamCount, Res);
     RunNative(Sender, AObject, Stack, StackTop, AParamCount, Res);
   } catch (EHtScriptException& e) {
     // Where the error happened, while this function is still on the call stack.

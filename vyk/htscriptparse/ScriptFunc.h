@@ -27,6 +27,19 @@ class TScriptClass;
 class TScriptExpression;
 class TScriptStatement;
 struct THtNativeClass;
+struct THtNativeRoutine;
+
+// Which caller a registered routine got.
+enum class THtNativeCallerKind : uint8_t {
+  None,
+  Direct,
+  Invoke,
+  IntOfDouble,
+  ExtOfExt,
+  StrOfStr,
+  IntOfStrStr,
+  StrOfInt,
+};
 
 // Reads its arguments from Params (argument i of ParamCount at StackTop - ParamCount + 1
 // + i) and writes its result into Res.
@@ -82,6 +95,9 @@ class TScriptFunc : public TObject {
   int32_t RecursionDepth = 0;
   // None until the native-call layer chooses one; the routine cannot be called before.
   TCallNativeFunc NativeCaller;
+  THtNativeCallerKind CallerKind = THtNativeCallerKind::None;
+  // The host's callable of a registered routine (NativeCall.h).
+  std::shared_ptr<THtNativeRoutine> Native;
   std::unique_ptr<TExVariables> LocalVars;
   std::vector<Variant> LocalVarsValues;
   const THtNativeClass* ClassPtr = nullptr;

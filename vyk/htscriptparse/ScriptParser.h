@@ -159,6 +159,9 @@ class THtScriptParser : public TObject {
   // current run's.
   int64_t StepBudget = 0;
   int64_t FStepsTaken = 0;
+  // The shared libraries a script's external routines may load, each exactly as the
+  // script names it; none (the default) keeps external routines off.
+  std::vector<String> AllowedLibraries;
   // The run limits a host sets; a script cannot change them. Function activations
   // running inside one another (0 for no bound, which leaves the native stack to decide);
   // milliseconds one run may take (0 for no bound), read on the steady clock with the

@@ -217,6 +217,37 @@ THtXMLNode* TargetNode(THtXMLNode* Node, const String& TagName, bool AsChild) {
 
 }  // namespace
 
+const THtMemberInfo* THtTypeInfo::FindField(const String& AName) const {
+  for (const THtMemberInfo& f : Fields)
+    if (platform::SameText(f.Name, AName)) return &f;
+  return nullptr;
+}
+
+const THtMemberInfo* THtTypeInfo::FindProperty(const String& AName) const {
+  for (const THtMemberInfo& p : Properties)
+    if (platform::SameText(p.Name, AName)) return &p;
+  return nullptr;
+}
+
+const THtIndexedPropertyInfo* THtTypeInfo::FindIndexedProperty(const String& AName) const {
+  for (const THtIndexedPropertyInfo& p : IndexedProperties)
+    if (platform::SameText(p.Name, AName)) return &p;
+  return nullptr;
+}
+
+const THtIndexedPropertyInfo* THtTypeInfo::DefaultProperty() const {
+  for (const THtTypeInfo* t = this; t; t = t->Parent)
+    for (const THtIndexedPropertyInfo& p : t->IndexedProperties)
+      if (p.IsDefault) return &p;
+  return nullptr;
+}
+
+const THtMethodInfo* THtTypeInfo::FindMethod(const String& AName) const {
+  for (const THtMethodInfo& m : Methods)
+    if (platform::SameText(m.Name, AName)) return &m;
+  return nullptr;
+}
+
 // --- the registry ---
 
 const THtTypeInfo* HtFindTypeInfo(std::type_index Type) {

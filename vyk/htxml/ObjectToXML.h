@@ -18,12 +18,14 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
 #include "vyk/htutils/Object.h"
 
@@ -85,8 +87,74 @@ struct THtMemberInfo {
   const THtTypeInfo* Type = nullptr;
   const THtTypeInfo* (*TypeOf)() = nullptr;
   std::function<void(const void* Instance, THtValue& Value)> Read;
+  // Properties that can be set; none for a read-only one and for fields.
+  std::function<void(void* Instance, const THtValue& Value)> Write;
 
   const THtTypeInfo* GetType() const { return Type ? Type : TypeOf ? TypeOf() : nullptr; }
+};
+
+// A property read and written with an index (Items[I]); a class has at most one default.
+struct THtIndexedPropertyInfo {
+  String Name;
+  bool IsDefault = false;
+  const THtTypeInfo* (*TypeOf)() = nullptr;
+  std::function<void(const void* Instance, int32_t Index, THtValue& Value)> Read;
+  // None for a read-only property.
+  std::function<void(void* Instance, int32_t Index, const THtValue& Value)> Write;
+};
+
+enum class THtMethodKind : uint8_t {
+  Procedure,
+  Function,
+  Constructor,
+  Destructor,
+  ClassProcedure,
+  ClassFunction,
+  ClassConstructor,
+  ClassDestructor,
+  OperatorOverload,
+  SafeProcedure,
+  SafeFunction,
+};
+
+// How a parameter is passed (bits).
+enum THtParamFlag : uint8_t {
+  pfVar = 1,
+  pfConst = 2,
+  pfArray = 4,
+  pfAddress = 8,
+  pfReference = 16,
+  pfOut = 32,
+  pfResult = 64,
+};
+
+struct THtParamInfo {
+  String Name;
+  uint8_t Flags = 0;
+  const THtTypeInfo* (*TypeOf)() = nullptr;
+  const THtTypeInfo* GetType() const { return TypeOf ? TypeOf() : nullptr; }
+};
+
+// A method a script may call by name. Invoke takes one value per parameter (the
+// instance apart, none for a static method); what the method leaves in a var or out
+// parameter comes back in its value.
+struct THtMethodInfo {
+  String Name;
+  // As a script would declare it: "function Find(const S: string): string".
+  String Declaration;
+  THtMethodKind Kind = THtMethodKind::Procedure;
+  bool IsStatic = false;
+  // None for a method without a result.
+  const THtTypeInfo* (*ResultTypeOf)() = nullptr;
+  std::vector<THtParamInfo> Params;
+  std::function<void(TObject* Self, std::vector<THtValue>& Args, THtValue& Result)> Invoke;
+
+  bool IsConstructor() const { return Kind == THtMethodKind::Constructor || Kind == THtMethodKind::ClassConstructor; }
+  bool IsClassMethod() const {
+    return Kind == THtMethodKind::ClassProcedure || Kind == THtMethodKind::ClassFunction ||
+           Kind == THtMethodKind::ClassConstructor || Kind == THtMethodKind::ClassDestructor;
+  }
+  const THtTypeInfo* ResultType() const { return ResultTypeOf ? ResultTypeOf() : nullptr; }
 };
 
 struct THtTypeInfo {
@@ -103,6 +171,17 @@ struct THtTypeInfo {
   // Classes and records: the members each declares.
   std::vector<THtMemberInfo> Fields;
   std::vector<THtMemberInfo> Properties;
+  // Classes: the methods and the indexed properties each declares.
+  std::vector<THtMethodInfo> Methods;
+  std::vector<THtIndexedPropertyInfo> IndexedProperties;
+
+  // The first field or method of the name (compared without case) this type declares.
+  const THtMemberInfo* FindField(const String& AName) const;
+  const THtMethodInfo* FindMethod(const String& AName) const;
+  const THtMemberInfo* FindProperty(const String& AName) const;
+  const THtIndexedPropertyInfo* FindIndexedProperty(const String& AName) const;
+  // The default indexed property this type or the nearest ancestor declares.
+  const THtIndexedPropertyInfo* DefaultProperty() const;
 };
 
 // --- the registry ---
@@ -134,6 +213,9 @@ const THtTypeInfo* HtTypeDate();
 const THtTypeInfo* HtTypeTime();
 // The root class, which declares nothing.
 const THtTypeInfo* HtTypeObject();
+
+template <class T>
+const THtTypeInfo* HtTypeInfoOf();
 
 namespace detail {
 
@@ -172,6 +254,76 @@ void ToValue(const M& V, THtValue& Out, std::shared_ptr<const void> Holder) {
 
 template <class V>
 THtTypeInfo MakeArrayInfo(THtTypeKind Kind);
+
+// A method's argument of C++ type M from its value; objects of another class are refused.
+template <class M>
+M FromValue(const THtValue& V) {
+  if constexpr (std::is_same_v<M, String>) {
+    return V.Text;
+  } else if constexpr (std::is_same_v<M, bool>) {
+    return V.Int != 0;
+  } else if constexpr (std::is_enum_v<M> || std::is_integral_v<M>) {
+    return static_cast<M>(V.Int);
+  } else if constexpr (std::is_floating_point_v<M>) {
+    return static_cast<M>(V.Float);
+  } else if constexpr (IsObjectPointer<M>) {
+    if (!V.Object) return nullptr;
+    auto* o = dynamic_cast<M>(const_cast<TObject*>(V.Object));
+    if (!o) throw platform::Exception(u"Object of the wrong class for a method");
+    return o;
+  } else {
+    static_assert(std::is_same_v<M, String>, "a method parameter of this type cannot be called");
+  }
+}
+
+template <class A>
+constexpr uint8_t ParamFlags() {
+  if constexpr (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)
+    return pfVar;
+  else if constexpr (std::is_lvalue_reference_v<A>)
+    return pfConst;
+  else
+    return 0;
+}
+
+template <class T>
+using TRemoveCR = std::remove_cv_t<std::remove_reference_t<T>>;
+
+// The invoker of Call (the instance as a T*, when there is one, then the arguments).
+template <class T, class R, class... A, class C, size_t... I>
+void MakeInvoker(THtMethodInfo& Method, C Call, std::index_sequence<I...>) {
+  (Method.Params.push_back(THtParamInfo{String(), ParamFlags<A>(), &HtTypeInfoOf<TRemoveCR<A>>}), ...);
+  if constexpr (!std::is_void_v<R>) Method.ResultTypeOf = &HtTypeInfoOf<TRemoveCR<R>>;
+  Method.Invoke = [Call](TObject* Self, std::vector<THtValue>& Args, THtValue& Result) {
+    if (Args.size() != sizeof...(A)) throw platform::Exception(u"Parameter count mismatch");
+    std::tuple<TRemoveCR<A>...> locals{FromValue<TRemoveCR<A>>(Args[I])...};
+    auto call = [&] {
+      if constexpr (std::is_void_v<T>) {
+        return Call(std::get<I>(locals)...);
+      } else {
+        T* self = dynamic_cast<T*>(Self);
+        if (!self) throw platform::Exception(u"Object instance expected");
+        return Call(self, std::get<I>(locals)...);
+      }
+    };
+    if constexpr (std::is_void_v<R>) {
+      call();
+    } else if constexpr (std::is_class_v<TRemoveCR<R>> && !std::is_same_v<TRemoveCR<R>, String>) {
+      auto holder = std::make_shared<const TRemoveCR<R>>(call());
+      ToValue<TRemoveCR<R>>(*holder, Result, holder);
+    } else {
+      ToValue<TRemoveCR<R>>(call(), Result, nullptr);
+    }
+    (
+        [&] {
+          if constexpr (ParamFlags<A>() == pfVar) {
+            Args[I] = THtValue();
+            ToValue<TRemoveCR<A>>(std::get<I>(locals), Args[I], nullptr);
+          }
+        }(),
+        ...);
+  };
+}
 
 }  // namespace detail
 
@@ -280,9 +432,85 @@ class THtTypeRegistration {
     return *this;
   }
 
+  // An instance method (a member function), described for scripts by Declaration.
+  // ResultType overrides the deduced result type (for dates and times, which are doubles).
+  template <class R, class C, class... A>
+  THtTypeRegistration& Method(const String& Name, R (C::*Member)(A...), const String& Declaration,
+                              const THtTypeInfo* (*ResultType)() = nullptr) {
+    return AddMethod<T, R, A...>(Name, Declaration, R_IS_VOID<R>(THtMethodKind::Procedure, THtMethodKind::Function),
+                                 false, ResultType,
+                                 [Member](T* Self, A... Args) -> R { return (Self->*Member)(Args...); });
+  }
+  template <class R, class C, class... A>
+  THtTypeRegistration& Method(const String& Name, R (C::*Member)(A...) const, const String& Declaration,
+                              const THtTypeInfo* (*ResultType)() = nullptr) {
+    return AddMethod<T, R, A...>(Name, Declaration, R_IS_VOID<R>(THtMethodKind::Procedure, THtMethodKind::Function),
+                                 false, ResultType,
+                                 [Member](T* Self, A... Args) -> R { return (Self->*Member)(Args...); });
+  }
+  // A class method (called on the class, no instance) or a static one.
+  template <class R, class... A>
+  THtTypeRegistration& ClassMethod(const String& Name, R (*Function)(A...), const String& Declaration,
+                                   bool IsStatic = false) {
+    return AddMethod<void, R, A...>(
+        Name, Declaration, R_IS_VOID<R>(THtMethodKind::ClassProcedure, THtMethodKind::ClassFunction), IsStatic,
+        nullptr, [Function](A... Args) -> R { return Function(Args...); });
+  }
+
+  // A property read through Getter and set through Setter (a member function or a
+  // callable taking the instance and the value).
+  template <class G, class S, std::enable_if_t<!std::is_same_v<S, THtVisibility>, int> = 0>
+  THtTypeRegistration& Property(const String& Name, G Getter, S Setter,
+                                THtVisibility Visibility = THtVisibility::Published,
+                                const THtTypeInfo* Type = nullptr) {
+    using M = std::remove_cvref_t<std::invoke_result_t<G, const T&>>;
+    Property(Name, Getter, Visibility, Type);
+    FInfo->Properties.back().Write = [Setter](void* Instance, const THtValue& Value) {
+      std::invoke(Setter, *static_cast<T*>(Instance), detail::FromValue<M>(Value));
+    };
+    return *this;
+  }
+  // An indexed property: Getter(const T&, int32_t) and Setter(T&, int32_t, value), the
+  // setter none (nullptr) for a read-only one.
+  template <class G, class S = std::nullptr_t>
+  THtTypeRegistration& IndexedProperty(const String& Name, G Getter, S Setter = nullptr, bool IsDefault = false) {
+    using M = std::remove_cvref_t<std::invoke_result_t<G, const T&, int32_t>>;
+    THtIndexedPropertyInfo p;
+    p.Name = Name;
+    p.IsDefault = IsDefault;
+    p.TypeOf = &HtTypeInfoOf<M>;
+    p.Read = [Getter](const void* Instance, int32_t Index, THtValue& Value) {
+      detail::ToValue<M>(std::invoke(Getter, *static_cast<const T*>(Instance), Index), Value, nullptr);
+    };
+    if constexpr (!std::is_same_v<S, std::nullptr_t>)
+      p.Write = [Setter](void* Instance, int32_t Index, const THtValue& Value) {
+        std::invoke(Setter, *static_cast<T*>(Instance), Index, detail::FromValue<M>(Value));
+      };
+    FInfo->IndexedProperties.push_back(std::move(p));
+    return *this;
+  }
+
   const THtTypeInfo* Info() const { return FInfo; }
 
  private:
+  template <class R>
+  static constexpr THtMethodKind R_IS_VOID(THtMethodKind IfVoid, THtMethodKind Otherwise) {
+    return std::is_void_v<R> ? IfVoid : Otherwise;
+  }
+  template <class S, class R, class... A, class C>
+  THtTypeRegistration& AddMethod(const String& Name, const String& Declaration, THtMethodKind Kind, bool IsStatic,
+                                 const THtTypeInfo* (*ResultType)(), C Call) {
+    THtMethodInfo m;
+    m.Name = Name;
+    m.Declaration = Declaration;
+    m.Kind = Kind;
+    m.IsStatic = IsStatic;
+    detail::MakeInvoker<S, R, A...>(m, std::move(Call), std::index_sequence_for<A...>{});
+    if (ResultType) m.ResultTypeOf = ResultType;
+    FInfo->Methods.push_back(std::move(m));
+    return *this;
+  }
+
   template <class M>
   static THtMemberInfo NewMember(const String& Name, THtVisibility Visibility, const THtTypeInfo* Type) {
     THtMemberInfo member;

@@ -246,5 +246,61 @@ TEST_F(ObjectToXml, UnknownArrayTypeAndUnregisteredTypes) {
   EXPECT_ANY_THROW(HtTypeInfoOf<TNoRecord>());
 }
 
+class TTable : public TObject {
+ public:
+  String Title = u"t";
+  std::vector<int32_t> Cells = {1, 2, 3};
+  const String& GetTitle() const { return Title; }
+  void SetTitle(const String& V) { Title = V; }
+  int32_t Cell(int32_t I) const { return Cells.at(static_cast<size_t>(I)); }
+  void SetCell(int32_t I, int32_t V) { Cells.at(static_cast<size_t>(I)) = V; }
+  String Name(int32_t I) const { return I == 0 ? String(u"zero") : String(u"other"); }
+};
+class TSubTable : public TTable {};
+class TLoose : public TObject {};
+
+TEST(ObjectRegistry, PropertyWritersAndIndexedProperties) {
+  const THtTypeInfo* table = HtRegisterClass<TTable>(u"TTable")
+                                 .Property(u"Title", &TTable::GetTitle, &TTable::SetTitle)
+                                 .IndexedProperty(u"Cells", &TTable::Cell, &TTable::SetCell, true)
+                                 .IndexedProperty(u"Names", &TTable::Name)
+                                 .Info();
+  const THtTypeInfo* sub = HtRegisterClass<TSubTable, TTable>(u"TSubTable").Info();
+  TTable t;
+  const THtMemberInfo* title = table->FindProperty(u"title");
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(title->Write);
+  THtValue v;
+  v.Text = u"new";
+  title->Write(&t, v);
+  EXPECT_EQ(t.Title, u"new");
+  THtValue read;
+  title->Read(&t, read);
+  EXPECT_EQ(read.Text, u"new");
+  // The default property is found from a derived class too.
+  const THtIndexedPropertyInfo* cells = sub->DefaultProperty();
+  ASSERT_NE(cells, nullptr);
+  EXPECT_EQ(cells->Name, u"Cells");
+  EXPECT_EQ(cells->TypeOf(), HtTypeInteger());
+  THtValue seven;
+  seven.Int = 7;
+  cells->Write(&t, 1, seven);
+  THtValue cell;
+  cells->Read(&t, 1, cell);
+  EXPECT_EQ(cell.Int, 7);
+  const THtIndexedPropertyInfo* names = table->FindIndexedProperty(u"NAMES");
+  ASSERT_NE(names, nullptr);
+  EXPECT_FALSE(names->IsDefault);
+  EXPECT_FALSE(names->Write);
+  THtValue name;
+  names->Read(&t, 0, name);
+  EXPECT_EQ(name.Text, u"zero");
+  // A read-only property has no writer; a class without indexed properties no default.
+  const THtTypeInfo* loose =
+      HtRegisterClass<TLoose>(u"TLoose").Property(u"P", [](const TLoose&) { return 1; }).Info();
+  EXPECT_FALSE(loose->FindProperty(u"P")->Write);
+  EXPECT_EQ(loose->DefaultProperty(), nullptr);
+}
+
 }  // namespace
 }  // namespace vyk
