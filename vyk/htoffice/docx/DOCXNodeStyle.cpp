@@ -18,27 +18,9 @@ constexpr uint32_t kUnreadableColor = 1;
 constexpr std::u16string_view kEmbossShadow = u"1px 1px 2px white";
 constexpr std::u16string_view kImprintShadow = u"-1px -1px 2px white";
 
-bool IsOff(std::u16string_view Value) {
-  return Value == u"0" || Value == u"none" || Value == u"false" || Value == u"off";
-}
-
 std::u16string_view LocalNameOf(std::u16string_view Tag) {
   const size_t colon = Tag.find(u':');
   return colon == std::u16string_view::npos ? Tag : Tag.substr(colon + 1);
-}
-
-int32_t WholeNumber(std::u16string_view Text) {
-  int32_t value = 0;
-  return HtTryStrToInt(Text, value) ? value : 0;
-}
-
-// The side a border or margin child stands for; empty for any other child.
-std::u16string_view SideOf(std::u16string_view Tag) {
-  if (Tag == u"w:top") return u"top";
-  if (Tag == u"w:left" || Tag == u"w:start") return u"left";
-  if (Tag == u"w:bottom") return u"bottom";
-  if (Tag == u"w:right" || Tag == u"w:end") return u"right";
-  return {};
 }
 
 void SetVerticalAlign(std::u16string_view Value, TCSSStyleSet& Style) {
@@ -89,13 +71,13 @@ void ParseSpacing(const THtNode* E, TCSSStyleSet& Style) {
     const String height = DocxExactLineHeight(line);
     if (!height.empty()) Style.SetValue(u"line-height", height);
   } else if (rule == u"atLeast") {
-    const double least = WholeNumber(line) / 240.0;
+    const double least = DocxWholeNumber(line) / 240.0;
     if (!Style.GetValue(u"font-size").empty()) {
       const double fontPt = Style.GetPx(u"font-size") * 72.0 / 96.0;
       Style.SetValue(u"line-height", HtFloatToStr(std::max(least, fontPt) * 1.2, 2) + u"pt");
     }
   } else {
-    Style.SetValue(u"line-height", HtFloatToStr(std::max(0.0, (WholeNumber(line) - 240) / 240.0) + 1.2, 2));
+    Style.SetValue(u"line-height", HtFloatToStr(std::max(0.0, (DocxWholeNumber(line) - 240.0) / 240.0) + 1.2, 2));
   }
 }
 
@@ -111,7 +93,7 @@ void ParseFonts(const THtNode* E, TCSSStyleSet& Style, TDOCXDocument* Document) 
 void ApplyChild(const THtNode* PX, const THtNode* E, std::u16string_view Name, TCSSStyleSet& Style,
                 TDOCXDocument* Document, bool IsPara) {
   const String val = E->GetAttribute(u"w:val");
-  const bool off = IsOff(val);
+  const bool off = DocxIsOff(val);
   switch (Name.front()) {
     case u'b':
       if (Name == u"b")
@@ -193,7 +175,7 @@ void ApplyChild(const THtNode* PX, const THtNode* E, std::u16string_view Name, T
       if (Name == u"spacing") {
         if (PX->Tag() == u"w:pPr") ParseSpacing(E, Style);
       } else if (Name == u"sz") {
-        Style.SetValue(u"font-size", HtFloatToStr(WholeNumber(val) / 2.0, 2) + u"pt");
+        Style.SetValue(u"font-size", HtFloatToStr(DocxWholeNumber(val) / 2.0, 2) + u"pt");
       } else if (Name == u"strike") {
         Style.SetValue(u"text-decoration", off ? u"" : u"line-through");
       } else if (Name == u"smallCaps") {
@@ -281,7 +263,7 @@ String TDOCXNode::BorderValue(const THtNode* Element) {
 void TDOCXNode::ParseBorders(const THtNode* Container, TCSSStyleSet& Style) {
   for (int32_t i = 0; i < Container->Count(); ++i) {
     const THtNode* child = Container->GetNode(i);
-    const std::u16string_view side = SideOf(child->Tag());
+    const std::u16string_view side = DocxSideOf(child->Tag());
     if (side.empty()) continue;
     Style.SetValue(String(u"border-") + String(side), BorderValue(child));
   }

@@ -15,23 +15,6 @@ namespace {
 
 constexpr uint32_t kUnreadableColor = 1;
 
-bool IsOff(std::u16string_view Value) {
-  return Value == u"0" || Value == u"none" || Value == u"false" || Value == u"off";
-}
-
-int32_t WholeNumber(std::u16string_view Text) {
-  int32_t value = 0;
-  return HtTryStrToInt(Text, value) ? value : 0;
-}
-
-std::u16string_view SideOf(std::u16string_view Tag) {
-  if (Tag == u"w:top") return u"top";
-  if (Tag == u"w:left" || Tag == u"w:start") return u"left";
-  if (Tag == u"w:bottom") return u"bottom";
-  if (Tag == u"w:right" || Tag == u"w:end") return u"right";
-  return {};
-}
-
 void AppendTwips(String& Out, const THtNode* E, std::u16string_view Attr, std::u16string_view Lead, int32_t Divisor) {
   if (!E->HasAttribute(Attr)) return;
   Out += Lead;
@@ -60,7 +43,7 @@ void AppendSpacing(String& Out, const THtNode* E) {
     const String height = DocxExactLineHeight(line);
     if (!height.empty()) Out += u" line-height: " + height + u";";
   } else if (line != u"240") {
-    Out += u" line-height: " + HtFloatToStr((WholeNumber(line) - 240) / 240.0 + 1.2, 2) + u";";
+    Out += u" line-height: " + HtFloatToStr((DocxWholeNumber(line) - 240.0) / 240.0 + 1.2, 2) + u";";
   } else {
     Out += u"line-height: 1.2;";
   }
@@ -84,7 +67,7 @@ String TDOCXDocument::PropsToCSS(const THtNode* Container) const {
     const String& tag = e->Tag();
     if (tag.empty()) continue;
     const String val = e->GetAttribute(u"w:val");
-    const bool on = !IsOff(val);
+    const bool on = !DocxIsOff(val);
     // The tags of the three groups are distinct, so one chain serves all three.
     if (tag == u"w:jc") {
       if (val == u"end" || val == u"right")
@@ -145,7 +128,7 @@ String TDOCXDocument::PropsToCSS(const THtNode* Container) const {
     } else if (tag == u"w:rtl") {
       out += u"direction: rtl;";
     } else if (tag == u"w:sz") {
-      out += u"font-size: " + HtFloatToStr(WholeNumber(val) / 2.0, 2) + u"pt;";
+      out += u"font-size: " + HtFloatToStr(DocxWholeNumber(val) / 2.0, 2) + u"pt;";
     } else if (tag == u"w:vanish") {
       if (val != u"0") out += u"display: none;";
     } else if (tag == u"w:vertAlign") {
@@ -170,7 +153,7 @@ String TDOCXDocument::BordersCSS(const THtNode* Container) {
   String out;
   for (int32_t i = 0; i < Container->Count(); ++i) {
     const THtNode* e = Container->GetNode(i);
-    const std::u16string_view side = SideOf(e->Tag());
+    const std::u16string_view side = DocxSideOf(e->Tag());
     if (side.empty()) continue;
     out += u"border-";
     out += side;
@@ -183,7 +166,7 @@ String TDOCXDocument::PaddingCSS(const THtNode* Container) {
   String out;
   for (int32_t i = 0; i < Container->Count(); ++i) {
     const THtNode* e = Container->GetNode(i);
-    const std::u16string_view side = SideOf(e->Tag());
+    const std::u16string_view side = DocxSideOf(e->Tag());
     if (side.empty()) continue;
     out += u"padding-";
     out += side;

@@ -23,11 +23,6 @@ std::u16string_view Trimmed(std::u16string_view Text) {
   return Text;
 }
 
-int32_t WholeNumber(std::u16string_view Text) {
-  int32_t value = 0;
-  return HtTryStrToInt(Text, value) ? value : 0;
-}
-
 // Digits with at most one point, neither first nor last.
 bool IsDecimalNumber(std::u16string_view Text) {
   if (Text.empty() || Text.front() == u'.' || Text.back() == u'.') return false;
@@ -56,6 +51,23 @@ String Pt(double Points, int32_t Digits) { return HtFloatToStr(Points, Digits) +
 
 }  // namespace
 
+bool DocxIsOff(std::u16string_view Value) {
+  return Value == u"0" || Value == u"none" || Value == u"false" || Value == u"off";
+}
+
+int32_t DocxWholeNumber(std::u16string_view Text) {
+  int32_t value = 0;
+  return HtTryStrToInt(Text, value) ? value : 0;
+}
+
+std::u16string_view DocxSideOf(std::u16string_view Tag) {
+  if (Tag == u"w:top") return u"top";
+  if (Tag == u"w:left" || Tag == u"w:start") return u"left";
+  if (Tag == u"w:bottom") return u"bottom";
+  if (Tag == u"w:right" || Tag == u"w:end") return u"right";
+  return {};
+}
+
 String DocxColorValue(const THtNode* Element) {
   const String value = Element->GetAttribute(u"w:val");
   if (value == u"auto") return u"black";
@@ -73,7 +85,7 @@ int32_t DocxTwips(std::u16string_view Text) {
     if (!(std::fabs(twips) < 2147483647.0)) return twips < 0 ? INT32_MIN : INT32_MAX;
     return static_cast<int32_t>(twips);
   }
-  return WholeNumber(Text);
+  return DocxWholeNumber(Text);
 }
 
 String DocxTwipsToPt(std::u16string_view Text, int32_t Divisor, bool AllowNegative) {
@@ -83,7 +95,7 @@ String DocxTwipsToPt(std::u16string_view Text, int32_t Divisor, bool AllowNegati
 }
 
 String DocxExactLineHeight(std::u16string_view Text) {
-  if (LineUnitSwitchSet()) return Pt(WholeNumber(Text) / 20.0, 2);
+  if (LineUnitSwitchSet()) return Pt(DocxWholeNumber(Text) / 20.0, 2);
   const std::u16string_view trimmed = Trimmed(Text);
   const int32_t twips = DocxTwips(trimmed);
   if (twips != 0 || trimmed == u"0") return Pt(twips / 20.0, 2);

@@ -18,6 +18,13 @@ class THtNode;
 // The element's w:val as a CSS colour: "auto" is black, anything else goes through the
 // colour parser; empty for a colour the parser cannot read.
 String DocxColorValue(const THtNode* Element);
+// An on/off element's w:val that turns it off: "0", "none", "false" or "off".
+bool DocxIsOff(std::u16string_view Value);
+// A whole decimal number; 0 for any other text.
+int32_t DocxWholeNumber(std::u16string_view Text);
+// The side a border or margin child stands for (w:start is left, w:end right); empty
+// for any other tag.
+std::u16string_view DocxSideOf(std::u16string_view Tag);
 // A length in whole twips: "<points>pt" (points rounded, halves to even) or a whole
 // number; 0 for anything else.
 int32_t DocxTwips(std::u16string_view Text);
