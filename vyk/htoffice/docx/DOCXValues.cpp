@@ -81,6 +81,7 @@ int32_t DocxTwips(std::u16string_view Text) {
   if (Text.ends_with(u"pt")) {
     const double points = HtRoundHalfEven(HtStrToFloat(Text.substr(0, Text.size() - 2)));
     const double twips = points * 20;
+    if (std::isnan(twips)) return 0;
     // A length that no document writes; clamped instead of overflowing.
     if (!(std::fabs(twips) < 2147483647.0)) return twips < 0 ? INT32_MIN : INT32_MAX;
     return static_cast<int32_t>(twips);
@@ -115,6 +116,7 @@ int32_t SectionLengthPx(std::u16string_view Text) {
   else
     px = HtStrToFloat(Text) / 15;
   px = HtRoundHalfEven(px);
+  if (std::isnan(px)) return 0;
   if (!(std::fabs(px) < 2147483647.0)) return px < 0 ? INT32_MIN : INT32_MAX;
   return static_cast<int32_t>(px);
 }

@@ -29,7 +29,7 @@ TEST(DocxValues, Twips) {
     int32_t Twips;
   };
   for (const TCase& c : {TCase{u"abc", 0}, {u"13.5pt", 280}, {u"12.5pt", 240}, {u"11pt", 220}, {u"-100", -100},
-                         {u"720", 720}, {u"", 0}, {u"12PT", 0}, {u"1e9pt", INT32_MAX}})
+                         {u"720", 720}, {u"", 0}, {u"12PT", 0}, {u"1e9pt", INT32_MAX}, {u"nanpt", 0}})
     EXPECT_EQ(vyk::DocxTwips(c.Text), c.Twips) << U8(c.Text);
 }
 
@@ -84,6 +84,7 @@ TEST(DocxValues, SectionLengthPixels) {
   EXPECT_EQ(vyk::SectionLengthPx(u"72pt"), 96);
   EXPECT_EQ(vyk::SectionLengthPx(u"22.5"), 2);
   EXPECT_EQ(vyk::SectionLengthPx(u"x"), 0);
+  EXPECT_EQ(vyk::SectionLengthPx(u"nan"), 0);
 }
 
 TEST(DocxValues, StyleIdToClassKeepsTheSpaceRuleAndEscapesTheRest) {
