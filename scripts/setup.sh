@@ -22,6 +22,8 @@ packages=(
   python3-msoffcrypto-tool
   # the presentation road's HTML is checked by html5lib's strict parser
   python3-html5lib
+  # the DOCX reader's declaration texts are checked by tinycss2's parser
+  python3-tinycss2
   # markup core comparisons in bench/
   libxml2-dev
   # Lua 5.4, the script engine's per-cell benchmark peer in bench/

@@ -4,7 +4,10 @@ fuzz corpus, tests/data/fuzz/docx: a document made with python-docx (headings,
 paragraphs, a table, core properties), and packages whose WordprocessingML is written
 here by hand: comments, tracked changes, symbols and check boxes, sections, the
 relationships of pictures (inside, outside and escaping targets), a stray closing tag,
-1,024 nested elements, and a compound file that is no encrypted package. Fixed dates
+1,024 nested elements, formatting properties in the document and its styles (crafted
+values among them), and a compound file that is no encrypted package. The property
+containers of the formatting fixture also seed the corpus of the property converters,
+tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
 
 Usage: docx_fixtures.py
@@ -20,12 +23,17 @@ import zipfile
 try:
     import docx
 except ImportError:  # only this generator needs it: installed on demand
+    if os.environ.get("DOCX_FIXTURES_RETRY"):
+        sys.exit("python-docx is not importable by /usr/bin/python3")
     subprocess.run(["apt-get", "install", "-y", "-q", "python3-docx"], check=True)
-    sys.exit(subprocess.run([sys.executable] + sys.argv).returncode)
+    # The Debian package serves the system interpreter, whichever one started us; once.
+    os.environ["DOCX_FIXTURES_RETRY"] = "1"
+    sys.exit(subprocess.run(["/usr/bin/python3"] + sys.argv).returncode)
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 OUT = os.path.join(ROOT, "tests", "data", "office", "docx")
 FUZZ = os.path.join(ROOT, "tests", "data", "fuzz", "docx")
+PROPS_FUZZ = os.path.join(ROOT, "tests", "data", "fuzz", "docx-props")
 STAMP = (2024, 1, 2, 3, 4, 6)
 
 WNS = ('xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
@@ -145,6 +153,59 @@ def many_blocks():
     return package([("word/document.xml", document("".join(para("P%d" % i) for i in range(500))))])
 
 
+# Run, paragraph, cell, table and row properties as documents write them, and values
+# crafted to leave their declaration.
+RUN_PROPS = [
+    '<w:rPr><w:b/><w:i w:val="0"/><w:u w:val="single"/><w:strike/><w:color w:val="FF0000"/><w:sz w:val="21"/>'
+    '<w:highlight w:val="darkYellow"/><w:shd w:val="clear" w:fill="FFFFFF"/><w:vertAlign w:val="superscript"/></w:rPr>',
+    '<w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi"/><w:caps/><w:smallCaps w:val="off"/>'
+    '<w:emboss/><w:imprint w:val="0"/><w:vanish/><w:webHidden w:val="false"/><w:rtl/><w:bdr w:val="double" w:sz="8"/>'
+    '</w:rPr>',
+    '<w:rPr><w:rFonts w:ascii="x\';}body{background:url(http://x/)"/><w:color w:val="#1;x"/>'
+    '<w:highlight w:val="red;}"/><w:shd w:fill="url(http://x/)"/><w:sz w:val="1e400"/></w:rPr>',
+]
+PARA_PROPS = [
+    '<w:pPr><w:jc w:val="both"/><w:ind w:left="-720" w:right="-360" w:hanging="360" w:firstLine="720"/>'
+    '<w:spacing w:before="120" w:after="240" w:line="360" w:lineRule="auto"/><w:keepLines/><w:pageBreakBefore/>'
+    '<w:pBdr><w:top w:val="single" w:sz="4" w:color="auto"/><w:left w:val="single" w:sz="4" w:color="auto"/>'
+    '<w:bottom w:val="single" w:sz="4" w:color="auto"/><w:right w:val="single" w:sz="4" w:color="auto"/></w:pBdr>'
+    '<w:textAlignment w:val="center"/><w:wordWrap w:val="off"/><w:rPr><w:b/></w:rPr></w:pPr>',
+    '<w:pPr><w:ind w:right="0" w:start="12.5pt" w:end="x"/><w:spacing w:line="241.2" w:lineRule="exact"/>'
+    '<w:pBdr><w:between w:val="single"/></w:pBdr><w:jc w:val="start"/></w:pPr>',
+    '<w:pPr><w:spacing w:line="360" w:lineRule="atLeast"/><w:ind w:left="1;}" w:hanging="9999999999"/>'
+    '<w:pBdr><w:top w:val="nil" w:sz="4" w:color="FF0000"/><w:bottom w:val="dashed" w:sz="x" w:color="{}"/>'
+    '</w:pBdr></w:pPr>',
+]
+CELL_PROPS = [
+    '<w:tcPr><w:tcW w:w="2500" w:type="pct"/><w:vAlign w:val="center"/><w:textDirection w:val="btLr"/><w:noWrap/>'
+    '<w:tcMar><w:left w:w="108" w:type="dxa"/><w:end w:w="-5" w:type="dxa"/></w:tcMar>'
+    '<w:tcBorders><w:top w:val="threeDEmboss" w:sz="12" w:color="00FF00"/><w:insideH w:val="single"/></w:tcBorders>'
+    '<w:shd w:fill="auto"/></w:tcPr>',
+    '<w:tcPr><w:tcW w:w="0;background:url(http://x/)pt" w:type="dxa"/><w:tcMar><w:top w:w="1;}"/></w:tcMar>'
+    '</w:tcPr>',
+]
+TABLE_PROPS = [
+    '<w:tblPr><w:tblStyle w:val="Grid Table"/><w:tblW w:w="50%" w:type="pct"/><w:jc w:val="center"/>'
+    '<w:tblBorders><w:top w:val="single" w:sz="4"/></w:tblBorders><w:tblCellMar><w:left w:w="108"/></w:tblCellMar>'
+    '</w:tblPr>',
+    '<w:trPr><w:jc w:val="right"/><w:cantSplit/></w:trPr>',
+]
+
+
+def formatting():
+    cell = '<w:tc>%s<w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc>'
+    body = "".join("<w:p><w:r>%s<w:t>run %d</w:t></w:r></w:p>" % (r, i) for i, r in enumerate(RUN_PROPS))
+    body += "".join(para("paragraph %d" % i, p) for i, p in enumerate(PARA_PROPS))
+    body += "<w:tbl>%s<w:tr>%s%s</w:tr></w:tbl>" % (TABLE_PROPS[0], TABLE_PROPS[1], "".join(cell % c for c in CELL_PROPS))
+    styles = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles %s>'
+              '<w:docDefaults><w:rPrDefault>%s</w:rPrDefault><w:pPrDefault>%s</w:pPrDefault></w:docDefaults>'
+              '<w:style w:type="paragraph" w:styleId="My Style"><w:name w:val="My Style"/>%s%s</w:style>'
+              '<w:style w:type="table" w:styleId="x{y}"><w:tblPr/><w:tblStylePr w:type="firstRow">%s%s</w:tblStylePr>'
+              '</w:style></w:styles>' % (WNS, RUN_PROPS[0], PARA_PROPS[1], PARA_PROPS[0], RUN_PROPS[1], RUN_PROPS[2],
+                                         CELL_PROPS[0]))
+    return package([("word/document.xml", document(body)), ("word/styles.xml", styles)])
+
+
 FIXTURES = {
     "python-docx.docx": made_with_python_docx,
     "comments-and-changes.docx": comments_and_changes,
@@ -154,6 +215,7 @@ FIXTURES = {
     "stray-closing-tag.docx": stray_closing_tag,
     "deep-nesting.docx": deep_nesting,
     "many-blocks.docx": many_blocks,
+    "formatting.docx": formatting,
 }
 
 
@@ -167,6 +229,12 @@ def main():
             f.write(data)
         with open(os.path.join(FUZZ, name[:-5]), "wb") as f:
             f.write(data)
+    shutil.rmtree(PROPS_FUZZ, ignore_errors=True)
+    os.makedirs(PROPS_FUZZ)
+    for kind, containers in (("run", RUN_PROPS), ("para", PARA_PROPS), ("cell", CELL_PROPS), ("table", TABLE_PROPS)):
+        for i, xml in enumerate(containers):
+            with open(os.path.join(PROPS_FUZZ, "%s-%d.xml" % (kind, i)), "w", encoding="utf-8") as f:
+                f.write(xml)
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)

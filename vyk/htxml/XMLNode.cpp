@@ -191,6 +191,24 @@ void THtXMLNode::SetValue(const String& V) {
   FContent = V;
 }
 
+int64_t THtXMLNode::GetAttrInt64(std::u16string_view Name) const {
+  const String text = GetAttribute(Name);
+  std::u16string_view digits = text;
+  const bool negative = !digits.empty() && digits.front() == u'-';
+  if (!digits.empty() && (digits.front() == u'-' || digits.front() == u'+')) digits.remove_prefix(1);
+  if (digits.empty()) return 0;
+  // Gathered as a negative number, whose range is one larger.
+  int64_t value = 0;
+  for (char16_t c : digits) {
+    if (c < u'0' || c > u'9') return 0;
+    const int digit = c - u'0';
+    if (value < (INT64_MIN + digit) / 10) return 0;
+    value = value * 10 - digit;
+  }
+  if (negative) return value;
+  return value == INT64_MIN ? 0 : -value;
+}
+
 String THtXMLNode::LocalName() const {
   const size_t colon = FTag.find(u':');
   return colon == String::npos ? FTag : FTag.substr(colon + 1);

@@ -125,6 +125,9 @@ class THtXMLNode : public THtNode {
   String LocalName() const;
   // The tag before its first ':' (empty without one).
   String Prefix() const;
+  // A decimal 64-bit attribute with an optional sign; 0 when absent, not a number or
+  // out of range.
+  int64_t GetAttrInt64(std::u16string_view Name) const;
   String XML() const { return Code(); }
   void SetXML(const String& Value);
   const std::vector<String>* ProcessingInstructins() const { return FProcessingInstructions.get(); }

@@ -123,6 +123,16 @@ class TDOCXDocument : public TOODocument {
   void AppendPartText(const String& PartName);
   const THtFileCatalogItem* CatalogItem(const String& PartName) const;
 
+  // --- property containers to declaration text (DOCXPropsCSS.cpp) ---
+  // The declarations of one container's children, each ending in ";", in child order.
+  String PropsToCSS(const THtNode* Container) const;
+  // One "border-<side>: <value>;" for each side child.
+  static String BordersCSS(const THtNode* Container);
+  // One "padding-<side>:<points>pt;" for each side child (w:w in twips).
+  static String PaddingCSS(const THtNode* Container);
+  // The short border value: dashed, dotted, none or solid, with colour and width.
+  static String BorderValue(const THtNode* Element);
+
   // --- package parts and relationship targets (DOCXPackageParts.cpp) ---
   // The package path a relationship of the main part points at; empty for an unknown
   // id and for an outside (External) target.

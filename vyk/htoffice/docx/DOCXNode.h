@@ -14,6 +14,7 @@ namespace vyk {
 
 class TDOCXDocument;
 class TFastString;
+struct TCSSStyleSet;
 
 class TDOCXNode : public THtXMLNode {
   HT_NODE_CLASS(TDOCXNode)
@@ -39,9 +40,25 @@ class TDOCXNode : public THtXMLNode {
   // A run whose font is Symbol, while it writes its children; only runs answer true.
   virtual bool IsSymbolFontRun() const { return false; }
 
+  // --- formatting to CSS (DOCXNodeStyle.cpp) ---
+  // Applies the children of one property container (w:pPr, w:rPr, w:tcPr, w:tblPr,
+  // w:trPr) in order to Style; IsPara keeps run formatting (highlight, a nested w:rPr)
+  // out of a paragraph box. Nothing is raised for bad input.
+  static void ParseStyle(const THtNode* PX, TCSSStyleSet& Style, TDOCXDocument* Document, bool IsPara);
+  // "style colour width" of a border element, or "none".
+  static String BorderValue(const THtNode* Element);
+  // The side children of a borders container to border-top/-left/-bottom/-right,
+  // collapsed into border when all four are the same.
+  static void ParseBorders(const THtNode* Container, TCSSStyleSet& Style);
+  // The w:style named by the node's style id; searched again while missing.
+  THtXMLNode* StyleNode();
+
  protected:
   void ChildrenAsHTML(TFastString& Out);
   void ChildrenAsText(TFastString& Out);
+
+ private:
+  THtXMLNode* FStyleNode = nullptr;
 };
 
 // w:document and w:body: the generic parse, except that a closing tag out of order
