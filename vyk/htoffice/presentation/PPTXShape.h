@@ -10,6 +10,18 @@
 namespace vyk {
 
 class TPPTXSlide;
+struct TCSSStyleSet;
+
+// The level properties (a:lvl1pPr .. a:lvl9pPr) a paragraph inherits from, nearest
+// first; the nodes belong to the parsed parts.
+struct TLevelStyleChain {
+  static constexpr int32_t kMaxEntries = 6;
+  int32_t Count = 0;
+  const THtXMLNode* Entries[kMaxEntries] = {};
+  // Keeps Node when it is there and there is room.
+  void Add(const THtXMLNode* Node);
+  void Clear() { Count = 0; }
+};
 
 class TPPTXShape : public TMSOShape {
  public:
@@ -26,6 +38,8 @@ class TPPTXShape : public TMSOShape {
   String PlaceholderIndex;
 
   String Prefix() const override;
+  // The run HTML of a symbol-font run: its private-use characters in that font.
+  bool SymbolText(const THtXMLNode* Symbol, const String& Text, String& Out) const override;
   // A "slidenum" field gets the slide number of the slide the document is writing.
   void FieldText(const THtXMLNode* Field, String& Run) const override;
   bool IsHidden() const override;
@@ -39,5 +53,27 @@ class TPPTXShape : public TMSOShape {
   THtXMLNode* NodebyName(std::u16string_view Path, const THtXMLNode*& Context) const override;
   using TMSOShape::NodebyName;
 };
+
+// Placeholder classes: 1 title, 2 body (any other placeholder), 0 date, footer, slide
+// number, header or no placeholder.
+int32_t PlaceholderClass(const TPPTXShape* Shape, String& Type);
+// The first shape of Master (or a direct child of a group of it) that matches.
+TPPTXShape* FindMasterPlaceholder(const TPPTXSlide* Master, int32_t Class, const String& Type);
+bool PlaceholderMatches(const TMSOShape* Candidate, int32_t Class, const String& Type);
+bool IsTextBox(const THtXMLNode* ShapeNode, const String& Prefix);
+// The shape or a placeholder it inherits from says wrap "none".
+bool NoWrap(const TPPTXShape* Shape);
+// The a:pPr lvl, 0 to 8.
+int32_t ParagraphLevel(const THtXMLNode* Paragraph);
+String LevelPPrName(int32_t Level);
+// The level properties Paragraph of Shape inherits at Level. TextBoxRule puts the
+// presentation's default text style before the master's other style for text boxes.
+void LevelStyleChain(const TPPTXShape* Shape, const THtXMLNode* Paragraph, int32_t Level, bool TextBoxRule,
+                     TLevelStyleChain& Chain);
+// The attribute on PPr, else on the first chain entry that has it non-empty.
+String ChainAttribute(const THtXMLNode* PPr, const TLevelStyleChain& Chain, std::u16string_view Name);
+// The a:defRPr of the chain, farthest first, then the colour of the shape style's font
+// reference.
+void ApplyRunDefaults(TPPTXShape* Shape, const TLevelStyleChain& Chain, TCSSStyleSet& Style);
 
 }  // namespace vyk

@@ -77,11 +77,16 @@ TEST(TextBody, RunProperties) {
   for (const TCase& c : cases) EXPECT_EQ(RunStyle(c.Props, c.BodyProps), c.Style) << c.Props;
 }
 
-TEST(TextBody, ASymbolRunWritesItsUnicodeCharacter) {
+TEST(TextBody, ASymbolRunKeepsItsTextAndDrawsPrivateUseCharactersInItsFont) {
+  // A presentation shape writes every character of the run (the whole run, not only its
+  // first character); the private-use ones keep the symbol font.
   const std::string html =
-      Box("<p:txBody><a:p><a:r><a:rPr><a:sym typeface=\"Symbol\"/></a:rPr><a:t>ab</a:t></a:r>"
+      Box("<p:txBody><a:p><a:r><a:rPr><a:sym typeface=\"Symbol\"/></a:rPr><a:t>a&lt;&#xF061;</a:t></a:r>"
           "<a:r><a:t>a&lt;b</a:t></a:r></a:p></p:txBody>");
-  EXPECT_TRUE(Has(html, "<span style=\"\">&#945;</span><span style=\"\">a&lt;b</span>")) << html;
+  EXPECT_TRUE(Has(html,
+                  "<span style=\"\">a&lt;<span style=\"font-family:'Symbol'\">\xEF\x81\xA1</span></span>"
+                  "<span style=\"\">a&lt;b</span>"))
+      << html;
 }
 
 TEST(TextBody, BulletsAndNumbers) {
