@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "vyk/htoffice/drawing/Bullets.h"
 #include "vyk/htoffice/presentation/MSOShape.h"
 
 namespace vyk {
@@ -36,6 +37,8 @@ class TPPTXShape : public TMSOShape {
   // The p:ph type and idx, empty when absent.
   String PlaceholderType;
   String PlaceholderIndex;
+  // The numbers of the shape's numbered lists, counted once.
+  TAutoNumberCache NumberCache;
 
   String Prefix() const override;
   // The run HTML of a symbol-font run: its private-use characters in that font.
@@ -43,6 +46,15 @@ class TPPTXShape : public TMSOShape {
   // A "slidenum" field gets the slide number of the slide the document is writing.
   void FieldText(const THtXMLNode* Field, String& Run) const override;
   bool IsHidden() const override;
+  // Every paragraph through RenderParagraph; the paragraph number is not used.
+  void ParagraphToHtml(TFastString& Out, const THtXMLNode* Paragraph, const THtXMLNode* Relations, int32_t Number,
+                       const TCSSStyleSet* Override) override;
+  // One a:p as a div with its level's spacing, indents, tab stops and sizes, its bullet
+  // and its runs (DrawingParagraph.cpp). Base is a table cell's style.
+  String RenderParagraph(const THtXMLNode* Paragraph, const THtXMLNode* Relations, const TCSSStyleSet* Base);
+  // The filler that keeps the height of an empty line ended by the a:br at Index.
+  String BlankLineSpan(const THtXMLNode* Paragraph, int32_t Index, const THtXMLNode* Relations,
+                       const TCSSStyleSet* Base, const TCSSStyleSet& Runs);
   String PictureToHtml(const THtXMLNode* Blip, const THtXMLNode* Context, int32_t Width, int32_t Height,
                        const String& Style) override;
   String NodeColor(const THtXMLNode* ColorNode, const String& PlaceholderColor, bool SvgForm) override;
