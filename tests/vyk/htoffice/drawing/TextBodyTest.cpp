@@ -36,7 +36,7 @@ TEST(TextBody, WithoutBodyPropertiesTheDefaultsHoldAndTheHeightIsKept) {
   EXPECT_EQ(Box("<p:txBody><a:p/></p:txBody>"),
             "<div style=\"position:absolute;display:flex;flex-direction:column;left:0px;top:0px;width:80px;"
             "height:50px;justify-content:flex-start;padding-bottom:5px;padding-left:10px;padding-right:10px;"
-            "padding-top:5px;\"><div style=\"\"></div></div>");
+            "padding-top:5px;\"><div style=\"\"> </div></div>");
 }
 
 TEST(TextBody, ACentredBodyLosesItsVerticalInsets) {
@@ -77,11 +77,16 @@ TEST(TextBody, RunProperties) {
   for (const TCase& c : cases) EXPECT_EQ(RunStyle(c.Props, c.BodyProps), c.Style) << c.Props;
 }
 
-TEST(TextBody, ASymbolRunWritesItsUnicodeCharacter) {
+TEST(TextBody, ASymbolRunKeepsItsTextAndDrawsPrivateUseCharactersInItsFont) {
+  // A presentation shape writes every character of the run (the whole run, not only its
+  // first character); the private-use ones keep the symbol font.
   const std::string html =
-      Box("<p:txBody><a:p><a:r><a:rPr><a:sym typeface=\"Symbol\"/></a:rPr><a:t>ab</a:t></a:r>"
+      Box("<p:txBody><a:p><a:r><a:rPr><a:sym typeface=\"Symbol\"/></a:rPr><a:t>a&lt;&#xF061;</a:t></a:r>"
           "<a:r><a:t>a&lt;b</a:t></a:r></a:p></p:txBody>");
-  EXPECT_TRUE(Has(html, "<span style=\"\">&#945;</span><span style=\"\">a&lt;b</span>")) << html;
+  EXPECT_TRUE(Has(html,
+                  "<span style=\"\">a&lt;<span style=\"font-family:'Symbol'\">\xEF\x81\xA1</span></span>"
+                  "<span style=\"\">a&lt;b</span>"))
+      << html;
 }
 
 TEST(TextBody, BulletsAndNumbers) {
@@ -90,12 +95,13 @@ TEST(TextBody, BulletsAndNumbers) {
           "<a:p><a:pPr algn=\"ctr\"><a:buFont typeface=\"Wingdings\"/><a:buAutoNum type=\"alphaUcParenR\"/></a:pPr>"
           "<a:r><a:rPr sz=\"2000\"/><a:t>third</a:t></a:r><a:br/><a:r><a:t>line</a:t></a:r></a:p>"
           "<a:p><a:pPr><a:buChar char=\"&#8226;\"/></a:pPr><a:r><a:t>dot</a:t></a:r></a:p></p:txBody>");
+  // The empty first paragraph has no number, so the third counts from its own scheme's start.
   EXPECT_TRUE(Has(html,
-                  "<div style=\"text-align:center;\"><span style=\"font-family:Wingdings;font-size:20pt;\">3."
-                  "</span><span style=\"font-size:20pt;\">third</span><br><span style=\"\">line</span></div>"))
+                  "<div style=\"\"> </div><div style=\"\"> </div><div style=\"text-align:center;\">"
+                  "<span style=\"font-family:'Wingdings';font-size:20pt;\">A) </span><span style=\"font-size:20pt;\">"
+                  "third</span><br><span style=\"\">line</span> </div>"))
       << html;
-  EXPECT_TRUE(Has(html, "<span style=\"\">1.</span>")) << html;
-  EXPECT_TRUE(Has(html, "<span style=\"\">\u2022</span><span style=\"\">dot</span>")) << html;
+  EXPECT_TRUE(Has(html, "<span style=\"\">\u2022 </span><span style=\"\">dot</span> </div>")) << html;
 }
 
 TEST(TextBody, TabStopsAndParagraphSpacing) {
