@@ -1,6 +1,7 @@
 #include "vyk/htmlcss/CounterLookup.h"
 
-#include <array>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlcss/StyledHTMLNode.h"
@@ -22,10 +23,9 @@ bool HoldsCounter(THtNode* N, std::u16string_view Name) {
   return false;
 }
 
-// The last answer under a parent: Child asked, Holder answered. Valid while no sibling
-// link and no counter holder changed on this thread.
+// The last answer under a parent for one counter name: Child asked, Holder answered.
+// Valid while no sibling link and no counter holder changed on this thread.
 struct TKeptAnswer {
-  const THtNode* Parent = nullptr;
   platform::String Name;
   THtNode* Child = nullptr;
   TStyledHTMLNode* Holder = nullptr;
@@ -33,9 +33,27 @@ struct TKeptAnswer {
   uint64_t Holders = 0;
 };
 
-// A few parents at once: a node's rules ask under each of its ancestors in turn.
-constexpr size_t kKeptAnswers = 16;
-thread_local std::array<TKeptAnswer, kKeptAnswers> tKept;
+// Kept by the parent itself, never by a slot its address picks: two parents in play that
+// shared a slot would push each other out, and how long a pass took would hang on where
+// the heap put them. A node's rules ask under each of its ancestors in turn.
+constexpr size_t kKeptParents = 4096;
+constexpr size_t kKeptNamesPerParent = 64;
+thread_local std::unordered_map<const THtNode*, std::vector<TKeptAnswer>> tKept;
+
+TKeptAnswer& KeptAnswer(const THtNode* Parent, std::u16string_view Name) {
+  auto found = tKept.find(Parent);
+  if (found == tKept.end()) {
+    // Stale parents are let go all at once; the count of kept parents stays bounded.
+    if (tKept.size() >= kKeptParents) tKept.clear();
+    found = tKept.try_emplace(Parent).first;
+  }
+  for (TKeptAnswer& k : found->second)
+    if (k.Name == Name) return k;
+  if (found->second.size() >= kKeptNamesPerParent) found->second.clear();
+  TKeptAnswer& fresh = found->second.emplace_back();
+  fresh.Name = platform::String(Name);
+  return fresh;
+}
 
 }  // namespace
 
@@ -46,11 +64,8 @@ TStyledHTMLNode* HtCounterHereOrBefore(THtNode* N, std::u16string_view Name) {
   const THtNode* parent = N->Parent();
   TKeptAnswer* kept = nullptr;
   if (parent) {
-    const size_t key = (reinterpret_cast<uintptr_t>(parent) >> 4) * 31 + Name.size() + (Name.empty() ? 0 : Name[0]);
-    kept = &tKept[key % kKeptAnswers];
-    if (kept->Parent != parent || kept->Links != HtSiblingLinkChanges || kept->Holders != tCounterHolderChanges ||
-        kept->Name != Name)
-      kept->Child = nullptr;
+    kept = &KeptAnswer(parent, Name);
+    if (kept->Links != HtSiblingLinkChanges || kept->Holders != tCounterHolderChanges) kept->Child = nullptr;
   }
   TStyledHTMLNode* holder = nullptr;
   for (THtNode* s = N; s; s = s->PreviousSibling()) {
@@ -65,8 +80,6 @@ TStyledHTMLNode* HtCounterHereOrBefore(THtNode* N, std::u16string_view Name) {
     }
   }
   if (kept) {
-    kept->Parent = parent;
-    if (kept->Name != Name) kept->Name = platform::String(Name);
     kept->Child = N;
     kept->Holder = holder;
     kept->Links = HtSiblingLinkChanges;

@@ -543,6 +543,9 @@ class TElement : public TStyledHTMLNode {
   // The same origin on the drawing surface: fixed and running boxes leave the document.
   virtual float SurfaceLeft();
   virtual float SurfaceTop();
+  // A fixed box with both offsets of an axis auto: how far its static place lies from
+  // the viewport's origin on that axis; 0 for any other box or axis.
+  float FixedStaticShift(bool Horizontal);
   // 146: the document point of character CharIndex; a block-level box answers its page
   // position.
   virtual TPointF CharPoint(int32_t CharIndex, bool AfterPrevious);

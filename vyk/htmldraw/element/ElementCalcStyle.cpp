@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "vyk/htmlani/AnimatedProperty.h"
 #include "vyk/htmlcss/BaseElementStyle.h"
@@ -263,32 +264,71 @@ void TElement::CleanFootnoteText() {
 
 // --- generated boxes
 
+namespace {
+
+// One child of a generated box: a run of text, or a picture's address.
+struct TContentPiece {
+  bool Image = false;
+  String Value;
+};
+
+// The children Content asks for: the text cut at the picture marks, without empty runs.
+// A whole content that is a data: picture is a picture too.
+std::vector<TContentPiece> ContentPieces(const String& Content) {
+  std::vector<TContentPiece> pieces;
+  if (Content.find(HtContentImageMark) == String::npos) {
+    pieces.push_back({HtStartsWith(Content, u"data:image"), Content});
+    return pieces;
+  }
+  bool image = false;
+  size_t from = 0;
+  for (;;) {
+    const size_t mark = Content.find(HtContentImageMark, from);
+    String value = Content.substr(from, mark == String::npos ? String::npos : mark - from);
+    if (!value.empty()) pieces.push_back({image, std::move(value)});
+    if (mark == String::npos) break;
+    image = !image;
+    from = mark + 1;
+  }
+  return pieces;
+}
+
+}  // namespace
+
 void TElement::StylePseudoChildren(TElement* Box, TCSSStyleSheet* Sheet) {
   const String content = Box->Content();
   if (content.empty() && !Box->ElementRareData().QuoteData) {
     Box->CalcChildStyles(Sheet);
     return;
   }
-  const bool image = HtStartsWith(content, u"data:image");
-  TElement* first = Box->Count() > 0 ? From(Box->ChildNodes(0)) : nullptr;
-  if (first && (HtAsTextElement(first) != nullptr) == image) {
-    Box->DeleteChild(first);
-    first = nullptr;
+  const std::vector<TContentPiece> pieces = ContentPieces(content);
+  // The children of the last pass are kept while they are of the same kinds in the same
+  // order; otherwise they are made again.
+  bool same = Box->Count() == int32_t(pieces.size());
+  for (int32_t i = 0; same && i < Box->Count(); ++i)
+    same = (HtAsTextElement(Box->ChildNodes(i)) != nullptr) != pieces[size_t(i)].Image;
+  if (!same)
+    while (Box->Count() > 0) Box->DeleteChild(Box->ChildNodes(Box->Count() - 1));
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const TContentPiece& piece = pieces[i];
+    TElement* child = same ? From(Box->ChildNodes(int32_t(i))) : nullptr;
+    if (piece.Image) {
+      if (!child) child = From(Box->AddChild(Box->GetElementClass(u"img", nullptr)));
+      if (!child) return;
+      if (child->Tag().empty()) child->SetTag(u"img");
+      // The picture element reads its address as the parser would give it.
+      if (child->SetAttributeValue(u"src", piece.Value)) child->ParseAttribute(u"src", piece.Value);
+      child->CalcStyle(Sheet);
+      continue;
+    }
+    auto* text = HtAsTextElement(child);
+    if (!text) text = HtAsTextElement(Box->AddChild(&TTextElement::ClassInfo));
+    if (!text) return;
+    text->ShareParentStyle();
+    text->SetContent(piece.Value);
+    text->PrepareTextContent();
+    text->CalcStyle(Sheet);
   }
-  if (image) {
-    if (!first) first = From(Box->AddChild(Box->GetElementClass(u"img", nullptr)));
-    if (!first) return;
-    if (first->Tag().empty()) first->SetTag(u"img");
-    first->SetAttr(u"src", content);
-    first->CalcStyle(Sheet);
-    return;
-  }
-  auto* text = HtAsTextElement(first);
-  if (!text) text = HtAsTextElement(Box->AddChild(&TTextElement::ClassInfo));
-  text->ShareParentStyle();
-  text->SetContent(content);
-  text->PrepareTextContent();
-  text->CalcStyle(Sheet);
 }
 
 void TElement::StylePseudoBox(TCSSPseudoClass Which, TCSSWeightList* List, bool HasMatches) {

@@ -101,9 +101,11 @@ void TElement::AdjustDrawInfo(THtDrawInfo& DI) {
     }
     case epFixed:
       if (!d) break;
-      DI.CX = -d->FDocOffsetX;
+      DI.CX = -d->FDocOffsetX + FixedStaticShift(true);
       DI.CY = -d->FDocOffsetY;
       if (d->Paged && !IsPageAnchored()) DI.CY = -float(d->PageMargins[kTop]);
+      // Its static place on the page it was laid out on.
+      if (const float down = FixedStaticShift(false); down != 0) DI.CY = -d->FDocOffsetY + down;
       break;
     case epRunning: {
       if (!d) break;

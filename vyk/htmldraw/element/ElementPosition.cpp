@@ -79,13 +79,40 @@ float FooterBandTop(const THtDocument* D) {
 
 }  // namespace
 
+namespace {
+
+// Where the boxes in C's flow count from across: its content's left in the document.
+float FlowLeft(TElement* C) {
+  float base = C->RealLeft() + C->OuterRect.Left + C->LeftDelta();
+  if (C->OverflowData()) base -= float(C->OverflowData()->HOffset);
+  return base;
+}
+
+// And down: its content's top, for a box in the flow of C (Floated: a float).
+float FlowTop(TElement* C, bool Floated) {
+  float base = C->RealTop() + C->OuterRect.Top + C->TopDelta();
+  // Cell content is shifted by its vertical alignment, floats in a cell with it.
+  const bool cell = C->HasFlag(efTableCell) || (C->BaseStyle() && C->BaseStyle()->Display() == dsTableCell);
+  if (!Floated || cell) base += C->VDelta;
+  if (C->OverflowData()) base -= float(C->OverflowData()->VOffset);
+  return base;
+}
+
+}  // namespace
+
+// A fixed box with both offsets of an axis auto stays at its static place: its line gave
+// it in its container's flow, and the container's place in the document counts from the
+// viewport's origin, so the box stays there as the view scrolls.
+float TElement::FixedStaticShift(bool Horizontal) {
+  TElement* c = OtherContainer(this);
+  TBaseElementStyle* s = BaseStyle();
+  if (!c || !s || s->Position() != epFixed || !OffsetsAuto(s, Horizontal)) return 0;
+  return Horizontal ? FlowLeft(c) : FlowTop(c, false);
+}
+
 float TElement::RealLeft() {
   TElement* c = OtherContainer(this);
-  float base = 0;
-  if (c) {
-    base = c->RealLeft() + c->OuterRect.Left + c->LeftDelta();
-    if (c->OverflowData()) base -= float(c->OverflowData()->HOffset);
-  }
+  const float base = c ? FlowLeft(c) : 0;
   TBaseElementStyle* s = BaseStyle();
   if (!s || !Document) return base;
   const int32_t dragX = Dragged(this) ? Document->DragX : 0;
@@ -108,7 +135,7 @@ float TElement::RealLeft() {
     }
     // Fixed and running boxes are placed against the viewport and the page, not the container.
     case epFixed:
-      return -Document->FDocOffsetX + float(dragX);
+      return -Document->FDocOffsetX + FixedStaticShift(true) + float(dragX);
     case epRunning:
       return -float(Document->PageMargins[3]);
     default:
@@ -120,12 +147,7 @@ float TElement::RealTop() {
   TElement* c = OtherContainer(this);
   if (!c) return 0;
   TBaseElementStyle* s = BaseStyle();
-  float base = c->RealTop() + c->OuterRect.Top + c->TopDelta();
-  const bool floated = s && (s->Float() == fLeft || s->Float() == fRight);
-  // Cell content is shifted by its vertical alignment, floats in a cell with it.
-  const bool cell = c->HasFlag(efTableCell) || (c->BaseStyle() && c->BaseStyle()->Display() == dsTableCell);
-  if (!floated || cell) base += c->VDelta;
-  if (c->OverflowData()) base -= float(c->OverflowData()->VOffset);
+  const float base = FlowTop(c, s && (s->Float() == fLeft || s->Float() == fRight));
   if (!s || !Document) return base;
   const int32_t dragY = Dragged(this) ? Document->DragY : 0;
   switch (s->Position()) {
@@ -144,7 +166,7 @@ float TElement::RealTop() {
       return result + float(dragY);
     }
     case epFixed:
-      return -Document->FDocOffsetY + float(dragY);
+      return -Document->FDocOffsetY + FixedStaticShift(false) + float(dragY);
     case epRunning:
       if (RunningHeading(s)) return -float(Document->PageMargins[0]) - Document->FDocOffsetY;
       return (Document->Paged ? FooterBandTop(Document) : base) - Document->FDocOffsetY;
@@ -156,7 +178,7 @@ float TElement::RealTop() {
 float TElement::SurfaceLeft() {
   TBaseElementStyle* s = BaseStyle();
   if (s && Document) {
-    if (s->Position() == epFixed) return -Document->FDocOffsetX;
+    if (s->Position() == epFixed) return -Document->FDocOffsetX + FixedStaticShift(true);
     if (s->Position() == epRunning) return -Document->FDocOffsetX - float(Document->PageMargins[3]);
   }
   return RealLeft();
@@ -165,7 +187,7 @@ float TElement::SurfaceLeft() {
 float TElement::SurfaceTop() {
   TBaseElementStyle* s = BaseStyle();
   if (s && Document) {
-    if (s->Position() == epFixed) return -Document->FDocOffsetY;
+    if (s->Position() == epFixed) return -Document->FDocOffsetY + FixedStaticShift(false);
     if (s->Position() == epRunning) {
       if (RunningHeading(s)) return -Document->FDocOffsetY - float(Document->PageMargins[0]);
       return FooterBandTop(Document) - Document->FDocOffsetY;

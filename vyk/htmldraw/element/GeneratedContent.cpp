@@ -131,6 +131,17 @@ String HtNestedCounters(TElement* From, std::u16string_view Name, std::u16string
   return text;
 }
 
+namespace {
+
+void AppendContentText(String& Text, std::u16string_view Piece) {
+  const size_t at = Text.size();
+  Text += Piece;
+  for (size_t i = at; i < Text.size(); ++i)
+    if (Text[i] == HtContentImageMark) Text[i] = u'\uFFFD';
+}
+
+}  // namespace
+
 String HtGeneratedContent(TElement* Box, TElement* Owner, const TCSSTokens& Tokens, TGeneratedContentKind Kind) {
   String text;
   THtQuoteTemplate quotes;
@@ -147,13 +158,17 @@ String HtGeneratedContent(TElement* Box, TElement* Owner, const TCSSTokens& Toke
       HtQuoteAddQuote(quotes, text, start, kind);
       hasQuotes = true;
     } else if (t.CType == ctIdent || t.CType == ctString) {
-      text += t.Name;
+      AppendContentText(text, t.Name);
+    } else if (t.CType == ctURI && Kind == TGeneratedContentKind::Box && !t.Name.empty()) {
+      text += HtContentImageMark;
+      AppendContentText(text, t.Name);
+      text += HtContentImageMark;
     } else if (t.CType == ctFunction) {
       const auto is = [&](std::u16string_view Name) { return SameText(t.Name, Name); };
       const auto args = FunctionArguments(Tokens, i);
       const String first = ArgumentText(args[0]);
       if (is(u"attr")) {
-        text += Owner->GetAttribute(first);
+        AppendContentText(text, Owner->GetAttribute(first));
       } else if (is(u"counter") && first == u"page") {
         text += DecimalText(HtCurrentPageNumber(Owner->Document));
       } else if (is(u"counter") && first == u"pagecount") {

@@ -22,6 +22,11 @@ enum class TGeneratedContentKind : uint8_t { Box, Marker };
 // read. Quotes render at the depth the box's quote data holds.
 String HtGeneratedContent(TElement* Box, TElement* Owner, const TCSSTokens& Tokens, TGeneratedContentKind Kind);
 
+// A picture in a generated box's text: each url() stands between two of these marks, and
+// the box's children split the text at them (text, picture, text ...). The mark in a
+// string or attribute of the content becomes U+FFFD.
+inline constexpr char16_t HtContentImageMark = u'\uFFFC';
+
 // The page marker generated content puts where the page count goes; paging replaces it.
 inline constexpr std::u16string_view HtPageCountMarker = u"$$|$#";
 

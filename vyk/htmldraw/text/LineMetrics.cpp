@@ -146,7 +146,8 @@ void PlaceVertically(TCurrentLine& L, THtLineBlock* B) {
   if (!B->InFlow()) {
     TBaseElementStyle* s = e ? e->BaseStyle() : nullptr;
     B->Top = li->Y;
-    if (s && s->Position() == epAbsolute) {
+    // A fixed box with auto offsets takes its static position as an absolute one does.
+    if (s && (s->Position() == epAbsolute || s->Position() == epFixed)) {
       const TDisplayStyle d = s->Display();
       // A box that was a block starts the line; one made a block from an inline keeps its
       // place along the line.

@@ -68,6 +68,8 @@ const char* const kPairs[] = {
     "rowspan-zero",  // rowspan="0" spans the rest of its group
     "clip",          // clip: rect() on absolute boxes, background and border included
     "counters",      // counter-increment without a reset, with a step
+    "content-url",   // pictures among the strings of generated content
+    "static-position",  // fixed and absolute boxes with auto offsets stay at their static place
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, TReftest, testing::ValuesIn(kPairs), [](const testing::TestParamInfo<const char*>& Info) {

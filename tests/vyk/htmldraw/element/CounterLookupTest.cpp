@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htmlcss/CounterLookup.h"
@@ -45,6 +46,31 @@ TEST(CounterLookup, AStylePassOverALongListCostsItsLength) {
     EXPECT_LE(HtCounterSearchSteps - start, 20 * kCount);
     EXPECT_EQ(BoxContent(doc.ById(u"p999")->Before()), c.Expected);
   }
+}
+
+TEST(CounterLookup, ManyListsAskedInTurnEachKeepTheirAnswer) {
+  // The answers were kept in a few slots picked by the parent's address: two parents in
+  // one slot pushed each other out and every walk went back to the list's start. A pass
+  // asks under the body and the root in turn, so 3000 paragraphs took 9 million steps
+  // in the runs where the heap had put those two in one slot, and 9,000 in the others.
+  // Forty lists asked in turn share slots wherever they lie.
+  constexpr int32_t kLists = 40;
+  constexpr int32_t kItems = 300;
+  String html = u"<body>";
+  for (int32_t l = 0; l < kLists; ++l) html += u"<div>" + Paragraphs(kItems) + u"</div>";
+  TTestDocument doc(html + u"</body>");
+  std::vector<TElement*> lists;
+  for (int32_t l = 0; l < kLists; ++l) {
+    lists.push_back(doc.ByTag(u"div", l));
+    ASSERT_NE(lists.back(), nullptr);
+    ASSERT_EQ(lists.back()->Count(), kItems);
+    TElement::From(lists.back()->ChildNodes(0))->SetCounter(u"k", l);
+  }
+  const int64_t start = HtCounterSearchSteps;
+  for (int32_t i = 0; i < kItems; ++i)
+    for (int32_t l = 0; l < kLists; ++l)
+      ASSERT_EQ(HtCounterHereOrBefore(lists[l]->ChildNodes(i), u"k"), HtAsStyledNode(lists[l]->ChildNodes(0)));
+  EXPECT_LE(HtCounterSearchSteps - start, 4 * kLists * kItems);
 }
 
 TEST(CounterLookup, KeptAnswersFollowChangesOfTheList) {

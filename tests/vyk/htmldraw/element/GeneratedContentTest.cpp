@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/vyk/htmldraw/ElementFixture.h"
+#include "vyk/htmldraw/element/ImageElement.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/element/GeneratedContent.h"
 #include "vyk/htmlcss/HtQuoteData.h"
@@ -129,6 +130,44 @@ TEST(GeneratedContentBoxes, DataImageContentMakesAnImageChild) {
   ASSERT_EQ(box->Count(), 1);
   EXPECT_EQ(box->ChildNodes(0)->Tag(), u"img");
   EXPECT_EQ(box->ChildNodes(0)->GetAttribute(u"src"), u"data:image/png;base64,AAAA");
+}
+
+// The children of a generated box, one a line: "img URL" (the address the picture
+// element reads) or "text 'TEXT'".
+std::string BoxChildren(TStyledHTMLNode* Box) {
+  std::string out;
+  TElement* box = TElement::From(Box);
+  for (int32_t i = 0; box && i < box->Count(); ++i) {
+    THtNode* c = box->ChildNodes(i);
+    if (TTextElement* t = HtAsTextElement(c)) out += "text '" + ElementU8(t->Content()) + "'\n";
+    else if (TImageElement* img = TImageElement::AsImageElement(c)) out += "img " + ElementU8(img->Url) + "\n";
+    else out += ElementU8(c->Tag()) + "\n";
+  }
+  return out;
+}
+
+TEST(GeneratedContentBoxes, PicturesAmongTheStringsBecomeImageChildren) {
+  // url() drew nothing and the string after it was lost with it.
+  struct TCase {
+    const char16_t* Content;
+    const char* Children;
+  };
+  const TCase cases[] = {
+      {u"url(alpha.png) ' Before '", "img alpha.png\ntext ' Before '\n"},
+      {u"'a' url(one.png) url(\"two.png\") counter(k) attr(title)", "text 'a'\nimg one.png\nimg two.png\ntext '3t'\n"},
+      {u"url(only.png)", "img only.png\n"},
+      // The picture mark written in a string stays text.
+      {u"'x\\fffc y'", "text 'x\xEF\xBF\xBDy'\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ElementU8(c.Content));
+    TTestDocument doc(u"<style>p { counter-reset: k 3 } p::before { content: " + String(c.Content) +
+                      u" }</style><p id=t title=t>x</p>");
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(BoxChildren(doc.ById(u"t")->Before()), c.Children) << pass;
+      doc.Restyle();
+    }
+  }
 }
 
 TEST(GeneratedContentBoxes, StylingOneBoxsChildrenLeavesTheOtherBoxItsRules) {
