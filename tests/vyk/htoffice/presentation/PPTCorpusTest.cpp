@@ -1,0 +1,58 @@
+// The PowerPoint 97-2003 files of the real-document corpus (../shared/corpus/ppt): each
+// opens, or refuses with the reader's damaged-file or encrypted-file error. What each
+// gave (slides and masters read, shapes drawn, or the refusal) is pinned in
+// tests/data/office/ppt/corpus-outcomes.txt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "tests/support/TestSupport.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/officeart/OfficeArtShapes.h"
+#include "vyk/htoffice/presentation/PowerPointDocument.h"
+#include "vyk/htoffice/presentation/PowerPointSlide.h"
+
+namespace tests::office {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Outcome(const fs::path& File) {
+  vyk::TPowerPointDocument doc;
+  doc.SetTextMode(true);
+  try {
+    doc.LoadFromFile(platform::Utf8ToString(File.string()));
+  } catch (const vyk::EHtOfficeFileEncrypted& e) {
+    return std::string("encrypted: ") + e.what();
+  } catch (const vyk::EHtOfficeFileCorrupted& e) {
+    return std::string("refused: ") + e.what();
+  }
+  int shapes = 0, texts = 0;
+  for (int32_t i = 0; i < doc.SlideCount(); ++i) {
+    shapes += doc.GetSlide(i)->Shapes->Count();
+    texts += static_cast<int>(doc.GetSlide(i)->Texts.size());
+  }
+  std::ostringstream out;
+  out << doc.SlideCount() << " slides, " << doc.Masters.size() << " masters, " << shapes << " shapes, " << texts
+      << " texts, " << doc.SlideWidthPx() << "x" << doc.SlideHeightPx();
+  return out.str();
+}
+
+TEST(PPTCorpus, EveryPresentationOpensOrRefuses) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(CorpusDir() / "ppt"))
+    if (e.is_regular_file() && e.path().extension() == ".ppt") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  std::string dump;
+  for (const fs::path& f : files) dump += f.filename().string() + ": " + Outcome(f) + "\n";
+  const fs::path expected = DataDir() / "office" / "ppt" / "corpus-outcomes.txt";
+  if (std::getenv("TESSIVO_WRITE_DUMPS")) WriteFileText(expected, dump);
+  EXPECT_EQ(dump, ReadFileText(expected));
+}
+
+}  // namespace
+}  // namespace tests::office
