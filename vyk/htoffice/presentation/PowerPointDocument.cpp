@@ -13,6 +13,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "vyk/htoffice/BinaryHelpers.h"
 #include "vyk/htoffice/CDFContainer.h"
+#include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/officeart/OfficeArtDrawing.h"
 #include "vyk/htoffice/officeart/OfficeArtRecord.h"
@@ -130,6 +131,23 @@ int32_t TPowerPointDocument::SlideHeightUnits() const { return static_cast<int32
 String TPowerPointDocument::GetFontName(int32_t Index) {
   if (Index < 0 || Index >= static_cast<int32_t>(TextInfo.Fonts.size())) return u"Arial";
   return TextInfo.FontName(Index);
+}
+
+String TPowerPointDocument::GetHTML() {
+  if (!HtmlBuilt) {
+    HtmlBuilt = true;
+    for (const std::unique_ptr<TPowerPointSlide>& slide : Slides) {
+      const String html = slide->GetHTML();
+      CheckSheetHtmlSize(Html.TotalLength(), static_cast<int64_t>(html.size()));
+      Html.Add(html);
+    }
+  }
+  return Html.AsString();
+}
+
+String TPowerPointDocument::GetStyles() {
+  return u".slide {background: white; color: black; page-break-inside: avoid; page-break-before: always; } "
+         u".slide ul {padding-left: 10px} @media screen {.slide {margin: 10px 10px; } }@page {size: landscape}";
 }
 
 TOfficeObject* TPowerPointDocument::GetPart(int32_t Index) { return GetSlide(Index); }

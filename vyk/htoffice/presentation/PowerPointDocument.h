@@ -55,6 +55,8 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
   // (object id, persist reference) of every embedded OLE object.
   std::vector<std::pair<int32_t, int32_t>> OleObjects;
   TPPTTextInfoContainer TextInfo;
+  // The picture-pattern counter the shapes' renderers share.
+  int32_t PatternCounter = 0;
 
   // Master units, as stored.
   int32_t SlideWidthUnits() const;
@@ -65,6 +67,9 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
 
   // The face name of a font, "Arial" for an index outside the font table.
   String GetFontName(int32_t Index) override;
+  // Every slide's HTML in order, built once.
+  String GetHTML() override;
+  String GetStyles() override;
   int32_t GetPartCount() override { return SlideCount(); }
   // An index outside the list raises the list's index error.
   TOfficeObject* GetPart(int32_t Index) override;
@@ -95,6 +100,8 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
   void ReadSlideList(const TOfficeArtRecordHeader& List);
   void ReadSlidesAndStyles();
   void ReadDrawing(const TOfficeArtRecordHeader& Drawing, TPowerPointSlide& Slide);
+
+  bool HtmlBuilt = false;
 };
 
 // Raises EHtOfficeFileCorrupted naming the record type expected, the one found and its

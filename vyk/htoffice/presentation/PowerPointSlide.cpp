@@ -1,6 +1,11 @@
 #include "vyk/htoffice/presentation/PowerPointSlide.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/rtl/BinaryStream.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htutils/HtZip.h"
 #include "vyk/htoffice/officeart/OfficeArtRecord.h"
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
 #include "vyk/htoffice/officeart/OfficeArtShapes.h"
@@ -53,6 +58,64 @@ const TOfficeTextRun* TPowerPointSlide::ParaLevelStyle(int32_t TextType, int32_t
 
 const TOfficeTextRun* TPowerPointSlide::CharLevelStyle(int32_t TextType, int32_t Level) const {
   return StyleLevel(CharacterLevels, TextType, Level);
+}
+
+String TPowerPointSlide::GetOleObjectHTML(int32_t ObjectId, int32_t, int32_t) {
+  const auto entry = std::find_if(Document->OleObjects.begin(), Document->OleObjects.end(),
+                                  [ObjectId](const auto& E) { return E.first == ObjectId; });
+  if (entry == Document->OleObjects.end()) return {};
+  const int32_t offset = Document->PersistOffset(entry->second);
+  if (offset < 0) return {};
+  platform::TStream& stream = *Document->MainStream;
+  stream.Seek(offset, platform::SeekOrigin::Beginning);
+  TOfficeArtRecordHeader h;
+  uint32_t size = 0;
+  if (!ReadOfficeArtRecordHeader(stream, Document->MainStream->Size(), h) || h.Instance() != 1 ||
+      !ReadU32(stream, size))
+    return {};
+  const THtBytes stored = ReadOfficeArtBytes(stream, h.End - h.Start - 4);
+  if (size > kMaxOleStorageSize || size / kMaxOleInflateRatio > stored.size()) {
+    const EHtOfficeFileCorrupted error(u"PowerPoint OLE object " + platform::AsciiToString(std::to_string(ObjectId)) +
+                                      u" claims " + platform::AsciiToString(std::to_string(size)) +
+                                      u" bytes: too large, left out");
+    if (Document->OnError && !Document->OnError(Document, error)) throw error;
+    return {};
+  }
+  THtBytes storage(size);
+  TDefZipImplementation().Decompress(stored, storage);
+  return Document->OlePresToHTML(storage, 0, 0, {});
+}
+
+String TPowerPointSlide::GetHTML() {
+  const auto decimal = [](int64_t N) { return platform::AsciiToString(std::to_string(N)); };
+  String html = u"<div class=\"slide part\" slide-id=\"" + decimal(PersistAtom.SlideId) +
+                u"\" style=\"position:relative;width:" + decimal(Document->SlideWidthPx()) + u"px;height:" +
+                decimal(Document->SlideHeightPx()) + u"px;\">";
+  int32_t* counter = &Document->PatternCounter;
+  if (Master) {
+    TOfficeArtShapes& shapes = *Master->Shapes;
+    const auto drawn = [this](TOfficeArtShape* Shape) {
+      return !HasShapeForMaster(Shape->ShapeId) && !Shape->IsHidden();
+    };
+    for (int32_t i = shapes.Count() - 1; i >= 0; --i) {
+      TOfficeArtShape* shape = shapes.GetShape(i);
+      if (drawn(shape) && shape->IsBackground())
+        html += shape->AsHTML(this, counter, u"position:absolute;master:true;");
+    }
+    for (int32_t i = 0; i < shapes.Count(); ++i) {
+      TOfficeArtShape* shape = shapes.GetShape(i);
+      if (!drawn(shape) || shape->IsBackground()) continue;
+      // A placeholder's prompt text is not shown on the slides.
+      if (!shape->IsUserDrawn()) shape->Text.clear();
+      html += shape->AsHTML(this, counter, u"position:absolute;master:true;");
+    }
+  }
+  for (const bool background : {true, false})
+    for (int32_t i = 0; i < Shapes->Count(); ++i) {
+      TOfficeArtShape* shape = Shapes->GetShape(i);
+      if (shape->IsBackground() == background) html += shape->AsHTML(this, counter, u"position:absolute;");
+    }
+  return html + u"</div>";
 }
 
 void TPowerPointSlide::ReadColorScheme(platform::TStream& Stream) {

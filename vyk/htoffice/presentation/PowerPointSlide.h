@@ -44,6 +44,10 @@ struct TPptSlideText : TOfficeText {
 class TPowerPointSlide : public TOfficeObject, public IPptTextStyleSlide {
  public:
   static constexpr int32_t kSchemeColors = 8;
+  // An embedded object's storage inflates to no more than this, nor to more than
+  // kMaxOleInflateRatio times its stored bytes; a larger one is left out.
+  static constexpr uint32_t kMaxOleStorageSize = 64u << 20;
+  static constexpr uint32_t kMaxOleInflateRatio = 1024;
 
   explicit TPowerPointSlide(TPowerPointDocument* ADocument);
   ~TPowerPointSlide() override;
@@ -70,6 +74,12 @@ class TPowerPointSlide : public TOfficeObject, public IPptTextStyleSlide {
   // A copy of the text; an empty text without runs for an index outside the list.
   TOfficeText GetText(int32_t Index) override;
   THtOfficeDocument* GetDocument() override;
+  // The presentation picture of an embedded object; empty for an object not in the
+  // document's table or not stored compressed.
+  String GetOleObjectHTML(int32_t ObjectId, int32_t AWidth, int32_t AHeight) override;
+  // One positioned div: the master's background shapes, its other shapes that the slide
+  // does not override, then the slide's own shapes.
+  String GetHTML() override;
 
   // A colour whose top byte 0 to 7 names a scheme colour (0xFE: the low bytes stand).
   uint32_t SchemeColor(uint32_t Value) const;
