@@ -3,7 +3,8 @@
 // none: whatever the bytes, the reader opens a presentation or raises one of the input
 // errors; an open one has no more slides than the part limit, every slide's master is
 // one of the document's masters, every shape's group is a shape of the same slide that
-// comes before it, and every persist offset lies inside the main stream.
+// comes before it, every persist offset lies inside the main stream, and the HTML holds
+// one slide div a slide and as many div end tags as start tags.
 //
 // Input: the bytes of a compound file.
 #pragma once
@@ -64,6 +65,14 @@ inline std::string PPTDocumentForFuzzing(const uint8_t* Data, size_t Size) {
       const std::string fault = PptSlideFault(doc, *slide);
       if (!fault.empty()) return fault;
     }
+  const std::u16string html = doc.GetHTML();
+  const auto count = [&html](std::u16string_view Part) {
+    size_t n = 0;
+    for (size_t at = html.find(Part); at != std::u16string::npos; at = html.find(Part, at + 1)) ++n;
+    return n;
+  };
+  if (count(u"<div class=\"slide part\"") != size_t(doc.SlideCount())) return "not one slide div a slide";
+  if (count(u"<div") != count(u"</div>")) return "unbalanced divs";
   return {};
 }
 

@@ -1,6 +1,6 @@
 // The PowerPoint 97-2003 files of the real-document corpus (../shared/corpus/ppt): each
 // opens, or refuses with the reader's damaged-file or encrypted-file error. What each
-// gave (slides and masters read, shapes drawn, or the refusal) is pinned in
+// gave (slides and masters read, shapes, texts, slide size and HTML length, or the refusal) is pinned in
 // tests/data/office/ppt/corpus-outcomes.txt.
 #include <gtest/gtest.h>
 
@@ -35,9 +35,17 @@ std::string Outcome(const fs::path& File) {
     shapes += doc.GetSlide(i)->Shapes->Count();
     texts += static_cast<int>(doc.GetSlide(i)->Texts.size());
   }
+  // Every slide writes its div, and the HTML is that of the slides.
+  const std::u16string html = doc.GetHTML();
+  int divs = 0;
+  for (size_t at = html.find(u"<div class=\"slide part\""); at != std::u16string::npos;
+       at = html.find(u"<div class=\"slide part\"", at + 1))
+    ++divs;
+  EXPECT_EQ(divs, doc.SlideCount()) << File;
   std::ostringstream out;
   out << doc.SlideCount() << " slides, " << doc.Masters.size() << " masters, " << shapes << " shapes, " << texts
-      << " texts, " << doc.SlideWidthPx() << "x" << doc.SlideHeightPx();
+      << " texts, " << doc.SlideWidthPx() << "x" << doc.SlideHeightPx() << ", "
+      << html.size() << " characters of HTML";
   return out.str();
 }
 

@@ -94,6 +94,15 @@ TEST(PowerPointDocumentTest, PartLimitLeavesTheOtherSlidesOut) {
   EXPECT_TRUE(doc->Truncated);
   EXPECT_EQ(doc->GetSlide(1)->PersistAtom.SlideId, 257);
   EXPECT_TRUE(doc->GetSlide(1)->Read);
+  // No empty div stands for the slide left out.
+  const std::string html = platform::StringToUtf8(doc->GetHTML());
+  EXPECT_EQ(html,
+            "<div class=\"slide part\" slide-id=\"256\" style=\"position:relative;width:960px;height:720px;\"></div>"
+            "<div class=\"slide part\" slide-id=\"257\" style=\"position:relative;width:960px;height:720px;\"></div>");
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), html);
+  EXPECT_EQ(doc->GetStyles(),
+            u".slide {background: white; color: black; page-break-inside: avoid; page-break-before: always; } "
+            u".slide ul {padding-left: 10px} @media screen {.slide {margin: 10px 10px; } }@page {size: landscape}");
 }
 
 TEST(PowerPointDocumentTest, NotesListMakesNoSlides) {
