@@ -7,6 +7,7 @@
 
 #include "platform/rtl/String.h"
 #include "tests/vyk/htoffice/presentation/PptBuilder.h"
+#include "vyk/htoffice/HtmlLimits.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
 #include "vyk/htoffice/officeart/OfficeArtShapes.h"
@@ -328,6 +329,69 @@ TEST(PowerPointSlideTest, NotesContainerLeavesTheSlideEmpty) {
   auto doc = Load(b.Build());
   EXPECT_EQ(doc->GetSlide(0)->Shapes->Count(), 0);
   EXPECT_FALSE(doc->GetSlide(0)->Read);
+}
+
+}  // namespace
+}  // namespace tests::office
+
+namespace tests::office {
+namespace {
+
+// A presentation whose OLE object list names object 5 at persist id Ref, and that
+// object's compressed storage record claiming Size bytes.
+std::vector<uint8_t> WithOleObject(uint32_t Size, int& Errors, std::unique_ptr<TPowerPointDocument>& Doc) {
+  TPptBuilder b;
+  b.Slides = {Slide(256)};
+  uint32_t edit = 0;
+  std::vector<uint8_t> main = b.MainStream(edit);
+  TOfficeArtBytes more;
+  more.Bytes = main;
+  const uint32_t object = static_cast<uint32_t>(more.Size());
+  more.Record(0x1011, 1, 0, B().U32(Size).U32(0x01020304));
+  const uint32_t directory = static_cast<uint32_t>(more.Size());
+  more.Atom(0x1772, B().U32(1u << 20 | 9).U32(object));
+  const uint32_t newest = static_cast<uint32_t>(more.Size());
+  more.Atom(0x0FF5, TPptBuilder::UserEdit(edit, directory, TPptBuilder::kDocumentRef));
+  Doc = std::make_unique<TPowerPointDocument>();
+  Doc->SetTextMode(true);
+  Doc->OnError = [&Errors](vyk::THtOfficeDocument*, const std::exception&) {
+    ++Errors;
+    return true;
+  };
+  Doc->LoadFromBytes(b.Pack(more.Bytes, newest));
+  Doc->OleObjects.emplace_back(5, 9);
+  return more.Bytes;
+}
+
+TEST(PowerPointSlideTest, OleStorageSizeIsBounded) {
+  int errors = 0;
+  std::unique_ptr<TPowerPointDocument> doc;
+  // 4 stored bytes may not claim 1 GB, nor even 8 KB (past the ratio).
+  for (uint32_t size : {0x40000000u, 8192u}) {
+    WithOleObject(size, errors, doc);
+    EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), u"");
+  }
+  EXPECT_EQ(errors, 2);
+  // Objects not in the table, or without a directory entry, give nothing and no error.
+  doc->OleObjects.emplace_back(6, 77);
+  EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(6, 100, 100), u"");
+  EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(1, 100, 100), u"");
+  EXPECT_EQ(errors, 2);
+  // A handler that declines the skip lets the refusal through; without one the object is left out.
+  doc->OnError = [](vyk::THtOfficeDocument*, const std::exception&) { return false; };
+  EXPECT_THROW(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), vyk::EHtOfficeFileCorrupted);
+  doc->OnError = nullptr;
+  EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), u"");
+}
+
+TEST(PowerPointDocumentTest, HtmlStopsBeforeTheCeiling) {
+  TPptBuilder b;
+  b.Slides = {Slide(256), Slide(257)};
+  auto doc = Load(b.Build());
+  const int32_t saved = vyk::MaxHtmlLength;
+  vyk::MaxHtmlLength = 150;  // one empty slide div is about 100 characters
+  EXPECT_THROW(doc->GetHTML(), vyk::EHtOfficeTooLarge);
+  vyk::MaxHtmlLength = saved;
 }
 
 }  // namespace
