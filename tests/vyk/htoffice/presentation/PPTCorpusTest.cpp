@@ -1,4 +1,5 @@
-// The PowerPoint 97-2003 files of the real-document corpus (../shared/corpus/ppt): each
+// The PowerPoint 97-2003 files of the real-document corpus (../shared/corpus/ppt) and the
+// fixture of tests/data/office/ppt (scripts/generate/ppt_fixtures.sh): each
 // opens, or refuses with the reader's damaged-file or encrypted-file error. What each
 // gave (slides and masters read, shapes, texts, slide size and HTML length, or the refusal) is pinned in
 // tests/data/office/ppt/corpus-outcomes.txt.
@@ -49,14 +50,21 @@ std::string Outcome(const fs::path& File) {
   return out.str();
 }
 
-TEST(PPTCorpus, EveryPresentationOpensOrRefuses) {
+// One row a presentation of the folder, in name order.
+std::string FolderOutcomes(const fs::path& Folder) {
   std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(CorpusDir() / "ppt"))
+  for (const auto& e : fs::directory_iterator(Folder))
     if (e.is_regular_file() && e.path().extension() == ".ppt") files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  ASSERT_FALSE(files.empty());
   std::string dump;
   for (const fs::path& f : files) dump += f.filename().string() + ": " + Outcome(f) + "\n";
+  return dump;
+}
+
+TEST(PPTCorpus, EveryPresentationOpensOrRefuses) {
+  // The corpus, then the fixture LibreOffice saved from our generated PPTX deck.
+  const std::string dump = FolderOutcomes(CorpusDir() / "ppt") + FolderOutcomes(DataDir() / "office" / "ppt");
+  ASSERT_GT(std::count(dump.begin(), dump.end(), '\n'), 50);
   const fs::path expected = DataDir() / "office" / "ppt" / "corpus-outcomes.txt";
   if (std::getenv("TESSIVO_WRITE_DUMPS")) WriteFileText(expected, dump);
   EXPECT_EQ(dump, ReadFileText(expected));
