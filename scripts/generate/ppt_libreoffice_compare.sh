@@ -17,10 +17,10 @@ need() { command -v "$1" >/dev/null || apt-get install -y "$2" >/dev/null; }
 need soffice libreoffice-impress
 need qpdf qpdf
 need pdftotext poppler-utils
-python3 -c "import html5lib" 2>/dev/null || apt-get install -y python3-html5lib >/dev/null
+/usr/bin/python3 -c "import html5lib" 2>/dev/null || apt-get install -y python3-html5lib >/dev/null
 
 words_in_order() {  # share of the words of $2 found in order in $1
-  python3 - "$1" "$2" <<'PY'
+  /usr/bin/python3 - "$1" "$2" <<'PY'
 import difflib, sys
 ours = open(sys.argv[1], errors="replace").read().split()
 theirs = open(sys.argv[2], errors="replace").read().split()
@@ -33,15 +33,8 @@ print("%d%%" % (100 * sum(b.size for b in blocks) // len(theirs)))
 PY
 }
 
-strict_html() {
-  python3 - "$1" <<'PY'
-import sys, html5lib
-try:
-    html5lib.HTMLParser(strict=True).parse(open(sys.argv[1], "rb").read().decode("utf-8-sig"))
-    print("html ok")
-except Exception as e:
-    print("html error: %s" % str(e).splitlines()[0][:60])
-PY
+strict_html() {  # our HTML is a body fragment
+  if msg="$(/usr/bin/python3 "$ROOT/tests/support/html5_strict_check.py" "$1")"; then echo "html ok"; else echo "html $msg"; fi
 }
 
 for f in "$IN"/*.ppt; do
