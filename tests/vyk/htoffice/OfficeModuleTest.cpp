@@ -55,9 +55,10 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.xls");
   EXPECT_EQ(THtDocumentConverter::Converters(2)->FileExt, u"*.xlsx");
-  EXPECT_EQ(THtDocumentConverter::Converters(3)->FileExt, u"*.pptx");
-  EXPECT_EQ(THtDocumentConverter::Converters(3)->Name, u"PowerPoint");
-  EXPECT_EQ(THtDocumentConverter::Converters(4)->FileExt, u"*.epub");
+  EXPECT_EQ(THtDocumentConverter::Converters(3)->FileExt, u"*.ppt");
+  EXPECT_EQ(THtDocumentConverter::Converters(4)->FileExt, u"*.pptx");
+  EXPECT_EQ(THtDocumentConverter::Converters(4)->Name, u"PowerPoint");
+  EXPECT_EQ(THtDocumentConverter::Converters(5)->FileExt, u"*.epub");
   EXPECT_EQ(THtDocumentConverter::Converters(6)->FileExt, u"*.html");
   EXPECT_EQ(THtDocumentConverter::Converters(7)->Name, u"HTML");
   EXPECT_EQ(THtDocumentConverter::Converters(19)->Name, u"TIF");
@@ -120,13 +121,13 @@ TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 19);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 20);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 19);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 20);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the
