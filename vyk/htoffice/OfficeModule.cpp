@@ -14,6 +14,7 @@
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
 #include "vyk/htoffice/presentation/PPTXDocument.h"
+#include "vyk/htoffice/presentation/PowerPointDocument.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
@@ -36,7 +37,7 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"XLS", u"*.xls", u"Excel 97-2003", "TXLSConverterInt", Make<TXLSConverterInt>},
     {u"XLSX", u"*.xlsx", u"Excel", "TXLSXConverterInt", Make<TXLSXConverterInt>},
     {u"XLSB", u"*.xlsb", u"Excel Binary", "TXLSXConverterInt", nullptr},
-    {u"PPT", u"*.ppt", u"PowerPoint 97-2003", "TPPTConverterInt", nullptr},
+    {u"PPT", u"*.ppt", u"PowerPoint 97-2003", "TPPTConverterInt", Make<TPPTConverterInt>},
     {u"PPTX", u"*.pptx", u"PowerPoint", "TPPTXConverterInt", Make<TPPTXConverterInt>},
     {u"EPUB", u"*.epub", u"EPub", "TEPUBConverterInt", Make<TEPUBConverterInt>},
     {u"PDF", u"*.pdf", u"PDF", "TKestrovaInt", nullptr},

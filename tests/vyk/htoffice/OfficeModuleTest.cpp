@@ -18,6 +18,7 @@
 #include "vyk/htoffice/pict/PictImage.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
 #include "vyk/htoffice/presentation/PPTXDocument.h"
+#include "vyk/htoffice/presentation/PowerPointDocument.h"
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
@@ -49,22 +50,24 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "DOCX XLS XLSX PPTX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
+  EXPECT_EQ(Types(), "DOCX XLS XLSX PPT PPTX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.docx");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.xls");
   EXPECT_EQ(THtDocumentConverter::Converters(2)->FileExt, u"*.xlsx");
-  EXPECT_EQ(THtDocumentConverter::Converters(3)->FileExt, u"*.pptx");
-  EXPECT_EQ(THtDocumentConverter::Converters(3)->Name, u"PowerPoint");
-  EXPECT_EQ(THtDocumentConverter::Converters(4)->FileExt, u"*.epub");
-  EXPECT_EQ(THtDocumentConverter::Converters(5)->FileExt, u"*.html");
-  EXPECT_EQ(THtDocumentConverter::Converters(6)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(18)->Name, u"TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(3)->FileExt, u"*.ppt");
+  EXPECT_EQ(THtDocumentConverter::Converters(4)->FileExt, u"*.pptx");
+  EXPECT_EQ(THtDocumentConverter::Converters(4)->Name, u"PowerPoint");
+  EXPECT_EQ(THtDocumentConverter::Converters(5)->FileExt, u"*.epub");
+  EXPECT_EQ(THtDocumentConverter::Converters(6)->FileExt, u"*.html");
+  EXPECT_EQ(THtDocumentConverter::Converters(7)->Name, u"HTML");
+  EXPECT_EQ(THtDocumentConverter::Converters(19)->Name, u"TIF");
   // Each row has a converter object of its own.
-  EXPECT_NE(THtDocumentConverter::Converters(5)->Converter, THtDocumentConverter::Converters(6)->Converter);
+  EXPECT_NE(THtDocumentConverter::Converters(6)->Converter, THtDocumentConverter::Converters(7)->Converter);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xls")->DocumentClass(), &vyk::TExcelDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xlsx")->DocumentClass(), &vyk::TXLSXDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pptx")->DocumentClass(), &vyk::TPPTXDocument::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"ppt")->DocumentClass(), &vyk::TPowerPointDocument::ClassInfo);
   // XLSB's row waits for the binary builders.
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"XLSB"), nullptr);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
@@ -118,13 +121,13 @@ TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 19);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 20);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 19);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 20);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the

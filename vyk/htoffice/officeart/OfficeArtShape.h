@@ -179,12 +179,45 @@ class TOfficeArtShape : public TObject {
   void ReadTextPFException(platform::TStream& Stream, String& Bullet, TCSSStyleSet& Style) const;
   void ReadTextCFException(platform::TStream& Stream, int32_t& Color, int32_t& Font, TCSSStyleSet& Style) const;
 
+  // --- HTML (OfficeArtShapeHtml.cpp) ---
+  static constexpr uint16_t kRotation = 0x0004;
+  static constexpr uint16_t kWrapText = 0x0085;
+  static constexpr uint16_t kAnchorText = 0x0087;
+  static constexpr uint16_t kPVertices = 0x0145;
+  static constexpr uint16_t kPInscribe = 0x0157;
+  static constexpr uint16_t kFillRectRight = 0x0193;
+  static constexpr uint16_t kFillRectBottom = 0x0194;
+  static constexpr int32_t kDefaultTextInsetEmu = 91440;
+
+  // The shape as one absolutely placed div with its box, rotation, flips, text and
+  // group children; empty when it shows nothing. Office answers colours and fonts;
+  // Rect, when given, replaces an anchor without width; Origin is the top-left of the
+  // enclosing group's box. Counter is the caller's picture-pattern counter.
+  String AsHTML(TOfficeObject* Office, int32_t* Counter, const String& Style, const TRect* Rect = nullptr,
+                const TPoint* Origin = nullptr);
+  // The box in pixels: the anchor, or the child anchor mapped through the parent groups.
+  TRectF ShapeRectF() const;
+  // Left, top, right and bottom text insets in pixels.
+  TRect TextInsets() const;
+  // The indentation level of the master text-property run covering a 1-based position.
+  int32_t MasterIndentLevel(int32_t Position) const;
+  // 1 (no wrapping) when WrapText is 2, else 3.
+  int32_t TextWrapMode() const;
+
  private:
   uint32_t ResolveColorAt(int32_t Value, TOfficeObject* AOwner, int32_t Depth) const;
   uint32_t ColorPropAt(TOfficeObject* AOwner, uint16_t Id, uint16_t Fallback, int32_t Depth) const;
   // The last 0x03BF entry has both bits.
   bool GroupFlag(uint32_t Bits) const;
 };
+
+// The inset that keeps text of a box of Size pixels, Used of them taken, inside an ellipse.
+int32_t EllipseTextInset(int32_t Size, int32_t Used);
+// Line breaks (11) and paragraph marks (13) as "<br>", the rest encoded; a text of
+// blanks only starts with "&nbsp;".
+String TextSegmentsToHtml(const String& Text);
+// A character run's CSS with its colour and font through Office.
+String TextRunCss(const TOfficeTextRun& Run, TOfficeObject* Office);
 
 // HtColorToHTML of a colour stored red first, made opaque.
 String ColorRefToHtml(uint32_t Value);

@@ -1,0 +1,398 @@
+// The PowerPoint 97-2003 reader on small files of our own: how the streams, the user
+// edits and the persist directory are found, the slide and master lists, the texts,
+// fonts and slide size, the slides' colour schemes and drawings, and the errors.
+#include "vyk/htoffice/presentation/PowerPointDocument.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/String.h"
+#include "tests/vyk/htoffice/presentation/PptBuilder.h"
+#include "vyk/htoffice/HtmlLimits.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/officeart/OfficeArtShape.h"
+#include "vyk/htoffice/officeart/OfficeArtShapes.h"
+#include "vyk/htoffice/presentation/PowerPointSlide.h"
+
+namespace tests::office {
+namespace {
+
+using vyk::TPowerPointDocument;
+using vyk::TPowerPointSlide;
+
+std::unique_ptr<TPowerPointDocument> Load(const std::vector<uint8_t>& Bytes, int32_t MaxParts = INT32_MAX) {
+  auto doc = std::make_unique<TPowerPointDocument>();
+  doc->SetTextMode(true);
+  doc->MaxParts = MaxParts;
+  doc->LoadFromBytes(Bytes);
+  return doc;
+}
+
+std::string ErrorOf(const std::vector<uint8_t>& Bytes) {
+  try {
+    Load(Bytes);
+  } catch (const vyk::EHtOfficeFileCorrupted& E) {
+    return platform::StringToUtf8(E.Message());
+  }
+  return "no error";
+}
+
+TPptSlideSpec Slide(int32_t Id, uint32_t Master = 0) {
+  TPptSlideSpec s;
+  s.SlideId = Id;
+  s.MasterId = Master;
+  return s;
+}
+
+TPptSlideSpec MasterSpec(int32_t Id) {
+  TPptSlideSpec s = Slide(Id);
+  s.ContainerType = 0x03F8;
+  return s;
+}
+
+// A shape container: its OfficeArtFSP with id and flags, and a property table.
+TOfficeArtBytes Shape(uint32_t Id, uint32_t Flags = 0, const TOfficeArtBytes& Properties = {}, int Count = 0) {
+  TOfficeArtBytes body;
+  body.Record(0xF00A, 1, 2, B().U32(Id).U32(Flags));
+  if (Count > 0) body.Record(0xF00B, static_cast<uint16_t>(Count), 3, Properties);
+  return B().Container(0xF004, body);
+}
+
+TOfficeArtBytes Drawing(const TOfficeArtBytes& Shapes) {
+  TOfficeArtBytes dg;
+  dg.Atom(0xF008, B().U32(3).U32(1025));
+  dg.Append(Shapes);
+  return B().Container(0x040C, B().Container(0xF002, dg));
+}
+
+TEST(PowerPointDocumentTest, ReadsSlidesMastersAndSlideSize) {
+  TPptBuilder b;
+  b.Masters.push_back(MasterSpec(int32_t(0x80000000)));
+  b.Slides = {Slide(256, 0x80000000), Slide(257, 0x80000000), Slide(258)};
+  auto doc = Load(b.Build());
+  ASSERT_EQ(doc->GetPartCount(), 3);
+  ASSERT_EQ(doc->Masters.size(), 1u);
+  EXPECT_EQ(doc->SlideWidthPx(), 960u);
+  EXPECT_EQ(doc->SlideHeightPx(), 720u);
+  EXPECT_EQ(doc->GetSlide(1)->PersistAtom.SlideId, 257);
+  EXPECT_EQ(doc->GetSlide(0)->Master, doc->Masters[0].get());
+  EXPECT_EQ(doc->GetSlide(2)->Master, nullptr);
+  EXPECT_EQ(doc->GetSlide(0)->Width, 960.0f);
+  EXPECT_EQ(doc->GetSlide(0)->Height, 720.0f);
+  EXPECT_TRUE(doc->GetSlide(2)->Read);
+  EXPECT_FALSE(doc->Truncated);
+  EXPECT_THROW(doc->GetPart(3), std::out_of_range);
+  EXPECT_THROW(doc->GetPart(-1), std::out_of_range);
+
+  b.Width = 5761;
+  EXPECT_EQ(Load(b.Build())->SlideWidthPx(), 960u);
+}
+
+TEST(PowerPointDocumentTest, PartLimitLeavesTheOtherSlidesOut) {
+  TPptBuilder b;
+  b.Slides = {Slide(256), Slide(257), Slide(258)};
+  auto doc = Load(b.Build(), 2);
+  ASSERT_EQ(doc->GetPartCount(), 2);
+  EXPECT_TRUE(doc->Truncated);
+  EXPECT_EQ(doc->GetSlide(1)->PersistAtom.SlideId, 257);
+  EXPECT_TRUE(doc->GetSlide(1)->Read);
+  // No empty div stands for the slide left out.
+  const std::string html = platform::StringToUtf8(doc->GetHTML());
+  EXPECT_EQ(html,
+            "<div class=\"slide part\" slide-id=\"256\" style=\"position:relative;width:960px;height:720px;\"></div>"
+            "<div class=\"slide part\" slide-id=\"257\" style=\"position:relative;width:960px;height:720px;\"></div>");
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), html);
+  EXPECT_EQ(doc->GetStyles(),
+            u".slide {background: white; color: black; page-break-inside: avoid; page-break-before: always; } "
+            u".slide ul {padding-left: 10px} @media screen {.slide {margin: 10px 10px; } }@page {size: landscape}");
+}
+
+TEST(PowerPointDocumentTest, NotesListMakesNoSlides) {
+  TPptBuilder b;
+  b.Slides = {Slide(256)};
+  b.NotesList = true;
+  auto doc = Load(b.Build());
+  EXPECT_EQ(doc->GetPartCount(), 1);
+  EXPECT_EQ(doc->Masters.size(), 0u);
+}
+
+TEST(PowerPointDocumentTest, FontNames) {
+  TPptBuilder b;
+  b.Fonts = {u"Times New Roman", std::u16string(32, u'W')};
+  auto doc = Load(b.Build());
+  EXPECT_EQ(doc->GetFontName(0), u"Times New Roman");
+  EXPECT_EQ(doc->GetFontName(1), platform::String(32, u'W'));
+  EXPECT_EQ(doc->GetFontName(-1), u"Arial");
+  EXPECT_EQ(doc->GetFontName(2), u"Arial");
+}
+
+TEST(PowerPointDocumentTest, SlideListTextsAndCentredTitles) {
+  TPptBuilder b;
+  TPptSlideSpec s = Slide(256);
+  // A paragraph run over the text and its end, no properties, then a character run.
+  const TOfficeArtBytes style = B().U32(7).U16(0).U32(0).U32(7).U32(0);
+  s.ListRecords.Atom(0x0F9F, B().U32(6)).Atom(0x0FA0, B().Utf16(u"Title\r")).Atom(0x0FA1, style);
+  s.ListRecords.Atom(0x0F9F, B().U32(5)).Atom(0x0FA8, B().Ascii("Caf\xE9\r")).Atom(0x0FA1, B().U32(6).U16(0).U32(0).U32(6).U32(0));
+  s.ListRecords.Atom(0x0FA0, B().Utf16(u"Body"));
+  b.Slides = {s};
+  auto doc = Load(b.Build());
+  TPowerPointSlide* slide = doc->GetSlide(0);
+  ASSERT_EQ(slide->Texts.size(), 3u);
+  EXPECT_EQ(slide->Texts[0].Text, u"Title\r");
+  EXPECT_EQ(slide->Texts[0].Type, 6);
+  EXPECT_EQ(slide->Texts[1].Text, u"Caf\u00E9\r");
+  EXPECT_EQ(slide->Texts[1].Type, 5);
+  EXPECT_EQ(slide->Texts[2].Type, 5);  // the pending type stands until the next header
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_FALSE(slide->Texts[i].ParagraphRuns.empty());
+    EXPECT_EQ(slide->Texts[i].ParagraphRuns[0].Style.GetValue(u"text-align"), u"center");
+    EXPECT_FALSE(slide->Texts[i].CharacterRuns.empty());
+  }
+  EXPECT_TRUE(slide->Texts[2].ParagraphRuns.empty());
+  const vyk::TOfficeText copy = slide->GetText(1);
+  EXPECT_EQ(copy.Text, u"Caf\u00E9\r");
+  EXPECT_TRUE(slide->GetText(3).Text.empty());
+  EXPECT_TRUE(slide->GetText(-1).ParagraphRuns.empty());
+}
+
+TEST(PowerPointDocumentTest, DualStorage) {
+  TPptBuilder b;
+  b.Slides = {Slide(256)};
+  uint32_t edit = 0;
+  const std::vector<uint8_t> top = b.MainStream(edit);
+  TPptBuilder inner = b;
+  inner.Width = 1200;
+  uint32_t innerEdit = 0;
+  const std::vector<uint8_t> storage = inner.MainStream(innerEdit);
+  ASSERT_EQ(edit, innerEdit);
+
+  b.DualStorage = true;
+  b.TopLevelUser = true;  // a top-level current user atom: the top level is read
+  auto doc = Load(b.Pack(top, edit, storage));
+  EXPECT_EQ(doc->DualStorageIndex, -1);
+  EXPECT_EQ(doc->SlideWidthPx(), 960u);
+
+  b.TopLevelUser = false;
+  b.TopLevelJunkUser = true;  // a top-level stream without the atom: the storage is read
+  doc = Load(b.Pack(top, edit, storage));
+  EXPECT_GE(doc->DualStorageIndex, 0);
+  EXPECT_EQ(doc->SlideWidthPx(), 200u);
+
+  b.TopLevelJunkUser = false;  // no top-level stream at all
+  doc = Load(b.Pack(top, edit, storage));
+  EXPECT_EQ(doc->SlideWidthPx(), 200u);
+}
+
+TEST(PowerPointDocumentTest, NewestPersistOffsetWins) {
+  TPptBuilder b;
+  b.Slides = {Slide(256)};
+  uint32_t edit = 0;
+  std::vector<uint8_t> main = b.MainStream(edit);
+  // A second edit saves the slide (persist id 2) again, with a colour scheme.
+  TOfficeArtBytes more;
+  more.Bytes = main;
+  const uint32_t slide = static_cast<uint32_t>(more.Size());
+  TOfficeArtBytes body;
+  body.Atom(0x03EF, B().U32(0).U32(0).U32(0).U32(0).U32(0).U16(0).U16(0));
+  body.Atom(0x07F0, B().U32(0x112233).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0));
+  more.Container(0x03EE, body);
+  const uint32_t directory = static_cast<uint32_t>(more.Size());
+  more.Atom(0x1772, B().U32(1u << 20 | 2).U32(slide));
+  const uint32_t newest = static_cast<uint32_t>(more.Size());
+  more.Atom(0x0FF5, TPptBuilder::UserEdit(edit, directory, TPptBuilder::kDocumentRef));
+  auto doc = Load(b.Pack(more.Bytes, newest));
+  ASSERT_EQ(doc->GetPartCount(), 1);
+  EXPECT_TRUE(doc->GetSlide(0)->HasColorScheme);
+  EXPECT_EQ(doc->PersistOffset(2), static_cast<int32_t>(slide));
+  EXPECT_EQ(doc->PersistOffset(1), 0);
+  EXPECT_EQ(doc->FindPersistRec(2), &doc->PersistDirectory[0]);
+  EXPECT_EQ(doc->FindPersistRec(7), nullptr);
+
+  // An edit whose previous edit is itself.
+  TOfficeArtBytes loop;
+  loop.Bytes = main;
+  const uint32_t self = static_cast<uint32_t>(loop.Size());
+  loop.Atom(0x0FF5, TPptBuilder::UserEdit(self, directory, TPptBuilder::kDocumentRef));
+  EXPECT_EQ(ErrorOf(b.Pack(loop.Bytes, self)), "PowerPoint user edit chain loops");
+}
+
+TEST(PowerPointDocumentTest, PersistDirectoryBounds) {
+  TPptBuilder b;
+  b.Slides = {Slide(256)};
+  uint32_t edit = 0;
+  std::vector<uint8_t> main = b.MainStream(edit);
+  TOfficeArtBytes more;
+  more.Bytes = main;
+  // Claims 4000 offsets in a body of two; the second one lies past the stream.
+  const uint32_t directory = static_cast<uint32_t>(more.Size());
+  more.Atom(0x1772, B().U32(4000u << 20 | 2).U32(0x7FFFFFF0).U32(0));
+  const uint32_t newest = static_cast<uint32_t>(more.Size());
+  more.Atom(0x0FF5, TPptBuilder::UserEdit(edit, directory, TPptBuilder::kDocumentRef));
+  auto doc = Load(b.Pack(more.Bytes, newest));
+  ASSERT_GE(doc->PersistDirectory.size(), 1u);
+  EXPECT_EQ(doc->PersistDirectory[0].Offsets.size(), 2u);
+  EXPECT_EQ(doc->PersistDirectory[0].Offsets[0], -1);
+  // Id 2's newest offset is ignored, so the older edit's stands and the slide reads.
+  EXPECT_GT(doc->PersistOffset(2), 0);
+  EXPECT_TRUE(doc->GetSlide(0)->Read);
+}
+
+TEST(PowerPointDocumentTest, Errors) {
+  TCompoundFileBuilder cfb;
+  cfb.Add(u"Current User", TPptBuilder::CurrentUser(0));
+  EXPECT_EQ(ErrorOf(cfb.Build()), "PowerPoint document stream not found");
+
+  TPptBuilder b;
+  b.Slides = {Slide(256)};
+  uint32_t edit = 0;
+  std::vector<uint8_t> main = b.MainStream(edit);
+  EXPECT_EQ(ErrorOf(b.Pack(main, edit + 4)), "PowerPoint persist directory has no DocumentContainer entry");
+  // The edit names a document persist id the directory lacks.
+  TOfficeArtBytes wrongRef;
+  wrongRef.Bytes = main;
+  wrongRef.Bytes.resize(edit);
+  wrongRef.Atom(0x0FF5, TPptBuilder::UserEdit(0, 0, 9));
+  EXPECT_EQ(ErrorOf(b.Pack(wrongRef.Bytes, edit)), "PowerPoint persist directory has no DocumentContainer entry");
+
+  // The slide's persist id leads to the document atom inside the container.
+  std::vector<uint8_t> wrongSlide = main;
+  const size_t slideOffsetAt = main.size() - 36 - 4;  // the directory's last offset, before the user edit
+  wrongSlide[slideOffsetAt] = 8;
+  wrongSlide[slideOffsetAt + 1] = wrongSlide[slideOffsetAt + 2] = wrongSlide[slideOffsetAt + 3] = 0;
+  EXPECT_EQ(ErrorOf(b.Pack(wrongSlide, edit)), "PowerPoint record 0x03EE expected, 0x03E9 found at offset 8");
+}
+
+TEST(PowerPointSlideTest, SchemeColours) {
+  TPptBuilder b;
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  master.Records.Atom(0x07F0, B().U32(0x000000AA).U32(1).U32(2).U32(3).U32(0x00332211).U32(5).U32(6).U32(7));
+  TPptSlideSpec slide = Slide(256, 0x80000000);
+  b.Masters = {master};
+  b.Slides = {slide, Slide(257)};
+  auto doc = Load(b.Build());
+  const TPowerPointSlide* m = doc->Masters[0].get();
+  EXPECT_EQ(m->SchemeColor(0x04000000), 0xFF332211u);
+  EXPECT_EQ(m->SchemeColor(0xFE123456), 0xFE123456u);
+  EXPECT_EQ(m->SchemeColor(0xFFFFFFFF), 0xFF0000AAu);
+  EXPECT_EQ(m->SchemeColor(0x08000001), 0x08000001u);
+  // Without a scheme of its own a slide asks its master; without a master the value stands.
+  EXPECT_EQ(doc->GetSlide(0)->SchemeColor(0x04000000), 0xFF332211u);
+  EXPECT_EQ(doc->GetSlide(1)->SchemeColor(0x04000000), 0x04000000u);
+  EXPECT_EQ(doc->GetSlide(1)->SchemeColor(0xFE123456), 0xFE123456u);
+  EXPECT_EQ(doc->GetSlide(0)->GetColor(0x01000000), 0xFF000001u);
+}
+
+TEST(PowerPointSlideTest, DrawingGroupsAndMasterOverrides) {
+  TPptBuilder b;
+  TPptSlideSpec master = MasterSpec(int32_t(0x80000000));
+  master.Records = Drawing(B().Container(0xF003, Shape(1, 5).Append(Shape(2)).Append(Shape(3))));
+  // hspMaster 3: the slide's shape overrides the master's shape 3.
+  TOfficeArtBytes overrides = B().U16(0x0301).U32(3);
+  TOfficeArtBytes inner = B().Container(0xF003, Shape(12, 5).Append(Shape(13)));
+  TOfficeArtBytes top = Shape(10, 5).Append(Shape(11, 0, overrides, 1)).Append(inner).Append(Shape(14));
+  TPptSlideSpec slide = Slide(256, 0x80000000);
+  slide.Records = Drawing(B().Container(0xF003, top));
+  b.Masters = {master};
+  b.Slides = {slide};
+  auto doc = Load(b.Build());
+  const TPowerPointSlide* s = doc->GetSlide(0);
+  ASSERT_EQ(s->Shapes->Count(), 5);
+  const auto shape = [s](int I) { return s->Shapes->GetShape(I); };
+  EXPECT_EQ(shape(0)->ShapeId, 10u);
+  EXPECT_EQ(shape(0)->Parent, nullptr);
+  EXPECT_EQ(shape(1)->Parent, shape(0));
+  EXPECT_EQ(shape(2)->ShapeId, 12u);
+  EXPECT_EQ(shape(2)->Parent, shape(0));
+  EXPECT_EQ(shape(3)->Parent, shape(2));
+  // After the inner group container ends, shapes belong to the patriarch again.
+  EXPECT_EQ(shape(4)->ShapeId, 14u);
+  EXPECT_EQ(shape(4)->Parent, shape(0));
+  EXPECT_TRUE(s->HasShapeForMaster(3));
+  EXPECT_FALSE(s->HasShapeForMaster(2));
+  EXPECT_EQ(doc->Masters[0]->Shapes->Count(), 3);
+}
+
+TEST(PowerPointSlideTest, DrawingOfTheWrongType) {
+  TPptBuilder b;
+  TPptSlideSpec slide = Slide(256);
+  slide.Records = B().Container(0x040C, B().Container(0xF003, {}));
+  b.Slides = {slide};
+  const std::string error = ErrorOf(b.Build());
+  EXPECT_NE(error.find("PowerPoint record 0xF002 expected, 0xF003 found at offset"), std::string::npos) << error;
+}
+
+TEST(PowerPointSlideTest, NotesContainerLeavesTheSlideEmpty) {
+  TPptBuilder b;
+  TPptSlideSpec notes = Slide(256);
+  notes.ContainerType = 0x03F0;
+  notes.Records = Drawing(B().Container(0xF003, Shape(1)));
+  b.Slides = {notes};
+  auto doc = Load(b.Build());
+  EXPECT_EQ(doc->GetSlide(0)->Shapes->Count(), 0);
+  EXPECT_FALSE(doc->GetSlide(0)->Read);
+}
+
+}  // namespace
+}  // namespace tests::office
+
+namespace tests::office {
+namespace {
+
+// A presentation whose OLE object list names object 5 at persist id Ref, and that
+// object's compressed storage record claiming Size bytes.
+std::vector<uint8_t> WithOleObject(uint32_t Size, int& Errors, std::unique_ptr<TPowerPointDocument>& Doc) {
+  TPptBuilder b;
+  b.Slides = {Slide(256)};
+  uint32_t edit = 0;
+  std::vector<uint8_t> main = b.MainStream(edit);
+  TOfficeArtBytes more;
+  more.Bytes = main;
+  const uint32_t object = static_cast<uint32_t>(more.Size());
+  more.Record(0x1011, 1, 0, B().U32(Size).U32(0x01020304));
+  const uint32_t directory = static_cast<uint32_t>(more.Size());
+  more.Atom(0x1772, B().U32(1u << 20 | 9).U32(object));
+  const uint32_t newest = static_cast<uint32_t>(more.Size());
+  more.Atom(0x0FF5, TPptBuilder::UserEdit(edit, directory, TPptBuilder::kDocumentRef));
+  Doc = std::make_unique<TPowerPointDocument>();
+  Doc->SetTextMode(true);
+  Doc->OnError = [&Errors](vyk::THtOfficeDocument*, const std::exception&) {
+    ++Errors;
+    return true;
+  };
+  Doc->LoadFromBytes(b.Pack(more.Bytes, newest));
+  Doc->OleObjects.emplace_back(5, 9);
+  return more.Bytes;
+}
+
+TEST(PowerPointSlideTest, OleStorageSizeIsBounded) {
+  int errors = 0;
+  std::unique_ptr<TPowerPointDocument> doc;
+  // 4 stored bytes may not claim 1 GB, nor even 8 KB (past the ratio).
+  for (uint32_t size : {0x40000000u, 8192u}) {
+    WithOleObject(size, errors, doc);
+    EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), u"");
+  }
+  EXPECT_EQ(errors, 2);
+  // Objects not in the table, or without a directory entry, give nothing and no error.
+  doc->OleObjects.emplace_back(6, 77);
+  EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(6, 100, 100), u"");
+  EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(1, 100, 100), u"");
+  EXPECT_EQ(errors, 2);
+  // A handler that declines the skip lets the refusal through; without one the object is left out.
+  doc->OnError = [](vyk::THtOfficeDocument*, const std::exception&) { return false; };
+  EXPECT_THROW(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), vyk::EHtOfficeFileCorrupted);
+  doc->OnError = nullptr;
+  EXPECT_EQ(doc->GetSlide(0)->GetOleObjectHTML(5, 100, 100), u"");
+}
+
+TEST(PowerPointDocumentTest, HtmlStopsBeforeTheCeiling) {
+  TPptBuilder b;
+  b.Slides = {Slide(256), Slide(257)};
+  auto doc = Load(b.Build());
+  const int32_t saved = vyk::MaxHtmlLength;
+  vyk::MaxHtmlLength = 150;  // one empty slide div is about 100 characters
+  EXPECT_THROW(doc->GetHTML(), vyk::EHtOfficeTooLarge);
+  vyk::MaxHtmlLength = saved;
+}
+
+}  // namespace
+}  // namespace tests::office
