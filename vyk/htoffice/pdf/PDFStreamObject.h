@@ -15,6 +15,8 @@
 
 namespace vyk {
 
+class TPDFCMap;
+
 class TPDFStreamObject : public TPDFObject {
  public:
   static constexpr TPDFKind kKind = TPDFKind::Stream;
@@ -58,6 +60,8 @@ class TPDFStreamObject : public TPDFObject {
   bool Decoded() const { return FDecoded; }
 
   bool FDecoded = false;
+  // The CMap read from this stream (a ToUnicode map or an embedded encoding), once.
+  std::unique_ptr<TPDFCMap> FToUnicode;
   // The raw bytes as read, replaced by the decoded bytes.
   THtBytes FData;
   std::unique_ptr<TPDFDictionary> FDictionary;
