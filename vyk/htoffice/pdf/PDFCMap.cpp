@@ -108,8 +108,8 @@ TPDFCMap::TPDFCMap(const TPDFDictionary& EncodingDict, const TPDFEncodingFont& F
   Sort();
 }
 
-void TPDFCMap::DecodeCodes(std::span<const uint8_t> Bytes, TPDFLine& Run, int32_t CodeBytes,
-                           TPDFLigatures UseLigatures) const {
+void TPDFCMap::DecodeCodes(const THtCMap& Map, std::span<const uint8_t> Bytes, TPDFLine& Run, int32_t CodeBytes,
+                           TPDFLigatures UseLigatures) {
   const bool wide = CodeBytes == 2;
   const int32_t room =
       static_cast<int32_t>(std::min<size_t>(Bytes.size() / (wide ? 2 : 1) * 2 + 2, kPdfMaxLineChars));
@@ -127,9 +127,9 @@ void TPDFCMap::DecodeCodes(std::span<const uint8_t> Bytes, TPDFLine& Run, int32_
     if (Run.CodeCount >= static_cast<int32_t>(Run.Codes.size()) && Run.EnsureRoom(1) == 0) break;
     Run.Codes[static_cast<size_t>(Run.CodeCount++)] = static_cast<uint16_t>(code);
 
-    const THtCMapRec* r = Find(code);
+    const THtCMapRec* r = Map.Find(code);
     if (!r) {
-      put(static_cast<char16_t>((code + static_cast<uint32_t>(CIDShift)) & 0xFFFF));
+      put(static_cast<char16_t>((code + static_cast<uint32_t>(Map.CIDShift)) & 0xFFFF));
     } else if (!r->Ligature.empty() && UseLigatures == TPDFLigatures::Expand) {
       Run.EnsureRoom(static_cast<int32_t>(r->Ligature.size()));
       for (const char16_t ch : r->Ligature) put(ch);

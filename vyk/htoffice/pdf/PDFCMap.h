@@ -37,7 +37,12 @@ class TPDFCMap : public THtCMap {
 
   // Appends the characters and codes of Bytes to Run; CodeBytes is 1 or 2.
   void DecodeCodes(std::span<const uint8_t> Bytes, TPDFLine& Run, int32_t CodeBytes,
-                   TPDFLigatures UseLigatures) const;
+                   TPDFLigatures UseLigatures) const {
+    DecodeCodes(*this, Bytes, Run, CodeBytes, UseLigatures);
+  }
+  // The same through any code map (an output map is a plain one).
+  static void DecodeCodes(const THtCMap& Map, std::span<const uint8_t> Bytes, TPDFLine& Run, int32_t CodeBytes,
+                          TPDFLigatures UseLigatures);
   // Only the records without a ligature and with a value, sorted.
   std::unique_ptr<TPDFCMap> CopyWithoutLigatures() const;
 
