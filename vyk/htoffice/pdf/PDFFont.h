@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vyk/htcanvas/BaseFont.h"
+#include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htutils/ByteConversions.h"
 
 namespace vyk {
@@ -106,6 +107,19 @@ class TPDFFont : public THtBaseFont {
   THtCMap* EncodingMap = nullptr;
   int32_t CIDCount = 0;
   THtBytes CIDToGIDMap;
+
+  // --- set by LoadPDFFont ---
+  // The map came from the ToUnicode stream; the encoding map from a CMap.
+  bool HasToUnicode = false;
+  bool HasEncodingCMap = false;
+  int32_t Flags = 0;
+  // llx, lly, urx, ury.
+  float FontBBox[4] = {};
+  int32_t EmSpan = 1000;
+  int32_t SpaceWidth = 0;
+  uint32_t SpaceCode = 0xFFFF;
+  THtMatrixData FontMatrix = HtIdentityMatrix();
+  TPDFDictionary* CharProcs = nullptr;
 
  protected:
   void DecodeRawCodes(std::span<const uint8_t> Bytes, TPDFLine& Line) const;

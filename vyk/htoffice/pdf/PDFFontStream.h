@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vyk {
 
 class TCFFFont;
 class TOTFFont;
+class TPDFFont;
 class TPDFStreamObject;
 
 enum TPDFFontProgramKind : uint8_t { fpSfnt = 0, fpBareCFF = 1, fpType1 = 2 };
@@ -28,6 +30,8 @@ class TPDFFontStream {
   TPDFFontProgramKind Kind;
   std::unique_ptr<TOTFFont> OTFFont;
   std::unique_ptr<TCFFFont> CFFFont;
+  // The fonts drawn with this program, in loading order (owned by the document).
+  std::vector<TPDFFont*> FFonts;
 
  private:
   void Load();

@@ -16,6 +16,7 @@
 namespace vyk {
 
 class TPDFCMap;
+class TPDFFontStream;
 
 class TPDFStreamObject : public TPDFObject {
  public:
@@ -62,6 +63,8 @@ class TPDFStreamObject : public TPDFObject {
   bool FDecoded = false;
   // The CMap read from this stream (a ToUnicode map or an embedded encoding), once.
   std::unique_ptr<TPDFCMap> FToUnicode;
+  // The font program read from this stream; owned by the document's program list.
+  TPDFFontStream* FFontProgram = nullptr;
   // The raw bytes as read, replaced by the decoded bytes.
   THtBytes FData;
   std::unique_ptr<TPDFDictionary> FDictionary;
