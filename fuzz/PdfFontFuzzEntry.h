@@ -5,7 +5,7 @@
 // encoding CMap reach the fonts that way); every font dictionary among them is loaded
 // and decodes every string read, and every stream is read as a CMap and written back
 // as a ToUnicode map. Answers the first broken invariant, empty when none: whatever
-// the objects, a font loads (or is refused with the reader's damaged-file error), its
+// the objects, a font loads (or is refused with the invalid-cast or damaged-file error), its
 // glyph line stays inside its buffers, and its text widths are finite.
 #pragma once
 
@@ -19,6 +19,7 @@
 
 #include "fuzz/PdfObjectFuzzEntry.h"
 #include "platform/rtl/BinaryStream.h"
+#include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htoffice/pdf/PDFCMap.h"
 #include "vyk/htoffice/pdf/PDFCMapStream.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
@@ -58,8 +59,10 @@ inline std::string PdfFontsForFuzzing(const uint8_t* Data, size_t Size) {
       if (!dict || dict->GetString("Type") != "Font") continue;
       try {
         fonts.push_back(vyk::LoadPDFFont(document, *dict));
+      } catch (const vyk::EInvalidCast&) {
+        // A descriptor or descendant of the wrong kind.
       } catch (const vyk::EHtOfficeFileCorrupted&) {
-        // A descriptor or descendant of the wrong kind, or damaged stream data.
+        // Damaged stream data.
       }
     }
     for (vyk::TPDFFont* font : fonts) {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "vyk/htcanvas/CMap.h"
-#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFCMap.h"
 #include "vyk/htoffice/pdf/PDFCMapStream.h"
@@ -27,10 +27,10 @@ String ByteText(std::string_view Text) {
 }
 
 // A dictionary entry that must be a dictionary when present.
-TPDFDictionary* DictionaryEntry(TPDFObject* Value, const char* Key) {
+TPDFDictionary* DictionaryEntry(TPDFObject* Value) {
   if (!Value) return nullptr;
   auto* dict = PdfCast<TPDFDictionary>(Value);
-  if (!dict) throw EHtOfficeFileCorrupted(std::string("Invalid class typecast: PDF font ") + Key + " is no dictionary");
+  if (!dict) throw EInvalidCast();
   return dict;
 }
 
@@ -56,7 +56,7 @@ void SetBitInBytes(THtBytes& Bytes, uint32_t Index) {
 TPDFFont::TPDFFont(IPDFDocument* ADocument, TPDFDictionary* AFontDict, TPDFFontKind AFontKind)
     : Document(ADocument), FontDict(AFontDict), FontKind(AFontKind) {
   if (!FontDict) return;
-  FontDescriptor = DictionaryEntry(FontDict->GetObject("FontDescriptor"), "FontDescriptor");
+  FontDescriptor = DictionaryEntry(FontDict->GetObject("FontDescriptor"));
   FirstChar = static_cast<int32_t>(std::clamp<int64_t>(FontDict->GetInt("FirstChar", 0), 0, 0xFFFF));
   LastChar = static_cast<int32_t>(std::clamp<int64_t>(FontDict->GetInt("LastChar", 0), 0, 0xFFFF));
   Encoding = FontDict->GetObject("Encoding");
@@ -205,11 +205,11 @@ TPDFType0Font::TPDFType0Font(IPDFDocument* ADocument, TPDFDictionary* AFontDict,
   if (!FontDict) return;
   if (TPDFObject* descendants = FontDict->GetObject("DescendantFonts")) {
     auto* array = PdfCast<TPDFArray>(descendants);
-    if (!array) throw EHtOfficeFileCorrupted("Invalid class typecast: PDF font DescendantFonts is no array");
-    if (array->Count() > 0) Descendant = DictionaryEntry(array->Items(0), "DescendantFonts");
+    if (!array) throw EInvalidCast();
+    if (array->Count() > 0) Descendant = DictionaryEntry(array->Items(0));
   }
   if (!Descendant) return;
-  FontDescriptor = DictionaryEntry(Descendant->GetObject("FontDescriptor"), "FontDescriptor");
+  FontDescriptor = DictionaryEntry(Descendant->GetObject("FontDescriptor"));
   if (auto* map = PdfCast<TPDFStreamObject>(Descendant->GetObject("CIDToGIDMap"))) {
     const THtBytes& bytes = map->GetDecodedBytes();
     CIDToGIDMap.assign(bytes.begin(), bytes.end());

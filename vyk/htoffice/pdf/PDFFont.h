@@ -51,7 +51,7 @@ void SetBitInBytes(THtBytes& Bytes, uint32_t Index);
 class TPDFFont : public THtBaseFont {
  public:
   // Reads FontDescriptor, FirstChar, LastChar, Encoding and BaseFont (or Name). A
-  // FontDescriptor that is no dictionary fails with EHtOfficeFileCorrupted.
+  // FontDescriptor that is no dictionary fails with EInvalidCast.
   TPDFFont(IPDFDocument* ADocument, TPDFDictionary* AFontDict, TPDFFontKind AFontKind);
   ~TPDFFont() override;
   TPDFFont(const TPDFFont&) = delete;
@@ -132,7 +132,8 @@ class TPDFFont : public THtBaseFont {
 class TPDFType0Font : public TPDFFont {
  public:
   // As TPDFFont, then the first of DescendantFonts (a dictionary; DescendantFonts an
-  // array) with its FontDescriptor, CIDToGIDMap and CIDSet; two bytes per code.
+  // array, else EInvalidCast) with its FontDescriptor, CIDToGIDMap and CIDSet; two
+  // bytes per code.
   TPDFType0Font(IPDFDocument* ADocument, TPDFDictionary* AFontDict, TPDFFontKind AFontKind);
 
   // DW and W of the descendant.

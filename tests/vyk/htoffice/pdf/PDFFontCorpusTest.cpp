@@ -1,6 +1,7 @@
 // The real files' fonts: every font resource of every page of every corpus PDF and
-// installed manual that opens loads, or fails with the reader's damaged-file error (a
-// descriptor or descendant of the wrong kind), and decodes a string of every byte.
+// installed manual that opens loads, or fails with the invalid-cast error (a descriptor
+// or descendant of the wrong kind) or the reader's damaged-file error, and decodes a
+// string of every byte.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "tests/vyk/htoffice/pdf/PDFCorpusFiles.h"
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
+#include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
@@ -67,6 +69,8 @@ TEST(PDFFontCorpus, EveryFontLoadsOrFailsWithTheReadersError) {
           EXPECT_LE(line.CodeCount, 256);
           EXPECT_TRUE(std::isfinite(font->TextWidth(line, 10)));
           if (font->DecodeMode != dmRawCodes) ++withText;
+        } catch (const EInvalidCast&) {
+          ++refused;
         } catch (const EHtOfficeFileCorrupted&) {
           ++refused;
         }

@@ -4,7 +4,7 @@
 
 #include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
 #include "vyk/htcanvas/CMap.h"
-#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFFontStream.h"
 #include "vyk/htoffice/pdf/PDFLine.h"
@@ -52,9 +52,9 @@ TEST(PDFFont, NamesLoseControlCharacters) {
 
 TEST(PDFFont, ADescriptorMustBeADictionary) {
   TParsed parsed("<< /Type /Font /Subtype /Type1 /FontDescriptor 5 >>");
-  EXPECT_THROW(TPDFFont(nullptr, &parsed.Dictionary(), fkType1), EHtOfficeFileCorrupted);
+  EXPECT_THROW(TPDFFont(nullptr, &parsed.Dictionary(), fkType1), EInvalidCast);
   TParsed array("<< /Type /Font /Subtype /Type0 /DescendantFonts << >> >>");
-  EXPECT_THROW(TPDFType0Font(nullptr, &array.Dictionary(), fkType0), EHtOfficeFileCorrupted);
+  EXPECT_THROW(TPDFType0Font(nullptr, &array.Dictionary(), fkType0), EInvalidCast);
 }
 
 TEST(PDFType0Font, ReadsWInBothForms) {
