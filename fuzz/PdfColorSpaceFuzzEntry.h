@@ -84,32 +84,7 @@ inline std::string PdfColorSpacesForFuzzing(const uint8_t* Data, size_t Size) {
   std::string fault;
   try {
     TPdfFuzzDocument document;
-    std::vector<vyk::TPDFObject*> candidates;
-    vyk::TPDFTokenizer t(data);
-    try {
-      t.NextToken();
-    } catch (const vyk::EHtOfficeFileCorrupted&) {
-    }
-    for (size_t rounds = 0; !t.FEof && rounds <= size + 1; ++rounds) {
-      const size_t before = t.Position();
-      t.ResetHistory();
-      try {
-        std::unique_ptr<vyk::TPDFObject> object = vyk::ParsePDFObject(t, &document);
-        if (object) {
-          vyk::TPDFObject* kept = document.AddObject(std::move(object));
-          if (kept->Kind() == vyk::TPDFKind::Indirect) document.RegisterObject(kept->FObjNum, kept);
-          auto* indirect = vyk::PdfCast<vyk::TPDFIndirectObject>(kept);
-          if (vyk::TPDFObject* content = indirect ? indirect->Content() : kept) candidates.push_back(content);
-        }
-      } catch (const vyk::EHtOfficeFileCorrupted&) {
-      }
-      if (t.Position() == before) {
-        try {
-          t.NextToken();
-        } catch (const vyk::EHtOfficeFileCorrupted&) {
-        }
-      }
-    }
+    const std::vector<vyk::TPDFObject*> candidates = PdfFuzzReadObjects(data, document);
     // The operands of ColorFromArray: the last array read, if any.
     vyk::TPDFArray* operands = nullptr;
     for (vyk::TPDFObject* c : candidates)

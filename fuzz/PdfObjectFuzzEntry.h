@@ -83,6 +83,40 @@ inline std::string PdfTokensForFuzzing(const std::shared_ptr<const vyk::THtBytes
   return {};
 }
 
+// Reads every object of Data in turn into Document (indirect ones registered by
+// number) and answers their contents; what fails to read is passed over. Data must
+// outlive the objects: streams read their bytes again from it.
+inline std::vector<vyk::TPDFObject*> PdfFuzzReadObjects(const std::shared_ptr<const vyk::THtBytes>& Data,
+                                                        vyk::IPDFDocument& Document) {
+  std::vector<vyk::TPDFObject*> contents;
+  vyk::TPDFTokenizer t(Data);
+  try {
+    t.NextToken();
+  } catch (const vyk::EHtOfficeFileCorrupted&) {
+  }
+  for (size_t rounds = 0; !t.FEof && rounds <= Data->size() + 1; ++rounds) {
+    const size_t before = t.Position();
+    t.ResetHistory();
+    try {
+      std::unique_ptr<vyk::TPDFObject> object = vyk::ParsePDFObject(t, &Document);
+      if (object) {
+        vyk::TPDFObject* kept = Document.AddObject(std::move(object));
+        if (kept->Kind() == vyk::TPDFKind::Indirect) Document.RegisterObject(kept->FObjNum, kept);
+        auto* indirect = vyk::PdfCast<vyk::TPDFIndirectObject>(kept);
+        if (vyk::TPDFObject* content = indirect ? indirect->Content() : kept) contents.push_back(content);
+      }
+    } catch (const vyk::EHtOfficeFileCorrupted&) {
+    }
+    if (t.Position() == before) {
+      try {
+        t.NextToken();
+      } catch (const vyk::EHtOfficeFileCorrupted&) {
+      }
+    }
+  }
+  return contents;
+}
+
 inline std::string PdfObjectsForFuzzing(const uint8_t* Data, size_t Size) {
   vyk::InitPdfCharClasses();
   const size_t size = std::min(Size, kPdfObjectFuzzMaxLength);

@@ -9,6 +9,8 @@
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
+#include "vyk/htoffice/pdf/PDFFont.h"
+#include "vyk/htoffice/pdf/PDFFontStream.h"
 #include "vyk/htoffice/pdf/PDFObjectParser.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"

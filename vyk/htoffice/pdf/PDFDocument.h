@@ -26,6 +26,8 @@ namespace vyk {
 
 class TPDFArray;
 class TPDFDictionary;
+class TPDFFont;
+class TPDFFontStream;
 class TPDFPage;
 class TPDFStreamObject;
 class TPDFTokenizer;
@@ -136,6 +138,11 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   THtBytes FDocumentID;
   std::unique_ptr<TStyleIndexer> FStyleIndexer;
   String FStyles;
+  // Every font loaded for the pages, and the numbered ones by their dictionary's number.
+  std::vector<std::unique_ptr<TPDFFont>> FFontList;
+  std::unordered_map<uint32_t, TPDFFont*> FFontTable;
+  // Every embedded font program read, each shared by the fonts on its stream.
+  std::vector<std::unique_ptr<TPDFFontStream>> FFontPrograms;
   // The newest trailers that have Encrypt, Info and Root; after parsing FInfo is the
   // Info dictionary itself when it resolves to one.
   TPDFDictionary* FEncryptTrailer = nullptr;

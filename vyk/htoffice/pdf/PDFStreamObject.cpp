@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/rtl/Exception.h"
+#include "vyk/htoffice/pdf/PDFCMap.h"
 #include "vyk/htoffice/pdf/LZWDecoder.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
 #include "vyk/htoffice/pdf/PDFFilters.h"

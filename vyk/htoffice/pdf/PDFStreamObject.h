@@ -15,6 +15,9 @@
 
 namespace vyk {
 
+class TPDFCMap;
+class TPDFFontStream;
+
 class TPDFStreamObject : public TPDFObject {
  public:
   static constexpr TPDFKind kKind = TPDFKind::Stream;
@@ -58,6 +61,10 @@ class TPDFStreamObject : public TPDFObject {
   bool Decoded() const { return FDecoded; }
 
   bool FDecoded = false;
+  // The CMap read from this stream (a ToUnicode map or an embedded encoding), once.
+  std::unique_ptr<TPDFCMap> FToUnicode;
+  // The font program read from this stream; owned by the document's program list.
+  TPDFFontStream* FFontProgram = nullptr;
   // The raw bytes as read, replaced by the decoded bytes.
   THtBytes FData;
   std::unique_ptr<TPDFDictionary> FDictionary;

@@ -1,0 +1,98 @@
+// The fuzz entry of the PDF reader's fonts and CMaps, shared by the libFuzzer target
+// and the test that replays its corpus. Header-only so both can compile it without a
+// library of their own. The bytes are PDF objects (indirect ones are registered by
+// number, so that references resolve: an embedded program, a ToUnicode stream and an
+// encoding CMap reach the fonts that way); every font dictionary among them is loaded
+// and decodes every string read, and every stream is read as a CMap and written back
+// as a ToUnicode map. Answers the first broken invariant, empty when none: whatever
+// the objects, a font loads (or is refused with the invalid-cast or damaged-file error), its
+// glyph line stays inside its buffers, and its text widths are finite.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/PdfObjectFuzzEntry.h"
+#include "platform/rtl/BinaryStream.h"
+#include "vyk/htcanvas/CanvasErrors.h"
+#include "vyk/htoffice/pdf/PDFCMap.h"
+#include "vyk/htoffice/pdf/PDFCMapStream.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFFont.h"
+#include "vyk/htoffice/pdf/PDFFontLoader.h"
+#include "vyk/htoffice/pdf/PDFLine.h"
+#include "vyk/htpdf/PDFWriter.h"
+
+namespace fuzz {
+
+inline constexpr size_t kPdfFontFuzzMaxLength = 64 * 1024;
+inline constexpr size_t kPdfFontFuzzMaxFonts = 32;
+
+inline std::string PdfLineInvariants(const vyk::TPDFLine& Line) {
+  if (Line.Count < 0 || static_cast<size_t>(Line.Count) > Line.Text.size()) return "the line counts past its text";
+  if (Line.CodeCount < 0 || static_cast<size_t>(Line.CodeCount) > Line.Codes.size())
+    return "the line counts past its codes";
+  if (Line.Adjust.size() < static_cast<size_t>(Line.Count) + 1) return "the line has fewer adjustments than characters";
+  if (Line.Count > vyk::kPdfMaxLineChars) return "the line passed its limit";
+  return {};
+}
+
+inline std::string PdfFontsForFuzzing(const uint8_t* Data, size_t Size) {
+  vyk::InitPdfCharClasses();
+  const size_t size = std::min(Size, kPdfFontFuzzMaxLength);
+  const auto data = std::make_shared<const vyk::THtBytes>(Data, Data + size);
+  const vyk::TPdfWarningProc savedSink = vyk::PdfWarningSink;
+  vyk::PdfWarningSink = PdfFuzzIgnoreWarning;
+  std::string fault;
+  try {
+    vyk::TPDFDocument document;
+    const std::vector<vyk::TPDFObject*> candidates = PdfFuzzReadObjects(data, document);
+    std::vector<vyk::TPDFFont*> fonts;
+    for (vyk::TPDFObject* c : candidates) {
+      if (fonts.size() >= kPdfFontFuzzMaxFonts) break;
+      auto* dict = vyk::PdfCast<vyk::TPDFDictionary>(c);
+      if (!dict || dict->GetString("Type") != "Font") continue;
+      try {
+        fonts.push_back(vyk::LoadPDFFont(document, *dict));
+      } catch (const vyk::EInvalidCast&) {
+        // A descriptor or descendant of the wrong kind.
+      } catch (const vyk::EHtOfficeFileCorrupted&) {
+        // Damaged stream data.
+      }
+    }
+    for (vyk::TPDFFont* font : fonts) {
+      vyk::TPDFLine line;
+      for (vyk::TPDFObject* c : candidates) {
+        if (c->Kind() != vyk::TPDFKind::String && c->Kind() != vyk::TPDFKind::HexString) continue;
+        font->DecodeText(c->AsBytes(), line);
+        fault = PdfLineInvariants(line);
+        if (!fault.empty()) break;
+        if (!std::isfinite(font->TextWidth(line, 12))) fault = "a text width is not finite";
+        line.Clear();
+      }
+      if (!fault.empty()) break;
+    }
+    for (vyk::TPDFObject* c : candidates) {
+      auto* stream = vyk::PdfCast<vyk::TPDFStreamObject>(c);
+      if (!stream || !fault.empty()) continue;
+      try {
+        vyk::TPDFCMap* map = vyk::ParseCMapStream(*stream);
+        platform::TMemoryStream out;
+        vyk::THtPDFWriter writer(out);
+        vyk::WriteToUnicodeCMap(*map, writer);
+      } catch (const vyk::EHtOfficeFileCorrupted&) {
+      }
+    }
+  } catch (const std::exception& e) {
+    fault = std::string("raised: ") + vyk::DescribeException(e);
+  }
+  vyk::PdfWarningSink = savedSink;
+  return fault;
+}
+
+}  // namespace fuzz

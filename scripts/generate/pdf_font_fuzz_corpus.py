@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Writes the seeds of the PDF font fuzz corpus, tests/data/fuzz/pdf-fonts: PDF objects
+in the layout fuzz/PdfFontFuzzEntry.h reads (indirect objects that references reach,
+then font dictionaries and strings). Simple fonts with Widths, Differences and standard
+encodings, Type 0 fonts with W, CIDSet and Identity-H, ToUnicode streams with every
+section, an embedded encoding CMap, a damaged font program, and the cases the reader
+must answer without reading out of range: a W naming CIDs past 16 bits, a lone number
+at the end of W, a bfrange running backwards, an unknown encoding name, a descriptor of
+the wrong kind. Rerun after changing it; the outputs are committed. Files already in the
+folder that this script does not write (inputs the fuzzer found) are kept.
+"""
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+FOLDER = os.path.join(ROOT, "tests", "data", "fuzz", "pdf-fonts")
+
+
+def stream(number, entries, data):
+    return b"%d 0 obj << %s /Length %d >> stream\n%s\nendstream endobj\n" % (number, entries, len(data), data)
+
+
+TOUNICODE = (b"/CIDInit /ProcSet findresource begin begincmap 1 begincodespacerange <0000> <FFFF> "
+             b"endcodespacerange 2 beginbfchar <0001> <0041> <0002> <00660069> endbfchar "
+             b"2 beginbfrange <0010> <0012> <0061> <0020> <0022> [<0031> <D83DDE00> <>] endbfrange "
+             b"1 begincidrange <0100> <01FF> 100 endcidrange endcmap")
+
+SEEDS = {
+    "simple": b"<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold /FirstChar 32 /LastChar 34 "
+              b"/Widths [250 333 0] /Encoding /WinAnsiEncoding >>\n"
+              b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\n(Hello) <414243> ()",
+    "differences": b"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /LastChar 300 /Encoding << "
+                   b"/BaseEncoding /WinAnsiEncoding /Differences [32 /space 65 /A.alt 128 /B.sc /f_i -5 /a "
+                   b"70000 /b /uniXYZQ] >> >>\n(A\\200\\201 )",
+    "type0": stream(5, b"", b"\xff\x80") +
+             b"<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Calibri /Encoding /Identity-H /DescendantFonts [<< "
+             b"/Subtype /CIDFontType2 /DW 1000 /W [5 [500 600] 10 12 700 70000 [9] 0 4294967295 5 13] "
+             b"/FontDescriptor << /CIDSet 5 0 R /Ascent 1500 /Descent -500 >> >>] >>\n<0141000500> <01>",
+    "tounicode": stream(7, b"", TOUNICODE) + stream(8, b"", b"1 begincodespacerange <00> <FF> endcodespacerange") +
+                 b"<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding 8 0 R /ToUnicode 7 0 R "
+                 b"/DescendantFonts [<< /Subtype /CIDFontType0 >>] >>\n"
+                 b"<< /Type /Font /Subtype /TrueType /BaseFont /Y /LastChar 40 /ToUnicode 7 0 R >>\n"
+                 b"<000100020010002101FF> <01020304>",
+    "program": stream(9, b"/Subtype /OpenType", b"OTTO\x00\x01\x00\x00") + stream(10, b"", b"%!PS-AdobeFont-1.0") +
+               b"<< /Type /Font /Subtype /TrueType /BaseFont /P1 /FirstChar 0 /LastChar 2000 "
+               b"/FontDescriptor << /FontFile3 9 0 R >> >>\n"
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /FontDescriptor << /FontFile 10 0 R >> >>\n"
+               b"(abc)",
+    "broken": stream(11, b"", b"1 beginbfrange <05> <03> <0041> endbfrange 1 beginbfchar <05>") +
+              b"<< /Type /Font /Subtype /Type1 /FontDescriptor 5 >>\n"
+              b"<< /Type /Font /Subtype /Type0 /DescendantFonts 7 >>\n"
+              b"<< /Type /Font /Subtype /Type0 /Encoding /Foo /ToUnicode 11 0 R /DescendantFonts [3] >>\n"
+              b"<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << >> /Encoding << "
+              b"/Differences [0 /x /y] >> >>\n(\\000\\001)",
+}
+
+
+def main():
+    os.makedirs(FOLDER, exist_ok=True)
+    for name, data in SEEDS.items():
+        with open(os.path.join(FOLDER, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,153 @@
+#include "vyk/htoffice/pdf/PDFFontLoader.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
+#include "vyk/htoffice/pdf/PDFDictionary.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFFont.h"
+#include "vyk/htoffice/pdf/PDFLine.h"
+#include "vyk/htoffice/pdf/PDFStreamObject.h"
+
+namespace tests::pdf {
+namespace {
+
+using namespace vyk;
+
+// A document whose objects are parsed by hand: object 9 is a font program that reads
+// as no font, so the fonts have a program attached but nothing to draw with.
+class FontLoading : public ::testing::Test {
+ protected:
+  FontLoading() : Program("<< /Length 4 >> stream\nabcd\nendstream endobj", &Document) {
+    Program.Object->FObjNum = 9;
+    Document.RegisterObject(9, Program.Object.get());
+  }
+
+  TPDFFont& Load(std::string_view Text, uint32_t Number = 0) {
+    Parsed.push_back(std::make_unique<TParsed>(Text, &Document));
+    TPDFDictionary& dict = Parsed.back()->Dictionary();
+    dict.FObjNum = Number;
+    return *LoadPDFFont(Document, dict);
+  }
+
+  static std::u16string Decoded(TPDFFont& Font, std::vector<uint8_t> Bytes) {
+    TPDFLine line;
+    Font.DecodeText(Bytes, line);
+    return line.Characters();
+  }
+
+  TPDFDocument Document;
+  TParsed Program;
+  std::vector<std::unique_ptr<TParsed>> Parsed;
+};
+
+TEST_F(FontLoading, RawCodesOfAProgramMoveToPrintableOrPrivateCodes) {
+  TPDFFont& small = Load(
+      "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Foo /FirstChar 32 /LastChar 126 "
+      "/FontDescriptor << /FontName /ABCDEF+Foo /FontFile2 9 0 R >> >>");
+  ASSERT_TRUE(small.HasFontProgram());
+  EXPECT_EQ(small.DecodeMode, dmRawCodes);
+  EXPECT_EQ(Decoded(small, {32, 33}), u"!\"");
+
+  TPDFFont& large = Load(
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Big /FirstChar 0 /LastChar 2000 "
+      "/FontDescriptor << /FontName /Big /FontFile2 9 0 R >> >>");
+  EXPECT_EQ(Decoded(large, {0, 5}), (std::u16string{0xE000, 0xE005}));
+
+  // Without a program the codes stay as they are.
+  TPDFFont& bare = Load(
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Foo /FirstChar 32 /LastChar 126 "
+      "/FontDescriptor << /FontName /Foo >> >>");
+  EXPECT_FALSE(bare.HasFontProgram());
+  EXPECT_EQ(Decoded(bare, {32, 65}), u" A");
+}
+
+struct TFamilyCase {
+  const char* BaseFont;
+  bool Program;
+  const char* Family;
+  bool Bold;
+  bool Italic;
+};
+
+class FontFamilies : public FontLoading, public ::testing::WithParamInterface<TFamilyCase> {};
+
+TEST_P(FontFamilies, ComeFromTheName) {
+  const TFamilyCase& c = GetParam();
+  std::string text = std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + c.BaseFont;
+  if (c.Program) text += " /FontDescriptor << /FontFile2 9 0 R >>";
+  TPDFFont& font = Load(text + " >>", 12);
+  EXPECT_EQ(platform::StringToUtf8(font.FamilyName), c.Family) << c.BaseFont;
+  EXPECT_EQ(font.Style.Contains(hfsBold), c.Bold) << c.BaseFont;
+  EXPECT_EQ(font.Style.Contains(hfsItalic), c.Italic) << c.BaseFont;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FontFamilies,
+    ::testing::Values(TFamilyCase{"Helvetica-Bold", false, "Arial", true, false},
+                      TFamilyCase{"ABCDEF+Calibri-Bold", true, "ABCDEF+Calibri12", false, false},
+                      TFamilyCase{"Arial,BoldItalic", false, "Arial", true, true},
+                      TFamilyCase{"Times-Roman", false, "Times New Roman", false, false},
+                      TFamilyCase{"Courier", false, "Courier New", false, false},
+                      TFamilyCase{"TrebuchetMS", false, "Trebuchet MS", false, false},
+                      TFamilyCase{"Verdana-BoldMT", false, "Verdana", true, false},
+                      TFamilyCase{"Foo,Bold", true, "Foo,Bold12", false, false}));
+
+TEST_F(FontLoading, FontsOnOneProgramWithEqualMapsShareAFamily) {
+  const char* text =
+      "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Calibri /FirstChar 32 /LastChar 33 /Widths [500 600] "
+      "/FontDescriptor 20 0 R >>";
+  TParsed descriptor("<< /FontName /ABCDEF+Calibri /FontFile2 9 0 R >>", &Document);
+  Document.RegisterObject(20, descriptor.Object.get());
+  TPDFFont& first = Load(text, 30);
+  TPDFFont& second = Load(text, 31);
+  EXPECT_NE(&first, &second);
+  EXPECT_EQ(first.FamilyName, u"ABCDEF+Calibri30");
+  EXPECT_EQ(second.FamilyName, u"ABCDEF+Calibri30");
+  // Loaded once per dictionary number.
+  EXPECT_EQ(&Load(text, 30), &first);
+}
+
+TEST_F(FontLoading, AnUnknownEncodingNameKeepsTheFontWithAWarning) {
+  TWarningLog log;
+  TPDFFont& font = Load("<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Foo /DescendantFonts [<< >>] >>");
+  EXPECT_NE(log.Text().find("Unknow PDF encoding Foo"), std::string::npos) << log.Text();
+  EXPECT_EQ(font.EncodingMap, nullptr);
+  EXPECT_EQ(font.BytesPerCode, 2);
+}
+
+TEST_F(FontLoading, DescriptorMetricsAddUpToAThousand) {
+  TPDFFont& scaled = Load(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /A /FontDescriptor << /Ascent 1500 /Descent -500 "
+      "/ItalicAngle 12 /FontWeight 700 /MissingWidth 250 >> >>");
+  EXPECT_EQ(scaled.Ascent, 750);
+  EXPECT_EQ(scaled.Descent, -250);
+  EXPECT_EQ(scaled.EmSpan, 1000);
+  EXPECT_EQ(scaled.MissingWidth, 250);
+  EXPECT_TRUE(scaled.Style.Contains(hfsItalic));
+  EXPECT_TRUE(scaled.Style.Contains(hfsBold));
+  TPDFFont& kept =
+      Load("<< /Type /Font /Subtype /Type1 /BaseFont /B /FontDescriptor << /Ascent 750 /Descent -250 >> >>");
+  EXPECT_EQ(kept.Ascent, 750);
+  EXPECT_EQ(kept.Descent, -250);
+  EXPECT_EQ(kept.MissingWidth, 600);
+}
+
+TEST_F(FontLoading, EncodingsDecideTheText) {
+  TPDFFont& win = Load("<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding >>");
+  EXPECT_EQ(win.EncodingKind, 2);
+  EXPECT_EQ(Decoded(win, {'A', 0x80}), u"A\u20AC");
+  EXPECT_EQ(win.SpaceCode, 32u);
+
+  TPDFFont& diff = Load(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /BaseEncoding /WinAnsiEncoding "
+      "/Differences [65 /B /f_i] >> >>");
+  EXPECT_EQ(Decoded(diff, {'A', 'B', 'C'}), u"BfiC");
+
+  TPDFFont& identity = Load(
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Y /Encoding /Identity-H /DescendantFonts [<< >>] >>");
+  EXPECT_EQ(identity.EncodingKind, 1);
+}
+
+}  // namespace
+}  // namespace tests::pdf

@@ -1,0 +1,145 @@
+// TPDFFont: one PDF font resource as the reader sees it: its widths, how the bytes of
+// a shown string become codes and characters (a ToUnicode map, an encoding map, or raw
+// codes moved by an offset), and its embedded program. TPDFType0Font adds the parts of
+// a composite font (the descendant CIDFont, DW and W, CIDToGIDMap and CIDSet).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "vyk/htcanvas/BaseFont.h"
+#include "vyk/htcanvas/MatrixData.h"
+#include "vyk/htutils/ByteConversions.h"
+
+namespace vyk {
+
+class IPDFDocument;
+class THtCMap;
+class TPDFDictionary;
+class TPDFFontStream;
+class TPDFLine;
+class TPDFObject;
+
+// The font dictionary's Subtype.
+enum TPDFFontKind : uint8_t {
+  fkType0 = 0,
+  fkType1 = 1,
+  fkType3 = 2,
+  fkOtherSimple = 3,
+  fkCIDFontType0 = 4,
+  fkCIDFontType2 = 5,
+};
+
+// How a string's codes become characters.
+enum TPDFDecodeMode : uint8_t { dmRawCodes = 0, dmEncodingMap = 1, dmToUnicode = 2 };
+
+// "W" names no CID above this (CIDs are 16-bit); a larger one is refused so the widths
+// never grow from a lying entry.
+inline constexpr int64_t kPdfMaxCID = 0xFFFF;
+// "W" stores at most this many widths in all, however its ranges overlap.
+inline constexpr int64_t kPdfMaxWidthStores = int64_t{1} << 22;
+
+// Every character below U+0020 becomes "_", so a name stays one token in style sheets
+// and file names.
+String SanitizeFontName(std::u16string_view Name);
+// Grows Bytes to Index / 8 + 1 bytes when needed and sets bit 7 - Index % 8 of byte
+// Index / 8.
+void SetBitInBytes(THtBytes& Bytes, uint32_t Index);
+
+class TPDFFont : public THtBaseFont {
+ public:
+  // Reads FontDescriptor, FirstChar, LastChar, Encoding and BaseFont (or Name). A
+  // FontDescriptor that is no dictionary fails with EInvalidCast.
+  TPDFFont(IPDFDocument* ADocument, TPDFDictionary* AFontDict, TPDFFontKind AFontKind);
+  ~TPDFFont() override;
+  TPDFFont(const TPDFFont&) = delete;
+  TPDFFont& operator=(const TPDFFont&) = delete;
+
+  // --- THtBaseFont ---
+  int32_t GetGlyphCount() override { return static_cast<int32_t>(Widths.size()); }
+  // Widths[Code - FirstChar] inside the array, else MissingWidth.
+  int32_t GetWidths(int32_t Code) override;
+  uint32_t UnicodetoGID(uint32_t Code) override;
+  uint16_t GIDtoUnicode(uint16_t GID) override;
+  uint16_t GIDtoCID(uint16_t GID) override;
+  THtCMap* ToUnicode() override { return ToUnicodeMap; }
+
+  // Widths, rounded, or those of the standard font BaseFont names.
+  virtual void LoadWidths();
+  // The ToUnicode stream's map (shared with the stream); an unambiguous one decodes
+  // the text. A Type 1 font with a descriptor and no map moves its codes to U+E000.
+  virtual void LoadToUnicode();
+  // Appends the codes and characters of one string to Line.
+  virtual void DecodeText(std::span<const uint8_t> Bytes, TPDFLine& Line);
+
+  // The width of Line's codes in text space at FontSize.
+  float TextWidth(const TPDFLine& Line, float FontSize) const;
+  using THtBaseFont::TextWidth;
+  bool HasCID(uint32_t CID) const;
+  bool HasFontProgram() const { return FontProgram != nullptr; }
+
+  // The maps; Shared ones belong to someone else (a stream's cache, a standard
+  // encoding) and stay when the font goes.
+  void SetEncodingMap(THtCMap* Map, bool Shared);
+  void SetToUnicodeMap(THtCMap* Map, bool Shared);
+
+  std::vector<int32_t> Widths;
+  THtCMap* ToUnicodeMap = nullptr;
+  int32_t FirstCID = -1;
+  IPDFDocument* Document = nullptr;
+  bool EncodingMapShared = false;
+  bool ToUnicodeShared = false;
+  int32_t FontObjectNumber = 0;
+  String BaseFont;
+  TPDFDictionary* FontDict = nullptr;
+  TPDFDictionary* FontDescriptor = nullptr;
+  THtBytes CIDSet;
+  TPDFObject* Encoding = nullptr;
+  uint8_t EncodingKind = 0;
+  TPDFFontKind FontKind = fkOtherSimple;
+  // Owned by the font-file stream's cache.
+  TPDFFontStream* FontProgram = nullptr;
+  int32_t BytesPerCode = 1;
+  int32_t CodeOffset = 0;
+  TPDFDecodeMode DecodeMode = dmRawCodes;
+  THtCMap* EncodingMap = nullptr;
+  int32_t CIDCount = 0;
+  THtBytes CIDToGIDMap;
+
+  // --- set by LoadPDFFont ---
+  // The map came from the ToUnicode stream; the encoding map from a CMap.
+  bool HasToUnicode = false;
+  bool HasEncodingCMap = false;
+  int32_t Flags = 0;
+  // llx, lly, urx, ury.
+  float FontBBox[4] = {};
+  int32_t EmSpan = 1000;
+  int32_t SpaceWidth = 0;
+  uint32_t SpaceCode = 0xFFFF;
+  THtMatrixData FontMatrix = HtIdentityMatrix();
+  TPDFDictionary* CharProcs = nullptr;
+
+ protected:
+  void DecodeRawCodes(std::span<const uint8_t> Bytes, TPDFLine& Line) const;
+
+ private:
+  void ReleaseEncodingMap();
+  void ReleaseToUnicodeMap();
+};
+
+class TPDFType0Font : public TPDFFont {
+ public:
+  // As TPDFFont, then the first of DescendantFonts (a dictionary; DescendantFonts an
+  // array, else EInvalidCast) with its FontDescriptor, CIDToGIDMap and CIDSet; two
+  // bytes per code.
+  TPDFType0Font(IPDFDocument* ADocument, TPDFDictionary* AFontDict, TPDFFontKind AFontKind);
+
+  // DW and W of the descendant.
+  void LoadWidths() override;
+
+  TPDFDictionary* Descendant = nullptr;
+};
+
+}  // namespace vyk

@@ -1,0 +1,351 @@
+#include "vyk/htoffice/pdf/PDFFontLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/rtl/String.h"
+#include "vyk/htfonts/BinaryCMap.h"
+#include "vyk/htfonts/GlyphNames.h"
+#include "vyk/htfonts/PdfEncoding.h"
+#include "vyk/htoffice/pdf/PDFArray.h"
+#include "vyk/htoffice/pdf/PDFCMap.h"
+#include "vyk/htoffice/pdf/PDFCMapStream.h"
+#include "vyk/htoffice/pdf/PDFDictionary.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFFont.h"
+#include "vyk/htoffice/pdf/PDFFontStream.h"
+#include "vyk/htoffice/pdf/PDFReaderUtils.h"
+#include "vyk/htoffice/pdf/PDFStreamObject.h"
+#include "vyk/htoffice/pdf/PDFWarnings.h"
+
+namespace vyk {
+
+namespace {
+
+using platform::String;
+
+TPDFFontKind KindOf(std::string_view Subtype) {
+  if (Subtype == "CIDFontType0") return fkCIDFontType0;
+  if (Subtype == "CIDFontType2") return fkCIDFontType2;
+  if (Subtype == "Type3") return fkType3;
+  if (Subtype == "Type1") return fkType1;
+  if (Subtype == "Type0") return fkType0;
+  return fkOtherSimple;
+}
+
+int32_t Rounded(double Value) { return static_cast<int32_t>(std::nearbyint(std::clamp(Value, -1e9, 1e9))); }
+
+bool StartsWith(std::u16string_view Text, std::u16string_view Prefix) { return Text.substr(0, Prefix.size()) == Prefix; }
+
+bool EndsWith(std::u16string_view Text, std::u16string_view Suffix) {
+  return Text.size() >= Suffix.size() && Text.substr(Text.size() - Suffix.size()) == Suffix;
+}
+
+String Trimmed(std::u16string_view Text) {
+  while (!Text.empty() && Text.front() == u' ') Text.remove_prefix(1);
+  while (!Text.empty() && Text.back() == u' ') Text.remove_suffix(1);
+  return String(Text);
+}
+
+// Step 2: FontFile2, else FontFile3 (OpenType or bare CFF), else FontFile; one program
+// per stream, listed by the document.
+void AttachProgram(TPDFDocument& Document, TPDFFont& Font) {
+  if (!Font.FontDescriptor || !Document.LoadFonts) return;
+  TPDFStreamObject* stream = PdfCast<TPDFStreamObject>(Font.FontDescriptor->GetObject("FontFile2"));
+  TPDFFontProgramKind kind = fpSfnt;
+  if (!stream) {
+    stream = PdfCast<TPDFStreamObject>(Font.FontDescriptor->GetObject("FontFile3"));
+    if (stream) {
+      const String subtype = platform::AsciiToString(stream->Dictionary()->GetString("Subtype"));
+      kind = platform::SameText(subtype, u"Opentype") ? fpSfnt : fpBareCFF;
+    }
+  }
+  if (!stream) {
+    stream = PdfCast<TPDFStreamObject>(Font.FontDescriptor->GetObject("FontFile"));
+    kind = fpType1;
+  }
+  if (!stream) return;
+  if (!stream->FFontProgram) {
+    Document.FFontPrograms.push_back(std::make_unique<TPDFFontStream>(stream, kind));
+    stream->FFontProgram = Document.FFontPrograms.back().get();
+  }
+  Font.FontProgram = stream->FFontProgram;
+}
+
+// Step 5, a dictionary: a base encoding with Differences.
+void UseEncodingDictionary(TPDFFont& Font, const TPDFDictionary& Dict) {
+  TPDFEncodingFont facts;
+  facts.LastChar = Font.LastChar;
+  facts.IsType1 = Font.FontKind == fkType1;
+  facts.HasFontProgram = Font.HasFontProgram();
+  if (Font.FontProgram) facts.CFFProgram = Font.FontProgram->CFFFont.get();
+  auto* map = new TPDFCMap(Dict, facts);
+  Font.SetEncodingMap(map, false);
+  Font.EncodingKind = map->EncodingKind;
+  if (!map->Unambiguous(Font.LastChar) && Font.FontKind != fkType1) return;
+  Font.DecodeMode = dmEncodingMap;
+  if (!Font.ToUnicodeMap) return;
+  const bool type3Unambiguous = Font.FontKind == fkType3 && Font.ToUnicodeMap->Unambiguous(Font.LastChar);
+  if (type3Unambiguous || ToUnicodeCovers(*Font.ToUnicodeMap, *map, Font.LastChar)) {
+    Font.DecodeMode = dmToUnicode;
+    for (THtCMapRec& r : Font.ToUnicodeMap->Records())
+      if (r.CBase == 0) r.CBase = map->Decode(r.CStart);
+    return;
+  }
+  // The ToUnicode map is smaller or disagrees: the encoding decodes, and its control
+  // values move out of the way instead of shifting every code.
+  const int32_t offset = std::max(0, 32 - static_cast<int32_t>(map->BaseMin()));
+  if (offset > 0)
+    for (THtCMapRec& r : map->Records())
+      if (r.CBase < 32) r.CBase += 0x1E00;
+  map->Sort();
+  Font.CodeOffset = 0;
+}
+
+// Step 5, a name. Unlike a failed load, an unknown name keeps the font (with the
+// encoding its program or the standard one gives) and says so on the page.
+void UseEncodingName(TPDFDocument& Document, const TPDFPage* Page, TPDFFont& Font, const std::string& Name) {
+  if (Name == "Identity-H" || Name == "H" || Name == "Identity-V") {
+    Font.EncodingKind = 1;
+    return;
+  }
+  THtCMap* map = nullptr;
+  if (Name == "WinAnsiEncoding") {
+    Font.EncodingKind = 2;
+    map = TPDFEncoding::WinAnsiEncoding();
+  } else if (Name == "MacRomanEncoding") {
+    Font.EncodingKind = 3;
+    map = TPDFEncoding::MacRomanEncoding();
+  } else if (Name.starts_with("Symbol")) {
+    Font.EncodingKind = 3;
+    map = TPDFEncoding::SymbolEncoding();
+    if (Font.ToUnicodeMap) Font.ToUnicodeMap->CodeSpaceBytes = 1;
+  } else {
+    Font.EncodingKind = 1;
+    map = LoadCMapResource(platform::AsciiToString(Name));
+    if (!map) {
+      if (Page)
+        ReportPageWarning(&Document, Page, "Unknow PDF encoding " + Name);
+      else
+        ReportWarning("Unknow PDF encoding " + Name);
+      return;
+    }
+    Font.BytesPerCode = map->CodeSpaceBytes;
+  }
+  Font.SetEncodingMap(map, true);
+  Font.HasEncodingCMap = true;
+  if (Font.DecodeMode != dmToUnicode) Font.DecodeMode = dmEncodingMap;
+  Font.CodeOffset = 0;
+}
+
+void LoadEncoding(TPDFDocument& Document, const TPDFPage* Page, TPDFFont& Font) {
+  if (!Font.Encoding) return;
+  if (auto* dict = PdfCast<TPDFDictionary>(Font.Encoding)) {
+    UseEncodingDictionary(Font, *dict);
+  } else if (auto* stream = PdfCast<TPDFStreamObject>(Font.Encoding)) {
+    TPDFCMap* map = ParseCMapStream(*stream);
+    Font.SetEncodingMap(map, true);
+    Font.HasEncodingCMap = true;
+    if (Font.DecodeMode != dmToUnicode) Font.DecodeMode = dmEncodingMap;
+    Font.BytesPerCode = map->CodeSpaceBytes;
+    Font.CodeOffset = 0;
+  } else if (auto* name = PdfCast<TPDFNameObject>(Font.Encoding)) {
+    UseEncodingName(Document, Page, Font, name->Name());
+  }
+}
+
+// Step 10.
+void ReadDescriptor(TPDFFont& Font) {
+  const TPDFDictionary* d = Font.FontDescriptor;
+  if (!d) return;
+  Font.Flags = static_cast<int32_t>(d->GetInt("Flags", 0));
+  if (auto* box = PdfCast<TPDFArray>(d->GetObject("FontBBox")))
+    for (size_t i = 0; i < 4 && i < box->Count(); ++i)
+      if (TPDFObject* item = box->Items(i)) Font.FontBBox[i] = static_cast<float>(item->AsNumber());
+  if (Font.FontName.empty())
+    Font.FontName = SanitizeFontName(platform::AsciiToString(d->GetString("FontName")));
+  else if (d->HasKey("FontFamily"))
+    Font.FontName = SanitizeFontName(platform::AsciiToString(d->GetString("FontFamily")));
+  Font.Ascent = Rounded(d->GetFloat("Ascent", 0));
+  Font.Descent = Rounded(d->GetFloat("Descent", 0));
+  const int64_t span = std::abs(int64_t{Font.Descent}) + Font.Ascent;
+  if (span > 0) {
+    Font.Ascent = Rounded(Font.Ascent * 1000.0 / static_cast<double>(span));
+    Font.Descent = Rounded(Font.Descent * 1000.0 / static_cast<double>(span));
+  }
+  Font.ItalicAngle = Rounded(d->GetFloat("ItalicAngle", 0));
+  if (Font.ItalicAngle > 0) Font.Style.Include(hfsItalic);
+  Font.UnderlinePosition = Rounded(d->GetFloat("UnderlinePosition", 0));
+  Font.UnderlineThickness = Rounded(d->GetFloat("UnderlineThickness", 50));
+  Font.MissingWidth = Rounded(d->GetFloat("MissingWidth", 600));
+  if (d->GetFloat("FontWeight", 0) > 400) Font.Style.Include(hfsBold);
+}
+
+// Steps 11 and 12.
+void NameFamily(TPDFFont& Font) {
+  String name = Font.FontName;
+  const size_t comma = name.find(u',');
+  if (comma != String::npos) {
+    const String style = Trimmed(std::u16string_view(name).substr(comma + 1));
+    if (style == u"Bold" || style == u"BoldMT") Font.Style.Include(hfsBold);
+    if (style == u"Italic") Font.Style.Include(hfsItalic);
+    if (style == u"BoldItalic") {
+      Font.Style.Include(hfsBold);
+      Font.Style.Include(hfsItalic);
+    }
+    if (!Font.HasFontProgram()) name.resize(comma);
+  }
+  if (Font.HasFontProgram()) {
+    // The program has its own weight; the number keeps every embedded family apart.
+    Font.Style.Exclude(hfsBold);
+    const size_t dash = name.find(u'-');
+    if (dash != String::npos) name.resize(dash);
+    name += platform::AsciiToString(std::to_string(Font.FontObjectNumber));
+    Font.FamilyName = name;
+    return;
+  }
+  std::replace(name.begin(), name.end(), u'-', u' ');
+  if (EndsWith(name, u" Bold") || EndsWith(name, u" BoldMT")) {
+    Font.Style.Include(hfsBold);
+    name.resize(name.find(u" Bold"));
+  }
+  if (name.empty() || StartsWith(name, u"Helvetica") || name == u"ArialMT")
+    name = u"Arial";
+  else if (StartsWith(name, u"Times") || StartsWith(name, u"Roman"))
+    name = u"Times New Roman";
+  else if (name.find(u"Verdana") != String::npos)
+    name = u"Verdana";
+  else if (name.find(u"Cambria") != String::npos)
+    name = u"Cambria";
+  else if (name.find(u"Wingdings") != String::npos)
+    name = u"Wingdings";
+  else if (name == u"TrebuchetMS")
+    name = u"Trebuchet MS";
+  else if (name == u"LucidaConsole")
+    name = u"Lucida Console";
+  else if (name == u"OpenSans")
+    name = u"Lucida Sans";
+  else if (StartsWith(name, u"Courier"))
+    name = u"Courier New";
+  Font.FamilyName = name;
+}
+
+// Two maps are equal when both are absent or hold the same entries in order.
+bool SameMap(const THtCMap* A, const THtCMap* B) {
+  if (!A || !B) return A == B;
+  if (A->Count() != B->Count()) return false;
+  for (int32_t i = 0; i < A->Count(); ++i) {
+    const THtCMapRec& a = A->List()[static_cast<size_t>(i)];
+    const THtCMapRec& b = B->List()[static_cast<size_t>(i)];
+    if (a.CStart != b.CStart || a.CEnd != b.CEnd || a.CBase != b.CBase) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TPDFPage* Page) {
+  if (FontDict.FObjNum != 0) {
+    const auto known = Document.FFontTable.find(FontDict.FObjNum);
+    if (known != Document.FFontTable.end()) return known->second;
+  }
+  // Step 1.
+  const TPDFFontKind kind = KindOf(FontDict.GetString("Subtype"));
+  std::unique_ptr<TPDFFont> owned = kind == fkType0 ? std::make_unique<TPDFType0Font>(&Document, &FontDict, kind)
+                                                    : std::make_unique<TPDFFont>(&Document, &FontDict, kind);
+  TPDFFont& font = *owned;
+  font.FontObjectNumber = static_cast<int32_t>(FontDict.FObjNum);
+  const bool textMode = Document.TextMode;
+
+  AttachProgram(Document, font);
+  // Step 3.
+  font.LoadWidths();
+  font.LoadToUnicode();
+  font.HasToUnicode = font.ToUnicodeMap != nullptr;
+  // Step 4: cluster maps keep only their single characters when the program draws.
+  if (auto* map = dynamic_cast<TPDFCMap*>(font.ToUnicodeMap);
+      map && map->FClusterText && kind == fkType0 && font.HasFontProgram() && Document.EmbedFonts && !textMode) {
+    font.SetToUnicodeMap(map->CopyWithoutLigatures().release(), false);
+    font.HasToUnicode = false;
+  }
+  // Steps 5 and 6.
+  LoadEncoding(Document, Page, font);
+  if (font.ToUnicodeMap && (font.EncodingKind == 2 || font.EncodingKind == 3)) font.ToUnicodeMap->CodeSpaceBytes = 1;
+  // Step 7.
+  if (font.DecodeMode == dmRawCodes) {
+    if (font.LastChar > 0 && font.LastChar - font.FirstChar <= 95)
+      font.CodeOffset = 33 - font.FirstChar;
+    else if (font.LastChar > 0 && font.LastChar - font.FirstChar <= 1073)
+      font.CodeOffset = 255 - font.FirstChar;
+    else
+      font.CodeOffset = 0xE000;
+  }
+  // Step 8. Maps shared with a stream take the offset of the last font that used them.
+  if (textMode && font.ToUnicodeMap) font.DecodeMode = dmToUnicode;
+  if (font.ToUnicodeMap) font.ToUnicodeMap->CIDShift = font.CodeOffset;
+  if (font.EncodingMap && !font.EncodingMapShared) font.EncodingMap->CIDShift = font.CodeOffset;
+  // Steps 10 to 12.
+  ReadDescriptor(font);
+  NameFamily(font);
+  // Step 13.
+  if (!font.HasFontProgram() && !(textMode && font.ToUnicodeMap) &&
+      !(kind == fkType3 && font.DecodeMode == dmToUnicode)) {
+    font.DecodeMode = dmEncodingMap;
+    font.CodeOffset = 0;
+    if (font.ToUnicodeMap) font.ToUnicodeMap->CIDShift = 0;
+    if (font.EncodingMap && !font.EncodingMapShared) font.EncodingMap->CIDShift = 0;
+  }
+  // Step 14.
+  const uint32_t spaceGlyph = font.UnicodetoGID(32);
+  if (spaceGlyph >= static_cast<uint32_t>(font.FirstChar) &&
+      spaceGlyph - static_cast<uint32_t>(font.FirstChar) < font.Widths.size())
+    font.SpaceWidth = font.Widths[spaceGlyph - static_cast<uint32_t>(font.FirstChar)];
+  if (font.DecodeMode == dmRawCodes)
+    font.SpaceCode = 0xFFFF;
+  else if (font.DecodeMode == dmEncodingMap && (!font.EncodingMap || font.EncodingMap->Decode(32) == 32))
+    font.SpaceCode = 32;
+  else if (font.DecodeMode == dmToUnicode && font.ToUnicodeMap && font.ToUnicodeMap->Decode(32) == 32)
+    font.SpaceCode = 32;
+  // Step 15.
+  if (kind == fkType3) {
+    font.CharProcs = PdfCast<TPDFDictionary>(FontDict.GetObject("CharProcs"));
+    if (TPDFObject* matrix = PdfCast<TPDFArray>(FontDict.GetObject("FontMatrix"))) matrix->AsMatrix(font.FontMatrix);
+  }
+  // Step 16.
+  if (font.FontName == u"ZapfDingbats" && !font.EncodingMap) {
+    EnsureGlyphTables();
+    if (DingbatsMap) {
+      auto* copy = new THtCMap();
+      copy->Assign(*DingbatsMap, 0);
+      copy->CodeSpaceBytes = DingbatsMap->CodeSpaceBytes;
+      copy->Sort();
+      font.SetEncodingMap(copy, false);
+    }
+  }
+  // Step 17.
+  const int32_t span = std::abs(font.Descent) + font.Ascent;
+  font.EmSpan = span == 0 ? 1000 : span;
+  // Step 18.
+  if (TPDFFontStream* program = font.FontProgram) {
+    const TPDFFont* last = program->FFonts.empty() ? nullptr : program->FFonts.back();
+    if (last && last->FontDescriptor == font.FontDescriptor && SameMap(last->ToUnicodeMap, font.ToUnicodeMap) &&
+        SameMap(last->EncodingMap, font.EncodingMap) && last->Widths.size() == font.Widths.size()) {
+      font.FontName = last->FontName;
+      font.FamilyName = last->FamilyName;
+    } else {
+      program->FFonts.push_back(&font);
+    }
+  } else if (kind == fkType0 && !font.ToUnicodeMap) {
+    std::unique_ptr<THtCMap> installed;
+    InstalledFontCodeMap(font.FontName, installed);
+    if (installed) font.SetToUnicodeMap(installed.release(), false);
+  }
+  // Step 19.
+  Document.FFontList.push_back(std::move(owned));
+  if (font.FontObjectNumber != 0) Document.FFontTable.emplace(FontDict.FObjNum, &font);
+  return &font;
+}
+
+}  // namespace vyk

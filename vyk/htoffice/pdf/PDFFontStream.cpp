@@ -1,0 +1,42 @@
+#include "vyk/htoffice/pdf/PDFFontStream.h"
+
+#include <exception>
+
+#include "platform/rtl/Exception.h"
+#include "vyk/htfonts/CFFFont.h"
+#include "vyk/htfonts/OTFFont.h"
+#include "vyk/htoffice/pdf/PDFStreamObject.h"
+
+namespace vyk {
+
+TPDFFontStream::TPDFFontStream(TPDFStreamObject* AStream, TPDFFontProgramKind AKind) : Stream(AStream), Kind(AKind) {
+  Load();
+}
+
+TPDFFontStream::~TPDFFontStream() = default;
+
+void TPDFFontStream::Load() {
+  if (!Stream) return;
+  try {
+    const THtBytes& bytes = Stream->GetDecodedBytes();
+    if (Kind == fpSfnt) {
+      auto font = std::make_unique<TOTFFont>();
+      font->LoadFromBytes(bytes);
+      OTFFont = std::move(font);
+    } else {
+      auto font = std::make_unique<TCFFFont>();
+      if (Kind == fpBareCFF)
+        font->LoadCFF(bytes);
+      else
+        font->LoadType1(bytes);
+      CFFFont = std::move(font);
+    }
+  } catch (const platform::Exception&) {
+    // Damaged programs are common: the font keeps its metrics and draws without it.
+    OTFFont.reset();
+    CFFFont.reset();
+  }
+  Stream->ReleaseDecoded();
+}
+
+}  // namespace vyk
