@@ -66,7 +66,7 @@ std::vector<std::string> Words(std::string Text) {
 int64_t CommonWords(const std::vector<std::string>& A, const std::vector<std::string>& B, int64_t MaxEdits) {
   const int64_t n = int64_t(A.size()), m = int64_t(B.size());
   MaxEdits = std::min(MaxEdits, n + m);
-  std::vector<int64_t> v(size_t(2 * MaxEdits + 2), 0);
+  std::vector<int64_t> v(size_t(2 * MaxEdits + 3), 0);  // k runs from -MaxEdits - 1 to MaxEdits + 1
   const auto at = [&](int64_t k) -> int64_t& { return v[size_t(k + MaxEdits + 1)]; };
   for (int64_t d = 0; d <= MaxEdits; ++d)
     for (int64_t k = -d; k <= d; k += 2) {
