@@ -3,6 +3,7 @@
 // PDF files they write.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -76,6 +77,70 @@ inline int PageCount(const std::filesystem::path& Pdf, const std::filesystem::pa
   while (std::getline(in, line))
     if (line.rfind("Pages:", 0) == 0) return std::stoi(line.substr(6));
   return 0;
+}
+
+// A scratch folder of this process (Prefix and its id under the temporary folder), made
+// at once and removed with what it holds when the program ends.
+class TScratchFolder {
+ public:
+  explicit TScratchFolder(const std::string& Prefix)
+      : FDir(std::filesystem::temp_directory_path() / (Prefix + std::to_string(getpid()))) {
+    std::filesystem::create_directories(FDir);
+  }
+  ~TScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(FDir, ec);
+  }
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+  const std::filesystem::path& Dir() const { return FDir; }
+
+ private:
+  std::filesystem::path FDir;
+};
+
+// LibreOffice converting Src to PDF into OutDir, with the profile of Work's folder.
+inline std::vector<std::string> LibreOfficeToPdf(const TScratchFolder& Work, const std::filesystem::path& Src,
+                                                 const std::filesystem::path& OutDir) {
+  return {"soffice", "-env:UserInstallation=file://" + (Work.Dir() / "lo-profile").string(),
+          "--headless", "--convert-to", "pdf", "--outdir", OutDir.string(), Src.string()};
+}
+
+// One measured conversion of Src to PDF, by Ours (the program given) or by LibreOffice
+// (its profile made by a warm-up run before the first measured one): the wall time is the
+// benchmark's, the counters pages, peak_MB and cpu_s; the label names the converter and Name.
+inline void PdfBesideLibreOffice(benchmark::State& State, const TScratchFolder& Work, const std::string& Ours,
+                                 const std::filesystem::path& Src, bool UseOurs, const char* Name) {
+  if (!std::filesystem::exists(Src)) return State.SkipWithError("source missing");
+  if (!UseOurs) {
+    if (!ProgramExists("soffice")) return State.SkipWithError("no LibreOffice");
+    static const bool profiled = [&] {
+      Spawn(LibreOfficeToPdf(Work, Src, Work.Dir() / "warm-up"));
+      return true;
+    }();
+    (void)profiled;
+  }
+  const std::filesystem::path outDir = Work.Dir() / "out";
+  const std::filesystem::path dst = outDir / (Src.stem().string() + ".pdf");
+  const std::filesystem::path report = Work.Dir() / "time.txt";
+  TChildFigures figures;
+  int pages = 0;
+  for (auto _ : State) {
+    std::error_code ec;
+    std::filesystem::remove(dst, ec);
+    std::filesystem::create_directories(outDir);
+    const std::vector<std::string> command =
+        UseOurs ? std::vector<std::string>{Ours, Src.string(), dst.string()} : LibreOfficeToPdf(Work, Src, outDir);
+    figures = TimedRun(command, report);
+    State.PauseTiming();
+    pages = PageCount(dst, Work.Dir() / "pdfinfo.txt");
+    State.ResumeTiming();
+    if (pages == 0) return State.SkipWithError("no PDF written");
+  }
+  State.counters["pages"] = pages;
+  State.counters["peak_MB"] = figures.PeakMB;
+  State.counters["cpu_s"] = figures.CpuSeconds;
+  State.SetLabel(std::string(UseOurs ? "ours " : "LibreOffice ") + Name);
 }
 
 }  // namespace bench

@@ -13,8 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <string>
-#include <vector>
 
 #include "bench/tarnel/ChildProcess.h"
 
@@ -36,61 +34,10 @@ constexpr TDeck kDecks[] = {
 
 fs::path Source(const TDeck& D) { return fs::path(TESSIVO_SOURCE_DIR) / ".." / "shared" / "corpus" / "pptx" / D.File; }
 
-struct TWorkFolder {
-  fs::path Dir = fs::temp_directory_path() / ("pptx_bench_" + std::to_string(getpid()));
-  TWorkFolder() { fs::create_directories(Dir); }
-  ~TWorkFolder() {
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
-};
-
-TWorkFolder& Work() {
-  static TWorkFolder work;
-  return work;
-}
-
-std::vector<std::string> LibreOffice(const fs::path& Src, const fs::path& OutDir) {
-  return {"soffice",       "-env:UserInstallation=file://" + (Work().Dir / "lo-profile").string(),
-          "--headless",    "--convert-to",
-          "pdf",           "--outdir",
-          OutDir.string(), Src.string()};
-}
-
 void BM_PptxToPdf(benchmark::State& State) {
+  static const bench::TScratchFolder work("pptx_bench_");
   const TDeck& deck = kDecks[size_t(State.range(1))];
-  const bool ours = State.range(0) == 0;
-  const fs::path src = Source(deck);
-  if (!fs::exists(src)) return State.SkipWithError("deck missing");
-  if (!ours) {
-    if (!bench::ProgramExists("soffice")) return State.SkipWithError("no LibreOffice");
-    static const bool profiled = [&] {
-      bench::Spawn(LibreOffice(src, Work().Dir / "warm-up"));
-      return true;
-    }();
-    (void)profiled;
-  }
-  const fs::path outDir = Work().Dir / "out";
-  const fs::path dst = outDir / (src.stem().string() + ".pdf");
-  const fs::path report = Work().Dir / "time.txt";
-  bench::TChildFigures figures;
-  int pages = 0;
-  for (auto _ : State) {
-    std::error_code ec;
-    fs::remove(dst, ec);
-    fs::create_directories(outDir);
-    const std::vector<std::string> command =
-        ours ? std::vector<std::string>{HTML_TO_PDF_PROGRAM, src.string(), dst.string()} : LibreOffice(src, outDir);
-    figures = bench::TimedRun(command, report);
-    State.PauseTiming();
-    pages = bench::PageCount(dst, Work().Dir / "pdfinfo.txt");
-    State.ResumeTiming();
-    if (pages == 0) return State.SkipWithError("no PDF written");
-  }
-  State.counters["pages"] = pages;
-  State.counters["peak_MB"] = figures.PeakMB;
-  State.counters["cpu_s"] = figures.CpuSeconds;
-  State.SetLabel(std::string(ours ? "ours " : "LibreOffice ") + deck.Name);
+  bench::PdfBesideLibreOffice(State, work, HTML_TO_PDF_PROGRAM, Source(deck), State.range(0) == 0, deck.Name);
 }
 
 BENCHMARK(BM_PptxToPdf)
