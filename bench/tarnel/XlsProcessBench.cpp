@@ -41,25 +41,19 @@ fs::path Source(const TDocument& D) {
   return D.Corpus ? root / ".." / "shared" / "corpus" / "xls" / D.File : root / "tests" / "data" / "office" / "xls" / D.File;
 }
 
-const fs::path& WorkDir() {
-  static const struct TWork {
-    fs::path Dir = fs::temp_directory_path() / ("xls_bench_" + std::to_string(getpid()));
-    TWork() { fs::create_directories(Dir); }
-    ~TWork() {
-      std::error_code ec;
-      fs::remove_all(Dir, ec);
-    }
-  } work;
-  return work.Dir;
+const bench::TScratchFolder& Scratch() {
+  static const bench::TScratchFolder work("xls_bench_");
+  return work;
 }
+
+const fs::path& WorkDir() { return Scratch().Dir(); }
 
 enum TConverter { cOurs, cLibreOffice, cSsconvert };
 
 std::vector<std::string> Command(TConverter Converter, const fs::path& Src, const fs::path& OutDir, const fs::path& Dst) {
   if (Converter == cOurs) return {HTML_TO_PDF_PROGRAM, Src.string(), Dst.string()};
   if (Converter == cSsconvert) return {"ssconvert", "-S", Src.string(), (OutDir / "%n.csv").string()};
-  return {"soffice", "-env:UserInstallation=file://" + (WorkDir() / "lo-profile").string(), "--headless",
-          "--convert-to", "pdf", "--outdir", OutDir.string(), Src.string()};
+  return bench::LibreOfficeToPdf(Scratch(), Src, OutDir);
 }
 
 void Convert(benchmark::State& State, TConverter Converter) {
