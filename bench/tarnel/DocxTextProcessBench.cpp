@@ -21,18 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TWorkFolder {
-  fs::path Dir = fs::temp_directory_path() / ("docx_text_bench_" + std::to_string(getpid()));
-  TWorkFolder() { fs::create_directories(Dir); }
-  ~TWorkFolder() {
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
-};
-
-TWorkFolder& Work() {
-  static TWorkFolder work;
-  return work;
+const fs::path& WorkDir() {
+  static const bench::TScratchFolder work("docx_text_bench_");
+  return work.Dir();
 }
 
 enum TConverter { cOurs, cDocx2txt };
@@ -41,8 +32,8 @@ void Convert(benchmark::State& State, TConverter Converter) {
   const fs::path src = bench::DocxCorpusFile(bench::kDocxLargestFiles[size_t(State.range(0))]);
   if (!fs::exists(src)) return State.SkipWithError("file missing");
   if (Converter == cDocx2txt && !bench::ProgramExists("docx2txt")) return State.SkipWithError("no docx2txt");
-  const fs::path dst = Work().Dir / "out.txt";
-  const fs::path report = Work().Dir / "time.txt";
+  const fs::path dst = WorkDir() / "out.txt";
+  const fs::path report = WorkDir() / "time.txt";
   bench::TChildFigures figures;
   for (auto _ : State) {
     std::error_code ec;
