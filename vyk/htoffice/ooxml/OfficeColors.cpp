@@ -31,9 +31,19 @@ double Channel(double M1, double M2, double X) {
 
 String WithAlpha(uint32_t Rgb, uint32_t Alpha) { return HtColorToHTML((Alpha << 24) | (Rgb & 0xFFFFFF)); }
 
-}  // namespace
+constexpr uint32_t kFixedColors[8] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
+constexpr uint32_t kDefaultPalette[56] = {
+#include "vyk/htoffice/ooxml/OfficePalette.generated.inc"
+};
 
-THlsColor RgbToHls(uint32_t Color) {
+// Truncated after adding a half, as the spreadsheet tint rounds, and limited to a byte.
+uint32_t TintByte(double V) {
+  if (!std::isfinite(V)) return 0;
+  return static_cast<uint32_t>(std::clamp(std::trunc(V * 255 + 0.5), 0.0, 255.0));
+}
+
+// H, S and L of Color's red, green and blue bytes, each unrounded on 0..1.
+THlsColor HlsFractions(uint32_t Color) {
   const double r = ((Color >> 16) & 0xFF) / 255.0, g = ((Color >> 8) & 0xFF) / 255.0, b = (Color & 0xFF) / 255.0;
   const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
   const double l = (mx + mn) / 2;
@@ -50,7 +60,14 @@ THlsColor RgbToHls(uint32_t Color) {
     h /= 6;
     if (h < 0) h += 1;
   }
-  return {HtRoundHalfEven(h * kHueScale), HtRoundHalfEven(s * kSatScale), HtRoundHalfEven(l * kLumScale)};
+  return {h, s, l};
+}
+
+}  // namespace
+
+THlsColor RgbToHls(uint32_t Color) {
+  const THlsColor f = HlsFractions(Color);
+  return {HtRoundHalfEven(f.H * kHueScale), HtRoundHalfEven(f.S * kSatScale), HtRoundHalfEven(f.L * kLumScale)};
 }
 
 uint32_t HlsToRgb(double H, double S, double L) {
@@ -86,6 +103,39 @@ String ColorSatMod(std::u16string_view ColorText, double X) {
   const THlsColor hls = RgbToHls(c);
   const double s = std::min(1.0, hls.S * X / kSatScale);
   return WithAlpha(HlsToRgb(hls.H / kHueScale, s, hls.L / kLumScale), c >> 24);
+}
+
+uint32_t IndexedColor(int64_t Index) {
+  if (Index < 0 || Index > 63) return 0;
+  const uint32_t rgb = Index < 8 ? kFixedColors[Index] : kDefaultPalette[Index - 8];
+  return 0xFF000000u | rgb;
+}
+
+String IndexedColorHTML(int64_t Index) {
+  const uint32_t c = IndexedColor(Index);
+  return c == 0 ? String() : HtColorToHTML(c);
+}
+
+uint32_t ApplyTint(uint32_t Color, double Tint) {
+  if (!std::isfinite(Tint)) Tint = 0;
+  Tint = std::clamp(Tint, -1.0, 1.0);
+  if (Tint == 0) return 0xFF000000u | (Color & 0xFFFFFF);
+  const THlsColor f = HlsFractions(Color);
+  const double h = f.H, s = f.S;
+  const double l = Tint < 0 ? f.L * (1 + Tint) : f.L * (1 - Tint) + Tint;
+  if (s == 0) {
+    const uint32_t v = TintByte(l);
+    return 0xFF000000u | v << 16 | v << 8 | v;
+  }
+  const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
+  const double m1 = 2 * l - m2;
+  return 0xFF000000u | TintByte(Channel(m1, m2, h + 1.0 / 3)) << 16 | TintByte(Channel(m1, m2, h)) << 8 |
+         TintByte(Channel(m1, m2, h - 1.0 / 3));
+}
+
+String XlsxTintColor(std::u16string_view ColorText, double Tint) {
+  const uint32_t c = HtParseColor(ColorText);
+  return WithAlpha(ApplyTint(c, Tint), c >> 24);
 }
 
 }  // namespace vyk

@@ -33,4 +33,19 @@ String ColorLumMod(std::u16string_view ColorText, double X);
 // Saturation times X (at most 240); luminance and alpha kept.
 String ColorSatMod(std::u16string_view ColorText, double X);
 
+// 0xRRGGBB of the low bytes of R, G and B.
+constexpr uint32_t PackRgb(uint32_t R, uint32_t G, uint32_t B) {
+  return (R & 0xFF) << 16 | (G & 0xFF) << 8 | (B & 0xFF);
+}
+// The default BIFF palette: indexes 0..7 are black, white, red, green, blue, yellow,
+// magenta and cyan, 8..63 the workbook default palette; opaque ARGB, 0 for any other index.
+uint32_t IndexedColor(int64_t Index);
+// IndexedColor as "#rrggbb"; empty outside the palette.
+String IndexedColorHTML(int64_t Index);
+// A spreadsheet tint (-1..1, limited) on the unrounded HLS of Color: negative darkens
+// by 1 + Tint, positive lightens towards white. Opaque 0xFFRRGGBB; 0 leaves the colour.
+uint32_t ApplyTint(uint32_t Color, double Tint);
+// ApplyTint of a colour text, keeping its alpha; written as HtColorToHTML writes it.
+String XlsxTintColor(std::u16string_view ColorText, double Tint);
+
 }  // namespace vyk

@@ -179,10 +179,6 @@ const TExcelRecord* TExcelDocument::XFExtRecord(int32_t Index) const {
 
 void TExcelDocument::CellFormatCss(int32_t XF, TCSSStyleSet& Css) { XFToCss(XF, Css); }
 
-void TExcelDocument::XFToCss(int32_t, TCSSStyleSet&) {}
-
-void TExcelDocument::FontToCss(const TExcelRecord&, TCSSStyleSet&) {}
-
 String TExcelDocument::GetHTML() { return SheetPartsHTML(*this, FSheets); }
 
 String TExcelDocument::AsText(const THtTextCallback& OnText) { return SheetPartsText(FSheets, OnText); }

@@ -6,9 +6,8 @@
 // records (ExcelSheetRecords.cpp). The sheets write themselves; the workbook's HTML is
 // the sequence of sheet parts.
 //
-// Not read yet: the CSS of fonts and cell formats (FontToCss and XFToCss answer no
-// declarations), and cells in custom number formats (FORMAT records are kept, their
-// cells are shown unformatted).
+// Each XF becomes one class of the style sheet (ExcelFormats.cpp). Not read yet: cells
+// in custom number formats (FORMAT records are kept, their cells are shown unformatted).
 #pragma once
 
 #include <cstdint>
@@ -91,9 +90,17 @@ class TExcelDocument : public THtOfficeBinaryDocument, public ISheetWorkbook {
   // --- ISheetWorkbook ---
   int32_t DefaultCellXF() const override { return 15; }
   void CellFormatCss(int32_t XF, TCSSStyleSet& Css) override;
-  // The declarations of XF Index and of a FONT record; none yet.
+  // --- cell formats (ExcelFormats.cpp) ---
+  // The declarations of XF Index (alignment, borders, fill, its XFEXT and its font;
+  // none for an XF the workbook lacks) and of a FONT record.
   virtual void XFToCss(int32_t Index, TCSSStyleSet& Css);
   virtual void FontToCss(const TExcelRecord& Font, TCSSStyleSet& Css);
+  // "#rrggbb" of a colour index: the workbook's PALETTE entry Index - 8 when it has
+  // one, else the default palette's (empty outside it).
+  String ColorHTML(int64_t Index) const;
+  // The XF's parent style index; whether an XFEXT record extends it.
+  static uint16_t XFParent(const TExcelRecord& XF);
+  static bool XFHasExt(const TExcelRecord& XF);
 
   // Reads FWorkbook into FRecords from Position, decrypting after a FILEPASS, then the
   // shared strings.
@@ -118,6 +125,9 @@ class TExcelDocument : public THtOfficeBinaryDocument, public ISheetWorkbook {
   void ParseDocument() override;
 
  private:
+  // The cell fill and indentation of an XFEXT record; FillPattern is the XF's 16-bit
+  // field holding its fill pattern.
+  void ApplyXFExt(const TExcelRecord& Ext, uint16_t FillPattern, TCSSStyleSet& Css);
   // Entry i of FSST from the runs of its text.
   String RichTextHtml(const String& Text, const std::vector<std::pair<uint16_t, uint16_t>>& Runs);
 

@@ -168,7 +168,8 @@ String TExcelDocument::RichTextHtml(const String& Text, const std::vector<std::p
         int32_t at = 0;
         if (!css.Find(name, at)) css.SetValue(name, value);
       }
-      style = css.AsString();
+      // The font name is escaped for CSS; the attribute needs its own escaping.
+      style = HtEncodeEntities(css.AsString());
     }
     html += u"<span style=\"" + style + u"\">" + HtEncodeEntities(Text.substr(from, to - from)) + u"</span>";
     from = to;

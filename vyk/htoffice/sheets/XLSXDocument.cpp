@@ -17,14 +17,6 @@ HT_OFFICE_DOCUMENT_CLASS_IMPL(TXLSXDocument, TOODocument);
 
 namespace {
 
-constexpr char16_t kSheetStyles[] =
-    u".sheet {font-size:11px;min-width:210mm;padding:16px;margin:16px;vertical-align:top;color:black;background:white} "
-    u".sheettable td{white-space:pre-wrap;position:relative;overflow:hidden;vertical-align: bottom;"
-    u"word-break:break-word}.sheettable .xp{white-space:pre;overflow:visible}.sheettable .xr{text-align:right}"
-    u".sheettable .xhp{overflow:hidden;white-space:pre}.sheettable .xhr{text-align:right}"
-    u".sheettable .xhpr{white-space:pre;text-align:right}.sheettable .xpr{white-space:pre;overflow:visible;"
-    u"text-align:right}";
-
 // A column a sheet leaves at width 0 is written this wide (pixels).
 constexpr float kZeroColumnWidth = 64;
 
@@ -99,12 +91,16 @@ void TXLSXDocument::ReadWorkbook() {
     DocumentXml = LoadXMLPart(u"xl/workbook.xml");
     StylesXml = LoadXMLPart(u"xl/styles.xml");
     DocumentRels = LoadXMLPartAs<TOORelations>(u"xl/_rels/workbook.xml.rels");
-    LoadSharedStrings();
   } else {
     DocumentXml = LoadBinaryPart(u"xl/workbook.bin", WorkbookBuilder);
     StylesXml = LoadBinaryPart(u"xl/styles.bin", StylesBuilder);
     DocumentRels = LoadXMLPartAs<TOORelations>(u"xl/_rels/workbook.bin.rels");
   }
+  // The palette goes before the strings, so that their runs' indexed colours are the
+  // workbook's as the cells' are.
+  if (const THtXMLNode* colors = ChildByLocalName(StylesXml.get(), u"colors"))
+    if (const THtXMLNode* indexed = ChildByLocalName(colors, u"indexedColors")) LoadIndexedColors(*indexed);
+  if (!FBinary) LoadSharedStrings();
   FNumFmts = ChildByLocalName(StylesXml.get(), u"numFmts");
   DocumentRels->Folder = u"xl/";
   FSheetsNode = ChildByLocalName(DocumentXml.get(), u"sheets");
@@ -141,8 +137,6 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
 String TXLSXDocument::GetHTML() { return SheetPartsHTML(*this, FSheets); }
 
 String TXLSXDocument::AsText(const THtTextCallback&) { return SheetPartsText(FSheets, nullptr); }
-
-String TXLSXDocument::GetStyles() { return kSheetStyles; }
 
 const THtClassInfo* TXLSXConverterInt::DocumentClass() { return &TXLSXDocument::ClassInfo; }
 

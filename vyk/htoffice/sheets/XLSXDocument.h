@@ -4,8 +4,9 @@
 // TExcelSheet of its own. The sheets write themselves; the workbook's HTML is the
 // sequence of sheet parts.
 //
-// Number formats and per-format cell classes are not applied yet: every value is
-// written as General, and the style sheet is the fixed sheet CSS.
+// Each cell format of the style part becomes one class of the style sheet
+// (XLSXStyles.cpp). Number formats are not applied to values yet: every value is
+// written as General.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/ooxml/OODocument.h"
+#include "vyk/htoffice/sheets/SheetSeams.h"
 
 namespace platform {
 class TStream;
@@ -24,6 +26,7 @@ namespace vyk {
 
 class TExcelSheet;
 class THtSAXXMLParser;
+struct TCSSStyleSet;
 struct TExcelCell;
 
 struct TXlsxSharedString {
@@ -35,7 +38,7 @@ struct TXlsxSharedString {
 // Builds the SpreadsheetML-shaped tree of a binary part from its bytes.
 using TXlsbPartBuilder = std::function<std::unique_ptr<THtXMLNode>(platform::TStream& Stream)>;
 
-class TXLSXDocument : public TOODocument {
+class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   HT_OFFICE_DOCUMENT_CLASS(TXLSXDocument)
 
  public:
@@ -58,7 +61,7 @@ class TXLSXDocument : public TOODocument {
   // The sheet being read.
   TExcelSheet* FSheet = nullptr;
   std::vector<std::unique_ptr<TExcelSheet>> FSheets;
-  // ARGB.
+  // The workbook's own indexed palette ("colors/indexedColors"), ARGB.
   std::vector<uint32_t> FIndexedColors;
   // Elements of StylesXml, null when absent.
   THtXMLNode* FNumFmts = nullptr;
@@ -100,6 +103,34 @@ class TXLSXDocument : public TOODocument {
   void ReadSheetData(THtSAXXMLParser& Parser);
   void ReadMergeCells(THtSAXXMLParser& Parser);
 
+  // --- cell formats (XLSXStyles.cpp) ---
+  void LoadIndexedColors(const THtXMLNode& Colors);
+  // "#rrggbb" of an indexed colour: the workbook's palette entry, else the default
+  // palette's (empty outside both).
+  String IndexedColor(int64_t Index) const;
+  // The CSS of cellXfs entry Index; NumFmtId takes its applied number format. Raises
+  // EConvertError for an applied numFmtId that is no integer.
+  void XfCss(int32_t Index, int32_t& NumFmtId, TCSSStyleSet& Css);
+  // Border, font and fill entry Id (an integer text; other text raises EConvertError).
+  void BorderCss(const String& Id, TCSSStyleSet& Css);
+  void FontCss(const String& Id, TCSSStyleSet& Css);
+  void FillCss(const String& Id, TCSSStyleSet& Css);
+  // Any font or fill element (also those of differential formats).
+  void FontNodeCss(const THtXMLNode& Font, TCSSStyleSet& Css);
+  void FillNodeCss(const THtXMLNode& Fill, TCSSStyleSet& Css);
+  // Nothing for a null element.
+  void AlignmentCss(const THtXMLNode* Alignment, TCSSStyleSet& Css);
+  // A custom format (none built in has the id) whose code holds y, d or m.
+  bool IsDateFormat(int32_t Id) const;
+  // A colour element ("indexed", else "rgb", else "theme" with "tint") as colour text;
+  // Found is false when it has none of them. Indexed 64 is automatic: empty.
+  String ElementColor(const THtXMLNode& Color, bool& Found) const;
+  // Theme colour Theme tinted by Color's "tint" when it has one.
+  String ThemeColorOf(const THtXMLNode& Color, int32_t Theme) const;
+
+  // --- ISheetWorkbook ---
+  void CellFormatCss(int32_t XF, TCSSStyleSet& Css) override;
+
   // --- strings (XLSXStrings.cpp) ---
   void LoadSharedStrings();
   // The table from the "sst" XML of Stream, PartSize bytes long.
@@ -124,6 +155,8 @@ class TXLSXConverterInt : public TBaseConverterInt {
 
 // An A1 reference to 0-based Row and Col; both -1 when it is none.
 void ParseCellRef(std::u16string_view Text, int32_t& Row, int32_t& Col);
+// The xf's "numFmtId", "0" when it has none.
+String XfNumFmtId(const THtXMLNode& Xf);
 // Every character is 0..9 (true for the empty text).
 bool IsDigitString(std::u16string_view Text);
 // Legacy relationship lookups are not used: always false.

@@ -9,8 +9,12 @@
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtNode.h"
 #include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htoffice/CssEscape.h"
+#include "vyk/htoffice/ooxml/OfficeColors.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
+#include "vyk/htoffice/sheets/SheetCss.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
+#include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
 #include "vyk/htxml/SAXParser.h"
 
@@ -18,46 +22,31 @@ namespace vyk {
 
 namespace {
 
-// A font size is written into the style only when it is a plain CSS word.
-bool IsSafeCssWord(std::u16string_view Text) {
-  return !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char16_t C) {
-    return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || C == u'.' ||
-           C == u'-' || C == u'%' || C == u'#';
-  });
-}
-
-// A font name inside single quotes of a style attribute: quotes, backslashes and the
-// characters markup would read become CSS escapes, control characters are dropped.
-String QuotedFontFamily(std::u16string_view Name) {
-  String out;
-  for (const char16_t c : Name) {
-    if (c < u' ') continue;
-    switch (c) {
-      case u'\'': out += u"\\'"; break;
-      case u'\\': out += u"\\\\"; break;
-      case u'"': out += u"\\22 "; break;
-      case u'<': out += u"\\3c "; break;
-      case u'>': out += u"\\3e "; break;
-      case u'&': out += u"\\26 "; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 bool IsHexDigit(char16_t C) {
   return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F');
 }
 
-// The CSS colour of a run's "color" element, empty for none. Indexed and theme
-// colours are not resolved yet.
-String RunColorCss(const THtSAXXMLParser& Parser) {
-  if (Parser.Attributes()->Indexof(u"indexed") >= 0) return {};
-  const String rgb = Parser.GetAttr(u"rgb");
-  if (rgb.size() < 6) return {};
-  const std::u16string_view six = std::u16string_view(rgb).substr(rgb.size() - 6);
-  if (!std::all_of(six.begin(), six.end(), IsHexDigit)) return {};
-  return u"#" + String(six);
+// The CSS colour of a run's "color" element, empty for none: an indexed colour of the
+// workbook, else six hexadecimal digits of "rgb", else a tinted theme colour.
+String RunColorCss(const TXLSXDocument& Document, const THtSAXXMLParser& Parser) {
+  if (Parser.Attributes()->Indexof(u"indexed") >= 0) {
+    int32_t index;
+    if (!HtTryStrToInt(Parser.GetAttr(u"indexed"), index)) index = 64;
+    return index == 64 || index < 0 ? String() : Document.IndexedColor(index);
+  }
+  if (Parser.Attributes()->Indexof(u"rgb") >= 0) {
+    const String rgb = Parser.GetAttr(u"rgb");
+    if (rgb.size() < 6) return {};
+    const std::u16string_view six = std::u16string_view(rgb).substr(rgb.size() - 6);
+    if (!std::all_of(six.begin(), six.end(), IsHexDigit)) return {};
+    return u"#" + String(six);
+  }
+  int32_t theme;
+  if (Parser.Attributes()->Indexof(u"theme") < 0 || !HtTryStrToInt(Parser.GetAttr(u"theme"), theme) || theme < 0)
+    return {};
+  String color = Document.ThemeColor(theme);
+  if (Parser.Attributes()->Indexof(u"tint") >= 0) color = XlsxTintColor(color, HtStrToFloat(Parser.GetAttr(u"tint")));
+  return CssColorOr(color, u"");
 }
 
 }  // namespace
@@ -132,9 +121,10 @@ void TXLSXDocument::ReadRichText(THtSAXXMLParser& Parser, String& Text, bool& Is
           // Run properties only count inside a run's open style.
         } else if (tag == u"sz") {
           const String val = Parser.GetAttr(u"val");
-          if (IsSafeCssWord(val)) Text += u"font-size:" + val + u"pt;";
+          if (IsCssColorWord(val)) Text += u"font-size:" + val + u"pt;";
         } else if (tag == u"rFont") {
-          Text += u"font-family:'" + QuotedFontFamily(Parser.GetAttr(u"val")) + u"';";
+          // Escaped for CSS, then for the attribute it stands in.
+          Text += u"font-family:'" + HtEncodeEntities(CssEscapeFontFamily(Parser.GetAttr(u"val"), false)) + u"';";
         } else if (tag == u"b") {
           Text += u"font-weight:bold;";
           bold = true;
@@ -142,7 +132,7 @@ void TXLSXDocument::ReadRichText(THtSAXXMLParser& Parser, String& Text, bool& Is
           Text += u"font-style:italic;";
           italic = true;
         } else if (tag == u"color") {
-          const String css = RunColorCss(Parser);
+          const String css = RunColorCss(*this, Parser);
           colored = !css.empty();
           if (colored) Text += u"color:" + css + u";";
         }

@@ -194,7 +194,10 @@ TEST(ExcelDocument, StylesAreTheFixedTextAndOneClassPerXF) {
       ".xpr{white-space:pre;overflow:visible;text-align:right}";
   EXPECT_EQ(platform::StringToUtf8(Load(Workbook({}, {"A"}))->GetStyles()), fixed);
   const auto doc = Load(Workbook(Cat({Rec(0x00E0, TBytes(20)), Rec(0x00E0, TBytes(20))}), {"A"}));
-  EXPECT_EQ(platform::StringToUtf8(doc->GetStyles()), fixed + ".sheettable .x0{}\r\n.sheettable .x1{}\r\n");
+  // An XF of zeros aligns to the top and does not wrap.
+  EXPECT_EQ(platform::StringToUtf8(doc->GetStyles()),
+            fixed + ".sheettable .x0{vertical-align:top;white-space:nowrap;}\r\n.sheettable "
+                    ".x1{vertical-align:top;white-space:nowrap;}\r\n");
   ASSERT_NE(doc->XFRecord(1), nullptr);
   EXPECT_EQ(doc->XFRecord(1)->Id, 0x00E0);
   EXPECT_EQ(doc->XFRecord(2), nullptr);

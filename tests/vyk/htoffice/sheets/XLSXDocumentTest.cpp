@@ -451,7 +451,10 @@ TEST_F(TXLSXReader, RichTextRuns) {
                                                       "font-weight:normal;\"></span>",
             true},
            {"<r><rPr><color rgb=\"FF00FF00\"/><rFont val=\"A'B&quot;\"/></rPr><t>g</t></r>",
-            "<span style=\"color:#00FF00;font-family:'A\\'B\\22 ';font-weight:normal;font-style:normal;\">g</span>", true},
+            "<span style=\"color:#00FF00;font-family:'A\\27 B\\22 ';font-weight:normal;font-style:normal;\">g</span>", true},
+           // A font name cannot end its attribute through an entity either.
+           {"<r><rPr><rFont val=\"A&amp;#39;;x:y&lt;\"/></rPr><t>f</t></r>",
+            "<span style=\"font-family:'A&amp;#39;;x:y\\3c ';" + defaults + "\">f</span>", true},
            {"<r><rPr><color rgb=\"12345\"/></rPr><t>n</t></r>", "<span style=\"" + defaults + "\">n</span>", true},
            {"<r><rPr><color indexed=\"64\"/></rPr><t>n</t></r>", "<span style=\"" + defaults + "\">n</span>", true},
            {"<r><rPr><sz val=\"1;x:y\"/></rPr><t>n</t></r>", "<span style=\"" + defaults + "\">n</span>", true},
