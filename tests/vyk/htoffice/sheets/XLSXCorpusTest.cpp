@@ -1,7 +1,8 @@
 // Every file of the corpus's xlsx folder through the workbook reader, as HTML and in
 // text mode: each reads, or is refused with an office reader's error (or the zip
 // layer's, for bytes that are no zip archive). xlsx-corpus-manifest.txt holds one row
-// per file with what it gives (its sheet count, or the refusal), so a file that starts
+// per file with what it gives (its sheet count, text and HTML with style sheet lengths,
+// or the refusal), so a file that starts
 // to pass or to fail shows as a changed row; TESSIVO_WRITE_MANIFEST=1 rewrites it.
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ std::string Outcome(const fs::path& File) {
     vyk::TXLSXDocument html;
     html.Password = password;
     html.LoadFromFile(name);
-    const size_t htmlLength = html.GetHTML().size();
+    const size_t htmlLength = html.GetHTML().size() + html.GetStyles().size();
     vyk::TXLSXDocument text;
     text.Password = password;
     text.SetTextMode(true);
