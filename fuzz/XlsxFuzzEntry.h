@@ -2,10 +2,12 @@
 // test that replays their corpora. Each answers the first broken invariant, empty when
 // none.
 //
-// XlsxForFuzzing: package bytes to a TXLSXDocument in text mode; it loads or raises an
-// input error (the office readers', the zip layer's, the conversion error of a row
-// number that is no integer); a loaded workbook numbers its sheets by position, keeps
-// every sheet within the grid, and writes its HTML and text without any other error.
+// XlsxForFuzzing: package bytes to a TXLSXDocument, in text mode and then with its HTML;
+// each load reads or raises an input error (the office readers', the zip layer's, the
+// conversion error of a number in the part that is no integer); a loaded workbook
+// numbers its sheets by position, keeps every sheet within the grid, and writes its
+// HTML, text and (with HTML) its style sheet without any other error than that
+// conversion error of its style part.
 //
 // XlsxSheetForFuzzing: bytes up to the first NUL as the shared-string XML, the rest as
 // worksheet XML, both read straight into the sheet model (no zip), then written.
@@ -41,7 +43,10 @@ inline std::string XlsxSheetsHold(vyk::TXLSXDocument& Doc) {
   try {
     Doc.GetHTML();
     Doc.AsText(nullptr);
+    if (!Doc.TextMode) Doc.GetStyles();
   } catch (const vyk::EHtOfficeTooLarge&) {
+  } catch (const platform::EConvertError&) {
+    // A number of the style part that is no integer: the reader's input error.
   } catch (const std::exception& e) {
     return std::string("writing raised: ") + e.what();
   }
@@ -50,19 +55,22 @@ inline std::string XlsxSheetsHold(vyk::TXLSXDocument& Doc) {
 
 inline std::string XlsxForFuzzing(const uint8_t* Data, size_t Size) {
   const size_t size = std::min(Size, kXlsxFuzzMaxLength);
-  vyk::TXLSXDocument doc;
-  doc.SetTextMode(true);
-  doc.MaxRows = kXlsxFuzzMaxRows;
-  try {
-    doc.LoadFromBytes(std::vector<uint8_t>(Data, Data + size));
-  } catch (const platform::EInOutError&) {
-    return {};
-  } catch (const platform::EConvertError&) {
-    return {};
-  } catch (const std::exception& e) {
-    return std::string("load raised: ") + e.what();
+  for (const bool textMode : {true, false}) {
+    vyk::TXLSXDocument doc;
+    doc.SetTextMode(textMode);
+    doc.MaxRows = kXlsxFuzzMaxRows;
+    try {
+      doc.LoadFromBytes(std::vector<uint8_t>(Data, Data + size));
+    } catch (const platform::EInOutError&) {
+      continue;
+    } catch (const platform::EConvertError&) {
+      continue;
+    } catch (const std::exception& e) {
+      return std::string("load raised: ") + e.what();
+    }
+    if (std::string broken = XlsxSheetsHold(doc); !broken.empty()) return broken;
   }
-  return XlsxSheetsHold(doc);
+  return {};
 }
 
 // A workbook whose one sheet is read from bytes.

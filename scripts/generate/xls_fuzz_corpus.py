@@ -7,8 +7,11 @@ phonetic blocks past the data), FILEPASS variants ([MS-OFFCRYPTO] RC4 under the
 default password, another password, CryptoAPI, XOR, a short record), BIFF5 workbooks
 with and without CODEPAGE, cut streams, and worksheet records: cells of every form in
 built-in formats, ROW records with colMac 65535, MERGEDCELLS over the whole grid, wide
-COLINFO, nested chart substreams. Rerun after changing it; the outputs are
-committed.
+COLINFO, nested chart substreams; cell formats whose indexes and sizes lie (XF records
+naming fonts and palette colours that do not exist, FONT records cut inside their
+names, PALETTE counts past the record, XFEXT properties whose cb runs past the record
+or covers not even its header, theme colours past the theme). Rerun after changing it;
+the outputs are committed.
 """
 import hashlib
 import os
@@ -196,9 +199,50 @@ def sheet_seeds():
                                         [bof(0x20) + charts + cell(0x0201, 0, 0, 15), b"", cell(0x0201, 0, 0, 15)]))
 
 
+def xf(font_index, align, indent, borders, left_right_colors, top_bottom_flags, fill_colors):
+    return rec(0x00E0, struct.pack("<HHHBBBBHHIH", font_index, 0, 0xFFF0, align, 0, indent, 0, borders,
+                                   left_right_colors, top_bottom_flags, fill_colors))
+
+
+def xfext(index, count, props):
+    return rec(0x087D, bytes([0x7D, 0x08]) + bytes(12) + struct.pack("<HHH", index, 0, count) + props)
+
+
+def style_seeds():
+    """Cell formats whose fields name what is not there, each on a cell of its own."""
+    has_ext, solid = 1 << 25, 1 << 26
+    # FONT records: one cut inside its UTF-16 name, one whose name count runs past it.
+    fonts = (font() + rec(0x0031, struct.pack("<HHHHHBBBBBB", 200, 0x2A, 0x7FFF, 700, 1, 1, 0, 0, 0, 40, 1) + b"A\x00r")
+             + rec(0x0031, struct.pack("<HHHH", 240, 0, 63, 9999)))
+    palette = rec(0x0092, struct.pack("<H", 5000) + b"\x00\xff\x00\x00" * 3)
+    xfs = b"".join([
+        xf(0, 0x20, 0, 0, 0, 0, 0) for _ in range(16)] + [
+        xf(999, 0xFF, 0xFF, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFF),        # 16: every bit set
+        xf(5, 0x24, 3, 0x1111, 8 | 8 << 7, 8 | 8 << 7 | solid, 63),      # 17: four thin sides
+        xf(2, 0x1B, 0, 0x0D02, 70 | 9 << 7, 12 << 7 | has_ext | solid, 18),  # 18: with XFEXT
+        xf(1, 0x35, 0, 0x6600, 0, has_ext | solid, 18),                  # 19: XFEXT that lies
+        xf(3, 0x20, 0, 0, 0, has_ext, 0),                                # 20: XFEXT of no props
+    ])
+    theme_tint = struct.pack("<HHHhI", 4, 20, 3, -32768, 0xFFFFFFFF) + bytes(8)
+    rgb = struct.pack("<HHHhI", 4, 20, 2, 0, 0x11223344) + bytes(8)
+    indexed = struct.pack("<HHHhI", 4, 20, 1, 0, 200) + bytes(8)
+    indent = struct.pack("<HHH", 18, 6, 0xFFFF)
+    exts = (xfext(18, 5, theme_tint + rgb + indexed + indent + struct.pack("<HH", 9, 4))
+            + xfext(19, 3, struct.pack("<HH", 4, 0xFFF0) + bytes(8))
+            + xfext(19, 2, struct.pack("<HH", 18, 0))
+            + xfext(20, 60000, b"")
+            + rec(0x087D, bytes(10)))
+    cells = b"".join(cell(0x0201, r, c, 16 + (r + c) % 5) for r in range(4) for c in range(4))
+    merge = rec(0x00E5, struct.pack("<H", 2) + struct.pack("<HHHH", 0, 1, 0, 1) + struct.pack("<HHHH", 2, 3, 2, 3))
+    strings = sst(1, s_head(3, 8, 2) + b"abc" + struct.pack("<HHHH", 0, 999, 1, 3))
+    yield "styles-lie", cfb(workbook(fonts + palette + xfs + exts + strings, [b"S"],
+                                     [cells + merge + cell(0x00FD, 5, 0, 18, struct.pack("<I", 0))]))
+    yield "styles-lie-biff5", workbook(fonts + xfs + exts, [b"S"], [cells + merge], version=0x0500)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, data in list(seeds()) + list(sheet_seeds()):
+    for name, data in list(seeds()) + list(sheet_seeds()) + list(style_seeds()):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
 

@@ -2,7 +2,7 @@
 
 tests/data/fuzz/xlsx: packages for fuzz/XlsxFuzz.cpp (the openpyxl fixture, and small
 workbooks with shared strings, runs, merges, a DOCTYPE, no sheets, a relationship that
-does not resolve, rows past the grid).
+does not resolve, rows past the grid, style parts whose indexes, colours and sizes lie).
 tests/data/fuzz/xlsx-sheets: shared-string XML, a NUL, worksheet XML for
 fuzz/XlsxSheetFuzz.cpp.
 """
@@ -30,6 +30,36 @@ SHEET = ('<worksheet xmlns="%s"><dimension ref="A1:D5"/><sheetFormatPr defaultRo
          '<mergeCells><mergeCell ref="A3:C5"/></mergeCells></worksheet>' % MAIN)
 
 
+STYLES_LIE = (
+    '<!DOCTYPE styleSheet [<!ENTITY e "x\';}body{background:url(http://h/)">]>'
+    '<styleSheet xmlns="%s"><numFmts><numFmt numFmtId="164" formatCode="dd/mm"/><numFmt formatCode="0.0"/></numFmts>'
+    '<fonts><font><b val="0"/><u/><strike/><sz val="11;x:y"/><name val="&e;"/><color theme="99" tint="NaN"/></font>'
+    '<font><color indexed="999"/><color rgb="FF"/><color/><name/></font></fonts>'
+    '<fills><fill/><fill><patternFill><fgColor theme="7" tint="-7"/><bgColor rgb="1;}"/></patternFill></fill>'
+    '<fill><gradientFill><stop><color indexed="-3"/></stop></gradientFill></fill></fills>'
+    '<borders><border><left style="hair"><color indexed="63"/></left><x:odd style="thick" xmlns:x="u"/>'
+    '<diagonal style="thin"/><top style="1px;}"><color theme="-1"/></top><bottom style="dashed"><color rgb=""/>'
+    '</bottom></border></borders>'
+    '<cellXfs><xf fontId="0" fillId="1" borderId="0" xfId="3" numFmtId="164" applyNumberFormat="1">'
+    '<alignment horizontal="center;" vertical="center" wrapText="true" indent="1e308"/></xf>'
+    '<xf fontId="99" fillId="-1" borderId="x" applyFont="1" applyFill="1" applyBorder="1" applyAlignment="0"/>'
+    '<xf fontId="1" fillId="2" borderId="0" numFmtId="3" applyNumberFormat="on"><alignment indent="-5.5"/></xf>'
+    '</cellXfs><colors><indexedColors><rgbColor rgb="FFFF0000"/><rgbColor rgb="zz"/><rgbColor/></indexedColors>'
+    '</colors></styleSheet>' % MAIN)
+
+# The same with an applied number format that is no integer: writing the styles raises.
+STYLES_BAD_NUMBER = STYLES_LIE.replace('numFmtId="3"', 'numFmtId="three"')
+
+STYLED_SHEET = ('<worksheet xmlns="%s"><sheetData><row r="1"><c r="A1" s="0" t="s"><v>1</v></c><c r="B1" s="1"/>'
+                '<c r="C1" s="2"><v>3</v></c><c r="D1" s="99999"><v>4</v></c></row><row r="2" s="2" customFormat="1">'
+                '<c r="A2" s="-4"><v>5</v></c></row></sheetData><mergeCells><mergeCell ref="A1:B2"/>'
+                '<mergeCell ref="C1:D2"/></mergeCells></worksheet>' % MAIN)
+
+STYLED_SST = ('<sst xmlns="%s"><si><t>a</t></si><si><r><rPr><color indexed="0"/><rFont val="&lt;/style&gt;"/></rPr>'
+              '<t>b</t></r><r><rPr><color theme="3" tint="0.5"/></rPr><t>c</t></r><r><rPr><color theme="x"/></rPr>'
+              '<t>d</t></r></si></sst>' % MAIN)
+
+
 def package(path, sheets, shared=None, workbook=None, styles=True, extra=()):
     rels = "".join('<Relationship Id="rId%d" Type="%s/worksheet" Target="worksheets/sheet%d.xml"/>' % (i + 1, REL, i + 1)
                    for i in range(len(sheets)))
@@ -39,8 +69,10 @@ def package(path, sheets, shared=None, workbook=None, styles=True, extra=()):
         ("xl/_rels/workbook.xml.rels",
          '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">%s</Relationships>' % rels),
     ]
-    if styles:
+    if styles is True:
         entries.append(("xl/styles.xml", '<styleSheet xmlns="%s"><cellXfs count="1"><xf/></cellXfs></styleSheet>' % MAIN))
+    elif styles:
+        entries.append(("xl/styles.xml", styles))
     if shared is not None:
         entries.append(("xl/sharedStrings.xml", shared))
     for i, sheet in enumerate(sheets):
@@ -72,6 +104,8 @@ def main():
             ['<worksheet xmlns="%s"><dimension ref="A1:ZZZZ99999999"/><sheetData><row r="2147483647">'
              '<c r="XFE2147483647"><v>1</v></c></row><row r="2"><c r="B2"><v>2</v></c></row></sheetData>'
              '<mergeCells><mergeCell ref="A1:XFD1048576"/></mergeCells></worksheet>' % MAIN], Sst_big())
+    package(os.path.join(packages, "styles-lie"), [STYLED_SHEET], STYLED_SST, styles=STYLES_LIE)
+    package(os.path.join(packages, "styles-bad-number"), [STYLED_SHEET], STYLED_SST, styles=STYLES_BAD_NUMBER)
     seeds = {
         "cells": SST + "\0" + SHEET,
         "no-strings": "\0" + SHEET,

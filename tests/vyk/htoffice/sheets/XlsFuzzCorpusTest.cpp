@@ -17,7 +17,7 @@ std::unique_ptr<vyk::TExcelDocument> LoadSeed(const std::string& Name) {
 }
 
 TEST(XlsFuzzCorpus, EveryInputKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "xls", fuzz::XlsForFuzzing), 21);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "xls", fuzz::XlsForFuzzing), 23);
 }
 
 TEST(XlsFuzzCorpus, TheSeedsReachTheReader) {
@@ -69,6 +69,27 @@ TEST(XlsFuzzCorpus, TheSheetSeedsReachTheSheetRecords) {
   ASSERT_EQ(charts->SheetCount(), 2);
   EXPECT_EQ(charts->Sheets(0).FindCell(1, 1), nullptr);
   EXPECT_EQ(platform::StringToUtf8(charts->Sheets(1).FName), "C");
+}
+
+// Cell formats whose indexes and sizes lie still write one class each, with what holds.
+TEST(XlsFuzzCorpus, TheStyleSeedsReachTheCellFormats) {
+  const auto doc = LoadSeed("styles-lie");
+  ASSERT_EQ(doc->FXFs.size(), 21u);
+  // The PALETTE's count is limited to the three entries the record holds.
+  EXPECT_EQ(doc->FPalette.size(), 3u);
+  const std::string styles = platform::StringToUtf8(doc->GetStyles());
+  // Colour 63 of the default palette fills it; the four sides take the workbook's colour 8.
+  EXPECT_NE(styles.find(".sheettable .x17{background-color:#333333;border:solid 1px #00ff00;"), std::string::npos)
+      << styles;
+  // XF 18 walks all five of its XFEXT properties (the last, indexed colour 200, clears
+  // the fill); the XFEXT of XF 19 ends at its first property, whose size runs past it.
+  EXPECT_NE(styles.find("padding-left:393210px"), std::string::npos);
+  const size_t x19 = styles.find(".sheettable .x19{");
+  ASSERT_NE(x19, std::string::npos);
+  EXPECT_EQ(styles.substr(x19, styles.find('}', x19) - x19).find("padding-left"), std::string::npos);
+  EXPECT_NE(styles.find(".sheettable .x20{vertical-align:bottom;white-space:nowrap;}"), std::string::npos);
+  const auto biff5 = LoadSeed("styles-lie-biff5");
+  EXPECT_NE(platform::StringToUtf8(biff5->GetStyles()).find(".sheettable .x20{"), std::string::npos);
 }
 
 }  // namespace

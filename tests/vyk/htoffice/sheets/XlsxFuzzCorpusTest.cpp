@@ -9,11 +9,31 @@ namespace tests::sheets {
 namespace {
 
 TEST(XlsxFuzzCorpus, EveryPackageKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "xlsx", fuzz::XlsxForFuzzing), 7);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "xlsx", fuzz::XlsxForFuzzing), 9);
 }
 
 TEST(XlsxSheetFuzzCorpus, EveryWorksheetKeepsTheInvariants) {
   EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "xlsx-sheets", fuzz::XlsxSheetForFuzzing), 5);
+}
+
+// A style part whose indexes and colours lie writes its classes with what holds, and
+// nothing of its DOCTYPE's entity; one whose applied number format is no integer
+// raises the conversion error.
+TEST(XlsxFuzzCorpus, TheStyleSeedsReachTheCellFormats) {
+  const auto load = [](const char* Name) {
+    const std::string seed = ReadFileText(DataDir() / "fuzz" / "xlsx" / Name);
+    auto doc = std::make_unique<vyk::TXLSXDocument>();
+    doc->LoadFromBytes(std::vector<uint8_t>(seed.begin(), seed.end()));
+    return doc;
+  };
+  const auto doc = load("styles-lie");
+  const std::string styles = platform::StringToUtf8(doc->GetStyles());
+  EXPECT_NE(styles.find(".sheettable .x2{"), std::string::npos) << styles;
+  EXPECT_EQ(styles.find("url("), std::string::npos) << styles;
+  EXPECT_EQ(styles.find("1px;}"), std::string::npos) << styles;
+  ASSERT_EQ(doc->FIndexedColors.size(), 3u);
+  EXPECT_EQ(platform::StringToUtf8(doc->IndexedColor(0)), "#ff0000");
+  EXPECT_THROW(load("styles-bad-number")->GetStyles(), platform::EConvertError);
 }
 
 // The seeds reach the reader: the cells seed fills a sheet whose text holds its strings.
