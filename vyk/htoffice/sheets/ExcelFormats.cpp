@@ -84,38 +84,14 @@ void TExcelDocument::XFToCss(int32_t Index, TCSSStyleSet& Css) {
   const TExcelRecord* found = XFRecord(Index);
   if (!found) return;
   const TExcelRecord& xf = *found;
+  // Horizontal alignment by alc: general and left write nothing; fill is written
+  // deliberately with its semicolon, as the class sheet has always written it.
+  static constexpr std::u16string_view kHorizontal[8] = {u"", u"", u"center", u"right", u"center;", u"justify"};
+  static constexpr std::u16string_view kVertical[8] = {u"top", u"middle", u"bottom"};
   const uint8_t align = xf.Byte(6);
-  switch (align & 7) {
-    case 2:
-      Css.SetValue(u"text-align", u"center");
-      break;
-    case 3:
-      Css.SetValue(u"text-align", u"right");
-      break;
-    case 4:
-      // Deliberately with its semicolon, as the class sheet has always written fill.
-      Css.SetValue(u"text-align", u"center;");
-      break;
-    case 5:
-      Css.SetValue(u"text-align", u"justify");
-      break;
-    default:
-      break;
-  }
+  if (!kHorizontal[align & 7].empty()) Css.SetValue(u"text-align", kHorizontal[align & 7]);
   Css.SetValue(u"white-space", align & 8 ? u"pre-wrap" : u"nowrap");
-  switch (align >> 4 & 7) {
-    case 0:
-      Css.SetValue(u"vertical-align", u"top");
-      break;
-    case 1:
-      Css.SetValue(u"vertical-align", u"middle");
-      break;
-    case 2:
-      Css.SetValue(u"vertical-align", u"bottom");
-      break;
-    default:
-      break;
-  }
+  if (!kVertical[align >> 4 & 7].empty()) Css.SetValue(u"vertical-align", kVertical[align >> 4 & 7]);
   if (const int32_t indent = xf.Byte(8) & 0x0F) Css.SetValue(u"padding-left", Px(indent * 10));
 
   // Left, right, top, bottom.

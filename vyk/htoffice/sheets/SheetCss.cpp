@@ -15,9 +15,8 @@ bool IsHexDigit(char16_t C) {
 
 // In the order of their line-style numbers 1..13.
 constexpr std::u16string_view kXlsxBorderStyles[] = {
-    u"thin",         u"medium",        u"dashed",           u"dotted",       u"thick",
-    u"double",       u"hair",          u"mediumDashed",     u"dashDot",      u"mediumDashDot",
-    u"dashDotDot",   u"mediumDashDotDot", u"slantDashDot"};
+    u"thin",    u"medium",        u"dashed",     u"dotted",           u"thick",       u"double", u"hair", u"mediumDashed",
+    u"dashDot", u"mediumDashDot", u"dashDotDot", u"mediumDashDotDot", u"slantDashDot"};
 
 }  // namespace
 
