@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "vyk/htoffice/BaseConverter.h"
@@ -121,7 +122,7 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   // Nothing for a null element.
   void AlignmentCss(const THtXMLNode* Alignment, TCSSStyleSet& Css);
   // A custom format (none built in has the id) whose code holds y, d or m.
-  bool IsDateFormat(int32_t Id) const;
+  bool IsDateFormat(int32_t Id);
   // A colour element ("indexed", else "rgb", else "theme" with "tint") as colour text;
   // Found is false when it has none of them. Indexed 64 is automatic: empty.
   String ElementColor(const THtXMLNode& Color, bool& Found) const;
@@ -142,6 +143,10 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   void ParseDocument() override;
 
  private:
+  // The codes of the custom number formats by their "numFmtId" text (the first of an
+  // id), read once: every cell format asks.
+  std::unordered_map<String, String> FCustomFormats;
+  bool FCustomFormatsRead = false;
   // ParseDocument's steps; a zip error of any of them is the workbook's damage.
   void ReadWorkbook();
   // The worksheet part of one "sheet" element into a new sheet.

@@ -106,16 +106,17 @@ String TXLSXDocument::ElementColor(const THtXMLNode& Color, bool& Found) const {
   return {};
 }
 
-bool TXLSXDocument::IsDateFormat(int32_t Id) const {
+bool TXLSXDocument::IsDateFormat(int32_t Id) {
   if (!BuiltinNumberFormat(Id).empty() || !FNumFmts) return false;
-  const String id = platform::AsciiToString(std::to_string(Id));
-  for (int32_t i = 0; i < FNumFmts->Count(); ++i) {
-    const auto* f = static_cast<const THtXMLNode*>(FNumFmts->ChildNodes(i));
-    if (f->Tag().empty() || f->GetAttribute(u"numFmtId") != id) continue;
-    const String code = f->GetAttribute(u"formatCode");
-    return code.find_first_of(u"ydm") != String::npos;
+  if (!FCustomFormatsRead) {
+    FCustomFormatsRead = true;
+    for (int32_t i = 0; i < FNumFmts->Count(); ++i) {
+      const auto* f = static_cast<const THtXMLNode*>(FNumFmts->ChildNodes(i));
+      if (!f->Tag().empty()) FCustomFormats.try_emplace(f->GetAttribute(u"numFmtId"), f->GetAttribute(u"formatCode"));
+    }
   }
-  return false;
+  const auto found = FCustomFormats.find(platform::AsciiToString(std::to_string(Id)));
+  return found != FCustomFormats.end() && found->second.find_first_of(u"ydm") != String::npos;
 }
 
 String XfNumFmtId(const THtXMLNode& Xf) {

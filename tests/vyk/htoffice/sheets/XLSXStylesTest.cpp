@@ -68,6 +68,7 @@ std::string CellXfs(const std::string& Xfs) { return "<cellXfs>" + Xfs + "</cell
 TEST(XLSXStyles, NumberFormatsAlignNumbersRightAndDatesNot) {
   const auto doc = Load(
       "<numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/><numFmt numFmtId=\"165\" formatCode=\"0.00\"/>"
+      "<numFmt numFmtId=\"164\" formatCode=\"0.00\"/>"
       "</numFmts>" +
       CellXfs("<xf numFmtId=\"14\" applyNumberFormat=\"1\"/><xf numFmtId=\"2\" applyNumberFormat=\"1\"/>"
               "<xf numFmtId=\"164\" applyNumberFormat=\"1\"/><xf numFmtId=\"165\" applyNumberFormat=\"true\"/>"
