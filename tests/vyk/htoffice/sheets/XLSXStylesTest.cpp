@@ -31,10 +31,11 @@ const std::string kTheme =
     "<a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2><a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1>"
     "</a:clrScheme></a:themeElements></a:theme>";
 
-// A one-sheet workbook with the style part Styles (its body inside styleSheet) and the
-// sheet data and shared strings given.
+// A one-sheet workbook with the style part Styles (its body inside styleSheet, after
+// Prolog), the sheet data (and what follows it in the worksheet) and shared strings given.
 std::unique_ptr<TXLSXDocument> Load(const std::string& Styles, const std::string& SheetData = "",
-                                    const std::string& SharedStrings = "", const std::string& Prolog = "") {
+                                    const std::string& SharedStrings = "", const std::string& Prolog = "",
+                                    const std::string& AfterData = "") {
   if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
   std::vector<TZipTestEntry> entries = {
       {"xl/workbook.xml", "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRelNs +
@@ -45,7 +46,7 @@ std::unique_ptr<TXLSXDocument> Load(const std::string& Styles, const std::string
       {"xl/styles.xml", Prolog + "<styleSheet xmlns=\"" + kMain + "\">" + Styles + "</styleSheet>"},
       {"xl/theme/theme1.xml", kTheme},
       {"xl/worksheets/sheet1.xml",
-       "<worksheet xmlns=\"" + kMain + "\"><sheetData>" + SheetData + "</sheetData></worksheet>"},
+       "<worksheet xmlns=\"" + kMain + "\"><sheetData>" + SheetData + "</sheetData>" + AfterData + "</worksheet>"},
   };
   if (!SharedStrings.empty())
     entries.push_back({"xl/sharedStrings.xml", "<sst xmlns=\"" + kMain + "\">" + SharedStrings + "</sst>"});
@@ -209,6 +210,18 @@ TEST(XLSXStyles, TheStyleSheetHasOneClassPerFormatInNameOrder) {
                             "thin;color:#FF0000;font-weight:bold;text-align:right;text-decoration:underline;"
                             "white-space:pre-wrap;}\r\n");
   EXPECT_NE(U8(doc->GetHTML()).find("<td class=\"x1 "), std::string::npos) << U8(doc->GetHTML());
+}
+
+// A merged cell takes the right border of the format of the cell at its right edge.
+TEST(XLSXStyles, MergedCellsTakeTheBordersOfTheirEdgeCells) {
+  const auto merged = Load("<borders><border/><border><right style=\"medium\"><color rgb=\"FF00FF00\"/></right>"
+                           "</border></borders>" +
+                               CellXfs("<xf/><xf borderId=\"1\"/>"),
+                           "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" s=\"1\"/></row>", "", "",
+                           "<mergeCells><mergeCell ref=\"A1:B1\"/></mergeCells>");
+  const std::string html = U8(merged->GetHTML());
+  EXPECT_NE(html.find("style=\"border-right:none;border-right:solid #00FF00 2px;\" colspan=\"2\">1<"), std::string::npos)
+      << html;
 }
 
 TEST(XLSXStyles, ADoctypeInTheStylePartExpandsNothing) {
