@@ -9,6 +9,7 @@
 #include "vyk/htoffice/BinaryHelpers.h"
 #include "vyk/htoffice/CDFContainer.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/OfficeTextHelpers.h"
 #include "vyk/htoffice/officeart/OfficeArtShapes.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/ObjectList.h"
@@ -130,6 +131,7 @@ void TWordDocument::ParseDocument() {
   const int32_t last = LastBodyParagraph();
   FListsActive = true;
   if (last >= 0) ConvertParagraphs(0, std::min(MaxRows, last));
+  if (FBodyNode->Count() == 0) WritePlainParagraphs();
   GroupColumns();
   ApplyLineHeights();
   TakeTitle();
@@ -214,6 +216,24 @@ void TWordDocument::WriteWord95Text() {
   p->SetAttr(u"style", u"white-space: pre-wrap");
   for (TWordTextBlock* b = FText.First; b; b = b->Next) AddText(b->Text);
   Html.Add(FRoot->InnerHTML());
+}
+
+void TWordDocument::WritePlainParagraphs() {
+  if (CcpText() <= 0) return;
+  // Cell marks part the cells of a row; field instructions are not text.
+  const String text = StripWordFieldCodes(FText.TextByCp(1, CcpText()), true);
+  THtmlNode* body = FNode;
+  size_t start = 0;
+  int32_t paragraphs = 0;
+  while (start < text.size() && paragraphs++ < MaxRows) {
+    size_t cr = text.find(u'\r', start);
+    if (cr == String::npos) cr = text.size();
+    FNode = body;
+    FNode = AddChild(u"p");
+    AddText(text.substr(start, cr - start));
+    start = cr + 1;
+  }
+  FNode = body;
 }
 
 int32_t TWordDocument::LastBodyParagraph() const {

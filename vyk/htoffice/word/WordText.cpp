@@ -14,6 +14,16 @@ void AppendPart(String& Out, const String& Text, int64_t Start, int64_t Count) {
 
 }  // namespace
 
+void TPCD::Read(std::span<const uint8_t> Bytes, int64_t Position) {
+  auto byte = [&](int64_t I) -> uint32_t {
+    const int64_t at = Position + I;
+    return at >= 0 && static_cast<uint64_t>(at) < Bytes.size() ? Bytes[static_cast<size_t>(at)] : 0;
+  };
+  Flags = static_cast<uint16_t>(byte(0) | byte(1) << 8);
+  FcCompressed = byte(2) | byte(3) << 8 | byte(4) << 16 | byte(5) << 24;
+  Prm = static_cast<uint16_t>(byte(6) | byte(7) << 8);
+}
+
 TWordTextBlock* TWordText::AddBlock(int32_t FcStart, int32_t FcEnd, int32_t CpStart, const String& Text,
                                     bool Compressed, uint16_t Prm, int32_t Length) {
   auto block = std::make_unique<TWordTextBlock>();
