@@ -219,9 +219,12 @@ void TWordDocument::WriteWord95Text() {
 }
 
 void TWordDocument::WritePlainParagraphs() {
-  if (CcpText() <= 0) return;
-  // Cell marks part the cells of a row; field instructions are not text.
-  const String text = StripWordFieldCodes(FText.TextByCp(1, CcpText()), true);
+  // The first ccpText characters in CP order; cell marks part the cells of a row, and
+  // field instructions are not text.
+  String story;
+  for (const TWordTextBlock* b = FText.First; b && static_cast<int64_t>(story.size()) < CcpText(); b = b->Next)
+    story += b->Text.substr(0, static_cast<size_t>(CcpText() - static_cast<int64_t>(story.size())));
+  const String text = StripWordFieldCodes(story, true);
   THtmlNode* body = FNode;
   size_t start = 0;
   int32_t paragraphs = 0;
@@ -267,7 +270,8 @@ String TWordDocument::GetFontName(int32_t Index) {
 
 String TWordDocument::AsText(const THtTextCallback& OnText) {
   TFastString builder(kTextChunk);
-  for (const auto& block : FText.Blocks) {
+  // In CP order: a fast-saved file keeps later edits in pieces at higher FCs.
+  for (const TWordTextBlock* block = FText.First; block; block = block->Next) {
     builder.Add(block->Text).AddChar(u' ');
     if (OnText && !OnText(this, builder)) break;
   }

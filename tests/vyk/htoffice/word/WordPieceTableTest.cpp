@@ -73,7 +73,8 @@ TEST(WordPieceTable, PropertyEntriesAreSteppedOverAndPiecesKeepTheirOrder) {
   EXPECT_EQ(Utf8(doc->FText.First->Text), "\u0416xy");
   EXPECT_EQ(doc->FText.First->Next->CpStart, 3);
   EXPECT_EQ(Utf8(doc->FText.Last->Text), "ab");
-  EXPECT_EQ(Utf8(doc->AsText(nullptr)), "ab \u0416xy ");
+  // The text in CP order, as the document reads.
+  EXPECT_EQ(Utf8(doc->AsText(nullptr)), "\u0416xy ab ");
 }
 
 TEST(WordPieceTable, ACLXWithoutAPieceTableIsOneBlockFromFcMinToFcMac) {
@@ -127,6 +128,16 @@ TEST(WordPieceTable, ALyingPieceTableGivesWhatLiesInsideItsBytes) {
   ASSERT_EQ(huge->FText.Blocks.size(), 1u);
   EXPECT_EQ(Utf8(huge->FText.Blocks[0]->Text), "\u6261\u6463");
   EXPECT_EQ(huge->FText.Blocks[0]->FcEnd, INT32_MAX);
+}
+
+TEST(WordPieceTable, PiecesInAnotherOrderThanTheirFcsMakeTheStoryInCpOrder) {
+  TWordFileBuilder b;
+  b.Bytes.push_back({0x800, {'w', 'o', 'r', 'l', 'd', '\r', 'N'}});
+  b.Bytes.push_back({0x900, {'H', 'e', 'l', 'l', 'o', ' '}});
+  b.RgLw[3] = 12;
+  SetClx(b, Clx({}, {0, 6, 13}, {0x40000000 | 0x1200, 0x40000000 | 0x1000}));
+  EXPECT_EQ(Utf8(Load(b)->AsText(nullptr)), "Hello  world\rN ");
+  EXPECT_EQ(Utf8(Load(b, false)->GetHTML()), "<div class=\"part docbody\"><p>Hello world</p></div>");
 }
 
 TEST(WordPieceTable, TheMainStoryBecomesPlainParagraphs) {
