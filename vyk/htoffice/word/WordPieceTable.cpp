@@ -73,13 +73,19 @@ void TWordDocument::ReadText() {
   const int64_t n = (static_cast<int64_t>(ReadU32At(clx, p + 1)) - 4) / 12;
   const int64_t cps = p + 5;
   const int64_t pcds = cps + 4 * (n + 1);
+  // The pieces of a sound file do not overlap, so their characters fit in the stream;
+  // pieces that claim more (each the whole stream, say) are cut to what is left.
+  int64_t budget = FWordStream->Size();
   // Only the pieces whose CPs and Pcd lie inside the CLX bytes.
   for (int64_t i = 0; i < n && cps + 4 * (i + 2) <= size && pcds + kPcdSize * (i + 1) <= size; ++i) {
     TPCD pcd;
     pcd.Read(clx, pcds + kPcdSize * i);
     const int64_t cpStart = static_cast<int32_t>(ReadU32At(clx, cps + 4 * i));
-    const int64_t length = static_cast<int64_t>(static_cast<int32_t>(ReadU32At(clx, cps + 4 * (i + 1)))) - cpStart;
+    int64_t length = static_cast<int64_t>(static_cast<int32_t>(ReadU32At(clx, cps + 4 * (i + 1)))) - cpStart;
     if (length < 0) continue;  // a piece that ends before it starts holds nothing
+    if (length > 0 && budget == 0) break;
+    length = std::min(length, budget);
+    budget -= length;
     const int64_t pieceFc = pcd.FcCompressed & kFcMask;
     if (IsWord95()) {
       FWordStream->Seek(pieceFc, platform::SeekOrigin::Beginning);

@@ -122,12 +122,20 @@ TEST(WordPieceTable, ALyingPieceTableGivesWhatLiesInsideItsBytes) {
   ASSERT_EQ(doc->FText.Blocks.size(), 2u);
   EXPECT_EQ(Utf8(doc->FText.First->Text), "ab");
   EXPECT_EQ(Utf8(doc->FText.Last->Text), "d");
-  // A 16-bit piece claiming 2^30 characters at the stream's end reads the bytes that exist.
+  // A 16-bit piece claiming 2^30 characters at the stream's end reads the bytes that
+  // exist, and claims no more characters than the stream has bytes.
   SetClx(b, Clx({}, {0, 0x40000000}, {0x800}));
   auto huge = Load(b);
   ASSERT_EQ(huge->FText.Blocks.size(), 1u);
   EXPECT_EQ(Utf8(huge->FText.Blocks[0]->Text), "\u6261\u6463");
-  EXPECT_EQ(huge->FText.Blocks[0]->FcEnd, INT32_MAX);
+  EXPECT_EQ(huge->FText.Blocks[0]->Length, 0x804);
+  EXPECT_EQ(huge->FText.Blocks[0]->FcEnd, 0x800 + 2 * 0x804);
+  // Two pieces that both claim the whole stream: the second gets what the first left.
+  SetClx(b, Clx({}, {0, 0x800, 0x1000}, {0x40001000, 0x40001000}));
+  auto twice = Load(b);
+  ASSERT_EQ(twice->FText.Blocks.size(), 2u);
+  EXPECT_EQ(twice->FText.Last->Length, 4);
+  EXPECT_EQ(Utf8(twice->FText.Last->Text), "abcd");
 }
 
 TEST(WordPieceTable, PiecesInAnotherOrderThanTheirFcsMakeTheStoryInCpOrder) {
