@@ -222,7 +222,7 @@ def seeds():
     # Styles 1 and 2 are based on each other; style 1 has the Cyrillic font.
     loop = stsh95([std95(1, 4095, b""), std95(1, 2, bytes([93, 1, 0])), std95(1, 1, b"")])
     yield "word95-style-loop", word95_file(b"\xc0\xc1\xc0\xc1", fonts=fonts, stsh=loop,
-                                      papx=papx95_page([0x400, 0x402, 0x404], [1, 2]))
+                                           papx=papx95_page([0x400, 0x402, 0x404], [1, 2]))
 
 
 def main():
