@@ -1,5 +1,4 @@
 #include "vyk/htoffice/docx/DOCXDocument.h"
-#include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htoffice/OfficeModule.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvas/ConverterRegistrySupport.h"
+#include "vyk/htimage/ImageConverter.h"
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/chm/CHMContainer.h"
 #include "vyk/htoffice/ebook/EPUBDocument.h"
@@ -23,6 +23,7 @@
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
+#include "vyk/htoffice/word/WordDocument.h"
 
 namespace tests::office {
 namespace {
@@ -120,6 +121,20 @@ TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
   EXPECT_EQ(THtDocumentConverter::Converters(8)->Converter, later);
   EXPECT_EQ(THtDocumentConverter::Converters(8)->FileExt, u"*.pdf");
   EXPECT_EQ(THtDocumentConverter::Converters(8)->Name, u"PDF");
+}
+
+TEST_F(TOfficeModule, WordFilesConvertThroughTheDocRow) {
+  vyk::RegisterOfficeConverters();
+  if (!THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
+  const std::shared_ptr<vyk::IHtDocumentConverter> doc = THtDocumentConverter::GetConverter(u"doc");
+  ASSERT_NE(doc, nullptr);
+  const platform::String file = platform::Utf8ToString((DataDir() / "office" / "letter.doc").string());
+  const std::string html = platform::StringToUtf8(doc->FiletoHTML(file, nullptr));
+  EXPECT_NE(html.find("<p>Compound file fixture: a short letter.</p>"), std::string::npos) << html;
+  const std::string bytes = ReadFileText(DataDir() / "office" / "letter.doc");
+  platform::TMemoryStream stream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  const std::string text = platform::StringToUtf8(doc->StreamtoText(stream, nullptr, nullptr));
+  EXPECT_NE(text.find("Compound file fixture: a short letter.\r"), std::string::npos) << text;
 }
 
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
