@@ -11,6 +11,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/CodePage.h"
 #include "vyk/htoffice/BinaryHelpers.h"
+#include "vyk/htoffice/officeart/OfficeArtRecord.h"
 
 namespace vyk {
 
@@ -152,18 +153,9 @@ uint32_t ReadU32At(std::span<const uint8_t> Bytes, int64_t Position) {
 }
 
 std::vector<uint8_t> ReadStreamBytes(platform::TStream& Stream, int64_t Position, int64_t Count) {
-  const int64_t size = Stream.Size();
-  if (Position < 0 || Count <= 0 || Position >= size) return {};
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::min(Count, size - Position)));
+  if (Position < 0 || Count <= 0 || Position >= Stream.Size()) return {};
   Stream.Seek(Position, platform::SeekOrigin::Beginning);
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const size_t n = Stream.Read(bytes.data() + got, bytes.size() - got);
-    if (n == 0) break;
-    got += n;
-  }
-  bytes.resize(got);
-  return bytes;
+  return ReadOfficeArtBytes(Stream, Count);
 }
 
 int32_t W95ValidLid(int32_t Lid) { return Lid == 0 || Lid == 0x3FF || Lid == 0x400 ? -1 : Lid; }

@@ -23,7 +23,6 @@ constexpr uint32_t kW95FirstNFib = 101;
 constexpr uint32_t kW95LastNFib = 105;
 constexpr uint8_t kClxPrc = 1;
 constexpr uint8_t kClxPcdt = 2;
-constexpr int64_t kPcdSize = 8;
 // FcCompressed: bits 30 (fCompressed) and 31 are not part of the FC.
 constexpr uint32_t kFcMask = 0x3FFFFFFF;
 constexpr uint32_t kFcCompressed = 0x40000000;
@@ -77,9 +76,10 @@ void TWordDocument::ReadText() {
   // pieces that claim more (each the whole stream, say) are cut to what is left.
   int64_t budget = FWordStream->Size();
   // Only the pieces whose CPs and Pcd lie inside the CLX bytes.
-  for (int64_t i = 0; i < n && cps + 4 * (i + 2) <= size && pcds + kPcdSize * (i + 1) <= size; ++i) {
+  const int64_t pcdSize = TPCD::kSize;
+  for (int64_t i = 0; i < n && cps + 4 * (i + 2) <= size && pcds + pcdSize * (i + 1) <= size; ++i) {
     TPCD pcd;
-    pcd.Read(clx, pcds + kPcdSize * i);
+    pcd.Read(clx, pcds + pcdSize * i);
     const int64_t cpStart = static_cast<int32_t>(ReadU32At(clx, cps + 4 * i));
     int64_t length = static_cast<int64_t>(static_cast<int32_t>(ReadU32At(clx, cps + 4 * (i + 1)))) - cpStart;
     if (length < 0) continue;  // a piece that ends before it starts holds nothing
