@@ -2,9 +2,13 @@
 // file's fonts, styles and runs, and the decoding with its fallbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "platform/rtl/BinaryStream.h"
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/word/WordFileBuilder.h"
 #include "vyk/htoffice/word/W95CodePages.h"
 #include "vyk/htoffice/word/WordDocument.h"
@@ -421,6 +425,43 @@ TEST(W95CodePages, Word95TextIsOnePreWrappedParagraph) {
   vyk::TWordDocument doc;
   doc.LoadFromBytes(b.Build());
   EXPECT_EQ(Utf8(doc.GetHTML()), "<div class=\"part docbody\"><p style=\"white-space: pre-wrap\">a&lt;b\rc</p></div>");
+}
+
+// The model of every Word 6/95 file of the corpus whose nFib asks for one is built whole;
+// the counts show what each file's tables give.
+TEST(W95CodePages, TheCorpusFilesBuildTheirModels) {
+  const std::filesystem::path dir = CorpusDir() / "doc";
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus";
+  std::ostringstream rows;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    vyk::TWordDocument doc;
+    doc.SetTextMode(true);
+    try {
+      doc.LoadFromFile(platform::Utf8ToString(file.string()));
+    } catch (const platform::EInOutError&) {
+      continue;
+    }
+    const uint32_t nFib = vyk::ReadU16At(doc.FFib95, 2);
+    if (!doc.IsWord95() || nFib < 101 || nFib > 105) continue;
+    TW95CodePages m;
+    m.Build(*doc.FWordStream, doc.FCodePage);
+    rows << file.filename().string() << " nFib " << nFib << " built " << m.Built << " fonts "
+         << m.FontCodePages.size() << " styles " << m.Styles.size() << " chpx " << m.CharRuns.size() << " papx "
+         << m.ParaRuns.size() << "\n";
+  }
+  EXPECT_EQ(rows.str(),
+            "document_57843.doc nFib 101 built 1 fonts 3 styles 15 chpx 7 papx 35\n"
+            "document_Bug49933.doc nFib 104 built 1 fonts 5 styles 43 chpx 498 papx 725\n"
+            "document_Bug50955.doc nFib 104 built 1 fonts 4 styles 17 chpx 332 papx 3134\n"
+            "document_Bug60942b.doc nFib 101 built 1 fonts 5 styles 20 chpx 12 papx 1\n"
+            "document_Word6_sections2.doc nFib 104 built 1 fonts 4 styles 17 chpx 22 papx 57\n"
+            "document_Word95.doc nFib 101 built 1 fonts 6 styles 22 chpx 14 papx 7\n"
+            "hpsf_TestBug52117.doc nFib 101 built 1 fonts 8 styles 21 chpx 39 papx 20\n"
+            "hpsf_TestInvertedClassID.doc nFib 104 built 1 fonts 5 styles 22 chpx 506 papx 762\n"
+            "hpsf_TestMickey.doc nFib 104 built 1 fonts 3 styles 15 chpx 17 papx 10\n");
 }
 
 }  // namespace
