@@ -21,6 +21,8 @@ constexpr int64_t kFib95Clx = 0x160;
 // The nFib values whose tables the code-page model knows.
 constexpr uint32_t kW95FirstNFib = 101;
 constexpr uint32_t kW95LastNFib = 105;
+// Pieces read at the most: a sound file has far fewer.
+constexpr int64_t kMaxPieces = 262144;
 constexpr uint8_t kClxPrc = 1;
 constexpr uint8_t kClxPcdt = 2;
 // FcCompressed: bits 30 (fCompressed) and 31 are not part of the FC.
@@ -77,7 +79,8 @@ void TWordDocument::ReadText() {
   int64_t budget = FWordStream->Size();
   // Only the pieces whose CPs and Pcd lie inside the CLX bytes.
   const int64_t pcdSize = TPCD::kSize;
-  for (int64_t i = 0; i < n && cps + 4 * (i + 2) <= size && pcds + pcdSize * (i + 1) <= size; ++i) {
+  const int64_t pieces = std::min(n, kMaxPieces);
+  for (int64_t i = 0; i < pieces && cps + 4 * (i + 2) <= size && pcds + pcdSize * (i + 1) <= size; ++i) {
     TPCD pcd;
     pcd.Read(clx, pcds + pcdSize * i);
     const int64_t cpStart = static_cast<int32_t>(ReadU32At(clx, cps + 4 * i));
@@ -90,18 +93,19 @@ void TWordDocument::ReadText() {
     if (IsWord95()) {
       FWordStream->Seek(pieceFc, platform::SeekOrigin::Beginning);
       const String text = W95DecodeText(*FWordStream, ClampInt(length), model, FCodePage);
-      FText.AddBlock(ClampInt(pieceFc), ClampInt(pieceFc + length), ClampInt(cpStart), text, true, pcd.Prm, ClampInt(length));
+      FText.AppendBlock(ClampInt(pieceFc), ClampInt(pieceFc + length), ClampInt(cpStart), text, true, pcd.Prm, ClampInt(length));
     } else if (pcd.FcCompressed & kFcCompressed) {
       const int64_t at = pieceFc / 2;
       FWordStream->Seek(at, platform::SeekOrigin::Beginning);
       const String text = ReadCodePageString(*FWordStream, ClampInt(length), CompressedCodePage());
-      FText.AddBlock(ClampInt(at), ClampInt(at + length), ClampInt(cpStart), text, true, pcd.Prm, ClampInt(length));
+      FText.AppendBlock(ClampInt(at), ClampInt(at + length), ClampInt(cpStart), text, true, pcd.Prm, ClampInt(length));
     } else {
       const String text = ReadUtf16(*FWordStream, pieceFc, length);
-      FText.AddBlock(ClampInt(pieceFc), ClampInt(pieceFc + 2 * length), ClampInt(cpStart), text, false, pcd.Prm,
+      FText.AppendBlock(ClampInt(pieceFc), ClampInt(pieceFc + 2 * length), ClampInt(cpStart), text, false, pcd.Prm,
                      ClampInt(length));
     }
   }
+  FText.SortBlocks();
 }
 
 void TWordDocument::ReadSinglePiece(TW95CodePages& Model) {

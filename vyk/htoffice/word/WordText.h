@@ -49,6 +49,11 @@ class TWordText {
   // Length below 0: (FcEnd - FcStart + 1) >> Shift.
   TWordTextBlock* AddBlock(int32_t FcStart, int32_t FcEnd, int32_t CpStart, const String& Text, bool Compressed,
                            uint16_t Prm, int32_t Length);
+  // AddBlock for many blocks: each appended unsorted, then SortBlocks once gives the
+  // order that adding them one by one gives, in n log n steps.
+  TWordTextBlock* AppendBlock(int32_t FcStart, int32_t FcEnd, int32_t CpStart, const String& Text, bool Compressed,
+                              uint16_t Prm, int32_t Length);
+  void SortBlocks();
   // Both ends inclusive.
   String TextByFc(int32_t FcFrom, int32_t FcTo) const;
   String TextByCp(int32_t From, int32_t To) const;

@@ -148,6 +148,27 @@ TEST(WordPieceTable, PiecesInAnotherOrderThanTheirFcsMakeTheStoryInCpOrder) {
   EXPECT_EQ(Utf8(Load(b, false)->GetHTML()), "<div class=\"part docbody\"><p>Hello world</p></div>");
 }
 
+TEST(WordPieceTable, AtMost262144PiecesAreRead) {
+  TWordFileBuilder b;
+  const size_t n = 262144 + 100;
+  std::vector<uint32_t> cps(n + 1, 0);
+  cps.back() = 1;
+  std::vector<uint32_t> fcs(n, 0x40000000 | 0x1000);
+  b.Bytes.push_back({0x800, {'z'}});
+  SetClx(b, Clx({}, cps, fcs));
+  // 3 MB of table: 4096-byte sectors, so that one FAT sector addresses it.
+  tests::office::TCompoundFileBuilder cfb;
+  cfb.SectorShift = 12;
+  cfb.Add(u"WordDocument", b.WordStream());
+  cfb.Add(u"1Table", b.Table);
+  auto doc = std::make_unique<TWordDocument>();
+  doc->SetTextMode(true);
+  doc->LoadFromBytes(cfb.Build());
+  ASSERT_EQ(doc->FText.Blocks.size(), 262144u);
+  // The last piece, the only one with a character, lies past the limit.
+  EXPECT_EQ(Utf8(doc->AsText(nullptr)), std::string(262144, ' '));
+}
+
 TEST(WordPieceTable, TheMainStoryBecomesPlainParagraphs) {
   TWordFileBuilder b;
   const std::u16string text = u"Tom & Jerry\rPage \x13 PAGE \x14" u"3\x15\ra\x07" u"b\x07\x07\rNote";
