@@ -76,7 +76,8 @@ uint8_t ByteAt(std::span<const uint8_t> Bytes, int64_t Position) {
   return Position >= 0 && static_cast<uint64_t>(Position) < Bytes.size() ? Bytes[static_cast<size_t>(Position)] : 0;
 }
 
-// The FCs of the FIB's fc/lcb pair at Offset, with the table's bytes (clipped to the stream).
+// The table that the FIB's fc/lcb pair at Offset addresses, clipped to the stream; none
+// when lcb is MinLcb or less or fc lies past the stream.
 std::vector<uint8_t> ReadFibTable(platform::TStream& Stream, std::span<const uint8_t> Fib, int64_t Offset,
                                   uint32_t MinLcb) {
   const uint32_t fc = ReadU32At(Fib, Offset);
