@@ -4,8 +4,9 @@
 // WordDocForFuzzing: bytes (a compound file or a bare Word 2 file) through
 // LoadFromStream to a TWordDocument, in text mode for inputs of odd length; it loads or
 // raises an input error (the office readers' family); a loaded document's runs lie in
-// the WordDocument stream's FC range with their exceptions among its property sets, and
-// it writes its HTML, text and styles without any other error.
+// the WordDocument stream's FC range with their exceptions among its property sets, its
+// text has no more characters than the input has bytes, and it writes its HTML, text and
+// styles without any other error.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,9 @@ inline std::string WordDocumentHolds(vyk::TWordDocument& Doc) {
     for (const vyk::TWordPara& r : *runs)
       if (!r.Props || !sets.contains(r.Props)) return "a run's exception is not a property set";
   }
+  int64_t characters = 0;
+  for (const auto& block : Doc.FText.Blocks) characters += static_cast<int64_t>(block->Text.size());
+  if (characters > Doc.InputSize) return "more text characters than input bytes";
   try {
     Doc.GetHTML();
     Doc.AsText(nullptr);

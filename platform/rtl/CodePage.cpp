@@ -4,7 +4,10 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include <iconv.h>
+
 #include <array>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -42,7 +45,8 @@ const char* IcuNameFor(int codePage) {
   }
 }
 
-ConverterPtr OpenConverter(int codePage) {
+// Null when ICU has no converter for the number.
+ConverterPtr TryOpenConverter(int codePage) {
   UErrorCode status = U_ZERO_ERROR;
   std::string name;
   if (const char* known = IcuNameFor(codePage)) {
@@ -56,22 +60,79 @@ ConverterPtr OpenConverter(int codePage) {
     name = "cp" + std::to_string(codePage);
     conv.reset(ucnv_open(name.c_str(), &status));
   }
-  if (U_FAILURE(status) || !conv) throw EInOutError("Unknown code page " + std::to_string(codePage));
+  if (U_FAILURE(status)) conv.reset();
   return conv;
 }
 
-String IcuDecode(int codePage, std::string_view bytes) {
-  ConverterPtr conv = OpenConverter(codePage);
+ConverterPtr OpenConverter(int codePage) {
+  ConverterPtr conv = TryOpenConverter(codePage);
+  if (!conv) throw EInOutError("Unknown code page " + std::to_string(codePage));
+  return conv;
+}
+
+// The pages ICU lacks that glibc's iconv decodes as Windows does. glibc's MAC-IS is an
+// older Icelandic table (0xA0 a dagger, not Y acute), so 10079 stays unknown.
+const char* IconvNameFor(int codePage) {
+  switch (codePage) {
+    case 1361: return "CP1361";
+    case 10017: return "MAC-UK";
+    default: return nullptr;
+  }
+}
+
+struct IconvCloser {
+  void operator()(void* h) const { iconv_close(static_cast<iconv_t>(h)); }
+};
+using IconvPtr = std::unique_ptr<void, IconvCloser>;
+
+IconvPtr TryOpenIconv(int codePage) {
+  const char* name = IconvNameFor(codePage);
+  if (!name) return nullptr;
+  iconv_t h = iconv_open("UTF-16LE", name);
+  if (h == reinterpret_cast<iconv_t>(-1)) return nullptr;
+  return IconvPtr(h);
+}
+
+// A byte that starts no valid sequence gives U+FFFD and is passed over.
+String IconvDecode(void* handle, std::string_view bytes) {
+  iconv_t h = static_cast<iconv_t>(handle);
+  iconv(h, nullptr, nullptr, nullptr, nullptr);
+  String out;
+  out.reserve(bytes.size());
+  std::string in(bytes);
+  char* src = in.data();
+  size_t left = in.size();
+  char buffer[1024];
+  while (left > 0) {
+    char* dst = buffer;
+    size_t room = sizeof buffer;
+    const size_t r = iconv(h, &src, &left, &dst, &room);
+    const size_t made = static_cast<size_t>(dst - buffer) / 2;
+    for (size_t i = 0; i < made; ++i)
+      out.push_back(static_cast<char16_t>(static_cast<unsigned char>(buffer[2 * i]) |
+                                          static_cast<unsigned char>(buffer[2 * i + 1]) << 8));
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      out.push_back(u'\uFFFD');
+      ++src;
+      --left;
+      iconv(h, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return out;
+}
+
+String IcuDecodeWith(UConverter* conv, std::string_view bytes) {
+  ucnv_reset(conv);
   UErrorCode status = U_ZERO_ERROR;
-  ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
+  ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
   String out(bytes.size() * 2 + 16, u'\0');
   status = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(conv.get(), out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+  int32_t n = ucnv_toUChars(conv, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
                             static_cast<int32_t>(bytes.size()), &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     out.assign(static_cast<size_t>(n) + 1, u'\0');
     status = U_ZERO_ERROR;
-    n = ucnv_toUChars(conv.get(), out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+    n = ucnv_toUChars(conv, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
                       static_cast<int32_t>(bytes.size()), &status);
   }
   if (U_FAILURE(status)) throw EInOutError("Code page conversion failed");
@@ -180,10 +241,53 @@ std::string AnsiLowerCase(std::string_view text) {
   return out;
 }
 
+struct TCodePageDecoder::Impl {
+  ConverterPtr icu;
+  IconvPtr glibc;
+};
+
+TCodePageDecoder::TCodePageDecoder(int codePage, std::unique_ptr<Impl> impl)
+    : codePage_(codePage), impl_(std::move(impl)) {}
+
+TCodePageDecoder::~TCodePageDecoder() = default;
+
+std::unique_ptr<TCodePageDecoder> TCodePageDecoder::Open(int codePage) {
+  auto impl = std::make_unique<Impl>();
+  // 1252 and UTF-8 decode by table; the others by ICU, then iconv.
+  if (codePage != kAnsiCodePage && codePage != 65001) {
+    impl->icu = TryOpenConverter(codePage);
+    if (!impl->icu) impl->glibc = TryOpenIconv(codePage);
+    if (!impl->icu && !impl->glibc) return nullptr;
+  }
+  return std::unique_ptr<TCodePageDecoder>(new TCodePageDecoder(codePage, std::move(impl)));
+}
+
+String TCodePageDecoder::Decode(std::string_view bytes) {
+  if (codePage_ == kAnsiCodePage) return AnsiToString(bytes);
+  if (codePage_ == 65001) return Utf8ToString(bytes);
+  if (impl_->icu) return IcuDecodeWith(impl_->icu.get(), bytes);
+  return IconvDecode(impl_->glibc.get(), bytes);
+}
+
+bool IsKnownCodePage(int codePage) { return TCodePageDecoder::Open(codePage) != nullptr; }
+
 String DecodeCodePage(int codePage, std::string_view bytes) {
   if (codePage == kAnsiCodePage) return AnsiToString(bytes);
   if (codePage == 65001) return Utf8ToString(bytes);
-  return IcuDecode(codePage, bytes);
+  std::unique_ptr<TCodePageDecoder> decoder = TCodePageDecoder::Open(codePage);
+  if (!decoder) throw EInOutError("Unknown code page " + std::to_string(codePage));
+  return decoder->Decode(bytes);
+}
+
+String DecodeCodePageOrEmpty(int codePage, std::string_view bytes) {
+  std::unique_ptr<TCodePageDecoder> decoder = TCodePageDecoder::Open(codePage);
+  return decoder ? decoder->Decode(bytes) : String();
+}
+
+bool DecodeCodePageOneToOne(int codePage, std::string_view bytes, String& out) {
+  std::unique_ptr<TCodePageDecoder> decoder = TCodePageDecoder::Open(codePage);
+  out = decoder ? decoder->Decode(bytes) : String();
+  return decoder && out.size() == bytes.size();
 }
 
 std::string EncodeCodePage(int codePage, std::u16string_view text) {

@@ -3,6 +3,7 @@
 // value and back, so any byte string survives a decode and encode unchanged.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,36 @@ std::string AnsiLowerCase(std::string_view text);
 // General conversions by Windows code-page number (1252, 1251, 932, 65001 = UTF-8,
 // 1200/1201 = UTF-16 LE/BE, 28591 ...). Unknown code pages raise EInOutError;
 // undecodable bytes become U+FFFD, unencodable characters "?".
+// Decoding also knows the pages ICU lacks that glibc's iconv has (1361 Johab, 10017 Mac
+// Ukrainian); encoding knows ICU's pages only.
 String DecodeCodePage(int codePage, std::string_view bytes);
 std::string EncodeCodePage(int codePage, std::u16string_view text);
+
+// A decoder that stays open for one code page, for callers that decode many short ranges.
+class TCodePageDecoder {
+ public:
+  // Null when the code page is not known.
+  static std::unique_ptr<TCodePageDecoder> Open(int codePage);
+  ~TCodePageDecoder();
+  TCodePageDecoder(const TCodePageDecoder&) = delete;
+  TCodePageDecoder& operator=(const TCodePageDecoder&) = delete;
+
+  int CodePage() const { return codePage_; }
+  // Undecodable bytes become U+FFFD.
+  String Decode(std::string_view bytes);
+
+ private:
+  struct Impl;
+  TCodePageDecoder(int codePage, std::unique_ptr<Impl> impl);
+  int codePage_;
+  std::unique_ptr<Impl> impl_;
+};
+
+bool IsKnownCodePage(int codePage);
+// The non-raising form: an unknown code page decodes to nothing.
+String DecodeCodePageOrEmpty(int codePage, std::string_view bytes);
+// True when the code page is known and every byte gave exactly one character (a
+// double-byte pair, which gives one character for two bytes, does not).
+bool DecodeCodePageOneToOne(int codePage, std::string_view bytes, String& out);
 
 }  // namespace platform

@@ -4,8 +4,11 @@ files written by hand ([MS-DOC] FIB, PlcBte and property pages) in compound file
 aimed at one reader path: shared and repeated exceptions, a PAPX with a zero cb, the
 "0Table" choice, sprmTDefTable and sprmPChgTabs sizes, an encrypted FIB, a Word 6/95
 FIB, a Word 2 file, and tables that lie (page numbers outside the stream, a crun past
-its page, an lcb past the stream, grpprl offsets at the page's end). Rerun after
-changing it; the outputs are committed.
+its page, an lcb past the stream, grpprl offsets at the page's end), and for the text:
+a piece table that lies (a negative piece, a piece past the stream, pieces that all
+claim the whole stream, an lcb past the CLX) and Word 6/95 files whose font table,
+style sheet (with a basedOn loop) and runs choose the code pages. Rerun after changing
+it; the outputs are committed.
 """
 import os
 import struct
@@ -91,6 +94,89 @@ TDEF = bytes([0x08, 0xD6, 0x10, 0x01]) + bytes(40)
 CHGTABS = bytes([0x15, 0xC6, 0xFF, 1, 0x10, 0, 0x20, 0, 2, 1, 0, 2, 0, 7, 7])
 
 
+def clx(cps, fcs, lcb=None, prcs=()):
+    out = b"".join(b"\x01" + struct.pack("<H", len(p)) + p for p in prcs)
+    n = len(fcs)
+    out += b"\x02" + struct.pack("<I", lcb if lcb is not None else 4 * (n + 1) + 8 * n)
+    out += b"".join(struct.pack("<I", cp) for cp in cps)
+    out += b"".join(struct.pack("<HIH", 0, fc, 0) for fc in fcs)
+    return out
+
+
+def word97_text(text_at, text, clx_bytes):
+    """A Word 97 file with bytes at text_at of the WordDocument stream and the CLX in the table stream."""
+    table = bytes(16) + clx_bytes
+    word = bytearray(fib(rglw={3: len(text)}, pairs={33: (16, len(clx_bytes))}).ljust(1024, b"\0"))
+    word += bytes(max(0, text_at + len(text) - len(word)))
+    word[text_at:text_at + len(text)] = text
+    return compound_file([("WordDocument", bytes(word)), ("1Table", table)])
+
+
+def std95(kind, base, chpx):
+    """A Word 6/95 STD: base of 10 bytes, the name "S", a PAPX UPX for a paragraph style, the CHPX UPX."""
+    std = bytearray(10)
+    struct.pack_into("<H", std, 2, kind | base << 4)
+    std += bytes([1, ord("S"), 0, 0])
+    if kind == 1:
+        std += bytes([2, 0, 0, 0])
+    return bytes(std) + struct.pack("<H", len(chpx)) + chpx
+
+
+def stsh95(stds, default_ftc=0):
+    out = bytearray(16)
+    struct.pack_into("<HHH", out, 0, 14, len(stds), 10)
+    struct.pack_into("<H", out, 14, default_ftc)
+    for s in stds:
+        out += struct.pack("<H", len(s)) + s
+    return bytes(out)
+
+
+def fonts95(charsets):
+    out = b"".join(bytes([7, 0, 0x90, 0x01, c, 0, ord("F"), 0]) for c in charsets)
+    return struct.pack("<H", len(out) + 2) + out
+
+
+def word95_file(text, fonts=b"", stsh=b"", chpx=None, papx=None, nfib=104, lid=1033):
+    """A Word 6/95 file: text at 0x400 as one piece, tables at 0x300 (fonts) and 0x600 (styles),
+    a CHPX page at page 4 and a PAPX page at page 5."""
+    w = bytearray(0x800)
+    struct.pack_into("<HHHH", w, 0, 0xA5DC, nfib, 0, lid)
+    struct.pack_into("<II", w, 0x18, 0x400, 0x400 + len(text))
+    struct.pack_into("<I", w, 0x34, len(text))
+    w[0x400:0x400 + len(text)] = text
+    if fonts:
+        struct.pack_into("<II", w, 0xD0, 0x300, len(fonts))
+        w[0x300:0x300 + len(fonts)] = fonts
+    if stsh:
+        struct.pack_into("<II", w, 0x60, 0x600, len(stsh))
+        w[0x600:0x600 + len(stsh)] = stsh
+    if chpx:
+        struct.pack_into("<HH", w, 0x18A, 4, 0)
+        struct.pack_into("<H", w, 0x18E, 1)
+        w += chpx
+    if papx:
+        w += bytes(max(0, 5 * 512 - len(w)))
+        struct.pack_into("<H", w, 0x18C, 5)
+        struct.pack_into("<H", w, 0x190, 1)
+        w += papx
+    return compound_file([("WordDocument", bytes(w))])
+
+
+def papx95_page(fcs, istds):
+    """Word 6/95 PAPX runs of 7-byte BX entries, run k's PAPX (cw 1, istd) at word offset 0x80 + 2k."""
+    page = bytearray(512)
+    crun = len(istds)
+    page[511] = crun
+    for i, fc in enumerate(fcs):
+        struct.pack_into("<I", page, 4 * i, fc)
+    for k, istd in enumerate(istds):
+        off = 0x80 + 2 * k
+        page[4 * (crun + 1) + 7 * k] = off
+        page[2 * off] = 1
+        struct.pack_into("<H", page, 2 * off + 1, istd)
+    return bytes(page)
+
+
 def seeds():
     yield "runs", word97({3: chpx_page([0x800, 0x810, 0x820, 0x830], [0xF0, 0, 0xF0], {0xF0: BOLD}),
                           4: chpx_page([0x830, 0x840, 0x850], [0xF0, 0xE0], {0xF0: BOLD, 0xE0: DELETED}),
@@ -122,6 +208,21 @@ def seeds():
     yield "word2", bytes(word2) + b"A\rB\xadC<&>"
     yield "word2-reversed", bytes(word2[:24]) + struct.pack("<II", 0x90, 0x20) + bytes(0x80 - 32) + b"xyz"
     yield "no-word-stream", compound_file([("Other", bytes(100))])
+    # "Hello", a piece that ends before it starts, one past the stream, then 37 pieces
+    # that each claim the whole stream: the text stays within the stream's size.
+    many = [0x40000000 | 0x1000] * 37
+    yield "lying-pcdt", word97_text(0x800, b"Hello",
+                                    clx([0, 5, 2, 9] + [9 + 0x40000 * (i + 1) for i in range(37)],
+                                        [0x40000000 | 0x1000, 0x40001000, 0x40100000] + many,
+                                        prcs=[bytes([0x35, 0x08, 0x01])]))
+    yield "pcdt-lcb-past-clx", word97_text(0x800, b"Hello", clx([0, 5], [0x40000000 | 0x1000], lcb=0x7FFFFFF0))
+    fonts = fonts95([0, 204, 128])
+    chp = chpx_page([0x400, 0x402, 0x404, 0x406], [0x80, 0x82, 0], {0x80: bytes([93, 1, 0]), 0x82: bytes([93, 2, 0])})
+    yield "word95-model", word95_file(b"\xc0\xc1\xc0\xc1\xc0\xc1", fonts=fonts, chpx=chp)
+    # Styles 1 and 2 are based on each other; style 1 has the Cyrillic font.
+    loop = stsh95([std95(1, 4095, b""), std95(1, 2, bytes([93, 1, 0])), std95(1, 1, b"")])
+    yield "word95-style-loop", word95_file(b"\xc0\xc1\xc0\xc1", fonts=fonts, stsh=loop,
+                                           papx=papx95_page([0x400, 0x402, 0x404], [1, 2]))
 
 
 def main():

@@ -19,6 +19,7 @@
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
 #include "vyk/htoffice/text/TextDocument.h"
+#include "vyk/htoffice/word/WordDocument.h"
 
 namespace vyk {
 
@@ -32,7 +33,7 @@ std::shared_ptr<IHtDocumentConverter> Make() {
 // XLSB is read by the XLSX reader, PCT by the PICT reader, CHML by the CHM reader and
 // CFG by the text reader: each pair has two converter objects of one class.
 constexpr TOfficeConverterRow kRows[] = {
-    {u"DOC", u"*.doc", u"Word 97-2003", "TDOCConverterInt", nullptr},
+    {u"DOC", u"*.doc", u"Word 97-2003", "TDOCConverterInt", Make<TDOCConverterInt>},
     {u"DOCX", u"*.docx", u"Word", "TDOCXConverterInt", Make<TDOCXConverterInt>},
     {u"XLS", u"*.xls", u"Excel 97-2003", "TXLSConverterInt", Make<TXLSConverterInt>},
     {u"XLSX", u"*.xlsx", u"Excel", "TXLSXConverterInt", Make<TXLSXConverterInt>},

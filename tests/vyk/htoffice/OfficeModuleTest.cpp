@@ -6,6 +6,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "tests/support/TestSupport.h"
 #include "tests/vyk/htcanvas/ConverterRegistrySupport.h"
+#include "vyk/htimage/ImageConverter.h"
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/chm/CHMContainer.h"
 #include "vyk/htoffice/ebook/EPUBDocument.h"
@@ -22,6 +23,7 @@
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 #include "vyk/htoffice/text/CSVDocument.h"
+#include "vyk/htoffice/word/WordDocument.h"
 
 namespace tests::office {
 namespace {
@@ -50,20 +52,23 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "DOCX XLS XLSX PPT PPTX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
-  EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.docx");
-  EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word");
-  EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.xls");
-  EXPECT_EQ(THtDocumentConverter::Converters(2)->FileExt, u"*.xlsx");
-  EXPECT_EQ(THtDocumentConverter::Converters(3)->FileExt, u"*.ppt");
-  EXPECT_EQ(THtDocumentConverter::Converters(4)->FileExt, u"*.pptx");
-  EXPECT_EQ(THtDocumentConverter::Converters(4)->Name, u"PowerPoint");
-  EXPECT_EQ(THtDocumentConverter::Converters(5)->FileExt, u"*.epub");
-  EXPECT_EQ(THtDocumentConverter::Converters(6)->FileExt, u"*.html");
-  EXPECT_EQ(THtDocumentConverter::Converters(7)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(19)->Name, u"TIF");
+  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX PPT PPTX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.doc");
+  EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word 97-2003");
+  EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.docx");
+  EXPECT_EQ(THtDocumentConverter::Converters(1)->Name, u"Word");
+  EXPECT_EQ(THtDocumentConverter::Converters(2)->FileExt, u"*.xls");
+  EXPECT_EQ(THtDocumentConverter::Converters(3)->FileExt, u"*.xlsx");
+  EXPECT_EQ(THtDocumentConverter::Converters(4)->FileExt, u"*.ppt");
+  EXPECT_EQ(THtDocumentConverter::Converters(5)->FileExt, u"*.pptx");
+  EXPECT_EQ(THtDocumentConverter::Converters(5)->Name, u"PowerPoint");
+  EXPECT_EQ(THtDocumentConverter::Converters(6)->FileExt, u"*.epub");
+  EXPECT_EQ(THtDocumentConverter::Converters(7)->FileExt, u"*.html");
+  EXPECT_EQ(THtDocumentConverter::Converters(8)->Name, u"HTML");
+  EXPECT_EQ(THtDocumentConverter::Converters(20)->Name, u"TIF");
   // Each row has a converter object of its own.
-  EXPECT_NE(THtDocumentConverter::Converters(6)->Converter, THtDocumentConverter::Converters(7)->Converter);
+  EXPECT_NE(THtDocumentConverter::Converters(7)->Converter, THtDocumentConverter::Converters(8)->Converter);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"doc")->DocumentClass(), &vyk::TWordDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xls")->DocumentClass(), &vyk::TExcelDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xlsx")->DocumentClass(), &vyk::TXLSXDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pptx")->DocumentClass(), &vyk::TPPTXDocument::ClassInfo);
@@ -118,16 +123,30 @@ TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
   EXPECT_EQ(THtDocumentConverter::Converters(8)->Name, u"PDF");
 }
 
+TEST_F(TOfficeModule, WordFilesConvertThroughTheDocRow) {
+  vyk::RegisterOfficeConverters();
+  if (!THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
+  const std::shared_ptr<vyk::IHtDocumentConverter> doc = THtDocumentConverter::GetConverter(u"doc");
+  ASSERT_NE(doc, nullptr);
+  const platform::String file = platform::Utf8ToString((DataDir() / "office" / "letter.doc").string());
+  const std::string html = platform::StringToUtf8(doc->FiletoHTML(file, nullptr));
+  EXPECT_NE(html.find("<p>Compound file fixture: a short letter.</p>"), std::string::npos) << html;
+  const std::string bytes = ReadFileText(DataDir() / "office" / "letter.doc");
+  platform::TMemoryStream stream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  const std::string text = platform::StringToUtf8(doc->StreamtoText(stream, nullptr, nullptr));
+  EXPECT_NE(text.find("Compound file fixture: a short letter.\r"), std::string::npos) << text;
+}
+
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 20);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 21);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 20);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 21);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the

@@ -9,6 +9,7 @@
 #include "vyk/htoffice/BinaryHelpers.h"
 #include "vyk/htoffice/CDFContainer.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/OfficeTextHelpers.h"
 #include "vyk/htoffice/officeart/OfficeArtShapes.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/ObjectList.h"
@@ -130,6 +131,7 @@ void TWordDocument::ParseDocument() {
   const int32_t last = LastBodyParagraph();
   FListsActive = true;
   if (last >= 0) ConvertParagraphs(0, std::min(MaxRows, last));
+  if (FBodyNode->Count() == 0) WritePlainParagraphs();
   GroupColumns();
   ApplyLineHeights();
   TakeTitle();
@@ -216,6 +218,27 @@ void TWordDocument::WriteWord95Text() {
   Html.Add(FRoot->InnerHTML());
 }
 
+void TWordDocument::WritePlainParagraphs() {
+  // The first ccpText characters in CP order; cell marks part the cells of a row, and
+  // field instructions are not text.
+  String story;
+  for (const TWordTextBlock* b = FText.First; b && static_cast<int64_t>(story.size()) < CcpText(); b = b->Next)
+    story += b->Text.substr(0, static_cast<size_t>(CcpText() - static_cast<int64_t>(story.size())));
+  const String text = StripWordFieldCodes(story, true);
+  THtmlNode* body = FNode;
+  size_t start = 0;
+  int32_t paragraphs = 0;
+  while (start < text.size() && paragraphs++ < MaxRows) {
+    size_t cr = text.find(u'\r', start);
+    if (cr == String::npos) cr = text.size();
+    FNode = body;
+    FNode = AddChild(u"p");
+    AddText(text.substr(start, cr - start));
+    start = cr + 1;
+  }
+  FNode = body;
+}
+
 int32_t TWordDocument::LastBodyParagraph() const {
   if (FParaRuns.empty()) return -1;
   for (size_t i = FParaRuns.size() - 1; i >= 1; --i)
@@ -247,7 +270,8 @@ String TWordDocument::GetFontName(int32_t Index) {
 
 String TWordDocument::AsText(const THtTextCallback& OnText) {
   TFastString builder(kTextChunk);
-  for (const auto& block : FText.Blocks) {
+  // In CP order: a fast-saved file keeps later edits in pieces at higher FCs.
+  for (const TWordTextBlock* block = FText.First; block; block = block->Next) {
     builder.Add(block->Text).AddChar(u' ');
     if (OnText && !OnText(this, builder)) break;
   }

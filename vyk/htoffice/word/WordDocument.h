@@ -6,10 +6,12 @@
 // paragraphs. ParseDocument reads all tables first, then builds the body as a node tree
 // under FNode and serialises it once.
 //
-// Not read yet, each a step of ParseDocument that does nothing: the text through the
-// piece table, the font table, footnotes, list tables, text boxes, drawings, the style
-// sheet, the style resolution of paragraph exceptions, sections, headers and footers,
-// and the body conversion.
+// The text comes through the piece table (WordPieceTable.cpp), Word 6/95 text in code
+// pages chosen byte by byte (W95CodePages.cpp). Not read yet, each a step of
+// ParseDocument that does nothing: the font table, footnotes, list tables, text boxes,
+// drawings, the style sheet, the style resolution of paragraph exceptions, sections,
+// headers and footers, and the body conversion, in whose place the main story comes out
+// as plain paragraphs.
 #pragma once
 
 #include <array>
@@ -34,6 +36,7 @@ class THtmlNode;
 class THtObjectList;
 class TOfficeArtShapes;
 class TStyleIndexer;
+struct TW95CodePages;
 
 // An entry of the font table.
 struct TWordFont {
@@ -202,8 +205,14 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // The PLC's page numbers, read from the table stream within its bytes.
   std::vector<uint32_t> ReadBtePages(uint32_t Fc, uint32_t Lcb) const;
 
+  // The text through the piece table (WordPieceTable.cpp).
+  void ReadText();
+  // The text from fcMin to fcMac as one piece, for a CLX without a piece table.
+  void ReadSinglePiece(TW95CodePages& Model);
+  // Until paragraphs convert with their properties: the main story as plain paragraphs.
+  void WritePlainParagraphs();
+
   // Steps that later readers fill; each does nothing yet.
-  void ReadText() {}
   void ReadFontTable() {}
   void ReadFootnotes() {}
   void ReadListTables() {}

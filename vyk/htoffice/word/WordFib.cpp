@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/rtl/BinaryStream.h"
+#include "vyk/htoffice/word/W95CodePages.h"
 #include "vyk/htutils/ObjectList.h"
 
 namespace vyk {
@@ -34,28 +35,10 @@ void Take(std::span<const uint8_t> B, size_t& Position, uint8_t* Out, size_t Cou
 }  // namespace
 
 int32_t TWordDocument::FibLidCodePage(int32_t Lid) {
-  switch (Lid) {
-    case 1025: case 1056: case 1065: case 2049: case 3073: case 4097: case 5121: case 6145: case 7169:
-    case 8193: case 9217: case 10241: case 11265: case 12289: case 12361: case 13313: case 14337: case 16385:
-      return 1256;
-    case 1026: case 1049: case 1058: case 1059: case 1071: case 1087: case 1088: case 1092: case 1104:
-    case 2092: case 2115: case 3098:
-      return 1251;
-    case 1029: case 1038: case 1045: case 1048: case 1050: case 1051: case 1052: case 1060: case 2074:
-      return 1250;
-    case 1032:
-      return 1253;
-    case 1037:
-      return 1255;
-    case 1055: case 1068: case 1091:
-      return 1254;
-    case 1061: case 1062: case 1063:
-      return 1257;
-    case 1066:
-      return 1258;
-    default:
-      return 1252;
-  }
+  // The document code page is one of the single-byte Windows pages; Thai and the
+  // double-byte languages read as 1252.
+  const int32_t codePage = LidToCodePage(Lid);
+  return codePage >= 1250 && codePage <= 1258 ? codePage : 1252;
 }
 
 // [MS-DOC] Fib: FibBase, csw and FibRgW97, cslw and FibRgLw97, cbRgFcLcb and the

@@ -14,8 +14,18 @@ void AppendPart(String& Out, const String& Text, int64_t Start, int64_t Count) {
 
 }  // namespace
 
-TWordTextBlock* TWordText::AddBlock(int32_t FcStart, int32_t FcEnd, int32_t CpStart, const String& Text,
-                                    bool Compressed, uint16_t Prm, int32_t Length) {
+void TPCD::Read(std::span<const uint8_t> Bytes, int64_t Position) {
+  auto byte = [&](int64_t I) -> uint32_t {
+    const int64_t at = Position + I;
+    return at >= 0 && static_cast<uint64_t>(at) < Bytes.size() ? Bytes[static_cast<size_t>(at)] : 0;
+  };
+  Flags = static_cast<uint16_t>(byte(0) | byte(1) << 8);
+  FcCompressed = byte(2) | byte(3) << 8 | byte(4) << 16 | byte(5) << 24;
+  Prm = static_cast<uint16_t>(byte(6) | byte(7) << 8);
+}
+
+TWordTextBlock* TWordText::AppendBlock(int32_t FcStart, int32_t FcEnd, int32_t CpStart, const String& Text,
+                                       bool Compressed, uint16_t Prm, int32_t Length) {
   auto block = std::make_unique<TWordTextBlock>();
   block->FcStart = FcStart;
   block->FcEnd = FcEnd;
@@ -26,12 +36,26 @@ TWordTextBlock* TWordText::AddBlock(int32_t FcStart, int32_t FcEnd, int32_t CpSt
   block->Shift = Compressed ? 0 : 1;
   block->Length = Length >= 0 ? Length : static_cast<int32_t>((static_cast<int64_t>(FcEnd) - FcStart + 1) >> block->Shift);
   TWordTextBlock* raw = block.get();
-  auto at = std::find_if(Blocks.begin(), Blocks.end(), [&](const auto& b) { return b->FcEnd >= FcEnd; });
-  Blocks.insert(at, std::move(block));
+  Blocks.push_back(std::move(block));
   if (Last) Last->Next = raw;
   Last = raw;
   if (!First) First = raw;
   return raw;
+}
+
+TWordTextBlock* TWordText::AddBlock(int32_t FcStart, int32_t FcEnd, int32_t CpStart, const String& Text,
+                                    bool Compressed, uint16_t Prm, int32_t Length) {
+  TWordTextBlock* raw = AppendBlock(FcStart, FcEnd, CpStart, Text, Compressed, Prm, Length);
+  // Before the first block whose FcEnd is at least the new one's.
+  auto at = std::lower_bound(Blocks.begin(), Blocks.end() - 1, FcEnd, [](const auto& b, int32_t V) { return b->FcEnd < V; });
+  std::rotate(at, Blocks.end() - 1, Blocks.end());
+  return raw;
+}
+
+void TWordText::SortBlocks() {
+  // Reversed first, so that blocks of one FcEnd end up later-added first, as AddBlock places them.
+  std::reverse(Blocks.begin(), Blocks.end());
+  std::stable_sort(Blocks.begin(), Blocks.end(), [](const auto& A, const auto& B) { return A->FcEnd < B->FcEnd; });
 }
 
 String TWordText::TextByFc(int32_t FcFrom, int32_t FcTo) const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/rtl/String.h"
@@ -12,6 +13,17 @@
 namespace vyk {
 
 using platform::String;
+
+// A piece descriptor of the piece table ([MS-DOC] Pcd), 8 bytes.
+struct TPCD {
+  static constexpr size_t kSize = 8;
+  uint16_t Flags = 0;
+  // Bits 0-29 the FC, bit 30 fCompressed.
+  uint32_t FcCompressed = 0;
+  uint16_t Prm = 0;
+  // The 8 bytes at Position; what the bytes lack reads as 0.
+  void Read(std::span<const uint8_t> Bytes, int64_t Position);
+};
 
 struct TWordTextBlock {
   int32_t FcStart = 0;
@@ -37,6 +49,11 @@ class TWordText {
   // Length below 0: (FcEnd - FcStart + 1) >> Shift.
   TWordTextBlock* AddBlock(int32_t FcStart, int32_t FcEnd, int32_t CpStart, const String& Text, bool Compressed,
                            uint16_t Prm, int32_t Length);
+  // AddBlock for many blocks: each appended unsorted, then SortBlocks once gives the
+  // order that adding them one by one gives, in n log n steps.
+  TWordTextBlock* AppendBlock(int32_t FcStart, int32_t FcEnd, int32_t CpStart, const String& Text, bool Compressed,
+                              uint16_t Prm, int32_t Length);
+  void SortBlocks();
   // Both ends inclusive.
   String TextByFc(int32_t FcFrom, int32_t FcTo) const;
   String TextByCp(int32_t From, int32_t To) const;

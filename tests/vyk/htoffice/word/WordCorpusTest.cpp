@@ -1,7 +1,7 @@
 // Every file of the corpus's doc folder through the Word reader, as HTML and in text
-// mode: each reads its FIB and property pages or is refused with an office reader's
-// error. doc-corpus-manifest.txt holds one row per file with what it gives, so a file
-// that starts to pass or to fail shows as a changed row; doc-corpus-fib.dump shows the
+// mode: each reads its FIB, pieces and property pages or is refused with an office
+// reader's error. doc-corpus-manifest.txt holds one row per file with what it gives, so
+// a file that starts to pass or to fail shows as a changed row; doc-corpus-fib.dump shows the
 // FIB fields and run tables of three files. TESSIVO_WRITE_MANIFEST=1 rewrites both.
 #include <gtest/gtest.h>
 
@@ -45,8 +45,9 @@ std::string Outcome(const fs::path& File) {
     vyk::TWordDocument text;
     text.SetTextMode(true);
     text.LoadFromFile(name);
-    text.AsText(nullptr);
-    return Summary(html) + " html " + std::to_string(length);
+    const size_t characters = text.AsText(nullptr).size();
+    return Summary(html) + " blocks " + std::to_string(text.FText.Blocks.size()) + " text " +
+           std::to_string(characters) + " html " + std::to_string(length);
   } catch (const vyk::EHtOfficeFileEncrypted& e) {
     return "refused encrypted: " + std::string(e.what());
   } catch (const vyk::EHtOfficeFileCorrupted& e) {

@@ -18,7 +18,7 @@ std::unique_ptr<vyk::TWordDocument> LoadSeed(const std::string& Name, bool TextM
 }
 
 TEST(WordDocFuzzCorpus, EveryInputKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "doc", fuzz::WordDocForFuzzing), 12);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "doc", fuzz::WordDocForFuzzing), 16);
 }
 
 TEST(WordDocFuzzCorpus, TheSeedsReachTheReader) {
@@ -49,6 +49,24 @@ TEST(WordDocFuzzCorpus, TheSeedsReachTheReader) {
   EXPECT_EQ(platform::StringToUtf8(LoadSeed("word2")->GetHTML()), "<p>A<br>B</p><p>C&lt;&amp;&gt;</p>");
   EXPECT_EQ(platform::StringToUtf8(LoadSeed("word2-reversed", true)->AsText(nullptr)), " ");
   EXPECT_THROW(LoadSeed("no-word-stream"), vyk::EHtOfficeFileCorrupted);
+}
+
+TEST(WordDocFuzzCorpus, TheSeedsReachThePieceTableAndTheWord95Model) {
+  // "Hello"; a reversed piece gives no block, one past the stream an empty one; of the
+  // pieces that each claim the whole stream the first takes what the stream's size
+  // leaves, and the others are not read.
+  const auto lying = LoadSeed("lying-pcdt", true);
+  ASSERT_EQ(lying->FText.Blocks.size(), 3u);
+  EXPECT_EQ(platform::StringToUtf8(lying->FText.First->Text), "Hello");
+  EXPECT_TRUE(lying->FText.First->Next->Text.empty());
+  EXPECT_EQ(lying->FText.Last->Length, static_cast<int32_t>(lying->FWordStream->Size()) - 5 - 7);
+  EXPECT_EQ(platform::StringToUtf8(LoadSeed("lying-pcdt")->GetHTML()), "<div class=\"part docbody\"><p>Hello</p></div>");
+  EXPECT_TRUE(LoadSeed("pcdt-lcb-past-clx", true)->FText.Blocks.empty());
+  // A charset-204 font reads in 1251, a charset-128 one and a run without a font in 1252.
+  EXPECT_EQ(platform::StringToUtf8(LoadSeed("word95-model", true)->AsText(nullptr)),
+            "\u0410\u0411\u00C0\u00C1\u00C0\u00C1 ");
+  // Style 1 has the Cyrillic font; style 2, based on it in a loop, resolves to none.
+  EXPECT_EQ(platform::StringToUtf8(LoadSeed("word95-style-loop", true)->AsText(nullptr)), "\u0410\u0411\u00C0\u00C1 ");
 }
 
 }  // namespace

@@ -74,9 +74,9 @@ TEST(WordDocument, TheFibCountsAreBoundedAndSkipped) {
 }
 
 TEST(WordDocument, LanguageIdsGiveCodePages) {
-  const std::pair<int32_t, int32_t> cases[] = {{1049, 1251}, {1041, 1252}, {1025, 1256}, {16385, 1256}, {1045, 1250},
-                                               {1032, 1253}, {1037, 1255}, {1055, 1254}, {1062, 1257}, {1066, 1258},
-                                               {1033, 1252}, {3098, 1251}};
+  const std::pair<int32_t, int32_t> cases[] = {{1049, 1251}, {1041, 1252}, {1054, 1252}, {2052, 1252}, {1042, 1252},
+                                               {1025, 1256}, {16385, 1256}, {1045, 1250}, {1032, 1253}, {1037, 1255},
+                                               {1055, 1254}, {1062, 1257}, {1066, 1258}, {1033, 1252}, {3098, 1251}};
   for (const auto& [lid, cp] : cases) EXPECT_EQ(TWordDocument::FibLidCodePage(lid), cp) << lid;
   TWordFileBuilder b;
   b.Lid = 1049;

@@ -33,6 +33,30 @@ TEST(WordText, BlocksKeepTheirOrderAndLengths) {
   EXPECT_EQ(text.First, nullptr);
 }
 
+TEST(WordText, AppendedBlocksSortLikeBlocksAddedOneByOne) {
+  // FcEnd values with ties, in an order that makes every kind of insertion.
+  const int32_t ends[] = {50, 10, 50, 30, 10, 70, 30, 50, 5, 70};
+  vyk::TWordText added;
+  vyk::TWordText appended;
+  for (int32_t i = 0; i < 10; ++i) {
+    added.AddBlock(i, ends[i], i, u"", true, 0, 0);
+    appended.AppendBlock(i, ends[i], i, u"", true, 0, 0);
+  }
+  appended.SortBlocks();
+  std::string one, other;
+  for (size_t i = 0; i < 10; ++i) {
+    one += std::to_string(added.Blocks[i]->FcStart) + " ";
+    other += std::to_string(appended.Blocks[i]->FcStart) + " ";
+  }
+  // Sorted by FcEnd, the later of equal ones first.
+  EXPECT_EQ(one, "8 4 1 6 3 7 2 0 9 5 ");
+  EXPECT_EQ(other, one);
+  // Both keep the adding order in their links.
+  EXPECT_EQ(appended.First->FcStart, 0);
+  EXPECT_EQ(appended.First->Next->FcStart, 1);
+  EXPECT_EQ(appended.Last->FcStart, 9);
+}
+
 TEST(WordText, FcToCp) {
   const vyk::TWordText text = TwoPieces();
   EXPECT_EQ(text.FcToCp(100), 1);
