@@ -14,6 +14,7 @@
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/msg/OutlookMessage.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictImage.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
@@ -50,7 +51,7 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "DOCX XLS XLSX PPT PPTX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
+  EXPECT_EQ(Types(), "DOCX XLS XLSX PPT PPTX EPUB PDF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.docx");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.xls");
@@ -59,11 +60,13 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_EQ(THtDocumentConverter::Converters(4)->FileExt, u"*.pptx");
   EXPECT_EQ(THtDocumentConverter::Converters(4)->Name, u"PowerPoint");
   EXPECT_EQ(THtDocumentConverter::Converters(5)->FileExt, u"*.epub");
-  EXPECT_EQ(THtDocumentConverter::Converters(6)->FileExt, u"*.html");
-  EXPECT_EQ(THtDocumentConverter::Converters(7)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(19)->Name, u"TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(6)->FileExt, u"*.pdf");
+  EXPECT_EQ(THtDocumentConverter::Converters(7)->FileExt, u"*.html");
+  EXPECT_EQ(THtDocumentConverter::Converters(8)->Name, u"HTML");
+  EXPECT_EQ(THtDocumentConverter::Converters(20)->Name, u"TIF");
   // Each row has a converter object of its own.
-  EXPECT_NE(THtDocumentConverter::Converters(6)->Converter, THtDocumentConverter::Converters(7)->Converter);
+  EXPECT_NE(THtDocumentConverter::Converters(7)->Converter, THtDocumentConverter::Converters(8)->Converter);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"pdf")->DocumentClass(), &vyk::TPDFDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xls")->DocumentClass(), &vyk::TExcelDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xlsx")->DocumentClass(), &vyk::TXLSXDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pptx")->DocumentClass(), &vyk::TPPTXDocument::ClassInfo);
@@ -121,13 +124,13 @@ TEST_F(TOfficeModule, TheWholeTableInItsOrder) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 20);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 21);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 20);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 21);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the
