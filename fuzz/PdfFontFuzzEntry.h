@@ -8,7 +8,7 @@
 // TJ with adjustments, ' and " with spacing, a rotated Tm, render mode 3), in HTML mode
 // and in the text mode, and every other stream runs as a content stream over it.
 // Answers the first broken invariant, empty when none: whatever the objects, a font
-// loads (or is refused with the invalid-cast or damaged-file error), its glyph line
+// loads (or is refused with the invalid-cast, damaged-file or conversion error), its glyph line
 // stays inside its buffers, its text widths are finite, and the text run of the page
 // output stays inside its array.
 #pragma once
@@ -23,6 +23,7 @@
 
 #include "fuzz/PdfObjectFuzzEntry.h"
 #include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/Exception.h"
 #include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htoffice/pdf/PDFCMap.h"
 #include "vyk/htoffice/pdf/PDFCMapStream.h"
@@ -99,6 +100,8 @@ inline std::string PdfFontsForFuzzing(const uint8_t* Data, size_t Size) {
         // A descriptor or descendant of the wrong kind.
       } catch (const vyk::EHtOfficeFileCorrupted&) {
         // Damaged stream data.
+      } catch (const platform::EConvertError&) {
+        // A FirstChar or LastChar that is no number: Tf keeps the previous font then.
       }
     }
     for (vyk::TPDFFont* font : fonts) {
