@@ -67,11 +67,15 @@ inline std::string PdfShowForFuzzing(vyk::TPDFDocument& Document, vyk::TPDFFont&
   vyk::TPDFOutput output(&Document, nullptr);
   output.HTMLMode = !TextMode;
   const vyk::THtBytes bytes(Content.begin(), Content.end());
-  {
+  try {
     vyk::TPDFProcessor processor(bytes, nullptr, nullptr, &output);
     processor.State->Font = &Font;
     processor.State->FontSize = 12;
     processor.Execute(vyk::HtIdentityMatrix());
+  } catch (const vyk::EHtOfficeFileCorrupted&) {
+    // Damaged content (a name with a bad escape): the page is left empty.
+    Document.TextMode = false;
+    return {};
   }
   if (output.RunCount < 0 || output.RunCount > vyk::kPdfMaxRunChars) return "the text run counts past its array";
   if (!TextMode) output.Finish();
