@@ -194,6 +194,21 @@ TEST_F(PDFTextTest, AFullRunGoesOnInANewElementWhereItsLastCharacterEnded) {
   EXPECT_NE(out.find("x=\"5915.3\""), std::string::npos) << out.substr(second, 80);
 }
 
+TEST_F(PDFTextTest, HugeSizesAndMatricesWriteOnlyFiniteNumbers) {
+  // The largest integers the tokenizer reads whole (PDF numbers have no exponent).
+  const std::string big = "200000000000000", bigger = "280000000000000";
+  for (const std::string& content :
+       {"BT /F1 " + big + " Tf 10 50 Td [(AB) -" + big + " (C)] TJ ET",
+        "BT /F1 10 Tf " + big + " 0 0 " + big + " " + big + " " + big + " Tm (AB) Tj (C) Tj ET",
+        "BT /F1 10 Tf " + bigger + " Tc " + bigger + " Tw " + bigger + " Tz 0 50 Td (A B) Tj (C) Tj ET"}) {
+    SCOPED_TRACE(content);
+    const std::string out = Texts(content) + Css();
+    EXPECT_NE(out.find("<text"), std::string::npos) << (Warnings.empty() ? "" : Warnings.back());
+    EXPECT_EQ(out.find("inf"), std::string::npos) << out;
+    EXPECT_EQ(out.find("nan"), std::string::npos) << out;
+  }
+}
+
 // --- Type 3 fonts ---
 
 TEST_F(PDFTextTest, Type3GlyphsDrawTheirProceduresAndInvisibleText) {
