@@ -6,7 +6,8 @@
 // runs to its end or stops with the tokenizer's damaged-name error, the too-large error
 // of the document's limit or a tint transform's own refusal; saved states and clip
 // depth stay within their bounds, the finished SVG opens as many groups as it closes,
-// no text is written yet, and a run in text mode writes no SVG at all.
+// no text is written without a font (the text mode's line breaks aside), and a run in
+// text mode writes no SVG at all.
 #pragma once
 
 #include <cstddef>
@@ -98,7 +99,8 @@ inline std::string PdfContentRun(const uint8_t* Data, size_t Size, bool HtmlMode
   const platform::String svg = output.SVGBuffer.AsString();
   if (!HtmlMode && !svg.empty()) return "text mode wrote SVG";
   if (PdfContentFuzzCount(svg, u"<g ") != PdfContentFuzzCount(svg, u"</g>")) return "the groups are not balanced";
-  if (output.TextBuffer.TotalLength() != 0) return "text was written";
+  for (const char16_t c : output.TextBuffer.AsString())
+    if (HtmlMode || c != u'\r') return "text was written without a font";
   return {};
 }
 

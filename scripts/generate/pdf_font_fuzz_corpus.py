@@ -6,7 +6,8 @@ encodings, Type 0 fonts with W, CIDSet and Identity-H, ToUnicode streams with ev
 section, an embedded encoding CMap, a damaged font program, and the cases the reader
 must answer without reading out of range: a W naming CIDs past 16 bits, a lone number
 at the end of W, a bfrange running backwards, an unknown encoding name, a descriptor of
-the wrong kind. Rerun after changing it; the outputs are committed. Files already in the
+the wrong kind; and for the text operators, a Type 3 font whose glyph shows its own text,
+a content stream of text operators, and a string longer than a text run. Rerun after changing it; the outputs are committed. Files already in the
 folder that this script does not write (inputs the fuzzer found) are kept.
 """
 import os
@@ -51,6 +52,17 @@ SEEDS = {
               b"<< /Type /Font /Subtype /Type0 /Encoding /Foo /ToUnicode 11 0 R /DescendantFonts [3] >>\n"
               b"<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << >> /Encoding << "
               b"/Differences [0 /x /y] >> >>\n(\\000\\001)",
+    "type3": stream(12, b"", b"600 0 d0 BT /F3 1 Tf (r) Tj ET 0 0 600 600 re f") +
+             stream(13, b"", b"0 0 d0 0 0 10 10 re f") +
+             b"<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 97 /LastChar 114 "
+             b"/Widths [600 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 600] /CharProcs << /r 12 0 R /a 13 0 R >> "
+             b"/Encoding << /Differences [97 /a 114 /r] >> >>\n(rar)",
+    "content": stream(14, b"", b"BT 12 TL 5 5 Td (ab\\tc) Tj T* [(a) 10000 (b) -90000] TJ (hy-) ' (phen) ' "
+                              b"2 0 0 -2 0 0 Tm (x) Tj 0 0 Td 3 Tr (\\255) Tj ET q 1 0 0 1 5 5 cm Q Q "
+                              b"BT 1e30 1e30 Td (z) Tj ET") +
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\n"
+               b"<< /Type /Font /Subtype /TrueType /BaseFont /Courier /FirstChar 32 /LastChar 126 >>\n"
+               b"(A B) <00410042> (" + b"C" * 9000 + b")",
 }
 
 

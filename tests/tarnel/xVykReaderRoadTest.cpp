@@ -72,7 +72,7 @@ TEST_F(TReaderRoad, TheFormatIsTheRegisteredExtensionElseTheQualifiers) {
       {"page.htm", "<p>x</p>", "htm", true},
       {"page.Html", "%PDF-1.4 not really", "Html", true},
       // No converter under the extension: the first bytes decide.
-      {"paper.bin", "%PDF-1.4\n", "PDF", true},  // no PDF reader yet: loaded as HTML
+      {"paper.bin", "%PDF-1.4\n", "PDF", false},  // the PDF reader's
       {"noextension", "<!DOCTYPE html><p>x</p>", "HTML", true},
       {"notes.txt", "plain words", "txt", false},
       {"marked", "\xEF\xBB\xBFplain words", "TXT", false},  // named text by its mark, for the text reader

@@ -10,6 +10,7 @@
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/msg/OutlookMessage.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFProcessor.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
@@ -41,7 +42,7 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"PPT", u"*.ppt", u"PowerPoint 97-2003", "TPPTConverterInt", Make<TPPTConverterInt>},
     {u"PPTX", u"*.pptx", u"PowerPoint", "TPPTXConverterInt", Make<TPPTXConverterInt>},
     {u"EPUB", u"*.epub", u"EPub", "TEPUBConverterInt", Make<TEPUBConverterInt>},
-    {u"PDF", u"*.pdf", u"PDF", "TKestrovaInt", nullptr},
+    {u"PDF", u"*.pdf", u"PDF", "TKestrovaInt", Make<TKestrovaInt>},
     {u"RTF", u"*.rtf", u"Rich Text Format", "TRTFConverterInt", nullptr},
     {u"HTML", u"*.html", u"HTML", "THTMLConverterInt", Make<THTMLConverterInt>},
     {u"HTM", u"*.htm", u"HTML", "THTMLConverterInt", Make<THTMLConverterInt>},

@@ -15,6 +15,7 @@
 #include "vyk/htoffice/HTMLContainer.h"
 #include "vyk/htoffice/markdown/MarkDownDocument.h"
 #include "vyk/htoffice/msg/OutlookMessage.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFTokenizer.h"
 #include "vyk/htoffice/pict/PictImage.h"
 #include "vyk/htoffice/pict/PictureConverters.h"
@@ -52,7 +53,7 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX PPT PPTX EPUB HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
+  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX PPT PPTX EPUB PDF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.doc");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word 97-2003");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.docx");
@@ -63,12 +64,14 @@ TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   EXPECT_EQ(THtDocumentConverter::Converters(5)->FileExt, u"*.pptx");
   EXPECT_EQ(THtDocumentConverter::Converters(5)->Name, u"PowerPoint");
   EXPECT_EQ(THtDocumentConverter::Converters(6)->FileExt, u"*.epub");
-  EXPECT_EQ(THtDocumentConverter::Converters(7)->FileExt, u"*.html");
-  EXPECT_EQ(THtDocumentConverter::Converters(8)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(20)->Name, u"TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(7)->FileExt, u"*.pdf");
+  EXPECT_EQ(THtDocumentConverter::Converters(8)->FileExt, u"*.html");
+  EXPECT_EQ(THtDocumentConverter::Converters(9)->Name, u"HTML");
+  EXPECT_EQ(THtDocumentConverter::Converters(21)->Name, u"TIF");
   // Each row has a converter object of its own.
-  EXPECT_NE(THtDocumentConverter::Converters(7)->Converter, THtDocumentConverter::Converters(8)->Converter);
+  EXPECT_NE(THtDocumentConverter::Converters(8)->Converter, THtDocumentConverter::Converters(9)->Converter);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"doc")->DocumentClass(), &vyk::TWordDocument::ClassInfo);
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"pdf")->DocumentClass(), &vyk::TPDFDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xls")->DocumentClass(), &vyk::TExcelDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xlsx")->DocumentClass(), &vyk::TXLSXDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pptx")->DocumentClass(), &vyk::TPPTXDocument::ClassInfo);
@@ -140,13 +143,13 @@ TEST_F(TOfficeModule, WordFilesConvertThroughTheDocRow) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 21);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 22);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 21);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 22);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the

@@ -269,4 +269,6 @@ String ReadDocumentTitle(TPDFDocument& Document, TPDFDictionary& Info) {
   }
 }
 
+const THtClassInfo* TKestrovaInt::DocumentClass() { return &TPDFDocument::ClassInfo; }
+
 }  // namespace vyk

@@ -19,6 +19,7 @@
 
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htdictionary.h"
+#include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/pdf/PDFObject.h"
 
@@ -216,6 +217,12 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   std::unordered_map<std::string, TPDFObject*> FDestNames;
   bool FDestNamesRead = false;
   std::shared_ptr<const THtBytes> FData;
+};
+
+// The "PDF" row of the converter registry: PDF files to HTML and text.
+class TKestrovaInt : public TBaseConverterInt {
+ public:
+  const THtClassInfo* DocumentClass() override;
 };
 
 // The trailer's Info resolved, or null; a non-fatal failure gives a warning and null.

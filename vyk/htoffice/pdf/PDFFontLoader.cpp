@@ -49,6 +49,34 @@ String Trimmed(std::u16string_view Text) {
   return String(Text);
 }
 
+// The font's own copy of the ToUnicode map it shares with its stream's cache, made
+// before the font changes the map: the stream's map serves every font on that stream,
+// and two fonts with different code offsets would otherwise overwrite each other's.
+THtCMap& OwnToUnicodeMap(TPDFFont& Font) {
+  if (!Font.ToUnicodeShared) return *Font.ToUnicodeMap;
+  const THtCMap& source = *Font.ToUnicodeMap;
+  auto* copy = new TPDFCMap();
+  copy->Records() = source.List();
+  copy->IsIdentity = source.IsIdentity;
+  copy->CIDShift = source.CIDShift;
+  copy->CodeSpaceBytes = source.CodeSpaceBytes;
+  if (const auto* pdf = dynamic_cast<const TPDFCMap*>(&source)) {
+    copy->EncodingKind = pdf->EncodingKind;
+    copy->FClusterText = pdf->FClusterText;
+  }
+  copy->Sort();
+  Font.SetToUnicodeMap(copy, false);
+  return *copy;
+}
+
+void SetToUnicodeShift(TPDFFont& Font, int32_t Shift) {
+  if (Font.ToUnicodeMap && Font.ToUnicodeMap->CIDShift != Shift) OwnToUnicodeMap(Font).CIDShift = Shift;
+}
+
+void SetToUnicodeCodeBytes(TPDFFont& Font, int32_t Bytes) {
+  if (Font.ToUnicodeMap && Font.ToUnicodeMap->CodeSpaceBytes != Bytes) OwnToUnicodeMap(Font).CodeSpaceBytes = Bytes;
+}
+
 // Step 2: FontFile2, else FontFile3 (OpenType or bare CFF), else FontFile; one program
 // per stream, listed by the document.
 void AttachProgram(TPDFDocument& Document, TPDFFont& Font) {
@@ -90,8 +118,13 @@ void UseEncodingDictionary(TPDFFont& Font, const TPDFDictionary& Dict) {
   const bool type3Unambiguous = Font.FontKind == fkType3 && Font.ToUnicodeMap->Unambiguous(Font.LastChar);
   if (type3Unambiguous || ToUnicodeCovers(*Font.ToUnicodeMap, *map, Font.LastChar)) {
     Font.DecodeMode = dmToUnicode;
-    for (THtCMapRec& r : Font.ToUnicodeMap->Records())
-      if (r.CBase == 0) r.CBase = map->Decode(r.CStart);
+    const auto& records = Font.ToUnicodeMap->List();
+    if (std::any_of(records.begin(), records.end(), [](const THtCMapRec& r) { return r.CBase == 0; })) {
+      THtCMap& own = OwnToUnicodeMap(Font);
+      for (THtCMapRec& r : own.Records())
+        if (r.CBase == 0) r.CBase = map->Decode(r.CStart);
+      own.Sort();
+    }
     return;
   }
   // The ToUnicode map is smaller or disagrees: the encoding decodes, and its control
@@ -121,7 +154,7 @@ void UseEncodingName(TPDFDocument& Document, const TPDFPage* Page, TPDFFont& Fon
   } else if (Name.starts_with("Symbol")) {
     Font.EncodingKind = 3;
     map = TPDFEncoding::SymbolEncoding();
-    if (Font.ToUnicodeMap) Font.ToUnicodeMap->CodeSpaceBytes = 1;
+    SetToUnicodeCodeBytes(Font, 1);
   } else {
     Font.EncodingKind = 1;
     map = LoadCMapResource(platform::AsciiToString(Name));
@@ -272,7 +305,7 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
   }
   // Steps 5 and 6.
   LoadEncoding(Document, Page, font);
-  if (font.ToUnicodeMap && (font.EncodingKind == 2 || font.EncodingKind == 3)) font.ToUnicodeMap->CodeSpaceBytes = 1;
+  if (font.EncodingKind == 2 || font.EncodingKind == 3) SetToUnicodeCodeBytes(font, 1);
   // Step 7.
   if (font.DecodeMode == dmRawCodes) {
     if (font.LastChar > 0 && font.LastChar - font.FirstChar <= 95)
@@ -282,9 +315,9 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
     else
       font.CodeOffset = 0xE000;
   }
-  // Step 8. Maps shared with a stream take the offset of the last font that used them.
+  // Step 8. A map shared with the stream is copied when this font's offset differs.
   if (textMode && font.ToUnicodeMap) font.DecodeMode = dmToUnicode;
-  if (font.ToUnicodeMap) font.ToUnicodeMap->CIDShift = font.CodeOffset;
+  SetToUnicodeShift(font, font.CodeOffset);
   if (font.EncodingMap && !font.EncodingMapShared) font.EncodingMap->CIDShift = font.CodeOffset;
   // Steps 10 to 12.
   ReadDescriptor(font);
@@ -294,7 +327,7 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
       !(kind == fkType3 && font.DecodeMode == dmToUnicode)) {
     font.DecodeMode = dmEncodingMap;
     font.CodeOffset = 0;
-    if (font.ToUnicodeMap) font.ToUnicodeMap->CIDShift = 0;
+    SetToUnicodeShift(font, 0);
     if (font.EncodingMap && !font.EncodingMapShared) font.EncodingMap->CIDShift = 0;
   }
   // Step 14.

@@ -12,7 +12,6 @@
 
 namespace vyk {
 
-TPDFTextRunFlush PdfTextRunFlush = nullptr;
 TPDFAnnotationWriter PdfAnnotationWriter = nullptr;
 
 namespace {
@@ -117,10 +116,6 @@ void TPDFOutput::SetClipPath(THtCustomPath& Path, bool EvenOdd) {
   PendingClipEvenOdd = EvenOdd;
   PendingClipIsRect = Path.IsRect();
   if (PendingClipIsRect) Path.GetBounds(PendingClipRect, nullptr);
-}
-
-void TPDFOutput::FlushText() {
-  if (const TPDFTextRunFlush flush = PdfTextRunFlush) flush(*this);
 }
 
 void TPDFOutput::OpenPendingClip() {

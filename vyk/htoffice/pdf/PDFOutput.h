@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Geometry.h"
 #include "vyk/htutils/Object.h"
@@ -21,11 +22,11 @@ namespace vyk {
 
 class THtCustomPath;
 class THtObjectDictionary;
+class TPDFFont;
 class TPDFArray;
 class TPDFDocument;
 class TPDFOutput;
 class TPDFPage;
-struct THtMatrixData;
 
 // Clip groups open at one time: a stream that clips again and again without saving
 // the state would otherwise nest groups without end. Further clips are skipped with a
@@ -71,10 +72,10 @@ class TPDFClip : public TObject {
   String Key;
 };
 
-// Flushes the pending text run into items; the text writer installs it, until then
-// there is no run to flush.
-using TPDFTextRunFlush = void (*)(TPDFOutput& Output);
-extern TPDFTextRunFlush PdfTextRunFlush;
+// Characters of one text run (the entries of RunDx). A run that fills up is flushed and
+// the text goes on in a new run from where its last character ended, so nothing is
+// stored past the array.
+inline constexpr int32_t kPdfMaxRunChars = 8193;
 // Turns a page's /Annots array into items; the annotation writer installs it, until
 // then annotations add nothing.
 using TPDFAnnotationWriter = void (*)(TPDFOutput& Output, TPDFArray& Annots);
@@ -119,6 +120,18 @@ class TPDFOutput {
   // One page warning per content operator name that is skipped.
   void WarnOnce(const std::string& Key, const std::string& Text);
 
+  // --- the text run (PDFTextRun.cpp) ---
+  // The run as one SVG text item (dropped when it lies wholly outside the rectangle
+  // clip it started under); nothing for an empty run.
+  void FlushText();
+  // The run appended to TextBuffer as plain text, with blanks at its wide gaps.
+  void FlushPlainText();
+  // Appends a character with its extra shift; false when the run is full.
+  bool AddRunChar(char16_t Ch, double Dx);
+  // The run is emptied and starts again at Origin (device space), keeping its class,
+  // font, size and kind.
+  void RestartRun(const TPointF& Origin);
+
   TFastString TextBuffer{65536};
   TFastString SVGBuffer{65536};
   TFastString ScratchBuffer{1024};
@@ -138,11 +151,37 @@ class TPDFOutput {
   TRectF PendingClipRect;
   std::vector<TPDFOutputItem> OutputItems;
   std::unique_ptr<THtCustomPath> ScratchPath;
-  TPointF LastGlyphEnd;
+
+  // The run's characters; RunCount of them are in use.
+  String RunText;
+  int32_t RunCount = 0;
+  // Per character, the extra shift after it beyond its advance: device pixels for an
+  // upright run, text space units for one written with a transform.
+  std::vector<double> RunDx = std::vector<double>(kPdfMaxRunChars);
+  // A leading TJ adjustment of the run's first text, in text space units.
+  double RunStartOffset = 0;
+  // Device pixels.
+  double RunFontSize = 0;
+  // Text space units.
+  double RunAdvance = 0;
+  // Plain text: a blank goes before the run's text.
+  bool RunGapSpace = false;
+  // Written with a transform attribute.
+  bool RunFlipped = false;
+  THtMatrixData RunMatrix = HtIdentityMatrix();
+  TPDFFont* RunFont = nullptr;
+  String RunClass;
+  // Where the run's last glyph ends, device space.
+  TPointF RunEnd;
+  // The text matrix's translation after the last text.
+  TPointF TextPos;
+  bool TextClipOn = false;
+  TRectF TextClipRect;
+  // Glyph procedures of Type 3 fonts run for the page so far, nested ones included.
+  int64_t Type3Glyphs = 0;
 
  private:
   bool CountsSize() const;
-  void FlushText();
   void WriteAnnotations();
   void WriteDefinitions();
   void WriteItems();

@@ -9,6 +9,7 @@
 #include "vyk/htdictionary.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFLine.h"
 #include "vyk/htoffice/pdf/PDFOutput.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFState.h"
@@ -43,11 +44,11 @@ const TCommandRow kCommandRows[] = {
     {"RG", &P::RG, 3},        {"G", &P::G, 1},          {"K", &P::K, 4},          {"rg", &P::rg, 3},
     {"g", &P::g, 1},          {"k", &P::k, 4},          {"CS", &P::CS, 1},        {"cs", &P::cs, 1},
     {"SC", &P::SC, 0},        {"SCN", &P::SC, 0},       {"sc", &P::sc, 0},        {"scn", &P::sc, 0},
-    {"BT", &P::BT, 0},        {"ET", &P::Nothing, 0},   {"Tc", &P::Nothing, 0},   {"Tw", &P::Nothing, 0},
-    {"Tz", &P::Nothing, 0},   {"TL", &P::Nothing, 0},   {"Ts", &P::Nothing, 0},   {"Tr", &P::Nothing, 0},
-    {"Tf", &P::Nothing, 0},   {"Td", &P::Nothing, 0},   {"TD", &P::Nothing, 0},   {"Tm", &P::Nothing, 0},
-    {"T*", &P::Nothing, 0},   {"Tj", &P::Nothing, 0},   {"TJ", &P::Nothing, 0},   {"'", &P::Nothing, 0},
-    {"\"", &P::Nothing, 0},   {"d0", &P::Nothing, 0},   {"d1", &P::Nothing, 0},   {"BMC", &P::Nothing, 0},
+    {"BT", &P::BT, 0},        {"ET", &P::Nothing, 0},   {"Tc", &P::Tc, 1},        {"Tw", &P::Tw, 1},
+    {"Tz", &P::Tz, 1},        {"TL", &P::TL, 1},        {"Ts", &P::Ts, 1},        {"Tr", &P::Tr, 1},
+    {"Tf", &P::Tf, 2},        {"Td", &P::Td, 2},        {"TD", &P::TD, 2},        {"Tm", &P::Tm, 6},
+    {"T*", &P::TStar, 0},     {"Tj", &P::Tj, 1},        {"TJ", &P::Tj, 1},        {"'", &P::Quote, 1},
+    {"\"", &P::DoubleQuote, 1}, {"d0", &P::d0, 2},     {"d1", &P::d1, 6},        {"BMC", &P::Nothing, 0},
     {"BDC", &P::Nothing, 0},  {"EMC", &P::Nothing, 0},  {"Do", &P::Nothing, 0},   {"BI", &P::BI, 0},
     {"M", &P::Nothing, 0},    {"i", &P::Nothing, 0},    {"ri", &P::Nothing, 0},   {"MP", &P::Nothing, 0},
     {"DP", &P::Nothing, 0},   {"BX", &P::BX, 0},        {"EX", &P::EX, 0},        {"Lang", &P::Nothing, 0},
@@ -119,6 +120,7 @@ TPDFProcessor::TPDFProcessor(std::span<const uint8_t> Content, TPDFPage* APage, 
   Path = std::make_unique<THtCustomPath>(false);
   ClipPath = std::make_unique<THtCustomPath>(false);
   State = std::make_unique<TPDFState>(Document);
+  Line = std::make_unique<TPDFLine>();
 }
 
 TPDFProcessor::~TPDFProcessor() = default;
@@ -143,6 +145,10 @@ void TPDFProcessor::Execute(const THtMatrixData& Matrix) {
   InitialMatrix = Matrix;
   Tokenizer->ResetHistory();
   Tokenizer->NextToken();
+  if (TextMode()) {
+    ExecuteText();
+    return;
+  }
   while (!Tokenizer->FEof) {
     if (Tokenizer->Current().Kind != tkKeyword) {
       Tokenizer->NextToken();

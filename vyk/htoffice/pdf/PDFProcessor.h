@@ -4,8 +4,9 @@
 // operator are its operands. The processor owns the graphics state and its stack, the
 // path under construction and the last clipping path. Saving and restoring the state,
 // cm and the table live in PDFProcessor.cpp; paths, painting, clipping, line style and
-// colours in PDFProcessorPaths.cpp. Text, XObjects, inline images, ExtGState, shadings,
-// patterns and marked content are entries whose handlers do nothing yet.
+// colours in PDFProcessorPaths.cpp; text in PDFProcessorText.cpp, the text mode's loop
+// in PDFPlainText.cpp. XObjects, ExtGState, shadings, patterns and marked content are
+// entries whose handlers do nothing yet.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class THtCustomPath;
 class TPDFDictionary;
 class TPDFDocument;
 class TPDFFont;
+class TPDFLine;
 class TPDFObject;
 class TPDFOutput;
 class TPDFPage;
@@ -40,6 +42,12 @@ struct TPDFPageDrawing;
 // States saved by q at one time; a deeper q is counted, so that its Q still matches,
 // but saves nothing.
 inline constexpr int32_t kPdfMaxSavedStates = 1024;
+
+// Levels of Type 3 glyphs that show Type 3 text themselves: deeper glyphs draw nothing.
+inline constexpr int32_t kPdfMaxType3Depth = 4;
+// Type 3 glyph procedures run for one page, nested ones included: a few nested levels
+// of long strings would otherwise multiply without end.
+inline constexpr int64_t kPdfMaxType3Glyphs = 250000;
 
 using TPDFCommandHandler = void (TPDFProcessor::*)();
 
@@ -123,6 +131,34 @@ class TPDFProcessor : public TObject {
   void BX();
   void EX();
 
+  // --- text (PDFProcessorText.cpp) ---
+  void Tc();
+  void Tw();
+  void Tz();
+  void TL();
+  void Ts();
+  void Tr();
+  void Tf();
+  void Td();
+  void TD();
+  void Tm();
+  void TStar();
+  void Tj();
+  void Quote();
+  void DoubleQuote();
+  void d0();
+  void d1();
+  // Line's text into the run at the text matrix (HTML mode).
+  void ShowText();
+  // Line's codes drawn by the Type 3 font's glyph procedures.
+  void ShowType3Text();
+  // The style class of the state's font, size and fill at Unit device pixels per text
+  // space unit.
+  String BuildTextClass(double Unit);
+  // --- the text mode (PDFPlainText.cpp) ---
+  // Line's text into the run as plain text.
+  void ShowPlainText();
+
   bool PathVisible();
   // The stroke attributes and declarations of the state's colour, width and dashes.
   String StrokeAttributes();
@@ -147,6 +183,10 @@ class TPDFProcessor : public TObject {
   bool AfterActualText = false;
   float Type3Advance = 0;
   bool StyleChanged = false;
+  // The glyph buffer of the string shown last.
+  std::unique_ptr<TPDFLine> Line;
+  // Type 3 glyph procedures this processor runs inside.
+  int32_t Type3Depth = 0;
   bool InPattern = false;
   std::unique_ptr<TPDFTokenizer> Tokenizer;
   std::unique_ptr<TPDFState> State;
@@ -168,6 +208,24 @@ class TPDFProcessor : public TObject {
 
  private:
   bool ImagesOn() const;
+  bool TextMode() const;
+  void MoveLine(double X, double Y);
+  // Shows the last Count operands (strings and TJ adjustments).
+  void ShowOperands(int32_t Count);
+  // M := the text matrix followed by the CTM (and the horizontal scale); answers
+  // whether the run is written with a transform, with Unit the device pixels of a text
+  // space unit for an upright one.
+  bool TextSpace(THtMatrixData& M, double& Unit) const;
+  // Whether text at M continues the run, and the gap to its end in text space units;
+  // false when M is degenerate on the run's line (nothing is shown).
+  bool RunGap(const THtMatrixData& M, bool& SameRun, double& Gap) const;
+  void AdvanceTextMatrix(double Advance);
+  void AppendLine(const THtMatrixData& M, double Unit, double S, double& Advance);
+  // The loop of the text mode: only the text operators act.
+  void ExecuteText();
+  // Td, TD and Tm in the text mode: a line break when the text moved to another line.
+  void PlainLineTest();
+  void PlainLineBreak();
   void Dispatch();
   void SkipOperator(const std::string& Name, const char* Why);
   void Clip(bool EvenOdd);

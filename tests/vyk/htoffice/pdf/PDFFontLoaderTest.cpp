@@ -41,6 +41,27 @@ class FontLoading : public ::testing::Test {
   std::vector<std::unique_ptr<TParsed>> Parsed;
 };
 
+// Two fonts on one ToUnicode stream with different code offsets: in text mode each
+// decodes through the map, and the codes it leaves out move by the font's own offset
+// (the stream's map took the offset of the font loaded last before).
+TEST_F(FontLoading, FontsSharingAToUnicodeStreamKeepTheirOwnOffsets) {
+  Document.TextMode = true;
+  const std::string cmap = "2 beginbfchar <41> <0058> <42> <0058> endbfchar";
+  TParsed stream("<< /Length " + std::to_string(cmap.size()) + " >> stream\n" + cmap + "\nendstream endobj",
+                 &Document);
+  stream.Object->FObjNum = 8;
+  Document.RegisterObject(8, stream.Object.get());
+  TPDFFont& small = Load(
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Small /FirstChar 32 /LastChar 126 /ToUnicode 8 0 R "
+      "/FontDescriptor << /FontName /Small /FontFile2 9 0 R >> >>");
+  TPDFFont& large = Load(
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Large /FirstChar 0 /LastChar 2000 /ToUnicode 8 0 R "
+      "/FontDescriptor << /FontName /Large /FontFile2 9 0 R >> >>");
+  ASSERT_TRUE(small.ToUnicodeMap && large.ToUnicodeMap);
+  EXPECT_EQ(Decoded(small, {0x41, 0x43}), u"XD");
+  EXPECT_EQ(Decoded(large, {0x41, 0x43}), (std::u16string{u'X', 0xE043}));
+}
+
 TEST_F(FontLoading, RawCodesOfAProgramMoveToPrintableOrPrivateCodes) {
   TPDFFont& small = Load(
       "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Foo /FirstChar 32 /LastChar 126 "

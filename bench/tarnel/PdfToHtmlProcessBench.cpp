@@ -1,0 +1,93 @@
+// The installed PDF manuals converted to HTML by whole processes, ours beside poppler's
+// pdftohtml and MuPDF's mutool, in interleaved runs (ours, pdftohtml, mutool, ours ...;
+// three rounds over the five manuals) so that a slow spell of the machine falls on all:
+//
+//   Ours       bench_HtmlToPdf <src> <dst.html>: start-up, the PDF reader's pages as
+//              positioned SVG with their text, shut-down.
+//   pdftohtml  pdftohtml -s -i: one HTML file of positioned text, pictures left out
+//              (poppler-utils).
+//   mutool     mutool draw -F html (mupdf-tools; skipped when it is not installed:
+//              apt-get install mupdf-tools to compare).
+//
+// The gzip-compressed manuals are unpacked into the scratch folder first, so that every
+// program reads the same plain file. Arguments: converter (0 ours, 1 pdftohtml,
+// 2 mutool), manual, round; the first varies fastest. Counters: peak_MB (the child's
+// maximum resident size as GNU time reports it), cpu_s (its user and system time) and
+// html_kB (the size of what it wrote); the wall time is the benchmark's own (real time).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/tarnel/ChildProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kManuals[] = {
+    "/usr/share/doc/fontconfig/fontconfig-user.pdf.gz", "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf",
+    "/usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz",     "/usr/share/doc/libtasn1-doc/libtasn1.pdf",
+    "/usr/share/doc/bzip2/manual.pdf.gz",
+};
+constexpr const char* kConverters[] = {"ours", "pdftohtml", "mutool"};
+
+const bench::TScratchFolder& Work() {
+  static const bench::TScratchFolder work("pdf_html_bench_");
+  return work;
+}
+
+// The manual as a plain PDF file: unpacked into the scratch folder once when compressed.
+fs::path PlainManual(const fs::path& Manual) {
+  if (Manual.extension() != ".gz") return Manual;
+  const fs::path plain = Work().Dir() / Manual.stem();
+  if (!fs::exists(plain)) bench::Spawn({"sh", "-c", "gzip -dc '" + Manual.string() + "' > '" + plain.string() + "'"});
+  return plain;
+}
+
+std::vector<std::string> Command(int Converter, const fs::path& Src, const fs::path& Dst) {
+  switch (Converter) {
+    case 0:
+      return {HTML_TO_PDF_PROGRAM, Src.string(), Dst.string()};
+    case 1:
+      return {"pdftohtml", "-q", "-s", "-i", Src.string(), Dst.string()};
+    default:
+      return {"mutool", "draw", "-q", "-F", "html", "-o", Dst.string(), Src.string()};
+  }
+}
+
+void BM_PdfToHtml(benchmark::State& State) {
+  const int converter = static_cast<int>(State.range(0));
+  const fs::path manual = kManuals[static_cast<size_t>(State.range(1))];
+  if (!fs::exists(manual)) return State.SkipWithError("manual missing");
+  if (converter == 1 && !bench::ProgramExists("pdftohtml")) return State.SkipWithError("no pdftohtml");
+  if (converter == 2 && !bench::ProgramExists("mutool")) return State.SkipWithError("no mutool");
+  const fs::path src = PlainManual(manual);
+  const fs::path outDir = Work().Dir() / kConverters[converter];
+  fs::create_directories(outDir);
+  // pdftohtml -s writes <base>-html.html for the base it is given.
+  const fs::path dst = outDir / (converter == 1 ? "out" : "out.html");
+  const fs::path written = converter == 1 ? outDir / "out-html.html" : dst;
+  bench::TChildFigures figures;
+  for (auto _ : State) {
+    std::error_code ec;
+    fs::remove(written, ec);
+    figures = bench::TimedRun(Command(converter, src, dst), Work().Dir() / "time.txt");
+    if (!fs::exists(written)) return State.SkipWithError("no HTML written");
+  }
+  State.counters["peak_MB"] = figures.PeakMB;
+  State.counters["cpu_s"] = figures.CpuSeconds;
+  State.counters["html_kB"] = double(fs::file_size(written)) / 1024;
+  State.SetLabel(std::string(kConverters[converter]) + " " + manual.filename().string());
+}
+
+BENCHMARK(BM_PdfToHtml)
+    ->ArgNames({"converter", "manual", "round"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4}, {0, 1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

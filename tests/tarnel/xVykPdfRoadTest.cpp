@@ -1,0 +1,122 @@
+// PDF files on the road to HTML and PDF through the conversion entry: every file of the
+// corpus's pdf folder and every installed manual becomes an HTML file with a "part
+// pdfpage" container per page the reader reads, and a PDF with pages, or fails with the
+// reader's error or the road's refusal of a document that shows nothing (pages that are
+// only pictures, forms or shadings, which the reader does not draw yet); none takes
+// longer than a hang would.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "conversion/xWeb.h"
+#include "tarnel/xVyk.h"
+#include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/pdf/PDFCorpusFiles.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+
+namespace tarnel::tests {
+namespace {
+
+namespace fs = std::filesystem;
+using ::tests::TempDir;
+
+// A file that takes longer than this on one road is a hang, not a slow conversion. The
+// slowest, bug1978317.pdf, takes about 70 seconds to PDF: 15,000 paths, each with a clip
+// of its own, which the road draws slowly.
+constexpr double kHangSeconds = 240;
+// The files are shared out over this many tests, which run side by side.
+constexpr int kShards = 8;
+
+String U16(const fs::path& Path) { return platform::Utf8ToString(Path.string()); }
+
+std::string Quoted(const fs::path& File) { return "'" + File.string() + "'"; }
+
+int PdfinfoPages(const fs::path& File) {
+  const std::string out = ::tests::CommandOutput("pdfinfo " + Quoted(File) + " 2>/dev/null");
+  const size_t at = out.find("\nPages:");
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
+}
+
+// The reader's page count, or -1 when it refuses the file.
+int ReaderPages(const fs::path& File) {
+  vyk::TPDFDocument doc;
+  try {
+    doc.LoadFromFile(U16(File));
+  } catch (const vyk::EHtOfficeFileCorrupted&) {
+    return -1;
+  } catch (const vyk::EHtOfficeFileEncrypted&) {
+    return -1;
+  }
+  return doc.PageCount();
+}
+
+int Count(const std::string& Text, std::string_view Part) {
+  int n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point Start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+class PdfRoad : public ::testing::TestWithParam<int> {};
+
+TEST_P(PdfRoad, EveryCorpusFileAndManualConvertsOrFailsWithTheReadersError) {
+  const std::vector<fs::path> all = ::tests::pdf::RealPdfFiles();
+  if (all.empty()) GTEST_SKIP() << "no corpus at " << ::tests::pdf::PdfCorpusDir();
+  std::vector<fs::path> files;
+  for (size_t i = static_cast<size_t>(GetParam()); i < all.size(); i += kShards) files.push_back(all[i]);
+  const TempDir work;
+  int pdfs = 0, htmls = 0, refused = 0;
+  for (const fs::path& original : files) {
+    SCOPED_TRACE(original.string());
+    fs::path file = original;
+    if (file.extension() == ".gz") {
+      file = work / file.stem().string();
+      ASSERT_EQ(std::system(("gzip -dc " + Quoted(original) + " > " + Quoted(file)).c_str()), 0);
+    }
+    const int pages = ReaderPages(file);
+    const fs::path pdf = work / "out.pdf", html = work / "out.html";
+    fs::remove(pdf);
+    fs::remove(html);
+
+    auto start = std::chrono::steady_clock::now();
+    const bool wroteHtml = ConvertDocumentToHTML(U16(file), U16(html));
+    EXPECT_LT(SecondsSince(start), kHangSeconds);
+    EXPECT_EQ(wroteHtml, pages >= 0);
+    if (wroteHtml) {
+      ++htmls;
+      EXPECT_EQ(Count(::tests::ReadFileText(html), "<div class=\"part pdfpage\""), pages);
+    }
+
+    start = std::chrono::steady_clock::now();
+    const bool wrotePdf = conversion::HtmlToPdfProc(U16(file), U16(pdf));
+    EXPECT_LT(SecondsSince(start), kHangSeconds);
+    if (wrotePdf) {
+      ++pdfs;
+      EXPECT_TRUE(wroteHtml);
+      EXPECT_GE(PdfinfoPages(pdf), 1);
+      continue;
+    }
+    ++refused;
+    const std::string why = platform::StringToUtf8(HtmlToPdfFailure());
+    if (pages >= 0)
+      EXPECT_NE(why.find("The PDF holds nothing to show"), std::string::npos) << why;
+    else
+      EXPECT_FALSE(why.empty());
+  }
+  std::printf("%zu files: %d HTML files, %d PDF files, %d refused on the road to PDF\n", files.size(), htmls, pdfs,
+              refused);
+  // Some 90 of the 189 files show text or paths.
+  EXPECT_GE(pdfs, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, PdfRoad, ::testing::Range(0, kShards));
+
+}  // namespace
+}  // namespace tarnel::tests

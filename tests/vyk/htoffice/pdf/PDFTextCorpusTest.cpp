@@ -1,0 +1,228 @@
+// The text of the real files: every corpus PDF and installed manual that the reader
+// opens writes one "part pdfpage" container per page of pdfinfo's count in HTML mode,
+// and gives its text in text mode; the manuals' text holds at least 95 in 100 of
+// pdftotext's words in their order, unless the table below says why not, and the
+// script and symbol samples give pdftotext's text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/pdf/PDFCorpusFiles.h"
+#include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFWarnings.h"
+
+namespace tests::pdf {
+namespace {
+
+using namespace vyk;
+namespace fs = std::filesystem;
+
+void IgnoreWarning(const String&) {}
+
+// The words of a text, each with its compatibility forms folded (pdftotext writes
+// ligatures as their letters) and without marks and format characters.
+std::vector<std::string> FoldedWords(const std::string& Text) {
+  std::vector<std::string> words;
+  std::istringstream in(Text);
+  for (std::string w; in >> w;)
+    if (std::string folded = FoldedText(w); !folded.empty()) words.push_back(folded);
+  return words;
+}
+
+std::string Quoted(const fs::path& File) { return "'" + File.string() + "'"; }
+
+int PdfinfoPages(const fs::path& File) {
+  const std::string out = CommandOutput("pdfinfo " + Quoted(File) + " 2>/dev/null");
+  const size_t at = out.find("\nPages:");
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
+}
+
+// The file as pdftotext and pdfinfo read it: gzip-compressed manuals unpacked into Work.
+fs::path PlainFile(const fs::path& File, const TempDir& Work, const THtBytes& Data) {
+  if (File.extension() != ".gz") return File;
+  const fs::path plain = Work / File.stem().string();
+  WriteFileText(plain, std::string_view(reinterpret_cast<const char*>(Data.data()), Data.size()));
+  return plain;
+}
+
+// Files whose pages pdfinfo finds and the reader does not, and why.
+struct TPageDifference {
+  const char* File;
+  const char* Reason;
+};
+constexpr TPageDifference kPageDifferences[] = {
+    {"PDFBOX-3148-2-fuzzed.pdf", "its cross-reference data are damaged: the reader reads no pages, poppler rebuilds them"},
+    {"bug1250079.pdf", "its cross-reference data are damaged: the reader reads no pages, poppler rebuilds them"},
+    {"bug1606566.pdf", "its cross-reference data are damaged: the reader reads no pages, poppler rebuilds them"},
+    {"close-path-bug.pdf", "its cross-reference table is missing: the reader reads no pages, poppler rebuilds it"},
+    {"helloworld-bad.pdf", "its cross-reference data are damaged: the reader reads no pages, poppler rebuilds them"},
+    {"bug1978317.pdf", "pdfinfo finds no catalog in it, the reader reads its one page"},
+};
+
+const char* PageDifference(const fs::path& File) {
+  for (const TPageDifference& d : kPageDifferences)
+    if (File.filename() == d.File) return d.Reason;
+  return nullptr;
+}
+
+int Count(const std::string& Text, std::string_view Part) {
+  int n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+TEST(PDFTextCorpus, EveryFileWritesAContainerPerPageAndGivesItsText) {
+  const std::vector<fs::path> files = RealPdfFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << PdfCorpusDir();
+  const TPdfWarningProc saved = PdfPageWarningSink, savedDocument = PdfWarningSink;
+  PdfPageWarningSink = IgnoreWarning;
+  PdfWarningSink = IgnoreWarning;
+  const TempDir work;
+  size_t opened = 0, pages = 0, withText = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    const auto data = ReadPdfFile(file);
+    ASSERT_TRUE(data);
+    TPDFDocument html;
+    try {
+      html.LoadFromBytes(*data);
+    } catch (const EHtOfficeFileCorrupted&) {
+      continue;
+    } catch (const EHtOfficeFileEncrypted&) {
+      continue;
+    }
+    ++opened;
+    const std::string markup = platform::StringToUtf8(html.GetStyledHTML());
+    const int containers = Count(markup, "<div class=\"part pdfpage\"");
+    EXPECT_EQ(containers, html.PageCount());
+    // pdfinfo refuses some files the reader opens: nothing to compare there.
+    const int theirs = PdfinfoPages(PlainFile(file, work, *data));
+    if (!PageDifference(file) && theirs >= 0) EXPECT_EQ(containers, theirs);
+    pages += static_cast<size_t>(containers);
+
+    TPDFDocument text;
+    text.SetTextMode(true);
+    text.LoadFromBytes(*data);
+    if (!FoldedWords(platform::StringToUtf8(text.AsText(nullptr))).empty()) ++withText;
+  }
+  PdfPageWarningSink = saved;
+  PdfWarningSink = savedDocument;
+  std::printf("%zu files opened, %zu pages, %zu with text\n", opened, pages, withText);
+  EXPECT_GT(withText, 80u);
+}
+
+// Manuals whose text keeps fewer than 95 in 100 of pdftotext's words, with the share
+// they keep and why.
+struct TKnownDifference {
+  const char* File;
+  double Share;
+  const char* Reason;
+};
+constexpr const char* kBuiltinEncodings =
+    "its TeX fonts are embedded Type 1 programs with their own encodings and no ToUnicode map: their codes come out "
+    "as they stand (the leader dots of the contents as colons, the math minus, bullets and ffi ligatures as control "
+    "codes), where pdftotext reads the glyph names of the programs";
+constexpr TKnownDifference kKnownDifferences[] = {
+    {"crc-doc.1.0.pdf.gz", 0.67, kBuiltinEncodings},
+    {"manual.pdf.gz", 0.64, kBuiltinEncodings},
+    {"libtasn1.pdf", 0.80, kBuiltinEncodings},
+};
+
+TEST(PDFTextCorpus, TheManualsKeepPdftotextsWordsInOrder) {
+  const TPdfWarningProc saved = PdfPageWarningSink;
+  PdfPageWarningSink = IgnoreWarning;
+  const TempDir work;
+  for (const char* manual : kPdfManuals) {
+    const fs::path file(manual);
+    if (!fs::exists(file)) continue;
+    SCOPED_TRACE(manual);
+    const auto data = ReadPdfFile(file);
+    ASSERT_TRUE(data);
+    TPDFDocument doc;
+    doc.SetTextMode(true);
+    doc.LoadFromBytes(*data);
+    const std::vector<std::string> ours = FoldedWords(platform::StringToUtf8(doc.AsText(nullptr)));
+    const std::vector<std::string> theirs =
+        FoldedWords(CommandOutput("pdftotext -enc UTF-8 " + Quoted(PlainFile(file, work, *data)) + " - 2>/dev/null"));
+    ASSERT_GT(theirs.size(), 1000u);
+    const double share = double(CommonWordCount(theirs, ours)) / double(theirs.size());
+    std::printf("%-28s %6zu pdftotext words, %.1f%% of them in order, ours %zu\n", file.filename().c_str(),
+                theirs.size(), 100 * share, ours.size());
+    double least = 0.95;
+    for (const TKnownDifference& known : kKnownDifferences)
+      if (file.filename() == known.File) {
+        least = known.Share;
+        std::printf("  known: %s\n", known.Reason);
+      }
+    EXPECT_GE(share, least);
+  }
+  PdfPageWarningSink = saved;
+}
+
+// The script and symbol samples: the text mode's text beside pdftotext's, with the
+// share of its characters (blanks left out, compatibility forms folded) that ours
+// keeps in order, and why it keeps less.
+struct TSample {
+  const char* File;
+  double Share;
+  const char* Reason;
+};
+constexpr TSample kSamples[] = {
+    {"TrueType_without_cmap.pdf", 1, ""},
+    {"SimFang-variant.pdf", 0.95,
+     "both give the GBK bytes of its font as Latin-1 characters (it has no ToUnicode map); its letter A is drawn "
+     "by a Type 3 font, which adds nothing to the text mode's text"},
+    {"XiaoBiaoSong.pdf", 0.95,
+     "both give the GBK bytes of its font as Latin-1 characters (it has no ToUnicode map); ours keeps the order of "
+     "the content, where pdftotext puts the page numbers of its contents before their leaders"},
+    {"ZapfDingbats.pdf", 0.75,
+     "its dingbats are decoded as their codes (pdftotext maps them to the Unicode dingbats), and its Times and "
+     "Helvetica text has no Encoding: ours reads the codes as Latin-1, pdftotext as the standard encoding"},
+    {"90ms_rksj_h_sample.pdf", 0.6,
+     "its 90ms-RKSJ-H codes become CIDs of Adobe-Japan1, which ours gives as characters: only the ASCII line agrees"},
+    {"ArabicCIDTrueType.pdf", 0.5, "ours gives the presentation forms in drawing order, pdftotext in logical order"},
+};
+
+std::u32string Characters(const std::string& Utf8) {
+  std::u32string out;
+  const String folded = platform::Utf8ToString(FoldedText(Utf8));
+  for (size_t i = 0; i < folded.size(); ++i) {
+    char32_t c = folded[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < folded.size()) c = 0x10000 + ((c - 0xD800) << 10) + (folded[++i] - 0xDC00);
+    if (c != u'\r') out += c;
+  }
+  return out;
+}
+
+TEST(PDFTextCorpus, TheScriptAndSymbolSamplesAgreeWithPdftotext) {
+  if (!fs::is_directory(PdfCorpusDir())) GTEST_SKIP() << "no corpus at " << PdfCorpusDir();
+  for (const TSample& sample : kSamples) {
+    SCOPED_TRACE(sample.File);
+    const fs::path file = PdfCorpusDir() / sample.File;
+    const auto data = ReadPdfFile(file);
+    ASSERT_TRUE(data);
+    TPDFDocument doc;
+    doc.SetTextMode(true);
+    doc.LoadFromBytes(*data);
+    const std::u32string ours = Characters(platform::StringToUtf8(doc.AsText(nullptr)));
+    const std::u32string theirs = Characters(CommandOutput("pdftotext -enc UTF-8 " + Quoted(file) + " - 2>/dev/null"));
+    std::vector<std::string> a, b;
+    for (const char32_t c : theirs) a.push_back(std::to_string(c));
+    for (const char32_t c : ours) b.push_back(std::to_string(c));
+    ASSERT_FALSE(a.empty());
+    const double share = double(CommonWordCount(a, b)) / double(a.size());
+    std::printf("%-28s %5zu characters of pdftotext, %.1f%% in order%s%s\n", sample.File, a.size(), 100 * share,
+                *sample.Reason ? ": " : "", sample.Reason);
+    EXPECT_GE(share, sample.Share);
+  }
+}
+
+}  // namespace
+}  // namespace tests::pdf

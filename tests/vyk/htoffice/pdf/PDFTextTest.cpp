@@ -1,0 +1,257 @@
+// Shown text over small hand-written content streams: the text state and positioning
+// operators, runs gathered into SVG text elements with their classes and dx lists,
+// Type 3 glyphs, and the text mode's plain text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/vyk/htoffice/pdf/PDFFileBuilder.h"
+#include "vyk/htcanvas/CustomMatrix.h"
+#include "vyk/htmlcss/StyleIndexer.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFFont.h"
+#include "vyk/htoffice/pdf/PDFOutput.h"
+#include "vyk/htoffice/pdf/PDFPage.h"
+#include "vyk/htoffice/pdf/PDFProcessor.h"
+#include "vyk/htoffice/pdf/PDFState.h"
+#include "vyk/htoffice/pdf/PDFWarnings.h"
+
+namespace tests::pdf {
+namespace {
+
+using namespace vyk;
+
+std::vector<std::string> Warnings;
+void KeepWarning(const String& Text) { Warnings.push_back(platform::StringToUtf8(Text)); }
+
+std::string Utf8(const String& Text) { return platform::StringToUtf8(Text); }
+
+// Helvetica (no program: the standard widths, A and B 667, C and D 722) as F1, Courier
+// as F2, and a Type 3 font as F3 whose glyph "a" is a square 600 units wide and whose
+// glyph "r" shows its own "r" again.
+constexpr std::string_view kResources =
+    "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+    "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold >> "
+    "/F4 << /Type /Font /Subtype /TrueType /BaseFont /Evil#27#22#3CName#3E >> "
+    "/F3 10 0 R >> >>";
+
+std::string FontFile() {
+  TPdfFileBuilder b;
+  b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] " + std::string(kResources) + " >>");
+  b.Obj(10,
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+        "/FirstChar 97 /LastChar 114 /Widths [600 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 600] "
+        "/Encoding << /Type /Encoding /Differences [97 /a 114 /r] >> /CharProcs << /a 11 0 R /r 12 0 R >> >>");
+  b.Stream(11, "", "600 0 d0 0 0 600 600 re f");
+  b.Stream(12, "", "600 0 d0 BT /F3 1 Tf (r) Tj ET 0 0 10 10 re f");
+  return b.Finish();
+}
+
+class PDFTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Warnings.clear();
+    PdfPageWarningSink = KeepWarning;
+    Doc = OpenPdf(FontFile());
+  }
+  void TearDown() override { PdfPageWarningSink = nullptr; }
+
+  // The text items the content writes (HTML mode, identity matrix unless given).
+  std::string Texts(std::string_view Content, const THtMatrixData& Matrix = HtIdentityMatrix()) {
+    TPDFOutput output(Doc.get(), Doc->Pages(0));
+    output.HTMLMode = true;
+    const THtBytes data(Content.begin(), Content.end());
+    {
+      TPDFProcessor processor(data, Doc->Pages(0), Doc->Pages(0)->GetResources(), &output);
+      processor.Execute(Matrix);
+    }
+    output.Finish();
+    Svg = Utf8(output.SVGBuffer.AsString());
+    return Utf8(output.TextBuffer.AsString());
+  }
+  // The plain text the content gives in text mode.
+  std::string Plain(std::string_view Content) {
+    Doc->TextMode = true;
+    TPDFOutput output(Doc.get(), Doc->Pages(0));
+    const THtBytes data(Content.begin(), Content.end());
+    {
+      TPDFProcessor processor(data, Doc->Pages(0), Doc->Pages(0)->GetResources(), &output);
+      processor.Execute(HtIdentityMatrix());
+    }
+    Doc->TextMode = false;
+    return Utf8(output.TextBuffer.AsString());
+  }
+  std::string Css() const {
+    TFastString css(1024);
+    Doc->FStyleIndexer->WriteCSS(css);
+    return Utf8(css.AsString());
+  }
+
+  std::unique_ptr<TPDFDocument> Doc;
+  std::string Svg;
+};
+
+int Count(const std::string& Text, std::string_view Part) {
+  int n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+// --- runs and their elements ---
+
+TEST_F(PDFTextTest, TwoStringsWhereTheFirstEndsMakeOneElementWithoutDx) {
+  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td (AB) Tj (CD) Tj ET"), "<text class=\"f0\" y=\"50\" x=\"10\">ABCD</text>\r");
+  EXPECT_NE(Css().find(".f0{font-size:10px;font-family:'Arial';fill:#000000}"), std::string::npos) << Css();
+}
+
+TEST_F(PDFTextTest, ATJAdjustmentBecomesTheDxAfterItsCharacter) {
+  // -500 at 10 points is half an em: 5 pixels at an upright scale of 1.
+  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td [(A) -500 (B)] TJ ET"),
+            "<text class=\"f0\" y=\"50\" dx=\"10 5\">AB</text>\r");
+  // A leading adjustment moves the start instead.
+  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td [-1000 (AB)] TJ ET"), "<text class=\"f0\" y=\"50\" x=\"20\">AB</text>\r");
+}
+
+TEST_F(PDFTextTest, TextFarFromTheRunsEndStartsANewElement) {
+  const std::string out = Texts("BT /F1 10 Tf 10 50 Td (AB) Tj 100 0 Td (CD) Tj ET");
+  EXPECT_EQ(out, "<text class=\"f0\" y=\"50\" x=\"10\">AB</text>\r<text class=\"f0\" y=\"50\" x=\"110\">CD</text>\r");
+  // Another line close by is another element too.
+  EXPECT_EQ(Count(Texts("BT /F1 10 Tf 10 50 Td (AB) Tj 0 -12 Td (CD) Tj ET"), "<text"), 2);
+}
+
+TEST_F(PDFTextTest, AWordGapOfASixthOfTheSizeInsertsAZeroWidthSpace) {
+  // AB ends at 23.34; CD starts at 26: a gap of 2.66 pixels, above 10 / 6.
+  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td (AB) Tj 16 0 Td (CD) Tj ET"),
+            "<text class=\"f0\" y=\"50\" dx=\"10 0 2.7\">AB\u200BCD</text>\r");
+  // A narrower gap is absorbed into the dx without one.
+  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td (AB) Tj 14.5 0 Td (CD) Tj ET"),
+            "<text class=\"f0\" y=\"50\" dx=\"10 0 1.2\">ABCD</text>\r");
+}
+
+TEST_F(PDFTextTest, RenderModeThreeWritesATransparentFill) {
+  Texts("BT /F1 10 Tf 3 Tr 10 50 Td (AB) Tj ET");
+  EXPECT_NE(Css().find("fill:transparent"), std::string::npos) << Css();
+}
+
+TEST_F(PDFTextTest, TabsAndSoftHyphensAreWrittenAsSpacesAndHyphens) {
+  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td (A\\tB\\255C) Tj ET"),
+            "<text class=\"f0\" y=\"50\" x=\"10\">A\u2005B-C</text>\r");
+}
+
+TEST_F(PDFTextTest, ARotatedTextMatrixWritesATransformAndADxListFromZero) {
+  EXPECT_EQ(Texts("BT /F1 10 Tf 0 1 -1 0 50 60 Tm [(A) -500 (B)] TJ ET"),
+            "<text class=\"f0\" transform=\"matrix(0,1,1,0,50,60)\" dx=\"0 5\">AB</text>\r");
+}
+
+TEST_F(PDFTextTest, TheClassCarriesSizeFamilyFillAndWeight) {
+  Texts("BT /F2 12 Tf 1 0 0 rg 10 50 Td (A) Tj ET", THtMatrixData{{2, 0, 0, 2, 0, 0}, mfScale});
+  EXPECT_NE(Css().find("{font-size:24px;font-family:'Courier New';fill:#ff0000;font-weight:bold}"), std::string::npos)
+      << Css();
+}
+
+TEST_F(PDFTextTest, AFontNameCannotEndTheCssValue) {
+  Texts("BT /F4 12 Tf 10 50 Td (A) Tj ET");
+  const std::string css = Css();
+  EXPECT_NE(css.find("font-family:'Evil\\27 \\22 \\3c Name\\3e '"), std::string::npos) << css;
+}
+
+TEST_F(PDFTextTest, MarkupInTheTextIsEncoded) {
+  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td (a<b&c) Tj ET"),
+            "<text class=\"f0\" y=\"50\" x=\"10\">a&lt;b&amp;c</text>\r");
+}
+
+TEST_F(PDFTextTest, SpacingOperatorsWidenTheRun) {
+  // Tc 1 after every character, Tw 2 more after the blank; the start of the next
+  // string follows them.
+  EXPECT_EQ(Texts("BT /F1 10 Tf 1 Tc 2 Tw 10 50 Td (A B) Tj (C) Tj ET"),
+            "<text class=\"f0\" y=\"50\" dx=\"10 1 3 1\">A BC</text>\r");
+}
+
+TEST_F(PDFTextTest, TextWithoutAFontShowsNothingAndDoesNotMove) {
+  EXPECT_EQ(Texts("BT 10 50 Td (AB) Tj ET"), "");
+  EXPECT_EQ(Texts("BT /F9 10 Tf 10 50 Td (AB) Tj ET"), "");
+}
+
+TEST_F(PDFTextTest, QuoteOperatorsMoveToTheNextLineFirst) {
+  const std::string out = Texts("BT /F1 10 Tf 14 TL 10 50 Td (AB) Tj (CD) ' 3 1 (EF) \" ET");
+  EXPECT_EQ(out,
+            "<text class=\"f0\" y=\"50\" x=\"10\">AB</text>\r<text class=\"f0\" y=\"36\" x=\"10\">CD</text>\r"
+            "<text class=\"f0\" y=\"22\" dx=\"10 1\">EF</text>\r");
+}
+
+TEST_F(PDFTextTest, AFullRunGoesOnInANewElementWhereItsLastCharacterEnded) {
+  // 9000 characters of C (722 units) at 1 point: the second element starts where the
+  // first 8193 end.
+  const std::string content = "BT /F1 1 Tf 0 50 Td (" + std::string(9000, 'C') + ") Tj ET";
+  const std::string out = Texts(content);
+  ASSERT_EQ(Count(out, "<text"), 2);
+  const size_t second = out.find("<text", 1);
+  EXPECT_EQ(Count(out.substr(0, second), "C"), 8193);
+  EXPECT_EQ(Count(out.substr(second), "C"), 9000 - 8193);
+  EXPECT_NE(out.find("x=\"5915.3\""), std::string::npos) << out.substr(second, 80);
+}
+
+TEST_F(PDFTextTest, HugeSizesAndMatricesWriteOnlyFiniteNumbers) {
+  // The largest integers the tokenizer reads whole (PDF numbers have no exponent).
+  const std::string big = "200000000000000", bigger = "280000000000000";
+  for (const std::string& content :
+       {"BT /F1 " + big + " Tf 10 50 Td [(AB) -" + big + " (C)] TJ ET",
+        "BT /F1 10 Tf " + big + " 0 0 " + big + " " + big + " " + big + " Tm (AB) Tj (C) Tj ET",
+        "BT /F1 10 Tf " + bigger + " Tc " + bigger + " Tw " + bigger + " Tz 0 50 Td (A B) Tj (C) Tj ET"}) {
+    SCOPED_TRACE(content);
+    const std::string out = Texts(content) + Css();
+    EXPECT_NE(out.find("<text"), std::string::npos) << (Warnings.empty() ? "" : Warnings.back());
+    EXPECT_EQ(out.find("inf"), std::string::npos) << out;
+    EXPECT_EQ(out.find("nan"), std::string::npos) << out;
+  }
+}
+
+// --- Type 3 fonts ---
+
+TEST_F(PDFTextTest, Type3GlyphsDrawTheirProceduresAndInvisibleText) {
+  const std::string text = Texts("BT /F3 10 Tf 10 50 Td (aa) Tj ET");
+  EXPECT_EQ(text, "<text class=\"f0\" y=\"50\" x=\"10\">aa</text>\r");
+  EXPECT_NE(Css().find("fill:transparent"), std::string::npos);
+  // Two squares of 6 by 6 units, the second 6 units on (the glyph space moved down by
+  // the text matrix's d).
+  EXPECT_NE(Svg.find("d=\"M10 49h6 v6 h-6 z  M16 49h6 v6 h-6 z \""), std::string::npos) << Svg;
+}
+
+TEST_F(PDFTextTest, Type3GlyphsShowingThemselvesStopAtTheDepthBound) {
+  Texts("BT /F3 10 Tf 10 50 Td (r) Tj ET");
+  ASSERT_EQ(Warnings.size(), 1u);
+  EXPECT_NE(Warnings[0].find("Type 3 text more than 4 levels deep"), std::string::npos) << Warnings[0];
+  EXPECT_EQ(Count(Svg, "<path"), 1) << Svg;
+}
+
+// --- the text mode ---
+
+TEST_F(PDFTextTest, PlainTextHasBlanksAtWordGaps) {
+  // AB ends at 23.34: CD at 25.5 is a gap above a sixth of the size and below a quarter.
+  EXPECT_EQ(Plain("BT /F1 10 Tf 10 50 Td (AB) Tj 15.5 0 Td (CD) Tj ET"), "\rAB CD");
+  EXPECT_EQ(Plain("BT /F1 10 Tf 10 50 Td [(AB) -300 (CD)] TJ ET"), "\rAB CD");
+  EXPECT_EQ(Plain("BT /F1 10 Tf 10 50 Td (AB) Tj 14 0 Td (CD) Tj ET"), "\rABCD");
+  // A quarter of the size or more on the same baseline counts as a new line.
+  EXPECT_EQ(Plain("BT /F1 10 Tf 10 50 Td (AB) Tj 16 0 Td (CD) Tj ET"), "\rAB\rCD");
+}
+
+TEST_F(PDFTextTest, PlainTextBreaksLinesAndJoinsHyphenatedWords) {
+  EXPECT_EQ(Plain("BT /F1 10 Tf 10 50 Td (one) Tj 0 -12 Td (two) Tj ET"), "\rone\rtwo");
+  EXPECT_EQ(Plain("BT /F1 10 Tf 12 TL 10 50 Td (hy-) Tj T* (phen) Tj ET"), "\rhyphen");
+  EXPECT_EQ(Plain("BT /F1 10 Tf 12 TL 10 50 Td (one) Tj (two) ' ET"), "\rone\rtwo");
+}
+
+TEST_F(PDFTextTest, PlainTextKeepsTabsAndSkipsType3Glyphs) {
+  EXPECT_EQ(Plain("BT /F1 10 Tf 10 50 Td (A\\tB) Tj ET"), "\rA\tB");
+  EXPECT_EQ(Plain("BT /F3 10 Tf 10 50 Td (aa) Tj ET"), "\r");
+}
+
+TEST_F(PDFTextTest, PlainTextIgnoresDrawingAndMarkedContent) {
+  EXPECT_EQ(Plain("q 2 0 0 2 0 0 cm 0 0 10 10 re f BT /F1 10 Tf 10 50 Td /P BMC (AB) Tj EMC ET Q"), "\rAB");
+}
+
+}  // namespace
+}  // namespace tests::pdf

@@ -1,0 +1,114 @@
+// The page output's text run: the characters of consecutive text-showing operators that
+// share a line, a style and a scale, written as one SVG text element with per-character
+// dx shifts, or as plain text in text mode.
+#include <algorithm>
+#include <cmath>
+
+#include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htoffice/pdf/PDFOutput.h"
+
+namespace vyk {
+
+bool TPDFOutput::AddRunChar(char16_t Ch, double Dx) {
+  if (RunCount >= kPdfMaxRunChars) return false;
+  if (static_cast<int32_t>(RunText.size()) <= RunCount) RunText.resize(static_cast<size_t>(RunCount) + 256);
+  RunText[static_cast<size_t>(RunCount)] = Ch;
+  RunDx[static_cast<size_t>(RunCount)] = Dx;
+  ++RunCount;
+  return true;
+}
+
+void TPDFOutput::RestartRun(const TPointF& Origin) {
+  if (HTMLMode)
+    FlushText();
+  else
+    FlushPlainText();
+  RunMatrix.Data[4] = Origin.X;
+  RunMatrix.Data[5] = Origin.Y;
+  RunStartOffset = 0;
+  RunAdvance = 0;
+  // The next run continues this one's word.
+  RunGapSpace = false;
+}
+
+void TPDFOutput::FlushText() {
+  if (RunCount == 0) return;
+  TFastString& b = ScratchBuffer;
+  b.Clear();
+  b.Add(u"<text class=\"").Add(RunClass).AddChar(u'"');
+  const int32_t scale = static_cast<int32_t>(
+      std::clamp(std::round(std::max(std::fabs(RunMatrix.Data[0]), std::fabs(RunMatrix.Data[1]))), 1.0f, 11.0f));
+  int32_t digits = 1;
+  double threshold = 0.2;
+  if (scale >= 11) {
+    digits = 3;
+    threshold = 0.001;
+  } else if (scale >= 3) {
+    digits = 2;
+    threshold = 0.3 / scale;
+  }
+  int32_t last = -1;
+  for (int32_t j = RunCount - 2; j >= 0; --j)
+    if (std::fabs(RunDx[static_cast<size_t>(j)]) > threshold) {
+      last = j;
+      break;
+    }
+  if (RunStartOffset != 0) {
+    RunMatrix.Data[4] += static_cast<float>(RunStartOffset * RunMatrix.Data[0]);
+    RunMatrix.Data[5] += static_cast<float>(RunStartOffset * RunMatrix.Data[1]);
+  }
+  const TPointF p{RunMatrix.Data[4], RunMatrix.Data[5]};
+  const bool withDx = last >= 0;
+  double first = 0;
+  if (RunFlipped) {
+    b.Add(u" transform=\"").Add(RunMatrix.AsString(false)).AddChar(u'"');
+  } else {
+    b.Add(u" y=\"").Add(static_cast<double>(p.Y), 1, true).AddChar(u'"');
+    if (withDx)
+      first = p.X;
+    else
+      b.Add(u" x=\"").Add(static_cast<double>(p.X), 1, true).AddChar(u'"');
+  }
+  if (withDx) {
+    b.Add(u" dx=\"").Add(first, 1, true);
+    for (int32_t j = 0; j <= last; ++j) b.AddChar(u' ').Add(RunDx[static_cast<size_t>(j)], digits, true);
+    b.AddChar(u'"');
+  }
+  b.AddChar(u'>');
+  const std::u16string_view text(RunText.data(), static_cast<size_t>(RunCount));
+  if (text.find_first_of(u"&<>") != std::u16string_view::npos)
+    b.Add(HtEncodeEntities(String(text)));
+  else
+    b.Add(text);
+  b.Add(u"</text>");
+
+  const TRectF bounds{p.X, static_cast<float>(p.Y - RunFontSize * 0.8), RunEnd.X,
+                      static_cast<float>(RunEnd.Y + RunFontSize * 0.2)};
+  if (!TextClipOn || HtRectsOverlapS(bounds, TextClipRect)) {
+    TPDFOutputItem* item = AddItem(okText);
+    item->ItemBounds = bounds;
+    item->Body = b.AsString();
+    if (CountsSize()) CheckSize(LastItemSize());
+  }
+  b.Clear();
+  RunCount = 0;
+  RunFlipped = false;
+}
+
+void TPDFOutput::FlushPlainText() {
+  if (RunCount == 0) return;
+  const char16_t end = TextBuffer.TotalLength() > 0 ? TextBuffer.LastChar() : 0;
+  if (end == u'-' || end == 0x00AD)
+    TextBuffer.DeletefromEnd(1);
+  else if (RunGapSpace)
+    TextBuffer.AddChar(u' ');
+  const double gap = RunFontSize / 6;
+  for (int32_t i = 0; i < RunCount; ++i) {
+    if (i > 0 && std::fabs(RunDx[static_cast<size_t>(i) - 1]) > gap) TextBuffer.AddChar(u' ');
+    TextBuffer.AddChar(RunText[static_cast<size_t>(i)]);
+  }
+  RunCount = 0;
+  RunGapSpace = true;
+}
+
+}  // namespace vyk
