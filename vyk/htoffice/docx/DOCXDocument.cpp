@@ -276,8 +276,10 @@ void TDOCXDocument::AppendPartText(const String& PartName) {
   // The tags are those of the prefix the root binds to WordprocessingML ("w" unless it
   // binds another, as some writers do: "ns0"); the tree road normalises prefixes, the
   // text road reads the names as they stand.
-  String p = u"w:p", tc = u"w:tc", t = u"w:t";
+  String p = u"w:p", tc = u"w:tc", t = u"w:t", r = u"w:r", tab = u"w:tab", br = u"w:br", cr = u"w:cr";
   bool atRoot = true;
+  // Tabs and breaks count inside runs only (w:tab is also a tab stop of w:pPr/w:tabs).
+  int32_t runDepth = 0;
   // Text counts only inside w:t (not after its end tag, where a pretty-printed part
   // keeps its indentation).
   bool inText = false;
@@ -289,13 +291,21 @@ void TDOCXDocument::AppendPartText(const String& PartName) {
           const String prefix = WordprocessingPrefix(parser);
           if (prefix != u"w") {
             const String lead = prefix.empty() ? String() : prefix + u":";
-            p = lead + u"p", tc = lead + u"tc", t = lead + u"t";
+            p = lead + u"p", tc = lead + u"tc", t = lead + u"t", r = lead + u"r";
+            tab = lead + u"tab", br = lead + u"br", cr = lead + u"cr";
           }
         }
         inText = parser.Tag() == t;
+        if (parser.Tag() == r)
+          ++runDepth;
+        else if (runDepth > 0 && parser.Tag() == tab)
+          Html.AddChar(u'\t');
+        else if (runDepth > 0 && (parser.Tag() == br || parser.Tag() == cr))
+          Html.Add(u"\r\n");
         break;
       case seTagEnd:
         inText = false;
+        if (parser.Tag() == r && runDepth > 0) --runDepth;
         if (parser.Tag() == p || parser.Tag() == tc) Html.Add(u"\r\n");
         break;
       case seText:

@@ -6,9 +6,13 @@
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/ElementClasses.h"
+#include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
+#include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
+#include "vyk/htoffice/docx/DOCXShapeNode.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -91,6 +95,10 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXInstrNode") return &TDOCXInstrNode::ClassInfo;
   if (Name == "TDOCXTextInputNode") return &TDOCXTextInputNode::ClassInfo;
   if (Name == "TDOCXHyperlinkNode") return &TDOCXHyperlinkNode::ClassInfo;
+  if (Name == "TDOCXPNode") return &TDOCXPNode::ClassInfo;
+  if (Name == "TDOCXRNode") return &TDOCXRNode::ClassInfo;
+  if (Name == "TDOCXBrNode") return &TDOCXBrNode::ClassInfo;
+  if (Name == "TDOCXShapeNode") return &TDOCXShapeNode::ClassInfo;
   return nullptr;
 }
 
