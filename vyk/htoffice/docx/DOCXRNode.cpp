@@ -114,19 +114,22 @@ void TDOCXRNode::AsHTML(TFastString& Out) {
   if (FSymbolFont) FRunStyle.SetValue(u"font-family", u"Cambria");
   String classes = GetStyleId();
   if (!classes.empty() && doc) classes = doc->FStyleIndexer->ResolveAlias(u"s_" + DocxStyleIdToClass(classes));
-  const bool inComment = doc && !doc->FCurrentComment.empty();
   if (FRunStyle.Count() > 0 && doc)
     if (const String font = doc->FStyleIndexer->FontClass(FRunStyle); !font.empty()) classes += u" " + font;
   // The font class empties its entries but keeps them: only values count.
   const String declarations = FRunStyle.AsString();
-  const bool wrapped = !classes.empty() || !declarations.empty();
-  if (inComment)
-    Out.Add(u"<abbr title=\"").Add(HtEscapeHTML(doc->FCurrentComment)).AddChar(u'"');
-  else if (wrapped)
-    Out.Add(u"<span");
-  if (!classes.empty()) Out.Add(u" class=\"").Add(HtEscapeHTML(classes)).AddChar(u'"');
-  if (!declarations.empty()) Out.Add(u" style=\"").Add(HtEscapeHTML(declarations)).AddChar(u'"');
-  if (inComment || wrapped) Out.AddChar(u'>');
+  // Deliberately no wrapper around a field mark: a HYPERLINK field opens its link at the
+  // begin mark and closes it at the end mark, in other runs, and a wrapper of either
+  // would cross the link. A mark shows nothing its formatting could change.
+  const bool fieldMark = NodebyName(u"w:fldChar") != nullptr;
+  const bool inComment = !fieldMark && doc && !doc->FCurrentComment.empty();
+  const bool wrapped = !fieldMark && (!classes.empty() || !declarations.empty());
+  if (inComment || wrapped) {
+    Out.Add(inComment ? u"<abbr title=\"" + HtEscapeHTML(doc->FCurrentComment) + u"\"" : String(u"<span"));
+    if (!classes.empty()) Out.Add(u" class=\"").Add(HtEscapeHTML(classes)).AddChar(u'"');
+    if (!declarations.empty()) Out.Add(u" style=\"").Add(HtEscapeHTML(declarations)).AddChar(u'"');
+    Out.AddChar(u'>');
+  }
   ChildrenAsHTML(Out);
   // A run of a tab, a break, a drawing or a field mark keeps a character of its own.
   if (!NodebyName(u"w:t") && !NodebyName(u"w:pict")) Out.Add(u"&#8203;");

@@ -65,6 +65,10 @@ TEST(DOCXFields, WhatEachFieldWrites) {
            {"<w:p><w:hyperlink w:anchor=\"_Toc&quot;1\"><w:r><w:t>to the mark</w:t></w:r></w:hyperlink>"
             "<w:hyperlink r:id=\"rId9\"><w:r><w:t>by id</w:t></w:r></w:hyperlink></w:p>",
             "<a href=\"#_Toc&quot;1\">to the mark</a>by id"},
+           // A link inside a link: the inner one's text in the outer link.
+           {"<w:p><w:hyperlink w:anchor=\"a\"><w:r><w:t>outer </w:t></w:r><w:hyperlink w:anchor=\"b\"><w:r>"
+            "<w:t>inner</w:t></w:r></w:hyperlink></w:hyperlink></w:p>",
+            "<a href=\"#a\">outer inner</a>"},
        })
     EXPECT_EQ(Unspaced(BodyHtml(c.Body)), Wrapped(c.Html)) << c.Body;
 }

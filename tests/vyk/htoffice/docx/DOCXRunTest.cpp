@@ -46,6 +46,13 @@ TEST(DOCXRun, WhatEachRunWrites) {
             "<span class=\"s_S f0\">s</span>"},
            // A property that writes nothing leaves no wrapper.
            {R("<w:rPr><w:noProof/></w:rPr><w:t>n</w:t>"), "n"},
+           // A field mark has no wrapper: the link of a HYPERLINK field runs from its begin
+           // mark to its end mark, across runs.
+           {"<w:p><w:r><w:rPr><w:b/></w:rPr><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>HYPERLINK "
+            "\"u\"</w:instrText></w:r><w:r><w:rPr><w:b/></w:rPr><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r>"
+            "<w:rPr><w:i/></w:rPr><w:t>link</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:fldChar w:fldCharType=\"end\"/>"
+            "</w:r></w:p>",
+            "<a href=\"u\" title=\"\">&#8203;&#8203;&#8203;<span style=\"font-style:italic;\">link</span></a>&#8203;"},
        })
     EXPECT_EQ(BodyHtml(c.Body), InPara(c.Html)) << c.Body;
 }
