@@ -40,6 +40,31 @@ const TFixture kFixtures[] = {
     {"relationships.docx", "Pictures by relationship\r\n", DOCPARA "Pictures by relationship</div>"},
     {"stray-closing-tag.docx", "kept\r\nlost\r\n", DOCPARA "kept</div>"},
     {"deep-nesting.docx", "before\r\ndeep\r\n", nullptr},
+    // Contextual spacing between the two Spaced paragraphs; a cell's paragraph without
+    // margins; each section end breaks the page but before the continuous section; the
+    // page break before the empty section end is left out; the field's marks have no
+    // wrapper; the inner link of two writes its text only; the object writes nothing
+    // of its shape yet, and the numbered paragraph is an item of a list to come.
+    {"paragraphs-and-breaks.docx",
+     "Heading by id\r\nHeading by name\r\nSpaced one\r\nSpaced two\r\n\r\nLight on dark\r\nIn a cell\r\n\r\n"
+     "Two columns\r\nCrafted columns\r\nLine\r\nbreak\r\ncarriage\r\ncolumn\tpage\r\nafter\r\n"
+     "Before the section end\r\n\r\n\r\nab styled sized\r\nthe link\r\nouter inner\r\nObject:hidden\r\n\r\n"
+     "Numbered\r\n",
+     "<h1 class=\"s_Heading1\">Heading by id</h1><h2 class=\"s_Titre2\">Heading by name</h2>"
+     "<div class=\"docpara s_Spaced\" style=\"margin-bottom:0;margin-top:12pt;\">Spaced one</div>"
+     "<div class=\"docpara s_Spaced\" style=\"margin-bottom:12pt;margin-top:0;\">Spaced two</div>"
+     "<div class=\"docpara \" style=\"font-size:20pt;\">&nbsp;</div>"
+     "<div class=\"docpara \" style=\"background-color:#303030;color:white;\">Light on dark</div>" CELLPARA
+     "In a cell</div><div class=\"docpara \" style=\"column-count:2;column-gap:36pt;page-break-after:always;\">"
+     "Two columns</div><div class=\"docpara \" style=\"column-gap:0pt;page-break-after:always;\">Crafted columns</div>"
+     DOCPARA "Line<br/>break<br/>carriage<br/>column&#9;&#8203;page<div style=\"page-break-before: always;\"></div>"
+     "after</div>" DOCPARA "Before the section end&#8203;</div>"
+     "<div class=\"docpara \" style=\"page-break-after:always;\">&nbsp;</div>" DOCPARA
+     "<span class=\" f0\">\xCE\xB1\xCE\xB2</span><span class=\"s_Strong\" style=\"font-style:italic;\"> styled</span>"
+     "<span class=\" f1\"> sized</span></div>" DOCPARA
+     "<a href=\"http://example.com/\" title=\"\">&#8203;&#8203;&#8203;<span style=\"text-decoration:underline;\">"
+     "the link</span></a>&#8203;</div>" DOCPARA "<a href=\"#outer\">outer inner</a></div>" DOCPARA
+     "Object:&#8203;</div><li class=\"\">Numbered</li>"},
 };
 
 #undef DOCPARA
