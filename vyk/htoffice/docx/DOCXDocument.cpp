@@ -42,20 +42,12 @@ void ReadCoreDate(const THtXMLNode& Core, std::u16string_view Name, double& Into
   }
 }
 
-// The w:sectPr elements below Root in document order, without recursion: the tree
-// may be as deep as the parse allows.
+// The w:sectPr elements below Root in document order.
 void CollectSections(THtNode* Root, std::vector<THtXMLNode*>& Into) {
-  std::vector<std::pair<THtNode*, int32_t>> stack{{Root, 0}};
-  while (!stack.empty()) {
-    auto& [node, next] = stack.back();
-    if (next >= node->Count()) {
-      stack.pop_back();
-      continue;
-    }
-    THtNode* child = node->GetNode(next++);
-    if (child->Tag() == u"w:sectPr") Into.push_back(static_cast<THtXMLNode*>(child));
-    if (child->Count() > 0) stack.emplace_back(child, 0);
-  }
+  DocxFindBelow(Root, [&Into](THtNode* Node) {
+    if (Node->Tag() == u"w:sectPr") Into.push_back(static_cast<THtXMLNode*>(Node));
+    return false;
+  });
 }
 
 // The prefix the start tag the parser stands on binds to the WordprocessingML namespace

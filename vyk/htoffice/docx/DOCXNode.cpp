@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/Attributes.h"
@@ -192,6 +194,29 @@ void TDOCXNode::ChildrenAsHTML(TFastString& Out) {
 void TDOCXNode::ChildrenAsText(TFastString& Out) {
   for (int32_t i = 0; i < Count(); ++i)
     if (auto* child = dynamic_cast<TDOCXNode*>(GetNode(i)); child && !child->Tag().empty()) child->AsText(Out);
+}
+
+THtXMLNode* TDOCXNode::FirstChildOrNew(std::u16string_view Tag) {
+  if (THtXMLNode* child = NodebyName(Tag)) return child;
+  auto* child = static_cast<THtXMLNode*>(GetElementClass(Tag, nullptr)->Create());
+  child->TagType = htIdent;
+  child->SetTag(String(Tag));
+  return InsertNode(0, child);
+}
+
+THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>& Visit) {
+  std::vector<std::pair<const THtNode*, int32_t>> stack{{Root, 0}};
+  while (!stack.empty()) {
+    auto& [node, next] = stack.back();
+    if (next >= node->Count()) {
+      stack.pop_back();
+      continue;
+    }
+    THtNode* child = node->GetNode(next++);
+    if (Visit(child)) return child;
+    if (child->Count() > 0) stack.emplace_back(child, 0);
+  }
+  return nullptr;
 }
 
 void TDOCXNode::AsHTML(TFastString& Out) { ChildrenAsHTML(Out); }

@@ -1,7 +1,5 @@
 #include "vyk/htoffice/docx/DOCXPNode.h"
 
-#include <utility>
-
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
@@ -25,23 +23,6 @@ String HeadingKey(std::u16string_view Text) {
   return out;
 }
 
-// The first w:r below Node in document order, depth first; without recursion, as the
-// tree may be as deep as the parse allows.
-const THtNode* FirstRun(const THtNode* Node) {
-  std::vector<std::pair<const THtNode*, int32_t>> stack{{Node, 0}};
-  while (!stack.empty()) {
-    auto& [node, next] = stack.back();
-    if (next >= node->Count()) {
-      stack.pop_back();
-      continue;
-    }
-    const THtNode* child = node->GetNode(next++);
-    if (child->Tag() == u"w:r") return child;
-    if (child->Count() > 0) stack.emplace_back(child, 0);
-  }
-  return nullptr;
-}
-
 String StyleIdOf(const THtNode* Node) {
   const THtNode* style = Node->NodebyName(u"w:pPr/w:pStyle");
   return style ? style->GetAttribute(u"w:val") : String();
@@ -58,13 +39,7 @@ String TDOCXPNode::GetStyleId() { return StyleIdOf(this); }
 
 void TDOCXPNode::SetStyleId(const String& Value) { Props()->GetCreateNode(u"w:pStyle")->SetAttr(u"w:val", Value); }
 
-THtXMLNode* TDOCXPNode::Props() {
-  if (THtXMLNode* props = NodebyName(u"w:pPr")) return props;
-  auto* props = static_cast<THtXMLNode*>(GetElementClass(u"w:pPr", nullptr)->Create());
-  props->TagType = htIdent;
-  props->SetTag(u"w:pPr");
-  return InsertNode(0, props);
-}
+THtXMLNode* TDOCXPNode::Props() { return FirstChildOrNew(u"w:pPr"); }
 
 THtXMLNode* TDOCXPNode::NumberingElement() {
   if (THtXMLNode* own = NodebyName(u"w:pPr/w:numPr")) return own;
@@ -93,7 +68,7 @@ bool DocxRunHasPicture(const THtNode* Run) {
 }
 
 bool TDOCXPNode::IsEmpty() const {
-  const THtNode* run = FirstRun(this);
+  const THtNode* run = DocxFindBelow(this, [](THtNode* Node) { return Node->Tag() == u"w:r"; });
   return !run || run->Count() == 0;
 }
 
@@ -117,17 +92,10 @@ float TDOCXPNode::MarkFontSizePt() {
 
 String TDOCXPNode::RunsText() {
   String out;
-  std::vector<std::pair<THtNode*, int32_t>> stack{{this, 0}};
-  while (!stack.empty()) {
-    auto& [node, next] = stack.back();
-    if (next >= node->Count()) {
-      stack.pop_back();
-      continue;
-    }
-    THtNode* child = node->GetNode(next++);
-    if (auto* run = dynamic_cast<TDOCXRNode*>(child)) out += run->Text();
-    if (child->Count() > 0) stack.emplace_back(child, 0);
-  }
+  DocxFindBelow(this, [&out](THtNode* Node) {
+    if (auto* run = dynamic_cast<TDOCXRNode*>(Node)) out += run->Text();
+    return false;
+  });
   return out;
 }
 

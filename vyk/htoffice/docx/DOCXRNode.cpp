@@ -37,13 +37,7 @@ String TDOCXRNode::GetStyleId() {
 
 void TDOCXRNode::SetStyleId(const String& Value) { Props()->GetCreateNode(u"w:rStyle")->SetAttr(u"w:val", Value); }
 
-THtXMLNode* TDOCXRNode::Props() {
-  if (THtXMLNode* props = NodebyName(u"w:rPr")) return props;
-  auto* props = static_cast<THtXMLNode*>(GetElementClass(u"w:rPr", nullptr)->Create());
-  props->TagType = htIdent;
-  props->SetTag(u"w:rPr");
-  return InsertNode(0, props);
-}
+THtXMLNode* TDOCXRNode::Props() { return FirstChildOrNew(u"w:rPr"); }
 
 TDOCXPNode* TDOCXRNode::Para() {
   for (THtNode* p = Parent(); p; p = p->Parent())
