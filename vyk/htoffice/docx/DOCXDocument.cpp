@@ -3,6 +3,7 @@
 // node into the HTML buffer.
 #include "vyk/htoffice/docx/DOCXDocument.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -232,9 +233,14 @@ int32_t TDOCXDocument::PageWidthPx() { return PageSizePx(u"w:w"); }
 int32_t TDOCXDocument::PageHeightPx() { return PageSizePx(u"w:h"); }
 
 THtXMLNode* TDOCXDocument::NextSectionNode(const THtXMLNode* SectPr) const {
-  for (size_t i = 0; i < FSectPrList.size(); ++i)
-    if (FSectPrList[i] == SectPr) return i + 1 < FSectPrList.size() ? FSectPrList[i + 1] : nullptr;
-  return nullptr;
+  // The body asks in document order: the entry after the last one found comes first,
+  // so that a body of many sections is not searched from the start for each.
+  const auto at = [&](size_t i) { return i < FSectPrList.size() && FSectPrList[i] == SectPr; };
+  size_t i = FSectionCursor;
+  if (!at(i)) i = at(i + 1) ? i + 1 : size_t(std::find(FSectPrList.begin(), FSectPrList.end(), SectPr) - FSectPrList.begin());
+  if (i >= FSectPrList.size()) return nullptr;
+  FSectionCursor = i;
+  return i + 1 < FSectPrList.size() ? FSectPrList[i + 1] : nullptr;
 }
 
 int32_t TDOCXDocument::ReadPageCountHint() {

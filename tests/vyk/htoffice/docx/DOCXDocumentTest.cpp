@@ -193,6 +193,10 @@ TEST(DOCXDocument, SectionsPageSizeAndTheirOrder) {
   EXPECT_EQ(doc->NextSectionNode(doc->FSectPrList[0]), doc->FSectPrList[1]);
   EXPECT_EQ(doc->NextSectionNode(doc->FSectPrList[1]), nullptr);
   EXPECT_EQ(doc->NextSectionNode(doc->BodyNode()), nullptr);
+  // Out of order too.
+  EXPECT_EQ(doc->NextSectionNode(doc->FSectPrList[0]), doc->FSectPrList[1]);
+  EXPECT_EQ(doc->NextSectionNode(doc->FSectPrList[1]), nullptr);
+  EXPECT_EQ(doc->NextSectionNode(doc->FSectPrList[0]), doc->FSectPrList[1]);
   // The body's own section without a current one: twips / 15, truncated.
   EXPECT_EQ(doc->PageWidthPx(), 1122);
   EXPECT_EQ(doc->PageHeightPx(), 793);
