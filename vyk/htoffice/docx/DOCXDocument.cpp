@@ -237,7 +237,8 @@ THtXMLNode* TDOCXDocument::NextSectionNode(const THtXMLNode* SectPr) const {
   // so that a body of many sections is not searched from the start for each.
   const auto at = [&](size_t i) { return i < FSectPrList.size() && FSectPrList[i] == SectPr; };
   size_t i = FSectionCursor;
-  if (!at(i)) i = at(i + 1) ? i + 1 : size_t(std::find(FSectPrList.begin(), FSectPrList.end(), SectPr) - FSectPrList.begin());
+  if (!at(i))
+    i = at(i + 1) ? i + 1 : size_t(std::find(FSectPrList.begin(), FSectPrList.end(), SectPr) - FSectPrList.begin());
   if (i >= FSectPrList.size()) return nullptr;
   FSectionCursor = i;
   return i + 1 < FSectPrList.size() ? FSectPrList[i + 1] : nullptr;

@@ -1,6 +1,7 @@
 #include "vyk/htoffice/docx/DOCXPNode.h"
 
 #include "vyk/htmlcss/StyleIndexer.h"
+#include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
@@ -193,7 +194,8 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   const String tag = HTMLTag();
   Out.AddChar(u'<').Add(tag).Add(u" class=\"");
   if (tag == u"p" || tag == u"div") Out.Add(u"docpara ");
-  if (!id.empty() && doc) Out.Add(doc->FStyleIndexer->ResolveAlias(u"s_" + DocxStyleIdToClass(id)));
+  if (!id.empty() && doc)
+    Out.Add(HtEscapeHTML(doc->FStyleIndexer->ResolveAlias(u"s_" + DocxStyleIdToClass(id))));
   Out.AddChar(u'"');
   // 10. inside a table cell
   if (UpTo(u"w:tc")) {
@@ -214,7 +216,7 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
       numbered && taken && tag.size() == 2 && tag[0] == u'h' ? HeadingLabelSpan() : String();
   // 15. the style attribute
   const String declarations = FStyle.AsString();
-  if (!declarations.empty()) Out.Add(u" style=\"").Add(declarations).AddChar(u'"');
+  if (!declarations.empty()) Out.Add(u" style=\"").Add(HtEscapeHTML(declarations)).AddChar(u'"');
   Out.AddChar(u'>');
   // 16. to 19. text label, hoisted drawings and labels
   const String textLabel = numbered && taken && headingLabel.empty() ? TextLabel() : String();
@@ -224,7 +226,7 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   // 20. the content
   for (int32_t i = start; i < Count(); ++i)
     if (auto* child = dynamic_cast<TDOCXNode*>(GetNode(i)); child && !child->Tag().empty()) child->AsHTML(Out);
-  // 21.
+  // 21. the drawings hoisted out of the content
   StoryHoist(Out, false);
   if (hoisted) BodyHoist(Out, false);
   // 22. an empty paragraph keeps its line
