@@ -60,13 +60,15 @@ def para(text, ppr=""):
     return "<w:p>%s<w:r><w:t xml:space=\"preserve\">%s</w:t></w:r></w:p>" % (ppr, text)
 
 
-def package(parts):
-    """A zip of [Content_Types].xml, the package relationships and the parts, in order."""
+def package(parts, stored=False):
+    """A zip of [Content_Types].xml, the package relationships and the parts, in order;
+    stored instead of deflated when asked (a fuzz seed whose mutations reach the XML)."""
+    method = zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED
     out = io.BytesIO()
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+    with zipfile.ZipFile(out, "w", method) as z:
         for name, data in [("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", PACKAGE_RELS)] + parts:
             info = zipfile.ZipInfo(name, STAMP)
-            info.compress_type = zipfile.ZIP_DEFLATED
+            info.compress_type = method
             z.writestr(info, data if isinstance(data, bytes) else data.encode("utf-8"))
     return out.getvalue()
 
@@ -206,7 +208,7 @@ def formatting():
     return package([("word/document.xml", document(body)), ("word/styles.xml", styles)])
 
 
-def paragraphs_and_breaks():
+def paragraphs_and_breaks(stored=False):
     """Paragraph blocks, runs and breaks: headings by style id and by style name,
     contextual spacing, an empty paragraph, a dark background, a table cell, section
     ends with columns (crafted counts among them), page, column and line breaks, a page
@@ -254,7 +256,7 @@ def paragraphs_and_breaks():
               '</w:pPr></w:style>'
               '<w:style w:type="character" w:styleId="Strong"><w:name w:val="Strong"/><w:rPr><w:b/></w:rPr></w:style>'
               '</w:styles>' % WNS)
-    return package([("word/document.xml", document(body)), ("word/styles.xml", styles)])
+    return package([("word/document.xml", document(body)), ("word/styles.xml", styles)], stored)
 
 
 FIXTURES = {
@@ -287,6 +289,8 @@ def main():
         for i, xml in enumerate(containers):
             with open(os.path.join(PROPS_FUZZ, "%s-%d.xml" % (kind, i)), "w", encoding="utf-8") as f:
                 f.write(xml)
+    with open(os.path.join(FUZZ, "paragraphs-and-breaks-stored"), "wb") as f:
+        f.write(paragraphs_and_breaks(stored=True))
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)
