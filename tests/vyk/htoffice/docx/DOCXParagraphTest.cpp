@@ -49,6 +49,8 @@ TEST(DOCXParagraph, WhatEachParagraphWrites) {
   for (const TCase& c : {
            TCase{P("<w:pStyle w:val=\"Normal\"/><w:ind w:left=\"720\"/><w:spacing w:before=\"240\"/>"),
                  "<div class=\"docpara s_Normal\" style=\"margin-left:36pt;margin-top:12pt;\">x</div>"},
+           {P("<w:pStyle w:val=\"Normal\"/><w:ind w:left=\"720\"/>"),
+            "<div class=\"docpara s_Normal\" style=\"margin-left:36pt;\">x</div>"},
            {"<w:p><w:r><w:t>plain</w:t></w:r></w:p>", "<div class=\"docpara \">plain</div>"},
            // Headings by style id, by style name (any case, any spaces), by an id of spaces.
            {P("<w:pStyle w:val=\"Heading1\"/>"), "<h1 class=\"s_Heading1\">x</h1>"},
@@ -68,6 +70,9 @@ TEST(DOCXParagraph, WhatEachParagraphWrites) {
            // Light text on a dark background.
            {P("<w:shd w:val=\"clear\" w:fill=\"303030\"/>"),
             "<div class=\"docpara \" style=\"background-color:#303030;color:white;\">x</div>"},
+           // A colour of its own stays (the empty paragraph takes its mark's).
+           {P("<w:shd w:val=\"clear\" w:fill=\"303030\"/><w:rPr><w:color w:val=\"FFFF00\"/></w:rPr>", ""),
+            "<div class=\"docpara \" style=\"background-color:#303030;color:#ffff00;\">&nbsp;</div>"},
            {P("<w:shd w:val=\"clear\" w:fill=\"808080\"/>"),
             "<div class=\"docpara \" style=\"background-color:#808080;\">x</div>"},
            // Inside a table cell the spacing goes, contextual or not.
