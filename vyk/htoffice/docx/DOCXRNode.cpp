@@ -1,5 +1,6 @@
 #include "vyk/htoffice/docx/DOCXRNode.h"
 
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/OfficeErrors.h"

@@ -4,13 +4,16 @@
 // offers the operations that read and set its text, line breaks and vertical position.
 #pragma once
 
-#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
+#include <cstdint>
+
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 
 namespace vyk {
 
 class TDOCXPNode;
+// The vertical alignments of the CSS keyword tables (CSSKeywordEnums.generated.h).
+enum TVAlign : uint8_t;
 
 class TDOCXRNode : public TDOCXNode {
   HT_NODE_CLASS(TDOCXRNode)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "vyk/htmlcss/CSSKeywordEnums.generated.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
