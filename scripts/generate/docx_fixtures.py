@@ -5,7 +5,7 @@ paragraphs, a table, core properties), and packages whose WordprocessingML is wr
 here by hand: comments, tracked changes, symbols and check boxes, sections, the
 relationships of pictures (inside, outside and escaping targets), a stray closing tag,
 1,024 nested elements, formatting properties in the document and its styles (crafted
-values among them), and a compound file that is no encrypted package. The property
+values among them), paragraphs, runs and breaks of every kind, and a compound file that is no encrypted package. The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -60,13 +60,15 @@ def para(text, ppr=""):
     return "<w:p>%s<w:r><w:t xml:space=\"preserve\">%s</w:t></w:r></w:p>" % (ppr, text)
 
 
-def package(parts):
-    """A zip of [Content_Types].xml, the package relationships and the parts, in order."""
+def package(parts, stored=False):
+    """A zip of [Content_Types].xml, the package relationships and the parts, in order;
+    stored instead of deflated when asked (a fuzz seed whose mutations reach the XML)."""
+    method = zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED
     out = io.BytesIO()
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+    with zipfile.ZipFile(out, "w", method) as z:
         for name, data in [("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", PACKAGE_RELS)] + parts:
             info = zipfile.ZipInfo(name, STAMP)
-            info.compress_type = zipfile.ZIP_DEFLATED
+            info.compress_type = method
             z.writestr(info, data if isinstance(data, bytes) else data.encode("utf-8"))
     return out.getvalue()
 
@@ -206,6 +208,57 @@ def formatting():
     return package([("word/document.xml", document(body)), ("word/styles.xml", styles)])
 
 
+def paragraphs_and_breaks(stored=False):
+    """Paragraph blocks, runs and breaks: headings by style id and by style name,
+    contextual spacing, an empty paragraph, a dark background, a table cell, section
+    ends with columns (crafted counts among them), page, column and line breaks, a page
+    break before a section end, a Symbol run, a character style, a link field with
+    formatted marks, a link inside a link, an embedded object and a numbered paragraph."""
+    def run(text, rpr=""):
+        return '<w:r>%s<w:t xml:space="preserve">%s</w:t></w:r>' % (rpr and "<w:rPr>%s</w:rPr>" % rpr, text)
+
+    def p(runs, ppr=""):
+        return "<w:p>%s%s</w:p>" % (ppr and "<w:pPr>%s</w:pPr>" % ppr, runs)
+
+    bold_mark = '<w:r><w:rPr><w:b/></w:rPr><w:fldChar w:fldCharType="%s"/></w:r>'
+    body = "".join([
+        p(run("Heading by id"), '<w:pStyle w:val="Heading1"/>'),
+        p(run("Heading by name"), '<w:pStyle w:val="Titre2"/>'),
+        p(run("Spaced one"), '<w:pStyle w:val="Spaced"/><w:spacing w:before="240" w:after="240"/>'),
+        p(run("Spaced two"), '<w:pStyle w:val="Spaced"/><w:spacing w:before="240" w:after="240"/>'),
+        p("", '<w:rPr><w:sz w:val="40"/></w:rPr>'),
+        p(run("Light on dark"), '<w:shd w:val="clear" w:fill="303030"/>'),
+        '<w:tbl><w:tr><w:tc>%s</w:tc></w:tr></w:tbl>' % p(run("In a cell"), '<w:spacing w:before="480"/>'),
+        p(run("Two columns"), '<w:sectPr><w:type w:val="continuous"/><w:cols w:num="2" w:space="720"/></w:sectPr>'),
+        p(run("Crafted columns"), '<w:sectPr><w:cols w:num="3;color:red" w:space="x"/></w:sectPr>'),
+        p(run("Line") + '<w:r><w:br/><w:t>break</w:t><w:cr/><w:t>carriage</w:t></w:r>'
+          '<w:r><w:br w:type="column"/><w:t>column</w:t></w:r><w:r><w:tab/></w:r>'
+          + run("page") + '<w:r><w:br w:type="page"/><w:t>after</w:t></w:r>'),
+        p(run("Before the section end") + '<w:r><w:br w:type="page"/></w:r><w:bookmarkEnd w:id="0"/>'),
+        p("", '<w:sectPr><w:type w:val="nextPage"/></w:sectPr>'),
+        p(run("ab", '<w:rFonts w:ascii="Symbol" w:hAnsi="Symbol"/>') + run(" styled", '<w:rStyle w:val="Strong"/><w:i/>')
+          + run(" sized", '<w:sz w:val="28"/><w:color w:val="C00000"/>')),
+        p(bold_mark % "begin" + '<w:r><w:instrText xml:space="preserve"> HYPERLINK "http://example.com/" </w:instrText></w:r>'
+          + bold_mark % "separate" + run("the link", '<w:u w:val="single"/>') + bold_mark % "end"),
+        p('<w:hyperlink w:anchor="outer">%s<w:hyperlink w:anchor="inner">%s</w:hyperlink></w:hyperlink>'
+          % (run("outer "), run("inner"))),
+        p(run("Object:") + '<w:r><w:object><v:shape xmlns:v="urn:schemas-microsoft-com:vml"><v:textbox>'
+          '<w:txbxContent><w:p><w:r><w:t>hidden</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape>'
+          '</w:object></w:r>'),
+        p(run("Numbered"), '<w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr>'),
+        '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr>',
+    ])
+    styles = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles %s>'
+              '<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/>'
+              '<w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style>'
+              '<w:style w:type="paragraph" w:styleId="Titre2"><w:name w:val="Heading 2"/></w:style>'
+              '<w:style w:type="paragraph" w:styleId="Spaced"><w:name w:val="Spaced"/><w:pPr><w:contextualSpacing/>'
+              '</w:pPr></w:style>'
+              '<w:style w:type="character" w:styleId="Strong"><w:name w:val="Strong"/><w:rPr><w:b/></w:rPr></w:style>'
+              '</w:styles>' % WNS)
+    return package([("word/document.xml", document(body)), ("word/styles.xml", styles)], stored)
+
+
 FIXTURES = {
     "python-docx.docx": made_with_python_docx,
     "comments-and-changes.docx": comments_and_changes,
@@ -216,6 +269,7 @@ FIXTURES = {
     "deep-nesting.docx": deep_nesting,
     "many-blocks.docx": many_blocks,
     "formatting.docx": formatting,
+    "paragraphs-and-breaks.docx": paragraphs_and_breaks,
 }
 
 
@@ -235,6 +289,8 @@ def main():
         for i, xml in enumerate(containers):
             with open(os.path.join(PROPS_FUZZ, "%s-%d.xml" % (kind, i)), "w", encoding="utf-8") as f:
                 f.write(xml)
+    with open(os.path.join(FUZZ, "paragraphs-and-breaks-stored"), "wb") as f:
+        f.write(paragraphs_and_breaks(stored=True))
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)

@@ -1,20 +1,25 @@
 // DOCX documents on the road to PDF and HTML through the conversion entry: every
 // package of the corpus that the reader opens (tests/data/office/docx/
 // corpus-manifest.txt says which) becomes an HTML file with the body in its wrapper and
-// a PDF that qpdf finds sound, or, when its body holds no text, a PDF refused for
-// holding nothing to show; the refused packages and the password-protected one (no
-// password is given here) are not converted. The python-docx fixture's text comes back
-// from the PDF in order.
+// a PDF that qpdf finds sound, or, when its body holds no text (nor a run that writes
+// a zero-width space), a PDF refused for holding nothing to show; the refused packages and the
+// password-protected one (no password is given here) are not converted. The python-docx
+// fixture's text comes back from the PDF in order, and the PDFs of pandoc's own test
+// documents hold pandoc's words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "conversion/xWeb.h"
 #include "tarnel/xVyk.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WordOrder.h"
 #include "tests/tarnel/PdfTestSupport.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
@@ -42,8 +47,23 @@ std::map<std::string, std::string> Outcomes() {
   return out;
 }
 
+// A run below Node that holds something but no text of its own (a drawing, a tab, a
+// field mark): it writes a zero-width space, which the PDF shows as content; a run
+// with empty run properties writes its children alone.
+bool HasRunWithoutText(const vyk::THtNode* Node) {
+  for (int32_t i = 0; i < Node->Count(); ++i) {
+    const vyk::THtNode* child = Node->GetNode(i);
+    const vyk::THtNode* props = child->NodebyName(u"w:rPr");
+    if (child->Tag() == u"w:r" && child->Count() > 0 && !child->NodebyName(u"w:t") && !child->NodebyName(u"w:pict") &&
+        !(props && props->Count() == 0))
+      return true;
+    if (HasRunWithoutText(child)) return true;
+  }
+  return false;
+}
+
 // The text of the main part's tree has something other than blanks (the comments
-// are not in the body).
+// are not in the body), or a run without text writes its zero-width space.
 bool HasText(const fs::path& File) {
   vyk::TDOCXDocument doc;
   doc.LoadFromFile(U16(File));
@@ -51,7 +71,7 @@ bool HasText(const fs::path& File) {
   static_cast<vyk::TDOCXNode*>(doc.DocumentXml.get())->AsText(text);
   for (char16_t c : text.AsString())
     if (c > u' ') return true;
-  return false;
+  return HasRunWithoutText(doc.DocumentXml.get());
 }
 
 TEST(DocxRoad, EveryCorpusPackageConvertsOrIsRefused) {
@@ -94,6 +114,52 @@ TEST(DocxRoad, TheFixturesTextComesBackInOrder) {
     ASSERT_NE(found, std::string::npos) << words << " after " << at << " in " << text;
     at = found + 1;
   }
+}
+
+// Words of Text with a letter or a digit: the rules and marks both sides draw of their
+// own (table borders, bullets, emphasis marks) are left out.
+std::vector<std::string> LetterWords(const std::string& Text) {
+  std::vector<std::string> words;
+  std::istringstream in(Text);
+  for (std::string w; in >> w;)
+    if (std::any_of(w.begin(), w.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80); }))
+      words.push_back(w);
+  return words;
+}
+
+// The packages of pandoc's own tests (docx_*.docx) through the conversion entry to PDF:
+// pdftotext of the PDF holds at least 95% of pandoc's plain-text words (written by
+// scripts/generate/docx_pandoc_peers.sh) in the same order, except where
+// pandoc-words-manifest.txt says why not.
+TEST(DocxRoad, ThePdfHoldsPandocsWordsOfItsOwnTestDocuments) {
+  const fs::path dir = ::tests::CorpusDir() / "docx";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  std::map<std::string, std::string> exceptions;
+  {
+    std::istringstream rows(::tests::ReadFileText(::tests::DataDir() / "office" / "docx" / "pandoc-words-manifest.txt"));
+    for (std::string row; std::getline(rows, row);)
+      if (!row.empty() && row[0] != '#') exceptions[row.substr(0, row.find(' '))] = row;
+  }
+  const TempDir work;
+  int compared = 0;
+  for (const auto& peerFile : fs::directory_iterator(::tests::DataDir() / "office" / "docx" / "pandoc")) {
+    const std::string name = peerFile.path().stem().string() + ".docx";
+    SCOPED_TRACE(name);
+    const std::vector<std::string> peer = LetterWords(::tests::ReadFileText(peerFile.path()));
+    if (peer.empty()) continue;
+    const fs::path pdf = work / "out.pdf";
+    fs::remove(pdf);
+    std::vector<std::string> ours;
+    if (conversion::HtmlToPdfProc(U16(dir / name), U16(pdf)))
+      ours = LetterWords(RunTool("pdftotext -enc UTF-8 '" + pdf.string() + "' -"));
+    ++compared;
+    const bool agrees = ::tests::Agrees(peer, ours, 0.95);
+    if (exceptions.contains(name))
+      EXPECT_FALSE(agrees) << "now agrees: its row of pandoc-words-manifest.txt can go";
+    else
+      EXPECT_TRUE(agrees) << peer.size() << " words of pandoc";
+  }
+  EXPECT_GE(compared, 60);
 }
 
 #ifdef HTML_TO_PDF_PROGRAM

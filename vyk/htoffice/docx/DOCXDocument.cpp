@@ -3,6 +3,7 @@
 // node into the HTML buffer.
 #include "vyk/htoffice/docx/DOCXDocument.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -42,20 +43,12 @@ void ReadCoreDate(const THtXMLNode& Core, std::u16string_view Name, double& Into
   }
 }
 
-// The w:sectPr elements below Root in document order, without recursion: the tree
-// may be as deep as the parse allows.
+// The w:sectPr elements below Root in document order.
 void CollectSections(THtNode* Root, std::vector<THtXMLNode*>& Into) {
-  std::vector<std::pair<THtNode*, int32_t>> stack{{Root, 0}};
-  while (!stack.empty()) {
-    auto& [node, next] = stack.back();
-    if (next >= node->Count()) {
-      stack.pop_back();
-      continue;
-    }
-    THtNode* child = node->GetNode(next++);
-    if (child->Tag() == u"w:sectPr") Into.push_back(static_cast<THtXMLNode*>(child));
-    if (child->Count() > 0) stack.emplace_back(child, 0);
-  }
+  DocxFindBelow(Root, [&Into](THtNode* Node) {
+    if (Node->Tag() == u"w:sectPr") Into.push_back(static_cast<THtXMLNode*>(Node));
+    return false;
+  });
 }
 
 // The prefix the start tag the parser stands on binds to the WordprocessingML namespace
@@ -240,9 +233,15 @@ int32_t TDOCXDocument::PageWidthPx() { return PageSizePx(u"w:w"); }
 int32_t TDOCXDocument::PageHeightPx() { return PageSizePx(u"w:h"); }
 
 THtXMLNode* TDOCXDocument::NextSectionNode(const THtXMLNode* SectPr) const {
-  for (size_t i = 0; i < FSectPrList.size(); ++i)
-    if (FSectPrList[i] == SectPr) return i + 1 < FSectPrList.size() ? FSectPrList[i + 1] : nullptr;
-  return nullptr;
+  // The body asks in document order: the entry after the last one found comes first,
+  // so that a body of many sections is not searched from the start for each.
+  const auto at = [&](size_t i) { return i < FSectPrList.size() && FSectPrList[i] == SectPr; };
+  size_t i = FSectionCursor;
+  if (!at(i))
+    i = at(i + 1) ? i + 1 : size_t(std::find(FSectPrList.begin(), FSectPrList.end(), SectPr) - FSectPrList.begin());
+  if (i >= FSectPrList.size()) return nullptr;
+  FSectionCursor = i;
+  return i + 1 < FSectPrList.size() ? FSectPrList[i + 1] : nullptr;
 }
 
 int32_t TDOCXDocument::ReadPageCountHint() {
@@ -276,8 +275,10 @@ void TDOCXDocument::AppendPartText(const String& PartName) {
   // The tags are those of the prefix the root binds to WordprocessingML ("w" unless it
   // binds another, as some writers do: "ns0"); the tree road normalises prefixes, the
   // text road reads the names as they stand.
-  String p = u"w:p", tc = u"w:tc", t = u"w:t";
+  String p = u"w:p", tc = u"w:tc", t = u"w:t", r = u"w:r", tab = u"w:tab", br = u"w:br", cr = u"w:cr";
   bool atRoot = true;
+  // Tabs and breaks count inside runs only (w:tab is also a tab stop of w:pPr/w:tabs).
+  int32_t runDepth = 0;
   // Text counts only inside w:t (not after its end tag, where a pretty-printed part
   // keeps its indentation).
   bool inText = false;
@@ -289,13 +290,21 @@ void TDOCXDocument::AppendPartText(const String& PartName) {
           const String prefix = WordprocessingPrefix(parser);
           if (prefix != u"w") {
             const String lead = prefix.empty() ? String() : prefix + u":";
-            p = lead + u"p", tc = lead + u"tc", t = lead + u"t";
+            p = lead + u"p", tc = lead + u"tc", t = lead + u"t", r = lead + u"r";
+            tab = lead + u"tab", br = lead + u"br", cr = lead + u"cr";
           }
         }
         inText = parser.Tag() == t;
+        if (parser.Tag() == r)
+          ++runDepth;
+        else if (runDepth > 0 && parser.Tag() == tab)
+          Html.AddChar(u'\t');
+        else if (runDepth > 0 && (parser.Tag() == br || parser.Tag() == cr))
+          Html.Add(u"\r\n");
         break;
       case seTagEnd:
         inText = false;
+        if (parser.Tag() == r && runDepth > 0) --runDepth;
         if (parser.Tag() == p || parser.Tag() == tc) Html.Add(u"\r\n");
         break;
       case seText:

@@ -157,6 +157,8 @@ class TDOCXDocument : public TOODocument {
 
   // styleId to the index of its w:style among the style part's children.
   std::unordered_map<String, int32_t> FStyleIndex;
+  // The index in FSectPrList that NextSectionNode found last.
+  mutable size_t FSectionCursor = 0;
   THtObjectDictionary FPartCatalog;
 };
 

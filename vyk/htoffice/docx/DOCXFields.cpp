@@ -106,7 +106,11 @@ void TDOCXTextInputNode::AsHTML(TFastString& Out) {
 
 void TDOCXHyperlinkNode::AsHTML(TFastString& Out) {
   const String anchor = GetAttribute(u"w:anchor");
-  if (anchor.empty()) {
+  // A link inside a link is no HTML: the inner one's text goes to the outer link.
+  bool nested = false;
+  for (const THtNode* p = Parent(); p && !nested; p = p->Parent())
+    nested = p->Tag() == u"w:hyperlink" && !p->GetAttribute(u"w:anchor").empty();
+  if (anchor.empty() || nested) {
     ChildrenAsHTML(Out);
     return;
   }

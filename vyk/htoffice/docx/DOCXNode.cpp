@@ -2,13 +2,19 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/ElementClasses.h"
+#include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
+#include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
+#include "vyk/htoffice/docx/DOCXShapeNode.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -91,6 +97,10 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXInstrNode") return &TDOCXInstrNode::ClassInfo;
   if (Name == "TDOCXTextInputNode") return &TDOCXTextInputNode::ClassInfo;
   if (Name == "TDOCXHyperlinkNode") return &TDOCXHyperlinkNode::ClassInfo;
+  if (Name == "TDOCXPNode") return &TDOCXPNode::ClassInfo;
+  if (Name == "TDOCXRNode") return &TDOCXRNode::ClassInfo;
+  if (Name == "TDOCXBrNode") return &TDOCXBrNode::ClassInfo;
+  if (Name == "TDOCXShapeNode") return &TDOCXShapeNode::ClassInfo;
   return nullptr;
 }
 
@@ -184,6 +194,29 @@ void TDOCXNode::ChildrenAsHTML(TFastString& Out) {
 void TDOCXNode::ChildrenAsText(TFastString& Out) {
   for (int32_t i = 0; i < Count(); ++i)
     if (auto* child = dynamic_cast<TDOCXNode*>(GetNode(i)); child && !child->Tag().empty()) child->AsText(Out);
+}
+
+THtXMLNode* TDOCXNode::FirstChildOrNew(std::u16string_view Tag) {
+  if (THtXMLNode* child = NodebyName(Tag)) return child;
+  auto* child = static_cast<THtXMLNode*>(GetElementClass(Tag, nullptr)->Create());
+  child->TagType = htIdent;
+  child->SetTag(String(Tag));
+  return InsertNode(0, child);
+}
+
+THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>& Visit) {
+  std::vector<std::pair<const THtNode*, int32_t>> stack{{Root, 0}};
+  while (!stack.empty()) {
+    auto& [node, next] = stack.back();
+    if (next >= node->Count()) {
+      stack.pop_back();
+      continue;
+    }
+    THtNode* child = node->GetNode(next++);
+    if (Visit(child)) return child;
+    if (child->Count() > 0) stack.emplace_back(child, 0);
+  }
+  return nullptr;
 }
 
 void TDOCXNode::AsHTML(TFastString& Out) { ChildrenAsHTML(Out); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -56,6 +57,9 @@ class TDOCXNode : public THtXMLNode {
  protected:
   void ChildrenAsHTML(TFastString& Out);
   void ChildrenAsText(TFastString& Out);
+  // The first child of that tag; when there is none, one of the table's class for it,
+  // inserted as the first child.
+  THtXMLNode* FirstChildOrNew(std::u16string_view Tag);
 
  private:
   THtXMLNode* FStyleNode = nullptr;
@@ -94,6 +98,11 @@ struct TDocxElementRow {
   const char* ClassName;
   THtNodeClass Class;
 };
+
+// Visits the nodes below Root in document order, depth first, until Visit answers true,
+// and answers that node (none when Visit never does). Without recursion: the tree may be
+// as deep as the parse allows.
+THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>& Visit);
 
 // The rows in registration order.
 std::span<const TDocxElementRow> DocxElementRows();

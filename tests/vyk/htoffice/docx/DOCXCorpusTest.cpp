@@ -3,19 +3,22 @@
 // error, as its row of corpus-manifest.txt says; and the text of text mode holds at
 // least 95% of docx2txt's words of the same file in the same order (the peer's text is
 // written by scripts/generate/docx_peers.sh), except on the rows that say why not.
+// The HTML of each nests as xmllint's HTML parser reads it and holds at least 98% of
+// the words of the text mode's body, except where html-words-manifest.txt says why not.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/WordOrder.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 
@@ -59,32 +62,6 @@ std::vector<std::string> Words(std::string Text) {
   std::istringstream in(Text);
   for (std::string w; in >> w;) words.push_back(w);
   return words;
-}
-
-// The length of the longest common subsequence of A and B (Myers's O(ND) walk of
-// the edit graph), or -1 when more than MaxEdits insertions and deletions separate them.
-int64_t CommonWords(const std::vector<std::string>& A, const std::vector<std::string>& B, int64_t MaxEdits) {
-  const int64_t n = int64_t(A.size()), m = int64_t(B.size());
-  MaxEdits = std::min(MaxEdits, n + m);
-  std::vector<int64_t> v(size_t(2 * MaxEdits + 3), 0);  // k runs from -MaxEdits - 1 to MaxEdits + 1
-  const auto at = [&](int64_t k) -> int64_t& { return v[size_t(k + MaxEdits + 1)]; };
-  for (int64_t d = 0; d <= MaxEdits; ++d)
-    for (int64_t k = -d; k <= d; k += 2) {
-      int64_t x = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? at(k + 1) : at(k - 1) + 1;
-      int64_t y = x - k;
-      while (x < n && y < m && A[size_t(x)] == B[size_t(y)]) ++x, ++y;
-      at(k) = x;
-      if (x >= n && y >= m) return (n + m - d) / 2;
-    }
-  return -1;
-}
-
-// Whether Ours holds at least the share Min of Peer's words in the same order.
-bool Agrees(const std::vector<std::string>& Peer, const std::vector<std::string>& Ours, double Min) {
-  const int64_t need = int64_t(std::ceil(Min * double(Peer.size())));
-  // A common subsequence of need words leaves at most this many edits.
-  const int64_t edits = int64_t(Peer.size() + Ours.size()) - 2 * need;
-  return edits >= 0 && CommonWords(Peer, Ours, edits) >= need;
 }
 
 enum class TOutcome { Converts, Refused };
@@ -150,6 +127,108 @@ TEST(DOCXCorpus, EveryPackageConvertsOrRefusesAsItsRowSays) {
   }
   EXPECT_EQ(files, int(manifest.size()));
   EXPECT_GT(compared, 100);
+}
+
+std::string Run(const std::string& Command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(Command.c_str(), "r"), pclose);
+  if (!pipe) return "did not start: " + Command;
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
+  return out;
+}
+
+// A blank before every tag but the inline ones, so that blocks and line breaks keep
+// their words apart once the tags are gone.
+std::string SpacedBlocks(const std::string& Html) {
+  std::string out;
+  out.reserve(Html.size() * 11 / 10);
+  for (size_t i = 0; i < Html.size(); ++i) {
+    if (Html[i] == '<') {
+      const size_t name = Html[i + 1] == '/' ? i + 2 : i + 1;
+      const auto is = [&](const char* Tag) {
+        const size_t n = std::strlen(Tag);
+        return Html.compare(name, n, Tag) == 0 && (Html[name + n] == ' ' || Html[name + n] == '>');
+      };
+      if (!is("span") && !is("abbr") && !is("a")) out += ' ';
+    }
+    out += Html[i];
+  }
+  return out;
+}
+
+// Zero-width spaces taken out, no-break spaces as blanks.
+std::string Blanked(std::string Text) {
+  for (size_t at; (at = Text.find("\xE2\x80\x8B")) != std::string::npos;) Text.erase(at, 3);
+  for (size_t at; (at = Text.find("\xC2\xA0")) != std::string::npos;) Text.replace(at, 2, " ");
+  return Text;
+}
+
+// xmllint's HTML parser over the body: its lines about the nesting (an end tag without
+// its start, or two that do not match) into Errors, and the text of the body, tags
+// taken out and entities read, as the answer; the zero-width spaces go, no-break
+// spaces are blanks.
+std::string XmllintBodyText(const std::string& Html, std::string& Errors) {
+  const TempDir dir;
+  const fs::path file = dir / "body.html";
+  WriteFileText(file, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + SpacedBlocks(Html) +
+                          "</body></html>");
+  std::istringstream lines(Run("xmllint --html --noout '" + file.string() + "' 2>&1"));
+  Errors.clear();
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("Unexpected end tag") != std::string::npos || line.find("tag mismatch") != std::string::npos)
+      Errors += line + "\n";
+  std::string text = Run("xmllint --html --xpath 'string(/html/body)' '" + file.string() + "' 2>/dev/null");
+  // libxml2's HTML parser knows the entities of HTML 4 only.
+  for (size_t at; (at = text.find("&numero;")) != std::string::npos;) text.replace(at, 8, "\xE2\x84\x96");
+  return Blanked(text);
+}
+
+// The packages whose HTML does not hold the words of text mode, and why.
+std::map<std::string, std::string> HtmlWordExceptions() {
+  std::map<std::string, std::string> rows;
+  std::ifstream in(DataDir() / "office" / "docx" / "html-words-manifest.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t blank = line.find(' ');
+    rows[line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
+  }
+  return rows;
+}
+
+// Every package the reader opens writes HTML that nests, and whose text holds the
+// words of the text mode's body in the same order (the comments, which text mode adds
+// after the body, are not written into the body here).
+TEST(DOCXCorpus, TheHtmlOfEveryPackageNestsAndHoldsTheWordsOfTextMode) {
+  constexpr double kMinHtmlAgreement = 0.98;
+  const auto manifest = Manifest();
+  const auto exceptions = HtmlWordExceptions();
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(CorpusDir() / "docx")) {
+    const std::string name = entry.path().filename().string();
+    const auto row = manifest.find(name);
+    if (row == manifest.end() || row->second.Outcome == "refused" || row->second.Outcome == "no-main-part") continue;
+    vyk::TDOCXDocument doc;
+    doc.LoadFromFile(platform::Utf8ToString(entry.path().string()));
+    const std::string html = platform::StringToUtf8(doc.GetHTML());
+    ++checked;
+    std::string errors;
+    const std::vector<std::string> ours = Words(XmllintBodyText(html, errors));
+    EXPECT_EQ(errors, "") << name;
+    // The body's text alone: text mode writes the comments after it.
+    vyk::TDOCXDocument bodyOnly;
+    bodyOnly.SetTextMode(true);
+    bodyOnly.LoadFromFile(platform::Utf8ToString(entry.path().string()));
+    bodyOnly.Html.Clear();
+    bodyOnly.AppendPartText(u"word/document.xml");
+    const std::vector<std::string> body = Words(Blanked(platform::StringToUtf8(bodyOnly.Html.AsString())));
+    const bool agrees = Agrees(body, ours, kMinHtmlAgreement);
+    if (exceptions.contains(name))
+      EXPECT_FALSE(agrees) << name << " now agrees: its row of html-words-manifest.txt can go";
+    else
+      EXPECT_TRUE(agrees) << name << ": " << body.size() << " words";
+  }
+  EXPECT_GT(checked, 100);
 }
 
 TEST(DOCXCorpus, ThePasswordProtectedPackage) {

@@ -42,6 +42,18 @@ TEST(DOCXTextMode, OneLinePerParagraphAndCellThenTheComments) {
   EXPECT_EQ(TextOf(DocxBytes(DocumentPart(Para("x")))), "x\r\n");
 }
 
+TEST(DOCXTextMode, TabsAndBreaksOfRunsAreKept) {
+  // A tab stop of the paragraph properties is no tab; a break of any kind ends a line.
+  const std::string body =
+      "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr><w:r><w:t>a</w:t><w:tab/>"
+      "<w:t>b</w:t><w:br/><w:t>c</w:t><w:br w:type=\"page\"/></w:r><w:r><w:cr/><w:t>d</w:t></w:r></w:p>";
+  EXPECT_EQ(TextOf(DocxBytes(DocumentPart(body))), "a\tb\r\nc\r\n\r\nd\r\n");
+  const std::string wml = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+  EXPECT_EQ(TextOf(DocxBytes("<ns0:document xmlns:ns0=\"" + wml + "\"><ns0:body><ns0:p><ns0:r><ns0:t>x</ns0:t>"
+                             "<ns0:tab/><ns0:t>y</ns0:t></ns0:r></ns0:p></ns0:body></ns0:document>")),
+            "x\ty\r\n");
+}
+
 TEST(DOCXTextMode, IndentationAfterAnEndTagIsNoText) {
   const std::string part = "<w:document" + kWNs + ">\n  <w:body>\n    <w:p>\n      <w:r>\n        <w:t>A</w:t>\n"
                            "      </w:r>\n    </w:p>\n  </w:body>\n</w:document>";
@@ -73,7 +85,7 @@ TEST(DOCXDocument, AMainPartWithOtherPrefixesGetsTheClassesOfTheStandardNames) {
       "<ns0:p><ns0:r><ns0:t>ref</ns0:t><ns0:tab/></ns0:r></ns0:p><ns0:sectPr><ns0:pgSz ns0:w=\"1500\"/></ns0:sectPr>"
       "</ns0:body></ns0:document>";
   const auto doc = LoadDocx(DocxBytes(part), false);
-  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), "<div class=\"docbody part\">\r\nref&#9;</div>");
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), "<div class=\"docbody part\">\r\n<div class=\"docpara \">ref&#9;</div></div>");
   EXPECT_EQ(doc->BodyNode()->ClassType(), &vyk::TDOCXRootNode::ClassInfo);
   EXPECT_EQ(doc->FSectPrCount, 1);
   ASSERT_EQ(doc->FSectPrList.size(), 1u);
@@ -87,7 +99,7 @@ TEST(DOCXTextMode, ThroughTheRegistry) {
   platform::TMemoryStream stream(DocxBytes(DocumentPart(Para("Hello") + Para("World"))));
   EXPECT_EQ(platform::StringToUtf8(converter->StreamtoText(stream, nullptr, nullptr)), "Hello\r\nWorld\r\n");
   platform::TMemoryStream again(DocxBytes(DocumentPart(Para("Hello"))));
-  EXPECT_NE(converter->StreamtoHTML(again, nullptr).find(u"<div class=\"docbody part\">\r\nHello</div>"),
+  EXPECT_NE(converter->StreamtoHTML(again, nullptr).find(u"<div class=\"docbody part\">\r\n<div class=\"docpara \">Hello</div></div>"),
             std::u16string::npos);
 }
 
@@ -163,13 +175,13 @@ TEST(DOCXDocument, StyleByIdAnswersTheFirstOfADoubledId) {
 
 TEST(DOCXDocument, TheBodyInItsWrapperWithoutSections) {
   EXPECT_EQ(BodyHtml(Para("Hello") + Para("a &amp; &lt;b&gt;")),
-            "<div class=\"docbody part\">\r\nHelloa &amp; &lt;b&gt;</div>");
+            "<div class=\"docbody part\">\r\n<div class=\"docpara \">Hello</div><div class=\"docpara \">a &amp; &lt;b&gt;</div></div>");
   const auto doc = LoadDocx(DocxBytes(DocumentPart(Para("x"))), false);
   EXPECT_TRUE(doc->FSectPrList.empty());
   EXPECT_EQ(doc->FParagraphCount, 1);
   // The CSS holds the style indexer's sheet line (empty here) and goes in front.
   EXPECT_EQ(doc->GetStyles(), u"\r\n");
-  EXPECT_EQ(doc->GetStyledHTML(), u"<style>\r\n</style><div class=\"docbody part\">\r\nx</div>");
+  EXPECT_EQ(doc->GetStyledHTML(), u"<style>\r\n</style><div class=\"docbody part\">\r\n<div class=\"docpara \">x</div></div>");
 }
 
 TEST(DOCXDocument, SectionsPageSizeAndTheirOrder) {
@@ -181,13 +193,20 @@ TEST(DOCXDocument, SectionsPageSizeAndTheirOrder) {
   EXPECT_EQ(doc->NextSectionNode(doc->FSectPrList[0]), doc->FSectPrList[1]);
   EXPECT_EQ(doc->NextSectionNode(doc->FSectPrList[1]), nullptr);
   EXPECT_EQ(doc->NextSectionNode(doc->BodyNode()), nullptr);
+  // Out of order too.
+  EXPECT_EQ(doc->NextSectionNode(doc->FSectPrList[0]), doc->FSectPrList[1]);
+  EXPECT_EQ(doc->NextSectionNode(doc->FSectPrList[1]), nullptr);
+  EXPECT_EQ(doc->NextSectionNode(doc->FSectPrList[0]), doc->FSectPrList[1]);
   // The body's own section without a current one: twips / 15, truncated.
   EXPECT_EQ(doc->PageWidthPx(), 1122);
   EXPECT_EQ(doc->PageHeightPx(), 793);
   doc->FCurrentSectPr = doc->FSectPrList[0];
   EXPECT_EQ(doc->PageWidthPx(), 793);
   EXPECT_EQ(doc->PageHeightPx(), 1122);
-  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), "<div class=\"docbody part\">\r\nx</div>");
+  // The empty paragraph that ends the first section breaks the page before the second.
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()),
+            "<div class=\"docbody part\">\r\n<div class=\"docpara \" style=\"page-break-after:always;\">&nbsp;</div>"
+            "<div class=\"docpara \">x</div></div>");
 }
 
 TEST(DOCXDocument, PartsLoadIntoTheirSlotsAndTheCatalogue) {

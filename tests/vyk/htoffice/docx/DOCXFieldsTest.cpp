@@ -12,7 +12,17 @@
 namespace tests::office {
 namespace {
 
-std::string Wrapped(const std::string& Inner) { return "<div class=\"docbody part\">\r\n" + Inner + "</div>"; }
+// The body of one plain paragraph holding Inner.
+std::string Wrapped(const std::string& Inner) {
+  return "<div class=\"docbody part\">\r\n<div class=\"docpara \">" + Inner + "</div></div>";
+}
+
+// The zero-width space that ends every run without text of its own (a field mark, an
+// instruction) is the run's matter, not the field's: left out here.
+std::string Unspaced(std::string Html) {
+  for (size_t at; (at = Html.find("&#8203;")) != std::string::npos;) Html.erase(at, 7);
+  return Html;
+}
 
 std::string InRun(const std::string& Inner) { return "<w:r>" + Inner + "</w:r>"; }
 
@@ -55,15 +65,19 @@ TEST(DOCXFields, WhatEachFieldWrites) {
            {"<w:p><w:hyperlink w:anchor=\"_Toc&quot;1\"><w:r><w:t>to the mark</w:t></w:r></w:hyperlink>"
             "<w:hyperlink r:id=\"rId9\"><w:r><w:t>by id</w:t></w:r></w:hyperlink></w:p>",
             "<a href=\"#_Toc&quot;1\">to the mark</a>by id"},
+           // A link inside a link: the inner one's text in the outer link.
+           {"<w:p><w:hyperlink w:anchor=\"a\"><w:r><w:t>outer </w:t></w:r><w:hyperlink w:anchor=\"b\"><w:r>"
+            "<w:t>inner</w:t></w:r></w:hyperlink></w:hyperlink></w:p>",
+            "<a href=\"#a\">outer inner</a>"},
        })
-    EXPECT_EQ(BodyHtml(c.Body), Wrapped(c.Html)) << c.Body;
+    EXPECT_EQ(Unspaced(BodyHtml(c.Body)), Wrapped(c.Html)) << c.Body;
 }
 
 TEST(DOCXFields, PageCountHintAndDate) {
   const auto doc = LoadDocx(DocxBytes(DocumentPart(InPara(Field("NUMPAGES", "1") + Field(" DATE \\@ x ", "old"))),
                                       {{"docProps/app.xml", "<Properties><Pages>12</Pages></Properties>"}}),
                             false);
-  const std::string html = platform::StringToUtf8(doc->GetHTML());
+  const std::string html = Unspaced(platform::StringToUtf8(doc->GetHTML()));
   EXPECT_EQ(html, Wrapped("<span class=\"pagecount\" data-vyk-numpages=\"12\"/>" +
                           platform::StringToUtf8(vyk::DocxTodayText()) + "old"));
   EXPECT_TRUE(std::regex_match(platform::StringToUtf8(vyk::DocxTodayText()), std::regex("[0-9]{1,2}/[0-9]{1,2}/20[0-9]{2}")));
@@ -76,14 +90,16 @@ TEST(DOCXFields, TheOpenFieldAcrossParseAndWriting) {
                                                                            InRun("<w:instrText>PAGE</w:instrText>") +
                                                                            InRun("<w:t>hidden</w:t>")))),
                             false);
-  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped("before<span class=\"pagenum\"/>"));
+  EXPECT_EQ(Unspaced(platform::StringToUtf8(doc->GetHTML())),
+            "<div class=\"docbody part\">\r\n<div class=\"docpara \">before</div><div class=\"docpara \">"
+            "<span class=\"pagenum\"/></div></div>");
   // The begin mark collected the instruction during the parse.
   const vyk::THtNode* begin = doc->BodyNode()->GetNode(1)->GetNode(0)->GetNode(0);
   EXPECT_EQ(begin->ClassType(), &vyk::TDOCXFieldNode::ClassInfo);
   EXPECT_EQ(begin->Content(), u"PAGE");
   EXPECT_EQ(static_cast<const vyk::TDOCXFieldNode*>(begin)->FInstruction, u"PAGE");
   // An end mark without a begin changes nothing.
-  EXPECT_EQ(BodyHtml(InPara(InRun("<w:fldChar w:fldCharType=\"end\"/>") + InRun("<w:t>x</w:t>"))), Wrapped("x"));
+  EXPECT_EQ(Unspaced(BodyHtml(InPara(InRun("<w:fldChar w:fldCharType=\"end\"/>") + InRun("<w:t>x</w:t>")))), Wrapped("x"));
 }
 
 TEST(DOCXFields, TextModeKeepsTheStoredResults) {

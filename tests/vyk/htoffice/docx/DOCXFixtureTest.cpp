@@ -16,22 +16,59 @@ struct TFixture {
   const char* Body;
 };
 
+#define DOCPARA "<div class=\"docpara \">"
+#define CELLPARA "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">"
+
 const TFixture kFixtures[] = {
     {"python-docx.docx",
      "Heading one\r\nFirst paragraph with bold\r\nSecond paragraph & <markup>\r\nr0c0\r\n\r\nr0c1\r\n\r\nr1c0\r\n\r\n"
      "r1c1\r\n\r\nLast paragraph\r\n",
-     "Heading oneFirst paragraph with boldSecond paragraph &amp; &lt;markup&gt;r0c0r0c1r1c0r1c1Last paragraph"},
+     "<h1 class=\"s_Heading1\">Heading one</h1>" DOCPARA "First paragraph with <span style=\"font-weight:bold;\">bold</span>"
+     "</div>" DOCPARA "Second paragraph &amp; &lt;markup&gt;</div>" CELLPARA "r0c0</div>" CELLPARA "r0c1</div>" CELLPARA
+     "r1c0</div>" CELLPARA "r1c1</div>" DOCPARA "Last paragraph</div>"},
     {"comments-and-changes.docx", "Body text\r\ninserted\r\nmoved\r\ncell one\r\n\r\ncell two\r\n\r\nA comment\r\n",
-     // w:delText is no text node; tracked changes stay as written until their clean-up.
-     "Body textinsertedmovedcell onecell two"},
-    {"symbols-and-boxes.docx", "x\r\n\r\nbox\r\n",
-     "<span style=\"font-family: Cambria\">&#945;</span><span style=\"font-family: 'Wingdings'\">&#61514;</span>"
-     "&#65;&#9;x&#9745;box"},
-    {"sections.docx", "Portrait\r\nLandscape\r\n", "PortraitLandscape"},
-    {"relationships.docx", "Pictures by relationship\r\n", "Pictures by relationship"},
-    {"stray-closing-tag.docx", "kept\r\nlost\r\n", "kept"},
-    {"deep-nesting.docx", "before\r\ndeep\r\n", "before"},
+     // w:delText is no text node; tracked changes stay as written until their clean-up. The run
+     // of the deleted text keeps its zero-width space.
+     DOCPARA "Body text</div>" DOCPARA "&#8203;inserted</div>" DOCPARA "moved</div>" CELLPARA "cell one</div>" CELLPARA
+             "cell two</div>"},
+    {"symbols-and-boxes.docx", "\tx\r\n\r\nbox\r\n",
+     DOCPARA "<span style=\"font-family: Cambria\">&#945;</span><span style=\"font-family: 'Wingdings'\">&#61514;</span>"
+             "&#65;&#9;x</div>" DOCPARA "&#9745;&#8203;</div>" DOCPARA "box</div>"},
+    // The first section is followed by one without a type: a new page.
+    {"sections.docx", "Portrait\r\nLandscape\r\n",
+     "<div class=\"docpara \" style=\"page-break-after:always;\">Portrait</div>" DOCPARA "Landscape</div>"},
+    {"relationships.docx", "Pictures by relationship\r\n", DOCPARA "Pictures by relationship</div>"},
+    {"stray-closing-tag.docx", "kept\r\nlost\r\n", DOCPARA "kept</div>"},
+    {"deep-nesting.docx", "before\r\ndeep\r\n", nullptr},
+    // Contextual spacing between the two Spaced paragraphs; a cell's paragraph without
+    // margins; each section end breaks the page but before the continuous section; the
+    // page break before the empty section end is left out; the field's marks have no
+    // wrapper; the inner link of two writes its text only; the object writes nothing
+    // of its shape yet, and the numbered paragraph is an item of a list to come.
+    {"paragraphs-and-breaks.docx",
+     "Heading by id\r\nHeading by name\r\nSpaced one\r\nSpaced two\r\n\r\nLight on dark\r\nIn a cell\r\n\r\n"
+     "Two columns\r\nCrafted columns\r\nLine\r\nbreak\r\ncarriage\r\ncolumn\tpage\r\nafter\r\n"
+     "Before the section end\r\n\r\n\r\nab styled sized\r\nthe link\r\nouter inner\r\nObject:hidden\r\n\r\n"
+     "Numbered\r\n",
+     "<h1 class=\"s_Heading1\">Heading by id</h1><h2 class=\"s_Titre2\">Heading by name</h2>"
+     "<div class=\"docpara s_Spaced\" style=\"margin-bottom:0;margin-top:12pt;\">Spaced one</div>"
+     "<div class=\"docpara s_Spaced\" style=\"margin-bottom:12pt;margin-top:0;\">Spaced two</div>"
+     "<div class=\"docpara \" style=\"font-size:20pt;\">&nbsp;</div>"
+     "<div class=\"docpara \" style=\"background-color:#303030;color:white;\">Light on dark</div>" CELLPARA
+     "In a cell</div><div class=\"docpara \" style=\"column-count:2;column-gap:36pt;page-break-after:always;\">"
+     "Two columns</div><div class=\"docpara \" style=\"column-gap:0pt;page-break-after:always;\">Crafted columns</div>"
+     DOCPARA "Line<br/>break<br/>carriage<br/>column&#9;&#8203;page<div style=\"page-break-before: always;\"></div>"
+     "after</div>" DOCPARA "Before the section end&#8203;</div>"
+     "<div class=\"docpara \" style=\"page-break-after:always;\">&nbsp;</div>" DOCPARA
+     "<span class=\" f0\">\xCE\xB1\xCE\xB2</span><span class=\"s_Strong\" style=\"font-style:italic;\"> styled</span>"
+     "<span class=\" f1\"> sized</span></div>" DOCPARA
+     "<a href=\"http://example.com/\" title=\"\">&#8203;&#8203;&#8203;<span style=\"text-decoration:underline;\">"
+     "the link</span></a>&#8203;</div>" DOCPARA "<a href=\"#outer\">outer inner</a></div>" DOCPARA
+     "Object:&#8203;</div><li class=\"\">Numbered</li>"},
 };
+
+#undef DOCPARA
+#undef CELLPARA
 
 std::string Load(const char* File, bool TextMode) {
   vyk::TDOCXDocument doc;
@@ -47,6 +84,16 @@ TEST(DOCXFixtures, TextModeAndTheBody) {
       EXPECT_EQ(Load(f.File, false), std::string("<div class=\"docbody part\">\r\n") + f.Body + "</div>") << f.File;
     }
   }
+}
+
+TEST(DOCXFixtures, TheNestingPastTheGuardEndsTheBody) {
+  // The paragraph the guard cut keeps the runs read so far, without the text.
+  const std::string html = Load("deep-nesting.docx", false);
+  EXPECT_TRUE(html.starts_with("<div class=\"docbody part\">\r\n<div class=\"docpara \">before</div>"
+                               "<div class=\"docpara \">&#8203;"))
+      << html.substr(0, 200);
+  EXPECT_TRUE(html.ends_with("&#8203;</div></div>"));
+  EXPECT_EQ(html.find("deep"), std::string::npos);
 }
 
 TEST(DOCXFixtures, DocumentPropertiesOfPythonDocx) {

@@ -7,9 +7,13 @@
 
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "vyk/htoffice/SymbolFonts.h"
+#include "vyk/htoffice/docx/DOCXBrNode.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
+#include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
+#include "vyk/htoffice/docx/DOCXShapeNode.h"
 #include "vyk/htutils/FastString.h"
 
 namespace tests::office {
@@ -18,6 +22,15 @@ namespace {
 using vyk::TDOCXNode;
 
 std::string Wrapped(const std::string& Inner) { return "<div class=\"docbody part\">\r\n" + Inner + "</div>"; }
+
+// The block of a plain paragraph around Inner.
+std::string Block(const std::string& Inner) { return "<div class=\"docpara \">" + Inner + "</div>"; }
+
+std::string Blocks(std::initializer_list<std::string> Texts) {
+  std::string out;
+  for (const std::string& t : Texts) out += Block(t);
+  return out;
+}
 
 TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
   ASSERT_EQ(vyk::DocxElementRows().size(), 55u);
@@ -56,10 +69,15 @@ TEST(DOCXElementClasses, BuiltClassesAndTheDefault) {
   EXPECT_EQ(node.GetElementClass(u"w:instrText", nullptr), &vyk::TDOCXInstrNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"w:textInput", nullptr), &vyk::TDOCXTextInputNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"w:hyperlink", nullptr), &vyk::TDOCXHyperlinkNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:p", nullptr), &vyk::TDOCXPNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:r", nullptr), &vyk::TDOCXRNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:br", nullptr), &vyk::TDOCXBrNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:cr", nullptr), &vyk::TDOCXBrNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:object", nullptr), &vyk::TDOCXShapeNode::ClassInfo);
   // Unknown tags, text items and the classes of later stages are plain nodes.
   EXPECT_EQ(node.GetElementClass(u"w:unknown", nullptr), &TDOCXNode::ClassInfo);
   EXPECT_EQ(node.GetElementClass(u"", nullptr), &TDOCXNode::ClassInfo);
-  EXPECT_EQ(node.GetElementClass(u"w:p", nullptr), &TDOCXNode::ClassInfo);
+  EXPECT_EQ(node.GetElementClass(u"w:tbl", nullptr), &TDOCXNode::ClassInfo);
   // Every row names a class; the built ones carry it.
   for (const vyk::TDocxElementRow& row : vyk::DocxElementRows())
     if (row.Class) {
@@ -72,8 +90,8 @@ TEST(DOCXRootNode, TheBlockLimitKeepsThatManyBodyChildren) {
   for (int i = 0; i < 10; ++i) body += Para("P" + std::to_string(i));
   const auto doc = LoadDocx(DocxBytes(DocumentPart(body)), false, {.MaxRows = 3});
   EXPECT_EQ(doc->BodyNode()->Count(), 3);
-  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped("P0P1P2"));
-  EXPECT_EQ(BodyHtml(body, {.MaxRows = 10}), Wrapped("P0P1P2P3P4P5P6P7P8P9"));
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped(Blocks({"P0", "P1", "P2"})));
+  EXPECT_EQ(BodyHtml(body, {.MaxRows = 10}), Wrapped(Blocks({"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"})));
 }
 
 TEST(DOCXRootNode, ThePageLimitStopsAfterTheFirstSection) {
@@ -81,13 +99,16 @@ TEST(DOCXRootNode, ThePageLimitStopsAfterTheFirstSection) {
                            "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>" + Para("D");
   const auto doc = LoadDocx(DocxBytes(DocumentPart(body)), false, {.MaxParts = 1});
   EXPECT_EQ(doc->FSectPrCount, 1);
-  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped("AB"));
-  EXPECT_EQ(BodyHtml(body, {.MaxParts = 2}), Wrapped("ABCD"));
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped(Blocks({"A", "B"})));
+  // The first section ends before the second: its last paragraph breaks the page.
+  EXPECT_EQ(BodyHtml(body, {.MaxParts = 2}),
+            Wrapped(Block("A") + "<div class=\"docpara \" style=\"page-break-after:always;\">B</div>" +
+                    Blocks({"C", "&nbsp;", "D"})));
 }
 
 TEST(DOCXRootNode, AStrayClosingTagKeepsTheNodesReadSoFar) {
   const auto doc = LoadDocx(DocxBytes(DocumentPart(Para("A") + "</w:tbl>" + Para("B"))), false);
-  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped("A"));
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped(Block("A")));
   // The message names both tags and the position of the one found.
   const std::u16string part = u"<w:body><w:p/></w:tbl></w:body>";
   vyk::TDOCXRootNode root;
@@ -109,7 +130,7 @@ TEST(DOCXRootNode, BlankTextGoesToTheContentOfTheBody) {
   const auto doc = LoadDocx(DocxBytes(DocumentPart(Para("A") + "\n  " + Para("B"))), false);
   EXPECT_EQ(doc->BodyNode()->Count(), 2);
   EXPECT_EQ(doc->BodyNode()->Content(), u"\n  ");
-  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped("AB"));
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped(Blocks({"A", "B"})));
 }
 
 TEST(DOCXRootNode, DeepNestingIsBoundedAndWritesWithoutRunningOutOfStack) {
@@ -118,14 +139,20 @@ TEST(DOCXRootNode, DeepNestingIsBoundedAndWritesWithoutRunningOutOfStack) {
     for (int i = 0; i < depth; ++i) inner = "<w:r>" + inner + "</w:r>";
     const auto doc = LoadDocx(DocxBytes(DocumentPart(Para("A") + "<w:p>" + inner + "</w:p>" + Para("B"))), false);
     const std::string html = platform::StringToUtf8(doc->GetHTML());
-    if (depth < 1020)
-      EXPECT_EQ(html, Wrapped("AdeepB")) << depth;
-    else
+    // Every run but the innermost holds no text of its own and ends with a zero-width space.
+    std::string spaces;
+    for (int i = 1; i < depth; ++i) spaces += "&#8203;";
+    if (depth < 1020) {
+      EXPECT_EQ(html, Wrapped(Blocks({"A", "deep" + spaces, "B"}))) << depth;
+    } else {
       // Past the guard the parse ends at the element that was one too deep.
-      EXPECT_EQ(html, Wrapped("A")) << depth;
+      EXPECT_TRUE(html.starts_with(Wrapped(Block("A") + "<div class=\"docpara \">&#8203;").substr(0, 60))) << depth;
+      EXPECT_EQ(html.find("deep"), std::string::npos) << depth;
+      EXPECT_EQ(html.find("B"), std::string::npos) << depth;
+    }
     vyk::TFastString text;
     static_cast<TDOCXNode*>(doc->DocumentXml.get())->AsText(text);
-    EXPECT_EQ(text.AsString(), depth < 1020 ? u"AdeepB" : u"A") << depth;
+    EXPECT_EQ(text.AsString(), depth < 1020 ? u"A\r\ndeep\r\nB\r\n" : u"A\r\n\r\n") << depth;
   }
 }
 
@@ -145,7 +172,8 @@ TEST(DOCXTNode, SymbolCharacters) {
            {"<w:sym w:font=\"Symbol\" w:char=\"1234\"/>", vyk::SymbolCharSpan(u"Symbol", 0x1234)},
            {"<w:sym w:font=\"Symbol\" w:char=\"1F061\"/>", u"<span style=\"font-family: Cambria\">&#945;</span>"},
        }) {
-    const std::string expected = "<div class=\"docbody part\">\r\n" + platform::StringToUtf8(c.Expected) + "</div>";
+    // A run holding no w:t ends with a zero-width space.
+    const std::string expected = Wrapped(Block(platform::StringToUtf8(c.Expected) + "&#8203;"));
     EXPECT_EQ(BodyHtml("<w:p><w:r>" + c.Sym + "</w:r></w:p>"), expected) << c.Sym;
   }
 }
@@ -181,7 +209,9 @@ TEST(DOCXTNode, TabsTextAndCheckBoxes) {
                          {w14, false, ""},
                          {w14, true, "<input type=\"checkbox\" checked/>"},
                          {w14off, true, "<input type=\"checkbox\"/>"}}) {
-    EXPECT_EQ(BodyHtml("<w:p><w:r>" + c.Run + "</w:r></w:p>", {.FormControls = c.FormControls}), Wrapped(c.Expected))
+    const bool ownText = c.Run.find("<w:t>") != std::string::npos;
+    EXPECT_EQ(BodyHtml("<w:p><w:r>" + c.Run + "</w:r></w:p>", {.FormControls = c.FormControls}),
+              Wrapped(Block(c.Expected + (ownText ? "" : "&#8203;"))))
         << c.Run << " " << c.FormControls;
   }
 }
@@ -192,7 +222,7 @@ TEST(DOCXTNode, AsTextIsTheContentAlone) {
                             false);
   vyk::TFastString text;
   static_cast<TDOCXNode*>(doc->DocumentXml.get())->AsText(text);
-  EXPECT_EQ(text.AsString(), u"a & b");
+  EXPECT_EQ(text.AsString(), u"a & b\r\n");
 }
 
 TEST(DOCXNode, OwnerDocumentAndDelete) {
@@ -205,7 +235,7 @@ TEST(DOCXNode, OwnerDocumentAndDelete) {
   EXPECT_EQ(body->Count(), 1);
   vyk::TFastString html;
   body->AsHTML(html);
-  EXPECT_EQ(html.AsString(), u"B");
+  EXPECT_EQ(html.AsString(), u"<div class=\"docpara \">B</div>");
   TDOCXNode loose;
   EXPECT_EQ(loose.OwnerDocument(), nullptr);
   EXPECT_EQ(loose.GetStyleId(), u"");

@@ -9,7 +9,7 @@ namespace tests::office {
 namespace {
 
 TEST(DocxPackageFuzzCorpus, EveryFileKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "docx", fuzz::DocxPackageForFuzzing), 9);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "docx", fuzz::DocxPackageForFuzzing), 12);
 }
 
 TEST(DocxPackageFuzzCorpus, TinyInputs) {

@@ -1,0 +1,181 @@
+// Paragraphs: the block element each w:p writes (div, heading, list item), its style
+// attribute from direct formatting, contextual spacing, table cells, light text on
+// dark backgrounds, section ends with their page breaks and columns, and the small
+// questions the paragraph answers about itself.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vyk/htoffice/docx/DocxTestSupport.h"
+#include "vyk/htoffice/docx/DOCXPNode.h"
+#include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htutils/FastString.h"
+
+namespace tests::office {
+namespace {
+
+using vyk::TDOCXPNode;
+
+std::string Wrapped(const std::string& Inner) { return "<div class=\"docbody part\">\r\n" + Inner + "</div>"; }
+
+const std::string kStyles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles" + kWNs +
+    "><w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Titre2\"><w:name w:val=\" HEADING  2\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Big\"><w:name w:val=\"Big\"/><w:rPr><w:sz w:val=\"28\"/></w:rPr>"
+    "</w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Spaced\"><w:name w:val=\"Spaced\"/><w:pPr><w:contextualSpacing/>"
+    "</w:pPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Listed\"><w:name w:val=\"Listed\"/><w:pPr><w:numPr>"
+    "<w:ilvl w:val=\"2\"/><w:numId w:val=\"4\"/></w:numPr></w:pPr></w:style>"
+    "</w:styles>";
+
+std::unique_ptr<vyk::TDOCXDocument> Load(const std::string& Body) {
+  return LoadDocx(DocxBytes(DocumentPart(Body), {{"word/styles.xml", kStyles}}), false);
+}
+
+std::string Html(const std::string& Body) { return platform::StringToUtf8(Load(Body)->GetHTML()); }
+
+std::string P(const std::string& Props, const std::string& Runs = "<w:r><w:t>x</w:t></w:r>") {
+  return "<w:p><w:pPr>" + Props + "</w:pPr>" + Runs + "</w:p>";
+}
+
+TEST(DOCXParagraph, WhatEachParagraphWrites) {
+  struct TCase {
+    std::string Body;
+    std::string Html;
+  };
+  for (const TCase& c : {
+           TCase{P("<w:pStyle w:val=\"Normal\"/><w:ind w:left=\"720\"/><w:spacing w:before=\"240\"/>"),
+                 "<div class=\"docpara s_Normal\" style=\"margin-left:36pt;margin-top:12pt;\">x</div>"},
+           {P("<w:pStyle w:val=\"Normal\"/><w:ind w:left=\"720\"/>"),
+            "<div class=\"docpara s_Normal\" style=\"margin-left:36pt;\">x</div>"},
+           {"<w:p><w:r><w:t>plain</w:t></w:r></w:p>", "<div class=\"docpara \">plain</div>"},
+           // Headings by style id, by style name (any case, any spaces), by an id of spaces.
+           {P("<w:pStyle w:val=\"Heading1\"/>"), "<h1 class=\"s_Heading1\">x</h1>"},
+           {P("<w:pStyle w:val=\"Titre2\"/><w:jc w:val=\"center\"/>"),
+            "<h2 class=\"s_Titre2\" style=\"text-align:center;\">x</h2>"},
+           {P("<w:pStyle w:val=\"heading 6\"/>"), "<h6 class=\"s_heading_6\">x</h6>"},
+           {P("<w:pStyle w:val=\"heading7\"/>"), "<div class=\"docpara s_heading7\">x</div>"},
+           // A numbered paragraph is a list item (the lists around it come with the list stage).
+           {P("<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr>"), "<li class=\"\">x</li>"},
+           {P("<w:pStyle w:val=\"Listed\"/>"), "<li class=\"s_Listed\">x</li>"},
+           // Empty paragraphs keep their line; the mark's size reaches the style set.
+           {"<w:p/>", "<div class=\"docpara \">&nbsp;</div>"},
+           {"<w:p><w:r/></w:p>", "<div class=\"docpara \">&nbsp;</div>"},
+           {P("<w:rPr><w:sz w:val=\"28\"/></w:rPr>", ""), "<div class=\"docpara \" style=\"font-size:14pt;\">&nbsp;</div>"},
+           // A paragraph with text keeps its mark's run properties out of its box.
+           {P("<w:rPr><w:sz w:val=\"28\"/></w:rPr>"), "<div class=\"docpara \">x</div>"},
+           // Light text on a dark background.
+           {P("<w:shd w:val=\"clear\" w:fill=\"303030\"/>"),
+            "<div class=\"docpara \" style=\"background-color:#303030;color:white;\">x</div>"},
+           // A colour of its own stays (the empty paragraph takes its mark's).
+           {P("<w:shd w:val=\"clear\" w:fill=\"303030\"/><w:rPr><w:color w:val=\"FFFF00\"/></w:rPr>", ""),
+            "<div class=\"docpara \" style=\"background-color:#303030;color:#ffff00;\">&nbsp;</div>"},
+           {P("<w:shd w:val=\"clear\" w:fill=\"808080\"/>"),
+            "<div class=\"docpara \" style=\"background-color:#808080;\">x</div>"},
+           // Inside a table cell the spacing goes, contextual or not.
+           {"<w:tbl><w:tr><w:tc>" + P("<w:spacing w:before=\"240\" w:after=\"120\"/>") + "</w:tc></w:tr></w:tbl>",
+            "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">x</div>"},
+           // A first run with a picture starts at the margin.
+           {P("<w:ind w:firstLine=\"720\"/>", "<w:r><w:drawing/></w:r><w:r><w:t>after</w:t></w:r>"),
+            "<div class=\"docpara \" style=\"text-indent:0;\">&#8203;after</div>"},
+           {P("<w:ind w:firstLine=\"720\"/>", "<w:r><w:t>text</w:t></w:r><w:r><w:drawing/></w:r>"),
+            "<div class=\"docpara \" style=\"text-indent:36pt;\">text&#8203;</div>"},
+           // Columns of a section end: whole counts of one and up only.
+           {P("<w:sectPr><w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr>"),
+            "<div class=\"docpara \" style=\"column-count:2;column-gap:36pt;\">x</div>"},
+           {P("<w:sectPr><w:cols w:num=\"2;color:red\"/></w:sectPr>") + P("<w:sectPr><w:cols w:num=\"0\"/></w:sectPr>") +
+                P("<w:sectPr><w:cols w:num=\"-3\" w:space=\"-20\"/></w:sectPr>"),
+            "<div class=\"docpara \" style=\"page-break-after:always;\">x</div>"
+            "<div class=\"docpara \" style=\"page-break-after:always;\">x</div>"
+            "<div class=\"docpara \" style=\"column-gap:-1pt;\">x</div>"},
+       })
+    EXPECT_EQ(Html(c.Body), Wrapped(c.Html)) << c.Body;
+}
+
+TEST(DOCXParagraph, ContextualSpacingAgainstSiblingsOfTheSameStyle) {
+  const std::string spaced = P("<w:pStyle w:val=\"Spaced\"/><w:spacing w:before=\"100\" w:after=\"100\"/>");
+  EXPECT_EQ(Html(spaced + spaced + spaced + P("<w:spacing w:after=\"100\"/>")),
+            Wrapped("<div class=\"docpara s_Spaced\" style=\"margin-bottom:0;margin-top:5pt;\">x</div>"
+                    "<div class=\"docpara s_Spaced\" style=\"margin-bottom:0;margin-top:0;\">x</div>"
+                    "<div class=\"docpara s_Spaced\" style=\"margin-bottom:5pt;margin-top:0;\">x</div>"
+                    "<div class=\"docpara \" style=\"margin-bottom:5pt;\">x</div>"));
+  // Direct: two empty style ids are equal, and the sibling may be any node.
+  EXPECT_EQ(Html("<w:bookmarkStart/>" + P("<w:contextualSpacing/><w:spacing w:before=\"100\" w:after=\"100\"/>") +
+                 P("<w:pStyle w:val=\"Normal\"/>")),
+            Wrapped("<div class=\"docpara \" style=\"margin-bottom:5pt;margin-top:0;\">x</div>"
+                    "<div class=\"docpara s_Normal\">x</div>"));
+  // Turned off directly, over the style.
+  EXPECT_EQ(Html(spaced + P("<w:pStyle w:val=\"Spaced\"/><w:contextualSpacing w:val=\"0\"/>")),
+            Wrapped("<div class=\"docpara s_Spaced\" style=\"margin-bottom:0;margin-top:5pt;\">x</div>"
+                    "<div class=\"docpara s_Spaced\">x</div>"));
+}
+
+TEST(DOCXParagraph, SectionEndsBreakThePageUnlessTheNextSectionIsContinuous) {
+  const std::string ending = P("<w:sectPr><w:type w:val=\"nextPage\"/></w:sectPr>");
+  EXPECT_EQ(Html(ending + "<w:sectPr><w:type w:val=\"continuous\"/></w:sectPr>"),
+            Wrapped("<div class=\"docpara \">x</div>"));
+  EXPECT_EQ(Html(ending + "<w:sectPr/>"), Wrapped("<div class=\"docpara \" style=\"page-break-after:always;\">x</div>"));
+  EXPECT_EQ(Html(ending + "<w:sectPr><w:type w:val=\"oddPage\"/></w:sectPr>"),
+            Wrapped("<div class=\"docpara \" style=\"page-break-after:always;\">x</div>"));
+  // The last paragraph before the body's own section is no section end.
+  EXPECT_EQ(Html(Para("last") + "<w:sectPr/>"), Wrapped("<div class=\"docpara \">last</div>"));
+}
+
+TEST(DOCXParagraph, TheSectionNumberGrowsAtSectionEndsOnly) {
+  const std::string ending = P("<w:sectPr/>");
+  EXPECT_EQ(Load(Para("a") + Para("b") + "<w:sectPr/>")->FParagraphCount, 1);
+  EXPECT_EQ(Load(Para("a") + ending + Para("b") + ending + Para("c") + "<w:sectPr/>")->FParagraphCount, 3);
+}
+
+TEST(DOCXParagraph, QuestionsAboutTheParagraph) {
+  const auto doc = Load(P("<w:pStyle w:val=\"Listed\"/><w:rPr><w:sz w:val=\"x\"/></w:rPr>",
+                          "<w:r><w:t>one </w:t></w:r><w:hyperlink><w:r><w:t>two</w:t></w:r></w:hyperlink>") +
+                        P("<w:pStyle w:val=\"Big\"/><w:numPr><w:ilvl w:val=\"x\"/><w:numId w:val=\"7\"/></w:numPr>", "") +
+                        "<w:p><w:r><w:t>plain</w:t></w:r></w:p>");
+  vyk::THtXMLNode* body = doc->BodyNode();
+  auto* listed = dynamic_cast<TDOCXPNode*>(body->GetNode(0));
+  auto* big = dynamic_cast<TDOCXPNode*>(body->GetNode(1));
+  auto* plain = dynamic_cast<TDOCXPNode*>(body->GetNode(2));
+  ASSERT_TRUE(listed && big && plain);
+  EXPECT_TRUE(listed->IsNumbered());
+  EXPECT_EQ(listed->ListLevel(), 2);
+  EXPECT_EQ(vyk::DocxNumId(listed), 4);
+  // Any node below a paragraph answers the paragraph's id.
+  EXPECT_EQ(vyk::DocxNumId(listed->GetNode(1)->GetNode(0)), 4);
+  EXPECT_EQ(vyk::DocxNumId(body), 0);
+  EXPECT_EQ(big->ListLevel(), 0);
+  EXPECT_EQ(vyk::DocxNumId(big), 7);
+  EXPECT_FALSE(plain->IsNumbered());
+  EXPECT_EQ(plain->ListLevel(), 0);
+  EXPECT_FALSE(listed->IsEmpty());
+  EXPECT_TRUE(big->IsEmpty());
+  EXPECT_EQ(listed->RunsText(), u"one two");
+  // The mark's own size, else the style's, else 10; an unreadable one is 0.
+  EXPECT_EQ(listed->MarkFontSizePt(), 0);
+  EXPECT_EQ(big->MarkFontSizePt(), 14);
+  EXPECT_EQ(plain->MarkFontSizePt(), 10);
+  EXPECT_FALSE(plain->ContextualSpacing());
+  vyk::TFastString text;
+  listed->AsText(text);
+  EXPECT_EQ(text.AsString(), u"one two\r\n");
+}
+
+TEST(DOCXParagraph, SettingTheStyleCreatesThePropertiesFirst) {
+  const auto doc = Load("<w:p><w:r><w:t>x</w:t></w:r></w:p>");
+  auto* para = dynamic_cast<TDOCXPNode*>(doc->BodyNode()->GetNode(0));
+  ASSERT_NE(para, nullptr);
+  EXPECT_EQ(para->GetStyleId(), u"");
+  para->SetStyleId(u"Heading1");
+  EXPECT_EQ(para->GetStyleId(), u"Heading1");
+  EXPECT_EQ(para->GetNode(0)->Tag(), u"w:pPr");
+  EXPECT_EQ(para->Props(), para->GetNode(0));
+  para->SetStyleId(u"Normal");
+  EXPECT_EQ(para->XML(), u"<w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>");
+  EXPECT_EQ(para->HTMLTag(), u"div");
+}
+
+}  // namespace
+}  // namespace tests::office

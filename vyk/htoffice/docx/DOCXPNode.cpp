@@ -1,0 +1,247 @@
+#include "vyk/htoffice/docx/DOCXPNode.h"
+
+#include "vyk/htmlcss/StyleIndexer.h"
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXValues.h"
+#include "vyk/htutils/ColorUtils.h"
+#include "vyk/htutils/Colors.h"
+#include "vyk/htutils/FastString.h"
+#include "vyk/htutils/StringUtils.h"
+
+namespace vyk {
+
+HT_NODE_CLASS_IMPL(TDOCXPNode, TDOCXNode);
+
+namespace {
+
+// Lower case without spaces, as heading style names are compared.
+String HeadingKey(std::u16string_view Text) {
+  String out;
+  for (char16_t c : Text)
+    if (c != u' ') out += (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+  return out;
+}
+
+String StyleIdOf(const THtNode* Node) {
+  const THtNode* style = Node->NodebyName(u"w:pPr/w:pStyle");
+  return style ? style->GetAttribute(u"w:val") : String();
+}
+
+void RemoveEntry(TCSSStyleSet& Style, std::u16string_view Name) {
+  int32_t index;
+  if (Style.Find(Name, index)) Style.Delete(index);
+}
+
+}  // namespace
+
+String TDOCXPNode::GetStyleId() { return StyleIdOf(this); }
+
+void TDOCXPNode::SetStyleId(const String& Value) { Props()->GetCreateNode(u"w:pStyle")->SetAttr(u"w:val", Value); }
+
+THtXMLNode* TDOCXPNode::Props() { return FirstChildOrNew(u"w:pPr"); }
+
+THtXMLNode* TDOCXPNode::NumberingElement() {
+  if (THtXMLNode* own = NodebyName(u"w:pPr/w:numPr")) return own;
+  if (const THtXMLNode* style = StyleNode()) return style->NodebyName(u"w:pPr/w:numPr");
+  return nullptr;
+}
+
+bool TDOCXPNode::IsNumbered() { return NumberingElement() != nullptr; }
+
+int32_t TDOCXPNode::ListLevel() {
+  const THtXMLNode* numbering = NumberingElement();
+  const THtXMLNode* level = numbering ? numbering->NodebyName(u"w:ilvl") : nullptr;
+  return level ? DocxWholeNumber(level->GetAttribute(u"w:val")) : 0;
+}
+
+int32_t DocxNumId(THtNode* Node) {
+  while (Node && !dynamic_cast<TDOCXPNode*>(Node)) Node = Node->Parent();
+  if (!Node) return 0;
+  const THtXMLNode* numbering = static_cast<TDOCXPNode*>(Node)->NumberingElement();
+  const THtXMLNode* id = numbering ? numbering->NodebyName(u"w:numId") : nullptr;
+  return id ? DocxWholeNumber(id->GetAttribute(u"w:val")) : 0;
+}
+
+bool DocxRunHasPicture(const THtNode* Run) {
+  return Run && (Run->NodebyName(u"w:pict") || Run->NodebyName(u"w:drawing"));
+}
+
+bool TDOCXPNode::IsEmpty() const {
+  const THtNode* run = DocxFindBelow(this, [](THtNode* Node) { return Node->Tag() == u"w:r"; });
+  return !run || run->Count() == 0;
+}
+
+bool TDOCXPNode::ContextualSpacing() {
+  const THtXMLNode* spacing = NodebyName(u"w:pPr/w:contextualSpacing");
+  if (!spacing)
+    if (const THtXMLNode* style = StyleNode()) spacing = style->NodebyName(u"w:pPr/w:contextualSpacing");
+  if (!spacing) return false;
+  const String val = spacing->GetAttribute(u"w:val");
+  return val != u"off" && val != u"0" && val != u"false";
+}
+
+float TDOCXPNode::MarkFontSizePt() {
+  if (const THtXMLNode* size = NodebyName(u"w:pPr/w:rPr/w:sz"))
+    return float(DocxWholeNumber(size->GetAttribute(u"w:val"))) / 2;
+  if (const THtXMLNode* style = StyleNode())
+    if (const THtXMLNode* size = style->NodebyName(u"w:rPr/w:sz"))
+      return float(DocxWholeNumber(size->GetAttribute(u"w:val"))) / 2;
+  return 10;
+}
+
+String TDOCXPNode::RunsText() {
+  String out;
+  DocxFindBelow(this, [&out](THtNode* Node) {
+    if (auto* run = dynamic_cast<TDOCXRNode*>(Node)) out += run->Text();
+    return false;
+  });
+  return out;
+}
+
+String TDOCXPNode::HTMLTag() {
+  const String id = GetStyleId();
+  const String idKey = HeadingKey(id);
+  String nameKey;
+  if (const THtXMLNode* style = StyleNode())
+    if (const THtXMLNode* name = style->NodebyName(u"w:name")) nameKey = HeadingKey(name->GetAttribute(u"w:val"));
+  String tag = u"div";
+  bool heading = false;
+  for (char16_t level = u'1'; level <= u'6' && !heading; ++level) {
+    const String key = String(u"heading") + level;
+    if (idKey == key || nameKey == key) {
+      tag = String(u"h") + level;
+      heading = true;
+    }
+  }
+  if (!heading && IsNumbered() && !NumberingInterrupted()) tag = u"li";
+  if (id.size() == 4 && platform::LowerCase(id).starts_with(u"toc")) AddTocEntry();
+  return tag;
+}
+
+bool TDOCXPNode::SameFrame(const THtNode* Sibling) {
+  const auto* other = dynamic_cast<const TDOCXPNode*>(Sibling);
+  if (!other) return false;
+  const THtXMLNode* mine = FrameElement();
+  const THtXMLNode* theirs = const_cast<TDOCXPNode*>(other)->FrameElement();
+  return mine && theirs && mine->Code() == theirs->Code();
+}
+
+void TDOCXPNode::AsHTML(TFastString& Out) {
+  TDOCXDocument* doc = OwnerDocument();
+  const bool empty = IsEmpty();
+  THtXMLNode* props = NodebyName(u"w:pPr");
+  // 1. properties; an empty paragraph takes its mark's run properties, which set the
+  // height of its line
+  if (props) {
+    ParseStyle(props, FStyle, doc, !empty);
+    if (const THtXMLNode* mark = props->NodebyName(u"w:rPr")) ParseStyle(mark, FMarkStyle, doc, false);
+  }
+  // 2. columns
+  if (const THtXMLNode* cols = NodebyName(u"w:pPr/w:sectPr/w:cols")) {
+    // Deliberately only a whole count of one or more: other text is no column count.
+    const String num = HtTrim(cols->GetAttribute(u"w:num"));
+    if (!num.empty() && DocxWholeNumber(num) >= 1)
+      FStyle.SetValue(u"column-count", platform::AsciiToString(std::to_string(DocxWholeNumber(num))));
+    const String space = cols->GetAttribute(u"w:space");
+    if (!space.empty()) FStyle.SetValue(u"column-gap", DocxTwipsToPt(space, 20, true) + u"pt");
+  }
+  // 3. frame group
+  const THtXMLNode* frame = FrameElement();
+  if (frame && !SameFrame(PreviousSibling())) {
+    Out.Add(u"<div style=\"").Add(FrameCss()).Add(u"\">");
+  }
+  // 4. border group
+  bool inBorderGroup = false;
+  if (HasBorder() && (SameBorders(PreviousSibling()) || SameBorders(NextSibling()))) {
+    inBorderGroup = true;
+    if (!SameBorders(PreviousSibling())) Out.Add(u"<div style=\"").Add(BorderCss()).Add(u"\">");
+    FStyle.SetValue(u"border", u"none");
+    RemoveEntry(FStyle, u"border-top");
+    RemoveEntry(FStyle, u"border-bottom");
+  }
+  // 5. contextual spacing
+  const String id = GetStyleId();
+  if (ContextualSpacing()) {
+    if (const THtNode* previous = PreviousSibling(); previous && StyleIdOf(previous) == id)
+      FStyle.SetValue(u"margin-top", u"0");
+    if (const THtNode* next = NextSibling(); next && StyleIdOf(next) == id) FStyle.SetValue(u"margin-bottom", u"0");
+  }
+  // 6. light text on a dark background
+  if (FStyle.GetValue(u"color").empty()) {
+    const String background = FStyle.GetValue(u"background-color");
+    if (!background.empty()) {
+      double h, s, v;
+      HtRGBToHSV(HtParseColor(background) & 0xFFFFFF, h, s, v);
+      if (v < 30) FStyle.SetValue(u"color", u"white");
+    }
+  }
+  // 7. section end: the markup of the section that follows, and its page break
+  if (auto* section = dynamic_cast<TDOCXNode*>(NodebyName(u"w:pPr/w:sectPr"))) {
+    section->AsHTML(Out);
+    if (doc)
+      if (const THtXMLNode* next = doc->NextSectionNode(section)) {
+        const THtXMLNode* type = next->NodebyName(u"w:type");
+        if (!type || type->GetAttribute(u"w:val") != u"continuous")
+          FStyle.SetValue(u"page-break-after", u"always");
+      }
+  }
+  // 8. lists
+  const bool numbered = IsNumbered();
+  const bool taken = TakeNumbering(Out, numbered);
+  // 9. the element
+  const String tag = HTMLTag();
+  Out.AddChar(u'<').Add(tag).Add(u" class=\"");
+  if (tag == u"p" || tag == u"div") Out.Add(u"docpara ");
+  if (!id.empty() && doc)
+    Out.Add(HtEscapeHTML(doc->FStyleIndexer->ResolveAlias(u"s_" + DocxStyleIdToClass(id))));
+  Out.AddChar(u'"');
+  // 10. inside a table cell
+  if (UpTo(u"w:tc")) {
+    FStyle.SetValue(u"margin-top", u"0");
+    FStyle.SetValue(u"margin-bottom", u"0");
+  }
+  // 11. the content starts after the properties
+  int32_t start = 0;
+  while (start < Count() && GetNode(start)->Tag() == u"w:pPr") ++start;
+  if (start < Count())
+    if (auto* run = dynamic_cast<TDOCXRNode*>(GetNode(start)); run && DocxRunHasPicture(run))
+      FStyle.SetValue(u"text-indent", u"0");
+  // 12. to 14. indent of an empty list item, tab stops, label spans
+  if (numbered && taken && empty) RtlListIndent();
+  ApplyTabStops();
+  const String listLabel = numbered && taken && tag == u"li" ? ListLabelSpan() : String();
+  const String headingLabel =
+      numbered && taken && tag.size() == 2 && tag[0] == u'h' ? HeadingLabelSpan() : String();
+  // 15. the style attribute
+  const String declarations = FStyle.AsString();
+  if (!declarations.empty()) Out.Add(u" style=\"").Add(HtEscapeHTML(declarations)).AddChar(u'"');
+  Out.AddChar(u'>');
+  // 16. to 19. text label, hoisted drawings and labels
+  const String textLabel = numbered && taken && headingLabel.empty() ? TextLabel() : String();
+  const bool hoisted = BodyHoist(Out, true);
+  Out.Add(textLabel).Add(listLabel).Add(headingLabel);
+  StoryHoist(Out, true);
+  // 20. the content
+  for (int32_t i = start; i < Count(); ++i)
+    if (auto* child = dynamic_cast<TDOCXNode*>(GetNode(i)); child && !child->Tag().empty()) child->AsHTML(Out);
+  // 21. the drawings hoisted out of the content
+  StoryHoist(Out, false);
+  if (hoisted) BodyHoist(Out, false);
+  // 22. an empty paragraph keeps its line
+  if (IsEmpty() && !(listLabel.empty() && TextLabelOverflowsCell(textLabel))) Out.Add(u"&nbsp;");
+  // 23. to 25.
+  Out.Add(u"</").Add(tag).AddChar(u'>');
+  if (inBorderGroup && !SameBorders(NextSibling())) Out.Add(u"</div>");
+  if (frame && !SameFrame(NextSibling())) Out.Add(u"</div>");
+  // 26. the number of the section being written
+  if (doc && NodebyName(u"w:pPr/w:sectPr")) ++doc->FParagraphCount;
+}
+
+void TDOCXPNode::AsText(TFastString& Out) {
+  ChildrenAsText(Out);
+  Out.Add(u"\r\n");
+}
+
+}  // namespace vyk

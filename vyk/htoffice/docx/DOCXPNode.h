@@ -1,0 +1,108 @@
+// TDOCXPNode: w:p, one paragraph of the main part, a header or footer, a table cell or
+// a text box. It writes one block element (a "docpara" div, a heading h1 to h6, or a
+// list item) with its direct formatting as the style attribute, then its children
+// inside; a paragraph that ends a section writes the section's markup before itself
+// and breaks the page after itself unless the next section is continuous.
+//
+// Lists, tab stops, border and frame groups, list and heading labels, hoisted drawings
+// and contents entries are steps of later stages: each goes through one of the private
+// hooks below, which write and change nothing until that stage exists.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "vyk/htmlcss/CSSStyleSet.h"
+#include "vyk/htoffice/docx/DOCXNode.h"
+
+namespace vyk {
+
+// One tab stop of a paragraph.
+struct TDocxTabEntry {
+  String Kind;
+  int32_t Position = 0;  // twips
+  uint8_t Cleared = 0;
+};
+
+class TDOCXPNode : public TDOCXNode {
+  HT_NODE_CLASS(TDOCXPNode)
+
+ public:
+  TDOCXPNode() = default;
+
+  // w:pPr/w:pStyle/@w:val; empty when absent.
+  String GetStyleId() override;
+  // Creates w:pPr and w:pStyle when absent.
+  void SetStyleId(const String& Value) override;
+  void AsHTML(TFastString& Out) override;
+  // The children's text, then CR LF.
+  void AsText(TFastString& Out) override;
+
+  // "div", "h1" to "h6" for a heading style (by id or by name), or "li" when numbered.
+  String HTMLTag();
+  // No w:r at any depth, or the first one has no children.
+  bool IsEmpty() const;
+  // The paragraph, or failing that its style, has w:pPr/w:numPr.
+  bool IsNumbered();
+  // w:ilvl of the numbering element; 0 when absent or no number.
+  int32_t ListLevel();
+  // w:pPr, created as the first child when absent.
+  THtXMLNode* Props();
+  // w:contextualSpacing of the paragraph, else of its style, and on.
+  bool ContextualSpacing();
+  // The size of the mark's run (or the style's run) in points; 10 without one.
+  float MarkFontSizePt();
+  // The texts of every run below the paragraph, concatenated.
+  String RunsText();
+  // The w:numPr that numbers the paragraph: its own, else its style's; none when it is
+  // not numbered.
+  THtXMLNode* NumberingElement();
+
+  // CSS of the mark's run properties; not written into the markup.
+  TCSSStyleSet FMarkStyle;
+  // The paragraph's own CSS, written as its style attribute.
+  TCSSStyleSet FStyle;
+  // The tab stops the tab-stop stage collects.
+  std::vector<TDocxTabEntry> FTabs;
+
+ private:
+  // --- hooks of later stages; each does nothing yet ---
+  // Advances the numbering, merges its level properties and brings the list stack to
+  // this paragraph, opening and closing lists; answers whether the numbering was taken
+  // (list stage).
+  bool TakeNumbering(TFastString&, bool) { return false; }
+  // The indent of an empty numbered paragraph (list stage).
+  void RtlListIndent() {}
+  // The numbering this paragraph continues was interrupted (list stage).
+  bool NumberingInterrupted() { return false; }
+  // Tab-stop declarations into FStyle (tab-stop stage).
+  void ApplyTabStops() {}
+  // The frame element that groups framed paragraphs (frame stage).
+  const THtXMLNode* FrameElement() { return nullptr; }
+  String FrameCss() { return {}; }
+  // The paragraph has borders that it may share with a neighbour (border stage).
+  bool HasBorder() { return false; }
+  bool SameBorders(const THtNode*) { return false; }
+  String BorderCss() { return {}; }
+  // The list, heading and text label spans (list label stage).
+  String ListLabelSpan() { return {}; }
+  String HeadingLabelSpan() { return {}; }
+  String TextLabel() { return {}; }
+  // The text label would not fit the cell, so no &nbsp; is written (label measuring stage).
+  bool TextLabelOverflowsCell(const String&) { return false; }
+  // Drawings anchored here and written at its start (hoisting stage).
+  bool BodyHoist(TFastString&, bool) { return false; }
+  void StoryHoist(TFastString&, bool) {}
+  // A contents entry for a TOC style (contents stage).
+  void AddTocEntry() {}
+
+  bool SameFrame(const THtNode* Sibling);
+};
+
+// The numbering id of a paragraph, or of the nearest paragraph above any other node;
+// 0 without one, when absent or not a number.
+int32_t DocxNumId(THtNode* Node);
+// The node has a direct w:pict or w:drawing child.
+bool DocxRunHasPicture(const THtNode* Run);
+
+}  // namespace vyk

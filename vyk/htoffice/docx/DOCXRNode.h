@@ -1,0 +1,51 @@
+// TDOCXRNode: w:r, a run of text with one set of character formatting. It writes its
+// children inside a span (an abbr inside an open comment range) carrying its character
+// style class, its shared font class and the rest of its formatting inline. It also
+// offers the operations that read and set its text, line breaks and vertical position.
+#pragma once
+
+#include <cstdint>
+
+#include "vyk/htmlcss/CSSStyleSet.h"
+#include "vyk/htoffice/docx/DOCXNode.h"
+
+namespace vyk {
+
+class TDOCXPNode;
+// The vertical alignments of the CSS keyword tables (CSSKeywordEnums.generated.h).
+enum TVAlign : uint8_t;
+
+class TDOCXRNode : public TDOCXNode {
+  HT_NODE_CLASS(TDOCXRNode)
+
+ public:
+  TDOCXRNode() = default;
+
+  // w:rPr/w:rStyle/@w:val; empty when absent.
+  String GetStyleId() override;
+  // Creates w:rPr and w:rStyle when absent.
+  void SetStyleId(const String& Value) override;
+  void AsHTML(TFastString& Out) override;
+  bool IsSymbolFontRun() const override { return FSymbolFont; }
+
+  // w:rPr, created as the first child when absent.
+  THtXMLNode* Props();
+  // The nearest w:p above; EHtOfficeFileCorrupted when there is none.
+  TDOCXPNode* Para();
+  // w:rPr/w:webHidden exists.
+  bool WebHidden() const;
+  // CR LF for a w:t holding a w:br; else the first w:t's text (empty without one).
+  String Text() const;
+  // Replaces the text: one w:t per line, a w:br after each line that a CR ends.
+  void SetText(const String& Value);
+  void AddLineBreak();
+  // w:textAlignment for top, bottom and middle, w:vertAlign for sub and super.
+  void SetVerticalAlign(TVAlign Align);
+
+  // The direct formatting, rebuilt by every AsHTML.
+  TCSSStyleSet FRunStyle;
+  // The font is Symbol: the text node maps the characters while the run writes them.
+  bool FSymbolFont = false;
+};
+
+}  // namespace vyk
