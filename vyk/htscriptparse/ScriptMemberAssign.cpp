@@ -54,7 +54,8 @@ THtValue Boxed(const THtTypeInfo* Type, const Variant& V) {
     case THtTypeKind::UString: box.Text = V.IsEmpty() || V.IsNull() ? String() : VarToString(V); break;
     case THtTypeKind::Set: box.Int = V.IsArray() ? VarToSetBits(V) : VarToInteger(V); break;
     case THtTypeKind::Int64: box.Int = VarToInt64(V); break;
-    case THtTypeKind::Pointer: box.Int = static_cast<int64_t>(VarToUInt64(V)); break;
+    // Deliberately refused: a number from a script is no address.
+    case THtTypeKind::Pointer: throw EHtScriptException(u"A pointer cannot be written by a script");
     case THtTypeKind::Class: box.Object = HtVarToObjectOrNil(V); break;
     default: box.Text = V.IsEmpty() || V.IsNull() ? String() : VarToString(V); break;
   }

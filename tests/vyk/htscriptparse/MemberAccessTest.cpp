@@ -27,34 +27,7 @@ using ::tests::ExceptionMessage;
 
 bool StartsWith(const std::string& Text, const std::string& Prefix) { return Text.rfind(Prefix, 0) == 0; }
 
-// A parser over Text with the member classes, the set literal and Objects as globals.
-struct TRun {
-  explicit TRun(const String& Text) : P(Text) {
-    RegisterMemberClasses();
-    AddSetConstructor(P);
-  }
-  ~TRun() {
-    for (TObject* o : Forget) HtForgetObject(o);
-  }
-  TRun& Obj(const String& Name, TObject* O) {
-    P.SetObj(Name, O);
-    Forget.push_back(O);
-    return *this;
-  }
-  std::string Failure() {
-    return ExceptionMessage([&] {
-      P.Parse();
-      P.Run();
-    });
-  }
-  void Run() {
-    P.Parse();
-    P.Run();
-  }
-  Variant Get(const String& Name) { return P.GetVar(Name); }
-  THtScriptParser P;
-  std::vector<TObject*> Forget;
-};
+using TRun = TMemberRun;
 
 TExItem& MemberItem(TScriptExpression& E) {
   for (TExItem& item : E.FItems)
@@ -192,8 +165,13 @@ TEST(MemberAccess, AConstructorCallMakesAnObjectOfTheClassNamed) {
   EXPECT_GE(r.P.ScriptObjects->IndexOf(foo), 0);
 }
 
-// A string helper: Shout changes its instance, Twice answers a text, Len is a property.
+// A string helper: Shout changes its instance, Twice answers a text, Pair a record, Len
+// is a property.
 struct TStringHelperTag {};
+struct TMemberPair {
+  int32_t X = 0;
+  String Label;
+};
 
 const THtTypeInfo* StringHelperType() {
   static const THtTypeInfo* type = [] {
@@ -207,9 +185,13 @@ const THtTypeInfo* StringHelperType() {
     }, u"function Twice(N: Integer): string");
     r.ClassMethod(u"Join", +[](const String& A, const String& B) { return A + u"+" + B; },
                   u"class function Join(A, B: string): string");
+    HtRegisterRecord<TMemberPair>(u"TMemberPair").Field(u"X", &TMemberPair::X).Field(u"Label", &TMemberPair::Label);
+    r.ClassMethod(u"Pair", +[](String& Self) { return TMemberPair{static_cast<int32_t>(Self.size()), Self}; },
+                  u"function Pair: TMemberPair");
     // Instance methods take the helped value first.
     info->Methods[0].Kind = THtMethodKind::Procedure;
     info->Methods[1].Kind = THtMethodKind::Function;
+    info->Methods[3].Kind = THtMethodKind::Function;
     r.Property(u"Len", [](const String& S) { return static_cast<int32_t>(S.size()); });
     return info;
   }();
@@ -230,6 +212,13 @@ TEST(MemberAccess, StringHelpersChangeTheirVariableAndReadProperties) {
   EXPECT_EQ(VarToInteger(r.Get(u"n")), 3);
   EXPECT_EQ(VarToString(r.Get(u"d")), u"ababab");
   EXPECT_EQ(VarToString(r.Get(u"j")), u"x+y");
+  // A record a helper gives is read by field and freed with its slot.
+  TRun pair(u"s := 'abc'; x := s.Pair.X; l := s.Pair.Label;");
+  const int64_t live = HtLiveObjectCount();
+  pair.Run();
+  EXPECT_EQ(VarToInteger(pair.Get(u"x")), 3);
+  EXPECT_EQ(VarToString(pair.Get(u"l")), u"abc");
+  EXPECT_EQ(HtLiveObjectCount(), live);
   TRun missing(u"s := 'ab'; s.Nothing;");
   EXPECT_TRUE(StartsWith(missing.Failure(), "Method Nothing not found in class helper"));
 }

@@ -21,25 +21,10 @@ using ::tests::ExceptionMessage;
 
 bool StartsWith(const std::string& Text, const std::string& Prefix) { return Text.rfind(Prefix, 0) == 0; }
 
-struct TRun {
-  explicit TRun(const String& Text, TObject* Bar = nullptr) : P(Text) {
-    RegisterMemberClasses();
-    AddSetConstructor(P);
-    if (Bar) P.SetObj(u"bar", Bar);
-    FBar = Bar;
+struct TRun : TMemberRun {
+  explicit TRun(const String& Text, TObject* Bar = nullptr) : TMemberRun(Text) {
+    if (Bar) Obj(u"bar", Bar);
   }
-  ~TRun() {
-    if (FBar) HtForgetObject(FBar);
-  }
-  void Run() {
-    P.Parse();
-    P.Run();
-  }
-  std::string Failure() {
-    return ExceptionMessage([&] { Run(); });
-  }
-  THtScriptParser P;
-  TObject* FBar;
 };
 
 TEST(MemberAssign, ArrayElementsAndStringCharactersChangeTheVariable) {
@@ -122,6 +107,34 @@ TEST(MemberAssign, WritesThroughAnObjectPropertyReachTheCurrentObject) {
   ASSERT_EQ(bar.Retired.size(), 2u);
   EXPECT_EQ(bar.Retired[1]->Items[0], u"2");
   EXPECT_EQ(bar.Lines->Items[0], u"l0");
+}
+
+TEST(MemberAssign, AGenericHandlerServesTheNamesItKnows) {
+  TMemberGeneric g;
+  TRun r(u"bar.Magic := 'stored'; m := bar.Magic; s := TMemberGeneric.Sum(1, 2, 3);", &g);
+  r.Run();
+  EXPECT_EQ(VarToString(g.Stored), u"stored");
+  EXPECT_EQ(VarToInteger(r.P.GetVar(u"m")), 42);
+  EXPECT_EQ(VarToInteger(r.P.GetVar(u"s")), 6);
+  TRun other(u"bar.Other := 1;", &g);
+  EXPECT_TRUE(StartsWith(other.Failure(), "Property 'Other' not found or is read-only"));
+  TRun unknown(u"x := TMemberGeneric.Product(1);");
+  EXPECT_TRUE(StartsWith(unknown.Failure(), "Method Product not found in class TMemberGeneric"));
+}
+
+TEST(MemberAssign, AnIndexedFieldWritesThroughItsObjectsDefaultProperty) {
+  TMemberLines lines;
+  TMemberGeneric plain;
+  TMemberHolder holder;
+  holder.Plain = &plain;
+  TRun r(u"bar.Lines[2] := 'two';", &holder);
+  EXPECT_TRUE(StartsWith(r.Failure(), "Object is nul at line 0"));
+  holder.Lines = &lines;
+  TRun written(u"bar.Lines[2] := 'two';", &holder);
+  written.Run();
+  EXPECT_EQ(lines.Items[2], u"two");
+  TRun none(u"bar.Plain[0] := 1;", &holder);
+  EXPECT_TRUE(StartsWith(none.Failure(), "Class TMemberGeneric has no default property at line 0"));
 }
 
 TEST(MemberAssign, SetValuesAreBitMasks) {

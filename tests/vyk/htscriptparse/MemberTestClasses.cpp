@@ -1,7 +1,9 @@
 #include "tests/vyk/htscriptparse/MemberTestClasses.h"
 
+#include "tests/support/ExceptionMessage.h"
 #include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/NativeClass.h"
+#include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptEventProperty.h"
 #include "vyk/htscriptparse/ScriptExpression.h"
@@ -21,10 +23,54 @@ void CreateArray(THtScriptParser*, TScriptStack& Stack, int32_t Top, int32_t Cou
   for (int32_t i = 0; i < Count; ++i) Res.PutElement(i, Stack[static_cast<size_t>(Top - Count + 1 + i)]->Value());
 }
 
+bool GenericMembers(THtScriptParser*, TObject* Instance, const String& MethodName, TScriptStack& Params,
+                    int32_t StackTop, int32_t AParamCount, bool IsSetter, Variant& Res) {
+  auto* g = dynamic_cast<TMemberGeneric*>(Instance);
+  if (SameText(MethodName, u"Magic") && g) {
+    if (IsSetter) {
+      g->Stored = Res;
+    } else {
+      Res = Variant(int32_t{42});
+    }
+    return true;
+  }
+  if (SameText(MethodName, u"Sum") && !Instance) {
+    int32_t sum = 0;
+    for (int32_t i = 0; i < AParamCount; ++i) sum += VarToInteger(Params[static_cast<size_t>(StackTop - AParamCount + 1 + i)]->FValue);
+    Res = Variant(sum);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void AddSetConstructor(THtScriptParser& Parser) {
   Parser.RegisterMagicFunc(u"_createarray", CreateArray, -1, u"function _createarray(...): variant");
+}
+
+TMemberRun::TMemberRun(const String& Text) : P(Text) {
+  RegisterMemberClasses();
+  AddSetConstructor(P);
+}
+
+TMemberRun::~TMemberRun() {
+  for (TObject* o : Forget) HtForgetObject(o);
+}
+
+TMemberRun& TMemberRun::Obj(const String& Name, TObject* O) {
+  P.SetObj(Name, O);
+  Forget.push_back(O);
+  return *this;
+}
+
+void TMemberRun::Run() {
+  P.Parse();
+  P.Run();
+}
+
+std::string TMemberRun::Failure() {
+  return ::tests::ExceptionMessage([&] { Run(); });
 }
 
 TMemberSetterCalls& RegisterMemberClasses() {
@@ -57,10 +103,16 @@ TMemberSetterCalls& RegisterMemberClasses() {
         .Field(u"Ratio", &TMemberBar::Ratio);
     HtRegisterClass<TMemberBaz>(u"TMemberBaz").Property(u"Count", [](const TMemberBaz& B) { return B.Count; });
     HtRegisterClass<TMemberFoo>(u"TMemberFoo").Field(u"Value", &TMemberFoo::Value);
+    HtRegisterClass<TMemberGeneric>(u"TMemberGeneric");
+    HtRegisterClass<TMemberHolder>(u"TMemberHolder")
+        .Field(u"Lines", &TMemberHolder::Lines)
+        .Field(u"Plain", &TMemberHolder::Plain);
     HtRegisterNativeClass<TMemberLines>(u"TMemberLines", u"Members");
     const THtNativeClass* bar = HtRegisterNativeClass<TMemberBar>(u"TMemberBar", u"Members");
     HtRegisterNativeClass<TMemberBaz>(u"TMemberBaz", u"Members");
     const THtNativeClass* foo = HtRegisterNativeClass<TMemberFoo>(u"TMemberFoo", u"Members");
+    const THtNativeClass* generic = HtRegisterNativeClass<TMemberGeneric>(u"TMemberGeneric", u"Members");
+    HtRegisterNativeClass<TMemberHolder>(u"TMemberHolder", u"Members");
     THtScriptGlobal* global = HtScriptGlobal();
     TScriptClass* b = global->RegisterClass(String(), nullptr, bar);
     b->RegisterProperty(u"Title", u"string", HtNativeRoutineOf([](TMemberBar* B) { return B->Caption; }),
@@ -78,6 +130,7 @@ TMemberSetterCalls& RegisterMemberClasses() {
                                              }),
                                              false);
     destroy->IsDestructor = true;
+    global->RegisterClass(String(), nullptr, generic)->SetGenericHandler(GenericMembers);
     global->RegisterClass(u"Create(A: Integer)",
                           HtNativeRoutineOf([](int32_t A) -> TObject* { return new TMemberFoo(A); }), foo);
     return true;

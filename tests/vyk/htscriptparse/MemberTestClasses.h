@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
 #include "vyk/htscriptparse/ScriptEvents.h"
+#include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htutils/Object.h"
 
 namespace vyk::tests {
@@ -50,6 +52,21 @@ class TMemberBaz : public TObject {
   int32_t Count = 70;
 };
 
+// Served by its script class's generic handler: Magic reads 42 and stores into Stored;
+// TMemberGeneric.Sum(a, b) adds; every other name falls through to the usual lookup.
+class TMemberGeneric : public TObject {
+ public:
+  platform::Variant Stored;
+};
+
+// Holds a lines object in a field (written through the field's default property) and
+// one without a default property.
+class TMemberHolder : public TObject {
+ public:
+  TMemberLines* Lines = nullptr;
+  TMemberGeneric* Plain = nullptr;
+};
+
 // Made by its script constructor.
 class TMemberFoo : public TObject {
  public:
@@ -67,6 +84,21 @@ struct TMemberSetterCalls {
 TMemberSetterCalls& RegisterMemberClasses();
 
 // The set literal of the built-in library, for parsers of the tests.
-void AddSetConstructor(class THtScriptParser& Parser);
+void AddSetConstructor(THtScriptParser& Parser);
+
+// A parser over Text with the member classes and the set literal; the objects handed
+// to it as globals are forgotten when it goes.
+struct TMemberRun {
+  explicit TMemberRun(const String& Text);
+  ~TMemberRun();
+  TMemberRun& Obj(const String& Name, TObject* O);
+  void Run();
+  // The message of what running raises; "(no exception)" when nothing does.
+  std::string Failure();
+  platform::Variant Get(const String& Name) { return P.GetVar(Name); }
+
+  THtScriptParser P;
+  std::vector<TObject*> Forget;
+};
 
 }  // namespace vyk::tests

@@ -70,6 +70,9 @@ TEST(ScriptClass, AMethodAddedAsDeclaredAndAsAnIndexedPropertysReaderIsOneFuncti
   EXPECT_TRUE(size->IsMethod);
   EXPECT_EQ(size->ResultType, 3);
   EXPECT_EQ(size->Declaration, u"function Size: Integer");
+  EXPECT_TRUE(c->HasMethod(u"SIZE"));
+  EXPECT_TRUE(c->HasMethod(u"getitem"));
+  EXPECT_FALSE(c->HasMethod(u"items"));
   // The field is described, its type not being one scripts know by name.
   THtClassProperty* field = c->FindProperty(u"items2");
   ASSERT_NE(field, nullptr);
