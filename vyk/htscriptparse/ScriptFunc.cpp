@@ -5,7 +5,9 @@
 
 #include "vyk/htscriptparse/ExternalCall.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ScriptClass.h"
+#include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptEvents.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptParser.h"
@@ -272,6 +274,15 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   if (hasResult) Res = std::move(result);
 }
 
+namespace {
+
+String ClassNameOfObject(const TObject* O) {
+  const THtNativeClass* c = HtNativeClassOf(O);
+  return c ? c->ClassName : String(u"TObject");
+}
+
+}  // namespace
+
 void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
                             int32_t AParamCount, Variant& Res) {
   // 1. The declaration follows the message as it is, never read as a format.
@@ -291,6 +302,11 @@ void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptSt
     if (dynamic_cast<TScriptFunc*>(dying) || dynamic_cast<TScriptClass*>(dying) ||
         dynamic_cast<THtScriptParser*>(dying) || dynamic_cast<TExVariable*>(dying))
       throw EHtScriptException(u"An object of the script engine cannot be freed by a script");
+    // Deliberately, free() frees only what the script owns (what its constructors made or
+    // the host handed to the parser): an object of the host's would be freed under it.
+    THtScriptGlobal* global = Sender->ScriptGlobal();
+    if (global && this == global->fFreeMethod && Sender->ScriptObjects->IndexOf(dying) < 0)
+      Sender->RaiseScriptErrorFmt(u"Object of class %s is not the script's to free", {ClassNameOfObject(dying)});
     Sender->ScriptObjects->Extract(dying);
   }
   // 3.

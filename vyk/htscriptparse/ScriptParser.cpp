@@ -227,8 +227,11 @@ CHtScriptEnumerator THtScriptParser::FindEnumeratorClass(const TObject* Obj) con
 TScriptClass* THtScriptParser::FindGenericHandlerClass(const THtNativeClass* AClass) const {
   const THtScriptParser* global = fScriptGlobal;
   for (const THtNativeClass* c = AClass; c && c != HtRootNativeClass(); c = c->Parent) {
+    // The own list, then the global one: a class of its own without a handler does not
+    // hide the global parser's that has one.
     TScriptClass* sc = FClassList->FindByClass(c);
-    if (!sc && global) sc = global->FClassList->FindByClass(c);
+    if (sc && sc->FGenericHandler) return sc;
+    sc = global ? global->FClassList->FindByClass(c) : nullptr;
     if (sc && sc->FGenericHandler) return sc;
   }
   return fScriptGlobal ? fScriptGlobal->fTObject : nullptr;

@@ -121,6 +121,12 @@ TEST(MemberAccess, FreeEndsTheObjectForEveryHolder) {
   EXPECT_EQ(VarToInteger(freeing.Get(u"done")), 1);
   EXPECT_TRUE(freeing.Get(u"f").IsNull());
   EXPECT_EQ(freeing.P.ScriptObjects->Count(), 0);
+  // What the host owns is not the script's to free.
+  TMemberBar hosts;
+  TRun refused(u"bar.Free;");
+  refused.Obj(u"bar", &hosts);
+  EXPECT_TRUE(StartsWith(refused.Failure(), "Object of class TMemberBar is not the script's to free at line 0"));
+  EXPECT_FALSE(refused.Get(u"bar").IsNull());
 }
 
 TEST(MemberAccess, ADestructorCallLeavesTheVariableNull) {

@@ -49,8 +49,7 @@ void AddSetConstructor(THtScriptParser& Parser) {
   Parser.RegisterMagicFunc(u"_createarray", CreateArray, -1, u"function _createarray(...): variant");
 }
 
-TMemberRun::TMemberRun(const String& Text) : P(Text) {
-  RegisterMemberClasses();
+TMemberRun::TMemberRun(const String& Text) : FRegistered((RegisterMemberClasses(), true)), P(Text) {
   AddSetConstructor(P);
 }
 

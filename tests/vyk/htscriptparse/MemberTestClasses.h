@@ -97,6 +97,8 @@ struct TMemberRun {
   std::string Failure();
   platform::Variant Get(const String& Name) { return P.GetVar(Name); }
 
+  // The classes are in the global parser before the parser is made.
+  bool FRegistered;
   THtScriptParser P;
   std::vector<TObject*> Forget;
 };
