@@ -161,8 +161,10 @@ TEST(MemberAccess, TheErrorsNameTheMemberAndTheClass) {
 }
 
 TEST(MemberAccess, AConstructorCallMakesAnObjectOfTheClassNamed) {
-  TRun r(u"f := TMemberFoo.Create(12); v := f.Value;");
+  TRun r(u"f := TMemberFoo.Create(12); v := f.Value; h := TMemberBar.Half(10);");
   r.Run();
+  // A reflected class method is called on the class.
+  EXPECT_EQ(VarToInteger(r.Get(u"h")), 5);
   auto* foo = dynamic_cast<TMemberFoo*>(HtVarToObject(r.Get(u"f")));
   ASSERT_NE(foo, nullptr);
   EXPECT_EQ(foo->Value, 12);

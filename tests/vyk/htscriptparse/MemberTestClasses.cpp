@@ -96,6 +96,7 @@ TMemberSetterCalls& RegisterMemberClasses() {
         .Method(u"Twice", &TMemberBar::Twice, u"function Twice(A: Integer): Integer")
         .Method(u"GetValue", &TMemberBar::GetValue, u"function GetValue(I: Integer): string")
         .Method(u"Swap", &TMemberBar::Swap, u"procedure Swap")
+        .ClassMethod(u"Half", +[](int32_t A) { return A / 2; }, u"class function Half(A: Integer): Integer")
         .IndexedProperty(u"Values", [](const TMemberBar& B, int32_t I) { return B.GetValue(I); })
         .AccessMethods(u"GetValue", String())
         .Field(u"Tag", &TMemberBar::Tag)
