@@ -67,6 +67,7 @@ THtValue Converted(const THtRTTIMethod& M, const THtParamInfo& P, TExVariable* V
       }
       break;
     case THtTypeKind::Int64: out.Int = VarToInt64(v); break;
+    case THtTypeKind::Variant: out.Var = v; break;
     // A set as the bits of its members, or as the ordinal value itself.
     case THtTypeKind::Set: out.Int = v.IsArray() ? VarToSetBits(v) : VarToInt64(v); break;
     case THtTypeKind::Class: {

@@ -500,6 +500,7 @@ void TScriptExpression::InvokeHelper(TExItem& Item, const THtMethodInfo* Method,
       case THtTypeKind::Class: a.Object = HtVarToObjectOrNil(v); break;
       case THtTypeKind::Int64: a.Int = VarToInt64(v); break;
       case THtTypeKind::Set: a.Int = v.IsArray() ? VarToSetBits(v) : VarToInt64(v); break;
+      case THtTypeKind::Variant: a.Var = v; break;
       // Deliberately refused, pointers included: a number from a script is no address.
       default: fParser->RaiseScriptError(u"Helper parameter type is not supported");
     }

@@ -57,6 +57,10 @@ THtValue Boxed(const THtTypeInfo* Type, const Variant& V) {
     // Deliberately refused: a number from a script is no address.
     case THtTypeKind::Pointer: throw EHtScriptException(u"A pointer cannot be written by a script");
     case THtTypeKind::Class: box.Object = HtVarToObjectOrNil(V); break;
+    case THtTypeKind::Variant:
+      box.Var = V;
+      box.Text = HtVariantText(V);
+      break;
     default: box.Text = V.IsEmpty() || V.IsNull() ? String() : VarToString(V); break;
   }
   return box;

@@ -27,6 +27,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
 #include "vyk/htutils/Object.h"
 
 namespace vyk {
@@ -69,8 +70,10 @@ struct THtValue {
   // Integers, characters (their code), enumerations (their ordinal), Booleans.
   int64_t Int = 0;
   double Float = 0;
-  // Strings and variants.
+  // Strings, and the text form of variants.
   String Text;
+  // Variants.
+  platform::Variant Var;
   // Class values, and the object that implements an interface value.
   const TObject* Object = nullptr;
   // Arrays and records: their storage, kept alive by Holder when it was copied.
@@ -79,6 +82,9 @@ struct THtValue {
 };
 
 struct THtTypeInfo;
+
+// The text a Variant value is written as; empty for one without a text form.
+String HtVariantText(const platform::Variant& V);
 
 struct THtMemberInfo {
   String Name;
@@ -242,6 +248,9 @@ void ToValue(const M& V, THtValue& Out, std::shared_ptr<const void> Holder) {
     Out.Text = V;
   } else if constexpr (std::is_same_v<M, std::string>) {
     Out.Text = platform::Utf8ToString(V);
+  } else if constexpr (std::is_same_v<M, platform::Variant>) {
+    Out.Var = V;
+    Out.Text = HtVariantText(V);
   } else if constexpr (std::is_enum_v<M>) {
     Out.Int = static_cast<int64_t>(V);
   } else if constexpr (std::is_integral_v<M>) {
@@ -264,6 +273,8 @@ template <class M>
 M FromValue(const THtValue& V) {
   if constexpr (std::is_same_v<M, String>) {
     return V.Text;
+  } else if constexpr (std::is_same_v<M, platform::Variant>) {
+    return V.Var;
   } else if constexpr (std::is_same_v<M, bool>) {
     return V.Int != 0;
   } else if constexpr (std::is_enum_v<M> || std::is_integral_v<M>) {
@@ -282,7 +293,8 @@ M FromValue(const THtValue& V) {
 
 // Whether FromValue makes an M (what a field write needs).
 template <class M>
-constexpr bool IsWritableValue = std::is_same_v<M, String> || std::is_enum_v<M> || std::is_integral_v<M> ||
+constexpr bool IsWritableValue = std::is_same_v<M, String> || std::is_same_v<M, platform::Variant> ||
+                                 std::is_enum_v<M> || std::is_integral_v<M> ||
                                  std::is_floating_point_v<M> || IsObjectPointer<M>;
 
 template <class A>
@@ -373,6 +385,8 @@ const THtTypeInfo* HtTypeInfoOf() {
     return HtTypeUnicodeString();
   else if constexpr (std::is_same_v<U, std::string>)
     return HtTypeAnsiString();
+  else if constexpr (std::is_same_v<U, platform::Variant>)
+    return HtTypeVariant();
   else if constexpr (detail::IsVector<U>::value || detail::IsStdArray<U>::value)
     return HtArrayTypeInfo<U>();
   else if constexpr (detail::IsObjectPointer<U>) {

@@ -74,6 +74,13 @@ TEST(MemberAssign, ReflectedPropertiesFieldsAndSetsAreWritten) {
   bar.Style = 0;
   ordinal.Run();
   EXPECT_EQ(bar.Style, 10u);
+  // Variants pass as they are, into a property and through a method.
+  TRun variants(u"bar.Data := 5; d := bar.Data; e := bar.Echo('x'); f := bar.Echo(2.5);", &bar);
+  variants.Run();
+  EXPECT_EQ(bar.Data.VType(), varInteger);
+  EXPECT_EQ(VarToInteger(variants.P.GetVar(u"d")), 5);
+  EXPECT_EQ(VarToString(variants.P.GetVar(u"e")), u"x");
+  EXPECT_EQ(variants.P.GetVar(u"f").VType(), varDouble);
   TRun unknown(u"bar.Nothing := 1;", &bar);
   EXPECT_TRUE(StartsWith(unknown.Failure(), "Property 'Nothing' not found or is read-only at line 0"));
   TRun readOnly(u"bar.Count := 1;", &bar);

@@ -96,6 +96,10 @@ TMemberSetterCalls& RegisterMemberClasses() {
         .Method(u"Twice", &TMemberBar::Twice, u"function Twice(A: Integer): Integer")
         .Method(u"GetValue", &TMemberBar::GetValue, u"function GetValue(I: Integer): string")
         .Method(u"Swap", &TMemberBar::Swap, u"procedure Swap")
+        .Method(u"Echo", &TMemberBar::Echo, u"function Echo(V: Variant): Variant")
+        .Property(
+            u"Data", [](const TMemberBar& B) { return B.Data; },
+            [](TMemberBar& B, const Variant& V) { B.Data = V; }, THtVisibility::Public)
         .ClassMethod(u"Half", +[](int32_t A) { return A / 2; }, u"class function Half(A: Integer): Integer")
         .IndexedProperty(u"Values", [](const TMemberBar& B, int32_t I) { return B.GetValue(I); })
         .AccessMethods(u"GetValue", String())

@@ -38,7 +38,9 @@ class TMemberBar : public TObject {
   std::vector<std::unique_ptr<TMemberLines>> Retired;
   TNotifyEvent OnClick;
   std::function<void(TObject*, uint16_t&)> OnKey;
+  platform::Variant Data;
   String GetValue(int32_t I) const { return Values.at(static_cast<size_t>(I)); }
+  platform::Variant Echo(const platform::Variant& V) const { return V; }
   int32_t Twice(int32_t A) const { return 2 * A; }
   // Gives the bar a fresh lines object.
   void Swap() {
