@@ -1,6 +1,8 @@
 // Fuzz entry of whole scripts: any text is parsed as a program, compiled and run by a
 // parser with a few native routines registered (so that argument conversion and var
-// write-back meet arbitrary values), under a step budget, the call-depth limit and a bound
+// write-back meet arbitrary values) and a widget class whose properties, indexed
+// properties, set, field and event a script reads and writes as w (members, calls,
+// TFuzzWidget.Create, Free), under a step budget, the call-depth limit and a bound
 // on every text, strictly (even first byte) or with its tokenizer taking every error
 // (odd). Only the engine's and the platform's own exceptions (and a raised object that is
 // no exception) may leave; a failed parse leaves no tree; the nesting counters, the call
@@ -12,12 +14,18 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "fuzz/BaseFuzzInput.h"
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
 #include "vyk/htscriptparse/ExVariable.h"
 #include "vyk/htscriptparse/NativeCall.h"
+#include "vyk/htscriptparse/NativeClass.h"
+#include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/ScriptClass.h"
+#include "vyk/htscriptparse/ScriptEventProperty.h"
+#include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptParser.h"
 #include "vyk/htscriptparse/ScriptStatement.h"
@@ -66,6 +74,64 @@ inline void RegisterFuzzRoutines(vyk::THtScriptParser& P) {
   vyk::HtRegisterNative(P, u"NSame(o: TObject): TObject", [](vyk::TObject* O) { return O; });
 }
 
+// The widget scripts reach as w: every kind of member the member access serves.
+class TFuzzWidget : public vyk::TObject {
+ public:
+  platform::String Caption;
+  int32_t Count = 3;
+  uint32_t Style = 0;
+  int32_t Tag = 0;
+  std::vector<platform::String> Items{u"a", u"b", u"c"};
+  vyk::TNotifyEvent OnClick;
+  platform::String Item(int32_t I) const {
+    return I >= 0 && static_cast<size_t>(I) < Items.size() ? Items[static_cast<size_t>(I)] : platform::String();
+  }
+  void SetItem(int32_t I, const platform::String& V) {
+    if (I >= 0 && static_cast<size_t>(I) < Items.size()) Items[static_cast<size_t>(I)] = V.substr(0, 64);
+  }
+  int32_t Add(int32_t A) { return Count = static_cast<int32_t>(static_cast<uint32_t>(Count) + static_cast<uint32_t>(A)); }
+  // Runs the handler a script installed, as a click would.
+  void Click() {
+    if (OnClick) OnClick(this);
+  }
+};
+
+inline void RegisterFuzzClasses() {
+  static const bool done = [] {
+    using platform::String;
+    vyk::HtRegisterClass<TFuzzWidget>(u"TFuzzWidget")
+        .Property(
+            u"Caption", [](const TFuzzWidget& W) { return W.Caption; },
+            [](TFuzzWidget& W, const String& S) { W.Caption = S.substr(0, 64); }, vyk::THtVisibility::Public)
+        .Property(u"Count", [](const TFuzzWidget& W) { return W.Count; })
+        .Property(
+            u"Style", [](const TFuzzWidget& W) { return W.Style; }, [](TFuzzWidget& W, uint32_t S) { W.Style = S; },
+            vyk::THtVisibility::Published, vyk::HtNewTypeInfo(u"TFuzzStyles", vyk::THtTypeKind::Set))
+        .Member(vyk::HtEventProperty(u"OnClick", &TFuzzWidget::OnClick))
+        .Method(u"Add", &TFuzzWidget::Add, u"function Add(A: Integer): Integer")
+        .Method(u"Click", &TFuzzWidget::Click, u"procedure Click")
+        .IndexedProperty(
+            u"Items", [](const TFuzzWidget& W, int32_t I) { return W.Item(I); },
+            [](TFuzzWidget& W, int32_t I, const String& V) { W.SetItem(I, V); }, true)
+        .Field(u"Tag", &TFuzzWidget::Tag);
+    const vyk::THtNativeClass* widget = vyk::HtRegisterNativeClass<TFuzzWidget>(u"TFuzzWidget", u"Fuzz");
+    vyk::TScriptClass* c = vyk::HtScriptGlobal()->RegisterClass(
+        u"Create()", vyk::HtNativeRoutineOf([]() -> vyk::TObject* { return new TFuzzWidget; }), widget);
+    c->RegisterProperty(u"Name", u"string", vyk::HtNativeRoutineOf([](TFuzzWidget* W) { return W->Caption; }),
+                        vyk::HtNativeRoutineOf([](TFuzzWidget* W, const String& S) { W->Caption = S.substr(0, 64); }),
+                        String(), false);
+    return true;
+  }();
+  (void)done;
+}
+
+// The set literal [a, b] as the built-in library builds it.
+inline void FuzzCreateArray(vyk::THtScriptParser*, vyk::TScriptStack& Stack, int32_t Top, int32_t Count,
+                            platform::Variant& Res) {
+  Res = platform::Variant::CreateArray(0, Count - 1);
+  for (int32_t i = 0; i < Count; ++i) Res.PutElement(i, Stack[static_cast<size_t>(Top - Count + 1 + i)]->Value());
+}
+
 }  // namespace detail
 
 inline std::string ScriptProgramForFuzzing(const uint8_t* Data, size_t Size) {
@@ -74,6 +140,10 @@ inline std::string ScriptProgramForFuzzing(const uint8_t* Data, size_t Size) {
   const platform::String text = Size > 0 ? FuzzDocumentText(Data + 1, Size - 1) : platform::String();
   THtScriptParser parser(text);
   detail::RegisterFuzzRoutines(parser);
+  detail::RegisterFuzzClasses();
+  parser.RegisterMagicFunc(u"_createarray", detail::FuzzCreateArray, -1, u"function _createarray(...): variant");
+  // The parser owns the widget: a script that frees it takes it out of the parser's hands.
+  parser.SetObj(u"w", parser.CreateObject(new detail::TFuzzWidget));
   parser.StepBudget = kScriptProgramSteps;
   parser.MaxTextLength = static_cast<int64_t>(kScriptProgramText);
   parser.SetOnSetVar([](TExVariable* V) {

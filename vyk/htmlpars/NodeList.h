@@ -90,7 +90,8 @@ extern thread_local constinit uint64_t HtSiblingLinkChanges;
 
 enum THtSortCompareType { scCaseSensitive, scCaseInsensitive, scFloat, scDate };
 
-class THtNodeList : public THtObjectList, public IHtNodeList {
+// Also a TObject, so that scripts can hold a node list as an object value.
+class THtNodeList : public THtObjectList, public IHtNodeList, public TObject {
  public:
   explicit THtNodeList(bool AOwnsObjects = true, bool AIsRefCounted = false);
   ~THtNodeList() override;

@@ -382,15 +382,22 @@ TScriptFunc* HtRegisterNativeRoutine(THtScriptParser& Parser, const String& Decl
                                      std::shared_ptr<THtNativeRoutine> Routine, TObject* AObject, bool AIsMethod,
                                      bool Autofree) {
   TScriptFunc* f = Parser.RegisterFunc(Declaration, nullptr, AObject, nullptr, true, Autofree, AIsMethod);
-  String why;
-  if (!SameShape(f, *Routine, why)) {
+  try {
+    HtAttachNativeRoutine(f, std::move(Routine), Declaration);
+  } catch (const EHtScriptException&) {
     // Only this function leaves its bucket: earlier ones of the same name stay.
     if (THtProcBucket* b = Parser.Procedures()->FindBucket(f->FunName)) b->Items.Remove(f);
-    throw EHtScriptException(FormatScriptMessage(u"Error registering function %s: %s", {Declaration, why}));
+    throw;
   }
-  f->Native = std::move(Routine);
-  HtSelectNativeCaller(f);
   return f;
+}
+
+void HtAttachNativeRoutine(TScriptFunc* F, std::shared_ptr<THtNativeRoutine> Routine, const String& Declaration) {
+  String why;
+  if (!SameShape(F, *Routine, why))
+    throw EHtScriptException(FormatScriptMessage(u"Error registering function %s: %s", {Declaration, why}));
+  F->Native = std::move(Routine);
+  HtSelectNativeCaller(F);
 }
 
 }  // namespace vyk

@@ -324,6 +324,10 @@ TScriptFunc* HtRegisterNativeRoutine(THtScriptParser& Parser, const String& Decl
                                      std::shared_ptr<THtNativeRoutine> Routine, TObject* AObject = nullptr,
                                      bool AIsMethod = false, bool Autofree = false);
 
+// Gives F (parsed from Declaration) Routine as its code and chooses its caller; the
+// shapes must agree ("Error registering function %s: %s").
+void HtAttachNativeRoutine(TScriptFunc* F, std::shared_ptr<THtNativeRoutine> Routine, const String& Declaration);
+
 template <class F>
 TScriptFunc* HtRegisterNative(THtScriptParser& Parser, const String& Declaration, F Callable,
                               bool Autofree = false) {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 
+#include "vyk/htxml/ObjectToXML.h"
+
 namespace vyk {
 
 namespace {
@@ -40,16 +42,34 @@ const THtNativeClass* HtNativeClassOf(const TObject* Obj) {
   return c ? c : HtRootNativeClass();
 }
 
-const THtNativeClass* HtRegisterNativeClass(std::type_index Type, const String& ClassName, const String& UnitName,
+const THtNativeClass* HtRegisterNativeClass(const std::type_info& Type, const String& ClassName, const String& UnitName,
                                             const THtNativeClass* Parent) {
   TRegistry& r = Registry();
   std::lock_guard lock(r.Lock);
-  std::unique_ptr<THtNativeClass>& slot = r.Classes[Type];
+  std::unique_ptr<THtNativeClass>& slot = r.Classes[std::type_index(Type)];
   if (!slot) slot = std::make_unique<THtNativeClass>();
   slot->ClassName = ClassName;
   slot->UnitName = UnitName;
   slot->Parent = Parent;
+  slot->CppType = &Type;
   return slot.get();
+}
+
+const THtNativeClass* HtNativeClassOfType(const THtTypeInfo* Type) {
+  if (!Type) return nullptr;
+  if (Type == HtTypeObject()) return HtRootNativeClass();
+  TRegistry& r = Registry();
+  std::lock_guard lock(r.Lock);
+  for (const auto& [type, c] : r.Classes)
+    if (HtFindTypeInfo(type) == Type) return c.get();
+  return nullptr;
+}
+
+const THtTypeInfo* HtReflectedType(const THtNativeClass* AClass) {
+  if (!AClass) return nullptr;
+  if (AClass->HelperType) return AClass->HelperType;
+  if (AClass == HtRootNativeClass()) return HtTypeObject();
+  return AClass->CppType ? HtFindTypeInfo(*AClass->CppType) : nullptr;
 }
 
 }  // namespace vyk

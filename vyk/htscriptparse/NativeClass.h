@@ -5,7 +5,8 @@
 //   HtRegisterNativeClass<TFoo>(u"TFoo", u"FooUnit");            // parent TObject
 //   HtRegisterNativeClass<TBar, TFoo>(u"TBar", u"FooUnit");
 //
-// The reflection service (methods, properties, fields) is to grow from these records.
+// What a class offers scripts (methods, properties, fields) is described by the
+// reflection registry (ObjectToXML.h) under the same C++ type.
 #pragma once
 
 #include <type_traits>
@@ -19,11 +20,17 @@ namespace vyk {
 
 using platform::String;
 
+struct THtTypeInfo;
+
 struct THtNativeClass {
   String ClassName;
   String UnitName;
   // None for the root class.
   const THtNativeClass* Parent = nullptr;
+  // The C++ type registered; none for the root class and for a helper type's record.
+  const std::type_info* CppType = nullptr;
+  // A helper type's reflected record (set for helper records only).
+  const THtTypeInfo* HelperType = nullptr;
 
   bool InheritsFrom(const THtNativeClass* Other) const {
     for (const THtNativeClass* c = this; c; c = c->Parent)
@@ -38,8 +45,13 @@ const THtNativeClass* HtRootNativeClass();
 const THtNativeClass* HtFindNativeClass(std::type_index Type);
 // The class of Obj's dynamic type; the root class for an unregistered type; none for none.
 const THtNativeClass* HtNativeClassOf(const TObject* Obj);
+// The reflected type of a class (the root class's for the root); none when the class
+// has no reflection data.
+const THtTypeInfo* HtReflectedType(const THtNativeClass* AClass);
+// The native class whose C++ type has the reflected type Type; none when none has.
+const THtNativeClass* HtNativeClassOfType(const THtTypeInfo* Type);
 // Registers (or renames) the record of Type below Parent (the root class when none).
-const THtNativeClass* HtRegisterNativeClass(std::type_index Type, const String& ClassName, const String& UnitName,
+const THtNativeClass* HtRegisterNativeClass(const std::type_info& Type, const String& ClassName, const String& UnitName,
                                             const THtNativeClass* Parent);
 
 template <class T, class TBase = TObject>

@@ -6,6 +6,7 @@
 #include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/RecordWrapper.h"
 #include "vyk/htscriptparse/ScriptException.h"
+#include "vyk/htscriptparse/ScriptExpression.h"
 
 namespace vyk {
 
@@ -66,6 +67,9 @@ THtValue Converted(const THtRTTIMethod& M, const THtParamInfo& P, TExVariable* V
       }
       break;
     case THtTypeKind::Int64: out.Int = VarToInt64(v); break;
+    case THtTypeKind::Variant: out.Var = v; break;
+    // A set as the bits of its members, or as the ordinal value itself.
+    case THtTypeKind::Set: out.Int = v.IsArray() ? VarToSetBits(v) : VarToInt64(v); break;
     case THtTypeKind::Class: {
       TObject* o = HtVarToObjectOrNil(v);
       if (o && !IsOfClass(o, type))

@@ -33,6 +33,7 @@ Variant HtValueToVariant(const THtTypeInfo* Type, const THtValue& V) {
     case THtTypeKind::WString:
     case THtTypeKind::UString: return Variant(V.Text);
     case THtTypeKind::Class: return HtVarFromObject(const_cast<TObject*>(V.Object));
+    case THtTypeKind::Variant: return V.Var;
     case THtTypeKind::Record:
     case THtTypeKind::ManagedRecord:
       // Only a record whose data the value keeps alive can outlive the call.

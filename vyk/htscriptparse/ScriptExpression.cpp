@@ -98,6 +98,9 @@ TExItem& TExItem::operator=(TExItem&& Other) noexcept {
   ScriptClass = Other.ScriptClass;
   GenericHandlerClass = Other.GenericHandlerClass;
   LastClass = Other.LastClass;
+  LastKey = Other.LastKey;
+  RttiMember = Other.RttiMember;
+  RttiIndexed = Other.RttiIndexed;
   SF = std::exchange(Other.SF, nullptr);
   IsAnonymous = std::exchange(Other.IsAnonymous, false);
   Getter = Other.Getter;
@@ -123,6 +126,15 @@ TExItem& TExItem::operator=(TExItem&& Other) noexcept {
 void TExItem::SetFunc(TObject* Func) {
   if (FuncType == ftHtMethod && FFunc != Func) delete FFunc;
   FFunc = Func;
+}
+
+void TExItem::ClearMemberCache() {
+  SetFunc(nullptr);
+  FuncType = ftMethod;
+  RttiMember = nullptr;
+  RttiIndexed = nullptr;
+  Setter = nullptr;
+  GenericHandlerClass = nullptr;
 }
 
 // --- the expression ---

@@ -29,7 +29,11 @@ class THtScriptUnit;
 class TScriptClass;
 class TScriptExpression;
 class TScriptStatement;
+struct THtIndexedPropertyInfo;
+struct THtMemberInfo;
+struct THtMethodInfo;
 struct THtNativeClass;
+struct THtTypeInfo;
 
 enum TExItemType : uint8_t {
   // No operation: a class operand taken over by the member call after it.
@@ -126,6 +130,12 @@ struct TExItem {
   // Run-time caches of member access: the reflection service's accessors (not owned).
   const void* Getter = nullptr;
   const void* Setter = nullptr;
+  // What the cache was resolved for: the object's own C++ class, or a helper type.
+  const void* LastKey = nullptr;
+  // The reflected property or field (ftPropertyInfo, ftRttiProperty, ftRTTIField) and
+  // the reflected indexed property (ftRttiProperty with indexes).
+  const THtMemberInfo* RttiMember = nullptr;
+  const THtIndexedPropertyInfo* RttiIndexed = nullptr;
   // Of a bracket item: ttBracket or ttSquare.
   TScriptTokenType TokenType = ttReserved;
   // Owned.
@@ -152,6 +162,8 @@ struct TExItem {
 
   // Binds a new callee, freeing the one it owns first.
   void SetFunc(TObject* Func);
+  // Forgets what member resolution found (a binding the compiler made stays).
+  void ClearMemberCache();
   String Text() const { return StringValue ? *StringValue : String(); }
 
  private:
@@ -198,6 +210,10 @@ constexpr size_t kMaxDocumentTextLength = 32767;
 bool VarInSet(const Variant& Value, const Variant& Set);
 // The two bounds of a range value (type code 23) as the pair VarInSet reads.
 Variant HtRangeBounds(const Variant& Range);
+
+// The bit mask of a set given as a Variant array of element ordinals (bit ordinal mod
+// 32); EHtScriptException "\"Set of\" value expected" for any other value.
+int64_t VarToSetBits(const Variant& Value);
 
 class TScriptExpression : public TObject {
  public:
@@ -293,6 +309,19 @@ class TScriptExpression : public TObject {
   // Calls Func with the ParamCount slots at the top of the run stack; the result takes
   // the first argument's slot.
   void CallScriptFunc(TScriptFunc* Func, int32_t ParamCount);
+  // Runs the member item at FItems[Index] over the run stack (obj.Name, obj.M(a),
+  // obj[i], s[i], TFoo.Create(x), n.ToString): the result takes the object's slot.
+  void CallMember(TExItem& Item, int32_t Index);
+  // Stores AssignVar into the member the last item names (obj.P := v, a[i] := v ...).
+  void AssignMember(TExItem& Item);
+
+  // The reflection lookups of member access, on Obj's class and its ancestors.
+  static const THtIndexedPropertyInfo* FindIndexedProperty(const TObject* Obj, const String& Name);
+  static const THtMemberInfo* FindRttiProperty(const TObject* Obj, const String& Name);
+  static const THtMemberInfo* FindRttiField(const TObject* Obj, const String& Name);
+  // Published (reflected as published) properties only.
+  static const THtMemberInfo* FindPublishedProperty(const TObject* Obj, const String& Name);
+  const THtMethodInfo* FindRttiMethod(const TObject* Obj, const TExItem& Item, int32_t Top);
 
   // The temporary in slot Index, placed in the run stack there: made when the slot is
   // empty, else cleared of what it held as an object; its value stays the old one until
@@ -313,6 +342,29 @@ class TScriptExpression : public TObject {
   void AssignToTarget();
   Variant TakeResult(int32_t Base);
   void ReportToDebugger(const std::exception& E);
+  // Member access (ScriptMemberAccess.cpp, ScriptMemberAssign.cpp).
+  void CallClassMember(TExItem& Item, int32_t Top);
+  void CallValueMember(TExItem& Item, int32_t Index, int32_t Top);
+  void CallObjectMember(TExItem& Item, int32_t Index, int32_t Top, TObject* Obj);
+  // Fills the item's cache for Obj; an object-valued property read through its default
+  // property replaces Obj by the property's object.
+  void ResolveMember(TExItem& Item, TObject*& Obj, int32_t Top);
+  // A member of a helper type for the helped value Helped (written back when Writable).
+  void CallHelper(TExItem& Item, const THtTypeInfo* Helper, Variant& Helped, bool Writable, int32_t Top,
+                  Variant& Res);
+  void InvokeHelper(TExItem& Item, const THtMethodInfo* Method, Variant& Helped, bool Writable, int32_t Top,
+                    Variant& Res);
+  // Stores Value into the temporary of slot Index, owning a record wrapper it holds.
+  void StoreResult(int32_t Index, const Variant& Value);
+  // The type codes of the Count argument slots ending at Top.
+  std::vector<int32_t> ArgumentTypes(int32_t Top, int32_t Count);
+  // The cache check of member access: another class clears what was found.
+  void CheckMemberCache(TExItem& Item, const void* Key, const THtNativeClass* Class);
+  void AssignStringChar(TExItem& Item, TExVariable* Target, int32_t Top);
+  void SetIndexedProperty(TObject* Obj, const THtIndexedPropertyInfo* Prop, TExVariable* IndexVar,
+                          const Variant& Value);
+  void AssignPublished(TExItem& Item, TObject* Obj, const THtMemberInfo* Prop);
+  void AssignReflected(TObject* Obj, const THtMemberInfo* Member, bool IsField);
   void MultiplyOrDivide(bool Divide);
   // A text longer than the document bound ends a document formula.
   void CheckDocumentText(const Variant& V);

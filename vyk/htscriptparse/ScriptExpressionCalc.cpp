@@ -13,7 +13,6 @@
 #include "vyk/htscriptparse/ScriptFunc.h"
 #include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptParser.h"
-#include "vyk/htscriptparse/ScriptSeams.h"
 #include "vyk/htscriptparse/ScriptStatement.h"
 #include "vyk/htscriptparse/ScriptTypes.h"
 #include "vyk/htutils/Errors.h"
@@ -142,7 +141,7 @@ void TScriptExpression::ExecuteItems(int32_t Last) {
         break;
       case xtFunction:
         if (item.FuncType != ftFunction) {
-          HtScriptStageMissing(u"calling a member");
+          CallMember(item, i);
         } else if (item.FFunc) {
           CallScriptFunc(static_cast<TScriptFunc*>(item.FFunc), item.ParamCount);
         } else {
@@ -264,7 +263,7 @@ void TScriptExpression::AssignToTarget() {
     }
     return;
   }
-  if (target.ItemType == xtFunction) HtScriptStageMissing(u"assigning to a member");
+  if (target.ItemType == xtFunction) return AssignMember(target);
   Parser()->RaiseScriptError(u"Variable or property expected");
 }
 

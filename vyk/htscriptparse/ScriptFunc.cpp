@@ -5,6 +5,9 @@
 
 #include "vyk/htscriptparse/ExternalCall.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/NativeClass.h"
+#include "vyk/htscriptparse/ScriptClass.h"
+#include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htscriptparse/ScriptEvents.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptParser.h"
@@ -271,6 +274,15 @@ void TScriptFunc::RunScript(THtScriptParser* Sender, TScriptStack& Stack, int32_
   if (hasResult) Res = std::move(result);
 }
 
+namespace {
+
+String ClassNameOfObject(const TObject* O) {
+  const THtNativeClass* c = HtNativeClassOf(O);
+  return c ? c->ClassName : String(u"TObject");
+}
+
+}  // namespace
+
 void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptStack& Stack, int32_t StackTop,
                             int32_t AParamCount, Variant& Res) {
   // 1. The declaration follows the message as it is, never read as a format.
@@ -279,16 +291,30 @@ void TScriptFunc::RunNative(THtScriptParser* Sender, TObject* AObject, TScriptSt
                              Declaration);
   // 2. The object a destructor frees leaves the parser's list first, so that the parser
   // does not free it again.
+  TObject* dying = nullptr;
   if (IsDestructor) {
     if (StackTop < 0 || static_cast<size_t>(StackTop) >= Stack.size() || !Stack[static_cast<size_t>(StackTop)])
       throw EHtScriptException(u"Object instance expected");
     TExVariable* holder = Stack[static_cast<size_t>(StackTop)];
     holder->RunGetHook();
-    Sender->ScriptObjects->Extract(HtVarToObject(holder->FValue));
+    dying = HtVarToObject(holder->FValue);
+    // The engine's own objects are freed by their owners only.
+    if (dynamic_cast<TScriptFunc*>(dying) || dynamic_cast<TScriptClass*>(dying) ||
+        dynamic_cast<THtScriptParser*>(dying) || dynamic_cast<TExVariable*>(dying))
+      throw EHtScriptException(u"An object of the script engine cannot be freed by a script");
+    // Deliberately, free() frees only what the script owns (what its constructors made or
+    // the host handed to the parser): an object of the host's would be freed under it.
+    THtScriptGlobal* global = Sender->ScriptGlobal();
+    if (global && this == global->fFreeMethod && Sender->ScriptObjects->IndexOf(dying) < 0)
+      Sender->RaiseScriptErrorFmt(u"Object of class %s is not the script's to free", {ClassNameOfObject(dying)});
+    Sender->ScriptObjects->Extract(dying);
   }
   // 3.
   if (!NativeCaller) HtScriptStageMissing(u"calling a registered native routine");
   NativeCaller(AObject, Stack, StackTop, AParamCount, Res);
+  // The freed object's handle ends with it (only its address is compared): every other
+  // holder then finds no object instead of freed memory.
+  if (dying) HtForgetObject(dying);
   // 4. An object made for the script is the parser's to free, never the exception a
   // handler is handling (that one belongs to the exception mechanism).
   if ((IsConstructor || AutoFreeResult) && Res.VType() == kScriptObjectType) {

@@ -4,7 +4,9 @@
 #include <mutex>
 #include <thread>
 
+#include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/NativeClass.h"
+#include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/RecordWrapper.h"
 #include "vyk/htscriptparse/ScriptConsole.h"
 #include "vyk/htscriptparse/ScriptTokenizer.h"
@@ -26,8 +28,12 @@ THtScriptGlobal::THtScriptGlobal() : THtScriptParser(String()) {}
 
 void THtScriptGlobal::RegisterAll() {
   // The registration groups of the built-in library join here; until they do, the
-  // global parser offers its console and nothing else.
+  // global parser offers its console, the root class and its free().
   fScriptGlobal = this;
+  fTObject = RegisterClass(u"Create()", HtNativeRoutineOf([]() -> TObject* { return new TObject; }),
+                           HtRootNativeClass());
+  fFreeMethod = fTObject->RegisterMethod(u"free()", HtNativeRoutineOf([](TObject* O) { delete O; }), false);
+  fFreeMethod->IsDestructor = true;
 }
 
 THtScriptGlobal* HtScriptGlobalIfBuilt() { return gGlobalBuilt.load(std::memory_order_acquire); }

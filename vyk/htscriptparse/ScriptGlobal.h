@@ -15,6 +15,12 @@ class THtScriptGlobal : public THtScriptParser {
   // The method "free()" of the root object class, once the library has registered it:
   // the compiler binds every member call named free to it.
   TScriptFunc* fFreeMethod = nullptr;
+  // The reflected helper types whose methods and properties serve plain strings,
+  // Integers, Singles and Doubles (s.Trim, n.ToString); none until registered.
+  const THtTypeInfo* StringHelper = nullptr;
+  const THtTypeInfo* IntegerHelper = nullptr;
+  const THtTypeInfo* SingleHelper = nullptr;
+  const THtTypeInfo* DoubleHelper = nullptr;
 
   // Registers the built-in library (magic functions, constants, classes, helpers).
   void RegisterAll();

@@ -7,6 +7,7 @@
 #include "vyk/htdictionary.h"
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/RTTIMethod.h"
 #include "vyk/htscriptparse/ScriptAsync.h"
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptConsole.h"
@@ -226,11 +227,41 @@ CHtScriptEnumerator THtScriptParser::FindEnumeratorClass(const TObject* Obj) con
 TScriptClass* THtScriptParser::FindGenericHandlerClass(const THtNativeClass* AClass) const {
   const THtScriptParser* global = fScriptGlobal;
   for (const THtNativeClass* c = AClass; c && c != HtRootNativeClass(); c = c->Parent) {
+    // The own list, then the global one: a class of its own without a handler does not
+    // hide the global parser's that has one.
     TScriptClass* sc = FClassList->FindByClass(c);
-    if (!sc && global) sc = global->FClassList->FindByClass(c);
+    if (sc && sc->FGenericHandler) return sc;
+    sc = global ? global->FClassList->FindByClass(c) : nullptr;
     if (sc && sc->FGenericHandler) return sc;
   }
   return fScriptGlobal ? fScriptGlobal->fTObject : nullptr;
+}
+
+TObject* THtScriptParser::FindNativeMethod(const THtNativeClass* AClass, const String& Name, int32_t IndexType,
+                                           TFuncType& Kind) const {
+  const THtScriptParser* global = fScriptGlobal ? fScriptGlobal : this;
+  for (const THtNativeClass* c = AClass; c && c != HtRootNativeClass(); c = c->Parent) {
+    // 1.
+    if (TScriptClass* sc = global->FClassList->FindByClass(c)) {
+      TScriptFunc* f = nullptr;
+      if (Name == u"[" || Name == u"[__set") {
+        if (THtClassProperty* p = sc->FindDefaultProperty(IndexType)) f = Name == u"[" ? p->Getter : p->Setter;
+      } else {
+        f = sc->Methods.FindProc(Name, false);
+      }
+      if (f) {
+        Kind = ftMethod;
+        return f;
+      }
+    }
+    // 2.
+    if (const THtTypeInfo* t = HtReflectedType(c))
+      if (const THtMethodInfo* m = t->FindMethod(Name)) {
+        Kind = ftHtMethod;
+        return new THtRTTIMethod(m);
+      }
+  }
+  return nullptr;
 }
 
 bool THtScriptParser::ObjectContains(const Variant& Value, TObject* Obj) {

@@ -49,6 +49,7 @@ class TScriptFunc;
 class TScriptStatement;
 class TScriptTokenizer;
 struct THtNativeClass;
+struct THtNativeRoutine;
 struct THtTypeInfo;
 
 enum class THtScriptOption : uint8_t {
@@ -273,6 +274,9 @@ class THtScriptParser : public TObject {
   // registers nothing.
   void RegisterEnum(const THtTypeInfo* EnumClass);
   TScriptClass* RegisterClass(const String& AConstructor, const void* ConstPtr, const THtNativeClass* AClass);
+  // As above with a C++ constructor routine (Constructor makes and answers the object).
+  TScriptClass* RegisterClass(const String& AConstructor, std::shared_ptr<THtNativeRoutine> Constructor,
+                              const THtNativeClass* AClass);
   TScriptClass* RegisterControlClass(const void* ConstPtr, const THtNativeClass* AClass);
   TScriptClass* RegisterHelperClass(const String& AName, const THtNativeClass* AHelperClass);
   // Hands A to the parser, which frees it with itself.
@@ -298,6 +302,12 @@ class THtScriptParser : public TObject {
   // The enumerator class the global parser has for Obj's class or its nearest ancestor.
   CHtScriptEnumerator FindEnumeratorClass(const TObject* Obj) const;
   TScriptClass* FindGenericHandlerClass(const THtNativeClass* AClass) const;
+  // What Name means for AClass or its nearest ancestor below the root class: a method
+  // (or, for "[" and "[__set", the default property's getter or setter for IndexType) of
+  // the global parser's script class, Kind ftMethod; else a declared reflected method,
+  // wrapped in a new THtRTTIMethod the caller owns, Kind ftHtMethod; none otherwise.
+  TObject* FindNativeMethod(const THtNativeClass* AClass, const String& Name, int32_t IndexType,
+                            TFuncType& Kind) const;
   // Whether walking Obj's enumerator meets an element equal to Value.
   bool ObjectContains(const Variant& Value, TObject* Obj);
   // An expression compiled from the tokenizer's current token on; the tokenizer stands
@@ -342,7 +352,8 @@ class THtScriptParser : public TObject {
   THtScriptDebugger* NotifyTarget() const;
 
  private:
-  void RegisterConstructor(TScriptClass* AClass, const String& AConstructor, const void* ConstPtr);
+  void RegisterConstructor(TScriptClass* AClass, const String& AConstructor, const void* ConstPtr,
+                           std::shared_ptr<THtNativeRoutine> Routine = nullptr);
   // A registration's declaration read by a tokenizer of its own (the parser's put back
   // afterwards); a failure's message names the declaration.
   TScriptFunc* ParseRegistration(const String& Declaration, bool IsGlobal);

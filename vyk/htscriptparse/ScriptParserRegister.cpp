@@ -1,5 +1,6 @@
 // What a host registers with a parser: functions, objects, constants, enumerations and
 // classes.
+#include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/NativeClass.h"
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptException.h"
@@ -99,15 +100,25 @@ TObject* THtScriptParser::CreateObject(TObject* A) {
   return A;
 }
 
-void THtScriptParser::RegisterConstructor(TScriptClass* AClass, const String& AConstructor, const void* ConstPtr) {
+void THtScriptParser::RegisterConstructor(TScriptClass* AClass, const String& AConstructor, const void* ConstPtr,
+                                          std::shared_ptr<THtNativeRoutine> Routine) {
   TScriptFunc* f = ParseRegistration(AConstructor, false);
+  std::unique_ptr<TScriptFunc> owned(f);
   f->Declaration = u"constructor " + AConstructor;
   f->ResultType = kScriptObjectType;
   f->IsExternal = true;
   f->FuncPtr = ConstPtr;
   f->ClassPtr = AClass->ClassPtr;
   f->IsConstructor = true;
-  AClass->Methods.AddProc(f);
+  if (Routine) HtAttachNativeRoutine(f, std::move(Routine), AConstructor);
+  AClass->Methods.AddProc(owned.release());
+}
+
+TScriptClass* THtScriptParser::RegisterClass(const String& AConstructor, std::shared_ptr<THtNativeRoutine> Constructor,
+                                             const THtNativeClass* AClass) {
+  TScriptClass* c = RegisterClass(String(), nullptr, AClass);
+  if (Constructor) RegisterConstructor(c, AConstructor, nullptr, std::move(Constructor));
+  return c;
 }
 
 TScriptClass* THtScriptParser::RegisterClass(const String& AConstructor, const void* ConstPtr,

@@ -3,6 +3,7 @@
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
+#include "vyk/htscriptparse/ScriptTypes.h"
 
 namespace vyk {
 
@@ -42,6 +43,25 @@ TScriptFunc* THtProcList::FindProc(const String& AName, bool ClassOnly) const {
   return nullptr;
 }
 
+TScriptFunc* THtProcList::FindOverload(const String& AName, const std::vector<int32_t>& AParamTypes,
+                                       bool ClassOnly) const {
+  const THtProcBucket* bucket = FindBucket(AName);
+  if (!bucket) return nullptr;
+  const int32_t n = static_cast<int32_t>(AParamTypes.size());
+  for (TObject* item : bucket->Items.List()) {
+    auto* f = static_cast<TScriptFunc*>(item);
+    if (ClassOnly && !f->IsClassLevel()) continue;
+    if (n < f->MinParamCount || (f->ParamCount >= 0 && n > f->ParamCount)) continue;
+    bool accepted = true;
+    for (int32_t i = 0; i < n && i < kMaxScriptParams && accepted; ++i) {
+      const int32_t code = AParamTypes[static_cast<size_t>(i)];
+      accepted = code == 0 || HtTypesCompatible(f->Params[static_cast<size_t>(i)].ParamType, code);
+    }
+    if (accepted) return f;
+  }
+  return nullptr;
+}
+
 bool THtProcList::DeleteBucket(const String& AName) {
   const String key = LowerCase(AName);
   TObject* found = nullptr;
@@ -51,6 +71,56 @@ bool THtProcList::DeleteBucket(const String& AName) {
 }
 
 void THtProcList::ListProcs(THtObjectList& L) const {
+  int32_t cursor = 0;
+  while (TObject* b = FBuckets.Next(cursor))
+    for (TObject* item : static_cast<THtProcBucket*>(b)->Items.List()) L.Add(item);
+}
+
+namespace {
+
+std::u16string_view PropertyBucketKey(const TObject* Obj) { return static_cast<const THtProcBucket*>(Obj)->Name; }
+
+bool IsIntegerCode(int32_t C) { return C == 2 || C == 3 || (C >= 16 && C <= 21); }
+bool IsFloatCode(int32_t C) { return C == 4 || C == 5 || C == 6 || C == 10; }
+bool IsStringCode(int32_t C) { return C == 8 || C == 72 || C == 74 || C == 256 || C == 258; }
+bool IsUnknownCode(int32_t C) { return C == 12 || C == 13; }
+
+}  // namespace
+
+bool HtTypesCompatible(int32_t Expected, int32_t Actual) {
+  if (Expected == 12) return true;
+  if (IsIntegerCode(Expected)) return IsIntegerCode(Actual) || IsUnknownCode(Actual);
+  if (IsFloatCode(Expected)) return IsFloatCode(Actual) || IsUnknownCode(Actual);
+  if (Expected == 7) return Actual == 7 || IsUnknownCode(Actual);
+  if (IsStringCode(Expected)) return IsStringCode(Actual) || IsUnknownCode(Actual);
+  if (Expected == 11) return Actual == 11 || IsUnknownCode(Actual);
+  if (Expected == 22 || Expected == 73) return Actual == 0 || Actual == 3 || Actual == 22;
+  if (Expected == 36) return Actual == 22;
+  return (Expected & kScriptArrayFlag) != 0 && (Actual & kScriptArrayFlag) != 0;
+}
+
+THtClassPropertyList::THtClassPropertyList() : FBuckets(127, true, PropertyBucketKey, HtRSHash) {}
+
+void THtClassPropertyList::AddProperty(THtClassProperty* Item) {
+  TObject* found = nullptr;
+  THtProcBucket* bucket = nullptr;
+  if (FBuckets.TryGetValue(Item->LName, found)) {
+    bucket = static_cast<THtProcBucket*>(found);
+  } else {
+    bucket = new THtProcBucket(Item->LName);
+    FBuckets.AddObject(bucket);
+  }
+  if (bucket->Items.IndexOf(Item) < 0) bucket->Items.Add(Item);
+}
+
+THtClassProperty* THtClassPropertyList::FindByName(const String& AName) const {
+  TObject* found = nullptr;
+  if (!FBuckets.TryGetValue(LowerCase(AName), found)) return nullptr;
+  const THtProcBucket* bucket = static_cast<THtProcBucket*>(found);
+  return bucket->Items.Count() > 0 ? static_cast<THtClassProperty*>(bucket->Items.List()[0]) : nullptr;
+}
+
+void THtClassPropertyList::ListProperties(THtObjectList& L) const {
   int32_t cursor = 0;
   while (TObject* b = FBuckets.Next(cursor))
     for (TObject* item : static_cast<THtProcBucket*>(b)->Items.List()) L.Add(item);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/String.h"
 #include "platform/rtl/Variant.h"
@@ -19,7 +20,35 @@ using platform::Variant;
 
 class TScriptFunc;
 class TScriptClass;
+struct THtMemberInfo;
 struct THtNativeClass;
+
+// Whether a value of type code Actual may be passed where Expected is declared (0, 12
+// and 13 stand for what is not known).
+bool HtTypesCompatible(int32_t Expected, int32_t Actual);
+
+// One property or field of a script class.
+class THtClassProperty : public TObject {
+ public:
+  // Lower case: the key.
+  String LName;
+  String Name;
+  // What completion shows.
+  String Declaration;
+  // The type codes of the index parameters; empty for a plain property.
+  std::vector<int32_t> IndexTypes;
+  int32_t ResultType = 0;
+  TScriptClass* ResultClass = nullptr;
+  // The access methods of an indexed or registered property (owned by a class's methods).
+  TScriptFunc* Getter = nullptr;
+  TScriptFunc* Setter = nullptr;
+  intptr_t FieldOffset = 0;
+  const THtMemberInfo* SetterField = nullptr;
+  bool IsDefault = false;
+  bool IsField = false;
+
+  bool Indexed() const { return !IndexTypes.empty(); }
+};
 
 // The overloads of one name in the order they were added, owned, each object once.
 class THtProcBucket : public TObject {
@@ -39,12 +68,29 @@ class THtProcList {
   void AddProc(TScriptFunc* Item);
   // The first function of the name; with ClassOnly the first class-level one.
   TScriptFunc* FindProc(const String& AName, bool ClassOnly) const;
+  // The first function of the name that takes these argument types (0: not known).
+  TScriptFunc* FindOverload(const String& AName, const std::vector<int32_t>& AParamTypes, bool ClassOnly) const;
   THtProcBucket* FindBucket(const String& AName) const;
   // Deletes the bucket of the name with its functions; false when there is none.
   bool DeleteBucket(const String& AName);
   // Appends every function of every bucket.
   void ListProcs(THtObjectList& L) const;
   int32_t BucketCount() const { return FBuckets.Count(); }
+
+ private:
+  THtObjectDictionary FBuckets;
+};
+
+// Properties and fields by lower-case name, several of one name in adding order.
+class THtClassPropertyList {
+ public:
+  THtClassPropertyList();
+  THtClassPropertyList(const THtClassPropertyList&) = delete;
+  THtClassPropertyList& operator=(const THtClassPropertyList&) = delete;
+
+  void AddProperty(THtClassProperty* Item);
+  THtClassProperty* FindByName(const String& AName) const;
+  void ListProperties(THtObjectList& L) const;
 
  private:
   THtObjectDictionary FBuckets;

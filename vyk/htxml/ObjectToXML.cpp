@@ -217,6 +217,15 @@ THtXMLNode* TargetNode(THtXMLNode* Node, const String& TagName, bool AsChild) {
 
 }  // namespace
 
+String HtVariantText(const platform::Variant& V) {
+  if (V.IsEmpty() || V.IsNull() || V.IsArray()) return String();
+  try {
+    return platform::VarToString(V);
+  } catch (const platform::Exception&) {
+    return String();
+  }
+}
+
 const THtMemberInfo* THtTypeInfo::FindField(const String& AName) const {
   for (const THtMemberInfo& f : Fields)
     if (platform::SameText(f.Name, AName)) return &f;

@@ -27,6 +27,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/String.h"
+#include "platform/rtl/Variant.h"
 #include "vyk/htutils/Object.h"
 
 namespace vyk {
@@ -69,8 +70,10 @@ struct THtValue {
   // Integers, characters (their code), enumerations (their ordinal), Booleans.
   int64_t Int = 0;
   double Float = 0;
-  // Strings and variants.
+  // Strings, and the text form of variants.
   String Text;
+  // Variants.
+  platform::Variant Var;
   // Class values, and the object that implements an interface value.
   const TObject* Object = nullptr;
   // Arrays and records: their storage, kept alive by Holder when it was copied.
@@ -80,6 +83,9 @@ struct THtValue {
 
 struct THtTypeInfo;
 
+// The text a Variant value is written as; empty for one without a text form.
+String HtVariantText(const platform::Variant& V);
+
 struct THtMemberInfo {
   String Name;
   THtVisibility Visibility = THtVisibility::Public;
@@ -87,7 +93,8 @@ struct THtMemberInfo {
   const THtTypeInfo* Type = nullptr;
   const THtTypeInfo* (*TypeOf)() = nullptr;
   std::function<void(const void* Instance, THtValue& Value)> Read;
-  // Properties that can be set; none for a read-only one and for fields.
+  // Members that can be set: fields of a type a value converts to, properties with a
+  // setter; none for a read-only one.
   std::function<void(void* Instance, const THtValue& Value)> Write;
 
   const THtTypeInfo* GetType() const { return Type ? Type : TypeOf ? TypeOf() : nullptr; }
@@ -101,6 +108,9 @@ struct THtIndexedPropertyInfo {
   std::function<void(const void* Instance, int32_t Index, THtValue& Value)> Read;
   // None for a read-only property.
   std::function<void(void* Instance, int32_t Index, const THtValue& Value)> Write;
+  // The declared methods (of the same type) that read and write it, when it has them.
+  String ReadMethod;
+  String WriteMethod;
 };
 
 enum class THtMethodKind : uint8_t {
@@ -238,6 +248,9 @@ void ToValue(const M& V, THtValue& Out, std::shared_ptr<const void> Holder) {
     Out.Text = V;
   } else if constexpr (std::is_same_v<M, std::string>) {
     Out.Text = platform::Utf8ToString(V);
+  } else if constexpr (std::is_same_v<M, platform::Variant>) {
+    Out.Var = V;
+    Out.Text = HtVariantText(V);
   } else if constexpr (std::is_enum_v<M>) {
     Out.Int = static_cast<int64_t>(V);
   } else if constexpr (std::is_integral_v<M>) {
@@ -260,6 +273,8 @@ template <class M>
 M FromValue(const THtValue& V) {
   if constexpr (std::is_same_v<M, String>) {
     return V.Text;
+  } else if constexpr (std::is_same_v<M, platform::Variant>) {
+    return V.Var;
   } else if constexpr (std::is_same_v<M, bool>) {
     return V.Int != 0;
   } else if constexpr (std::is_enum_v<M> || std::is_integral_v<M>) {
@@ -275,6 +290,12 @@ M FromValue(const THtValue& V) {
     static_assert(std::is_same_v<M, String>, "a method parameter of this type cannot be called");
   }
 }
+
+// Whether FromValue makes an M (what a field write needs).
+template <class M>
+constexpr bool IsWritableValue = std::is_same_v<M, String> || std::is_same_v<M, platform::Variant> ||
+                                 std::is_enum_v<M> || std::is_integral_v<M> ||
+                                 std::is_floating_point_v<M> || IsObjectPointer<M>;
 
 template <class A>
 constexpr uint8_t ParamFlags() {
@@ -364,6 +385,8 @@ const THtTypeInfo* HtTypeInfoOf() {
     return HtTypeUnicodeString();
   else if constexpr (std::is_same_v<U, std::string>)
     return HtTypeAnsiString();
+  else if constexpr (std::is_same_v<U, platform::Variant>)
+    return HtTypeVariant();
   else if constexpr (detail::IsVector<U>::value || detail::IsStdArray<U>::value)
     return HtArrayTypeInfo<U>();
   else if constexpr (detail::IsObjectPointer<U>) {
@@ -402,6 +425,10 @@ class THtTypeRegistration {
     member.Read = [Member](const void* Instance, THtValue& Value) {
       detail::ToValue<M>(static_cast<const T*>(Instance)->*Member, Value, nullptr);
     };
+    if constexpr (detail::IsWritableValue<M>)
+      member.Write = [Member](void* Instance, const THtValue& Value) {
+        static_cast<T*>(Instance)->*Member = detail::FromValue<M>(Value);
+      };
     FInfo->Fields.push_back(std::move(member));
     return *this;
   }
@@ -457,6 +484,25 @@ class THtTypeRegistration {
         nullptr, [Function](A... Args) -> R { return Function(Args...); });
   }
 
+  // A constructor: Function makes the new object from the arguments.
+  template <class R, class... A>
+  THtTypeRegistration& Constructor(const String& Name, R (*Function)(A...), const String& Declaration) {
+    static_assert(detail::IsObjectPointer<R>);
+    return AddMethod<void, R, A...>(Name, Declaration, THtMethodKind::Constructor, false, nullptr,
+                                    [Function](A... Args) -> R { return Function(Args...); });
+  }
+  // A property whose reader and writer the caller makes (event properties and the like).
+  THtTypeRegistration& Member(THtMemberInfo Property) {
+    FInfo->Properties.push_back(std::move(Property));
+    return *this;
+  }
+  // A method described as the caller made it.
+  THtTypeRegistration& Member(THtMethodInfo Method) {
+    FInfo->Methods.push_back(std::move(Method));
+    return *this;
+  }
+  THtTypeInfo* MutableInfo() const { return FInfo; }
+
   // A property read through Getter and set through Setter (a member function or a
   // callable taking the instance and the value).
   template <class G, class S, std::enable_if_t<!std::is_same_v<S, THtVisibility>, int> = 0>
@@ -487,6 +533,13 @@ class THtTypeRegistration {
         std::invoke(Setter, *static_cast<T*>(Instance), Index, detail::FromValue<M>(Value));
       };
     FInfo->IndexedProperties.push_back(std::move(p));
+    return *this;
+  }
+
+  // Names the declared methods that read and write the last indexed property.
+  THtTypeRegistration& AccessMethods(const String& ReadMethod, const String& WriteMethod) {
+    FInfo->IndexedProperties.back().ReadMethod = ReadMethod;
+    FInfo->IndexedProperties.back().WriteMethod = WriteMethod;
     return *this;
   }
 

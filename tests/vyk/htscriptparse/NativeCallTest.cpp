@@ -187,6 +187,18 @@ TEST(NativeCall, ResultsAndObjects) {
   HtForgetObject(&c);
 }
 
+TEST(NativeCall, ArgumentsMissingBelowTheStackAreRefused) {
+  THtScriptParser p(u"");
+  TScriptFunc* f = HtRegisterNative(p, u"Add(a, b: Integer): Integer", [](int32_t A, int32_t B) { return A + B; });
+  TExVariable only(u"a", 0);
+  only.FValue = Variant(int32_t{1});
+  TScriptStack stack{&only};
+  Variant res;
+  // Two arguments claimed, one on the stack: the first would lie below its bottom.
+  EXPECT_EQ(ExceptionMessage([&] { f->Run(&p, nullptr, stack, 0, 2, res); }),
+            "Not enough parameters in stack when calling function Add at line -1 \r\n");
+}
+
 TEST(NativeCall, TheDeclarationMustFitTheNativeSignature) {
   THtScriptParser p(u"");
   HtRegisterNative(p, u"Keep(a: Integer): Integer", [](int32_t A) { return A; });

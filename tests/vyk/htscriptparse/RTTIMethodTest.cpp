@@ -193,3 +193,35 @@ TEST(RTTIMethod, ARecordResultIsWrappedAndReadByField) {
 
 }  // namespace
 }  // namespace vyk::tests
+
+namespace vyk::tests {
+namespace {
+
+const THtTypeInfo* StyleSetType() {
+  static const THtTypeInfo* type = HtNewTypeInfo(u"TBagStyles", THtTypeKind::Set);
+  return type;
+}
+
+TEST(RTTIMethod, ASetParameterTakesTheBitsOfItsMembersOrTheOrdinal) {
+  THtMethodInfo styled;
+  styled.Name = u"Styled";
+  styled.Declaration = u"function Styled(S: TBagStyles): Int64";
+  styled.Kind = THtMethodKind::Function;
+  styled.ResultTypeOf = &HtTypeInt64;
+  styled.Params.push_back(THtParamInfo{u"S", 0, &StyleSetType});
+  styled.Invoke = [](TObject*, std::vector<THtValue>& Args, THtValue& Result) { Result.Int = Args.at(0).Int; };
+  THtRTTIMethod m(&styled);
+  TBag bag;
+  Variant members = Variant::CreateArray(0, 1);
+  members.PutElement(0, Variant(int32_t{1}));
+  members.PutElement(1, Variant(int32_t{3}));
+  for (const auto& [argument, bits] : {std::pair{members, int64_t{10}}, std::pair{Variant(int32_t{5}), int64_t{5}}}) {
+    TArgs args({argument});
+    Variant res;
+    m.DoInvoke(&bag, 1, args.Stack, args.Top(), res);
+    EXPECT_EQ(VarToInt64(res), bits);
+  }
+}
+
+}  // namespace
+}  // namespace vyk::tests
