@@ -109,6 +109,7 @@ void TXLSXDocument::ReadWorkbook() {
   FCellStyleXfs = ChildByLocalName(StylesXml.get(), u"cellStyleXfs");
   FFills = ChildByLocalName(StylesXml.get(), u"fills");
   FFonts = ChildByLocalName(StylesXml.get(), u"fonts");
+  FDxfs = ChildByLocalName(StylesXml.get(), u"dxfs");
   for (int32_t i = 0; i < FSheetsNode->Count(); ++i) {
     auto* node = static_cast<THtXMLNode*>(FSheetsNode->ChildNodes(i));
     if (!IsTextXmlNode(*node)) ReadSheet(*node);
