@@ -56,8 +56,6 @@ constexpr int32_t kXlsColumns = 256;
 constexpr int64_t kMaxCoveredCells = int64_t{1} << 20;
 // The tallest row the format allows, in twips.
 constexpr uint16_t kMaxRowTwips = 8192;
-// Days from 1899-12-30 to 1904-01-01, the epoch of workbooks in the 1904 date system.
-constexpr double k1904Shift = 1462;
 
 constexpr const char16_t* kPaperSizes[36] = {
     u"8.5in 11in",    u"8.5in 11in",      u"11in 17in",       u"17in 11in",      u"8.5in 14in",  u"5.5in 8.5in",

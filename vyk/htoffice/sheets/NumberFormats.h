@@ -50,6 +50,9 @@ inline constexpr int32_t kCondGreaterEqual = 4;
 inline constexpr int32_t kCondEqual = 5;
 inline constexpr int32_t kCondNotEqual = 6;
 
+// Days from 1899-12-30 to 1904-01-01, the epoch of workbooks in the 1904 date system.
+inline constexpr double k1904Shift = 1462;
+
 // A format code is read up to this many characters (the longest a workbook may store).
 inline constexpr size_t kMaxFormatCodeChars = 255;
 // Digit placeholders of one section past this many are dropped: HtFormatFloat pads to

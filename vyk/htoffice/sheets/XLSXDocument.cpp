@@ -104,6 +104,10 @@ void TXLSXDocument::ReadWorkbook() {
   FNumFmts = ChildByLocalName(StylesXml.get(), u"numFmts");
   DocumentRels->Folder = u"xl/";
   FSheetsNode = ChildByLocalName(DocumentXml.get(), u"sheets");
+  if (const THtXMLNode* pr = ChildByLocalName(DocumentXml.get(), u"workbookPr")) {
+    const String date1904 = pr->GetAttribute(u"date1904");
+    FDate1904 = date1904 == u"1" || date1904 == u"true";
+  }
   if (!FSheetsNode) throw EHtOfficeFileCorrupted(std::string_view("Sheets node not found in XLSX"));
   FCellXfs = ChildByLocalName(StylesXml.get(), u"cellXfs");
   FCellStyleXfs = ChildByLocalName(StylesXml.get(), u"cellStyleXfs");

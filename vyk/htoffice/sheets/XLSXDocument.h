@@ -75,6 +75,8 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   std::vector<TXlsxSharedString> FSharedStrings;
   // The package holds "xl/workbook.bin".
   bool FBinary = false;
+  // Dates count from 1904-01-01 ("workbookPr" "date1904").
+  bool FDate1904 = false;
   // The characters of every cell's text read so far.
   int64_t FCellTextChars = 0;
   // The builders of the binary workbook, style and sheet parts; without one a binary

@@ -40,7 +40,10 @@ String TXLSXDocument::FormatCellValue(const String& ValueText, int32_t Id, bool 
   double value;
   if (!StrictStrToFloat(ValueText, value)) return ValueText;
   if (value == 0 && !ValueText.starts_with(u"0")) return ValueText;
-  return TextCell ? FormatTextBySections(code, ValueText) : FormatNumberBySections(code, ValueText, value);
+  if (TextCell) return FormatTextBySections(code, ValueText);
+  // A date of the 1904 system; a time of day and elapsed time count no epoch.
+  if (FDate1904 && FormatShowsDate(code, value)) value += k1904Shift;
+  return FormatNumberBySections(code, ValueText, value);
 }
 
 }  // namespace vyk

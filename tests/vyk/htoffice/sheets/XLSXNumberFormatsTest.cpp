@@ -32,12 +32,15 @@ std::string Styles(const std::vector<std::string>& Codes, const std::vector<int>
 }
 
 std::unique_ptr<TXLSXDocument> LoadBook(const std::string& StylePart, const std::string& SheetData,
-                                        const std::string& SharedStrings = "") {
+                                        const std::string& SharedStrings = "", const std::string& WorkbookPr = "") {
   if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
   TBook book{{"S"}, {Worksheet("<sheetData>" + SheetData + "</sheetData>")}, SharedStrings};
   book.Styles = StylePart;
   auto doc = std::make_unique<TXLSXDocument>();
-  const std::string zip = ZipArchiveBytes(book.Entries());
+  std::vector<TZipTestEntry> entries = book.Entries();
+  std::string& workbook = entries[0].Data;
+  workbook.insert(workbook.find("<sheets>"), WorkbookPr);
+  const std::string zip = ZipArchiveBytes(entries);
   doc->LoadFromBytes(std::vector<uint8_t>(zip.begin(), zip.end()));
   return doc;
 }
@@ -112,6 +115,21 @@ TEST(XLSXNumberFormats, TheReaderWritesCellsThroughTheirFormats) {
   EXPECT_EQ(U8(cells[5].Text), "1");
   EXPECT_EQ(U8(cells[6].Text), "1.23457");
   EXPECT_EQ(cells[6].Kind, 1);
+}
+
+TEST(XLSXNumberFormats, DatesOfThe1904System) {
+  const std::string styles = Styles({"yyyy-mm-dd", "[h]:mm"}, {164, 165, 20});
+  const std::string data =
+      "<row r=\"1\"><c r=\"A1\" s=\"0\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>1.5</v></c>"
+      "<c r=\"C1\" s=\"2\"><v>0.75</v></c></row>";
+  const auto doc = LoadBook(styles, data, "", "<workbookPr date1904=\"1\"/>");
+  EXPECT_TRUE(doc->FDate1904);
+  const vyk::TExcelCells& cells = doc->Sheet(0).FRows.Find(0)->Cells;
+  EXPECT_EQ(U8(cells[0].Text), "1904-01-01");
+  // Elapsed time and a time of day count no epoch.
+  EXPECT_EQ(U8(cells[1].Text), "36:00");
+  EXPECT_EQ(U8(cells[2].Text), "18:00");
+  EXPECT_EQ(U8(LoadBook(styles, data)->Sheet(0).FRows.Find(0)->Cells[0].Text), "1899-12-30");
 }
 
 }  // namespace
