@@ -3,13 +3,19 @@
 // ranges that reach far past the cells a sheet holds.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/sheets/XlsxTestBook.h"
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/XLSXDocument.h"
+#include "vyk/htmlcss/CSSStyleSet.h"
+#include "vyk/htutils/Colors.h"
 
 namespace tests::sheets {
 namespace {
@@ -188,6 +194,99 @@ TEST(XLSXConditional, SqrefRanges) {
   EXPECT_EQ(ranges[2].LastCol, -1);
   EXPECT_EQ(ranges[3].FirstRow, 3);
   EXPECT_EQ(ranges[3].FirstCol, 3);
+}
+
+// A cell of LibreOffice's HTML export of a workbook (conditional-fill-peers.txt,
+// scripts/generate/conditional_fill_peers.py): sheet, row and column from the sheet's
+// used area, its background ("-" for none).
+struct TPeerFill {
+  int32_t Sheet, Row, Col;
+  std::string Background;
+};
+
+std::vector<TPeerFill> PeerFills(const std::string& File) {
+  std::ifstream in(DataDir() / "office" / "conditional-fill-peers.txt");
+  std::vector<TPeerFill> out;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string sheet, file, row, col, bg;
+    std::getline(fields, sheet, '\t');
+    std::getline(fields, file, '\t');
+    std::getline(fields, row, '\t');
+    std::getline(fields, col, '\t');
+    std::getline(fields, bg, '\t');
+    if (file == File) out.push_back({std::stoi(sheet), std::stoi(row), std::stoi(col), bg});
+  }
+  return out;
+}
+
+std::unique_ptr<TXLSXDocument> LoadCorpus(const std::string& File) {
+  const std::filesystem::path path = CorpusDir() / "xlsx" / File;
+  if (!std::filesystem::exists(path)) return nullptr;
+  if (!vyk::THtDocumentConverter::ImageConverter()) vyk::InitializeImageConverter();
+  auto doc = std::make_unique<TXLSXDocument>();
+  doc->LoadFromFile(platform::Utf8ToString(path.string()));
+  return doc;
+}
+
+// Every rule of the second sheet of this corpus workbook compares with another cell
+// (B3 = B2, B4 <> B3, D3 = D2, F3 = F2), which LibreOffice evaluates and we leave
+// without effect: the cells it fills are exactly those, and we fill none.
+TEST(XLSXConditional, ReferenceRulesOfTheCorpusStayInertWhereLibreOfficeFills) {
+  const auto doc = LoadCorpus("spreadsheet_conditional_formatting_cell_is.xlsx");
+  if (!doc) GTEST_SKIP() << "no corpus";
+  ASSERT_EQ(doc->SheetCount(), 2);
+  std::set<std::string> peerFilled;
+  const std::vector<TPeerFill> peer = PeerFills("spreadsheet_conditional_formatting_cell_is.xlsx");
+  ASSERT_FALSE(peer.empty());
+  for (const TPeerFill& p : peer) {
+    // The table starts at the used area: A1 on the first sheet, B2 on the second.
+    const int32_t origin = p.Sheet == 1 ? 1 : 0;
+    if (p.Background != "-")
+      peerFilled.insert(std::to_string(p.Sheet) + ":" + std::to_string(p.Row + origin) + "," +
+                        std::to_string(p.Col + origin));
+  }
+  EXPECT_EQ(peerFilled, (std::set<std::string>{"1:2,1", "1:3,1", "1:2,3", "1:2,5"}));
+  for (int32_t i = 0; i < doc->SheetCount(); ++i) {
+    const vyk::TExcelSheet& sheet = doc->Sheet(i);
+    sheet.FRows.ForEachIn(0, sheet.RowExtent(), [&](int32_t R, const vyk::TExcelRow& Row) {
+      for (int32_t k = 0; k < Row.Cells.StoredCount(); ++k)
+        EXPECT_EQ(U8(Row.Cells.Stored(k).Style), "") << i << ":" << R << "," << Row.Cells.StoredCol(k);
+    });
+  }
+}
+
+// This corpus workbook's rules compare with numbers and texts: every cell has the
+// background LibreOffice gives it, the conditional one where a rule holds, else its
+// cell format's.
+TEST(XLSXConditional, LiteralRulesOfTheCorpusFillAsLibreOfficeDoes) {
+  const auto doc = LoadCorpus("spreadsheet_Themes2.xlsx");
+  if (!doc) GTEST_SKIP() << "no corpus";
+  const std::vector<TPeerFill> peer = PeerFills("spreadsheet_Themes2.xlsx");
+  ASSERT_FALSE(peer.empty());
+  const vyk::TExcelSheet& sheet = doc->Sheet(0);
+  int conditional = 0;
+  for (const TPeerFill& p : peer) {
+    ASSERT_EQ(p.Sheet, 0);
+    SCOPED_TRACE(std::to_string(p.Row) + "," + std::to_string(p.Col));
+    vyk::TCSSStyleSet css;
+    doc->CellFormatCss(sheet.CellXF(p.Row, p.Col, true), css);
+    if (const vyk::TExcelCell* cell = sheet.FindCell(p.Row, p.Col); cell && !cell->Style.empty()) {
+      vyk::TCSSStyleSet style;
+      style.Parse(cell->Style);
+      platform::String fill = style.GetValue(u"background-color");
+      // The parsed value keeps the blank after its colon.
+      while (!fill.empty() && fill[0] == u' ') fill.erase(0, 1);
+      if (!fill.empty()) {
+        css.SetValue(u"background-color", fill);
+        ++conditional;
+      }
+    }
+    const platform::String bg = css.GetValue(u"background-color");
+    EXPECT_EQ(bg.empty() ? "-" : "#" + U8(vyk::HtColorToHex6(vyk::HtParseColor(bg))), p.Background);
+  }
+  // G2 = 1, G3 = 2, G4 = 3, G7 = "std red" and G8 = "std green" hold.
+  EXPECT_EQ(conditional, 5);
 }
 
 }  // namespace
