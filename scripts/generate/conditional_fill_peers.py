@@ -16,13 +16,12 @@ Run from the source tree: python3 scripts/generate/conditional_fill_peers.py
 import html.parser
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from sheet_fill_peers import CORPUS, Cells  # noqa: E402
+from sheet_fill_peers import Cells, export_html  # noqa: E402
 
 OUT = os.path.abspath(os.path.join(HERE, "..", "..", "tests", "data", "office", "conditional-fill-peers.txt"))
 FILES = ["xlsx/spreadsheet_conditional_formatting_cell_is.xlsx", "xlsx/spreadsheet_Themes2.xlsx"]
@@ -58,21 +57,11 @@ class SheetCells(html.parser.HTMLParser):
 
 
 def main():
-    if not shutil.which("soffice"):
-        subprocess.run(["apt-get", "install", "-y", "libreoffice-calc"], check=True)
     work = tempfile.mkdtemp()
     lines = []
     try:
         for rel in FILES:
-            src = os.path.join(CORPUS, rel)
-            subprocess.run(["soffice", "-env:UserInstallation=file://" + work + "/profile", "--headless",
-                            "--convert-to", "html", "--outdir", work, src],
-                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-            name = os.path.splitext(os.path.basename(rel))[0] + ".html"
-            parser = SheetCells()
-            with open(os.path.join(work, name), encoding="utf-8", errors="replace") as f:
-                parser.feed(f.read())
-            os.remove(os.path.join(work, name))
+            parser = export_html(rel, work, SheetCells())
             for number, sheet in enumerate(parser.sheets):
                 for row, col, bg, text in sheet.rows:
                     lines.append("%d\t%s\t%d\t%d\t%s\t%s" % (number, os.path.basename(rel), row, col, bg, text))

@@ -466,14 +466,25 @@ String TranslateFormatSection(std::u16string_view Section, std::u16string_view V
   return format;
 }
 
-String FormatNumberBySections(std::u16string_view Code, std::u16string_view ValueText, double Value) {
+namespace {
+
+// The section of Code that Value renders with, translated: its picture, traits and
+// display text; KeepSign as ChooseFormatSection gives it.
+String TranslateChosenSection(std::u16string_view Code, std::u16string_view ValueText, double Value, bool& KeepSign,
+                              TXlsxSectionTraits& Traits, String& Display) {
   const TXlsxSections sections = SplitFormatSections(Bounded(Code));
-  bool keepSign;
-  int32_t i = ChooseFormatSection(sections, Value, keepSign);
+  int32_t i = ChooseFormatSection(sections, Value, KeepSign);
   if (i < 0) i = std::min(static_cast<int32_t>(sections.size()) - 1, 3);
+  return TranslateFormatSection(sections[static_cast<size_t>(i)], ValueText, Value, Traits, Display);
+}
+
+}  // namespace
+
+String FormatNumberBySections(std::u16string_view Code, std::u16string_view ValueText, double Value) {
+  bool keepSign;
   TXlsxSectionTraits traits;
   String display;
-  const String format = TranslateFormatSection(sections[static_cast<size_t>(i)], ValueText, Value, traits, display);
+  const String format = TranslateChosenSection(Code, ValueText, Value, keepSign, traits, display);
   if (traits.Unsupported) return HtFormatFloat(kPlainNumber, Value);
   if (traits.Empty) return {};
   if (traits.Text) return display;
@@ -488,13 +499,10 @@ String FormatNumberBySections(std::u16string_view Code, std::u16string_view Valu
 }
 
 bool FormatShowsDate(std::u16string_view Code, double Value) {
-  const TXlsxSections sections = SplitFormatSections(Bounded(Code));
   bool keepSign;
-  int32_t i = ChooseFormatSection(sections, Value, keepSign);
-  if (i < 0) i = std::min(static_cast<int32_t>(sections.size()) - 1, 3);
   TXlsxSectionTraits traits;
   String display;
-  TranslateFormatSection(sections[static_cast<size_t>(i)], u"", Value, traits, display);
+  TranslateChosenSection(Code, u"", Value, keepSign, traits, display);
   return traits.DateTime && !traits.Unsupported && !traits.Elapsed;
 }
 
