@@ -82,22 +82,28 @@ class Cells(html.parser.HTMLParser):
             self.cell[3] += data
 
 
-def main():
+def export_html(rel, work, parser):
+    """Feeds LibreOffice's HTML export of the corpus file rel (converted in work, with
+    LibreOffice installed when missing) to parser, and answers parser."""
     if not shutil.which("soffice"):
         subprocess.run(["apt-get", "install", "-y", "libreoffice-calc"], check=True)
+    src = os.path.join(CORPUS, rel)
+    subprocess.run(["soffice", "-env:UserInstallation=file://" + work + "/profile", "--headless",
+                    "--convert-to", "html", "--outdir", work, src],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    name = os.path.splitext(os.path.basename(rel))[0] + ".html"
+    with open(os.path.join(work, name), encoding="utf-8", errors="replace") as f:
+        parser.feed(f.read())
+    os.remove(os.path.join(work, name))
+    return parser
+
+
+def main():
     work = tempfile.mkdtemp()
     lines = []
     try:
         for rel in FILES:
-            src = os.path.join(CORPUS, rel)
-            subprocess.run(["soffice", "-env:UserInstallation=file://" + work + "/profile", "--headless",
-                            "--convert-to", "html", "--outdir", work, src],
-                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-            name = os.path.splitext(os.path.basename(rel))[0] + ".html"
-            parser = Cells()
-            with open(os.path.join(work, name), encoding="utf-8", errors="replace") as f:
-                parser.feed(f.read())
-            os.remove(os.path.join(work, name))
+            parser = export_html(rel, work, Cells())
             for row, col, bg, text in parser.rows:
                 lines.append("%s\t%d\t%d\t%s\t%s" % (os.path.basename(rel), row, col, bg, text))
     finally:

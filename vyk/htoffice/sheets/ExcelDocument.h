@@ -6,8 +6,8 @@
 // records (ExcelSheetRecords.cpp). The sheets write themselves; the workbook's HTML is
 // the sequence of sheet parts.
 //
-// Each XF becomes one class of the style sheet (ExcelFormats.cpp). Not read yet: cells
-// in custom number formats (FORMAT records are kept, their cells are shown unformatted).
+// Each XF becomes one class of the style sheet (ExcelFormats.cpp). Numbers in the
+// workbook's own FORMAT codes (ids from 164) render through NumberFormats.h.
 #pragma once
 
 #include <cstdint>

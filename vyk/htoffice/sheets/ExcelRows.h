@@ -42,6 +42,9 @@ struct TExcelCell {
   // The kind of the built-in number format: 0 general, 1 number, 4 date, 5 time, 6 both.
   uint8_t Kind = 0;
   bool IsHtml = false;
+  // Value was read as the cell's number (not from a text, a Boolean or an error),
+  // whatever Text shows of it.
+  bool Numeric = false;
   // Columns and rows that Html covers.
   uint16_t HtmlCols = 0;
   uint16_t HtmlRows = 0;

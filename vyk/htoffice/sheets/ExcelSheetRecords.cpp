@@ -10,6 +10,7 @@
 #include "vyk/htoffice/sheets/ExcelDocument.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/ExcelText.h"
+#include "vyk/htoffice/sheets/NumberFormats.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
 #include "vyk/htoffice/sheets/SheetNumbers.h"
 #include "vyk/htutils/Colors.h"
@@ -44,6 +45,8 @@ constexpr uint16_t k021D = 0x021D;
 constexpr uint16_t kDefaultRowHeight = 0x0225;
 constexpr uint16_t kRk = 0x027E;
 constexpr uint16_t kFormat = 0x041E;
+// FORMAT ids from this one on are the workbook's own codes.
+constexpr uint16_t kFirstCustomFormat = 164;
 constexpr uint16_t kShrFmla = 0x04BC;
 }  // namespace rec
 
@@ -53,8 +56,6 @@ constexpr int32_t kXlsColumns = 256;
 constexpr int64_t kMaxCoveredCells = int64_t{1} << 20;
 // The tallest row the format allows, in twips.
 constexpr uint16_t kMaxRowTwips = 8192;
-// Days from 1899-12-30 to 1904-01-01, the epoch of workbooks in the 1904 date system.
-constexpr double k1904Shift = 1462;
 
 constexpr const char16_t* kPaperSizes[36] = {
     u"8.5in 11in",    u"8.5in 11in",      u"11in 17in",       u"17in 11in",      u"8.5in 14in",  u"5.5in 8.5in",
@@ -191,7 +192,27 @@ class TSheetWalk {
     return Lower ? platform::LowerCase(f) : f;
   }
 
-  void NumberCell(TExcelCell& Cell, const String& Format, uint8_t Kind, double Value) {
+  // The code of XF's FORMAT record when its id is a custom one other than General,
+  // else null.
+  const String* CustomFormat(int32_t XF) const {
+    const TExcelRecord* xf = D.XFRecord(XF);
+    if (!xf || xf->Word(2) < rec::kFirstCustomFormat) return nullptr;
+    const auto found = D.FFormats.find(xf->Word(2));
+    if (found == D.FFormats.end()) return nullptr;
+    // General in any spelling shows the plain number.
+    const String& code = found->second;
+    return IsGeneralFormat(code) || IsBracketedGeneral(code) ? nullptr : &code;
+  }
+
+  void NumberCell(TExcelCell& Cell, int32_t XF, const String& Format, uint8_t Kind, double Value) {
+    if (const String* custom = CustomFormat(XF)) {
+      if (D.FDate1904 && FormatShowsDate(*custom, Value)) Value += k1904Shift;
+      Cell.Text = FormatNumberBySections(*custom, SheetNumberText(u"", Value), Value);
+      Cell.Format = *custom;
+      Cell.Value = Value;
+      Cell.Kind = Kind;
+      return;
+    }
     // Dates only: a time of day is the same in both systems, and elapsed hours ("[h]")
     // count no epoch.
     if (D.FDate1904 && (Kind == kFormatDate || Kind == kFormatDateTime)) Value += k1904Shift;
@@ -205,7 +226,7 @@ class TSheetWalk {
     uint8_t kind = kFormatNumber;
     bool found;
     const String f = XFFormat(Cell.XF, false, kind, found);
-    NumberCell(Cell, f, found ? kind : kFormatNumber, Value);
+    NumberCell(Cell, Cell.XF, f, found ? kind : kFormatNumber, Value);
   }
 
   void Dispatch(const TExcelRecord& r) {
@@ -348,7 +369,7 @@ class TSheetWalk {
     uint8_t kind = kFormatGeneral;
     bool found;
     const String f = XFFormat(cell.XF, true, kind, found);
-    NumberCell(cell, f, found ? kind : kFormatGeneral, Float64At(r, 6));
+    NumberCell(cell, cell.XF, f, found ? kind : kFormatGeneral, Float64At(r, 6));
   }
 
   void MulRk(const TExcelRecord& r) {
@@ -361,7 +382,7 @@ class TSheetWalk {
       uint8_t k = kind;
       const String f = XFFormat(xf, true, k, found);
       if (found) kind = k;
-      NumberCell(cell, f, kind, RkValue(r.Long(6 + 6 * i)));
+      NumberCell(cell, xf, f, kind, RkValue(r.Long(6 + 6 * i)));
       cell.XF = xf;
     }
   }

@@ -104,11 +104,16 @@ void TXLSXDocument::ReadWorkbook() {
   FNumFmts = ChildByLocalName(StylesXml.get(), u"numFmts");
   DocumentRels->Folder = u"xl/";
   FSheetsNode = ChildByLocalName(DocumentXml.get(), u"sheets");
+  if (const THtXMLNode* pr = ChildByLocalName(DocumentXml.get(), u"workbookPr")) {
+    const String date1904 = pr->GetAttribute(u"date1904");
+    FDate1904 = date1904 == u"1" || date1904 == u"true";
+  }
   if (!FSheetsNode) throw EHtOfficeFileCorrupted(std::string_view("Sheets node not found in XLSX"));
   FCellXfs = ChildByLocalName(StylesXml.get(), u"cellXfs");
   FCellStyleXfs = ChildByLocalName(StylesXml.get(), u"cellStyleXfs");
   FFills = ChildByLocalName(StylesXml.get(), u"fills");
   FFonts = ChildByLocalName(StylesXml.get(), u"fonts");
+  FDxfs = ChildByLocalName(StylesXml.get(), u"dxfs");
   for (int32_t i = 0; i < FSheetsNode->Count(); ++i) {
     auto* node = static_cast<THtXMLNode*>(FSheetsNode->ChildNodes(i));
     if (!IsTextXmlNode(*node)) ReadSheet(*node);

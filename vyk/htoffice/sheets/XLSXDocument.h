@@ -5,8 +5,9 @@
 // sequence of sheet parts.
 //
 // Each cell format of the style part becomes one class of the style sheet
-// (XLSXStyles.cpp). Number formats are not applied to values yet: every value is
-// written as General.
+// (XLSXStyles.cpp). Numeric values are written through their number format
+// (XLSXNumberFormats.cpp, NumberFormats.h); conditional formats of the cellIs kind
+// style the cells whose values meet them (XLSXConditional.cpp).
 #pragma once
 
 #include <cstdint>
@@ -70,9 +71,12 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   THtXMLNode* FCellStyleXfs = nullptr;
   THtXMLNode* FFills = nullptr;
   THtXMLNode* FFonts = nullptr;
+  THtXMLNode* FDxfs = nullptr;
   std::vector<TXlsxSharedString> FSharedStrings;
   // The package holds "xl/workbook.bin".
   bool FBinary = false;
+  // Dates count from 1904-01-01 ("workbookPr" "date1904").
+  bool FDate1904 = false;
   // The characters of every cell's text read so far.
   int64_t FCellTextChars = 0;
   // The builders of the binary workbook, style and sheet parts; without one a binary
@@ -129,6 +133,23 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   // Theme colour Theme tinted by Color's "tint" when it has one.
   String ThemeColorOf(const THtXMLNode& Color, int32_t Theme) const;
 
+  // --- number formats (XLSXNumberFormats.cpp) ---
+  // The number-format id cell format XF renders with; 0 when the text is shown as it is.
+  int32_t CellNumFmtId(int32_t XF);
+  // The code of format Id: the custom one (General's Japanese spelling normalised),
+  // else the built-in one; Custom says which.
+  String NumFmtCode(int32_t Id, bool& Custom);
+  // The display text of value text ValueText under format Id.
+  String FormatCellValue(const String& ValueText, int32_t Id, bool TextCell);
+
+  // --- conditional formats (XLSXConditional.cpp) ---
+  // Conditional formatting rules a sheet applies at most, counted once per range.
+  static constexpr int32_t kMaxConditionalRuleRanges = 4096;
+  // With the parser on a "conditionalFormatting" start tag; reads to its end.
+  void ReadConditionalFormatting(THtSAXXMLParser& Parser);
+  // The cell's Style := the fill and font of differential format DxfId.
+  void ApplyDxf(TExcelCell& Cell, int32_t DxfId);
+
   // --- ISheetWorkbook ---
   void CellFormatCss(int32_t XF, TCSSStyleSet& Css) override;
 
@@ -147,6 +168,12 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   // id), read once: every cell format asks.
   std::unordered_map<String, String> FCustomFormats;
   bool FCustomFormatsRead = false;
+  // The number-format ids of the cell formats by XF, worked out on first use.
+  std::unordered_map<int32_t, int32_t> FXfNumFmtIds;
+  // The rule-range pairs of the sheet being read.
+  int32_t FConditionalRuleRanges = 0;
+  // The custom code of Id, null when none.
+  const String* CustomFormat(int32_t Id);
   // ParseDocument's steps; a zip error of any of them is the workbook's damage.
   void ReadWorkbook();
   // The worksheet part of one "sheet" element into a new sheet.
@@ -158,6 +185,15 @@ class TXLSXConverterInt : public TBaseConverterInt {
   const THtClassInfo* DocumentClass() override;
 };
 
+// A rectangle of cells, 0-based; -1 for a corner that names no cell.
+struct TSheetRange {
+  int32_t FirstRow = -1;
+  int32_t LastRow = -1;
+  int32_t FirstCol = -1;
+  int32_t LastCol = -1;
+};
+// The ranges of an "sqref" value: references or corner pairs ("A1:B2") between blanks.
+std::vector<TSheetRange> ParseSqref(std::u16string_view Text);
 // An A1 reference to 0-based Row and Col; both -1 when it is none.
 void ParseCellRef(std::u16string_view Text, int32_t& Row, int32_t& Col);
 // The xf's "numFmtId", "0" when it has none.

@@ -106,8 +106,8 @@ String TXLSXDocument::ElementColor(const THtXMLNode& Color, bool& Found) const {
   return {};
 }
 
-bool TXLSXDocument::IsDateFormat(int32_t Id) {
-  if (!BuiltinNumberFormat(Id).empty() || !FNumFmts) return false;
+const String* TXLSXDocument::CustomFormat(int32_t Id) {
+  if (!FNumFmts) return nullptr;
   if (!FCustomFormatsRead) {
     FCustomFormatsRead = true;
     for (int32_t i = 0; i < FNumFmts->Count(); ++i) {
@@ -116,7 +116,13 @@ bool TXLSXDocument::IsDateFormat(int32_t Id) {
     }
   }
   const auto found = FCustomFormats.find(platform::AsciiToString(std::to_string(Id)));
-  return found != FCustomFormats.end() && found->second.find_first_of(u"ydm") != String::npos;
+  return found != FCustomFormats.end() ? &found->second : nullptr;
+}
+
+bool TXLSXDocument::IsDateFormat(int32_t Id) {
+  if (!BuiltinNumberFormat(Id).empty()) return false;
+  const String* code = CustomFormat(Id);
+  return code && code->find_first_of(u"ydm") != String::npos;
 }
 
 String XfNumFmtId(const THtXMLNode& Xf) {

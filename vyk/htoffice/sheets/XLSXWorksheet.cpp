@@ -82,6 +82,7 @@ void TXLSXDocument::ReadWorksheet(const String& PartName) {
 
 void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
   THtSAXXMLParser parser(&Stream, heUTF8);
+  FConditionalRuleRanges = 0;
   while (parser.Next()) {
     if (parser.EventType() != seTagStart) continue;
     const String& tag = parser.TagNS();
@@ -101,8 +102,10 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
       else
         ReadMergeCells(parser);
     } else if (tag == u"conditionalFormatting") {
-      // Conditional formats are not applied yet.
-      parser.SkipLevel();
+      if (TextMode)
+        parser.SkipLevel();
+      else
+        ReadConditionalFormatting(parser);
     } else if (tag == u"dimension") {
       String ref = parser.GetAttr(u"ref");
       const size_t colon = ref.find(u':');
@@ -209,8 +212,11 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
       }
       const int32_t cellLevel = Parser.Level;
       TExcelCell& cell = CellAt(cellRow, cellCol);
-      // Number formats are not applied yet: every value is written as General.
-      if (!TextMode) cell.XF = static_cast<uint16_t>(IntOr(Parser.GetAttr(u"s"), 0) & 0xFFFF);
+      int32_t numFmtId = 0;
+      if (!TextMode) {
+        cell.XF = static_cast<uint16_t>(IntOr(Parser.GetAttr(u"s"), 0) & 0xFFFF);
+        if (cell.XF != kNoCellXF) numFmtId = CellNumFmtId(cell.XF);
+      }
       const String type = Parser.GetAttr(u"t");
       cell.Kind = 7;
       if (!type.empty()) {
@@ -246,10 +252,18 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
           ReadRichText(Parser, text, isHtml);
         }
       }
+      const bool textCell = cell.Kind == 0 || type == u"str" || type == u"inlineStr";
       if (!text.empty()) {
         double value;
-        if (StrictStrToFloat(text, value)) cell.Value = value;
-        if (IsDigitString(text)) {
+        if (StrictStrToFloat(text, value)) {
+          cell.Value = value;
+          cell.Numeric = !textCell && (cell.Kind == 1 || cell.Kind == 7);
+        }
+        // A Boolean's 1 or 0 is no number to format.
+        if (numFmtId != 0 && !isHtml && cell.Kind != 2) {
+          text = FormatCellValue(text, numFmtId, textCell);
+          cell.Kind = BuiltinNumberFormatKind(numFmtId);
+        } else if (IsDigitString(text)) {
           cell.Kind = 1;
         } else if (ReadsAsRegionalNumber(text, value)) {
           text = HtFormatFloat(u"0.#####", value);

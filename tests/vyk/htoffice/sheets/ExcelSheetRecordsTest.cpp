@@ -313,10 +313,29 @@ TEST(ExcelSheetRecords, DatesOfThe1904SystemAndFormatRecords) {
   EXPECT_EQ(Text(s, 0, 0), "7/16/2023");
   // Elapsed hours count no epoch.
   EXPECT_EQ(Text(s, 0, 2), "36:00:00");
-  // A custom format is kept for its XF; its cells stay unformatted.
-  EXPECT_EQ(Text(s, 0, 1), "7");
+  // A custom date format counts from the 1904 epoch too: 7 days after 1904-01-01.
+  EXPECT_EQ(Text(s, 0, 1), "1904-Jan");
   EXPECT_EQ(platform::StringToUtf8(doc->NumberFormatCode(17)), "yyyy-mmm");
   EXPECT_EQ(platform::StringToUtf8(doc->NumberFormatCode(16)), "M/d/yyyy");
+}
+
+TEST(ExcelSheetRecords, CustomFormatRecordsRenderTheirCells) {
+  const auto formatRecord = [](uint16_t Id, const std::string& Code) {
+    TBytes format;
+    Put16(format, Id);
+    Put16(format, static_cast<uint16_t>(Code.size()));
+    format.push_back(0);
+    return Rec(0x041E, Cat({format, Ascii(Code)}));
+  };
+  // Ids below 164 are built in whatever a FORMAT record says.
+  const TBytes globals = Cat({formatRecord(165, "dd/mm/yyyy"), formatRecord(166, "0.00;(0.00)"),
+                              formatRecord(4, "0.0000"), XFs(16, 14), XF(165), XF(166), XF(4)});
+  const auto doc = Load(Workbook(globals, {"S"}, {Cat({Rk(0, 0, 17, (43845u << 2) | 2), Number(0, 1, 18, -5),
+                                                       Number(0, 2, 19, 1234.5)})}));
+  const vyk::TExcelSheet& s = doc->Sheets(0);
+  EXPECT_EQ(Text(s, 0, 0), "15/01/2020");
+  EXPECT_EQ(Text(s, 0, 1), "(5.00)");
+  EXPECT_EQ(Text(s, 0, 2), "1 234.50");
 }
 
 TEST(ExcelSheetRecords, Biff5LabelsInTheWorkbooksCodePage) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/sheets/CsvText.h"
 #include "vyk/htimage/ImageConverter.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/SheetNumbers.h"
@@ -20,33 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The fields of a CSV text, row after row (quoted fields may hold commas, doubled
-// quotes and line breaks).
+// The fields of a CSV text, row after row.
 std::vector<std::string> CsvCells(const std::string& Text) {
   std::vector<std::string> cells;
-  std::string field;
-  bool quoted = false;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    const char c = Text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < Text.size() && Text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',' || c == '\n' || c == '\r') {
-      cells.push_back(field);
-      field.clear();
-    } else {
-      field += c;
-    }
-  }
-  cells.push_back(field);
+  for (const std::vector<std::string>& row : CsvRows(Text)) cells.insert(cells.end(), row.begin(), row.end());
   return cells;
 }
 

@@ -1,0 +1,226 @@
+// Number format codes as display text: the sections, their choice by sign and by
+// condition, the translation of each section for the number and date formatters, the
+// General spellings and the brackets the translator passes over or refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vyk/htoffice/sheets/NumberFormats.h"
+#include "vyk/htoffice/sheets/SheetNumbers.h"
+
+namespace tests::sheets {
+namespace {
+
+using platform::String;
+
+std::string U8(const std::u16string& S) { return platform::StringToUtf8(S); }
+
+struct TNumberCase {
+  std::u16string Code;
+  double Value;
+  std::string Expected;
+};
+
+TEST(NumberFormats, NumbersThroughTheirSections) {
+  const std::vector<TNumberCase> cases = {
+      // The second section takes a negative number, which it writes without sign.
+      {u"0.00;-0.00", -5, "-5.00"},
+      // One section keeps the sign.
+      {u"0.00", -5, "-5.00"},
+      {u"0.00;(0.00)", -5, "(5.00)"},
+      {u"0.00;(0.00)", 5, "5.00"},
+      // The third section is zero's.
+      {u"0;-0;\"zero\"", 0, "zero"},
+      {u"#,##0", 1234567, "1 234 567"},
+      {u"#,##0.00", -1234.5, "-1 234.50"},
+      {u"0%", 0.25, "25%"},
+      {u"0.00%", 0.1234, "12.34%"},
+      {u"0.00E+00", 12345, "1.23E+04"},
+      {u"0.0e-0", 0.00125, "1.3e-3"},
+      // Conditions choose the section.
+      {u"[>=100]\"big\";[<0]\"neg\";\"small\"", 150, "big"},
+      {u"[>=100]\"big\";[<0]\"neg\";\"small\"", -3, "neg"},
+      {u"[>=100]\"big\";[<0]\"neg\";\"small\"", 7, "small"},
+      // Colours and quoted, escaped and padded text.
+      {u"[Red]0.0", 2.25, "2.3"},
+      {u"0\\ \"kg\"", 12, "12 kg"},
+      {u"0_)", 4, "4"},
+      // A fill after a currency bracket leaves a blank; after quoted text, none.
+      {u"_(\"$\"* #,##0.00_)", 1234.5, "$1 234.50"},
+      {u"[$€-407]* #,##0.00", 1234.5, "€ 1 234.50"},
+      {u"[$€-407] #,##0.00", 1234.5, "€ 1 234.50"},
+      {u"#,##0.00 [$€-407]", 3, "3.00 €"},
+      {u"[$€-407]", 3, "3€"},
+      // A quoted text holding a quote.
+      {u"0\\\"", 3, "3\""},
+      {u"General", 1.5, "1.5"},
+      {u"General;-General", -1.5, "-1.5"},
+      // A bracket the translator does not know, and a condition that is no number.
+      {u"[Foo]0.00", 1.5, "1.5"},
+      {u"[>abc]0.00", 1.5, "1.5"},
+      // An empty section shows nothing.
+      {u"0;;", 0, ""},
+      {u"0.0", 0, "0.0"},
+  };
+  for (const TNumberCase& c : cases)
+    EXPECT_EQ(U8(vyk::FormatNumberBySections(c.Code, u"", c.Value)), c.Expected) << U8(c.Code) << " " << c.Value;
+}
+
+TEST(NumberFormats, DatesTimesAndElapsedTime) {
+  // 2020-01-15 13:05:09 as a serial.
+  const double when = 43845 + (13 * 3600 + 5 * 60 + 9) / 86400.0;
+  const std::vector<TNumberCase> cases = {
+      {u"[h]:mm:ss", 1.5, "36:00:00"},
+      {u"[h]:mm:ss", -1.5, "-36:00:00"},
+      {u"[mm]:ss", 0.5, "720:00"},
+      {u"[ss]", 0.01, "864"},
+      {u"h:mm", when, "13:05"},
+      {u"mm/dd/yy", when, "01/15/20"},
+      {u"mmm", when, "Jan"},
+      {u"mmmm d, yyyy", when, "January 15, 2020"},
+      {u"hh:mm:ss", when, "13:05:09"},
+      {u"mm:ss", when, "05:09"},
+      {u"h:mm AM/PM", when, "1:05 PM"},
+      {u"[$-409]h:mm AM/PM", when, "1:05 PM"},
+      {u"h:mm a/p", when, "1:05 p"},
+      {u"dd/mm/yyyy", when, "15/01/2020"},
+      {u"yyyy-mm-dd\"T\"hh:mm", when, "2020-01-15T13:05"},
+      // Past the last date a workbook holds: a plain number.
+      {u"mm/dd/yy", 3000000, "3000000"},
+      {u"[h]:mm", 2e11, "200000000000"},
+  };
+  for (const TNumberCase& c : cases)
+    EXPECT_EQ(U8(vyk::FormatNumberBySections(c.Code, u"", c.Value)), c.Expected) << U8(c.Code) << " " << c.Value;
+}
+
+TEST(NumberFormats, TextSections) {
+  EXPECT_EQ(U8(vyk::FormatNumberBySections(u"@", u"12.5", 12.5)), "12.5");
+  EXPECT_EQ(U8(vyk::FormatTextBySections(u"0;-0;0;\"x\"@", u"0042")), "x0042");
+  EXPECT_EQ(U8(vyk::FormatTextBySections(u"0.00;\"<\"@\">\"", u"7")), "<7>");
+  // Without a text section a text stays as it is.
+  EXPECT_EQ(U8(vyk::FormatTextBySections(u"0.00", u"7")), "7");
+  EXPECT_EQ(U8(vyk::FormatTextBySections(u"0;[Foo]@", u"7")), "7");
+  // A trailing text section is no number section.
+  EXPECT_EQ(U8(vyk::FormatNumberBySections(u"0.0;@", u"", -2)), "-2.0");
+  // Only the first "@" placeholders write the text.
+  std::u16string many;
+  for (int i = 0; i < 40; ++i) many += u"@";
+  EXPECT_EQ(vyk::FormatTextBySections(u"0;0;0;" + many, u"ab").size(), 2u * vyk::kMaxTextPlaceholders);
+}
+
+TEST(NumberFormats, GeneralSpellings) {
+  EXPECT_TRUE(vyk::IsGeneralFormat(u"General"));
+  EXPECT_TRUE(vyk::IsGeneralFormat(u" general _)"));
+  EXPECT_FALSE(vyk::IsGeneralFormat(u"General;-General"));
+  EXPECT_TRUE(vyk::IsBracketedGeneral(u"[Red]General"));
+  EXPECT_TRUE(vyk::IsBracketedGeneral(u"[$-409][DBNum1]General"));
+  EXPECT_FALSE(vyk::IsBracketedGeneral(u"[>5]General"));
+  EXPECT_FALSE(vyk::IsBracketedGeneral(u"[Red General"));
+  EXPECT_FALSE(vyk::IsBracketedGeneral(u"General"));
+  EXPECT_EQ(U8(vyk::NormalizeGeneralFormat(u"G/標準")), "General");
+  EXPECT_EQ(U8(vyk::NormalizeGeneralFormat(u"G/\"標準\"")), "General");
+  EXPECT_EQ(U8(vyk::NormalizeGeneralFormat(u"[Red]G/標準;\"G/標準\"")), "[Red]General;\"G/標準\"");
+  // Not preceded by another G, and the quote must close.
+  EXPECT_EQ(U8(vyk::NormalizeGeneralFormat(u"GG/標準")), "GG/標準");
+  EXPECT_EQ(U8(vyk::NormalizeGeneralFormat(u"G/\"標準")), "G/\"標準");
+  EXPECT_EQ(U8(vyk::BuiltinFormatOverride(u"#,##0_);[Red]", 38, false)), "#,##0_);[Red](#,##0)");
+  EXPECT_EQ(U8(vyk::BuiltinFormatOverride(u"0.0", 38, true)), "0.0");
+}
+
+TEST(NumberFormats, SectionsAndBrackets) {
+  const vyk::TXlsxSections sections = vyk::SplitFormatSections(u"0;\"a;b\";[<;]\\;x;");
+  ASSERT_EQ(sections.size(), 4u);
+  EXPECT_EQ(U8(sections[1]), "\"a;b\"");
+  EXPECT_EQ(U8(sections[2]), "[<;]\\;x");
+  EXPECT_EQ(U8(sections[3]), "");
+  struct TBracketCase {
+    std::u16string Content;
+    vyk::TFormatBracket Kind;
+    int32_t Operator;
+    double Threshold;
+    std::string Text;
+  };
+  using B = vyk::TFormatBracket;
+  for (const TBracketCase& c : std::vector<TBracketCase>{{u" Red ", B::Colour, 0, 0, ""},
+                                                         {u"Color 12", B::Colour, 0, 0, ""},
+                                                         {u"<=-1.5", B::Condition, 2, -1.5, ""},
+                                                         {u">= 10", B::Condition, 4, 10, ""},
+                                                         {u"<>0", B::Condition, 6, 0, ""},
+                                                         {u"=3", B::Condition, 5, 3, ""},
+                                                         {u"<x", B::Unrecognised, 0, 0, ""},
+                                                         {u"$USD-409", B::Currency, 0, 0, "USD"},
+                                                         {u"$-409", B::PlainLocale, 0, 0, ""},
+                                                         {u"DBNum2", B::NumeralSystem, 0, 0, ""},
+                                                         {u"hhh", B::Elapsed, 0, 0, ""},
+                                                         {u"hm", B::Unrecognised, 0, 0, ""},
+                                                         {u"", B::Unrecognised, 0, 0, ""}}) {
+    String text;
+    int32_t op = -1;
+    double threshold = -1;
+    EXPECT_EQ(vyk::ClassifyFormatBracket(c.Content, text, op, threshold), c.Kind) << U8(c.Content);
+    EXPECT_EQ(op, c.Operator) << U8(c.Content);
+    EXPECT_DOUBLE_EQ(threshold, c.Threshold) << U8(c.Content);
+    EXPECT_EQ(U8(text), c.Text) << U8(c.Content);
+  }
+  EXPECT_EQ(U8(vyk::QuoteFormatLiteral(u"")), "");
+  EXPECT_EQ(U8(vyk::QuoteFormatLiteral(u"kg")), "\"kg\"");
+  EXPECT_EQ(U8(vyk::QuoteFormatLiteral(u"a\"b")), "'a\"b'");
+  EXPECT_EQ(U8(vyk::QuoteFormatLiteral(u"a\"b'c")), "\"ab'c\"");
+}
+
+TEST(NumberFormats, MonthsAndMinutes) {
+  struct TCase {
+    std::u16string Section;
+    std::string Format;
+  };
+  for (const TCase& c : std::vector<TCase>{{u"h:mm", "h:nn"},
+                                           {u"mm:ss", "nn:ss"},
+                                           {u"mm/dd/yy", "mm/dd/yy"},
+                                           {u"h:mmm", "h:mmm"},
+                                           {u"[h]:mm", "\"2\":nn"},
+                                           {u"yyyy \"h\" mm", "yyyy \"h\" mm"},
+                                           {u"General m", "0.##### m"}}) {
+    vyk::TXlsxSectionTraits traits;
+    String display;
+    EXPECT_EQ(U8(vyk::TranslateFormatSection(c.Section, u"1", 0.1, traits, display)), c.Format) << U8(c.Section);
+  }
+  vyk::TXlsxSectionTraits traits;
+  String display;
+  vyk::TranslateFormatSection(u"[h]:mm", u"", 1, traits, display);
+  EXPECT_TRUE(traits.Elapsed && traits.DateTime && !traits.Digits);
+  vyk::TranslateFormatSection(u"\"$\"", u"", 1, traits, display);
+  EXPECT_FALSE(traits.Digits);
+  EXPECT_EQ(U8(vyk::TranslateFormatSection(u"[$€-407]", u"", 1, traits, display)), "#\"€\"");
+  EXPECT_TRUE(traits.Digits);
+}
+
+TEST(NumberFormats, LongCodesAreBounded) {
+  // Placeholders past the limit are dropped; a code past its length is cut.
+  std::u16string code = u"0.";
+  for (int i = 0; i < 200; ++i) code += u"0";
+  const std::string text = U8(vyk::FormatNumberBySections(code, u"", 1));
+  EXPECT_EQ(text.size(), static_cast<size_t>(vyk::kMaxSectionPlaceholders) + 1);
+  std::u16string literal = u"0\"";
+  for (int i = 0; i < 100000; ++i) literal += u"x";
+  EXPECT_LE(vyk::FormatNumberBySections(literal + u"\"", u"", 1).size(), vyk::kMaxFormatCodeChars);
+}
+
+TEST(NumberFormats, ChoosingASection) {
+  bool keep;
+  EXPECT_EQ(vyk::ChooseFormatSection({u"0", u"(0)"}, 0, keep), 0);
+  EXPECT_EQ(vyk::ChooseFormatSection({u"0", u"(0)", u"-"}, 0, keep), 2);
+  EXPECT_EQ(vyk::ChooseFormatSection({u"0", u"(0)", u"-"}, -1, keep), 1);
+  EXPECT_FALSE(keep);
+  EXPECT_EQ(vyk::ChooseFormatSection({u"0"}, -1, keep), 0);
+  EXPECT_TRUE(keep);
+  // A condition less than 0 with one section: the section writes the sign itself.
+  EXPECT_EQ(vyk::ChooseFormatSection({u"[<0]\"-\"0", u"0"}, -1, keep), 0);
+  EXPECT_FALSE(keep);
+  // A value meeting no condition takes the first section.
+  EXPECT_EQ(vyk::ChooseFormatSection({u"[>10]0", u"[<-10]0"}, 5, keep), 0);
+  EXPECT_EQ(vyk::ChooseFormatSection({u"@"}, 1, keep), -1);
+}
+
+}  // namespace
+}  // namespace tests::sheets

@@ -1,0 +1,527 @@
+#include "vyk/htoffice/sheets/NumberFormats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "vyk/htoffice/sheets/SheetNumbers.h"
+#include "vyk/htutils/DateFormat.h"
+#include "vyk/htutils/Numbers.h"
+
+namespace vyk {
+
+namespace {
+
+// Date serials from this one on are past the last date a workbook can show.
+constexpr double kFirstSerialPastDates = 2958466;
+// Elapsed units and month/minute choices apply below this magnitude.
+constexpr double kElapsedLimit = 1e11;
+constexpr char16_t kPlainNumber[] = u"0.#####";
+
+char16_t Lower(char16_t C) { return C >= u'A' && C <= u'Z' ? static_cast<char16_t>(C + 32) : C; }
+
+bool IsBlank(char16_t C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; }
+
+std::u16string_view Trim(std::u16string_view S) {
+  while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
+  while (!S.empty() && IsBlank(S.back())) S.remove_suffix(1);
+  return S;
+}
+
+String LowerText(std::u16string_view S) {
+  String out(S);
+  for (char16_t& c : out) c = Lower(c);
+  return out;
+}
+
+bool AllDigits(std::u16string_view S) {
+  return !S.empty() && std::all_of(S.begin(), S.end(), [](char16_t C) { return C >= u'0' && C <= u'9'; });
+}
+
+bool StartsWithNoCase(std::u16string_view S, size_t At, std::u16string_view Word) {
+  if (S.size() - At < Word.size()) return false;
+  for (size_t k = 0; k < Word.size(); ++k)
+    if (Lower(S[At + k]) != Word[k]) return false;
+  return true;
+}
+
+std::u16string_view Bounded(std::u16string_view Code) { return Code.substr(0, kMaxFormatCodeChars); }
+
+// The index just past the quoted string, bracket group or escape pair at I (which
+// SplitFormatSections and SectionCondition pass over whole), or I + 1.
+size_t SkipUnit(std::u16string_view S, size_t I) {
+  const char16_t c = S[I];
+  if (c == u'"') {
+    const size_t end = S.find(u'"', I + 1);
+    return end == std::u16string_view::npos ? S.size() : end + 1;
+  }
+  if (c == u'[') {
+    const size_t end = S.find(u']', I + 1);
+    return end == std::u16string_view::npos ? S.size() : end + 1;
+  }
+  if (c == u'*' || c == u'\\' || c == u'_') return std::min(I + 2, S.size());
+  return I + 1;
+}
+
+bool Meets(int32_t Operator, double Threshold, double Value) {
+  switch (Operator) {
+    case kCondLess: return Value < Threshold;
+    case kCondLessEqual: return Value <= Threshold;
+    case kCondGreater: return Value > Threshold;
+    case kCondGreaterEqual: return Value >= Threshold;
+    case kCondEqual: return Value == Threshold;
+    case kCondNotEqual: return Value != Threshold;
+    default: return true;
+  }
+}
+
+// The nearest date part from token From walking by Step: a letter of d h m s y, the
+// neutral mark '.', or 0 when the walk ends.
+char16_t NearestDatePart(const std::vector<TXlsxTok>& Tokens, int64_t From, int64_t Step) {
+  for (int64_t k = From; k >= 0 && k < static_cast<int64_t>(Tokens.size()); k += Step) {
+    const TXlsxTok& t = Tokens[static_cast<size_t>(k)];
+    if (t.Kind == u'e') return t.Text[0];
+    if (t.Kind == u'g' || t.Kind == u'p') return u'.';
+    if (t.Kind != u'c') continue;
+    const char16_t c = t.Text[0];
+    if (c == u'd' || c == u'h' || c == u'm' || c == u's' || c == u'y') return c;
+    if (c >= u'a' && c <= u'z') return u'.';
+  }
+  return 0;
+}
+
+String PaddedNumber(int64_t N, int32_t Width) {
+  String digits = platform::AsciiToString(std::to_string(N));
+  if (static_cast<int64_t>(digits.size()) < Width) digits.insert(0, static_cast<size_t>(Width) - digits.size(), u'0');
+  return digits;
+}
+
+}  // namespace
+
+String NormalizeGeneralFormat(std::u16string_view Code) {
+  if (Code.find(u'標') == std::u16string_view::npos) return String(Code);
+  String out;
+  const size_t n = Code.size();
+  for (size_t i = 0; i < n;) {
+    const char16_t c = Code[i];
+    if (c == u'"' || c == u'[' || c == u'*' || c == u'\\' || c == u'_') {
+      const size_t end = SkipUnit(Code, i);
+      out.append(Code.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if ((c == u'G' || c == u'g') && (i == 0 || (Code[i - 1] != u'G' && Code[i - 1] != u'g')) && i + 1 < n &&
+        Code[i + 1] == u'/') {
+      size_t j = i + 2;
+      bool quoted = false, match = true;
+      for (const char16_t expected : {u'標', u'準'}) {
+        if (j < n && Code[j] == u'"') {
+          quoted = !quoted;
+          ++j;
+        }
+        if (j >= n || Code[j] != expected) {
+          match = false;
+          break;
+        }
+        ++j;
+      }
+      if (match && quoted) {
+        if (j < n && Code[j] == u'"')
+          ++j;
+        else
+          match = false;
+      }
+      if (match) {
+        out += u"General";
+        i = j;
+        continue;
+      }
+    }
+    out.push_back(c);
+    ++i;
+  }
+  return out;
+}
+
+bool IsGeneralFormat(std::u16string_view Code) {
+  String rest;
+  for (size_t i = 0; i < Code.size(); ++i) {
+    const char16_t c = Code[i];
+    if (c == u'*' || c == u'_') {
+      ++i;
+    } else if (!IsBlank(c)) {
+      rest.push_back(Lower(c));
+    }
+  }
+  return rest == u"general";
+}
+
+bool IsBracketedGeneral(std::u16string_view Code) {
+  if (Code.find(u'[') == std::u16string_view::npos) return false;
+  String rest;
+  for (size_t i = 0; i < Code.size(); ++i) {
+    if (Code[i] != u'[') {
+      rest.push_back(Code[i]);
+      continue;
+    }
+    const size_t end = Code.find(u']', i + 1);
+    if (end == std::u16string_view::npos) return false;
+    String text;
+    int32_t op;
+    double threshold;
+    const TFormatBracket kind = ClassifyFormatBracket(Code.substr(i + 1, end - i - 1), text, op, threshold);
+    if (kind != TFormatBracket::Colour && kind != TFormatBracket::PlainLocale && kind != TFormatBracket::NumeralSystem)
+      return false;
+    i = end;
+  }
+  return IsGeneralFormat(rest);
+}
+
+String BuiltinFormatOverride(const String& Code, int32_t Id, bool CustomExists) {
+  if (!CustomExists && Id == 38) return u"#,##0_);[Red](#,##0)";
+  if (!CustomExists && Id == 40) return u"#,##0.00_);[Red](#,##0.00)";
+  return Code;
+}
+
+TXlsxSections SplitFormatSections(std::u16string_view Code) {
+  TXlsxSections sections;
+  size_t from = 0;
+  for (size_t i = 0; i < Code.size();) {
+    if (Code[i] == u';') {
+      sections.emplace_back(Code.substr(from, i - from));
+      from = ++i;
+    } else {
+      i = SkipUnit(Code, i);
+    }
+  }
+  sections.emplace_back(Code.substr(std::min(from, Code.size())));
+  return sections;
+}
+
+TFormatBracket ClassifyFormatBracket(std::u16string_view Content, String& Text, int32_t& Operator,
+                                     double& Threshold) {
+  Text.clear();
+  Operator = kCondNone;
+  Threshold = 0;
+  const std::u16string_view trimmed = Trim(Content);
+  const String lower = LowerText(trimmed);
+  const std::u16string_view s = lower;
+  if (s.empty()) return TFormatBracket::Unrecognised;
+  static constexpr std::u16string_view kColours[] = {u"black", u"blue",  u"cyan",  u"green",
+                                                     u"magenta", u"red", u"white", u"yellow"};
+  if (std::find(std::begin(kColours), std::end(kColours), s) != std::end(kColours)) return TFormatBracket::Colour;
+  if (s.starts_with(u"color") && AllDigits(Trim(s.substr(5)))) return TFormatBracket::Colour;
+  if (s[0] == u'<' || s[0] == u'=' || s[0] == u'>') {
+    size_t width = 1;
+    if (s.starts_with(u"<=")) {
+      Operator = kCondLessEqual, width = 2;
+    } else if (s.starts_with(u">=")) {
+      Operator = kCondGreaterEqual, width = 2;
+    } else if (s.starts_with(u"<>")) {
+      Operator = kCondNotEqual, width = 2;
+    } else {
+      Operator = s[0] == u'<' ? kCondLess : s[0] == u'>' ? kCondGreater : kCondEqual;
+    }
+    if (!StrictStrToFloat(Trim(s.substr(width)), Threshold)) {
+      Operator = kCondNone;
+      return TFormatBracket::Unrecognised;
+    }
+    return TFormatBracket::Condition;
+  }
+  if (s[0] == u'$') {
+    const std::u16string_view after = trimmed.substr(1);
+    Text = String(Trim(after.substr(0, after.find(u'-'))));
+    return Text.empty() ? TFormatBracket::PlainLocale : TFormatBracket::Currency;
+  }
+  if ((s.starts_with(u"dbnum") && AllDigits(s.substr(5))) || (s.starts_with(u"natnum") && AllDigits(s.substr(6))))
+    return TFormatBracket::NumeralSystem;
+  if ((s[0] == u'h' || s[0] == u'm' || s[0] == u's') &&
+      std::all_of(s.begin(), s.end(), [&](char16_t C) { return C == s[0]; }))
+    return TFormatBracket::Elapsed;
+  return TFormatBracket::Unrecognised;
+}
+
+int32_t SectionCondition(std::u16string_view Section, double& Threshold, bool& HasAt) {
+  Threshold = 0;
+  HasAt = false;
+  int32_t found = kCondNone;
+  bool conditionSeen = false;
+  for (size_t i = 0; i < Section.size();) {
+    const char16_t c = Section[i];
+    if (c == u'@') HasAt = true;
+    if (c == u'[' && !conditionSeen) {
+      const size_t end = Section.find(u']', i + 1);
+      if (end != std::u16string_view::npos) {
+        String text;
+        int32_t op;
+        double threshold;
+        if (ClassifyFormatBracket(Section.substr(i + 1, end - i - 1), text, op, threshold) ==
+            TFormatBracket::Condition) {
+          found = op;
+          Threshold = threshold;
+          conditionSeen = true;
+        }
+      }
+    }
+    i = SkipUnit(Section, i);
+  }
+  return found;
+}
+
+int32_t ChooseFormatSection(const TXlsxSections& Sections, double Value, bool& KeepSign) {
+  KeepSign = false;
+  int32_t c = static_cast<int32_t>(std::min<size_t>(Sections.size(), 4));
+  double t;
+  bool hasAt = false;
+  if (c > 0 && c < 4) {
+    SectionCondition(Sections[static_cast<size_t>(c - 1)], t, hasAt);
+    if (hasAt) --c;
+  }
+  if (c == 0) return -1;
+  double t1 = 0, t2 = 0;
+  int32_t op1 = SectionCondition(Sections[0], t1, hasAt);
+  int32_t op2 = kCondNone;
+  if (c > 1 && op1 != kCondNone) op2 = SectionCondition(Sections[1], t2, hasAt);
+  if (c > 1 && op1 == kCondNone) op1 = kCondGreater, t1 = 0;
+  if (c > 2 && op2 == kCondNone) op2 = kCondLess, t2 = 0;
+  if (c == 2 && op1 == kCondGreater && op2 == kCondNone && t1 == 0 && t2 == 0) op1 = kCondGreaterEqual;
+  const int32_t g = Meets(op1, t1, Value) ? 0 : Meets(op2, t2, Value) ? 1 : 2;
+  const int32_t answer = g < c ? g : 0;
+  const bool plainSplit =
+      t1 == 0 && t2 == 0 &&
+      ((op1 == kCondLess &&
+        (op2 == kCondNone || op2 == kCondGreater || op2 == kCondGreaterEqual || op2 == kCondEqual)) ||
+       (op1 == kCondLessEqual && (op2 == kCondNone || op2 == kCondGreater)));
+  KeepSign = Value < 0 && answer == 0 && g < c && !plainSplit;
+  return answer;
+}
+
+String QuoteFormatLiteral(std::u16string_view Text) {
+  if (Text.empty()) return {};
+  if (Text.find(u'"') == std::u16string_view::npos) return u"\"" + String(Text) + u"\"";
+  if (Text.find(u'\'') != std::u16string_view::npos) {
+    String out = u"\"";
+    for (const char16_t c : Text)
+      if (c != u'"') out.push_back(c);
+    return out + u"\"";
+  }
+  return u"'" + String(Text) + u"'";
+}
+
+String TranslateFormatSection(std::u16string_view Section, std::u16string_view ValueText, double Value,
+                              TXlsxSectionTraits& Traits, String& Display) {
+  Traits = TXlsxSectionTraits();
+  Display.clear();
+  const double magnitude = std::fabs(Value);
+  std::vector<TXlsxTok> tokens;
+  int32_t placeholders = 0;
+  const auto add = [&](char16_t Kind, String Text, int32_t Count = 0) {
+    if ((Kind == u'l' || Kind == u'$') && Text.empty()) return;
+    tokens.push_back(TXlsxTok{Kind, std::move(Text), Count});
+  };
+  const size_t n = Section.size();
+  for (size_t i = 0; i < n;) {
+    const char16_t c = Section[i];
+    if (c == u'"') {
+      const size_t end = std::min(Section.find(u'"', i + 1), n);
+      add(u'l', String(Section.substr(i + 1, end - i - 1)));
+      i = end + 1;
+    } else if (c == u'\\') {
+      if (i + 1 < n) add(u'l', String(1, Section[i + 1]));
+      i += 2;
+    } else if (c == u'*') {
+      if (i + 1 < n && Section[i + 1] == u' ' && !tokens.empty() && tokens.back().Kind == u'$') add(u'l', u" ");
+      i += 2;
+    } else if (c == u'_') {
+      i += 2;
+    } else if (c == u'[') {
+      const size_t end = std::min(Section.find(u']', i + 1), n);
+      const std::u16string_view content = Section.substr(i + 1, end - i - 1);
+      String text;
+      int32_t op;
+      double threshold;
+      switch (ClassifyFormatBracket(content, text, op, threshold)) {
+        case TFormatBracket::Unrecognised:
+          Traits.Unsupported = true;
+          break;
+        case TFormatBracket::Currency:
+          add(u'$', std::move(text));
+          break;
+        case TFormatBracket::Elapsed: {
+          const std::u16string_view letters = Trim(content);
+          if (magnitude < kElapsedLimit) {
+            add(u'e', String(1, Lower(letters[0])), static_cast<int32_t>(letters.size()));
+          } else {
+            add(u'c', u"[");
+            for (const char16_t l : letters) add(u'c', String(1, Lower(l)));
+            add(u'c', u"]");
+          }
+          break;
+        }
+        default:
+          break;
+      }
+      i = end + 1;
+    } else if (StartsWithNoCase(Section, i, u"general")) {
+      add(u'g', kPlainNumber);
+      i += 7;
+    } else if (StartsWithNoCase(Section, i, u"am/pm")) {
+      add(u'p', String(Section.substr(i, 5)));
+      i += 5;
+    } else if (StartsWithNoCase(Section, i, u"a/p")) {
+      add(u'p', String(Section.substr(i, 3)));
+      i += 3;
+    } else {
+      // An exponent keeps its case, as the sheet shows it.
+      const bool exponent = c == u'E' && i + 1 < n && (Section[i + 1] == u'+' || Section[i + 1] == u'-');
+      const char16_t f = c == u'?' ? u'#' : exponent ? c : Lower(c);
+      // Placeholders past the limit are dropped before they reach the formatter.
+      if (f != u'#' && f != u'0') add(u'c', String(1, f));
+      else if (placeholders++ < kMaxSectionPlaceholders) add(u'c', String(1, f));
+      ++i;
+    }
+  }
+  bool currencyOnly = !tokens.empty();
+  for (const TXlsxTok& t : tokens) {
+    switch (t.Kind) {
+      case u'c': {
+        const char16_t f = t.Text[0];
+        if (f == u'@') Traits.Text = true;
+        if (f == u'%') Traits.Percent = true;
+        if (f == u'#' || f == u'0') Traits.Digits = true;
+        if (f == u'd' || f == u'h' || f == u'm' || f == u's' || f == u'y') Traits.DateTime = true;
+        if (f != u' ') currencyOnly = false;
+        break;
+      }
+      case u'e':
+        Traits.Elapsed = Traits.DateTime = true;
+        currencyOnly = false;
+        break;
+      case u'g':
+        Traits.General = Traits.Digits = true;
+        currencyOnly = false;
+        break;
+      case u'p':
+        Traits.DateTime = true;
+        currencyOnly = false;
+        break;
+      case u'$':
+        break;
+      default:
+        currencyOnly = false;
+        break;
+    }
+  }
+  Traits.Empty = tokens.empty();
+  String format;
+  if (currencyOnly && !Traits.Text && !Traits.DateTime && !Traits.Digits) {
+    Traits.Digits = true;
+    format = u"#";
+  }
+  if (Traits.Text || Traits.General) Traits.DateTime = Traits.Elapsed = false;
+  const bool dateParts = Traits.DateTime && magnitude < kElapsedLimit;
+  int32_t textPlaceholders = 0;
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const TXlsxTok& t = tokens[k];
+    switch (t.Kind) {
+      case u'l':
+      case u'$':
+        format += QuoteFormatLiteral(t.Text);
+        Display += t.Text;
+        break;
+      case u'c':
+        if (t.Text[0] == u'm' && dateParts) {
+          size_t end = k;
+          while (end < tokens.size() && tokens[end].Kind == u'c' && tokens[end].Text[0] == u'm') ++end;
+          const size_t run = end - k;
+          const bool minutes = run <= 2 && (NearestDatePart(tokens, static_cast<int64_t>(k) - 1, -1) == u'h' ||
+                                            NearestDatePart(tokens, static_cast<int64_t>(end), 1) == u's');
+          format.append(run, minutes ? u'n' : u'm');
+          Display.append(run, u'm');
+          k = end - 1;
+        } else {
+          format += t.Text;
+          if (t.Text[0] != u'@') Display += t.Text;
+          else if (textPlaceholders++ < kMaxTextPlaceholders) Display += ValueText;
+        }
+        break;
+      case u'e': {
+        const double ms = std::round(magnitude * 86400000.0);
+        const double unit = t.Text[0] == u'h' ? 3600000.0 : t.Text[0] == u'm' ? 60000.0 : 1000.0;
+        format += u"\"" + PaddedNumber(static_cast<int64_t>(std::floor(ms / unit)), t.Value) + u"\"";
+        break;
+      }
+      case u'g':
+        format += kPlainNumber;
+        Display += ValueText;
+        break;
+      case u'p':
+        format += t.Text;
+        Display += t.Text;
+        break;
+      default:
+        break;
+    }
+  }
+  return format;
+}
+
+namespace {
+
+// The section of Code that Value renders with, translated: its picture, traits and
+// display text; KeepSign as ChooseFormatSection gives it.
+String TranslateChosenSection(std::u16string_view Code, std::u16string_view ValueText, double Value, bool& KeepSign,
+                              TXlsxSectionTraits& Traits, String& Display) {
+  const TXlsxSections sections = SplitFormatSections(Bounded(Code));
+  int32_t i = ChooseFormatSection(sections, Value, KeepSign);
+  if (i < 0) i = std::min(static_cast<int32_t>(sections.size()) - 1, 3);
+  return TranslateFormatSection(sections[static_cast<size_t>(i)], ValueText, Value, Traits, Display);
+}
+
+}  // namespace
+
+String FormatNumberBySections(std::u16string_view Code, std::u16string_view ValueText, double Value) {
+  bool keepSign;
+  TXlsxSectionTraits traits;
+  String display;
+  const String format = TranslateChosenSection(Code, ValueText, Value, keepSign, traits, display);
+  if (traits.Unsupported) return HtFormatFloat(kPlainNumber, Value);
+  if (traits.Empty) return {};
+  if (traits.Text) return display;
+  if (!traits.DateTime) {
+    double v = traits.Percent ? Value * 100 : Value;
+    if (!(keepSign && traits.Digits)) v = std::fabs(v);
+    return HtFormatFloat(format, v);
+  }
+  if (std::fabs(Value) >= kFirstSerialPastDates) return HtFormatFloat(kPlainNumber, Value);
+  if (traits.Elapsed && Value < 0) return u"-" + HtFormatDateTime(format, -Value);
+  return HtFormatDateTime(format, Value);
+}
+
+bool FormatShowsDate(std::u16string_view Code, double Value) {
+  bool keepSign;
+  TXlsxSectionTraits traits;
+  String display;
+  TranslateChosenSection(Code, u"", Value, keepSign, traits, display);
+  return traits.DateTime && !traits.Unsupported && !traits.Elapsed;
+}
+
+String FormatTextBySections(std::u16string_view Code, std::u16string_view ValueText) {
+  const TXlsxSections sections = SplitFormatSections(Bounded(Code));
+  std::u16string_view section;
+  if (sections.size() >= 4) {
+    section = sections[3];
+  } else {
+    double t;
+    bool hasAt;
+    SectionCondition(sections.back(), t, hasAt);
+    if (!hasAt) return String(ValueText);
+    section = sections.back();
+  }
+  TXlsxSectionTraits traits;
+  String display;
+  TranslateFormatSection(section, ValueText, 0, traits, display);
+  return traits.Unsupported ? String(ValueText) : display;
+}
+
+}  // namespace vyk
