@@ -43,6 +43,8 @@ int32_t SecondCorner(int32_t Side) { return (Side + 1) & 3; }
 
 // The colour marker of a colour that was never given.
 constexpr uint32_t kNoColor = 0x1FFFFFFFu;
+// Blocks of an inline's content walked at most when its line pieces are gathered.
+constexpr int32_t kInlineChainWalk = 100000;
 
 double LinearChannel(uint32_t C) {
   const double v = double(C & 0xFF) / 255;
@@ -479,6 +481,24 @@ bool TBorderPaintState::DrawUniform() {
 
 }  // namespace
 
+namespace {
+
+bool IsBlockBox(const THtLineBlock* B) {
+  return B->Flags.Contains(trfBlock) && !B->Flags.Contains(trfOutofFlow) && !B->IsInlineMarker();
+}
+
+}  // namespace
+
+bool InlineHoldsBlockBox(TElement* E) {
+  if (E->LineBlocks.Count() < 2) return false;
+  THtLineBlock* last = E->LineBlocks.GetBlock(E->LineBlocks.Count() - 1);
+  int32_t guard = 0;
+  for (THtLineBlock* b = E->LineBlocks.GetBlock(0)->NextBlock(); b && b != last && guard < kInlineChainWalk;
+       b = b->NextBlock(), ++guard)
+    if (IsBlockBox(b)) return true;
+  return false;
+}
+
 std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
   std::vector<TRectF> rects;
   StartLine = 0;
@@ -497,9 +517,13 @@ std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
   // padding widths); its height comes from the content between them, grown by the top
   // and bottom border and padding. Without content the marks give both.
   std::vector<bool> content(seen.size(), false);
+  // A block-level box inside the inline takes lines of its own (CSS 2.1 9.2.1.1): the
+  // inline is split around them and has no piece there.
+  std::vector<bool> blockLine(seen.size(), false);
   const auto take = [&](const THtLineBlock* b) {
     if (b->Line < lo || b->Line > hi || b->Flags.Contains(trfHidden) || b->Flags.Contains(trfOutofFlow)) return;
     const size_t i = size_t(b->Line - lo);
+    if (blockLine[i]) return;
     TRectF r = LineBlockRect(b);
     const bool mark = b->IsInlineMarker();
     if (!seen[i]) {
@@ -519,21 +543,32 @@ std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
     rects[i] = {std::min(rects[i].Left, r.Left), std::min(rects[i].Top, r.Top), std::max(rects[i].Right, r.Right),
                 std::max(rects[i].Bottom, r.Bottom)};
   };
+  // The content between the marks, bounded by the chain.
+  const auto between = [&](const auto& Visit) {
+    int32_t guard = 0;
+    for (THtLineBlock* b = first->NextBlock(); b && b != last && guard < kInlineChainWalk; b = b->NextBlock(), ++guard)
+      Visit(b);
+  };
+  between([&](const THtLineBlock* b) {
+    if (b->Line >= lo && b->Line <= hi && IsBlockBox(b)) blockLine[size_t(b->Line - lo)] = true;
+  });
   bool marks = false;
   for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) {
     take(E->LineBlocks.GetBlock(i));
     marks = marks || E->LineBlocks.GetBlock(i)->IsInlineMarker();
   }
-  // The content between the marks, bounded by the chain.
-  int32_t guard = 0;
-  for (THtLineBlock* b = first->NextBlock(); b && b != last && guard < 100000; b = b->NextBlock(), ++guard) take(b);
-  if (marks)
-    for (size_t i = 0; i < rects.size(); ++i)
-      if (content[i]) {
-        rects[i].Top -= E->BorderTop + E->PaddingTop;
-        rects[i].Bottom += E->BorderBottom + E->PaddingBottom;
-      }
-  return rects;
+  between(take);
+  std::vector<TRectF> pieces;
+  pieces.reserve(rects.size());
+  for (size_t i = 0; i < rects.size(); ++i) {
+    if (blockLine[i] || !seen[i]) continue;
+    if (marks && content[i]) {
+      rects[i].Top -= E->BorderTop + E->PaddingTop;
+      rects[i].Bottom += E->BorderBottom + E->PaddingBottom;
+    }
+    pieces.push_back(rects[i]);
+  }
+  return pieces;
 }
 
 uint32_t BorderShade(uint32_t Color, bool Dark) {
@@ -581,6 +616,8 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
       (HtAsTextElement(this) || display == dsInline || display == dsNone || display == dsInlineFlex)) {
     int32_t start = 0;
     std::vector<TRectF> lines = InlineLineRects(this, start);
+    // Nothing but block-level boxes inside: no line of its own to draw on.
+    if (lines.empty() && display == dsInline) return;
     // On one line an inline box is its piece of that line.
     if (lines.size() == 1 && display == dsInline && LineBlocks.GetBlock(0)->IsInlineMarker()) box = lines[0];
     if (lines.size() > 1) {
