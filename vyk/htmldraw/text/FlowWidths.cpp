@@ -13,6 +13,7 @@
 namespace vyk {
 
 thread_local constinit int64_t HtRealTailSteps = 0;
+thread_local constinit int64_t HtAddBlockSteps = 0;
 
 namespace {
 
@@ -66,6 +67,7 @@ TFlow::TTextTraits TFlow::TextTraitsOf(const TElement* E) const {
 THtLineBlock* TFlow::LastRealBlock() const { return RealBlockFrom(LastBlock); }
 
 bool TFlow::AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits) {
+  ++HtAddBlockSteps;
   ForgetPageUndo();
   THtLineBlock* p = LastBlock && LastBlock == FRealTailAt ? FRealTail : RealBlockFrom(LastBlock);
   const THtTextRunFlags& flags = ABlock->Flags;
@@ -93,7 +95,10 @@ bool TFlow::AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits) {
       if (p == LastBlock) LastBlock = before;
       p->RemoveFromFlow();
       p = before;
-      while (p && (p->Flags.Contains(trfOutofFlow) || p->Flags.Contains(trfInlineStart))) p = p->PreviousBlock();
+      while (p && (p->Flags.Contains(trfOutofFlow) || p->Flags.Contains(trfInlineStart))) {
+        ++HtAddBlockSteps;
+        p = p->PreviousBlock();
+      }
     }
   }
 
