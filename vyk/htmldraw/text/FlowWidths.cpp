@@ -64,12 +64,16 @@ TFlow::TTextTraits TFlow::TextTraitsOf(const TElement* E) const {
   return traits;
 }
 
-THtLineBlock* TFlow::LastRealBlock() const { return RealBlockFrom(LastBlock); }
+// A text element asks it before its runs: white space between floats asked it once per
+// space, each time walking back over all the floats since the last real block.
+THtLineBlock* TFlow::LastRealBlock() const {
+  return LastBlock && LastBlock == FRealTailAt ? FRealTail : RealBlockFrom(LastBlock);
+}
 
 bool TFlow::AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits) {
   ++HtAddBlockSteps;
   ForgetPageUndo();
-  THtLineBlock* p = LastBlock && LastBlock == FRealTailAt ? FRealTail : RealBlockFrom(LastBlock);
+  THtLineBlock* p = LastRealBlock();
   const THtTextRunFlags& flags = ABlock->Flags;
 
   // Collapsible white space at the start of the content or after another space, a block

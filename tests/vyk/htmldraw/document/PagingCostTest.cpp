@@ -210,7 +210,8 @@ TEST(PagingCost, NestedSpansFloatsAndFlexItemsCostTheirCount) {
          return kBody + u"<p>" + Repeat("<span>words of span # ", N) + Repeat("</span>", N) + u"</p>";
        },
        120},
-      {"floats", [](int32_t N) { return kBody + Repeat("<div style='float:left; width:30px; height:10px'>#</div>", N); },
+      // White space between the floats: each space looked for the last real block.
+      {"floats", [](int32_t N) { return kBody + Repeat("<div style='float:left; width:30px; height:10px'>#</div>\n", N); },
        20},
       {"flex column",
        [](int32_t N) {
