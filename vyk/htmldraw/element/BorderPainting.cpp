@@ -31,12 +31,12 @@ TRectF Shifted(const TRectF& R, float DX, float DY) { return {R.Left + DX, R.Top
 // Sides 0 top, 1 right, 2 bottom, 3 left; corners 0 top-left, 1 top-right, 2
 // bottom-right, 3 bottom-left. Side S runs from corner S to corner S + 1.
 int32_t FirstCorner(int32_t Side) { return Side; }
-// The corners of piece Index of Count that a line break cuts: the left ones after the
-// first piece, the right ones before the last.
-uint8_t InlinePieceCutCorners(size_t Index, size_t Count) {
+// The corners of an inline piece that a line break cuts: the left ones unless the piece
+// has the left edge, the right ones unless it has the right edge.
+uint8_t InlinePieceCutCorners(bool LeftEdge, bool RightEdge) {
   uint8_t cut = 0;
-  if (Index > 0) cut |= (1u << 0) | (1u << 3);
-  if (Index + 1 < Count) cut |= (1u << 1) | (1u << 2);
+  if (!LeftEdge) cut |= (1u << 0) | (1u << 3);
+  if (!RightEdge) cut |= (1u << 1) | (1u << 2);
   return cut;
 }
 int32_t SecondCorner(int32_t Side) { return (Side + 1) & 3; }
@@ -499,7 +499,7 @@ bool InlineHoldsBlockBox(TElement* E) {
   return false;
 }
 
-std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
+std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine, std::vector<int32_t>* Lines) {
   std::vector<TRectF> rects;
   StartLine = 0;
   if (E->LineBlocks.Count() == 0) return rects;
@@ -560,6 +560,7 @@ std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
   between(take);
   std::vector<TRectF> pieces;
   pieces.reserve(rects.size());
+  if (Lines) Lines->clear();
   for (size_t i = 0; i < rects.size(); ++i) {
     if (blockLine[i] || !seen[i]) continue;
     if (marks && content[i]) {
@@ -567,6 +568,7 @@ std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
       rects[i].Bottom += E->BorderBottom + E->PaddingBottom;
     }
     pieces.push_back(rects[i]);
+    if (Lines) Lines->push_back(lo + int32_t(i));
   }
   return pieces;
 }
@@ -615,26 +617,33 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
   if (LineBlocks.Count() > 0 &&
       (HtAsTextElement(this) || display == dsInline || display == dsNone || display == dsInlineFlex)) {
     int32_t start = 0;
-    std::vector<TRectF> lines = InlineLineRects(this, start);
+    std::vector<int32_t> pieceLines;
+    std::vector<TRectF> lines = InlineLineRects(this, start, &pieceLines);
     // Nothing but block-level boxes inside: no line of its own to draw on.
     if (lines.empty() && display == dsInline) return;
+    const bool split = display == dsInline && InlineHoldsBlockBox(this);
     // On one line an inline box is its piece of that line.
     if (lines.size() == 1 && display == dsInline && LineBlocks.GetBlock(0)->IsInlineMarker()) box = lines[0];
-    if (lines.size() > 1) {
+    if (lines.size() > 1 || split) {
       // Broken over lines (box-decoration-break: slice): the left border shows on the
       // first line only, the right on the last, and the corners at a break stay square.
-      // Lines keep no room for cloned edges, so clone is painted as slice.
+      // Lines keep no room for cloned edges, so clone is painted as slice. Split around
+      // a block box, the edges stay on the lines of the marks that carry them: a mark
+      // on the box's own line takes its edge with it.
+      const int32_t startLine = LineBlocks.GetBlock(0)->Line;
+      const int32_t endLine = LineBlocks.GetBlock(LineBlocks.Count() - 1)->Line;
       st.Box = Shifted(Rects(0), DI.CX, DI.CY);
       st.SetMaxRadius();
       c->SetSmoothingMode(!st.SquareCorners());
       for (size_t i = 0; i < lines.size(); ++i) {
+        const bool left = i == 0 && (!split || pieceLines[i] == startLine);
+        const bool right = i + 1 == lines.size() && (!split || pieceLines[i] == endLine);
         st.Box = Shifted(lines[i], DI.CX, DI.CY);
         st.SetMaxRadius();
         st.SetWidthsFromElement();
-        st.CutCorners = InlinePieceCutCorners(i, lines.size());
-        if (i == 0) st.W[1] = 0;
-        else st.W[3] = 0;
-        if (i + 1 < lines.size()) st.W[1] = 0;
+        st.CutCorners = InlinePieceCutCorners(left, right);
+        if (!left) st.W[3] = 0;
+        if (!right) st.W[1] = 0;
         st.DrawSides();
       }
       return;
