@@ -23,6 +23,8 @@
 //                    repeated to about 100 pages (no CJK manual is installed)
 //   5-7 paragraphs   plain paragraphs of about 110 characters, 1, 4 and 16 MB: the
 //                    time of a run grows with the document, not with its square
+//   8-13 shapes      nested spans, small left floats and flex items, each at two
+//                    counts, the second twice the first: twice the time, not four times
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -52,6 +54,12 @@ constexpr TDocument kDocuments[] = {
     {"paragraphs-1MB", ""},
     {"paragraphs-4MB", ""},
     {"paragraphs-16MB", ""},
+    {"spans-20000", ""},
+    {"spans-40000", ""},
+    {"floats-20000", ""},
+    {"floats-40000", ""},
+    {"flex-50000", ""},
+    {"flex-100000", ""},
 };
 
 using bench::ProgramExists;
@@ -65,6 +73,25 @@ std::string Paragraphs(int Megabytes) {
   for (int i = 0; body.size() < wanted; ++i)
     body += "<p>Paragraph " + std::to_string(i) +
             " lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore.</p>\n";
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
+}
+
+// Count nested spans, small left floats or flex items (Shape "spans", "floats", "flex").
+std::string Shapes(std::string_view Shape, int Count) {
+  std::string body;
+  if (Shape == "spans") {
+    body = "<p>";
+    for (int i = 0; i < Count; ++i) body += "<span>span " + std::to_string(i) + " ";
+    for (int i = 0; i < Count; ++i) body += "</span>";
+    body += "</p>";
+  } else if (Shape == "floats") {
+    for (int i = 0; i < Count; ++i)
+      body += "<div style=\"float:left; width:60px; height:20px\">" + std::to_string(i) + "</div>\n";
+  } else {
+    body = "<div style=\"display:flex; flex-wrap:wrap\">";
+    for (int i = 0; i < Count; ++i) body += "<div>item " + std::to_string(i) + "</div>\n";
+    body += "</div>";
+  }
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
 }
 
@@ -87,9 +114,17 @@ struct TWorkFolder {
         Sources.push_back(fs::exists(d.Path) ? fs::path(d.Path) : fs::path());
         continue;
       }
-      if (std::string_view(d.Name).starts_with("paragraphs-")) {
-        const fs::path file = Dir / (std::string(d.Name) + ".html");
-        std::ofstream(file) << Paragraphs(std::stoi(std::string(d.Name).substr(11)));
+      const std::string name = d.Name;
+      const size_t dash = name.find('-');
+      if (name.starts_with("paragraphs-")) {
+        const fs::path file = Dir / (name + ".html");
+        std::ofstream(file) << Paragraphs(std::stoi(name.substr(11)));
+        Sources.push_back(file);
+        continue;
+      }
+      if (name != "cjk" && dash != std::string::npos) {
+        const fs::path file = Dir / (name + ".html");
+        std::ofstream(file) << Shapes(std::string_view(name).substr(0, dash), std::stoi(name.substr(dash + 1)));
         Sources.push_back(file);
         continue;
       }

@@ -245,8 +245,15 @@ void TElement::DrawBlock(TFlow* Flow, const THtDrawInfo& DI) {
 void TElement::DrawInline(TFlow* Flow, const THtDrawInfo& DI) {
   TBaseElementStyle* s = BaseStyle();
   if (!s) return;
+  // Borders of an inline split around a block-level box wait for its end mark, as
+  // inline borders paint over the backgrounds of the block boxes (CSS 2.1 appendix E).
+  const bool split = HasFlag(efHasBorder) && InlineHoldsBlockBox(this);
+  if (FSplitEdgesOnly) {
+    if (split) DrawBorder(DI);
+    return;
+  }
   if (HasFlag(efHasBackground)) FillBackground(DI);
-  if (HasFlag(efHasBorder)) DrawBorder(DI);
+  if (HasFlag(efHasBorder) && !split) DrawBorder(DI);
   if (Declares(s, cspOutline) || Declares(s, cspOutlineStyle)) DrawOutline(DI);
   if (IsReplacedElement()) DrawInnerElements(Flow, DI);
   if (HasFlag(efDesignerSelected)) DrawDesignerSelection(this, DI);
@@ -260,9 +267,20 @@ void TElement::DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI) {
     Draw(Flow, DI);
     return;
   }
+  if (Run && Run->Flags.Contains(trfInlineEnd)) DrawSplitInlineEdges(Flow, Run, DI);
   TBaseElementStyle* rs = Run && Run->E ? Run->E->BaseStyle() : nullptr;
   if (Document && Document->Paged && Document->Surface && rs && (rs->CurrentPC & CSSPseudoBit(pcLink)))
     Document->Surface->EndLink();
+}
+
+void TElement::DrawSplitInlineEdges(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI) {
+  TBaseElementStyle* s = BaseStyle();
+  if (!s || s->Display() != dsInline || !HasFlag(efHasBorder) || !Run || Run->E != this ||
+      !Run->Flags.Contains(trfInlineEnd) || Run == FirstRun())
+    return;
+  FSplitEdgesOnly = true;
+  Draw(Flow, DI);
+  FSplitEdgesOnly = false;
 }
 
 TRectF SizingRect(TElement* E) {

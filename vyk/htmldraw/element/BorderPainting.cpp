@@ -31,18 +31,20 @@ TRectF Shifted(const TRectF& R, float DX, float DY) { return {R.Left + DX, R.Top
 // Sides 0 top, 1 right, 2 bottom, 3 left; corners 0 top-left, 1 top-right, 2
 // bottom-right, 3 bottom-left. Side S runs from corner S to corner S + 1.
 int32_t FirstCorner(int32_t Side) { return Side; }
-// The corners of piece Index of Count that a line break cuts: the left ones after the
-// first piece, the right ones before the last.
-uint8_t InlinePieceCutCorners(size_t Index, size_t Count) {
+// The corners of an inline piece that a line break cuts: the left ones unless the piece
+// has the left edge, the right ones unless it has the right edge.
+uint8_t InlinePieceCutCorners(bool LeftEdge, bool RightEdge) {
   uint8_t cut = 0;
-  if (Index > 0) cut |= (1u << 0) | (1u << 3);
-  if (Index + 1 < Count) cut |= (1u << 1) | (1u << 2);
+  if (!LeftEdge) cut |= (1u << 0) | (1u << 3);
+  if (!RightEdge) cut |= (1u << 1) | (1u << 2);
   return cut;
 }
 int32_t SecondCorner(int32_t Side) { return (Side + 1) & 3; }
 
 // The colour marker of a colour that was never given.
 constexpr uint32_t kNoColor = 0x1FFFFFFFu;
+// Blocks of an inline's content walked at most when its line pieces are gathered.
+constexpr int32_t kInlineChainWalk = 100000;
 
 double LinearChannel(uint32_t C) {
   const double v = double(C & 0xFF) / 255;
@@ -479,7 +481,25 @@ bool TBorderPaintState::DrawUniform() {
 
 }  // namespace
 
-std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
+namespace {
+
+bool IsBlockBox(const THtLineBlock* B) {
+  return B->Flags.Contains(trfBlock) && !B->Flags.Contains(trfOutofFlow) && !B->IsInlineMarker();
+}
+
+}  // namespace
+
+bool InlineHoldsBlockBox(TElement* E) {
+  if (E->LineBlocks.Count() < 2) return false;
+  THtLineBlock* last = E->LineBlocks.GetBlock(E->LineBlocks.Count() - 1);
+  int32_t guard = 0;
+  for (THtLineBlock* b = E->LineBlocks.GetBlock(0)->NextBlock(); b && b != last && guard < kInlineChainWalk;
+       b = b->NextBlock(), ++guard)
+    if (IsBlockBox(b)) return true;
+  return false;
+}
+
+std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine, std::vector<int32_t>* Lines) {
   std::vector<TRectF> rects;
   StartLine = 0;
   if (E->LineBlocks.Count() == 0) return rects;
@@ -497,9 +517,13 @@ std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
   // padding widths); its height comes from the content between them, grown by the top
   // and bottom border and padding. Without content the marks give both.
   std::vector<bool> content(seen.size(), false);
+  // A block-level box inside the inline takes lines of its own (CSS 2.1 9.2.1.1): the
+  // inline is split around them and has no piece there.
+  std::vector<bool> blockLine(seen.size(), false);
   const auto take = [&](const THtLineBlock* b) {
     if (b->Line < lo || b->Line > hi || b->Flags.Contains(trfHidden) || b->Flags.Contains(trfOutofFlow)) return;
     const size_t i = size_t(b->Line - lo);
+    if (blockLine[i]) return;
     TRectF r = LineBlockRect(b);
     const bool mark = b->IsInlineMarker();
     if (!seen[i]) {
@@ -519,21 +543,34 @@ std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine) {
     rects[i] = {std::min(rects[i].Left, r.Left), std::min(rects[i].Top, r.Top), std::max(rects[i].Right, r.Right),
                 std::max(rects[i].Bottom, r.Bottom)};
   };
+  // The content between the marks, bounded by the chain.
+  const auto between = [&](const auto& Visit) {
+    int32_t guard = 0;
+    for (THtLineBlock* b = first->NextBlock(); b && b != last && guard < kInlineChainWalk; b = b->NextBlock(), ++guard)
+      Visit(b);
+  };
+  between([&](const THtLineBlock* b) {
+    if (b->Line >= lo && b->Line <= hi && IsBlockBox(b)) blockLine[size_t(b->Line - lo)] = true;
+  });
   bool marks = false;
   for (int32_t i = 0; i < E->LineBlocks.Count(); ++i) {
     take(E->LineBlocks.GetBlock(i));
     marks = marks || E->LineBlocks.GetBlock(i)->IsInlineMarker();
   }
-  // The content between the marks, bounded by the chain.
-  int32_t guard = 0;
-  for (THtLineBlock* b = first->NextBlock(); b && b != last && guard < 100000; b = b->NextBlock(), ++guard) take(b);
-  if (marks)
-    for (size_t i = 0; i < rects.size(); ++i)
-      if (content[i]) {
-        rects[i].Top -= E->BorderTop + E->PaddingTop;
-        rects[i].Bottom += E->BorderBottom + E->PaddingBottom;
-      }
-  return rects;
+  between(take);
+  std::vector<TRectF> pieces;
+  pieces.reserve(rects.size());
+  if (Lines) Lines->clear();
+  for (size_t i = 0; i < rects.size(); ++i) {
+    if (blockLine[i] || !seen[i]) continue;
+    if (marks && content[i]) {
+      rects[i].Top -= E->BorderTop + E->PaddingTop;
+      rects[i].Bottom += E->BorderBottom + E->PaddingBottom;
+    }
+    pieces.push_back(rects[i]);
+    if (Lines) Lines->push_back(lo + int32_t(i));
+  }
+  return pieces;
 }
 
 uint32_t BorderShade(uint32_t Color, bool Dark) {
@@ -580,24 +617,33 @@ void TElement::DrawBorder(const THtDrawInfo& DI) {
   if (LineBlocks.Count() > 0 &&
       (HtAsTextElement(this) || display == dsInline || display == dsNone || display == dsInlineFlex)) {
     int32_t start = 0;
-    std::vector<TRectF> lines = InlineLineRects(this, start);
+    std::vector<int32_t> pieceLines;
+    std::vector<TRectF> lines = InlineLineRects(this, start, &pieceLines);
+    // Nothing but block-level boxes inside: no line of its own to draw on.
+    if (lines.empty() && display == dsInline) return;
+    const bool split = display == dsInline && InlineHoldsBlockBox(this);
     // On one line an inline box is its piece of that line.
     if (lines.size() == 1 && display == dsInline && LineBlocks.GetBlock(0)->IsInlineMarker()) box = lines[0];
-    if (lines.size() > 1) {
+    if (lines.size() > 1 || split) {
       // Broken over lines (box-decoration-break: slice): the left border shows on the
       // first line only, the right on the last, and the corners at a break stay square.
-      // Lines keep no room for cloned edges, so clone is painted as slice.
+      // Lines keep no room for cloned edges, so clone is painted as slice. Split around
+      // a block box, the edges stay on the lines of the marks that carry them: a mark
+      // on the box's own line takes its edge with it.
+      const int32_t startLine = LineBlocks.GetBlock(0)->Line;
+      const int32_t endLine = LineBlocks.GetBlock(LineBlocks.Count() - 1)->Line;
       st.Box = Shifted(Rects(0), DI.CX, DI.CY);
       st.SetMaxRadius();
       c->SetSmoothingMode(!st.SquareCorners());
       for (size_t i = 0; i < lines.size(); ++i) {
+        const bool left = i == 0 && (!split || pieceLines[i] == startLine);
+        const bool right = i + 1 == lines.size() && (!split || pieceLines[i] == endLine);
         st.Box = Shifted(lines[i], DI.CX, DI.CY);
         st.SetMaxRadius();
         st.SetWidthsFromElement();
-        st.CutCorners = InlinePieceCutCorners(i, lines.size());
-        if (i == 0) st.W[1] = 0;
-        else st.W[3] = 0;
-        if (i + 1 < lines.size()) st.W[1] = 0;
+        st.CutCorners = InlinePieceCutCorners(left, right);
+        if (!left) st.W[3] = 0;
+        if (!right) st.W[1] = 0;
         st.DrawSides();
       }
       return;

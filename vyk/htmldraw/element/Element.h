@@ -141,6 +141,9 @@ class TElement : public TStyledHTMLNode {
   bool FHasVisibleDescendant : 1 = false;
   // While the box is painted: only the contents are painted.
   bool FContentsOnly : 1 = false;
+  // While the end mark of an inline split around a block-level box is painted: only
+  // its borders, over the boxes inside it.
+  bool FSplitEdgesOnly : 1 = false;
   // An absolute or fixed box that was inline-level before it was made a block: its
   // static position is its place along the line, not the line's start.
   bool FStaticInline : 1 = false;
@@ -461,6 +464,9 @@ class TElement : public TStyledHTMLNode {
   virtual void FillBackground(const THtDrawInfo& DI);
   // 109: one line block of the element.
   virtual void DrawRun(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI);
+  // At Run, the end mark of an inline split around a block-level box: its borders,
+  // after the boxes inside have painted their backgrounds.
+  void DrawSplitInlineEdges(TFlow* Flow, THtLineBlock* Run, const THtDrawInfo& DI);
   // 115: the border box, grown by the box shadow, at the offsets is in view.
   virtual bool BoxInView(float CX, float CY);
   // BoxInView at the element's surface position.

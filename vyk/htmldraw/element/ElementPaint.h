@@ -192,8 +192,12 @@ uint32_t BorderShade(uint32_t Color, bool Dark);
 void DrawColumnRules(TElement* E, const THtDrawInfo& DI);
 // The rectangles of inline E on each of its lines, in line order, in its flow's
 // coordinates: the union of the blocks of E and of everything between its first and last
-// block in the flow's chain; StartLine is the first line's index.
-std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine);
+// block in the flow's chain; StartLine is the first line's index. Lines that hold a
+// block-level box inside E are not E's lines: E is split around them. Lines, when given,
+// receives each piece's line index.
+std::vector<TRectF> InlineLineRects(TElement* E, int32_t& StartLine, std::vector<int32_t>* Lines = nullptr);
+// Inline E holds a block-level box in flow: it is split around the box's lines.
+bool InlineHoldsBlockBox(TElement* E);
 
 // Image tile size for an image of IW x IH in an area of AW x AH under background-size.
 void BackgroundTileSize(TElement* E, float IW, float IH, float AW, float AH, float& W, float& H);

@@ -231,6 +231,8 @@ THtLineBlock* TInnerPainter::PaintText(THtLineBlock* B) {
       lastText = n;
     } else if (n->Flags.Contains(trfInlineStart) && n->E) {
       n->E->DrawRun(F, n, Child);
+    } else if (n->Flags.Contains(trfInlineEnd) && n->E) {
+      n->E->DrawSplitInlineEdges(F, n, Child);
     }
   }
   // Line feeds too: a collapsed space run keeps the one it was read from.
@@ -434,7 +436,11 @@ void TInnerPainter::PaintBoxRun(THtLineBlock* B) {
 
 void TInnerPainter::WalkScreen() {
   for (THtLineBlock* b = F->FirstBlock; b; b = b->NextBlock()) {
-    if (b->Flags.Contains(trfHidden) || b->Flags.Contains(trfInlineEnd)) continue;
+    if (b->Flags.Contains(trfHidden)) continue;
+    if (b->Flags.Contains(trfInlineEnd)) {
+      if (b->E && b->E->HasFlag(efVisible)) b->E->DrawSplitInlineEdges(F, b, Child);
+      continue;
+    }
     if (b->Flags.Contains(trfText)) {
       if (RunLayer(b) != Layer) continue;
       // Deliberately also text with a shadow: the run painter paints the shadow itself.

@@ -296,5 +296,7 @@ bool TFlow::AddTextBlock(THtLineBlock* ABlock, const TTextTraits& Traits, const 
 // Markers walked back over to find a chain's last real block, on this thread: a
 // deterministic count for the tests.
 extern thread_local constinit int64_t HtRealTailSteps;
+// Blocks added to flows and collapsed spaces walked back over on the way, on this thread.
+extern thread_local constinit int64_t HtAddBlockSteps;
 
 }  // namespace vyk

@@ -13,6 +13,7 @@
 namespace vyk {
 
 thread_local constinit int64_t HtRealTailSteps = 0;
+thread_local constinit int64_t HtAddBlockSteps = 0;
 
 namespace {
 
@@ -63,11 +64,16 @@ TFlow::TTextTraits TFlow::TextTraitsOf(const TElement* E) const {
   return traits;
 }
 
-THtLineBlock* TFlow::LastRealBlock() const { return RealBlockFrom(LastBlock); }
+// A text element asks it before its runs: white space between floats asked it once per
+// space, each time walking back over all the floats since the last real block.
+THtLineBlock* TFlow::LastRealBlock() const {
+  return LastBlock && LastBlock == FRealTailAt ? FRealTail : RealBlockFrom(LastBlock);
+}
 
 bool TFlow::AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits) {
+  ++HtAddBlockSteps;
   ForgetPageUndo();
-  THtLineBlock* p = LastBlock && LastBlock == FRealTailAt ? FRealTail : RealBlockFrom(LastBlock);
+  THtLineBlock* p = LastRealBlock();
   const THtTextRunFlags& flags = ABlock->Flags;
 
   // Collapsible white space at the start of the content or after another space, a block
@@ -93,7 +99,10 @@ bool TFlow::AddBlock(THtLineBlock* ABlock, const TTextTraits* Traits) {
       if (p == LastBlock) LastBlock = before;
       p->RemoveFromFlow();
       p = before;
-      while (p && (p->Flags.Contains(trfOutofFlow) || p->Flags.Contains(trfInlineStart))) p = p->PreviousBlock();
+      while (p && (p->Flags.Contains(trfOutofFlow) || p->Flags.Contains(trfInlineStart))) {
+        ++HtAddBlockSteps;
+        p = p->PreviousBlock();
+      }
     }
   }
 

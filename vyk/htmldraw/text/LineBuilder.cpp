@@ -120,6 +120,7 @@ void PenWalk(TCurrentLine& L) {
   TFlow* f = L.Flow;
   f->CurX = float(L.StartX);
   if (f->Line == f->IndentLine && f->DecimalShift > 0) f->CurX += f->DecimalShift;
+  const float lineStart = f->CurX;
   L.RunStart = nullptr;
   L.LastTabPen = -1;
   L.HasTab = false;
@@ -139,6 +140,9 @@ void PenWalk(TCurrentLine& L) {
       }
     } else {
       if (b->Flags.Contains(trfBlock)) {
+        // Only the marks of inline boxes it is inside can stand before a block box on its
+        // line; their edges are not on that line (CSS 2.1 9.2.1.1), so they push it nowhere.
+        b->Left = lineStart;
         L.IsBlockLine = true;
         L.LI->FirstBox = b;
         L.LI->IsBlock = true;

@@ -98,6 +98,11 @@ const TFixture kFixtures[] = {
     // Flexbox 5.2 wrap-reverse: the first line at cross-end (the right of a column
     // container, the bottom of a row one); column-reverse fills each line upwards.
     {"flex-wrap", 420},
+    // 9.2.1.1 a block-level box inside an inline box: the inline is split around the
+    // box's own line, so it has pieces on the lines before and after it only (left edge
+    // on the first piece, right edge on the last), also when nested or split twice;
+    // appendix E: its borders paint over the block's background.
+    {"block-in-inline", 420},
 };
 
 fs::path FixtureDir() { return ::tests::DataDir() / "htmldraw" / "documents"; }

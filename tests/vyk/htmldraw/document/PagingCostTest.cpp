@@ -5,6 +5,7 @@
 // below what a walk over the whole document per page took.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/vyk/htmldraw/document/PagingFixture.h"
@@ -180,6 +181,59 @@ TEST(PagingCost, MarkersAfterMarkersAreNotWalkedBackOver) {
     doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
     EXPECT_GT(doc.Canvas.PageCount(), 0);
     EXPECT_LE(HtRealTailSteps - start, 20 * int64_t(c.Blocks));
+  }
+}
+
+// Steps of adding blocks to flows and of the per-page walks, for one paged document.
+int64_t PagingSteps(const String& Html, int32_t& Pages) {
+  const int64_t start = HtAddBlockSteps + HtRealTailSteps + HtPageUndoSteps + HtPagerMarkSteps;
+  TPagedDocument doc(Html);
+  doc.Doc->GeneratePagesForPrint(kSheetW, kSheetH, false, 0);
+  Pages = doc.Canvas.PageCount();
+  return HtAddBlockSteps + HtRealTailSteps + HtPageUndoSteps + HtPagerMarkSteps - start;
+}
+
+TEST(PagingCost, NestedSpansFloatsAndFlexItemsCostTheirCount) {
+  // Nested inline boxes, floats and flex items each add marker or box blocks to one
+  // flow that pages over many pages: 40,000 nested spans took 16 s, 40,000 floats over
+  // 120 s and 100,000 flex items 35 s, each growing with the square of the count. Twice
+  // the count must cost about twice the steps (a square would cost four times), and
+  // each item a bounded number of them.
+  struct TCase {
+    const char* Name;
+    std::function<String(int32_t)> Html;
+    int64_t StepsPerItem;
+  };
+  const TCase cases[] = {
+      {"nested spans",
+       [](int32_t N) {
+         return kBody + u"<p>" + Repeat("<span>words of span # ", N) + Repeat("</span>", N) + u"</p>";
+       },
+       120},
+      // White space between the floats: each space looked for the last real block.
+      {"floats", [](int32_t N) { return kBody + Repeat("<div style='float:left; width:30px; height:10px'>#</div>\n", N); },
+       20},
+      {"flex column",
+       [](int32_t N) {
+         return kBody + u"<div style='display:flex; flex-direction:column'>" + Repeat("<div>item #</div>", N) + u"</div>";
+       },
+       30},
+      {"flex wrap",
+       [](int32_t N) {
+         return kBody + u"<div style='display:flex; flex-wrap:wrap'>" + Repeat("<span>item #</span>", N) + u"</div>";
+       },
+       30},
+  };
+  constexpr int32_t kCount = 1500;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int32_t pages = 0, pagesTwice = 0;
+    const int64_t once = PagingSteps(c.Html(kCount), pages);
+    const int64_t twice = PagingSteps(c.Html(2 * kCount), pagesTwice);
+    EXPECT_GT(pages, 1);
+    EXPECT_GT(pagesTwice, pages);
+    EXPECT_LE(twice, 5 * once / 2);
+    EXPECT_LE(twice, c.StepsPerItem * 2 * kCount);
   }
 }
 

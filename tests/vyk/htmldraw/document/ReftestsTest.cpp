@@ -70,6 +70,7 @@ const char* const kPairs[] = {
     "counters",      // counter-increment without a reset, with a step
     "content-url",   // pictures among the strings of generated content
     "static-position",  // fixed and absolute boxes with auto offsets stay at their static place
+    "block-in-inline",  // an inline split around a block box inside it: pieces before and after only
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, TReftest, testing::ValuesIn(kPairs), [](const testing::TestParamInfo<const char*>& Info) {
