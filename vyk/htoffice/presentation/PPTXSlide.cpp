@@ -249,8 +249,6 @@ void TPPTXSlide::RenderSlideShape(TFastString& Out, TPPTXShape* Shape, bool Text
   }
 }
 
-String TPPTXSlide::PictureHtml(const THtXMLNode*, const THtXMLNode*, int32_t, int32_t, const String&) { return {}; }
-
 // --- the slide ---
 
 String TPPTXSlide::GetHTML() {

@@ -104,10 +104,14 @@ class TPPTXSlide : public TOfficeObject {
   void LoadTheme();
 
   // The HTML of a picture (a:blip) against the relationships Relations, Width by
-  // Height pixels (0 for its own size). Pictures are drawn by the slide picture writer,
-  // which is not part of this reader yet: until then this answers empty.
+  // Height pixels (0 for the slide's size), Style added to its element's style:
+  // metafiles as svg, other pictures as an img (PPTXSlidePicture.cpp). Empty without
+  // its relationship.
   String PictureHtml(const THtXMLNode* Blip, const THtXMLNode* Relations, int32_t Width, int32_t Height,
                      const String& Style);
+  // The blip's a:duotone applied to its JPEG or PNG picture, as an img of the slide's
+  // size; empty when anything is missing or fails (the caller draws the plain picture).
+  String DuotonePictureHtml(const THtXMLNode* Blip, const THtXMLNode* Relations, const String& PlaceholderColor);
 
   // The first relationship whose Type contains Kind (letter case counts); none without one.
   THtXMLNode* FindRelation(std::u16string_view Kind) const;
