@@ -4,6 +4,7 @@
 // groups, a missing drawing, charts as empty boxes, and the bounds on nesting.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/vyk/htoffice/presentation/PptxDeck.h"
@@ -189,6 +190,18 @@ TEST(PPTXGroup, ADiagramDrawsTheDrawingItsDataModelNames) {
 TEST(PPTXGroup, WithoutANamedDrawingTheFirstDrawingRelationshipServes) {
   const std::string html = SlideHtmlOf(DiagramDeck(false));
   EXPECT_TRUE(Contains(html, ">Drawing 1</span>")) << html;
+}
+
+// The switch is read once per process: a fresh one checks it.
+TEST(PPTXGroupDeathTest, WithTheDiagramFixOffTheFirstDrawingRelationshipServes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("ZV_NO_PPTXDIAGRAMFIX", "1", 1);
+        const std::string html = SlideHtmlOf(DiagramDeck(true));
+        std::exit(Contains(html, ">Drawing 1</span>") && !Contains(html, "Drawing 2") ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PPTXGroup, ADiagramWhoseDrawingCannotBeFoundWritesNothing) {
