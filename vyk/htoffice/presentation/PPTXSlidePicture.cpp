@@ -168,7 +168,7 @@ String TPPTXSlide::PictureHtml(const THtXMLNode* Blip, const THtXMLNode* ARelati
       cropT = cropT * height / 100;
       cropB = cropB * height / 100;
     }
-    out.Add(u"\"><img alt=\"\" style=\"position:relative;left:");
+    out.Add(HtEscapeHTML(Style)).Add(u"\"><img alt=\"\" style=\"position:relative;left:");
     if (ok) {
       AddNumber(out, left);
       out.Add(u"px;top:");
@@ -199,6 +199,9 @@ String TPPTXSlide::PictureHtml(const THtXMLNode* Blip, const THtXMLNode* ARelati
     out.Add(u"<img alt=\"\" style=\"position:absolute;max-width:100%;max-height:100%; ");
     if (width != 0) out.Add(u"width:").Add(width).Add(u"px;");
     if (height != 0) out.Add(u"height:").Add(height).Add(u"px;");
+    // Deliberately the caller's style on raster pictures too (metafiles always had it):
+    // an embedded object's fallback picture is placed by it.
+    out.Add(HtEscapeHTML(Style));
     AppendPictureSource(out, source);
     out.Add(u"\"/>");
   }

@@ -173,6 +173,25 @@ TEST(PPTXGroup, AChartIsAnEmptyPositionedBox) {
                        "</div>"));
 }
 
+TEST(PPTXGroup, AnEmbeddedObjectsFallbackPictureIsPlacedInItsFrame) {
+  TPptxDeck deck;
+  deck.SlideRels = PptxRel("rIdP", "image", "../media/image1.png");
+  deck.Extra.push_back({"ppt/media/image1.png", "not really a picture"});
+  deck.Shapes =
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"8\" name=\"O\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+      "</p:nvGraphicFramePr><p:xfrm><a:off x=\"952500\" y=\"1905000\"/><a:ext cx=\"2857500\" cy=\"952500\"/>"
+      "</p:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\">"
+      "<mc:AlternateContent><mc:Choice Requires=\"v\"><p:oleObj r:id=\"rIdO\"/></mc:Choice><mc:Fallback>"
+      "<p:oleObj r:id=\"rIdO\"><p:embed/><p:pic><p:nvPicPr><p:cNvPr id=\"0\" name=\"\"/><p:cNvPicPr/><p:nvPr/>"
+      "</p:nvPicPr><p:blipFill><a:blip r:embed=\"rIdP\"/></p:blipFill><p:spPr><a:solidFill><a:srgbClr "
+      "val=\"FFFF00\"/></a:solidFill></p:spPr></p:pic></p:oleObj></mc:Fallback></mc:AlternateContent>"
+      "</a:graphicData></a:graphic></p:graphicFrame>";
+  const std::string html = SlideHtmlOf(deck);
+  EXPECT_TRUE(Contains(html, "<img alt=\"\" style=\"position:absolute;max-width:100%;max-height:100%; width:300px;"
+                             "height:100px;left: 100px; top: 200px;background: #FFFF00;\" src=\"data:image/PNG"))
+      << html;
+}
+
 TEST(PPTXGroup, ADiagramDrawsTheDrawingItsDataModelNames) {
   const std::string html = SlideHtmlOf(DiagramDeck(true));
   EXPECT_TRUE(Contains(html, "<div style=\"position: absolute; left: 100px; top: 200px; width: 300px; height: "
