@@ -11,12 +11,11 @@ Usage: pptx_drawing_fixtures.py <output folder>
 import os
 import struct
 import sys
-import zipfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pptx_fixtures import (CT, EMU, LAYOUT, NS, THEME, body, geom, para, rel, rels, run, solid, sp,  # noqa: E402
-                           tree, xfrm)
+from pptx_fixtures import (CT, EMU, LAYOUT, NS, THEME, body, content_types, geom, para, rel, rels, run,  # noqa: E402
+                           solid, sp, tree, write_package, xfrm)
 
 NS_MORE = (' xmlns:a14="http://schemas.microsoft.com/office/drawing/2010/main"'
            ' xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"'
@@ -284,12 +283,7 @@ def deck():
                  'ContentType="application/vnd.ms-office.drawingml.diagramDrawing+xml"/>']
     overrides += ['<Override PartName="/ppt/slides/slide%d.xml" ContentType="%sslide+xml"/>' % (i + 1, CT)
                   for i in range(n)]
-    parts["[Content_Types].xml"] = (
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types '
-        'xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" '
-        'ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" '
-        'ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/>%s</Types>'
-        % "".join(overrides))
+    parts["[Content_Types].xml"] = content_types(overrides, '<Default Extension="png" ContentType="image/png"/>')
     parts["_rels/.rels"] = rels(rel("rId1", "officeDocument", "ppt/presentation.xml"))
     return parts
 
@@ -297,12 +291,7 @@ def deck():
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    parts = deck()
-    with zipfile.ZipFile(os.path.join(out, "drawing.pptx"), "w", zipfile.ZIP_DEFLATED) as z:
-        for name in ["[Content_Types].xml", "_rels/.rels"] + sorted(p for p in parts if not p.startswith(("[", "_"))):
-            data = parts[name]
-            z.writestr(zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0)),
-                       data if isinstance(data, bytes) else data.encode("utf-8"), zipfile.ZIP_DEFLATED)
+    write_package(os.path.join(out, "drawing.pptx"), deck())
 
 
 if __name__ == "__main__":

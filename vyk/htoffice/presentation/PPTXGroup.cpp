@@ -61,6 +61,23 @@ String InsidePackage(const String& Target) {
   return rest;
 }
 
+// An offset and extent pair of an a:xfrm as left, top, right and bottom; an element that
+// is absent, or a value that is no number, leaves its fields as they are.
+void ReadBox(const THtXMLNode* Xfrm, std::u16string_view Offset, std::u16string_view Extent, int32_t& Left,
+             int32_t& Top, int32_t& Right, int32_t& Bottom) {
+  if (const THtXMLNode* off = Xfrm->NodebyName(Offset)) {
+    ReadStrict(off, u"x", Left);
+    ReadStrict(off, u"y", Top);
+  }
+  int32_t cx = 0, cy = 0;
+  if (const THtXMLNode* ext = Xfrm->NodebyName(Extent)) {
+    ReadStrict(ext, u"cx", cx);
+    ReadStrict(ext, u"cy", cy);
+  }
+  Right = int32_t(std::clamp<int64_t>(int64_t(Left) + cx, INT32_MIN, INT32_MAX));
+  Bottom = int32_t(std::clamp<int64_t>(int64_t(Top) + cy, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 String GroupToHtml(TPPTXShape* Shape, const THtXMLNode* Relations, int32_t* ImageCounter, int32_t Depth) {
@@ -75,28 +92,8 @@ String GroupToHtml(TPPTXShape* Shape, const THtXMLNode* Relations, int32_t* Imag
   bool flipH = false, flipV = false;
   int32_t rot = 0;
   if (xfrm) {
-    if (const THtXMLNode* off = xfrm->NodebyName(u"a:off")) {
-      ReadStrict(off, u"x", Shape->FrameLeft);
-      ReadStrict(off, u"y", Shape->FrameTop);
-    }
-    int32_t cx = 0, cy = 0;
-    if (const THtXMLNode* ext = xfrm->NodebyName(u"a:ext")) {
-      ReadStrict(ext, u"cx", cx);
-      ReadStrict(ext, u"cy", cy);
-    }
-    Shape->FrameRight = int32_t(std::clamp<int64_t>(int64_t(Shape->FrameLeft) + cx, INT32_MIN, INT32_MAX));
-    Shape->FrameBottom = int32_t(std::clamp<int64_t>(int64_t(Shape->FrameTop) + cy, INT32_MIN, INT32_MAX));
-    if (const THtXMLNode* off = xfrm->NodebyName(u"a:chOff")) {
-      ReadStrict(off, u"x", Shape->ChildLeft);
-      ReadStrict(off, u"y", Shape->ChildTop);
-    }
-    int32_t chx = 0, chy = 0;
-    if (const THtXMLNode* ext = xfrm->NodebyName(u"a:chExt")) {
-      ReadStrict(ext, u"cx", chx);
-      ReadStrict(ext, u"cy", chy);
-    }
-    Shape->ChildRight = int32_t(std::clamp<int64_t>(int64_t(Shape->ChildLeft) + chx, INT32_MIN, INT32_MAX));
-    Shape->ChildBottom = int32_t(std::clamp<int64_t>(int64_t(Shape->ChildTop) + chy, INT32_MIN, INT32_MAX));
+    ReadBox(xfrm, u"a:off", u"a:ext", Shape->FrameLeft, Shape->FrameTop, Shape->FrameRight, Shape->FrameBottom);
+    ReadBox(xfrm, u"a:chOff", u"a:chExt", Shape->ChildLeft, Shape->ChildTop, Shape->ChildRight, Shape->ChildBottom);
     flipH = xfrm->GetAttrB(u"flipH");
     flipV = xfrm->GetAttrB(u"flipV");
     if (!HtTryStrToInt(xfrm->GetAttribute(u"rot"), rot)) rot = 0;
