@@ -56,6 +56,9 @@ class TPPTXSlide : public TOfficeObject {
   std::unique_ptr<TOORelations> OwnThemeRels;
   // 0 not tried, 1 loaded, 2 tried and none.
   int32_t ThemeState = 0;
+  // The duotone picture of the part's background, made once for every slide over it.
+  bool DuotoneBackgroundMade = false;
+  String DuotoneBackground;
 
   // Groups nest at most this deep; deeper children are not read.
   static constexpr int32_t kMaxGroupDepth = 32;

@@ -94,7 +94,11 @@ TPPTXBackground TPPTXSlide::ReadBackground() {
     if (!entry) return result;
     if (entry->Tag() == u"a:blipFill") {
       if (const THtXMLNode* blip = entry->NodebyName(u"a:blip")) {
-        result.Html = DuotonePictureHtml(blip, Document->ThemeRels.get(), placeholder);
+        if (!DuotoneBackgroundMade) {
+          DuotoneBackground = DuotonePictureHtml(blip, Document->ThemeRels.get(), placeholder);
+          DuotoneBackgroundMade = true;
+        }
+        result.Html = DuotoneBackground;
         if (result.Html.empty()) result.Html = PictureHtml(blip, Document->ThemeRels.get(), 0, 0, {});
       }
     } else if (entry->Tag() == u"a:gradFill") {

@@ -199,5 +199,30 @@ TEST(PPTXSlidePicture, DuotoneTurnsWhiteIntoTheSecondColourAndBlackIntoTheFirst)
             u"");
 }
 
+TEST(PPTXSlidePicture, ADuotoneThemeBackgroundIsMadeOnceForItsPart) {
+  TPptxDeck deck;
+  deck.Extra.push_back({"ppt/media/image3.png", WhiteBlackPng()});
+  const auto doc = deck.Open();
+  // The master's background refers to a theme background style with a duotone picture.
+  doc->ThemeXml = vyk::THtXMLNode::Create(platform::Utf8ToString(
+      "<a:theme" + kPptxNs + "><a:themeElements><a:fmtScheme><a:bgFillStyleLst><a:blipFill><a:blip r:embed=\"rId1\">"
+      "<a:duotone><a:schemeClr val=\"phClr\"/><a:srgbClr val=\"FFFFFF\"/></a:duotone></a:blip></a:blipFill>"
+      "</a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>"));
+  doc->ThemeRels = vyk::THtXMLNode::Create<vyk::TOORelations>(platform::Utf8ToString(
+      PptxRels(PptxRel("rId1", "image", "../media/image3.png"))));
+  doc->ThemeRels->Folder = u"ppt/theme/";
+  TPPTXSlide* master = doc->Masters[0].get();
+  master->Xml = vyk::THtXMLNode::Create(platform::Utf8ToString(
+      "<p:sldMaster" + kPptxNs + "><p:cSld><p:bg><p:bgRef idx=\"1001\"><a:srgbClr val=\"FF0000\"/></p:bgRef>"
+      "</p:bg></p:cSld></p:sldMaster>"));
+  const std::string first = platform::StringToUtf8(master->BackgroundHtml());
+  EXPECT_TRUE(first.starts_with("<img alt=\"\" style=\"position:absolute;max-width:100%;max-height:100%; "
+                                "width:960px;height:720px;\" src=\"data:image/PNG;base64,"))
+      << first;
+  EXPECT_TRUE(master->DuotoneBackgroundMade);
+  EXPECT_EQ(platform::StringToUtf8(master->DuotoneBackground), first);
+  EXPECT_EQ(platform::StringToUtf8(master->BackgroundHtml()), first);
+}
+
 }  // namespace
 }  // namespace tests::office
