@@ -23,15 +23,20 @@ need qpdf qpdf
 need pdftotext poppler-utils
 /usr/bin/python3 -c "import html5lib" 2>/dev/null || $sudo apt-get install -y python3-html5lib >/dev/null
 
-words_in_order() {  # share of the words of $2 found in order in $1
-  /usr/bin/python3 - "$1" "$2" <<'PY'
-import difflib, sys
-ours = open(sys.argv[1], errors="replace").read().split()
-theirs = open(sys.argv[2], errors="replace").read().split()
+words_in_order() {  # share of the words of LibreOffice's PDF $2 found in order in our PDF $1
+  # Counted as the road test counts: words as runs of letters and digits, pdftotext's raw
+  # and layout output, whichever holds more, right-to-left words found out of order too.
+  /usr/bin/python3 - "$1" "$2" "$ROOT/tests/support" <<'PY'
+import subprocess, sys
+sys.path.insert(0, sys.argv[3])
+from pptx_words_check import found, tokens
+def text(pdf, mode):
+    return subprocess.run(["pdftotext"] + mode + ["-enc", "UTF-8", pdf, "-"], capture_output=True, text=True).stdout
+theirs = tokens(text(sys.argv[2], []))
 if not theirs:
     print("100%"); sys.exit()
-blocks = difflib.SequenceMatcher(None, theirs, ours, autojunk=False).get_matching_blocks()
-print("%d%%" % (100 * sum(b.size for b in blocks) // len(theirs)))
+best = max(found(theirs, text(sys.argv[1], mode)) for mode in (["-raw"], []))
+print("%d%%" % (100 * best // len(theirs)))
 PY
 }
 
@@ -58,9 +63,6 @@ for f in "${files[@]}"; do
   check="$(qpdf --check "$ours" >/dev/null 2>&1 && echo "qpdf ok" || echo "qpdf FAILED")"
   op="$(pdfinfo "$ours" 2>/dev/null | awk '/^Pages/ {print $2}')"
   lp="$(pdfinfo "$OUT/lo/$name.pdf" 2>/dev/null | awk '/^Pages/ {print $2}')"
-  pdftotext "$ours" "$OUT/ours/$name.txt" 2>/dev/null
-  pdftotext "$OUT/lo/$name.pdf" "$OUT/lo/$name.txt" 2>/dev/null
-  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $(words_in_order "$OUT/ours/$name.txt" \
-    "$OUT/lo/$name.txt"), pictures $(pictures "$ours") / LibreOffice $(pictures "$OUT/lo/$name.pdf"), $(strict_html \
+  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $(words_in_order "$ours" "$OUT/lo/$name.pdf"), pictures $(pictures "$ours") / LibreOffice $(pictures "$OUT/lo/$name.pdf"), $(strict_html \
     "$OUT/ours/$name.html")"
 done
