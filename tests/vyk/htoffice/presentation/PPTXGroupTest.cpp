@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/vyk/htoffice/presentation/PptxDeck.h"
+#include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/drawing/DrawingShape.h"
 #include "vyk/htoffice/presentation/PPTXGroup.h"
 #include "vyk/htoffice/presentation/PPTXShape.h"
@@ -231,6 +232,37 @@ TEST(PPTXGroup, ADiagramWhoseDrawingCannotBeFoundWritesNothing) {
   // A drawing relationship that points outside the package is not followed either.
   deck.SlideRels += PptxRel("rIdDD", "diagramDrawing", "../../../etc/drawing.xml");
   EXPECT_FALSE(Contains(SlideHtmlOf(deck), "left: 100px; top: 200px;"));
+}
+
+TEST(PPTXShape, DefaultRunStylesComeFromThePresentationTheMasterAndTheFontReference) {
+  TPptxDeck deck;
+  deck.PresentationTail =
+      "<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz=\"1000\"><a:latin typeface=\"Arial\"/></a:defRPr></a:lvl1pPr>"
+      "</p:defaultTextStyle>";
+  deck.MasterTail =
+      "<p:txStyles><p:titleStyle><a:lvl1pPr><a:defRPr sz=\"4400\"/></a:lvl1pPr></p:titleStyle><p:bodyStyle><a:lvl1pPr>"
+      "<a:defRPr sz=\"2800\"/></a:lvl1pPr></p:bodyStyle><p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1800\" b=\"1\"/>"
+      "</a:lvl1pPr></p:otherStyle></p:txStyles>";
+  deck.Shapes =
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"T\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"title\"/></p:nvPr></p:nvSpPr>"
+      "<p:spPr/><p:style><a:lnRef idx=\"0\"/><a:fillRef idx=\"0\"/><a:effectRef idx=\"0\"/><a:fontRef "
+      "idx=\"minor\"><a:srgbClr val=\"123456\"/></a:fontRef></p:style></p:sp>"
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"B\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"body\" idx=\"1\"/></p:nvPr></p:nvSpPr>"
+      "<p:spPr/></p:sp><p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"O\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/></p:sp>";
+  const auto doc = deck.Open();
+  const auto style = [&](int Index) {
+    vyk::TCSSStyleSet s;
+    doc->GetSlide(0)->GetShape(Index)->DefaultRunStyle(s);
+    return platform::StringToUtf8(s.AsString());
+  };
+  const std::string title = style(2);
+  EXPECT_TRUE(Contains(title, "font-size:44pt;")) << title;
+  EXPECT_TRUE(Contains(title, "color:#123456;")) << title;
+  EXPECT_TRUE(Contains(title, "Arial")) << title;
+  EXPECT_TRUE(Contains(style(3), "font-size:28pt;")) << style(3);
+  const std::string other = style(4);
+  EXPECT_TRUE(Contains(other, "font-size:18pt;")) << other;
+  EXPECT_TRUE(Contains(other, "font-weight:bold;")) << other;
 }
 
 TEST(PPTXGroup, GroupsNestedTooDeepAreLeftOut) {

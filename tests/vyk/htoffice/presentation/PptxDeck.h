@@ -31,6 +31,10 @@ struct TPptxDeck {
   // ppt/tableStyles.xml's content inside a:tblStyleLst, none when empty.
   std::string TableStyles;
   std::vector<TZipTestEntry> Extra;
+  // After the master's colour map (p:txStyles), and after the presentation's slide size
+  // (p:defaultTextStyle).
+  std::string MasterTail;
+  std::string PresentationTail;
   bool Images = true;
   bool Embed = true;
   std::string ImagePrefix;
@@ -52,7 +56,8 @@ struct TPptxDeck {
                  "<p:presentation" + ns +
                      "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rIdM\"/></p:sldMasterIdLst>"
                      "<p:sldIdLst><p:sldId id=\"256\" r:id=\"rId1\"/></p:sldIdLst>"
-                     "<p:sldSz cx=\"9144000\" cy=\"6858000\"/></p:presentation>"});
+                     "<p:sldSz cx=\"9144000\" cy=\"6858000\"/>" +
+                     PresentationTail + "</p:presentation>"});
     e.push_back({"ppt/_rels/presentation.xml.rels", PptxRels(presRels)});
     e.push_back({"ppt/slides/slide1.xml",
                  "<p:sld" + ns + "><p:cSld>" + tree + Shapes + "</p:spTree></p:cSld></p:sld>"});
@@ -60,7 +65,8 @@ struct TPptxDeck {
                  PptxRels(PptxRel("rIdL", "slideLayout", "../slideLayouts/slideLayout1.xml") + SlideRels)});
     e.push_back({"ppt/slideMasters/slideMaster1.xml", "<p:sldMaster" + ns + "><p:cSld>" + tree +
                                                           "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" "
-                                                          "bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\"/></p:sldMaster>"});
+                                                          "bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\"/>" +
+                                                          MasterTail + "</p:sldMaster>"});
     e.push_back({"ppt/slideMasters/_rels/slideMaster1.xml.rels",
                  PptxRels(PptxRel("rId1", "theme", "../theme/theme1.xml"))});
     e.push_back({"ppt/slideLayouts/slideLayout1.xml",
