@@ -69,7 +69,8 @@ const THtXMLNode* ControlProps(const THtXMLNode* Element) {
   return nullptr;
 }
 
-// One rendering step: the element, its scale, its wrapping element and depth.
+// One rendering step: the element, its scale, its wrapping element and depth, with the
+// operations its element's children are rendered by.
 struct TMathStep {
   TMathContext& Context;
   const THtXMLNode* Element;
@@ -78,18 +79,20 @@ struct TMathStep {
   int32_t Depth;
   const THtXMLNode* Control;
 
-  String Part(std::u16string_view Name) const {
+  String MathPartHTML(std::u16string_view Name) const {
     return MathChildrenHTML(Context, Element->NodebyName(Name), Scale, Wrapper, Depth + 1);
   }
-  String Script(std::u16string_view Name, std::u16string_view Tag) const {
+  String MathScriptHTML(std::u16string_view Name, std::u16string_view Tag) const {
     return MathChildrenHTML(Context, Element->NodebyName(Name), ScriptScale(Scale), ScriptTag(Wrapper, Tag),
                             Depth + 1);
   }
-  String Operator(const String& Text, int32_t Class) const {
+  String MathOperatorHTML(const String& Text, int32_t Class) const {
     return MathRunHTML(Context, Text, Control, Scale, Wrapper, true, false, Class);
   }
-  String Operator(const String& Text, TMathCharClass Class) const { return Operator(Text, int32_t(Class)); }
-  String Lines(std::u16string_view Name) const {
+  String MathOperatorHTML(const String& Text, TMathCharClass Class) const {
+    return MathOperatorHTML(Text, int32_t(Class));
+  }
+  String MathLinesHTML(std::u16string_view Name) const {
     String out;
     bool first = true;
     for (int32_t i = 0; i < Element->Count(); ++i) {
@@ -106,9 +109,9 @@ struct TMathStep {
   String Operand(std::u16string_view Name) const {
     const bool simple = IsSimpleOperand(Element->NodebyName(Name));
     String out;
-    if (!simple) out += Operator(u"(", TMathCharClass::Opening);
-    out += Part(Name);
-    if (!simple) out += Operator(u")", TMathCharClass::Closing);
+    if (!simple) out += MathOperatorHTML(u"(", TMathCharClass::Opening);
+    out += MathPartHTML(Name);
+    if (!simple) out += MathOperatorHTML(u")", TMathCharClass::Closing);
     return out;
   }
 };
@@ -312,51 +315,51 @@ String MathNodeHTML(TMathContext& Context, const THtXMLNode* E, double Scale, st
     return MathRunHTML(Context, MathRunText(E), E->NodebyName(u"a:rPr"), Scale, Wrapper, sty == u"p" || sty == u"b",
                        MathFlag(props, u"m:nor"), kMathClassEach);
   }
-  if (tag == u"m:sSup") return step.Part(u"m:e") + step.Script(u"m:sup", u"sup");
-  if (tag == u"m:sSub") return step.Part(u"m:e") + step.Script(u"m:sub", u"sub");
-  if (tag == u"m:sSubSup") return step.Part(u"m:e") + step.Script(u"m:sub", u"sub") + step.Script(u"m:sup", u"sup");
-  if (tag == u"m:sPre") return step.Script(u"m:sub", u"sub") + step.Script(u"m:sup", u"sup") + step.Part(u"m:e");
+  if (tag == u"m:sSup") return step.MathPartHTML(u"m:e") + step.MathScriptHTML(u"m:sup", u"sup");
+  if (tag == u"m:sSub") return step.MathPartHTML(u"m:e") + step.MathScriptHTML(u"m:sub", u"sub");
+  if (tag == u"m:sSubSup") return step.MathPartHTML(u"m:e") + step.MathScriptHTML(u"m:sub", u"sub") + step.MathScriptHTML(u"m:sup", u"sup");
+  if (tag == u"m:sPre") return step.MathScriptHTML(u"m:sub", u"sub") + step.MathScriptHTML(u"m:sup", u"sup") + step.MathPartHTML(u"m:e");
   if (tag == u"m:f") {
     const String type = MathVal(E, u"m:fPr/m:type", u"bar");
-    if (type == u"noBar") return step.Part(u"m:num") + step.Operator(u" ", C::Space) + step.Part(u"m:den");
-    return step.Operand(u"m:num") + step.Operator(type == u"skw" ? u"\u2044" : u"/", C::Ordinary) +
+    if (type == u"noBar") return step.MathPartHTML(u"m:num") + step.MathOperatorHTML(u" ", C::Space) + step.MathPartHTML(u"m:den");
+    return step.Operand(u"m:num") + step.MathOperatorHTML(type == u"skw" ? u"\u2044" : u"/", C::Ordinary) +
            step.Operand(u"m:den");
   }
   if (tag == u"m:d") {
     const String separator = MathVal(E, u"m:dPr/m:sepChr", u"|");
-    String out = step.Operator(MathVal(E, u"m:dPr/m:begChr", u"("), C::Opening);
+    String out = step.MathOperatorHTML(MathVal(E, u"m:dPr/m:begChr", u"("), C::Opening);
     bool first = true;
     for (int32_t i = 0; i < E->Count(); ++i) {
       const THtXMLNode* child = NodeAt(E, i);
       if (child->Tag() != u"m:e") continue;
-      if (!first) out += step.Operator(separator, C::Punctuation);
+      if (!first) out += step.MathOperatorHTML(separator, C::Punctuation);
       first = false;
       out += MathChildrenHTML(Context, child, Scale, Wrapper, Depth + 1);
     }
-    return out + step.Operator(MathVal(E, u"m:dPr/m:endChr", u")"), C::Closing);
+    return out + step.MathOperatorHTML(MathVal(E, u"m:dPr/m:endChr", u")"), C::Closing);
   }
   if (tag == u"m:rad") {
     String out;
-    if (!MathFlag(E, u"m:radPr/m:degHide")) out += step.Script(u"m:deg", u"sup");
-    out += step.Operator(u"\u221A", C::Ordinary);
-    const String body = step.Part(u"m:e");
+    if (!MathFlag(E, u"m:radPr/m:degHide")) out += step.MathScriptHTML(u"m:deg", u"sup");
+    out += step.MathOperatorHTML(u"\u221A", C::Ordinary);
+    const String body = step.MathPartHTML(u"m:e");
     return out + MathBoxHTML(Context, body, step.Control, Scale,
                              u"border-top:" + MathBorderCss(Context, step.Control, Scale) + u";");
   }
   if (tag == u"m:nary") {
-    String out = step.Operator(MathVal(E, u"m:naryPr/m:chr", u"\u222B"), C::Ordinary);
-    if (!MathFlag(E, u"m:naryPr/m:subHide")) out += step.Script(u"m:sub", u"sub");
-    if (!MathFlag(E, u"m:naryPr/m:supHide")) out += step.Script(u"m:sup", u"sup");
-    return out + step.Operator(u"\u2009", C::Space) + step.Part(u"m:e");
+    String out = step.MathOperatorHTML(MathVal(E, u"m:naryPr/m:chr", u"\u222B"), C::Ordinary);
+    if (!MathFlag(E, u"m:naryPr/m:subHide")) out += step.MathScriptHTML(u"m:sub", u"sub");
+    if (!MathFlag(E, u"m:naryPr/m:supHide")) out += step.MathScriptHTML(u"m:sup", u"sup");
+    return out + step.MathOperatorHTML(u"\u2009", C::Space) + step.MathPartHTML(u"m:e");
   }
-  if (tag == u"m:func") return step.Part(u"m:fName") + step.Operator(u"\u2009", C::Space) + step.Part(u"m:e");
-  if (tag == u"m:limLow") return step.Part(u"m:e") + step.Script(u"m:lim", u"sub");
-  if (tag == u"m:limUpp") return step.Part(u"m:e") + step.Script(u"m:lim", u"sup");
+  if (tag == u"m:func") return step.MathPartHTML(u"m:fName") + step.MathOperatorHTML(u"\u2009", C::Space) + step.MathPartHTML(u"m:e");
+  if (tag == u"m:limLow") return step.MathPartHTML(u"m:e") + step.MathScriptHTML(u"m:lim", u"sub");
+  if (tag == u"m:limUpp") return step.MathPartHTML(u"m:e") + step.MathScriptHTML(u"m:lim", u"sup");
   if (tag == u"m:acc")
-    return step.Part(u"m:e") + step.Operator(CombiningAccent(MathVal(E, u"m:accPr/m:chr", u"\u0302")), C::Closing);
+    return step.MathPartHTML(u"m:e") + step.MathOperatorHTML(CombiningAccent(MathVal(E, u"m:accPr/m:chr", u"\u0302")), C::Closing);
   if (tag == u"m:bar") {
     const bool top = MathVal(E, u"m:barPr/m:pos", u"bot") == u"top";
-    const String body = step.Part(u"m:e");
+    const String body = step.MathPartHTML(u"m:e");
     return MathBoxHTML(Context, body, step.Control, Scale,
                        (top ? u"border-top:" : u"border-bottom:") + MathBorderCss(Context, step.Control, Scale) + u";");
   }
@@ -364,30 +367,30 @@ String MathNodeHTML(TMathContext& Context, const THtXMLNode* E, double Scale, st
     // Single hidden sides are not honoured: the box is either complete or absent.
     if (MathFlag(E, u"m:borderBoxPr/m:hideTop") && MathFlag(E, u"m:borderBoxPr/m:hideBot") &&
         MathFlag(E, u"m:borderBoxPr/m:hideLeft") && MathFlag(E, u"m:borderBoxPr/m:hideRight"))
-      return step.Part(u"m:e");
-    const String body = step.Part(u"m:e");
+      return step.MathPartHTML(u"m:e");
+    const String body = step.MathPartHTML(u"m:e");
     return MathBoxHTML(Context, body, step.Control, Scale,
                        u"border:" + MathBorderCss(Context, step.Control, Scale) + u";padding:0 0.15em;");
   }
   if (tag == u"m:phant") {
-    if (!E->NodebyName(u"m:phantPr/m:show") || MathFlag(E, u"m:phantPr/m:show")) return step.Part(u"m:e");
+    if (!E->NodebyName(u"m:phantPr/m:show") || MathFlag(E, u"m:phantPr/m:show")) return step.MathPartHTML(u"m:e");
     return {};
   }
-  if (tag == u"m:oMathPara") return step.Lines(u"m:oMath");
-  if (tag == u"m:eqArr") return step.Lines(u"m:e");
+  if (tag == u"m:oMathPara") return step.MathLinesHTML(u"m:oMath");
+  if (tag == u"m:eqArr") return step.MathLinesHTML(u"m:e");
   if (tag == u"m:m") {
     String out;
     bool firstRow = true;
     for (int32_t r = 0; r < E->Count(); ++r) {
       const THtXMLNode* row = NodeAt(E, r);
       if (row->Tag() != u"m:mr") continue;
-      if (!firstRow) out += step.Operator(u"; ", kMathClassEach);
+      if (!firstRow) out += step.MathOperatorHTML(u"; ", kMathClassEach);
       firstRow = false;
       bool firstCell = true;
       for (int32_t c = 0; c < row->Count(); ++c) {
         const THtXMLNode* cell = NodeAt(row, c);
         if (cell->Tag() != u"m:e") continue;
-        if (!firstCell) out += step.Operator(u", ", kMathClassEach);
+        if (!firstCell) out += step.MathOperatorHTML(u", ", kMathClassEach);
         firstCell = false;
         out += MathChildrenHTML(Context, cell, Scale, Wrapper, Depth + 1);
       }
