@@ -1,6 +1,6 @@
 // PPTX presentations converted to PDF by whole processes, ours beside LibreOffice on the
 // same corpus decks, in interleaved runs (ours, LibreOffice, ours, LibreOffice ...; three
-// rounds over the three decks) so that a slow spell of the machine falls on both:
+// rounds over the decks) so that a slow spell of the machine falls on both:
 //
 //   Ours         bench_HtmlToPdf <src> <dst>: start-up, the PPTX reader, layout, paging
 //                and the "PDF" exporter, shut-down.
@@ -25,11 +25,16 @@ struct TDeck {
   const char* File;
 };
 
-// Decks of 23, 34 and 48 slides from ../shared/corpus/pptx.
+// Decks from ../shared/corpus/pptx: of 23, 34 and 48 slides; a small one; one heavy with
+// pictures (112), one with tables (10) and groups (81), one with diagrams (24).
 constexpr TDeck kDecks[] = {
     {"stress013-23-slides", "integration_stress013.pptx"},
     {"aascu-34-slides", "slideshow_aascu.org_workarea_downloadasset.aspx_id=5864.pptx"},
     {"performance-48-slides", "slideshow_2411-Performance_Up.pptx"},
+    {"sampleshow-2-slides", "slideshow_SampleShow.pptx"},
+    {"elektronik-112-pictures", "slideshow_at.ecodesign.www_downloads_Vertiefungsvortrag_elektronik.pptx"},
+    {"stress021-10-tables", "integration_stress021.pptx"},
+    {"stress022-24-diagrams", "integration_stress022.pptx"},
 };
 
 fs::path Source(const TDeck& D) { return fs::path(TESSIVO_SOURCE_DIR) / ".." / "shared" / "corpus" / "pptx" / D.File; }
@@ -42,7 +47,7 @@ void BM_PptxToPdf(benchmark::State& State) {
 
 BENCHMARK(BM_PptxToPdf)
     ->ArgNames({"converter", "deck", "round"})
-    ->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -233,22 +233,31 @@ def deck():
                  'ContentType="application/vnd.openxmlformats-officedocument.theme+xml"/>']
     overrides += ['<Override PartName="/ppt/slides/slide%d.xml" ContentType="%sslide+xml"/>' % (i + 1, CT)
                   for i in range(n)]
-    parts["[Content_Types].xml"] = (
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types '
-        'xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" '
-        'ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" '
-        'ContentType="application/xml"/>%s</Types>' % "".join(overrides))
+    parts["[Content_Types].xml"] = content_types(overrides)
     parts["_rels/.rels"] = rels(rel("rId1", "officeDocument", "ppt/presentation.xml"))
     return parts
+
+
+def content_types(overrides, defaults=""):
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types '
+            'xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" '
+            'ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" '
+            'ContentType="application/xml"/>%s%s</Types>' % (defaults, "".join(overrides)))
+
+
+def write_package(path, parts):
+    """The parts as a zip package: content types and package relationships first, fixed dates."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name in ["[Content_Types].xml", "_rels/.rels"] + sorted(p for p in parts if not p.startswith(("[", "_"))):
+            data = parts[name]
+            z.writestr(zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0)),
+                       data if isinstance(data, bytes) else data.encode("utf-8"), zipfile.ZIP_DEFLATED)
 
 
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    parts = deck()
-    with zipfile.ZipFile(os.path.join(out, "shapes.pptx"), "w", zipfile.ZIP_DEFLATED) as z:
-        for name in ["[Content_Types].xml", "_rels/.rels"] + sorted(p for p in parts if not p.startswith(("[", "_"))):
-            z.writestr(zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0)), parts[name], zipfile.ZIP_DEFLATED)
+    write_package(os.path.join(out, "shapes.pptx"), deck())
 
 
 if __name__ == "__main__":

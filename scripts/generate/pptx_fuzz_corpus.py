@@ -2,7 +2,9 @@
 """Writes the seeds of the presentation fuzz corpus, tests/data/fuzz/pptx: small decks
 of our own (slides sharing a layout, a hidden slide, a missing relationship, an outside
 target, slide sizes that are no numbers or past their range, a layout naming no master,
-no slide list, paragraphs with bullets, numbering, tab lists and autofit), the shapes fixture of tests/data/office/pptx (pptx_fixtures.sh) and
+no slide list, paragraphs with bullets, numbering, tab lists and autofit; hostile
+pictures, tables, groups, a diagram drawing that names itself, and equations), the
+shapes and drawing fixtures of tests/data/office/pptx (pptx_fixtures.sh) and
 three small presentations of the real-document corpus (../shared/corpus/pptx, beside
 the source tree; its README names their sources).
 
@@ -79,16 +81,18 @@ THEME = ('<a:theme%s><a:themeElements><a:clrScheme name="S"><a:dk1><a:sysClr val
 
 
 def deck(slides=2, layouts=(1, 1), size='<p:sldSz cx="12192000" cy="6858000"/>', extra_ids="",
-         extra_rels="", master_rel=True, lists=True, hidden=False, text="", body_pr="<a:bodyPr/>"):
-    parts = {}
+         extra_rels="", master_rel=True, lists=True, hidden=False, text="", body_pr="<a:bodyPr/>", shapes="",
+         slide_rels="", extra_parts=None):
+    parts = dict(extra_parts or {})
     ids, prels = "", rel("rIdM", "slideMaster", "slideMasters/slideMaster1.xml")
     for i in range(1, slides + 1):
         ids += '<p:sldId id="%d" r:id="rId%d"/>' % (255 + i, i)
         prels += rel("rId%d" % i, "slide", "slides/slide%d.xml" % i)
-        parts["ppt/slides/slide%d.xml" % i] = slide("S&amp;%d" % i, ' show="0"' if hidden and i == 1 else "", text, body_pr)
+        parts["ppt/slides/slide%d.xml" % i] = slide("S&amp;%d" % i, ' show="0"' if hidden and i == 1 else "", text,
+                                                    body_pr).replace("</p:spTree>", shapes + "</p:spTree>")
         layout = layouts[i - 1] if i - 1 < len(layouts) else 1
         parts["ppt/slides/_rels/slide%d.xml.rels" % i] = rels(
-            rel("rId1", "slideLayout", "../slideLayouts/slideLayout%d.xml" % layout))
+            rel("rId1", "slideLayout", "../slideLayouts/slideLayout%d.xml" % layout) + slide_rels)
     body = ('<p:sldMasterIdLst><p:sldMasterId id="2147483648" r:id="rIdM"/></p:sldMasterIdLst>'
             '<p:sldIdLst>%s%s</p:sldIdLst>%s' % (ids, extra_ids, size)) if lists else ""
     parts["ppt/presentation.xml"] = "<p:presentation%s>%s</p:presentation>" % (NS, body)
@@ -107,6 +111,119 @@ def deck(slides=2, layouts=(1, 1), size='<p:sldSz cx="12192000" cy="6858000"/>',
     with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
         for name in sorted(parts):
             z.writestr(zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0)), parts[name], zipfile.ZIP_DEFLATED)
+    return buf.getvalue()
+
+
+MORE_NS = (' xmlns:a14="http://schemas.microsoft.com/office/drawing/2010/main"'
+           ' xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"'
+           ' xmlns:dgm="http://schemas.openxmlformats.org/drawingml/2006/diagram"'
+           ' xmlns:dsp="http://schemas.microsoft.com/office/drawing/2008/diagram"'
+           ' xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"')
+
+
+def xfrm(attrs, x, y, w, h, child=""):
+    return '<a:xfrm%s><a:off x="%s" y="%s"/><a:ext cx="%s" cy="%s"/>%s</a:xfrm>' % (attrs, x, y, w, h, child)
+
+
+def box(prefix, frame, text="t"):
+    return ('<{p}sp><{p}nvSpPr><{p}cNvPr id="5" name="S"/><{p}cNvSpPr/></{p}nvSpPr><{p}spPr>{f}<a:prstGeom prst="rect"/>'
+            '</{p}spPr><{p}txBody><a:bodyPr/><a:p><a:r><a:t>{t}</a:t></a:r></a:p></{p}txBody></{p}sp>').format(
+                p=prefix, f=frame, t=text)
+
+
+def group(prefix, frame, children):
+    return ('<{p}grpSp><{p}nvGrpSpPr><{p}cNvPr id="6" name="G"/><{p}cNvGrpSpPr/></{p}nvGrpSpPr><{p}grpSpPr>{f}'
+            '</{p}grpSpPr>{c}</{p}grpSp>').format(p=prefix, f=frame, c=children)
+
+
+def graphic(uri, data, frame=None):
+    return ('<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="7" name="F"/><p:cNvGraphicFramePr/><p:nvPr/>'
+            '</p:nvGraphicFramePr><p:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="914400"/></p:xfrm>'
+            '<a:graphic><a:graphicData uri="%s">%s</a:graphicData></a:graphic></p:graphicFrame>' % (uri, data))
+
+
+def hostile_groups():
+    inner = box("p:", xfrm(' rot="5400000"', 0, 0, 100, 50))
+    for depth in range(40):
+        inner = group("p:", xfrm("", 0, 0, 914400, 914400, '<a:chOff x="0" y="0"/><a:chExt cx="%d" cy="%d"/>' % (
+            (0, 0) if depth == 3 else (457200, 914400 * (depth % 3)))), inner)
+    odd = group("p:", xfrm(' rot="x" flipH="on"', "2147483647", "-2147483648", "2147483647", "2147483647",
+                           '<a:chOff x="1.5" y="z"/><a:chExt cx="-1" cy="1"/>'),
+                box("p:", xfrm("", "9223372036854775807", 0, 1, 1)) + graphic("x", ""))
+    return inner + odd
+
+
+def hostile_table():
+    cell = '<a:tc%s><a:txBody><a:bodyPr/><a:p><a:r><a:t>c</a:t></a:r></a:p></a:txBody><a:tcPr>%s</a:tcPr></a:tc>'
+    rows = ('<a:tr h="x">' + cell % (' gridSpan="99999999" rowSpan="-1"', '<a:lnL w="1e9"/><a:lnB w="x"/>') +
+            cell % (' hMerge="1"', "") + cell % (' vMerge="true" gridSpan="0"', "") + '</a:tr><a:tr/>' +
+            '<a:tr h="190500">' + cell % ("", '<a:solidFill><a:schemeClr val="nothing"/></a:solidFill>') + '</a:tr>')
+    return graphic("http://schemas.openxmlformats.org/drawingml/2006/table",
+                   '<a:tbl><a:tblPr firstRow="1" lastRow="1" bandRow="1" firstCol="1" lastCol="1" bandCol="1">'
+                   '<a:tableStyleId>{S}</a:tableStyleId></a:tblPr><a:tblGrid><a:gridCol w="x"/><a:gridCol/>'
+                   '</a:tblGrid>%s</a:tbl>' % rows)
+
+
+TABLE_STYLES = ('<a:tblStyleLst%s def="{S}"><a:tblStyle styleId="{S}"><a:wholeTbl><a:tcTxStyle b="on"><a:schemeClr '
+                'val="dk1"/></a:tcTxStyle><a:tcStyle><a:tcBdr><a:left><a:ln w="x"/></a:left><a:top/></a:tcBdr>'
+                '<a:fill><a:solidFill/></a:fill></a:tcStyle></a:wholeTbl><a:band1V/><a:lastRow/></a:tblStyle>'
+                '</a:tblStyleLst>' % NS)
+
+
+def hostile_pictures():
+    def pic(blip, after=""):
+        return ('<p:pic><p:nvPicPr><p:cNvPr id="8" name="P"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>%s%s'
+                '</p:blipFill><p:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="914400"/></a:xfrm>'
+                '<a:prstGeom prst="rect"/></p:spPr></p:pic>' % (blip, after))
+    return (pic('<a:blip r:embed="rIdP"/>', '<a:srcRect l="-2147483648" r="2147483647" t="50000" b="50000"/>') +
+            pic('<a:blip r:embed="rIdP"><a:alphaModFix amt="x"/><a:clrChange><a:clrFrom/></a:clrChange></a:blip>') +
+            pic('<a:blip r:embed="rIdP"><a:duotone><a:srgbClr val="FF0000"/></a:duotone></a:blip>') +
+            pic('<a:blip r:embed="rIdNone"/>') + pic('<a:blip r:embed="rIdX"/>', '<a:srcRect/>') +
+            pic('<a:blip r:link="rIdX"/>'))
+
+
+def diagram_loop():
+    drawing = ('<dsp:drawing%s><dsp:spTree>%s%s</dsp:spTree></dsp:drawing>' % (
+        NS + MORE_NS, box("dsp:", xfrm("", 0, 0, 914400, 914400), "inside"),
+        group("dsp:", xfrm("", 0, 0, 914400, 914400, '<a:chOff x="0" y="0"/><a:chExt cx="0" cy="914400"/>'),
+              box("dsp:", xfrm("", 0, 0, 100, 100)) +
+              '<dsp:graphicFrame><a:graphic><a:graphicData><dgm:relIds r:dm="rId1"/></a:graphicData></a:graphic>'
+              '</dsp:graphicFrame>')))
+    data = ('<dgm:dataModel%s><dgm:extLst><a:ext><dsp:dataModelExt relId=""/></a:ext><a:ext><dsp:dataModelExt '
+            'relId="rIdDD"/></a:ext></dgm:extLst></dgm:dataModel>' % (NS + MORE_NS))
+    return {"ppt/diagrams/drawing1.xml": drawing, "ppt/diagrams/data1.xml": data,
+            "ppt/diagrams/_rels/drawing1.xml.rels": rels(rel("rId1", "diagramData", "data1.xml")),
+            "ppt/charts/chart1.xml": "<c:chartSpace%s/>" % (NS + MORE_NS)}
+
+
+def hostile_math():
+    deep = '<m:r><m:t>x</m:t></m:r>'
+    for _ in range(300):
+        deep = "<m:e>%s</m:e>" % deep
+    body = ('<m:oMathPara><m:oMathParaPr><m:jc m:val="left"/></m:oMathParaPr><m:oMath>%s<m:d><m:dPr><m:begChr '
+            'm:val=""/><m:sepChr/></m:dPr><m:e/><m:e><m:r><m:t>a&#x2061;+-=</m:t></m:r></m:e></m:d><m:nary><m:naryPr>'
+            '<m:chr m:val=""/><m:subHide m:val="off"/></m:naryPr><m:sub><m:sSup><m:e/><m:sup><m:sSub><m:e/><m:sub>'
+            '<m:r><m:t>&#x1D465;&#x211D;</m:t></m:r></m:sub></m:sSub></m:sup></m:sSup></m:sub></m:nary><m:acc>'
+            '<m:accPr><m:chr m:val="xx"/></m:accPr></m:acc><m:m><m:mr/><m:mr><m:e/></m:mr></m:m><m:f><m:fPr>'
+            '<m:type m:val="skw"/></m:fPr></m:f><m:rad><m:radPr><m:ctrlPr><a:rPr sz="x"/></m:ctrlPr></m:radPr>'
+            '</m:rad><m:borderBox><m:borderBoxPr><m:hideTop/></m:borderBoxPr></m:borderBox><m:phant><m:phantPr>'
+            '<m:show m:val="0"/></m:phantPr></m:phant><m:eqArr><m:e/><m:e/></m:eqArr></m:oMath></m:oMathPara>'
+            % deep)
+    return ('<p:sp><p:nvSpPr><p:cNvPr id="9" name="M"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/><p:txBody>'
+            '<a:bodyPr/><a:lstStyle><a:lvl1pPr><a:defRPr sz="2000"/></a:lvl1pPr></a:lstStyle><a:p><a14:m>%s</a14:m>'
+            '</a:p><a:p><a:r><a:t>x</a:t></a:r><a14:m><m:oMath/></a14:m></a:p></p:txBody></p:sp>' % body)
+
+
+def namespaced_deck(**kwargs):
+    """A deck whose slides also declare the math, diagram and chart namespaces."""
+    buf_in = io.BytesIO(deck(**kwargs))
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf_in) as src, zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for info in src.infolist():
+            data = src.read(info)
+            if info.filename.startswith("ppt/slides/slide"):
+                data = data.replace(b"<p:sld" + NS.encode(), b"<p:sld" + NS.encode() + MORE_NS.encode(), 1)
+            z.writestr(zipfile.ZipInfo(info.filename, (2020, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
     return buf.getvalue()
 
 
@@ -132,11 +249,25 @@ def main():
         "autofit-not-numbers": deck(slides=1, text=AUTOFIT + NUMBERING,
                                     body_pr='<a:bodyPr><a:normAutofit fontScale="x" lnSpcReduction="1e5"/>'
                                             '</a:bodyPr>'),
+        "groups-hostile": namespaced_deck(slides=1, shapes=hostile_groups()),
+        "table-hostile": namespaced_deck(slides=1, shapes=hostile_table(),
+                                         extra_parts={"ppt/tableStyles.xml": TABLE_STYLES}),
+        "pictures-hostile": namespaced_deck(slides=1, shapes=hostile_pictures(),
+                                            slide_rels=rel("rIdP", "image", "../media/image1.png") +
+                                            rel("rIdX", "image", "../../../../etc/passwd")),
+        "diagram-loop": namespaced_deck(
+            slides=1, shapes=graphic("d", '<dgm:relIds r:dm="rIdDM"/>') + graphic("c", '<c:chart r:id="rIdC"/>') +
+            graphic("c", '<c:chart r:id="rIdL"/>'),
+            slide_rels=rel("rIdDM", "diagramData", "../diagrams/data1.xml") +
+            rel("rIdDD", "diagramDrawing", "../diagrams/drawing1.xml") + rel("rIdC", "chart", "../charts/chart1.xml") +
+            rel("rIdL", "chart", "../../../x.xml"), extra_parts=diagram_loop()),
+        "math-hostile": namespaced_deck(slides=1, shapes=hostile_math()),
     }
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
     shutil.copyfile(os.path.join(ROOT, "tests", "data", "office", "pptx", "shapes.pptx"), os.path.join(OUT, "shapes"))
+    shutil.copyfile(os.path.join(ROOT, "tests", "data", "office", "pptx", "drawing.pptx"), os.path.join(OUT, "drawing"))
     for name in SMALL:
         shutil.copyfile(os.path.join(CORPUS, name), os.path.join(OUT, "corpus-" + name[len("slideshow_"):-5]))
 

@@ -12,6 +12,7 @@
 #include "vyk/htoffice/CssEscape.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/drawing/Bullets.h"
+#include "vyk/htoffice/drawing/OfficeMath.h"
 #include "vyk/htoffice/drawing/TextBody.h"
 #include "vyk/htoffice/ooxml/OODocument.h"
 #include "vyk/htoffice/presentation/PPTXShape.h"
@@ -311,6 +312,12 @@ String TPPTXShape::RenderParagraph(const THtXMLNode* Paragraph, const THtXMLNode
     const double px = p.GetPx(u"font-size");
     if (largest > 0 && px > 0 && px - 0.01 > largest * 4 / 3) p.SetValue(u"font-size", Num(largest) + u"pt");
   }
+  // 13. Display math.
+  if (const String align = MathParagraphAlign(Paragraph); !align.empty()) {
+    p.SetValue(u"text-align", align);
+    p.SetValue(u"padding-top", u"");
+    if (IsTightLineHeight(p.GetValue(u"line-height"))) p.SetValue(u"line-height", u"1.1");
+  }
   // 14. Start tag.
   TFastString out(1024);
   out.Add(u"<div style=\"").Add(HtEscapeHTML(p.AsString())).Add(u"\">");
@@ -325,13 +332,7 @@ String TPPTXShape::RenderParagraph(const THtXMLNode* Paragraph, const THtXMLNode
     } else if (c->Tag() == u"a:br") {
       body.Add(BlankLineSpan(Paragraph, i, Relations, Base, runs)).Add(u"<br>");
     } else if (c->Tag() == u"a14:m") {
-      // Office math is written as its text until equations are drawn.
-      TCSSStyleSet math;
-      if (Base) math.Assign(*Base);
-      math.Merge(runs);
-      body.Add(u"<span style=\"").Add(HtEscapeHTML(math.AsString())).Add(u"\">");
-      body.Add(HtEncodeEntities(TextOf(c))).Add(u"</span>");
-      size = math.GetValue(u"font-size");
+      body.Add(MathHTML(c, Paragraph, Base, runs, size));
     } else if (c->Tag() == u"a:endParaRPr") {
       if (Base) {
         runs.Assign(*Base);

@@ -193,33 +193,70 @@ bool TMSOShape::UsesBackgroundFill() const {
 
 // --- frames ---
 
+namespace {
+
+// The scales a group maps its children by; false for a child extent of no width or no
+// height (deliberately unmapped: the ratio would be infinite).
+bool GroupScales(const TMSOShape* Group, double& Sx, double& Sy) {
+  const double childW = double(Group->ChildRight) - Group->ChildLeft;
+  const double childH = double(Group->ChildBottom) - Group->ChildTop;
+  if (childW == 0 || childH == 0) return false;
+  Sx = (double(Group->FrameRight) - Group->FrameLeft) / childW;
+  Sy = (double(Group->FrameBottom) - Group->FrameTop) / childH;
+  return true;
+}
+
+}  // namespace
+
+// Each group maps x to (x - chOff.x) * ext / chExt + off.x, and its own frame goes through
+// the same outer maps; so relative to the parent's box only the offset from chOff is
+// left, scaled by the parent's ratio and by every outer group's.
 TRectF MapThroughGroups(const TMSOShape* Shape, TRectF Frame) {
-  int32_t depth = 0;
-  for (const TMSOShape* group = Shape->Parent; group && depth < kMaxGroupMapping; group = group->Parent, ++depth) {
-    const double childW = double(group->ChildRight) - group->ChildLeft;
-    const double childH = double(group->ChildBottom) - group->ChildTop;
-    const double sx = childW != 0 ? (double(group->FrameRight) - group->FrameLeft) / childW : 1.0;
-    const double sy = childH != 0 ? (double(group->FrameBottom) - group->FrameTop) / childH : 1.0;
-    const auto mapX = [&](float X) { return EmuToPxF(group->FrameLeft + (X * 9525.0 - group->ChildLeft) * sx); };
-    const auto mapY = [&](float Y) { return EmuToPxF(group->FrameTop + (Y * 9525.0 - group->ChildTop) * sy); };
-    Frame = {mapX(Frame.Left), mapY(Frame.Top), mapX(Frame.Right), mapY(Frame.Bottom)};
+  const TMSOShape* parent = Shape->Parent;
+  double sx = 1, sy = 1;
+  if (!parent || !GroupScales(parent, sx, sy)) return Frame;
+  int32_t depth = 1;
+  for (const TMSOShape* outer = parent->Parent; outer && depth < kMaxGroupMapping; outer = outer->Parent, ++depth) {
+    double ox = 1, oy = 1;
+    if (!GroupScales(outer, ox, oy)) break;
+    sx *= ox;
+    sy *= oy;
   }
-  return Frame;
+  const auto mapX = [&](double X) { return float((X - parent->ChildLeft) * sx); };
+  const auto mapY = [&](double Y) { return float((Y - parent->ChildTop) * sy); };
+  return {mapX(Frame.Left), mapY(Frame.Top), mapX(Frame.Right), mapY(Frame.Bottom)};
+}
+
+TRectF ShapeFrame(const TMSOShape* Shape, const THtXMLNode* Xfrm) {
+  // 1. The frame in EMU.
+  TRectF frame;
+  if (!Xfrm) return frame;
+  const THtXMLNode* off = Xfrm->NodebyName(u"a:off");
+  const THtXMLNode* ext = Xfrm->NodebyName(u"a:ext");
+  // Read leniently: a fractional EMU some writers give keeps its fraction.
+  const double x = off ? HtStrToFloat(off->GetAttribute(u"x")) : 0, y = off ? HtStrToFloat(off->GetAttribute(u"y")) : 0;
+  const double cx = ext ? HtStrToFloat(ext->GetAttribute(u"cx")) : 0;
+  const double cy = ext ? HtStrToFloat(ext->GetAttribute(u"cy")) : 0;
+  frame = {float(x), float(y), float(x + cx), float(y + cy)};
+  // 2. Through the groups.
+  frame = MapThroughGroups(Shape, frame);
+  // 3. A quarter-turned shape's own axes run across its group's.
+  const int64_t rot = Xfrm->GetAttrInt64(u"rot");
+  if (Shape->Parent && std::abs(std::abs(rot) % 10800000 - 5400000) <= 3000) {
+    const TRectF unit = MapThroughGroups(Shape, TRectF{0, 0, 1000000, 1000000});
+    const double sx = (double(unit.Right) - unit.Left) / 1000000, sy = (double(unit.Bottom) - unit.Top) / 1000000;
+    if (sx > 0 && sy > 0 && std::fabs(sx - sy) > std::max(sx, sy) * 0.0005) {
+      const double centreX = (double(frame.Left) + frame.Right) / 2, centreY = (double(frame.Top) + frame.Bottom) / 2;
+      const double halfW = cx * sy / 2, halfH = cy * sx / 2;
+      frame = {float(centreX - halfW), float(centreY - halfH), float(centreX + halfW), float(centreY + halfH)};
+    }
+  }
+  // 4. Pixels.
+  return {EmuToPxF(frame.Left), EmuToPxF(frame.Top), EmuToPxF(frame.Right), EmuToPxF(frame.Bottom)};
 }
 
 TRectF ShapeFrame(const TMSOShape* Shape) {
-  const String p = Shape->Prefix();
-  const THtXMLNode* xfrm = Shape->NodebyName(p + u"spPr/a:xfrm");
-  TRectF frame;
-  if (!xfrm) return frame;
-  const THtXMLNode* off = xfrm->NodebyName(u"a:off");
-  const THtXMLNode* ext = xfrm->NodebyName(u"a:ext");
-  const double x = off ? HtStrToFloat(off->GetAttribute(u"x")) : 0;
-  const double y = off ? HtStrToFloat(off->GetAttribute(u"y")) : 0;
-  const double cx = ext ? HtStrToFloat(ext->GetAttribute(u"cx")) : 0;
-  const double cy = ext ? HtStrToFloat(ext->GetAttribute(u"cy")) : 0;
-  frame = {EmuToPxF(x), EmuToPxF(y), EmuToPxF(x + cx), EmuToPxF(y + cy)};
-  return Shape->Parent ? MapThroughGroups(Shape, frame) : frame;
+  return ShapeFrame(Shape, Shape->NodebyName(Shape->Prefix() + u"spPr/a:xfrm"));
 }
 
 TRectF ScaleShapeFrame(const TRectF& Frame, int32_t Rotation, float ScaleX, float ScaleY) {

@@ -24,12 +24,16 @@ class THtXMLNode;
 String DrawingShapeToHtml(TMSOShape* Shape, bool DrawText, const THtXMLNode* Relations, int32_t* ImageCounter,
                           bool Absolute, float X, float Y, float ScaleX, float ScaleY, float Width, float Height);
 
-// The frame of the shape's a:xfrm in pixels, mapped through its parent groups.
+// The frame of Xfrm (an a:xfrm, or none) in pixels, relative to the box of the shape's
+// parent group; a quarter-turned child of a group scaled unevenly keeps its centre and
+// exchanges the scales of its sides.
+TRectF ShapeFrame(const TMSOShape* Shape, const THtXMLNode* Xfrm);
+// The same for the shape's own or inherited spPr/a:xfrm.
 TRectF ShapeFrame(const TMSOShape* Shape);
-// Frame, in the child coordinates of the shape's parent group, in the coordinates of
-// the outermost group's part: each group maps its child extents onto its own frame.
-// The group fields come from the group renderer; a group without child extents maps
-// nothing.
+// Frame (EMU), in the child coordinates of the shape's parent group, relative to that
+// group's box: each group maps its child extents onto its own frame, nested groups in
+// turn. The group fields come from the group renderer; a group whose child extent has
+// no width or no height maps nothing.
 TRectF MapThroughGroups(const TMSOShape* Shape, TRectF Frame);
 // Frame scaled by an outer group's (ScaleX, ScaleY); a quarter-turned frame exchanges
 // the factors of its half sizes.

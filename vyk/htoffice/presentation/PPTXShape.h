@@ -57,6 +57,11 @@ class TPPTXShape : public TMSOShape {
                        const TCSSStyleSet* Base, const TCSSStyleSet& Runs);
   String PictureToHtml(const THtXMLNode* Blip, const THtXMLNode* Context, int32_t Width, int32_t Height,
                        const String& Style) override;
+  // The equation of an a14:m child of Paragraph as inline HTML, its texts styled from
+  // Base (a table cell's style, or none), the text body's level 1 defaults and Runs;
+  // ReportedSize gets the font-size of its first text (OfficeMath.cpp).
+  String MathHTML(const THtXMLNode* Math, const THtXMLNode* Paragraph, const TCSSStyleSet* Base,
+                  const TCSSStyleSet& Runs, String& ReportedSize);
   String NodeColor(const THtXMLNode* ColorNode, const String& PlaceholderColor, bool SvgForm) override;
   TOODocument* Document() const override;
   // The own node at Path, else the inherited shape's, and so on; Context becomes the
@@ -64,6 +69,16 @@ class TPPTXShape : public TMSOShape {
   // none did), so that its pictures resolve against that part.
   THtXMLNode* NodebyName(std::u16string_view Path, const THtXMLNode*& Context) const override;
   using TMSOShape::NodebyName;
+  // The run style a placeholder's text starts from: the presentation's, the part
+  // chain's and the master's text styles, the inherited list styles, the font
+  // reference's colour (PPTXGroup.cpp).
+  void DefaultRunStyle(TCSSStyleSet& Style) override;
+  // The drawing part of a diagram whose data model is RelationshipId among Relations:
+  // the target of the drawing relationship the data model names; empty for none.
+  String DiagramDrawingTarget(const String& RelationshipId, const THtXMLNode* Relations) override;
+  // The drawing part Target (below "ppt/") rendered as a pseudo slide in a box at Left,
+  // Top of Width by Height pixels; empty inside a drawing part.
+  String DiagramDrawingToHtml(const String& Target, int32_t Left, int32_t Top, int32_t Width, int32_t Height) override;
 };
 
 // Placeholder classes: 1 title, 2 body (any other placeholder), 0 date, footer, slide

@@ -12,6 +12,7 @@
 #include "vyk/htoffice/ooxml/OODocument.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htoffice/presentation/PPTXDocument.h"
+#include "vyk/htoffice/presentation/PPTXGroup.h"
 #include "vyk/htoffice/presentation/PPTXShape.h"
 #include "vyk/htutils/Errors.h"
 #include "vyk/htutils/FastString.h"
@@ -236,11 +237,16 @@ bool TPPTXSlide::LayoutHidesMasterShapes() const {
 void TPPTXSlide::RenderSlideShape(TFastString& Out, TPPTXShape* Shape, bool Text, const THtXMLNode* WritingRelations) {
   if (Shape->IsHidden() || !Shape->Node) return;
   const String& tag = Shape->Node->Tag();
-  // Groups and graphic frames (tables, diagrams, charts) come with the group renderer.
-  if (tag != Prefix + u"sp" && tag != Prefix + u"pic" && tag != Prefix + u"cxnSp") return;
+  const bool group = tag == Prefix + u"grpSp", frame = tag == Prefix + u"graphicFrame";
+  if (tag != Prefix + u"sp" && tag != Prefix + u"pic" && tag != Prefix + u"cxnSp" && !group && !frame) return;
   if (!WritingRelations) WritingRelations = Relations.get();
   try {
-    Out.Add(DrawingShapeToHtml(Shape, Text, WritingRelations, &Document->SvgIdCounter, false, 0, 0, 1, 1, -1, -1));
+    if (group)
+      Out.Add(GroupToHtml(Shape, WritingRelations, &Document->SvgIdCounter));
+    else if (frame)
+      Out.Add(GraphicFrameToHtml(Shape, WritingRelations));
+    else
+      Out.Add(DrawingShapeToHtml(Shape, Text, WritingRelations, &Document->SvgIdCounter, false, 0, 0, 1, 1, -1, -1));
   } catch (const EHtOfficeTooLarge&) {
     throw;
   } catch (const platform::Exception& E) {
@@ -248,8 +254,6 @@ void TPPTXSlide::RenderSlideShape(TFastString& Out, TPPTXShape* Shape, bool Text
     ReportDrawingWarning(u"a shape that does not render is left out: " + E.Message());
   }
 }
-
-String TPPTXSlide::PictureHtml(const THtXMLNode*, const THtXMLNode*, int32_t, int32_t, const String&) { return {}; }
 
 // --- the slide ---
 

@@ -56,6 +56,9 @@ class TPPTXSlide : public TOfficeObject {
   std::unique_ptr<TOORelations> OwnThemeRels;
   // 0 not tried, 1 loaded, 2 tried and none.
   int32_t ThemeState = 0;
+  // The duotone picture of the part's background, made once for every slide over it.
+  bool DuotoneBackgroundMade = false;
+  String DuotoneBackground;
 
   // Groups nest at most this deep; deeper children are not read.
   static constexpr int32_t kMaxGroupDepth = 32;
@@ -104,10 +107,14 @@ class TPPTXSlide : public TOfficeObject {
   void LoadTheme();
 
   // The HTML of a picture (a:blip) against the relationships Relations, Width by
-  // Height pixels (0 for its own size). Pictures are drawn by the slide picture writer,
-  // which is not part of this reader yet: until then this answers empty.
+  // Height pixels (0 for the slide's size), Style added to its element's style:
+  // metafiles as svg, other pictures as an img (PPTXSlidePicture.cpp). Empty without
+  // its relationship.
   String PictureHtml(const THtXMLNode* Blip, const THtXMLNode* Relations, int32_t Width, int32_t Height,
                      const String& Style);
+  // The blip's a:duotone applied to its JPEG or PNG picture, as an img of the slide's
+  // size; empty when anything is missing or fails (the caller draws the plain picture).
+  String DuotonePictureHtml(const THtXMLNode* Blip, const THtXMLNode* Relations, const String& PlaceholderColor);
 
   // The first relationship whose Type contains Kind (letter case counts); none without one.
   THtXMLNode* FindRelation(std::u16string_view Kind) const;

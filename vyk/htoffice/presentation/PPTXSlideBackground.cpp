@@ -93,9 +93,14 @@ TPPTXBackground TPPTXSlide::ReadBackground() {
                                                        : nullptr;
     if (!entry) return result;
     if (entry->Tag() == u"a:blipFill") {
-      // Duotone recolouring comes with the picture writer.
-      if (const THtXMLNode* blip = entry->NodebyName(u"a:blip"))
-        result.Html = PictureHtml(blip, Document->ThemeRels.get(), 0, 0, {});
+      if (const THtXMLNode* blip = entry->NodebyName(u"a:blip")) {
+        if (!DuotoneBackgroundMade) {
+          DuotoneBackground = DuotonePictureHtml(blip, Document->ThemeRels.get(), placeholder);
+          DuotoneBackgroundMade = true;
+        }
+        result.Html = DuotoneBackground;
+        if (result.Html.empty()) result.Html = PictureHtml(blip, Document->ThemeRels.get(), 0, 0, {});
+      }
     } else if (entry->Tag() == u"a:gradFill") {
       result.Html = BackgroundDiv(GradFillToCss(this, entry, placeholder));
     } else if (entry->Tag() == u"a:solidFill") {

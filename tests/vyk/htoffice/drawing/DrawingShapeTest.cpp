@@ -299,11 +299,12 @@ TEST(DrawingShape, GroupsMapTheirChildExtentsOntoTheirFrames) {
   group.FrameLeft = 10 * 9525, group.FrameTop = 20 * 9525, group.FrameRight = 110 * 9525,
   group.FrameBottom = 120 * 9525;
   shape.Shape->Parent = &group;
+  // The child is placed relative to the group's box, whose div holds it.
   const vyk::TRectF frame = vyk::ShapeFrame(shape.Shape.get());
-  EXPECT_FLOAT_EQ(frame.Left, 10);
-  EXPECT_FLOAT_EQ(frame.Top, 20);
-  EXPECT_FLOAT_EQ(frame.Right, 60);
-  EXPECT_FLOAT_EQ(frame.Bottom, 70);
+  EXPECT_FLOAT_EQ(frame.Left, 0);
+  EXPECT_FLOAT_EQ(frame.Top, 0);
+  EXPECT_FLOAT_EQ(frame.Right, 50);
+  EXPECT_FLOAT_EQ(frame.Bottom, 50);
   shape.Shape->Parent = nullptr;
 }
 

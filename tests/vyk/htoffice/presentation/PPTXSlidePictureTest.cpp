@@ -1,0 +1,228 @@
+// Presentation pictures: the crop box of a source rectangle, the clipping div and its
+// fallback to pixel crops, opacity, linked and embedded sources, pictures left out
+// without images while metafiles still draw, outside targets never read, colour change
+// and duotone recolouring.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/vyk/htoffice/metafile/MetafileFixtures.h"
+#include "tests/vyk/htoffice/presentation/PptxDeck.h"
+#include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htoffice/ooxml/OORelations.h"
+#include "vyk/htoffice/presentation/PPTXPicture.h"
+#include "vyk/htutils/Digests.h"
+
+namespace tests::office {
+namespace {
+
+using vyk::TPPTXSlide;
+
+// A 2 x 1 PNG picture without alpha: a white pixel, then a black one.
+std::string WhiteBlackPng() {
+  vyk::THtBitmapData bitmap(2, 1, 24);
+  bitmap.SetPixel(0, 0, 0xFFFFFF);
+  bitmap.SetPixel(1, 0, 0x000000);
+  vyk::THtBytes png;
+  EXPECT_TRUE(vyk::THtDocumentConverter::ImageConverter()->EncodePNG(bitmap, png));
+  return std::string(png.begin(), png.end());
+}
+
+std::string Pic(const std::string& BlipChildren, const std::string& AfterBlip, const std::string& Embed = "rIdP") {
+  return "<p:pic><p:nvPicPr><p:cNvPr id=\"4\" name=\"P\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip "
+         "r:embed=\"" +
+         Embed + "\">" + BlipChildren + "</a:blip>" + AfterBlip +
+         "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext "
+         "cx=\"1905000\" cy=\"952500\"/></a:xfrm><a:prstGeom prst=\"rect\"/></p:spPr></p:pic>";
+}
+
+TPptxDeck PictureDeck(const std::string& Shapes, const std::string& Target = "../media/image1.png") {
+  TPptxDeck deck;
+  deck.Shapes = Shapes;
+  deck.SlideRels = PptxRel("rIdP", "image", Target);
+  deck.Extra.push_back({"ppt/media/image1.png", WhiteBlackPng()});
+  deck.Extra.push_back({"ppt/media/image2.emf", [] {
+                          const auto bytes = tests::metafile::ShapesEmf().Bytes;
+                          return std::string(bytes.begin(), bytes.end());
+                        }()});
+  return deck;
+}
+
+// The picture of the slide's first p:pic drawn 200 x 100.
+std::string PictureOf(const TPptxDeck& Deck, int W = 200, int H = 100) {
+  const auto doc = Deck.Open();
+  TPPTXSlide* slide = doc->GetSlide(0);
+  const vyk::THtXMLNode* blip = slide->NodebyName(u"p:cSld/p:spTree/p:pic/p:blipFill/a:blip");
+  EXPECT_NE(blip, nullptr);
+  return platform::StringToUtf8(slide->PictureHtml(blip, slide->Relations.get(), W, H, {}));
+}
+
+TEST(PPTXSlidePicture, CropBoxes) {
+  struct TCase {
+    vyk::TPictureCrop Crop;
+    double W, H;
+    bool Ok;
+    double Left, Top, FullW, FullH;
+  };
+  const TCase cases[] = {
+      {{25, 0, 25, 0}, 200, 100, true, -100, 0, 400, 100},
+      {{10, 20, 30, 30}, 60, 50, true, -10, -20, 100, 100},
+      {{50, 0, 50, 0}, 200, 100, false, 0, 0, 0, 0},  // nothing visible
+      {{0, 0, 0, 0}, 0, 100, false, 0, 0, 0, 0},      // no size
+      {{99.99f, 0, 0, 0}, 200, 100, false, 0, 0, 0, 0},
+      {{50, 0, 0, 0}, 900000, 100, false, 0, 0, 0, 0},  // a box past a million pixels
+  };
+  for (const TCase& c : cases) {
+    double l = 1, t = 1, w = 1, h = 1;
+    EXPECT_EQ(vyk::SrcRectCropBox(c.Crop, c.W, c.H, l, t, w, h), c.Ok) << c.Crop.Left;
+    EXPECT_NEAR(l, c.Left, 1e-3);
+    EXPECT_NEAR(t, c.Top, 1e-3);
+    EXPECT_NEAR(w, c.FullW, 1e-3);
+    EXPECT_NEAR(h, c.FullH, 1e-3);
+  }
+}
+
+TEST(PPTXSlidePicture, SourceRectanglesReadWholeThousandths) {
+  const auto node = vyk::THtXMLNode::Create(u"<x><a:srcRect l=\"25000\" t=\"x\" r=\"1.5\" b=\"-2000\"/></x>");
+  vyk::TPictureCrop crop;
+  ASSERT_TRUE(vyk::ReadSrcRect(node.get(), crop));
+  EXPECT_FLOAT_EQ(crop.Left, 25);
+  EXPECT_FLOAT_EQ(crop.Top, 0);
+  EXPECT_FLOAT_EQ(crop.Right, 0);
+  EXPECT_FLOAT_EQ(crop.Bottom, -2);
+  EXPECT_FALSE(vyk::ReadSrcRect(vyk::THtXMLNode::Create(u"<x><a:srcRect/></x>").get(), crop));
+  EXPECT_FALSE(vyk::ReadSrcRect(vyk::THtXMLNode::Create(u"<x/>").get(), crop));
+}
+
+TEST(PPTXSlidePicture, ACroppedPictureSitsInAClippingDiv) {
+  const std::string html = PictureOf(PictureDeck(Pic("", "<a:srcRect l=\"25000\" r=\"25000\"/>")));
+  EXPECT_TRUE(html.starts_with("<div style=\"position:absolute;max-width:100%;max-height:100%;overflow:hidden;"
+                               "width:200px;height:100px;\"><img alt=\"\" style=\"position:relative;left:-100px;"
+                               "top:0px;width:400px;height:100px;\" src=\"data:image/PNG;base64,"))
+      << html;
+  EXPECT_TRUE(html.ends_with("\"/></div>")) << html;
+  // Nothing visible: the crops in pixels place the picture.
+  const std::string none = PictureOf(PictureDeck(Pic("", "<a:srcRect l=\"50000\" r=\"50000\"/>")));
+  EXPECT_TRUE(Contains(none, "<img alt=\"\" style=\"position:relative;left:-100px;top:0px;width:400px;height:100px;\""))
+      << none;
+}
+
+TEST(PPTXSlidePicture, AnEmptySourceRectangleIsNoCrop) {
+  const std::string html = PictureOf(PictureDeck(Pic("", "<a:srcRect/>")));
+  const std::string png = WhiteBlackPng();
+  EXPECT_EQ(html, "<img alt=\"\" style=\"position:absolute;max-width:100%;max-height:100%; width:200px;height:100px;\" "
+                  "src=\"data:image/PNG;base64," +
+                      platform::StringToUtf8(vyk::HtBase64Encode(vyk::THtBytes(png.begin(), png.end()))) + "\"/>");
+}
+
+TEST(PPTXSlidePicture, AlphaModFixGivesTheOpacity) {
+  const std::string html = PictureOf(PictureDeck(Pic("<a:alphaModFix amt=\"50000\"/>", "")));
+  EXPECT_TRUE(Contains(html, "height:100px;opacity:0.5;\" src=\"data:image/PNG")) << html;
+}
+
+TEST(PPTXSlidePicture, WithoutImagesOnlyMetafilesDraw) {
+  TPptxDeck deck = PictureDeck(Pic("", ""));
+  deck.Images = false;
+  EXPECT_EQ(PictureOf(deck), "");
+  TPptxDeck emf = PictureDeck(Pic("", ""), "../media/image2.emf");
+  emf.Images = false;
+  const std::string svg = PictureOf(emf);
+  EXPECT_TRUE(svg.starts_with("<svg")) << svg.substr(0, 200);
+  EXPECT_TRUE(Contains(svg, "position: absolute;")) << svg.substr(0, 200);
+}
+
+TEST(PPTXSlidePicture, LinkedPicturesNameOnlyTheFile) {
+  TPptxDeck deck = PictureDeck(Pic("", ""), "../media/a\\b/x&quot;y.png");
+  deck.Embed = false;
+  deck.ImagePrefix = "img/";
+  EXPECT_EQ(PictureOf(deck), "<img alt=\"\" style=\"position:absolute;max-width:100%;max-height:100%; "
+                             "width:200px;height:100px;\" loading=\"lazy\" src=\"img/x&quot;y.png\"/>");
+}
+
+TEST(PPTXSlidePicture, MissingAndOutsidePicturesWriteNothing) {
+  EXPECT_EQ(PictureOf(PictureDeck(Pic("", "", "rIdNone"))), "");
+  TPptxDeck outside = PictureDeck(Pic("", ""));
+  outside.SlideRels = PptxRel("rIdP", "image", "file:///etc/passwd", " TargetMode=\"External\"");
+  EXPECT_EQ(PictureOf(outside), "");
+  // r:link alone is never followed.
+  TPptxDeck linked = PictureDeck(
+      "<p:pic><p:nvPicPr><p:cNvPr id=\"4\" name=\"P\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip "
+      "r:link=\"rIdP\"/></p:blipFill><p:spPr/></p:pic>");
+  EXPECT_EQ(PictureOf(linked), "");
+}
+
+TEST(PPTXSlidePicture, ColourChangeMakesTheColourTransparent) {
+  const std::string plain = PictureOf(PictureDeck(Pic("", "")));
+  const std::string changed = PictureOf(PictureDeck(
+      Pic("<a:clrChange><a:clrFrom><a:srgbClr val=\"FFFFFF\"/></a:clrFrom><a:clrTo><a:srgbClr val=\"FFFFFF\">"
+          "<a:alpha val=\"0\"/></a:srgbClr></a:clrTo></a:clrChange>",
+          "")));
+  ASSERT_TRUE(Contains(changed, "src=\"data:image/PNG;base64,")) << changed;
+  EXPECT_NE(plain, changed);
+  // An opaque target colour changes nothing.
+  EXPECT_EQ(PictureOf(PictureDeck(Pic("<a:clrChange><a:clrFrom><a:srgbClr val=\"FFFFFF\"/></a:clrFrom><a:clrTo>"
+                                      "<a:srgbClr val=\"FFFFFF\"/></a:clrTo></a:clrChange>",
+                                      ""))),
+            plain);
+}
+
+TEST(PPTXSlidePicture, DuotoneChannels) {
+  EXPECT_EQ(vyk::DuotoneChannel(0xFF102030, 0xFFF0E0D0, 0, 0), 0x30);
+  EXPECT_EQ(vyk::DuotoneChannel(0xFF102030, 0xFFF0E0D0, 255, 16), 0xF0);
+  EXPECT_EQ(vyk::DuotoneChannel(0xFF000000, 0xFFFFFFFF, 128, 8), 128);
+}
+
+TEST(PPTXSlidePicture, DuotoneTurnsWhiteIntoTheSecondColourAndBlackIntoTheFirst) {
+  const auto doc = PictureDeck(Pic("<a:duotone><a:srgbClr val=\"FF0000\"/><a:prstClr val=\"black\"/>"
+                                   "<a:srgbClr val=\"0000FF\"/></a:duotone>",
+                                   ""))
+                       .Open();
+  TPPTXSlide* slide = doc->GetSlide(0);
+  const vyk::THtXMLNode* blip = slide->NodebyName(u"p:cSld/p:spTree/p:pic/p:blipFill/a:blip");
+  const std::string html = platform::StringToUtf8(slide->DuotonePictureHtml(blip, slide->Relations.get(), {}));
+  const std::string head = "<img alt=\"\" style=\"position:absolute;max-width:100%;max-height:100%; width:960px;"
+                           "height:720px;\" src=\"data:image/PNG;base64,";
+  ASSERT_TRUE(html.starts_with(head)) << html;
+  const std::string base64 = html.substr(head.size(), html.size() - head.size() - 3);
+  const vyk::THtBytes png = vyk::HtBase64Decode(platform::Utf8ToString(base64));
+  std::unique_ptr<vyk::THtBitmapData> pixels;
+  ASSERT_TRUE(vyk::THtDocumentConverter::ImageConverter()->DecodePNG(png, pixels));
+  // The colours are the first two colour children: red, then black.
+  EXPECT_EQ(pixels->GetPixel(0, 0) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(pixels->GetPixel(1, 0) & 0xFFFFFF, 0xFF0000u);
+  // Without a second colour, or without embedding, there is no duotone.
+  const auto single = PictureDeck(Pic("<a:duotone><a:srgbClr val=\"FF0000\"/></a:duotone>", "")).Open();
+  EXPECT_EQ(single->GetSlide(0)->DuotonePictureHtml(
+                single->GetSlide(0)->NodebyName(u"p:cSld/p:spTree/p:pic/p:blipFill/a:blip"),
+                single->GetSlide(0)->Relations.get(), {}),
+            u"");
+}
+
+TEST(PPTXSlidePicture, ADuotoneThemeBackgroundIsMadeOnceForItsPart) {
+  TPptxDeck deck;
+  deck.Extra.push_back({"ppt/media/image3.png", WhiteBlackPng()});
+  const auto doc = deck.Open();
+  // The master's background refers to a theme background style with a duotone picture.
+  doc->ThemeXml = vyk::THtXMLNode::Create(platform::Utf8ToString(
+      "<a:theme" + kPptxNs + "><a:themeElements><a:fmtScheme><a:bgFillStyleLst><a:blipFill><a:blip r:embed=\"rId1\">"
+      "<a:duotone><a:schemeClr val=\"phClr\"/><a:srgbClr val=\"FFFFFF\"/></a:duotone></a:blip></a:blipFill>"
+      "</a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>"));
+  doc->ThemeRels = vyk::THtXMLNode::Create<vyk::TOORelations>(platform::Utf8ToString(
+      PptxRels(PptxRel("rId1", "image", "../media/image3.png"))));
+  doc->ThemeRels->Folder = u"ppt/theme/";
+  TPPTXSlide* master = doc->Masters[0].get();
+  master->Xml = vyk::THtXMLNode::Create(platform::Utf8ToString(
+      "<p:sldMaster" + kPptxNs + "><p:cSld><p:bg><p:bgRef idx=\"1001\"><a:srgbClr val=\"FF0000\"/></p:bgRef>"
+      "</p:bg></p:cSld></p:sldMaster>"));
+  const std::string first = platform::StringToUtf8(master->BackgroundHtml());
+  EXPECT_TRUE(first.starts_with("<img alt=\"\" style=\"position:absolute;max-width:100%;max-height:100%; "
+                                "width:960px;height:720px;\" src=\"data:image/PNG;base64,"))
+      << first;
+  EXPECT_TRUE(master->DuotoneBackgroundMade);
+  EXPECT_EQ(platform::StringToUtf8(master->DuotoneBackground), first);
+  EXPECT_EQ(platform::StringToUtf8(master->BackgroundHtml()), first);
+}
+
+}  // namespace
+}  // namespace tests::office

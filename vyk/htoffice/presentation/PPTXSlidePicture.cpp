@@ -1,0 +1,266 @@
+// Presentation pictures (ECMA-376 Part 1, 20.1.8.14 a:blip, 20.1.8.55 a:srcRect): metafiles
+// as inline svg, raster pictures as img elements cropped by a clipping div, with a
+// colour made transparent, an opacity, and duotone recolouring for theme backgrounds.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/rtl/Exception.h"
+#include "vyk/htcanvas/BitmapData.h"
+#include "vyk/htcanvas/DocumentConverter.h"
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htmlpars/HtNode.h"
+#include "vyk/htoffice/metafile/EMFImage.h"
+#include "vyk/htoffice/presentation/PPTXDocument.h"
+#include "vyk/htoffice/presentation/PPTXPicture.h"
+#include "vyk/htoffice/presentation/PPTXSlide.h"
+#include "vyk/htutils/Colors.h"
+#include "vyk/htutils/Digests.h"
+#include "vyk/htutils/FastString.h"
+#include "vyk/htutils/Numbers.h"
+#include "vyk/htutils/StringUtils.h"
+
+namespace vyk {
+
+namespace {
+
+int32_t WholeOrZero(const THtXMLNode* Node, std::u16string_view Name) {
+  int32_t value = 0;
+  return HtTryStrToInt(Node->GetAttribute(Name), value) ? value : 0;
+}
+
+void AddNumber(TFastString& Out, double Value) { Out.Add(Value, 2, true); }
+
+// The relationship of the blip's r:embed among Relations. Outside targets are never
+// fetched: they count as no relationship.
+const THtXMLNode* EmbeddedRelation(const THtXMLNode* Blip, const THtXMLNode* Relations) {
+  const String id = Blip->GetAttribute(u"r:embed");
+  if (id.empty()) return nullptr;
+  for (int32_t i = 0; i < Relations->Count(); ++i) {
+    const auto* rel = static_cast<const THtXMLNode*>(Relations->GetNode(i));
+    if (rel->GetAttribute(u"Id") != id) continue;
+    if (platform::SameText(rel->GetAttribute(u"TargetMode"), u"External")) return nullptr;
+    return rel;
+  }
+  return nullptr;
+}
+
+String NameAfterLastSlash(const String& Target) {
+  const size_t slash = Target.find_last_of(u"/\\");
+  return slash == String::npos ? Target : Target.substr(slash + 1);
+}
+
+bool IsJpeg(const THtBytes& B) { return B.size() >= 8 && B[0] == 0xFF && B[1] == 0xD8; }
+bool IsPng(const THtBytes& B) { return B.size() >= 8 && B[0] == 0x89 && B[1] == 'P' && B[2] == 'N' && B[3] == 'G'; }
+
+// Too many pixels to recolour: the plain picture is written instead.
+bool WithinPixelLimit(const THtBitmapData& Bitmap) {
+  return int64_t(Bitmap.Width()) * Bitmap.Height() <= HtBitmapMaxPixels;
+}
+
+}  // namespace
+
+bool ReadSrcRect(const THtXMLNode* Node, TPictureCrop& Crop) {
+  Crop = {};
+  const THtXMLNode* rect = Node ? Node->NodebyName(u"a:srcRect") : nullptr;
+  if (!rect || !rect->Attributes() || rect->Attributes()->Count() == 0) return false;
+  Crop.Left = float(WholeOrZero(rect, u"l") / 1000.0);
+  Crop.Top = float(WholeOrZero(rect, u"t") / 1000.0);
+  Crop.Right = float(WholeOrZero(rect, u"r") / 1000.0);
+  Crop.Bottom = float(WholeOrZero(rect, u"b") / 1000.0);
+  return true;
+}
+
+bool SrcRectCropBox(const TPictureCrop& Crop, double Width, double Height, double& Left, double& Top,
+                    double& FullWidth, double& FullHeight) {
+  Left = Top = FullWidth = FullHeight = 0;
+  if (Width <= 0 || Height <= 0) return false;
+  const double visibleW = 1 - (double(Crop.Left) + Crop.Right) / 100;
+  const double visibleH = 1 - (double(Crop.Top) + Crop.Bottom) / 100;
+  if (visibleW <= 0.0001 || visibleH <= 0.0001) return false;
+  const double fullW = Width / visibleW, fullH = Height / visibleH;
+  if (fullW > kMaxCropBox || fullH > kMaxCropBox) return false;
+  FullWidth = fullW;
+  FullHeight = fullH;
+  Left = -(Crop.Left / 100.0) * fullW;
+  Top = -(Crop.Top / 100.0) * fullH;
+  return true;
+}
+
+void AppendPictureSource(TFastString& Out, const TPictureSource& Source) {
+  if (const THtXMLNode* fix = Source.Blip->NodebyName(u"a:alphaModFix"); fix && fix->HasAttribute(u"amt")) {
+    Out.Add(u"opacity:");
+    AddNumber(Out, WholeOrZero(fix, u"amt") / 100000.0);
+    Out.Add(u";");
+  }
+  if (Source.Document->EmbedImages) {
+    Out.Add(u"\" src=\"data:image/").Add(Source.Kind).Add(u";base64,").Add(HtBase64Encode(Source.Bytes));
+  } else {
+    // Deliberately only the bare file name: a target cannot point the link elsewhere.
+    Out.Add(u"\" loading=\"lazy\" src=\"").Add(HtEscapeHTML(Source.Document->ImageUrlPrefix + Source.FileName));
+  }
+}
+
+uint8_t DuotoneChannel(uint32_t First, uint32_t Second, uint8_t Grey, int32_t Shift) {
+  const uint32_t a = (First >> Shift) & 0xFF, b = (Second >> Shift) & 0xFF;
+  return uint8_t((a * (255u - Grey) + b * Grey) / 255u);
+}
+
+String TPPTXSlide::PictureHtml(const THtXMLNode* Blip, const THtXMLNode* ARelations, int32_t AWidth, int32_t AHeight,
+                               const String& Style) {
+  // 1. The relationship and the file name.
+  auto* doc = dynamic_cast<TPPTXDocument*>(Document);
+  if (!Blip || !ARelations || !doc) return {};
+  const THtXMLNode* rel = EmbeddedRelation(Blip, ARelations);
+  if (!rel) return {};
+  const String target = rel->GetAttribute(u"Target");
+  TPictureSource source;
+  source.Blip = Blip;
+  source.Document = doc;
+  source.FileName = NameAfterLastSlash(target);
+  // 2. Without pictures only metafiles are drawn.
+  if (!GetImages()) {
+    const String lower = platform::LowerCase(source.FileName);
+    if (!lower.ends_with(u".wmf") && !lower.ends_with(u".emf")) return {};
+  }
+  // 3. and 4. Bytes, kind and size.
+  doc->ReadMedia(target, source.Bytes, source.Kind);
+  const int32_t width = AWidth == 0 ? doc->SlideWidth : AWidth;
+  const int32_t height = AHeight == 0 ? doc->SlideHeight : AHeight;
+  // 5. Metafiles.
+  if (source.Kind == u"EMF" || source.Kind == u"WMF")
+    return THtEMFImage::EmfBytesToSvg(source.Bytes, TRect{0, 0, width, height}, u"position: absolute;" + Style,
+                                      !doc->Images);
+  // 6.1 A colour made transparent.
+  if (doc->EmbedImages)
+    if (const THtXMLNode* change = Blip->NodebyName(u"a:clrChange")) {
+      const THtXMLNode* from = change->NodebyName(u"a:clrFrom");
+      const THtXMLNode* to = change->NodebyName(u"a:clrTo");
+      const String fromColor = from ? NodeColor(from, {}, false, false) : String();
+      const String toColor = to ? NodeColor(to, {}, false, false) : String();
+      if (to && (HtParseColor(toColor) >> 24) == 0 && THtDocumentConverter::ImageConverter()) {
+        try {
+          THtBytes changed = source.Bytes;
+          String kind = source.Kind;
+          doc->MakeTransparent(changed, kind, HtParseColor(fromColor));
+          source.Bytes = std::move(changed);
+          source.Kind = kind;
+        } catch (const platform::Exception&) {
+          // A picture that cannot be changed is drawn as it is.
+        }
+      }
+    }
+  // 6.2 to 6.4 The img, in its clipping div when cropped.
+  TFastString out(source.Bytes.size() * 4 / 3 + 512);
+  TPictureCrop crop;
+  if (ReadSrcRect(Blip->XMLParent(), crop)) {
+    out.Add(u"<div style=\"position:absolute;max-width:100%;max-height:100%;overflow:hidden;");
+    double left = 0, top = 0, fullW = 0, fullH = 0;
+    const bool ok = SrcRectCropBox(crop, width, height, left, top, fullW, fullH);
+    double cropL = crop.Left, cropT = crop.Top, cropR = crop.Right, cropB = crop.Bottom;
+    if (width != 0) {
+      out.Add(u"width:").Add(std::max(0, width)).Add(u"px;");
+      cropL = cropL * width / 100;
+      cropR = cropR * width / 100;
+    }
+    if (height != 0) {
+      out.Add(u"height:").Add(height).Add(u"px;");
+      cropT = cropT * height / 100;
+      cropB = cropB * height / 100;
+    }
+    out.Add(HtEscapeHTML(Style)).Add(u"\"><img alt=\"\" style=\"position:relative;left:");
+    if (ok) {
+      AddNumber(out, left);
+      out.Add(u"px;top:");
+      AddNumber(out, top);
+      out.Add(u"px;width:");
+      AddNumber(out, fullW);
+      out.Add(u"px;height:");
+      AddNumber(out, fullH);
+      out.Add(u"px;");
+    } else {
+      AddNumber(out, -cropL);
+      out.Add(u"px;top:");
+      AddNumber(out, -cropT);
+      out.Add(u"px;");
+      if (width != 0 && height != 0) {
+        out.Add(u"width:");
+        AddNumber(out, width + cropL + cropR);
+        out.Add(u"px;height:");
+        AddNumber(out, height + cropT + cropB);
+        out.Add(u"px;");
+      } else {
+        out.Add(u"width:100%;height:100%;");
+      }
+    }
+    AppendPictureSource(out, source);
+    out.Add(u"\"/></div>");
+  } else {
+    out.Add(u"<img alt=\"\" style=\"position:absolute;max-width:100%;max-height:100%; ");
+    if (width != 0) out.Add(u"width:").Add(width).Add(u"px;");
+    if (height != 0) out.Add(u"height:").Add(height).Add(u"px;");
+    // Deliberately the caller's style on raster pictures too (metafiles always had it):
+    // an embedded object's fallback picture is placed by it.
+    out.Add(HtEscapeHTML(Style));
+    AppendPictureSource(out, source);
+    out.Add(u"\"/>");
+  }
+  return out.AsString();
+}
+
+String TPPTXSlide::DuotonePictureHtml(const THtXMLNode* Blip, const THtXMLNode* ARelations,
+                                      const String& PlaceholderColor) {
+  // 1. What recolouring needs.
+  auto* doc = dynamic_cast<TPPTXDocument*>(Document);
+  const THtXMLNode* duotone = Blip ? Blip->NodebyName(u"a:duotone") : nullptr;
+  const std::shared_ptr<IHtImageConverter> converter = THtDocumentConverter::ImageConverter();
+  if (!duotone || !ARelations || !converter || !doc || !doc->EmbedImages) return {};
+  // 2. The two colours.
+  uint32_t colors[2] = {};
+  int32_t found = 0;
+  for (int32_t i = 0; i < duotone->Count() && found < 2; ++i) {
+    const auto* child = static_cast<const THtXMLNode*>(duotone->GetNode(i));
+    const String& tag = child->Tag();
+    if (tag != u"a:srgbClr" && tag != u"a:schemeClr" && tag != u"a:prstClr" && tag != u"a:sysClr") continue;
+    const std::unique_ptr<THtXMLNode> holder = THtXMLNode::CreateFromName(u"a:duotoneClr", {}, nullptr);
+    holder->AddNode(child->Clone().release());
+    colors[found++] = HtParseColor(NodeColor(holder.get(), PlaceholderColor, false, false));
+  }
+  if (found < 2) return {};
+  // 3. The picture's pixels.
+  const THtXMLNode* rel = EmbeddedRelation(Blip, ARelations);
+  if (!rel) return {};
+  THtBytes bytes;
+  String kind;
+  doc->ReadMedia(rel->GetAttribute(u"Target"), bytes, kind);
+  const bool jpeg = IsJpeg(bytes);
+  if (!jpeg && !IsPng(bytes)) return {};
+  std::unique_ptr<THtBitmapData> bitmap;
+  if (!(jpeg ? converter->DecodeJPEG(bytes, bitmap) : converter->DecodePNG(bytes, bitmap)) || !bitmap) return {};
+  if (!WithinPixelLimit(*bitmap)) return {};
+  if (bitmap->PixelBits() != 24 && bitmap->PixelBits() != 32) bitmap->Convertto32(nullptr);
+  if (bitmap->PixelBits() != 24 && bitmap->PixelBits() != 32) return {};
+  // 4. Each pixel mixed from the two colours by its grey.
+  const int32_t step = bitmap->PixelBytes();
+  for (int32_t y = 0; y < bitmap->Height(); ++y) {
+    uint8_t* row = bitmap->GetScanLine(y);
+    for (int32_t x = 0; x < bitmap->Width(); ++x) {
+      uint8_t* px = row + size_t(x) * size_t(step);
+      const auto grey = uint8_t((px[0] * 29 + px[1] * 151 + px[2] * 76) >> 8);
+      px[0] = DuotoneChannel(colors[0], colors[1], grey, 0);
+      px[1] = DuotoneChannel(colors[0], colors[1], grey, 8);
+      px[2] = DuotoneChannel(colors[0], colors[1], grey, 16);
+    }
+  }
+  // 5. and 6. Written again in its own format.
+  THtBytes encoded;
+  if (!(jpeg ? converter->EncodeJPEG(*bitmap, encoded) : converter->EncodePNG(*bitmap, encoded))) return {};
+  bitmap.reset();
+  TFastString out(encoded.size() * 4 / 3 + 256);
+  out.Add(u"<img alt=\"\" style=\"position:absolute;max-width:100%;max-height:100%; width:").Add(doc->SlideWidth);
+  out.Add(u"px;height:").Add(doc->SlideHeight).Add(u"px;\" src=\"data:image/").Add(jpeg ? u"JPEG" : u"PNG");
+  out.Add(u";base64,").Add(HtBase64Encode(encoded)).Add(u"\"/>");
+  return out.AsString();
+}
+
+}  // namespace vyk
