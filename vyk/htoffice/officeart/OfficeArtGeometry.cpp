@@ -300,6 +300,19 @@ TRect TOfficeArtShape::GeometryBox(const TRect& Box) const {
   return g;
 }
 
+bool TOfficeArtShape::HasDrawableCustomGeometry(const TRect& GeoBox) const {
+  const TOfficeArtProperty* vertices = FindOfficeArtProperty(Properties, kPVertices);
+  if (!vertices) return false;
+  if (static_cast<int64_t>(GeoBox.Right) - GeoBox.Left <= 0 || static_cast<int64_t>(GeoBox.Bottom) - GeoBox.Top <= 0)
+    return false;
+  const std::vector<uint8_t>& d = vertices->ComplexData;
+  if (static_cast<int64_t>(d.size()) < kArrayHeaderSize || static_cast<uint16_t>(d[4] | d[5] << 8) == kHalfElementSize)
+    return true;
+  for (size_t at = kArrayHeaderSize; at + 4 <= d.size(); at += 4)
+    if ((static_cast<uint32_t>(I32At(d, at)) & 0xFFFFFF00u) == 0x80000000u) return false;
+  return true;
+}
+
 String TOfficeArtShape::CustomGeometrySvg(TOfficeObject* Office, TOfficeArtRenderState& State, const TRect& GeoBox,
                                           int32_t* Counter) const {
   State.HasContent = true;

@@ -253,6 +253,11 @@ class TOfficeArtShape : public TObject {
                            TRect& TextRect, uint8_t Dash, int32_t* Counter) const;
   // Box with the geo sides that are present.
   TRect GeometryBox(const TRect& Box) const;
+  // pVertices is present and can be drawn in GeoBox: the box has a width and a height,
+  // and no vertex names a guide formula (0x80000000 plus the guide's index), which this
+  // renderer does not evaluate. A shape that has pVertices but fails this is drawn as
+  // a CSS box rather than as an invisible path.
+  bool HasDrawableCustomGeometry(const TRect& GeoBox) const;
   // The SVG of pVertices and pSegmentInfo in the render state's box; an empty fill or
   // line becomes "none".
   String CustomGeometrySvg(TOfficeObject* Office, TOfficeArtRenderState& State, const TRect& GeoBox,

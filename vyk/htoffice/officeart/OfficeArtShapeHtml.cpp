@@ -225,7 +225,7 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   if (rotation != 0) transform += u" rotate(" + HtFloatToStr(rotation, 1) + u"deg)";
   if (!transform.empty()) html += u"transform: " + transform + u";";
   // 15. Background, shadow and borders of a CSS box.
-  const bool customGeometry = FindOfficeArtProperty(Properties, kPVertices) != nullptr;
+  const bool customGeometry = HasDrawableCustomGeometry(geoBox);
   if (customGeometry || wordArt) drawnAsSvg = true;
   if (!drawnAsSvg) html += BoxCss(state);
   // 16-18. Anchoring and placement.

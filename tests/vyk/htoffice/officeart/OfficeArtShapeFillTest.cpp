@@ -349,6 +349,27 @@ TEST(OfficeArtGeometry, CustomGeometry) {
   data[0] = 200;
   Set(*cut, S::kPVertices, 0, data);
   EXPECT_TRUE(Has(U8(cut->CustomGeometrySvg(&owner, state, geo, &counter)), "d=\"M0 0 100 0\""));
+  // In the shape's div; the path stands in for the CSS background.
+  Set(*shape, S::kFillColor, 0x0000FF);
+  EXPECT_TRUE(Has(Html(*shape, owner), "fill=\"#ff0000\" d=\"M0 0 100 0 100 50\"")) << Html(*shape, owner);
+  EXPECT_FALSE(Has(Html(*shape, owner), "background")) << Html(*shape, owner);
+}
+
+TEST(OfficeArtGeometry, CustomGeometryThatCannotBeDrawnStaysACssBox) {
+  TOwner owner;
+  // Vertices naming guide formulas, as some writers store a plain rectangle, and a
+  // geometry box without width.
+  const std::vector<int32_t> guides = {0, 0, static_cast<int32_t>(0x80000003), 0};
+  for (const bool emptyBox : {false, true}) {
+    auto shape = MakeShape(owner, 1);
+    Set(*shape, S::kFillColor, 0x0000FF);
+    Set(*shape, S::kGeoRight, emptyBox ? 0 : 21600);
+    Set(*shape, S::kGeoBottom, 21600);
+    Set(*shape, S::kPVertices, 0, Array(8, emptyBox ? std::vector<int32_t>{0, 0, 21600, 0} : guides, 2));
+    const std::string html = Html(*shape, owner);
+    EXPECT_TRUE(Has(html, " background: #ff0000;")) << html;
+    EXPECT_FALSE(Has(html, "<svg")) << html;
+  }
 }
 
 std::vector<uint8_t> Utf16(const std::u16string& S) {
