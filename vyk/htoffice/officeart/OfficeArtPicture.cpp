@@ -94,7 +94,7 @@ void ReadMetafile(platform::TStream& Stream, int64_t Limit, TOfficeArtPicture& P
       return;
     }
     THtBytes inflated(uncompressed);
-    THtZIP::Decompress(data, inflated);
+    TDefZipImplementation(kMaxBlipInflatedSize).Decompress(data, inflated);
     data = std::move(inflated);
   }
   Picture.Data = std::move(data);
