@@ -10,6 +10,7 @@
 #include "platform/rtl/String.h"
 #include "vyk/htoffice/GdiTextWidth.h"
 #include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/PictHtml.h"
 #include "vyk/htoffice/officeart/OfficeArtPicture.h"
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
 
@@ -238,6 +239,37 @@ TEST(OfficeArtShapeFill, PibPicturesAndPictureFill) {
       << fill;
   // The picture replaces the colour.
   EXPECT_FALSE(Has(fill, "background")) << fill;
+}
+
+TEST(OfficeArtShapeFill, PictPicturesThatDoNotConvertAreLeftOut) {
+  TOwner owner;
+  owner.Pictures.push_back({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, u"PICT", 0, 0});
+  owner.Pictures.push_back({{1, 2, 3}, u"PNG", 0, 0});
+  auto shape = MakeShape(owner, 75);
+  Set(*shape, S::kPib, 1);
+  Set(*shape, S::kPib, 2);
+  const std::string html = Html(*shape, owner);
+  EXPECT_TRUE(Has(html, "data-index=\"1\"")) << html;
+  EXPECT_NO_THROW(vyk::PictBytesToHtmlSafe(std::vector<uint8_t>{1, 2, 3}, {0, 0, 10, 10}, false));
+}
+
+TEST(OfficeArtShapeFill, TextRectangleOfTheGeometry) {
+  TOwner owner;
+  auto shape = MakeShape(owner);
+  // The middle half of a 21600-unit geometry in a 200 x 100 box, plus the stored insets.
+  const std::vector<uint8_t> inscribe = Array(16, {5400, 5400, 16200, 16200}, 4);
+  Set(*shape, S::kPInscribe, 0, inscribe);
+  Set(*shape, S::kDxTextLeft, 0);
+  const vyk::TRect insets = shape->TextInsets({0, 0, 200, 100}, {0, 0, 21600, 21600});
+  EXPECT_EQ(insets.Left, 50);
+  EXPECT_EQ(insets.Top, 25);
+  EXPECT_EQ(insets.Right, 50 + 10);
+  EXPECT_EQ(insets.Bottom, 25);
+  // Without a geometry box the stored insets stand alone.
+  const vyk::TRect plain = shape->TextInsets({0, 0, 200, 100}, {0, 0, 0, 0});
+  EXPECT_EQ(plain.Left, 0);
+  EXPECT_EQ(plain.Right, 10);
+  EXPECT_EQ(plain.Top, 5);
 }
 
 TEST(OfficeArtShapeFill, MetafileCrops) {
