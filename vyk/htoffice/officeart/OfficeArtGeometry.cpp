@@ -291,8 +291,10 @@ String TOfficeArtShape::PresetGeometrySvg(const String& Name, const String& Fill
   return svg;
 }
 
-TRect TOfficeArtShape::GeometryBox(const TRect& Box) const {
-  TRect g = Box;
+TRect TOfficeArtShape::GeometryBox(const TRect&) const {
+  // The sides default to the format's own (0, 0, 21600, 21600): vertices are in geometry
+  // units, and a pixel box mixed with them scaled freeforms wrongly.
+  TRect g{0, 0, kDefaultGeometrySize, kDefaultGeometrySize};
   if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kGeoLeft)) g.Left = p->Value;
   if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kGeoTop)) g.Top = p->Value;
   if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kGeoRight)) g.Right = p->Value;
@@ -334,8 +336,10 @@ String TOfficeArtShape::CustomGeometrySvg(TOfficeObject* Office, TOfficeArtRende
     int32_t spare = 0;
     int32_t& counter = Counter ? *Counter : spare;
     const String id = Decimal(++counter);
+    // The image has the pattern's size: without one it would draw nothing.
     svg += u"<defs><pattern id=\"img" + id + u"\" patternUnits=\"userSpaceOnUse\" width=\"" + Decimal(pw) +
-           u"\" height=\"" + Decimal(ph) + u"\"><image xlink:href=\"" + fill + u"\"/></pattern></defs>";
+           u"\" height=\"" + Decimal(ph) + u"\"><image xlink:href=\"" + fill + u"\" width=\"" + Decimal(pw) +
+           u"\" height=\"" + Decimal(ph) + u"\"/></pattern></defs>";
     fill = u"url(#img" + id + u")";
   }
   svg += u"<path stroke=\"" + line + u"\"  fill=\"" + fill + u"\"";

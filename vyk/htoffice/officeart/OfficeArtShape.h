@@ -251,7 +251,9 @@ class TOfficeArtShape : public TObject {
   // empty, and TextRect unchanged, when the library has no such preset.
   String PresetGeometrySvg(const String& Name, const String& Fill, const String& Line, const TRect& Box,
                            TRect& TextRect, uint8_t Dash, int32_t* Counter) const;
-  // Box with the geo sides that are present.
+  // The geometry's coordinate space: the geo sides that are present, the format's
+  // defaults (0, 0, 21600, 21600) for the others.
+  static constexpr int32_t kDefaultGeometrySize = 21600;
   TRect GeometryBox(const TRect& Box) const;
   // pVertices is present and can be drawn in GeoBox: the box has a width and a height,
   // and no vertex names a guide formula (0x80000000 plus the guide's index), which this

@@ -360,6 +360,12 @@ TEST(OfficeArtGeometry, CustomGeometry) {
   state.Box = {0, 0, 100, 50};
   const vyk::TRect geo = shape->GeometryBox(state.Box);
   EXPECT_EQ(geo.Right, 21600);
+  // Sides without a property take the format's defaults, not the pixel box's.
+  const vyk::TRect defaults = MakeShape(owner, 0)->GeometryBox({480, 134, 811, 187});
+  EXPECT_EQ(defaults.Left, 0);
+  EXPECT_EQ(defaults.Top, 0);
+  EXPECT_EQ(defaults.Right, 21600);
+  EXPECT_EQ(defaults.Bottom, 21600);
   int32_t counter = 0;
   EXPECT_EQ(U8(shape->CustomGeometrySvg(&owner, state, geo, &counter)),
             "<svg width=\"100\" height=\"50\" style=\"position: absolute\"><path stroke=\"none\"  fill=\"none\" "
