@@ -4,6 +4,7 @@
 // Word documents measured and stretched to the shape's width.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -250,7 +251,59 @@ bool IsFontNameChar(char16_t C) {
          C != u'{' && C != u'}';
 }
 
+String Fixed4(double X) { return HtFloatToStr(std::isfinite(X) ? X : 0.0, 4); }
+
 }  // namespace
+
+String GradientPaintServer(const String& Css, const String& Id) {
+  static constexpr std::u16string_view kPrefix = u"linear-gradient(";
+  if (!Css.starts_with(kPrefix) || !Css.ends_with(u")")) return {};
+  std::vector<String> parts;
+  const String inner = Css.substr(kPrefix.size(), Css.size() - kPrefix.size() - 1);
+  for (size_t from = 0;;) {
+    const size_t comma = inner.find(u',', from);
+    parts.push_back(HtTrim(inner.substr(from, comma == String::npos ? String::npos : comma - from)));
+    if (comma == String::npos) break;
+    from = comma + 1;
+  }
+  // CSS angles: 0 points up, turning clockwise; "to bottom" is 180.
+  double degrees = 180;
+  size_t first = 0;
+  if (!parts.empty() && parts[0].ends_with(u"deg")) {
+    degrees = std::strtod(platform::StringToUtf8(parts[0].substr(0, parts[0].size() - 3)).c_str(), nullptr);
+    if (!std::isfinite(degrees)) degrees = 180;
+    first = 1;
+  } else if (!parts.empty() && parts[0].starts_with(u"to ")) {
+    first = 1;
+  }
+  const double radians = degrees * 3.14159265358979323846 / 180;
+  const double dx = std::sin(radians) / 2, dy = -std::cos(radians) / 2;
+  String svg = u"<linearGradient id=\"" + Id + u"\" x1=\"" + Fixed4(0.5 - dx) + u"\" y1=\"" + Fixed4(0.5 - dy) +
+               u"\" x2=\"" + Fixed4(0.5 + dx) + u"\" y2=\"" + Fixed4(0.5 + dy) + u"\">";
+  for (size_t i = first; i < parts.size(); ++i) {
+    const String& stop = parts[i];
+    const size_t blank = stop.find(u' ');
+    const String colour = stop.substr(0, blank);
+    // Only the colours and positions this renderer wrote itself.
+    if (colour.size() != 7 && colour.size() != 9) return {};
+    if (colour[0] != u'#' || !std::all_of(colour.begin() + 1, colour.end(), [](char16_t C) {
+          return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f');
+        }))
+      return {};
+    String offset = blank == String::npos ? String(u"0%") : HtTrim(stop.substr(blank + 1));
+    if (offset.empty() || !std::all_of(offset.begin(), offset.end(), [](char16_t C) {
+          return (C >= u'0' && C <= u'9') || C == u'.' || C == u'%' || C == u'-';
+        }))
+      return {};
+    svg += u"<stop offset=\"" + offset + u"\" stop-color=\"" + colour.substr(0, 7) + u"\"";
+    if (colour.size() == 9) {
+      const int32_t alpha = std::stoi(std::string(colour.begin() + 7, colour.end()), nullptr, 16);
+      svg += u" stop-opacity=\"" + HtFloatToStr(alpha / 255.0, 2) + u"\"";
+    }
+    svg += u"/>";
+  }
+  return svg + u"</linearGradient>";
+}
 
 String PresetShapeName(int32_t Type) {
   for (const TPresetRow& row : kPresets)
@@ -283,9 +336,15 @@ String TOfficeArtShape::PresetGeometrySvg(const String& Name, const String& Fill
                        FlipRotateTransform(*this);
   const float w = static_cast<float>(Box.Right - Box.Left), h = static_cast<float>(Box.Bottom - Box.Top);
   int32_t spare = 0;
+  int32_t& counter = Counter ? *Counter : spare;
+  // A CSS gradient goes in as an SVG paint server.
+  String fill = Fill;
+  if (const String server = GradientPaintServer(Fill, u"oag" + Decimal(counter + 1)); !server.empty()) {
+    ++counter;
+    fill = server;
+  }
   String svg;
-  geometry.AsSVG(svg, TRectF{0, 0, w, h}, Fill, Line, u"1px", Counter ? *Counter : spare, TOOSides{}, style, String(),
-                 Dash);
+  geometry.AsSVG(svg, TRectF{0, 0, w, h}, fill, Line, u"1px", counter, TOOSides{}, style, String(), Dash);
   const TRectF& t = geometry.FTextRect;
   TextRect = TRect{Round(t.Left), Round(t.Top), Round(t.Right), Round(t.Bottom)};
   return svg;
@@ -341,6 +400,11 @@ String TOfficeArtShape::CustomGeometrySvg(TOfficeObject* Office, TOfficeArtRende
            u"\" height=\"" + Decimal(ph) + u"\"><image xlink:href=\"" + fill + u"\" width=\"" + Decimal(pw) +
            u"\" height=\"" + Decimal(ph) + u"\"/></pattern></defs>";
     fill = u"url(#img" + id + u")";
+  }
+  if (const String server = GradientPaintServer(fill, u"oag" + Decimal(Counter ? *Counter + 1 : 1)); !server.empty()) {
+    const String id = u"oag" + Decimal(Counter ? ++*Counter : 1);
+    svg += u"<defs>" + server + u"</defs>";
+    fill = u"url(#" + id + u")";
   }
   svg += u"<path stroke=\"" + line + u"\"  fill=\"" + fill + u"\"";
   if (const TOfficeArtProperty* lineWidth = FindOfficeArtProperty(Properties, kLineWidth))

@@ -257,8 +257,8 @@ class TOfficeArtShape : public TObject {
   TRect GeometryBox(const TRect& Box) const;
   // pVertices is present and can be drawn in GeoBox: the box has a width and a height,
   // and no vertex names a guide formula (0x80000000 plus the guide's index), which this
-  // renderer does not evaluate. A shape that has pVertices but fails this is drawn as
-  // a CSS box rather than as an invisible path.
+  // renderer does not evaluate. A shape that has pVertices but fails this draws no
+  // outline, or, when it is a rectangle, rounded rectangle or ellipse, a CSS box.
   bool HasDrawableCustomGeometry(const TRect& GeoBox) const;
   // The SVG of pVertices and pSegmentInfo in the render state's box; an empty fill or
   // line becomes "none".
@@ -313,6 +313,9 @@ String TextRunCss(const TOfficeTextRun& Run, TOfficeObject* Office);
 
 // The preset geometry of a shape type; empty for none.
 String PresetShapeName(int32_t Type);
+// The SVG linearGradient with that id of a CSS linear-gradient this renderer wrote;
+// empty for any other fill.
+String GradientPaintServer(const String& Css, const String& Id);
 // The UTF-16 text of a complex property up to its first NUL; empty when absent or shorter
 // than one character.
 String GeoTextProperty(const TOfficeArtShape& Shape, uint16_t Id);

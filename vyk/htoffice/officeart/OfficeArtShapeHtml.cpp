@@ -225,8 +225,12 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   if (rotation != 0) transform += u" rotate(" + HtFloatToStr(rotation, 1) + u"deg)";
   if (!transform.empty()) html += u"transform: " + transform + u";";
   // 15. Background, shadow and borders of a CSS box.
+  // Custom geometry this renderer cannot draw leaves the outline out, except on the
+  // types CSS draws (rectangles and ellipses), which stay CSS boxes.
+  const bool hasVertices = FindOfficeArtProperty(Properties, kPVertices) != nullptr;
   const bool customGeometry = HasDrawableCustomGeometry(geoBox);
-  if (customGeometry || wordArt) drawnAsSvg = true;
+  const bool cssFallback = hasVertices && !customGeometry && ShapeType >= 1 && ShapeType <= 3;
+  if ((hasVertices && !cssFallback) || wordArt) drawnAsSvg = true;
   if (!drawnAsSvg) html += BoxCss(state);
   // 16-18. Anchoring and placement.
   const TOfficeArtProperty* anchorText = FindOfficeArtProperty(Properties, kAnchorText);
@@ -276,7 +280,7 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
     if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kDyTextTop)) insets.Top = EmuToPx(p->Value);
     if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kDyTextBottom)) insets.Bottom = EmuToPx(p->Value);
   }
-  if (ShapeType == 3 && !HtIsBlank(Text) && width > 0 && height > 0 && !customGeometry &&
+  if (ShapeType == 3 && !HtIsBlank(Text) && width > 0 && height > 0 && !hasVertices &&
       !FindOfficeArtProperty(Properties, kPInscribe)) {
     const int32_t across =
         EllipseTextInset(sideways ? height : width, insets.Left + insets.Right);

@@ -121,6 +121,32 @@ TEST(OfficeArtShapeFill, Gradients) {
   EXPECT_EQ(U8(plain->GradientFill(u"#ff0000")), "linear-gradient(to bottom,#ff0000 0%, #ffffff00 100%)");
 }
 
+TEST(OfficeArtShapeFill, GradientsInSvgGeometry) {
+  EXPECT_EQ(U8(vyk::GradientPaintServer(u"linear-gradient(to bottom,#ff0000 0%, #ffffff00 50%,#ff0000 100%)", u"g")),
+            "<linearGradient id=\"g\" x1=\".5\" y1=\"0\" x2=\".5\" y2=\"1\"><stop offset=\"0%\" "
+            "stop-color=\"#ff0000\"/><stop offset=\"50%\" stop-color=\"#ffffff\" stop-opacity=\"0\"/><stop "
+            "offset=\"100%\" stop-color=\"#ff0000\"/></linearGradient>");
+  EXPECT_TRUE(Has(U8(vyk::GradientPaintServer(u"linear-gradient(90deg,#ff0000 0%, #0000ff 100%)", u"g")),
+                  "x1=\"0\" y1=\".5\" x2=\"1\" y2=\".5\""));
+  EXPECT_EQ(U8(vyk::GradientPaintServer(u"#ff0000", u"g")), "");
+  EXPECT_EQ(U8(vyk::GradientPaintServer(u"linear-gradient(to bottom,red 0%)", u"g")), "");
+  // Preset and custom geometry take it as a paint server, not as a fill attribute.
+  TOwner owner;
+  auto preset = MakeShape(owner, 4);
+  Set(*preset, S::kFillColor, 0x0000FF);
+  Set(*preset, S::kFillType, 7);
+  const std::string svg = Html(*preset, owner);
+  EXPECT_TRUE(Has(svg, "<linearGradient")) << svg;
+  EXPECT_FALSE(Has(svg, "fill=\"linear-gradient")) << svg;
+  auto custom = MakeShape(owner, 0);
+  Set(*custom, S::kFillColor, 0x0000FF);
+  Set(*custom, S::kFillType, 7);
+  Set(*custom, S::kPVertices, 0, Array(8, {0, 0, 21600, 0, 21600, 21600}, 2));
+  const std::string path = Html(*custom, owner);
+  EXPECT_TRUE(Has(path, "<defs><linearGradient id=\"oag1\"")) << path;
+  EXPECT_TRUE(Has(path, "fill=\"url(#oag1)\"")) << path;
+}
+
 TEST(OfficeArtShapeFill, ShadeColours) {
   TOwner owner;
   auto shape = MakeShape(owner);
@@ -393,7 +419,7 @@ TEST(OfficeArtGeometry, CustomGeometry) {
   EXPECT_FALSE(Has(Html(*shape, owner), "background")) << Html(*shape, owner);
 }
 
-TEST(OfficeArtGeometry, CustomGeometryThatCannotBeDrawnStaysACssBox) {
+TEST(OfficeArtGeometry, CustomGeometryThatCannotBeDrawn) {
   TOwner owner;
   // Vertices naming guide formulas, as some writers store a plain rectangle, and a
   // geometry box without width.
@@ -408,6 +434,14 @@ TEST(OfficeArtGeometry, CustomGeometryThatCannotBeDrawnStaysACssBox) {
     EXPECT_TRUE(Has(html, " background: #ff0000;")) << html;
     EXPECT_FALSE(Has(html, "<svg")) << html;
   }
+  // Any other type draws no outline rather than a box it does not have.
+  auto arc = MakeShape(owner, 100);
+  Set(*arc, S::kLineColor, 0x00FF00);
+  Set(*arc, S::kPVertices, 0, Array(8, guides, 2));
+  arc->Text = u"x";
+  const std::string html = Html(*arc, owner);
+  EXPECT_FALSE(Has(html, "border")) << html;
+  EXPECT_FALSE(Has(html, "<svg")) << html;
 }
 
 std::vector<uint8_t> Utf16(const std::u16string& S) {
