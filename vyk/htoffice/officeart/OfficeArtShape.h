@@ -41,6 +41,8 @@ struct TOfficeArtRenderState {
   // Pixels, after the origin shift.
   TRect Box;
   bool Sideways = false;
+  // The box is the fill rectangle (fillRectRight, fillRectBottom) of a shape without one.
+  bool FromFillRect = false;
   // A colour, a gradient or a picture URL; empty for none.
   String Fill;
   String Line;

@@ -215,7 +215,9 @@ String TOfficeArtShape::BorderSideCss(const String& Side, uint16_t Id, const TOf
 String TOfficeArtShape::BoxCss(TOfficeArtRenderState& State) const {
   String css;
   const int32_t fillBits = PropValue(*this, kFillBooleans);
-  if (!State.Fill.empty() && !FillStyleUseRect(fillBits))
+  // A fill meant for the fill rectangle is drawn when the box is that rectangle (the
+  // slide background shape), not only when the fill rectangle is not used.
+  if (!State.Fill.empty() && (!FillStyleUseRect(fillBits) || State.FromFillRect))
     css += State.Fill.starts_with(u"data:") ? u" background: url('" + State.Fill + u"');"
                                             : u" background: " + State.Fill + u";";
   if (const TOfficeArtProperty* shadow = FindOfficeArtProperty(Properties, kShadowColor)) {

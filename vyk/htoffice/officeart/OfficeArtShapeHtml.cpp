@@ -147,7 +147,10 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   const TRectF shapeRect = ShapeRectF();
   TRect box = HtRectFToRect(shapeRect);
   if (box.Right == box.Left) {
-    if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kFillRectRight)) box.Right = EmuToPx(p->Value);
+    if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kFillRectRight)) {
+      box.Right = EmuToPx(p->Value);
+      state.FromFillRect = true;
+    }
     if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kFillRectBottom)) box.Bottom = EmuToPx(p->Value);
   }
   if (box.Right == box.Left && shapeRect.Right - shapeRect.Left > 0) box.Right = box.Left + 1;

@@ -91,6 +91,15 @@ TEST(OfficeArtShapeFill, FillColours) {
   // With the fill the otherwise empty shape shows its div and background.
   const std::string html = Html(*shape, owner);
   EXPECT_TRUE(Has(html, " background: #ff000080;")) << html;
+  // A fill for the fill rectangle: left out on a placed shape, drawn on the background
+  // shape whose box is that rectangle.
+  Set(*shape, S::kFillBooleans, 0x00120012);
+  EXPECT_FALSE(Has(Html(*shape, owner), "background")) << Html(*shape, owner);
+  shape->Anchor = {};
+  Set(*shape, S::kFillRectRight, 9144000);
+  Set(*shape, S::kFillRectBottom, 6858000);
+  EXPECT_TRUE(Has(Html(*shape, owner), " background: #ff000080; left: 0px; top: 0px; width: 960px; height: 720px;"))
+      << Html(*shape, owner);
 }
 
 TEST(OfficeArtShapeFill, Gradients) {
