@@ -198,15 +198,9 @@ int32_t I32At(const std::vector<uint8_t>& D, size_t At) {
 int16_t I16At(const std::vector<uint8_t>& D, size_t At) { return static_cast<int16_t>(D[At] | D[At + 1] << 8); }
 
 String FlipRotateTransform(const TOfficeArtShape& Shape) {
-  String transform;
-  const bool flipH = (Shape.ShapeFlags & TOfficeArtShape::kFlagFlipH) != 0;
-  const bool flipV = (Shape.ShapeFlags & TOfficeArtShape::kFlagFlipV) != 0;
-  if (flipH && flipV)
-    transform = u" scale(-1, -1)";
-  else if (flipH)
-    transform = u"  scale(-1, 1)";
-  else if (flipV)
-    transform = u" scale(1, -1)";
+  // The preset's transform: two blanks before a horizontal flip, none before the rotation.
+  String transform = Shape.FlipTransform();
+  if (transform == u" scale(-1, 1)") transform = u"  scale(-1, 1)";
   const TOfficeArtProperty* rotation = FindOfficeArtProperty(Shape.Properties, TOfficeArtShape::kRotation);
   if (rotation && rotation->Value != 0) transform += u"rotate(" + HtFloatToStr(FixedToFloat(rotation->Value), 1) + u"deg)";
   return transform.empty() ? String() : u"transform: " + transform + u";";

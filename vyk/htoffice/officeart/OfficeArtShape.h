@@ -288,6 +288,8 @@ class TOfficeArtShape : public TObject {
   // enclosing group's box. Counter is the caller's picture-pattern counter.
   String AsHTML(TOfficeObject* Office, int32_t* Counter, const String& Style, const TRect* Rect = nullptr,
                 const TPoint* Origin = nullptr);
+  // The flips as CSS scale text (" scale(-1, 1)" and so on); empty without one.
+  String FlipTransform() const;
   // The box in pixels: the anchor, or the child anchor mapped through the parent groups.
   TRectF ShapeRectF() const;
   // Left, top, right and bottom text insets in pixels of a shape drawn in Box: the

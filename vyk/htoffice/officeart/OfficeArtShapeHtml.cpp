@@ -64,6 +64,14 @@ IWordTextBoxDocument* WordTextBoxes(const TOfficeArtShape& Shape, TOfficeObject*
 
 TRectF TOfficeArtShape::ShapeRectF() const { return ShapeRectAt(*this, 0); }
 
+String TOfficeArtShape::FlipTransform() const {
+  const bool flipH = (ShapeFlags & kFlagFlipH) != 0, flipV = (ShapeFlags & kFlagFlipV) != 0;
+  if (flipH && flipV) return u" scale(-1, -1)";
+  if (flipH) return u" scale(-1, 1)";
+  if (flipV) return u" scale(1, -1)";
+  return {};
+}
+
 int32_t TOfficeArtShape::TextWrapMode() const {
   const TOfficeArtProperty* wrap = FindOfficeArtProperty(Properties, kWrapText);
   return wrap && wrap->Value == 2 ? 1 : 3;
@@ -217,14 +225,7 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   html += Style + extraStyle;
   IWordTextBoxDocument* textBoxes = WordTextBoxes(*this, Office);
   if (textBoxes && width > 0 && height > 0 && WordTextBoxClips(*textBoxes, *this)) html += u"overflow-y: hidden;";
-  String transform;
-  const bool flipH = (ShapeFlags & kFlagFlipH) != 0, flipV = (ShapeFlags & kFlagFlipV) != 0;
-  if (flipH && flipV)
-    transform = u" scale(-1, -1)";
-  else if (flipH)
-    transform = u" scale(-1, 1)";
-  else if (flipV)
-    transform = u" scale(1, -1)";
+  String transform = FlipTransform();
   if (rotation != 0) transform += u" rotate(" + HtFloatToStr(rotation, 1) + u"deg)";
   if (!transform.empty()) html += u"transform: " + transform + u";";
   // 15. Background, shadow and borders of a CSS box.
