@@ -4,6 +4,17 @@
 #include <cstdlib>
 
 #include "fuzz/OfficeArtFuzzEntry.h"
+#include "vyk/htmlpars/MarkupModule.h"
+#include "vyk/htoffice/OfficeModule.h"
+#include "vyk/htutils/HtUtilsModule.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vyk::InitializeHtUtils();
+  // Preset geometries are read by the markup tokenizer, which loops without its tables.
+  vyk::InitializeMarkup();
+  vyk::InitializeOffice();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string fault = fuzz::OfficeArtForFuzzing(Data, Size);

@@ -6,11 +6,14 @@
 //
 // Input: one byte choosing the reader (low two bits), then its bytes:
 //   0: the body of a shape container (TOfficeArtShape.ReadRecords, with an owner that
-//      answers every text index), then the completion of its text styles;
+//      answers every text index), then the completion of its text styles, then the
+//      shape drawn as HTML as a PowerPoint and as a Word shape (fills, outlines,
+//      pictures of an owner that has three, geometry, WordArt);
 //   1: the body of a client text box;
 //   2: a 16-bit text length, then the body of a style text property atom;
 //   3: an environment body (TPPTTextInfoContainer.ReadEnvironment), then the same bytes
-//      walked for drawings, each read into a shape tree.
+//      walked for drawings, each read into a shape tree, then read as a blip store
+//      whose delay stream is the same bytes.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +26,7 @@
 #include "platform/rtl/Exception.h"
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/officeart/OfficeArtDrawing.h"
+#include "vyk/htoffice/officeart/OfficeArtPicture.h"
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
 #include "vyk/htoffice/officeart/OfficeArtShapes.h"
 #include "vyk/htoffice/officeart/PptText.h"
@@ -32,9 +36,15 @@ namespace fuzz {
 
 inline constexpr size_t kOfficeArtFuzzMaxLength = 256 * 1024;
 
-// Answers a short text with runs for every index, and a colour and a font for any.
-class TOfficeArtFuzzOwner : public vyk::TOfficeObject {
+// Answers a short text with runs for every index, a colour and a font for any, and
+// three pictures: a PNG, an empty one and a metafile of junk bytes.
+class TOfficeArtFuzzOwner : public vyk::TOfficeObject, public vyk::IOfficeArtPictures {
  public:
+  std::vector<vyk::TOfficeArtPicture> Pictures{
+      {{0x89, 'P', 'N', 'G'}, u"PNG", 0, 0}, {{}, u"JPEG", 0, 0}, {{1, 0, 9, 0, 0, 0}, u"WMF", 100, 100}};
+  const vyk::TOfficeArtPicture* GetOfficeArtPicture(int32_t Index) override {
+    return Index >= 0 && Index < 3 ? &Pictures[static_cast<size_t>(Index)] : nullptr;
+  }
   vyk::TOfficeText GetText(int32_t Index) override {
     vyk::TOfficeText t;
     if (Index % 2 == 0) t.Text = u"owner";
@@ -97,6 +107,15 @@ inline std::string OfficeArtForFuzzing(const uint8_t* Data, size_t Size) {
         shapes += drawing.Count();
       });
       if (static_cast<size_t>(shapes) > size / 8) return "more shapes than records";
+      input.Seek(0, platform::SeekOrigin::Beginning);
+      platform::TMemoryStream delay(std::vector<uint8_t>(Data + 1, Data + 1 + size));
+      std::vector<vyk::TOfficeArtPicture> pictures;
+      vyk::ReadOfficeArtBlipStore(input, end, &delay, pictures);
+      // An entry takes a header and its 36 bytes at least.
+      if (pictures.size() > size / 44) return "more pictures than store entries";
+      for (const vyk::TOfficeArtPicture& picture : pictures)
+        if (picture.Data.size() > size * static_cast<size_t>(vyk::kMaxBlipInflateRatio) + 4096)
+          return "a picture larger than its inflate ratio allows";
     } else {
       vyk::TOfficeArtShape shape(&owner, vyk::TOfficeArtOwnerKind::okPowerPoint);
       if (mode == 0) {
@@ -110,6 +129,11 @@ inline std::string OfficeArtForFuzzing(const uint8_t* Data, size_t Size) {
         TOfficeArtFuzzSlide slide;
         slide.Shapes.Add(&shape);
         vyk::ResolveShapeTextStyles(slide);
+        int32_t counter = 0;
+        shape.AsHTML(&owner, &counter, u"position:absolute;");
+        shape.OwnerKind = vyk::TOfficeArtOwnerKind::okWord;
+        shape.WordTextBox = 1;
+        shape.AsHTML(&owner, &counter, u"position: absolute;");
       } else if (mode == 1) {
         shape.ReadClientTextbox(input, end);
       } else {

@@ -4,11 +4,14 @@
 #include <cstdlib>
 
 #include "fuzz/PPTDocumentFuzzEntry.h"
+#include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htoffice/OfficeModule.h"
 #include "vyk/htutils/HtUtilsModule.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vyk::InitializeHtUtils();
+  // Preset geometries are read by the markup tokenizer, which loops without its tables.
+  vyk::InitializeMarkup();
   vyk::InitializeOffice();
   return 0;
 }

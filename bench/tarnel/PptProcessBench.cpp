@@ -1,6 +1,6 @@
 // PowerPoint 97-2003 presentations converted to PDF by whole processes, ours beside LibreOffice on the
 // same corpus decks, in interleaved runs (ours, LibreOffice, ours, LibreOffice ...; three
-// rounds over the three decks) so that a slow spell of the machine falls on both:
+// rounds over the five decks) so that a slow spell of the machine falls on both:
 //
 //   Ours         bench_HtmlToPdf <src> <dst>: start-up, the PowerPoint 97-2003 reader, layout, paging
 //                and the "PDF" exporter, shut-down.
@@ -25,11 +25,16 @@ struct TDeck {
   const char* File;
 };
 
-// Decks of 16, 23 and 28 slides from ../shared/corpus/ppt.
+// The five largest decks of ../shared/corpus/ppt that convert (slideshow_PPT95.ppt, the
+// third largest, is a PowerPoint 95 file both refuse), pictures and all.
 constexpr TDeck kDecks[] = {
     {"retreat-16-slides", "slideshow_bug60345_Jankovic_final_Retreat_2002.ppt"},
+    {"alianca-91-slides",
+     "slideshow_br.com.diversas.palestras_Nelson_20-_20Temas_20Diversos_20XXXVI_pmrg_462538ba7a204-programa_alianca_12-"
+     "04-2007.ppt"},
+    {"numbers3-1-slide", "slideshow_numbers3.ppt"},
+    {"bug45124-2-slides", "slideshow_bug45124.ppt"},
     {"alterman-23-slides", "slideshow_alterman_security.ppt"},
-    {"bug61881-28-slides", "slideshow_bug61881.ppt"},
 };
 
 fs::path Source(const TDeck& D) { return fs::path(TESSIVO_SOURCE_DIR) / ".." / "shared" / "corpus" / "ppt" / D.File; }
@@ -42,7 +47,7 @@ void BM_PptToPdf(benchmark::State& State) {
 
 BENCHMARK(BM_PptToPdf)
     ->ArgNames({"converter", "deck", "round"})
-    ->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

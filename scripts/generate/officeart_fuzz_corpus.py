@@ -66,6 +66,73 @@ def shape_body(shape_id=1025, flags=0):
             container(0xF00D, textbox()))
 
 
+def drawn_shape_body(shape_type, entries, complex_data):
+    """A shape container whose property table carries what the renderer draws."""
+    return (rec(0xF00A, struct.pack("<II", 2048, 0x40), shape_type, 2) +
+            rec(0xF010, struct.pack("<hhhh", 0, 0, 1440, 720)) +
+            props(entries, complex_data=complex_data))
+
+
+def imso_array(element_size, items, fmt):
+    return struct.pack("<HHH", len(items), len(items), element_size) + b"".join(struct.pack(fmt, *i) for i in items)
+
+
+def drawn_seeds():
+    shades = imso_array(8, [(0x000000, 0), (0xFFFFFF, 0x10000)], "<Ii")
+    yield "draw-fills", drawn_shape_body(1, [
+        (0x0181, 0x0000FF), (0x0182, 0x8000), (0x0180, 7), (0x018B, -90 << 16), (0x018C, 50), (0x0183, 0x08000002),
+        (0x8000 | 0x0197, len(shades)), (0x01C0, 0x00FF00), (0x01CB, 19050), (0x01CE, 5), (0x0201, 0x808080),
+        (0x0204, 0x8000), (0x023F, 0x00020002), (0x0104, 1), (0x0104, 3), (0x0186, 2), (0x0102, 0x4000),
+        (0x0004, 90 << 16)], shades)
+    vertices = imso_array(8, [(0, 0), (21600, 0), (21600, 21600), (0, 21600), (5, 5), (6, 6), (7, 7)], "<ii")
+    segments = imso_array(2, [(0x4000,), (0x0003,), (0x2001,), (0xA000,), (0x6001,), (0x8000,)], "<H")
+    inscribe = imso_array(16, [(1000, 1000, 20000, 20000)], "<iiii")
+    yield "draw-custom-geometry", drawn_shape_body(0, [
+        (0x0142, 21600), (0x0143, 21600), (0x8000 | 0x0145, 0), (0x8000 | 0x0146, 0), (0x8000 | 0x0157, len(inscribe)),
+        (0x0181, 0x0000FF), (0x01CB, 12700)], vertices + segments + inscribe)
+    half = imso_array(0xFFF0, [(0, 0), (100, 0), (100, 100)], "<hh")
+    yield "draw-half-vertices-many-segments", drawn_shape_body(0, [
+        (0x0142, 100), (0x0143, 100), (0x8000 | 0x0145, 0), (0x8000 | 0x0146, 0)],
+        half + imso_array(2, [(0x20FF,)] * 8, "<H"))
+    text = "Word\r\nArt\x0bline\tend".encode("utf-16-le")
+    font = "Ar;ial<b>".encode("utf-16-le")
+    yield "draw-wordart", drawn_shape_body(136, [
+        (0x8000 | 0x00C0, len(text)), (0x8000 | 0x00C5, len(font)), (0x00FF, 0x00300030), (0x0181, 0x0000FF),
+        (0x0147, 10800)], text + font)
+    yield "draw-preset-adjusted", drawn_shape_body(61, [
+        (0x0147, 1350), (0x0148, 25920), (0x0181, 0x0000FF), (0x01C0, 0), (0x01CE, 1)], b"")
+
+
+def blip(rtype, word, payload):
+    return rec(rtype, payload, word >> 4, word & 0xF)
+
+
+def bse(blip_bytes, delay=0xFFFFFFFF, name=b""):
+    body = struct.pack("<BB16sHIIIBBBB", 6, 6, b"\x11" * 16, 0xFF, len(blip_bytes), 1, delay, 0, len(name), 0, 0)
+    return rec(0xF007, body + (name + blip_bytes if delay == 0xFFFFFFFF else b""), 6, 2)
+
+
+def metafile(stored, uncompressed, compression):
+    return (b"\xaa" * 16 + struct.pack("<IiiiiiiIBB", uncompressed, 0, 0, 100, 100, 914400, 914400, len(stored),
+                                        compression, 0xFE) + stored)
+
+
+def blip_store_seeds():
+    import zlib
+    png = blip(0xF01E, 0x6E00, b"\xaa" * 16 + b"\xff" + b"\x89PNG" + b"\0" * 20)
+    emf = zlib.compress(b"\1\0\0\0" + b"\0" * 96)
+    dib = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, 16, 0, 0, 0, 0) + b"\x10" * 16
+    store = (bse(png, name=b"n" * 10) + rec(0xF00B, b"\0" * 6) +
+             bse(blip(0xF01A, 0x3D40, metafile(emf, 100, 0))) +
+             bse(blip(0xF01B, 0x2170, b"\xbb" * 16 + metafile(b"\1\0\9\0", 4, 0xFE))) +
+             bse(blip(0xF01F, 0x7A80, b"\xaa" * 16 + b"\xff" + dib)) +
+             bse(blip(0xF029, 0x6E40, b"\xaa" * 16 + b"\xff" + b"II*\0"), 0))
+    yield "store-every-kind", store
+    yield "store-inflate-past-ratio", bse(blip(0xF01A, 0x3D40, metafile(emf, 0x7FFFFFFF, 0)))
+    yield "store-sizes-past-end", bse(blip(0xF01E, 0x6E00, b"\xaa" * 17)[:8] + b"\xaa" * 20)[:60]
+    yield "store-cut", store[:len(store) // 2]
+
+
 def environment():
     face = "Arial".encode("utf-16-le").ljust(68, b"\0")
     fonts = container(0x07D5, rec(0x0FB7, face) + rec(0x0FB8, b"\0" * 4) + rec(0x0FB7, face))
@@ -122,6 +189,10 @@ def seeds():
     yield "drawing-groups", b"\3" + drawing()
     yield "drawing-deep", b"\3" + deep(120)
     yield "drawing-cut", b"\3" + drawing()[:70]
+    for name, body in drawn_seeds():
+        yield name, b"\0" + body
+    for name, body in blip_store_seeds():
+        yield name, b"\3" + body
 
 
 CORPUS = os.environ.get("TESSIVO_CORPUS", os.path.join(ROOT, "..", "shared", "corpus"))

@@ -2,7 +2,8 @@
 # Converts every .ppt of a folder (default ../shared/corpus/ppt) to PDF and HTML through
 # the conversion program of bench/ and to PDF through LibreOffice, and prints one row a
 # file: our outcome, `qpdf --check`, the page counts side by side, the share of
-# LibreOffice's words that ours give in order, and whether our HTML parses under
+# LibreOffice's words that ours give in order, the pictures of both PDFs as
+# `pdfimages -list` counts them, and whether our HTML parses under
 # html5lib's strict parser. Installs LibreOffice, qpdf, poppler-utils and
 # python3-html5lib when they are missing.
 #
@@ -52,5 +53,7 @@ for f in "$IN"/*.ppt; do
   lp="$(pdfinfo "$OUT/lo/$name.pdf" 2>/dev/null | awk '/^Pages/ {print $2}')"
   pdftotext "$ours" "$OUT/ours/$name.txt" 2>/dev/null
   pdftotext "$OUT/lo/$name.pdf" "$OUT/lo/$name.txt" 2>/dev/null
-  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $(words_in_order "$OUT/ours/$name.txt" "$OUT/lo/$name.txt"), $(strict_html "$OUT/ours/$name.html")"
+  oi="$(pdfimages -list "$ours" 2>/dev/null | tail -n +3 | wc -l)"
+  li="$(pdfimages -list "$OUT/lo/$name.pdf" 2>/dev/null | tail -n +3 | wc -l)"
+  echo "$name: $check, pages $op / LibreOffice ${lp:-none}, words $(words_in_order "$OUT/ours/$name.txt" "$OUT/lo/$name.txt"), pictures $oi / $li, $(strict_html "$OUT/ours/$name.html")"
 done

@@ -14,6 +14,7 @@
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/OfficeText.h"
 #include "vyk/htoffice/officeart/OfficeArtRecord.h"
+#include "vyk/htutils/ByteConversions.h"
 #include "vyk/htutils/Geometry.h"
 #include "vyk/htutils/Object.h"
 
@@ -33,6 +34,23 @@ enum class TShapeHPositionAnchor {
 };
 enum class TShapeVPositionAnchor {
   vaBottomMargin, vaInsideMargin, vaLine, vaMargin, vaOutsizeMargin, vaPage, vaParagraph, vaTopMargin
+};
+
+// The working state of one AsHTML call that the fill, outline and geometry steps share.
+struct TOfficeArtRenderState {
+  // Pixels, after the origin shift.
+  TRect Box;
+  bool Sideways = false;
+  // The box is the fill rectangle (fillRectRight, fillRectBottom) of a shape without one.
+  bool FromFillRect = false;
+  // A colour, a gradient or a picture URL; empty for none.
+  String Fill;
+  String Line;
+  String LineStyle;
+  float LineWidth = 0;
+  // 0 solid, 1 dashed, 2 dotted.
+  uint8_t Dash = 0;
+  bool HasContent = false;
 };
 
 // Who created the shape: the renderer draws Word shapes a little differently.
@@ -179,6 +197,81 @@ class TOfficeArtShape : public TObject {
   void ReadTextPFException(platform::TStream& Stream, String& Bullet, TCSSStyleSet& Style) const;
   void ReadTextCFException(platform::TStream& Stream, int32_t& Color, int32_t& Font, TCSSStyleSet& Style) const;
 
+  // --- fills, outlines, shadows and pictures (OfficeArtShapeFill.cpp) ---
+  static constexpr uint16_t kCropFromTop = 0x0100;
+  static constexpr uint16_t kCropFromBottom = 0x0101;
+  static constexpr uint16_t kCropFromLeft = 0x0102;
+  static constexpr uint16_t kCropFromRight = 0x0103;
+  static constexpr uint16_t kPib = 0x0104;
+  static constexpr uint16_t kPictureTransparent = 0x0107;
+  static constexpr uint16_t kGeometryBooleans = 0x017F;
+  static constexpr uint16_t kFillBlip = 0x0186;
+  static constexpr uint16_t kFillAngle = 0x018B;
+  static constexpr uint16_t kFillFocus = 0x018C;
+  static constexpr uint16_t kFillShadeColors = 0x0197;
+  static constexpr uint16_t kLineWidth = 0x01CB;
+  static constexpr uint16_t kLineDashing = 0x01CE;
+  static constexpr uint16_t kLineBooleans = 0x01FF;
+  static constexpr uint16_t kShadowOpacity = 0x0204;
+  static constexpr uint16_t kShadowOffsetX = 0x0205;
+  static constexpr uint16_t kShadowOffsetY = 0x0206;
+  static constexpr uint16_t kShadowBooleans = 0x023F;
+
+  // The fill colour with its opacity; empty without one.
+  String FillColorText(TOfficeObject* Office) const;
+  // A shade-colour or shade-scale gradient replacing Fill; Fill itself otherwise.
+  String GradientFill(const String& Fill) const;
+  // The gradient of a fillShadeColors array; false, Css empty, when the data is short.
+  bool ShadeColorsGradient(String& Css, const TOfficeArtProperty& Property) const;
+  // The picture-fill box of fillBlip (empty without one); clears the fill it replaces.
+  String PictureFillHtml(TOfficeObject* Office, TOfficeArtRenderState& State) const;
+  // Line colour, style, width and dash kind.
+  void ReadOutline(TOfficeObject* Office, TOfficeArtRenderState& State) const;
+  // Background, box shadow and borders of a shape drawn as a CSS box.
+  String BoxCss(TOfficeArtRenderState& State) const;
+  String BorderSideCss(const String& Side, uint16_t Id, const TOfficeArtRenderState& State) const;
+  // The pictures of the pib entries.
+  String PibPicturesHtml(TOfficeObject* Office, TOfficeArtRenderState& State) const;
+  // A cropped metafile picture in Box; empty when no crop applies.
+  String CroppedMetafileHtml(const THtBytes& Bytes, const TRect& Box, bool TextOnly) const;
+  // A crop property as a fraction; 0 when absent.
+  float CropFraction(uint16_t Id) const;
+
+  // --- geometry and WordArt (OfficeArtGeometry.cpp) ---
+  static constexpr uint16_t kGTextUnicode = 0x00C0;
+  static constexpr uint16_t kGTextFont = 0x00C5;
+  static constexpr uint16_t kGeoLeft = 0x0140;
+  static constexpr uint16_t kGeoTop = 0x0141;
+  static constexpr uint16_t kGeoRight = 0x0142;
+  static constexpr uint16_t kGeoBottom = 0x0143;
+  static constexpr uint16_t kPSegmentInfo = 0x0146;
+  static constexpr uint16_t kAdjustValue = 0x0147;
+  // A custom geometry draws no more vertices and segments than this.
+  static constexpr int64_t kMaxCustomGeometryItems = 65536;
+
+  // The preset named Name in Box (pixels) with its adjust values, flips and rotation;
+  // empty, and TextRect unchanged, when the library has no such preset.
+  String PresetGeometrySvg(const String& Name, const String& Fill, const String& Line, const TRect& Box,
+                           TRect& TextRect, uint8_t Dash, int32_t* Counter) const;
+  // The geometry's coordinate space: the geo sides that are present, the format's
+  // defaults (0, 0, 21600, 21600) for the others.
+  static constexpr int32_t kDefaultGeometrySize = 21600;
+  TRect GeometryBox(const TRect& Box) const;
+  // pVertices is present and can be drawn in GeoBox: the box has a width and a height,
+  // and no vertex names a guide formula (0x80000000 plus the guide's index), which this
+  // renderer does not evaluate. A shape that has pVertices but fails this draws no
+  // outline, or, when it is a rectangle, rounded rectangle or ellipse, a CSS box.
+  bool HasDrawableCustomGeometry(const TRect& GeoBox) const;
+  // The SVG of pVertices and pSegmentInfo in the render state's box; an empty fill or
+  // line becomes "none".
+  String CustomGeometrySvg(TOfficeObject* Office, TOfficeArtRenderState& State, const TRect& GeoBox,
+                           int32_t* Counter) const;
+  // The WordArt lines measured and stretched to Width by Height pixels; empty when
+  // nothing can be drawn.
+  String WordArtHtml(const String& Colour, int32_t Width, int32_t Height) const;
+  // The placement of WordArt centred on the margin or the page, closing the div's tag.
+  String WordArtPlacement(int32_t Width, int32_t Height) const;
+
   // --- HTML (OfficeArtShapeHtml.cpp) ---
   static constexpr uint16_t kRotation = 0x0004;
   static constexpr uint16_t kWrapText = 0x0085;
@@ -195,10 +288,13 @@ class TOfficeArtShape : public TObject {
   // enclosing group's box. Counter is the caller's picture-pattern counter.
   String AsHTML(TOfficeObject* Office, int32_t* Counter, const String& Style, const TRect* Rect = nullptr,
                 const TPoint* Origin = nullptr);
+  // The flips as CSS scale text (" scale(-1, 1)" and so on); empty without one.
+  String FlipTransform() const;
   // The box in pixels: the anchor, or the child anchor mapped through the parent groups.
   TRectF ShapeRectF() const;
-  // Left, top, right and bottom text insets in pixels.
-  TRect TextInsets() const;
+  // Left, top, right and bottom text insets in pixels of a shape drawn in Box: the
+  // pInscribe rectangle mapped from the geometry box, plus the stored insets.
+  TRect TextInsets(const TRect& Box, const TRect& GeoBox) const;
   // The indentation level of the master text-property run covering a 1-based position.
   int32_t MasterIndentLevel(int32_t Position) const;
   // 1 (no wrapping) when WrapText is 2, else 3.
@@ -218,6 +314,15 @@ int32_t EllipseTextInset(int32_t Size, int32_t Used);
 String TextSegmentsToHtml(const String& Text);
 // A character run's CSS with its colour and font through Office.
 String TextRunCss(const TOfficeTextRun& Run, TOfficeObject* Office);
+
+// The preset geometry of a shape type; empty for none.
+String PresetShapeName(int32_t Type);
+// The SVG linearGradient with that id of a CSS linear-gradient this renderer wrote;
+// empty for any other fill.
+String GradientPaintServer(const String& Css, const String& Id);
+// The UTF-16 text of a complex property up to its first NUL; empty when absent or shorter
+// than one character.
+String GeoTextProperty(const TOfficeArtShape& Shape, uint16_t Id);
 
 // HtColorToHTML of a colour stored red first, made opaque.
 String ColorRefToHtml(uint32_t Value);

@@ -1,7 +1,7 @@
 // A binary Office drawing's shape as HTML: the box (a group member's mapped through its
 // groups), rotation and flips, the text insets and vertical anchoring, the paragraphs,
-// list items and spans of its text, its OLE object and its group children. Fills,
-// outlines, pictures and preset geometry are not drawn here.
+// list items and spans of its text, its OLE object and its group children, in the order
+// of the steps the fill, outline, picture and geometry parts take between them.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -12,6 +12,7 @@
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/officeart/OfficeArtShape.h"
 #include "vyk/htoffice/officeart/OfficeArtShapes.h"
+#include "vyk/htoffice/officeart/OfficeArtWordTextBox.h"
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -23,6 +24,9 @@ constexpr char16_t kLineBreak = 11;
 constexpr char16_t kParagraphMark = 13;
 // A group chain is followed no deeper than the drawing readers nest.
 constexpr int32_t kMaxRectDepth = kOfficeArtMaxDepth;
+// pInscribe: a 6-byte array header, then rectangles of four 32-bit numbers.
+constexpr size_t kInscribeElementAt = 6;
+constexpr size_t kInscribeElementSize = 16;
 
 String Decimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
@@ -45,9 +49,28 @@ TRectF ShapeRectAt(const TOfficeArtShape& Shape, int32_t Depth) {
   return TRectF{x(r.Left), y(r.Top), x(r.Right), y(r.Bottom)};
 }
 
+bool FillStyleFilledBits(const TOfficeArtProperties& Properties) {
+  const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, TOfficeArtShape::kFillBooleans);
+  const uint32_t v = p ? static_cast<uint32_t>(p->Value) : 0;
+  return !((v & (1u << 20)) && !(v & (1u << 4)));
+}
+
+IWordTextBoxDocument* WordTextBoxes(const TOfficeArtShape& Shape, TOfficeObject* Office) {
+  if (Shape.OwnerKind != TOfficeArtOwnerKind::okWord || Shape.WordTextBox <= 0) return nullptr;
+  return dynamic_cast<IWordTextBoxDocument*>(Office);
+}
+
 }  // namespace
 
 TRectF TOfficeArtShape::ShapeRectF() const { return ShapeRectAt(*this, 0); }
+
+String TOfficeArtShape::FlipTransform() const {
+  const bool flipH = (ShapeFlags & kFlagFlipH) != 0, flipV = (ShapeFlags & kFlagFlipV) != 0;
+  if (flipH && flipV) return u" scale(-1, -1)";
+  if (flipH) return u" scale(-1, 1)";
+  if (flipV) return u" scale(1, -1)";
+  return {};
+}
 
 int32_t TOfficeArtShape::TextWrapMode() const {
   const TOfficeArtProperty* wrap = FindOfficeArtProperty(Properties, kWrapText);
@@ -63,16 +86,31 @@ int32_t TOfficeArtShape::MasterIndentLevel(int32_t Position) const {
   return 0;
 }
 
-TRect TOfficeArtShape::TextInsets() const {
-  // The geometry's text rectangle (pInscribe) needs the geometry box, which is not read
-  // here; the insets are the stored ones.
+TRect TOfficeArtShape::TextInsets(const TRect& Box, const TRect& GeoBox) const {
+  TRect insets;
+  const TOfficeArtProperty* inscribe = FindOfficeArtProperty(Properties, kPInscribe);
+  const int64_t gw = static_cast<int64_t>(GeoBox.Right) - GeoBox.Left, gh = static_cast<int64_t>(GeoBox.Bottom) - GeoBox.Top;
+  if (inscribe && inscribe->ComplexData.size() >= kInscribeElementAt + kInscribeElementSize && gw > 0 && gh > 0 &&
+      (inscribe->ComplexData[0] | inscribe->ComplexData[1] << 8) != 0) {
+    const std::vector<uint8_t>& d = inscribe->ComplexData;
+    const auto at = [&d](size_t I) {
+      return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(d[I]) | static_cast<uint32_t>(d[I + 1]) << 8 |
+                                                      static_cast<uint32_t>(d[I + 2]) << 16 |
+                                                      static_cast<uint32_t>(d[I + 3]) << 24));
+    };
+    const double aw = static_cast<double>(Box.Right) - Box.Left, ah = static_cast<double>(Box.Bottom) - Box.Top;
+    const size_t e = kInscribeElementAt;
+    insets.Left = RoundInt(at(e) * aw / static_cast<double>(gw));
+    insets.Top = RoundInt(at(e + 4) * ah / static_cast<double>(gh));
+    insets.Right = static_cast<int32_t>(aw) - RoundInt(at(e + 8) * aw / static_cast<double>(gw));
+    insets.Bottom = static_cast<int32_t>(ah) - RoundInt(at(e + 12) * ah / static_cast<double>(gh));
+  }
   const TOfficeArtProperty* left = FindOfficeArtProperty(Properties, kDxTextLeft);
   const TOfficeArtProperty* right = FindOfficeArtProperty(Properties, kDxTextRight);
-  TRect insets;
-  insets.Left = EmuToPx(left ? left->Value : kDefaultTextInsetEmu);
-  insets.Right = EmuToPx(right ? right->Value : kDefaultTextInsetEmu);
-  insets.Top = 5;
-  insets.Bottom = 5;
+  insets.Right += EmuToPx(right ? right->Value : kDefaultTextInsetEmu);
+  insets.Left += EmuToPx(left ? left->Value : kDefaultTextInsetEmu);
+  if (insets.Top == 0) insets.Top = 5;
+  if (insets.Bottom == 0) insets.Bottom = 5;
   return insets;
 }
 
@@ -106,12 +144,21 @@ String TextRunCss(const TOfficeTextRun& Run, TOfficeObject* Office) {
 
 String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const String& Style, const TRect* Rect,
                                const TPoint* Origin) {
-  bool hasContent = !Text.empty();
+  // 1-2. The content so far and the fill colour.
+  const bool wordArt = OwnerKind == TOfficeArtOwnerKind::okWord && IsWordArt();
+  TOfficeArtRenderState state;
+  state.HasContent = !Text.empty();
+  state.Fill = FillColorText(Office);
+  const String wordArtColour = state.Fill;
+  // 3-4. The box.
   if (Anchor.Right == Anchor.Left && Rect) Anchor = *Rect;
   const TRectF shapeRect = ShapeRectF();
   TRect box = HtRectFToRect(shapeRect);
   if (box.Right == box.Left) {
-    if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kFillRectRight)) box.Right = EmuToPx(p->Value);
+    if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kFillRectRight)) {
+      box.Right = EmuToPx(p->Value);
+      state.FromFillRect = true;
+    }
     if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kFillRectBottom)) box.Bottom = EmuToPx(p->Value);
   }
   if (box.Right == box.Left && shapeRect.Right - shapeRect.Left > 0) box.Right = box.Left + 1;
@@ -122,37 +169,84 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
     box.Top -= Origin->Y;
     box.Bottom -= Origin->Y;
   }
-  const int32_t width = box.Right - box.Left, height = box.Bottom - box.Top;
+  // 5-6. Centred WordArt, the gradient and the rotation.
+  const bool wordArtPlaced = wordArt && HRelativeTo != 0 && VRelativeTo != 0 && box.Right > box.Left &&
+                             box.Bottom > box.Top;
+  state.Fill = GradientFill(state.Fill);
   const TOfficeArtProperty* rotationProp = FindOfficeArtProperty(Properties, kRotation);
   const double rotation = rotationProp && rotationProp->Value != 0 ? FixedToFloat(rotationProp->Value) : 0;
   const bool sideways = (rotation > 45 && rotation < 135) || (rotation > 225 && rotation < 315);
+  state.Box = box;
+  state.Sideways = sideways;
+  // 7. The picture fill.
+  const String pictureFill = PictureFillHtml(Office, state);
+  if (!FillStyleFilledBits(Properties)) state.Fill.clear();
+  // 8-9. The outline; Word's WordArt is text only.
+  ReadOutline(Office, state);
+  String front = pictureFill;
+  if (wordArt) {
+    front.clear();
+    state.Fill.clear();
+    state.Line.clear();
+    state.LineWidth = 0;
+    state.HasContent = !Text.empty();
+  }
+  // 10. CSS boxes, or the preset geometry in front of the div.
   String extraStyle;
-  if (ShapeType == 2) extraStyle = u" border-radius: 20px;";
-  if (ShapeType == 3) extraStyle = u"border-radius: 50%;";
+  bool drawnAsSvg = false;
+  if (ShapeType == 2) {
+    extraStyle = u" border-radius: 20px;";
+  } else if (ShapeType == 3) {
+    extraStyle = u"border-radius: 50%;";
+  } else if (ShapeType != 0 && ShapeType != 1 && ShapeType != 75 && ShapeType != 202) {
+    const String name = PresetShapeName(ShapeType);
+    if (!name.empty()) {
+      TRect textRect;
+      const String svg = PresetGeometrySvg(name, state.Fill, state.Line, state.Box, textRect, state.Dash, Counter);
+      if (!svg.empty()) {
+        front = svg + front;
+        drawnAsSvg = true;
+        state.HasContent = true;
+        const TRect& b = state.Box;
+        state.Box = TRect{textRect.Left + b.Left, textRect.Top + b.Top, textRect.Right + b.Left, textRect.Bottom + b.Top};
+      }
+    }
+  }
+  box = state.Box;
+  // 11. The geometry box.
+  const TRect geoBox = GeometryBox(box);
+  const int32_t width = box.Right - box.Left, height = box.Bottom - box.Top;
   const bool list = std::any_of(ParagraphRuns.begin(), ParagraphRuns.end(), HasListPrefix);
 
+  // 12-14. The div, its style and transform.
   String html = u"<div shape-id=\"" + Decimal(ShapeId) + u"\"";
   if (ShapeFlags & kFlagGroup) html += u"isgroup=\"true\" ";
   html += TextWrapMode() == 1 ? u" style=\"white-space: nowrap;" : u" style=\"white-space: pre-line;";
   html += Style + extraStyle;
-  String transform;
-  const bool flipH = (ShapeFlags & kFlagFlipH) != 0, flipV = (ShapeFlags & kFlagFlipV) != 0;
-  if (flipH && flipV)
-    transform = u" scale(-1, -1)";
-  else if (flipH)
-    transform = u" scale(-1, 1)";
-  else if (flipV)
-    transform = u" scale(1, -1)";
+  IWordTextBoxDocument* textBoxes = WordTextBoxes(*this, Office);
+  if (textBoxes && width > 0 && height > 0 && WordTextBoxClips(*textBoxes, *this)) html += u"overflow-y: hidden;";
+  String transform = FlipTransform();
   if (rotation != 0) transform += u" rotate(" + HtFloatToStr(rotation, 1) + u"deg)";
   if (!transform.empty()) html += u"transform: " + transform + u";";
-  const bool customGeometry = FindOfficeArtProperty(Properties, kPVertices) != nullptr;
+  // 15. Background, shadow and borders of a CSS box.
+  // Custom geometry this renderer cannot draw leaves the outline out, except on the
+  // types CSS draws (rectangles and ellipses), which stay CSS boxes.
+  const bool hasVertices = FindOfficeArtProperty(Properties, kPVertices) != nullptr;
+  const bool customGeometry = HasDrawableCustomGeometry(geoBox);
+  const bool cssFallback = hasVertices && !customGeometry && ShapeType >= 1 && ShapeType <= 3;
+  if ((hasVertices && !cssFallback) || wordArt) drawnAsSvg = true;
+  if (!drawnAsSvg) html += BoxCss(state);
+  // 16-18. Anchoring and placement.
   const TOfficeArtProperty* anchorText = FindOfficeArtProperty(Properties, kAnchorText);
   const int32_t anchoring = anchorText ? anchorText->Value : 0;
   const bool middle = anchoring == 1 || anchoring == 4;
   const bool bottom = !middle && (anchoring == 2 || anchoring == 5 || anchoring == 7 || anchoring == 9);
   TPoint childOrigin = Origin ? *Origin : TPoint{};
-  if (!customGeometry && width == 0) {
+  if (!drawnAsSvg && width == 0) {
     html += u" left: 0px; top: 0px; width: 100%; height: 100%; \">";
+  } else if (wordArtPlaced) {
+    html += sideways ? WordArtPlacement(height, width) : WordArtPlacement(width, height);
+    childOrigin = TPoint{unshifted.Left, unshifted.Top};
   } else if (sideways) {
     const int32_t d = (width - height) / 2;
     html += u" left: " + Decimal(box.Left + d) + u"px; top: " + Decimal(box.Top - d) + u"px; height: " +
@@ -163,17 +257,34 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
             Decimal(std::max(width, 0)) + u"px; height: " + Decimal(std::max(height, 0)) + u"px;\">";
     childOrigin = TPoint{unshifted.Left, unshifted.Top};
   }
+  // 19-21. Pictures, WordArt and the OLE object.
+  html += PibPicturesHtml(Office, state);
+  if (wordArt && width > 0 && height > 0) {
+    const String lines = sideways ? WordArtHtml(wordArtColour, height, width) : WordArtHtml(wordArtColour, width, height);
+    if (!lines.empty()) {
+      html += lines;
+      state.HasContent = true;
+    }
+  }
   if (OleObjectId != 0) html += Office->GetOleObjectHTML(OleObjectId, width, height);
   if (middle)
     html += u"<div style=\"position: absolute; top: 50%; width:100%; transform: translatey(-50%);\">";
   else if (bottom)
     html += u"<div style=\"position: absolute; bottom: 0;\">";
   if (list) html += u"<ul>";
+  // 23. Custom geometry.
+  if (customGeometry) html += CustomGeometrySvg(Office, state, geoBox, Counter);
 
-  TRect insets = TextInsets();
+  // 24-25. Insets.
+  TRect insets = TextInsets(box, geoBox);
   int32_t along = 0;
   const bool hasRuns = !ParagraphRuns.empty();
-  if (ShapeType == 3 && !HtIsBlank(Text) && width > 0 && height > 0 && !customGeometry &&
+  String textBoxHtml;
+  if (!hasRuns && textBoxes && WordTextBoxHtml(*textBoxes, *this, textBoxHtml)) {
+    if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kDyTextTop)) insets.Top = EmuToPx(p->Value);
+    if (const TOfficeArtProperty* p = FindOfficeArtProperty(Properties, kDyTextBottom)) insets.Bottom = EmuToPx(p->Value);
+  }
+  if (ShapeType == 3 && !HtIsBlank(Text) && width > 0 && height > 0 && !hasVertices &&
       !FindOfficeArtProperty(Properties, kPInscribe)) {
     const int32_t across =
         EllipseTextInset(sideways ? height : width, insets.Left + insets.Right);
@@ -191,7 +302,7 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
     if (insets.Right != 0) html += u"margin-right: " + Decimal(insets.Right) + u"px;";
     if (insets.Top != 0) html += u"margin-top: " + Decimal(insets.Top) + u"px;";
     if (insets.Bottom != 0) html += u"margin-bottom: " + Decimal(insets.Bottom) + u"px;";
-    html += u"\">" + TextSegmentsToHtml(Text) + u"</div>";
+    html += u"\">" + (textBoxHtml.empty() ? TextSegmentsToHtml(Text) : textBoxHtml) + u"</div>";
   } else {
     const TOfficeArtProperty* flow = FindOfficeArtProperty(Properties, kTxflTextFlow);
     const int32_t textFlow = flow ? flow->Value : 0;
@@ -253,7 +364,7 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
     }
   }
   if (Children) {
-    hasContent = true;
+    state.HasContent = true;
     const bool placed = Style.find(u"position") != String::npos;
     for (int32_t i = 0; i < Children->Count(); ++i)
       html += Children->GetShape(i)->AsHTML(Office, Counter, u"position: absolute;", nullptr,
@@ -262,8 +373,8 @@ String TOfficeArtShape::AsHTML(TOfficeObject* Office, int32_t* Counter, const St
   if (list) html += u"</ul>";
   if (middle || bottom) html += u"</div>";
   html += u"</div>";
-  // Without fills (drawn elsewhere) a shape without text or children shows nothing.
-  return hasContent ? html : String();
+  if (!state.HasContent && state.Fill.empty()) return String();
+  return front + html;
 }
 
 }  // namespace vyk

@@ -49,20 +49,23 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
     ReadU16(Stream, flags);
     if (flags & 0x1) Bullet = u"li";
   }
+  // A paragraph whose has-bullet flag is valid and clear shows no bullet, whatever
+  // character, font, size or colour the exception stores for one.
+  const bool noBullet = (masks & 0x1) && !(flags & 0x1);
   if (masks & 0x80) {
     uint16_t c = 0;
-    if (ReadU16(Stream, c)) Bullet = u"&#" + Decimal(c) + u";";
+    if (ReadU16(Stream, c) && !noBullet) Bullet = u"&#" + Decimal(c) + u";";
   }
   if (masks & 0x10) {
     uint16_t font = 0;
-    if (ReadU16(Stream, font) && (flags & 0x2)) {
+    if (ReadU16(Stream, font) && (flags & 0x2) && !noBullet) {
       const String face = FontName ? FontName(font) : String();
       Bullet = u"<span style=\"font-family: '" + CssEscapeFontFamily(face, false) + u"'\">" + Bullet + u"</span>";
     }
   }
   if (masks & 0x40) {
     int16_t size = 0;
-    if (ReadI16(Stream, size) && (flags & 0x8)) {
+    if (ReadI16(Stream, size) && (flags & 0x8) && !noBullet) {
       const String unit = size < 0 ? u"pt\">" : u"%\">";
       const String points = Decimal(std::abs(static_cast<int32_t>(size)));
       Bullet = u"<span style=\"font-size: " + points + unit + Bullet + u"</span>";
@@ -73,7 +76,7 @@ void ReadPptParagraphException(platform::TStream& Stream, const TPptFontNameFunc
     bool read = true;
     for (uint8_t& b : rgb) read = read && ReadU8(Stream, b);
     // Six hex digits only: nothing of the file reaches the style attribute but them.
-    if (read && (flags & 0x4))
+    if (read && (flags & 0x4) && !noBullet)
       Bullet = u"<span style=\"color: #" + Hex2(rgb[0]) + Hex2(rgb[1]) + Hex2(rgb[2]) + u"\">" + Bullet + u"</span>";
   }
   if (masks & 0x800) {

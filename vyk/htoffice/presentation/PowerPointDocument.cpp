@@ -36,6 +36,7 @@ constexpr uint16_t kRtEnvironment = 0x03F2;
 constexpr uint16_t kRtSlidePersistAtom = 0x03F3;
 constexpr uint16_t kRtMainMaster = 0x03F8;
 constexpr uint16_t kRtExternalObjectList = 0x0409;
+constexpr uint16_t kRtDrawingGroup = 0x040B;
 constexpr uint16_t kRtDrawing = 0x040C;
 constexpr uint16_t kRtColorSchemeAtom = 0x07F0;
 constexpr uint16_t kRtTextHeaderAtom = 0x0F9F;
@@ -54,6 +55,8 @@ constexpr uint16_t kDgContainer = 0xF002;
 constexpr uint16_t kFdg = 0xF008;
 constexpr uint16_t kSpgrContainer = 0xF003;
 constexpr uint16_t kSpContainer = 0xF004;
+constexpr int64_t kFdggSize = 16;
+constexpr int64_t kIdClusterSize = 8;
 
 // Version-and-instance words of the slide lists.
 constexpr uint16_t kSlideListOfSlides = 0x000F;
@@ -296,6 +299,9 @@ void TPowerPointDocument::ReadDocumentContainer(const TOfficeArtRecordHeader& Do
       case kRtSlideListWithText:
         ReadSlideList(h);
         break;
+      case kRtDrawingGroup:
+        ReadDrawingGroup(h.End - h.Start);
+        break;
       default:
         break;
     }
@@ -495,6 +501,48 @@ void TPowerPointDocument::ReadDrawing(const TOfficeArtRecordHeader& Drawing, TPo
     }
     SkipToEnd(stream, h.End);
   }
+}
+
+THtBytes TPowerPointDocument::GetPicture(int32_t Index) {
+  const TOfficeArtPicture* picture = OfficeArtPicture(Index);
+  return picture ? picture->Data : THtBytes();
+}
+
+const TOfficeArtPicture* TPowerPointDocument::OfficeArtPicture(int32_t Index) const {
+  if (Index < 0 || Index >= static_cast<int32_t>(Pictures.size())) return nullptr;
+  return &Pictures[static_cast<size_t>(Index)];
+}
+
+void TPowerPointDocument::PictureRefused(const String& Message) {
+  const EHtOfficeFileCorrupted error(u"PowerPoint picture " + Decimal(static_cast<int64_t>(Pictures.size())) + u": " +
+                                     Message);
+  if (OnError && !OnError(this, error)) throw error;
+}
+
+void TPowerPointDocument::ReadDrawingGroup(int64_t Length) {
+  platform::TStream& stream = *MainStream;
+  const int64_t end = std::min(stream.Position() + Length, MainStream->Size());
+  const int32_t picturesIndex = StreamIndex(u"Pictures");
+  std::unique_ptr<platform::TMemoryStream> delay;
+  if (picturesIndex >= 0) delay = Container->GetStream(picturesIndex);
+  // The record types of the container, its FDGG and the store are not tested.
+  TOfficeArtRecordHeader h;
+  if (!ReadOfficeArtRecordHeader(stream, end, h) || !ReadOfficeArtRecordHeader(stream, end, h)) return;
+  std::vector<uint8_t> fdgg = ReadOfficeArtBytes(stream, std::min<int64_t>(kFdggSize, end - stream.Position()));
+  if (static_cast<int64_t>(fdgg.size()) < kFdggSize) return;
+  const uint32_t clusters = LittleU32(&fdgg[4]);
+  if (clusters > 1) {
+    const int64_t skip = (static_cast<int64_t>(clusters) - 1) * kIdClusterSize;
+    if (skip > end - stream.Position()) {
+      PictureRefused(u"the drawing group claims " + Decimal(clusters) + u" identifier clusters, more than it holds");
+      return;
+    }
+    stream.Seek(skip, platform::SeekOrigin::Current);
+  }
+  TOfficeArtRecordHeader store;
+  if (!ReadOfficeArtRecordHeader(stream, end, store)) return;
+  ReadOfficeArtBlipStore(stream, store.End, delay.get(), Pictures,
+                         [this](const String& Message) { PictureRefused(Message); });
 }
 
 const THtClassInfo* TPPTConverterInt::DocumentClass() { return &TPowerPointDocument::ClassInfo; }

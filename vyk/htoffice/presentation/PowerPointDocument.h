@@ -13,6 +13,7 @@
 
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/OfficeBinaryDocument.h"
+#include "vyk/htoffice/officeart/OfficeArtPicture.h"
 #include "vyk/htoffice/officeart/PptText.h"
 
 namespace platform {
@@ -57,6 +58,8 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
   TPPTTextInfoContainer TextInfo;
   // The picture-pattern counter the shapes' renderers share.
   int32_t PatternCounter = 0;
+  // The blip store in order: an entry that could not be read holds an empty picture.
+  std::vector<TOfficeArtPicture> Pictures;
 
   // Master units, as stored.
   int32_t SlideWidthUnits() const;
@@ -75,6 +78,10 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
   TOfficeObject* GetPart(int32_t Index) override;
   int32_t SlideCount() const { return static_cast<int32_t>(Slides.size()); }
   TPowerPointSlide* GetSlide(int32_t Index) const;
+  // The bytes of a 0-based picture of the store (a linked picture's name is its index);
+  // none outside it.
+  THtBytes GetPicture(int32_t Index) override;
+  const TOfficeArtPicture* OfficeArtPicture(int32_t Index) const;
 
   // The first directory entry whose range holds the id with an offset inside the main
   // stream; none when there is none.
@@ -100,6 +107,10 @@ class TPowerPointDocument : public THtOfficeBinaryDocument {
   void ReadSlideList(const TOfficeArtRecordHeader& List);
   void ReadSlidesAndStyles();
   void ReadDrawing(const TOfficeArtRecordHeader& Drawing, TPowerPointSlide& Slide);
+  // The body of RT_DrawingGroup: the blip store, blips in the main stream or in "Pictures".
+  void ReadDrawingGroup(int64_t Length);
+  // A picture left out: the document's error event decides whether the reading goes on.
+  void PictureRefused(const String& Message);
 
   bool HtmlBuilt = false;
 };

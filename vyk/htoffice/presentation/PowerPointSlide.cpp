@@ -33,6 +33,12 @@ TOfficeText TPowerPointSlide::GetText(int32_t Index) {
 
 THtOfficeDocument* TPowerPointSlide::GetDocument() { return Document; }
 
+THtBytes TPowerPointSlide::GetPicture(int32_t Index) { return Document->GetPicture(Index); }
+
+const TOfficeArtPicture* TPowerPointSlide::GetOfficeArtPicture(int32_t Index) {
+  return Document->OfficeArtPicture(Index);
+}
+
 uint32_t TPowerPointSlide::SchemeColor(uint32_t Value) const { return SchemeColorAt(Value, 0); }
 
 uint32_t TPowerPointSlide::SchemeColorAt(uint32_t Value, int32_t Depth) const {

@@ -10,6 +10,7 @@
 
 #include "vyk/htoffice/OfficeDocument.h"
 #include "vyk/htoffice/OfficeText.h"
+#include "vyk/htoffice/officeart/OfficeArtPicture.h"
 #include "vyk/htoffice/officeart/ShapeTextStyles.h"
 
 namespace vyk {
@@ -41,7 +42,7 @@ struct TPptSlideText : TOfficeText {
   int32_t Type = 0;
 };
 
-class TPowerPointSlide : public TOfficeObject, public IPptTextStyleSlide {
+class TPowerPointSlide : public TOfficeObject, public IPptTextStyleSlide, public IOfficeArtPictures {
  public:
   static constexpr int32_t kSchemeColors = 8;
   // An embedded object's storage inflates to no more than this, nor to more than
@@ -74,6 +75,9 @@ class TPowerPointSlide : public TOfficeObject, public IPptTextStyleSlide {
   // A copy of the text; an empty text without runs for an index outside the list.
   TOfficeText GetText(int32_t Index) override;
   THtOfficeDocument* GetDocument() override;
+  // The document's pictures, 0-based.
+  THtBytes GetPicture(int32_t Index) override;
+  const TOfficeArtPicture* GetOfficeArtPicture(int32_t Index) override;
   // The presentation picture of an embedded object; empty for an object not in the
   // document's table or not stored compressed.
   String GetOleObjectHTML(int32_t ObjectId, int32_t AWidth, int32_t AHeight) override;

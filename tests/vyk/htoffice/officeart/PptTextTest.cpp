@@ -71,6 +71,16 @@ TEST(PptText, BulletCharacterAloneThenTheAlignmentFromItsPlace) {
   EXPECT_EQ(p.Consumed, 8);
 }
 
+TEST(PptText, AClearHasBulletFlagShowsNoBullet) {
+  // Has-bullet valid and clear: the stored character, font, size and colour draw nothing.
+  const TParagraph p =
+      MasterParagraph(B().U32(0xF | 0x80 | 0x10 | 0x40 | 0x20 | 0x800).U16(0xE).U16(0x2022).U16(2).I16(-20).U32(0x563412).U16(1));
+  EXPECT_EQ(p.Bullet, "");
+  EXPECT_EQ(p.Css, "text-align:center;");
+  // Set, it does.
+  EXPECT_EQ(MasterParagraph(B().U32(0x1 | 0x80).U16(0x1).U16(0x2022)).Bullet, "&#8226;");
+}
+
 TEST(PptText, ParagraphValuesBecomeDeclarations) {
   struct TCase {
     const char* Name;

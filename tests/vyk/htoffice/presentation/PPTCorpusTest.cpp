@@ -44,8 +44,11 @@ std::string Outcome(const fs::path& File) {
     ++divs;
   EXPECT_EQ(divs, doc.SlideCount()) << File;
   std::ostringstream out;
+  size_t pictures = 0;
+  for (const vyk::TOfficeArtPicture& picture : doc.Pictures) pictures += picture.Data.empty() ? 0 : 1;
   out << doc.SlideCount() << " slides, " << doc.Masters.size() << " masters, " << shapes << " shapes, " << texts
-      << " texts, " << doc.SlideWidthPx() << "x" << doc.SlideHeightPx() << ", "
+      << " texts, " << pictures << " of " << doc.Pictures.size() << " pictures, " << doc.SlideWidthPx() << "x"
+      << doc.SlideHeightPx() << ", "
       << html.size() << " characters of HTML";
   return out.str();
 }

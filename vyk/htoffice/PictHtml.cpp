@@ -1,0 +1,17 @@
+#include "vyk/htoffice/PictHtml.h"
+
+#include <exception>
+
+#include "vyk/htoffice/pict/PictImage.h"
+
+namespace vyk {
+
+String PictBytesToHtmlSafe(std::span<const uint8_t> Bytes, const TRect& Rect, bool TextOnly) {
+  try {
+    return TPictImage::PictToHTML(Bytes, HtRectToRectF(Rect), String(), TextOnly);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace vyk
