@@ -75,8 +75,15 @@ int WatcherCount() {
   const std::string parent = std::to_string(getpid());
   while (dirent* entry = readdir(proc)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;  // not a process
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // read(2), not a stream: a process that ends while it is read fails the read
+    // (ESRCH), which a stream turns into an exception.
+    const int fd = open((std::string("/proc/") + entry->d_name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buffer[512];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (got <= 0) continue;
+    const std::string text(buffer, static_cast<size_t>(got));
     // "pid (comm) state ppid ..."
     const size_t open = text.find('('), close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close + 4 > text.size()) continue;
@@ -93,7 +100,15 @@ int Watcher() {
   std::printf("%d ", WatcherCount());
   base::xWinExec(u"sh", u"-c true", u"", 0, true, 0);
   base::xWinExec(u"sh", u"-c true", u"", 0, true, 0);
-  std::printf("%d\n", WatcherCount());
+  // The watcher names itself after the fork; on a loaded machine that can come
+  // after both children ended, so wait for the name (a second watcher would still
+  // show as 2).
+  int count = WatcherCount();
+  for (int i = 0; i < 500 && count == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    count = WatcherCount();
+  }
+  std::printf("%d\n", count);
   return 0;
 }
 
