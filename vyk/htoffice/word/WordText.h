@@ -1,6 +1,7 @@
 // The characters of a Word document: one block per piece of the piece table, each with
 // its byte range in the WordDocument stream (FCs) and its first character position.
-// Character positions here are 1-based, counted over the blocks in array order.
+// Character positions here are 1-based; each block's own CpStart (0-based, from the
+// piece table) places it, so a fast-saved file's later pieces at higher FCs count right.
 #pragma once
 
 #include <cstdint>
