@@ -162,7 +162,8 @@ void TWordDocument::WriteRunText(const String& Text, int32_t, int32_t, int32_t, 
     } else if (c == 0x15) {
       if (!FFieldStack.empty()) FFieldStack.pop_back();
     } else if (FFieldStack.empty() || FFieldStack.back()) {
-      kept += c;
+      // A line break (VT) and a page or section break part words as a line end does.
+      kept += c == 11 || c == 12 ? u'\n' : c;
     }
   }
   AddText(kept);

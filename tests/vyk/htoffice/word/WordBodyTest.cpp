@@ -195,7 +195,7 @@ TEST(WordBody, SectionMarkersComeBeforeTheirFirstParagraph) {
   EXPECT_EQ(doc.Body(),
             "<doc-section margins=\"10px 20px 30px 40px \" size=\"1056px 816px\"><header ref=\"header3\" style=\"h:3\">"
             "</header><header ref=\"header1\" style=\"h:1\"></header><footer ref=\"footer1\" style=\"f:1\"></footer>"
-            "</doc-section><div>ab</div><div>cd</div>");
+            "</doc-section><div>ab\n</div><div>cd</div>");
   EXPECT_EQ(doc.FColumnState, 1);
   EXPECT_EQ(doc.ColumnMarkers, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
 }

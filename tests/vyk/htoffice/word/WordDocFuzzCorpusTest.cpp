@@ -69,6 +69,10 @@ TEST(WordDocFuzzCorpus, TheSeedsReachThePieceTableAndTheWord95Model) {
             "\u0410\u0411\u00C0\u00C1\u00C0\u00C1 ");
   // Style 1 has the Cyrillic font; style 2, based on it in a loop, resolves to none.
   EXPECT_EQ(platform::StringToUtf8(LoadSeed("word95-style-loop", true)->AsText(nullptr)), "\u0410\u0411\u00C0\u00C1 ");
+  // The corpus seeds reach the body conversion: paragraphs, and cells of table paragraphs.
+  const std::string table = platform::StringToUtf8(LoadSeed("corpus-simple-table")->GetHTML());
+  EXPECT_NE(table.find("<div class=\"part docbody\"><div>"), std::string::npos) << table;
+  EXPECT_NE(table.find("<td>"), std::string::npos) << table;
 }
 
 }  // namespace
