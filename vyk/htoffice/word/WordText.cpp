@@ -61,8 +61,7 @@ void TWordText::SortBlocks() {
 String TWordText::TextByFc(int32_t FcFrom, int32_t FcTo) const {
   if (Blocks.empty()) return {};
   FcFrom = std::max(FcFrom, Blocks.front()->FcStart);
-  size_t i = 0;
-  while (i < Blocks.size() && Blocks[i]->FcEnd < FcFrom) ++i;
+  size_t i = FirstEndingAtOrAfter(FcFrom);
   if (i == Blocks.size()) return {};
   int64_t g = std::max(FcFrom, Blocks[i]->FcStart);
   if (FcTo < g) return {};
@@ -94,14 +93,16 @@ String TWordText::TextByCp(int32_t From, int32_t To) const {
 
 int32_t TWordText::FcToCp(int32_t Fc) const {
   // The block that holds the FC, or the first after it; its own CP start counts.
-  for (const auto& b : Blocks)
-    if (b->FcEnd >= Fc) return static_cast<int32_t>(b->CpStart + ((static_cast<int64_t>(Fc) - b->FcStart) >> b->Shift) + 1);
+  const size_t i = FirstEndingAtOrAfter(Fc);
+  if (i < Blocks.size()) {
+    const TWordTextBlock& b = *Blocks[i];
+    return static_cast<int32_t>(b.CpStart + ((static_cast<int64_t>(Fc) - b.FcStart) >> b.Shift) + 1);
+  }
   return Last ? static_cast<int32_t>(static_cast<int64_t>(Last->CpStart) + Last->Length) : 0;
 }
 
 bool TWordText::FcRangeToCp(int32_t FcFrom, int32_t FcTo, int32_t& CpFrom, int32_t& CpTo) const {
-  size_t i = 0;
-  while (i < Blocks.size() && Blocks[i]->FcEnd < FcFrom) ++i;
+  const size_t i = FirstEndingAtOrAfter(FcFrom);
   const auto blockEnd = [](const TWordTextBlock& B) { return static_cast<int64_t>(B.CpStart) + B.Length; };
   int64_t from = i == Blocks.size() && Last ? blockEnd(*Last) : i > 0 ? blockEnd(*Blocks[i - 1]) : 0;
   int64_t to = from;
@@ -112,8 +113,7 @@ bool TWordText::FcRangeToCp(int32_t FcFrom, int32_t FcTo, int32_t& CpFrom, int32
       if (FcTo < FcFrom) return false;
     }
     from = b.CpStart + ((static_cast<int64_t>(FcFrom) - b.FcStart) >> b.Shift) + 1;
-    size_t j = i;
-    while (j < Blocks.size() && Blocks[j]->FcEnd < FcTo) ++j;
+    const size_t j = std::max(i, FirstEndingAtOrAfter(FcTo));
     if (j < Blocks.size() && FcTo >= Blocks[j]->FcStart)
       to = Blocks[j]->CpStart + ((static_cast<int64_t>(FcTo) - Blocks[j]->FcStart) >> Blocks[j]->Shift) + 1;
     else
@@ -122,6 +122,12 @@ bool TWordText::FcRangeToCp(int32_t FcFrom, int32_t FcTo, int32_t& CpFrom, int32
   CpFrom = static_cast<int32_t>(from);
   CpTo = static_cast<int32_t>(to);
   return true;
+}
+
+size_t TWordText::FirstEndingAtOrAfter(int32_t Fc) const {
+  // Blocks are sorted by FcEnd: a binary search keeps a walk over many paragraphs linear in them.
+  const auto at = std::lower_bound(Blocks.begin(), Blocks.end(), Fc, [](const auto& B, int32_t V) { return B->FcEnd < V; });
+  return static_cast<size_t>(at - Blocks.begin());
 }
 
 void TWordText::DisposeBlocks() {

@@ -62,6 +62,8 @@ class TWordText {
   // False when the whole range lies in a hole before a block.
   bool FcRangeToCp(int32_t FcFrom, int32_t FcTo, int32_t& CpFrom, int32_t& CpTo) const;
   void DisposeBlocks();
+  // The index of the first block (by FcEnd) whose FcEnd is at least Fc; Blocks.size() when none.
+  size_t FirstEndingAtOrAfter(int32_t Fc) const;
 };
 
 }  // namespace vyk
