@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/word/WordDocument.h"
 
 namespace tests::word {
@@ -220,6 +221,57 @@ TEST(WordBody, DeletedRangeLooksAtEveryPosition) {
   doc.DeletedRange(w, 0, 10, all, mark);
   EXPECT_FALSE(all);
   EXPECT_FALSE(mark);
+}
+
+// Tables of one level as the table reader will build them: a table and a row opened on
+// the first cell, a row per row end, the frame CSS a max-width of the frame's width.
+class TTableDocument : public TBodyDocument {
+ public:
+  int32_t FinishedTables = 0;
+
+ protected:
+  void SyncTableDepth(vyk::TWordWalk& W, const vyk::TWordPropertyList& P) override {
+    if (P.TableDepth() == 1 && W.OpenTables == 0) {
+      FNode = AddChild(u"table");
+      W.OpenTables = 1;
+    } else if (P.TableDepth() == 0 && W.OpenTables == 1) {
+      FNode = static_cast<vyk::THtmlNode*>(FNode->Parent());
+      W.OpenTables = W.OpenRows = 0;
+      return;
+    }
+    if (W.OpenTables == 1 && W.OpenRows == 0) {
+      FNode = AddChild(u"tr");
+      W.OpenRows = 1;
+    }
+  }
+  void EndTableRow(vyk::TWordWalk& W, int32_t) override {
+    FNode = static_cast<vyk::THtmlNode*>(FNode->Parent());
+    W.OpenRows = 0;
+  }
+  void FinishTable(vyk::THtNode*) override { ++FinishedTables; }
+  String WordFramePropsToCss(const vyk::TWordPropertyList& P, bool, const vyk::TWordPropertyList*) override {
+    const TWordProperty* width = P.Find(0x841A);
+    return u"max-width:" + platform::AsciiToString(std::to_string(width ? vyk::TwipsToPx(width->AsWord()) : 0)) + u"px;";
+  }
+};
+
+TEST(WordBody, AFramedTableWhoseFrameChangesIsSplit) {
+  TTableDocument doc;
+  auto cell = [&](uint16_t Width) { return doc.Style(0, {Sprm(0x2416, {1}), Word(0x841A, Width), Word(0x8419, 0)}); };
+  auto rowEnd = [&](uint16_t Width) {
+    return doc.Style(0, {Sprm(0x2416, {1}), Sprm(0x2417, {1}), Word(0x841A, Width), Word(0x8419, 0)});
+  };
+  doc.Build({{cell(2000), {{u"a\a"}}},
+             {rowEnd(2000), {{u"\a"}}},
+             {cell(3000), {{u"b\a"}}},
+             {rowEnd(3000), {{u"\a"}}},
+             {cell(3000), {{u"c\a"}}},
+             {rowEnd(3000), {{u"\a"}}},
+             {nullptr, {{u"after\r"}}}});
+  EXPECT_EQ(doc.Body(),
+            "<table style=\"max-width:133px;\"><tr>\r\n<td>a</td></tr></table>"
+            "<table style=\"max-width:200px;\"><tr>\r\n<td>b</td></tr><tr>\r\n<td>c</td></tr></table><div>after</div>");
+  EXPECT_EQ(doc.FinishedTables, 1);
 }
 
 // A text box whose story holds an anchor of itself: the nesting ends at the limit.
