@@ -7,8 +7,8 @@ FIB, a Word 2 file, and tables that lie (page numbers outside the stream, a crun
 its page, an lcb past the stream, grpprl offsets at the page's end), and for the text:
 a piece table that lies (a negative piece, a piece past the stream, pieces that all
 claim the whole stream, an lcb past the CLX) and Word 6/95 files whose font table,
-style sheet (with a basedOn loop) and runs choose the code pages. Rerun after changing
-it; the outputs are committed.
+style sheet (with a basedOn loop) and runs choose the code pages; and a few small files
+of the corpus for the body conversion. Rerun after changing it; the outputs are committed.
 """
 import os
 import struct
@@ -225,9 +225,23 @@ def seeds():
                                            papx=papx95_page([0x400, 0x402, 0x404], [1, 2]))
 
 
+# Small files of the corpus whose bodies reach the paragraph walk: tables (nested ones
+# too), lists, footers, fields. Even sizes, so that the fuzz entry loads them outside
+# text mode.
+CORPUS_SEEDS = ["document_simple-table.doc", "document_Bug46817.doc", "document_Lists.doc",
+                "document_FancyFoot.doc", "document_Bug52583.doc"]
+
+
+def corpus_seeds():
+    corpus = os.path.join(ROOT, "..", "shared", "corpus", "doc")
+    for name in CORPUS_SEEDS:
+        with open(os.path.join(corpus, name), "rb") as f:
+            yield "corpus-" + name[len("document_"):-len(".doc")], f.read()
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, data in seeds():
+    for name, data in list(seeds()) + list(corpus_seeds()):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
 

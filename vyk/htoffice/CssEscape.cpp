@@ -2,24 +2,34 @@
 
 namespace vyk {
 
-namespace {
-
-bool NeedsEscape(char16_t C) {
-  return C < 0x20 || (C >= 0x7F && C <= 0x9F) || C == u'\'' || C == u'"' || C == u'<' || C == u'>' || C == u'\\';
+bool NeedsCssEscape(char16_t C) {
+  switch (C) {
+    case u'"':
+    case u'&':
+    case u'\'':
+    case u';':
+    case u'<':
+    case u'>':
+    case u'\\':
+    case u'{':
+    case u'}':
+    case 127:
+      return true;
+    default:
+      return C < 32;
+  }
 }
-
-}  // namespace
 
 // CSS Syntax 3, 2.1 "escape": a backslash, the code in hexadecimal and a space that
 // ends the digits.
 String CssEscapeFontFamily(std::u16string_view Name, bool Quote) {
   bool any = false;
-  for (char16_t c : Name) any = any || NeedsEscape(c);
+  for (char16_t c : Name) any = any || NeedsCssEscape(c);
   if (!any) return String(Name);
   String out;
   if (Quote) out += u'\'';
   for (char16_t c : Name) {
-    if (!NeedsEscape(c)) {
+    if (!NeedsCssEscape(c)) {
       out += c;
       continue;
     }

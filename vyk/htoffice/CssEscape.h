@@ -10,8 +10,10 @@ namespace vyk {
 
 using platform::String;
 
-// Name unchanged when no character needs an escape; otherwise each of ' " < > \, each
-// control character and DEL written as a backslash, its hexadecimal code and a space,
+// The double quote, & ' ; < > \ { }, every character below 32 and DEL.
+bool NeedsCssEscape(char16_t C);
+// Name unchanged when no character needs an escape (NeedsCssEscape); otherwise each such
+// character written as a backslash, its hexadecimal code and a space,
 // and with Quote the whole wrapped in single quotes.
 String CssEscapeFontFamily(std::u16string_view Name, bool Quote);
 // A font-face name escaped for a font-family value without quotes of its own.

@@ -131,7 +131,6 @@ void TWordDocument::ParseDocument() {
   const int32_t last = LastBodyParagraph();
   FListsActive = true;
   if (last >= 0) ConvertParagraphs(0, std::min(MaxRows, last));
-  if (FBodyNode->Count() == 0) WritePlainParagraphs();
   GroupColumns();
   ApplyLineHeights();
   TakeTitle();
@@ -218,27 +217,6 @@ void TWordDocument::WriteWord95Text() {
   Html.Add(FRoot->InnerHTML());
 }
 
-void TWordDocument::WritePlainParagraphs() {
-  // The first ccpText characters in CP order; cell marks part the cells of a row, and
-  // field instructions are not text.
-  String story;
-  for (const TWordTextBlock* b = FText.First; b && static_cast<int64_t>(story.size()) < CcpText(); b = b->Next)
-    story += b->Text.substr(0, static_cast<size_t>(CcpText() - static_cast<int64_t>(story.size())));
-  const String text = StripWordFieldCodes(story, true);
-  THtmlNode* body = FNode;
-  size_t start = 0;
-  int32_t paragraphs = 0;
-  while (start < text.size() && paragraphs++ < MaxRows) {
-    size_t cr = text.find(u'\r', start);
-    if (cr == String::npos) cr = text.size();
-    FNode = body;
-    FNode = AddChild(u"p");
-    AddText(text.substr(start, cr - start));
-    start = cr + 1;
-  }
-  FNode = body;
-}
-
 int32_t TWordDocument::LastBodyParagraph() const {
   if (FParaRuns.empty()) return -1;
   for (size_t i = FParaRuns.size() - 1; i >= 1; --i)
@@ -247,12 +225,9 @@ int32_t TWordDocument::LastBodyParagraph() const {
 }
 
 void TWordDocument::TakeTitle() {
-  if (!Title.empty() || !FRoot) return;
-  // The skeleton holds no "body": only converted markup brings one.
-  const THtNode* body = FRoot->FindNode(u"body");
-  if (!body || body->Count() <= 1) return;
-  for (int32_t i = 0; i < body->Count(); ++i) {
-    THtNode* child = body->GetNode(i);
+  if (!Title.empty() || !FBodyNode || FBodyNode->Count() <= 1) return;
+  for (int32_t i = 0; i < FBodyNode->Count(); ++i) {
+    THtNode* child = FBodyNode->GetNode(i);
     if (child->Tag().empty() || child->Tag() == u"table") continue;
     const String text = HtTrim(child->TextContent());
     if (child->Tag()[0] == u'h') {

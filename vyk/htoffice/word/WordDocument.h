@@ -7,11 +7,11 @@
 // under FNode and serialises it once.
 //
 // The text comes through the piece table (WordPieceTable.cpp), Word 6/95 text in code
-// pages chosen byte by byte (W95CodePages.cpp). Not read yet, each a step of
-// ParseDocument that does nothing: the font table, footnotes, list tables, text boxes,
-// drawings, the style sheet, the style resolution of paragraph exceptions, sections,
-// headers and footers, and the body conversion, in whose place the main story comes out
-// as plain paragraphs.
+// pages chosen byte by byte (W95CodePages.cpp); the body converts paragraph by
+// paragraph (WordBody.cpp). Not read yet, each a step of ParseDocument that does
+// nothing: the font table, footnotes, list tables, text boxes, drawings, the style
+// sheet (a paragraph's merged properties are its own until then), sections, headers and
+// footers; and the body's seams (the virtual routines below) write nothing yet.
 #pragma once
 
 #include <array>
@@ -25,6 +25,7 @@
 #include "vyk/htoffice/word/WordRuns.h"
 #include "vyk/htoffice/word/WordStyleSheet.h"
 #include "vyk/htoffice/word/WordText.h"
+#include "vyk/htoffice/word/WordWalk.h"
 
 namespace platform {
 class TMemoryStream;
@@ -50,6 +51,24 @@ struct TWordFloatPic {
 };
 struct TWordFootnote {
   int32_t RefCp = 0;
+  String Text;
+};
+// A section's page geometry in whole pixels and the CP that ends it (the first CP of
+// the next section), as the section reader will fill them.
+struct TWordSection {
+  int32_t PageWidthPx = 0;
+  int32_t PageHeightPx = 0;
+  int32_t TopPx = 0;
+  int32_t RightPx = 0;
+  int32_t BottomPx = 0;
+  int32_t LeftPx = 0;
+  int32_t CpEnd = 0;
+};
+// A running header or footer story: the pages it serves and its section style.
+enum TWordPageType : uint8_t { hfpNone, hfpDefault, hfpFirst, hfpEven, hfpOdd };
+struct TWordPageHeaderFooter {
+  TWordPageType PageType = hfpNone;
+  String SectionStyle;
 };
 // An inline picture: where its OfficeArtFBSE lies in the stream that stores it.
 struct TWordPicture {
@@ -88,6 +107,9 @@ class TWordDocument : public THtOfficeBinaryDocument {
   static constexpr int32_t kMaxDefaultTab = 4000;
   // Font sizes at or above this many half-points are not believed.
   static constexpr int32_t kMaxDefaultFontHps = 3288;
+  // Text boxes anchored in text boxes convert their stories this deep; deeper ones are
+  // written as their plain text, so boxes anchored in each other end.
+  static constexpr int32_t kMaxStoryDepth = 8;
 
   TWordDocument();
   ~TWordDocument() override;
@@ -137,9 +159,43 @@ class TWordDocument : public THtOfficeBinaryDocument {
   bool FGutterAtTop = false;
   int32_t FDefaultTabTwips = 0;
 
+  std::vector<TWordSection> FSections;
+  std::vector<TWordPageHeaderFooter> FHeaders;
+  std::vector<TWordPageHeaderFooter> FFooters;
+  // Per-section header and footer slots; empty: the references come from FHeaders and FFooters.
+  std::vector<int32_t> FSectionSlots;
+
   // --- conversion state ---
   bool FListsActive = false;
   int32_t FColumnState = 0;
+  bool FInHeaderFooter = false;
+  bool FInFooter = false;
+  bool FKeepEmptyParas = false;
+  int32_t FStoryDepth = 0;
+  // The paragraph being converted and what the run writers need of it.
+  const TWordPropertyList* FParaProps = nullptr;
+  bool FAnchorOnlyPara = false;
+  int32_t FScriptClass = 0;
+  bool FHasTabs = false;
+  int32_t FSectionSideMargin = 0;
+  int32_t FSectionIndex = -1;
+  int32_t FFrameId = 0;
+  bool FSuppressText = false;
+  bool FParaMarkRun = false;
+  // Which translation WordCharPropsToCss serves: paragraph level, run level, empty cell.
+  bool FParaLevelChars = false;
+  bool FRunLevelChars = false;
+  bool FEmptyCellChars = false;
+  bool FInheritedBold = false;
+  bool FInheritedItalic = false;
+  bool FInheritedShadow = false;
+  bool FInheritedCaps = false;
+  bool FInheritedHidden = false;
+  // Open fields, innermost last: false while the instruction is read, true in the result.
+  std::vector<bool> FFieldStack;
+  // Texts the frame translator leaves for the wrap attributes of a framed table.
+  String FWrapPin;
+  String FWrapDrop;
   int32_t FNumPagesDepth = 0;
   String FNumPagesText;
 
@@ -190,11 +246,64 @@ class TWordDocument : public THtOfficeBinaryDocument {
   static String DocumentCss(const String& FontFamily, int32_t DefaultSizeHps);
   // The index of the last paragraph run of the main text, -1 without runs.
   int32_t LastBodyParagraph() const;
-  // Title, when empty, from the first heading among the children of a converted "body" element.
+  // Title, when empty, from the first heading among the children of FBodyNode.
   void TakeTitle();
+
+  // --- the body (WordBody.cpp) ---
+  // Paragraphs First..Last of FParaRuns as elements under FNode.
+  void ConvertParagraphs(int32_t First, int32_t Last);
+  // A header, footer or text-box story: its paragraphs under FNode without section
+  // markers; beyond kMaxStoryDepth as its plain text.
+  void ConvertStoryRange(int32_t First, int32_t Last);
+  // Every FC of the range lies in a deleted character run; the run of the last FC (the
+  // paragraph mark) is deleted. Runs are searched from RunCursor.
+  void DeletedRange(const TWordWalk& Walk, int32_t FcFirst, int32_t FcLast, bool& AllDeleted, bool& MarkDeleted) const;
+  // Moves every child of Pending to the end of Para and deletes Pending.
+  static void JoinPendingParagraph(THtNode* Pending, THtNode* Para);
 
  protected:
   void ParseDocument() override;
+
+  // Seams of the body conversion that later readers fill; each does nothing yet, and
+  // WriteRunText writes a run's text as one text node.
+  virtual void WordCharPropsToCss(const TWordPropertyList&, TCSSStyleSet&) {}
+  virtual String WordParaPropsToCss(const TWordPropertyList&, bool /*AsPadding*/, bool /*IsListLevel*/, bool /*HasTab*/) {
+    return {};
+  }
+  virtual String WordFramePropsToCss(const TWordPropertyList&, bool /*AllFrames*/, const TWordPropertyList* /*RowProps*/) {
+    return {};
+  }
+  // The five inherited toggles from the paragraph-level character CSS.
+  virtual void InheritedToggles(const TCSSStyleSet&) {}
+  virtual void WriteRunText(const String& Text, int32_t FcStart, int32_t FcEnd, int32_t RunIndex, TCSSStyleSet& Css);
+  // Column markers between two sections; the left shift of a section; its page's first section.
+  virtual void WriteColumnMarkers(int32_t /*From*/, int32_t /*To*/) {}
+  virtual bool SectionSideShift(int32_t /*Section*/, int32_t& /*Shift*/) { return false; }
+  virtual bool IsColumnSection(int32_t /*Section*/) { return false; }
+  virtual int32_t ColumnBreakKind(const String& /*Text*/) { return 0; }
+  virtual int32_t PrevPageSection(int32_t Section) { return Section; }
+  virtual void WritePageNumbering(THtNode* /*DocSection*/, int32_t /*Section*/) {}
+  virtual void WriteEvenMargins(THtNode* /*DocSection*/, int32_t /*Section*/) {}
+  virtual void WriteSectionSlots(THtNode* /*DocSection*/, int32_t /*Section*/) {}
+  // Table rows and cells: open or close to the paragraph's depth; end or close a row.
+  virtual void SyncTableDepth(TWordWalk&, const TWordPropertyList&) {}
+  virtual void EndTableRow(TWordWalk&, int32_t /*Depth*/) {}
+  virtual void CloseTableRow(TWordWalk&) {}
+  virtual bool FlowTableOfRow(const TWordPropertyList&) { return false; }
+  virtual bool FlowOuterTable(int32_t /*OpenTables*/, int32_t /*Para*/, int32_t /*Last*/) { return false; }
+  // The properties of the end paragraph of the row that paragraph Para lies in.
+  virtual const TWordPropertyList* FrameParaProps(int32_t /*Para*/, int32_t /*Last*/) { return nullptr; }
+  virtual void FinishTable(THtNode*) {}
+  virtual void FrameOutFlow(THtNode*, bool /*Wrap*/) {}
+  virtual int32_t CountFrameParas(int32_t /*Para*/, int32_t /*Last*/) { return 0; }
+  // Lists.
+  virtual void OpenListItem(TWordWalk&, int32_t /*Para*/) {}
+  virtual void CloseListsForParagraph(TWordWalk&) {}
+  virtual void InlineListLabel(TWordWalk&) {}
+  virtual void SetListItemClass(THtNode*, const String&) {}
+  // Writes the footnote's story into Span; false leaves it to its plain text.
+  virtual bool WriteFootnoteRuns(THtNode* /*Span*/, int32_t /*Footnote*/) { return false; }
+  virtual bool HasComplexScript() const { return false; }
 
  private:
   void ParseWord2();
@@ -209,8 +318,6 @@ class TWordDocument : public THtOfficeBinaryDocument {
   void ReadText();
   // The text from fcMin to fcMac as one piece, for a CLX without a piece table.
   void ReadSinglePiece(TW95CodePages& Model);
-  // Until paragraphs convert with their properties: the main story as plain paragraphs.
-  void WritePlainParagraphs();
 
   // Steps that later readers fill; each does nothing yet.
   void ReadFontTable() {}
@@ -221,11 +328,11 @@ class TWordDocument : public THtOfficeBinaryDocument {
   void ReadStyleSheet(uint32_t, uint32_t) {}
   void ReadSections(uint32_t, uint32_t) {}
   void ReadHeadersFooters() {}
-  void ResolveParaProps(TWordParaStyle&) {}
+  // Until the style sheet is read a paragraph's merged list is its own.
+  void ResolveParaProps(TWordParaStyle& Style) { Style.MergedProps = Style.DirectProps; }
   int32_t DefaultFontSizeHps() const { return 0; }
   String FontFamilyCss(const TWordFont& Font) const;
   void WriteSectionGeometry() {}
-  void ConvertParagraphs(int32_t, int32_t) {}
   void GroupColumns() {}
   void ApplyLineHeights() {}
   // The BLIP after a picture's OfficeArtFBSE; the blip-store reader is not built yet.

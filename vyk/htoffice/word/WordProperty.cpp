@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "platform/rtl/BinaryStream.h"
+#include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htoffice/word/WordStyleSheet.h"
+#include "vyk/htutils/Numbers.h"
 
 namespace vyk {
 
@@ -13,6 +15,8 @@ namespace {
 
 // Character style chains are followed this many levels at most.
 constexpr int32_t kMaxStyleDepth = 8;
+// Letter spacing is held within 22 inches either way.
+constexpr int32_t kMaxSpacingTwips = 31680;
 
 uint8_t ByteAt(std::span<const uint8_t> Bytes, size_t Index) { return Index < Bytes.size() ? Bytes[Index] : 0; }
 
@@ -178,6 +182,12 @@ int32_t TWordPropertyList::TableDepth() const {
       depth += static_cast<int16_t>(p.AsWord());
   }
   return depth;
+}
+
+String LetterSpacingCss(const TWordProperty& Property, const String& Current) {
+  const int32_t twips = std::clamp<int32_t>(static_cast<int16_t>(Property.AsWord()), -kMaxSpacingTwips, kMaxSpacingTwips);
+  if (twips == 0 && !HasNonZeroDigit(Current)) return Current;
+  return HtFloatToStr(twips / 20.0, 2) + u"pt";
 }
 
 void TWordPropertyList::PrependList(const TWordPropertyList& Other) {

@@ -78,6 +78,8 @@ struct TWordPropertyList {
   void Clear() { Props.clear(); }
   // The other list's entries go under the existing ones.
   void PrependList(const TWordPropertyList& Other);
+  // An entry of that code with an operand of two zero bytes; it wins over earlier ones.
+  void AddEmpty(uint16_t Sprm) { Props.push_back({Sprm, {0, 0}}); }
   // Append the sprms of Count bytes at Position (advanced past what was read).
   void ReadGrpprl(std::span<const uint8_t> Bytes, size_t& Position, int32_t Count, bool WithIstd);
   void ReadGrpprl6(std::span<const uint8_t> Bytes, size_t& Position, int32_t Count, bool WithIstd);
@@ -88,6 +90,9 @@ struct TWordPropertyList {
   bool CharToggleDeep(const TWordDocument& Doc, uint16_t Sprm, bool& Flag, int32_t Depth) const;
 };
 
+// The CSS letter-spacing of a sprmCDxaSpace operand (signed twips, within +-31680):
+// "N.NNpt", or Current unchanged when the spacing is 0 and Current holds no 1-9 digit.
+String LetterSpacingCss(const TWordProperty& Property, const String& Current);
 // A COLORREF (red in the low byte) as #rrggbb.
 String RgbColorText(uint32_t ColorRef);
 // [MS-DOC] Ico 1-16; empty for 0 (auto) and above 16.

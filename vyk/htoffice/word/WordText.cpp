@@ -61,8 +61,7 @@ void TWordText::SortBlocks() {
 String TWordText::TextByFc(int32_t FcFrom, int32_t FcTo) const {
   if (Blocks.empty()) return {};
   FcFrom = std::max(FcFrom, Blocks.front()->FcStart);
-  size_t i = 0;
-  while (i < Blocks.size() && Blocks[i]->FcEnd < FcFrom) ++i;
+  size_t i = FirstEndingAtOrAfter(FcFrom);
   if (i == Blocks.size()) return {};
   int64_t g = std::max(FcFrom, Blocks[i]->FcStart);
   if (FcTo < g) return {};
@@ -79,52 +78,56 @@ String TWordText::TextByFc(int32_t FcFrom, int32_t FcTo) const {
 }
 
 String TWordText::TextByCp(int32_t From, int32_t To) const {
-  int64_t e = 0;
-  size_t i = 0;
-  while (i < Blocks.size() && e + Blocks[i]->Length < From) e += Blocks[i++]->Length;
-  if (i == Blocks.size() || To < From) return {};
+  if (To < From) return {};
   String out;
-  AppendPart(out, Blocks[i]->Text, From - e - 1, static_cast<int64_t>(To) - From + 1);
-  while (e + Blocks[i]->Length < To && i + 1 < Blocks.size()) {
-    e += Blocks[i]->Length;
-    ++i;
-    AppendPart(out, Blocks[i]->Text, 0, To - e);
+  // In CP order: a fast-saved file keeps later edits in pieces at higher FCs.
+  for (const TWordTextBlock* b = First; b; b = b->Next) {
+    const int64_t first = static_cast<int64_t>(b->CpStart) + 1;
+    const int64_t last = static_cast<int64_t>(b->CpStart) + b->Length;
+    if (last < From || first > To) continue;
+    const int64_t from = std::max<int64_t>(From, first);
+    AppendPart(out, b->Text, from - first, std::min<int64_t>(To, last) - from + 1);
   }
   return out;
 }
 
 int32_t TWordText::FcToCp(int32_t Fc) const {
-  int64_t cp = 0;
-  for (const auto& b : Blocks) {
-    if (b->FcEnd >= Fc) {
-      cp += ((static_cast<int64_t>(Fc) - b->FcStart) >> b->Shift) + 1;
-      break;
-    }
-    cp += b->Length;
+  // The block that holds the FC, or the first after it; its own CP start counts.
+  const size_t i = FirstEndingAtOrAfter(Fc);
+  if (i < Blocks.size()) {
+    const TWordTextBlock& b = *Blocks[i];
+    return static_cast<int32_t>(b.CpStart + ((static_cast<int64_t>(Fc) - b.FcStart) >> b.Shift) + 1);
   }
-  return static_cast<int32_t>(cp);
+  return Last ? static_cast<int32_t>(static_cast<int64_t>(Last->CpStart) + Last->Length) : 0;
 }
 
 bool TWordText::FcRangeToCp(int32_t FcFrom, int32_t FcTo, int32_t& CpFrom, int32_t& CpTo) const {
-  int64_t sum = 0;
-  size_t i = 0;
-  while (i < Blocks.size() && Blocks[i]->FcEnd < FcFrom) sum += Blocks[i++]->Length;
-  int64_t from = sum;
-  int64_t to = sum;
+  const size_t i = FirstEndingAtOrAfter(FcFrom);
+  const auto blockEnd = [](const TWordTextBlock& B) { return static_cast<int64_t>(B.CpStart) + B.Length; };
+  int64_t from = i == Blocks.size() && Last ? blockEnd(*Last) : i > 0 ? blockEnd(*Blocks[i - 1]) : 0;
+  int64_t to = from;
   if (i < Blocks.size()) {
     const TWordTextBlock& b = *Blocks[i];
     if (FcFrom < b.FcStart) {
       FcFrom = b.FcStart;
       if (FcTo < FcFrom) return false;
     }
-    from += ((static_cast<int64_t>(FcFrom) - b.FcStart) >> b.Shift) + 1;
-    size_t j = i;
-    while (j < Blocks.size() && Blocks[j]->FcEnd < FcTo) to += Blocks[j++]->Length;
-    if (j < Blocks.size() && FcTo >= Blocks[j]->FcStart) to += ((static_cast<int64_t>(FcTo) - Blocks[j]->FcStart) >> Blocks[j]->Shift) + 1;
+    from = b.CpStart + ((static_cast<int64_t>(FcFrom) - b.FcStart) >> b.Shift) + 1;
+    const size_t j = std::max(i, FirstEndingAtOrAfter(FcTo));
+    if (j < Blocks.size() && FcTo >= Blocks[j]->FcStart)
+      to = Blocks[j]->CpStart + ((static_cast<int64_t>(FcTo) - Blocks[j]->FcStart) >> Blocks[j]->Shift) + 1;
+    else
+      to = blockEnd(*Blocks[j - 1]);
   }
   CpFrom = static_cast<int32_t>(from);
   CpTo = static_cast<int32_t>(to);
   return true;
+}
+
+size_t TWordText::FirstEndingAtOrAfter(int32_t Fc) const {
+  // Blocks are sorted by FcEnd: a binary search keeps a walk over many paragraphs linear in them.
+  const auto at = std::lower_bound(Blocks.begin(), Blocks.end(), Fc, [](const auto& B, int32_t V) { return B->FcEnd < V; });
+  return static_cast<size_t>(at - Blocks.begin());
 }
 
 void TWordText::DisposeBlocks() {

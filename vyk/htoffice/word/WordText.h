@@ -1,6 +1,7 @@
 // The characters of a Word document: one block per piece of the piece table, each with
 // its byte range in the WordDocument stream (FCs) and its first character position.
-// Character positions here are 1-based, counted over the blocks in array order.
+// Character positions here are 1-based; each block's own CpStart (0-based, from the
+// piece table) places it, so a fast-saved file's later pieces at higher FCs count right.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +62,8 @@ class TWordText {
   // False when the whole range lies in a hole before a block.
   bool FcRangeToCp(int32_t FcFrom, int32_t FcTo, int32_t& CpFrom, int32_t& CpTo) const;
   void DisposeBlocks();
+  // The index of the first block (by FcEnd) whose FcEnd is at least Fc; Blocks.size() when none.
+  size_t FirstEndingAtOrAfter(int32_t Fc) const;
 };
 
 }  // namespace vyk

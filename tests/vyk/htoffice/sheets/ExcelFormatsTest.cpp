@@ -151,7 +151,7 @@ TEST(ExcelFormats, FontRecords) {
       {"UTF-16 name", FontRec(200, 0, 0x7FFF, 400, 0, 0, u"\u6e38\u30b4\u30b7\u30c3\u30af", true),
        "font-family:'\u6e38\u30b4\u30b7\u30c3\u30af';font-size:13px;"},
       {"a name that would end its rule", FontRec(200, 0, 0x7FFF, 400, 0, 0, u"a';}body{x:url(y)</style>"),
-       "font-family:'a\\27 ;}body{x:url(y)\\3c /style\\3e ';font-size:13px;"},
+       "font-family:'a\\27 \\3b \\7d body\\7b x:url(y)\\3c /style\\3e ';font-size:13px;"},
       {"no name", FontRec(200, 0, 0x7FFF, 400, 0, 0, u""), "font-size:13px;"},
   };
   for (const auto& c : cases) {

@@ -410,7 +410,7 @@ TEST_F(TXLSXReader, RichTextRuns) {
             "<span style=\"color:#00FF00;font-family:'A\\27 B\\22 ';font-weight:normal;font-style:normal;\">g</span>", true},
            // A font name cannot end its attribute through an entity either.
            {"<r><rPr><rFont val=\"A&amp;#39;;x:y&lt;\"/></rPr><t>f</t></r>",
-            "<span style=\"font-family:'A&amp;#39;;x:y\\3c ';" + defaults + "\">f</span>", true},
+            "<span style=\"font-family:'A\\26 #39\\3b \\3b x:y\\3c ';" + defaults + "\">f</span>", true},
            {"<r><rPr><color rgb=\"12345\"/></rPr><t>n</t></r>", "<span style=\"" + defaults + "\">n</span>", true},
            {"<r><rPr><color indexed=\"64\"/></rPr><t>n</t></r>", "<span style=\"" + defaults + "\">n</span>", true},
            {"<r><rPr><sz val=\"1;x:y\"/></rPr><t>n</t></r>", "<span style=\"" + defaults + "\">n</span>", true},

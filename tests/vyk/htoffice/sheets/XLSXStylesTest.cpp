@@ -173,7 +173,7 @@ TEST(XLSXStyles, Fonts) {
             "color:#00B050;font-family:'A\\27 B';font-size:14.5pt;font-style:italic;font-weight:bold;"
             "text-decoration:underline;");
   EXPECT_EQ(XfCss(*doc, 2), "font-style:normal;font-weight:normal;text-decoration:line-through;");
-  EXPECT_EQ(XfCss(*doc, 3), "color:black;font-family:'x\\27 ;}body{color:red';text-decoration:none;");
+  EXPECT_EQ(XfCss(*doc, 3), "color:black;font-family:'x\\27 \\3b \\7d body\\7b color:red';text-decoration:none;");
   // The first font applies only when asked for.
   EXPECT_EQ(XfCss(*doc, 4), "");
   EXPECT_THROW(XfCss(*doc, 5), platform::EConvertError);

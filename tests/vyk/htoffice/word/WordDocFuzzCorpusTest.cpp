@@ -60,13 +60,19 @@ TEST(WordDocFuzzCorpus, TheSeedsReachThePieceTableAndTheWord95Model) {
   EXPECT_EQ(platform::StringToUtf8(lying->FText.First->Text), "Hello");
   EXPECT_TRUE(lying->FText.First->Next->Text.empty());
   EXPECT_EQ(lying->FText.Last->Length, static_cast<int32_t>(lying->FWordStream->Size()) - 5 - 7);
-  EXPECT_EQ(platform::StringToUtf8(LoadSeed("lying-pcdt")->GetHTML()), "<div class=\"part docbody\"><p>Hello</p></div>");
+  // Without paragraph pages there are no paragraphs to convert.
+  EXPECT_EQ(platform::StringToUtf8(LoadSeed("lying-pcdt")->GetHTML()), "<div class=\"part docbody\"></div>");
+  EXPECT_EQ(platform::StringToUtf8(LoadSeed("lying-pcdt")->AsText(nullptr)).substr(0, 6), "Hello ");
   EXPECT_TRUE(LoadSeed("pcdt-lcb-past-clx", true)->FText.Blocks.empty());
   // A charset-204 font reads in 1251, a charset-128 one and a run without a font in 1252.
   EXPECT_EQ(platform::StringToUtf8(LoadSeed("word95-model", true)->AsText(nullptr)),
             "\u0410\u0411\u00C0\u00C1\u00C0\u00C1 ");
   // Style 1 has the Cyrillic font; style 2, based on it in a loop, resolves to none.
   EXPECT_EQ(platform::StringToUtf8(LoadSeed("word95-style-loop", true)->AsText(nullptr)), "\u0410\u0411\u00C0\u00C1 ");
+  // The corpus seeds reach the body conversion: paragraphs, and cells of table paragraphs.
+  const std::string table = platform::StringToUtf8(LoadSeed("corpus-simple-table")->GetHTML());
+  EXPECT_NE(table.find("<div class=\"part docbody\"><div>"), std::string::npos) << table;
+  EXPECT_NE(table.find("<td>"), std::string::npos) << table;
 }
 
 }  // namespace

@@ -333,7 +333,7 @@ TEST(WordDocument, NodeHelpersAndLookUps) {
   EXPECT_EQ(doc->FindFloatPic(10, 20), -1);
   EXPECT_EQ(doc->FindFootnote(0, 10), -1);
   doc->FText.AddBlock(100, 109, 0, u"0123456789", true, 0, -1);
-  doc->FFootnotes = {{3}, {8}};
+  doc->FFootnotes = {{3, {}}, {8, {}}};
   EXPECT_EQ(doc->FindFootnote(104, 108), 1);
   EXPECT_EQ(doc->FindFootnote(100, 101), -1);
   EXPECT_THROW(doc->DataStream(), vyk::EHtOfficeFileCorrupted);
@@ -353,28 +353,27 @@ TEST(WordDocument, TheLastBodyParagraphEndsWithTheMainText) {
   EXPECT_EQ(doc.LastBodyParagraph(), 0);
 }
 
-TEST(WordDocument, TheTitleComesFromAConvertedHeading) {
+TEST(WordDocument, TheTitleComesFromTheFirstHeadingOfTheBody) {
   struct TCase {
     const char16_t* Body;
     const char* Title;
   };
   const TCase cases[] = {
-      {u"<body><table><tr><td>x</td></tr></table><p> </p><h2> Heading </h2><h1>Later</h1></body>", "Heading"},
-      {u"<body><p>text</p><h1>Heading</h1></body>", ""},
-      {u"<body><h1>Only child</h1></body>", ""},
-      {u"<p>no body</p><h1>Heading</h1>", ""},
+      {u"<table><tr><td>x</td></tr></table><div> </div><h2> Heading </h2><h1>Later</h1>", "Heading"},
+      {u"<doc-section size=\"1px 1px\"></doc-section><h1>First</h1>", "First"},
+      {u"<div>text</div><h1>Heading</h1>", ""},
+      {u"<h1>Only child</h1>", ""},
+      {u"<div></div><div>x</div><h1>Heading</h1>", ""},
   };
   for (const TCase& c : cases) {
     TWordDocument doc;
     doc.FRoot.reset(vyk::THtmlNode::Create(vyk::String()));
     vyk::THtmlNode* div = vyk::THtmlNode::Create(u"div");
     doc.FRoot->AddNode(div);
-    // As converted markup would bring it: a parsed "body" below the docbody element.
-    vyk::THtmlNode* holder = vyk::THtmlNode::Create(u"section");
-    div->AddNode(holder);
-    holder->Parse(c.Body, true);
+    doc.FBodyNode = div;
+    div->Parse(c.Body, true);
     doc.TakeTitle();
-    EXPECT_EQ(Utf8(doc.Title), c.Title) << Utf8(holder->InnerHTML());
+    EXPECT_EQ(Utf8(doc.Title), c.Title) << Utf8(div->InnerHTML());
   }
   TWordDocument given;
   given.Title = u"Given";

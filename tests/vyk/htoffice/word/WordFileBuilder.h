@@ -85,6 +85,10 @@ struct TWordFileBuilder {
     Pairs[Pair] = {Fc, static_cast<uint32_t>(4 + 8 * n)};
   }
 
+  // Paragraphs between the FCs of Bounds (each one past a paragraph mark), all of style
+  // 0, on one paragraph page of that number; the BTE PLC at TableFc of the table stream.
+  void AddParagraphs(const std::vector<uint32_t>& Bounds, uint32_t PageNumber, uint32_t TableFc);
+
   std::vector<uint8_t> Build() const {
     tests::office::TCompoundFileBuilder cfb;
     cfb.Add(u"WordDocument", WordStream());
@@ -155,6 +159,10 @@ struct TWord95Builder {
     return w;
   }
 
+  // Paragraphs between the FCs of Bounds (each one past a paragraph mark), all of style
+  // 0, on one paragraph page of that number; the BTE PLC at TableFc of the table stream.
+  void AddParagraphs(const std::vector<uint32_t>& Bounds, uint32_t PageNumber, uint32_t TableFc);
+
   std::vector<uint8_t> Build() const {
     tests::office::TCompoundFileBuilder cfb;
     cfb.Add(u"WordDocument", WordStream());
@@ -201,6 +209,13 @@ inline std::vector<uint8_t> PapxPage(const std::vector<uint32_t>& Fcs, const std
   for (const auto& [off, raw] : Papx) std::copy(raw.begin(), raw.end(), page.begin() + 2 * off);
   page.resize(512);
   return page;
+}
+
+inline void TWordFileBuilder::AddParagraphs(const std::vector<uint32_t>& Bounds, uint32_t PageNumber, uint32_t TableFc) {
+  // cb 0, cb' 1: two bytes, the istd 0.
+  const std::vector<uint8_t> papx = {0, 1, 0, 0};
+  Pages.push_back({PageNumber, PapxPage(Bounds, std::vector<uint8_t>(Bounds.size() - 1, 0xE0), {{0xE0, papx}})});
+  AddBte(13, TableFc, {PageNumber});
 }
 
 }  // namespace tests::word

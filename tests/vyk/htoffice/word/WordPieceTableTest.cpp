@@ -145,7 +145,6 @@ TEST(WordPieceTable, PiecesInAnotherOrderThanTheirFcsMakeTheStoryInCpOrder) {
   b.RgLw[3] = 12;
   SetClx(b, Clx({}, {0, 6, 13}, {0x40000000 | 0x1200, 0x40000000 | 0x1000}));
   EXPECT_EQ(Utf8(Load(b)->AsText(nullptr)), "Hello  world\rN ");
-  EXPECT_EQ(Utf8(Load(b, false)->GetHTML()), "<div class=\"part docbody\"><p>Hello world</p></div>");
 }
 
 TEST(WordPieceTable, AtMost262144PiecesAreRead) {
@@ -169,15 +168,24 @@ TEST(WordPieceTable, AtMost262144PiecesAreRead) {
   EXPECT_EQ(Utf8(doc->AsText(nullptr)), std::string(262144, ' '));
 }
 
-TEST(WordPieceTable, TheMainStoryBecomesPlainParagraphs) {
+TEST(WordPieceTable, TheMainStoryConvertsParagraphByParagraph) {
   TWordFileBuilder b;
   const std::u16string text = u"Tom & Jerry\rPage \x13 PAGE \x14" u"3\x15\ra\x07" u"b\x07\x07\rNote";
   b.Bytes.push_back({0x1000, Utf16(text)});
   b.RgLw[3] = static_cast<uint32_t>(text.size() - 5);  // ccpText: the footnote story is not part of it
   SetClx(b, Clx({}, {0, static_cast<uint32_t>(text.size())}, {0x1000}));
+  // Paragraphs end at every mark: CR, and the cell marks (7) of a table the reader does not see.
+  std::vector<uint32_t> bounds = {0x1000};
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == u'\r' || text[i] == 7) bounds.push_back(static_cast<uint32_t>(0x1000 + 2 * (i + 1)));
+  bounds.push_back(static_cast<uint32_t>(0x1000 + 2 * text.size()));
+  b.AddParagraphs(bounds, 40, 16);
   auto doc = Load(b, false);
+  // Field instructions are dropped, lone cell marks with no table open are ordinary
+  // paragraphs, and the story ends with the main text (the last cell mark).
   EXPECT_EQ(Utf8(doc->GetHTML()),
-            "<div class=\"part docbody\"><p>Tom &amp; Jerry</p><p>Page 3</p><p>a b</p></div>");
+            "<div class=\"part docbody\"><div>Tom &amp; Jerry</div><div>Page 3</div><div>a</div><div>b</div>"
+            "<div></div></div>");
 }
 
 }  // namespace

@@ -91,5 +91,27 @@ TEST(WordText, FcRangeToCpSkipsAHoleBeforeABlock) {
   EXPECT_FALSE(text.FcRangeToCp(150, 160, from, to));
 }
 
+// A fast-saved file: the second piece in CP order lies at lower FCs than the first.
+TEST(WordText, CpsFollowThePiecesNotTheirFcs) {
+  vyk::TWordText text;
+  text.AddBlock(200, 203, 0, u"abcd", true, 0, -1);
+  text.AddBlock(100, 103, 4, u"efgh", true, 0, -1);
+  EXPECT_EQ(text.FcToCp(200), 1);
+  EXPECT_EQ(text.FcToCp(203), 4);
+  EXPECT_EQ(text.FcToCp(100), 5);
+  EXPECT_EQ(text.FcToCp(103), 8);
+  EXPECT_EQ(text.FcToCp(500), 8);
+  EXPECT_EQ(Utf8(text.TextByCp(3, 6)), "cdef");
+  EXPECT_EQ(Utf8(text.TextByCp(5, 8)), "efgh");
+  int32_t from = 0;
+  int32_t to = 0;
+  ASSERT_TRUE(text.FcRangeToCp(101, 102, from, to));
+  EXPECT_EQ(from, 6);
+  EXPECT_EQ(to, 7);
+  ASSERT_TRUE(text.FcRangeToCp(201, 203, from, to));
+  EXPECT_EQ(from, 2);
+  EXPECT_EQ(to, 4);
+}
+
 }  // namespace
 }  // namespace tests::word

@@ -1,0 +1,307 @@
+// The body conversion over documents built in memory: one text block, paragraphs cut at
+// their marks, character runs with the sprms a case needs. The seams that later readers
+// fill are left empty, except where a case needs one: the table depth, letter spacing
+// and the text of each run are then stood in for by the test document.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vyk/htmlpars/HtmlNode.h"
+#include "vyk/htoffice/OfficeUnits.h"
+#include "vyk/htoffice/word/WordDocument.h"
+
+namespace tests::word {
+namespace {
+
+using platform::String;
+using vyk::TWordDocument;
+using vyk::TWordPara;
+using vyk::TWordParaStyle;
+using vyk::TWordProperty;
+
+std::string Utf8(const String& S) { return platform::StringToUtf8(S); }
+
+TWordProperty Sprm(uint16_t Code, std::vector<uint8_t> Operand) { return {Code, std::move(Operand)}; }
+TWordProperty Word(uint16_t Code, uint16_t V) { return {Code, {static_cast<uint8_t>(V & 0xFF), static_cast<uint8_t>(V >> 8)}}; }
+
+struct TRun {
+  TRun(String T, std::vector<TWordProperty> P = {}) : Text(std::move(T)), Props(std::move(P)) {}
+  String Text;
+  std::vector<TWordProperty> Props;
+};
+
+class TBodyDocument : public TWordDocument {
+ public:
+  std::vector<std::unique_ptr<TWordParaStyle>> Styles;
+  // Stand-ins for the seams of later readers.
+  bool FakeTables = false;
+  bool FakeSpacing = false;
+  bool RecordRuns = false;
+  std::vector<std::string> Runs;
+  int32_t ClosedRows = 0;
+  std::vector<std::pair<int32_t, int32_t>> ColumnMarkers;
+
+  TBodyDocument() {
+    FRoot.reset(vyk::THtmlNode::Create(String()));
+    FRoot->Parse(u"<div class=\"part docbody\"></div>", true);
+    FBodyNode = FNode = static_cast<vyk::THtmlNode*>(FRoot->GetNode(0));
+    FListsActive = true;
+  }
+
+  TWordParaStyle* Style(uint16_t Istd, std::vector<TWordProperty> Props) {
+    Styles.push_back(std::make_unique<TWordParaStyle>());
+    TWordParaStyle* s = Styles.back().get();
+    s->DirectProps.Istd = Istd;
+    s->DirectProps.Props = std::move(Props);
+    s->MergedProps = s->DirectProps;
+    return s;
+  }
+  // Paragraphs, each a list of runs; the last run of each ends with its mark.
+  void Build(const std::vector<std::pair<TWordParaStyle*, std::vector<TRun>>>& Paras) {
+    String all;
+    for (const auto& [style, runs] : Paras) {
+      const int32_t start = static_cast<int32_t>(all.size());
+      for (const TRun& r : runs) {
+        const int32_t from = static_cast<int32_t>(all.size());
+        all += r.Text;
+        if (!r.Props.empty()) {
+          TWordParaStyle* props = Style(0, r.Props);
+          FCharRuns.push_back({from, static_cast<int32_t>(all.size()) - 1, props});
+          if (props->DirectProps.IsDeleted()) FHasDeletedRuns = true;
+        }
+      }
+      FParaRuns.push_back({start, static_cast<int32_t>(all.size()) - 1, style});
+    }
+    FText.AddBlock(0, static_cast<int32_t>(all.size()) - 1, 0, all, true, 0, -1);
+    FFibRgLw[3] = static_cast<int32_t>(all.size());
+  }
+  std::string Body() {
+    ConvertParagraphs(0, static_cast<int32_t>(FParaRuns.size()) - 1);
+    return Utf8(FBodyNode->InnerHTML());
+  }
+
+ protected:
+  void SyncTableDepth(vyk::TWordWalk& W, const vyk::TWordPropertyList& P) override {
+    if (FakeTables) W.OpenTables = W.OpenRows = P.TableDepth();
+  }
+  void CloseTableRow(vyk::TWordWalk&) override { ++ClosedRows; }
+  void WordCharPropsToCss(const vyk::TWordPropertyList& P, vyk::TCSSStyleSet& Css) override {
+    if (!FakeSpacing) return;
+    if (const TWordProperty* space = P.Find(0x8840)) Css.SetValue(u"letter-spacing", vyk::LetterSpacingCss(*space, u""));
+  }
+  void WriteRunText(const String& Text, int32_t FcStart, int32_t FcEnd, int32_t RunIndex, vyk::TCSSStyleSet& Css) override {
+    if (RecordRuns) Runs.push_back(Utf8(Text) + "|" + Utf8(Css.AsString()));
+    TWordDocument::WriteRunText(Text, FcStart, FcEnd, RunIndex, Css);
+  }
+  void WriteColumnMarkers(int32_t From, int32_t To) override { ColumnMarkers.push_back({From, To}); }
+};
+
+TEST(WordBody, BlanksMarksAndEmptyParagraphs) {
+  TBodyDocument doc;
+  doc.Build({{nullptr, {{u"a   b\r"}}}, {nullptr, {{u"\r"}}}, {nullptr, {{String(u"x\0y\r", 4)}}}});
+  EXPECT_EQ(doc.Body(), "<div>a &nbsp; b</div><div>&nbsp;</div><div>x y</div>");
+}
+
+TEST(WordBody, HeadingsAndOutlineLevels) {
+  TBodyDocument doc;
+  auto heading = [&](uint16_t Istd, uint8_t Level) { return doc.Style(Istd, {Sprm(0x2640, {Level})}); };
+  doc.Build({{heading(1, 0), {{u"One\r"}}},
+             {heading(3, 2), {{u"Three\r"}}},
+             {heading(9, 5), {{u"Six\r"}}},
+             {heading(2, 6), {{u"Body level 7\r"}}},
+             {heading(0, 1), {{u"Toc\r"}}},
+             {heading(1, 0), {{u"\x13 TOC \x14" u"Field\x15\r"}}},
+             {heading(1, 0), {{u"  \r"}}}});
+  EXPECT_EQ(doc.Body(),
+            "<h1>One</h1><h3>Three</h3><h6>Six</h6><div>Body level 7</div><div _toc_level=\"2\">Toc</div>"
+            "<div>Field</div><div> &nbsp;</div>");
+  EXPECT_EQ(Utf8(doc.Title), "");
+  doc.TakeTitle();
+  EXPECT_EQ(Utf8(doc.Title), "One");
+}
+
+TEST(WordBody, DeletedParagraphs) {
+  const std::vector<TWordProperty> del = {Sprm(0x0800, {1})};
+  TBodyDocument doc;
+  doc.Build({{nullptr, {{u"gone\r", del}}},
+             {nullptr, {{u"abc"}, {u"\r", del}}},
+             {nullptr, {{u"def\r"}}},
+             {nullptr, {{u"\x13 X \x14\x15\r", del}}},
+             {nullptr, {{u"last\r"}}}});
+  // The first writes nothing; the second's content moves into the third; a deleted
+  // paragraph with field characters keeps its element.
+  EXPECT_EQ(doc.Body(), "<div>abcdef</div><div></div><div>last</div>");
+  TBodyDocument plain;
+  plain.Build({{nullptr, {{u"gone\r", del}}}, {nullptr, {{u"kept\r"}}}});
+  plain.FHasDeletedRuns = false;
+  EXPECT_EQ(plain.Body(), "<div>gone</div><div>kept</div>");
+}
+
+TEST(WordBody, CellMarksAndTheParagraphAfterATable) {
+  TBodyDocument doc;
+  doc.FakeTables = true;
+  vyk::TWordParaStyle* cell = doc.Style(0, {Sprm(0x2416, {1})});
+  doc.Build({{cell, {{u"x\a"}}}, {nullptr, {{u"\a"}}}, {nullptr, {{u"\r"}}}, {nullptr, {{u"after\r"}}}});
+  EXPECT_EQ(doc.Body(), "\r\n<td>x</td><div>after</div>");
+  EXPECT_EQ(doc.ClosedRows, 1);
+  // No open row: the cell mark is an ordinary paragraph.
+  TBodyDocument lone;
+  lone.FakeTables = true;
+  lone.Build({{nullptr, {{u"\a"}}}, {nullptr, {{u"y\r"}}}});
+  EXPECT_EQ(lone.Body(), "<div></div><div>y</div>");
+  EXPECT_EQ(lone.ClosedRows, 0);
+  // In a story the empty paragraph after the table stays.
+  TBodyDocument story;
+  story.FakeTables = true;
+  vyk::TWordParaStyle* storyCell = story.Style(0, {Sprm(0x2416, {1})});
+  story.Build({{storyCell, {{u"x\a"}}}, {nullptr, {{u"\r"}}}});
+  story.ConvertStoryRange(0, 1);
+  EXPECT_EQ(Utf8(story.FBodyNode->InnerHTML()), "\r\n<td>x</td><div>&nbsp;</div>");
+  EXPECT_FALSE(story.FKeepEmptyParas);
+  EXPECT_TRUE(story.FListsActive);
+}
+
+TEST(WordBody, ParagraphsOfOneFrameShareItsDiv) {
+  TBodyDocument doc;
+  auto frame = [&](uint16_t Width, uint16_t Pos) { return doc.Style(0, {Word(0x841A, Width), Word(0x8419, Pos)}); };
+  doc.Build({{frame(2000, 65535), {{u"a\r"}}},
+             {frame(2000, 65516), {{u"b\r"}}},
+             {frame(2000, 0), {{u"c\r"}}},
+             {frame(3000, 0), {{u"d\r"}}},
+             {frame(3000, 240), {{u"e\r"}}},
+             {nullptr, {{u"f\r"}}}});
+  EXPECT_EQ(doc.Body(),
+            "<div><div>a</div><div>b</div><div>c</div></div><div><div>d</div></div><div><div>e</div></div><div>f</div>");
+}
+
+TEST(WordBody, SpacingThatReachesTheMarkEndsWithAZeroWidthRun) {
+  TBodyDocument doc;
+  doc.FakeSpacing = true;
+  doc.RecordRuns = true;
+  doc.Build({{nullptr, {{u"ab\r", {Word(0x8840, 40)}}}}, {nullptr, {{u"cd", {Word(0x8840, 40)}}, {u"\r"}}}});
+  doc.Body();
+  EXPECT_EQ(doc.Runs, (std::vector<std::string>{"ab|letter-spacing:2pt;", "\u200B|", "cd|letter-spacing:2pt;", "|", "\u200B|"}));
+}
+
+TEST(WordBody, SectionMarkersComeBeforeTheirFirstParagraph) {
+  TBodyDocument doc;
+  doc.FSections = {{816, 1056, 96, 90, 80, 70, 3}, {1056, 816, 10, 20, 30, 40, 6}};
+  doc.FHeaders = {{vyk::hfpDefault, u"h:1"}, {vyk::hfpFirst, u"h:2"}, {vyk::hfpEven, u"h:3"}};
+  doc.FFooters = {{vyk::hfpOdd, u"f:1"}};
+  doc.Build({{nullptr, {{u"ab\x0C"}}}, {nullptr, {{u"cd\r"}}}});
+  // The section mark lies at CpEnd 3: paragraph 0 still belongs to section 0, while the
+  // marker of section 1 is written before it.
+  EXPECT_EQ(doc.Body(),
+            "<doc-section margins=\"10px 20px 30px 40px \" size=\"1056px 816px\"><header ref=\"header3\" style=\"h:3\">"
+            "</header><header ref=\"header1\" style=\"h:1\"></header><footer ref=\"footer1\" style=\"f:1\"></footer>"
+            "</doc-section><div>ab\n</div><div>cd</div>");
+  EXPECT_EQ(doc.FColumnState, 1);
+  EXPECT_EQ(doc.ColumnMarkers, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+}
+
+TEST(WordBody, DeletedRangeLooksAtEveryPosition) {
+  TBodyDocument doc;
+  const std::vector<TWordProperty> del = {Sprm(0x0800, {1})};
+  doc.Build({{nullptr, {{u"ab", del}, {u"c"}, {u"\r", del}}}});
+  vyk::TWordWalk w;
+  bool all = false;
+  bool mark = false;
+  doc.DeletedRange(w, 0, 3, all, mark);
+  EXPECT_FALSE(all);
+  EXPECT_TRUE(mark);
+  doc.DeletedRange(w, 0, 1, all, mark);
+  EXPECT_TRUE(all);
+  EXPECT_TRUE(mark);
+  doc.DeletedRange(w, 2, 2, all, mark);
+  EXPECT_FALSE(all);
+  EXPECT_FALSE(mark);
+  // A position no run covers counts as not deleted.
+  doc.DeletedRange(w, 0, 10, all, mark);
+  EXPECT_FALSE(all);
+  EXPECT_FALSE(mark);
+}
+
+// Tables of one level as the table reader will build them: a table and a row opened on
+// the first cell, a row per row end, the frame CSS a max-width of the frame's width.
+class TTableDocument : public TBodyDocument {
+ public:
+  int32_t FinishedTables = 0;
+
+ protected:
+  void SyncTableDepth(vyk::TWordWalk& W, const vyk::TWordPropertyList& P) override {
+    if (P.TableDepth() == 1 && W.OpenTables == 0) {
+      FNode = AddChild(u"table");
+      W.OpenTables = 1;
+    } else if (P.TableDepth() == 0 && W.OpenTables == 1) {
+      FNode = static_cast<vyk::THtmlNode*>(FNode->Parent());
+      W.OpenTables = W.OpenRows = 0;
+      return;
+    }
+    if (W.OpenTables == 1 && W.OpenRows == 0) {
+      FNode = AddChild(u"tr");
+      W.OpenRows = 1;
+    }
+  }
+  void EndTableRow(vyk::TWordWalk& W, int32_t) override {
+    FNode = static_cast<vyk::THtmlNode*>(FNode->Parent());
+    W.OpenRows = 0;
+  }
+  void FinishTable(vyk::THtNode*) override { ++FinishedTables; }
+  String WordFramePropsToCss(const vyk::TWordPropertyList& P, bool, const vyk::TWordPropertyList*) override {
+    const TWordProperty* width = P.Find(0x841A);
+    return u"max-width:" + platform::AsciiToString(std::to_string(width ? vyk::TwipsToPx(width->AsWord()) : 0)) + u"px;";
+  }
+};
+
+TEST(WordBody, AFramedTableWhoseFrameChangesIsSplit) {
+  TTableDocument doc;
+  auto cell = [&](uint16_t Width) { return doc.Style(0, {Sprm(0x2416, {1}), Word(0x841A, Width), Word(0x8419, 0)}); };
+  auto rowEnd = [&](uint16_t Width) {
+    return doc.Style(0, {Sprm(0x2416, {1}), Sprm(0x2417, {1}), Word(0x841A, Width), Word(0x8419, 0)});
+  };
+  doc.Build({{cell(2000), {{u"a\a"}}},
+             {rowEnd(2000), {{u"\a"}}},
+             {cell(3000), {{u"b\a"}}},
+             {rowEnd(3000), {{u"\a"}}},
+             {cell(3000), {{u"c\a"}}},
+             {rowEnd(3000), {{u"\a"}}},
+             {nullptr, {{u"after\r"}}}});
+  EXPECT_EQ(doc.Body(),
+            "<table style=\"max-width:133px;\"><tr>\r\n<td>a</td></tr></table>"
+            "<table style=\"max-width:200px;\"><tr>\r\n<td>b</td></tr><tr>\r\n<td>c</td></tr></table><div>after</div>");
+  EXPECT_EQ(doc.FinishedTables, 1);
+}
+
+// A text box whose story holds an anchor of itself: the nesting ends at the limit.
+class TNestingDocument : public TBodyDocument {
+ public:
+  int32_t Deepest = 0;
+
+ protected:
+  void WriteRunText(const String& Text, int32_t FcStart, int32_t FcEnd, int32_t RunIndex, vyk::TCSSStyleSet& Css) override {
+    TBodyDocument::WriteRunText(Text, FcStart, FcEnd, RunIndex, Css);
+    Deepest = std::max(Deepest, FStoryDepth);
+    vyk::THtmlNode* box = AddChild(u"div");
+    vyk::THtmlNode* outer = FNode;
+    FNode = box;
+    ++FStoryDepth;
+    ConvertStoryRange(0, 0);
+    --FStoryDepth;
+    FNode = outer;
+  }
+};
+
+TEST(WordBody, NestedStoriesEndAtTheDepthLimit) {
+  TNestingDocument doc;
+  doc.Build({{nullptr, {{u"box\r"}}}});
+  const std::string body = doc.Body();
+  EXPECT_EQ(doc.Deepest, TWordDocument::kMaxStoryDepth);
+  EXPECT_EQ(doc.FStoryDepth, 0);
+  // Every level but the last converts the story; the last writes its plain text.
+  EXPECT_NE(body.find("<div>box<div>box\r</div></div>"), std::string::npos) << body;
+}
+
+}  // namespace
+}  // namespace tests::word
