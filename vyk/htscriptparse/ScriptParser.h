@@ -346,6 +346,10 @@ class THtScriptParser : public TObject {
   // Before each evaluation: pauses as the debugger's mode and the breakpoints say.
   void DebugCheckpoint();
   bool BreakpointHit(THtBreakpoint* Breakpoint);
+  // The handler of the tokenizers' errors: in tolerant mode the error becomes an error
+  // warning of the tokenizer's unit and the tokenizer carries on (true); otherwise false,
+  // and the tokenizer raises it.
+  bool TokenizerError(TScriptTokenizer* Sender, const String& AMessage);
 
  protected:
   // The debugger notifications go to: the instance debugger, else the default one.
