@@ -270,5 +270,40 @@ TEST(ScriptLibrary, ATokenizerErrorInTolerantModeBecomesAnErrorWarning) {
   EXPECT_TRUE(StartsWith(StringToUtf8(w->GetItem(0)->Message), "Unexpected symbol `"));
 }
 
+// Records the order in which RegisterAll calls the groups.
+class TOrderGlobal : public THtScriptGlobal {
+ public:
+  std::vector<std::string> Calls;
+  void RegisterBasics() override { Calls.push_back("Basics"); }
+  void RegisterTypeHelpers() override { Calls.push_back("TypeHelpers"); }
+  void RegisterMagicFuncs() override { Calls.push_back("MagicFuncs"); }
+  void RegisterLibraryFuncs() override { Calls.push_back("LibraryFuncs"); }
+  void RegisterMathFuncs() override { Calls.push_back("MathFuncs"); }
+  void RegisterSystemFuncs() override { Calls.push_back("SystemFuncs"); }
+  void RegisterUtilityFuncs() override { Calls.push_back("UtilityFuncs"); }
+  void RegisterCommonClasses() override { Calls.push_back("CommonClasses"); }
+  void RegisterFileHelpers() override { Calls.push_back("FileHelpers"); }
+  void RegisterContainerClasses() override { Calls.push_back("ContainerClasses"); }
+  void RegisterDateFuncs() override { Calls.push_back("DateFuncs"); }
+};
+
+TEST(ScriptLibrary, RegisterAllCallsTheGroupsInItsOrder) {
+  TOrderGlobal g;
+  g.RegisterAll();
+  const std::vector<std::string> expected{"Basics",        "TypeHelpers", "MagicFuncs", "SystemFuncs",
+                                          "UtilityFuncs",  "CommonClasses", "MathFuncs", "DateFuncs",
+                                          "ContainerClasses", "FileHelpers", "LibraryFuncs"};
+  EXPECT_EQ(g.Calls, expected);
+  EXPECT_EQ(g.ScriptGlobal(), &g);
+}
+
+TEST(ScriptLibrary, AStandAloneExpressionBuildsSetsWithTheArrayConstructor) {
+  HtScriptGlobal();
+  auto e = TScriptExpression::CreateAndParse(u"3 in [0, 3]");
+  EXPECT_EQ(DescribeValue(e->Calc()), "Boolean True");
+  auto f = TScriptExpression::CreateAndParse(u"7 in [0, 1..5]");
+  EXPECT_EQ(DescribeValue(f->Calc()), "Boolean False");
+}
+
 }  // namespace
 }  // namespace vyk::tests
