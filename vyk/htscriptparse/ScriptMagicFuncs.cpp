@@ -268,6 +268,20 @@ void Format(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int32_t 
   Res = Variant(out);
 }
 
+void ClearInterval(THtScriptParser* Sender, TScriptStack& Params, int32_t Top, int32_t Count, Variant&) {
+  NeedArgs(Sender, Count, 1, u"ClearInterval");
+  TExVariable* a = Arg(Params, Top, Count, Count);
+  a->RunGetHook();
+  const Variant& v = a->FValue;
+  if (v.VType() != kScriptObjectType) {
+    if (platform::VarEquals(v, Variant())) return;
+    throw EHtScriptException(u"Variant is not of object type");
+  }
+  // The handle of an async that has ended finds nothing, or an object that is no async
+  // in the list: either way nothing happens.
+  if (TObject* obj = HtVarToObjectOrNil(v)) Sender->ClearThread(obj);
+}
+
 void ExceptionMessage(THtScriptParser* Sender, TScriptStack&, int32_t, int32_t, Variant& Res) {
   Res = Variant(String());
   if (!Sender->CurrentException) return;
@@ -353,8 +367,8 @@ void THtScriptGlobal::RegisterMagicFuncs() {
     int32_t ResultType;
     const char16_t* Help;
   };
-  // Async, SetTimeout and ClearInterval, JQuery and Write/Writeln join with the async
-  // calls, the HTML nodes and the console.
+  // Async and SetTimeout, JQuery and Write/Writeln join with the async calls, the HTML
+  // nodes and the console.
   static const TEntry kEntries[] = {
       {u"makearray", HtMakeArray, -1, kScriptArrayFlag, u"function MakeArray(item1, ..itemN): array"},
       {u"releaseobject", ReleaseObject, -1, 0, u"function ReleaseObject(Object: TObject)"},
@@ -373,6 +387,7 @@ void THtScriptGlobal::RegisterMagicFuncs() {
       {u"Min", Min, 2, 12, u"function Min(A, B: variant): variant"},
       {u"StrIn", StrIn, -1, 11, u"function StrIn(s: string; a1, .. aN: string): boolean"},
       {u"Format", Format, 2, 258, u"function Format(AFormat: string; Values: array of variant]): string"},
+      {u"ClearInterval", ClearInterval, -1, 0, u"procedure ClearInterval(Async: THtAsync)"},
       {u"ExceptionMessage", ExceptionMessage, 0, 258, u"function ExceptionMessage: string"},
       {u"Eval", Eval, 1, 12, u"function Eval(Expression: string): variant"},
       {u"SetLength", SetLength, 2, 0, u"procedure SetLength(a: array or string; NewLength: integer)"},

@@ -415,6 +415,17 @@ void THtScriptParser::AddThread(THtAsync* Async) {
   FThreads->Add(Async);
 }
 
+bool THtScriptParser::ClearThread(const TObject* Async) {
+  std::lock_guard lock(FThreadsLock);
+  if (!FThreads || !Async) return false;
+  int32_t i = FThreads->IndexOf(Async);
+  if (i < 0) return false;
+  auto* pending = static_cast<THtAsync*>(FThreads->Get(i));
+  pending->Cleared = true;
+  pending->Event.SetEvent();
+  return true;
+}
+
 void THtScriptParser::RemoveThread(THtAsync* Async) {
   std::lock_guard lock(FThreadsLock);
   if (FThreads) FThreads->Remove(Async);

@@ -343,6 +343,9 @@ class THtScriptParser : public TObject {
   // A newer call with the same completion function clears and wakes a pending one.
   void AddThread(THtAsync* Async);
   void RemoveThread(THtAsync* Async);
+  // Clears and wakes Async when it is in the thread list (compared by address only, so
+  // a call that already ended is never touched); false otherwise.
+  bool ClearThread(const TObject* Async);
   // Before each evaluation: pauses as the debugger's mode and the breakpoints say.
   void DebugCheckpoint();
   bool BreakpointHit(THtBreakpoint* Breakpoint);

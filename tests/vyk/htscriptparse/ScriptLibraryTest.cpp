@@ -9,6 +9,7 @@
 #include "tests/support/ExceptionMessage.h"
 #include "tests/vyk/htscriptparse/ScriptEvalFixture.h"
 #include "vyk/htscriptparse/ObjectHandles.h"
+#include "vyk/htscriptparse/ScriptAsync.h"
 #include "vyk/htscriptparse/ScriptException.h"
 #include "vyk/htscriptparse/ScriptFormat.h"
 #include "vyk/htscriptparse/ScriptFunc.h"
@@ -268,6 +269,32 @@ TEST(ScriptLibrary, ATokenizerErrorInTolerantModeBecomesAnErrorWarning) {
   EXPECT_EQ(w->GetItem(0)->WarningType, THtWarningType::swtError);
   EXPECT_EQ(w->GetItem(0)->SourceLine, 1);
   EXPECT_TRUE(StartsWith(StringToUtf8(w->GetItem(0)->Message), "Unexpected symbol `"));
+}
+
+TEST(ScriptLibrary, ClearIntervalClearsOnlyAnAsyncOfTheParser) {
+  EXPECT_EQ(ResultOf(u"begin ClearInterval(nil); r := 1 end"), "Integer 1");
+  EXPECT_EQ(ResultOf(u"begin ClearInterval(0); r := 1 end"), "Integer 1");
+  EXPECT_EQ(ResultOf(u"var s: string; begin ClearInterval(s); r := 1 end"), "Integer 1");
+  EXPECT_TRUE(StartsWith(ErrorOf(u"begin ClearInterval(5) end"), "Variant is not of object type"));
+  EXPECT_TRUE(StartsWith(ErrorOf(u"begin ClearInterval() end"), "Parameter count mismatch for function ClearInterval"));
+  HtScriptGlobal();
+  THtScriptParser p(u"begin ClearInterval(a) end");
+  THtAsync pending;
+  THtAsync ended;
+  p.AddThread(&pending);
+  p.SetVar(u"a", HtVarFromObject(&ended));
+  p.Run();
+  EXPECT_FALSE(ended.Cleared);
+  EXPECT_FALSE(pending.Cleared);
+  THtScriptParser q(u"begin ClearInterval(a) end");
+  q.AddThread(&pending);
+  q.SetVar(u"a", HtVarFromObject(&pending));
+  q.Run();
+  EXPECT_TRUE(pending.Cleared);
+  q.RemoveThread(&pending);
+  p.RemoveThread(&pending);
+  HtForgetObject(&pending);
+  HtForgetObject(&ended);
 }
 
 // Records the order in which RegisterAll calls the groups.
