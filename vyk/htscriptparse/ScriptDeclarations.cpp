@@ -181,6 +181,7 @@ void THtScriptParser::LoadUnit(const String& Name) {
   unitTokenizer->IsTemp = true;
   unitTokenizer->FParser = this;
   unitTokenizer->ScriptUnit = u;
+  unitTokenizer->OnError = [this](TScriptTokenizer* T, const String& M) { return TokenizerError(T, M); };
   std::unique_ptr<TScriptTokenizer> saved = std::move(Tokenizer);
   Tokenizer = std::move(unitTokenizer);
   ++FUnitDepth;

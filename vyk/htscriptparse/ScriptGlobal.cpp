@@ -1,15 +1,19 @@
 #include "vyk/htscriptparse/ScriptGlobal.h"
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <thread>
 
 #include "vyk/htscriptparse/NativeCall.h"
 #include "vyk/htscriptparse/NativeClass.h"
+#include "vyk/htscriptparse/ObjectHandles.h"
 #include "vyk/htscriptparse/ScriptClass.h"
 #include "vyk/htscriptparse/RecordWrapper.h"
 #include "vyk/htscriptparse/ScriptConsole.h"
+#include "vyk/htscriptparse/ScriptMagicFuncs.h"
 #include "vyk/htscriptparse/ScriptTokenizer.h"
+#include "vyk/htscriptparse/ScriptTypes.h"
 
 namespace vyk {
 
@@ -27,14 +31,65 @@ std::atomic<THtScriptDebugger*> gDefaultDebugger{nullptr};
 THtScriptGlobal::THtScriptGlobal() : THtScriptParser(String()) {}
 
 void THtScriptGlobal::RegisterAll() {
-  // The registration groups of the built-in library join here; until they do, the
-  // global parser offers its console, the root class and its free().
   fScriptGlobal = this;
+  RegisterBasics();
+  RegisterTypeHelpers();
+  RegisterMagicFuncs();
+  RegisterSystemFuncs();
+  RegisterUtilityFuncs();
+  RegisterCommonClasses();
+  RegisterMathFuncs();
+  RegisterDateFuncs();
+  RegisterContainerClasses();
+  RegisterFileHelpers();
+  RegisterLibraryFuncs();
+}
+
+void THtScriptGlobal::RegisterBasics() {
+  RegisterMagicFunc(u"_createarray", HtMakeArray, -1, String())->ResultType = kScriptArrayFlag;
   fTObject = RegisterClass(u"Create()", HtNativeRoutineOf([]() -> TObject* { return new TObject; }),
                            HtRootNativeClass());
   fFreeMethod = fTObject->RegisterMethod(u"free()", HtNativeRoutineOf([](TObject* O) { delete O; }), false);
   fFreeMethod->IsDestructor = true;
+  // The declared conversions, the console class and ECustomException join with the
+  // native routine table and the console.
 }
+
+// The reflected helper types of strings and numbers join with the platform classes.
+void THtScriptGlobal::RegisterTypeHelpers() {}
+
+void THtScriptGlobal::RegisterSystemFuncs() {
+  RegisterConst(u"nil", HtVarFromObject(nullptr));
+  RegisterConst(u"Null", Variant::Null());
+  RegisterConst(u"MaxInt", Variant(std::numeric_limits<int32_t>::max()));
+  RegisterConst(u"MaxWord", Variant::FromWord(std::numeric_limits<uint16_t>::max()));
+  RegisterConst(u"MaxCurrency", Variant::FromCurrency(std::numeric_limits<int64_t>::max()));
+  RegisterConst(u"Pi", Variant(3.141592653589793));
+  RegisterConst(u"sLineBreak", Variant::FromAnsi("\r\n", 1252));
+  // The system routines join with the native routine table.
+}
+
+// Declared routines only; they join with the native routine table.
+void THtScriptGlobal::RegisterUtilityFuncs() {}
+void THtScriptGlobal::RegisterMathFuncs() {}
+void THtScriptGlobal::RegisterDateFuncs() {}
+
+void THtScriptGlobal::RegisterCommonClasses() {
+  // The platform classes (bit sets, collections, string lists, lists, components, ini
+  // files) join with their script-facing classes; the shift-state numbers are here.
+  static const char16_t* const kShiftStates[] = {u"ssShift", u"ssAlt",    u"ssCtrl",  u"ssLeft", u"ssRight",
+                                                 u"ssMiddle", u"ssDouble", u"ssTouch", u"ssPen",  u"ssCommand"};
+  uint8_t n = 0;
+  for (const char16_t* name : kShiftStates) RegisterConst(name, Variant::FromByte(n++));
+}
+
+// The object lists, stacks, queues and zip files join with their script-facing classes.
+void THtScriptGlobal::RegisterContainerClasses() {}
+// The directory, path and file helpers join with the host profile's granted roots.
+void THtScriptGlobal::RegisterFileHelpers() {}
+// The library's routines and node classes join with the native routine table and the
+// node classes' script-facing members.
+void THtScriptGlobal::RegisterLibraryFuncs() {}
 
 THtScriptGlobal* HtScriptGlobalIfBuilt() { return gGlobalBuilt.load(std::memory_order_acquire); }
 

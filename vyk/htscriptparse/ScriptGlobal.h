@@ -22,6 +22,19 @@ class THtScriptGlobal : public THtScriptParser {
   const THtTypeInfo* SingleHelper = nullptr;
   const THtTypeInfo* DoubleHelper = nullptr;
 
+  // The registration groups of the built-in library, each filling the parser's tables
+  // with one kind of built-in; RegisterAll calls them in its own order.
+  virtual void RegisterBasics();
+  virtual void RegisterTypeHelpers();
+  virtual void RegisterMagicFuncs();
+  virtual void RegisterLibraryFuncs();
+  virtual void RegisterMathFuncs();
+  virtual void RegisterSystemFuncs();
+  virtual void RegisterUtilityFuncs();
+  virtual void RegisterCommonClasses();
+  virtual void RegisterFileHelpers();
+  virtual void RegisterContainerClasses();
+  virtual void RegisterDateFuncs();
   // Registers the built-in library (magic functions, constants, classes, helpers).
   void RegisterAll();
 };

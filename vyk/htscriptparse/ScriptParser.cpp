@@ -48,6 +48,7 @@ THtScriptParser::THtScriptParser(const String& s) {
   Script = s;
   Tokenizer = std::make_unique<TScriptTokenizer>(Script);
   Tokenizer->FParser = this;
+  Tokenizer->OnError = [this](TScriptTokenizer* T, const String& M) { return TokenizerError(T, M); };
   // 4.
   ProcList = std::make_unique<THtProcList>();
   FClassList = std::make_unique<THtClassList>();
@@ -167,6 +168,14 @@ void THtScriptParser::RegisterObject(const String& VarName, TObject* AValue, con
   v->fDataType = kScriptObjectType;
   v->fDataClass = c;
   v->FMetaObject = std::move(AMetaObject);
+}
+
+bool THtScriptParser::TokenizerError(TScriptTokenizer* Sender, const String& AMessage) {
+  if (!TolerantMode) return false;
+  if (Sender->ScriptUnit)
+    Sender->ScriptUnit->AddWarning(AMessage, Sender->Token.Line, Sender->Token.StartPos, Sender->Token.EndPos,
+                                   THtWarningType::swtError);
+  return true;
 }
 
 void THtScriptParser::ReportTokenizerError(const String& Msg) {
@@ -404,6 +413,17 @@ void THtScriptParser::AddThread(THtAsync* Async) {
     }
   }
   FThreads->Add(Async);
+}
+
+bool THtScriptParser::ClearThread(const TObject* Async) {
+  std::lock_guard lock(FThreadsLock);
+  if (!FThreads || !Async) return false;
+  int32_t i = FThreads->IndexOf(Async);
+  if (i < 0) return false;
+  auto* pending = static_cast<THtAsync*>(FThreads->Get(i));
+  pending->Cleared = true;
+  pending->Event.SetEvent();
+  return true;
 }
 
 void THtScriptParser::RemoveThread(THtAsync* Async) {

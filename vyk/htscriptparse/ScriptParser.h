@@ -343,9 +343,16 @@ class THtScriptParser : public TObject {
   // A newer call with the same completion function clears and wakes a pending one.
   void AddThread(THtAsync* Async);
   void RemoveThread(THtAsync* Async);
+  // Clears and wakes Async when it is in the thread list (compared by address only, so
+  // a call that already ended is never touched); false otherwise.
+  bool ClearThread(const TObject* Async);
   // Before each evaluation: pauses as the debugger's mode and the breakpoints say.
   void DebugCheckpoint();
   bool BreakpointHit(THtBreakpoint* Breakpoint);
+  // The handler of the tokenizers' errors: in tolerant mode the error becomes an error
+  // warning of the tokenizer's unit and the tokenizer carries on (true); otherwise false,
+  // and the tokenizer raises it.
+  bool TokenizerError(TScriptTokenizer* Sender, const String& AMessage);
 
  protected:
   // The debugger notifications go to: the instance debugger, else the default one.

@@ -147,7 +147,7 @@ TEST(ScriptExpression, ShortCircuitMarkersOnEveryAndAndOr) {
       {u"a and b and c", "a ?3 b and ?6 c and"},
       {u"a or b", "a ?3 b or"},
       {u"a or b and c", "a ?6 b ?5 c and or"},
-      {u"Assigned(o) and o.X and y", "o unbound:Assigned/1 ?5 o .X/0 and ?8 y and"},
+      {u"Assigned(o) and o.X and y", "o call:Assigned/1 ?5 o .X/0 and ?8 y and"},
       {u"(a and b) or c", "a ?3 b and ?6 c or"},
       {u"f(a and b, c)", "a ?3 b and c unbound:f/2"},
       {u"a + b", "a b +"},

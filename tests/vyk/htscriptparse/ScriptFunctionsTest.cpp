@@ -147,10 +147,11 @@ TEST(ScriptFunctions, LocalsStartByTheirDeclaredType) {
 
 TEST(ScriptFunctions, AVarParameterGivesItsValueBackUnlessTheBodyFails) {
   auto p = Parsed(
-      u"procedure inc(var x: integer); begin x := x + 1 end;\r\n"
+      // Not inc: a script may not declare a routine of the built-in library's name.
+      u"procedure bump(var x: integer); begin x := x + 1 end;\r\n"
       u"procedure bad(var x: integer); begin x := 99; x := 1 div 0 end;\r\n"
       u"procedure deep(var x: integer; n: integer); begin if n > 0 then deep(x, n - 1); x := x + 1 end;\r\n"
-      u"begin a := 5; inc(a); b := 5; deep(b, 3) end");
+      u"begin a := 5; bump(a); b := 5; deep(b, 3) end");
   p->Run();
   EXPECT_EQ(IntOf(*p, u"a"), 6);
   // Each activation's x is the one above's: the value travels back out through them.
@@ -162,7 +163,7 @@ TEST(ScriptFunctions, AVarParameterGivesItsValueBackUnlessTheBodyFails) {
   EXPECT_EQ(IntOf(*failing, u"a"), 5);
   // Through RunVarFunction: copied back, and the old value when the body fails.
   TVariantArray values{Variant(int32_t{1})};
-  p->RunVarFunction(u"inc", values);
+  p->RunVarFunction(u"bump", values);
   EXPECT_EQ(VarToInteger(values[0]), 2);
   ExceptionMessage([&] { p->RunVarFunction(u"bad", values); });
   EXPECT_EQ(VarToInteger(values[0]), 2);
