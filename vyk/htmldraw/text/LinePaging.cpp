@@ -213,6 +213,25 @@ void BreakAfterBlock(TLineBreak& K, THtLineBlock* B) {
   NotFinished(K.Owner);
 }
 
+// The box's flow holds nothing that takes room in it: no blocks, or only blank text and
+// positioned boxes (a page container that holds one absolutely placed picture of its
+// page). Past kMaxLooked blocks it counts as holding content.
+bool HoldsNoFlowContent(TElement* E) {
+  constexpr int32_t kMaxLooked = 64;
+  if (!E->SelfFlow) return true;
+  int32_t looked = 0;
+  for (THtLineBlock* b = E->SelfFlow->FirstBlock; b; b = b->NextBlock()) {
+    if (++looked > kMaxLooked) return false;
+    if (b->IsText()) {
+      if (!b->IsBlankSpace()) return false;
+      continue;
+    }
+    const TBaseElementStyle* s = b->E ? b->E->BaseStyle() : nullptr;
+    if (!s || !PositionedForPaging(s)) return false;
+  }
+  return true;
+}
+
 bool HasDefiniteHeight(TElement* E) {
   return (E->SizeFlags & (SizeFlagBit(sfFixedHeight) | SizeFlagBit(sfDefiniteHeight))) != 0;
 }
@@ -353,11 +372,11 @@ bool AfterPagedLine(TLineBreak& K) {
     NotFinished(o);
     return true;
   }
-  // A block box without content of its own (no flow, or an empty one) does not split:
-  // crossing the page limit on a page that holds content, it moves to the next page
-  // whole. The first content of a page stays; one taller than any page goes on by the
-  // set-height rule below when it has a flow, and is cut when not.
-  if (e && (!e->SelfFlow || !e->SelfFlow->FirstBlock) && !e->IsReplacedElement() && K.PageHoldsContent &&
+  // A block box without content of its own (no flow, or one of only positioned boxes)
+  // does not split: crossing the page limit on a page that holds content, it moves to
+  // the next page whole. The first content of a page stays; one taller than any page
+  // goes on by the set-height rule below when it has a flow, and is cut when not.
+  if (e && !e->IsReplacedElement() && HoldsNoFlowContent(e) && K.PageHoldsContent &&
       K.Columns == 1 && OwnerBreaks(o) &&
       li->Y + li->Height > PageLimit(K) && li->Height <= pageHeight) {
     NotFinished(o);
