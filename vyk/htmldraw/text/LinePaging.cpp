@@ -236,6 +236,20 @@ bool HasDefiniteHeight(TElement* E) {
   return (E->SizeFlags & (SizeFlagBit(sfFixedHeight) | SizeFlagBit(sfDefiniteHeight))) != 0;
 }
 
+// Whether a box around O that clips its content (overflow other than visible, with a
+// set height) ends on this page: what O lays out below that box never shows, so none of
+// it needs another page. Boxes further out than kMaxLooked are not looked at.
+bool ClippedOnThisPage(TElement* O, THtDocument* Doc) {
+  constexpr int32_t kMaxLooked = 32;
+  int32_t looked = 0;
+  for (TElement* e = O; e && looked < kMaxLooked; e = e->GetParent(), ++looked) {
+    const TBaseElementStyle* s = e->BaseStyle();
+    if (!s || s->OverflowY() == eoVisible || !HasDefiniteHeight(e)) continue;
+    if (e->SurfaceTop() + e->InnerRect().Top + e->InnerHeight <= Doc->PageBottom() + 0.5f) return true;
+  }
+  return false;
+}
+
 // The float and what it holds count as drawn on this page.
 void Finished(TElement* E) { E->SetFlag(efCompletelyDrawn, true, false, true, nullptr); }
 
@@ -323,6 +337,7 @@ void PagedLineChecks(TLineBreak& K) {
   bool ruleA = false, ruleB = false, ruleC = false;
   NearBottomRules(K, limit, ruleA, ruleB, ruleC);
   if (!over && !ruleB && !ruleC) return;
+  if (ClippedOnThisPage(o, doc)) return;
   // A box with its own flow on the line splits itself across the page.
   if (K.HasFlowBox && !AvoidsInside(o) && !ruleA && !ruleB && !ruleC) return;
   if (!OwnerBreaks(o)) return;
@@ -388,7 +403,7 @@ bool AfterPagedLine(TLineBreak& K) {
   if (e && e->SelfFlow && e->HasFlag(efCompletelyDrawn) && doc->Page >= 0 && !doc->FMeasuringWrapPins &&
       e->PagedHeightRestApplies()) {
     const float left = doc->PageBottom() - (e->SurfaceTop() + e->InnerRect().Top);
-    const bool cut = left > 0.5f && left < e->InnerHeight - 0.5f;
+    const bool cut = left > 0.5f && left < e->InnerHeight - 0.5f && !ClippedOnThisPage(e, doc);
     if (cut) {
       NotFinished(e);
       e->RecordPagedHeightSlice();
