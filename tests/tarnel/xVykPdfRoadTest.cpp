@@ -136,13 +136,13 @@ struct TRoadShortfall {
   double Share;
   const char* Reason;
 };
-constexpr const char* kReaderEncodings =
-    "the reader's HTML holds the codes of embedded Type 1 programs without a ToUnicode map as they stand, where "
-    "pdftotext reads their glyph names";
+constexpr const char* kProgramCodes =
+    "the HTML shows the text of fonts with embedded programs in the codes it moves them to for those programs, "
+    "which the road draws in its fallback families until the programs become web fonts";
 constexpr TRoadShortfall kRoadShortfalls[] = {
-    {"fontconfig-user.pdf.gz", 0.90, "a table's columns come in another order, and '<' of the code font reads as '!'"},
-    {"crc-doc.1.0.pdf.gz", 0.20, kReaderEncodings},
-    {"libtasn1.pdf", 0.75, kReaderEncodings},
+    {"fontconfig-user.pdf.gz", 0.90, "a table's columns come in another order, and the code font's '<' reads as '!'"},
+    {"crc-doc.1.0.pdf.gz", 0.20, kProgramCodes},
+    {"libtasn1.pdf", 0.75, kProgramCodes},
 };
 
 // Each manual through the whole road: as many pages as the source, and its words where
