@@ -786,7 +786,7 @@ void THtTarnelExport::SelectFont(const vyk::THtMetaTextRec* Rec) {
     FSelectedFonts.push_back({name, style, font});
 }
 
-void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, const TTextPaint& Paint) {
+void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, const TTextPaint& Paint, std::span<const float> Shifts) {
   TPdfCanvas* c = FPDF->Canvas();
   const bool stroked = Paint.Mode != trFill;
   c->GSave();
@@ -805,7 +805,7 @@ void THtTarnelExport::DrawTextRun(vyk::THtMetaTextRec* Rec, const TTextPaint& Pa
   // The run was measured in its own reading direction: on a right-to-left run the
   // closing full stop is drawn at the left end, where layout left room for it.
   c->SetRightToLeftText(Rec->TextStyle->RTL);
-  c->TextOutW(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text);
+  c->TextOutSpaced(Rec->R.Left, -(Rec->R.Top + Rec->Font->Ascent), Rec->Text, Shifts);
   c->SetRightToLeftText(false);
   // The page keeps the mode it tracks for synthetic bold: filled again before the restore.
   if (stroked) c->SetTextRenderingMode(trFill);
@@ -845,7 +845,7 @@ void THtTarnelExport::DrawTextExRec(vyk::THtMetaTextExRec* Rec) {
     paint.Mode = Rec->HasFill ? trFillThenStroke : trStroke;
     if (!Rec->HasFill) paint.FillAlpha = paint.StrokeAlpha;
   }
-  DrawTextRun(Rec, paint);
+  DrawTextRun(Rec, paint, Rec->Spacing);
 }
 
 // --- links

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -162,7 +163,8 @@ class THtTarnelExport : public vyk::THtPagedExporter {
     TTextRenderingMode Mode = trFill;
   };
   // The run at its place, with its underline and strike-out.
-  void DrawTextRun(vyk::THtMetaTextRec* Rec, const TTextPaint& Paint);
+  // Shifts: the record's spacing, the shift before each character after the first.
+  void DrawTextRun(vyk::THtMetaTextRec* Rec, const TTextPaint& Paint, std::span<const float> Shifts = {});
 };
 
 // "4.0000" gives "4", "2.5000" gives "2.5".

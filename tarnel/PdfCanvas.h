@@ -200,6 +200,10 @@ class TPdfCanvas {
   void ReopenText(std::u16string_view AText);
   void TextOut(float X, float Y, std::string_view Text);
   void TextOutW(float X, float Y, std::u16string_view Text);
+  // Text whose character i (from the second) starts Shifts[i] page units after the end
+  // of the one before, in one text object: plain text of the font's own face as one
+  // glyph run with the shifts as adjustments, other text run by run between shifts.
+  void TextOutSpaced(float X, float Y, std::u16string_view Text, std::span<const float> Shifts);
   // 8-bit text of the document's code page.
   void ShowText(std::string_view Text, bool NextLine = false);
   void ShowText(std::u16string_view Text, bool NextLine = false);

@@ -3,6 +3,7 @@
 // and glyph runs, routing a character to the font that has a glyph for it, and text
 // measurement. The string operands themselves are the writer's (PdfWriteText.cpp).
 #include <cmath>
+#include <vector>
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/String.h"
@@ -308,6 +309,69 @@ void TPdfCanvas::TextOutW(float X, float Y, std::u16string_view Text) {
   // BeginText fed the census this text.
   const auto census = FDoc ? TPdfWrite::TCensus::AlreadyFed : TPdfWrite::TCensus::Feed;
   if (TPdfWrite* W = Out()) W->AddUnicodeHexText(Text, false, *this, census);
+  CloseTextObject();
+}
+
+namespace {
+
+// The shift before character I, none where the list ends.
+float ShiftAt(std::span<const float> Shifts, size_t I) { return I < Shifts.size() ? Shifts[I] : 0; }
+
+// Left-to-right characters that take one glyph each, without shaping: no marks, no
+// surrogates, no controls and nothing of the scripts that join or reorder.
+bool IsPlainGlyphChar(char16_t C) { return C >= 0x20 && C < 0x0590 && !(C >= 0x0300 && C < 0x0370) && C != 0x7F; }
+
+}  // namespace
+
+void TPdfCanvas::TextOutSpaced(float X, float Y, std::u16string_view Text, std::span<const float> Shifts) {
+  bool shifted = false;
+  for (size_t i = 1; i < Text.size() && !shifted; ++i) shifted = ShiftAt(Shifts, i) != 0;
+  TPdfWrite* W = Out();
+  if (!shifted || !W || !FPage || RightToLeftText()) {
+    TextOutW(X, Y, Text);
+    return;
+  }
+  BeginText(Text);
+  MoveTextPoint(X, Y);
+  const auto census = FDoc ? TPdfWrite::TCensus::AlreadyFed : TPdfWrite::TCensus::Feed;
+  TPdfFontTrueType* font = TrueTypeOf(FPage->Font());
+  const float size = FPage->FontSize();
+  std::vector<uint16_t> glyphs;
+  if (font && !font->IsSymbolFont() && size > 0) {
+    const platform::text::TFontFace& face = font->WinAnsiFont()->Face();
+    glyphs.reserve(Text.size());
+    for (char16_t c : Text) {
+      const uint32_t glyph = IsPlainGlyphChar(c) ? face.GlyphIndex(c) : 0;
+      if (glyph == 0 || glyph > 0xFFFF) {
+        glyphs.clear();
+        break;
+      }
+      glyphs.push_back(static_cast<uint16_t>(glyph));
+    }
+  }
+  if (!glyphs.empty()) {
+    // The glyph's own width as the font's widths round it, and the shift before the next.
+    const platform::text::TFontFace& face = font->WinAnsiFont()->Face();
+    std::vector<int32_t> advances(glyphs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i)
+      advances[i] = static_cast<int32_t>(std::lround(face.GlyphAdvance(glyphs[i], 1000)) +
+                                         std::lround(double{ShiftAt(Shifts, i + 1)} * 1000 / size));
+    ShowGlyphPlaced(glyphs, advances);
+    CloseTextObject();
+    return;
+  }
+  // Run by run: each run starts where the text before it ends, moved by the shifts so far.
+  float at = 0, lineStart = 0;
+  size_t start = 0;
+  for (size_t i = 1; i <= Text.size(); ++i) {
+    if (i < Text.size() && ShiftAt(Shifts, i) == 0) continue;
+    const std::u16string_view run = Text.substr(start, i - start);
+    if (at != lineStart) MoveTextPoint(at - lineStart, 0);
+    lineStart = at;
+    W->AddUnicodeHexText(run, false, *this, census);
+    at += UnicodeTextWidth(run) + ShiftAt(Shifts, i);
+    start = i;
+  }
   CloseTextObject();
 }
 

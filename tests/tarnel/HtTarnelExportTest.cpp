@@ -383,5 +383,60 @@ TEST(HtTarnelExport, MarkupConvertsToAValidPdfWithItsWords) {
     EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
 }
 
+// Letters placed by an SVG dx list, as the PDF reader writes each line of a page: the
+// shifts reach the PDF's text, so pdftotext finds the words apart and each where the
+// list puts it (the list was dropped, and the words ran together).
+TEST(HtTarnelExport, DxShiftsPlaceTheLettersInThePdf) {
+  // A shift of 30 px before "t" and of 25 px before "s".
+  const THtBytes pdf = THtDocument::HTMLtoPDF(
+      u"<!DOCTYPE html><html><body style='margin:0'><svg width='600' height='100' style='display:block'>"
+      u"<text x='40' y='50' font-family='Liberation Sans' font-size='20' dx='0 0 0 30 0 0 25 0 0'>"
+      u"onetwosix</text></svg></body></html>",
+      u"", nullptr);
+  ASSERT_GT(pdf.size(), 100u);
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = dir / "dx.pdf";
+  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+  EXPECT_EQ(QpdfProblems(file), "");
+  const std::string boxes = RunTool("pdftotext -bbox '" + file.string() + "' -");
+  std::vector<std::pair<std::string, double>> words;
+  const std::regex word(R"re(<word xMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+  for (auto at = std::sregex_iterator(boxes.begin(), boxes.end(), word); at != std::sregex_iterator(); ++at)
+    words.emplace_back((*at)[2].str(), std::stod((*at)[1].str()));
+  ASSERT_EQ(words.size(), 3u) << boxes;
+  // Liberation Sans "one" is 1.668 em, "two" 1.556 em; pdftotext measures in points.
+  const double oneWidth = 20 * 1.668, twoWidth = 20 * 1.556;
+  const double starts[] = {40, 40 + oneWidth + 30, 40 + oneWidth + 30 + twoWidth + 25};
+  const char* texts[] = {"one", "two", "six"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(words[i].first, texts[i]);
+    EXPECT_NEAR(words[i].second - words[0].second, (starts[i] - starts[0]) * 0.75, 1.0) << texts[i];
+  }
+}
+
+// Page containers as the PDF reader writes them, each a section exactly a page tall with
+// its picture placed absolutely inside: one PDF page each, none dropped (every second
+// one was, drawn below the bottom of the page before it), none blank.
+TEST(HtTarnelExport, FullHeightSectionsAreAPageEach) {
+  String html = u"<!DOCTYPE html><html><body style='margin:0'>";
+  const char* words[] = {"alpha", "beta", "gamma"};
+  for (const char* word : words)
+    html += u"<doc-section margins='0 0 0 0' size='816px 1056px portrait'></doc-section>"
+            u"<div style='position:relative;overflow:hidden;width:816px;height:1056px'>"
+            u"<svg style='position:absolute' width='100%' height='100%'><text x='100' y='120' font-size='20'>" +
+            platform::Utf8ToString(word) + u"</text></svg></div>";
+  const THtBytes pdf = THtDocument::HTMLtoPDF(html + u"</body></html>", u"", nullptr);
+  ASSERT_GT(pdf.size(), 100u);
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = dir / "sections.pdf";
+  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+  ASSERT_EQ(PdfInfoField(file, "Pages"), "3");
+  for (int page = 1; page <= 3; ++page) {
+    const std::string text = RunTool("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                                     file.string() + "' -");
+    EXPECT_NE(text.find(words[page - 1]), std::string::npos) << page << ": " << text;
+  }
+}
+
 }  // namespace
 }  // namespace tarnel::tests

@@ -286,7 +286,31 @@ INSTANTIATE_TEST_SUITE_P(
                     const TPdfGlyphOffset offsets[] = {{0, 0}, {0, 200}};
                     C.Contents()->Writer().AddGlyphs(glyphs, C, nullptr, advances, offsets);
                   },
-                  "/F0 10 Tf\n/F1 10 Tf\n[<0044>] TJ\n2.000 Ts\n[<0045>] TJ\n0 Ts\n"}),
+                  "/F0 10 Tf\n/F1 10 Tf\n[<0044>] TJ\n2.000 Ts\n[<0045>] TJ\n0 Ts\n"},
+        // A shift of 2 at 10 units an em is 200 thousandths, moving the next glyph on.
+        TTextCase{"ShiftedLettersAreOneAdjustedGlyphRun",
+                  [](TPdfDocument&, TPdfCanvas& C) {
+                    C.SetFont("Arial", 10);
+                    const float shifts[] = {5, 2, 0, -1.5f};
+                    C.TextOutSpaced(1, 2, u"abcd", shifts);
+                  },
+                  "/F0 10 Tf\nBT\n1 2 Td\n/F1 10 Tf\n[<0044>-200<00450046>150<0047>] TJ\nET\n"},
+        TTextCase{"UnshiftedTextIsPlainText",
+                  [](TPdfDocument&, TPdfCanvas& C) {
+                    C.SetFont("Arial", 10);
+                    const float shifts[] = {3, 0};
+                    C.TextOutSpaced(1, 2, u"ab", shifts);
+                  },
+                  "/F0 10 Tf\nBT\n1 2 Td\n(ab) Tj\nET\n"},
+        // Text beyond the plain letters goes run by run: "a" and the dash end at
+        // 5.56 + 10 units, and the shift of 3 moves "b" to 18.56 from the start.
+        TTextCase{"OtherTextMovesRunByRun",
+                  [](TPdfDocument&, TPdfCanvas& C) {
+                    C.SetFont("Arial", 10);
+                    const float shifts[] = {0, 0, 3};
+                    C.TextOutSpaced(1, 2, u"a\u2014b", shifts);
+                  },
+                  "/F0 10 Tf\nBT\n1 2 Td\n(a\x97) Tj\n18.56 0 Td\n(b) Tj\nET\n"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(CanvasText, OutOfRangeStateRaisesAndWritesNothing) {

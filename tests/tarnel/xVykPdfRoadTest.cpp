@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "conversion/xWeb.h"
 #include "tarnel/xVyk.h"
@@ -117,6 +119,64 @@ TEST_P(PdfRoad, EveryCorpusFileAndManualConvertsOrFailsWithTheReadersError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, PdfRoad, ::testing::Range(0, kShards));
+
+// pdftotext's words of the file, each folded as the viewer text checks fold it.
+std::vector<std::string> PdftotextWords(const fs::path& File) {
+  std::istringstream in(::tests::CommandOutput("pdftotext -enc UTF-8 " + Quoted(File) + " - 2>/dev/null"));
+  std::vector<std::string> words;
+  for (std::string w; in >> w;)
+    if (std::string folded = ::tests::FoldedText(w); !folded.empty()) words.push_back(std::move(folded));
+  return words;
+}
+
+// Manuals whose PDF through the road keeps fewer than 95 in 100 of pdftotext's words of
+// the source, with the share it keeps and why.
+struct TRoadShortfall {
+  const char* File;
+  double Share;
+  const char* Reason;
+};
+constexpr const char* kProgramCodes =
+    "the HTML shows the text of fonts with embedded programs in the codes it moves them to for those programs, "
+    "which the road draws in its fallback families until the programs become web fonts";
+constexpr TRoadShortfall kRoadShortfalls[] = {
+    {"fontconfig-user.pdf.gz", 0.90, "a table's columns come in another order, and the code font's '<' reads as '!'"},
+    {"crc-doc.1.0.pdf.gz", 0.20, kProgramCodes},
+    {"libtasn1.pdf", 0.75, kProgramCodes},
+};
+
+// Each manual through the whole road: as many pages as the source, and its words where
+// pdftotext finds them in the source, in order (the letters of a line are placed by dx
+// lists, and each page is a container a page tall in a section of its own).
+TEST(PdfRoadText, TheManualsKeepTheirPagesAndWords) {
+  const TempDir work;
+  for (const char* manual : ::tests::pdf::kPdfManuals) {
+    fs::path file(manual);
+    if (!fs::exists(file)) continue;
+    SCOPED_TRACE(manual);
+    if (file.extension() == ".gz") {
+      const fs::path plain = work / file.stem().string();
+      ASSERT_EQ(std::system(("gzip -dc " + Quoted(file) + " > " + Quoted(plain)).c_str()), 0);
+      file = plain;
+    }
+    const fs::path pdf = work / "road.pdf";
+    fs::remove(pdf);
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(file), U16(pdf)));
+    EXPECT_EQ(PdfinfoPages(pdf), PdfinfoPages(file));
+    const std::vector<std::string> theirs = PdftotextWords(file), ours = PdftotextWords(pdf);
+    ASSERT_GT(theirs.size(), 1000u);
+    const double share = double(::tests::CommonWordCount(theirs, ours)) / double(theirs.size());
+    std::printf("%-28s %6zu pdftotext words, %.1f%% of them in order through the road\n", file.filename().c_str(),
+                theirs.size(), 100 * share);
+    double least = 0.95;
+    for (const TRoadShortfall& known : kRoadShortfalls)
+      if (fs::path(manual).filename() == known.File) {
+        least = known.Share;
+        std::printf("  known: %s\n", known.Reason);
+      }
+    EXPECT_GE(share, least);
+  }
+}
 
 }  // namespace
 }  // namespace tarnel::tests

@@ -223,7 +223,9 @@ void THtMetaCanvas::DrawStringEx(const String& s, const TRectF& R, THtFont* Font
   if (TextStyle.Opacity == 0) return;
   String text = SubText(s, AFirstChar, ALength);
   if (RepeatsLast<THtMetaTextExRec>(FList, THtMetaRecClass::TextEx, text, Font, R)) return;
-  AddRec(new THtMetaTextExRec(std::move(text), R, Font, TextStyle, ASpacing, AFill, AStroke));
+  // The record keeps the spacing of its own text, which replays from its first character.
+  const size_t skipped = std::min(static_cast<size_t>(std::max(AFirstChar, 1) - 1), ASpacing.size());
+  AddRec(new THtMetaTextExRec(std::move(text), R, Font, TextStyle, ASpacing.subspan(skipped), AFill, AStroke));
 }
 
 void THtMetaCanvas::DrawLink(const TRectF& R, const String& Href, bool IsAnchor) {

@@ -213,8 +213,41 @@ void BreakAfterBlock(TLineBreak& K, THtLineBlock* B) {
   NotFinished(K.Owner);
 }
 
+// The box's flow holds nothing that takes room in it: no blocks, or only blank text and
+// positioned boxes (a page container that holds one absolutely placed picture of its
+// page). Past kMaxLooked blocks it counts as holding content.
+bool HoldsNoFlowContent(TElement* E) {
+  constexpr int32_t kMaxLooked = 64;
+  if (!E->SelfFlow) return true;
+  int32_t looked = 0;
+  for (THtLineBlock* b = E->SelfFlow->FirstBlock; b; b = b->NextBlock()) {
+    if (++looked > kMaxLooked) return false;
+    if (b->IsText()) {
+      if (!b->IsBlankSpace()) return false;
+      continue;
+    }
+    const TBaseElementStyle* s = b->E ? b->E->BaseStyle() : nullptr;
+    if (!s || !PositionedForPaging(s)) return false;
+  }
+  return true;
+}
+
 bool HasDefiniteHeight(TElement* E) {
   return (E->SizeFlags & (SizeFlagBit(sfFixedHeight) | SizeFlagBit(sfDefiniteHeight))) != 0;
+}
+
+// Whether a box around O that clips its content (overflow other than visible, with a
+// set height) ends on this page: what O lays out below that box never shows, so none of
+// it needs another page. Boxes further out than kMaxLooked are not looked at.
+bool ClippedOnThisPage(TElement* O, THtDocument* Doc) {
+  constexpr int32_t kMaxLooked = 32;
+  int32_t looked = 0;
+  for (TElement* e = O; e && looked < kMaxLooked; e = e->GetParent(), ++looked) {
+    const TBaseElementStyle* s = e->BaseStyle();
+    if (!s || s->OverflowY() == eoVisible || !HasDefiniteHeight(e)) continue;
+    if (e->SurfaceTop() + e->InnerRect().Top + e->InnerHeight <= Doc->PageBottom() + 0.5f) return true;
+  }
+  return false;
 }
 
 // The float and what it holds count as drawn on this page.
@@ -304,6 +337,7 @@ void PagedLineChecks(TLineBreak& K) {
   bool ruleA = false, ruleB = false, ruleC = false;
   NearBottomRules(K, limit, ruleA, ruleB, ruleC);
   if (!over && !ruleB && !ruleC) return;
+  if (ClippedOnThisPage(o, doc)) return;
   // A box with its own flow on the line splits itself across the page.
   if (K.HasFlowBox && !AvoidsInside(o) && !ruleA && !ruleB && !ruleC) return;
   if (!OwnerBreaks(o)) return;
@@ -353,11 +387,11 @@ bool AfterPagedLine(TLineBreak& K) {
     NotFinished(o);
     return true;
   }
-  // A block box without content of its own (no flow, or an empty one) does not split:
-  // crossing the page limit on a page that holds content, it moves to the next page
-  // whole. The first content of a page stays; one taller than any page goes on by the
-  // set-height rule below when it has a flow, and is cut when not.
-  if (e && (!e->SelfFlow || !e->SelfFlow->FirstBlock) && !e->IsReplacedElement() && K.PageHoldsContent &&
+  // A block box without content of its own (no flow, or one of only positioned boxes)
+  // does not split: crossing the page limit on a page that holds content, it moves to
+  // the next page whole. The first content of a page stays; one taller than any page
+  // goes on by the set-height rule below when it has a flow, and is cut when not.
+  if (e && !e->IsReplacedElement() && HoldsNoFlowContent(e) && K.PageHoldsContent &&
       K.Columns == 1 && OwnerBreaks(o) &&
       li->Y + li->Height > PageLimit(K) && li->Height <= pageHeight) {
     NotFinished(o);
@@ -369,7 +403,7 @@ bool AfterPagedLine(TLineBreak& K) {
   if (e && e->SelfFlow && e->HasFlag(efCompletelyDrawn) && doc->Page >= 0 && !doc->FMeasuringWrapPins &&
       e->PagedHeightRestApplies()) {
     const float left = doc->PageBottom() - (e->SurfaceTop() + e->InnerRect().Top);
-    const bool cut = left > 0.5f && left < e->InnerHeight - 0.5f;
+    const bool cut = left > 0.5f && left < e->InnerHeight - 0.5f && !ClippedOnThisPage(e, doc);
     if (cut) {
       NotFinished(e);
       e->RecordPagedHeightSlice();

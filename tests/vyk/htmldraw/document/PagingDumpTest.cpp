@@ -43,7 +43,7 @@ TEST(PagingDump, FixtureDocumentsPageOntoRecordedPages) {
     dump += name + ": " + std::to_string(pages) + " pages\n";
     for (int32_t p = 0; p < pages; ++p) dump += "  " + std::to_string(p + 1) + ": " + FirstLine(d.Doc.Canvas, p) + "\n";
   });
-  EXPECT_EQ(documents, 6);
+  EXPECT_EQ(documents, 9);
   const std::filesystem::path expected = dir / "paging.dump";
   if (const char* update = std::getenv("VYK_UPDATE_DUMPS"); update && *update == '1')
     ::tests::WriteFileText(expected, dump);
