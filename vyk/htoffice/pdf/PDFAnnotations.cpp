@@ -98,7 +98,7 @@ bool HasValidRect(const TPDFDictionary& Annot) {
 
 bool IsHiddenWidget(const TPDFDictionary& Annot) {
   auto* flags = PdfCast<TPDFNumberObject>(Annot.GetObject("F"));
-  if (!flags || flags->Kind() != TPDFKind::Number) return false;
+  if (!flags) return false;
   const double value = flags->AsNumber();
   if (!(value >= 0 && value <= 2147483647.0) || value != std::floor(value)) return false;
   return (static_cast<int64_t>(value) & 0x22) != 0;
