@@ -5,8 +5,9 @@
 // encrypted, a Prev or W that is no number or array); an opened document has pages of
 // finite sizes in tree order, an outline whose links name pages of the list or none,
 // and each page writes its container, its text and the whole document its style sheet.
-// The bytes are read twice: in text mode, and as HTML with pictures off, where the
-// annotations are written and their page links name pages of the list.
+// The bytes are read twice: in text mode, and, when an image converter is registered
+// (the HTML mode needs one; the tests' replay has it), as HTML with pictures off, where
+// the annotations are written and their page links name pages of the list.
 #pragma once
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "vyk/htcanvas/CanvasErrors.h"
+#include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
@@ -104,7 +106,7 @@ inline std::string PdfDocumentForFuzzing(const uint8_t* Data, size_t Size) {
     }
     vyk::TPDFDocument html;
     html.SetImages(false);
-    if (fault.empty() && PdfFuzzOpen(html, Data, size)) {
+    if (fault.empty() && vyk::THtDocumentConverter::ImageConverter() && PdfFuzzOpen(html, Data, size)) {
       try {
         for (int32_t i = 0; i < html.PageCount() && fault.empty(); ++i)
           fault = PdfPageLinkInvariant(html.Pages(i)->GetHTML(), html.PageCount());
