@@ -5,6 +5,9 @@
 // encrypted, a Prev or W that is no number or array); an opened document has pages of
 // finite sizes in tree order, an outline whose links name pages of the list or none,
 // and each page writes its container, its text and the whole document its style sheet.
+// The bytes are read twice: in text mode, and, when an image converter is registered
+// (the HTML mode needs one; the tests' replay has it), as HTML with pictures off, where
+// the annotations are written and their page links name pages of the list.
 #pragma once
 
 #include <cmath>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "vyk/htcanvas/CanvasErrors.h"
+#include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
@@ -56,6 +60,30 @@ inline std::string PdfDocumentInvariants(vyk::TPDFDocument& Document) {
   return {};
 }
 
+// Every "#pdfpage<n>" link of the HTML names a page below Count.
+inline std::string PdfPageLinkInvariant(const platform::String& Html, int32_t Count) {
+  const std::u16string_view mark = u"href=\"#pdfpage";
+  for (size_t at = Html.find(mark); at != platform::String::npos; at = Html.find(mark, at + 1)) {
+    size_t end = at + mark.size();
+    int64_t index = 0;
+    while (end < Html.size() && Html[end] >= u'0' && Html[end] <= u'9' && index < Count) index = index * 10 + (Html[end++] - u'0');
+    if (index >= Count) return "a link to page " + std::to_string(index) + " of " + std::to_string(Count);
+  }
+  return {};
+}
+
+// Opens the bytes as Document; false (with nothing wrong) for a file the reader refuses.
+inline bool PdfFuzzOpen(vyk::TPDFDocument& Document, const uint8_t* Data, size_t Size) {
+  try {
+    Document.LoadFromBytes(vyk::THtBytes(Data, Data + Size));
+    return true;
+  } catch (const vyk::EHtOfficeFileCorrupted&) {
+  } catch (const vyk::EHtOfficeFileEncrypted&) {
+  } catch (const vyk::EInvalidCast&) {
+  }
+  return false;
+}
+
 inline std::string PdfDocumentForFuzzing(const uint8_t* Data, size_t Size) {
   // The start-up step of the tokenizer; a fuzzing program runs no start-up list.
   vyk::InitPdfCharClasses();
@@ -69,19 +97,20 @@ inline std::string PdfDocumentForFuzzing(const uint8_t* Data, size_t Size) {
     vyk::TPDFDocument document;
     // Text mode needs no image service: the entry reads the structure only.
     document.TextMode = true;
-    bool opened = false;
-    try {
-      document.LoadFromBytes(vyk::THtBytes(Data, Data + size));
-      opened = true;
-    } catch (const vyk::EHtOfficeFileCorrupted&) {
-    } catch (const vyk::EHtOfficeFileEncrypted&) {
-    } catch (const vyk::EInvalidCast&) {
-    }
-    if (opened) {
+    if (PdfFuzzOpen(document, Data, size)) {
       try {
         fault = PdfDocumentInvariants(document);
       } catch (const vyk::EHtOfficeFileCorrupted&) {
         // A lazily read object may still be damaged.
+      }
+    }
+    vyk::TPDFDocument html;
+    html.SetImages(false);
+    if (fault.empty() && vyk::THtDocumentConverter::ImageConverter() && PdfFuzzOpen(html, Data, size)) {
+      try {
+        for (int32_t i = 0; i < html.PageCount() && fault.empty(); ++i)
+          fault = PdfPageLinkInvariant(html.Pages(i)->GetHTML(), html.PageCount());
+      } catch (const vyk::EHtOfficeFileCorrupted&) {
       }
     }
   } catch (const std::exception& e) {

@@ -6,7 +6,8 @@ document's guards: junk before the header, a table numbered from 1, 19-byte entr
 two revisions, cross-reference streams with Index ranges and object streams, a Prev
 chain that comes back, a Prev that is no number, a page tree and an outline that loop,
 a deep page tree, named destinations in a name tree, rotated pages, an encrypted
-trailer. Rerun after changing it; the outputs are committed. Files already in the
+trailer, annotations (links to pages, names and addresses, free text, text and button
+fields) over text with replacement text. Rerun after changing it; the outputs are committed. Files already in the
 folder that this script does not write (inputs the fuzzer found) are kept.
 """
 import os
@@ -137,6 +138,21 @@ def seeds():
     write("encrypted.pdf", tree(Pdf(), [b""]).obj(9, b"<< /Filter /Standard >>").finish(b"/Root 1 0 R /Encrypt 9 0 R"))
     write("self-length.pdf", tree(Pdf(), [b"/Contents 4 0 R"]).obj(4, b"<< /Length 4 0 R >>\nstream\nq Q\nendstream")
           .finish())
+
+    annots = (b"[<< /Subtype /Link /Rect [70 695 120 715] /Dest [5 0 R /XYZ 0 0 0] >> "
+              b"<< /Subtype /Link /Rect [70 695 120 715] /Dest (Chap) >> "
+              b"<< /Subtype /Link /Rect [70 695 120 715] /A << /S /URI /URI (https://example.org/) >> >> "
+              b"<< /Subtype /Link /Rect [1 2 3] >> "
+              b"<< /Subtype /FreeText /Rect [72 600 172 630] /RC (<body><p>Note</p></body>) >> "
+              b"<< /Subtype /Widget /FT /Tx /T <FEFF004E> /V (Smith) /DA (/F1 12 Tf 0 0 1 rg) /Rect [72 500 272 520] >> "
+              b"<< /Subtype /Widget /FT /Btn /T (B) /MK << /CA (Go) >> /F 4 /Rect [72 400 172 420] >> "
+              b"<< /Subtype /Widget /F 2 /V (hidden) /Rect [0 0 9 9] >>]")
+    pdf = tree(Pdf(), [b"/MediaBox [0 0 612 792] /Contents 9 0 R /Annots " + annots +
+                       b" /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
+                       b"/Properties << /P0 << /ActualText (fi) >> >> >>", b"", b""],
+               b"/Names << /Dests << /Names [(Chap) [4 0 R /Fit]] >> >>")
+    write("annotations.pdf", pdf.stream(9, b"", b"BT /F1 10 Tf 72 700 Td (Link) Tj /Span << /ActualText (x) >> BDC "
+                                              b"(\\256) Tj EMC /Span /P0 BDC (y) Tj EMC EMC ET").finish())
 
 
 def real_files():

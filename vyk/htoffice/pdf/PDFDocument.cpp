@@ -232,12 +232,13 @@ void TPDFDocument::ParseDocument() {
       BuildPageTree();
       if (!FPages.empty()) SortPages();
     }
+    // The named destinations serve the outline and the links of the pages.
+    if (FCatalog->HasKey("Dests")) {
+      FDests = FCatalog->GetObject("Dests");
+    } else if (auto* names = PdfCast<TPDFDictionary>(FCatalog->GetObject("Names"))) {
+      FDests = names->GetObject("Dests");
+    }
     if (auto* outlines = PdfCast<TPDFDictionary>(FCatalog->GetObject("Outlines"))) {
-      if (FCatalog->HasKey("Dests")) {
-        FDests = FCatalog->GetObject("Dests");
-      } else if (auto* names = PdfCast<TPDFDictionary>(FCatalog->GetObject("Names"))) {
-        FDests = names->GetObject("Dests");
-      }
       FOutlineSeen.insert(outlines);
       ReadOutline(*outlines, 0);
     }

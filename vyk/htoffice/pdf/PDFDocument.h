@@ -21,6 +21,7 @@
 #include "vyk/htdictionary.h"
 #include "vyk/htoffice/BaseConverter.h"
 #include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/pdf/PDFAnnotations.h"
 #include "vyk/htoffice/pdf/PDFObject.h"
 
 namespace vyk {
@@ -109,6 +110,9 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   // The page index of an explicit destination (a dictionary stands for its D): the
   // index of the page its first item names, -1 when that is no page of the tree.
   int32_t DestPageIndex(TPDFObject* Dest) const;
+  // The destination a name or string names (the catalog's Dests, then the name tree),
+  // or null; null for any other object.
+  TPDFObject* FindNamedDestination(TPDFObject* V, uint32_t ObjNum, uint32_t GenNum);
   // The value of the first pair of a flat name-tree array whose key is Name, or null.
   static TPDFObject* FindInNameArray(std::string_view Name, TPDFArray* Names);
 
@@ -154,6 +158,8 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   TPDFDictionary* FStructTreeRoot = nullptr;
   // The catalog's Dests, or its Names dictionary's Dests: the named destinations.
   TPDFObject* FDests = nullptr;
+  // Asked first for each form widget; nothing in the system sets it.
+  TPDFFormFieldHook FFormFieldHook = nullptr;
   // The matrix of the page being written, for the annotations on it.
   THtMatrixData FCurrentPageMatrix = HtIdentityMatrix();
   // The numbers of clip paths and gradients run across all pages, so that their ids

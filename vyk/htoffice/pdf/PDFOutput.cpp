@@ -12,8 +12,6 @@
 
 namespace vyk {
 
-TPDFAnnotationWriter PdfAnnotationWriter = nullptr;
-
 namespace {
 
 std::u16string_view ClipKey(const TObject* Object) { return static_cast<const TPDFClip*>(Object)->Key; }
@@ -215,7 +213,7 @@ void TPDFOutput::WriteAnnotations() {
   if (!Page || !Page->PageDict || !Page->PageDict->HasKey("Annots")) return;
   TPDFObject* annots = Page->PageDict->GetObject("Annots");
   if (auto* array = PdfCast<TPDFArray>(annots)) {
-    if (const TPDFAnnotationWriter write = PdfAnnotationWriter) write(*this, *array);
+    WriteAnnotations(*array, Document ? Document->FCurrentPageMatrix : HtIdentityMatrix());
     return;
   }
   if (!annots) return;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -24,6 +25,7 @@ class THtCustomPath;
 class THtObjectDictionary;
 class TPDFFont;
 class TPDFArray;
+class TPDFDictionary;
 class TPDFDocument;
 class TPDFOutput;
 class TPDFPage;
@@ -76,10 +78,6 @@ class TPDFClip : public TObject {
 // the text goes on in a new run from where its last character ended, so nothing is
 // stored past the array.
 inline constexpr int32_t kPdfMaxRunChars = 8193;
-// Turns a page's /Annots array into items; the annotation writer installs it, until
-// then annotations add nothing.
-using TPDFAnnotationWriter = void (*)(TPDFOutput& Output, TPDFArray& Annots);
-extern TPDFAnnotationWriter PdfAnnotationWriter;
 
 class TPDFOutput {
  public:
@@ -119,6 +117,13 @@ class TPDFOutput {
   void Finish();
   // One page warning per content operator name that is skipped.
   void WarnOnce(const std::string& Key, const std::string& Text);
+
+  // --- annotations (PDFAnnotations.cpp) ---
+  // Each annotation under its own guard: a failing one is a page warning.
+  void WriteAnnotations(TPDFArray& Annots, const THtMatrixData& PageMatrix);
+  void WriteAnnotationRange(TPDFArray& Annots, const THtMatrixData& PageMatrix, int32_t First, int32_t Last);
+  // The CSS declarations of a field's default appearance: its font size and fill.
+  String ReadDAStyle(std::span<const uint8_t> DA);
 
   // --- the text run (PDFTextRun.cpp) ---
   // The run as one SVG text item (dropped when it lies wholly outside the rectangle
@@ -183,6 +188,8 @@ class TPDFOutput {
  private:
   bool CountsSize() const;
   void WriteAnnotations();
+  void WriteLink(TPDFDictionary& Annot, const TRectF& R);
+  void WriteWidget(TPDFDictionary& Widget, const TRectF& R, const THtMatrixData& PageMatrix);
   void WriteDefinitions();
   void WriteItems();
 

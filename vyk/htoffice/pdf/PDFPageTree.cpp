@@ -138,20 +138,23 @@ void TPDFDocument::ReadOutline(TPDFDictionary& Item, int32_t Level) {
 }
 
 String TPDFDocument::NamedDestinationLink(TPDFObject* V, uint32_t ObjNum, uint32_t GenNum) {
-  TPDFObject* value = V;
+  const bool named = IsStringObject(V) || (V && V->Kind() == TPDFKind::Name);
+  TPDFObject* value = named ? FindNamedDestination(V, ObjNum, GenNum) : V;
+  if (!value) return {};
+  return PageLink(DestPageIndex(value));
+}
+
+TPDFObject* TPDFDocument::FindNamedDestination(TPDFObject* V, uint32_t ObjNum, uint32_t GenNum) {
   // Deliberately a name too (the destinations of ISO 32000-1, 12.3.2.3, in the
   // catalog's Dests dictionary): taken as no string, it would name no page at all.
   const bool isName = V && V->Kind() == TPDFKind::Name;
-  if (IsStringObject(V) || isName) {
-    if (!FDests) return {};
-    const std::string key =
-        isName ? static_cast<TPDFNameObject*>(V)->Name() : platform::StringToUtf8(TextOfString(V, ObjNum, GenNum));
-    value = nullptr;
-    if (auto* dests = PdfCast<TPDFDictionary>(FDests)) value = dests->GetObject(key);
-    if (!value && !isName) value = FindDestName(KeyText(V));
-    if (!value) return {};
-  }
-  return PageLink(DestPageIndex(value));
+  if (!(IsStringObject(V) || isName) || !FDests) return nullptr;
+  const std::string key =
+      isName ? static_cast<TPDFNameObject*>(V)->Name() : platform::StringToUtf8(TextOfString(V, ObjNum, GenNum));
+  TPDFObject* value = nullptr;
+  if (auto* dests = PdfCast<TPDFDictionary>(FDests)) value = dests->GetObject(key);
+  if (!value && !isName) value = FindDestName(KeyText(V));
+  return value;
 }
 
 TPDFObject* TPDFDocument::FindDestName(const std::string& Name) {

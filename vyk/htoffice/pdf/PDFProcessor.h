@@ -5,8 +5,8 @@
 // path under construction and the last clipping path. Saving and restoring the state,
 // cm and the table live in PDFProcessor.cpp; paths, painting, clipping, line style and
 // colours in PDFProcessorPaths.cpp; text in PDFProcessorText.cpp, the text mode's loop
-// in PDFPlainText.cpp. XObjects, ExtGState, shadings, patterns and marked content are
-// entries whose handlers do nothing yet.
+// in PDFPlainText.cpp, marked content and replacement text in PDFActualText.cpp.
+// XObjects, ExtGState, shadings and patterns are entries whose handlers do nothing yet.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +48,9 @@ inline constexpr int32_t kPdfMaxType3Depth = 4;
 // Type 3 glyph procedures run for one page, nested ones included: a few nested levels
 // of long strings would otherwise multiply without end.
 inline constexpr int64_t kPdfMaxType3Glyphs = 250000;
+
+// A replacement text of marked content is cut to this many characters.
+inline constexpr int32_t kPdfMaxActualTextChars = 16384;
 
 using TPDFCommandHandler = void (TPDFProcessor::*)();
 
@@ -158,6 +161,21 @@ class TPDFProcessor : public TObject {
   // --- the text mode (PDFPlainText.cpp) ---
   // Line's text into the run as plain text.
   void ShowPlainText();
+  // --- marked content and replacement text (PDFActualText.cpp) ---
+  void BMC();
+  void BDC();
+  void EMC();
+  // The replacement text of the BDC operator current, Text; answers whether it takes
+  // the span's place (an empty text does: it suppresses the span).
+  bool ReadActualText(String& Text);
+  // Line shown inside a span with a replacement text: the replacement once, with the
+  // advance of the glyphs.
+  void ShowActualText();
+  // The advance of Line in text space units.
+  double TextWidth() const;
+  // The replacement into Line, with an adjustment that keeps the shown text's advance.
+  void ReplaceLineText(const String& Text);
+  void AdvanceText(double Advance);
 
   bool PathVisible();
   // The stroke attributes and declarations of the state's colour, width and dashes.

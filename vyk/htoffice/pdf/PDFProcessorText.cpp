@@ -169,6 +169,10 @@ void TPDFProcessor::ShowOperands(int32_t Count) {
       adjust = static_cast<int32_t>(std::clamp(adjust + std::trunc(Number(i)), -1e9, 1e9));
     }
   }
+  if (ActualTextDepth > 0) {
+    ShowActualText();
+    return;
+  }
   if (font->FontKind == fkType3) {
     const THtMatrixData saved = State->TextMatrix->Matrix;
     ShowType3Text();

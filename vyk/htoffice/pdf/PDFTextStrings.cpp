@@ -235,6 +235,38 @@ String SafeHref(const String& Target) {
 
 // --- the document's text strings and pictures ---
 
+String DecodePdfTextString(std::span<const uint8_t> Bytes) {
+  String text;
+  if (StartsWithByteOrderMark(Bytes)) {
+    text = UTF16BEToString(Bytes.subspan(2));
+  } else if (Bytes.size() >= 3 && Bytes[0] == 0xEF && Bytes[1] == 0xBB && Bytes[2] == 0xBF) {
+    const auto rest = Bytes.subspan(3);
+    text = platform::Utf8ToString(std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()));
+  } else {
+    text = PdfDocText(THtBytes(Bytes.begin(), Bytes.end()));
+  }
+  for (char16_t& c : text) {
+    if (c == 0)
+      c = u' ';
+    else if ((c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFE || c == 0xFFFF)
+      c = 0xFFFD;
+  }
+  return text;
+}
+
+bool IsBlankText(const String& Text) {
+  if (Text.empty()) return false;
+  for (const char16_t c : Text) {
+    const bool blank = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0xAD || c == 0x34F ||
+                       c == 0x61C || c == 0x115F || c == 0x1160 || c == 0x1680 || c == 0x17B4 || c == 0x17B5 ||
+                       (c >= 0x180B && c <= 0x180E) || (c >= 0x2000 && c <= 0x200F) ||
+                       (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 ||
+                       c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0;
+    if (!blank) return false;
+  }
+  return true;
+}
+
 String TPDFDocument::TextOfBytes(std::span<const uint8_t> Bytes, uint32_t ObjNum, uint32_t GenNum) {
   String text;
   if (StartsWithByteOrderMark(Bytes)) {

@@ -35,6 +35,11 @@ inline constexpr int32_t kRichTextMaxDepth = 64;
 
 // Length / 2 characters, each a big-endian pair of bytes.
 String UTF16BEToString(std::span<const uint8_t> Bytes);
+// A text string of a content stream: UTF-16BE or UTF-8 after their byte-order marks,
+// else PDFDocEncoding; NUL becomes a blank, noncharacters U+FFFD.
+String DecodePdfTextString(std::span<const uint8_t> Bytes);
+// The text is not empty and has only white space, format and filler characters.
+bool IsBlankText(const String& Text);
 String EscapeAttribute(const String& Text);
 // The text when every character is an ASCII letter or digit, "_" or "-"; else empty.
 String SafeIdentifier(const String& Text);

@@ -33,6 +33,27 @@ TEST(PDFTextStrings, UTF16AfterAByteOrderMarkAndNulCharacters) {
   EXPECT_EQ(UTF16BEToString(THtBytes{0x00, 0x42, 0x00}), String(u"B"));
 }
 
+TEST(PDFTextStrings, ContentTextStringsAndBlankTexts) {
+  struct TCase {
+    THtBytes Bytes;
+    std::u16string_view Text;
+  };
+  const TCase cases[] = {
+      {{0xFE, 0xFF, 0x00, 0x66, 0x00, 0x69}, u"fi"},
+      {{0xEF, 0xBB, 0xBF, 0xC3, 0xA9}, u"\u00E9"},
+      // PDFDocEncoding: 0x93 is the fi ligature, 0xA0 the euro sign.
+      {{0x41, 0x93, 0xA0}, u"A\uFB01\u20AC"},
+      {{0x41, 0x00, 0x42}, u"A B"},
+      {{0xFE, 0xFF, 0xFD, 0xD0, 0xFF, 0xFE, 0xFF, 0xFF, 0xFD, 0xF0}, u"\uFFFD\uFFFD\uFFFD\uFDF0"},
+      {{}, u""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(DecodePdfTextString(c.Bytes), String(c.Text));
+  EXPECT_FALSE(IsBlankText(u""));
+  EXPECT_TRUE(IsBlankText(u" \t\r\u00A0\u00AD\u200B\u2060\u3000\uFEFF\uFE0F\u180E"));
+  EXPECT_FALSE(IsBlankText(u" a "));
+  EXPECT_FALSE(IsBlankText(u"\u2070"));
+}
+
 TEST(PDFTextStrings, RichTextKeepsSafeStyleAndTags) {
   struct TCase {
     const char* Body;

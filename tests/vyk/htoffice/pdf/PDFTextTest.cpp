@@ -29,12 +29,14 @@ std::string Utf8(const String& Text) { return platform::StringToUtf8(Text); }
 
 // Helvetica (no program: the standard widths, A and B 667, C and D 722) as F1, Courier
 // as F2, and a Type 3 font as F3 whose glyph "a" is a square 600 units wide and whose
-// glyph "r" shows its own "r" again.
+// glyph "r" shows its own "r" again; the property lists MC0 (replacement text "xy") and
+// MC1 (a number where the text should be).
 constexpr std::string_view kResources =
     "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
     "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold >> "
     "/F4 << /Type /Font /Subtype /TrueType /BaseFont /Evil#27#22#3CName#3E >> "
-    "/F3 10 0 R >> >>";
+    "/F3 10 0 R >> "
+    "/Properties << /MC0 << /ActualText <FEFF00780079> >> /MC1 << /ActualText 5 >> >> >>";
 
 std::string FontFile() {
   TPdfFileBuilder b;
@@ -251,6 +253,79 @@ TEST_F(PDFTextTest, PlainTextKeepsTabsAndSkipsType3Glyphs) {
 
 TEST_F(PDFTextTest, PlainTextIgnoresDrawingAndMarkedContent) {
   EXPECT_EQ(Plain("q 2 0 0 2 0 0 cm 0 0 10 10 re f BT /F1 10 Tf 10 50 Td /P BMC (AB) Tj EMC ET Q"), "\rAB");
+}
+
+// --- replacement text ---
+
+TEST_F(PDFTextTest, AReplacementTextIsWrittenOnceWithTheAdvanceOfItsGlyphs) {
+  // Code octal 256 is the fi ligature of the standard encoding (its own text here is
+  // U+00AE): with 1 unit of character spacing the two characters keep the one glyph's
+  // spacing, so A follows without a shift.
+  EXPECT_EQ(Texts("BT /F1 10 Tf 1 Tc 10 50 Td /Span << /ActualText (fi) >> BDC (\\256) Tj EMC (A) Tj ET"),
+            "<text class=\"f0\" y=\"50\" dx=\"10 1\">fiA</text>\r");
+  // The second glyph of the span writes nothing but still moves the text on: A goes
+  // on where it ends, with no shift back.
+  EXPECT_EQ(Texts("BT /F1 10 Tf 10 50 Td /Span << /ActualText (fi) >> BDC (\\256) Tj (\\256) Tj EMC (A) Tj ET"),
+            "<text class=\"f0\" y=\"50\" x=\"10\">fiA</text>\r");
+}
+
+TEST_F(PDFTextTest, ReplacementTextsFromInlineAndNamedPropertyLists) {
+  struct TCase {
+    std::string_view Content;
+    std::string_view Text;
+  };
+  const TCase cases[] = {
+      // An empty replacement suppresses the span's text; one of blanks only is ignored.
+      {"/Span << /ActualText () >> BDC (AB) Tj EMC", ""},
+      {"/Span << /ActualText (  ) >> BDC (AB) Tj EMC", ">AB<"},
+      {"/Span << /ActualText <FEFF200B> >> BDC (AB) Tj EMC", ">AB<"},
+      // Nested deeper than the dictionary, or under another key, it is no replacement.
+      {"/Span << /Alt << /ActualText (no) >> >> BDC (AB) Tj EMC", ">AB<"},
+      {"/Span << /ActualText [(no)] >> BDC (AB) Tj EMC", ">AB<"},
+      // By name from the page's Properties; a number there leaves the glyphs.
+      {"/Span /MC0 BDC (AB) Tj EMC", ">xy<"},
+      {"/Span /MC1 BDC (AB) Tj EMC", ">AB<"},
+      {"/Span /Missing BDC (AB) Tj EMC", ">AB<"},
+      // An inner span keeps the outer replacement; the text after EMC is its own.
+      {"/Span << /ActualText (x) >> BDC /P BMC (A) Tj EMC /Span << /ActualText (y) >> BDC (B) Tj EMC EMC (C) Tj",
+       ">xC<"},
+      // An EMC without its BMC does nothing.
+      {"EMC EMC /Span << /ActualText (x) >> BDC (A) Tj EMC (B) Tj", ">xB<"},
+      // A span left open ends with the stream.
+      {"/Span << /ActualText (x) >> BDC (A) Tj (B) Tj", ">x<"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Content);
+    const std::string out = Texts("BT /F1 10 Tf 10 50 Td " + std::string(c.Content) + " ET");
+    if (c.Text.empty())
+      EXPECT_EQ(out, "");
+    else
+      EXPECT_NE(out.find(c.Text), std::string::npos) << out;
+  }
+}
+
+TEST_F(PDFTextTest, AReplacementOverType3GlyphsIsWrittenInvisibleOnce) {
+  const std::string text = Texts("BT /F3 10 Tf 10 50 Td /Span << /ActualText (xyz) >> BDC (a) Tj (a) Tj EMC ET");
+  EXPECT_EQ(text, "<text class=\"f0\" y=\"50\" x=\"10\">xyz</text>\r");
+  EXPECT_NE(Css().find("fill:transparent"), std::string::npos);
+  // Both glyphs are still drawn, the second 6 units on.
+  EXPECT_NE(Svg.find("M10 49h6 v6 h-6 z"), std::string::npos) << Svg;
+  EXPECT_NE(Svg.find("M16 49h6 v6 h-6 z"), std::string::npos) << Svg;
+}
+
+TEST_F(PDFTextTest, AReplacementLongerThanItsGlyphsGrowsTheLine) {
+  const std::string longText(5000, 'w');
+  const std::string out =
+      Texts("BT /F1 10 Tf 10 50 Td /Span << /ActualText (" + longText + ") >> BDC (A) Tj EMC ET");
+  EXPECT_NE(out.find(longText), std::string::npos);
+  // Replacements are cut at their bound.
+  const std::string huge(kPdfMaxActualTextChars + 100, 'v');
+  const std::string cut = Texts("BT /F1 10 Tf 10 50 Td /Span << /ActualText (" + huge + ") >> BDC (A) Tj EMC ET");
+  EXPECT_EQ(Count(cut, "v"), kPdfMaxActualTextChars);
+}
+
+TEST_F(PDFTextTest, TheTextModeSkipsReplacementTexts) {
+  EXPECT_EQ(Plain("BT /F1 10 Tf 10 50 Td /Span << /ActualText (x) >> BDC (AB) Tj EMC ET"), "\rAB");
 }
 
 }  // namespace
