@@ -134,7 +134,12 @@ String TXLSXDocument::XlsbFontCss(int32_t Index) {
 void TXLSXDocument::LoadBinarySharedStrings() {
   const int64_t index = Package ? Package->IndexOf("xl/sharedStrings.bin") : -1;
   if (index < 0) return;
-  const THtBytes bytes = ReadZipEntryTrimmed(*Package, index);
+  platform::TMemoryStream stream(ReadZipEntryTrimmed(*Package, index));
+  ReadBinarySharedStrings(stream);
+}
+
+void TXLSXDocument::ReadBinarySharedStrings(platform::TStream& Stream) {
+  const std::vector<uint8_t> bytes = XlsbReadAll(Stream);
   TXlsbCursor part(bytes.data(), bytes.size());
   XlsbForEachRecord(part, [&](int32_t Type, TXlsbCursor& R) {
     if (Type != kBrtSSTItem) return;

@@ -165,6 +165,8 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   // --- the binary parts (XLSBSheet.cpp, XLSBParts.h) ---
   // FSharedStrings from "xl/sharedStrings.bin"; nothing when the part is absent.
   void LoadBinarySharedStrings();
+  // The table from the records of Stream.
+  void ReadBinarySharedStrings(platform::TStream& Stream);
   // The worksheet records of Stream into FSheet.
   void XlsbReadSheet(platform::TStream& Stream);
   // The CSS of font Index of the style tree for a rich-text run; empty outside the fonts.
