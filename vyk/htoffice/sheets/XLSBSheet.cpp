@@ -1,6 +1,7 @@
 // The shared strings and worksheets of an XLSB workbook, read record by record into the
 // reader's string table and sheet model; rich-text runs become span markup.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -74,6 +75,17 @@ String NumberText(double Value) {
   if (!text.empty() && text[0] == u'.') text.insert(0, u"0");
   if (text.size() > 1 && text[0] == u'-' && text[1] == u'.') text.insert(1, u"0");
   return text;
+}
+
+// The shortest text that reads back as Value, the value text of an XML part.
+String FullNumberText(double Value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
+  std::string text(buffer, result.ptr);
+  // The exponent as the XML parts write it.
+  for (char& c : text)
+    if (c == 'e') c = 'E';
+  return platform::AsciiToString(text);
 }
 
 // An RkNumber: a 30-bit integer or the high half of a double, optionally times 100.
@@ -250,7 +262,8 @@ void TXLSXDocument::XlsbReadSheet(platform::TStream& Stream) {
         // Numbers show through their cell's number format, as XLSX cells do.
         const int32_t numFmtId = TextMode || xf == kNoCellXF ? 0 : CellNumFmtId(xf);
         if (numFmtId != 0) {
-          text = FormatCellValue(text, numFmtId, false);
+          // The format sees the whole value, not its six decimals.
+          text = FormatCellValue(FullNumberText(cell.Value), numFmtId, false);
           cell.Kind = BuiltinNumberFormatKind(numFmtId);
         }
       }
