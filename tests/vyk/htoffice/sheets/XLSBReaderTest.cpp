@@ -222,16 +222,20 @@ TEST_F(TXlsbReader, CellRecordsOfEveryKindReachTheSheet) {
 }
 
 TEST_F(TXlsbReader, NumbersShowThroughTheirCellsNumberFormat) {
-  const std::string styles = XlsbRecord(44, TXlsbBody{}.U16(164).Wide(u"0.000")) + XlsbRecord(617, "") +
+  const std::string styles = XlsbRecord(44, TXlsbBody{}.U16(164).Wide(u"0.000")) +
+                             XlsbRecord(44, TXlsbBody{}.U16(165).Wide(u"0.0000000000")) + XlsbRecord(617, "") +
                              XfRecord(0, 0, 0, 0, 0, 0) + XfRecord(10, 0, 0, 0, 0, 0) +
-                             XfRecord(164, 0, 0, 0, 0, 0);
+                             XfRecord(164, 0, 0, 0, 0, 0) + XfRecord(165, 0, 0, 0, 0, 0);
   const std::string sheet = XlsbRow(0) + XlsbRecord(5, XlsbCell(0, 1).F64(0.5)) +
-                            XlsbRecord(2, XlsbCell(1, 2).U32(0x3FF80000)) + XlsbRecord(5, XlsbCell(2, 0).F64(0.25));
+                            XlsbRecord(2, XlsbCell(1, 2).U32(0x3FF80000)) + XlsbRecord(5, XlsbCell(2, 0).F64(0.25)) +
+                            XlsbRecord(5, XlsbCell(3, 3).F64(2.0 / 3));
   auto doc = Load(XlsbBook(sheet, styles));
   const vyk::TExcelSheet& s = doc->Sheet(0);
   EXPECT_EQ(U8(s.FindCell(0, 0)->Text), "50.00%");
   EXPECT_EQ(U8(s.FindCell(0, 1)->Text), "1.500");
   EXPECT_EQ(U8(s.FindCell(0, 2)->Text), "0.25");
+  // The format sees the whole value, not its six decimals.
+  EXPECT_EQ(U8(s.FindCell(0, 3)->Text), "0.6666666667");
   EXPECT_DOUBLE_EQ(s.FindCell(0, 0)->Value, 0.5);
 }
 
