@@ -38,7 +38,7 @@ constexpr TOfficeConverterRow kRows[] = {
     {u"DOCX", u"*.docx", u"Word", "TDOCXConverterInt", Make<TDOCXConverterInt>},
     {u"XLS", u"*.xls", u"Excel 97-2003", "TXLSConverterInt", Make<TXLSConverterInt>},
     {u"XLSX", u"*.xlsx", u"Excel", "TXLSXConverterInt", Make<TXLSXConverterInt>},
-    {u"XLSB", u"*.xlsb", u"Excel Binary", "TXLSXConverterInt", nullptr},
+    {u"XLSB", u"*.xlsb", u"Excel Binary", "TXLSXConverterInt", Make<TXLSXConverterInt>},
     {u"PPT", u"*.ppt", u"PowerPoint 97-2003", "TPPTConverterInt", Make<TPPTConverterInt>},
     {u"PPTX", u"*.pptx", u"PowerPoint", "TPPTXConverterInt", Make<TPPTXConverterInt>},
     {u"EPUB", u"*.epub", u"EPub", "TEPUBConverterInt", Make<TEPUBConverterInt>},

@@ -53,31 +53,33 @@ class TOfficeModule : public ::testing::Test {
 
 TEST_F(TOfficeModule, RegistersTheRowsWhoseReadersExistInTheTablesOrder) {
   vyk::RegisterOfficeConverters();
-  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX PPT PPTX EPUB PDF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
+  EXPECT_EQ(Types(), "DOC DOCX XLS XLSX XLSB PPT PPTX EPUB PDF HTML HTM TXT CSV CFG MD MSG FB2 PICT PCT CHM CHML TIFF TIF");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->FileExt, u"*.doc");
   EXPECT_EQ(THtDocumentConverter::Converters(0)->Name, u"Word 97-2003");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->FileExt, u"*.docx");
   EXPECT_EQ(THtDocumentConverter::Converters(1)->Name, u"Word");
   EXPECT_EQ(THtDocumentConverter::Converters(2)->FileExt, u"*.xls");
   EXPECT_EQ(THtDocumentConverter::Converters(3)->FileExt, u"*.xlsx");
-  EXPECT_EQ(THtDocumentConverter::Converters(4)->FileExt, u"*.ppt");
-  EXPECT_EQ(THtDocumentConverter::Converters(5)->FileExt, u"*.pptx");
-  EXPECT_EQ(THtDocumentConverter::Converters(5)->Name, u"PowerPoint");
-  EXPECT_EQ(THtDocumentConverter::Converters(6)->FileExt, u"*.epub");
-  EXPECT_EQ(THtDocumentConverter::Converters(7)->FileExt, u"*.pdf");
-  EXPECT_EQ(THtDocumentConverter::Converters(8)->FileExt, u"*.html");
-  EXPECT_EQ(THtDocumentConverter::Converters(9)->Name, u"HTML");
-  EXPECT_EQ(THtDocumentConverter::Converters(21)->Name, u"TIF");
+  EXPECT_EQ(THtDocumentConverter::Converters(4)->FileExt, u"*.xlsb");
+  EXPECT_EQ(THtDocumentConverter::Converters(5)->FileExt, u"*.ppt");
+  EXPECT_EQ(THtDocumentConverter::Converters(6)->FileExt, u"*.pptx");
+  EXPECT_EQ(THtDocumentConverter::Converters(6)->Name, u"PowerPoint");
+  EXPECT_EQ(THtDocumentConverter::Converters(7)->FileExt, u"*.epub");
+  EXPECT_EQ(THtDocumentConverter::Converters(8)->FileExt, u"*.pdf");
+  EXPECT_EQ(THtDocumentConverter::Converters(9)->FileExt, u"*.html");
+  EXPECT_EQ(THtDocumentConverter::Converters(10)->Name, u"HTML");
+  EXPECT_EQ(THtDocumentConverter::Converters(22)->Name, u"TIF");
   // Each row has a converter object of its own.
-  EXPECT_NE(THtDocumentConverter::Converters(8)->Converter, THtDocumentConverter::Converters(9)->Converter);
+  EXPECT_NE(THtDocumentConverter::Converters(9)->Converter, THtDocumentConverter::Converters(10)->Converter);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"doc")->DocumentClass(), &vyk::TWordDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pdf")->DocumentClass(), &vyk::TPDFDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xls")->DocumentClass(), &vyk::TExcelDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"xlsx")->DocumentClass(), &vyk::TXLSXDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pptx")->DocumentClass(), &vyk::TPPTXDocument::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"ppt")->DocumentClass(), &vyk::TPowerPointDocument::ClassInfo);
-  // XLSB's row waits for the binary builders.
-  EXPECT_EQ(THtDocumentConverter::GetConverter(u"XLSB"), nullptr);
+  // XLSB is read by the XLSX reader, through a converter object of its own.
+  EXPECT_EQ(THtDocumentConverter::GetConverter(u"XLSB")->DocumentClass(), &vyk::TXLSXDocument::ClassInfo);
+  EXPECT_NE(THtDocumentConverter::GetConverter(u"XLSB"), THtDocumentConverter::GetConverter(u"XLSX"));
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"TIFF")->DocumentClass(), &vyk::THtTiffImage::ClassInfo);
   EXPECT_EQ(THtDocumentConverter::GetConverter(u"pct")->DocumentClass(), &vyk::TPictImage::ClassInfo);
@@ -143,13 +145,13 @@ TEST_F(TOfficeModule, WordFilesConvertThroughTheDocRow) {
 TEST_F(TOfficeModule, StartsOnceUntilItsShutDown) {
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 22);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 23);
   vyk::FinalizeDocumentConverter();
   vyk::InitializeOffice();  // already started: nothing
   EXPECT_EQ(THtDocumentConverter::ConverterCount(), 0);
   vyk::FinalizeOffice();
   vyk::InitializeOffice();
-  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 22);
+  EXPECT_EQ(THtDocumentConverter::ConverterCount(), 23);
 }
 
 // The PDF tokenizer's class table is filled by the module's start-up, before the

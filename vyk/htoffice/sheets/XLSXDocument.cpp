@@ -10,6 +10,7 @@
 #include "vyk/htoffice/sheets/ExcelSheet.h"
 #include "vyk/htoffice/sheets/SheetGuards.h"
 #include "vyk/htoffice/sheets/SheetHtml.h"
+#include "vyk/htoffice/sheets/XLSBParts.h"
 
 namespace vyk {
 
@@ -42,7 +43,13 @@ String ChildRelId(const THtXMLNode& Node, int32_t Index) {
   return child->GetAttribute(u"r:id");
 }
 
-TXLSXDocument::TXLSXDocument() = default;
+TXLSXDocument::TXLSXDocument()
+    : WorkbookBuilder(XlsbWorkbookToXml),
+      StylesBuilder(XlsbStylesToXml),
+      SheetBuilder([this](platform::TStream& Stream) -> std::unique_ptr<THtXMLNode> {
+        XlsbReadSheet(Stream);
+        return nullptr;
+      }) {}
 
 // The sheets go before the trees they were read from.
 TXLSXDocument::~TXLSXDocument() { FSheets.clear(); }
@@ -100,7 +107,10 @@ void TXLSXDocument::ReadWorkbook() {
   // workbook's as the cells' are.
   if (const THtXMLNode* colors = ChildByLocalName(StylesXml.get(), u"colors"))
     if (const THtXMLNode* indexed = ChildByLocalName(colors, u"indexedColors")) LoadIndexedColors(*indexed);
-  if (!FBinary) LoadSharedStrings();
+  if (!FBinary)
+    LoadSharedStrings();
+  else
+    LoadBinarySharedStrings();
   FNumFmts = ChildByLocalName(StylesXml.get(), u"numFmts");
   DocumentRels->Folder = u"xl/";
   FSheetsNode = ChildByLocalName(DocumentXml.get(), u"sheets");
@@ -129,9 +139,12 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
   FSheets.push_back(std::make_unique<TExcelSheet>(this));
   FSheet = FSheets.back().get();
   FSheet->FName = SheetNode.GetAttribute(u"name");
-  if (FBinary)
+  if (FBinary) {
+    // The sheet builder fills FSheet itself and answers no tree.
+    if (!Package || Package->IndexOf(platform::StringToUtf8(part)) < 0)
+      throw EHtOfficeFileCorrupted(u"The worksheet part " + part + u" is missing");
     LoadBinaryPart(part, SheetBuilder);
-  else
+  } else
     ReadWorksheet(part);
   FSheet->ApplyColRanges();
   for (TExcelCol& col : FSheet->FCols)

@@ -159,6 +159,18 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   void ReadSharedStrings(platform::TStream& Stream, int64_t PartSize);
   // The parser on an "si" or "is" start tag; reads to the end of that element.
   void ReadRichText(THtSAXXMLParser& Parser, String& Text, bool& IsHtml);
+  // Counts Chars more characters of cell text; raises EHtOfficeTooLarge past the limit.
+  void CountCellText(int64_t Chars);
+
+  // --- the binary parts (XLSBSheet.cpp, XLSBParts.h) ---
+  // FSharedStrings from "xl/sharedStrings.bin"; nothing when the part is absent.
+  void LoadBinarySharedStrings();
+  // The table from the records of Stream.
+  void ReadBinarySharedStrings(platform::TStream& Stream);
+  // The worksheet records of Stream into FSheet.
+  void XlsbReadSheet(platform::TStream& Stream);
+  // The CSS of font Index of the style tree for a rich-text run; empty outside the fonts.
+  String XlsbFontCss(int32_t Index);
 
  protected:
   void ParseDocument() override;

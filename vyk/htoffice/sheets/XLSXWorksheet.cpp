@@ -270,11 +270,7 @@ void TXLSXDocument::ReadSheetData(THtSAXXMLParser& Parser) {
           cell.Kind = 1;
         }
       }
-      FCellTextChars += static_cast<int64_t>(text.size());
-      if (FCellTextChars > std::min<int64_t>(kMaxCellTextChars, MaxHtmlLength))
-        throw EHtOfficeTooLarge(platform::FormatString(
-            u"The workbook is too large to be converted: its cells hold more than %s characters",
-            {platform::AsciiToString(std::to_string(std::min<int64_t>(kMaxCellTextChars, MaxHtmlLength)))}));
+      CountCellText(static_cast<int64_t>(text.size()));
       cell.Text = std::move(text);
       cell.IsHtml = isHtml;
     }

@@ -345,8 +345,14 @@ TEST_F(TXLSXReader, TheSheetList) {
 TEST_F(TXLSXReader, ABinaryWorkbookTakesTheBinaryBranch) {
   TBook book{{"One"}, {Worksheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>")}};
   book.Extra.push_back({"xl/workbook.bin", std::string("\x83\x01\x00", 3)});
+  // The binary builders read it: a BrtBeginBook alone lists no sheets.
+  EXPECT_EQ(Load(book.Entries())->SheetCount(), 0);
+  // Without a builder it is refused, not read as XML.
   try {
-    Load(book.Entries());
+    TXLSXDocument bare;
+    bare.WorkbookBuilder = nullptr;
+    const std::string bytes = ZipArchiveBytes(book.Entries());
+    bare.LoadFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     ADD_FAILURE() << "read as XML";
   } catch (const vyk::EHtOfficeFileCorrupted& e) {
     EXPECT_EQ(U8(e.Message()), "No reader for the binary part xl/workbook.bin");

@@ -2,14 +2,44 @@
 // targets' own entries.
 #include <gtest/gtest.h>
 
+#include "fuzz/XlsbFuzzEntry.h"
 #include "fuzz/XlsxFuzzEntry.h"
 #include "tests/support/TestSupport.h"
+#include "vyk/htoffice/sheets/ExcelSheet.h"
 
 namespace tests::sheets {
 namespace {
 
 TEST(XlsxFuzzCorpus, EveryPackageKeepsTheInvariants) {
   EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "xlsx", fuzz::XlsxForFuzzing), 9);
+}
+
+TEST(XlsbFuzzCorpus, EveryPartKeepsTheInvariants) {
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "xlsb", fuzz::XlsbForFuzzing), 9);
+}
+
+// The seeds reach the builders: the sheet seed's cells and the strings seed's spans.
+TEST(XlsbFuzzCorpus, TheSeedsReachTheSheetModel) {
+  const auto load = [](const char* Name) {
+    auto doc = std::make_unique<fuzz::TFuzzXlsbWorkbook>();
+    doc->Part = ReadFileText(DataDir() / "fuzz" / "xlsb" / Name);
+    doc->LoadFromBytes({0});
+    return doc;
+  };
+  const auto doc = load("sheet");
+  const vyk::TExcelSheet& s = doc->Sheet(0);
+  EXPECT_EQ(platform::StringToUtf8(s.FindCell(0, 1)->Text), "123.45");
+  // Covered by the merge from A1, and in a hidden column: out of the text.
+  EXPECT_TRUE(s.FindCell(0, 1)->Covered);
+  EXPECT_TRUE(s.ColHidden(3));
+  const std::string text = platform::StringToUtf8(doc->AsText(nullptr));
+  EXPECT_NE(text.find("-1 TRUE st"), std::string::npos) << text;
+  EXPECT_NE(text.find("#N/A"), std::string::npos) << text;
+  EXPECT_EQ(text.find("123.45"), std::string::npos) << text;
+  const auto strings = load("strings");
+  ASSERT_EQ(strings->FSharedStrings.size(), 4u);
+  EXPECT_TRUE(strings->FSharedStrings[1].IsHtml);
+  EXPECT_THROW(load("record-past-part"), vyk::EHtOfficeFileCorrupted);
 }
 
 TEST(XlsxSheetFuzzCorpus, EveryWorksheetKeepsTheInvariants) {
