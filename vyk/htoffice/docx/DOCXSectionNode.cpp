@@ -25,7 +25,11 @@ int32_t LengthPx(const THtXMLNode* Section, std::u16string_view Path, std::u16st
 
 void TDOCXSectionNode::Parse(THtmlParser* P) {
   TDOCXNode::Parse(P);
-  if (TDOCXDocument* doc = OwnerDocument()) ++doc->FSectPrCount;
+  // Only the main part's sections count toward its page limit: a header or footer part
+  // (read while the body is written) may hold w:sectPr elements of its own.
+  const THtNode* root = this;
+  while (root->Parent()) root = root->Parent();
+  if (TDOCXDocument* doc = OwnerDocument(); doc && root->ClassType() == &TDOCXRootNode::ClassInfo) ++doc->FSectPrCount;
 }
 
 void TDOCXSectionNode::AsHTML(TFastString& Out) {
