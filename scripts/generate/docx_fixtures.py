@@ -5,7 +5,8 @@ paragraphs, a table, core properties), and packages whose WordprocessingML is wr
 here by hand: comments, tracked changes, symbols and check boxes, sections, the
 relationships of pictures (inside, outside and escaping targets), a stray closing tag,
 1,024 nested elements, formatting properties in the document and its styles (crafted
-values among them), paragraphs, runs and breaks of every kind, and a compound file that is no encrypted package. The property
+values among them), paragraphs, runs and breaks of every kind, a compound file that is no encrypted package,
+and (corpus only) cyclic styles with many sections and their header and footer references. The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -273,6 +274,43 @@ FIXTURES = {
 }
 
 
+def styles_and_sections(stored=False):
+    """A fuzz seed: cyclic and linked styles, a table style with first-row and
+    first-column parts, many sections, header and footer references to a part that
+    exists (with its own relationships), to a missing part and to a missing
+    relationship, first-page and even-page bands with their settings."""
+    styles = ('<w:styles %s><w:docDefaults><w:rPrDefault><w:rPr><w:b/></w:rPr></w:rPrDefault></w:docDefaults>'
+              '<w:style w:type="paragraph" w:styleId="A"><w:basedOn w:val="B"/><w:rPr><w:i/></w:rPr></w:style>'
+              '<w:style w:type="paragraph" w:styleId="B"><w:basedOn w:val="A"/><w:link w:val="A"/></w:style>'
+              '<w:style w:type="paragraph" w:styleId="Self"><w:basedOn w:val="Self"/></w:style>'
+              '<w:style w:type="character" w:styleId="Hyperlink"><w:rPr><w:color w:val="0000FF"/></w:rPr></w:style>'
+              '<w:style w:type="table" w:default="1" w:styleId="T"><w:tblPr><w:tblCellMar><w:left w:w="108" '
+              'w:type="dxa"/></w:tblCellMar></w:tblPr><w:tblStylePr w:type="firstRow"><w:rPr><w:b/></w:rPr>'
+              '</w:tblStylePr><w:tblStylePr w:type="firstCol"><w:tcPr><w:shd w:fill="FF0000"/></w:tcPr>'
+              '</w:tblStylePr></w:style></w:styles>' % WNS)
+    refs = ('<w:headerReference w:type="default" r:id="rId1"/><w:headerReference w:type="first" r:id="rId2"/>'
+            '<w:footerReference w:type="even" r:id="rId3"/><w:footerReference w:type="default" r:id="rId9"/>'
+            '<w:titlePg/><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="300" w:right="1440" w:bottom="1440" '
+            'w:left="1440" w:header="720" w:footer="720"/>')
+    body = "".join(para("section %d" % i, '<w:pPr><w:pStyle w:val="A"/><w:sectPr>%s</w:sectPr></w:pPr>' % refs)
+                   for i in range(40))
+    body += para("last") + "<w:sectPr>%s</w:sectPr>" % refs
+    rels = ('<Relationships %s><Relationship Id="rId1" Type="%sheader" Target="header1.xml"/>'
+            '<Relationship Id="rId2" Type="%sheader" Target="header2.xml"/>'
+            '<Relationship Id="rId3" Type="%sfooter" Target="footer1.xml"/></Relationships>'
+            % (RELNS, RT, RT, RT))
+    header = ('<w:hdr %s><w:p><w:pPr><w:sectPr><w:headerReference w:type="default" r:id="rId1"/></w:sectPr>'
+              '</w:pPr><w:r><w:t>Header</w:t></w:r></w:p></w:hdr>' % WNS)
+    header_rels = ('<Relationships %s><Relationship Id="rId1" Type="%simage" Target="media/image1.png"/>'
+                   '</Relationships>' % (RELNS, RT))
+    footer = '<w:ftr %s>%s</w:ftr>' % (WNS, para("Footer"))
+    settings = '<w:settings %s><w:evenAndOddHeaders/></w:settings>' % WNS
+    return package([("word/document.xml", document(body)), ("word/styles.xml", styles),
+                    ("word/_rels/document.xml.rels", rels), ("word/header1.xml", header),
+                    ("word/_rels/header1.xml.rels", header_rels), ("word/footer1.xml", footer),
+                    ("word/settings.xml", settings)], stored)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     shutil.rmtree(FUZZ, ignore_errors=True)
@@ -291,6 +329,10 @@ def main():
                 f.write(xml)
     with open(os.path.join(FUZZ, "paragraphs-and-breaks-stored"), "wb") as f:
         f.write(paragraphs_and_breaks(stored=True))
+    with open(os.path.join(FUZZ, "styles-and-sections"), "wb") as f:
+        f.write(styles_and_sections())
+    with open(os.path.join(FUZZ, "styles-and-sections-stored"), "wb") as f:
+        f.write(styles_and_sections(stored=True))
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)

@@ -63,7 +63,8 @@ bool HasRunWithoutText(const vyk::THtNode* Node) {
 }
 
 // The text of the main part's tree has something other than blanks (the comments
-// are not in the body), or a run without text writes its zero-width space.
+// are not in the body), a run without text writes its zero-width space, or a header
+// or footer band holds text.
 bool HasText(const fs::path& File) {
   vyk::TDOCXDocument doc;
   doc.LoadFromFile(U16(File));
@@ -71,7 +72,20 @@ bool HasText(const fs::path& File) {
   static_cast<vyk::TDOCXNode*>(doc.DocumentXml.get())->AsText(text);
   for (char16_t c : text.AsString())
     if (c > u' ') return true;
-  return HasRunWithoutText(doc.DocumentXml.get());
+  if (HasRunWithoutText(doc.DocumentXml.get())) return true;
+  // The rest of the HTML is the bands: characters outside tags and entities.
+  bool inTag = false, inEntity = false;
+  for (char16_t c : doc.GetHTML()) {
+    if (inTag || inEntity) {
+      inTag = inTag && c != u'>';
+      inEntity = inEntity && c != u';';
+    } else if (c == u'<' || c == u'&') {
+      (c == u'<' ? inTag : inEntity) = true;
+    } else if (c > u' ') {
+      return true;
+    }
+  }
+  return false;
 }
 
 TEST(DocxRoad, EveryCorpusPackageConvertsOrIsRefused) {

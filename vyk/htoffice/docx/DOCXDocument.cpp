@@ -9,6 +9,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/ZipArchive.h"
+#include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtmlNode.h"
@@ -70,7 +71,9 @@ String WordprocessingPrefix(const THtSAXXMLParser& Parser) {
 }  // namespace
 
 TDOCXDocument::TDOCXDocument()
-    : FStyleIndexer(std::make_unique<TStyleIndexer>()), FPartCatalog(16, true, CatalogName) {
+    : FStyleIndexer(std::make_unique<TStyleIndexer>()),
+      FDefaultParaStyle(std::make_unique<TCSSStyleSet>()),
+      FPartCatalog(16, true, CatalogName) {
   FStyleIndex.reserve(256);
 }
 
@@ -138,8 +141,6 @@ void TDOCXDocument::ReadProperties() {
   ReadCoreDate(core, u"dcterms:created", Created);
   ReadCoreDate(core, u"dcterms:modified", Modified);
 }
-
-void TDOCXDocument::BuildDocumentCSS() {}
 
 void TDOCXDocument::WriteBody() {
   Html.Add(u"<div class=\"docbody part\">\r\n");

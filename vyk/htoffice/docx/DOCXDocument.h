@@ -22,6 +22,7 @@ namespace vyk {
 
 class TStyleIndexer;
 class TDOCXNode;
+struct TCSSStyleSet;
 
 // One part the document loaded: its name and root (not owned: the document's part
 // slots own the trees), or the bytes of a part added as data.
@@ -67,6 +68,8 @@ class TDOCXDocument : public TOODocument {
   // One rule or declaration block per line.
   String FCss;
   std::unique_ptr<TStyleIndexer> FStyleIndexer;
+  // The declarations of the .docpara rule; the list labels read them.
+  std::unique_ptr<TCSSStyleSet> FDefaultParaStyle;
   // The text of the comment whose range is open.
   String FCurrentComment;
   // 1-based number of the section being written.
@@ -82,7 +85,10 @@ class TDOCXDocument : public TOODocument {
   int32_t FSectPrCount = 0;
   // The field node whose begin mark is open; none outside fields.
   THtXMLNode* FCurrentField = nullptr;
-  // Page geometry in CSS pixels.
+  // Page geometry of the first section in CSS pixels (the margins follow the section
+  // being written).
+  float FPageWidth = 793;
+  float FPageHeight = 1122;
   float FPageMarginLeft = 0;
   float FPageMarginTop = 0;
   float FPageMarginRight = 0;
@@ -122,6 +128,20 @@ class TDOCXDocument : public TOODocument {
   // The text of the package entry PartName into the HTML buffer (text mode).
   void AppendPartText(const String& PartName);
   const THtFileCatalogItem* CatalogItem(const String& PartName) const;
+  // Replaces an entry of the same name.
+  void AddCatalogItem(const String& Name, THtXMLNode* Root, uint8_t Kind);
+
+  // --- the style sheet and page set-up (DOCXStyleSheet.cpp) ---
+  // One child of the style part as its class "s_" + id (or a direct rule with its
+  // first-row and first-column rules); other elements are ignored.
+  void StyleToClass(const THtXMLNode* Style, bool IsPara);
+  // The .docpara rule: document defaults, then the default paragraph and character styles.
+  void AddDefaultParagraphRule();
+  // w:w / w:h of the body's w:sectPr/w:pgSz (created when missing) as Pixels in twips.
+  void SetPageWidth(int32_t Pixels);
+  void SetPageHeight(int32_t Pixels);
+  // Loads PartName as plain DOCX nodes when the catalogue has no entry for it.
+  void EnsureCatalogPart(const String& PartName);
 
   // --- property containers to declaration text (DOCXPropsCSS.cpp) ---
   // The declarations of one container's children, each ending in ";", in child order.
@@ -152,15 +172,26 @@ class TDOCXDocument : public TOODocument {
   void LoadParts();
   void ReadProperties();
   void WriteBody();
-  void AddCatalogItem(const String& Name, THtXMLNode* Root, uint8_t Kind);
   int32_t PageSizePx(std::u16string_view Attribute);
+  // Reads the first section's page size, margins and distances; answers the margin
+  // declarations of the page rule.
+  String ReadFirstSectionGeometry();
+  void SetPageSizeTwips(std::u16string_view Attribute, int32_t Pixels);
+  // Whether Style is already in Chain. A seam: the shared style-chain helper of the
+  // Word readers takes this over when it lands.
+  static bool StyleChainHolds(const std::vector<const THtXMLNode*>& Chain, const THtXMLNode* Style);
 
   // styleId to the index of its w:style among the style part's children.
   std::unordered_map<String, int32_t> FStyleIndex;
   // The index in FSectPrList that NextSectionNode found last.
   mutable size_t FSectionCursor = 0;
   THtObjectDictionary FPartCatalog;
+  // Parts loaded on demand (EnsureCatalogPart); the catalogue points into them.
+  std::vector<std::unique_ptr<THtXMLNode>> FExtraParts;
 };
+
+// Whether Bytes hold a Windows or enhanced metafile.
+bool DocxIsMetafileBytes(const THtBytes& Bytes);
 
 class TDOCXConverterInt : public TBaseConverterInt {
  public:

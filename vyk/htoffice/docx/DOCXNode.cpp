@@ -13,6 +13,7 @@
 #include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
+#include "vyk/htoffice/docx/DOCXHeaderFooterNode.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
 #include "vyk/htoffice/docx/DOCXShapeNode.h"
 #include "vyk/htutils/FastString.h"
@@ -101,6 +102,7 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXRNode") return &TDOCXRNode::ClassInfo;
   if (Name == "TDOCXBrNode") return &TDOCXBrNode::ClassInfo;
   if (Name == "TDOCXShapeNode") return &TDOCXShapeNode::ClassInfo;
+  if (Name == "TDOCXHeaderFooterNode") return &TDOCXHeaderFooterNode::ClassInfo;
   return nullptr;
 }
 

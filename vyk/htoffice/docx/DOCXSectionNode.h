@@ -1,7 +1,8 @@
 // TDOCXSectionNode: w:sectPr, the properties of one section. Its parse counts the
-// sections read (the one-page limit stops the body after the first). The section
-// markup it writes (page geometry, doc-section markers, running bands) comes with
-// the sections stage; until then it writes nothing, as its children hold no text.
+// sections read (the one-page limit stops the body after the first). It writes its
+// header and footer references as running bands, then a doc-section marker with the
+// page size and margins of the section that starts after it (or of itself, for the
+// first section written before the body), and keeps the document's current section.
 #pragma once
 
 #include "vyk/htoffice/docx/DOCXNode.h"

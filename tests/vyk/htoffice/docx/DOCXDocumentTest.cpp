@@ -85,7 +85,7 @@ TEST(DOCXDocument, AMainPartWithOtherPrefixesGetsTheClassesOfTheStandardNames) {
       "<ns0:p><ns0:r><ns0:t>ref</ns0:t><ns0:tab/></ns0:r></ns0:p><ns0:sectPr><ns0:pgSz ns0:w=\"1500\"/></ns0:sectPr>"
       "</ns0:body></ns0:document>";
   const auto doc = LoadDocx(DocxBytes(part), false);
-  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), "<div class=\"docbody part\">\r\n<div class=\"docpara \">ref&#9;</div></div>");
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), "<div class=\"docbody part\">\r\n<doc-section margins=\"0px 0px 0px 0px\"></doc-section><div class=\"docpara \">ref&#9;</div></div>");
   EXPECT_EQ(doc->BodyNode()->ClassType(), &vyk::TDOCXRootNode::ClassInfo);
   EXPECT_EQ(doc->FSectPrCount, 1);
   ASSERT_EQ(doc->FSectPrList.size(), 1u);
@@ -179,9 +179,11 @@ TEST(DOCXDocument, TheBodyInItsWrapperWithoutSections) {
   const auto doc = LoadDocx(DocxBytes(DocumentPart(Para("x"))), false);
   EXPECT_TRUE(doc->FSectPrList.empty());
   EXPECT_EQ(doc->FParagraphCount, 1);
-  // The CSS holds the style indexer's sheet line (empty here) and goes in front.
-  EXPECT_EQ(doc->GetStyles(), u"\r\n");
-  EXPECT_EQ(doc->GetStyledHTML(), u"<style>\r\n</style><div class=\"docbody part\">\r\n<div class=\"docpara \">x</div></div>");
+  // The CSS ends with the style indexer's sheet line (empty here) and goes in front.
+  EXPECT_TRUE(doc->GetStyles().starts_with(u".part {")) << platform::StringToUtf8(doc->GetStyles());
+  EXPECT_TRUE(doc->GetStyles().ends_with(u".shape {box-sizing:border-box}\r\n\r\n"));
+  EXPECT_EQ(doc->GetStyledHTML(),
+            u"<style>" + doc->GetStyles() + u"</style><div class=\"docbody part\">\r\n<div class=\"docpara \">x</div></div>");
 }
 
 TEST(DOCXDocument, SectionsPageSizeAndTheirOrder) {
@@ -205,7 +207,9 @@ TEST(DOCXDocument, SectionsPageSizeAndTheirOrder) {
   EXPECT_EQ(doc->PageHeightPx(), 1122);
   // The empty paragraph that ends the first section breaks the page before the second.
   EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()),
-            "<div class=\"docbody part\">\r\n<div class=\"docpara \" style=\"page-break-after:always;\">&nbsp;</div>"
+            "<div class=\"docbody part\">\r\n<doc-section size=\"A4 portrait\" margins=\"0px 0px 0px 0px\"></doc-section>"
+            "<doc-section size=\"A4 landscape\" margins=\"0px 0px 0px 0px\"></doc-section>"
+            "<div class=\"docpara \" style=\"page-break-after:always;\">&nbsp;</div>"
             "<div class=\"docpara \">x</div></div>");
 }
 

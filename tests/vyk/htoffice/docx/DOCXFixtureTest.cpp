@@ -16,6 +16,7 @@ struct TFixture {
   const char* Body;
 };
 
+#define MARKER "<doc-section margins=\"0px 0px 0px 0px\"></doc-section>"
 #define DOCPARA "<div class=\"docpara \">"
 #define CELLPARA "<div class=\"docpara \" style=\"margin-bottom:0;margin-top:0;\">"
 
@@ -23,6 +24,7 @@ const TFixture kFixtures[] = {
     {"python-docx.docx",
      "Heading one\r\nFirst paragraph with bold\r\nSecond paragraph & <markup>\r\nr0c0\r\n\r\nr0c1\r\n\r\nr1c0\r\n\r\n"
      "r1c1\r\n\r\nLast paragraph\r\n",
+     "<doc-section size=\"letter portrait\" margins=\"96px 120px 96px 120px\"></doc-section>"
      "<h1 class=\"s_Heading1\">Heading one</h1>" DOCPARA "First paragraph with <span style=\"font-weight:bold;\">bold</span>"
      "</div>" DOCPARA "Second paragraph &amp; &lt;markup&gt;</div>" CELLPARA "r0c0</div>" CELLPARA "r0c1</div>" CELLPARA
      "r1c0</div>" CELLPARA "r1c1</div>" DOCPARA "Last paragraph</div>"},
@@ -36,11 +38,14 @@ const TFixture kFixtures[] = {
              "&#65;&#9;x</div>" DOCPARA "&#9745;&#8203;</div>" DOCPARA "box</div>"},
     // The first section is followed by one without a type: a new page.
     {"sections.docx", "Portrait\r\nLandscape\r\n",
+     "<doc-section size=\"A4 portrait\" margins=\"0px 0px 0px 0px\"></doc-section>"
+     "<doc-section size=\"A4 landscape\" margins=\"0px 0px 0px 0px\"></doc-section>"
      "<div class=\"docpara \" style=\"page-break-after:always;\">Portrait</div>" DOCPARA "Landscape</div>"},
     {"relationships.docx", "Pictures by relationship\r\n", DOCPARA "Pictures by relationship</div>"},
     {"stray-closing-tag.docx", "kept\r\nlost\r\n", DOCPARA "kept</div>"},
     {"deep-nesting.docx", "before\r\ndeep\r\n", nullptr},
-    // Contextual spacing between the two Spaced paragraphs; a cell's paragraph without
+    // Spaced and Titre2 convert to the same declarations: one class. Contextual spacing
+    // between the two Spaced paragraphs; a cell's paragraph without
     // margins; each section end breaks the page but before the continuous section; the
     // page break before the empty section end is left out; the field's marks have no
     // wrapper; the inner link of two writes its text only; the object writes nothing
@@ -50,23 +55,25 @@ const TFixture kFixtures[] = {
      "Two columns\r\nCrafted columns\r\nLine\r\nbreak\r\ncarriage\r\ncolumn\tpage\r\nafter\r\n"
      "Before the section end\r\n\r\n\r\nab styled sized\r\nthe link\r\nouter inner\r\nObject:hidden\r\n\r\n"
      "Numbered\r\n",
-     "<h1 class=\"s_Heading1\">Heading by id</h1><h2 class=\"s_Titre2\">Heading by name</h2>"
-     "<div class=\"docpara s_Spaced\" style=\"margin-bottom:0;margin-top:12pt;\">Spaced one</div>"
-     "<div class=\"docpara s_Spaced\" style=\"margin-bottom:12pt;margin-top:0;\">Spaced two</div>"
+     MARKER "<h1 class=\"s_Heading1\">Heading by id</h1><h2 class=\"s_Titre2\">Heading by name</h2>"
+     "<div class=\"docpara s_Titre2\" style=\"margin-bottom:0;margin-top:12pt;\">Spaced one</div>"
+     "<div class=\"docpara s_Titre2\" style=\"margin-bottom:12pt;margin-top:0;\">Spaced two</div>"
      "<div class=\"docpara \" style=\"font-size:20pt;\">&nbsp;</div>"
      "<div class=\"docpara \" style=\"background-color:#303030;color:white;\">Light on dark</div>" CELLPARA
-     "In a cell</div><div class=\"docpara \" style=\"column-count:2;column-gap:36pt;page-break-after:always;\">"
-     "Two columns</div><div class=\"docpara \" style=\"column-gap:0pt;page-break-after:always;\">Crafted columns</div>"
+     "In a cell</div>" MARKER "<div class=\"docpara \" style=\"column-count:2;column-gap:36pt;page-break-after:always;\">"
+     "Two columns</div>" MARKER "<div class=\"docpara \" style=\"column-gap:0pt;page-break-after:always;\">Crafted columns</div>"
      DOCPARA "Line<br/>break<br/>carriage<br/>column&#9;&#8203;page<div style=\"page-break-before: always;\"></div>"
      "after</div>" DOCPARA "Before the section end&#8203;</div>"
+     "<doc-section size=\"letter portrait\" margins=\"0px 0px 0px 0px\"></doc-section>"
      "<div class=\"docpara \" style=\"page-break-after:always;\">&nbsp;</div>" DOCPARA
-     "<span class=\" f0\">\xCE\xB1\xCE\xB2</span><span class=\"s_Strong\" style=\"font-style:italic;\"> styled</span>"
-     "<span class=\" f1\"> sized</span></div>" DOCPARA
+     "<span class=\" f3\">\xCE\xB1\xCE\xB2</span><span class=\"s_Strong\" style=\"font-style:italic;\"> styled</span>"
+     "<span class=\" f4\"> sized</span></div>" DOCPARA
      "<a href=\"http://example.com/\" title=\"\">&#8203;&#8203;&#8203;<span style=\"text-decoration:underline;\">"
      "the link</span></a>&#8203;</div>" DOCPARA "<a href=\"#outer\">outer inner</a></div>" DOCPARA
      "Object:&#8203;</div><li class=\"\">Numbered</li>"},
 };
 
+#undef MARKER
 #undef DOCPARA
 #undef CELLPARA
 

@@ -99,10 +99,11 @@ TEST(DOCXRootNode, ThePageLimitStopsAfterTheFirstSection) {
                            "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>" + Para("D");
   const auto doc = LoadDocx(DocxBytes(DocumentPart(body)), false, {.MaxParts = 1});
   EXPECT_EQ(doc->FSectPrCount, 1);
-  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped(Blocks({"A", "B"})));
+  const std::string marker = "<doc-section margins=\"0px 0px 0px 0px\"></doc-section>";
+  EXPECT_EQ(platform::StringToUtf8(doc->GetHTML()), Wrapped(marker + Blocks({"A", "B"})));
   // The first section ends before the second: its last paragraph breaks the page.
   EXPECT_EQ(BodyHtml(body, {.MaxParts = 2}),
-            Wrapped(Block("A") + "<div class=\"docpara \" style=\"page-break-after:always;\">B</div>" +
+            Wrapped(marker + Block("A") + marker + "<div class=\"docpara \" style=\"page-break-after:always;\">B</div>" +
                     Blocks({"C", "&nbsp;", "D"})));
 }
 

@@ -18,6 +18,8 @@ using vyk::TDOCXPNode;
 
 std::string Wrapped(const std::string& Inner) { return "<div class=\"docbody part\">\r\n" + Inner + "</div>"; }
 
+// Titre2, Spaced and Listed convert to no declarations, as Normal does: their class
+// is Normal's.
 const std::string kStyles =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles" + kWNs +
     "><w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
@@ -30,6 +32,9 @@ const std::string kStyles =
     "<w:style w:type=\"paragraph\" w:styleId=\"Listed\"><w:name w:val=\"Listed\"/><w:pPr><w:numPr>"
     "<w:ilvl w:val=\"2\"/><w:numId w:val=\"4\"/></w:numPr></w:pPr></w:style>"
     "</w:styles>";
+
+// The marker of a section without size or margins.
+const std::string kSection = "<doc-section margins=\"0px 0px 0px 0px\"></doc-section>";
 
 std::unique_ptr<vyk::TDOCXDocument> Load(const std::string& Body) {
   return LoadDocx(DocxBytes(DocumentPart(Body), {{"word/styles.xml", kStyles}}), false);
@@ -55,12 +60,12 @@ TEST(DOCXParagraph, WhatEachParagraphWrites) {
            // Headings by style id, by style name (any case, any spaces), by an id of spaces.
            {P("<w:pStyle w:val=\"Heading1\"/>"), "<h1 class=\"s_Heading1\">x</h1>"},
            {P("<w:pStyle w:val=\"Titre2\"/><w:jc w:val=\"center\"/>"),
-            "<h2 class=\"s_Titre2\" style=\"text-align:center;\">x</h2>"},
+            "<h2 class=\"s_Normal\" style=\"text-align:center;\">x</h2>"},
            {P("<w:pStyle w:val=\"heading 6\"/>"), "<h6 class=\"s_heading_6\">x</h6>"},
            {P("<w:pStyle w:val=\"heading7\"/>"), "<div class=\"docpara s_heading7\">x</div>"},
            // A numbered paragraph is a list item (the lists around it come with the list stage).
            {P("<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr>"), "<li class=\"\">x</li>"},
-           {P("<w:pStyle w:val=\"Listed\"/>"), "<li class=\"s_Listed\">x</li>"},
+           {P("<w:pStyle w:val=\"Listed\"/>"), "<li class=\"s_Normal\">x</li>"},
            // Empty paragraphs keep their line; the mark's size reaches the style set.
            {"<w:p/>", "<div class=\"docpara \">&nbsp;</div>"},
            {"<w:p><w:r/></w:p>", "<div class=\"docpara \">&nbsp;</div>"},
@@ -85,12 +90,12 @@ TEST(DOCXParagraph, WhatEachParagraphWrites) {
             "<div class=\"docpara \" style=\"text-indent:36pt;\">text&#8203;</div>"},
            // Columns of a section end: whole counts of one and up only.
            {P("<w:sectPr><w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr>"),
-            "<div class=\"docpara \" style=\"column-count:2;column-gap:36pt;\">x</div>"},
+            kSection + "<div class=\"docpara \" style=\"column-count:2;column-gap:36pt;\">x</div>"},
            {P("<w:sectPr><w:cols w:num=\"2;color:red\"/></w:sectPr>") + P("<w:sectPr><w:cols w:num=\"0\"/></w:sectPr>") +
                 P("<w:sectPr><w:cols w:num=\"-3\" w:space=\"-20\"/></w:sectPr>"),
-            "<div class=\"docpara \" style=\"page-break-after:always;\">x</div>"
-            "<div class=\"docpara \" style=\"page-break-after:always;\">x</div>"
-            "<div class=\"docpara \" style=\"column-gap:-1pt;\">x</div>"},
+            kSection + kSection + "<div class=\"docpara \" style=\"page-break-after:always;\">x</div>" + kSection +
+                "<div class=\"docpara \" style=\"page-break-after:always;\">x</div>"
+                "<div class=\"docpara \" style=\"column-gap:-1pt;\">x</div>"},
        })
     EXPECT_EQ(Html(c.Body), Wrapped(c.Html)) << c.Body;
 }
@@ -98,9 +103,9 @@ TEST(DOCXParagraph, WhatEachParagraphWrites) {
 TEST(DOCXParagraph, ContextualSpacingAgainstSiblingsOfTheSameStyle) {
   const std::string spaced = P("<w:pStyle w:val=\"Spaced\"/><w:spacing w:before=\"100\" w:after=\"100\"/>");
   EXPECT_EQ(Html(spaced + spaced + spaced + P("<w:spacing w:after=\"100\"/>")),
-            Wrapped("<div class=\"docpara s_Spaced\" style=\"margin-bottom:0;margin-top:5pt;\">x</div>"
-                    "<div class=\"docpara s_Spaced\" style=\"margin-bottom:0;margin-top:0;\">x</div>"
-                    "<div class=\"docpara s_Spaced\" style=\"margin-bottom:5pt;margin-top:0;\">x</div>"
+            Wrapped("<div class=\"docpara s_Normal\" style=\"margin-bottom:0;margin-top:5pt;\">x</div>"
+                    "<div class=\"docpara s_Normal\" style=\"margin-bottom:0;margin-top:0;\">x</div>"
+                    "<div class=\"docpara s_Normal\" style=\"margin-bottom:5pt;margin-top:0;\">x</div>"
                     "<div class=\"docpara \" style=\"margin-bottom:5pt;\">x</div>"));
   // Direct: two empty style ids are equal, and the sibling may be any node.
   EXPECT_EQ(Html("<w:bookmarkStart/>" + P("<w:contextualSpacing/><w:spacing w:before=\"100\" w:after=\"100\"/>") +
@@ -109,19 +114,20 @@ TEST(DOCXParagraph, ContextualSpacingAgainstSiblingsOfTheSameStyle) {
                     "<div class=\"docpara s_Normal\">x</div>"));
   // Turned off directly, over the style.
   EXPECT_EQ(Html(spaced + P("<w:pStyle w:val=\"Spaced\"/><w:contextualSpacing w:val=\"0\"/>")),
-            Wrapped("<div class=\"docpara s_Spaced\" style=\"margin-bottom:0;margin-top:5pt;\">x</div>"
-                    "<div class=\"docpara s_Spaced\">x</div>"));
+            Wrapped("<div class=\"docpara s_Normal\" style=\"margin-bottom:0;margin-top:5pt;\">x</div>"
+                    "<div class=\"docpara s_Normal\">x</div>"));
 }
 
 TEST(DOCXParagraph, SectionEndsBreakThePageUnlessTheNextSectionIsContinuous) {
   const std::string ending = P("<w:sectPr><w:type w:val=\"nextPage\"/></w:sectPr>");
   EXPECT_EQ(Html(ending + "<w:sectPr><w:type w:val=\"continuous\"/></w:sectPr>"),
-            Wrapped("<div class=\"docpara \">x</div>"));
-  EXPECT_EQ(Html(ending + "<w:sectPr/>"), Wrapped("<div class=\"docpara \" style=\"page-break-after:always;\">x</div>"));
+            Wrapped(kSection + kSection + "<div class=\"docpara \">x</div>"));
+  EXPECT_EQ(Html(ending + "<w:sectPr/>"),
+            Wrapped(kSection + kSection + "<div class=\"docpara \" style=\"page-break-after:always;\">x</div>"));
   EXPECT_EQ(Html(ending + "<w:sectPr><w:type w:val=\"oddPage\"/></w:sectPr>"),
-            Wrapped("<div class=\"docpara \" style=\"page-break-after:always;\">x</div>"));
+            Wrapped(kSection + kSection + "<div class=\"docpara \" style=\"page-break-after:always;\">x</div>"));
   // The last paragraph before the body's own section is no section end.
-  EXPECT_EQ(Html(Para("last") + "<w:sectPr/>"), Wrapped("<div class=\"docpara \">last</div>"));
+  EXPECT_EQ(Html(Para("last") + "<w:sectPr/>"), Wrapped(kSection + "<div class=\"docpara \">last</div>"));
 }
 
 TEST(DOCXParagraph, TheSectionNumberGrowsAtSectionEndsOnly) {

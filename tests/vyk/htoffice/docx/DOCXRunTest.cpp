@@ -190,12 +190,14 @@ TEST(DOCXBreak, WhatEachBreakWrites) {
   const std::string wrapperStart = "<div class=\"docbody part\">\r\n";
   const std::string firstPara = "<div class=\"docpara \">a</div>";
   // The next section starts a page anyway: no break of its own.
+  const std::string marker = "<doc-section margins=\"0px 0px 0px 0px\"></doc-section>";
   EXPECT_EQ(BodyHtml(before + sectionEnd + "<w:sectPr/>"),
-            wrapperStart + firstPara +
+            wrapperStart + marker + firstPara + marker +
                 "<div class=\"docpara \" style=\"page-break-after:always;\">&nbsp;</div></div>");
   // A continuous next section keeps the break.
   EXPECT_EQ(BodyHtml(before + sectionEnd + "<w:sectPr><w:type w:val=\"continuous\"/></w:sectPr>"),
-            wrapperStart + "<div class=\"docpara \">a" + pageBreak + "</div><div class=\"docpara \">&nbsp;</div></div>");
+            wrapperStart + marker + "<div class=\"docpara \">a" + pageBreak + "</div>" + marker +
+                "<div class=\"docpara \">&nbsp;</div></div>");
   // The section-ending paragraph holds text, is bordered, or the break has text after it.
   for (const std::string& body : {
            before + "<w:p><w:pPr><w:sectPr/></w:pPr><w:r><w:t>c</w:t></w:r></w:p><w:sectPr/>",
