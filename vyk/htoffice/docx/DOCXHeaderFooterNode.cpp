@@ -4,6 +4,7 @@
 
 #include "platform/rtl/ZipArchive.h"
 #include "vyk/htmlpars/Attributes.h"
+#include "vyk/htoffice/OfficeCssText.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
@@ -35,9 +36,7 @@ THtHeaderFooterPageType TDOCXHeaderFooterNode::PageType() const {
 }
 
 bool TDOCXHeaderFooterNode::EvenAndOddPagesSet(TDOCXDocument* Doc) {
-  if (!Doc || !Doc->SettingsXml) return false;
-  const THtXMLNode* setting = Doc->SettingsXml->NodebyName(u"w:evenAndOddHeaders");
-  return setting && !DocxIsOff(setting->GetAttribute(u"w:val"));
+  return Doc && DocxEvenAndOddHeaders(Doc->SettingsXml.get());
 }
 
 bool TDOCXHeaderFooterNode::Applies() {
