@@ -11,19 +11,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="$root/tests/data/office/number-formats"
 corpus="${TESSIVO_CORPUS:-$root/../shared/corpus}"
-work=$(mktemp -d)
-sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
-before=$(dpkg-query -W -f='${Package}\n' | sort)
-cleanup() {
-  local added
-  added=$(comm -13 <(echo "$before") <(dpkg-query -W -f='${Package}\n' | sort))
-  [[ -z "$added" ]] || $sudo apt-get purge -y $added > /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-command -v ssconvert > /dev/null ||
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends gnumeric
+source "$root/scripts/generate/yardsticks.sh"
+command -v ssconvert > /dev/null || yardstick_install gnumeric
 
 sample=(xls/spreadsheet_1904DateWindowing.xls xls/spreadsheet_DateTimeToNumberTestCases.xls
         xls/spreadsheet_3dFormulas.xls xls/spreadsheet_53972.xls xls/spreadsheet_44010-TwoCharts.xls

@@ -16,22 +16,12 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="$root/tests/data/office/xls"
 corpus="${TESSIVO_CORPUS:-$root/../shared/corpus}/xls"
 mkdir -p "$out"
-work=$(mktemp -d)
-sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
-before=$(dpkg-query -W -f='${Package}\n' | sort)
-cleanup() {
-  local added
-  added=$(comm -13 <(echo "$before") <(dpkg-query -W -f='${Package}\n' | sort))
-  [[ -z "$added" ]] || $sudo apt-get purge -y $added > /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/scripts/generate/yardsticks.sh"
 missing=()
 command -v soffice > /dev/null || missing+=(libreoffice-calc-nogui)
 /usr/bin/python3 -c "import uno" 2> /dev/null || missing+=(python3-uno)
 command -v ssconvert > /dev/null || missing+=(gnumeric)
-((${#missing[@]} == 0)) || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+yardstick_install "${missing[@]}"
 
 cat > "$work/workbook.fods" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>

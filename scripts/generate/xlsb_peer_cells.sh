@@ -12,19 +12,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="$root/tests/data/office/xlsb/peer-cells.txt"
 corpus="${TESSIVO_CORPUS:-$root/../shared/corpus}/xlsb"
-work=$(mktemp -d)
-sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
-before=$(dpkg-query -W -f='${Package}\n' | sort)
-cleanup() {
-  local added
-  added=$(comm -13 <(echo "$before") <(dpkg-query -W -f='${Package}\n' | sort))
-  [[ -z "$added" ]] || $sudo apt-get purge -y $added > /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-command -v soffice > /dev/null ||
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends libreoffice-calc
+source "$root/scripts/generate/yardsticks.sh"
+command -v soffice > /dev/null || yardstick_install libreoffice-calc
 
 mkdir -p "$(dirname "$out")"
 : > "$out"

@@ -1,0 +1,21 @@
+# Sourced by the generator scripts that run a peer program (gnumeric, LibreOffice) as a
+# yardstick: it makes the scratch folder $work and, when the script ends, purges exactly
+# the packages installed meanwhile (a peer's fonts change what fontconfig falls back to)
+# and removes $work.
+#   yardstick_install <Debian packages...>   installs them; nothing when none is named
+yardstick_sudo=""
+[[ $(id -u) -eq 0 ]] || yardstick_sudo="sudo"
+yardstick_before=$(dpkg-query -W -f='${Package}\n' | sort)
+work=$(mktemp -d)
+
+yardstick_cleanup() {
+  local added
+  added=$(comm -13 <(echo "$yardstick_before") <(dpkg-query -W -f='${Package}\n' | sort))
+  [[ -z "$added" ]] || $yardstick_sudo apt-get purge -y $added > /dev/null
+  rm -rf "$work"
+}
+trap yardstick_cleanup EXIT
+
+yardstick_install() {
+  (($# == 0)) || DEBIAN_FRONTEND=noninteractive $yardstick_sudo apt-get install -y --no-install-recommends "$@"
+}
