@@ -190,6 +190,11 @@ bool SourceBytesHaveRtlText(std::span<const uint8_t> B) {
 bool TextHasRtlText(std::u16string_view AText) {
   int run = 0;
   for (const char16_t c : AText) {
+    // Markup, Latin text and base64 pictures stay below the first right-to-left block.
+    if (c < 0x0590) {
+      run = 0;
+      continue;
+    }
     // Surrogates are taken as they are, as in UTF-16 files.
     run = IsRtlCodePoint(c) ? run + 1 : 0;
     if (run >= 2) return true;

@@ -4,6 +4,7 @@
 // document may read, and GetURL. Local files and fetched text become pictures only when
 // their bytes decode as one, so no other file's content reaches an output.
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -73,7 +74,11 @@ String HexOf(const THtMD5Digest& D) {
   return s;
 }
 
-String DataKey(const String& Data) {
+// The digest of the code units in little-endian order; data URIs can be megabytes, so a
+// little-endian machine hashes them where they lie.
+String DataKey(std::u16string_view Data) {
+  if constexpr (std::endian::native == std::endian::little)
+    return HexOf(HtMD5(reinterpret_cast<const uint8_t*>(Data.data()), Data.size() * 2));
   THtBytes bytes(Data.size() * 2);
   for (size_t i = 0; i < Data.size(); ++i) {
     bytes[2 * i] = uint8_t(Data[i]);
@@ -127,25 +132,31 @@ THtImage* THtDocument::GetImage(const String& Url, TElement* E, bool SetURLOnly)
 
   if (Url.starts_with(u"data:")) {
     const size_t comma = Url.find(u',');
-    String data = comma == String::npos ? Url : Url.substr(comma + 1);
+    // A view while the data stays as written: most data URIs are base64 pictures, decoded
+    // once and then found by their digest.
+    std::u16string_view data = std::u16string_view(Url).substr(comma == String::npos ? 0 : comma + 1);
+    String decodedForm;
     const size_t semi = Url.find(u';');
     if (semi != String::npos && semi < comma && Url.compare(semi + 1, 2, u"ut") == 0) {
       // utf8 and utf-8 mark plain markup; a later base64 parameter wins.
       const std::u16string_view params = std::u16string_view(Url).substr(semi, comma - semi);
-      if (params.find(u";bas") == std::u16string_view::npos) data = HtUrlDecodeForm(data);
+      if (params.find(u";bas") == std::u16string_view::npos) {
+        decodedForm = HtUrlDecodeForm(data);
+        data = decodedForm;
+      }
     }
     const String key = DataKey(data);
     if (THtImage* cached = images->FindImage(key)) return cached;
     if (InProgress(key)) return nullptr;
+    const bool escaped = data.find(u'%') != std::u16string_view::npos;
     String markup;
     if (IsMarkupStart(data)) {
-      markup = data;
-    } else if (data.find(u'%') != String::npos &&
-               IsMarkupStart(TrimLeft(HtUrlDecode(std::u16string_view(data).substr(0, 48))))) {
+      markup = String(data);
+    } else if (escaped && IsMarkupStart(TrimLeft(HtUrlDecode(data.substr(0, 48))))) {
       markup = TrimLeft(HtUrlDecode(data));
     }
     if (!markup.empty()) return fromBytes(key, CharBytes(markup), markup);
-    if (data.find(u'%') != String::npos) data = HtUrlDecode(data);
+    if (escaped) return fromBytes(key, HtBase64Decode(HtUrlDecode(data)), String());
     return fromBytes(key, HtBase64Decode(data), String());
   }
 

@@ -94,7 +94,13 @@ TImageElement* TImageElement::AsImageElement(THtNode* Node) {
 
 // --- the picture
 
-bool TImageElement::Embedded() const { return !InlinePrefix.empty() || TrimLeft(Url).starts_with(u"data:"); }
+bool TImageElement::Embedded() const {
+  if (!InlinePrefix.empty()) return true;
+  // A view: the URL of an embedded picture holds all its data.
+  std::u16string_view url(Url);
+  while (!url.empty() && IsBlankChar(url.front())) url.remove_prefix(1);
+  return url.starts_with(u"data:");
+}
 
 void TImageElement::SetUrl(const String& Value) {
   Url = Value;
@@ -121,11 +127,13 @@ void TImageElement::LoadResource() {
 }
 
 void TImageElement::ParseAttribute(std::u16string_view Param, std::u16string_view Value) {
-  const String old = Url;
+  bool changed = false;
   if (Param == u"src" || Param == u"xlink:href") {
-    Url = TrimLeft(Value);
-    if (!Url.starts_with(u"data:")) Url = HtUrlDecodeForm(Url);
-    if (Param == u"src" && Url.size() < 1000) FContent = Url;
+    String url = TrimLeft(Value);
+    if (!url.starts_with(u"data:")) url = HtUrlDecodeForm(url);
+    if (Param == u"src" && url.size() < 1000) FContent = url;
+    changed = url != Url;
+    Url = std::move(url);
   } else if (Param == u"hspace") {
     AddVirtualCSS(u"margin-left: " + String(Value) + u"px;");
     AddVirtualCSS(u"margin-right: " + String(Value) + u"px;");
@@ -133,7 +141,7 @@ void TImageElement::ParseAttribute(std::u16string_view Param, std::u16string_vie
     AddVirtualCSS(u"margin-top: " + String(Value) + u"px;");
     AddVirtualCSS(u"margin-bottom: " + String(Value) + u"px;");
   }
-  if (Url != old && HI) {
+  if (changed && HI) {
     HI = nullptr;
     if (Document) Document->NeedRecalc = true;
     InlinePrefix.clear();
