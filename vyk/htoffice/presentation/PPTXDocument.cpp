@@ -9,6 +9,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ZipArchive.h"
 #include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htutils/Digests.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
@@ -189,6 +190,12 @@ void TPPTXDocument::ReadMedia(const String& Target, THtBytes& Bytes, String& Kin
   if (!EmbedImages && Kind == u"PNG") return;
   const int64_t index = Package ? Package->IndexOf(platform::StringToUtf8(path)) : -1;
   if (index >= 0) Bytes = ReadZipEntryTrimmed(*Package, index);
+}
+
+const String& TPPTXDocument::MediaBase64(const String& Target, const THtBytes& Bytes) const {
+  auto [it, added] = FMediaBase64.try_emplace(Target);
+  if (added) it->second = HtBase64Encode(Bytes);
+  return it->second;
 }
 
 const THtClassInfo* TPPTXConverterInt::DocumentClass() { return &TPPTXDocument::ClassInfo; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "vyk/htoffice/BaseConverter.h"
@@ -56,6 +57,9 @@ class TPPTXDocument : public TOODocument {
   // A picture target of a part ("../media/image1.png"): its bytes when embedded pictures
   // are wanted or it is a metafile, and its kind "EMF", "WMF" or "PNG".
   void ReadMedia(const String& Target, THtBytes& Bytes, String& Kind);
+  // The base64 text of a picture target's stored bytes, encoded on its first use: a
+  // picture of the master or a layout repeats on every slide.
+  const String& MediaBase64(const String& Target, const THtBytes& Bytes) const;
 
  protected:
   void ParseDocument() override;
@@ -71,6 +75,7 @@ class TPPTXDocument : public TOODocument {
   void BuildToc();
 
   bool HtmlBuilt = false;
+  mutable std::unordered_map<String, String> FMediaBase64;
 };
 
 class TPPTXConverterInt : public TBaseConverterInt {

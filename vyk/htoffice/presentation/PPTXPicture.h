@@ -41,6 +41,8 @@ struct TPictureSource {
   String Kind;
   // The name after the target's last "/" or "\".
   String FileName;
+  // The relationship target; empty once Bytes no longer hold what the package stores.
+  String Target;
 };
 // The opacity into the open style, then the src attribute: a data URI when pictures
 // are embedded, else the document's image prefix and the file name.

@@ -94,7 +94,11 @@ void AppendPictureSource(TFastString& Out, const TPictureSource& Source) {
     Out.Add(u";");
   }
   if (Source.Document->EmbedImages) {
-    Out.Add(u"\" src=\"data:image/").Add(Source.Kind).Add(u";base64,").Add(HtBase64Encode(Source.Bytes));
+    Out.Add(u"\" src=\"data:image/").Add(Source.Kind).Add(u";base64,");
+    if (Source.Target.empty())
+      Out.Add(HtBase64Encode(Source.Bytes));
+    else
+      Out.Add(Source.Document->MediaBase64(Source.Target, Source.Bytes));
   } else {
     // Deliberately only the bare file name: a target cannot point the link elsewhere.
     Out.Add(u"\" loading=\"lazy\" src=\"").Add(HtEscapeHTML(Source.Document->ImageUrlPrefix + Source.FileName));
@@ -118,6 +122,7 @@ String TPPTXSlide::PictureHtml(const THtXMLNode* Blip, const THtXMLNode* ARelati
   source.Blip = Blip;
   source.Document = doc;
   source.FileName = NameAfterLastSlash(target);
+  source.Target = target;
   // 2. Without pictures only metafiles are drawn.
   if (!GetImages()) {
     const String lower = platform::LowerCase(source.FileName);
@@ -145,6 +150,7 @@ String TPPTXSlide::PictureHtml(const THtXMLNode* Blip, const THtXMLNode* ARelati
           doc->MakeTransparent(changed, kind, HtParseColor(fromColor));
           source.Bytes = std::move(changed);
           source.Kind = kind;
+          source.Target.clear();
         } catch (const platform::Exception&) {
           // A picture that cannot be changed is drawn as it is.
         }

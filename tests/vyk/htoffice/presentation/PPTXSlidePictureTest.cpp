@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/vyk/htoffice/metafile/MetafileFixtures.h"
 #include "tests/vyk/htoffice/presentation/PptxDeck.h"
@@ -165,6 +166,33 @@ TEST(PPTXSlidePicture, ColourChangeMakesTheColourTransparent) {
                                       "<a:srgbClr val=\"FFFFFF\"/></a:clrTo></a:clrChange>",
                                       ""))),
             plain);
+}
+
+// A picture's base64 text is made once per document; a colour-changed picture is never
+// taken for it, nor the other way round.
+TEST(PPTXSlidePicture, RepeatedPictureKeepsItsOwnBytesBesideAColourChangedOne) {
+  const std::string change =
+      "<a:clrChange><a:clrFrom><a:srgbClr val=\"FFFFFF\"/></a:clrFrom><a:clrTo><a:srgbClr val=\"FFFFFF\">"
+      "<a:alpha val=\"0\"/></a:srgbClr></a:clrTo></a:clrChange>";
+  const std::string plainAlone = PictureOf(PictureDeck(Pic("", "")));
+  const std::string changedAlone = PictureOf(PictureDeck(Pic(change, "")));
+  const auto doc = PictureDeck(Pic("", "") + Pic(change, "") + Pic("", "")).Open();
+  TPPTXSlide* slide = doc->GetSlide(0);
+  std::vector<std::string> html;
+  const vyk::THtXMLNode* tree = slide->NodebyName(u"p:cSld/p:spTree");
+  ASSERT_NE(tree, nullptr);
+  for (int32_t i = 0; i < tree->Count(); ++i) {
+    const auto* pic = static_cast<const vyk::THtXMLNode*>(tree->ChildNodes(i));
+    if (pic->Tag() != u"p:pic") continue;
+    const vyk::THtXMLNode* blip = pic->NodebyName(u"p:blipFill/a:blip");
+    ASSERT_NE(blip, nullptr);
+    html.push_back(platform::StringToUtf8(slide->PictureHtml(blip, slide->Relations.get(), 200, 100, {})));
+  }
+  ASSERT_EQ(html.size(), 3u);
+  EXPECT_EQ(html[0], plainAlone);
+  EXPECT_EQ(html[1], changedAlone);
+  EXPECT_EQ(html[2], plainAlone);
+  EXPECT_NE(html[0], html[1]);
 }
 
 TEST(PPTXSlidePicture, DuotoneChannels) {
