@@ -438,5 +438,42 @@ TEST(HtTarnelExport, FullHeightSectionsAreAPageEach) {
   }
 }
 
+// A later section's marker, drawn at the end of the page before its first page, gives the
+// pages after it its own header band and margins; the first section's stay on its pages.
+TEST(HtTarnelExport, LaterSectionsTakeTheirOwnHeadersAndMargins) {
+  const String html =
+      u"<!DOCTYPE html><html><body>"
+      u"<div id=ha style='position: running(heading)'>headeralpha</div>"
+      u"<div id=hb style='position: running(heading)'>headerbeta</div>"
+      u"<doc-section margins='40px 40px 40px 40px'><header ref=ha></header></doc-section>"
+      u"<p>bodyone</p><p>bodytwo</p>"
+      u"<doc-section margins='200px 40px 40px 300px'><header ref=hb></header></doc-section>"
+      u"<p style='page-break-before:always;page-break-after:always'>bodythree</p><p>bodyfour</p></body></html>";
+  const THtBytes pdf = THtDocument::HTMLtoPDF(html, u"", nullptr);
+  ASSERT_GT(pdf.size(), 100u);
+  const ::tests::TempDir dir;
+  const std::filesystem::path file = dir / "later-sections.pdf";
+  ::tests::WriteFileText(file, std::string(pdf.begin(), pdf.end()));
+  ASSERT_EQ(PdfInfoField(file, "Pages"), "3");
+  const auto pageText = [&](int Page) {
+    return RunTool("pdftotext -f " + std::to_string(Page) + " -l " + std::to_string(Page) + " '" + file.string() +
+                   "' -");
+  };
+  const std::string one = pageText(1), two = pageText(2), three = pageText(3);
+  EXPECT_NE(one.find("headeralpha"), std::string::npos) << one;
+  EXPECT_EQ(one.find("headerbeta"), std::string::npos) << one;
+  for (const std::string* later : {&two, &three}) {
+    EXPECT_NE(later->find("headerbeta"), std::string::npos) << *later;
+    EXPECT_EQ(later->find("headeralpha"), std::string::npos) << *later;
+  }
+  // The second section's left margin of 300 px (225 pt) moves its text right.
+  const std::string bbox = RunTool("pdftotext -bbox -f 2 -l 2 '" + file.string() + "' -");
+  const size_t at = bbox.find(">bodythree<");
+  ASSERT_NE(at, std::string::npos) << bbox;
+  const size_t xMin = bbox.rfind("xMin=\"", at);
+  ASSERT_NE(xMin, std::string::npos);
+  EXPECT_GT(std::stod(bbox.substr(xMin + 6)), 200.0) << bbox.substr(xMin, 80);
+}
+
 }  // namespace
 }  // namespace tarnel::tests

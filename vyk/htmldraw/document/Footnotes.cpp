@@ -233,9 +233,9 @@ void THtDocument::PaintRunningBands() {
   if (FRunningElements.empty()) return;
   const bool inlineContent = PageHasInlineContent, blockContent = PageHasBlockContent;
   FStylingNow = true;
-  if (FDocSection) {
-    if (TElement* h = FDocSection->Header()) PaintBand(h);
-    if (TElement* f = FDocSection->Footer()) PaintBand(f);
+  if (TPageBreakElement* section = PageSection()) {
+    if (TElement* h = section->Header()) PaintBand(h);
+    if (TElement* f = section->Footer()) PaintBand(f);
   } else {
     for (TElement* band : ChosenRunningBands(this)) PaintBand(band);
   }

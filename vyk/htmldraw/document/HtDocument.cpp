@@ -490,6 +490,7 @@ void THtDocument::ElementDestroyed(TElement* E) {
   std::erase_if(FFootNoteCarry, [E](const THtFootNoteCarry& C) { return C.E == E; });
   std::erase_if(FWrapPins, [E](const THtWrapPin& P) { return P.M == E || P.Cont == E || P.Anchor == E; });
   if (FDocSection == E) FDocSection = nullptr;
+  if (CurrentSection == E) CurrentSection = nullptr;
   if (OnElementDeleted) OnElementDeleted(this, E);
   NeedRecalc = true;
   // The flows may still name the element's boxes: only a layout that builds them anew

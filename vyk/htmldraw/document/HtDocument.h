@@ -754,6 +754,10 @@ class THtDocument : public TElement {
   TNewPageEvent OnNewPage;
   // The first "doc-section" element while paging; not owned.
   TPageBreakElement* FDocSection = nullptr;
+  // The section whose bands and margins the page being laid out takes: the last section
+  // drawn on an earlier page, else the first one. A later section's marker is drawn on
+  // the page before its own first page.
+  TPageBreakElement* PageSection() const { return CurrentSection ? CurrentSection : FDocSection; }
   // Header and footer bands refused as wider than the text, and heading children that
   // asked more of the top margin.
   String HFRunawayInfo;

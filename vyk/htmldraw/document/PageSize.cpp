@@ -234,9 +234,9 @@ void THtDocument::CalcPageMargins(bool ASkipBands) {
       }
     }
   }
-  if (FDocSection) {
-    if (const String m = FDocSection->GetAttribute(u"margins"); !m.empty()) ReadMarginsAttribute(m, PageMargins);
-    if (const String m = FDocSection->GetAttribute(u"margins-even"); !m.empty() && EvenPageNow(this))
+  if (TPageBreakElement* section = PageSection()) {
+    if (const String m = section->GetAttribute(u"margins"); !m.empty()) ReadMarginsAttribute(m, PageMargins);
+    if (const String m = section->GetAttribute(u"margins-even"); !m.empty() && EvenPageNow(this))
       ReadMarginsAttribute(m, PageMargins);
   }
   if (ASkipBands) return;
@@ -253,9 +253,9 @@ void THtDocument::CalcPageMargins(bool ASkipBands) {
     LayOutBand(B);
     footerBand = std::max({footerBand, B->ContentHeight + B->OuterDeltaY(), B->CalcHeight()});
   };
-  if (FDocSection) {
-    if (TElement* h = FDocSection->Header()) takeHeader(h);
-    if (TElement* f = FDocSection->Footer()) takeFooter(f);
+  if (TPageBreakElement* section = PageSection()) {
+    if (TElement* h = section->Header()) takeHeader(h);
+    if (TElement* f = section->Footer()) takeFooter(f);
   } else {
     for (TElement* band : ChosenRunningBands(this)) {
       if (band->BaseStyle()->RunningBlock() == u"heading")

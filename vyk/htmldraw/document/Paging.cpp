@@ -110,6 +110,7 @@ void THtDocument::BeginPaging(float APageWidthMM, float APageHeightMM, bool AFit
   Styles->TestMediaSets(Media, ClientWidth, DeviceWidth, ClientHeight, ClientHeight);
 
   FDocSection = nullptr;
+  CurrentSection = nullptr;
   for (THtNode* n = this; n; n = n->NextNode())
     if (n->Tag() == u"doc-section") {
       FDocSection = dynamic_cast<TPageBreakElement*>(n);
