@@ -1,6 +1,5 @@
 #include "vyk/htoffice/rtf/RTFDestination.h"
 
-#include "vyk/htoffice/rtf/RTFHtmlFilter.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
 
 namespace vyk {
@@ -44,8 +43,8 @@ void TRTFHTMLDestination::AddText(const String& Text) {
 // line break still reads as one tag.
 void TRTFHTMLDestination::Close() {
   if (FPending.empty()) return;
-  const String markup = FilterRtfHtml(FPending, Processor->TextMode() ? THtmlFilterOutput::TextOnly
-                                                                      : THtmlFilterOutput::Markup);
+  const String markup = FFilter.Filter(FPending, Processor->TextMode() ? THtmlFilterOutput::TextOnly
+                                                                       : THtmlFilterOutput::Markup);
   FPending.clear();
   if (!markup.empty()) Processor->CurrentPara()->Text += markup;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/rtl/String.h"
+#include "vyk/htoffice/rtf/RTFHtmlFilter.h"
 #include "vyk/htoffice/rtf/RTFState.h"
 #include "vyk/htutils/Object.h"
 
@@ -79,6 +80,7 @@ class TRTFHTMLDestination : public TRTFDestination {
 
  private:
   String FPending;
+  TRTFHtmlFilter FFilter;
 };
 
 }  // namespace vyk

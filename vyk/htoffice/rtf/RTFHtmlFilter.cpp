@@ -26,13 +26,14 @@ constexpr std::u16string_view kKeptElements[] = {
     u"wbr"};
 // Elements whose content goes with them.
 constexpr std::u16string_view kDroppedWithContent[] = {
-    u"script",   u"style",  u"iframe", u"object",   u"embed",  u"applet", u"noscript", u"noembed", u"noframes",
-    u"template", u"title",  u"textarea", u"select", u"svg",    u"math",   u"xmp",      u"frameset", u"frame",
+    u"script",   u"style",  u"iframe", u"object",   u"applet", u"noscript", u"noembed", u"noframes",
+    u"template", u"title",  u"textarea", u"select", u"svg",    u"math",   u"xmp",      u"frameset",
     u"audio",    u"video",  u"canvas", u"plaintext", u"listing"};
 // Tags that vanish and leave their content.
 constexpr std::u16string_view kDroppedTags[] = {u"html",  u"head",   u"body",  u"meta",  u"link",     u"base",
                                                 u"form",  u"input",  u"button", u"label", u"fieldset", u"legend",
-                                                u"option", u"optgroup", u"source", u"track", u"param", u"basefont"};
+                                                u"option", u"optgroup", u"source", u"track", u"param", u"basefont",
+                                                u"embed", u"frame"};
 constexpr std::u16string_view kKeptAttributes[] = {
     u"align", u"alt",   u"bgcolor", u"border", u"cellpadding", u"cellspacing", u"class", u"color",
     u"cols",  u"colspan", u"dir",   u"face",   u"height",      u"lang",        u"nowrap", u"rows",
@@ -153,18 +154,35 @@ void WriteEscapedTag(const THtmlParser& P, const String& Tag, TFastString& Out) 
 
 }  // namespace
 
-String FilterRtfHtml(const String& Fragment, THtmlFilterOutput Output) {
-  THtmlParser parser(THtBorrowedText{Fragment});
+String TRTFHtmlFilter::Filter(const String& Fragment, THtmlFilterOutput Output) {
+  const String lower = Lowered(Fragment);
+  std::u16string_view rest = Fragment;
+  if (!FDropping.empty()) {
+    // The dropped element's content runs on from an earlier group.
+    const size_t end = lower.find(u"</" + FDropping);
+    if (end == String::npos) return {};
+    const size_t close = lower.find(u'>', end);
+    rest = close == String::npos ? std::u16string_view() : rest.substr(close + 1);
+    FDropping.clear();
+  }
+  const String text(rest);
+  const std::u16string_view restLower = std::u16string_view(lower).substr(lower.size() - text.size());
+  THtmlParser parser(THtBorrowedText{text});
   parser.IgnoreMetaEncoding = true;
   TFastString out(1024);
-  // The element whose content is being dropped, empty when none.
-  String dropping;
   while (parser.NextItem()) {
-    if (parser.TagType == htScript || parser.TagType == htStyle || parser.TagType == htComment ||
-        parser.TagType == htDirective || parser.TagType == htCData || parser.TagType == htCustom)
+    if (parser.TagType == htScript || parser.TagType == htStyle) {
+      // A script or style whose end tag is not in this group drops what follows too.
+      const String tag = parser.TagType == htScript ? u"script" : u"style";
+      const size_t start = restLower.rfind(u"<" + tag);
+      if (start != String::npos && restLower.find(u"</" + tag, start) == String::npos) FDropping = tag;
+      continue;
+    }
+    if (parser.TagType == htComment || parser.TagType == htDirective || parser.TagType == htCData ||
+        parser.TagType == htCustom)
       continue;
     if (parser.Tag.empty()) {
-      if (!dropping.empty()) continue;
+      if (!FDropping.empty()) continue;
       if (Output == THtmlFilterOutput::TextOnly)
         out.Add(parser.Value);
       else
@@ -172,12 +190,12 @@ String FilterRtfHtml(const String& Fragment, THtmlFilterOutput Output) {
       continue;
     }
     const String tag = Lowered(parser.Tag);
-    if (!dropping.empty()) {
-      if (parser.IsCloseTag && tag == dropping) dropping.clear();
+    if (!FDropping.empty()) {
+      if (parser.IsCloseTag && tag == FDropping) FDropping.clear();
       continue;
     }
     if (IsOneOf(tag, kDroppedWithContent)) {
-      if (!parser.IsCloseTag && !parser.TagClosed) dropping = tag;
+      if (!parser.IsCloseTag && !parser.TagClosed) FDropping = tag;
       continue;
     }
     if (Output == THtmlFilterOutput::TextOnly) continue;

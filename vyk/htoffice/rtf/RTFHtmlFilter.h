@@ -16,7 +16,15 @@ enum class THtmlFilterOutput : uint8_t { Markup, TextOnly };
 // dropped with their content, form and document-structure tags (html, head, body,
 // meta, link, base, namespaced Office tags) without it, and any other tag is written
 // as escaped text. No event-handler attribute and no other URL survives. TextOnly
-// answers the fragment's text alone.
-platform::String FilterRtfHtml(const platform::String& Fragment, THtmlFilterOutput Output);
+// answers the fragment's text alone. An element dropped with its content may end in a
+// later group: the filter remembers it from fragment to fragment.
+class TRTFHtmlFilter {
+ public:
+  platform::String Filter(const platform::String& Fragment, THtmlFilterOutput Output);
+
+ private:
+  // The element whose content is being dropped, empty when none.
+  platform::String FDropping;
+};
 
 }  // namespace vyk
