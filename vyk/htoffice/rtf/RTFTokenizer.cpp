@@ -171,15 +171,18 @@ void TRTFTokenizer::ReadControlWord() {
   bool hasParam = false;
   if (FCur < FEnd && FData[FCur] == ' ') {
     ++FCur;
-  } else if (FCur < FEnd && (FData[FCur] == '-' || IsDigit(FData[FCur]))) {
+  } else if (FCur < FEnd && (IsDigit(FData[FCur]) ||
+                              (FData[FCur] == '-' && FCur + 1 < FEnd && IsDigit(FData[FCur + 1])))) {
+    // A sign without digits is no number: it stays for the text that follows.
     FToken.Param = ReadNumber();
     hasParam = true;
     if (FCur < FEnd && FData[FCur] == ' ') ++FCur;
   }
-  // Deliberately, a \u without a number is no character: U+FFFF is not one.
-  if (FToken.Text == u"u" && hasParam && FCur < FEnd) {
-    int64_t code = FToken.Param % 65536;
-    if (code < 0) code += 65536;
+  // Deliberately, a \u without a number is no character (U+FFFF is not one), and
+  // neither is \u0, which would put a NUL into the text.
+  int64_t code = FToken.Param % 65536;
+  if (code < 0) code += 65536;
+  if (FToken.Text == u"u" && hasParam && code != 0 && FCur < FEnd) {
     FToken.Kind = rtkChar;
     FToken.Text.assign(1, static_cast<char16_t>(code));
     SkipUnicodeFallback();

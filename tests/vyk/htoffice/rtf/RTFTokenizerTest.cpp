@@ -45,6 +45,7 @@ const TTokenCase kTokenCases[] = {
     {"UnicodeFallbackIsAControlWord", "\\u233\\endash x", 0, "char \"\\u00E9\"\ntext \"x\"\n"},
     {"UnicodeFallbackStopsAtABrace", "{\\u233}", 0, "{\nchar \"\\u00E9\"\n}\n"},
     {"UnicodeWithoutNumberIsAWord", "\\u x", 0, "word u\ntext \"x\"\n"},
+    {"SignWithoutDigitsIsText", "\\u- x\\u0 y", 0, "word u\ntext \"- x\"\nword u 0\ntext \"y\"\n"},
     {"NumbersClampToThirtyTwoBits", "\\fs99999999999999999999 \\li-99999999999 \\sl+7",
      0, "word fs 2147483647\nword li -2147483648\nword sl\ntext \"+7\"\n"},
     {"UnicodeKeepsItsModulo", "\\u70000 ?x", 0, "char \"\\u1170\"\ntext \"x\"\n"},
