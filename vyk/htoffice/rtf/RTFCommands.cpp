@@ -125,8 +125,10 @@ const THtObjectDictionary& RTFCommandTable() {
 }
 
 TRTFCommandHandler FindRTFCommand(std::u16string_view Word) {
+  RTFCommandTable();
   TObject* found = nullptr;
-  if (!RTFCommandTable().TryGetValue(Word, found)) return nullptr;
+  // After shut-down the table is gone and no word is honoured.
+  if (!gTable || !gTable->TryGetValue(Word, found)) return nullptr;
   return static_cast<const TCommandRec*>(found)->Handler;
 }
 
