@@ -1,5 +1,7 @@
 #include "vyk/htoffice/rtf/RTFHtmlFilter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "vyk/htmlpars/Attributes.h"
@@ -7,6 +9,7 @@
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htoffice/pdf/PDFTextStrings.h"
 #include "vyk/htutils/FastString.h"
+#include "vyk/htutils/StringUtils.h"
 
 namespace vyk {
 
@@ -42,23 +45,16 @@ constexpr int32_t kMaxFilteredStyleLength = 4096;
 
 template <size_t N>
 bool IsOneOf(std::u16string_view Text, const std::u16string_view (&List)[N]) {
-  for (std::u16string_view item : List)
-    if (item == Text) return true;
-  return false;
+  return std::ranges::find(List, Text) != std::end(List);
 }
 
 char16_t AsciiLower(char16_t C) { return C >= u'A' && C <= u'Z' ? static_cast<char16_t>(C + 32) : C; }
 
+// ASCII letters only, so that the text keeps its length and offsets.
 String Lowered(std::u16string_view Text) {
   String out(Text);
   for (char16_t& c : out) c = AsciiLower(c);
   return out;
-}
-
-std::u16string_view Trimmed(std::u16string_view Text) {
-  while (!Text.empty() && Text.front() <= u' ') Text.remove_prefix(1);
-  while (!Text.empty() && Text.back() <= u' ') Text.remove_suffix(1);
-  return Text;
 }
 
 // A declaration value that can fetch nothing and run nothing: no url(), image(),
@@ -87,8 +83,8 @@ String FilteredStyle(std::u16string_view Style) {
     Style = semicolon == std::u16string_view::npos ? std::u16string_view() : Style.substr(semicolon + 1);
     const size_t colon = declaration.find(u':');
     if (colon == std::u16string_view::npos) continue;
-    const String name = Lowered(Trimmed(declaration.substr(0, colon)));
-    const std::u16string_view value = Trimmed(declaration.substr(colon + 1));
+    const String name = Lowered(HtTrim(declaration.substr(0, colon)));
+    const String value = HtTrim(declaration.substr(colon + 1));
     bool plainName = !name.empty();
     for (char16_t c : name)
       if (!((c >= u'a' && c <= u'z') || c == u'-')) plainName = false;
@@ -101,7 +97,7 @@ String FilteredStyle(std::u16string_view Style) {
   return out;
 }
 
-bool IsDataImage(std::u16string_view Src) { return Lowered(Trimmed(Src)).starts_with(u"data:image/"); }
+bool IsDataImage(std::u16string_view Src) { return Lowered(HtTrim(Src)).starts_with(u"data:image/"); }
 
 void WriteKeptTag(const THtmlParser& P, const String& Tag, TFastString& Out) {
   if (P.IsCloseTag) {
