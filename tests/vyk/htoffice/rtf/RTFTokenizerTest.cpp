@@ -9,6 +9,10 @@
 namespace tests::rtf {
 namespace {
 
+// Stored and compared as numbers by the readers that follow: the values are fixed.
+static_assert(vyk::rtkGroupOpen == 0 && vyk::rtkGroupClose == 1 && vyk::rtkText == 2 && vyk::rtkChar == 3 &&
+              vyk::rtkControlWord == 4 && vyk::rtkControlSymbol == 5 && vyk::rtkSemicolon == 7);
+
 struct TTokenCase {
   const char* Name;
   std::string Rtf;
