@@ -18,6 +18,7 @@
 #include "vyk/htmlpars/MarkupModule.h"
 #include "vyk/htoffice/metafile/MetafileGlyphs.h"
 #include "vyk/htoffice/OfficeModule.h"
+#include "vyk/htoffice/rtf/RTFCommands.h"
 #include "vyk/htscriptparse/ScriptGlobal.h"
 #include "vyk/htsvg/SvgElements.h"
 #include "vyk/htutils/HtUtilsModule.h"
@@ -67,6 +68,8 @@ constexpr std::array kUnits = {
     // The readers by file type and the format qualifier; the registry lets them go when
     // it is freed.
     platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice", InitializeOffice, FinalizeOffice},
+    // The RTF control-word table builds itself on first use; it goes at shut-down.
+    platform::StartupUnit{platform::StartupRank::OfficeReaders, "htoffice.rtf", nullptr, FinalizeRTFCommands},
 };
 
 }  // namespace

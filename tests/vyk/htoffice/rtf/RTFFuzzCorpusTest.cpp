@@ -1,0 +1,41 @@
+// Replays the RTF reader's fuzz corpus (scripts/generate/rtf_fuzz_corpus.py) through the
+// fuzz target's own entry, and checks that the seeds reach the paths they were written
+// for.
+#include <gtest/gtest.h>
+
+#include "fuzz/RtfFuzzEntry.h"
+#include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/rtf/RTFDumps.h"
+
+namespace tests::rtf {
+namespace {
+
+std::unique_ptr<vyk::TRTFProcessor> Seed(const std::string& Name) {
+  return Parsed(ReadFileText(DataDir() / "fuzz" / "rtf" / Name));
+}
+
+TEST(RTFFuzzCorpus, EveryInputKeepsTheInvariants) {
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "rtf", fuzz::RtfForFuzzing), 20);
+}
+
+TEST(RTFFuzzCorpus, TheSeedsReachTheReader) {
+  EXPECT_EQ(BodyText(*Seed("deep-nesting")), "<span>a</span><span style=\"font-weight:bold;\">deep</span><span>z</span>");
+  EXPECT_EQ(BodyText(*Seed("deep-unclosed")), "<span>x</span>");
+  // Past the bound the starred groups are skipped whole, script and all.
+  EXPECT_EQ(BodyText(*Seed("deep-starred")), "");
+  EXPECT_EQ(BodyText(*Seed("cut-bin")), "<span>a</span>");
+  EXPECT_EQ(BodyText(*Seed("cut-bin-brace")), "<span>abc</span>");
+  // Signs without digits stay text; under \\uc2 the \\par after "\\'e9" is the second
+  // fallback; a fallback stops at a brace, and a \\u at the very end is no character.
+  EXPECT_EQ(BodyText(*Seed("unicode-no-param")), "<span>-- x\xC3\xA9\xC3\xA9x</span>");
+  // The unclosed iframe takes the rest of the HTML with it.
+  EXPECT_EQ(BodyText(*Seed("htmltag")),
+            "<p>|<img src=\"data:image/png;base64,AA\">|<a>l</a>");
+  EXPECT_EQ(BodyText(*Seed("stray-braces")), "");
+  const auto info = Seed("info");
+  EXPECT_EQ(Utf8(info->FTitle), "Tx");
+  EXPECT_EQ(BodyText(*info), "<span>outside</span>");
+}
+
+}  // namespace
+}  // namespace tests::rtf

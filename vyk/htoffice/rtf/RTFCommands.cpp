@@ -1,0 +1,231 @@
+#include "vyk/htoffice/rtf/RTFCommands.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "vyk/htdictionary.h"
+#include "vyk/htoffice/OfficeUnits.h"
+#include "vyk/htoffice/rtf/RTFProcessor.h"
+#include "vyk/htutils/Colors.h"
+
+namespace vyk {
+
+namespace {
+
+using P = TRTFProcessor;
+
+struct TCommandEntry {
+  std::u16string_view Name;
+  TRTFCommandHandler Handler;
+};
+
+// Every honoured word; a word whose reader does not exist yet does nothing.
+const TCommandEntry kCommands[] = {
+    {u"pard", &P::HandledLater},        {u"par", &P::DoPar},
+    {u"plain", &P::HandledLater},       {u"pntext", &P::DoSkipDestination},
+    {u"fonttbl", &P::HandledLater},     {u"colortbl", &P::HandledLater},
+    {u"listtable", &P::HandledLater},   {u"listoverridetable", &P::HandledLater},
+    {u"uc", &P::DoUc},                  {u"stylesheet", &P::HandledLater},
+    {u"info", &P::DoInfo},              {u"b", &P::DoBold},
+    {u"cf", &P::HandledLater},          {u"caps", &P::HandledLater},
+    {u"dn", &P::HandledLater},          {u"embo", &P::HandledLater},
+    {u"fs", &P::HandledLater},          {u"f", &P::HandledLater},
+    {u"highlight", &P::HandledLater},   {u"i", &P::HandledLater},
+    {u"ltrch", &P::HandledLater},       {u"rtlch", &P::HandledLater},
+    {u"sub", &P::HandledLater},         {u"super", &P::HandledLater},
+    {u"strike", &P::HandledLater},      {u"ul", &P::HandledLater},
+    {u"ulnone", &P::HandledLater},      {u"up", &P::HandledLater},
+    {u"nosupersub", &P::HandledLater},  {u"brdrs", &P::HandledLater},
+    {u"brdrdot", &P::HandledLater},     {u"brdrdash", &P::HandledLater},
+    {u"brdrdashsm", &P::HandledLater},  {u"brdrdashd", &P::HandledLater},
+    {u"brdrdashdd", &P::HandledLater},  {u"brdrth", &P::HandledLater},
+    {u"brdrtbl", &P::HandledLater},     {u"brdrnone", &P::HandledLater},
+    {u"brdrnil", &P::HandledLater},     {u"brdrdb", &P::HandledLater},
+    {u"brdrw", &P::HandledLater},       {u"brdrcf", &P::HandledLater},
+    {u"brdrt", &P::HandledLater},       {u"brdrr", &P::HandledLater},
+    {u"brdrb", &P::HandledLater},       {u"brdrl", &P::HandledLater},
+    {u"cbpat", &P::HandledLater},       {u"clbrdrt", &P::HandledLater},
+    {u"clbrdrr", &P::HandledLater},     {u"clbrdrb", &P::HandledLater},
+    {u"clbrdrl", &P::HandledLater},     {u"clcbpat", &P::DoClcbpat},
+    {u"clcfpat", &P::DoClcfpat},        {u"fi", &P::HandledLater},
+    {u"li", &P::HandledLater},          {u"line", &P::HandledLater},
+    {u"qr", &P::HandledLater},          {u"qc", &P::HandledLater},
+    {u"qj", &P::HandledLater},          {u"ql", &P::HandledLater},
+    {u"sl", &P::HandledLater},          {u"slmult", &P::HandledLater},
+    {u"sp", &P::HandledLater},          {u"sb", &P::HandledLater},
+    {u"sa", &P::HandledLater},          {u"trqc", &P::HandledLater},
+    {u"trql", &P::HandledLater},        {u"trqr", &P::HandledLater},
+    {u"ansicpg", &P::DoAnsiCpg},        {u"bullet", &P::HandledLater},
+    {u"cell", &P::DoCell},              {u"nestcell", &P::DoCell},
+    {u"cellx", &P::DoCellx},            {u"clwWidth", &P::DoCellWidth},
+    {u"clftsWidth", &P::DoCellWidthType}, {u"clvmrg", &P::DoCellVMerge},
+    {u"deff", &P::HandledLater},        {u"deleted", &P::NoEffect},
+    {u"emdash", &P::HandledLater},      {u"endash", &P::HandledLater},
+    {u"fldinst", &P::HandledLater},     {u"intbl", &P::DoIntbl},
+    {u"trowd", &P::HandledLater},       {u"ilvl", &P::HandledLater},
+    {u"itap", &P::DoItap},              {u"lastrow", &P::HandledLater},
+    {u"lang", &P::HandledLater},        {u"ls", &P::HandledLater},
+    {u"lquote", &P::HandledLater},      {u"ldblquote", &P::HandledLater},
+    {u"margl", &P::HandledLater},       {u"margt", &P::HandledLater},
+    {u"margr", &P::HandledLater},       {u"margb", &P::HandledLater},
+    {u"paperw", &P::HandledLater},      {u"paperh", &P::HandledLater},
+    {u"sectd", &P::HandledLater},       {u"sect", &P::HandledLater},
+    {u"pgwsxn", &P::HandledLater},      {u"pghsxn", &P::HandledLater},
+    {u"marglsxn", &P::HandledLater},    {u"margrsxn", &P::HandledLater},
+    {u"margtsxn", &P::HandledLater},    {u"margbsxn", &P::HandledLater},
+    {u"sbkpage", &P::HandledLater},     {u"sbknone", &P::HandledLater},
+    {u"sbkcol", &P::HandledLater},      {u"sbkeven", &P::HandledLater},
+    {u"sbkodd", &P::HandledLater},      {u"objattph", &P::HandledLater},
+    {u"row", &P::DoRow},                {u"nestrow", &P::DoRow},
+    {u"nesttableprops", &P::NoEffect},  {u"rquote", &P::HandledLater},
+    {u"rdblquote", &P::HandledLater},   {u"s", &P::HandledLater},
+    {u"tab", &P::HandledLater},         {u"shppict", &P::HandledLater},
+    {u"pict", &P::HandledLater},        {u"header", &P::HandledLater},
+    {u"headerr", &P::HandledLater},     {u"headerl", &P::HandledLater},
+    {u"headerf", &P::HandledLater},     {u"footer", &P::HandledLater},
+    {u"footerr", &P::HandledLater},     {u"footerl", &P::HandledLater},
+    {u"footerf", &P::HandledLater},     {u"background", &P::HandledLater},
+    {u"htmltag", &P::DoHtmlTag},        {u"pn", &P::DoPn},
+    {u"pnlvlblt", &P::HandledLater},    {u"tx", &P::HandledLater},
+    {u"shpinst", &P::HandledLater},     {u"shpleft", &P::HandledLater},
+    {u"shptop", &P::HandledLater},      {u"shpright", &P::HandledLater},
+    {u"shpbottom", &P::HandledLater},   {u"shpwr", &P::HandledLater},
+    {u"shpbxpage", &P::HandledLater},   {u"shpbxmargin", &P::HandledLater},
+    {u"shpbxcolumn", &P::HandledLater}, {u"shpbxignore", &P::HandledLater},
+    {u"shpbypage", &P::HandledLater},   {u"shpbymargin", &P::HandledLater},
+    {u"shpbypara", &P::HandledLater},   {u"shpbyignore", &P::HandledLater},
+    {u"page", &P::HandledLater},        {u"fldrslt", &P::HandledLater},
+    {u"cs", &P::NoEffect},              {u"listtext", &P::DoSkipDestination},
+};
+
+std::u16string_view CommandKey(const TObject* Obj) { return static_cast<const TCommandRec*>(Obj)->Name; }
+
+std::once_flag gTableOnce;
+std::unique_ptr<THtObjectDictionary> gTable;
+
+}  // namespace
+
+void RegisterCommand(THtObjectDictionary& Table, std::u16string_view Name, TRTFCommandHandler Handler) {
+  Table.AddObject(new TCommandRec(Name, Handler));
+}
+
+void BuildCommandTable(THtObjectDictionary& Table) {
+  for (const TCommandEntry& entry : kCommands) RegisterCommand(Table, entry.Name, entry.Handler);
+}
+
+const THtObjectDictionary& RTFCommandTable() {
+  std::call_once(gTableOnce, [] {
+    auto table = std::make_unique<THtObjectDictionary>(511, true, CommandKey);
+    BuildCommandTable(*table);
+    gTable = std::move(table);
+  });
+  return *gTable;
+}
+
+TRTFCommandHandler FindRTFCommand(std::u16string_view Word) {
+  RTFCommandTable();
+  TObject* found = nullptr;
+  // After shut-down the table is gone and no word is honoured.
+  if (!gTable || !gTable->TryGetValue(Word, found)) return nullptr;
+  return static_cast<const TCommandRec*>(found)->Handler;
+}
+
+std::span<const std::u16string_view> RTFCommandWords() {
+  static const auto words = [] {
+    std::array<std::u16string_view, std::size(kCommands)> list{};
+    for (size_t i = 0; i < list.size(); ++i) list[i] = kCommands[i].Name;
+    return list;
+  }();
+  return words;
+}
+
+void FinalizeRTFCommands() { gTable.reset(); }
+
+// --- the table and cell words ---
+
+TRTFCellProp& TRTFProcessor::RowCell() {
+  auto& cells = FRowPara->Cells;
+  if (cells.size() < static_cast<size_t>(FCellIndex) + 1) cells.resize(static_cast<size_t>(FCellIndex) + 1);
+  return cells[static_cast<size_t>(FCellIndex)];
+}
+
+void TRTFProcessor::DoIntbl() {
+  FState->InTable = true;
+  if (FRowPara) return;
+  auto* holder = new TRTFPara();
+  holder->IsRowDef = true;
+  holder->State = new TRTFState();
+  holder->State->InTable = true;
+  FDest->Paras.Add(holder);
+  FRowPara = holder;
+}
+
+void TRTFProcessor::DoCellx() {
+  if (!FRowPara) return;
+  TRTFCellProp& cell = RowCell();
+  cell.Right = TwipsToPx(static_cast<int32_t>(FTokenizer->FToken.Param));
+  if (FInRowDef) {
+    cell.Style.Assign(FState->ParaStyle);
+    CopyRtfBorder(FState->Border, cell.Border);
+    FState->ParaStyle.Clear();
+    FState->LineSpacing = 0;
+    FState->LineMultiple = 0;
+  }
+  ++FCellIndex;
+}
+
+void TRTFProcessor::DoCellWidth() {
+  if (FRowPara) RowCell().Width = static_cast<int32_t>(FTokenizer->FToken.Param);
+}
+
+void TRTFProcessor::DoCellWidthType() {
+  if (FRowPara) RowCell().WidthType = static_cast<int32_t>(FTokenizer->FToken.Param);
+}
+
+void TRTFProcessor::DoCellVMerge() {
+  if (FRowPara) RowCell().VMerge = true;
+}
+
+void TRTFProcessor::DoClcbpat() {
+  const int64_t n = FTokenizer->FToken.Param;
+  if (n <= 0 || n >= static_cast<int64_t>(FColors.size())) return;
+  if (!FState->ParaStyle.GetValue(u"background-color").empty()) return;
+  FState->ParaStyle.SetValue(u"background-color", HtColorToHTML(static_cast<uint32_t>(FColors[static_cast<size_t>(n)]) | 0xFF000000u));
+}
+
+void TRTFProcessor::DoClcfpat() {
+  const int64_t n = FTokenizer->FToken.Param;
+  if (n <= 0 || n >= static_cast<int64_t>(FColors.size())) return;
+  FState->ParaStyle.SetValue(u"background-color", HtColorToHTML(static_cast<uint32_t>(FColors[static_cast<size_t>(n)]) | 0xFF000000u));
+}
+
+void TRTFProcessor::DoCell() {
+  FState->CellEnd = true;
+  CurrentPara();
+  EndPara();
+}
+
+void TRTFProcessor::DoRow() {
+  FRowPara = nullptr;
+  FState->RowEnd = true;
+  if (FPara) {
+    EndPara();
+  } else if (const int32_t count = FDest->Paras.Count(); count > 0) {
+    int32_t found = 0;
+    for (int32_t i = count - 1; i >= 1; --i)
+      if (FDest->Paras.Para(i)->State) {
+        found = i;
+        break;
+      }
+    if (TRTFState* state = FDest->Paras.Para(found)->State) state->RowEnd = true;
+  }
+  FState->RowEnd = false;
+  if (FItap == 0) FState->InTable = false;
+  FInRowDef = false;
+}
+
+void TRTFProcessor::DoItap() { FItap = static_cast<int32_t>(FTokenizer->FToken.Param); }
+
+}  // namespace vyk

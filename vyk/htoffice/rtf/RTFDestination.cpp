@@ -1,0 +1,57 @@
+#include "vyk/htoffice/rtf/RTFDestination.h"
+
+#include "vyk/htoffice/rtf/RTFProcessor.h"
+
+namespace vyk {
+
+void TRTFDestination::AddText(const String& Text) { Processor->FText.Add(Text); }
+
+void TRTFDestination::AddHTML(const String& Markup) {
+  Processor->FlushText();
+  if (Processor->TextMode()) return;
+  Processor->CurrentPara()->Text += Markup;
+}
+
+void TRTFDestination::Close() {
+  TRTFProcessor& p = *Processor;
+  if (p.FDestName == u"field" && p.FLinkOpen) {
+    p.FlushText();
+    p.CurrentPara()->Text += u"</a>";
+    p.FLinkOpen = false;
+  }
+}
+
+void TRTFDestination::AddPara(TRTFPara* Para) { Paras.Add(Para); }
+
+void TRTFInfoDestination::Close() {
+  TRTFProcessor& p = *Processor;
+  if (p.FDestName == u"title")
+    p.FTitle = Value;
+  else if (p.FDestName == u"author")
+    p.FAuthor = Value;
+  else if (p.FDestName == u"keywords")
+    p.FKeywords = Value;
+  if (p.FDestDepth > 0 && p.FDestNames[static_cast<size_t>(p.FDestDepth - 1)] == u"info") Value.clear();
+}
+
+void TRTFHTMLDestination::AddText(const String& Text) {
+  Processor->FlushText();
+  FPending += Text;
+}
+
+// The markup of a group is filtered whole, so that a tag cut by an escape or a
+// line break still reads as one tag.
+void TRTFHTMLDestination::Close() {
+  if (FPending.empty()) return;
+  const String markup = FFilter.Filter(FPending, Processor->TextMode() ? THtmlFilterOutput::TextOnly
+                                                                       : THtmlFilterOutput::Markup);
+  FPending.clear();
+  if (!markup.empty()) Processor->CurrentPara()->Text += markup;
+}
+
+void TRTFHTMLDestination::AddPara(TRTFPara* Para) {
+  Para->Raw = true;
+  Processor->FMainDest->AddPara(Para);
+}
+
+}  // namespace vyk

@@ -1,0 +1,256 @@
+#include "vyk/htoffice/rtf/RTFProcessor.h"
+
+#include "vyk/htmlpars/HtmlOutput.h"
+#include "vyk/htoffice/rtf/RTFCommands.h"
+
+namespace vyk {
+
+TRTFProcessor::TRTFProcessor(std::vector<uint8_t> Data, TRTFTextMode Mode)
+    : FTextMode(Mode == TRTFTextMode::PlainText) {
+  RTFCommandTable();
+  FMainDest = std::make_unique<TRTFMainDestination>(this);
+  FInfoDest = std::make_unique<TRTFInfoDestination>(this);
+  FNoneDest = std::make_unique<TRTFNoneDestination>(this);
+  FPnDest = std::make_unique<TRTFListDestination>(this);
+  FHTMLDest = std::make_unique<TRTFHTMLDestination>(this);
+  FTokenizer = std::make_unique<TRTFTokenizer>(std::move(Data));
+  FState = new TRTFState();
+}
+
+TRTFProcessor::~TRTFProcessor() { delete FState; }
+
+TRTFProcessor::THandler TRTFProcessor::Lookup() const {
+  const TRTFToken& t = FTokenizer->FToken;
+  if (t.Kind != rtkControlWord) return nullptr;
+  return FindRTFCommand(t.Text);
+}
+
+void TRTFProcessor::Parse() {
+  FDest = FMainDest.get();
+  FTokenizer->Next();
+  ProcessGroup();
+  while (FDestDepth > 0 && FStack.Count() > 0) {
+    PopGroup();
+    PopDestName();
+  }
+}
+
+void TRTFProcessor::ProcessGroup() {
+  const int32_t entry = FDestDepth;
+  TRTFTokenizer& tk = *FTokenizer;
+  const TRTFToken& t = tk.FToken;
+  while (!tk.FEof) {
+    switch (t.Kind) {
+      case rtkGroupOpen: {
+        tk.Next();
+        bool starred = false;
+        if (t.Kind == rtkControlSymbol && t.Text == u"*") {
+          starred = true;
+          tk.Next();
+        }
+        if (FDestDepth >= kRTFMaxDestNames) {
+          // Past the last name entry: an ignorable group goes whole, any other one
+          // is content of the deepest named group.
+          if (starred) {
+            SkipGroup();
+          } else {
+            ++FUnnamedDepth;
+          }
+          break;
+        }
+        const THandler handler = Lookup();
+        PushDestName();
+        if (handler) {
+          PushGroup();
+          const size_t position = tk.Position();
+          const bool wasEof = tk.FEof;
+          (this->*handler)();
+          if (tk.Position() == position && tk.FEof == wasEof) tk.Next();
+        } else if (starred) {
+          SkipGroup();
+          PopDestName();
+        } else {
+          PushGroup();
+        }
+        break;
+      }
+      case rtkGroupClose:
+        if (FUnnamedDepth > 0) {
+          --FUnnamedDepth;
+          tk.Next();
+          break;
+        }
+        if (FDestDepth == entry) return;
+        PopGroup();
+        PopDestName();
+        tk.Next();
+        break;
+      case rtkText:
+      case rtkChar:
+        FDest->AddText(t.Text);
+        tk.Next();
+        break;
+      case rtkControlWord:
+        if (const THandler handler = Lookup()) (this->*handler)();
+        if (t.Kind == rtkControlWord && t.Text == u"bin" && t.Param > 0) tk.SkipBinary();
+        tk.Next();
+        break;
+      case rtkControlSymbol:
+        if (t.Text == u"\n" || t.Text == u"\r")
+          FDest->AddHTML(u"<br/>");
+        else if (t.Text == u"~")
+          FDest->AddText(u"\u00A0");
+        tk.Next();
+        break;
+      case rtkSemicolon:
+        // Deliberately kept as text: a ";" after a control word is body text too.
+        FDest->AddText(u";");
+        tk.Next();
+        break;
+    }
+  }
+}
+
+void TRTFProcessor::SkipGroup() {
+  TRTFTokenizer& tk = *FTokenizer;
+  const TRTFToken& t = tk.FToken;
+  int32_t level = 1;
+  while (!tk.FEof) {
+    if (t.Kind == rtkGroupOpen) {
+      ++level;
+    } else if (t.Kind == rtkGroupClose) {
+      if (--level == 0) break;
+    } else if (t.Kind == rtkControlWord && t.Param > 0 && t.Text == u"bin") {
+      tk.SkipBinary();
+    }
+    tk.Next();
+  }
+  tk.Next();
+}
+
+void TRTFProcessor::PushGroup() {
+  FState->Dest = FDest;
+  FStack.Push(FState);
+}
+
+void TRTFProcessor::PopGroup() {
+  TRTFState* saved = FStack.Top();
+  if (!saved) return;
+  if (FText.TotalLength() > 0 && FState->CharStyle.AsString() != saved->CharStyle.AsString()) FlushText();
+  FDest->Close();
+  FStack.Pop(FState);
+  if (FDest != FState->Dest) EndPara();
+  FDest = FState->Dest ? FState->Dest : FMainDest.get();
+  FTokenizer->FUcSkip = FState->UcSkip;
+}
+
+void TRTFProcessor::PushDestName() {
+  if (FDestDepth >= kRTFMaxDestNames) return;
+  FDestNames[static_cast<size_t>(FDestDepth)] = std::move(FDestName);
+  ++FDestDepth;
+  FDestName = FTokenizer->FToken.Text;
+}
+
+void TRTFProcessor::PopDestName() {
+  if (FDestDepth <= 0) return;
+  --FDestDepth;
+  FDestName = std::move(FDestNames[static_cast<size_t>(FDestDepth)]);
+}
+
+TRTFPara* TRTFProcessor::CurrentPara() {
+  if (!FPara) NewPara();
+  return FPara;
+}
+
+void TRTFProcessor::NewPara() {
+  if (FPara) EndPara();
+  FParaReset = false;
+  FPara = new TRTFPara();
+  FDest->AddPara(FPara);
+}
+
+void TRTFProcessor::SetCharProp(std::u16string_view Name, std::u16string_view Value) {
+  if (FState->CharStyle.GetValue(Name) != Value) FlushText();
+  FState->CharStyle.SetValue(Name, Value);
+}
+
+void TRTFProcessor::SetCodePage(int32_t CodePage) {
+  FState->CodePage = CodePage;
+  FTokenizer->SetCodePage(CodePage);
+}
+
+void TRTFProcessor::FlushText() {
+  if (FText.TotalLength() == 0) return;
+  TRTFPara* para = CurrentPara();
+  const String run = FText.AsString();
+  FText.Clear();
+  if (FTextMode) {
+    para->Text += run;
+    return;
+  }
+  para->Text += u"<span";
+  para->Text += FState->CharStyle.AsStyleAttr();
+  para->Text += u">";
+  para->Text += HtEncodeEntities(run);
+  para->Text += u"</span>";
+}
+
+void TRTFProcessor::EndPara() {
+  FlushText();
+  if (!FPara) return;
+  TRTFPara* para = FPara;
+  delete para->State;
+  para->State = FState;
+  para->ListStart = -1;
+  para->PnFormat = FPnLevel;
+  FState->ParaReset = FParaReset;
+  para->LastRow = FState->LastRow;
+  if (para->Text.empty() && !FState->InTable) para->Text = u"&nbsp;";
+  auto* next = new TRTFState();
+  next->Assign(*FState);
+  next->CellEnd = false;
+  next->RowEnd = false;
+  FState = next;
+  FPara = nullptr;
+  FParaReset = false;
+}
+
+// --- the words of the core and its destinations ---
+
+void TRTFProcessor::DoInfo() { FDest = FInfoDest.get(); }
+
+void TRTFProcessor::DoHtmlTag() { FDest = FHTMLDest.get(); }
+
+void TRTFProcessor::DoPn() { FDest = FPnDest.get(); }
+
+void TRTFProcessor::DoSkipDestination() {
+  SkipGroup();
+  PopGroup();
+  PopDestName();
+}
+
+void TRTFProcessor::DoPar() {
+  if (!FPara) NewPara();
+  if (FDest != FHTMLDest.get()) EndPara();
+}
+
+void TRTFProcessor::DoUc() {
+  const int32_t n = static_cast<int32_t>(FTokenizer->FToken.Param);
+  FState->UcSkip = n;
+  FTokenizer->FUcSkip = n;
+}
+
+void TRTFProcessor::DoBold() { SetCharProp(u"font-weight", FTokenizer->FToken.Param != 0 ? u"bold" : u""); }
+
+void TRTFProcessor::DoAnsiCpg() {
+  int64_t n = FTokenizer->FToken.Param;
+  if (n == -1)
+    n = 0;
+  else if (n < 0)
+    n = ((n % 65536) + 65536) % 65536;
+  const int32_t page = static_cast<int32_t>(n);
+  SetCodePage(page);
+  FAnsiCodePage = page;
+}
+
+}  // namespace vyk
