@@ -3,9 +3,16 @@
 // moving along with their content and the guards that keep content.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/support/TestSupport.h"
+#include "tests/support/WordOrder.h"
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
@@ -195,6 +202,55 @@ TEST(DOCXTrackChanges, DeepNestingStaysWithinTheTreeGuard) {
   const std::string html = platform::StringToUtf8(doc->GetHTML());
   EXPECT_NE(html.find(">ab<"), std::string::npos);
   EXPECT_EQ(html.find(">m<"), std::string::npos);
+}
+
+// The words between blanks that hold a letter or digit, without the punctuation around
+// them (pandoc's list bullets and quotes are not words); zero-width spaces (of runs
+// without text) go, no-break spaces are blanks.
+std::vector<std::string> LetterWords(std::string Text) {
+  for (size_t at; (at = Text.find("\xE2\x80\x8B")) != std::string::npos;) Text.erase(at, 3);
+  for (size_t at; (at = Text.find("\xC2\xA0")) != std::string::npos;) Text.replace(at, 2, " ");
+  std::vector<std::string> words;
+  std::istringstream in(Text);
+  const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80); };
+  for (std::string w; in >> w;) {
+    size_t from = 0, to = w.size();
+    while (from < to && !letter(w[from])) ++from;
+    while (to > from && !letter(w[to - 1])) --to;
+    if (from < to) words.push_back(w.substr(from, to - from));
+  }
+  return words;
+}
+
+// The corpus's packages with revision marks (scripts/generate/docx_track_changes_peers.sh
+// lists them with pandoc's accepted and rejected text): the HTML's text holds at least
+// 95% of the accepted words in order and they hold 95% of its words, and none of the
+// words that only the rejected text has.
+TEST(DOCXTrackChanges, CorpusPackagesReadAsPandocAcceptsThem) {
+  namespace fs = std::filesystem;
+  const fs::path peers = DataDir() / "office" / "docx" / "pandoc-changes";
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(peers)) {
+    const std::string file = entry.path().filename().string();
+    if (!file.ends_with(".accept.txt")) continue;
+    const std::string name = file.substr(0, file.size() - 11);
+    SCOPED_TRACE(name);
+    const std::vector<std::string> accepted = LetterWords(ReadFileText(entry.path()));
+    const std::vector<std::string> rejected = LetterWords(ReadFileText(peers / (name + ".reject.txt")));
+    vyk::TDOCXDocument doc;
+    doc.LoadFromFile(platform::Utf8ToString((CorpusDir() / "docx" / (name + ".docx")).string()));
+    const std::vector<std::string> ours = LetterWords(platform::StringToUtf8(doc.AsText(nullptr)));
+    EXPECT_TRUE(Agrees(accepted, ours, 0.95)) << accepted.size() << " accepted words";
+    // Nor words twice (a moved text at both places).
+    EXPECT_TRUE(Agrees(ours, accepted, 0.95)) << ours.size() << " words of ours";
+    const std::set<std::string> acceptedSet(accepted.begin(), accepted.end()), oursSet(ours.begin(), ours.end());
+    for (const std::string& word : rejected)
+      if (!acceptedSet.contains(word)) {
+        EXPECT_FALSE(oursSet.contains(word)) << word << " is rejected text";
+      }
+    ++compared;
+  }
+  EXPECT_GE(compared, 5);
 }
 
 }  // namespace

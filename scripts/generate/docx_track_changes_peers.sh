@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Writes pandoc's plain text of the corpus packages that hold revision marks, read with
+# every change accepted and with every change rejected, under
+# tests/data/office/docx/pandoc-changes (<name>.accept.txt, <name>.reject.txt). pandoc
+# comes from Debian (scripts/setup.sh); the outputs are committed, so the tests need no
+# peer. Rerun, don't edit.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+corpus="$here/../../../shared/corpus/docx"
+out="$here/../../tests/data/office/docx/pandoc-changes"
+rm -rf "$out"
+mkdir -p "$out"
+for file in "$corpus"/*.docx; do
+  # The packages whose main part holds insertions, deletions or moves.
+  unzip -p "$file" word/document.xml 2> /dev/null | grep -q -E '<w:(ins|del|moveFrom|moveTo) ' || continue
+  name="$(basename "$file" .docx)"
+  for mode in accept reject; do
+    timeout 60 pandoc --wrap=none --track-changes=$mode -f docx -t plain "$file" -o "$out/$name.$mode.txt" 2> /dev/null ||
+      : > "$out/$name.$mode.txt"
+  done
+done
