@@ -117,8 +117,15 @@ bool DocxFieldResultHidden(TDOCXDocument& Document) {
   return false;
 }
 
-void DocxEndParagraphFields(TDOCXDocument& Document, const THtNode* Para) {
+void DocxEndParagraphFields(TDOCXDocument& Document, const THtNode* Para, TFastString& Out) {
   Document.CloseFieldsIf([Para](THtXMLNode* Field) { return FieldWritesItself(Field) && Field->HasAsParent(Para); });
+  // Deliberately a link begun here ends with the paragraph, so that it does not cross
+  // the paragraph's element; its field stays open and its end mark writes nothing.
+  for (THtXMLNode* field : Document.FOpenFields)
+    if (auto* f = dynamic_cast<TDOCXFieldNode*>(field); f && f->FAnchorOpen && f->HasAsParent(Para)) {
+      Out.Add(u"</a>");
+      f->FAnchorOpen = false;
+    }
 }
 
 // --- the open fields of the document

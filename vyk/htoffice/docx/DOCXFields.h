@@ -74,8 +74,9 @@ class TDOCXFldSimpleNode : public TDOCXNode {
 // own result. Any open field counts, not only the innermost.
 bool DocxFieldResultHidden(TDOCXDocument& Document);
 // The end of Para: the fields begun in it that hide their result and never ended stop
-// hiding, so that a lost end mark does not hide the rest of the document.
-void DocxEndParagraphFields(TDOCXDocument& Document, const THtNode* Para);
+// hiding, so that a lost end mark does not hide the rest of the document, and the links
+// begun in it end.
+void DocxEndParagraphFields(TDOCXDocument& Document, const THtNode* Para, TFastString& Out);
 
 // A link target the conversion writes as href: not one of the schemes that run or hold
 // content (javascript:, vbscript:, data:), spaces and controls before and inside the
