@@ -174,6 +174,30 @@ TEST(DOCXTrackChanges, OnlyDocumentHeaderAndFooterRootsAndFreedFieldsForgotten) 
   vyk::CleanTrackedChanges(bare.get(), nullptr);
 }
 
+// A footer part is cleaned as it is loaded, while the body is written; the field the
+// body has open when it loads stays open.
+TEST(DOCXTrackChanges, FooterPartsAreCleanedToo) {
+  const std::string rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId10\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" Target=\"footer1.xml\"/>"
+      "</Relationships>";
+  const std::string footer = "<w:ftr" + kWNs + ">" + P(kDeletedMark + TextRun("F")) + P(MoveFrom(TextRun("gone")) + TextRun("oot")) +
+                             // A page field the footer leaves open ends with its paragraph.
+                             P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>") +
+                             "</w:ftr>";
+  const std::string section = "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId10\"/></w:sectPr>";
+  const std::string body = P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>HYPERLINK \"http://a/\""
+                             "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + TextRun("x")) +
+                           P("<w:pPr>" + section + "</w:pPr>" + TextRun("y")) + P(TextRun("z")) + section;
+  const auto doc = LoadDocx(DocxBytes(DocumentPart(body), {{"word/_rels/document.xml.rels", rels, false, true},
+                                                            {"word/footer1.xml", footer, false, true}}),
+                            false);
+  const std::string html = platform::StringToUtf8(doc->GetHTML());
+  EXPECT_NE(html.find(">Foot</div>"), std::string::npos) << html;
+  EXPECT_EQ(html.find("gone"), std::string::npos) << html;
+  EXPECT_EQ(doc->FOpenFields.size(), 1u) << "the body's link field, never ended";
+}
+
 // As deep as the parse allows: the clean-up recurses through content controls, tables
 // and moves without a limit of its own, within the tree's nesting guard.
 TEST(DOCXTrackChanges, DeepNestingStaysWithinTheTreeGuard) {
