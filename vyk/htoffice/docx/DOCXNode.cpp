@@ -208,7 +208,8 @@ THtXMLNode* TDOCXNode::FirstChildOrNew(std::u16string_view Tag) {
   return InsertNode(0, child);
 }
 
-THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>& Visit) {
+THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>& Visit,
+                       const std::function<bool(const THtNode*)>& Enter) {
   std::vector<std::pair<const THtNode*, int32_t>> stack{{Root, 0}};
   while (!stack.empty()) {
     auto& [node, next] = stack.back();
@@ -218,7 +219,7 @@ THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>&
     }
     THtNode* child = node->GetNode(next++);
     if (Visit(child)) return child;
-    if (child->Count() > 0) stack.emplace_back(child, 0);
+    if (child->Count() > 0 && (!Enter || Enter(child))) stack.emplace_back(child, 0);
   }
   return nullptr;
 }

@@ -127,9 +127,11 @@ struct TDocxElementRow {
 };
 
 // Visits the nodes below Root in document order, depth first, until Visit answers true,
-// and answers that node (none when Visit never does). Without recursion: the tree may be
-// as deep as the parse allows.
-THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>& Visit);
+// and answers that node (none when Visit never does); the walk goes below a node only
+// when Enter (if given) answers true for it. Without recursion: the tree may be as deep
+// as the parse allows.
+THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>& Visit,
+                       const std::function<bool(const THtNode*)>& Enter = nullptr);
 
 // The rows in registration order.
 std::span<const TDocxElementRow> DocxElementRows();

@@ -9,6 +9,7 @@
 
 #include "vyk/htmlpars/NodeList.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htxml/XMLNode.h"
 
 namespace vyk {
@@ -53,25 +54,18 @@ bool HasChildTag(const THtNode* Node, std::u16string_view Tag) {
   return false;
 }
 
-// Visits the nodes below Root in document order without recursion; Enter says whether
-// the walk goes below a node, Visit answers true to stop. Answers whether it stopped.
+// Whether Visit answers true for a node below Root; the walk goes below a node only
+// when Enter answers true for it.
 template <class TEnter, class TVisit>
 bool WalkBelow(const THtNode* Root, TEnter&& Enter, TVisit&& Visit) {
-  std::vector<std::pair<const THtNode*, int32_t>> stack{{Root, 0}};
-  while (!stack.empty()) {
-    auto& [node, next] = stack.back();
-    if (next >= node->Count()) {
-      stack.pop_back();
-      continue;
-    }
-    const THtNode* child = node->GetNode(next++);
-    if (Visit(child)) return true;
-    if (child->Count() > 0 && Enter(child)) stack.emplace_back(child, 0);
-  }
-  return false;
+  return DocxFindBelow(Root, [&Visit](THtNode* N) { return Visit(static_cast<const THtNode*>(N)); },
+                       [&Enter](const THtNode* N) { return Enter(N); }) != nullptr;
 }
 
 bool HasUnpairedCommentEnd(const THtNode* Node);
+
+// Comment ids in document order.
+using TDocxTrkDelIds = std::vector<String>;
 
 bool HasRangeMarks(const THtNode* Node) {
   return WalkBelow(Node, [](const THtNode*) { return true; }, [](const THtNode* n) { return IsRangeMark(n->Tag()); });
@@ -86,7 +80,7 @@ bool HasRangeMarksOutsideTextboxes(const THtNode* Node) {
 }
 
 bool HasUnpairedCommentEnd(const THtNode* Node) {
-  std::vector<String> starts, ends;  // TDocxTrkDelIds, in document order
+  TDocxTrkDelIds starts, ends;
   bool tooMany = false;
   WalkBelow(
       Node, [](const THtNode*) { return true; },

@@ -246,7 +246,7 @@ std::vector<std::string> LetterWords(std::string Text) {
   return words;
 }
 
-// The corpus's packages with revision marks (scripts/generate/docx_track_changes_peers.sh
+// The corpus's packages with revision marks (scripts/generate/docx_pandoc_peers.sh
 // lists them with pandoc's accepted and rejected text): the HTML's text holds at least
 // 95% of the accepted words in order and they hold 95% of its words, and none of the
 // words that only the rejected text has.
