@@ -6,7 +6,8 @@ here by hand: comments, tracked changes, symbols and check boxes, sections, the
 relationships of pictures (inside, outside and escaping targets), a stray closing tag,
 1,024 nested elements, formatting properties in the document and its styles (crafted
 values among them), paragraphs, runs and breaks of every kind, a compound file that is no encrypted package,
-and (corpus only) cyclic styles with many sections and their header and footer references. The property
+and (corpus only) cyclic styles with many sections and their header and footer references, fields
+nested, unclosed and unbalanced, and revision marks deep and crossing. The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -311,6 +312,89 @@ def styles_and_sections(stored=False):
                     ("word/settings.xml", settings)], stored)
 
 
+def run(inner):
+    return "<w:r>%s</w:r>" % inner
+
+
+def field(instruction, result, begin_inner=""):
+    """A complex field: begin, instruction, separate, result, end."""
+    return (run('<w:fldChar w:fldCharType="begin">%s</w:fldChar>' % begin_inner)
+            + run('<w:instrText xml:space="preserve">%s</w:instrText>' % instruction)
+            + run('<w:fldChar w:fldCharType="separate"/>') + run("<w:t>%s</w:t>" % result)
+            + run('<w:fldChar w:fldCharType="end"/>'))
+
+
+def fields_nested():
+    """A fuzz seed: links inside links, page numbers inside links, simple fields."""
+    begin = run('<w:fldChar w:fldCharType="begin"/>')
+    end = run('<w:fldChar w:fldCharType="end"/>')
+    sep = run('<w:fldChar w:fldCharType="separate"/>')
+    body = ("<w:p>" + begin + run('<w:instrText>HYPERLINK "http://a/" \\o "tip"</w:instrText>') + sep
+            + run("<w:t>outer </w:t>") + field('HYPERLINK "http://b/"', "inner") + field(" PAGE ", "3") + end
+            + run("<w:t> after</w:t>") + "</w:p>"
+            + '<w:p><w:fldSimple w:instr=" PAGE "><w:r><w:t>1</w:t></w:r></w:fldSimple>'
+              '<w:fldSimple w:instr="NUMPAGES"><w:r><w:t>9</w:t></w:r></w:fldSimple>'
+              '<w:fldSimple w:instr=" AUTHOR "><w:r><w:t>Ann</w:t></w:r></w:fldSimple></w:p>'
+            + "<w:p>" + field(" DATE \\@ \"d MMMM yyyy\" ", "1 May 2020")
+            + field(" FORMTEXT ", "stored", '<w:ffData><w:textInput><w:default w:val="Name"/></w:textInput></w:ffData>')
+            + '<w:hyperlink w:anchor="_Toc5">' + field('HYPERLINK "http://c/"', "in a hyperlink") + "</w:hyperlink></w:p>")
+    return package([("word/document.xml", document(body))], stored=True)
+
+
+def fields_unclosed():
+    """A fuzz seed: begin marks whose end never comes, and end marks without a begin."""
+    begin = run('<w:fldChar w:fldCharType="begin"/>')
+    body = ("<w:p>" + begin + run("<w:instrText> PAGE </w:instrText>") + run("<w:t>3</w:t>") + "</w:p>"
+            + para("after the page field")
+            + "<w:p>" + begin + run("<w:instrText> FORMTEXT </w:instrText>") + run("<w:t>form</w:t>") + "</w:p>"
+            + "<w:p>" + begin + run('<w:instrText>HYPERLINK "javascript:alert(1)"</w:instrText>')
+            + run("<w:t>script</w:t>") + "</w:p>"
+            + "<w:p>" + run('<w:fldChar w:fldCharType="end"/>') * 3 + run('<w:fldChar w:fldCharType="separate"/>')
+            + run("<w:instrText>NUMPAGES</w:instrText>") + run("<w:t>loose</w:t>") + "</w:p>"
+            + "<w:p>" + (begin + run("<w:instrText> REF x </w:instrText>")) * 40 + run("<w:t>deep</w:t>")
+            + run('<w:fldChar w:fldCharType="end"/>') * 45 + "</w:p>")
+    return package([("word/document.xml", document(body))], stored=True)
+
+
+def revisions_deep():
+    """A fuzz seed: revision marks as deep as the parse allows, in content controls,
+    tables and inline containers."""
+    deleted_mark = '<w:pPr><w:rPr><w:del w:id="1" w:author="a"/></w:rPr></w:pPr>'
+    controls = ("<w:sdt><w:sdtContent>" * 500 + "<w:p>%s<w:r><w:t>a</w:t></w:r></w:p>" % deleted_mark
+                + para("b") + "</w:sdtContent></w:sdt>" * 500)
+    tables = ("<w:tbl><w:tr><w:trPr><w:del w:id=\"2\" w:author=\"a\"/></w:trPr><w:tc>" * 300 + para("cell")
+              + "</w:tc></w:tr></w:tbl>" * 300)
+    moves = ('<w:p><w:moveFrom w:id="3" w:author="a">' + "<w:smartTag>" * 1000
+             + '<w:bookmarkStart w:id="1" w:name="m"/><w:r><w:t>moved</w:t></w:r>' + "</w:smartTag>" * 1000
+             + "</w:moveFrom></w:p>")
+    return [package([("word/document.xml", document(body + para("end")))], stored=True)
+            for body in (controls, tables, moves)]
+
+
+def revisions_crossing():
+    """A fuzz seed: revision marks that cross fields, comments, tables and sections."""
+    deleted_mark = '<w:pPr><w:rPr><w:del w:id="1" w:author="a"/></w:rPr></w:pPr>'
+    moved_mark = '<w:pPr><w:rPr><w:moveFrom w:id="1" w:author="a"/></w:rPr></w:pPr>'
+    body = ('<w:p>%s<w:moveFrom w:id="2" w:author="a"><w:r><w:fldChar w:fldCharType="begin"/></w:r>'
+            '<w:r><w:instrText>HYPERLINK "http://a/"</w:instrText></w:r></w:moveFrom>'
+            '<w:r><w:t>moved field</w:t></w:r></w:p>' % deleted_mark
+            + '<w:p><w:moveTo w:id="3" w:author="a"><w:r><w:fldChar w:fldCharType="end"/></w:r></w:moveTo>'
+              '<w:commentRangeStart w:id="7"/><w:bookmarkStart w:id="4" w:name="b"/></w:p>'
+            + '<w:p>%s<w:del w:id="5" w:author="a"><w:bookmarkEnd w:id="4"/><w:r><w:delText>x</w:delText></w:r>'
+              '</w:del></w:p>' % deleted_mark
+            + '<w:bookmarkStart w:id="8" w:name="c"/>'
+            + '<w:tbl><w:tr><w:trPr><w:del w:id="6" w:author="a"/></w:trPr><w:tc><w:p><w:commentRangeEnd w:id="7"/>'
+              '<w:r><w:t>row</w:t></w:r></w:p></w:tc></w:tr></w:tbl>'
+            + "<w:p>%s<w:r><w:t>one</w:t></w:r></w:p>" % moved_mark
+            + '<w:sdt><w:sdtContent><w:p>%s<w:r><w:t>two</w:t></w:r></w:p></w:sdtContent></w:sdt>' % deleted_mark
+            + '<w:p><w:pPr><w:rPr><w:del w:id="9" w:author="a"/></w:rPr><w:sectPr/></w:pPr><w:r><w:t>section</w:t>'
+              '</w:r></w:p>'
+            + '<w:p><w:hyperlink w:anchor="x"><w:moveFrom w:id="10" w:author="a"><w:r><w:t>gone</w:t></w:r>'
+              '</w:moveFrom><w:proofErr w:type="spellStart"/></w:hyperlink></w:p>'
+            + para("last"))
+    return package([("word/document.xml", document(body))], stored=True)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     shutil.rmtree(FUZZ, ignore_errors=True)
@@ -333,6 +417,13 @@ def main():
         f.write(styles_and_sections())
     with open(os.path.join(FUZZ, "styles-and-sections-stored"), "wb") as f:
         f.write(styles_and_sections(stored=True))
+    for name, make in (("fields-nested", fields_nested), ("fields-unclosed", fields_unclosed),
+                       ("revisions-crossing", revisions_crossing)):
+        with open(os.path.join(FUZZ, name), "wb") as f:
+            f.write(make())
+    for i, data in enumerate(revisions_deep()):
+        with open(os.path.join(FUZZ, "revisions-deep-%d" % i), "wb") as f:
+            f.write(data)
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)

@@ -176,6 +176,72 @@ TEST(DocxRoad, ThePdfHoldsPandocsWordsOfItsOwnTestDocuments) {
   EXPECT_GE(compared, 60);
 }
 
+// The URI targets of the PDF's links, in order. Read through qpdf: pdfinfo -url of this
+// poppler dies on a link annotation without an action, which a link to a bookmark the
+// document lacks writes.
+std::vector<std::string> PdfUris(const fs::path& Pdf) {
+  std::istringstream lines(RunTool("qpdf --qdf --object-streams=disable '" + Pdf.string() + "' -"));
+  std::vector<std::string> uris;
+  for (std::string line; std::getline(lines, line);)
+    if (const size_t at = line.find("/URI ("); at != std::string::npos && line.ends_with(")"))
+      uris.push_back(line.substr(at + 6, line.size() - at - 7));
+  return uris;
+}
+
+// The lines of page N's text, bidirectional marks taken out.
+std::vector<std::string> PageLines(const fs::path& Pdf, int N) {
+  std::string text = RunTool("pdftotext -enc UTF-8 -f " + std::to_string(N) + " -l " + std::to_string(N) + " '" +
+                             Pdf.string() + "' -");
+  for (const char* mark : {"\u200e", "\u200f", "\u202a", "\u202b", "\u202c", "\u202d", "\u202e"})
+    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, 3);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Hyperlink fields become links to their targets, and nothing else does: w:hyperlink by
+// relationship id writes its text only, and internal links are no URIs.
+TEST(DocxRoad, TheLinksOfFieldsAndHyperlinks) {
+  const fs::path dir = ::tests::CorpusDir() / "docx";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  const TempDir work;
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"docx_instrText_hyperlink.docx", {"https://books.google.com/books?id=sp_Zcb9ot90C&lpg=PR4&hl=zh-CN&pg=PA19"}},
+      {"docx_links.docx", {}},
+      {"document_FldSimple.docx", {}},
+      {"docx_pageref.docx", {}},
+  };
+  for (const auto& [name, uris] : cases) {
+    const fs::path pdf = work / "links.pdf";
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / name), U16(pdf))) << name;
+    EXPECT_EQ(PdfUris(pdf), uris) << name;
+  }
+}
+
+// Page fields in footers show each page's own number (the first page of the stress
+// document has a footer of its own, without one).
+TEST(DocxRoad, FooterPageFieldsNumberEachPage) {
+  const fs::path dir = ::tests::CorpusDir() / "docx";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  const TempDir work;
+  const fs::path stress = work / "stress.pdf", fancy = work / "fancy.pdf";
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "integration_stress011.docx"), U16(stress)));
+  for (int n = 2; n <= 25; ++n) {
+    const std::vector<std::string> lines = PageLines(stress, n);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::to_string(n)), lines.end()) << "page " << n;
+  }
+  // A simple PAGE field.
+  ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / "document_FancyFoot.docx"), U16(fancy)));
+  for (int n = 1; n <= 2; ++n) {
+    const std::vector<std::string> lines = PageLines(fancy, n);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [n](const std::string& L) { return L.ends_with("everythingPage " + std::to_string(n)); }),
+              lines.end())
+        << "page " << n;
+  }
+}
+
 #ifdef HTML_TO_PDF_PROGRAM
 TEST(DocxRoad, TheConversionProgramWritesTheTextToATxtDestination) {
   const TempDir work;

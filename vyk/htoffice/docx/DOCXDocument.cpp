@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/ZipArchive.h"
@@ -16,6 +17,7 @@
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
+#include "vyk/htoffice/docx/DOCXTrackChanges.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htutils/DateTime.h"
@@ -101,7 +103,7 @@ void TDOCXDocument::ReadPackage() {
   // Deliberately the field a parse leaves open (a begin mark without its end) is closed
   // before the body is written: the writing opens its fields again in order, and a
   // stale one would hide the text that comes before it.
-  FCurrentField = nullptr;
+  ClearFields();
   ReadProperties();
   FSectPrList.clear();
   CollectSections(DocumentXml.get(), FSectPrList);
@@ -161,6 +163,23 @@ void TDOCXDocument::WriteBody() {
 }
 
 std::unique_ptr<THtXMLNode> TDOCXDocument::LoadXMLPart(const String& Name, THtNodeClass NodeClass, TObject* TagObject) {
+  // The fields a part opens during its parse are its own: a header loaded while the
+  // body is written leaves the body's open fields as they were.
+  std::vector<THtXMLNode*> openFields;
+  openFields.swap(FOpenFields);
+  const int32_t overflow = std::exchange(FFieldOverflow, 0);
+  THtXMLNode* const current = std::exchange(FCurrentField, nullptr);
+  struct TRestore {
+    TDOCXDocument* Doc;
+    std::vector<THtXMLNode*>& Fields;
+    int32_t Overflow;
+    THtXMLNode* Current;
+    ~TRestore() {
+      Doc->FOpenFields.swap(Fields);
+      Doc->FFieldOverflow = Overflow;
+      Doc->FCurrentField = Current;
+    }
+  } restore{this, openFields, overflow, current};
   std::unique_ptr<THtXMLNode> root = TOODocument::LoadXMLPart(Name, NodeClass, TagObject);
   // A main part written with other prefixes (ns0:p) is renamed after its parse, when
   // its nodes already have the classes of the names as written: it is read once more
@@ -173,8 +192,8 @@ std::unique_ptr<THtXMLNode> TDOCXDocument::LoadXMLPart(const String& Name, THtNo
       root->TagObject = TagObject;
       root->LoadXML(renamed);
     }
-  // Tracked changes of the main part, headers and footers are resolved as accepted by
-  // the tracked-change stage; until then they stay as they were written.
+  // Tracked changes of the main part, headers and footers are resolved as accepted.
+  CleanTrackedChanges(root.get(), this);
   AddCatalogItem(Name, root.get(), 0);
   return root;
 }

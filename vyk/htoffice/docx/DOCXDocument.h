@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -83,8 +84,15 @@ class TDOCXDocument : public TOODocument {
   THtXMLNode* FCurrentSectPr = nullptr;
   // w:sectPr elements parsed so far.
   int32_t FSectPrCount = 0;
-  // The field node whose begin mark is open; none outside fields.
+  // The field node whose begin mark is open (the innermost of FOpenFields); none
+  // outside fields.
   THtXMLNode* FCurrentField = nullptr;
+  // Fields open inside one another, innermost last, at most kMaxOpenFields; the begin
+  // marks beyond that are only counted in FFieldOverflow, so that their end marks
+  // close nothing else.
+  static constexpr size_t kMaxOpenFields = 32;
+  std::vector<THtXMLNode*> FOpenFields;
+  int32_t FFieldOverflow = 0;
   // Page geometry of the first section in CSS pixels (the margins follow the section
   // being written).
   float FPageWidth = 793;
@@ -125,6 +133,17 @@ class TDOCXDocument : public TOODocument {
   // The page count of docProps/app.xml; 0 when it is missing, too large or not a
   // number of 1 to 5 digits.
   int32_t ReadPageCountHint();
+  // --- the open fields (DOCXFields.cpp) ---
+  void OpenField(THtXMLNode* Begin);
+  // Closes the innermost field and answers it; none when none is open or the end mark
+  // belongs to a begin mark beyond the limit.
+  THtXMLNode* CloseField();
+  // Forgets every open field that is Node or lies inside it (the node is being freed).
+  void ForgetFieldsIn(const THtNode* Node);
+  // Forgets every open field for which Ends answers true; answers how many.
+  size_t CloseFieldsIf(const std::function<bool(THtXMLNode*)>& Ends);
+  void ClearFields();
+
   // The text of the package entry PartName into the HTML buffer (text mode).
   void AppendPartText(const String& PartName);
   const THtFileCatalogItem* CatalogItem(const String& PartName) const;

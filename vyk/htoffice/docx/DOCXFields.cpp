@@ -1,8 +1,12 @@
 #include "vyk/htoffice/docx/DOCXFields.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 
+#include "platform/rtl/ShortDate.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
@@ -15,10 +19,35 @@ HT_NODE_CLASS_IMPL(TDOCXFieldNode, TDOCXNode);
 HT_NODE_CLASS_IMPL(TDOCXInstrNode, TDOCXTNode);
 HT_NODE_CLASS_IMPL(TDOCXTextInputNode, TDOCXNode);
 HT_NODE_CLASS_IMPL(TDOCXHyperlinkNode, TDOCXNode);
+HT_NODE_CLASS_IMPL(TDOCXFldSimpleNode, TDOCXNode);
 
 namespace {
 
 String Decimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
+
+int64_t SystemClock() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::atomic<TDocxClock> FieldClock{&SystemClock};
+
+// The field kinds whose result the field writes itself (PAGEREF and the form fields
+// FORMTEXT, FORMCHECKBOX, FORMDROPDOWN included).
+bool FieldWritesItself(const THtXMLNode* Field) {
+  const String instruction = HtTrim(Field->Content());
+  return instruction.starts_with(u"PAGE") || instruction.starts_with(u"NUMPAGES") ||
+         instruction.starts_with(u"FORM");
+}
+
+// Some link is open: a field's, or a w:hyperlink's around Node.
+bool LinkOpen(TDOCXDocument& Document, const THtNode* Node) {
+  for (const THtXMLNode* field : Document.FOpenFields)
+    if (const auto* f = dynamic_cast<const TDOCXFieldNode*>(field); f && f->FAnchorOpen) return true;
+  for (const THtNode* p = Node->Parent(); p; p = p->Parent())
+    if (p->Tag() == u"w:hyperlink" && !p->GetAttribute(u"w:anchor").empty()) return true;
+  return false;
+}
 
 // The start tag of the link of a HYPERLINK instruction: the quoted address, and the
 // text of a \o switch as the title.
@@ -35,15 +64,107 @@ void OpenHyperlink(const String& Instruction, TFastString& Out) {
     // Deliberately only the switch is cut: the title keeps its blank and its quotes.
     title = title.starts_with(u"\\o") ? title.substr(2) : String();
   }
-  Out.Add(u"<a href=\"").Add(HtEscapeHTML(address)).Add(u"\" title=\"").Add(HtEscapeHTML(title)).Add(u"\">");
+  // A script or data target keeps its text and title, without the href.
+  Out.Add(u"<a");
+  if (DocxSafeLinkTarget(address)) Out.Add(u" href=\"").Add(HtEscapeHTML(address)).AddChar(u'"');
+  Out.Add(u" title=\"").Add(HtEscapeHTML(title)).Add(u"\">");
+}
+
+// The live result of a field whose instruction (trimmed) is Instruction.
+void FieldResultHTML(const String& Instruction, const TDOCXDocument* Doc, TFastString& Out) {
+  if (Instruction.starts_with(u"PAGE")) {
+    Out.Add(u"<span class=\"pagenum\"/>");
+  } else if (Instruction.starts_with(u"NUMPAGES")) {
+    if (Doc && Doc->FPageCountHint > 0)
+      Out.Add(u"<span class=\"pagecount\" data-vyk-numpages=\"").Add(Decimal(Doc->FPageCountHint)).Add(u"\"/>");
+    else
+      Out.Add(u"<span class=\"pagecount\"/>");
+  } else if (Instruction.starts_with(u"DATE")) {
+    Out.Add(DocxTodayText());
+  }
 }
 
 }  // namespace
 
+void DocxSetFieldClock(TDocxClock Clock) { FieldClock = Clock ? Clock : &SystemClock; }
+
 String DocxTodayText() {
-  const auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  const int64_t now = FieldClock.load()();
+  if (std::optional<std::u16string> text = platform::ShortDateText(now)) return *text;
+  const auto days = std::chrono::floor<std::chrono::days>(std::chrono::sys_time<std::chrono::milliseconds>(
+      std::chrono::milliseconds(now)));
   const std::chrono::year_month_day date{days};
   return Decimal(unsigned(date.month())) + u"/" + Decimal(unsigned(date.day())) + u"/" + Decimal(int(date.year()));
+}
+
+bool DocxSafeLinkTarget(std::u16string_view Target) {
+  String scheme;
+  for (char16_t c : Target) {
+    if (c <= u' ') continue;
+    if (c == u':') break;
+    const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    if (!((lower >= u'a' && lower <= u'z') || (lower >= u'0' && lower <= u'9') || c == u'+' || c == u'-' || c == u'.'))
+      return true;
+    scheme += lower;
+    if (scheme.size() > 10) return true;
+  }
+  return scheme != u"javascript" && scheme != u"vbscript" && scheme != u"data";
+}
+
+bool DocxFieldResultHidden(TDOCXDocument& Document) {
+  for (const THtXMLNode* field : Document.FOpenFields)
+    if (FieldWritesItself(field)) return true;
+  return false;
+}
+
+void DocxEndParagraphFields(TDOCXDocument& Document, const THtNode* Para, TFastString& Out) {
+  Document.CloseFieldsIf([Para](THtXMLNode* Field) { return FieldWritesItself(Field) && Field->HasAsParent(Para); });
+  // Deliberately a link begun here ends with the paragraph, so that it does not cross
+  // the paragraph's element; its field stays open and its end mark writes nothing.
+  for (THtXMLNode* field : Document.FOpenFields)
+    if (auto* f = dynamic_cast<TDOCXFieldNode*>(field); f && f->FAnchorOpen && f->HasAsParent(Para)) {
+      Out.Add(u"</a>");
+      f->FAnchorOpen = false;
+    }
+}
+
+// --- the open fields of the document
+
+void TDOCXDocument::OpenField(THtXMLNode* Begin) {
+  if (FOpenFields.size() >= kMaxOpenFields) {
+    ++FFieldOverflow;
+    return;
+  }
+  FOpenFields.push_back(Begin);
+  FCurrentField = Begin;
+}
+
+THtXMLNode* TDOCXDocument::CloseField() {
+  if (FFieldOverflow > 0) {
+    --FFieldOverflow;
+    return nullptr;
+  }
+  if (FOpenFields.empty()) return nullptr;
+  THtXMLNode* closed = FOpenFields.back();
+  FOpenFields.pop_back();
+  FCurrentField = FOpenFields.empty() ? nullptr : FOpenFields.back();
+  return closed;
+}
+
+size_t TDOCXDocument::CloseFieldsIf(const std::function<bool(THtXMLNode*)>& Ends) {
+  const size_t closed = std::erase_if(FOpenFields, Ends);
+  FCurrentField = FOpenFields.empty() ? nullptr : FOpenFields.back();
+  return closed;
+}
+
+void TDOCXDocument::ForgetFieldsIn(const THtNode* Node) {
+  CloseFieldsIf([Node](THtXMLNode* Field) { return Field == Node || Field->HasAsParent(Node); });
+}
+
+void TDOCXDocument::ClearFields() {
+  FOpenFields.clear();
+  FFieldOverflow = 0;
+  FCurrentField = nullptr;
 }
 
 // --- TDOCXFieldNode
@@ -53,8 +174,8 @@ void TDOCXFieldNode::Parse(THtmlParser* P) {
   TDOCXDocument* doc = OwnerDocument();
   if (!doc) return;
   const String type = GetAttribute(u"w:fldCharType");
-  if (type == u"begin") doc->FCurrentField = this;
-  else if (type == u"end") doc->FCurrentField = nullptr;
+  if (type == u"begin") doc->OpenField(this);
+  else if (type == u"end") doc->CloseField();
 }
 
 void TDOCXFieldNode::AsHTML(TFastString& Out) {
@@ -64,12 +185,21 @@ void TDOCXFieldNode::AsHTML(TFastString& Out) {
   const String type = GetAttribute(u"w:fldCharType");
   if (type == u"begin") {
     FInstruction = HtTrim(Content());
-    doc->FCurrentField = this;
-    if (FInstruction.starts_with(u"HYPERLINK")) OpenHyperlink(FInstruction, Out);
-  } else if (type == u"end" && doc->FCurrentField) {
-    const auto* field = dynamic_cast<const TDOCXFieldNode*>(doc->FCurrentField);
-    if (field && field->FInstruction.starts_with(u"HYPERLINK")) Out.Add(u"</a>");
-    doc->FCurrentField = nullptr;
+    FAnchorOpen = false;
+    // A link inside a link is no HTML: the inner field's result goes to the outer link.
+    // Nor is one written inside a result that is not written.
+    const bool link = FInstruction.starts_with(u"HYPERLINK") && !LinkOpen(*doc, this) && !DocxFieldResultHidden(*doc);
+    const size_t open = doc->FOpenFields.size();
+    doc->OpenField(this);
+    if (link && doc->FOpenFields.size() > open) {
+      OpenHyperlink(FInstruction, Out);
+      FAnchorOpen = true;
+    }
+  } else if (type == u"end") {
+    if (auto* field = dynamic_cast<TDOCXFieldNode*>(doc->CloseField()); field && field->FAnchorOpen) {
+      Out.Add(u"</a>");
+      field->FAnchorOpen = false;
+    }
   }
 }
 
@@ -81,19 +211,16 @@ void TDOCXInstrNode::Parse(THtmlParser* P) {
     doc->FCurrentField->SetContent(doc->FCurrentField->Content() + Content());
 }
 
-void TDOCXInstrNode::AsHTML(TFastString& Out) {
-  const String instruction = HtTrim(Content());
-  TDOCXDocument* doc = OwnerDocument();
-  if (instruction.starts_with(u"PAGE")) {
-    Out.Add(u"<span class=\"pagenum\"/>");
-  } else if (instruction.starts_with(u"NUMPAGES")) {
-    if (doc && doc->FPageCountHint > 0)
-      Out.Add(u"<span class=\"pagecount\" data-vyk-numpages=\"").Add(Decimal(doc->FPageCountHint)).Add(u"\"/>");
-    else
-      Out.Add(u"<span class=\"pagecount\"/>");
-  } else if (instruction.starts_with(u"DATE")) {
-    Out.Add(DocxTodayText());
-  }
+void TDOCXInstrNode::AsHTML(TFastString& Out) { FieldResultHTML(HtTrim(Content()), OwnerDocument(), Out); }
+
+// --- TDOCXFldSimpleNode
+
+void TDOCXFldSimpleNode::AsHTML(TFastString& Out) {
+  const String instruction = HtTrim(GetAttribute(u"w:instr"));
+  if (instruction.starts_with(u"PAGE") || instruction.starts_with(u"NUMPAGES"))
+    FieldResultHTML(instruction, OwnerDocument(), Out);
+  else
+    ChildrenAsHTML(Out);
 }
 
 // --- TDOCXTextInputNode
@@ -107,9 +234,8 @@ void TDOCXTextInputNode::AsHTML(TFastString& Out) {
 void TDOCXHyperlinkNode::AsHTML(TFastString& Out) {
   const String anchor = GetAttribute(u"w:anchor");
   // A link inside a link is no HTML: the inner one's text goes to the outer link.
-  bool nested = false;
-  for (const THtNode* p = Parent(); p && !nested; p = p->Parent())
-    nested = p->Tag() == u"w:hyperlink" && !p->GetAttribute(u"w:anchor").empty();
+  TDOCXDocument* doc = OwnerDocument();
+  const bool nested = doc ? LinkOpen(*doc, this) : false;
   if (anchor.empty() || nested) {
     ChildrenAsHTML(Out);
     return;

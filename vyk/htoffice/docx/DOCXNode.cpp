@@ -78,6 +78,7 @@ constexpr TDocxElementRow kRowsTemplate[] = {
     {u"w:hyperlink", "TDOCXHyperlinkNode", nullptr},
     {u"w:body", "TDOCXRootNode", nullptr},
     {u"w:textinput", "TDOCXTextInputNode", nullptr},
+    {u"w:fldsimple", "TDOCXFldSimpleNode", nullptr},
     {u"lc:lockedcanvas", "TDOCXLockedCanvasNode", nullptr},
     {u"a:grpsp", "TDOCXCanvasGroupNode", nullptr},
     {u"a:sp", "TDOCXCanvasShapeNode", nullptr},
@@ -85,7 +86,7 @@ constexpr TDocxElementRow kRowsTemplate[] = {
     {u"a:pic", "TDOCXCanvasShapeNode", nullptr},
 };
 constexpr size_t kRowCount = std::size(kRowsTemplate);
-static_assert(kRowCount == 55);
+static_assert(kRowCount == 56);
 
 TDocxElementRow Rows[kRowCount];
 
@@ -98,6 +99,7 @@ THtNodeClass BuiltClass(std::string_view Name) {
   if (Name == "TDOCXInstrNode") return &TDOCXInstrNode::ClassInfo;
   if (Name == "TDOCXTextInputNode") return &TDOCXTextInputNode::ClassInfo;
   if (Name == "TDOCXHyperlinkNode") return &TDOCXHyperlinkNode::ClassInfo;
+  if (Name == "TDOCXFldSimpleNode") return &TDOCXFldSimpleNode::ClassInfo;
   if (Name == "TDOCXPNode") return &TDOCXPNode::ClassInfo;
   if (Name == "TDOCXRNode") return &TDOCXRNode::ClassInfo;
   if (Name == "TDOCXBrNode") return &TDOCXBrNode::ClassInfo;
@@ -206,7 +208,8 @@ THtXMLNode* TDOCXNode::FirstChildOrNew(std::u16string_view Tag) {
   return InsertNode(0, child);
 }
 
-THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>& Visit) {
+THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>& Visit,
+                       const std::function<bool(const THtNode*)>& Enter) {
   std::vector<std::pair<const THtNode*, int32_t>> stack{{Root, 0}};
   while (!stack.empty()) {
     auto& [node, next] = stack.back();
@@ -216,7 +219,7 @@ THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>&
     }
     THtNode* child = node->GetNode(next++);
     if (Visit(child)) return child;
-    if (child->Count() > 0) stack.emplace_back(child, 0);
+    if (child->Count() > 0 && (!Enter || Enter(child))) stack.emplace_back(child, 0);
   }
   return nullptr;
 }

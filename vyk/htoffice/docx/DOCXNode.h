@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "vyk/htutils/FontStyles.h"
 #include "vyk/htxml/XMLNode.h"
 
 namespace vyk {
@@ -53,6 +54,32 @@ class TDOCXNode : public THtXMLNode {
   static void ParseBorders(const THtNode* Container, TCSSStyleSet& Style);
   // The w:style named by the node's style id; searched again while missing.
   THtXMLNode* StyleNode();
+
+  // --- run formatting, read and written (DOCXRunFormat.cpp) ---
+  // The getters read the node's own w:rPr child, then its character style's w:rPr (not
+  // the styles it is based on). Colours are ARGB, 0 for none.
+  // w:highlight, then w:shd (its fill), own before the style's; "auto" and "none" give 0.
+  uint32_t HighlightColor();
+  // w:color; "auto" gives opaque black.
+  uint32_t TextColor();
+  // w:sz in points; without one, the size of the paragraph's mark (10 without one). A
+  // node outside a paragraph then raises EHtOfficeFileCorrupted.
+  float FontSizePt();
+  // Bold, italic, underline and strike-out, each set when its element exists and its
+  // value is not "0", "none" or "false".
+  THtFontStyles TextStyles();
+  // Some ancestor is a w:hdr, or a w:ftr.
+  bool InHeader() const;
+  bool InFooter() const;
+  // The setters write single elements into the node's w:rPr, created when missing.
+  // A w:shd fill (the highlight element goes: it knows only its palette).
+  void SetHighlightColor(uint32_t Color);
+  void SetTextColor(uint32_t Color);
+  void SetFontFamily(const String& Name);
+  // w:sz in half points, halves rounded to even.
+  void SetFontSizePt(float Points);
+  // Writes only the flags that differ from TextStyles.
+  void SetTextStyles(THtFontStyles Styles);
 
  protected:
   void ChildrenAsHTML(TFastString& Out);
@@ -100,9 +127,11 @@ struct TDocxElementRow {
 };
 
 // Visits the nodes below Root in document order, depth first, until Visit answers true,
-// and answers that node (none when Visit never does). Without recursion: the tree may be
-// as deep as the parse allows.
-THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>& Visit);
+// and answers that node (none when Visit never does); the walk goes below a node only
+// when Enter (if given) answers true for it. Without recursion: the tree may be as deep
+// as the parse allows.
+THtNode* DocxFindBelow(const THtNode* Root, const std::function<bool(THtNode*)>& Visit,
+                       const std::function<bool(const THtNode*)>& Enter = nullptr);
 
 // The rows in registration order.
 std::span<const TDocxElementRow> DocxElementRows();

@@ -3,6 +3,7 @@
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/ColorUtils.h"
@@ -226,6 +227,7 @@ void TDOCXPNode::AsHTML(TFastString& Out) {
   // 20. the content
   for (int32_t i = start; i < Count(); ++i)
     if (auto* child = dynamic_cast<TDOCXNode*>(GetNode(i)); child && !child->Tag().empty()) child->AsHTML(Out);
+  if (doc) DocxEndParagraphFields(*doc, this, Out);
   // 21. the drawings hoisted out of the content
   StoryHoist(Out, false);
   if (hoisted) BodyHoist(Out, false);

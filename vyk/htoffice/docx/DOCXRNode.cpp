@@ -40,12 +40,14 @@ void TDOCXRNode::SetStyleId(const String& Value) { Props()->GetCreateNode(u"w:rS
 
 THtXMLNode* TDOCXRNode::Props() { return FirstChildOrNew(u"w:rPr"); }
 
-TDOCXPNode* TDOCXRNode::Para() {
-  for (THtNode* p = Parent(); p; p = p->Parent())
+TDOCXPNode* DocxParagraphAbove(THtNode* Node) {
+  for (THtNode* p = Node->Parent(); p; p = p->Parent())
     if (p->Tag() == u"w:p")
       if (auto* para = dynamic_cast<TDOCXPNode*>(p)) return para;
   throw EHtOfficeFileCorrupted(u"w:r element do not have w:p parent");
 }
+
+TDOCXPNode* TDOCXRNode::Para() { return DocxParagraphAbove(this); }
 
 bool TDOCXRNode::WebHidden() const { return NodebyName(u"w:rPr/w:webHidden") != nullptr; }
 

@@ -12,8 +12,11 @@
 namespace vyk {
 
 class TDOCXPNode;
-// The vertical alignments of the CSS keyword tables (CSSKeywordEnums.generated.h).
+class TBaseElementStyle;
+// The vertical alignments and line styles of the CSS keyword tables
+// (CSSKeywordEnums.generated.h).
 enum TVAlign : uint8_t;
+enum TLineStyle : uint8_t;
 
 class TDOCXRNode : public TDOCXNode {
   HT_NODE_CLASS(TDOCXRNode)
@@ -42,10 +45,27 @@ class TDOCXRNode : public TDOCXNode {
   // w:textAlignment for top, bottom and middle, w:vertAlign for sub and super.
   void SetVerticalAlign(TVAlign Align);
 
+  // --- formatting accessors (DOCXRunFormat.cpp) ---
+  // FRunStyle from the character style's w:rPr, then the run's own.
+  void BuildStyle();
+  // The font-family of BuildStyle, quoted as the style conversion writes it; empty when
+  // neither the run nor its style sets one.
+  String FontFamily();
+  // Writes the formatting of an HTML inline element where it differs from the run's:
+  // font, size, colours (not none), the four text styles and a vertical position.
+  void ApplyHTMLSpanStyle(TBaseElementStyle* ASource);
+
   // The direct formatting, rebuilt by every AsHTML.
   TCSSStyleSet FRunStyle;
   // The font is Symbol: the text node maps the characters while the run writes them.
   bool FSymbolFont = false;
 };
+
+// The nearest w:p above Node; EHtOfficeFileCorrupted when there is none.
+TDOCXPNode* DocxParagraphAbove(THtNode* Node);
+// "1" or "0".
+String DocxBoolText(bool Flag);
+// The border name of w:val for a CSS line style: single for solid and any other.
+String DocxBorderStyleName(TLineStyle Style);
 
 }  // namespace vyk

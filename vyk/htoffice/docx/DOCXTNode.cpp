@@ -5,6 +5,7 @@
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXFields.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
 #include "vyk/htutils/FastString.h"
 #include "vyk/htutils/Numbers.h"
@@ -17,15 +18,6 @@ HT_NODE_CLASS_IMPL(TDOCXTNode, TDOCXNode);
 namespace {
 
 String Decimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
-
-// The field kinds whose result the field node writes itself (PAGEREF and the form
-// fields FORMTEXT, FORMCHECKBOX, FORMDROPDOWN included).
-bool FieldWritesItself(const THtXMLNode* Field) {
-  if (!Field) return false;
-  const String instruction = HtTrim(Field->Content());
-  return instruction.starts_with(u"PAGE") || instruction.starts_with(u"NUMPAGES") ||
-         instruction.starts_with(u"FORM");
-}
 
 // The check-box child exists and its value is not "0" (an element without a value is on).
 bool IsChecked(const THtXMLNode& Box, std::u16string_view CheckedTag, std::u16string_view ValueAttr) {
@@ -63,7 +55,7 @@ String TDOCXTNode::SymbolBoxGlyphs(std::u16string_view Text) {
 
 void TDOCXTNode::AsHTML(TFastString& Out) {
   TDOCXDocument* doc = OwnerDocument();
-  if (doc && FieldWritesItself(doc->FCurrentField)) return;
+  if (doc && DocxFieldResultHidden(*doc)) return;
   const String& tag = Tag();
   const bool formControls = doc && doc->EditableFormFields;
   if (tag == u"w:tab") {

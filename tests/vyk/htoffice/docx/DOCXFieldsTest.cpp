@@ -73,14 +73,84 @@ TEST(DOCXFields, WhatEachFieldWrites) {
     EXPECT_EQ(Unspaced(BodyHtml(c.Body)), Wrapped(c.Html)) << c.Body;
 }
 
+// 2026-03-04 12:00 UTC.
+int64_t FixedClock() { return 1772625600000; }
+
 TEST(DOCXFields, PageCountHintAndDate) {
+  vyk::DocxSetFieldClock(&FixedClock);
+  const std::string today = platform::StringToUtf8(vyk::DocxTodayText());
   const auto doc = LoadDocx(DocxBytes(DocumentPart(InPara(Field("NUMPAGES", "1") + Field(" DATE \\@ x ", "old"))),
                                       {{"docProps/app.xml", "<Properties><Pages>12</Pages></Properties>"}}),
                             false);
+  vyk::DocxSetFieldClock(nullptr);
   const std::string html = Unspaced(platform::StringToUtf8(doc->GetHTML()));
-  EXPECT_EQ(html, Wrapped("<span class=\"pagecount\" data-vyk-numpages=\"12\"/>" +
-                          platform::StringToUtf8(vyk::DocxTodayText()) + "old"));
-  EXPECT_TRUE(std::regex_match(platform::StringToUtf8(vyk::DocxTodayText()), std::regex("[0-9]{1,2}/[0-9]{1,2}/20[0-9]{2}")));
+  EXPECT_EQ(html, Wrapped("<span class=\"pagecount\" data-vyk-numpages=\"12\"/>" + today + "old"));
+  // The short date of the process's locale: month, day and year in some order, the year
+  // with two or four digits (3/4/26 in English).
+  EXPECT_TRUE(std::regex_search(today, std::regex("(^|[^0-9])0?3([^0-9]|$)"))) << today;
+  EXPECT_TRUE(std::regex_search(today, std::regex("(^|[^0-9])0?4([^0-9]|$)"))) << today;
+  EXPECT_TRUE(std::regex_search(today, std::regex("(^|[^0-9])(20)?26([^0-9]|$)"))) << today;
+  EXPECT_NE(platform::StringToUtf8(vyk::DocxTodayText()), "") << "the system clock again";
+}
+
+// Fields inside fields, end marks that never come, link targets and simple fields.
+TEST(DOCXFields, NestedUnclosedUnsafeAndSimpleFields) {
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::string Html;
+  };
+  const std::string begin = InRun("<w:fldChar w:fldCharType=\"begin\"/>");
+  const std::string separate = InRun("<w:fldChar w:fldCharType=\"separate\"/>");
+  const std::string end = InRun("<w:fldChar w:fldCharType=\"end\"/>");
+  const auto instr = [](const std::string& Text) { return InRun("<w:instrText>" + Text + "</w:instrText>"); };
+  const auto text = [](const std::string& Text) { return InRun("<w:t>" + Text + "</w:t>"); };
+  std::string deep, deepEnds;
+  for (size_t i = 0; i < vyk::TDOCXDocument::kMaxOpenFields + 3; ++i) {
+    deep += begin + instr(" REF x ") + separate;
+    deepEnds += end;
+  }
+  for (const TCase& c : {
+           TCase{"a link in a link: the inner result in the outer link, both closed by their own ends",
+                 InPara(begin + instr("HYPERLINK \"http://a/\"") + separate + text("out ") + Field("HYPERLINK \"http://b/\"", "in") +
+                        text(" more") + end + text(" after")),
+                 "<a href=\"http://a/\" title=\"\">out in more</a> after"},
+           {"a page number in a link hides its stored result only",
+            InPara(begin + instr("HYPERLINK \"http://a/\"") + separate + text("p. ") + Field(" PAGE ", "4") + end +
+                   text(" after")),
+            "<a href=\"http://a/\" title=\"\">p. <span class=\"pagenum\"/></a> after"},
+           {"a link around a page number: the outer result hidden up to its own end",
+            InPara(begin + instr(" PAGE ") + separate + Field("HYPERLINK \"http://a/\"", "x") + text("7") + end +
+                   text(" after")),
+            "<span class=\"pagenum\"/> after"},
+           {"a page field without its end hides no more than the rest of its paragraph",
+            InPara(text("p ") + begin + instr(" PAGE ") + separate + text("3")) + InPara(text("next")),
+            "p <span class=\"pagenum\"/></div><div class=\"docpara \">next"},
+           {"a link without its end ends with its paragraph, and a later end mark closes nothing more",
+            InPara(begin + instr("HYPERLINK \"http://a/\"") + separate + text("link")) + InPara(text("plain") + end),
+            "<a href=\"http://a/\" title=\"\">link</a></div><div class=\"docpara \">plain"},
+           {"a form field without its end the same",
+            InPara(begin + instr(" FORMTEXT ") + separate + text("stored")) + InPara(text("next")),
+            "</div><div class=\"docpara \">next"},
+           {"fields deeper than the limit: their ends close nothing outside them",
+            InPara(begin + instr("HYPERLINK \"http://a/\"") + separate + deep + text("x") + deepEnds + end + text(" after")),
+            "<a href=\"http://a/\" title=\"\">x</a> after"},
+           {"a script target keeps its text without the href",
+            InPara(Field("HYPERLINK \"javascript:alert(1)\"", "js") + Field("HYPERLINK \" VBScript:x\"", "vb") +
+                   Field("HYPERLINK \"data:text/html,x\"", "data") + Field("HYPERLINK \"java\tscript:x\"", "tab")),
+            "<a title=\"\">js</a><a title=\"\">vb</a><a title=\"\">data</a><a title=\"\">tab</a>"},
+           {"a file target is written as given",
+            InPara(Field("HYPERLINK \"file:///etc/passwd\"", "f")), "<a href=\"file:///etc/passwd\" title=\"\">f</a>"},
+           {"a HYPERLINK with the \\l switch links to the escaped rest",
+            InPara(Field("HYPERLINK \\l \"x\"", "to x")), "<a href=\"\\l &quot;x&quot;\" title=\"\">to x</a>"},
+           {"a simple page number writes the span, not its stored result",
+            InPara("<w:fldSimple w:instr=\" PAGE \">" + text("3") + "</w:fldSimple>"), "<span class=\"pagenum\"/>"},
+           {"a simple page count the same",
+            InPara("<w:fldSimple w:instr=\"NUMPAGES\">" + text("9") + "</w:fldSimple>"), "<span class=\"pagecount\"/>"},
+           {"another simple field writes its result",
+            InPara("<w:fldSimple w:instr=\" AUTHOR \">" + text("Ann") + "</w:fldSimple>"), "Ann"},
+       })
+    EXPECT_EQ(Unspaced(BodyHtml(c.Body)), Wrapped(c.Html)) << c.Name;
 }
 
 TEST(DOCXFields, TheOpenFieldAcrossParseAndWriting) {

@@ -29,9 +29,9 @@ const TFixture kFixtures[] = {
      "</div>" DOCPARA "Second paragraph &amp; &lt;markup&gt;</div>" CELLPARA "r0c0</div>" CELLPARA "r0c1</div>" CELLPARA
      "r1c0</div>" CELLPARA "r1c1</div>" DOCPARA "Last paragraph</div>"},
     {"comments-and-changes.docx", "Body text\r\ninserted\r\nmoved\r\ncell one\r\n\r\ncell two\r\n\r\nA comment\r\n",
-     // w:delText is no text node; tracked changes stay as written until their clean-up. The run
-     // of the deleted text keeps its zero-width space.
-     DOCPARA "Body text</div>" DOCPARA "&#8203;inserted</div>" DOCPARA "moved</div>" CELLPARA "cell one</div>" CELLPARA
+     // w:delText is no text node, and the moved-away text is gone (text mode reads the
+     // package as written). The run of the deleted text keeps its zero-width space.
+     DOCPARA "Body text</div>" DOCPARA "&#8203;inserted</div>" DOCPARA "&nbsp;</div>" CELLPARA "cell one</div>" CELLPARA
              "cell two</div>"},
     {"symbols-and-boxes.docx", "\tx\r\n\r\nbox\r\n",
      DOCPARA "<span style=\"font-family: Cambria\">&#945;</span><span style=\"font-family: 'Wingdings'\">&#61514;</span>"

@@ -33,7 +33,7 @@ std::string Blocks(std::initializer_list<std::string> Texts) {
 }
 
 TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
-  ASSERT_EQ(vyk::DocxElementRows().size(), 55u);
+  ASSERT_EQ(vyk::DocxElementRows().size(), 56u);
   struct TCase {
     const char16_t* Tag;
     const char* ClassName;
@@ -48,6 +48,7 @@ TEST(DOCXElementClasses, TagsFindTheirRowsLowerCased) {
                          {u"w:headerReference", "TDOCXHeaderFooterNode"},
                          {u"w:fldChar", "TDOCXFieldNode"},
                          {u"w:textInput", "TDOCXTextInputNode"},
+                         {u"w:fldSimple", "TDOCXFldSimpleNode"},
                          {u"a:cxnSp", "TDOCXCanvasShapeNode"},
                          {u"W:P", "TDOCXPNode"}}) {
     const vyk::TDocxElementRow* row = vyk::DocxElementRow(c.Tag);
