@@ -1,0 +1,265 @@
+// Numbering levels (ECMA-376 Part 1, 17.9): w:num, its w:abstractNum and w:lvl
+// definitions, the counters shared by the instances of one abstract numbering, the
+// li::marker rules and the label texts.
+#include "vyk/htoffice/docx/DOCXNumbering.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htoffice/SymbolFonts.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXValues.h"
+#include "vyk/htoffice/drawing/Bullets.h"
+#include "vyk/htoffice/docx/DOCXNode.h"
+#include "vyk/htxml/XMLNode.h"
+
+namespace vyk {
+
+namespace {
+
+// Letter numbers repeat their letter once per 26; beyond this many repeats the number
+// is written in decimal, so that a huge counter cannot make a huge label.
+constexpr int32_t kMaxLetterRepeat = 64;
+
+String Decimal(int32_t N) { return platform::AsciiToString(std::to_string(N)); }
+
+String ValOf(const THtXMLNode* Parent, std::u16string_view Path) {
+  const THtXMLNode* node = Parent ? Parent->NodebyName(Path) : nullptr;
+  return node ? node->GetAttribute(u"w:val") : String();
+}
+
+// Text inside a double-quoted CSS string.
+String CssStringText(std::u16string_view Text) {
+  String out;
+  out.reserve(Text.size());
+  for (char16_t c : Text) {
+    switch (c) {
+      case u'"':
+        out += u"\\\"";
+        break;
+      case u'\\':
+        out += u"\\\\";
+        break;
+      case u'\r':
+        out += u"\\D ";
+        break;
+      case u'\n':
+        out += u"\\A ";
+        break;
+      case u'<':
+        out += u"\\3C ";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::u16string_view CssListName(TListStyleType Format) {
+  switch (Format) {
+    case lstDecimal:
+      return u"decimal";
+    case lstLowerAlpha:
+      return u"lower-alpha";
+    case lstUpperAlpha:
+      return u"upper-alpha";
+    case lstLowerLatin:
+      return u"lower-latin";
+    case lstUpperLatin:
+      return u"upper-latin";
+    case lstLowerRoman:
+      return u"lower-roman";
+    case lstUpperRoman:
+      return u"upper-roman";
+    default:
+      return {};
+  }
+}
+
+THtXMLNode* RootOf(THtXMLNode* Node) {
+  while (Node && Node->XMLParent()) Node = Node->XMLParent();
+  return Node;
+}
+
+}  // namespace
+
+TDOCXNumbering* TDOCXNumberingList::Find(const String& Id) const {
+  const auto hit = FIndex.find(Id);
+  return hit == FIndex.end() ? nullptr : FItems[hit->second].second.get();
+}
+
+TDOCXNumbering* TDOCXNumberingList::Add(const String& Id, std::unique_ptr<TDOCXNumbering> Numbering) {
+  FIndex.emplace(Id, FItems.size());
+  FItems.emplace_back(Id, std::move(Numbering));
+  return FItems.back().second.get();
+}
+
+TListStyleType DocxListFormat(std::u16string_view NumFmt) {
+  if (NumFmt == u"bullet") return lstCircle;
+  if (NumFmt == u"decimal") return lstDecimal;
+  if (NumFmt == u"lowerLetter") return lstLowerAlpha;
+  if (NumFmt == u"upperLetter") return lstUpperAlpha;
+  if (NumFmt == u"lowerRoman") return lstLowerRoman;
+  if (NumFmt == u"upperRoman") return lstUpperRoman;
+  return lstNone;
+}
+
+String DocxLetterNumber(int32_t N, bool Upper) {
+  if (N <= 0) N = 1;
+  const int32_t repeat = (N - 1) / 26 + 1;
+  if (repeat > kMaxLetterRepeat) return Decimal(N);
+  return String(size_t(repeat), char16_t((Upper ? u'A' : u'a') + (N - 1) % 26));
+}
+
+TDOCXNumbering::TDOCXNumbering(THtXMLNode* Num, const TDOCXNumberingList* List, TDOCXDocument* Document)
+    : FNum(Num), FList(List) {
+  if (!Num) return;
+  // the abstract numbering: the first of that id anywhere in the part
+  if (const THtXMLNode* ref = Num->NodebyName(u"w:abstractNumId")) {
+    const String id = ref->GetAttribute(u"w:val");
+    FAbstractNum = Document ? Document->FindNumberingElement(u"w:abstractNum", id)
+                            : static_cast<THtXMLNode*>(DocxFindBelow(RootOf(Num), [&id](THtNode* Node) {
+                                return Node->Tag() == u"w:abstractNum" && Node->GetAttribute(u"w:abstractNumId") == id;
+                              }));
+  }
+  if (FAbstractNum) {
+    // Deliberately an id that is no whole number reads as 0 rather than ending the
+    // conversion.
+    FAbstractId = DocxWholeNumber(FAbstractNum->GetAttribute(u"w:abstractNumId"));
+    for (int32_t i = 0; i < FAbstractNum->Count(); ++i) {
+      const THtXMLNode* lvl = FAbstractNum->GetNode(i);
+      if (lvl->Tag() != u"w:lvl") continue;
+      const int32_t level = DocxWholeNumber(lvl->GetAttribute(u"w:ilvl"));
+      // Deliberately a level outside the slots is left out.
+      if (!ValidLevel(level)) continue;
+      // A level override replaces the definition when it holds one; a start override
+      // alone changes nothing.
+      const THtXMLNode* definition = lvl;
+      const String levelText = Decimal(level);
+      for (int32_t j = 0; j < Num->Count(); ++j) {
+        const THtXMLNode* over = Num->GetNode(j);
+        if (over->Tag() == u"w:lvlOverride" && over->GetAttribute(u"w:ilvl") == levelText) {
+          if (const THtXMLNode* replaced = over->NodebyName(u"w:lvl")) definition = replaced;
+          break;
+        }
+      }
+      ReadLevel(level, definition);
+      AddMarkerRule(level, Document);
+    }
+  }
+  // the counters go on from the first instance of the same abstract numbering
+  if (List)
+    for (size_t i = 0; i < List->Count(); ++i) {
+      const TDOCXNumbering* other = List->Item(i);
+      if (other != this && other->FAbstractId == FAbstractId) {
+        std::copy(std::begin(other->FCounter), std::end(other->FCounter), std::begin(FCounter));
+        break;
+      }
+    }
+}
+
+void TDOCXNumbering::ReadLevel(int32_t Level, const THtXMLNode* Definition) {
+  auto* definition = const_cast<THtXMLNode*>(Definition);
+  FParaProps[Level] = definition->NodebyName(u"w:pPr");
+  FFormat[Level] = DocxListFormat(ValOf(definition, u"w:numFmt"));
+  int32_t start = 1;
+  if (!HtTryStrToInt(ValOf(definition, u"w:start"), start)) start = 1;
+  FStart[Level] = start;
+  FCounter[Level] = start == INT32_MIN ? start : start - 1;
+  FLevelText[Level] = ValOf(definition, u"w:lvlText");
+  if (const THtXMLNode* fonts = definition->NodebyName(u"w:rPr/w:rFonts")) {
+    FLabelFont[Level] = fonts->GetAttribute(u"w:ascii");
+    if (FLabelFont[Level].empty()) FLabelFont[Level] = fonts->GetAttribute(u"w:hAnsi");
+  }
+  FRunProps[Level] = definition->NodebyName(u"w:rPr");
+  FSuffix[Level] = ValOf(definition, u"w:suff");
+  FJustification[Level] = ValOf(definition, u"w:lvlJc");
+  FLegal[Level] = definition->NodebyName(u"w:isLgl") != nullptr;
+}
+
+void TDOCXNumbering::AddMarkerRule(int32_t Level, TDOCXDocument* Document) const {
+  const std::u16string_view name = CssListName(FFormat[Level]);
+  if (name.empty() || !Document) return;
+  const String counter = u"counter(list-item, " + String(name) + u")";
+  const String text = CssStringText(FLevelText[Level]);
+  const String quoted = text.empty() ? String() : u"\"" + text + u"  \"";
+  const String placeholder = u"%" + Decimal(Level + 1);
+  const size_t at = quoted.find(placeholder);
+  const size_t p = at == String::npos ? 0 : at + 1;
+  String content;
+  if (p == 2)
+    content = counter + u" \"" + quoted.substr(3);
+  else if (!quoted.empty())
+    content = quoted.substr(0, p == 0 ? 0 : p - 1) + u"\" " + counter + u" \"" + quoted.substr(p == 0 ? 1 : p + 1);
+  else
+    content = u"\" \"";
+  const String id = FNum ? DocxStyleIdToClass(FNum->GetAttribute(u"w:numId")) : String();
+  Document->AppendCss(u".lfm" + id + u"_" + Decimal(Level) + u" li::marker {content:" + content + u"}");
+}
+
+void TDOCXNumbering::Advance(int32_t Level) {
+  if (!ValidLevel(Level)) return;
+  if (FCounter[Level] < INT32_MAX) ++FCounter[Level];
+  if (!IsOrderedListFormat(FFormat[Level])) return;
+  const auto share = [this, Level](TDOCXNumbering* To) {
+    To->FCounter[Level] = FCounter[Level];
+    for (int32_t deeper = Level + 1; deeper < kLevels; ++deeper) To->FCounter[deeper] = 0;
+  };
+  share(this);
+  if (FList)
+    for (size_t i = 0; i < FList->Count(); ++i)
+      if (TDOCXNumbering* other = FList->Item(i); other != this && other->FAbstractId == FAbstractId) share(other);
+}
+
+bool TDOCXNumbering::HasTextLabel(int32_t Level) const {
+  return ValidLevel(Level) && (FFormat[Level] == lstCircle || FFormat[Level] == lstDisc || FFormat[Level] == lstSquare) &&
+         !FLevelText[Level].empty();
+}
+
+String TDOCXNumbering::NumberText(int32_t Level) const {
+  const int32_t c = FCounter[Level] <= 0 ? 1 : FCounter[Level];
+  switch (FFormat[Level]) {
+    case lstDecimal:
+      return Decimal(c);
+    case lstLowerAlpha:
+    case lstLowerLatin:
+      return DocxLetterNumber(c, false);
+    case lstUpperAlpha:
+    case lstUpperLatin:
+      return DocxLetterNumber(c, true);
+    case lstUpperRoman:
+      return IntToRoman(c);
+    case lstLowerRoman: {
+      String roman = IntToRoman(c);
+      for (char16_t& ch : roman)
+        if (ch >= u'A' && ch <= u'Z') ch = char16_t(ch + 32);
+      return roman;
+    }
+    default:
+      return {};
+  }
+}
+
+String TDOCXNumbering::LabelText(int32_t Level) const {
+  if (!ValidLevel(Level)) return {};
+  String result;
+  if (FLevelText[Level].empty()) {
+    // without a level text only a bullet shows something
+    if (FFormat[Level] == lstCircle || FFormat[Level] == lstDisc) result = u"&#9679;";
+  } else {
+    String text = FLevelText[Level];
+    for (int32_t i = 0; i <= Level; ++i) {
+      const String placeholder = u"%" + Decimal(i + 1);
+      const String number = NumberText(i);
+      for (size_t at = text.find(placeholder); at != String::npos; at = text.find(placeholder, at + number.size()))
+        text.replace(at, placeholder.size(), number);
+    }
+    result = IsSymbolOnlyText(FLabelFont[Level], text) ? SymbolTextSpan(FLabelFont[Level], text) : HtEscapeHTML(text);
+  }
+  return result + u" ";
+}
+
+}  // namespace vyk
