@@ -3,8 +3,10 @@
 // texts, and the lists numbered paragraphs open and close.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/docx/DocxTestSupport.h"
 #include "vyk/htoffice/docx/DOCXNumbering.h"
 #include "vyk/htoffice/docx/DOCXPNode.h"
@@ -365,6 +367,68 @@ TEST(DOCXLists, LevelPropertiesAndOddLevelTexts) {
             Head("1", 0) + "<li class=\"\" style=\"margin-left:36pt;text-indent:-18pt;\">a</li>"
                            "<li class=\"\" style=\"margin-left:72pt;text-indent:-18pt;\">b</li></ol>" +
                 kDiv + "plain</div><div class=\"docpara \" style=\"margin-left:36pt;text-indent:-18pt;\">%9 3. c</div>");
+}
+
+
+// A header band is a story of its own: the body's open list goes on around it, and the
+// lists the band opens close inside it.
+TEST(DOCXLists, HeaderBandsKeepTheirListsToThemselves) {
+  const std::string rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+      "Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
+      "Target=\"header1.xml\"/></Relationships>";
+  const std::string header = "<w:hdr" + kWNs + ">" + NP("7", 0, "h") + "</w:hdr>";
+  const std::string ending = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"5\"/></w:numPr><w:sectPr/>"
+                             "</w:pPr><w:r><w:t>b</w:t></w:r></w:p>";
+  const std::string body = NP("5", 0, "a") + ending + NP("5", 0, "c") +
+                           "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId8\"/></w:sectPr>";
+  const auto doc = LoadDocx(
+      DocxBytes(DocumentPart(body),
+                {{"word/numbering.xml", NumberingPart(Abstract("0", Lvl(0, "decimal", "%1.")) + Num("5", "0") +
+                                                      Num("7", "0"))},
+                 {"word/_rels/document.xml.rels", rels},
+                 {"word/header1.xml", header}}),
+      false);
+  const std::string html = StringToUtf8(doc->GetHTML());
+  const size_t band = html.find("<div class=\"pageheader\"");
+  ASSERT_NE(band, std::string::npos) << html;
+  const size_t bandEnd = html.find("</div>", html.find("lfm7_0", band));
+  // The band's item closes its list inside the band; the body's list is still open
+  // after it.
+  EXPECT_NE(html.find("<li class=\"\">h</li></ol>", band), std::string::npos) << html;
+  EXPECT_LT(html.find("</ol>", band), bandEnd) << html;
+  EXPECT_EQ(html.find("</ol>"), html.find("</ol>", band)) << html;
+  EXPECT_NE(html.find(">b</li><li class=\"\">c</li><div class=\"pageheader\""), std::string::npos) << html;
+  EXPECT_TRUE(html.ends_with("<li class=\"\">h</li></ol></div></ol></div>")) << html;
+}
+
+
+// The list markup of a converted corpus document: "ol(class)", "ul", "li", "/ol", "/ul".
+std::string ListSkeleton(const std::string& Name) {
+  vyk::TDOCXDocument doc;
+  doc.LoadFromFile(platform::Utf8ToString((CorpusDir() / "docx" / Name).string()));
+  const std::string html = StringToUtf8(doc.GetHTML());
+  static const std::regex kTag("<ol [^>]*class=\"([^\"]*)\"|<(ul|li|/ol|/ul)\\b");
+  std::string out;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), kTag); it != std::sregex_iterator(); ++it)
+    out += ((*it)[1].matched ? "ol(" + (*it)[1].str() + ")" : (*it)[2].str()) + " ";
+  return out;
+}
+
+// Real documents: the lists open and close as the levels of each numbering go; a
+// document that gives each level a numbering of its own (docx_lists) gets lists side
+// by side, each indented by its level.
+TEST(DOCXLists, CorpusListsNestAsTheirLevels) {
+  for (const auto& [name, skeleton] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"docx_lists_sublist_reset.docx", "ol(lfm1_0) li ol(lfm1_1) li li /ol li ol(lfm1_1) li /ol /ol "},
+           {"document_ComplexNumberedLists.docx",
+            "ol(lfm1_0) li li ol(lfm1_1) li li li /ol li li /ol ol(lfm2_0) li li li /ol ol(lfm6_0) li li /ol "},
+           {"docx_lists.docx", "ol(lfm2_0) li li /ol ol(lfm3_1) li li /ol ul li li /ul ul li /ul ul li /ul ul li /ul "},
+           {"docx_german_styled_lists.docx", "ul li li ul li /ul li /ul "},
+           {"docx_lists_restarting.docx", "ol(lfm4_0) li li li /ol ol(lfm5_0) li /ol "},
+           {"document_NumberingWOverrides.docx", "ol(lfm19_0) li /ol ol(lfm22_0) li li /ol ol(lfm23_0) li li /ol "},
+       })
+    EXPECT_EQ(ListSkeleton(name), skeleton) << name;
 }
 
 }  // namespace
