@@ -107,11 +107,31 @@ TListStyleType DocxListFormat(std::u16string_view NumFmt) {
   return lstNone;
 }
 
-String DocxLetterNumber(int32_t N, bool Upper) {
-  if (N <= 0) N = 1;
-  const int32_t repeat = (N - 1) / 26 + 1;
-  if (repeat > kMaxLetterRepeat) return Decimal(N);
-  return String(size_t(repeat), char16_t((Upper ? u'A' : u'a') + (N - 1) % 26));
+String DocxFormatListNumber(TListStyleType Format, int32_t N) {
+  if (Format == lstDecimal) return Decimal(N);
+  if (N < 1) return {};
+  switch (Format) {
+    case lstLowerAlpha:
+    case lstLowerLatin:
+    case lstUpperAlpha:
+    case lstUpperLatin: {
+      const int32_t repeat = (N - 1) / 26 + 1;
+      // Deliberately a number past the limit is written in decimal.
+      if (repeat > kMaxLetterRepeat) return Decimal(N);
+      const bool upper = Format == lstUpperAlpha || Format == lstUpperLatin;
+      return String(size_t(repeat), char16_t((upper ? u'A' : u'a') + (N - 1) % 26));
+    }
+    case lstUpperRoman:
+      return IntToRoman(N);
+    case lstLowerRoman: {
+      String roman = IntToRoman(N);
+      for (char16_t& ch : roman)
+        if (ch >= u'A' && ch <= u'Z') ch = char16_t(ch + 32);
+      return roman;
+    }
+    default:
+      return {};
+  }
 }
 
 TDOCXNumbering::TDOCXNumbering(THtXMLNode* Num, const TDOCXNumberingList* List, TDOCXDocument* Document)
@@ -220,27 +240,7 @@ bool TDOCXNumbering::HasTextLabel(int32_t Level) const {
 }
 
 String TDOCXNumbering::NumberText(int32_t Level) const {
-  const int32_t c = FCounter[Level] <= 0 ? 1 : FCounter[Level];
-  switch (FFormat[Level]) {
-    case lstDecimal:
-      return Decimal(c);
-    case lstLowerAlpha:
-    case lstLowerLatin:
-      return DocxLetterNumber(c, false);
-    case lstUpperAlpha:
-    case lstUpperLatin:
-      return DocxLetterNumber(c, true);
-    case lstUpperRoman:
-      return IntToRoman(c);
-    case lstLowerRoman: {
-      String roman = IntToRoman(c);
-      for (char16_t& ch : roman)
-        if (ch >= u'A' && ch <= u'Z') ch = char16_t(ch + 32);
-      return roman;
-    }
-    default:
-      return {};
-  }
+  return DocxFormatListNumber(FFormat[Level], FCounter[Level] <= 0 ? 1 : FCounter[Level]);
 }
 
 String TDOCXNumbering::LabelText(int32_t Level) const {

@@ -90,7 +90,9 @@ class TDOCXNumbering {
 inline bool IsOrderedListFormat(TListStyleType Format) { return Format >= lstDecimal; }
 // The w:numFmt value as a list style; lstNone for every value the reader does not know.
 TListStyleType DocxListFormat(std::u16string_view NumFmt);
-// N (1 when 0 or less) as ECMA-376 counts lowerLetter: a to z, then aa to zz, aaa ...
-String DocxLetterNumber(int32_t N, bool Upper);
+// N as a label of Format writes it: decimal for any N; for N of 1 and up, letters as
+// ECMA-376 counts lowerLetter and upperLetter (a to z, then aa to zz, aaa ...) and roman
+// numerals (decimal beyond 3999). Empty for other formats and for N below 1.
+String DocxFormatListNumber(TListStyleType Format, int32_t N);
 
 }  // namespace vyk

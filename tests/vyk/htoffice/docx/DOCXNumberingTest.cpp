@@ -191,6 +191,33 @@ TEST(DOCXNumbering, LabelTexts) {
   }
 }
 
+TEST(DOCXNumbering, ListNumbersByFormat) {
+  using vyk::DocxFormatListNumber;
+  struct TCase {
+    vyk::TListStyleType Format;
+    int32_t N;
+    std::string Text;
+  };
+  for (const TCase& c : {TCase{vyk::lstDecimal, 12, "12"},
+                         {vyk::lstDecimal, -3, "-3"},
+                         {vyk::lstLowerAlpha, 1, "a"},
+                         {vyk::lstLowerAlpha, 26, "z"},
+                         {vyk::lstLowerAlpha, 27, "aa"},
+                         {vyk::lstUpperAlpha, 53, "AAA"},
+                         {vyk::lstUpperLatin, 28, "BB"},
+                         {vyk::lstLowerAlpha, 0, ""},
+                         // Letters beyond the repeat limit fall back to decimal.
+                         {vyk::lstLowerAlpha, 26 * 64, "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"},
+                         {vyk::lstLowerAlpha, 26 * 64 + 1, "1665"},
+                         {vyk::lstUpperRoman, 1994, "MCMXCIV"},
+                         {vyk::lstLowerRoman, 4, "iv"},
+                         {vyk::lstLowerRoman, 4000, "4000"},
+                         {vyk::lstUpperRoman, 0, ""},
+                         {vyk::lstNone, 3, ""},
+                         {vyk::lstCircle, 3, ""}})
+    EXPECT_EQ(StringToUtf8(DocxFormatListNumber(c.Format, c.N)), c.Text) << int(c.Format) << " " << c.N;
+}
+
 TEST(DOCXNumbering, CountersAdvanceShareAndReset) {
   const std::string levels = Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%2.") + Lvl(2, "bullet", "o");
   const auto doc = Load(Abstract("0", levels) + Num("1", "0") + Num("2", "0"));
