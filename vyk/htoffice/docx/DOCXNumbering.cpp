@@ -7,6 +7,7 @@
 #include <climits>
 #include <string>
 
+#include "vyk/htcanvas/SVGWriter.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
@@ -28,34 +29,6 @@ String Decimal(int32_t N) { return platform::AsciiToString(std::to_string(N)); }
 String ValOf(const THtXMLNode* Parent, std::u16string_view Path) {
   const THtXMLNode* node = Parent ? Parent->NodebyName(Path) : nullptr;
   return node ? node->GetAttribute(u"w:val") : String();
-}
-
-// Text inside a double-quoted CSS string.
-String CssStringText(std::u16string_view Text) {
-  String out;
-  out.reserve(Text.size());
-  for (char16_t c : Text) {
-    switch (c) {
-      case u'"':
-        out += u"\\\"";
-        break;
-      case u'\\':
-        out += u"\\\\";
-        break;
-      case u'\r':
-        out += u"\\D ";
-        break;
-      case u'\n':
-        out += u"\\A ";
-        break;
-      case u'<':
-        out += u"\\3C ";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 std::u16string_view CssListName(TListStyleType Format) {
@@ -204,7 +177,7 @@ void TDOCXNumbering::AddMarkerRule(int32_t Level, TDOCXDocument* Document) const
   const std::u16string_view name = CssListName(FFormat[Level]);
   if (name.empty() || !Document) return;
   const String counter = u"counter(list-item, " + String(name) + u")";
-  const String text = CssStringText(FLevelText[Level]);
+  const String text = HtCssStringEscape(FLevelText[Level]);
   const String quoted = text.empty() ? String() : u"\"" + text + u"  \"";
   const String placeholder = u"%" + Decimal(Level + 1);
   const size_t at = quoted.find(placeholder);

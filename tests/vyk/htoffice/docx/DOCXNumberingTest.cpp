@@ -313,9 +313,9 @@ TEST(DOCXNumbering, MarkerRules) {
            {Lvl(1, "lowerLetter", "(%2)"), ".lfm3_1 li::marker {content:\"(\" counter(list-item, lower-alpha) \")  \"}"},
            {Lvl(0, "lowerRoman", "Step"), ".lfm3_0 li::marker {content:\" counter(list-item, lower-roman) \"Step  \"}"},
            {Lvl(0, "upperLetter", ""), ".lfm3_0 li::marker {content:\" \"}"},
-           // Quotes, backslashes, line breaks and "<" stay inside the string.
+           // Quotes, backslashes, line breaks and markup stay inside the string.
            {Lvl(0, "decimal", "%1&quot;\\&#10;&lt;/style&gt;"),
-            ".lfm3_0 li::marker {content:counter(list-item, decimal) \"\\\"\\\\\\A \\3C /style>  \"}"},
+            ".lfm3_0 li::marker {content:counter(list-item, decimal) \"\\22 \\5c \\a \\3c /style\\3e   \"}"},
        }) {
     const auto doc = Load(Abstract("0", c.Level) + Num("3", "0"));
     doc->NumberingByNumId(u"3");
