@@ -458,5 +458,34 @@ TEST(DOCXLists, CorpusListsNestAsTheirLevels) {
     EXPECT_EQ(ListSkeleton(name), skeleton) << name;
 }
 
+
+TEST(DOCXLists, TheParagraphsNumberingAndLevelProperties) {
+  const auto doc = Load(Abstract("0", Lvl(0, "decimal", "%1.", "1", "<w:pPr><w:ind w:left=\"720\"/></w:pPr>") +
+                                          Lvl(1, "decimal", "%2.")) +
+                            Num("5", "0"),
+                        NP("5", 0, "a") + NP("5", 1, "b") + NP("5", 30, "c") + NP("0", 0, "d") + Para("e"));
+  vyk::THtXMLNode* body = doc->BodyNode();
+  auto* const a = dynamic_cast<vyk::TDOCXPNode*>(body->GetNode(0));
+  auto* const b = dynamic_cast<vyk::TDOCXPNode*>(body->GetNode(1));
+  auto* const c = dynamic_cast<vyk::TDOCXPNode*>(body->GetNode(2));
+  auto* const d = dynamic_cast<vyk::TDOCXPNode*>(body->GetNode(3));
+  auto* const e = dynamic_cast<vyk::TDOCXPNode*>(body->GetNode(4));
+  ASSERT_TRUE(a && b && c && d && e);
+  EXPECT_EQ(a->Numbering(), doc->NumberingByNumId(u"5"));
+  EXPECT_EQ(b->Numbering(), a->Numbering());
+  ASSERT_NE(a->ListProps(), nullptr);
+  EXPECT_EQ(StringToUtf8(a->ListProps()->XML()), "<w:pPr><w:ind w:left=\"720\"/></w:pPr>");
+  EXPECT_EQ(b->ListProps(), nullptr);
+  EXPECT_EQ(c->ListProps(), nullptr);
+  // The numbering of a paragraph outside lists is the empty one of id 0.
+  EXPECT_EQ(e->Numbering(), doc->NumberingByNumId(u"0"));
+  EXPECT_EQ(e->Numbering()->FNum, nullptr);
+  EXPECT_TRUE(a->InList());
+  EXPECT_FALSE(c->InList());
+  EXPECT_FALSE(d->InList());
+  EXPECT_FALSE(e->InList());
+  EXPECT_EQ(StringToUtf8(d->HTMLTag()), "div");
+}
+
 }  // namespace
 }  // namespace tests::office
