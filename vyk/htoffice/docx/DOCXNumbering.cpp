@@ -67,7 +67,16 @@ TDOCXNumbering* TDOCXNumberingList::Find(const String& Id) const {
 TDOCXNumbering* TDOCXNumberingList::Add(const String& Id, std::unique_ptr<TDOCXNumbering> Numbering) {
   FIndex.emplace(Id, FItems.size());
   FItems.emplace_back(Id, std::move(Numbering));
-  return FItems.back().second.get();
+  TDOCXNumbering* added = FItems.back().second.get();
+  TShared& shared = FShared[added->FAbstractId];
+  if (!shared.First) shared.First = added;
+  added->FShared = &shared;
+  return added;
+}
+
+const TDOCXNumberingList::TShared* TDOCXNumberingList::Shared(int32_t AbstractId) const {
+  const auto hit = FShared.find(AbstractId);
+  return hit == FShared.end() ? nullptr : &hit->second;
 }
 
 TListStyleType DocxListFormat(std::u16string_view NumFmt) {
@@ -107,9 +116,13 @@ String DocxFormatListNumber(TListStyleType Format, int32_t N) {
   }
 }
 
-TDOCXNumbering::TDOCXNumbering(THtXMLNode* Num, const TDOCXNumberingList* List, TDOCXDocument* Document)
+TDOCXNumbering::TDOCXNumbering(THtXMLNode* Num, TDOCXNumberingList* List, TDOCXDocument* Document)
     : FNum(Num), FList(List) {
-  if (!Num) return;
+  if (!Num) {
+    // its counters are its own from now on, whatever its abstract numbering counted before
+    for (int32_t level = 0; level < kLevels; ++level) SetCounter(level, 0);
+    return;
+  }
   // the abstract numbering: the first of that id anywhere in the part
   if (const THtXMLNode* ref = Num->NodebyName(u"w:abstractNumId")) {
     const String id = ref->GetAttribute(u"w:val");
@@ -144,14 +157,19 @@ TDOCXNumbering::TDOCXNumbering(THtXMLNode* Num, const TDOCXNumberingList* List, 
     }
   }
   // the counters go on from the first instance of the same abstract numbering
-  if (List)
-    for (size_t i = 0; i < List->Count(); ++i) {
-      const TDOCXNumbering* other = List->Item(i);
-      if (other != this && other->FAbstractId == FAbstractId) {
-        std::copy(std::begin(other->FCounter), std::end(other->FCounter), std::begin(FCounter));
-        break;
-      }
-    }
+  if (const TDOCXNumberingList::TShared* shared = List ? List->Shared(FAbstractId) : nullptr; shared && shared->First)
+    for (int32_t level = 0; level < kLevels; ++level) SetCounter(level, shared->First->Counter(level));
+}
+
+int32_t TDOCXNumbering::Counter(int32_t Level) const {
+  if (!ValidLevel(Level)) return 0;
+  return FShared && FShared->Stamp[Level] > FOwnStamp[Level] ? FShared->Value[Level] : FOwnCounter[Level];
+}
+
+void TDOCXNumbering::SetCounter(int32_t Level, int32_t Value) {
+  if (!ValidLevel(Level)) return;
+  FOwnCounter[Level] = Value;
+  FOwnStamp[Level] = FList ? FList->NextStamp() : 0;
 }
 
 void TDOCXNumbering::ReadLevel(int32_t Level, const THtXMLNode* Definition) {
@@ -161,7 +179,7 @@ void TDOCXNumbering::ReadLevel(int32_t Level, const THtXMLNode* Definition) {
   int32_t start = 1;
   if (!HtTryStrToInt(ValOf(definition, u"w:start"), start)) start = 1;
   FStart[Level] = start;
-  FCounter[Level] = start == INT32_MIN ? start : start - 1;
+  SetCounter(Level, start == INT32_MIN ? start : start - 1);
   FLevelText[Level] = ValOf(definition, u"w:lvlText");
   if (const THtXMLNode* fonts = definition->NodebyName(u"w:rPr/w:rFonts")) {
     FLabelFont[Level] = fonts->GetAttribute(u"w:ascii");
@@ -195,16 +213,23 @@ void TDOCXNumbering::AddMarkerRule(int32_t Level, TDOCXDocument* Document) const
 
 void TDOCXNumbering::Advance(int32_t Level) {
   if (!ValidLevel(Level)) return;
-  if (FCounter[Level] < INT32_MAX) ++FCounter[Level];
-  if (!IsOrderedListFormat(FFormat[Level])) return;
-  const auto share = [this, Level](TDOCXNumbering* To) {
-    To->FCounter[Level] = FCounter[Level];
-    for (int32_t deeper = Level + 1; deeper < kLevels; ++deeper) To->FCounter[deeper] = 0;
-  };
-  share(this);
-  if (FList)
-    for (size_t i = 0; i < FList->Count(); ++i)
-      if (TDOCXNumbering* other = FList->Item(i); other != this && other->FAbstractId == FAbstractId) share(other);
+  const int32_t value = Counter(Level) < INT32_MAX ? Counter(Level) + 1 : INT32_MAX;
+  if (!IsOrderedListFormat(FFormat[Level])) {
+    SetCounter(Level, value);
+    return;
+  }
+  // A numbered step reaches every listed object of the abstract numbering and resets
+  // their deeper levels.
+  if (!FShared) {
+    SetCounter(Level, value);
+    for (int32_t deeper = Level + 1; deeper < kLevels; ++deeper) SetCounter(deeper, 0);
+    return;
+  }
+  const uint64_t stamp = FList->NextStamp();
+  for (int32_t level = Level; level < kLevels; ++level) {
+    FShared->Value[level] = level == Level ? value : 0;
+    FShared->Stamp[level] = stamp;
+  }
 }
 
 bool TDOCXNumbering::HasTextLabel(int32_t Level) const {
@@ -213,7 +238,8 @@ bool TDOCXNumbering::HasTextLabel(int32_t Level) const {
 }
 
 String TDOCXNumbering::NumberText(int32_t Level) const {
-  return DocxFormatListNumber(FFormat[Level], FCounter[Level] <= 0 ? 1 : FCounter[Level]);
+  const int32_t counter = Counter(Level);
+  return DocxFormatListNumber(FFormat[Level], counter <= 0 ? 1 : counter);
 }
 
 String TDOCXNumbering::LabelText(int32_t Level) const {

@@ -175,7 +175,7 @@ void TDOCXPNode::OpenList(TFastString& Out, TDOCXNumbering& Numbering, int32_t N
                                                    u"upper-latin", u"lower-roman", u"upper-roman"};
   // The class names the marker rule the numbering wrote for this level.
   const String id = Numbering.FNum ? Numbering.FNum->GetAttribute(u"w:numId") : Decimal(NumId);
-  const int32_t start = std::max(Numbering.FStart[Level], Numbering.FCounter[Level]);
+  const int32_t start = std::max(Numbering.FStart[Level], Numbering.Counter(Level));
   Out.Add(u"<ol start=\"").Add(Decimal(start)).Add(u"\" class=\"lfm").Add(DocxStyleIdToClass(id)).AddChar(u'_');
   Out.Add(Decimal(Level)).Add(u"\" style=\"list-style-position:inside;marker-offset:1em;list-style-type:");
   Out.Add(kTypes[format - lstDecimal]).Add(u";\">");

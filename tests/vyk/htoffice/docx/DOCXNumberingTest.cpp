@@ -186,7 +186,7 @@ TEST(DOCXNumbering, LabelTexts) {
            {Lvl(0, "bullet", "&lt;b&gt;"), 0, {1}, "&lt;b&gt; "},
        }) {
     TDOCXNumbering& numbering = *Load(Abstract("0", c.Levels) + Num("1", "0"))->NumberingByNumId(u"1");
-    for (size_t i = 0; i < c.Counters.size(); ++i) numbering.FCounter[i] = c.Counters[i];
+    for (size_t i = 0; i < c.Counters.size(); ++i) numbering.SetCounter(int32_t(i), c.Counters[i]);
     EXPECT_EQ(StringToUtf8(numbering.LabelText(c.Level)), c.Label) << c.Levels;
   }
 }
@@ -222,36 +222,36 @@ TEST(DOCXNumbering, CountersAdvanceShareAndReset) {
   const std::string levels = Lvl(0, "decimal", "%1.") + Lvl(1, "decimal", "%2.") + Lvl(2, "bullet", "o");
   const auto doc = Load(Abstract("0", levels) + Num("1", "0") + Num("2", "0"));
   TDOCXNumbering& first = *doc->NumberingByNumId(u"1");
-  EXPECT_EQ(first.FCounter[0], 0);
+  EXPECT_EQ(first.Counter(0), 0);
   first.Advance(0);
   first.Advance(0);
   first.Advance(0);
   first.Advance(1);
   first.Advance(2);
   first.Advance(0);
-  EXPECT_EQ(first.FCounter[0], 4);
-  EXPECT_EQ(first.FCounter[1], 0);
-  EXPECT_EQ(first.FCounter[2], 0);
+  EXPECT_EQ(first.Counter(0), 4);
+  EXPECT_EQ(first.Counter(1), 0);
+  EXPECT_EQ(first.Counter(2), 0);
   // A bullet level only counts: it resets nothing.
   first.Advance(1);
   first.Advance(2);
   first.Advance(2);
-  EXPECT_EQ(first.FCounter[1], 1);
-  EXPECT_EQ(first.FCounter[2], 2);
+  EXPECT_EQ(first.Counter(1), 1);
+  EXPECT_EQ(first.Counter(2), 2);
   // The second instance continues the first; advancing either moves both.
   TDOCXNumbering& second = *doc->NumberingByNumId(u"2");
-  EXPECT_EQ(second.FCounter[0], 4);
-  EXPECT_EQ(second.FCounter[1], 1);
-  EXPECT_EQ(second.FCounter[2], 2);
+  EXPECT_EQ(second.Counter(0), 4);
+  EXPECT_EQ(second.Counter(1), 1);
+  EXPECT_EQ(second.Counter(2), 2);
   second.Advance(0);
-  EXPECT_EQ(first.FCounter[0], 5);
-  EXPECT_EQ(first.FCounter[1], 0);
-  EXPECT_EQ(first.FCounter[2], 0);
+  EXPECT_EQ(first.Counter(0), 5);
+  EXPECT_EQ(first.Counter(1), 0);
+  EXPECT_EQ(first.Counter(2), 0);
   // A bullet level is not shared.
   first.Advance(2);
-  EXPECT_EQ(second.FCounter[2], 0);
+  EXPECT_EQ(second.Counter(2), 0);
   first.Advance(1);
-  EXPECT_EQ(second.FCounter[1], 1);
+  EXPECT_EQ(second.Counter(1), 1);
   // Levels outside the slots are not counted.
   first.Advance(21);
   first.Advance(-1);
@@ -271,7 +271,7 @@ TEST(DOCXNumbering, LevelDefinitionsAndOverrides) {
   TDOCXNumbering& over = *doc->NumberingByNumId(u"1");
   EXPECT_EQ(over.FFormat[0], vyk::lstUpperRoman);
   EXPECT_EQ(over.FStart[0], 7);
-  EXPECT_EQ(over.FCounter[0], 6);
+  EXPECT_EQ(over.Counter(0), 6);
   EXPECT_EQ(StringToUtf8(over.FLevelText[0]), "%1)");
   EXPECT_EQ(over.FFormat[1], vyk::lstNone);
   EXPECT_EQ(over.FStart[2], 1);
@@ -485,6 +485,28 @@ TEST(DOCXLists, TheParagraphsNumberingAndLevelProperties) {
   EXPECT_FALSE(d->InList());
   EXPECT_FALSE(e->InList());
   EXPECT_EQ(StringToUtf8(d->HTMLTag()), "div");
+}
+
+
+// Each of many instances of one abstract numbering goes on from the one before.
+TEST(DOCXLists, ManyInstancesShareTheirCounters) {
+  std::string part = Abstract("0", Lvl(0, "decimal", "%1.") + Lvl(1, "bullet", "o"));
+  std::string body;
+  for (int i = 1; i <= 500; ++i) {
+    part += Num(std::to_string(i), "0");
+    body += NP(std::to_string(i), 0, "n" + std::to_string(i)) + NP(std::to_string(i), 1, "b");
+  }
+  const auto doc = Load(part, body);
+  const std::string html = StringToUtf8(doc->GetHTML());
+  EXPECT_TRUE(html.ends_with(Head("500", 0, "decimal", 500) +
+                             "<li class=\"\">n500</li><ul style=\"list-style-type:none\"><li class=\"\">o b</li>"
+                             "</ul></ol></div>"))
+      << html.substr(html.size() - 400);
+  // Every instance reads the shared level; each bullet level counted once on its own.
+  EXPECT_EQ(doc->NumberingByNumId(u"1")->Counter(0), 500);
+  EXPECT_EQ(doc->NumberingByNumId(u"250")->Counter(0), 500);
+  EXPECT_EQ(doc->NumberingByNumId(u"500")->Counter(1), 1);
+  EXPECT_EQ(doc->NumberingByNumId(u"1")->Counter(1), 0);
 }
 
 }  // namespace
