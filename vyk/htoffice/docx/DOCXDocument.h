@@ -184,6 +184,8 @@ class TDOCXDocument : public TOODocument {
   // The cache of used numbering ids still describes the numbering part.
   bool IsNumberingCacheValid() const;
   void RebuildNumberingCache();
+  // FindNumberingElement's index still describes the numbering part.
+  bool IsNumberingIndexCurrent() const;
 
   // --- package parts and relationship targets (DOCXPackageParts.cpp) ---
   // The package path a relationship of the main part points at; empty for an unknown
@@ -231,6 +233,7 @@ class TDOCXDocument : public TOODocument {
   const THtXMLNode* FNumberingIndexRoot = nullptr;
   int32_t FNumberingIndexCount = -1;
   const THtXMLNode* FNumberingIndexLast = nullptr;
+  String FNumberingIndexKey;
   // styleId to the index of its w:style among the style part's children.
   std::unordered_map<String, int32_t> FStyleIndex;
   // The index in FSectPrList that NextSectionNode found last.

@@ -39,12 +39,19 @@ String TDOCXDocument::NumberingKey(const THtXMLNode* Node) {
   return Node->GetAttribute(u"w:abstractNumId") + u"/" + Node->GetAttribute(u"w:numId");
 }
 
+bool TDOCXDocument::IsNumberingIndexCurrent() const {
+  const THtXMLNode* root = FNumberingPart.get();
+  if (!root || FNumberingIndexRoot != root || FNumberingIndexCount != root->Count()) return false;
+  const THtXMLNode* last = LastChild(root);
+  return last == FNumberingIndexLast && (!last || NumberingKey(last) == FNumberingIndexKey);
+}
+
 THtXMLNode* TDOCXDocument::FindNumberingElement(std::u16string_view Tag, const String& Id) {
   const THtXMLNode* root = FNumberingPart.get();
   if (!root) return nullptr;
   // The index is built once and again only when the part changed at its end, as
   // AddNumberingDefinition and outside appends change it.
-  if (FNumberingIndexRoot != root || FNumberingIndexCount != root->Count() || FNumberingIndexLast != LastChild(root)) {
+  if (!IsNumberingIndexCurrent()) {
     FNumIndex.clear();
     FAbstractNumIndex.clear();
     DocxFindBelow(root, [this](THtNode* Node) {
@@ -57,6 +64,7 @@ THtXMLNode* TDOCXDocument::FindNumberingElement(std::u16string_view Tag, const S
     FNumberingIndexRoot = root;
     FNumberingIndexCount = root->Count();
     FNumberingIndexLast = LastChild(root);
+    FNumberingIndexKey = FNumberingIndexLast ? NumberingKey(FNumberingIndexLast) : String();
   }
   const auto& index = Tag == u"w:num" ? FNumIndex : FAbstractNumIndex;
   const auto hit = index.find(Id);
@@ -125,6 +133,8 @@ THtXMLNode* TDOCXDocument::AddNumberingDefinition(int32_t Kind) {
   if (!FNumberingPart) FNumberingPart = THtXMLNode::Create(u"<dummy/>");
   if (!IsNumberingCacheValid()) RebuildNumberingCache();
   THtXMLNode* root = FNumberingPart.get();
+  // The lookup index, when it describes the part as it is, takes the new elements in.
+  const bool indexCurrent = IsNumberingIndexCurrent();
   // Marks Id in the bitmap with Bit and moves Next over the marked values.
   const auto mark = [this](int32_t Id, uint8_t Bit, int32_t& Next) {
     if (Id < 0 || Id > FNumberingCacheSize) return;
@@ -164,6 +174,13 @@ THtXMLNode* TDOCXDocument::AddNumberingDefinition(int32_t Kind) {
   num->SetAttr(u"w:numId", Decimal(numId));
   num->Add(u"w:abstractNumId")->SetAttr(u"w:val", Decimal(abstractId));
   mark(numId, 2, FNextNumId);
+  if (indexCurrent) {
+    FAbstractNumIndex.emplace(abstract->GetAttribute(u"w:abstractNumId"), abstract);
+    FNumIndex.emplace(num->GetAttribute(u"w:numId"), num);
+    FNumberingIndexCount = root->Count();
+    FNumberingIndexLast = num;
+    FNumberingIndexKey = NumberingKey(num);
+  }
   FNumberingChildCount = root->Count();
   FNumberingLastChild = num;
   FNumberingLastKey = NumberingKey(num);

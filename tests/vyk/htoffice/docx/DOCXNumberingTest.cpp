@@ -83,14 +83,27 @@ TEST(DOCXNumbering, TheCacheGrowsAndNoticesOutsideChanges) {
   for (int i = 1; i <= 60; ++i)
     EXPECT_EQ(Ids(doc->AddNumberingDefinition(4)), std::to_string(i) + "/" + std::to_string(i + 1));
   EXPECT_TRUE(doc->IsNumberingCacheValid());
+  // The new definitions are found by their ids, and make numberings of their own.
+  EXPECT_NE(doc->FindNumberingElement(u"w:abstractNum", u"60"), nullptr);
+  ASSERT_NE(doc->FindNumberingElement(u"w:num", u"61"), nullptr);
+  EXPECT_EQ(doc->NumberingByNumId(u"61")->FAbstractId, 60);
+  EXPECT_EQ(doc->NumberingByNumId(u"61")->FFormat[0], vyk::lstDecimal);
   // A child appended from outside, and one whose key changed, make it stale.
   doc->FNumberingPart->Add(u"w:num")->SetAttr(u"w:numId", u"70");
   EXPECT_FALSE(doc->IsNumberingCacheValid());
   EXPECT_EQ(Ids(doc->AddNumberingDefinition(4)), "61/62");
+  EXPECT_NE(doc->FindNumberingElement(u"w:num", u"70"), nullptr);
+  EXPECT_NE(doc->FindNumberingElement(u"w:num", u"62"), nullptr);
   doc->FNumberingPart->GetNode(doc->FNumberingPart->Count() - 1)->SetAttr(u"w:numId", u"63");
   EXPECT_FALSE(doc->IsNumberingCacheValid());
   // 62 is free again as a numId.
   EXPECT_EQ(Ids(doc->AddNumberingDefinition(4)), "62/62");
+  // The lookup sees the renamed one; a definition added while it is current joins it.
+  EXPECT_EQ(doc->FindNumberingElement(u"w:num", u"63")->NodebyName(u"w:abstractNumId")->GetAttribute(u"w:val"), u"61");
+  EXPECT_EQ(Ids(doc->AddNumberingDefinition(4)), "63/64");
+  EXPECT_TRUE(doc->IsNumberingIndexCurrent());
+  EXPECT_EQ(doc->FindNumberingElement(u"w:num", u"64")->NodebyName(u"w:abstractNumId")->GetAttribute(u"w:val"), u"63");
+  EXPECT_NE(doc->FindNumberingElement(u"w:abstractNum", u"63"), nullptr);
 }
 
 TEST(DOCXNumbering, TheKindsOfNewDefinitions) {
