@@ -7,7 +7,8 @@ relationships of pictures (inside, outside and escaping targets), a stray closin
 1,024 nested elements, formatting properties in the document and its styles (crafted
 values among them), paragraphs, runs and breaks of every kind, a compound file that is no encrypted package,
 and (corpus only) cyclic styles with many sections and their header and footer references, fields
-nested, unclosed and unbalanced, and revision marks deep and crossing. The property
+nested, unclosed and unbalanced, revision marks deep and crossing, and numbering parts with odd
+levels and many instances with the paragraphs that use them. The property
 containers of the formatting fixture also seed the corpus of the property converters,
 tests/data/fuzz/docx-props, one container a file. Fixed dates
 and entry order, so the files are the same on every run.
@@ -393,6 +394,38 @@ def revisions_crossing():
               '</w:moveFrom><w:proofErr w:type="spellStart"/></w:hyperlink></w:p>'
             + para("last"))
     return package([("word/document.xml", document(body))], stored=True)
+def numbering_lists(stored=False):
+    """A fuzz seed: a numbering part with levels far outside 0 to 8 (huge, negative,
+    not numbers), instances naming missing abstract numberings, level overrides, odd
+    level texts, all nine levels of every format and many instances of one abstract
+    numbering, and paragraphs that use them at every level, interrupted by plain ones."""
+    formats = ["decimal", "lowerLetter", "upperLetter", "lowerRoman", "upperRoman", "bullet", "none", "ordinal",
+               "decimalZero"]
+    texts = ["%1.", "%1.%2.", "(%3)", "%9%8%7", "%", "%10", "\uf0b7", "\"<\\", ""]
+    lvls = "".join('<w:lvl w:ilvl="%d"><w:start w:val="%s"/><w:numFmt w:val="%s"/><w:lvlText w:val="%s"/>'
+                   '<w:rPr><w:rFonts w:ascii="Symbol"/></w:rPr><w:pPr><w:ind w:left="%d" w:hanging="360"/></w:pPr>'
+                   '</w:lvl>' % (i, ["1", "0", "-3", "2147483647", "x"][i % 5], formats[i],
+                                 texts[i].replace('"', "&quot;").replace("<", "&lt;"), 720 * i)
+                   for i in range(9))
+    odd = "".join('<w:lvl w:ilvl="%s"><w:numFmt w:val="decimal"/><w:lvlText w:val="%%1"/></w:lvl>' % level
+                  for level in ("21", "-1", "99999999999", "x", "20"))
+    numbering = '<w:numbering %s><w:abstractNum w:abstractNumId="0">%s%s</w:abstractNum>' % (WNS, lvls, odd)
+    numbering += '<w:abstractNum w:abstractNumId="zz"><w:lvl w:ilvl="0"><w:numFmt w:val="upperLetter"/></w:lvl></w:abstractNum>'
+    numbering += "".join('<w:num w:numId="%d"><w:abstractNumId w:val="0"/></w:num>' % i for i in range(1, 201))
+    numbering += ('<w:num w:numId="300"><w:abstractNumId w:val="7"/></w:num><w:num w:numId="301"/>'
+                  '<w:num w:numId="302"><w:abstractNumId w:val="zz"/><w:lvlOverride w:ilvl="0"><w:startOverride '
+                  'w:val="5"/></w:lvlOverride><w:lvlOverride w:ilvl="1"><w:lvl w:ilvl="1"><w:numFmt '
+                  'w:val="lowerRoman"/><w:lvlText w:val="%2)"/></w:lvl></w:lvlOverride></w:num>'
+                  '<w:num w:numId="302"><w:abstractNumId w:val="0"/></w:num></w:numbering>')
+    body = ""
+    for i in range(120):
+        num = [1, 2, 3, 300, 301, 302, 0, 999, 150][i % 9]
+        level = [0, 1, 2, 3, 8, 20, 21, -1, 30, 99999999999, 4, 1][i % 12]
+        body += para("item %d" % i, '<w:pPr><w:numPr><w:ilvl w:val="%d"/><w:numId w:val="%d"/></w:numPr></w:pPr>'
+                     % (level, num))
+        if i % 17 == 0:
+            body += para("between")
+    return package([("word/document.xml", document(body)), ("word/numbering.xml", numbering)], stored)
 
 
 def main():
@@ -424,6 +457,10 @@ def main():
     for i, data in enumerate(revisions_deep()):
         with open(os.path.join(FUZZ, "revisions-deep-%d" % i), "wb") as f:
             f.write(data)
+    with open(os.path.join(FUZZ, "numbering-lists"), "wb") as f:
+        f.write(numbering_lists())
+    with open(os.path.join(FUZZ, "numbering-lists-stored"), "wb") as f:
+        f.write(numbering_lists(stored=True))
     # A compound file that holds no encrypted package.
     with open(os.path.join(FUZZ, "compound-not-encrypted"), "wb") as f:
         f.write(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 504)

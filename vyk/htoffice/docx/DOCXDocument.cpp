@@ -16,6 +16,8 @@
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/docx/DOCXNode.h"
+#include "vyk/htoffice/docx/DOCXNumbering.h"
+#include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXSectionNode.h"
 #include "vyk/htoffice/docx/DOCXTrackChanges.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
@@ -157,6 +159,9 @@ void TDOCXDocument::WriteBody() {
   for (int64_t i = 0; i <= last; ++i)
     if (auto* child = dynamic_cast<TDOCXNode*>(root->GetNode(int32_t(i))); child && !child->Tag().empty())
       child->AsHTML(Html);
+  // Deliberately the lists still open at the end of the body are closed, so that the
+  // body's markup nests.
+  TDOCXPNode::CloseOpenLists(*this, Html);
   Html.Add(u"</div>");
   // Embedded font faces come with the embedded-fonts stage.
   AppendCss(FStyleIndexer->AsCSS());

@@ -23,7 +23,15 @@ namespace vyk {
 
 class TStyleIndexer;
 class TDOCXNode;
+class TDOCXNumbering;
+class TDOCXNumberingList;
 struct TCSSStyleSet;
+
+// One open HTML list: the numbering and the level it was opened for.
+struct TDOCXListStackItem {
+  TDOCXNumbering* Numbering = nullptr;
+  int32_t Level = 0;
+};
 
 // One part the document loaded: its name and root (not owned: the document's part
 // slots own the trees), or the bytes of a part added as data.
@@ -71,6 +79,10 @@ class TDOCXDocument : public TOODocument {
   std::unique_ptr<TStyleIndexer> FStyleIndexer;
   // The declarations of the .docpara rule; the list labels read them.
   std::unique_ptr<TCSSStyleSet> FDefaultParaStyle;
+  // The numbering objects by numId text, made on first use.
+  std::unique_ptr<TDOCXNumberingList> FNumberingsById;
+  // The open lists; the top is the last.
+  std::vector<TDOCXListStackItem> FListStack;
   // The text of the comment whose range is open.
   String FCurrentComment;
   // 1-based number of the section being written.
@@ -172,6 +184,28 @@ class TDOCXDocument : public TOODocument {
   // The short border value: dashed, dotted, none or solid, with colour and width.
   static String BorderValue(const THtNode* Element);
 
+  // --- numbering definitions and the list stack (DOCXNumberingDefs.cpp) ---
+  // The numbering object of NumId, made on first use; an id the numbering part does
+  // not define gets an empty numbering.
+  TDOCXNumbering* NumberingByNumId(const String& NumId);
+  void PushList(TDOCXNumbering* Numbering, int32_t Level);
+  // The top of the list stack, taken off; EListError on an empty stack.
+  TDOCXListStackItem PopList();
+  // Appends a one-level abstract numbering of Kind (0 to 10: the list styles bullet,
+  // none, bullet with "•", bullet, decimal, lower and upper letter twice, lower and
+  // upper roman) and a w:num that refers to it; answers the w:num.
+  THtXMLNode* AddNumberingDefinition(int32_t Kind);
+  // The first element Tag (w:num or w:abstractNum) of the numbering part at any depth
+  // whose id (w:numId or w:abstractNumId) is Id; none when there is none.
+  THtXMLNode* FindNumberingElement(std::u16string_view Tag, const String& Id);
+  // w:abstractNumId "/" w:numId of Node (each empty when absent).
+  static String NumberingKey(const THtXMLNode* Node);
+  // The cache of used numbering ids still describes the numbering part.
+  bool IsNumberingCacheValid() const;
+  void RebuildNumberingCache();
+  // FindNumberingElement's index still describes the numbering part.
+  bool IsNumberingIndexCurrent() const;
+
   // --- package parts and relationship targets (DOCXPackageParts.cpp) ---
   // The package path a relationship of the main part points at; empty for an unknown
   // id and for an outside (External) target.
@@ -200,6 +234,25 @@ class TDOCXDocument : public TOODocument {
   // Word readers takes this over when it lands.
   static bool StyleChainHolds(const std::vector<const THtXMLNode*>& Chain, const THtXMLNode* Style);
 
+  // The used-id cache of the numbering part: per id value 0 .. size, bit 0 a used
+  // w:abstractNumId, bit 1 a used w:numId; size 0 is no cache.
+  std::vector<uint8_t> FNumberingUsage;
+  int32_t FNumberingCacheSize = 0;
+  int32_t FNextAbstractNumId = 0;
+  int32_t FNextNumId = 0;
+  // The numbering root as the cache last saw it.
+  int32_t FNumberingChildCount = 0;
+  const THtXMLNode* FNumberingCacheRoot = nullptr;
+  const THtXMLNode* FNumberingLastChild = nullptr;
+  String FNumberingLastKey;
+  // FindNumberingElement's index of the first w:num and w:abstractNum of each id, and
+  // the state of the root it was built for.
+  std::unordered_map<String, THtXMLNode*> FNumIndex;
+  std::unordered_map<String, THtXMLNode*> FAbstractNumIndex;
+  const THtXMLNode* FNumberingIndexRoot = nullptr;
+  int32_t FNumberingIndexCount = -1;
+  const THtXMLNode* FNumberingIndexLast = nullptr;
+  String FNumberingIndexKey;
   // styleId to the index of its w:style among the style part's children.
   std::unordered_map<String, int32_t> FStyleIndex;
   // The index in FSectPrList that NextSectionNode found last.
@@ -208,6 +261,9 @@ class TDOCXDocument : public TOODocument {
   // Parts loaded on demand (EnsureCatalogPart); the catalogue points into them.
   std::vector<std::unique_ptr<THtXMLNode>> FExtraParts;
 };
+
+// Text of 1 to 9 digits without a leading zero (but "0") as its value; else -1.
+int32_t ParseSmallId(std::u16string_view Text);
 
 // Whether Bytes hold a Windows or enhanced metafile.
 bool DocxIsMetafileBytes(const THtBytes& Bytes);

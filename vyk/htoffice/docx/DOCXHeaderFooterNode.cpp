@@ -6,6 +6,7 @@
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/OfficeCssText.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXPNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htutils/FastString.h"
@@ -111,7 +112,16 @@ void TDOCXHeaderFooterNode::WritePart(TFastString& Out, TDOCXDocument* Doc) {
     TDepth() { ++BandDepth; }
     ~TDepth() { --BandDepth; }
   } depth;
+  // Deliberately the band's paragraphs have a list stack of their own: the body's open
+  // lists stay open around the band, and the lists the band opens close inside it.
+  struct TListSwap {
+    std::vector<TDOCXListStackItem>& Stack;
+    std::vector<TDOCXListStackItem> Saved;
+    explicit TListSwap(std::vector<TDOCXListStackItem>& S) : Stack(S) { std::swap(Stack, Saved); }
+    ~TListSwap() { std::swap(Stack, Saved); }
+  } lists(Doc->FListStack);
   if (auto* part = dynamic_cast<TDOCXNode*>(root)) part->AsHTML(Out);
+  TDOCXPNode::CloseOpenLists(*Doc, Out);
   Out.Add(u"</div>");
 }
 

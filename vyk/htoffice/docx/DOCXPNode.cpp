@@ -1,9 +1,13 @@
 #include "vyk/htoffice/docx/DOCXPNode.h"
 
+#include <algorithm>
+#include <string>
+
 #include "vyk/htmlcss/StyleIndexer.h"
 #include "vyk/htmlpars/Attributes.h"
 #include "vyk/htoffice/docx/DOCXDocument.h"
 #include "vyk/htoffice/docx/DOCXFields.h"
+#include "vyk/htoffice/docx/DOCXNumbering.h"
 #include "vyk/htoffice/docx/DOCXRNode.h"
 #include "vyk/htoffice/docx/DOCXValues.h"
 #include "vyk/htutils/ColorUtils.h"
@@ -35,6 +39,8 @@ void RemoveEntry(TCSSStyleSet& Style, std::u16string_view Name) {
   if (Style.Find(Name, index)) Style.Delete(index);
 }
 
+String Decimal(int32_t N) { return platform::AsciiToString(std::to_string(N)); }
+
 }  // namespace
 
 String TDOCXPNode::GetStyleId() { return StyleIdOf(this); }
@@ -50,6 +56,23 @@ THtXMLNode* TDOCXPNode::NumberingElement() {
 }
 
 bool TDOCXPNode::IsNumbered() { return NumberingElement() != nullptr; }
+
+TDOCXNumbering* TDOCXPNode::Numbering() {
+  TDOCXDocument* doc = OwnerDocument();
+  return doc ? doc->NumberingByNumId(Decimal(DocxNumId(this))) : nullptr;
+}
+
+THtXMLNode* TDOCXPNode::ListProps() {
+  const int32_t level = ListLevel();
+  TDOCXNumbering* numbering = TDOCXNumbering::ValidLevel(level) ? Numbering() : nullptr;
+  return numbering ? numbering->FParaProps[level] : nullptr;
+}
+
+bool TDOCXPNode::InList() {
+  // Deliberately a level outside the numbering's slots is no list level: the paragraph
+  // is a plain block.
+  return IsNumbered() && DocxNumId(this) != 0 && TDOCXNumbering::ValidLevel(ListLevel()) && OwnerDocument();
+}
 
 int32_t TDOCXPNode::ListLevel() {
   const THtXMLNode* numbering = NumberingElement();
@@ -116,9 +139,89 @@ String TDOCXPNode::HTMLTag() {
       heading = true;
     }
   }
-  if (!heading && IsNumbered() && !NumberingInterrupted()) tag = u"li";
+  // Deliberately only a paragraph in a list is an item: numbering id 0 and a level
+  // outside the slots open no list.
+  if (!heading && InList() && !Numbering()->FInterrupted) tag = u"li";
   if (id.size() == 4 && platform::LowerCase(id).starts_with(u"toc")) AddTocEntry();
   return tag;
+}
+
+void TDOCXPNode::CloseList(TFastString& Out, const TDOCXListStackItem& Item) {
+  Out.Add(IsOrderedListFormat(Item.Numbering->FFormat[Item.Level]) ? u"</ol>" : u"</ul>");
+}
+
+void TDOCXPNode::OpenList(TFastString& Out, TDOCXNumbering& Numbering, int32_t NumId, int32_t Level) {
+  if (Numbering.HasTextLabel(Level)) {
+    Out.Add(u"<ul style=\"list-style-type:none\">");
+    return;
+  }
+  const TListStyleType format = Numbering.FFormat[Level];
+  switch (format) {
+    case lstCircle:
+      Out.Add(u"<ul>");
+      return;
+    case lstNone:
+      Out.Add(u"<ul style=\"list-style-type:none\">");
+      return;
+    case lstDisc:
+      Out.Add(u"<ul style=\"list-style-type: disc\">");
+      return;
+    case lstSquare:
+      Out.Add(u"<ul style=\"list-style-type:square\">");
+      return;
+    default:
+      break;
+  }
+  static constexpr std::u16string_view kTypes[] = {u"decimal",     u"lower-alpha", u"upper-alpha", u"lower-latin",
+                                                   u"upper-latin", u"lower-roman", u"upper-roman"};
+  // The class names the marker rule the numbering wrote for this level.
+  const String id = Numbering.FNum ? Numbering.FNum->GetAttribute(u"w:numId") : Decimal(NumId);
+  const int32_t start = std::max(Numbering.FStart[Level], Numbering.Counter(Level));
+  Out.Add(u"<ol start=\"").Add(Decimal(start)).Add(u"\" class=\"lfm").Add(DocxStyleIdToClass(id)).AddChar(u'_');
+  Out.Add(Decimal(Level)).Add(u"\" style=\"list-style-position:inside;marker-offset:1em;list-style-type:");
+  Out.Add(kTypes[format - lstDecimal]).Add(u";\">");
+}
+
+void TDOCXPNode::CloseOpenLists(TDOCXDocument& Document, TFastString& Out) {
+  while (!Document.FListStack.empty()) CloseList(Out, Document.PopList());
+}
+
+bool TDOCXPNode::TakeNumbering(TFastString& Out, bool Numbered) {
+  TDOCXDocument* doc = OwnerDocument();
+  if (!doc) return false;
+  auto& stack = doc->FListStack;
+  const auto closeAll = [&]() {
+    stack.back().Numbering->FInterrupted = true;
+    CloseOpenLists(*doc, Out);
+  };
+  if (!Numbered || !InList()) {
+    if (!stack.empty()) closeAll();
+    return false;
+  }
+  TDOCXNumbering& numbering = *Numbering();
+  const int32_t level = ListLevel();
+  numbering.Advance(level);
+  if (const THtXMLNode* levelProps = numbering.FParaProps[level]) {
+    TCSSStyleSet fromLevel;
+    ParseStyle(levelProps, fromLevel, doc, false);
+    FStyle.MergeMissing(fromLevel);
+  }
+  if (!numbering.FInterrupted) {
+    if (!stack.empty() && stack.back().Numbering != &numbering) closeAll();
+    while (!stack.empty() && stack.back().Level > level) CloseList(Out, doc->PopList());
+    if (stack.empty() || stack.back().Level < level) {
+      OpenList(Out, numbering, DocxNumId(this), level);
+      doc->PushList(&numbering, level);
+    }
+  }
+  return true;
+}
+
+String TDOCXPNode::TextLabel() {
+  TDOCXNumbering* numbering = Numbering();
+  const int32_t level = ListLevel();
+  if (!numbering || !(numbering->FInterrupted || numbering->HasTextLabel(level))) return {};
+  return numbering->LabelText(level);
 }
 
 bool TDOCXPNode::SameFrame(const THtNode* Sibling) {

@@ -4,9 +4,12 @@
 // inside; a paragraph that ends a section writes the section's markup before itself
 // and breaks the page after itself unless the next section is continuous.
 //
-// Lists, tab stops, border and frame groups, list and heading labels, hoisted drawings
-// and contents entries are steps of later stages: each goes through one of the private
-// hooks below, which write and change nothing until that stage exists.
+// A numbered paragraph steps its numbering's counter and brings the document's list
+// stack to its level, opening and closing ol and ul elements; once a numbering's open
+// list was closed by other content, its paragraphs are blocks that write their label
+// text. Tab stops, border and frame groups, list and heading label spans, hoisted
+// drawings and contents entries are steps of later stages: each goes through one of
+// the private hooks below, which write and change nothing until that stage exists.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,9 @@ struct TDocxTabEntry {
   uint8_t Cleared = 0;
 };
 
+class TDOCXNumbering;
+struct TDOCXListStackItem;
+
 class TDOCXPNode : public TDOCXNode {
   HT_NODE_CLASS(TDOCXPNode)
 
@@ -38,7 +44,8 @@ class TDOCXPNode : public TDOCXNode {
   // The children's text, then CR LF.
   void AsText(TFastString& Out) override;
 
-  // "div", "h1" to "h6" for a heading style (by id or by name), or "li" when numbered.
+  // "div", "h1" to "h6" for a heading style (by id or by name), or "li" when in a list
+  // whose numbering was not interrupted.
   String HTMLTag();
   // No w:r at any depth, or the first one has no children.
   bool IsEmpty() const;
@@ -46,6 +53,16 @@ class TDOCXPNode : public TDOCXNode {
   bool IsNumbered();
   // w:ilvl of the numbering element; 0 when absent or no number.
   int32_t ListLevel();
+  // The numbering of the paragraph's numbering id (an empty one for an id the part
+  // does not define); none outside a document.
+  TDOCXNumbering* Numbering();
+  // The level paragraph properties of its level; none when the numbering has none.
+  THtXMLNode* ListProps();
+  // Numbered with a numbering id other than 0 at a level of 0 to 20 (the others are
+  // plain blocks).
+  bool InList();
+  // Closes every list still open in Document, innermost first.
+  static void CloseOpenLists(TDOCXDocument& Document, TFastString& Out);
   // w:pPr, created as the first child when absent.
   THtXMLNode* Props();
   // w:contextualSpacing of the paragraph, else of its style, and on.
@@ -66,15 +83,17 @@ class TDOCXPNode : public TDOCXNode {
   std::vector<TDocxTabEntry> FTabs;
 
  private:
-  // --- hooks of later stages; each does nothing yet ---
   // Advances the numbering, merges its level properties and brings the list stack to
-  // this paragraph, opening and closing lists; answers whether the numbering was taken
-  // (list stage).
-  bool TakeNumbering(TFastString&, bool) { return false; }
-  // The indent of an empty numbered paragraph (list stage).
+  // this paragraph, opening and closing lists; answers whether the numbering was taken.
+  bool TakeNumbering(TFastString& Out, bool Numbered);
+  static void OpenList(TFastString& Out, TDOCXNumbering& Numbering, int32_t NumId, int32_t Level);
+  static void CloseList(TFastString& Out, const TDOCXListStackItem& Item);
+  // The label text of an interrupted numbering or of a bullet with a text; else empty.
+  String TextLabel();
+
+  // --- hooks of later stages; each does nothing yet ---
+  // The indent of an empty numbered paragraph (list label stage).
   void RtlListIndent() {}
-  // The numbering this paragraph continues was interrupted (list stage).
-  bool NumberingInterrupted() { return false; }
   // Tab-stop declarations into FStyle (tab-stop stage).
   void ApplyTabStops() {}
   // The frame element that groups framed paragraphs (frame stage).
@@ -87,7 +106,6 @@ class TDOCXPNode : public TDOCXNode {
   // The list, heading and text label spans (list label stage).
   String ListLabelSpan() { return {}; }
   String HeadingLabelSpan() { return {}; }
-  String TextLabel() { return {}; }
   // The text label would not fit the cell, so no &nbsp; is written (label measuring stage).
   bool TextLabelOverflowsCell(const String&) { return false; }
   // Drawings anchored here and written at its start (hoisting stage).

@@ -63,9 +63,10 @@ TEST(DOCXParagraph, WhatEachParagraphWrites) {
             "<h2 class=\"s_Normal\" style=\"text-align:center;\">x</h2>"},
            {P("<w:pStyle w:val=\"heading 6\"/>"), "<h6 class=\"s_heading_6\">x</h6>"},
            {P("<w:pStyle w:val=\"heading7\"/>"), "<div class=\"docpara s_heading7\">x</div>"},
-           // A numbered paragraph is a list item (the lists around it come with the list stage).
-           {P("<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr>"), "<li class=\"\">x</li>"},
-           {P("<w:pStyle w:val=\"Listed\"/>"), "<li class=\"s_Normal\">x</li>"},
+           // A numbered paragraph is a list item; an id without a definition opens a plain
+           // list, closed at the end of the body.
+           {P("<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr>"), "<ul><li class=\"\">x</li></ul>"},
+           {P("<w:pStyle w:val=\"Listed\"/>"), "<ul><li class=\"s_Normal\">x</li></ul>"},
            // Empty paragraphs keep their line; the mark's size reaches the style set.
            {"<w:p/>", "<div class=\"docpara \">&nbsp;</div>"},
            {"<w:p><w:r/></w:p>", "<div class=\"docpara \">&nbsp;</div>"},

@@ -1,0 +1,264 @@
+// Numbering levels (ECMA-376 Part 1, 17.9): w:num, its w:abstractNum and w:lvl
+// definitions, the counters shared by the instances of one abstract numbering, the
+// li::marker rules and the label texts.
+#include "vyk/htoffice/docx/DOCXNumbering.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "vyk/htcanvas/SVGWriter.h"
+#include "vyk/htmlpars/Attributes.h"
+#include "vyk/htoffice/SymbolFonts.h"
+#include "vyk/htoffice/docx/DOCXDocument.h"
+#include "vyk/htoffice/docx/DOCXValues.h"
+#include "vyk/htoffice/drawing/Bullets.h"
+#include "vyk/htoffice/docx/DOCXNode.h"
+#include "vyk/htxml/XMLNode.h"
+
+namespace vyk {
+
+namespace {
+
+// Letter numbers repeat their letter once per 26; beyond this many repeats the number
+// is written in decimal, so that a huge counter cannot make a huge label.
+constexpr int32_t kMaxLetterRepeat = 64;
+
+String Decimal(int32_t N) { return platform::AsciiToString(std::to_string(N)); }
+
+String ValOf(const THtXMLNode* Parent, std::u16string_view Path) {
+  const THtXMLNode* node = Parent ? Parent->NodebyName(Path) : nullptr;
+  return node ? node->GetAttribute(u"w:val") : String();
+}
+
+std::u16string_view CssListName(TListStyleType Format) {
+  switch (Format) {
+    case lstDecimal:
+      return u"decimal";
+    case lstLowerAlpha:
+      return u"lower-alpha";
+    case lstUpperAlpha:
+      return u"upper-alpha";
+    case lstLowerLatin:
+      return u"lower-latin";
+    case lstUpperLatin:
+      return u"upper-latin";
+    case lstLowerRoman:
+      return u"lower-roman";
+    case lstUpperRoman:
+      return u"upper-roman";
+    default:
+      return {};
+  }
+}
+
+THtXMLNode* RootOf(THtXMLNode* Node) {
+  while (Node && Node->XMLParent()) Node = Node->XMLParent();
+  return Node;
+}
+
+}  // namespace
+
+TDOCXNumbering* TDOCXNumberingList::Find(const String& Id) const {
+  const auto hit = FIndex.find(Id);
+  return hit == FIndex.end() ? nullptr : FItems[hit->second].second.get();
+}
+
+TDOCXNumbering* TDOCXNumberingList::Add(const String& Id, std::unique_ptr<TDOCXNumbering> Numbering) {
+  FIndex.emplace(Id, FItems.size());
+  FItems.emplace_back(Id, std::move(Numbering));
+  TDOCXNumbering* added = FItems.back().second.get();
+  TShared& shared = FShared[added->FAbstractId];
+  if (!shared.First) shared.First = added;
+  added->FShared = &shared;
+  return added;
+}
+
+const TDOCXNumberingList::TShared* TDOCXNumberingList::Shared(int32_t AbstractId) const {
+  const auto hit = FShared.find(AbstractId);
+  return hit == FShared.end() ? nullptr : &hit->second;
+}
+
+TListStyleType DocxListFormat(std::u16string_view NumFmt) {
+  if (NumFmt == u"bullet") return lstCircle;
+  if (NumFmt == u"decimal") return lstDecimal;
+  if (NumFmt == u"lowerLetter") return lstLowerAlpha;
+  if (NumFmt == u"upperLetter") return lstUpperAlpha;
+  if (NumFmt == u"lowerRoman") return lstLowerRoman;
+  if (NumFmt == u"upperRoman") return lstUpperRoman;
+  return lstNone;
+}
+
+String DocxFormatListNumber(TListStyleType Format, int32_t N) {
+  if (Format == lstDecimal) return Decimal(N);
+  if (N < 1) return {};
+  switch (Format) {
+    case lstLowerAlpha:
+    case lstLowerLatin:
+    case lstUpperAlpha:
+    case lstUpperLatin: {
+      const int32_t repeat = (N - 1) / 26 + 1;
+      // Deliberately a number past the limit is written in decimal.
+      if (repeat > kMaxLetterRepeat) return Decimal(N);
+      const bool upper = Format == lstUpperAlpha || Format == lstUpperLatin;
+      return String(size_t(repeat), char16_t((upper ? u'A' : u'a') + (N - 1) % 26));
+    }
+    case lstUpperRoman:
+      return IntToRoman(N);
+    case lstLowerRoman: {
+      String roman = IntToRoman(N);
+      for (char16_t& ch : roman)
+        if (ch >= u'A' && ch <= u'Z') ch = char16_t(ch + 32);
+      return roman;
+    }
+    default:
+      return {};
+  }
+}
+
+TDOCXNumbering::TDOCXNumbering(THtXMLNode* Num, TDOCXNumberingList* List, TDOCXDocument* Document)
+    : FNum(Num), FList(List) {
+  if (!Num) {
+    // its counters are its own from now on, whatever its abstract numbering counted before
+    for (int32_t level = 0; level < kLevels; ++level) SetCounter(level, 0);
+    return;
+  }
+  // the abstract numbering: the first of that id anywhere in the part
+  if (const THtXMLNode* ref = Num->NodebyName(u"w:abstractNumId")) {
+    const String id = ref->GetAttribute(u"w:val");
+    FAbstractNum = Document ? Document->FindNumberingElement(u"w:abstractNum", id)
+                            : static_cast<THtXMLNode*>(DocxFindBelow(RootOf(Num), [&id](THtNode* Node) {
+                                return Node->Tag() == u"w:abstractNum" && Node->GetAttribute(u"w:abstractNumId") == id;
+                              }));
+  }
+  if (FAbstractNum) {
+    // Deliberately an id that is no whole number reads as 0 rather than ending the
+    // conversion.
+    FAbstractId = DocxWholeNumber(FAbstractNum->GetAttribute(u"w:abstractNumId"));
+    for (int32_t i = 0; i < FAbstractNum->Count(); ++i) {
+      const THtXMLNode* lvl = FAbstractNum->GetNode(i);
+      if (lvl->Tag() != u"w:lvl") continue;
+      const int32_t level = DocxWholeNumber(lvl->GetAttribute(u"w:ilvl"));
+      // Deliberately a level outside the slots is left out.
+      if (!ValidLevel(level)) continue;
+      // A level override replaces the definition when it holds one; a start override
+      // alone changes nothing.
+      const THtXMLNode* definition = lvl;
+      const String levelText = Decimal(level);
+      for (int32_t j = 0; j < Num->Count(); ++j) {
+        const THtXMLNode* over = Num->GetNode(j);
+        if (over->Tag() == u"w:lvlOverride" && over->GetAttribute(u"w:ilvl") == levelText) {
+          if (const THtXMLNode* replaced = over->NodebyName(u"w:lvl")) definition = replaced;
+          break;
+        }
+      }
+      ReadLevel(level, definition);
+      AddMarkerRule(level, Document);
+    }
+  }
+  // the counters go on from the first instance of the same abstract numbering
+  if (const TDOCXNumberingList::TShared* shared = List ? List->Shared(FAbstractId) : nullptr; shared && shared->First)
+    for (int32_t level = 0; level < kLevels; ++level) SetCounter(level, shared->First->Counter(level));
+}
+
+int32_t TDOCXNumbering::Counter(int32_t Level) const {
+  if (!ValidLevel(Level)) return 0;
+  return FShared && FShared->Stamp[Level] > FOwnStamp[Level] ? FShared->Value[Level] : FOwnCounter[Level];
+}
+
+void TDOCXNumbering::SetCounter(int32_t Level, int32_t Value) {
+  if (!ValidLevel(Level)) return;
+  FOwnCounter[Level] = Value;
+  FOwnStamp[Level] = FList ? FList->NextStamp() : 0;
+}
+
+void TDOCXNumbering::ReadLevel(int32_t Level, const THtXMLNode* Definition) {
+  auto* definition = const_cast<THtXMLNode*>(Definition);
+  FParaProps[Level] = definition->NodebyName(u"w:pPr");
+  FFormat[Level] = DocxListFormat(ValOf(definition, u"w:numFmt"));
+  int32_t start = 1;
+  if (!HtTryStrToInt(ValOf(definition, u"w:start"), start)) start = 1;
+  FStart[Level] = start;
+  SetCounter(Level, start == INT32_MIN ? start : start - 1);
+  FLevelText[Level] = ValOf(definition, u"w:lvlText");
+  if (const THtXMLNode* fonts = definition->NodebyName(u"w:rPr/w:rFonts")) {
+    FLabelFont[Level] = fonts->GetAttribute(u"w:ascii");
+    if (FLabelFont[Level].empty()) FLabelFont[Level] = fonts->GetAttribute(u"w:hAnsi");
+  }
+  FRunProps[Level] = definition->NodebyName(u"w:rPr");
+  FSuffix[Level] = ValOf(definition, u"w:suff");
+  FJustification[Level] = ValOf(definition, u"w:lvlJc");
+  FLegal[Level] = definition->NodebyName(u"w:isLgl") != nullptr;
+}
+
+void TDOCXNumbering::AddMarkerRule(int32_t Level, TDOCXDocument* Document) const {
+  const std::u16string_view name = CssListName(FFormat[Level]);
+  if (name.empty() || !Document) return;
+  const String counter = u"counter(list-item, " + String(name) + u")";
+  const String text = HtCssStringEscape(FLevelText[Level]);
+  const String quoted = text.empty() ? String() : u"\"" + text + u"  \"";
+  const String placeholder = u"%" + Decimal(Level + 1);
+  const size_t at = quoted.find(placeholder);
+  const size_t p = at == String::npos ? 0 : at + 1;
+  String content;
+  if (p == 2)
+    content = counter + u" \"" + quoted.substr(3);
+  else if (!quoted.empty())
+    content = quoted.substr(0, p == 0 ? 0 : p - 1) + u"\" " + counter + u" \"" + quoted.substr(p == 0 ? 1 : p + 1);
+  else
+    content = u"\" \"";
+  const String id = FNum ? DocxStyleIdToClass(FNum->GetAttribute(u"w:numId")) : String();
+  Document->AppendCss(u".lfm" + id + u"_" + Decimal(Level) + u" li::marker {content:" + content + u"}");
+}
+
+void TDOCXNumbering::Advance(int32_t Level) {
+  if (!ValidLevel(Level)) return;
+  const int32_t value = Counter(Level) < INT32_MAX ? Counter(Level) + 1 : INT32_MAX;
+  if (!IsOrderedListFormat(FFormat[Level])) {
+    SetCounter(Level, value);
+    return;
+  }
+  // A numbered step reaches every listed object of the abstract numbering and resets
+  // their deeper levels.
+  if (!FShared) {
+    SetCounter(Level, value);
+    for (int32_t deeper = Level + 1; deeper < kLevels; ++deeper) SetCounter(deeper, 0);
+    return;
+  }
+  const uint64_t stamp = FList->NextStamp();
+  for (int32_t level = Level; level < kLevels; ++level) {
+    FShared->Value[level] = level == Level ? value : 0;
+    FShared->Stamp[level] = stamp;
+  }
+}
+
+bool TDOCXNumbering::HasTextLabel(int32_t Level) const {
+  return ValidLevel(Level) && (FFormat[Level] == lstCircle || FFormat[Level] == lstDisc || FFormat[Level] == lstSquare) &&
+         !FLevelText[Level].empty();
+}
+
+String TDOCXNumbering::NumberText(int32_t Level) const {
+  const int32_t counter = Counter(Level);
+  return DocxFormatListNumber(FFormat[Level], counter <= 0 ? 1 : counter);
+}
+
+String TDOCXNumbering::LabelText(int32_t Level) const {
+  if (!ValidLevel(Level)) return {};
+  String result;
+  if (FLevelText[Level].empty()) {
+    // without a level text only a bullet shows something
+    if (FFormat[Level] == lstCircle || FFormat[Level] == lstDisc) result = u"&#9679;";
+  } else {
+    String text = FLevelText[Level];
+    for (int32_t i = 0; i <= Level; ++i) {
+      const String placeholder = u"%" + Decimal(i + 1);
+      const String number = NumberText(i);
+      for (size_t at = text.find(placeholder); at != String::npos; at = text.find(placeholder, at + number.size()))
+        text.replace(at, placeholder.size(), number);
+    }
+    result = IsSymbolOnlyText(FLabelFont[Level], text) ? SymbolTextSpan(FLabelFont[Level], text) : HtEscapeHTML(text);
+  }
+  return result + u" ";
+}
+
+}  // namespace vyk
