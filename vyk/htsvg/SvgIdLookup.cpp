@@ -211,7 +211,9 @@ THtNode* SvgFindElementById(THtNode* Element, std::u16string_view Tag, std::u16s
       memo->emplace(key, found);
       return found;
     }
-  return SvgFindById(container, Tag, Id, true);
+  // Through the container's id dictionary while the document's ids stand still: pages
+  // of thousands of paths each clip by an id.
+  return SvgFindByIdCached(container, Tag, Id);
 }
 
 THtNode* SvgUseTarget(THtNode* Use) {

@@ -3,6 +3,8 @@
 // moving along with their content and the guards that keep content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -241,7 +243,12 @@ std::vector<std::string> LetterWords(std::string Text) {
     size_t from = 0, to = w.size();
     while (from < to && !letter(w[from])) ++from;
     while (to > from && !letter(w[to - 1])) --to;
-    if (from < to) words.push_back(w.substr(from, to - from));
+    if (from >= to) continue;
+    // A list label in a symbol font (U+F0B7 and its like, private use) is no word: pandoc
+    // writes such labels as list marks.
+    const std::u16string word = platform::Utf8ToString(w.substr(from, to - from));
+    if (std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= 0xE000 && c <= 0xF8FF; })) continue;
+    words.push_back(w.substr(from, to - from));
   }
   return words;
 }
