@@ -41,7 +41,15 @@ struct TW95CodePages;
 
 // An entry of the font table.
 struct TWordFont {
+  // The first bytes of the FFN as stored: the charset at byte 4.
+  std::array<uint8_t, 39> Ffn{};
   String Name;
+  String AltName;
+  // ff, bits 4-6 of the FFN's second byte: 1 roman, 2 swiss, 3 modern.
+  uint8_t Family = 0;
+  // The substitute the font-name hook answered, or empty.
+  String ResolvedName;
+  uint8_t Charset() const { return Ffn[4]; }
 };
 
 // A floating picture's anchor and a footnote's reference, as the readers of those
@@ -62,6 +70,8 @@ struct TWordSection {
   int32_t RightPx = 0;
   int32_t BottomPx = 0;
   int32_t LeftPx = 0;
+  int32_t HeaderDistPx = 0;
+  int32_t FooterDistPx = 0;
   int32_t CpEnd = 0;
 };
 // A running header or footer story: the pages it serves and its section style.
@@ -164,12 +174,26 @@ class TWordDocument : public THtOfficeBinaryDocument {
   std::vector<TWordPageHeaderFooter> FFooters;
   // Per-section header and footer slots; empty: the references come from FHeaders and FFooters.
   std::vector<int32_t> FSectionSlots;
+  // The first section's page size and margins (left, top, right, bottom) in pixels.
+  float FPageWidthPx = 0;
+  float FPageHeightPx = 0;
+  std::array<int32_t, 4> FMarginsPx{16, 16, 16, 16};
 
   // --- conversion state ---
   bool FListsActive = false;
   int32_t FColumnState = 0;
   bool FInHeaderFooter = false;
   bool FInFooter = false;
+  // The header or footer being converted serves even pages.
+  bool FEvenPageStory = false;
+  // The geometry of the header or footer being converted, in pixels.
+  int32_t FHfHeaderDist = 0;
+  int32_t FHfTopMargin = 0;
+  int32_t FHfLeftMargin = 0;
+  int32_t FHfBodyLimit = 0;
+  int32_t FHfTextRight = 0;
+  // How far a header frame reaches into the body; the header writer resets and reads it.
+  int32_t FHfPushBottom = 0;
   bool FKeepEmptyParas = false;
   int32_t FStoryDepth = 0;
   // The paragraph being converted and what the run writers need of it.
@@ -232,6 +256,10 @@ class TWordDocument : public THtOfficeBinaryDocument {
   int32_t FindFootnote(int32_t FcFrom, int32_t FcTo) const;
   // Sets data-vyk-numpages from the captured NUMPAGES text and resets the capture.
   void FlushNumPages(THtmlNode* Node);
+  // Cell shading of the row under FNode: 2-byte Shd80 or 10-byte Shd records, one per td
+  // (WordTableFacts.cpp).
+  void CellShd80Css(const TWordProperty& Property);
+  void CellShdCss(const TWordProperty& Property);
 
   // --- file structures (WordFib.cpp) ---
   void ReadFib();
