@@ -7,7 +7,10 @@
 #include "vyk/htoffice/OfficeTextHelpers.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/SymbolFonts.h"
+#include "vyk/htoffice/word/WordCharCss.h"
 #include "vyk/htoffice/word/WordDocument.h"
+#include "vyk/htoffice/word/WordFrame.h"
+#include "vyk/htoffice/word/WordParaCss.h"
 #include "vyk/htmlpars/NodeList.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -143,6 +146,23 @@ void TWordDocument::JoinPendingParagraph(THtNode* Pending, THtNode* Para) {
     Para->AddNode(child);
   }
   if (THtNode* parent = Pending->Parent()) parent->DeleteChild(Pending);
+}
+
+void TWordDocument::WordCharPropsToCss(const TWordPropertyList& Props, TCSSStyleSet& Css) {
+  vyk::WordCharPropsToCss(Props, *this, Css);
+}
+
+String TWordDocument::WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, bool IsListLevel, bool HasTab) {
+  return vyk::WordParaPropsToCss(Props, AsPadding, this, IsListLevel, HasTab);
+}
+
+String TWordDocument::WordFramePropsToCss(const TWordPropertyList& Props, bool AllFrames,
+                                          const TWordPropertyList* RowProps) {
+  return vyk::WordFramePropsToCss(Props, *this, AllFrames, RowProps);
+}
+
+void TWordDocument::InheritedToggles(const TCSSStyleSet& Css) {
+  vyk::InheritedToggles(Css, FInheritedBold, FInheritedItalic, FInheritedShadow, FInheritedCaps, FInheritedHidden);
 }
 
 void TWordDocument::WriteRunText(const String& Text, int32_t, int32_t, int32_t, TCSSStyleSet&) {

@@ -292,17 +292,14 @@ class TWordDocument : public THtOfficeBinaryDocument {
  protected:
   void ParseDocument() override;
 
-  // Seams of the body conversion that later readers fill; each does nothing yet, and
+  // The paragraph, character and frame translators (WordParaCss, WordCharCss, WordFrame)
+  // as the body conversion calls them; the other seams below do nothing yet, and
   // WriteRunText writes a run's text as one text node.
-  virtual void WordCharPropsToCss(const TWordPropertyList&, TCSSStyleSet&) {}
-  virtual String WordParaPropsToCss(const TWordPropertyList&, bool /*AsPadding*/, bool /*IsListLevel*/, bool /*HasTab*/) {
-    return {};
-  }
-  virtual String WordFramePropsToCss(const TWordPropertyList&, bool /*AllFrames*/, const TWordPropertyList* /*RowProps*/) {
-    return {};
-  }
+  virtual void WordCharPropsToCss(const TWordPropertyList& Props, TCSSStyleSet& Css);
+  virtual String WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, bool IsListLevel, bool HasTab);
+  virtual String WordFramePropsToCss(const TWordPropertyList& Props, bool AllFrames, const TWordPropertyList* RowProps);
   // The five inherited toggles from the paragraph-level character CSS.
-  virtual void InheritedToggles(const TCSSStyleSet&) {}
+  virtual void InheritedToggles(const TCSSStyleSet& Css);
   virtual void WriteRunText(const String& Text, int32_t FcStart, int32_t FcEnd, int32_t RunIndex, TCSSStyleSet& Css);
   // Column markers between two sections; the left shift of a section; its page's first section.
   virtual void WriteColumnMarkers(int32_t /*From*/, int32_t /*To*/) {}
@@ -359,7 +356,6 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // Until the style sheet is read a paragraph's merged list is its own.
   void ResolveParaProps(TWordParaStyle& Style) { Style.MergedProps = Style.DirectProps; }
   int32_t DefaultFontSizeHps() const { return 0; }
-  String FontFamilyCss(const TWordFont& Font) const;
   void WriteSectionGeometry() {}
   void GroupColumns() {}
   void ApplyLineHeights() {}

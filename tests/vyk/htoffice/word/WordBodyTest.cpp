@@ -172,8 +172,12 @@ TEST(WordBody, ParagraphsOfOneFrameShareItsDiv) {
              {frame(3000, 0), {{u"d\r"}}},
              {frame(3000, 240), {{u"e\r"}}},
              {nullptr, {{u"f\r"}}}});
+  doc.FPageWidthPx = 816;
+  // Each frame's div carries its placement; -1 is a position (0 px), 0 a special one.
   EXPECT_EQ(doc.Body(),
-            "<div><div>a</div><div>b</div><div>c</div></div><div><div>d</div></div><div><div>e</div></div><div>f</div>");
+            "<div style=\"max-width:784px;position:relative;top:0px;width:133px;\"><div>a</div><div>b</div><div>c</div></div>"
+            "<div style=\"max-width:784px;width:200px;\"><div>d</div></div>"
+            "<div style=\"max-width:784px;position:relative;top:16px;width:200px;\"><div>e</div></div><div>f</div>");
 }
 
 TEST(WordBody, SpacingThatReachesTheMarkEndsWithAZeroWidthRun) {
