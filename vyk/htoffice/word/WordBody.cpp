@@ -169,8 +169,13 @@ void TWordDocument::WriteRunText(const String& Text, int32_t, int32_t, int32_t, 
   if (FSuppressText) return;
   // The paragraph mark (its no-break space) stays only where it is all the paragraph holds.
   std::u16string_view text(Text);
-  if (FParaMarkRun && text.size() > 1 && text.back() == kNbsp) text.remove_suffix(1);
-  if (FParaMarkRun && text.size() == 1 && FNode->Count() > 0) return;
+  if (FParaMarkRun && !text.empty() && text.back() == kNbsp) {
+    // Only the mark alone is dropped: a last character sharing the mark's run stays.
+    if (text.size() > 1)
+      text.remove_suffix(1);
+    else if (FNode->Count() > 0)
+      return;
+  }
   // Field instructions are not text; a field's result is.
   String kept;
   kept.reserve(text.size());

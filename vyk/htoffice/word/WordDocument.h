@@ -11,7 +11,8 @@
 // paragraph (WordBody.cpp). Not read yet, each a step of ParseDocument that does
 // nothing: the font table, footnotes, list tables, text boxes, drawings, the style
 // sheet (a paragraph's merged properties are its own until then), sections, headers and
-// footers; and the body's seams (the virtual routines below) write nothing yet.
+// footers. Of the body's seams (the virtual routines below) the paragraph, character
+// and frame CSS are written; the others write nothing yet.
 #pragma once
 
 #include <array>
