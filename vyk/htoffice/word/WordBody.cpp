@@ -8,6 +8,7 @@
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/SymbolFonts.h"
 #include "vyk/htoffice/word/WordCharCss.h"
+#include "vyk/htoffice/word/WordCssText.h"
 #include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htoffice/word/WordFrame.h"
 #include "vyk/htoffice/word/WordParaCss.h"
@@ -73,11 +74,6 @@ String CleanRunText(const String& Text) {
 }
 
 void AppendStyleText(THtNode* Node, const String& Css) { Node->SetAttr(u"style", Node->GetAttribute(u"style") + Css); }
-
-void RemoveProp(TCSSStyleSet& Css, std::u16string_view Name) {
-  int32_t index = 0;
-  if (Css.Find(Name, index)) Css.Delete(index);
-}
 
 // Saves the document fields a nested walk changes and puts them back at its normal end.
 struct TSavedParaFields {
@@ -447,10 +443,10 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
     InheritedToggles(charCss);
     const String paraSpacing = charCss.GetValue(u"letter-spacing");
     const bool spacedPara = HasNonZeroDigit(paraSpacing);
-    if (!paraSpacing.empty()) RemoveProp(charCss, u"letter-spacing");
+    if (!paraSpacing.empty()) RemoveCssValue(charCss, u"letter-spacing");
     const bool smallCapsPara = charCss.GetValue(u"font-variant") == u"small-caps";
     const bool upperPara = !smallCapsPara && charCss.GetValue(u"text-transform") == u"uppercase";
-    if (smallCapsPara) RemoveProp(charCss, u"font-variant");
+    if (smallCapsPara) RemoveCssValue(charCss, u"font-variant");
 
     // 11. Contextual spacing.
     const TWordPropertyList* effective = &paraProps;
@@ -548,7 +544,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
           runText = String(1, static_cast<char16_t>(symbol->AsDWord() >> 16));
       }
       if (upperPara) {
-        RemoveProp(charCss, u"font-variant");
+        RemoveCssValue(charCss, u"font-variant");
       } else if (smallCapsPara && charCss.GetValue(u"font-variant").empty()) {
         if (charCss.GetValue(u"text-transform") != u"uppercase") {
           const TWordProperty* caps = runProps ? runProps->Find(sprm::kCFSmallCaps) : nullptr;
@@ -573,7 +569,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
           width = static_cast<int32_t>((static_cast<int64_t>(end) - start + 1) / static_cast<int64_t>(runText.size()));
           runText = body;
         } else if (body.empty()) {
-          RemoveProp(charCss, u"letter-spacing");
+          RemoveCssValue(charCss, u"letter-spacing");
         }
       }
       runText = CleanRunText(runText);
@@ -590,7 +586,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
           WordCharPropsToCss(*runProps, charCss);
           FParaLevelChars = FRunLevelChars = false;
         }
-        RemoveProp(charCss, u"letter-spacing");
+        RemoveCssValue(charCss, u"letter-spacing");
         TRunFlags flags(*this, deletedRun, false);
         WriteRunText(String(1, kZeroWidthSpace), end - width + 1, end, w.RunCursor, charCss);
       }
@@ -631,8 +627,8 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
             FEmptyCellChars = false;
           }
         }
-        RemoveProp(charCss, u"letter-spacing");
-        RemoveProp(charCss, u"font-variant");
+        RemoveCssValue(charCss, u"letter-spacing");
+        RemoveCssValue(charCss, u"font-variant");
         if (charCss.Count() == 0) {
           AddText(String(1, kNbsp));
         } else {

@@ -6,6 +6,7 @@
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/CssEscape.h"
 #include "vyk/htoffice/word/WordBorders.h"
+#include "vyk/htoffice/word/WordCssText.h"
 #include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htoffice/word/WordProperty.h"
 #include "vyk/htutils/Numbers.h"
@@ -47,11 +48,6 @@ constexpr uint16_t kCBrc = 0xCA72;
 // list converted, as the style look-ups of the property model do.
 constexpr size_t kMaxCharStyleDepth = 8;
 
-void Remove(TCSSStyleSet& Css, std::u16string_view Name) {
-  int32_t index = 0;
-  if (Css.Find(Name, index)) Css.Delete(index);
-}
-
 bool SameIgnoringCase(std::u16string_view A, std::u16string_view B) {
   return platform::LowerCase(A) == platform::LowerCase(B);
 }
@@ -62,15 +58,15 @@ bool CapsOn(const TCSSStyleSet& Css) {
 
 void SetOrRemove(TCSSStyleSet& Css, std::u16string_view Name, const String& Value) {
   if (Value.empty())
-    Remove(Css, Name);
+    RemoveCssValue(Css, Name);
   else
     Css.SetValue(Name, Value);
 }
 
 void RemoveBorder(TCSSStyleSet& Css) {
-  Remove(Css, u"border");
-  Remove(Css, u"box-shadow");
-  Remove(Css, u"padding");
+  RemoveCssValue(Css, u"border");
+  RemoveCssValue(Css, u"box-shadow");
+  RemoveCssValue(Css, u"padding");
 }
 
 void CharBorder80(const TWordProperty& P, TCSSStyleSet& Css) {
@@ -97,7 +93,7 @@ void CharBorder(const TWordProperty& P, TCSSStyleSet& Css) {
     const String w = HtFloatToStr(s / 20.0, 2) + u"pt";
     Css.SetValue(u"box-shadow", w + u" " + w + u" 0 black");
   } else {
-    Remove(Css, u"box-shadow");
+    RemoveCssValue(Css, u"box-shadow");
   }
 }
 
@@ -179,7 +175,7 @@ void WalkCharProps(const TWordPropertyList& Props, TWordDocument& Doc, TCSSStyle
         if (p.IsOn())
           Css.SetValue(u"text-decoration", HtTrim(Css.GetValue(u"text-decoration") + u" line-through"));
         else
-          Remove(Css, u"text-decoration");
+          RemoveCssValue(Css, u"text-decoration");
         break;
       case sprm::kCFShadow:
         if (p.IsOn()) Css.SetValue(u"text-shadow", u"2px 2px");
@@ -190,7 +186,7 @@ void WalkCharProps(const TWordPropertyList& Props, TWordDocument& Doc, TCSSStyle
       case sprm::kCFCaps:
         if (p.IsOn()) {
           Css.SetValue(u"text-transform", u"uppercase");
-          Remove(Css, u"font-variant");
+          RemoveCssValue(Css, u"font-variant");
         }
         break;
       case sprm::kCFImprint:
@@ -209,7 +205,7 @@ void WalkCharProps(const TWordPropertyList& Props, TWordDocument& Doc, TCSSStyle
         if (p.Byte(0) != 0)
           Css.SetValue(u"text-decoration", Css.GetValue(u"text-decoration") + u" underline");
         else
-          Remove(Css, u"text-decoration");
+          RemoveCssValue(Css, u"text-decoration");
         break;
       case sprm::kCIco:
         SetOrRemove(Css, u"color", p.IcoColor());

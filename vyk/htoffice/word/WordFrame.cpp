@@ -4,6 +4,7 @@
 
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/OfficeUnits.h"
+#include "vyk/htoffice/word/WordCssText.h"
 #include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htoffice/word/WordProperty.h"
 #include "vyk/htutils/Numbers.h"
@@ -41,18 +42,9 @@ TPositionCode ReadPositionCode(const TWordProperty* Pc) {
   return pc;
 }
 
-int32_t Signed(const TWordProperty& P) { return static_cast<int16_t>(P.AsWord()); }
-
 // The vertical positions 0, -4 (top), -8 (centre), -12 (bottom), -16 (inside), -20 (outside).
 bool IsSpecialVertical(int32_t V) { return V == 0 || V == -4 || V == -8 || V == -12 || V == -16 || V == -20; }
 bool IsSpecialHorizontal(int32_t V) { return V == -4 || V == -8 || V == -12 || V == -16; }
-
-String Px(int32_t V) { return platform::AsciiToString(std::to_string(V)) + u"px"; }
-
-void Remove(TCSSStyleSet& Css, std::u16string_view Name) {
-  int32_t index = 0;
-  if (Css.Find(Name, index)) Css.Delete(index);
-}
 
 // A px value's number; 0 when it is none.
 int32_t PxNumber(const String& Value) {
@@ -99,7 +91,7 @@ String WordFramePropsToCss(const TWordPropertyList& Para, TWordDocument& Doc, bo
         side = 1;
     }
     if (fullWidthHF && IsSpecialHorizontal(V)) {
-      Remove(css, u"float");
+      RemoveCssValue(css, u"float");
       forcedLeft = originX;
       forcedWidth = extent;
       return;
@@ -108,7 +100,7 @@ String WordFramePropsToCss(const TWordPropertyList& Para, TWordDocument& Doc, bo
       css.SetValue(u"float", u"right");
       return;
     }
-    Remove(css, u"float");
+    RemoveCssValue(css, u"float");
     if (side == 1) {
       forcedLeft = originX;
       forcedWidth = extent;
@@ -119,7 +111,7 @@ String WordFramePropsToCss(const TWordPropertyList& Para, TWordDocument& Doc, bo
       } else if (pc.Horz == 2) {
         left -= leftMargin;
       }
-      css.SetValue(u"left", Px(left));
+      css.SetValue(u"left", PxText(left));
       hx = TwipsToPx(V);
       haveHx = true;
     }
@@ -139,45 +131,45 @@ String WordFramePropsToCss(const TWordPropertyList& Para, TWordDocument& Doc, bo
       else if (pc.Vert == 1)
         top = h - (first ? first->TopPx : 0);
       css.SetValue(u"position", u"absolute");
-      css.SetValue(u"top", Px(top));
+      css.SetValue(u"top", PxText(top));
     } else {
       css.SetValue(u"position", u"relative");
-      css.SetValue(u"top", Px(h));
+      css.SetValue(u"top", PxText(h));
     }
   };
-  const String maxWidth = Px(textWidth);
+  const String maxWidth = PxText(textWidth);
   for (const TWordProperty& p : Para.Props) {
     if ((p.Sprm == sprm::kPDxaAbs && tdx) || (p.Sprm == sprm::kPDyaAbs && tdy)) continue;
     css.SetValue(u"max-width", maxWidth);
     if (p.Group() != 0) continue;
     if (p.Sprm == sprm::kPDxaAbs)
-      horizontal(Signed(p));
+      horizontal(SignedWord(p));
     else if (p.Sprm == sprm::kPDyaAbs)
-      vertical(Signed(p));
+      vertical(SignedWord(p));
     else if (p.Sprm == sprm::kPDxaWidth && p.AsWord() != 0)
-      css.SetValue(u"width", Px(TwipsToPx(Signed(p))));
+      css.SetValue(u"width", PxText(TwipsToPx(SignedWord(p))));
   }
   if (tdx) {
     css.SetValue(u"max-width", maxWidth);
-    horizontal(Signed(*tdx));
+    horizontal(SignedWord(*tdx));
   }
   if (tdy) {
     css.SetValue(u"max-width", maxWidth);
-    vertical(Signed(*tdy));
+    vertical(SignedWord(*tdy));
   }
   // 6.
   if (haveHx && inHeader && css.GetValue(u"position") == u"absolute")
-    css.SetValue(u"left", Px(pc.Horz == 2 ? hx : hx + D.FHfLeftMargin));
+    css.SetValue(u"left", PxText(pc.Horz == 2 ? hx : hx + D.FHfLeftMargin));
   // 7.
   const String position = css.GetValue(u"position");
   if (forcedLeft >= 0 && css.GetValue(u"width").empty() &&
       (position == u"absolute" || (position == u"relative" && css.GetValue(u"top") == u"0px"))) {
-    if (position != u"absolute") Remove(css, u"top");
+    if (position != u"absolute") RemoveCssValue(css, u"top");
     css.SetValue(u"position", u"absolute");
-    Remove(css, u"float");
-    css.SetValue(u"left", Px(forcedLeft));
-    css.SetValue(u"width", Px(forcedWidth));
-    css.SetValue(u"max-width", Px(forcedWidth));
+    RemoveCssValue(css, u"float");
+    css.SetValue(u"left", PxText(forcedLeft));
+    css.SetValue(u"width", PxText(forcedWidth));
+    css.SetValue(u"max-width", PxText(forcedWidth));
     if (!fullWidthHF) css.SetValue(u"text-align", u"center");
   }
   // 8. A header frame at the top of the flow floats left, as its text wraps around it.
@@ -195,8 +187,8 @@ String WordFramePropsToCss(const TWordPropertyList& Para, TWordDocument& Doc, bo
     if (top < -7) {
       const TWordProperty* l = Table->Find(sprm::kTDxaFromText);
       const TWordProperty* r = Table->Find(sprm::kTDxaFromTextRight);
-      const int32_t left = l ? std::max(0, TwipsToPx(Signed(*l))) : 0;
-      const int32_t right = r ? std::max(0, TwipsToPx(Signed(*r))) : 0;
+      const int32_t left = l ? std::max(0, TwipsToPx(SignedWord(*l))) : 0;
+      const int32_t right = r ? std::max(0, TwipsToPx(SignedWord(*r))) : 0;
       Doc.FWrapPin = platform::AsciiToString(std::to_string(left) + "," + std::to_string(right));
     } else if (top > 0) {
       Doc.FWrapDrop = platform::AsciiToString(std::to_string(top));
@@ -208,9 +200,9 @@ String WordFramePropsToCss(const TWordPropertyList& Para, TWordDocument& Doc, bo
       ParsePxInt(css.GetValue(u"left"), left)) {
     const String pos = css.GetValue(u"position");
     if (pc.Horz == 2 && pos == u"relative")
-      css.SetValue(u"left", Px(left - D.FSectionSideMargin));
+      css.SetValue(u"left", PxText(left - D.FSectionSideMargin));
     else if (pc.Horz != 2 && pos == u"absolute")
-      css.SetValue(u"left", Px(left + D.FSectionSideMargin));
+      css.SetValue(u"left", PxText(left + D.FSectionSideMargin));
   }
   // 13.
   if (inHeader && css.GetValue(u"position") == u"absolute" && !Table)
@@ -228,12 +220,12 @@ int32_t FrameReachesBody(const TWordPropertyList& Para, const TWordDocument& Doc
   const int32_t distance = fromText->AsWord() & 0x7FFF;
   if (distance == 0) return 0;
   const TWordProperty* y = Para.Find(sprm::kPDyaAbs);
-  if (!y || IsSpecialVertical(Signed(*y))) return 0;
-  const int32_t top = TwipsToPx(Signed(*y));
+  if (!y || IsSpecialVertical(SignedWord(*y))) return 0;
+  const int32_t top = TwipsToPx(SignedWord(*y));
   if (top <= 0 || top > Doc.FHfTopMargin) return 0;
   const TWordProperty* x = Para.Find(sprm::kPDxaAbs);
-  if (!x || IsSpecialHorizontal(Signed(*x))) return 0;
-  int32_t left = TwipsToPx(Signed(*x));
+  if (!x || IsSpecialHorizontal(SignedWord(*x))) return 0;
+  int32_t left = TwipsToPx(SignedWord(*x));
   if (pc.Horz == 0 || pc.Horz == 1) left += Doc.FHfLeftMargin;
   const TWordProperty* w = Para.Find(sprm::kPDxaWidth);
   const int32_t width = w ? TwipsToPx(w->AsWord()) : 0;
@@ -245,8 +237,8 @@ int32_t FrameReachesBody(const TWordPropertyList& Para, const TWordDocument& Doc
 void FooterFrameAbsolute(const TWordPropertyList& Para, const TWordDocument& Doc, TCSSStyleSet& Css) {
   if (!Doc.FInHeaderFooter || !Css.GetValue(u"float").empty() || !Doc.FInFooter) return;
   const TWordProperty* y = Para.Find(sprm::kPDyaAbs);
-  if (!y || IsSpecialVertical(Signed(*y))) return;
-  const int32_t a = TwipsToPx(Signed(*y));
+  if (!y || IsSpecialVertical(SignedWord(*y))) return;
+  const int32_t a = TwipsToPx(SignedWord(*y));
   const int32_t vert = ReadPositionCode(Para.Find(sprm::kPPc)).Vert;
   if (a == 0 || (vert != 2 && vert != 3)) return;
   const bool wasAbsolute = Css.GetValue(u"position") == u"absolute";
@@ -254,7 +246,7 @@ void FooterFrameAbsolute(const TWordPropertyList& Para, const TWordDocument& Doc
   if (Css.GetValue(u"width").empty() && !Css.GetValue(u"max-width").empty())
     Css.SetValue(u"width", Css.GetValue(u"max-width"));
   Css.SetValue(u"top", u"auto");
-  Css.SetValue(u"margin-top", Px(a));
+  Css.SetValue(u"margin-top", PxText(a));
   const String left = Css.GetValue(u"left");
   if (!wasAbsolute && !left.empty()) {
     Css.SetValue(u"margin-left", left);

@@ -6,6 +6,7 @@
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/word/WordBorders.h"
+#include "vyk/htoffice/word/WordCssText.h"
 #include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htoffice/word/WordProperty.h"
 #include "vyk/htutils/Numbers.h"
@@ -43,16 +44,7 @@ constexpr int32_t kMaxLineTwips = 31680;
 // The unsigned form of -31680: exact spacings run from here to 0xFFFF.
 constexpr int32_t kMinExactLine = 65536 - kMaxLineTwips;
 
-int32_t Signed(const TWordProperty& P) { return static_cast<int16_t>(P.AsWord()); }
-
-String Px(int32_t V) { return platform::AsciiToString(std::to_string(V)) + u"px"; }
-
 String IntText(int32_t V) { return platform::AsciiToString(std::to_string(V)); }
-
-void Remove(TCSSStyleSet& Css, std::u16string_view Name) {
-  int32_t index = 0;
-  if (Css.Find(Name, index)) Css.Delete(index);
-}
 
 // sprmPDyaLine: a multiple of single spacing (240 twips, drawn as 1.2) or an exact height.
 String LineHeight(const TWordProperty& P) {
@@ -62,7 +54,7 @@ String LineHeight(const TWordProperty& P) {
     if (line == 240) return u"1.2";
     return HtFloatToStr((line - 240) / 240.0 + 1.2, 2);
   }
-  if (mult == 0 && line >= kMinExactLine) return Px(TwipsToPx(65536 - line));
+  if (mult == 0 && line >= kMinExactLine) return PxText(TwipsToPx(65536 - line));
   return {};
 }
 
@@ -70,9 +62,9 @@ String LineHeight(const TWordProperty& P) {
 void SetSpacing(TCSSStyleSet& Css, bool AsPadding, std::u16string_view Side, int32_t Twips) {
   const int32_t px = TwipsToPx(Twips);
   if (AsPadding)
-    Css.SetValue(String(u"padding-") + String(Side), Px(std::max(px, 0)));
+    Css.SetValue(String(u"padding-") + String(Side), PxText(std::max(px, 0)));
   else
-    Css.SetValue(String(u"margin-") + String(Side), Px(px));
+    Css.SetValue(String(u"margin-") + String(Side), PxText(px));
 }
 
 void InsertTab(TWordTabStops& Tabs, int32_t Position, uint8_t Kind) {
@@ -149,7 +141,7 @@ String TabStopsCss(const TWordPropertyList& Props, bool IsListLevel, bool NewMod
       list += u"left ";
     decimal = decimal || state == 3;
     previous = state;
-    list += NewModel ? HtFloatToStr(t.Position / 15.0, 2) + u"px " : Px(TwipsToPx(t.Position)) + u" ";
+    list += NewModel ? HtFloatToStr(t.Position / 15.0, 2) + u"px " : PxText(TwipsToPx(t.Position)) + u" ";
   }
   if (decimal) list = u"word " + list;
   // 6.
@@ -161,7 +153,7 @@ bool IsCentredHeaderFrame(const TWordPropertyList& Props, const TWordDocument* D
   if (!Doc || !Doc->FInHeaderFooter || Doc->FFrameId >= 2) return false;
   const TWordProperty* x = Props.Find(sprm::kPDxaAbs);
   const TWordProperty* width = Props.Find(sprm::kPDxaWidth);
-  return x && Signed(*x) == -4 && (!width || width->AsWord() == 0);
+  return x && SignedWord(*x) == -4 && (!width || width->AsWord() == 0);
 }
 
 String WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, const TWordDocument* Doc, bool IsListLevel,
@@ -174,13 +166,13 @@ String WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, const 
     for (const TWordProperty& p : Props.Props) {
       if (p.Group() != 0) continue;
       if (p.Sprm == sprm::kPDxaRight80)
-        right = Signed(p);
+        right = SignedWord(p);
       else if (p.Sprm == sprm::kPDxaLeft80)
-        left = Signed(p);
+        left = SignedWord(p);
       else if (p.Sprm == sprm::kPDxaLeft180)
-        firstLine = Signed(p) >= 1 ? Signed(p) : 0;
+        firstLine = SignedWord(p) >= 1 ? SignedWord(p) : 0;
       else if (p.Sprm == sprm::kPDxaLeft1)
-        firstLine = Signed(p);
+        firstLine = SignedWord(p);
     }
   }
   // 3.
@@ -213,7 +205,7 @@ String WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, const 
         if (p.IsOn())
           css.SetValue(u"direction", u"rtl");
         else if (p.Byte(0) == 0)
-          Remove(css, u"direction");
+          RemoveCssValue(css, u"direction");
         break;
       case sprm::kPDyaLine: {
         const String height = LineHeight(p);
@@ -221,33 +213,33 @@ String WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, const 
         break;
       }
       case sprm::kPDxaRight80:
-        SetSpacing(css, AsPadding, u"right", Signed(p));
+        SetSpacing(css, AsPadding, u"right", SignedWord(p));
         break;
       case sprm::kPDxaLeft80:
-        SetSpacing(css, AsPadding, u"left", Signed(p));
+        SetSpacing(css, AsPadding, u"left", SignedWord(p));
         break;
       case sprm::kPDxaLeft180:
-        if (Signed(p) < 1)
-          Remove(css, u"text-indent");
+        if (SignedWord(p) < 1)
+          RemoveCssValue(css, u"text-indent");
         else
-          css.SetValue(u"text-indent", Px(TwipsToPx(Signed(p))));
+          css.SetValue(u"text-indent", PxText(TwipsToPx(SignedWord(p))));
         break;
       case sprm::kPDxaLeft1:
-        if (Signed(p) == 0 || (Signed(p) < 0 && IsListLevel))
-          Remove(css, u"text-indent");
+        if (SignedWord(p) == 0 || (SignedWord(p) < 0 && IsListLevel))
+          RemoveCssValue(css, u"text-indent");
         else
-          css.SetValue(u"text-indent", Px(TwipsToPx(Signed(p))));
+          css.SetValue(u"text-indent", PxText(TwipsToPx(SignedWord(p))));
         break;
       case sprm::kPDyaBefore:
-        SetSpacing(css, AsPadding, u"top", Signed(p));
+        SetSpacing(css, AsPadding, u"top", SignedWord(p));
         break;
       case sprm::kPDyaAfter:
-        SetSpacing(css, AsPadding, u"bottom", Signed(p));
+        SetSpacing(css, AsPadding, u"bottom", SignedWord(p));
         break;
       case sprm::kPShd: {
         const String color = ShdColor(std::span<const uint8_t>(p.Operand).first(std::min<size_t>(p.Operand.size(), 10)));
         if (color.empty())
-          Remove(css, u"background-color");
+          RemoveCssValue(css, u"background-color");
         else
           css.SetValue(u"background-color", color);
         break;

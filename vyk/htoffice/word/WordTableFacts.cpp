@@ -7,6 +7,7 @@
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/word/WordBorders.h"
+#include "vyk/htoffice/word/WordCssText.h"
 #include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htoffice/word/WordProperty.h"
 
@@ -66,7 +67,7 @@ String TWordPropertyList::TableRowCss() const {
         // Exact and at-least heights alike.
         const int16_t v = static_cast<int16_t>(p.AsWord());
         if (v != 0)
-          SetWordCssValue(list, u"height", platform::AsciiToString(std::to_string(std::abs(TwipsToPx(v)))) + u"px");
+          SetWordCssValue(list, u"height", PxText(std::abs(TwipsToPx(v))));
         break;
       }
       case sprm::kTTableBorders80:

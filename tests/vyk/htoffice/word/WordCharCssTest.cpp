@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/vyk/htoffice/word/WordSprmBuilders.h"
 #include "vyk/htmlcss/CSSStyleSet.h"
 #include "vyk/htoffice/word/WordCharCss.h"
 #include "vyk/htoffice/word/WordDocument.h"
@@ -18,17 +19,6 @@ using vyk::TCSSStyleSet;
 using vyk::TWordProperty;
 using vyk::TWordPropertyList;
 
-std::string Utf8(const String& S) { return platform::StringToUtf8(S); }
-
-TWordProperty Word(uint16_t Code, int32_t V) {
-  return {Code, {static_cast<uint8_t>(V & 0xFF), static_cast<uint8_t>((V >> 8) & 0xFF)}};
-}
-TWordProperty Byte(uint16_t Code, uint8_t V) { return {Code, {V}}; }
-TWordPropertyList List(std::vector<TWordProperty> Props) {
-  TWordPropertyList list;
-  list.Props = std::move(Props);
-  return list;
-}
 
 class TCharDocument : public vyk::TWordDocument {
  public:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/vyk/htoffice/word/WordSprmBuilders.h"
 #include "vyk/htoffice/word/WordDocument.h"
 #include "vyk/htoffice/word/WordParaCss.h"
 #include "vyk/htoffice/word/WordProperty.h"
@@ -16,19 +17,8 @@ using vyk::TWordProperty;
 using vyk::TWordPropertyList;
 using vyk::TWordTabStops;
 
-std::string Utf8(const String& S) { return platform::StringToUtf8(S); }
-
-TWordProperty Word(uint16_t Code, int32_t V) {
-  return {Code, {static_cast<uint8_t>(V & 0xFF), static_cast<uint8_t>((V >> 8) & 0xFF)}};
-}
-TWordProperty Byte(uint16_t Code, uint8_t V) { return {Code, {V}}; }
 TWordProperty Line(int32_t DyaLine, uint8_t Mult) {
   return {0x6412, {static_cast<uint8_t>(DyaLine & 0xFF), static_cast<uint8_t>((DyaLine >> 8) & 0xFF), Mult, 0}};
-}
-TWordPropertyList List(std::vector<TWordProperty> Props) {
-  TWordPropertyList list;
-  list.Props = std::move(Props);
-  return list;
 }
 void PutWord(std::vector<uint8_t>& Out, int32_t V) {
   Out.push_back(static_cast<uint8_t>(V & 0xFF));
