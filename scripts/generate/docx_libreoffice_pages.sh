@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Puts page 1 of our PDF of each given .docx beside page 1 of LibreOffice's PDF of it,
+# Puts page 1 of our PDF of each given .docx (or other office file: .doc, .rtf ...) beside
+# page 1 of LibreOffice's PDF of it,
 # one PNG a document (ours left), for looking at. Converts through the conversion
 # program of bench/; installs LibreOffice (libreoffice-writer-nogui, removed again at
 # the end when installed here), poppler-utils and imagemagick when they are missing.
 #
-# Usage: scripts/generate/docx_libreoffice_pages.sh OUT_DIR FILE.docx...
+# Usage: scripts/generate/docx_libreoffice_pages.sh OUT_DIR FILE.docx|FILE.doc...
 set -eu
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=libreoffice_yardstick.sh
@@ -18,7 +19,8 @@ need pdftoppm poppler-utils
 need montage imagemagick
 mkdir -p "$OUT/ours" "$OUT/lo"
 for f in "$@"; do
-  name="$(basename "$f" .docx)"
+  name="$(basename "$f")"
+  name="${name%.*}"
   "$CONVERT" "$f" "$OUT/ours/$name.pdf" || { echo "$name: not converted"; continue; }
   timeout 180 soffice --headless --convert-to pdf --outdir "$OUT/lo" "$f" > /dev/null 2>&1 || true
   pdftoppm -png -r 50 -f 1 -l 1 -singlefile "$OUT/ours/$name.pdf" "$OUT/ours/$name"

@@ -135,7 +135,10 @@ TEST_F(TOfficeModule, WordFilesConvertThroughTheDocRow) {
   ASSERT_NE(doc, nullptr);
   const platform::String file = platform::Utf8ToString((DataDir() / "office" / "letter.doc").string());
   const std::string html = platform::StringToUtf8(doc->FiletoHTML(file, nullptr));
-  EXPECT_NE(html.find("<div class=\"part docbody\"><div>Compound file fixture: a short letter.</div></div>"), std::string::npos) << html;
+  // The paragraph carries its alignment sprm as CSS.
+  EXPECT_NE(html.find("<div class=\"part docbody\"><div style=\"text-align:left;\">Compound file fixture: a short letter.</div></div>"),
+            std::string::npos)
+      << html;
   const std::string bytes = ReadFileText(DataDir() / "office" / "letter.doc");
   platform::TMemoryStream stream(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   const std::string text = platform::StringToUtf8(doc->StreamtoText(stream, nullptr, nullptr));

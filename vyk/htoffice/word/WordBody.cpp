@@ -7,7 +7,11 @@
 #include "vyk/htoffice/OfficeTextHelpers.h"
 #include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/SymbolFonts.h"
+#include "vyk/htoffice/word/WordCharCss.h"
+#include "vyk/htoffice/word/WordCssText.h"
 #include "vyk/htoffice/word/WordDocument.h"
+#include "vyk/htoffice/word/WordFrame.h"
+#include "vyk/htoffice/word/WordParaCss.h"
 #include "vyk/htmlpars/NodeList.h"
 #include "vyk/htutils/StringUtils.h"
 
@@ -70,11 +74,6 @@ String CleanRunText(const String& Text) {
 }
 
 void AppendStyleText(THtNode* Node, const String& Css) { Node->SetAttr(u"style", Node->GetAttribute(u"style") + Css); }
-
-void RemoveProp(TCSSStyleSet& Css, std::u16string_view Name) {
-  int32_t index = 0;
-  if (Css.Find(Name, index)) Css.Delete(index);
-}
 
 // Saves the document fields a nested walk changes and puts them back at its normal end.
 struct TSavedParaFields {
@@ -145,12 +144,34 @@ void TWordDocument::JoinPendingParagraph(THtNode* Pending, THtNode* Para) {
   if (THtNode* parent = Pending->Parent()) parent->DeleteChild(Pending);
 }
 
+void TWordDocument::WordCharPropsToCss(const TWordPropertyList& Props, TCSSStyleSet& Css) {
+  vyk::WordCharPropsToCss(Props, *this, Css);
+}
+
+String TWordDocument::WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, bool IsListLevel, bool HasTab) {
+  return vyk::WordParaPropsToCss(Props, AsPadding, this, IsListLevel, HasTab);
+}
+
+String TWordDocument::WordFramePropsToCss(const TWordPropertyList& Props, bool AllFrames,
+                                          const TWordPropertyList* RowProps) {
+  return vyk::WordFramePropsToCss(Props, *this, AllFrames, RowProps);
+}
+
+void TWordDocument::InheritedToggles(const TCSSStyleSet& Css) {
+  vyk::InheritedToggles(Css, FInheritedBold, FInheritedItalic, FInheritedShadow, FInheritedCaps, FInheritedHidden);
+}
+
 void TWordDocument::WriteRunText(const String& Text, int32_t, int32_t, int32_t, TCSSStyleSet&) {
   if (FSuppressText) return;
   // The paragraph mark (its no-break space) stays only where it is all the paragraph holds.
   std::u16string_view text(Text);
-  if (FParaMarkRun && text.size() > 1 && text.back() == kNbsp) text.remove_suffix(1);
-  if (FParaMarkRun && text.size() == 1 && FNode->Count() > 0) return;
+  if (FParaMarkRun && !text.empty() && text.back() == kNbsp) {
+    // Only the mark alone is dropped: a last character sharing the mark's run stays.
+    if (text.size() > 1)
+      text.remove_suffix(1);
+    else if (FNode->Count() > 0)
+      return;
+  }
   // Field instructions are not text; a field's result is.
   String kept;
   kept.reserve(text.size());
@@ -422,10 +443,10 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
     InheritedToggles(charCss);
     const String paraSpacing = charCss.GetValue(u"letter-spacing");
     const bool spacedPara = HasNonZeroDigit(paraSpacing);
-    if (!paraSpacing.empty()) RemoveProp(charCss, u"letter-spacing");
+    if (!paraSpacing.empty()) RemoveCssValue(charCss, u"letter-spacing");
     const bool smallCapsPara = charCss.GetValue(u"font-variant") == u"small-caps";
     const bool upperPara = !smallCapsPara && charCss.GetValue(u"text-transform") == u"uppercase";
-    if (smallCapsPara) RemoveProp(charCss, u"font-variant");
+    if (smallCapsPara) RemoveCssValue(charCss, u"font-variant");
 
     // 11. Contextual spacing.
     const TWordPropertyList* effective = &paraProps;
@@ -523,7 +544,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
           runText = String(1, static_cast<char16_t>(symbol->AsDWord() >> 16));
       }
       if (upperPara) {
-        RemoveProp(charCss, u"font-variant");
+        RemoveCssValue(charCss, u"font-variant");
       } else if (smallCapsPara && charCss.GetValue(u"font-variant").empty()) {
         if (charCss.GetValue(u"text-transform") != u"uppercase") {
           const TWordProperty* caps = runProps ? runProps->Find(sprm::kCFSmallCaps) : nullptr;
@@ -548,7 +569,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
           width = static_cast<int32_t>((static_cast<int64_t>(end) - start + 1) / static_cast<int64_t>(runText.size()));
           runText = body;
         } else if (body.empty()) {
-          RemoveProp(charCss, u"letter-spacing");
+          RemoveCssValue(charCss, u"letter-spacing");
         }
       }
       runText = CleanRunText(runText);
@@ -565,7 +586,7 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
           WordCharPropsToCss(*runProps, charCss);
           FParaLevelChars = FRunLevelChars = false;
         }
-        RemoveProp(charCss, u"letter-spacing");
+        RemoveCssValue(charCss, u"letter-spacing");
         TRunFlags flags(*this, deletedRun, false);
         WriteRunText(String(1, kZeroWidthSpace), end - width + 1, end, w.RunCursor, charCss);
       }
@@ -606,8 +627,8 @@ void TWordDocument::ConvertParagraphs(int32_t First, int32_t Last) {
             FEmptyCellChars = false;
           }
         }
-        RemoveProp(charCss, u"letter-spacing");
-        RemoveProp(charCss, u"font-variant");
+        RemoveCssValue(charCss, u"letter-spacing");
+        RemoveCssValue(charCss, u"font-variant");
         if (charCss.Count() == 0) {
           AddText(String(1, kNbsp));
         } else {

@@ -14,6 +14,7 @@
 #include "vyk/htutils/Numbers.h"
 #include "vyk/htutils/ObjectList.h"
 #include "vyk/htutils/StringUtils.h"
+#include "vyk/htoffice/word/WordCharCss.h"
 
 namespace vyk {
 
@@ -173,11 +174,6 @@ void TWordDocument::ChooseTableStream() {
   FTableStream = OpenWordStream(*Container, name);
 }
 
-String TWordDocument::FontFamilyCss(const TWordFont&) const {
-  // The font-family of a font entry comes with the character properties' translator.
-  return {};
-}
-
 String TWordDocument::DocumentCss(const String& FontFamily, int32_t DefaultSizeHps) {
   String css(u".docbody, .part, div {");
   if (!FontFamily.empty()) {
@@ -198,7 +194,7 @@ String TWordDocument::DocumentCss(const String& FontFamily, int32_t DefaultSizeH
 void TWordDocument::WriteDocumentCss() {
   const int32_t index = FibFarEast() ? FStyleSheet.DefaultFontFarEast : FStyleSheet.DefaultFontAscii;
   String family;
-  if (index >= 0 && static_cast<size_t>(index) < FFonts.size()) family = FontFamilyCss(FFonts[static_cast<size_t>(index)]);
+  if (index >= 0 && static_cast<size_t>(index) < FFonts.size()) family = vyk::FontFamilyCss(FFonts[static_cast<size_t>(index)]);
   FDocCss = DocumentCss(family, DefaultFontSizeHps());
 }
 

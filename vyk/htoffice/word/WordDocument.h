@@ -11,7 +11,8 @@
 // paragraph (WordBody.cpp). Not read yet, each a step of ParseDocument that does
 // nothing: the font table, footnotes, list tables, text boxes, drawings, the style
 // sheet (a paragraph's merged properties are its own until then), sections, headers and
-// footers; and the body's seams (the virtual routines below) write nothing yet.
+// footers. Of the body's seams (the virtual routines below) the paragraph, character
+// and frame CSS are written; the others write nothing yet.
 #pragma once
 
 #include <array>
@@ -41,7 +42,15 @@ struct TW95CodePages;
 
 // An entry of the font table.
 struct TWordFont {
+  // The first bytes of the FFN as stored: the charset at byte 4.
+  std::array<uint8_t, 39> Ffn{};
   String Name;
+  String AltName;
+  // ff, bits 4-6 of the FFN's second byte: 1 roman, 2 swiss, 3 modern.
+  uint8_t Family = 0;
+  // The substitute the font-name hook answered, or empty.
+  String ResolvedName;
+  uint8_t Charset() const { return Ffn[4]; }
 };
 
 // A floating picture's anchor and a footnote's reference, as the readers of those
@@ -62,6 +71,8 @@ struct TWordSection {
   int32_t RightPx = 0;
   int32_t BottomPx = 0;
   int32_t LeftPx = 0;
+  int32_t HeaderDistPx = 0;
+  int32_t FooterDistPx = 0;
   int32_t CpEnd = 0;
 };
 // A running header or footer story: the pages it serves and its section style.
@@ -164,12 +175,26 @@ class TWordDocument : public THtOfficeBinaryDocument {
   std::vector<TWordPageHeaderFooter> FFooters;
   // Per-section header and footer slots; empty: the references come from FHeaders and FFooters.
   std::vector<int32_t> FSectionSlots;
+  // The first section's page size and margins (left, top, right, bottom) in pixels.
+  float FPageWidthPx = 0;
+  float FPageHeightPx = 0;
+  std::array<int32_t, 4> FMarginsPx{16, 16, 16, 16};
 
   // --- conversion state ---
   bool FListsActive = false;
   int32_t FColumnState = 0;
   bool FInHeaderFooter = false;
   bool FInFooter = false;
+  // The header or footer being converted serves even pages.
+  bool FEvenPageStory = false;
+  // The geometry of the header or footer being converted, in pixels.
+  int32_t FHfHeaderDist = 0;
+  int32_t FHfTopMargin = 0;
+  int32_t FHfLeftMargin = 0;
+  int32_t FHfBodyLimit = 0;
+  int32_t FHfTextRight = 0;
+  // How far a header frame reaches into the body; the header writer resets and reads it.
+  int32_t FHfPushBottom = 0;
   bool FKeepEmptyParas = false;
   int32_t FStoryDepth = 0;
   // The paragraph being converted and what the run writers need of it.
@@ -232,6 +257,10 @@ class TWordDocument : public THtOfficeBinaryDocument {
   int32_t FindFootnote(int32_t FcFrom, int32_t FcTo) const;
   // Sets data-vyk-numpages from the captured NUMPAGES text and resets the capture.
   void FlushNumPages(THtmlNode* Node);
+  // Cell shading of the row under FNode: 2-byte Shd80 or 10-byte Shd records, one per td
+  // (WordTableFacts.cpp).
+  void CellShd80Css(const TWordProperty& Property);
+  void CellShdCss(const TWordProperty& Property);
 
   // --- file structures (WordFib.cpp) ---
   void ReadFib();
@@ -264,17 +293,14 @@ class TWordDocument : public THtOfficeBinaryDocument {
  protected:
   void ParseDocument() override;
 
-  // Seams of the body conversion that later readers fill; each does nothing yet, and
+  // The paragraph, character and frame translators (WordParaCss, WordCharCss, WordFrame)
+  // as the body conversion calls them; the other seams below do nothing yet, and
   // WriteRunText writes a run's text as one text node.
-  virtual void WordCharPropsToCss(const TWordPropertyList&, TCSSStyleSet&) {}
-  virtual String WordParaPropsToCss(const TWordPropertyList&, bool /*AsPadding*/, bool /*IsListLevel*/, bool /*HasTab*/) {
-    return {};
-  }
-  virtual String WordFramePropsToCss(const TWordPropertyList&, bool /*AllFrames*/, const TWordPropertyList* /*RowProps*/) {
-    return {};
-  }
+  virtual void WordCharPropsToCss(const TWordPropertyList& Props, TCSSStyleSet& Css);
+  virtual String WordParaPropsToCss(const TWordPropertyList& Props, bool AsPadding, bool IsListLevel, bool HasTab);
+  virtual String WordFramePropsToCss(const TWordPropertyList& Props, bool AllFrames, const TWordPropertyList* RowProps);
   // The five inherited toggles from the paragraph-level character CSS.
-  virtual void InheritedToggles(const TCSSStyleSet&) {}
+  virtual void InheritedToggles(const TCSSStyleSet& Css);
   virtual void WriteRunText(const String& Text, int32_t FcStart, int32_t FcEnd, int32_t RunIndex, TCSSStyleSet& Css);
   // Column markers between two sections; the left shift of a section; its page's first section.
   virtual void WriteColumnMarkers(int32_t /*From*/, int32_t /*To*/) {}
@@ -331,7 +357,6 @@ class TWordDocument : public THtOfficeBinaryDocument {
   // Until the style sheet is read a paragraph's merged list is its own.
   void ResolveParaProps(TWordParaStyle& Style) { Style.MergedProps = Style.DirectProps; }
   int32_t DefaultFontSizeHps() const { return 0; }
-  String FontFamilyCss(const TWordFont& Font) const;
   void WriteSectionGeometry() {}
   void GroupColumns() {}
   void ApplyLineHeights() {}

@@ -88,6 +88,18 @@ struct TWordPropertyList {
   // A character property through the character styles that 0x4A30 names, at most 8 levels deep.
   bool CharWordDeep(const TWordDocument& Doc, uint16_t Sprm, uint16_t& Value, int32_t Depth) const;
   bool CharToggleDeep(const TWordDocument& Doc, uint16_t Sprm, bool& Flag, int32_t Depth) const;
+
+  // Facts of a row's table properties (WordTableFacts.cpp).
+  // "name:value;" for the row's page-break, direction, height and inside borders.
+  String TableRowCss() const;
+  // Cell padding in twips from the gap and the padding sprms; true when any applied.
+  bool TableCellPadding(int32_t Cell, int32_t& Top, int32_t& Left, int32_t& Bottom, int32_t& Right) const;
+  // The table's left offset in twips; false when the table is aligned or placed otherwise.
+  bool TableLeftOffset(bool Floating, int32_t& Offset) const;
+  // 0 none or left, 1 centred, 2 right.
+  int32_t TableAlign() const;
+  // For a right-to-left table: the old-style alignment and the left edge in twips.
+  bool TableRtlGeometry(int32_t& Jc, int32_t& Left) const;
 };
 
 // The CSS letter-spacing of a sprmCDxaSpace operand (signed twips, within +-31680):

@@ -39,6 +39,7 @@ class TBodyDocument : public TWordDocument {
   bool FakeTables = false;
   bool FakeSpacing = false;
   bool RecordRuns = false;
+  bool RealChars = false;
   std::vector<std::string> Runs;
   int32_t ClosedRows = 0;
   std::vector<std::pair<int32_t, int32_t>> ColumnMarkers;
@@ -88,6 +89,7 @@ class TBodyDocument : public TWordDocument {
   }
   void CloseTableRow(vyk::TWordWalk&) override { ++ClosedRows; }
   void WordCharPropsToCss(const vyk::TWordPropertyList& P, vyk::TCSSStyleSet& Css) override {
+    if (RealChars) return TWordDocument::WordCharPropsToCss(P, Css);
     if (!FakeSpacing) return;
     if (const TWordProperty* space = P.Find(0x8840)) Css.SetValue(u"letter-spacing", vyk::LetterSpacingCss(*space, u""));
   }
@@ -172,8 +174,30 @@ TEST(WordBody, ParagraphsOfOneFrameShareItsDiv) {
              {frame(3000, 0), {{u"d\r"}}},
              {frame(3000, 240), {{u"e\r"}}},
              {nullptr, {{u"f\r"}}}});
+  doc.FPageWidthPx = 816;
+  // Each frame's div carries its placement; -1 is a position (0 px), 0 a special one.
   EXPECT_EQ(doc.Body(),
-            "<div><div>a</div><div>b</div><div>c</div></div><div><div>d</div></div><div><div>e</div></div><div>f</div>");
+            "<div style=\"max-width:784px;position:relative;top:0px;width:133px;\"><div>a</div><div>b</div><div>c</div></div>"
+            "<div style=\"max-width:784px;width:200px;\"><div>d</div></div>"
+            "<div style=\"max-width:784px;position:relative;top:16px;width:200px;\"><div>e</div></div><div>f</div>");
+}
+
+TEST(WordBody, ParagraphsCarryTheirParagraphAndMarkCss) {
+  TBodyDocument doc;
+  doc.RealChars = true;
+  doc.FakeTables = true;
+  const std::vector<TWordProperty> props = {Sprm(0x2403, {2}), Word(0xA413, 0xFF88), Sprm(0x0835, {1})};
+  std::vector<TWordProperty> cellProps = props;
+  cellProps.push_back(Sprm(0x2416, {1}));
+  doc.RecordRuns = true;
+  doc.Build({{doc.Style(0, props), {{u"x", {Sprm(0x0835, {0x81})}}, {u"a\r"}}}, {doc.Style(0, cellProps), {{u"b\a"}}}});
+  // The mark's bold goes on the paragraph; in a cell spacing becomes clamped padding.
+  EXPECT_EQ(doc.Body(),
+            "<div style=\"margin-top:-8px;text-align:right;font-weight:bold;\">xa</div>\r\n<td style=\"padding-top:0px;"
+            "text-align:right;font-weight:bold;\">b</td>");
+  // A run's 0x81 toggles against the paragraph's bold.
+  ASSERT_FALSE(doc.Runs.empty());
+  EXPECT_EQ(doc.Runs[0], "x|font-weight:normal;");
 }
 
 TEST(WordBody, SpacingThatReachesTheMarkEndsWithAZeroWidthRun) {

@@ -325,7 +325,7 @@ TEST(WordDocument, NodeHelpersAndLookUps) {
   EXPECT_EQ(p->Count(), 1);
   EXPECT_EQ(Utf8(doc->FRoot->InnerHTML()), "<div class=\"part docbody\"><p>ab\tc</p></div>");
   EXPECT_EQ(Utf8(doc->GetFontName(0)), "");
-  doc->FFonts.push_back({u"Arial"});
+  doc->FFonts.emplace_back().Name = u"Arial";
   EXPECT_EQ(Utf8(doc->GetFontName(0)), "Arial");
   EXPECT_EQ(Utf8(doc->GetFontName(1)), "");
   doc->FFloatPics = {{5}, {9}};
