@@ -6,6 +6,7 @@
 #include "vyk/htcanvas/BitmapData.h"
 #include "vyk/htcanvas/DocumentConverter.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
+#include "vyk/htoffice/pdf/PDFCCITTFaxDecoder.h"
 #include "vyk/htoffice/pdf/PDFColorSpace.h"
 #include "vyk/htoffice/pdf/PDFDictionary.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
@@ -149,8 +150,19 @@ void TPDFImage::Decode() {
       Refused = "there is no image converter";
     }
   } else if (Contains(Filter, "CCITTFaxDecode") || Contains(Filter, "CCF")) {
-    // Deliberately left undecoded until the fax decoder comes.
     Kind = TPDFImageKind::CCITT;
+    Data = Stream->GetDecodedBytes();
+    try {
+      TPDFCCITTFaxDecoder decoder(Dictionary()->GetObject("DecodeParms"));
+      decoder.Decode(Data);
+      // Rows past the image's height would shift every row the bitmap takes.
+      const size_t picture = static_cast<size_t>((int64_t{Width} + 7) / 8 * Height);
+      if (Data.size() > picture) Data.resize(picture);
+      Decoded = true;
+    } catch (const std::exception& e) {
+      if (IsFatalException(e)) throw;
+      Data.clear();
+    }
   } else if (Contains(Filter, "JBIG2Decode")) {
     // Deliberately left undecoded until the JBIG2 decoder comes.
     Kind = TPDFImageKind::JBIG2;
