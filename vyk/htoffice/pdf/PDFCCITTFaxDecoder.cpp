@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFArray.h"
@@ -23,6 +24,49 @@ TPDFDictionary* ParmsDictionary(TPDFObject* Parms) {
 int32_t Clamped(int64_t Value) {
   return static_cast<int32_t>(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
 }
+
+// Every code is at most 13 bits long: the next 13 bits index a table of the code they
+// start with (its length 0 when they start none), made once from the tree, so that a
+// code is read with one look-up instead of a walk bit by bit.
+constexpr int32_t kLookupBits = 13;
+
+}  // namespace
+
+struct TLookupEntry {
+  int16_t Value = 0;
+  uint8_t Length = 0;
+};
+
+namespace {
+
+struct TCodeSet {
+  THuffmanTreeBranch Tree;
+  std::vector<TLookupEntry> Lookup = std::vector<TLookupEntry>(size_t{1} << kLookupBits);
+  explicit TCodeSet(const TCCITTCode* Table) : Tree(Table, kCCITTTableSize) {
+    for (int32_t i = 0; i < kCCITTTableSize; ++i) {
+      const std::string_view code = Table[i].Code;
+      uint32_t prefix = 0;
+      for (const char ch : code) prefix = prefix << 1 | (ch == '1' ? 1u : 0u);
+      const int32_t free = kLookupBits - static_cast<int32_t>(code.size());
+      for (uint32_t rest = 0; rest < (1u << free); ++rest) {
+        TLookupEntry& entry = Lookup[prefix << free | rest];
+        entry.Value = static_cast<int16_t>(Table[i].Value);
+        entry.Length = static_cast<uint8_t>(code.size());
+      }
+    }
+  }
+};
+
+const TCodeSet& WhiteCodes() {
+  static const TCodeSet codes(kCCITTWhiteCodes);
+  return codes;
+}
+
+const TCodeSet& BlackCodes() {
+  static const TCodeSet codes(kCCITTBlackCodes);
+  return codes;
+}
+
 
 }  // namespace
 
@@ -63,15 +107,18 @@ TPDFCCITTFaxDecoder::~TPDFCCITTFaxDecoder() = default;
 void TPDFCCITTFaxDecoder::Fail() { throw EHtOfficeFileCorrupted("Incorrect CCITT image in PDF"); }
 
 int32_t TPDFCCITTFaxDecoder::ReadBit() {
-  if (FPos >= FSize) return 0;
-  const int32_t bit = FData[FPos] >> FBit & 1;
-  if (FBit == 0) {
-    FBit = 7;
-    ++FPos;
-  } else {
-    --FBit;
-  }
+  if (FBitPos >= FBitEnd) return 0;
+  const int32_t bit = FData[FBitPos >> 3] >> (7 - (FBitPos & 7)) & 1;
+  ++FBitPos;
   return bit;
+}
+
+uint32_t TPDFCCITTFaxDecoder::PeekBitsNearEnd(int32_t Count) const {
+  const size_t at = FBitPos >> 3;
+  uint32_t word = 0;
+  for (size_t i = 0; i < 4; ++i) word = word << 8 | (at + i < FSize ? FData[at + i] : 0u);
+  word <<= FBitPos & 7;
+  return word >> (32 - Count);
 }
 
 bool TPDFCCITTFaxDecoder::Finished() const {
@@ -79,6 +126,13 @@ bool TPDFCCITTFaxDecoder::Finished() const {
 }
 
 int32_t TPDFCCITTFaxDecoder::ReadCode(const THuffmanTreeBranch& Tree) {
+  const TLookupEntry entry = (&Tree == FWhiteTree ? FWhiteLookup : FBlackLookup)[PeekBits(kLookupBits)];
+  if (entry.Length == 0) return WalkCode(Tree);
+  SkipBits(entry.Length);
+  return entry.Value;
+}
+
+int32_t TPDFCCITTFaxDecoder::WalkCode(const THuffmanTreeBranch& Tree) {
   const THuffmanTreeBranch* node = &Tree;
   for (;;) {
     const int32_t bit = ReadBit();
@@ -120,62 +174,70 @@ int32_t TPDFCCITTFaxDecoder::ReadRun(const THuffmanTreeBranch& Tree) {
 void TPDFCCITTFaxDecoder::FillRun(int32_t From, int32_t To, bool Black) {
   if (From == 0 && To == 0) return;
   if (From >= To || To > FColumns || From < 0) Fail();
+  if (Black != FRunBlack) {
+    FCurChanges.push_back(From);
+    FRunBlack = Black;
+  }
   uint8_t* line = FCurLine.data();
-  int32_t x = From;
-  // The head up to a whole byte, the whole bytes, the tail.
-  while (x < To && (x & 7) != 0) {
-    const uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
-    line[x >> 3] = Black ? static_cast<uint8_t>(line[x >> 3] & ~mask) : static_cast<uint8_t>(line[x >> 3] | mask);
-    ++x;
+  const int32_t first = From >> 3, last = (To - 1) >> 3;
+  const uint8_t head = static_cast<uint8_t>(0xFFu >> (From & 7));
+  const uint8_t tail = static_cast<uint8_t>(0xFFu << (7 - ((To - 1) & 7)));
+  auto paint = [line, Black](int32_t At, uint8_t Mask) {
+    line[At] = Black ? static_cast<uint8_t>(line[At] & ~Mask) : static_cast<uint8_t>(line[At] | Mask);
+  };
+  if (first == last) {
+    paint(first, static_cast<uint8_t>(head & tail));
+    return;
   }
-  if (To - x >= 8) {
-    const int32_t bytes = (To - x) >> 3;
-    std::memset(line + (x >> 3), Black ? 0x00 : 0xFF, static_cast<size_t>(bytes));
-    x += bytes << 3;
-  }
-  while (x < To) {
-    const uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
-    line[x >> 3] = Black ? static_cast<uint8_t>(line[x >> 3] & ~mask) : static_cast<uint8_t>(line[x >> 3] | mask);
-    ++x;
-  }
+  paint(first, head);
+  if (last - first > 1) std::memset(line + first + 1, Black ? 0x00 : 0xFF, static_cast<size_t>(last - first - 1));
+  paint(last, tail);
 }
 
-int32_t TPDFCCITTFaxDecoder::FindChange(int32_t Position, int32_t Bit) const {
-  const uint8_t* line = FRefLine.data();
-  const uint8_t other = Bit ? 0x00 : 0xFF;
-  int32_t x = std::max(Position, 0);
-  while (x < FColumns) {
-    if ((x & 7) == 0 && line[x >> 3] == other) {
-      x += 8;
-      continue;
-    }
-    if ((line[x >> 3] >> (7 - (x & 7)) & 1) == Bit) return x;
-    ++x;
-  }
-  return FColumns;
+// b1 is the first changing element after a0 to the colour opposite the current one;
+// as a0 only moves right within a row, the search goes on from where it stopped.
+void TPDFCCITTFaxDecoder::FindB1B2() {
+  const size_t last = FRefChanges.size() - 2;
+  while (FRefIndex < last && FRefChanges[FRefIndex] <= FA0) ++FRefIndex;
+  size_t j = FRefIndex;
+  // Element j changes to black when j is even: white runs look for black ones.
+  if (j < last && (j % 2 == 0) == FBlack) ++j;
+  FB1 = FRefChanges[j];
+  FB2 = FRefChanges[j + 1];
 }
 
 void TPDFCCITTFaxDecoder::EmitRow() {
   const size_t at = FOutput.size();
   if (static_cast<int64_t>(at + FCurLine.size()) * 8 > kPdfMaxFaxPixels + 8 * int64_t{FBytesPerRow}) Fail();
-  FOutput.insert(FOutput.end(), FCurLine.begin(), FCurLine.end());
-  if (FBlackIs1)
-    for (size_t i = at; i < FOutput.size(); ++i) FOutput[i] = static_cast<uint8_t>(~FOutput[i]);
-  if (FEncodedByteAlign && FBit != 7 && FPos < FSize) {
-    FBit = 7;
-    ++FPos;
+  FOutput.resize(at + FCurLine.size());
+  uint8_t* out = FOutput.data() + at;
+  if (FBlackIs1) {
+    for (size_t i = 0; i < FCurLine.size(); ++i) out[i] = static_cast<uint8_t>(~FCurLine[i]);
+  } else {
+    std::memcpy(out, FCurLine.data(), FCurLine.size());
   }
+  if (FEncodedByteAlign && (FBitPos & 7) != 0) FBitPos = std::min((FBitPos | 7) + 1, FBitEnd);
 }
 
 void TPDFCCITTFaxDecoder::NextRow() {
   FBlack = false;
   FA0 = 0;
   std::swap(FRefLine, FCurLine);
-  FB1 = FindChange(0, 0);
-  FB2 = FB1 == FColumns ? FB1 : FindChange(FB1, 1);
+  std::swap(FRefChanges, FCurChanges);
+  FRefChanges.push_back(FColumns);
+  FRefChanges.push_back(FColumns);
+  FRefIndex = 0;
+  // The next row's runs start white again.
+  FCurChanges.clear();
+  FRunBlack = false;
+  // The first black pixel of the reference row and the white one after it.
+  FB1 = FRefChanges[0];
+  FB2 = FRefChanges[1];
 }
 
 bool TPDFCCITTFaxDecoder::DecodeRow1D() {
+  FCurChanges.clear();
+  FRunBlack = false;
   while (FA0 < FColumns) {
     int32_t r = ReadRun(FBlack ? *FBlackTree : *FWhiteTree);
     if (r < 0) {
@@ -203,13 +265,27 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
   for (;;) {
     int32_t zeros = 0;
     bool ended = false;
-    for (;;) {
-      if (AtEnd()) {
-        ended = true;
-        break;
+    // The mode codes of T.4, Table 4, up to seven bits: by their leading zeros.
+    const uint32_t peek = PeekBits(7);
+    int32_t direction = -1;
+    if (peek >= 2) {
+      zeros = __builtin_clz(peek) - 25;
+      // The bit after the 1 of VR n and VL n: 1 right, 0 left.
+      if (zeros == 1 || zeros == 4 || zeros == 5) {
+        direction = static_cast<int32_t>(peek >> (5 - zeros) & 1);
+        SkipBits(zeros + 2);
+      } else {
+        SkipBits(zeros + 1);
       }
-      if (ReadBit()) break;
-      ++zeros;
+    } else {
+      for (;;) {
+        if (AtEnd()) {
+          ended = true;
+          break;
+        }
+        if (ReadBit()) break;
+        ++zeros;
+      }
     }
     if (ended || zeros >= 7) {
       if (FA0 == 0) return rows;
@@ -222,7 +298,7 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
         shift = 0;
         break;
       case 1:
-        shift = ReadBit() ? 1 : -1;
+        shift = (direction < 0 ? ReadBit() : direction) ? 1 : -1;
         break;
       case 2: {
         const int32_t r1 = ReadRun(current ? *FBlackTree : *FWhiteTree);
@@ -239,10 +315,10 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
         FA0 = FB2;
         break;
       case 4:
-        shift = ReadBit() ? 2 : -2;
+        shift = (direction < 0 ? ReadBit() : direction) ? 2 : -2;
         break;
       case 5:
-        shift = ReadBit() ? 3 : -3;
+        shift = (direction < 0 ? ReadBit() : direction) ? 3 : -3;
         break;
       default:
         // The extension codes (uncompressed mode) are not read.
@@ -260,9 +336,7 @@ int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
       if (AtEnd() && Finished()) return rows;
       NextRow();
     } else {
-      const int32_t currentBit = FBlack ? 0 : 1;
-      FB1 = FindChange(FindChange(FA0, currentBit), 1 - currentBit);
-      FB2 = FB1 == FColumns ? FColumns : FindChange(FB1, currentBit);
+      FindB1B2();
     }
   }
 }
@@ -309,14 +383,21 @@ void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
   FRefLine.assign(static_cast<size_t>(FBytesPerRow), 0);
   FCurLine.assign(static_cast<size_t>(FBytesPerRow), 0);
   FData = Data.data();
-  FPos = 0;
   FSize = Data.size();
-  FBit = 7;
+  FBitPos = 0;
+  FBitEnd = FSize * 8;
   FA0 = 0;
   FBlack = false;
   FB1 = FB2 = FColumns;
-  FWhiteTree = std::make_unique<THuffmanTreeBranch>(kCCITTWhiteCodes, kCCITTTableSize);
-  FBlackTree = std::make_unique<THuffmanTreeBranch>(kCCITTBlackCodes, kCCITTTableSize);
+  // The row above the first has no changing elements.
+  FRefChanges.assign(2, FColumns);
+  FRefIndex = 0;
+  FCurChanges.clear();
+  FRunBlack = false;
+  FWhiteTree = &WhiteCodes().Tree;
+  FBlackTree = &BlackCodes().Tree;
+  FWhiteLookup = WhiteCodes().Lookup.data();
+  FBlackLookup = BlackCodes().Lookup.data();
   FOutput.clear();
   if (FExpectedSize > 0) FOutput.reserve(static_cast<size_t>(std::min<int64_t>(FExpectedSize, int64_t{1} << 24)));
   if (FK < 0) {

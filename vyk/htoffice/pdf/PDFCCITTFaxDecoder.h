@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "vyk/htutils/ByteConversions.h"
 
@@ -83,12 +84,29 @@ class TPDFCCITTFaxDecoder {
 
  private:
   int32_t ReadBit();
-  bool AtEnd() const { return FPos >= FSize; }
+  // The next Count (at most 24) bits without taking them; bits past the end read 0.
+  uint32_t PeekBits(int32_t Count) const {
+    const size_t at = FBitPos >> 3;
+    if (at + 4 > FSize) return PeekBitsNearEnd(Count);
+    const uint32_t word = static_cast<uint32_t>(FData[at]) << 24 | static_cast<uint32_t>(FData[at + 1]) << 16 |
+                          static_cast<uint32_t>(FData[at + 2]) << 8 | FData[at + 3];
+    return (word << (FBitPos & 7)) >> (32 - Count);
+  }
+  uint32_t PeekBitsNearEnd(int32_t Count) const;
+  // Takes Count bits, never past the end.
+  void SkipBits(int32_t Count) {
+    FBitPos += static_cast<size_t>(Count);
+    if (FBitPos > FBitEnd) FBitPos = FBitEnd;
+  }
+  bool AtEnd() const { return FBitPos >= FBitEnd; }
   bool Finished() const;
   int32_t ReadCode(const THuffmanTreeBranch& Tree);
+  // The tree walk of ReadCode, with its resynchronisation after a code not in the tree.
+  int32_t WalkCode(const THuffmanTreeBranch& Tree);
   int32_t ReadRun(const THuffmanTreeBranch& Tree);
   void FillRun(int32_t From, int32_t To, bool Black);
-  int32_t FindChange(int32_t Position, int32_t Bit) const;
+  // b1 and b2 after a0 from the changing elements, for the current colour.
+  void FindB1B2();
   void EmitRow();
   void NextRow();
   bool DecodeRow1D();
@@ -99,14 +117,27 @@ class TPDFCCITTFaxDecoder {
 
   bool FBlack = false;
   THtBytes FRefLine, FCurLine;
+  // The changing elements of FRefLine (element j changes to black when j is even),
+  // then FColumns twice, and the first one not yet passed by a0: b1 and b2 are found
+  // without scanning the row. FillRun records those of the row being decoded, with the
+  // colour of its last run.
+  std::vector<int32_t> FRefChanges, FCurChanges;
+  size_t FRefIndex = 0;
+  bool FRunBlack = false;
   const uint8_t* FData = nullptr;
-  size_t FPos = 0;
   size_t FSize = 0;
-  int32_t FBit = 7;
+  // The read position in bits, most significant bit of each byte first, and the end.
+  size_t FBitPos = 0;
+  size_t FBitEnd = 0;
   int64_t FExpectedSize = 0;
   int32_t FBytesPerRow = 0;
   int32_t FA0 = 0, FA1 = 0, FB1 = 0, FB2 = 0;
-  std::unique_ptr<THuffmanTreeBranch> FWhiteTree, FBlackTree;
+  // Built once for the process from the tables and shared: they never change. Each
+  // has a look-up table of its codes by their first 13 bits (PDFCCITTFaxDecoder.cpp).
+  const THuffmanTreeBranch* FWhiteTree = nullptr;
+  const THuffmanTreeBranch* FBlackTree = nullptr;
+  const struct TLookupEntry* FWhiteLookup = nullptr;
+  const struct TLookupEntry* FBlackLookup = nullptr;
   THtBytes FOutput;
 };
 
