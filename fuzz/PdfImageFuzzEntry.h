@@ -3,8 +3,8 @@
 // of their own. The first byte chooses what the rest is:
 //   even: the fax decoder; the rest up to the first line feed is the DecodeParms
 //         object, the bytes after it the coded data;
-//   odd:  a page's content stream that paints inline images (the page has an Indexed
-//         colour space among its resources).
+//   odd:  a page's content stream that paints inline images, on the content entry's
+//         page (its colour spaces, an Indexed one among them, are the resources).
 // Answers the first broken invariant, empty when none: the fax decoder ends with rows
 // of whole bytes within its pixel bound or with its damaged-image error; the content
 // runs to its end or stops with the reader's damaged-input or cast errors, and every
@@ -13,10 +13,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <string>
 
+#include "fuzz/PdfContentFuzzEntry.h"
 #include "vyk/htcanvas/CanvasErrors.h"
 #include "vyk/htoffice/OfficeErrors.h"
 #include "vyk/htoffice/pdf/PDFCCITTFaxDecoder.h"
@@ -60,22 +60,7 @@ inline std::string PdfFaxRun(const uint8_t* Data, size_t Size) {
 }
 
 inline std::string PdfInlineImageRun(const uint8_t* Data, size_t Size) {
-  const std::string objects[] = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 75 75] /Resources << /ColorSpace << /Ix "
-      "[/Indexed /DeviceRGB 1 <ff000000ff00>] >> >> >>",
-  };
-  std::string file = "%PDF-1.7\n";
-  std::string xref = "xref\n0 4\n0000000000 65535 f \n";
-  for (size_t i = 0; i < 3; ++i) {
-    char entry[24];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", file.size());
-    xref += entry;
-    file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t at = file.size();
-  file += xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  const std::string file = PdfContentFuzzPage();
   vyk::TPDFDocument document;
   // Read in text mode, which needs no image service; the run then paints.
   document.SetTextMode(true);

@@ -172,6 +172,17 @@ bool BlackAt(const THtBytes& Rows, size_t RowBytes, uint32_t X, uint32_t Y, bool
   return OneIsBlack ? bit == 1 : bit == 0;
 }
 
+// The pixels whose colour differs between our rows and Expected's (1 = black), over
+// Width x Height.
+size_t Differences(const THtBytes& Rows, bool OneIsBlack, const THtBytes& Expected, uint32_t Width, uint32_t Height) {
+  const size_t rowBytes = (Width + 7) / 8;
+  size_t differences = 0;
+  for (uint32_t y = 0; y < Height; ++y)
+    for (uint32_t x = 0; x < Width; ++x)
+      if (BlackAt(Rows, rowBytes, x, y, OneIsBlack) != BlackAt(Expected, rowBytes, x, y, true)) ++differences;
+  return differences;
+}
+
 TEST(PDFCCITTFaxDecoder, FixturesDecodeToTheBitsLibtiffGives) {
   const std::filesystem::path folder = DataDir() / "pdf" / "fax";
   int checked = 0;
@@ -191,15 +202,9 @@ TEST(PDFCCITTFaxDecoder, FixturesDecodeToTheBitsLibtiffGives) {
       TPDFCCITTFaxDecoder decoder(parms);
       THtBytes rows = stream->GetDecodedBytes();
       decoder.Decode(rows);
-      const size_t rowBytes = (width + 7) / 8;
-      ASSERT_GE(rows.size(), rowBytes * height);
+      ASSERT_GE(rows.size(), (width + 7) / 8 * height);
       // libtiff's rows hold the coded bits as they are: 1 for a black run.
-      size_t differences = 0;
-      for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-          if (BlackAt(rows, rowBytes, x, y, decoder.FBlackIs1) != BlackAt(expected, rowBytes, x, y, true))
-            ++differences;
-      EXPECT_EQ(differences, 0u);
+      EXPECT_EQ(Differences(rows, decoder.FBlackIs1, expected, width, height), 0u);
       ++checked;
     }
   }
@@ -232,14 +237,8 @@ TEST(PDFCCITTFaxDecoder, TheCorpusFaxImagesDecodeAsPopplerShowsThem) {
     TPDFCCITTFaxDecoder decoder(stream->Dictionary()->GetObject("DecodeParms"));
     THtBytes rows = stream->GetDecodedBytes();
     decoder.Decode(rows);
-    const size_t rowBytes = (width + 7) / 8;
-    ASSERT_GE(rows.size(), rowBytes * height);
-    size_t differences = 0;
-    for (uint32_t y = 0; y < height; ++y)
-      for (uint32_t x = 0; x < width; ++x)
-        if (BlackAt(rows, rowBytes, x, y, decoder.FBlackIs1) != BlackAt(expected, rowBytes, x, y, true))
-          ++differences;
-    EXPECT_EQ(differences, 0u);
+    ASSERT_GE(rows.size(), (width + 7) / 8 * height);
+    EXPECT_EQ(Differences(rows, decoder.FBlackIs1, expected, width, height), 0u);
   }
 }
 
