@@ -32,6 +32,8 @@ packages=(
   libffi-dev
   # PDF pack and image pack stand-ins (poppler renders, qpdf edits, cairo writes); poppler-utils and qpdf check results
   libpoppler-glib-dev libqpdf-dev libcairo2-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev poppler-utils qpdf
+  # libtiff-tools: tiffcp and tiff2pdf write the fax-image fixtures of the PDF reader
+  libtiff-tools
   # fallback image converters (ImageMagick, ffmpeg) and the tools that check placeholder files
   imagemagick ffmpeg unzip libxml2-utils
   # the dialog's link opens the browser through xdg-open

@@ -125,7 +125,7 @@ class TPDFDocument : public THtOfficeDocument, public IPDFDocument {
   String TextOfString(TPDFObject* Object, uint32_t ObjNum, uint32_t GenNum);
   // "page<n>..." answers page n's first trailing HTML in UTF-8 (a bad number raises
   // EConvertError); "<object>.<css colour>" the picture of that image object painted
-  // in the colour, through PdfImageEncoder.
+  // in the colour (opaque black without one), prepared once.
   THtBytes GetImage(const String& Name) override;
   // The calling thread's PdfEarlyStopLimit when positive, else 0.
   static int64_t EarlyStopLimit();

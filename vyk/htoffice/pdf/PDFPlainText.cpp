@@ -71,7 +71,8 @@ void TPDFProcessor::ExecuteText() {
                         kTw = PdfOperatorId("Tw"), kTL = PdfOperatorId("TL"), kTf = PdfOperatorId("Tf"),
                         kTj = PdfOperatorId("Tj"), kTJ = PdfOperatorId("TJ"), kQuote = PdfOperatorId("'"),
                         kDouble = PdfOperatorId("\""), kTStar = PdfOperatorId("T*"), kTd = PdfOperatorId("Td"),
-                        kTD = PdfOperatorId("TD"), kTm = PdfOperatorId("Tm"), kBI = PdfOperatorId("BI");
+                        kTD = PdfOperatorId("TD"), kTm = PdfOperatorId("Tm"), kBI = PdfOperatorId("BI"),
+                        kDo = PdfOperatorId("Do");
   while (!Tokenizer->FEof) {
     const TPDFToken& token = Tokenizer->Current();
     if (token.Kind != tkKeyword) {
@@ -111,7 +112,10 @@ void TPDFProcessor::ExecuteText() {
         (this->*command->Handler)();
         PlainLineTest();
       } else if (id == kBI) {
-        BI();
+        SkipInlineImage();
+      } else if (id == kDo) {
+        // Only forms: the text mode draws no image.
+        Do();
       }
     }
     Tokenizer->ResetHistory();

@@ -32,15 +32,15 @@ struct TCommandRow {
 using P = TPDFProcessor;
 
 // The operators of ISO 32000-1, Annex A, with the operands their handlers read unchecked.
-// Text, XObjects, ExtGState, shadings and marked content come with their own readers.
+// Text, XObjects, ExtGState, shadings and marked content have handlers in files of their own.
 const TCommandRow kCommandRows[] = {
     {"q", &P::q, 0},          {"Q", &P::Q, 0},          {"cm", &P::cm, 6},        {"m", &P::m, 0},
     {"l", &P::l, 0},          {"c", &P::c, 0},          {"v", &P::v, 4},          {"y", &P::y, 4},
     {"h", &P::h, 0},          {"re", &P::re, 4},        {"n", &P::n, 0},          {"W", &P::W, 0},
     {"W*", &P::WStar, 0},     {"S", &P::S, 0},          {"s", &P::s, 0},          {"f", &P::f, 0},
     {"F", &P::f, 0},          {"f*", &P::fStar, 0},     {"B", &P::B, 0},          {"B*", &P::BStar, 0},
-    {"b", &P::b, 0},          {"b*", &P::bStar, 0},     {"sh", &P::Nothing, 0},   {"w", &P::w, 1},
-    {"J", &P::J, 1},          {"j", &P::j, 1},          {"d", &P::d, 0},          {"gs", &P::Nothing, 0},
+    {"b", &P::b, 0},          {"b*", &P::bStar, 0},     {"sh", &P::sh, 1},        {"w", &P::w, 1},
+    {"J", &P::J, 1},          {"j", &P::j, 1},          {"d", &P::d, 0},          {"gs", &P::gs, 1},
     {"RG", &P::RG, 3},        {"G", &P::G, 1},          {"K", &P::K, 4},          {"rg", &P::rg, 3},
     {"g", &P::g, 1},          {"k", &P::k, 4},          {"CS", &P::CS, 1},        {"cs", &P::cs, 1},
     {"SC", &P::SC, 0},        {"SCN", &P::SC, 0},       {"sc", &P::sc, 0},        {"scn", &P::sc, 0},
@@ -49,7 +49,7 @@ const TCommandRow kCommandRows[] = {
     {"Tf", &P::Tf, 2},        {"Td", &P::Td, 2},        {"TD", &P::TD, 2},        {"Tm", &P::Tm, 6},
     {"T*", &P::TStar, 0},     {"Tj", &P::Tj, 1},        {"TJ", &P::Tj, 1},        {"'", &P::Quote, 1},
     {"\"", &P::DoubleQuote, 1}, {"d0", &P::d0, 2},     {"d1", &P::d1, 6},        {"BMC", &P::BMC, 0},
-    {"BDC", &P::BDC, 0},      {"EMC", &P::EMC, 0},  {"Do", &P::Nothing, 0},   {"BI", &P::BI, 0},
+    {"BDC", &P::BDC, 0},      {"EMC", &P::EMC, 0},  {"Do", &P::Do, 1},   {"BI", &P::BI, 0},
     {"M", &P::Nothing, 0},    {"i", &P::Nothing, 0},    {"ri", &P::Nothing, 0},   {"MP", &P::Nothing, 0},
     {"DP", &P::Nothing, 0},   {"BX", &P::BX, 0},        {"EX", &P::EX, 0},        {"Lang", &P::Nothing, 0},
     {"ActualText", &P::Nothing, 0},
@@ -242,26 +242,6 @@ void TPDFProcessor::BX() { ++CompatibilityDepth; }
 
 void TPDFProcessor::EX() {
   if (CompatibilityDepth > 0) --CompatibilityDepth;
-}
-
-// Until images are drawn, an inline image is passed over: its dictionary up to ID, its
-// data up to an EI between blanks (ISO 32000-1, 8.9.7), so that the bytes of the
-// picture are not read as operators.
-void TPDFProcessor::BI() {
-  const uint32_t id = PdfOperatorId("ID");
-  while (Tokenizer->NextToken())
-    if (Tokenizer->Current().Kind == tkKeyword && Tokenizer->Current().Packed == id &&
-        Tokenizer->Current().Text() == "ID")
-      break;
-  if (Tokenizer->FEof) return;
-  const std::span<const uint8_t> bytes = Tokenizer->Bytes();
-  auto blank = [](uint8_t ch) { return ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f' || ch == 0; };
-  size_t at = Tokenizer->Position() + 1;
-  for (; at + 2 <= bytes.size(); ++at)
-    if (bytes[at] == 'E' && bytes[at + 1] == 'I' && blank(bytes[at - 1]) &&
-        (at + 2 == bytes.size() || blank(bytes[at + 2])))
-      break;
-  Tokenizer->SetPosition(std::min(at + 2, bytes.size()));
 }
 
 }  // namespace vyk

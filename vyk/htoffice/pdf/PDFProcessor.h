@@ -6,7 +6,8 @@
 // cm and the table live in PDFProcessor.cpp; paths, painting, clipping, line style and
 // colours in PDFProcessorPaths.cpp; text in PDFProcessorText.cpp, the text mode's loop
 // in PDFPlainText.cpp, marked content and replacement text in PDFActualText.cpp.
-// XObjects, ExtGState, shadings and patterns are entries whose handlers do nothing yet.
+// XObjects and inline images in PDFProcessorImages.cpp; ExtGState, shadings and
+// patterns in PDFProcessorGraphics.cpp.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ namespace vyk {
 using platform::String;
 
 class THtCustomPath;
+class TPDFColorSpace;
 class TPDFDictionary;
 class TPDFDocument;
 class TPDFFont;
@@ -35,6 +37,7 @@ class TPDFPage;
 class TPDFProcessor;
 class TPDFState;
 class TPDFStateStack;
+class TPDFStreamObject;
 class TPDFTokenizer;
 struct TPDFToken;
 struct TPDFPageDrawing;
@@ -51,6 +54,10 @@ inline constexpr int64_t kPdfMaxType3Glyphs = 250000;
 
 // A replacement text of marked content is cut to this many characters.
 inline constexpr int32_t kPdfMaxActualTextChars = 16384;
+
+// Forms and tiling patterns drawn inside one another: a deeper one draws nothing, and
+// so does one already being drawn further up.
+inline constexpr int32_t kPdfMaxFormDepth = 16;
 
 using TPDFCommandHandler = void (TPDFProcessor::*)();
 
@@ -96,7 +103,25 @@ class TPDFProcessor : public TObject {
   void cm();
   void BT();
   void Nothing() {}
+
+  // --- XObjects and inline images (PDFProcessorImages.cpp) ---
+  void Do();
   void BI();
+  // Runs the form's content in a nested processor over a copy of the state, with the
+  // form's matrix before the CTM; also the cell of a tiling pattern.
+  void RunForm(TPDFStreamObject& Form);
+  // The text mode's BI: the image is passed over undecoded.
+  void SkipInlineImage();
+
+  // --- ExtGState, shadings and patterns (PDFProcessorGraphics.cpp) ---
+  void gs();
+  void sh();
+  // A two-stop linear gradient of the shading's end colours into the definitions, and
+  // Area (transformed by Matrix when one is given) filled with it.
+  void ShadingToGradient(TPDFDictionary* Shading, THtCustomPath& Area, const THtMatrixData* Matrix);
+  // The end colours of a sampled function stream (true) or of a type 2 function's C0
+  // and C1 (false); 0 for anything else.
+  bool ShadingEndColors(TPDFObject* Function, TPDFColorSpace& Space, uint32_t& Start, uint32_t& End);
 
   // --- paths, painting, clipping, line style and colours ---
   void m();
@@ -206,6 +231,8 @@ class TPDFProcessor : public TObject {
   // Type 3 glyph procedures this processor runs inside.
   int32_t Type3Depth = 0;
   bool InPattern = false;
+  // The forms and pattern cells this processor runs inside, outermost first.
+  std::vector<const TPDFStreamObject*> FormPath;
   std::unique_ptr<TPDFTokenizer> Tokenizer;
   std::unique_ptr<TPDFState> State;
   TPDFDocument* Document;

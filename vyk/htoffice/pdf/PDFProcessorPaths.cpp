@@ -123,10 +123,6 @@ String TPDFProcessor::BlendPart() const {
   return u" style=\"mix-blend-mode:" + platform::LowerCase(platform::Utf8ToString(State->BlendMode)) + u"\"";
 }
 
-// Tiling and shading patterns are painted by the pattern writer; until it comes they
-// paint nothing.
-void TPDFProcessor::PaintPattern() {}
-
 TPDFProcessor::TFillKind TPDFProcessor::FillWritten(uint32_t& Color) {
   if (State->FillSpaceKind == 4) {
     PaintPattern();
@@ -367,6 +363,7 @@ uint32_t TPDFProcessor::FillColorFromOperands() {
     if (!entry) return 0xFFFFFFFFu;
     auto* stream = PdfCast<TPDFStreamObject>(entry);
     State->FillPatternDict = stream ? stream->Dictionary() : PdfCast<TPDFDictionary>(entry);
+    State->FillPattern = entry;
   }
   int32_t kind = State->FillSpaceKind;
   if (!State->FillSpace && kind == 0) {

@@ -60,6 +60,7 @@ void TPDFState::Assign(const TPDFState& Source) {
   Overprint = Source.Overprint;
   OverprintMode = Source.OverprintMode;
   FillPatternDict = Source.FillPatternDict;
+  FillPattern = Source.FillPattern;
   SoftMask = Source.SoftMask;
   Font = Source.Font;
   RenderMode = Source.RenderMode;

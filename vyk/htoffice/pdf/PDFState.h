@@ -83,6 +83,9 @@ class TPDFState {
   int32_t OverprintMode = 0;
   TPDFDocument* Document;
   TPDFDictionary* FillPatternDict = nullptr;
+  // The pattern object itself (a tiling pattern's stream, a shading pattern's
+  // dictionary); FillPatternDict is its dictionary.
+  TPDFObject* FillPattern = nullptr;
   TPDFObject* SoftMask = nullptr;
   TPDFFont* Font = nullptr;
   int32_t RenderMode = 0;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "vyk/htoffice/pdf/PDFDictionary.h"
+#include "vyk/htutils/Object.h"
 
 namespace vyk {
 
@@ -65,6 +66,9 @@ class TPDFStreamObject : public TPDFObject {
   std::unique_ptr<TPDFCMap> FToUnicode;
   // The font program read from this stream; owned by the document's program list.
   TPDFFontStream* FFontProgram = nullptr;
+  // The TPDFImage made from this stream on first use, so that it is decoded once; held
+  // through its base so that the object model does not depend on the image code.
+  std::unique_ptr<TObject> FImage;
   // The raw bytes as read, replaced by the decoded bytes.
   THtBytes FData;
   std::unique_ptr<TPDFDictionary> FDictionary;

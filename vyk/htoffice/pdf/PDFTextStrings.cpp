@@ -13,6 +13,7 @@
 #include "vyk/htmlpars/HtmlNode.h"
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFImage.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htutils/Colors.h"
@@ -22,7 +23,6 @@
 namespace vyk {
 
 thread_local int64_t PdfEarlyStopLimit = 0;
-TPDFImageEncoder PdfImageEncoder = nullptr;
 
 namespace {
 
@@ -310,13 +310,15 @@ THtBytes TPDFDocument::GetImage(const String& Name) {
   const size_t dot = Name.find(u'.');
   int32_t number = 0;
   if (!HtTryStrToInt(Name.substr(0, dot), number) || number < 0) number = 0;
-  const uint32_t color = dot == String::npos ? 0xFF000000u : HtParseColor(std::u16string_view(Name).substr(dot + 1));
+  // The six digits name an opaque colour.
+  const uint32_t color =
+      dot == String::npos ? 0xFF000000u : HtParseColor(std::u16string_view(Name).substr(dot + 1)) | 0xFF000000u;
   auto* indirect = PdfCast<TPDFIndirectObject>(GetObjectByNumber(static_cast<uint32_t>(number)));
   auto* stream = indirect ? PdfCast<TPDFStreamObject>(indirect->Content()) : nullptr;
   if (!stream) return {};
-  stream->EnsureDecoded();
-  const TPDFImageEncoder encode = PdfImageEncoder;
-  return encode ? encode(*stream, color) : THtBytes();
+  TPDFImage& image = TPDFImage::Of(*stream, nullptr);
+  if (!image.Prepared) image.Prepare(color);
+  return image.Data;
 }
 
 int64_t TPDFDocument::EarlyStopLimit() { return PdfEarlyStopLimit > 0 ? PdfEarlyStopLimit : 0; }

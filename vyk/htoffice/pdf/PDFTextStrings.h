@@ -16,16 +16,10 @@ namespace vyk {
 
 using platform::String;
 
-class TPDFStreamObject;
 
 // A conversion on this thread stops with EHtOfficeTooLarge once its HTML passes this
 // many characters; 0 or less for none. Nothing in the system sets it.
 extern thread_local int64_t PdfEarlyStopLimit;
-
-// The encoded picture of an image stream painted in Color (ARGB; stencil masks take
-// it), or nothing. None answers nothing: the image decoder installs itself here.
-using TPDFImageEncoder = THtBytes (*)(TPDFStreamObject& Stream, uint32_t Color);
-extern TPDFImageEncoder PdfImageEncoder;
 
 // Rich text keeps no more than these of a style attribute's declarations, values of at
 // most this many characters, and elements at most this deep below the body.

@@ -149,8 +149,11 @@ TEST_F(PDFProcessorTest, AnOperatorWithTooFewOperandsIsSkipped) {
 }
 
 TEST_F(PDFProcessorTest, AnInlineImageIsPassedOverUpToItsEI) {
-  EXPECT_EQ(Svg("BI /W 2 /H 1 /BPC 8 /CS /G ID \xff(/#zz ]EIx EI\n0 0 10 10 re f"),
-            " <path  fill=\"#000000\" d=\"M0 0h10 v10 h-10 z \"/>\r");
+  // An EI without a line break before it is data; the image is drawn, then the path.
+  TRun run(*Doc, "BI /W 2 /H 1 /BPC 8 /CS /G ID \xff(/#zz ]EIx EI\nEI\n0 0 10 10 re f");
+  run.Execute();
+  EXPECT_EQ(run.Kinds(), "21");
+  EXPECT_NE(run.Svg().find("<path  fill=\"#000000\" d=\"M0 0h10 v10 h-10 z \"/>"), std::string::npos);
   EXPECT_TRUE(Warnings.empty());
 }
 

@@ -125,13 +125,6 @@ TEST(PDFTextStrings, IdentifiersAndAttributes) {
   EXPECT_EQ(EscapeAttribute(u"<a \"b\" & c>"), String(u"&lt;a &quot;b&quot; &amp; c&gt;"));
 }
 
-// The stand-in encoder answers the object number and the colour it was asked for.
-THtBytes NamedPicture(TPDFStreamObject& Stream, uint32_t Color) {
-  const std::string text = std::to_string(Stream.FObjNum) + " " + std::to_string(Color) + " " +
-                           std::to_string(Stream.GetDecodedBytes().size());
-  return THtBytes(text.begin(), text.end());
-}
-
 TEST(PDFTextStrings, PicturesByName) {
   TPdfFileBuilder b;
   b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -139,13 +132,14 @@ TEST(PDFTextStrings, PicturesByName) {
   b.Obj(3, "<< /Type /Page >>");
   b.Stream(12, "/Type /XObject /Subtype /Image /Width 1 /Height 1", "abc");
   const auto doc = OpenPdf(b.Finish());
-  PdfImageEncoder = NamedPicture;
-  EXPECT_EQ(Text(doc->GetImage(u"12.#ff0000")), "12 4294901760 3");
-  EXPECT_EQ(Text(doc->GetImage(u"12")), "12 4278190080 3");
+  // Three samples of one pixel without a colour space: an RGB picture, prepared once.
+  const THtBytes picture = doc->GetImage(u"12.ff0000");
+  ASSERT_GT(picture.size(), 2u);
+  EXPECT_EQ(picture[0], 0xFF);
+  EXPECT_EQ(picture[1], 0xD8);
+  EXPECT_EQ(doc->GetImage(u"12"), picture);
   EXPECT_TRUE(doc->GetImage(u"3.red").empty());
   EXPECT_TRUE(doc->GetImage(u"x.red").empty());
-  PdfImageEncoder = nullptr;
-  EXPECT_TRUE(doc->GetImage(u"12.#ff0000").empty());
   doc->Pages(0)->TrailingHTML[0] = u"<p>\u00e9</p>";
   EXPECT_EQ(Text(doc->GetImage(u"page0.png")), "<p>\xC3\xA9</p>");
   EXPECT_THROW(doc->GetImage(u"pagex.png"), platform::EConvertError);

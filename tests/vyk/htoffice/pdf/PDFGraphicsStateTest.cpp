@@ -1,0 +1,132 @@
+// The graphics state parameters of ExtGState resources (transparency, blend modes, soft
+// masks), shadings written as linear gradients and pattern fills, over small pages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/vyk/htoffice/pdf/PDFPageRun.h"
+#include "vyk/htcanvas/CanvasErrors.h"
+#include "vyk/htoffice/pdf/PDFWarnings.h"
+
+namespace tests::pdf {
+namespace {
+
+using namespace vyk;
+
+std::vector<std::string> Warnings;
+void KeepWarning(const String& Text) { Warnings.push_back(platform::StringToUtf8(Text)); }
+
+class PDFGraphicsStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Warnings.clear();
+    PdfPageWarningSink = KeepWarning;
+  }
+  void TearDown() override { PdfPageWarningSink = nullptr; }
+};
+
+const char* const kStates =
+    "/ExtGState << /Half << /ca 0.5 >> /Mul << /BM /Multiply >> /Both << /BM [/Multiply /Normal] >> "
+    "/Masked << /SMask << /S /Luminosity /G 10 0 R >> >> /Clear << /SMask /None >> /Dodge << /BM /ColorDodge >> >>";
+
+TEST_F(PDFGraphicsStateTest, FillAlphaAndBlendModes) {
+  TImageDoc doc({{"/Subtype /Form", ""}}, "", kStates);
+  EXPECT_EQ(doc.Svg("/Half gs 1 0 0 rg 0 0 10 10 re f"), " <path  fill=\"#ff000080\" d=\"M0 100h10 v-10 h-10 z \"/>\r");
+  EXPECT_EQ(doc.Svg("/Mul gs 0 0 10 10 re f"),
+            " <path  style=\"mix-blend-mode:multiply\" fill=\"#000000\" d=\"M0 100h10 v-10 h-10 z \"/>\r");
+  EXPECT_EQ(doc.Svg("/Mul gs /Both gs 0 0 10 10 re f"), " <path  fill=\"#000000\" d=\"M0 100h10 v-10 h-10 z \"/>\r");
+  EXPECT_NE(doc.Svg("/Dodge gs 0 0 10 10 re f").find("mix-blend-mode:colordodge"), std::string::npos);
+  // A name that is no resource changes nothing.
+  EXPECT_EQ(doc.Svg("/Half gs /Nothing gs 0 0 10 10 re f"), " <path  fill=\"#00000080\" d=\"M0 100h10 v-10 h-10 z \"/>\r");
+}
+
+TEST_F(PDFGraphicsStateTest, ASoftMaskStopsFillsUntilTheNextGsOrQ) {
+  TImageDoc doc({{"/Subtype /Form", ""}}, "", kStates);
+  EXPECT_EQ(doc.Svg("/Masked gs 0 0 10 10 re f"), "");
+  EXPECT_EQ(doc.Svg("/Masked gs /Clear gs 0 0 10 10 re f"), " <path  fill=\"#000000\" d=\"M0 100h10 v-10 h-10 z \"/>\r");
+  EXPECT_EQ(doc.Svg("/Masked gs /Half gs 0 0 10 10 re f"), " <path  fill=\"#00000080\" d=\"M0 100h10 v-10 h-10 z \"/>\r");
+  EXPECT_EQ(doc.Svg("q /Masked gs 0 0 5 5 re f Q 0 0 10 10 re f"),
+            " <path  fill=\"#000000\" d=\"M0 100h10 v-10 h-10 z \"/>\r");
+}
+
+TEST_F(PDFGraphicsStateTest, AResourceOfTheWrongKindRaisesTheInvalidCast) {
+  TImageDoc doc({}, "", "/ExtGState 5 /Shading [1] /XObject (x)");
+  EXPECT_THROW(doc.Svg("/A gs"), EInvalidCast);
+  EXPECT_THROW(doc.Svg("/A sh"), EInvalidCast);
+  EXPECT_THROW(doc.Svg("/A Do"), EInvalidCast);
+}
+
+// --- shadings ---
+
+const char* const kShadings =
+    "/Shading << /Axial << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] "
+    "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> "
+    "/Down << /ShadingType 3 /ColorSpace /DeviceGray /Coords [0 0 0 0 50 10] "
+    "/Function << /FunctionType 2 /C0 [0] /C1 [1] >> >> "
+    "/Stitched << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 3 "
+    "/Functions [<< /FunctionType 2 /C0 [1 0 0] /C1 [0 1 0] >> << /FunctionType 2 /C0 [0 1 0] /C1 [1 1 0] >> "
+    "<< /FunctionType 2 /C0 [1 1 0] /C1 [0 0 1] >>] /Bounds [0.3 0.6] /Encode [0 1 0 1 0 1] >> >> "
+    "/Sampled << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function 10 0 R >> "
+    "/NoFunction << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] >> >>";
+
+TEST_F(PDFGraphicsStateTest, AnAxialShadingBecomesALinearGradientOverTheClip) {
+  TImageDoc doc({{"/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] /BitsPerSample 8",
+                  std::string("\xFF\x00\x00\x00\x80\xFF", 6)}},
+                "", kShadings);
+  const std::string svg = doc.Svg("0 0 50 50 re W n /Axial sh");
+  EXPECT_NE(svg.find("<linearGradient id=\"grad0\" data-vyk-css-line=\"1\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"> "
+                     "<stop offset=\"0%\" stop-color=\"#ff0000\"/><stop offset=\"100%\" stop-color=\"#0000ff\"/>"
+                     "</linearGradient>"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("<path  fill=\"url(#grad0)\" d=\"M0 100h50 v-50 h-50 z"), std::string::npos) << svg;
+  // Radial ones too, with the direction of their first coordinates only.
+  const std::string down = doc.Svg("/Down sh");
+  EXPECT_NE(down.find("x2=\"0\" y2=\"0\"> <stop offset=\"0%\" stop-color=\"#000000\"/><stop offset=\"100%\" "
+                      "stop-color=\"#ffffff\"/>"),
+            std::string::npos)
+      << down;
+  const std::string stitched = doc.Svg("/Stitched sh");
+  EXPECT_NE(stitched.find("stop-color=\"#ff0000\"/><stop offset=\"100%\" stop-color=\"#0000ff\"/>"), std::string::npos)
+      << stitched;
+  // A sampled function: its first and last three bytes.
+  const std::string sampled = doc.Svg("/Sampled sh");
+  EXPECT_NE(sampled.find("stop-color=\"#ff0000\"/><stop offset=\"100%\" stop-color=\"#0080ff\"/>"), std::string::npos)
+      << sampled;
+  EXPECT_EQ(doc.Svg("/NoFunction sh"), "");
+}
+
+TEST_F(PDFGraphicsStateTest, ShWithoutAClipWritesEmptyPathDataAndIdsRunAcrossPages) {
+  TImageDoc doc({}, "", kShadings);
+  const std::string first = doc.Svg("/Axial sh");
+  EXPECT_NE(first.find("<path  fill=\"url(#grad0)\" d=\"\"/>"), std::string::npos) << first;
+  const std::string second = doc.Svg("/Axial sh /Axial sh");
+  EXPECT_NE(second.find("id=\"grad1\""), std::string::npos);
+  EXPECT_NE(second.find("id=\"grad2\""), std::string::npos);
+}
+
+// --- patterns ---
+
+TEST_F(PDFGraphicsStateTest, ATilingCellIsDrawnOnceAndAShadingPatternFillsThePath) {
+  TImageDoc doc({{"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 5 5] /XStep 5 /YStep 5 "
+                  "/Matrix [1 0 0 1 20 0] /Resources << >>",
+                  "1 0 0 rg 0 0 5 5 re f"},
+                 {"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 5 5] /XStep 5 /YStep 5 "
+                  "/Resources << /Pattern << /Self 11 0 R >> >>",
+                  "0 0 1 1 re f /Pattern cs /Self scn 0 0 5 5 re f"}},
+                "",
+                std::string("/Pattern << /Cell 10 0 R /Loop 11 0 R /Shade << /PatternType 2 /Shading "
+                            "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1 1] /Function << /FunctionType 2 "
+                            "/C0 [0 1 0] /C1 [1 1 1] >> >> >> >>"));
+  EXPECT_EQ(doc.Svg("/Pattern cs /Cell scn 0 0 50 50 re f"),
+            " <path  fill=\"#ff0000\" d=\"M20 100h5 v-5 h-5 z \"/>\r");
+  const std::string shaded = doc.Svg("/Pattern cs /Shade scn 0 0 50 50 re f");
+  EXPECT_NE(shaded.find("x2=\"1\" y2=\"1\"> <stop offset=\"0%\" stop-color=\"#00ff00\"/>"), std::string::npos);
+  EXPECT_NE(shaded.find("fill=\"url(#grad0)\" d=\"M0 100h50 v-50 h-50 z"), std::string::npos) << shaded;
+  EXPECT_EQ(doc.Svg("/Pattern cs /Loop scn 0 0 50 50 re f"), " <path  fill=\"#000000\" d=\"M0 100h1 v-1 h-1 z \"/>\r");
+  ASSERT_EQ(Warnings.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tests::pdf

@@ -1,0 +1,415 @@
+#include "vyk/htoffice/pdf/PDFCCITTFaxDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/pdf/PDFArray.h"
+#include "vyk/htoffice/pdf/PDFDictionary.h"
+
+namespace vyk {
+
+namespace {
+
+TPDFDictionary* ParmsDictionary(TPDFObject* Parms) {
+  if (auto* array = PdfCast<TPDFArray>(Parms)) {
+    for (size_t i = 0; i < array->Count(); ++i)
+      if (auto* dict = PdfCast<TPDFDictionary>(array->Items(i))) return dict;
+    return nullptr;
+  }
+  return PdfCast<TPDFDictionary>(Parms);
+}
+
+int32_t Clamped(int64_t Value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
+}
+
+// Every code is at most 13 bits long: the next 13 bits index a table of the code they
+// start with (its length 0 when they start none), made once from the tree, so that a
+// code is read with one look-up instead of a walk bit by bit.
+constexpr int32_t kLookupBits = 13;
+
+}  // namespace
+
+struct TLookupEntry {
+  int16_t Value = 0;
+  uint8_t Length = 0;
+};
+
+namespace {
+
+struct TCodeSet {
+  THuffmanTreeBranch Tree;
+  std::vector<TLookupEntry> Lookup = std::vector<TLookupEntry>(size_t{1} << kLookupBits);
+  explicit TCodeSet(const TCCITTCode* Table) : Tree(Table, kCCITTTableSize) {
+    for (int32_t i = 0; i < kCCITTTableSize; ++i) {
+      const std::string_view code = Table[i].Code;
+      uint32_t prefix = 0;
+      for (const char ch : code) prefix = prefix << 1 | (ch == '1' ? 1u : 0u);
+      const int32_t free = kLookupBits - static_cast<int32_t>(code.size());
+      for (uint32_t rest = 0; rest < (1u << free); ++rest) {
+        TLookupEntry& entry = Lookup[prefix << free | rest];
+        entry.Value = static_cast<int16_t>(Table[i].Value);
+        entry.Length = static_cast<uint8_t>(code.size());
+      }
+    }
+  }
+};
+
+const TCodeSet& WhiteCodes() {
+  static const TCodeSet codes(kCCITTWhiteCodes);
+  return codes;
+}
+
+const TCodeSet& BlackCodes() {
+  static const TCodeSet codes(kCCITTBlackCodes);
+  return codes;
+}
+
+
+}  // namespace
+
+// --- the code trees ---
+
+THuffmanTreeBranch::THuffmanTreeBranch(const TCCITTCode* Table, int32_t Count) : THuffmanTreeBranch() {
+  for (int32_t i = 0; i < Count; ++i) Add(Table[i].Code, Table[i].Value);
+}
+
+void THuffmanTreeBranch::Add(std::string_view Code, int32_t Value) {
+  if (Code.empty()) return;
+  THuffmanTreeBranch* node = this;
+  for (size_t i = 0; i + 1 < Code.size(); ++i) {
+    std::unique_ptr<THuffmanTreeNode>& child = Code[i] == '1' ? node->Right : node->Left;
+    if (!child || child->Leaf) child = std::make_unique<THuffmanTreeBranch>();
+    node = static_cast<THuffmanTreeBranch*>(child.get());
+  }
+  (Code.back() == '1' ? node->Right : node->Left) = std::make_unique<THuffmanTreeLeaf>(Value);
+}
+
+// --- the decoder ---
+
+TPDFCCITTFaxDecoder::TPDFCCITTFaxDecoder(TPDFObject* DecodeParms) {
+  TPDFDictionary* dict = ParmsDictionary(DecodeParms);
+  if (!dict) return;
+  FK = Clamped(dict->GetInt("K", 0));
+  FEndOfLine = dict->GetBool("EndOfLine", false);
+  FEncodedByteAlign = dict->GetBool("EncodedByteAlign", false);
+  FEndOfBlock = dict->GetBool("EndOfBlock", true);
+  if (dict->HasKey("BlackIs1")) FBlackIs1 = dict->GetBool("BlackIs1", false);
+  FColumns = Clamped(dict->GetInt("Columns", 1728));
+  FRows = Clamped(dict->GetInt("Rows", 0));
+  FDamageRowsBeforeError = Clamped(dict->GetInt("DamageRowsBeforeError", 0));
+}
+
+TPDFCCITTFaxDecoder::~TPDFCCITTFaxDecoder() = default;
+
+void TPDFCCITTFaxDecoder::Fail() { throw EHtOfficeFileCorrupted("Incorrect CCITT image in PDF"); }
+
+int32_t TPDFCCITTFaxDecoder::ReadBit() {
+  if (FBitPos >= FBitEnd) return 0;
+  const int32_t bit = FData[FBitPos >> 3] >> (7 - (FBitPos & 7)) & 1;
+  ++FBitPos;
+  return bit;
+}
+
+uint32_t TPDFCCITTFaxDecoder::PeekBitsNearEnd(int32_t Count) const {
+  const size_t at = FBitPos >> 3;
+  uint32_t word = 0;
+  for (size_t i = 0; i < 4; ++i) word = word << 8 | (at + i < FSize ? FData[at + i] : 0u);
+  word <<= FBitPos & 7;
+  return word >> (32 - Count);
+}
+
+bool TPDFCCITTFaxDecoder::Finished() const {
+  return FRows == 0 ? AtEnd() : static_cast<int64_t>(FOutput.size()) >= FExpectedSize;
+}
+
+int32_t TPDFCCITTFaxDecoder::ReadCode(const THuffmanTreeBranch& Tree) {
+  const TLookupEntry entry = (&Tree == FWhiteTree ? FWhiteLookup : FBlackLookup)[PeekBits(kLookupBits)];
+  if (entry.Length == 0) return WalkCode(Tree);
+  SkipBits(entry.Length);
+  return entry.Value;
+}
+
+int32_t TPDFCCITTFaxDecoder::WalkCode(const THuffmanTreeBranch& Tree) {
+  const THuffmanTreeBranch* node = &Tree;
+  for (;;) {
+    const int32_t bit = ReadBit();
+    const THuffmanTreeNode* child = bit ? node->Right.get() : node->Left.get();
+    if (!child) {
+      if (bit == 0) {
+        // A run of zero bits: resynchronise at the next 1 bit.
+        int32_t zeros = 0;
+        while (zeros < 10 && ReadBit() == 0) ++zeros;
+        if (zeros == 10)
+          while (!AtEnd() && ReadBit() == 0) {
+          }
+      }
+      return -1;
+    }
+    if (child->Leaf) return static_cast<const THuffmanTreeLeaf*>(child)->Value;
+    node = static_cast<const THuffmanTreeBranch*>(child);
+  }
+}
+
+int32_t TPDFCCITTFaxDecoder::ReadRun(const THuffmanTreeBranch& Tree) {
+  int32_t last = ReadCode(Tree);
+  if (last < 64) return last;
+  int64_t sum = last;
+  while (last == 2560) {
+    last = ReadCode(Tree);
+    if (last < 0) return -1;
+    sum += last;
+    if (sum > FColumns) Fail();
+  }
+  if (last >= 64) {
+    last = ReadCode(Tree);
+    if (last < 0) return -1;
+    sum += last;
+  }
+  return Clamped(sum);
+}
+
+void TPDFCCITTFaxDecoder::FillRun(int32_t From, int32_t To, bool Black) {
+  if (From == 0 && To == 0) return;
+  if (From >= To || To > FColumns || From < 0) Fail();
+  if (Black != FRunBlack) {
+    FCurChanges.push_back(From);
+    FRunBlack = Black;
+  }
+  uint8_t* line = FCurLine.data();
+  const int32_t first = From >> 3, last = (To - 1) >> 3;
+  const uint8_t head = static_cast<uint8_t>(0xFFu >> (From & 7));
+  const uint8_t tail = static_cast<uint8_t>(0xFFu << (7 - ((To - 1) & 7)));
+  auto paint = [line, Black](int32_t At, uint8_t Mask) {
+    line[At] = Black ? static_cast<uint8_t>(line[At] & ~Mask) : static_cast<uint8_t>(line[At] | Mask);
+  };
+  if (first == last) {
+    paint(first, static_cast<uint8_t>(head & tail));
+    return;
+  }
+  paint(first, head);
+  if (last - first > 1) std::memset(line + first + 1, Black ? 0x00 : 0xFF, static_cast<size_t>(last - first - 1));
+  paint(last, tail);
+}
+
+// b1 is the first changing element after a0 to the colour opposite the current one;
+// as a0 only moves right within a row, the search goes on from where it stopped.
+void TPDFCCITTFaxDecoder::FindB1B2() {
+  const size_t last = FRefChanges.size() - 2;
+  while (FRefIndex < last && FRefChanges[FRefIndex] <= FA0) ++FRefIndex;
+  size_t j = FRefIndex;
+  // Element j changes to black when j is even: white runs look for black ones.
+  if (j < last && (j % 2 == 0) == FBlack) ++j;
+  FB1 = FRefChanges[j];
+  FB2 = FRefChanges[j + 1];
+}
+
+void TPDFCCITTFaxDecoder::EmitRow() {
+  const size_t at = FOutput.size();
+  if (static_cast<int64_t>(at + FCurLine.size()) * 8 > kPdfMaxFaxPixels + 8 * int64_t{FBytesPerRow}) Fail();
+  FOutput.resize(at + FCurLine.size());
+  uint8_t* out = FOutput.data() + at;
+  if (FBlackIs1) {
+    for (size_t i = 0; i < FCurLine.size(); ++i) out[i] = static_cast<uint8_t>(~FCurLine[i]);
+  } else {
+    std::memcpy(out, FCurLine.data(), FCurLine.size());
+  }
+  if (FEncodedByteAlign && (FBitPos & 7) != 0) FBitPos = std::min((FBitPos | 7) + 1, FBitEnd);
+}
+
+void TPDFCCITTFaxDecoder::NextRow() {
+  FBlack = false;
+  FA0 = 0;
+  std::swap(FRefLine, FCurLine);
+  std::swap(FRefChanges, FCurChanges);
+  FRefChanges.push_back(FColumns);
+  FRefChanges.push_back(FColumns);
+  FRefIndex = 0;
+  // The next row's runs start white again.
+  FCurChanges.clear();
+  FRunBlack = false;
+  // The first black pixel of the reference row and the white one after it.
+  FB1 = FRefChanges[0];
+  FB2 = FRefChanges[1];
+}
+
+bool TPDFCCITTFaxDecoder::DecodeRow1D() {
+  FCurChanges.clear();
+  FRunBlack = false;
+  while (FA0 < FColumns) {
+    int32_t r = ReadRun(FBlack ? *FBlackTree : *FWhiteTree);
+    if (r < 0) {
+      r = ReadRun(FBlack ? *FBlackTree : *FWhiteTree);
+      if (r < 0) {
+        // The end of the data: six end-of-line codes in a row.
+        for (int32_t i = 0; i < 4; ++i)
+          if (ReadRun(*FWhiteTree) > 0) Fail();
+        return false;
+      }
+    }
+    if (int64_t{FA0} + r > FColumns) Fail();
+    FillRun(FA0, FA0 + r, FBlack);
+    FA0 += r;
+    FBlack = !FBlack;
+  }
+  EmitRow();
+  FA0 = 0;
+  FBlack = false;
+  return !Finished();
+}
+
+int32_t TPDFCCITTFaxDecoder::DecodeRows2D() {
+  int32_t rows = 0;
+  for (;;) {
+    int32_t zeros = 0;
+    bool ended = false;
+    // The mode codes of T.4, Table 4, up to seven bits: by their leading zeros.
+    const uint32_t peek = PeekBits(7);
+    int32_t direction = -1;
+    if (peek >= 2) {
+      zeros = __builtin_clz(peek) - 25;
+      // The bit after the 1 of VR n and VL n: 1 right, 0 left.
+      if (zeros == 1 || zeros == 4 || zeros == 5) {
+        direction = static_cast<int32_t>(peek >> (5 - zeros) & 1);
+        SkipBits(zeros + 2);
+      } else {
+        SkipBits(zeros + 1);
+      }
+    } else {
+      for (;;) {
+        if (AtEnd()) {
+          ended = true;
+          break;
+        }
+        if (ReadBit()) break;
+        ++zeros;
+      }
+    }
+    if (ended || zeros >= 7) {
+      if (FA0 == 0) return rows;
+      Fail();
+    }
+    const bool current = FBlack;
+    int32_t shift = 0;
+    switch (zeros) {
+      case 0:
+        shift = 0;
+        break;
+      case 1:
+        shift = (direction < 0 ? ReadBit() : direction) ? 1 : -1;
+        break;
+      case 2: {
+        const int32_t r1 = ReadRun(current ? *FBlackTree : *FWhiteTree);
+        const int32_t r2 = ReadRun(current ? *FWhiteTree : *FBlackTree);
+        if (r1 < 0 || r2 < 0) Fail();
+        FA1 = FA0 + r1;
+        if (r1 > 0) FillRun(FA0, FA1, current);
+        if (r2 > 0) FillRun(FA1, FA1 + r2, !current);
+        FA0 = FA1 + r2;
+        break;
+      }
+      case 3:
+        FillRun(FA0, FB2, current);
+        FA0 = FB2;
+        break;
+      case 4:
+        shift = (direction < 0 ? ReadBit() : direction) ? 2 : -2;
+        break;
+      case 5:
+        shift = (direction < 0 ? ReadBit() : direction) ? 3 : -3;
+        break;
+      default:
+        // The extension codes (uncompressed mode) are not read.
+        Fail();
+    }
+    if (zeros == 0 || zeros == 1 || zeros == 4 || zeros == 5) {
+      FA1 = FB1 + shift;
+      FillRun(FA0, FA1, current);
+      FA0 = FA1;
+      FBlack = !FBlack;
+    }
+    if (FA0 == FColumns) {
+      EmitRow();
+      ++rows;
+      if (AtEnd() && Finished()) return rows;
+      NextRow();
+    } else {
+      FindB1B2();
+    }
+  }
+}
+
+void TPDFCCITTFaxDecoder::SkipEOL() {
+  int32_t bits = 0;
+  while (!AtEnd()) {
+    ++bits;
+    if (ReadBit()) break;
+  }
+  if (bits < 12) Fail();
+  NextRow();
+}
+
+// Unlike the design this replaces, K is taken as what T.4 makes it, the most rows of a
+// run of two-dimensional ones: a one-dimensional row may come sooner, and the picture
+// may end inside a run, so that such valid streams are not refused as damaged. Longer
+// runs are tolerated, as real files have them.
+void TPDFCCITTFaxDecoder::DecodeMixed() {
+  SkipEOL();
+  if (ReadBit() != 1) Fail();
+  if (!DecodeRow1D()) return;
+  SkipEOL();
+  int32_t n = FK - 1;
+  while (!Finished()) {
+    if (ReadBit() == 1) {
+      if (!DecodeRow1D()) return;
+      SkipEOL();
+      n = FK - 1;
+    } else {
+      const int32_t rows = DecodeRows2D();
+      n = std::max(0, n - rows);
+      if (rows == 0 && AtEnd()) return;
+    }
+  }
+}
+
+void TPDFCCITTFaxDecoder::Decode(THtBytes& Data) {
+  if (FColumns < 1 || FColumns > kPdfMaxFaxColumns || FRows < 0 ||
+      int64_t{FColumns} * FRows > kPdfMaxFaxPixels)
+    Fail();
+  FBytesPerRow = (FColumns + 7) / 8;
+  FExpectedSize = int64_t{FBytesPerRow} * FRows;
+  FRefLine.assign(static_cast<size_t>(FBytesPerRow), 0);
+  FCurLine.assign(static_cast<size_t>(FBytesPerRow), 0);
+  FData = Data.data();
+  FSize = Data.size();
+  FBitPos = 0;
+  FBitEnd = FSize * 8;
+  FA0 = 0;
+  FBlack = false;
+  FB1 = FB2 = FColumns;
+  // The row above the first has no changing elements.
+  FRefChanges.assign(2, FColumns);
+  FRefIndex = 0;
+  FCurChanges.clear();
+  FRunBlack = false;
+  FWhiteTree = &WhiteCodes().Tree;
+  FBlackTree = &BlackCodes().Tree;
+  FWhiteLookup = WhiteCodes().Lookup.data();
+  FBlackLookup = BlackCodes().Lookup.data();
+  FOutput.clear();
+  if (FExpectedSize > 0) FOutput.reserve(static_cast<size_t>(std::min<int64_t>(FExpectedSize, int64_t{1} << 24)));
+  if (FK < 0) {
+    DecodeRows2D();
+  } else if (FK == 0) {
+    while (DecodeRow1D()) {
+    }
+  } else {
+    DecodeMixed();
+  }
+  Data = std::move(FOutput);
+  FOutput = THtBytes();
+}
+
+}  // namespace vyk

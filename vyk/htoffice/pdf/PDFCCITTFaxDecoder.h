@@ -1,0 +1,144 @@
+// TPDFCCITTFaxDecoder: expands data of the CCITTFaxDecode filter (ITU-T T.4 Group 3,
+// one- and two-dimensional, and T.6 Group 4) into rows of 1-bit pixels, a bit 1 white
+// and 0 black (inverted with BlackIs1), each row padded with 0 bits to whole bytes. The
+// run-length codes are held in two prefix trees built from the tables of T.4.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "vyk/htutils/ByteConversions.h"
+
+namespace vyk {
+
+class TPDFObject;
+
+// A picture of more pixels than this (Columns x Rows, or the rows the data decode to)
+// is refused as damaged: 64 M pixels, as the image reader's own bound.
+inline constexpr int64_t kPdfMaxFaxPixels = int64_t{1} << 26;
+// Wider rows are refused.
+inline constexpr int32_t kPdfMaxFaxColumns = 1 << 20;
+
+// One code of a table: the bits as "0" and "1" characters, and the run length it
+// stands for (-1 for the end-of-line code).
+struct TCCITTCode {
+  const char* Code;
+  int32_t Value;
+};
+inline constexpr int32_t kCCITTTableSize = 105;
+extern const TCCITTCode kCCITTWhiteCodes[kCCITTTableSize];
+extern const TCCITTCode kCCITTBlackCodes[kCCITTTableSize];
+
+class THuffmanTreeNode {
+ public:
+  explicit THuffmanTreeNode(bool ALeaf) : Leaf(ALeaf) {}
+  virtual ~THuffmanTreeNode() = default;
+  THuffmanTreeNode(const THuffmanTreeNode&) = delete;
+  THuffmanTreeNode& operator=(const THuffmanTreeNode&) = delete;
+  const bool Leaf;
+};
+
+class THuffmanTreeLeaf : public THuffmanTreeNode {
+ public:
+  explicit THuffmanTreeLeaf(int32_t AValue) : THuffmanTreeNode(true), Value(AValue) {}
+  const int32_t Value;
+};
+
+class THuffmanTreeBranch : public THuffmanTreeNode {
+ public:
+  THuffmanTreeBranch() : THuffmanTreeNode(false) {}
+  // A root holding every code of the table.
+  THuffmanTreeBranch(const TCCITTCode* Table, int32_t Count);
+  // Branches for all but the last character ("1" right, anything else left), a new
+  // leaf for the last one.
+  void Add(std::string_view Code, int32_t Value);
+
+  // Bit 0 and bit 1.
+  std::unique_ptr<THuffmanTreeNode> Left, Right;
+};
+
+class TPDFCCITTFaxDecoder {
+ public:
+  // DecodeParms: a dictionary, an array (its first dictionary) or null.
+  explicit TPDFCCITTFaxDecoder(TPDFObject* DecodeParms);
+  ~TPDFCCITTFaxDecoder();
+  TPDFCCITTFaxDecoder(const TPDFCCITTFaxDecoder&) = delete;
+  TPDFCCITTFaxDecoder& operator=(const TPDFCCITTFaxDecoder&) = delete;
+
+  // Data (the encoded bytes) becomes the decoded rows; a coding error raises
+  // EHtOfficeFileCorrupted "Incorrect CCITT image in PDF" and leaves Data as it was.
+  void Decode(THtBytes& Data);
+
+  int32_t FK = 0;
+  bool FEncodedByteAlign = false;
+  bool FBlackIs1 = false;
+  int32_t FColumns = 1728;
+  int32_t FRows = 0;
+  // Read and kept, but they change nothing: end-of-line codes are taken wherever they
+  // stand and the end of the data is known by its codes.
+  bool FEndOfLine = false;
+  bool FEndOfBlock = true;
+  int32_t FDamageRowsBeforeError = 0;
+
+ private:
+  int32_t ReadBit();
+  // The next Count (at most 24) bits without taking them; bits past the end read 0.
+  uint32_t PeekBits(int32_t Count) const {
+    const size_t at = FBitPos >> 3;
+    if (at + 4 > FSize) return PeekBitsNearEnd(Count);
+    const uint32_t word = static_cast<uint32_t>(FData[at]) << 24 | static_cast<uint32_t>(FData[at + 1]) << 16 |
+                          static_cast<uint32_t>(FData[at + 2]) << 8 | FData[at + 3];
+    return (word << (FBitPos & 7)) >> (32 - Count);
+  }
+  uint32_t PeekBitsNearEnd(int32_t Count) const;
+  // Takes Count bits, never past the end.
+  void SkipBits(int32_t Count) {
+    FBitPos += static_cast<size_t>(Count);
+    if (FBitPos > FBitEnd) FBitPos = FBitEnd;
+  }
+  bool AtEnd() const { return FBitPos >= FBitEnd; }
+  bool Finished() const;
+  int32_t ReadCode(const THuffmanTreeBranch& Tree);
+  // The tree walk of ReadCode, with its resynchronisation after a code not in the tree.
+  int32_t WalkCode(const THuffmanTreeBranch& Tree);
+  int32_t ReadRun(const THuffmanTreeBranch& Tree);
+  void FillRun(int32_t From, int32_t To, bool Black);
+  // b1 and b2 after a0 from the changing elements, for the current colour.
+  void FindB1B2();
+  void EmitRow();
+  void NextRow();
+  bool DecodeRow1D();
+  int32_t DecodeRows2D();
+  void DecodeMixed();
+  void SkipEOL();
+  [[noreturn]] static void Fail();
+
+  bool FBlack = false;
+  THtBytes FRefLine, FCurLine;
+  // The changing elements of FRefLine (element j changes to black when j is even),
+  // then FColumns twice, and the first one not yet passed by a0: b1 and b2 are found
+  // without scanning the row. FillRun records those of the row being decoded, with the
+  // colour of its last run.
+  std::vector<int32_t> FRefChanges, FCurChanges;
+  size_t FRefIndex = 0;
+  bool FRunBlack = false;
+  const uint8_t* FData = nullptr;
+  size_t FSize = 0;
+  // The read position in bits, most significant bit of each byte first, and the end.
+  size_t FBitPos = 0;
+  size_t FBitEnd = 0;
+  int64_t FExpectedSize = 0;
+  int32_t FBytesPerRow = 0;
+  int32_t FA0 = 0, FA1 = 0, FB1 = 0, FB2 = 0;
+  // Built once for the process from the tables and shared: they never change. Each
+  // has a look-up table of its codes by their first 13 bits (PDFCCITTFaxDecoder.cpp).
+  const THuffmanTreeBranch* FWhiteTree = nullptr;
+  const THuffmanTreeBranch* FBlackTree = nullptr;
+  const struct TLookupEntry* FWhiteLookup = nullptr;
+  const struct TLookupEntry* FBlackLookup = nullptr;
+  THtBytes FOutput;
+};
+
+}  // namespace vyk
