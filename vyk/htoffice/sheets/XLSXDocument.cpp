@@ -5,6 +5,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/ZipArchive.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
@@ -149,7 +150,27 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
   FSheet->ApplyColRanges();
   for (TExcelCol& col : FSheet->FCols)
     if (col.Width == 0) col.Width = kZeroColumnWidth;
+  if (!FBinary) ReadSheetDrawing(part);
   FSheet->LiftMergedCells();
+}
+
+void TXLSXDocument::ReadSheetDrawing(const String& PartName) {
+  if (FDrawingRelId.empty()) return;
+  const String id = std::move(FDrawingRelId);
+  FDrawingRelId.clear();
+  const size_t slash = PartName.rfind(u'/');
+  const String folder = slash == String::npos ? String() : PartName.substr(0, slash + 1);
+  try {
+    const auto rels = LoadXMLPartAs<TOORelations>(folder + u"_rels/" + ZipPathFileName(PartName) + u".rels");
+    rels->Folder = folder;
+    const String path = rels->GetFileName(id);
+    if (path.empty()) return;
+    const std::unique_ptr<THtXMLNode> tree = LoadXMLPart(path);
+    ReadDrawing(*tree, ZipPathFileName(path));
+  } catch (const platform::EZipError&) {
+    // Deliberately only the drawing is lost: a damaged drawing or picture part leaves
+    // the sheet's cells as they were read.
+  }
 }
 
 String TXLSXDocument::GetHTML() { return SheetPartsHTML(*this, FSheets); }
