@@ -1,6 +1,8 @@
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/ZipArchive.h"
@@ -152,6 +154,19 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
     if (col.Width == 0) col.Width = kZeroColumnWidth;
   if (!FBinary) ReadSheetDrawing(part);
   FSheet->LiftMergedCells();
+}
+
+void TXLSXDocument::EnsureColumns(int32_t LastCol) {
+  LastCol = std::min(LastCol, kSheetColumnLimit - 1);
+  const size_t first = FSheet->FCols.size();
+  if (LastCol < 0 || static_cast<size_t>(LastCol) < first) return;
+  FSheet->FCols.resize(static_cast<size_t>(LastCol) + 1, TExcelCol{0, false, 0});
+  // The ranges apply again to every column; the earlier ones keep what they had.
+  std::vector<TExcelCol> kept(FSheet->FCols.begin(), FSheet->FCols.begin() + static_cast<std::ptrdiff_t>(first));
+  FSheet->ApplyColRanges();
+  std::copy(kept.begin(), kept.end(), FSheet->FCols.begin());
+  for (size_t c = first; c < FSheet->FCols.size(); ++c)
+    if (FSheet->FCols[c].Width == 0) FSheet->FCols[c].Width = kZeroColumnWidth;
 }
 
 void TXLSXDocument::ReadSheetDrawing(const String& PartName) {

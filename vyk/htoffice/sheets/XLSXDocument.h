@@ -112,6 +112,9 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   // Every two-cell anchor of the drawing part Tree (file name Name, in xl/drawings/)
   // into the cells of FSheet, which grows to the rows the drawings reach.
   void ReadDrawing(THtXMLNode& Tree, const String& Name);
+  // FSheet has columns 0 .. LastCol (within the grid): new columns take the width of
+  // the column ranges that reach them, 64 px without one.
+  void EnsureColumns(int32_t LastCol);
 
   // --- cell formats (XLSXStyles.cpp) ---
   void LoadIndexedColors(const THtXMLNode& Colors);

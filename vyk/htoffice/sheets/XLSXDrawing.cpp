@@ -96,6 +96,15 @@ class TDrawingReader {
     // The rows hidden when the drawing is read; rows past them are shown.
     const THiddenRowTable hidden = HiddenRowPrefix(Sheet);
     TAnchorCorner from, to;
+    // Deliberately the columns the anchors cover are made first: a sheet without cells
+    // under its drawings would otherwise size them by the columns it has.
+    int32_t lastCol = -1;
+    for (const THtXMLNode* anchor : anchors) {
+      to.Read(anchor->NodebyName(u"xdr:to"));
+      lastCol = std::max(lastCol, to.Col);
+    }
+    Doc.EnsureColumns(std::min(lastCol, Doc.MaxColumns - 1));
+    to = {};
     int32_t prevRow = -1, prevCol = 0, prevTo = 0;
     String prevHtml;
     int64_t bottom = -1;

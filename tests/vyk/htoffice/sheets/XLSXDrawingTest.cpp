@@ -136,6 +136,22 @@ TEST(XLSXDrawing, APictureAloneFillsItsAnchoredCells) {
       << html;
 }
 
+// The columns under a drawing are made for it, with the widths their ranges give.
+TEST(XLSXDrawing, TheColumnsADrawingCoversAreMade) {
+  TDrawingBook book;
+  book.SheetData = "<cols><col min=\"1\" max=\"1\" width=\"10\"/><col min=\"5\" max=\"5\" width=\"20\"/></cols>"
+                   "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+  book.Anchors = Anchor(Corner("from", 1, 1), Corner("to", 4, 5), Pic());
+  const auto doc = Load(book);
+  const vyk::TExcelSheet& sheet = doc->Sheet(0);
+  ASSERT_EQ(sheet.FCols.size(), 5u);
+  EXPECT_FLOAT_EQ(sheet.FCols[0].Width, 70);
+  EXPECT_FLOAT_EQ(sheet.FCols[3].Width, 64);
+  EXPECT_FLOAT_EQ(sheet.FCols[4].Width, 140);
+  const std::string html = U8(doc->GetHTML());
+  EXPECT_NE(html.find("<div style=\"position:absolute;width:332px;height:80px;"), std::string::npos) << html;
+}
+
 TEST(XLSXDrawing, AShapeAtThePicturesCellTurnsItPositioned) {
   TDrawingBook book;
   book.Anchors = Anchor(Corner("from", 1, 1), Corner("to", 3, 5), Pic()) +
