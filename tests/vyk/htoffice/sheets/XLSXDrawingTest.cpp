@@ -19,6 +19,7 @@
 namespace tests::sheets {
 namespace {
 
+using platform::String;
 using vyk::TXLSXDocument;
 
 std::string U8(const std::u16string& S) { return platform::StringToUtf8(S); }
@@ -453,6 +454,53 @@ TEST(XLSXDrawing, AnchorsOutsideTheGridOrWithoutDrawingsAreLeftOut) {
   const std::string zip = ZipArchiveBytes(book.Entries());
   off->LoadFromBytes(std::vector<uint8_t>(zip.begin(), zip.end()));
   EXPECT_EQ(off->Sheet(0).FindCell(1, 1), nullptr);
+}
+
+// A workbook that draws its charts as the name of the chart tree's root and the size.
+class TChartWorkbook : public TXLSXDocument {
+ public:
+  String ChartToHTML(vyk::THtXMLNode* Chart, int32_t AWidth, int32_t AHeight) override {
+    return u"[" + (Chart ? Chart->Tag() : String(u"none")) + u" " + platform::AsciiToString(std::to_string(AWidth)) +
+           u"x" + platform::AsciiToString(std::to_string(AHeight)) + u"]";
+  }
+};
+
+TEST(XLSXDrawing, ChartsGoToTheChartRenderer) {
+  const std::string frame =
+      "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"5\" name=\"C\"/><xdr:cNvGraphicFramePr/>"
+      "</xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData uri=\"c\"><c:chart "
+      "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rId1\"/></a:graphicData></a:graphic>"
+      "</xdr:graphicFrame>";
+  struct TCase {
+    std::string Target, Entry, Want;
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {"../charts/chart1.xml", "xl/charts/chart1.xml", "[c:chartSpace 400x300]"},
+           {"../charts/chart1.xml", "xl/charts/other.xml", "[dummy 400x300]"}}) {
+    TDrawingBook book;
+    book.Anchors = Anchor(Corner("from", 1, 1), Corner("to", 3, 5), frame);
+    book.PictureTarget = c.Target;
+    std::vector<TZipTestEntry> entries = book.Entries();
+    entries.push_back({c.Entry, "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"/>"});
+    TChartWorkbook doc;
+    const std::string zip = ZipArchiveBytes(entries);
+    doc.LoadFromBytes(std::vector<uint8_t>(zip.begin(), zip.end()));
+    EXPECT_EQ(HtmlAt(doc, 1, 1), c.Want) << c.Entry;
+  }
+}
+
+TEST(XLSXDrawing, APicturesOwnBlipFillGoesFirst) {
+  const auto pic = vyk::THtXMLNode::Create<vyk::THtXMLNode>(
+      u"<xdr:pic><xdr:blipFill><a:blip/></xdr:blipFill><xdr:spPr><a:blipFill/></xdr:spPr></xdr:pic>");
+  const auto sp = vyk::THtXMLNode::Create<vyk::THtXMLNode>(u"<xdr:sp><xdr:spPr><a:blipFill/></xdr:spPr></xdr:sp>");
+  const vyk::TXLSXShape picture(pic.get(), nullptr, nullptr), shape(sp.get(), nullptr, nullptr);
+  EXPECT_EQ(picture.NodebyName(u"xdr:spPr/a:blipFill"), nullptr);
+  EXPECT_NE(picture.NodebyName(u"xdr:blipFill"), nullptr);
+  EXPECT_NE(shape.NodebyName(u"xdr:spPr/a:blipFill"), nullptr);
+  EXPECT_EQ(U8(picture.Prefix()), "xdr:");
+  // Without relations there is no picture to write.
+  vyk::TXLSXShape bare(pic.get(), nullptr, nullptr);
+  EXPECT_EQ(U8(bare.PictureToHtml(pic->NodebyName(u"xdr:blipFill/a:blip"), nullptr, 10, 10, {})), "");
 }
 
 TEST(XLSXDrawing, HelpersFindObjectsAndDescendants) {
