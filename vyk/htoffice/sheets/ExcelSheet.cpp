@@ -115,11 +115,6 @@ float TExcelSheet::ColWidthSum(int64_t First, int64_t Last) const {
 // it: walking the ranges from the last, a column once set is passed over (the "next
 // unset column" links are shortened as they are followed), so many ranges over wide
 // spans cost what the columns do.
-bool TExcelSheet::CellHtmlChanged(int32_t Row, int32_t Col, const String& Text) const {
-  const TExcelCell* cell = FindCell(Row, Col);
-  return cell && !cell->Html.empty() && cell->Html != Text;
-}
-
 void TExcelSheet::ExtendForDrawings(int64_t Rows, int32_t RowLimit, int32_t ColumnLimit) {
   const int64_t n = std::min<int64_t>({Rows, RowLimit, kSheetRowLimit});
   if (n <= 0) return;

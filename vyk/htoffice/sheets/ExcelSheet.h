@@ -136,8 +136,6 @@ class TExcelSheet : public TOfficeObject {
   int32_t ColumnsToWrite(const THiddenRowTable& HiddenPrefix) const;
 
   // --- drawings ---
-  // The cell at (Row, Col) exists and its Html is not empty and differs from Text.
-  bool CellHtmlChanged(int32_t Row, int32_t Col, const String& Text) const;
   // Rows up to Rows (at most RowLimit and the grid) are written, so that the drawings
   // reaching them are shown; nothing when that would add more rows or cells (rows times
   // the columns in use, at most ColumnLimit) than the limits above.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/ZipArchive.h"
@@ -32,6 +33,8 @@ namespace vyk {
 namespace {
 
 constexpr double kEmuPerPx = 9525;
+// The least height a row under a picture counts, in pixels.
+constexpr int64_t kPictureRowMinHeight = 16;
 
 // A decimal integer text (with a sign); 0 for anything else, and past 64 bits.
 int64_t Int64Or0(std::u16string_view Text) {
@@ -82,7 +85,7 @@ bool IsTag(const THtXMLNode& Node, std::u16string_view Tag) { return Node.Tag() 
 
 // A picture drawn as a plain image, remembered in case another object lands in its cell.
 struct TXlsxLoneFill {
-  const THtXMLNode* Anchor = nullptr;
+  THtXMLNode* Anchor = nullptr;
   int32_t XOffset = 0, YOffset = 0;
 };
 
@@ -106,10 +109,15 @@ class TDrawingReader {
     Doc.EnsureColumns(std::min(lastCol, Doc.MaxColumns - 1));
     to = {};
     int32_t prevRow = -1, prevCol = 0, prevTo = 0;
-    String prevHtml;
+    // Deliberately the length of the previous cell's markup, not a copy: an object only
+    // appends to its cell's markup or fills an empty one, so a changed length is a
+    // change, and copying a cell's growing markup for every anchor at it is quadratic.
+    size_t prevLength = 0;
     int64_t bottom = -1;
     const auto noteReach = [&] {
-      if (prevRow >= 0 && Sheet.CellHtmlChanged(prevRow, prevCol, prevHtml)) bottom = std::max<int64_t>(bottom, prevTo);
+      if (prevRow < 0) return;
+      const TExcelCell* cell = Sheet.FindCell(prevRow, prevCol);
+      if (cell && !cell->Html.empty() && cell->Html.size() != prevLength) bottom = std::max<int64_t>(bottom, prevTo);
     };
     for (THtXMLNode* anchor : anchors) {
       noteReach();
@@ -134,7 +142,7 @@ class TDrawingReader {
       prevRow = row;
       prevCol = col;
       prevTo = to.Row;
-      prevHtml = cell.Html;
+      prevLength = cell.Html.size();
       DrawObject(*anchor, row, col, xOffset, yOffset);
     }
     noteReach();
@@ -230,8 +238,7 @@ class TDrawingReader {
     if (found == FLoneFills.end()) return;
     const TXlsxLoneFill fill = found->second;
     FLoneFills.erase(found);
-    Doc.CellAt(Row, Col).Html =
-        RenderAnchoredPicture(const_cast<THtXMLNode&>(*fill.Anchor), Row, Col, fill.XOffset, fill.YOffset);
+    Doc.CellAt(Row, Col).Html = RenderAnchoredPicture(*fill.Anchor, Row, Col, fill.XOffset, fill.YOffset);
   }
 
   void RenderGroupChildren(THtXMLNode& Group, const TXlsxGroupTransform& T, int32_t Row, int32_t Col, int32_t Depth) {
@@ -379,12 +386,13 @@ void TExcelSheet::AnchorPictureSize(const THtXMLNode& Anchor, int32_t Row, int32
   while (r < made) {
     const int32_t next = FRows.NextAtOrAfter(static_cast<int32_t>(r));
     const int64_t stop = next < 0 || next >= made ? made : next;
-    if (!FRowsHidden) height += 16 * (stop - r);
+    if (!FRowsHidden) height += kPictureRowMinHeight * (stop - r);
     if (stop == made) break;
-    if (!RowIsHidden(static_cast<int32_t>(stop))) height += std::max(RowHeightPx(*FRows.Find(static_cast<int32_t>(stop))), 16);
+    if (!RowIsHidden(static_cast<int32_t>(stop)))
+      height += std::max<int64_t>(RowHeightPx(*FRows.Find(static_cast<int32_t>(stop))), kPictureRowMinHeight);
     r = stop + 1;
   }
-  height += 16 * std::max<int64_t>(0, end - std::max<int64_t>(Row, made));
+  height += kPictureRowMinHeight * std::max<int64_t>(0, end - std::max<int64_t>(Row, made));
   Width = ClampToInt32(std::max<int64_t>(0, static_cast<int64_t>(std::clamp(std::round(width), -1e12, 1e12))));
   Height = ClampToInt32(std::max<int64_t>(0, height));
 }

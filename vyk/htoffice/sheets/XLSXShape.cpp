@@ -1,5 +1,7 @@
 #include "vyk/htoffice/sheets/XLSXShape.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/rtl/ZipArchive.h"
@@ -110,7 +112,8 @@ String TXLSXShape::PictureToHtml(const THtXMLNode* Blip, const THtXMLNode*, int3
   const String part = DrawingPicturePart(*FRelations, Blip->GetAttribute(u"r:embed"), FDocument->Package.get());
   if (part.empty()) return {};
   THtBytes bytes;
-  if (FDocument->EmbedImages) bytes = ReadZipEntryTrimmed(*FDocument->Package, FDocument->Package->IndexOf(platform::StringToUtf8(part)));
+  if (FDocument->EmbedImages)
+    bytes = ReadZipEntryTrimmed(*FDocument->Package, FDocument->Package->IndexOf(platform::StringToUtf8(part)));
   if (IsMetafileType(PictureTypeOf(bytes)))
     return THtEMFImage::EmfBytesToSvg(bytes, TRect{0, 0, std::max(0, Width), std::max(0, Height)},
                                       u"position:absolute;left:0px;top:0px;", false);

@@ -343,6 +343,16 @@ TEST(XLSXDrawing, TheSheetGrowsToItsDrawingsWithinBounds) {
   }
 }
 
+// Many objects at one cell are all drawn, and the last one still counts for the rows
+// the drawing reaches.
+TEST(XLSXDrawing, ManyObjectsAtOneCellAreAllDrawn) {
+  TDrawingBook book;
+  for (int i = 0; i < 2000; ++i) book.Anchors += Anchor(Corner("from", 1, 1), Corner("to", 2, i == 1999 ? 99 : 2), Sp());
+  const auto doc = Load(book);
+  EXPECT_EQ(Count(HtmlAt(*doc, 1, 1), "class=\"shape\""), 2000u);
+  EXPECT_EQ(doc->Sheet(0).FRowCount, 100);
+}
+
 TEST(XLSXDrawing, ASourceRectangleFramesTheScaledPicture) {
   TDrawingBook book;
   book.Anchors = Anchor(Corner("from", 1, 1), Corner("to", 3, 5), Pic("rId1", "952500 762000", "l=\"10000\" t=\"10000\" r=\"10000\" b=\"10000\"")) +
