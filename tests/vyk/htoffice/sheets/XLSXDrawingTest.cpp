@@ -5,9 +5,11 @@
 // packages are built here.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
 #include "tests/support/ZipWriter.h"
 #include "tests/vyk/htoffice/sheets/XlsxTestBook.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
@@ -511,6 +513,28 @@ TEST(XLSXDrawing, APicturesOwnBlipFillGoesFirst) {
   // Without relations there is no picture to write.
   vyk::TXLSXShape bare(pic.get(), nullptr, nullptr);
   EXPECT_EQ(U8(bare.PictureToHtml(pic->NodebyName(u"xdr:blipFill/a:blip"), nullptr, 10, 10, {})), "");
+}
+
+// The corpus workbook with a picture of each kind: raster pictures as data URIs of their
+// own type, metafiles as inline svg, each alone in its cell.
+TEST(XLSXDrawing, EveryPictureKindOfTheCorpusWorkbookIsDrawn) {
+  const auto file = CorpusDir() / "xlsx" / "spreadsheet_WithDrawing.xlsx";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus at " << file;
+  TXLSXDocument doc;
+  doc.LoadFromFile(platform::Utf8ToString(file.string()));
+  struct TCase {
+    int32_t Row, Col;
+    std::string Start;
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {0, 0, "<img alt=\"\" style=\"width:100%; max-height:100%\" src=\"data:image/jpeg;base64,/9j/"},
+           {1, 4, "<svg"},
+           {1, 8, "<img alt=\"\" style=\"width:100%; max-height:100%\" src=\"data:image/png;base64,iVBOR"},
+           {10, 0, "<svg"},
+           {9, 8, "<svg"}}) {
+    const std::string html = HtmlAt(doc, c.Row, c.Col);
+    EXPECT_EQ(html.substr(0, c.Start.size()), c.Start) << c.Row << "," << c.Col << ": " << html.substr(0, 200);
+  }
 }
 
 TEST(XLSXDrawing, HelpersFindObjectsAndDescendants) {
