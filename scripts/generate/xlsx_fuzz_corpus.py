@@ -2,14 +2,19 @@
 
 tests/data/fuzz/xlsx: packages for fuzz/XlsxFuzz.cpp (the openpyxl fixture, and small
 workbooks with shared strings, runs, merges, a DOCTYPE, no sheets, a relationship that
-does not resolve, rows past the grid, style parts whose indexes, colours and sizes lie).
+does not resolve, rows past the grid, style parts whose indexes, colours and sizes lie;
+sheet drawings with pictures, shapes, groups and a chart, and drawings whose picture
+targets leave the package or name other places, whose groups nest deep or scale past
+32 bits, and whose anchors lie outside the grid).
 tests/data/fuzz/xlsx-sheets: shared-string XML, a NUL, worksheet XML for
 fuzz/XlsxSheetFuzz.cpp.
 """
 import os
 import shutil
+import struct
 import sys
 import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "..", "tests", "data")
@@ -85,6 +90,115 @@ def package(path, sheets, shared=None, workbook=None, styles=True, extra=()):
             z.writestr(info, data)
 
 
+XDR = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"
+DML = "http://schemas.openxmlformats.org/drawingml/2006/main"
+CHART = "http://schemas.openxmlformats.org/drawingml/2006/chart"
+PKG_REL = "http://schemas.openxmlformats.org/package/2006/relationships"
+
+
+def tiny_png():
+    """A 2 x 2 red PNG."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\0" + b"\xff\x00\x00" * 2 for _ in range(2))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def corner(tag, col, row, col_off=0, row_off=0):
+    return ("<xdr:%s><xdr:col>%s</xdr:col><xdr:colOff>%s</xdr:colOff><xdr:row>%s</xdr:row>"
+            "<xdr:rowOff>%s</xdr:rowOff></xdr:%s>" % (tag, col, col_off, row, row_off, tag))
+
+
+def anchor(frm, to, obj):
+    return "<xdr:twoCellAnchor>%s%s%s<xdr:clientData/></xdr:twoCellAnchor>" % (frm, to, obj)
+
+
+def pic(rel, cx=952500, cy=762000, src_rect=""):
+    return ('<xdr:pic><xdr:nvPicPr><xdr:cNvPr id="2" name="P"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>'
+            '<a:blip r:embed="%s"/>%s<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:xfrm>'
+            '<a:off x="0" y="0"/><a:ext cx="%s" cy="%s"/></a:xfrm><a:prstGeom prst="rect"/></xdr:spPr></xdr:pic>'
+            % (rel, src_rect, cx, cy))
+
+
+def sp(off="0 0", hidden="", extra="", text="", prst="rect"):
+    x, y = off.split()
+    return ('<xdr:sp><xdr:nvSpPr><xdr:cNvPr id="3" name="S"%s>%s</xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>'
+            '<a:xfrm><a:off x="%s" y="%s"/><a:ext cx="190500" cy="95250"/></a:xfrm><a:prstGeom prst="%s"/>'
+            '<a:solidFill><a:schemeClr val="accent1"/></a:solidFill><a:ln w="9525"><a:solidFill><a:srgbClr val="00FF00"/>'
+            '</a:solidFill></a:ln></xdr:spPr>%s</xdr:sp>'
+            % (' hidden="%s"' % hidden if hidden else "", extra, x, y, prst,
+               "<xdr:txBody><a:bodyPr/><a:p><a:r><a:t>%s</a:t></a:r></a:p></xdr:txBody>" % text if text else ""))
+
+
+def grp(children, off="0 0", ext="952500 952500", ch_off="0 0", ch_ext="1905000 1905000"):
+    (ox, oy), (ex, ey), (cx, cy), (wx, wy) = (v.split() for v in (off, ext, ch_off, ch_ext))
+    return ('<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id="4" name="G"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr>'
+            '<a:xfrm><a:off x="%s" y="%s"/><a:ext cx="%s" cy="%s"/><a:chOff x="%s" y="%s"/><a:chExt cx="%s" cy="%s"/>'
+            '</a:xfrm></xdr:grpSpPr>%s</xdr:grpSp>' % (ox, oy, ex, ey, cx, cy, wx, wy, children))
+
+
+def drawing_package(path, anchors, picture_rels, media, sheet_data=None):
+    sheet = ('<worksheet xmlns="%s" xmlns:r="%s"><dimension ref="A1:H10"/>%s<drawing r:id="rId1"/></worksheet>'
+             % (MAIN, REL, sheet_data or '<sheetData><row r="1"><c r="A1"><v>1</v></c></row>'
+                                         '<row r="3" hidden="1"><c r="A3"><v>3</v></c></row></sheetData>'))
+    rels = "".join('<Relationship Id="%s" Type="%s/image" Target="%s"%s/>' % (rid, REL, target, mode)
+                   for rid, target, mode in picture_rels)
+    extra = [
+        ("xl/worksheets/_rels/sheet1.xml.rels",
+         '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/drawing" Target="../drawings/drawing1.xml"/>'
+         '</Relationships>' % (PKG_REL, REL)),
+        ("xl/drawings/drawing1.xml", '<xdr:wsDr xmlns:xdr="%s" xmlns:a="%s" xmlns:r="%s" xmlns:c="%s">%s</xdr:wsDr>'
+         % (XDR, DML, REL, CHART, anchors)),
+        ("xl/drawings/_rels/drawing1.xml.rels", '<Relationships xmlns="%s">%s</Relationships>' % (PKG_REL, rels)),
+    ] + list(media)
+    package(path, [sheet], None, extra=extra)
+
+
+def drawing_seeds(packages):
+    compat = ('<a:extLst><a:ext uri="{63B3BB69-23CF-44E3-9099-C40C66FF867C}"><a14:compatExt '
+              'xmlns:a14="http://schemas.microsoft.com/office/drawing/2010/main" spid="_x0000_s1"/></a:ext></a:extLst>')
+    chart = ('<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id="5" name="C"/><xdr:cNvGraphicFramePr/>'
+             '</xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData uri="%s"><c:chart r:id="rId9"/>'
+             '</a:graphicData></a:graphic></xdr:graphicFrame>' % CHART)
+    anchors = (anchor(corner("from", 1, 1), corner("to", 3, 5), pic("rId1")) +
+               anchor(corner("from", 4, 1), corner("to", 6, 5), pic("rId2", 0, 0,
+                      '<a:srcRect l="10000" t="10000" r="10000" b="10000"/>')) +
+               anchor(corner("from", 4, 1, 95250), corner("to", 5, 2), sp(text="shape text")) +
+               anchor(corner("from", 1, 2), corner("to", 3, 4), sp(hidden="1", extra=compat, text="kept")) +
+               anchor(corner("from", 1, 6), corner("to", 4, 9),
+                      grp(sp("190500 0") + grp(pic("rId1") + sp("0 95250", prst="ellipse"), "0 0", "952500 952500",
+                          "0 0", "0 952500"))) +
+               anchor(corner("from", 5, 6), corner("to", 7, 9), grp(sp(), ext="0 952500")) +
+               anchor(corner("from", 6, 1), corner("to", 7, 2), chart) +
+               "<xdr:oneCellAnchor>%s<xdr:ext cx=\"9525\" cy=\"9525\"/>%s<xdr:clientData/></xdr:oneCellAnchor>"
+               % (corner("from", 0, 0), sp()))
+    media = [("xl/media/image1.png", tiny_png()), ("xl/media/image2.gif", b"GIF89a\x01\x00\x01\x00\x00\x00\x00;"),
+             ("xl/charts/chart1.xml", '<c:chartSpace xmlns:c="%s"/>' % CHART)]
+    drawing_rels = [("rId1", "../media/image1.png", ""), ("rId2", "../media/image2.gif", ""),
+                    ("rId9", "../charts/chart1.xml", "")]
+    drawing_package(os.path.join(packages, "drawing"), anchors, drawing_rels, media)
+    hostile_rels = [("rId1", "../../../../etc/passwd", ""), ("rId2", "file:///etc/passwd", ""),
+                    ("rId3", "http://127.0.0.1/x.png", ' TargetMode="External"'), ("rId4", "C:\\x.png", ""),
+                    ("rId5", "drawing1.xml", ""), ("rId6", "/", ""), ("rId7", "../media/a&quot;&lt;b.png", "")]
+    deep = sp()
+    for _ in range(60):
+        deep = grp(deep, ext="952500 952500", ch_ext="952500 952500")
+    hostile = "".join(anchor(corner("from", 1, 1 + i), corner("to", 2, 2 + i), pic("rId%d" % (i + 1))) for i in range(7))
+    hostile += (anchor(corner("from", 1, 1), corner("to", 2, 2), pic("rId8")) +
+                anchor(corner("from", 2, 2), corner("to", 3, 3), deep) +
+                anchor(corner("from", 2, 3), corner("to", 3, 4),
+                       grp(sp("9223372036854775807 0"), ext="9223372036854775807 1", ch_ext="1 1")) +
+                anchor(corner("from", 0, -5), corner("to", 1, 1), sp()) +
+                anchor(corner("from", 99999, 2147483647), corner("to", -1, -1), sp()) +
+                anchor(corner("from", 3, 1, "x", "99999999999999999999"), corner("to", 1, 0), pic("rId1", 0, 0)) +
+                anchor(corner("from", 3, 4), corner("to", 5, 1048575), pic("rId7", 0, 0)) +
+                anchor("", "", sp()))
+    drawing_package(os.path.join(packages, "drawing-hostile"), hostile, hostile_rels,
+                    [('xl/media/a"<b.png', tiny_png()), ("etc/passwd", b"root")],
+                    '<sheetData><row r="2" hidden="1"/><row r="3" hidden="1"/></sheetData>')
+
+
 def main():
     packages = os.path.join(DATA, "fuzz", "xlsx")
     sheets = os.path.join(DATA, "fuzz", "xlsx-sheets")
@@ -106,6 +220,7 @@ def main():
              '<mergeCells><mergeCell ref="A1:XFD1048576"/></mergeCells></worksheet>' % MAIN], Sst_big())
     package(os.path.join(packages, "styles-lie"), [STYLED_SHEET], STYLED_SST, styles=STYLES_LIE)
     package(os.path.join(packages, "styles-bad-number"), [STYLED_SHEET], STYLED_SST, styles=STYLES_BAD_NUMBER)
+    drawing_seeds(packages)
     seeds = {
         "cells": SST + "\0" + SHEET,
         "no-strings": "\0" + SHEET,

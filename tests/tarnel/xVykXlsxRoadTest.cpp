@@ -8,10 +8,12 @@
 // The corpus workbooks take about a minute.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "conversion/xWeb.h"
 #include "tarnel/xVyk.h"
@@ -65,6 +67,39 @@ TEST(XlsxRoad, EveryCorpusWorkbookConvertsOrIsRefused) {
     EXPECT_TRUE(::tests::ReadFileText(html).starts_with("\xEF\xBB\xBF<style>.sheet {font-size:11px;"));
   }
   EXPECT_GE(converted, 180);
+}
+
+// The workbooks with pictures keep them: the PDF holds every raster picture that
+// LibreOffice's PDF holds (scripts/generate/xlsx_libreoffice_pages.sh lists those and
+// puts the pages side by side), at the pictures' own pixel sizes.
+TEST(XlsxRoad, TheDrawingWorkbooksKeepTheirPictures) {
+  const fs::path dir = ::tests::CorpusDir() / "xlsx";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Pictures;
+  };
+  const TempDir work;
+  for (const TCase& c : std::vector<TCase>{{"spreadsheet_WithDrawing.xlsx", {"192 176 jpeg", "130 92 image"}},
+                                           {"spreadsheet_picture.xlsx", {"1605 801 jpeg"}}}) {
+    SCOPED_TRACE(c.Name);
+    const fs::path pdf = work / "out.pdf";
+    ASSERT_TRUE(conversion::HtmlToPdfProc(U16(dir / c.Name), U16(pdf)));
+    // "page num type width height color comp bpc enc ..." rows after two heading lines.
+    std::istringstream rows(RunTool("pdfimages -list '" + pdf.string() + "'"));
+    std::vector<std::string> pictures;
+    std::string row;
+    std::getline(rows, row);
+    std::getline(rows, row);
+    while (std::getline(rows, row)) {
+      std::istringstream fields(row);
+      std::string page, num, type, width, height, color, comp, bpc, enc;
+      fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc;
+      pictures.push_back(width + " " + height + " " + enc);
+    }
+    for (const std::string& picture : c.Pictures)
+      EXPECT_NE(std::find(pictures.begin(), pictures.end(), picture), pictures.end()) << picture;
+  }
 }
 
 TEST(XlsxRoad, TheFixturesCellsComeBackInOrder) {

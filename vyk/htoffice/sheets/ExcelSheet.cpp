@@ -115,6 +115,18 @@ float TExcelSheet::ColWidthSum(int64_t First, int64_t Last) const {
 // it: walking the ranges from the last, a column once set is passed over (the "next
 // unset column" links are shortened as they are followed), so many ranges over wide
 // spans cost what the columns do.
+void TExcelSheet::ExtendForDrawings(int64_t Rows, int32_t RowLimit, int32_t ColumnLimit) {
+  const int64_t n = std::min<int64_t>({Rows, RowLimit, kSheetRowLimit});
+  if (n <= 0) return;
+  if (FRowCount < n) {
+    const int64_t missing = n - FRowCount;
+    const int64_t columns = std::min<int64_t>(int64_t{FMaxCol} + 1, std::max(ColumnLimit, 1));
+    if (missing > kMaxDrawingRows || missing * columns > kMaxDrawingCells) return;
+    SetRowCount(static_cast<int32_t>(n));
+  }
+  FDrawingRows = static_cast<int32_t>(std::max<int64_t>(FDrawingRows, n));
+}
+
 void TExcelSheet::ApplyColRanges() {
   const int32_t cols = static_cast<int32_t>(FCols.size());
   if (cols == 0 || FColRanges.empty()) return;

@@ -21,6 +21,7 @@ namespace vyk {
 using platform::String;
 
 class THiddenRowTable;
+class THtXMLNode;
 class TShownColumns;
 
 struct TExcelCol {
@@ -50,6 +51,10 @@ struct TExcelColRange {
 
 class TExcelSheet : public TOfficeObject {
  public:
+  // Drawings add at most this many rows to a sheet, and at most this many cells.
+  static constexpr int64_t kMaxDrawingRows = 5000;
+  static constexpr int64_t kMaxDrawingCells = 250000;
+
   // Document owns the sheet; when it implements ISheetWorkbook it answers the formats.
   explicit TExcelSheet(THtOfficeDocument* Document);
   ~TExcelSheet() override;
@@ -129,6 +134,18 @@ class TExcelSheet : public TOfficeObject {
 
   // The columns the writers write: 0 .. the result.
   int32_t ColumnsToWrite(const THiddenRowTable& HiddenPrefix) const;
+
+  // --- drawings ---
+  // Rows up to Rows (at most RowLimit and the grid) are written, so that the drawings
+  // reaching them are shown; nothing when that would add more rows or cells (rows times
+  // the columns in use, at most ColumnLimit) than the limits above.
+  void ExtendForDrawings(int64_t Rows, int32_t RowLimit, int32_t ColumnLimit);
+  // The pixel size of a picture anchored at (Row, Col) with the offsets XOffset and
+  // YOffset, from its anchor's xdr:to: the column widths up to the to-column and every
+  // shown row's height (at least 16 px) up to the to-row, plus the to-offsets minus the
+  // from-offsets; both 0 without an xdr:to, never below 0 (XLSXDrawing.cpp).
+  void AnchorPictureSize(const THtXMLNode& Anchor, int32_t Row, int32_t Col, int32_t XOffset, int32_t YOffset,
+                         int32_t& Width, int32_t& Height) const;
 
   ISheetWorkbook* Workbook() const { return FWorkbook; }
   THtOfficeDocument* GetDocument() override { return FDocument; }

@@ -1,10 +1,13 @@
 #include "vyk/htoffice/sheets/XLSXDocument.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/ZipArchive.h"
 #include "vyk/htoffice/OfficeErrors.h"
+#include "vyk/htoffice/OfficeUnits.h"
 #include "vyk/htoffice/ooxml/OORelations.h"
 #include "vyk/htoffice/ooxml/ZipEntries.h"
 #include "vyk/htoffice/sheets/ExcelSheet.h"
@@ -149,7 +152,40 @@ void TXLSXDocument::ReadSheet(THtXMLNode& SheetNode) {
   FSheet->ApplyColRanges();
   for (TExcelCol& col : FSheet->FCols)
     if (col.Width == 0) col.Width = kZeroColumnWidth;
+  if (!FBinary) ReadSheetDrawing(part);
   FSheet->LiftMergedCells();
+}
+
+void TXLSXDocument::EnsureColumns(int32_t LastCol) {
+  LastCol = std::min(LastCol, kSheetColumnLimit - 1);
+  const size_t first = FSheet->FCols.size();
+  if (LastCol < 0 || static_cast<size_t>(LastCol) < first) return;
+  FSheet->FCols.resize(static_cast<size_t>(LastCol) + 1, TExcelCol{0, false, 0});
+  // The ranges apply again to every column; the earlier ones keep what they had.
+  std::vector<TExcelCol> kept(FSheet->FCols.begin(), FSheet->FCols.begin() + static_cast<std::ptrdiff_t>(first));
+  FSheet->ApplyColRanges();
+  std::copy(kept.begin(), kept.end(), FSheet->FCols.begin());
+  for (size_t c = first; c < FSheet->FCols.size(); ++c)
+    if (FSheet->FCols[c].Width == 0) FSheet->FCols[c].Width = kZeroColumnWidth;
+}
+
+void TXLSXDocument::ReadSheetDrawing(const String& PartName) {
+  if (FDrawingRelId.empty()) return;
+  const String id = std::move(FDrawingRelId);
+  FDrawingRelId.clear();
+  const size_t slash = PartName.rfind(u'/');
+  const String folder = slash == String::npos ? String() : PartName.substr(0, slash + 1);
+  try {
+    const auto rels = LoadXMLPartAs<TOORelations>(folder + u"_rels/" + ZipPathFileName(PartName) + u".rels");
+    rels->Folder = folder;
+    const String path = rels->GetFileName(id);
+    if (path.empty()) return;
+    const std::unique_ptr<THtXMLNode> tree = LoadXMLPart(path);
+    ReadDrawing(*tree, ZipPathFileName(path));
+  } catch (const platform::EZipError&) {
+    // Deliberately only the drawing is lost: a damaged drawing or picture part leaves
+    // the sheet's cells as they were read.
+  }
 }
 
 String TXLSXDocument::GetHTML() { return SheetPartsHTML(*this, FSheets); }

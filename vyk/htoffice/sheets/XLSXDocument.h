@@ -108,6 +108,14 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   void ReadSheetData(THtSAXXMLParser& Parser);
   void ReadMergeCells(THtSAXXMLParser& Parser);
 
+  // --- drawings (XLSXDrawing.cpp) ---
+  // Every two-cell anchor of the drawing part Tree (file name Name, in xl/drawings/)
+  // into the cells of FSheet, which grows to the rows the drawings reach.
+  void ReadDrawing(THtXMLNode& Tree, const String& Name);
+  // FSheet has columns 0 .. LastCol (within the grid): new columns take the width of
+  // the column ranges that reach them, 64 px without one.
+  void EnsureColumns(int32_t LastCol);
+
   // --- cell formats (XLSXStyles.cpp) ---
   void LoadIndexedColors(const THtXMLNode& Colors);
   // "#rrggbb" of an indexed colour: the workbook's palette entry, else the default
@@ -184,12 +192,17 @@ class TXLSXDocument : public TOODocument, public ISheetWorkbook {
   std::unordered_map<int32_t, int32_t> FXfNumFmtIds;
   // The rule-range pairs of the sheet being read.
   int32_t FConditionalRuleRanges = 0;
+  // The relationship id of the drawing of the sheet being read; empty when none.
+  String FDrawingRelId;
   // The custom code of Id, null when none.
   const String* CustomFormat(int32_t Id);
   // ParseDocument's steps; a zip error of any of them is the workbook's damage.
   void ReadWorkbook();
   // The worksheet part of one "sheet" element into a new sheet.
   void ReadSheet(THtXMLNode& SheetNode);
+  // The drawing FDrawingRelId names among the relationships of worksheet part PartName,
+  // read once the sheet's columns have their widths.
+  void ReadSheetDrawing(const String& PartName);
 };
 
 class TXLSXConverterInt : public TBaseConverterInt {

@@ -83,6 +83,7 @@ void TXLSXDocument::ReadWorksheet(const String& PartName) {
 void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
   THtSAXXMLParser parser(&Stream, heUTF8);
   FConditionalRuleRanges = 0;
+  FDrawingRelId.clear();
   while (parser.Next()) {
     if (parser.EventType() != seTagStart) continue;
     const String& tag = parser.TagNS();
@@ -106,6 +107,8 @@ void TXLSXDocument::ReadWorksheetStream(platform::TStream& Stream) {
         parser.SkipLevel();
       else
         ReadConditionalFormatting(parser);
+    } else if (tag == u"drawing") {
+      if (FReadDrawings && GetImages()) FDrawingRelId = parser.GetAttr(u"r:id");
     } else if (tag == u"dimension") {
       String ref = parser.GetAttr(u"ref");
       const size_t colon = ref.find(u':');

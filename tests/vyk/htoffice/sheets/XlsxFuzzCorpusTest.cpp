@@ -11,7 +11,7 @@ namespace tests::sheets {
 namespace {
 
 TEST(XlsxFuzzCorpus, EveryPackageKeepsTheInvariants) {
-  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "xlsx", fuzz::XlsxForFuzzing), 9);
+  EXPECT_GE(ReplayFuzzCorpus(DataDir() / "fuzz" / "xlsx", fuzz::XlsxForFuzzing), 11);
 }
 
 TEST(XlsbFuzzCorpus, EveryPartKeepsTheInvariants) {
@@ -64,6 +64,43 @@ TEST(XlsxFuzzCorpus, TheStyleSeedsReachTheCellFormats) {
   ASSERT_EQ(doc->FIndexedColors.size(), 3u);
   EXPECT_EQ(platform::StringToUtf8(doc->IndexedColor(0)), "#ff0000");
   EXPECT_THROW(load("styles-bad-number")->GetStyles(), platform::EConvertError);
+}
+
+// The drawing seeds reach the drawings: pictures, shapes and group members are drawn;
+// picture targets that leave the package or name other places are never read, and the
+// hostile seed's far anchors neither raise nor grow the sheet past its bound.
+TEST(XlsxFuzzCorpus, TheDrawingSeedsReachTheDrawings) {
+  const auto load = [](const char* Name, bool Embed) {
+    const std::string seed = ReadFileText(DataDir() / "fuzz" / "xlsx" / Name);
+    auto doc = std::make_unique<vyk::TXLSXDocument>();
+    doc->EmbedImages = Embed;
+    doc->LoadFromBytes(std::vector<uint8_t>(seed.begin(), seed.end()));
+    return doc;
+  };
+  const auto count = [](const std::string& Text, const std::string& Piece) {
+    size_t n = 0;
+    for (size_t at = Text.find(Piece); at != std::string::npos; at = Text.find(Piece, at + 1)) ++n;
+    return n;
+  };
+  const std::string html = platform::StringToUtf8(load("drawing", true)->GetHTML());
+  EXPECT_EQ(count(html, "src=\"data:image/png;base64,iVBORw0KGgo"), 2u) << html;
+  EXPECT_EQ(count(html, "src=\"data:image/gif;base64,"), 1u) << html;
+  EXPECT_NE(html.find("overflow:hidden;\"><img"), std::string::npos) << html;
+  EXPECT_NE(html.find("shape text"), std::string::npos);
+  EXPECT_NE(html.find("kept"), std::string::npos);
+  EXPECT_EQ(count(html, "class=\"shape\""), 6u) << html;
+  for (const bool embed : {true, false}) {
+    const auto hostile = load("drawing-hostile", embed);
+    const std::string out = platform::StringToUtf8(hostile->GetHTML());
+    EXPECT_EQ(out.find("passwd"), std::string::npos);
+    EXPECT_EQ(out.find("cm9vd"), std::string::npos);
+    EXPECT_EQ(out.find("127.0.0.1"), std::string::npos);
+    EXPECT_EQ(out.find("file:"), std::string::npos);
+    EXPECT_LT(hostile->Sheet(0).FRowCount, 100);
+    if (!embed) {
+      EXPECT_NE(out.find("src=\"a&quot;&lt;b.png\""), std::string::npos) << out;
+    }
+  }
 }
 
 // The seeds reach the reader: the cells seed fills a sheet whose text holds its strings.
