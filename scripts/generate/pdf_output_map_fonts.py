@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Writes the small TrueType font of the PDF reader's output-map tests
-(tests/data/fonts/TessivoArabicForms.ttf): glyphs 1 to 4 are the isolated, final,
+"""Writes the small TrueType fonts of the PDF reader's output-map and web-font tests
+(tests/data/fonts): in "TessivoArabicForms.ttf" glyphs 1 to 4 are the isolated, final,
 initial and medial forms of beh, which the (3, 1) cmap maps from U+FE8F, U+FE90,
-U+FE91 and U+FE92 (U+0628 to the isolated one), and glyph 5 is a letter A. Needs
+U+FE91 and U+FE92 (U+0628 to the isolated one), and glyph 5 is a letter A; in
+"TessivoGlyph36.ttf" the (3, 1) cmap maps A alone, to glyph 36, a composite of glyph
+37, among 38 boxes. Needs
 fontTools (python3-fonttools, scripts/setup.sh); run with the system Python. Rerun
 after changing it; the output is committed."""
 import os
@@ -39,6 +41,22 @@ def main():
     fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
     fb.setupPost()
     fb.save(os.path.join(OUT, "TessivoArabicForms.ttf"))
+
+    order = [".notdef"] + ["g%d" % i for i in range(1, 36)] + ["A", "Abar"]
+    shapes = {g: box(50, 0, 50 + 10 * i, 700) for i, g in enumerate(order)}
+    pen = TTGlyphPen(shapes)
+    pen.addComponent("Abar", (1, 0, 0, 1, 0, 0))
+    shapes["A"] = pen.glyph()
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A"})
+    fb.setupGlyf(shapes)
+    fb.setupHorizontalMetrics({g: (600, 0) for g in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Tessivo Glyph 36", "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    fb.save(os.path.join(OUT, "TessivoGlyph36.ttf"))
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@
 #include "vyk/htoffice/pdf/PDFFont.h"
 #include "vyk/htoffice/pdf/PDFFontStream.h"
 #include "vyk/htoffice/pdf/PDFOutputMap.h"
+#include "vyk/htoffice/pdf/PDFWebFonts.h"
 #include "vyk/htoffice/pdf/PDFReaderUtils.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFWarnings.h"
@@ -310,8 +311,10 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
   if (font.EncodingMap && !font.EncodingMapShared) font.EncodingMap->CIDShift = font.CodeOffset;
   // Step 9. Unique characters serve the web font made from the program: without one the
   // text draws in an installed family, where private values would show no letters.
-  if (font.DecodeMode == dmRawCodes && font.ToUnicodeMap && !font.EncodingMap && font.HasFontProgram())
+  if (font.DecodeMode == dmRawCodes && font.ToUnicodeMap && !font.EncodingMap && font.HasFontProgram()) {
     BuildOutputMap(font);
+    if (kind == fkType0 && font.FontProgram->Kind == fpSfnt && Document.EmbedFonts) AssignLigatureCodes(font);
+  }
   // Steps 10 to 12.
   ReadDescriptor(font);
   NameFamily(font);
