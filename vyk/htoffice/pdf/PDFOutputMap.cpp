@@ -89,7 +89,11 @@ int64_t PrivateValue(uint32_t CStart, size_t Index, int32_t Offset) {
   return value >= 0 && value < kUnicodeValues ? value : -1;
 }
 
-bool HasRoom(uint32_t Code, int32_t Offset) { return int64_t{Code} + Offset <= kPdfMaxPrivateOutput; }
+// The code moved by the offset is a private value of 16 bits.
+bool HasRoom(uint32_t Code, int32_t Offset) {
+  const int64_t value = int64_t{Code} + Offset;
+  return value >= 0 && value <= kPdfMaxPrivateOutput;
+}
 
 // Step 3a: what the ToUnicode map says of Arabic letters; true when two single codes
 // give one letter.

@@ -18,31 +18,18 @@ namespace {
 
 using namespace vyk;
 
-std::string StreamObject(const std::string& Data) {
-  return "<< /Length " + std::to_string(Data.size()) + " >> stream\n" + Data + "\nendstream endobj";
-}
-
 // Fonts over a ToUnicode stream (object 8) and a TrueType program (object 9): the
 // pinned Arabic fixture font, or bytes that read as no font.
 class OutputMaps : public ::testing::Test {
  protected:
-  void Register(uint32_t Number, const std::string& Text) {
-    Parsed.push_back(std::make_unique<TParsed>(Text, &Document));
-    Parsed.back()->Object->FObjNum = Number;
-    Document.RegisterObject(Number, Parsed.back()->Object.get());
-  }
-
   // Each font has its own two objects: "8 0 R" and "9 0 R" in Font name them.
-  TPDFFont& Load(const std::string& CMap, std::string Font, bool ArabicProgram) {
+  TPDFFont& Load(const std::string& CMap, const std::string& Font, bool ArabicProgram) {
     const uint32_t cmap = Next++, program = Next++;
-    Register(cmap, StreamObject(CMap));
-    Register(program,
-             StreamObject(ArabicProgram ? ReadFileText(DataDir() / "fonts" / "TessivoArabicForms.ttf") : "abcd"));
-    for (const auto& [from, to] : {std::pair{std::string("8 0 R"), cmap}, std::pair{std::string("9 0 R"), program}})
-      if (const size_t at = Font.find(from); at != std::string::npos)
-        Font.replace(at, from.size(), std::to_string(to) + " 0 R");
-    Parsed.push_back(std::make_unique<TParsed>(Font, &Document));
-    return *LoadPDFFont(Document, Parsed.back()->Dictionary());
+    Objects.Register(cmap, TRegisteredObjects::StreamText(CMap));
+    Objects.Register(program, TRegisteredObjects::StreamText(
+                                  ArabicProgram ? ReadFileText(DataDir() / "fonts" / "TessivoArabicForms.ttf") : "abcd"));
+    TPDFObject* dict = Objects.Register(Next++, TRegisteredObjects::Renumbered(Font, {{8, cmap}, {9, program}}));
+    return *LoadPDFFont(Document, *PdfCast<TPDFDictionary>(dict));
   }
 
   static std::u16string Decoded(TPDFFont& Font, std::vector<uint8_t> Bytes) {
@@ -52,7 +39,7 @@ class OutputMaps : public ::testing::Test {
   }
 
   TPDFDocument Document;
-  std::vector<std::unique_ptr<TParsed>> Parsed;
+  TRegisteredObjects Objects{Document};
   uint32_t Next = 20;
 };
 

@@ -23,10 +23,6 @@ namespace {
 
 using namespace vyk;
 
-std::string StreamObject(const std::string& Data) {
-  return "<< /Length " + std::to_string(Data.size()) + " >> stream\n" + Data + "\nendstream endobj";
-}
-
 std::string FixtureFont(const char* Name) { return ReadFileText(DataDir() / "fonts" / Name); }
 
 // The font of the first @font-face rule of CSS, read back from its WOFF data.
@@ -44,27 +40,16 @@ std::unique_ptr<TOTFFont> FirstRuleFont(const std::u16string& CSS) {
 // Fonts whose objects 8 (ToUnicode), 9 (program) and 10 (CIDToGIDMap) are their own.
 class WebFonts : public ::testing::Test {
  protected:
-  void Register(uint32_t Number, const std::string& Text) {
-    Parsed.push_back(std::make_unique<TParsed>(Text, &Document));
-    Parsed.back()->Object->FObjNum = Number;
-    Document.RegisterObject(Number, Parsed.back()->Object.get());
-  }
-
-  TPDFFont& Load(std::string Font, const std::string& Program, const std::string& CMap = {},
+  TPDFFont& Load(const std::string& Font, const std::string& Program, const std::string& CMap = {},
                  const std::string& CIDToGID = {}) {
     const uint32_t base = Next;
     Next += 4;
-    Register(base, StreamObject(CMap));
-    Register(base + 1, StreamObject(Program));
-    Register(base + 2, StreamObject(CIDToGID));
-    for (int k = 0; k < 3; ++k) {
-      const std::string from = std::to_string(8 + k) + " 0 R";
-      if (const size_t at = Font.find(from); at != std::string::npos)
-        Font.replace(at, from.size(), std::to_string(base + k) + " 0 R");
-    }
-    Parsed.push_back(std::make_unique<TParsed>(Font, &Document));
-    Parsed.back()->Dictionary().FObjNum = base + 3;
-    return *LoadPDFFont(Document, Parsed.back()->Dictionary());
+    Objects.Register(base, TRegisteredObjects::StreamText(CMap));
+    Objects.Register(base + 1, TRegisteredObjects::StreamText(Program));
+    Objects.Register(base + 2, TRegisteredObjects::StreamText(CIDToGID));
+    TPDFObject* dict =
+        Objects.Register(base + 3, TRegisteredObjects::Renumbered(Font, {{8, base}, {9, base + 1}, {10, base + 2}}));
+    return *LoadPDFFont(Document, *PdfCast<TPDFDictionary>(dict));
   }
 
   std::u16string Rules() {
@@ -74,7 +59,7 @@ class WebFonts : public ::testing::Test {
   }
 
   TPDFDocument Document;
-  std::vector<std::unique_ptr<TParsed>> Parsed;
+  TRegisteredObjects Objects{Document};
   uint32_t Next = 20;
 };
 
