@@ -7,7 +7,8 @@ two revisions, cross-reference streams with Index ranges and object streams, a P
 chain that comes back, a Prev that is no number, a page tree and an outline that loop,
 a deep page tree, named destinations in a name tree, rotated pages, an encrypted
 trailer, annotations (links to pages, names and addresses, free text, text and button
-fields) over text with replacement text. Rerun after changing it; the outputs are committed. Files already in the
+fields) over text with replacement text, and embedded TrueType programs of a simple and a
+composite font. Rerun after changing it; the outputs are committed. Files already in the
 folder that this script does not write (inputs the fuzzer found) are kept.
 """
 import os
@@ -153,6 +154,27 @@ def seeds():
                b"/Names << /Dests << /Names [(Chap) [4 0 R /Fit]] >> >>")
     write("annotations.pdf", pdf.stream(9, b"", b"BT /F1 10 Tf 72 700 Td (Link) Tj /Span << /ActualText (x) >> BDC "
                                               b"(\\256) Tj EMC /Span /P0 BDC (y) Tj EMC EMC ET").finish())
+
+    # Embedded programs that become web fonts: a simple TrueType font and a composite one
+    # whose ToUnicode map gives two codes one letter (an output map), with a CIDToGIDMap.
+    fonts = os.path.join(ROOT, "tests", "data", "fonts")
+    with open(os.path.join(fonts, "TessivoGlyph36.ttf"), "rb") as f:
+        simple = f.read()
+    with open(os.path.join(fonts, "TessivoArabicForms.ttf"), "rb") as f:
+        composite = f.read()
+    pdf = tree(Pdf(), [b"/MediaBox [0 0 612 792] /Contents 9 0 R /Resources << /Font << /F1 10 0 R /F2 11 0 R >> >>"])
+    pdf.obj(10, b"<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+G /FirstChar 65 /LastChar 65 /Widths [600] "
+                b"/Encoding /WinAnsiEncoding /FontDescriptor << /FontName /ABCDEF+G /FontFile2 12 0 R >> >>")
+    pdf.obj(11, b"<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Beh /Encoding /Identity-H /ToUnicode 13 0 R "
+                b"/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Beh /CIDToGIDMap 14 0 R "
+                b"/FontDescriptor << /FontName /ABCDEF+Beh /FontFile2 15 0 R >> >>] >>")
+    pdf.stream(12, b"", simple)
+    pdf.stream(13, b"", b"5 beginbfchar <0001> <0628> <0002> <0628> <0003> <0628> <0004> <0628> <0005> <00660069> "
+                        b"endbfchar")
+    pdf.stream(14, b"", bytes(b for cid in range(6) for b in (0, cid)))
+    pdf.stream(15, b"", composite)
+    write("embedded-fonts.pdf", pdf.stream(9, b"", b"BT /F1 12 Tf 72 700 Td (AAB) Tj /F2 12 Tf 0 -20 Td "
+                                                  b"<00010002000300040005> Tj ET").finish())
 
 
 def real_files():

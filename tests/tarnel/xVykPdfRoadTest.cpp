@@ -6,7 +6,9 @@
 // longer than a hang would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -137,13 +139,65 @@ struct TRoadShortfall {
   const char* Reason;
 };
 constexpr const char* kProgramCodes =
-    "the HTML shows the text of fonts with embedded programs in the codes it moves them to for those programs, "
-    "which the road draws in its fallback families until the programs become web fonts";
+    "the HTML shows the text of fonts with embedded programs and neither ToUnicode map nor encoding in the codes "
+    "it moves them to for those programs: their web fonts draw the right glyphs for those codes, whose "
+    "characters pdftotext then reads";
 constexpr TRoadShortfall kRoadShortfalls[] = {
     {"fontconfig-user.pdf.gz", 0.90, "a table's columns come in another order, and the code font's '<' reads as '!'"},
     {"crc-doc.1.0.pdf.gz", 0.20, kProgramCodes},
     {"libtasn1.pdf", 0.75, kProgramCodes},
 };
+
+// The first page of a PDF at 60 dpi as gray pixels (pdftoppm's PGM), with its size.
+struct TGrayPage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Pixels;
+};
+
+TGrayPage FirstPageGray(const fs::path& File) {
+  TGrayPage page;
+  const std::string pgm = ::tests::CommandOutput("pdftoppm -gray -r 60 -f 1 -l 1 " + Quoted(File) + " 2>/dev/null");
+  std::istringstream in(pgm);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> page.Width >> page.Height >> maxValue;
+  in.get();
+  if (magic != "P5" || page.Width <= 0 || page.Height <= 0 || maxValue != 255) return {};
+  const size_t at = static_cast<size_t>(in.tellg());
+  if (pgm.size() < at + size_t(page.Width) * size_t(page.Height)) return {};
+  page.Pixels.assign(pgm.begin() + static_cast<std::ptrdiff_t>(at), pgm.end());
+  return page;
+}
+
+// How far two pages show the same ink: the harmonic mean of the shares of each page's
+// ink pixels that have ink of the other page within one pixel (1 for the same page).
+double InkSimilarity(const TGrayPage& A, const TGrayPage& B) {
+  const int w = std::min(A.Width, B.Width), h = std::min(A.Height, B.Height);
+  const auto ink = [](const TGrayPage& P, int X, int Y) {
+    return X >= 0 && Y >= 0 && X < P.Width && Y < P.Height && P.Pixels[size_t(Y) * size_t(P.Width) + size_t(X)] < 160;
+  };
+  const auto near = [&](const TGrayPage& P, int X, int Y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (ink(P, X + dx, Y + dy)) return true;
+    return false;
+  };
+  double inkA = 0, inkB = 0, metA = 0, metB = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (ink(A, x, y)) ++inkA, metA += near(B, x, y);
+      if (ink(B, x, y)) ++inkB, metB += near(A, x, y);
+    }
+  if (inkA == 0 || inkB == 0) return inkA == inkB ? 1 : 0;
+  const double a = metA / inkA, b = metB / inkB;
+  return a + b == 0 ? 0 : 2 * a * b / (a + b);
+}
+
+// The first pages, drawn with the web fonts made from the embedded programs, beside
+// pdftoppm's picture of the source: the share of ink they agree on (looked at: the
+// glyph shapes are the source's, placed where the source places them).
+constexpr double kMinFirstPageInk = 0.97;
 
 // Each manual through the whole road: as many pages as the source, and its words where
 // pdftotext finds them in the source, in order (the letters of a line are placed by dx
@@ -175,6 +229,9 @@ TEST(PdfRoadText, TheManualsKeepTheirPagesAndWords) {
         std::printf("  known: %s\n", known.Reason);
       }
     EXPECT_GE(share, least);
+    const double ink = InkSimilarity(FirstPageGray(file), FirstPageGray(pdf));
+    std::printf("  first page: %.3f of the ink agrees with the source's\n", ink);
+    EXPECT_GE(ink, kMinFirstPageInk);
   }
 }
 

@@ -16,6 +16,8 @@
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFFont.h"
 #include "vyk/htoffice/pdf/PDFFontStream.h"
+#include "vyk/htoffice/pdf/PDFOutputMap.h"
+#include "vyk/htoffice/pdf/PDFWebFonts.h"
 #include "vyk/htoffice/pdf/PDFReaderUtils.h"
 #include "vyk/htoffice/pdf/PDFStreamObject.h"
 #include "vyk/htoffice/pdf/PDFWarnings.h"
@@ -265,18 +267,6 @@ void NameFamily(TPDFFont& Font) {
   Font.FamilyName = name;
 }
 
-// Two maps are equal when both are absent or hold the same entries in order.
-bool SameMap(const THtCMap* A, const THtCMap* B) {
-  if (!A || !B) return A == B;
-  if (A->Count() != B->Count()) return false;
-  for (int32_t i = 0; i < A->Count(); ++i) {
-    const THtCMapRec& a = A->List()[static_cast<size_t>(i)];
-    const THtCMapRec& b = B->List()[static_cast<size_t>(i)];
-    if (a.CStart != b.CStart || a.CEnd != b.CEnd || a.CBase != b.CBase) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TPDFPage* Page) {
@@ -319,6 +309,12 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
   if (textMode && font.ToUnicodeMap) font.DecodeMode = dmToUnicode;
   SetToUnicodeShift(font, font.CodeOffset);
   if (font.EncodingMap && !font.EncodingMapShared) font.EncodingMap->CIDShift = font.CodeOffset;
+  // Step 9. Unique characters serve the web font made from the program: without one the
+  // text draws in an installed family, where private values would show no letters.
+  if (font.DecodeMode == dmRawCodes && font.ToUnicodeMap && !font.EncodingMap && font.HasFontProgram()) {
+    BuildOutputMap(font);
+    if (kind == fkType0 && font.FontProgram->Kind == fpSfnt && Document.EmbedFonts) AssignLigatureCodes(font);
+  }
   // Steps 10 to 12.
   ReadDescriptor(font);
   NameFamily(font);
@@ -363,8 +359,8 @@ TPDFFont* LoadPDFFont(TPDFDocument& Document, TPDFDictionary& FontDict, const TP
   // Step 18.
   if (TPDFFontStream* program = font.FontProgram) {
     const TPDFFont* last = program->FFonts.empty() ? nullptr : program->FFonts.back();
-    if (last && last->FontDescriptor == font.FontDescriptor && SameMap(last->ToUnicodeMap, font.ToUnicodeMap) &&
-        SameMap(last->EncodingMap, font.EncodingMap) && last->Widths.size() == font.Widths.size()) {
+    if (last && last->FontDescriptor == font.FontDescriptor && MapsEqual(last->ToUnicodeMap, font.ToUnicodeMap) &&
+        MapsEqual(last->EncodingMap, font.EncodingMap) && last->Widths.size() == font.Widths.size()) {
       font.FontName = last->FontName;
       font.FamilyName = last->FamilyName;
     } else {

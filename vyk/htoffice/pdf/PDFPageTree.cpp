@@ -14,6 +14,7 @@
 #include "vyk/htoffice/pdf/PDFDocument.h"
 #include "vyk/htoffice/pdf/PDFPage.h"
 #include "vyk/htoffice/pdf/PDFWarnings.h"
+#include "vyk/htoffice/pdf/PDFWebFonts.h"
 
 namespace vyk {
 
@@ -281,7 +282,7 @@ void TPDFDocument::BuildStyles() {
   css.Add(u".pdfpage image {position:absolute;left:0px;top:0px;width:1px;height:1px;transform-origin:0 0} "
           u".pdfpage svg {position:absolute;stroke:none;fill:none;white-space:pre}");
   css.Add(u".pdfpage text {unicode-bidi:bidi-override}");
-  // The web fonts of the embedded font programs come here once the fonts are loaded.
+  if (EmbedFonts && !TextMode) BuildWebFonts(*this, css);
   FStyleIndexer->WriteCSS(css);
   FStyles = css.AsString();
 }

@@ -143,6 +143,27 @@ TParsed::TParsed(std::string_view Source, IPDFDocument* Document)
 
 TParsed::~TParsed() = default;
 
+TPDFObject* TRegisteredObjects::Register(uint32_t Number, std::string_view Text) {
+  Parsed.push_back(std::make_unique<TParsed>(Text, &Document));
+  TPDFObject* object = Parsed.back()->Object.get();
+  object->FObjNum = Number;
+  Document.RegisterObject(Number, object);
+  return object;
+}
+
+std::string TRegisteredObjects::StreamText(std::string_view Data) {
+  return "<< /Length " + std::to_string(Data.size()) + " >> stream\n" + std::string(Data) + "\nendstream endobj";
+}
+
+std::string TRegisteredObjects::Renumbered(std::string Text, const std::vector<std::pair<uint32_t, uint32_t>>& FromTo) {
+  for (const auto& [from, to] : FromTo) {
+    const std::string reference = std::to_string(from) + " 0 R";
+    if (const size_t at = Text.find(reference); at != std::string::npos)
+      Text.replace(at, reference.size(), std::to_string(to) + " 0 R");
+  }
+  return Text;
+}
+
 TPDFDictionary& TParsed::Dictionary() { return *PdfCast<TPDFDictionary>(Object.get()); }
 
 TPDFStreamObject& TParsed::Stream() {

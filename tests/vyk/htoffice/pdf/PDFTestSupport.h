@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vyk/htoffice/pdf/PDFObject.h"
@@ -57,6 +58,21 @@ struct TParsed {
 
   vyk::TPDFDictionary& Dictionary();
   vyk::TPDFStreamObject& Stream();
+};
+
+// Objects parsed from text and registered in a document under numbers of their own, for
+// fixtures that load several fonts, each with its own streams.
+struct TRegisteredObjects {
+  explicit TRegisteredObjects(vyk::IPDFDocument& ADocument) : Document(ADocument) {}
+  // The object of Text, registered as object Number.
+  vyk::TPDFObject* Register(uint32_t Number, std::string_view Text);
+  // A stream object holding Data.
+  static std::string StreamText(std::string_view Data);
+  // Text with the first "From 0 R" of each pair turned into "To 0 R".
+  static std::string Renumbered(std::string Text, const std::vector<std::pair<uint32_t, uint32_t>>& FromTo);
+
+  vyk::IPDFDocument& Document;
+  std::vector<std::unique_ptr<TParsed>> Parsed;
 };
 
 class TTestPDFDocument : public vyk::IPDFDocument {

@@ -104,7 +104,9 @@ TEST(PDFTextCorpus, EveryFileWritesAContainerPerPageAndGivesItsText) {
     EXPECT_EQ(containers, html.PageCount());
     // pdfinfo refuses some files the reader opens: nothing to compare there.
     const int theirs = PdfinfoPages(PlainFile(file, work, *data));
-    if (!PageDifference(file) && theirs >= 0) EXPECT_EQ(containers, theirs);
+    if (!PageDifference(file) && theirs >= 0) {
+      EXPECT_EQ(containers, theirs);
+    }
     pages += static_cast<size_t>(containers);
 
     TPDFDocument text;

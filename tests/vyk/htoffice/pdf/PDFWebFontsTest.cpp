@@ -1,0 +1,185 @@
+#include "vyk/htoffice/pdf/PDFWebFonts.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/BinaryStream.h"
+#include "tests/support/TestSupport.h"
+#include "tests/vyk/htoffice/pdf/PDFTestSupport.h"
+#include "vyk/htcanvas/CMap.h"
+#include "vyk/htfonts/OTFCMAPTable.h"
+#include "vyk/htfonts/OTFFont.h"
+#include "vyk/htfonts/OTFGlyphTable.h"
+#include "vyk/htoffice/pdf/PDFDictionary.h"
+#include "vyk/htoffice/pdf/PDFDocument.h"
+#include "vyk/htoffice/pdf/PDFFont.h"
+#include "vyk/htoffice/pdf/PDFFontLoader.h"
+#include "vyk/htoffice/pdf/PDFFontStream.h"
+#include "vyk/htoffice/pdf/PDFStreamObject.h"
+#include "vyk/htutils/Digests.h"
+#include "vyk/htutils/FastString.h"
+
+namespace tests::pdf {
+namespace {
+
+using namespace vyk;
+
+std::string FixtureFont(const char* Name) { return ReadFileText(DataDir() / "fonts" / Name); }
+
+// The font of the first @font-face rule of CSS, read back from its WOFF data.
+std::unique_ptr<TOTFFont> FirstRuleFont(const std::u16string& CSS) {
+  const size_t from = CSS.find(u"base64,");
+  const size_t to = CSS.find(u"')", from);
+  if (from == std::u16string::npos || to == std::u16string::npos) return nullptr;
+  const THtBytes woff = HtBase64Decode(std::u16string_view(CSS).substr(from + 7, to - from - 7));
+  platform::TMemoryStream stream(std::vector<uint8_t>(woff.begin(), woff.end()));
+  auto font = std::make_unique<TOTFFont>();
+  font->LoadFromStreamOrWOFF(stream);
+  return font;
+}
+
+// Fonts whose objects 8 (ToUnicode), 9 (program) and 10 (CIDToGIDMap) are their own.
+class WebFonts : public ::testing::Test {
+ protected:
+  TPDFFont& Load(const std::string& Font, const std::string& Program, const std::string& CMap = {},
+                 const std::string& CIDToGID = {}) {
+    const uint32_t base = Next;
+    Next += 4;
+    Objects.Register(base, TRegisteredObjects::StreamText(CMap));
+    Objects.Register(base + 1, TRegisteredObjects::StreamText(Program));
+    Objects.Register(base + 2, TRegisteredObjects::StreamText(CIDToGID));
+    TPDFObject* dict =
+        Objects.Register(base + 3, TRegisteredObjects::Renumbered(Font, {{8, base}, {9, base + 1}, {10, base + 2}}));
+    return *LoadPDFFont(Document, *PdfCast<TPDFDictionary>(dict));
+  }
+
+  std::u16string Rules() {
+    TFastString css;
+    BuildWebFonts(Document, css);
+    return css.AsString();
+  }
+
+  TPDFDocument Document;
+  TRegisteredObjects Objects{Document};
+  uint32_t Next = 20;
+};
+
+constexpr const char* kComposite =
+    "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Beh /Encoding /Identity-H /ToUnicode 8 0 R "
+    "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Beh /CIDToGIDMap 10 0 R "
+    "/FontDescriptor << /FontName /ABCDEF+Beh /FontFile2 9 0 R >> >>] >>";
+
+// The (3, 1) cmap maps A to glyph 36, a composite of glyph 37, and WinAnsiEncoding
+// code 65 is A: U+0041 reaches glyph 36, and only 36 and 37 (with glyph 0) keep ink.
+TEST_F(WebFonts, ASimpleTrueTypeFontKeepsTheGlyphsItsCodesReach) {
+  TPDFFont& font = Load(
+      "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+G /FirstChar 65 /LastChar 65 /Widths [600] "
+      "/Encoding /WinAnsiEncoding /FontDescriptor << /FontName /ABCDEF+G /FontFile2 9 0 R >> >>",
+      FixtureFont("TessivoGlyph36.ttf"));
+  ASSERT_TRUE(font.FontProgram && font.FontProgram->Loaded());
+  const std::u16string css = Rules();
+  EXPECT_NE(css.find(u"@font-face {font-family: 'ABCDEF+G23'"), std::u16string::npos);
+  const auto web = FirstRuleFont(css);
+  ASSERT_TRUE(web && web->cmap && web->glyf);
+  EXPECT_EQ(web->cmap->CharToGlyph(0x41), 36);
+  ASSERT_EQ(web->glyf->Glyphs.size(), 38u);
+  for (size_t gid = 1; gid < 38; ++gid)
+    EXPECT_EQ(web->glyf->Glyphs[gid].Empty, gid != 36 && gid != 37) << gid;
+  // The program keeps its own cmap and every glyph for the next font on it.
+  const TOTFFont& program = *font.FontProgram->OTFFont;
+  EXPECT_TRUE(program.UsedGlyphs.empty());
+  ASSERT_TRUE(program.cmap);
+  EXPECT_EQ(program.cmap->CharToGlyph(0x41), 36);
+  EXPECT_EQ(program.cmap->CharToGlyph(0xE041), 0);
+}
+
+// Identity CIDToGIDMap bytes, ToUnicode CID 3 to A and CID 4 to a tab: U+0041 reaches
+// the glyph of CID 3, and the tab is written for U+2005.
+TEST_F(WebFonts, ACompositeFontMapsItsToUnicodeValuesToTheGlyphsOfItsCIDs) {
+  std::string identity;
+  for (int cid = 0; cid < 6; ++cid) identity += {'\0', static_cast<char>(cid)};
+  TPDFFont& font = Load(kComposite, FixtureFont("TessivoArabicForms.ttf"),
+                        "1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                        "2 beginbfchar <0003> <0041> <0004> <0009> endbfchar",
+                        identity);
+  ASSERT_EQ(font.DecodeMode, dmToUnicode);
+  EXPECT_TRUE(UsesCIDToGIDMap(font));
+  EXPECT_EQ(GlyphForCID(font, 3), 3);
+  EXPECT_EQ(GlyphForCID(font, 0), -1);
+  EXPECT_EQ(GlyphForCID(font, 9), -1);
+  EXPECT_EQ(CodeToCharacter(font, font.ToUnicodeMap, 4), 0x2005u);
+  EXPECT_EQ(CodeToCharacter(font, font.ToUnicodeMap, 5), 0xE005u);
+  const auto web = FirstRuleFont(Rules());
+  ASSERT_TRUE(web && web->cmap);
+  EXPECT_EQ(web->cmap->CharToGlyph(0x41), 3);
+  EXPECT_EQ(web->cmap->CharToGlyph(0x2005), 4);
+  EXPECT_EQ(web->cmap->CharToGlyph(0x09), 0);
+  EXPECT_EQ(web->cmap->CharToGlyph(0xE005), 5);
+}
+
+// Codes 1 and 2 both give A and code 5 gives "fi": the output map places code 5 at
+// its private value v, which no other record takes, and the web font maps v to the
+// glyph of code 5.
+TEST_F(WebFonts, ALigatureCodeTakesAFreePrivateValue) {
+  TPDFFont& font = Load(kComposite, FixtureFont("TessivoArabicForms.ttf"),
+                        "3 beginbfchar <0001> <0041> <0002> <0041> <0005> <00660069> endbfchar");
+  ASSERT_TRUE(font.EncodingMap);
+  const THtCMapRec* ligature = font.EncodingMap->Find(5);
+  ASSERT_TRUE(ligature);
+  EXPECT_EQ(ligature->CBase, 0xE005u);
+  EXPECT_EQ(ligature->Ligature, u"fi");
+  const auto web = FirstRuleFont(Rules());
+  ASSERT_TRUE(web && web->cmap);
+  EXPECT_EQ(web->cmap->CharToGlyph(0xE005), 5);
+  EXPECT_EQ(web->cmap->CharToGlyph(0x41), 1);
+  EXPECT_EQ(web->cmap->CharToGlyph(0xE002), 2);
+}
+
+// Without a glyph for the code the ligature keeps its value.
+TEST_F(WebFonts, ALigatureCodeWithoutAGlyphKeepsItsValue) {
+  TPDFFont& font = Load(kComposite, FixtureFont("TessivoArabicForms.ttf"),
+                        "3 beginbfchar <0001> <0041> <0002> <0041> <0030> <00660069> endbfchar");
+  ASSERT_TRUE(font.EncodingMap);
+  EXPECT_NE(font.EncodingMap->Find(0x30)->CBase, 0xE030u);
+}
+
+// A Type 1 program whose built-in encoding puts A, B, C, O and space at their ASCII
+// codes, and a ToUnicode map that gives "fi" for code 65: B reaches its glyph, and the
+// ligature code adds no character (its text draws with the glyphs of f and i).
+TEST_F(WebFonts, AType1ProgramMapsItsToUnicodeCharactersButNotLigatureTexts) {
+  TPDFFont& font = Load(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Seed /FirstChar 65 /LastChar 66 /Widths [700 650] "
+      "/ToUnicode 8 0 R /FontDescriptor << /FontName /ABCDEF+Seed /FontFile 9 0 R >> >>",
+      ReadFileText(DataDir() / "fuzz" / "type1" / "array-encoding.t1"),
+      "1 begincodespacerange <00> <FF> endcodespacerange 2 beginbfchar <41> <00660069> <42> <0042> endbfchar");
+  ASSERT_TRUE(font.FontProgram && font.FontProgram->Loaded());
+  ASSERT_EQ(font.DecodeMode, dmToUnicode);
+  const auto web = FirstRuleFont(Rules());
+  ASSERT_TRUE(web && web->cmap);
+  EXPECT_GT(web->cmap->CharToGlyph(0x42), 0);
+  EXPECT_EQ(web->cmap->CharToGlyph(0x69), 0);
+  EXPECT_EQ(web->cmap->CharToGlyph(0x41), 0);
+  // The program made for the rules is freed with them.
+  EXPECT_FALSE(font.FontProgram->OTFFont);
+}
+
+TEST_F(WebFonts, EmbedFontsOffWritesNoRule) {
+  Load("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+G /FirstChar 65 /LastChar 65 /Widths [600] "
+       "/Encoding /WinAnsiEncoding /FontDescriptor << /FontName /ABCDEF+G /FontFile2 9 0 R >> >>",
+       FixtureFont("TessivoGlyph36.ttf"));
+  Document.BuildStyles();
+  EXPECT_NE(Document.GetStyles().find(u"@font-face"), std::u16string::npos);
+  Document.EmbedFonts = false;
+  Document.BuildStyles();
+  EXPECT_EQ(Document.GetStyles().find(u"@font-face"), std::u16string::npos);
+}
+
+// A program that reads as no font writes nothing.
+TEST_F(WebFonts, AProgramThatDoesNotLoadWritesNoRule) {
+  Load("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+G /FirstChar 65 /LastChar 65 "
+       "/FontDescriptor << /FontName /ABCDEF+G /FontFile2 9 0 R >> >>",
+       "abcd");
+  EXPECT_EQ(Rules(), u"");
+}
+
+}  // namespace
+}  // namespace tests::pdf
