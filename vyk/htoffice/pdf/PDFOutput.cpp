@@ -1,5 +1,8 @@
 #include "vyk/htoffice/pdf/PDFOutput.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "vyk/htcanvas/CustomPath.h"
 #include "vyk/htcanvas/MatrixData.h"
 #include "vyk/htdictionary.h"
@@ -202,9 +205,64 @@ void TPDFOutput::AddPath(const String& Head, THtCustomPath& Path, const THtMatri
   if (CountsSize()) CheckSize(LastItemSize());
 }
 
+namespace {
+
+constexpr float kLinkBandPx = 64;
+// Texts and links taller than this many bands are checked against everything.
+constexpr int64_t kMaxLinkBands = 4096;
+
+// The bands of a rectangle's height, false when it is not finite or too tall. Two
+// rectangles that overlap (HtRectsOverlapS) share a band: overlap needs their vertical
+// extents to meet, inverted rectangles included.
+bool LinkBands(const TRectF& R, int32_t& First, int32_t& Last) {
+  const float lo = std::min(R.Top, R.Bottom), hi = std::max(R.Top, R.Bottom);
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
+  const double first = std::floor(double(lo) / kLinkBandPx), last = std::floor(double(hi) / kLinkBandPx);
+  if (last - first >= double(kMaxLinkBands) || first < -1e9 || last > 1e9) return false;
+  First = int32_t(first);
+  Last = int32_t(last);
+  return true;
+}
+
+}  // namespace
+
+void TPDFOutput::IndexTextItems() {
+  // Items only come at the end, but a reopened clip group takes the last one back.
+  if (FTextScanned > OutputItems.size()) {
+    FTextItems.clear();
+    FTextBands.clear();
+    FWideTexts.clear();
+    FTextScanned = 0;
+  }
+  for (; FTextScanned < OutputItems.size(); ++FTextScanned) {
+    const TPDFOutputItem& item = OutputItems[FTextScanned];
+    if (item.Kind != okText) continue;
+    const auto index = uint32_t(FTextScanned);
+    FTextItems.push_back(index);
+    int32_t first = 0, last = 0;
+    if (!LinkBands(item.ItemBounds, first, last)) {
+      FWideTexts.push_back(index);
+      continue;
+    }
+    for (int32_t band = first; band <= last; ++band) FTextBands[band].push_back(index);
+  }
+}
+
 void TPDFOutput::SetLinkTarget(const TRectF& Rect, const String& Href) {
-  for (TPDFOutputItem& item : OutputItems)
+  IndexTextItems();
+  const auto link = [&](uint32_t I) {
+    TPDFOutputItem& item = OutputItems[I];
     if (item.Kind == okText && HtRectsOverlapS(item.ItemBounds, Rect)) item.Href = Href;
+  };
+  int32_t first = 0, last = 0;
+  if (!LinkBands(Rect, first, last)) {
+    for (const uint32_t i : FTextItems) link(i);
+    return;
+  }
+  for (const uint32_t i : FWideTexts) link(i);
+  for (int32_t band = first; band <= last; ++band)
+    if (const auto it = FTextBands.find(band); it != FTextBands.end())
+      for (const uint32_t i : it->second) link(i);
 }
 
 int32_t TPDFOutput::NextGradientId() { return Document ? Document->FGradientCounter++ : 0; }

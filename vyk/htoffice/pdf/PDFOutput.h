@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -155,6 +156,14 @@ class TPDFOutput {
   bool PendingClipEvenOdd = false;
   TRectF PendingClipRect;
   std::vector<TPDFOutputItem> OutputItems;
+  // The text items among the first FTextScanned output items, also by the 64-pixel bands
+  // their height covers (FWideTexts: too tall or not finite), so that each of a page's
+  // thousands of links looks only at the texts beside it.
+  std::vector<uint32_t> FTextItems;
+  std::unordered_map<int32_t, std::vector<uint32_t>> FTextBands;
+  std::vector<uint32_t> FWideTexts;
+  size_t FTextScanned = 0;
+  void IndexTextItems();
   std::unique_ptr<THtCustomPath> ScratchPath;
 
   // The run's characters; RunCount of them are in use.
