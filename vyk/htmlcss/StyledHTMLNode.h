@@ -137,6 +137,21 @@ class TStyledHTMLNode : public THtmlNode {
   // The styled parent, nil at the top or under a node without style.
   inline TStyledHTMLNode* StyledParent() const;
 
+  // A table, row or cell box the layout made round table parts that lack it (CSS 2.1
+  // 17.2.1); its tag starts with "::table". Selectors look through it to the element the
+  // document has there.
+  bool IsAnonymousTableBox() const {
+    const String& tag = Tag();
+    return tag.size() >= 7 && tag[0] == u':' && std::u16string_view(tag).starts_with(u"::table");
+  }
+  // The display such a box has: its tag names it.
+  TDisplayStyle AnonymousTableDisplay() const {
+    const std::u16string_view tag = Tag();
+    if (tag == u"::table-row") return dsTableRow;
+    if (tag == u"::table-cell") return dsTableCell;
+    if (tag == u"::table-row-group") return dsTableRowGroup;
+    return tag == u"::table-inline" ? dsInlineTable : dsTable;
+  }
   bool HasFlag(TElementFlag Flag) const { return (Flags & ElementFlagBit(Flag)) != 0; }
   void SetFlag(TElementFlag Flag, bool Value) {
     if (Flag == efCompletelyDrawn && !Value && tDrawnMarkLog && HasFlag(efCompletelyDrawn)) NoteInDrawnMarkLog();
