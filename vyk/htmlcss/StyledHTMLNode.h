@@ -138,12 +138,10 @@ class TStyledHTMLNode : public THtmlNode {
   inline TStyledHTMLNode* StyledParent() const;
 
   // A table, row or cell box the layout made round table parts that lack it (CSS 2.1
-  // 17.2.1); its tag starts with "::table". Selectors look through it to the element the
-  // document has there.
-  bool IsAnonymousTableBox() const {
-    const String& tag = Tag();
-    return tag.size() >= 7 && tag[0] == u':' && std::u16string_view(tag).starts_with(u"::table");
-  }
+  // 17.2.1), tagged "::table", "::table-inline", "::table-row-group", "::table-row" or
+  // "::table-cell". Selectors look through it to the element the document has there. A
+  // bit, not the tag: selector matching asks at every ancestor.
+  bool IsAnonymousTableBox() const { return AnonymousBox; }
   // The display such a box has: its tag names it.
   TDisplayStyle AnonymousTableDisplay() const {
     const std::u16string_view tag = Tag();

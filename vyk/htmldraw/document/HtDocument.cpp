@@ -352,10 +352,8 @@ bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
       result = TElement::CalcStyle(Sheet);
       // The table boxes the displays ask for, then the style of what they moved. Bounded:
       // the elements built have the classes their displays need and are not queued again.
-      for (int32_t round = 0; round < 2 && !FTableDisplayQueue.empty(); ++round) {
-        BuildAnonymousTables(this);
-        result = TElement::CalcStyle(Sheet) || true;
-      }
+      for (int32_t round = 0; round < 2 && !FTableDisplayQueue.empty(); ++round)
+        if (BuildAnonymousTables(this)) result = TElement::CalcStyle(Sheet) || true;
       FTableDisplayQueue.clear();
       if (FUsesQuotes) ResolveQuotes();
     } catch (...) {

@@ -23,6 +23,8 @@ enum class TPart : uint8_t { Blank, Other, Table, RowGroup, Row, Cell, Column };
 
 class TTableBoxBuilder {
  public:
+  // Something was rebuilt or wrapped.
+  bool Changed = false;
 
   void Run(const std::vector<std::pair<TElement*, TDisplayStyle>>& Queue) {
     std::vector<TElement*> built;
@@ -105,6 +107,7 @@ class TTableBoxBuilder {
     e->AppendChildren(children);
     parent->DeleteChild(Old);
     NoteTableChanged(parent);
+    Changed = true;
     return e;
   }
 
@@ -119,9 +122,11 @@ class TTableBoxBuilder {
     TElement* w = TElement::From(static_cast<THtNode*>(Class->Create()));
     if (!w) return nullptr;
     w->SetTag(String(Tag));
+    w->AnonymousBox = true;
     P->InsertAfter(First > 0 ? TElement::From(P->ChildNodes(First - 1)) : nullptr, w);
     w->AppendChildren(children);
     NoteTableChanged(P);
+    Changed = true;
     return w;
   }
 
@@ -175,10 +180,12 @@ class TTableBoxBuilder {
 
 }  // namespace
 
-void BuildAnonymousTables(THtDocument* Doc) {
+bool BuildAnonymousTables(THtDocument* Doc) {
   std::vector<std::pair<TElement*, TDisplayStyle>> queue;
   queue.swap(Doc->FTableDisplayQueue);
-  TTableBoxBuilder().Run(queue);
+  TTableBoxBuilder builder;
+  builder.Run(queue);
+  return builder.Changed;
 }
 
 }  // namespace vyk

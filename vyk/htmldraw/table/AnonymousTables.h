@@ -11,7 +11,8 @@ namespace vyk {
 class THtDocument;
 
 // Builds the boxes for the elements Doc's style pass queued (FTableDisplayQueue) and
-// empties the queue; what was built or moved is left to be styled again.
-void BuildAnonymousTables(THtDocument* Doc);
+// empties the queue; what was built or moved is left to be styled again. True when the
+// tree changed.
+bool BuildAnonymousTables(THtDocument* Doc);
 
 }  // namespace vyk

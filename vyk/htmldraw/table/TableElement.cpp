@@ -212,6 +212,7 @@ void TTableElement::Prepare() {
     // Rows of an element of display table get an anonymous group, which selectors look
     // through, as CSS 2.1 17.2.1 makes one; a "table" gets the "tbody" HTML's parser makes.
     tbody->SetTag(IsHtmlTable() ? String(u"tbody") : String(u"::table-row-group"));
+    tbody->AnonymousBox = !IsHtmlTable();
     // After the last child, unless a child that is not a row follows the rows (a row
     // shown as a block): the group then takes the first row's place, and that child
     // stays after the rows it follows.
