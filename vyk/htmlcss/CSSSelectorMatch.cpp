@@ -200,7 +200,13 @@ uint32_t AncestorKey(uint32_t Hash, uint32_t Kind) {
 // match stops the search early; the answers are those of trying every candidate.
 enum class TWalk { Matches, FailsLocally, FailsAllSiblings, FailsCompletely };
 
-TStyledHTMLNode* StyledParentOf(TStyledHTMLNode* N) { return HtAsStyledNode(N->Parent()); }
+// Anonymous table boxes are not in the document: a cell inside one is a child of the
+// element round it.
+TStyledHTMLNode* StyledParentOf(TStyledHTMLNode* N) {
+  TStyledHTMLNode* p = HtAsStyledNode(N->Parent());
+  while (p && p->IsAnonymousTableBox()) p = HtAsStyledNode(p->Parent());
+  return p;
+}
 
 // The nearest earlier element sibling; comments between count as little as text does.
 TStyledHTMLNode* PreviousElementSibling(THtNode* N) {

@@ -137,6 +137,19 @@ class TStyledHTMLNode : public THtmlNode {
   // The styled parent, nil at the top or under a node without style.
   inline TStyledHTMLNode* StyledParent() const;
 
+  // A table, row or cell box the layout made round table parts that lack it (CSS 2.1
+  // 17.2.1), tagged "::table", "::table-inline", "::table-row-group", "::table-row" or
+  // "::table-cell". Selectors look through it to the element the document has there. A
+  // bit, not the tag: selector matching asks at every ancestor.
+  bool IsAnonymousTableBox() const { return AnonymousBox; }
+  // The display such a box has: its tag names it.
+  TDisplayStyle AnonymousTableDisplay() const {
+    const std::u16string_view tag = Tag();
+    if (tag == u"::table-row") return dsTableRow;
+    if (tag == u"::table-cell") return dsTableCell;
+    if (tag == u"::table-row-group") return dsTableRowGroup;
+    return tag == u"::table-inline" ? dsInlineTable : dsTable;
+  }
   bool HasFlag(TElementFlag Flag) const { return (Flags & ElementFlagBit(Flag)) != 0; }
   void SetFlag(TElementFlag Flag, bool Value) {
     if (Flag == efCompletelyDrawn && !Value && tDrawnMarkLog && HasFlag(efCompletelyDrawn)) NoteInDrawnMarkLog();

@@ -274,6 +274,9 @@ class THtNode : public TObject {
   // in a long document. Bits of the byte above, so that derived classes keep the room
   // after it.
   uint8_t ClassBits : 2 = 0;
+  // A box the layout made that the document does not have (an anonymous table box):
+  // selectors look through it. In the byte above, which has the room.
+  bool AnonymousBox : 1 = false;
 
  private:
   friend class THtNodeList;

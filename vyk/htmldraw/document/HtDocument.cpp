@@ -16,6 +16,7 @@
 #include "vyk/htmldraw/document/HtGlobal.h"
 #include "vyk/htmldraw/document/PageBreakElement.h"
 #include "vyk/htmldraw/document/ScriptAdapter.h"
+#include "vyk/htmldraw/table/AnonymousTables.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmlpars/HtmlParser.h"
 #include "vyk/htmlani/AnimatedProperty.h"
@@ -349,6 +350,11 @@ bool THtDocument::CalcStyle(TCSSStyleSheet* Sheet) {
     Sheet->TestMediaSets(Media, ClientWidth, DeviceWidth, ClientHeight, ClientHeight);
     try {
       result = TElement::CalcStyle(Sheet);
+      // The table boxes the displays ask for, then the style of what they moved. Bounded:
+      // the elements built have the classes their displays need and are not queued again.
+      for (int32_t round = 0; round < 2 && !FTableDisplayQueue.empty(); ++round)
+        if (BuildAnonymousTables(this)) result = TElement::CalcStyle(Sheet) || true;
+      FTableDisplayQueue.clear();
       if (FUsesQuotes) ResolveQuotes();
     } catch (...) {
       FStylingNow = false;
@@ -480,6 +486,8 @@ void THtDocument::ElementDestroyed(TElement* E) {
   // Kept pointers must not outlive the element.
   std::erase(FTransitionElements, E);
   std::erase(FRunningElements, E);
+  if (!FTableDisplayQueue.empty())
+    std::erase_if(FTableDisplayQueue, [E](const std::pair<TElement*, TDisplayStyle>& Q) { return Q.first == E; });
   for (size_t i = FPageFootNotes.size(); i-- > 0;)
     if (FPageFootNotes[i] == E) {
       FPageFootNotes.erase(FPageFootNotes.begin() + ptrdiff_t(i));

@@ -311,6 +311,10 @@ class THtDocument : public TElement {
   bool Destroying = false;
   // Set while the document styles itself: generated content is evaluated anew.
   bool FStylingNow = false;
+  // Plain elements the style pass found with a table display (table, inline-table,
+  // table-row-group, table-row, table-cell) and that display, in document order: the
+  // table boxes are built for them once the pass is over (AnonymousTables.h).
+  std::vector<std::pair<TElement*, TDisplayStyle>> FTableDisplayQueue;
   // While a whole style pass runs: 1, or 2 when the document's font settings are those
   // the previous whole pass saw, so that text nodes under a style not cascaded again may
   // keep their fonts unchecked (TTextElement::CalcStyle); 0 outside.

@@ -142,6 +142,21 @@ void FixRootDisplay(TElement* E, TBaseElementStyle* S) {
   }
 }
 
+// A plain element of the document's tree (not a generated box, the root or the body)
+// whose display names a table part its class is not. The row groups of a table element
+// shown as another box stay where they are: such a table still lays out its grid.
+bool QueuesTableBoxes(TElement* E, TDisplayStyle Declared) {
+  if (Declared != dsTable && Declared != dsInlineTable && Declared != dsTableRowGroup && Declared != dsTableRow &&
+      Declared != dsTableCell)
+    return false;
+  const THtDocument* d = E->Document;
+  if (!d || E->ClassType() != &TElement::ClassInfo || d->BodyElement == E || IsRootElement(E) || !E->GetParent())
+    return false;
+  if (Declared == dsTableRowGroup && OfClassNamed(E->GetParent(), "TTableElement")) return false;
+  const String& tag = E->Tag();
+  return !tag.empty() && tag[0] != u':';
+}
+
 }  // namespace
 
 // --- structural pseudo-classes
@@ -513,10 +528,14 @@ bool TElement::CalcStyle(TCSSStyleSheet* Sheet) {
       if (styleAfter) s->GetElementSelectors(this, lists.After(), s->After.get(), CSSPseudoBit(pcAfter));
     }
   };
-  ua->GetElementSelectors(this, lists.Own(), ua->Main.get(), 0);
-  Sheet->GetElementSelectors(this, lists.Own(), Sheet->Main.get(), 0);
-  if (SelfStyleSheet()) SelfStyleSheet()->GetAllSelectors(lists.Own());
-  if (!Sheet->HasContainerRules()) matchPseudo();
+  // An anonymous table box takes no rules: it inherits, with the display its tag names.
+  const bool anonymous = IsAnonymousTableBox();
+  if (!anonymous) {
+    ua->GetElementSelectors(this, lists.Own(), ua->Main.get(), 0);
+    Sheet->GetElementSelectors(this, lists.Own(), Sheet->Main.get(), 0);
+    if (SelfStyleSheet()) SelfStyleSheet()->GetAllSelectors(lists.Own());
+    if (!Sheet->HasContainerRules()) matchPseudo();
+  }
   // The counters this element holds come back from its own rules and boxes below; one an
   // increment started would otherwise count on from the last pass.
   if (HasNodeRareData() && !NodeRareData().Counters.empty()) {
@@ -524,12 +543,13 @@ bool TElement::CalcStyle(TCSSStyleSheet* Sheet) {
     HtCounterHoldersChanged();
   }
   style->ApplyCascade(lists.Own(), false);
+  if (anonymous) style->FDisplay = AnonymousTableDisplay();
   // 10-13: font size, animation, box edges, fix-ups; pseudo rules that query containers.
   UpdateFontSize();
   ApplyAnimation(Sheet);
   CalcBoxEdges();
   NormalizeComputedStyle();
-  if (Sheet->HasContainerRules()) matchPseudo();
+  if (Sheet->HasContainerRules() && !anonymous) matchPseudo();
   // 14-17: paged footnotes, the generated boxes, list markers.
   if (style->Float() == fFootNote && paged) CleanFootnoteText();
   StylePseudoBox(pcBefore, &lists.Before(), lists.Before().Count() > 0);
@@ -651,6 +671,7 @@ void TElement::NormalizeComputedStyle() {
   FStaticInline = (pos == epAbsolute || pos == epFixed) && InlineLevel(style->FDisplay);
   if ((flt != fNone || pos == epAbsolute || pos == epFixed) && InlineLevel(style->FDisplay)) style->FDisplay = dsBlock;
   if (style->FDisplay == dsFlex && FTag == u"svg"sv) style->FDisplay = dsBlock;
+  const TDisplayStyle declared = style->FDisplay;
   if ((style->FDisplay == dsTable || style->FDisplay == dsInlineTable) && !OfClassNamed(this, "TTableElement"))
     style->FDisplay = dsBlock;
   if (style->FDisplay == dsTableRow && !OfClassNamed(this, "TTableRow")) style->FDisplay = dsBlock;
@@ -671,6 +692,10 @@ void TElement::NormalizeComputedStyle() {
     style->FDisplay = dsInlineBlock;
     SetFlag(efTableCell, true);
   }
+  // A plain element the rules above made a block gets the table boxes its display asks
+  // for once the style pass is over (AnonymousTables.h).
+  if (declared != style->FDisplay && QueuesTableBoxes(this, declared))
+    Document->FTableDisplayQueue.emplace_back(this, declared);
   // Inline children of either flex box are its items (CSS Flexbox 4).
   if (style->FDisplay == dsInline && Container && Container != this &&
       (containerDisplay == dsFlex || containerDisplay == dsInlineFlex))

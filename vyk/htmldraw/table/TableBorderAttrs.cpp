@@ -227,7 +227,7 @@ void TTableElement::ApplyAttrCellBorders() {
     if (TTableRow* row = Row(r))
       for (int32_t i = 0; i < row->Count(); ++i)
         if (TTableCell* c = HtAsTableCell(row->ChildNodes(i));
-            c && c->BaseStyle() && c->BaseStyle()->Display() != dsNone)
+            c && c->BaseStyle() && c->BaseStyle()->Display() != dsNone && !c->IsAnonymousTableBox())
           c->ApplyAttrBorders();
   AttrCellBorders = BordersCollapse() && AttrBorderCollapses(0) && AttrBorderCollapses(1) && AttrBorderCollapses(2) &&
                     AttrBorderCollapses(3);

@@ -100,8 +100,10 @@ int32_t TTableCell::Row() const {
 
 TTableElement* TTableCell::Table() const {
   if (TTableRow* r = ParentRow(); r && r->Table) return r->Table;
-  THtNode* t = UpTo(u"table");
-  return t && t->ClassType()->InheritsFrom(&TTableElement::ClassInfo) ? static_cast<TTableElement*>(t) : nullptr;
+  // The nearest table element, whatever its tag: an element of display table is one.
+  for (THtNode* t = FParent; t; t = t->Parent())
+    if (t->ClassType()->InheritsFrom(&TTableElement::ClassInfo)) return static_cast<TTableElement*>(t);
+  return nullptr;
 }
 
 namespace {
@@ -150,7 +152,7 @@ TLineStyle TTableCell::DefaultBorderStyle() {
 
 uint32_t TTableCell::DefaultBorderColor() {
   TTableElement* t = Table();
-  if (!t) return TElement::DefaultBorderColor();
+  if (!t || !t->IsHtmlTable()) return TElement::DefaultBorderColor();
   uint32_t c = 0;
   if (t->HasBorderAttrs()) {
     for (TElement* e = GetParent(); e && e != t; e = e->GetParent())
@@ -214,7 +216,9 @@ void TTableCell::NormalizeComputedStyle() {
   s->DeleteProps({cspMargin, cspMarginLeft, cspMarginTop, cspMarginRight, cspMarginBottom});
   MarginLeft = MarginTop = MarginRight = MarginBottom = 0;
   TTableElement* t = Table();
-  if (t && t->CellPadding != 0) {
+  // The padding of HTML's cells; a cell of display table-cell, or an anonymous one, has
+  // only its own.
+  if (t && t->CellPadding != 0 && t->IsHtmlTable() && !IsAnonymousTableBox()) {
     const float pad = float(t->CellPadding);
     const bool all = s->PropertySet.Contains(cspPadding);
     if (!all && !s->PropertySet.Contains(cspPaddingTop)) PaddingTop = pad;
@@ -229,8 +233,15 @@ void TTableCell::NormalizeComputedStyle() {
     return;
   }
   s->DeleteProps({cspFloat});
+  // A cell given another display (a block, an inline box) is laid out as that inside an
+  // anonymous cell of its row (CSS 2.1 17.2.1), which the style pass has built.
+  if (s->FDisplay != dsNone && s->FDisplay != dsTableCell && Document && FParent) {
+    Document->FTableDisplayQueue.emplace_back(this, s->FDisplay);
+    return;
+  }
   if (s->FDisplay != dsNone) s->FDisplay = dsTableCell;
-  if (t->HasBorderAttrs()) ApplyAttrBorders();
+  // The table's border attributes reach its "td" and "th" cells, not anonymous ones.
+  if (t->HasBorderAttrs() && !IsAnonymousTableBox()) ApplyAttrBorders();
 }
 
 // --- neighbours

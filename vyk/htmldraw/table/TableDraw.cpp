@@ -44,11 +44,11 @@ bool GroupRows(TElement* G, TElement*& First, TElement*& Last) {
   const int32_t count = G->Count();
   int32_t at = 0;
   for (; at < count && !First; ++at)
-    if (G->ChildNodes(at)->Tag() == u"tr") First = TElement::From(G->ChildNodes(at));
+    if (HtAsTableRow(G->ChildNodes(at))) First = TElement::From(G->ChildNodes(at));
   if (!First) return false;
   Last = First;
   for (int32_t i = count - 1; i >= at; --i)
-    if (G->ChildNodes(i)->Tag() == u"tr") {
+    if (HtAsTableRow(G->ChildNodes(i))) {
       Last = TElement::From(G->ChildNodes(i));
       break;
     }

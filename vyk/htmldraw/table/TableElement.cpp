@@ -41,6 +41,13 @@ bool TableWholeNumber(std::u16string_view S, int32_t& Value) {
 
 String TableDecimal(int64_t N) { return platform::AsciiToString(std::to_string(N)); }
 
+bool HtIsBodyGroup(const TElement* G) {
+  if (G->Tag() == u"tbody") return true;
+  if (G->IsAnonymousTableBox()) return G->AnonymousTableDisplay() == dsTableRowGroup;
+  return G->ClassType() == &TElement::ClassInfo && G->BaseStyle() && G->BaseStyle()->Display() == dsTableRowGroup &&
+         G->Tag() != u"thead" && G->Tag() != u"tfoot";
+}
+
 void TableRemoveAttr(THtNode* N, std::u16string_view Name) {
   if (N && N->Attributes()) N->Attributes()->ClearAttr(Name);
 }
@@ -180,11 +187,11 @@ void TTableElement::Prepare() {
     } else if (c->Tag() == u"thead") {
       THead = c;
       rowsOf(c, Header.get());
-    } else if (c->Tag() == u"tbody") {
+    } else if (HtIsBodyGroup(c)) {
       TBodies->Add(c);
       rowsOf(c, Body.get());
       for (int32_t k = 0; k < c->Count() && BodyGroupsPlain; ++k)
-        if (c->ChildNodes(k)->Tag() == u"tr" && (HiddenGroup(c) || !IsRowChild(c->ChildNodes(k))))
+        if (HtAsTableRow(c->ChildNodes(k)) && (HiddenGroup(c) || !IsRowChild(c->ChildNodes(k))))
           BodyGroupsPlain = false;
     } else if (c->Tag() == u"tfoot") {
       TFoot = c;
@@ -202,8 +209,21 @@ void TTableElement::Prepare() {
   if (!Caption && TBodies->Count() > 0) Caption = ChildTagged(TBodies->Items(0), u"caption");
   if (TBodies->Count() == 0) {
     TElement* tbody = From(static_cast<THtNode*>(GetElementClass(u"tbody", this)->Create()));
-    tbody->SetTag(u"tbody");
-    AppendChild(tbody);
+    // Rows of an element of display table get an anonymous group, which selectors look
+    // through, as CSS 2.1 17.2.1 makes one; a "table" gets the "tbody" HTML's parser makes.
+    tbody->SetTag(IsHtmlTable() ? String(u"tbody") : String(u"::table-row-group"));
+    tbody->AnonymousBox = !IsHtmlTable();
+    // After the last child, unless a child that is not a row follows the rows (a row
+    // shown as a block): the group then takes the first row's place, and that child
+    // stays after the rows it follows.
+    TElement* lastElement = nullptr;
+    for (int32_t i = Count() - 1; i >= 0 && !lastElement; --i)
+      if (TElement* c = From(ChildNodes(i)); c && !HtAsTextElement(c)) lastElement = c;
+    TElement* firstRow = Body->Count() > 0 ? Body->Items(0) : nullptr;
+    if (firstRow && lastElement && !IsRowChild(lastElement) && firstRow->GetParent() == this)
+      InsertBefore(firstRow, tbody);
+    else
+      AppendChild(tbody);
     TBodies->Add(tbody);
     if (Document && Document->Styles) tbody->CalcStyle(Document->Styles.get());
     if (HasFlag(efHasOutOfFlowElements)) tbody->SetFlag(efHasOutOfFlowElements, true);
@@ -274,7 +294,7 @@ bool TTableElement::RowGroupVisibilityChanged() const {
   size_t seen = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     TElement* c = From(ChildNodes(i));
-    if (!c || (c->Tag() != u"thead" && c->Tag() != u"tbody" && c->Tag() != u"tfoot")) continue;
+    if (!c || (c->Tag() != u"thead" && c->Tag() != u"tfoot" && !HtIsBodyGroup(c))) continue;
     // The groups were noted in the table's order: the next one noted is most often this
     // one, and a search for each would grow with the square of the groups.
     auto it = FGroupHidden.begin() + std::ptrdiff_t(std::min(seen, FGroupHidden.size()));

@@ -136,6 +136,9 @@ class TTableElement : public TElement {
   float RowsHeight(int32_t First, int32_t Count) const;
   // The content width the table's own style asks for; 0 for auto.
   float StyleInnerWidth();
+  // An HTML "table", not an element of display table: HTML's defaults (2 px spacing,
+  // the cells' padding and border colour) apply to it only.
+  bool IsHtmlTable() const { return Tag() == u"table"; }
   // Border-collapse is collapse in the computed style.
   bool BordersCollapse() const;
 
@@ -286,6 +289,10 @@ class TTableElement : public TElement {
 
 // Children looked at by FitGroupToRows on this thread: a deterministic count for the tests.
 extern thread_local constinit int64_t HtTableGroupFitSteps;
+
+// A body row group: a "tbody", the group a table makes for rows outside one, or a plain
+// element of display table-row-group.
+bool HtIsBodyGroup(const TElement* G);
 
 // The text as a whole number, as attribute values are read: surrounding blanks are
 // skipped and an optional sign taken; false when it is not one. Values beyond the 32-bit

@@ -220,7 +220,10 @@ void TTableElement::CalcMinMaxWidth(float MinW, float MaxW) {
     TMeasure m;
     m.Init(s);
     s->BorderSpacingX(m);
-    HCellSpacing = s->PropertySet.Contains(cspBorderSpacing) && !m.GetAuto() ? int32_t(RoundEven(m.PxF())) : 2;
+    // HTML's tables are 2 px apart by default; an element of display table has CSS's
+    // initial spacing, none.
+    const int32_t unset = IsHtmlTable() ? 2 : 0;
+    HCellSpacing = s->PropertySet.Contains(cspBorderSpacing) && !m.GetAuto() ? int32_t(RoundEven(m.PxF())) : unset;
     TMeasure v;
     v.Init(s);
     s->BorderSpacingY(v);
@@ -448,7 +451,7 @@ void TTableElement::FitGroupToRows(TElement* Group) {
   const auto rowAt = [Group](int32_t I) -> TTableRow* {
     ++HtTableGroupFitSteps;
     THtNode* n = Group->ChildNodes(I);
-    return n->Tag() == u"tr" ? HtAsTableRow(n) : nullptr;
+    return HtAsTableRow(n);
   };
   const int32_t count = Group->Count();
   TTableRow* first = nullptr;
@@ -472,7 +475,7 @@ void TTableElement::FitGroupToRows(TElement* Group) {
 }
 
 bool TTableElement::IsBodyGroup(const TElement* G) const {
-  return G && G != THead && G != TFoot && G->GetParent() == this && G->Tag() == u"tbody";
+  return G && G != THead && G != TFoot && G->GetParent() == this && HtIsBodyGroup(G);
 }
 
 void TTableElement::FitGroups(bool AllRows, int32_t FirstTouched) {

@@ -111,6 +111,11 @@ bool TTableRow::CalcStyle(TCSSStyleSheet* Sheet) {
   if (!s) return result;
   if (!Table) {
     s->FDisplay = dsBlock;
+  } else if (s->FDisplay != dsNone && s->FDisplay != dsTableRow && Document && FParent) {
+    // A row given another display is laid out as that inside an anonymous row and cell,
+    // and its cells in an anonymous table (CSS 2.1 17.2.1), built after the style pass.
+    Document->FTableDisplayQueue.emplace_back(this, s->FDisplay);
+    if (s->FDisplay != before) Table->SetTableFlag(tfNeedPrepare, true);
   } else {
     if (s->FDisplay != dsNone) s->FDisplay = dsTableRow;
     if (s->FDisplay != before) Table->SetTableFlag(tfNeedPrepare, true);
@@ -151,8 +156,9 @@ bool TTableRow::RowLayout() {
     InnerHeight = 0;
     return true;
   }
-  // Until the table has measured its columns the row is laid out as a block.
-  if (!Table || !s || Table->Columns->Count() == 0) return TElement::CalcLayout();
+  // Until the table has measured its columns the row is laid out as a block; a row
+  // shown as another box is that box.
+  if (!Table || !s || s->Display() != dsTableRow || Table->Columns->Count() == 0) return TElement::CalcLayout();
   bool set = false, relative = false;
   const float computed = ComputedHeight(this, set, relative);
   ContentHeight = computed;

@@ -95,6 +95,12 @@ const TFixture kFixtures[] = {
     // CSS 2 17.2 column and column-group boxes are not rendered; HTML 4.9.11 rowspan="0"
     // spans to the end of its row group, and not into the next group.
     {"table-display", 420},
+    // CSS 2 17.2.1 display values make tables of divs and spans: cells of different rows
+    // share column widths and the table shrinks to fit (17.5.2.2); lone cells get an
+    // anonymous row and table, rows a table, a table's block content a row and a cell.
+    // Selectors look through the anonymous boxes. HTML cells of display block stack in
+    // one anonymous cell; a row of display block holds its cells in a table of its own.
+    {"anonymous-tables", 420},
     // Flexbox 5.2 wrap-reverse: the first line at cross-end (the right of a column
     // container, the bottom of a row one); column-reverse fills each line upwards.
     {"flex-wrap", 420},

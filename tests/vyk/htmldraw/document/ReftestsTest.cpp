@@ -70,6 +70,7 @@ const char* const kPairs[] = {
     "counters",      // counter-increment without a reset, with a step
     "content-url",   // pictures among the strings of generated content
     "static-position",  // fixed and absolute boxes with auto offsets stay at their static place
+    "anonymous-tables",  // divs of table displays lay out as the table they describe
     "block-in-inline",  // an inline split around a block box inside it: pieces before and after only
 };
 

@@ -46,11 +46,16 @@ const std::u16string_view kClampInInline =
 const TDisplayCase kDisplayCases[] = {
     {"ScriptIsNotShown", u"<body><script id=t>var a = 1;</script></body>", dsNone},
     {"StyleIsNotShown", u"<body><style id=t>p {}</style></body>", dsNone},
-    {"InlineTableOnPlainElementIsBlock", u"<span id=t style='display:inline-table'>x</span>", dsBlock},
-    {"TableOnPlainElementIsBlock", u"<div id=t style='display:table'>x</div>", dsBlock},
-    {"TableRowOnPlainElementIsBlock", u"<div id=t style='display:table-row'>x</div>", dsBlock},
-    {"TableCellOnPlainElementIsInlineBlock", u"<span id=t style='display:table-cell'>x</span>", dsInlineBlock},
-    {"RowGroupOutsideTableIsBlock", u"<div id=t style='display:table-row-group'>x</div>", dsBlock},
+    // Plain elements become the table parts their displays name (AnonymousTablesTest).
+    {"InlineTableOnPlainElementStays", u"<span id=t style='display:inline-table'>x</span>", dsInlineTable},
+    {"TableOnPlainElementStays", u"<div id=t style='display:table'>x</div>", dsTable},
+    {"TableRowOnPlainElementStays", u"<div id=t style='display:table-row'>x</div>", dsTableRow},
+    {"TableCellOnPlainElementStays", u"<span id=t style='display:table-cell'>x</span>", dsTableCell},
+    {"RowGroupOutsideTableStays", u"<div id=t style='display:table-row-group'>x</div>", dsTableRowGroup},
+    // Other element classes keep the displays this engine lays out for them.
+    {"TableCellOnPictureIsInlineBlock", u"<img id=t style='display:table-cell'>", dsInlineBlock},
+    {"TableOnPictureIsBlock", u"<img id=t style='display:table'>", dsBlock},
+    {"RowGroupOfTableShownAsBlockStaysInItsGrid", u"<table style='display:block'><tbody id=t><tr><td>x</table>", dsTableRowGroup},
     {"FloatedInlineIsBlock", u"<span id=t style='float:left'>x</span>", dsBlock},
     {"AbsoluteInlineIsBlock", u"<span id=t style='position:absolute'>x</span>", dsBlock},
     {"AbsoluteInlineBlockIsBlock", u"<span id=t style='position:absolute;display:inline-block'>x</span>", dsBlock},
@@ -87,8 +92,8 @@ TEST(ElementCalcStyle, ScriptReturnsTheFirstComputationWithoutItsChildren) {
   EXPECT_FALSE(script->CalcStyle(doc.Doc->Styles.get()));
 }
 
-TEST(ElementCalcStyle, TableCellOnPlainElementIsMarkedAsCell) {
-  TTestDocument doc(u"<span id=t style='display:table-cell'>x</span><span id=u>y</span>");
+TEST(ElementCalcStyle, TableCellOnPictureIsMarkedAsCell) {
+  TTestDocument doc(u"<img id=t style='display:table-cell'><span id=u>y</span>");
   EXPECT_TRUE(doc.ById(u"t")->HasFlag(efTableCell));
   EXPECT_FALSE(doc.ById(u"u")->HasFlag(efTableCell));
 }

@@ -10,6 +10,8 @@
 
 #include "tests/vyk/htmldraw/ElementFixture.h"
 #include "vyk/htmldraw/document/ElementClassTable.h"
+#include "vyk/htmldraw/table/TableCell.h"
+#include "vyk/htmldraw/table/TableElement.h"
 #include "vyk/htmldraw/text/Flow.h"
 #include "vyk/htmldraw/text/IntrinsicWidths.h"
 #include "vyk/htmldraw/text/LineBlock.h"
@@ -29,17 +31,6 @@ class TSizedBox : public TElement {
   float Number(std::u16string_view Name) { return HasAttribute(Name) ? std::stof(ElementU8(GetAttribute(Name))) : 0; }
 };
 HT_NODE_CLASS_IMPL(TSizedBox, TElement);
-
-// Until tables are built, stand-in table and cell classes: the style pass keeps display
-// table and table-cell only for elements of those classes.
-class TTableElement : public TElement {
-  HT_NODE_CLASS(TTableElement)
-};
-HT_NODE_CLASS_IMPL(TTableElement, TElement);
-class TTableCell : public TElement {
-  HT_NODE_CLASS(TTableCell)
-};
-HT_NODE_CLASS_IMPL(TTableCell, TElement);
 
 namespace {
 
