@@ -20,7 +20,8 @@ TEST(RTFFuzzCorpus, EveryInputKeepsTheInvariants) {
 
 TEST(RTFFuzzCorpus, TheSeedsReachTheReader) {
   EXPECT_EQ(BodyText(*Seed("deep-nesting")), "<span>a</span><span style=\"font-weight:bold;\">deep</span><span>z</span>");
-  EXPECT_EQ(BodyText(*Seed("deep-unclosed")), "<span>x</span>");
+  // Every group is italic; the groups left open are closed at the end.
+  EXPECT_EQ(BodyText(*Seed("deep-unclosed")), "<span style=\"font-style:italic;\">x</span>");
   // Past the bound the starred groups are skipped whole, script and all.
   EXPECT_EQ(BodyText(*Seed("deep-starred")), "");
   EXPECT_EQ(BodyText(*Seed("cut-bin")), "<span>a</span>");
@@ -33,7 +34,7 @@ TEST(RTFFuzzCorpus, TheSeedsReachTheReader) {
             "<p>|<img src=\"data:image/png;base64,AA\">|<a>l</a>");
   EXPECT_EQ(BodyText(*Seed("stray-braces")), "");
   const auto info = Seed("info");
-  EXPECT_EQ(Utf8(info->FTitle), "Tx");
+  EXPECT_EQ(Utf8(info->FDocument->Title), "Tx");
   EXPECT_EQ(BodyText(*info), "<span>outside</span>");
 }
 

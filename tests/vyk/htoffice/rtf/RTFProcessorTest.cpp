@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/vyk/htoffice/rtf/RTFDumps.h"
+#include "vyk/htoffice/rtf/RTFDocument.h"
 
 namespace tests::rtf {
 namespace {
@@ -58,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RTFBodyCase, testing::ValuesIn(kBodyCases),
 
 TEST(RTFProcessor, InfoGivesTitleAuthorAndKeywords) {
   const auto p = Parsed("{\\rtf1{\\info{\\title My \\'e9 title}{\\author Ann}{\\keywords k1 k2}{\\subject s}}x}");
-  EXPECT_EQ(Utf8(p->FTitle), "My \xC3\xA9 title");
-  EXPECT_EQ(Utf8(p->FAuthor), "Ann");
-  EXPECT_EQ(Utf8(p->FKeywords), "k1 k2");
+  EXPECT_EQ(Utf8(p->FDocument->Title), "My \xC3\xA9 title");
+  EXPECT_EQ(Utf8(p->FDocument->Author), "Ann");
+  EXPECT_EQ(Utf8(p->FDocument->Keywords), "k1 k2");
   EXPECT_EQ(p->FMainDest->Paras.Count(), 1);
   EXPECT_EQ(p->FInfoDest->Paras.Count(), 0);
 }
