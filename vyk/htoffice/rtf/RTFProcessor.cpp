@@ -116,8 +116,9 @@ void TRTFProcessor::ProcessGroup() {
         tk.Next();
         break;
       case rtkControlSymbol:
+        // A line break; in text mode a line end, so that the lines' words stay apart.
         if (t.Text == u"\n" || t.Text == u"\r")
-          FDest->AddHTML(u"<br/>");
+          FTextMode ? FDest->AddText(u"\r\n") : FDest->AddHTML(u"<br/>");
         else if (t.Text == u"~")
           FDest->AddText(u"\u00A0");
         tk.Next();
@@ -228,7 +229,8 @@ void TRTFProcessor::EndPara() {
   para->PnFormat = FPnLevel;
   FState->ParaReset = FParaReset;
   para->LastRow = FState->LastRow;
-  if (para->Text.empty() && !FState->InTable) para->Text = u"&nbsp;";
+  // An empty paragraph keeps its line in HTML; plain text takes no entity.
+  if (para->Text.empty() && !FState->InTable && !FTextMode) para->Text = u"&nbsp;";
   auto* next = new TRTFState();
   next->Assign(*FState);
   next->CellEnd = false;

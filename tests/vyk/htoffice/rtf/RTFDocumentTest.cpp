@@ -58,7 +58,7 @@ TEST(RTFDocument, EmptyInputKeepsTheFixedRules) {
 
 TEST(RTFDocument, TextModeGivesEachParagraphAndCrLf) {
   const TLoaded doc = Load("{\\rtf1{\\info{\\title T}}{\\b a<}\\par b\\par\\par c}", true);
-  EXPECT_EQ(doc.Html, "a<\r\nb\r\n&nbsp;\r\nc\r\n");
+  EXPECT_EQ(doc.Html, "a<\r\nb\r\n\r\nc\r\n");
   EXPECT_EQ(Utf8(doc.Doc->AsText({})), doc.Html);
   EXPECT_EQ(Utf8(doc.Doc->Title), "T");
 }

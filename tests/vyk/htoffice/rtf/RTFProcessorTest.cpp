@@ -68,7 +68,7 @@ TEST(RTFProcessor, InfoGivesTitleAuthorAndKeywords) {
 
 TEST(RTFProcessor, TextModeWritesThePlainRun) {
   const auto p = Parsed("{\\rtf1{\\b a<}\\par b\\\nc}", vyk::TRTFTextMode::PlainText);
-  EXPECT_EQ(BodyText(*p), "a<|bc");
+  EXPECT_EQ(BodyText(*p), "a<|b\r\nc");
 }
 
 TEST(RTFProcessor, ParagraphsKeepTheirState) {
