@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "fuzz/MetafileFuzzEntry.h"
+#include "tests/support/TestSupport.h"
 #include "tests/vyk/htoffice/rtf/RTFDumps.h"
 #include "vyk/htoffice/docx/DOCXAltChunk.h"
 
@@ -102,6 +104,27 @@ TEST(RTFDocument, ConverterNamesTheClass) {
   EXPECT_EQ(converter.DocumentClass(), &vyk::TRTFDocument::ClassInfo);
   EXPECT_TRUE(vyk::TRTFDocument::ClassInfo.HasTextMode());
   EXPECT_FALSE(vyk::TRTFDocument::ClassInfo.HasFixedLayout());
+}
+
+TEST(RTFDocument, EveryRealFileConvertsInBothModes) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const fs::path& folder : {CorpusDir() / "rtf", DataDir() / "office" / "rtf" / "libreoffice"})
+    if (fs::is_directory(folder))
+      for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".rtf") files.push_back(e.path());
+  ASSERT_GE(files.size(), 3u);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string rtf = ReadFileText(file);
+    const TLoaded html = Load(rtf);
+    const TLoaded text = Load(rtf, true);
+    EXPECT_TRUE(html.Html.starts_with("<")) << html.Html.substr(0, 80);
+    EXPECT_TRUE(html.Styles.starts_with("@page {size: ")) << html.Styles.substr(0, 80);
+    EXPECT_EQ(html.Html.find("<doc-section"), std::string::npos);
+    EXPECT_FALSE(text.Html.empty());
+    EXPECT_EQ(text.Html.find("<span"), std::string::npos);
+  }
 }
 
 // --- sections ---
