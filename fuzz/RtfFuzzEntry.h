@@ -3,9 +3,11 @@
 //
 // RtfForFuzzing: bytes through TRTFProcessor (in text mode for inputs of odd length),
 // Parse and EndPara, which never raise; afterwards every group is closed (no name and no
-// state left on the stacks), every body paragraph has its state, there are no more
-// paragraphs than input bytes, and no embedded HTML brought a script, style, frame,
-// object, form control or an image from anywhere but a data: address.
+// state left on the stacks), every body paragraph but the raw section boundaries has its
+// state, there are no more paragraphs than input bytes, and no embedded HTML brought a
+// script, style, frame, object, form control or an image from anywhere but a data:
+// address. Then the same bytes through TRTFDocument in text and in HTML mode: neither
+// raises, the styles always begin with the @page rule, and the HTML keeps no unsafe tag.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/MetafileFuzzEntry.h"
 #include "platform/rtl/String.h"
+#include "vyk/htoffice/rtf/RTFDocument.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
 
 namespace fuzz {
@@ -36,6 +40,24 @@ inline std::string RtfHtmlHolds(const platform::String& Text) {
   return {};
 }
 
+inline std::string RtfDocumentForFuzzing(const uint8_t* Data, size_t Size) {
+  const vyk::THtBytes bytes(Data, Data + Size);
+  for (const bool text : {true, false}) {
+    const TFuzzConverterScope scope(!text && !vyk::THtDocumentConverter::ImageConverter());
+    vyk::TRTFDocument doc;
+    doc.SetTextMode(text);
+    try {
+      doc.LoadFromBytes(bytes);
+    } catch (const std::exception& e) {
+      return std::string(text ? "text document raised: " : "document raised: ") + e.what();
+    }
+    if (!platform::StringToUtf8(doc.GetStyles()).starts_with("@page {")) return "styles without the page rule";
+    if (!text)
+      if (std::string fault = RtfHtmlHolds(doc.GetHTML()); !fault.empty()) return "document: " + fault;
+  }
+  return {};
+}
+
 inline std::string RtfForFuzzing(const uint8_t* Data, size_t Size) {
   const size_t size = std::min(Size, kRtfFuzzMaxLength);
   const auto mode = Size % 2 == 1 ? vyk::TRTFTextMode::PlainText : vyk::TRTFTextMode::Html;
@@ -52,11 +74,11 @@ inline std::string RtfForFuzzing(const uint8_t* Data, size_t Size) {
   if (static_cast<size_t>(paras.Count()) > size + 1) return "more paragraphs than input bytes";
   for (int32_t i = 0; i < paras.Count(); ++i) {
     const vyk::TRTFPara& para = *paras.Para(i);
-    if (!para.State) return "a body paragraph without its state";
+    if (!para.State && !para.Raw) return "a body paragraph without its state";
     if (para.Raw && mode == vyk::TRTFTextMode::Html)
       if (std::string fault = RtfHtmlHolds(para.Text); !fault.empty()) return fault;
   }
-  return {};
+  return RtfDocumentForFuzzing(Data, size);
 }
 
 }  // namespace fuzz

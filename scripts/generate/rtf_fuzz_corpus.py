@@ -3,7 +3,8 @@
 past the reader's bound, numbers past 32 bits, \\bin data cut by the end of the input,
 \\u without a number and with fallbacks of every kind, \\htmlrtf regions, \\htmltag
 content that tries scripts, handlers, styles and outside images, table words in and out
-of rows, and the hand-written fixtures of tests/data/office/rtf. Rerun after changing
+of rows, font and colour tables past their limits and in odd shapes, many sections of
+changing pages, and the hand-written fixtures of tests/data/office/rtf. Rerun after changing
 it; the outputs are committed.
 """
 import os
@@ -35,6 +36,19 @@ SEEDS = {
     "info": b"{\\rtf1{\\info{\\title T{\\b x}}{\\author}{\\keywords k}}{\\title outside}}",
     "stray-braces": b"}}}{\\rtf1 a}}}{{{",
     "nul-and-controls": b"{\\rtf1 a\x00b\\\x00\\\r\\\n\\~\\-\\_\\:\\|\\*x}",
+    # Past the tables' limits: the entries after them are dropped.
+    "huge-color-table": b"{\\rtf1{\\colortbl;" + b"\\red9;" * 70000 + b"}\\cf69999 a\\cf65535 b"
+                        b"\\highlight70000 c\\brdrcf65535\\cbpat65535 d}",
+    "huge-font-table": b"{\\rtf1\\deff32999{\\fonttbl" + b"".join(b"{\\f%d F;}" % i for i in range(33000))
+                       + b"}\\f32767 a\\f32999 b}",
+    "odd-tables": b"{\\rtf1{\\fonttbl\\f1\\fcharset204 A;{\\*\\panose x}}{\\fonttbl{\\f2{\\f3 B;}"
+                  b"{\\f-5\\fcharset2 Symbol}{\\colortbl{\\red1;}\\blue9\\red300\\green-1;;}\\f1\\'c0\\f-5\\'41\\cf2 x"
+                  b"\\f99999999999\\cf-1\\dn\\fs-3\\fi-99999999999\\brdrw99999999999\\lang1049\\'c0}",
+    "many-sections": b"{\\rtf1\\paperw11906\\paperh16838" + b"".join(
+        b"\\sect\\sectd\\sbk%s\\pgwsxn%d\\pghsxn%d\\marglsxn%d\\margtsxn-%d s%d\\par" %
+        ([b"page", b"none", b"col", b"even", b"odd"][i % 5], 11906 + (i % 3) * 4932, 16838 - (i % 3) * 4932,
+         (i % 7) * 360, (i % 4) * 720, i) for i in range(3000)) + b"{\\header\\sect h}\\intbl\\sect\\cell\\row"
+        b"{\\*\\background{\\shp x}}\\background z\\sect}",
 }
 
 

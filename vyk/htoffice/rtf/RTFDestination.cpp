@@ -1,5 +1,6 @@
 #include "vyk/htoffice/rtf/RTFDestination.h"
 
+#include "vyk/htoffice/rtf/RTFDocument.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
 
 namespace vyk {
@@ -26,11 +27,11 @@ void TRTFDestination::AddPara(TRTFPara* Para) { Paras.Add(Para); }
 void TRTFInfoDestination::Close() {
   TRTFProcessor& p = *Processor;
   if (p.FDestName == u"title")
-    p.FTitle = Value;
+    p.FDocument->Title = Value;
   else if (p.FDestName == u"author")
-    p.FAuthor = Value;
+    p.FDocument->Author = Value;
   else if (p.FDestName == u"keywords")
-    p.FKeywords = Value;
+    p.FDocument->Keywords = Value;
   if (p.FDestDepth > 0 && p.FDestNames[static_cast<size_t>(p.FDestDepth - 1)] == u"info") Value.clear();
 }
 

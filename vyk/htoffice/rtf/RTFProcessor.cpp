@@ -1,20 +1,40 @@
 #include "vyk/htoffice/rtf/RTFProcessor.h"
 
+#include <algorithm>
+
 #include "vyk/htmlpars/HtmlOutput.h"
 #include "vyk/htoffice/rtf/RTFCommands.h"
+#include "vyk/htoffice/rtf/RTFDocument.h"
 
 namespace vyk {
 
+TRTFProcessor::TRTFProcessor(std::vector<uint8_t> Data, TRTFDocument& Document)
+    : FDocument(&Document), FTokenizer(std::make_unique<TRTFTokenizer>(std::move(Data))), FTextMode(Document.TextMode) {
+  Init();
+}
+
 TRTFProcessor::TRTFProcessor(std::vector<uint8_t> Data, TRTFTextMode Mode)
-    : FTextMode(Mode == TRTFTextMode::PlainText) {
+    : FOwnDocument(std::make_unique<TRTFDocument>()),
+      FDocument(FOwnDocument.get()),
+      FTokenizer(std::make_unique<TRTFTokenizer>(std::move(Data))),
+      FTextMode(Mode == TRTFTextMode::PlainText) {
+  FDocument->TextMode = FTextMode;
+  Init();
+}
+
+void TRTFProcessor::Init() {
   RTFCommandTable();
   FMainDest = std::make_unique<TRTFMainDestination>(this);
   FInfoDest = std::make_unique<TRTFInfoDestination>(this);
   FNoneDest = std::make_unique<TRTFNoneDestination>(this);
   FPnDest = std::make_unique<TRTFListDestination>(this);
   FHTMLDest = std::make_unique<TRTFHTMLDestination>(this);
-  FTokenizer = std::make_unique<TRTFTokenizer>(std::move(Data));
   FState = new TRTFState();
+  ResetSectionGeometry();
+}
+
+int32_t TRTFProcessor::Param32() const {
+  return static_cast<int32_t>(std::clamp<int64_t>(FTokenizer->FToken.Param, INT32_MIN, INT32_MAX));
 }
 
 TRTFProcessor::~TRTFProcessor() { delete FState; }
@@ -96,8 +116,9 @@ void TRTFProcessor::ProcessGroup() {
         tk.Next();
         break;
       case rtkControlSymbol:
+        // A line break; in text mode a line end, so that the lines' words stay apart.
         if (t.Text == u"\n" || t.Text == u"\r")
-          FDest->AddHTML(u"<br/>");
+          FTextMode ? FDest->AddText(u"\r\n") : FDest->AddHTML(u"<br/>");
         else if (t.Text == u"~")
           FDest->AddText(u"\u00A0");
         tk.Next();
@@ -142,6 +163,9 @@ void TRTFProcessor::PopGroup() {
   if (FDest != FState->Dest) EndPara();
   FDest = FState->Dest ? FState->Dest : FMainDest.get();
   FTokenizer->FUcSkip = FState->UcSkip;
+  // A font chosen inside the group decodes no text after it.
+  FTokenizer->SetCodePage(FState->CodePage);
+  FTokenizer->SetFontCodePage(FState->FontCodePage);
 }
 
 void TRTFProcessor::PushDestName() {
@@ -205,7 +229,8 @@ void TRTFProcessor::EndPara() {
   para->PnFormat = FPnLevel;
   FState->ParaReset = FParaReset;
   para->LastRow = FState->LastRow;
-  if (para->Text.empty() && !FState->InTable) para->Text = u"&nbsp;";
+  // An empty paragraph keeps its line in HTML; plain text takes no entity.
+  if (para->Text.empty() && !FState->InTable && !FTextMode) para->Text = u"&nbsp;";
   auto* next = new TRTFState();
   next->Assign(*FState);
   next->CellEnd = false;

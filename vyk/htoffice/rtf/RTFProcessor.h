@@ -10,6 +10,8 @@
 
 #include "platform/rtl/String.h"
 #include "vyk/htoffice/rtf/RTFDestination.h"
+#include "vyk/htoffice/rtf/RTFFonts.h"
+#include "vyk/htoffice/rtf/RTFSections.h"
 #include "vyk/htoffice/rtf/RTFState.h"
 #include "vyk/htoffice/rtf/RTFTokenizer.h"
 #include "vyk/htutils/FastString.h"
@@ -19,6 +21,8 @@ namespace vyk {
 
 using platform::String;
 
+class TRTFDocument;
+
 // Named groups kept on the stack; deeper groups count as content of the deepest one,
 // so nesting costs neither stack nor quadratic time.
 inline constexpr int32_t kRTFMaxDestNames = 1025;
@@ -27,7 +31,10 @@ enum class TRTFTextMode : uint8_t { Html, PlainText };
 
 class TRTFProcessor {
  public:
-  TRTFProcessor(std::vector<uint8_t> Data, TRTFTextMode Mode = TRTFTextMode::Html);
+  // Reads into Document, in its text mode.
+  TRTFProcessor(std::vector<uint8_t> Data, TRTFDocument& Document);
+  // Reads into a document of its own.
+  explicit TRTFProcessor(std::vector<uint8_t> Data, TRTFTextMode Mode = TRTFTextMode::Html);
   ~TRTFProcessor();
   TRTFProcessor(const TRTFProcessor&) = delete;
   TRTFProcessor& operator=(const TRTFProcessor&) = delete;
@@ -48,7 +55,21 @@ class TRTFProcessor {
   // An empty value removes the property.
   void SetCharProp(std::u16string_view Name, std::u16string_view Value);
   void SetCodePage(int32_t CodePage);
+  // The run is written with the line height of X points; the paragraph keeps the
+  // smallest such height.
+  void FlushTextLineHeight(double X);
   bool TextMode() const { return FTextMode; }
+
+  // --- sections ---
+  void ResetSectionGeometry();
+  TRTFSecGeom ComputeSectionGeometry(const TRTFSecGeom& Raw) const;
+  // Decides the boundary made by the previous \sect from the section it closes.
+  void EmitSectionBreak();
+  // After the last paragraph: a \sect at the very end breaks nothing.
+  void FinishLastSection();
+  // Gives the first doc-section element the first section's geometry.
+  void FixupSections();
+  String GetDocumentCss() const;
 
   // --- handlers of the control-word table: no arguments, they read the token ---
   // Words whose effects come with the readers of fonts, styles, sections, lists,
@@ -64,6 +85,61 @@ class TRTFProcessor {
   void DoUc();
   void DoBold();
   void DoAnsiCpg();
+  void DoFontTable();
+  void DoColorTable();
+  void DoDeff();
+  void DoLang();
+  void DoItalic();
+  void DoCaps();
+  void DoEmbo();
+  void DoFontSize();
+  void DoFont();
+  void DoColor();
+  void DoHighlight();
+  void DoLtrch();
+  void DoRtlch();
+  void DoDn();
+  void DoCbpat();
+  void DoFi();
+  void DoBorderTop();
+  void DoBorderRight();
+  void DoBorderBottom();
+  void DoBorderLeft();
+  void DoBorderSingle();
+  void DoBorderDotted();
+  void DoBorderDashed();
+  void DoBorderDouble();
+  void DoBorderNone();
+  void DoBorderWidth();
+  void DoBorderColor();
+  void DoBullet();
+  void DoEmDash();
+  void DoEnDash();
+  void DoLQuote();
+  void DoRQuote();
+  void DoLDblQuote();
+  void DoRDblQuote();
+  void DoPaperW();
+  void DoPaperH();
+  void DoMargL();
+  void DoMargR();
+  void DoMargT();
+  void DoMargB();
+  void DoSectd();
+  void DoPgwsxn();
+  void DoPghsxn();
+  void DoMarglsxn();
+  void DoMargrsxn();
+  void DoMargtsxn();
+  void DoMargbsxn();
+  void DoSbkPage();
+  void DoSbkNone();
+  void DoSbkCol();
+  void DoSbkEven();
+  void DoSbkOdd();
+  void DoSect();
+  // The group goes whole until shapes are read.
+  void DoBackground();
   void DoIntbl();
   void DoCellx();
   void DoCellWidth();
@@ -75,10 +151,11 @@ class TRTFProcessor {
   void DoRow();
   void DoItap();
 
+  // The document read into, and the one of its own when none was given.
+  std::unique_ptr<TRTFDocument> FOwnDocument;
+  TRTFDocument* FDocument = nullptr;
   std::unique_ptr<TRTFTokenizer> FTokenizer;
   bool FTextMode = false;
-  // Read from the \info group; the document writes them out.
-  String FTitle, FAuthor, FKeywords;
 
   TRTFDestination* FDest = nullptr;
   std::unique_ptr<TRTFMainDestination> FMainDest;
@@ -101,6 +178,8 @@ class TRTFProcessor {
   bool FParaReset = false;
 
   int32_t FAnsiCodePage = 0;
+  TRTFFontTable FFonts;
+  int32_t FDefaultFont = 0;
   int32_t FPnLevel = -1;
   // A hyperlink field wrote its "<a>" and waits for its group to close.
   bool FLinkOpen = false;
@@ -113,11 +192,40 @@ class TRTFProcessor {
   bool FInRowDef = false;
   int32_t FItap = 0;
 
+  // Sections: the raw values of the one being read and its break kind (0 page,
+  // 1 none, 2 column, 3 even, 4 odd); the boundary paragraph of the last \sect; the
+  // first section's geometry and the last one written; the geometry after each
+  // section; the boundary paragraphs that got geometry, with their section counts.
+  TRTFSecGeom FSecRaw;
+  int32_t FSecBreak = 0;
+  int32_t FSectionCount = 0;
+  TRTFPara* FSectionPara = nullptr;
+  TRTFSecGeom FFirstGeom;
+  TRTFSecGeom FLastGeom;
+  bool FGeomSet = false;
+  bool FGeomEmitted = false;
+  std::vector<TRTFSecGeom> FSecGeoms;
+  std::vector<TRTFPara*> FSecParas;
+  std::vector<int32_t> FSecParaSections;
+  std::vector<int32_t> FSecParaTokSections;
+  int32_t FTokSection = 0;
+  // The page background as "#rrggbb", empty when none.
+  String FBackground;
+
  private:
   TRTFCellProp& RowCell();
   // The handler of the current word, null when the table does not have it.
   using THandler = void (TRTFProcessor::*)();
   THandler Lookup() const;
+  // Reads one font-table entry, on its "{" (consumed with its "}") or on its first
+  // word (the table's "}" is left).
+  void ReadFontEntry();
+  // The current state's border side gets Width and, when given, Style.
+  void SetBorder(int32_t Width, std::u16string_view Style);
+  // Closes the group whose "}" is the current token.
+  void CloseGroup();
+  void Init();
+  int32_t Param32() const;
 };
 
 }  // namespace vyk

@@ -16,6 +16,7 @@ void TRTFState::Assign(const TRTFState& Other) {
   ParaStyle.Assign(Other.ParaStyle);
   CharStyle.Assign(Other.CharStyle);
   CodePage = Other.CodePage;
+  FontCodePage = Other.FontCodePage;
   Deleted = Other.Deleted;
   InTable = Other.InTable;
   ListOverride = Other.ListOverride;

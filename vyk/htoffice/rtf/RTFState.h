@@ -39,6 +39,8 @@ class TRTFState : public TObject {
   TCSSStyleSet ParaStyle;
   TCSSStyleSet CharStyle;
   int32_t CodePage = 0;
+  // The page of the font \f selected in the group; 0 when none is.
+  int32_t FontCodePage = 0;
   bool Deleted = false;
   bool ParaReset = false;
   TRTFBorder Border;

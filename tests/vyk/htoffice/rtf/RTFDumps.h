@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/String.h"
+#include "vyk/htoffice/rtf/RTFDocument.h"
 #include "vyk/htoffice/rtf/RTFProcessor.h"
 #include "vyk/htoffice/rtf/RTFTokenizer.h"
 
@@ -89,9 +90,10 @@ inline std::string ParaListDump(const char* Name, const vyk::TRTFParaList& Paras
 // The body's paragraphs, then title and author when set.
 inline std::string ProcessorDump(vyk::TRTFProcessor& P) {
   std::string out = ParaListDump("body", P.FMainDest->Paras);
-  if (!P.FTitle.empty()) out += "title \"" + Visible(P.FTitle) + "\"\n";
-  if (!P.FAuthor.empty()) out += "author \"" + Visible(P.FAuthor) + "\"\n";
-  if (!P.FKeywords.empty()) out += "keywords \"" + Visible(P.FKeywords) + "\"\n";
+  const vyk::TRTFDocument& doc = *P.FDocument;
+  if (!doc.Title.empty()) out += "title \"" + Visible(doc.Title) + "\"\n";
+  if (!doc.Author.empty()) out += "author \"" + Visible(doc.Author) + "\"\n";
+  if (!doc.Keywords.empty()) out += "keywords \"" + Visible(doc.Keywords) + "\"\n";
   return out;
 }
 

@@ -78,7 +78,7 @@ std::string CorpusRow(const fs::path& File) {
                     std::to_string(text->FMainDest->Paras.Count());
   if (p->FDestDepth != 0 || p->FStack.Count() != 0)
     row += " left open " + std::to_string(p->FDestDepth) + "/" + std::to_string(p->FStack.Count());
-  if (!p->FTitle.empty()) row += " title \"" + Visible(p->FTitle) + "\"";
+  if (!p->FDocument->Title.empty()) row += " title \"" + Visible(p->FDocument->Title) + "\"";
   return row + "\n";
 }
 

@@ -20,7 +20,8 @@ TEST(RTFFuzzCorpus, EveryInputKeepsTheInvariants) {
 
 TEST(RTFFuzzCorpus, TheSeedsReachTheReader) {
   EXPECT_EQ(BodyText(*Seed("deep-nesting")), "<span>a</span><span style=\"font-weight:bold;\">deep</span><span>z</span>");
-  EXPECT_EQ(BodyText(*Seed("deep-unclosed")), "<span>x</span>");
+  // Every group is italic; the groups left open are closed at the end.
+  EXPECT_EQ(BodyText(*Seed("deep-unclosed")), "<span style=\"font-style:italic;\">x</span>");
   // Past the bound the starred groups are skipped whole, script and all.
   EXPECT_EQ(BodyText(*Seed("deep-starred")), "");
   EXPECT_EQ(BodyText(*Seed("cut-bin")), "<span>a</span>");
@@ -32,9 +33,30 @@ TEST(RTFFuzzCorpus, TheSeedsReachTheReader) {
   EXPECT_EQ(BodyText(*Seed("htmltag")),
             "<p>|<img src=\"data:image/png;base64,AA\">|<a>l</a>");
   EXPECT_EQ(BodyText(*Seed("stray-braces")), "");
+  // Entries past the tables' limits are dropped; the last kept ones still serve.
+  EXPECT_EQ(BodyText(*Seed("huge-color-table")),
+            "<span>a</span><span style=\"color:#090000;\">bcd</span>");
+  EXPECT_EQ(BodyText(*Seed("huge-font-table")), "<span style=\"font-family:'F';\">ab</span>");
   const auto info = Seed("info");
-  EXPECT_EQ(Utf8(info->FTitle), "Tx");
+  EXPECT_EQ(Utf8(info->FDocument->Title), "Tx");
   EXPECT_EQ(BodyText(*info), "<span>outside</span>");
+}
+
+TEST(RTFFuzzCorpus, ManySectionsWriteTheirBoundaries) {
+  vyk::TRTFDocument doc;
+  vyk::TRTFProcessor p(Bytes(ReadFileText(DataDir() / "fuzz" / "rtf" / "many-sections")), doc);
+  p.Parse();
+  p.EndPara();
+  p.FinishLastSection();
+  p.FixupSections();
+  // Every \\sect of the body makes one boundary; those in the header and the table
+  // row make none.
+  EXPECT_EQ(p.FSectionCount, 3001);
+  int32_t sections = 0;
+  for (int32_t i = 0; i < p.FMainDest->Paras.Count(); ++i)
+    if (vyk::IsDocSectionTag(p.FMainDest->Paras.Para(i)->Text)) ++sections;
+  EXPECT_EQ(static_cast<size_t>(sections), p.FSecParas.size() + 1);
+  EXPECT_GT(sections, 1000);
 }
 
 }  // namespace

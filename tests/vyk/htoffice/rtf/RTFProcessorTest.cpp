@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/vyk/htoffice/rtf/RTFDumps.h"
+#include "vyk/htoffice/rtf/RTFDocument.h"
 
 namespace tests::rtf {
 namespace {
@@ -58,16 +59,16 @@ INSTANTIATE_TEST_SUITE_P(Table, RTFBodyCase, testing::ValuesIn(kBodyCases),
 
 TEST(RTFProcessor, InfoGivesTitleAuthorAndKeywords) {
   const auto p = Parsed("{\\rtf1{\\info{\\title My \\'e9 title}{\\author Ann}{\\keywords k1 k2}{\\subject s}}x}");
-  EXPECT_EQ(Utf8(p->FTitle), "My \xC3\xA9 title");
-  EXPECT_EQ(Utf8(p->FAuthor), "Ann");
-  EXPECT_EQ(Utf8(p->FKeywords), "k1 k2");
+  EXPECT_EQ(Utf8(p->FDocument->Title), "My \xC3\xA9 title");
+  EXPECT_EQ(Utf8(p->FDocument->Author), "Ann");
+  EXPECT_EQ(Utf8(p->FDocument->Keywords), "k1 k2");
   EXPECT_EQ(p->FMainDest->Paras.Count(), 1);
   EXPECT_EQ(p->FInfoDest->Paras.Count(), 0);
 }
 
 TEST(RTFProcessor, TextModeWritesThePlainRun) {
   const auto p = Parsed("{\\rtf1{\\b a<}\\par b\\\nc}", vyk::TRTFTextMode::PlainText);
-  EXPECT_EQ(BodyText(*p), "a<|bc");
+  EXPECT_EQ(BodyText(*p), "a<|b\r\nc");
 }
 
 TEST(RTFProcessor, ParagraphsKeepTheirState) {

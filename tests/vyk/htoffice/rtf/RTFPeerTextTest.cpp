@@ -1,0 +1,139 @@
+// The RTF reader's text beside LibreOffice's (scripts/generate/rtf_peer_texts.sh): the
+// share of LibreOffice's words that the text mode gives in the same order, for every
+// RTF file of the corpus and of the LibreOffice-made fixtures, and the page size of the
+// style sheet beside that of LibreOffice's PDF.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/MetafileFuzzEntry.h"
+#include "tests/support/TestSupport.h"
+#include "vyk/htoffice/OfficeDocument.h"
+#include "vyk/htoffice/rtf/RTFDocument.h"
+
+namespace tests::rtf {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMinShare = 0.97;
+
+// Known differences, each with the share it reaches meanwhile.
+struct TKnownDifference {
+  const char* File;
+  double Share;
+  const char* Reason;
+};
+const TKnownDifference kKnown[] = {
+    // LibreOffice's text gives the numbers of the ordered lists; they come with the
+    // reader of list tables.
+    {"document_Lists.rtf", 0.85, "list numbers"},
+};
+
+double MinShare(const std::string& File) {
+  for (const TKnownDifference& k : kKnown)
+    if (File == k.File) return k.Share;
+  return kMinShare;
+}
+
+// Words of UTF-8 text: runs of ASCII letters and digits and of non-ASCII characters
+// other than the no-break space and U+2000 to U+2FFF, ASCII folded to lower case.
+std::vector<std::string> Words(const std::string& Text) {
+  std::vector<std::string> words;
+  std::string word;
+  auto flush = [&] {
+    if (!word.empty()) words.push_back(word);
+    word.clear();
+  };
+  for (size_t i = 0; i < Text.size();) {
+    const auto c = static_cast<unsigned char>(Text[i]);
+    if (c < 0x80) {
+      if (std::isalnum(c))
+        word += static_cast<char>(std::tolower(c));
+      else
+        flush();
+      ++i;
+      continue;
+    }
+    size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    length = std::min(length, Text.size() - i);
+    const std::string unit = Text.substr(i, length);
+    i += length;
+    // U+2000 to U+2FFF: punctuation, arrows, shapes and the list bullets among them.
+    const bool punctuation = unit == "\xC2\xA0" || (unit.size() == 3 && unit[0] == '\xE2');
+    if (punctuation)
+      flush();
+    else
+      word += unit;
+  }
+  flush();
+  return words;
+}
+
+std::vector<fs::path> PeerTexts() {
+  std::vector<fs::path> files;
+  const fs::path peers = DataDir() / "office" / "rtf" / "peers";
+  for (const auto& e : fs::directory_iterator(peers))
+    if (e.path().extension() == ".txt" && e.path().filename() != "page-sizes.txt") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+fs::path SourceOf(const fs::path& Peer) {
+  const std::string name = Peer.stem().string() + ".rtf";
+  const fs::path fixture = DataDir() / "office" / "rtf" / "libreoffice" / name;
+  return fs::exists(fixture) ? fixture : CorpusDir() / "rtf" / name;
+}
+
+TEST(RTFPeerText, Words) {
+  EXPECT_EQ(Words("The quick,\xC2\xA0"
+                  "brown FOX\xE2\x80\x99s caf\xC3\xA9"),
+            (std::vector<std::string>{"the", "quick", "brown", "fox", "s", "caf\xC3\xA9"}));
+}
+
+TEST(RTFPeerText, TheReadersWordsFollowLibreOfficesInOrder) {
+  size_t compared = 0;
+  for (const fs::path& peer : PeerTexts()) {
+    const fs::path source = SourceOf(peer);
+    if (!fs::exists(source)) continue;
+    SCOPED_TRACE(source.filename().string());
+    vyk::TRTFDocument doc;
+    doc.SetTextMode(true);
+    doc.LoadFromFile(platform::Utf8ToString(source.string()));
+    const std::vector<std::string> ours = Words(platform::StringToUtf8(doc.AsText(nullptr)));
+    const std::vector<std::string> theirs = Words(ReadFileText(peer));
+    const size_t same = CommonWordCount(ours, theirs);
+    const double share = theirs.empty() ? 1 : double(same) / double(theirs.size());
+    std::printf("%-28s %5zu of %5zu LibreOffice words (%.1f%%), ours %zu\n", source.filename().string().c_str(), same,
+                theirs.size(), 100 * share, ours.size());
+    EXPECT_GE(share, MinShare(source.filename().string()));
+    ++compared;
+  }
+  EXPECT_GE(compared, 12u);
+}
+
+TEST(RTFPeerText, PageSizeOfWriterIsLibreOfficesPdfPage) {
+  const fs::path source = CorpusDir() / "rtf" / "writer.rtf";
+  if (!fs::exists(source)) GTEST_SKIP() << "no corpus";
+  std::istringstream rows(ReadFileText(DataDir() / "office" / "rtf" / "peers" / "page-sizes.txt"));
+  double width = 0, height = 0;
+  for (std::string row; std::getline(rows, row);)
+    if (row.starts_with("writer.rtf\t")) std::sscanf(row.c_str() + 11, "%lf x %lf", &width, &height);
+  ASSERT_GT(width, 0);
+  const fuzz::TFuzzConverterScope scope(!vyk::THtDocumentConverter::ImageConverter());
+  vyk::TRTFDocument doc;
+  doc.LoadFromFile(platform::Utf8ToString(source.string()));
+  const std::string size = platform::StringToUtf8(
+      vyk::PageSizeCss(static_cast<float>(width * 96 / 72), static_cast<float>(height * 96 / 72)));
+  EXPECT_TRUE(platform::StringToUtf8(doc.GetStyles()).starts_with("@page {size: " + size + ";"))
+      << platform::StringToUtf8(doc.GetStyles());
+}
+
+}  // namespace
+}  // namespace tests::rtf
