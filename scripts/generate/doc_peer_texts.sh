@@ -4,25 +4,18 @@
 # pdftotext's text of its PDF export, and pages.txt, one "name<TAB>pages" row a file
 # ("name<TAB>failed" when LibreOffice writes no PDF). The Word reader's tests and the
 # later readers' comparisons read them; LibreOffice and poppler-utils are installed
-# here when missing. Rerun, don't edit.
+# for the run when missing, and purged after. Rerun, don't edit.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 corpus="$here/../../../shared/corpus/doc"
 out="$here/../../tests/data/office/word/peers"
-sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
-if ! command -v soffice > /dev/null || ! command -v pdftotext > /dev/null; then
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends libreoffice-writer poppler-utils
-fi
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-# A profile of its own, so that a LibreOffice already running elsewhere does not take the job.
-profile="file://$work/profile"
+source "$here/yardsticks.sh"
+missing=()
+command -v soffice > /dev/null || missing+=(libreoffice-writer-nogui)
+command -v pdftotext > /dev/null || missing+=(poppler-utils)
+yardstick_install "${missing[@]}"
 files=("$corpus"/*.doc)
-timeout 900 soffice "-env:UserInstallation=$profile" --headless --convert-to "txt:Text (encoded):UTF8" \
-  --outdir "$work/txt" "${files[@]}" > /dev/null 2>&1 || true
-timeout 900 soffice "-env:UserInstallation=$profile" --headless --convert-to pdf \
-  --outdir "$work/pdf" "${files[@]}" > /dev/null 2>&1 || true
+yardstick_soffice_export "${files[@]}"
 rm -rf "$out"
 mkdir -p "$out"
 : > "$out/pages.txt"

@@ -14,13 +14,8 @@ missing=()
 command -v soffice > /dev/null || missing+=(libreoffice-writer-nogui)
 command -v pdfinfo > /dev/null || missing+=(poppler-utils)
 yardstick_install "${missing[@]}"
-# A profile of its own, so that a LibreOffice already running elsewhere does not take the job.
-profile="file://$work/profile"
 files=("$corpus"/*.rtf "$root"/tests/data/office/rtf/libreoffice/*.rtf)
-timeout 900 soffice "-env:UserInstallation=$profile" --headless --convert-to "txt:Text (encoded):UTF8" \
-  --outdir "$work/txt" "${files[@]}" > /dev/null 2>&1 || true
-timeout 900 soffice "-env:UserInstallation=$profile" --headless --convert-to pdf \
-  --outdir "$work/pdf" "${files[@]}" > /dev/null 2>&1 || true
+yardstick_soffice_export "${files[@]}"
 rm -rf "$out"
 mkdir -p "$out"
 : > "$out/page-sizes.txt"

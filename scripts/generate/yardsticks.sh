@@ -19,3 +19,15 @@ trap yardstick_cleanup EXIT
 yardstick_install() {
   (($# == 0)) || DEBIAN_FRONTEND=noninteractive $yardstick_sudo apt-get install -y --no-install-recommends "$@"
 }
+
+#   yardstick_soffice_export <files...>   LibreOffice's UTF-8 text export of each file
+#   into $work/txt and its PDF export into $work/pdf (a profile of its own, so that a
+#   LibreOffice already running elsewhere does not take the job); files it cannot read
+#   are simply missing there
+yardstick_soffice_export() {
+  local profile="file://$work/profile"
+  timeout 900 soffice "-env:UserInstallation=$profile" --headless --convert-to "txt:Text (encoded):UTF8" \
+    --outdir "$work/txt" "$@" > /dev/null 2>&1 || true
+  timeout 900 soffice "-env:UserInstallation=$profile" --headless --convert-to pdf \
+    --outdir "$work/pdf" "$@" > /dev/null 2>&1 || true
+}
